@@ -1,0 +1,124 @@
+#include "platform/dialogs.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QGuiApplication>
+#include <QMessageBox>
+#include <QPushButton>
+
+namespace plat {
+namespace {
+
+DialogHandler &CurrentHandler() {
+  static DialogHandler handler;
+  return handler;
+}
+
+Button AnswerFromEnvironment(const MessageRequest &r) {
+  const QString answers = QString::fromLocal8Bit(qgetenv("TARSEL_RESPUESTAS"));
+  for (const QString &item : answers.split(',', Qt::SkipEmptyParts)) {
+    const int eq = item.indexOf('=');
+    if (eq <= 0) continue;
+    bool ok = false;
+    const int number = item.left(eq).trimmed().toInt(&ok);
+    if (!ok || number != r.number) continue;
+    const QString word = item.mid(eq + 1).trimmed().toLower();
+    Button b = Button::None;
+    if (word == "si" || word == "sí" || word == "yes") b = Button::Yes;
+    else if (word == "no") b = Button::No;
+    else if (word == "ok" || word == "aceptar") b = Button::Ok;
+    else if (word == "cancelar" || word == "cancel") b = Button::Cancel;
+    else if (word == "reintentar" || word == "retry") b = Button::Retry;
+    else if (word == "abortar" || word == "abort") b = Button::Abort;
+    else if (word == "ignorar" || word == "ignore") b = Button::Ignore;
+    if (r.buttons.contains(b)) return b;
+  }
+  return r.defaultButton;
+}
+
+QMessageBox::StandardButton ToStandard(Button b) {
+  switch (b) {
+    case Button::Ok: return QMessageBox::Ok;
+    case Button::Cancel: return QMessageBox::Cancel;
+    case Button::Abort: return QMessageBox::Abort;
+    case Button::Retry: return QMessageBox::Retry;
+    case Button::Ignore: return QMessageBox::Ignore;
+    case Button::Yes: return QMessageBox::Yes;
+    case Button::No: return QMessageBox::No;
+    case Button::Help: return QMessageBox::Help;
+    case Button::None: break;
+  }
+  return QMessageBox::NoButton;
+}
+
+Button FromStandard(int b) {
+  switch (b) {
+    case QMessageBox::Ok: return Button::Ok;
+    case QMessageBox::Cancel: return Button::Cancel;
+    case QMessageBox::Abort: return Button::Abort;
+    case QMessageBox::Retry: return Button::Retry;
+    case QMessageBox::Ignore: return Button::Ignore;
+    case QMessageBox::Yes: return Button::Yes;
+    case QMessageBox::No: return Button::No;
+    case QMessageBox::Help: return Button::Help;
+    default: return Button::None;
+  }
+}
+
+Button ShowOnScreen(const MessageRequest &r) {
+  if (!qobject_cast<QApplication *>(QCoreApplication::instance())) return r.defaultButton;
+  QMessageBox box;
+  box.setWindowTitle(r.caption.isEmpty() ? QStringLiteral("Tarsel") : r.caption);
+  box.setText(r.text);
+  switch (r.icon) {
+    case Icon::Error: box.setIcon(QMessageBox::Critical); break;
+    case Icon::Warning: box.setIcon(QMessageBox::Warning); break;
+    case Icon::Information: box.setIcon(QMessageBox::Information); break;
+    case Icon::Question: box.setIcon(QMessageBox::Question); break;
+    case Icon::None: break;
+  }
+  QMessageBox::StandardButtons buttons;
+  for (Button b : r.buttons) buttons |= ToStandard(b);
+  box.setStandardButtons(buttons);
+  box.setDefaultButton(ToStandard(r.defaultButton));
+  // Spanish captions for the buttons the program uses.
+  const struct { Button b; const char *t; } names[] = {
+      {Button::Ok, "Aceptar"}, {Button::Cancel, "Cancelar"}, {Button::Yes, "&Sí"},
+      {Button::No, "&No"},     {Button::Retry, "&Reintentar"}, {Button::Abort, "&Abortar"},
+      {Button::Ignore, "&Ignorar"}, {Button::Help, "Ay&uda"}};
+  for (const auto &n : names)
+    if (QAbstractButton *btn = box.button(ToStandard(n.b))) btn->setText(QString::fromUtf8(n.t));
+  QGuiApplication::setOverrideCursor(Qt::ArrowCursor);
+  int result = 0;
+  for (;;) {
+    result = box.exec();
+    if (result != QMessageBox::Help) break;  // help never closes the box
+  }
+  QGuiApplication::restoreOverrideCursor();
+  return FromStandard(result);
+}
+
+}  // namespace
+
+Button ShowMessage(const MessageRequest &request) {
+  if (CurrentHandler()) return CurrentHandler()(request);
+  const QByteArray log = qgetenv("TARSEL_MENSAJES");
+  if (!log.isEmpty()) {
+    QFile f(QString::fromLocal8Bit(log));
+    if (f.open(QIODevice::Append | QIODevice::Text)) {
+      QString text = request.text;
+      text.replace('\n', ' ');
+      f.write(QString("%1|%2\n").arg(request.number).arg(text).toUtf8());
+    }
+    return AnswerFromEnvironment(request);
+  }
+  return ShowOnScreen(request);
+}
+
+ScopedDialogHandler::ScopedDialogHandler(DialogHandler handler) : previous_(CurrentHandler()) {
+  CurrentHandler() = std::move(handler);
+}
+
+ScopedDialogHandler::~ScopedDialogHandler() { CurrentHandler() = std::move(previous_); }
+
+}  // namespace plat
