@@ -1,0 +1,90 @@
+#pragma once
+#include <QString>
+#include <bitset>
+
+class QWidget;
+
+// The option numbers a user may not use (the "Tag" of the main window's items).
+using TOpcionesDenegadas = std::bitset<256>;
+
+// Bits of "Gerencia".
+enum : int {
+  kGerenciaGerente = 1,
+  kGerenciaAgregar = 2,
+  kGerenciaModificar = 4,
+  kGerenciaEliminar = 8,
+  kGerenciaTodos = 15,
+};
+
+// Bits of the flags of "Opciones" ("FC,<flags>,<customer>,<vendor>,<warehouse>").
+enum : int {
+  kOpcExistenciaCero = 1,
+  kOpcPrecioMaximo = 2,
+  kOpcPrecioOferta = 4,
+  kOpcPrecioMayor = 8,
+  kOpcPrecioTodos = 16,
+  kOpcCambiarPrecio = 32,
+  kOpcCambiarDescuento = 64,
+  kOpcCambiarFlete = 128,
+};
+
+// Who is working and what that person may do. One object stands for the logged-in user of
+// the run (the global `Usuario`); short-lived ones check a supervisor's name and password.
+class TUsuario {
+ public:
+  TUsuario();
+  virtual ~TUsuario();
+  TUsuario(const TUsuario &) = delete;
+  TUsuario &operator=(const TUsuario &) = delete;
+
+  QString CodigoUsuario() const { return codigo_; }
+  QString Nombre() const { return nombre_; }
+  bool Conectado() const { return conectado_; }
+  int Fallas() const { return fallas_; }
+  QString Impresora() const { return impresora_; }
+  QChar ModoImpresion() const { return modoImpresion_; }
+  QString TextoEstado() const;
+  bool EsUsuarioActual(const QString &codigo) const;
+
+  // The denied option numbers of "Menu". A group that is not a number ends the run.
+  TOpcionesDenegadas OpcionesDenegadas() const;
+
+  bool EsGerente() const;
+  bool PuedeAgregar() const;
+  bool PuedeModificar() const;
+  bool PuedeEliminar() const;
+
+  bool PermiteExistenciaCero() const;
+  // Level 0 is changing the price freely; 1-4 the product's maximum, offer, wholesale and
+  // minimum prices.
+  bool PermitePrecio(int nivel);
+  bool PermiteCambiarDescuento() const;
+  bool PermiteCambiarFlete() const;
+  QString ClientePorDefecto() const;
+  QString VendedorPorDefecto() const;
+  int DepositoPorDefecto() const;
+
+ protected:
+  QString codigo_;
+  QString nombreAutorizacion_;
+  QString nombre_;
+  QString clave_;
+  QString claveAutorizacion_;
+  QString menu_;
+  QString opciones_;
+  quint16 gerencia_ = 0;
+  QString impresora_;
+  QChar modoImpresion_ = QChar('D');
+  bool conectado_ = false;
+  int fallas_ = 0;
+  int cacheOpciones_ = -1;
+};
+
+// The current user of the run; empty before the start-up creates it.
+inline TUsuario *Usuario = nullptr;
+
+// The global user's code when somebody is logged in, else empty.
+QString UsuarioActual();
+
+// Enables a maintenance form's "RegistrarBtn" and "EliminarBtn" by the current user's rights.
+void AplicarDerechosBotones(QWidget *form, bool registroExistente);
