@@ -12,6 +12,17 @@ QString TextoMensaje(int numero);
 void MostrarMensaje(int numero);
 // The same, the message text used as a format (see FormatearMensaje).
 void MostrarMensajeFmt(int numero, const QVariantList &argumentos);
+// The message text of `numero` filled with the arguments.
+QString TextoMensajeFmt(int numero, const QVariantList &argumentos);
+
+// Fills a format as the program's messages always have: "%s" text, "%d" whole number, "%f"
+// two decimals, "%.Nf" N decimals, "%n" two decimals with thousands separators, "%m" the
+// same after the currency text "Bs ", "%e"/"%g" scientific and general, "%x" hexadecimal,
+// "%%" a percent sign. A width ("%5d", "%-10s") pads with blanks; a precision cuts a text
+// ("%.3s") and pads a whole number with zeros ("%.4d"). Arguments are taken in order;
+// extra arguments are ignored and a placeholder without its argument comes out empty.
+// Decimals round halves away from zero; the separators are "." and ",".
+QString FormatearMensaje(const QString &formato, const QVariantList &argumentos);
 // Error box with the given text and OK.
 void MostrarError(const QString &texto);
 // Question box with Yes and No; answers the button pressed.
