@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "core/mensajes.h"
+#include "core/numeros.h"
 #include "platform/codepage.h"
 #include "platform/registry.h"
 #include "platform/serial.h"
@@ -77,16 +78,9 @@ QByteArray Linea(const QString &texto) {
   return b.leftJustified(kAnchoLinea, ' ');
 }
 
-// Fixed notation with two decimals, halves away from zero, no thousands separators.
-QString DosDecimales(double valor) {
-  long double v = std::round(static_cast<long double>(valor) * 100.0L) / 100.0L;
-  if (v == 0) v = 0;  // no "-0.00"
-  return QString::number(static_cast<double>(v), 'f', 2);
-}
-
 bool TieneCentimos(double valor) {
-  const long double centimos = std::round(static_cast<long double>(valor) * 100.0L);
-  return std::fmod(centimos, 100.0L) != 0;
+  const double redondo = RedondearDosDecimales(valor);
+  return redondo != std::trunc(redondo);
 }
 
 // A number wider than its field loses its last characters (the cents first), so that a line
@@ -99,13 +93,12 @@ QString DerechaEn(const QString &numero, int ancho) {
 }
 
 QString LineaImportes(double total, double monto) {
-  if (monto > 100000 && TieneCentimos(monto)) return DerechaEn(DosDecimales(monto), kAnchoLinea);
-  const QString inicio = QLatin1Char('<') + IzquierdaEn(DosDecimales(total), 9) + QLatin1Char('>');
-  if (monto <= 100000) return inicio + DerechaEn(DosDecimales(monto), 9);
+  if (monto > 100000 && TieneCentimos(monto)) return DerechaEn(FormatearMonto(monto), kAnchoLinea);
+  const QString inicio = QLatin1Char('<') + IzquierdaEn(FormatearMonto(total), 9) + QLatin1Char('>');
+  if (monto <= 100000) return inicio + DerechaEn(FormatearMonto(monto), 9);
   // Three blanks and the whole amount, which above 100000 has six digits: the same 9
   // characters as above. A longer amount takes the blanks before it loses digits.
-  const QString entero = QString::number(static_cast<qlonglong>(std::llround(monto)));
-  return inicio + DerechaEn(entero, 9);
+  return inicio + DerechaEn(FormatoFijo(monto, 0), 9);
 }
 
 }  // namespace
