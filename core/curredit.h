@@ -1,0 +1,173 @@
+#pragma once
+#include <QFrame>
+#include <QLineEdit>
+#include <QPointer>
+#include <QString>
+
+class QLabel;
+
+// Delphi-style number pattern: sections "positive;negative;zero", "0" and "#" digit places,
+// "." the decimal point, "," anywhere before it for thousands separators, quoted literals.
+// Rounds halves away from zero on the value's 18 significant digits.
+QString FormatFloat(const QString &patron, double valor);
+// The general float format: 15 significant digits, exponent form "1E-5" for small and large
+// values.
+QString FloatToStr(double valor);
+// Plain number conversion: optional sign, digits, optional "." and digits, optional exponent.
+bool TextoANumero(const QString &texto, double &valor);
+
+class TRxCalculadora;
+
+// The numeric edit box every quantity, price and amount is typed into. While editing it takes
+// only the characters of a number or of a small expression ("2*3.5"); "," and "." both type
+// the decimal point; the expression is evaluated when the value is taken; without the focus
+// the value is painted with DisplayFormat.
+class TCustomNumEdit : public QLineEdit {
+  Q_OBJECT
+
+ public:
+  explicit TCustomNumEdit(QWidget *parent = nullptr);
+  ~TCustomNumEdit() override;
+
+  // Evaluates the text first. An expression that does not evaluate has already shown its
+  // message; the box then keeps the focus and EAbort is raised, so that nothing goes on with a
+  // made-up value.
+  double Value();
+  void SetValue(double v);
+  // The value last taken, without evaluating the text.
+  double ValorAlmacenado() const { return value_; }
+
+  double MinValue() const { return min_; }
+  void SetMinValue(double v);
+  double MaxValue() const { return max_; }
+  void SetMaxValue(double v);
+  int DecimalPlaces() const { return decimales_; }
+  void SetDecimalPlaces(int n);
+  QString DisplayFormat() const;
+  void SetDisplayFormat(const QString &f);
+  Qt::Alignment Alignment() const { return alineacion_; }
+  void SetAlignment(Qt::Alignment a);
+  bool BeepOnError() const { return beep_; }
+  void SetBeepOnError(bool b);
+  bool CheckOnExit() const { return checkOnExit_; }
+  void SetCheckOnExit(bool b) { checkOnExit_ = b; }
+  bool ZeroEmpty() const { return zeroEmpty_; }
+  void SetZeroEmpty(bool b);
+  bool FormatOnEditing() const { return formatOnEditing_; }
+  void SetFormatOnEditing(bool b);
+
+  // Writing the text: normalised, converted (a text that is not a number raises ETarsel),
+  // clamped and stored as the value.
+  void setText(const QString &texto);
+
+  virtual void RefreshEditText();
+  virtual QString StandardDisplayFormat() const;
+  virtual bool AcceptsKey(QChar k) const;
+  virtual QString ValueDisplayText() const;
+  virtual void ApplyPopupBeep() {}
+  void ResetText();
+  // Evaluates an expression in the text (message and EAbort when it fails), then converts and
+  // clamps the text into the value.
+  void EvaluateText();
+  double ClampValue(double x, bool raise) const;
+  static QString NormalizeText(const QString &texto);
+  static bool IsNumericText(const QString &texto);
+  bool Editando() const { return editando_; }
+
+ signals:
+  // The owner's exit event: the box was left with a good value.
+  void Salida();
+
+ protected:
+  void keyPressEvent(QKeyEvent *e) override;
+  void focusInEvent(QFocusEvent *e) override;
+  void focusOutEvent(QFocusEvent *e) override;
+  void paintEvent(QPaintEvent *e) override;
+  bool event(QEvent *e) override;
+  void CheckRangeOnExit();
+  void ReformatText();
+  // While a pop-up calculator is open it gets the keys; answers whether it took the key.
+  virtual bool TeclaParaCalculadora(QKeyEvent *) { return false; }
+  virtual bool CalculadoraAbierta() const { return false; }
+  virtual double ValorCalculadora() const { return value_; }
+  void PegarTexto();
+  void RecuperarFoco();
+  void EscribirTextoEdicion(const QString &t);
+
+  double value_ = 0;
+  double min_ = 0;
+  double max_ = 0;
+  int decimales_ = 6;
+  QString displayFormat_;
+  bool displayFormatPropio_ = false;
+  Qt::Alignment alineacion_ = Qt::AlignRight;
+  bool beep_ = true;
+  bool checkOnExit_ = false;
+  bool zeroEmpty_ = true;
+  bool formatOnEditing_ = false;
+  bool editando_ = false;
+  bool reformateando_ = false;
+  bool saliendo_ = false;
+};
+
+// A plain numeric box, showing money with the currency string ("Bs 1,234.50").
+class TCurrencyEdit : public TCustomNumEdit {
+  Q_OBJECT
+
+ public:
+  explicit TCurrencyEdit(QWidget *parent = nullptr);
+  QString StandardDisplayFormat() const override;
+};
+
+// The numeric box with a button that drops down a small calculator (Alt+Down, or F12 where a
+// window asks for it). While the calculator is open the number keys go to it; Enter takes its
+// value into the box and Esc closes it without a value.
+class TRxCalcEdit : public TCustomNumEdit {
+  Q_OBJECT
+
+ public:
+  explicit TRxCalcEdit(QWidget *parent = nullptr);
+  ~TRxCalcEdit() override;
+  void AbrirCalculadora();
+  void CerrarCalculadora(bool tomarValor);
+  bool CalculadoraAbierta() const override;
+  TRxCalculadora *Calculadora() const { return calc_; }
+  void ApplyPopupBeep() override;
+  int ButtonWidth() const { return 20; }
+
+ protected:
+  bool TeclaParaCalculadora(QKeyEvent *e) override;
+  double ValorCalculadora() const override;
+  void focusOutEvent(QFocusEvent *e) override;
+  void keyPressEvent(QKeyEvent *e) override;
+
+ private:
+  TRxCalculadora *calc_ = nullptr;
+};
+
+// The drop-down calculator of TRxCalcEdit: a display and the usual keys. It never takes the
+// focus; the box hands it the keys typed while it is open.
+class TRxCalculadora : public QFrame {
+  Q_OBJECT
+
+ public:
+  explicit TRxCalculadora(QWidget *parent = nullptr);
+  void Iniciar(double valor);
+  // Handles one calculator character (digits, ".", operators, "=", "C", "Q", "R", "_",
+  // Backspace); Enter is Tecla('\r').
+  void Tecla(QChar c);
+  double Valor() const { return valor_; }
+  QString Pantalla() const { return texto_; }
+  bool BeepOnError = true;
+
+ signals:
+  void Cerrar(bool tomarValor);
+
+ private:
+  void Mostrar();
+  bool Calcular();
+  QString texto_;
+  double valor_ = 0;
+  bool resultado_ = false;
+  QLabel *pantalla_ = nullptr;
+};
