@@ -1,0 +1,309 @@
+#pragma once
+// The data engine: tables of one data folder with the cursor semantics the program was written
+// for, over one SQLite file ("tarsel.db") per data folder.
+//
+// Usage:
+//
+//   plat::Table clientes;                         // or new plat::Table(owner)
+//   clientes.setFolder(RutaDatos);
+//   clientes.setTableName("TBCLIENT");
+//   clientes.setIndexName("Nombre_");             // "" = primary key order
+//   clientes.open();                              // throws plat::DataError (see code())
+//   for (clientes.first(); !clientes.eof(); clientes.next())
+//     qDebug() << clientes.field("Nombre").asString();
+//   if (clientes.findKey({"PEREZ"})) { ... }      // on the current index, 1..n values
+//   clientes.findNearest({"PE"});
+//   clientes.edit();                              // record lock seen by other processes;
+//                                                 // throws DataError(err::RecordLocked) at once
+//   clientes.field("Límite crédito").setFloat(10);
+//   clientes.post();                              // or cancel(); frees the lock
+//   clientes.append(); ...; clientes.post();      // AutoInc fields are filled at post
+//
+//   {
+//     plat::Transaction t(RutaDatos);             // all or nothing; rolls back unless committed
+//     ... edit/post on any table of that folder ...
+//     t.commit();
+//   }
+//
+// Rules worth knowing:
+//  - Field names are exact ("% Retención", "R.I.F."); a case-insensitive match is accepted too.
+//  - "" and null read alike; text is cut to the field's size on assignment.
+//  - Moving the cursor while editing posts first; close() cancels.
+//  - Record locks taken inside a Transaction are kept until it ends, so what another process
+//    reads after getting the lock is always committed. Keep transactions short and never show
+//    a window while one is open.
+//  - Filters use the engine's expression syntax ("[Tipo]='S' and [Precio]>3", 'abc*' = starts
+//    with "abc"); they are parsed, never pasted into SQL. Use plat::FilterQuote for user text.
+#include <QByteArray>
+#include <QDate>
+#include <QDateTime>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QSqlDatabase>
+#include <QString>
+#include <QStringList>
+#include <QTime>
+#include <QVariant>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace plat {
+
+// ---- Definitions -------------------------------------------------------------------------
+
+enum class FieldType { String, Memo, Float, Date, Time, DateTime, SmallInt, Integer, Boolean,
+                       AutoInc, Graphic, Blob };
+
+// "ftString", "ftFloat", ... (any case; "ftSmallInt" too). False for an unknown name.
+bool FieldTypeFromName(const QString &name, FieldType *type);
+
+struct FieldDef {
+  QString name;
+  FieldType type = FieldType::String;
+  int size = 0;  // characters of a String field; ignored otherwise
+};
+
+enum IndexOption : unsigned {
+  ixPrimary = 1,
+  ixUnique = 2,
+  ixDescending = 4,
+  ixCaseInsensitive = 8,  // Spanish order: case and accents ignored, ñ after n
+};
+
+struct IndexDef {
+  QString name;         // "" for the primary index
+  QStringList fields;   // in key order
+  unsigned options = 0; // IndexOption bits
+};
+
+struct TableDef {
+  QString name;
+  QList<FieldDef> fields;
+  QList<IndexDef> indexes;
+};
+
+// ---- Errors ---------------------------------------------------------------------------------
+
+// Engine error codes. The open failures carry the codes the program maps to its own messages
+// (see AbrirTabla); the rest name what went wrong for callers and logs.
+namespace err {
+constexpr int TableInUse = 10245;        // opened exclusively elsewhere / in use when exclusive asked
+constexpr int IndexDamaged = 10028;      // an index of the table cannot be read
+constexpr int FileDamaged = 10056;       // the database file is not a database or is corrupt
+constexpr int NoSuchFile = 10031;        // the table does not exist in the folder
+constexpr int NoSuchIndex = 10035;       // the index name is not an index of the table
+constexpr int BadTableName = 10039;      // empty or malformed table name
+constexpr int CollationMissing = 10043;  // the file needs a collation this program lacks
+constexpr int BadPath = 10044;           // the data folder cannot be reached or the file created
+constexpr int KeyViolation = 9729;       // post would duplicate a unique key
+constexpr int RecordLocked = 10241;      // another holder has the record lock
+constexpr int RecordDeleted = 8708;      // the record was deleted by another holder
+constexpr int NotEditing = 10753;        // a field was set outside edit or insert state
+constexpr int NotOpen = 10754;           // the table is closed
+constexpr int NoRecord = 10755;          // there is no current record
+constexpr int NoSuchField = 10756;       // unknown field name or position
+constexpr int BadFilter = 10757;         // the filter expression cannot be parsed
+constexpr int Busy = 10758;              // the database stayed locked by another writer
+constexpr int Other = 10759;             // anything else the database reported
+}  // namespace err
+
+class DataError : public std::runtime_error {
+ public:
+  DataError(int code, const QString &message, const QString &table = QString());
+  int code() const { return code_; }
+  const QString &message() const { return message_; }
+  const QString &table() const { return table_; }
+
+ private:
+  int code_;
+  QString message_;
+  QString table_;
+};
+
+// ---- Database (one per data folder) ---------------------------------------------------------
+
+class Database {
+ public:
+  static QString FileName();  // "tarsel.db"
+
+  // Creates the table, replacing one of the same name (its data are lost). Fails with
+  // err::TableInUse while any table object of any process has it open.
+  static void CreateTable(const QString &folder, const TableDef &def);
+  static void DropTable(const QString &folder, const QString &name);
+  static bool TableExists(const QString &folder, const QString &name);
+  static QStringList TableNames(const QString &folder);
+  static TableDef Definition(const QString &folder, const QString &name);
+
+  // Runs PRAGMA integrity_check; answers "ok" or the first problem.
+  static QString IntegrityCheck(const QString &folder);
+  // Lets the folder's connection go once no table or transaction uses it (before the folder
+  // is moved or removed).
+  static void Release(const QString &folder);
+  // The folder's connection, for read-only reporting queries. Writes go through Table.
+  static QSqlDatabase Connection(const QString &folder);
+};
+
+// ---- Transaction ----------------------------------------------------------------------------
+
+// All or nothing for the writes made on the folder while the guard lives. Nested guards are
+// savepoints of the outer one. Record locks posted inside are released when the outermost
+// guard ends.
+class Transaction {
+ public:
+  explicit Transaction(const QString &folder);  // throws DataError
+  ~Transaction();                               // rolls back unless committed
+  void commit();                                // throws DataError; the guard is then done
+  void rollback();
+  static bool Active(const QString &folder);
+  Transaction(const Transaction &) = delete;
+  Transaction &operator=(const Transaction &) = delete;
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> d_;
+};
+
+// ---- Table ----------------------------------------------------------------------------------
+
+class Table;
+
+// A field of the current record (or of the record being edited). Cheap to copy; valid while
+// the table stays open.
+class Field {
+ public:
+  QString name() const;
+  FieldType type() const;
+  int size() const;
+  int position() const { return pos_; }
+
+  bool isNull() const;  // also true for ""
+  QVariant value() const;
+  QString asString() const;
+  double asFloat() const;
+  qint64 asInteger() const;
+  bool asBoolean() const;
+  QDate asDate() const;
+  QTime asTime() const;
+  QDateTime asDateTime() const;
+  QByteArray asBlob() const;
+
+  // Setters throw DataError(err::NotEditing) outside edit or insert state.
+  void setValue(const QVariant &v);
+  void setString(const QString &v);
+  void setFloat(double v);
+  void setInteger(qint64 v);
+  void setBoolean(bool v);
+  void setDate(const QDate &v);
+  void setTime(const QTime &v);
+  void setDateTime(const QDateTime &v);
+  void setBlob(const QByteArray &v);
+  void clear();
+
+ private:
+  friend class Table;
+  Field(Table *t, int pos) : t_(t), pos_(pos) {}
+  Table *t_;
+  int pos_;
+};
+
+struct Bookmark {
+  qint64 row = 0;  // 0: none
+  bool valid() const { return row != 0; }
+  bool operator==(const Bookmark &) const = default;
+};
+
+// Quotes user text as a filter string constant: O'Brien -> 'O''Brien'. A "*" typed by the user
+// stays a wildcard, as it always was.
+QString FilterQuote(const QString &text);
+
+class Table : public QObject {
+  Q_OBJECT
+ public:
+  enum class State { Inactive, Browse, Edit, Insert };
+
+  explicit Table(QObject *parent = nullptr);
+  Table(const QString &folder, const QString &name, const QString &index = QString(),
+        QObject *parent = nullptr);
+  ~Table() override;
+
+  // Binding. Folder and name are set while closed; the index may change at any time (the
+  // cursor stays on the same record).
+  void setFolder(const QString &folder);
+  QString folder() const;
+  void setTableName(const QString &name);
+  QString tableName() const;
+  void setIndexName(const QString &name);
+  QString indexName() const;
+  void setExclusive(bool exclusive);
+  bool exclusive() const;
+
+  void open();   // throws DataError; no-op when open
+  void close();  // cancels a pending edit or insert
+  bool isOpen() const;
+  State state() const;
+
+  // Schema of the open table.
+  const TableDef &definition() const;
+  int fieldCount() const;
+  int fieldIndex(const QString &name) const;  // -1 when unknown
+  Field field(const QString &name);           // throws DataError(err::NoSuchField)
+  Field field(int position);
+  QStringList indexNames() const;             // "" is the primary index when there is one
+  IndexDef currentIndex() const;
+
+  // Cursor. eof() is true after next() past the last record or on an empty view; bof() after
+  // first() or prior() past the first.
+  void first();
+  void last();
+  void next();
+  void prior();
+  int moveBy(int rows);  // answers the rows actually moved
+  bool eof() const;
+  bool bof() const;
+  bool isEmpty();
+  int recordCount();
+  Bookmark bookmark() const;
+  bool gotoBookmark(const Bookmark &b);
+  void refresh();  // re-reads the current record and forgets cached rows
+
+  // Keys on the current index: the first values.size() index fields must match. Not found:
+  // the cursor does not move.
+  bool findKey(const QVariantList &values);
+  // The first record whose key is >= values; past the end: the last record, eof() true.
+  void findNearest(const QVariantList &values);
+  // Only records whose leading index fields lie in [start, end].
+  void setRange(const QVariantList &start, const QVariantList &end);
+  void cancelRange();
+
+  void setFilter(const QString &expression);  // throws DataError(err::BadFilter)
+  QString filter() const;
+  void setFiltered(bool on);
+  bool filtered() const;
+
+  // This table follows the current record of `master`: its current index's leading fields
+  // equal the master's `masterFields`. nullptr unlinks.
+  void setMaster(Table *master, const QStringList &masterFields);
+
+  // Editing.
+  void edit();          // locks the record (err::RecordLocked at once) and re-reads it
+  void insert();        // a new record; where it goes is the index's business
+  void append();
+  void post();          // err::KeyViolation on a duplicate unique key
+  void cancel();
+  void deleteRecord();  // locks, deletes; the cursor moves to the next record
+  void emptyTable();
+  void flush();         // changes are on disk once posted; kept for callers that ask
+
+ signals:
+  void afterScroll();  // the current record changed (moves, finds, post, delete, refresh)
+
+ private:
+  friend class Field;
+  struct Impl;
+  std::unique_ptr<Impl> d_;
+};
+
+}  // namespace plat

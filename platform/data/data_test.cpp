@@ -1,0 +1,516 @@
+#include "platform/data/data.h"
+#include "platform/data/internal.h"
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using plat::DataError;
+using plat::FieldType;
+using plat::Table;
+namespace err = plat::err;
+
+namespace {
+
+plat::TableDef Clientes() {
+  plat::TableDef d;
+  d.name = "TBCLIENT";
+  d.fields = {{"Id", FieldType::String, 10},          {"Nombre", FieldType::String, 20},
+              {"% Retención", FieldType::Float, 0},   {"Días crédito", FieldType::SmallInt, 0},
+              {"Alta", FieldType::Date, 0},           {"Activo", FieldType::Boolean, 0},
+              {"Modificado", FieldType::Date, 0}};
+  d.indexes = {{"", {"Id"}, plat::ixPrimary | plat::ixUnique},
+               {"Nombre_", {"Nombre"}, plat::ixCaseInsensitive}};
+  return d;
+}
+
+class DataTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(dir.isValid());
+    folder = dir.path();
+    plat::Database::CreateTable(folder, Clientes());
+  }
+  void TearDown() override { plat::Database::Release(folder); }
+
+  void Add(Table &t, const QString &id, const QString &nombre, double ret = 0) {
+    t.append();
+    t.field("Id").setString(id);
+    t.field("Nombre").setString(nombre);
+    t.field("% Retención").setFloat(ret);
+    t.post();
+  }
+
+  QStringList Walk(Table &t, const char *field = "Id") {
+    QStringList out;
+    for (t.first(); !t.eof(); t.next()) out << t.field(field).asString();
+    return out;
+  }
+
+  QTemporaryDir dir;
+  QString folder;
+};
+
+TEST_F(DataTest, WalksInPrimaryOrderAndBackwards) {
+  Table t(folder, "TBCLIENT");
+  t.open();
+  EXPECT_TRUE(t.isEmpty());
+  EXPECT_TRUE(t.eof());
+  EXPECT_TRUE(t.bof());
+  for (const char *id : {"03", "01", "05", "02", "04"}) Add(t, id, QString("N") + id);
+  EXPECT_EQ(Walk(t), QStringList({"01", "02", "03", "04", "05"}));
+  EXPECT_EQ(t.recordCount(), 5);
+  QStringList back;
+  for (t.last(); !t.bof(); t.prior()) back << t.field("Id").asString();
+  EXPECT_EQ(back, QStringList({"05", "04", "03", "02", "01"}));
+  t.first();
+  EXPECT_TRUE(t.bof());
+  t.next();
+  EXPECT_FALSE(t.bof());
+  EXPECT_EQ(t.moveBy(10), 3);
+  EXPECT_EQ(t.field("Id").asString(), "05");
+}
+
+TEST_F(DataTest, LongWalkCrossesPagesWithoutLosingRows) {
+  Table t(folder, "TBCLIENT", "Nombre_");
+  t.open();
+  {
+    plat::Transaction tx(folder);
+    // Many equal names: the walk must order ties and never repeat or skip one.
+    for (int i = 0; i < 2000; ++i) Add(t, QString::number(i).rightJustified(5, '0'), QString("N%1").arg(i % 7));
+    tx.commit();
+  }
+  QSet<QString> seen;
+  QString lastName;
+  int n = 0;
+  for (t.first(); !t.eof(); t.next()) {
+    const QString name = t.field("Nombre").asString();
+    EXPECT_LE(lastName, name);
+    lastName = name;
+    seen.insert(t.field("Id").asString());
+    ++n;
+  }
+  EXPECT_EQ(n, 2000);
+  EXPECT_EQ(seen.size(), 2000);
+  n = 0;
+  for (t.last(); !t.bof(); t.prior()) ++n;
+  EXPECT_EQ(n, 2000);
+}
+
+TEST_F(DataTest, FieldsByNameAndPositionWithConversions) {
+  Table t(folder, "TBCLIENT");
+  t.open();
+  t.append();
+  t.field("Id").setString("01");
+  t.field("Nombre").setString("UN NOMBRE MUCHO MAS LARGO QUE VEINTE");
+  t.field("% retención").setString("12,5");
+  t.field(3).setInteger(30);
+  t.field("Alta").setDate(QDate(2024, 2, 29));
+  t.field("Activo").setBoolean(true);
+  t.post();
+  EXPECT_EQ(t.field("Nombre").asString(), "UN NOMBRE MUCHO MAS ");
+  EXPECT_DOUBLE_EQ(t.field("% Retención").asFloat(), 12.5);
+  EXPECT_EQ(t.field("% Retención").asString(), "12.5");
+  EXPECT_EQ(t.field("Días crédito").asInteger(), 30);
+  EXPECT_EQ(t.field("Alta").asDate(), QDate(2024, 2, 29));
+  EXPECT_EQ(t.field("Alta").asString(), "29/02/2024");
+  EXPECT_TRUE(t.field("Activo").asBoolean());
+  EXPECT_TRUE(t.field("Modificado").isNull());
+  EXPECT_EQ(t.field("Modificado").asString(), "");
+  EXPECT_THROW(t.field("No existe"), DataError);
+  EXPECT_THROW(t.field("Nombre").setString("x"), DataError);  // not editing
+  t.edit();
+  t.field("Nombre").setString("");
+  t.field("Alta").setString("15/01/2025");
+  t.post();
+  EXPECT_TRUE(t.field("Nombre").isNull());
+  EXPECT_EQ(t.field("Alta").asDate(), QDate(2025, 1, 15));
+  t.edit();
+  EXPECT_THROW(t.field("Alta").setString("32/13/2025"), DataError);
+  t.cancel();
+}
+
+TEST_F(DataTest, FindKeyNearestAndIndexSwitch) {
+  Table t(folder, "TBCLIENT");
+  t.open();
+  Add(t, "10", "Zapata");
+  Add(t, "20", "ñandú");
+  Add(t, "30", "Nuñez");
+  Add(t, "40", "Álvarez");
+  Add(t, "50", "oscar");
+  Add(t, "60", "nube");
+  EXPECT_TRUE(t.findKey({"30"}));
+  EXPECT_EQ(t.field("Nombre").asString(), "Nuñez");
+  EXPECT_FALSE(t.findKey({"35"}));
+  EXPECT_EQ(t.field("Id").asString(), "30");  // did not move
+  t.findNearest({"35"});
+  EXPECT_EQ(t.field("Id").asString(), "40");
+  t.findNearest({"99"});
+  EXPECT_EQ(t.field("Id").asString(), "60");
+  EXPECT_TRUE(t.eof());
+
+  t.setIndexName("Nombre_");
+  EXPECT_EQ(t.field("Id").asString(), "60");  // same record after the switch
+  // Spanish order: accents and case ignored, ñ after n.
+  EXPECT_EQ(Walk(t, "Nombre"), QStringList({"Álvarez", "nube", "Nuñez", "ñandú", "oscar", "Zapata"}));
+  EXPECT_TRUE(t.findKey({"ALVAREZ"}));
+  EXPECT_EQ(t.field("Id").asString(), "40");
+  t.findNearest({"ñ"});
+  EXPECT_EQ(t.field("Nombre").asString(), "ñandú");
+  t.findNearest({"NUÑ"});
+  EXPECT_EQ(t.field("Nombre").asString(), "Nuñez");
+  EXPECT_THROW(t.setIndexName("NoExiste_"), DataError);
+  t.setIndexName("");
+  EXPECT_EQ(Walk(t).first(), "10");
+}
+
+TEST_F(DataTest, RangesAndPartialKeys) {
+  plat::TableDef d;
+  d.name = "TRIVTAS";
+  d.fields = {{"Documento", FieldType::String, 10}, {"Tipo documento", FieldType::String, 3},
+              {"Orden", FieldType::AutoInc, 0}, {"Producto", FieldType::String, 10}};
+  d.indexes = {{"", {"Documento", "Tipo documento", "Orden"}, plat::ixPrimary | plat::ixUnique}};
+  plat::Database::CreateTable(folder, d);
+  Table t(folder, "TRIVTAS");
+  t.open();
+  for (const auto &[doc, tipo, prod] : std::vector<std::tuple<QString, QString, QString>>{
+           {"0001", "FCT", "A"}, {"0001", "FCT", "B"}, {"0001", "DVV", "C"}, {"0002", "FCT", "D"}, {"0003", "FCT", "E"}}) {
+    t.append();
+    t.field("Documento").setString(doc);
+    t.field("Tipo documento").setString(tipo);
+    t.field("Producto").setString(prod);
+    t.post();
+  }
+  t.setRange({"0001", "FCT"}, {"0001", "FCT"});
+  EXPECT_EQ(Walk(t, "Producto"), QStringList({"A", "B"}));
+  EXPECT_EQ(t.recordCount(), 2);
+  t.setRange({"0001"}, {"0002"});
+  EXPECT_EQ(Walk(t, "Producto"), QStringList({"C", "A", "B", "D"}));
+  EXPECT_TRUE(t.findKey({"0001", "DVV"}));
+  EXPECT_FALSE(t.findKey({"0003"}));  // outside the range
+  t.cancelRange();
+  EXPECT_TRUE(t.findKey({"0003"}));
+  EXPECT_EQ(t.recordCount(), 5);
+}
+
+TEST_F(DataTest, AutoIncTakesHighWaterMarkAndNeverReuses) {
+  plat::TableDef d;
+  d.name = "TRLINEAS.DB";
+  d.fields = {{"Texto", FieldType::String, 10}, {"Orden", FieldType::AutoInc, 0}};
+  plat::Database::CreateTable(folder, d);
+  Table t(folder, "TRLINEAS");  // the extension is optional
+  t.open();
+  for (int i = 0; i < 3; ++i) {
+    t.append();
+    t.field("Texto").setString("x");
+    t.post();
+    EXPECT_EQ(t.field("Orden").asInteger(), i + 1);
+  }
+  t.last();
+  t.deleteRecord();
+  t.append();
+  t.post();
+  EXPECT_EQ(t.field("Orden").asInteger(), 4);
+}
+
+TEST_F(DataTest, PostRefusesDuplicateKeyAndKeepsEditing) {
+  Table t(folder, "TBCLIENT");
+  t.open();
+  Add(t, "01", "A");
+  t.append();
+  t.field("Id").setString("01");
+  try {
+    t.post();
+    FAIL() << "duplicate accepted";
+  } catch (const DataError &e) {
+    EXPECT_EQ(e.code(), err::KeyViolation);
+  }
+  EXPECT_EQ(t.state(), Table::State::Insert);
+  t.cancel();
+  EXPECT_EQ(t.state(), Table::State::Browse);
+  EXPECT_EQ(t.recordCount(), 1);
+  EXPECT_EQ(t.field("Id").asString(), "01");
+}
+
+TEST_F(DataTest, EditCancelDeleteAndMovingPosts) {
+  Table t(folder, "TBCLIENT");
+  t.open();
+  for (const char *id : {"01", "02", "03"}) Add(t, id, "x");
+  t.findKey({"02"});
+  t.edit();
+  t.field("Nombre").setString("cambiado");
+  t.cancel();
+  EXPECT_EQ(t.field("Nombre").asString(), "x");
+  t.edit();
+  t.field("Nombre").setString("cambiado");
+  t.next();  // moving posts first
+  EXPECT_EQ(t.state(), Table::State::Browse);
+  t.findKey({"02"});
+  EXPECT_EQ(t.field("Nombre").asString(), "cambiado");
+  t.deleteRecord();
+  EXPECT_EQ(t.field("Id").asString(), "03");
+  t.deleteRecord();
+  EXPECT_EQ(t.field("Id").asString(), "01");
+  t.deleteRecord();
+  EXPECT_TRUE(t.isEmpty());
+  EXPECT_TRUE(t.eof());
+  // Edit on an empty table starts a new record, as the engine always did.
+  t.edit();
+  EXPECT_EQ(t.state(), Table::State::Insert);
+  t.cancel();
+}
+
+TEST_F(DataTest, RecordLockConflictsBetweenHoldersAndFreesOnPostAndClose) {
+  Table a(folder, "TBCLIENT"), b(folder, "TBCLIENT");
+  a.open();
+  Add(a, "01", "x");
+  b.open();
+  a.findKey({"01"});
+  b.findKey({"01"});
+  a.edit();
+  try {
+    b.edit();
+    FAIL() << "second holder got the lock";
+  } catch (const DataError &e) {
+    EXPECT_EQ(e.code(), err::RecordLocked);
+  }
+  EXPECT_THROW(b.deleteRecord(), DataError);
+  a.field("Nombre").setString("de a");
+  a.post();
+  b.edit();  // free now, and the edit re-reads the row
+  EXPECT_EQ(b.field("Nombre").asString(), "de a");
+  EXPECT_THROW(a.edit(), DataError);
+  b.close();
+  a.edit();
+  a.cancel();
+}
+
+TEST_F(DataTest, ExclusiveOpenShutsOthersOut) {
+  Table a(folder, "TBCLIENT"), b(folder, "TBCLIENT");
+  a.setExclusive(true);
+  a.open();
+  try {
+    b.open();
+    FAIL();
+  } catch (const DataError &e) {
+    EXPECT_EQ(e.code(), err::TableInUse);
+  }
+  EXPECT_THROW(plat::Database::CreateTable(folder, Clientes()), DataError);
+  a.close();
+  b.open();
+  a.setExclusive(true);
+  EXPECT_THROW(a.open(), DataError);
+}
+
+TEST_F(DataTest, OpenErrorsCarryTheirCodes) {
+  struct Case {
+    QString folder, table, index;
+    int code;
+  };
+  QTemporaryDir empty;
+  const QList<Case> cases{{folder, "NOEXISTE", "", err::NoSuchFile},
+                          {folder, "TBCLIENT", "NoExiste_", err::NoSuchIndex},
+                          {folder, "", "", err::BadTableName},
+                          {folder + "/no/such/folder", "TBCLIENT", "", err::BadPath},
+                          {empty.path(), "TBCLIENT", "", err::NoSuchFile}};
+  for (const Case &c : cases) {
+    Table t(c.folder, c.table, c.index);
+    try {
+      t.open();
+      ADD_FAILURE() << c.table.toStdString() << " opened";
+    } catch (const DataError &e) {
+      EXPECT_EQ(e.code(), c.code) << c.table.toStdString() << " " << e.what();
+    }
+    EXPECT_FALSE(t.isOpen());
+  }
+  QFile junk(empty.path() + "/tarsel.db");
+  ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
+  junk.write(QByteArray(4096, 'x'));
+  junk.close();
+  Table t(empty.path(), "TBCLIENT");
+  try {
+    t.open();
+    ADD_FAILURE();
+  } catch (const DataError &e) {
+    EXPECT_EQ(e.code(), err::FileDamaged) << e.what();
+  }
+}
+
+TEST_F(DataTest, TransactionRollsBackUnlessCommitted) {
+  Table t(folder, "TBCLIENT");
+  t.open();
+  {
+    plat::Transaction tx(folder);
+    Add(t, "01", "a");
+    Add(t, "02", "b");
+  }
+  t.refresh();
+  EXPECT_EQ(t.recordCount(), 0);
+  {
+    plat::Transaction tx(folder);
+    Add(t, "01", "a");
+    {
+      plat::Transaction inner(folder);
+      Add(t, "02", "b");
+    }  // inner part undone
+    tx.commit();
+  }
+  EXPECT_EQ(Walk(t), QStringList({"01"}));
+  EXPECT_FALSE(plat::Transaction::Active(folder));
+}
+
+TEST_F(DataTest, LockPostedInsideTransactionIsHeldUntilItEnds) {
+  Table a(folder, "TBCLIENT");
+  a.open();
+  Add(a, "01", "x");
+  const qint64 row = a.bookmark().row;
+  const QString lockFile = folder + "/tarsel.lck";
+  auto othersCanLock = [&] {
+    return plat::data::FileLock::TryLock(lockFile, plat::data::RecordLockOffset("TBCLIENT", row), true) != nullptr;
+  };
+  {
+    plat::Transaction tx(folder);
+    a.edit();
+    EXPECT_FALSE(othersCanLock());
+    a.field("Nombre").setString("y");
+    a.post();
+    EXPECT_FALSE(othersCanLock());  // the change is not committed yet
+    a.edit();                       // the holder itself may edit again
+    a.post();
+    tx.commit();
+  }
+  EXPECT_TRUE(othersCanLock());
+  {
+    plat::Transaction tx(folder);
+    a.edit();
+    a.post();
+  }  // rolled back: freed too
+  EXPECT_TRUE(othersCanLock());
+}
+
+TEST_F(DataTest, MasterDetailFollowsTheMaster) {
+  plat::TableDef d;
+  d.name = "LINEAS";
+  d.fields = {{"Cliente", FieldType::String, 10}, {"Linea", FieldType::Integer, 0}};
+  d.indexes = {{"", {"Cliente", "Linea"}, plat::ixPrimary | plat::ixUnique}};
+  plat::Database::CreateTable(folder, d);
+  Table m(folder, "TBCLIENT"), det(folder, "LINEAS");
+  m.open();
+  Add(m, "01", "a");
+  Add(m, "02", "b");
+  det.open();
+  for (const auto &[c, l] : std::vector<std::pair<QString, int>>{{"01", 1}, {"01", 2}, {"02", 1}}) {
+    det.append();
+    det.field("Cliente").setString(c);
+    det.field("Linea").setInteger(l);
+    det.post();
+  }
+  det.setMaster(&m, {"Id"});
+  m.findKey({"01"});
+  EXPECT_EQ(det.recordCount(), 2);
+  m.next();
+  EXPECT_EQ(Walk(det, "Linea"), QStringList({"1"}));
+  det.append();  // link fields come from the master
+  det.field("Linea").setInteger(7);
+  det.post();
+  EXPECT_EQ(det.field("Cliente").asString(), "02");
+  EXPECT_EQ(det.recordCount(), 2);
+  det.setMaster(nullptr, {});
+  EXPECT_EQ(det.recordCount(), 4);
+}
+
+TEST_F(DataTest, BookmarksAndRefreshSeeOtherWriters) {
+  Table a(folder, "TBCLIENT"), b(folder, "TBCLIENT");
+  a.open();
+  for (const char *id : {"01", "02", "03"}) Add(a, id, "x");
+  a.findKey({"02"});
+  const plat::Bookmark mark = a.bookmark();
+  a.first();
+  EXPECT_TRUE(a.gotoBookmark(mark));
+  EXPECT_EQ(a.field("Id").asString(), "02");
+  b.open();
+  b.findKey({"02"});
+  b.edit();
+  b.field("Nombre").setString("nuevo");
+  b.post();
+  a.refresh();
+  EXPECT_EQ(a.field("Nombre").asString(), "nuevo");
+  b.deleteRecord();
+  EXPECT_FALSE(a.gotoBookmark(mark));
+  a.refresh();  // its row is gone: the next one
+  EXPECT_EQ(a.field("Id").asString(), "03");
+}
+
+TEST_F(DataTest, CreateTableReplacesAndDefinitionRoundTrips) {
+  Table t(folder, "TBCLIENT");
+  t.open();
+  Add(t, "01", "x");
+  t.close();
+  plat::Database::CreateTable(folder, Clientes());
+  t.open();
+  EXPECT_TRUE(t.isEmpty());
+  const plat::TableDef got = plat::Database::Definition(folder, "tbclient");
+  const plat::TableDef want = Clientes();
+  ASSERT_EQ(got.fields.size(), want.fields.size());
+  for (int i = 0; i < got.fields.size(); ++i) {
+    EXPECT_EQ(got.fields[i].name, want.fields[i].name);
+    EXPECT_EQ(got.fields[i].type, want.fields[i].type);
+    if (want.fields[i].type == FieldType::String) {
+      EXPECT_EQ(got.fields[i].size, want.fields[i].size);
+    }
+  }
+  ASSERT_EQ(got.indexes.size(), 2);
+  EXPECT_EQ(got.indexes[0].name, "");
+  EXPECT_EQ(got.indexes[0].options & (plat::ixPrimary | plat::ixUnique), plat::ixPrimary | plat::ixUnique);
+  EXPECT_EQ(got.indexes[1].name, "Nombre_");
+  EXPECT_TRUE(got.indexes[1].options & plat::ixCaseInsensitive);
+  EXPECT_TRUE(plat::Database::TableExists(folder, "TBCLIENT.DB"));
+  EXPECT_EQ(plat::Database::IntegrityCheck(folder), "ok");
+}
+
+TEST_F(DataTest, FiltersSelectRowsAndUserTextCannotChangeTheStatement) {
+  Table t(folder, "TBCLIENT");
+  t.open();
+  Add(t, "01", "O'Brien", 1);
+  Add(t, "02", "Obras", 5);
+  Add(t, "03", "x' OR '1'='1", 10);
+  Add(t, "04", "A*B", 0);
+  Add(t, "05", "", 3);
+  struct Case {
+    QString filter;
+    QStringList ids;
+  };
+  const QList<Case> cases{
+      {"[Nombre]=" + plat::FilterQuote("O'Brien"), {"01"}},
+      {"[Nombre]='Ob*'", {"02"}},
+      {"[Nombre]='O*'", {"01", "02"}},
+      {"[Nombre]=" + plat::FilterQuote("x' OR '1'='1"), {"03"}},
+      {"[Nombre]=" + plat::FilterQuote("A*"), {"04"}},
+      {"[Nombre]='A*B'", {"04"}},  // a "*" inside the text is a plain character
+      {"[Nombre]=''", {"05"}},
+      {"[Nombre]<>''", {"01", "02", "03", "04"}},
+      {"([% Retención] >= 3) and ([Id]<='03')", {"02", "03"}},
+      {"[% retención] > 4 or [Id] = '01'", {"01", "02", "03"}},
+      {"not ([Id] = '01')", {"02", "03", "04", "05"}},
+      {"Id >= '04'", {"04", "05"}},
+      {"", {"01", "02", "03", "04", "05"}},
+  };
+  for (const Case &c : cases) {
+    t.setFilter(c.filter);
+    t.setFiltered(true);
+    EXPECT_EQ(Walk(t), c.ids) << c.filter.toStdString();
+    EXPECT_EQ(t.recordCount(), c.ids.size()) << c.filter.toStdString();
+  }
+  for (const QString bad : {"[Nombre]='abc", "[NoExiste]='1'", "[Nombre]=", "[Nombre]='a') or (1=1",
+                            "[Nombre]='a'; DROP TABLE TBCLIENT", "[Días crédito] = 'abc'"}) {
+    try {
+      t.setFilter(bad);
+      ADD_FAILURE() << bad.toStdString() << " accepted";
+    } catch (const DataError &e) {
+      EXPECT_EQ(e.code(), err::BadFilter) << bad.toStdString();
+    }
+  }
+  t.setFiltered(false);
+  EXPECT_EQ(t.recordCount(), 5);
+}
+
+}  // namespace

@@ -1,0 +1,627 @@
+#include <fcntl.h>
+#include <sqlite3.h>
+#include <unistd.h>
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <atomic>
+#include <cerrno>
+
+#include "platform/data/internal.h"
+
+namespace plat {
+
+DataError::DataError(int code, const QString &message, const QString &table)
+    : std::runtime_error(message.toStdString()), code_(code), message_(message), table_(table) {}
+
+bool FieldTypeFromName(const QString &name, FieldType *type) {
+  static const QHash<QString, FieldType> names{
+      {"ftstring", FieldType::String},     {"ftmemo", FieldType::Memo},
+      {"ftfloat", FieldType::Float},       {"ftcurrency", FieldType::Float},
+      {"ftdate", FieldType::Date},         {"fttime", FieldType::Time},
+      {"ftdatetime", FieldType::DateTime}, {"ftsmallint", FieldType::SmallInt},
+      {"ftinteger", FieldType::Integer},   {"ftword", FieldType::Integer},
+      {"ftboolean", FieldType::Boolean},   {"ftautoinc", FieldType::AutoInc},
+      {"ftgraphic", FieldType::Graphic},   {"ftblob", FieldType::Blob}};
+  const auto it = names.find(name.trimmed().toLower());
+  if (it == names.end()) return false;
+  if (type) *type = *it;
+  return true;
+}
+
+namespace data {
+
+// ---- names ------------------------------------------------------------------------------------
+
+QString QuoteIdent(const QString &ident) {
+  QString s = ident;
+  s.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+  return QLatin1Char('"') + s + QLatin1Char('"');
+}
+
+QString SqlTableName(const QString &name) {
+  QString n = name.trimmed();
+  if (n.endsWith(QStringLiteral(".DB"), Qt::CaseInsensitive)) n.chop(3);
+  bool ok = !n.isEmpty() && n.size() <= 64 && !n.startsWith(QStringLiteral("sqlite_"), Qt::CaseInsensitive);
+  for (const QChar c : n)
+    if (c.unicode() < 32 || c == QLatin1Char('/') || c == QLatin1Char('\\') || c == QLatin1Char('"'))
+      ok = false;
+  if (!ok) throw DataError(err::BadTableName, QStringLiteral("Nombre de tabla inválido: '%1'").arg(name), name);
+  return n.toUpper();
+}
+
+QString IndexSqlName(const QString &table, const QString &index) {
+  return table + QLatin1Char('/') + index;
+}
+
+// ---- errors -----------------------------------------------------------------------------------
+
+int ClassifySql(const QString &nativeCode, const QString &text) {
+  const int primary = nativeCode.toInt() & 0xFF;
+  if (text.contains(QStringLiteral("UNIQUE constraint"), Qt::CaseInsensitive)) return err::KeyViolation;
+  if (text.contains(QStringLiteral("no such collation"), Qt::CaseInsensitive)) return err::CollationMissing;
+  if (text.contains(QStringLiteral("no such table"), Qt::CaseInsensitive)) return err::NoSuchFile;
+  switch (primary) {
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED: return err::Busy;
+    case SQLITE_CORRUPT:
+    case SQLITE_NOTADB: return err::FileDamaged;
+    case SQLITE_CANTOPEN: return err::BadPath;
+    case SQLITE_CONSTRAINT: return err::KeyViolation;
+    default: return err::Other;
+  }
+}
+
+void ThrowSql(const QSqlQuery &q, const QString &table) { ThrowSqlError(q.lastError(), table); }
+
+void ThrowSqlError(const QSqlError &e, const QString &table) {
+  const QString text = e.text().isEmpty() ? QStringLiteral("error de base de datos") : e.text();
+  throw DataError(ClassifySql(e.nativeErrorCode(), text), text, table);
+}
+
+void Exec(QSqlQuery &q, const QString &table) {
+  if (!q.exec()) ThrowSql(q, table);
+}
+
+// ---- locks ------------------------------------------------------------------------------------
+
+namespace {
+quint32 NameHash(const QString &table) {
+  quint32 h = 2166136261u;
+  for (const char c : table.toUpper().toUtf8()) {
+    h ^= static_cast<unsigned char>(c);
+    h *= 16777619u;
+  }
+  return h;
+}
+}  // namespace
+
+// Records: 22 bits of the table's hash, then 39 bits of row id. Whole-table locks live in a
+// region of their own above them.
+qint64 RecordLockOffset(const QString &table, qint64 row) {
+  return (qint64(NameHash(table) & 0x3FFFFF) << 39) | (row & ((qint64(1) << 39) - 1));
+}
+qint64 TableLockOffset(const QString &table) {
+  return (qint64(1) << 62) + qint64(NameHash(table) & 0x3FFFFF);
+}
+
+std::unique_ptr<FileLock> FileLock::TryLock(const QString &path, qint64 offset, bool exclusive) {
+  const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+  if (fd < 0)
+    throw DataError(err::BadPath, QStringLiteral("No se puede abrir el archivo de bloqueos %1: %2")
+                                      .arg(path, QString::fromLocal8Bit(strerror(errno))));
+  struct flock fl {};
+  fl.l_type = exclusive ? F_WRLCK : F_RDLCK;
+  fl.l_whence = SEEK_SET;
+  fl.l_start = offset;
+  fl.l_len = 1;
+  fl.l_pid = 0;
+  if (::fcntl(fd, F_OFD_SETLK, &fl) != 0) {
+    const int e = errno;
+    ::close(fd);
+    if (e == EAGAIN || e == EACCES) return nullptr;
+    throw DataError(err::Other, QStringLiteral("Bloqueo de registro fallido: %1")
+                                    .arg(QString::fromLocal8Bit(strerror(e))));
+  }
+  return std::unique_ptr<FileLock>(new FileLock(fd, offset));
+}
+
+FileLock::~FileLock() { ::close(fd_); }  // closing the description drops its locks
+
+// ---- collation --------------------------------------------------------------------------------
+
+namespace {
+// Sort weight of one character: letters fold to their lower-case base letter (accents
+// dropped), ñ sits between n and o, everything else keeps its code order.
+struct Weights {
+  uint w[0x250];
+  Weights() {
+    for (uint c = 0; c < 0x250; ++c) {
+      uint b = c;
+      const QChar ch(static_cast<char16_t>(c));
+      const QString dec = ch.decomposition();
+      if (!dec.isEmpty() && ch.decompositionTag() == QChar::Canonical) b = dec.at(0).unicode();
+      b = QChar(static_cast<char16_t>(b)).toLower().unicode();
+      w[c] = b * 2;
+    }
+    w[0xF1] = w[0xD1] = 'n' * 2 + 1;  // ñ Ñ
+  }
+};
+const Weights &W() {
+  static const Weights w;
+  return w;
+}
+
+inline uint Weight(uint c) { return c < 0x250 ? W().w[c] : c * 2; }
+
+// Decodes one UTF-8 sequence (lenient: a bad byte stands for itself).
+inline uint NextCp(const unsigned char *&p, const unsigned char *e) {
+  const uint c = *p++;
+  if (c < 0x80) return c;
+  int extra = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : c >= 0xC0 ? 1 : 0;
+  uint cp = c & (0x3F >> extra);
+  while (extra-- > 0 && p < e && (*p & 0xC0) == 0x80) cp = (cp << 6) | (*p++ & 0x3F);
+  return cp;
+}
+
+int CompareUtf8(int la, const void *a, int lb, const void *b) {
+  auto pa = static_cast<const unsigned char *>(a), ea = pa + la;
+  auto pb = static_cast<const unsigned char *>(b), eb = pb + lb;
+  while (pa < ea && pb < eb) {
+    const uint ca = *pa, cb = *pb;
+    if (ca < 0x80 && cb < 0x80) {  // the common case: plain ASCII
+      ++pa;
+      ++pb;
+      if (ca == cb) continue;
+      const uint wa = W().w[ca], wb = W().w[cb];
+      if (wa != wb) return wa < wb ? -1 : 1;
+      continue;
+    }
+    const uint wa = Weight(NextCp(pa, ea)), wb = Weight(NextCp(pb, eb));
+    if (wa != wb) return wa < wb ? -1 : 1;
+  }
+  if (pa < ea) return 1;
+  if (pb < eb) return -1;
+  return 0;
+}
+
+int CollationCallback(void *, int la, const void *a, int lb, const void *b) {
+  return CompareUtf8(la, a, lb, b);
+}
+}  // namespace
+
+int CompareSpanish(const QString &a, const QString &b) {
+  const QByteArray ua = a.toUtf8(), ub = b.toUtf8();
+  return CompareUtf8(ua.size(), ua.constData(), ub.size(), ub.constData());
+}
+
+void RegisterCollation(sqlite3 *handle) {
+  sqlite3_create_collation_v2(handle, kCollation, SQLITE_UTF8, nullptr, CollationCallback, nullptr);
+}
+
+// ---- folders ----------------------------------------------------------------------------------
+
+namespace {
+QHash<QString, std::shared_ptr<Folder>> &Folders() {
+  static QHash<QString, std::shared_ptr<Folder>> folders;
+  return folders;
+}
+QString FolderKey(const QString &folder) {
+  return QDir::cleanPath(QDir(folder.isEmpty() ? QStringLiteral(".") : folder).absolutePath());
+}
+}  // namespace
+
+std::shared_ptr<Folder> AcquireFolder(const QString &folder, bool create) {
+  const QString key = FolderKey(folder);
+  auto &all = Folders();
+  if (auto it = all.find(key); it != all.end()) return *it;
+  if (!QFileInfo(key).isDir())
+    throw DataError(err::BadPath, QStringLiteral("No existe la carpeta de datos %1").arg(key));
+  const QString file = key + QLatin1Char('/') + Database::FileName();
+  if (!create && !QFileInfo::exists(file))
+    throw DataError(err::NoSuchFile, QStringLiteral("No existe el archivo de datos %1").arg(file));
+  static std::atomic<int> serial{0};
+  auto f = std::make_shared<Folder>();
+  f->path = key;
+  f->lockPath = key + QStringLiteral("/tarsel.lck");
+  f->connection = QStringLiteral("tarsel-data-%1").arg(++serial);
+  f->db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), f->connection);
+  f->db.setDatabaseName(file);
+  f->db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=15000"));
+  auto fail = [&](int code, const QString &why) {
+    f->statements.clear();
+    f->db = QSqlDatabase();
+    QSqlDatabase::removeDatabase(f->connection);
+    throw DataError(code, why);
+  };
+  if (!f->db.open()) fail(err::BadPath, f->db.lastError().text());
+  const QVariant h = f->db.driver()->handle();
+  if (!h.isValid() || qstrcmp(h.typeName(), "sqlite3*") != 0) fail(err::Other, "QSQLITE sin manejador");
+  f->handle = *static_cast<sqlite3 *const *>(h.constData());
+  RegisterCollation(f->handle);
+  {
+    // WAL: readers never block the writer; FULL: a committed save survives a power cut.
+    QSqlQuery q(f->db);
+    if (!q.exec(QStringLiteral("PRAGMA journal_mode=WAL")) || !q.next()) {
+      const QSqlError e = q.lastError();
+      fail(ClassifySql(e.nativeErrorCode(), e.text()) == err::Busy ? err::TableInUse : err::FileDamaged,
+           e.text());
+    }
+    q.exec(QStringLiteral("PRAGMA synchronous=FULL"));
+    // Reading the schema proves the file is a database.
+    if (!q.exec(QStringLiteral("SELECT count(*) FROM sqlite_master"))) {
+      const QSqlError e = q.lastError();
+      fail(ClassifySql(e.nativeErrorCode(), e.text()), e.text());
+    }
+  }
+  all.insert(key, f);
+  return f;
+}
+
+std::unique_ptr<FileLock> Folder::takeHeld(qint64 offset) {
+  for (auto it = heldUntilCommit.begin(); it != heldUntilCommit.end(); ++it) {
+    if ((*it)->offset() == offset) {
+      auto l = std::move(*it);
+      heldUntilCommit.erase(it);
+      return l;
+    }
+  }
+  return nullptr;
+}
+
+void Folder::releaseOrHold(std::unique_ptr<FileLock> lock) {
+  if (!lock) return;
+  if (txDepth > 0) heldUntilCommit.push_back(std::move(lock));
+}
+
+QSqlQuery &Folder::prepared(const QString &sql) {
+  auto it = statements.find(sql);
+  if (it == statements.end()) {
+    auto q = std::make_shared<QSqlQuery>(db);
+    q->setForwardOnly(true);
+    if (!q->prepare(sql)) ThrowSql(*q, QString());
+    if (statements.size() > 400) statements.clear();
+    it = statements.insert(sql, q);
+  }
+  return **it;
+}
+
+// ---- schema -----------------------------------------------------------------------------------
+
+namespace {
+QString DeclaredType(const FieldDef &f) {
+  switch (f.type) {
+    case FieldType::String: return QStringLiteral("TEXT(%1)").arg(f.size > 0 ? f.size : 255);
+    case FieldType::Memo: return QStringLiteral("MEMO TEXT");
+    case FieldType::Float: return QStringLiteral("FLOAT");
+    case FieldType::Date: return QStringLiteral("DATE TEXT");
+    case FieldType::Time: return QStringLiteral("TIME TEXT");
+    case FieldType::DateTime: return QStringLiteral("TIMESTAMP TEXT");
+    case FieldType::SmallInt: return QStringLiteral("SMALLINT");
+    case FieldType::Integer: return QStringLiteral("INTEGER");
+    case FieldType::Boolean: return QStringLiteral("BOOLEAN");
+    case FieldType::AutoInc: return QStringLiteral("INTEGER PRIMARY KEY AUTOINCREMENT");
+    case FieldType::Graphic: return QStringLiteral("GRAPHIC BLOB");
+    case FieldType::Blob: return QStringLiteral("BLOB");
+  }
+  return QStringLiteral("TEXT");
+}
+
+FieldDef FieldFromDeclared(const QString &name, const QString &declared, bool pk) {
+  FieldDef f;
+  f.name = name;
+  const QString t = declared.trimmed().toUpper();
+  if (t.startsWith(QStringLiteral("TEXT("))) {
+    f.type = FieldType::String;
+    f.size = t.mid(5, t.indexOf(QLatin1Char(')')) - 5).toInt();
+  } else if (t == QStringLiteral("MEMO TEXT") || t == QStringLiteral("TEXT")) {
+    f.type = FieldType::Memo;
+  } else if (t == QStringLiteral("FLOAT") || t == QStringLiteral("REAL")) {
+    f.type = FieldType::Float;
+  } else if (t == QStringLiteral("DATE TEXT")) {
+    f.type = FieldType::Date;
+  } else if (t == QStringLiteral("TIME TEXT")) {
+    f.type = FieldType::Time;
+  } else if (t == QStringLiteral("TIMESTAMP TEXT")) {
+    f.type = FieldType::DateTime;
+  } else if (t == QStringLiteral("SMALLINT")) {
+    f.type = FieldType::SmallInt;
+  } else if (t == QStringLiteral("INTEGER")) {
+    f.type = pk ? FieldType::AutoInc : FieldType::Integer;
+  } else if (t == QStringLiteral("BOOLEAN")) {
+    f.type = FieldType::Boolean;
+  } else if (t == QStringLiteral("GRAPHIC BLOB")) {
+    f.type = FieldType::Graphic;
+  } else if (t == QStringLiteral("BLOB")) {
+    f.type = FieldType::Blob;
+  } else {
+    f.type = FieldType::Memo;
+  }
+  return f;
+}
+}  // namespace
+
+TableDef ReadDefinition(Folder &f, const QString &table) {
+  TableDef def;
+  def.name = table;
+  QSqlQuery q(f.db);
+  q.setForwardOnly(true);
+  q.prepare(QStringLiteral("SELECT name, type, pk FROM pragma_table_info(?) ORDER BY cid"));
+  q.addBindValue(table);
+  Exec(q, table);
+  while (q.next())
+    def.fields.append(FieldFromDeclared(q.value(0).toString(), q.value(1).toString(), q.value(2).toInt() > 0));
+  q.finish();
+  if (def.fields.isEmpty())
+    throw DataError(err::NoSuchFile, QStringLiteral("No existe la tabla %1").arg(table), table);
+
+  QSqlQuery l(f.db);
+  l.setForwardOnly(true);
+  l.prepare(QStringLiteral(
+      "SELECT name FROM sqlite_master WHERE type='index' AND tbl_name=? COLLATE NOCASE ORDER BY rowid"));
+  l.addBindValue(table);
+  Exec(l, table);
+  QStringList names;
+  while (l.next()) names << l.value(0).toString();
+  l.finish();
+  const QString prefix = table + QLatin1Char('/');
+  for (const QString &n : names) {
+    if (!n.startsWith(prefix, Qt::CaseInsensitive)) continue;
+    IndexDef ix;
+    ix.name = n.mid(prefix.size());
+    QSqlQuery x(f.db);
+    x.setForwardOnly(true);
+    x.prepare(QStringLiteral("SELECT name, desc, coll FROM pragma_index_xinfo(?) WHERE key=1 ORDER BY seqno"));
+    x.addBindValue(n);
+    Exec(x, table);
+    bool first = true;
+    while (x.next()) {
+      ix.fields << x.value(0).toString();
+      if (first) {
+        if (x.value(1).toInt()) ix.options |= ixDescending;
+        if (x.value(2).toString().compare(QLatin1String(kCollation), Qt::CaseInsensitive) == 0)
+          ix.options |= ixCaseInsensitive;
+        first = false;
+      }
+    }
+    x.finish();
+    QSqlQuery u(f.db);
+    u.setForwardOnly(true);
+    u.prepare(QStringLiteral("SELECT \"unique\" FROM pragma_index_list(?) WHERE name=?"));
+    u.addBindValue(table);
+    u.addBindValue(n);
+    Exec(u, table);
+    if (u.next() && u.value(0).toInt()) ix.options |= ixUnique;
+    u.finish();
+    if (ix.name.isEmpty()) {
+      ix.options |= ixPrimary;
+      def.indexes.prepend(ix);
+    } else {
+      def.indexes.append(ix);
+    }
+  }
+  return def;
+}
+
+}  // namespace data
+
+using namespace data;
+
+// ---- Database ---------------------------------------------------------------------------------
+
+QString Database::FileName() { return QStringLiteral("tarsel.db"); }
+
+namespace {
+void ExecText(Folder &f, const QString &sql, const QString &table) {
+  QSqlQuery q(f.db);
+  if (!q.exec(sql)) ThrowSql(q, table);
+}
+
+// Holds the whole-table lock so that nobody has the table open while it is replaced.
+std::unique_ptr<FileLock> LockWholeTable(Folder &f, const QString &table) {
+  auto lock = FileLock::TryLock(f.lockPath, TableLockOffset(table), true);
+  if (!lock)
+    throw DataError(err::TableInUse, QStringLiteral("La tabla %1 está en uso").arg(table), table);
+  return lock;
+}
+}  // namespace
+
+void Database::CreateTable(const QString &folder, const TableDef &def) {
+  const QString table = SqlTableName(def.name);
+  auto f = AcquireFolder(folder, true);
+  if (def.fields.isEmpty())
+    throw DataError(err::Other, QStringLiteral("La tabla %1 no tiene campos").arg(table), table);
+  auto lock = LockWholeTable(*f, table);
+  QStringList cols;
+  int autoIncs = 0;
+  for (const FieldDef &fd : def.fields) {
+    if (fd.name.isEmpty())
+      throw DataError(err::Other, QStringLiteral("Campo sin nombre en %1").arg(table), table);
+    if (fd.type == FieldType::AutoInc && ++autoIncs > 1)
+      throw DataError(err::Other, QStringLiteral("Más de un campo autoincremental en %1").arg(table), table);
+    cols << QuoteIdent(fd.name) + QLatin1Char(' ') + DeclaredType(fd);
+  }
+  QStringList statements;
+  statements << QStringLiteral("DROP TABLE IF EXISTS %1").arg(QuoteIdent(table));
+  statements << QStringLiteral("CREATE TABLE %1 (%2)").arg(QuoteIdent(table), cols.join(QStringLiteral(", ")));
+  for (const IndexDef &ix : def.indexes) {
+    QStringList parts;
+    for (const QString &name : ix.fields) {
+      const auto it = std::find_if(def.fields.begin(), def.fields.end(), [&](const FieldDef &fd) {
+        return fd.name.compare(name, Qt::CaseInsensitive) == 0;
+      });
+      if (it == def.fields.end())
+        throw DataError(err::NoSuchField,
+                        QStringLiteral("El índice '%1' de %2 nombra un campo inexistente: %3")
+                            .arg(ix.name, table, name),
+                        table);
+      QString part = QuoteIdent(it->name);
+      if (ix.options & ixCaseInsensitive) part += QStringLiteral(" COLLATE ") + QLatin1String(kCollation);
+      part += (ix.options & ixDescending) ? QStringLiteral(" DESC") : QStringLiteral(" ASC");
+      parts << part;
+    }
+    const bool primary = ix.name.isEmpty() || (ix.options & ixPrimary);
+    const bool unique = primary || (ix.options & ixUnique);
+    statements << QStringLiteral("CREATE %1INDEX %2 ON %3 (%4)")
+                      .arg(unique ? QStringLiteral("UNIQUE ") : QString(),
+                           QuoteIdent(IndexSqlName(table, primary ? QString() : ix.name)), QuoteIdent(table),
+                           parts.join(QStringLiteral(", ")));
+  }
+  Transaction t(folder);
+  for (const QString &s : statements) ExecText(*f, s, table);
+  // A recreated table starts its AutoInc numbering afresh, as a new file would.
+  if (autoIncs > 0)
+    ExecText(*f, QStringLiteral("DELETE FROM sqlite_sequence WHERE name = '%1'").arg(QString(table).replace('\'', "''")),
+           table);
+  t.commit();
+}
+
+void Database::DropTable(const QString &folder, const QString &name) {
+  const QString table = SqlTableName(name);
+  auto f = AcquireFolder(folder, false);
+  auto lock = LockWholeTable(*f, table);
+  ExecText(*f, QStringLiteral("DROP TABLE IF EXISTS %1").arg(QuoteIdent(table)), table);
+}
+
+bool Database::TableExists(const QString &folder, const QString &name) {
+  QString table;
+  try {
+    table = SqlTableName(name);
+  } catch (const DataError &) {
+    return false;
+  }
+  std::shared_ptr<Folder> f;
+  try {
+    f = AcquireFolder(folder, false);
+  } catch (const DataError &) {
+    return false;
+  }
+  QSqlQuery q(f->db);
+  q.prepare(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type='table' AND name=? COLLATE NOCASE"));
+  q.addBindValue(table);
+  Exec(q, table);
+  return q.next();
+}
+
+QStringList Database::TableNames(const QString &folder) {
+  auto f = AcquireFolder(folder, false);
+  QSqlQuery q(f->db);
+  if (!q.exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type='table' AND name NOT LIKE 'sqlite%' "
+                             "ORDER BY name")))
+    ThrowSql(q, QString());
+  QStringList out;
+  while (q.next()) out << q.value(0).toString();
+  return out;
+}
+
+TableDef Database::Definition(const QString &folder, const QString &name) {
+  const QString table = SqlTableName(name);
+  auto f = AcquireFolder(folder, false);
+  return ReadDefinition(*f, table);
+}
+
+QString Database::IntegrityCheck(const QString &folder) {
+  auto f = AcquireFolder(folder, false);
+  QSqlQuery q(f->db);
+  if (!q.exec(QStringLiteral("PRAGMA integrity_check")) || !q.next()) return q.lastError().text();
+  return q.value(0).toString();
+}
+
+void Database::Release(const QString &folder) {
+  const QString key = FolderKey(folder);
+  auto &all = Folders();
+  auto it = all.find(key);
+  if (it == all.end()) return;
+  if (it->use_count() > 1 || (*it)->txDepth > 0) return;  // still in use
+  const QString conn = (*it)->connection;
+  (*it)->statements.clear();
+  (*it)->db.close();
+  (*it)->db = QSqlDatabase();
+  all.erase(it);
+  QSqlDatabase::removeDatabase(conn);
+}
+
+QSqlDatabase Database::Connection(const QString &folder) { return AcquireFolder(folder, false)->db; }
+
+// ---- Transaction ------------------------------------------------------------------------------
+
+struct Transaction::Impl {
+  std::shared_ptr<Folder> f;
+  int level = 0;  // 1 = outermost
+  bool done = false;
+};
+
+Transaction::Transaction(const QString &folder) : d_(std::make_unique<Impl>()) {
+  d_->f = AcquireFolder(folder, true);
+  Folder &f = *d_->f;
+  d_->level = f.txDepth + 1;
+  // IMMEDIATE takes the write lock now, so a save never fails half-way because another
+  // station began writing after it had read.
+  const QString sql = d_->level == 1 ? QStringLiteral("BEGIN IMMEDIATE")
+                                     : QStringLiteral("SAVEPOINT tarsel_%1").arg(d_->level);
+  QSqlQuery q(f.db);
+  if (!q.exec(sql)) ThrowSql(q, QString());
+  f.txDepth = d_->level;
+  if (d_->level == 1) f.txFailed = false;
+}
+
+Transaction::~Transaction() {
+  if (!d_->done) {
+    try {
+      rollback();
+    } catch (...) {
+    }
+  }
+}
+
+void Transaction::commit() {
+  if (d_->done) return;
+  Folder &f = *d_->f;
+  if (f.txDepth != d_->level)
+    throw DataError(err::Other, QStringLiteral("Transacciones anidadas terminadas fuera de orden"));
+  QSqlQuery q(f.db);
+  if (d_->level == 1) {
+    if (f.txFailed) {
+      rollback();
+      throw DataError(err::Other, QStringLiteral("Una transacción interna fue revertida"));
+    }
+    if (!q.exec(QStringLiteral("COMMIT"))) {
+      const QSqlError failed = q.lastError();
+      rollback();
+      ThrowSqlError(failed, QString());
+    }
+    f.heldUntilCommit.clear();
+  } else if (!q.exec(QStringLiteral("RELEASE tarsel_%1").arg(d_->level))) {
+    ThrowSql(q, QString());
+  }
+  f.txDepth = d_->level - 1;
+  d_->done = true;
+}
+
+void Transaction::rollback() {
+  if (d_->done) return;
+  Folder &f = *d_->f;
+  d_->done = true;
+  f.txDepth = d_->level - 1;
+  QSqlQuery q(f.db);
+  if (d_->level == 1) {
+    q.exec(QStringLiteral("ROLLBACK"));
+    f.heldUntilCommit.clear();
+    f.txFailed = false;
+  } else {
+    q.exec(QStringLiteral("ROLLBACK TO tarsel_%1").arg(d_->level));
+    q.exec(QStringLiteral("RELEASE tarsel_%1").arg(d_->level));
+  }
+}
+
+bool Transaction::Active(const QString &folder) {
+  auto &all = Folders();
+  auto it = all.find(FolderKey(folder));
+  return it != all.end() && (*it)->txDepth > 0;
+}
+
+}  // namespace plat

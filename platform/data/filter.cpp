@@ -1,0 +1,304 @@
+// Record filters in the engine's expression syntax, compiled to a parameterised WHERE fragment.
+//
+//   expr    := and ("or" and)*
+//   and     := not ("and" not)*
+//   not     := "not" not | "(" expr ")" | compare
+//   compare := operand [op operand]        op: = <> != < > <= >=
+//   operand := [Field name] | FieldName | 'text' | "text" | number | null
+//
+// A text constant compared with = or <> that ends in "*" matches every value that starts with
+// the text before it (the engine's partial compare). Blank text fields compare as ''. Field
+// names match without regard to case. Nothing of the expression reaches the SQL text except
+// the quoted names of the table's own fields; every constant is a bound parameter.
+#include "platform/data/internal.h"
+
+namespace plat {
+
+QString FilterQuote(const QString &text) {
+  QString s = text;
+  s.replace(QLatin1Char('\''), QStringLiteral("''"));
+  return QLatin1Char('\'') + s + QLatin1Char('\'');
+}
+
+namespace data {
+
+
+
+namespace {
+
+enum class Tok { End, Field, String, Number, Null, LParen, RParen, Op, And, Or, Not, Is };
+
+struct Token {
+  Tok kind = Tok::End;
+  QString text;
+  int pos = 0;
+};
+
+struct Operand {
+  enum Kind { Field, Constant, Null } kind = Constant;
+  int field = -1;
+  QString text;  // constant as written
+  bool isNumber = false;
+};
+
+class Compiler {
+ public:
+  Compiler(const QString &src, const TableDef &def) : src_(src), def_(def) { advance(); }
+
+  CompiledFilter run() {
+    CompiledFilter out;
+    if (tok_.kind == Tok::End) return out;
+    out.sql = parseOr();
+    if (tok_.kind != Tok::End) fail(QStringLiteral("texto inesperado"));
+    out.binds = binds_;
+    return out;
+  }
+
+ private:
+  [[noreturn]] void fail(const QString &why) const {
+    throw DataError(err::BadFilter,
+                    QStringLiteral("Filtro inválido (%1, posición %2): %3").arg(why).arg(tok_.pos + 1).arg(src_));
+  }
+
+  static bool identChar(QChar c) {
+    return c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('.') || c == QLatin1Char('%');
+  }
+
+  void advance() {
+    while (i_ < src_.size() && src_[i_].isSpace()) ++i_;
+    tok_ = Token{};
+    tok_.pos = int(i_);
+    if (i_ >= src_.size()) return;
+    const QChar c = src_[i_];
+    if (c == QLatin1Char('(')) { ++i_; tok_.kind = Tok::LParen; return; }
+    if (c == QLatin1Char(')')) { ++i_; tok_.kind = Tok::RParen; return; }
+    if (c == QLatin1Char('[')) {
+      const qsizetype end = src_.indexOf(QLatin1Char(']'), i_ + 1);
+      if (end < 0) fail(QStringLiteral("falta ']'"));
+      tok_.kind = Tok::Field;
+      tok_.text = src_.mid(i_ + 1, end - i_ - 1);
+      i_ = end + 1;
+      return;
+    }
+    if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
+      QString s;
+      qsizetype j = i_ + 1;
+      for (;;) {
+        if (j >= src_.size()) fail(QStringLiteral("texto sin cerrar"));
+        if (src_[j] == c) {
+          if (j + 1 < src_.size() && src_[j + 1] == c) {  // doubled quote
+            s += c;
+            j += 2;
+            continue;
+          }
+          break;
+        }
+        s += src_[j++];
+      }
+      i_ = j + 1;
+      tok_.kind = Tok::String;
+      tok_.text = s;
+      return;
+    }
+    if (c == QLatin1Char('<') || c == QLatin1Char('>') || c == QLatin1Char('=') || c == QLatin1Char('!')) {
+      QString op(c);
+      ++i_;
+      if (i_ < src_.size() && (src_[i_] == QLatin1Char('=') || (c == QLatin1Char('<') && src_[i_] == QLatin1Char('>')))) {
+        op += src_[i_];
+        ++i_;
+      }
+      if (op == QLatin1String("!")) fail(QStringLiteral("operador desconocido"));
+      if (op == QLatin1String("!=")) op = QStringLiteral("<>");
+      if (op == QLatin1String("==")) op = QStringLiteral("=");
+      tok_.kind = Tok::Op;
+      tok_.text = op;
+      return;
+    }
+    if (c.isDigit() || ((c == QLatin1Char('-') || c == QLatin1Char('.')) && i_ + 1 < src_.size() &&
+                        src_[i_ + 1].isDigit())) {
+      qsizetype j = i_ + 1;
+      while (j < src_.size() && (src_[j].isDigit() || src_[j] == QLatin1Char('.'))) ++j;
+      tok_.kind = Tok::Number;
+      tok_.text = src_.mid(i_, j - i_);
+      i_ = j;
+      return;
+    }
+    if (identChar(c)) {
+      qsizetype j = i_;
+      while (j < src_.size() && identChar(src_[j])) ++j;
+      const QString w = src_.mid(i_, j - i_);
+      i_ = j;
+      const QString lw = w.toLower();
+      if (lw == QLatin1String("and")) tok_.kind = Tok::And;
+      else if (lw == QLatin1String("or")) tok_.kind = Tok::Or;
+      else if (lw == QLatin1String("not")) tok_.kind = Tok::Not;
+      else if (lw == QLatin1String("null")) tok_.kind = Tok::Null;
+      else if (lw == QLatin1String("is")) tok_.kind = Tok::Is;
+      else tok_.kind = Tok::Field;
+      tok_.text = w;
+      return;
+    }
+    fail(QStringLiteral("carácter inesperado"));
+  }
+
+  QString parseOr() {
+    QString s = parseAnd();
+    while (tok_.kind == Tok::Or) {
+      advance();
+      s = QStringLiteral("(%1 OR %2)").arg(s, parseAnd());
+    }
+    return s;
+  }
+
+  QString parseAnd() {
+    QString s = parseNot();
+    while (tok_.kind == Tok::And) {
+      advance();
+      s = QStringLiteral("(%1 AND %2)").arg(s, parseNot());
+    }
+    return s;
+  }
+
+  QString parseNot() {
+    if (tok_.kind == Tok::Not) {
+      advance();
+      return QStringLiteral("(NOT %1)").arg(parseNot());
+    }
+    if (tok_.kind == Tok::LParen) {
+      advance();
+      QString s = parseOr();
+      if (tok_.kind != Tok::RParen) fail(QStringLiteral("falta ')'"));
+      advance();
+      return s;
+    }
+    return parseCompare();
+  }
+
+  Operand parseOperand() {
+    Operand o;
+    switch (tok_.kind) {
+      case Tok::Field: {
+        const QString n = tok_.text.trimmed();
+        for (int k = 0; k < def_.fields.size(); ++k)
+          if (def_.fields[k].name.compare(n, Qt::CaseInsensitive) == 0) o.field = k;
+        if (o.field < 0) fail(QStringLiteral("campo desconocido '%1'").arg(n));
+        o.kind = Operand::Field;
+        break;
+      }
+      case Tok::String: o.kind = Operand::Constant; o.text = tok_.text; break;
+      case Tok::Number: o.kind = Operand::Constant; o.text = tok_.text; o.isNumber = true; break;
+      case Tok::Null: o.kind = Operand::Null; break;
+      default: fail(QStringLiteral("se esperaba un campo o un valor"));
+    }
+    advance();
+    return o;
+  }
+
+  QString column(int k) const { return QuoteIdent(def_.fields[k].name); }
+  bool isText(int k) const {
+    return def_.fields[k].type == FieldType::String || def_.fields[k].type == FieldType::Memo;
+  }
+  // Blank text reads as '' so that comparisons treat null and empty alike.
+  QString valueExpr(int k) const {
+    return isText(k) ? QStringLiteral("IFNULL(%1, '')").arg(column(k)) : column(k);
+  }
+
+  QString bindFor(int k, const QString &text) {
+    const FieldDef &f = def_.fields[k];
+    if (isText(k)) {
+      binds_ << text;  // compared as written, not cut to the field size
+    } else {
+      try {
+        const QVariant v = ToStorage(f, text);
+        binds_ << v;
+      } catch (const DataError &) {
+        fail(QStringLiteral("valor '%1' inválido para %2").arg(text, f.name));
+      }
+    }
+    return QStringLiteral("?");
+  }
+
+  static QString flip(const QString &op) {
+    if (op == QLatin1String("<")) return QStringLiteral(">");
+    if (op == QLatin1String(">")) return QStringLiteral("<");
+    if (op == QLatin1String("<=")) return QStringLiteral(">=");
+    if (op == QLatin1String(">=")) return QStringLiteral("<=");
+    return op;
+  }
+
+  QString parseCompare() {
+    Operand a = parseOperand();
+    if (tok_.kind == Tok::Is) {  // field is [not] null
+      advance();
+      bool neg = false;
+      if (tok_.kind == Tok::Not) {
+        neg = true;
+        advance();
+      }
+      if (tok_.kind != Tok::Null || a.kind != Operand::Field) fail(QStringLiteral("se esperaba 'null'"));
+      advance();
+      return nullTest(a.field, neg);
+    }
+    if (tok_.kind != Tok::Op) {
+      // A lone field is true when not blank and not zero/false.
+      if (a.kind != Operand::Field) fail(QStringLiteral("se esperaba un operador"));
+      return QStringLiteral("(%1 IS NOT NULL AND %1 <> '' AND %1 <> 0)").arg(column(a.field));
+    }
+    QString op = tok_.text;
+    advance();
+    Operand b = parseOperand();
+    if (a.kind != Operand::Field && b.kind == Operand::Field) {
+      std::swap(a, b);
+      op = flip(op);
+    }
+    if (a.kind != Operand::Field) fail(QStringLiteral("la comparación necesita un campo"));
+    if (op == QLatin1String("<>")) return QStringLiteral("(NOT %1)").arg(compare(a, QStringLiteral("="), b));
+    return compare(a, op, b);
+  }
+
+  QString nullTest(int k, bool negate) const {
+    const QString base = isText(k) ? QStringLiteral("(%1 IS NULL OR %1 = '')").arg(column(k))
+                                   : QStringLiteral("(%1 IS NULL)").arg(column(k));
+    return negate ? QStringLiteral("(NOT %1)").arg(base) : base;
+  }
+
+  // Always answers true or false (never null), so that NOT works as the user expects.
+  QString compare(const Operand &a, const QString &op, const Operand &b) {
+    const int k = a.field;
+    if (b.kind == Operand::Null) {
+      if (op != QLatin1String("=")) fail(QStringLiteral("null solo admite = y <>"));
+      return nullTest(k, false);
+    }
+    if (b.kind == Operand::Field) {
+      return QStringLiteral("IFNULL(%1 %2 %3, 0)").arg(valueExpr(k), op, valueExpr(b.field));
+    }
+    if (isText(k)) {
+      if (op == QLatin1String("=") && b.text.isEmpty()) return nullTest(k, false);
+      if (op == QLatin1String("=") && b.text.endsWith(QLatin1Char('*'))) {
+        const QString prefix = b.text.left(b.text.size() - 1);
+        if (prefix.isEmpty()) return QStringLiteral("1");
+        binds_ << prefix;
+        return QStringLiteral("(substr(IFNULL(%1, ''), 1, %2) = ?)").arg(column(k)).arg(prefix.size());
+      }
+      binds_ << b.text;
+      return QStringLiteral("(IFNULL(%1, '') %2 ?)").arg(column(k), op);
+    }
+    const QString mark = bindFor(k, b.text);
+    return QStringLiteral("IFNULL(%1 %2 %3, 0)").arg(column(k), op, mark);
+  }
+
+  const QString &src_;
+  const TableDef &def_;
+  qsizetype i_ = 0;
+  Token tok_;
+  QVariantList binds_;
+};
+
+}  // namespace
+
+CompiledFilter CompileFilter(const QString &expression, const TableDef &def) {
+  return Compiler(expression, def).run();
+}
+
+}  // namespace data
+}  // namespace plat

@@ -1,0 +1,1132 @@
+#include <QLocale>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <cmath>
+
+#include "platform/data/internal.h"
+
+namespace plat {
+
+using namespace data;
+
+namespace {
+
+struct Row {
+  qint64 id = 0;
+  QVector<QVariant> v;
+};
+
+struct Sql {
+  QString text;
+  QVariantList binds;
+  void add(const QString &cond, const QVariantList &b = {}) {
+    if (cond.isEmpty()) return;
+    text += text.isEmpty() ? cond : QStringLiteral(" AND ") + cond;
+    binds += b;
+  }
+};
+
+QString FormatFloat(double d) {
+  if (d == 0) return QStringLiteral("0");
+  QString s = QString::number(d, 'g', 15);
+  const int e = s.indexOf(QLatin1Char('e'));
+  if (e >= 0) {  // 1e+20 -> 1E20, 1.5e-05 -> 1.5E-5
+    QString mant = s.left(e), exp = s.mid(e + 1);
+    const bool neg = exp.startsWith(QLatin1Char('-'));
+    exp.remove(0, (exp.startsWith(QLatin1Char('-')) || exp.startsWith(QLatin1Char('+'))) ? 1 : 0);
+    while (exp.size() > 1 && exp.startsWith(QLatin1Char('0'))) exp.remove(0, 1);
+    s = mant + QLatin1Char('E') + (neg ? QStringLiteral("-") : QString()) + exp;
+  }
+  return s;
+}
+
+bool ParseFloat(QString s, double *out) {
+  s = s.trimmed();
+  if (!s.contains(QLatin1Char('.'))) s.replace(QLatin1Char(','), QLatin1Char('.'));
+  else s.remove(QLatin1Char(','));
+  bool ok = false;
+  *out = QLocale::c().toDouble(s, &ok);
+  return ok;
+}
+
+QDate ParseDate(const QString &text) {
+  const QString s = text.trimmed().section(QLatin1Char(' '), 0, 0).section(QLatin1Char('T'), 0, 0);
+  for (const char *fmt : {"dd/MM/yyyy", "d/M/yyyy", "yyyy-MM-dd", "dd-MM-yyyy", "d/M/yy"}) {
+    QDate d = QDate::fromString(s, QLatin1String(fmt));
+    if (d.isValid()) {
+      if (QLatin1String(fmt) == QLatin1String("d/M/yy") && d.year() < 1950) d = d.addYears(100);
+      return d;
+    }
+  }
+  return {};
+}
+
+QTime ParseTime(const QString &text) {
+  const QString s = text.trimmed();
+  for (const char *fmt : {"HH:mm:ss", "H:mm:ss", "HH:mm:ss.zzz", "HH:mm", "H:mm", "h:mm:ss AP", "h:mm AP"}) {
+    const QTime t = QTime::fromString(s, QLatin1String(fmt));
+    if (t.isValid()) return t;
+  }
+  return {};
+}
+
+QDateTime ParseDateTime(const QString &text) {
+  const QString s = text.trimmed();
+  QDateTime dt = QDateTime::fromString(s, Qt::ISODate);
+  if (dt.isValid()) return dt;
+  const QDate d = ParseDate(s);
+  if (!d.isValid()) return {};
+  const int sp = s.indexOf(QLatin1Char(' '));
+  QTime t(0, 0);
+  if (sp > 0) {
+    t = ParseTime(s.mid(sp + 1));
+    if (!t.isValid()) return {};
+  }
+  return QDateTime(d, t);
+}
+
+[[noreturn]] void BadValue(const FieldDef &f, const QVariant &v) {
+  throw DataError(err::Other, QStringLiteral("'%1' no es un valor válido para el campo %2")
+                                  .arg(v.toString(), f.name));
+}
+
+}  // namespace
+
+namespace data {
+// What the database keeps for a value given by the program.
+QVariant ToStorage(const FieldDef &f, const QVariant &v) {
+  if (!v.isValid() || v.isNull()) return QVariant();
+  const int tid = v.typeId();
+  const bool isStr = tid == QMetaType::QString;
+  if (isStr && v.toString().isEmpty()) return QVariant();
+  switch (f.type) {
+    case FieldType::String:
+    case FieldType::Memo: {
+      QString s;
+      if (tid == QMetaType::Double || tid == QMetaType::Float) s = FormatFloat(v.toDouble());
+      else if (tid == QMetaType::QDate) s = v.toDate().toString(QStringLiteral("dd/MM/yyyy"));
+      else if (tid == QMetaType::Bool) s = v.toBool() ? QStringLiteral("True") : QStringLiteral("False");
+      else s = v.toString();
+      if (f.type == FieldType::String && f.size > 0 && s.size() > f.size) s.truncate(f.size);
+      if (s.isEmpty()) return QVariant();
+      return s;
+    }
+    case FieldType::Float: {
+      double d = 0;
+      if (isStr) {
+        if (!ParseFloat(v.toString(), &d)) BadValue(f, v);
+      } else {
+        bool ok = false;
+        d = v.toDouble(&ok);
+        if (!ok) BadValue(f, v);
+      }
+      return d;
+    }
+    case FieldType::SmallInt:
+    case FieldType::Integer:
+    case FieldType::AutoInc: {
+      qint64 n = 0;
+      if (isStr) {
+        bool ok = false;
+        n = v.toString().trimmed().toLongLong(&ok);
+        if (!ok) {
+          double d = 0;
+          if (!ParseFloat(v.toString(), &d)) BadValue(f, v);
+          n = qRound64(d);
+        }
+      } else if (tid == QMetaType::Double || tid == QMetaType::Float) {
+        n = qRound64(v.toDouble());
+      } else {
+        bool ok = false;
+        n = v.toLongLong(&ok);
+        if (!ok) BadValue(f, v);
+      }
+      return n;
+    }
+    case FieldType::Boolean: {
+      if (isStr) {
+        const QChar c = v.toString().trimmed().at(0).toUpper();
+        return (c == QLatin1Char('T') || c == QLatin1Char('Y') || c == QLatin1Char('S') || c == QLatin1Char('1'))
+                   ? 1 : 0;
+      }
+      return v.toBool() ? 1 : 0;
+    }
+    case FieldType::Date: {
+      QDate d;
+      if (tid == QMetaType::QDate) d = v.toDate();
+      else if (tid == QMetaType::QDateTime) d = v.toDateTime().date();
+      else if (isStr) d = ParseDate(v.toString());
+      if (!d.isValid()) BadValue(f, v);
+      return d.toString(QStringLiteral("yyyy-MM-dd"));
+    }
+    case FieldType::Time: {
+      QTime t;
+      if (tid == QMetaType::QTime) t = v.toTime();
+      else if (tid == QMetaType::QDateTime) t = v.toDateTime().time();
+      else if (isStr) t = ParseTime(v.toString());
+      if (!t.isValid()) BadValue(f, v);
+      return t.toString(QStringLiteral("HH:mm:ss"));
+    }
+    case FieldType::DateTime: {
+      QDateTime dt;
+      if (tid == QMetaType::QDateTime) dt = v.toDateTime();
+      else if (tid == QMetaType::QDate) dt = QDateTime(v.toDate(), QTime(0, 0));
+      else if (isStr) dt = ParseDateTime(v.toString());
+      if (!dt.isValid()) BadValue(f, v);
+      return dt.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    }
+    case FieldType::Graphic:
+    case FieldType::Blob: {
+      const QByteArray b = isStr ? v.toString().toUtf8() : v.toByteArray();
+      if (b.isEmpty()) return QVariant();
+      return b;
+    }
+  }
+  return v;
+}
+}  // namespace data
+
+// ---------------------------------------------------------------------------------------------
+
+struct Table::Impl {
+  Table *q;
+  QString folderPath, name, index;
+  bool exclusive = false;
+
+  std::shared_ptr<Folder> f;
+  std::unique_ptr<FileLock> tableLock;
+  QString sqlTable, qTable, selectList;
+  TableDef def;
+  QHash<QString, int> byName, byLowerName;
+  State state = State::Inactive;
+
+  // current index
+  int indexPos = -1;
+  QList<int> keyPos;
+  QStringList keyExpr;  // column with its collation
+  bool keyDesc = false;
+
+  // view
+  std::vector<Row> buf;
+  int cur = -1;
+  bool atEof = true, atBof = true;
+  int pageSize = 32;
+
+  // editing
+  QVector<QVariant> editRow;
+  QVector<bool> dirty;
+  qint64 editId = 0;
+  std::unique_ptr<FileLock> recordLock;
+  Row beforeInsert;
+  bool hadRecordBeforeInsert = false;
+
+  // restrictions
+  bool hasRange = false;
+  QVariantList rangeStart, rangeEnd;
+  QString filterText;
+  bool filterOn = false;
+  CompiledFilter compiledFilter;
+  QPointer<Table> master;
+  QStringList masterFields;
+  QVariantList masterValues;
+  bool masterEmpty = false;
+  QList<QPointer<Table>> details;
+
+  explicit Impl(Table *t) : q(t) {}
+
+  void requireOpen() const {
+    if (state == State::Inactive)
+      throw DataError(err::NotOpen, QStringLiteral("La tabla %1 no está abierta").arg(name), name);
+  }
+  bool hasRecord() const { return cur >= 0 && cur < int(buf.size()); }
+  const Row &row() const { return buf[size_t(cur)]; }
+
+  void resolveIndex(const QString &ixName) {
+    int pos = -1;
+    for (int i = 0; i < def.indexes.size(); ++i) {
+      const IndexDef &ix = def.indexes[i];
+      if (ixName.isEmpty() ? (ix.options & ixPrimary) != 0 : ix.name.compare(ixName, Qt::CaseInsensitive) == 0) {
+        pos = i;
+        break;
+      }
+    }
+    if (pos < 0 && !ixName.isEmpty())
+      throw DataError(err::NoSuchIndex, QStringLiteral("La tabla %1 no tiene el índice '%2'").arg(name, ixName),
+                      name);
+    indexPos = pos;
+    keyPos.clear();
+    keyExpr.clear();
+    keyDesc = false;
+    if (pos < 0) return;
+    const IndexDef &ix = def.indexes[pos];
+    keyDesc = ix.options & ixDescending;
+    for (const QString &fn : ix.fields) {
+      const int p = byLowerName.value(fn.toLower(), -1);
+      if (p < 0) throw DataError(err::IndexDamaged, QStringLiteral("Índice dañado en %1").arg(name), name);
+      keyPos << p;
+      QString e = QuoteIdent(def.fields[p].name);
+      if (ix.options & ixCaseInsensitive) e += QStringLiteral(" COLLATE ") + QLatin1String(kCollation);
+      keyExpr << e;
+    }
+  }
+
+  QVariant keyStorage(int i, const QVariant &v) const { return ToStorage(def.fields[keyPos[i]], v); }
+
+  // ---- predicates over the index key (NULL sorts first in ascending order) ----
+
+  // Rows strictly after value v in column i, in the given direction.
+  void after(Sql &s, int i, const QVariant &v, bool asc) const {
+    if (asc)
+      s.text += QStringLiteral("((? IS NULL AND %1 IS NOT NULL) OR %1 > ?)").arg(keyExpr[i]);
+    else
+      s.text += QStringLiteral("((? IS NOT NULL AND %1 IS NULL) OR %1 < ?)").arg(keyExpr[i]);
+    s.binds << v << v;
+  }
+  bool colAsc(bool forward) const { return keyDesc ? !forward : forward; }
+
+  // Leading-column hint so the index can seek instead of scanning.
+  QString seekHint(const QVariant &v, bool asc, QVariantList &b) const {
+    if (keyExpr.isEmpty()) return {};
+    if (v.isNull()) return asc ? QString() : QStringLiteral("%1 IS NULL").arg(keyExpr[0]);
+    b << v;
+    return QStringLiteral("%1 %2 ?").arg(keyExpr[0], asc ? QStringLiteral(">=") : QStringLiteral("<="));
+  }
+
+  // Rows after (row r) in iteration order.
+  Sql afterRow(const Row &r, bool forward) const {
+    Sql s;
+    QVariantList hb;
+    const QVariant v0 = keyExpr.isEmpty() ? QVariant() : r.v[keyPos[0]];
+    const QString hint = seekHint(v0, colAsc(forward), hb);
+    Sql p;
+    int open = 0;
+    for (int i = 0; i < keyExpr.size(); ++i) {
+      const QVariant v = r.v[keyPos[i]];
+      p.text += QLatin1Char('(');
+      after(p, i, v, colAsc(forward));
+      p.text += QStringLiteral(" OR (%1 IS ? AND ").arg(keyExpr[i]);
+      p.binds << v;
+      ++open;
+    }
+    p.text += forward ? QStringLiteral("rowid > ?") : QStringLiteral("rowid < ?");
+    p.binds << r.id;
+    for (int i = 0; i < open; ++i) p.text += QStringLiteral("))");
+    s.add(hint, hb);
+    s.add(QLatin1Char('(') + p.text + QLatin1Char(')'), p.binds);
+    return s;
+  }
+
+  // Rows whose first n key columns are >= (forward) or <= (backward) the values.
+  Sql keyAtLeast(const QVariantList &vals, bool forward) const {
+    Sql s;
+    const int n = qMin(int(vals.size()), int(keyExpr.size()));
+    if (n == 0) return s;
+    QVariantList hb;
+    const QString hint = seekHint(vals[0], colAsc(forward), hb);
+    Sql p;
+    for (int i = 0; i < n; ++i) {
+      p.text += QLatin1Char('(');
+      after(p, i, vals[i], colAsc(forward));
+      if (i == n - 1) {
+        p.text += QStringLiteral(" OR %1 IS ?").arg(keyExpr[i]);
+        p.binds << vals[i];
+      } else {
+        p.text += QStringLiteral(" OR (%1 IS ? AND ").arg(keyExpr[i]);
+        p.binds << vals[i];
+      }
+    }
+    for (int i = 0; i < n; ++i) p.text += (i == n - 1) ? QStringLiteral(")") : QStringLiteral("))");
+    s.add(hint, hb);
+    s.add(p.text, p.binds);
+    return s;
+  }
+
+  Sql keyEquals(const QVariantList &vals) const {
+    Sql s;
+    for (int i = 0; i < vals.size() && i < keyExpr.size(); ++i)
+      s.add(QStringLiteral("%1 IS ?").arg(keyExpr[i]), {vals[i]});
+    return s;
+  }
+
+  QVariantList storageKey(const QVariantList &vals) const {
+    if (vals.size() > keyPos.size())
+      throw DataError(err::Other, QStringLiteral("Demasiados valores para el índice de %1").arg(name), name);
+    QVariantList out;
+    for (int i = 0; i < vals.size(); ++i) out << keyStorage(i, vals[i]);
+    return out;
+  }
+
+  Sql restriction() const {
+    Sql s;
+    if (masterEmpty) {
+      s.add(QStringLiteral("0"));
+      return s;
+    }
+    if (master) s.add(keyEquals(masterValues).text, keyEquals(masterValues).binds);
+    if (hasRange) {
+      const Sql lo = keyAtLeast(rangeStart, true), hi = keyAtLeast(rangeEnd, false);
+      s.add(lo.text, lo.binds);
+      s.add(hi.text, hi.binds);
+    }
+    if (filterOn && !compiledFilter.sql.isEmpty())
+      s.add(QLatin1Char('(') + compiledFilter.sql + QLatin1Char(')'), compiledFilter.binds);
+    return s;
+  }
+
+  QString orderBy(bool forward) const {
+    QStringList parts;
+    const bool asc = colAsc(forward);
+    for (const QString &e : keyExpr) parts << e + (asc ? QStringLiteral(" ASC") : QStringLiteral(" DESC"));
+    parts << (forward ? QStringLiteral("rowid ASC") : QStringLiteral("rowid DESC"));
+    return parts.join(QStringLiteral(", "));
+  }
+
+  QSqlQuery &run(const QString &sql, const QVariantList &binds) {
+    QSqlQuery &query = f->prepared(sql);
+    for (int i = 0; i < binds.size(); ++i) query.bindValue(i, binds[i]);
+    if (!query.exec()) {
+      const QSqlError failed = query.lastError();
+      query.finish();
+      ThrowSqlError(failed, name);
+    }
+    return query;
+  }
+
+  std::vector<Row> readRows(QSqlQuery &query) {
+    std::vector<Row> rows;
+    const int n = def.fields.size();
+    while (query.next()) {
+      Row r;
+      r.id = query.value(0).toLongLong();
+      r.v.resize(n);
+      for (int i = 0; i < n; ++i) r.v[i] = query.value(i + 1);
+      rows.push_back(std::move(r));
+    }
+    query.finish();
+    return rows;
+  }
+
+  std::vector<Row> fetch(const Sql &extra, bool forward, int limit) {
+    Sql w = restriction();
+    w.add(extra.text, extra.binds);
+    const QString sql = QStringLiteral("SELECT %1 FROM %2%3 ORDER BY %4 LIMIT %5")
+                            .arg(selectList, qTable,
+                                 w.text.isEmpty() ? QString() : QStringLiteral(" WHERE ") + w.text,
+                                 orderBy(forward))
+                            .arg(limit);
+    return readRows(run(sql, w.binds));
+  }
+
+  bool readById(qint64 id, Row *out) {
+    const QString sql = QStringLiteral("SELECT %1 FROM %2 WHERE rowid = ?").arg(selectList, qTable);
+    auto rows = readRows(run(sql, {id}));
+    if (rows.empty()) return false;
+    *out = std::move(rows.front());
+    return true;
+  }
+
+  void setSingle(Row r) {
+    buf.clear();
+    buf.push_back(std::move(r));
+    cur = 0;
+    atEof = atBof = false;
+    pageSize = 32;
+  }
+
+  void setEmpty() {
+    buf.clear();
+    cur = -1;
+    atEof = atBof = true;
+  }
+
+  void scrolled() {
+    emit q->afterScroll();
+    for (const auto &d : std::as_const(details))
+      if (d) d->d_->syncMaster();
+  }
+
+  void syncMaster() {
+    masterValues.clear();
+    masterEmpty = false;
+    if (!master) return;
+    Impl &m = *master->d_;
+    if (m.state == State::Inactive || (!m.hasRecord() && m.state != State::Insert)) {
+      masterEmpty = true;
+    } else {
+      for (int i = 0; i < masterFields.size(); ++i) {
+        const int mp = m.fieldPos(masterFields[i]);
+        if (mp < 0) throw DataError(err::NoSuchField, QStringLiteral("Campo desconocido: %1").arg(masterFields[i]));
+        const QVariant v = m.value(mp);
+        masterValues << (i < keyPos.size() ? keyStorage(i, v) : v);
+      }
+    }
+    if (state != State::Inactive) {
+      if (state == State::Edit || state == State::Insert) cancel();
+      first();
+    }
+  }
+
+  int fieldPos(const QString &n) const {
+    auto it = byName.find(n);
+    if (it != byName.end()) return *it;
+    return byLowerName.value(n.toLower(), -1);
+  }
+
+  QVariant value(int pos) const {
+    if (state == State::Edit || state == State::Insert) return editRow[pos];
+    if (!hasRecord()) return QVariant();
+    return row().v[pos];
+  }
+
+  // ---- moves ----
+
+  void browseMode() {
+    requireOpen();
+    if (state == State::Edit || state == State::Insert) post();
+  }
+
+  void first() {
+    browseMode();
+    auto rows = fetch({}, true, 32);
+    if (rows.empty()) {
+      setEmpty();
+    } else {
+      buf = std::move(rows);
+      cur = 0;
+      atBof = true;
+      atEof = false;
+    }
+    pageSize = 32;
+    scrolled();
+  }
+
+  void last() {
+    browseMode();
+    auto rows = fetch({}, false, 32);
+    if (rows.empty()) {
+      setEmpty();
+    } else {
+      std::reverse(rows.begin(), rows.end());
+      buf = std::move(rows);
+      cur = int(buf.size()) - 1;
+      atEof = true;
+      atBof = false;
+    }
+    pageSize = 32;
+    scrolled();
+  }
+
+  bool step(bool forward) {
+    browseMode();
+    if (!hasRecord()) {
+      atEof = atBof = true;
+      return false;
+    }
+    if (forward) atBof = false;
+    else atEof = false;
+    const int nextIdx = cur + (forward ? 1 : -1);
+    if (nextIdx >= 0 && nextIdx < int(buf.size())) {
+      cur = nextIdx;
+      scrolled();
+      return true;
+    }
+    pageSize = qMin(pageSize * 2, 512);
+    auto rows = fetch(afterRow(row(), forward), forward, pageSize);
+    if (rows.empty()) {
+      if (forward) atEof = true;
+      else atBof = true;
+      return false;
+    }
+    if (!forward) std::reverse(rows.begin(), rows.end());
+    buf = std::move(rows);
+    cur = forward ? 0 : int(buf.size()) - 1;
+    scrolled();
+    return true;
+  }
+
+  // ---- editing ----
+
+  void lockCurrent() {
+    const qint64 off = RecordLockOffset(sqlTable, row().id);
+    std::unique_ptr<FileLock> lock = f->takeHeld(off);
+    if (!lock) lock = FileLock::TryLock(f->lockPath, off, true);
+    if (!lock)
+      throw DataError(err::RecordLocked, QStringLiteral("Registro bloqueado por otro usuario (%1)").arg(name), name);
+    recordLock = std::move(lock);
+  }
+
+  void dropLock() { f->releaseOrHold(std::move(recordLock)); }
+
+  void edit() {
+    requireOpen();
+    if (state == State::Edit || state == State::Insert) return;
+    if (!hasRecord()) {
+      startInsert();
+      return;
+    }
+    lockCurrent();
+    Row fresh;
+    bool found = false;
+    try {
+      found = readById(row().id, &fresh);
+    } catch (...) {
+      dropLock();
+      throw;
+    }
+    if (!found) {
+      dropLock();
+      throw DataError(err::RecordDeleted, QStringLiteral("El registro fue eliminado por otro usuario"), name);
+    }
+    buf[size_t(cur)] = fresh;
+    editRow = fresh.v;
+    dirty = QVector<bool>(def.fields.size(), false);
+    editId = fresh.id;
+    state = State::Edit;
+  }
+
+  void startInsert() {
+    browseMode();
+    hadRecordBeforeInsert = hasRecord();
+    if (hadRecordBeforeInsert) beforeInsert = row();
+    editRow = QVector<QVariant>(def.fields.size());
+    dirty = QVector<bool>(def.fields.size(), false);
+    editId = 0;
+    state = State::Insert;
+    if (master && !masterEmpty) {
+      for (int i = 0; i < masterValues.size() && i < keyPos.size(); ++i) {
+        editRow[keyPos[i]] = masterValues[i];
+        dirty[keyPos[i]] = true;
+      }
+    }
+  }
+
+  void post() {
+    requireOpen();
+    if (state != State::Edit && state != State::Insert) return;
+    qint64 id = editId;
+    if (state == State::Insert) {
+      QStringList cols, marks;
+      QVariantList binds;
+      for (int i = 0; i < def.fields.size(); ++i) {
+        if (editRow[i].isNull()) continue;
+        cols << QuoteIdent(def.fields[i].name);
+        marks << QStringLiteral("?");
+        binds << editRow[i];
+      }
+      const QString sql = cols.isEmpty()
+                              ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(qTable)
+                              : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                    .arg(qTable, cols.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
+      QSqlQuery &query = run(sql, binds);
+      id = query.lastInsertId().toLongLong();
+      query.finish();
+    } else {
+      QStringList sets;
+      QVariantList binds;
+      for (int i = 0; i < def.fields.size(); ++i) {
+        if (!dirty[i]) continue;
+        sets << QuoteIdent(def.fields[i].name) + QStringLiteral(" = ?");
+        binds << editRow[i];
+      }
+      if (!sets.isEmpty()) {
+        binds << id;
+        QSqlQuery &query = run(
+            QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?").arg(qTable, sets.join(QStringLiteral(", "))), binds);
+        const int changed = query.numRowsAffected();
+        query.finish();
+        if (changed == 0)
+          throw DataError(err::RecordDeleted, QStringLiteral("El registro fue eliminado por otro usuario"), name);
+      }
+    }
+    dropLock();
+    state = State::Browse;
+    Row fresh;
+    if (readById(id, &fresh)) setSingle(std::move(fresh));
+    scrolled();
+  }
+
+  void cancel() {
+    if (state == State::Edit) {
+      dropLock();
+      state = State::Browse;
+    } else if (state == State::Insert) {
+      state = State::Browse;
+      if (hadRecordBeforeInsert) setSingle(beforeInsert);
+      else setEmpty();
+      scrolled();
+    }
+  }
+
+  void deleteRecord() {
+    browseMode();
+    if (!hasRecord()) throw DataError(err::NoRecord, QStringLiteral("No hay registro actual en %1").arg(name), name);
+    lockCurrent();
+    const Row gone = row();
+    try {
+      run(QStringLiteral("DELETE FROM %1 WHERE rowid = ?").arg(qTable), {gone.id}).finish();
+    } catch (...) {
+      dropLock();
+      throw;
+    }
+    dropLock();
+    auto rows = fetch(afterRow(gone, true), true, 32);
+    if (!rows.empty()) {
+      buf = std::move(rows);
+      cur = 0;
+      atEof = atBof = false;
+    } else {
+      rows = fetch(afterRow(gone, false), false, 32);
+      if (rows.empty()) {
+        setEmpty();
+      } else {
+        std::reverse(rows.begin(), rows.end());
+        buf = std::move(rows);
+        cur = int(buf.size()) - 1;
+        atEof = true;
+        atBof = false;
+      }
+    }
+    scrolled();
+  }
+
+  void setField(int pos, const QVariant &v) {
+    requireOpen();
+    if (state != State::Edit && state != State::Insert)
+      throw DataError(err::NotEditing, QStringLiteral("La tabla %1 no está en modo de edición").arg(name), name);
+    editRow[pos] = ToStorage(def.fields[pos], v);
+    dirty[pos] = true;
+  }
+
+  void closeTable() {
+    if (state == State::Inactive) return;
+    if (state == State::Edit || state == State::Insert) cancel();
+    dropLock();
+    tableLock.reset();
+    setEmpty();
+    state = State::Inactive;
+    f.reset();
+  }
+};
+
+// ---------------------------------------------------------------------------------------------
+
+Table::Table(QObject *parent) : QObject(parent), d_(std::make_unique<Impl>(this)) {}
+
+Table::Table(const QString &folder, const QString &name, const QString &index, QObject *parent)
+    : Table(parent) {
+  d_->folderPath = folder;
+  d_->name = name;
+  d_->index = index;
+}
+
+Table::~Table() {
+  try {
+    close();
+  } catch (...) {
+  }
+  for (const auto &det : std::as_const(d_->details))
+    if (det && det->d_->master == this) det->d_->master = nullptr;
+  if (d_->master) d_->master->d_->details.removeAll(this);
+}
+
+void Table::setFolder(const QString &folder) {
+  if (isOpen()) throw DataError(err::Other, QStringLiteral("No se puede cambiar la carpeta de una tabla abierta"));
+  d_->folderPath = folder;
+}
+QString Table::folder() const { return d_->folderPath; }
+void Table::setTableName(const QString &name) {
+  if (isOpen()) throw DataError(err::Other, QStringLiteral("No se puede cambiar el nombre de una tabla abierta"));
+  d_->name = name;
+}
+QString Table::tableName() const { return d_->name; }
+
+void Table::setIndexName(const QString &name) {
+  if (!isOpen()) {
+    d_->index = name;
+    return;
+  }
+  d_->browseMode();
+  d_->resolveIndex(name);
+  d_->index = name;
+  if (d_->hasRecord()) {
+    Row r = d_->row();
+    d_->setSingle(std::move(r));
+  }
+  if (d_->master) d_->syncMaster();
+}
+QString Table::indexName() const { return d_->index; }
+void Table::setExclusive(bool exclusive) { d_->exclusive = exclusive; }
+bool Table::exclusive() const { return d_->exclusive; }
+
+void Table::open() {
+  if (isOpen()) return;
+  Impl &d = *d_;
+  d.sqlTable = SqlTableName(d.name);
+  auto folder = AcquireFolder(d.folderPath, false);
+  auto lock = FileLock::TryLock(folder->lockPath, TableLockOffset(d.sqlTable), d.exclusive);
+  if (!lock)
+    throw DataError(err::TableInUse,
+                    QStringLiteral("La tabla %1 está abierta en forma exclusiva por otro usuario").arg(d.name), d.name);
+  TableDef def = ReadDefinition(*folder, d.sqlTable);
+  d.def = def;
+  d.byName.clear();
+  d.byLowerName.clear();
+  QStringList cols{QStringLiteral("rowid")};
+  for (int i = 0; i < def.fields.size(); ++i) {
+    d.byName.insert(def.fields[i].name, i);
+    d.byLowerName.insert(def.fields[i].name.toLower(), i);
+    cols << QuoteIdent(def.fields[i].name);
+  }
+  d.resolveIndex(d.index);
+  d.selectList = cols.join(QStringLiteral(", "));
+  d.qTable = QuoteIdent(d.sqlTable);
+  d.f = folder;
+  d.tableLock = std::move(lock);
+  if (d.filterOn && !d.filterText.isEmpty()) d.compiledFilter = CompileFilter(d.filterText, d.def);
+  d.state = State::Browse;
+  try {
+    if (d.master) d.syncMaster();
+    else d.first();
+  } catch (...) {
+    d.closeTable();
+    throw;
+  }
+}
+
+void Table::close() { d_->closeTable(); }
+bool Table::isOpen() const { return d_->state != State::Inactive; }
+Table::State Table::state() const { return d_->state; }
+
+const TableDef &Table::definition() const {
+  d_->requireOpen();
+  return d_->def;
+}
+int Table::fieldCount() const { return d_->def.fields.size(); }
+int Table::fieldIndex(const QString &name) const { return d_->fieldPos(name); }
+
+Field Table::field(const QString &name) {
+  d_->requireOpen();
+  const int p = d_->fieldPos(name);
+  if (p < 0)
+    throw DataError(err::NoSuchField, QStringLiteral("La tabla %1 no tiene el campo '%2'").arg(d_->name, name),
+                    d_->name);
+  return Field(this, p);
+}
+
+Field Table::field(int position) {
+  d_->requireOpen();
+  if (position < 0 || position >= d_->def.fields.size())
+    throw DataError(err::NoSuchField, QStringLiteral("La tabla %1 no tiene el campo %2").arg(d_->name).arg(position),
+                    d_->name);
+  return Field(this, position);
+}
+
+QStringList Table::indexNames() const {
+  QStringList out;
+  for (const IndexDef &ix : d_->def.indexes) out << ix.name;
+  return out;
+}
+
+IndexDef Table::currentIndex() const {
+  return d_->indexPos >= 0 ? d_->def.indexes[d_->indexPos] : IndexDef{};
+}
+
+void Table::first() { d_->first(); }
+void Table::last() { d_->last(); }
+void Table::next() { d_->step(true); }
+void Table::prior() { d_->step(false); }
+int Table::moveBy(int rows) {
+  int moved = 0;
+  while (rows > 0 && d_->step(true)) --rows, ++moved;
+  while (rows < 0 && d_->step(false)) ++rows, --moved;
+  return moved;
+}
+bool Table::eof() const { return d_->atEof; }
+bool Table::bof() const { return d_->atBof; }
+
+bool Table::isEmpty() {
+  d_->requireOpen();
+  if (d_->state == State::Insert) return false;
+  if (d_->hasRecord()) return false;
+  return d_->fetch({}, true, 1).empty();
+}
+
+int Table::recordCount() {
+  d_->requireOpen();
+  const Sql w = d_->restriction();
+  const QString sql = QStringLiteral("SELECT count(*) FROM %1%2")
+                          .arg(d_->qTable, w.text.isEmpty() ? QString() : QStringLiteral(" WHERE ") + w.text);
+  QSqlQuery &query = d_->run(sql, w.binds);
+  const int n = query.next() ? query.value(0).toInt() : 0;
+  query.finish();
+  return n;
+}
+
+Bookmark Table::bookmark() const {
+  if (d_->state == State::Inactive || !d_->hasRecord()) return {};
+  return Bookmark{d_->row().id};
+}
+
+bool Table::gotoBookmark(const Bookmark &b) {
+  d_->browseMode();
+  if (!b.valid()) return false;
+  Row r;
+  if (!d_->readById(b.row, &r)) return false;
+  d_->setSingle(std::move(r));
+  d_->scrolled();
+  return true;
+}
+
+void Table::refresh() {
+  d_->browseMode();
+  if (!d_->hasRecord()) {
+    d_->first();
+    return;
+  }
+  Row r;
+  const Row old = d_->row();
+  if (d_->readById(old.id, &r)) {
+    d_->setSingle(std::move(r));
+    d_->scrolled();
+    return;
+  }
+  auto rows = d_->fetch(d_->afterRow(old, true), true, 32);
+  if (rows.empty()) {
+    d_->last();
+    return;
+  }
+  d_->setSingle(std::move(rows.front()));
+  d_->scrolled();
+}
+
+bool Table::findKey(const QVariantList &values) {
+  d_->browseMode();
+  if (d_->keyExpr.isEmpty())
+    throw DataError(err::NoSuchIndex, QStringLiteral("La tabla %1 no tiene índice activo").arg(d_->name), d_->name);
+  const QVariantList key = d_->storageKey(values);
+  auto rows = d_->fetch(d_->keyEquals(key), true, 1);
+  if (rows.empty()) return false;
+  d_->setSingle(std::move(rows.front()));
+  d_->scrolled();
+  return true;
+}
+
+void Table::findNearest(const QVariantList &values) {
+  d_->browseMode();
+  if (d_->keyExpr.isEmpty())
+    throw DataError(err::NoSuchIndex, QStringLiteral("La tabla %1 no tiene índice activo").arg(d_->name), d_->name);
+  const QVariantList key = d_->storageKey(values);
+  auto rows = d_->fetch(d_->keyAtLeast(key, true), true, 32);
+  if (rows.empty()) {
+    d_->last();
+    return;
+  }
+  d_->buf = std::move(rows);
+  d_->cur = 0;
+  d_->atBof = d_->atEof = false;
+  d_->scrolled();
+}
+
+void Table::setRange(const QVariantList &start, const QVariantList &end) {
+  d_->browseMode();
+  d_->rangeStart = d_->storageKey(start);
+  d_->rangeEnd = d_->storageKey(end);
+  d_->hasRange = true;
+  d_->first();
+}
+
+void Table::cancelRange() {
+  if (!d_->hasRange) return;
+  d_->hasRange = false;
+  if (isOpen()) d_->first();
+}
+
+void Table::setFilter(const QString &expression) {
+  if (isOpen()) {
+    d_->browseMode();
+    CompiledFilter c = CompileFilter(expression, d_->def);
+    d_->filterText = expression;
+    d_->compiledFilter = c;
+    if (d_->filterOn) d_->first();
+  } else {
+    d_->filterText = expression;
+  }
+}
+QString Table::filter() const { return d_->filterText; }
+
+void Table::setFiltered(bool on) {
+  if (d_->filterOn == on) return;
+  if (isOpen()) {
+    d_->browseMode();
+    if (on) d_->compiledFilter = CompileFilter(d_->filterText, d_->def);
+    d_->filterOn = on;
+    d_->first();
+  } else {
+    d_->filterOn = on;
+  }
+}
+bool Table::filtered() const { return d_->filterOn; }
+
+void Table::setMaster(Table *master, const QStringList &masterFields) {
+  if (d_->master) d_->master->d_->details.removeAll(this);
+  d_->master = master;
+  d_->masterFields = master ? masterFields : QStringList();
+  if (master) master->d_->details.append(this);
+  if (isOpen()) {
+    if (master) {
+      d_->syncMaster();
+    } else {
+      d_->masterEmpty = false;
+      d_->masterValues.clear();
+      d_->first();
+    }
+  }
+}
+
+void Table::edit() { d_->edit(); }
+void Table::insert() {
+  d_->requireOpen();
+  d_->startInsert();
+}
+void Table::append() {
+  d_->requireOpen();
+  d_->startInsert();
+}
+void Table::post() { d_->post(); }
+void Table::cancel() { d_->cancel(); }
+void Table::deleteRecord() { d_->deleteRecord(); }
+
+void Table::emptyTable() {
+  d_->browseMode();
+  d_->run(QStringLiteral("DELETE FROM %1").arg(d_->qTable), {}).finish();
+  d_->setEmpty();
+  d_->scrolled();
+}
+
+void Table::flush() { d_->requireOpen(); }
+
+// ---- Field ------------------------------------------------------------------------------------
+
+QString Field::name() const { return t_->d_->def.fields[pos_].name; }
+FieldType Field::type() const { return t_->d_->def.fields[pos_].type; }
+int Field::size() const { return t_->d_->def.fields[pos_].size; }
+
+QVariant Field::value() const { return t_->d_->value(pos_); }
+
+bool Field::isNull() const {
+  const QVariant v = value();
+  if (v.isNull()) return true;
+  if (v.typeId() == QMetaType::QString) return v.toString().isEmpty();
+  if (v.typeId() == QMetaType::QByteArray) return v.toByteArray().isEmpty();
+  return false;
+}
+
+QString Field::asString() const {
+  const QVariant v = value();
+  if (v.isNull()) return QString(QLatin1String(""));
+  switch (type()) {
+    case FieldType::Float: return FormatFloat(v.toDouble());
+    case FieldType::Boolean: return v.toLongLong() ? QStringLiteral("True") : QStringLiteral("False");
+    case FieldType::Date: {
+      const QDate d = asDate();
+      return d.isValid() ? d.toString(QStringLiteral("dd/MM/yyyy")) : v.toString();
+    }
+    case FieldType::Time: {
+      const QTime t = asTime();
+      return t.isValid() ? t.toString(QStringLiteral("HH:mm:ss")) : v.toString();
+    }
+    case FieldType::DateTime: {
+      const QDateTime dt = asDateTime();
+      if (!dt.isValid()) return v.toString();
+      if (dt.time() == QTime(0, 0)) return dt.date().toString(QStringLiteral("dd/MM/yyyy"));
+      return dt.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"));
+    }
+    case FieldType::Graphic:
+    case FieldType::Blob: return QString::fromUtf8(v.toByteArray());
+    default:
+      if (v.typeId() == QMetaType::Double) return FormatFloat(v.toDouble());
+      return v.toString();
+  }
+}
+
+double Field::asFloat() const {
+  const QVariant v = value();
+  if (v.isNull()) return 0;
+  if (v.typeId() == QMetaType::QString) {
+    double d = 0;
+    if (!ParseFloat(v.toString(), &d))
+      throw DataError(err::Other, QStringLiteral("'%1' no es un número válido").arg(v.toString()));
+    return d;
+  }
+  return v.toDouble();
+}
+
+qint64 Field::asInteger() const {
+  const QVariant v = value();
+  if (v.isNull()) return 0;
+  if (v.typeId() == QMetaType::Double) return qRound64(v.toDouble());
+  if (v.typeId() == QMetaType::QString) return qRound64(asFloat());
+  return v.toLongLong();
+}
+
+bool Field::asBoolean() const {
+  const QVariant v = value();
+  if (v.isNull()) return false;
+  if (v.typeId() == QMetaType::QString) {
+    const QString s = v.toString();
+    if (s.isEmpty()) return false;
+    const QChar c = s.at(0);
+    return c == QLatin1Char('T') || c == QLatin1Char('t') || c == QLatin1Char('Y') || c == QLatin1Char('y');
+  }
+  return v.toDouble() != 0;
+}
+
+QDate Field::asDate() const {
+  const QVariant v = value();
+  if (v.isNull()) return {};
+  const QString s = v.toString();
+  QDate d = QDate::fromString(s.left(10), QStringLiteral("yyyy-MM-dd"));
+  if (!d.isValid()) d = ParseDate(s);
+  return d;
+}
+
+QTime Field::asTime() const {
+  const QVariant v = value();
+  if (v.isNull()) return {};
+  const QString s = v.toString();
+  if (type() == FieldType::DateTime) return asDateTime().time();
+  return ParseTime(s);
+}
+
+QDateTime Field::asDateTime() const {
+  const QVariant v = value();
+  if (v.isNull()) return {};
+  const QString s = v.toString();
+  if (type() == FieldType::Time) {
+    const QTime t = ParseTime(s);
+    return t.isValid() ? QDateTime(QDate(1899, 12, 30), t) : QDateTime();
+  }
+  QDateTime dt = QDateTime::fromString(s, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+  if (!dt.isValid()) dt = ParseDateTime(s);
+  return dt;
+}
+
+QByteArray Field::asBlob() const {
+  const QVariant v = value();
+  if (v.isNull()) return {};
+  if (v.typeId() == QMetaType::QString) return v.toString().toUtf8();
+  return v.toByteArray();
+}
+
+void Field::setValue(const QVariant &v) { t_->d_->setField(pos_, v); }
+void Field::setString(const QString &v) { t_->d_->setField(pos_, v); }
+void Field::setFloat(double v) { t_->d_->setField(pos_, v); }
+void Field::setInteger(qint64 v) { t_->d_->setField(pos_, v); }
+void Field::setBoolean(bool v) { t_->d_->setField(pos_, v); }
+void Field::setDate(const QDate &v) { t_->d_->setField(pos_, v.isValid() ? QVariant(v) : QVariant()); }
+void Field::setTime(const QTime &v) { t_->d_->setField(pos_, v.isValid() ? QVariant(v) : QVariant()); }
+void Field::setDateTime(const QDateTime &v) { t_->d_->setField(pos_, v.isValid() ? QVariant(v) : QVariant()); }
+void Field::setBlob(const QByteArray &v) { t_->d_->setField(pos_, v); }
+void Field::clear() { t_->d_->setField(pos_, QVariant()); }
+
+}  // namespace plat
