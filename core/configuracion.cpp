@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QLibrary>
+#include <algorithm>
 #include <cmath>
 #include <memory>
 

@@ -6,6 +6,7 @@
 #include <QMetaObject>
 #include <QObject>
 #include <QTextStream>
+#include <algorithm>
 
 #include "core/excepciones.h"
 #include "core/mensajes.h"
