@@ -1,18 +1,12 @@
 #include "core/esquema.h"
 
+#include "core/textos.h"
+
 #include <QFile>
 #include <QMap>
 #include <QTextStream>
 
 namespace {
-
-// TODO(ExtraerToken): use the shared text helper once it is in core.
-QString ExtraerToken(QString &fuente, const QString &separador, bool eliminar) {
-  const int p = fuente.indexOf(separador);
-  const QString parte = p < 0 ? fuente : fuente.left(p);
-  if (eliminar) fuente = p < 0 ? QString() : fuente.mid(p + separador.size());
-  return parte;
-}
 
 QMap<int, QString> CargarEsquema() {
   QMap<int, QString> tabla;
