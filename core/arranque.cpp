@@ -7,14 +7,12 @@
 #include <QTextStream>
 
 #include "core/configuracion.h"
-#include "core/brmodal.h"
 #include "core/creacion.h"
 #include "core/dispositivos.h"
 #include "core/actualizacion.h"
-#include "core/menuf.h"
 #include "core/mensajes.h"
+#include "core/menuf.h"
 #include "core/splash.h"
-#include "core/terminacion.h"
 #include "core/usuario.h"
 
 namespace {
@@ -132,27 +130,26 @@ int EjecutarTarsel(QApplication &app) {
   }
   // 9.
   QCoreApplication::processEvents();
-  MenuF = nullptr;
   Usuario = new TUsuario();
   // 10. Customer display (nothing happens when none is configured).
   AbrirDisplay();
   MostrarTextoDisplay(QStringLiteral("DISCULPE..."), QStringLiteral("CAJA CERRADA"));
-  // 11. Login: wired when the users module exists; until then the run goes on without one.
+  // 11. Login; leaving it ends the run.
+  if (!Usuario->IniciarSesion()) {
+    delete splash;
+    delete Usuario;
+    Usuario = nullptr;
+    CerrarDisplay();
+    return 0;
+  }
   // 12.
   delete splash;
-  // 13. Point-of-sale-only run: wired when the point of sale exists; until then the normal run
-  // takes its place.
+  // 13. Point-of-sale-only run: waits for the point of sale; the normal run takes its place.
   // 14. Normal run.
-  MenuF = new TMenuF();
-  InformacionForm = new TInformacionForm();
-  int resultado = 0;
-  if (!TerminacionSolicitada()) {
-    MenuF->show();
-    resultado = app.exec();
-  }
-  delete InformacionForm;
-  InformacionForm = nullptr;
-  delete MenuF.data();
+  auto *menu = new TMenuF();
+  menu->setAttribute(Qt::WA_DeleteOnClose);
+  menu->showMaximized();
+  const int resultado = app.exec();
   delete Usuario;
   Usuario = nullptr;
   CerrarDisplay();

@@ -18,6 +18,7 @@
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QScreen>
 #include <QScrollArea>
 #include <QStatusBar>
 #include <QToolBar>
@@ -30,6 +31,7 @@
 #include "core/iconos.h"
 #include "core/menu_comandos.h"
 #include "core/mensajes.h"
+#include "core/seguridad.h"
 #include "core/selmesant.h"
 #include "platform/inifile.h"
 
@@ -293,9 +295,7 @@ bool TMenuF::ComandoDisponible(const QString &nombre) const {
     case TPatronComando::Modulo:
     case TPatronComando::Informe: return ComandoMenu(nombre).Definido();
     case TPatronComando::Utilidad: return true;
-    case TPatronComando::Interno:
-      if (nombre == QLatin1String("mnDefUsuarios")) return ComandoMenu(nombre).Definido();
-      return true;
+    case TPatronComando::Interno: return true;
   }
   return false;
 }
@@ -405,7 +405,7 @@ void TMenuF::EjecutarComando(const QString &nombre) {
   if (nombre == QLatin1String("mnSalir")) {
     close();
   } else if (nombre == QLatin1String("mnDefUsuarios")) {
-    ComandoMenu(nombre).abrir(this);
+    MostrarSeguridad(this);
   } else if (nombre == QLatin1String("mnConsultarMesesAnteriores")) {
     mnConsultarMesesAnterioresClick();
   } else if (nombre == QLatin1String("mnPropiedades")) {
@@ -593,6 +593,17 @@ void TMenuF::CargarDisposicion() {
   const QString visible = plat::IniFile::Read(
       ArchivoControl, kSeccionDisposicion + QStringLiteral(".ToolBar"), QStringLiteral("Visible"));
   if (!visible.isEmpty()) barraHerramientas_->setVisible(visible != QLatin1String("0"));
+}
+
+void TMenuF::showEvent(QShowEvent *event) {
+  QMainWindow::showEvent(event);
+  // Without a window manager to maximise it, the frame takes the screen itself.
+  if (!ajustado_ && (windowState() & Qt::WindowMaximized) && screen()) {
+    ajustado_ = true;
+    const QRect zona = screen()->availableGeometry();
+    if (frameGeometry().width() < zona.width() || frameGeometry().height() < zona.height())
+      setGeometry(zona);
+  }
 }
 
 void TMenuF::closeEvent(QCloseEvent *event) {

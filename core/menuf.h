@@ -61,6 +61,7 @@ class TMenuF : public QMainWindow {
 
  protected:
   void closeEvent(QCloseEvent *event) override;
+  void showEvent(QShowEvent *event) override;
 
  private:
   void CrearMenus();
@@ -94,6 +95,7 @@ class TMenuF : public QMainWindow {
   QSet<QString> denegados_;
   QHash<QString, bool> listasActivas_;
   bool consultando_ = false;
+  bool ajustado_ = false;
 };
 
 // The main window of the run; null before it is created and in the point-of-sale-only run.

@@ -1,10 +1,17 @@
 #include "core/usuario.h"
 
+#include <QApplication>
 #include <QStringList>
 #include <QWidget>
 
+#include "core/clave.h"
 #include "core/configuracion.h"
+#include "core/excepciones.h"
+#include "core/login.h"
+#include "core/mensajes.h"
 #include "core/terminacion.h"
+#include "core/textos.h"
+#include "platform/data/data.h"
 #include "platform/inifile.h"
 
 namespace {
@@ -35,8 +42,146 @@ bool PermiteBandera(const QString &opciones, int bit) {
 
 }  // namespace
 
-TUsuario::TUsuario() = default;
-TUsuario::~TUsuario() = default;
+// A new object reads the table the current user holds at that moment, if any.
+TUsuario::TUsuario() {
+  if (Usuario) tabla_ = Usuario->tabla_;
+}
+
+TUsuario::~TUsuario() {
+  if (tablaPropia_ && tabla_) delete tabla_.data();
+}
+
+QString ClaveNombreUsuario(const QString &nombre) {
+  return CodificarTexto(nombre.trimmed().toUpper(), QStringLiteral("TARSEL7"));
+}
+
+void TUsuario::PrestarTabla(plat::Table *tabla) {
+  if (tablaPropia_ && tabla_ && tabla_ != tabla) delete tabla_.data();
+  tablaPropia_ = false;
+  tabla_ = tabla;
+}
+
+void TUsuario::DevolverTabla(plat::Table *tabla) {
+  if (tabla_ == tabla && !tablaPropia_) tabla_ = nullptr;
+}
+
+bool TUsuario::AbrirTablaUsuarios() {
+  auto *tabla = new plat::Table(RutaDatos, QStringLiteral("TBSISSEG"), QString(), qApp);
+  try {
+    tabla->open();
+  } catch (const plat::DataError &) {
+    delete tabla;
+    return false;
+  }
+  PrestarTabla(tabla);
+  tablaPropia_ = true;
+  return true;
+}
+
+bool TUsuario::IniciarSesion() {
+  TLoginForm login;
+  if (!login.AbrirTabla()) return true;  // nobody logged in; the modules stop at their gate
+  login.Usuario = this;
+  login.ColocarBajoPresentacion();
+  if (login.ttUsuarios->isEmpty()) {
+    codigo_ = QStringLiteral("Sin Usuario");
+    clave_.clear();
+    menu_.clear();
+    opciones_.clear();
+    gerencia_ = kGerenciaTodos;
+    cacheOpciones_ = -1;
+    conectado_ = true;
+    return true;
+  }
+  verificado_ = false;
+  const bool aceptado = login.exec() == QDialog::Accepted && !TerminacionSolicitada();
+  // Only a name and password that matched a row log the user in.
+  conectado_ = aceptado && verificado_;
+  return aceptado;
+}
+
+void TUsuario::AsignarUsuario(const QString &nombre) {
+  (conectado_ ? nombreAutorizacion_ : codigo_) = nombre;
+  Autenticar();
+}
+
+void TUsuario::AsignarClave(const QString &clave) {
+  (conectado_ ? claveAutorizacion_ : clave_) = clave;
+  Autenticar();
+}
+
+void TUsuario::AsignarCredenciales(const QString &nombre, const QString &clave) {
+  (conectado_ ? nombreAutorizacion_ : codigo_) = nombre;
+  (conectado_ ? claveAutorizacion_ : clave_) = clave;
+  Autenticar();
+}
+
+void TUsuario::Autenticar() {
+  if (fallas_ > 3) {
+    TerminarAplicacion();
+    return;
+  }
+  if (!tabla_) return;
+  if (conectado_) {
+    if (!nombreAutorizacion_.isEmpty() && !claveAutorizacion_.isEmpty())
+      Verificar(nombreAutorizacion_, claveAutorizacion_);
+  } else if (!codigo_.isEmpty() && !clave_.isEmpty()) {
+    Verificar(codigo_, clave_);
+  }
+}
+
+void TUsuario::Verificar(QString &nombre, QString &clave) {
+  tabla_->setIndexName(QString());
+  if (!tabla_->findKey({ClaveNombreUsuario(nombre)})) {
+    nombre.clear();
+    throw ETarsel(TextoMensaje(1081), 1081);
+  }
+  const QString almacenada =
+      CodificarTexto(tabla_->field(QStringLiteral("PASS")).asString(), nombre.trimmed().toUpper());
+  if (!VerificarClave(clave, almacenada)) {
+    ++fallas_;
+    clave.clear();
+    throw ETarsel(TextoMensaje(1082), 1082);
+  }
+  CargarDatos();
+  verificado_ = true;
+}
+
+void TUsuario::CargarDatos() {
+  if (!tabla_) return;
+  plat::Table &t = *tabla_;
+  const QString llave = t.field(QStringLiteral("UserName")).asString();
+  nombre_ = t.field(QStringLiteral("Nombre")).asString();
+  menu_ = CodificarTexto(t.field(QStringLiteral("Menu")).asString(), llave);
+  opciones_ = CodificarTexto(t.field(QStringLiteral("Opciones")).asString(), llave);
+  gerencia_ = quint16(t.field(QStringLiteral("Gerencia")).asInteger());
+  const QString impreso = t.field(QStringLiteral("Impreso a")).asString();
+  modoImpresion_ = impreso.isEmpty() ? QChar() : impreso.at(0);
+  impresora_ = t.field(QStringLiteral("Impresora por defecto")).asString();
+  cacheOpciones_ = -1;
+}
+
+bool TUsuario::RecargarDatos() {
+  if (!conectado_ || codigo_.isEmpty() || clave_.isEmpty() || !tabla_) return true;
+  tabla_->setIndexName(QString());
+  if (tabla_->findKey({ClaveNombreUsuario(codigo_)}) &&
+      VerificarClave(clave_, tabla_->field(QStringLiteral("PASS")).asString()))
+    CargarDatos();
+  return true;
+}
+
+bool TUsuario::ValidarUsuario(const QString &nombre, const QString &clave) {
+  if (!tabla_ && !AbrirTablaUsuarios()) return false;
+  if (nombre.isEmpty() || clave.isEmpty()) return false;
+  tabla_->setIndexName(QString());
+  if (!tabla_->findKey({ClaveNombreUsuario(nombre)})) return false;
+  if (!VerificarClave(clave, tabla_->field(QStringLiteral("PASS")).asString())) return false;
+  CargarDatos();
+  clave_ = clave;
+  conectado_ = true;
+  verificado_ = true;
+  return true;
+}
 
 QString TUsuario::TextoEstado() const {
   if (nombre_.isEmpty()) return QString();

@@ -1,8 +1,10 @@
 #pragma once
+#include <QPointer>
 #include <QString>
 #include <bitset>
 
 class QWidget;
+#include "platform/data/data.h"
 
 // The option numbers a user may not use (the "Tag" of the main window's items).
 using TOpcionesDenegadas = std::bitset<256>;
@@ -36,6 +38,32 @@ class TUsuario {
   virtual ~TUsuario();
   TUsuario(const TUsuario &) = delete;
   TUsuario &operator=(const TUsuario &) = delete;
+
+  // The login of the run: the login window when the users table has rows, "Sin Usuario" with
+  // every right when it is empty. False when the user left the login window (or the run must
+  // end); true with nobody logged in when the users table cannot be opened.
+  bool IniciarSesion();
+  // A supervisor's authorisation: true when the name and password match a user, whose data
+  // this object then takes.
+  bool ValidarUsuario(const QString &nombre, const QString &clave);
+  // Set the login pair before the login (or the authorisation pair after it) and check it.
+  // A wrong name raises message 1081, a wrong password 1082.
+  void AsignarUsuario(const QString &nombre);
+  void AsignarClave(const QString &clave);
+  // Both halves of the pair at once, checked once: what the login window uses, so that a
+  // password left from an earlier attempt is never checked against a new name.
+  void AsignarCredenciales(const QString &nombre, const QString &clave);
+  void Autenticar();
+  // Copies the current row of the users table into the object.
+  virtual void CargarDatos();
+  bool RecargarDatos();
+  bool AbrirTablaUsuarios();
+  // The users table the object reads; windows lend theirs and take it back.
+  plat::Table *TablaUsuarios() const { return tabla_; }
+  void PrestarTabla(plat::Table *tabla);
+  void DevolverTabla(plat::Table *tabla);
+  // The users window changed this user's password: the session follows it.
+  void FijarClaveSesion(const QString &clave) { clave_ = clave; }
 
   QString CodigoUsuario() const { return codigo_; }
   QString Nombre() const { return nombre_; }
@@ -78,7 +106,16 @@ class TUsuario {
   bool conectado_ = false;
   int fallas_ = 0;
   int cacheOpciones_ = -1;
+  QPointer<plat::Table> tabla_;
+  bool tablaPropia_ = false;
+  bool verificado_ = false;  // a name and password matched a row of the users table
+
+ private:
+  void Verificar(QString &nombre, QString &clave);
 };
+
+// The user name as the users table keys it.
+QString ClaveNombreUsuario(const QString &nombre);
 
 // The current user of the run; empty before the start-up creates it.
 inline TUsuario *Usuario = nullptr;

@@ -136,8 +136,7 @@ TEST_F(MenuTest, SinUsuarioTodoLoConstruidoHabilitado) {
   auto m = Abrir(QString());
   for (const TItemMenu &i : ItemsMenu())
     if (i.tipo != TTipoItemMenu::Lista) {
-      EXPECT_TRUE(m->ItemHabilitado(i.nombre) || i.nombre == QLatin1String("mnDefUsuarios"))
-          << i.nombre.toStdString();
+      EXPECT_TRUE(m->ItemHabilitado(i.nombre)) << i.nombre.toStdString();
     }
   EXPECT_TRUE(m->BotonHerramientas(QStringLiteral("mnFacturaVenta"))->isEnabled());
   EXPECT_TRUE(m->BotonLateral(QStringLiteral("mnCXP"))->isEnabled());
