@@ -118,3 +118,29 @@ TEST_F(FactorCambio, RegistroBloqueadoSeInforma) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(AdvertenciaFactorCambio, EnterYCalculadora) {
+  TAdvertenciaFactorCambio d;
+  d.EFactorCambio->SetValue(3);
+  d.show();
+  QApplication::setActiveWindow(&d);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&d));
+  d.EFactorCambio->setFocus();
+  QTest::keyClick(d.EFactorCambio, Qt::Key_F12);
+  ASSERT_TRUE(d.EFactorCambio->CalculadoraAbierta());
+  QTest::keyClicks(d.EFactorCambio, "*2");
+  // With the calculator open Enter goes to it and the focus stays.
+  QTest::keyClick(d.EFactorCambio, Qt::Key_Return);
+  EXPECT_FALSE(d.EFactorCambio->CalculadoraAbierta());
+  EXPECT_EQ(d.EFactorCambio->text(), "6");
+  EXPECT_TRUE(d.EFactorCambio->hasFocus());
+  // Without it Enter moves on.
+  QTest::keyClick(d.EFactorCambio, Qt::Key_Return);
+  EXPECT_FALSE(d.EFactorCambio->hasFocus());
+  EXPECT_TRUE(d.isVisible());
+  EXPECT_EQ(d.EFactorCambio->ValorAlmacenado(), 6);
+}
+
+}  // namespace
