@@ -10,6 +10,7 @@
 
 #include "core/excepciones.h"
 #include "core/mensajes.h"
+#include "core/tablas.h"
 #include "platform/clock.h"
 
 TAdvertenciaFactorCambio::TAdvertenciaFactorCambio(QWidget *owner) : QDialog(owner) {
@@ -85,33 +86,6 @@ void TAdvertenciaFactorCambio::accept() {
   QDialog::accept();
 }
 
-namespace {
-
-// Put the record in edit state and post it; the shared record helpers take these over.
-bool EditarMoneda(plat::Table &t) {
-  try {
-    t.edit();
-    return true;
-  } catch (const plat::DataError &) {
-    return false;
-  }
-}
-
-bool GrabarMoneda(plat::Table &t) {
-  try {
-    t.post();
-    return true;
-  } catch (const plat::DataError &) {
-    try {
-      t.cancel();
-    } catch (const plat::DataError &) {
-    }
-    return false;
-  }
-}
-
-}  // namespace
-
 bool VerificarFactorCambio(plat::Table *moneda) {
   if (!moneda) return true;
   if (moneda->field(QString::fromUtf8("Días caducidad")).asInteger() < 1) return true;
@@ -123,13 +97,13 @@ bool VerificarFactorCambio(plat::Table *moneda) {
   d.EFactorCambio->SetValue(moneda->field(QStringLiteral("Factor cambio")).asFloat());
   if (d.exec() != QDialog::Accepted) return true;
   const double factor = d.EFactorCambio->ValorAlmacenado();
-  if (!EditarMoneda(*moneda)) {
+  if (!EditarRegistro(*moneda)) {
     MostrarMensajeFmt(1114, {nombre});
     return false;
   }
   moneda->field(QStringLiteral("Factor cambio")).setFloat(factor);
   const qint64 dias = moneda->field(QString::fromUtf8("Días caducidad")).asInteger();
   moneda->field(QStringLiteral("Proximo cambio")).setDate(plat::Now().addDays(dias).date());
-  if (!GrabarMoneda(*moneda)) MostrarMensajeFmt(1114, {nombre});
+  if (!GrabarRegistro(*moneda)) MostrarMensajeFmt(1114, {nombre});
   return false;
 }
