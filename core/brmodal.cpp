@@ -591,6 +591,11 @@ void TInformacionForm::Cerrar() {
     }
   }
   filtroPuesto_ = false;
+  {
+    // The next run starts from its own Clave, not from this run's search text.
+    const QSignalBlocker s(EBuscar);
+    EBuscar->clear();
+  }
   Grid->Enlazar(nullptr);
   FijarEstadoPanel(0);
   if (zona_) {
