@@ -431,7 +431,7 @@ void TSeguridadForm::CrearControles() {
           [this] { Buscar(ECliente, BuscarCliente, clientes_); });
   connect(BuscarVendedorBtn, &QToolButton::clicked, this,
           [this] { Buscar(EVendedor, BuscarVendedor, vendedores_); });
-  resize(760, 600);
+  resize(880, 620);
 }
 
 void TSeguridadForm::setUsarMenu(QObject *) { LlenarDerechos(); }
@@ -476,8 +476,16 @@ void TSeguridadForm::MoverDerechos(bool aDenegados, bool todos) {
 }
 
 void TSeguridadForm::FocoCambiado(QWidget *antes, QWidget *ahora) {
-  if (antes != EUserName || ahora == RegistrarBtn || ahora == CerrarBtn) return;
   if (!isVisible()) return;
+  if (antes == ECliente && ahora != CerrarBtn && ahora != BuscarClienteBtn) {
+    VerificarCodigo(ECliente, NombreCliente, clientes_, 1034);
+    return;
+  }
+  if (antes == EVendedor && ahora != CerrarBtn && ahora != BuscarVendedorBtn) {
+    VerificarCodigo(EVendedor, NombreVendedor, vendedores_, 1112);
+    return;
+  }
+  if (antes != EUserName || ahora == RegistrarBtn || ahora == CerrarBtn) return;
   ElegirUsuario();
 }
 

@@ -173,3 +173,42 @@ TEST_F(LoginTest, ClaveEnClaroNoDaAcceso) {
 }
 
 }  // namespace
+
+#include <QAction>
+#include <QToolButton>
+
+#include "core/menuf.h"
+#include "core/menu_comandos.h"
+
+namespace {
+
+// The whole path: a user whose rights deny 17 and 100 logs in, and the main window built for
+// that user refuses those commands from the menu, the tool bar and the side bar.
+TEST_F(LoginTest, LosDerechosDelUsuarioLlegaAlMenu) {
+  int corridas = 0;
+  for (const char *n : {"mnFacturaVenta", "mnPuntoVenta"}) {
+    TComandoMenu c;
+    c.crear = [&](QWidget *p) { ++corridas; return new QObject(p); };
+    c.ejecutar = [](QObject *) { return true; };
+    AsignarComandoMenu(QString::fromLatin1(n), c);
+  }
+  TUsuario u;
+  Usuario = &u;
+  Teclear({{QStringLiteral("ANA"), QStringLiteral("CLAVE1")}});
+  ASSERT_TRUE(u.IniciarSesion());
+  {
+    TMenuF menu;
+    EXPECT_FALSE(menu.Accion(QStringLiteral("mnFacturaVenta"))->isEnabled());
+    EXPECT_FALSE(menu.Accion(QStringLiteral("mnSalir"))->isEnabled());
+    EXPECT_FALSE(menu.BotonHerramientas(QStringLiteral("mnFacturaVenta"))->isEnabled());
+    EXPECT_FALSE(menu.BotonLateral(QStringLiteral("mnFacturaVenta"))->isEnabled());
+    menu.EjecutarItem(QStringLiteral("mnFacturaVenta"));
+    menu.MenuBarItemClick(13);
+    EXPECT_EQ(corridas, 0);
+    EXPECT_TRUE(menu.windowTitle().endsWith(QStringLiteral("Usuario : [ Ana Pérez ]")));
+  }
+  Usuario = nullptr;
+  OlvidarComandosMenu();
+}
+
+}  // namespace
