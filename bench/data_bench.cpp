@@ -309,6 +309,40 @@ void DocumentoBare(benchmark::State &state) {
   Tiempos()["documento/bare"] = ns / 1e9 / double(state.iterations());
 }
 
+// Walking 100,000 rows by an index whose first field has few values: the rows are read page
+// by page, each page found by the index, so the walk costs the same at its end as at its start.
+void Recorrido(benchmark::State &state) {
+  static bool creada = false;
+  if (!creada) {
+    plat::Database::CreateTable(
+        Carpeta(), Def("TRLIBROS",
+                       {{"Documento", plat::FieldType::String, 10}, {"Tipo", plat::FieldType::String, 3},
+                        {"Monto", plat::FieldType::Float, 0}},
+                       {{"", {"Documento"}, plat::ixPrimary | plat::ixUnique},
+                        {"Tipo_", {"Tipo"}, plat::ixCaseInsensitive}}));
+    plat::Transaction t(Carpeta());
+    plat::Table l(Carpeta(), "TRLIBROS");
+    l.open();
+    for (int i = 0; i < 100000; ++i) {
+      l.append();
+      l.field("Documento").setString(QString::number(i).rightJustified(10, '0'));
+      l.field("Tipo").setString(i % 3 ? "FCT" : "DVV");
+      l.field("Monto").setFloat(i);
+      l.post();
+    }
+    t.commit();
+    creada = true;
+  }
+  plat::Table l(Carpeta(), "TRLIBROS", "Tipo_");
+  l.open();
+  for (auto _ : state) {
+    double suma = 0;
+    for (l.first(); !l.eof(); l.next()) suma += l.field("Monto").asFloat();
+    benchmark::DoNotOptimize(suma);
+  }
+}
+
+BENCHMARK(Recorrido)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(NumeracionHelpers)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(NumeracionBare)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(DocumentoHelpers)->Unit(benchmark::kMicrosecond)->MinTime(1.0);

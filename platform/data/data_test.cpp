@@ -96,6 +96,52 @@ TEST_F(DataTest, LongWalkCrossesPagesWithoutLosingRows) {
   EXPECT_EQ(n, 2000);
 }
 
+TEST_F(DataTest, WalksWithNullKeysAndTiesInBothDirectionsOfBothIndexKinds) {
+  plat::TableDef d;
+  d.name = "ORDEN";
+  d.fields = {{"Id", FieldType::Integer, 0}, {"Grupo", FieldType::String, 5}, {"Fecha", FieldType::Date, 0}};
+  d.indexes = {{"", {"Id"}, plat::ixPrimary | plat::ixUnique},
+               {"Asc_", {"Grupo", "Fecha"}, plat::ixCaseInsensitive},
+               {"Desc_", {"Grupo", "Fecha"}, plat::ixCaseInsensitive | plat::ixDescending}};
+  plat::Database::CreateTable(folder, d);
+  Table t(folder, "ORDEN");
+  t.open();
+  const QStringList grupos{"", "a", "B", "c"};
+  struct Fila {
+    int id;
+    QString grupo;
+    QDate fecha;
+  };
+  QList<Fila> filas;
+  for (int i = 1; i <= 300; ++i) {
+    Fila f{i, grupos[(i * 7) % 4], (i % 5 == 0) ? QDate() : QDate(2024, 1, 1 + (i * 3) % 4)};
+    filas << f;
+    t.append();
+    t.field("Id").setInteger(f.id);
+    t.field("Grupo").setString(f.grupo);
+    t.field("Fecha").setDate(f.fecha);
+    t.post();
+  }
+  for (const bool desc : {false, true}) {
+    QList<Fila> esperado = filas;
+    std::stable_sort(esperado.begin(), esperado.end(), [&](const Fila &x, const Fila &y) {
+      // nulls first ascending, last descending; ties by insertion order
+      auto clave = [](const Fila &f) {
+        return std::make_tuple(!f.grupo.isEmpty(), f.grupo.toLower(), f.fecha.isValid(), f.fecha);
+      };
+      return desc ? clave(y) < clave(x) : clave(x) < clave(y);
+    });
+    QList<int> ids;
+    for (const Fila &f : esperado) ids << f.id;
+    t.setIndexName(desc ? "Desc_" : "Asc_");
+    QList<int> adelante, atras;
+    for (t.first(); !t.eof(); t.next()) adelante << int(t.field("Id").asInteger());
+    for (t.last(); !t.bof(); t.prior()) atras.prepend(int(t.field("Id").asInteger()));
+    EXPECT_EQ(adelante, ids) << desc;
+    EXPECT_EQ(atras, ids) << desc;
+  }
+}
+
 TEST_F(DataTest, FieldsByNameAndPositionWithConversions) {
   Table t(folder, "TBCLIENT");
   t.open();

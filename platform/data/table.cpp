@@ -284,36 +284,46 @@ struct Table::Impl {
   }
   bool colAsc(bool forward) const { return keyDesc ? !forward : forward; }
 
-  // Leading-column hint so the index can seek instead of scanning.
-  QString seekHint(const QVariant &v, bool asc, QVariantList &b) const {
-    if (keyExpr.isEmpty()) return {};
-    if (v.isNull()) return asc ? QString() : QStringLiteral("%1 IS NULL").arg(keyExpr[0]);
-    b << v;
-    return QStringLiteral("%1 %2 ?").arg(keyExpr[0], asc ? QStringLiteral(">=") : QStringLiteral("<="));
-  }
+  // Walks read a page at a time: first the rest of the current key's group (the index seeks
+  // on the key and the row id), then the rows of the following keys (it seeks on the first key
+  // column). Collated row values cannot seek, hence the split. Nulls sort first ascending.
+  std::vector<Row> fetchAfter(const Row &r, bool forward, int limit) {
+    Sql group;
+    for (int i = 0; i < keyExpr.size(); ++i) group.add(QStringLiteral("%1 IS ?").arg(keyExpr[i]), {r.v[keyPos[i]]});
+    group.add(forward ? QStringLiteral("rowid > ?") : QStringLiteral("rowid < ?"), {r.id});
+    std::vector<Row> rows = fetch(group, forward, limit);
+    if (keyExpr.isEmpty() || int(rows.size()) >= limit) return rows;
 
-  // Rows after (row r) in iteration order.
-  Sql afterRow(const Row &r, bool forward) const {
-    Sql s;
-    QVariantList hb;
-    const QVariant v0 = keyExpr.isEmpty() ? QVariant() : r.v[keyPos[0]];
-    const QString hint = seekHint(v0, colAsc(forward), hb);
+    const bool asc = colAsc(forward);
     Sql p;
-    int open = 0;
-    for (int i = 0; i < keyExpr.size(); ++i) {
+    const int n = keyExpr.size();
+    for (int i = 0; i < n; ++i) {
       const QVariant v = r.v[keyPos[i]];
       p.text += QLatin1Char('(');
-      after(p, i, v, colAsc(forward));
-      p.text += QStringLiteral(" OR (%1 IS ? AND ").arg(keyExpr[i]);
-      p.binds << v;
-      ++open;
+      after(p, i, v, asc);
+      if (i < n - 1) {
+        p.text += QStringLiteral(" OR (%1 IS ? AND ").arg(keyExpr[i]);
+        p.binds << v;
+      }
     }
-    p.text += forward ? QStringLiteral("rowid > ?") : QStringLiteral("rowid < ?");
-    p.binds << r.id;
-    for (int i = 0; i < open; ++i) p.text += QStringLiteral("))");
-    s.add(hint, hb);
-    s.add(QLatin1Char('(') + p.text + QLatin1Char(')'), p.binds);
-    return s;
+    for (int i = 0; i < n; ++i) p.text += (i < n - 1) ? QStringLiteral("))") : QStringLiteral(")");
+    const QVariant v0 = r.v[keyPos[0]];
+    auto more = [&](const QString &hint, const QVariantList &hb) {
+      Sql w;
+      w.add(hint, hb);
+      w.add(p.text, p.binds);
+      auto extra = fetch(w, forward, limit - int(rows.size()));
+      for (auto &x : extra) rows.push_back(std::move(x));
+    };
+    if (v0.isNull()) {
+      more(asc ? QString() : QStringLiteral("%1 IS NULL").arg(keyExpr[0]), {});
+    } else if (asc) {
+      more(QStringLiteral("%1 >= ?").arg(keyExpr[0]), {v0});
+    } else {
+      more(QStringLiteral("%1 <= ?").arg(keyExpr[0]), {v0});
+      if (int(rows.size()) < limit) more(QStringLiteral("%1 IS NULL").arg(keyExpr[0]), {});
+    }
+    return rows;
   }
 
   // Rows whose first n key columns are >= (forward) or <= (backward) the values.
@@ -322,7 +332,11 @@ struct Table::Impl {
     const int n = qMin(int(vals.size()), int(keyExpr.size()));
     if (n == 0) return s;
     QVariantList hb;
-    const QString hint = seekHint(vals[0], colAsc(forward), hb);
+    QString hint;  // seek on the first column; the other direction must keep its nulls
+    if (colAsc(forward) && !vals[0].isNull()) {
+      hint = QStringLiteral("%1 >= ?").arg(keyExpr[0]);
+      hb << vals[0];
+    }
     Sql p;
     for (int i = 0; i < n; ++i) {
       p.text += QLatin1Char('(');
@@ -531,7 +545,7 @@ struct Table::Impl {
       return true;
     }
     pageSize = qMin(pageSize * 2, 512);
-    auto rows = fetch(afterRow(row(), forward), forward, pageSize);
+    auto rows = fetchAfter(row(), forward, pageSize);
     if (rows.empty()) {
       if (forward) atEof = true;
       else atBof = true;
@@ -669,13 +683,13 @@ struct Table::Impl {
       throw;
     }
     dropLock();
-    auto rows = fetch(afterRow(gone, true), true, 32);
+    auto rows = fetchAfter(gone, true, 32);
     if (!rows.empty()) {
       buf = std::move(rows);
       cur = 0;
       atEof = atBof = false;
     } else {
-      rows = fetch(afterRow(gone, false), false, 32);
+      rows = fetchAfter(gone, false, 32);
       if (rows.empty()) {
         setEmpty();
       } else {
@@ -890,7 +904,7 @@ void Table::refresh() {
     d_->scrolled();
     return;
   }
-  auto rows = d_->fetch(d_->afterRow(old, true), true, 32);
+  auto rows = d_->fetchAfter(old, true, 32);
   if (rows.empty()) {
     d_->last();
     return;
