@@ -13,7 +13,7 @@
 #include "core/creacion.h"
 #include "core/excepciones.h"
 #include "core/mensajes.h"
-#include "core/progreso_datos.h"
+#include "core/showstat.h"
 #include "platform/data/data.h"
 #include "platform/dialogs.h"
 
@@ -149,7 +149,7 @@ bool CambiarCarpetas(const QString &nuevoDatos, const QString &nuevoOriginal, QS
 // Copies the rows of one table into its new folder. Fatal problems (the old rows could not all
 // be carried over) go to `fatal`; the rest are warnings.
 void ActualizarTabla(const TDefinicionTabla &def, const QString &nuevoDatos, const QStringList &instrucciones,
-                     TVentanaProgreso &ventana, QStringList &advertencias, QStringList &fatales) {
+                     TStatusForm &ventana, QStringList &advertencias, QStringList &fatales) {
   const QString nombre = def.Nombre;
   ventana.Label1->setText(QStringLiteral("Actualizando ") + def.Descripcion + QStringLiteral(" [") + nombre +
                           QStringLiteral(".DB]"));
@@ -288,7 +288,7 @@ bool ActualizarArchivosDatos(const QString &archivoInstrucciones) {
   }
   if (!creada) return false;
 
-  auto ventana = std::make_unique<TVentanaProgreso>();
+  auto ventana = std::make_unique<TStatusForm>();
   ventana->show();
   QApplication::setOverrideCursor(Qt::WaitCursor);
   for (int numero : ListaCreacion(1)) {

@@ -7,12 +7,14 @@
 #include <QTextStream>
 
 #include "core/configuracion.h"
+#include "core/brmodal.h"
 #include "core/creacion.h"
 #include "core/dispositivos.h"
 #include "core/actualizacion.h"
-#include "core/mensajes.h"
 #include "core/menuf.h"
+#include "core/mensajes.h"
 #include "core/splash.h"
+#include "core/terminacion.h"
 #include "core/usuario.h"
 
 namespace {
@@ -130,6 +132,7 @@ int EjecutarTarsel(QApplication &app) {
   }
   // 9.
   QCoreApplication::processEvents();
+  MenuF = nullptr;
   Usuario = new TUsuario();
   // 10. Customer display (nothing happens when none is configured).
   AbrirDisplay();
@@ -144,12 +147,19 @@ int EjecutarTarsel(QApplication &app) {
   }
   // 12.
   delete splash;
-  // 13. Point-of-sale-only run: waits for the point of sale; the normal run takes its place.
+  // 13. Point-of-sale-only run: wired when the point of sale exists; until then the normal run
+  // takes its place.
   // 14. Normal run.
-  auto *menu = new TMenuF();
-  menu->setAttribute(Qt::WA_DeleteOnClose);
-  menu->showMaximized();
-  const int resultado = app.exec();
+  MenuF = new TMenuF();
+  InformacionForm = new TInformacionForm();
+  int resultado = 0;
+  if (!TerminacionSolicitada()) {
+    MenuF->show();
+    resultado = app.exec();
+  }
+  delete InformacionForm;
+  InformacionForm = nullptr;
+  delete MenuF.data();
   delete Usuario;
   Usuario = nullptr;
   CerrarDisplay();

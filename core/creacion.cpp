@@ -12,7 +12,7 @@
 #include "core/configuracion.h"
 #include "core/excepciones.h"
 #include "core/mensajes.h"
-#include "core/progreso_datos.h"
+#include "core/showstat.h"
 #include "platform/dialogs.h"
 
 namespace {
@@ -166,7 +166,7 @@ bool CrearArchivosDatos(int modo) {
     }
     if (Preguntar(1127) != plat::Button::Yes) return false;
   }
-  auto ventana = std::make_unique<TVentanaProgreso>();
+  auto ventana = std::make_unique<TStatusForm>();
   ventana->Label1->setText(QStringLiteral("Creando archivos de Datos. Por favor, espere..."));
   plat::Table tabla;
   QDir().mkpath(RutaDatos);

@@ -117,6 +117,7 @@ TMenuF::TMenuF(QWidget *parent) : QMainWindow(parent) {
     QDesktopServices::openUrl(QUrl::fromLocalFile(archivo));
   };
   resize(1024, 720);
+  setWindowState(Qt::WindowMaximized);
   MenuF = this;
 }
 
