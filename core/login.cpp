@@ -13,27 +13,10 @@
 #include "core/configuracion.h"
 #include "core/excepciones.h"
 #include "core/mensajes.h"
+#include "core/tablas.h"
 #include "core/terminacion.h"
 #include "core/usuario.h"
 #include "platform/data/data.h"
-
-namespace {
-
-// Opens a table of the data folder; a failure is reported with the engine's reason.
-bool AbrirConAviso(plat::Table *t, const QString &nombre) {
-  if (t->isOpen()) return true;
-  t->setFolder(RutaDatos);
-  t->setTableName(nombre);
-  try {
-    t->open();
-    return true;
-  } catch (const plat::DataError &e) {
-    MostrarMensajeFmt(524, {QStringLiteral("%1 [%2] >%3 ").arg(e.code()).arg(e.message(), nombre)});
-    return false;
-  }
-}
-
-}  // namespace
 
 TLoginForm::TLoginForm(QWidget *parent) : QDialog(parent) {
   setObjectName(QStringLiteral("LoginForm"));
@@ -104,7 +87,7 @@ TLoginForm::~TLoginForm() {
 }
 
 bool TLoginForm::AbrirTabla() {
-  return AbrirConAviso(ttUsuarios, QStringLiteral("TBSISSEG"));
+  return ::AbrirTabla(*ttUsuarios, RutaDatos, QStringLiteral("TBSISSEG"), QString());
 }
 
 void TLoginForm::ColocarBajoPresentacion() {

@@ -27,6 +27,7 @@
 #include "core/excepciones.h"
 #include "core/impresoras.h"
 #include "core/mensajes.h"
+#include "core/tablas.h"
 #include "core/textos.h"
 #include "core/usuario.h"
 #include "platform/data/data.h"
@@ -48,19 +49,6 @@ QLineEdit *CajaMayusculas(QLineEdit *caja) {
 }
 
 
-// Opens a table of the data folder; a failure is reported with the engine's reason.
-bool AbrirConAviso(plat::Table *t, const QString &nombre) {
-  if (t->isOpen()) return true;
-  t->setFolder(RutaDatos);
-  t->setTableName(nombre);
-  try {
-    t->open();
-    return true;
-  } catch (const plat::DataError &e) {
-    MostrarMensajeFmt(524, {QStringLiteral("%1 [%2] >%3 ").arg(e.code()).arg(e.message(), nombre)});
-    return false;
-  }
-}
 
 // The lookup window on one of the window's tables: names first, then codes.
 QString BuscarEnTabla(plat::Table *tabla, int campoClave, std::array<int, 4> columnas) {
@@ -202,9 +190,9 @@ TSeguridadForm::TSeguridadForm(QWidget *parent) : QDialog(parent) {
   Usuario->PrestarTabla(usuarios_);
 
   clientes_ = new plat::Table(this);
-  if (AbrirConAviso(clientes_, QStringLiteral("TBCLIENT"))) {
+  if (AbrirTabla(*clientes_, RutaDatos, QStringLiteral("TBCLIENT"), QString())) {
     vendedores_ = new plat::Table(this);
-    if (!AbrirConAviso(vendedores_, QStringLiteral("TBVENDED"))) {
+    if (!AbrirTabla(*vendedores_, RutaDatos, QStringLiteral("TBVENDED"), QString())) {
       delete vendedores_;
       vendedores_ = nullptr;
     }
@@ -713,11 +701,11 @@ void TSeguridadForm::RegistrarBtnClick() {
   try {
     t.setIndexName(QString());
     if (nuevo_) {
-      t.append();
+      if (!AgregarRegistro(t)) throw ETarsel(TextoMensaje(1031), 1031);
       t.field(QStringLiteral("UserName")).setString(ClaveNombreUsuario(nombre));
     } else {
-      if (!t.findKey({ClaveNombreUsuario(nombre)})) throw ETarsel(TextoMensaje(1031), 1031);
-      t.edit();
+      if (!t.findKey({ClaveNombreUsuario(nombre)}) || !EditarRegistro(t))
+        throw ETarsel(TextoMensaje(1031), 1031);
     }
     if (!EPassword->text().isEmpty())
       t.field(QStringLiteral("PASS")).setString(CodificarTexto(CifrarClave(EPassword->text()), nombre));
@@ -732,7 +720,7 @@ void TSeguridadForm::RegistrarBtnClick() {
       t.field(QStringLiteral("Impreso a")).setString(QStringLiteral("U"));
       t.field(QStringLiteral("Impresora por defecto")).setString(DispositivoImpresora(Impresoras->currentText()));
     }
-    t.post();
+    if (!GrabarRegistro(t)) throw ETarsel(TextoMensaje(1031), 1031);
     grabado = true;
     nuevo_ = false;
     if (Usuario && Usuario->Conectado() &&
@@ -762,9 +750,7 @@ void TSeguridadForm::EliminarBtnClick() {
   r.defaultButton = plat::Button::No;
   if (plat::ShowMessage(r) != plat::Button::Ok) return;
   usuarios_->setIndexName(QString());
-  try {
-    if (usuarios_->findKey({ClaveNombreUsuario(usuarioMostrado_)})) usuarios_->deleteRecord();
-  } catch (const plat::DataError &) {
+  if (usuarios_->findKey({ClaveNombreUsuario(usuarioMostrado_)}) && !EliminarRegistro(*usuarios_)) {
     MostrarMensaje(1031);
     return;
   }
