@@ -14,6 +14,7 @@
 #include "core/excepciones.h"
 #include "core/mensajes.h"
 #include "core/showstat.h"
+#include "core/tablas.h"
 #include "platform/data/data.h"
 #include "platform/dialogs.h"
 
@@ -156,24 +157,20 @@ void ActualizarTabla(const TDefinicionTabla &def, const QString &nuevoDatos, con
   ventana.Progreso->setValue(0);
   QCoreApplication::processEvents();
 
-  plat::Table anterior(RutaDatos, nombre);
+  plat::Table anterior;
   anterior.setExclusive(true);
+  // A table the old folder never had holds nothing to lose: a warning is enough. One that is
+  // there and cannot be read would be left behind, so the upgrade must not go on.
   const bool existia = plat::Database::TableExists(RutaDatos, nombre);
-  try {
-    anterior.open();
-  } catch (const plat::DataError &) {
+  if (!existia || !AbrirTabla(anterior, RutaDatos, nombre, QString())) {
     const QString texto = QStringLiteral("No es posible abrir la tabla [") + QDir(RutaDatos).filePath(nombre) + QLatin1Char(']');
     advertencias << texto;
-    // A table the old folder never had holds nothing to lose; one that is there and cannot be
-    // read would be left behind.
     if (existia) fatales << texto;
     return;
   }
-  plat::Table nueva(nuevoDatos, nombre);
+  plat::Table nueva;
   nueva.setExclusive(true);
-  try {
-    nueva.open();
-  } catch (const plat::DataError &) {
+  if (!AbrirTabla(nueva, nuevoDatos, nombre, QString())) {
     const QString texto = QStringLiteral("No es posible abrir la tabla [") + QDir(nuevoDatos).filePath(nombre) + QLatin1Char(']');
     advertencias << texto;
     fatales << texto;
@@ -193,9 +190,7 @@ void ActualizarTabla(const TDefinicionTabla &def, const QString &nuevoDatos, con
     anterior.first();
     ventana.Progreso->setMaximum(anterior.recordCount());
     while (!anterior.eof() && aborto.isEmpty()) {
-      try {
-        nueva.append();
-      } catch (const plat::DataError &) {
+      if (!AgregarRegistro(nueva)) {
         aborto = QStringLiteral("No es posible agregar un registro en tabla [") + nombre + QStringLiteral("]. Proceso abortado");
         break;
       }
@@ -220,10 +215,7 @@ void ActualizarTabla(const TDefinicionTabla &def, const QString &nuevoDatos, con
           }
         }
       }
-      try {
-        nueva.post();
-      } catch (const plat::DataError &) {
-        nueva.cancel();
+      if (!GrabarRegistro(nueva)) {
         aborto = QStringLiteral("No es posible guardar un registro en tabla [") + nombre + QStringLiteral("]. Proceso abortado");
         break;
       }

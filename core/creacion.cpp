@@ -13,6 +13,7 @@
 #include "core/excepciones.h"
 #include "core/mensajes.h"
 #include "core/showstat.h"
+#include "core/tablas.h"
 #include "platform/dialogs.h"
 
 namespace {
@@ -86,8 +87,8 @@ bool EsNumero(plat::FieldType t) {
 
 void AgregarFilaContador(const QString &carpeta) {
   try {
-    plat::Table contador(carpeta, QStringLiteral("TBCONTAD"));
-    contador.open();
+    plat::Table contador;
+    if (!AbrirTabla(contador, carpeta, QStringLiteral("TBCONTAD"), QString())) return;
     contador.append();
     for (int i = 0; i < 15; ++i) contador.field(i).setInteger(1);
     contador.post();

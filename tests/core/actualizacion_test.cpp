@@ -239,9 +239,10 @@ TEST_F(Actualizacion, ATableThatCannotBeOpenedLeavesTheOldFolderInPlace) {
   tarsel_test::ScriptedDialogs dialogos;
   EXPECT_FALSE(ActualizarArchivosDatos(instrucciones));
   ocupada.close();
-  ASSERT_EQ(dialogos.shown().size(), 1);
-  EXPECT_EQ(dialogos.shown().first().icon, plat::Icon::Error);
-  EXPECT_TRUE(dialogos.shown().first().text.startsWith("No es posible abrir la tabla [" + RutaDatos + "/TRVTAS]"));
+  // The engine's message for the table in use, then the upgrade's own end.
+  ASSERT_EQ(dialogos.numbers(), (QList<int>{512, 0}));
+  EXPECT_EQ(dialogos.shown().last().icon, plat::Icon::Error);
+  EXPECT_TRUE(dialogos.shown().last().text.startsWith("No es posible abrir la tabla [" + RutaDatos + "/TRVTAS]"));
   EXPECT_EQ(QDir(tmp_.path()).entryList(QDir::Dirs | QDir::NoDotAndDotDot), (QStringList{"Datos", "Original", "programa"}));
   EXPECT_TRUE(QFile::exists(QDir(RutaDatos).filePath("control.ini")));
   plat::Table monedas(RutaDatos, "TBMONEDA");

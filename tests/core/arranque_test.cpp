@@ -2,9 +2,12 @@
 
 #include <QDir>
 #include <QFile>
+#include <QApplication>
+#include <QLabel>
 #include <QTemporaryDir>
 
 #include "core/arranque.h"
+#include "core/splash.h"
 #include "support/fixtures.h"
 
 namespace {
@@ -83,4 +86,18 @@ TEST(PruebaMemoria, ReadsTheMachineMemoryInKilobytes) {
   EXPECT_EQ(MemoriaExtendidaKB(tmp.filePath("meminfo")), 6500);
   EXPECT_EQ(MemoriaExtendidaKB(tmp.filePath("nada")), 0);
   EXPECT_GT(MemoriaExtendidaKB(), 7000);
+}
+
+TEST(TSplashForm, IsTheApplicationsTagWhileItIsUp) {
+  EXPECT_EQ(SplashActivo(), nullptr);
+  auto *splash = new TSplashForm();
+  EXPECT_EQ(SplashActivo(), splash);
+  EXPECT_EQ(qApp->property("Tag").value<QObject *>(), splash);
+  EXPECT_TRUE(splash->windowFlags() & Qt::FramelessWindowHint);
+  EXPECT_FALSE(splash->Image1->pixmap().isNull());
+  splash->show();
+  splash->close();
+  EXPECT_EQ(SplashActivo(), nullptr);
+  EXPECT_FALSE(qApp->property("Tag").isValid());
+  delete splash;
 }
