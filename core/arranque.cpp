@@ -6,13 +6,13 @@
 #include <QFileInfo>
 #include <QTextStream>
 
-#include "core/configuracion.h"
 #include "core/brmodal.h"
+#include "core/configuracion.h"
 #include "core/creacion.h"
 #include "core/dispositivos.h"
 #include "core/actualizacion.h"
-#include "core/menuf.h"
 #include "core/mensajes.h"
+#include "core/menuf.h"
 #include "core/splash.h"
 #include "core/terminacion.h"
 #include "core/usuario.h"
@@ -138,7 +138,7 @@ int EjecutarTarsel(QApplication &app) {
   AbrirDisplay();
   MostrarTextoDisplay(QStringLiteral("DISCULPE..."), QStringLiteral("CAJA CERRADA"));
   // 11. Login; leaving it ends the run.
-  if (!Usuario->IniciarSesion()) {
+  if (!Usuario->IniciarSesion() || TerminacionSolicitada()) {
     delete splash;
     delete Usuario;
     Usuario = nullptr;
@@ -149,17 +149,17 @@ int EjecutarTarsel(QApplication &app) {
   delete splash;
   // 13. Point-of-sale-only run: wired when the point of sale exists; until then the normal run
   // takes its place.
-  // 14. Normal run.
-  MenuF = new TMenuF();
+  // 14. Normal run: the main window and the one lookup window live until the loop ends.
+  auto *menu = new TMenuF();
   InformacionForm = new TInformacionForm();
   int resultado = 0;
   if (!TerminacionSolicitada()) {
-    MenuF->show();
+    menu->showMaximized();
     resultado = app.exec();
   }
   delete InformacionForm;
   InformacionForm = nullptr;
-  delete MenuF.data();
+  delete menu;
   delete Usuario;
   Usuario = nullptr;
   CerrarDisplay();
