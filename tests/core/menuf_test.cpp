@@ -14,6 +14,7 @@
 #include <QTest>
 
 #include "core/configuracion.h"
+#include "core/iconos.h"
 #include "core/menu_comandos.h"
 #include "core/menuf.h"
 #include "core/usuario.h"
@@ -117,6 +118,12 @@ TEST_F(MenuTest, TagsDeLosItems) {
     ASSERT_TRUE(i) << c.nombre;
     EXPECT_EQ(i->tag, c.tag) << c.nombre;
     EXPECT_EQ(i->titulo, QString::fromUtf8(c.titulo)) << c.nombre;
+  }
+  // Every picture named exists.
+  for (const TItemMenu &i : ItemsMenu()) {
+    if (!i.icono.isEmpty()) {
+      EXPECT_FALSE(IconoTarsel(i.icono).isNull()) << i.icono.toStdString();
+    }
   }
   // Every entry of every sub-menu names an item of the table, and no Tag is used twice.
   QHash<int, QString> tags;
