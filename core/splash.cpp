@@ -42,6 +42,7 @@ QPixmap DibujarPortada() {
 TSplashForm::TSplashForm(QWidget *parent) : QWidget(parent, Qt::SplashScreen | Qt::FramelessWindowHint) {
   setObjectName(QStringLiteral("SplashForm"));
   setAttribute(Qt::WA_DeleteOnClose, false);
+  setAttribute(Qt::WA_StyledBackground);
   auto *capa = new QVBoxLayout(this);
   capa->setContentsMargins(2, 2, 2, 2);
   capa->setSpacing(0);
@@ -53,7 +54,7 @@ TSplashForm::TSplashForm(QWidget *parent) : QWidget(parent, Qt::SplashScreen | Q
   Version->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   Version->setContentsMargins(6, 2, 6, 2);
   capa->addWidget(Version);
-  setStyleSheet(QStringLiteral("TSplashForm { background: #0b2a52; border: 1px solid #031226; } "
+  setStyleSheet(QStringLiteral("#SplashForm { background: #0b2a52; border: 1px solid #031226; } "
                                "QLabel { color: #dfe8f5; }"));
   adjustSize();
   if (QScreen *pantalla = QGuiApplication::primaryScreen()) {
