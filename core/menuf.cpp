@@ -154,7 +154,11 @@ QMenu *TMenuF::CrearSubMenu(const QString &nombre, QWidget *padre) {
       accion->setData(hijo->tag);
       accion->setIconVisibleInMenu(true);
       if (!hijo->icono.isEmpty()) accion->setIcon(IconoTarsel(hijo->icono));
-      if (!hijo->atajo.isEmpty()) accion->setShortcut(QKeySequence(hijo->atajo));
+      if (!hijo->atajo.isEmpty()) {
+        // The short cut works whether or not its menu is open.
+        accion->setShortcut(QKeySequence(hijo->atajo));
+        addAction(accion);
+      }
       acciones_.insert(entrada, accion);
       if (hijo->tipo == TTipoItemMenu::Lista) {
         // A list item shows its entries in place; the anchor itself is never shown.

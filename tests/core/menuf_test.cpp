@@ -258,6 +258,16 @@ TEST_F(MenuTest, UtilidadSinBibliotecaAvisa) {
   EXPECT_TRUE(dialogos_.shown()[0].text.endsWith(QStringLiteral("'. Proceso cancelado")));
 }
 
+TEST_F(MenuTest, AtajoDeAcercaDe) {
+  auto m = Abrir(QString());
+  m->show();
+  m->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(m.get()));
+  QTest::keyClick(m.get(), Qt::Key_F1, Qt::ControlModifier);
+  ASSERT_EQ(dialogos_.shown().size(), 1);  // the "AcercaDe" job: the library is missing
+  EXPECT_TRUE(dialogos_.shown()[0].text.startsWith(QStringLiteral("No es posible ubicar el archivo '")));
+}
+
 TEST_F(MenuTest, Titulo) {
   auto m = Abrir(QString());
   EXPECT_TRUE(m->windowTitle().startsWith(QStringLiteral("Tarsel® ")));
