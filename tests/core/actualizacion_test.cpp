@@ -120,6 +120,10 @@ class Actualizacion : public ::testing::Test {
     m.post();
     m.close();
 
+    plat::TableDef proveedores = DefinicionActual("TBPROVEE");
+    QuitarCampo(proveedores, "Fax");
+    plat::Database::CreateTable(RutaDatos, proveedores);
+
     plat::Database::DropTable(RutaDatos, "TBINVFOTO");
 
     plat::Table contador(RutaDatos, "TBCONTAD");
@@ -196,6 +200,8 @@ TEST_F(Actualizacion, CarriesTheOldRowsIntoTheNewTablesAndKeepsTheOldFoldersAsid
 
   const QString advertencias = Leer(erract_);
   EXPECT_TRUE(advertencias.contains("No es posible abrir la tabla [" + RutaDatos + "/TBINVFOTO]")) << advertencias.toStdString();
+  EXPECT_TRUE(advertencias.contains("El campo " + RutaDatos +
+                                    "/TBPROVEE.Fax no se pudo actualizar ya que se desconoce su valor o campo relacionado"));
   EXPECT_FALSE(advertencias.contains("Correo Electronico"));
   EXPECT_FALSE(advertencias.contains("TBVENDED.Notas"));
   EXPECT_FALSE(advertencias.contains("TBCLIENT.Observaciones"));
@@ -265,4 +271,32 @@ TEST_F(Actualizacion, NoFreeNameForTheOldFolderLeavesEverythingInPlace) {
   plat::Table monedas(RutaDatos, "TBMONEDA");
   monedas.open();
   EXPECT_EQ(monedas.recordCount(), 3);
+}
+
+TEST_F(Actualizacion, ACopyStoppedHalfWayLeavesTheOldFolderInPlace) {
+  // An old table without a unique key holds two rows the new key cannot both take.
+  plat::TableDef categorias = DefinicionActual("TBCATCLI");
+  categorias.indexes.clear();
+  plat::Database::CreateTable(RutaDatos, categorias);
+  {
+    plat::Table c(RutaDatos, "TBCATCLI");
+    c.open();
+    for (int i = 0; i < 2; ++i) {
+      c.append();
+      c.field("Id").setString("01");
+      c.post();
+    }
+  }
+  const QString instrucciones = tmp_.filePath("actinfo.txt");
+  Escribir(instrucciones, "");
+  tarsel_test::ScriptedDialogs dialogos;
+  EXPECT_FALSE(ActualizarArchivosDatos(instrucciones));
+  ASSERT_FALSE(dialogos.shown().isEmpty());
+  EXPECT_EQ(dialogos.shown().last().icon, plat::Icon::Error);
+  EXPECT_EQ(dialogos.shown().last().text, "No es posible guardar un registro en tabla [TBCATCLI]. Proceso abortado");
+  EXPECT_EQ(QDir(tmp_.path()).entryList(QDir::Dirs | QDir::NoDotAndDotDot), (QStringList{"Datos", "Original", "programa"}));
+  EXPECT_TRUE(Leer(erract_).contains("No es posible guardar un registro en tabla [TBCATCLI]. Proceso abortado"));
+  plat::Table c(RutaDatos, "TBCATCLI");
+  c.open();
+  EXPECT_EQ(c.recordCount(), 2);
 }
