@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QImage>
+#include <QPainter>
 #include <QLineEdit>
 #include <QTest>
 #include <QVBoxLayout>
@@ -263,6 +265,41 @@ TEST(EditGrid, SalirDeLaRejillaRechazadoRetieneElFoco) {
   QApplication::processEvents();
   EXPECT_EQ(h.Foco(), h.otro);
   EXPECT_EQ(salidas, 1);
+}
+
+}  // namespace
+
+namespace {
+
+// Where the ink of a painted cell lies, left to right.
+QPair<int, int> Tinta(TEditStringGrid &g, int col, Qt::Alignment a) {
+  g.OnGetTextAlignment = [a](TEditStringGrid *, int, Qt::Alignment &al) { al = a; };
+  QImage img(200, 24, QImage::Format_RGB32);
+  img.fill(Qt::white);
+  {
+    QPainter p(&img);
+    g.PintarCelda(&p, QRect(0, 0, 200, 24), col, 1);
+  }
+  int izq = 200, der = -1;
+  for (int x = 0; x < 200; ++x)
+    for (int y = 0; y < 24; ++y)
+      if (qGray(img.pixel(x, y)) < 128) {
+        izq = qMin(izq, x);
+        der = qMax(der, x);
+      }
+  return {izq, der};
+}
+
+TEST(EditGrid, AlineacionAlPintar) {
+  TEditStringGrid g;
+  g.SetCells(1, 1, "12345");
+  const int margen = g.fontMetrics().horizontalAdvance('0');
+  const auto centro = Tinta(g, 1, Qt::AlignHCenter);
+  EXPECT_NEAR((centro.first + centro.second) / 2.0, 100, 3);
+  const auto derecha = Tinta(g, 1, Qt::AlignRight);
+  EXPECT_NEAR(derecha.second, 200 - margen, 3);
+  const auto izquierda = Tinta(g, 1, Qt::AlignLeft);
+  EXPECT_NEAR(izquierda.first, margen, 3);
 }
 
 }  // namespace
