@@ -526,7 +526,7 @@ void TMenuF::CargarReportesUsuario() {
   }
   entradasReportes_.clear();
   const QStringList archivos =
-      carpeta.entryList({QStringLiteral("*.QRA"), QStringLiteral("*.qra")}, QDir::Files, QDir::Unsorted);
+      carpeta.entryList({QStringLiteral("*.QRA")}, QDir::Files, QDir::Unsorted);
   for (const QString &archivo : archivos) {
     const QString nombre = archivo.left(archivo.size() - 4);
     auto *a = new QAction(nombre, menu);
@@ -560,7 +560,7 @@ void TMenuF::LlenarVentanas() {
   }
   entradasVentanas_.clear();
   const bool activa = ItemHabilitado(QStringLiteral("mnVentanasTarsel"));
-  for (QMdiSubWindow *w : mdi_->subWindowList(QMdiArea::StackingOrder)) {
+  for (QMdiSubWindow *w : mdi_->subWindowList(QMdiArea::CreationOrder)) {
     auto *a = new QAction(w->windowTitle(), menu);
     a->setEnabled(activa);
     QPointer<QMdiSubWindow> ventana(w);

@@ -354,7 +354,7 @@ TEST_F(MenuTest, PropiedadesCierraLasVentanasAlAceptar) {
 }
 
 TEST_F(MenuTest, ReportesDelUsuario) {
-  for (const char *n : {"Ventas.QRA", "Otro.QRA", "nota.txt"}) {
+  for (const char *n : {"Ventas.QRA", "Otro.qra", "nota.txt"}) {
     QFile f(QDir(RutaReportes).filePath(QString::fromLatin1(n)));
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
   }
@@ -402,8 +402,7 @@ TEST_F(MenuTest, ListaDeVentanas) {
   QStringList titulos;
   QList<QAction *> entradas = m->EntradasVentanas();
   for (QAction *e : entradas) titulos << e->text();
-  titulos.sort();
-  EXPECT_EQ(titulos, (QStringList{QStringLiteral("Clientes"), QStringLiteral("Factura de Venta")}));
+  EXPECT_EQ(titulos, (QStringList{QStringLiteral("Factura de Venta"), QStringLiteral("Clientes")}));
   for (QAction *e : entradas)
     if (e->text() == QLatin1String("Factura de Venta")) {
       EXPECT_TRUE(e->isEnabled());
