@@ -5,6 +5,7 @@
 #include <QSet>
 #include <QTemporaryDir>
 
+#include "core/arranque.h"
 #include "core/configuracion.h"
 #include "core/creacion.h"
 #include "core/esquema.h"
@@ -232,4 +233,24 @@ TEST_F(CrearArchivosDatosTest, OneTableIsCreatedOnItsOwnWithoutIndexesWhenItHasN
   tabla.open();
   EXPECT_EQ(tabla.field(81).name(), "Detallar partes en compue");
   EXPECT_EQ(tabla.field(84).name(), "Cambiar Descripción en Fa");
+}
+
+TEST_F(CrearArchivosDatosTest, ChoosingToUpgradeRunsTheUpgradeInsteadOfCreating) {
+  {
+    tarsel_test::ScriptedDialogs dialogos;
+    ASSERT_TRUE(CrearArchivosDatos(1));
+  }
+  const QString programa = tmp_.filePath("programa");
+  QDir().mkpath(programa);
+  AsignarCarpetaPrograma(programa);
+  QFile instrucciones(QDir(programa).filePath("actinfo.txt"));
+  ASSERT_TRUE(instrucciones.open(QIODevice::WriteOnly));
+  instrucciones.close();
+  tarsel_test::ScriptedDialogs dialogos;
+  dialogos.reply(1191, plat::Button::Yes);
+  EXPECT_FALSE(CrearArchivosDatos(1));
+  AsignarCarpetaPrograma(QString());
+  EXPECT_EQ(dialogos.numbers(), (QList<int>{1191, 1160}));
+  EXPECT_TRUE(QFileInfo::exists(tmp_.filePath("d_ant/tarsel.db")));
+  EXPECT_EQ(Filas(RutaDatos, "TBMONEDA"), 3);
 }
