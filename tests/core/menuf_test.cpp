@@ -388,6 +388,30 @@ TEST_F(MenuTest, DisposicionEnControlIni) {
   EXPECT_FALSE(m->findChild<QToolBar *>(QStringLiteral("ToolBar"))->isVisible());
 }
 
+TEST_F(MenuTest, TagLateralDesconocidoNoHaceNada) {
+  auto m = Abrir(QString());
+  for (int tag : {0, 1, 8, 18, 25, 66, 68}) m->MenuBarItemClick(tag);
+  EXPECT_TRUE(ejecutados_.isEmpty());
+  EXPECT_TRUE(dialogos_.shown().isEmpty());
+  m->MenuBarItemClick(67);
+  EXPECT_EQ(ejecutados_, QStringList{QStringLiteral("mnOperacionCaja")});
+}
+
+TEST_F(MenuTest, CerrarConsultandoGuardaEnElMesConsultado) {
+  const QString mes = QDir(RutaHistoricos).filePath(QStringLiteral("2024-FEB"));
+  QDir().mkpath(mes);
+  const QString vivo = ArchivoControl;
+  {
+    auto m = Abrir(QString());
+    m->SeleccionarMes = [&] { return mes; };
+    m->mnConsultarMesesAnterioresClick();
+    m->close();
+  }
+  EXPECT_TRUE(plat::IniFile::Load(QDir(mes).filePath(QStringLiteral("control.ini")))
+                  .contains(QStringLiteral("MenuF.Menu"), QStringLiteral("Estado")));
+  EXPECT_FALSE(plat::IniFile::Load(vivo).hasSection(QStringLiteral("MenuF.Menu")));
+}
+
 TEST_F(MenuTest, ListaDeVentanas) {
   auto m = Abrir(QString());
   m->show();

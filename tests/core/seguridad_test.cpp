@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QTabWidget>
+#include <QToolButton>
 #include <iostream>
 
 #include "core/clave.h"
@@ -264,6 +265,19 @@ TEST_F(SeguridadTest, ClienteDelPuntoDeVenta) {
   f.RegistrarBtnClick();
   EXPECT_EQ(dialogos_.numbers(), QList<int>{1034});
   EXPECT_EQ(Leer(QStringLiteral("ANA")).opciones, QStringLiteral("FC,208,01,,1"));
+}
+
+TEST_F(SeguridadTest, BuscarUsuarioLoCarga) {
+  datos_.Agregar({QStringLiteral("LUIS"), QStringLiteral("A"), QStringLiteral("Luis"),
+                  QStringLiteral("003"), QString(), 2});
+  TSeguridadForm f;
+  f.setUsarMenu(nullptr);
+  f.BuscarUsuario = [](plat::Table *) { return QStringLiteral("LUIS"); };
+  f.BuscarUsuarioBtn->click();
+  EXPECT_EQ(f.EUserName->text(), QStringLiteral("LUIS"));
+  EXPECT_EQ(f.ENombre->text(), QStringLiteral("Luis"));
+  EXPECT_EQ(Denegados(f), QList<int>{3});
+  EXPECT_FALSE(f.EsNuevo());
 }
 
 TEST_F(SeguridadTest, Eliminar) {
