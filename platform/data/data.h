@@ -142,6 +142,9 @@ class Database {
   // Lets the folder's connection go once no table or transaction uses it (before the folder
   // is moved or removed).
   static void Release(const QString &folder);
+  // Writes the journal back into "tarsel.db" so that a plain copy of that one file holds
+  // every committed change (backups, pristine copies, moving the folder).
+  static void Checkpoint(const QString &folder);
   // The folder's connection, for read-only reporting queries. Writes go through Table.
   static QSqlDatabase Connection(const QString &folder);
 };

@@ -510,6 +510,16 @@ TEST_F(DataTest, CreateTableReplacesAndDefinitionRoundTrips) {
   EXPECT_EQ(got.indexes[1].name, "Nombre_");
   EXPECT_TRUE(got.indexes[1].options & plat::ixCaseInsensitive);
   EXPECT_TRUE(plat::Database::TableExists(folder, "TBCLIENT.DB"));
+  // After a checkpoint a copy of the one file holds the committed rows.
+  Add(t, "09", "copia");
+  plat::Database::Checkpoint(folder);
+  QTemporaryDir otra;
+  ASSERT_TRUE(QFile::copy(folder + "/tarsel.db", otra.path() + "/tarsel.db"));
+  Table c(otra.path(), "TBCLIENT");
+  c.open();
+  EXPECT_TRUE(c.findKey({"09"}));
+  c.close();
+  plat::Database::Release(otra.path());
   EXPECT_EQ(plat::Database::IntegrityCheck(folder), "ok");
 }
 

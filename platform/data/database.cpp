@@ -2,6 +2,7 @@
 #include <sqlite3.h>
 #include <unistd.h>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QSqlDriver>
@@ -210,6 +211,20 @@ QHash<QString, std::shared_ptr<Folder>> &Folders() {
   static QHash<QString, std::shared_ptr<Folder>> folders;
   return folders;
 }
+// Connections must go before the application object does; tables still open afterwards only
+// drop their locks.
+void ReleaseAll() {
+  auto &all = Folders();
+  for (auto &f : all) {
+    f->statements.clear();
+    f->heldUntilCommit.clear();
+    f->db.close();
+    f->db = QSqlDatabase();
+    QSqlDatabase::removeDatabase(f->connection);
+  }
+  all.clear();
+}
+
 QString FolderKey(const QString &folder) {
   return QDir::cleanPath(QDir(folder.isEmpty() ? QStringLiteral(".") : folder).absolutePath());
 }
@@ -225,6 +240,7 @@ std::shared_ptr<Folder> AcquireFolder(const QString &folder, bool create) {
   if (!create && !QFileInfo::exists(file))
     throw DataError(err::NoSuchFile, QStringLiteral("No existe el archivo de datos %1").arg(file));
   static std::atomic<int> serial{0};
+  if (serial == 0) qAddPostRoutine(ReleaseAll);
   auto f = std::make_shared<Folder>();
   f->path = key;
   f->lockPath = key + QStringLiteral("/tarsel.lck");
@@ -543,6 +559,13 @@ void Database::Release(const QString &folder) {
   (*it)->db = QSqlDatabase();
   all.erase(it);
   QSqlDatabase::removeDatabase(conn);
+}
+
+void Database::Checkpoint(const QString &folder) {
+  auto f = AcquireFolder(folder, false);
+  QSqlQuery q(f->db);
+  if (!q.exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"))) ThrowSql(q, QString());
+  q.finish();
 }
 
 QSqlDatabase Database::Connection(const QString &folder) { return AcquireFolder(folder, false)->db; }
