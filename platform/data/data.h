@@ -28,7 +28,8 @@
 // Rules worth knowing:
 //  - Field names are exact ("% Retención", "R.I.F."); a case-insensitive match is accepted too.
 //  - "" and null read alike; text is cut to the field's size on assignment.
-//  - Moving the cursor while editing posts first; close() cancels.
+//  - Moving the cursor while editing posts a changed record (an untouched one is dropped);
+//    close() cancels.
 //  - Record locks taken inside a Transaction are kept until it ends, so what another process
 //    reads after getting the lock is always committed. Keep transactions short and never show
 //    a window while one is open.

@@ -175,6 +175,45 @@ TEST_F(DataTest, FieldsByNameAndPositionWithConversions) {
   t.cancel();
 }
 
+TEST_F(DataTest, TimesDateTimesBlobsAndTextInput) {
+  plat::TableDef d;
+  d.name = "VARIOS";
+  d.fields = {{"Hora", FieldType::Time, 0},   {"Momento", FieldType::DateTime, 0}, {"Foto", FieldType::Graphic, 10},
+              {"Notas", FieldType::Memo, 0},  {"Flag", FieldType::String, 1},      {"Entero", FieldType::Integer, 0}};
+  plat::Database::CreateTable(folder, d);
+  Table t(folder, "VARIOS");
+  t.open();
+  const QByteArray foto("\x00\x01\xffJPEG", 7);
+  t.append();
+  t.field("Hora").setTime(QTime(14, 5, 9));
+  t.field("Momento").setDateTime(QDateTime(QDate(2024, 3, 1), QTime(8, 0, 1)));
+  t.field("Foto").setBlob(foto);
+  t.field("Notas").setString(QString(300, 'n'));
+  t.field("Flag").setString("Tal");
+  t.field("Entero").setString("12");
+  t.post();
+  EXPECT_EQ(t.field("Hora").asTime(), QTime(14, 5, 9));
+  EXPECT_EQ(t.field("Hora").asString(), "14:05:09");
+  EXPECT_EQ(t.field("Momento").asDateTime(), QDateTime(QDate(2024, 3, 1), QTime(8, 0, 1)));
+  EXPECT_EQ(t.field("Momento").asString(), "01/03/2024 08:00:01");
+  EXPECT_EQ(t.field("Foto").asBlob(), foto);
+  EXPECT_EQ(t.field("Notas").asString().size(), 300);  // memos are not cut
+  EXPECT_EQ(t.field("Flag").asString(), "T");
+  EXPECT_TRUE(t.field("Flag").asBoolean());
+  EXPECT_EQ(t.field("Entero").asInteger(), 12);
+  t.edit();
+  t.field("Hora").setString("7:30");
+  t.field("Momento").setString("02/03/2024 10:11:12");
+  t.field("Foto").clear();
+  t.field("Flag").setString("f");
+  EXPECT_THROW(t.field("Entero").setString("doce"), DataError);
+  t.post();
+  EXPECT_EQ(t.field("Hora").asTime(), QTime(7, 30));
+  EXPECT_EQ(t.field("Momento").asDateTime(), QDateTime(QDate(2024, 3, 2), QTime(10, 11, 12)));
+  EXPECT_TRUE(t.field("Foto").isNull());
+  EXPECT_FALSE(t.field("Flag").asBoolean());
+}
+
 TEST_F(DataTest, FindKeyNearestAndIndexSwitch) {
   Table t(folder, "TBCLIENT");
   t.open();
@@ -292,6 +331,10 @@ TEST_F(DataTest, EditCancelDeleteAndMovingPosts) {
   EXPECT_EQ(t.state(), Table::State::Browse);
   t.findKey({"02"});
   EXPECT_EQ(t.field("Nombre").asString(), "cambiado");
+  t.append();  // an appended row nobody filled is dropped when the cursor moves
+  t.first();
+  EXPECT_EQ(t.recordCount(), 3);
+  t.findKey({"02"});
   t.deleteRecord();
   EXPECT_EQ(t.field("Id").asString(), "03");
   t.deleteRecord();

@@ -215,6 +215,7 @@ struct Table::Impl {
   // editing
   QVector<QVariant> editRow;
   QVector<bool> dirty;
+  bool modified = false;  // set by the program's own assignments (not the detail link fields)
   qint64 editId = 0;
   std::unique_ptr<FileLock> recordLock;
   Row beforeInsert;
@@ -475,7 +476,7 @@ struct Table::Impl {
       }
     }
     if (state != State::Inactive) {
-      if (state == State::Edit || state == State::Insert) cancel();
+      browseMode();
       first();
     }
   }
@@ -494,9 +495,14 @@ struct Table::Impl {
 
   // ---- moves ----
 
+  // Leaving edit or insert state by moving: a record the program changed is posted, one it
+  // did not touch is dropped (an appended blank row does not stay behind).
   void browseMode() {
     requireOpen();
-    if (state == State::Edit || state == State::Insert) post();
+    if (state == State::Edit || state == State::Insert) {
+      if (modified) post();
+      else cancel();
+    }
   }
 
   void first() {
@@ -594,6 +600,7 @@ struct Table::Impl {
     buf[size_t(cur)] = fresh;
     editRow = fresh.v;
     dirty = QVector<bool>(def.fields.size(), false);
+    modified = false;
     editId = fresh.id;
     state = State::Edit;
   }
@@ -604,6 +611,7 @@ struct Table::Impl {
     if (hadRecordBeforeInsert) beforeInsert = row();
     editRow = QVector<QVariant>(def.fields.size());
     dirty = QVector<bool>(def.fields.size(), false);
+    modified = false;
     editId = 0;
     state = State::Insert;
     if (master && !masterEmpty) {
@@ -709,6 +717,7 @@ struct Table::Impl {
       throw DataError(err::NotEditing, QStringLiteral("La tabla %1 no está en modo de edición").arg(name), name);
     editRow[pos] = ToStorage(def.fields[pos], v);
     dirty[pos] = true;
+    modified = true;
   }
 
   void closeTable() {
