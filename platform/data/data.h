@@ -141,8 +141,8 @@ class Database {
   // Runs PRAGMA integrity_check; answers "ok" or the first problem.
   static QString IntegrityCheck(const QString &folder);
   // Lets the folder's connection go once no table or transaction uses it (before the folder
-  // is moved or removed).
-  static void Release(const QString &folder);
+  // is moved or removed). False while a table or transaction still uses it.
+  static bool Release(const QString &folder);
   // Writes the journal back into "tarsel.db" so that a plain copy of that one file holds
   // every committed change (backups, pristine copies, moving the folder).
   static void Checkpoint(const QString &folder);

@@ -561,8 +561,9 @@ TEST_F(DataTest, CreateTableReplacesAndDefinitionRoundTrips) {
   Table c(otra.path(), "TBCLIENT");
   c.open();
   EXPECT_TRUE(c.findKey({"09"}));
+  EXPECT_FALSE(plat::Database::Release(otra.path()));  // still open
   c.close();
-  plat::Database::Release(otra.path());
+  EXPECT_TRUE(plat::Database::Release(otra.path()));
   EXPECT_EQ(plat::Database::IntegrityCheck(folder), "ok");
 }
 

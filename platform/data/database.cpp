@@ -547,18 +547,19 @@ QString Database::IntegrityCheck(const QString &folder) {
   return q.value(0).toString();
 }
 
-void Database::Release(const QString &folder) {
+bool Database::Release(const QString &folder) {
   const QString key = FolderKey(folder);
   auto &all = Folders();
   auto it = all.find(key);
-  if (it == all.end()) return;
-  if (it->use_count() > 1 || (*it)->txDepth > 0) return;  // still in use
+  if (it == all.end()) return true;
+  if (it->use_count() > 1 || (*it)->txDepth > 0) return false;  // still in use
   const QString conn = (*it)->connection;
   (*it)->statements.clear();
   (*it)->db.close();
   (*it)->db = QSqlDatabase();
   all.erase(it);
   QSqlDatabase::removeDatabase(conn);
+  return true;
 }
 
 void Database::Checkpoint(const QString &folder) {
