@@ -32,7 +32,7 @@
 //    close() cancels.
 //  - Record locks taken inside a Transaction are kept until it ends, so what another process
 //    reads after getting the lock is always committed. Keep transactions short and never show
-//    a window while one is open.
+//    a window while one is open. After a rollback, refresh() the tables that wrote in it.
 //  - Filters use the engine's expression syntax ("[Tipo]='S' and [Precio]>3", 'abc*' = starts
 //    with "abc"); they are parsed, never pasted into SQL. Use plat::FilterQuote for user text.
 #include <QByteArray>
