@@ -662,8 +662,12 @@ struct Table::Impl {
     }
     dropLock();
     state = State::Browse;
-    Row fresh;
-    if (readById(id, &fresh)) setSingle(std::move(fresh));
+    // The written row is what the buffer holds (the edit re-read it under the lock); only an
+    // AutoInc field learns its number from the insert.
+    Row fresh{id, editRow};
+    for (int i = 0; i < def.fields.size(); ++i)
+      if (def.fields[i].type == FieldType::AutoInc && fresh.v[i].isNull()) fresh.v[i] = id;
+    setSingle(std::move(fresh));
     scrolled();
   }
 
