@@ -613,4 +613,19 @@ TEST_F(DataTest, FiltersSelectRowsAndUserTextCannotChangeTheStatement) {
   EXPECT_EQ(t.recordCount(), 5);
 }
 
+TEST(SpanishOrder, FoldsCaseAndAccentsAndPutsEnyeAfterN) {
+  struct Case {
+    const char *a, *b;
+    int sign;
+  };
+  const Case cases[] = {{"á", "A", 0},     {"Ñ", "ñ", 0},       {"ü", "U", 0},     {"n", "ñ", -1},
+                        {"nz", "ña", -1},  {"ñ", "o", -1},      {"Z", "a", 1},     {"abc", "ab", 1},
+                        {"é", "f", -1},    {"Peña", "PENA", 1}, {"1", "A", -1},    {"", "a", -1},
+                        {"ÁRBOL", "arbol", 0}};
+  for (const Case &c : cases) {
+    const int r = plat::data::CompareSpanish(QString::fromUtf8(c.a), QString::fromUtf8(c.b));
+    EXPECT_EQ((r > 0) - (r < 0), c.sign) << c.a << " vs " << c.b;
+  }
+}
+
 }  // namespace

@@ -152,12 +152,9 @@ struct Weights {
     w[0xF1] = w[0xD1] = 'n' * 2 + 1;  // ñ Ñ
   }
 };
-const Weights &W() {
-  static const Weights w;
-  return w;
-}
-
-inline uint Weight(uint c) { return c < 0x250 ? W().w[c] : c * 2; }
+// Built at load time: the comparison runs for every key step of a case-insensitive index.
+const Weights kWeights;
+inline uint Weight(uint c) { return c < 0x250 ? kWeights.w[c] : c * 2; }
 
 // Decodes one UTF-8 sequence (lenient: a bad byte stands for itself).
 inline uint NextCp(const unsigned char *&p, const unsigned char *e) {
@@ -178,7 +175,7 @@ int CompareUtf8(int la, const void *a, int lb, const void *b) {
       ++pa;
       ++pb;
       if (ca == cb) continue;
-      const uint wa = W().w[ca], wb = W().w[cb];
+      const uint wa = kWeights.w[ca], wb = kWeights.w[cb];
       if (wa != wb) return wa < wb ? -1 : 1;
       continue;
     }
