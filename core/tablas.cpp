@@ -60,7 +60,7 @@ bool AbrirTabla(plat::Table &tabla, const QString &carpeta, const QString &nombr
   } catch (const plat::DataError &e) {
     const int numero = MensajeErrorApertura(e.code());
     const QString argumento =
-        numero == 524 ? QStringLiteral("%1 [%2] >%3 ").arg(e.code()).arg(e.message(), nombre) : nombre;
+        numero == 524 ? QStringLiteral("%1 [%2] >%3 ").arg(QString::number(e.code()), e.message(), nombre) : nombre;
     MostrarMensajeFmt(numero, {argumento});
     return false;
   }

@@ -57,7 +57,7 @@ class Compiler {
  private:
   [[noreturn]] void fail(const QString &why) const {
     throw DataError(err::BadFilter,
-                    QStringLiteral("Filtro inválido (%1, posición %2): %3").arg(why).arg(tok_.pos + 1).arg(src_));
+                    QStringLiteral("Filtro inválido (%1, posición %2): %3").arg(why, QString::number(tok_.pos + 1), src_));
   }
 
   static bool identChar(QChar c) {
@@ -278,7 +278,7 @@ class Compiler {
         const QString prefix = b.text.left(b.text.size() - 1);
         if (prefix.isEmpty()) return QStringLiteral("1");
         binds_ << prefix;
-        return QStringLiteral("(substr(IFNULL(%1, ''), 1, %2) = ?)").arg(column(k)).arg(prefix.size());
+        return QStringLiteral("(substr(IFNULL(%1, ''), 1, %2) = ?)").arg(column(k), QString::number(prefix.size()));
       }
       binds_ << b.text;
       return QStringLiteral("(IFNULL(%1, '') %2 ?)").arg(column(k), op);

@@ -196,6 +196,8 @@ struct Table::Impl {
   std::shared_ptr<Folder> f;
   std::unique_ptr<FileLock> tableLock;
   QString sqlTable, qTable, selectList;
+  QString selectFrom, selectById, orderForward, orderBackward;  // built at open / index change
+  QStringList quoted;                                             // field names as SQL names
   TableDef def;
   QHash<QString, int> byName, byLowerName;
   State state = State::Inactive;
@@ -258,6 +260,13 @@ struct Table::Impl {
     keyPos.clear();
     keyExpr.clear();
     keyDesc = false;
+    struct Orders {
+      Impl *d;
+      ~Orders() {
+        d->orderForward = QStringLiteral(" ORDER BY ") + d->orderBy(true) + QStringLiteral(" LIMIT ");
+        d->orderBackward = QStringLiteral(" ORDER BY ") + d->orderBy(false) + QStringLiteral(" LIMIT ");
+      }
+    } orders{this};
     if (pos < 0) return;
     const IndexDef &ix = def.indexes[pos];
     keyDesc = ix.options & ixDescending;
@@ -421,20 +430,20 @@ struct Table::Impl {
     return rows;
   }
 
+  // Statements are built by plain concatenation: names may hold "%", which arg() would take
+  // for a place marker.
   std::vector<Row> fetch(const Sql &extra, bool forward, int limit) {
     Sql w = restriction();
     w.add(extra.text, extra.binds);
-    const QString sql = QStringLiteral("SELECT %1 FROM %2%3 ORDER BY %4 LIMIT %5")
-                            .arg(selectList, qTable,
-                                 w.text.isEmpty() ? QString() : QStringLiteral(" WHERE ") + w.text,
-                                 orderBy(forward))
-                            .arg(limit);
+    QString sql = selectFrom;
+    if (!w.text.isEmpty()) sql += QStringLiteral(" WHERE ") + w.text;
+    sql += forward ? orderForward : orderBackward;
+    sql += QString::number(limit);
     return readRows(run(sql, w.binds));
   }
 
   bool readById(qint64 id, Row *out) {
-    const QString sql = QStringLiteral("SELECT %1 FROM %2 WHERE rowid = ?").arg(selectList, qTable);
-    auto rows = readRows(run(sql, {id}));
+    auto rows = readRows(run(selectById, {id}));
     if (rows.empty()) return false;
     *out = std::move(rows.front());
     return true;
@@ -631,7 +640,7 @@ struct Table::Impl {
       QVariantList binds;
       for (int i = 0; i < def.fields.size(); ++i) {
         if (editRow[i].isNull()) continue;
-        cols << QuoteIdent(def.fields[i].name);
+        cols << quoted[i];
         marks << QStringLiteral("?");
         binds << editRow[i];
       }
@@ -647,7 +656,7 @@ struct Table::Impl {
       QVariantList binds;
       for (int i = 0; i < def.fields.size(); ++i) {
         if (!dirty[i]) continue;
-        sets << QuoteIdent(def.fields[i].name) + QStringLiteral(" = ?");
+        sets << quoted[i] + QStringLiteral(" = ?");
         binds << editRow[i];
       }
       if (!sets.isEmpty()) {
@@ -805,8 +814,11 @@ void Table::open() {
     cols << QuoteIdent(def.fields[i].name);
   }
   d.resolveIndex(d.index);
+  d.quoted = cols.mid(1);
   d.selectList = cols.join(QStringLiteral(", "));
   d.qTable = QuoteIdent(d.sqlTable);
+  d.selectFrom = QStringLiteral("SELECT ") + d.selectList + QStringLiteral(" FROM ") + d.qTable;
+  d.selectById = d.selectFrom + QStringLiteral(" WHERE rowid = ?");
   d.f = folder;
   d.tableLock = std::move(lock);
   if (d.filterOn && !d.filterText.isEmpty()) d.compiledFilter = CompileFilter(d.filterText, d.def);
@@ -843,7 +855,7 @@ Field Table::field(const QString &name) {
 Field Table::field(int position) {
   d_->requireOpen();
   if (position < 0 || position >= d_->def.fields.size())
-    throw DataError(err::NoSuchField, QStringLiteral("La tabla %1 no tiene el campo %2").arg(d_->name).arg(position),
+    throw DataError(err::NoSuchField, QStringLiteral("La tabla %1 no tiene el campo %2").arg(d_->name, QString::number(position)),
                     d_->name);
   return Field(this, position);
 }
