@@ -5,6 +5,7 @@
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QPushButton>
+#include <cstdio>
 
 namespace plat {
 namespace {
@@ -67,6 +68,13 @@ Button FromStandard(int b) {
 
 Button ShowOnScreen(const MessageRequest &r) {
   if (!qobject_cast<QApplication *>(QCoreApplication::instance())) return r.defaultButton;
+  // Without a screen nobody could answer: a batch run must not wait forever on a box. The text
+  // still reaches whoever started the run.
+  const QString plataforma = QGuiApplication::platformName();
+  if (plataforma == QLatin1String("offscreen") || plataforma == QLatin1String("minimal")) {
+    fprintf(stderr, "%s\n", qPrintable(r.text));
+    return r.defaultButton;
+  }
   QMessageBox box;
   box.setWindowTitle(r.caption.isEmpty() ? QStringLiteral("Tarsel") : r.caption);
   box.setText(r.text);
