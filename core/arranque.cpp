@@ -113,7 +113,9 @@ int EjecutarTarsel(QApplication &app) {
     return 0;
   }
   // 4-5. Title, help file and splash.
-  QApplication::setApplicationDisplayName(QStringLiteral("Tarsel®"));
+  // The application's title captions its boxes; it is not the display name, which Qt would
+  // append to every window's own caption.
+  app.setProperty("TituloAplicacion", QStringLiteral("Tarsel®"));
   app.setProperty("HelpFile", QStringLiteral("Tarsel.chm"));
   auto *splash = new TSplashForm();
   splash->show();

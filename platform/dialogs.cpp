@@ -76,7 +76,10 @@ Button ShowOnScreen(const MessageRequest &r) {
     return r.defaultButton;
   }
   QMessageBox box;
-  box.setWindowTitle(r.caption.isEmpty() ? QStringLiteral("Tarsel") : r.caption);
+  QString titulo = r.caption;
+  if (titulo.isEmpty()) titulo = QCoreApplication::instance()->property("TituloAplicacion").toString();
+  if (titulo.isEmpty()) titulo = QStringLiteral("Tarsel");
+  box.setWindowTitle(titulo);
   box.setText(r.text);
   switch (r.icon) {
     case Icon::Error: box.setIcon(QMessageBox::Critical); break;
