@@ -59,6 +59,7 @@ QString BuscarEnTabla(plat::Table *tabla, int campoClave, std::array<int, 4> col
   f->TitulosBusqueda = {QStringLiteral("Nombre"), QStringLiteral("Código")};
   f->IndicesBusqueda = {QStringLiteral("Nombre_"), QString()};
   f->BotonInicial = 1;
+  f->Clave.clear();  // the window keeps the last caller's key; each lookup here starts afresh
   f->CamposDetalle = {};
   f->Filtro.clear();
   f->ClaseDetalle = nullptr;
