@@ -1,5 +1,6 @@
 #include "core/esquema.h"
 
+#include "core/tablacadenas.h"
 #include "core/textos.h"
 
 #include <QFile>
@@ -8,22 +9,7 @@
 
 namespace {
 
-QMap<int, QString> CargarEsquema() {
-  QMap<int, QString> tabla;
-  QFile f(QStringLiteral(":/esquema/EsquemaDatos.txt"));
-  if (!f.open(QIODevice::ReadOnly | QIODevice::Text)) return tabla;
-  QTextStream in(&f);
-  in.setEncoding(QStringConverter::Utf8);
-  while (!in.atEnd()) {
-    const QString linea = in.readLine();
-    const int bar = linea.indexOf('|');
-    if (bar <= 0) continue;
-    bool ok = false;
-    const int numero = linea.left(bar).trimmed().toInt(&ok);
-    if (ok) tabla.insert(numero, linea.mid(bar + 1));
-  }
-  return tabla;
-}
+QMap<int, QString> CargarEsquema() { return LeerTablaCadenas(QStringLiteral(":/esquema/EsquemaDatos.txt")); }
 
 const QMap<int, QString> &Esquema() {
   static const QMap<int, QString> tabla = CargarEsquema();

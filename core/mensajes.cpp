@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "core/numeros.h"
+#include "core/tablacadenas.h"
 
 namespace {
 
@@ -14,20 +15,11 @@ QHash<int, QString> CargarTabla() {
   QHash<int, QString> tabla;
   const QDir dir(QStringLiteral(":/mensajes"));
   for (const QString &nombre : dir.entryList({QStringLiteral("*.txt")}, QDir::Files, QDir::Name)) {
-    QFile f(dir.filePath(nombre));
-    if (!f.open(QIODevice::ReadOnly | QIODevice::Text)) continue;
-    QTextStream in(&f);
-    in.setEncoding(QStringConverter::Utf8);
-    while (!in.atEnd()) {
-      const QString linea = in.readLine();
-      const int bar = linea.indexOf('|');
-      if (bar <= 0) continue;
-      bool ok = false;
-      const int numero = linea.left(bar).trimmed().toInt(&ok);
-      if (!ok) continue;
-      QString texto = linea.mid(bar + 1);
+    const QMap<int, QString> archivo = LeerTablaCadenas(dir.filePath(nombre));
+    for (auto it = archivo.cbegin(); it != archivo.cend(); ++it) {
+      QString texto = it.value();
       texto.replace(QStringLiteral("\\n"), QStringLiteral("\n"));
-      tabla.insert(numero, texto);
+      tabla.insert(it.key(), texto);
     }
   }
   return tabla;

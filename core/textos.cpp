@@ -1,5 +1,7 @@
 #include "core/textos.h"
 
+#include "core/tablacadenas.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QMap>
@@ -135,22 +137,7 @@ QByteArray FormatoImagen(TClaseGrafico clase) {
 namespace {
 
 const QMap<int, QString> &Catalogo() {
-  static const QMap<int, QString> tabla = [] {
-    QMap<int, QString> t;
-    QFile f(QStringLiteral(":/catalogos/reportes.txt"));
-    if (!f.open(QIODevice::ReadOnly | QIODevice::Text)) return t;
-    QTextStream in(&f);
-    in.setEncoding(QStringConverter::Utf8);
-    while (!in.atEnd()) {
-      const QString linea = in.readLine();
-      const int bar = linea.indexOf(QLatin1Char('|'));
-      if (bar <= 0) continue;
-      bool ok = false;
-      const int id = linea.left(bar).trimmed().toInt(&ok);
-      if (ok) t.insert(id, linea.mid(bar + 1));
-    }
-    return t;
-  }();
+  static const QMap<int, QString> tabla = LeerTablaCadenas(QStringLiteral(":/catalogos/reportes.txt"));
   return tabla;
 }
 
