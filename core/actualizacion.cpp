@@ -21,13 +21,7 @@
 namespace {
 
 void Informar(int numero, const QString &texto, plat::Icon icono) {
-  plat::MessageRequest r;
-  r.number = numero;
-  r.helpTopic = numero;
-  r.text = texto;
-  r.icon = icono;
-  r.buttons = {plat::Button::Ok};
-  plat::ShowMessage(r);
+  CajaMensaje(numero, icono, {plat::Button::Ok}, plat::Button::Ok, texto);
 }
 
 QStringList LeerLineas(const QString &archivo) {

@@ -35,15 +35,9 @@ plat::FieldType TipoMotor(TTipoCampo tipo) {
 }
 
 plat::Button Preguntar(int numero) {
-  plat::MessageRequest r;
-  r.number = numero;
-  r.helpTopic = numero;
-  r.text = TextoMensaje(numero);
-  r.icon = plat::Icon::Warning;
-  r.buttons = {plat::Button::Yes, plat::Button::No};
   // Deleting the data must never be what an unanswered question does.
-  r.defaultButton = numero == 1127 ? plat::Button::No : plat::Button::Yes;
-  return plat::ShowMessage(r);
+  return CajaMensaje(numero, plat::Icon::Warning, {plat::Button::Yes, plat::Button::No},
+                     numero == 1127 ? plat::Button::No : plat::Button::Yes);
 }
 
 // A row: field name -> value; every other number is 0 and every other text empty.

@@ -35,14 +35,7 @@ QString TextoMensaje(int numero) {
 namespace {
 
 void MostrarNumerado(int numero, const QString &texto) {
-  plat::MessageRequest r;
-  r.number = numero;
-  r.helpTopic = numero;
-  r.text = texto;
-  r.icon = plat::Icon::Error;
-  r.buttons = {plat::Button::Ok, plat::Button::Help};
-  r.defaultButton = plat::Button::Ok;
-  plat::ShowMessage(r);
+  CajaMensaje(numero, plat::Icon::Error, {plat::Button::Ok, plat::Button::Help}, plat::Button::Ok, texto);
 }
 
 // Thousands separators on the whole part of a fixed-notation number.
@@ -155,6 +148,18 @@ void MostrarMensaje(int numero) { MostrarNumerado(numero, TextoMensaje(numero));
 
 void MostrarMensajeFmt(int numero, const QVariantList &argumentos) {
   MostrarNumerado(numero, TextoMensajeFmt(numero, argumentos));
+}
+
+plat::Button CajaMensaje(int numero, plat::Icon icono, const QList<plat::Button> &botones,
+                         plat::Button defecto, const QString &texto) {
+  plat::MessageRequest r;
+  r.number = numero;
+  r.helpTopic = numero;
+  r.text = texto.isEmpty() ? TextoMensaje(numero) : texto;
+  r.icon = icono;
+  r.buttons = botones;
+  r.defaultButton = defecto;
+  return plat::ShowMessage(r);
 }
 
 void MostrarError(const QString &texto) {

@@ -23,6 +23,10 @@ QString TextoMensajeFmt(int numero, const QVariantList &argumentos);
 // extra arguments are ignored and a placeholder without its argument comes out empty.
 // Decimals round halves away from zero; the separators are "." and ",".
 QString FormatearMensaje(const QString &formato, const QVariantList &argumentos);
+// A numbered box with the caller's icon and buttons (the help topic is the number); answers the
+// button pressed. An empty text means the message's own.
+plat::Button CajaMensaje(int numero, plat::Icon icono, const QList<plat::Button> &botones,
+                         plat::Button defecto, const QString &texto = QString());
 // Error box with the given text and OK.
 void MostrarError(const QString &texto);
 // Question box with Yes and No; answers the button pressed.

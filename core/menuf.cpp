@@ -468,21 +468,9 @@ void TMenuF::mnPropiedadesClick() {
   if (propiedades->isEnabled() && propiedades->isVisible())
     EjecutarFuncionDLL(QStringLiteral("PropiedadesGenerales"), BibliotecaUtilidades);
   if (HayVentanasAbiertas()) {
-    plat::MessageRequest r;
-    r.number = 1189;
-    r.helpTopic = 1189;
-    r.text = TextoMensaje(1189);
-    r.icon = plat::Icon::Warning;
-    r.buttons = {plat::Button::Yes, plat::Button::No};
-    r.defaultButton = plat::Button::Yes;
-    if (plat::ShowMessage(r) != plat::Button::Yes) {
-      plat::MessageRequest aviso;
-      aviso.number = 1132;
-      aviso.helpTopic = 1132;
-      aviso.text = TextoMensaje(1132);
-      aviso.icon = plat::Icon::Warning;
-      aviso.buttons = {plat::Button::Ok};
-      plat::ShowMessage(aviso);
+    if (CajaMensaje(1189, plat::Icon::Warning, {plat::Button::Yes, plat::Button::No}, plat::Button::Yes) !=
+        plat::Button::Yes) {
+      CajaMensaje(1132, plat::Icon::Warning, {plat::Button::Ok}, plat::Button::Ok);
       return;
     }
     setWindowTitle(QStringLiteral("Tarsel®  (cerrando ventanas...)"));
@@ -492,13 +480,7 @@ void TMenuF::mnPropiedadesClick() {
     if (HayVentanasAbiertas()) {
       // A window that refused to close keeps its work; the new settings wait for a restart.
       ActualizarTitulo();
-      plat::MessageRequest aviso;
-      aviso.number = 1132;
-      aviso.helpTopic = 1132;
-      aviso.text = TextoMensaje(1132);
-      aviso.icon = plat::Icon::Warning;
-      aviso.buttons = {plat::Button::Ok};
-      plat::ShowMessage(aviso);
+      CajaMensaje(1132, plat::Icon::Warning, {plat::Button::Ok}, plat::Button::Ok);
       return;
     }
   }

@@ -178,13 +178,8 @@ TSeguridadForm::TSeguridadForm(QWidget *parent) : QDialog(parent) {
   try {
     usuarios_->open();
   } catch (const plat::DataError &) {
-    plat::MessageRequest r;
-    r.number = 1080;
-    r.helpTopic = 1080;
-    r.text = TextoMensaje(1080) + QStringLiteral("\nImposible entrar");
-    r.icon = plat::Icon::Error;
-    r.buttons = {plat::Button::Ok, plat::Button::Help};
-    plat::ShowMessage(r);
+    CajaMensaje(1080, plat::Icon::Error, {plat::Button::Ok, plat::Button::Help}, plat::Button::Ok,
+                TextoMensaje(1080) + QStringLiteral("\nImposible entrar"));
     ErrorAlIniciar = true;
     return;
   }
@@ -742,14 +737,9 @@ void TSeguridadForm::RegistrarBtnClick() {
 
 void TSeguridadForm::EliminarBtnClick() {
   if (nuevo_ || usuarioMostrado_.isEmpty()) return;
-  plat::MessageRequest r;
-  r.number = 2048;
-  r.helpTopic = 2048;
-  r.text = TextoMensaje(2048);
-  r.icon = plat::Icon::Warning;
-  r.buttons = {plat::Button::Ok, plat::Button::No};
-  r.defaultButton = plat::Button::No;
-  if (plat::ShowMessage(r) != plat::Button::Ok) return;
+  if (CajaMensaje(2048, plat::Icon::Warning, {plat::Button::Ok, plat::Button::No}, plat::Button::No) !=
+      plat::Button::Ok)
+    return;
   usuarios_->setIndexName(QString());
   if (usuarios_->findKey({ClaveNombreUsuario(usuarioMostrado_)}) && !EliminarRegistro(*usuarios_)) {
     MostrarMensaje(1031);

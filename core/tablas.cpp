@@ -80,14 +80,9 @@ bool Reintentar(plat::Table &tabla, int mensaje, const std::function<void()> &op
       // is rolled back by its guard.
       if (plat::Transaction::Active(tabla.folder())) return false;
       ProcesarMensajes();
-      plat::MessageRequest r;
-      r.number = mensaje;
-      r.helpTopic = mensaje;
-      r.text = TextoMensaje(mensaje);
-      r.icon = plat::Icon::Error;
-      r.buttons = {plat::Button::Yes, plat::Button::No, plat::Button::Help};
-      r.defaultButton = plat::Button::Yes;
-      if (plat::ShowMessage(r) == plat::Button::No) return false;
+      if (CajaMensaje(mensaje, plat::Icon::Error, {plat::Button::Yes, plat::Button::No, plat::Button::Help},
+                      plat::Button::Yes) == plat::Button::No)
+        return false;
       fallas = 0;
     } else {
       ++fallas;
