@@ -70,28 +70,27 @@ int Entero(const QString &texto) {
 
 bool HayUsuarioIdentificado() { return Usuario && Usuario->Conectado(); }
 
-QString LeerIni(const QString &archivo, const QString &seccion, const QString &clave) {
+namespace {
+// A name without a folder means the Windows folder's INI file ("Win.ini" itself, or another file
+// beside it).
+QString RutaIni(const QString &archivo) {
   QString ruta = archivo;
   ruta.replace(QLatin1Char('\\'), QLatin1Char('/'));
-  if (!ruta.contains(QLatin1Char('/'))) {
-    const QString winIni = plat::WinIniPath();
-    ruta = ruta.compare(QStringLiteral("win.ini"), Qt::CaseInsensitive) == 0
-               ? winIni
-               : QFileInfo(winIni).absolutePath() + QLatin1Char('/') + ruta;
-  }
-  return plat::IniFile::Read(ruta, seccion, clave, QString());
+  if (ruta.contains(QLatin1Char('/'))) return ruta;
+  const QString winIni = plat::WinIniPath();
+  return ruta.compare(QStringLiteral("win.ini"), Qt::CaseInsensitive) == 0
+             ? winIni
+             : QFileInfo(winIni).absolutePath() + QLatin1Char('/') + ruta;
+}
+}  // namespace
+
+QString LeerIni(const QString &archivo, const QString &seccion, const QString &clave) {
+  return plat::IniFile::Read(RutaIni(archivo), seccion, clave, QString());
 }
 
 void EscribirIni(const QString &archivo, const QString &seccion, const QString &clave,
                  const QString &valor) {
-  QString ruta = archivo;
-  ruta.replace(QLatin1Char('\\'), QLatin1Char('/'));
-  if (!ruta.contains(QLatin1Char('/'))) {
-    const QString winIni = plat::WinIniPath();
-    ruta = ruta.compare(QStringLiteral("win.ini"), Qt::CaseInsensitive) == 0
-               ? winIni
-               : QFileInfo(winIni).absolutePath() + QLatin1Char('/') + ruta;
-  }
+  const QString ruta = RutaIni(archivo);
   if (!plat::IniFile::Write(ruta, seccion, clave, valor))
     throw ETarsel(TextoMensajeFmt(1102, {ruta}), 1102);
 }
