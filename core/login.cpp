@@ -43,6 +43,8 @@ TLoginForm::TLoginForm(QWidget *parent) : QDialog(parent) {
   EPassword->setObjectName(QStringLiteral("EPassword"));
   EPassword->setMaxLength(15);
   EPassword->setEchoMode(QLineEdit::Password);
+  // The same "*" on every platform, whatever bullet the style would draw.
+  EPassword->setStyleSheet(QStringLiteral("QLineEdit { lineedit-password-character: 42; }"));
   // Passwords are typed in capitals, whatever the keyboard says.
   connect(EPassword, &QLineEdit::textEdited, this, [this](const QString &t) {
     const QString mayus = t.toUpper();

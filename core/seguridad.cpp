@@ -241,6 +241,7 @@ void TSeguridadForm::CrearControles() {
   for (QLineEdit *c : {EPassword, EClaveConfirmada}) {
     c->setMaxLength(15);
     c->setEchoMode(QLineEdit::Password);
+    c->setStyleSheet(QStringLiteral("QLineEdit { lineedit-password-character: 42; }"));
   }
   auto *filaUsuario = new QHBoxLayout;
   filaUsuario->addWidget(EUserName);

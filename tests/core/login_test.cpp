@@ -139,6 +139,12 @@ TEST_F(LoginTest, ClaveSeEscribeEnMayusculas) {
   EXPECT_EQ(login.EUserName->maxLength(), 15);
 }
 
+TEST_F(LoginTest, ClaveSeMuestraConAsteriscos) {
+  TLoginForm login;
+  login.EPassword->setText(QStringLiteral("ABC"));
+  EXPECT_EQ(login.EPassword->displayText(), QStringLiteral("***"));
+}
+
 TEST_F(LoginTest, ValidarUsuarioDeSupervisor) {
   struct Caso {
     const char *nombre, *clave;

@@ -104,6 +104,14 @@ TEST_F(SeguridadTest, SoloUnGerentePuedeAbrirla) {
   EXPECT_EQ(f.TablaUsuarios(), nullptr);
 }
 
+TEST_F(SeguridadTest, ClavesSeMuestranConAsteriscos) {
+  TSeguridadForm f;
+  for (QLineEdit *caja : {f.EPassword, f.EClaveConfirmada}) {
+    caja->setText(QStringLiteral("ABCD"));
+    EXPECT_EQ(caja->displayText(), QStringLiteral("****")) << caja->objectName().toStdString();
+  }
+}
+
 TEST_F(SeguridadTest, ElPrimerUsuarioEsGerenteCompleto) {
   TSeguridadForm f;
   ASSERT_FALSE(f.ErrorAlIniciar);
