@@ -85,7 +85,7 @@ TMenuF::TMenuF(QWidget *parent) : QMainWindow(parent) {
   setObjectName(QStringLiteral("MenuF"));
   setAttribute(Qt::WA_DeleteOnClose, false);
   QFont fuente(QStringLiteral("Arial"));
-  fuente.setPointSize(9);
+  fuente.setPointSize(8);
   setFont(fuente);
 
   // Program-wide number formats: "." for decimals, "," for thousands.

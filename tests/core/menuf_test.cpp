@@ -274,6 +274,12 @@ TEST_F(MenuTest, Titulo) {
   EXPECT_TRUE(m->windowTitle().endsWith(QStringLiteral(" - Usuario : [ Ana Pérez ]")));
 }
 
+TEST_F(MenuTest, LetraArialDeOchoPuntos) {
+  auto m = Abrir(QString());
+  EXPECT_EQ(m->font().family(), QStringLiteral("Arial"));
+  EXPECT_EQ(m->font().pointSize(), 8);
+}
+
 TEST_F(MenuTest, ConsultaDeMesesAnteriores) {
   plat::IniFile::Write(ArchivoControl, QStringLiteral("Cierre"), QStringLiteral("MT"),
                        QStringLiteral("032024"));
