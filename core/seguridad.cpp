@@ -729,9 +729,13 @@ void TSeguridadForm::RegistrarBtnClick() {
     if (t.state() == plat::Table::State::Edit || t.state() == plat::Table::State::Insert) t.cancel();
   }
   QApplication::restoreOverrideCursor();
-  if (!grabado) MostrarMensaje(1031);
-  EPassword->clear();
-  EClaveConfirmada->clear();
+  if (grabado) {
+    // The password is never left on screen once stored.
+    EPassword->clear();
+    EClaveConfirmada->clear();
+  } else {
+    MostrarMensaje(1031);
+  }
   Paginas->setCurrentIndex(0);
   EUserName->setFocus();
 }

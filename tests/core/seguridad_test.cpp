@@ -223,6 +223,26 @@ TEST_F(SeguridadTest, UsuarioGuardadoNoMuestraSuClaveYLaConservaVacia) {
   EXPECT_TRUE(VerificarClave(QStringLiteral("NUEVA"), Leer(QStringLiteral("ANA")).pass));
 }
 
+TEST_F(SeguridadTest, GrabacionFallidaDejaLaVentanaComoEstaba) {
+  datos_.Agregar({QStringLiteral("ANA"), QStringLiteral("A"), QStringLiteral("Ana"), QString(), QString(), 2});
+  TSeguridadForm f;
+  f.setUsarMenu(nullptr);
+  f.EUserName->setText(QStringLiteral("ANA"));
+  f.ElegirUsuario();
+  // A second "ANA" cannot be appended: the save fails on the key.
+  f.NuevoUsuario();
+  f.ENombre->setText(QStringLiteral("Otra Ana"));
+  f.EPassword->setText(QStringLiteral("NUEVA"));
+  f.EClaveConfirmada->setText(QStringLiteral("NUEVA"));
+  f.RegistrarBtnClick();
+  EXPECT_TRUE(dialogos_.numbers().contains(1031));
+  EXPECT_EQ(Filas(), 1);
+  EXPECT_EQ(Leer(QStringLiteral("ANA")).nombre, QStringLiteral("Ana"));
+  EXPECT_EQ(f.ENombre->text(), QStringLiteral("Otra Ana"));
+  EXPECT_EQ(f.EPassword->text(), QStringLiteral("NUEVA"));
+  EXPECT_EQ(f.EClaveConfirmada->text(), QStringLiteral("NUEVA"));
+}
+
 TEST_F(SeguridadTest, OpcionesDeFacturacion) {
   datos_.Agregar({QStringLiteral("SINOPC"), QStringLiteral("A"), QStringLiteral("Sin opciones"),
                   QString(), QString(), 2});
