@@ -145,6 +145,39 @@ TEST_F(CrearArchivosDatosTest, DefaultRowsAndTheCounterRowHoldTheirValues) {
   EXPECT_TRUE(contador.field("DTT").isNull());
 }
 
+// A default row whose field name does not match the catalogue is skipped without a word, so
+// every master is checked: its rows, its key and the values that the documents rely on.
+TEST_F(CrearArchivosDatosTest, EveryMasterGetsItsDefaultRows) {
+  tarsel_test::ScriptedDialogs dialogos;
+  ASSERT_TRUE(CrearArchivosDatos(1));
+  struct Caso {
+    const char *tabla;
+    int filas;
+    const char *id, *nombre, *campo, *valor;
+  };
+  const Caso casos[] = {
+      {"TBMONEDA", 3, "01", "BOLIVAR", "Notas", "Moneda nacional"},
+      {"TBCATCLI", 1, "01", "GENERAL", "Notas", ""},
+      {"TBCLIENT", 3, "03", "CONTADO NO CONTRIBUYENTE", "Denominación fiscal", "NC"},
+      {"TBCATEGO", 1, "001", "GENERAL", "Tipo comisión", "0"},
+      {"TBPROVEE", 1, "001", "GENERAL", "Denominación fiscal", "NA"},
+      {"TBVENDED", 1, "01", "DIRECTO", "Dirección", ""},
+  };
+  for (const Caso &c : casos) {
+    SCOPED_TRACE(c.tabla);
+    EXPECT_EQ(Filas(RutaDatos, c.tabla), c.filas);
+    EXPECT_EQ(Filas(RutaOriginal, c.tabla), 0);  // the pristine copies stay empty
+    plat::Table t(RutaDatos, c.tabla);
+    t.open();
+    ASSERT_TRUE(t.findKey({QString(c.id)}));
+    EXPECT_EQ(t.field("Nombre").asString(), c.nombre);
+    EXPECT_EQ(t.field(c.campo).asString(), c.valor);
+    EXPECT_EQ(t.field("Usuario").asString(), "Sin Usuario");
+    EXPECT_EQ(t.field("Modificado").asDate(), QDate(1999, 9, 18));
+    EXPECT_TRUE(t.field("Reservado").isNull());
+  }
+}
+
 TEST_F(CrearArchivosDatosTest, ListTwoLeavesTheMastersAloneAndRestartsTheCounters) {
   tarsel_test::ScriptedDialogs dialogos;
   ASSERT_TRUE(CrearArchivosDatos(1));
