@@ -321,9 +321,12 @@ void TMenuF::AplicarEstado() {
   const auto visor = VisorReportesUsuario();
   const bool listaActiva = ItemHabilitado(QStringLiteral("mnReportesCreadosUsr"));
   for (QAction *a : entradasReportes_) a->setEnabled(listaActiva && bool(visor));
-  // A button is enabled exactly when its command would pass its checks.
-  for (auto it = botones_.cbegin(); it != botones_.cend(); ++it)
+  // A button is enabled exactly when its command would pass its checks, and shown while its
+  // item is.
+  for (auto it = botones_.cbegin(); it != botones_.cend(); ++it) {
     it.value()->setEnabled(ItemAlcanzable(it.key()) && VerificarRequeridos(it.key()));
+    if (const QAction *a = acciones_.value(it.key())) it.value()->setVisible(a->isVisible());
+  }
   for (auto it = laterales_.cbegin(); it != laterales_.cend(); ++it)
     it.value()->setEnabled(ItemAlcanzable(it.key()) && VerificarRequeridos(it.key()));
 }

@@ -301,6 +301,8 @@ TEST_F(MenuTest, ConsultaDeMesesAnteriores) {
   for (const char *n : {"mnReorganizarDoc", "mnCierreMensual", "mnPropiedades"})
     EXPECT_FALSE(m->Accion(QString::fromLatin1(n))->isVisible()) << n;
   EXPECT_FALSE(m->BotonHerramientas(QStringLiteral("mnPropiedades"))->isEnabled());
+  // a hidden item takes its tool-bar button with it
+  EXPECT_FALSE(m->BotonHerramientas(QStringLiteral("mnPropiedades"))->isVisible());
   m->MenuBarItemClick(3);
   m->EjecutarItem(QStringLiteral("mnRepCierreCaja"));  // reports still run
   EXPECT_EQ(ejecutados_, QStringList{QStringLiteral("mnRepCierreCaja")});
@@ -315,6 +317,7 @@ TEST_F(MenuTest, ConsultaDeMesesAnteriores) {
   EXPECT_TRUE(m->ItemHabilitado(QStringLiteral("mnFacturacion")));
   EXPECT_FALSE(m->ItemHabilitado(QStringLiteral("mnFacturaVenta")));  // the user's right is back
   EXPECT_TRUE(m->Accion(QStringLiteral("mnPropiedades"))->isVisible());
+  EXPECT_TRUE(m->BotonHerramientas(QStringLiteral("mnPropiedades"))->isVisible());
 }
 
 TEST_F(MenuTest, ConsultaNoCambiaConVentanasAbiertasNiSinMes) {
