@@ -6,9 +6,9 @@
 #include <memory>
 #include <optional>
 
-#include "core/mensajes.h"
 #include "core/numeros.h"
 #include "platform/codepage.h"
+#include "platform/dialogs.h"
 #include "platform/registry.h"
 #include "platform/serial.h"
 
@@ -101,6 +101,16 @@ QString LineaImportes(double total, double monto) {
   return inicio + DerechaEn(FormatoFijo(monto, 0), 9);
 }
 
+// A value the port cannot take is reported in a plain box: it is a setup remark for whoever
+// configured the workstation, not an error of the sale.
+void AvisarConfiguracion(const QString &texto) {
+  plat::MessageRequest r;
+  r.text = texto;
+  r.icon = plat::Icon::None;
+  r.buttons = {plat::Button::Ok};
+  plat::ShowMessage(r);
+}
+
 }  // namespace
 
 void AbrirGaveta() {
@@ -133,7 +143,7 @@ void AbrirDisplay() {
   auto puerto = std::make_unique<plat::SerialPort>();
   const QString nombre = ValorDisplay("Puerto");
   if (plat::ComPortNumber(nombre) == 0) {
-    MostrarError(QStringLiteral("El puerto del display \"%1\" no es válido").arg(nombre));
+    AvisarConfiguracion(QStringLiteral("El puerto del display \"%1\" no es válido").arg(nombre));
     return;
   }
   puerto->setDevicePath(plat::PortDevicePath(nombre));
@@ -145,13 +155,13 @@ void AbrirDisplay() {
   if (!baudios || std::find(std::begin(velocidades), std::end(velocidades), *baudios) ==
                       std::end(velocidades) ||
       !puerto->setBaudRate(*baudios)) {
-    MostrarError(QStringLiteral("La velocidad del display \"%1\" no es válida").arg(textoBaudios));
+    AvisarConfiguracion(QStringLiteral("La velocidad del display \"%1\" no es válida").arg(textoBaudios));
     return;
   }
   const QString textoBits = ValorDisplay("Bit_Dato");
   const auto bits = Entero(textoBits);
   if (!bits || !puerto->setDataBits(*bits)) {
-    MostrarError(
+    AvisarConfiguracion(
         QStringLiteral("Los bits de datos del display \"%1\" no son válidos").arg(textoBits));
     return;
   }

@@ -174,7 +174,7 @@ TEST_F(DispositivosTest, AValueThePortCannotTakeIsReportedOnce) {
     EXPECT_FALSE(DisplayAbierto()) << c;
     ASSERT_EQ(dialogos.shown().size(), 1) << c;
     EXPECT_EQ(dialogos.shown().at(0).number, 0);
-    EXPECT_EQ(dialogos.shown().at(0).icon, plat::Icon::Error);
+    EXPECT_EQ(dialogos.shown().at(0).icon, plat::Icon::None);  // a plain box
   }
   EXPECT_EQ(pty_.readAll(200), QByteArray());
 }
