@@ -403,6 +403,10 @@ void TMenuF::EjecutarComando(const QString &nombre) {
     }
     case TPatronComando::Informe:
       ComandoMenu(nombre).abrir(this);
+      // The designer runs modally and may have saved new reports.
+      if (nombre == QLatin1String("mnRepCrearReportes") ||
+          nombre == QLatin1String("mnEditorDeReportes"))
+        CargarReportesUsuario();
       return;
     case TPatronComando::Utilidad:
       ComandoUtilidad(nombre, item->trabajo);

@@ -377,6 +377,21 @@ TEST_F(MenuTest, ReportesDelUsuario) {
   EXPECT_EQ(m->ReportesUsuario().size(), 2);
 }
 
+TEST_F(MenuTest, ElDisenadorRefrescaLaListaDeReportes) {
+  auto m = Abrir(QString());
+  for (const char *item : {"mnRepCrearReportes", "mnEditorDeReportes"}) {
+    const QString nombre = QString::fromLatin1(item);
+    TComandoMenu c;
+    c.abrir = [nombre](QWidget *) {
+      QFile f(QDir(RutaReportes).filePath(nombre + QStringLiteral(".QRA")));
+      f.open(QIODevice::WriteOnly);
+    };
+    AsignarComandoMenu(nombre, c);
+    m->EjecutarItem(nombre);
+    EXPECT_TRUE(m->ReportesUsuario().contains(nombre)) << item;
+  }
+}
+
 TEST_F(MenuTest, DisposicionEnControlIni) {
   plat::IniFile::Write(ArchivoControl, QStringLiteral("MenuF.Menu.Viejo"), QStringLiteral("X"),
                        QStringLiteral("1"));
