@@ -582,14 +582,14 @@ void TSeguridadForm::MostrarOpciones(const QString &texto) {
       break;
     }
   }
-  if (ECliente->isEnabled()) {
-    ECliente->setText(campos.value(2));
-    MostrarNombreCodigo(ECliente, NombreCliente, clientes_, 1034);
-  }
-  if (EVendedor->isEnabled()) {
-    EVendedor->setText(campos.value(3));
-    MostrarNombreCodigo(EVendedor, NombreVendedor, vendedores_, 1112);
-  }
+  // A box whose table could not be opened still keeps the stored code, so that saving the
+  // user writes it back instead of wiping it; only the name beside it needs the table.
+  ECliente->setText(campos.value(2));
+  NombreCliente->clear();
+  if (ECliente->isEnabled()) MostrarNombreCodigo(ECliente, NombreCliente, clientes_, 1034);
+  EVendedor->setText(campos.value(3));
+  NombreVendedor->clear();
+  if (EVendedor->isEnabled()) MostrarNombreCodigo(EVendedor, NombreVendedor, vendedores_, 1112);
   bool ok = false;
   const int deposito = campos.value(4).toInt(&ok);
   Depositos->button(ok && deposito >= 1 && deposito <= 5 ? deposito : 1)->setChecked(true);

@@ -273,6 +273,24 @@ TEST_F(SeguridadTest, OpcionesDeFacturacion) {
   EXPECT_EQ(f.RangoPrecios->checkedId(), kOpcPrecioMaximo);
 }
 
+TEST_F(SeguridadTest, SinTablaDeClientesSeConservanLosCodigosGuardados) {
+  datos_.Agregar({QStringLiteral("ANA"), QStringLiteral("A"), QStringLiteral("Ana"), QString(),
+                  QStringLiteral("FC,80,01,V1,2"), 2});
+  plat::Database::DropTable(RutaDatos, QStringLiteral("TBCLIENT"));
+  {
+    TSeguridadForm f;
+    f.setUsarMenu(nullptr);
+    ASSERT_FALSE(f.ECliente->isEnabled());
+    ASSERT_FALSE(f.EVendedor->isEnabled());
+    f.EUserName->setText(QStringLiteral("ANA"));
+    f.ElegirUsuario();
+    f.ENombre->setText(QStringLiteral("Ana María"));
+    f.RegistrarBtnClick();
+  }
+  EXPECT_EQ(Leer(QStringLiteral("ANA")).nombre, QStringLiteral("Ana María"));
+  EXPECT_EQ(Leer(QStringLiteral("ANA")).opciones, QStringLiteral("FC,80,01,V1,2"));
+}
+
 TEST_F(SeguridadTest, ClienteDelPuntoDeVenta) {
   {
     plat::Table c(RutaDatos, QStringLiteral("TBCLIENT"));
