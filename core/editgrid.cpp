@@ -680,7 +680,6 @@ void TEditStringGrid::keyPressEvent(QKeyEvent *e) {
   }
   bool consumida = true;
   Proteger([&] {
-    if (!CanGridAcceptKey(key, mods)) return;
     const bool sinMod = mods == Qt::NoModifier;
     const int ultima = RowCount() - 1;
     const int primeraFila = fixedRows_;
@@ -764,6 +763,9 @@ void TEditStringGrid::keyPressEvent(QKeyEvent *e) {
       MostrarEditor();
       return;
     }
+    // The owner's acceptance governs only the string grid's own handling; the rules above are
+    // the line list's and always apply.
+    if (!CanGridAcceptKey(key, mods)) return;
     switch (key) {
       case Qt::Key_Up:
         if (row_ > primeraFila) MoverA(col_, row_ - 1);

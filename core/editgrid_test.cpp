@@ -136,6 +136,28 @@ TEST(EditGrid, OrdenDeLosEventosAlCambiarDeCelda) {
   EXPECT_FALSE(h.eventos.contains("RowExit 1"));
 }
 
+TEST(EditGrid, LaAceptacionDeTeclasDelDuenoNoDetieneLasReglasDeLineas) {
+  // An owner that refuses every key to the string grid's own handling still gets rows
+  // appended and removed by the line rules.
+  Hoja h;
+  QList<int> ofrecidas;
+  h.g->OnCanGridAcceptKey = [&](TEditStringGrid *, int, int k, Qt::KeyboardModifiers, bool &ok) {
+    ofrecidas << k;
+    ok = false;
+  };
+  h.Tecla(Qt::Key_Down);  // last row: appends
+  EXPECT_EQ(h.g->RowCount(), 3);
+  EXPECT_EQ(h.g->Row(), 2);
+  h.Tecla(Qt::Key_Up);  // empty last row: removed
+  EXPECT_EQ(h.g->RowCount(), 2);
+  EXPECT_EQ(h.g->Row(), 1);
+  EXPECT_TRUE(ofrecidas.isEmpty());
+  h.g->SetRowCount(4);
+  h.Tecla(Qt::Key_Down);  // not the last row: the grid's own move, refused
+  EXPECT_EQ(h.g->Row(), 1);
+  EXPECT_EQ(ofrecidas, QList<int>({Qt::Key_Down}));
+}
+
 TEST(EditGrid, ShiftTabEnLaPrimeraColumnaDeLaPrimeraFila) {
   Hoja h;
   h.Tecla(Qt::Key_Tab, Qt::ShiftModifier);
