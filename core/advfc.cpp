@@ -65,7 +65,8 @@ bool TAdvertenciaFactorCambio::eventFilter(QObject *o, QEvent *e) {
     return true;
   }
   if (k->key() == Qt::Key_Escape) {
-    if (enCaja && EFactorCambio->CalculadoraAbierta()) return false;
+    // Esc cancels the warning even with the calculator open; the calculator goes with it.
+    EFactorCambio->CerrarCalculadora(false);
     reject();
     return true;
   }

@@ -149,4 +149,21 @@ TEST(AdvertenciaFactorCambio, EnterYCalculadora) {
   EXPECT_EQ(d.EFactorCambio->ValorAlmacenado(), 6);
 }
 
+TEST(AdvertenciaFactorCambio, EscCancelaAunConLaCalculadoraAbierta) {
+  TAdvertenciaFactorCambio d;
+  d.EFactorCambio->SetValue(3);
+  d.show();
+  QApplication::setActiveWindow(&d);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&d));
+  d.EFactorCambio->setFocus();
+  QTest::keyClick(d.EFactorCambio, Qt::Key_F12);
+  ASSERT_TRUE(d.EFactorCambio->CalculadoraAbierta());
+  QTest::keyClicks(d.EFactorCambio, "*2");
+  QTest::keyClick(d.EFactorCambio, Qt::Key_Escape);
+  EXPECT_FALSE(d.isVisible());
+  EXPECT_EQ(d.result(), QDialog::Rejected);
+  EXPECT_FALSE(d.EFactorCambio->CalculadoraAbierta());
+  EXPECT_EQ(d.EFactorCambio->ValorAlmacenado(), 3);
+}
+
 }  // namespace
