@@ -331,10 +331,8 @@ bool TInformacionForm::Ejecutar() {
         if (c >= Tabla->fieldCount()) throw std::out_of_range("Índice de campo fuera de rango");
         suma += Grid->AgregarColumna(Tabla->field(c).name());
       }
-    if (suma != 0) {
-      const double factor = double(Grid->viewport()->width() - 38) / suma;
-      for (int i = 0; i < Grid->columnCount(); ++i) Grid->setColumnWidth(i, int(Grid->columnWidth(i) * factor));
-    }
+    // The widths are shared out once the grid has its size, as the dialog is shown.
+    sumaColumnas_ = suma;
     QToolButton *botones[] = {Buscar1, Buscar2, Buscar3};
     for (int k = 1; k <= 3; ++k) {
       QToolButton *b = botones[k - 1];
@@ -359,6 +357,7 @@ bool TInformacionForm::Ejecutar() {
     Tabla->setIndexName(IndiceAnterior);
     Grid->Enlazar(nullptr);
   } catch (const std::exception &e) {
+    sumaColumnas_ = 0;
     if (Tabla && indiceGuardado) {
       try {
         Tabla->setIndexName(IndiceAnterior);
@@ -380,6 +379,11 @@ bool TInformacionForm::Ejecutar() {
 
 void TInformacionForm::showEvent(QShowEvent *e) {
   QDialog::showEvent(e);
+  if (sumaColumnas_ != 0) {
+    const double factor = double(Grid->width() - 38) / sumaColumnas_;
+    for (int i = 0; i < Grid->columnCount(); ++i) Grid->setColumnWidth(i, int(Grid->columnWidth(i) * factor));
+    sumaColumnas_ = 0;
+  }
   if (!Filtro.isEmpty() && Tabla) {
     // The caller's own filter stays in force together with the run's.
     filtroAnterior_ = Tabla->filter();

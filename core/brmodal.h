@@ -156,6 +156,7 @@ class TInformacionForm : public QDialog {
 
   QString IndiceAnterior;
   bool Activado = false;
+  int sumaColumnas_ = 0;
   bool ignorarActivacion_ = false;
   bool filtroPuesto_ = false;
   QString filtroAnterior_;

@@ -103,6 +103,23 @@ TEST_F(Consulta, BuscaLaClaveMasCercanaMientrasSeEscribeYEnterLaDevuelve) {
   EXPECT_EQ(tabla->indexName(), "");  // the caller's index again
 }
 
+TEST_F(Consulta, LasColumnasLlenanLaRejillaMenos38Pixeles) {
+  // Also on the window's first run, before it was ever laid out.
+  for (int corrida = 0; corrida < 2; ++corrida) {
+    Preparar();
+    int suma = -1, ancho = -1;
+    EXPECT_TRUE(Ejecutar([&] {
+      suma = 0;
+      for (int c = 0; c < form->Grid->columnCount(); ++c) suma += form->Grid->columnWidth(c);
+      ancho = form->Grid->width();
+    }));
+    EXPECT_EQ(form->Grid->columnCount(), 3);
+    // Each width is truncated to whole pixels: at most one pixel lost per column.
+    EXPECT_LE(suma, ancho - 38) << "corrida " << corrida;
+    EXPECT_GE(suma, ancho - 38 - 3) << "corrida " << corrida;
+  }
+}
+
 TEST_F(Consulta, FlechasEnLaCajaDeBusquedaYCambioDeIndiceConF3) {
   Preparar();
   EXPECT_TRUE(Ejecutar([&] {
