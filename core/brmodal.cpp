@@ -418,9 +418,9 @@ void TInformacionForm::changeEvent(QEvent *e) {
     ignorarActivacion_ = false;
     return;
   }
-  // Coming back from the "Detalles" dialog or another program.
+  // Coming back from the "Detalles" dialog or another program: the focus stays where it was
+  // put (the grid, after "Detalles").
   EBuscar->clear();
-  EBuscar->setFocus();
 }
 
 void TInformacionForm::BuscarTexto() {

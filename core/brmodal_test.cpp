@@ -230,6 +230,12 @@ TEST_F(Consulta, DialogoDeDetallesSinPanel) {
       info->CerrarBtn->click();
     });
     QTest::keyClick(form->EBuscar, Qt::Key_F12);
+    // Back in the lookup the search box is emptied and the grid keeps the focus.
+    QApplication::setActiveWindow(form);
+    EXPECT_TRUE(QTest::qWaitForWindowActive(form));
+    QApplication::processEvents();
+    EXPECT_EQ(form->EBuscar->text(), "");
+    EXPECT_EQ(QApplication::focusWidget(), form->Grid);
   }));
   EXPECT_TRUE(form->CamposDetalle.none());
 }
