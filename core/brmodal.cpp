@@ -494,6 +494,9 @@ void TInformacionForm::InfoBtnClick() {
           panel_ = ClaseDetalle();
           zona_ = panel_->ZonaDetalle;
           Splinter->addWidget(zona_);
+          // The dialog sees the keys before the pane's own controls too.
+          zona_->installEventFilter(this);
+          for (QWidget *w : zona_->findChildren<QWidget *>()) w->installEventFilter(this);
           panel_->AbrirDetalle(ClaveActual());
           FijarEstadoPanel(1);
         } catch (const std::exception &e) {

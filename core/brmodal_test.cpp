@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -269,6 +270,28 @@ TEST_F(Consulta, PanelDeDetalleSeMuestraYSeOculta) {
   EXPECT_EQ(form->EstadoPanel(), 0);
   EXPECT_EQ(form->PanelDetalle(), nullptr);
   EXPECT_FALSE(form->ClaseDetalle);
+}
+
+TEST_F(Consulta, LasTeclasDelDialogoLleganAntesQueLosControlesDelPanel) {
+  Preparar();
+  QStringList mostrados;
+  QLineEdit *control = nullptr;
+  form->ClaseDetalle = [&] {
+    auto *p = new PanelPrueba(&mostrados);
+    control = new QLineEdit;
+    p->ZonaDetalle->setWidget(control);
+    return p;
+  };
+  EXPECT_TRUE(Ejecutar([&] {
+    form->EBuscar->setText("D");
+    QTest::keyClick(form->EBuscar, Qt::Key_F12);
+    ASSERT_NE(control, nullptr);
+    QTest::keyClick(control, Qt::Key_F12);  // hides the pane
+    EXPECT_EQ(form->EstadoPanel(), 2);
+    QTest::keyClick(control, Qt::Key_Return);
+  }));
+  EXPECT_EQ(form->result(), QDialog::Accepted);
+  EXPECT_EQ(form->Clave, "D400");
 }
 
 }  // namespace
