@@ -271,7 +271,7 @@ void TEGInplaceEdit::paintEvent(QPaintEvent *e) {
   const int lado = height() <= 7 ? 1 : height() / 8;
   const int d = presionado_ ? 1 : 0;
   const int x = r.left() + ButtonWidth() / 2 - 1 + d;
-  const int y = r.top() + r.height() / 2 - 1 + d;
+  const int y = r.top() + ButtonWidth() / 2 - 1 + d;
   for (int i = -1; i <= 1; ++i) p.fillRect(x + i * 2 * lado, y, lado, lado, Qt::black);
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QHeaderView>
 #include <QImage>
 #include <QPainter>
 #include <QLineEdit>
@@ -213,6 +214,29 @@ TEST(EditGrid, BotonEllipsisConF11YF12) {
   h.g->SetCol(2);
   h.Tecla(Qt::Key_F12);  // a plain column has no button
   EXPECT_EQ(tags.size(), 2);
+}
+
+TEST(EditGrid, PuntosDelBotonEllipsis) {
+  // The middle square sits half the button width less one pixel right of and below the
+  // button's top left corner (2 pixels below the editor's top), whatever the row's height.
+  Hoja h;
+  h.g->verticalHeader()->setDefaultSectionSize(40);
+  h.g->ColumnAt(1)->EditStyle = esEllipsis;
+  h.g->SetCol(2);
+  h.g->SetCol(1);
+  TEGInplaceEdit *ed = h.g->InplaceEditor();
+  ASSERT_TRUE(ed->hasFocus());
+  const QImage img = ed->grab().toImage();
+  const int dpr = int(ed->devicePixelRatioF());
+  const int bw = h.g->ColumnAt(1)->ButtonWidth;
+  int arriba = -1;
+  for (int y = 0; y < img.height() && arriba < 0; ++y)
+    for (int x = (ed->width() - bw) * dpr; x < img.width(); ++x)
+      if (img.pixelColor(x, y) == Qt::black) {
+        arriba = y / dpr;
+        break;
+      }
+  EXPECT_EQ(arriba, 2 + bw / 2 - 1);
 }
 
 TEST(EditGrid, ListaDesplegableYBusquedaPorTeclas) {
