@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QRadioButton>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
 #include <functional>
@@ -48,6 +49,48 @@ TEST(SeleccionFormato, CasosDelDialogo) {
               c.esperado);
     EXPECT_EQ(titulo, QString::fromUtf8("Selección de Formato de Impresión"));
   }
+}
+
+TEST(SeleccionFormato, SoloConElTeclado) {
+  // The focus starts on the chosen format; arrows move the choice, Enter takes it, Esc cancels.
+  struct C {
+    int seleccion;
+    QList<Qt::Key> teclas;
+    int esperado;
+  } casos[] = {
+      {0, {Qt::Key_Return}, 0},
+      {0, {Qt::Key_Down, Qt::Key_Down, Qt::Key_Return}, 2},
+      {2, {Qt::Key_Up, Qt::Key_Return}, 1},
+      {1, {Qt::Key_Down, Qt::Key_Escape}, -1},
+  };
+  for (const C &c : casos) {
+    AlMostrarse([&](QWidget *w) {
+      auto *d = qobject_cast<TSelFmtImpForm *>(w);
+      ASSERT_NE(d, nullptr);
+      QApplication::setActiveWindow(d);
+      EXPECT_TRUE(QTest::qWaitForWindowActive(d));
+      EXPECT_EQ(QApplication::focusWidget(), d->Botones->button(c.seleccion));
+      for (Qt::Key k : c.teclas) QTest::keyClick(QApplication::focusWidget(), k);
+    });
+    EXPECT_EQ(SeleccionarFormatoImpresion({"Carta", "Media carta", "Ticket"}, c.seleccion, "Formatos"), c.esperado);
+  }
+}
+
+TEST(SeleccionFormato, CentradoEnLaPantalla) {
+  // Centred on the screen, not over the window that asks.
+  QWidget ventana;
+  ventana.setGeometry(0, 0, 200, 120);
+  ventana.show();
+  QApplication::setActiveWindow(&ventana);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&ventana));
+  QPoint centro, pantalla;
+  AlMostrarse([&](QWidget *w) {
+    centro = w->frameGeometry().center();
+    pantalla = w->screen()->availableGeometry().center();
+    static_cast<QDialog *>(w)->reject();
+  });
+  SeleccionarFormatoImpresion({"Carta"}, 0, "Formatos");
+  EXPECT_LE((centro - pantalla).manhattanLength(), 2) << centro.x() << "," << centro.y();
 }
 
 TEST(StatusForm, Medidas) {

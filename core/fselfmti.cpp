@@ -6,6 +6,8 @@
 #include <QDir>
 #include <QHBoxLayout>
 #include <QRadioButton>
+#include <QScreen>
+#include <QGuiApplication>
 #include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -50,6 +52,9 @@ int TSelFmtImpForm::Seleccion() const { return Botones->checkedId(); }
 
 void TSelFmtImpForm::showEvent(QShowEvent *e) {
   QDialog::showEvent(e);
+  // Centred on the screen, not over the window that asks.
+  if (const QScreen *s = screen() ? screen() : QGuiApplication::primaryScreen())
+    move(s->availableGeometry().center() - QPoint(frameGeometry().width() / 2, frameGeometry().height() / 2));
   if (QAbstractButton *b = Botones->checkedButton()) {
     b->setFocus();
     b->setChecked(true);
