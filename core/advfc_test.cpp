@@ -127,8 +127,8 @@ TEST_F(FactorCambio, RegistroBloqueadoSeInforma) {
 
 namespace {
 
-TEST(AdvertenciaFactorCambio, EnterYCalculadora) {
-  TAdvertenciaFactorCambio d;
+// The warning up with 3 in its box and the calculator open on "3*2".
+void AbrirConCalculadora(TAdvertenciaFactorCambio &d) {
   d.EFactorCambio->SetValue(3);
   d.show();
   QApplication::setActiveWindow(&d);
@@ -137,6 +137,12 @@ TEST(AdvertenciaFactorCambio, EnterYCalculadora) {
   QTest::keyClick(d.EFactorCambio, Qt::Key_F12);
   ASSERT_TRUE(d.EFactorCambio->CalculadoraAbierta());
   QTest::keyClicks(d.EFactorCambio, "*2");
+}
+
+TEST(AdvertenciaFactorCambio, EnterYCalculadora) {
+  TAdvertenciaFactorCambio d;
+  AbrirConCalculadora(d);
+  if (::testing::Test::HasFatalFailure()) return;
   // With the calculator open Enter goes to it and the focus stays.
   QTest::keyClick(d.EFactorCambio, Qt::Key_Return);
   EXPECT_FALSE(d.EFactorCambio->CalculadoraAbierta());
@@ -151,14 +157,8 @@ TEST(AdvertenciaFactorCambio, EnterYCalculadora) {
 
 TEST(AdvertenciaFactorCambio, EscCancelaAunConLaCalculadoraAbierta) {
   TAdvertenciaFactorCambio d;
-  d.EFactorCambio->SetValue(3);
-  d.show();
-  QApplication::setActiveWindow(&d);
-  ASSERT_TRUE(QTest::qWaitForWindowActive(&d));
-  d.EFactorCambio->setFocus();
-  QTest::keyClick(d.EFactorCambio, Qt::Key_F12);
-  ASSERT_TRUE(d.EFactorCambio->CalculadoraAbierta());
-  QTest::keyClicks(d.EFactorCambio, "*2");
+  AbrirConCalculadora(d);
+  if (::testing::Test::HasFatalFailure()) return;
   QTest::keyClick(d.EFactorCambio, Qt::Key_Escape);
   EXPECT_FALSE(d.isVisible());
   EXPECT_EQ(d.result(), QDialog::Rejected);
