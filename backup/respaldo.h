@@ -38,7 +38,8 @@
  *    operation empties the list when it ends.  For a listing or restore they select entries by
  *    their last part; an empty list selects every entry.
  *  - Calls may be made from inside an event: CerrarRespaldo then frees the handle when its
- *    operation ends, and another operation on the same handle answers RESPALDO_OCUPADO.
+ *    operation ends, another operation on the same handle answers RESPALDO_OCUPADO, and a name
+ *    added meanwhile is dropped (the list is emptied when the operation ends).
  */
 #ifndef RESPALDO_H
 #define RESPALDO_H
