@@ -21,17 +21,16 @@ namespace {
 
 const char *const kComentario = "Sistema de Respaldo Tarsel.";
 
-// The live handles.  Needed so that a handle the library already freed, passed again, is
-// recognised instead of being used; never destroyed, so no export meets it half torn down at
-// process exit.
+// The live handles: a handle the library already freed, passed again, is recognised instead of
+// being used.  Made on first use and gone when the library is unloaded.
 struct Vivos {
   std::mutex m;
   std::unordered_set<Respaldo *> handles;
 };
 
 Vivos &Registro() {
-  static Vivos *v = new Vivos;
-  return *v;
+  static Vivos v;
+  return v;
 }
 
 enum class Toma { Lista, Muerto, Ocupado };
