@@ -6,7 +6,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <QFileInfo>
+#include <QFile>
+
 
 namespace plat {
 namespace {
@@ -68,18 +69,19 @@ TPrintRaw::TPrintRaw(const QString &printer, const QString &document) : printer_
       messages_ << cannotUse;
       return;
     }
-    const QFileInfo info(path_);
-    if (info.exists() && !info.isFile()) {
-      // A device: written as the job goes.
-      fd_ = ::open(QFile::encodeName(path_).constData(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
-    } else {
-      // A file: the job is written beside it and takes its place only when it ends whole.
-      QByteArray tmpl = QFile::encodeName(path_) + ".XXXXXX";
-      fd_ = ::mkstemp(tmpl.data());
-      if (fd_ >= 0) {
-        temporary_ = QFile::decodeName(tmpl);
-        ::fchmod(fd_, 0644);
-      }
+    // Each job is added to what the file already holds, as a printer would print it after the
+    // jobs before it; a job that fails is taken off again.
+    const QByteArray ruta = QFile::encodeName(path_);
+    fd_ = ::open(ruta.constData(), O_WRONLY | O_APPEND | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC, 0644);
+    if (fd_ >= 0) {
+      created_ = true;
+    } else if (errno == EEXIST) {
+      fd_ = ::open(ruta.constData(), O_WRONLY | O_APPEND | O_NOCTTY | O_CLOEXEC);
+    }
+    struct stat st;
+    if (fd_ >= 0 && ::fstat(fd_, &st) == 0 && S_ISREG(st.st_mode)) {
+      regular_ = true;
+      start_ = st.st_size;
     }
     if (fd_ < 0) {
       messages_ << cannotUse;
@@ -145,22 +147,16 @@ bool TPrintRaw::Terminar() {
   bool ok = true;
   int error = 0;
   if (fd_ >= 0) {
-    if (!temporary_.isEmpty() && ::fsync(fd_) != 0) {
+    if (regular_ && ::fsync(fd_) != 0) {
       ok = false;
       error = errno;
     }
+    if (!ok) TakeBack();
     if (::close(fd_) != 0 && ok) {
       ok = false;
       error = errno;
     }
     fd_ = -1;
-    if (ok && !temporary_.isEmpty() &&
-        ::rename(QFile::encodeName(temporary_).constData(), QFile::encodeName(path_).constData()) != 0) {
-      ok = false;
-      error = errno;
-    }
-    if (!ok && !temporary_.isEmpty()) ::unlink(QFile::encodeName(temporary_).constData());
-    temporary_.clear();
   } else {
     ok = cupsFinishDocument(CUPS_HTTP_DEFAULT, printer_.toUtf8().constData()) == IPP_STATUS_OK;
     if (!ok) error = cupsLastError();
@@ -171,14 +167,21 @@ bool TPrintRaw::Terminar() {
   return ok;
 }
 
+void TPrintRaw::TakeBack() {
+  if (!regular_) return;  // a device has printed what it was sent
+  if (created_)
+    ::unlink(QFile::encodeName(path_).constData());
+  else if (::ftruncate(fd_, start_) != 0)
+    qWarning("TPrintRaw: a failed job could not be taken off %s", qPrintable(path_));
+}
+
 void TPrintRaw::Cancelar() {
   if (!open_) return;
   open_ = false;
   if (fd_ >= 0) {
+    TakeBack();
     ::close(fd_);
     fd_ = -1;
-    if (!temporary_.isEmpty()) ::unlink(QFile::encodeName(temporary_).constData());
-    temporary_.clear();
   } else if (cupsJob_ > 0) {
     cupsCancelJob2(CUPS_HTTP_DEFAULT, printer_.toUtf8().constData(), cupsJob_, 0);
     cupsJob_ = 0;

@@ -4,7 +4,8 @@
 #include <QStringList>
 
 // Raw print jobs: bytes sent to a printer unchanged. A printer is either one declared in
-// TARSEL_IMPRESORAS as "<name>=raw:<file or device path>" (its bytes go to that path), or a
+// TARSEL_IMPRESORAS as "<name>=raw:<file or device path>" (its bytes are added to that file
+// or sent to that device), or a
 // CUPS queue (the bytes go through libcups as raw data; no shell, no command line).
 namespace plat {
 
@@ -42,11 +43,15 @@ class TPrintRaw {
   QString document_;
   QStringList messages_;
   bool open_ = false;
-  // Declared printer: the path, and for a regular file the temporary file that becomes it
-  // when the job ends.
+  // Takes a failed job off a declared printer's file: the file is left as the job found it.
+  void TakeBack();
+
+  // Declared printer: its file or device, where the job's bytes are added.
   QString path_;
-  QString temporary_;
   int fd_ = -1;
+  bool regular_ = false;  // a file, not a device
+  bool created_ = false;  // the job created the file
+  qint64 start_ = 0;      // the file's size before the job
   // CUPS queue.
   int cupsJob_ = 0;
 };

@@ -381,3 +381,25 @@ TEST(DecodeSequence, ByteValuesSeparatedByBlanks) {
 }
 
 }  // namespace
+
+namespace {
+
+// A declared printer's file takes each job after the ones before it, as the printer prints them.
+TEST_F(TextMode, JobsFollowEachOtherInTheFile) {
+  for (const char *texto : {"UNO", "DOS"}) {
+    auto f = Filtro(QStringLiteral("IBM Manual"));
+    ASSERT_TRUE(f->Iniciar(2159, 1000, Font(10)));
+    f->NuevaPagina();
+    f->EscribirTexto(Font(10), QString::fromLatin1(texto), TextAlign::Left, 0, 100, 0);
+    EXPECT_TRUE(f->FinPagina());
+    EXPECT_TRUE(f->Terminar());
+  }
+  QByteArray pagina("\x1b:UNO\r\n");
+  for (int i = 1; i < 24; ++i) pagina += "\r\n";
+  const QByteArray inicio("\x1b@\x1b" "C\x18");
+  QByteArray segunda = pagina;
+  segunda.replace("UNO", "DOS");
+  EXPECT_EQ(Hex(Escrito()), Hex(inicio + pagina + inicio + segunda));
+}
+
+}  // namespace
