@@ -413,7 +413,7 @@ void TReportPropertyForm::showEvent(QShowEvent *e) {
 
 bool EditarPropiedadesReporte(TPaginaReporte &pagina, QByteArray &registro, const QStringList &papeles) {
   TSistemaImpresoras &sistema = SistemaImpresoras();
-  const QStringList emulaciones = plat::DosEmulationNames(plat::IniFile::Load(ArchivoControl));
+  const QStringList emulaciones = rpt::DosEmulationNames(plat::IniFile::Load(ArchivoControl));
   std::unique_ptr<TReportPropertyForm> d(
       new TReportPropertyForm(sistema.Impresoras(), sistema.Predeterminada(), emulaciones, papeles,
                               QApplication::activeWindow()));

@@ -9,7 +9,7 @@
 #include <QFile>
 
 
-namespace plat {
+namespace rpt {
 namespace {
 
 // The printers the environment declares instead of CUPS's, as name -> "pdf:..." or "raw:...".
@@ -188,4 +188,4 @@ void TPrintRaw::Cancelar() {
   }
 }
 
-}  // namespace plat
+}  // namespace rpt

@@ -7,7 +7,7 @@
 // TARSEL_IMPRESORAS as "<name>=raw:<file or device path>" (its bytes are added to that file
 // or sent to that device), or a
 // CUPS queue (the bytes go through libcups as raw data; no shell, no command line).
-namespace plat {
+namespace rpt {
 
 // The file or device path of a printer declared raw in TARSEL_IMPRESORAS; empty when the
 // printer is not declared so.
@@ -56,4 +56,4 @@ class TPrintRaw {
   int cupsJob_ = 0;
 };
 
-}  // namespace plat
+}  // namespace rpt

@@ -6,7 +6,7 @@
 #include "platform/codepage.h"
 #include "platform/report/rawprint.h"
 
-namespace plat {
+namespace rpt {
 namespace {
 
 const QString kEmulaciones = QStringLiteral("Emulaciones DOS");
@@ -23,7 +23,7 @@ bool MatchAt(const QByteArray &line, qsizetype pos, const QByteArray &seq) {
 }
 
 // Throws nothing: a bad item leaves `ok` false and the rest is ignored by the caller.
-QByteArray Seq(const IniDocument &s, const QString &section, const QString &key, bool &ok) {
+QByteArray Seq(const plat::IniDocument &s, const QString &section, const QString &key, bool &ok) {
   QByteArray out;
   if (!DecodeSequence(s.value(section, key), out)) ok = false;
   return out;
@@ -41,7 +41,7 @@ bool Number(const QString &text, double &v) {
   return ok && std::isfinite(v);
 }
 
-void ReadIbm(const IniDocument &s, const QString &sec, DosEmulation &e, bool &ok) {
+void ReadIbm(const plat::IniDocument &s, const QString &sec, DosEmulation &e, bool &ok) {
   e.on[1] = Seq(s, sec, QStringLiteral("Letra10cpi"), ok);
   e.on[2] = Seq(s, sec, QStringLiteral("Letra12cpi"), ok);
   e.on[3] = e.on[4] = Seq(s, sec, QStringLiteral("ActivaComprimida"), ok);
@@ -81,7 +81,7 @@ void ReadIbm(const IniDocument &s, const QString &sec, DosEmulation &e, bool &ok
   e.width = w;
 }
 
-void ReadEpson(const IniDocument &s, const QString &sec, DosEmulation &e, bool &ok) {
+void ReadEpson(const plat::IniDocument &s, const QString &sec, DosEmulation &e, bool &ok) {
   const QString tipos = s.value(sec, QStringLiteral("TipoLetras"));
   const qsizetype igual = tipos.indexOf(QLatin1Char('='));
   int n = 0;
@@ -151,7 +151,7 @@ QByteArray PrintableOnly(QByteArray t) {
 
 int RoundEven(double v) { return static_cast<int>(std::nearbyint(v)); }
 
-QStringList DosEmulationNames(const IniDocument &settings) {
+QStringList DosEmulationNames(const plat::IniDocument &settings) {
   QStringList out;
   for (const QString &k : settings.keys(kEmulaciones)) {
     const QString v = settings.value(kEmulaciones, k);
@@ -171,7 +171,7 @@ bool DecodeSequence(const QString &text, QByteArray &out) {
   return true;
 }
 
-DosEmulationStatus ReadDosEmulation(const IniDocument &settings, const QString &name, DosEmulation &out) {
+DosEmulationStatus ReadDosEmulation(const plat::IniDocument &settings, const QString &name, DosEmulation &out) {
   out = DosEmulation();
   bool listed = false;
   for (const QString &k : settings.keys(kEmulaciones))
@@ -216,7 +216,7 @@ namespace {
 int Points(const QFont &f) { return f.pointSizeF() > 0 ? qRound(f.pointSizeF()) : 0; }
 }  // namespace
 
-TQRDOSModeExportFilter::TQRDOSModeExportFilter(const QString &emulation, IniDocument settings, QString printer,
+TQRDOSModeExportFilter::TQRDOSModeExportFilter(const QString &emulation, plat::IniDocument settings, QString printer,
                                                QString title)
     : name_(emulation), settings_(std::move(settings)), printer_(std::move(printer)), title_(std::move(title)) {}
 
@@ -263,7 +263,7 @@ void TQRDOSModeExportFilter::NuevaPagina() {
 void TQRDOSModeExportFilter::EscribirTexto(const QFont &font, const QString &text, TextAlign align, int left,
                                            int right, int y) {
   if (noPageYet_ || !job_) return;
-  const QByteArray t = PrintableOnly(ToCodePage850(text));
+  const QByteArray t = PrintableOnly(plat::ToCodePage850(text));
   if (emulation_.kind == DosEmulation::Kind::Ibm)
     PlaceIbm(font, t, align, left, right, y);
   else if (emulation_.kind == DosEmulation::Kind::Epson)
@@ -605,4 +605,69 @@ bool TQRDOSModeExportFilter::Terminar() {
   return ok;
 }
 
-}  // namespace plat
+// ---- The sink over the engine's pages ------------------------------------------------------
+
+namespace {
+// Layout pixels (96 to the inch) to tenths of a millimetre.
+int Tenths(double px) { return qRound(px * 254.0 / 96.0); }
+
+QFont QtFont(const Font &f) {
+  QFont q(f.family);
+  q.setPointSizeF(f.size > 0 ? f.size : 10);
+  q.setBold(f.bold);
+  q.setItalic(f.italic);
+  q.setUnderline(f.underline);
+  return q;
+}
+
+TextAlign Align(Alignment a) {
+  switch (a) {
+    case Alignment::Right:
+      return TextAlign::Right;
+    case Alignment::Center:
+      return TextAlign::Center;
+    case Alignment::Left:
+      break;
+  }
+  return TextAlign::Left;
+}
+}  // namespace
+
+TextModeSink::TextModeSink(const QString &emulation, plat::IniDocument settings, const QString &printer)
+    : emulation_(emulation), settings_(std::move(settings)), printer_(printer) {}
+
+TextModeSink::~TextModeSink() = default;
+
+bool TextModeSink::begin(const RenderedReport &report) {
+  filter_ = std::make_unique<TQRDOSModeExportFilter>(emulation_, settings_, printer_, report.title);
+  return filter_->Iniciar(Tenths(report.sheet.width()), Tenths(report.sheet.height()), QtFont(report.font));
+}
+
+bool TextModeSink::page(const RenderedReport &, const Page &page) {
+  if (!filter_) return false;
+  filter_->NuevaPagina();
+  for (const Primitive &p : page.items) {
+    if (p.kind != Primitive::Kind::Text) continue;
+    const QFont font = QtFont(p.font);
+    // A text of several lines prints each on its own line, a line's height apart.
+    const double alto = (p.font.size > 0 ? p.font.size : 10) * 96.0 / 72.0 * 1.15;
+    const QStringList lineas = p.text.split(QLatin1Char('\n'));
+    for (int i = 0; i < lineas.size(); ++i)
+      filter_->EscribirTexto(font, lineas[i], Align(p.alignment), Tenths(p.rect.left()), Tenths(p.rect.right()),
+                             Tenths(p.rect.top() + i * alto));
+  }
+  // Frames after the texts, so that a side goes to a free line next to the band's own texts.
+  for (const BandMark &b : page.bands)
+    if (b.frame.top || b.frame.bottom) filter_->DibujarMarco(b.rect, b.frame.top, b.frame.bottom);
+  return filter_->FinPagina();
+}
+
+bool TextModeSink::end() { return filter_ && filter_->Terminar() && filter_->Outcome() == TQRDOSModeExportFilter::Result::Ok; }
+
+QString TextModeSink::errorText() const { return filter_ ? filter_->Message() : QString(); }
+
+TQRDOSModeExportFilter::Result TextModeSink::outcome() const {
+  return filter_ ? filter_->Outcome() : TQRDOSModeExportFilter::Result::Ok;
+}
+
+}  // namespace rpt

@@ -9,17 +9,18 @@
 #include <memory>
 
 #include "platform/inifile.h"
+#include "platform/report/sink.h"
 
 // Text-mode printing for dot-matrix printers: a report's pages become lines of text with the
 // printer's own escape sequences, sent as one raw job. What a printer understands is described
 // by named emulations in the settings file: section "Emulaciones DOS" lists them, one section
 // per emulation holds its sequences.
-namespace plat {
+namespace rpt {
 
 class TPrintRaw;
 
 // The names listed in section "Emulaciones DOS", in file order (empty values left out).
-QStringList DosEmulationNames(const IniDocument &settings);
+QStringList DosEmulationNames(const plat::IniDocument &settings);
 
 // One emulation as read from its section.
 struct DosEmulation {
@@ -51,7 +52,7 @@ struct DosEmulation {
 enum class DosEmulationStatus { Ok, Unknown, BadSequence };
 
 // Reads the emulation listed as `name` (exact comparison) from `settings`.
-DosEmulationStatus ReadDosEmulation(const IniDocument &settings, const QString &name, DosEmulation &out);
+DosEmulationStatus ReadDosEmulation(const plat::IniDocument &settings, const QString &name, DosEmulation &out);
 
 // "1 27 33" -> the bytes 1, 27, 33. False when an item is not a byte value.
 bool DecodeSequence(const QString &text, QByteArray &out);
@@ -81,7 +82,7 @@ class TQRDOSModeExportFilter {
 
   // `settings`: the settings file holding the emulations; `printer`: where the raw job goes;
   // `title`: the job's name.
-  TQRDOSModeExportFilter(const QString &emulation, IniDocument settings, QString printer, QString title);
+  TQRDOSModeExportFilter(const QString &emulation, plat::IniDocument settings, QString printer, QString title);
   ~TQRDOSModeExportFilter();
   TQRDOSModeExportFilter(const TQRDOSModeExportFilter &) = delete;
   TQRDOSModeExportFilter &operator=(const TQRDOSModeExportFilter &) = delete;
@@ -115,7 +116,7 @@ class TQRDOSModeExportFilter {
   void Fail(const QString &message);
 
   QString name_;
-  IniDocument settings_;
+  plat::IniDocument settings_;
   QString printer_;
   QString title_;
   DosEmulation emulation_;
@@ -129,4 +130,24 @@ class TQRDOSModeExportFilter {
   QString message_;
 };
 
-}  // namespace plat
+// The engine's pages printed as text: each text primitive placed with its font, alignment and
+// box, then each band's frame; one raw job named by the report's title.
+class TextModeSink : public PageSink {
+ public:
+  TextModeSink(const QString &emulation, plat::IniDocument settings, const QString &printer);
+  ~TextModeSink() override;
+  bool begin(const RenderedReport &report) override;
+  bool page(const RenderedReport &report, const Page &page) override;
+  bool end() override;
+  // The failure's text when the printer failed; empty otherwise (see outcome()).
+  QString errorText() const override;
+  TQRDOSModeExportFilter::Result outcome() const;
+
+ private:
+  QString emulation_;
+  plat::IniDocument settings_;
+  QString printer_;
+  std::unique_ptr<TQRDOSModeExportFilter> filter_;
+};
+
+}  // namespace rpt

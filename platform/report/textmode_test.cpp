@@ -14,8 +14,8 @@
 
 namespace {
 
-using plat::TextAlign;
-using plat::TQRDOSModeExportFilter;
+using rpt::TextAlign;
+using rpt::TQRDOSModeExportFilter;
 using Result = TQRDOSModeExportFilter::Result;
 
 // Sequences chosen apart from each other so that every byte of an expected line says where it
@@ -241,18 +241,18 @@ TEST_F(TextMode, EpsonSequencesAreReadAsTheirFonts) {
 }
 
 TEST_F(TextMode, EmulationsReadInFileOrder) {
-  EXPECT_EQ(plat::DosEmulationNames(plat::IniDocument::FromText(Control())),
+  EXPECT_EQ(rpt::DosEmulationNames(plat::IniDocument::FromText(Control())),
             (QStringList{"IBM Proprinter", "Epson LX", "IBM Manual", "IBM Corta", "IBM Letras", "Rota", "Sin tipo"}));
-  plat::DosEmulation e;
-  ASSERT_EQ(plat::ReadDosEmulation(plat::IniDocument::FromText(Control()), QStringLiteral("Epson LX"), e),
-            plat::DosEmulationStatus::Ok);
+  rpt::DosEmulation e;
+  ASSERT_EQ(rpt::ReadDosEmulation(plat::IniDocument::FromText(Control()), QStringLiteral("Epson LX"), e),
+            rpt::DosEmulationStatus::Ok);
   ASSERT_EQ(e.fonts.size(), 3);
   EXPECT_EQ(e.fonts[0].sequence, QByteArray("\x1b!\x04"));
   EXPECT_DOUBLE_EQ(e.fonts[0].width, 1 / 17.14);
   // No fonts declared: one font of 72 points, ESC ! 0, 17 characters to the inch.
   const auto sin = plat::IniDocument::FromText(QString::fromUtf8(
       "[Emulaciones DOS]\n1=E\n[E]\nProcesoImpresión=2\nTipoLetras=0=\nTipoLetra1=27 33 9\n"));
-  ASSERT_EQ(plat::ReadDosEmulation(sin, QStringLiteral("E"), e), plat::DosEmulationStatus::Ok);
+  ASSERT_EQ(rpt::ReadDosEmulation(sin, QStringLiteral("E"), e), rpt::DosEmulationStatus::Ok);
   ASSERT_EQ(e.fonts.size(), 1);
   EXPECT_EQ(e.fonts[0].sequence, QByteArray("\x1b!\x00", 3));
   EXPECT_EQ(e.fonts[0].size, 72);
@@ -260,13 +260,13 @@ TEST_F(TextMode, EmulationsReadInFileOrder) {
 
 TEST(TextModePitch, BySize) {
   const int esperado[17] = {5, 4, 4, 4, 4, 4, 4, 4, 3, 3, 2, 2, 1, 1, 6, 6, 5};
-  for (int p = 0; p <= 16; ++p) EXPECT_EQ(plat::IbmPitch(p), esperado[p]) << p;
-  const QList<plat::DosEmulation::Font> fuentes{{8, 0.1, {}}, {10, 0.1, {}}, {12, 0.1, {}}};
+  for (int p = 0; p <= 16; ++p) EXPECT_EQ(rpt::IbmPitch(p), esperado[p]) << p;
+  const QList<rpt::DosEmulation::Font> fuentes{{8, 0.1, {}}, {10, 0.1, {}}, {12, 0.1, {}}};
   const struct {
     double puntos;
     int fuente;
   } casos[] = {{6, 0}, {8, 0}, {9, 0}, {10, 1}, {11, 1}, {12, 2}, {30, 2}};
-  for (const auto &c : casos) EXPECT_EQ(plat::EpsonFont(fuentes, c.puntos), c.fuente) << c.puntos;
+  for (const auto &c : casos) EXPECT_EQ(rpt::EpsonFont(fuentes, c.puntos), c.fuente) << c.puntos;
 }
 
 // What stops a print before a byte is written: nothing reaches the printer's file.
@@ -303,7 +303,7 @@ TEST_F(TextMode, NothingWrittenWhenThePrintCannotStart) {
 TEST_F(TextMode, EmptyNameTakesTheFirstEmulation) {
   auto f = Filtro(QString());
   ASSERT_TRUE(f->Iniciar(2159, 2794, Font(10)));
-  EXPECT_EQ(f->Emulation().kind, plat::DosEmulation::Kind::Ibm);
+  EXPECT_EQ(f->Emulation().kind, rpt::DosEmulation::Kind::Ibm);
   f->Terminar();
 }
 
@@ -365,19 +365,19 @@ TEST_F(TextMode, FailedWriteToAFileLeavesNoHalfJob) {
 }
 
 TEST_F(TextMode, RawPrintersAreTheDeclaredRawOnes) {
-  EXPECT_TRUE(plat::PrinterTakesRawData(QStringLiteral("Matriz")));
-  EXPECT_FALSE(plat::PrinterTakesRawData(QStringLiteral("Laser")));
-  EXPECT_FALSE(plat::PrinterTakesRawData(QStringLiteral("Otra")));
+  EXPECT_TRUE(rpt::PrinterTakesRawData(QStringLiteral("Matriz")));
+  EXPECT_FALSE(rpt::PrinterTakesRawData(QStringLiteral("Laser")));
+  EXPECT_FALSE(rpt::PrinterTakesRawData(QStringLiteral("Otra")));
 }
 
 TEST(DecodeSequence, ByteValuesSeparatedByBlanks) {
   QByteArray b;
-  EXPECT_TRUE(plat::DecodeSequence(QStringLiteral("27 33 0"), b));
+  EXPECT_TRUE(rpt::DecodeSequence(QStringLiteral("27 33 0"), b));
   EXPECT_EQ(b, QByteArray("\x1b!\x00", 3));
-  EXPECT_TRUE(plat::DecodeSequence(QString(), b));
+  EXPECT_TRUE(rpt::DecodeSequence(QString(), b));
   EXPECT_TRUE(b.isEmpty());
-  EXPECT_FALSE(plat::DecodeSequence(QStringLiteral("27 x"), b));
-  EXPECT_FALSE(plat::DecodeSequence(QStringLiteral("256"), b));
+  EXPECT_FALSE(rpt::DecodeSequence(QStringLiteral("27 x"), b));
+  EXPECT_FALSE(rpt::DecodeSequence(QStringLiteral("256"), b));
 }
 
 }  // namespace
