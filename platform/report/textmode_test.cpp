@@ -403,3 +403,33 @@ TEST_F(TextMode, JobsFollowEachOtherInTheFile) {
 }
 
 }  // namespace
+
+#include "platform/report/render.h"
+#include "platform/report/report.h"
+
+namespace {
+
+// A layout rendered by the engine and sent through the text sink: its labels reach the printer
+// at the lines and columns their positions give.
+TEST_F(TextMode, RenderedLayoutThroughTheSink) {
+  rpt::Report r;
+  r.title = QStringLiteral("Factura 15");
+  r.page.paper = rpt::PaperSize::Letter;
+  r.page.leftMargin = r.page.topMargin = r.page.rightMargin = r.page.bottomMargin = 0;
+  auto *banda = r.addBand(rpt::BandType::Title, QStringLiteral("Titulo"), 96);
+  auto *a = banda->add<rpt::Label>(QStringLiteral("Empresa"));
+  a->caption = QStringLiteral("FACTURA");
+  auto *b = banda->add<rpt::Label>(QStringLiteral("Numero"));
+  b->caption = QStringLiteral("Nro 15");
+  b->left = 96;  // one inch
+  b->top = 48;   // half an inch: line 3
+  const rpt::RenderedReport pages = rpt::Render(r);
+  rpt::TextModeSink sink(QStringLiteral("IBM Proprinter"), plat::IniDocument::FromText(Control()),
+                         QStringLiteral("Matriz"));
+  ASSERT_TRUE(rpt::SendPages(pages, sink, {}));
+  const QByteArray esperado = QByteArray("\x1b@\x1b" "CB" "\x1b:FACTURA\r\n\r\n\r\n\x1b:") + QByteArray(12, ' ') +
+                              "Nro 15\r\n\x0c";
+  EXPECT_EQ(Hex(Escrito()), Hex(esperado));
+}
+
+}  // namespace
