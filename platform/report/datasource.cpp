@@ -1,6 +1,5 @@
 #include "platform/report/datasource.h"
 
-#include "platform/report/report.h"
 
 namespace rpt {
 
@@ -63,27 +62,6 @@ bool ListSource::gotoBookmark(qint64 b) {
   if (b < 1 || b > rows_.size()) return false;
   pos_ = b - 1;
   return true;
-}
-
-void DataSet::open(const QString &folder) {
-  auto t = std::make_unique<plat::Table>(folder, tableName);
-  t->open();
-  QString index = indexName;
-  if (index.isEmpty() && !indexFieldNames.isEmpty()) {
-    // The index whose leading fields are the ones named.
-    for (const plat::IndexDef &ix : t->definition().indexes) {
-      if (ix.fields.size() < indexFieldNames.size()) continue;
-      bool match = true;
-      for (int i = 0; i < indexFieldNames.size() && match; ++i)
-        match = ix.fields[i].compare(indexFieldNames[i], Qt::CaseInsensitive) == 0;
-      if (match) {
-        index = ix.name;
-        break;
-      }
-    }
-  }
-  if (!index.isEmpty()) t->setIndexName(index);
-  source_ = std::make_unique<TableSource>(std::move(t));
 }
 
 }  // namespace rpt

@@ -136,6 +136,28 @@ void DataSet::setSource(std::unique_ptr<DataSource> s) { source_ = std::move(s);
 
 void DataSet::close() { source_.reset(); }
 
+void DataSet::open(const QString &folder) {
+  auto t = std::make_unique<plat::Table>(folder, tableName);
+  t->open();
+  QString index = indexName;
+  if (index.isEmpty() && !indexFieldNames.isEmpty()) {
+    // The index whose leading fields are the ones named.
+    for (const plat::IndexDef &ix : t->definition().indexes) {
+      if (ix.fields.size() < indexFieldNames.size()) continue;
+      bool match = true;
+      for (int i = 0; i < indexFieldNames.size() && match; ++i)
+        match = ix.fields[i].compare(indexFieldNames[i], Qt::CaseInsensitive) == 0;
+      if (match) {
+        index = ix.name;
+        break;
+      }
+    }
+  }
+  if (!index.isEmpty()) t->setIndexName(index);
+  source_ = std::make_unique<TableSource>(std::move(t));
+}
+
+
 // ---- Report ----------------------------------------------------------------------------------
 
 Report::Report() = default;
