@@ -8,25 +8,12 @@
 
 #include <QFile>
 
+#include "platform/report/printers.h"
 
 namespace rpt {
 namespace {
 
-// The printers the environment declares instead of CUPS's, as name -> "pdf:..." or "raw:...".
-bool Declared(const QString &printer, QString *spec) {
-  const QByteArray env = qgetenv("TARSEL_IMPRESORAS");
-  if (env.isNull()) return false;
-  for (const QString &item : QString::fromUtf8(env).split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
-    const qsizetype eq = item.indexOf(QLatin1Char('='));
-    if (eq > 0 && item.left(eq).trimmed() == printer) {
-      if (spec) *spec = item.mid(eq + 1).trimmed();
-      return true;
-    }
-  }
-  return false;
-}
-
-bool UsingDeclaredPrinters() { return !qgetenv("TARSEL_IMPRESORAS").isNull(); }
+bool UsingDeclaredPrinters() { return qEnvironmentVariableIsSet("TARSEL_IMPRESORAS"); }
 
 bool WriteAll(int fd, const char *data, qsizetype size) {
   while (size > 0) {
@@ -44,9 +31,10 @@ bool WriteAll(int fd, const char *data, qsizetype size) {
 }  // namespace
 
 QString DeclaredRawPrinterPath(const QString &printer) {
-  QString spec;
-  if (!Declared(printer, &spec) || !spec.startsWith(QStringLiteral("raw:"))) return QString();
-  return spec.mid(4);
+  if (!UsingDeclaredPrinters()) return QString();
+  for (const PrinterInfo &p : Printers())
+    if (p.name == printer) return p.kind == PrinterInfo::Kind::Raw ? p.target : QString();
+  return QString();
 }
 
 bool PrinterTakesRawData(const QString &printer) {
