@@ -1,0 +1,220 @@
+#include "platform/designer/readonly.h"
+
+#include <QDir>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QUuid>
+#include <sqlite3.h>
+#include <stdexcept>
+
+#include "platform/data/data.h"
+#include "platform/report/datasource.h"
+#include "platform/report/report.h"
+
+namespace dsg {
+
+namespace {
+
+QString DatabasePath(const QString &folder) { return QDir(folder).filePath(plat::Database::FileName()); }
+
+QString Quoted(const QString &id) {
+  QString q = id;
+  q.replace('"', QStringLiteral("\"\""));
+  return '"' + q + '"';
+}
+
+// One connection per source, opened read-only and told to refuse writes besides.
+class Connection {
+ public:
+  explicit Connection(const QString &folder) : name_(QStringLiteral("dsg_ro_") + QUuid::createUuid().toString()) {
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name_);
+    db.setDatabaseName(DatabasePath(folder));
+    db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+    if (!db.open()) throw std::runtime_error(db.lastError().text().toStdString());
+    QSqlQuery(db).exec(QStringLiteral("PRAGMA query_only = ON"));
+  }
+  ~Connection() {
+    { QSqlDatabase::database(name_, false).close(); }
+    QSqlDatabase::removeDatabase(name_);
+  }
+  QSqlDatabase db() const { return QSqlDatabase::database(name_, false); }
+
+ private:
+  QString name_;
+};
+
+class ReadOnlySource : public rpt::DataSource {
+ public:
+  ReadOnlySource(const QString &folder, const plat::TableDef &def, QStringList order, QStringList link,
+                 rpt::DataSet *master, QStringList masterFields)
+      : conn_(folder), def_(def), order_(std::move(order)), link_(std::move(link)), master_(master),
+        masterFields_(std::move(masterFields)) {
+    for (const plat::FieldDef &f : def_.fields) fields_ << f.name;
+    load();
+  }
+  void first() override {
+    if (master_) load();
+    pos_ = 0;
+  }
+  void next() override { if (pos_ < rows_.size()) ++pos_; }
+  void prior() override { if (pos_ > 0) --pos_; }
+  void last() override { pos_ = rows_.isEmpty() ? 0 : rows_.size() - 1; }
+  bool eof() const override { return pos_ >= rows_.size(); }
+  bool bof() const override { return pos_ == 0; }
+  int recordCount() override { return static_cast<int>(rows_.size()); }
+  QStringList fieldNames() const override { return fields_; }
+  QVariant value(int field) override {
+    if (pos_ >= rows_.size() || field < 0 || field >= fields_.size()) return {};
+    return rows_[pos_][field];
+  }
+  qint64 bookmark() const override { return eof() ? 0 : pos_ + 1; }
+  bool gotoBookmark(qint64 b) override {
+    if (b < 1 || b > rows_.size()) return false;
+    pos_ = b - 1;
+    return true;
+  }
+  void refresh() override { load(); }
+
+ private:
+  void load() {
+    rows_.clear();
+    pos_ = 0;
+    QString sql = QStringLiteral("SELECT ");
+    QStringList cols;
+    for (const QString &f : fields_) cols << Quoted(f);
+    sql += cols.join(", ") + QStringLiteral(" FROM ") + Quoted(def_.name);
+    QVariantList args;
+    if (master_ && master_->source()) {
+      QStringList where;
+      for (int i = 0; i < link_.size() && i < masterFields_.size(); ++i) {
+        where << Quoted(link_[i]) + QStringLiteral(" = ?");
+        args << master_->source()->value(masterFields_[i]);
+      }
+      if (!where.isEmpty()) sql += QStringLiteral(" WHERE ") + where.join(" AND ");
+    }
+    QStringList ord;
+    for (const QString &f : order_) ord << Quoted(f);
+    if (!ord.isEmpty()) sql += QStringLiteral(" ORDER BY ") + ord.join(", ");
+    QSqlQuery q(conn_.db());
+    q.setForwardOnly(true);
+    q.prepare(sql);
+    for (const QVariant &a : args) q.addBindValue(a);
+    if (!q.exec()) return;
+    while (q.next()) {
+      QVariantList row;
+      for (int i = 0; i < fields_.size(); ++i) row << q.value(i);
+      rows_ << row;
+    }
+  }
+
+  Connection conn_;
+  plat::TableDef def_;
+  QStringList fields_, order_, link_;
+  rpt::DataSet *master_;
+  QStringList masterFields_;
+  QList<QVariantList> rows_;
+  qsizetype pos_ = 0;
+};
+
+QString Canonical(const QStringList &names, const QString &n) {
+  for (const QString &x : names)
+    if (x.compare(n, Qt::CaseInsensitive) == 0) return x;
+  return QString();
+}
+
+}  // namespace
+
+QStringList OfferedTables(const QString &folder, const QStringList &hidden) {
+  QStringList out;
+  try {
+    for (const QString &t : plat::Database::TableNames(folder))
+      if (!hidden.contains(t, Qt::CaseInsensitive)) out << t;
+  } catch (const std::exception &) {
+  }
+  out.sort(Qt::CaseInsensitive);
+  return out;
+}
+
+void OpenReadOnly(rpt::Report &report, const QString &folder) {
+  const QStringList tables = plat::Database::TableNames(folder);
+  QList<rpt::DataSet *> pending;
+  for (const auto &d : report.dataSets())
+    if (!d->tableName.isEmpty()) pending << d.get();
+  QList<rpt::DataSet *> done;
+  // Masters before their details; a link that goes nowhere opens unlinked.
+  for (int guard = 0; !pending.isEmpty() && guard < 100; ++guard) {
+    for (qsizetype i = 0; i < pending.size();) {
+      rpt::DataSet *d = pending[i];
+      rpt::DataSet *master = d->masterSource.isEmpty() ? nullptr : report.findDataSet(d->masterSource);
+      if (master && master != d && !done.contains(master) && pending.contains(master)) {
+        ++i;
+        continue;
+      }
+      const QString table = Canonical(tables, d->tableName);
+      if (table.isEmpty())
+        throw std::runtime_error(QStringLiteral("%1: %2").arg(d->name, d->tableName).toStdString());
+      const plat::TableDef def = plat::Database::Definition(folder, table);
+      QStringList fieldNames;
+      for (const plat::FieldDef &f : def.fields) fieldNames << f.name;
+      QStringList order = d->indexFieldNames;
+      for (const plat::IndexDef &ix : def.indexes)
+        if (!d->indexName.isEmpty() ? ix.name.compare(d->indexName, Qt::CaseInsensitive) == 0
+                                    : (order.isEmpty() && ix.name.isEmpty()))
+          order = ix.fields;
+      QStringList ok;
+      for (const QString &f : order) {
+        const QString c = Canonical(fieldNames, f);
+        if (c.isEmpty()) throw std::runtime_error(QStringLiteral("%1: %2").arg(d->name, f).toStdString());
+        ok << c;
+      }
+      QStringList link = ok.mid(0, d->masterFields.size());
+      d->setSource(std::make_unique<ReadOnlySource>(folder, def, ok, link, master == d ? nullptr : master,
+                                                    d->masterFields));
+      done << d;
+      pending.removeAt(i);
+    }
+  }
+}
+
+namespace {
+int Authorize(void *hidden, int action, const char *a, const char *, const char *, const char *) {
+  if (action != SQLITE_READ && action != SQLITE_SELECT && action != SQLITE_FUNCTION) return SQLITE_DENY;
+  if (action == SQLITE_READ && static_cast<const QStringList *>(hidden)->contains(QString::fromUtf8(a), Qt::CaseInsensitive))
+    return SQLITE_DENY;
+  return SQLITE_OK;
+}
+}  // namespace
+
+bool QueryIsReadOnly(const QString &folder, const QString &sql, const QStringList &hidden, QString *why) {
+  sqlite3 *db = nullptr;
+  const QByteArray path = DatabasePath(folder).toUtf8();
+  if (sqlite3_open_v2(path.constData(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+    if (why) *why = QString::fromUtf8(db ? sqlite3_errmsg(db) : "open");
+    sqlite3_close(db);
+    return false;
+  }
+  // Only reads pass, and none of a table never offered.
+  sqlite3_set_authorizer(db, Authorize, const_cast<QStringList *>(&hidden));
+  const QByteArray text = sql.toUtf8();
+  sqlite3_stmt *st = nullptr;
+  const char *tail = nullptr;
+  bool ok = false;
+  if (sqlite3_prepare_v2(db, text.constData(), static_cast<int>(text.size()), &st, &tail) != SQLITE_OK) {
+    if (why) *why = QString::fromUtf8(sqlite3_errmsg(db));
+  } else if (!st) {
+    if (why) *why = QStringLiteral("empty");
+  } else if (!sqlite3_stmt_readonly(st)) {
+    if (why) *why = QStringLiteral("writes");
+  } else if (QString::fromUtf8(tail).trimmed().remove(';').trimmed().size() > 0) {
+    if (why) *why = QStringLiteral("more than one statement");
+  } else {
+    ok = true;
+  }
+  sqlite3_finalize(st);
+  sqlite3_close(db);
+  return ok;
+}
+
+}  // namespace dsg
