@@ -15,7 +15,7 @@
 #include <map>
 #include <string>
 
-#include "core/tablas.h"
+#include "core/base/tablas.h"
 #include "platform/data/internal.h"
 
 namespace {
