@@ -5,7 +5,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTextStream>
+#include <memory>
 
+#include "core/app/login.h"
 #include "core/widgets/busqueda.h"
 #include "core/base/configuracion.h"
 #include "core/datafiles/creacion.h"
@@ -16,20 +18,6 @@
 #include "core/app/splash.h"
 #include "core/base/terminacion.h"
 #include "core/base/usuario.h"
-
-namespace {
-QString carpetaProgramaAsignada;
-}
-
-QString CarpetaPrograma() {
-  return carpetaProgramaAsignada.isEmpty() ? QCoreApplication::applicationDirPath() : carpetaProgramaAsignada;
-}
-
-void AsignarCarpetaPrograma(const QString &carpeta) { carpetaProgramaAsignada = carpeta; }
-
-QString ArchivoInstruccionesPredeterminado() {
-  return QDir(CarpetaPrograma()).filePath(QStringLiteral("actinfo.txt"));
-}
 
 void LeerParametros(const QStringList &palabras, TParametrosExternos &p) {
   p.Modo = 0;
@@ -69,7 +57,7 @@ bool EjecutarParametros(const TParametrosExternos &p) {
   bool configurado = false;
   // Without a data folder (no installation key) there is nothing the batch work could safely
   // create or upgrade.
-  auto carpetasConocidas = [] { return !RutaDatos.isEmpty() && !RutaOriginal.isEmpty(); };
+  auto carpetasConocidas = [] { return !Contexto().RutaDatos.isEmpty() && !Contexto().RutaOriginal.isEmpty(); };
   if (p.Modo >= 1) {
     configurado = CargarConfiguracion();
     if (configurado && carpetasConocidas()) CrearArchivosDatos(p.Modo);
@@ -125,25 +113,28 @@ int EjecutarTarsel(QApplication &app) {
   if (!palabras.isEmpty()) {
     TParametrosExternos locales;
     LeerParametros(palabras, locales);
-    ParametrosExternos = locales;
+    Contexto().Parametros = locales;
   }
-  if (ParametrosExternos.Cantidad > 0) EjecutarParametros(ParametrosExternos);
-  if (ParametrosExternos.NoEjecutar) {
+  if (Contexto().Parametros.Cantidad > 0) EjecutarParametros(Contexto().Parametros);
+  if (Contexto().Parametros.NoEjecutar) {
     delete splash;
     return 0;
   }
   // 9.
   QCoreApplication::processEvents();
-  MenuF = nullptr;
-  Usuario = new TUsuario();
+  TContexto &contexto = Contexto();
+  contexto.VentanaPrincipal = nullptr;
+  // The run's user lives until the end of the run; the state only points at it.
+  auto usuario = std::make_unique<TUsuario>();
+  contexto.Usuario = usuario.get();
   // 10. Customer display (nothing happens when none is configured).
   AbrirDisplay();
   MostrarTextoDisplay(QStringLiteral("DISCULPE..."), QStringLiteral("CAJA CERRADA"));
   // 11. Login; leaving it ends the run.
-  if (!Usuario->IniciarSesion() || TerminacionSolicitada()) {
+  if (!IniciarSesion(*usuario) || TerminacionSolicitada()) {
     delete splash;
-    delete Usuario;
-    Usuario = nullptr;
+    contexto.Usuario = nullptr;
+    usuario.reset();
     CerrarDisplay();
     return 0;
   }
@@ -153,17 +144,16 @@ int EjecutarTarsel(QApplication &app) {
   // takes its place.
   // 14. Normal run: the main window and the one lookup window live until the loop ends.
   auto *menu = new TMenuF();
-  InformacionForm = new TInformacionForm();
+  TInformacionForm *busqueda = VentanaInformacion();
   int resultado = 0;
   if (!TerminacionSolicitada()) {
     menu->showMaximized();
     resultado = app.exec();
   }
-  delete InformacionForm;
-  InformacionForm = nullptr;
+  delete busqueda;
   delete menu;
-  delete Usuario;
-  Usuario = nullptr;
+  contexto.Usuario = nullptr;
+  usuario.reset();
   CerrarDisplay();
   return resultado;
 }

@@ -6,9 +6,6 @@
 
 class QApplication;
 
-// The program's command line, as the start-up read it.
-inline TParametrosExternos ParametrosExternos;
-
 // Parses the command-line words (without the program's own name). "ACTUALIZAR" takes the next
 // word as its instruction file when such a file exists; otherwise "actinfo.txt" in the
 // program's folder.
@@ -17,11 +14,6 @@ void LeerParametros(const QStringList &palabras, TParametrosExternos &parametros
 // Runs the batch work the record asks for (creating or upgrading the data files). Always true.
 bool EjecutarParametros(const TParametrosExternos &parametros);
 
-// The program's folder (where "actinfo.txt" and "erract.txt" live) and the default instruction
-// file in it. Tests point it at a folder of their own.
-QString CarpetaPrograma();
-void AsignarCarpetaPrograma(const QString &carpeta);
-QString ArchivoInstruccionesPredeterminado();
 
 // The memory test of the start-up: switched on only by "ChequearMemoria=SI" in section "Tarsel"
 // of the Windows INI file; the machine must have more than 7000 KB.

@@ -54,7 +54,7 @@ TEST(ArranqueConDisplay, LeavingTheLoginLeavesTheClosedScreenAndFreesThePort) {
                            "[Tarsel\\Puertos]\nCOM1=%2\n"
                            "[Tarsel\\Display]\nUsaDisplay=SI\nPuerto=COM1\nBaudios=9600\nBit_Dato=8\n"
                            "Paridad=0\nBit_Parada=1\n")
-                .arg(RutaDatos, pty.devicePath())
+                .arg(Contexto().RutaDatos, pty.devicePath())
                 .toUtf8());
   }
   tarsel_test::ScopedEnv reg("TARSEL_REGISTRO", registro);

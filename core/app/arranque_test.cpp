@@ -8,6 +8,7 @@
 
 #include "core/app/arranque.h"
 #include "core/app/splash.h"
+#include "core/base/configuracion.h"
 #include "support/fixtures.h"
 
 namespace {

@@ -89,7 +89,7 @@ TLoginForm::~TLoginForm() {
 }
 
 bool TLoginForm::AbrirTabla() {
-  return ::AbrirTabla(*ttUsuarios, RutaDatos, QStringLiteral("TBSISSEG"), QString());
+  return ::AbrirTabla(*ttUsuarios, Contexto().RutaDatos, QStringLiteral("TBSISSEG"), QString());
 }
 
 void TLoginForm::ColocarBajoPresentacion() {
@@ -154,4 +154,19 @@ void TLoginForm::paintEvent(QPaintEvent *) {
   p.fillRect(rect(), g);
   p.setPen(QColor(0x14, 0x20, 0x2c));
   p.drawRect(rect().adjusted(0, 0, -1, -1));
+}
+
+bool IniciarSesion(TUsuario &usuario) {
+  TLoginForm login;
+  if (!login.AbrirTabla()) return true;  // nobody logged in; the modules stop at their gate
+  login.Usuario = &usuario;
+  login.ColocarBajoPresentacion();
+  if (login.ttUsuarios->isEmpty()) {
+    usuario.EntrarSinUsuarios();
+    return true;
+  }
+  usuario.ComenzarLogin();
+  const bool aceptado = login.exec() == QDialog::Accepted && !TerminacionSolicitada();
+  usuario.TerminarLogin(aceptado);
+  return aceptado;
 }

@@ -32,3 +32,8 @@ class TLoginForm : public QDialog {
   void keyPressEvent(QKeyEvent *event) override;
   void paintEvent(QPaintEvent *event) override;
 };
+
+// The login of the run: the login window when the users table has rows, "Sin Usuario" with
+// every right when it is empty. False when the user left the login window (or the run must
+// end); true with nobody logged in when the users table cannot be opened.
+bool IniciarSesion(TUsuario &usuario);

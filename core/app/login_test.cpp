@@ -54,7 +54,7 @@ TEST(Login, TablaVaciaEntraSinUsuario) {
   DatosUsuarios datos;
   tarsel_test::ScriptedDialogs dialogos;
   TUsuario u;
-  EXPECT_TRUE(u.IniciarSesion());
+  EXPECT_TRUE(IniciarSesion(u));
   EXPECT_TRUE(u.Conectado());
   EXPECT_EQ(u.CodigoUsuario(), QStringLiteral("Sin Usuario"));
   EXPECT_TRUE(u.EsGerente() && u.PuedeAgregar() && u.PuedeModificar() && u.PuedeEliminar());
@@ -69,7 +69,7 @@ TEST(Login, TablaIlegibleSigueSinNadieConectado) {
   DatosUsuarios datos(/*crearTabla=*/false);
   tarsel_test::ScriptedDialogs dialogos;
   TUsuario u;
-  EXPECT_TRUE(u.IniciarSesion());
+  EXPECT_TRUE(IniciarSesion(u));
   EXPECT_FALSE(u.Conectado());
   EXPECT_EQ(dialogos.shown().size(), 1);  // the open's own message
 }
@@ -77,7 +77,7 @@ TEST(Login, TablaIlegibleSigueSinNadieConectado) {
 TEST_F(LoginTest, EntraConNombreYClave) {
   TUsuario u;
   Teclear({{QStringLiteral(" ana "), QStringLiteral("CLAVE1")}});
-  EXPECT_TRUE(u.IniciarSesion());
+  EXPECT_TRUE(IniciarSesion(u));
   EXPECT_TRUE(u.Conectado());
   EXPECT_EQ(u.CodigoUsuario(), QStringLiteral(" ana "));  // as typed
   EXPECT_EQ(u.TextoEstado(), QStringLiteral("Usuario : [ Ana Pérez ]"));
@@ -91,7 +91,7 @@ TEST_F(LoginTest, CuatroClavesMalasYLaQuintaTermina) {
   TUsuario u;
   const auto malo = qMakePair(QStringLiteral("ANA"), QStringLiteral("MALA"));
   Teclear({malo, malo, malo, malo, malo});
-  EXPECT_FALSE(u.IniciarSesion());
+  EXPECT_FALSE(IniciarSesion(u));
   EXPECT_FALSE(u.Conectado());
   EXPECT_EQ(dialogos_.numbers(), (QList<int>{1082, 1082, 1082, 1082}));
   EXPECT_TRUE(TerminacionSolicitada());
@@ -103,7 +103,7 @@ TEST_F(LoginTest, NombreDesconocidoNoCuenta) {
   const auto nadie = qMakePair(QStringLiteral("NADIE"), QStringLiteral("X"));
   // three wrong passwords and two unknown names leave room for a fourth attempt
   Teclear({nadie, malo, malo, nadie, malo, {QStringLiteral("ANA"), QStringLiteral("CLAVE1")}});
-  EXPECT_TRUE(u.IniciarSesion());
+  EXPECT_TRUE(IniciarSesion(u));
   EXPECT_TRUE(u.Conectado());
   EXPECT_EQ(u.Fallas(), 3);
   EXPECT_EQ(dialogos_.numbers(), (QList<int>{1081, 1082, 1082, 1081, 1082}));
@@ -114,7 +114,7 @@ TEST_F(LoginTest, UnaClaveAnteriorNoSeCompruebaConOtroNombre) {
   TUsuario u;
   Teclear({{QStringLiteral("NADIE"), QStringLiteral("CLAVE1")},
            {QStringLiteral("LUIS"), QStringLiteral("OTRA")}});
-  EXPECT_TRUE(u.IniciarSesion());
+  EXPECT_TRUE(IniciarSesion(u));
   EXPECT_EQ(u.Nombre(), QStringLiteral("Luis Díaz"));
   EXPECT_EQ(dialogos_.numbers(), QList<int>{1081});
   EXPECT_EQ(u.Fallas(), 0);
@@ -126,7 +126,7 @@ TEST_F(LoginTest, CampoVacioYSalir) {
   QTimer::singleShot(50, [] {
     if (auto *l = qobject_cast<TLoginForm *>(QApplication::activeModalWidget())) l->SalirBtn->click();
   });
-  EXPECT_FALSE(u.IniciarSesion());
+  EXPECT_FALSE(IniciarSesion(u));
   EXPECT_FALSE(u.Conectado());
   EXPECT_EQ(dialogos_.numbers(), QList<int>{257});
 }
@@ -168,7 +168,7 @@ TEST_F(LoginTest, ValidarUsuarioDeSupervisor) {
 }
 
 TEST_F(LoginTest, ClaveEnClaroNoDaAcceso) {
-  plat::Table t(RutaDatos, QStringLiteral("TBSISSEG"));
+  plat::Table t(Contexto().RutaDatos, QStringLiteral("TBSISSEG"));
   t.open();
   ASSERT_TRUE(t.findKey({QStringLiteral("LUIS")}));
   t.edit();
@@ -199,9 +199,9 @@ TEST_F(LoginTest, LosDerechosDelUsuarioLlegaAlMenu) {
     AsignarComandoMenu(QString::fromLatin1(n), c);
   }
   TUsuario u;
-  Usuario = &u;
+  Contexto().Usuario = &u;
   Teclear({{QStringLiteral("ANA"), QStringLiteral("CLAVE1")}});
-  ASSERT_TRUE(u.IniciarSesion());
+  ASSERT_TRUE(IniciarSesion(u));
   {
     TMenuF menu;
     EXPECT_FALSE(menu.Accion(QStringLiteral("mnFacturaVenta"))->isEnabled());
@@ -213,7 +213,7 @@ TEST_F(LoginTest, LosDerechosDelUsuarioLlegaAlMenu) {
     EXPECT_EQ(corridas, 0);
     EXPECT_TRUE(menu.windowTitle().endsWith(QStringLiteral("Usuario : [ Ana Pérez ]")));
   }
-  Usuario = nullptr;
+  Contexto().Usuario = nullptr;
   OlvidarComandosMenu();
 }
 

@@ -40,7 +40,7 @@ TSelecMesConsultForm::TSelecMesConsultForm(QWidget *parent) : QDialog(parent) {
 
   // Folders and files alike, in the order the directory gives them: a month is recognised by
   // its name only.
-  const QDir historico(RutaHistoricos);
+  const QDir historico(Contexto().RutaHistoricos);
   const QStringList nombres = historico.entryList(
       QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDir::Unsorted);
   for (const QString &nombre : nombres) {
@@ -54,7 +54,7 @@ TSelecMesConsultForm::TSelecMesConsultForm(QWidget *parent) : QDialog(parent) {
 int TSelecMesConsultForm::exec() {
   if (Lista->count() == 0) {
     MostrarError(QStringLiteral("No es posible ubicar los archivos historicos en la ruta ") +
-                 RutaHistoricos);
+                 Contexto().RutaHistoricos);
     setResult(QDialog::Rejected);
     return QDialog::Rejected;
   }

@@ -18,10 +18,10 @@ namespace {
 class SelMesTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    antes_ = RutaHistoricos;
-    RutaHistoricos = dir_.path();
+    antes_ = Contexto().RutaHistoricos;
+    Contexto().RutaHistoricos = dir_.path();
   }
-  void TearDown() override { RutaHistoricos = antes_; }
+  void TearDown() override { Contexto().RutaHistoricos = antes_; }
   void Carpeta(const char *n) { QDir().mkpath(QDir(dir_.path()).filePath(QString::fromLatin1(n))); }
   void Archivo(const char *n) {
     QFile f(QDir(dir_.path()).filePath(QString::fromLatin1(n)));

@@ -10,9 +10,9 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
-namespace {
+#include "core/base/contexto.h"
 
-QPointer<TSplashForm> splashActivo;
+namespace {
 
 QPixmap DibujarPortada() {
   const QPixmap archivo(QStringLiteral(":/imagenes/splash.png"));
@@ -61,23 +61,23 @@ TSplashForm::TSplashForm(QWidget *parent) : QWidget(parent, Qt::SplashScreen | Q
     const QRect r = pantalla->availableGeometry();
     move(r.center() - rect().center());
   }
-  splashActivo = this;
+  Contexto().Presentacion = this;
   qApp->setProperty("Tag", QVariant::fromValue<QObject *>(this));
 }
 
 TSplashForm::~TSplashForm() {
-  if (splashActivo == this) {
-    splashActivo = nullptr;
+  if (Contexto().Presentacion == this) {
+    Contexto().Presentacion = nullptr;
     qApp->setProperty("Tag", QVariant());
   }
 }
 
 void TSplashForm::closeEvent(QCloseEvent *event) {
-  if (splashActivo == this) {
-    splashActivo = nullptr;
+  if (Contexto().Presentacion == this) {
+    Contexto().Presentacion = nullptr;
     qApp->setProperty("Tag", QVariant());
   }
   QWidget::closeEvent(event);
 }
 
-TSplashForm *SplashActivo() { return splashActivo.data(); }
+TSplashForm *SplashActivo() { return static_cast<TSplashForm *>(Contexto().Presentacion.data()); }

@@ -118,10 +118,12 @@ TMenuF::TMenuF(QWidget *parent) : QMainWindow(parent) {
   };
   resize(1024, 720);
   setWindowState(Qt::WindowMaximized);
-  MenuF = this;
+  Contexto().VentanaPrincipal = this;
 }
 
 TMenuF::~TMenuF() = default;
+
+TMenuF *MenuPrincipal() { return qobject_cast<TMenuF *>(Contexto().VentanaPrincipal.data()); }
 
 // ---------------------------------------------------------------------------------------
 // Building the bars
@@ -285,7 +287,7 @@ void TMenuF::CrearBarraEstado() {
 
 void TMenuF::AplicarDerechos() {
   denegados_.clear();
-  const TOpcionesDenegadas denegadas = Usuario ? Usuario->OpcionesDenegadas() : TOpcionesDenegadas();
+  const TOpcionesDenegadas denegadas = Contexto().Usuario ? Contexto().Usuario->OpcionesDenegadas() : TOpcionesDenegadas();
   for (const TItemMenu &item : ItemsMenu())
     if (item.tag >= 0 && item.tag <= 255 && denegadas.test(size_t(item.tag)))
       denegados_.insert(item.nombre);
@@ -381,7 +383,7 @@ void TMenuF::EjecutarItem(const QString &nombre) {
   // Whichever way the command is reached (menu, tool bar, side bar, short cut), the item, every
   // sub-menu on the way to it and the items its command names must be enabled.
   if (!ItemAlcanzable(nombre) || !VerificarRequeridos(nombre)) return;
-  if (!kSinDerechos.contains(nombre) && !(Usuario && Usuario->Conectado())) {
+  if (!kSinDerechos.contains(nombre) && !(Contexto().Usuario && Contexto().Usuario->Conectado())) {
     // Nobody could log in (the users table is unreadable): nothing that needs a right runs.
     MostrarMensaje(1157);
     return;
@@ -499,15 +501,15 @@ void TMenuF::mnPropiedadesClick() {
 // Caption, lists, layout
 
 void TMenuF::ActualizarTitulo() {
-  const QString estado = Usuario ? Usuario->TextoEstado() : QString();
+  const QString estado = Contexto().Usuario ? Contexto().Usuario->TextoEstado() : QString();
   setWindowTitle(QStringLiteral("Tarsel® ") + DatoEmpresa(QStringLiteral("Nombre")) +
                  QStringLiteral(" - ") + estado);
   if (panelEstado_) panelEstado_->setText(QStringLiteral("  ") + estado);
 }
 
 void TMenuF::CargarReportesUsuario() {
-  const QDir carpeta(RutaReportes);
-  if (RutaReportes.isEmpty() || !carpeta.exists()) return;
+  const QDir carpeta(Contexto().RutaReportes);
+  if (Contexto().RutaReportes.isEmpty() || !carpeta.exists()) return;
   QMenu *menu = SubMenu(QStringLiteral("mnRepUsuarios"));
   for (QAction *a : entradasReportes_) {
     menu->removeAction(a);
@@ -522,12 +524,12 @@ void TMenuF::CargarReportesUsuario() {
     a->setObjectName(QStringLiteral("rep_") + nombre);
     connect(a, &QAction::triggered, this, [this, nombre] {
       if (!ItemAlcanzable(QStringLiteral("mnReportesCreadosUsr"))) return;
-      if (!(Usuario && Usuario->Conectado())) {
+      if (!(Contexto().Usuario && Contexto().Usuario->Conectado())) {
         MostrarMensaje(1157);
         return;
       }
       if (auto visor = VisorReportesUsuario())
-        visor(QDir(RutaReportes).filePath(nombre + QStringLiteral(".QRA")), nombre);
+        visor(QDir(Contexto().RutaReportes).filePath(nombre + QStringLiteral(".QRA")), nombre);
     });
     menu->addAction(a);
     entradasReportes_ << a;
@@ -570,7 +572,7 @@ QList<QAction *> TMenuF::EntradasVentanas() {
 
 void TMenuF::GuardarDisposicion() {
   const QByteArray estado = saveState().toBase64();
-  plat::IniFile::Update(ArchivoControl, [&](plat::IniDocument &ini) {
+  plat::IniFile::Update(Contexto().ArchivoControl(), [&](plat::IniDocument &ini) {
     for (const QString &s : ini.sections())
       if (s.startsWith(kSeccionDisposicion, Qt::CaseInsensitive)) ini.removeSection(s);
     ini.setValue(kSeccionDisposicion, QStringLiteral("Barras"), QStringLiteral("2"));
@@ -582,10 +584,10 @@ void TMenuF::GuardarDisposicion() {
 
 void TMenuF::CargarDisposicion() {
   const QString estado =
-      plat::IniFile::Read(ArchivoControl, kSeccionDisposicion, QStringLiteral("Estado"));
+      plat::IniFile::Read(Contexto().ArchivoControl(), kSeccionDisposicion, QStringLiteral("Estado"));
   if (!estado.isEmpty()) restoreState(QByteArray::fromBase64(estado.toLatin1()));
   const QString visible = plat::IniFile::Read(
-      ArchivoControl, kSeccionDisposicion + QStringLiteral(".ToolBar"), QStringLiteral("Visible"));
+      Contexto().ArchivoControl(), kSeccionDisposicion + QStringLiteral(".ToolBar"), QStringLiteral("Visible"));
   if (!visible.isEmpty()) barraHerramientas_->setVisible(visible != QLatin1String("0"));
 }
 

@@ -98,5 +98,6 @@ class TMenuF : public QMainWindow {
   bool ajustado_ = false;
 };
 
-// The main window of the run; null before it is created and in the point-of-sale-only run.
-inline QPointer<TMenuF> MenuF;
+// The main window of the run (kept in the run's state); null before it is created and in the
+// point-of-sale-only run.
+TMenuF *MenuPrincipal();

@@ -40,18 +40,15 @@ class UsuarioMenu : public TUsuario {
 class MenuTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    antes_ = {RutaDatos, RutaReportes, RutaHistoricos, ArchivoControl};
-    RutaDatos = dir_.filePath(QStringLiteral("Datos"));
-    RutaReportes = dir_.filePath(QStringLiteral("Reportes"));
-    RutaHistoricos = dir_.filePath(QStringLiteral("Historico"));
-    QDir().mkpath(RutaDatos);
-    QDir().mkpath(RutaReportes);
-    QDir().mkpath(RutaHistoricos);
-    ArchivoControl = QDir(RutaDatos).filePath(QStringLiteral("control.ini"));
-    CarpetaDatosActual.clear();
+    Contexto().RutaDatos = dir_.filePath(QStringLiteral("Datos"));
+    Contexto().RutaReportes = dir_.filePath(QStringLiteral("Reportes"));
+    Contexto().RutaHistoricos = dir_.filePath(QStringLiteral("Historico"));
+    QDir().mkpath(Contexto().RutaDatos);
+    QDir().mkpath(Contexto().RutaReportes);
+    QDir().mkpath(Contexto().RutaHistoricos);
     // Working month March 2024, and today inside it.
     plat::SetNowForTests(QDateTime(QDate(2024, 3, 7), QTime(10, 0)));
-    plat::IniFile::Write(ArchivoControl, QStringLiteral("Cierre"), QStringLiteral("MT"),
+    plat::IniFile::Write(Contexto().ArchivoControl(), QStringLiteral("Cierre"), QStringLiteral("MT"),
                          QStringLiteral("032024"));
     OlvidarComandosMenu();
     for (const TItemMenu &i : ItemsMenu()) {
@@ -75,23 +72,17 @@ class MenuTest : public ::testing::Test {
   }
   void TearDown() override {
     plat::SetNowForTests(QDateTime());
-    Usuario = nullptr;
     OlvidarComandosMenu();
-    RutaDatos = antes_[0];
-    RutaReportes = antes_[1];
-    RutaHistoricos = antes_[2];
-    ArchivoControl = antes_[3];
-    CarpetaDatosActual.clear();
   }
   std::unique_ptr<TMenuF> Abrir(const QString &menu, bool conectado = true) {
     usuario_ = std::make_unique<UsuarioMenu>(menu, conectado);
-    Usuario = usuario_.get();
+    Contexto().Usuario = usuario_.get();
     return std::make_unique<TMenuF>();
   }
 
+  TContextoInstalado contexto_;
   QTemporaryDir dir_tmp_;
   QDir dir_{dir_tmp_.path()};
-  QStringList antes_;
   std::unique_ptr<UsuarioMenu> usuario_;
   QStringList ejecutados_;
   tarsel_test::ScriptedDialogs dialogos_;
@@ -281,11 +272,11 @@ TEST_F(MenuTest, LetraArialDeOchoPuntos) {
 }
 
 TEST_F(MenuTest, ConsultaDeMesesAnteriores) {
-  plat::IniFile::Write(ArchivoControl, QStringLiteral("Cierre"), QStringLiteral("MT"),
+  plat::IniFile::Write(Contexto().ArchivoControl(), QStringLiteral("Cierre"), QStringLiteral("MT"),
                        QStringLiteral("032024"));
-  const QString mes = QDir(RutaHistoricos).filePath(QStringLiteral("2024-FEB"));
+  const QString mes = QDir(Contexto().RutaHistoricos).filePath(QStringLiteral("2024-FEB"));
   QDir().mkpath(mes);
-  const QString vivo = RutaDatos;
+  const QString vivo = Contexto().RutaDatos;
   auto m = Abrir(QStringLiteral("017"));
   m->SeleccionarMes = [&] { return mes; };
   const QString titulo = m->windowTitle();
@@ -293,7 +284,7 @@ TEST_F(MenuTest, ConsultaDeMesesAnteriores) {
   m->mnConsultarMesesAnterioresClick();
   EXPECT_TRUE(m->ConsultandoMesAnterior());
   EXPECT_EQ(m->windowTitle(), titulo + QStringLiteral("Mes de Febrero de 2024"));
-  EXPECT_EQ(QDir(RutaDatos), QDir(mes));
+  EXPECT_EQ(QDir(Contexto().RutaDatos), QDir(mes));
   EXPECT_EQ(m->Accion(QStringLiteral("mnConsultarMesesAnteriores"))->text(),
             QStringLiteral(" Regresar al mes actual (Marzo)"));
   for (const char *n : {"mnFichas", "mnFacturacion", "mnCompras"})
@@ -310,7 +301,7 @@ TEST_F(MenuTest, ConsultaDeMesesAnteriores) {
   m->mnConsultarMesesAnterioresClick();
   EXPECT_FALSE(m->ConsultandoMesAnterior());
   EXPECT_EQ(m->windowTitle(), titulo);
-  EXPECT_EQ(RutaDatos, vivo);
+  EXPECT_EQ(Contexto().RutaDatos, vivo);
   EXPECT_EQ(m->Accion(QStringLiteral("mnConsultarMesesAnteriores"))->text(),
             QStringLiteral("Consultar meses Anteriores"));
   EXPECT_TRUE(m->ItemHabilitado(QStringLiteral("mnFichas")));
@@ -364,15 +355,15 @@ TEST_F(MenuTest, PropiedadesCierraLasVentanasAlAceptar) {
 
 TEST_F(MenuTest, ReportesDelUsuario) {
   for (const char *n : {"Ventas.QRA", "Otro.qra", "nota.txt"}) {
-    QFile f(QDir(RutaReportes).filePath(QString::fromLatin1(n)));
+    QFile f(QDir(Contexto().RutaReportes).filePath(QString::fromLatin1(n)));
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
   }
-  QDir().mkpath(QDir(RutaReportes).filePath(QStringLiteral("Carpeta.QRA")));
+  QDir().mkpath(QDir(Contexto().RutaReportes).filePath(QStringLiteral("Carpeta.QRA")));
   auto m = Abrir(QString());
   QStringList r = m->ReportesUsuario();
   r.sort();
   EXPECT_EQ(r, (QStringList{QStringLiteral("Otro"), QStringLiteral("Ventas")}));
-  RutaReportes = dir_.filePath(QStringLiteral("NoExiste"));
+  Contexto().RutaReportes = dir_.filePath(QStringLiteral("NoExiste"));
   m->CargarReportesUsuario();
   EXPECT_EQ(m->ReportesUsuario().size(), 2);
 }
@@ -383,7 +374,7 @@ TEST_F(MenuTest, ElDisenadorRefrescaLaListaDeReportes) {
     const QString nombre = QString::fromLatin1(item);
     TComandoMenu c;
     c.abrir = [nombre](QWidget *) {
-      QFile f(QDir(RutaReportes).filePath(nombre + QStringLiteral(".QRA")));
+      QFile f(QDir(Contexto().RutaReportes).filePath(nombre + QStringLiteral(".QRA")));
       f.open(QIODevice::WriteOnly);
     };
     AsignarComandoMenu(nombre, c);
@@ -393,9 +384,9 @@ TEST_F(MenuTest, ElDisenadorRefrescaLaListaDeReportes) {
 }
 
 TEST_F(MenuTest, DisposicionEnControlIni) {
-  plat::IniFile::Write(ArchivoControl, QStringLiteral("MenuF.Menu.Viejo"), QStringLiteral("X"),
+  plat::IniFile::Write(Contexto().ArchivoControl(), QStringLiteral("MenuF.Menu.Viejo"), QStringLiteral("X"),
                        QStringLiteral("1"));
-  plat::IniFile::Write(ArchivoControl, QStringLiteral("Cierre"), QStringLiteral("MT"),
+  plat::IniFile::Write(Contexto().ArchivoControl(), QStringLiteral("Cierre"), QStringLiteral("MT"),
                        QStringLiteral("032024"));
   {
     auto m = Abrir(QString());
@@ -403,7 +394,7 @@ TEST_F(MenuTest, DisposicionEnControlIni) {
     m->findChild<QToolBar *>(QStringLiteral("ToolBar"))->hide();
     m->close();
   }
-  const plat::IniDocument ini = plat::IniFile::Load(ArchivoControl);
+  const plat::IniDocument ini = plat::IniFile::Load(Contexto().ArchivoControl());
   EXPECT_FALSE(ini.hasSection(QStringLiteral("MenuF.Menu.Viejo")));
   EXPECT_TRUE(ini.contains(QStringLiteral("MenuF.Menu"), QStringLiteral("Estado")));
   EXPECT_EQ(ini.value(QStringLiteral("Cierre"), QStringLiteral("MT")), QStringLiteral("032024"));
@@ -422,9 +413,9 @@ TEST_F(MenuTest, TagLateralDesconocidoNoHaceNada) {
 }
 
 TEST_F(MenuTest, CerrarConsultandoGuardaEnElMesConsultado) {
-  const QString mes = QDir(RutaHistoricos).filePath(QStringLiteral("2024-FEB"));
+  const QString mes = QDir(Contexto().RutaHistoricos).filePath(QStringLiteral("2024-FEB"));
   QDir().mkpath(mes);
-  const QString vivo = ArchivoControl;
+  const QString vivo = Contexto().ArchivoControl();
   {
     auto m = Abrir(QString());
     m->SeleccionarMes = [&] { return mes; };

@@ -169,11 +169,11 @@ TSeguridadForm::TSeguridadForm(QWidget *parent) : QDialog(parent) {
   setWindowTitle(QStringLiteral("Sistema de Seguridad"));
   CrearControles();
 
-  if (!Usuario || !Usuario->EsGerente()) {
+  if (!Contexto().Usuario || !Contexto().Usuario->EsGerente()) {
     ErrorAlIniciar = true;
     return;
   }
-  usuarios_ = new plat::Table(RutaDatos, kTabla, QString(), this);
+  usuarios_ = new plat::Table(Contexto().RutaDatos, kTabla, QString(), this);
   usuarios_->setExclusive(true);
   try {
     usuarios_->open();
@@ -183,12 +183,12 @@ TSeguridadForm::TSeguridadForm(QWidget *parent) : QDialog(parent) {
     ErrorAlIniciar = true;
     return;
   }
-  Usuario->PrestarTabla(usuarios_);
+  Contexto().Usuario->PrestarTabla(usuarios_);
 
   clientes_ = new plat::Table(this);
-  if (AbrirTabla(*clientes_, RutaDatos, QStringLiteral("TBCLIENT"), QString())) {
+  if (AbrirTabla(*clientes_, Contexto().RutaDatos, QStringLiteral("TBCLIENT"), QString())) {
     vendedores_ = new plat::Table(this);
-    if (!AbrirTabla(*vendedores_, RutaDatos, QStringLiteral("TBVENDED"), QString())) {
+    if (!AbrirTabla(*vendedores_, Contexto().RutaDatos, QStringLiteral("TBVENDED"), QString())) {
       delete vendedores_;
       vendedores_ = nullptr;
     }
@@ -205,7 +205,7 @@ TSeguridadForm::TSeguridadForm(QWidget *parent) : QDialog(parent) {
   Paginas->setCurrentIndex(0);
   const auto botones = Depositos->buttons();
   for (int i = 0; i < 5; ++i) {
-    const QString nombre = plat::IniFile::Read(ArchivoControl, QStringLiteral("DefDep"), QString::number(i + 1));
+    const QString nombre = plat::IniFile::Read(Contexto().ArchivoControl(), QStringLiteral("DefDep"), QString::number(i + 1));
     Depositos->button(i + 1)->setText(nombre.isEmpty() ? QStringLiteral("<no definido>") : nombre);
   }
   connect(qApp, &QApplication::focusChanged, this, &TSeguridadForm::FocoCambiado);
@@ -218,7 +218,7 @@ TSeguridadForm::TSeguridadForm(QWidget *parent) : QDialog(parent) {
 
 TSeguridadForm::~TSeguridadForm() {
   disconnect(qApp, nullptr, this, nullptr);
-  if (Usuario && usuarios_) Usuario->DevolverTabla(usuarios_);
+  if (Contexto().Usuario && usuarios_) Contexto().Usuario->DevolverTabla(usuarios_);
 }
 
 void TSeguridadForm::CrearControles() {
@@ -720,10 +720,10 @@ void TSeguridadForm::RegistrarBtnClick() {
     if (!GrabarRegistro(t)) throw ETarsel(TextoMensaje(1031), 1031);
     grabado = true;
     nuevo_ = false;
-    if (Usuario && Usuario->Conectado() &&
-        ClaveNombreUsuario(Usuario->CodigoUsuario()) == ClaveNombreUsuario(nombre)) {
-      if (!EPassword->text().isEmpty()) Usuario->FijarClaveSesion(EPassword->text());
-      Usuario->RecargarDatos();
+    if (Contexto().Usuario && Contexto().Usuario->Conectado() &&
+        ClaveNombreUsuario(Contexto().Usuario->CodigoUsuario()) == ClaveNombreUsuario(nombre)) {
+      if (!EPassword->text().isEmpty()) Contexto().Usuario->FijarClaveSesion(EPassword->text());
+      Contexto().Usuario->RecargarDatos();
     }
   } catch (const std::exception &) {
     if (t.state() == plat::Table::State::Edit || t.state() == plat::Table::State::Insert) t.cancel();

@@ -40,7 +40,7 @@ struct Fila {
 
 // The window holds the table exclusively, so the tests read the rows straight from the file.
 Fila Leer(const QString &usuario) {
-  QSqlQuery q(plat::Database::Connection(RutaDatos));
+  QSqlQuery q(plat::Database::Connection(Contexto().RutaDatos));
   q.prepare(QStringLiteral("SELECT \"PASS\", \"Nombre\", \"Menu\", \"Opciones\", \"Impreso a\", "
                            "\"Gerencia\" FROM \"TBSISSEG\" WHERE \"UserName\" = ?"));
   q.addBindValue(usuario);
@@ -56,7 +56,7 @@ Fila Leer(const QString &usuario) {
 }
 
 int Filas() {
-  QSqlQuery q(plat::Database::Connection(RutaDatos));
+  QSqlQuery q(plat::Database::Connection(Contexto().RutaDatos));
   q.exec(QStringLiteral("SELECT COUNT(*) FROM \"TBSISSEG\""));
   return q.next() ? q.value(0).toInt() : -1;
 }
@@ -77,11 +77,11 @@ QList<int> Denegados(const TSeguridadForm &f) {
 class SeguridadTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    Usuario = &gerente_;
-    plat::Database::CreateTable(RutaDatos, tarsel_test::DefinicionDesdeEsquema(2935));  // TBCLIENT
-    plat::Database::CreateTable(RutaDatos, tarsel_test::DefinicionDesdeEsquema(3130));  // TBVENDED
+    Contexto().Usuario = &gerente_;
+    plat::Database::CreateTable(Contexto().RutaDatos, tarsel_test::DefinicionDesdeEsquema(2935));  // TBCLIENT
+    plat::Database::CreateTable(Contexto().RutaDatos, tarsel_test::DefinicionDesdeEsquema(3130));  // TBVENDED
   }
-  void TearDown() override { Usuario = nullptr; }
+  void TearDown() override { Contexto().Usuario = nullptr; }
   // Types a user's data into the window.
   void Escribir(TSeguridadForm &f, const QString &usuario, const QString &nombre,
                 const QString &clave, const QString &confirmacion) {
@@ -98,7 +98,7 @@ class SeguridadTest : public ::testing::Test {
 
 TEST_F(SeguridadTest, SoloUnGerentePuedeAbrirla) {
   Gerente empleado(kGerenciaAgregar | kGerenciaModificar);
-  Usuario = &empleado;
+  Contexto().Usuario = &empleado;
   TSeguridadForm f;
   EXPECT_TRUE(f.ErrorAlIniciar);
   EXPECT_EQ(f.TablaUsuarios(), nullptr);
@@ -276,7 +276,7 @@ TEST_F(SeguridadTest, OpcionesDeFacturacion) {
 TEST_F(SeguridadTest, SinTablaDeClientesSeConservanLosCodigosGuardados) {
   datos_.Agregar({QStringLiteral("ANA"), QStringLiteral("A"), QStringLiteral("Ana"), QString(),
                   QStringLiteral("FC,80,01,V1,2"), 2});
-  plat::Database::DropTable(RutaDatos, QStringLiteral("TBCLIENT"));
+  plat::Database::DropTable(Contexto().RutaDatos, QStringLiteral("TBCLIENT"));
   {
     TSeguridadForm f;
     f.setUsarMenu(nullptr);
@@ -293,7 +293,7 @@ TEST_F(SeguridadTest, SinTablaDeClientesSeConservanLosCodigosGuardados) {
 
 TEST_F(SeguridadTest, ClienteDelPuntoDeVenta) {
   {
-    plat::Table c(RutaDatos, QStringLiteral("TBCLIENT"));
+    plat::Table c(Contexto().RutaDatos, QStringLiteral("TBCLIENT"));
     c.open();
     c.append();
     c.field(QStringLiteral("Id")).setString(QStringLiteral("01"));
@@ -383,7 +383,7 @@ TEST(Retener, TablaUsuarios) {
 TEST_F(SeguridadTest, OtroProcesoLaTieneAbierta) {
   QProcess otro;
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-  env.insert(QStringLiteral("TARSEL_RETENER"), RutaDatos);
+  env.insert(QStringLiteral("TARSEL_RETENER"), Contexto().RutaDatos);
   otro.setProcessEnvironment(env);
   otro.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=Retener.*")});
   ASSERT_TRUE(otro.waitForStarted());

@@ -1,5 +1,7 @@
 #include "core/base/cifrado_claves.h"
 
+#include "core/base/contexto.h"
+
 #include <QCryptographicHash>
 #include <QMessageAuthenticationCode>
 #include <QRandomGenerator>
@@ -72,7 +74,7 @@ QString CifrarClave(const QString &clave) {
   QByteArray sal(kLargoSal, Qt::Uninitialized);
   QRandomGenerator::system()->fillRange(reinterpret_cast<quint32 *>(sal.data()),
                                         kLargoSal / int(sizeof(quint32)));
-  const int rondas = RondasClave > 0 ? RondasClave : 1;
+  const int rondas = Contexto().RondasClave > 0 ? Contexto().RondasClave : 1;
   return kPrefijo + '$' + QString::number(rondas) + '$' + QString::fromLatin1(sal.toBase64()) +
          '$' + QString::fromLatin1(Derivar(clave, sal, rondas).toBase64());
 }

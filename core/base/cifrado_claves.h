@@ -6,9 +6,8 @@
 // "PBKDF2-SHA256$<iterations>$<salt>$<digest>" (salt and digest in base 64), so the number of
 // rounds can be raised later without making older digests unreadable.
 
-// Rounds used for new digests. Tests lower it to keep the suite fast; digests made with any
-// count verify, since the count travels with the digest.
-inline int RondasClave = 120000;
+// New digests use Contexto().RondasClave rounds. Tests lower it to keep the suite fast; digests
+// made with any count verify, since the count travels with the digest.
 
 // A fresh digest of `clave` with a new random salt.
 QString CifrarClave(const QString &clave);

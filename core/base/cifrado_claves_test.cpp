@@ -3,13 +3,13 @@
 #include <QStringList>
 
 #include "core/base/cifrado_claves.h"
+#include "core/base/contexto.h"
 
 namespace {
 
 struct RondasCortas {
-  int antes = RondasClave;
-  RondasCortas() { RondasClave = 1000; }
-  ~RondasCortas() { RondasClave = antes; }
+  TContextoInstalado contexto;
+  RondasCortas() { contexto->RondasClave = 1000; }
 };
 
 TEST(Clave, VectoresPbkdf2Sha256) {
@@ -48,7 +48,7 @@ TEST(Clave, CadaDigestoLlevaSuPropiaSal) {
 TEST(Clave, LasRondasViajanConElDigesto) {
   RondasCortas r;
   const QString d = CifrarClave(QStringLiteral("ABC"));
-  RondasClave = 2000;
+  Contexto().RondasClave = 2000;
   EXPECT_TRUE(VerificarClave(QStringLiteral("ABC"), d));
 }
 
@@ -72,7 +72,7 @@ TEST(Clave, ValoresQueNoSonDigestosNoDanAcceso) {
 }
 
 TEST(Clave, CabeEnElCampoPASS) {
-  RondasClave = 120000;
+  TContextoInstalado contexto;  // the rounds of the program itself
   EXPECT_LE(CifrarClave(QStringLiteral("CLAVEDEQUINCE15")).size(), 100);
 }
 

@@ -1,6 +1,7 @@
 #include "core/base/configuracion.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QHash>
 #include <QLibrary>
@@ -22,7 +23,8 @@ const QString kConfiguracion = QStringLiteral("Configuración");
 const QString kDescuento = QStringLiteral("Descuento Facturas");
 const QString kCierre = QStringLiteral("Cierre");
 
-QString CarpetaPrograma() { return QCoreApplication::applicationDirPath() + QLatin1Char('/'); }
+// The running program's own folder, where the utility library must lie.
+QString CarpetaEjecutable() { return QCoreApplication::applicationDirPath() + QLatin1Char('/'); }
 
 QString ArchivoControlDe(const QString &carpeta) { return carpeta + QStringLiteral("/control.ini"); }
 
@@ -48,8 +50,8 @@ void LeerRangosDescuento() {
   TRangoDescuento leidos[3];
   bool ok = true;
   for (int i = 0; i < 3 && ok; ++i)
-    ok = LeerRango(LeerIni(ArchivoControl, kDescuento, QStringLiteral("Rango%1").arg(i + 1)), leidos[i]);
-  for (int i = 0; i < 3; ++i) RangoDescuento[i] = ok ? leidos[i] : TRangoDescuento{};
+    ok = LeerRango(LeerIni(Contexto().ArchivoControl(), kDescuento, QStringLiteral("Rango%1").arg(i + 1)), leidos[i]);
+  for (int i = 0; i < 3; ++i) Contexto().RangoDescuento[i] = ok ? leidos[i] : TRangoDescuento{};
 }
 
 // Today's month and year as the six digits MMYYYY.
@@ -68,7 +70,10 @@ int Entero(const QString &texto) {
 
 }  // namespace
 
-bool HayUsuarioIdentificado() { return Usuario && Usuario->Conectado(); }
+bool HayUsuarioIdentificado() {
+  const TUsuario *usuario = Contexto().Usuario;
+  return usuario && usuario->Conectado();
+}
 
 namespace {
 // A name without a folder means the Windows folder's INI file ("Win.ini" itself, or another file
@@ -105,25 +110,24 @@ bool CargarConfiguracion() {
     }
     auto carpeta = [](const QString &nombre, const QString &porDefecto) {
       QString valor = plat::Registry::Value(nombre);
-      return valor.isEmpty() ? CarpetaPrograma() + porDefecto : valor;
+      return valor.isEmpty() ? CarpetaEjecutable() + porDefecto : valor;
     };
-    RutaDatos = carpeta(QStringLiteral("Datos"), QStringLiteral("Datos"));
-    RutaOriginal = carpeta(QStringLiteral("Original"), QStringLiteral("Original"));
-    RutaReportes = carpeta(QStringLiteral("Reportes"), QStringLiteral("Reportes"));
-    RutaExportar = carpeta(QStringLiteral("Exportar"), QStringLiteral("Exportar"));
-    RutaHistoricos = carpeta(QStringLiteral("Historicos"), QStringLiteral("Historico"));
-    RutaRespaldos = carpeta(QStringLiteral("Respaldos"), QStringLiteral("Respaldos"));
-    ArchivoControl = ArchivoControlDe(RutaDatos);
-    TasaImpuesto = 0;
+    Contexto().RutaDatos = carpeta(QStringLiteral("Datos"), QStringLiteral("Datos"));
+    Contexto().RutaOriginal = carpeta(QStringLiteral("Original"), QStringLiteral("Original"));
+    Contexto().RutaReportes = carpeta(QStringLiteral("Reportes"), QStringLiteral("Reportes"));
+    Contexto().RutaExportar = carpeta(QStringLiteral("Exportar"), QStringLiteral("Exportar"));
+    Contexto().RutaHistoricos = carpeta(QStringLiteral("Historicos"), QStringLiteral("Historico"));
+    Contexto().RutaRespaldos = carpeta(QStringLiteral("Respaldos"), QStringLiteral("Respaldos"));
+    Contexto().TasaImpuesto = 0;
 
-    if (!QFileInfo(RutaDatos).isDir()) return true;
+    if (!QFileInfo(Contexto().RutaDatos).isDir()) return true;
 
     // The original also pointed the database engine's net files at the data folder here;
     // the data engine keeps its own lock state inside the data folder, so nothing is set.
 
     double impuesto = 0;
-    if (LeerNumero(LeerIni(ArchivoControl, kConfiguracion, QStringLiteral("Impuesto")), impuesto))
-      TasaImpuesto = static_cast<float>(impuesto * 0.01L);
+    if (LeerNumero(LeerIni(Contexto().ArchivoControl(), kConfiguracion, QStringLiteral("Impuesto")), impuesto))
+      Contexto().TasaImpuesto = static_cast<float>(impuesto * 0.01L);
 
     LeerRangosDescuento();
     return true;
@@ -133,30 +137,30 @@ bool CargarConfiguracion() {
 }
 
 QString DatoEmpresa(const QString &clave) {
-  const QString carpeta = ModoHistorico() ? CarpetaDatosActual : RutaDatos;
+  const QString carpeta = Contexto().CarpetaDatosViva();
   if (carpeta.isEmpty()) return QString();
   return LeerIni(ArchivoControlDe(carpeta), SeccionDatosEmpresa, clave);
 }
 
 void AsignarDatoEmpresa(const QString &clave, const QString &valor) {
-  const QString carpeta = ModoHistorico() ? CarpetaDatosActual : RutaDatos;
+  const QString carpeta = Contexto().CarpetaDatosViva();
   EscribirIni(ArchivoControlDe(carpeta), SeccionDatosEmpresa, clave, valor);
 }
 
 bool CierreMensualFallido() {
-  return LeerIni(ArchivoControl, kCierre, QStringLiteral("N7")) == QLatin1String("1");
+  return LeerIni(Contexto().ArchivoControl(), kCierre, QStringLiteral("N7")) == QLatin1String("1");
 }
 
 bool VerificarMesDeTrabajo() {
-  if (ModoHistorico()) return true;
+  if (Contexto().ModoHistorico()) return true;
   try {
     if (CierreMensualFallido()) {
       MostrarMensaje(1087);
       return false;
     }
-    const QString mt = LeerIni(ArchivoControl, kCierre, QStringLiteral("MT"));
+    const QString mt = LeerIni(Contexto().ArchivoControl(), kCierre, QStringLiteral("MT"));
     if (mt == QLatin1String("99999")) {
-      EscribirIni(ArchivoControl, kCierre, QStringLiteral("MT"), MesActualTexto());
+      EscribirIni(Contexto().ArchivoControl(), kCierre, QStringLiteral("MT"), MesActualTexto());
       return true;
     }
     const QDate hoy = plat::Today();
@@ -183,9 +187,9 @@ bool VerificarMesDeTrabajo() {
 
 int MesDeTrabajo() {
   try {
-    const QString mt = LeerIni(ArchivoControl, kCierre, QStringLiteral("MT"));
+    const QString mt = LeerIni(Contexto().ArchivoControl(), kCierre, QStringLiteral("MT"));
     if (mt == QLatin1String("99999")) {
-      EscribirIni(ArchivoControl, kCierre, QStringLiteral("MT"), MesActualTexto());
+      EscribirIni(Contexto().ArchivoControl(), kCierre, QStringLiteral("MT"), MesActualTexto());
       return 0;
     }
     return Entero(mt.mid(0, 2));
@@ -196,26 +200,19 @@ int MesDeTrabajo() {
 }
 
 void CambiarMesHistorico(const QString &carpeta) {
+  TContexto &contexto = Contexto();
   if (carpeta.isEmpty()) {
-    // Leaving a consultation that never began would lose the data folder.
-    if (!ModoHistorico()) return;
-    RutaDatos = CarpetaDatosActual;
-    ArchivoControl = ArchivoControlDe(RutaDatos);
-    CarpetaDatosActual.clear();
+    contexto.SalirMesHistorico();
     return;
   }
-  // Going from one closed month to another keeps the live folder to come back to.
-  if (!ModoHistorico()) CarpetaDatosActual = RutaDatos;
-  RutaDatos = carpeta;
-  ArchivoControl = ArchivoControlDe(carpeta);
-  const QString mt = LeerIni(ArchivoControl, kCierre, QStringLiteral("MT")).left(6);
+  // The month of the folder's own "control.ini"; an unreadable one keeps the month before.
+  const QString mt = LeerIni(ArchivoControlDe(carpeta), kCierre, QStringLiteral("MT")).left(6);
   bool okMes = false, okAnio = false;
   const int mes = mt.mid(0, 2).trimmed().toInt(&okMes);
   const int anio = mt.mid(2, 4).trimmed().toInt(&okAnio);
-  if (okMes && okAnio) {
-    MesTrabajoHistoricoMes = mes;
-    MesTrabajoHistoricoAnio = anio;
-  }
+  const bool leido = okMes && okAnio;
+  contexto.EntrarMesHistorico(carpeta, leido ? mes : contexto.MesHistorico(),
+                              leido ? anio : contexto.AnioHistorico());
 }
 
 QString NombreMesHistorico(const QString &nombre) {
@@ -226,21 +223,19 @@ QString NombreMesHistorico(const QString &nombre) {
 
 QDateTime FechaDeTrabajo() {
   const QDateTime ahora = plat::Now();
-  if (!ModoHistorico()) return ahora;
+  const TContexto &contexto = Contexto();
+  if (!contexto.ModoHistorico()) return ahora;
   // Today's day may not exist in the consulted month (the 31st in a month of 30 days): the
   // month's last day keeps the date inside that month.
-  const QDate primero(MesTrabajoHistoricoAnio, MesTrabajoHistoricoMes, 1);
+  const QDate primero(contexto.AnioHistorico(), contexto.MesHistorico(), 1);
   if (!primero.isValid()) return ahora;
   const int dia = std::min(ahora.date().day(), primero.daysInMonth());
-  return QDateTime(QDate(MesTrabajoHistoricoAnio, MesTrabajoHistoricoMes, dia), ahora.time());
+  return QDateTime(QDate(contexto.AnioHistorico(), contexto.MesHistorico(), dia), ahora.time());
 }
 
 namespace {
 
-QHash<QString, std::shared_ptr<QLibrary>> &Cargadas() {
-  static QHash<QString, std::shared_ptr<QLibrary>> cargadas;
-  return cargadas;
-}
+QHash<QString, std::shared_ptr<QLibrary>> &Cargadas() { return Contexto().Bibliotecas; }
 
 // Only a plain library name is accepted, so the library always comes from the program's folder.
 bool NombreSeguro(const QString &biblioteca) {
@@ -256,7 +251,7 @@ bool EjecutarFuncionDLL(const QString &funcion, const QString &biblioteca) {
   std::shared_ptr<QLibrary> lib = Cargadas().value(clave);
   if (!lib) {
     if (NombreSeguro(biblioteca)) {
-      lib = std::make_shared<QLibrary>(CarpetaPrograma() + biblioteca);
+      lib = std::make_shared<QLibrary>(CarpetaEjecutable() + biblioteca);
       if (!lib->load()) lib.reset();
     }
     if (!lib) {
@@ -272,10 +267,10 @@ bool EjecutarFuncionDLL(const QString &funcion, const QString &biblioteca) {
   using TrabajoFn = bool (*)();
   bool resultado = false;
   if (auto configVars = reinterpret_cast<ConfigVarsFn>(lib->resolve("ConfigVars"))) {
-    const QByteArray datos = RutaDatos.toUtf8(), original = RutaOriginal.toUtf8(),
-                     reportes = RutaReportes.toUtf8(), exportar = RutaExportar.toUtf8(),
-                     historicos = RutaHistoricos.toUtf8(), respaldos = RutaRespaldos.toUtf8(),
-                     control = ArchivoControl.toUtf8();
+    const QByteArray datos = Contexto().RutaDatos.toUtf8(), original = Contexto().RutaOriginal.toUtf8(),
+                     reportes = Contexto().RutaReportes.toUtf8(), exportar = Contexto().RutaExportar.toUtf8(),
+                     historicos = Contexto().RutaHistoricos.toUtf8(), respaldos = Contexto().RutaRespaldos.toUtf8(),
+                     control = Contexto().ArchivoControl().toUtf8();
     if (configVars(datos.constData(), original.constData(), reportes.constData(),
                    exportar.constData(), historicos.constData(), respaldos.constData(),
                    control.constData())) {
@@ -290,4 +285,15 @@ bool EjecutarFuncionDLL(const QString &funcion, const QString &biblioteca) {
 void LiberarDLL(const QString &biblioteca) {
   const std::shared_ptr<QLibrary> lib = Cargadas().take(biblioteca.toLower());
   if (lib) lib->unload();
+}
+
+QString CarpetaPrograma() {
+  const QString asignada = Contexto().CarpetaPrograma;
+  return asignada.isEmpty() ? QCoreApplication::applicationDirPath() : asignada;
+}
+
+void AsignarCarpetaPrograma(const QString &carpeta) { Contexto().CarpetaPrograma = carpeta; }
+
+QString ArchivoInstruccionesPredeterminado() {
+  return QDir(CarpetaPrograma()).filePath(QStringLiteral("actinfo.txt"));
 }

@@ -3,27 +3,10 @@
 #include <QString>
 #include <QStringList>
 
-// The installation's process-wide values, filled by CargarConfiguracion.
-struct TRangoDescuento {
-  double Minimo = 0;      // minimum amount
-  double Porcentaje = 0;  // percent held as a fraction
-};
+#include "core/base/contexto.h"
 
-inline QString RutaDatos;        // "Datos": the tables and "control.ini"
-inline QString RutaOriginal;     // "Original": pristine empty copies of the tables
-inline QString RutaReportes;     // "Reportes": report and print-format layouts
-inline QString RutaExportar;     // "Exportar"
-inline QString RutaHistoricos;   // "Historicos": parent of the closed-month folders
-inline QString RutaRespaldos;    // "Respaldos"
-inline QString ArchivoControl;   // RutaDatos + "/control.ini"
-inline float TasaImpuesto = 0.165f;
-inline TRangoDescuento RangoDescuento[3];
-inline QString CarpetaDatosActual;  // data folder kept aside while a closed month is consulted
-inline int MesTrabajoHistoricoMes = 1;
-inline int MesTrabajoHistoricoAnio = 1901;
-
-inline bool ModoHistorico() { return !CarpetaDatosActual.isEmpty(); }
-
+// Loading and reading the installation's settings into the run's state (core/base/contexto.h),
+// the INI files, the company's data, the working-month gate and the utility library.
 
 // Month names: the abbreviations name the closed-month folders (YYYY?MMM), the names are shown.
 inline const QStringList AbreviaturasMeses = {"ENE", "FEB", "MAR", "ABR", "MAY", "JUN",
@@ -92,3 +75,9 @@ void LiberarDLL(const QString &biblioteca);
 
 // Whether somebody is logged in, as the working-month gate asks it.
 bool HayUsuarioIdentificado();
+
+// The program's folder (where "actinfo.txt" and "erract.txt" live) and the default instruction
+// file in it. Tests point it at a folder of their own.
+QString CarpetaPrograma();
+void AsignarCarpetaPrograma(const QString &carpeta);
+QString ArchivoInstruccionesPredeterminado();

@@ -52,24 +52,16 @@ class Instalacion : public ::testing::Test {
                             .toUtf8());
     env_ = std::make_unique<ScopedEnv>("TARSEL_REGISTRO", registro_);
     plat::SetNowForTests(QDateTime(QDate(2024, 3, 7), QTime(9, 30)));
-    RutaDatos.clear();
-    ArchivoControl.clear();
-    CarpetaDatosActual.clear();
-    TasaImpuesto = 0.165f;
-    for (auto &r : RangoDescuento) r = {};
   }
-  void TearDown() override {
-    plat::SetNowForTests(QDateTime());
-    CarpetaDatosActual.clear();
-    delete Usuario;
-    Usuario = nullptr;
-  }
+  void TearDown() override { plat::SetNowForTests(QDateTime()); }
   void Control(const QByteArray &texto) { Escribir(datos_ + "/control.ini", texto); }
   void Conectar(bool conectado = true) {
-    delete Usuario;
-    Usuario = new UsuarioPrueba(conectado);
+    usuario_ = std::make_unique<UsuarioPrueba>(conectado);
+    contexto_->Usuario = usuario_.get();
   }
 
+  TContextoInstalado contexto_;
+  std::unique_ptr<TUsuario> usuario_;
   QTemporaryDir dir_;
   QString datos_, registro_;
   std::unique_ptr<ScopedEnv> env_;
@@ -79,11 +71,11 @@ TEST_F(Instalacion, CargaLasCarpetasDelRegistro) {
   Control("[Configuración]\nImpuesto=16.5\n");
   ScriptedDialogs dialogos;
   ASSERT_TRUE(CargarConfiguracion());
-  EXPECT_EQ(RutaDatos, datos_);
-  EXPECT_EQ(RutaOriginal, dir_.path() + "/Original");
-  EXPECT_EQ(RutaHistoricos, dir_.path() + "/Historico");
-  EXPECT_EQ(ArchivoControl, datos_ + "/control.ini");
-  EXPECT_FLOAT_EQ(TasaImpuesto, 0.165f);
+  EXPECT_EQ(Contexto().RutaDatos, datos_);
+  EXPECT_EQ(Contexto().RutaOriginal, dir_.path() + "/Original");
+  EXPECT_EQ(Contexto().RutaHistoricos, dir_.path() + "/Historico");
+  EXPECT_EQ(Contexto().ArchivoControl(), datos_ + "/control.ini");
+  EXPECT_FLOAT_EQ(Contexto().TasaImpuesto, 0.165f);
   EXPECT_TRUE(dialogos.shown().isEmpty());
 }
 
@@ -91,14 +83,14 @@ TEST_F(Instalacion, CarpetasVaciasTomanLaCarpetaDelPrograma) {
   Escribir(registro_, ("[Tarsel]\nDatos=" + datos_ + "\nReportes=\n").toUtf8());
   ASSERT_TRUE(CargarConfiguracion());
   const QString programa = QCoreApplication::applicationDirPath() + "/";
-  EXPECT_EQ(RutaReportes, programa + "Reportes");
-  EXPECT_EQ(RutaOriginal, programa + "Original");
-  EXPECT_EQ(RutaHistoricos, programa + "Historico");
-  EXPECT_EQ(RutaRespaldos, programa + "Respaldos");
+  EXPECT_EQ(Contexto().RutaReportes, programa + "Reportes");
+  EXPECT_EQ(Contexto().RutaOriginal, programa + "Original");
+  EXPECT_EQ(Contexto().RutaHistoricos, programa + "Historico");
+  EXPECT_EQ(Contexto().RutaRespaldos, programa + "Respaldos");
 }
 
 TEST_F(Instalacion, SinRegistroAvisaYDejaLosValores) {
-  RutaDatos = "/antes";
+  Contexto().RutaDatos = "/antes";
   ScopedEnv sinRegistro("TARSEL_REGISTRO", dir_.path() + "/no-existe.ini");
   ScriptedDialogs dialogos;
   EXPECT_TRUE(CargarConfiguracion());
@@ -106,15 +98,15 @@ TEST_F(Instalacion, SinRegistroAvisaYDejaLosValores) {
   EXPECT_EQ(dialogos.shown().at(0).text,
             "No se posible ubicar la ruta de acceso que contiene los datos/reportes del sistema. "
             "Tarsel no está correctamente instalado");
-  EXPECT_EQ(RutaDatos, "/antes");
+  EXPECT_EQ(Contexto().RutaDatos, "/antes");
 }
 
 TEST_F(Instalacion, SinCarpetaDeDatosNoLeeNadaMas) {
   Control("[Configuración]\nImpuesto=12\n");
   QDir(datos_).removeRecursively();
   ASSERT_TRUE(CargarConfiguracion());
-  EXPECT_EQ(TasaImpuesto, 0.0f);
-  EXPECT_EQ(ArchivoControl, datos_ + "/control.ini");
+  EXPECT_EQ(Contexto().TasaImpuesto, 0.0f);
+  EXPECT_EQ(Contexto().ArchivoControl(), datos_ + "/control.ini");
 }
 
 TEST_F(Instalacion, TasaDeImpuesto) {
@@ -128,7 +120,7 @@ TEST_F(Instalacion, TasaDeImpuesto) {
   for (const auto &c : casos) {
     Control("[Configuración]\n" + c.linea + "\n");
     ASSERT_TRUE(CargarConfiguracion());
-    EXPECT_FLOAT_EQ(TasaImpuesto, c.tasa) << c.linea.constData();
+    EXPECT_FLOAT_EQ(Contexto().TasaImpuesto, c.tasa) << c.linea.constData();
   }
 }
 
@@ -145,12 +137,12 @@ TEST_F(Instalacion, RangosDeDescuento) {
       {"", {0, 0, 0}, {0, 0, 0}},
   };
   for (const auto &c : casos) {
-    for (auto &r : RangoDescuento) r = {9, 9};
+    for (auto &r : Contexto().RangoDescuento) r = {9, 9};
     Control("[Descuento Facturas]\n" + c.seccion);
     ASSERT_TRUE(CargarConfiguracion());
     for (int i = 0; i < 3; ++i) {
-      EXPECT_DOUBLE_EQ(RangoDescuento[i].Minimo, c.minimo[i]) << c.seccion.constData() << i;
-      EXPECT_DOUBLE_EQ(RangoDescuento[i].Porcentaje, c.porcentaje[i]) << c.seccion.constData() << i;
+      EXPECT_DOUBLE_EQ(Contexto().RangoDescuento[i].Minimo, c.minimo[i]) << c.seccion.constData() << i;
+      EXPECT_DOUBLE_EQ(Contexto().RangoDescuento[i].Porcentaje, c.porcentaje[i]) << c.seccion.constData() << i;
     }
   }
 }
@@ -205,7 +197,7 @@ TEST_F(Instalacion, MesSinFijarSeEscribeConElMesDeHoy) {
   Control("[Cierre]\nMT=99999\n");
   plat::SetNowForTests(QDateTime(QDate(2024, 11, 30), QTime(8, 0)));
   EXPECT_EQ(MesDeTrabajo(), 0);
-  EXPECT_EQ(LeerIni(ArchivoControl, "Cierre", "MT"), "112024");
+  EXPECT_EQ(LeerIni(Contexto().ArchivoControl(), "Cierre", "MT"), "112024");
   EXPECT_EQ(MesDeTrabajo(), 11);
 }
 
@@ -216,11 +208,11 @@ TEST_F(Instalacion, ConsultaDeMesCerradoDejaPasarTodo) {
   Control("[Cierre]\nMT=012020\n[Datos Empresa]\nNombre=Comercial Tarsel\n");
   ASSERT_TRUE(CargarConfiguracion());
   CambiarMesHistorico(mes);
-  EXPECT_TRUE(ModoHistorico());
-  EXPECT_EQ(RutaDatos, mes);
-  EXPECT_EQ(ArchivoControl, mes + "/control.ini");
-  EXPECT_EQ(MesTrabajoHistoricoMes, 2);
-  EXPECT_EQ(MesTrabajoHistoricoAnio, 2024);
+  EXPECT_TRUE(Contexto().ModoHistorico());
+  EXPECT_EQ(Contexto().RutaDatos, mes);
+  EXPECT_EQ(Contexto().ArchivoControl(), mes + "/control.ini");
+  EXPECT_EQ(Contexto().MesHistorico(), 2);
+  EXPECT_EQ(Contexto().AnioHistorico(), 2024);
   ScriptedDialogs dialogos;
   EXPECT_TRUE(VerificarMesDeTrabajo());
   EXPECT_TRUE(dialogos.shown().isEmpty());
@@ -232,13 +224,13 @@ TEST_F(Instalacion, ConsultaDeMesCerradoDejaPasarTodo) {
   QDir().mkpath(otro);
   Escribir(otro + "/control.ini", "[Cierre]\nMT=xx\n");
   CambiarMesHistorico(otro);
-  EXPECT_EQ(MesTrabajoHistoricoMes, 2);  // not numeric: the numbers stay
+  EXPECT_EQ(Contexto().MesHistorico(), 2);  // not numeric: the numbers stay
   CambiarMesHistorico("");
-  EXPECT_FALSE(ModoHistorico());
-  EXPECT_EQ(RutaDatos, datos_);
-  EXPECT_EQ(ArchivoControl, datos_ + "/control.ini");
+  EXPECT_FALSE(Contexto().ModoHistorico());
+  EXPECT_EQ(Contexto().RutaDatos, datos_);
+  EXPECT_EQ(Contexto().ArchivoControl(), datos_ + "/control.ini");
   CambiarMesHistorico("");
-  EXPECT_EQ(RutaDatos, datos_);
+  EXPECT_EQ(Contexto().RutaDatos, datos_);
 }
 
 TEST_F(Instalacion, FechaDeTrabajo) {
@@ -256,11 +248,9 @@ TEST_F(Instalacion, FechaDeTrabajo) {
   ASSERT_TRUE(CargarConfiguracion());
   for (const auto &c : casos) {
     plat::SetNowForTests(c.hoy);
-    CarpetaDatosActual.clear();
+    Contexto().SalirMesHistorico();
     EXPECT_EQ(FechaDeTrabajo(), c.hoy);
-    CarpetaDatosActual = datos_;
-    MesTrabajoHistoricoMes = c.mes;
-    MesTrabajoHistoricoAnio = c.anio;
+    Contexto().EntrarMesHistorico(datos_, c.mes, c.anio);
     EXPECT_EQ(FechaDeTrabajo(), c.esperada);
   }
 }
@@ -294,7 +284,7 @@ TEST_F(Instalacion, DatosDeLaEmpresa) {
   AsignarDatoEmpresa("Direccion", "Av. Principal, Local 3");
   EXPECT_EQ(DatoEmpresa("R.I.F."), "J-12345678-9");
   EXPECT_EQ(DatoEmpresa("Direccion"), "Av. Principal, Local 3");
-  EXPECT_EQ(LeerIni(ArchivoControl, SeccionDatosEmpresa, "R.I.F."), "J-12345678-9");
+  EXPECT_EQ(LeerIni(Contexto().ArchivoControl(), SeccionDatosEmpresa, "R.I.F."), "J-12345678-9");
 }
 
 TEST_F(Instalacion, FuncionDeLaBibliotecaDeUtilidades) {
@@ -308,13 +298,13 @@ TEST_F(Instalacion, FuncionDeLaBibliotecaDeUtilidades) {
   EXPECT_TRUE(dialogos.shown().isEmpty());
   const QStringList lineas = QString::fromUtf8(Leer(anotaciones)).split('\n', Qt::SkipEmptyParts);
   ASSERT_GE(lineas.size(), 8);
-  EXPECT_EQ(lineas.mid(0, 8), QStringList({RutaDatos, RutaOriginal, RutaReportes, RutaExportar, RutaHistoricos,
-                                           RutaRespaldos, ArchivoControl, "AcercaDe"}));
+  EXPECT_EQ(lineas.mid(0, 8), QStringList({Contexto().RutaDatos, Contexto().RutaOriginal, Contexto().RutaReportes, Contexto().RutaExportar, Contexto().RutaHistoricos,
+                                           Contexto().RutaRespaldos, Contexto().ArchivoControl(), "AcercaDe"}));
   EXPECT_TRUE(lineas.contains("CierreMes"));
 
   // Paths the library refuses: the job is not run.
   QFile::remove(anotaciones);
-  RutaDatos = dir_.path() + "/rechazar";
+  Contexto().RutaDatos = dir_.path() + "/rechazar";
   EXPECT_FALSE(EjecutarFuncionDLL("AcercaDe", "tarsel-utilidades-prueba"));
   EXPECT_FALSE(QString::fromUtf8(Leer(anotaciones)).contains("AcercaDe"));
 }

@@ -8,8 +8,6 @@
 #include "core/base/excepciones.h"
 #include "core/base/mensajes.h"
 
-TEval GlobalEval;
-
 namespace {
 
 // The evaluator reads the whole text into tokens first, so that a number written with an
@@ -387,10 +385,12 @@ void TEval::Calculate() {
 }
 
 double EvaluarTexto(const QString &texto, int &error) {
-  GlobalEval.Expression = texto;
-  GlobalEval.Calculate();
-  error = GlobalEval.ErrorNumber;
-  return GlobalEval.ResultValue;
+  // One evaluator per call: an evaluation started while another runs cannot overwrite it.
+  TEval eval;
+  eval.Expression = texto;
+  eval.Calculate();
+  error = eval.ErrorNumber;
+  return eval.ResultValue;
 }
 
 QString TextoErrorEvaluacion(int numero) {

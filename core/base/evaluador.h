@@ -43,11 +43,9 @@ class TEval : public QObject {
   void Error(int numero, const QString &texto, bool detiene = true);
 };
 
-// The program's one instance; no variable or error handler is set on it.
-extern TEval GlobalEval;
-
-// Evaluates `texto` with GlobalEval: answers the value and leaves the error number in `error`
-// (0 when it evaluated).
+// Evaluates `texto` with an evaluator of its own (no variable or error handler set; nothing is
+// kept between calls): answers the value and leaves the error number in `error` (0 when it
+// evaluated).
 double EvaluarTexto(const QString &texto, int &error);
 
 // The value of an expression typed into a grid cell. An evaluator error is shown in an error

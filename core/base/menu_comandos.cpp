@@ -1,5 +1,7 @@
 #include "core/base/menu_comandos.h"
 
+#include "core/base/contexto.h"
+
 #include <QHash>
 
 namespace {
@@ -239,15 +241,15 @@ QList<TItemMenu> CrearItems() {
   return v;
 }
 
-QHash<QString, TComandoMenu> &Comandos() {
-  static QHash<QString, TComandoMenu> c;
-  return c;
+TComandosMenu &Enchufados() {
+  std::shared_ptr<TComandosMenu> &comandos = Contexto().Comandos;
+  if (!comandos) comandos = std::make_shared<TComandosMenu>();
+  return *comandos;
 }
 
-std::function<void(const QString &, const QString &)> &Visor() {
-  static std::function<void(const QString &, const QString &)> v;
-  return v;
-}
+QHash<QString, TComandoMenu> &Comandos() { return Enchufados().Comandos; }
+
+std::function<void(const QString &, const QString &)> &Visor() { return Enchufados().Visor; }
 
 }  // namespace
 

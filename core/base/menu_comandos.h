@@ -1,4 +1,5 @@
 #pragma once
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -64,6 +65,12 @@ struct TComandoMenu {
   // Any other command (reports, dialogs of other modules).
   std::function<void(QWidget *principal)> abrir;
   bool Definido() const { return (crear && ejecutar) || abrir; }
+};
+
+// What the modules plugged in (kept in the run's state, core/base/contexto.h).
+struct TComandosMenu {
+  QHash<QString, TComandoMenu> Comandos;
+  std::function<void(const QString &, const QString &)> Visor;
 };
 
 void AsignarComandoMenu(const QString &item, const TComandoMenu &comando);

@@ -4,8 +4,8 @@
 #include <cmath>
 #include <cstdio>
 
-#include "core/base/configuracion.h"
-#include "core/base/mensajes.h"
+#include "core/base/contexto.h"
+#include "core/base/excepciones.h"
 
 bool EsCero(double x) { return x == 0; }
 
@@ -71,7 +71,7 @@ double PorcentajeUtilidad(long double precio, long double costo) {
 }
 
 long double CalcularImpuesto(long double monto) {
-  return static_cast<long double>(TasaImpuesto) * monto;
+  return static_cast<long double>(Contexto().TasaImpuesto) * monto;
 }
 
 long double IncrementarPorcentaje(long double valor, long double porcentaje) {
@@ -101,9 +101,8 @@ void ConvertirUnidadesDetalladas(double &empaques, double &unidades, double fact
   const long double q = static_cast<long double>(cantidad) / factor;
   if (!std::isfinite(q)) {
     empaques = static_cast<double>(q);
-    MostrarError(QStringLiteral(
+    throw ETarsel(QStringLiteral(
         "Error al convertir unidades detalladas, remitase al soporte técnico Tarsel"));
-    return;
   }
   const long double entero = std::trunc(q);
   empaques = static_cast<double>(entero);

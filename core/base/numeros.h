@@ -28,7 +28,7 @@ double AplicarPorcentaje(long double base, long double porcentaje);
 // price x 100 when cost <= 0 and price != 0; 0 when both are 0.
 double PorcentajeUtilidad(long double precio, long double costo);
 
-// TasaImpuesto x amount. The rate is single precision and the product keeps its error
+// Contexto().TasaImpuesto x amount. The rate is single precision and the product keeps its error
 // (16.5 % of 1 000 000 is 165 000.0066), which RedondearDosDecimales settles.
 long double CalcularImpuesto(long double monto);
 
@@ -43,5 +43,6 @@ double Minimo(double a, double b);
 double RedondearPrecio(double precio, double limite);
 
 // Splits a quantity of retail units into whole packages of `factor` units and the remaining
-// units (rounded to a whole number, halves to even). Factor 0: everything is packages.
+// units (rounded to a whole number, halves to even). Factor 0: everything is packages. A
+// quotient that is not a number raises ETarsel (the units are left as they were).
 void ConvertirUnidadesDetalladas(double &empaques, double &unidades, double factor, double cantidad);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/base/configuracion.h"
+#include "core/base/excepciones.h"
 #include "support/fixtures.h"
 
 TEST(Numeros, RedondearDosDecimales) {
@@ -36,12 +37,12 @@ TEST(Numeros, FormatearMonto) {
 }
 
 TEST(Numeros, ImpuestoConTasaDeSimplePrecision) {
-  const float antes = TasaImpuesto;
-  TasaImpuesto = 0.165f;
+  const float antes = Contexto().TasaImpuesto;
+  Contexto().TasaImpuesto = 0.165f;
   const long double impuesto = CalcularImpuesto(1000000);
   EXPECT_NEAR(static_cast<double>(impuesto), 165000.0066, 1e-4);
   EXPECT_EQ(RedondearDosDecimales(impuesto), 165000.01);
-  TasaImpuesto = antes;
+  Contexto().TasaImpuesto = antes;
 }
 
 TEST(Numeros, Porcentajes) {
@@ -88,9 +89,13 @@ TEST(Numeros, ConvertirUnidadesDetalladas) {
 TEST(Numeros, ConvertirUnidadesDetalladasConErrorAvisa) {
   tarsel_test::ScriptedDialogs dialogos;
   double e = 0, u = 7;
-  ConvertirUnidadesDetalladas(e, u, 12, std::numeric_limits<double>::infinity());
-  ASSERT_EQ(dialogos.shown().size(), 1);
-  EXPECT_EQ(dialogos.shown().at(0).text,
-            "Error al convertir unidades detalladas, remitase al soporte técnico Tarsel");
+  try {
+    ConvertirUnidadesDetalladas(e, u, 12, std::numeric_limits<double>::infinity());
+    ADD_FAILURE() << "the conversion should have raised";
+  } catch (const ETarsel &error) {
+    EXPECT_EQ(error.Texto(), "Error al convertir unidades detalladas, remitase al soporte técnico Tarsel");
+  }
+  // Arithmetic reports and the caller shows: no box was shown here.
+  EXPECT_TRUE(dialogos.shown().isEmpty());
   EXPECT_EQ(u, 7);
 }

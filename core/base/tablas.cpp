@@ -3,7 +3,7 @@
 #include <QCoreApplication>
 #include <QThread>
 
-#include "core/base/configuracion.h"
+#include "core/base/contexto.h"
 #include "core/base/excepciones.h"
 #include "core/base/mensajes.h"
 #include "core/base/textos.h"
@@ -12,8 +12,6 @@
 #include "platform/inifile.h"
 
 namespace {
-QString ultimoError;
-
 void ProcesarMensajes() { QCoreApplication::processEvents(); }
 }  // namespace
 
@@ -88,7 +86,7 @@ bool Reintentar(plat::Table &tabla, int mensaje, const std::function<void()> &op
       ++fallas;
     }
     ProcesarMensajes();
-    if (PausaReintentoMs > 0) QThread::msleep(PausaReintentoMs);
+    if (Contexto().PausaReintentoMs > 0) QThread::msleep(Contexto().PausaReintentoMs);
   }
 }
 }  // namespace
@@ -106,10 +104,10 @@ bool GrabarRegistro(plat::Table &tabla) {
   if (estado != plat::Table::State::Edit && estado != plat::Table::State::Insert) return false;
   try {
     tabla.post();
-    ultimoError.clear();
+    Contexto().UltimoErrorRegistro.clear();
     return true;
   } catch (const std::exception &e) {
-    ultimoError = QString::fromUtf8(e.what());
+    Contexto().UltimoErrorRegistro = QString::fromUtf8(e.what());
     try {
       tabla.cancel();
     } catch (...) {
@@ -121,24 +119,26 @@ bool GrabarRegistro(plat::Table &tabla) {
 bool EliminarRegistro(plat::Table &tabla) {
   try {
     tabla.deleteRecord();
-    ultimoError.clear();
+    Contexto().UltimoErrorRegistro.clear();
     return true;
   } catch (const std::exception &e) {
-    ultimoError = QString::fromUtf8(e.what());
+    Contexto().UltimoErrorRegistro = QString::fromUtf8(e.what());
     return false;
   }
 }
 
-QString UltimoErrorRegistro() { return ultimoError; }
+QString UltimoErrorRegistro() { return Contexto().UltimoErrorRegistro; }
 
 QString CodigoUsuarioAuditoria() {
-  if (FuenteCodigoUsuario) return FuenteCodigoUsuario();
-  return Usuario ? Usuario->CodigoUsuario() : QStringLiteral("Sin Usuario");
+  const TContexto &contexto = Contexto();
+  if (contexto.FuenteCodigoUsuario) return contexto.FuenteCodigoUsuario();
+  return contexto.Usuario ? contexto.Usuario->CodigoUsuario() : QStringLiteral("Sin Usuario");
 }
 
 QString NombreUsuarioAuditoria() {
-  if (FuenteNombreUsuario) return FuenteNombreUsuario();
-  return Usuario ? Usuario->Nombre() : QString();
+  const TContexto &contexto = Contexto();
+  if (contexto.FuenteNombreUsuario) return contexto.FuenteNombreUsuario();
+  return contexto.Usuario ? contexto.Usuario->Nombre() : QString();
 }
 
 void MarcarAuditoria(plat::Table &tabla) {
@@ -172,7 +172,7 @@ void RegistrarFallaTransaccion(int tipo, const QString &numero, const QString &n
                                const QString &proveedor) {
   const QString seccion = QStringLiteral("Fallas de Transacciones");
   const QString usuario = NombreUsuarioAuditoria();
-  const bool ok = plat::IniFile::Update(ArchivoControl, [&](plat::IniDocument &ini) {
+  const bool ok = plat::IniFile::Update(Contexto().ArchivoControl(), [&](plat::IniDocument &ini) {
     bool esNumero = false;
     int n = ini.value(seccion, QStringLiteral("Próximo")).trimmed().toInt(&esNumero);
     if (!esNumero) n = 1;
@@ -185,11 +185,11 @@ void RegistrarFallaTransaccion(int tipo, const QString &numero, const QString &n
       ini.setValue(seccion, clave,
                    QStringList{nombreTipo, numero, proveedor, FechaHora(emision), usuario}.join(','));
   });
-  if (!ok) throw ETarsel(QStringLiteral("No es posible escribir el archivo %1").arg(ArchivoControl));
+  if (!ok) throw ETarsel(QStringLiteral("No es posible escribir el archivo %1").arg(Contexto().ArchivoControl()));
 }
 
 void AvisarFallasTransacciones() {
-  const QString errores = plat::IniFile::Read(ArchivoControl, QStringLiteral("Fallas de Transacciones"),
+  const QString errores = plat::IniFile::Read(Contexto().ArchivoControl(), QStringLiteral("Fallas de Transacciones"),
                                               QStringLiteral("Errores"), QStringLiteral("NO"));
   if (errores.compare(QStringLiteral("SI"), Qt::CaseInsensitive) == 0) MostrarMensaje(1156);
 }

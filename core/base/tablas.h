@@ -7,9 +7,9 @@
 // are unique and consecutive across stations):
 //
 //   plat::Table contad;
-//   if (!AbrirTabla(contad, RutaDatos, "TBCONTAD", "")) return false;
+//   if (!AbrirTabla(contad, Contexto().RutaDatos, "TBCONTAD", "")) return false;
 //   if (!EditarRegistro(contad)) return false;          // asks 526 after 40 silent tries
-//   plat::Transaction t(RutaDatos);                     // the rest of the save, all or nothing
+//   plat::Transaction t(Contexto().RutaDatos);                     // the rest of the save, all or nothing
 //   const QString numero = SiguienteContador(contad, ccFCT, 10);
 //   if (!GrabarRegistro(contad)) { ...UltimoErrorRegistro()... }
 //   ... header, lines, stock (AgregarRegistro/EditarRegistro + MarcarAuditoria + GrabarRegistro)
@@ -64,12 +64,9 @@ void RegistrarFallaTransaccion(int tipo, const QString &numero, const QString &n
 // Message 1156 when the failure log has entries.
 void AvisarFallasTransacciones();
 
-// Who stamps records and signs the failure log. By default the logged-in user (`Usuario`,
-// "Sin Usuario" when there is none); tests or the users module may install other sources.
-inline std::function<QString()> FuenteCodigoUsuario;
-inline std::function<QString()> FuenteNombreUsuario;
+// Who stamps records and signs the failure log: Contexto().FuenteCodigoUsuario and
+// FuenteNombreUsuario when set (tests, the users module), else the logged-in user ("Sin Usuario"
+// when there is none). The silent retries of AgregarRegistro/EditarRegistro pause
+// Contexto().PausaReintentoMs between tries.
 QString CodigoUsuarioAuditoria();
 QString NombreUsuarioAuditoria();
-
-// Pause between the silent retries of AgregarRegistro/EditarRegistro.
-inline int PausaReintentoMs = 50;

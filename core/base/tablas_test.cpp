@@ -12,6 +12,7 @@
 #include <signal.h>
 
 #include "core/base/configuracion.h"
+#include "core/base/contexto.h"
 #include "core/base/mensajes.h"
 #include "platform/clock.h"
 #include "platform/inifile.h"
@@ -103,16 +104,14 @@ class TablasTest : public ::testing::Test {
     ASSERT_TRUE(dir.isValid());
     carpeta = dir.path();
     CrearTablas(carpeta);
-    ArchivoControl = carpeta + "/control.ini";
-    PausaReintentoMs = 2;
+    contexto->RutaDatos = carpeta;
+    contexto->PausaReintentoMs = 2;
   }
   void TearDown() override {
-    FuenteCodigoUsuario = nullptr;
-    FuenteNombreUsuario = nullptr;
-    PausaReintentoMs = 50;
     plat::SetNowForTests(QDateTime());
     plat::Database::Release(carpeta);
   }
+  TContextoInstalado contexto;
   QTemporaryDir dir;
   QString carpeta;
 };
@@ -197,7 +196,7 @@ TEST_F(TablasTest, GrabarRegistroKeepsTheEngineErrorAndCancels) {
 
 TEST_F(TablasTest, MarcarAuditoriaStampsUserEmptyStationAndDate) {
   plat::SetNowForTests(QDateTime(QDate(2024, 5, 6), QTime(10, 11, 12)));
-  FuenteCodigoUsuario = [] { return QString("ANA"); };
+  Contexto().FuenteCodigoUsuario = [] { return QString("ANA"); };
   Table t;
   ASSERT_TRUE(AbrirTabla(t, carpeta, "TRVTAS", ""));
   ASSERT_TRUE(AgregarRegistro(t));
@@ -220,11 +219,11 @@ TEST_F(TablasTest, MarcarAuditoriaStampsUserEmptyStationAndDate) {
 }
 
 TEST_F(TablasTest, FailureLogEntriesReadAsWritten) {
-  FuenteNombreUsuario = [] { return QString("Ana Pérez"); };
+  Contexto().FuenteNombreUsuario = [] { return QString("Ana Pérez"); };
   RegistrarFallaTransaccion(1, "0000000012", "Factura", QDateTime(QDate(2024, 3, 1), QTime(14, 5, 9)), "");
   RegistrarFallaTransaccion(2, "0000000034", "Compra", QDateTime(QDate(2024, 3, 2), QTime(0, 0)), "P01");
   RegistrarFallaTransaccion(7, "x", "y", QDateTime(), "");
-  const plat::IniDocument ini = plat::IniFile::Load(ArchivoControl);
+  const plat::IniDocument ini = plat::IniFile::Load(Contexto().ArchivoControl());
   const QString s = "Fallas de Transacciones";
   EXPECT_EQ(ini.value(s, "Error_1"), "Factura,0000000012,01/03/2024 14:05:09,Ana Pérez");
   EXPECT_EQ(ini.value(s, "Error_2"), "Compra,0000000034,P01,02/03/2024,Ana Pérez");
@@ -235,7 +234,7 @@ TEST_F(TablasTest, FailureLogEntriesReadAsWritten) {
 
 TEST_F(TablasTest, AvisarFallasOnlyWhenTheLogSaysSo) {
   for (const auto &[valor, avisa] : std::vector<std::pair<QString, bool>>{{"", false}, {"NO", false}, {"si", true}}) {
-    if (!valor.isEmpty()) plat::IniFile::Write(ArchivoControl, "Fallas de Transacciones", "Errores", valor);
+    if (!valor.isEmpty()) plat::IniFile::Write(Contexto().ArchivoControl(), "Fallas de Transacciones", "Errores", valor);
     tarsel_test::ScriptedDialogs dialogos;
     AvisarFallasTransacciones();
     EXPECT_EQ(dialogos.numbers(), avisa ? QList<int>{1156} : QList<int>{}) << valor.toStdString();
@@ -295,7 +294,7 @@ TEST_F(TablasTest, LockedRowIsRetriedFortyTimesThenAskedAndFreedWhenTheHolderDie
     reloj.start();
     return plat::Button::Yes;
   });
-  PausaReintentoMs = 1;
+  Contexto().PausaReintentoMs = 1;
   ASSERT_TRUE(EditarRegistro(t));
   EXPECT_EQ(preguntas, 2);
   EXPECT_LT(reloj.elapsed(), 2000);  // the dead holder's lock went with it
@@ -361,7 +360,7 @@ TEST(HijoDatos, Ejecutar) {
   const QString rol = qEnvironmentVariable("TARSEL_HIJO");
   if (rol.isEmpty()) GTEST_SKIP() << "only as a child process";
   const QString carpeta = qEnvironmentVariable("TARSEL_HIJO_CARPETA");
-  PausaReintentoMs = 5;
+  Contexto().PausaReintentoMs = 5;
   Table contad;
   ASSERT_TRUE(AbrirTabla(contad, carpeta, "TBCONTAD", ""));
   if (rol == "numerar") {

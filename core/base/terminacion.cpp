@@ -3,16 +3,15 @@
 #include <QCoreApplication>
 #include <QMetaObject>
 
-namespace {
-bool solicitada = false;
-}
+#include "core/base/contexto.h"
+
 
 void TerminarAplicacion() {
-  solicitada = true;
+  Contexto().TerminacionSolicitada = true;
   if (QCoreApplication *app = QCoreApplication::instance())
     QMetaObject::invokeMethod(app, &QCoreApplication::quit, Qt::QueuedConnection);
 }
 
-bool TerminacionSolicitada() { return solicitada; }
+bool TerminacionSolicitada() { return Contexto().TerminacionSolicitada; }
 
-void OlvidarTerminacion() { solicitada = false; }
+void OlvidarTerminacion() { Contexto().TerminacionSolicitada = false; }

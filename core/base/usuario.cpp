@@ -1,13 +1,11 @@
 #include "core/base/usuario.h"
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <QStringList>
-#include <QWidget>
 
 #include "core/base/cifrado_claves.h"
-#include "core/base/configuracion.h"
+#include "core/base/contexto.h"
 #include "core/base/excepciones.h"
-#include "core/app/login.h"
 #include "core/base/mensajes.h"
 #include "core/base/terminacion.h"
 #include "core/base/textos.h"
@@ -44,7 +42,7 @@ bool PermiteBandera(const QString &opciones, int bit) {
 
 // A new object reads the table the current user holds at that moment, if any.
 TUsuario::TUsuario() {
-  if (Usuario) tabla_ = Usuario->tabla_;
+  if (const TUsuario *actual = Contexto().Usuario) tabla_ = actual->tabla_;
 }
 
 TUsuario::~TUsuario() {
@@ -66,7 +64,7 @@ void TUsuario::DevolverTabla(plat::Table *tabla) {
 }
 
 bool TUsuario::AbrirTablaUsuarios() {
-  auto *tabla = new plat::Table(RutaDatos, QStringLiteral("TBSISSEG"), QString(), qApp);
+  auto *tabla = new plat::Table(Contexto().RutaDatos, QStringLiteral("TBSISSEG"), QString(), QCoreApplication::instance());
   try {
     tabla->open();
   } catch (const plat::DataError &) {
@@ -78,26 +76,21 @@ bool TUsuario::AbrirTablaUsuarios() {
   return true;
 }
 
-bool TUsuario::IniciarSesion() {
-  TLoginForm login;
-  if (!login.AbrirTabla()) return true;  // nobody logged in; the modules stop at their gate
-  login.Usuario = this;
-  login.ColocarBajoPresentacion();
-  if (login.ttUsuarios->isEmpty()) {
-    codigo_ = QStringLiteral("Sin Usuario");
-    clave_.clear();
-    menu_.clear();
-    opciones_.clear();
-    gerencia_ = kGerenciaTodos;
-    cacheOpciones_ = -1;
-    conectado_ = true;
-    return true;
-  }
-  verificado_ = false;
-  const bool aceptado = login.exec() == QDialog::Accepted && !TerminacionSolicitada();
+void TUsuario::EntrarSinUsuarios() {
+  codigo_ = QStringLiteral("Sin Usuario");
+  clave_.clear();
+  menu_.clear();
+  opciones_.clear();
+  gerencia_ = kGerenciaTodos;
+  cacheOpciones_ = -1;
+  conectado_ = true;
+}
+
+void TUsuario::ComenzarLogin() { verificado_ = false; }
+
+void TUsuario::TerminarLogin(bool aceptado) {
   // Only a name and password that matched a row log the user in.
   conectado_ = aceptado && verificado_;
-  return aceptado;
 }
 
 void TUsuario::AsignarUsuario(const QString &nombre) {
@@ -239,14 +232,14 @@ bool TUsuario::PermitePrecio(int nivel) {
 QString TUsuario::ClientePorDefecto() const {
   const QStringList campos = CamposOpciones(opciones_);
   if (!campos.isEmpty()) return campos.value(2);
-  return plat::IniFile::Read(ArchivoControl, QStringLiteral("Descuento Facturas"),
+  return plat::IniFile::Read(Contexto().ArchivoControl(), QStringLiteral("Descuento Facturas"),
                              QStringLiteral("ClientePuntoVenta"));
 }
 
 QString TUsuario::VendedorPorDefecto() const {
   const QStringList campos = CamposOpciones(opciones_);
   if (!campos.isEmpty()) return campos.value(3);
-  return plat::IniFile::Read(ArchivoControl, QStringLiteral("Descuento Facturas"),
+  return plat::IniFile::Read(Contexto().ArchivoControl(), QStringLiteral("Descuento Facturas"),
                              QStringLiteral("VendedorPuntoVenta"));
 }
 
@@ -258,15 +251,6 @@ int TUsuario::DepositoPorDefecto() const {
 }
 
 QString UsuarioActual() {
-  return Usuario && Usuario->Conectado() ? Usuario->CodigoUsuario() : QString();
-}
-
-void AplicarDerechosBotones(QWidget *form, bool registroExistente) {
-  if (!form) return;
-  const TUsuario *u = Usuario;
-  if (auto *registrar = form->findChild<QWidget *>(QStringLiteral("RegistrarBtn")))
-    registrar->setEnabled(u && ((registroExistente && u->PuedeModificar()) ||
-                                (!registroExistente && u->PuedeAgregar())));
-  if (auto *eliminar = form->findChild<QWidget *>(QStringLiteral("EliminarBtn")))
-    eliminar->setEnabled(u && registroExistente && u->PuedeEliminar());
+  const TUsuario *usuario = Contexto().Usuario;
+  return usuario && usuario->Conectado() ? usuario->CodigoUsuario() : QString();
 }

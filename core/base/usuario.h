@@ -3,7 +3,6 @@
 #include <QString>
 #include <bitset>
 
-class QWidget;
 #include "platform/data/data.h"
 
 // The option numbers a user may not use (the "Tag" of the main window's items).
@@ -30,8 +29,10 @@ enum : int {
   kOpcCambiarFlete = 128,
 };
 
-// Who is working and what that person may do. One object stands for the logged-in user of
-// the run (the global `Usuario`); short-lived ones check a supervisor's name and password.
+// Who is working and what that person may do, as data: no window is opened from here (the
+// login window of the application drives the login through this object). One object stands
+// for the logged-in user of the run (Contexto().Usuario); short-lived ones check a
+// supervisor's name and password.
 class TUsuario {
  public:
   TUsuario();
@@ -39,10 +40,13 @@ class TUsuario {
   TUsuario(const TUsuario &) = delete;
   TUsuario &operator=(const TUsuario &) = delete;
 
-  // The login of the run: the login window when the users table has rows, "Sin Usuario" with
-  // every right when it is empty. False when the user left the login window (or the run must
-  // end); true with nobody logged in when the users table cannot be opened.
-  bool IniciarSesion();
+  // The login of the run, as the login window drives it: with an empty users table the run
+  // goes on as "Sin Usuario" with every right (EntrarSinUsuarios); otherwise the window
+  // checks name and password (AsignarCredenciales) between ComenzarLogin and TerminarLogin,
+  // and only a pair that matched a row logs the user in.
+  void EntrarSinUsuarios();
+  void ComenzarLogin();
+  void TerminarLogin(bool aceptado);
   // A supervisor's authorisation: true when the name and password match a user, whose data
   // this object then takes.
   bool ValidarUsuario(const QString &nombre, const QString &clave);
@@ -117,11 +121,5 @@ class TUsuario {
 // The user name as the users table keys it.
 QString ClaveNombreUsuario(const QString &nombre);
 
-// The current user of the run; empty before the start-up creates it.
-inline TUsuario *Usuario = nullptr;
-
-// The global user's code when somebody is logged in, else empty.
+// The run's user's code when somebody is logged in, else empty.
 QString UsuarioActual();
-
-// Enables a maintenance form's "RegistrarBtn" and "EliminarBtn" by the current user's rights.
-void AplicarDerechosBotones(QWidget *form, bool registroExistente);

@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
-#include <QPushButton>
 #include <QTemporaryDir>
 
 #include "core/base/configuracion.h"
@@ -92,11 +91,11 @@ TEST(Usuario, DerechosDeGerenciaPidenSesion) {
 
 TEST(Usuario, OpcionesDeFacturacion) {
   QTemporaryDir dir;
-  const QString antes = ArchivoControl;
-  ArchivoControl = QDir(dir.path()).filePath(QStringLiteral("control.ini"));
-  plat::IniFile::Write(ArchivoControl, QStringLiteral("Descuento Facturas"),
+  TContextoInstalado contexto;
+  contexto->RutaDatos = dir.path();
+  plat::IniFile::Write(Contexto().ArchivoControl(), QStringLiteral("Descuento Facturas"),
                        QStringLiteral("ClientePuntoVenta"), QStringLiteral("C99"));
-  plat::IniFile::Write(ArchivoControl, QStringLiteral("Descuento Facturas"),
+  plat::IniFile::Write(Contexto().ArchivoControl(), QStringLiteral("Descuento Facturas"),
                        QStringLiteral("VendedorPuntoVenta"), QStringLiteral("V99"));
   struct Caso {
     const char *opciones;
@@ -128,32 +127,6 @@ TEST(Usuario, OpcionesDeFacturacion) {
     EXPECT_EQ(u.VendedorPorDefecto(), QString::fromLatin1(c.vendedor)) << c.opciones;
     EXPECT_EQ(u.DepositoPorDefecto(), c.deposito) << c.opciones;
   }
-  ArchivoControl = antes;
-}
-
-TEST(Usuario, AplicarDerechosBotones) {
-  struct Caso {
-    int gerencia;
-    bool existente, registrar, eliminar;
-  } casos[] = {
-      {2, false, true, false},  {2, true, false, false}, {4, true, true, false},
-      {4, false, false, false}, {8, true, false, true},  {15, false, true, false},
-  };
-  for (const auto &c : casos) {
-    UsuarioDePrueba u({}, {}, c.gerencia);
-    TUsuario *antes = Usuario;
-    Usuario = &u;
-    QWidget form;
-    auto *registrar = new QPushButton(&form);
-    registrar->setObjectName(QStringLiteral("RegistrarBtn"));
-    auto *eliminar = new QPushButton(&form);
-    eliminar->setObjectName(QStringLiteral("EliminarBtn"));
-    AplicarDerechosBotones(&form, c.existente);
-    EXPECT_EQ(registrar->isEnabled(), c.registrar) << c.gerencia << c.existente;
-    EXPECT_EQ(eliminar->isEnabled(), c.eliminar) << c.gerencia << c.existente;
-    Usuario = antes;
-  }
-  AplicarDerechosBotones(nullptr, true);  // no form: nothing
 }
 
 }  // namespace

@@ -8,9 +8,8 @@
 #include <QTextStream>
 #include <memory>
 
-#include "core/app/arranque.h"
 #include "core/base/configuracion.h"
-#include "core/datafiles/creacion.h"
+#include "core/datafiles/tablas_esquema.h"
 #include "core/base/excepciones.h"
 #include "core/base/mensajes.h"
 #include "core/widgets/progreso.h"
@@ -46,19 +45,17 @@ void GuardarLineas(const QString &archivo, const QStringList &lineas) {
 class CarpetasTemporales {
  public:
   CarpetasTemporales(const QString &datos, const QString &original)
-      : datos_(RutaDatos), original_(RutaOriginal), control_(ArchivoControl) {
-    RutaDatos = datos;
-    RutaOriginal = original;
-    ArchivoControl = QDir(datos).filePath(QStringLiteral("control.ini"));
+      : datos_(Contexto().RutaDatos), original_(Contexto().RutaOriginal) {
+    Contexto().RutaDatos = datos;
+    Contexto().RutaOriginal = original;
   }
   ~CarpetasTemporales() {
-    RutaDatos = datos_;
-    RutaOriginal = original_;
-    ArchivoControl = control_;
+    Contexto().RutaDatos = datos_;
+    Contexto().RutaOriginal = original_;
   }
 
  private:
-  QString datos_, original_, control_;
+  QString datos_, original_;
 };
 
 bool EsFecha(plat::FieldType t) { return t == plat::FieldType::Date || t == plat::FieldType::DateTime; }
@@ -104,37 +101,37 @@ bool MoverArchivos(const QString &origen, const QString &destino) {
 // Puts the new folders in place of the old ones, keeping the old ones aside. Either the whole
 // swap happens or every folder is left as it was (the text of what failed goes to `error`).
 bool CambiarCarpetas(const QString &nuevoDatos, const QString &nuevoOriginal, QString &error) {
-  for (const QString &c : {RutaDatos, RutaOriginal, nuevoDatos, nuevoOriginal}) plat::Database::Release(c);
-  const QString antDatos = NombreCarpetaLibre(RutaDatos, QStringLiteral("d_ant"));
-  const bool hayOriginal = QFileInfo(RutaOriginal).isDir();
-  const QString antOriginal = NombreCarpetaLibre(RutaOriginal, QStringLiteral("o_ant"));
+  for (const QString &c : {Contexto().RutaDatos, Contexto().RutaOriginal, nuevoDatos, nuevoOriginal}) plat::Database::Release(c);
+  const QString antDatos = NombreCarpetaLibre(Contexto().RutaDatos, QStringLiteral("d_ant"));
+  const bool hayOriginal = QFileInfo(Contexto().RutaOriginal).isDir();
+  const QString antOriginal = NombreCarpetaLibre(Contexto().RutaOriginal, QStringLiteral("o_ant"));
   auto fallo = [&](const QString &de, const QString &a) {
     error = QStringLiteral("No es posible mover los archivos de [") + de + QStringLiteral("] a [") + a +
             QStringLiteral("]. Proceso abortado");
     return false;
   };
-  if (!MoverArchivos(RutaDatos, antDatos)) {
+  if (!MoverArchivos(Contexto().RutaDatos, antDatos)) {
     QDir().rmdir(antDatos);
-    return fallo(RutaDatos, antDatos);
+    return fallo(Contexto().RutaDatos, antDatos);
   }
-  if (hayOriginal && !MoverArchivos(RutaOriginal, antOriginal)) {
+  if (hayOriginal && !MoverArchivos(Contexto().RutaOriginal, antOriginal)) {
     QDir().rmdir(antOriginal);
-    MoverArchivos(antDatos, RutaDatos);
+    MoverArchivos(antDatos, Contexto().RutaDatos);
     QDir().rmdir(antDatos);
-    return fallo(RutaOriginal, antOriginal);
+    return fallo(Contexto().RutaOriginal, antOriginal);
   }
-  if (!MoverArchivos(nuevoDatos, RutaDatos)) {
-    if (hayOriginal) MoverArchivos(antOriginal, RutaOriginal), QDir().rmdir(antOriginal);
-    MoverArchivos(antDatos, RutaDatos);
+  if (!MoverArchivos(nuevoDatos, Contexto().RutaDatos)) {
+    if (hayOriginal) MoverArchivos(antOriginal, Contexto().RutaOriginal), QDir().rmdir(antOriginal);
+    MoverArchivos(antDatos, Contexto().RutaDatos);
     QDir().rmdir(antDatos);
-    return fallo(nuevoDatos, RutaDatos);
+    return fallo(nuevoDatos, Contexto().RutaDatos);
   }
-  if (!MoverArchivos(nuevoOriginal, RutaOriginal)) {
-    MoverArchivos(RutaDatos, nuevoDatos);
-    if (hayOriginal) MoverArchivos(antOriginal, RutaOriginal), QDir().rmdir(antOriginal);
-    MoverArchivos(antDatos, RutaDatos);
+  if (!MoverArchivos(nuevoOriginal, Contexto().RutaOriginal)) {
+    MoverArchivos(Contexto().RutaDatos, nuevoDatos);
+    if (hayOriginal) MoverArchivos(antOriginal, Contexto().RutaOriginal), QDir().rmdir(antOriginal);
+    MoverArchivos(antDatos, Contexto().RutaDatos);
     QDir().rmdir(antDatos);
-    return fallo(nuevoOriginal, RutaOriginal);
+    return fallo(nuevoOriginal, Contexto().RutaOriginal);
   }
   QDir().rmdir(nuevoDatos);
   QDir().rmdir(nuevoOriginal);
@@ -155,9 +152,9 @@ void ActualizarTabla(const TDefinicionTabla &def, const QString &nuevoDatos, con
   anterior.setExclusive(true);
   // A table the old folder never had holds nothing to lose: a warning is enough. One that is
   // there and cannot be read would be left behind, so the upgrade must not go on.
-  const bool existia = plat::Database::TableExists(RutaDatos, nombre);
-  if (!existia || !AbrirTabla(anterior, RutaDatos, nombre, QString())) {
-    const QString texto = QStringLiteral("No es posible abrir la tabla [") + QDir(RutaDatos).filePath(nombre) + QLatin1Char(']');
+  const bool existia = plat::Database::TableExists(Contexto().RutaDatos, nombre);
+  if (!existia || !AbrirTabla(anterior, Contexto().RutaDatos, nombre, QString())) {
+    const QString texto = QStringLiteral("No es posible abrir la tabla [") + QDir(Contexto().RutaDatos).filePath(nombre) + QLatin1Char(']');
     advertencias << texto;
     if (existia) fatales << texto;
     return;
@@ -175,7 +172,7 @@ void ActualizarTabla(const TDefinicionTabla &def, const QString &nuevoDatos, con
   for (int i = 0; i < nueva.fieldCount(); ++i) columnasNuevas << nueva.field(i).name();
   for (int i = 0; i < anterior.fieldCount(); ++i) columnasAnteriores << anterior.field(i).name();
   const QList<TPlanCampo> plan =
-      PlanCampos(nombre, columnasNuevas, columnasAnteriores, instrucciones, RutaDatos, advertencias);
+      PlanCampos(nombre, columnasNuevas, columnasAnteriores, instrucciones, Contexto().RutaDatos, advertencias);
 
   QString aborto;
   try {
@@ -238,12 +235,12 @@ bool ActualizarArchivosDatos(const QString &archivoInstrucciones) {
     Informar(0, QStringLiteral("Archivo desconocido [") + archivoInstrucciones + QLatin1Char(']'), plat::Icon::None);
     return false;
   }
-  if (RutaDatos.isEmpty() || RutaOriginal.isEmpty()) return false;  // never against an unknown folder
+  if (Contexto().RutaDatos.isEmpty() || Contexto().RutaOriginal.isEmpty()) return false;  // never against an unknown folder
 
-  const QStorageInfo disco(RutaDatos);
+  const QStorageInfo disco(Contexto().RutaDatos);
   if (disco.isValid() && !disco.isReadOnly()) {
     const double libre = double(disco.bytesAvailable());
-    const double requerido = 2.0 * double(TamanoCarpeta(RutaDatos) + TamanoCarpeta(RutaOriginal));
+    const double requerido = 2.0 * double(TamanoCarpeta(Contexto().RutaDatos) + TamanoCarpeta(Contexto().RutaOriginal));
     if (requerido >= libre) {
       MostrarMensajeFmt(1166, {disco.rootPath(), libre / 1024.0, requerido / 1024.0});
       return false;
@@ -252,14 +249,14 @@ bool ActualizarArchivosDatos(const QString &archivoInstrucciones) {
 
   const QStringList instrucciones = LeerLineas(archivoInstrucciones);
   const QString archivoAdvertencias = QDir(CarpetaPrograma()).filePath(QStringLiteral("erract.txt"));
-  plat::Database::Release(RutaDatos);
-  plat::Database::Release(RutaOriginal);
+  plat::Database::Release(Contexto().RutaDatos);
+  plat::Database::Release(Contexto().RutaOriginal);
 
   QStringList advertencias, fatales;
   QString nuevoDatos, nuevoOriginal;
   try {
-    nuevoDatos = NombreCarpetaLibre(RutaDatos, QStringLiteral("dnuevo"));
-    nuevoOriginal = NombreCarpetaLibre(RutaOriginal, QStringLiteral("onuevo"));
+    nuevoDatos = NombreCarpetaLibre(Contexto().RutaDatos, QStringLiteral("dnuevo"));
+    nuevoOriginal = NombreCarpetaLibre(Contexto().RutaOriginal, QStringLiteral("onuevo"));
   } catch (const ETarsel &e) {
     MostrarError(e.Texto());
     return false;
@@ -270,7 +267,7 @@ bool ActualizarArchivosDatos(const QString &archivoInstrucciones) {
   bool creada;
   {
     CarpetasTemporales temporales(nuevoDatos, nuevoOriginal);
-    creada = CrearArchivosDatos(1);
+    creada = CrearTablasLista(1);
   }
   if (!creada) return false;
 
@@ -283,7 +280,7 @@ bool ActualizarArchivosDatos(const QString &archivoInstrucciones) {
   }
   ventana->Label1->setText(QStringLiteral("Copiando Archivos nuevos al directorio de datos "));
   QCoreApplication::processEvents();
-  CopiarArchivo(QDir(RutaDatos).filePath(QStringLiteral("control.ini")),
+  CopiarArchivo(QDir(Contexto().RutaDatos).filePath(QStringLiteral("control.ini")),
                 QDir(nuevoDatos).filePath(QStringLiteral("control.ini")));
 
   QString error;

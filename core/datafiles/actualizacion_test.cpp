@@ -5,7 +5,6 @@
 #include <QTemporaryDir>
 
 #include "core/datafiles/actualizacion.h"
-#include "core/app/arranque.h"
 #include "core/base/configuracion.h"
 #include "core/datafiles/creacion.h"
 #include "core/base/esquema.h"
@@ -45,10 +44,8 @@ class Actualizacion : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(tmp_.isValid());
-    datos_ = RutaDatos;
-    original_ = RutaOriginal;
-    RutaDatos = tmp_.filePath("Datos");
-    RutaOriginal = tmp_.filePath("Original");
+    contexto_->RutaDatos = tmp_.filePath("Datos");
+    contexto_->RutaOriginal = tmp_.filePath("Original");
     QDir().mkpath(tmp_.filePath("programa"));
     AsignarCarpetaPrograma(tmp_.filePath("programa"));
     erract_ = tmp_.filePath("programa/erract.txt");
@@ -56,22 +53,19 @@ class Actualizacion : public ::testing::Test {
       tarsel_test::ScriptedDialogs d;
       ASSERT_TRUE(CrearArchivosDatos(1));
     }
-    Escribir(QDir(RutaDatos).filePath("control.ini"), "[Cierre]\nMT=032020\n");
+    Escribir(QDir(Contexto().RutaDatos).filePath("control.ini"), "[Cierre]\nMT=032020\n");
   }
   void TearDown() override {
     for (const QString &c : QDir(tmp_.path()).entryList(QDir::Dirs | QDir::NoDotAndDotDot))
       plat::Database::Release(tmp_.filePath(c));
-    RutaDatos = datos_;
-    RutaOriginal = original_;
-    AsignarCarpetaPrograma(QString());
   }
 
   void PrepararDatosAnteriores() {
     plat::TableDef clientes = DefinicionActual("TBCLIENT");
     QuitarCampo(clientes, "Correo Electronico");
     clientes.fields.insert(3, {"Observaciones", plat::FieldType::String, 30});
-    plat::Database::CreateTable(RutaDatos, clientes);
-    plat::Table t(RutaDatos, "TBCLIENT");
+    plat::Database::CreateTable(Contexto().RutaDatos, clientes);
+    plat::Table t(Contexto().RutaDatos, "TBCLIENT");
     t.open();
     t.append();
     t.field("Id").setString("C1");
@@ -88,8 +82,8 @@ class Actualizacion : public ::testing::Test {
     plat::TableDef vendedores = DefinicionActual("TBVENDED");
     QuitarCampo(vendedores, "Notas");
     vendedores.fields.append({"Observaciones", plat::FieldType::String, 100});
-    plat::Database::CreateTable(RutaDatos, vendedores);
-    plat::Table v(RutaDatos, "TBVENDED");
+    plat::Database::CreateTable(Contexto().RutaDatos, vendedores);
+    plat::Table v(Contexto().RutaDatos, "TBVENDED");
     v.open();
     v.append();
     v.field("Id").setString("07");
@@ -99,8 +93,8 @@ class Actualizacion : public ::testing::Test {
 
     plat::TableDef categorias = DefinicionActual("TBCATCLI");
     QuitarCampo(categorias, "Notas");
-    plat::Database::CreateTable(RutaDatos, categorias);
-    plat::Table c(RutaDatos, "TBCATCLI");
+    plat::Database::CreateTable(Contexto().RutaDatos, categorias);
+    plat::Table c(Contexto().RutaDatos, "TBCATCLI");
     c.open();
     c.append();
     c.field("Id").setString("05");
@@ -110,8 +104,8 @@ class Actualizacion : public ::testing::Test {
     plat::TableDef monedas = DefinicionActual("TBMONEDA");
     for (auto &f : monedas.fields)
       if (f.name == "Días caducidad") f = {f.name, plat::FieldType::String, 5};
-    plat::Database::CreateTable(RutaDatos, monedas);
-    plat::Table m(RutaDatos, "TBMONEDA");
+    plat::Database::CreateTable(Contexto().RutaDatos, monedas);
+    plat::Table m(Contexto().RutaDatos, "TBMONEDA");
     m.open();
     m.append();
     m.field("Id").setString("09");
@@ -122,11 +116,11 @@ class Actualizacion : public ::testing::Test {
 
     plat::TableDef proveedores = DefinicionActual("TBPROVEE");
     QuitarCampo(proveedores, "Fax");
-    plat::Database::CreateTable(RutaDatos, proveedores);
+    plat::Database::CreateTable(Contexto().RutaDatos, proveedores);
 
-    plat::Database::DropTable(RutaDatos, "TBINVFOTO");
+    plat::Database::DropTable(Contexto().RutaDatos, "TBINVFOTO");
 
-    plat::Table contador(RutaDatos, "TBCONTAD");
+    plat::Table contador(Contexto().RutaDatos, "TBCONTAD");
     contador.open();
     contador.first();
     contador.edit();
@@ -135,8 +129,9 @@ class Actualizacion : public ::testing::Test {
     contador.post();
   }
 
+  TContextoInstalado contexto_;
   QTemporaryDir tmp_;
-  QString datos_, original_, erract_;
+  QString erract_;
 };
 
 }  // namespace
@@ -161,9 +156,9 @@ TEST_F(Actualizacion, CarriesTheOldRowsIntoTheNewTablesAndKeepsTheOldFoldersAsid
   EXPECT_TRUE(QFileInfo::exists(tmp_.filePath("o_ant/tarsel.db")));
   EXPECT_FALSE(QFileInfo::exists(tmp_.filePath("dnuevo")));
   EXPECT_FALSE(QFileInfo::exists(tmp_.filePath("onuevo")));
-  EXPECT_EQ(Leer(QDir(RutaDatos).filePath("control.ini")), "[Cierre]\nMT=032020\n");
+  EXPECT_EQ(Leer(QDir(Contexto().RutaDatos).filePath("control.ini")), "[Cierre]\nMT=032020\n");
 
-  plat::Table t(RutaDatos, "TBCLIENT");
+  plat::Table t(Contexto().RutaDatos, "TBCLIENT");
   t.open();
   ASSERT_TRUE(t.findKey({"C1"}));
   EXPECT_EQ(t.field("Nombre").asString(), "PÉREZ & HIJOS, C.A.");
@@ -175,32 +170,32 @@ TEST_F(Actualizacion, CarriesTheOldRowsIntoTheNewTablesAndKeepsTheOldFoldersAsid
   EXPECT_EQ(t.field("Modificado").asDate(), QDate(2020, 2, 3));
   EXPECT_EQ(t.recordCount(), 1);  // the default rows gave way to the old ones
 
-  plat::Table v(RutaDatos, "TBVENDED");
+  plat::Table v(Contexto().RutaDatos, "TBVENDED");
   v.open();
   ASSERT_TRUE(v.findKey({"07"}));
   EXPECT_EQ(v.field("Notas").asString(), "de la tienda");
-  plat::Table c(RutaDatos, "TBCATCLI");
+  plat::Table c(Contexto().RutaDatos, "TBCATCLI");
   c.open();
   ASSERT_TRUE(c.findKey({"05"}));
   EXPECT_EQ(c.field("Notas").asString(), "SIN NOTAS");
-  plat::Table m(RutaDatos, "TBMONEDA");
+  plat::Table m(Contexto().RutaDatos, "TBMONEDA");
   m.open();
   ASSERT_TRUE(m.findKey({"09"}));
   EXPECT_EQ(m.field("Días caducidad").asInteger(), 7);
   EXPECT_EQ(m.field("Factor cambio").asFloat(), 0.1 + 0.2);  // not through a rounded text
 
-  plat::Table contador(RutaDatos, "TBCONTAD");
+  plat::Table contador(Contexto().RutaDatos, "TBCONTAD");
   contador.open();
   EXPECT_EQ(contador.recordCount(), 1);
   contador.first();
   EXPECT_EQ(contador.field("FCT").asInteger(), 57);
   EXPECT_EQ(contador.field("DTT").asInteger(), 12);
   // A table the old folder never had starts empty (its default rows, when it has any, stay).
-  EXPECT_TRUE(plat::Database::TableExists(RutaDatos, "TBINVFOTO"));
+  EXPECT_TRUE(plat::Database::TableExists(Contexto().RutaDatos, "TBINVFOTO"));
 
   const QString advertencias = Leer(erract_);
-  EXPECT_TRUE(advertencias.contains("No es posible abrir la tabla [" + RutaDatos + "/TBINVFOTO]")) << advertencias.toStdString();
-  EXPECT_TRUE(advertencias.contains("El campo " + RutaDatos +
+  EXPECT_TRUE(advertencias.contains("No es posible abrir la tabla [" + Contexto().RutaDatos + "/TBINVFOTO]")) << advertencias.toStdString();
+  EXPECT_TRUE(advertencias.contains("El campo " + Contexto().RutaDatos +
                                     "/TBPROVEE.Fax no se pudo actualizar ya que se desconoce su valor o campo relacionado"));
   EXPECT_FALSE(advertencias.contains("Correo Electronico"));
   EXPECT_FALSE(advertencias.contains("TBVENDED.Notas"));
@@ -223,7 +218,7 @@ TEST_F(Actualizacion, AnUnchangedFolderIsCopiedWithoutWarningsAndTheOldFoldersAr
   EXPECT_FALSE(QFile::exists(erract_));
   for (const char *c : {"d_ant", "o_ant", "d_ant2", "o_ant2"})
     EXPECT_TRUE(QFileInfo::exists(tmp_.filePath(c) + "/tarsel.db")) << c;
-  plat::Table monedas(RutaDatos, "TBMONEDA");
+  plat::Table monedas(Contexto().RutaDatos, "TBMONEDA");
   monedas.open();
   EXPECT_EQ(monedas.recordCount(), 3);
 }
@@ -239,7 +234,7 @@ TEST_F(Actualizacion, AnUnknownInstructionFileChangesNothing) {
 TEST_F(Actualizacion, ATableThatCannotBeOpenedLeavesTheOldFolderInPlace) {
   const QString instrucciones = tmp_.filePath("actinfo.txt");
   Escribir(instrucciones, "");
-  plat::Table ocupada(RutaDatos, "TRVTAS");
+  plat::Table ocupada(Contexto().RutaDatos, "TRVTAS");
   ocupada.setExclusive(true);
   ocupada.open();
   tarsel_test::ScriptedDialogs dialogos;
@@ -248,10 +243,10 @@ TEST_F(Actualizacion, ATableThatCannotBeOpenedLeavesTheOldFolderInPlace) {
   // The engine's message for the table in use, then the upgrade's own end.
   ASSERT_EQ(dialogos.numbers(), (QList<int>{512, 0}));
   EXPECT_EQ(dialogos.shown().last().icon, plat::Icon::Error);
-  EXPECT_TRUE(dialogos.shown().last().text.startsWith("No es posible abrir la tabla [" + RutaDatos + "/TRVTAS]"));
+  EXPECT_TRUE(dialogos.shown().last().text.startsWith("No es posible abrir la tabla [" + Contexto().RutaDatos + "/TRVTAS]"));
   EXPECT_EQ(QDir(tmp_.path()).entryList(QDir::Dirs | QDir::NoDotAndDotDot), (QStringList{"Datos", "Original", "programa"}));
-  EXPECT_TRUE(QFile::exists(QDir(RutaDatos).filePath("control.ini")));
-  plat::Table monedas(RutaDatos, "TBMONEDA");
+  EXPECT_TRUE(QFile::exists(QDir(Contexto().RutaDatos).filePath("control.ini")));
+  plat::Table monedas(Contexto().RutaDatos, "TBMONEDA");
   monedas.open();
   EXPECT_EQ(monedas.recordCount(), 3);
 }
@@ -265,10 +260,10 @@ TEST_F(Actualizacion, NoFreeNameForTheOldFolderLeavesEverythingInPlace) {
   EXPECT_FALSE(ActualizarArchivosDatos(instrucciones));
   ASSERT_EQ(dialogos.shown().size(), 1);
   EXPECT_EQ(dialogos.shown().first().icon, plat::Icon::Error);
-  EXPECT_TRUE(QFileInfo::exists(QDir(RutaDatos).filePath("tarsel.db")));
+  EXPECT_TRUE(QFileInfo::exists(QDir(Contexto().RutaDatos).filePath("tarsel.db")));
   EXPECT_FALSE(QFileInfo::exists(tmp_.filePath("dnuevo")));
   EXPECT_FALSE(QFileInfo::exists(tmp_.filePath("o_ant")));
-  plat::Table monedas(RutaDatos, "TBMONEDA");
+  plat::Table monedas(Contexto().RutaDatos, "TBMONEDA");
   monedas.open();
   EXPECT_EQ(monedas.recordCount(), 3);
 }
@@ -277,9 +272,9 @@ TEST_F(Actualizacion, ACopyStoppedHalfWayLeavesTheOldFolderInPlace) {
   // An old table without a unique key holds two rows the new key cannot both take.
   plat::TableDef categorias = DefinicionActual("TBCATCLI");
   categorias.indexes.clear();
-  plat::Database::CreateTable(RutaDatos, categorias);
+  plat::Database::CreateTable(Contexto().RutaDatos, categorias);
   {
-    plat::Table c(RutaDatos, "TBCATCLI");
+    plat::Table c(Contexto().RutaDatos, "TBCATCLI");
     c.open();
     for (int i = 0; i < 2; ++i) {
       c.append();
@@ -296,7 +291,7 @@ TEST_F(Actualizacion, ACopyStoppedHalfWayLeavesTheOldFolderInPlace) {
   EXPECT_EQ(dialogos.shown().last().text, "No es posible guardar un registro en tabla [TBCATCLI]. Proceso abortado");
   EXPECT_EQ(QDir(tmp_.path()).entryList(QDir::Dirs | QDir::NoDotAndDotDot), (QStringList{"Datos", "Original", "programa"}));
   EXPECT_TRUE(Leer(erract_).contains("No es posible guardar un registro en tabla [TBCATCLI]. Proceso abortado"));
-  plat::Table c(RutaDatos, "TBCATCLI");
+  plat::Table c(Contexto().RutaDatos, "TBCATCLI");
   c.open();
   EXPECT_EQ(c.recordCount(), 2);
 }

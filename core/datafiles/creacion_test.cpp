@@ -5,7 +5,6 @@
 #include <QSet>
 #include <QTemporaryDir>
 
-#include "core/app/arranque.h"
 #include "core/base/configuracion.h"
 #include "core/datafiles/creacion.h"
 #include "core/base/esquema.h"
@@ -20,19 +19,15 @@ class Carpetas : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(tmp_.isValid());
-    datos_ = RutaDatos;
-    original_ = RutaOriginal;
-    RutaDatos = tmp_.filePath("Datos");
-    RutaOriginal = tmp_.filePath("Original");
+    contexto_->RutaDatos = tmp_.filePath("Datos");
+    contexto_->RutaOriginal = tmp_.filePath("Original");
   }
   void TearDown() override {
-    plat::Database::Release(RutaDatos);
-    plat::Database::Release(RutaOriginal);
-    RutaDatos = datos_;
-    RutaOriginal = original_;
+    plat::Database::Release(Contexto().RutaDatos);
+    plat::Database::Release(Contexto().RutaOriginal);
   }
+  TContextoInstalado contexto_;
   QTemporaryDir tmp_;
-  QString datos_, original_;
 };
 
 QSet<QString> Tablas(const QString &carpeta) {
@@ -61,13 +56,13 @@ TEST_F(CrearArchivosDatosTest, ListOneCreatesEveryWorkingTableAsTheCatalogueDefi
   tarsel_test::ScriptedDialogs dialogos;
   ASSERT_TRUE(CrearArchivosDatos(1));
   EXPECT_TRUE(dialogos.shown().isEmpty());
-  EXPECT_EQ(Tablas(RutaDatos), NombresLista(1));
-  EXPECT_EQ(Tablas(RutaOriginal), NombresLista(1));
+  EXPECT_EQ(Tablas(Contexto().RutaDatos), NombresLista(1));
+  EXPECT_EQ(Tablas(Contexto().RutaOriginal), NombresLista(1));
   for (int numero : ListaCreacion(1)) {
     const auto def = DefinicionTabla(numero);
     SCOPED_TRACE(def->Nombre.toStdString());
     const plat::TableDef esperado = DefinicionMotor(*def);
-    for (const QString &carpeta : {RutaDatos, RutaOriginal}) {
+    for (const QString &carpeta : {Contexto().RutaDatos, Contexto().RutaOriginal}) {
       const plat::TableDef creado = plat::Database::Definition(carpeta, def->Nombre);
       ASSERT_EQ(creado.fields.size(), esperado.fields.size());
       for (int i = 0; i < esperado.fields.size(); ++i) {
@@ -86,18 +81,18 @@ TEST_F(CrearArchivosDatosTest, ListOneCreatesEveryWorkingTableAsTheCatalogueDefi
     }
   }
   // Pristine copies are empty; the masters hold their default rows.
-  EXPECT_EQ(Filas(RutaOriginal, "TBMONEDA"), 0);
-  EXPECT_EQ(Filas(RutaOriginal, "TBCONTAD"), 0);
+  EXPECT_EQ(Filas(Contexto().RutaOriginal, "TBMONEDA"), 0);
+  EXPECT_EQ(Filas(Contexto().RutaOriginal, "TBCONTAD"), 0);
   const QList<QPair<const char *, int>> filas = {{"TBMONEDA", 3}, {"TBCATCLI", 1}, {"TBCLIENT", 3}, {"TBCATEGO", 1},
                                                  {"TBPROVEE", 1}, {"TBVENDED", 1}, {"TBCONTAD", 1}, {"TBINVENT", 0},
                                                  {"TRVTAS", 0}};
-  for (const auto &[tabla, n] : filas) EXPECT_EQ(Filas(RutaDatos, tabla), n) << tabla;
+  for (const auto &[tabla, n] : filas) EXPECT_EQ(Filas(Contexto().RutaDatos, tabla), n) << tabla;
 }
 
 TEST_F(CrearArchivosDatosTest, DefaultRowsAndTheCounterRowHoldTheirValues) {
   tarsel_test::ScriptedDialogs dialogos;
   ASSERT_TRUE(CrearArchivosDatos(1));
-  plat::Table moneda(RutaDatos, "TBMONEDA");
+  plat::Table moneda(Contexto().RutaDatos, "TBMONEDA");
   moneda.open();
   QStringList principales;
   for (moneda.first(); !moneda.eof(); moneda.next())
@@ -113,7 +108,7 @@ TEST_F(CrearArchivosDatosTest, DefaultRowsAndTheCounterRowHoldTheirValues) {
   EXPECT_EQ(moneda.field("Modificado").asDate(), QDate(1999, 9, 18));
   EXPECT_TRUE(moneda.field("Estación").isNull());
 
-  plat::Table clientes(RutaDatos, "TBCLIENT");
+  plat::Table clientes(Contexto().RutaDatos, "TBCLIENT");
   clientes.open();
   struct Cliente { const char *id, *nombre, *fiscal, *editar; };
   const Cliente esperados[] = {{"01", "EVENTUAL CONTRIBUYENTE", "CN", "T"},
@@ -132,13 +127,13 @@ TEST_F(CrearArchivosDatosTest, DefaultRowsAndTheCounterRowHoldTheirValues) {
     EXPECT_EQ(clientes.field("Saldo").asFloat(), 0.0);
     EXPECT_TRUE(clientes.field("R.I.F.").isNull());
   }
-  plat::Table vendedor(RutaDatos, "TBVENDED");
+  plat::Table vendedor(Contexto().RutaDatos, "TBVENDED");
   vendedor.open();
   vendedor.first();
   EXPECT_EQ(vendedor.field("Nombre").asString(), "DIRECTO");
   EXPECT_TRUE(vendedor.field("Comisión Por Precios").asBoolean());
 
-  plat::Table contador(RutaDatos, "TBCONTAD");
+  plat::Table contador(Contexto().RutaDatos, "TBCONTAD");
   contador.open();
   contador.first();
   for (int i = 0; i < 15; ++i) EXPECT_EQ(contador.field(i).asInteger(), 1) << i;
@@ -165,9 +160,9 @@ TEST_F(CrearArchivosDatosTest, EveryMasterGetsItsDefaultRows) {
   };
   for (const Caso &c : casos) {
     SCOPED_TRACE(c.tabla);
-    EXPECT_EQ(Filas(RutaDatos, c.tabla), c.filas);
-    EXPECT_EQ(Filas(RutaOriginal, c.tabla), 0);  // the pristine copies stay empty
-    plat::Table t(RutaDatos, c.tabla);
+    EXPECT_EQ(Filas(Contexto().RutaDatos, c.tabla), c.filas);
+    EXPECT_EQ(Filas(Contexto().RutaOriginal, c.tabla), 0);  // the pristine copies stay empty
+    plat::Table t(Contexto().RutaDatos, c.tabla);
     t.open();
     ASSERT_TRUE(t.findKey({QString(c.id)}));
     EXPECT_EQ(t.field("Nombre").asString(), c.nombre);
@@ -182,12 +177,12 @@ TEST_F(CrearArchivosDatosTest, ListTwoLeavesTheMastersAloneAndRestartsTheCounter
   tarsel_test::ScriptedDialogs dialogos;
   ASSERT_TRUE(CrearArchivosDatos(1));
   {
-    plat::Table clientes(RutaDatos, "TBCLIENT");
+    plat::Table clientes(Contexto().RutaDatos, "TBCLIENT");
     clientes.open();
     clientes.append();
     clientes.field("Id").setString("99");
     clientes.post();
-    plat::Table contador(RutaDatos, "TBCONTAD");
+    plat::Table contador(Contexto().RutaDatos, "TBCONTAD");
     contador.open();
     contador.first();
     contador.edit();
@@ -198,9 +193,9 @@ TEST_F(CrearArchivosDatosTest, ListTwoLeavesTheMastersAloneAndRestartsTheCounter
   dialogos.reply(1127, plat::Button::Yes);
   ASSERT_TRUE(CrearArchivosDatos(2));
   EXPECT_EQ(dialogos.numbers(), (QList<int>{1191, 1127}));
-  EXPECT_EQ(Filas(RutaDatos, "TBCLIENT"), 4);
-  EXPECT_EQ(Filas(RutaDatos, "TBCONTAD"), 1);
-  plat::Table contador(RutaDatos, "TBCONTAD");
+  EXPECT_EQ(Filas(Contexto().RutaDatos, "TBCLIENT"), 4);
+  EXPECT_EQ(Filas(Contexto().RutaDatos, "TBCONTAD"), 1);
+  plat::Table contador(Contexto().RutaDatos, "TBCONTAD");
   contador.open();
   contador.first();
   EXPECT_EQ(contador.field("FCT").asInteger(), 1);
@@ -212,7 +207,7 @@ TEST_F(CrearArchivosDatosTest, ExistingDataIsKeptUnlessTheUserAsksToReplaceIt) {
     ASSERT_TRUE(CrearArchivosDatos(1));
   }
   {
-    plat::Table clientes(RutaDatos, "TBCLIENT");
+    plat::Table clientes(Contexto().RutaDatos, "TBCLIENT");
     clientes.open();
     clientes.append();
     clientes.field("Id").setString("99");
@@ -224,43 +219,43 @@ TEST_F(CrearArchivosDatosTest, ExistingDataIsKeptUnlessTheUserAsksToReplaceIt) {
     dialogos.reply(1127, plat::Button::No);
     EXPECT_FALSE(CrearArchivosDatos(1));
     EXPECT_EQ(dialogos.numbers(), (QList<int>{1191, 1127}));
-    EXPECT_EQ(Filas(RutaDatos, "TBCLIENT"), 4);
+    EXPECT_EQ(Filas(Contexto().RutaDatos, "TBCLIENT"), 4);
   }
   {
     // Unanswered, the second question keeps the data.
     tarsel_test::ScriptedDialogs dialogos;
     dialogos.reply(1191, plat::Button::No);
     EXPECT_FALSE(CrearArchivosDatos(1));
-    EXPECT_EQ(Filas(RutaDatos, "TBCLIENT"), 4);
+    EXPECT_EQ(Filas(Contexto().RutaDatos, "TBCLIENT"), 4);
   }
   {
     tarsel_test::ScriptedDialogs dialogos;
     dialogos.reply(1191, plat::Button::No);
     dialogos.reply(1127, plat::Button::Yes);
     EXPECT_TRUE(CrearArchivosDatos(1));
-    EXPECT_EQ(Filas(RutaDatos, "TBCLIENT"), 3);
+    EXPECT_EQ(Filas(Contexto().RutaDatos, "TBCLIENT"), 3);
   }
 }
 
 TEST_F(CrearArchivosDatosTest, NothingIsCreatedWithoutAFolderOrForAnotherMode) {
   tarsel_test::ScriptedDialogs dialogos;
   EXPECT_FALSE(CrearArchivosDatos(3));
-  EXPECT_FALSE(QFileInfo::exists(RutaDatos));
-  RutaDatos.clear();
+  EXPECT_FALSE(QFileInfo::exists(Contexto().RutaDatos));
+  Contexto().RutaDatos.clear();
   EXPECT_FALSE(CrearArchivosDatos(1));
   EXPECT_TRUE(dialogos.shown().isEmpty());
 }
 
 TEST_F(CrearArchivosDatosTest, OneTableIsCreatedOnItsOwnWithoutIndexesWhenItHasNone) {
-  QDir().mkpath(RutaDatos);
+  QDir().mkpath(Contexto().RutaDatos);
   plat::Table tabla;
   CrearTablaDesdeEsquema(tabla, 2465, false);
-  EXPECT_EQ(tabla.folder(), RutaDatos);
+  EXPECT_EQ(tabla.folder(), Contexto().RutaDatos);
   EXPECT_EQ(tabla.tableName(), "TBCONTAD");
-  EXPECT_TRUE(plat::Database::Definition(RutaDatos, "TBCONTAD").indexes.isEmpty());
-  EXPECT_FALSE(plat::Database::TableExists(RutaOriginal, "TBCONTAD"));
+  EXPECT_TRUE(plat::Database::Definition(Contexto().RutaDatos, "TBCONTAD").indexes.isEmpty());
+  EXPECT_FALSE(plat::Database::TableExists(Contexto().RutaOriginal, "TBCONTAD"));
   CrearTablaDesdeEsquema(tabla, 1, true);  // no entry: nothing happens
-  EXPECT_EQ(plat::Database::TableNames(RutaDatos), QStringList{"TBCONTAD"});
+  EXPECT_EQ(plat::Database::TableNames(Contexto().RutaDatos), QStringList{"TBCONTAD"});
   // The two long product fields exist cut to 25 characters.
   CrearTablaDesdeEsquema(tabla, 2985, true);
   tabla.open();
@@ -285,5 +280,5 @@ TEST_F(CrearArchivosDatosTest, ChoosingToUpgradeRunsTheUpgradeInsteadOfCreating)
   AsignarCarpetaPrograma(QString());
   EXPECT_EQ(dialogos.numbers(), (QList<int>{1191, 1160}));
   EXPECT_TRUE(QFileInfo::exists(tmp_.filePath("d_ant/tarsel.db")));
-  EXPECT_EQ(Filas(RutaDatos, "TBMONEDA"), 3);
+  EXPECT_EQ(Filas(Contexto().RutaDatos, "TBMONEDA"), 3);
 }

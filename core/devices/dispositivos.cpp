@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "core/base/numeros.h"
+#include "core/base/contexto.h"
 #include "platform/codepage.h"
 #include "platform/dialogs.h"
 #include "platform/registry.h"
@@ -17,9 +18,6 @@ namespace {
 const QString kGaveta = QStringLiteral("Gaveta");
 const QString kDisplay = QStringLiteral("Display");
 constexpr int kAnchoLinea = 20;
-
-// The display's port exists only while the display is open.
-std::unique_ptr<plat::SerialPort> gDisplay;
 
 QString ValorGaveta(const char *nombre) {
   return plat::Registry::Value(QString::fromLatin1(nombre), kGaveta);
@@ -136,7 +134,7 @@ void AbrirGaveta() {
 }
 
 void AbrirDisplay() {
-  if (gDisplay) return;
+  if (Contexto().Display) return;
   if (!plat::Registry::KeyExists(kDisplay)) return;
   if (ValorDisplay("UsaDisplay") != QLatin1String("SI")) return;
 
@@ -170,14 +168,14 @@ void AbrirDisplay() {
 
   if (!puerto->open()) return;
   puerto->send(QByteArrayLiteral("\x1F\x40"));
-  gDisplay = std::move(puerto);
+  Contexto().Display = std::move(puerto);
 }
 
-bool DisplayAbierto() { return gDisplay != nullptr; }
+bool DisplayAbierto() { return Contexto().Display != nullptr; }
 
 void MostrarTextoDisplay(const QString &linea1, const QString &linea2) {
-  if (!gDisplay) return;
-  gDisplay->send(QByteArray(1, '\x0C') + Linea(linea1) + Linea(linea2));
+  if (!Contexto().Display) return;
+  Contexto().Display->send(QByteArray(1, '\x0C') + Linea(linea1) + Linea(linea2));
 }
 
 void MostrarItemDisplay(const QString &descripcion, double total, double monto) {
@@ -185,10 +183,10 @@ void MostrarItemDisplay(const QString &descripcion, double total, double monto) 
 }
 
 void CerrarDisplay() {
-  if (!gDisplay) return;
+  if (!Contexto().Display) return;
   MostrarTextoDisplay(QStringLiteral("DISCULPE..."), QStringLiteral("CAJA CERRADA"));
-  gDisplay->close();
-  gDisplay.reset();
+  Contexto().Display->close();
+  Contexto().Display.reset();
 }
 
 void AbrirDisplayConSaludo() {

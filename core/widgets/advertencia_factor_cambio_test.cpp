@@ -8,6 +8,7 @@
 #include <QTimer>
 #include <functional>
 
+#include "core/base/contexto.h"
 #include "core/base/tablas.h"
 #include "platform/clock.h"
 #include "tests/support/fixtures.h"
@@ -105,8 +106,8 @@ TEST_F(FactorCambio, CancelarNoCambiaNadaYVuelveAPreguntar) {
 TEST_F(FactorCambio, RegistroBloqueadoSeInforma) {
   tarsel_test::ScriptedDialogs dialogos;
   dialogos.reply(526, plat::Button::No);  // after the silent retries: do not try again
-  const int pausa = PausaReintentoMs;
-  PausaReintentoMs = 0;
+  TContextoInstalado contexto;
+  contexto->PausaReintentoMs = 0;
   plat::Table otra(dir.path(), "TBMONEDA");
   otra.open();
   otra.first();
@@ -120,7 +121,6 @@ TEST_F(FactorCambio, RegistroBloqueadoSeInforma) {
             QString::fromUtf8("No es posible actualizar el factor de cambio definida por la moneda 'Dólar'."));
   EXPECT_TRUE(dialogos.numbers().contains(526));
   otra.cancel();
-  PausaReintentoMs = pausa;
 }
 
 }  // namespace

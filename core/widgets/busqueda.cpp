@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "core/base/mensajes.h"
+#include "core/base/contexto.h"
 
 namespace {
 
@@ -293,12 +294,13 @@ TInformacionForm::TInformacionForm(QWidget *owner) : QDialog(owner) {
 
 TInformacionForm::~TInformacionForm() {
   delete panel_;
-  if (InformacionForm == this) InformacionForm = nullptr;
+  if (Contexto().VentanaBusqueda == this) Contexto().VentanaBusqueda = nullptr;
 }
 
 TInformacionForm *VentanaInformacion() {
-  if (!InformacionForm) InformacionForm = new TInformacionForm;
-  return InformacionForm;
+  QPointer<QObject> &ventana = Contexto().VentanaBusqueda;
+  if (!ventana) ventana = new TInformacionForm;
+  return static_cast<TInformacionForm *>(ventana.data());
 }
 
 QToolButton *TInformacionForm::BotonPulsado() const {

@@ -165,6 +165,6 @@ class TInformacionForm : public QDialog {
   QPointer<QScrollArea> zona_;
 };
 
-// The program's one lookup window, created at start-up; callers that find none create it.
-inline TInformacionForm *InformacionForm = nullptr;
+// The program's one lookup window (kept in the run's state), created at start-up; callers that
+// find none create it.
 TInformacionForm *VentanaInformacion();

@@ -10,6 +10,7 @@
 #include "core/widgets/seleccion_formato.h"
 #include "core/widgets/impresoras.h"
 #include "core/widgets/progreso.h"
+#include "core/base/contexto.h"
 #include "core/base/usuario.h"
 #include "tests/support/fixtures.h"
 
@@ -133,13 +134,11 @@ struct UsuarioPrueba : TUsuario {
   }
 };
 
+// A run state of its own, with a printer list of its own.
 struct ConSistema {
+  TContextoInstalado contexto;
   ImpresorasPrueba imp;
   ConSistema() { FijarSistemaImpresoras(&imp); }
-  ~ConSistema() {
-    FijarSistemaImpresoras(nullptr);
-    Usuario = nullptr;
-  }
 };
 
 TEST(SeleccionarImpresora, EleccionDeImpresora) {
@@ -160,7 +159,7 @@ TEST(SeleccionarImpresora, EleccionDeImpresora) {
   for (const C &c : casos) {
     ConSistema s;
     UsuarioPrueba u(c.modo, c.impresoraUsuario);
-    Usuario = &u;
+    Contexto().Usuario = &u;
     int indice = 99, copias = 2;
     EXPECT_TRUE(SeleccionarImpresora(indice, {c.eleccion, c.nombre, false}, kImprimirSoloSiPregunta, copias));
     EXPECT_EQ(indice, c.esperado) << c.nombre.toStdString();

@@ -5,6 +5,7 @@
 #include <QPrinterInfo>
 
 #include "core/base/mensajes.h"
+#include "core/base/contexto.h"
 #include "core/base/textos.h"
 #include "core/base/usuario.h"
 
@@ -34,10 +35,7 @@ class ImpresorasInstaladas : public TSistemaImpresoras {
   }
 };
 
-TSistemaImpresoras *&Actual() {
-  static TSistemaImpresoras *s = nullptr;
-  return s;
-}
+TSistemaImpresoras *&Actual() { return Contexto().Impresoras; }
 
 void CajaSimple(const QString &texto) {
   plat::MessageRequest r;
@@ -64,12 +62,12 @@ bool SeleccionarImpresora(int &indiceImpresora, const TEleccionImpresora &config
       MostrarError(QStringLiteral("No hay impresoras definidas en Windows. No es posible mostrar el reporte."));
       return false;
     }
-    const QChar modo = Usuario ? Usuario->ModoImpresion() : QChar('D');
+    const QChar modo = Contexto().Usuario ? Contexto().Usuario->ModoImpresion() : QChar('D');
     int indice = -1;
     if (modo == 'D') {
       if (configuracion.Impresora == 'R') indice = BuscarPrefijo(lista, configuracion.NombreImpresora);
     } else {
-      indice = BuscarPrefijo(lista, Usuario ? Usuario->Impresora() : QString());
+      indice = BuscarPrefijo(lista, Contexto().Usuario ? Contexto().Usuario->Impresora() : QString());
     }
     if (indice < -1 || indice >= lista.size()) indice = -1;
     indiceImpresora = indice;

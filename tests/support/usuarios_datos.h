@@ -4,7 +4,7 @@
 #include <QTemporaryDir>
 
 #include "core/base/cifrado_claves.h"
-#include "core/base/configuracion.h"
+#include "core/base/contexto.h"
 #include "core/base/esquema.h"
 #include "platform/data/data.h"
 
@@ -31,25 +31,18 @@ struct FilaUsuario {
   QString impresoA = QStringLiteral("D");
 };
 
-// RutaDatos and ArchivoControl point at a fresh folder for the object's lifetime.
+// A fresh run state for the object's lifetime, its data folder a new folder.
 class DatosUsuarios {
  public:
-  explicit DatosUsuarios(bool crearTabla = true)
-      : antesDatos_(RutaDatos), antesControl_(ArchivoControl), antesRondas_(RondasClave) {
-    RondasClave = 1000;
-    RutaDatos = QDir(dir_.path()).filePath(QStringLiteral("Datos"));
-    QDir().mkpath(RutaDatos);
-    ArchivoControl = QDir(RutaDatos).filePath(QStringLiteral("control.ini"));
-    if (crearTabla) plat::Database::CreateTable(RutaDatos, DefinicionDesdeEsquema(2917));
+  explicit DatosUsuarios(bool crearTabla = true) {
+    contexto_->RondasClave = 1000;
+    contexto_->RutaDatos = QDir(dir_.path()).filePath(QStringLiteral("Datos"));
+    QDir().mkpath(contexto_->RutaDatos);
+    if (crearTabla) plat::Database::CreateTable(contexto_->RutaDatos, DefinicionDesdeEsquema(2917));
   }
-  ~DatosUsuarios() {
-    plat::Database::Release(RutaDatos);
-    RutaDatos = antesDatos_;
-    ArchivoControl = antesControl_;
-    RondasClave = antesRondas_;
-  }
+  ~DatosUsuarios() { plat::Database::Release(contexto_->RutaDatos); }
   void Agregar(const FilaUsuario &u) {
-    plat::Table t(RutaDatos, QStringLiteral("TBSISSEG"));
+    plat::Table t(Contexto().RutaDatos, QStringLiteral("TBSISSEG"));
     t.open();
     t.append();
     t.field(QStringLiteral("UserName")).setString(u.nombreUsuario.trimmed().toUpper());
@@ -65,8 +58,7 @@ class DatosUsuarios {
 
  private:
   QTemporaryDir dir_;
-  QString antesDatos_, antesControl_;
-  int antesRondas_;
+  TContextoInstalado contexto_;
 };
 
 }  // namespace tarsel_test
