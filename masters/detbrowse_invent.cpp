@@ -112,7 +112,8 @@ TDetBrowse_Invent::TDetBrowse_Invent(QWidget *owner) : TFDetBrowse(owner) {
   Foto->setFixedSize(160, 120);
   Foto->setFrameShape(QFrame::Box);
   Foto->setAlignment(Qt::AlignCenter);
-  g->addWidget(Foto, fila++, 0, 1, 4, Qt::AlignLeft);
+  // The photo stands beside the prices.
+  g->addWidget(Foto, fila - 7, 3, 6, 1, Qt::AlignRight | Qt::AlignTop);
 
   contenido_->adjustSize();
   ZonaDetalle->setWidget(contenido_);

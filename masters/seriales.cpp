@@ -313,6 +313,7 @@ TSolicitarSerComp::TSolicitarSerComp(QWidget *owner) : QDialog(owner) {
   connect(RegistrarBtn, &QPushButton::clicked, this, &QDialog::accept);
   connect(CerrarBtn, &QPushButton::clicked, this, &QDialog::reject);
   VigilarTeclas(this);
+  G->setFocus();
 }
 
 void TSolicitarSerComp::CargarPartes(TInventarioItem &item) {
