@@ -9,7 +9,9 @@
 #include <QTimer>
 #include <functional>
 
+#include "core/brmodal.h"
 #include "masters/deposito.h"
+#include "masters/detbrowse_invent.h"
 #include "core/configuracion.h"
 #include "masters/inventarioitem_ventanas.h"
 #include "tests/masters/linea_prueba.h"
@@ -280,6 +282,61 @@ TEST(SelectorDeposito, NombresDeControlIniYSoloNombres) {
   EXPECT_EQ(sin, (QStringList{"&1    Principal", "&2    <no definido>", "&3    Tienda", "&4    <no definido>",
                               "&5    <no definido>"}));
   EXPECT_EQ(f.DepositoSeleccionado(), 1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(VentanaSeriales, F12BuscaEntreLosSerialesDelProductoEnExistencia) {
+  d.Serial("P1", "OTRO");
+  d.Serial("P9", "AJENO");
+  linea.Movimiento = iuDescargar;
+  linea.AsignarCantidad(1);
+  int filas = -1;
+  CuandoAparezca([&](QWidget *w) {
+    auto *f = qobject_cast<TSerialesForm *>(w);
+    ASSERT_NE(f, nullptr);
+    CuandoAparezca([&, f](QWidget *b) {
+      if (b == f) return;
+      auto *info = qobject_cast<TInformacionForm *>(b);
+      ASSERT_NE(info, nullptr);
+      filas = info->Tabla->recordCount();
+      Tecla(Qt::Key_Return);
+    });
+    Tecla(Qt::Key_F12);
+  });
+  EXPECT_TRUE(linea.CapturarSeriales(false));
+  EXPECT_EQ(filas, 2);  // only the product's serials are offered
+  EXPECT_EQ(*linea.Seriales, QStringList{"EN-STOCK"});
+  EXPECT_TRUE(dialogos.numbers().isEmpty());
+  // The restriction goes with the lookup.
+  EXPECT_EQ(d.Seriales->recordCount(), 3);
+}
+
+TEST(BusquedaProducto, ConElTecladoYSuPanel) {
+  DatosInventario d;
+  d.Producto("P1", {{"Descripción", "Disco duro"}, {"Precio máximo", 5}});
+  d.Producto("P2", {{"Descripción", "Teclado"}, {"Precio máximo", 100}, {"Impuesto", 16.5}});
+  TLineaPrueba linea;
+  TInterfazItemVentanas ventanas;
+  d.Preparar(linea);
+  linea.Interfaz = &ventanas;
+  QString conImpuesto;
+  CuandoAparezca([&](QWidget *w) {
+    auto *info = qobject_cast<TInformacionForm *>(w);
+    ASSERT_NE(info, nullptr);
+    Escribir("tecl");
+    Tecla(Qt::Key_F12);
+    auto *panel = qobject_cast<TDetBrowse_Invent *>(info->PanelDetalle());
+    ASSERT_NE(panel, nullptr);
+    conImpuesto = panel->ConImpuesto[0]->text();
+    Tecla(Qt::Key_Return);
+  });
+  EXPECT_TRUE(linea.BuscarProducto("", ""));
+  EXPECT_EQ(linea.Codigo, "P2");
+  EXPECT_EQ(conImpuesto, "116.50");
+  EXPECT_EQ(linea.Precio, 100);
 }
 
 }  // namespace
