@@ -3,6 +3,7 @@
 #include <QGridLayout>
 #include <QImage>
 #include <QPixmap>
+#include <utility>
 
 #include "core/configuracion.h"
 #include "core/esquema.h"
@@ -125,15 +126,12 @@ void TDetBrowse_Invent::AbrirDetalle(const QString &clave) {
   // The pane's own read-only tables, beside the lookup's.
   const QString carpeta = RutaDatos;
   try {
-    Categorias.setFolder(carpeta);
-    Categorias.setTableName(QStringLiteral("TBCATEGO"));
-    Categorias.open();
-    Fotos.setFolder(carpeta);
-    Fotos.setTableName(QStringLiteral("TBINVFOTO"));
-    Fotos.open();
-    Inventario.setFolder(carpeta);
-    Inventario.setTableName(QStringLiteral("TBINVENT"));
-    Inventario.open();
+    for (auto [tabla, nombre] : {std::pair{&Categorias, "TBCATEGO"}, {&Fotos, "TBINVFOTO"}, {&Inventario, "TBINVENT"}}) {
+      if (tabla->isOpen()) continue;
+      tabla->setFolder(carpeta);
+      tabla->setTableName(QString::fromLatin1(nombre));
+      tabla->open();
+    }
   } catch (const plat::DataError &) {
     return;
   }

@@ -139,6 +139,9 @@ void TSerialesForm::GridNewRow(int NewRow, bool &AcceptNewRow) {
 void TSerialesForm::CerrarConSeriales(bool quitarVacios) {
   QStringList lista = Columna();
   if (quitarVacios) lista.removeIf([](const QString &s) { return s.trimmed().isEmpty(); });
+  // In free count the count handed back is that of the serials handed back, whatever row
+  // the cursor was left on.
+  if (CantidadLibre) CantidadRequerida = lista.size();
   if (Seriales) *Seriales = lista;
   accept();
 }

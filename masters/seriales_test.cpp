@@ -156,6 +156,7 @@ TEST_F(VentanaSeriales, CuentaLibreDevuelveLaCantidad) {
     Escribir("B");
     Tecla(Qt::Key_Down);
     Escribir("C");
+    Tecla(Qt::Key_Down);  // an empty row left at the end is no serial
     Tecla(Qt::Key_F9);
   });
   EXPECT_EQ(f.exec(), QDialog::Accepted);
