@@ -4,8 +4,9 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
-#include "core/configuracion.h"
-#include "core/numeros.h"
+#include "core/base/configuracion.h"
+#include "core/base/contexto.h"
+#include "core/base/numeros.h"
 
 TSeleccionarDepositoForm::TSeleccionarDepositoForm(QWidget *owner) : QDialog(owner) {
   setWindowTitle(QString::fromUtf8("Seleccionar Depósito"));
@@ -26,7 +27,7 @@ TSeleccionarDepositoForm::TSeleccionarDepositoForm(QWidget *owner) : QDialog(own
 }
 
 QString TSeleccionarDepositoForm::NombreDeposito(int n) {
-  const QString nombre = LeerIni(ArchivoControl, QStringLiteral("DefDep"), QString::number(n));
+  const QString nombre = LeerIni(Contexto().ArchivoControl(), QStringLiteral("DefDep"), QString::number(n));
   return nombre.isEmpty() ? QStringLiteral("<no definido>") : nombre;
 }
 

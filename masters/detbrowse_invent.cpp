@@ -5,11 +5,11 @@
 #include <QPixmap>
 #include <utility>
 
-#include "core/configuracion.h"
-#include "core/esquema.h"
-#include "core/mensajes.h"
-#include "core/numeros.h"
-#include "core/textos.h"
+#include "core/base/contexto.h"
+#include "core/base/esquema.h"
+#include "core/base/mensajes.h"
+#include "core/base/numeros.h"
+#include "core/base/textos.h"
 
 namespace {
 
@@ -124,7 +124,7 @@ TDetBrowse_Invent::TDetBrowse_Invent(QWidget *owner) : TFDetBrowse(owner) {
 void TDetBrowse_Invent::AbrirDetalle(const QString &clave) {
   TFDetBrowse::AbrirDetalle(clave);
   // The pane's own read-only tables, beside the lookup's.
-  const QString carpeta = RutaDatos;
+  const QString carpeta = Contexto().RutaDatos;
   try {
     for (auto [tabla, nombre] : {std::pair{&Categorias, "TBCATEGO"}, {&Fotos, "TBINVFOTO"}, {&Inventario, "TBINVENT"}}) {
       if (tabla->isOpen()) continue;

@@ -7,7 +7,7 @@
 #include <QLineEdit>
 #include <array>
 
-#include "core/brmodal.h"
+#include "core/widgets/busqueda.h"
 #include "platform/data/data.h"
 
 // The figures the pane computes, in the product's currency: each price with tax, the

@@ -3,19 +3,22 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/configuracion.h"
-#include "core/esquema.h"
-#include "core/mensajes.h"
-#include "core/numeros.h"
-#include "core/tablas.h"
-#include "core/usuario.h"
+#include "core/base/contexto.h"
+#include "core/base/esquema.h"
+#include "core/base/mensajes.h"
+#include "core/base/numeros.h"
+#include "core/base/tablas.h"
+#include "core/base/usuario.h"
 
 namespace {
 
 // The run's state this file reads: the data folder and the logged-in user's right to sell
 // without stock.
-QString CarpetaDatos() { return RutaDatos; }
-bool UsuarioPermiteExistenciaCero() { return Usuario != nullptr && Usuario->PermiteExistenciaCero(); }
+QString CarpetaDatos() { return Contexto().RutaDatos; }
+bool UsuarioPermiteExistenciaCero() {
+  const TUsuario *usuario = Contexto().Usuario;
+  return usuario != nullptr && usuario->PermiteExistenciaCero();
+}
 
 // Field names longer than the engine keeps are stored cut; the catalogue name is used here.
 plat::Field Campo(plat::Table *t, const char *nombre) {

@@ -31,8 +31,8 @@
 #include <cstdint>
 #include <memory>
 
-#include "core/excepciones.h"
-#include "core/tipos.h"
+#include "core/base/excepciones.h"
+#include "core/base/tipos.h"
 #include "platform/data/data.h"
 
 class TInventarioItem;

@@ -5,7 +5,8 @@
 #include <QTemporaryDir>
 #include <functional>
 
-#include "core/mensajes.h"
+#include "core/base/contexto.h"
+#include "core/base/mensajes.h"
 #include "tests/masters/linea_prueba.h"
 #include "tests/support/fixtures.h"
 
@@ -447,13 +448,13 @@ TEST(InventarioItem, SinTablaDeSerialesNoSeDanPorCapturados) {
   d.Preparar(l);
   l.AsignarCodigo("P1");
   QTemporaryDir vacia;
-  const QString ruta = RutaDatos;
-  RutaDatos = vacia.path();  // no TBSERIAL there
+  const QString ruta = Contexto().RutaDatos;
+  Contexto().RutaDatos = vacia.path();  // no TBSERIAL there
   l.TablaSeriales = nullptr;
   d.Interfaz.RespuestaSeriales = QStringList{"S1"};
   ScriptedDialogs dialogos;
   EXPECT_FALSE(l.CapturarSeriales(true));
-  RutaDatos = ruta;
+  Contexto().RutaDatos = ruta;
   EXPECT_EQ(dialogos.shown().size(), 1);
   EXPECT_TRUE(d.Interfaz.Pedidos.isEmpty());
   plat::Database::Release(vacia.path());

@@ -2,8 +2,8 @@
 
 #include <QApplication>
 
-#include "core/advfc.h"
-#include "core/brmodal.h"
+#include "core/widgets/advertencia_factor_cambio.h"
+#include "core/widgets/busqueda.h"
 #include "masters/deposito.h"
 #include "masters/detbrowse_invent.h"
 #include "masters/seriales.h"

@@ -7,10 +7,10 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "core/brmodal.h"
-#include "core/configuracion.h"
-#include "core/mensajes.h"
-#include "core/tablas.h"
+#include "core/widgets/busqueda.h"
+#include "core/base/contexto.h"
+#include "core/base/mensajes.h"
+#include "core/base/tablas.h"
 #include "masters/seriales_reglas.h"
 
 namespace {
@@ -343,7 +343,7 @@ bool TSolicitarSerComp::Ejecutar(TInventarioItem &item) {
   try {
     TSolicitarSerComp d(QApplication::activeWindow());
     d.CargarPartes(item);
-    if (!AbrirTabla(d.TIBuscar, RutaDatos, QStringLiteral("TBINVENT"), QString())) return false;
+    if (!AbrirTabla(d.TIBuscar, Contexto().RutaDatos, QStringLiteral("TBINVENT"), QString())) return false;
     return d.exec() == QDialog::Accepted;
   } catch (...) {
     return false;

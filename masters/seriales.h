@@ -17,7 +17,7 @@
 #include <QPushButton>
 #include <QTableWidget>
 
-#include "core/editgrid.h"
+#include "core/widgets/rejilla_edicion.h"
 #include "masters/inventarioitem.h"
 #include "platform/data/data.h"
 

@@ -9,10 +9,10 @@
 #include <QTimer>
 #include <functional>
 
-#include "core/brmodal.h"
+#include "core/widgets/busqueda.h"
 #include "masters/deposito.h"
 #include "masters/detbrowse_invent.h"
-#include "core/configuracion.h"
+#include "core/base/contexto.h"
 #include "masters/inventarioitem_ventanas.h"
 #include "tests/masters/linea_prueba.h"
 #include "tests/support/fixtures.h"
@@ -269,15 +269,14 @@ TEST(SelectorDeposito, NombresDeControlIniYSoloNombres) {
   ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
   ini.write("[DefDep]\n1=Principal\n3=Tienda\n");
   ini.close();
-  const QString anterior = ArchivoControl;
-  ArchivoControl = ini.fileName();
+  TContextoInstalado contexto;
+  contexto->RutaDatos = dir.path();
   TSeleccionarDepositoForm f;
   f.LlenarConExistencias({0, 1, 3.5, 0, 0, 0}, 5);
   const QStringList con = f.Elementos();
   f.LlenarDepositos();
   const QStringList sin = f.Elementos();
   f.PreseleccionarDeposito(9);
-  ArchivoControl = anterior;
   EXPECT_EQ(con[0], "&1    Principal  ,Existencia: 1.00");
   EXPECT_EQ(con[1], "&2    <no definido>  ,Existencia: 3.50");
   EXPECT_EQ(sin, (QStringList{"&1    Principal", "&2    <no definido>", "&3    Tienda", "&4    <no definido>",

@@ -9,10 +9,10 @@
 #include <memory>
 #include <optional>
 
-#include "core/configuracion.h"
-#include "core/creacion.h"
-#include "core/esquema.h"
-#include "core/usuario.h"
+#include "core/base/contexto.h"
+#include "core/datafiles/tablas_esquema.h"
+#include "core/base/esquema.h"
+#include "core/base/usuario.h"
 #include "masters/inventarioitem.h"
 
 namespace tarsel_test {
@@ -94,18 +94,19 @@ class TInterfazPrueba : public TInterfazItem {
 // lives.
 class UsuarioPrueba : public TUsuario {
  public:
-  explicit UsuarioPrueba(const QString &opciones) : anterior_(Usuario) {
+  explicit UsuarioPrueba(const QString &opciones) : anterior_(Contexto().Usuario) {
     opciones_ = opciones;
     conectado_ = true;
-    Usuario = this;
+    Contexto().Usuario = this;
   }
-  ~UsuarioPrueba() override { Usuario = anterior_; }
+  ~UsuarioPrueba() override { Contexto().Usuario = anterior_; }
 
  private:
   TUsuario *anterior_;
 };
 
-// The product, currency, parts and serial tables of a temporary data folder.
+// The product, currency, parts and serial tables of a temporary data folder, installed as the
+// run's data folder while the object lives.
 class DatosInventario {
  public:
   DatosInventario();
@@ -128,12 +129,12 @@ class DatosInventario {
 
  private:
   QTemporaryDir dir_;
-  QString rutaAnterior_;
+  TContextoInstalado contexto_;  // the data folder is dir_
 };
 
 
-inline DatosInventario::DatosInventario() : rutaAnterior_(RutaDatos) {
-  RutaDatos = dir_.path();
+inline DatosInventario::DatosInventario() {
+  contexto_->RutaDatos = dir_.path();
   auto crear = [this](std::unique_ptr<plat::Table> &t, int numero, const char *nombre) {
     t = std::make_unique<plat::Table>();
     t->setFolder(dir_.path());
@@ -156,7 +157,6 @@ inline DatosInventario::~DatosInventario() {
   for (auto *t : {&Inventario, &Monedas, &Partes, &Seriales, &TransaSeriales, &TransaPartes, &Categorias, &Fotos})
     t->reset();
   plat::Database::Release(dir_.path());
-  RutaDatos = rutaAnterior_;
 }
 
 inline void DatosInventario::Producto(const QString &id, const QVariantMap &campos) {
