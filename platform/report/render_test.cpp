@@ -246,6 +246,25 @@ TEST_F(RenderTest, BeforePrintComesBeforeTheNewPageAndFitChecks) {
   EXPECT_EQ(BandNames(out.pages[2]).size(), 1);
 }
 
+TEST(RenderNeedData, AReportWithoutDataAsksItsNeedDataAndASubDetailsNeedDataWinsOverItsDataSet) {
+  rpt::Report r;
+  int left = 3;
+  QList<bool> asked;
+  r.needData = [&](rpt::Report &, bool &more) {
+    asked << more;
+    more = left-- > 0;
+  };
+  r.addBand(BandType::Detail, "D", 10);
+  auto *s = r.addBand(BandType::SubDetail, "S", 10);
+  s->dataSet = "L";
+  r.addDataSet("L")->setSource(Rows(5));
+  int once = 0;
+  s->needData = [&](rpt::Band &, bool &more) { more = more && once++ == 0; };
+  const rpt::RenderedReport out = rpt::Render(r);
+  EXPECT_EQ(asked, (QList<bool>{true, false, false, false}));
+  EXPECT_EQ(BandNames(out.pages[0]), (QStringList{"D", "S", "D", "D"}));
+}
+
 TEST_F(RenderTest, ForceNewPageStartsAPageUnlessThePageIsStillEmpty) {
   r.findDataSet("M")->setSource(Rows(3));
   r.addBand(BandType::PageHeader, "Encabezado", 30);
