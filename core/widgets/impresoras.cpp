@@ -14,6 +14,7 @@
 #include <QtEndian>
 
 #include "platform/codepage.h"
+#include "platform/data/data.h"
 #include "platform/report/layoutfile.h"
 #include "platform/report/preview.h"
 #include "platform/report/printers.h"
@@ -222,15 +223,30 @@ bool SeleccionarImpresora(rpt::Report &reporte, const ConfiguracionImpresion &co
 bool ImprimirReporte(rpt::Report &reporte, const ConfiguracionImpresion &configuracion, int banderas, int &copias,
                      bool preliminar) {
   if (!SeleccionarImpresora(reporte, configuracion, banderas, copias)) return false;
-  const auto imprimir = [&reporte, &copias]() -> bool {
+  // A failure while the pages are made (a table that cannot be read) is shown like a printer's.
+  const auto falla = [](const std::exception &e) {
+    const auto *d = dynamic_cast<const plat::DataError *>(&e);
+    MostrarMensajeFmt(1061, {d ? d->message() : QString::fromUtf8(e.what())});
+  };
+  const auto imprimir = [&reporte, &copias, &falla]() -> bool {
     reporte.copies = qMax(1, copias);
     QString error;
-    if (rpt::PrintReport(reporte, &error)) return true;
+    try {
+      if (rpt::PrintReport(reporte, &error)) return true;
+    } catch (const std::exception &e) {
+      falla(e);
+      return false;
+    }
     MostrarMensajeFmt(1061, {error});
     return false;
   };
   if (!preliminar) return imprimir();
-  rpt::PreviewReport(reporte, [&] { imprimir(); });
+  try {
+    rpt::PreviewReport(reporte, [&] { imprimir(); });
+  } catch (const std::exception &e) {
+    falla(e);
+    return false;
+  }
   return true;
 }
 

@@ -193,6 +193,18 @@ TEST_F(RutaDeImpresion, AFailedJobIsShownWithMessage1061AndAnswersFalse) {
   EXPECT_TRUE(mensajes.shown()[0].text.startsWith("Ha ocurrido un error en la impresora. [ No es posible escribir"));
 }
 
+TEST_F(RutaDeImpresion, AFailureWhileThePagesAreMadeIsShownNotRaised) {
+  ScopedEnv e("TARSEL_IMPRESORAS", "Oficina=pdf:" + dir.filePath("%t.pdf"));
+  reporte.findBand("Detalle")->beforePrint = [](rpt::Band &, bool &) {
+    throw plat::DataError(plat::err::RecordLocked, "Registro bloqueado", "TRVTAS");
+  };
+  int copias = 1;
+  EXPECT_FALSE(ImprimirReporte(reporte, ConfiguracionImpresion(), kImprimirSoloSiPregunta, copias, false));
+  ASSERT_EQ(mensajes.shown().size(), 1);
+  EXPECT_EQ(mensajes.shown()[0].text, "Ha ocurrido un error en la impresora. [ Registro bloqueado ]");
+  EXPECT_TRUE(Pdfs().isEmpty());
+}
+
 TEST_F(RutaDeImpresion, TheUsersOwnPrinterWinsAndTheDialogChoosesPrinterCopiesAndRange) {
   ScopedEnv e("TARSEL_IMPRESORAS", "Oficina=pdf:" + dir.filePath("oficina-%n.pdf") + ";Deposito=pdf:" +
                                        dir.filePath("deposito-%n.pdf"));
