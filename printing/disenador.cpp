@@ -37,9 +37,10 @@
 #include <cfenv>
 #include <cmath>
 
-#include "core/configuracion.h"
-#include "core/menu_comandos.h"
-#include "core/textos.h"
+#include "core/base/configuracion.h"
+#include "core/base/contexto.h"
+#include "core/base/menu_comandos.h"
+#include "core/base/textos.h"
 #include "platform/designer/dialogs.h"
 #include "platform/designer/messages.h"
 #include "platform/designer/readonly.h"
@@ -325,7 +326,7 @@ TSelectReportForm::TSelectReportForm(QWidget *owner) : QDialog(owner) {
     Lista->addItem(TituloReporte(id));
   }
   Lista->setCurrentRow(-1);
-  const QDir carpeta(RutaReportes);
+  const QDir carpeta(Contexto().RutaReportes);
   for (const QFileInfo &f : carpeta.entryInfoList({QStringLiteral("*.QRA")}, QDir::Files, QDir::Unsorted)) {
     if (f.suffix().compare(QLatin1String("QRA"), Qt::CaseInsensitive) != 0) continue;
     ArchivosAdicionales << f.fileName();
@@ -349,18 +350,18 @@ void TSelectReportForm::Seleccionar() {
     const int i = Lista->currentRow();
     if (i < 0 || !Lista->currentItem()->isSelected()) return;
     TituloElegido = Lista->item(i)->text();
-    ArchivoElegido = RutaReportes + '/' + CodigosReportes[i] + QStringLiteral(".QR2");
+    ArchivoElegido = Contexto().RutaReportes + '/' + CodigosReportes[i] + QStringLiteral(".QR2");
   } else {
     const int i = ListaAdicionales->currentRow();
     if (i < 0 || !ListaAdicionales->currentItem()->isSelected()) return;
     TituloElegido = ListaAdicionales->item(i)->text();
-    ArchivoElegido = RutaReportes + '/' + ArchivosAdicionales[i];
+    ArchivoElegido = Contexto().RutaReportes + '/' + ArchivosAdicionales[i];
   }
   accept();
 }
 
 void TSelectReportForm::AbrirOtros() {
-  QFileDialog d(this, QString(), RutaReportes, QStringLiteral("Reportes Adicionales (*.QRA)"));
+  QFileDialog d(this, QString(), Contexto().RutaReportes, QStringLiteral("Reportes Adicionales (*.QRA)"));
   d.setObjectName("AbrirOtros");
   d.setOption(QFileDialog::DontUseNativeDialog);
   d.setFileMode(QFileDialog::ExistingFile);
@@ -459,7 +460,7 @@ void TReportDesignerForm::Crear() {
 
   // 8.
   ModoInicio = 0;
-  QRepDesigner1->setDefaultDatabase(RutaDatos);
+  QRepDesigner1->setDefaultDatabase(Contexto().RutaDatos);
   ActualizarFuentes();
   CambioSeleccion(0);
   resize(1000, 720);
@@ -885,7 +886,7 @@ bool TReportDesignerForm::CargarVerificado(const QString &archivo) {
     }
     for (const char *clave : {"sql", "query", "SQL"}) {
       const QString consulta = d[QLatin1String(clave)].toString();
-      if (!consulta.trimmed().isEmpty() && !dsg::QueryIsReadOnly(RutaDatos, consulta, TablasOcultas())) {
+      if (!consulta.trimmed().isEmpty() && !dsg::QueryIsReadOnly(Contexto().RutaDatos, consulta, TablasOcultas())) {
         Aviso(ConArchivo("Query not allowed", d["name"].toString()));
         return false;
       }
@@ -927,7 +928,7 @@ void TReportDesignerForm::AbrirHistorial(int n) {
 }
 
 bool TReportDesignerForm::PedirArchivo(QString *archivo) {
-  QFileDialog d(this, QString(), RutaReportes, QStringLiteral("Reportes adicionales (*.QRA)"));
+  QFileDialog d(this, QString(), Contexto().RutaReportes, QStringLiteral("Reportes adicionales (*.QRA)"));
   d.setObjectName("GrabarReporte");
   d.setOption(QFileDialog::DontUseNativeDialog);
   d.setAcceptMode(QFileDialog::AcceptSave);
@@ -986,7 +987,7 @@ void TReportDesignerForm::Nuevo() {
 
 void TReportDesignerForm::PrepararDatos(rpt::Report &r) {
   r.companyValue = ValoresEmpresa();
-  dsg::OpenReadOnly(r, RutaDatos);
+  dsg::OpenReadOnly(r, Contexto().RutaDatos);
 }
 
 void TReportDesignerForm::Imprimir() {
@@ -1311,7 +1312,7 @@ void TReportDesignerForm::MostrarInfo(rpt::Component *c) {
 namespace {
 void AbrirDisenador(int modo) {
   TReportDesignerForm f(nullptr);
-  f.QRepDesigner1->setDefaultDatabase(RutaDatos);
+  f.QRepDesigner1->setDefaultDatabase(Contexto().RutaDatos);
   f.ModoInicio = modo;
   f.setWindowState(Qt::WindowMaximized);
   f.exec();

@@ -21,8 +21,9 @@
 #include <QtEndian>
 #include <gtest/gtest.h>
 
-#include "core/configuracion.h"
-#include "core/textos.h"
+#include "core/base/configuracion.h"
+#include "core/base/contexto.h"
+#include "core/base/textos.h"
 #include "platform/data/data.h"
 #include "platform/designer/dialogs.h"
 #include "platform/inifile.h"
@@ -75,18 +76,17 @@ void EscribirNombre(QWidget *w, const QString &nombre) {
 class DisenadorTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    antes_ = {RutaDatos, RutaReportes};
-    RutaDatos = dir_.filePath("Datos");
-    RutaReportes = dir_.filePath("Reportes");
+    contexto_->RutaDatos = dir_.filePath("Datos");
+    contexto_->RutaReportes = dir_.filePath("Reportes");
     programa_ = dir_.filePath("Programa");
-    QDir().mkpath(RutaDatos);
-    QDir().mkpath(RutaReportes);
+    QDir().mkpath(Contexto().RutaDatos);
+    QDir().mkpath(Contexto().RutaReportes);
     QDir().mkpath(programa_);
-    plat::Database::CreateTable(RutaDatos, {"VENTAS", {{"Numero", FT::String, 8}, {"Cliente", FT::String, 30}, {"Monto", FT::Float, 0}},
+    plat::Database::CreateTable(Contexto().RutaDatos, {"VENTAS", {{"Numero", FT::String, 8}, {"Cliente", FT::String, 30}, {"Monto", FT::Float, 0}},
                                             {{"", {"Numero"}, plat::ixPrimary | plat::ixUnique}}});
-    plat::Database::CreateTable(RutaDatos, {"TBSISSEG", {{"Nombre", FT::String, 10}, {"Clave", FT::String, 10}},
+    plat::Database::CreateTable(Contexto().RutaDatos, {"TBSISSEG", {{"Nombre", FT::String, 10}, {"Clave", FT::String, 10}},
                                             {{"", {"Nombre"}, plat::ixPrimary | plat::ixUnique}}});
-    plat::Table t(RutaDatos, "VENTAS");
+    plat::Table t(Contexto().RutaDatos, "VENTAS");
     t.open();
     for (auto [n, c, m] : {std::tuple{"1", "Alfa", 10.5}, {"2", "Beta", 20.0}}) {
       t.append();
@@ -95,10 +95,6 @@ class DisenadorTest : public ::testing::Test {
       t.field("Monto").setValue(m);
       t.post();
     }
-  }
-  void TearDown() override {
-    RutaDatos = antes_[0];
-    RutaReportes = antes_[1];
   }
   std::unique_ptr<TReportDesignerForm> Ventana() {
     auto f = std::make_unique<TReportDesignerForm>(nullptr, programa_);
@@ -126,7 +122,7 @@ class DisenadorTest : public ::testing::Test {
     b.append(n, 4);
     b.append(json);
     u16(0);
-    const QString ruta = QDir(RutaReportes).filePath(nombre);
+    const QString ruta = QDir(Contexto().RutaReportes).filePath(nombre);
     QFile f(ruta);
     EXPECT_TRUE(f.open(QIODevice::WriteOnly));
     f.write(b);
@@ -137,7 +133,7 @@ class DisenadorTest : public ::testing::Test {
   }
 
   QTemporaryDir dir_;
-  QStringList antes_;
+  TContextoInstalado contexto_;
   QString programa_;
   tarsel_test::ScriptedDialogs cajas_;
 };
@@ -238,7 +234,7 @@ TEST_F(DisenadorTest, AUserDesignsAListingSavesItAndItPrintsWhereItWasPlaced) {
   Cuando([](QWidget *d) { EscribirNombre(d, "Ventas"); });
   QApplication::setActiveWindow(f.get());
   QTest::keyClick(f.get(), Qt::Key_S, Qt::ControlModifier);
-  const QString archivo = QDir(RutaReportes).filePath("Ventas.QRA");
+  const QString archivo = QDir(Contexto().RutaReportes).filePath("Ventas.QRA");
   ASSERT_TRUE(QFile::exists(archivo));
   EXPECT_EQ(QFileInfo(f->ArchivoReporte).fileName(), "Ventas.QRA");
   EXPECT_FALSE(f->QRepDesigner1->modified());
@@ -351,7 +347,7 @@ TEST_F(DisenadorTest, TheAssistantGivesAListingThatKeepsThePrintSettingsOfTheLay
   ASSERT_TRUE(f->Grabar());
   QByteArray bloque;
   rpt::Report r;
-  ASSERT_TRUE(rpt::LayoutFile::load(QDir(RutaReportes).filePath("Nuevo.QRA"), r, [&](const QByteArray &b) { bloque = b; }));
+  ASSERT_TRUE(rpt::LayoutFile::load(QDir(Contexto().RutaReportes).filePath("Nuevo.QRA"), r, [&](const QByteArray &b) { bloque = b; }));
   EXPECT_EQ(bloque, GrabarBloqueImpresion(configuracion));
 }
 
@@ -362,7 +358,7 @@ TEST_F(DisenadorTest, ACancelledSaveDialogSavesNothingAndKeepsTheWindowOpen) {
   Cuando([](QWidget *d) { qobject_cast<QDialog *>(d)->reject(); });
   EXPECT_FALSE(f->Grabar());
   EXPECT_TRUE(f->ArchivoReporte.isEmpty());
-  EXPECT_TRUE(QDir(RutaReportes).entryList(QDir::Files).isEmpty());
+  EXPECT_TRUE(QDir(Contexto().RutaReportes).entryList(QDir::Files).isEmpty());
   // Closing: "¿Desea grabar reporte ?" Yes, then the dialog cancelled: the window stays.
   cajas_.reply(0, plat::Button::Yes);
   Cuando([](QWidget *d) { qobject_cast<QDialog *>(d)->reject(); });
@@ -392,14 +388,14 @@ TEST_F(DisenadorTest, ABuiltInLayoutFromTheFirstPageSavesOverItsFileWithABackup)
     if (s->isVisible()) s->reject();  // keeps a failure from hanging the run
   });
   f->Abrir();
-  EXPECT_EQ(f->ArchivoReporte, RutaReportes + "/FACTURAV.QR2");
+  EXPECT_EQ(f->ArchivoReporte, Contexto().RutaReportes + "/FACTURAV.QR2");
   EXPECT_EQ(f->windowTitle(), TituloReporte(4419));
   f->QRepDesigner1->change("x", [](rpt::Report &r) { r.findBand("Detalle")->height = 40; });
   ASSERT_TRUE(f->Grabar());
   rpt::Report r;
   ASSERT_TRUE(rpt::LayoutFile::load(qr2, r));
   EXPECT_EQ(r.findBand("Detalle")->height, 40);
-  QFile bak(RutaReportes + "/FACTURAV.BAK");
+  QFile bak(Contexto().RutaReportes + "/FACTURAV.BAK");
   ASSERT_TRUE(bak.open(QIODevice::ReadOnly));
   EXPECT_EQ(bak.readAll(), original);
 }
@@ -418,7 +414,7 @@ TEST_F(DisenadorTest, AUserReportShowsByNameAndOpensFromTheSecondPage) {
     QTest::mouseClick(s->SeleccionarBtn, Qt::LeftButton);
   });
   f->Abrir();
-  EXPECT_EQ(f->ArchivoReporte, RutaReportes + "/Ventas.QRA");
+  EXPECT_EQ(f->ArchivoReporte, Contexto().RutaReportes + "/Ventas.QRA");
   EXPECT_EQ(f->windowTitle(), "Ventas");
 }
 
@@ -444,7 +440,7 @@ TEST_F(DisenadorTest, ALayoutNamingTheUsersTableOrAWritingQueryIsRefusedAndChang
     EXPECT_EQ(f->windowTitle(), "Bueno") << c.archivo;
   }
   EXPECT_TRUE(cajas_.shown().first().text.contains("tbsisseg"));
-  plat::Table t(RutaDatos, "VENTAS");
+  plat::Table t(Contexto().RutaDatos, "VENTAS");
   t.open();
   EXPECT_EQ(t.recordCount(), 2);
 }

@@ -687,6 +687,29 @@ bool EditElement(Designer &designer, rpt::Component *element, QWidget *parent) {
   return false;
 }
 
+bool EditFrames(Designer &designer, QWidget *parent) {
+  QStringList names;
+  rpt::Frame first;
+  for (rpt::Component *c : designer.selection())
+    if (auto *k = dynamic_cast<rpt::Control *>(c)) {
+      if (names.isEmpty()) first = k->frame;
+      names << k->name;
+    }
+  if (names.isEmpty()) return false;
+  QDialog d(parent);
+  d.setObjectName("Marco");
+  d.setWindowTitle(QStringLiteral("Marco"));
+  auto *v = new QVBoxLayout(&d);
+  FrameBox box(first);
+  v->addWidget(box.box);
+  v->addWidget(Buttons(&d));
+  if (d.exec() != QDialog::Accepted) return false;
+  return designer.change(QStringLiteral("Marco"), [&](rpt::Report &r) {
+    for (const QString &n : names)
+      if (rpt::Control *c = r.findControl(n); c && !c->blockChange) box.apply(c->frame);
+  });
+}
+
 // ---- Data sets -------------------------------------------------------------------------------
 
 namespace {

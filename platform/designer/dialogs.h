@@ -21,6 +21,9 @@ class Designer;
 // The property dialog of a control of any kind (system fields included), or the band dialog.
 bool EditElement(Designer &designer, rpt::Component *element, QWidget *parent = nullptr);
 
+// The frame of the selected controls (taken from the first of them).
+bool EditFrames(Designer &designer, QWidget *parent = nullptr);
+
 // The data sets of the report: tables of the data folder (those not hidden), their index, a
 // master data set with the fields that link to it, and which one the report walks.
 bool EditDataSets(Designer &designer, QWidget *parent = nullptr);
