@@ -18,7 +18,7 @@ struct ImpresorasPrueba : TSistemaImpresoras {
   QString predeterminada = "Epson FX";
   QStringList Impresoras() override { return lista; }
   QString Predeterminada() override { return predeterminada; }
-  bool DialogoImpresion(int &, int &, bool) override { return false; }
+  bool DialogoImpresion(int &, int &, bool, int &, int &) override { return false; }
 };
 
 struct ConImpresoras {
