@@ -18,6 +18,7 @@
 #include "core/impresoras.h"
 #include "core/textos.h"
 #include "platform/inifile.h"
+#include "platform/report/report.h"
 #include "platform/report/textmode.h"
 
 namespace registro_impresion {
@@ -420,5 +421,117 @@ bool EditarPropiedadesReporte(TPaginaReporte &pagina, QByteArray &registro, cons
   d->Llenar(pagina, registro);
   if (d->exec() != QDialog::Accepted) return false;
   d->Aplicar(pagina, registro);
+  return true;
+}
+
+namespace {
+// Millimetres (the engine's own measure) to one of the report's units.
+double PorMilimetro(rpt::Units u) {
+  switch (u) {
+    case rpt::Units::Inches:
+      return 1 / 25.4;
+    case rpt::Units::Pixels:
+      return 96 / 25.4;
+    case rpt::Units::MM:
+    case rpt::Units::Characters:
+    case rpt::Units::Native:
+      break;
+  }
+  return 1;
+}
+
+QString NombreUnidad(rpt::Units u) {
+  switch (u) {
+    case rpt::Units::MM:
+      return QStringLiteral("mm");
+    case rpt::Units::Inches:
+      return QStringLiteral("Inches");
+    case rpt::Units::Pixels:
+      return QStringLiteral("Pixels");
+    case rpt::Units::Characters:
+      return QStringLiteral("Chars");
+    case rpt::Units::Native:
+      break;
+  }
+  return QString();
+}
+}  // namespace
+
+QStringList NombresPapel() {
+  QStringList l;
+  for (int i = 0; i < rpt::kPaperSizeCount; ++i) l << rpt::PaperSizeName(static_cast<rpt::PaperSize>(i));
+  return l;
+}
+
+TPaginaReporte PaginaDe(const rpt::Report &r) {
+  TPaginaReporte p;
+  const double k = PorMilimetro(r.page.units);
+  p.Apaisado = r.page.orientation == rpt::Orientation::Landscape;
+  p.MarcoArriba = r.frame.top;
+  p.MarcoAbajo = r.frame.bottom;
+  p.MarcoIzquierda = r.frame.left;
+  p.MarcoDerecha = r.frame.right;
+  p.EstiloMarco = static_cast<int>(r.frame.style);
+  p.AnchoMarco = r.frame.width;
+  p.ColorMarco = r.frame.color;
+  p.TamanoPapel = static_cast<int>(r.page.paper);
+  p.Ancho = r.page.width * k;
+  p.Largo = r.page.length * k;
+  p.MargenSuperior = r.page.topMargin * k;
+  p.MargenInferior = r.page.bottomMargin * k;
+  p.MargenIzquierdo = r.page.leftMargin * k;
+  p.MargenDerecho = r.page.rightMargin * k;
+  p.EspacioColumnas = r.page.columnSpace * k;
+  p.Columnas = r.page.columns;
+  p.Titulo = r.title;
+  p.Fuente = QFont(r.font.family);
+  p.Fuente.setPointSizeF(r.font.size > 0 ? r.font.size : 10);
+  p.Fuente.setBold(r.font.bold);
+  p.Fuente.setItalic(r.font.italic);
+  p.Fuente.setUnderline(r.font.underline);
+  p.Fuente.setStrikeOut(r.font.strikeOut);
+  p.Unidad = NombreUnidad(r.page.units);
+  return p;
+}
+
+void AplicarPagina(const TPaginaReporte &p, rpt::Report &r) {
+  const double k = PorMilimetro(r.page.units);
+  r.page.orientation = p.Apaisado ? rpt::Orientation::Landscape : rpt::Orientation::Portrait;
+  r.frame.top = p.MarcoArriba;
+  r.frame.bottom = p.MarcoAbajo;
+  r.frame.left = p.MarcoIzquierda;
+  r.frame.right = p.MarcoDerecha;
+  r.frame.style = static_cast<rpt::PenStyle>(qBound(0, p.EstiloMarco, 6));
+  r.frame.width = p.AnchoMarco;
+  r.frame.color = p.ColorMarco;
+  r.page.paper = static_cast<rpt::PaperSize>(qBound(0, p.TamanoPapel, rpt::kPaperSizeCount - 1));
+  if (r.page.paper == rpt::PaperSize::Custom) {
+    r.page.width = p.Ancho / k;
+    r.page.length = p.Largo / k;
+  } else {
+    // The measures of a named size are that size's.
+    const QSizeF mm = rpt::PaperSizeMillimetres(r.page.paper, r.page.width, r.page.length);
+    r.page.width = mm.width();
+    r.page.length = mm.height();
+  }
+  r.page.topMargin = p.MargenSuperior / k;
+  r.page.bottomMargin = p.MargenInferior / k;
+  r.page.leftMargin = p.MargenIzquierdo / k;
+  r.page.rightMargin = p.MargenDerecho / k;
+  r.page.columnSpace = p.EspacioColumnas / k;
+  r.page.columns = p.Columnas;
+  r.title = p.Titulo;
+  r.font.family = p.Fuente.family();
+  r.font.size = p.Fuente.pointSizeF();
+  r.font.bold = p.Fuente.bold();
+  r.font.italic = p.Fuente.italic();
+  r.font.underline = p.Fuente.underline();
+  r.font.strikeOut = p.Fuente.strikeOut();
+}
+
+bool EditarPropiedadesReporte(rpt::Report &reporte, QByteArray &registro) {
+  TPaginaReporte p = PaginaDe(reporte);
+  if (!EditarPropiedadesReporte(p, registro, NombresPapel())) return false;
+  AplicarPagina(p, reporte);
   return true;
 }

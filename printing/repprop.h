@@ -13,6 +13,10 @@
 #include <QStringList>
 #include <QToolButton>
 
+namespace rpt {
+class Report;
+}
+
 // What the report properties dialog edits of a report: its page, frame, font and title, in the
 // report's own unit.
 struct TPaginaReporte {
@@ -107,6 +111,14 @@ class TReportPropertyForm : public QDialog {
 // Shows the dialog for a report's page and its print settings record; on "Aceptar" applies both
 // and answers true, on "Cancelar" changes nothing and answers false. `papeles` as above.
 bool EditarPropiedadesReporte(TPaginaReporte &pagina, QByteArray &registro, const QStringList &papeles);
+
+// The report's page, frame, font and title in its own unit, and back.
+TPaginaReporte PaginaDe(const rpt::Report &reporte);
+void AplicarPagina(const TPaginaReporte &pagina, rpt::Report &reporte);
+// The engine's paper-size names, sizes 0 to 27 (the last one the custom size).
+QStringList NombresPapel();
+// The dialog over a report and its print settings record.
+bool EditarPropiedadesReporte(rpt::Report &reporte, QByteArray &registro);
 
 // Shown measures: hundredths, halves to the even one, in the shortest form ("10", "25.4").
 QString TextoMedida(double valor);

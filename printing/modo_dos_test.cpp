@@ -1,0 +1,163 @@
+#include "printing/modo_dos.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtEndian>
+
+#include "core/configuracion.h"
+#include "platform/report/layoutfile.h"
+#include "platform/report/printers.h"
+#include "platform/report/report.h"
+#include "printing/repprop.h"
+#include "support/fixtures.h"
+
+namespace {
+
+const QByteArray kControl =
+    "[Emulaciones DOS]\n1=IBM Proprinter\n\n[IBM Proprinter]\nProcesoImpresi\xC3\xB3n=IBM\n"
+    "Letra12cpi=27 58\nActivaNegrita=27 69\nDesactivaNegrita=27 70\nInicializarImpresion=27 64\n"
+    "SaltoP\xC3\xA1gina=12\nLargoP\xC3\xA1gina=27 67\n";
+
+QByteArray Leer(const QString &ruta) {
+  QFile f(ruta);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// A layout file as the designer stores it: the block (version 17 and the 300-byte record) in the
+// user-data record, then the layout. Loading it sets the report's text mode from the record.
+class ImpresionModoTexto : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(dir_.isValid());
+    control_ = ArchivoControl;
+    ArchivoControl = dir_.filePath(QStringLiteral("control.ini"));
+    Escribir(kControl);
+    env_ = std::make_unique<tarsel_test::ScopedEnv>(
+        "TARSEL_IMPRESORAS",
+        QStringLiteral("Laser=pdf:%1/%t.pdf;Matriz=raw:%1/matriz.prn").arg(dir_.path()));
+    capas_ = dir_.filePath(QStringLiteral("FACTURA.QR2"));
+  }
+  void TearDown() override { ArchivoControl = control_; }
+
+  void Escribir(const QByteArray &control) {
+    QFile c(ArchivoControl);
+    ASSERT_TRUE(c.open(QIODevice::WriteOnly));
+    c.write(control);
+  }
+
+  void Guardar(bool modoTexto) {
+    rpt::Report r;
+    r.title = QStringLiteral("Factura 15");
+    r.page.paper = rpt::PaperSize::Letter;
+    r.page.leftMargin = r.page.topMargin = r.page.rightMargin = r.page.bottomMargin = 0;
+    auto *banda = r.addBand(rpt::BandType::Title, QStringLiteral("Titulo"), 96);
+    auto *a = banda->add<rpt::Label>(QStringLiteral("Empresa"));
+    a->caption = QStringLiteral("FACTURA");
+    a->font.bold = true;
+    auto *b = banda->add<rpt::Label>(QStringLiteral("Numero"));
+    b->caption = QStringLiteral("Nro 15");
+    b->left = 96;
+    b->top = 48;
+    QByteArray registro(300, '\0');
+    registro_impresion::Escribir(registro, 'R', QStringLiteral("Matriz"), false, modoTexto,
+                                 QStringLiteral("IBM Proprinter"));
+    QByteArray bloque(4, '\0');
+    qToLittleEndian<qint32>(17, bloque.data());
+    ASSERT_TRUE(rpt::LayoutFile::save(capas_, r, [&] { return bloque + registro; }));
+  }
+
+  void Cargar(rpt::Report &r) {
+    ASSERT_TRUE(rpt::LayoutFile::load(capas_, r, [&r](const QByteArray &b) {
+      if (b.size() < 304 || qFromLittleEndian<qint32>(b.constData()) != 17) return;
+      const QByteArray registro = b.mid(4, 300);
+      r.modoDOS = registro_impresion::ModoTexto(registro);
+      r.emulacionDOS = registro_impresion::Emulacion(registro);
+    }));
+  }
+
+  QTemporaryDir dir_;
+  QString control_, capas_;
+  std::unique_ptr<tarsel_test::ScopedEnv> env_;
+};
+
+TEST_F(ImpresionModoTexto, TextModeLayoutOnARawPrinterWritesItsBytes) {
+  Guardar(true);
+  rpt::Report r;
+  Cargar(r);
+  ASSERT_TRUE(r.modoDOS);
+  r.printerIndex = rpt::PrinterIndex(QStringLiteral("Matriz"));
+  tarsel_test::ScriptedDialogs cajas;
+  ASSERT_TRUE(ImprimirReporte(r));
+  EXPECT_TRUE(cajas.shown().isEmpty());
+  const QByteArray esperado = QByteArray("\x1b@\x1b" "CB" "\x1b:\x1b" "EFACTURA\x1b" "F\r\n\r\n\r\n\x1b:") +
+                              QByteArray(12, ' ') + "Nro 15\r\n\x0c";
+  EXPECT_EQ(Leer(dir_.filePath(QStringLiteral("matriz.prn"))).toHex(' '), esperado.toHex(' '));
+  EXPECT_FALSE(QFile::exists(dir_.filePath(QStringLiteral("Factura 15.pdf"))));
+}
+
+// Text mode off, or a printer that cannot take raw data: the layout prints graphically.
+TEST_F(ImpresionModoTexto, OtherwiseAPdf) {
+  for (const bool modoTexto : {false, true}) {
+    Guardar(modoTexto);
+    rpt::Report r;
+    Cargar(r);
+    EXPECT_EQ(r.modoDOS, modoTexto);
+    r.printerIndex = rpt::PrinterIndex(QStringLiteral("Laser"));
+    const QString pdf = dir_.filePath(QStringLiteral("Factura 15.pdf"));
+    QFile::remove(pdf);
+    ASSERT_TRUE(ImprimirReporte(r));
+    EXPECT_TRUE(Leer(pdf).startsWith("%PDF")) << modoTexto;
+    EXPECT_FALSE(QFile::exists(dir_.filePath(QStringLiteral("matriz.prn"))));
+  }
+}
+
+TEST_F(ImpresionModoTexto, FailuresShowTheirMessageAndPrintNothing) {
+  Guardar(true);
+  struct Caso {
+    QByteArray control;
+    QString impresoras;
+    int numero;
+    QString texto;
+  } casos[] = {
+      {"[Otra]\n", "Matriz=raw:%1/matriz.prn", 1059, {}},
+      {kControl, "Matriz=raw:%1/no/hay/matriz.prn", 0,
+       "No Es posible utilizar la impresora Matriz. Puede ser que no este disponible"},
+  };
+  for (const Caso &c : casos) {
+    Escribir(c.control);
+    tarsel_test::ScopedEnv env("TARSEL_IMPRESORAS", c.impresoras.arg(dir_.path()));
+    rpt::Report r;
+    Cargar(r);
+    r.printerIndex = 0;
+    tarsel_test::ScriptedDialogs cajas;
+    EXPECT_FALSE(ImprimirReporte(r));
+    ASSERT_EQ(cajas.shown().size(), 1);
+    EXPECT_EQ(cajas.shown()[0].number, c.numero);
+    if (!c.texto.isEmpty()) {
+      EXPECT_EQ(cajas.shown()[0].text, c.texto);
+    }
+    EXPECT_FALSE(QFile::exists(dir_.filePath(QStringLiteral("matriz.prn"))));
+  }
+}
+
+// What the properties dialog stores travels with the layout file and comes back on load.
+TEST_F(ImpresionModoTexto, PropertiesStoredWithTheLayout) {
+  rpt::Report r;
+  r.page.units = rpt::Units::Inches;
+  r.page.paper = rpt::PaperSize::Custom;
+  r.page.width = 254;
+  r.page.length = 25.4 * 5.5;
+  const TPaginaReporte p = PaginaDe(r);
+  EXPECT_DOUBLE_EQ(p.Ancho, 10);
+  EXPECT_EQ(p.Unidad, QStringLiteral("Inches"));
+  rpt::Report s;
+  AplicarPagina(p, s);
+  s.page.units = rpt::Units::MM;
+  EXPECT_EQ(s.page.paper, rpt::PaperSize::Custom);
+  EXPECT_EQ(NombresPapel().size(), 28);
+  EXPECT_EQ(NombresPapel().last(), rpt::PaperSizeName(rpt::PaperSize::Custom));
+}
+
+}  // namespace
