@@ -108,6 +108,7 @@ TCajaMedida::TCajaMedida(const QString &nombre, Tipo tipo, QWidget *parent) : QW
   Menos = new QToolButton(this);
   Menos->setText(QStringLiteral("−"));
   Menos->setObjectName(nombre + QStringLiteral("Menos"));
+  Caja->setMaximumWidth(tipo == Tipo::Medida ? 70 : 32);
   h->addWidget(Caja);
   h->addWidget(Mas);
   h->addWidget(Menos);
@@ -159,6 +160,7 @@ TReportPropertyForm::TReportPropertyForm(const QStringList &impresoras, const QS
   setWindowTitle(QStringLiteral("Configuración del reporte"));
   setProperty("HelpContext", 90044);
   auto *v = new QVBoxLayout(this);
+  v->setSizeConstraint(QLayout::SetFixedSize);  // a dialog frame: as large as its contents
   auto *tabs = new QTabWidget(this);
   v->addWidget(tabs);
 
@@ -187,6 +189,7 @@ TReportPropertyForm::TReportPropertyForm(const QStringList &impresoras, const QS
   auto *estilo = new QLabel(QStringLiteral("&Estilo"), marco);
   PenStyleComboBox = new QComboBox(marco);
   PenStyleComboBox->setObjectName(QStringLiteral("PenStyleComboBox"));
+  PenStyleComboBox->setSizeAdjustPolicy(QComboBox::AdjustToContents);
   estilo->setBuddy(PenStyleComboBox);
   mg->addWidget(estilo, 2, 0);
   mg->addWidget(PenStyleComboBox, 2, 1);
