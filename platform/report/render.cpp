@@ -276,13 +276,14 @@ class Run {
     }
   }
 
-  double childHeights(Band *b) {
+  double childHeights(Band *b, int depth = 0) {
     double h = 0;
     auto it = children_.find(b->name.toLower());
-    if (it == children_.end()) return 0;
+    if (it == children_.end() || depth > 32) return 0;
     for (Band *c : it->second) {
+      if (c == b) continue;
       if (c->enabled) h += c->height;
-      h += childHeights(c);
+      h += childHeights(c, depth + 1);
     }
     return h;
   }
@@ -294,6 +295,7 @@ class Run {
     col_ = 0;
     for (Band *b : ofType(BandType::PageFooter)) printWithChildren(b, false);
     inFooter_ = false;
+    frame(QRectF(QPointF(left_, top_), QPointF(right_, bottom_)), r_.frame, r_.name);
     pageOpen_ = false;
   }
 
@@ -311,13 +313,14 @@ class Run {
     }
   }
 
-  void printWithChildren(Band *b, bool flows, const std::function<void()> &onPrint = {}) {
+  void printWithChildren(Band *b, bool flows, const std::function<void()> &onPrint = {}, int depth = 0) {
     printBand(b, flows, onPrint);
     auto it = children_.find(b->name.toLower());
-    if (it == children_.end()) return;
+    // A layout whose child bands name each other as parents would never end.
+    if (it == children_.end() || depth > 32) return;
     const std::vector<Band *> kids = it->second;  // a handler may not change the list
     for (Band *c : kids)
-      if (c != b) printWithChildren(c, flows);
+      if (c != b) printWithChildren(c, flows, {}, depth + 1);
   }
 
   void printBand(Band *b, bool flows, const std::function<void()> &onPrint) {

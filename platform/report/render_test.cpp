@@ -213,6 +213,23 @@ TEST_F(RenderTest, AChildPrintsByItsOwnSayEvenWhenItsParentDidNot) {
   EXPECT_EQ(BandNames(out.pages[0]), (QStringList{"Hija", "Hija"}));
 }
 
+TEST_F(RenderTest, ChildBandsNamingEachOtherDoNotHangAndTheReportFrameIsDrawn) {
+  r.findDataSet("M")->setSource(Rows(1));
+  auto *a = r.addBand(BandType::Child, "A", 10);
+  auto *b = r.addBand(BandType::Child, "B", 10);
+  a->parentBand = "B";
+  b->parentBand = "A";
+  r.addBand(BandType::Detail, "D", 10);
+  auto *c = r.addBand(BandType::Child, "C", 10);
+  c->parentBand = "C";
+  r.frame.left = r.frame.right = true;
+  const rpt::RenderedReport out = rpt::Render(r);
+  ASSERT_EQ(out.pages.size(), 1);
+  int lines = 0;
+  for (const rpt::Primitive &p : out.pages[0].items) lines += p.kind == rpt::Primitive::Kind::Line;
+  EXPECT_EQ(lines, 2);
+}
+
 TEST_F(RenderTest, ForceNewPageStartsAPageUnlessThePageIsStillEmpty) {
   r.findDataSet("M")->setSource(Rows(3));
   r.addBand(BandType::PageHeader, "Encabezado", 30);

@@ -136,6 +136,8 @@ void DataSet::setSource(std::unique_ptr<DataSource> s) { source_ = std::move(s);
 
 void DataSet::close() { source_.reset(); }
 
+plat::Table *DataSet::table() const { return source_ ? source_->table() : nullptr; }
+
 void DataSet::open(const QString &folder) {
   auto t = std::make_unique<plat::Table>(folder, tableName);
   t->open();

@@ -32,6 +32,10 @@
 #include <memory>
 #include <vector>
 
+namespace plat {
+class Table;
+}
+
 namespace rpt {
 
 class Report;
@@ -308,6 +312,9 @@ class DataSet : public Component {
   // Run time: the source the renderer and binders read. Open() builds one over the data folder
   // unless a source was given.
   DataSource *source() const { return source_.get(); }
+  // The table behind an open data set of the data folder (key searches, ranges, index changes,
+  // fields by position); nullptr otherwise.
+  plat::Table *table() const;
   void setSource(std::unique_ptr<DataSource> s);
   // Opens the table in `folder` (and links it to its master, which must be open first).
   // Throws plat::DataError.
