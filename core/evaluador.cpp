@@ -1,8 +1,11 @@
 #include "core/evaluador.h"
 
-#include <QRegularExpression>
+#include <array>
+#include <charconv>
 #include <cmath>
-#include <memory>
+#include <cstdint>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/excepciones.h"
@@ -12,10 +15,38 @@ TEval GlobalEval;
 
 namespace {
 
-// The evaluator reads the whole text into tokens first, so that a number written with an
-// exponent ("1E-5") is one operand and never an operation, then parses it into a tree and only
-// then computes. Rewriting the text in place, as the first version did, split such numbers at
-// their exponent sign and could loop for ever on a leading operator.
+// How an expression is computed, and why this way:
+//
+// - The text is read once, left to right, into groups: the whole text is one group and every
+//   pair of parentheses another. A group is a row of operands with the operator written before
+//   each. Nothing here recurses on the input and nothing rescans it, so a pasted sum with a
+//   million terms is answered at once and cannot exhaust the stack.
+// - A text that is not a well-formed expression (errors 2, 4 and 6) is refused before anything
+//   is computed.
+// - Groups are computed innermost first, left to right (in the order of their ")"); the whole
+//   text last. Within a group the operators apply by priority, all of one priority before the
+//   next and each priority left to right: "^"; then "*", "/", "%" and "!"; then "+", "-"; then
+//   "=", "<", ">". So when several things are wrong, the error reported is the one this order
+//   reaches first: "abc+1/0" is a division by zero, "xyz+abc*0" names "abc". A name is asked for
+//   when an operator that uses it is applied.
+// - A group's value is one operand: "0-(1-2)^2" squares -1 and gives -1.
+// - A sign at the start of the text or of a group belongs to the number after it ("-2^2" is 4);
+//   a sign written after another operator applies after the powers of its operand ("3*-2^2" is
+//   -12, "2--3^2" is 11), except after "^", where it belongs to the exponent.
+// - "!" applies to the number or group right before it only ("2*3!+1" is 13).
+// - Numbers with an exponent ("1E-5") are one operand; a number too small for a double is 0,
+//   one too large is an overflow.
+
+struct ErrorEval {
+  int numero;
+  QString texto;
+};
+
+[[noreturn]] void Falla(int numero, const char *texto) {
+  throw ErrorEval{numero, QString::fromLatin1(texto)};
+}
+
+[[noreturn]] void Invalida() { Falla(4, "Invalid Expression"); }
 
 bool EsOperador(QChar c) {
   switch (c.unicode()) {
@@ -27,213 +58,292 @@ bool EsOperador(QChar c) {
   }
 }
 
-int Prioridad(QChar op) {
-  switch (op.unicode()) {
-    case '^': return 4;
-    case '*': case '/': case '%': case '!': return 3;
-    case '+': case '-': return 2;
-    default: return 1;  // = < >
-  }
-}
+bool EsDigito(QChar c) { return c >= '0' && c <= '9'; }
 
-enum class Tipo { Numero, Nombre, Operador, Abre, Cierra };
-
-struct Token {
-  Tipo tipo;
-  QString texto;
-  double valor = 0;
-};
-
-// A plain number: digits with an optional point and fraction, an optional exponent.
-const QRegularExpression &PatronNumero() {
-  static const QRegularExpression re(
-      QStringLiteral("\\G(?:\\d+\\.?\\d*|\\.\\d+)(?:[eE][+-]?\\d+)?"));
-  return re;
-}
-
-struct ErrorEval {
-  int numero;
-  QString texto;
-};
-
-std::vector<Token> Separar(const QString &t) {
-  std::vector<Token> r;
-  int i = 0;
-  const int n = t.size();
-  auto esFinDeOperando = [&](int j) {
-    return j >= n || EsOperador(t[j]) || t[j] == '(' || t[j] == ')';
-  };
-  while (i < n) {
-    const QChar c = t[i];
-    if (c == '(') { r.push_back({Tipo::Abre, c}); ++i; continue; }
-    if (c == ')') { r.push_back({Tipo::Cierra, c}); ++i; continue; }
-    if (EsOperador(c)) { r.push_back({Tipo::Operador, c}); ++i; continue; }
-    const auto m = PatronNumero().match(t, i);
-    if (m.hasMatch() && m.capturedStart() == i && esFinDeOperando(i + m.capturedLength())) {
-      Token k{Tipo::Numero, m.captured()};
-      bool ok = false;
-      k.valor = k.texto.toDouble(&ok);
-      if (!ok || !std::isfinite(k.valor)) throw ErrorEval{5, QStringLiteral("Overflow")};
-      r.push_back(k);
-      i += m.capturedLength();
+// Whether a number that does not fit a double is too small (it is then 0) rather than too
+// large: its first significant digit stands below the units.
+bool Diminuto(std::string_view s) {
+  size_t i = 0;
+  long long cifras = 0, enteras = -1, primera = -1;
+  for (; i < s.size() && s[i] != 'e' && s[i] != 'E'; ++i) {
+    if (s[i] == '.') {
+      enteras = cifras;
       continue;
     }
-    int j = i;
-    while (!esFinDeOperando(j)) ++j;
-    r.push_back({Tipo::Nombre, t.mid(i, j - i)});
-    i = j;
+    if (s[i] != '0' && primera < 0) primera = cifras;
+    ++cifras;
   }
-  return r;
+  if (enteras < 0) enteras = cifras;
+  if (primera < 0) return true;
+  long long exponente = 0;
+  bool negativo = false;
+  if (i < s.size()) {
+    ++i;
+    if (i < s.size() && (s[i] == '+' || s[i] == '-')) negativo = s[i++] == '-';
+    for (; i < s.size(); ++i)
+      if (exponente < 1000000000) exponente = exponente * 10 + (s[i] - '0');
+  }
+  return enteras - 1 - primera + (negativo ? -exponente : exponente) < 0;
 }
 
-struct Nodo {
-  enum Clase { Numero, Nombre, Signo, Binario, Factorial } clase = Numero;
-  double valor = 0;
-  QString nombre;
-  QChar op;
-  std::unique_ptr<Nodo> izq, der;
+// `texto` is a number as the reader found it: ASCII digits, ".", "e", "E", "+", "-".
+double ConvertirNumero(QStringView texto) {
+  char corto[64];
+  std::string largo;
+  char *a = corto;
+  if (texto.size() > qsizetype(sizeof corto)) {
+    largo.resize(size_t(texto.size()));
+    a = largo.data();
+  }
+  for (qsizetype i = 0; i < texto.size(); ++i) a[i] = char(texto[i].unicode());
+  const std::string_view s(a, size_t(texto.size()));
+  double v = 0;
+  const auto r = std::from_chars(s.data(), s.data() + s.size(), v);
+  if (r.ec == std::errc() && r.ptr == s.data() + s.size()) return v;
+  if (r.ec == std::errc::result_out_of_range && Diminuto(s)) return 0;
+  Falla(5, "Overflow");
+}
+
+enum class Tipo : std::uint8_t { Fin, Numero, Nombre, Operador, Abre, Cierra };
+
+struct Token {
+  Tipo tipo = Tipo::Fin;
+  int inicio = 0;
+  int largo = 0;
 };
-using PNodo = std::unique_ptr<Nodo>;
 
-PNodo NuevoNodo(Nodo::Clase clase) {
-  auto n = std::make_unique<Nodo>();
-  n->clase = clase;
-  return n;
-}
-
-class Analizador {
+// Reads the text one token at a time: a number (digits with an optional point and fraction,
+// or a point and digits, then an optional exponent) that ends where an operand ends; otherwise
+// a name up to the next operator or parenthesis.
+class Lector {
  public:
-  explicit Analizador(std::vector<Token> t) : t_(std::move(t)) {}
+  explicit Lector(const QString &t) : t_(t) {}
 
-  PNodo Todo() {
-    PNodo e = Expresion(1);
-    if (p_ < t_.size()) {
-      // Only a ")" can stop an expression early: one with no "(" before it.
-      throw ErrorEval{2, QStringLiteral("Unbalanced parentheses")};
+  Token Siguiente() {
+    const int n = t_.size();
+    if (i_ >= n) return {Tipo::Fin, i_, 0};
+    const int inicio = i_;
+    const QChar c = t_[i_];
+    if (c == '(') return {Tipo::Abre, i_++, 1};
+    if (c == ')') return {Tipo::Cierra, i_++, 1};
+    if (EsOperador(c)) return {Tipo::Operador, i_++, 1};
+    int j = i_;
+    while (j < n && EsDigito(t_[j])) ++j;
+    const bool conEnteros = j > i_;
+    bool conDecimales = false;
+    if (j < n && t_[j] == '.') {
+      ++j;
+      const int k = j;
+      while (j < n && EsDigito(t_[j])) ++j;
+      conDecimales = j > k;
     }
-    return e;
+    if (conEnteros || conDecimales) {
+      if (j < n && (t_[j] == 'e' || t_[j] == 'E')) {
+        int k = j + 1;
+        if (k < n && (t_[k] == '+' || t_[k] == '-')) ++k;
+        if (k < n && EsDigito(t_[k])) {
+          while (k < n && EsDigito(t_[k])) ++k;
+          j = k;
+        }
+      }
+      if (FinDeOperando(j)) {
+        i_ = j;
+        return {Tipo::Numero, inicio, j - inicio};
+      }
+    }
+    j = i_;
+    while (!FinDeOperando(j)) ++j;
+    i_ = j;
+    return {Tipo::Nombre, inicio, j - inicio};
   }
 
  private:
-  static constexpr int kProfundidadMaxima = 400;
-
-  const Token *Ver() const { return p_ < t_.size() ? &t_[p_] : nullptr; }
-
-  [[noreturn]] static void Invalida() { throw ErrorEval{4, QStringLiteral("Invalid Expression")}; }
-
-  PNodo Expresion(int minimo) {
-    if (++profundidad_ > kProfundidadMaxima) Invalida();
-    PNodo izq = Unario();
-    for (;;) {
-      const Token *k = Ver();
-      if (!k) break;
-      if (k->tipo == Tipo::Operador) {
-        const QChar op = k->texto[0];
-        const int pr = Prioridad(op);
-        if (pr < minimo) break;
-        ++p_;
-        if (op == '!') {
-          auto f = NuevoNodo(Nodo::Factorial);
-          f->izq = std::move(izq);
-          izq = std::move(f);
-          continue;
-        }
-        const Token *sig = Ver();
-        // "2+3*" or "(2+)": an operator without its right operand.
-        if (!sig || sig->tipo == Tipo::Cierra) Invalida();
-        if (sig->tipo == Tipo::Operador && sig->texto != "+" && sig->texto != "-")
-          throw ErrorEval{6, QStringLiteral("Missing Operator")};
-        izq = Binario(op, std::move(izq), Expresion(pr + 1));
-        continue;
-      }
-      if (k->tipo == Tipo::Cierra) break;
-      // Two operands side by side: "(2)(3)", "(2)3" and "2(3)" are products; a name beside
-      // anything is not an expression.
-      const bool izqCierra = p_ > 0 && t_[p_ - 1].tipo == Tipo::Cierra;
-      const bool izqNumero = p_ > 0 && t_[p_ - 1].tipo == Tipo::Numero;
-      const bool producto = (izqCierra && (k->tipo == Tipo::Abre || k->tipo == Tipo::Numero)) ||
-                            (izqNumero && k->tipo == Tipo::Abre);
-      if (!producto) Invalida();
-      if (Prioridad('*') < minimo) break;
-      izq = Binario('*', std::move(izq), Expresion(Prioridad('*') + 1));
-    }
-    --profundidad_;
-    return izq;
+  bool FinDeOperando(int j) const {
+    return j >= t_.size() || EsOperador(t_[j]) || t_[j] == '(' || t_[j] == ')';
   }
 
-  static PNodo Binario(QChar op, PNodo a, PNodo b) {
-    auto n = NuevoNodo(Nodo::Binario);
-    n->op = op;
-    n->izq = std::move(a);
-    n->der = std::move(b);
-    return n;
-  }
-
-  // A sign before an operand belongs to it, ahead of every operator.
-  PNodo Unario() {
-    const Token *k = Ver();
-    if (!k) Invalida();
-    if (k->tipo == Tipo::Operador) {
-      if (k->texto != "+" && k->texto != "-") Invalida();  // "*5", "(/2)"
-      bool negativo = false;
-      while ((k = Ver()) && k->tipo == Tipo::Operador && (k->texto == "+" || k->texto == "-")) {
-        if (k->texto == "-") negativo = !negativo;
-        ++p_;
-      }
-      if (!Ver()) Invalida();
-      if (Ver()->tipo == Tipo::Operador) throw ErrorEval{6, QStringLiteral("Missing Operator")};
-      PNodo x = Primario();
-      if (!negativo) return x;
-      auto s = NuevoNodo(Nodo::Signo);
-      s->izq = std::move(x);
-      return s;
-    }
-    return Primario();
-  }
-
-  PNodo Primario() {
-    const Token *k = Ver();
-    if (!k) Invalida();
-    switch (k->tipo) {
-      case Tipo::Numero: {
-        ++p_;
-        auto n = NuevoNodo(Nodo::Numero);
-        n->valor = k->valor;
-        return n;
-      }
-      case Tipo::Nombre: {
-        ++p_;
-        auto n = NuevoNodo(Nodo::Nombre);
-        n->nombre = k->texto;
-        return n;
-      }
-      case Tipo::Abre: {
-        ++p_;
-        if (Ver() && Ver()->tipo == Tipo::Cierra) {  // "()" counts as 0
-          ++p_;
-          return NuevoNodo(Nodo::Numero);
-        }
-        PNodo e = Expresion(1);
-        if (!Ver() || Ver()->tipo != Tipo::Cierra)
-          throw ErrorEval{2, QStringLiteral("Unbalanced parentheses")};
-        ++p_;
-        return e;
-      }
-      case Tipo::Cierra:
-        throw ErrorEval{2, QStringLiteral("Unbalanced parentheses")};
-      case Tipo::Operador:
-        break;
-    }
-    Invalida();
-  }
-
-  std::vector<Token> t_;
-  size_t p_ = 0;
-  int profundidad_ = 0;
+  const QString &t_;
+  int i_ = 0;
 };
 
+// One operand of a group with the operator written before it. A group's operands are chained
+// by `siguiente`, so that nothing is copied when a group closes and folding an operation into
+// its left operand is unlinking the right one.
+struct Celda {
+  enum Clase : std::uint8_t { Valor, Nombre, Grupo };
+  double valor = 0;
+  int ref = 0;  // a name's start in the text (it runs to the next operator or parenthesis),
+                // or a group's number
+  int factoriales = 0;
+  int siguiente = -1;
+  Clase clase = Valor;
+  bool signoPropio = false;      // "-" bound to the operand itself, before powers and "!"
+  bool signoDelTermino = false;  // "-" applied after the powers of the operand
+  char op = 0;                   // the operator before it; 0 for a group's first operand
+};
+
+struct Expresion {
+  std::vector<Celda> celdas;
+  // Each group's first operand, in the order the groups close; the whole text last. Once the
+  // group is computed that operand holds its value, or a name nobody has asked for yet.
+  std::vector<int> grupos;
+};
+
+// Checks the syntax and builds the groups, with an explicit stack for the open parentheses.
+Expresion Analizar(const QString &t) {
+  struct Abierto {
+    int primera = -1;  // its operands
+    int ultima = -1;
+    bool negativo = false;  // what the group itself carries as an operand of the one around it
+    bool signoPropio = false;
+    char op = 0;
+  };
+  Expresion r;
+  // Every operand takes at least one character and is parted from the next by another.
+  r.celdas.reserve(size_t(t.size()) / 2 + 1);
+  std::vector<Abierto> abiertos(1);  // the whole text is the outermost group
+  Lector lector(t);
+
+  bool esperaOperando = true;
+  bool inicioDeGrupo = true;
+  bool haySignos = false;
+  bool negativo = false;
+  char op = 0;
+  Tipo anterior = Tipo::Fin;
+
+  auto nuevaCelda = [&](Celda c) {
+    // At the start of a group and in an exponent a sign belongs to the operand; after any
+    // other operator it applies to the operand's powers as a whole.
+    if (inicioDeGrupo || op == '^')
+      c.signoPropio = negativo;
+    else
+      c.signoDelTermino = negativo;
+    c.op = op;
+    const int i = int(r.celdas.size());
+    r.celdas.push_back(c);
+    Abierto &g = abiertos.back();
+    if (g.ultima >= 0)
+      r.celdas[g.ultima].siguiente = i;
+    else
+      g.primera = i;
+    g.ultima = i;
+    haySignos = negativo = false;
+    esperaOperando = inicioDeGrupo = false;
+    op = 0;
+  };
+  // Closes the innermost group; the operand it becomes in the group around it is `c`.
+  auto cerrarGrupo = [&](Celda c) {
+    const Abierto a = abiertos.back();
+    abiertos.pop_back();
+    if (a.primera >= 0) {
+      r.grupos.push_back(a.primera);
+      c.clase = Celda::Grupo;
+      c.ref = int(r.grupos.size()) - 1;
+    }
+    negativo = a.negativo;
+    op = a.op;
+    inicioDeGrupo = a.signoPropio;
+    nuevaCelda(c);
+  };
+  auto productoImplicito = [&] {
+    op = '*';
+    esperaOperando = true;
+    inicioDeGrupo = false;
+  };
+
+  for (;;) {
+    const Token k = lector.Siguiente();
+    const QChar c = k.tipo == Tipo::Operador ? t[k.inicio] : QChar();
+    if (!esperaOperando) {
+      bool esOperando = false;  // an implicit product: the token is the next operand
+      switch (k.tipo) {
+        case Tipo::Operador:
+          if (c == '!') {
+            ++r.celdas[abiertos.back().ultima].factoriales;
+          } else {
+            op = char(c.unicode());
+            esperaOperando = true;
+          }
+          break;
+        case Tipo::Numero:
+          // "(3)2" is a product; a number after a name or a "!" is not an expression.
+          if (anterior != Tipo::Cierra) Invalida();
+          productoImplicito();
+          esOperando = true;
+          break;
+        case Tipo::Abre:
+          // "(2)(3)" and "2(3)" are products; "abc(2)" is not an expression.
+          if (anterior != Tipo::Cierra && anterior != Tipo::Numero) Invalida();
+          productoImplicito();
+          esOperando = true;
+          break;
+        case Tipo::Nombre:
+          Invalida();
+        case Tipo::Cierra:
+          // a ")" with no "(" before it
+          if (abiertos.size() == 1) Falla(2, "Unbalanced parentheses");
+          cerrarGrupo(Celda());
+          break;
+        case Tipo::Fin:
+          if (abiertos.size() != 1) Falla(2, "Unbalanced parentheses");
+          r.grupos.push_back(abiertos[0].primera);
+          return r;
+      }
+      if (!esOperando) {
+        anterior = k.tipo;
+        continue;
+      }
+    }
+    // An operand is expected.
+    switch (k.tipo) {
+      case Tipo::Operador:
+        if (c == '+' || c == '-') {
+          haySignos = true;
+          if (c == '-') negativo = !negativo;
+          break;
+        }
+        // "*5" or "(/2)" is not an expression; "2**3", "2+*3" and "2*-*3" miss an operand.
+        if (inicioDeGrupo && !haySignos) Invalida();
+        Falla(6, "Missing Operator");
+      case Tipo::Numero: {
+        Celda n;
+        n.valor = ConvertirNumero(QStringView(t).mid(k.inicio, k.largo));
+        nuevaCelda(n);
+        break;
+      }
+      case Tipo::Nombre: {
+        Celda n;
+        n.clase = Celda::Nombre;
+        n.ref = k.inicio;
+        nuevaCelda(n);
+        break;
+      }
+      case Tipo::Abre: {
+        Abierto a;
+        a.negativo = negativo;
+        a.signoPropio = inicioDeGrupo || op == '^';
+        a.op = op;
+        abiertos.push_back(a);
+        haySignos = negativo = false;
+        inicioDeGrupo = true;
+        op = 0;
+        break;
+      }
+      case Tipo::Cierra:
+        // "()" counts as 0; "(2*)" and "(-)" lack an operand.
+        if (abiertos.size() == 1) Falla(2, "Unbalanced parentheses");
+        if (anterior != Tipo::Abre) Invalida();
+        cerrarGrupo(Celda());
+        break;
+      case Tipo::Fin:
+        Invalida();  // "2+", "-"
+    }
+    anterior = k.tipo;
+  }
+}
+
 double Finito(double x) {
-  if (!std::isfinite(x)) throw ErrorEval{5, QStringLiteral("Overflow")};
+  if (!std::isfinite(x)) Falla(5, "Overflow");
   return x;
 }
 
@@ -245,69 +355,150 @@ double Potencia(double a, double b) {
   if (n == 0) return 1;
   const double m = std::fabs(n);
   double r = a;
-  if (m <= 4096) {
-    // Repeated multiplication, as the original did, for the exponents a user types.
-    for (double i = 1; i < m; ++i) {
-      r *= a;
-      if (!std::isfinite(r)) throw ErrorEval{5, QStringLiteral("Overflow")};
-    }
+  if (m <= 64) {
+    // Repeated multiplication, as the original did, for the exponents a user types; larger
+    // ones go to pow so that a long chain of powers stays quick.
+    for (double i = 1; i < m; ++i) r *= a;
   } else {
     r = std::pow(a, m);
-    if (!std::isfinite(r)) throw ErrorEval{5, QStringLiteral("Overflow")};
   }
+  if (!std::isfinite(r)) Falla(5, "Overflow");
   if (n < 0) {
-    if (r == 0) throw ErrorEval{1, QStringLiteral("Divide by Zero")};
-    r = Finito(1 / r);
+    if (a == 0) Falla(1, "Divide by Zero");
+    r = Finito(1 / r);  // a power too small for a double is the inverse of an overflow
   }
   return r;
 }
 
+// |a| times every whole number from round(|a|) - 1 down to 1, with the sign of a (so 0! is
+// 0). For whole numbers the products are kept in a table made with that same order of
+// multiplication, so a long run of factorials costs nothing.
 double Factorial(double a) {
-  double r = std::fabs(a);
-  const double n = RedondearPar(std::fabs(a));
-  for (double k = n - 1; k >= 1; k -= 1) {
-    r *= k;
-    if (!std::isfinite(r)) throw ErrorEval{5, QStringLiteral("Overflow")};
+  static const std::array<double, 171> tabla = [] {
+    std::array<double, 171> t{};
+    for (int n = 0; n < 171; ++n) {
+      double r = n;
+      for (int k = n - 1; k >= 1; --k) r *= k;
+      t[n] = r;
+    }
+    return t;
+  }();
+  const double x = std::fabs(a);
+  const double n = RedondearPar(x);
+  double r = x;
+  if (x == n && n < 171) {
+    r = tabla[size_t(n)];
+  } else {
+    for (double k = n - 1; k >= 1; k -= 1) {
+      r *= k;
+      if (!std::isfinite(r)) Falla(5, "Overflow");
+    }
   }
   return a < 0 ? -r : r;
 }
 
+int Prioridad(char op) {
+  switch (op) {
+    case '^': return 4;
+    case '*': case '/': case '%': return 3;
+    case '+': case '-': return 2;
+    default: return 1;  // = < >
+  }
+}
+
+double Operar(char op, double a, double b) {
+  switch (op) {
+    case '+': return Finito(a + b);
+    case '-': return Finito(a - b);
+    case '*': return Finito(a * b);
+    case '/':
+      if (b == 0) Falla(1, "Divide by Zero");
+      return Finito(a / b);
+    case '=': return a == b ? 1 : 0;
+    case '<': return a < b ? 1 : 0;
+    case '>': return a > b ? 1 : 0;
+    case '^': return Potencia(a, b);
+    case '%': {
+      const double x = RedondearPar(a), y = RedondearPar(b);
+      if (y == 0) Falla(1, "Divide by Zero");
+      return std::fmod(x, y);  // exact for whole numbers, with the sign of x
+    }
+    default: break;
+  }
+  Invalida();
+}
+
 class Calculador {
  public:
-  explicit Calculador(TEval &e) : e_(e) {}
+  Calculador(TEval &e, const QString &texto, Expresion &x) : e_(e), t_(texto), x_(x) {}
 
-  double Valor(const Nodo &n) {
-    switch (n.clase) {
-      case Nodo::Numero: return n.valor;
-      case Nodo::Nombre: return Variable(n.nombre);
-      case Nodo::Signo: return -Valor(*n.izq);
-      case Nodo::Factorial: return Factorial(Valor(*n.izq));
-      case Nodo::Binario: break;
-    }
-    const double a = Valor(*n.izq);
-    const double b = Valor(*n.der);
-    switch (n.op.unicode()) {
-      case '+': return Finito(a + b);
-      case '-': return Finito(a - b);
-      case '*': return Finito(a * b);
-      case '/':
-        if (b == 0) throw ErrorEval{1, QStringLiteral("Divide by Zero")};
-        return Finito(a / b);
-      case '=': return a == b ? 1 : 0;
-      case '<': return a < b ? 1 : 0;
-      case '>': return a > b ? 1 : 0;
-      case '^': return Potencia(a, b);
-      case '%': {
-        const double x = RedondearPar(a), y = RedondearPar(b);
-        if (y == 0) throw ErrorEval{1, QStringLiteral("Divide by Zero")};
-        return std::fmod(x, y);  // exact for whole numbers, with the sign of x
-      }
-      default: break;
-    }
-    throw ErrorEval{4, QStringLiteral("Invalid Expression")};
+  // Computes every group in order; answers the whole text's operand.
+  Celda Todo() {
+    for (const int g : x_.grupos) Reducir(g);
+    return x_.celdas[x_.grupos.back()];
+  }
+
+  QString NombreDe(const Celda &c) const {
+    int fin = c.ref;
+    while (fin < t_.size() && !EsOperador(t_[fin]) && t_[fin] != '(' && t_[fin] != ')') ++fin;
+    return t_.mid(c.ref, fin - c.ref);
   }
 
  private:
+  // A name asked for, its own sign and its factorials applied; the term's sign is kept.
+  void Resolver(Celda &c) {
+    if (c.clase == Celda::Nombre) {
+      c.valor = Variable(NombreDe(c));
+      c.clase = Celda::Valor;
+    }
+    if (c.signoPropio) c.valor = -c.valor;
+    c.signoPropio = false;
+    for (; c.factoriales > 0; --c.factoriales) c.valor = Factorial(c.valor);
+  }
+
+  double Usar(Celda &c) {
+    Resolver(c);
+    if (c.signoDelTermino) c.valor = -c.valor;
+    c.signoDelTermino = false;
+    return c.valor;
+  }
+
+  // Leaves the group's value in its first operand.
+  void Reducir(int primera) {
+    std::vector<Celda> &c = x_.celdas;
+    for (int i = primera; i >= 0; i = c[i].siguiente) {
+      if (c[i].clase != Celda::Grupo) continue;
+      const Celda &v = c[x_.grupos[c[i].ref]];
+      c[i].clase = v.clase;
+      c[i].valor = v.valor;
+      c[i].ref = v.ref;
+      c[i].signoPropio = c[i].signoPropio != v.signoPropio;
+    }
+    for (int prioridad = 4; prioridad >= 1; --prioridad) {
+      // One pass per priority, left to right, folding each operation into its left operand.
+      int w = primera;
+      if (prioridad == 3 && c[w].factoriales > 0) Resolver(c[w]);
+      for (int i = c[w].siguiente; i >= 0; i = c[w].siguiente) {
+        if (Prioridad(c[i].op) != prioridad) {
+          w = i;
+          if (prioridad == 3 && c[w].factoriales > 0) Resolver(c[w]);
+          continue;
+        }
+        if (prioridad == 4) {
+          // The term's sign of the base waits until the power is done.
+          Resolver(c[w]);
+          c[w].valor = Operar('^', c[w].valor, Usar(c[i]));
+        } else {
+          const double a = Usar(c[w]);
+          c[w].valor = Operar(c[i].op, a, Usar(c[i]));
+        }
+        c[w].siguiente = c[i].siguiente;
+      }
+    }
+    // A lone name stays a name for whoever uses the group.
+    if (c[primera].clase == Celda::Valor) Usar(c[primera]);
+  }
+
   double Variable(const QString &nombre) {
     bool acepta = false;
     double v = 0;
@@ -319,17 +510,9 @@ class Calculador {
   }
 
   TEval &e_;
+  const QString &t_;
+  Expresion &x_;
 };
-
-// The expression is one name, possibly signed or in parentheses.
-const Nodo *NombreSolo(const Nodo &n, bool &negativo) {
-  if (n.clase == Nodo::Nombre) return &n;
-  if (n.clase == Nodo::Signo) {
-    negativo = !negativo;
-    return NombreSolo(*n.izq, negativo);
-  }
-  return nullptr;
-}
 
 }  // namespace
 
@@ -359,28 +542,29 @@ void TEval::Calculate() {
   if (t.isEmpty()) return;
   if (t.endsWith('.')) t.chop(1);
   try {
-    Analizador a(Separar(t));
-    const PNodo raiz = a.Todo();
-    bool negativo = false;
-    if (const Nodo *nombre = NombreSolo(*raiz, negativo)) {
-      // A lone name: without a handler it is simply not an expression.
-      if (!OnGetVariable) {
-        Error(4, QStringLiteral("Invalid expression"), false);
-        return;
-      }
-      bool acepta = false;
-      double v = 0;
-      OnGetVariable(nombre->nombre, v, acepta);
-      if (!acepta) {
-        Error(3, QStringLiteral("Unrecognized Variable ") + nombre->nombre);
-        return;
-      }
-      VariableValue = v;
-      ResultValue = negativo ? -v : v;
+    Expresion x = Analizar(t);
+    Calculador c(*this, t, x);
+    const Celda r = c.Todo();
+    if (r.clase == Celda::Valor) {
+      ResultValue = r.valor;
       return;
     }
-    Calculador c(*this);
-    ResultValue = c.Valor(*raiz);
+    // A lone name, perhaps signed or in parentheses: without a handler it is simply not an
+    // expression.
+    if (!OnGetVariable) {
+      Error(4, QStringLiteral("Invalid expression"), false);
+      return;
+    }
+    bool acepta = false;
+    double v = 0;
+    const QString nombre = c.NombreDe(r);
+    OnGetVariable(nombre, v, acepta);
+    if (!acepta) {
+      Error(3, QStringLiteral("Unrecognized Variable ") + nombre);
+      return;
+    }
+    VariableValue = v;
+    ResultValue = r.signoPropio ? -v : v;
   } catch (const ErrorEval &e) {
     Error(e.numero, e.texto);
   }

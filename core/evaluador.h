@@ -5,9 +5,13 @@
 
 // The small arithmetic evaluator behind the numeric boxes and the grid cells: a user may type
 // "2*3.5" where a quantity is asked. Operators by priority: "^" (4); "*", "/", "%", "!" (3);
-// "+", "-" (2); "=", "<", ">" (1); equal priorities apply left to right, a sign written before a
-// number or a group belongs to it (so -2^2 is 4), parentheses group, and "," is a thousands
-// separator that is dropped along with blanks.
+// "+", "-" (2); "=", "<", ">" (1); equal priorities apply left to right. A sign at the start of
+// the text or of a group belongs to the number after it (so -2^2 is 4); one written after
+// another operator applies after the powers (so 3*-2^2 is -12), except after "^", where it
+// belongs to the exponent. "!" takes the number or group right before it (2*3!+1 is 13); a
+// parenthesised group is one operand; "," is a thousands separator that is dropped along with
+// blanks. Any length of text is answered or refused quickly; when several things are wrong, the
+// error reported is the first one met computing groups innermost first, then by priority.
 //
 // Error numbers (ErrorNumber / ErrorText):
 //   1 "Divide by Zero"  (also a remainder by zero and zero to a negative power)
