@@ -30,15 +30,16 @@ bool ImprimirModoDOS(rpt::Report &reporte, const QString &emulacion) {
   using R = rpt::TQRDOSModeExportFilter::Result;
   switch (sink.outcome()) {
     case R::NoEmulations:
+    case R::UnknownEmulation:
+    case R::BadSequence:
+      // An emulation missing from "control.ini" or written wrong there: the user is told, not
+      // left with a print that silently never came out.
       MostrarMensaje(1059);
       break;
     case R::PrinterFailed:
       MostrarError(sink.errorText());
       break;
-    case R::UnknownEmulation:
-    case R::BadSequence:
     case R::Ok:
-      // An emulation that is not listed or not understood prints nothing, as it always has.
       break;
   }
   return false;

@@ -7,6 +7,7 @@
 #include <QtEndian>
 
 #include "core/configuracion.h"
+#include "core/impresoras.h"
 #include "platform/report/layoutfile.h"
 #include "platform/report/printers.h"
 #include "platform/report/report.h"
@@ -122,6 +123,10 @@ TEST_F(ImpresionModoTexto, FailuresShowTheirMessageAndPrintNothing) {
     QString texto;
   } casos[] = {
       {"[Otra]\n", "Matriz=raw:%1/matriz.prn", 1059, {}},
+      {"[Emulaciones DOS]\n1=Epson LX\n[Epson LX]\nProcesoImpresi\xC3\xB3n=EPSON\n", "Matriz=raw:%1/matriz.prn", 1059,
+       {}},  // the layout's emulation is not listed
+      {"[Emulaciones DOS]\n1=IBM Proprinter\n[IBM Proprinter]\nProcesoImpresi\xC3\xB3n=IBM\nLetra12cpi=27 :\n",
+       "Matriz=raw:%1/matriz.prn", 1059, {}},  // a sequence that is not byte values
       {kControl, "Matriz=raw:%1/no/hay/matriz.prn", 0,
        "No Es posible utilizar la impresora Matriz. Puede ser que no este disponible"},
   };
@@ -144,6 +149,36 @@ TEST_F(ImpresionModoTexto, FailuresShowTheirMessageAndPrintNothing) {
 
 // What the properties dialog stores travels with the layout file and comes back on load.
 TEST_F(ImpresionModoTexto, PropertiesStoredWithTheLayout) {
+  struct Lista : TSistemaImpresoras {
+    QStringList Impresoras() override { return {"HP LaserJet", "Matriz"}; }
+    QString Predeterminada() override { return "HP LaserJet"; }
+    bool DialogoImpresion(int &, int &, bool) override { return false; }
+  } lista;
+  FijarSistemaImpresoras(&lista);
+  {
+    TReportPropertyForm f({"HP LaserJet", "Matriz"}, "HP LaserJet", {"IBM Proprinter"}, NombresPapel());
+    QByteArray registro(300, '\0');
+    rpt::Report r;
+    f.Llenar(PaginaDe(r), registro);
+    f.rbImpresoraEspecifica->setChecked(true);
+    f.cbImpresoras->setCurrentIndex(1);
+    f.chImprimirModoDOS->setChecked(true);
+    f.cbTipoEmulacion->setCurrentIndex(0);
+    TPaginaReporte p = PaginaDe(r);
+    f.Aplicar(p, registro);
+    QByteArray bloque(4, '\0');
+    qToLittleEndian<qint32>(17, bloque.data());
+    ASSERT_TRUE(rpt::LayoutFile::save(capas_, r, [&] { return bloque + registro; }));
+    QByteArray leido;
+    rpt::Report s;
+    ASSERT_TRUE(rpt::LayoutFile::load(capas_, s, [&](const QByteArray &b) { leido = b; }));
+    EXPECT_EQ(leido, bloque + registro);
+    Cargar(s);
+    EXPECT_TRUE(s.modoDOS);
+    EXPECT_EQ(s.emulacionDOS, QStringLiteral("IBM Proprinter"));
+    EXPECT_EQ(registro_impresion::Impresora(leido.mid(4)), QStringLiteral("Matriz"));
+  }
+  FijarSistemaImpresoras(nullptr);
   rpt::Report r;
   r.page.units = rpt::Units::Inches;
   r.page.paper = rpt::PaperSize::Custom;
