@@ -2,8 +2,8 @@
 
 #include <QVariantList>
 
-#include "core/configuracion.h"
-#include "core/mensajes.h"
+#include "core/base/contexto.h"
+#include "core/base/mensajes.h"
 #include "platform/inifile.h"
 #include "platform/report/printers.h"
 #include "platform/report/rawprint.h"
@@ -25,7 +25,7 @@ QString ImpresoraDe(const rpt::Report &r) {
 bool ImprimirModoDOS(rpt::Report &reporte, const QString &emulacion) {
   const rpt::RenderedReport paginas = rpt::Render(reporte);
   if (paginas.pages.isEmpty()) return true;  // the report chose to print nothing
-  rpt::TextModeSink sink(emulacion, plat::IniFile::Load(ArchivoControl), ImpresoraDe(reporte));
+  rpt::TextModeSink sink(emulacion, plat::IniFile::Load(Contexto().ArchivoControl()), ImpresoraDe(reporte));
   if (rpt::SendPages(paginas, sink, rpt::JobOptions{reporte.fromPage, reporte.toPage, reporte.copies})) return true;
   using R = rpt::TQRDOSModeExportFilter::Result;
   switch (sink.outcome()) {

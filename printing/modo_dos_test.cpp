@@ -6,8 +6,8 @@
 #include <QTemporaryDir>
 #include <QtEndian>
 
-#include "core/configuracion.h"
-#include "core/impresoras.h"
+#include "core/base/contexto.h"
+#include "core/widgets/impresoras.h"
 #include "platform/report/layoutfile.h"
 #include "platform/report/printers.h"
 #include "platform/report/report.h"
@@ -32,18 +32,15 @@ class ImpresionModoTexto : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(dir_.isValid());
-    control_ = ArchivoControl;
-    ArchivoControl = dir_.filePath(QStringLiteral("control.ini"));
+    contexto_->RutaDatos = dir_.path();
     Escribir(kControl);
     env_ = std::make_unique<tarsel_test::ScopedEnv>(
         "TARSEL_IMPRESORAS",
         QStringLiteral("Laser=pdf:%1/%t.pdf;Matriz=raw:%1/matriz.prn").arg(dir_.path()));
     capas_ = dir_.filePath(QStringLiteral("FACTURA.QR2"));
   }
-  void TearDown() override { ArchivoControl = control_; }
-
   void Escribir(const QByteArray &control) {
-    QFile c(ArchivoControl);
+    QFile c(Contexto().ArchivoControl());
     ASSERT_TRUE(c.open(QIODevice::WriteOnly));
     c.write(control);
   }
@@ -79,7 +76,8 @@ class ImpresionModoTexto : public ::testing::Test {
   }
 
   QTemporaryDir dir_;
-  QString control_, capas_;
+  TContextoInstalado contexto_;
+  QString capas_;
   std::unique_ptr<tarsel_test::ScopedEnv> env_;
 };
 

@@ -14,9 +14,9 @@
 #include <cmath>
 #include <memory>
 
-#include "core/configuracion.h"
-#include "core/impresoras.h"
-#include "core/textos.h"
+#include "core/base/contexto.h"
+#include "core/widgets/impresoras.h"
+#include "core/base/textos.h"
 #include "platform/inifile.h"
 #include "platform/report/report.h"
 #include "platform/report/textmode.h"
@@ -417,7 +417,7 @@ void TReportPropertyForm::showEvent(QShowEvent *e) {
 
 bool EditarPropiedadesReporte(TPaginaReporte &pagina, QByteArray &registro, const QStringList &papeles) {
   TSistemaImpresoras &sistema = SistemaImpresoras();
-  const QStringList emulaciones = rpt::DosEmulationNames(plat::IniFile::Load(ArchivoControl));
+  const QStringList emulaciones = rpt::DosEmulationNames(plat::IniFile::Load(Contexto().ArchivoControl()));
   std::unique_ptr<TReportPropertyForm> d(
       new TReportPropertyForm(sistema.Impresoras(), sistema.Predeterminada(), emulaciones, papeles,
                               QApplication::activeWindow()));

@@ -7,8 +7,8 @@
 #include <QTest>
 #include <QTimer>
 
-#include "core/configuracion.h"
-#include "core/impresoras.h"
+#include "core/base/contexto.h"
+#include "core/widgets/impresoras.h"
 
 namespace {
 
@@ -213,12 +213,12 @@ TEST(TReportPropertyForm, NoPrinters) {
 }
 
 TEST(EditarPropiedadesReporte, CancelChangesNothingAcceptApplies) {
-  ConImpresoras sistema;
   QTemporaryDir dir;
-  const QString antes = ArchivoControl;
-  ArchivoControl = dir.filePath(QStringLiteral("control.ini"));
+  TContextoInstalado contexto;
+  ConImpresoras sistema;
+  contexto->RutaDatos = dir.path();
   {
-    QFile f(ArchivoControl);
+    QFile f(Contexto().ArchivoControl());
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write("[Emulaciones DOS]\n1=IBM Proprinter\n2=\n3=Epson LX\n");
   }
@@ -244,7 +244,6 @@ TEST(EditarPropiedadesReporte, CancelChangesNothingAcceptApplies) {
   EXPECT_EQ(p.Titulo, QStringLiteral("Otro"));
   EXPECT_TRUE(registro_impresion::ModoTexto(registro));
   EXPECT_EQ(registro_impresion::Emulacion(registro), QStringLiteral("Epson LX"));
-  ArchivoControl = antes;
 }
 
 }  // namespace
