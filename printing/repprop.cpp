@@ -15,43 +15,11 @@
 #include <memory>
 
 #include "core/base/contexto.h"
-#include "core/widgets/impresoras.h"
 #include "core/base/textos.h"
 #include "platform/inifile.h"
 #include "platform/report/report.h"
 #include "platform/report/textmode.h"
 
-namespace registro_impresion {
-namespace {
-// Length-prefixed texts: one length byte, then the characters.
-QString Texto(const QByteArray &r, int desde, int maximo) {
-  if (r.size() <= desde) return QString();
-  const int n = qMin(qMin(static_cast<int>(static_cast<uchar>(r[desde])), maximo), static_cast<int>(r.size()) - desde - 1);
-  return QString::fromLatin1(r.constData() + desde + 1, n);
-}
-void PonerTexto(QByteArray &r, int desde, int maximo, const QString &texto) {
-  const QByteArray b = texto.left(maximo).toLatin1();
-  r[desde] = static_cast<char>(b.size());
-  for (int i = 0; i < b.size(); ++i) r[desde + 1 + i] = b[i];
-}
-}  // namespace
-
-QChar Eleccion(const QByteArray &r) { return !r.isEmpty() && r[0] == 'R' ? QChar('R') : QChar('W'); }
-QString Impresora(const QByteArray &r) { return Texto(r, 1, 255); }
-bool Preguntar(const QByteArray &r) { return r.size() > 257 && r[257] != 0; }
-bool ModoTexto(const QByteArray &r) { return r.size() > 258 && r[258] != 0; }
-QString Emulacion(const QByteArray &r) { return Texto(r, 259, 40); }
-
-void Escribir(QByteArray &r, QChar eleccion, const QString &impresora, bool preguntar, bool modoTexto,
-              const QString &emulacion) {
-  if (r.size() < kTamano) r.append(QByteArray(kTamano - r.size(), '\0'));
-  r[0] = eleccion.toLatin1();
-  PonerTexto(r, 1, 255, impresora);
-  r[257] = preguntar ? 1 : 0;
-  r[258] = modoTexto ? 1 : 0;
-  PonerTexto(r, 259, 40, emulacion);
-}
-}  // namespace registro_impresion
 
 namespace {
 
@@ -329,7 +297,7 @@ void TReportPropertyForm::CambioPapel() {
   PanelPersonalizado->setVisible(!papeles_.isEmpty() && PaperSize->currentText() == papeles_.last());
 }
 
-void TReportPropertyForm::Llenar(const TPaginaReporte &p, const QByteArray &registro) {
+void TReportPropertyForm::Llenar(const TPaginaReporte &p, const ConfiguracionImpresion &registro) {
   for (QLabel *l : UnitLabels) l->setText(p.Unidad);
   fuente_ = p.Fuente;
   TitleEdit->setText(p.Titulo);
@@ -360,19 +328,18 @@ void TReportPropertyForm::Llenar(const TPaginaReporte &p, const QByteArray &regi
   PenStyleComboBox->setCurrentIndex(p.EstiloMarco >= 0 && p.EstiloMarco < 7 ? p.EstiloMarco : -1);
   CambioPapel();
 
-  using namespace registro_impresion;
-  const bool especifica = Eleccion(registro) == QLatin1Char('R');
+  const bool especifica = registro.Impresora() == QLatin1Char('R');
   if (especifica) rbImpresoraEspecifica->setChecked(true);
-  chMostrarSeleccion->setChecked(Preguntar(registro));
-  chImprimirModoDOS->setChecked(ModoTexto(registro));
-  cbTipoEmulacion->setCurrentIndex(cbTipoEmulacion->findText(Emulacion(registro), Qt::MatchExactly));
+  chMostrarSeleccion->setChecked(registro.Preguntar());
+  chImprimirModoDOS->setChecked(registro.ModoTexto());
+  cbTipoEmulacion->setCurrentIndex(cbTipoEmulacion->findText(registro.Emulacion(), Qt::MatchExactly));
   if (especifica) {
-    const int i = BuscarPrefijo(impresoras_, Impresora(registro));
+    const int i = BuscarPrefijo(impresoras_, registro.NombreImpresora());
     cbImpresoras->setCurrentIndex(i >= 0 ? i : (impresoras_.isEmpty() ? -1 : 0));
   }
 }
 
-void TReportPropertyForm::Aplicar(TPaginaReporte &p, QByteArray &registro) const {
+void TReportPropertyForm::Aplicar(TPaginaReporte &p, ConfiguracionImpresion &registro) const {
   p.Fuente = fuente_;
   p.Titulo = TitleEdit->text();
   p.Apaisado = OrientationRadioGroupHorizontal->isChecked();
@@ -405,8 +372,10 @@ void TReportPropertyForm::Aplicar(TPaginaReporte &p, QByteArray &registro) const
   const bool windows = rbImpresoraWindows->isChecked();
   const QString impresora =
       rbImpresoraEspecifica->isChecked() ? DispositivoImpresora(cbImpresoras->currentText()).left(255) : QString();
-  registro_impresion::Escribir(registro, windows ? QChar('W') : QChar('R'), impresora, chMostrarSeleccion->isChecked(),
-                               chImprimirModoDOS->isChecked(), cbTipoEmulacion->currentText().left(40));
+  registro.FijarImpresora(windows ? QChar('W') : QChar('R'), impresora);
+  registro.FijarPreguntar(chMostrarSeleccion->isChecked());
+  registro.FijarModoTexto(chImprimirModoDOS->isChecked());
+  registro.FijarEmulacion(cbTipoEmulacion->currentText().left(40));
 }
 
 void TReportPropertyForm::showEvent(QShowEvent *e) {
@@ -415,7 +384,7 @@ void TReportPropertyForm::showEvent(QShowEvent *e) {
     move(s->availableGeometry().center() - QPoint(frameGeometry().width() / 2, frameGeometry().height() / 2));
 }
 
-bool EditarPropiedadesReporte(TPaginaReporte &pagina, QByteArray &registro, const QStringList &papeles) {
+bool EditarPropiedadesReporte(TPaginaReporte &pagina, ConfiguracionImpresion &registro, const QStringList &papeles) {
   TSistemaImpresoras &sistema = SistemaImpresoras();
   const QStringList emulaciones = rpt::DosEmulationNames(plat::IniFile::Load(Contexto().ArchivoControl()));
   std::unique_ptr<TReportPropertyForm> d(
@@ -532,7 +501,7 @@ void AplicarPagina(const TPaginaReporte &p, rpt::Report &r) {
   r.font.strikeOut = p.Fuente.strikeOut();
 }
 
-bool EditarPropiedadesReporte(rpt::Report &reporte, QByteArray &registro) {
+bool EditarPropiedadesReporte(rpt::Report &reporte, ConfiguracionImpresion &registro) {
   TPaginaReporte p = PaginaDe(reporte);
   if (!EditarPropiedadesReporte(p, registro, NombresPapel())) return false;
   AplicarPagina(p, reporte);

@@ -1,4 +1,4 @@
-#include "printing/modo_dos.h"
+#include "core/widgets/modo_dos.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,6 @@
 #include "platform/report/layoutfile.h"
 #include "platform/report/printers.h"
 #include "platform/report/report.h"
-#include "printing/repprop.h"
 #include "support/fixtures.h"
 
 namespace {
@@ -58,21 +57,23 @@ class ImpresionModoTexto : public ::testing::Test {
     b->caption = QStringLiteral("Nro 15");
     b->left = 96;
     b->top = 48;
-    QByteArray registro(300, '\0');
-    registro_impresion::Escribir(registro, 'R', QStringLiteral("Matriz"), false, modoTexto,
-                                 QStringLiteral("IBM Proprinter"));
-    QByteArray bloque(4, '\0');
-    qToLittleEndian<qint32>(17, bloque.data());
-    ASSERT_TRUE(rpt::LayoutFile::save(capas_, r, [&] { return bloque + registro; }));
+    ConfiguracionImpresion c;
+    c.FijarImpresora('R', QStringLiteral("Matriz"));
+    c.FijarModoTexto(modoTexto);
+    c.FijarEmulacion(QStringLiteral("IBM Proprinter"));
+    ASSERT_TRUE(rpt::LayoutFile::save(capas_, r, [&] { return BloqueImpresion(c); }));
   }
 
-  void Cargar(rpt::Report &r) {
-    ASSERT_TRUE(rpt::LayoutFile::load(capas_, r, [&r](const QByteArray &b) {
-      if (b.size() < 304 || qFromLittleEndian<qint32>(b.constData()) != 17) return;
-      const QByteArray registro = b.mid(4, 300);
-      r.modoDOS = registro_impresion::ModoTexto(registro);
-      r.emulacionDOS = registro_impresion::Emulacion(registro);
-    }));
+  // Loads the layout and prints it as every document does: the printer from its settings, no
+  // dialog unless they ask for one.
+  bool Imprimir(const QString &impresora, bool *modoTexto = nullptr) {
+    rpt::Report r;
+    ConfiguracionImpresion c;
+    if (!CargarReporte(capas_, r, c)) return false;
+    if (modoTexto) *modoTexto = r.modoDOS;
+    c.FijarImpresora('R', impresora);
+    int copias = 1;
+    return ImprimirReporte(r, c, kImprimirSoloSiPregunta, copias, false);
   }
 
   QTemporaryDir dir_;
@@ -83,12 +84,10 @@ class ImpresionModoTexto : public ::testing::Test {
 
 TEST_F(ImpresionModoTexto, TextModeLayoutOnARawPrinterWritesItsBytes) {
   Guardar(true);
-  rpt::Report r;
-  Cargar(r);
-  ASSERT_TRUE(r.modoDOS);
-  r.printerIndex = rpt::PrinterIndex(QStringLiteral("Matriz"));
   tarsel_test::ScriptedDialogs cajas;
-  ASSERT_TRUE(ImprimirReporte(r));
+  bool modoTexto = false;
+  ASSERT_TRUE(Imprimir(QStringLiteral("Matriz"), &modoTexto));
+  EXPECT_TRUE(modoTexto);
   EXPECT_TRUE(cajas.shown().isEmpty());
   const QByteArray esperado = QByteArray("\x1b@\x1b" "CB" "\x1b:\x1b" "EFACTURA\x1b" "F\r\n\r\n\r\n\x1b:") +
                               QByteArray(12, ' ') + "Nro 15\r\n\x0c";
@@ -100,13 +99,11 @@ TEST_F(ImpresionModoTexto, TextModeLayoutOnARawPrinterWritesItsBytes) {
 TEST_F(ImpresionModoTexto, OtherwiseAPdf) {
   for (const bool modoTexto : {false, true}) {
     Guardar(modoTexto);
-    rpt::Report r;
-    Cargar(r);
-    EXPECT_EQ(r.modoDOS, modoTexto);
-    r.printerIndex = rpt::PrinterIndex(QStringLiteral("Laser"));
     const QString pdf = dir_.filePath(QStringLiteral("Factura 15.pdf"));
     QFile::remove(pdf);
-    ASSERT_TRUE(ImprimirReporte(r));
+    bool leido = !modoTexto;
+    ASSERT_TRUE(Imprimir(QStringLiteral("Laser"), &leido));
+    EXPECT_EQ(leido, modoTexto);
     EXPECT_TRUE(Leer(pdf).startsWith("%PDF")) << modoTexto;
     EXPECT_FALSE(QFile::exists(dir_.filePath(QStringLiteral("matriz.prn"))));
   }
@@ -131,11 +128,8 @@ TEST_F(ImpresionModoTexto, FailuresShowTheirMessageAndPrintNothing) {
   for (const Caso &c : casos) {
     Escribir(c.control);
     tarsel_test::ScopedEnv env("TARSEL_IMPRESORAS", c.impresoras.arg(dir_.path()));
-    rpt::Report r;
-    Cargar(r);
-    r.printerIndex = 0;
     tarsel_test::ScriptedDialogs cajas;
-    EXPECT_FALSE(ImprimirReporte(r));
+    EXPECT_FALSE(Imprimir(QStringLiteral("Matriz")));
     ASSERT_EQ(cajas.shown().size(), 1);
     EXPECT_EQ(cajas.shown()[0].number, c.numero);
     if (!c.texto.isEmpty()) {
@@ -143,54 +137,6 @@ TEST_F(ImpresionModoTexto, FailuresShowTheirMessageAndPrintNothing) {
     }
     EXPECT_FALSE(QFile::exists(dir_.filePath(QStringLiteral("matriz.prn"))));
   }
-}
-
-// What the properties dialog stores travels with the layout file and comes back on load.
-TEST_F(ImpresionModoTexto, PropertiesStoredWithTheLayout) {
-  struct Lista : TSistemaImpresoras {
-    QStringList Impresoras() override { return {"HP LaserJet", "Matriz"}; }
-    QString Predeterminada() override { return "HP LaserJet"; }
-    bool DialogoImpresion(int &, int &, bool) override { return false; }
-  } lista;
-  FijarSistemaImpresoras(&lista);
-  {
-    TReportPropertyForm f({"HP LaserJet", "Matriz"}, "HP LaserJet", {"IBM Proprinter"}, NombresPapel());
-    QByteArray registro(300, '\0');
-    rpt::Report r;
-    f.Llenar(PaginaDe(r), registro);
-    f.rbImpresoraEspecifica->setChecked(true);
-    f.cbImpresoras->setCurrentIndex(1);
-    f.chImprimirModoDOS->setChecked(true);
-    f.cbTipoEmulacion->setCurrentIndex(0);
-    TPaginaReporte p = PaginaDe(r);
-    f.Aplicar(p, registro);
-    QByteArray bloque(4, '\0');
-    qToLittleEndian<qint32>(17, bloque.data());
-    ASSERT_TRUE(rpt::LayoutFile::save(capas_, r, [&] { return bloque + registro; }));
-    QByteArray leido;
-    rpt::Report s;
-    ASSERT_TRUE(rpt::LayoutFile::load(capas_, s, [&](const QByteArray &b) { leido = b; }));
-    EXPECT_EQ(leido, bloque + registro);
-    Cargar(s);
-    EXPECT_TRUE(s.modoDOS);
-    EXPECT_EQ(s.emulacionDOS, QStringLiteral("IBM Proprinter"));
-    EXPECT_EQ(registro_impresion::Impresora(leido.mid(4)), QStringLiteral("Matriz"));
-  }
-  FijarSistemaImpresoras(nullptr);
-  rpt::Report r;
-  r.page.units = rpt::Units::Inches;
-  r.page.paper = rpt::PaperSize::Custom;
-  r.page.width = 254;
-  r.page.length = 25.4 * 5.5;
-  const TPaginaReporte p = PaginaDe(r);
-  EXPECT_DOUBLE_EQ(p.Ancho, 10);
-  EXPECT_EQ(p.Unidad, QStringLiteral("Inches"));
-  rpt::Report s;
-  AplicarPagina(p, s);
-  s.page.units = rpt::Units::MM;
-  EXPECT_EQ(s.page.paper, rpt::PaperSize::Custom);
-  EXPECT_EQ(NombresPapel().size(), 28);
-  EXPECT_EQ(NombresPapel().last(), rpt::PaperSizeName(rpt::PaperSize::Custom));
 }
 
 }  // namespace

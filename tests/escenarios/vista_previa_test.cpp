@@ -10,7 +10,7 @@
 
 #include "platform/report/preview.h"
 #include "platform/report/render.h"
-#include "report/factura_fixture.h"
+#include "escenarios/factura_fixture.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <QMap>
 #include <QString>
 
-#include "core/datafiles/creacion.h"
+#include "core/datafiles/tablas_esquema.h"
 #include "platform/data/data.h"
 #include "platform/report/report.h"
 

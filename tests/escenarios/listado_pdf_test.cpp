@@ -11,7 +11,7 @@
 #include "platform/report/layoutfile.h"
 #include "platform/report/render.h"
 #include "platform/report/sink.h"
-#include "report/factura_fixture.h"
+#include "escenarios/factura_fixture.h"
 
 namespace {
 

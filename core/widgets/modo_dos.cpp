@@ -1,6 +1,8 @@
-#include "printing/modo_dos.h"
+#include "core/widgets/modo_dos.h"
 
+#include <QProgressDialog>
 #include <QVariantList>
+#include <memory>
 
 #include "core/base/contexto.h"
 #include "core/base/mensajes.h"
@@ -26,7 +28,21 @@ bool ImprimirModoDOS(rpt::Report &reporte, const QString &emulacion) {
   const rpt::RenderedReport paginas = rpt::Render(reporte);
   if (paginas.pages.isEmpty()) return true;  // the report chose to print nothing
   rpt::TextModeSink sink(emulacion, plat::IniFile::Load(Contexto().ArchivoControl()), ImpresoraDe(reporte));
-  if (rpt::SendPages(paginas, sink, rpt::JobOptions{reporte.fromPage, reporte.toPage, reporte.copies})) return true;
+  rpt::JobOptions opciones{reporte.fromPage, reporte.toPage, reporte.copies, {}};
+  // "Imprimiendo..." while the job goes out, when the report asks for it.
+  std::unique_ptr<QProgressDialog> progreso;
+  if (reporte.showProgress) {
+    progreso = std::make_unique<QProgressDialog>(QStringLiteral("Imprimiendo..."), QString(), 0, 0);
+    progreso->setWindowTitle(reporte.title);
+    progreso->setWindowModality(Qt::ApplicationModal);
+    progreso->setMinimumDuration(1000);
+    opciones.progress = [&progreso](int enviadas, int total) {
+      progreso->setMaximum(total);
+      progreso->setValue(enviadas);
+    };
+  }
+  if (rpt::SendPages(paginas, sink, opciones)) return true;
+  progreso.reset();
   using R = rpt::TQRDOSModeExportFilter::Result;
   switch (sink.outcome()) {
     case R::NoEmulations:
@@ -45,11 +61,6 @@ bool ImprimirModoDOS(rpt::Report &reporte, const QString &emulacion) {
   return false;
 }
 
-bool ImprimirReporte(rpt::Report &reporte) {
-  if (reporte.modoDOS && rpt::PrinterTakesRawData(ImpresoraDe(reporte)))
-    return ImprimirModoDOS(reporte, reporte.emulacionDOS);
-  QString error;
-  if (rpt::PrintReport(reporte, &error)) return true;
-  MostrarMensajeFmt(1061, QVariantList{error});
-  return false;
+bool ImprimeEnModoDOS(const rpt::Report &reporte) {
+  return reporte.modoDOS && rpt::PrinterTakesRawData(ImpresoraDe(reporte));
 }
