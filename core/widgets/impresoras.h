@@ -6,8 +6,8 @@
 #include <array>
 #include <stdexcept>
 
-#include "platform/report/report.h"
 #include "core/base/excepciones.h"
+#include "platform/report/report.h"
 
 // The installed printers (CUPS queues through QPrinterInfo) and the print dialog, behind one
 // interface so that tests can put a printer list of their own in place.
