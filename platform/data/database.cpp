@@ -71,7 +71,14 @@ int ClassifySql(const QString &nativeCode, const QString &text) {
     case SQLITE_LOCKED: return err::Busy;
     case SQLITE_CORRUPT:
     case SQLITE_NOTADB: return err::FileDamaged;
-    case SQLITE_CANTOPEN: return err::BadPath;
+    // A folder or file that cannot be written, or a disk that fails, is a path problem, not
+    // a damaged table: nothing would be gained by repairing good data.
+    case SQLITE_CANTOPEN:
+    case SQLITE_READONLY:
+    case SQLITE_PERM:
+    case SQLITE_AUTH:
+    case SQLITE_IOERR:
+    case SQLITE_FULL: return err::BadPath;
     case SQLITE_CONSTRAINT: return err::KeyViolation;
     default: return err::Other;
   }
@@ -261,9 +268,13 @@ std::shared_ptr<Folder> AcquireFolder(const QString &folder, bool create) {
     QSqlQuery q(f->db);
     if (!q.exec(QStringLiteral("PRAGMA journal_mode=WAL")) || !q.next()) {
       const QSqlError e = q.lastError();
-      fail(ClassifySql(e.nativeErrorCode(), e.text()) == err::Busy ? err::TableInUse : err::FileDamaged,
-           e.text());
+      const int code = ClassifySql(e.nativeErrorCode(), e.text());
+      fail(code == err::Busy ? err::TableInUse : code, e.text());
     }
+    // WAL needs its side files in the folder: a folder that cannot be written leaves the
+    // file in its old journal mode, and every later write would fail.
+    if (q.value(0).toString().compare(QStringLiteral("wal"), Qt::CaseInsensitive) != 0)
+      fail(err::BadPath, QStringLiteral("No es posible escribir en la carpeta de datos %1").arg(key));
     q.exec(QStringLiteral("PRAGMA synchronous=FULL"));
     // Reading the schema proves the file is a database.
     if (!q.exec(QStringLiteral("SELECT count(*) FROM sqlite_master"))) {
@@ -420,6 +431,46 @@ TableDef ReadDefinition(Folder &f, const QString &table) {
   return def;
 }
 
+namespace {
+void EnsureRowIdTable(Folder &f) {
+  if (f.rowIdsReady) return;
+  QSqlQuery q(f.db);
+  if (!q.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (tabla TEXT PRIMARY KEY, ultimo INTEGER NOT NULL)")
+                  .arg(QuoteIdent(QLatin1String(kRowIdTable)))))
+    ThrowSql(q, QString());
+  f.rowIdsReady = true;
+}
+}  // namespace
+
+// One statement, so two processes never draw the same id; the highest id in the table counts
+// too, for rows written before this table existed.
+qint64 NextRowId(Folder &f, const QString &table) {
+  EnsureRowIdTable(f);
+  const QString highest = QStringLiteral("(SELECT IFNULL(max(rowid), 0) FROM %1)").arg(QuoteIdent(table));
+  QSqlQuery &q = f.prepared(QStringLiteral("INSERT INTO ") + QuoteIdent(QLatin1String(kRowIdTable)) +
+                            QStringLiteral(" (tabla, ultimo) VALUES (?, ") + highest +
+                            QStringLiteral(" + 1) ON CONFLICT(tabla) DO UPDATE SET ultimo = max(ultimo, ") +
+                            highest + QStringLiteral(") + 1 RETURNING ultimo"));
+  q.bindValue(0, table);
+  if (!q.exec()) {
+    const QSqlError failed = q.lastError();
+    q.finish();
+    ThrowSqlError(failed, table);
+  }
+  const qint64 id = q.next() ? q.value(0).toLongLong() : 0;
+  q.finish();
+  if (id <= 0) throw DataError(err::Other, QStringLiteral("No se obtuvo un número de registro para %1").arg(table), table);
+  return id;
+}
+
+void ForgetRowIds(Folder &f, const QString &table) {
+  EnsureRowIdTable(f);
+  QSqlQuery q(f.db);
+  q.prepare(QStringLiteral("DELETE FROM %1 WHERE tabla = ?").arg(QuoteIdent(QLatin1String(kRowIdTable))));
+  q.addBindValue(table);
+  Exec(q, table);
+}
+
 }  // namespace data
 
 using namespace data;
@@ -490,6 +541,7 @@ void Database::CreateTable(const QString &folder, const TableDef &def) {
   if (autoIncs > 0)
     ExecText(*f, QStringLiteral("DELETE FROM sqlite_sequence WHERE name = '%1'").arg(QString(table).replace('\'', "''")),
            table);
+  ForgetRowIds(*f, table);
   t.commit();
 }
 
@@ -497,7 +549,10 @@ void Database::DropTable(const QString &folder, const QString &name) {
   const QString table = SqlTableName(name);
   auto f = AcquireFolder(folder, false);
   auto lock = LockWholeTable(*f, table);
+  Transaction t(folder);
   ExecText(*f, QStringLiteral("DROP TABLE IF EXISTS %1").arg(QuoteIdent(table)), table);
+  ForgetRowIds(*f, table);
+  t.commit();
 }
 
 bool Database::TableExists(const QString &folder, const QString &name) {
@@ -524,7 +579,7 @@ QStringList Database::TableNames(const QString &folder) {
   auto f = AcquireFolder(folder, false);
   QSqlQuery q(f->db);
   if (!q.exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type='table' AND name NOT LIKE 'sqlite%' "
-                             "ORDER BY name")))
+                             "AND name <> '") + QLatin1String(kRowIdTable) + QStringLiteral("' ORDER BY name")))
     ThrowSql(q, QString());
   QStringList out;
   while (q.next()) out << q.value(0).toString();
