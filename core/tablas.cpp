@@ -73,7 +73,13 @@ bool Reintentar(plat::Table &tabla, int mensaje, const std::function<void()> &op
     try {
       operacion();
       return true;
-    } catch (const std::exception &) {
+    } catch (const plat::DataError &e) {
+      ultimoError = e.message();
+      // A record another station deleted does not come back by waiting: the user is asked
+      // at once.
+      if (e.code() == plat::err::RecordDeleted) fallas = 40;
+    } catch (const std::exception &e) {
+      ultimoError = QString::fromUtf8(e.what());
     }
     if (fallas == 40) {
       // A question never waits while a transaction is open: the save gives up instead and
