@@ -1,8 +1,13 @@
 #include "platform/data/data.h"
 #include "platform/data/internal.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
+#include <QThread>
+#include <signal.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -721,11 +726,16 @@ TEST_F(DataTest, AReadOnlyFolderIsAnAccessErrorNotADamagedFile) {
   junk.close();
   struct Caso {
     QString carpeta;
+    bool soloLectura;
     int codigo;
-  } casos[] = {{folder, err::BadPath}, {otra.path(), err::FileDamaged}};
+  } casos[] = {{folder, true, err::BadPath}, {otra.path(), false, err::FileDamaged}};
   for (const Caso &c : casos) {
-    // Readable by all, writable by nobody; root writes anyway, so the child is an ordinary user.
-    QFile::setPermissions(c.carpeta, QFile::Permissions(0x5555));
+    // Readable by all, writable by nobody (or by all); root writes anyway, so the child is an
+    // ordinary user.
+    QFile::setPermissions(c.carpeta, QFile::Permissions(c.soloLectura ? 0x5555 : 0x7777));
+    QFile::setPermissions(c.carpeta + "/tarsel.db", QFile::Permissions(c.soloLectura ? 0x4444 : 0x6666));
+    // The lock file stays writable, so that it is the database itself that cannot be written.
+    QFile::setPermissions(c.carpeta + "/tarsel.lck", QFile::Permissions(0x6666));
     int tubo[2];
     ASSERT_EQ(::pipe(tubo), 0);
     const pid_t pid = fork();
@@ -818,6 +828,88 @@ TEST_F(DataTest, PrefixFiltersCountCharactersOutsideTheBasicPlane) {
     t.setFiltered(true);
     EXPECT_EQ(Walk(t), c.ids) << c.prefijo.toStdString();
   }
+}
+
+namespace {
+// A second program: the same test program started with TARSEL_HIJO_PLAT naming the folder.
+// It opens the folder's table, answers the engine's error code (0 when it opened) in the file
+// "<folder>.codigo" and then stays until killed when TARSEL_HIJO_QUEDARSE is set.
+QProcess *OtroPrograma(const QString &folder, bool quedarse) {
+  auto *p = new QProcess;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert("TARSEL_HIJO_PLAT", folder);
+  if (quedarse) env.insert("TARSEL_HIJO_QUEDARSE", "1");
+  p->setProcessEnvironment(env);
+  p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+  QFile::remove(folder + ".codigo");
+  p->start(QCoreApplication::applicationFilePath(), {"--gtest_filter=HijoPlataforma.Abrir"});
+  return p;
+}
+
+int CodigoDelOtro(const QString &folder) {
+  QElapsedTimer t;
+  t.start();
+  while (t.elapsed() < 20000) {
+    QFile f(folder + ".codigo");
+    if (f.open(QIODevice::ReadOnly)) {
+      const QByteArray b = f.readAll();
+      if (b.endsWith('\n')) return b.trimmed().toInt();
+    }
+    QThread::msleep(10);
+  }
+  return -1;
+}
+}  // namespace
+
+// Nobody moves or replaces a database that another program has open, and nobody opens one
+// that is being replaced.
+TEST_F(DataTest, TheFolderIsTakenExclusivelyOnlyWhenNoOtherProgramHasItOpen) {
+  Table t(folder, "TBCLIENT");
+  t.open();
+  Add(t, "01", "Uno");
+  // A table of this very process counts too.
+  EXPECT_EQ(plat::Database::TakeExclusive(folder), nullptr);
+  t.close();
+
+  std::unique_ptr<QProcess> otro(OtroPrograma(folder, true));
+  ASSERT_EQ(CodigoDelOtro(folder), 0);
+  EXPECT_EQ(plat::Database::TakeExclusive(folder), nullptr);
+  ::kill(otro->processId(), SIGKILL);
+  otro->waitForFinished();
+
+  auto exclusiva = plat::Database::TakeExclusive(folder);
+  ASSERT_NE(exclusiva, nullptr);
+  // Its holder goes on using the folder; another program is shut out.
+  Table mia(folder, "TBCLIENT");
+  mia.open();
+  EXPECT_EQ(mia.recordCount(), 1);
+  mia.close();
+  otro.reset(OtroPrograma(folder, false));
+  EXPECT_EQ(CodigoDelOtro(folder), err::TableInUse);
+  otro->waitForFinished();
+  exclusiva.reset();
+
+  otro.reset(OtroPrograma(folder, false));
+  EXPECT_EQ(CodigoDelOtro(folder), 0);
+  otro->waitForFinished();
+}
+
+TEST(HijoPlataforma, Abrir) {
+  const QString folder = qEnvironmentVariable("TARSEL_HIJO_PLAT");
+  if (folder.isEmpty()) return;
+  int codigo = 0;
+  Table t(folder, "TBCLIENT");
+  try {
+    t.open();
+  } catch (const DataError &e) {
+    codigo = e.code();
+  }
+  QFile f(folder + ".codigo");
+  f.open(QIODevice::WriteOnly);
+  f.write(QByteArray::number(codigo) + "\n");
+  f.close();
+  if (qEnvironmentVariableIsSet("TARSEL_HIJO_QUEDARSE")) QThread::sleep(600);
+  _exit(0);
 }
 
 TEST(SpanishOrder, FoldsCaseAndAccentsAndPutsEnyeAfterN) {

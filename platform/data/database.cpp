@@ -9,6 +9,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QSet>
 #include <atomic>
 #include <cerrno>
 
@@ -116,6 +117,8 @@ qint64 RecordLockOffset(const QString &table, qint64 row) {
 qint64 TableLockOffset(const QString &table) {
   return (qint64(1) << 62) + qint64(NameHash(table) & 0x3FFFFF);
 }
+// Below the whole-table locks, above every record lock.
+qint64 PresenceLockOffset() { return (qint64(1) << 62) - 1; }
 
 std::unique_ptr<FileLock> FileLock::TryLock(const QString &path, qint64 offset, bool exclusive) {
   const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
@@ -215,6 +218,11 @@ QHash<QString, std::shared_ptr<Folder>> &Folders() {
   static QHash<QString, std::shared_ptr<Folder>> folders;
   return folders;
 }
+// Folders this process holds exclusively (Database::TakeExclusive).
+QSet<QString> &ExclusiveFolders() {
+  static QSet<QString> folders;
+  return folders;
+}
 // Connections must go before the application object does; tables still open afterwards only
 // drop their locks.
 void ReleaseAll() {
@@ -222,6 +230,7 @@ void ReleaseAll() {
   for (auto &f : all) {
     f->statements.clear();
     f->heldUntilCommit.clear();
+    f->presence.reset();
     f->db.close();
     f->db = QSqlDatabase();
     QSqlDatabase::removeDatabase(f->connection);
@@ -248,6 +257,12 @@ std::shared_ptr<Folder> AcquireFolder(const QString &folder, bool create) {
   auto f = std::make_shared<Folder>();
   f->path = key;
   f->lockPath = key + QStringLiteral("/tarsel.lck");
+  if (!ExclusiveFolders().contains(key)) {
+    f->presence = FileLock::TryLock(f->lockPath, PresenceLockOffset(), false);
+    if (!f->presence)
+      throw DataError(err::TableInUse,
+                      QStringLiteral("Otro programa está actualizando o reemplazando los datos de %1").arg(key));
+  }
   f->connection = QStringLiteral("tarsel-data-%1").arg(++serial);
   f->db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), f->connection);
   f->db.setDatabaseName(file);
@@ -609,6 +624,7 @@ bool Database::Release(const QString &folder) {
   (*it)->statements.clear();
   (*it)->db.close();
   (*it)->db = QSqlDatabase();
+  (*it)->presence.reset();
   all.erase(it);
   QSqlDatabase::removeDatabase(conn);
   return true;
@@ -622,6 +638,33 @@ void Database::Checkpoint(const QString &folder) {
 }
 
 QSqlDatabase Database::Connection(const QString &folder) { return AcquireFolder(folder, false)->db; }
+
+struct Database::ExclusiveUse::Impl {
+  QString key;
+  std::unique_ptr<FileLock> lock;
+};
+
+Database::ExclusiveUse::ExclusiveUse(std::unique_ptr<Impl> d) : d_(std::move(d)) {}
+
+Database::ExclusiveUse::~ExclusiveUse() {
+  // The folder's connection goes with the guard: kept, it would hold no presence lock.
+  Release(d_->key);
+  ExclusiveFolders().remove(d_->key);
+}
+
+std::unique_ptr<Database::ExclusiveUse> Database::TakeExclusive(const QString &folder) {
+  const QString key = FolderKey(folder);
+  if (ExclusiveFolders().contains(key)) return nullptr;
+  // This process's own connection holds a shared lock, which would conflict.
+  if (!Release(key)) return nullptr;
+  auto lock = FileLock::TryLock(key + QStringLiteral("/tarsel.lck"), PresenceLockOffset(), true);
+  if (!lock) return nullptr;
+  auto d = std::make_unique<ExclusiveUse::Impl>();
+  d->key = key;
+  d->lock = std::move(lock);
+  ExclusiveFolders().insert(key);
+  return std::unique_ptr<ExclusiveUse>(new ExclusiveUse(std::move(d)));
+}
 
 // ---- Transaction ------------------------------------------------------------------------------
 

@@ -33,6 +33,7 @@ class FileLock {
 };
 
 qint64 RecordLockOffset(const QString &table, qint64 row);
+qint64 PresenceLockOffset();
 qint64 TableLockOffset(const QString &table);
 
 // One connection per data folder, kept for the life of the process (or until Release).
@@ -46,6 +47,7 @@ struct Folder {
   bool rowIdsReady = false;  // the table of last row ids exists
   bool txFailed = false;
   std::vector<std::unique_ptr<FileLock>> heldUntilCommit;  // locks posted inside a transaction
+  std::unique_ptr<FileLock> presence;                     // shared; none while this process holds it exclusively
   QHash<QString, std::shared_ptr<QSqlQuery>> statements;                   // prepared once per connection
 
   // Takes back a lock this process already holds for the transaction, or nullptr.
