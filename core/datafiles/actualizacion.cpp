@@ -226,26 +226,30 @@ QString CarpetaNueva(const QString &carpeta, const QString &nombre, int n) {
   return QDir(padre).filePath(n == 1 ? nombre : nombre + QString::number(n));
 }
 
+// A folder holding nothing but what an upgrade puts in "dnuevo" or "onuevo".
+bool Propia(const QString &candidata) {
+  static const QStringList propios{QStringLiteral("tarsel.db"),       QStringLiteral("tarsel.db-wal"),
+                                   QStringLiteral("tarsel.db-shm"),   QStringLiteral("tarsel.db-journal"),
+                                   QStringLiteral("tarsel.lck"),      QStringLiteral("control.ini"),
+                                   QStringLiteral("control.ini.lck"), QStringLiteral("control.ini.tmp")};
+  if (!QFileInfo(candidata).isDir()) return false;
+  for (const QFileInfo &a : QDir(candidata).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot))
+    if (!a.isFile() || !propios.contains(a.fileName())) return false;
+  return true;
+}
+
 bool HayNuevas(const QString &carpeta, const QString &nombre) {
   for (int n = 1; n <= 999; ++n)
-    if (QFileInfo(CarpetaNueva(carpeta, nombre, n)).isDir()) return true;
+    if (Propia(CarpetaNueva(carpeta, nombre, n))) return true;
   return false;
 }
 
 // Folders "dnuevo", "dnuevo2", ... left by upgrades that were cut short before their swap:
 // removed when they hold nothing but what an upgrade puts there.
 void LimpiarNuevas(const QString &carpeta, const QString &nombre) {
-  static const QStringList propios{QStringLiteral("tarsel.db"),       QStringLiteral("tarsel.db-wal"),
-                                   QStringLiteral("tarsel.db-shm"),   QStringLiteral("tarsel.db-journal"),
-                                   QStringLiteral("tarsel.lck"),      QStringLiteral("control.ini"),
-                                   QStringLiteral("control.ini.lck"), QStringLiteral("control.ini.tmp")};
   for (int n = 1; n <= 999; ++n) {
     const QString candidata = CarpetaNueva(carpeta, nombre, n);
-    if (!QFileInfo(candidata).isDir()) continue;
-    bool propia = true;
-    for (const QFileInfo &a : QDir(candidata).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot))
-      if (!a.isFile() || !propios.contains(a.fileName())) propia = false;
-    if (propia) QuitarCarpeta(candidata);
+    if (Propia(candidata)) QuitarCarpeta(candidata);
   }
 }
 
