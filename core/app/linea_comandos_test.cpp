@@ -157,7 +157,12 @@ bool TieneCampo(const QString &carpeta, const QString &tabla, const QString &cam
 // finds the old data in use or the new, whole, never an empty or half-moved folder.
 TEST_F(LineaComandos, AnUpgradeKilledAtAnyStepOfItsSwapLeavesTheOldDataOrTheNew) {
   const QString instrucciones = tmp_.filePath("instrucciones.txt");
-  QFile(instrucciones).open(QIODevice::WriteOnly);
+  {
+    // No warnings, so nothing is written beside the program.
+    QFile f(instrucciones);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("TBCLIENT,Correo Electronico=V,sin correo\n");
+  }
   const QByteArray control = "[Cierre]\nMT=032020\n";
   for (int paso = 1; paso <= 11; ++paso) {
     SCOPED_TRACE(paso);

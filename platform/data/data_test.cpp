@@ -883,11 +883,13 @@ TEST_F(DataTest, TheFolderIsTakenExclusivelyOnlyWhenNoOtherProgramHasItOpen) {
   Table mia(folder, "TBCLIENT");
   mia.open();
   EXPECT_EQ(mia.recordCount(), 1);
-  mia.close();
   otro.reset(OtroPrograma(folder, false));
   EXPECT_EQ(CodigoDelOtro(folder), err::TableInUse);
   otro->waitForFinished();
   exclusiva.reset();
+  // A table still open when the guard ends keeps the folder in use like any other.
+  EXPECT_EQ(plat::Database::TakeExclusive(folder), nullptr);
+  mia.close();
 
   otro.reset(OtroPrograma(folder, false));
   EXPECT_EQ(CodigoDelOtro(folder), 0);

@@ -647,9 +647,20 @@ struct Database::ExclusiveUse::Impl {
 Database::ExclusiveUse::ExclusiveUse(std::unique_ptr<Impl> d) : d_(std::move(d)) {}
 
 Database::ExclusiveUse::~ExclusiveUse() {
-  // The folder's connection goes with the guard: kept, it would hold no presence lock.
-  Release(d_->key);
   ExclusiveFolders().remove(d_->key);
+  d_->lock.reset();
+  // The folder's connection goes with the guard; one still in use takes the shared presence
+  // lock every other user of the folder holds.
+  if (!Release(d_->key)) {
+    auto &all = Folders();
+    auto it = all.find(d_->key);
+    if (it != all.end() && !(*it)->presence) {
+      try {
+        (*it)->presence = FileLock::TryLock((*it)->lockPath, PresenceLockOffset(), false);
+      } catch (const DataError &) {
+      }
+    }
+  }
 }
 
 std::unique_ptr<Database::ExclusiveUse> Database::TakeExclusive(const QString &folder) {
