@@ -72,12 +72,10 @@ bool Reintentar(plat::Table &tabla, int mensaje, const std::function<void()> &op
       operacion();
       return true;
     } catch (const plat::DataError &e) {
-      Contexto().UltimoErrorRegistro = e.message();
       // A record another station deleted does not come back by waiting: the user is asked
       // at once.
       if (e.code() == plat::err::RecordDeleted) fallas = 40;
-    } catch (const std::exception &e) {
-      Contexto().UltimoErrorRegistro = QString::fromUtf8(e.what());
+    } catch (const std::exception &) {
     }
     if (fallas == 40) {
       // A question never waits while a transaction is open: the save gives up instead and

@@ -347,9 +347,9 @@ TEST_F(TablasTest, ARecordDeletedByAnotherStationIsReportedAndNoOtherRowChanges)
   dialogos.reply(526, plat::Button::No);
   EXPECT_FALSE(EditarRegistro(cab));
   EXPECT_EQ(dialogos.numbers(), QList<int>{526});  // asked at once: waiting cannot help
-  EXPECT_TRUE(UltimoErrorRegistro().contains("eliminado")) << UltimoErrorRegistro().toStdString();
-  EXPECT_FALSE(EliminarRegistro(cab));
-  EXPECT_TRUE(UltimoErrorRegistro().contains("eliminado")) << UltimoErrorRegistro().toStdString();
+  QString error;
+  EXPECT_FALSE(EliminarRegistro(cab, &error));
+  EXPECT_TRUE(error.contains("eliminado")) << error.toStdString();
 
   Table todo(carpeta, "TRVTAS");
   todo.open();
