@@ -15,4 +15,9 @@ QByteArray ToWindows1252(const QString &text);
 QString FromWindows1252(const QByteArray &bytes);
 bool EncodeWindows1252(const QString &text, QByteArray *out);
 
+// Text in code page 850, the DOS code page of Spanish-speaking countries, one byte per
+// character, as dot-matrix printers fed raw text expect it. A character the code page lacks
+// becomes '?'.
+QByteArray ToCodePage850(const QString &text);
+
 }  // namespace plat
