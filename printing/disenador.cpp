@@ -60,7 +60,6 @@ const QStringList &TablasOcultas() {
   return t;
 }
 
-constexpr int kTamanoBloque = 300;
 
 plat::Button Preguntar(const QString &texto, const QList<plat::Button> &botones, plat::Button defecto,
                        plat::Icon icono = plat::Icon::Question) {
@@ -142,92 +141,6 @@ const QStringList &TextosFiguras() {
 
 QString ArchivoQRDesign(const QString &carpeta) { return QDir(carpeta).filePath(QStringLiteral("QRDESIGN.INI")); }
 
-// The report's page for the properties dialog, in the report's unit, and back.
-double FactorUnidad(rpt::Units u) {
-  switch (u) {
-    case rpt::Units::Inches: return 1 / 25.4;
-    case rpt::Units::Pixels: return 96 / 25.4;
-    default: return 1;
-  }
-}
-
-QString TextoUnidad(rpt::Units u) {
-  switch (u) {
-    case rpt::Units::MM: return QStringLiteral("mm");
-    case rpt::Units::Inches: return QStringLiteral("Inches");
-    case rpt::Units::Pixels: return QStringLiteral("Pixels");
-    case rpt::Units::Characters: return QStringLiteral("Chars");
-    default: return QString();
-  }
-}
-
-QStringList NombresPapel() {
-  QStringList out;
-  for (int i = 0; i < rpt::kPaperSizeCount; ++i) out << rpt::PaperSizeName(static_cast<rpt::PaperSize>(i));
-  return out;
-}
-
-TPaginaReporte PaginaDe(const rpt::Report &r) {
-  TPaginaReporte p;
-  const double f = FactorUnidad(r.page.units);
-  p.Apaisado = r.page.orientation == rpt::Orientation::Landscape;
-  p.MarcoArriba = r.frame.top;
-  p.MarcoAbajo = r.frame.bottom;
-  p.MarcoIzquierda = r.frame.left;
-  p.MarcoDerecha = r.frame.right;
-  p.EstiloMarco = static_cast<int>(r.frame.style);
-  p.AnchoMarco = r.frame.width;
-  p.ColorMarco = r.frame.color;
-  p.TamanoPapel = static_cast<int>(r.page.paper);
-  p.Ancho = r.page.width * f;
-  p.Largo = r.page.length * f;
-  p.MargenSuperior = r.page.topMargin * f;
-  p.MargenInferior = r.page.bottomMargin * f;
-  p.MargenIzquierdo = r.page.leftMargin * f;
-  p.MargenDerecho = r.page.rightMargin * f;
-  p.EspacioColumnas = r.page.columnSpace * f;
-  p.Columnas = r.page.columns;
-  p.Titulo = r.title;
-  p.Fuente = QFont(r.font.family);
-  p.Fuente.setPointSizeF(r.font.size);
-  p.Fuente.setBold(r.font.bold);
-  p.Fuente.setItalic(r.font.italic);
-  p.Unidad = TextoUnidad(r.page.units);
-  return p;
-}
-
-void AplicarPagina(const TPaginaReporte &p, rpt::Report &r) {
-  const double f = FactorUnidad(r.page.units);
-  r.page.orientation = p.Apaisado ? rpt::Orientation::Landscape : rpt::Orientation::Portrait;
-  r.frame.top = p.MarcoArriba;
-  r.frame.bottom = p.MarcoAbajo;
-  r.frame.left = p.MarcoIzquierda;
-  r.frame.right = p.MarcoDerecha;
-  r.frame.style = static_cast<rpt::PenStyle>(std::clamp(p.EstiloMarco, 0, 6));
-  r.frame.width = p.AnchoMarco;
-  r.frame.color = p.ColorMarco;
-  r.page.paper = static_cast<rpt::PaperSize>(std::clamp(p.TamanoPapel, 0, rpt::kPaperSizeCount - 1));
-  if (r.page.paper == rpt::PaperSize::Custom) {
-    r.page.width = p.Ancho / f;
-    r.page.length = p.Largo / f;
-  } else {
-    const QSizeF mm = rpt::PaperSizeMillimetres(r.page.paper, r.page.width, r.page.length);
-    r.page.width = mm.width();
-    r.page.length = mm.height();
-  }
-  r.page.topMargin = p.MargenSuperior / f;
-  r.page.bottomMargin = p.MargenInferior / f;
-  r.page.leftMargin = p.MargenIzquierdo / f;
-  r.page.rightMargin = p.MargenDerecho / f;
-  r.page.columnSpace = p.EspacioColumnas / f;
-  r.page.columns = std::max(1, p.Columnas);
-  r.title = p.Titulo;
-  r.font.family = p.Fuente.family();
-  r.font.size = p.Fuente.pointSizeF() > 0 ? p.Fuente.pointSizeF() : r.font.size;
-  r.font.bold = p.Fuente.bold();
-  r.font.italic = p.Fuente.italic();
-}
-
 QToolButton *Boton(const QString &texto, const QString &pista, QWidget *padre) {
   auto *b = new QToolButton(padre);
   b->setText(texto);
@@ -247,24 +160,6 @@ const QList<int> &ListaReportesSelector() {
                               4360, 4525, 4530, 4375, 4580, 4400, 4414, 4441, 4700, 4463, 4520, 4255, 4275, 4298,
                               4096, 4105, 4120, 4130, 4143, 4155, 4160, 4170, 4190, 4200, 4215, 4315, 4350};
   return ids;
-}
-
-QByteArray GrabarBloqueImpresion(const QByteArray &configuracion) {
-  QByteArray b(4, '\0');
-  qToLittleEndian<qint32>(17, b.data());
-  QByteArray r = configuracion.left(kTamanoBloque);
-  r.append(QByteArray(kTamanoBloque - r.size(), '\0'));
-  return b + r;
-}
-
-void LeerBloqueImpresion(const QByteArray &bloque, QByteArray &configuracion) {
-  if (bloque.size() < 4) return;
-  const qint32 tag = qFromLittleEndian<qint32>(bloque.constData());
-  const int n = tag == 16 ? 258 : tag == 17 ? kTamanoBloque : 0;
-  if (n == 0) return;
-  QByteArray r = bloque.mid(4, n);
-  r.append(QByteArray(kTamanoBloque - r.size(), '\0'));
-  configuracion = r;
 }
 
 int ZoomIncrementado(int zoom) { return std::min(zoom * 2, 300); }
@@ -405,7 +300,6 @@ void TReportDesignerForm::Crear() {
   setObjectName("ReportDesignerForm");
   setWindowTitle(QStringLiteral("Reporte"));
   setWindowFlags(windowFlags() | Qt::WindowMaximizeButtonHint | Qt::WindowMinimizeButtonHint);
-  ConfiguracionImpresion = QByteArray(kTamanoBloque, '\0');
   ini_ = ArchivoQRDesign(carpetaPrograma_);
 
   QRepDesigner1 = new dsg::Designer(this);
@@ -893,7 +787,7 @@ bool TReportDesignerForm::CargarVerificado(const QString &archivo) {
     }
   }
   rpt::Report leido;
-  QByteArray configuracion = ConfiguracionImpresion;
+  ::ConfiguracionImpresion configuracion = ConfiguracionImpresion;
   if (!rpt::LayoutFile::load(archivo, leido, [&](const QByteArray &b) { LeerBloqueImpresion(b, configuracion); })) {
     Aviso(dsg::Message("Error in reportfile"));
     return true;
@@ -951,7 +845,7 @@ bool TReportDesignerForm::GrabarEn(const QString &archivo) {
   }
   QString error;
   if (!rpt::LayoutFile::save(archivo, QRepDesigner1->report(),
-                             [this] { return GrabarBloqueImpresion(ConfiguracionImpresion); }, &error)) {
+                             [this] { return BloqueImpresion(ConfiguracionImpresion); }, &error)) {
     Aviso(ConArchivo("Write Error", archivo));
     return false;
   }
@@ -1025,7 +919,7 @@ void TReportDesignerForm::Presentacion() {
 
 void TReportDesignerForm::OpcionesReporte() {
   TPaginaReporte pagina = PaginaDe(QRepDesigner1->report());
-  QByteArray registro = ConfiguracionImpresion;
+  ::ConfiguracionImpresion registro = ConfiguracionImpresion;
   if (!EditarPropiedadesReporte(pagina, registro, NombresPapel())) return;
   ConfiguracionImpresion = registro;
   QRepDesigner1->change(QStringLiteral("Configuración del reporte"), [&](rpt::Report &r) { AplicarPagina(pagina, r); });
@@ -1088,10 +982,10 @@ void TReportDesignerForm::Herramienta(int codigo) {
 bool TReportDesignerForm::EditarPropiedades(rpt::Component *elemento) {
   if (!elemento) return false;
   if (elemento == &QRepDesigner1->report()) {
-    const QByteArray antes = ConfiguracionImpresion;
+    const auto antes = ConfiguracionImpresion.Bytes;
     const bool m = QRepDesigner1->modified();
     OpcionesReporte();
-    return ConfiguracionImpresion != antes || QRepDesigner1->modified() != m;
+    return ConfiguracionImpresion.Bytes != antes || QRepDesigner1->modified() != m;
   }
   if (auto *s = dynamic_cast<rpt::SysData *>(elemento)) {
     const QString nombre = s->name;

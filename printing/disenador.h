@@ -8,6 +8,7 @@
 #include <QDialog>
 #include <QStringList>
 
+#include "core/widgets/impresoras.h"
 #include "platform/designer/designer.h"
 
 class QAction;
@@ -25,10 +26,6 @@ class QHBoxLayout;
 // The catalogue ids the chooser lists, in its order.
 const QList<int> &ListaReportesSelector();
 
-// The print-settings block as the layout file carries it: a 4-byte tag, then the record.
-QByteArray GrabarBloqueImpresion(const QByteArray &configuracion);
-// Tag 16: 258 bytes into the record; tag 17: 300 bytes; anything else leaves it as it was.
-void LeerBloqueImpresion(const QByteArray &bloque, QByteArray &configuracion);
 
 // The zoom steps of "Incrementar" and "Decrementar".
 int ZoomIncrementado(int zoom);
@@ -67,7 +64,7 @@ class TReportDesignerForm : public QDialog {
 
   QString ArchivoReporte;
   QStringList HistorialArchivos;
-  QByteArray ConfiguracionImpresion;
+  ::ConfiguracionImpresion ConfiguracionImpresion;
   int ModoInicio = 0;
   QString AyudaAnterior;
   QString AyudaDisenador;

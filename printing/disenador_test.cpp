@@ -323,12 +323,13 @@ TEST_F(DisenadorTest, CreatingAReportAndCancellingTheAssistantClosesTheWindow) {
 }
 
 TEST_F(DisenadorTest, TheAssistantGivesAListingThatKeepsThePrintSettingsOfTheLayoutBefore) {
-  QByteArray configuracion(300, '\0');
-  registro_impresion::Escribir(configuracion, 'R', "Epson", true, false, "");
-  const QString antes = Layout("Antes.QRA", {}, GrabarBloqueImpresion(configuracion));
+  ConfiguracionImpresion configuracion;
+  configuracion.FijarImpresora('R', "Epson");
+  configuracion.FijarPreguntar(true);
+  const QString antes = Layout("Antes.QRA", {}, BloqueImpresion(configuracion));
   auto f = Ventana();
   f->AbrirArchivo(antes, "Antes");
-  EXPECT_EQ(f->ConfiguracionImpresion, configuracion);
+  EXPECT_EQ(f->ConfiguracionImpresion.Bytes, configuracion.Bytes);
   Cuando([](QWidget *d) {
     auto *a = qobject_cast<dsg::NewReportAssistant *>(d);
     ASSERT_NE(a, nullptr);
@@ -348,7 +349,7 @@ TEST_F(DisenadorTest, TheAssistantGivesAListingThatKeepsThePrintSettingsOfTheLay
   QByteArray bloque;
   rpt::Report r;
   ASSERT_TRUE(rpt::LayoutFile::load(QDir(Contexto().RutaReportes).filePath("Nuevo.QRA"), r, [&](const QByteArray &b) { bloque = b; }));
-  EXPECT_EQ(bloque, GrabarBloqueImpresion(configuracion));
+  EXPECT_EQ(bloque, BloqueImpresion(configuracion));
 }
 
 TEST_F(DisenadorTest, ACancelledSaveDialogSavesNothingAndKeepsTheWindowOpen) {
@@ -451,20 +452,6 @@ TEST(Disenador, ZoomSteps) {
     EXPECT_EQ(ZoomIncrementado(c.desde), c.mas) << c.desde;
     EXPECT_EQ(ZoomDecrementado(c.desde), c.menos) << c.desde;
   }
-}
-
-TEST(Disenador, PrintSettingsBlockTags) {
-  QByteArray r(300, 'x');
-  QByteArray b16(4, '\0');
-  qToLittleEndian<qint32>(16, b16.data());
-  LeerBloqueImpresion(b16 + QByteArray(258, 'a'), r);
-  EXPECT_EQ(r, QByteArray(258, 'a') + QByteArray(42, '\0'));
-  QByteArray b9(4, '\0');
-  qToLittleEndian<qint32>(9, b9.data());
-  LeerBloqueImpresion(b9 + QByteArray(300, 'z'), r);
-  EXPECT_EQ(r.left(258), QByteArray(258, 'a'));
-  LeerBloqueImpresion(GrabarBloqueImpresion(QByteArray(300, 'q')), r);
-  EXPECT_EQ(r, QByteArray(300, 'q'));
 }
 
 TEST_F(DisenadorTest, TheElementBarGoesByTheScreensHeight) {

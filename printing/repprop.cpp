@@ -14,44 +14,12 @@
 #include <cmath>
 #include <memory>
 
-#include "core/base/configuracion.h"
 #include "core/base/contexto.h"
-#include "core/widgets/impresoras.h"
 #include "core/base/textos.h"
 #include "platform/inifile.h"
+#include "platform/report/report.h"
 #include "platform/report/textmode.h"
 
-namespace registro_impresion {
-namespace {
-// Length-prefixed texts: one length byte, then the characters.
-QString Texto(const QByteArray &r, int desde, int maximo) {
-  if (r.size() <= desde) return QString();
-  const int n = qMin(qMin(static_cast<int>(static_cast<uchar>(r[desde])), maximo), static_cast<int>(r.size()) - desde - 1);
-  return QString::fromLatin1(r.constData() + desde + 1, n);
-}
-void PonerTexto(QByteArray &r, int desde, int maximo, const QString &texto) {
-  const QByteArray b = texto.left(maximo).toLatin1();
-  r[desde] = static_cast<char>(b.size());
-  for (int i = 0; i < b.size(); ++i) r[desde + 1 + i] = b[i];
-}
-}  // namespace
-
-QChar Eleccion(const QByteArray &r) { return !r.isEmpty() && r[0] == 'R' ? QChar('R') : QChar('W'); }
-QString Impresora(const QByteArray &r) { return Texto(r, 1, 255); }
-bool Preguntar(const QByteArray &r) { return r.size() > 257 && r[257] != 0; }
-bool ModoTexto(const QByteArray &r) { return r.size() > 258 && r[258] != 0; }
-QString Emulacion(const QByteArray &r) { return Texto(r, 259, 40); }
-
-void Escribir(QByteArray &r, QChar eleccion, const QString &impresora, bool preguntar, bool modoTexto,
-              const QString &emulacion) {
-  if (r.size() < kTamano) r.append(QByteArray(kTamano - r.size(), '\0'));
-  r[0] = eleccion.toLatin1();
-  PonerTexto(r, 1, 255, impresora);
-  r[257] = preguntar ? 1 : 0;
-  r[258] = modoTexto ? 1 : 0;
-  PonerTexto(r, 259, 40, emulacion);
-}
-}  // namespace registro_impresion
 
 namespace {
 
@@ -108,6 +76,7 @@ TCajaMedida::TCajaMedida(const QString &nombre, Tipo tipo, QWidget *parent) : QW
   Menos = new QToolButton(this);
   Menos->setText(QStringLiteral("−"));
   Menos->setObjectName(nombre + QStringLiteral("Menos"));
+  Caja->setMaximumWidth(tipo == Tipo::Medida ? 70 : 32);
   h->addWidget(Caja);
   h->addWidget(Mas);
   h->addWidget(Menos);
@@ -159,6 +128,7 @@ TReportPropertyForm::TReportPropertyForm(const QStringList &impresoras, const QS
   setWindowTitle(QStringLiteral("Configuración del reporte"));
   setProperty("HelpContext", 90044);
   auto *v = new QVBoxLayout(this);
+  v->setSizeConstraint(QLayout::SetFixedSize);  // a dialog frame: as large as its contents
   auto *tabs = new QTabWidget(this);
   v->addWidget(tabs);
 
@@ -187,6 +157,7 @@ TReportPropertyForm::TReportPropertyForm(const QStringList &impresoras, const QS
   auto *estilo = new QLabel(QStringLiteral("&Estilo"), marco);
   PenStyleComboBox = new QComboBox(marco);
   PenStyleComboBox->setObjectName(QStringLiteral("PenStyleComboBox"));
+  PenStyleComboBox->setSizeAdjustPolicy(QComboBox::AdjustToContents);
   estilo->setBuddy(PenStyleComboBox);
   mg->addWidget(estilo, 2, 0);
   mg->addWidget(PenStyleComboBox, 2, 1);
@@ -326,7 +297,7 @@ void TReportPropertyForm::CambioPapel() {
   PanelPersonalizado->setVisible(!papeles_.isEmpty() && PaperSize->currentText() == papeles_.last());
 }
 
-void TReportPropertyForm::Llenar(const TPaginaReporte &p, const QByteArray &registro) {
+void TReportPropertyForm::Llenar(const TPaginaReporte &p, const ConfiguracionImpresion &registro) {
   for (QLabel *l : UnitLabels) l->setText(p.Unidad);
   fuente_ = p.Fuente;
   TitleEdit->setText(p.Titulo);
@@ -357,19 +328,18 @@ void TReportPropertyForm::Llenar(const TPaginaReporte &p, const QByteArray &regi
   PenStyleComboBox->setCurrentIndex(p.EstiloMarco >= 0 && p.EstiloMarco < 7 ? p.EstiloMarco : -1);
   CambioPapel();
 
-  using namespace registro_impresion;
-  const bool especifica = Eleccion(registro) == QLatin1Char('R');
+  const bool especifica = registro.Impresora() == QLatin1Char('R');
   if (especifica) rbImpresoraEspecifica->setChecked(true);
-  chMostrarSeleccion->setChecked(Preguntar(registro));
-  chImprimirModoDOS->setChecked(ModoTexto(registro));
-  cbTipoEmulacion->setCurrentIndex(cbTipoEmulacion->findText(Emulacion(registro), Qt::MatchExactly));
+  chMostrarSeleccion->setChecked(registro.Preguntar());
+  chImprimirModoDOS->setChecked(registro.ModoTexto());
+  cbTipoEmulacion->setCurrentIndex(cbTipoEmulacion->findText(registro.Emulacion(), Qt::MatchExactly));
   if (especifica) {
-    const int i = BuscarPrefijo(impresoras_, Impresora(registro));
+    const int i = BuscarPrefijo(impresoras_, registro.NombreImpresora());
     cbImpresoras->setCurrentIndex(i >= 0 ? i : (impresoras_.isEmpty() ? -1 : 0));
   }
 }
 
-void TReportPropertyForm::Aplicar(TPaginaReporte &p, QByteArray &registro) const {
+void TReportPropertyForm::Aplicar(TPaginaReporte &p, ConfiguracionImpresion &registro) const {
   p.Fuente = fuente_;
   p.Titulo = TitleEdit->text();
   p.Apaisado = OrientationRadioGroupHorizontal->isChecked();
@@ -402,8 +372,10 @@ void TReportPropertyForm::Aplicar(TPaginaReporte &p, QByteArray &registro) const
   const bool windows = rbImpresoraWindows->isChecked();
   const QString impresora =
       rbImpresoraEspecifica->isChecked() ? DispositivoImpresora(cbImpresoras->currentText()).left(255) : QString();
-  registro_impresion::Escribir(registro, windows ? QChar('W') : QChar('R'), impresora, chMostrarSeleccion->isChecked(),
-                               chImprimirModoDOS->isChecked(), cbTipoEmulacion->currentText().left(40));
+  registro.FijarImpresora(windows ? QChar('W') : QChar('R'), impresora);
+  registro.FijarPreguntar(chMostrarSeleccion->isChecked());
+  registro.FijarModoTexto(chImprimirModoDOS->isChecked());
+  registro.FijarEmulacion(cbTipoEmulacion->currentText().left(40));
 }
 
 void TReportPropertyForm::showEvent(QShowEvent *e) {
@@ -412,7 +384,7 @@ void TReportPropertyForm::showEvent(QShowEvent *e) {
     move(s->availableGeometry().center() - QPoint(frameGeometry().width() / 2, frameGeometry().height() / 2));
 }
 
-bool EditarPropiedadesReporte(TPaginaReporte &pagina, QByteArray &registro, const QStringList &papeles) {
+bool EditarPropiedadesReporte(TPaginaReporte &pagina, ConfiguracionImpresion &registro, const QStringList &papeles) {
   TSistemaImpresoras &sistema = SistemaImpresoras();
   const QStringList emulaciones = rpt::DosEmulationNames(plat::IniFile::Load(Contexto().ArchivoControl()));
   std::unique_ptr<TReportPropertyForm> d(
@@ -421,5 +393,117 @@ bool EditarPropiedadesReporte(TPaginaReporte &pagina, QByteArray &registro, cons
   d->Llenar(pagina, registro);
   if (d->exec() != QDialog::Accepted) return false;
   d->Aplicar(pagina, registro);
+  return true;
+}
+
+namespace {
+// Millimetres (the engine's own measure) to one of the report's units.
+double PorMilimetro(rpt::Units u) {
+  switch (u) {
+    case rpt::Units::Inches:
+      return 1 / 25.4;
+    case rpt::Units::Pixels:
+      return 96 / 25.4;
+    case rpt::Units::MM:
+    case rpt::Units::Characters:
+    case rpt::Units::Native:
+      break;
+  }
+  return 1;
+}
+
+QString NombreUnidad(rpt::Units u) {
+  switch (u) {
+    case rpt::Units::MM:
+      return QStringLiteral("mm");
+    case rpt::Units::Inches:
+      return QStringLiteral("Inches");
+    case rpt::Units::Pixels:
+      return QStringLiteral("Pixels");
+    case rpt::Units::Characters:
+      return QStringLiteral("Chars");
+    case rpt::Units::Native:
+      break;
+  }
+  return QString();
+}
+}  // namespace
+
+QStringList NombresPapel() {
+  QStringList l;
+  for (int i = 0; i < rpt::kPaperSizeCount; ++i) l << rpt::PaperSizeName(static_cast<rpt::PaperSize>(i));
+  return l;
+}
+
+TPaginaReporte PaginaDe(const rpt::Report &r) {
+  TPaginaReporte p;
+  const double k = PorMilimetro(r.page.units);
+  p.Apaisado = r.page.orientation == rpt::Orientation::Landscape;
+  p.MarcoArriba = r.frame.top;
+  p.MarcoAbajo = r.frame.bottom;
+  p.MarcoIzquierda = r.frame.left;
+  p.MarcoDerecha = r.frame.right;
+  p.EstiloMarco = static_cast<int>(r.frame.style);
+  p.AnchoMarco = r.frame.width;
+  p.ColorMarco = r.frame.color;
+  p.TamanoPapel = static_cast<int>(r.page.paper);
+  p.Ancho = r.page.width * k;
+  p.Largo = r.page.length * k;
+  p.MargenSuperior = r.page.topMargin * k;
+  p.MargenInferior = r.page.bottomMargin * k;
+  p.MargenIzquierdo = r.page.leftMargin * k;
+  p.MargenDerecho = r.page.rightMargin * k;
+  p.EspacioColumnas = r.page.columnSpace * k;
+  p.Columnas = r.page.columns;
+  p.Titulo = r.title;
+  p.Fuente = QFont(r.font.family);
+  p.Fuente.setPointSizeF(r.font.size > 0 ? r.font.size : 10);
+  p.Fuente.setBold(r.font.bold);
+  p.Fuente.setItalic(r.font.italic);
+  p.Fuente.setUnderline(r.font.underline);
+  p.Fuente.setStrikeOut(r.font.strikeOut);
+  p.Unidad = NombreUnidad(r.page.units);
+  return p;
+}
+
+void AplicarPagina(const TPaginaReporte &p, rpt::Report &r) {
+  const double k = PorMilimetro(r.page.units);
+  r.page.orientation = p.Apaisado ? rpt::Orientation::Landscape : rpt::Orientation::Portrait;
+  r.frame.top = p.MarcoArriba;
+  r.frame.bottom = p.MarcoAbajo;
+  r.frame.left = p.MarcoIzquierda;
+  r.frame.right = p.MarcoDerecha;
+  r.frame.style = static_cast<rpt::PenStyle>(qBound(0, p.EstiloMarco, 6));
+  r.frame.width = p.AnchoMarco;
+  r.frame.color = p.ColorMarco;
+  r.page.paper = static_cast<rpt::PaperSize>(qBound(0, p.TamanoPapel, rpt::kPaperSizeCount - 1));
+  if (r.page.paper == rpt::PaperSize::Custom) {
+    r.page.width = p.Ancho / k;
+    r.page.length = p.Largo / k;
+  } else {
+    // The measures of a named size are that size's.
+    const QSizeF mm = rpt::PaperSizeMillimetres(r.page.paper, r.page.width, r.page.length);
+    r.page.width = mm.width();
+    r.page.length = mm.height();
+  }
+  r.page.topMargin = p.MargenSuperior / k;
+  r.page.bottomMargin = p.MargenInferior / k;
+  r.page.leftMargin = p.MargenIzquierdo / k;
+  r.page.rightMargin = p.MargenDerecho / k;
+  r.page.columnSpace = p.EspacioColumnas / k;
+  r.page.columns = p.Columnas;
+  r.title = p.Titulo;
+  r.font.family = p.Fuente.family();
+  r.font.size = p.Fuente.pointSizeF();
+  r.font.bold = p.Fuente.bold();
+  r.font.italic = p.Fuente.italic();
+  r.font.underline = p.Fuente.underline();
+  r.font.strikeOut = p.Fuente.strikeOut();
+}
+
+bool EditarPropiedadesReporte(rpt::Report &reporte, ConfiguracionImpresion &registro) {
+  TPaginaReporte p = PaginaDe(reporte);
+  if (!EditarPropiedadesReporte(p, registro, NombresPapel())) return false;
+  AplicarPagina(p, reporte);
   return true;
 }

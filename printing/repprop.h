@@ -13,6 +13,12 @@
 #include <QStringList>
 #include <QToolButton>
 
+#include "core/widgets/impresoras.h"
+
+namespace rpt {
+class Report;
+}
+
 // What the report properties dialog edits of a report: its page, frame, font and title, in the
 // report's own unit.
 struct TPaginaReporte {
@@ -31,18 +37,6 @@ struct TPaginaReporte {
   QString Unidad;  // "mm", "Inches", "Pixels", "Chars" or empty for the native unit
 };
 
-// The print settings record of a layout (300 bytes): printer choice 'W'/'R', the printer's
-// device name, ask before printing, text mode and the emulation's name.
-namespace registro_impresion {
-constexpr int kTamano = 300;
-QChar Eleccion(const QByteArray &r);
-QString Impresora(const QByteArray &r);
-bool Preguntar(const QByteArray &r);
-bool ModoTexto(const QByteArray &r);
-QString Emulacion(const QByteArray &r);
-void Escribir(QByteArray &r, QChar eleccion, const QString &impresora, bool preguntar, bool modoTexto,
-              const QString &emulacion);
-}  // namespace registro_impresion
 
 // A measure box with its + and - buttons.
 class TCajaMedida : public QWidget {
@@ -70,8 +64,8 @@ class TReportPropertyForm : public QDialog {
   TReportPropertyForm(const QStringList &impresoras, const QString &actual, const QStringList &emulaciones,
                       const QStringList &papeles, QWidget *owner = nullptr);
 
-  void Llenar(const TPaginaReporte &pagina, const QByteArray &registro);
-  void Aplicar(TPaginaReporte &pagina, QByteArray &registro) const;
+  void Llenar(const TPaginaReporte &pagina, const ConfiguracionImpresion &registro);
+  void Aplicar(TPaginaReporte &pagina, ConfiguracionImpresion &registro) const;
 
   QRadioButton *OrientationRadioGroupVertical, *OrientationRadioGroupHorizontal;
   QCheckBox *TopCheckBox, *BottomCheckBox, *LeftCheckBox, *RightCheckBox;
@@ -106,7 +100,15 @@ class TReportPropertyForm : public QDialog {
 
 // Shows the dialog for a report's page and its print settings record; on "Aceptar" applies both
 // and answers true, on "Cancelar" changes nothing and answers false. `papeles` as above.
-bool EditarPropiedadesReporte(TPaginaReporte &pagina, QByteArray &registro, const QStringList &papeles);
+bool EditarPropiedadesReporte(TPaginaReporte &pagina, ConfiguracionImpresion &registro, const QStringList &papeles);
+
+// The report's page, frame, font and title in its own unit, and back.
+TPaginaReporte PaginaDe(const rpt::Report &reporte);
+void AplicarPagina(const TPaginaReporte &pagina, rpt::Report &reporte);
+// The engine's paper-size names, sizes 0 to 27 (the last one the custom size).
+QStringList NombresPapel();
+// The dialog over a report and its print settings record.
+bool EditarPropiedadesReporte(rpt::Report &reporte, ConfiguracionImpresion &registro);
 
 // Shown measures: hundredths, halves to the even one, in the shortest form ("10", "25.4").
 QString TextoMedida(double valor);

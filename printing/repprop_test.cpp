@@ -7,7 +7,6 @@
 #include <QTest>
 #include <QTimer>
 
-#include "core/base/configuracion.h"
 #include "core/base/contexto.h"
 #include "core/widgets/impresoras.h"
 
@@ -57,7 +56,7 @@ void Clic(QAbstractButton *b) { QTest::mouseClick(b, Qt::LeftButton); }
 
 TEST(TReportPropertyForm, ZeroRecordOpensOnTheDefaultPrinterAndStoresW) {
   Dialogo d;
-  QByteArray registro(300, '\0');
+  ConfiguracionImpresion registro;
   d.f.Llenar(Pagina(), registro);
   d.f.show();
   EXPECT_EQ(d.f.windowTitle(), QStringLiteral("Configuración del reporte"));
@@ -70,14 +69,14 @@ TEST(TReportPropertyForm, ZeroRecordOpensOnTheDefaultPrinterAndStoresW) {
   EXPECT_EQ(d.f.cbImpresoras->currentText(), QStringLiteral("Epson FX"));  // the current printer
   TPaginaReporte p = Pagina();
   d.f.Aplicar(p, registro);
-  QByteArray esperado(300, '\0');
-  esperado[0] = 'W';
-  EXPECT_EQ(registro, esperado);
+  ConfiguracionImpresion esperado;
+  esperado.Bytes[0] = 'W';
+  EXPECT_EQ(registro.Bytes, esperado.Bytes);
 }
 
 TEST(TReportPropertyForm, MeasuresShownInHundredths) {
   Dialogo d;
-  d.f.Llenar(Pagina(), QByteArray(300, '\0'));
+  d.f.Llenar(Pagina(), ConfiguracionImpresion());
   d.f.show();
   EXPECT_EQ(d.f.WidthSpinEdit->Caja->text(), QStringLiteral("210"));
   EXPECT_EQ(d.f.LengthSpinEdit->Caja->text(), QStringLiteral("25.38"));
@@ -96,7 +95,7 @@ TEST(TReportPropertyForm, MeasuresShownInHundredths) {
 
 TEST(TReportPropertyForm, PlusMinusButtons) {
   Dialogo d;
-  d.f.Llenar(Pagina(), QByteArray(300, '\0'));
+  d.f.Llenar(Pagina(), ConfiguracionImpresion());
   d.f.show();
   const struct {
     TCajaMedida *caja;
@@ -123,7 +122,7 @@ TEST(TReportPropertyForm, PlusMinusButtons) {
 
 TEST(TReportPropertyForm, KeysTypedInTheBoxes) {
   Dialogo d;
-  d.f.Llenar(Pagina(), QByteArray(300, '\0'));
+  d.f.Llenar(Pagina(), ConfiguracionImpresion());
   d.f.show();
   const struct {
     TCajaMedida *caja;
@@ -149,7 +148,7 @@ TEST(TReportPropertyForm, KeysTypedInTheBoxes) {
 
 TEST(TReportPropertyForm, OptionsEnableTheirLists) {
   Dialogo d;
-  d.f.Llenar(Pagina(), QByteArray(300, '\0'));
+  d.f.Llenar(Pagina(), ConfiguracionImpresion());
   d.f.show();
   Clic(d.f.rbImpresoraEspecifica);
   EXPECT_TRUE(d.f.cbImpresoras->isEnabled());
@@ -161,7 +160,7 @@ TEST(TReportPropertyForm, OptionsEnableTheirLists) {
 
 TEST(TReportPropertyForm, RecordWrittenReadsBack) {
   Dialogo d;
-  QByteArray registro(300, '\0');
+  ConfiguracionImpresion registro;
   d.f.Llenar(Pagina(), registro);
   d.f.show();
   Clic(d.f.rbImpresoraEspecifica);
@@ -173,13 +172,13 @@ TEST(TReportPropertyForm, RecordWrittenReadsBack) {
   d.f.Columns->Caja->setText(QStringLiteral("x"));
   TPaginaReporte p = Pagina();
   d.f.Aplicar(p, registro);
-  EXPECT_EQ(registro.size(), 300);
-  EXPECT_EQ(registro[0], 'R');
-  EXPECT_EQ(registro.mid(1, 13), QByteArray("\x0c" "Epson LX-300"));
-  EXPECT_EQ(registro[257], 1);
-  EXPECT_EQ(registro[258], 1);
-  EXPECT_EQ(static_cast<int>(registro[259]), 40);  // cut to 40
-  EXPECT_EQ(registro.mid(260, 40), kLarga.left(40).toLatin1());
+  const QByteArray b(reinterpret_cast<const char *>(registro.Bytes.data()), 300);
+  EXPECT_EQ(b[0], 'R');
+  EXPECT_EQ(b.mid(1, 13), QByteArray("\x0c" "Epson LX-300"));
+  EXPECT_EQ(b[257], 1);
+  EXPECT_EQ(b[258], 1);
+  EXPECT_EQ(static_cast<int>(b[259]), 40);  // cut to 40
+  EXPECT_EQ(b.mid(260, 40), kLarga.left(40).toLatin1());
   EXPECT_DOUBLE_EQ(p.MargenSuperior, 7.25);
   EXPECT_EQ(p.Columnas, 1);  // not a number: unchanged
 
@@ -196,12 +195,15 @@ TEST(TReportPropertyForm, RecordWrittenReadsBack) {
 
 TEST(TReportPropertyForm, StoredPrinterFoundByItsBeginning) {
   Dialogo d;
-  QByteArray registro(300, '\0');
-  registro_impresion::Escribir(registro, 'R', QStringLiteral("Epson"), false, true, QStringLiteral("Epson LX"));
+  ConfiguracionImpresion registro;
+  registro.FijarImpresora('R', QStringLiteral("Epson"));
+  registro.FijarModoTexto(true);
+  registro.FijarEmulacion(QStringLiteral("Epson LX"));
   d.f.Llenar(Pagina(), registro);
   EXPECT_EQ(d.f.cbImpresoras->currentText(), QStringLiteral("Epson LX-300"));
   EXPECT_EQ(d.f.cbTipoEmulacion->currentText(), QStringLiteral("Epson LX"));
-  registro_impresion::Escribir(registro, 'R', QStringLiteral("Canon"), false, false, QString());
+  registro = ConfiguracionImpresion();
+  registro.FijarImpresora('R', QStringLiteral("Canon"));
   Dialogo e;
   e.f.Llenar(Pagina(), registro);
   EXPECT_EQ(e.f.cbImpresoras->currentIndex(), 0);  // not listed: the first printer
@@ -214,12 +216,12 @@ TEST(TReportPropertyForm, NoPrinters) {
 }
 
 TEST(EditarPropiedadesReporte, CancelChangesNothingAcceptApplies) {
-  ConImpresoras sistema;
   QTemporaryDir dir;
   TContextoInstalado contexto;
+  ConImpresoras sistema;
   contexto->RutaDatos = dir.path();
   {
-    QFile f(contexto->ArchivoControl());
+    QFile f(Contexto().ArchivoControl());
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write("[Emulaciones DOS]\n1=IBM Proprinter\n2=\n3=Epson LX\n");
   }
@@ -235,16 +237,74 @@ TEST(EditarPropiedadesReporte, CancelChangesNothingAcceptApplies) {
     });
   };
   TPaginaReporte p = Pagina();
-  QByteArray registro(300, '\0');
+  ConfiguracionImpresion registro;
   pulsar("Cancelar");
   EXPECT_FALSE(EditarPropiedadesReporte(p, registro, kPapeles));
-  EXPECT_EQ(registro, QByteArray(300, '\0'));
+  EXPECT_EQ(registro.Bytes, ConfiguracionImpresion().Bytes);
   EXPECT_EQ(p.Titulo, QStringLiteral("Ventas"));
   pulsar("Aceptar");
   EXPECT_TRUE(EditarPropiedadesReporte(p, registro, kPapeles));
   EXPECT_EQ(p.Titulo, QStringLiteral("Otro"));
-  EXPECT_TRUE(registro_impresion::ModoTexto(registro));
-  EXPECT_EQ(registro_impresion::Emulacion(registro), QStringLiteral("Epson LX"));
+  EXPECT_TRUE(registro.ModoTexto());
+  EXPECT_EQ(registro.Emulacion(), QStringLiteral("Epson LX"));
+}
+
+}  // namespace
+
+#include "platform/report/layoutfile.h"
+#include "platform/report/report.h"
+
+namespace {
+
+// What the properties dialog stores travels with the layout file and comes back on load.
+TEST(EditarPropiedadesReporte, RecordTravelsWithTheLayoutFile) {
+  TContextoInstalado contexto;
+  struct Lista : TSistemaImpresoras {
+    QStringList Impresoras() override { return {"HP LaserJet", "Matriz"}; }
+    QString Predeterminada() override { return "HP LaserJet"; }
+    bool DialogoImpresion(int &, int &, bool, int &, int &) override { return false; }
+  } lista;
+  FijarSistemaImpresoras(&lista);
+  QTemporaryDir dir;
+  const QString capas = dir.filePath(QStringLiteral("FACTURA.QR2"));
+  TReportPropertyForm f({"HP LaserJet", "Matriz"}, "HP LaserJet", {"IBM Proprinter"}, NombresPapel());
+  ConfiguracionImpresion registro;
+  rpt::Report r;
+  f.Llenar(PaginaDe(r), registro);
+  f.rbImpresoraEspecifica->setChecked(true);
+  f.cbImpresoras->setCurrentIndex(1);
+  f.chImprimirModoDOS->setChecked(true);
+  f.cbTipoEmulacion->setCurrentIndex(0);
+  TPaginaReporte p = PaginaDe(r);
+  f.Aplicar(p, registro);
+  ASSERT_TRUE(rpt::LayoutFile::save(capas, r, [&] { return BloqueImpresion(registro); }));
+  rpt::Report s;
+  ConfiguracionImpresion leido;
+  ASSERT_TRUE(CargarReporte(capas, s, leido));
+  EXPECT_EQ(leido.Bytes, registro.Bytes);
+  EXPECT_TRUE(s.modoDOS);
+  EXPECT_EQ(s.emulacionDOS, QStringLiteral("IBM Proprinter"));
+  EXPECT_EQ(leido.NombreImpresora(), QStringLiteral("Matriz"));
+  FijarSistemaImpresoras(nullptr);
+}
+
+TEST(EditarPropiedadesReporte, MeasuresInTheReportsUnit) {
+  rpt::Report r;
+  r.page.units = rpt::Units::Inches;
+  r.page.paper = rpt::PaperSize::Custom;
+  r.page.width = 254;
+  r.page.length = 25.4 * 5.5;
+  const TPaginaReporte p = PaginaDe(r);
+  EXPECT_DOUBLE_EQ(p.Ancho, 10);
+  EXPECT_DOUBLE_EQ(p.Largo, 5.5);
+  EXPECT_EQ(p.Unidad, QStringLiteral("Inches"));
+  rpt::Report s;
+  s.page.units = rpt::Units::Inches;
+  AplicarPagina(p, s);
+  EXPECT_EQ(s.page.paper, rpt::PaperSize::Custom);
+  EXPECT_DOUBLE_EQ(s.page.width, 254);
+  EXPECT_EQ(NombresPapel().size(), 28);
+  EXPECT_EQ(NombresPapel().last(), rpt::PaperSizeName(rpt::PaperSize::Custom));
 }
 
 }  // namespace

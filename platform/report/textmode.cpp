@@ -63,8 +63,10 @@ void ReadIbm(const plat::IniDocument &s, const QString &sec, DosEmulation &e, bo
 
   e.width[0] = 0;
   for (int k = 1; k <= 6; ++k) e.width[k] = 1.0 / kCpiIbm[k];
-  if (!s.contains(sec, QStringLiteral("TamañoLetras"))) return;
-  const QStringList items = s.value(sec, QStringLiteral("TamañoLetras")).split(QLatin1Char(','));
+  // Without the key (or with nothing after it) every pitch keeps its usual width.
+  const QString lista = s.value(sec, QStringLiteral("TamañoLetras"));
+  if (lista.trimmed().isEmpty()) return;
+  const QStringList items = lista.split(QLatin1Char(','));
   std::array<double, 7> w = e.width;
   // A short list leaves the pitches it does not reach at their usual widths.
   for (int k = 1; k <= 6 && k <= items.size(); ++k) {

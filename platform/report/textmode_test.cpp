@@ -364,6 +364,19 @@ TEST_F(TextMode, FailedWriteToAFileLeavesNoHalfJob) {
   EXPECT_EQ(QDir(dir_.path()).entryList(QDir::Files), QStringList{QStringLiteral("matriz.prn")});
 }
 
+// Without declared printers the job goes to CUPS: a queue it does not know cannot be used.
+TEST(TPrintRaw, UnknownCupsQueue) {
+  tarsel_test::ScopedEnv sin("TARSEL_IMPRESORAS", QString());
+  qunsetenv("TARSEL_IMPRESORAS");
+  rpt::TPrintRaw job(QStringLiteral("Tarsel-cola-inexistente"), QStringLiteral("Factura"));
+  EXPECT_FALSE(job.Abierto());
+  EXPECT_EQ(job.Mensajes(), QStringList{QStringLiteral(
+                                "No Es posible utilizar la impresora Tarsel-cola-inexistente. Puede ser que no este disponible")});
+  EXPECT_FALSE(job.Escribir("x"));
+  EXPECT_FALSE(job.Terminar());
+  EXPECT_FALSE(rpt::PrinterTakesRawData(QStringLiteral("Tarsel-cola-inexistente")));
+}
+
 TEST_F(TextMode, RawPrintersAreTheDeclaredRawOnes) {
   EXPECT_TRUE(rpt::PrinterTakesRawData(QStringLiteral("Matriz")));
   EXPECT_FALSE(rpt::PrinterTakesRawData(QStringLiteral("Laser")));
