@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QScrollBar>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -120,6 +121,8 @@ void TFormaMantenimiento::Montar(QWidget *zona, const QStringList &lineasCodigo)
       orden << w;
   orden << RegistrarBtn << EliminarBtn << CerrarBtn << AyudaBtn;
   for (int i = 0; i + 1 < orden.size(); ++i) setTabOrder(orden[i], orden[i + 1]);
+  // Wide enough for the caption with the name and the last code.
+  setMinimumWidth(560);
 }
 
 QWidget *TFormaMantenimiento::CrearPaginaEstadisticas() {
@@ -139,6 +142,7 @@ QWidget *TFormaMantenimiento::CrearPaginaEstadisticas() {
   gEst->SetFixedCols(1);
   gEst->hide();
   l->addWidget(gEst, 1);
+  l->addStretch();
   return pagina;
 }
 
@@ -236,7 +240,12 @@ void TFormaMantenimiento::MostrarEstadisticas() {
   gEst->SetRowCount(est.filas);
   for (int c = 0; c < est.columnas; ++c)
     for (int r = 0; r < est.filas; ++r) gEst->SetCells(c, r, est.Celda(c, r));
+  int ancho = 0;
+  for (const QString &t : est.celdas.value(0)) ancho = qMax(ancho, gEst->fontMetrics().horizontalAdvance(t));
+  gEst->SetColWidths(0, ancho + 12);
   gEst->show();
+  // The captions' column stays in view, whatever the grid scrolled to while it was hidden.
+  gEst->horizontalScrollBar()->setValue(0);
 }
 
 // ---- buttons ---------------------------------------------------------------------------------

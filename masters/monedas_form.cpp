@@ -64,7 +64,7 @@ TMonedasForm::TMonedasForm(QWidget *parent) : TFormaMantenimiento(QStringLiteral
 
   Montar(datos, {QStringLiteral("Ingrese el código o Presione la tecla"), QStringLiteral("[F12] para buscar por Nombre.")});
   Vaciar();
-  setFixedSize(sizeHint());
+  setFixedSize(sizeHint().expandedTo(minimumSize()));
 }
 
 // The window starts from an empty currency warned daily.
