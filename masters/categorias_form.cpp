@@ -9,7 +9,7 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
-#include "core/curredit.h"
+#include "core/widgets/editores_numericos.h"
 
 namespace {
 QLineEdit *Caja(QWidget *padre, const QString &nombre, int largo) {

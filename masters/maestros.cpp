@@ -1,6 +1,6 @@
 #include "masters/maestros.h"
 
-#include "core/menu_comandos.h"
+#include "core/base/menu_comandos.h"
 #include "masters/categorias_form.h"
 #include "masters/monedas_form.h"
 #include "masters/vendedores_form.h"

@@ -2,10 +2,11 @@
 
 #include <QSqlQuery>
 
-#include "core/configuracion.h"
-#include "core/mensajes.h"
-#include "core/tablas.h"
-#include "core/usuario.h"
+#include "core/base/configuracion.h"
+#include "core/base/contexto.h"
+#include "core/base/mensajes.h"
+#include "core/base/tablas.h"
+#include "core/base/usuario.h"
 
 namespace {
 
@@ -45,11 +46,11 @@ void Cancelar(plat::Table &tabla) {
 // masters read the program's configuration.
 TEntornoMaestro EntornoActual() {
   TEntornoMaestro e;
-  e.carpetaDatos = RutaDatos;
-  e.archivoControl = ArchivoControl;
-  e.puedeAgregar = [] { return Usuario && Usuario->PuedeAgregar(); };
-  e.puedeModificar = [] { return Usuario && Usuario->PuedeModificar(); };
-  e.puedeEliminar = [] { return Usuario && Usuario->PuedeEliminar(); };
+  e.carpetaDatos = Contexto().RutaDatos;
+  e.archivoControl = Contexto().ArchivoControl();
+  e.puedeAgregar = [] { return Contexto().Usuario && Contexto().Usuario->PuedeAgregar(); };
+  e.puedeModificar = [] { return Contexto().Usuario && Contexto().Usuario->PuedeModificar(); };
+  e.puedeEliminar = [] { return Contexto().Usuario && Contexto().Usuario->PuedeEliminar(); };
   return e;
 }
 

@@ -26,7 +26,7 @@
 #include <functional>
 #include <memory>
 
-#include "core/excepciones.h"
+#include "core/base/excepciones.h"
 #include "platform/data/data.h"
 
 // The fixed facts of one master.

@@ -19,10 +19,10 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
-#include "core/brmodal.h"
-#include "core/curredit.h"
-#include "core/editgrid.h"
-#include "core/mensajes.h"
+#include "core/widgets/busqueda.h"
+#include "core/widgets/editores_numericos.h"
+#include "core/widgets/rejilla_edicion.h"
+#include "core/base/mensajes.h"
 
 namespace {
 
@@ -178,7 +178,9 @@ void TFormaMantenimiento::EIdExit() {
 
 void TFormaMantenimiento::FocoCambiado(QWidget *antes, QWidget *ahora) {
   if (cargando_) return;
-  if (ahora == EID && antes != EID) EIdEnter();
+  // Entering the box from another control of the window (not the window coming back to the
+  // front after a message or the lookup).
+  if (ahora == EID && antes && antes != EID && isAncestorOf(antes)) EIdEnter();
   // Only a move inside this window leaves the box: a dialog taking the focus does not.
   if (antes != EID || !ahora || ahora == EID || !isAncestorOf(ahora)) return;
   if (ahora == CerrarBtn) return;

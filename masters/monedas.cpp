@@ -1,7 +1,7 @@
 #include "masters/monedas.h"
 
-#include "core/mensajes.h"
-#include "core/tablas.h"
+#include "core/base/mensajes.h"
+#include "core/base/tablas.h"
 #include "platform/clock.h"
 
 namespace {

@@ -10,8 +10,8 @@
 #include <QRadioButton>
 #include <QSpinBox>
 
-#include "core/curredit.h"
-#include "core/mensajes.h"
+#include "core/widgets/editores_numericos.h"
+#include "core/base/mensajes.h"
 
 TMonedasForm::TMonedasForm(QWidget *parent) : TFormaMantenimiento(QStringLiteral("Monedas"), parent) {
   AyudaBtn->setText(QStringLiteral("&Ayuda"));

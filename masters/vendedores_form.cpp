@@ -9,7 +9,7 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
-#include "core/curredit.h"
+#include "core/widgets/editores_numericos.h"
 
 namespace {
 QGroupBox *Grupo(const QString &titulo, const QList<QPair<QString, QWidget *>> &cajas, QWidget *padre) {
