@@ -5,7 +5,7 @@
 
 #include <QString>
 
-#include "core/evaluador.h"
+#include "core/base/evaluador.h"
 
 namespace {
 
