@@ -37,8 +37,9 @@ using tarsel_test::DatosMaestros;
 
 class UsuarioVentanas : public TUsuario {
  public:
-  explicit UsuarioVentanas(int gerencia) {
+  explicit UsuarioVentanas(int gerencia, const QString &menu = {}) {
     codigo_ = QStringLiteral("ANA");
+    menu_ = menu;
     nombre_ = QStringLiteral("Ana Pérez");
     gerencia_ = quint16(gerencia);
     conectado_ = true;
@@ -63,8 +64,8 @@ class Ventanas : public ::testing::Test {
   }
 
   // The main window of a user with the given management bits, shown and active.
-  void AbrirMenu(int gerencia = 15) {
-    usuario_ = std::make_unique<UsuarioVentanas>(gerencia);
+  void AbrirMenu(int gerencia = 15, const QString &denegados = {}) {
+    usuario_ = std::make_unique<UsuarioVentanas>(gerencia, denegados);
     contexto_->Usuario = usuario_.get();
     menu_ = std::make_unique<TMenuF>();
     menu_->show();
@@ -162,6 +163,18 @@ TEST_F(Ventanas, CadaMaestroSeAbreSeEscribeSeBuscaYSeEliminaConElTeclado) {
     EXPECT_TRUE(menu_->AreaMdi()->subWindowList().isEmpty());
   }
   EXPECT_EQ(dialogos_.numbers(), (QList<int>{2048, 2048, 2048, 2048}));
+}
+
+TEST_F(Ventanas, ElMesDeTrabajoYLosDerechosDelMenuDecidenSiSeAbren) {
+  AbrirMenu(15, "004");  // "Vendedores" denied
+  EXPECT_FALSE(menu_->ItemHabilitado("mnVendedores"));
+  EXPECT_EQ(Abrir("mnVendedores"), nullptr);
+  EXPECT_TRUE(menu_->AreaMdi()->subWindowList().isEmpty());
+  // A working month that is not today's stops every master at the gate, with its message.
+  plat::IniFile::Write(contexto_->ArchivoControl(), "Cierre", "MT", "022024");
+  EXPECT_EQ(Abrir("mnMonedas"), nullptr);
+  EXPECT_TRUE(menu_->AreaMdi()->subWindowList().isEmpty());
+  EXPECT_FALSE(dialogos_.numbers().isEmpty());
 }
 
 TEST_F(Ventanas, UnGuardadoFallidoDejaLaVentanaComoSeEscribio) {
