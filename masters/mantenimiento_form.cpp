@@ -324,6 +324,8 @@ bool TFormaMantenimiento::Tecla(QKeyEvent *e) {
       BrowseBtnClick();
       return true;
     case Qt::Key_Escape:
+      // An open calculator takes its own Esc (it closes without a value).
+      if (EnterParaControl(QApplication::focusWidget())) return false;
       Cerrar();
       return true;
     case Qt::Key_Return:

@@ -76,7 +76,8 @@ class TFormaMantenimiento : public QWidget {
   virtual void DespuesDeEliminar() {}
   // Shows a broken rule or failed operation as the program shows messages.
   void MostrarFallo(const ETarsel &e);
-  // Enter moves on unless the focused box needs it (a numeric box with its calculator open).
+  // Enter moves on and Esc closes unless the focused box needs the key (a numeric box with its
+  // calculator open).
   virtual bool EnterParaControl(QWidget *w) const;
   bool eventFilter(QObject *o, QEvent *e) override;
   void keyPressEvent(QKeyEvent *e) override;

@@ -219,6 +219,13 @@ TEST_F(Ventanas, ElVendedorPagadoPorUtilidadPoneEnCeroLosPreciosYLosDerechosMand
   Escribir("3,5");  // the decimal comma types a point
   Tecla(Qt::Key_Return);
   EXPECT_EQ(f->EPrecioMaximo->ValorAlmacenado(), 3.5);
+  // With its calculator open, a box keeps Enter and Esc for it; the window stays.
+  f->EPrecioOferta->setFocus();
+  f->EPrecioOferta->AbrirCalculadora();
+  Tecla(Qt::Key_Escape);
+  EXPECT_FALSE(f->EPrecioOferta->CalculadoraAbierta());
+  EXPECT_EQ(menu_->AreaMdi()->subWindowList().size(), 1);
+  f->EPrecioMaximo->setFocus();
   f->rbPorUtilidad->click();
   EXPECT_EQ(f->EPrecioMaximo->ValorAlmacenado(), 0.0);
   EXPECT_FALSE(f->gbPorPrecio->isEnabled());
