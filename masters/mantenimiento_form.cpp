@@ -2,9 +2,6 @@
 
 #include <QAbstractButton>
 #include <QApplication>
-#include <QCoreApplication>
-#include <QDesktopServices>
-#include <QDir>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QScrollBar>
@@ -16,7 +13,6 @@
 #include <QPushButton>
 #include <QTabBar>
 #include <QToolButton>
-#include <QUrl>
 #include <QVBoxLayout>
 
 #include "core/widgets/busqueda.h"
@@ -48,10 +44,9 @@ bool BuscarEnVentana(const TBusquedaMaestro &b, QString &clave) {
 
 }  // namespace
 
-TFormaMantenimiento::TFormaMantenimiento(const QString &titulo, QWidget *parent) : QWidget(parent) {
+TFormaMantenimiento::TFormaMantenimiento(const QString &titulo, QWidget *parent) : TFormulario(parent) {
   setAttribute(Qt::WA_DeleteOnClose);
   setWindowTitle(titulo);
-  AbrirAyuda = [](const QString &archivo) { QDesktopServices::openUrl(QUrl::fromLocalFile(archivo)); };
 
   EID = new QLineEdit(this);
   EID->setObjectName(QStringLiteral("EID"));
@@ -63,21 +58,17 @@ TFormaMantenimiento::TFormaMantenimiento(const QString &titulo, QWidget *parent)
   lbCodigo1 = new QLabel(this);
   lbCodigo2 = new QLabel(this);
 
-  RegistrarBtn = new QPushButton(QStringLiteral("F9 · &Registrar"), this);
-  RegistrarBtn->setObjectName(QStringLiteral("RegistrarBtn"));
-  EliminarBtn = new QPushButton(QStringLiteral("F6 · &Eliminar"), this);
-  EliminarBtn->setObjectName(QStringLiteral("EliminarBtn"));
-  CerrarBtn = new QPushButton(QStringLiteral("&Cerrar"), this);
-  CerrarBtn->setObjectName(QStringLiteral("CerrarBtn"));
-  AyudaBtn = new QPushButton(QStringLiteral("&A&yuda"), this);
-  AyudaBtn->setObjectName(QStringLiteral("AyudaBtn"));
-  for (QPushButton *b : {RegistrarBtn, EliminarBtn, CerrarBtn, AyudaBtn}) b->setAutoDefault(false);
+  // The base's row, with the masters' captions; "&Cerrar" closes the child window it sits in.
+  filaBotones_ = CrearFilaBotones();
+  RegistrarBtn->setText(QStringLiteral("F9 · &Registrar"));
+  EliminarBtn->setText(QStringLiteral("F6 · &Eliminar"));
+  AyudaBtn->setText(QStringLiteral("&A&yuda"));
+  CerrarBtn->disconnect(this);
 
   connect(BrowseBtn, &QToolButton::clicked, this, &TFormaMantenimiento::BrowseBtnClick);
   connect(RegistrarBtn, &QPushButton::clicked, this, &TFormaMantenimiento::RegistrarBtnClick);
   connect(EliminarBtn, &QPushButton::clicked, this, &TFormaMantenimiento::EliminarBtnClick);
   connect(CerrarBtn, &QPushButton::clicked, this, &TFormaMantenimiento::Cerrar);
-  connect(AyudaBtn, &QPushButton::clicked, this, &TFormaMantenimiento::AyudaBtnClick);
   connect(qApp, &QApplication::focusChanged, this, &TFormaMantenimiento::FocoCambiado);
 }
 
@@ -107,10 +98,7 @@ void TFormaMantenimiento::Montar(QWidget *zona, const QStringList &lineasCodigo)
   fila->addStretch();
   raiz->addLayout(fila);
   raiz->addWidget(zona, 1);
-  auto *botones = new QHBoxLayout;
-  botones->addStretch();
-  for (QPushButton *b : {RegistrarBtn, EliminarBtn, CerrarBtn, AyudaBtn}) botones->addWidget(b);
-  raiz->addLayout(botones);
+  raiz->addLayout(filaBotones_);
   // The form sees every key first, whichever box has the focus.
   for (QWidget *w : findChildren<QWidget *>()) w->installEventFilter(this);
   // Enter and Tab go from the code box through the master's boxes, in the order they were
@@ -153,10 +141,7 @@ void TFormaMantenimiento::SetObjeto(TMantenimiento *objeto) {
   connect(objeto, &TMantenimiento::TituloCambiado, this, &QWidget::setWindowTitle);
 }
 
-void TFormaMantenimiento::MostrarFallo(const ETarsel &e) {
-  if (e.Numero() > 0) CajaMensaje(e.Numero(), plat::Icon::Error, {plat::Button::Ok}, plat::Button::Ok, e.Texto());
-  else MostrarError(e.Texto());
-}
+void TFormaMantenimiento::BuscarDesde(QWidget *) { BrowseBtnClick(); }
 
 // ---- the code box ------------------------------------------------------------------------
 
@@ -169,7 +154,7 @@ void TFormaMantenimiento::EIdExit() {
   } catch (const ETarsel &e) {
     // The typed code stays in the box and in the object; the focus goes back to it.
     EID->setFocus();
-    MostrarFallo(e);
+    MostrarExcepcion(e);
     EID->setFocus();
     return;
   }
@@ -232,7 +217,7 @@ void TFormaMantenimiento::MostrarEstadisticas() {
   try {
     est = objeto_->Estadisticas();
   } catch (const ETarsel &e) {
-    MostrarFallo(e);
+    MostrarExcepcion(e);
   }
   if (!est.visible) {
     gEst->hide();
@@ -261,7 +246,7 @@ bool TFormaMantenimiento::RegistrarBtnClick() {
     return false;
   } catch (const ETarsel &e) {
     // Nothing was written; the boxes keep what was typed.
-    MostrarFallo(e);
+    MostrarExcepcion(e);
     return false;
   }
   cargando_ = true;
@@ -284,16 +269,14 @@ void TFormaMantenimiento::EliminarBtnClick() {
   try {
     if (!objeto_->Eliminar()) return;
   } catch (const ETarsel &e) {
-    MostrarFallo(e);
+    MostrarExcepcion(e);
     return;
   }
   DespuesDeEliminar();
   MostrarDatos();
 }
 
-void TFormaMantenimiento::AyudaBtnClick() {
-  if (AbrirAyuda) AbrirAyuda(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("tarsel.chm")));
-}
+void TFormaMantenimiento::AyudaBtnClick() { MostrarAyuda(); }
 
 void TFormaMantenimiento::Cerrar() {
   if (auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget())) sub->close();
@@ -321,7 +304,7 @@ bool TFormaMantenimiento::Tecla(QKeyEvent *e) {
       }
       return true;
     case Qt::Key_F12:
-      BrowseBtnClick();
+      BuscarDesde(QApplication::focusWidget());
       return true;
     case Qt::Key_Escape:
       // An open calculator takes its own Esc (it closes without a value).
@@ -342,11 +325,11 @@ bool TFormaMantenimiento::Tecla(QKeyEvent *e) {
 bool TFormaMantenimiento::eventFilter(QObject *o, QEvent *e) {
   if (e->type() == QEvent::KeyPress && o->isWidgetType() && isAncestorOf(static_cast<QWidget *>(o)))
     return Tecla(static_cast<QKeyEvent *>(e));
-  return QWidget::eventFilter(o, e);
+  return TFormulario::eventFilter(o, e);
 }
 
 void TFormaMantenimiento::keyPressEvent(QKeyEvent *e) {
-  if (!Tecla(e)) QWidget::keyPressEvent(e);
+  if (!Tecla(e)) TFormulario::keyPressEvent(e);
 }
 
 TRxCalcEdit *CajaCalculadora(QWidget *padre, const QString &nombre) {
@@ -365,7 +348,7 @@ bool MostrarMantenimiento(TMantenimiento *objeto, TFormaMantenimiento *(*crearFo
   try {
     objeto->AbrirTablas();
   } catch (const ETarsel &e) {
-    CajaMensaje(e.Numero(), plat::Icon::Error, {plat::Button::Ok}, plat::Button::Ok, e.Texto());
+    MostrarExcepcion(e);
     return false;
   }
   TFormaMantenimiento *forma = crearForma();

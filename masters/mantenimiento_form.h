@@ -1,6 +1,7 @@
 #pragma once
-// The window every master shares: the code box with its lookup button and hint, the button row
-// ("F9 · &Registrar", "F6 · &Eliminar", "&Cerrar", help), the keys (F12 lookup, F9 register,
+// The window every master shares, on the form base of every maintenance window (TFormulario):
+// the code box with its lookup button and hint, the button row ("F9 · &Registrar",
+// "F6 · &Eliminar", "&Cerrar", help), the keys (F12 lookup, F9 register,
 // F6 delete, Enter next control, Esc close), the rights on boxes and buttons, the caption and
 // the statistics grid. A master's form adds its boxes, copies them into the object when they
 // are left and back in MostrarDatos, and says which boxes the rights enable.
@@ -16,19 +17,16 @@
 //   };
 #include <QPointer>
 #include <QString>
-#include <QWidget>
-#include <functional>
 
+#include "core/widgets/formulario.h"
 #include "masters/mantenimiento.h"
 
 class QLabel;
 class QLineEdit;
-class QPushButton;
 class QToolButton;
-class QVBoxLayout;
 class TEditStringGrid;
 
-class TFormaMantenimiento : public QWidget {
+class TFormaMantenimiento : public TFormulario {
   Q_OBJECT
  public:
   explicit TFormaMantenimiento(const QString &titulo, QWidget *parent = nullptr);
@@ -41,7 +39,6 @@ class TFormaMantenimiento : public QWidget {
   QLineEdit *EID = nullptr;
   QToolButton *BrowseBtn = nullptr;
   QLabel *lbCodigo1 = nullptr, *lbCodigo2 = nullptr;
-  QPushButton *RegistrarBtn = nullptr, *EliminarBtn = nullptr, *CerrarBtn = nullptr, *AyudaBtn = nullptr;
   TEditStringGrid *gEst = nullptr;  // only where the master has statistics
 
   // The handlers every master shares.
@@ -57,9 +54,6 @@ class TFormaMantenimiento : public QWidget {
   void MostrarEstadisticas();
   virtual void HabilitarEdicion(bool activo) = 0;
 
-  // How the help file is opened (a test may replace it).
-  std::function<void(const QString &archivo)> AbrirAyuda;
-
  protected:
   // Puts the code row, the master's own zone and the button row together and wires the keys.
   // `lineasCodigo` is the hint beside the code box, two lines.
@@ -74,8 +68,8 @@ class TFormaMantenimiento : public QWidget {
   virtual void CopiarAlObjeto() = 0;
   // After a deletion, before the record is shown again.
   virtual void DespuesDeEliminar() {}
-  // Shows a broken rule or failed operation as the program shows messages.
-  void MostrarFallo(const ETarsel &e);
+  // F12: the code's lookup, whichever box has the focus.
+  void BuscarDesde(QWidget *caja) override;
   // Enter moves on and Esc closes unless the focused box needs the key (a numeric box with its
   // calculator open).
   virtual bool EnterParaControl(QWidget *w) const;
@@ -86,6 +80,7 @@ class TFormaMantenimiento : public QWidget {
   bool Tecla(QKeyEvent *e);
   void FocoCambiado(QWidget *antes, QWidget *ahora);
   void Cerrar();
+  QHBoxLayout *filaBotones_ = nullptr;
   QPointer<TMantenimiento> objeto_;
   bool cargando_ = false;
 };

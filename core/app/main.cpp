@@ -1,7 +1,6 @@
 #include <QApplication>
 
 #include "core/app/arranque.h"
-#include "masters/maestros.h"
 
 namespace {
 // "tarsel CREARDB NR" prepares a data folder from a script or a first-run step, often where no
@@ -25,6 +24,5 @@ int main(int argc, char **argv) {
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Tarsel"));
   QApplication::setApplicationVersion(QStringLiteral("1.0"));
-  RegistrarMaestros();
   return EjecutarTarsel(app);
 }

@@ -19,7 +19,7 @@ class ImpresorasInstaladas : public TSistemaImpresoras {
     const QStringList lista = Impresoras();
     const QString nombre = indice >= 0 && indice < lista.size() ? lista[indice] : Predeterminada();
     QPrinter impresora(QPrinterInfo::printerInfo(nombre));
-    if (!impresora.isValid()) throw EImpresora(QStringLiteral("La impresora '%1' no está disponible").arg(nombre));
+    if (!impresora.isValid()) throw ETarsel(QStringLiteral("La impresora '%1' no está disponible").arg(nombre));
     impresora.setCopyCount(qMax(1, copias));
     QPrintDialog d(&impresora);
     QPrintDialog::PrintDialogOptions o = QPrintDialog::PrintToFile | QPrintDialog::PrintShowPageSize;
@@ -79,7 +79,7 @@ bool SeleccionarImpresora(int &indiceImpresora, const TEleccionImpresora &config
         if (!sistema.DialogoImpresion(elegida, n, rango)) return false;
         copias = n;
         indiceImpresora = elegida;
-      } catch (const EImpresora &e) {
+      } catch (const ETarsel &e) {
         CajaSimple(QStringLiteral("Error"));
         MostrarMensajeFmt(1061, {e.Texto()});
         return false;

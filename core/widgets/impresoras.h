@@ -4,6 +4,8 @@
 #include <QStringList>
 #include <stdexcept>
 
+#include "core/base/excepciones.h"
+
 // The installed printers (CUPS queues through QPrinterInfo) and the print dialog, behind one
 // interface so that tests can put a printer list of their own in place.
 class TSistemaImpresoras {
@@ -15,18 +17,10 @@ class TSistemaImpresoras {
   virtual QString Predeterminada() = 0;
   // The print dialog on `indice` (-1: the default printer). Answers false when cancelled;
   // otherwise leaves the chosen printer and copies. `rango` offers a page range from page 1.
-  // A printer that fails raises EImpresora.
+  // A printer that fails raises ETarsel.
   virtual bool DialogoImpresion(int &indice, int &copias, bool rango) = 0;
 };
 
-class EImpresora : public std::runtime_error {
- public:
-  explicit EImpresora(const QString &texto) : std::runtime_error(texto.toStdString()), texto_(texto) {}
-  const QString &Texto() const { return texto_; }
-
- private:
-  QString texto_;
-};
 
 // The system in use: the installed printers unless a test set another (nullptr restores them).
 TSistemaImpresoras &SistemaImpresoras();

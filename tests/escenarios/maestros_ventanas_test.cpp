@@ -23,7 +23,7 @@
 #include "core/base/tablas.h"
 #include "core/base/usuario.h"
 #include "support/datos_maestros.h"
-#include "masters/maestros.h"
+#include "masters/modulo_maestros.h"
 #include "masters/mantenimiento_form.h"
 #include "masters/monedas_form.h"
 #include "masters/vendedores_form.h"

@@ -1,4 +1,4 @@
-#include "masters/maestros.h"
+#include "masters/modulo_maestros.h"
 
 #include "core/base/menu_comandos.h"
 #include "masters/categorias_form.h"
