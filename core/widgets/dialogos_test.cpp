@@ -116,16 +116,25 @@ struct ImpresorasPrueba : TSistemaImpresoras {
   bool rangoPedido = false;
   QStringList Impresoras() override { return lista; }
   QString Predeterminada() override { return predeterminada; }
-  bool DialogoImpresion(int &indice, int &copias, bool rango) override {
+  bool DialogoImpresion(int &indice, int &copias, bool rango, int &desde, int &hasta) override {
     dialogoMostrado = true;
     rangoPedido = rango;
     if (falla) throw ETarsel("sin papel");
     if (cancelar) return false;
     indice = eleccion;
     copias = copiasElegidas;
+    desde = rango ? 2 : 0;
+    hasta = rango ? 3 : 0;
     return true;
   }
 };
+
+ConfiguracionImpresion Config(QChar eleccion = QChar(), const QString &nombre = QString(), bool preguntar = false) {
+  ConfiguracionImpresion c;
+  if (!eleccion.isNull()) c.FijarImpresora(eleccion, nombre);
+  c.FijarPreguntar(preguntar);
+  return c;
+}
 
 struct UsuarioPrueba : TUsuario {
   UsuarioPrueba(QChar modo, const QString &impresora) {
@@ -160,9 +169,11 @@ TEST(SeleccionarImpresora, EleccionDeImpresora) {
     ConSistema s;
     UsuarioPrueba u(c.modo, c.impresoraUsuario);
     Contexto().Usuario = &u;
-    int indice = 99, copias = 2;
-    EXPECT_TRUE(SeleccionarImpresora(indice, {c.eleccion, c.nombre, false}, kImprimirSoloSiPregunta, copias));
-    EXPECT_EQ(indice, c.esperado) << c.nombre.toStdString();
+    rpt::Report r;
+    r.printerIndex = 99;
+    int copias = 2;
+    EXPECT_TRUE(SeleccionarImpresora(r, Config(c.eleccion, c.nombre), kImprimirSoloSiPregunta, copias));
+    EXPECT_EQ(r.printerIndex, c.esperado) << c.nombre.toStdString();
     EXPECT_EQ(copias, 2);  // a document that does not ask keeps its copies
     EXPECT_FALSE(s.imp.dialogoMostrado);
   }
@@ -170,32 +181,37 @@ TEST(SeleccionarImpresora, EleccionDeImpresora) {
 
 TEST(SeleccionarImpresora, DialogoDeLosReportes) {
   ConSistema s;
-  int indice = -1, copias = 1;
-  EXPECT_TRUE(SeleccionarImpresora(indice, {}, kImprimirRangoPaginas, copias));
+  rpt::Report r;
+  int copias = 1;
+  EXPECT_TRUE(SeleccionarImpresora(r, Config(), kImprimirRangoPaginas, copias));
   EXPECT_TRUE(s.imp.dialogoMostrado);
   EXPECT_FALSE(s.imp.rangoPedido);
-  EXPECT_EQ(indice, 1);
+  EXPECT_EQ(r.printerIndex, 1);
   EXPECT_EQ(copias, 3);
+  EXPECT_EQ(r.fromPage, 0);
   s.imp.cancelar = true;
-  EXPECT_FALSE(SeleccionarImpresora(indice, {}, kImprimirRangoPaginas, copias));
+  EXPECT_FALSE(SeleccionarImpresora(r, Config(), kImprimirRangoPaginas, copias));
   // Settings that ask: the dialog even for a document, with the page range when both bits are set.
   s.imp.cancelar = false;
-  EXPECT_TRUE(SeleccionarImpresora(indice, {'W', "", true}, 3, copias));
+  EXPECT_TRUE(SeleccionarImpresora(r, Config('W', "", true), 3, copias));
   EXPECT_TRUE(s.imp.rangoPedido);
+  EXPECT_EQ(r.fromPage, 2);
+  EXPECT_EQ(r.toPage, 3);
 }
 
 TEST(SeleccionarImpresora, FallasQueSeMuestran) {
   ConSistema s;
   tarsel_test::ScriptedDialogs d;
-  int indice = 0, copias = 1;
+  rpt::Report r;
+  int copias = 1;
   s.imp.falla = true;
-  EXPECT_FALSE(SeleccionarImpresora(indice, {}, 2, copias));
+  EXPECT_FALSE(SeleccionarImpresora(r, Config(), 2, copias));
   ASSERT_EQ(d.shown().size(), 2);
   EXPECT_EQ(d.shown()[0].text, "Error");
   EXPECT_EQ(d.shown()[1].number, 1061);
   EXPECT_EQ(d.shown()[1].text, "Ha ocurrido un error en la impresora. [ sin papel ]");
   s.imp.lista.clear();
-  EXPECT_FALSE(SeleccionarImpresora(indice, {}, 1, copias));
+  EXPECT_FALSE(SeleccionarImpresora(r, Config(), 1, copias));
   EXPECT_EQ(d.shown().last().text, QString::fromUtf8("No hay impresoras definidas en Windows. No es posible mostrar el reporte."));
 }
 
