@@ -61,4 +61,32 @@ QByteArray ToWindows1252(const QString &text) { return Convertir(text, Byte); }
 
 QByteArray ToCodePage850(const QString &text) { return Convertir(text, Byte850); }
 
+QString FromWindows1252(const QByteArray &bytes) {
+  QString out;
+  out.reserve(bytes.size());
+  for (const char b : bytes) {
+    const auto c = static_cast<unsigned char>(b);
+    const char16_t alto = (c >= 0x80 && c < 0xA0) ? kAlto[c - 0x80] : 0;
+    out.append(QChar(alto != 0 ? alto : char16_t(c)));
+  }
+  return out;
+}
+
+bool EncodeWindows1252(const QString &text, QByteArray *out) {
+  QByteArray bytes;
+  bytes.reserve(text.size());
+  for (const QChar ch : text) {
+    const char16_t c = ch.unicode();
+    if (c < 0x80 || (c >= 0xA0 && c <= 0xFF) || (c >= 0x80 && c < 0xA0 && kAlto[c - 0x80] == 0)) {
+      bytes.append(static_cast<char>(c));
+      continue;
+    }
+    const char b = Byte(c);
+    if (b == '?') return false;
+    bytes.append(b);
+  }
+  *out = bytes;
+  return true;
+}
+
 }  // namespace plat
