@@ -579,7 +579,7 @@ TEST(IconosDeshabilitados, TodosDelMismoGris) {
   for (const TItemMenu &i : ItemsMenu()) {
     if (i.icono.isEmpty()) continue;
     const QImage img = IconoTarsel(i.icono).pixmap(QSize(32, 32), QIcon::Disabled).toImage();
-    colores.insert(img.pixel(3, 16));
+    colores.insert(img.pixel(16, 2));
   }
   EXPECT_EQ(colores.size(), 1);
 }
