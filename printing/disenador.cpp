@@ -372,26 +372,26 @@ void TReportDesignerForm::CrearBarras() {
     tl->addWidget(b);
     return b;
   };
-  accion("🗋", "Crear un nuevo reporte", [this] { Nuevo(); });
-  accion("📂", "Abrir un reporte", [this] { Abrir(); });
-  accion("💾", "Grabar reporte actual", [this] { Grabar(); });
+  accion("Nuevo", "Crear un nuevo reporte", [this] { Nuevo(); });
+  accion("Abrir", "Abrir un reporte", [this] { Abrir(); });
+  accion("Grabar", "Grabar reporte actual", [this] { Grabar(); });
   tl->addSpacing(8);
-  accion("🖶", "Imprimir reporte", [this] { Imprimir(); });
-  accion("🔍", "Presentación preeliminar", [this] { Presentacion(); });
+  accion("Imprimir", "Imprimir reporte", [this] { Imprimir(); });
+  accion("Vista previa", "Presentación preeliminar", [this] { Presentacion(); });
   tl->addSpacing(8);
-  accion("✂", "Cortar", [this] { QRepDesigner1->cut(); });
-  accion("⎘", "Copiar", [this] { QRepDesigner1->copy(); });
-  accion("📋", "Pegar", [this] { QRepDesigner1->paste(); });
-  accion("↶", "Deshacer", [this] { QRepDesigner1->undo(); });
+  accion("Cortar", "Cortar", [this] { QRepDesigner1->cut(); });
+  accion("Copiar", "Copiar", [this] { QRepDesigner1->copy(); });
+  accion("Pegar", "Pegar", [this] { QRepDesigner1->paste(); });
+  accion("Deshacer", "Deshacer", [this] { QRepDesigner1->undo(); });
   tl->addSpacing(8);
   accion("+", "Incrementar", [this] { Incrementar(); });
   accion("−", "Decrementar", [this] { Decrementar(); });
   accion("100%", "Tamaño por defecto", [this] { TamanoPorDefecto(); });
   tl->addSpacing(8);
-  accion("⎍", "Bases de datos", [this] { BasesDeDatos(); });
-  accion("⚙", "Opciones del reporte", [this] { OpcionesReporte(); });
+  accion("Datos", "Bases de datos", [this] { BasesDeDatos(); });
+  accion("Página", "Opciones del reporte", [this] { OpcionesReporte(); });
   tl->addStretch();
-  accion("⏻", "Salir del diseñador de reportes", [this] { close(); });
+  accion("Salir", "Salir del diseñador de reportes", [this] { close(); });
 
   // Property panel: font, size, alignment, the element's type and its one editable value.
   PropertyPanel = new QWidget(this);
@@ -407,9 +407,9 @@ void TReportDesignerForm::CrearBarras() {
   FontSizeComboBox->setCurrentText(QStringLiteral("10"));
   pl->addWidget(FontComboBox);
   pl->addWidget(FontSizeComboBox);
-  AlinearIzquierda = Boton("⯇", "Alinear a la izquierda", PropertyPanel);
-  AlinearCentro = Boton("≡", "Alinear al centro", PropertyPanel);
-  AlinearDerecha = Boton("⯈", "Alinear a la derecha", PropertyPanel);
+  AlinearIzquierda = Boton("Izq.", "Alinear a la izquierda", PropertyPanel);
+  AlinearCentro = Boton("Centro", "Alinear al centro", PropertyPanel);
+  AlinearDerecha = Boton("Der.", "Alinear a la derecha", PropertyPanel);
   int cual = 0;
   for (QToolButton *b : {AlinearIzquierda, AlinearCentro, AlinearDerecha}) {
     b->setCheckable(true);
@@ -417,7 +417,7 @@ void TReportDesignerForm::CrearBarras() {
     connect(b, &QToolButton::clicked, this, [this, cual] { AlineacionTexto(cual); });
     ++cual;
   }
-  QToolButton *marco = Boton("▢", "Configurar marco", PropertyPanel);
+  QToolButton *marco = Boton("Marco", "Configurar marco", PropertyPanel);
   connect(marco, &QToolButton::clicked, this, [this] { dsg::EditFrames(*QRepDesigner1, this); });
   pl->addWidget(marco);
   TypeLabel = new QLabel;

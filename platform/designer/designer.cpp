@@ -466,7 +466,7 @@ void Designer::drawBackground(QPainter *p, const QRectF &rect) {
         f.setPixelSize(10);
         p->setFont(f);
         p->setPen(QColor(90, 110, 200));
-        p->drawText(r.adjusted(2, 0, 0, 0), Qt::AlignLeft | Qt::AlignBottom, BandCaption(*b));
+        p->drawText(r.adjusted(0, 0, -2, 0), Qt::AlignRight | Qt::AlignBottom, BandCaption(*b));
       }
     }
     for (const auto &c : b->controls()) PaintControl(*p, *c, sceneRectOf(c.get()), settings_.showFrames);

@@ -1056,9 +1056,9 @@ void NewReportAssistant::Construir(rpt::Report &r) const {
   page->data = rpt::SysDataType::PageNumber;
   page->text = QStringLiteral("Página ");
   page->alignment = rpt::Alignment::Right;
-  page->left = width - 120;
+  page->left = width - 240;
   page->top = 4;
-  page->width = 120;
+  page->width = 240;
   auto *summary = r.addBand(rpt::BandType::Summary, QStringLiteral("Sumatoria"), 22);
   auto *count = summary->add<rpt::Expr>(QStringLiteral("Total"));
   count->expression = QStringLiteral("'Registros: ' + COUNT");
