@@ -1,5 +1,7 @@
 #include "printing/formulario_reporte.h"
 
+#include "core/widgets/ayuda.h"
+
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
@@ -124,7 +126,7 @@ QVBoxLayout *TFormularioReporte::CrearColumnaBotones() {
   connect(Print, &QPushButton::clicked, this, [this] { PrintClick(); });
   connect(QuitarFiltrosBtn, &QPushButton::clicked, this, [this] { QuitarFiltros(); });
   connect(Salir, &QPushButton::clicked, this, [this] { close(); });
-  connect(AyudaBtn, &QPushButton::clicked, this, [] { TFormulario::MostrarAyuda(); });
+  connect(AyudaBtn, &QPushButton::clicked, this, [this] { ayuda::MostrarAyuda(0, QString::fromUtf8(metaObject()->className())); });
   return col;
 }
 
