@@ -1,6 +1,9 @@
 #include <QApplication>
 
 #include "core/app/arranque.h"
+#include "core/widgets/ayuda.h"
+#include "core/widgets/idioma.h"
+#include "platform/screen/message_box.h"
 
 namespace {
 // "tarsel CREARDB NR" prepares a data folder from a script or a first-run step, often where no
@@ -24,5 +27,9 @@ int main(int argc, char **argv) {
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Tarsel"));
   QApplication::setApplicationVersion(QStringLiteral("1.0"));
+  CargarTraduccionesQt(app);
+  // Boxes on the screen; their "Ayuda" opens the manual at the box's topic.
+  plat::InstallScreenMessageBoxes();
+  plat::SetMessageBoxHelp([](int tema) { ayuda::MostrarAyuda(tema); });
   return EjecutarTarsel(app);
 }

@@ -3,7 +3,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
-#include <QDesktopServices>
 #include <QDir>
 #include <QDockWidget>
 #include <QFileInfo>
@@ -16,7 +15,6 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
-#include <QPrintDialog>
 #include <QPrinter>
 #include <QProxyStyle>
 #include <QShortcut>
@@ -26,10 +24,12 @@
 #include <QToolBar>
 #include <QToolBox>
 #include <QToolButton>
-#include <QUrl>
 #include <QVBoxLayout>
+#include <memory>
 
 #include "core/base/configuracion.h"
+#include "core/widgets/ayuda.h"
+#include "core/widgets/configurar_impresoras.h"
 #include "core/widgets/iconos.h"
 #include "core/base/menu_comandos.h"
 #include "core/base/mensajes.h"
@@ -156,15 +156,11 @@ TMenuF::TMenuF(QWidget *parent) : QMainWindow(parent) {
   CargarReportesUsuario();
 
   SeleccionarMes = [] { return SeleccionarMesHistorico(); };
-  ConfigurarImpresoras = [this] {
-    QPrinter impresora;
-    QPrintDialog dialogo(&impresora, this);
-    dialogo.setWindowTitle(QStringLiteral("Configurar Impresoras"));
-    dialogo.exec();
+  // The set-up's choice (printer, paper, orientation) is kept for the rest of the run.
+  ConfigurarImpresoras = [this, impresora = std::make_shared<QPrinter>()] {
+    ConfigurarImpresora(*impresora, this);
   };
-  AbrirAyuda = [](const QString &archivo) {
-    QDesktopServices::openUrl(QUrl::fromLocalFile(archivo));
-  };
+  AbrirAyuda = [](int contexto) { ayuda::MostrarAyuda(contexto); };
   resize(1024, 720);
   setWindowState(Qt::WindowMaximized);
   Contexto().VentanaPrincipal = this;
@@ -504,8 +500,10 @@ void TMenuF::EjecutarComando(const QString &nombre) {
   } else if (nombre == QLatin1String("mnConfigurarImpresoras")) {
     if (ConfigurarImpresoras) ConfigurarImpresoras();
   } else if (nombre.startsWith(QLatin1String("mnAyuda"))) {
-    if (AbrirAyuda)
-      AbrirAyuda(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("tarsel.chm")));
+    if (!AbrirAyuda) return;
+    if (nombre == QLatin1String("mnAyudaSoporteTecnico")) AbrirAyuda(ayuda::kSoporteTecnico);
+    else if (nombre == QLatin1String("mnAyudaAutoria")) AbrirAyuda(ayuda::kAutoria);
+    else AbrirAyuda(ayuda::kIndice);
   }
 }
 

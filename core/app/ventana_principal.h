@@ -57,7 +57,7 @@ class TMenuF : public QMainWindow {
   // Seams for tests: the month chooser, the printer set-up and the help viewer.
   std::function<QString()> SeleccionarMes;
   std::function<void()> ConfigurarImpresoras;
-  std::function<void(const QString &archivo)> AbrirAyuda;
+  std::function<void(int contexto)> AbrirAyuda;  // a help context of core/widgets/ayuda.h
 
  protected:
   void closeEvent(QCloseEvent *event) override;

@@ -1,8 +1,5 @@
 #include "core/widgets/formulario.h"
 
-#include <QCoreApplication>
-#include <QDesktopServices>
-#include <QDir>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QPushButton>
@@ -13,6 +10,7 @@
 
 #include "core/base/contexto.h"
 #include "core/base/usuario.h"
+#include "core/widgets/ayuda.h"
 
 void AplicarDerechosBotones(QWidget *form, bool registroExistente) {
   if (!form) return;
@@ -35,8 +33,7 @@ QToolButton *CrearBotonBusqueda(QWidget *padre) {
 TFormulario::TFormulario(QWidget *parent) : QDialog(parent) {}
 
 void TFormulario::MostrarAyuda() {
-  QDesktopServices::openUrl(QUrl::fromLocalFile(
-      QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("tarsel.chm"))));
+  ayuda::MostrarAyuda(ContextoAyuda, QString::fromLatin1(metaObject()->className()));
 }
 
 QHBoxLayout *TFormulario::CrearFilaBotones() {
@@ -55,7 +52,7 @@ QHBoxLayout *TFormulario::CrearFilaBotones() {
     botones->addWidget(b);
   }
   connect(CerrarBtn, &QPushButton::clicked, this, &QDialog::reject);
-  connect(AyudaBtn, &QPushButton::clicked, this, [] { MostrarAyuda(); });
+  connect(AyudaBtn, &QPushButton::clicked, this, [this] { MostrarAyuda(); });
   return botones;
 }
 

@@ -26,8 +26,10 @@ class TFormulario : public QDialog {
   QPushButton *RegistrarBtn = nullptr, *EliminarBtn = nullptr, *CerrarBtn = nullptr,
               *AyudaBtn = nullptr;
 
-  // Opens the program's help file ("tarsel.chm" beside the program).
-  static void MostrarAyuda();
+  // The window's help context; 0 finds the page of the window's own class in the manual.
+  int ContextoAyuda = 0;
+  // Opens the manual beside the program at this window's page (a box says why when it cannot).
+  void MostrarAyuda();
 
  protected:
   // The button row, right-aligned; Cerrar closes the window and Ayuda opens the help.

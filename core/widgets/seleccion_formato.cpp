@@ -1,15 +1,13 @@
 #include "core/widgets/seleccion_formato.h"
 
+#include "core/widgets/ayuda.h"
+
 #include <QApplication>
-#include <QCoreApplication>
-#include <QDesktopServices>
-#include <QDir>
 #include <QHBoxLayout>
 #include <QRadioButton>
 #include <QScreen>
 #include <QGuiApplication>
 #include <QTimer>
-#include <QUrl>
 #include <QVBoxLayout>
 #include <memory>
 
@@ -30,10 +28,8 @@ TSelFmtImpForm::TSelFmtImpForm(QWidget *owner) : QDialog(owner, Qt::Dialog | Qt:
   v->addLayout(h);
   connect(SeleccionarBtn, &QPushButton::clicked, this, &QDialog::accept);
   connect(CancelarBtn, &QPushButton::clicked, this, &QDialog::reject);
-  connect(AyudaBtn, &QPushButton::clicked, this, [] {
-    // The help file beside the program, opened by the desktop; no command line is built.
-    QDesktopServices::openUrl(QUrl::fromLocalFile(
-        QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("tarsel.chm"))));
+  connect(AyudaBtn, &QPushButton::clicked, this, [this] {
+    ayuda::MostrarAyuda(ayuda::kIndice, QString::fromLatin1(metaObject()->className()));
   });
 }
 
