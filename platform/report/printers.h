@@ -1,0 +1,63 @@
+#pragma once
+// The printers the program sees, and printing rendered pages on one of them.
+//
+// TARSEL_IMPRESORAS="<name>=pdf:<file pattern>;<name>=raw:<file or device path>" declares the
+// printers instead of CUPS's (scripts and tests print without a spooler):
+//  - pdf: each job writes one PDF file. In the pattern, "%t" stands for the job's title (characters
+//    a file name cannot hold become "_") and "%n" for a counter, the first number from 1 that
+//    gives a file that does not exist yet;
+//  - raw: each job's bytes are appended to the file or device (text-mode printing).
+// The first printer listed is the default one. With the variable set but naming no printer, there
+// are none. Without it, the printers are CUPS's (QPrinterInfo), the default being CUPS's.
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <memory>
+
+#include "platform/report/pages.h"
+#include "platform/report/sink.h"
+
+namespace rpt {
+
+struct PrinterInfo {
+  enum class Kind { System, Pdf, Raw };
+  QString name;
+  Kind kind = Kind::System;
+  QString target;  // the file pattern (pdf) or the file or device (raw)
+};
+
+QList<PrinterInfo> Printers();
+// Index of the default printer in Printers(); -1 when there is no printer at all.
+int DefaultPrinterIndex();
+// Index of the printer called exactly `name`; -1 when none is.
+int PrinterIndex(const QString &name);
+// The file a PDF printer writes for a job of this title.
+QString PdfFileFor(const PrinterInfo &printer, const QString &title);
+
+// Sends the pages to printer `index` of Printers() (-1: the default printer). False, with
+// `error` set, when there is no such printer or the job failed; a failed job leaves no file.
+bool PrintPages(const RenderedReport &report, int index, const JobOptions &options, QString *error);
+
+// Renders the report and prints it on its printer (Report::printerIndex), with its copies and
+// page range. False, with `error` set, when the job failed; nothing then counts as printed.
+bool PrintReport(Report &report, QString *error);
+
+// A job of raw bytes (text-mode printing): to a declared raw printer's file or device, or to a
+// CUPS queue as raw data.
+class RawJob {
+ public:
+  RawJob();
+  ~RawJob();  // closes an open job
+  // Opens the job on printer `index` of Printers() named after `title`. False with errorText().
+  bool open(int index, const QString &title);
+  bool isOpen() const;
+  bool write(const QByteArray &bytes);  // false when the write failed; the job stays open
+  bool finish();                        // false when the job was not open or did not end well
+  QString errorText() const;
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> d_;
+};
+
+}  // namespace rpt

@@ -1,0 +1,98 @@
+#include "platform/report/printers.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include "platform/report/datasource.h"
+#include "platform/report/render.h"
+#include "tests/support/fixtures.h"
+
+namespace {
+
+using tarsel_test::ScopedEnv;
+
+rpt::RenderedReport TwoPages(const QString &title) {
+  rpt::Report r;
+  r.title = title;
+  r.page.paper = rpt::PaperSize::A5;
+  r.dataSetName = "M";
+  QList<QVariantList> rows;
+  for (int i = 0; i < 50; ++i) rows.append({QString("Fila %1").arg(i)});
+  r.addDataSet("M")->setSource(std::make_unique<rpt::ListSource>(QStringList{"Texto"}, rows));
+  auto *f = r.addBand(rpt::BandType::Detail, "D", 20)->add<rpt::DBText>("T");
+  f->dataSet = "M";
+  f->dataField = "Texto";
+  return rpt::Render(r);
+}
+
+TEST(Printers, DeclaredPrintersReplaceCupsTheFirstBeingTheDefault) {
+  ScopedEnv e("TARSEL_IMPRESORAS", "Oficina=pdf:/tmp/%t-%n.pdf; Matricial = raw:/dev/null;mala;Otra=ipp:x");
+  const QList<rpt::PrinterInfo> l = rpt::Printers();
+  ASSERT_EQ(l.size(), 2);
+  EXPECT_EQ(l[0].name, "Oficina");
+  EXPECT_EQ(l[0].kind, rpt::PrinterInfo::Kind::Pdf);
+  EXPECT_EQ(l[0].target, "/tmp/%t-%n.pdf");
+  EXPECT_EQ(l[1].name, "Matricial");
+  EXPECT_EQ(l[1].kind, rpt::PrinterInfo::Kind::Raw);
+  EXPECT_EQ(rpt::DefaultPrinterIndex(), 0);
+  EXPECT_EQ(rpt::PrinterIndex("Matricial"), 1);
+  EXPECT_EQ(rpt::PrinterIndex("Matri"), -1);
+  ScopedEnv none("TARSEL_IMPRESORAS", "");
+  EXPECT_TRUE(rpt::Printers().isEmpty());
+  EXPECT_EQ(rpt::DefaultPrinterIndex(), -1);
+}
+
+TEST(Printers, PdfFileNamesTakeTheTitleSafelyAndAFreeCounter) {
+  QTemporaryDir dir;
+  rpt::PrinterInfo p{"Oficina", rpt::PrinterInfo::Kind::Pdf, dir.filePath("%t-%n.pdf")};
+  EXPECT_EQ(rpt::PdfFileFor(p, "Factura 0001"), dir.filePath("Factura 0001-1.pdf"));
+  QFile(dir.filePath("Factura 0001-1.pdf")).open(QIODevice::WriteOnly);
+  EXPECT_EQ(rpt::PdfFileFor(p, "Factura 0001"), dir.filePath("Factura 0001-2.pdf"));
+  // A title never leaves the printer's folder.
+  EXPECT_EQ(rpt::PdfFileFor(p, "../../etc/passwd"), dir.filePath("_.._etc_passwd-1.pdf"));
+  EXPECT_EQ(rpt::PdfFileFor(p, ""), dir.filePath("reporte-1.pdf"));
+}
+
+TEST(Printers, APdfPrinterWritesTheJobAndAFailedJobLeavesNoFile) {
+  QTemporaryDir dir;
+  ScopedEnv e("TARSEL_IMPRESORAS", QString("Oficina=pdf:%1;Rota=pdf:%2;Matricial=raw:%3")
+                                       .arg(dir.filePath("%t.pdf"), dir.filePath("no/existe/%t.pdf"), dir.filePath("lpt1")));
+  const rpt::RenderedReport pages = TwoPages("Listado");
+  ASSERT_EQ(pages.pages.size(), 2);
+  QString error;
+  EXPECT_TRUE(rpt::PrintPages(pages, -1, {}, &error)) << error.toStdString();
+  EXPECT_TRUE(QFile::exists(dir.filePath("Listado.pdf")));
+  EXPECT_FALSE(rpt::PrintPages(pages, 1, {}, &error));
+  EXPECT_FALSE(error.isEmpty());
+  EXPECT_FALSE(QDir(dir.filePath("no")).exists());
+  error.clear();
+  EXPECT_FALSE(rpt::PrintPages(pages, 2, {}, &error));  // a raw printer takes no pictures
+  EXPECT_FALSE(error.isEmpty());
+  EXPECT_FALSE(QFile::exists(dir.filePath("lpt1")));
+}
+
+TEST(Printers, RawJobsAppendTheirBytes) {
+  QTemporaryDir dir;
+  ScopedEnv e("TARSEL_IMPRESORAS", QString("Matricial=raw:%1;Oficina=pdf:%2").arg(dir.filePath("lpt1"), dir.filePath("%t.pdf")));
+  for (const char *text : {"uno\r\n", "dos\r\n"}) {
+    rpt::RawJob job;
+    ASSERT_TRUE(job.open(0, "Factura")) << job.errorText().toStdString();
+    EXPECT_TRUE(job.write(text));
+    EXPECT_TRUE(job.finish());
+    EXPECT_FALSE(job.finish());
+  }
+  QFile f(dir.filePath("lpt1"));
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  EXPECT_EQ(f.readAll(), "uno\r\ndos\r\n");
+  rpt::RawJob pdf;
+  EXPECT_FALSE(pdf.open(1, "Factura"));
+  EXPECT_FALSE(pdf.write("x"));
+  ScopedEnv bad("TARSEL_IMPRESORAS", QString("Matricial=raw:%1").arg(dir.filePath("no/existe/lpt1")));
+  rpt::RawJob missing;
+  EXPECT_FALSE(missing.open(0, "Factura"));
+  EXPECT_EQ(missing.errorText(), "No Es posible utilizar la impresora Matricial. Puede ser que no este disponible");
+}
+
+}  // namespace

@@ -1,0 +1,31 @@
+#pragma once
+// The renderer: walks a report and its data into pages of primitives.
+//
+// Order of a run:
+//  1. The report's beforePrint (false: no page at all). The master data set is at its first
+//     record before it fires and is walked from wherever the handler leaves it.
+//  2. Page header, the title (first page only), column headers; page footers are kept room for
+//     at the bottom and print at each page end.
+//  3. For each master record: group footers and headers where a group's expression changed,
+//     the detail band(s), then each sub-detail of the report (each walks its own records the
+//     same way, with its header and footer), then the master moves to its next record.
+//     Expressions whose master is this level feed their running values when its band prints.
+//  4. Open group footers, the summary, the last page footer.
+// Printing a band: if it is enabled, its beforePrint decides (print starts true), then its
+// forceNewPage and the fit check (a band that no longer fits goes to the next column or page),
+// then its controls print, then afterPrint. Its child bands follow by their own enabled and
+// beforePrint, whether the parent printed or not.
+#include "platform/report/pages.h"
+#include "platform/report/report.h"
+
+namespace rpt {
+
+// Renders the report. Field values are read as each band prints. The report's data sets must
+// be open (Report::openDataSets) or have sources. The page count is known only at the end: text
+// holding PAGECOUNT is filled in then.
+RenderedReport Render(Report &report);
+
+// Layout pixels of a font's text (the widest line), as the back ends will print it.
+double TextWidth(const Font &font, const QString &text);
+
+}  // namespace rpt

@@ -1,0 +1,351 @@
+#include "platform/report/render.h"
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include "platform/report/datasource.h"
+#include "platform/report/report.h"
+
+namespace {
+
+using rpt::BandType;
+
+QStringList Texts(const rpt::Page &p, const QString &name = QString()) {
+  QStringList out;
+  for (const rpt::Primitive &x : p.items)
+    if (x.kind == rpt::Primitive::Kind::Text && (name.isEmpty() || x.name == name)) out << x.text;
+  return out;
+}
+
+QStringList AllTexts(const rpt::RenderedReport &r, const QString &name) {
+  QStringList out;
+  for (const rpt::Page &p : r.pages) out << Texts(p, name);
+  return out;
+}
+
+QStringList BandNames(const rpt::Page &p) {
+  QStringList out;
+  for (const rpt::BandMark &b : p.bands) out << b.name;
+  return out;
+}
+
+std::unique_ptr<rpt::ListSource> Rows(int n) {
+  QList<QVariantList> rows;
+  for (int i = 1; i <= n; ++i)
+    rows.append({QString("C%1").arg(i, 3, 10, QChar('0')), QString("G%1").arg((i - 1) / 4), i * 1.5});
+  return std::make_unique<rpt::ListSource>(QStringList{"Código", "Grupo", "Monto total"}, rows);
+}
+
+rpt::Label *AddLabel(rpt::Band *b, const QString &name, const QString &caption) {
+  auto *l = b->add<rpt::Label>(name);
+  l->caption = caption;
+  return l;
+}
+
+rpt::Expr *AddExpr(rpt::Band *b, const QString &name, const QString &text) {
+  auto *e = b->add<rpt::Expr>(name);
+  e->expression = text;
+  return e;
+}
+
+class RenderTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    r.page.paper = rpt::PaperSize::A5;  // 148 x 210 mm
+    r.page.topMargin = r.page.bottomMargin = 10;
+    r.dataSetName = "M";
+    r.addDataSet("M")->setSource(Rows(60));
+    r.title = "Listado";
+  }
+  rpt::Report r;
+};
+
+TEST_F(RenderTest, BandsInOrderPageBreaksWhereBandsNoLongerFitAndPageNOfM) {
+  r.findDataSet("M")->setSource(Rows(100));
+  AddLabel(r.addBand(BandType::PageHeader, "Encabezado", 30), "Cab", "Encabezado");
+  AddLabel(r.addBand(BandType::Title, "Titulo", 40), "Tit", "Título");
+  auto *det = r.addBand(BandType::Detail, "Detalle", 20);
+  auto *f = det->add<rpt::DBText>("Codigo");
+  f->dataSet = "M";
+  f->dataField = "Código";
+  AddExpr(r.addBand(BandType::PageFooter, "PiePagina", 25), "Pagina", "'Página ' + PAGENUMBER + ' de ' + PAGECOUNT");
+  AddExpr(r.addBand(BandType::Summary, "Resumen", 30), "Total", "COUNT");
+
+  const rpt::RenderedReport out = rpt::Render(r);
+  ASSERT_GE(out.pages.size(), 2);
+  const int n = out.pages.size();
+  // Page 1: header, title, details..., footer; later pages: no title.
+  EXPECT_EQ(BandNames(out.pages[0]).mid(0, 3), (QStringList{"Encabezado", "Titulo", "Detalle"}));
+  EXPECT_EQ(BandNames(out.pages[1]).first(), "Encabezado");
+  EXPECT_FALSE(BandNames(out.pages[1]).contains("Titulo"));
+  // Every record once, in order.
+  QStringList want;
+  for (int i = 1; i <= 100; ++i) want << QString("C%1").arg(i, 3, 10, QChar('0'));
+  EXPECT_EQ(AllTexts(out, "Codigo"), want);
+  // Footer on every page, at its bottom, numbered N of M; nothing runs into it.
+  const double sheetBottom = out.sheet.height() - 10 * rpt::RenderedReport::kPixelsPerMm;
+  for (int i = 0; i < n; ++i) {
+    EXPECT_EQ(Texts(out.pages[i], "Pagina"), QStringList{QString("Página %1 de %2").arg(i + 1).arg(n)});
+    const rpt::BandMark &foot = out.pages[i].bands.last();
+    EXPECT_EQ(foot.name, "PiePagina");
+    EXPECT_NEAR(foot.rect.bottom(), sheetBottom, 0.01);
+    for (const rpt::BandMark &b : out.pages[i].bands) {
+      if (b.name != "PiePagina") {
+        EXPECT_LE(b.rect.bottom(), foot.rect.top() + 0.01);
+      }
+    }
+  }
+  // A page is only left when the next detail would not fit.
+  const double room = sheetBottom - 25 - out.pages[1].bands[0].rect.bottom();
+  int onPage2 = 0;
+  for (const rpt::BandMark &b : out.pages[1].bands) onPage2 += b.name == "Detalle";
+  EXPECT_EQ(onPage2, static_cast<int>(room / 20));
+  // The summary, once, on the last page, after the last detail.
+  EXPECT_EQ(AllTexts(out, "Total"), QStringList{"100"});
+  EXPECT_EQ(BandNames(out.pages.last()).mid(BandNames(out.pages.last()).size() - 2),
+            (QStringList{"Resumen", "PiePagina"}));
+}
+
+TEST_F(RenderTest, EventsInOrder) {
+  r.findDataSet("M")->setSource(Rows(5));  // groups G0 (4 rows) and G1 (1 row)
+  QStringList log;
+  r.beforePrint = [&](rpt::Report &, bool &p) { log << "report"; EXPECT_TRUE(p); };
+  const auto hook = [&](rpt::Band *b) {
+    b->beforePrint = [&log](rpt::Band &x, bool &p) { log << "before " + x.name; EXPECT_TRUE(p); };
+    b->afterPrint = [&log](rpt::Band &x, bool printed) { log << QString("after %1 %2").arg(x.name).arg(printed); };
+  };
+  auto *gh = r.addBand(BandType::GroupHeader, "GH", 10);
+  gh->expression = "M.Grupo";
+  gh->footerBand = "GF";
+  auto *det = r.addBand(BandType::Detail, "D", 10);
+  auto *sub = r.addBand(BandType::SubDetail, "S", 10);
+  int asked = 0;
+  sub->needData = [&](rpt::Band &, bool &more) {
+    log << QString("need %1").arg(more);
+    more = asked++ % 2 == 0;  // one record per master
+  };
+  auto *gf = r.addBand(BandType::GroupFooter, "GF", 10);
+  auto *lab = AddLabel(det, "L", "x");
+  lab->onPrint = [&](rpt::Control &, QString &t) { log << "print L"; t = "y"; };
+  for (rpt::Band *b : {gh, det, sub, gf}) hook(b);
+  r.findDataSet("M")->setSource(Rows(2));
+  rpt::Render(r);
+  EXPECT_EQ(log, (QStringList{"report",
+                              "before GH", "after GH 1",
+                              "before D", "print L", "after D 1",
+                              "need 1", "before S", "after S 1", "need 0",
+                              "before D", "print L", "after D 1",
+                              "need 1", "before S", "after S 1", "need 0",
+                              "before GF", "after GF 1"}));
+}
+
+TEST_F(RenderTest, ReportBeforePrintFalseProducesNothingAndAnEmptyReportHonoursPrintIfEmpty) {
+  r.addBand(BandType::PageHeader, "Encabezado", 30);
+  r.beforePrint = [](rpt::Report &, bool &p) { p = false; };
+  EXPECT_TRUE(rpt::Render(r).pages.isEmpty());
+  r.beforePrint = nullptr;
+  r.findDataSet("M")->setSource(Rows(0));
+  EXPECT_EQ(rpt::Render(r).pages.size(), 1);
+  r.printIfEmpty = false;
+  EXPECT_TRUE(rpt::Render(r).pages.isEmpty());
+}
+
+TEST_F(RenderTest, GroupsWithRunningTotalsRestartedAfterEachFooter) {
+  r.findDataSet("M")->setSource(Rows(10));  // G0: 1-4, G1: 5-8, G2: 9-10
+  auto *gh = r.addBand(BandType::GroupHeader, "GH", 10);
+  gh->expression = "M.Grupo";
+  gh->footerBand = "GF";
+  AddExpr(gh, "Grupo", "M.Grupo");
+  auto *det = r.addBand(BandType::Detail, "D", 10);
+  AddExpr(det, "Corrido", "SUM(M.Monto total)");  // running, never restarted
+  auto *gf = r.addBand(BandType::GroupFooter, "GF", 10);
+  auto *t = AddExpr(gf, "TotalGrupo", "SUM(M.Monto total)");
+  t->resetAfterPrint = true;
+  t->mask = "#,##0.00";
+  AddExpr(gf, "Cuantos", "COUNT")->resetAfterPrint = true;
+  const rpt::RenderedReport out = rpt::Render(r);
+  EXPECT_EQ(AllTexts(out, "Grupo"), (QStringList{"G0", "G1", "G2"}));
+  // 1.5 * (1+2+3+4) = 15; (5+..+8) * 1.5 = 39; (9+10) * 1.5 = 28.5
+  EXPECT_EQ(AllTexts(out, "TotalGrupo"), (QStringList{"15.00", "39.00", "28.50"}));
+  EXPECT_EQ(AllTexts(out, "Cuantos"), (QStringList{"4", "4", "2"}));
+  EXPECT_EQ(AllTexts(out, "Corrido").mid(0, 3), (QStringList{"1.5", "4.5", "9"}));
+  EXPECT_EQ(AllTexts(out, "Corrido").last(), "82.5");
+}
+
+TEST_F(RenderTest, RunTimeHeightEnabledAndAMasterMovedAndBroughtBackByBookmark) {
+  r.findDataSet("M")->setSource(Rows(4));
+  auto *det = r.addBand(BandType::Detail, "D", 20);
+  auto *f = det->add<rpt::DBText>("Codigo");
+  f->dataSet = "M";
+  f->dataField = "Código";
+  auto *extra = r.addBand(BandType::Child, "Extra", 15);
+  extra->parentBand = "D";
+  rpt::DataSource *m = r.findDataSet("M")->source();
+  int n = 0;
+  det->beforePrint = [&](rpt::Band &b, bool &) {
+    ++n;
+    b.height = n == 2 ? 50 : 20;  // taller for the second record only
+    extra->enabled = n % 2 == 1;  // the child on odd records
+    // Peek at the next record and come back: the band must still print this one.
+    const qint64 mark = m->bookmark();
+    m->next();
+    m->gotoBookmark(mark);
+  };
+  const rpt::RenderedReport out = rpt::Render(r);
+  ASSERT_EQ(out.pages.size(), 1);
+  EXPECT_EQ(Texts(out.pages[0], "Codigo"), (QStringList{"C001", "C002", "C003", "C004"}));
+  EXPECT_EQ(BandNames(out.pages[0]), (QStringList{"D", "Extra", "D", "D", "Extra", "D"}));
+  const QList<rpt::BandMark> &b = out.pages[0].bands;
+  EXPECT_DOUBLE_EQ(b[2].rect.height(), 50);
+  EXPECT_DOUBLE_EQ(b[3].rect.top(), b[2].rect.bottom());
+  EXPECT_DOUBLE_EQ(b[1].rect.top(), b[0].rect.bottom());
+}
+
+TEST_F(RenderTest, AChildPrintsByItsOwnSayEvenWhenItsParentDidNot) {
+  r.findDataSet("M")->setSource(Rows(3));
+  auto *det = r.addBand(BandType::Detail, "D", 20);
+  auto *child = r.addBand(BandType::Child, "Hija", 10);
+  child->parentBand = "D";
+  det->beforePrint = [](rpt::Band &, bool &p) { p = false; };
+  int k = 0;
+  child->beforePrint = [&](rpt::Band &, bool &p) { p = k++ != 1; };
+  const rpt::RenderedReport out = rpt::Render(r);
+  EXPECT_EQ(BandNames(out.pages[0]), (QStringList{"Hija", "Hija"}));
+}
+
+TEST_F(RenderTest, ChildBandsNamingEachOtherDoNotHangAndTheReportFrameIsDrawn) {
+  r.findDataSet("M")->setSource(Rows(1));
+  auto *a = r.addBand(BandType::Child, "A", 10);
+  auto *b = r.addBand(BandType::Child, "B", 10);
+  a->parentBand = "B";
+  b->parentBand = "A";
+  r.addBand(BandType::Detail, "D", 10);
+  auto *c = r.addBand(BandType::Child, "C", 10);
+  c->parentBand = "C";
+  r.frame.left = r.frame.right = true;
+  const rpt::RenderedReport out = rpt::Render(r);
+  ASSERT_EQ(out.pages.size(), 1);
+  int lines = 0;
+  for (const rpt::Primitive &p : out.pages[0].items) lines += p.kind == rpt::Primitive::Kind::Line;
+  EXPECT_EQ(lines, 2);
+}
+
+TEST_F(RenderTest, ForceNewPageStartsAPageUnlessThePageIsStillEmpty) {
+  r.findDataSet("M")->setSource(Rows(3));
+  r.addBand(BandType::PageHeader, "Encabezado", 30);
+  auto *det = r.addBand(BandType::Detail, "D", 20);
+  det->forceNewPage = true;
+  const rpt::RenderedReport out = rpt::Render(r);
+  ASSERT_EQ(out.pages.size(), 3);
+  for (const rpt::Page &p : out.pages) EXPECT_EQ(BandNames(p), (QStringList{"Encabezado", "D"}));
+}
+
+TEST_F(RenderTest, SystemDataCompanyItemsAndTextWithoutAValue) {
+  r.findDataSet("M")->setSource(Rows(1));
+  auto *det = r.addBand(BandType::Detail, "D", 20);
+  auto *rif = det->add<rpt::SysData>("Rif");
+  rif->data = rpt::SysDataType::Rif;
+  rif->text = "RIF: ";
+  auto *fax = det->add<rpt::SysData>("Fax");
+  fax->data = rpt::SysDataType::Fax;
+  fax->text = "Fax: ";
+  auto *pg = det->add<rpt::SysData>("Pag");
+  pg->data = rpt::SysDataType::PageNumber;
+  auto *tt = det->add<rpt::SysData>("Tit");
+  tt->data = rpt::SysDataType::ReportTitle;
+  r.companyValue = [](rpt::SysDataType t) {
+    return t == rpt::SysDataType::Rif ? QString("J-12345678-9") : QString();
+  };
+  const rpt::RenderedReport out = rpt::Render(r);
+  EXPECT_EQ(Texts(out.pages[0]), (QStringList{"RIF: J-12345678-9", "Fax: ", "1", "Listado"}));
+  EXPECT_EQ(rif->designCaption(), "RIF: (R.I.F. de la Empresa)");
+}
+
+TEST_F(RenderTest, ColumnsFlowDetailsDownThenAcross) {
+  r.page.columns = 2;
+  r.page.columnSpace = 5;
+  auto *det = r.addBand(BandType::Detail, "D", 100);
+  (void)det;
+  r.findDataSet("M")->setSource(Rows(12));
+  const rpt::RenderedReport out = rpt::Render(r);
+  // A5 less margins is 190 mm = 718 px: seven 100 px bands per column, two columns a page.
+  ASSERT_EQ(out.pages.size(), 1);
+  const QList<rpt::BandMark> &b = out.pages[0].bands;
+  EXPECT_DOUBLE_EQ(b[0].rect.left(), b[6].rect.left());
+  EXPECT_GT(b[7].rect.left(), b[6].rect.right());
+  EXPECT_DOUBLE_EQ(b[7].rect.top(), b[0].rect.top());
+}
+
+// Real tables of the data engine, linked master to detail, three sub-detail levels deep.
+TEST(RenderTables, SubDetailsNestedThreeDeepFollowTheirMasters) {
+  QTemporaryDir dir;
+  const QString folder = dir.path();
+  using FT = plat::FieldType;
+  plat::Database::CreateTable(folder, {"A", {{"Id", FT::String, 5}}, {{"", {"Id"}, plat::ixPrimary | plat::ixUnique}}});
+  plat::Database::CreateTable(folder, {"B", {{"A", FT::String, 5}, {"Id", FT::String, 5}},
+                                       {{"", {"A", "Id"}, plat::ixPrimary | plat::ixUnique}}});
+  plat::Database::CreateTable(folder, {"C", {{"B", FT::String, 5}, {"Id", FT::String, 5}},
+                                       {{"", {"B", "Id"}, plat::ixPrimary | plat::ixUnique}}});
+  plat::Database::CreateTable(folder, {"D", {{"C", FT::String, 5}, {"Id", FT::String, 5}},
+                                       {{"", {"C", "Id"}, plat::ixPrimary | plat::ixUnique}}});
+  {
+    const auto add = [&](const char *t, QStringList v) {
+      plat::Table x(folder, t);
+      x.open();
+      x.append();
+      for (int i = 0; i < v.size(); ++i) x.field(i).setString(v[i]);
+      x.post();
+    };
+    add("A", {"a1"});
+    add("A", {"a2"});
+    add("B", {"a1", "b1"});
+    add("B", {"a1", "b2"});
+    add("B", {"a2", "b3"});
+    add("C", {"b1", "c1"});
+    add("C", {"b3", "c2"});
+    add("D", {"c1", "d1"});
+    add("D", {"c1", "d2"});
+    add("D", {"c2", "d3"});
+  }
+  rpt::Report r;
+  r.dataSetName = "TA";
+  r.addDataSet("TA")->tableName = "A";
+  const auto link = [&](const char *name, const char *table, const char *master) {
+    auto *d = r.addDataSet(name);
+    d->tableName = table;
+    d->masterSource = master;
+    d->masterFields = {"Id"};
+  };
+  link("TD", "D", "TC");  // details before their masters: opening sorts them out
+  link("TC", "C", "TB");
+  link("TB", "B", "TA");
+  const auto field = [](rpt::Band *b, const char *ds) {
+    auto *f = b->add<rpt::DBText>(QString("F") + ds);
+    f->dataSet = ds;
+    f->dataField = "Id";
+  };
+  field(r.addBand(BandType::Detail, "DA", 10), "TA");
+  const auto sub = [&](const char *name, const char *ds, const char *master) {
+    auto *s = r.addBand(BandType::SubDetail, name, 10);
+    s->dataSet = ds;
+    s->master = master;
+    field(s, ds);
+    return s;
+  };
+  auto *sb = sub("SB", "TB", "");
+  sb->headerBand = "HB";
+  sb->footerBand = "FB";
+  AddLabel(r.addBand(BandType::GroupHeader, "HB", 10), "LHB", "[");
+  AddLabel(r.addBand(BandType::GroupFooter, "FB", 10), "LFB", "]");
+  sub("SC", "TC", "SB");
+  auto *sd = sub("SD", "TD", "TC");  // master named by its data set
+  AddExpr(sd, "Cuenta", "COUNT")->master = "SD";
+  r.openDataSets(folder);
+  const rpt::RenderedReport out = rpt::Render(r);
+  r.closeDataSets();
+  plat::Database::Release(folder);
+  ASSERT_EQ(out.pages.size(), 1);
+  EXPECT_EQ(Texts(out.pages[0]).join(' ').toStdString(), "a1 [ b1 c1 d1 1 d2 2 b2 ] a2 [ b3 c2 d3 3 ]");
+}
+
+}  // namespace

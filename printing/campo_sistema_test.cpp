@@ -1,0 +1,114 @@
+#include "printing/campo_sistema.h"
+
+#include <QApplication>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include "core/configuracion.h"
+#include "platform/report/datasource.h"
+#include "platform/report/render.h"
+
+namespace {
+
+TEST(CampoSistema, ListOrderAndPositionToKind) {
+  EXPECT_EQ(TextosCampoSistema(),
+            (QStringList{"Fecha", "Hora", "Fecha/Hora", "Número total de registros", "Número de registro actual",
+                         "Numero de página", "Titulo del Reporte", "Nombre de la Empresa", "Rif de la Empresa",
+                         "Nit de la Empresa", "Dirección de la Empresa", "Telefono de la Empresa", "Fax de la Empresa"}));
+  const char *kinds[] = {"qrsDate",         "qrsTime",     "qrsDateTime",  "qrsDetailCount", "qrsDetailNo",
+                         "qrsPageNumber",   "qrsReportTitle", "qrsNameRegister", "qrsRif",      "qrsNit",
+                         "qrsDireccion",    "qrsTelefono", "qrsFax"};
+  for (int i = 0; i < 13; ++i) {
+    EXPECT_EQ(rpt::SysDataTypeName(TipoCampoSistema(i)), kinds[i]) << i;
+    EXPECT_EQ(PosicionCampoSistema(TipoCampoSistema(i)), i);
+  }
+  EXPECT_EQ(static_cast<int>(TipoCampoSistema(0)), 1);  // "Fecha" stores qrsDate, ordinal 1
+  EXPECT_EQ(static_cast<int>(TipoCampoSistema(1)), 0);  // "Hora" stores qrsTime, ordinal 0
+}
+
+TEST(CampoSistema, TheDialogShowsTheElementAndAppliesOnlyWhenAccepted) {
+  rpt::SysData e;
+  e.data = rpt::SysDataType::Rif;
+  e.text = "RIF ";
+  e.alignment = rpt::Alignment::Center;
+  e.transparent = false;
+  {
+    TSysDataPropertyForm d;
+    d.Mostrar(e);
+    EXPECT_EQ(d.windowTitle(), "Campo del sistema");
+    EXPECT_EQ(d.DataFieldComboBox->currentText(), "Rif de la Empresa");
+    EXPECT_EQ(d.AlignmentComboBox->currentText(), "Centrado");
+    EXPECT_FALSE(d.TransparentCheckBox->isChecked());
+    EXPECT_TRUE(d.DataFieldComboBox->isEnabled());
+  }
+  // Cancelled: nothing changes.
+  QTimer::singleShot(0, [] {
+    auto *d = qobject_cast<TSysDataPropertyForm *>(QApplication::activeModalWidget());
+    ASSERT_NE(d, nullptr);
+    d->DataFieldComboBox->setCurrentIndex(1);
+    d->CancelarBtn->click();
+  });
+  EXPECT_FALSE(EditarCampoSistema(e));
+  EXPECT_EQ(e.data, rpt::SysDataType::Rif);
+  // Accepted: text, kind from the list position, auto size, transparency, alignment.
+  QTimer::singleShot(0, [] {
+    auto *d = qobject_cast<TSysDataPropertyForm *>(QApplication::activeModalWidget());
+    ASSERT_NE(d, nullptr);
+    d->TextEdit->setText("Hoy: ");
+    d->DataFieldComboBox->setCurrentIndex(0);
+    d->AutoSizeCheckbox->setChecked(true);
+    d->TransparentCheckBox->setChecked(true);
+    d->AlignmentComboBox->setCurrentIndex(1);
+    d->AceptarBtn->click();
+  });
+  EXPECT_TRUE(EditarCampoSistema(e));
+  EXPECT_EQ(e.text, "Hoy: ");
+  EXPECT_EQ(e.data, rpt::SysDataType::Date);
+  EXPECT_TRUE(e.autoSize);
+  EXPECT_TRUE(e.transparent);
+  EXPECT_EQ(e.alignment, rpt::Alignment::Right);
+  // A locked element keeps its kind.
+  e.blockChange = true;
+  TSysDataPropertyForm d;
+  d.Mostrar(e);
+  EXPECT_FALSE(d.DataFieldComboBox->isEnabled());
+}
+
+TEST(CampoSistema, CompanyFieldsPrintTheirTextAndTheValueFromControlIni) {
+  QTemporaryDir dir;
+  const QString antes = RutaDatos;
+  RutaDatos = dir.path();
+  AsignarDatoEmpresa("Nombre", "Comercial Los Andes, C.A.");
+  AsignarDatoEmpresa("R.I.F.", "J-30123456-7");
+  AsignarDatoEmpresa("Telefonos", "0274-2521234");
+  rpt::Report r;
+  auto *b = r.addBand(rpt::BandType::Title, "T", 40);
+  const struct {
+    rpt::SysDataType tipo;
+    const char *texto, *imprime, *diseno;
+  } casos[] = {
+      {rpt::SysDataType::NameRegister, "", "Comercial Los Andes, C.A.", "(Nombre de la Empresa)"},
+      {rpt::SysDataType::Rif, "RIF:", "RIF:J-30123456-7", "RIF:(R.I.F. de la Empresa)"},
+      {rpt::SysDataType::Nit, "NIT: ", "NIT: ", "NIT: (N.I.T. de la Empresa)"},
+      {rpt::SysDataType::Direccion, "", "", "(Dirección de la Empresa)"},
+      {rpt::SysDataType::Telefono, "Tlf. ", "Tlf. 0274-2521234", "Tlf. (Telefonos de la Empresa)"},
+      {rpt::SysDataType::Fax, "Fax ", "Fax ", "Fax (Fax de la Empresa)"},
+  };
+  QStringList quiere;
+  for (const auto &c : casos) {
+    auto *s = b->add<rpt::SysData>(QString("S%1").arg(static_cast<int>(c.tipo)));
+    s->data = c.tipo;
+    s->text = QString::fromUtf8(c.texto);
+    EXPECT_EQ(s->designCaption(), QString::fromUtf8(c.diseno));
+    quiere << QString::fromUtf8(c.imprime);
+  }
+  r.companyValue = ValoresEmpresa();
+  const rpt::RenderedReport out = rpt::Render(r);
+  QStringList textos;
+  for (const rpt::Primitive &p : out.pages[0].items) textos << p.text;
+  EXPECT_EQ(textos, quiere);
+  RutaDatos = antes;
+}
+
+}  // namespace
