@@ -369,6 +369,18 @@ std::unique_ptr<TFormatoDesc> CargarModeloFormato(int id, QObject *editor, const
   return f;
 }
 
+void OrdenarPorCeldas(TSeccionDesc &s) {
+  s.Actuales.Ordenar([](const TElementoDesc &a, const TElementoDesc &b) {
+    return a.Fila != b.Fila ? a.Fila < b.Fila : a.Columna < b.Columna;
+  });
+}
+
+void OrdenarPorCeldas(TFormatoDesc &f) {
+  for (TSeccionDesc *s : f.Secciones) OrdenarPorCeldas(*s);
+  for (TBandaDesc *b : f.Bandas)
+    if (b->Seccion) OrdenarPorCeldas(*b->Seccion);
+}
+
 QString TextoDefinicion(const TFormatoDesc &f) {
   QStringList l;
   for (TSeccionDesc *s : f.Secciones) {

@@ -67,6 +67,12 @@ class TListaDesc {
     return v;
   }
   void Limpiar() { entradas_.clear(); }
+  // Stable sort by a comparison of the entries.
+  template <class Menor>
+  void Ordenar(Menor menor) {
+    std::stable_sort(entradas_.begin(), entradas_.end(),
+                     [&](const Entrada &a, const Entrada &b) { return menor(*a.valor, *b.valor); });
+  }
 
   class iterator {
    public:
@@ -209,6 +215,10 @@ std::unique_ptr<TFormatoDesc> CargarModeloFormato(int id, QObject *editor = null
 // only once written whole; the old one is kept as ".DDK" when there is none yet. Raises ETarsel
 // when the file cannot be written (the old one then stays as it was).
 void GrabarModeloFormato(const TFormatoDesc &formato);
+// Puts a section's current elements in the order the editor stores its grid: row by row, left
+// to right. The layout builder places them in list order.
+void OrdenarPorCeldas(TSeccionDesc &seccion);
+void OrdenarPorCeldas(TFormatoDesc &formato);
 // The definition file's text.
 QString TextoDefinicion(const TFormatoDesc &formato);
 
