@@ -15,7 +15,8 @@
 #include <map>
 #include <string>
 
-#include "core/tablas.h"
+#include "core/base/contexto.h"
+#include "core/base/tablas.h"
 #include "platform/data/internal.h"
 
 namespace {
@@ -354,7 +355,7 @@ int main(int argc, char **argv) {
   QCoreApplication app(argc, argv);
   QTemporaryDir dir;
   Carpeta() = dir.path();
-  FuenteCodigoUsuario = [] { return QStringLiteral("ANA"); };
+  Contexto().FuenteCodigoUsuario = [] { return QStringLiteral("ANA"); };
   CrearTablas(Carpeta());
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();

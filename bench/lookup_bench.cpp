@@ -11,7 +11,7 @@
 #include <map>
 #include <random>
 
-#include "core/brmodal.h"
+#include "core/widgets/busqueda.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 // against the same texts and lines painted straight into QPdfWriter with QPainter. Prints, after
 // Google Benchmark's table:
 //   pages per second of each, for 200 and 2,000 rows;
-//   peak memory (VmHWM) of an engine run of 200 and of 2,000 rows, and per page;
+//   peak memory (VmHWM) of an engine run of 200 and of 2,000 rows, and its growth per added page;
 //   ratio: report_pdf <engine time / bare time>   (target: at most 2)
 #include <QApplication>
 #include <QFile>
@@ -271,16 +271,18 @@ int main(int argc, char **argv) {
       std::printf("pages per second, %d rows: engine %.1f, bare %.1f (%d pages)\n", n, o.pages[e] / o.seconds[e],
                   o.pages[b] / o.seconds[b], o.pages[e]);
   }
-  // Memory: one engine run of each size after resetting the peak.
-  long base = 0;
-  for (int n : {200, 2000}) {
+  // Memory: one engine run of each size after resetting the peak. What matters is the growth
+  // per added page between the two sizes, which must stay near the first run's per-page cost.
+  long peak[2] = {0, 0};
+  int pages[2] = {0, 0};
+  for (int k = 0; k < 2; ++k) {
     ResetPeak();
-    if (!base) base = PeakKb();
-    const int pages = EngineRun(n, dir.filePath("memoria.pdf"));
-    const long peak = PeakKb();
-    std::printf("peak memory, %d rows: %ld kB (%d pages, %.1f kB above the start per page)\n", n, peak, pages,
-                pages ? double(peak - base) / pages : 0.0);
+    pages[k] = EngineRun(k == 0 ? 200 : 2000, dir.filePath("memoria.pdf"));
+    peak[k] = PeakKb();
+    std::printf("peak memory, %d rows: %ld kB (%d pages)\n", k == 0 ? 200 : 2000, peak[k], pages[k]);
   }
+  if (pages[1] > pages[0])
+    std::printf("memory growth: %.1f kB per added page\n", double(peak[1] - peak[0]) / (pages[1] - pages[0]));
   if (o.seconds.count("engine/2000") && o.seconds.count("bare/2000") && o.seconds["bare/2000"] > 0)
     std::printf("ratio: report_pdf %.2f\n", o.seconds["engine/2000"] / o.seconds["bare/2000"]);
   return 0;

@@ -1,10 +1,6 @@
 #include "platform/dialogs.h"
 
-#include <QApplication>
 #include <QFile>
-#include <QGuiApplication>
-#include <QMessageBox>
-#include <QPushButton>
 #include <cstdio>
 
 namespace plat {
@@ -13,6 +9,11 @@ namespace {
 DialogHandler &CurrentHandler() {
   static DialogHandler handler;
   return handler;
+}
+
+MessagePresenter &CurrentPresenter() {
+  static MessagePresenter presenter;
+  return presenter;
 }
 
 Button AnswerFromEnvironment(const MessageRequest &r) {
@@ -37,78 +38,6 @@ Button AnswerFromEnvironment(const MessageRequest &r) {
   return r.defaultButton;
 }
 
-QMessageBox::StandardButton ToStandard(Button b) {
-  switch (b) {
-    case Button::Ok: return QMessageBox::Ok;
-    case Button::Cancel: return QMessageBox::Cancel;
-    case Button::Abort: return QMessageBox::Abort;
-    case Button::Retry: return QMessageBox::Retry;
-    case Button::Ignore: return QMessageBox::Ignore;
-    case Button::Yes: return QMessageBox::Yes;
-    case Button::No: return QMessageBox::No;
-    case Button::Help: return QMessageBox::Help;
-    case Button::None: break;
-  }
-  return QMessageBox::NoButton;
-}
-
-Button FromStandard(int b) {
-  switch (b) {
-    case QMessageBox::Ok: return Button::Ok;
-    case QMessageBox::Cancel: return Button::Cancel;
-    case QMessageBox::Abort: return Button::Abort;
-    case QMessageBox::Retry: return Button::Retry;
-    case QMessageBox::Ignore: return Button::Ignore;
-    case QMessageBox::Yes: return Button::Yes;
-    case QMessageBox::No: return Button::No;
-    case QMessageBox::Help: return Button::Help;
-    default: return Button::None;
-  }
-}
-
-Button ShowOnScreen(const MessageRequest &r) {
-  if (!qobject_cast<QApplication *>(QCoreApplication::instance())) return r.defaultButton;
-  // Without a screen nobody could answer: a batch run must not wait forever on a box. The text
-  // still reaches whoever started the run.
-  const QString plataforma = QGuiApplication::platformName();
-  if (plataforma == QLatin1String("offscreen") || plataforma == QLatin1String("minimal")) {
-    fprintf(stderr, "%s\n", qPrintable(r.text));
-    return r.defaultButton;
-  }
-  QMessageBox box;
-  QString titulo = r.caption;
-  if (titulo.isEmpty()) titulo = QCoreApplication::instance()->property("TituloAplicacion").toString();
-  if (titulo.isEmpty()) titulo = QStringLiteral("Tarsel");
-  box.setWindowTitle(titulo);
-  box.setText(r.text);
-  switch (r.icon) {
-    case Icon::Error: box.setIcon(QMessageBox::Critical); break;
-    case Icon::Warning: box.setIcon(QMessageBox::Warning); break;
-    case Icon::Information: box.setIcon(QMessageBox::Information); break;
-    case Icon::Question: box.setIcon(QMessageBox::Question); break;
-    case Icon::None: break;
-  }
-  QMessageBox::StandardButtons buttons;
-  for (Button b : r.buttons) buttons |= ToStandard(b);
-  box.setStandardButtons(buttons);
-  box.setDefaultButton(ToStandard(r.defaultButton));
-  // Spanish captions for the buttons the program uses.
-  const struct { Button b; const char *t; } names[] = {
-      {Button::Ok, "Aceptar"}, {Button::Cancel, "Cancelar"}, {Button::Yes, "&Sí"},
-      {Button::No, "&No"},     {Button::Retry, "&Reintentar"}, {Button::Abort, "&Abortar"},
-      {Button::Ignore, "&Ignorar"}, {Button::Help, "Ay&uda"}};
-  for (const auto &n : names)
-    if (QAbstractButton *btn = box.button(ToStandard(n.b))) btn->setText(QString::fromUtf8(n.t));
-  QGuiApplication::setOverrideCursor(Qt::ArrowCursor);
-  int result = 0;
-  for (;;) {
-    result = box.exec();
-    if (result != QMessageBox::Help) break;  // help never closes the box
-  }
-  QGuiApplication::restoreOverrideCursor();
-  return FromStandard(result);
-}
-
 }  // namespace
 
 Button ShowMessage(const MessageRequest &request) {
@@ -123,8 +52,13 @@ Button ShowMessage(const MessageRequest &request) {
     }
     return AnswerFromEnvironment(request);
   }
-  return ShowOnScreen(request);
+  if (const MessagePresenter &presenter = CurrentPresenter()) return presenter(request);
+  // Nobody can see a box: the text still reaches whoever started the run.
+  fprintf(stderr, "%s\n", qPrintable(request.text));
+  return request.defaultButton;
 }
+
+void SetMessagePresenter(MessagePresenter presenter) { CurrentPresenter() = std::move(presenter); }
 
 ScopedDialogHandler::ScopedDialogHandler(DialogHandler handler) : previous_(CurrentHandler()) {
   CurrentHandler() = std::move(handler);

@@ -32,6 +32,12 @@ using DialogHandler = std::function<Button(const MessageRequest &)>;
 // button pressed.
 Button ShowMessage(const MessageRequest &request);
 
+// What shows a box on the screen when no handler and no scripting seam takes it. The program
+// (and every test program) sets the message box of platform/screen at its start; without one,
+// the text goes to stderr and the default button answers, as in a run without a display.
+using MessagePresenter = std::function<Button(const MessageRequest &)>;
+void SetMessagePresenter(MessagePresenter presenter);
+
 // Installs a handler for the lifetime of the object; the previous one comes back afterwards.
 class ScopedDialogHandler {
  public:

@@ -8,7 +8,7 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
-#include "core/configuracion.h"
+#include "core/base/configuracion.h"
 
 namespace {
 

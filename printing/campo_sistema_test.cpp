@@ -5,7 +5,8 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
-#include "core/configuracion.h"
+#include "core/base/configuracion.h"
+#include "core/base/contexto.h"
 #include "platform/report/datasource.h"
 #include "platform/report/render.h"
 
@@ -77,8 +78,8 @@ TEST(CampoSistema, TheDialogShowsTheElementAndAppliesOnlyWhenAccepted) {
 
 TEST(CampoSistema, CompanyFieldsPrintTheirTextAndTheValueFromControlIni) {
   QTemporaryDir dir;
-  const QString antes = RutaDatos;
-  RutaDatos = dir.path();
+  TContextoInstalado contexto;
+  contexto->RutaDatos = dir.path();
   AsignarDatoEmpresa("Nombre", "Comercial Los Andes, C.A.");
   AsignarDatoEmpresa("R.I.F.", "J-30123456-7");
   AsignarDatoEmpresa("Telefonos", "0274-2521234");
@@ -108,7 +109,6 @@ TEST(CampoSistema, CompanyFieldsPrintTheirTextAndTheValueFromControlIni) {
   QStringList textos;
   for (const rpt::Primitive &p : out.pages[0].items) textos << p.text;
   EXPECT_EQ(textos, quiere);
-  RutaDatos = antes;
 }
 
 }  // namespace

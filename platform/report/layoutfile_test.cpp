@@ -192,7 +192,7 @@ TEST(LayoutFile, DamagedFilesAnswerFalseAndNeverCrash) {
   EXPECT_FALSE(rpt::LayoutFile::load("/nonexistent/x.QR2", back, event));
 }
 
-TEST(LayoutFile, AFailedWriteLeavesTheOldFile) {
+TEST(LayoutFile, AnUnwritablePlaceAnswersFalseWithTheReason) {
   QTemporaryDir dir;
   rpt::Report r;
   Fill(r);

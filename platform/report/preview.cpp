@@ -95,6 +95,7 @@ PreviewWindow::PreviewWindow(const RenderedReport &report, std::function<void()>
   scroll_->setWidget(sheet_);
   scroll_->setAlignment(Qt::AlignHCenter);
   scroll_->setBackgroundRole(QPalette::Dark);
+  scroll_->installEventFilter(this);  // the fitting zooms follow the scroll area's own size
   status_ = new QLabel(this);
   status_->setContentsMargins(6, 2, 6, 2);
 
@@ -140,6 +141,8 @@ double PreviewWindow::scale() const {
 }
 
 void PreviewWindow::refresh() {
+  // A fitting zoom never needs to scroll sideways.
+  scroll_->setHorizontalScrollBarPolicy(zoom_ <= 0 ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded);
   sheet_->resize(sheet_->sizeFor(scale()).expandedTo(QSize(scroll_->viewport()->width(), 0)));
   sheet_->update();
   status_->setText(pageCount() ? QStringLiteral("Página %1 de %2").arg(page_).arg(pageCount())
@@ -149,6 +152,11 @@ void PreviewWindow::refresh() {
 void PreviewWindow::resizeEvent(QResizeEvent *e) {
   QWidget::resizeEvent(e);
   refresh();
+}
+
+bool PreviewWindow::eventFilter(QObject *o, QEvent *e) {
+  if (o == scroll_ && e->type() == QEvent::Resize) refresh();
+  return QWidget::eventFilter(o, e);
 }
 
 void PreviewWindow::keyPressEvent(QKeyEvent *e) {

@@ -35,6 +35,7 @@ class PreviewWindow : public QWidget {
   void closeEvent(QCloseEvent *e) override;
   void keyPressEvent(QKeyEvent *e) override;
   void resizeEvent(QResizeEvent *e) override;
+  bool eventFilter(QObject *o, QEvent *e) override;
 
  private:
   class Sheet;

@@ -1,6 +1,8 @@
 #include "platform/report/printers.h"
 
+#include <QApplication>
 #include <QDir>
+#include <QProgressDialog>
 #include <QFile>
 #include <QFileInfo>
 #include <QPrinter>
@@ -118,7 +120,20 @@ bool PrintPages(const RenderedReport &report, int index, const JobOptions &optio
 bool PrintReport(Report &report, QString *error) {
   const RenderedReport pages = Render(report);
   if (pages.pages.isEmpty()) return true;  // the report chose to print nothing
-  return PrintPages(pages, report.printerIndex, JobOptions{report.fromPage, report.toPage, report.copies}, error);
+  // "Imprimiendo..." while a long job goes out, when the report asks for it.
+  JobOptions options{report.fromPage, report.toPage, report.copies, {}};
+  std::unique_ptr<QProgressDialog> progress;
+  if (report.showProgress && qobject_cast<QApplication *>(QCoreApplication::instance())) {
+    progress = std::make_unique<QProgressDialog>(QStringLiteral("Imprimiendo..."), QString(), 0, 0);
+    progress->setWindowTitle(report.title);
+    progress->setWindowModality(Qt::ApplicationModal);
+    progress->setMinimumDuration(1000);
+    options.progress = [&progress](int sent, int total) {
+      progress->setMaximum(total);
+      progress->setValue(sent);
+    };
+  }
+  return PrintPages(pages, report.printerIndex, options, error);
 }
 
 // ---- Raw jobs --------------------------------------------------------------------------------

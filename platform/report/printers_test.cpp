@@ -62,8 +62,11 @@ TEST(Printers, APdfPrinterWritesTheJobAndAFailedJobLeavesNoFile) {
   const rpt::RenderedReport pages = TwoPages("Listado");
   ASSERT_EQ(pages.pages.size(), 2);
   QString error;
-  EXPECT_TRUE(rpt::PrintPages(pages, -1, {}, &error)) << error.toStdString();
+  QList<int> sent;
+  rpt::JobOptions twice{0, 0, 2, [&](int n, int total) { sent << n * 10 + total; }};
+  EXPECT_TRUE(rpt::PrintPages(pages, -1, twice, &error)) << error.toStdString();
   EXPECT_TRUE(QFile::exists(dir.filePath("Listado.pdf")));
+  EXPECT_EQ(sent, (QList<int>{14, 24, 34, 44}));
   EXPECT_FALSE(rpt::PrintPages(pages, 1, {}, &error));
   EXPECT_FALSE(error.isEmpty());
   EXPECT_FALSE(QDir(dir.filePath("no")).exists());

@@ -230,6 +230,41 @@ TEST_F(RenderTest, ChildBandsNamingEachOtherDoNotHangAndTheReportFrameIsDrawn) {
   EXPECT_EQ(lines, 2);
 }
 
+TEST_F(RenderTest, BeforePrintComesBeforeTheNewPageAndFitChecks) {
+  r.findDataSet("M")->setSource(Rows(4));
+  auto *det = r.addBand(BandType::Detail, "D", 20);
+  int n = 0;
+  det->beforePrint = [&](rpt::Band &b, bool &) {
+    ++n;
+    b.forceNewPage = n == 3;          // the third record starts a page
+    b.height = n == 4 ? 2000 : 20;    // the fourth no longer fits after it
+  };
+  const rpt::RenderedReport out = rpt::Render(r);
+  ASSERT_EQ(out.pages.size(), 3);
+  EXPECT_EQ(BandNames(out.pages[0]).size(), 2);
+  EXPECT_EQ(BandNames(out.pages[1]).size(), 1);
+  EXPECT_EQ(BandNames(out.pages[2]).size(), 1);
+}
+
+TEST(RenderNeedData, AReportWithoutDataAsksItsNeedDataAndASubDetailsNeedDataWinsOverItsDataSet) {
+  rpt::Report r;
+  int left = 3;
+  QList<bool> asked;
+  r.needData = [&](rpt::Report &, bool &more) {
+    asked << more;
+    more = left-- > 0;
+  };
+  r.addBand(BandType::Detail, "D", 10);
+  auto *s = r.addBand(BandType::SubDetail, "S", 10);
+  s->dataSet = "L";
+  r.addDataSet("L")->setSource(Rows(5));
+  int once = 0;
+  s->needData = [&](rpt::Band &, bool &more) { more = more && once++ == 0; };
+  const rpt::RenderedReport out = rpt::Render(r);
+  EXPECT_EQ(asked, (QList<bool>{true, false, false, false}));
+  EXPECT_EQ(BandNames(out.pages[0]), (QStringList{"D", "S", "D", "D"}));
+}
+
 TEST_F(RenderTest, ForceNewPageStartsAPageUnlessThePageIsStillEmpty) {
   r.findDataSet("M")->setSource(Rows(3));
   r.addBand(BandType::PageHeader, "Encabezado", 30);

@@ -34,8 +34,14 @@ bool SendPages(const RenderedReport &report, PageSink &sink, const JobOptions &o
     return false;
   }
   bool ok = true;
-  for (int c = 0; ok && c < qMax(1, o.copies); ++c)
-    for (int i = from; ok && i <= to; ++i) ok = sink.page(report, report.pages[i - 1]);
+  const int copies = qMax(1, o.copies);
+  const int total = qMax(0, to - from + 1) * copies;
+  int sent = 0;
+  for (int c = 0; ok && c < copies; ++c)
+    for (int i = from; ok && i <= to; ++i) {
+      ok = sink.page(report, report.pages[i - 1]);
+      if (ok && o.progress) o.progress(++sent, total);
+    }
   const bool ended = sink.end();
   return ok && ended;
 }

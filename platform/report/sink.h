@@ -7,6 +7,7 @@
 //   rpt::PdfSink pdf("/tmp/x.pdf");
 //   if (!rpt::SendPages(rendered, pdf, {})) show(pdf.errorText());
 #include <QString>
+#include <functional>
 #include <memory>
 
 #include "platform/report/pages.h"
@@ -31,6 +32,7 @@ class PageSink {
 struct JobOptions {
   int fromPage = 0, toPage = 0;  // 0: from the first / to the last
   int copies = 1;                // whole copies, one after the other
+  std::function<void(int sent, int total)> progress;  // after each page sent
 };
 
 // Sends the pages in range, `copies` times. False when the sink failed at any point; nothing is

@@ -3,9 +3,12 @@
 #include <QApplication>
 #include <gtest/gtest.h>
 
+#include "platform/screen/message_box.h"
+
 int main(int argc, char **argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
+  plat::InstallScreenMessageBoxes();
   ::testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();
 }

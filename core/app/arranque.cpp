@@ -1,0 +1,159 @@
+#include "core/app/arranque.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTextStream>
+#include <memory>
+
+#include "core/app/login.h"
+#include "core/widgets/busqueda.h"
+#include "core/base/configuracion.h"
+#include "core/datafiles/creacion.h"
+#include "core/devices/dispositivos.h"
+#include "core/datafiles/actualizacion.h"
+#include "core/base/mensajes.h"
+#include "core/app/ventana_principal.h"
+#include "core/app/splash.h"
+#include "core/base/terminacion.h"
+#include "core/base/usuario.h"
+
+void LeerParametros(const QStringList &palabras, TParametrosExternos &p) {
+  p.Modo = 0;
+  p.Actualizar = false;
+  p.ArchivoInstrucciones.clear();
+  p.NoEjecutar = false;
+  for (int i = 0; i < palabras.size(); ++i) {
+    const QString palabra = palabras[i].toUpper();
+    if (palabra == QLatin1String("CREARDB")) {
+      p.Modo = 1;
+      ++p.Cantidad;
+    } else if (palabra == QLatin1String("CREARTR")) {
+      if (p.Modo <= 0) {
+        p.Modo = 2;
+        ++p.Cantidad;
+      }
+    } else if (palabra == QLatin1String("ACTUALIZAR")) {
+      p.Actualizar = true;
+      const QString siguiente = i + 1 < palabras.size() ? palabras[i + 1] : QString();
+      if (!siguiente.isEmpty() && QFileInfo(siguiente).isFile()) {
+        p.ArchivoInstrucciones = siguiente;
+        ++i;
+      } else {
+        p.ArchivoInstrucciones = ArchivoInstruccionesPredeterminado();
+      }
+      ++p.Cantidad;
+    } else if (palabra == QLatin1String("PUNTODEVENTA") || palabra == QLatin1String("PV")) {
+      p.PuntoDeVenta = true;
+      ++p.Cantidad;
+    } else if (palabra == QLatin1String("NORUN") || palabra == QLatin1String("NR")) {
+      p.NoEjecutar = true;
+    }
+  }
+}
+
+bool EjecutarParametros(const TParametrosExternos &p) {
+  bool configurado = false;
+  // Without a data folder (no installation key) there is nothing the batch work could safely
+  // create or upgrade.
+  auto carpetasConocidas = [] { return !Contexto().RutaDatos.isEmpty() && !Contexto().RutaOriginal.isEmpty(); };
+  if (p.Modo >= 1) {
+    configurado = CargarConfiguracion();
+    if (configurado && carpetasConocidas()) CrearArchivosDatos(p.Modo);
+  }
+  if (p.Actualizar) {
+    if (!configurado) configurado = CargarConfiguracion();
+    if (configurado && carpetasConocidas()) ActualizarArchivosDatos(p.ArchivoInstrucciones);
+  }
+  return true;
+}
+
+bool PruebaMemoriaActiva() {
+  return LeerIni(QStringLiteral("Win.ini"), QStringLiteral("Tarsel"), QStringLiteral("ChequearMemoria")) ==
+         QLatin1String("SI");
+}
+
+qint64 MemoriaExtendidaKB(const QString &archivo) {
+  QFile f(archivo);
+  if (!f.open(QIODevice::ReadOnly | QIODevice::Text)) return 0;
+  // Files under /proc report no size, so they are read whole rather than by lines.
+  const QStringList lineas = QString::fromLatin1(f.readAll()).split(QLatin1Char('\n'));
+  for (const QString &linea : lineas) {
+    if (linea.startsWith(QLatin1String("MemTotal:"))) {
+      const QStringList partes = linea.mid(9).simplified().split(QLatin1Char(' '));
+      return partes.value(0).toLongLong();
+    }
+  }
+  return 0;
+}
+
+int EjecutarTarsel(QApplication &app) {
+  // 1. Memory test, only when switched on.
+  if (PruebaMemoriaActiva() && MemoriaExtendidaKB() <= 7000) {
+    MostrarMensaje(1122);
+    return 0;
+  }
+  // 2-3. Configuration.
+  QCoreApplication::processEvents();
+  if (!CargarConfiguracion()) {
+    MostrarMensaje(531);
+    return 0;
+  }
+  // 4-5. Title, help file and splash.
+  // The application's title captions its boxes; it is not the display name, which Qt would
+  // append to every window's own caption.
+  app.setProperty("TituloAplicacion", QStringLiteral("Tarsel®"));
+  app.setProperty("HelpFile", QStringLiteral("Tarsel.chm"));
+  auto *splash = new TSplashForm();
+  splash->show();
+  QCoreApplication::processEvents();
+  // 6-8. Command line and batch work.
+  const QStringList palabras = QCoreApplication::arguments().mid(1);
+  if (!palabras.isEmpty()) {
+    TParametrosExternos locales;
+    LeerParametros(palabras, locales);
+    Contexto().Parametros = locales;
+  }
+  if (Contexto().Parametros.Cantidad > 0) EjecutarParametros(Contexto().Parametros);
+  if (Contexto().Parametros.NoEjecutar) {
+    delete splash;
+    return 0;
+  }
+  // 9.
+  QCoreApplication::processEvents();
+  TContexto &contexto = Contexto();
+  contexto.VentanaPrincipal = nullptr;
+  // The run's user lives until the end of the run; the state only points at it.
+  auto usuario = std::make_unique<TUsuario>();
+  contexto.Usuario = usuario.get();
+  // 10. Customer display (nothing happens when none is configured).
+  AbrirDisplay();
+  MostrarTextoDisplay(QStringLiteral("DISCULPE..."), QStringLiteral("CAJA CERRADA"));
+  // 11. Login; leaving it ends the run.
+  if (!IniciarSesion(*usuario) || TerminacionSolicitada()) {
+    delete splash;
+    contexto.Usuario = nullptr;
+    usuario.reset();
+    CerrarDisplay();
+    return 0;
+  }
+  // 12.
+  delete splash;
+  // 13. Point-of-sale-only run: wired when the point of sale exists; until then the normal run
+  // takes its place.
+  // 14. Normal run: the main window and the one lookup window live until the loop ends.
+  auto *menu = new TMenuF();
+  TInformacionForm *busqueda = VentanaInformacion();
+  int resultado = 0;
+  if (!TerminacionSolicitada()) {
+    menu->showMaximized();
+    resultado = app.exec();
+  }
+  delete busqueda;
+  delete menu;
+  contexto.Usuario = nullptr;
+  usuario.reset();
+  CerrarDisplay();
+  return resultado;
+}

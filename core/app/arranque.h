@@ -1,0 +1,24 @@
+#pragma once
+#include <QString>
+#include <QStringList>
+
+#include "core/base/tipos.h"
+
+class QApplication;
+
+// Parses the command-line words (without the program's own name). "ACTUALIZAR" takes the next
+// word as its instruction file when such a file exists; otherwise "actinfo.txt" in the
+// program's folder.
+void LeerParametros(const QStringList &palabras, TParametrosExternos &parametros);
+
+// Runs the batch work the record asks for (creating or upgrading the data files). Always true.
+bool EjecutarParametros(const TParametrosExternos &parametros);
+
+
+// The memory test of the start-up: switched on only by "ChequearMemoria=SI" in section "Tarsel"
+// of the Windows INI file; the machine must have more than 7000 KB.
+bool PruebaMemoriaActiva();
+qint64 MemoriaExtendidaKB(const QString &archivo = QStringLiteral("/proc/meminfo"));
+
+// The whole run, from the memory test to the end of the message loop; answers the exit code.
+int EjecutarTarsel(QApplication &app);

@@ -1,0 +1,104 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QApplication>
+#include <QLabel>
+#include <QTemporaryDir>
+
+#include "core/app/arranque.h"
+#include "core/app/splash.h"
+#include "core/base/configuracion.h"
+#include "support/fixtures.h"
+
+namespace {
+
+void Escribir(const QString &ruta, const QByteArray &datos) {
+  QFile f(ruta);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write(datos);
+}
+
+}  // namespace
+
+TEST(LeerParametros, ReadsTheWordsOfTheCommandLine) {
+  QTemporaryDir tmp;
+  const QString instrucciones = tmp.filePath("mis-instrucciones.txt");
+  Escribir(instrucciones, "TBCLIENT,Notas2=V,X\n");
+  const QString predeterminado = ArchivoInstruccionesPredeterminado();
+  struct Caso {
+    QStringList palabras;
+    int cantidad, modo;
+    bool actualizar;
+    QString archivo;
+    bool pv, nr;
+  };
+  const Caso casos[] = {
+      {{"NORUN"}, 0, 0, false, "", false, true},
+      {{"CREARDB", "NR"}, 1, 1, false, "", false, true},
+      {{"creardb", "nr"}, 1, 1, false, "", false, true},
+      {{"CREARTR", "CREARDB"}, 2, 1, false, "", false, false},
+      {{"CREARDB", "CREARTR"}, 1, 1, false, "", false, false},
+      {{"CREARTR"}, 1, 2, false, "", false, false},
+      {{"pv"}, 1, 0, false, "", true, false},
+      {{"PUNTODEVENTA", "otra", "cosa"}, 1, 0, false, "", true, false},
+      {{"ACTUALIZAR", instrucciones, "NR"}, 1, 0, true, instrucciones, false, true},
+      // A name that is not a file: the default file, and the word is read as a word.
+      {{"ACTUALIZAR", tmp.filePath("no-existe.txt")}, 1, 0, true, predeterminado, false, false},
+      {{"ACTUALIZAR", "PV"}, 2, 0, true, predeterminado, true, false},
+      {{"ACTUALIZAR"}, 1, 0, true, predeterminado, false, false},
+      {{"cualquiera"}, 0, 0, false, "", false, false},
+  };
+  for (const Caso &c : casos) {
+    SCOPED_TRACE(c.palabras.join(' ').toStdString());
+    TParametrosExternos p;
+    LeerParametros(c.palabras, p);
+    EXPECT_EQ(p.Cantidad, c.cantidad);
+    EXPECT_EQ(p.Modo, c.modo);
+    EXPECT_EQ(p.Actualizar, c.actualizar);
+    EXPECT_EQ(p.ArchivoInstrucciones.toStdString(), c.archivo.toStdString());
+    EXPECT_EQ(p.PuntoDeVenta, c.pv);
+    EXPECT_EQ(p.NoEjecutar, c.nr);
+  }
+}
+
+TEST(PruebaMemoria, OnlyAnUpperCaseSIWithoutBlanksSwitchesItOn) {
+  QTemporaryDir tmp;
+  const QString winini = tmp.filePath("win.ini");
+  tarsel_test::ScopedEnv env("TARSEL_WININI", winini);
+  struct Caso { const char *contenido; bool activa; };
+  const Caso casos[] = {
+      {"[Tarsel]\nChequearMemoria=SI\n", true},
+      {"[tarsel]\nchequearmemoria=SI\n", true},
+      {"[Tarsel]\nChequearMemoria=si\n", false},
+      {"[Tarsel]\nChequearMemoria=NO\n", false},
+      {"[Otra]\nChequearMemoria=SI\n", false},
+      {"", false},
+  };
+  for (const Caso &c : casos) {
+    Escribir(winini, c.contenido);
+    EXPECT_EQ(PruebaMemoriaActiva(), c.activa) << c.contenido;
+  }
+}
+
+TEST(PruebaMemoria, ReadsTheMachineMemoryInKilobytes) {
+  QTemporaryDir tmp;
+  Escribir(tmp.filePath("meminfo"), "MemFree:  1000 kB\nMemTotal:        6500 kB\n");
+  EXPECT_EQ(MemoriaExtendidaKB(tmp.filePath("meminfo")), 6500);
+  EXPECT_EQ(MemoriaExtendidaKB(tmp.filePath("nada")), 0);
+  EXPECT_GT(MemoriaExtendidaKB(), 7000);
+}
+
+TEST(TSplashForm, IsTheApplicationsTagWhileItIsUp) {
+  EXPECT_EQ(SplashActivo(), nullptr);
+  auto *splash = new TSplashForm();
+  EXPECT_EQ(SplashActivo(), splash);
+  EXPECT_EQ(qApp->property("Tag").value<QObject *>(), splash);
+  EXPECT_TRUE(splash->windowFlags() & Qt::FramelessWindowHint);
+  EXPECT_FALSE(splash->Image1->pixmap().isNull());
+  splash->show();
+  splash->close();
+  EXPECT_EQ(SplashActivo(), nullptr);
+  EXPECT_FALSE(qApp->property("Tag").isValid());
+  delete splash;
+}

@@ -1,0 +1,28 @@
+#include <QApplication>
+
+#include "core/app/arranque.h"
+
+namespace {
+// "tarsel CREARDB NR" prepares a data folder from a script or a first-run step, often where no
+// screen exists: such a run needs no window, so it must not fail for want of one.
+void SinPantallaParaTrabajoEnLote(int argc, char **argv) {
+  if (qEnvironmentVariableIsSet("QT_QPA_PLATFORM") || qEnvironmentVariableIsSet("DISPLAY") ||
+      qEnvironmentVariableIsSet("WAYLAND_DISPLAY"))
+    return;
+  for (int i = 1; i < argc; ++i) {
+    const QByteArray palabra = QByteArray(argv[i]).toUpper();
+    if (palabra == "NR" || palabra == "NORUN") {
+      qputenv("QT_QPA_PLATFORM", "offscreen");
+      return;
+    }
+  }
+}
+}  // namespace
+
+int main(int argc, char **argv) {
+  SinPantallaParaTrabajoEnLote(argc, argv);
+  QApplication app(argc, argv);
+  QApplication::setApplicationName(QStringLiteral("Tarsel"));
+  QApplication::setApplicationVersion(QStringLiteral("1.0"));
+  return EjecutarTarsel(app);
+}

@@ -1,0 +1,454 @@
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QDir>
+#include <QFile>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QTemporaryDir>
+#include <QToolBar>
+#include <QToolButton>
+#include <QCoreApplication>
+#include <QTest>
+
+#include "core/base/configuracion.h"
+#include "core/widgets/iconos.h"
+#include "core/base/menu_comandos.h"
+#include "core/app/ventana_principal.h"
+#include "core/base/usuario.h"
+#include "platform/clock.h"
+#include "platform/inifile.h"
+#include "support/fixtures.h"
+
+namespace {
+
+class UsuarioMenu : public TUsuario {
+ public:
+  explicit UsuarioMenu(const QString &menu, bool conectado = true) {
+    codigo_ = QStringLiteral("ANA");
+    nombre_ = QStringLiteral("Ana Pérez");
+    menu_ = menu;
+    gerencia_ = 15;
+    conectado_ = conectado;
+  }
+};
+
+// A data folder with its "control.ini", a reports folder and a history folder; the current
+// user; and a count of the commands that ran.
+class MenuTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Contexto().RutaDatos = dir_.filePath(QStringLiteral("Datos"));
+    Contexto().RutaReportes = dir_.filePath(QStringLiteral("Reportes"));
+    Contexto().RutaHistoricos = dir_.filePath(QStringLiteral("Historico"));
+    QDir().mkpath(Contexto().RutaDatos);
+    QDir().mkpath(Contexto().RutaReportes);
+    QDir().mkpath(Contexto().RutaHistoricos);
+    // Working month March 2024, and today inside it.
+    plat::SetNowForTests(QDateTime(QDate(2024, 3, 7), QTime(10, 0)));
+    plat::IniFile::Write(Contexto().ArchivoControl(), QStringLiteral("Cierre"), QStringLiteral("MT"),
+                         QStringLiteral("032024"));
+    OlvidarComandosMenu();
+    for (const TItemMenu &i : ItemsMenu()) {
+      if (i.tipo != TTipoItemMenu::Comando) continue;
+      if (i.patron == TPatronComando::Modulo) {
+        TComandoMenu c;
+        const QString n = i.nombre;
+        c.crear = [this, n](QWidget *principal) {
+          ejecutados_ << n;
+          return new QObject(principal);
+        };
+        c.ejecutar = [](QObject *) { return true; };
+        AsignarComandoMenu(n, c);
+      } else if (i.patron == TPatronComando::Informe) {
+        TComandoMenu c;
+        const QString n = i.nombre;
+        c.abrir = [this, n](QWidget *) { ejecutados_ << n; };
+        AsignarComandoMenu(n, c);
+      }
+    }
+  }
+  void TearDown() override {
+    plat::SetNowForTests(QDateTime());
+    OlvidarComandosMenu();
+  }
+  std::unique_ptr<TMenuF> Abrir(const QString &menu, bool conectado = true) {
+    usuario_ = std::make_unique<UsuarioMenu>(menu, conectado);
+    Contexto().Usuario = usuario_.get();
+    return std::make_unique<TMenuF>();
+  }
+
+  TContextoInstalado contexto_;
+  QTemporaryDir dir_tmp_;
+  QDir dir_{dir_tmp_.path()};
+  std::unique_ptr<UsuarioMenu> usuario_;
+  QStringList ejecutados_;
+  tarsel_test::ScriptedDialogs dialogos_;
+};
+
+TEST_F(MenuTest, TagsDeLosItems) {
+  struct Caso {
+    int tag;
+    const char *nombre, *titulo;
+  } casos[] = {
+      {16, "mnPuntoVenta", "Punto de Venta"},
+      {17, "mnFacturaVenta", "Factura de Venta"},
+      {46, "mnRepInventarioFisicoProductos", "Inventario Físico de Productos"},
+      {47, "mnUtilidadPorProducto", "Utilidad por Producto"},
+      {48, "mnRepMovimientoInventario", "Movimientos de Inventario"},
+      {57, "mnRepInformeVentasDiarios", "Informe  de Ventas diarios"},
+      {99, "mnAyudaAcercaDe", "Acerda de..."},
+      {101, "mnReportesCreadosUsr", "Lista de Reportes nuevos.."},
+      {0, "mnVentanasTarsel", "Lista de Ventanas abiertas"},
+      {0, "mnFichas", "Fichas"},
+  };
+  for (const auto &c : casos) {
+    const TItemMenu *i = BuscarItemMenu(QString::fromUtf8(c.nombre));
+    ASSERT_TRUE(i) << c.nombre;
+    EXPECT_EQ(i->tag, c.tag) << c.nombre;
+    EXPECT_EQ(i->titulo, QString::fromUtf8(c.titulo)) << c.nombre;
+  }
+  // Every picture named exists.
+  for (const TItemMenu &i : ItemsMenu()) {
+    if (!i.icono.isEmpty()) {
+      EXPECT_FALSE(IconoTarsel(i.icono).isNull()) << i.icono.toStdString();
+    }
+  }
+  // Every entry of every sub-menu names an item of the table, and no Tag is used twice.
+  QHash<int, QString> tags;
+  for (const TItemMenu &i : ItemsMenu()) {
+    for (const QString &e : i.entradas) {
+      if (e != QLatin1String("|")) {
+        EXPECT_TRUE(BuscarItemMenu(e)) << e.toStdString();
+      }
+    }
+    if (i.tag == 0) continue;
+    EXPECT_FALSE(tags.contains(i.tag)) << i.tag;
+    tags.insert(i.tag, i.nombre);
+  }
+}
+
+TEST_F(MenuTest, SinUsuarioTodoLoConstruidoHabilitado) {
+  auto m = Abrir(QString());
+  for (const TItemMenu &i : ItemsMenu())
+    if (i.tipo != TTipoItemMenu::Lista) {
+      EXPECT_TRUE(m->ItemHabilitado(i.nombre)) << i.nombre.toStdString();
+    }
+  EXPECT_TRUE(m->BotonHerramientas(QStringLiteral("mnFacturaVenta"))->isEnabled());
+  EXPECT_TRUE(m->BotonLateral(QStringLiteral("mnCXP"))->isEnabled());
+}
+
+TEST_F(MenuTest, ComandosSinModuloQuedanDeshabilitados) {
+  OlvidarComandosMenu();
+  auto m = Abrir(QString());
+  EXPECT_FALSE(m->ItemHabilitado(QStringLiteral("mnClientes")));
+  EXPECT_FALSE(m->ItemHabilitado(QStringLiteral("mnRepCierreCaja")));
+  EXPECT_FALSE(m->BotonHerramientas(QStringLiteral("mnFacturaVenta"))->isEnabled());
+  EXPECT_FALSE(m->BotonLateral(QStringLiteral("mnClientes"))->isEnabled());
+  // the core's own commands and the utilities work
+  EXPECT_TRUE(m->ItemHabilitado(QStringLiteral("mnRespaldoDatos")));
+  EXPECT_TRUE(m->ItemHabilitado(QStringLiteral("mnConsultarMesesAnteriores")));
+  EXPECT_TRUE(m->ItemHabilitado(QStringLiteral("mnSalir")));
+  m->EjecutarItem(QStringLiteral("mnClientes"));
+  EXPECT_TRUE(dialogos_.shown().isEmpty());
+}
+
+TEST_F(MenuTest, OpcionesDenegadasNoHacenNada) {
+  auto m = Abrir(QStringLiteral("017100"));
+  EXPECT_FALSE(m->ItemHabilitado(QStringLiteral("mnFacturaVenta")));
+  EXPECT_FALSE(m->ItemHabilitado(QStringLiteral("mnSalir")));
+  EXPECT_TRUE(m->ItemHabilitado(QStringLiteral("mnPuntoVenta")));
+  EXPECT_FALSE(m->BotonHerramientas(QStringLiteral("mnFacturaVenta"))->isEnabled());
+  EXPECT_FALSE(m->BotonLateral(QStringLiteral("mnFacturaVenta"))->isEnabled());
+  m->EjecutarItem(QStringLiteral("mnFacturaVenta"));
+  m->BotonHerramientas(QStringLiteral("mnFacturaVenta"))->trigger();
+  m->MenuBarItemClick(13);
+  m->EjecutarItem(QStringLiteral("mnSalir"));
+  EXPECT_TRUE(ejecutados_.isEmpty());
+  m->MenuBarItemClick(14);
+  EXPECT_EQ(ejecutados_, QStringList{QStringLiteral("mnPuntoVenta")});
+}
+
+TEST_F(MenuTest, SubMenuDenegadoCierraSusBotones) {
+  struct Caso {
+    const char *menu;
+    int tagLateral;        // side-bar item that must do nothing
+    const char *boton;     // tool-bar button that must be disabled (or "")
+    const char *siCorre;   // an item that still runs
+  } casos[] = {
+      {"015", 13, "mnFacturaVenta", "mnFacturaCompra"},
+      {"007", 7, "mnInvProdTer", "mnClientes"},
+      {"024", 20, "mnFacturaCompra", "mnFacturaVenta"},
+      {"000", 3, "mnClientes", "mnFacturaVenta"},
+  };
+  for (const auto &c : casos) {
+    ejecutados_.clear();
+    auto m = Abrir(QString::fromLatin1(c.menu));
+    m->MenuBarItemClick(c.tagLateral);
+    if (*c.boton) {
+      EXPECT_FALSE(m->BotonHerramientas(QString::fromLatin1(c.boton))->isEnabled()) << c.menu;
+      m->BotonHerramientas(QString::fromLatin1(c.boton))->trigger();
+    }
+    EXPECT_TRUE(ejecutados_.isEmpty()) << c.menu;
+    m->EjecutarItem(QString::fromLatin1(c.siCorre));
+    EXPECT_EQ(ejecutados_, QStringList{QString::fromLatin1(c.siCorre)}) << c.menu;
+  }
+}
+
+TEST_F(MenuTest, OpcionCeroCierraFichasYLaListaDeVentanas) {
+  auto m = Abrir(QStringLiteral("000"));
+  EXPECT_FALSE(m->ItemHabilitado(QStringLiteral("mnFichas")));
+  EXPECT_FALSE(m->ItemHabilitado(QStringLiteral("mnVentanasTarsel")));
+  m->AreaMdi()->addSubWindow(new QWidget)->show();
+  for (QAction *a : m->EntradasVentanas()) EXPECT_FALSE(a->isEnabled());
+}
+
+TEST_F(MenuTest, RelacionComprasPorCategoriaPideRelacionVentas) {
+  auto m = Abrir(QStringLiteral("059"));
+  m->EjecutarItem(QStringLiteral("mnRepRelacionComprasPorCatPro"));
+  EXPECT_TRUE(ejecutados_.isEmpty());
+  m->EjecutarItem(QStringLiteral("mnRepRelacionCompras"));
+  EXPECT_EQ(ejecutados_, QStringList{QStringLiteral("mnRepRelacionCompras")});
+}
+
+TEST_F(MenuTest, ModuloQueNoArrancaSeLibera) {
+  QPointer<QObject> creado;
+  TComandoMenu c;
+  c.crear = [&](QWidget *principal) { return creado = new QObject(principal); };
+  c.ejecutar = [](QObject *) { return false; };
+  AsignarComandoMenu(QStringLiteral("mnClientes"), c);
+  auto m = Abrir(QString());
+  m->EjecutarItem(QStringLiteral("mnClientes"));
+  EXPECT_TRUE(creado.isNull());
+}
+
+TEST_F(MenuTest, SinSesionTodoLoQuePideDerechosSeNiega) {
+  auto m = Abrir(QString(), /*conectado=*/false);
+  m->EjecutarItem(QStringLiteral("mnRespaldoDatos"));
+  m->EjecutarItem(QStringLiteral("mnClientes"));
+  m->EjecutarItem(QStringLiteral("mnRepCrearReportes"));
+  EXPECT_TRUE(ejecutados_.isEmpty());
+  EXPECT_EQ(dialogos_.numbers(), (QList<int>{1157, 1157, 1157}));
+}
+
+TEST_F(MenuTest, RespaldoConVentanasAbiertas) {
+  auto m = Abrir(QString());
+  m->AreaMdi()->addSubWindow(new QWidget)->show();
+  m->EjecutarItem(QStringLiteral("mnRespaldoDatos"));
+  m->EjecutarItem(QStringLiteral("mnRecuperarRespaldos"));
+  EXPECT_EQ(dialogos_.numbers(), (QList<int>{1173, 1173}));
+}
+
+TEST_F(MenuTest, UtilidadSinBibliotecaAvisa) {
+  auto m = Abrir(QString());
+  m->EjecutarItem(QStringLiteral("mnExportarInformacion"));
+  ASSERT_EQ(dialogos_.shown().size(), 1);
+  EXPECT_TRUE(dialogos_.shown()[0].text.startsWith(QStringLiteral("No es posible ubicar el archivo '")));
+  EXPECT_TRUE(dialogos_.shown()[0].text.endsWith(QStringLiteral("'. Proceso cancelado")));
+}
+
+TEST_F(MenuTest, AtajoDeAcercaDe) {
+  auto m = Abrir(QString());
+  m->show();
+  m->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(m.get()));
+  QTest::keyClick(m.get(), Qt::Key_F1, Qt::ControlModifier);
+  ASSERT_EQ(dialogos_.shown().size(), 1);  // the "AcercaDe" job: the library is missing
+  EXPECT_TRUE(dialogos_.shown()[0].text.startsWith(QStringLiteral("No es posible ubicar el archivo '")));
+}
+
+TEST_F(MenuTest, Titulo) {
+  auto m = Abrir(QString());
+  EXPECT_TRUE(m->windowTitle().startsWith(QStringLiteral("Tarsel® ")));
+  EXPECT_TRUE(m->windowTitle().endsWith(QStringLiteral(" - Usuario : [ Ana Pérez ]")));
+}
+
+TEST_F(MenuTest, LetraArialDeOchoPuntos) {
+  auto m = Abrir(QString());
+  EXPECT_EQ(m->font().family(), QStringLiteral("Arial"));
+  EXPECT_EQ(m->font().pointSize(), 8);
+}
+
+TEST_F(MenuTest, ConsultaDeMesesAnteriores) {
+  plat::IniFile::Write(Contexto().ArchivoControl(), QStringLiteral("Cierre"), QStringLiteral("MT"),
+                       QStringLiteral("032024"));
+  const QString mes = QDir(Contexto().RutaHistoricos).filePath(QStringLiteral("2024-FEB"));
+  QDir().mkpath(mes);
+  const QString vivo = Contexto().RutaDatos;
+  auto m = Abrir(QStringLiteral("017"));
+  m->SeleccionarMes = [&] { return mes; };
+  const QString titulo = m->windowTitle();
+
+  m->mnConsultarMesesAnterioresClick();
+  EXPECT_TRUE(m->ConsultandoMesAnterior());
+  EXPECT_EQ(m->windowTitle(), titulo + QStringLiteral("Mes de Febrero de 2024"));
+  EXPECT_EQ(QDir(Contexto().RutaDatos), QDir(mes));
+  EXPECT_EQ(m->Accion(QStringLiteral("mnConsultarMesesAnteriores"))->text(),
+            QStringLiteral(" Regresar al mes actual (Marzo)"));
+  for (const char *n : {"mnFichas", "mnFacturacion", "mnCompras"})
+    EXPECT_FALSE(m->ItemHabilitado(QString::fromLatin1(n))) << n;
+  for (const char *n : {"mnReorganizarDoc", "mnCierreMensual", "mnPropiedades"})
+    EXPECT_FALSE(m->Accion(QString::fromLatin1(n))->isVisible()) << n;
+  EXPECT_FALSE(m->BotonHerramientas(QStringLiteral("mnPropiedades"))->isEnabled());
+  // a hidden item takes its tool-bar button with it
+  EXPECT_FALSE(m->BotonHerramientas(QStringLiteral("mnPropiedades"))->isVisible());
+  m->MenuBarItemClick(3);
+  m->EjecutarItem(QStringLiteral("mnRepCierreCaja"));  // reports still run
+  EXPECT_EQ(ejecutados_, QStringList{QStringLiteral("mnRepCierreCaja")});
+
+  m->mnConsultarMesesAnterioresClick();
+  EXPECT_FALSE(m->ConsultandoMesAnterior());
+  EXPECT_EQ(m->windowTitle(), titulo);
+  EXPECT_EQ(Contexto().RutaDatos, vivo);
+  EXPECT_EQ(m->Accion(QStringLiteral("mnConsultarMesesAnteriores"))->text(),
+            QStringLiteral("Consultar meses Anteriores"));
+  EXPECT_TRUE(m->ItemHabilitado(QStringLiteral("mnFichas")));
+  EXPECT_TRUE(m->ItemHabilitado(QStringLiteral("mnFacturacion")));
+  EXPECT_FALSE(m->ItemHabilitado(QStringLiteral("mnFacturaVenta")));  // the user's right is back
+  EXPECT_TRUE(m->Accion(QStringLiteral("mnPropiedades"))->isVisible());
+  EXPECT_TRUE(m->BotonHerramientas(QStringLiteral("mnPropiedades"))->isVisible());
+}
+
+TEST_F(MenuTest, ConsultaNoCambiaConVentanasAbiertasNiSinMes) {
+  auto m = Abrir(QString());
+  int preguntas = 0;
+  m->SeleccionarMes = [&] { ++preguntas; return QString(); };
+  m->mnConsultarMesesAnterioresClick();  // cancelled
+  EXPECT_FALSE(m->ConsultandoMesAnterior());
+  m->AreaMdi()->addSubWindow(new QWidget)->show();
+  m->mnConsultarMesesAnterioresClick();
+  EXPECT_EQ(preguntas, 1);
+  EXPECT_EQ(dialogos_.numbers(), QList<int>{1173});
+}
+
+// A child window that refuses to close.
+class VentanaConCambios : public QWidget {
+ protected:
+  void closeEvent(QCloseEvent *e) override { e->ignore(); }
+};
+
+TEST_F(MenuTest, PropiedadesNoLiberaVentanasQueNoCierran) {
+  auto m = Abrir(QString());
+  QPointer<QWidget> terca = new VentanaConCambios;
+  m->AreaMdi()->addSubWindow(terca)->show();
+  dialogos_.reply(1189, plat::Button::Yes);
+  m->mnPropiedadesClick();
+  EXPECT_FALSE(terca.isNull());
+  EXPECT_EQ(m->AreaMdi()->subWindowList().size(), 1);
+  QList<int> esperado{0, 1189, 1132};  // 0: the utility library is missing
+  EXPECT_EQ(dialogos_.numbers(), esperado);
+}
+
+TEST_F(MenuTest, PropiedadesCierraLasVentanasAlAceptar) {
+  auto m = Abrir(QString());
+  m->AreaMdi()->addSubWindow(new QWidget)->show();
+  dialogos_.reply(1189, plat::Button::No);
+  m->mnPropiedadesClick();
+  EXPECT_EQ(m->AreaMdi()->subWindowList().size(), 1);
+  dialogos_.reply(1189, plat::Button::Yes);
+  m->mnPropiedadesClick();
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(m->AreaMdi()->subWindowList().isEmpty());
+}
+
+TEST_F(MenuTest, ReportesDelUsuario) {
+  for (const char *n : {"Ventas.QRA", "Otro.qra", "nota.txt"}) {
+    QFile f(QDir(Contexto().RutaReportes).filePath(QString::fromLatin1(n)));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  }
+  QDir().mkpath(QDir(Contexto().RutaReportes).filePath(QStringLiteral("Carpeta.QRA")));
+  auto m = Abrir(QString());
+  QStringList r = m->ReportesUsuario();
+  r.sort();
+  EXPECT_EQ(r, (QStringList{QStringLiteral("Otro"), QStringLiteral("Ventas")}));
+  Contexto().RutaReportes = dir_.filePath(QStringLiteral("NoExiste"));
+  m->CargarReportesUsuario();
+  EXPECT_EQ(m->ReportesUsuario().size(), 2);
+}
+
+TEST_F(MenuTest, ElDisenadorRefrescaLaListaDeReportes) {
+  auto m = Abrir(QString());
+  for (const char *item : {"mnRepCrearReportes", "mnEditorDeReportes"}) {
+    const QString nombre = QString::fromLatin1(item);
+    TComandoMenu c;
+    c.abrir = [nombre](QWidget *) {
+      QFile f(QDir(Contexto().RutaReportes).filePath(nombre + QStringLiteral(".QRA")));
+      f.open(QIODevice::WriteOnly);
+    };
+    AsignarComandoMenu(nombre, c);
+    m->EjecutarItem(nombre);
+    EXPECT_TRUE(m->ReportesUsuario().contains(nombre)) << item;
+  }
+}
+
+TEST_F(MenuTest, DisposicionEnControlIni) {
+  plat::IniFile::Write(Contexto().ArchivoControl(), QStringLiteral("MenuF.Menu.Viejo"), QStringLiteral("X"),
+                       QStringLiteral("1"));
+  plat::IniFile::Write(Contexto().ArchivoControl(), QStringLiteral("Cierre"), QStringLiteral("MT"),
+                       QStringLiteral("032024"));
+  {
+    auto m = Abrir(QString());
+    m->show();
+    m->findChild<QToolBar *>(QStringLiteral("ToolBar"))->hide();
+    m->close();
+  }
+  const plat::IniDocument ini = plat::IniFile::Load(Contexto().ArchivoControl());
+  EXPECT_FALSE(ini.hasSection(QStringLiteral("MenuF.Menu.Viejo")));
+  EXPECT_TRUE(ini.contains(QStringLiteral("MenuF.Menu"), QStringLiteral("Estado")));
+  EXPECT_EQ(ini.value(QStringLiteral("Cierre"), QStringLiteral("MT")), QStringLiteral("032024"));
+  auto m = Abrir(QString());
+  m->show();
+  EXPECT_FALSE(m->findChild<QToolBar *>(QStringLiteral("ToolBar"))->isVisible());
+}
+
+TEST_F(MenuTest, TagLateralDesconocidoNoHaceNada) {
+  auto m = Abrir(QString());
+  for (int tag : {0, 1, 8, 18, 25, 66, 68}) m->MenuBarItemClick(tag);
+  EXPECT_TRUE(ejecutados_.isEmpty());
+  EXPECT_TRUE(dialogos_.shown().isEmpty());
+  m->MenuBarItemClick(67);
+  EXPECT_EQ(ejecutados_, QStringList{QStringLiteral("mnOperacionCaja")});
+}
+
+TEST_F(MenuTest, CerrarConsultandoGuardaEnElMesConsultado) {
+  const QString mes = QDir(Contexto().RutaHistoricos).filePath(QStringLiteral("2024-FEB"));
+  QDir().mkpath(mes);
+  const QString vivo = Contexto().ArchivoControl();
+  {
+    auto m = Abrir(QString());
+    m->SeleccionarMes = [&] { return mes; };
+    m->mnConsultarMesesAnterioresClick();
+    m->close();
+  }
+  EXPECT_TRUE(plat::IniFile::Load(QDir(mes).filePath(QStringLiteral("control.ini")))
+                  .contains(QStringLiteral("MenuF.Menu"), QStringLiteral("Estado")));
+  EXPECT_FALSE(plat::IniFile::Load(vivo).hasSection(QStringLiteral("MenuF.Menu")));
+}
+
+TEST_F(MenuTest, ListaDeVentanas) {
+  auto m = Abrir(QString());
+  m->show();
+  m->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(m.get()));
+  auto *a = new QWidget;
+  a->setWindowTitle(QStringLiteral("Factura de Venta"));
+  auto *b = new QWidget;
+  b->setWindowTitle(QStringLiteral("Clientes"));
+  m->AreaMdi()->addSubWindow(a)->show();
+  m->AreaMdi()->addSubWindow(b)->show();
+  QStringList titulos;
+  QList<QAction *> entradas = m->EntradasVentanas();
+  for (QAction *e : entradas) titulos << e->text();
+  EXPECT_EQ(titulos, (QStringList{QStringLiteral("Factura de Venta"), QStringLiteral("Clientes")}));
+  for (QAction *e : entradas)
+    if (e->text() == QLatin1String("Factura de Venta")) {
+      EXPECT_TRUE(e->isEnabled());
+      e->trigger();
+    }
+  ASSERT_TRUE(m->AreaMdi()->currentSubWindow());
+  EXPECT_EQ(m->AreaMdi()->currentSubWindow()->widget(), a);
+}
+
+}  // namespace

@@ -1,0 +1,103 @@
+#include "core/base/mensajes.h"
+
+#include <QDir>
+#include <QFile>
+#include <QMap>
+#include <QTextStream>
+#include <gtest/gtest.h>
+
+#include "support/fixtures.h"
+
+TEST(Mensajes, FormatearMensaje) {
+  struct Caso {
+    QString formato;
+    QVariantList args;
+    QString esperado;
+  };
+  const Caso casos[] = {
+      {"Reporte Incompleto. Falta algún componente", {}, "Reporte Incompleto. Falta algún componente"},
+      {"Reporte Incompleto. Falta algún componente", {"extra", 3}, "Reporte Incompleto. Falta algún componente"},
+      {"Error al tratar de abrir el archivo %s.", {"TBCLIENT"}, "Error al tratar de abrir el archivo TBCLIENT."},
+      {"Factura No. '%s' de %s.", {"0000000057", "Juan", "sobra"}, "Factura No. '0000000057' de Juan."},
+      {"Error, cantidad mínima %f", {2.5}, "Error, cantidad mínima 2.50"},
+      {"Error, cantidad mínima %f", {0.125}, "Error, cantidad mínima 0.13"},
+      {"Error, cantidad mínima %f", {-0.125}, "Error, cantidad mínima -0.13"},
+      {"%.3f|%.0f|%.1f", {1.0, 2.5, 2.675}, "1.000|3|2.7"},
+      {"Espacio Libre en unidad %s %f, requeridos %f", {"/", 1024.0, 2048.5},
+       "Espacio Libre en unidad / 1024.00, requeridos 2048.50"},
+      {"[%d]", {9}, "[9]"},
+      {"[%d]", {-42}, "[-42]"},
+      {"[%5d][%-4s][%.4d]", {7, "ab", 12}, "[    7][ab  ][0012]"},
+      {"%n", {1234567.891}, "1,234,567.89"},
+      {"%m", {-1234.5}, "Bs -1,234.50"},
+      {"100%% seguro", {}, "100% seguro"},
+      {"falta %s y %s", {"uno"}, "falta uno y "},
+      {"%x", {255}, "FF"},
+      {"sin tipo %q", {1}, "sin tipo %q"},
+      {"%.2s", {"abcdef"}, "ab"},
+  };
+  for (const auto &c : casos)
+    EXPECT_EQ(FormatearMensaje(c.formato, c.args), c.esperado) << c.formato.toStdString();
+}
+
+TEST(Mensajes, MostrarMensajeFmtMuestraElNumeroYElTextoFormateado) {
+  tarsel_test::ScriptedDialogs dialogos;
+  MostrarMensajeFmt(1102, {"TBCLIENT"});
+  MostrarMensajeFmt(1057, {"ignorado"});
+  ASSERT_EQ(dialogos.shown().size(), 2);
+  const auto &r = dialogos.shown().at(0);
+  EXPECT_EQ(r.number, 1102);
+  EXPECT_EQ(r.helpTopic, 1102);
+  EXPECT_EQ(r.text, "Error al tratar de abrir el archivo TBCLIENT.");
+  EXPECT_EQ(r.icon, plat::Icon::Error);
+  EXPECT_EQ(r.buttons, QList<plat::Button>({plat::Button::Ok, plat::Button::Help}));
+  EXPECT_EQ(dialogos.shown().at(1).text, "Reporte Incompleto. Falta algún componente");
+}
+
+TEST(Mensajes, TextosDeLaTabla) {
+  struct Caso {
+    int numero;
+    QString texto;
+  };
+  const Caso casos[] = {
+      {1088, "El mes de trabajo no coincide con el mes de la fecha actual. Mes de trabajo : "},
+      {1158, "No es posible identificar el mes de trabajo actual. Por favor verifique que exista el archivo 'Control.Ini'"},
+      {1113, "La ruta de ubicación de los datos de esta estación es distinta a comparación de las otras estaciones de red.\n"
+             "Consulte el manual en el sistema 'Solución a Problemas de Configuración'"},
+      {2048, "Favor confirmar la eliminación del registro ... "},
+      {389, "del día %s"},
+      {0, ""},
+      {99998, ""},
+  };
+  for (const auto &c : casos) EXPECT_EQ(TextoMensaje(c.numero), c.texto) << c.numero;
+}
+
+// Each number has one text across every file of the table, so no module can change another's
+// message by accident.
+TEST(Mensajes, CadaNumeroApareceUnaSolaVez) {
+  const QDir dir(QStringLiteral(":/mensajes"));
+  const QStringList archivos = dir.entryList({QStringLiteral("*.txt")}, QDir::Files, QDir::Name);
+  ASSERT_FALSE(archivos.isEmpty());
+  QMap<int, QString> donde;
+  for (const QString &nombre : archivos) {
+    QFile f(dir.filePath(nombre));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly | QIODevice::Text));
+    QTextStream in(&f);
+    in.setEncoding(QStringConverter::Utf8);
+    int linea = 0;
+    while (!in.atEnd()) {
+      const QString texto = in.readLine();
+      ++linea;
+      if (texto.trimmed().isEmpty()) continue;
+      const int bar = texto.indexOf('|');
+      bool ok = false;
+      const int numero = bar > 0 ? texto.left(bar).toInt(&ok) : 0;
+      EXPECT_TRUE(ok && numero > 0) << nombre.toStdString() << ":" << linea << " no es <número>|<texto>";
+      if (!ok) continue;
+      EXPECT_FALSE(donde.contains(numero))
+          << "el mensaje " << numero << " está en " << donde.value(numero).toStdString() << " y en "
+          << nombre.toStdString() << ":" << linea;
+      donde.insert(numero, nombre + ":" + QString::number(linea));
+    }
+  }
+}

@@ -1,0 +1,114 @@
+#include "core/base/numeros.h"
+
+#include <cfenv>
+#include <cmath>
+#include <cstdio>
+
+#include "core/base/contexto.h"
+#include "core/base/excepciones.h"
+
+bool EsCero(double x) { return x == 0; }
+
+QString FormatoFijo(long double x, int decimales) {
+  if (decimales < 0) decimales = 0;
+  if (!std::isfinite(x)) x = 0;
+  // The value at 18 significant digits: d.ddddddddddddddddde±XX.
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%.17Le", x);
+  const QString texto = QString::fromLatin1(buf);
+  const bool negativo = texto.startsWith(QLatin1Char('-'));
+  const int posE = texto.indexOf(QLatin1Char('e'));
+  QString cifras = texto.left(posE);
+  cifras.remove(QLatin1Char('-')).remove(QLatin1Char('.'));
+  const int exponente = texto.mid(posE + 1).toInt();
+
+  // Keep the digits down to the wanted decimal; the first digit dropped decides the rounding,
+  // halves going away from zero.
+  const int conservar = exponente + 1 + decimales;
+  QString entero;  // the result as a whole number of 10^-decimales
+  if (conservar < 0) {
+    entero = QStringLiteral("0");
+  } else if (conservar >= cifras.size()) {
+    entero = cifras + QString(conservar - cifras.size(), QLatin1Char('0'));
+  } else {
+    const bool subir = cifras.at(conservar) >= QLatin1Char('5');
+    entero = cifras.left(conservar);
+    if (subir) {
+      int i = entero.size() - 1;
+      while (i >= 0 && entero.at(i) == QLatin1Char('9')) entero[i--] = QLatin1Char('0');
+      if (i >= 0)
+        entero[i] = QChar(entero.at(i).unicode() + 1);
+      else
+        entero.prepend(QLatin1Char('1'));
+    }
+  }
+  while (entero.size() > 1 && entero.at(0) == QLatin1Char('0')) entero.remove(0, 1);
+  if (entero.isEmpty()) entero = QStringLiteral("0");
+  const bool cero = entero == QLatin1String("0");
+  if (entero.size() <= decimales) entero.prepend(QString(decimales + 1 - entero.size(), QLatin1Char('0')));
+  QString r = decimales > 0 ? entero.left(entero.size() - decimales) + QLatin1Char('.') + entero.right(decimales)
+                            : entero;
+  if (negativo && !cero) r.prepend(QLatin1Char('-'));
+  return r;
+}
+
+QString FormatearMonto(long double x) { return FormatoFijo(x, 2); }
+
+double RedondearDosDecimales(long double x) {
+  bool ok = false;
+  const double r = FormatearMonto(x).left(30).toDouble(&ok);
+  return ok ? r : 0.0;
+}
+
+double AplicarPorcentaje(long double base, long double porcentaje) {
+  return static_cast<double>((100.0L + porcentaje) * base * 0.01L);
+}
+
+double PorcentajeUtilidad(long double precio, long double costo) {
+  if (costo > 0) return static_cast<double>(precio / costo * 100.0L - 100.0L);
+  if (precio != 0) return static_cast<double>(precio * 100.0L);
+  return 0.0;
+}
+
+long double CalcularImpuesto(long double monto) {
+  return static_cast<long double>(Contexto().TasaImpuesto) * monto;
+}
+
+long double IncrementarPorcentaje(long double valor, long double porcentaje) {
+  return valor * (porcentaje * 0.01L + 1.0L);
+}
+
+double Minimo(double a, double b) { return a > b ? b : a; }
+
+double RedondearPrecio(double precio, double limite) {
+  if (!std::isfinite(precio) || !std::isfinite(limite)) return precio;
+  for (;;) {
+    const long double q = precio == 0 ? 0.0L : static_cast<long double>(precio) / 5.0L;
+    const long double r = (q - std::trunc(q)) * 5.0L;
+    const double candidato = (r >= 0 && r < 2.5L) ? static_cast<double>(precio - r)
+                                                 : static_cast<double>(precio + (5.0L - r));
+    if (candidato > limite) return candidato;
+    precio += 5;
+  }
+}
+
+void ConvertirUnidadesDetalladas(double &empaques, double &unidades, double factor, double cantidad) {
+  if (factor == 0) {
+    empaques = cantidad;
+    unidades = 0;
+    return;
+  }
+  const long double q = static_cast<long double>(cantidad) / factor;
+  if (!std::isfinite(q)) {
+    empaques = static_cast<double>(q);
+    throw ETarsel(QStringLiteral(
+        "Error al convertir unidades detalladas, remitase al soporte técnico Tarsel"));
+  }
+  const long double entero = std::trunc(q);
+  empaques = static_cast<double>(entero);
+  // Halves go to the even neighbour, as every conversion to whole units does.
+  const int modo = std::fegetround();
+  std::fesetround(FE_TONEAREST);
+  unidades = static_cast<double>(std::nearbyint((q - entero) * factor));
+  std::fesetround(modo);
+}

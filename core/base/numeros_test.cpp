@@ -1,0 +1,101 @@
+#include "core/base/numeros.h"
+
+#include <gtest/gtest.h>
+
+#include "core/base/configuracion.h"
+#include "core/base/excepciones.h"
+#include "support/fixtures.h"
+
+TEST(Numeros, RedondearDosDecimales) {
+  struct Caso {
+    long double x;
+    double esperado;
+  };
+  const Caso casos[] = {
+      {2.675, 2.67},  // the double is a little below 2.675
+      {0.125, 0.13},   {-0.125, -0.13}, {0.005, 0.01},  {-0.005, -0.01}, {0.0049999, 0.0},
+      {1.005, 1.0},  // stored as 1.00499999999999989...
+      {1.015, 1.01},   {99.995, 100.0}, {-99.995, -100.0}, {0, 0},      {123456789.125, 123456789.13},
+      {12.3, 12.3},    {1e-20, 0},     {-1e-20, 0},
+      {0.165L * 1000000, 165000.0},
+      {static_cast<long double>(0.165f) * 1000000, 165000.01},
+  };
+  for (const auto &c : casos) EXPECT_EQ(RedondearDosDecimales(c.x), c.esperado) << static_cast<double>(c.x);
+}
+
+TEST(Numeros, FormatearMonto) {
+  struct Caso {
+    long double x;
+    QString esperado;
+  };
+  const Caso casos[] = {{0, "0.00"},         {2.675, "2.67"},        {0.125, "0.13"},
+                        {-0.001, "0.00"},    {-1.5, "-1.50"},        {1234567.891, "1234567.89"},
+                        {9.999, "10.00"},    {1e15 + 0.25, "1000000000000000.25"}};
+  for (const auto &c : casos) EXPECT_EQ(FormatearMonto(c.x), c.esperado) << static_cast<double>(c.x);
+  EXPECT_EQ(FormatoFijo(2.5, 0), "3");
+  EXPECT_EQ(FormatoFijo(1.0 / 3, 4), "0.3333");
+}
+
+TEST(Numeros, ImpuestoConTasaDeSimplePrecision) {
+  const float antes = Contexto().TasaImpuesto;
+  Contexto().TasaImpuesto = 0.165f;
+  const long double impuesto = CalcularImpuesto(1000000);
+  EXPECT_NEAR(static_cast<double>(impuesto), 165000.0066, 1e-4);
+  EXPECT_EQ(RedondearDosDecimales(impuesto), 165000.01);
+  Contexto().TasaImpuesto = antes;
+}
+
+TEST(Numeros, Porcentajes) {
+  EXPECT_DOUBLE_EQ(AplicarPorcentaje(200, 10), 220);
+  EXPECT_DOUBLE_EQ(AplicarPorcentaje(200, -50), 100);
+  struct Caso {
+    double precio, costo, esperado;
+  };
+  const Caso casos[] = {{150, 100, 50}, {150, 0, 15000}, {0, 0, 0}, {50, 100, -50}, {10, -5, 1000}};
+  for (const auto &c : casos) EXPECT_DOUBLE_EQ(PorcentajeUtilidad(c.precio, c.costo), c.esperado);
+  EXPECT_EQ(static_cast<double>(IncrementarPorcentaje(100, 16.5L)), 116.5);
+  EXPECT_EQ(Minimo(3, 2), 2);
+  EXPECT_EQ(Minimo(2, 3), 2);
+  EXPECT_TRUE(EsCero(0.0));
+  EXPECT_FALSE(EsCero(1e-300));
+}
+
+TEST(Numeros, RedondearPrecio) {
+  struct Caso {
+    double precio, limite, esperado;
+  };
+  const Caso casos[] = {{101, 0, 100},  {102.5, 0, 105}, {98, 100, 105}, {100, 0, 100},
+                        {102.4, 0, 100}, {97.5, 0, 100},  {0, 0, 5},      {1.2, 0, 5},
+                        {1234.56, 0, 1235}, {100, 100, 105}};
+  for (const auto &c : casos)
+    EXPECT_DOUBLE_EQ(RedondearPrecio(c.precio, c.limite), c.esperado) << c.precio << "," << c.limite;
+}
+
+TEST(Numeros, ConvertirUnidadesDetalladas) {
+  struct Caso {
+    double factor, cantidad, empaques, unidades;
+  };
+  const Caso casos[] = {{12, 30, 2, 6},  {12, 1.5, 0, 2},  {0, 30, 30, 0}, {12, 0.5, 0, 0},
+                        {12, 2.5, 0, 2}, {12, 3.5, 0, 4},  {3, 7, 2, 1},   {12, -30, -2, -6},
+                        {6, 12, 2, 0}};
+  for (const auto &c : casos) {
+    double e = -1, u = -1;
+    ConvertirUnidadesDetalladas(e, u, c.factor, c.cantidad);
+    EXPECT_EQ(e, c.empaques) << c.factor << "/" << c.cantidad;
+    EXPECT_EQ(u, c.unidades) << c.factor << "/" << c.cantidad;
+  }
+}
+
+TEST(Numeros, ConvertirUnidadesDetalladasConErrorAvisa) {
+  tarsel_test::ScriptedDialogs dialogos;
+  double e = 0, u = 7;
+  try {
+    ConvertirUnidadesDetalladas(e, u, 12, std::numeric_limits<double>::infinity());
+    ADD_FAILURE() << "the conversion should have raised";
+  } catch (const ETarsel &error) {
+    EXPECT_EQ(error.Texto(), "Error al convertir unidades detalladas, remitase al soporte técnico Tarsel");
+  }
+  // Arithmetic reports and the caller shows: no box was shown here.
+  EXPECT_TRUE(dialogos.shown().isEmpty());
+  EXPECT_EQ(u, 7);
+}

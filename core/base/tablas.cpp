@@ -1,0 +1,195 @@
+#include "core/base/tablas.h"
+
+#include <QCoreApplication>
+#include <QThread>
+
+#include "core/base/contexto.h"
+#include "core/base/excepciones.h"
+#include "core/base/mensajes.h"
+#include "core/base/textos.h"
+#include "core/base/usuario.h"
+#include "platform/clock.h"
+#include "platform/inifile.h"
+
+namespace {
+void ProcesarMensajes() { QCoreApplication::processEvents(); }
+}  // namespace
+
+// The engine conditions behind each code (platform/data/data.h):
+//   10245 TableInUse    the table is open exclusively elsewhere, or exclusive was asked
+//                       while others have it open; also a database kept locked  -> 512
+//   10028 IndexDamaged  an index of the table names a field the table lacks     -> 513
+//   10031 NoSuchFile    the table (or the data file itself) does not exist      -> 1102
+//   10035 NoSuchIndex   the index name is not an index of the table             -> 516
+//   10039 BadTableName  empty or malformed table name                           -> 518
+//   10043 CollationMissing the file needs a text order this program lacks       -> 519
+//   10044 BadPath       the data folder is missing or the file cannot be opened -> 520
+//   10056 FileDamaged   "tarsel.db" is not a database or is damaged             -> 523
+//   any other code                                                              -> 524
+// The codes 10032, 12034, 12036, 10036, 10018, 10061, 10047 and 10049 keep their messages
+// although this engine never raises them. There are no net files, so the old recovery of
+// code 11270 (deleting the shared lock files) has no place here.
+int MensajeErrorApertura(int codigo) {
+  switch (codigo) {
+    case 10245: return 512;
+    case 10028: return 513;
+    case 10032: case 12034: case 12036: return 515;
+    case 10031: return 1102;
+    case 10035: return 516;
+    case 10036: return 517;
+    case 10039: return 518;
+    case 10043: return 519;
+    case 10018: case 10044: case 10061: return 520;
+    case 10047: return 521;
+    case 10049: return 522;
+    case 10056: return 523;
+    default: return 524;
+  }
+}
+
+bool AbrirTabla(plat::Table &tabla, const QString &carpeta, const QString &nombre, const QString &indice) {
+  if (tabla.isOpen()) return true;
+  tabla.setFolder(carpeta);
+  tabla.setTableName(nombre);
+  if (!indice.isEmpty()) tabla.setIndexName(indice);
+  try {
+    tabla.open();
+    return true;
+  } catch (const plat::DataError &e) {
+    const int numero = MensajeErrorApertura(e.code());
+    const QString argumento =
+        numero == 524 ? QStringLiteral("%1 [%2] >%3 ").arg(QString::number(e.code()), e.message(), nombre) : nombre;
+    MostrarMensajeFmt(numero, {argumento});
+    return false;
+  }
+}
+
+namespace {
+bool Reintentar(plat::Table &tabla, int mensaje, const std::function<void()> &operacion) {
+  int fallas = 0;
+  for (;;) {
+    try {
+      operacion();
+      return true;
+    } catch (const std::exception &) {
+    }
+    if (fallas == 40) {
+      // A question never waits while a transaction is open: the save gives up instead and
+      // is rolled back by its guard.
+      if (plat::Transaction::Active(tabla.folder())) return false;
+      ProcesarMensajes();
+      if (CajaMensaje(mensaje, plat::Icon::Error, {plat::Button::Yes, plat::Button::No, plat::Button::Help},
+                      plat::Button::Yes) == plat::Button::No)
+        return false;
+      fallas = 0;
+    } else {
+      ++fallas;
+    }
+    ProcesarMensajes();
+    if (Contexto().PausaReintentoMs > 0) QThread::msleep(Contexto().PausaReintentoMs);
+  }
+}
+}  // namespace
+
+bool AgregarRegistro(plat::Table &tabla) {
+  return Reintentar(tabla, 525, [&] { tabla.append(); });
+}
+
+bool EditarRegistro(plat::Table &tabla) {
+  return Reintentar(tabla, 526, [&] { tabla.edit(); });
+}
+
+bool GrabarRegistro(plat::Table &tabla) {
+  const auto estado = tabla.state();
+  if (estado != plat::Table::State::Edit && estado != plat::Table::State::Insert) return false;
+  try {
+    tabla.post();
+    Contexto().UltimoErrorRegistro.clear();
+    return true;
+  } catch (const std::exception &e) {
+    Contexto().UltimoErrorRegistro = QString::fromUtf8(e.what());
+    try {
+      tabla.cancel();
+    } catch (...) {
+    }
+    return false;
+  }
+}
+
+bool EliminarRegistro(plat::Table &tabla) {
+  try {
+    tabla.deleteRecord();
+    Contexto().UltimoErrorRegistro.clear();
+    return true;
+  } catch (const std::exception &e) {
+    Contexto().UltimoErrorRegistro = QString::fromUtf8(e.what());
+    return false;
+  }
+}
+
+QString UltimoErrorRegistro() { return Contexto().UltimoErrorRegistro; }
+
+QString CodigoUsuarioAuditoria() {
+  const TContexto &contexto = Contexto();
+  if (contexto.FuenteCodigoUsuario) return contexto.FuenteCodigoUsuario();
+  return contexto.Usuario ? contexto.Usuario->CodigoUsuario() : QStringLiteral("Sin Usuario");
+}
+
+QString NombreUsuarioAuditoria() {
+  const TContexto &contexto = Contexto();
+  if (contexto.FuenteNombreUsuario) return contexto.FuenteNombreUsuario();
+  return contexto.Usuario ? contexto.Usuario->Nombre() : QString();
+}
+
+void MarcarAuditoria(plat::Table &tabla) {
+  try {
+    tabla.field(QStringLiteral("Usuario")).setString(CodigoUsuarioAuditoria());
+    tabla.field(QStringLiteral("Estación")).clear();
+    tabla.field(QStringLiteral("Modificado")).setDateTime(plat::Now());
+  } catch (const std::exception &e) {
+    MostrarError(QString::fromUtf8(e.what()));
+  }
+}
+
+QString SiguienteContador(plat::Table &tabla, int campo, int ancho) {
+  plat::Field f = tabla.field(campo);
+  const QString texto = RellenarCeros(f.isNull() ? QString() : QString::number(f.asInteger()), ancho);
+  const auto estado = tabla.state();
+  if (estado == plat::Table::State::Edit || estado == plat::Table::State::Insert)
+    f.setInteger(f.asInteger() + 1);
+  return texto;
+}
+
+namespace {
+// The program's date format and the time of day, the date alone at midnight.
+QString FechaHora(const QDateTime &t) {
+  if (t.time() == QTime(0, 0)) return t.date().toString(QStringLiteral("dd/MM/yyyy"));
+  return t.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"));
+}
+}  // namespace
+
+void RegistrarFallaTransaccion(int tipo, const QString &numero, const QString &nombreTipo, const QDateTime &emision,
+                               const QString &proveedor) {
+  const QString seccion = QStringLiteral("Fallas de Transacciones");
+  const QString usuario = NombreUsuarioAuditoria();
+  const bool ok = plat::IniFile::Update(Contexto().ArchivoControl(), [&](plat::IniDocument &ini) {
+    bool esNumero = false;
+    int n = ini.value(seccion, QStringLiteral("Próximo")).trimmed().toInt(&esNumero);
+    if (!esNumero) n = 1;
+    ini.setValue(seccion, QStringLiteral("Próximo"), QString::number(n + 1));
+    ini.setValue(seccion, QStringLiteral("Errores"), QStringLiteral("SI"));
+    const QString clave = QStringLiteral("Error_%1").arg(n);
+    if (tipo == 1)
+      ini.setValue(seccion, clave, QStringList{nombreTipo, numero, FechaHora(emision), usuario}.join(','));
+    else if (tipo == 2)
+      ini.setValue(seccion, clave,
+                   QStringList{nombreTipo, numero, proveedor, FechaHora(emision), usuario}.join(','));
+  });
+  if (!ok) throw ETarsel(QStringLiteral("No es posible escribir el archivo %1").arg(Contexto().ArchivoControl()));
+}
+
+void AvisarFallasTransacciones() {
+  const QString errores = plat::IniFile::Read(Contexto().ArchivoControl(), QStringLiteral("Fallas de Transacciones"),
+                                              QStringLiteral("Errores"), QStringLiteral("NO"));
+  if (errores.compare(QStringLiteral("SI"), Qt::CaseInsensitive) == 0) MostrarMensaje(1156);
+}

@@ -1,0 +1,72 @@
+#pragma once
+// Opening tables, writing records and drawing document numbers the way every module does it,
+// so that engine failures reach the user as the program's own messages and stations that
+// share the data take turns instead of failing.
+//
+// Numbering a document (the counter row stays locked from the edit to the post, so numbers
+// are unique and consecutive across stations):
+//
+//   plat::Table contad;
+//   if (!AbrirTabla(contad, Contexto().RutaDatos, "TBCONTAD", "")) return false;
+//   if (!EditarRegistro(contad)) return false;          // asks 526 after 40 silent tries
+//   plat::Transaction t(Contexto().RutaDatos);                     // the rest of the save, all or nothing
+//   const QString numero = SiguienteContador(contad, ccFCT, 10);
+//   if (!GrabarRegistro(contad)) { ...UltimoErrorRegistro()... }
+//   ... header, lines, stock (AgregarRegistro/EditarRegistro + MarcarAuditoria + GrabarRegistro)
+//   t.commit();                                         // the counter row is freed here
+//
+// Take the counter lock before opening the transaction: a question to the user never waits
+// while a transaction is open (inside one, a lock that stays taken answers false instead).
+#include <QDateTime>
+#include <QString>
+#include <functional>
+
+#include "platform/data/data.h"
+
+// Field positions of the counter row of "TBCONTAD".
+enum TCampoContador {
+  ccNDB = 0, ccNCR, ccPAG, ccLCM, ccCHD, ccFMN, ccFCT, ccDVV,
+  ccPRS, ccNET, ccODC, ccDVC, ccOPI, ccREC, ccOPC, ccDTT
+};
+
+// Opens the table when it is not open yet (an open table is left untouched). An empty index
+// name keeps the table's current index. Engine failures show their message (512-524) and
+// answer false; other errors go on to the caller.
+bool AbrirTabla(plat::Table &tabla, const QString &carpeta, const QString &nombre, const QString &indice);
+
+// The message AbrirTabla shows for an engine error code (524 for any other).
+int MensajeErrorApertura(int codigoMotor);
+
+// Append a record / put the current record in edit state (locking it), retrying silently 40
+// times, then asking 525 / 526; No answers false.
+bool AgregarRegistro(plat::Table &tabla);
+bool EditarRegistro(plat::Table &tabla);
+
+// Post the record being edited or inserted. A failure cancels the edit and answers false; its
+// text stays in UltimoErrorRegistro().
+bool GrabarRegistro(plat::Table &tabla);
+// Delete the current record; false on failure, the text in UltimoErrorRegistro().
+bool EliminarRegistro(plat::Table &tabla);
+// The engine's text of the last failed GrabarRegistro or EliminarRegistro ("" after success).
+QString UltimoErrorRegistro();
+
+// "Usuario" := the current user's code, "Estación" := empty, "Modificado" := now.
+void MarcarAuditoria(plat::Table &tabla);
+
+// The counter's value zero-padded to `ancho`; in edit or insert state the counter then
+// becomes value + 1.
+QString SiguienteContador(plat::Table &tabla, int campo, int ancho);
+
+// Failure log in "control.ini" [Fallas de Transacciones]. Kind 1: sales and receivables;
+// kind 2: purchases and payables. Errors writing the file go on to the caller (ETarsel).
+void RegistrarFallaTransaccion(int tipo, const QString &numero, const QString &nombreTipo,
+                               const QDateTime &emision, const QString &proveedor);
+// Message 1156 when the failure log has entries.
+void AvisarFallasTransacciones();
+
+// Who stamps records and signs the failure log: Contexto().FuenteCodigoUsuario and
+// FuenteNombreUsuario when set (tests, the users module), else the logged-in user ("Sin Usuario"
+// when there is none). The silent retries of AgregarRegistro/EditarRegistro pause
+// Contexto().PausaReintentoMs between tries.
+QString CodigoUsuarioAuditoria();
+QString NombreUsuarioAuditoria();

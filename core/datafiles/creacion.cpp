@@ -1,0 +1,29 @@
+#include "core/datafiles/creacion.h"
+
+#include "core/datafiles/actualizacion.h"
+#include "core/base/configuracion.h"
+#include "core/base/mensajes.h"
+#include "platform/dialogs.h"
+
+namespace {
+
+plat::Button Preguntar(int numero) {
+  // Deleting the data must never be what an unanswered question does.
+  return CajaMensaje(numero, plat::Icon::Warning, {plat::Button::Yes, plat::Button::No},
+                     numero == 1127 ? plat::Button::No : plat::Button::Yes);
+}
+
+}  // namespace
+
+bool CrearArchivosDatos(int modo) {
+  if (Contexto().RutaDatos.isEmpty() || Contexto().RutaOriginal.isEmpty()) return false;  // never against an unknown folder
+  if (ListaCreacion(modo).isEmpty()) return false;
+  if (ExistenArchivosDatos(Contexto().RutaDatos)) {
+    if (Preguntar(1191) == plat::Button::Yes) {
+      ActualizarArchivosDatos(ArchivoInstruccionesPredeterminado());
+      return false;
+    }
+    if (Preguntar(1127) != plat::Button::Yes) return false;
+  }
+  return CrearTablasLista(modo);
+}

@@ -1,0 +1,297 @@
+#include "core/widgets/busqueda.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <functional>
+
+#include "tests/support/fixtures.h"
+
+namespace {
+
+using plat::FieldType;
+
+class Consulta : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(dir.isValid());
+    plat::TableDef d;
+    d.name = "TBPRODUC";
+    d.fields = {{"Código", FieldType::String, 10},
+                {"Nombre", FieldType::String, 30},
+                {"Precio", FieldType::Float, 0},
+                {"Tipo", FieldType::String, 1}};
+    d.indexes = {{"", {"Código"}, plat::ixPrimary | plat::ixUnique},
+                 {"Nombre_", {"Nombre"}, plat::ixCaseInsensitive}};
+    plat::Database::CreateTable(dir.path(), d);
+    tabla = new plat::Table(dir.path(), "TBPRODUC");
+    tabla->open();
+    const struct {
+      const char *c, *n;
+      double p;
+      const char *t;
+    } filas[] = {{"A100", "Azúcar", 2.5, "P"},  {"B200", "Café molido", 7.25, "P"},
+                 {"C300", "Cajas", 1, "P"},     {"D400", "Instalación", 40, "S"},
+                 {"E500", "Cera", 3.333, "P"},  {"F600", "Mantenimiento", 25, "S"}};
+    for (const auto &f : filas) {
+      tabla->append();
+      tabla->field("Código").setString(QString::fromUtf8(f.c));
+      tabla->field("Nombre").setString(QString::fromUtf8(f.n));
+      tabla->field("Precio").setFloat(f.p);
+      tabla->field("Tipo").setString(f.t);
+      tabla->post();
+    }
+    tabla->first();
+    form = new TInformacionForm;
+  }
+  void TearDown() override {
+    delete form;
+    delete tabla;
+    plat::Database::Release(dir.path());
+  }
+
+  // The caller's protocol: table, captions and indexes, key field, columns.
+  void Preparar(int botones = 2) {
+    form->Tabla = tabla;
+    if (botones >= 1) {
+      form->TitulosBusqueda << QString::fromUtf8("Código");
+      form->IndicesBusqueda << "";
+    }
+    if (botones >= 2) {
+      form->TitulosBusqueda << "Nombre";
+      form->IndicesBusqueda << "Nombre_";
+    }
+    form->BotonInicial = 1;
+    form->Clave.clear();
+    form->CampoClave = 0;
+    form->Columnas = {0, 1, 2, -1};
+  }
+
+  // Runs the dialog; `accion` acts on it once it is shown.
+  bool Ejecutar(std::function<void()> accion) {
+    QTimer::singleShot(0, [this, accion] {
+      ASSERT_TRUE(form->isVisible());
+      accion();
+      if (form->isVisible()) form->reject();
+    });
+    return form->Ejecutar();
+  }
+
+  QTemporaryDir dir;
+  plat::Table *tabla = nullptr;
+  TInformacionForm *form = nullptr;
+};
+
+TEST_F(Consulta, BuscaLaClaveMasCercanaMientrasSeEscribeYEnterLaDevuelve) {
+  Preparar();
+  form->BotonInicial = 2;
+  QStringList vistas;
+  EXPECT_TRUE(Ejecutar([&] {
+    EXPECT_EQ(form->lbBuscarPor->text(), " Buscar por Nombre");
+    for (const char *t : {"c", "a", "j"}) {
+      QTest::keyClicks(form->EBuscar, t);
+      vistas << tabla->field("Nombre").asString();
+    }
+    QTest::keyClick(form->EBuscar, Qt::Key_Return);
+  }));
+  EXPECT_EQ(vistas, (QStringList{"Café molido", "Café molido", "Cajas"}));
+  EXPECT_EQ(form->result(), QDialog::Accepted);
+  EXPECT_EQ(form->Clave, "C300");
+  EXPECT_EQ(tabla->indexName(), "");  // the caller's index again
+}
+
+TEST_F(Consulta, LasColumnasLlenanLaRejillaMenos38Pixeles) {
+  // Also on the window's first run, before it was ever laid out.
+  for (int corrida = 0; corrida < 2; ++corrida) {
+    Preparar();
+    int suma = -1, ancho = -1;
+    EXPECT_TRUE(Ejecutar([&] {
+      suma = 0;
+      for (int c = 0; c < form->Grid->columnCount(); ++c) suma += form->Grid->columnWidth(c);
+      ancho = form->Grid->width();
+    }));
+    EXPECT_EQ(form->Grid->columnCount(), 3);
+    // Each width is truncated to whole pixels: at most one pixel lost per column.
+    EXPECT_LE(suma, ancho - 38) << "corrida " << corrida;
+    EXPECT_GE(suma, ancho - 38 - 3) << "corrida " << corrida;
+  }
+}
+
+TEST_F(Consulta, FlechasEnLaCajaDeBusquedaYCambioDeIndiceConF3) {
+  Preparar();
+  EXPECT_TRUE(Ejecutar([&] {
+    QTest::keyClicks(form->EBuscar, "B");
+    QTest::keyClick(form->EBuscar, Qt::Key_Down);
+    EXPECT_EQ(tabla->field("Código").asString(), "C300");
+    QTest::keyClick(form->EBuscar, Qt::Key_Up);
+    QTest::keyClick(form->EBuscar, Qt::Key_Up);
+    QTest::keyClick(form->EBuscar, Qt::Key_Up);  // not before the first
+    EXPECT_EQ(tabla->field("Código").asString(), "A100");
+    QTest::keyClick(form->EBuscar, Qt::Key_F3);
+    EXPECT_EQ(tabla->indexName(), "Nombre_");
+    EXPECT_TRUE(form->Buscar2->isChecked());
+    form->EBuscar->setText("man");
+    EXPECT_EQ(tabla->field("Código").asString(), "F600");
+    QTest::keyClick(form->EBuscar, Qt::Key_Escape);
+  }));
+  EXPECT_EQ(form->result(), QDialog::Rejected);
+  EXPECT_EQ(tabla->indexName(), "");
+}
+
+TEST_F(Consulta, ClaveInicialYTablaVacia) {
+  Preparar();
+  form->Clave = "D";
+  EXPECT_TRUE(Ejecutar([&] {
+    EXPECT_EQ(form->EBuscar->text(), "D");
+    QTest::keyClick(form->EBuscar, Qt::Key_Enter);
+  }));
+  EXPECT_EQ(form->Clave, "D400");
+  tabla->emptyTable();
+  Preparar();
+  form->Clave = "x";
+  EXPECT_TRUE(Ejecutar([&] { QTest::keyClick(form->EBuscar, Qt::Key_Return); }));
+  EXPECT_EQ(form->result(), QDialog::Accepted);
+  EXPECT_EQ(form->Clave, "");
+}
+
+TEST_F(Consulta, BotonesSinTituloYListasVaciasDespues) {
+  Preparar(1);
+  EXPECT_EQ(form->Buscar2->text(), "---------------");
+  EXPECT_TRUE(Ejecutar([&] {
+    EXPECT_TRUE(form->Buscar1->isEnabled());
+    EXPECT_FALSE(form->Buscar2->isEnabled());
+    EXPECT_FALSE(form->Buscar3->isEnabled());
+    EXPECT_EQ(form->Buscar1->text(), QString::fromUtf8("Código"));
+    EXPECT_EQ(form->Grid->columnCount(), 3);
+  }));
+  EXPECT_TRUE(form->TitulosBusqueda.isEmpty());
+  EXPECT_TRUE(form->IndicesBusqueda.isEmpty());
+  EXPECT_EQ(form->Buscar2->text(), "");
+}
+
+TEST_F(Consulta, FiltroSoloParaLaCorrida) {
+  Preparar();
+  form->Filtro = "[Tipo]='S'";
+  QStringList vistos;
+  EXPECT_TRUE(Ejecutar([&] {
+    for (tabla->first(); !tabla->eof(); tabla->next()) vistos << tabla->field("Código").asString();
+    form->EBuscar->setText("A");  // nearest among the filtered rows
+    EXPECT_EQ(tabla->field("Código").asString(), "D400");
+  }));
+  EXPECT_EQ(vistos, (QStringList{"D400", "F600"}));
+  EXPECT_TRUE(form->Filtro.isEmpty());
+  EXPECT_FALSE(tabla->filtered());
+  Preparar();
+  EXPECT_TRUE(Ejecutar([&] { EXPECT_EQ(tabla->recordCount(), 6); }));
+}
+
+TEST_F(Consulta, IndiceInexistenteSeMuestraYDejaElIndiceDelLlamador) {
+  tarsel_test::ScriptedDialogs dialogos;
+  tabla->setIndexName("Nombre_");
+  Preparar();
+  form->IndicesBusqueda[0] = "NoExiste";
+  EXPECT_FALSE(form->Ejecutar());
+  EXPECT_EQ(dialogos.shown().size(), 1);
+  EXPECT_EQ(tabla->indexName(), "Nombre_");
+  Preparar();
+  form->Columnas = {0, 9, -1, -1};
+  EXPECT_FALSE(form->Ejecutar());
+  EXPECT_EQ(dialogos.shown().size(), 2);
+}
+
+TEST_F(Consulta, TituloDeLaClavePrimariaPulsaElBotonDeIndiceVacio) {
+  Preparar();
+  form->BotonInicial = 2;
+  EXPECT_TRUE(Ejecutar([&] {
+    form->Grid->TituloPulsado(0);
+    EXPECT_TRUE(form->Buscar1->isChecked());
+    EXPECT_EQ(tabla->indexName(), "Nombre_");  // the primary index has no name to switch to
+    form->Grid->TituloPulsado(2);  // no index begins with "Precio": nothing happens
+    EXPECT_TRUE(form->Buscar1->isChecked());
+  }));
+}
+
+TEST_F(Consulta, DialogoDeDetallesSinPanel) {
+  Preparar();
+  form->CamposDetalle.set(0).set(1).set(2);
+  EXPECT_TRUE(Ejecutar([&] {
+    form->EBuscar->setText("E");
+    QTimer::singleShot(0, [] {
+      auto *info = qobject_cast<TBrowseInfo *>(QApplication::activeModalWidget());
+      ASSERT_NE(info, nullptr);
+      EXPECT_EQ(info->windowTitle(), "Detalles");
+      EXPECT_EQ(info->Grid->rowCount(), 4);
+      EXPECT_EQ(info->Grid->item(0, 0)->text(), QString::fromUtf8("Código"));
+      EXPECT_EQ(info->Grid->item(2, 1)->text(), "3.33");
+      EXPECT_EQ(info->Grid->item(3, 0), nullptr);
+      info->CerrarBtn->click();
+    });
+    QTest::keyClick(form->EBuscar, Qt::Key_F12);
+    // Back in the lookup the search box is emptied and the grid keeps the focus.
+    QApplication::setActiveWindow(form);
+    EXPECT_TRUE(QTest::qWaitForWindowActive(form));
+    QApplication::processEvents();
+    EXPECT_EQ(form->EBuscar->text(), "");
+    EXPECT_EQ(QApplication::focusWidget(), form->Grid);
+  }));
+  EXPECT_TRUE(form->CamposDetalle.none());
+}
+
+class PanelPrueba : public TFDetBrowse {
+ public:
+  QStringList *mostrados;
+  explicit PanelPrueba(QStringList *m) : mostrados(m) { AnchoDetalle = 200; }
+  void MostrarDetalle(const QString &clave) override { *mostrados << clave; }
+};
+
+TEST_F(Consulta, PanelDeDetalleSeMuestraYSeOculta) {
+  Preparar();
+  QStringList mostrados;
+  form->ClaseDetalle = [&] { return new PanelPrueba(&mostrados); };
+  EXPECT_TRUE(Ejecutar([&] {
+    QTest::keyClick(form->EBuscar, Qt::Key_F12);
+    ASSERT_EQ(form->EstadoPanel(), 1);
+    QScrollArea *zona = form->PanelDetalle()->ZonaDetalle;
+    EXPECT_EQ(zona->width(), 228);
+    form->EBuscar->setText("C");
+    EXPECT_EQ(mostrados.last(), "C300");
+    QTest::keyClick(form->EBuscar, Qt::Key_Down);
+    EXPECT_EQ(mostrados.last(), "D400");
+    QTest::keyClick(form->EBuscar, Qt::Key_F12);
+    EXPECT_EQ(form->EstadoPanel(), 2);
+    QTest::keyClick(form->EBuscar, Qt::Key_F12);
+    EXPECT_EQ(form->EstadoPanel(), 1);
+    EXPECT_EQ(zona->width(), 200);  // 28 pixels narrower than when it first opened
+  }));
+  EXPECT_EQ(form->EstadoPanel(), 0);
+  EXPECT_EQ(form->PanelDetalle(), nullptr);
+  EXPECT_FALSE(form->ClaseDetalle);
+}
+
+TEST_F(Consulta, LasTeclasDelDialogoLleganAntesQueLosControlesDelPanel) {
+  Preparar();
+  QStringList mostrados;
+  QLineEdit *control = nullptr;
+  form->ClaseDetalle = [&] {
+    auto *p = new PanelPrueba(&mostrados);
+    control = new QLineEdit;
+    p->ZonaDetalle->setWidget(control);
+    return p;
+  };
+  EXPECT_TRUE(Ejecutar([&] {
+    form->EBuscar->setText("D");
+    QTest::keyClick(form->EBuscar, Qt::Key_F12);
+    ASSERT_NE(control, nullptr);
+    QTest::keyClick(control, Qt::Key_F12);  // hides the pane
+    EXPECT_EQ(form->EstadoPanel(), 2);
+    QTest::keyClick(control, Qt::Key_Return);
+  }));
+  EXPECT_EQ(form->result(), QDialog::Accepted);
+  EXPECT_EQ(form->Clave, "D400");
+}
+
+}  // namespace

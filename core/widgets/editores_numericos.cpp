@@ -1,0 +1,787 @@
+#include "core/widgets/editores_numericos.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QGridLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QScreen>
+#include <QStyle>
+#include <QStyleOptionFrame>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <cmath>
+
+#include "core/base/evaluador.h"
+#include "core/base/excepciones.h"
+#include "core/base/mensajes.h"
+
+namespace {
+
+// The program sets "." as the decimal separator and "," as the thousands separator at
+// start-up, and the currency string "Bs " before the amount with two decimals.
+constexpr QChar kDecimal = '.';
+constexpr QChar kMiles = ',';
+const QString kMoneda = QStringLiteral("Bs ");
+constexpr int kFormatoMoneda = 0;
+constexpr int kDecimalesMoneda = 2;
+
+bool TieneOperador(const QString &t) {
+  for (QChar c : t)
+    if (c == '*' || c == '+' || c == '-' || c == '/') return true;
+  return false;
+}
+
+// |v| rounded to `decimales` places, halves away from zero on its 18 significant digits.
+// Answers the digits of the whole part and of the fraction.
+void Redondear(double v, int decimales, QString &entero, QString &fraccion) {
+  const QString e = QString::number(std::fabs(v), 'e', 17);  // d.ddddddddddddddddde+XX
+  const int pe = e.indexOf('e');
+  QString digitos = e.left(pe).remove('.');
+  int exponente = e.mid(pe + 1).toInt();  // the point goes after digit exponente+1
+  // Digits kept: the whole part (exponente + 1 of them) and the decimals.
+  int guardar = exponente + 1 + decimales;
+  if (guardar < 0) {
+    entero = "0";
+    fraccion = QString(decimales, '0');
+    return;
+  }
+  while (digitos.size() < guardar + 1) digitos.append('0');
+  QString kept = digitos.left(guardar);
+  const bool arriba = digitos[guardar] >= '5';
+  if (arriba) {
+    int i = kept.size() - 1;
+    for (; i >= 0; --i) {
+      if (kept[i] == '9') {
+        kept[i] = '0';
+      } else {
+        kept[i] = QChar(kept[i].unicode() + 1);
+        break;
+      }
+    }
+    if (i < 0) {
+      kept.prepend('1');
+      ++exponente;
+    }
+  }
+  const int nEntero = exponente + 1;
+  if (nEntero <= 0) {
+    entero = "0";
+    fraccion = QString(-nEntero, '0') + kept;
+  } else {
+    entero = kept.left(nEntero);
+    fraccion = kept.mid(nEntero);
+  }
+  fraccion = fraccion.left(decimales);
+  while (fraccion.size() < decimales) fraccion.append('0');
+  while (entero.size() > 1 && entero[0] == '0') entero.remove(0, 1);
+}
+
+QStringList Secciones(const QString &patron) {
+  QStringList r;
+  QString actual;
+  QChar comilla;
+  for (QChar c : patron) {
+    if (!comilla.isNull()) {
+      if (c == comilla) comilla = QChar();
+      actual.append(c);
+    } else if (c == '\'' || c == '"') {
+      comilla = c;
+      actual.append(c);
+    } else if (c == ';') {
+      r.append(actual);
+      actual.clear();
+    } else {
+      actual.append(c);
+    }
+  }
+  r.append(actual);
+  return r;
+}
+
+QString AplicarSeccion(const QString &seccion, double v, bool conSigno) {
+  // First pass: the shape of the number.
+  int ceros = 0, decMin = 0, decMax = 0;
+  bool punto = false, miles = false;
+  int primero = -1, ultimo = -1;
+  QChar comilla;
+  for (int i = 0; i < seccion.size(); ++i) {
+    const QChar c = seccion[i];
+    if (!comilla.isNull()) {
+      if (c == comilla) comilla = QChar();
+      continue;
+    }
+    if (c == '\'' || c == '"') { comilla = c; continue; }
+    if (c == '0' || c == '#') {
+      if (primero < 0) primero = i;
+      ultimo = i;
+      if (punto) {
+        ++decMax;
+        if (c == '0') decMin = decMax;
+      } else if (c == '0') {
+        ++ceros;
+      }
+    } else if (c == '.' && !punto) {
+      punto = true;
+      if (primero < 0) primero = i;
+      ultimo = i;
+    } else if (c == ',' && !punto && primero >= 0) {
+      miles = true;
+      ultimo = i;
+    } else if (c == ',' && primero < 0) {
+      miles = true;
+    }
+  }
+  QString entero, fraccion;
+  Redondear(v, decMax, entero, fraccion);
+  while (fraccion.size() > decMin && fraccion.endsWith('0')) fraccion.chop(1);
+  if (entero == "0" && ceros == 0) entero.clear();
+  while (entero.size() < ceros) entero.prepend('0');
+  if (miles)
+    for (int i = entero.size() - 3; i > 0; i -= 3) entero.insert(i, kMiles);
+  QString numero = entero;
+  if (!fraccion.isEmpty()) numero += kDecimal + fraccion;
+  if (numero.isEmpty()) numero = "0";
+  const bool esCero = entero.remove(kMiles).toLongLong() == 0 && fraccion.count('0') == fraccion.size();
+  if (conSigno && !esCero) numero.prepend('-');
+
+  // Second pass: literals around the number.
+  QString r;
+  bool puesto = false;
+  comilla = QChar();
+  for (int i = 0; i < seccion.size(); ++i) {
+    const QChar c = seccion[i];
+    if (!comilla.isNull()) {
+      if (c == comilla) comilla = QChar(); else r.append(c);
+      continue;
+    }
+    if (c == '\'' || c == '"') { comilla = c; continue; }
+    if (primero >= 0 && i >= primero && i <= ultimo) {
+      if (!puesto) { r += numero; puesto = true; }
+      continue;
+    }
+    if (c == ',' ) continue;
+    r.append(c);
+  }
+  return r;
+}
+
+}  // namespace
+
+QString FormatFloat(const QString &patron, double valor) {
+  if (patron.isEmpty()) return FloatToStr(valor);
+  const QStringList s = Secciones(patron);
+  if (valor < 0 && s.size() > 1 && !s[1].isEmpty()) return AplicarSeccion(s[1], -valor, false);
+  if (valor == 0 && s.size() > 2 && !s[2].isEmpty()) return AplicarSeccion(s[2], 0, false);
+  return AplicarSeccion(s[0], std::fabs(valor), valor < 0);
+}
+
+QString FloatToStr(double valor) {
+  QString t = QString::number(valor, 'g', 15);
+  const int e = t.indexOf('e');
+  if (e >= 0) {
+    QString exp = t.mid(e + 1);
+    const bool neg = exp.startsWith('-');
+    exp.remove(0, 1);
+    while (exp.size() > 1 && exp[0] == '0') exp.remove(0, 1);
+    t = t.left(e) + (neg ? "E-" : "E") + exp;
+  }
+  return t;
+}
+
+bool TextoANumero(const QString &texto, double &valor) {
+  static const QRegularExpression re(
+      QStringLiteral("^\\s*[+-]?(?:\\d+\\.?\\d*|\\.\\d+)(?:[eE][+-]?\\d+)?\\s*$"));
+  if (!re.match(texto).hasMatch()) return false;
+  bool ok = false;
+  const double v = texto.trimmed().toDouble(&ok);
+  if (!ok || !std::isfinite(v)) return false;
+  valor = v;
+  return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+
+TCustomNumEdit::TCustomNumEdit(QWidget *parent) : QLineEdit(parent) {
+  setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+  connect(this, &QLineEdit::textEdited, this, [this] { ReformatText(); });
+  RefreshEditText();
+}
+
+TCustomNumEdit::~TCustomNumEdit() = default;
+
+double TCustomNumEdit::Value() {
+  try {
+    EvaluateText();
+  } catch (const EAbort &) {
+    RecuperarFoco();
+    throw;
+  } catch (const ETarsel &e) {
+    // The text is not a number at all: say so once and refuse the value.
+    MostrarError(e.Texto());
+    RecuperarFoco();
+    throw EAbort();
+  }
+  return value_;
+}
+
+void TCustomNumEdit::SetValue(double v) {
+  const double x = ClampValue(v, false);
+  if (x != value_) {
+    value_ = x;
+    RefreshEditText();
+    update();
+  }
+}
+
+void TCustomNumEdit::SetMinValue(double v) {
+  if (v == min_) return;
+  min_ = v;
+  SetValue(value_);
+}
+
+void TCustomNumEdit::SetMaxValue(double v) {
+  if (v == max_) return;
+  max_ = v;
+  SetValue(value_);
+}
+
+void TCustomNumEdit::SetDecimalPlaces(int n) {
+  decimales_ = qMax(0, n);
+  RefreshEditText();
+  update();
+}
+
+QString TCustomNumEdit::DisplayFormat() const {
+  return displayFormatPropio_ ? displayFormat_ : StandardDisplayFormat();
+}
+
+void TCustomNumEdit::SetDisplayFormat(const QString &f) {
+  displayFormat_ = f;
+  displayFormatPropio_ = true;
+  RefreshEditText();
+  update();
+}
+
+void TCustomNumEdit::SetAlignment(Qt::Alignment a) {
+  alineacion_ = a;
+  if (formatOnEditing_) setAlignment(a | Qt::AlignVCenter);
+  update();
+}
+
+void TCustomNumEdit::SetBeepOnError(bool b) {
+  beep_ = b;
+  ApplyPopupBeep();
+}
+
+void TCustomNumEdit::SetZeroEmpty(bool b) {
+  zeroEmpty_ = b;
+  RefreshEditText();
+  update();
+}
+
+void TCustomNumEdit::SetFormatOnEditing(bool b) {
+  if (b == formatOnEditing_) return;
+  formatOnEditing_ = b;
+  setAlignment((b ? alineacion_ : Qt::Alignment(Qt::AlignLeft)) | Qt::AlignVCenter);
+  if (editando_) {
+    if (b) {
+      ReformatText();
+    } else {
+      EvaluateText();
+      RefreshEditText();
+    }
+  }
+}
+
+void TCustomNumEdit::setText(const QString &texto) {
+  double v = 0;
+  const QString n = NormalizeText(texto);
+  if (!TextoANumero(n, v))
+    throw ETarsel(QStringLiteral("'%1' is not a valid floating point value").arg(texto));
+  value_ = ClampValue(v, false);
+  RefreshEditText();
+  update();
+}
+
+void TCustomNumEdit::EscribirTextoEdicion(const QString &t) {
+  const bool antes = reformateando_;
+  reformateando_ = true;
+  QLineEdit::setText(t);
+  reformateando_ = antes;
+}
+
+void TCustomNumEdit::RefreshEditText() {
+  if (value_ == 0 && zeroEmpty_) {
+    EscribirTextoEdicion(QString());
+    return;
+  }
+  QString patron = "0";
+  if (decimales_ > 0) patron += "." + QString(decimales_, '#');
+  EscribirTextoEdicion(FormatFloat(patron, value_));
+}
+
+QString TCustomNumEdit::StandardDisplayFormat() const { return QStringLiteral(",0.00"); }
+
+bool TCustomNumEdit::IsNumericText(const QString &texto) {
+  if (TieneOperador(texto)) return true;
+  for (QChar c : texto)
+    if (!c.isDigit() && c != 'E' && c != 'e' && c != kDecimal) return false;
+  double v = 0;
+  return TextoANumero(texto.left(63), v);
+}
+
+bool TCustomNumEdit::AcceptsKey(QChar k) const {
+  QString t = text();
+  if (hasSelectedText())
+    t.replace(selectionStart(), selectedText().size(), k);
+  else
+    t.insert(cursorPosition(), k);
+  for (QChar c : t) {
+    const bool ok = (c >= '0' && c <= '9') || c == 'E' || c == 'e' || c == kDecimal || c == '*' ||
+                    c == '+' || c == '-' || c == '/';
+    if (!ok) return false;
+  }
+  if (TieneOperador(t)) return true;
+  t = NormalizeText(t);
+  const int p = t.indexOf(kDecimal);
+  if (p >= 0) {
+    int fin = t.size();
+    for (int i = p + 1; i < t.size(); ++i)
+      if (t[i] == 'E' || t[i] == 'e') { fin = i; break; }
+    if (fin - p - 1 > decimales_) return false;
+  }
+  return IsNumericText(t);
+}
+
+QString TCustomNumEdit::ValueDisplayText() const {
+  const double v = CalculadoraAbierta() ? ValorCalculadora() : value_;
+  const QString f = DisplayFormat();
+  return f.isEmpty() ? FloatToStr(v) : FormatFloat(f, v);
+}
+
+void TCustomNumEdit::ResetText() {
+  RefreshEditText();
+  selectAll();
+}
+
+QString TCustomNumEdit::NormalizeText(const QString &texto) {
+  QString t = texto.trimmed();
+  if (kMiles != kDecimal) t.remove(kMiles);
+  if (t.isEmpty()) t = "0";
+  else if (t == "-") t = "-0";
+  return t;
+}
+
+double TCustomNumEdit::ClampValue(double x, bool raise) const {
+  double r = x;
+  if (max_ > min_) {
+    if (x < min_) r = min_;
+    else if (x > max_) r = max_;
+  } else if (max_ < min_) {
+    if (max_ == 0) {
+      if (x < min_) r = min_;
+    } else if (min_ == 0) {
+      if (x > max_) r = max_;
+    }
+  }
+  if (raise && r != x)
+    throw ETarsel(QStringLiteral("Value must be between %1 and %2")
+                      .arg(QString::number(min_, 'f', decimales_), QString::number(max_, 'f', decimales_)));
+  return r;
+}
+
+void TCustomNumEdit::EvaluateText() {
+  const QString t = text();
+  for (QChar c : t) {
+    if (c == '*' || c == '+' || c == '-' || c == '/' || c == 'E' || c == 'e') {
+      int error = 0;
+      const double v = EvaluarTexto(t, error);
+      if (error != 0) {
+        MostrarError(TextoErrorEvaluacion(error));
+        throw EAbort();
+      }
+      EscribirTextoEdicion(FloatToStr(v));
+      value_ = v;
+      break;
+    }
+  }
+  double v = 0;
+  const QString n = NormalizeText(text());
+  if (!TextoANumero(n, v))
+    throw ETarsel(QStringLiteral("'%1' is not a valid floating point value").arg(text()));
+  value_ = ClampValue(v, false);
+}
+
+void TCustomNumEdit::CheckRangeOnExit() {
+  if (!checkOnExit_) return;
+  double v = 0;
+  const QString n = NormalizeText(text());
+  if (!TextoANumero(n, v))
+    throw ETarsel(QStringLiteral("'%1' is not a valid floating point value").arg(text()));
+  value_ = ClampValue(v, true);
+}
+
+void TCustomNumEdit::ReformatText() {
+  if (!formatOnEditing_ || !hasFocus() || reformateando_) return;
+  QString t = text();
+  if (t.isEmpty() || t == "-") return;
+  const int desdeFin = t.size() - cursorPosition();
+  t = NormalizeText(t);
+  if (DisplayFormat().contains(',')) {
+    int inicio = (t.startsWith('-') || t.startsWith('+')) ? 1 : 0;
+    int fin = t.indexOf(kDecimal);
+    if (fin < 0) fin = t.indexOf(QRegularExpression("[eE]"));
+    if (fin < 0) fin = t.size();
+    for (int i = fin - 3; i > inicio; i -= 3) t.insert(i, kMiles);
+  }
+  EscribirTextoEdicion(t);
+  setCursorPosition(qMax(0, t.size() - desdeFin));
+}
+
+void TCustomNumEdit::RecuperarFoco() {
+  selectAll();
+  if (isVisible() && isEnabled() && !hasFocus())
+    QTimer::singleShot(0, this, [p = QPointer<TCustomNumEdit>(this)] {
+      if (p) p->setFocus(Qt::OtherFocusReason);
+    });
+}
+
+void TCustomNumEdit::keyPressEvent(QKeyEvent *e) {
+  if (CalculadoraAbierta() && TeclaParaCalculadora(e)) return;
+  if (e->matches(QKeySequence::Paste)) {
+    PegarTexto();
+    return;
+  }
+  const QString s = e->text();
+  if (s.size() == 1 && !(e->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+    QChar c = s[0];
+    if (c == ',' || c == '.') c = kDecimal;
+    if (c.unicode() < 32) {
+      if (c.unicode() == 27) {
+        ResetText();
+        e->ignore();  // the window may still close on Esc
+        return;
+      }
+      QLineEdit::keyPressEvent(e);
+      return;
+    }
+    if (AcceptsKey(c)) {
+      insert(QString(c));
+    } else if (beep_) {
+      QApplication::beep();
+    }
+    e->accept();
+    return;
+  }
+  QLineEdit::keyPressEvent(e);
+}
+
+void TCustomNumEdit::PegarTexto() {
+  const QString antes = text();
+  try {
+    paste();
+    EvaluateText();
+  } catch (const std::exception &) {
+    EscribirTextoEdicion(antes);
+    selectAll();
+    if (!hasFocus()) setFocus();
+    if (beep_) QApplication::beep();
+  }
+}
+
+bool TCustomNumEdit::event(QEvent *e) {
+  // Shift+Insert and the context menu's paste come here too.
+  if (e->type() == QEvent::ShortcutOverride) {
+    auto *k = static_cast<QKeyEvent *>(e);
+    if (k->matches(QKeySequence::Paste)) {
+      e->accept();
+      return true;
+    }
+  }
+  return QLineEdit::event(e);
+}
+
+void TCustomNumEdit::focusInEvent(QFocusEvent *e) {
+  if (!editando_) {
+    editando_ = true;
+    RefreshEditText();
+    if (formatOnEditing_) ReformatText();
+  }
+  QLineEdit::focusInEvent(e);
+  update();
+}
+
+void TCustomNumEdit::focusOutEvent(QFocusEvent *e) {
+  // Switching to another window or opening a menu is not leaving the box.
+  if (e->reason() == Qt::ActiveWindowFocusReason || e->reason() == Qt::PopupFocusReason || saliendo_) {
+    QLineEdit::focusOutEvent(e);
+    return;
+  }
+  saliendo_ = true;
+  bool ok = true;
+  try {
+    CheckRangeOnExit();
+    EvaluateText();
+  } catch (const EAbort &) {
+    ok = false;
+  } catch (const ETarsel &ex) {
+    ok = false;
+    MostrarError(ex.Texto());
+  }
+  saliendo_ = false;
+  QLineEdit::focusOutEvent(e);
+  if (!ok) {
+    RecuperarFoco();
+    return;
+  }
+  editando_ = false;
+  setCursorPosition(0);
+  update();
+  emit Salida();
+}
+
+void TCustomNumEdit::paintEvent(QPaintEvent *e) {
+  if (editando_ || hasFocus()) {
+    QLineEdit::paintEvent(e);
+    return;
+  }
+  QPainter p(this);
+  QStyleOptionFrame opt;
+  initStyleOption(&opt);
+  style()->drawPrimitive(QStyle::PE_PanelLineEdit, &opt, &p, this);
+  QRect r = style()->subElementRect(QStyle::SE_LineEditContents, &opt, this);
+  r.adjust(2, 0, -2, 0);
+  const QMargins m = textMargins();
+  r = r.marginsRemoved(m);
+  p.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::Text));
+  p.drawText(r, int(alineacion_ & Qt::AlignHorizontal_Mask) | Qt::AlignVCenter, ValueDisplayText());
+}
+
+// ---------------------------------------------------------------------------------------------
+
+TCurrencyEdit::TCurrencyEdit(QWidget *parent) : TCustomNumEdit(parent) {}
+
+QString TCurrencyEdit::StandardDisplayFormat() const {
+  QString moneda;
+  for (QChar c : kMoneda) {
+    if (c == ',' || c == '.') moneda += QStringLiteral("'") + c + "'";
+    else moneda += c;
+  }
+  const QString numero = ",0." + QString(kDecimalesMoneda, '0');
+  QString r;
+  switch (kFormatoMoneda) {
+    case 0: r = moneda + numero; break;
+    case 1: r = numero + moneda; break;
+    case 2: r = moneda + " " + numero; break;
+    default: r = numero + " " + moneda; break;
+  }
+  return QStringLiteral("%1;-%1").arg(r);
+}
+
+// ---------------------------------------------------------------------------------------------
+
+TRxCalcEdit::TRxCalcEdit(QWidget *parent) : TCustomNumEdit(parent) {
+  calc_ = new TRxCalculadora(this);
+  connect(calc_, &TRxCalculadora::Cerrar, this, [this](bool tomar) { CerrarCalculadora(tomar); });
+  QAction *boton = addAction(style()->standardIcon(QStyle::SP_ArrowDown), QLineEdit::TrailingPosition);
+  connect(boton, &QAction::triggered, this, [this] {
+    if (CalculadoraAbierta()) CerrarCalculadora(false); else AbrirCalculadora();
+  });
+  ApplyPopupBeep();
+}
+
+TRxCalcEdit::~TRxCalcEdit() = default;
+
+bool TRxCalcEdit::CalculadoraAbierta() const { return calc_ && calc_->isVisible(); }
+
+void TRxCalcEdit::ApplyPopupBeep() {
+  if (calc_) calc_->BeepOnError = beep_;
+}
+
+double TRxCalcEdit::ValorCalculadora() const { return calc_ ? calc_->Valor() : value_; }
+
+void TRxCalcEdit::AbrirCalculadora() {
+  if (CalculadoraAbierta()) return;
+  double v = value_;
+  double leido = 0;
+  if (TextoANumero(NormalizeText(text()), leido)) v = leido;
+  calc_->Iniciar(v);
+  calc_->adjustSize();
+  QPoint abajo = mapToGlobal(QPoint(width() - calc_->width(), height()));
+  if (const QScreen *s = screen()) {
+    const QRect a = s->availableGeometry();
+    if (abajo.y() + calc_->height() > a.bottom()) abajo.setY(mapToGlobal(QPoint(0, 0)).y() - calc_->height());
+    abajo.setX(qBound(a.left(), abajo.x(), qMax(a.left(), a.right() - calc_->width())));
+  }
+  calc_->move(abajo);
+  calc_->show();
+  update();
+}
+
+void TRxCalcEdit::CerrarCalculadora(bool tomarValor) {
+  if (!CalculadoraAbierta()) return;
+  calc_->hide();
+  if (tomarValor) {
+    value_ = ClampValue(calc_->Valor(), false);
+    RefreshEditText();
+    selectAll();
+  }
+  update();
+}
+
+bool TRxCalcEdit::TeclaParaCalculadora(QKeyEvent *e) {
+  if (e->key() == Qt::Key_Escape) {
+    CerrarCalculadora(false);
+    return true;
+  }
+  if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
+    calc_->Tecla('\r');
+    return true;
+  }
+  if (e->key() == Qt::Key_Backspace) {
+    calc_->Tecla('\b');
+    return true;
+  }
+  const QString s = e->text();
+  if (s.size() != 1) return false;
+  const QChar c = s[0].toUpper();
+  static const QString teclas = QStringLiteral("%*+,-./0123456789=CQR_");
+  if (!teclas.contains(c)) return false;
+  calc_->Tecla(c == ',' ? QChar('.') : c);
+  update();
+  return true;
+}
+
+void TRxCalcEdit::keyPressEvent(QKeyEvent *e) {
+  // ClickKey: Alt+Down opens and closes the calculator.
+  if (e->key() == Qt::Key_Down && e->modifiers() == Qt::AltModifier) {
+    if (CalculadoraAbierta()) CerrarCalculadora(true); else AbrirCalculadora();
+    return;
+  }
+  TCustomNumEdit::keyPressEvent(e);
+}
+
+void TRxCalcEdit::focusOutEvent(QFocusEvent *e) {
+  if (e->reason() != Qt::ActiveWindowFocusReason && e->reason() != Qt::PopupFocusReason)
+    CerrarCalculadora(false);
+  TCustomNumEdit::focusOutEvent(e);
+}
+
+// ---------------------------------------------------------------------------------------------
+
+TRxCalculadora::TRxCalculadora(QWidget *parent)
+    : QFrame(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint) {
+  setAttribute(Qt::WA_ShowWithoutActivating);
+  setFocusPolicy(Qt::NoFocus);
+  setFrameStyle(QFrame::Box | QFrame::Raised);
+  auto *v = new QVBoxLayout(this);
+  v->setContentsMargins(3, 3, 3, 3);
+  pantalla_ = new QLabel(this);
+  pantalla_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  pantalla_->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+  v->addWidget(pantalla_);
+  auto *g = new QGridLayout;
+  g->setSpacing(2);
+  const char *filas[5][4] = {{"C", "\b", "%", "/"},
+                             {"7", "8", "9", "*"},
+                             {"4", "5", "6", "-"},
+                             {"1", "2", "3", "+"},
+                             {"0", ".", "_", "="}};
+  for (int f = 0; f < 5; ++f)
+    for (int c = 0; c < 4; ++c) {
+      const QChar tecla = QChar::fromLatin1(filas[f][c][0]);
+      auto *b = new QPushButton(tecla == '\b' ? QStringLiteral("←") : tecla == '_' ? QStringLiteral("±") : QString(tecla), this);
+      b->setFocusPolicy(Qt::NoFocus);
+      b->setFixedSize(28, 24);
+      connect(b, &QPushButton::clicked, this, [this, tecla] { Tecla(tecla); });
+      g->addWidget(b, f, c);
+    }
+  v->addLayout(g);
+  auto *ok = new QPushButton(QStringLiteral("Aceptar"), this);
+  ok->setFocusPolicy(Qt::NoFocus);
+  connect(ok, &QPushButton::clicked, this, [this] { Tecla('\r'); });
+  v->addWidget(ok);
+}
+
+void TRxCalculadora::Iniciar(double valor) {
+  valor_ = valor;
+  texto_ = FloatToStr(valor);
+  resultado_ = true;
+  Mostrar();
+}
+
+void TRxCalculadora::Mostrar() { pantalla_->setText(texto_.isEmpty() ? "0" : texto_); }
+
+bool TRxCalculadora::Calcular() {
+  int error = 0;
+  const double v = EvaluarTexto(texto_.isEmpty() ? "0" : texto_, error);
+  if (error != 0) {
+    if (BeepOnError) QApplication::beep();
+    texto_ = "Error";
+    resultado_ = true;
+    Mostrar();
+    return false;
+  }
+  valor_ = v;
+  texto_ = FloatToStr(v);
+  resultado_ = true;
+  Mostrar();
+  return true;
+}
+
+void TRxCalculadora::Tecla(QChar c) {
+  if (texto_ == "Error" && c != 'C' && c != '\r') texto_.clear();
+  switch (c.unicode()) {
+    case '\r':
+      if (texto_ == "Error" || !Calcular()) {
+        emit Cerrar(false);
+        return;
+      }
+      emit Cerrar(true);
+      return;
+    case '=':
+      Calcular();
+      return;
+    case 'C':
+      texto_.clear();
+      valor_ = 0;
+      resultado_ = false;
+      break;
+    case '\b':
+      texto_.chop(1);
+      resultado_ = false;
+      break;
+    case 'Q':  // square root of what is shown
+      if (Calcular()) {
+        if (valor_ < 0) { texto_ = "Error"; if (BeepOnError) QApplication::beep(); break; }
+        valor_ = std::sqrt(valor_);
+        texto_ = FloatToStr(valor_);
+      }
+      break;
+    case 'R':  // reciprocal
+      if (Calcular()) {
+        if (valor_ == 0) { texto_ = "Error"; if (BeepOnError) QApplication::beep(); break; }
+        valor_ = 1 / valor_;
+        texto_ = FloatToStr(valor_);
+      }
+      break;
+    case '_':  // change sign
+      if (Calcular()) {
+        valor_ = -valor_;
+        texto_ = FloatToStr(valor_);
+      }
+      break;
+    default:
+      // A digit right after a result starts a new number; an operator goes on from it.
+      if (resultado_ && (c.isDigit() || c == '.')) texto_.clear();
+      resultado_ = false;
+      texto_.append(c);
+      break;
+  }
+  Mostrar();
+}

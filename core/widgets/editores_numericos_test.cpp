@@ -1,0 +1,232 @@
+#include "core/widgets/editores_numericos.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QClipboard>
+#include <QLineEdit>
+#include <QTest>
+#include <QVBoxLayout>
+#include <QWidget>
+
+#include "core/base/excepciones.h"
+#include "tests/support/fixtures.h"
+
+namespace {
+
+// A window with the box under test followed by a plain edit that takes the focus on Tab.
+template <class Caja>
+struct Ventana {
+  QWidget w;
+  Caja *caja;
+  QLineEdit *siguiente;
+  Ventana() {
+    auto *l = new QVBoxLayout(&w);
+    caja = new Caja(&w);
+    siguiente = new QLineEdit(&w);
+    l->addWidget(caja);
+    l->addWidget(siguiente);
+    w.show();
+    QApplication::setActiveWindow(&w);
+    EXPECT_TRUE(QTest::qWaitForWindowActive(&w));
+    caja->setFocus();
+    QApplication::processEvents();
+  }
+  void Escribir(const QString &t) { QTest::keyClicks(caja, t); }
+  void Tab() {
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QApplication::processEvents();
+  }
+};
+
+TEST(FormatFloat, Patrones) {
+  struct C {
+    const char *patron;
+    double v;
+    const char *esperado;
+  } casos[] = {
+      {",0.00", 7, "7.00"},
+      {",0.00", 1234567.891, "1,234,567.89"},
+      {",0.00", -1234.5, "-1,234.50"},
+      {",0.00", 0.125, "0.13"},
+      {",0.00", 2.675, "2.67"},
+      {",0.00", -0.001, "0.00"},
+      {"0.######", 7, "7"},
+      {"0.######", 1.5, "1.5"},
+      {"0.##", 1.235, "1.24"},
+      {"0", 99.5, "100"},
+      {"Bs ,0.00;-Bs ,0.00", 1234.5, "Bs 1,234.50"},
+      {"Bs ,0.00;-Bs ,0.00", -3, "-Bs 3.00"},
+      {"0.00;(0.00);'cero'", 0, "cero"},
+      {"0.00;(0.00);'cero'", -2, "(2.00)"},
+      {"", 0.5, "0.5"},
+  };
+  for (const C &c : casos) EXPECT_EQ(FormatFloat(c.patron, c.v), QString::fromUtf8(c.esperado)) << c.patron << " " << c.v;
+  EXPECT_EQ(FloatToStr(7), "7");
+  EXPECT_EQ(FloatToStr(1e-5), "1E-5");
+  EXPECT_EQ(FloatToStr(1.0 / 3), "0.333333333333333");
+}
+
+TEST(NumEdit, ExpresionSeEvaluaAlSalir) {
+  Ventana<TCurrencyEdit> v;
+  v.caja->SetDisplayFormat(",0.00");
+  v.Escribir("2*3.5");
+  EXPECT_EQ(v.caja->text(), "2*3.5");
+  v.Tab();
+  EXPECT_TRUE(v.siguiente->hasFocus());
+  EXPECT_EQ(v.caja->text(), "7");
+  EXPECT_EQ(v.caja->Value(), 7);
+  EXPECT_EQ(v.caja->ValueDisplayText(), "7.00");
+  v.caja->grab();  // paints the display text without the focus
+}
+
+TEST(NumEdit, ComaYPuntoSonElSeparadorDecimal) {
+  Ventana<TCurrencyEdit> v;
+  v.Escribir("1,5");
+  EXPECT_EQ(v.caja->text(), "1.5");
+  v.Tab();
+  EXPECT_EQ(v.caja->Value(), 1.5);
+}
+
+TEST(NumEdit, TeclasRechazadas) {
+  Ventana<TCurrencyEdit> v;
+  v.caja->SetBeepOnError(false);
+  v.Escribir("1a(%^x)2eE");
+  EXPECT_EQ(v.caja->text(), "12");
+  v.caja->SetDecimalPlaces(2);
+  v.caja->clear();
+  v.Escribir("1.234");
+  EXPECT_EQ(v.caja->text(), "1.23");
+  v.caja->clear();
+  // Once the text holds an operator the digits are no longer counted.
+  v.Escribir("1.23+0");
+  QTest::keyClick(v.caja, Qt::Key_Home);
+  for (int i = 0; i < 4; ++i) QTest::keyClick(v.caja, Qt::Key_Right);
+  v.Escribir("4");
+  EXPECT_EQ(v.caja->text(), "1.234+0");
+  v.Tab();
+  EXPECT_DOUBLE_EQ(v.caja->Value(), 1.234);
+}
+
+TEST(NumEdit, ErrorDeExpresionRetieneElFocoYNoDaValor) {
+  tarsel_test::ScriptedDialogs dialogos;
+  Ventana<TCurrencyEdit> v;
+  v.caja->SetValue(3);
+  v.caja->SetMinValue(1);
+  v.caja->selectAll();
+  v.Escribir("10/0");
+  v.Tab();
+  QApplication::processEvents();
+  ASSERT_EQ(dialogos.shown().size(), 1);
+  EXPECT_EQ(dialogos.shown()[0].text, QString::fromUtf8("Error de División por cero"));
+  EXPECT_TRUE(v.caja->hasFocus());
+  // Reading the value says so again and refuses it: no silent MinValue reaches a save.
+  EXPECT_THROW(v.caja->Value(), EAbort);
+  EXPECT_EQ(dialogos.shown().size(), 2);
+  EXPECT_EQ(v.caja->ValorAlmacenado(), 3);
+}
+
+TEST(NumEdit, RangoYCeroVacio) {
+  TCurrencyEdit c;
+  EXPECT_EQ(c.text(), "");  // ZeroEmpty is on by default
+  c.SetMinValue(1);
+  c.SetMaxValue(0);
+  EXPECT_EQ(c.ValorAlmacenado(), 1);  // the lower bound alone
+  c.SetValue(0.5);
+  EXPECT_EQ(c.ValorAlmacenado(), 1);
+  c.SetValue(500);
+  EXPECT_EQ(c.ValorAlmacenado(), 500);
+  c.SetMinValue(0);
+  c.SetMaxValue(10);
+  EXPECT_EQ(c.ValorAlmacenado(), 10);
+  c.SetMinValue(5);
+  c.SetMaxValue(-5);
+  c.SetValue(100);
+  EXPECT_EQ(c.ValorAlmacenado(), 100);  // both bounds set the wrong way round: no range
+  c.SetMinValue(0);
+  c.SetMaxValue(0);
+  c.setText(" 1,234.5 ");
+  EXPECT_EQ(c.ValorAlmacenado(), 1234.5);
+  EXPECT_EQ(c.text(), "1234.5");
+  EXPECT_THROW(c.setText("abc"), ETarsel);
+  c.SetValue(0);
+  EXPECT_EQ(c.text(), "");
+  c.SetZeroEmpty(false);
+  EXPECT_EQ(c.text(), "0");
+  c.SetMinValue(1);
+  c.SetMaxValue(2);
+  c.SetDecimalPlaces(2);
+  try {
+    c.ClampValue(3, true);
+    ADD_FAILURE();
+  } catch (const ETarsel &e) {
+    EXPECT_EQ(e.Texto(), "Value must be between 1.00 and 2.00");
+  }
+}
+
+TEST(NumEdit, FormatoDeMoneda) {
+  TCurrencyEdit c;
+  EXPECT_EQ(c.DisplayFormat(), "Bs ,0.00;-Bs ,0.00");
+  c.SetValue(-1234.5);
+  EXPECT_EQ(c.ValueDisplayText(), "-Bs 1,234.50");
+  TRxCalcEdit r;
+  EXPECT_EQ(r.DisplayFormat(), ",0.00");
+}
+
+TEST(NumEdit, EscRestableceElTexto) {
+  Ventana<TCurrencyEdit> v;
+  v.caja->SetValue(4);
+  v.caja->selectAll();
+  v.Escribir("99");
+  QTest::keyClick(v.caja, Qt::Key_Escape);
+  EXPECT_EQ(v.caja->text(), "4");
+  EXPECT_EQ(v.caja->selectedText(), "4");
+}
+
+TEST(NumEdit, PegarAlgoQueNoEvaluaRestauraElTexto) {
+  tarsel_test::ScriptedDialogs dialogos;
+  Ventana<TCurrencyEdit> v;
+  v.caja->SetBeepOnError(false);
+  v.Escribir("12");
+  QApplication::clipboard()->setText("abc");
+  v.caja->selectAll();
+  QTest::keyClick(v.caja, Qt::Key_V, Qt::ControlModifier);
+  EXPECT_EQ(v.caja->text(), "12");
+  QApplication::clipboard()->setText("3*3");
+  v.caja->selectAll();
+  QTest::keyClick(v.caja, Qt::Key_V, Qt::ControlModifier);
+  EXPECT_EQ(v.caja->text(), "9");
+}
+
+TEST(NumEdit, CheckOnExitConExpresionFallaYRetieneElFoco) {
+  tarsel_test::ScriptedDialogs dialogos;
+  Ventana<TCurrencyEdit> v;
+  v.caja->SetCheckOnExit(true);
+  v.Escribir("2+2");
+  v.Tab();
+  QApplication::processEvents();
+  EXPECT_TRUE(v.caja->hasFocus());
+  ASSERT_EQ(dialogos.shown().size(), 1);
+  EXPECT_EQ(dialogos.shown()[0].text, "'2+2' is not a valid floating point value");
+}
+
+TEST(NumEdit, CalculadoraDevuelveSuValor) {
+  Ventana<TRxCalcEdit> v;
+  v.caja->SetValue(2);
+  QTest::keyClick(v.caja, Qt::Key_Down, Qt::AltModifier);
+  ASSERT_TRUE(v.caja->CalculadoraAbierta());
+  QTest::keyClicks(v.caja, "*4+1");
+  EXPECT_EQ(v.caja->Calculadora()->Pantalla(), "2*4+1");
+  QTest::keyClick(v.caja, Qt::Key_Return);
+  EXPECT_FALSE(v.caja->CalculadoraAbierta());
+  EXPECT_EQ(v.caja->text(), "9");
+  EXPECT_EQ(v.caja->Value(), 9);
+  // Esc closes it without a value.
+  QTest::keyClick(v.caja, Qt::Key_Down, Qt::AltModifier);
+  QTest::keyClicks(v.caja, "5");
+  QTest::keyClick(v.caja, Qt::Key_Escape);
+  EXPECT_FALSE(v.caja->CalculadoraAbierta());
+  EXPECT_EQ(v.caja->Value(), 9);
+}
+
+}  // namespace

@@ -1,0 +1,259 @@
+#include "core/widgets/impresoras.h"
+
+#include <QComboBox>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QPushButton>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <QSpinBox>
+#include <QtEndian>
+
+#include "platform/codepage.h"
+#include "platform/data/data.h"
+#include "platform/report/layoutfile.h"
+#include "platform/report/preview.h"
+#include "platform/report/printers.h"
+#include "platform/report/render.h"
+
+#include "core/base/mensajes.h"
+#include "core/base/contexto.h"
+#include "core/base/textos.h"
+#include "core/base/usuario.h"
+
+namespace {
+
+// The print dialog of the printers declared in TARSEL_IMPRESORAS, which the system's dialog does
+// not know: printer, copies and, when offered, the page range.
+class DialogoDeclaradas : public QDialog {
+ public:
+  DialogoDeclaradas(const QStringList &nombres, int indice, int copias, bool rango) {
+    setWindowTitle(QStringLiteral("Imprimir"));
+    Impresora = new QComboBox(this);
+    Impresora->addItems(nombres);
+    Impresora->setCurrentIndex(qBound(0, indice, static_cast<int>(nombres.size()) - 1));
+    Copias = new QSpinBox(this);
+    Copias->setRange(1, 999);
+    Copias->setValue(qMax(1, copias));
+    Desde = new QSpinBox(this);
+    Hasta = new QSpinBox(this);
+    Desde->setRange(0, 9999);
+    Hasta->setRange(0, 9999);
+    Desde->setSpecialValueText(QStringLiteral("Todas"));
+    Hasta->setSpecialValueText(QStringLiteral("Todas"));
+    auto *f = new QFormLayout(this);
+    f->addRow(QStringLiteral("Impresora"), Impresora);
+    f->addRow(QStringLiteral("Copias"), Copias);
+    if (rango) {
+      f->addRow(QStringLiteral("Desde la página"), Desde);
+      f->addRow(QStringLiteral("Hasta la página"), Hasta);
+    }
+    auto *b = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    b->button(QDialogButtonBox::Ok)->setText(QStringLiteral("Aceptar"));
+    b->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("Cancelar"));
+    connect(b, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(b, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    f->addRow(b);
+  }
+  QComboBox *Impresora;
+  QSpinBox *Copias, *Desde, *Hasta;
+};
+
+// The printers the report engine prints on: CUPS's, or those declared in TARSEL_IMPRESORAS.
+class ImpresorasInstaladas : public TSistemaImpresoras {
+ public:
+  QStringList Impresoras() override {
+    QStringList out;
+    for (const rpt::PrinterInfo &p : rpt::Printers()) out << p.name;
+    return out;
+  }
+  QString Predeterminada() override {
+    const int i = rpt::DefaultPrinterIndex();
+    return i < 0 ? QString() : rpt::Printers()[i].name;
+  }
+  bool DialogoImpresion(int &indice, int &copias, bool rango, int &desde, int &hasta) override {
+    const QList<rpt::PrinterInfo> lista = rpt::Printers();
+    if (indice < 0 || indice >= lista.size()) indice = rpt::DefaultPrinterIndex();
+    if (indice < 0) throw EImpresora(QStringLiteral("No hay impresoras definidas"));
+    if (lista[indice].kind != rpt::PrinterInfo::Kind::System) {
+      QStringList nombres;
+      for (const rpt::PrinterInfo &p : lista) nombres << p.name;
+      DialogoDeclaradas d(nombres, indice, copias, rango);
+      if (d.exec() != QDialog::Accepted) return false;
+      indice = d.Impresora->currentIndex();
+      copias = d.Copias->value();
+      desde = rango ? d.Desde->value() : 0;
+      hasta = rango ? d.Hasta->value() : 0;
+      return true;
+    }
+    QPrinter impresora(QPrinterInfo::printerInfo(lista[indice].name));
+    if (!impresora.isValid()) throw EImpresora(QStringLiteral("La impresora '%1' no está disponible").arg(lista[indice].name));
+    impresora.setCopyCount(qMax(1, copias));
+    QPrintDialog d(&impresora);
+    QPrintDialog::PrintDialogOptions o = QPrintDialog::PrintShowPageSize;
+    if (rango) {
+      o |= QPrintDialog::PrintPageRange;
+      impresora.setFromTo(1, 1);
+    }
+    d.setOptions(o);
+    if (d.exec() != QDialog::Accepted) return false;
+    copias = impresora.copyCount();
+    indice = rpt::PrinterIndex(impresora.printerName());
+    desde = hasta = 0;
+    if (rango && impresora.printRange() == QPrinter::PageRange) {
+      desde = impresora.fromPage();
+      hasta = impresora.toPage();
+    }
+    return true;
+  }
+};
+
+TSistemaImpresoras *&Actual() { return Contexto().Impresoras; }
+
+void CajaSimple(const QString &texto) {
+  plat::MessageRequest r;
+  r.text = texto;
+  r.icon = plat::Icon::None;
+  plat::ShowMessage(r);
+}
+
+QString Texto(const ConfiguracionImpresion &c, int desde, int maximo) {
+  const int n = qMin<int>(c.Bytes[desde], maximo);
+  return QString::fromLatin1(reinterpret_cast<const char *>(c.Bytes.data()) + desde + 1, n);
+}
+
+void FijarTexto(ConfiguracionImpresion &c, int desde, int maximo, const QString &texto) {
+  const QByteArray b = plat::ToWindows1252(texto).left(maximo);
+  c.Bytes[desde] = static_cast<unsigned char>(b.size());
+  std::copy(b.begin(), b.end(), c.Bytes.begin() + desde + 1);
+}
+
+}  // namespace
+
+QChar ConfiguracionImpresion::Impresora() const { return Bytes[0] == 'R' ? QChar('R') : QChar('W'); }
+QString ConfiguracionImpresion::NombreImpresora() const { return Texto(*this, 1, 255); }
+QString ConfiguracionImpresion::Emulacion() const { return Texto(*this, 259, 40); }
+
+void ConfiguracionImpresion::FijarImpresora(QChar eleccion, const QString &nombre) {
+  Bytes[0] = static_cast<unsigned char>(eleccion.toLatin1());
+  FijarTexto(*this, 1, 255, nombre);
+}
+
+void ConfiguracionImpresion::FijarEmulacion(const QString &nombre) { FijarTexto(*this, 259, 40, nombre); }
+
+QByteArray BloqueImpresion(const ConfiguracionImpresion &c) {
+  QByteArray b(4, '\0');
+  qToLittleEndian<qint32>(17, b.data());
+  b.append(reinterpret_cast<const char *>(c.Bytes.data()), ConfiguracionImpresion::kTamano);
+  return b;
+}
+
+int LeerBloqueImpresion(const QByteArray &bloque, ConfiguracionImpresion &c) {
+  if (bloque.size() < 4) return 0;
+  const qint32 tag = qFromLittleEndian<qint32>(bloque.constData());
+  // A block shorter than its tag says would leave the record half old, half read: it is ignored.
+  const int n = tag == 16 ? 258 : tag == 17 ? ConfiguracionImpresion::kTamano : 0;
+  if (n == 0 || bloque.size() < 4 + n) return 0;
+  std::copy(bloque.begin() + 4, bloque.begin() + 4 + n, c.Bytes.begin());
+  return tag;
+}
+
+bool CargarReporte(const QString &archivo, rpt::Report &reporte, ConfiguracionImpresion &c) {
+  return rpt::LayoutFile::load(archivo, reporte, [&](const QByteArray &bloque) {
+    if (LeerBloqueImpresion(bloque, c) == 17) {
+      reporte.modoDOS = c.ModoTexto();
+      reporte.emulacionDOS = c.Emulacion();
+    }
+  });
+}
+
+TSistemaImpresoras &SistemaImpresoras() {
+  static ImpresorasInstaladas instaladas;
+  return Actual() ? *Actual() : instaladas;
+}
+
+void FijarSistemaImpresoras(TSistemaImpresoras *sistema) { Actual() = sistema; }
+
+bool SeleccionarImpresora(rpt::Report &reporte, const ConfiguracionImpresion &configuracion, int banderas,
+                          int &copias) {
+  TSistemaImpresoras &sistema = SistemaImpresoras();
+  try {
+    const QStringList lista = sistema.Impresoras();
+    if (lista.isEmpty()) {
+      MostrarError(QStringLiteral("No hay impresoras definidas en Windows. No es posible mostrar el reporte."));
+      return false;
+    }
+    const QChar modo = Contexto().Usuario ? Contexto().Usuario->ModoImpresion() : QChar('D');
+    int indice = -1;
+    if (modo == 'D') {
+      if (configuracion.Impresora() == 'R') indice = BuscarPrefijo(lista, configuracion.NombreImpresora());
+    } else {
+      indice = BuscarPrefijo(lista, Contexto().Usuario ? Contexto().Usuario->Impresora() : QString());
+    }
+    if (indice < -1 || indice >= lista.size()) indice = -1;
+    reporte.printerIndex = indice;
+    reporte.fromPage = reporte.toPage = 0;
+    if (configuracion.Preguntar() || !(banderas & kImprimirSoloSiPregunta)) {
+      const bool rango = (banderas & 3) == 3;
+      try {
+        int elegida = reporte.printerIndex;
+        int n = copias, desde = 0, hasta = 0;
+        if (!sistema.DialogoImpresion(elegida, n, rango, desde, hasta)) return false;
+        copias = n;
+        reporte.printerIndex = elegida;
+        reporte.fromPage = desde;
+        reporte.toPage = hasta;
+      } catch (const EImpresora &e) {
+        CajaSimple(QStringLiteral("Error"));
+        MostrarMensajeFmt(1061, {e.Texto()});
+        return false;
+      }
+    }
+    return true;
+  } catch (const std::exception &e) {
+    CajaSimple(QString::fromUtf8(e.what()));
+    return false;
+  }
+}
+
+bool ImprimirReporte(rpt::Report &reporte, const ConfiguracionImpresion &configuracion, int banderas, int &copias,
+                     bool preliminar) {
+  if (!SeleccionarImpresora(reporte, configuracion, banderas, copias)) return false;
+  // A failure while the pages are made (a table that cannot be read) is shown like a printer's.
+  const auto falla = [](const std::exception &e) {
+    const auto *d = dynamic_cast<const plat::DataError *>(&e);
+    MostrarMensajeFmt(1061, {d ? d->message() : QString::fromUtf8(e.what())});
+  };
+  const auto imprimir = [&reporte, &copias, &falla]() -> bool {
+    reporte.copies = qMax(1, copias);
+    QString error;
+    try {
+      if (rpt::PrintReport(reporte, &error)) return true;
+    } catch (const std::exception &e) {
+      falla(e);
+      return false;
+    }
+    MostrarMensajeFmt(1061, {error});
+    return false;
+  };
+  if (!preliminar) return imprimir();
+  try {
+    rpt::PreviewReport(reporte, [&] { imprimir(); });
+  } catch (const std::exception &e) {
+    falla(e);
+    return false;
+  }
+  return true;
+}
+
+QString DispositivoImpresora(const QString &nombre) {
+  TSistemaImpresoras &sistema = SistemaImpresoras();
+  const QStringList lista = sistema.Impresoras();
+  for (const QString &n : lista)
+    if (n == nombre) return n;
+  return sistema.Predeterminada();
+}

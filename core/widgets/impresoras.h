@@ -1,0 +1,89 @@
+#pragma once
+#include <QByteArray>
+#include <QChar>
+#include <QString>
+#include <QStringList>
+#include <array>
+#include <stdexcept>
+
+#include "platform/report/report.h"
+
+// The installed printers (CUPS queues through QPrinterInfo) and the print dialog, behind one
+// interface so that tests can put a printer list of their own in place.
+class TSistemaImpresoras {
+ public:
+  virtual ~TSistemaImpresoras() = default;
+  // Printer names in the system's order.
+  virtual QStringList Impresoras() = 0;
+  // The default printer's name; empty when there is none.
+  virtual QString Predeterminada() = 0;
+  // The print dialog on `indice` (-1: the default printer). Answers false when cancelled;
+  // otherwise leaves the chosen printer and copies. `rango` offers a page range from page 1,
+  // left in `desde` and `hasta` (0: all pages). A printer that fails raises EImpresora.
+  virtual bool DialogoImpresion(int &indice, int &copias, bool rango, int &desde, int &hasta) = 0;
+};
+
+class EImpresora : public std::runtime_error {
+ public:
+  explicit EImpresora(const QString &texto) : std::runtime_error(texto.toStdString()), texto_(texto) {}
+  const QString &Texto() const { return texto_; }
+
+ private:
+  QString texto_;
+};
+
+// The system in use: the installed printers unless a test set another (nullptr restores them).
+TSistemaImpresoras &SistemaImpresoras();
+void FijarSistemaImpresoras(TSistemaImpresoras *sistema);
+
+// The print settings every layout file carries (300 bytes, little-endian): printer choice
+// (offset 0: 'R' the printer named at 1, anything else the default printer), printer name
+// (1: length byte and up to 255 characters), ask before printing (257), text mode (258) and the
+// emulation's name (259: length byte and up to 40 characters). Zero-filled when created.
+struct ConfiguracionImpresion {
+  static constexpr int kTamano = 300;
+  std::array<unsigned char, kTamano> Bytes{};
+
+  QChar Impresora() const;  // 'R' or 'W'
+  QString NombreImpresora() const;
+  bool Preguntar() const { return Bytes[257] != 0; }
+  bool ModoTexto() const { return Bytes[258] != 0; }
+  QString Emulacion() const;
+  void FijarImpresora(QChar eleccion, const QString &nombre);  // the name cut to 255
+  void FijarPreguntar(bool si) { Bytes[257] = si ? 1 : 0; }
+  void FijarModoTexto(bool si) { Bytes[258] = si ? 1 : 0; }
+  void FijarEmulacion(const QString &nombre);  // cut to 40
+};
+
+// The block a layout file stores for its record: tag 17 and the 300 bytes (304 bytes).
+QByteArray BloqueImpresion(const ConfiguracionImpresion &c);
+// Reads a layout's block into `c` as the print paths do: tag 16 takes the first 258 bytes,
+// tag 17 all 300; a block shorter than its tag needs, or of another tag, is ignored. Answers the
+// tag taken, or 0.
+int LeerBloqueImpresion(const QByteArray &bloque, ConfiguracionImpresion &c);
+
+// Loads a layout for printing: the report from the file and its print settings into `c` (a
+// file without them leaves `c` as it was). With tag 17 the report's text mode and emulation come
+// from the record. False when the file is missing or cannot be read.
+bool CargarReporte(const QString &archivo, rpt::Report &reporte, ConfiguracionImpresion &c);
+
+// Flag word: 1 = show the print dialog only when the settings ask for it; 1 and 2 together =
+// offer a page range in it. Documents pass 1, reports pass 2.
+enum : int { kImprimirSoloSiPregunta = 1, kImprimirRangoPaginas = 2 };
+
+// Decides the printer (left in the report's printer index; -1 = the default printer), the page
+// range and the copies before a document or report is printed. False when printing must not go
+// on (no printers, dialog cancelled, printer error); the reason has been shown.
+bool SeleccionarImpresora(rpt::Report &reporte, const ConfiguracionImpresion &configuracion, int banderas,
+                          int &copias);
+
+// The print path every document and report follows after loading its layout: chooses the
+// printer and copies, then previews (`preliminar`) or prints `copias` copies. False when nothing
+// was printed: the choice was cancelled, or the job failed, which has been shown (message 1061
+// with the failure's text).
+bool ImprimirReporte(rpt::Report &reporte, const ConfiguracionImpresion &configuracion, int banderas, int &copias,
+                     bool preliminar);
+
+// The device name of the printer called `nombre`, or of the default printer when no printer
+// has that name.
+QString DispositivoImpresora(const QString &nombre);

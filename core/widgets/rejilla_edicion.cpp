@@ -1,0 +1,963 @@
+#include "core/widgets/rejilla_edicion.h"
+
+#include <QApplication>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QScreen>
+#include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionButton>
+#include <QStyleOptionFocusRect>
+#include <QStyledItemDelegate>
+#include <QTimer>
+
+#include "core/base/excepciones.h"
+#include "core/base/mensajes.h"
+
+namespace {
+
+// Exceptions of the owner's events stop the key or click that raised them and are shown as
+// the program's default handler shows them; a silent abort shows nothing.
+template <class F>
+void Proteger(F &&f) {
+  try {
+    f();
+  } catch (const EAbort &) {
+  } catch (const ETarsel &e) {
+    MostrarError(e.Texto());
+  } catch (const std::exception &e) {
+    MostrarError(QString::fromUtf8(e.what()));
+  }
+}
+
+class PintorCeldas : public QStyledItemDelegate {
+ public:
+  explicit PintorCeldas(TEditStringGrid *g) : QStyledItemDelegate(g), g_(g) {}
+  void paint(QPainter *p, const QStyleOptionViewItem &o, const QModelIndex &i) const override {
+    g_->PintarCelda(p, o.rect, i.column(), i.row() + g_->FixedRows());
+  }
+
+ private:
+  TEditStringGrid *g_;
+};
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+
+TPopupListbox::TPopupListbox(QWidget *owner)
+    : QListWidget(owner) {
+  setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+  setAttribute(Qt::WA_ShowWithoutActivating);
+  setFocusPolicy(Qt::NoFocus);
+  setFrameStyle(QFrame::Box | QFrame::Plain);
+  setUniformItemSizes(true);
+  reloj_.start();
+}
+
+void TPopupListbox::TeclaBusqueda(QKeyEvent *e) {
+  const QString t = e->text();
+  if (e->key() == Qt::Key_Backspace || e->key() == Qt::Key_Escape) {
+    TextoBusqueda.clear();
+    return;
+  }
+  if (t.size() != 1 || t[0].unicode() < 32 || t[0].unicode() > 255) return;
+  const qint64 ahora = Reloj ? Reloj() : reloj_.elapsed();
+  if (UltimaTecla < 0 || ahora - UltimaTecla > 2000) TextoBusqueda.clear();
+  UltimaTecla = ahora;
+  if (TextoBusqueda.size() < 32) TextoBusqueda += t;
+  for (int i = 0; i < count(); ++i)
+    if (item(i)->text().startsWith(TextoBusqueda, Qt::CaseInsensitive)) {
+      setCurrentRow(i);
+      break;
+    }
+}
+
+void TPopupListbox::keyPressEvent(QKeyEvent *e) {
+  // Should the window system give the list the keyboard, it answers as the editor would.
+  const int k = e->key();
+  const bool alt = e->modifiers() & Qt::AltModifier;
+  if (((k == Qt::Key_Return || k == Qt::Key_Enter) && !alt) || ((k == Qt::Key_Up || k == Qt::Key_Down) && alt)) {
+    emit Soltado(true);
+    return;
+  }
+  if (k == Qt::Key_Escape && !alt) {
+    TextoBusqueda.clear();
+    emit Soltado(false);
+    return;
+  }
+  const QString t = e->text();
+  if (e->key() == Qt::Key_Backspace || e->key() == Qt::Key_Escape ||
+      (t.size() == 1 && t[0].unicode() >= 32)) {
+    TeclaBusqueda(e);
+    return;
+  }
+  QListWidget::keyPressEvent(e);
+}
+
+void TPopupListbox::mouseReleaseEvent(QMouseEvent *e) {
+  QListWidget::mouseReleaseEvent(e);
+  if (QListWidgetItem *it = itemAt(e->position().toPoint())) setCurrentItem(it);
+  emit Soltado(rect().contains(e->position().toPoint()));
+}
+
+// ---------------------------------------------------------------------------------------------
+
+TEGInplaceEdit::TEGInplaceEdit(TEditStringGrid *grid) : QLineEdit(grid->viewport()), grid_(grid) {
+  setFrame(false);
+  setMouseTracking(true);
+  connect(this, &QLineEdit::textEdited, this, [this](const QString &t) { grid_->TextoEditado(t); });
+}
+
+TEditStyle TEGInplaceEdit::EditStyle() const {
+  const TEGColumn *c = grid_->ColumnAt(grid_->Col());
+  return c ? c->EditStyle : esSimple;
+}
+
+int TEGInplaceEdit::ButtonWidth() const {
+  const TEGColumn *c = grid_->ColumnAt(grid_->Col());
+  return c ? c->ButtonWidth : 0;
+}
+
+QRect TEGInplaceEdit::AreaBoton() const {
+  if (EditStyle() == esSimple) return {};
+  return QRect(width() - ButtonWidth(), 0, ButtonWidth(), height());
+}
+
+void TEGInplaceEdit::Actualizar() {
+  if (listVisible_) CloseUp(false);
+  const int bw = EditStyle() == esSimple ? 0 : ButtonWidth() + 2;
+  setTextMargins(0, 0, bw, 0);
+  setMaxLength(grid_->GetEditLimit() > 0 ? grid_->GetEditLimit() : 32767);
+}
+
+bool TEGInplaceEdit::event(QEvent *e) {
+  // Tab moves between cells, not between the window's controls.
+  if (e->type() == QEvent::KeyPress) {
+    auto *k = static_cast<QKeyEvent *>(e);
+    if ((k->key() == Qt::Key_Tab || k->key() == Qt::Key_Backtab) && !(k->modifiers() & Qt::AltModifier)) {
+      keyPressEvent(k);
+      return true;
+    }
+  }
+  return QLineEdit::event(e);
+}
+
+void TEGInplaceEdit::keyPressEvent(QKeyEvent *e) {
+  const int key = e->key();
+  const Qt::KeyboardModifiers mods = e->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
+  const bool alt = mods & Qt::AltModifier;
+  const bool esEnter = key == Qt::Key_Return || key == Qt::Key_Enter;
+  if (EditStyle() == esDropDown) {
+    if (listVisible_) {
+      if ((esEnter || key == Qt::Key_Escape) && !alt) {
+        CloseUp(esEnter);
+        return;
+      }
+      if ((key == Qt::Key_Up || key == Qt::Key_Down) && alt) {
+        CloseUp(true);
+        return;
+      }
+      QApplication::sendEvent(lista_, e);
+      return;
+    }
+    if ((key == Qt::Key_Up || key == Qt::Key_Down) && alt) {
+      DropDown();
+      return;
+    }
+  }
+  if (key == Qt::Key_F11 || key == Qt::Key_F12) {
+    if (EditStyle() == esEllipsis) {
+      grid_->Tag = key == Qt::Key_F11 ? 122 : 123;
+      Proteger([&] { grid_->EditButtonClick(); });
+      return;
+    }
+    if (EditStyle() == esDropDown) {
+      DropDown();
+      return;
+    }
+  }
+  if (esEnter && mods == Qt::NoModifier) {
+    // Enter moves on like Tab.
+    QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
+    PasarAlGrid(&tab);
+    return;
+  }
+  if ((mods & Qt::ControlModifier) && !(mods & (Qt::ShiftModifier | Qt::AltModifier))) {
+    // Ctrl keys stay in the edit box (Ctrl+Delete does not remove the row from here).
+    QLineEdit::keyPressEvent(e);
+    e->accept();
+    return;
+  }
+  switch (key) {
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+    case Qt::Key_Escape:
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+      PasarAlGrid(e);
+      return;
+    default:
+      break;
+  }
+  const QString t = e->text();
+  if (t.size() == 1 && t[0].unicode() >= 32) {
+    if (!grid_->CanEditAcceptKey(t[0]) || !grid_->CanEditModify()) {
+      e->accept();
+      return;
+    }
+  } else if (key == Qt::Key_Backspace || key == Qt::Key_Delete) {
+    if (!grid_->CanEditModify()) {
+      e->accept();
+      return;
+    }
+  }
+  QLineEdit::keyPressEvent(e);
+  e->accept();
+}
+
+void TEGInplaceEdit::PasarAlGrid(QKeyEvent *e) {
+  // Straight to the grid (through the viewport a Tab would move the window's focus); what the
+  // grid does not use goes on to the grid's window.
+  e->accept();
+  grid_->keyPressEvent(e);
+  if (!e->isAccepted() && grid_->parentWidget()) {
+    QKeyEvent copia(e->type(), e->key(), e->modifiers(), e->text(), e->isAutoRepeat(), e->count());
+    QApplication::sendEvent(grid_->parentWidget(), &copia);
+  }
+  e->accept();
+}
+
+void TEGInplaceEdit::keyReleaseEvent(QKeyEvent *e) {
+  if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && (e->modifiers() & Qt::ControlModifier)) {
+    undo();
+    grid_->TextoEditado(text());
+  }
+  QLineEdit::keyReleaseEvent(e);
+}
+
+void TEGInplaceEdit::focusInEvent(QFocusEvent *e) {
+  QLineEdit::focusInEvent(e);
+  selectAll();
+}
+
+void TEGInplaceEdit::focusOutEvent(QFocusEvent *e) {
+  // The list's own window may be activated by the window system as it appears: that is not
+  // leaving the editor.
+  const bool porLaLista = e->reason() == Qt::ActiveWindowFocusReason && lista_ &&
+                          (QApplication::activeWindow() == lista_ || !QApplication::activeWindow());
+  if (listVisible_ && !porLaLista) CloseUp(false);
+  QLineEdit::focusOutEvent(e);
+}
+
+void TEGInplaceEdit::paintEvent(QPaintEvent *e) {
+  QLineEdit::paintEvent(e);
+  const TEditStyle estilo = EditStyle();
+  if (estilo == esSimple || estilo == esCalendar || !hasFocus()) return;
+  QPainter p(this);
+  const QRect r = AreaBoton().adjusted(0, 2, 0, -2);
+  QStyleOptionButton o;
+  o.initFrom(this);
+  o.rect = r;
+  o.state |= presionado_ ? QStyle::State_Sunken : QStyle::State_Raised;
+  style()->drawPrimitive(QStyle::PE_PanelButtonCommand, &o, &p, this);
+  if (estilo == esDropDown) {
+    style()->drawPrimitive(QStyle::PE_IndicatorArrowDown, &o, &p, this);
+    return;
+  }
+  const int lado = height() <= 7 ? 1 : height() / 8;
+  const int d = presionado_ ? 1 : 0;
+  const int x = r.left() + ButtonWidth() / 2 - 1 + d;
+  const int y = r.top() + ButtonWidth() / 2 - 1 + d;
+  for (int i = -1; i <= 1; ++i) p.fillRect(x + i * 2 * lado, y, lado, lado, Qt::black);
+}
+
+void TEGInplaceEdit::mousePressEvent(QMouseEvent *e) {
+  if (e->button() == Qt::LeftButton && AreaBoton().contains(e->position().toPoint())) {
+    if (listVisible_) {
+      CloseUp(false);
+      return;
+    }
+    siguiendo_ = true;
+    presionado_ = true;
+    if (EditStyle() == esDropDown) DropDown();
+    update();
+    return;
+  }
+  QLineEdit::mousePressEvent(e);
+}
+
+void TEGInplaceEdit::mouseMoveEvent(QMouseEvent *e) {
+  const QPoint pos = e->position().toPoint();
+  setCursor(AreaBoton().contains(pos) ? Qt::ArrowCursor : Qt::IBeamCursor);
+  if (siguiendo_) {
+    const bool dentro = AreaBoton().contains(pos);
+    if (dentro != presionado_) {
+      presionado_ = dentro;
+      update();
+    }
+    return;
+  }
+  QLineEdit::mouseMoveEvent(e);
+}
+
+void TEGInplaceEdit::mouseReleaseEvent(QMouseEvent *e) {
+  if (siguiendo_) {
+    siguiendo_ = false;
+    const bool fire = presionado_ && EditStyle() == esEllipsis;
+    presionado_ = false;
+    update();
+    if (fire) Proteger([&] { grid_->EditButtonClick(); });
+    return;
+  }
+  QLineEdit::mouseReleaseEvent(e);
+}
+
+void TEGInplaceEdit::mouseDoubleClickEvent(QMouseEvent *e) {
+  if (AreaBoton().contains(e->position().toPoint())) return;
+  QLineEdit::mouseDoubleClickEvent(e);
+}
+
+void TEGInplaceEdit::DropDown() {
+  if (listVisible_) return;
+  if (!lista_) {
+    lista_ = new TPopupListbox(this);
+    connect(lista_, &TPopupListbox::Soltado, this, [this](bool tomar) { CloseUp(tomar); });
+  }
+  const TEGColumn *c = grid_->ColumnAt(grid_->Col());
+  lista_->clear();
+  if (c) lista_->addItems(c->PickList);
+  lista_->setFont(font());
+  lista_->setPalette(palette());
+  lista_->TextoBusqueda.clear();
+  const int alto = lista_->count() > 0 ? lista_->sizeHintForRow(0) : fontMetrics().height();
+  const int filas = qMin(lista_->count(), c ? c->DropDownRows : 7);
+  lista_->setFixedSize(width(), filas * alto + 4);
+  lista_->setCurrentRow(-1);
+  for (int i = 0; i < lista_->count(); ++i)
+    if (lista_->item(i)->text() == text()) lista_->setCurrentRow(i);
+  QPoint pos = mapToGlobal(QPoint(0, height()));
+  if (const QScreen *s = screen())
+    if (pos.y() + lista_->height() > s->availableGeometry().bottom())
+      pos = mapToGlobal(QPoint(0, -lista_->height()));
+  lista_->move(pos);
+  listVisible_ = true;
+  lista_->show();
+  if (QApplication::activeWindow() != window()) {
+    window()->activateWindow();
+    setFocus(Qt::OtherFocusReason);
+  }
+}
+
+void TEGInplaceEdit::CloseUp(bool aceptar) {
+  if (!listVisible_) return;
+  siguiendo_ = false;
+  presionado_ = false;
+  const QString valor = lista_->currentItem() && lista_->currentItem()->isSelected()
+                            ? lista_->currentItem()->text()
+                            : QString();
+  lista_->hide();
+  listVisible_ = false;
+  if (aceptar) {
+    setText(valor);
+    grid_->TextoEditado(valor);
+  }
+  if (!hasFocus() && isVisible()) {
+    window()->activateWindow();
+    setFocus(Qt::OtherFocusReason);
+  }
+  update();
+}
+
+// ---------------------------------------------------------------------------------------------
+
+TEditStringGrid::TEditStringGrid(QWidget *parent) : QTableWidget(parent) {
+  setItemDelegate(new PintorCeldas(this));
+  setSelectionMode(QAbstractItemView::NoSelection);
+  setEditTriggers(QAbstractItemView::NoEditTriggers);
+  setTabKeyNavigation(false);
+  setFocusPolicy(Qt::StrongFocus);
+  verticalHeader()->hide();
+  verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 8);
+  horizontalHeader()->setHighlightSections(false);
+  horizontalHeader()->setSectionsClickable(false);
+  editor_ = new TEGInplaceEdit(this);
+  editor_->hide();
+  SetColCount(5);
+  SetRowCount(5);
+  connect(horizontalHeader(), &QHeaderView::sectionResized, this, [this] {
+    ColocarEditor();
+    if (OnColumnSized) OnColumnSized(this);
+  });
+  connect(qApp, &QApplication::focusChanged, this,
+          [this](QWidget *antes, QWidget *ahora) { CambioDeFoco(antes, ahora); });
+}
+
+TEditStringGrid::~TEditStringGrid() {
+  disconnect(qApp, nullptr, this, nullptr);
+  qDeleteAll(Columns);
+}
+
+int TEditStringGrid::RowCount() const { return fixedRows_ + rowCount(); }
+
+void TEditStringGrid::SetRowCount(int n) {
+  setRowCount(qMax(0, n - fixedRows_));
+  if (row_ >= RowCount()) FijarActual(col_, qMax(fixedRows_, RowCount() - 1));
+  else ColocarEditor();
+}
+
+void TEditStringGrid::SetColCount(int n) {
+  setColumnCount(n);
+  tabStops_.resize(n, true);
+  while (titulos_.size() < n) titulos_.append(QString());
+  setHorizontalHeaderLabels(titulos_.mid(0, n));
+  if (col_ >= n) FijarActual(qMax(fixedCols_, n - 1), row_);
+}
+
+void TEditStringGrid::SetFixedRows(int n) {
+  n = qBound(0, n, 1);
+  const int total = RowCount();
+  fixedRows_ = n;
+  horizontalHeader()->setVisible(n > 0);
+  setRowCount(qMax(0, total - n));
+  FijarActual(col_, qMax(row_, n));
+}
+
+void TEditStringGrid::SetFixedCols(int n) {
+  fixedCols_ = qMax(0, n);
+  FijarActual(qMax(col_, fixedCols_), row_);
+}
+
+QString TEditStringGrid::Cells(int col, int row) const {
+  if (row < fixedRows_) return col >= 0 && col < titulos_.size() ? titulos_[col] : QString();
+  const QTableWidgetItem *it = item(row - fixedRows_, col);
+  return it ? it->text() : QString();
+}
+
+void TEditStringGrid::SetCells(int col, int row, const QString &texto) {
+  if (col < 0 || col >= ColCount() || row < 0 || row >= RowCount()) return;
+  if (row < fixedRows_) {
+    titulos_[col] = texto;
+    setHorizontalHeaderLabels(titulos_.mid(0, ColCount()));
+    return;
+  }
+  QTableWidgetItem *it = item(row - fixedRows_, col);
+  if (!it) {
+    if (texto.isEmpty()) return;
+    it = new QTableWidgetItem;
+    setItem(row - fixedRows_, col, it);
+  }
+  it->setText(texto);
+  if (row == row_ && col == col_ && editor_->isVisible() && editor_->text() != texto) editor_->setText(texto);
+}
+
+bool TEditStringGrid::TabStops(int col) const {
+  return col >= 0 && col < int(tabStops_.size()) ? tabStops_[col] : true;
+}
+
+void TEditStringGrid::SetTabStops(int col, bool b) {
+  if (col >= 0 && col < int(tabStops_.size())) tabStops_[col] = b;
+}
+
+void TEditStringGrid::SetColWidths(int col, int ancho) { setColumnWidth(col, ancho); }
+
+void TEditStringGrid::SetRow(int r) {
+  Proteger([&] { MoverA(col_, r); });
+}
+
+void TEditStringGrid::SetCol(int c) {
+  Proteger([&] { MoverA(c, row_); });
+}
+
+void TEditStringGrid::AddColumn(TEditStyle estilo) {
+  auto *c = new TEGColumn;
+  c->EditStyle = estilo;
+  Columns.append(c);
+}
+
+TEGColumn *TEditStringGrid::ColumnAt(int indice) const {
+  return indice >= 0 && indice < Columns.size() ? Columns[indice] : nullptr;
+}
+
+QString TEditStringGrid::EditorText() const { return editor_->text(); }
+
+// --- queries -----------------------------------------------------------------------------------
+
+bool TEditStringGrid::ColEnter(int ACol) {
+  bool ok = TabStops(ACol);
+  if (OnColEnter) OnColEnter(this, ACol, ok);
+  return ok;
+}
+
+bool TEditStringGrid::ColExit(int ACol) {
+  bool ok = true;
+  if (OnColExit) OnColExit(this, ACol, ok);
+  return ok;
+}
+
+bool TEditStringGrid::RowEnter(int ARow) {
+  bool ok = true;
+  if (OnRowEnter) OnRowEnter(this, ARow, ok);
+  return ok;
+}
+
+bool TEditStringGrid::RowExit(int ARow) {
+  bool ok = true;
+  if (OnRowExit) OnRowExit(this, ARow, ok);
+  return ok;
+}
+
+bool TEditStringGrid::RowIsEmpty(int ARow) {
+  bool vacia = false;
+  if (OnGetRowIsEmpty) OnGetRowIsEmpty(this, ARow, vacia);
+  return vacia;
+}
+
+Qt::Alignment TEditStringGrid::CellTextAlignment(int ACol) {
+  Qt::Alignment a = Qt::AlignLeft;
+  if (OnGetTextAlignment) OnGetTextAlignment(this, ACol, a);
+  return a;
+}
+
+bool TEditStringGrid::RowCanBeDeleted(int ARow) {
+  bool ok = true;
+  if (OnCanDeleteRow) OnCanDeleteRow(this, ARow, ok);
+  return ok;
+}
+
+bool TEditStringGrid::CellIsValid() {
+  if (AddingRow || !ValidCell) return true;
+  QString valor = editor_->text();
+  bool ok = true;
+  ValidCell(this, row_, col_, valor, ok);
+  editor_->setText(valor);
+  TextoEditado(valor);
+  return ok;
+}
+
+void TEditStringGrid::EditButtonClick() {
+  if (OnEditButtonClick) OnEditButtonClick(this);
+}
+
+int TEditStringGrid::LastTabColumn() const {
+  for (int c = ColCount() - 1; c >= 0; --c)
+    if (TabStops(c)) return c;
+  return ColCount() - 1;
+}
+
+bool TEditStringGrid::SelectCell(int c, int r) {
+  if (InCheck) return true;
+  InCheck = true;
+  bool ok = true;
+  try {
+    if (OnSelectCell) OnSelectCell(this, c, r, ok);
+    ok = ok && ColExit(col_) && RowExit(row_) && ColEnter(c) && RowEnter(r);
+  } catch (...) {
+    InCheck = false;
+    throw;
+  }
+  InCheck = false;
+  return ok;
+}
+
+bool TEditStringGrid::CanEditShow() {
+  bool ok = (Options & goEditing) && !(Options & goRowSelect) && RowCount() > fixedRows_ &&
+            ColCount() > fixedCols_ && row_ >= fixedRows_ && col_ >= fixedCols_;
+  if (OnCanEditShow) OnCanEditShow(this, col_, ok);
+  return ok;
+}
+
+bool TEditStringGrid::CanEditAcceptKey(QChar k) {
+  bool ok = true;
+  if (OnCanEditAcceptKey) OnCanEditAcceptKey(this, col_, k, ok);
+  return ok;
+}
+
+bool TEditStringGrid::CanEditModify() {
+  bool ok = (Options & goEditing) != 0;
+  if (OnCanEditModify) OnCanEditModify(this, col_, ok);
+  return ok;
+}
+
+int TEditStringGrid::GetEditLimit() {
+  int limite = 0;
+  if (OnGetEditLimit) OnGetEditLimit(this, col_, limite);
+  return limite;
+}
+
+bool TEditStringGrid::CanGridAcceptKey(int key, Qt::KeyboardModifiers mods) {
+  bool ok = true;
+  if (OnCanGridAcceptKey) OnCanGridAcceptKey(this, col_, key, mods, ok);
+  return ok;
+}
+
+// --- moving ------------------------------------------------------------------------------------
+
+void TEditStringGrid::FijarActual(int c, int r) {
+  row_ = r;
+  col_ = c;
+  if (r >= fixedRows_ && r < RowCount() && c >= 0 && c < ColCount()) {
+    setCurrentCell(r - fixedRows_, c, QItemSelectionModel::NoUpdate);
+    scrollToItem(item(r - fixedRows_, c) ? item(r - fixedRows_, c) : nullptr);
+    if (!item(r - fixedRows_, c)) scrollTo(model()->index(r - fixedRows_, c));
+  }
+  MostrarEditor();
+  viewport()->update();
+}
+
+bool TEditStringGrid::MoverA(int c, int r) {
+  if (c < 0 || c >= ColCount() || r < fixedRows_ || r >= RowCount()) return false;
+  if (c == col_ && r == row_) return true;
+  if (!SelectCell(c, r)) return false;
+  FijarActual(c, r);
+  return true;
+}
+
+void TEditStringGrid::TextoEditado(const QString &t) {
+  if (row_ < fixedRows_) return;
+  SetCells(col_, row_, t);
+  if (OnSetEditText) OnSetEditText(this, col_, row_, t);
+}
+
+void TEditStringGrid::MostrarEditor() {
+  const bool dentro = Contiene(QApplication::focusWidget());
+  if ((Options & goAlwaysShowEditor) && CanEditShow()) {
+    editor_->Actualizar();
+    editor_->setText(Cells(col_, row_));
+    ColocarEditor();
+    editor_->show();
+    if (dentro) {
+      editor_->setFocus();
+      editor_->selectAll();
+    }
+  } else {
+    const bool teniaFoco = editor_->hasFocus();
+    editor_->hide();
+    if (teniaFoco) setFocus();
+  }
+}
+
+void TEditStringGrid::ColocarEditor() {
+  if (row_ < fixedRows_ || row_ >= RowCount() || col_ >= ColCount()) return;
+  editor_->setGeometry(visualRect(model()->index(row_ - fixedRows_, col_)).adjusted(1, 1, -1, -1));
+}
+
+void TEditStringGrid::EliminarUltimaFila() {
+  if (RowCount() - fixedRows_ <= 1) return;
+  const int ultima = RowCount() - 1;
+  if (row_ == ultima) FijarActual(col_, ultima - 1);
+  setRowCount(rowCount() - 1);
+}
+
+int TEditStringGrid::FilasPorPagina() const {
+  const int alto = verticalHeader()->defaultSectionSize();
+  return qMax(1, viewport()->height() / qMax(1, alto));
+}
+
+// --- keys --------------------------------------------------------------------------------------
+
+bool TEditStringGrid::event(QEvent *e) {
+  if (e->type() == QEvent::KeyPress) {
+    auto *k = static_cast<QKeyEvent *>(e);
+    if ((k->key() == Qt::Key_Tab || k->key() == Qt::Key_Backtab) && (Options & goTabs) &&
+        !(k->modifiers() & Qt::AltModifier)) {
+      keyPressEvent(k);
+      return true;
+    }
+  }
+  return QTableWidget::event(e);
+}
+
+void TEditStringGrid::keyPressEvent(QKeyEvent *e) {
+  int key = e->key();
+  Qt::KeyboardModifiers mods = e->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
+  if (key == Qt::Key_Backtab) {
+    key = Qt::Key_Tab;
+    mods |= Qt::ShiftModifier;
+  }
+  bool consumida = true;
+  Proteger([&] {
+    const bool sinMod = mods == Qt::NoModifier;
+    const int ultima = RowCount() - 1;
+    const int primeraFila = fixedRows_;
+    const int primeraCol = fixedCols_;
+
+    // Appending a row: Down on the last row, or Tab from its last tab column.
+    if (sinMod && (key == Qt::Key_Down || (key == Qt::Key_Tab && col_ == LastTabColumn())) && row_ == ultima) {
+      SetRowCount(RowCount() + 1);
+      bool acepta = true;
+      if (OnNewRow) OnNewRow(this, RowCount(), acepta);
+      const int nueva = RowCount() - 1;
+      if (acepta) {
+        AddingRow = true;
+        try {
+          const bool llego = MoverA(col_, nueva);
+          if (llego) {
+            for (int c = primeraCol; c < ColCount(); ++c) SetCells(c, nueva, QString());
+            InCheck = true;
+            FijarActual(primeraCol, nueva);
+            InCheck = false;
+          } else {
+            setRowCount(rowCount() - 1);
+          }
+        } catch (...) {
+          AddingRow = false;
+          InCheck = false;
+          if (RowCount() - 1 == nueva && row_ != nueva) setRowCount(rowCount() - 1);
+          throw;
+        }
+        AddingRow = false;
+      } else {
+        setRowCount(rowCount() - 1);
+        MoverA(primeraCol, row_);
+      }
+      return;
+    }
+    // Up from an empty last row removes it.
+    if (sinMod && key == Qt::Key_Up && row_ == ultima && RowIsEmpty(row_)) {
+      if (row_ > primeraFila && MoverA(col_, row_ - 1)) {
+        EliminarUltimaFila();
+      } else {
+        MoverA(primeraCol, row_);
+      }
+      return;
+    }
+    // Shift+Tab goes back, over to the previous row's last tab column from the first column.
+    if (key == Qt::Key_Tab && mods == Qt::ShiftModifier) {
+      if (col_ == primeraCol) {
+        const int dejada = row_;
+        if (row_ > primeraFila && MoverA(col_, row_ - 1)) {
+          MoverA(LastTabColumn(), row_);
+          if (dejada == RowCount() - 1 && RowCount() - primeraFila > 1 && RowIsEmpty(dejada))
+            EliminarUltimaFila();
+        } else {
+          MoverA(primeraCol, row_);
+        }
+      } else {
+        for (int c = col_ - 1; c > 0; --c)
+          if (ColEnter(c)) {
+            MoverA(c, row_);
+            break;
+          }
+      }
+      return;
+    }
+    // Ctrl+Delete removes the current row.
+    if (key == Qt::Key_Delete && mods == Qt::ControlModifier) {
+      if (!RowCanBeDeleted(row_)) return;
+      if (RowCount() - primeraFila <= 1) {
+        // The only line: it is emptied, the grid keeps one line to type on.
+        for (int c = primeraCol; c < ColCount(); ++c) SetCells(c, row_, QString());
+        MostrarEditor();
+        return;
+      }
+      const int borrada = row_;
+      for (int r = borrada; r < ultima; ++r)
+        for (int c = primeraCol; c < ColCount(); ++c) SetCells(c, r, Cells(c, r + 1));
+      for (int c = primeraCol; c < ColCount(); ++c) SetCells(c, ultima, QString());
+      if (borrada == ultima && !MoverA(col_, row_ - 1)) FijarActual(col_, row_ - 1);
+      setRowCount(rowCount() - 1);
+      MostrarEditor();
+      return;
+    }
+    // The owner's acceptance governs only the string grid's own handling; the rules above are
+    // the line list's and always apply.
+    if (!CanGridAcceptKey(key, mods)) return;
+    switch (key) {
+      case Qt::Key_Up:
+        if (row_ > primeraFila) MoverA(col_, row_ - 1);
+        return;
+      case Qt::Key_Down:
+        if (row_ < ultima) MoverA(col_, row_ + 1);
+        return;
+      case Qt::Key_PageUp:
+        MoverA(col_, qMax(primeraFila, row_ - FilasPorPagina()));
+        return;
+      case Qt::Key_PageDown:
+        MoverA(col_, qMin(ultima, row_ + FilasPorPagina()));
+        return;
+      case Qt::Key_Left:
+        if (col_ > primeraCol) MoverA(col_ - 1, row_);
+        return;
+      case Qt::Key_Right:
+        if (col_ < ColCount() - 1) MoverA(col_ + 1, row_);
+        return;
+      case Qt::Key_Home:
+        MoverA(primeraCol, (mods & Qt::ControlModifier) ? primeraFila : row_);
+        return;
+      case Qt::Key_End:
+        MoverA(ColCount() - 1, (mods & Qt::ControlModifier) ? ultima : row_);
+        return;
+      case Qt::Key_Tab: {
+        if (!(Options & goTabs) || mods != Qt::NoModifier) break;
+        int c = col_, r = row_;
+        do {
+          if (++c >= ColCount()) {
+            c = primeraCol;
+            if (++r >= RowCount()) r = primeraFila;
+          }
+        } while (!TabStops(c) && c != col_);
+        MoverA(c, r);
+        return;
+      }
+      case Qt::Key_F2:
+        MostrarEditor();
+        return;
+      default:
+        break;
+    }
+    const QString t = e->text();
+    if (t.size() == 1 && t[0].unicode() >= 32 && !(mods & (Qt::ControlModifier | Qt::AltModifier)) &&
+        (Options & goEditing) && CanEditShow()) {
+      // A character typed on the grid opens the editor with it.
+      editor_->Actualizar();
+      editor_->setText(Cells(col_, row_));
+      ColocarEditor();
+      editor_->show();
+      editor_->setFocus();
+      editor_->selectAll();
+      QApplication::sendEvent(editor_, e);
+      return;
+    }
+    consumida = false;
+  });
+  if (consumida) e->accept(); else e->ignore();
+}
+
+void TEditStringGrid::mousePressEvent(QMouseEvent *e) {
+  const QModelIndex i = indexAt(e->position().toPoint());
+  if (!i.isValid()) return;
+  const int c = i.column(), r = i.row() + fixedRows_;
+  if (c < fixedCols_) return;
+  Proteger([&] { MoverA(c, r); });
+  if (editor_->isVisible()) editor_->setFocus(); else setFocus();
+}
+
+void TEditStringGrid::mouseDoubleClickEvent(QMouseEvent *e) { mousePressEvent(e); }
+
+void TEditStringGrid::resizeEvent(QResizeEvent *e) {
+  QTableWidget::resizeEvent(e);
+  ColocarEditor();
+}
+
+void TEditStringGrid::scrollContentsBy(int dx, int dy) {
+  QTableWidget::scrollContentsBy(dx, dy);
+  ColocarEditor();
+}
+
+// --- focus -------------------------------------------------------------------------------------
+
+bool TEditStringGrid::Contiene(QWidget *w) const {
+  return w && (w == this || w == editor_ || isAncestorOf(w));
+}
+
+void TEditStringGrid::CambioDeFoco(QWidget *antes, QWidget *ahora) {
+  const bool estaba = Contiene(antes), esta = Contiene(ahora);
+  if (!estaba && esta) {
+    if (enFoco_) return;  // the focus came back to the grid
+    enFoco_ = true;
+    Proteger([&] {
+      if (!InCheck) {
+        InCheck = true;
+        try {
+          if (OnEnter) OnEnter(this);
+          ColEnter(col_);
+          RowEnter(row_);
+        } catch (...) {
+          InCheck = false;
+          throw;
+        }
+        InCheck = false;
+      }
+    });
+    MostrarEditor();
+    viewport()->update();
+    return;
+  }
+  if (!estaba || esta) return;
+  // Another window taking the focus (a message box, another program) is not leaving the grid.
+  if (!ahora || ahora->window() != window()) return;
+  bool permitido = true;
+  Proteger([&] {
+    if (InCheck) return;
+    InCheck = true;
+    try {
+      bool ok = true;
+      if (OnSelectCell) OnSelectCell(this, col_, row_, ok);
+      permitido = ok && ColExit(col_) && RowExit(row_);
+    } catch (...) {
+      InCheck = false;
+      permitido = false;
+      throw;
+    }
+    InCheck = false;
+  });
+  auto recuperar = [this] {
+    QTimer::singleShot(0, this, [this] {
+      if (editor_->isVisible()) editor_->setFocus(); else setFocus();
+    });
+  };
+  if (!permitido) {
+    FijarActual(col_, row_);
+    recuperar();
+    return;
+  }
+  enFoco_ = false;
+  bool sigue = true;
+  Proteger([&] {
+    if (OnExit) OnExit(this);
+    editor_->setText(Cells(col_, row_));
+    sigue = ColExit(col_) && RowExit(row_);
+  });
+  if (!sigue) {
+    enFoco_ = true;
+    recuperar();
+  }
+  viewport()->update();
+}
+
+// --- painting ----------------------------------------------------------------------------------
+
+void TEditStringGrid::PintarCelda(QPainter *p, const QRect &r, int col, int row) {
+  const bool fija = col < fixedCols_ || row < fixedRows_;
+  const bool foco = enFoco_ || Contiene(QApplication::focusWidget());
+  const bool actual = row == row_ && col == col_ && foco && !fija;
+  const Qt::Alignment al = CellTextAlignment(col);
+  const QPalette &pal = palette();
+  QColor fondo = fija ? pal.color(QPalette::Button) : pal.color(QPalette::Base);
+  QColor tinta = pal.color(QPalette::Text);
+  if (actual) {
+    fondo = pal.color(QPalette::Highlight);
+    tinta = pal.color(QPalette::HighlightedText);
+  }
+  p->save();
+  p->setClipRect(r);
+  p->fillRect(r, fondo);
+  p->setFont(font());
+  p->setPen(tinta);
+  const QString texto = Cells(col, row).left(255);
+  const int margen = fontMetrics().horizontalAdvance(QLatin1Char('0'));
+  const QRect area(r.left(), r.top() + 2, r.width(), r.height() - 2);
+  if (al & Qt::AlignRight)
+    p->drawText(area.adjusted(0, 0, -margen, 0), Qt::AlignRight | Qt::AlignTop, texto);
+  else if (al & Qt::AlignHCenter)
+    p->drawText(area, Qt::AlignHCenter | Qt::AlignTop, texto);
+  else
+    p->drawText(area.adjusted(margen, 0, 0, 0), Qt::AlignLeft | Qt::AlignTop, texto);
+  if (fija) {
+    p->setPen(pal.color(QPalette::Light));
+    p->drawLine(r.topLeft(), r.bottomLeft());
+    p->drawLine(r.topLeft(), r.topRight());
+  } else if (actual) {
+    QStyleOptionFocusRect o;
+    o.initFrom(this);
+    o.rect = r;
+    o.backgroundColor = fondo;
+    style()->drawPrimitive(QStyle::PE_FrameFocusRect, &o, p, this);
+  }
+  p->restore();
+  if (!fija && OnDrawDataCell) OnDrawDataCell(this, col, row, r, texto, actual, al);
+}

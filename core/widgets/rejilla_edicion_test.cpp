@@ -1,0 +1,351 @@
+#include "core/widgets/rejilla_edicion.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QHeaderView>
+#include <QImage>
+#include <QPainter>
+#include <QLineEdit>
+#include <QTest>
+#include <QVBoxLayout>
+#include <QWidget>
+
+namespace {
+
+// A line grid as the document windows set it up: a fixed title row and a fixed first column,
+// two columns to type on; a row is empty when both are.
+struct Hoja {
+  QWidget w;
+  TEditStringGrid *g;
+  QLineEdit *otro;
+  QStringList eventos;
+
+  Hoja() {
+    auto *l = new QVBoxLayout(&w);
+    otro = new QLineEdit(&w);
+    g = new TEditStringGrid(&w);
+    l->addWidget(otro);
+    l->addWidget(g);
+    g->SetColCount(3);
+    g->SetRowCount(2);
+    for (int c = 0; c < 3; ++c) g->AddColumn(esSimple);
+    g->SetCells(1, 0, "Código");
+    g->SetCells(2, 0, "Cantidad");
+    g->OnGetRowIsEmpty = [](TEditStringGrid *s, int r, bool &vacia) {
+      vacia = s->Cells(1, r).isEmpty() && s->Cells(2, r).isEmpty();
+    };
+    w.resize(400, 300);
+    w.show();
+    QApplication::setActiveWindow(&w);
+    EXPECT_TRUE(QTest::qWaitForWindowActive(&w));
+    g->setFocus();
+    QApplication::processEvents();
+  }
+  QWidget *Foco() const { return QApplication::focusWidget(); }
+  void Tecla(Qt::Key k, Qt::KeyboardModifiers m = Qt::NoModifier) {
+    QTest::keyClick(Foco(), k, m);
+    QApplication::processEvents();
+  }
+  void Escribir(const QString &t) { QTest::keyClicks(Foco(), t); }
+  void Registrar() {
+    g->OnColEnter = [this](TEditStringGrid *, int c, bool &) { eventos << QString("ColEnter %1").arg(c); };
+    g->OnColExit = [this](TEditStringGrid *, int c, bool &) { eventos << QString("ColExit %1").arg(c); };
+    g->OnRowEnter = [this](TEditStringGrid *, int r, bool &) { eventos << QString("RowEnter %1").arg(r); };
+    g->OnRowExit = [this](TEditStringGrid *, int r, bool &) { eventos << QString("RowExit %1").arg(r); };
+    g->OnSelectCell = [this](TEditStringGrid *, int c, int r, bool &) {
+      eventos << QString("SelectCell %1,%2").arg(c).arg(r);
+    };
+  }
+};
+
+TEST(EditGrid, EscribirTabularAgregarYQuitarFilas) {
+  Hoja h;
+  EXPECT_EQ(h.Foco(), h.g->InplaceEditor());
+  EXPECT_EQ(h.g->Row(), 1);
+  EXPECT_EQ(h.g->Col(), 1);
+  h.Escribir("A01");
+  h.Tecla(Qt::Key_Tab);
+  EXPECT_EQ(h.g->Cells(1, 1), "A01");
+  EXPECT_EQ(h.g->Col(), 2);
+  h.Escribir("5");
+  // Tab from the last tab column of the last row appends a row.
+  h.Tecla(Qt::Key_Tab);
+  EXPECT_EQ(h.g->Cells(2, 1), "5");
+  EXPECT_EQ(h.g->RowCount(), 3);
+  EXPECT_EQ(h.g->Row(), 2);
+  EXPECT_EQ(h.g->Col(), 1);
+  // Up from the empty last row removes it.
+  h.Tecla(Qt::Key_Up);
+  EXPECT_EQ(h.g->RowCount(), 2);
+  EXPECT_EQ(h.g->Row(), 1);
+  // Down on the last row appends one; typing there keeps it when going up.
+  h.Tecla(Qt::Key_Down);
+  EXPECT_EQ(h.g->RowCount(), 3);
+  EXPECT_EQ(h.g->Row(), 2);
+  h.Escribir("B02");
+  h.Tecla(Qt::Key_Up);
+  EXPECT_EQ(h.g->RowCount(), 3);
+  EXPECT_EQ(h.g->Row(), 1);
+  EXPECT_EQ(h.g->Cells(1, 2), "B02");
+}
+
+TEST(EditGrid, EnterAvanzaComoTab) {
+  Hoja h;
+  h.Escribir("X");
+  h.Tecla(Qt::Key_Return);
+  EXPECT_EQ(h.g->Col(), 2);
+  EXPECT_EQ(h.g->Cells(1, 1), "X");
+}
+
+TEST(EditGrid, FilaNuevaRechazada) {
+  Hoja h;
+  h.g->OnNewRow = [](TEditStringGrid *, int nueva, bool &acepta) {
+    EXPECT_EQ(nueva, 3);
+    acepta = false;
+  };
+  h.Tecla(Qt::Key_Right);  // stays in the editor: the column does not change
+  h.g->SetCol(2);
+  h.Tecla(Qt::Key_Down);
+  EXPECT_EQ(h.g->RowCount(), 2);
+  EXPECT_EQ(h.g->Row(), 1);
+  EXPECT_EQ(h.g->Col(), 1);
+}
+
+TEST(EditGrid, SalidaDeFilaRechazadaQuitaLaFilaAgregada) {
+  Hoja h;
+  h.g->OnRowExit = [](TEditStringGrid *, int, bool &ok) { ok = false; };
+  h.Tecla(Qt::Key_Down);
+  EXPECT_EQ(h.g->RowCount(), 2);
+  EXPECT_EQ(h.g->Row(), 1);
+}
+
+TEST(EditGrid, OrdenDeLosEventosAlCambiarDeCelda) {
+  Hoja h;
+  h.Registrar();
+  h.Tecla(Qt::Key_Tab);
+  EXPECT_EQ(h.eventos, (QStringList{"SelectCell 2,1", "ColExit 1", "RowExit 1", "ColEnter 2", "RowEnter 1"}));
+  // A refusal stops the check at once.
+  h.eventos.clear();
+  h.g->OnColExit = [&](TEditStringGrid *, int c, bool &ok) {
+    h.eventos << QString("ColExit %1").arg(c);
+    ok = false;
+  };
+  h.Tecla(Qt::Key_Tab, Qt::ShiftModifier);
+  EXPECT_EQ(h.g->Col(), 2);
+  EXPECT_EQ(h.eventos.last(), "ColExit 2");
+  EXPECT_FALSE(h.eventos.contains("RowExit 1"));
+}
+
+TEST(EditGrid, LaAceptacionDeTeclasDelDuenoNoDetieneLasReglasDeLineas) {
+  // An owner that refuses every key to the string grid's own handling still gets rows
+  // appended and removed by the line rules.
+  Hoja h;
+  QList<int> ofrecidas;
+  h.g->OnCanGridAcceptKey = [&](TEditStringGrid *, int, int k, Qt::KeyboardModifiers, bool &ok) {
+    ofrecidas << k;
+    ok = false;
+  };
+  h.Tecla(Qt::Key_Down);  // last row: appends
+  EXPECT_EQ(h.g->RowCount(), 3);
+  EXPECT_EQ(h.g->Row(), 2);
+  h.Tecla(Qt::Key_Up);  // empty last row: removed
+  EXPECT_EQ(h.g->RowCount(), 2);
+  EXPECT_EQ(h.g->Row(), 1);
+  EXPECT_TRUE(ofrecidas.isEmpty());
+  h.g->SetRowCount(4);
+  h.Tecla(Qt::Key_Down);  // not the last row: the grid's own move, refused
+  EXPECT_EQ(h.g->Row(), 1);
+  EXPECT_EQ(ofrecidas, QList<int>({Qt::Key_Down}));
+}
+
+TEST(EditGrid, ShiftTabEnLaPrimeraColumnaDeLaPrimeraFila) {
+  Hoja h;
+  h.Tecla(Qt::Key_Tab, Qt::ShiftModifier);
+  EXPECT_EQ(h.g->Row(), 1);
+  EXPECT_EQ(h.g->Col(), 1);
+  // From the second row it goes to the previous row's last tab column and drops the empty row.
+  h.g->SetCells(1, 1, "A");
+  h.Tecla(Qt::Key_Down);
+  ASSERT_EQ(h.g->RowCount(), 3);
+  h.Tecla(Qt::Key_Tab, Qt::ShiftModifier);
+  EXPECT_EQ(h.g->Row(), 1);
+  EXPECT_EQ(h.g->Col(), 2);
+  EXPECT_EQ(h.g->RowCount(), 2);
+}
+
+TEST(EditGrid, CtrlSuprSoloDesdeLaRejilla) {
+  Hoja h;
+  h.g->SetRowCount(4);
+  for (int r = 1; r < 4; ++r) h.g->SetCells(1, r, QString("L%1").arg(r));
+  // In the editor Ctrl+Delete removes nothing.
+  h.Tecla(Qt::Key_Delete, Qt::ControlModifier);
+  EXPECT_EQ(h.g->RowCount(), 4);
+  // With the editor hidden the grid has the focus and removes the row.
+  h.g->OnCanEditShow = [](TEditStringGrid *, int, bool &ok) { ok = false; };
+  h.g->SetRow(2);
+  EXPECT_EQ(h.Foco(), h.g);
+  h.Tecla(Qt::Key_Delete, Qt::ControlModifier);
+  EXPECT_EQ(h.g->RowCount(), 3);
+  EXPECT_EQ(h.g->Cells(1, 2), "L3");
+  EXPECT_EQ(h.g->Row(), 2);
+  // On the last row the cursor goes up first.
+  h.g->SetRow(2);
+  h.Tecla(Qt::Key_Delete, Qt::ControlModifier);
+  EXPECT_EQ(h.g->RowCount(), 2);
+  EXPECT_EQ(h.g->Row(), 1);
+  EXPECT_EQ(h.g->Cells(1, 1), "L1");
+  // A refused deletion is still consumed.
+  h.g->OnCanDeleteRow = [](TEditStringGrid *, int, bool &ok) { ok = false; };
+  h.Tecla(Qt::Key_Delete, Qt::ControlModifier);
+  EXPECT_EQ(h.g->RowCount(), 2);
+}
+
+TEST(EditGrid, BotonEllipsisConF11YF12) {
+  Hoja h;
+  h.g->ColumnAt(1)->EditStyle = esEllipsis;
+  h.g->SetCol(2);
+  h.g->SetCol(1);
+  QList<int> tags;
+  h.g->OnEditButtonClick = [&](TEditStringGrid *s) { tags << s->Tag; };
+  h.Tecla(Qt::Key_F12);
+  h.Tecla(Qt::Key_F11);
+  EXPECT_EQ(tags, (QList<int>{123, 122}));
+  h.g->SetCol(2);
+  h.Tecla(Qt::Key_F12);  // a plain column has no button
+  EXPECT_EQ(tags.size(), 2);
+}
+
+TEST(EditGrid, PuntosDelBotonEllipsis) {
+  // The middle square sits half the button width less one pixel right of and below the
+  // button's top left corner (2 pixels below the editor's top), whatever the row's height.
+  Hoja h;
+  h.g->verticalHeader()->setDefaultSectionSize(40);
+  h.g->ColumnAt(1)->EditStyle = esEllipsis;
+  h.g->SetCol(2);
+  h.g->SetCol(1);
+  TEGInplaceEdit *ed = h.g->InplaceEditor();
+  ASSERT_TRUE(ed->hasFocus());
+  const QImage img = ed->grab().toImage();
+  const int dpr = int(ed->devicePixelRatioF());
+  const int bw = h.g->ColumnAt(1)->ButtonWidth;
+  int arriba = -1;
+  for (int y = 0; y < img.height() && arriba < 0; ++y)
+    for (int x = (ed->width() - bw) * dpr; x < img.width(); ++x)
+      if (img.pixelColor(x, y) == Qt::black) {
+        arriba = y / dpr;
+        break;
+      }
+  EXPECT_EQ(arriba, 2 + bw / 2 - 1);
+}
+
+TEST(EditGrid, ListaDesplegableYBusquedaPorTeclas) {
+  Hoja h;
+  TEGColumn *c = h.g->ColumnAt(2);
+  c->EditStyle = esDropDown;
+  c->PickList = {"Caja", "Abono", "Abril", "Cobro"};
+  h.g->SetCol(2);
+  TEGInplaceEdit *ed = h.g->InplaceEditor();
+  h.Tecla(Qt::Key_Down, Qt::AltModifier);
+  ASSERT_TRUE(ed->ListVisible());
+  qint64 ahora = 0;
+  ed->Lista()->Reloj = [&] { return ahora; };
+  h.Escribir("ab");
+  EXPECT_EQ(ed->Lista()->currentItem()->text(), "Abono");
+  h.Escribir("r");
+  EXPECT_EQ(ed->Lista()->currentItem()->text(), "Abril");
+  ahora += 2500;  // more than two seconds later the search starts again
+  h.Escribir("c");
+  EXPECT_EQ(ed->Lista()->TextoBusqueda, "c");
+  EXPECT_EQ(ed->Lista()->currentItem()->text(), "Caja");
+  h.Tecla(Qt::Key_Return);
+  EXPECT_FALSE(ed->ListVisible());
+  EXPECT_EQ(h.g->Cells(2, 1), "Caja");
+  EXPECT_EQ(h.g->Col(), 2);  // Enter closing the list does not move on
+  // Closed with Alt+Up while nothing is selected: the text is emptied.
+  c->PickList = {"Uno"};
+  h.g->SetCells(2, 1, "otro");
+  h.Tecla(Qt::Key_Down, Qt::AltModifier);
+  ASSERT_TRUE(ed->ListVisible());
+  h.Tecla(Qt::Key_Up, Qt::AltModifier);
+  EXPECT_FALSE(ed->ListVisible());
+  EXPECT_EQ(h.g->Cells(2, 1), "");
+}
+
+TEST(EditGrid, ConsultasDelDuenoYValidacion) {
+  Hoja h;
+  h.g->OnCanEditAcceptKey = [](TEditStringGrid *, int, QChar k, bool &ok) { ok = k.isDigit(); };
+  h.g->OnGetEditLimit = [](TEditStringGrid *, int, int &limite) { limite = 3; };
+  h.g->SetCol(2);
+  h.Escribir("1a2b345");
+  EXPECT_EQ(h.g->Cells(2, 1), "123");
+  h.g->ValidCell = [](TEditStringGrid *, int r, int c, QString &v, bool &ok) {
+    EXPECT_EQ(r, 1);
+    EXPECT_EQ(c, 2);
+    v = v.left(2);
+    ok = false;
+  };
+  EXPECT_FALSE(h.g->CellIsValid());
+  EXPECT_EQ(h.g->EditorText(), "12");
+  EXPECT_EQ(h.g->Cells(2, 1), "12");
+  h.g->AddingRow = true;
+  EXPECT_TRUE(h.g->CellIsValid());
+  h.g->AddingRow = false;
+  h.g->OnGetTextAlignment = [](TEditStringGrid *, int, Qt::Alignment &a) { a = Qt::AlignHCenter; };
+  h.g->grab();
+  EXPECT_EQ(h.g->ColumnAt(7), nullptr);
+}
+
+TEST(EditGrid, SalirDeLaRejillaRechazadoRetieneElFoco) {
+  Hoja h;
+  bool deja = false;
+  h.g->OnRowExit = [&](TEditStringGrid *, int, bool &ok) { ok = deja; };
+  h.otro->setFocus();
+  QApplication::processEvents();
+  QApplication::processEvents();
+  EXPECT_TRUE(h.g->isAncestorOf(h.Foco()) || h.Foco() == h.g);
+  deja = true;
+  int salidas = 0;
+  h.g->OnExit = [&](TEditStringGrid *) { ++salidas; };
+  h.otro->setFocus();
+  QApplication::processEvents();
+  EXPECT_EQ(h.Foco(), h.otro);
+  EXPECT_EQ(salidas, 1);
+}
+
+}  // namespace
+
+namespace {
+
+// Where the ink of a painted cell lies, left to right.
+QPair<int, int> Tinta(TEditStringGrid &g, int col, Qt::Alignment a) {
+  g.OnGetTextAlignment = [a](TEditStringGrid *, int, Qt::Alignment &al) { al = a; };
+  QImage img(200, 24, QImage::Format_RGB32);
+  img.fill(Qt::white);
+  {
+    QPainter p(&img);
+    g.PintarCelda(&p, QRect(0, 0, 200, 24), col, 1);
+  }
+  int izq = 200, der = -1;
+  for (int x = 0; x < 200; ++x)
+    for (int y = 0; y < 24; ++y)
+      if (qGray(img.pixel(x, y)) < 128) {
+        izq = qMin(izq, x);
+        der = qMax(der, x);
+      }
+  return {izq, der};
+}
+
+TEST(EditGrid, AlineacionAlPintar) {
+  TEditStringGrid g;
+  g.SetCells(1, 1, "12345");
+  const int margen = g.fontMetrics().horizontalAdvance('0');
+  const auto centro = Tinta(g, 1, Qt::AlignHCenter);
+  EXPECT_NEAR((centro.first + centro.second) / 2.0, 100, 3);
+  const auto derecha = Tinta(g, 1, Qt::AlignRight);
+  EXPECT_NEAR(derecha.second, 200 - margen, 3);
+  const auto izquierda = Tinta(g, 1, Qt::AlignLeft);
+  EXPECT_NEAR(izquierda.first, margen, 3);
+}
+
+}  // namespace
