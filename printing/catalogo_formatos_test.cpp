@@ -6,7 +6,7 @@
 #include <optional>
 #include <tuple>
 
-#include "core/textos.h"
+#include "core/base/textos.h"
 #include "printing/catalogo_formatos.h"
 #include "printing/modelo_formato.h"
 

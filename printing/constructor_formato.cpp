@@ -6,10 +6,10 @@
 #include <QFileInfo>
 #include <QFontMetricsF>
 #include <QImage>
-#include <QtEndian>
 #include <cmath>
 
-#include "core/excepciones.h"
+#include "core/base/excepciones.h"
+#include "core/widgets/impresoras.h"
 #include "platform/data/data.h"
 #include "platform/report/datasource.h"
 #include "platform/report/layoutfile.h"
@@ -775,16 +775,13 @@ bool TConstructorFormato::ConstruirReporte(QString *error) {
 // ---- Saving ---------------------------------------------------------------------------------
 
 QByteArray TConstructorFormato::GrabarBloqueImpresion() const {
-  // Tag 17, then the 300-byte settings: the default printer ('W'), no printer name, no print
-  // dialog, the text mode and the emulation (a length byte and up to 40 characters).
-  QByteArray b(304, '\0');
-  qToLittleEndian<qint32>(17, b.data());
-  b[4] = 'W';
-  b[4 + 258] = ModoTexto ? 1 : 0;
-  const QByteArray emulacion = Emulacion.left(40).toLatin1();
-  b[4 + 259] = static_cast<char>(emulacion.size());
-  b.replace(4 + 260, emulacion.size(), emulacion);
-  return b;
+  // What the editor offers: the default printer, no print dialog, its text mode and emulation.
+  ConfiguracionImpresion c;
+  c.FijarImpresora(QLatin1Char('W'), QString());
+  c.FijarPreguntar(false);
+  c.FijarModoTexto(ModoTexto);
+  c.FijarEmulacion(Emulacion);
+  return BloqueImpresion(c);
 }
 
 bool TConstructorFormato::Grabar(QString *error, const QString &ruta) {

@@ -10,7 +10,7 @@
 #include <QVBoxLayout>
 #include <memory>
 
-#include "core/textos.h"
+#include "core/base/textos.h"
 #include "printing/catalogo_formatos.h"
 
 TDisenoFormato::TDisenoFormato(QWidget *owner)

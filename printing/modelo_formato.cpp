@@ -5,9 +5,9 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
-#include "core/configuracion.h"
-#include "core/excepciones.h"
-#include "core/textos.h"
+#include "core/base/contexto.h"
+#include "core/base/excepciones.h"
+#include "core/base/textos.h"
 #include "platform/inifile.h"
 #include "platform/report/report.h"
 #include "printing/catalogo_formatos.h"
@@ -151,7 +151,7 @@ std::unique_ptr<TBandaDesc> LeerBandaOHoja(QString linea, const plat::IniDocumen
   return b;
 }
 
-QString CarpetaReportes(const QString &carpeta) { return carpeta.isEmpty() ? RutaReportes : carpeta; }
+QString CarpetaReportes(const QString &carpeta) { return carpeta.isEmpty() ? Contexto().RutaReportes : carpeta; }
 
 QString Ruta(const TFormatoDesc &f, const char *extension) {
   return QDir(f.Carpeta).filePath(f.Codigo + QLatin1String(extension));

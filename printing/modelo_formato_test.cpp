@@ -7,7 +7,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
-#include "core/excepciones.h"
+#include "core/base/excepciones.h"
 #include "printing/catalogo_formatos.h"
 #include "printing/modelo_formato.h"
 
