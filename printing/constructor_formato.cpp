@@ -15,6 +15,7 @@
 #include "platform/report/layoutfile.h"
 #include "platform/report/preview.h"
 #include "platform/report/render.h"
+#include "printing/campo_sistema.h"
 #include "printing/catalogo_formatos.h"
 #include "printing/modelo_formato.h"
 
@@ -881,6 +882,7 @@ void TConstructorFormato::ReconectarDatos() {
 rpt::RenderedReport TConstructorFormato::RenderizarMuestra() {
   ConstruirReporte();
   DesconectarDatos();
+  reporte_->companyValue = ValoresEmpresa();
   rpt::RenderedReport r;
   try {
     r = rpt::Render(*reporte_);
