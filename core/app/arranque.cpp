@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "core/app/login.h"
+#include "core/app/modulos.h"
 #include "core/widgets/busqueda.h"
 #include "core/base/configuracion.h"
 #include "core/datafiles/creacion.h"
@@ -143,6 +144,7 @@ int EjecutarTarsel(QApplication &app) {
   // 13. Point-of-sale-only run: wired when the point of sale exists; until then the normal run
   // takes its place.
   // 14. Normal run: the main window and the one lookup window live until the loop ends.
+  RegistrarModulos();
   auto *menu = new TMenuF();
   TInformacionForm *busqueda = VentanaInformacion();
   int resultado = 0;

@@ -1,10 +1,10 @@
 #include "core/app/ventana_usuarios.h"
 
 #include <QApplication>
+#include <optional>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDesktopServices>
 #include <QDir>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -34,8 +34,6 @@
 #include "platform/inifile.h"
 
 namespace {
-
-const QString kTabla = QStringLiteral("TBSISSEG");
 
 QLineEdit *CajaMayusculas(QLineEdit *caja) {
   QObject::connect(caja, &QLineEdit::textEdited, caja, [caja](const QString &t) {
@@ -164,7 +162,7 @@ const QList<TDerechoMenu> &DerechosMenu() {
   return d;
 }
 
-TSeguridadForm::TSeguridadForm(QWidget *parent) : QDialog(parent) {
+TSeguridadForm::TSeguridadForm(QWidget *parent) : TFormulario(parent) {
   setObjectName(QStringLiteral("SeguridadForm"));
   setWindowTitle(QStringLiteral("Sistema de Seguridad"));
   CrearControles();
@@ -173,7 +171,7 @@ TSeguridadForm::TSeguridadForm(QWidget *parent) : QDialog(parent) {
     ErrorAlIniciar = true;
     return;
   }
-  usuarios_ = new plat::Table(Contexto().RutaDatos, kTabla, QString(), this);
+  usuarios_ = new plat::Table(Contexto().RutaDatos, kTablaUsuarios, QString(), this);
   usuarios_->setExclusive(true);
   try {
     usuarios_->open();
@@ -209,7 +207,7 @@ TSeguridadForm::TSeguridadForm(QWidget *parent) : QDialog(parent) {
     Depositos->button(i + 1)->setText(nombre.isEmpty() ? QStringLiteral("<no definido>") : nombre);
   }
   connect(qApp, &QApplication::focusChanged, this, &TSeguridadForm::FocoCambiado);
-  const int nombreUsuario = usuarios_->fieldIndex(QStringLiteral("Nombre"));
+  const int nombreUsuario = TRegistroUsuario::ColumnaNombre(*usuarios_);
   BuscarUsuario = [nombreUsuario](plat::Table *t) { return BuscarEnTabla(t, 0, {nombreUsuario, 0, -1, -1}); };
   BuscarCliente = [](plat::Table *t) { return BuscarEnTabla(t, 0, {0, 1, -1, -1}); };
   BuscarVendedor = [](plat::Table *t) { return BuscarEnTabla(t, 0, {0, 1, -1, -1}); };
@@ -384,27 +382,10 @@ void TSeguridadForm::CrearControles() {
   Paginas->addTab(facturacion, QStringLiteral("&Facturación"));
   raiz->addWidget(Paginas, 1);
 
-  auto *botones = new QHBoxLayout;
-  RegistrarBtn = new QPushButton(QStringLiteral("Registrar · F9"), this);
-  RegistrarBtn->setObjectName(QStringLiteral("RegistrarBtn"));
-  EliminarBtn = new QPushButton(QStringLiteral("Eliminar · F6"), this);
-  EliminarBtn->setObjectName(QStringLiteral("EliminarBtn"));
-  CerrarBtn = new QPushButton(QStringLiteral("&Cerrar"), this);
-  CerrarBtn->setObjectName(QStringLiteral("CerrarBtn"));
-  AyudaBtn = new QPushButton(QStringLiteral("&Ayuda"), this);
-  botones->addStretch();
-  for (QPushButton *b : {RegistrarBtn, EliminarBtn, CerrarBtn, AyudaBtn}) {
-    b->setAutoDefault(false);
-    botones->addWidget(b);
-  }
+  auto *botones = CrearFilaBotones();
   raiz->addLayout(botones);
   connect(RegistrarBtn, &QPushButton::clicked, this, &TSeguridadForm::RegistrarBtnClick);
   connect(EliminarBtn, &QPushButton::clicked, this, &TSeguridadForm::EliminarBtnClick);
-  connect(CerrarBtn, &QPushButton::clicked, this, &QDialog::reject);
-  connect(AyudaBtn, &QPushButton::clicked, this, [] {
-    QDesktopServices::openUrl(QUrl::fromLocalFile(
-        QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("tarsel.chm"))));
-  });
   connect(BuscarUsuarioBtn, &QToolButton::clicked, this, [this] {
     if (!BuscarUsuario) return;
     const QString elegido = BuscarUsuario(usuarios_);
@@ -484,8 +465,7 @@ void TSeguridadForm::ElegirUsuario() {
   usuarioMostrado_ = nombre;
   LlenarDerechos();
   try {
-    usuarios_->setIndexName(QString());
-    if (usuarios_->findKey({ClaveNombreUsuario(nombre)})) CargarUsuario();
+    if (registro_.Leer(*usuarios_, nombre)) CargarUsuario();
     else NuevoUsuario();
   } catch (const ETarsel &e) {
     MostrarError(e.Texto());
@@ -493,25 +473,23 @@ void TSeguridadForm::ElegirUsuario() {
 }
 
 void TSeguridadForm::CargarUsuario() {
-  plat::Table &t = *usuarios_;
-  nuevo_ = false;
+  const TRegistroUsuario &r = registro_;
   Paginas->setCurrentIndex(0);
-  const QString llave = t.field(QStringLiteral("UserName")).asString();
-  ENombre->setText(t.field(QStringLiteral("Nombre")).asString());
+  ENombre->setText(r.Nombre);
   // The stored password is never shown; an empty box on save keeps it.
   EPassword->clear();
   EClaveConfirmada->clear();
-  MostrarMenu(CodificarTexto(t.field(QStringLiteral("Menu")).asString(), llave));
-  MostrarOpciones(CodificarTexto(t.field(QStringLiteral("Opciones")).asString(), llave));
-  MostrarGerencia(int(t.field(QStringLiteral("Gerencia")).asInteger()));
-  MostrarSeleccion->setChecked(t.field(QStringLiteral("Mostrar selección")).asBoolean());
-  if (t.field(QStringLiteral("Impreso a")).asString() == QLatin1String("D")) {
+  MostrarMenu(r.Menu);
+  MostrarOpciones(r.Opciones);
+  MostrarGerencia(r.Gerencia);
+  MostrarSeleccion->setChecked(r.MostrarSeleccion);
+  if (!r.ImpresoraPropia) {
     ImpresoraReportes->setChecked(true);
   } else {
     ImpresoraUsuario->setChecked(true);
     QStringList nombres;
     for (int i = 0; i < Impresoras->count(); ++i) nombres << Impresoras->itemText(i);
-    int i = BuscarPrefijo(nombres, t.field(QStringLiteral("Impresora por defecto")).asString());
+    int i = BuscarPrefijo(nombres, r.ImpresoraPorDefecto);
     if (i < 0) i = nombres.indexOf(SistemaImpresoras().Predeterminada());
     if (i < 0 && !nombres.isEmpty()) i = 0;
     Impresoras->setCurrentIndex(i);
@@ -522,7 +500,7 @@ void TSeguridadForm::CargarUsuario() {
 }
 
 void TSeguridadForm::NuevoUsuario() {
-  nuevo_ = true;
+  registro_.Nuevo = true;
   ENombre->clear();
   EPassword->clear();
   EClaveConfirmada->clear();
@@ -599,11 +577,8 @@ void TSeguridadForm::MostrarNombreCodigo(QLineEdit *caja, QLabel *etiqueta, plat
                                          int mensaje) {
   etiqueta->clear();
   if (caja->text().isEmpty() || !tabla) return;
-  tabla->setIndexName(QString());
-  if (tabla->findKey({caja->text()}))
-    etiqueta->setText(tabla->field(QStringLiteral("Nombre")).asString());
-  else
-    etiqueta->setText(TextoMensaje(mensaje));
+  const std::optional<QString> nombre = NombreDeCodigo(*tabla, caja->text());
+  etiqueta->setText(nombre ? *nombre : TextoMensaje(mensaje));
 }
 
 bool TSeguridadForm::VerificarCodigo(QLineEdit *caja, QLabel *etiqueta, plat::Table *tabla,
@@ -665,27 +640,33 @@ int TSeguridadForm::ValorGerencia() const {
   return b;
 }
 
+TRegistroUsuario TSeguridadForm::RegistroDeCajas() const {
+  TRegistroUsuario r;
+  r.Nuevo = registro_.Nuevo;
+  r.UserName = EUserName->text();
+  r.Nombre = ENombre->text();
+  r.Clave = EPassword->text();
+  r.ClaveConfirmada = EClaveConfirmada->text();
+  r.Menu = TextoMenu();
+  r.Opciones = TextoOpciones();
+  r.Gerencia = ValorGerencia();
+  r.MostrarSeleccion = MostrarSeleccion->isChecked();
+  r.ImpresoraPropia = !ImpresoraReportes->isChecked();
+  if (r.ImpresoraPropia) r.ImpresoraPorDefecto = DispositivoImpresora(Impresoras->currentText());
+  return r;
+}
+
 void TSeguridadForm::RegistrarBtnClick() {
   const QString nombre = EUserName->text().trimmed().toUpper();
   if (nombre != usuarioMostrado_) ElegirUsuario();  // a name typed and not yet left
-  struct Obligatorio {
-    QLineEdit *caja;
-    bool vacio;
-  } obligatorios[] = {
-      {EUserName, nombre.isEmpty()},
-      {ENombre, ENombre->text().trimmed().isEmpty()},
-      // A stored user keeps his password when the box is left empty.
-      {EPassword, nuevo_ && EPassword->text().isEmpty()},
-  };
-  for (const Obligatorio &o : obligatorios) {
-    if (!o.vacio) continue;
-    o.caja->setFocus();
-    MostrarMensaje(257);
-    return;
-  }
-  if (EPassword->text() != EClaveConfirmada->text()) {
-    EPassword->setFocus();
-    MostrarMensaje(1168);
+  const TRegistroUsuario r = RegistroDeCajas();
+  TCampoUsuario campo = TCampoUsuario::Ninguno;
+  if (const int mensaje = r.Verificar(&campo)) {
+    QLineEdit *caja = campo == TCampoUsuario::Usuario  ? EUserName
+                      : campo == TCampoUsuario::Nombre ? ENombre
+                                                       : EPassword;
+    caja->setFocus();
+    MostrarMensaje(mensaje);
     return;
   }
   if (!VerificarCodigo(ECliente, NombreCliente, clientes_, 1034) ||
@@ -693,61 +674,36 @@ void TSeguridadForm::RegistrarBtnClick() {
     return;
 
   QApplication::setOverrideCursor(Qt::WaitCursor);
-  plat::Table &t = *usuarios_;
-  bool grabado = false;
+  std::optional<ETarsel> falla;
   try {
-    t.setIndexName(QString());
-    if (nuevo_) {
-      if (!AgregarRegistro(t)) throw ETarsel(TextoMensaje(1031), 1031);
-      t.field(QStringLiteral("UserName")).setString(ClaveNombreUsuario(nombre));
-    } else {
-      if (!t.findKey({ClaveNombreUsuario(nombre)}) || !EditarRegistro(t))
-        throw ETarsel(TextoMensaje(1031), 1031);
-    }
-    if (!EPassword->text().isEmpty())
-      t.field(QStringLiteral("PASS")).setString(CodificarTexto(CifrarClave(EPassword->text()), nombre));
-    t.field(QStringLiteral("Nombre")).setString(ENombre->text());
-    t.field(QStringLiteral("Menu")).setString(CodificarTexto(TextoMenu(), nombre));
-    t.field(QStringLiteral("Opciones")).setString(CodificarTexto(TextoOpciones(), nombre));
-    t.field(QStringLiteral("Gerencia")).setInteger(ValorGerencia());
-    t.field(QStringLiteral("Mostrar selección")).setBoolean(MostrarSeleccion->isChecked());
-    if (ImpresoraReportes->isChecked()) {
-      t.field(QStringLiteral("Impreso a")).setString(QStringLiteral("D"));
-    } else {
-      t.field(QStringLiteral("Impreso a")).setString(QStringLiteral("U"));
-      t.field(QStringLiteral("Impresora por defecto")).setString(DispositivoImpresora(Impresoras->currentText()));
-    }
-    if (!GrabarRegistro(t)) throw ETarsel(TextoMensaje(1031), 1031);
-    grabado = true;
-    nuevo_ = false;
-    if (Contexto().Usuario && Contexto().Usuario->Conectado() &&
-        ClaveNombreUsuario(Contexto().Usuario->CodigoUsuario()) == ClaveNombreUsuario(nombre)) {
-      if (!EPassword->text().isEmpty()) Contexto().Usuario->FijarClaveSesion(EPassword->text());
-      Contexto().Usuario->RecargarDatos();
-    }
-  } catch (const std::exception &) {
-    if (t.state() == plat::Table::State::Edit || t.state() == plat::Table::State::Insert) t.cancel();
+    TRegistroUsuario grabado = r;
+    grabado.Grabar(*usuarios_);
+    registro_ = grabado;
+  } catch (const ETarsel &e) {
+    falla = e;
   }
   QApplication::restoreOverrideCursor();
-  if (grabado) {
+  if (falla) {
+    MostrarExcepcion(*falla);
+  } else {
     // The password is never left on screen once stored.
     EPassword->clear();
     EClaveConfirmada->clear();
-  } else {
-    MostrarMensaje(1031);
   }
   Paginas->setCurrentIndex(0);
   EUserName->setFocus();
 }
 
 void TSeguridadForm::EliminarBtnClick() {
-  if (nuevo_ || usuarioMostrado_.isEmpty()) return;
+  if (registro_.Nuevo || usuarioMostrado_.isEmpty()) return;
   if (CajaMensaje(2048, plat::Icon::Warning, {plat::Button::Ok, plat::Button::No}, plat::Button::No) !=
       plat::Button::Ok)
     return;
-  usuarios_->setIndexName(QString());
-  if (usuarios_->findKey({ClaveNombreUsuario(usuarioMostrado_)}) && !EliminarRegistro(*usuarios_)) {
-    MostrarMensaje(1031);
+  try {
+    registro_.UserName = usuarioMostrado_;
+    registro_.Eliminar(*usuarios_);
+  } catch (const ETarsel &e) {
+    MostrarExcepcion(e);
     return;
   }
   NuevoUsuario();
@@ -756,23 +712,10 @@ void TSeguridadForm::EliminarBtnClick() {
   EUserName->setFocus();
 }
 
-void TSeguridadForm::keyPressEvent(QKeyEvent *event) {
-  switch (event->key()) {
-    case Qt::Key_F9: RegistrarBtn->click(); return;
-    case Qt::Key_F6: EliminarBtn->click(); return;
-    case Qt::Key_F12:
-      if (focusWidget() == EUserName) BuscarUsuarioBtn->click();
-      else if (focusWidget() == ECliente) BuscarClienteBtn->click();
-      else if (focusWidget() == EVendedor) BuscarVendedorBtn->click();
-      return;
-    case Qt::Key_Escape: reject(); return;
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-      if (auto *b = qobject_cast<QPushButton *>(focusWidget())) b->click();
-      else focusNextChild();
-      return;
-    default: QDialog::keyPressEvent(event);
-  }
+void TSeguridadForm::BuscarDesde(QWidget *caja) {
+  if (caja == EUserName) BuscarUsuarioBtn->click();
+  else if (caja == ECliente) BuscarClienteBtn->click();
+  else if (caja == EVendedor) BuscarVendedorBtn->click();
 }
 
 void MostrarSeguridad(QWidget *principal) {

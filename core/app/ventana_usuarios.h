@@ -1,5 +1,6 @@
 #pragma once
-#include <QDialog>
+#include "core/base/registro_usuario.h"
+#include "core/widgets/formulario.h"
 #include <QList>
 #include <QString>
 #include <functional>
@@ -27,7 +28,9 @@ const QList<TDerechoMenu> &DerechosMenu();
 
 // "Sistema de Seguridad": the users and their rights. Only a manager may open it, and only one
 // station at a time: it holds the users table exclusively while it is open.
-class TSeguridadForm : public QDialog {
+// The window only copies its boxes into a TRegistroUsuario and back; the record reads, checks and
+// saves itself (core/base/registro_usuario.h).
+class TSeguridadForm : public TFormulario {
   Q_OBJECT
  public:
   explicit TSeguridadForm(QWidget *parent = nullptr);
@@ -47,7 +50,9 @@ class TSeguridadForm : public QDialog {
   QString TextoMenu() const;
   QString TextoOpciones() const;
   int ValorGerencia() const;
-  bool EsNuevo() const { return nuevo_; }
+  bool EsNuevo() const { return registro_.Nuevo; }
+  // The boxes as a record.
+  TRegistroUsuario RegistroDeCajas() const;
 
   void RegistrarBtnClick();
   void EliminarBtnClick();
@@ -74,13 +79,11 @@ class TSeguridadForm : public QDialog {
   QCheckBox *ExistenciaCero = nullptr, *CambiarPrecios = nullptr, *CambiarDescuento = nullptr,
             *CambiarFlete = nullptr;
   QButtonGroup *RangoPrecios = nullptr, *Depositos = nullptr;
-  QPushButton *RegistrarBtn = nullptr, *EliminarBtn = nullptr, *CerrarBtn = nullptr,
-              *AyudaBtn = nullptr;
 
   plat::Table *TablaUsuarios() const { return usuarios_; }
 
  protected:
-  void keyPressEvent(QKeyEvent *event) override;
+  void BuscarDesde(QWidget *caja) override;
 
  private:
   void CrearControles();
@@ -95,7 +98,7 @@ class TSeguridadForm : public QDialog {
   plat::Table *usuarios_ = nullptr;
   plat::Table *clientes_ = nullptr;
   plat::Table *vendedores_ = nullptr;
-  bool nuevo_ = true;
+  TRegistroUsuario registro_;  // the user shown
   int bit16_ = 0;
   QString usuarioMostrado_;  // the user name loaded, trimmed and upper-cased
 };

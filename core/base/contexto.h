@@ -67,8 +67,6 @@ class TContexto {
   // Who stamps records and signs the failure log; empty means the logged-in user.
   std::function<QString()> FuenteCodigoUsuario;
   std::function<QString()> FuenteNombreUsuario;
-  // The engine's text of the last failed save or delete of the table helpers.
-  QString UltimoErrorRegistro;
   // An orderly end of the run has been asked for.
   bool TerminacionSolicitada = false;
 

@@ -162,6 +162,13 @@ plat::Button CajaMensaje(int numero, plat::Icon icono, const QList<plat::Button>
   return plat::ShowMessage(r);
 }
 
+void MostrarExcepcion(const ETarsel &error) {
+  if (error.Numero() > 0)
+    MostrarNumerado(error.Numero(), error.Texto().isEmpty() ? TextoMensaje(error.Numero()) : error.Texto());
+  else
+    MostrarError(error.Texto());
+}
+
 void MostrarError(const QString &texto) {
   plat::MessageRequest r;
   r.text = texto;

@@ -2,6 +2,7 @@
 #include <QString>
 #include <QVariantList>
 
+#include "core/base/excepciones.h"
 #include "platform/dialogs.h"
 
 // The message table: every text the program shows by number. The texts live in
@@ -29,5 +30,8 @@ plat::Button CajaMensaje(int numero, plat::Icon icono, const QList<plat::Button>
                          plat::Button defecto, const QString &texto = QString());
 // Error box with the given text and OK.
 void MostrarError(const QString &texto);
+// What a window does with a failure a service raised: a numbered error box (OK and Help) with
+// the exception's text when it carries a number, else an error box with its text.
+void MostrarExcepcion(const ETarsel &error);
 // Question box with Yes and No; answers the button pressed.
 plat::Button Confirmar(const QString &texto);

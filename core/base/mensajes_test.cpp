@@ -101,3 +101,18 @@ TEST(Mensajes, CadaNumeroApareceUnaSolaVez) {
     }
   }
 }
+
+// A window shows what a service raised: the number and its help when there is one, else the text.
+TEST(Mensajes, MostrarExcepcionMuestraNumeroYTexto) {
+  tarsel_test::ScriptedDialogs dialogos;
+  MostrarExcepcion(ETarsel(TextoMensajeFmt(1102, {"control.ini"}), 1102));
+  MostrarExcepcion(ETarsel(QStringLiteral("Error al convertir unidades detalladas")));
+  ASSERT_EQ(dialogos.shown().size(), 2);
+  EXPECT_EQ(dialogos.shown()[0].number, 1102);
+  EXPECT_EQ(dialogos.shown()[0].helpTopic, 1102);
+  EXPECT_EQ(dialogos.shown()[0].text, TextoMensajeFmt(1102, {"control.ini"}));
+  EXPECT_TRUE(dialogos.shown()[0].buttons.contains(plat::Button::Help));
+  EXPECT_EQ(dialogos.shown()[1].number, 0);
+  EXPECT_EQ(dialogos.shown()[1].text, QStringLiteral("Error al convertir unidades detalladas"));
+  EXPECT_EQ(dialogos.shown()[1].icon, plat::Icon::Error);
+}

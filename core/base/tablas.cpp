@@ -99,15 +99,15 @@ bool EditarRegistro(plat::Table &tabla) {
   return Reintentar(tabla, 526, [&] { tabla.edit(); });
 }
 
-bool GrabarRegistro(plat::Table &tabla) {
+bool GrabarRegistro(plat::Table &tabla, QString *error) {
   const auto estado = tabla.state();
   if (estado != plat::Table::State::Edit && estado != plat::Table::State::Insert) return false;
   try {
     tabla.post();
-    Contexto().UltimoErrorRegistro.clear();
+    if (error) error->clear();
     return true;
   } catch (const std::exception &e) {
-    Contexto().UltimoErrorRegistro = QString::fromUtf8(e.what());
+    if (error) *error = QString::fromUtf8(e.what());
     try {
       tabla.cancel();
     } catch (...) {
@@ -116,18 +116,16 @@ bool GrabarRegistro(plat::Table &tabla) {
   }
 }
 
-bool EliminarRegistro(plat::Table &tabla) {
+bool EliminarRegistro(plat::Table &tabla, QString *error) {
   try {
     tabla.deleteRecord();
-    Contexto().UltimoErrorRegistro.clear();
+    if (error) error->clear();
     return true;
   } catch (const std::exception &e) {
-    Contexto().UltimoErrorRegistro = QString::fromUtf8(e.what());
+    if (error) *error = QString::fromUtf8(e.what());
     return false;
   }
 }
-
-QString UltimoErrorRegistro() { return Contexto().UltimoErrorRegistro; }
 
 QString CodigoUsuarioAuditoria() {
   const TContexto &contexto = Contexto();
@@ -147,6 +145,7 @@ void MarcarAuditoria(plat::Table &tabla) {
     tabla.field(QStringLiteral("Estación")).clear();
     tabla.field(QStringLiteral("Modificado")).setDateTime(plat::Now());
   } catch (const std::exception &e) {
+    // The stamp is not worth losing the save for: the text is shown and the save goes on.
     MostrarError(QString::fromUtf8(e.what()));
   }
 }

@@ -11,7 +11,7 @@
 //   if (!EditarRegistro(contad)) return false;          // asks 526 after 40 silent tries
 //   plat::Transaction t(Contexto().RutaDatos);                     // the rest of the save, all or nothing
 //   const QString numero = SiguienteContador(contad, ccFCT, 10);
-//   if (!GrabarRegistro(contad)) { ...UltimoErrorRegistro()... }
+//   if (!GrabarRegistro(contad, &error)) { ...error... }
 //   ... header, lines, stock (AgregarRegistro/EditarRegistro + MarcarAuditoria + GrabarRegistro)
 //   t.commit();                                         // the counter row is freed here
 //
@@ -42,15 +42,14 @@ int MensajeErrorApertura(int codigoMotor);
 bool AgregarRegistro(plat::Table &tabla);
 bool EditarRegistro(plat::Table &tabla);
 
-// Post the record being edited or inserted. A failure cancels the edit and answers false; its
-// text stays in UltimoErrorRegistro().
-bool GrabarRegistro(plat::Table &tabla);
-// Delete the current record; false on failure, the text in UltimoErrorRegistro().
-bool EliminarRegistro(plat::Table &tabla);
-// The engine's text of the last failed GrabarRegistro or EliminarRegistro ("" after success).
-QString UltimoErrorRegistro();
+// Post the record being edited or inserted. A failure cancels the edit and answers false, with
+// the engine's text in `error` when given ("" after success).
+bool GrabarRegistro(plat::Table &tabla, QString *error = nullptr);
+// Delete the current record; false on failure, the engine's text in `error` when given.
+bool EliminarRegistro(plat::Table &tabla, QString *error = nullptr);
 
-// "Usuario" := the current user's code, "Estación" := empty, "Modificado" := now.
+// "Usuario" := the current user's code, "Estación" := empty, "Modificado" := now. A table
+// without those columns shows the engine's text and the save goes on.
 void MarcarAuditoria(plat::Table &tabla);
 
 // The counter's value zero-padded to `ancho`; in edit or insert state the counter then

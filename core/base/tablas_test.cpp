@@ -178,20 +178,21 @@ TEST_F(TablasTest, SiguienteContadorDrawsOnlyInEditState) {
 TEST_F(TablasTest, GrabarRegistroKeepsTheEngineErrorAndCancels) {
   Table t;
   ASSERT_TRUE(AbrirTabla(t, carpeta, "TRVTAS", ""));
+  QString error;
   for (int i = 0; i < 2; ++i) {
     ASSERT_TRUE(AgregarRegistro(t));
     t.field("Documento").setString("0000000001");
     t.field("Tipo documento").setString("FCT");
-    EXPECT_EQ(GrabarRegistro(t), i == 0);
+    EXPECT_EQ(GrabarRegistro(t, &error), i == 0);
   }
-  EXPECT_FALSE(UltimoErrorRegistro().isEmpty());
+  EXPECT_FALSE(error.isEmpty());
   EXPECT_EQ(t.state(), Table::State::Browse);
   EXPECT_EQ(t.recordCount(), 1);
   EXPECT_FALSE(GrabarRegistro(t));  // nothing being edited
-  EXPECT_TRUE(EliminarRegistro(t));
-  EXPECT_TRUE(UltimoErrorRegistro().isEmpty());
-  EXPECT_FALSE(EliminarRegistro(t));  // no record left
-  EXPECT_FALSE(UltimoErrorRegistro().isEmpty());
+  EXPECT_TRUE(EliminarRegistro(t, &error));
+  EXPECT_TRUE(error.isEmpty());
+  EXPECT_FALSE(EliminarRegistro(t, &error));  // no record left
+  EXPECT_FALSE(error.isEmpty());
 }
 
 TEST_F(TablasTest, MarcarAuditoriaStampsUserEmptyStationAndDate) {
@@ -380,7 +381,8 @@ TEST(HijoDatos, Ejecutar) {
         ASSERT_TRUE(AgregarRegistro(cab));
         cab.field("Documento").setString(numero);
         cab.field("Tipo documento").setString("FCT");
-        ASSERT_TRUE(GrabarRegistro(cab)) << UltimoErrorRegistro().toStdString();
+        QString error;
+        ASSERT_TRUE(GrabarRegistro(cab, &error)) << error.toStdString();
         tx->commit();
       }
       out.write(numero.toUtf8() + "\n");

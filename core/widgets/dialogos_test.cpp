@@ -119,7 +119,7 @@ struct ImpresorasPrueba : TSistemaImpresoras {
   bool DialogoImpresion(int &indice, int &copias, bool rango, int &desde, int &hasta) override {
     dialogoMostrado = true;
     rangoPedido = rango;
-    if (falla) throw EImpresora("sin papel");
+    if (falla) throw ETarsel("sin papel");
     if (cancelar) return false;
     indice = eleccion;
     copias = copiasElegidas;

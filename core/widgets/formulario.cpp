@@ -1,5 +1,13 @@
 #include "core/widgets/formulario.h"
 
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QDir>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QPushButton>
+#include <QScreen>
+#include <QUrl>
 #include <QWidget>
 
 #include "core/base/contexto.h"
@@ -13,4 +21,60 @@ void AplicarDerechosBotones(QWidget *form, bool registroExistente) {
                                 (!registroExistente && u->PuedeAgregar())));
   if (auto *eliminar = form->findChild<QWidget *>(QStringLiteral("EliminarBtn")))
     eliminar->setEnabled(u && registroExistente && u->PuedeEliminar());
+}
+
+TFormulario::TFormulario(QWidget *parent) : QDialog(parent) {}
+
+void TFormulario::MostrarAyuda() {
+  QDesktopServices::openUrl(QUrl::fromLocalFile(
+      QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("tarsel.chm"))));
+}
+
+QHBoxLayout *TFormulario::CrearFilaBotones() {
+  auto *botones = new QHBoxLayout;
+  RegistrarBtn = new QPushButton(QStringLiteral("Registrar · F9"), this);
+  RegistrarBtn->setObjectName(QStringLiteral("RegistrarBtn"));
+  EliminarBtn = new QPushButton(QStringLiteral("Eliminar · F6"), this);
+  EliminarBtn->setObjectName(QStringLiteral("EliminarBtn"));
+  CerrarBtn = new QPushButton(QStringLiteral("&Cerrar"), this);
+  CerrarBtn->setObjectName(QStringLiteral("CerrarBtn"));
+  AyudaBtn = new QPushButton(QStringLiteral("&Ayuda"), this);
+  AyudaBtn->setObjectName(QStringLiteral("AyudaBtn"));
+  botones->addStretch();
+  for (QPushButton *b : {RegistrarBtn, EliminarBtn, CerrarBtn, AyudaBtn}) {
+    b->setAutoDefault(false);
+    botones->addWidget(b);
+  }
+  connect(CerrarBtn, &QPushButton::clicked, this, &QDialog::reject);
+  connect(AyudaBtn, &QPushButton::clicked, this, [] { MostrarAyuda(); });
+  return botones;
+}
+
+void TFormulario::CentrarEnPantalla() {
+  QScreen *pantalla = screen();
+  if (!pantalla) return;
+  QRect marco = frameGeometry();
+  marco.moveCenter(pantalla->availableGeometry().center());
+  move(marco.topLeft());
+}
+
+void TFormulario::BuscarDesde(QWidget *) {}
+
+void TFormulario::keyPressEvent(QKeyEvent *event) {
+  switch (event->key()) {
+    case Qt::Key_F9:
+      if (RegistrarBtn) RegistrarBtn->click();
+      return;
+    case Qt::Key_F6:
+      if (EliminarBtn) EliminarBtn->click();
+      return;
+    case Qt::Key_F12: BuscarDesde(focusWidget()); return;
+    case Qt::Key_Escape: reject(); return;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+      if (auto *b = qobject_cast<QPushButton *>(focusWidget())) b->click();
+      else focusNextChild();
+      return;
+    default: QDialog::keyPressEvent(event);
+  }
 }

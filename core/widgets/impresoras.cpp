@@ -78,7 +78,7 @@ class ImpresorasInstaladas : public TSistemaImpresoras {
   bool DialogoImpresion(int &indice, int &copias, bool rango, int &desde, int &hasta) override {
     const QList<rpt::PrinterInfo> lista = rpt::Printers();
     if (indice < 0 || indice >= lista.size()) indice = rpt::DefaultPrinterIndex();
-    if (indice < 0) throw EImpresora(QStringLiteral("No hay impresoras definidas"));
+    if (indice < 0) throw ETarsel(QStringLiteral("No hay impresoras definidas"));
     if (lista[indice].kind != rpt::PrinterInfo::Kind::System) {
       QStringList nombres;
       for (const rpt::PrinterInfo &p : lista) nombres << p.name;
@@ -91,7 +91,7 @@ class ImpresorasInstaladas : public TSistemaImpresoras {
       return true;
     }
     QPrinter impresora(QPrinterInfo::printerInfo(lista[indice].name));
-    if (!impresora.isValid()) throw EImpresora(QStringLiteral("La impresora '%1' no está disponible").arg(lista[indice].name));
+    if (!impresora.isValid()) throw ETarsel(QStringLiteral("La impresora '%1' no está disponible").arg(lista[indice].name));
     impresora.setCopyCount(qMax(1, copias));
     QPrintDialog d(&impresora);
     QPrintDialog::PrintDialogOptions o = QPrintDialog::PrintShowPageSize;
@@ -207,7 +207,7 @@ bool SeleccionarImpresora(rpt::Report &reporte, const ConfiguracionImpresion &co
         reporte.printerIndex = elegida;
         reporte.fromPage = desde;
         reporte.toPage = hasta;
-      } catch (const EImpresora &e) {
+      } catch (const ETarsel &e) {
         CajaSimple(QStringLiteral("Error"));
         MostrarMensajeFmt(1061, {e.Texto()});
         return false;

@@ -6,6 +6,7 @@
 #include <array>
 #include <stdexcept>
 
+#include "core/base/excepciones.h"
 #include "platform/report/report.h"
 
 // The installed printers (CUPS queues through QPrinterInfo) and the print dialog, behind one
@@ -19,18 +20,10 @@ class TSistemaImpresoras {
   virtual QString Predeterminada() = 0;
   // The print dialog on `indice` (-1: the default printer). Answers false when cancelled;
   // otherwise leaves the chosen printer and copies. `rango` offers a page range from page 1,
-  // left in `desde` and `hasta` (0: all pages). A printer that fails raises EImpresora.
+  // left in `desde` and `hasta` (0: all pages). A printer that fails raises ETarsel.
   virtual bool DialogoImpresion(int &indice, int &copias, bool rango, int &desde, int &hasta) = 0;
 };
 
-class EImpresora : public std::runtime_error {
- public:
-  explicit EImpresora(const QString &texto) : std::runtime_error(texto.toStdString()), texto_(texto) {}
-  const QString &Texto() const { return texto_; }
-
- private:
-  QString texto_;
-};
 
 // The system in use: the installed printers unless a test set another (nullptr restores them).
 TSistemaImpresoras &SistemaImpresoras();

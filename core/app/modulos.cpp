@@ -1,0 +1,17 @@
+#include "core/app/modulos.h"
+
+#include "accounts/modulo_cuentas.h"
+#include "masters/modulo_maestros.h"
+#include "printing/modulo_impresion.h"
+#include "purchases/modulo_compras.h"
+#include "reports/modulo_reportes.h"
+#include "sales/modulo_ventas.h"
+
+void RegistrarModulos() {
+  RegistrarMaestros();
+  RegistrarImpresion();
+  RegistrarCuentas();
+  RegistrarVentas();
+  RegistrarCompras();
+  RegistrarReportes();
+}
