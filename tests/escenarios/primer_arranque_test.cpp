@@ -2,6 +2,7 @@
 // the eleven document layouts, built by the program; a layout the user already has is kept.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -9,20 +10,27 @@
 
 namespace {
 
+// The build folder: where the test programs are, beside the program and its set-up step.
+QString Construccion() {
+  const QString d = qEnvironmentVariable("TARSEL_BIN_DIR");
+  return d.isEmpty() ? QCoreApplication::applicationDirPath() : d;
+}
+
 int PrimerArranque(const QString &home) {
   QProcess p;
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
   env.insert("HOME", home);
   env.remove("TARSEL_REGISTRO");
   p.setProcessEnvironment(env);
-  p.start("sh", {QStringLiteral(QT_TESTCASE_SOURCEDIR) + "/tools/primer-arranque.sh", qEnvironmentVariable("TARSEL_BIN_DIR")});
+  p.start("sh", {QStringLiteral(QT_TESTCASE_SOURCEDIR) + "/tools/primer-arranque.sh", Construccion()});
   if (!p.waitForFinished(120000)) return -1;
   return p.exitCode();
 }
 
 TEST(PrimerArranque, DejaLosOnceFormatosYConservaLosDelUsuario) {
   if (QFile::exists("/etc/xdg/Maretonics/Tarsel.ini")) GTEST_SKIP() << "this machine has a system-wide installation";
-  if (!QFile::exists(qEnvironmentVariable("TARSEL_BIN_DIR") + "/tarsel-formatos")) GTEST_SKIP() << "not built";
+  ASSERT_TRUE(QFile::exists(Construccion() + "/tarsel-formatos"));
+  ASSERT_TRUE(QFile::exists(Construccion() + "/tarsel"));
   QTemporaryDir home;
   ASSERT_EQ(PrimerArranque(home.path()), 0);
   QDir reportes(home.filePath("Tarsel/Reportes"));
