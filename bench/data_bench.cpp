@@ -4,6 +4,7 @@
 //  - documento: a 10-line document (header, 10 lines, 10 stock updates, a cash row) written
 //    through the helpers inside one transaction guard, against the same rows as prepared
 //    statements in one transaction.
+//  - the filter compiler's time against the number of terms (expected linear).
 // Prints "ratio: <name> <helpers time / bare time>" per comparison at the end.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
@@ -343,6 +344,20 @@ void Recorrido(benchmark::State &state) {
   }
 }
 
+// Compiling a filter of n "or" terms: the time per term must stay flat as n grows (it grew
+// with n when the text was rebuilt at every term: 40,000 terms took 90 s).
+void CompilarFiltro(benchmark::State &state) {
+  plat::TableDef def;
+  def.name = "FILTRO";
+  def.fields = {{"Id", plat::FieldType::String, 10}};
+  QStringList terminos;
+  for (int i = 0; i < state.range(0); ++i) terminos << QStringLiteral("[Id]='x%1'").arg(i);
+  const QString filtro = terminos.join(QStringLiteral(" or "));
+  for (auto _ : state) benchmark::DoNotOptimize(plat::data::CompileFilter(filtro, def));
+  state.SetComplexityN(state.range(0));
+}
+
+BENCHMARK(CompilarFiltro)->RangeMultiplier(4)->Range(2500, 40000)->Complexity()->Unit(benchmark::kMillisecond);
 BENCHMARK(Recorrido)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(NumeracionHelpers)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(NumeracionBare)->Unit(benchmark::kMillisecond)->Iterations(3);

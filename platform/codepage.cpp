@@ -10,24 +10,83 @@ constexpr char16_t kAlto[32] = {
     0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
     0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
 
+// Code page 850 keeps ASCII below 0x80; these are the characters of 0x80..0xFF in order.
+constexpr char16_t k850[128] = {
+    0x00C7, 0x00FC, 0x00E9, 0x00E2, 0x00E4, 0x00E0, 0x00E5, 0x00E7,
+    0x00EA, 0x00EB, 0x00E8, 0x00EF, 0x00EE, 0x00EC, 0x00C4, 0x00C5,
+    0x00C9, 0x00E6, 0x00C6, 0x00F4, 0x00F6, 0x00F2, 0x00FB, 0x00F9,
+    0x00FF, 0x00D6, 0x00DC, 0x00F8, 0x00A3, 0x00D8, 0x00D7, 0x0192,
+    0x00E1, 0x00ED, 0x00F3, 0x00FA, 0x00F1, 0x00D1, 0x00AA, 0x00BA,
+    0x00BF, 0x00AE, 0x00AC, 0x00BD, 0x00BC, 0x00A1, 0x00AB, 0x00BB,
+    0x2591, 0x2592, 0x2593, 0x2502, 0x2524, 0x00C1, 0x00C2, 0x00C0,
+    0x00A9, 0x2563, 0x2551, 0x2557, 0x255D, 0x00A2, 0x00A5, 0x2510,
+    0x2514, 0x2534, 0x252C, 0x251C, 0x2500, 0x253C, 0x00E3, 0x00C3,
+    0x255A, 0x2554, 0x2569, 0x2566, 0x2560, 0x2550, 0x256C, 0x00A4,
+    0x00F0, 0x00D0, 0x00CA, 0x00CB, 0x00C8, 0x0131, 0x00CD, 0x00CE,
+    0x00CF, 0x2518, 0x250C, 0x2588, 0x2584, 0x00A6, 0x00CC, 0x2580,
+    0x00D3, 0x00DF, 0x00D4, 0x00D2, 0x00F5, 0x00D5, 0x00B5, 0x00FE,
+    0x00DE, 0x00DA, 0x00DB, 0x00D9, 0x00FD, 0x00DD, 0x00AF, 0x00B4,
+    0x00AD, 0x00B1, 0x2017, 0x00BE, 0x00B6, 0x00A7, 0x00F7, 0x00B8,
+    0x00B0, 0x00A8, 0x00B7, 0x00B9, 0x00B3, 0x00B2, 0x25A0, 0x00A0,
+};
+
 char Byte(char16_t c) {
   if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) return static_cast<char>(c);
   for (int i = 0; i < 32; ++i)
     if (kAlto[i] != 0 && kAlto[i] == c) return static_cast<char>(0x80 + i);
   return '?';
 }
-}  // namespace
+char Byte850(char16_t c) {
+  if (c < 0x80) return static_cast<char>(c);
+  for (int i = 0; i < 128; ++i)
+    if (k850[i] == c) return static_cast<char>(0x80 + i);
+  return '?';
+}
 
-QByteArray ToWindows1252(const QString &text) {
+template <typename F>
+QByteArray Convertir(const QString &text, F byte) {
   QByteArray out;
   out.reserve(text.size());
   for (qsizetype i = 0; i < text.size(); ++i) {
     const QChar c = text.at(i);
     // A character outside the basic plane is one character on the device, not two.
     if (c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) ++i;
-    out.append(c.isSurrogate() ? '?' : Byte(c.unicode()));
+    out.append(c.isSurrogate() ? '?' : byte(c.unicode()));
   }
   return out;
+}
+}  // namespace
+
+QByteArray ToWindows1252(const QString &text) { return Convertir(text, Byte); }
+
+QByteArray ToCodePage850(const QString &text) { return Convertir(text, Byte850); }
+
+QString FromWindows1252(const QByteArray &bytes) {
+  QString out;
+  out.reserve(bytes.size());
+  for (const char b : bytes) {
+    const auto c = static_cast<unsigned char>(b);
+    const char16_t alto = (c >= 0x80 && c < 0xA0) ? kAlto[c - 0x80] : 0;
+    out.append(QChar(alto != 0 ? alto : char16_t(c)));
+  }
+  return out;
+}
+
+bool EncodeWindows1252(const QString &text, QByteArray *out) {
+  QByteArray bytes;
+  bytes.reserve(text.size());
+  for (const QChar ch : text) {
+    const char16_t c = ch.unicode();
+    if (c < 0x80 || (c >= 0xA0 && c <= 0xFF) || (c >= 0x80 && c < 0xA0 && kAlto[c - 0x80] == 0)) {
+      bytes.append(static_cast<char>(c));
+      continue;
+    }
+    const char b = Byte(c);
+    if (b == '?') return false;
+    bytes.append(b);
+  }
+  *out = bytes;
+  return true;
 }
 
 }  // namespace plat

@@ -16,3 +16,18 @@ TEST(ToWindows1252, OneBytePerCharacter) {
   };
   for (const auto &c : casos) EXPECT_EQ(plat::ToWindows1252(c.texto), c.bytes) << c.texto.toStdString();
 }
+
+TEST(ToCodePage850, SpanishLettersAndSigns) {
+  const struct {
+    QString texto;
+    QByteArray bytes;
+  } casos[] = {
+      {QStringLiteral("FACTURA 12"), "FACTURA 12"},
+      {QStringLiteral("Ñáéíóú¿"), "\xA5\xA0\x82\xA1\xA2\xA3\xA8"},
+      {QStringLiteral("ñÁÉÍÓÚü¡ºª"), "\xA4\xB5\x90\xD6\xE0\xE9\x81\xAD\xA7\xA6"},
+      {QStringLiteral("─│┌"), "\xC4\xB3\xDA"},
+      {QStringLiteral("€"), "?"},                        // not in the code page
+      {QString::fromUtf8("a\xF0\x9F\x98\x80" "b"), "a?b"},  // one character, one byte
+  };
+  for (const auto &c : casos) EXPECT_EQ(plat::ToCodePage850(c.texto), c.bytes) << c.texto.toStdString();
+}

@@ -1,6 +1,14 @@
 #include "platform/inifile.h"
 
+#include "platform/codepage.h"
+
 #include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QStringDecoder>
+#include <cerrno>
+#include <cstring>
+#include <sys/stat.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
@@ -31,60 +39,119 @@ bool IsKeyLine(const QString &line, QString *key = nullptr, QString *value = nul
   return true;
 }
 
-// Holds an fcntl-free flock on a file descriptor for the lifetime of the object.
-class LockedFile {
+// Line breaks inside one line of the file would make new lines of it.
+QString OneLine(const QString &text) {
+  if (!text.contains('\r') && !text.contains('\n')) return text;
+  QString out = text;
+  out.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
+  out.replace('\r', ' ');
+  out.replace('\n', ' ');
+  return out;
+}
+
+bool WriteAll(int fd, const QByteArray &data) {
+  qsizetype done = 0;
+  while (done < data.size()) {
+    const ssize_t n = ::write(fd, data.constData() + done, size_t(data.size() - done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      if (n == 0) errno = ENOSPC;
+      return false;
+    }
+    done += n;
+  }
+  return true;
+}
+
+QByteArray ReadFile(const QString &path, bool *exists) {
+  QFile f(path);
+  *exists = f.exists();
+  if (!f.open(QIODevice::ReadOnly)) return QByteArray();
+  return f.readAll();
+}
+
+// The writers' lock: an flock on "<file>.lck", held from the read to the rename. The file
+// itself is never locked, since the rename replaces it.
+class WriterLock {
  public:
-  LockedFile(const QString &path, bool write) {
-    const QByteArray p = QFile::encodeName(path);
-    fd_ = ::open(p.constData(), write ? (O_RDWR | O_CREAT) : O_RDONLY, 0666);
-    if (fd_ >= 0 && ::flock(fd_, write ? LOCK_EX : LOCK_SH) != 0) {
+  explicit WriterLock(const QString &path) {
+    const QByteArray p = QFile::encodeName(path + QStringLiteral(".lck"));
+    fd_ = ::open(p.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    if (fd_ < 0) return;
+    while (::flock(fd_, LOCK_EX) != 0) {
+      if (errno == EINTR) continue;
       ::close(fd_);
       fd_ = -1;
+      return;
     }
   }
-  ~LockedFile() {
+  ~WriterLock() {
     if (fd_ >= 0) ::close(fd_);  // closing releases the lock
   }
   bool ok() const { return fd_ >= 0; }
-  QByteArray readAll() const {
-    QByteArray data;
-    char buf[8192];
-    off_t pos = 0;
-    for (;;) {
-      const ssize_t n = ::pread(fd_, buf, sizeof buf, pos);
-      if (n <= 0) break;
-      data.append(buf, n);
-      pos += n;
-    }
-    return data;
-  }
-  bool replace(const QByteArray &data) const {
-    if (::ftruncate(fd_, 0) != 0) return false;
-    qsizetype done = 0;
-    while (done < data.size()) {
-      const ssize_t n = ::pwrite(fd_, data.constData() + done, size_t(data.size() - done), done);
-      if (n <= 0) return false;
-      done += n;
-    }
-    return ::fsync(fd_) == 0 || true;
-  }
 
  private:
   int fd_ = -1;
 };
+
+// The new contents beside the file, synced, renamed over it, and the folder synced so that the
+// rename itself survives a power cut.
+// mode < 0: a new file, made with the process's usual permissions.
+bool ReplaceFile(const QString &path, const QByteArray &data, int mode) {
+  const QByteArray target = QFile::encodeName(path);
+  const QByteArray temp = QFile::encodeName(path + QStringLiteral(".tmp"));
+  const int fd = ::open(temp.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (fd < 0) return false;
+  bool ok = mode < 0 || ::fchmod(fd, mode_t(mode)) == 0;  // the replaced file's permissions
+  ok = ok && WriteAll(fd, data) && ::fsync(fd) == 0;
+  const int saved = errno;
+  if (::close(fd) != 0) ok = false;
+  if (ok && ::rename(temp.constData(), target.constData()) == 0) {
+    const QByteArray folder = QFile::encodeName(QFileInfo(path).absolutePath());
+    const int dfd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dfd < 0) return false;
+    // Some file systems cannot sync a folder at all (EINVAL); their renames are as safe as
+    // they get.
+    const bool synced = ::fsync(dfd) == 0 || errno == EINVAL;
+    ::close(dfd);
+    return synced;
+  }
+  ::unlink(temp.constData());
+  errno = saved;
+  return false;
+}
 
 }  // namespace
 
 IniDocument IniDocument::FromText(const QString &text) {
   IniDocument d;
   if (text.isEmpty()) return d;
-  if (text.contains(QStringLiteral("\r\n"))) d.eol_ = QStringLiteral("\r\n");
+  // The file's own line end: CR LF (Windows), LF, or CR alone (old Macintosh editors).
+  const qsizetype firstBreak = text.indexOf(QRegularExpression(QStringLiteral("[\r\n]")));
+  if (firstBreak >= 0) {
+    if (text.at(firstBreak) == '\n') d.eol_ = QStringLiteral("\n");
+    else if (firstBreak + 1 < text.size() && text.at(firstBreak + 1) == '\n') d.eol_ = QStringLiteral("\r\n");
+    else d.eol_ = QStringLiteral("\r");
+  }
   QString body = text;
-  d.finalEol_ = body.endsWith('\n');
+  d.finalEol_ = body.endsWith('\n') || body.endsWith('\r');
   if (d.finalEol_) body.chop(body.endsWith(QStringLiteral("\r\n")) ? 2 : 1);
-  d.lines_ = body.split('\n');
-  for (QString &l : d.lines_)
-    if (l.endsWith('\r')) l.chop(1);
+  static const QRegularExpression breaks(QStringLiteral("\r\n|\r|\n"));
+  d.lines_ = body.split(breaks);
+  return d;
+}
+
+IniDocument IniDocument::FromBytes(const QByteArray &bytes) {
+  if (bytes.startsWith("\xEF\xBB\xBF")) {
+    IniDocument d = FromText(QString::fromUtf8(bytes.mid(3)));
+    d.encoding_ = Encoding::Utf8Bom;
+    return d;
+  }
+  QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+  const QString text = utf8.decode(bytes);
+  if (!utf8.hasError()) return FromText(text);
+  IniDocument d = FromText(FromWindows1252(bytes));
+  d.encoding_ = Encoding::Windows1252;
   return d;
 }
 
@@ -93,6 +160,20 @@ QString IniDocument::toText() const {
   QString out = lines_.join(eol_);
   if (finalEol_) out += eol_;
   return out;
+}
+
+QByteArray IniDocument::toBytes() const {
+  const QString text = toText();
+  switch (encoding_) {
+    case Encoding::Utf8Bom: return QByteArray("\xEF\xBB\xBF") + text.toUtf8();
+    case Encoding::Windows1252: {
+      QByteArray out;
+      if (EncodeWindows1252(text, &out)) return out;
+      return text.toUtf8();
+    }
+    case Encoding::Utf8: break;
+  }
+  return text.toUtf8();
 }
 
 int IniDocument::findSection(const QString &section) const {
@@ -131,7 +212,8 @@ QString IniDocument::value(const QString &section, const QString &key, const QSt
   return v;
 }
 
-void IniDocument::setValue(const QString &section, const QString &key, const QString &value) {
+void IniDocument::setValue(const QString &sectionText, const QString &keyText, const QString &valueText) {
+  const QString section = OneLine(sectionText), key = OneLine(keyText), value = OneLine(valueText);
   int header = findSection(section);
   if (header < 0) {
     if (!lines_.isEmpty() && !lines_.last().trimmed().isEmpty()) lines_.append(QString());
@@ -186,9 +268,8 @@ QStringList IniDocument::keys(const QString &section) const {
 }
 
 IniDocument IniFile::Load(const QString &path) {
-  LockedFile f(path, false);
-  if (!f.ok()) return IniDocument();
-  return IniDocument::FromText(QString::fromUtf8(f.readAll()));
+  bool exists = false;
+  return IniDocument::FromBytes(ReadFile(path, &exists));
 }
 
 QString IniFile::Read(const QString &path, const QString &section, const QString &key,
@@ -197,16 +278,28 @@ QString IniFile::Read(const QString &path, const QString &section, const QString
 }
 
 bool IniFile::Update(const QString &path, const std::function<void(IniDocument &)> &change) {
-  LockedFile f(path, true);
-  if (!f.ok()) return false;
-  const QByteArray before = f.readAll();
-  IniDocument d = IniDocument::FromText(QString::fromUtf8(before));
+  // A link stays a link: the file it points to is the one replaced.
+  QString target = path;
+  const QFileInfo info(path);
+  if (info.isSymLink()) target = info.symLinkTarget();
+  WriterLock lock(target);
+  if (!lock.ok()) return false;
+  bool exists = false;
+  const QByteArray before = ReadFile(target, &exists);
+  int mode = -1;
+  if (exists) {
+    // The rename would replace a file its owner made read-only; it stays as it is.
+    const QByteArray t = QFile::encodeName(target);
+    struct stat st {};
+    if (::access(t.constData(), W_OK) != 0 || ::stat(t.constData(), &st) != 0) return false;
+    mode = int(st.st_mode & 07777);
+  }
+  IniDocument d = IniDocument::FromBytes(before);
   change(d);
-  const QByteArray after = d.toText().toUtf8();
-  if (after == before) return true;
-  return f.replace(after);
+  const QByteArray after = d.toBytes();
+  if (exists && after == before) return true;
+  return ReplaceFile(target, after, mode);
 }
-
 bool IniFile::Write(const QString &path, const QString &section, const QString &key,
                     const QString &value) {
   return Update(path, [&](IniDocument &d) { d.setValue(section, key, value); });

@@ -11,8 +11,20 @@ namespace plat {
 
 class IniDocument {
  public:
+  // How the file was stored; a document written back keeps it. Files saved by Windows editors
+  // are in code page 1252; anything that is not valid UTF-8 is taken as such.
+  enum class Encoding { Utf8, Utf8Bom, Windows1252 };
+
   static IniDocument FromText(const QString &text);
+  static IniDocument FromBytes(const QByteArray &bytes);
   QString toText() const;
+  // In the file's own encoding; a 1252 file that now holds a character the code page lacks is
+  // written as UTF-8 rather than lose it.
+  QByteArray toBytes() const;
+  Encoding encoding() const { return encoding_; }
+
+  // Line breaks in a section, key or value are written as one space each: a value can never
+  // add lines (a section or a key) to the file.
 
   bool hasSection(const QString &section) const;
   bool contains(const QString &section, const QString &key) const;
@@ -30,11 +42,16 @@ class IniDocument {
   QStringList lines_;
   QString eol_ = QStringLiteral("\n");
   bool finalEol_ = true;
+  Encoding encoding_ = Encoding::Utf8;
 };
 
-// The file on disk. Every call opens and closes the file again, as the program expects; a
-// write is a read-modify-write under an exclusive lock of the file, so two processes that
-// update the same file never lose each other's lines. A missing file reads as empty.
+// The file on disk. Every call opens and closes the file again, as the program expects. A
+// write is a read-modify-write under an exclusive lock of "<file>.lck", so two processes that
+// update the same file never lose each other's lines, and the new contents reach the file by
+// the rename of a synced temporary file "<file>.tmp" of the same folder: a reader, a crash or
+// a full disk sees the old file or the new one, never a part. A missing file reads as empty.
+// A write answers false when the file or its folder cannot be written (a read-only file
+// included) or the disk refuses the data; the file is then as it was.
 class IniFile {
  public:
   static QString Read(const QString &path, const QString &section, const QString &key,

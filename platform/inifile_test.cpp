@@ -1,7 +1,10 @@
 #include "platform/inifile.h"
 
 #include <QDir>
+#include <QCoreApplication>
 #include <QFile>
+#include <QThread>
+#include <signal.h>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -84,4 +87,200 @@ TEST(IniFile, ConcurrentWritersLoseNothing) {
   int total = 0;
   for (const QString &s : d.sections()) total += d.keys(s).size();
   EXPECT_EQ(total, kProcesses * kKeys);
+}
+
+TEST(IniDocument, LineEndsOfEveryKindReadAsLines) {
+  struct Caso {
+    const char *texto;
+    const char *fin;
+  } casos[] = {
+      {"[Cierre]\rMT=012027\rN7=0\r", "\r"},
+      {"[Cierre]\r\nMT=012027\r\nN7=0\r\n", "\r\n"},
+      {"[Cierre]\nMT=012027\nN7=0", "\n"},
+  };
+  for (const Caso &c : casos) {
+    auto d = IniDocument::FromText(c.texto);
+    EXPECT_EQ(d.value("Cierre", "MT"), "012027") << c.texto;
+    EXPECT_EQ(d.value("Cierre", "N7"), "0") << c.texto;
+    EXPECT_EQ(d.toText(), c.texto);
+    d.setValue("Cierre", "Nuevo", "1");
+    EXPECT_TRUE(d.toText().contains(QString("N7=0") + c.fin + "Nuevo=1")) << c.texto;
+  }
+}
+
+TEST(IniDocument, ALineBreakInAValueNeverMakesANewLine) {
+  const QStringList valores = {"PEREZ\n[Cierre]\nN7=1", "PEREZ\r\n[Cierre]\r\nN7=1", "PEREZ\r[Cierre]\rN7=1"};
+  for (const QString &v : valores) {
+    auto d = IniDocument::FromText("[Cierre]\nMT=012027\n");
+    d.setValue("Usuarios", "Nombre", v);
+    d.setValue("Usu\narios", "Cla\nve", "x");
+    const auto leido = IniDocument::FromText(d.toText());
+    EXPECT_EQ(leido.value("Cierre", "N7"), "") << v.toStdString();
+    EXPECT_EQ(leido.value("Usuarios", "Nombre"), "PEREZ [Cierre] N7=1");
+    EXPECT_EQ(leido.value("Usu arios", "Cla ve"), "x");
+    EXPECT_EQ(leido.sections(), QStringList({"Cierre", "Usuarios", "Usu arios"}));
+  }
+}
+
+TEST(IniFile, AWindows1252FileIsReadAndWrittenBackInItsEncoding) {
+  QTemporaryDir dir;
+  const QString p = dir.filePath("control.ini");
+  // "Configuración" and "Próximo" as a Windows editor saves them: one byte per letter.
+  const QByteArray original = "[Configuraci\xF3n]\r\nImpuesto=16.5\r\n[Fallas de Transacciones]\r\n"
+                              "Pr\xF3ximo=3\r\nNota=caf\xE9 \x80 \x81\r\n";
+  WriteBytes(p, original);
+  EXPECT_EQ(IniFile::Read(p, "Configuración", "Impuesto"), "16.5");
+  EXPECT_EQ(IniFile::Read(p, "Fallas de Transacciones", "Próximo"), "3");
+  EXPECT_EQ(IniFile::Read(p, "Fallas de Transacciones", "Nota"), QString("café € ") + QChar(0x81));
+
+  ASSERT_TRUE(IniFile::Write(p, "Fallas de Transacciones", "Próximo", "4"));
+  QByteArray esperado = original;
+  esperado.replace("Pr\xF3ximo=3", "Pr\xF3ximo=4");
+  EXPECT_EQ(ReadBytes(p), esperado);
+
+  // A character the code page lacks is not lost: the file becomes UTF-8, still read right.
+  ASSERT_TRUE(IniFile::Write(p, "Fallas de Transacciones", "Nota", "Ω"));
+  EXPECT_TRUE(ReadBytes(p).contains("[Configuraci\xC3\xB3n]"));
+  EXPECT_EQ(IniFile::Read(p, "Configuración", "Impuesto"), "16.5");
+  EXPECT_EQ(IniFile::Read(p, "Fallas de Transacciones", "Nota"), "Ω");
+
+  // A UTF-8 file with a byte-order mark keeps it.
+  WriteBytes(p, "\xEF\xBB\xBF[Configuraci\xC3\xB3n]\nImpuesto=12\n");
+  EXPECT_EQ(IniFile::Read(p, "Configuración", "Impuesto"), "12");
+  ASSERT_TRUE(IniFile::Write(p, "Configuración", "Impuesto", "16"));
+  EXPECT_EQ(ReadBytes(p), "\xEF\xBB\xBF[Configuraci\xC3\xB3n]\nImpuesto=16\n");
+}
+
+// The folder can be written, the file cannot: the rename would go through, the write must not.
+TEST(IniFile, AFileThatCannotBeWrittenIsReportedAndLeftAsItWas) {
+  QTemporaryDir dir;
+  const QString p = dir.filePath("control.ini");
+  WriteBytes(p, "[Cierre]\nMT=012027\n");
+  QFile::setPermissions(dir.path(), QFile::Permissions(0x7777));
+  QFile::setPermissions(p, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
+  // Root writes through any permission; the writer is an ordinary user.
+  const pid_t pid = fork();
+  if (pid == 0) {
+    if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) _exit(2);
+    _exit(IniFile::Write(p, "Cierre", "MT", "022027") ? 1 : 0);
+  }
+  int estado = 0;
+  waitpid(pid, &estado, 0);
+  EXPECT_TRUE(WIFEXITED(estado) && WEXITSTATUS(estado) == 0) << estado;
+  EXPECT_EQ(ReadBytes(p), "[Cierre]\nMT=012027\n");
+}
+
+TEST(IniFile, WriteKeepsTheFilesPermissionsAndLeavesNoTemporaryFile) {
+  QTemporaryDir dir;
+  const QString p = dir.filePath("control.ini");
+  WriteBytes(p, "[Cierre]\nMT=012027\n");
+  QFile::setPermissions(p, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup);
+  ASSERT_TRUE(IniFile::Write(p, "Cierre", "MT", "022027"));
+  EXPECT_EQ(QFile::permissions(p), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadUser |
+                                       QFile::WriteUser);
+  EXPECT_FALSE(QFile::exists(p + ".tmp"));
+  EXPECT_EQ(ReadBytes(p), "[Cierre]\nMT=022027\n");
+}
+
+namespace {
+// The contents the writer child cycles through: version k holds "Dato" = k repeated, long
+// enough that a write takes many system calls, and a last key, so a cut file shows.
+QString Valor(int k) { return QString(200000, QChar('a' + k % 26)); }
+
+// Either version k-1's or k's contents for some k, whole.
+bool Entero(const QByteArray &bytes) {
+  if (bytes.isEmpty()) return false;
+  const IniDocument d = IniDocument::FromBytes(bytes);
+  const QString v = d.value("Datos", "Dato");
+  if (v.size() != 200000 || v.count(v.at(0)) != v.size()) return false;
+  return d.value("Datos", "Fin") == "1" && d.value("Cierre", "MT") == "012027";
+}
+
+QString Programa() { return QCoreApplication::applicationFilePath(); }
+
+// Runs the writer child under strace, which kills it at its n-th call of the named system call
+// on `ruta` (or makes that call fail with `error`). Answers the child's exit code, -1 when it
+// was killed.
+int HijoConStrace(const QString &p, const QString &llamada, const QString &ruta, int n,
+                  const QString &error = QString()) {
+  QProcess hijo;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert("TARSEL_HIJO_INI", p);
+  hijo.setProcessEnvironment(env);
+  const QString accion = error.isEmpty() ? QString("signal=KILL") : "error=" + error;
+  hijo.start("strace", {"-f", "-qq", "-o", "/dev/null", "-P", ruta, "-e", "trace=" + llamada, "-e",
+                        QString("inject=%1:%2:when=%3").arg(llamada, accion).arg(n), Programa(),
+                        "--gtest_filter=HijoIni.Escribir"});
+  if (!hijo.waitForFinished(60000)) return -2;
+  return hijo.exitStatus() == QProcess::CrashExit ? -1 : hijo.exitCode();
+}
+
+bool HayStrace() { return QProcess::execute("strace", {"-o", "/dev/null", "true"}) == 0; }
+}  // namespace
+
+// Killed at every system call of a write that can leave a mark (the temporary file's creation
+// and writes, its sync, the rename, the folder's sync): the file is always whole.
+TEST(IniFile, AProcessKilledInTheMiddleOfAWriteLeavesTheOldFileOrTheNew) {
+  if (!HayStrace()) GTEST_SKIP() << "strace is not available";
+  QTemporaryDir dir;
+  const QString p = dir.filePath("control.ini");
+  const struct {
+    const char *llamada;
+    QString ruta;
+  } pasos[] = {{"openat", p + ".tmp"}, {"write", p + ".tmp"},  {"fsync", p + ".tmp"},
+               {"rename", p + ".tmp"}, {"fsync", dir.path()}};
+  for (const auto &paso : pasos) {
+    for (int n = 1; n <= 3; ++n) {
+      WriteBytes(p, IniDocument::FromText("[Cierre]\nMT=012027\n[Datos]\nDato=" + Valor(0) + "\nFin=1\n").toBytes());
+      EXPECT_EQ(HijoConStrace(p, paso.llamada, paso.ruta, n), -1) << paso.llamada << " " << n;
+      EXPECT_TRUE(Entero(ReadBytes(p))) << paso.llamada << " " << n;
+      // Killed before the n-th rename: n-1 versions made it, whole.
+      if (QString(paso.llamada) == "rename") {
+        EXPECT_EQ(IniFile::Read(p, "Datos", "Dato"), Valor(n - 1)) << n;
+      }
+    }
+  }
+  // And at moments nobody chose.
+  for (int vuelta = 0; vuelta < 20; ++vuelta) {
+    QProcess hijo;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("TARSEL_HIJO_INI", p);
+    hijo.setProcessEnvironment(env);
+    hijo.start(Programa(), {"--gtest_filter=HijoIni.Escribir"});
+    ASSERT_TRUE(hijo.waitForStarted());
+    QThread::msleep(30 + (vuelta * 37) % 200);
+    ::kill(hijo.processId(), SIGKILL);
+    hijo.waitForFinished();
+    EXPECT_TRUE(Entero(ReadBytes(p))) << "vuelta " << vuelta;
+  }
+}
+
+// A full disk refuses the data at the write or at the sync: the write answers false and the
+// file is the old one, byte for byte.
+TEST(IniFile, AFullDiskFailsTheWriteAndKeepsTheOldFile) {
+  if (!HayStrace()) GTEST_SKIP() << "strace is not available";
+  QTemporaryDir dir;
+  const QString p = dir.filePath("control.ini");
+  const QByteArray viejo =
+      IniDocument::FromText("[Cierre]\nMT=012027\n[Datos]\nDato=" + Valor(0) + "\nFin=1\n").toBytes();
+  for (const char *llamada : {"write", "fsync"}) {
+    WriteBytes(p, viejo);
+    // The child exits 3 when its first write answered false, as it should.
+    EXPECT_EQ(HijoConStrace(p, llamada, p + ".tmp", 1, "ENOSPC"), 3) << llamada;
+    EXPECT_EQ(ReadBytes(p), viejo) << llamada;
+    EXPECT_FALSE(QFile::exists(p + ".tmp")) << llamada;
+  }
+}
+
+// The role of the writer child (does nothing in a normal run): rewrites the file with the next
+// version again and again. Its first write's answer is its exit code (0 written, 3 refused)
+// when it is not killed first.
+TEST(HijoIni, Escribir) {
+  const QString p = qEnvironmentVariable("TARSEL_HIJO_INI");
+  if (p.isEmpty()) return;
+  for (int k = 1; k < 40; ++k) {
+    const bool ok = IniFile::Write(p, "Datos", "Dato", Valor(k));
+    if (!ok) _exit(3);
+  }
+  _exit(0);
 }

@@ -101,6 +101,8 @@ int EjecutarTarsel(QApplication &app) {
     MostrarMensaje(531);
     return 0;
   }
+  // An upgrade cut short leaves the data as they were or finishes putting the new ones in place.
+  RecuperarActualizacionInterrumpida();
   // 4-5. Title, help file and splash.
   // The application's title captions its boxes; it is not the display name, which Qt would
   // append to every window's own caption.

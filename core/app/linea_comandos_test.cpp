@@ -7,6 +7,9 @@
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
 
+#include "core/base/esquema.h"
+#include "core/datafiles/creacion.h"
+#include "core/datafiles/tablas_esquema.h"
 #include "platform/data/data.h"
 
 namespace {
@@ -32,9 +35,11 @@ class LineaComandos : public ::testing::Test {
   QString Original() const { return tmp_.filePath("Original"); }
 
   // Runs the program; answers its exit code and fills the boxes it showed.
-  int Ejecutar(const QStringList &argumentos, QStringList *mensajes = nullptr, const QString &registro = {}) {
+  int Ejecutar(const QStringList &argumentos, QStringList *mensajes = nullptr, const QString &registro = {},
+               const QStringList &entorno = {}) {
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (int i = 0; i + 1 < entorno.size(); i += 2) env.insert(entorno[i], entorno[i + 1]);
     env.insert("TARSEL_REGISTRO", registro.isEmpty() ? registro_ : registro);
     env.insert("TARSEL_WININI", tmp_.filePath("win.ini"));
     env.insert("TARSEL_MENSAJES", tmp_.filePath("mensajes.txt"));
@@ -138,4 +143,99 @@ TEST_F(LineaComandos, ActualizarWithAMissingFileFallsBackToTheProgramsInstructio
   EXPECT_EQ(Ejecutar({"ACTUALIZAR", tmp_.filePath("no-existe.txt"), "NR"}, &mensajes), 0);
   EXPECT_EQ(mensajes, QStringList{"0|Archivo desconocido [" + predeterminado + "]"});
   EXPECT_FALSE(QFile::exists(tmp_.filePath("d_ant")));
+}
+
+namespace {
+bool TieneCampo(const QString &carpeta, const QString &tabla, const QString &campo) {
+  for (const plat::FieldDef &f : plat::Database::Definition(carpeta, tabla).fields)
+    if (f.name == campo) return true;
+  return false;
+}
+}  // namespace
+
+// The upgrade is killed just before each step of its swap (and once not at all). The next start
+// finds the old data in use or the new, whole, never an empty or half-moved folder.
+TEST_F(LineaComandos, AnUpgradeKilledAtAnyStepOfItsSwapLeavesTheOldDataOrTheNew) {
+  const QString instrucciones = tmp_.filePath("instrucciones.txt");
+  {
+    // No warnings, so nothing is written beside the program.
+    QFile f(instrucciones);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("TBCLIENT,Correo Electronico=V,sin correo\n");
+  }
+  const QByteArray control = "[Cierre]\nMT=032020\n";
+  for (int paso = 1; paso <= 11; ++paso) {
+    SCOPED_TRACE(paso);
+    for (const QString &c : QDir(tmp_.path()).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+      plat::Database::Release(tmp_.filePath(c));
+      QDir(tmp_.filePath(c)).removeRecursively();
+    }
+    ASSERT_EQ(Ejecutar({"CREARDB", "NR"}), 0);
+    {
+      // Older data: the customers lack a column the program has now.
+      plat::TableDef clientes;
+      for (int n : NumerosEsquema())
+        if (DefinicionTabla(n)->Nombre == "TBCLIENT") clientes = DefinicionMotor(*DefinicionTabla(n));
+      clientes.fields.removeIf([](const plat::FieldDef &f) { return f.name == "Correo Electronico"; });
+      plat::Database::CreateTable(Datos(), clientes);
+      plat::Table t(Datos(), "TBCLIENT");
+      t.open();
+      t.append();
+      t.field("Id").setString("C1");
+      t.field("Nombre").setString("PÉREZ");
+      t.post();
+      plat::Table contador(Datos(), "TBCONTAD");
+      contador.open();
+      contador.first();
+      contador.edit();
+      contador.field("FCT").setInteger(321);
+      contador.post();
+    }
+    plat::Database::Release(Datos());
+    QFile ini(QDir(Datos()).filePath("control.ini"));
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+    ini.write(control);
+    ini.close();
+    QFile foto(QDir(Datos()).filePath("Foto1.tmp"));
+    ASSERT_TRUE(foto.open(QIODevice::WriteOnly));
+    foto.write("foto");
+    foto.close();
+
+    const int salida = Ejecutar({"ACTUALIZAR", instrucciones, "NR"}, nullptr, {},
+                                {"TARSEL_CORTE_ACTUALIZACION", QString::number(paso)});
+    EXPECT_EQ(salida, paso <= 10 ? -1 : 0);  // killed, or the whole run
+    ASSERT_EQ(Ejecutar({"NR"}), 0);          // the next start
+
+    EXPECT_FALSE(QFile::exists(QDir(Datos()).filePath("actualizacion.marca")));
+    EXPECT_FALSE(QFile::exists(QDir(Datos()).filePath("tarsel.db.nuevo")));
+    for (const char *c : {"dnuevo", "onuevo"}) EXPECT_FALSE(QFile::exists(tmp_.filePath(c))) << c;
+    QFile leido(QDir(Datos()).filePath("control.ini"));
+    ASSERT_TRUE(leido.open(QIODevice::ReadOnly));
+    EXPECT_EQ(leido.readAll(), control);
+    {
+      plat::Table t(Datos(), "TBCLIENT");
+      t.open();
+      EXPECT_TRUE(t.findKey({"C1"}));
+      plat::Table contador(Datos(), "TBCONTAD");
+      contador.open();
+      contador.first();
+      EXPECT_EQ(contador.field("FCT").asInteger(), 321);
+      EXPECT_EQ(plat::Database::TableNames(Original()).size(), 34);
+    }
+    const bool nueva = TieneCampo(Datos(), "TBCLIENT", "Correo Electronico");
+    EXPECT_EQ(nueva, paso > 6);  // the switch is step 6
+    if (nueva) {
+      EXPECT_FALSE(TieneCampo(tmp_.filePath("d_ant"), "TBCLIENT", "Correo Electronico"));
+      EXPECT_TRUE(QFile::exists(tmp_.filePath("d_ant/Foto1.tmp")));
+      EXPECT_FALSE(QFile::exists(QDir(Datos()).filePath("Foto1.tmp")));
+      EXPECT_TRUE(QFile::exists(tmp_.filePath("o_ant/tarsel.db")));
+      plat::Database::Release(tmp_.filePath("d_ant"));
+    } else {
+      EXPECT_FALSE(QFile::exists(tmp_.filePath("d_ant")));
+      EXPECT_FALSE(QFile::exists(tmp_.filePath("o_ant")));
+      EXPECT_TRUE(QFile::exists(QDir(Datos()).filePath("Foto1.tmp")));
+    }
+    plat::Database::Release(Datos());
+    plat::Database::Release(Original());
+  }
 }

@@ -71,6 +71,10 @@ bool Reintentar(plat::Table &tabla, int mensaje, const std::function<void()> &op
     try {
       operacion();
       return true;
+    } catch (const plat::DataError &e) {
+      // A record another station deleted does not come back by waiting: the user is asked
+      // at once.
+      if (e.code() == plat::err::RecordDeleted) fallas = 40;
     } catch (const std::exception &) {
     }
     if (fallas == 40) {

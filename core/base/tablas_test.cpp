@@ -14,6 +14,7 @@
 #include "core/base/configuracion.h"
 #include "core/base/contexto.h"
 #include "core/base/mensajes.h"
+#include "core/base/textos.h"
 #include "platform/clock.h"
 #include "platform/inifile.h"
 #include "support/fixtures.h"
@@ -322,6 +323,42 @@ TEST_F(TablasTest, AnswerNoGivesUp) {
   }
 }
 
+// The record on screen was deleted by another station, which then wrote a new one: editing or
+// deleting it reports the deleted record and touches no other row.
+TEST_F(TablasTest, ARecordDeletedByAnotherStationIsReportedAndNoOtherRowChanges) {
+  Table cab;
+  ASSERT_TRUE(AbrirTabla(cab, carpeta, "TRVTAS", ""));
+  for (int i = 1; i <= 2; ++i) {
+    ASSERT_TRUE(AgregarRegistro(cab));
+    cab.field("Documento").setString(RellenarCeros(QString::number(i), 10));
+    cab.field("Tipo documento").setString("FCT");
+    cab.field("Total").setFloat(i * 100);
+    ASSERT_TRUE(GrabarRegistro(cab));
+  }
+  cab.last();
+  ASSERT_EQ(cab.field("Documento").asString(), "0000000002");
+  {
+    Hijos hijos;
+    QProcess *hijo = hijos << Hijo("reemplazar", carpeta);
+    ASSERT_TRUE(hijo->waitForFinished(30000));
+    ASSERT_EQ(hijo->exitCode(), 0);
+  }
+  tarsel_test::ScriptedDialogs dialogos;
+  dialogos.reply(526, plat::Button::No);
+  EXPECT_FALSE(EditarRegistro(cab));
+  EXPECT_EQ(dialogos.numbers(), QList<int>{526});  // asked at once: waiting cannot help
+  QString error;
+  EXPECT_FALSE(EliminarRegistro(cab, &error));
+  EXPECT_TRUE(error.contains("eliminado")) << error.toStdString();
+
+  Table todo(carpeta, "TRVTAS");
+  todo.open();
+  QStringList filas;
+  for (todo.first(); !todo.eof(); todo.next())
+    filas << todo.field("Documento").asString() + "=" + todo.field("Total").asString();
+  EXPECT_EQ(filas, QStringList({"0000000001=100", "0000000003=300"}));
+}
+
 TEST_F(TablasTest, ProcessKilledInsideATransactionLeavesNoneOfItsRows) {
   // The child saves documents of 10 lines, pausing inside each save; it is killed at
   // different moments of its saves.
@@ -387,6 +424,17 @@ TEST(HijoDatos, Ejecutar) {
       }
       out.write(numero.toUtf8() + "\n");
     }
+  } else if (rol == "reemplazar") {
+    // Another station deletes the last document and writes a new one.
+    Table cab;
+    ASSERT_TRUE(AbrirTabla(cab, carpeta, "TRVTAS", ""));
+    cab.last();
+    ASSERT_TRUE(EliminarRegistro(cab));
+    ASSERT_TRUE(AgregarRegistro(cab));
+    cab.field("Documento").setString("0000000003");
+    cab.field("Tipo documento").setString("FCT");
+    cab.field("Total").setFloat(300);
+    ASSERT_TRUE(GrabarRegistro(cab));
   } else if (rol == "bloquear") {
     ASSERT_TRUE(EditarRegistro(contad));
     QFile(qEnvironmentVariable("TARSEL_HIJO_LISTO")).open(QIODevice::WriteOnly);

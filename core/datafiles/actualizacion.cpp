@@ -6,7 +6,11 @@
 #include <QFileInfo>
 #include <QStorageInfo>
 #include <QTextStream>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
 #include <memory>
+#include <optional>
 
 #include "core/base/configuracion.h"
 #include "core/datafiles/tablas_esquema.h"
@@ -16,6 +20,8 @@
 #include "core/base/tablas.h"
 #include "platform/data/data.h"
 #include "platform/dialogs.h"
+#include "platform/files.h"
+#include "platform/inifile.h"
 
 namespace {
 
@@ -81,60 +87,226 @@ void CopiarValor(plat::Field anterior, plat::Field nuevo) {
   nuevo.setString(anterior.asString());
 }
 
-// Moves every file directly in `origen` into `destino`; on the first failure the files already
-// moved go back and the answer is false, so that a folder is either moved whole or untouched.
-bool MoverArchivos(const QString &origen, const QString &destino) {
+// ---- The swap -----------------------------------------------------------------------------
+//
+// The new database is built in "dnuevo" (and "onuevo"), then takes the old one's place in one
+// rename of the database file, so that a crash or a power cut at any point leaves either the
+// old data in use or the new, never an empty or half-moved folder. Before anything is touched,
+// a marker in the data folder names the folders of the swap; start-up (and the next upgrade)
+// finish a swap whose rename happened and undo one whose rename did not. The old files are kept
+// under "d_ant" and "o_ant" as second names of the same files (a copy where the file system has
+// no links), so keeping them aside moves nothing.
+//
+// Steps, each numbered for the test seam TARSEL_CORTE_ACTUALIZACION=<n>, which ends the
+// process abruptly (as a power cut would) just before step n:
+//   1 the marker is written            6 the new database replaces the old (the switch)
+//   2 "d_ant" gets the old data files   7 the new pristine copy replaces the old
+//   3 "o_ant" the old pristine copy     8 the data folder lets go of what "d_ant" keeps
+//   4 the new database enters the data folder as "tarsel.db.nuevo"
+//   5 the new pristine copy enters the pristine folder likewise
+//   9 "dnuevo" and "onuevo" are removed 10 the marker is removed
+
+const char *const kMarca = "actualizacion.marca";
+
+void Corte(int paso) {
+  static const int corte = qEnvironmentVariableIntValue("TARSEL_CORTE_ACTUALIZACION");
+  if (corte == paso) ::raise(SIGKILL);
+}
+
+struct TCambio {
+  QString datos, original, anterior, originalAnterior, nuevo, originalNuevo;
+};
+
+QString BaseDatos(const QString &carpeta) { return QDir(carpeta).filePath(plat::Database::FileName()); }
+QString Entrante(const QString &carpeta) { return BaseDatos(carpeta) + QStringLiteral(".nuevo"); }
+QString ArchivoMarca(const QString &datos) { return QDir(datos).filePath(QLatin1String(kMarca)); }
+const QString kSeccionMarca = QStringLiteral("Actualización");
+
+bool EscribirMarca(const TCambio &c) {
+  return plat::IniFile::Update(ArchivoMarca(c.datos), [&](plat::IniDocument &d) {
+    d.setValue(kSeccionMarca, QStringLiteral("Datos"), c.datos);
+    d.setValue(kSeccionMarca, QStringLiteral("Original"), c.original);
+    d.setValue(kSeccionMarca, QStringLiteral("Anterior"), c.anterior);
+    d.setValue(kSeccionMarca, QStringLiteral("OriginalAnterior"), c.originalAnterior);
+    d.setValue(kSeccionMarca, QStringLiteral("Nuevo"), c.nuevo);
+    d.setValue(kSeccionMarca, QStringLiteral("OriginalNuevo"), c.originalNuevo);
+  });
+}
+
+std::optional<TCambio> LeerMarca(const QString &datos) {
+  if (datos.isEmpty() || !QFileInfo::exists(ArchivoMarca(datos))) return std::nullopt;
+  const plat::IniDocument d = plat::IniFile::Load(ArchivoMarca(datos));
+  TCambio c;
+  c.datos = datos;
+  c.original = d.value(kSeccionMarca, QStringLiteral("Original"));
+  c.anterior = d.value(kSeccionMarca, QStringLiteral("Anterior"));
+  c.originalAnterior = d.value(kSeccionMarca, QStringLiteral("OriginalAnterior"));
+  c.nuevo = d.value(kSeccionMarca, QStringLiteral("Nuevo"));
+  c.originalNuevo = d.value(kSeccionMarca, QStringLiteral("OriginalNuevo"));
+  return c;
+}
+
+// Files of the folder's use rather than its data: locks and the marker stay where they are.
+bool ArchivoDeUso(const QString &nombre) {
+  return nombre.endsWith(QStringLiteral(".lck")) || nombre == QLatin1String(kMarca);
+}
+
+// `destino` (new) gets every data file of `origen` under the same name.
+bool Apartar(const QString &origen, const QString &destino) {
   if (!QDir().mkpath(destino)) return false;
   const QFileInfoList archivos = QDir(origen).entryInfoList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
-  QStringList movidos;
   for (const QFileInfo &a : archivos) {
-    const QString objetivo = QDir(destino).filePath(a.fileName());
-    if (QFileInfo::exists(objetivo) || !QFile::rename(a.filePath(), objetivo)) {
-      for (const QString &m : movidos) QFile::rename(QDir(destino).filePath(m), QDir(origen).filePath(m));
-      return false;
-    }
-    movidos << a.fileName();
+    if (ArchivoDeUso(a.fileName())) continue;
+    if (!plat::LinkOrCopy(a.filePath(), QDir(destino).filePath(a.fileName()))) return false;
   }
+  return plat::SyncFolder(destino) && plat::SyncFolder(QFileInfo(destino).absolutePath());
+}
+
+// The new database file of `nuevo` into `carpeta` as "tarsel.db.nuevo".
+bool Entrar(const QString &nuevo, const QString &carpeta) {
+  if (plat::RenameDurable(BaseDatos(nuevo), Entrante(carpeta))) return true;
+  if (errno != EXDEV) return false;
+  return plat::CopyDurable(BaseDatos(nuevo), Entrante(carpeta)) && QFile::remove(BaseDatos(nuevo));
+}
+
+void QuitarCarpeta(const QString &carpeta) {
+  if (carpeta.isEmpty() || !QFileInfo(carpeta).isDir()) return;
+  plat::Database::Release(carpeta);
+  QDir(carpeta).removeRecursively();
+  plat::SyncFolder(QFileInfo(carpeta).absolutePath());
+}
+
+// Everything that happened before the switch is taken back.
+void Deshacer(const TCambio &c) {
+  for (const QString &carpeta : {c.datos, c.original}) {
+    if (carpeta.isEmpty()) continue;
+    QFile::remove(Entrante(carpeta) + QStringLiteral(".copia"));
+    QFile::remove(Entrante(carpeta));
+    plat::SyncFolder(carpeta);
+  }
+  for (const QString &carpeta : {c.anterior, c.originalAnterior, c.nuevo, c.originalNuevo}) QuitarCarpeta(carpeta);
+  QFile::remove(ArchivoMarca(c.datos));
+  plat::SyncFolder(c.datos);
+}
+
+// Everything after the switch, again if need be.
+bool Terminar(const TCambio &c) {
+  Corte(7);
+  if (!c.original.isEmpty() && QFileInfo::exists(Entrante(c.original)) &&
+      !plat::RenameDurable(Entrante(c.original), BaseDatos(c.original)))
+    return false;
+  Corte(8);
+  // As if the old folder had been moved aside whole: only the new database and "control.ini"
+  // stay. Only a file that is the very one kept in "d_ant" goes.
+  if (!c.anterior.isEmpty()) {
+    for (const QString &nombre : QDir(c.anterior).entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+      if (nombre == plat::Database::FileName() || nombre == QLatin1String("control.ini")) continue;
+      const QString aqui = QDir(c.datos).filePath(nombre);
+      if (plat::SameFile(aqui, QDir(c.anterior).filePath(nombre))) QFile::remove(aqui);
+    }
+    plat::SyncFolder(c.datos);
+  }
+  Corte(9);
+  QuitarCarpeta(c.nuevo);
+  QuitarCarpeta(c.originalNuevo);
+  Corte(10);
+  QFile::remove(ArchivoMarca(c.datos));
+  return plat::SyncFolder(c.datos);
+}
+
+// A swap the marker tells of: finished when its switch happened, undone otherwise.
+void Recuperar(const TCambio &c) {
+  const bool cambiada = !QFileInfo::exists(BaseDatos(c.nuevo)) && !QFileInfo::exists(Entrante(c.datos));
+  if (cambiada) Terminar(c);
+  else Deshacer(c);
+}
+
+QString CarpetaNueva(const QString &carpeta, const QString &nombre, int n) {
+  const QString padre = QFileInfo(QDir::cleanPath(carpeta)).absolutePath();
+  return QDir(padre).filePath(n == 1 ? nombre : nombre + QString::number(n));
+}
+
+// A folder holding nothing but what an upgrade puts in "dnuevo" or "onuevo".
+bool Propia(const QString &candidata) {
+  static const QStringList propios{QStringLiteral("tarsel.db"),       QStringLiteral("tarsel.db-wal"),
+                                   QStringLiteral("tarsel.db-shm"),   QStringLiteral("tarsel.db-journal"),
+                                   QStringLiteral("tarsel.lck"),      QStringLiteral("control.ini"),
+                                   QStringLiteral("control.ini.lck"), QStringLiteral("control.ini.tmp")};
+  if (!QFileInfo(candidata).isDir()) return false;
+  for (const QFileInfo &a : QDir(candidata).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot))
+    if (!a.isFile() || !propios.contains(a.fileName())) return false;
   return true;
 }
 
-// Puts the new folders in place of the old ones, keeping the old ones aside. Either the whole
-// swap happens or every folder is left as it was (the text of what failed goes to `error`).
+bool HayNuevas(const QString &carpeta, const QString &nombre) {
+  for (int n = 1; n <= 999; ++n)
+    if (Propia(CarpetaNueva(carpeta, nombre, n))) return true;
+  return false;
+}
+
+// Folders "dnuevo", "dnuevo2", ... left by upgrades that were cut short before their swap:
+// removed when they hold nothing but what an upgrade puts there.
+void LimpiarNuevas(const QString &carpeta, const QString &nombre) {
+  for (int n = 1; n <= 999; ++n) {
+    const QString candidata = CarpetaNueva(carpeta, nombre, n);
+    if (Propia(candidata)) QuitarCarpeta(candidata);
+  }
+}
+
+// The folders' presence locks, for the whole of a swap or a replacement.
+struct TUsoExclusivo {
+  std::unique_ptr<plat::Database::ExclusiveUse> datos, original;
+};
+
+// Puts the new database files in place of the old ones, keeping the old ones aside. Either the
+// switch happens or every folder is left as it was (the text of what failed goes to `error`).
 bool CambiarCarpetas(const QString &nuevoDatos, const QString &nuevoOriginal, QString &error) {
-  for (const QString &c : {Contexto().RutaDatos, Contexto().RutaOriginal, nuevoDatos, nuevoOriginal}) plat::Database::Release(c);
-  const QString antDatos = NombreCarpetaLibre(Contexto().RutaDatos, QStringLiteral("d_ant"));
-  const bool hayOriginal = QFileInfo(Contexto().RutaOriginal).isDir();
-  const QString antOriginal = NombreCarpetaLibre(Contexto().RutaOriginal, QStringLiteral("o_ant"));
-  auto fallo = [&](const QString &de, const QString &a) {
-    error = QStringLiteral("No es posible mover los archivos de [") + de + QStringLiteral("] a [") + a +
-            QStringLiteral("]. Proceso abortado");
+  for (const QString &c : {Contexto().RutaDatos, Contexto().RutaOriginal, nuevoDatos, nuevoOriginal}) {
+    if (!plat::Database::Release(c)) {
+      error = QStringLiteral("La carpeta [") + c + QStringLiteral("] aún está en uso. Proceso abortado");
+      return false;
+    }
+    // A journal left beside a database file would be applied to the file that replaces it.
+    if (QFileInfo::exists(BaseDatos(c) + QStringLiteral("-wal"))) {
+      error = QStringLiteral("La carpeta [") + c + QStringLiteral("] tiene cambios sin guardar. Proceso abortado");
+      return false;
+    }
+  }
+  TCambio c;
+  c.datos = Contexto().RutaDatos;
+  c.original = Contexto().RutaOriginal;
+  c.nuevo = nuevoDatos;
+  c.originalNuevo = nuevoOriginal;
+  c.anterior = NombreCarpetaLibre(Contexto().RutaDatos, QStringLiteral("d_ant"));
+  const bool hayOriginal = QFileInfo::exists(BaseDatos(Contexto().RutaOriginal));
+  if (hayOriginal) c.originalAnterior = NombreCarpetaLibre(Contexto().RutaOriginal, QStringLiteral("o_ant"));
+  auto fallo = [&](const QString &que) {
+    error = que + QStringLiteral(" (") + QString::fromLocal8Bit(strerror(errno)) + QStringLiteral("). Proceso abortado");
+    Deshacer(c);
     return false;
   };
-  if (!MoverArchivos(Contexto().RutaDatos, antDatos)) {
-    QDir().rmdir(antDatos);
-    return fallo(Contexto().RutaDatos, antDatos);
-  }
-  if (hayOriginal && !MoverArchivos(Contexto().RutaOriginal, antOriginal)) {
-    QDir().rmdir(antOriginal);
-    MoverArchivos(antDatos, Contexto().RutaDatos);
-    QDir().rmdir(antDatos);
-    return fallo(Contexto().RutaOriginal, antOriginal);
-  }
-  if (!MoverArchivos(nuevoDatos, Contexto().RutaDatos)) {
-    if (hayOriginal) MoverArchivos(antOriginal, Contexto().RutaOriginal), QDir().rmdir(antOriginal);
-    MoverArchivos(antDatos, Contexto().RutaDatos);
-    QDir().rmdir(antDatos);
-    return fallo(nuevoDatos, Contexto().RutaDatos);
-  }
-  if (!MoverArchivos(nuevoOriginal, Contexto().RutaOriginal)) {
-    MoverArchivos(Contexto().RutaDatos, nuevoDatos);
-    if (hayOriginal) MoverArchivos(antOriginal, Contexto().RutaOriginal), QDir().rmdir(antOriginal);
-    MoverArchivos(antDatos, Contexto().RutaDatos);
-    QDir().rmdir(antDatos);
-    return fallo(nuevoOriginal, Contexto().RutaOriginal);
-  }
-  QDir().rmdir(nuevoDatos);
-  QDir().rmdir(nuevoOriginal);
+  Corte(1);
+  if (!EscribirMarca(c)) return fallo(QStringLiteral("No es posible escribir el archivo [") + ArchivoMarca(c.datos) + QLatin1Char(']'));
+  Corte(2);
+  if (!Apartar(c.datos, c.anterior))
+    return fallo(QStringLiteral("No es posible copiar los archivos de [") + c.datos + QStringLiteral("] a [") + c.anterior + QLatin1Char(']'));
+  Corte(3);
+  if (hayOriginal && !Apartar(c.original, c.originalAnterior))
+    return fallo(QStringLiteral("No es posible copiar los archivos de [") + c.original + QStringLiteral("] a [") +
+                 c.originalAnterior + QLatin1Char(']'));
+  Corte(4);
+  if (!Entrar(c.nuevo, c.datos))
+    return fallo(QStringLiteral("No es posible mover los archivos de [") + c.nuevo + QStringLiteral("] a [") + c.datos + QLatin1Char(']'));
+  Corte(5);
+  if (!Entrar(c.originalNuevo, c.original))
+    return fallo(QStringLiteral("No es posible mover los archivos de [") + c.originalNuevo + QStringLiteral("] a [") +
+                 c.original + QLatin1Char(']'));
+  Corte(6);
+  if (!plat::RenameDurable(Entrante(c.datos), BaseDatos(c.datos)))
+    return fallo(QStringLiteral("No es posible reemplazar el archivo [") + BaseDatos(c.datos) + QLatin1Char(']'));
+  // From here on the new data are in use; what is left is tidying, finished by the next start
+  // should it be cut short.
+  Terminar(c);
   return true;
 }
 
@@ -230,6 +402,47 @@ void ActualizarTabla(const TDefinicionTabla &def, const QString &nuevoDatos, con
 
 }  // namespace
 
+namespace {
+QString TextoCarpetaEnUso(const QString &carpeta) {
+  return QStringLiteral("No es posible actualizar los datos: otro programa tiene abierta la carpeta [") + carpeta +
+         QStringLiteral("]. Cierre Tarsel en todas las estaciones e intente de nuevo.");
+}
+
+// Takes the folder for this process alone, or shows why it cannot.
+std::unique_ptr<plat::Database::ExclusiveUse> TomarCarpeta(const QString &carpeta) {
+  try {
+    auto uso = plat::Database::TakeExclusive(carpeta);
+    if (!uso) MostrarError(TextoCarpetaEnUso(carpeta));
+    return uso;
+  } catch (const plat::DataError &e) {
+    MostrarMensajeFmt(MensajeErrorApertura(e.code()), {carpeta});
+    return nullptr;
+  }
+}
+}  // namespace
+
+void RecuperarActualizacionInterrumpida() {
+  if (Contexto().RutaDatos.isEmpty() || !QFileInfo(Contexto().RutaDatos).isDir()) return;
+  const auto marca = LeerMarca(Contexto().RutaDatos);
+  const bool restos = HayNuevas(Contexto().RutaDatos, QStringLiteral("dnuevo")) ||
+                      (!Contexto().RutaOriginal.isEmpty() && HayNuevas(Contexto().RutaOriginal, QStringLiteral("onuevo")));
+  if (!marca && !restos) return;  // the usual start: the folder is not even locked
+  // Another program has the folder open (it did this itself when it started), or an upgrade is
+  // running: nothing is touched.
+  std::unique_ptr<plat::Database::ExclusiveUse> datos, original;
+  try {
+    datos = plat::Database::TakeExclusive(Contexto().RutaDatos);
+    const bool hayOriginal = !Contexto().RutaOriginal.isEmpty() && QFileInfo(Contexto().RutaOriginal).isDir();
+    if (hayOriginal) original = plat::Database::TakeExclusive(Contexto().RutaOriginal);
+    if (!datos || (hayOriginal && !original)) return;
+  } catch (const plat::DataError &) {
+    return;
+  }
+  if (marca && !marca->nuevo.isEmpty()) Recuperar(*marca);
+  LimpiarNuevas(Contexto().RutaDatos, QStringLiteral("dnuevo"));
+  if (!Contexto().RutaOriginal.isEmpty()) LimpiarNuevas(Contexto().RutaOriginal, QStringLiteral("onuevo"));
+}
+
 bool ActualizarArchivosDatos(const QString &archivoInstrucciones) {
   if (!QFileInfo(archivoInstrucciones).isFile()) {
     Informar(0, QStringLiteral("Archivo desconocido [") + archivoInstrucciones + QLatin1Char(']'), plat::Icon::None);
@@ -246,6 +459,40 @@ bool ActualizarArchivosDatos(const QString &archivoInstrucciones) {
       return false;
     }
   }
+
+  // Nobody else may have the data open while they are replaced: a program left running would
+  // go on writing to the old file.
+  if (!QFileInfo(Contexto().RutaDatos).isDir()) {
+    MostrarMensajeFmt(MensajeErrorApertura(plat::err::BadPath), {Contexto().RutaDatos});
+    return false;
+  }
+  TUsoExclusivo uso;
+  uso.datos = TomarCarpeta(Contexto().RutaDatos);
+  if (!uso.datos) return false;
+  // An earlier swap cut short is finished or undone first, and what earlier runs left half-made
+  // goes.
+  if (const auto marca = LeerMarca(Contexto().RutaDatos)) Recuperar(*marca);
+  // Data that cannot be read stop the upgrade: every table would count as new, and the new
+  // empty ones would take the data's place.
+  try {
+    plat::Database::TableNames(Contexto().RutaDatos);
+    const QString estado = plat::Database::IntegrityCheck(Contexto().RutaDatos);
+    if (estado != QLatin1String("ok")) throw plat::DataError(plat::err::FileDamaged, estado);
+  } catch (const plat::DataError &e) {
+    const int numero = MensajeErrorApertura(e.code());
+    MostrarMensajeFmt(numero, {numero == 524 ? QStringLiteral("%1 [%2] >%3 ").arg(QString::number(e.code()), e.message(),
+                                                                                  BaseDatos(Contexto().RutaDatos))
+                                             : BaseDatos(Contexto().RutaDatos)});
+    return false;
+  }
+  if (!QDir().mkpath(Contexto().RutaOriginal)) {
+    MostrarMensajeFmt(MensajeErrorApertura(plat::err::BadPath), {Contexto().RutaOriginal});
+    return false;
+  }
+  uso.original = TomarCarpeta(Contexto().RutaOriginal);
+  if (!uso.original) return false;
+  LimpiarNuevas(Contexto().RutaDatos, QStringLiteral("dnuevo"));
+  LimpiarNuevas(Contexto().RutaOriginal, QStringLiteral("onuevo"));
 
   const QStringList instrucciones = LeerLineas(archivoInstrucciones);
   const QString archivoAdvertencias = QDir(CarpetaPrograma()).filePath(QStringLiteral("erract.txt"));
@@ -269,7 +516,11 @@ bool ActualizarArchivosDatos(const QString &archivoInstrucciones) {
     CarpetasTemporales temporales(nuevoDatos, nuevoOriginal);
     creada = CrearTablasLista(1);
   }
-  if (!creada) return false;
+  if (!creada) {
+    QuitarCarpeta(nuevoDatos);
+    QuitarCarpeta(nuevoOriginal);
+    return false;
+  }
 
   auto ventana = std::make_unique<TStatusForm>();
   ventana->show();
@@ -280,8 +531,7 @@ bool ActualizarArchivosDatos(const QString &archivoInstrucciones) {
   }
   ventana->Label1->setText(QStringLiteral("Copiando Archivos nuevos al directorio de datos "));
   QCoreApplication::processEvents();
-  CopiarArchivo(QDir(Contexto().RutaDatos).filePath(QStringLiteral("control.ini")),
-                QDir(nuevoDatos).filePath(QStringLiteral("control.ini")));
+  // "control.ini" stays where it is: only the database file changes places.
 
   QString error;
   bool cambiadas = false;
@@ -298,10 +548,8 @@ bool ActualizarArchivosDatos(const QString &archivoInstrucciones) {
   }
   if (!cambiadas) {
     // The old folders stay in use; the half-made new ones go.
-    plat::Database::Release(nuevoDatos);
-    plat::Database::Release(nuevoOriginal);
-    QDir(nuevoDatos).removeRecursively();
-    QDir(nuevoOriginal).removeRecursively();
+    QuitarCarpeta(nuevoDatos);
+    QuitarCarpeta(nuevoOriginal);
   }
 
   ventana.reset();

@@ -11,8 +11,15 @@ class QProgressBar;
 // take the place of the old ones, which are kept aside as "d_ant" and "o_ant".
 
 // Runs the whole upgrade with the given instruction file. True when the new folders took the
-// place of the old ones.
+// place of the old ones. Refused, with a message naming the reason, while another program has
+// the data open or when the old data cannot be read; the data folder is then left as it was.
 bool ActualizarArchivosDatos(const QString &archivoInstrucciones);
+
+// Finishes an upgrade whose database switch happened before it was cut short (a crash, a power
+// cut), or undoes one whose switch did not, so the data folder holds the old data or the new.
+// Run at start-up before anything opens the data; does nothing when there is nothing to do
+// or another program has the folder open.
+void RecuperarActualizacionInterrumpida();
 
 // "<parent of carpeta>/<nombre>", or with 2 ... 999 appended while such a folder exists. Raises
 // ETarsel when even the 999th exists, rather than answer a folder that is taken.

@@ -1,8 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QMap>
+#include <QSet>
+#include <QProcess>
 #include <QTemporaryDir>
+#include <QThread>
+#include <functional>
 
 #include "core/datafiles/actualizacion.h"
 #include "core/base/configuracion.h"
@@ -18,6 +24,22 @@ void Escribir(const QString &ruta, const QByteArray &datos) {
   QFile f(ruta);
   ASSERT_TRUE(f.open(QIODevice::WriteOnly));
   f.write(datos);
+}
+
+// Every file of the folder and its bytes.
+QMap<QString, QByteArray> Contenido(const QString &carpeta) {
+  QMap<QString, QByteArray> out;
+  for (const QString &n : QDir(carpeta).entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+    QFile f(QDir(carpeta).filePath(n));
+    f.open(QIODevice::ReadOnly);
+    out.insert(n, f.readAll());
+  }
+  return out;
+}
+
+QString TextoEnUso(const QString &carpeta) {
+  return "No es posible actualizar los datos: otro programa tiene abierta la carpeta [" + carpeta +
+         "]. Cierre Tarsel en todas las estaciones e intente de nuevo.";
 }
 
 QString Leer(const QString &ruta) {
@@ -231,7 +253,7 @@ TEST_F(Actualizacion, AnUnknownInstructionFileChangesNothing) {
   EXPECT_EQ(QDir(tmp_.path()).entryList(QDir::Dirs | QDir::NoDotAndDotDot), (QStringList{"Datos", "Original", "programa"}));
 }
 
-TEST_F(Actualizacion, ATableThatCannotBeOpenedLeavesTheOldFolderInPlace) {
+TEST_F(Actualizacion, ATableOpenInThisProgramStopsTheUpgradeAndLeavesTheOldFolderInPlace) {
   const QString instrucciones = tmp_.filePath("actinfo.txt");
   Escribir(instrucciones, "");
   plat::Table ocupada(Contexto().RutaDatos, "TRVTAS");
@@ -240,15 +262,130 @@ TEST_F(Actualizacion, ATableThatCannotBeOpenedLeavesTheOldFolderInPlace) {
   tarsel_test::ScriptedDialogs dialogos;
   EXPECT_FALSE(ActualizarArchivosDatos(instrucciones));
   ocupada.close();
-  // The engine's message for the table in use, then the upgrade's own end.
-  ASSERT_EQ(dialogos.numbers(), (QList<int>{512, 0}));
+  ASSERT_EQ(dialogos.numbers(), (QList<int>{0}));
   EXPECT_EQ(dialogos.shown().last().icon, plat::Icon::Error);
-  EXPECT_TRUE(dialogos.shown().last().text.startsWith("No es posible abrir la tabla [" + Contexto().RutaDatos + "/TRVTAS]"));
+  EXPECT_EQ(dialogos.shown().last().text, TextoEnUso(Contexto().RutaDatos));
   EXPECT_EQ(QDir(tmp_.path()).entryList(QDir::Dirs | QDir::NoDotAndDotDot), (QStringList{"Datos", "Original", "programa"}));
   EXPECT_TRUE(QFile::exists(QDir(Contexto().RutaDatos).filePath("control.ini")));
   plat::Table monedas(Contexto().RutaDatos, "TBMONEDA");
   monedas.open();
   EXPECT_EQ(monedas.recordCount(), 3);
+}
+
+// Another program has the data open: the upgrade refuses and names the reason, and the data
+// folder stays byte for byte as it was.
+TEST_F(Actualizacion, AnotherProgramWithTheFolderOpenStopsTheUpgrade) {
+  const QString instrucciones = tmp_.filePath("actinfo.txt");
+  Escribir(instrucciones, "");
+  for (const QString &c : {Contexto().RutaDatos, Contexto().RutaOriginal}) plat::Database::Release(c);
+  const QString listo = tmp_.filePath("listo");
+  QProcess otro;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert("TARSEL_HIJO_CARPETA", Contexto().RutaDatos);
+  env.insert("TARSEL_HIJO_LISTO", listo);
+  otro.setProcessEnvironment(env);
+  otro.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=HijoActualizacion.Abrir"});
+  for (int i = 0; i < 2000 && !QFile::exists(listo); ++i) QThread::msleep(10);
+  ASSERT_TRUE(QFile::exists(listo));
+  const auto antes = Contenido(Contexto().RutaDatos);
+  {
+    tarsel_test::ScriptedDialogs dialogos;
+    EXPECT_FALSE(ActualizarArchivosDatos(instrucciones));
+    ASSERT_EQ(dialogos.numbers(), (QList<int>{0}));
+    EXPECT_EQ(dialogos.shown().last().text, TextoEnUso(Contexto().RutaDatos));
+  }
+  EXPECT_EQ(Contenido(Contexto().RutaDatos), antes);
+  EXPECT_EQ(QDir(tmp_.path()).entryList(QDir::Dirs | QDir::NoDotAndDotDot), (QStringList{"Datos", "Original", "programa"}));
+  otro.kill();
+  otro.waitForFinished();
+  tarsel_test::ScriptedDialogs dialogos;
+  EXPECT_TRUE(ActualizarArchivosDatos(instrucciones));  // once it has gone
+}
+
+// Data that cannot be read stop the upgrade with the engine's message; nothing is swapped and
+// the folder stays byte for byte as it was. The same through the creation's question.
+TEST_F(Actualizacion, DataThatCannotBeReadStopTheUpgradeAndSwapNothing) {
+  const QString instrucciones = QDir(CarpetaPrograma()).filePath("actinfo.txt");
+  Escribir(instrucciones, "");
+  for (const QString &c : {Contexto().RutaDatos, Contexto().RutaOriginal}) plat::Database::Release(c);
+  const QString base = QDir(Contexto().RutaDatos).filePath("tarsel.db");
+  struct Caso {
+    const char *nombre;
+    std::function<void()> danar;
+    int mensaje;
+  } casos[] = {
+      {"dañada", [&] { Escribir(base, QByteArray(8192, 'x')); }, 523},
+      {"cortada", [&] { QFile f(base); f.resize(f.size() / 3); }, 523},
+      {"ausente", [&] { QFile::remove(base); }, 1102},
+  };
+  const auto limpia = Contenido(Contexto().RutaDatos);
+  for (const Caso &c : casos) {
+    for (auto it = limpia.begin(); it != limpia.end(); ++it) Escribir(QDir(Contexto().RutaDatos).filePath(it.key()), it.value());
+    c.danar();
+    const auto antes = Contenido(Contexto().RutaDatos);
+    for (int via = 0; via < 2; ++via) {
+      if (c.mensaje == 1102 && via == 1) continue;  // no data at all: the creation makes them, as ever
+      tarsel_test::ScriptedDialogs dialogos;
+      dialogos.reply(1191, plat::Button::Yes);
+      if (via == 0) EXPECT_FALSE(ActualizarArchivosDatos(instrucciones)) << c.nombre;
+      else EXPECT_FALSE(CrearArchivosDatos(1)) << c.nombre;
+      ASSERT_FALSE(dialogos.numbers().isEmpty()) << c.nombre;
+      EXPECT_EQ(dialogos.numbers().last(), c.mensaje) << c.nombre << " " << via;
+      EXPECT_TRUE(dialogos.shown().last().text.contains(base)) << dialogos.shown().last().text.toStdString();
+      for (const QString &c2 : {Contexto().RutaDatos, Contexto().RutaOriginal}) plat::Database::Release(c2);
+      EXPECT_EQ(Contenido(Contexto().RutaDatos), antes) << c.nombre << " " << via;
+      EXPECT_EQ(QDir(tmp_.path()).entryList(QDir::Dirs | QDir::NoDotAndDotDot),
+                (QStringList{"Datos", "Original", "programa"}))
+          << c.nombre << " " << via;
+    }
+  }
+}
+
+// Upgrades cut short before their swap left "dnuevo"/"onuevo" folders; they go, so that the
+// names never run out. A folder holding anything else is somebody's and stays.
+TEST_F(Actualizacion, FoldersLeftByUpgradesCutShortAreRemoved) {
+  const QString instrucciones = tmp_.filePath("actinfo.txt");
+  Escribir(instrucciones, "");
+  for (int n = 1; n <= 999; ++n) {
+    for (const char *nombre : {"dnuevo", "onuevo"}) {
+      const QString c = tmp_.filePath(nombre + (n == 1 ? QString() : QString::number(n)));
+      QDir().mkpath(c);
+      Escribir(c + "/tarsel.db", "x");
+    }
+  }
+  Escribir(tmp_.filePath("dnuevo7/mio.txt"), "mío");
+  tarsel_test::ScriptedDialogs dialogos;
+  ASSERT_TRUE(ActualizarArchivosDatos(instrucciones));
+  const QStringList quedan = QDir(tmp_.path()).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+  EXPECT_EQ(QSet<QString>(quedan.begin(), quedan.end()),
+            (QSet<QString>{"Datos", "Original", "d_ant", "dnuevo7", "o_ant", "programa"}));
+}
+
+// A number the new column cannot hold is refused with the field's warning, never stored as
+// another number.
+TEST_F(Actualizacion, ANumberOutOfTheNewColumnsRangeIsAWarning) {
+  plat::TableDef monedas = DefinicionActual("TBMONEDA");
+  for (auto &f : monedas.fields)
+    if (f.name == "Días caducidad") f = {f.name, plat::FieldType::String, 30};
+  plat::Database::CreateTable(Contexto().RutaDatos, monedas);
+  {
+    plat::Table m(Contexto().RutaDatos, "TBMONEDA");
+    m.open();
+    m.append();
+    m.field("Id").setString("09");
+    m.field("Días caducidad").setString("9999999999999999999999");
+    m.post();
+  }
+  const QString instrucciones = tmp_.filePath("actinfo.txt");
+  Escribir(instrucciones, "");
+  tarsel_test::ScriptedDialogs dialogos;
+  ASSERT_TRUE(ActualizarArchivosDatos(instrucciones));
+  EXPECT_EQ(dialogos.numbers(), QList<int>{1161});
+  EXPECT_TRUE(Leer(erract_).contains("Error al actualizar el campo TBMONEDA.Días caducidad]")) << Leer(erract_).toStdString();
+  plat::Table m(Contexto().RutaDatos, "TBMONEDA");
+  m.open();
+  ASSERT_TRUE(m.findKey({"09"}));
+  EXPECT_TRUE(m.field("Días caducidad").isNull());
 }
 
 TEST_F(Actualizacion, NoFreeNameForTheOldFolderLeavesEverythingInPlace) {
@@ -294,4 +431,15 @@ TEST_F(Actualizacion, ACopyStoppedHalfWayLeavesTheOldFolderInPlace) {
   plat::Table c(Contexto().RutaDatos, "TBCATCLI");
   c.open();
   EXPECT_EQ(c.recordCount(), 2);
+}
+
+// The other program of the tests above (does nothing in a normal run): it opens a table of the
+// data folder, says so, and stays until killed.
+TEST(HijoActualizacion, Abrir) {
+  const QString carpeta = qEnvironmentVariable("TARSEL_HIJO_CARPETA");
+  if (carpeta.isEmpty()) return;
+  plat::Table t(carpeta, "TBCONTAD");
+  t.open();
+  QFile(qEnvironmentVariable("TARSEL_HIJO_LISTO")).open(QIODevice::WriteOnly);
+  QThread::sleep(600);
 }

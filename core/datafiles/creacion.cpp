@@ -3,7 +3,10 @@
 #include "core/datafiles/actualizacion.h"
 #include "core/base/configuracion.h"
 #include "core/base/mensajes.h"
+#include "platform/data/data.h"
 #include "platform/dialogs.h"
+
+#include <memory>
 
 namespace {
 
@@ -24,6 +27,19 @@ bool CrearArchivosDatos(int modo) {
       return false;
     }
     if (Preguntar(1127) != plat::Button::Yes) return false;
+    // The data are replaced: a program that has them open would go on with tables that change
+    // under it, so nobody else may have the folder open meanwhile.
+    std::unique_ptr<plat::Database::ExclusiveUse> uso;
+    try {
+      uso = plat::Database::TakeExclusive(Contexto().RutaDatos);
+    } catch (const plat::DataError &) {
+    }
+    if (!uso) {
+      MostrarError(QStringLiteral("No es posible crear los archivos de datos: otro programa tiene abierta la carpeta [") +
+                   Contexto().RutaDatos + QStringLiteral("]. Cierre Tarsel en todas las estaciones e intente de nuevo."));
+      return false;
+    }
+    return CrearTablasLista(modo);
   }
   return CrearTablasLista(modo);
 }

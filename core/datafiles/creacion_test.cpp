@@ -229,6 +229,19 @@ TEST_F(CrearArchivosDatosTest, ExistingDataIsKeptUnlessTheUserAsksToReplaceIt) {
     EXPECT_EQ(Filas(Contexto().RutaDatos, "TBCLIENT"), 4);
   }
   {
+    // Not while a table of the folder is open (here, or in another program).
+    plat::Table abierta(Contexto().RutaDatos, "TBMONEDA");
+    abierta.open();
+    tarsel_test::ScriptedDialogs dialogos;
+    dialogos.reply(1191, plat::Button::No);
+    dialogos.reply(1127, plat::Button::Yes);
+    EXPECT_FALSE(CrearArchivosDatos(1));
+    ASSERT_EQ(dialogos.numbers(), (QList<int>{1191, 1127, 0}));
+    EXPECT_TRUE(dialogos.shown().last().text.contains("otro programa tiene abierta la carpeta [" +
+                                                      Contexto().RutaDatos + "]"));
+    EXPECT_EQ(Filas(Contexto().RutaDatos, "TBCLIENT"), 4);
+  }
+  {
     tarsel_test::ScriptedDialogs dialogos;
     dialogos.reply(1191, plat::Button::No);
     dialogos.reply(1127, plat::Button::Yes);

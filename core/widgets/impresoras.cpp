@@ -1,5 +1,7 @@
 #include "core/widgets/impresoras.h"
 
+#include "core/widgets/modo_dos.h"
+
 #include <QComboBox>
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -232,6 +234,8 @@ bool ImprimirReporte(rpt::Report &reporte, const ConfiguracionImpresion &configu
     reporte.copies = qMax(1, copias);
     QString error;
     try {
+      // Text mode on a printer that takes raw data; any other printer prints graphically.
+      if (ImprimeEnModoDOS(reporte)) return ImprimirModoDOS(reporte, reporte.emulacionDOS);
       if (rpt::PrintReport(reporte, &error)) return true;
     } catch (const std::exception &e) {
       falla(e);

@@ -148,6 +148,26 @@ class Database {
   static void Checkpoint(const QString &folder);
   // The folder's connection, for read-only reporting queries. Writes go through Table.
   static QSqlDatabase Connection(const QString &folder);
+
+  // Presence: a process holds a shared lock on the folder for as long as it has the folder's
+  // database open (from the first table or query until Release, or its end), so that nobody
+  // moves or replaces the database under it. Whoever swaps or replaces the database takes the
+  // folder exclusively: answers nullptr while another process (or a table of this one) has
+  // the folder open. While the guard lives, other processes fail to open the folder with
+  // err::TableInUse; this process goes on using it.
+  class ExclusiveUse {
+   public:
+    ~ExclusiveUse();
+    ExclusiveUse(const ExclusiveUse &) = delete;
+    ExclusiveUse &operator=(const ExclusiveUse &) = delete;
+
+   private:
+    friend class Database;
+    struct Impl;
+    explicit ExclusiveUse(std::unique_ptr<Impl> d);
+    std::unique_ptr<Impl> d_;
+  };
+  static std::unique_ptr<ExclusiveUse> TakeExclusive(const QString &folder);  // throws DataError (BadPath)
 };
 
 // ---- Transaction ----------------------------------------------------------------------------

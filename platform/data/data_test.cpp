@@ -1,8 +1,16 @@
 #include "platform/data/data.h"
 #include "platform/data/internal.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
+#include <QThread>
+#include <signal.h>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using plat::DataError;
 using plat::FieldType;
@@ -611,6 +619,299 @@ TEST_F(DataTest, FiltersSelectRowsAndUserTextCannotChangeTheStatement) {
   }
   t.setFiltered(false);
   EXPECT_EQ(t.recordCount(), 5);
+}
+
+
+// Another station deletes the last record and adds one: SQLite alone would give the new row
+// the deleted one's id, and an edit or delete of the record on screen would land on it.
+TEST_F(DataTest, ARecordDeletedUnderTheCursorIsNeverAnotherOne) {
+  Table mine(folder, "TBCLIENT"), other(folder, "TBCLIENT");
+  mine.open();
+  Add(mine, "01", "Uno");
+  Add(mine, "02", "Dos");
+  Add(mine, "03", "Tres");
+  mine.last();
+  const plat::Bookmark seen = mine.bookmark();
+  other.open();
+  ASSERT_TRUE(other.findKey({"03"}));
+  other.deleteRecord();
+  Add(other, "04", "Cuatro");
+  EXPECT_NE(other.bookmark(), seen);
+
+  for (int intento = 0; intento < 2; ++intento) {
+    try {
+      if (intento == 0) mine.edit();
+      else mine.deleteRecord();
+      ADD_FAILURE() << intento << ": no error";
+    } catch (const DataError &e) {
+      EXPECT_EQ(e.code(), err::RecordDeleted) << intento << " " << e.what();
+    }
+  }
+  EXPECT_EQ(Walk(other, "Nombre"), QStringList({"Uno", "Dos", "Cuatro"}));
+
+  // The ids given are remembered with the data, not by the process.
+  other.close();
+  mine.close();
+  ASSERT_TRUE(plat::Database::Release(folder));
+  Table again(folder, "TBCLIENT");
+  again.open();
+  ASSERT_TRUE(again.findKey({"04"}));
+  const plat::Bookmark cuatro = again.bookmark();
+  again.deleteRecord();
+  Add(again, "05", "Cinco");
+  EXPECT_NE(again.bookmark(), cuatro);
+  EXPECT_NE(again.bookmark(), seen);
+  EXPECT_EQ(plat::Database::TableNames(folder), QStringList{"TBCLIENT"});
+}
+
+// Values a field cannot hold are refused with the field's error, never stored as another number.
+TEST_F(DataTest, NumbersOutOfAFieldsRangeAreRefused) {
+  plat::TableDef d;
+  d.name = "NUMEROS";
+  d.fields = {{"Corto", FieldType::SmallInt, 0}, {"Largo", FieldType::Integer, 0}, {"Real", FieldType::Float, 0}};
+  plat::Database::CreateTable(folder, d);
+  Table t(folder, "NUMEROS");
+  t.open();
+  struct Caso {
+    const char *campo;
+    QVariant valor;
+    bool aceptado;
+    qint64 guardado;
+  };
+  const QList<Caso> casos{
+      {"Corto", 32767, true, 32767},
+      {"Corto", -32768, true, -32768},
+      {"Corto", 70000, false, 0},
+      {"Corto", "-32769", false, 0},
+      {"Corto", 40000.0, false, 0},
+      {"Corto", "12.6", true, 13},
+      {"Largo", "2147483647", true, 2147483647},
+      {"Largo", qint64(2147483648LL), false, 0},
+      {"Largo", "9999999999999999999999", false, 0},
+      {"Largo", "-9223372036854775808", false, 0},
+      {"Largo", 1e10, false, 0},
+      {"Largo", QVariant::fromValue(quint64(18446744073709551615ULL)), false, 0},
+      {"Largo", std::numeric_limits<double>::quiet_NaN(), false, 0},
+      {"Real", "1e999", false, 0},
+      {"Real", std::numeric_limits<double>::infinity(), false, 0},
+  };
+  for (const Caso &c : casos) {
+    t.append();
+    try {
+      t.field(c.campo).setValue(c.valor);
+      EXPECT_TRUE(c.aceptado) << c.campo << " " << c.valor.toString().toStdString();
+      if (c.aceptado) {
+        EXPECT_EQ(t.field(c.campo).asInteger(), c.guardado);
+      }
+    } catch (const DataError &e) {
+      EXPECT_FALSE(c.aceptado) << c.campo << " " << c.valor.toString().toStdString();
+      EXPECT_TRUE(e.message().contains(c.campo)) << e.what();
+    }
+    t.cancel();
+  }
+}
+
+// A folder the program may read but not write is an access problem (520), not a damaged table
+// (523): the operator must not be sent to repair good data.
+TEST_F(DataTest, AReadOnlyFolderIsAnAccessErrorNotADamagedFile) {
+  Table t(folder, "TBCLIENT");
+  t.open();
+  Add(t, "01", "Uno");
+  t.close();
+  ASSERT_TRUE(plat::Database::Release(folder));
+  QTemporaryDir otra;
+  QFile junk(otra.path() + "/tarsel.db");
+  ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
+  junk.write(QByteArray(4096, 'x'));
+  junk.close();
+  struct Caso {
+    QString carpeta;
+    bool soloLectura;
+    int codigo;
+  } casos[] = {{folder, true, err::BadPath}, {otra.path(), false, err::FileDamaged}};
+  for (const Caso &c : casos) {
+    // Readable by all, writable by nobody (or by all); root writes anyway, so the child is an
+    // ordinary user.
+    QFile::setPermissions(c.carpeta, QFile::Permissions(c.soloLectura ? 0x5555 : 0x7777));
+    QFile::setPermissions(c.carpeta + "/tarsel.db", QFile::Permissions(c.soloLectura ? 0x4444 : 0x6666));
+    // The lock file stays writable, so that it is the database itself that cannot be written.
+    QFile::setPermissions(c.carpeta + "/tarsel.lck", QFile::Permissions(0x6666));
+    int tubo[2];
+    ASSERT_EQ(::pipe(tubo), 0);
+    const pid_t pid = fork();
+    if (pid == 0) {
+      ::close(tubo[0]);
+      if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) _exit(2);
+      int codigo = 0;
+      try {
+        Table r(c.carpeta, "TBCLIENT");
+        r.open();
+      } catch (const DataError &e) {
+        codigo = e.code();
+      }
+      (void)!::write(tubo[1], &codigo, sizeof codigo);
+      _exit(0);
+    }
+    ::close(tubo[1]);
+    int codigo = -1;
+    EXPECT_EQ(::read(tubo[0], &codigo, sizeof codigo), ssize_t(sizeof codigo));
+    ::close(tubo[0]);
+    waitpid(pid, nullptr, 0);
+    QFile::setPermissions(c.carpeta, QFile::Permissions(0x7700));
+    EXPECT_EQ(codigo, c.codigo) << c.carpeta.toStdString();
+  }
+}
+
+TEST_F(DataTest, FilterNestingIsBoundedAndLongChainsWork) {
+  Table t(folder, "TBCLIENT");
+  t.open();
+  Add(t, "01", "Uno");
+  Add(t, "02", "Dos");
+  struct Caso {
+    QString filtro;
+    bool valido;
+  };
+  const QList<Caso> casos{
+      {QString(8000, '(') + "[Id]='01'" + QString(8000, ')'), false},
+      {QString("not ").repeated(50000) + "[Id]='01'", false},
+      {QString(201, '(') + "[Id]='01'" + QString(201, ')'), false},
+      {QString(150, '(') + "[Id]='01'" + QString(150, ')'), true},
+      {QString("not ").repeated(30) + "[Id]='02'", true},  // an even count: [Id]='02'
+      {QString("not ").repeated(50) + "[Id]='02'", false},
+      {QString("not (").repeated(20) + "[Id]='02' or [Id]='x'" + QString(20, ')'), true},
+  };
+  for (const Caso &c : casos) {
+    try {
+      t.setFilter(c.filtro);
+      t.setFiltered(true);
+      EXPECT_TRUE(c.valido) << c.filtro.left(40).toStdString();
+      EXPECT_EQ(Walk(t), QStringList{c.filtro.startsWith('n') ? "02" : "01"}) << c.filtro.left(40).toStdString();
+    } catch (const DataError &e) {
+      EXPECT_FALSE(c.valido) << c.filtro.left(40).toStdString() << " " << e.what();
+      EXPECT_EQ(e.code(), err::BadFilter);
+    }
+    t.setFiltered(false);
+  }
+  // Chained, 3,000 terms would pass the database's expression depth.
+  QStringList terminos;
+  for (int i = 0; i < 3000; ++i) terminos << QString("[Id]<>'x%1'").arg(i);
+  t.setFilter(terminos.join(" and "));
+  t.setFiltered(true);
+  EXPECT_EQ(Walk(t), QStringList({"01", "02"}));
+  t.setFilter(QString("[Id]='x' or ").repeated(3000) + "[Id]='02'");
+  EXPECT_EQ(Walk(t), QStringList({"02"}));
+  // 40,000 terms compile (their time is measured in bench/data_bench).
+  terminos.clear();
+  for (int i = 0; i < 40000; ++i) terminos << QString("[Id]='x%1'").arg(i);
+  const auto compilado = plat::data::CompileFilter(terminos.join(" or "), t.definition());
+  EXPECT_EQ(compilado.binds.size(), 40000);
+  EXPECT_EQ(compilado.binds.last(), "x39999");
+}
+
+// "*" ends a prefix; the prefix is counted in characters as the database counts them, also
+// when it holds characters outside the basic plane.
+TEST_F(DataTest, PrefixFiltersCountCharactersOutsideTheBasicPlane) {
+  Table t(folder, "TBCLIENT");
+  t.open();
+  Add(t, "01", "😀abc");
+  Add(t, "02", "a😀b");
+  Add(t, "03", "ab");
+  Add(t, "04", "ñandú 𝄞");
+  struct Caso {
+    QString prefijo;
+    QStringList ids;
+  };
+  const QList<Caso> casos{{"😀", {"01"}},      {"😀a", {"01"}},   {"a😀", {"02"}}, {"a😀b", {"02"}},
+                          {"a", {"02", "03"}}, {"ñandú 𝄞", {"04"}}, {"ñandú 𝄞x", {}}};
+  for (const Caso &c : casos) {
+    t.setFilter("[Nombre]=" + plat::FilterQuote(c.prefijo + "*"));
+    t.setFiltered(true);
+    EXPECT_EQ(Walk(t), c.ids) << c.prefijo.toStdString();
+  }
+}
+
+namespace {
+// A second program: the same test program started with TARSEL_HIJO_PLAT naming the folder.
+// It opens the folder's table, answers the engine's error code (0 when it opened) in the file
+// "<folder>.codigo" and then stays until killed when TARSEL_HIJO_QUEDARSE is set.
+QProcess *OtroPrograma(const QString &folder, bool quedarse) {
+  auto *p = new QProcess;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert("TARSEL_HIJO_PLAT", folder);
+  if (quedarse) env.insert("TARSEL_HIJO_QUEDARSE", "1");
+  p->setProcessEnvironment(env);
+  p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+  QFile::remove(folder + ".codigo");
+  p->start(QCoreApplication::applicationFilePath(), {"--gtest_filter=HijoPlataforma.Abrir"});
+  return p;
+}
+
+int CodigoDelOtro(const QString &folder) {
+  QElapsedTimer t;
+  t.start();
+  while (t.elapsed() < 20000) {
+    QFile f(folder + ".codigo");
+    if (f.open(QIODevice::ReadOnly)) {
+      const QByteArray b = f.readAll();
+      if (b.endsWith('\n')) return b.trimmed().toInt();
+    }
+    QThread::msleep(10);
+  }
+  return -1;
+}
+}  // namespace
+
+// Nobody moves or replaces a database that another program has open, and nobody opens one
+// that is being replaced.
+TEST_F(DataTest, TheFolderIsTakenExclusivelyOnlyWhenNoOtherProgramHasItOpen) {
+  Table t(folder, "TBCLIENT");
+  t.open();
+  Add(t, "01", "Uno");
+  // A table of this very process counts too.
+  EXPECT_EQ(plat::Database::TakeExclusive(folder), nullptr);
+  t.close();
+
+  std::unique_ptr<QProcess> otro(OtroPrograma(folder, true));
+  ASSERT_EQ(CodigoDelOtro(folder), 0);
+  EXPECT_EQ(plat::Database::TakeExclusive(folder), nullptr);
+  ::kill(otro->processId(), SIGKILL);
+  otro->waitForFinished();
+
+  auto exclusiva = plat::Database::TakeExclusive(folder);
+  ASSERT_NE(exclusiva, nullptr);
+  // Its holder goes on using the folder; another program is shut out.
+  Table mia(folder, "TBCLIENT");
+  mia.open();
+  EXPECT_EQ(mia.recordCount(), 1);
+  otro.reset(OtroPrograma(folder, false));
+  EXPECT_EQ(CodigoDelOtro(folder), err::TableInUse);
+  otro->waitForFinished();
+  exclusiva.reset();
+  // A table still open when the guard ends keeps the folder in use like any other.
+  EXPECT_EQ(plat::Database::TakeExclusive(folder), nullptr);
+  mia.close();
+
+  otro.reset(OtroPrograma(folder, false));
+  EXPECT_EQ(CodigoDelOtro(folder), 0);
+  otro->waitForFinished();
+}
+
+TEST(HijoPlataforma, Abrir) {
+  const QString folder = qEnvironmentVariable("TARSEL_HIJO_PLAT");
+  if (folder.isEmpty()) return;
+  int codigo = 0;
+  Table t(folder, "TBCLIENT");
+  try {
+    t.open();
+  } catch (const DataError &e) {
+    codigo = e.code();
+  }
+  QFile f(folder + ".codigo");
+  f.open(QIODevice::WriteOnly);
+  f.write(QByteArray::number(codigo) + "\n");
+  f.close();
+  if (qEnvironmentVariableIsSet("TARSEL_HIJO_QUEDARSE")) QThread::sleep(600);
+  _exit(0);
 }
 
 TEST(SpanishOrder, FoldsCaseAndAccentsAndPutsEnyeAfterN) {

@@ -9,6 +9,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QSet>
 #include <atomic>
 #include <cerrno>
 
@@ -71,7 +72,14 @@ int ClassifySql(const QString &nativeCode, const QString &text) {
     case SQLITE_LOCKED: return err::Busy;
     case SQLITE_CORRUPT:
     case SQLITE_NOTADB: return err::FileDamaged;
-    case SQLITE_CANTOPEN: return err::BadPath;
+    // A folder or file that cannot be written, or a disk that fails, is a path problem, not
+    // a damaged table: nothing would be gained by repairing good data.
+    case SQLITE_CANTOPEN:
+    case SQLITE_READONLY:
+    case SQLITE_PERM:
+    case SQLITE_AUTH:
+    case SQLITE_IOERR:
+    case SQLITE_FULL: return err::BadPath;
     case SQLITE_CONSTRAINT: return err::KeyViolation;
     default: return err::Other;
   }
@@ -109,6 +117,8 @@ qint64 RecordLockOffset(const QString &table, qint64 row) {
 qint64 TableLockOffset(const QString &table) {
   return (qint64(1) << 62) + qint64(NameHash(table) & 0x3FFFFF);
 }
+// Below the whole-table locks, above every record lock.
+qint64 PresenceLockOffset() { return (qint64(1) << 62) - 1; }
 
 std::unique_ptr<FileLock> FileLock::TryLock(const QString &path, qint64 offset, bool exclusive) {
   const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
@@ -208,6 +218,11 @@ QHash<QString, std::shared_ptr<Folder>> &Folders() {
   static QHash<QString, std::shared_ptr<Folder>> folders;
   return folders;
 }
+// Folders this process holds exclusively (Database::TakeExclusive).
+QSet<QString> &ExclusiveFolders() {
+  static QSet<QString> folders;
+  return folders;
+}
 // Connections must go before the application object does; tables still open afterwards only
 // drop their locks.
 void ReleaseAll() {
@@ -215,6 +230,7 @@ void ReleaseAll() {
   for (auto &f : all) {
     f->statements.clear();
     f->heldUntilCommit.clear();
+    f->presence.reset();
     f->db.close();
     f->db = QSqlDatabase();
     QSqlDatabase::removeDatabase(f->connection);
@@ -241,6 +257,12 @@ std::shared_ptr<Folder> AcquireFolder(const QString &folder, bool create) {
   auto f = std::make_shared<Folder>();
   f->path = key;
   f->lockPath = key + QStringLiteral("/tarsel.lck");
+  if (!ExclusiveFolders().contains(key)) {
+    f->presence = FileLock::TryLock(f->lockPath, PresenceLockOffset(), false);
+    if (!f->presence)
+      throw DataError(err::TableInUse,
+                      QStringLiteral("Otro programa está actualizando o reemplazando los datos de %1").arg(key));
+  }
   f->connection = QStringLiteral("tarsel-data-%1").arg(++serial);
   f->db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), f->connection);
   f->db.setDatabaseName(file);
@@ -261,9 +283,13 @@ std::shared_ptr<Folder> AcquireFolder(const QString &folder, bool create) {
     QSqlQuery q(f->db);
     if (!q.exec(QStringLiteral("PRAGMA journal_mode=WAL")) || !q.next()) {
       const QSqlError e = q.lastError();
-      fail(ClassifySql(e.nativeErrorCode(), e.text()) == err::Busy ? err::TableInUse : err::FileDamaged,
-           e.text());
+      const int code = ClassifySql(e.nativeErrorCode(), e.text());
+      fail(code == err::Busy ? err::TableInUse : code, e.text());
     }
+    // WAL needs its side files in the folder: a folder that cannot be written leaves the
+    // file in its old journal mode, and every later write would fail.
+    if (q.value(0).toString().compare(QStringLiteral("wal"), Qt::CaseInsensitive) != 0)
+      fail(err::BadPath, QStringLiteral("No es posible escribir en la carpeta de datos %1").arg(key));
     q.exec(QStringLiteral("PRAGMA synchronous=FULL"));
     // Reading the schema proves the file is a database.
     if (!q.exec(QStringLiteral("SELECT count(*) FROM sqlite_master"))) {
@@ -420,6 +446,46 @@ TableDef ReadDefinition(Folder &f, const QString &table) {
   return def;
 }
 
+namespace {
+void EnsureRowIdTable(Folder &f) {
+  if (f.rowIdsReady) return;
+  QSqlQuery q(f.db);
+  if (!q.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (tabla TEXT PRIMARY KEY, ultimo INTEGER NOT NULL)")
+                  .arg(QuoteIdent(QLatin1String(kRowIdTable)))))
+    ThrowSql(q, QString());
+  f.rowIdsReady = true;
+}
+}  // namespace
+
+// One statement, so two processes never draw the same id; the highest id in the table counts
+// too, for rows written before this table existed.
+qint64 NextRowId(Folder &f, const QString &table) {
+  EnsureRowIdTable(f);
+  const QString highest = QStringLiteral("(SELECT IFNULL(max(rowid), 0) FROM %1)").arg(QuoteIdent(table));
+  QSqlQuery &q = f.prepared(QStringLiteral("INSERT INTO ") + QuoteIdent(QLatin1String(kRowIdTable)) +
+                            QStringLiteral(" (tabla, ultimo) VALUES (?, ") + highest +
+                            QStringLiteral(" + 1) ON CONFLICT(tabla) DO UPDATE SET ultimo = max(ultimo, ") +
+                            highest + QStringLiteral(") + 1 RETURNING ultimo"));
+  q.bindValue(0, table);
+  if (!q.exec()) {
+    const QSqlError failed = q.lastError();
+    q.finish();
+    ThrowSqlError(failed, table);
+  }
+  const qint64 id = q.next() ? q.value(0).toLongLong() : 0;
+  q.finish();
+  if (id <= 0) throw DataError(err::Other, QStringLiteral("No se obtuvo un número de registro para %1").arg(table), table);
+  return id;
+}
+
+void ForgetRowIds(Folder &f, const QString &table) {
+  EnsureRowIdTable(f);
+  QSqlQuery q(f.db);
+  q.prepare(QStringLiteral("DELETE FROM %1 WHERE tabla = ?").arg(QuoteIdent(QLatin1String(kRowIdTable))));
+  q.addBindValue(table);
+  Exec(q, table);
+}
+
 }  // namespace data
 
 using namespace data;
@@ -490,6 +556,7 @@ void Database::CreateTable(const QString &folder, const TableDef &def) {
   if (autoIncs > 0)
     ExecText(*f, QStringLiteral("DELETE FROM sqlite_sequence WHERE name = '%1'").arg(QString(table).replace('\'', "''")),
            table);
+  ForgetRowIds(*f, table);
   t.commit();
 }
 
@@ -497,7 +564,10 @@ void Database::DropTable(const QString &folder, const QString &name) {
   const QString table = SqlTableName(name);
   auto f = AcquireFolder(folder, false);
   auto lock = LockWholeTable(*f, table);
+  Transaction t(folder);
   ExecText(*f, QStringLiteral("DROP TABLE IF EXISTS %1").arg(QuoteIdent(table)), table);
+  ForgetRowIds(*f, table);
+  t.commit();
 }
 
 bool Database::TableExists(const QString &folder, const QString &name) {
@@ -524,7 +594,7 @@ QStringList Database::TableNames(const QString &folder) {
   auto f = AcquireFolder(folder, false);
   QSqlQuery q(f->db);
   if (!q.exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type='table' AND name NOT LIKE 'sqlite%' "
-                             "ORDER BY name")))
+                             "AND name <> '") + QLatin1String(kRowIdTable) + QStringLiteral("' ORDER BY name")))
     ThrowSql(q, QString());
   QStringList out;
   while (q.next()) out << q.value(0).toString();
@@ -554,6 +624,7 @@ bool Database::Release(const QString &folder) {
   (*it)->statements.clear();
   (*it)->db.close();
   (*it)->db = QSqlDatabase();
+  (*it)->presence.reset();
   all.erase(it);
   QSqlDatabase::removeDatabase(conn);
   return true;
@@ -567,6 +638,44 @@ void Database::Checkpoint(const QString &folder) {
 }
 
 QSqlDatabase Database::Connection(const QString &folder) { return AcquireFolder(folder, false)->db; }
+
+struct Database::ExclusiveUse::Impl {
+  QString key;
+  std::unique_ptr<FileLock> lock;
+};
+
+Database::ExclusiveUse::ExclusiveUse(std::unique_ptr<Impl> d) : d_(std::move(d)) {}
+
+Database::ExclusiveUse::~ExclusiveUse() {
+  ExclusiveFolders().remove(d_->key);
+  d_->lock.reset();
+  // The folder's connection goes with the guard; one still in use takes the shared presence
+  // lock every other user of the folder holds.
+  if (!Release(d_->key)) {
+    auto &all = Folders();
+    auto it = all.find(d_->key);
+    if (it != all.end() && !(*it)->presence) {
+      try {
+        (*it)->presence = FileLock::TryLock((*it)->lockPath, PresenceLockOffset(), false);
+      } catch (const DataError &) {
+      }
+    }
+  }
+}
+
+std::unique_ptr<Database::ExclusiveUse> Database::TakeExclusive(const QString &folder) {
+  const QString key = FolderKey(folder);
+  if (ExclusiveFolders().contains(key)) return nullptr;
+  // This process's own connection holds a shared lock, which would conflict.
+  if (!Release(key)) return nullptr;
+  auto lock = FileLock::TryLock(key + QStringLiteral("/tarsel.lck"), PresenceLockOffset(), true);
+  if (!lock) return nullptr;
+  auto d = std::make_unique<ExclusiveUse::Impl>();
+  d->key = key;
+  d->lock = std::move(lock);
+  ExclusiveFolders().insert(key);
+  return std::unique_ptr<ExclusiveUse>(new ExclusiveUse(std::move(d)));
+}
 
 // ---- Transaction ------------------------------------------------------------------------------
 

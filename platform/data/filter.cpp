@@ -48,13 +48,18 @@ class Compiler {
   CompiledFilter run() {
     CompiledFilter out;
     if (tok_.kind == Tok::End) return out;
-    out.sql = parseOr();
+    out.sql = parseOr().sql;
     if (tok_.kind != Tok::End) fail(QStringLiteral("texto inesperado"));
     out.binds = binds_;
     return out;
   }
 
  private:
+  // Far deeper than any real filter; they keep this parser's recursion and the statement's
+  // nesting bounded whatever the text.
+  static constexpr int kMaxNesting = 200;
+  static constexpr int kMaxSqlDepth = 40;
+
   [[noreturn]] void fail(const QString &why) const {
     throw DataError(err::BadFilter,
                     QStringLiteral("Filtro inválido (%1, posición %2): %3").arg(why, QString::number(tok_.pos + 1), src_));
@@ -141,37 +146,90 @@ class Compiler {
     fail(QStringLiteral("carácter inesperado"));
   }
 
-  QString parseOr() {
-    QString s = parseAnd();
+  // A piece of the statement and how deeply its parentheses nest.
+  struct Part {
+    QString sql;
+    int depth = 0;
+  };
+
+  // Each piece is copied into its parent once (nesting is bounded), so the text is built in
+  // time proportional to its length. A chain of "and" or "or" is grouped as a balanced tree:
+  // chained, 1,000 terms would already pass the database's expression depth.
+  static void balanced(const std::vector<Part> &parts, size_t lo, size_t hi, const QString &op, QString &out) {
+    if (hi - lo == 1) {
+      out += parts[lo].sql;
+      return;
+    }
+    const size_t mid = lo + (hi - lo) / 2;
+    out += QLatin1Char('(');
+    balanced(parts, lo, mid, op, out);
+    out += op;
+    balanced(parts, mid, hi, op, out);
+    out += QLatin1Char(')');
+  }
+
+  Part join(std::vector<Part> &parts, const QString &op) {
+    if (parts.size() == 1) return std::move(parts.front());
+    qsizetype size = 0;
+    int depth = 0;
+    for (const Part &p : parts) {
+      size += p.sql.size() + op.size() + 2;
+      depth = qMax(depth, p.depth);
+    }
+    for (size_t n = 1; n < parts.size(); n *= 2) ++depth;
+    Part out;
+    out.sql.reserve(size);
+    balanced(parts, 0, parts.size(), op, out.sql);
+    out.depth = depth;
+    checkDepth(depth);
+    return out;
+  }
+
+  // The database's parser takes about 45 nested parentheses; a deeper filter is refused here
+  // with a parse error instead of failing there.
+  void checkDepth(int depth) const {
+    if (depth > kMaxSqlDepth) fail(QStringLiteral("expresión demasiado anidada"));
+  }
+
+  Part parseOr() {
+    std::vector<Part> parts;
+    parts.push_back(parseAnd());
     while (tok_.kind == Tok::Or) {
       advance();
-      s = QStringLiteral("(%1 OR %2)").arg(s, parseAnd());
+      parts.push_back(parseAnd());
     }
-    return s;
+    return join(parts, QStringLiteral(" OR "));
   }
 
-  QString parseAnd() {
-    QString s = parseNot();
+  Part parseAnd() {
+    std::vector<Part> parts;
+    parts.push_back(parseNot());
     while (tok_.kind == Tok::And) {
       advance();
-      s = QStringLiteral("(%1 AND %2)").arg(s, parseNot());
+      parts.push_back(parseNot());
     }
-    return s;
+    return join(parts, QStringLiteral(" AND "));
   }
 
-  QString parseNot() {
+  Part parseNot() {
+    if (tok_.kind != Tok::Not && tok_.kind != Tok::LParen) return Part{parseCompare(), 2};
+    // Parentheses the user wrote add no depth to the statement, but every level is a call.
+    if (++nesting_ > kMaxNesting) fail(QStringLiteral("expresión demasiado anidada"));
+    Part p;
     if (tok_.kind == Tok::Not) {
       advance();
-      return QStringLiteral("(NOT %1)").arg(parseNot());
-    }
-    if (tok_.kind == Tok::LParen) {
+      Part inner = parseNot();
+      p.sql = QStringLiteral("(NOT ") + inner.sql + QLatin1Char(')');
+      p.depth = inner.depth + 1;
+      checkDepth(p.depth);
+    } else {
       advance();
-      QString s = parseOr();
+      p = parseOr();
       if (tok_.kind != Tok::RParen) fail(QStringLiteral("falta ')'"));
       advance();
-      return s;
     }
-    return parseCompare();
+    --nesting_;
+    return p;
   }
 
   Operand parseOperand() {
@@ -278,7 +336,9 @@ class Compiler {
         const QString prefix = b.text.left(b.text.size() - 1);
         if (prefix.isEmpty()) return QStringLiteral("1");
         binds_ << prefix;
-        return QStringLiteral("(substr(IFNULL(%1, ''), 1, %2) = ?)").arg(column(k), QString::number(prefix.size()));
+        // substr counts characters; a character outside the basic plane is two UTF-16 units.
+        const qsizetype characters = prefix.toUcs4().size();
+        return QStringLiteral("(substr(IFNULL(%1, ''), 1, %2) = ?)").arg(column(k), QString::number(characters));
       }
       binds_ << b.text;
       return QStringLiteral("(IFNULL(%1, '') %2 ?)").arg(column(k), op);
@@ -292,6 +352,7 @@ class Compiler {
   qsizetype i_ = 0;
   Token tok_;
   QVariantList binds_;
+  int nesting_ = 0;
 };
 
 }  // namespace

@@ -33,6 +33,7 @@ class FileLock {
 };
 
 qint64 RecordLockOffset(const QString &table, qint64 row);
+qint64 PresenceLockOffset();
 qint64 TableLockOffset(const QString &table);
 
 // One connection per data folder, kept for the life of the process (or until Release).
@@ -43,8 +44,10 @@ struct Folder {
   QSqlDatabase db;
   sqlite3 *handle = nullptr;
   int txDepth = 0;
+  bool rowIdsReady = false;  // the table of last row ids exists
   bool txFailed = false;
   std::vector<std::unique_ptr<FileLock>> heldUntilCommit;  // locks posted inside a transaction
+  std::unique_ptr<FileLock> presence;                     // shared; none while this process holds it exclusively
   QHash<QString, std::shared_ptr<QSqlQuery>> statements;                   // prepared once per connection
 
   // Takes back a lock this process already holds for the transaction, or nullptr.
@@ -56,6 +59,13 @@ struct Folder {
 
 // create: make tarsel.db when missing (else err::NoSuchFile).
 std::shared_ptr<Folder> AcquireFolder(const QString &folder, bool create);
+
+// Row ids are never given twice in a table, so that a record is always the one the user saw:
+// SQLite would give a deleted last row's id to the next insert. Tables with an AutoInc field
+// have that guarantee from SQLite; the others draw their ids from this table of last ids.
+constexpr const char *kRowIdTable = "TARSEL$FILAS";
+qint64 NextRowId(Folder &f, const QString &table);  // throws DataError
+void ForgetRowIds(Folder &f, const QString &table);
 
 // Normalised table name: trailing ".DB" dropped, validated (err::BadTableName).
 QString SqlTableName(const QString &name);

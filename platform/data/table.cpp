@@ -120,11 +120,20 @@ QVariant ToStorage(const FieldDef &f, const QVariant &v) {
         d = v.toDouble(&ok);
         if (!ok) BadValue(f, v);
       }
+      if (!std::isfinite(d)) BadValue(f, v);
       return d;
     }
     case FieldType::SmallInt:
     case FieldType::Integer:
     case FieldType::AutoInc: {
+      // The sizes of the engine's fields: a short integer of 16 bits, the others of 32. A
+      // value outside them is refused, never wrapped or clamped into another number.
+      const qint64 lo = f.type == FieldType::SmallInt ? -32768 : -2147483648LL;
+      const qint64 hi = f.type == FieldType::SmallInt ? 32767 : 2147483647LL;
+      auto fromDouble = [&](double d) {
+        if (!std::isfinite(d) || d < double(lo) - 0.5 || d >= double(hi) + 0.5) BadValue(f, v);
+        return qint64(std::llround(d));
+      };
       qint64 n = 0;
       if (isStr) {
         bool ok = false;
@@ -132,15 +141,20 @@ QVariant ToStorage(const FieldDef &f, const QVariant &v) {
         if (!ok) {
           double d = 0;
           if (!ParseFloat(v.toString(), &d)) BadValue(f, v);
-          n = qRound64(d);
+          n = fromDouble(d);
         }
       } else if (tid == QMetaType::Double || tid == QMetaType::Float) {
-        n = qRound64(v.toDouble());
+        n = fromDouble(v.toDouble());
+      } else if (tid == QMetaType::ULongLong) {
+        const quint64 u = v.toULongLong();
+        if (u > quint64(hi)) BadValue(f, v);
+        n = qint64(u);
       } else {
         bool ok = false;
         n = v.toLongLong(&ok);
         if (!ok) BadValue(f, v);
       }
+      if (n < lo || n > hi) BadValue(f, v);
       return n;
     }
     case FieldType::Boolean: {
@@ -199,6 +213,7 @@ struct Table::Impl {
   QString selectFrom, selectById, orderForward, orderBackward;  // built at open / index change
   QStringList quoted;                                             // field names as SQL names
   TableDef def;
+  bool hasAutoInc = false;  // its row id is the AutoInc field, never reused by SQLite itself
   QHash<QString, int> byName, byLowerName;
   State state = State::Inactive;
 
@@ -638,6 +653,11 @@ struct Table::Impl {
     if (state == State::Insert) {
       QStringList cols, marks;
       QVariantList binds;
+      if (!hasAutoInc) {
+        cols << QStringLiteral("rowid");
+        marks << QStringLiteral("?");
+        binds << NextRowId(*f, sqlTable);
+      }
       for (int i = 0; i < def.fields.size(); ++i) {
         if (editRow[i].isNull()) continue;
         cols << quoted[i];
@@ -649,7 +669,7 @@ struct Table::Impl {
                               : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
                                     .arg(qTable, cols.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
       QSqlQuery &query = run(sql, binds);
-      id = query.lastInsertId().toLongLong();
+      id = hasAutoInc ? query.lastInsertId().toLongLong() : binds.front().toLongLong();
       query.finish();
     } else {
       QStringList sets;
@@ -697,13 +717,18 @@ struct Table::Impl {
     if (!hasRecord()) throw DataError(err::NoRecord, QStringLiteral("No hay registro actual en %1").arg(name), name);
     lockCurrent();
     const Row gone = row();
+    int deleted = 0;
     try {
-      run(QStringLiteral("DELETE FROM %1 WHERE rowid = ?").arg(qTable), {gone.id}).finish();
+      QSqlQuery &query = run(QStringLiteral("DELETE FROM %1 WHERE rowid = ?").arg(qTable), {gone.id});
+      deleted = query.numRowsAffected();
+      query.finish();
     } catch (...) {
       dropLock();
       throw;
     }
     dropLock();
+    if (deleted == 0)
+      throw DataError(err::RecordDeleted, QStringLiteral("El registro fue eliminado por otro usuario"), name);
     auto rows = fetchAfter(gone, true, 32);
     if (!rows.empty()) {
       buf = std::move(rows);
@@ -805,6 +830,8 @@ void Table::open() {
                     QStringLiteral("La tabla %1 está abierta en forma exclusiva por otro usuario").arg(d.name), d.name);
   TableDef def = ReadDefinition(*folder, d.sqlTable);
   d.def = def;
+  d.hasAutoInc = std::any_of(def.fields.begin(), def.fields.end(),
+                             [](const FieldDef &fd) { return fd.type == FieldType::AutoInc; });
   d.byName.clear();
   d.byLowerName.clear();
   QStringList cols{QStringLiteral("rowid")};

@@ -7,7 +7,6 @@
 #include <QFileInfo>
 #include <QPrinter>
 #include <QPrinterInfo>
-#include <cups/cups.h>
 
 #include "platform/report/render.h"
 
@@ -135,96 +134,5 @@ bool PrintReport(Report &report, QString *error) {
   }
   return PrintPages(pages, report.printerIndex, options, error);
 }
-
-// ---- Raw jobs --------------------------------------------------------------------------------
-
-struct RawJob::Impl {
-  bool open = false;
-  PrinterInfo printer;
-  QFile file;
-  int cupsJob = 0;
-  QString error;
-};
-
-RawJob::RawJob() : d_(std::make_unique<Impl>()) {}
-RawJob::~RawJob() {
-  if (d_->open) finish();
-}
-
-bool RawJob::open(int index, const QString &title) {
-  const QList<PrinterInfo> l = Printers();
-  if (index < 0 || index >= l.size()) index = DefaultPrinterIndex();
-  if (index < 0) {
-    d_->error = QStringLiteral("No hay impresoras definidas");
-    return false;
-  }
-  d_->printer = l[index];
-  const QString name = d_->printer.name;
-  const QString failOpen =
-      QStringLiteral("No Es posible utilizar la impresora %1. Puede ser que no este disponible").arg(name);
-  switch (d_->printer.kind) {
-    case PrinterInfo::Kind::Raw:
-      d_->file.setFileName(d_->printer.target);
-      if (!d_->file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered)) {
-        d_->error = failOpen;
-        return false;
-      }
-      break;
-    case PrinterInfo::Kind::Pdf:
-      d_->error = QStringLiteral("La impresora %1 no imprime en modo texto").arg(name);
-      return false;
-    case PrinterInfo::Kind::System: {
-      const QByteArray queue = name.toUtf8(), doc = title.toUtf8();
-      d_->cupsJob = cupsCreateJob(CUPS_HTTP_DEFAULT, queue.constData(), doc.constData(), 0, nullptr);
-      if (d_->cupsJob <= 0 ||
-          cupsStartDocument(CUPS_HTTP_DEFAULT, queue.constData(), d_->cupsJob, doc.constData(), CUPS_FORMAT_RAW, 1) !=
-              HTTP_STATUS_CONTINUE) {
-        d_->error = d_->cupsJob <= 0 ? failOpen
-                                     : QStringLiteral(" Ha ocurrido un error al intentar imprimir en %1.Error No. %2")
-                                           .arg(name)
-                                           .arg(static_cast<int>(cupsLastError()));
-        if (d_->cupsJob > 0) cupsCancelJob(queue.constData(), d_->cupsJob);
-        d_->cupsJob = 0;
-        return false;
-      }
-      break;
-    }
-  }
-  d_->open = true;
-  return true;
-}
-
-bool RawJob::isOpen() const { return d_->open; }
-
-bool RawJob::write(const QByteArray &bytes) {
-  if (!d_->open) return false;
-  if (d_->printer.kind == PrinterInfo::Kind::Raw) {
-    if (d_->file.write(bytes) == bytes.size()) return true;
-    d_->error = QStringLiteral("Error escribiendo en %1: %2").arg(d_->printer.target, d_->file.errorString());
-    return false;
-  }
-  if (cupsWriteRequestData(CUPS_HTTP_DEFAULT, bytes.constData(), static_cast<size_t>(bytes.size())) ==
-      HTTP_STATUS_CONTINUE)
-    return true;
-  d_->error = QString::fromUtf8(cupsLastErrorString());
-  return false;
-}
-
-bool RawJob::finish() {
-  if (!d_->open) return false;
-  d_->open = false;
-  if (d_->printer.kind == PrinterInfo::Kind::Raw) {
-    const bool ok = d_->file.error() == QFileDevice::NoError;
-    d_->file.close();
-    return ok;
-  }
-  const QByteArray queue = d_->printer.name.toUtf8();
-  const bool ok = cupsFinishDocument(CUPS_HTTP_DEFAULT, queue.constData()) == IPP_STATUS_OK;
-  if (!ok) d_->error = QString::fromUtf8(cupsLastErrorString());
-  d_->cupsJob = 0;
-  return ok;
-}
-
-QString RawJob::errorText() const { return d_->error; }
 
 }  // namespace rpt

@@ -42,22 +42,4 @@ bool PrintPages(const RenderedReport &report, int index, const JobOptions &optio
 // page range. False, with `error` set, when the job failed; nothing then counts as printed.
 bool PrintReport(Report &report, QString *error);
 
-// A job of raw bytes (text-mode printing): to a declared raw printer's file or device, or to a
-// CUPS queue as raw data.
-class RawJob {
- public:
-  RawJob();
-  ~RawJob();  // closes an open job
-  // Opens the job on printer `index` of Printers() named after `title`. False with errorText().
-  bool open(int index, const QString &title);
-  bool isOpen() const;
-  bool write(const QByteArray &bytes);  // false when the write failed; the job stays open
-  bool finish();                        // false when the job was not open or did not end well
-  QString errorText() const;
-
- private:
-  struct Impl;
-  std::unique_ptr<Impl> d_;
-};
-
 }  // namespace rpt

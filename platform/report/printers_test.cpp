@@ -76,26 +76,4 @@ TEST(Printers, APdfPrinterWritesTheJobAndAFailedJobLeavesNoFile) {
   EXPECT_FALSE(QFile::exists(dir.filePath("lpt1")));
 }
 
-TEST(Printers, RawJobsAppendTheirBytes) {
-  QTemporaryDir dir;
-  ScopedEnv e("TARSEL_IMPRESORAS", QString("Matricial=raw:%1;Oficina=pdf:%2").arg(dir.filePath("lpt1"), dir.filePath("%t.pdf")));
-  for (const char *text : {"uno\r\n", "dos\r\n"}) {
-    rpt::RawJob job;
-    ASSERT_TRUE(job.open(0, "Factura")) << job.errorText().toStdString();
-    EXPECT_TRUE(job.write(text));
-    EXPECT_TRUE(job.finish());
-    EXPECT_FALSE(job.finish());
-  }
-  QFile f(dir.filePath("lpt1"));
-  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-  EXPECT_EQ(f.readAll(), "uno\r\ndos\r\n");
-  rpt::RawJob pdf;
-  EXPECT_FALSE(pdf.open(1, "Factura"));
-  EXPECT_FALSE(pdf.write("x"));
-  ScopedEnv bad("TARSEL_IMPRESORAS", QString("Matricial=raw:%1").arg(dir.filePath("no/existe/lpt1")));
-  rpt::RawJob missing;
-  EXPECT_FALSE(missing.open(0, "Factura"));
-  EXPECT_EQ(missing.errorText(), "No Es posible utilizar la impresora Matricial. Puede ser que no este disponible");
-}
-
 }  // namespace

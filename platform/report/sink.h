@@ -2,7 +2,7 @@
 // Where rendered pages go. A sink takes the pages of one job in order; every back end that
 // outputs a job is one: the PDF file, the printer (QPrinter over CUPS), and the raw-text sink for
 // dot-matrix printers, which reads the text primitives (font, alignment, box) and the band
-// frames (Page::bands) of each page and sends bytes through a RawJob (printers.h).
+// frames (Page::bands) of each page and sends bytes through TPrintRaw (rawprint.h).
 //
 //   rpt::PdfSink pdf("/tmp/x.pdf");
 //   if (!rpt::SendPages(rendered, pdf, {})) show(pdf.errorText());

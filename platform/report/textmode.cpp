@@ -1,0 +1,675 @@
+#include "platform/report/textmode.h"
+
+#include <QByteArrayView>
+#include <cmath>
+
+#include "platform/codepage.h"
+#include "platform/report/rawprint.h"
+
+namespace rpt {
+namespace {
+
+const QString kEmulaciones = QStringLiteral("Emulaciones DOS");
+
+// Widths are sums of fractions of an inch: compare with a margin so that twelve columns of
+// 1/12 inch reach exactly one inch.
+constexpr double kEps = 1e-9;
+
+// IBM kind: characters per inch of pitches 1 to 6 when the settings give none.
+constexpr int kCpiIbm[7] = {0, 10, 12, 17, 20, 5, 6};
+
+bool MatchAt(const QByteArray &line, qsizetype pos, const QByteArray &seq) {
+  return !seq.isEmpty() && QByteArrayView(line).sliced(pos).startsWith(seq);
+}
+
+// Throws nothing: a bad item leaves `ok` false and the rest is ignored by the caller.
+QByteArray Seq(const plat::IniDocument &s, const QString &section, const QString &key, bool &ok) {
+  QByteArray out;
+  if (!DecodeSequence(s.value(section, key), out)) ok = false;
+  return out;
+}
+
+bool WholeNumber(const QString &text, int &v) {
+  bool ok = false;
+  v = text.trimmed().toInt(&ok);
+  return ok;
+}
+
+bool Number(const QString &text, double &v) {
+  bool ok = false;
+  v = text.trimmed().toDouble(&ok);
+  return ok && std::isfinite(v);
+}
+
+void ReadIbm(const plat::IniDocument &s, const QString &sec, DosEmulation &e, bool &ok) {
+  e.on[1] = Seq(s, sec, QStringLiteral("Letra10cpi"), ok);
+  e.on[2] = Seq(s, sec, QStringLiteral("Letra12cpi"), ok);
+  e.on[3] = e.on[4] = Seq(s, sec, QStringLiteral("ActivaComprimida"), ok);
+  e.off[3] = e.off[4] = Seq(s, sec, QStringLiteral("DesactivaComprimida"), ok);
+  e.on[5] = e.on[6] = Seq(s, sec, QStringLiteral("ActivaExpandida"), ok);
+  e.off[5] = e.off[6] = Seq(s, sec, QStringLiteral("DesactivaExpandida"), ok);
+  e.on[7] = Seq(s, sec, QStringLiteral("ActivaNegrita"), ok);
+  e.off[7] = Seq(s, sec, QStringLiteral("DesactivaNegrita"), ok);
+  e.on[8] = Seq(s, sec, QStringLiteral("ActivaSubrayado"), ok);
+  e.off[8] = Seq(s, sec, QStringLiteral("DesactivaSubrayado"), ok);
+  e.on[9] = Seq(s, sec, QStringLiteral("ActivaItalica"), ok);
+  e.off[9] = Seq(s, sec, QStringLiteral("DesactivaItalica"), ok);
+  e.on[10] = e.initialize = Seq(s, sec, QStringLiteral("InicializarImpresion"), ok);
+  e.on[11] = e.finish = Seq(s, sec, QStringLiteral("FinalizarImpresion"), ok);
+  const QString salto = s.value(sec, QStringLiteral("SaltoPágina"));
+  if (salto.trimmed().toUpper() != QStringLiteral("MANUAL"))
+    e.on[12] = e.pageFeed = Seq(s, sec, QStringLiteral("SaltoPágina"), ok);
+  e.on[13] = e.pageLength = Seq(s, sec, QStringLiteral("LargoPágina"), ok);
+
+  e.width[0] = 0;
+  for (int k = 1; k <= 6; ++k) e.width[k] = 1.0 / kCpiIbm[k];
+  // Without the key (or with nothing after it) every pitch keeps its usual width.
+  const QString lista = s.value(sec, QStringLiteral("TamañoLetras"));
+  if (lista.trimmed().isEmpty()) return;
+  const QStringList items = lista.split(QLatin1Char(','));
+  std::array<double, 7> w = e.width;
+  // A short list leaves the pitches it does not reach at their usual widths.
+  for (int k = 1; k <= 6 && k <= items.size(); ++k) {
+    const QString item = items[k - 1].trimmed();
+    int cpi = 0;
+    if (item.isEmpty()) {
+      w[k] = 0;
+    } else if (WholeNumber(item, cpi)) {
+      w[k] = cpi > 0 ? 1.0 / cpi : 0;
+    } else {
+      return;  // not a whole number: every pitch keeps its usual width
+    }
+  }
+  e.width = w;
+}
+
+void ReadEpson(const plat::IniDocument &s, const QString &sec, DosEmulation &e, bool &ok) {
+  const QString tipos = s.value(sec, QStringLiteral("TipoLetras"));
+  const qsizetype igual = tipos.indexOf(QLatin1Char('='));
+  int n = 0;
+  if (!WholeNumber(tipos.left(igual < 0 ? tipos.size() : igual), n)) n = 0;
+  const QStringList sizes = igual < 0 ? QStringList() : tipos.mid(igual + 1).split(QLatin1Char(','));
+  const QStringList cpis = s.value(sec, QStringLiteral("TamañoLetras")).split(QLatin1Char(','));
+  for (int i = 1; i <= n; ++i) {
+    DosEmulation::Font f;
+    double cpi = 0;
+    // An item whose size or width is not a number is left out.
+    if (i > sizes.size() || i > cpis.size() || !Number(sizes[i - 1], f.size) || !Number(cpis[i - 1], cpi) ||
+        cpi <= 0)
+      continue;
+    f.width = 1.0 / cpi;
+    f.sequence = Seq(s, sec, QStringLiteral("TipoLetra%1").arg(i), ok);
+    e.fonts << f;
+  }
+  if (e.fonts.isEmpty()) {
+    DosEmulation::Font f;
+    f.size = 72;
+    f.width = 1.0 / 17.0;
+    f.sequence = QByteArray("\x1b\x21\x00", 3);
+    e.fonts << f;
+  }
+  int v = 0;
+  e.bold = WholeNumber(s.value(sec, QStringLiteral("ActivaNegrita")), v) ? v : 0;
+  e.underline = WholeNumber(s.value(sec, QStringLiteral("ActivaSubrayado")), v) ? v : 0;
+  e.italic = WholeNumber(s.value(sec, QStringLiteral("ActivaItalica")), v) ? v : 0;
+  e.initialize = Seq(s, sec, QStringLiteral("InicializarImpresion"), ok);
+  e.finish = Seq(s, sec, QStringLiteral("FinalizarImpresion"), ok);
+  e.pageFeed = Seq(s, sec, QStringLiteral("SaltoPágina"), ok);
+  e.pageLength = Seq(s, sec, QStringLiteral("LargoPágina"), ok);
+}
+
+// EPSON: a font's sequence read from the line selects that font when the byte standing for its
+// mode byte is the mode byte plus any of the style values, so plain pica (mode 0) is told apart
+// from the other fonts and a bold font is still that font.
+bool ModeMatches(const DosEmulation &e, uchar b, uchar m) {
+  const int styles[3] = {e.bold, e.underline, e.italic};
+  for (int mask = 0; mask < 8; ++mask) {
+    int v = m;
+    for (int k = 0; k < 3; ++k)
+      if (mask & (1 << k)) v += styles[k];
+    if ((v & 0xFF) == b) return true;
+  }
+  return false;
+}
+
+int EpsonMatch(const DosEmulation &e, const QByteArray &line, qsizetype pos) {
+  for (int j = 0; j < e.fonts.size(); ++j) {
+    const QByteArray &s = e.fonts[j].sequence;
+    if (s.isEmpty() || pos + s.size() > line.size()) continue;
+    if (QByteArrayView(line).sliced(pos, s.size() - 1) != QByteArrayView(s).first(s.size() - 1)) continue;
+    if (ModeMatches(e, static_cast<uchar>(line[pos + s.size() - 1]), static_cast<uchar>(s.back()))) return j;
+  }
+  return -1;
+}
+
+// Control characters inside a text would break the line apart on the printer.
+QByteArray PrintableOnly(QByteArray t) {
+  for (char &c : t)
+    if (static_cast<uchar>(c) < 32) c = ' ';
+  return t;
+}
+
+}  // namespace
+
+int RoundEven(double v) { return static_cast<int>(std::nearbyint(v)); }
+
+QStringList DosEmulationNames(const plat::IniDocument &settings) {
+  QStringList out;
+  for (const QString &k : settings.keys(kEmulaciones)) {
+    const QString v = settings.value(kEmulaciones, k);
+    if (!v.isEmpty()) out << v;
+  }
+  return out;
+}
+
+bool DecodeSequence(const QString &text, QByteArray &out) {
+  out.clear();
+  for (const QString &item : text.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+    bool ok = false;
+    const int v = item.toInt(&ok);
+    if (!ok || v < 0 || v > 255) return false;
+    out.append(static_cast<char>(v));
+  }
+  return true;
+}
+
+DosEmulationStatus ReadDosEmulation(const plat::IniDocument &settings, const QString &name, DosEmulation &out) {
+  out = DosEmulation();
+  bool listed = false;
+  for (const QString &k : settings.keys(kEmulaciones))
+    if (settings.value(kEmulaciones, k) == name) {
+      listed = true;
+      break;
+    }
+  if (!listed) return DosEmulationStatus::Unknown;
+  const QString kind = settings.value(name, QStringLiteral("ProcesoImpresión")).trimmed().toUpper();
+  bool ok = true;
+  if (kind == QStringLiteral("IBM") || kind == QStringLiteral("1")) {
+    out.kind = DosEmulation::Kind::Ibm;
+    ReadIbm(settings, name, out, ok);
+  } else if (kind == QStringLiteral("EPSON") || kind == QStringLiteral("2")) {
+    out.kind = DosEmulation::Kind::Epson;
+    ReadEpson(settings, name, out, ok);
+  } else {
+    return DosEmulationStatus::Unknown;
+  }
+  return ok ? DosEmulationStatus::Ok : DosEmulationStatus::BadSequence;
+}
+
+int IbmPitch(int points) {
+  if (points >= 1 && points <= 7) return 4;
+  if (points >= 8 && points <= 9) return 3;
+  if (points >= 10 && points <= 11) return 2;
+  if (points >= 12 && points <= 13) return 1;
+  if (points >= 14 && points <= 15) return 6;
+  return 5;
+}
+
+int EpsonFont(const QList<DosEmulation::Font> &fonts, double points) {
+  if (fonts.isEmpty() || points <= fonts[0].size) return 0;
+  for (int i = 0; i + 1 < fonts.size(); ++i) {
+    if (points == fonts[i + 1].size) return i + 1;
+    if (points > fonts[i].size && points < fonts[i + 1].size) return i;
+  }
+  return static_cast<int>(fonts.size()) - 1;
+}
+
+namespace {
+int Points(const QFont &f) { return f.pointSizeF() > 0 ? qRound(f.pointSizeF()) : 0; }
+}  // namespace
+
+TQRDOSModeExportFilter::TQRDOSModeExportFilter(const QString &emulation, plat::IniDocument settings, QString printer,
+                                               QString title)
+    : name_(emulation), settings_(std::move(settings)), printer_(std::move(printer)), title_(std::move(title)) {}
+
+TQRDOSModeExportFilter::~TQRDOSModeExportFilter() = default;
+
+bool TQRDOSModeExportFilter::Iniciar(int /*paperWidth*/, int paperHeight, const QFont &reportFont) {
+  const QStringList keys = settings_.keys(kEmulaciones);
+  if (keys.isEmpty()) {
+    result_ = Result::NoEmulations;
+    return false;
+  }
+  if (name_.isEmpty()) name_ = settings_.value(kEmulaciones, keys.first());
+  switch (ReadDosEmulation(settings_, name_, emulation_)) {
+    case DosEmulationStatus::Unknown:
+      result_ = Result::UnknownEmulation;
+      return false;
+    case DosEmulationStatus::BadSequence:
+      result_ = Result::BadSequence;
+      return false;
+    case DosEmulationStatus::Ok:
+      break;
+  }
+  defaultPitch_ = emulation_.kind == DosEmulation::Kind::Ibm ? IbmPitch(Points(reportFont))
+                                                             : EpsonFont(emulation_.fonts, Points(reportFont));
+  // Six lines to the inch; the page buffer holds 201 lines.
+  linesPerPage_ = qBound(1, RoundEven(paperHeight * 6.0 / 254.0), static_cast<int>(lines_.size()));
+  noPageYet_ = true;
+  job_ = std::make_unique<TPrintRaw>(printer_, title_);
+  if (!job_->Abierto()) {
+    result_ = Result::PrinterFailed;
+    message_ = job_->Mensajes().value(0);
+    job_.reset();
+    return false;
+  }
+  initPending_ = true;
+  return true;
+}
+
+void TQRDOSModeExportFilter::NuevaPagina() {
+  for (QByteArray &l : lines_) l.clear();
+  noPageYet_ = false;
+}
+
+void TQRDOSModeExportFilter::EscribirTexto(const QFont &font, const QString &text, TextAlign align, int left,
+                                           int right, int y) {
+  if (noPageYet_ || !job_) return;
+  const QByteArray t = PrintableOnly(plat::ToCodePage850(text));
+  if (emulation_.kind == DosEmulation::Kind::Ibm)
+    PlaceIbm(font, t, align, left, right, y);
+  else if (emulation_.kind == DosEmulation::Kind::Epson)
+    PlaceEpson(font, t, align, left, right, y);
+}
+
+void TQRDOSModeExportFilter::PlaceIbm(const QFont &font, QByteArray text, TextAlign align, int left, int right,
+                                      int y) {
+  const DosEmulation &e = emulation_;
+  const int t = IbmPitch(Points(font));
+  const double wt = e.width[t];
+  const int i = RoundEven(y * 6.0 / 254.0);
+  if (i < 0 || i >= static_cast<int>(lines_.size())) return;
+  const double W = text.size() * wt;
+  // Centred texts are placed as left-aligned ones: forms are aligned to that.
+  const double L = align == TextAlign::Right ? right / 254.0 - W : left / 254.0;
+  QByteArray &line = lines_[i];
+
+  int p = defaultPitch_;
+  // The first text of line 0 sets that line's pitch; later ones are merged as on any line.
+  if (i == 0 && line.isEmpty()) {
+    line = e.on[t];
+    p = t;
+  }
+  if (line.isEmpty()) {
+    if (t == 3 || t == 5)
+      line = e.on[1] + e.on[t];
+    else if (t == 4 || t == 6)
+      line = e.on[2] + e.on[t];
+    else
+      line = e.on[t];
+  }
+
+  double X = 0;
+  int column = 1;
+  qsizetype pos = 0;
+  bool fixed = false;
+  qsizetype P = 0;
+  int C = 0;
+  int pitchAtP = p;
+  qsizetype lastPos = -1;
+  int lastPitch = 0;
+  qsizetype lastPosAtP = -1;
+  int lastPitchAtP = 0;
+  const int styles[3] = {8, 7, 9};  // underline, bold, italic
+  while (pos < line.size()) {
+    const uchar b = static_cast<uchar>(line[pos]);
+    bool printed = false;
+    if (b >= 32) {
+      X += e.width[p];
+      ++pos;
+      printed = true;
+    } else {
+      bool known = false;
+      for (int s = 0; s < 3 && !known; ++s)
+        if (MatchAt(line, pos, e.on[styles[s]])) {
+          pos += e.on[styles[s]].size();
+          known = true;
+        }
+      for (int s = 0; s < 3 && !known; ++s)
+        if (MatchAt(line, pos, e.off[styles[s]])) {
+          pos += e.off[styles[s]].size();
+          known = true;
+        }
+      for (int f = 1; f <= 6 && !known; ++f) {
+        if (MatchAt(line, pos, e.on[f])) {
+          known = true;
+          if (f == p && pos > 0) {
+            // It repeats the pitch in force: dropped, and the walk goes on at the byte that
+            // now stands here.
+            line.remove(pos, e.on[f].size());
+          } else {
+            if (f <= 2)
+              p = f;
+            else
+              p = (p == 1 || p == 3 || p == 5) ? f : f + 1;
+            lastPos = pos;
+            lastPitch = f;
+            pos += e.on[f].size();
+          }
+        } else if (MatchAt(line, pos, e.off[f])) {
+          known = true;
+          if (f == p && pos > 0) {
+            line.remove(pos, e.off[f].size());
+          } else {
+            p = (f == 3 || f == 5) ? 1 : 2;
+            pos += e.off[f].size();
+            lastPos = -1;
+            lastPitch = 0;
+          }
+        }
+      }
+      if (!known) ++pos;
+    }
+    if (!fixed && X >= L - kEps) {
+      fixed = true;
+      P = pos;
+      C = column;
+      pitchAtP = p;
+      lastPosAtP = lastPos;
+      lastPitchAtP = lastPitch;
+    }
+    if (fixed && X >= L + W - kEps) {
+      const int N = column - C;
+      if (text.size() < N) {
+        text.append(QByteArray(N - text.size(), ' '));
+      } else if (text.size() > N) {
+        const qsizetype extra = pos - (P + text.size());
+        if (extra > 0) line.remove(pos, extra);
+      }
+      break;
+    }
+    if (printed) ++column;
+  }
+  if (!fixed) {
+    const double wp = e.width[p];
+    const int blanks = wp > 0 ? static_cast<int>(std::trunc((L - X) / wp + kEps)) : 0;
+    if (blanks > 0) line.append(QByteArray(blanks, ' '));
+    P = line.size();
+    pitchAtP = p;
+    lastPosAtP = lastPos;
+    lastPitchAtP = lastPitch;
+  }
+  line.remove(P, text.size());
+  if (pitchAtP != t) {
+    text.prepend(e.on[t]);
+    if (lastPitchAtP >= 1 && lastPitchAtP <= 6) {
+      text.prepend(e.off[lastPitchAtP]);
+      // The rest of the line goes on in the pitch it was written in.
+      if (P < line.size()) text.append(line.mid(lastPosAtP, e.on[lastPitchAtP].size()));
+    }
+  }
+  QByteArray front, back;
+  if (font.underline()) {
+    front = e.on[8];
+    back = e.off[8];
+  }
+  if (font.bold()) {
+    front.append(e.on[7]);
+    back.prepend(e.off[7]);
+  }
+  if (font.italic()) {
+    front.append(e.on[9]);
+    back.prepend(e.off[9]);
+  }
+  text = front + text + back;
+  if (line.size() < P) line.append(QByteArray(P - line.size(), ' '));
+  line.insert(P, text);
+}
+
+void TQRDOSModeExportFilter::PlaceEpson(const QFont &font, QByteArray text, TextAlign align, int left, int right,
+                                        int y) {
+  const DosEmulation &e = emulation_;
+  const int q = EpsonFont(e.fonts, Points(font));
+  const double wq = e.fonts[q].width;
+  const int i = RoundEven(y * 6.0 / 254.0);
+  if (i < 0 || i >= static_cast<int>(lines_.size())) return;
+  const double W = text.size() * wq;
+  double L = left / 254.0;
+  if (align == TextAlign::Right) L = right / 254.0 - W;
+  if (align == TextAlign::Center) L = (left + right) / 2.0 / 254.0 - W / 2;
+  QByteArray &line = lines_[i];
+  const QByteArray &seqQ = e.fonts[q].sequence;
+
+  int r = defaultPitch_;
+  if (i == 0 && line.isEmpty()) {
+    line = seqQ;
+    r = q;
+  }
+  if (line.isEmpty()) line = seqQ;
+  // The mode byte in force, so that a font sequence that switches a style off is not taken
+  // for a repeat of the font.
+  int mode = e.fonts[r].sequence.isEmpty() ? -1 : static_cast<uchar>(e.fonts[r].sequence.back());
+
+  double X = 0;
+  int column = 1;
+  qsizetype pos = 0;
+  bool fixed = false;
+  qsizetype P = 0;
+  int C = 0;
+  int fontAtP = r;
+  while (pos < line.size()) {
+    const uchar b = static_cast<uchar>(line[pos]);
+    bool printed = false;
+    if (b >= 32) {
+      X += e.fonts[r].width;
+      ++pos;
+      printed = true;
+    } else {
+      const int j = EpsonMatch(e, line, pos);
+      if (j < 0) {
+        ++pos;
+      } else {
+        const qsizetype n = e.fonts[j].sequence.size();
+        const int m = static_cast<uchar>(line[pos + n - 1]);
+        if (j == r && m == mode && pos > 0) {
+          line.remove(pos, n);
+        } else {
+          r = j;
+          mode = m;
+          pos += n;
+        }
+      }
+    }
+    if (!fixed && X >= L - kEps) {
+      fixed = true;
+      P = pos;
+      C = column;
+      fontAtP = r;
+    }
+    if (fixed && X >= L + W - kEps) {
+      const int N = column - C;
+      if (text.size() < N) {
+        text.append(QByteArray(N - text.size(), ' '));
+      } else if (text.size() > N) {
+        const qsizetype extra = pos - (P + text.size());
+        if (extra > 0) line.remove(pos, extra);
+      }
+      break;
+    }
+    if (printed) ++column;
+  }
+  if (!fixed) {
+    const double wr = e.fonts[r].width;
+    const int blanks = wr > 0 ? static_cast<int>(std::trunc((L - X) / wr + kEps)) : 0;
+    if (blanks > 0) line.append(QByteArray(blanks, ' '));
+    P = line.size();
+    fontAtP = r;
+  }
+  line.remove(P, text.size());
+  if (!seqQ.isEmpty()) {
+    const int plain = static_cast<uchar>(seqQ.back());
+    int f = plain;
+    if (font.bold()) f += e.bold;
+    if (font.underline()) f += e.underline;
+    if (font.italic()) f += e.italic;
+    const bool styled = (f & 0xFF) != plain;
+    if (fontAtP != q || styled) {
+      QByteArray on = seqQ;
+      on.back() = static_cast<char>(f & 0xFF);
+      text.prepend(on);
+    }
+    // The style ends with the text: the same font again, plain.
+    if (styled) text.append(seqQ);
+  }
+  if (line.size() < P) line.append(QByteArray(P - line.size(), ' '));
+  line.insert(P, text);
+}
+
+void TQRDOSModeExportFilter::DibujarMarco(const QRectF &band, bool top, bool bottom) {
+  if (noPageYet_ || !job_ || emulation_.kind == DosEmulation::Kind::None) return;
+  const double w = emulation_.kind == DosEmulation::Kind::Ibm ? emulation_.width[defaultPitch_]
+                                                              : emulation_.fonts[defaultPitch_].width;
+  const int last = linesPerPage_ - 1;
+  auto empty = [&](int k) { return k >= 0 && k < static_cast<int>(lines_.size()) && lines_[k].isEmpty(); };
+  auto draw = [&](int k) {
+    const double inches = (band.right() - band.left()) / 96.0;
+    const int dashes = (w > 0 ? RoundEven(inches / w) : 0) + 1;
+    QFont arial(QStringLiteral("Arial"));
+    arial.setPointSize(10);
+    const int x = RoundEven(band.left() * 254.0 / 96.0);
+    const int y = RoundEven(k * 254.0 / 6.0);
+    EscribirTexto(arial, QString(dashes, QLatin1Char('-')), TextAlign::Left, x, x, y);
+  };
+  if (top) {
+    const int i = RoundEven(band.top() / 96.0 * 6.0);
+    if (i == 0)
+      draw(empty(1) ? 1 : 0);
+    else if (empty(i))
+      draw(i);
+    else if (i > 1 && empty(i - 1))
+      draw(i - 1);
+    else
+      draw(i);
+  }
+  if (bottom) {
+    // A bottom side below the page is drawn on its last line, so that it is printed.
+    const int i = qMin(RoundEven(band.bottom() / 96.0 * 6.0), last);
+    if (empty(i))
+      draw(i);
+    else if (i + 1 <= last && empty(i + 1))
+      draw(i + 1);
+    else
+      draw(i);
+  }
+}
+
+bool TQRDOSModeExportFilter::Send(const QByteArray &bytes) {
+  if (!job_) return false;
+  if (job_->Escribir(bytes)) return true;
+  Fail(job_->Mensajes().value(job_->Mensajes().size() - 1));
+  return false;
+}
+
+void TQRDOSModeExportFilter::Fail(const QString &message) {
+  result_ = Result::PrinterFailed;
+  message_ = message;
+  // A failed job is withdrawn whole: nothing half-printed stays behind.
+  if (job_) job_->Cancelar();
+  job_.reset();
+}
+
+bool TQRDOSModeExportFilter::FinPagina() {
+  if (noPageYet_ || !job_) return result_ == Result::Ok;
+  const DosEmulation &e = emulation_;
+  if (initPending_) {
+    QByteArray start = e.initialize + e.pageLength;
+    // The page length is only followed by its count when there is a sequence to count for.
+    if (!e.pageLength.isEmpty()) start.append(static_cast<char>(linesPerPage_));
+    if (!Send(start)) return false;
+    initPending_ = false;
+  }
+  const QByteArray crlf("\r\n");
+  if (!e.pageFeed.isEmpty()) {
+    const QByteArray end = e.kind == DosEmulation::Kind::Epson ? e.initialize + e.pageFeed : e.pageFeed;
+    int k = -1;
+    for (int l = 0; l < linesPerPage_; ++l)
+      if (!lines_[l].isEmpty()) k = l;
+    const int stop = k >= 0 ? k + 1 : linesPerPage_ - 1;
+    for (int l = 0; l < linesPerPage_; ++l) {
+      if (l == stop) return Send(lines_[l] + end);
+      if (!Send(lines_[l] + crlf)) return false;
+    }
+    return true;
+  }
+  for (int l = 0; l < linesPerPage_; ++l)
+    if (!Send(lines_[l] + crlf)) return false;
+  return true;
+}
+
+bool TQRDOSModeExportFilter::Terminar() {
+  if (!job_) return false;
+  const bool ok = job_->Terminar();
+  if (!ok) {
+    result_ = Result::PrinterFailed;
+    message_ = job_->Mensajes().value(job_->Mensajes().size() - 1);
+  }
+  job_.reset();
+  return ok;
+}
+
+// ---- The sink over the engine's pages ------------------------------------------------------
+
+namespace {
+// Layout pixels (96 to the inch) to tenths of a millimetre.
+int Tenths(double px) { return qRound(px * 254.0 / 96.0); }
+
+QFont QtFont(const Font &f) {
+  QFont q(f.family);
+  q.setPointSizeF(f.size > 0 ? f.size : 10);
+  q.setBold(f.bold);
+  q.setItalic(f.italic);
+  q.setUnderline(f.underline);
+  return q;
+}
+
+TextAlign Align(Alignment a) {
+  switch (a) {
+    case Alignment::Right:
+      return TextAlign::Right;
+    case Alignment::Center:
+      return TextAlign::Center;
+    case Alignment::Left:
+      break;
+  }
+  return TextAlign::Left;
+}
+}  // namespace
+
+TextModeSink::TextModeSink(const QString &emulation, plat::IniDocument settings, const QString &printer)
+    : emulation_(emulation), settings_(std::move(settings)), printer_(printer) {}
+
+TextModeSink::~TextModeSink() = default;
+
+bool TextModeSink::begin(const RenderedReport &report) {
+  filter_ = std::make_unique<TQRDOSModeExportFilter>(emulation_, settings_, printer_, report.title);
+  return filter_->Iniciar(Tenths(report.sheet.width()), Tenths(report.sheet.height()), QtFont(report.font));
+}
+
+bool TextModeSink::page(const RenderedReport &, const Page &page) {
+  if (!filter_) return false;
+  filter_->NuevaPagina();
+  for (const Primitive &p : page.items) {
+    if (p.kind != Primitive::Kind::Text) continue;
+    const QFont font = QtFont(p.font);
+    // A text of several lines prints each on its own line, a line's height apart.
+    const double alto = (p.font.size > 0 ? p.font.size : 10) * 96.0 / 72.0 * 1.15;
+    const QStringList lineas = p.text.split(QLatin1Char('\n'));
+    for (int i = 0; i < lineas.size(); ++i)
+      filter_->EscribirTexto(font, lineas[i], Align(p.alignment), Tenths(p.rect.left()), Tenths(p.rect.right()),
+                             Tenths(p.rect.top() + i * alto));
+  }
+  // Frames after the texts, so that a side goes to a free line next to the band's own texts.
+  for (const BandMark &b : page.bands)
+    if (b.frame.top || b.frame.bottom) filter_->DibujarMarco(b.rect, b.frame.top, b.frame.bottom);
+  return filter_->FinPagina();
+}
+
+bool TextModeSink::end() { return filter_ && filter_->Terminar() && filter_->Outcome() == TQRDOSModeExportFilter::Result::Ok; }
+
+QString TextModeSink::errorText() const { return filter_ ? filter_->Message() : QString(); }
+
+TQRDOSModeExportFilter::Result TextModeSink::outcome() const {
+  return filter_ ? filter_->Outcome() : TQRDOSModeExportFilter::Result::Ok;
+}
+
+}  // namespace rpt

@@ -1,0 +1,448 @@
+#include "platform/report/textmode.h"
+
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <csignal>
+
+#include "platform/report/rawprint.h"
+#include "support/fixtures.h"
+
+namespace {
+
+using rpt::TextAlign;
+using rpt::TQRDOSModeExportFilter;
+using Result = TQRDOSModeExportFilter::Result;
+
+// Sequences chosen apart from each other so that every byte of an expected line says where it
+// comes from.
+const char *kIbm =
+    "ProcesoImpresión=IBM\n"
+    "Letra10cpi=27 80\n"
+    "Letra12cpi=27 58\n"
+    "ActivaComprimida=15\n"
+    "DesactivaComprimida=18\n"
+    "ActivaExpandida=27 87 1\n"
+    "DesactivaExpandida=27 87 0\n"
+    "ActivaNegrita=27 69\n"
+    "DesactivaNegrita=27 70\n"
+    "ActivaSubrayado=27 45 1\n"
+    "DesactivaSubrayado=27 45 0\n"
+    "ActivaItalica=\n"
+    "DesactivaItalica=\n"
+    "InicializarImpresion=27 64\n"
+    "FinalizarImpresion=12\n"
+    "LargoPágina=27 67\n";
+
+QString Control() {
+  return QString::fromUtf8(
+             "[Emulaciones DOS]\n"
+             "1=IBM Proprinter\n"
+             "2=Epson LX\n"
+             "3=IBM Manual\n"
+             "4=IBM Corta\n"
+             "5=IBM Letras\n"
+             "6=Rota\n"
+             "7=Sin tipo\n"
+             "\n[IBM Proprinter]\n") +
+         QString::fromUtf8(kIbm) + QString::fromUtf8("SaltoPágina=12\n\n[IBM Manual]\n") + QString::fromUtf8(kIbm) +
+         QString::fromUtf8("SaltoPágina=manual\n\n[IBM Corta]\n") + QString::fromUtf8(kIbm) +
+         QString::fromUtf8("SaltoPágina=12\nTamañoLetras=10, 15\n\n[IBM Letras]\n") + QString::fromUtf8(kIbm) +
+         QString::fromUtf8(
+             "SaltoPágina=12\nTamañoLetras=10,15,x\n\n"
+             "[Epson LX]\n"
+             "ProcesoImpresión=EPSON\n"
+             "TipoLetras=3=8,10,12\n"
+             "TamañoLetras=17.14,12,10\n"
+             "TipoLetra1=27 33 4\n"
+             "TipoLetra2=27 33 1\n"
+             "TipoLetra3=27 33 0\n"
+             "ActivaNegrita=8\n"
+             "ActivaSubrayado=128\n"
+             "ActivaItalica=64\n"
+             "InicializarImpresion=27 64\n"
+             "SaltoPágina=12\n"
+             "LargoPágina=\n"
+             "\n[Rota]\nProcesoImpresión=IBM\nLetra12cpi=27 x\n"
+             "\n[Sin tipo]\nProcesoImpresión=HP\n");
+}
+
+QFont Font(int points, bool bold = false) {
+  QFont f(QStringLiteral("Arial"));
+  f.setPointSize(points);
+  f.setBold(bold);
+  return f;
+}
+
+QByteArray Golden(const char *name) {
+  QFile f(QFileInfo(QString::fromUtf8(__FILE__)).dir().filePath(QStringLiteral("testdata/") + QLatin1String(name)));
+  EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << name;
+  return f.readAll();
+}
+
+// Shows both byte strings in hexadecimal when they differ.
+std::string Hex(const QByteArray &b) { return b.toHex(' ').toStdString(); }
+
+class TextMode : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(dir_.isValid());
+    salida_ = dir_.filePath(QStringLiteral("matriz.prn"));
+    env_ = std::make_unique<tarsel_test::ScopedEnv>(
+        "TARSEL_IMPRESORAS", QStringLiteral("Matriz=raw:%1;Laser=pdf:%2/x.pdf").arg(salida_, dir_.path()));
+  }
+  std::unique_ptr<TQRDOSModeExportFilter> Filtro(const QString &emulacion, const QString &control = Control(),
+                                                 const QString &impresora = QStringLiteral("Matriz")) {
+    return std::make_unique<TQRDOSModeExportFilter>(emulacion, plat::IniDocument::FromText(control), impresora,
+                                                    QStringLiteral("Factura 12"));
+  }
+  QByteArray Escrito() {
+    QFile f(salida_);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+  }
+  QTemporaryDir dir_;
+  QString salida_;
+  std::unique_ptr<tarsel_test::ScopedEnv> env_;
+};
+
+TEST_F(TextMode, IbmLetterPageWithBandFrame) {
+  auto f = Filtro(QStringLiteral("IBM Proprinter"));
+  ASSERT_TRUE(f->Iniciar(2159, 2794, Font(10)));
+  EXPECT_EQ(f->LinesPerPage(), 66);
+  f->NuevaPagina();
+  f->EscribirTexto(Font(10), QStringLiteral("FACTURA"), TextAlign::Left, 0, 600, 0);
+  f->EscribirTexto(Font(10), QStringLiteral("Cliente"), TextAlign::Left, 254, 900, 127);
+  f->EscribirTexto(Font(10, true), QStringLiteral("TOTAL"), TextAlign::Left, 0, 500, 212);
+  f->DibujarMarco(QRectF(0, 96, 192, 48), true, true);
+  EXPECT_TRUE(f->FinPagina());
+  EXPECT_TRUE(f->Terminar());
+  EXPECT_EQ(Hex(Escrito()), Hex(Golden("ibm_carta.bin")));
+}
+
+TEST_F(TextMode, IbmA4ManualFeedCodePageAndCompressed) {
+  auto f = Filtro(QStringLiteral("IBM Manual"));
+  ASSERT_TRUE(f->Iniciar(2100, 2970, Font(10)));
+  f->NuevaPagina();
+  f->EscribirTexto(Font(10), QStringLiteral("Ñáéíóú¿"), TextAlign::Left, 0, 600, 42);
+  f->EscribirTexto(Font(8), QStringLiteral("Nota"), TextAlign::Left, 254, 600, 85);
+  EXPECT_TRUE(f->FinPagina());
+  EXPECT_TRUE(f->Terminar());
+  EXPECT_EQ(Hex(Escrito()), Hex(Golden("ibm_a4_manual.bin")));
+}
+
+TEST_F(TextMode, IbmShortPageShortWidthListAndRightAlignment) {
+  auto f = Filtro(QStringLiteral("IBM Corta"));
+  ASSERT_TRUE(f->Iniciar(2100, 1000, Font(10)));
+  f->NuevaPagina();
+  f->EscribirTexto(Font(10), QStringLiteral("Uno"), TextAlign::Left, 254, 600, 42);
+  f->EscribirTexto(Font(8), QStringLiteral("dos"), TextAlign::Left, 508, 900, 127);
+  f->EscribirTexto(Font(10), QStringLiteral("Fin"), TextAlign::Left, 0, 300, 974);
+  EXPECT_TRUE(f->FinPagina());
+  f->NuevaPagina();
+  f->EscribirTexto(Font(10), QStringLiteral("123,45"), TextAlign::Right, 100, 508, 42);
+  EXPECT_TRUE(f->FinPagina());
+  EXPECT_TRUE(f->Terminar());
+  EXPECT_EQ(Hex(Escrito()), Hex(Golden("ibm_corta.bin")));
+}
+
+TEST_F(TextMode, EpsonFontsBoldCentredAndNoPageLength) {
+  auto f = Filtro(QStringLiteral("Epson LX"));
+  ASSERT_TRUE(f->Iniciar(2159, 2794, Font(10)));
+  f->NuevaPagina();
+  f->EscribirTexto(Font(12), QStringLiteral("REMITO"), TextAlign::Left, 0, 600, 0);
+  f->EscribirTexto(Font(10, true), QStringLiteral("Total"), TextAlign::Left, 254, 600, 85);
+  f->EscribirTexto(Font(10), QStringLiteral("Gracias"), TextAlign::Center, 0, 508, 169);
+  f->EscribirTexto(Font(8), QStringLiteral("nota"), TextAlign::Left, 0, 300, 254);
+  EXPECT_TRUE(f->FinPagina());
+  EXPECT_TRUE(f->Terminar());
+  EXPECT_EQ(Hex(Escrito()), Hex(Golden("epson_carta.bin")));
+}
+
+TEST_F(TextMode, WidthListWithALetterKeepsTheUsualWidths) {
+  auto f = Filtro(QStringLiteral("IBM Letras"));
+  ASSERT_TRUE(f->Iniciar(2159, 2794, Font(10)));
+  f->NuevaPagina();
+  f->EscribirTexto(Font(10), QStringLiteral("x"), TextAlign::Left, 254, 600, 42);
+  EXPECT_EQ(f->Line(1), QByteArray("\x1b:") + QByteArray(12, ' ') + "x");
+}
+
+// Three texts on one line, the middle one compressed: the third is placed by a walk that
+// meets the pitch changes the second left behind.
+TEST_F(TextMode, IbmThreeTextsOnALineWithMixedPitches) {
+  auto f = Filtro(QStringLiteral("IBM Proprinter"));
+  ASSERT_TRUE(f->Iniciar(2159, 2794, Font(10)));
+  f->NuevaPagina();
+  const int y = 169;  // line 4
+  f->EscribirTexto(Font(10), QStringLiteral("AAAAAA"), TextAlign::Left, 0, 600, y);
+  // 8 pt in the middle of 12-cpi text: compressed on, the text, 12 cpi again for the rest.
+  f->EscribirTexto(Font(8), QStringLiteral("x"), TextAlign::Left, 63, 600, y);
+  EXPECT_EQ(f->Line(4), QByteArray("\x1b:AAA\x0fx\x1b:AA"));
+  // Behind them, at 1 inch: 0.25 + 1/20 + 2/12 inches are covered, the rest in 12-cpi blanks.
+  f->EscribirTexto(Font(10), QStringLiteral("Z"), TextAlign::Left, 254, 600, y);
+  EXPECT_EQ(f->Line(4), QByteArray("\x1b:AAA\x0fx\x1b:AA") + QByteArray(6, ' ') + "Z");
+}
+
+// A line where a compressed text was followed by a 12-point text: the deactivation standing
+// before the second is dropped by the next walk, which must then read the pitch sequence that
+// follows it whole.
+TEST_F(TextMode, IbmRemovedSequenceDoesNotSkipTheNextByte) {
+  auto f = Filtro(QStringLiteral("IBM Proprinter"));
+  ASSERT_TRUE(f->Iniciar(2159, 2794, Font(10)));
+  f->NuevaPagina();
+  const int y = 42;  // line 1
+  f->EscribirTexto(Font(8), QStringLiteral("ccc"), TextAlign::Left, 0, 600, y);
+  f->EscribirTexto(Font(12), QStringLiteral("TT"), TextAlign::Left, 127, 600, y);
+  // Compressed on 10 cpi: 3/17 in, then 0.5 in at 17 cpi = 5 more columns; 10 cpi after.
+  EXPECT_EQ(f->Line(1), QByteArray("\x1bP\x0f" "ccc     \x12\x1bPTT"));
+  f->EscribirTexto(Font(12), QStringLiteral("W"), TextAlign::Left, 508, 600, y);
+  // The walk drops the deactivation (it matches the pitch in force), reads ESC P as 10 cpi and
+  // counts TT at 1/10 inch: 8/17 + 0.2 inches, then 2 inches reached after 13 blanks.
+  EXPECT_EQ(f->Line(1), QByteArray("\x1bP\x0f" "ccc     \x1bPTT") + QByteArray(13, ' ') + "W");
+}
+
+TEST_F(TextMode, FrameLinesMoveToAFreeNeighbourAndStayOnThePage) {
+  auto f = Filtro(QStringLiteral("IBM Proprinter"));
+  ASSERT_TRUE(f->Iniciar(2159, 1000, Font(10)));  // 24 lines
+  f->NuevaPagina();
+  f->EscribirTexto(Font(10), QStringLiteral("a"), TextAlign::Left, 0, 100, 254);  // line 6
+  // Top at line 6 (taken): drawn on line 5. Bottom at line 23, the last: drawn there.
+  f->DibujarMarco(QRectF(0, 96, 24, 96 * 23 / 6.0 - 96), true, true);
+  const QByteArray rayas = QByteArray("\x1b:") + QByteArray(4, '-');
+  EXPECT_EQ(f->Line(5), rayas);
+  EXPECT_EQ(f->Line(23), rayas);
+  // A band ending on line 22 when line 22 is taken: its bottom goes to line 23 if free.
+  f->NuevaPagina();
+  f->EscribirTexto(Font(10), QStringLiteral("b"), TextAlign::Left, 0, 100, 931);  // line 22
+  f->DibujarMarco(QRectF(0, 96 * 20 / 6.0, 24, 96 * 2 / 6.0), false, true);
+  EXPECT_EQ(f->Line(23), rayas);
+  // Below the page: on its last line.
+  f->NuevaPagina();
+  f->DibujarMarco(QRectF(0, 0, 24, 96 * 10), false, true);
+  EXPECT_EQ(f->Line(23), rayas);
+}
+
+TEST_F(TextMode, EpsonSequencesAreReadAsTheirFonts) {
+  auto f = Filtro(QStringLiteral("Epson LX"));
+  ASSERT_TRUE(f->Iniciar(2159, 2794, Font(10)));
+  f->NuevaPagina();
+  // Pica at the edge, then a second pica text one inch in: the walk must count pica widths
+  // (10 columns to the inch), not condensed ones.
+  f->EscribirTexto(Font(12), QStringLiteral("AB"), TextAlign::Left, 0, 600, 42);
+  f->EscribirTexto(Font(12), QStringLiteral("C"), TextAlign::Left, 254, 600, 42);
+  EXPECT_EQ(f->Line(1), QByteArray("\x1b!\x00" "AB", 5) + QByteArray(8, ' ') + "C");
+  // Bold elite, then plain elite behind it: the bold text still reads as elite.
+  f->EscribirTexto(Font(10, true), QStringLiteral("N"), TextAlign::Left, 0, 600, 85);
+  f->EscribirTexto(Font(10), QStringLiteral("m"), TextAlign::Left, 254, 600, 85);
+  EXPECT_EQ(f->Line(2), QByteArray("\x1b!\x01\x1b!\x09N\x1b!\x01") + QByteArray(11, ' ') + "m");
+}
+
+TEST_F(TextMode, EmulationsReadInFileOrder) {
+  EXPECT_EQ(rpt::DosEmulationNames(plat::IniDocument::FromText(Control())),
+            (QStringList{"IBM Proprinter", "Epson LX", "IBM Manual", "IBM Corta", "IBM Letras", "Rota", "Sin tipo"}));
+  rpt::DosEmulation e;
+  ASSERT_EQ(rpt::ReadDosEmulation(plat::IniDocument::FromText(Control()), QStringLiteral("Epson LX"), e),
+            rpt::DosEmulationStatus::Ok);
+  ASSERT_EQ(e.fonts.size(), 3);
+  EXPECT_EQ(e.fonts[0].sequence, QByteArray("\x1b!\x04"));
+  EXPECT_DOUBLE_EQ(e.fonts[0].width, 1 / 17.14);
+  // No fonts declared: one font of 72 points, ESC ! 0, 17 characters to the inch.
+  const auto sin = plat::IniDocument::FromText(QString::fromUtf8(
+      "[Emulaciones DOS]\n1=E\n[E]\nProcesoImpresión=2\nTipoLetras=0=\nTipoLetra1=27 33 9\n"));
+  ASSERT_EQ(rpt::ReadDosEmulation(sin, QStringLiteral("E"), e), rpt::DosEmulationStatus::Ok);
+  ASSERT_EQ(e.fonts.size(), 1);
+  EXPECT_EQ(e.fonts[0].sequence, QByteArray("\x1b!\x00", 3));
+  EXPECT_EQ(e.fonts[0].size, 72);
+}
+
+TEST(TextModePitch, BySize) {
+  const int esperado[17] = {5, 4, 4, 4, 4, 4, 4, 4, 3, 3, 2, 2, 1, 1, 6, 6, 5};
+  for (int p = 0; p <= 16; ++p) EXPECT_EQ(rpt::IbmPitch(p), esperado[p]) << p;
+  const QList<rpt::DosEmulation::Font> fuentes{{8, 0.1, {}}, {10, 0.1, {}}, {12, 0.1, {}}};
+  const struct {
+    double puntos;
+    int fuente;
+  } casos[] = {{6, 0}, {8, 0}, {9, 0}, {10, 1}, {11, 1}, {12, 2}, {30, 2}};
+  for (const auto &c : casos) EXPECT_EQ(rpt::EpsonFont(fuentes, c.puntos), c.fuente) << c.puntos;
+}
+
+// What stops a print before a byte is written: nothing reaches the printer's file.
+TEST_F(TextMode, NothingWrittenWhenThePrintCannotStart) {
+  const struct {
+    QString emulacion;
+    QString control;
+    QString impresora;
+    Result resultado;
+    QString mensaje;
+  } casos[] = {
+      {QStringLiteral("IBM Proprinter"), QStringLiteral("[Otra]\n"), QStringLiteral("Matriz"), Result::NoEmulations, {}},
+      {QStringLiteral("Desconocida"), Control(), QStringLiteral("Matriz"), Result::UnknownEmulation, {}},
+      {QStringLiteral("ibm proprinter"), Control(), QStringLiteral("Matriz"), Result::UnknownEmulation, {}},
+      {QStringLiteral("Sin tipo"), Control(), QStringLiteral("Matriz"), Result::UnknownEmulation, {}},
+      {QStringLiteral("Rota"), Control(), QStringLiteral("Matriz"), Result::BadSequence, {}},
+      {QStringLiteral("IBM Proprinter"), Control(), QStringLiteral("Laser"), Result::PrinterFailed,
+       QStringLiteral("No Es posible utilizar la impresora Laser. Puede ser que no este disponible")},
+  };
+  for (const auto &c : casos) {
+    auto f = Filtro(c.emulacion, c.control, c.impresora);
+    EXPECT_FALSE(f->Iniciar(2159, 2794, Font(10))) << c.emulacion.toStdString();
+    EXPECT_EQ(f->Outcome(), c.resultado) << c.emulacion.toStdString();
+    EXPECT_EQ(f->Message(), c.mensaje);
+    f->NuevaPagina();
+    f->EscribirTexto(Font(10), QStringLiteral("x"), TextAlign::Left, 0, 100, 0);
+    f->FinPagina();
+    f->Terminar();
+    EXPECT_FALSE(QFile::exists(salida_)) << c.emulacion.toStdString();
+  }
+  EXPECT_EQ(QDir(dir_.path()).entryList(QDir::Files), QStringList());
+}
+
+TEST_F(TextMode, EmptyNameTakesTheFirstEmulation) {
+  auto f = Filtro(QString());
+  ASSERT_TRUE(f->Iniciar(2159, 2794, Font(10)));
+  EXPECT_EQ(f->Emulation().kind, rpt::DosEmulation::Kind::Ibm);
+  f->Terminar();
+}
+
+TEST_F(TextMode, PrinterThatCannotBeOpened) {
+  tarsel_test::ScopedEnv env("TARSEL_IMPRESORAS", QStringLiteral("Matriz=raw:%1/no/existe.prn").arg(dir_.path()));
+  auto f = Filtro(QStringLiteral("IBM Proprinter"));
+  EXPECT_FALSE(f->Iniciar(2159, 2794, Font(10)));
+  EXPECT_EQ(f->Outcome(), Result::PrinterFailed);
+  EXPECT_EQ(f->Message(),
+            QStringLiteral("No Es posible utilizar la impresora Matriz. Puede ser que no este disponible"));
+}
+
+// A device that refuses the bytes: the job stops at the first failed write with the printer's
+// name in the message.
+TEST_F(TextMode, FailedWriteOnADeviceEndsTheJob) {
+  tarsel_test::ScopedEnv env("TARSEL_IMPRESORAS", QStringLiteral("Matriz=raw:/dev/full"));
+  auto f = Filtro(QStringLiteral("IBM Proprinter"));
+  ASSERT_TRUE(f->Iniciar(2159, 2794, Font(10)));
+  f->NuevaPagina();
+  f->EscribirTexto(Font(10), QStringLiteral("x"), TextAlign::Left, 0, 100, 0);
+  EXPECT_FALSE(f->FinPagina());
+  EXPECT_EQ(f->Outcome(), Result::PrinterFailed);
+  EXPECT_EQ(f->Message(), QStringLiteral(" Ha ocurrido un error al intentar imprimir en Matriz.Error No. %1").arg(ENOSPC));
+  f->NuevaPagina();
+  EXPECT_FALSE(f->FinPagina());
+  EXPECT_FALSE(f->Terminar());
+}
+
+// A file that cannot grow past its first bytes: the half-written job is withdrawn and the
+// printer's file keeps what it held.
+TEST_F(TextMode, FailedWriteToAFileLeavesNoHalfJob) {
+  {
+    QFile previo(salida_);
+    ASSERT_TRUE(previo.open(QIODevice::WriteOnly));
+    previo.write("trabajo anterior");
+  }
+  struct rlimit antes;
+  getrlimit(RLIMIT_FSIZE, &antes);
+  const auto senal = std::signal(SIGXFSZ, SIG_IGN);
+  struct rlimit limite = antes;
+  limite.rlim_cur = 40;
+  setrlimit(RLIMIT_FSIZE, &limite);
+  auto f = Filtro(QStringLiteral("IBM Proprinter"));
+  const bool iniciado = f->Iniciar(2159, 2794, Font(10));
+  bool pagina = true;
+  if (iniciado) {
+    f->NuevaPagina();
+    for (int i = 0; i < 10; ++i) f->EscribirTexto(Font(10), QStringLiteral("FACTURA"), TextAlign::Left, 0, 100, i * 43);
+    pagina = f->FinPagina();
+  }
+  setrlimit(RLIMIT_FSIZE, &antes);
+  std::signal(SIGXFSZ, senal);
+  ASSERT_TRUE(iniciado);
+  EXPECT_FALSE(pagina);
+  EXPECT_EQ(f->Outcome(), Result::PrinterFailed);
+  EXPECT_EQ(f->Message(), QStringLiteral(" Ha ocurrido un error al intentar imprimir en Matriz.Error No. %1").arg(EFBIG));
+  EXPECT_EQ(Escrito(), QByteArray("trabajo anterior"));
+  EXPECT_EQ(QDir(dir_.path()).entryList(QDir::Files), QStringList{QStringLiteral("matriz.prn")});
+}
+
+// Without declared printers the job goes to CUPS: a queue it does not know cannot be used.
+TEST(TPrintRaw, UnknownCupsQueue) {
+  tarsel_test::ScopedEnv sin("TARSEL_IMPRESORAS", QString());
+  qunsetenv("TARSEL_IMPRESORAS");
+  rpt::TPrintRaw job(QStringLiteral("Tarsel-cola-inexistente"), QStringLiteral("Factura"));
+  EXPECT_FALSE(job.Abierto());
+  EXPECT_EQ(job.Mensajes(), QStringList{QStringLiteral(
+                                "No Es posible utilizar la impresora Tarsel-cola-inexistente. Puede ser que no este disponible")});
+  EXPECT_FALSE(job.Escribir("x"));
+  EXPECT_FALSE(job.Terminar());
+  EXPECT_FALSE(rpt::PrinterTakesRawData(QStringLiteral("Tarsel-cola-inexistente")));
+}
+
+TEST_F(TextMode, RawPrintersAreTheDeclaredRawOnes) {
+  EXPECT_TRUE(rpt::PrinterTakesRawData(QStringLiteral("Matriz")));
+  EXPECT_FALSE(rpt::PrinterTakesRawData(QStringLiteral("Laser")));
+  EXPECT_FALSE(rpt::PrinterTakesRawData(QStringLiteral("Otra")));
+}
+
+TEST(DecodeSequence, ByteValuesSeparatedByBlanks) {
+  QByteArray b;
+  EXPECT_TRUE(rpt::DecodeSequence(QStringLiteral("27 33 0"), b));
+  EXPECT_EQ(b, QByteArray("\x1b!\x00", 3));
+  EXPECT_TRUE(rpt::DecodeSequence(QString(), b));
+  EXPECT_TRUE(b.isEmpty());
+  EXPECT_FALSE(rpt::DecodeSequence(QStringLiteral("27 x"), b));
+  EXPECT_FALSE(rpt::DecodeSequence(QStringLiteral("256"), b));
+}
+
+}  // namespace
+
+namespace {
+
+// A declared printer's file takes each job after the ones before it, as the printer prints them.
+TEST_F(TextMode, JobsFollowEachOtherInTheFile) {
+  for (const char *texto : {"UNO", "DOS"}) {
+    auto f = Filtro(QStringLiteral("IBM Manual"));
+    ASSERT_TRUE(f->Iniciar(2159, 1000, Font(10)));
+    f->NuevaPagina();
+    f->EscribirTexto(Font(10), QString::fromLatin1(texto), TextAlign::Left, 0, 100, 0);
+    EXPECT_TRUE(f->FinPagina());
+    EXPECT_TRUE(f->Terminar());
+  }
+  QByteArray pagina("\x1b:UNO\r\n");
+  for (int i = 1; i < 24; ++i) pagina += "\r\n";
+  const QByteArray inicio("\x1b@\x1b" "C\x18");
+  QByteArray segunda = pagina;
+  segunda.replace("UNO", "DOS");
+  EXPECT_EQ(Hex(Escrito()), Hex(inicio + pagina + inicio + segunda));
+}
+
+}  // namespace
+
+#include "platform/report/render.h"
+#include "platform/report/report.h"
+
+namespace {
+
+// A layout rendered by the engine and sent through the text sink: its labels reach the printer
+// at the lines and columns their positions give.
+TEST_F(TextMode, RenderedLayoutThroughTheSink) {
+  rpt::Report r;
+  r.title = QStringLiteral("Factura 15");
+  r.page.paper = rpt::PaperSize::Letter;
+  r.page.leftMargin = r.page.topMargin = r.page.rightMargin = r.page.bottomMargin = 0;
+  auto *banda = r.addBand(rpt::BandType::Title, QStringLiteral("Titulo"), 96);
+  auto *a = banda->add<rpt::Label>(QStringLiteral("Empresa"));
+  a->caption = QStringLiteral("FACTURA");
+  auto *b = banda->add<rpt::Label>(QStringLiteral("Numero"));
+  b->caption = QStringLiteral("Nro 15");
+  b->left = 96;  // one inch
+  b->top = 48;   // half an inch: line 3
+  const rpt::RenderedReport pages = rpt::Render(r);
+  rpt::TextModeSink sink(QStringLiteral("IBM Proprinter"), plat::IniDocument::FromText(Control()),
+                         QStringLiteral("Matriz"));
+  ASSERT_TRUE(rpt::SendPages(pages, sink, {}));
+  const QByteArray esperado = QByteArray("\x1b@\x1b" "CB" "\x1b:FACTURA\r\n\r\n\r\n\x1b:") + QByteArray(12, ' ') +
+                              "Nro 15\r\n\x0c";
+  EXPECT_EQ(Hex(Escrito()), Hex(esperado));
+}
+
+}  // namespace
