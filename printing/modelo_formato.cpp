@@ -135,7 +135,8 @@ std::unique_ptr<TBandaDesc> LeerBandaOHoja(QString linea, const plat::IniDocumen
       linea = guardado;
     }
     QString papel = Campo(linea);
-    b->Papel = qMax(0, NombresPapel().indexOf(Campo(papel, QStringLiteral(","))));
+    rpt::PaperSize tamano = rpt::PaperSize::Default;
+    b->Papel = rpt::PaperSizeFromName(Campo(papel, QStringLiteral(",")), &tamano) ? int(tamano) : 0;
     b->Ancho = Real(Campo(papel, QStringLiteral(",")));
     b->Largo = Real(Campo(papel, QStringLiteral(",")));
     QString margenes = Campo(linea);
@@ -278,15 +279,6 @@ QString ReemplazarTexto(const QString &texto, const QString &de, const QString &
   return t.replace(de, a);
 }
 
-const QStringList &NombresPapel() {
-  static const QStringList nombres = [] {
-    QStringList l;
-    for (int i = 0; i < rpt::kPaperSizeCount; ++i) l << rpt::PaperSizeName(static_cast<rpt::PaperSize>(i));
-    return l;
-  }();
-  return nombres;
-}
-
 // ---- The tree -------------------------------------------------------------------------------
 
 TFormatoDesc *TSeccionDesc::FormatoDueno() const { return BandaDesc ? BandaDesc->Formato : Formato; }
@@ -404,7 +396,8 @@ QString TextoDefinicion(const TFormatoDesc &f) {
   l << QStringLiteral("[OPCIONES]");
   for (TBandaDesc *b : f.Bandas) {
     if (b->Tipo != tbHoja) continue;
-    const QString papel = NombresPapel().value(b->Papel, NombresPapel().first());
+    const QString papel =
+        rpt::PaperSizeName(static_cast<rpt::PaperSize>(b->Papel >= 0 && b->Papel < rpt::kPaperSizeCount ? b->Papel : 0));
     l << QStringLiteral("%1=2;%2,%3,%4;%5,%6,%7,%8;%9;%10,%11")
              .arg(b->Clave, papel, Numero(b->Ancho), Numero(b->Largo), Numero(b->MargenIzquierdo),
                   Numero(b->MargenSuperior), Numero(b->MargenDerecho), Numero(b->MargenInferior))

@@ -203,9 +203,6 @@ struct TFormatoDesc {
   QString ArchivoReporte() const;  // "<code>.QR2"
 };
 
-// The 28 paper names of the report engine, in their order (0 to 27).
-const QStringList &NombresPapel();
-
 // Builds the tree of catalogue format `id` with the definition file of `carpeta` laid over it
 // (the installation's reports folder when empty). Raises ETarsel with the conversion error when
 // a number of the catalogue or of an "OPCION" or "HOJA" value does not parse.

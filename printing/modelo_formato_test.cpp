@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 
 #include "core/base/excepciones.h"
+#include "platform/report/report.h"
 #include "printing/catalogo_formatos.h"
 #include "printing/modelo_formato.h"
 
@@ -68,7 +69,7 @@ TEST_F(ModeloFormato, ArbolDelCatalogo) {
   for (int i = 0; i < f->Bandas.Cuenta(); ++i) claves << f->Bandas.Clave(i);
   EXPECT_EQ(claves, (QStringList{"Detalle", "Seriales", "PartesItem", "SerialesPartes", "SubTotal", "HOJA"}));
   const TBandaDesc *hoja = f->Hoja();
-  EXPECT_EQ(NombresPapel()[hoja->Papel], "Letter");
+  EXPECT_EQ(rpt::PaperSizeName(static_cast<rpt::PaperSize>(hoja->Papel)), "Letter");
   EXPECT_EQ(hoja->MargenDerecho, 16);
   EXPECT_EQ(hoja->MargenInferior, 20);
   EXPECT_FALSE(hoja->ModoTexto);
@@ -81,7 +82,7 @@ TEST_F(ModeloFormato, ArbolDelCatalogo) {
   EXPECT_TRUE(f->Pie->Bordes[0]);
   // The point-of-sale ticket's own page.
   const TBandaDesc *ticket = Cargar(8180)->Hoja();
-  EXPECT_EQ(NombresPapel()[ticket->Papel], "Custom");
+  EXPECT_EQ(rpt::PaperSizeName(static_cast<rpt::PaperSize>(ticket->Papel)), "Custom");
   EXPECT_EQ(ticket->Ancho, 70);
   EXPECT_EQ(ticket->Largo, 139);
 }
@@ -171,7 +172,7 @@ TEST_F(ModeloFormato, OpcionesYHojaDeLaDefinicion) {
   EXPECT_EQ(l->NumColumnas, 10);  // the model holds ten widths; the rest are ignored
   EXPECT_EQ(l->Anchos[9], 10);
   const TBandaDesc *h = f->Hoja();
-  EXPECT_EQ(NombresPapel()[h->Papel], "A4");
+  EXPECT_EQ(rpt::PaperSizeName(static_cast<rpt::PaperSize>(h->Papel)), "A4");
   EXPECT_DOUBLE_EQ(h->MargenIzquierdo, 5.5);
   EXPECT_EQ(h->Orientacion, 1);
   EXPECT_TRUE(h->ModoTexto);
