@@ -13,7 +13,9 @@
 TSelecMesConsultForm::TSelecMesConsultForm(QWidget *parent) : QDialog(parent) {
   setObjectName(QStringLiteral("SelecMesConsultForm"));
   setWindowTitle(QStringLiteral("Meses anteriores"));
-  setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowCloseButtonHint);
+  setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                 Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
+                 Qt::MSWindowsFixedSizeDialogHint);
   auto *label = new QLabel(QStringLiteral("Seleccione el mes que desea consultar"), this);
   label->setObjectName(QStringLiteral("Label1"));
   Lista = new QListWidget(this);
@@ -32,7 +34,9 @@ TSelecMesConsultForm::TSelecMesConsultForm(QWidget *parent) : QDialog(parent) {
   raiz->addWidget(label);
   raiz->addWidget(Lista);
   raiz->addLayout(botones);
-  resize(320, 260);
+  // A dialog border: it keeps its size, with only the system (close) button on its caption.
+  raiz->setSizeConstraint(QLayout::SetFixedSize);
+  Lista->setFixedSize(300, 180);
 
   connect(SeleccionarBtn, &QPushButton::clicked, this, &TSelecMesConsultForm::SeleccionarBtnClick);
   connect(CancelarBtn, &QPushButton::clicked, this, &QDialog::reject);

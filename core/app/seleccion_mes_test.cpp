@@ -90,3 +90,19 @@ TEST_F(SelMesTest, ElegirDevuelveLaCarpeta) {
 }
 
 }  // namespace
+
+TEST_F(SelMesTest, DialogoDeTamanoFijoConSoloElBotonDelSistema) {
+  Carpeta("2024-ENE");
+  TSelecMesConsultForm f;
+  f.show();
+  f.adjustSize();
+  EXPECT_EQ(f.minimumSize(), f.maximumSize());
+  EXPECT_EQ(f.size(), f.minimumSize());
+  const Qt::WindowFlags flags = f.windowFlags();
+  EXPECT_TRUE(flags & Qt::WindowCloseButtonHint);
+  EXPECT_TRUE(flags & Qt::CustomizeWindowHint);  // only the hints asked for
+  EXPECT_FALSE(flags & Qt::WindowMinimizeButtonHint);
+  EXPECT_FALSE(flags & Qt::WindowMaximizeButtonHint);
+  EXPECT_FALSE(flags & Qt::WindowContextHelpButtonHint);
+  f.hide();
+}

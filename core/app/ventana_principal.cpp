@@ -18,6 +18,8 @@
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QProxyStyle>
+#include <QShortcut>
 #include <QScreen>
 #include <QScrollArea>
 #include <QStatusBar>
@@ -49,6 +51,53 @@ const QStringList kOcultosConsulta = {QStringLiteral("mnReorganizarDoc"),
 const QStringList kSinDerechos = {QStringLiteral("mnSalir"), QStringLiteral("mnAyudaIndice"),
                                   QStringLiteral("mnAyudaSoporteTecnico"),
                                   QStringLiteral("mnAyudaAutoria")};
+
+// The menu bar answers the keyboard as on any desktop program: Alt alone highlights its first
+// menu, and inside an open menu typing the start of a caption goes to that entry.
+class EstiloTeclado : public QProxyStyle {
+ public:
+  using QProxyStyle::QProxyStyle;
+  int styleHint(StyleHint hint, const QStyleOption *opcion, const QWidget *widget,
+                QStyleHintReturn *retorno) const override {
+    if (hint == SH_MenuBar_AltKeyNavigation || hint == SH_Menu_KeyboardSearch) return 1;
+    return QProxyStyle::styleHint(hint, opcion, widget, retorno);
+  }
+};
+
+// The letter Alt opens each menu of the bar with.
+QString TituloConAcelerador(const QString &nombre, const QString &titulo) {
+  static const QHash<QString, QString> titulos = {
+      {QStringLiteral("mnFichas"), QStringLiteral("&Fichas")},
+      {QStringLiteral("mnInventario"), QStringLiteral("&Inventario")},
+      {QStringLiteral("mnFacturacion"), QStringLiteral("Fa&cturación")},
+      {QStringLiteral("mnCompras"), QStringLiteral("C&ompras")},
+      {QStringLiteral("mnReportes"), QStringLiteral("&Reportes")},
+      {QStringLiteral("mnUtilidades"), QStringLiteral("&Utilidades")},
+      {QStringLiteral("mnVentanas"), QStringLiteral("&Ventanas")},
+      {QStringLiteral("mnAyuda"), QStringLiteral("&Ayuda")}};
+  return titulos.value(nombre, titulo);
+}
+
+// A separation between the groups of the menu bar. The bar does not draw separators (a style
+// that does pushes the rest of the bar to the right edge), so it is a small picture that can
+// be neither chosen nor reached with the keyboard.
+QAction *SeparadorBarra(QObject *padre) {
+  QPixmap linea(8, 18);
+  linea.fill(Qt::transparent);
+  QPainter p(&linea);
+  p.setPen(QColor(0x9A, 0xA4, 0xAE));
+  p.drawLine(3, 1, 3, 16);
+  p.setPen(Qt::white);
+  p.drawLine(4, 1, 4, 16);
+  p.end();
+  QIcon icono;
+  icono.addPixmap(linea, QIcon::Normal);
+  icono.addPixmap(linea, QIcon::Disabled);
+  auto *a = new QAction(icono, QString(), padre);
+  a->setObjectName(QStringLiteral("SeparadorBotones"));
+  a->setEnabled(false);
+  return a;
+}
 
 // The frame's background: a quiet gradient with the program's name, so that an empty frame
 // does not look unfinished.
@@ -132,6 +181,9 @@ QMenu *TMenuF::CrearSubMenu(const QString &nombre, QWidget *padre) {
   const TItemMenu *item = BuscarItemMenu(nombre);
   auto *menu = new QMenu(item->titulo, padre);
   menu->setObjectName(nombre);
+  auto *estilo = new EstiloTeclado;
+  estilo->setParent(menu);
+  menu->setStyle(estilo);
   menus_.insert(nombre, menu);
   acciones_.insert(nombre, menu->menuAction());
   menu->menuAction()->setObjectName(nombre);
@@ -171,21 +223,44 @@ QMenu *TMenuF::CrearSubMenu(const QString &nombre, QWidget *padre) {
     }
     menu->addAction(accion);
   }
-  if (nombre == QLatin1String("mnVentanas"))
+  if (nombre == QLatin1String("mnVentanas")) {
+    // The list shows under its own caption, so that the menu opens even with no window open.
+    const TItemMenu *lista = BuscarItemMenu(QStringLiteral("mnVentanasTarsel"));
+    auto *titulo = new QAction(lista ? lista->titulo : QString(), menu);
+    titulo->setObjectName(QStringLiteral("mnVentanasTarselTitulo"));
+    titulo->setEnabled(false);
+    QAction *primera = menu->actions().value(0);
+    menu->insertAction(primera, titulo);
+    menu->insertSeparator(primera);
     connect(menu, &QMenu::aboutToShow, this, &TMenuF::LlenarVentanas);
+  }
   return menu;
 }
 
 void TMenuF::CrearMenus() {
   QMenuBar *barra = menuBar();
   barra->setObjectName(QStringLiteral("Botones"));
+  auto *estilo = new EstiloTeclado;
+  estilo->setParent(barra);
+  barra->setStyle(estilo);
   for (const QString &nombre : BarraPrincipal()) {
     if (nombre == QLatin1String("|")) {
-      barra->addSeparator();
+      barra->addAction(SeparadorBarra(barra));
       continue;
     }
-    barra->addMenu(CrearSubMenu(nombre, barra));
+    QMenu *menu = CrearSubMenu(nombre, barra);
+    menu->setTitle(TituloConAcelerador(nombre, menu->title()));
+    barra->addMenu(menu);
   }
+  // F10 opens the first menu, as on the other desktop programs.
+  auto *f10 = new QShortcut(QKeySequence(Qt::Key_F10), this);
+  connect(f10, &QShortcut::activated, this, [barra] {
+    for (QAction *a : barra->actions())
+      if (a->menu() && a->isEnabled() && a->isVisible()) {
+        barra->setActiveAction(a);
+        return;
+      }
+  });
 }
 
 void TMenuF::CrearBarraHerramientas() {
@@ -218,8 +293,8 @@ void TMenuF::CrearBarraLateral() {
   barraLateral_->setTitleBarWidget(new QWidget(barraLateral_));
   grupos_ = new QToolBox(barraLateral_);
   grupos_->setObjectName(QStringLiteral("GruposMenuBar"));
-  const int ancho = 112;
-  grupos_->setFixedWidth(ancho);
+  const int ancho = 83;
+  barraLateral_->setFixedWidth(ancho);
   grupos_->setStyleSheet(QStringLiteral(
       "QToolBox { background: #33475b; }"
       "QToolBox::tab { background: qlineargradient(x1:0,y1:0,x2:0,y2:1, stop:0 #e9eef3, stop:1 #c9d3dd);"
@@ -256,9 +331,9 @@ void TMenuF::CrearBarraLateral() {
     boton->setIcon(IconoTarsel(item ? item->icono : QString()));
     boton->setIconSize(QSize(36, 36));
     boton->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    boton->setText(PartirTexto(li.titulo, boton->fontMetrics(), ancho - 12));
+    boton->setText(PartirTexto(li.titulo, boton->fontMetrics(), ancho - 16));
     boton->setToolTip(li.titulo);
-    boton->setFixedWidth(ancho - 8);
+    boton->setFixedWidth(ancho - 14);
     boton->setAutoRaise(true);
     const int tag = li.tag;
     connect(boton, &QToolButton::clicked, this, [this, tag] { MenuBarItemClick(tag); });
@@ -278,6 +353,8 @@ void TMenuF::CrearBarraEstado() {
   panelEstado2_ = new QLabel(this);
   panelEstado2_->setObjectName(QStringLiteral("Panel2"));
   panelEstado2_->setFixedWidth(43);
+  // Two sunken panels, drawn by the labels themselves: the style draws no frame around items.
+  for (QLabel *panel : {panelEstado_, panelEstado2_}) panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
   statusBar()->addWidget(panelEstado_);
   statusBar()->addWidget(panelEstado2_);
 }

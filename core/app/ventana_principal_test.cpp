@@ -6,7 +6,10 @@
 #include <QFile>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QApplication>
+#include <QLabel>
 #include <QMenu>
+#include <QMenuBar>
 #include <QTemporaryDir>
 #include <QToolBar>
 #include <QToolButton>
@@ -452,3 +455,131 @@ TEST_F(MenuTest, ListaDeVentanas) {
 }
 
 }  // namespace
+
+namespace {
+
+// The popup menu that is open now, if any.
+QMenu *MenuAbierto() { return qobject_cast<QMenu *>(QApplication::activePopupWidget()); }
+
+void CerrarMenus() {
+  while (QWidget *p = QApplication::activePopupWidget()) p->close();
+}
+
+}  // namespace
+
+TEST_F(MenuTest, VentanasSeAbreSinVentanasHijas) {
+  auto m = Abrir(QString());
+  m->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(m.get()));
+  ASSERT_TRUE(m->AreaMdi()->subWindowList().isEmpty());
+  QMenu *ventanas = m->SubMenu(QStringLiteral("mnVentanas"));
+  ventanas->popup(m->mapToGlobal(QPoint(40, 40)));
+  QTRY_COMPARE(MenuAbierto(), ventanas);
+  QStringList visibles;
+  for (QAction *a : ventanas->actions())
+    if (a->isVisible() && !a->isSeparator()) visibles << a->text();
+  EXPECT_EQ(visibles, QStringList{QStringLiteral("Lista de Ventanas abiertas")});
+  CerrarMenus();
+  // With a window open, the list shows it under the same caption.
+  auto *hija = m->AreaMdi()->addSubWindow(new QWidget);
+  hija->setWindowTitle(QStringLiteral("Clientes"));
+  hija->show();
+  ventanas->popup(m->mapToGlobal(QPoint(40, 40)));
+  QTRY_COMPARE(MenuAbierto(), ventanas);
+  visibles.clear();
+  for (QAction *a : ventanas->actions())
+    if (a->isVisible() && !a->isSeparator()) visibles << a->text();
+  EXPECT_EQ(visibles, (QStringList{QStringLiteral("Lista de Ventanas abiertas"), QStringLiteral("Clientes")}));
+  CerrarMenus();
+}
+
+TEST_F(MenuTest, LaBarraDeMenuSeAlcanzaConElTeclado) {
+  auto m = Abrir(QString());
+  m->show();
+  m->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(m.get()));
+  QMenuBar *barra = m->menuBar();
+  QWidget *foco = QApplication::focusWidget() ? QApplication::focusWidget() : m.get();
+
+  // Alt alone highlights the first menu; Down opens it.
+  QTest::keyPress(foco, Qt::Key_Alt, Qt::AltModifier);
+  QTest::keyRelease(foco, Qt::Key_Alt);
+  QTRY_VERIFY(barra->activeAction() != nullptr);
+  EXPECT_EQ(barra->activeAction()->menu(), m->SubMenu(QStringLiteral("mnFichas")));
+  QTest::keyClick(barra, Qt::Key_Down);
+  QTRY_COMPARE(MenuAbierto(), m->SubMenu(QStringLiteral("mnFichas")));
+  CerrarMenus();
+  QTest::keyClick(barra, Qt::Key_Escape);
+
+  // F10 opens the first menu.
+  m->activateWindow();
+  QTest::keyClick(m.get(), Qt::Key_F10);
+  QTRY_COMPARE(MenuAbierto(), m->SubMenu(QStringLiteral("mnFichas")));
+  CerrarMenus();
+
+  // Every menu of the bar has a letter of its own that opens it with Alt.
+  QSet<QChar> letras;
+  for (QAction *a : barra->actions()) {
+    if (!a->menu()) continue;
+    const QString titulo = a->text();
+    const qsizetype i = titulo.indexOf(QLatin1Char('&'));
+    ASSERT_GE(i, 0) << titulo.toStdString();
+    const QChar letra = titulo.at(i + 1).toUpper();
+    EXPECT_FALSE(letras.contains(letra)) << titulo.toStdString();
+    letras.insert(letra);
+  }
+  m->activateWindow();
+  QTest::keyClick(m.get(), Qt::Key_V, Qt::AltModifier);
+  QTRY_COMPARE(MenuAbierto(), m->SubMenu(QStringLiteral("mnVentanas")));
+  CerrarMenus();
+}
+
+TEST_F(MenuTest, BarraLateralBarraDeEstadoYSeparadores) {
+  auto m = Abrir(QString());
+  m->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(m.get()));
+  QWidget *lateral = m->findChild<QWidget *>(QStringLiteral("MenuBar"));
+  ASSERT_TRUE(lateral);
+  EXPECT_EQ(lateral->width(), 83);
+  // Each side-bar caption fits the bar.
+  for (QToolButton *b : lateral->findChildren<QToolButton *>())
+    EXPECT_LE(b->sizeHint().width(), 83) << b->objectName().toStdString();
+
+  // Two framed panels of 400 and 43 pixels.
+  const QList<QLabel *> paneles = {m->findChild<QLabel *>(QStringLiteral("Panel1")),
+                                   m->findChild<QLabel *>(QStringLiteral("Panel2"))};
+  ASSERT_TRUE(paneles[0] && paneles[1]);
+  EXPECT_EQ(paneles[0]->width(), 400);
+  EXPECT_EQ(paneles[1]->width(), 43);
+  for (QLabel *p : paneles) EXPECT_GT(p->frameWidth(), 0) << p->objectName().toStdString();
+
+  // The bar shows a separation after "Inventario" and after "Reportes".
+  QMenuBar *barra = m->menuBar();
+  const QList<QAction *> acciones = barra->actions();
+  auto posicion = [&](const char *menu) {
+    return acciones.indexOf(m->SubMenu(QString::fromLatin1(menu))->menuAction());
+  };
+  for (const auto &par : {std::pair{"mnInventario", "mnFacturacion"}, std::pair{"mnReportes", "mnUtilidades"}}) {
+    const int antes = posicion(par.first), despues = posicion(par.second);
+    ASSERT_EQ(despues, antes + 2) << par.first;
+    QAction *separador = acciones.at(antes + 1);
+    EXPECT_FALSE(separador->isEnabled());
+    const QRect r = barra->actionGeometry(separador);
+    EXPECT_FALSE(r.isEmpty()) << par.first;
+    EXPECT_LT(barra->actionGeometry(acciones.at(antes)).right(), r.left());
+    EXPECT_LT(r.right(), barra->actionGeometry(acciones.at(despues)).left());
+  }
+  // No separation elsewhere: "Fichas" and "Inventario" are neighbours.
+  EXPECT_EQ(posicion("mnInventario"), posicion("mnFichas") + 1);
+}
+
+TEST(IconosDeshabilitados, TodosDelMismoGris) {
+  // The same spot of every disabled picture has one and the same grey.
+  QSet<QRgb> colores;
+  for (const TItemMenu &i : ItemsMenu()) {
+    if (i.icono.isEmpty()) continue;
+    const QImage img = IconoTarsel(i.icono).pixmap(QSize(32, 32), QIcon::Disabled).toImage();
+    colores.insert(img.pixel(16, 2));
+  }
+  EXPECT_EQ(colores.size(), 1);
+}

@@ -16,6 +16,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSet>
+#include <QStyle>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QUrl>
@@ -34,6 +35,8 @@
 #include "platform/inifile.h"
 
 namespace {
+
+const QString kClaveSinCambio = QStringLiteral("(vacía: conserva la clave actual)");
 
 QLineEdit *CajaMayusculas(QLineEdit *caja) {
   QObject::connect(caja, &QLineEdit::textEdited, caja, [caja](const QString &t) {
@@ -226,9 +229,7 @@ void TSeguridadForm::CrearControles() {
   EUserName = CajaMayusculas(new QLineEdit(this));
   EUserName->setObjectName(QStringLiteral("EUserName"));
   EUserName->setMaxLength(10);
-  BuscarUsuarioBtn = new QToolButton(this);
-  BuscarUsuarioBtn->setText(QStringLiteral("..."));
-  BuscarUsuarioBtn->setToolTip(QStringLiteral("Buscar (F12)"));
+  BuscarUsuarioBtn = CrearBotonBusqueda(this);
   ENombre = new QLineEdit(this);
   ENombre->setObjectName(QStringLiteral("ENombre"));
   ENombre->setMaxLength(100);
@@ -267,7 +268,18 @@ void TSeguridadForm::CrearControles() {
   SrcList->setObjectName(QStringLiteral("SrcList"));
   DstList = new QListWidget(GrupoMenu);
   DstList->setObjectName(QStringLiteral("DstList"));
-  for (QListWidget *l : {SrcList, DstList}) l->setSelectionMode(QAbstractItemView::ExtendedSelection);
+  for (QListWidget *l : {SrcList, DstList}) {
+    l->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    // Every caption is read whole: the list is as wide as the longest one, never scrolled sideways.
+    l->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    l->setTextElideMode(Qt::ElideNone);
+    int ancho = 0;
+    for (const TDerechoMenu &d : DerechosMenu())
+      ancho = qMax(ancho, l->fontMetrics().horizontalAdvance(d.titulo));
+    l->setMinimumWidth(ancho + 2 * l->frameWidth() +
+                       l->style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 16);
+    l->setMinimumHeight(300);
+  }
   IncluirBtn = new QPushButton(QStringLiteral(">"), GrupoMenu);
   IncluirTodosBtn = new QPushButton(QStringLiteral(">>"), GrupoMenu);
   ExcluirBtn = new QPushButton(QStringLiteral("<"), GrupoMenu);
@@ -357,12 +369,8 @@ void TSeguridadForm::CrearControles() {
     c->setMaxLength(10);
     c->setFixedWidth(100);
   }
-  BuscarClienteBtn = new QToolButton(pv);
-  BuscarVendedorBtn = new QToolButton(pv);
-  for (QToolButton *b : {BuscarClienteBtn, BuscarVendedorBtn}) {
-    b->setText(QStringLiteral("..."));
-    b->setToolTip(QStringLiteral("Buscar (F12)"));
-  }
+  BuscarClienteBtn = CrearBotonBusqueda(pv);
+  BuscarVendedorBtn = CrearBotonBusqueda(pv);
   NombreCliente = new QLabel(pv);
   NombreVendedor = new QLabel(pv);
   gridPv->addWidget(new QLabel(QStringLiteral("Cliente"), pv), 0, 0);
@@ -443,6 +451,8 @@ void TSeguridadForm::MoverDerechos(bool aDenegados, bool todos) {
 
 void TSeguridadForm::FocoCambiado(QWidget *antes, QWidget *ahora) {
   if (!isVisible()) return;
+  // The focus going to another window (a lookup, a message) has not left the box.
+  if (ahora && ahora->window() != this) return;
   if (antes == ECliente && ahora != CerrarBtn && ahora != BuscarClienteBtn) {
     VerificarCodigo(ECliente, NombreCliente, clientes_, 1034);
     return;
@@ -476,9 +486,10 @@ void TSeguridadForm::CargarUsuario() {
   const TRegistroUsuario &r = registro_;
   Paginas->setCurrentIndex(0);
   ENombre->setText(r.Nombre);
-  // The stored password is never shown; an empty box on save keeps it.
+  // The stored password is never shown; an empty box on save keeps it, and the boxes say so.
   EPassword->clear();
   EClaveConfirmada->clear();
+  for (QLineEdit *c : {EPassword, EClaveConfirmada}) c->setPlaceholderText(kClaveSinCambio);
   MostrarMenu(r.Menu);
   MostrarOpciones(r.Opciones);
   MostrarGerencia(r.Gerencia);
@@ -504,6 +515,8 @@ void TSeguridadForm::NuevoUsuario() {
   ENombre->clear();
   EPassword->clear();
   EClaveConfirmada->clear();
+  // A new user has no password to keep: the boxes must be filled.
+  for (QLineEdit *c : {EPassword, EClaveConfirmada}) c->setPlaceholderText(QString());
   LlenarDerechos();
   MostrarOpciones(QString());
   const bool primero = usuarios_->isEmpty();
@@ -686,9 +699,11 @@ void TSeguridadForm::RegistrarBtnClick() {
   if (falla) {
     MostrarExcepcion(*falla);
   } else {
-    // The password is never left on screen once stored.
-    EPassword->clear();
-    EClaveConfirmada->clear();
+    // The password is never left on screen once stored; the user is now a stored one.
+    for (QLineEdit *c : {EPassword, EClaveConfirmada}) {
+      c->clear();
+      c->setPlaceholderText(kClaveSinCambio);
+    }
   }
   Paginas->setCurrentIndex(0);
   EUserName->setFocus();

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QScrollBar>
+#include <QTest>
 #include <QCoreApplication>
 #include <QListWidget>
 #include <QProcess>
@@ -403,3 +406,84 @@ TEST_F(SeguridadTest, OtroProcesoLaTieneAbierta) {
 }
 
 }  // namespace
+
+TEST_F(SeguridadTest, EnterYTabSaltanLosBotonesDeBusqueda) {
+  TSeguridadForm f;
+  f.setUsarMenu(nullptr);
+  int busquedas = 0;
+  f.BuscarUsuario = [&](plat::Table *) { ++busquedas; return QString(); };
+  f.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&f));
+  f.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
+  f.EUserName->setFocus();
+  QTest::keyClicks(f.EUserName, "ANA");
+  QTest::keyClick(f.EUserName, Qt::Key_Return);
+  EXPECT_EQ(QApplication::focusWidget(), f.ENombre);
+  // a space typed next goes into the name, and no lookup opened
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+  EXPECT_EQ(f.ENombre->text(), QStringLiteral(" "));
+  EXPECT_EQ(busquedas, 0);
+  f.EUserName->setFocus();
+  QTest::keyClick(f.EUserName, Qt::Key_Tab);
+  EXPECT_EQ(QApplication::focusWidget(), f.ENombre);
+  // The buttons of the invoicing page are skipped too.
+  f.Paginas->setCurrentIndex(1);
+  f.ECliente->setFocus();
+  QTest::keyClick(f.ECliente, Qt::Key_Tab);
+  EXPECT_NE(QApplication::focusWidget(), f.BuscarClienteBtn);
+  for (QToolButton *b : {f.BuscarUsuarioBtn, f.BuscarClienteBtn, f.BuscarVendedorBtn})
+    EXPECT_EQ(b->focusPolicy(), Qt::NoFocus);
+  // F12 and the mouse still open the lookup.
+  f.Paginas->setCurrentIndex(0);
+  f.EUserName->setFocus();
+  QTest::keyClick(f.EUserName, Qt::Key_F12);
+  EXPECT_EQ(busquedas, 1);
+  QTest::mouseClick(f.BuscarUsuarioBtn, Qt::LeftButton);
+  EXPECT_EQ(busquedas, 2);
+  EXPECT_TRUE(dialogos_.shown().isEmpty());
+}
+
+TEST_F(SeguridadTest, LasListasDeDerechosMuestranSusTextosEnteros) {
+  TSeguridadForm f;
+  f.setUsarMenu(nullptr);
+  f.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&f));
+  // Half the rights on each side, so that both lists hold long captions.
+  for (int i = 0; i < f.SrcList->count(); i += 2) f.SrcList->item(i)->setSelected(true);
+  f.MoverDerechos(true, false);
+  for (QListWidget *l : {f.SrcList, f.DstList}) {
+    int ancho = 0;
+    for (int i = 0; i < l->count(); ++i)
+      ancho = qMax(ancho, l->fontMetrics().horizontalAdvance(l->item(i)->text()));
+    EXPECT_GE(l->viewport()->width(), ancho) << l->objectName().toStdString();
+    EXPECT_FALSE(l->horizontalScrollBar()->isVisible()) << l->objectName().toStdString();
+  }
+}
+
+TEST_F(SeguridadTest, LasClavesVaciasDicenQueSeConservaLaActual) {
+  datos_.Agregar({QStringLiteral("ANA"), QStringLiteral("A"), QStringLiteral("Ana"), QString(), QString(), 2});
+  TSeguridadForm f;
+  f.setUsarMenu(nullptr);
+  // A new user must give a password: nothing is said.
+  f.EUserName->setText(QStringLiteral("LUIS"));
+  f.ElegirUsuario();
+  for (QLineEdit *c : {f.EPassword, f.EClaveConfirmada}) EXPECT_TRUE(c->placeholderText().isEmpty());
+  // A stored user keeps his password when the boxes are left empty, and the boxes say so.
+  f.EUserName->setText(QStringLiteral("ANA"));
+  f.ElegirUsuario();
+  ASSERT_FALSE(f.EsNuevo());
+  for (QLineEdit *c : {f.EPassword, f.EClaveConfirmada}) {
+    EXPECT_TRUE(c->text().isEmpty());
+    EXPECT_TRUE(c->placeholderText().contains(QStringLiteral("conserva la clave actual")))
+        << c->objectName().toStdString();
+  }
+  // Once a new user is saved, he too is a stored one.
+  f.EUserName->setText(QStringLiteral("PEPE"));
+  f.ElegirUsuario();
+  f.ENombre->setText(QStringLiteral("Pepe"));
+  f.EPassword->setText(QStringLiteral("P"));
+  f.EClaveConfirmada->setText(QStringLiteral("P"));
+  f.RegistrarBtnClick();
+  EXPECT_FALSE(f.EPassword->placeholderText().isEmpty());
+}

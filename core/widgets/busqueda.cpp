@@ -274,13 +274,14 @@ TInformacionForm::TInformacionForm(QWidget *owner) : QDialog(owner) {
   Detalles->setFixedHeight(33);
   Label1 = new QLabel(QString::fromUtf8("Software Administrativo Tarsel®"), Detalles);
   Label2 = new QLabel(QString::fromUtf8("Software Administrativo Tarsel®"), Detalles);
-  Label1->move(8, 8);
-  Label2->move(9, 10);
-  Label2->setAttribute(Qt::WA_TranslucentBackground);
+  // One label in the row, sized by its text: the name is read whole and nothing is drawn over it.
+  Label2->hide();
   InfoBtn = new QPushButton(QStringLiteral("   F12 · Ver detalles..."), Detalles);
   InfoBtn->setFocusPolicy(Qt::NoFocus);
   InfoBtn->setProperty("Tag", 0);
   auto *d = new QHBoxLayout(Detalles);
+  d->setContentsMargins(8, 2, 4, 2);
+  d->addWidget(Label1);
   d->addStretch();
   d->addWidget(InfoBtn);
   v->addWidget(Detalles);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTest>
@@ -295,3 +296,21 @@ TEST_F(Consulta, LasTeclasDelDialogoLleganAntesQueLosControlesDelPanel) {
 }
 
 }  // namespace
+
+TEST_F(Consulta, ElPieMuestraElNombreEntero) {
+  Preparar();
+  EXPECT_TRUE(Ejecutar([&] {
+    const QString texto = QString::fromUtf8("Software Administrativo Tarsel®");
+    // Every label of the footer that shows is whole, and none is drawn over another.
+    QList<QLabel *> visibles;
+    for (QLabel *l : form->Detalles->findChildren<QLabel *>())
+      if (l->isVisible()) visibles << l;
+    ASSERT_EQ(visibles.size(), 1);
+    QLabel *l = visibles.first();
+    EXPECT_EQ(l->text(), texto);
+    EXPECT_GE(l->contentsRect().width(), l->fontMetrics().horizontalAdvance(texto));
+    EXPECT_GE(l->contentsRect().height(), l->fontMetrics().height());
+    EXPECT_TRUE(form->Detalles->rect().contains(l->geometry()));
+    EXPECT_FALSE(l->geometry().intersects(form->InfoBtn->geometry()));
+  }));
+}

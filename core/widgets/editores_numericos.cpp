@@ -7,6 +7,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
+#include <QToolButton>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScreen>
@@ -558,6 +559,9 @@ void TCustomNumEdit::paintEvent(QPaintEvent *e) {
   r.adjust(2, 0, -2, 0);
   const QMargins m = textMargins();
   r = r.marginsRemoved(m);
+  // The value never runs under a button of the box (the calculator's arrow).
+  for (const QToolButton *b : findChildren<QToolButton *>(Qt::FindDirectChildrenOnly))
+    if (b->isVisible()) r.setRight(qMin(r.right(), b->geometry().left() - 2));
   p.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::Text));
   p.drawText(r, int(alineacion_ & Qt::AlignHorizontal_Mask) | Qt::AlignVCenter, ValueDisplayText());
 }

@@ -7,6 +7,7 @@
 #include <QKeyEvent>
 #include <QPushButton>
 #include <QScreen>
+#include <QToolButton>
 #include <QUrl>
 #include <QWidget>
 
@@ -21,6 +22,14 @@ void AplicarDerechosBotones(QWidget *form, bool registroExistente) {
                                 (!registroExistente && u->PuedeAgregar())));
   if (auto *eliminar = form->findChild<QWidget *>(QStringLiteral("EliminarBtn")))
     eliminar->setEnabled(u && registroExistente && u->PuedeEliminar());
+}
+
+QToolButton *CrearBotonBusqueda(QWidget *padre) {
+  auto *boton = new QToolButton(padre);
+  boton->setText(QStringLiteral("..."));
+  boton->setToolTip(QStringLiteral("Buscar (F12)"));
+  boton->setFocusPolicy(Qt::NoFocus);
+  return boton;
 }
 
 TFormulario::TFormulario(QWidget *parent) : QDialog(parent) {}

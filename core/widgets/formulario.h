@@ -3,6 +3,12 @@
 
 class QHBoxLayout;
 class QPushButton;
+class QToolButton;
+
+// The "..." button beside a box that opens the box's lookup. It is reached with the mouse or F12
+// only: Tab and Enter go from the box straight to the next box, so a key typed after Enter
+// never lands on the button.
+QToolButton *CrearBotonBusqueda(QWidget *padre);
 
 // Enables a maintenance form's "RegistrarBtn" and "EliminarBtn" by the logged-in user's rights.
 void AplicarDerechosBotones(QWidget *form, bool registroExistente);

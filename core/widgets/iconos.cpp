@@ -298,11 +298,10 @@ class MotorIcono : public QIconEngine {
     p->translate(rect.topLeft());
     const qreal lado = qMin(rect.width(), rect.height());
     p->scale(lado / 32.0, lado / 32.0);
-    QColor base = d_.color;
-    if (mode == QIcon::Disabled) {
-      const int gris = qGray(base.rgb());
-      base = QColor(gris, gris, gris).lighter(150);
-    }
+    // Every disabled picture takes the same grey, whatever its own colour: a grey made from
+    // the colour would leave the dark ones looking enabled beside the light ones.
+    const QColor base = mode == QIcon::Disabled ? QColor(0xC4, 0xC8, 0xCC) : d_.color;
+    if (mode == QIcon::Disabled) p->setOpacity(0.75);
     QLinearGradient grad(0, 0, 0, 32);
     grad.setColorAt(0, base.lighter(125));
     grad.setColorAt(1, base.darker(115));

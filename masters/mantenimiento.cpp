@@ -1,0 +1,226 @@
+#include "masters/mantenimiento.h"
+
+#include <QSqlQuery>
+
+#include "core/base/configuracion.h"
+#include "core/base/contexto.h"
+#include "core/base/mensajes.h"
+#include "core/base/tablas.h"
+#include "core/base/usuario.h"
+
+namespace {
+
+[[noreturn]] void Lanzar(int numero) { throw ETarsel(TextoMensaje(numero), numero); }
+
+// Identifiers of the schema, quoted for SQL (they are the program's own names, never typed).
+QString Identificador(const QString &nombre) {
+  return QLatin1Char('"') + QString(nombre).replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
+}
+
+void AbrirOLanzar(plat::Table &tabla, const QString &carpeta, const QString &nombre, const QString &indice) {
+  if (tabla.isOpen()) return;
+  tabla.setFolder(carpeta);
+  tabla.setTableName(nombre);
+  tabla.setIndexName(indice);
+  try {
+    tabla.open();
+  } catch (const plat::DataError &e) {
+    const int numero = MensajeErrorApertura(e.code());
+    const QString argumento =
+        numero == 524 ? QStringLiteral("%1 [%2] >%3 ").arg(QString::number(e.code()), e.message(), nombre) : nombre;
+    throw ETarsel(TextoMensajeFmt(numero, {argumento}), numero);
+  }
+}
+
+void Cancelar(plat::Table &tabla) {
+  try {
+    const auto estado = tabla.state();
+    if (estado == plat::Table::State::Edit || estado == plat::Table::State::Insert) tabla.cancel();
+  } catch (...) {
+  }
+}
+
+}  // namespace
+
+// The run's data folder, "control.ini" and the logged-in user's rights: the one place the
+// masters read the program's configuration.
+TEntornoMaestro EntornoActual() {
+  TEntornoMaestro e;
+  e.carpetaDatos = Contexto().RutaDatos;
+  e.archivoControl = Contexto().ArchivoControl();
+  e.puedeAgregar = [] { return Contexto().Usuario && Contexto().Usuario->PuedeAgregar(); };
+  e.puedeModificar = [] { return Contexto().Usuario && Contexto().Usuario->PuedeModificar(); };
+  e.puedeEliminar = [] { return Contexto().Usuario && Contexto().Usuario->PuedeEliminar(); };
+  return e;
+}
+
+TEstadisticas CalcularEstadisticas(plat::Table &tabla, const QString &indice, const QString &codigo) {
+  TEstadisticas est;
+  if (codigo.isEmpty()) return est;
+  if (tabla.indexName() != indice) tabla.setIndexName(indice);
+  tabla.findNearest({codigo});
+  if (tabla.eof() || tabla.field(1).asString() != codigo) return est;
+  const int campos = tabla.fieldCount();
+  est.filas = campos - 1;
+  QStringList titulos{QStringLiteral("Período ->")};
+  for (int f = 2; f < campos; ++f) titulos << tabla.definition().fields.at(f).name;
+  est.celdas << titulos;
+  QVector<long double> totales(campos, 0);
+  for (; !tabla.eof() && tabla.field(1).asString() == codigo; tabla.next()) {
+    const QString periodo = tabla.field(0).asString();
+    QStringList columna{periodo.mid(0, 2) + QLatin1Char('-') + periodo.mid(2, 4)};
+    for (int f = 2; f < campos; ++f) {
+      const double valor = tabla.field(f).asFloat();
+      columna << FormatearMensaje(QStringLiteral("%n"), {valor});
+      totales[f] += valor;
+    }
+    est.celdas << columna;
+  }
+  QStringList total{QStringLiteral("Total")};
+  for (int f = 2; f < campos; ++f) total << FormatearMensaje(QStringLiteral("%n"), {double(totales[f])});
+  est.celdas << total;
+  est.columnas = est.celdas.size();
+  est.visible = true;
+  return est;
+}
+
+TMantenimiento::TMantenimiento(const TDefinicionMaestro &definicion, QObject *owner)
+    : QObject(owner), Entorno(EntornoActual()), def_(definicion) {}
+
+TMantenimiento::~TMantenimiento() = default;
+
+void TMantenimiento::AbrirTablas() {
+  if (!tabla_) tabla_ = std::make_unique<plat::Table>();
+  AbrirOLanzar(*tabla_, Entorno.carpetaDatos, def_.tabla, QString());
+}
+
+void TMantenimiento::SetId(const QString &codigo) {
+  id_ = codigo;
+  if (codigo.isEmpty()) Lanzar(1096);
+  modificar_ = tabla_->findKey({codigo});
+  if (modificar_) {
+    ObtenerDatos();
+    return;
+  }
+  if (!PuedeAgregar()) Lanzar(1095);
+  Limpiar(false);
+}
+
+void TMantenimiento::Limpiar(bool conCodigo) {
+  if (conCodigo) id_.clear();
+  LimpiarCampos();
+  ultimoId_ = LeerIni(Entorno.archivoControl, def_.seccion, def_.clave);
+  titulo_ = def_.palabra + QStringLiteral("  [ Ultimo Código -> ") + ultimoId_ + QStringLiteral(" ]");
+  emit TituloCambiado(titulo_);
+}
+
+bool TMantenimiento::Registrar() {
+  if (id_.trimmed().isEmpty() || NombreObligatorio().trimmed().isEmpty()) {
+    if (def_.textoObligatorioLiteral)
+      throw ETarsel(QStringLiteral("Disculpe, son de uso obligatorio los campos : Id y Nombre "));
+    throw ETarsel(TextoMensajeFmt(2049, {TextoMensaje(2050) + QStringLiteral(" y ") + TextoMensaje(2051)}), 2049);
+  }
+  if (modificar_ && !PuedeModificar()) Lanzar(1097);
+  if (!modificar_ && !PuedeAgregar()) Lanzar(1095);
+  if (!GuardarDatos()) Lanzar(falloGuardado_);
+  if (!modificar_) EscribirIni(Entorno.archivoControl, def_.seccion, def_.clave, id_);
+  DespuesDeRegistrar();
+  Limpiar(false);
+  return true;
+}
+
+void TMantenimiento::Grabar(plat::Table &tabla) {
+  MarcarAuditoria(tabla);
+  if (!GrabarRegistro(tabla)) Lanzar(1031);
+  tabla.flush();
+}
+
+bool TMantenimiento::GuardarDatos() {
+  falloGuardado_ = 0;
+  plat::Table &t = *tabla_;
+  const bool nuevo = !modificar_;
+  // The record is locked (or appended) before the transaction opens, so that the retry
+  // question may be asked; the rest of the save is all or nothing.
+  if (nuevo) {
+    if (!AgregarRegistro(t)) {
+      falloGuardado_ = 1031;
+      return false;
+    }
+  } else if (!t.findKey({id_})) {
+    falloGuardado_ = 1031;  // deleted meanwhile at another station
+    return false;
+  } else if (!EditarRegistro(t)) {
+    falloGuardado_ = 1037;
+    return false;
+  }
+  try {
+    plat::Transaction tx(Entorno.carpetaDatos);
+    if (nuevo) t.field(0).setString(id_);
+    EscribirCampos(t);
+    Grabar(t);
+    DespuesDeGrabar(nuevo);
+    tx.commit();
+    return true;
+  } catch (const ETarsel &e) {
+    falloGuardado_ = e.Numero() ? e.Numero() : 1031;
+  } catch (const std::exception &) {
+    falloGuardado_ = 1031;
+  }
+  Cancelar(t);
+  try {
+    t.refresh();
+  } catch (...) {
+  }
+  return false;
+}
+
+bool TMantenimiento::Eliminar() {
+  if (!PuedeEliminar()) Lanzar(2466);
+  plat::Table &t = *tabla_;
+  if (id_.isEmpty() || !t.findKey({id_})) return false;
+  {
+    // The check and the deletion in one transaction: no row can take the record into use
+    // between them.
+    plat::Transaction tx(Entorno.carpetaDatos);
+    VerificarEliminable();
+    if (!EliminarRegistro(t)) Lanzar(1037);
+    tx.commit();
+  }
+  Limpiar(false);
+  modificar_ = false;
+  return true;
+}
+
+void TMantenimiento::RechazarEnUso() const {
+  throw ETarsel(TextoMensajeFmt(def_.mensajeEnUso, {id_}), def_.mensajeEnUso);
+}
+
+bool TMantenimiento::Usado(const QString &tabla, const QString &campo, const QString &valor) const {
+  if (!plat::Database::TableExists(Entorno.carpetaDatos, tabla)) return false;
+  QSqlQuery q(plat::Database::Connection(Entorno.carpetaDatos));
+  q.prepare(QStringLiteral("SELECT 1 FROM %1 WHERE %2 = ? LIMIT 1").arg(Identificador(tabla), Identificador(campo)));
+  q.addBindValue(valor);
+  if (!q.exec()) throw ETarsel(TextoMensaje(1031), 1031);
+  return q.next();
+}
+
+TBusquedaMaestro TMantenimiento::Busqueda() const {
+  TBusquedaMaestro b;
+  b.tabla = tabla_.get();
+  b.ultimoCampoDetalle = def_.ultimoCampoDetalle;
+  return b;
+}
+
+bool TMantenimiento::BrowseMaestro() {
+  QString clave;
+  if (!EjecutarBusqueda || !EjecutarBusqueda(Busqueda(), clave)) return false;
+  id_ = clave;
+  return true;
+}
+
+TEstadisticas TMantenimiento::Estadisticas() {
+  if (def_.tablaEstadisticas.isEmpty() || id_.isEmpty()) return {};
+  if (!estadisticas_) estadisticas_ = std::make_unique<plat::Table>();
+  AbrirOLanzar(*estadisticas_, Entorno.carpetaDatos, def_.tablaEstadisticas, def_.indiceEstadisticas);
+  return CalcularEstadisticas(*estadisticas_, def_.indiceEstadisticas, id_);
+}

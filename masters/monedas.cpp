@@ -1,0 +1,89 @@
+#include "masters/monedas.h"
+
+#include "core/base/mensajes.h"
+#include "core/base/tablas.h"
+#include "platform/clock.h"
+
+namespace {
+// Positions in "TBMONEDA".
+enum { cNombre = 1, cNotas, cFactor, cDias, cProximoCambio, cPrincipal };
+
+void HacerPrincipal(plat::Table &t) {
+  t.field(cPrincipal).setBoolean(true);
+  t.field(cFactor).setFloat(1.0);
+  t.field(cDias).setInteger(0);
+}
+}  // namespace
+
+TDefinicionMaestro TMntMnd::DefinicionMonedas() {
+  TDefinicionMaestro d;
+  d.tabla = QStringLiteral("TBMONEDA");
+  d.seccion = QStringLiteral("MONEDA");
+  d.clave = QStringLiteral("UCOD_MND");
+  d.palabra = QStringLiteral("Moneda");
+  d.ultimoCampoDetalle = 6;
+  d.mensajeEnUso = 2461;
+  return d;
+}
+
+TMntMnd::TMntMnd(QObject *owner) : TMantenimiento(DefinicionMonedas(), owner) { LimpiarCampos(); }
+
+void TMntMnd::LimpiarCampos() {
+  Nombre.clear();
+  Notas.clear();
+  FactorCambio = 1.0;
+  DiasCaducidad = 1;
+  principalCargada_ = false;
+  solicitudPrincipal_ = false;
+}
+
+void TMntMnd::ObtenerDatos() {
+  plat::Table &t = *Tabla();
+  Nombre = t.field(cNombre).asString();
+  Notas = t.field(cNotas).asString();
+  FactorCambio = t.field(cFactor).asFloat();
+  DiasCaducidad = int(t.field(cDias).asInteger());
+  principalCargada_ = t.field(cPrincipal).asBoolean();
+}
+
+void TMntMnd::EscribirCampos(plat::Table &t) {
+  t.field(cNombre).setString(Nombre);
+  t.field(cNotas).setString(Notas);
+  t.field(cFactor).setFloat(FactorCambio > 0 ? FactorCambio : 1.0);
+  t.field(cDias).setInteger(DiasCaducidad);
+  if (solicitudPrincipal_ || principalCargada_) {
+    HacerPrincipal(t);
+  } else {
+    t.field(cPrincipal).setBoolean(false);
+    if (t.state() == plat::Table::State::Insert)
+      t.field(cProximoCambio).setDate(plat::Today().addDays(DiasCaducidad));
+  }
+}
+
+// Inside the save's transaction: the only currency is always the main one, and a currency
+// made the main one takes the flag off every other. Each row changed is stamped; a row that
+// cannot be changed undoes the whole save, so that there is never a second main currency.
+void TMntMnd::DespuesDeGrabar(bool) {
+  plat::Table otras(Entorno.carpetaDatos, Definicion().tabla);
+  otras.open();
+  if (otras.recordCount() == 1) {
+    otras.first();
+    if (otras.field(0).asString() == Id() && !otras.field(cPrincipal).asBoolean()) {
+      if (!EditarRegistro(otras)) throw ETarsel(QString(), 1037);
+      HacerPrincipal(otras);
+      Grabar(otras);
+    }
+  }
+  if (!solicitudPrincipal_) return;
+  for (otras.first(); !otras.eof(); otras.next()) {
+    if (otras.field(0).asString() == Id() || !otras.field(cPrincipal).asBoolean()) continue;
+    if (!EditarRegistro(otras)) throw ETarsel(QString(), 1037);
+    otras.field(cPrincipal).setBoolean(false);
+    Grabar(otras);
+  }
+}
+
+void TMntMnd::VerificarEliminable() {
+  if (Tabla()->field(cPrincipal).asBoolean()) throw ETarsel(TextoMensaje(2465), 2465);
+  if (Usado(QStringLiteral("TBINVENT"), QStringLiteral("Moneda"), Id())) RechazarEnUso();
+}

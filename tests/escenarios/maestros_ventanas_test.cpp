@@ -1,0 +1,279 @@
+// The four master windows as a user meets them: opened from the main window's menu, a record
+// typed with the keyboard, saved with F9, found again with F12, deleted with F6.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QRadioButton>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include "core/widgets/busqueda.h"
+#include "core/base/configuracion.h"
+#include "core/base/contexto.h"
+#include "core/widgets/editores_numericos.h"
+#include "core/base/menu_comandos.h"
+#include "core/app/ventana_principal.h"
+#include "core/base/tablas.h"
+#include "core/base/usuario.h"
+#include "support/datos_maestros.h"
+#include "masters/modulo_maestros.h"
+#include "masters/mantenimiento_form.h"
+#include "masters/monedas_form.h"
+#include "masters/vendedores_form.h"
+#include "platform/clock.h"
+#include "support/fixtures.h"
+
+namespace {
+
+using tarsel_test::BloqueoExterno;
+using tarsel_test::DatosMaestros;
+
+class UsuarioVentanas : public TUsuario {
+ public:
+  explicit UsuarioVentanas(int gerencia, const QString &menu = {}) {
+    codigo_ = QStringLiteral("ANA");
+    menu_ = menu;
+    nombre_ = QStringLiteral("Ana Pérez");
+    gerencia_ = quint16(gerencia);
+    conectado_ = true;
+  }
+};
+
+class Ventanas : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(datos_.Valido());
+    contexto_->RutaDatos = datos_.Carpeta();
+    contexto_->RutaReportes = dir_.filePath("Reportes");
+    contexto_->RutaHistoricos = dir_.filePath("Historicos");
+    plat::SetNowForTests(QDateTime(QDate(2024, 3, 7), QTime(10, 0)));
+    plat::IniFile::Write(contexto_->ArchivoControl(), "Cierre", "MT", "032024");
+    contexto_->PausaReintentoMs = 1;
+    RegistrarMaestros();
+  }
+  void TearDown() override {
+    menu_.reset();
+    plat::SetNowForTests(QDateTime());
+  }
+
+  // The main window of a user with the given management bits, shown and active.
+  void AbrirMenu(int gerencia = 15, const QString &denegados = {}) {
+    usuario_ = std::make_unique<UsuarioVentanas>(gerencia, denegados);
+    contexto_->Usuario = usuario_.get();
+    menu_ = std::make_unique<TMenuF>();
+    menu_->show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(menu_.get()));
+  }
+
+  // Runs the menu item and answers the window it opened.
+  template <class F = TFormaMantenimiento>
+  F *Abrir(const QString &item) {
+    const int antes = menu_->AreaMdi()->subWindowList().size();
+    menu_->EjecutarItem(item);
+    QApplication::processEvents();
+    const auto ventanas = menu_->AreaMdi()->subWindowList();
+    if (ventanas.size() != antes + 1) return nullptr;
+    return qobject_cast<F *>(ventanas.last()->widget());
+  }
+
+  static QWidget *Foco() { return QApplication::focusWidget(); }
+  static void Tecla(Qt::Key k, Qt::KeyboardModifiers m = Qt::NoModifier) { QTest::keyClick(Foco(), k, m); }
+  static void Escribir(const QString &texto) { QTest::keyClicks(Foco(), texto); }
+
+  // F12 with the lookup window answered by typing `busqueda` and Enter.
+  void BuscarConF12(const QString &busqueda) {
+    QTimer::singleShot(0, [busqueda] {
+      auto *f = qobject_cast<TInformacionForm *>(Contexto().VentanaBusqueda.data());
+      ASSERT_TRUE(f && f->isVisible());
+      QTest::keyClicks(f->EBuscar, busqueda);
+      QTest::keyClick(f->EBuscar, Qt::Key_Return);
+    });
+    Tecla(Qt::Key_F12);
+    // The main window is active again once the lookup closes (the window manager's doing).
+    menu_->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(menu_.get()));
+  }
+
+  TContextoInstalado contexto_;
+  QTemporaryDir tmp_;
+  QDir dir_{tmp_.path()};
+  DatosMaestros datos_;
+  tarsel_test::ScriptedDialogs dialogos_;
+  std::unique_ptr<UsuarioVentanas> usuario_;
+  std::unique_ptr<TMenuF> menu_;
+};
+
+TEST_F(Ventanas, CadaMaestroSeAbreSeEscribeSeBuscaYSeEliminaConElTeclado) {
+  AbrirMenu();
+  struct Caso {
+    const char *item, *titulo, *tabla, *codigo, *nombre, *cajaNombre, *seccion, *clave;
+  };
+  const Caso casos[] = {
+      {"mnVendedores", "Vendedor", "TBVENDED", "07", "Ana", "ENOMBRE", "VENDEDOR", "UCOD_VEN"},
+      {"mnCatPro", "Categoría", "TBCATEGO", "002", "BEBIDAS", "ENombre", "INVENTARIO", "UCOD_CTG"},
+      {"mnCatCli", "Categoría de Cliente", "TBCATCLI", "02", "MAYORISTAS", "ENombre", "CLIENTE", "UCOD_CATCLI"},
+      {"mnMonedas", "Moneda", "TBMONEDA", "04", "PESO", "ENombre", "MONEDA", "UCOD_MND"},
+  };
+  for (const Caso &c : casos) {
+    SCOPED_TRACE(c.item);
+    EXPECT_TRUE(menu_->ItemHabilitado(c.item));
+    TFormaMantenimiento *f = Abrir(c.item);
+    ASSERT_TRUE(f);
+    EXPECT_EQ(f->windowTitle(), QString::fromUtf8(c.titulo) + "  [ Ultimo Código ->  ]");
+    EXPECT_EQ(Foco(), f->EID);
+    auto *nombre = f->findChild<QLineEdit *>(c.cajaNombre);
+    ASSERT_TRUE(nombre);
+
+    Escribir(c.codigo);
+    Tecla(Qt::Key_Return);
+    EXPECT_EQ(Foco(), nombre);
+    Escribir(c.nombre);
+    Tecla(Qt::Key_F9);
+    EXPECT_EQ(datos_.Fila(c.tabla, c.codigo)["Nombre"].toString(), c.nombre);
+    EXPECT_EQ(datos_.Fila(c.tabla, c.codigo)["Usuario"].toString(), "ANA");
+    EXPECT_EQ(datos_.Ini(c.seccion, c.clave), c.codigo);
+    EXPECT_EQ(Foco(), f->EID);
+    EXPECT_EQ(nombre->text(), "");
+
+    // Found again by its name.
+    f->EID->clear();
+    BuscarConF12(QString::fromUtf8(c.nombre).left(3));
+    EXPECT_EQ(f->EID->text(), c.codigo);
+    EXPECT_EQ(nombre->text(), c.nombre);
+    EXPECT_EQ(f->windowTitle(), QString::fromUtf8(c.titulo).replace("Categoría", "Categoria").replace(
+                                    "Categoria de Cliente", "Categoría de Cliente") +
+                                    " - " + c.nombre + " [ Ultimo Código -> " + c.codigo + " ]");
+    EXPECT_TRUE(f->EliminarBtn->isEnabled());
+
+    dialogos_.reply(2048, plat::Button::Yes);
+    Tecla(Qt::Key_F6);
+    EXPECT_TRUE(datos_.Fila(c.tabla, c.codigo).isEmpty());
+    EXPECT_FALSE(f->EliminarBtn->isEnabled());
+    EXPECT_EQ(nombre->text(), "");
+
+    Tecla(Qt::Key_Escape);
+    QApplication::processEvents();
+    EXPECT_TRUE(menu_->AreaMdi()->subWindowList().isEmpty());
+  }
+  EXPECT_EQ(dialogos_.numbers(), (QList<int>{2048, 2048, 2048, 2048}));
+}
+
+TEST_F(Ventanas, ElMesDeTrabajoYLosDerechosDelMenuDecidenSiSeAbren) {
+  AbrirMenu(15, "004");  // "Vendedores" denied
+  EXPECT_FALSE(menu_->ItemHabilitado("mnVendedores"));
+  EXPECT_EQ(Abrir("mnVendedores"), nullptr);
+  EXPECT_TRUE(menu_->AreaMdi()->subWindowList().isEmpty());
+  // A working month that is not today's stops every master at the gate, with its message.
+  plat::IniFile::Write(contexto_->ArchivoControl(), "Cierre", "MT", "022024");
+  EXPECT_EQ(Abrir("mnMonedas"), nullptr);
+  EXPECT_TRUE(menu_->AreaMdi()->subWindowList().isEmpty());
+  EXPECT_FALSE(dialogos_.numbers().isEmpty());
+}
+
+TEST_F(Ventanas, UnGuardadoFallidoDejaLaVentanaComoSeEscribio) {
+  AbrirMenu();
+  auto *f = Abrir<TVendedorForm>("mnVendedores");
+  ASSERT_TRUE(f);
+  Escribir("01");
+  Tecla(Qt::Key_Return);
+  EXPECT_EQ(f->ENOMBRE->text(), "DIRECTO");
+  f->ENOMBRE->selectAll();
+  Escribir("JUAN");
+  Tecla(Qt::Key_Tab);
+  Escribir("Calle 5");
+  {
+    BloqueoExterno otro(datos_.Carpeta(), "TBVENDED", "01");
+    ASSERT_TRUE(otro.Listo());
+    dialogos_.reply(526, plat::Button::No);
+    Tecla(Qt::Key_F9);
+  }
+  EXPECT_EQ(dialogos_.numbers(), (QList<int>{526, 1037}));
+  EXPECT_EQ(f->ENOMBRE->text(), "JUAN");
+  EXPECT_EQ(f->EDIRECCION->text(), "Calle 5");
+  EXPECT_EQ(datos_.Fila("TBVENDED", "01")["Nombre"].toString(), "DIRECTO");
+  // The retry saves what is on screen.
+  Tecla(Qt::Key_F9);
+  EXPECT_EQ(datos_.Fila("TBVENDED", "01")["Nombre"].toString(), "JUAN");
+  EXPECT_EQ(datos_.Fila("TBVENDED", "01")["Dirección"].toString(), "Calle 5");
+}
+
+TEST_F(Ventanas, ElVendedorPagadoPorUtilidadPoneEnCeroLosPreciosYLosDerechosMandan) {
+  AbrirMenu(15 & ~kGerenciaModificar);
+  auto *f = Abrir<TVendedorForm>("mnVendedores");
+  ASSERT_TRUE(f);
+  Escribir("08");
+  Tecla(Qt::Key_Return);
+  EXPECT_TRUE(f->rbPorPrecio->isChecked());
+  EXPECT_TRUE(f->gbPorPrecio->isEnabled());
+  EXPECT_FALSE(f->gbPorUtilidad->isEnabled());
+  Escribir("Luis");
+  Tecla(Qt::Key_Return);
+  Tecla(Qt::Key_Return);
+  Escribir("3,5");  // the decimal comma types a point
+  Tecla(Qt::Key_Return);
+  EXPECT_EQ(f->EPrecioMaximo->ValorAlmacenado(), 3.5);
+  // With its calculator open, a box keeps Enter and Esc for it; the window stays.
+  f->EPrecioOferta->setFocus();
+  f->EPrecioOferta->AbrirCalculadora();
+  Tecla(Qt::Key_Escape);
+  EXPECT_FALSE(f->EPrecioOferta->CalculadoraAbierta());
+  EXPECT_EQ(menu_->AreaMdi()->subWindowList().size(), 1);
+  f->EPrecioMaximo->setFocus();
+  f->rbPorUtilidad->click();
+  EXPECT_EQ(f->EPrecioMaximo->ValorAlmacenado(), 0.0);
+  EXPECT_FALSE(f->gbPorPrecio->isEnabled());
+  EXPECT_TRUE(f->gbPorUtilidad->isEnabled());
+  f->EUtilidad->setFocus();
+  Escribir("4");
+  Tecla(Qt::Key_F9);
+  const QVariantMap v = datos_.Fila("TBVENDED", "08");
+  EXPECT_FALSE(v["Comisión Por Precios"].toBool());
+  EXPECT_EQ(v["Comisión precio máximo"].toDouble(), 0.0);
+  EXPECT_EQ(v["Comisión por utilidad"].toDouble(), 4.0);
+
+  // This user may add but not modify: an existing salesperson shows read-only.
+  f->EID->setFocus();
+  f->EID->setText("01");
+  Tecla(Qt::Key_Return);
+  EXPECT_FALSE(f->ENOMBRE->isEnabled());
+  EXPECT_FALSE(f->RegistrarBtn->isEnabled());
+  EXPECT_TRUE(f->EliminarBtn->isEnabled());
+}
+
+TEST_F(Ventanas, LaMonedaPrincipalNoSeEditaNiSeEliminaYOtraPuedeTomarSuLugar) {
+  AbrirMenu();
+  auto *f = Abrir<TMonedasForm>("mnMonedas");
+  ASSERT_TRUE(f);
+  Escribir("01");
+  Tecla(Qt::Key_Return);
+  EXPECT_EQ(f->ENombre->text(), "BOLIVAR");
+  EXPECT_FALSE(f->EFactorCambio->isEnabled());
+  EXPECT_FALSE(f->chAvisarCaducidad->isEnabled());
+  EXPECT_FALSE(f->chAvisarCaducidad->isChecked());
+  EXPECT_FALSE(f->EliminarBtn->isEnabled());
+  Tecla(Qt::Key_F6);
+  EXPECT_FALSE(datos_.Fila("TBMONEDA", "01").isEmpty());
+
+  // "DOLAR AMERICANO" warns daily; made the local currency after the question.
+  f->EID->setFocus();
+  f->EID->selectAll();
+  Escribir("02");
+  Tecla(Qt::Key_Return);
+  EXPECT_TRUE(f->EFactorCambio->isEnabled());
+  EXPECT_TRUE(f->chAvisarCaducidad->isChecked());
+  EXPECT_TRUE(f->rbCaducaDiariamente->isChecked());
+  dialogos_.reply(1125, plat::Button::Yes);
+  f->PredeterminarBtn->click();
+  EXPECT_TRUE(datos_.Fila("TBMONEDA", "02")["Moneda principal"].toBool());
+  EXPECT_FALSE(datos_.Fila("TBMONEDA", "01")["Moneda principal"].toBool());
+  EXPECT_EQ(dialogos_.numbers(), QList<int>{1125});
+}
+
+}  // namespace
