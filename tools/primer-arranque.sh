@@ -1,15 +1,17 @@
 #!/bin/sh
 # First run: when no installation file exists yet, write one that puts every folder under
-# ~/Tarsel, and create the data files there.
+# ~/Tarsel, and create the data files there. Then, on every run, the reports folder gets the
+# layout of each document print format it lacks; a layout already there is never replaced.
 build="${1:-build}"
 reg="${TARSEL_REGISTRO:-$HOME/.config/Maretonics/Tarsel.ini}"
-[ -f "$reg" ] && [ -z "$TARSEL_REGISTRO" ] && exit 0
-[ -f "/etc/xdg/Maretonics/Tarsel.ini" ] && [ -z "$TARSEL_REGISTRO" ] && exit 0
-[ -f "$reg" ] && exit 0
-base="$HOME/Tarsel"
-mkdir -p "$(dirname "$reg")" "$base/Datos" "$base/Original" "$base/Reportes" "$base/Exportar" \
-         "$base/Historico" "$base/Respaldos"
-cat > "$reg" <<INI
+instalada=no
+[ -f "$reg" ] && instalada=si
+[ -f "/etc/xdg/Maretonics/Tarsel.ini" ] && [ -z "$TARSEL_REGISTRO" ] && instalada=si
+if [ "$instalada" = no ]; then
+  base="$HOME/Tarsel"
+  mkdir -p "$(dirname "$reg")" "$base/Datos" "$base/Original" "$base/Reportes" "$base/Exportar" \
+           "$base/Historico" "$base/Respaldos"
+  cat > "$reg" <<INI
 [Tarsel]
 Datos=$base/Datos
 Original=$base/Original
@@ -18,6 +20,11 @@ Exportar=$base/Exportar
 Historicos=$base/Historico
 Respaldos=$base/Respaldos
 INI
-echo "Instalación creada en $base ($reg)"
-if "$build/tarsel" CREARDB NR 2>/dev/null; then :; fi
+  echo "Instalación creada en $base ($reg)"
+  if "$build/tarsel" CREARDB NR 2>/dev/null; then :; fi
+fi
+# The print formats' layouts, built from the format catalogue.
+if [ -x "$build/tarsel-formatos" ]; then
+  "$build/tarsel-formatos" >/dev/null || echo "No se pudieron crear todos los formatos de impresión" >&2
+fi
 exit 0
