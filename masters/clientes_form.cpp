@@ -12,6 +12,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiSubWindow>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
@@ -211,6 +212,11 @@ QString TClientesForm::TextoNombre() const { return ENombre->text(); }
 
 void TClientesForm::showEvent(QShowEvent *e) {
   TFormaMantenimiento::showEvent(e);
+  // The customer window opens at the top left of the main window's frame.
+  if (auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget()); sub && !colocada_) {
+    colocada_ = true;
+    sub->move(5, 10);
+  }
   if (cbCategoria->count() == 0) EnlazarTablas();
 }
 

@@ -49,6 +49,7 @@ TProveedorForm::TProveedorForm(QWidget *parent) : TFormaMantenimiento(QStringLit
   ELimite = CajaCalculadora(DatosGenerales, QStringLiteral("ELimite"));
   EDC = CajaCalculadora(DatosGenerales, QStringLiteral("EDC"));
   EDC->SetDisplayFormat(QStringLiteral("0"));
+  EDC->SetMaxValue(32767);  // what the column holds
   ERetencion = CajaCalculadora(DatosGenerales, QStringLiteral("ERetencion"));
   auto *tipo = new QGroupBox(QStringLiteral("Tipo"), DatosGenerales);
   rgDenominacionFiscal = tipo;
