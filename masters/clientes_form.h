@@ -55,6 +55,6 @@ class TClientesForm : public TFormaMantenimiento {
  private:
   void Registrar();
   void MostrarCategoria();
-  QWidget *ultimaCaja_ = nullptr;
-  bool colocada_ = false;  // the last box before the buttons in the tab order
+  QWidget *ultimaCaja_ = nullptr;  // the last box before the buttons in the tab order
+  bool colocada_ = false;          // placed in the main window's frame once
 };
