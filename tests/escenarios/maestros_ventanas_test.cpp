@@ -205,8 +205,9 @@ TEST_F(Ventanas, UnClienteSeEscribeSeGuardaSeBuscaYSeEliminaConElTeclado) {
   Escribir("J-123");
   Tecla(Qt::Key_Return);
   EXPECT_EQ(Foco(), f->ENIT);
-  // On to the category list: Down picks its first client category.
-  f->cbCategoria->setFocus();
+  for (int i = 0; i < 5; ++i) Tecla(Qt::Key_Return);
+  // The category list: Down picks its first client category.
+  EXPECT_EQ(Foco(), f->cbCategoria);
   Tecla(Qt::Key_Down);
   EXPECT_EQ(f->cbCategoria->currentText(), "GENERAL");
   Tecla(Qt::Key_Return);
@@ -286,7 +287,8 @@ TEST_F(Ventanas, UnProveedorSeEscribeSeGuardaSeBuscaYSeEliminaConElTeclado) {
   Escribir("DISTRIBUIDORA");
   Tecla(Qt::Key_Return);
   Escribir("LUIS");
-  f->ELimite->setFocus();
+  for (int i = 0; i < 7; ++i) Tecla(Qt::Key_Return);
+  EXPECT_EQ(Foco(), f->ELimite);
   Escribir("2000");
   Tecla(Qt::Key_Return);
   EXPECT_EQ(Foco(), f->EDC);
