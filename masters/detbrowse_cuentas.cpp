@@ -146,8 +146,6 @@ void TDetBrowse_Client::Vaciar() {
 
 void TDetBrowse_Client::MostrarDetalle(const QString &clave) {
   if (!Clientes.isOpen()) return;
-  // A record read afresh: the lookup's table may have been changed by a master window.
-  Clientes.refresh();
   if (!Clientes.findKey({clave})) {
     Vaciar();
     return;
@@ -208,7 +206,6 @@ void TDetBrowse_Provee::Vaciar() {
 
 void TDetBrowse_Provee::MostrarDetalle(const QString &clave) {
   if (!Proveedores.isOpen()) return;
-  Proveedores.refresh();
   if (!Proveedores.findKey({clave})) {
     Vaciar();
     return;
