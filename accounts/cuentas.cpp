@@ -187,6 +187,14 @@ void TCuentas::CargarDocumentosAbiertos() {
   }
 }
 
+QStringList TCuentas::TextosSaldos(const TSaldoCuenta *saldo) {
+  const QStringList titulos = {QStringLiteral("Débitos  :"), QStringLiteral("Créditos :"), QStringLiteral("Saldo    :")};
+  if (!saldo) return {titulos[0] + Espacios(18), titulos[1] + Espacios(18), titulos[2] + Espacios(18)};
+  return {titulos[0] + QLatin1Char(' ') + FormatearMonto(saldo->Debitos),
+          titulos[1] + QLatin1Char(' ') + FormatearMonto(saldo->Creditos),
+          titulos[2] + QLatin1Char(' ') + FormatearMonto(saldo->Saldo)};
+}
+
 bool TCuentas::AplicarCancelacion(int indice, double monto) {
   if (indice < 1 || indice >= Documentos.size()) return true;
   TCuentasDebitos &e = Documentos[indice];
@@ -388,6 +396,11 @@ void TCXC::AsignarID(const QString &codigo) {
   Direccion = t.field("Dirección").asString();
   Telefono = t.field("Teléfono").asString();
   Fax = t.field("Fax").asString();
+}
+
+TSaldoCuenta TCXC::CargarDocumentosPendientes() const {
+  if (!TablaMovimientos || !TablaMovimientos->isOpen()) return {};
+  return SaldoCliente(*TablaMovimientos, Codigo);
 }
 
 void TCXC::AsignarTipoOperacion(TTransacciones operacion) {
@@ -747,6 +760,11 @@ void TCXP::AsignarID(const QString &codigo) {
   NIT = t.field("N.I.T.").asString();
   DiasCredito = static_cast<int>(t.field("Días de crédito").asInteger());
   PorcRetencion = static_cast<double>(static_cast<long double>(t.field("% Retención").asFloat()) * 0.01L);
+}
+
+TSaldoCuenta TCXP::CargarDocumentosPendientes() const {
+  if (!TablaMovimientos || !TablaMovimientos->isOpen()) return {};
+  return SaldoProveedor(*TablaMovimientos, Codigo);
 }
 
 void TCXP::AsignarTipoOperacion(TTransacciones operacion) {

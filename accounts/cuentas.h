@@ -30,6 +30,7 @@
 #include <functional>
 
 #include "core/base/tipos.h"
+#include "masters/saldos.h"
 #include "platform/data/data.h"
 
 // What a print of the operation needs: the binder's kind and format, the title and the
@@ -115,6 +116,12 @@ class TCuentas : public QObject {
   // by ",".
   QString SumarCancelaciones();
   void LiberarDocumentos();
+  // The account's debits, credits and balance, summed from its movements (ETarsel 524 when they
+  // cannot be read).
+  virtual TSaldoCuenta CargarDocumentosPendientes() const = 0;
+  // The window's three header texts: "Débitos  : " + debits, "Créditos : " + credits,
+  // "Saldo    : " + balance; without figures each caption followed by 18 blanks.
+  static QStringList TextosSaldos(const TSaldoCuenta *saldo);
 
   // Opens the tables it lacks (owned by the object), clears the operation keeping nothing and
   // reads the copies from "control.ini"; false when a table cannot be opened.
@@ -169,6 +176,7 @@ class TCXC : public TCuentas {
   void AsignarTipoOperacion(TTransacciones operacion) override;
   void AsignarMonto(double neto) override;
   bool TiposCredito(TTransacciones tipo) const override { return tipo == NCR || tipo == PAG; }
+  TSaldoCuenta CargarDocumentosPendientes() const override;
   bool FaltanDatos() const override;
   void Limpiar(bool conCuenta) override;
   TImpresionCuenta DatosImpresion() const override;
@@ -210,6 +218,7 @@ class TCXP : public TCuentas {
   void AsignarNumero(const QString &texto) override;  // ETarsel 1107
   void AsignarMonto(double neto) override;
   bool TiposCredito(TTransacciones tipo) const override { return tipo == NDB || tipo == PAG; }
+  TSaldoCuenta CargarDocumentosPendientes() const override;
   bool FaltanDatos() const override;
   void Limpiar(bool conCuenta) override;
   TImpresionCuenta DatosImpresion() const override;
