@@ -22,6 +22,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QScrollBar>
 #include <QSpinBox>
 #include <QTabWidget>
@@ -72,6 +73,7 @@ QToolButton *Boton(QWidget *padre, const QString &texto, const QString &ayuda, b
   b->setCheckable(marcable);
   b->setAutoRaise(true);
   b->setMinimumSize(26, 24);
+  b->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
   return b;
 }
 
@@ -337,6 +339,10 @@ void TEditorFormatosImpresion::PrepararRejilla(TRejillaFormato *g, int cols, int
   g->horizontalHeader()->setMinimumHeight(altoFijo);
   g->horizontalHeader()->setMaximumHeight(altoFijo);
   g->horizontalHeader()->setMinimumSectionSize(1);
+  // The page is shown at less than half its width: a small font lets the captions fit.
+  QFont letra = g->font();
+  letra.setPointSize(8);
+  g->setFont(letra);
   g->verticalHeader()->setDefaultSectionSize(kAltoFila);
   g->verticalHeader()->setMinimumSectionSize(1);
   g->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -593,6 +599,7 @@ void TEditorFormatosImpresion::ArrastrarSeparador(QLabel *m, int dy) {
 void TEditorFormatosImpresion::EditarFormato(int id) {
   std::unique_ptr<TEditorFormatosImpresion> f(new TEditorFormatosImpresion(QApplication::activeWindow()));
   f->CargarFormato(id);
+  if (const QScreen *p = f->screen()) f->setGeometry(p->availableGeometry());
   f->setWindowState(Qt::WindowMaximized);
   f->exec();
   f->LiberarFormato();
@@ -679,6 +686,8 @@ void TEditorFormatosImpresion::LimpiarRejilla(TRejillaFormato *g) {
 void TEditorFormatosImpresion::PonerEnCelda(TRejillaFormato *g, int col, int row, TElementoDesc *e) {
   g->SetCells(col, row, e ? e->Titulo : QString());
   g->SetObjects(col, row, e);
+  // A caption wider than its scaled column shows whole under the mouse.
+  if (QTableWidgetItem *it = g->item(row - g->FixedRows(), col)) it->setToolTip(e ? e->Titulo : QString());
 }
 
 void TEditorFormatosImpresion::Vaciar(TRejillaFormato *g, int col, int row) { PonerEnCelda(g, col, row, nullptr); }

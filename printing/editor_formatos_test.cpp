@@ -15,6 +15,7 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolButton>
 
 #include "core/base/contexto.h"
 #include "core/base/menu_comandos.h"
@@ -25,6 +26,7 @@
 #include "printing/constructor_formato.h"
 #include "printing/editor_formatos.h"
 #include "printing/modulo_impresion.h"
+#include "support/fixtures.h"
 
 namespace {
 
@@ -400,6 +402,75 @@ TEST_F(Editor, ElNombreDelClienteSeImprimeDondeSeMovio) {
     rpt::PdfSink s(QString::fromLocal8Bit(pdf));
     EXPECT_TRUE(rpt::SendPages(despues, s, {}));
   }
+}
+
+// Closing a changed format asks; Yes saves both files, No leaves the folder as it was.
+TEST_F(Editor, CerrarConCambiosPregunta) {
+  struct Caso {
+    plat::Button respuesta;
+    bool graba;
+  };
+  for (const Caso &k : {Caso{plat::Button::No, false}, Caso{plat::Button::Yes, true}}) {
+    if (!f) {
+      f = std::make_unique<TEditorFormatosImpresion>();
+      ASSERT_TRUE(f->CargarFormato(8000));
+      f->resize(1280, 860);
+      f->show();
+    }
+    Clic(f->gEncab, 0, 1);
+    QTest::mouseClick(f->EliminarCampoBtn, Qt::LeftButton);
+    ASSERT_TRUE(f->Modificado());
+    tarsel_test::ScriptedDialogs cajas;
+    cajas.reply(0, k.respuesta);
+    f->close();
+    ASSERT_EQ(cajas.shown().size(), 1);
+    EXPECT_EQ(cajas.shown()[0].text, QStringLiteral("El formato ha cambiado. ¿Desea grabar los cambios efectuados?"));
+    EXPECT_FALSE(f->isVisible());
+    EXPECT_EQ(QFile::exists(QDir(Reportes()).filePath("FACTURAV.DDR")), k.graba);
+    EXPECT_EQ(QFile::exists(QDir(Reportes()).filePath("FACTURAV.QR2")), k.graba);
+    f.reset();
+  }
+}
+
+// The property bar edits the element of the selected cell; a picture turns the text controls off.
+TEST_F(Editor, LaBarraEditaElElementoElegido) {
+  int c = 0, r = 0;
+  ASSERT_TRUE(Buscar(f->gEncab, QStringLiteral("Nombre Cliente"), &c, &r));
+  Clic(f->gEncab, c, r);
+  TElementoDesc *e = f->ElementoActual();
+  ASSERT_EQ(e, f->gEncab->Objects(c, r));
+  const bool negrita = e->Estilos & fsBold;
+  QTest::mouseClick(f->BoldBtn, Qt::LeftButton);
+  EXPECT_EQ(bool(e->Estilos & fsBold), !negrita);
+  QTest::mouseClick(f->RightJustify, Qt::LeftButton);
+  EXPECT_EQ(e->Alineacion, 1);
+  QTest::mouseClick(f->CenterJustify, Qt::LeftButton);
+  EXPECT_EQ(e->Alineacion, 2);
+  f->ETextoEtiqueta->selectAll();
+  QTest::keyClicks(f->ETextoEtiqueta, "Cliente:");
+  EXPECT_EQ(e->Rotulo, QStringLiteral("Cliente:"));
+  EXPECT_TRUE(f->Modificado());
+  // The logo, inserted with the button, takes no text but its picture.
+  Clic(f->gEncab, 1, 1);
+  const int logo = Elegir(QStringLiteral("(LOGO)"));
+  ASSERT_GE(logo, 0);
+  ClicLista(logo);
+  QTest::mouseClick(f->InsertarCampoBtn, Qt::LeftButton);
+  Clic(f->gEncab, 1, 1);
+  ASSERT_EQ(f->ElementoActual()->Tipo, teImagen);
+  EXPECT_FALSE(f->ETextoEtiqueta->isEnabled());
+  EXPECT_FALSE(f->cbTipoLetra->isEnabled());
+  EXPECT_TRUE(f->LogoBtn->isEnabled());
+  // A typed title in the lines' title row becomes the column element's title.
+  Clic(f->gLineas, 1, 1);
+  TElementoDesc *l = f->gLineas->Objects(1, 3);
+  ASSERT_EQ(f->ElementoActual(), l);
+  QWidget *editor = QApplication::focusWidget();
+  ASSERT_TRUE(editor);
+  QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+  QTest::keyClicks(editor, "Artículo");
+  EXPECT_EQ(l->Rotulo, QStringLiteral("Artículo"));
+  EXPECT_EQ(f->gLineas->Cells(1, 1), QStringLiteral("Artículo"));
 }
 
 TEST(ModuloImpresion, ElAsistenteQuedaEnElMenu) {
