@@ -132,9 +132,9 @@ TEditorFormatosImpresion::TEditorFormatosImpresion(QWidget *owner) : QDialog(own
 TEditorFormatosImpresion::~TEditorFormatosImpresion() {
   if (pendiente_) qApp->removeEventFilter(this);
   if (arrastrando_) QApplication::restoreOverrideCursor();
-  // The elements take their controls off the layout's bands, so they go before the layout.
-  formato_.reset();
+  // The layout lets go of the model's references to its objects, so it goes first.
   constructor_.reset();
+  formato_.reset();
 }
 
 void TEditorFormatosImpresion::Crear() {
@@ -635,6 +635,8 @@ void TEditorFormatosImpresion::LiberarFormato() {
   elemento_ = nullptr;
   seccion_ = nullptr;
   rejilla_ = nullptr;
+  // The layout made from the model goes with it, and first: it clears the model's references.
+  constructor_.reset();
   formato_.reset();
 }
 

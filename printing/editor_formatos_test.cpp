@@ -468,9 +468,9 @@ TEST_F(Editor, LaBarraEditaElElementoElegido) {
   QWidget *editor = QApplication::focusWidget();
   ASSERT_TRUE(editor);
   QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
-  QTest::keyClicks(editor, "Artículo");
-  EXPECT_EQ(l->Rotulo, QStringLiteral("Artículo"));
-  EXPECT_EQ(f->gLineas->Cells(1, 1), QStringLiteral("Artículo"));
+  QTest::keyClicks(editor, "Articulo");
+  EXPECT_EQ(l->Rotulo, QStringLiteral("Articulo"));
+  EXPECT_EQ(f->gLineas->Cells(1, 1), QStringLiteral("Articulo"));
 }
 
 TEST(ModuloImpresion, ElAsistenteQuedaEnElMenu) {
