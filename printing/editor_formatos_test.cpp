@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QTest>
 #include <QToolButton>
 
@@ -24,6 +25,7 @@
 #include "platform/report/render.h"
 #include "platform/report/sink.h"
 #include "printing/constructor_formato.h"
+#include "printing/diseno_formato.h"
 #include "printing/editor_formatos.h"
 #include "printing/modulo_impresion.h"
 #include "support/fixtures.h"
@@ -473,11 +475,57 @@ TEST_F(Editor, LaBarraEditaElElementoElegido) {
   EXPECT_EQ(f->gLineas->Cells(1, 1), QStringLiteral("Articulo"));
 }
 
-TEST(ModuloImpresion, ElAsistenteQuedaEnElMenu) {
+// "Asistente de Reportes..." asks for the format in the chooser and opens that one; cancelling
+// opens nothing, and a definition file that does not parse is reported instead of opened.
+TEST(ModuloImpresion, ElAsistenteAbreElFormatoElegido) {
+  QTemporaryDir dir;
+  TContextoInstalado contexto;
+  contexto->RutaReportes = dir.path();
+  contexto->RutaDatos = dir.path();
   OlvidarComandosMenu();
-  EXPECT_FALSE(ComandoMenu(QStringLiteral("mnRepAsistenteReportes")).Definido());
   RegistrarImpresion();
-  EXPECT_TRUE(ComandoMenu(QStringLiteral("mnRepAsistenteReportes")).Definido());
+  const TComandoMenu comando = ComandoMenu(QStringLiteral("mnRepAsistenteReportes"));
+  ASSERT_TRUE(comando.Definido());
+  struct Caso {
+    int bajar;          // Down presses in the chooser; -1 cancels it
+    QString abierto;    // the editor's caption, empty when none opens
+  };
+  for (const Caso &k : {Caso{1, "Factura de Venta (Modelo a Crédito)"}, Caso{-1, ""}}) {
+    QString visto;
+    QTimer::singleShot(0, [&] {
+      auto *d = qobject_cast<TDisenoFormato *>(QApplication::activeModalWidget());
+      ASSERT_TRUE(d);
+      if (k.bajar < 0) {
+        QTest::keyClick(d->Lista, Qt::Key_Escape);
+        return;
+      }
+      for (int i = 0; i < k.bajar; ++i) QTest::keyClick(d->Lista, Qt::Key_Down);
+      QTimer::singleShot(0, [&] {
+        auto *e = qobject_cast<TEditorFormatosImpresion *>(QApplication::activeModalWidget());
+        ASSERT_TRUE(e);
+        visto = e->windowTitle();
+        e->close();
+      });
+      QTest::keyClick(d->Lista, Qt::Key_F9);
+    });
+    comando.abrir(nullptr);
+    EXPECT_EQ(visto, k.abierto);
+  }
+  {
+    QFile ddr(QDir(dir.path()).filePath("FACTURAV.DDR"));
+    ASSERT_TRUE(ddr.open(QIODevice::WriteOnly));
+    ddr.write("[Encabezado]\nOPCION=alto;43;SI,NO,NO,NO,NO,1,1;45,1;0\n");
+  }
+  tarsel_test::ScriptedDialogs cajas;
+  QTimer::singleShot(0, [] {
+    auto *d = qobject_cast<TDisenoFormato *>(QApplication::activeModalWidget());
+    ASSERT_TRUE(d);
+    QTest::keyClick(d->Lista, Qt::Key_F9);
+  });
+  comando.abrir(nullptr);
+  ASSERT_EQ(cajas.shown().size(), 1);
+  EXPECT_FALSE(cajas.shown()[0].text.isEmpty());
+  EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
   OlvidarComandosMenu();
 }
 
