@@ -189,6 +189,16 @@ bool TRepDocumento::Preparar(rpt::Report *reporte) {
         QStringLiteral("Seriales"), [this](rpt::Band &b, bool &m) { TextoSeriales(b, m); },
         [this](rpt::Band &b, bool &p) { AntesDeImprimirSeriales(b, p); });
     EnlazarEtiquetas({QStringLiteral("NumeroSeriales")}, 1);
+    // The serials of a line run to about 100 characters; a label kept at its designed width
+    // would cut them off in the middle of a number. They wrap within the band instead.
+    if (auto *l = reporte->findAs<rpt::Label>(QStringLiteral("NumeroSeriales")); l && l->band()) {
+      const double ancho = (reporte->page.sheetMillimetres().width() - reporte->page.leftMargin -
+                            reporte->page.rightMargin) * 96.0 / 25.4;
+      l->autoSize = false;
+      l->wordWrap = true;
+      l->width = qMax(l->width, ancho - l->left);
+      l->height = qMax(l->height, l->band()->height - l->top);
+    }
     if (TipoImpresion == 1 || TipoImpresion == 2 || TipoImpresion == 4 || TipoImpresion == 9) {
       EnlazarBanda(QStringLiteral("PartesItem"), [this](rpt::Band &b, bool &p) { SiguienteParte(b, p); });
       EnlazarBanda(QStringLiteral("SerialesPartes"), [this](rpt::Band &b, bool &p) { SiguienteSerialParte(b, p); });

@@ -323,6 +323,19 @@ TEST_F(ImpresionDocumentos, DosSerialesDeUnaLineaSeUnenConComaYBlanco) {
   EXPECT_EQ(t.count("A1"), 1);
 }
 
+TEST_F(ImpresionDocumentos, LosSerialesDeUnaLineaParanTrasElQueLlegaA100Caracteres) {
+  Factura f = Simple("0000000004");
+  for (int i = 1; i <= 12; ++i) f.lineas[0].seriales << QStringLiteral("SN-%1").arg(i, 6, 10, QLatin1Char('0'));
+  Escribir(f);
+  TImpresionDocumento impresion(1);
+  ASSERT_TRUE(impresion.Imprimir(4419, kImprimirDocumento, {"0000000004", "FCN"}));
+  const QString t = Texto(Pdfs()[0]);
+  // Ten serials make 108 characters: all ten print whole, the eleventh and twelfth do not.
+  EXPECT_TRUE(t.contains("SN-000001, SN-000002")) << t.toStdString();
+  EXPECT_TRUE(t.contains("SN-000009, SN-000010")) << t.toStdString();
+  EXPECT_FALSE(t.contains("SN-000011"));
+}
+
 TEST_F(ImpresionDocumentos, LasPartesSeImprimenSoloCuandoSeMuestranSusLineas) {
   Factura f = Simple("0000000005", "COMBO");
   f.lineas[0].partes = {{"M01", "Monitor oculto", false, {"SM-1"}}, {"T01", "Teclado oculto", false, {}}};
