@@ -381,6 +381,67 @@ TEST_F(ImpresionDocumentos, UnFormatoSinLasPartesImprimeLasLineasSinEllas) {
   EXPECT_FALSE(t.contains("Monitor visible"));
 }
 
+TEST_F(ImpresionDocumentos, LaVistaPreliminarSeMuestraUnaVezYNoImprime) {
+  Escribir(Simple("0000000001"));
+  TImpresionDocumento impresion(1);
+  impresion.Copias = 3;
+  impresion.Preliminar = true;
+  int vistas = 0;
+  QStringList textos;
+  bool ocupado = false;
+  impresion.MostrarPreliminar = [&](rpt::Report &r, const std::function<void()> &) {
+    ++vistas;
+    ocupado = impresion.Imprimiendo();
+    for (const rpt::Page &p : rpt::Render(r).pages)
+      for (const rpt::Primitive &x : p.items)
+        if (x.kind == rpt::Primitive::Kind::Text) textos << x.text;
+  };
+  ASSERT_TRUE(impresion.Imprimir(4419, kImprimirDocumento, {"0000000001", "FCN"}));
+  EXPECT_EQ(vistas, 1);
+  EXPECT_TRUE(ocupado);
+  EXPECT_FALSE(impresion.Imprimiendo());
+  EXPECT_TRUE(textos.contains("0000000001"));
+  EXPECT_TRUE(Pdfs().isEmpty());
+}
+
+TEST_F(ImpresionDocumentos, OtroFormatoCargaSuPropioArchivoYTitulo) {
+  Factura f = Simple("0000000001");
+  f.tipo = "FCR";
+  Escribir(f);
+  TImpresionDocumento impresion(1);
+  ASSERT_TRUE(impresion.Imprimir(4419, kImprimirDocumento, {"0000000001", "FCR"}));
+  ASSERT_TRUE(impresion.Imprimir(4565, kImprimirDocumento, {"0000000001", "FCR"}));
+  EXPECT_EQ(impresion.FormatoEnlazado(), 4565);
+  const QStringList pdfs = Pdfs();
+  ASSERT_EQ(pdfs.size(), 2);
+  EXPECT_EQ(Titulo(pdfs[0]), "Factura de Venta de Contado");
+  EXPECT_EQ(Titulo(pdfs[1]), "Factura de Venta a Crédito");
+  EXPECT_TRUE(Texto(pdfs[1]).contains("CREDITO"));
+}
+
+// The catalogue's layouts have no "Vuelto"; a user may add one, as a label or an expression.
+TEST_F(ImpresionDocumentos, ElVueltoSeImprimeEnLaEtiquetaQueLoLleve) {
+  Escribir(Simple("0000000001"));
+  const QString archivo = QDir(contexto->RutaReportes).filePath("FACTURAV.QR2");
+  rpt::Report r;
+  ConfiguracionImpresion c;
+  ASSERT_TRUE(CargarReporte(archivo, r, c));
+  rpt::Band *pie = r.findBand("PiePagina");
+  ASSERT_TRUE(pie);
+  auto *l = pie->add<rpt::Label>("Vuelto");
+  l->caption = "(vuelto)";
+  l->top = 80;
+  l->left = 10;
+  l->width = 120;
+  ASSERT_TRUE(rpt::LayoutFile::save(archivo, r, [&] { return BloqueImpresion(c); }));
+  TImpresionDocumento impresion(1);
+  impresion.Vuelto = 12.5;
+  ASSERT_TRUE(impresion.Imprimir(4419, kImprimirDocumento, {"0000000001", "FCN"}));
+  const QString t = Texto(Pdfs()[0]);
+  EXPECT_TRUE(t.contains("12.5")) << t.toStdString();
+  EXPECT_FALSE(t.contains("(vuelto)"));
+}
+
 // The reprint window's filters, driven on the binder of a prepared container.
 class ReimpresionFiltrada : public ImpresionDocumentos {
  protected:
