@@ -442,6 +442,93 @@ TEST_F(ImpresionDocumentos, ElVueltoSeImprimeEnLaEtiquetaQueLoLleve) {
   EXPECT_FALSE(t.contains("(vuelto)"));
 }
 
+// Purchase invoices are keyed by number, type and provider: two providers may send the same
+// number, and their serials are told apart by the provider too.
+TEST_F(ImpresionDocumentos, UnaFacturaDeCompraSeBuscaPorNumeroTipoYProveedor) {
+  const QString datos = contexto->RutaDatos;
+  plat::Table cab, lin, ser;
+  ASSERT_TRUE(AbrirTabla(cab, datos, "TRCMPS", ""));
+  ASSERT_TRUE(AbrirTabla(lin, datos, "TRICMPS", ""));
+  ASSERT_TRUE(AbrirTabla(ser, datos, "TRSERIAL", ""));
+  for (const QString &prov : {QStringLiteral("PRV-A"), QStringLiteral("PRV-B"), QStringLiteral("PRV-C")}) {
+    ASSERT_TRUE(AgregarRegistro(cab));
+    cab.field("Documento").setString("F-0500");
+    cab.field("Tipo documento").setString("FCM");
+    cab.field("Proveedor").setString(prov);
+    cab.field("Nombre Proveedor").setString("Distribuidora " + prov);
+    cab.field("Emisión").setDate(QDate(2026, 12, 1));
+    MarcarAuditoria(cab);
+    ASSERT_TRUE(GrabarRegistro(cab));
+    ASSERT_TRUE(AgregarRegistro(lin));
+    lin.field("Documento").setString("F-0500");
+    lin.field("Tipo documento").setString("FCM");
+    lin.field("Proveedor").setString(prov);
+    lin.field("Orden").setInteger(1);
+    lin.field("Id Producto").setString("MON-24");
+    lin.field("Descripción").setString("Monitor de " + prov);
+    lin.field("Cantidad").setFloat(1);
+    MarcarAuditoria(lin);
+    ASSERT_TRUE(GrabarRegistro(lin));
+    ASSERT_TRUE(AgregarRegistro(ser));
+    ser.field("Documento").setString("F-0500");
+    ser.field("Tipo documento").setString("FCM");
+    ser.field("Proveedor").setString(prov);
+    ser.field("Orden").setInteger(1);
+    ser.field("Serial").setString("SER-" + prov);
+    ASSERT_TRUE(GrabarRegistro(ser));
+  }
+  TImpresionDocumento impresion(5);
+  ASSERT_TRUE(impresion.Imprimir(4470, kImprimirDocumento, {"F-0500", "FCM", "PRV-B"}));
+  ASSERT_EQ(Pdfs().size(), 1);
+  const QString t = Texto(Pdfs()[0]);
+  EXPECT_TRUE(t.contains("Distribuidora PRV-B"));
+  EXPECT_TRUE(t.contains("Monitor de PRV-B"));
+  EXPECT_TRUE(t.contains("SER-PRV-B"));
+  for (const char *otro : {"PRV-A", "PRV-C"}) EXPECT_FALSE(t.contains(otro)) << otro;
+}
+
+// A provider payment writes one payables row per cancelled document, all with the operation's
+// number; a print of that number finds them all.
+TEST_F(ImpresionDocumentos, UnPagoAProveedorImprimeTodasLasFilasDeSuNumero) {
+  {
+    plat::Table t;
+    ASSERT_TRUE(AbrirTabla(t, contexto->RutaDatos, "TRCXP", ""));
+    const QList<QStringList> filas = {{"0000000003", "PAG", "1", "FC-OTRA"}, {"0000000004", "PAG", "1", "FC-0201"},
+                                      {"0000000004", "PAG", "2", "FC-0202"}, {"0000000004", "PAG", "3", "FC-0203"},
+                                      {"0000000004", "NDB", "1", "ND-77"}};
+    for (const QStringList &f : filas) {
+      ASSERT_TRUE(AgregarRegistro(t));
+      t.field("Documento").setString(f[0]);
+      t.field("Tipo documento").setString(f[1]);
+      t.field("Orden").setInteger(f[2].toInt());
+      t.field("Proveedor").setString("PRV-A");
+      t.field("Concepto").setString(f[3]);
+      t.field("Emisión").setDate(QDate(2026, 12, 14));
+      MarcarAuditoria(t);
+      ASSERT_TRUE(GrabarRegistro(t));
+    }
+  }
+  rpt::Report r;
+  auto *ds = r.addDataSet("TRCXP_Tabla");
+  ds->tableName = "TRCXP";
+  r.dataSetName = "TRCXP_Tabla";
+  rpt::Band *m = r.addBand(rpt::BandType::Detail, "Maestro", 20);
+  auto *x = m->add<rpt::DBText>(QString());
+  x->dataSet = "TRCXP_Tabla";
+  x->dataField = "Concepto";
+  x->width = 200;
+  ConfiguracionImpresion c;
+  ASSERT_TRUE(rpt::LayoutFile::save(QDir(contexto->RutaReportes).filePath("PAGP.QR2"), r,
+                                    [&] { return BloqueImpresion(c); }));
+  TImpresionDocumento impresion(15);
+  impresion.UnSoloDocumento = false;
+  ASSERT_TRUE(impresion.Imprimir(4517, kImprimirDocumento, {"0000000004", "PAG"}));
+  ASSERT_EQ(Pdfs().size(), 1);
+  const QString t = Texto(Pdfs()[0]);
+  for (const char *s : {"FC-0201", "FC-0202", "FC-0203"}) EXPECT_TRUE(t.contains(s)) << s;
+  for (const char *s : {"FC-OTRA", "ND-77"}) EXPECT_FALSE(t.contains(s)) << s;
+}
+
 // The reprint window's filters, driven on the binder of a prepared container.
 class ReimpresionFiltrada : public ImpresionDocumentos {
  protected:
