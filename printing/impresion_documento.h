@@ -49,8 +49,9 @@ class TImpresionDocumento {
   // Loads and binds the layout of catalogue id `idFormato` unless it is bound already. False,
   // with the reason shown, when printing cannot go on.
   bool Preparar(int idFormato);
-  // Prints or previews the documents. False when nothing was printed (a failure, shown, or the
-  // print dialog cancelled).
+  // Prints or previews the documents. False after a failure (shown) or when the print dialog
+  // was cancelled. A document that does not qualify (annulled, pending, of another type) prints
+  // nothing and is no failure.
   bool Imprimir(int idFormato, TModoImpresionDocumento modo, const TDocumentosImpresion &documentos);
 
   // Settings of the document object.

@@ -62,7 +62,7 @@ class ImpresionDocumentos : public ::testing::Test {
     QDir().mkpath(contexto->RutaDatos);
     QDir().mkpath(contexto->RutaReportes);
     QDir().mkpath(dir.filePath("pdf"));
-    for (int n : {3470, 3550, 4068, 6555, 6580, 3620, 3700, 3780, 3850, 3900, 3965, 3300, 3360}) {
+    for (int n : {3470, 3550, 4068, 6555, 6580, 3620, 3700, 3780, 3850, 3900, 3965, 3300, 3360, 3400, 3430}) {
       plat::Table t;
       t.setFolder(contexto->RutaDatos);
       CrearTablaDesdeEsquema(t, n, false);
@@ -527,6 +527,91 @@ TEST_F(ImpresionDocumentos, UnPagoAProveedorImprimeTodasLasFilasDeSuNumero) {
   const QString t = Texto(Pdfs()[0]);
   for (const char *s : {"FC-0201", "FC-0202", "FC-0203"}) EXPECT_TRUE(t.contains(s)) << s;
   for (const char *s : {"FC-OTRA", "ND-77"}) EXPECT_FALSE(t.contains(s)) << s;
+}
+
+// An inventory operation: its lines' serials are stored under the type "OPI"; a warehouse
+// condition keeps only operations with a line in that warehouse.
+TEST_F(ImpresionDocumentos, UnaOperacionDeInventarioConSusSerialesYSuFiltroDeDeposito) {
+  const QString datos = contexto->RutaDatos;
+  plat::Table op, lin, ser;
+  ASSERT_TRUE(AbrirTabla(op, datos, "TROPINV", ""));
+  ASSERT_TRUE(AbrirTabla(lin, datos, "TRIOPINV", ""));
+  ASSERT_TRUE(AbrirTabla(ser, datos, "TRSERIAL", ""));
+  for (int n = 1; n <= 2; ++n) {
+    const QString numero = QStringLiteral("000000000%1").arg(n);
+    ASSERT_TRUE(AgregarRegistro(op));
+    op.field("Documento").setString(numero);
+    op.field("Descripción").setString(QStringLiteral("Ajuste %1").arg(n));
+    op.field("Fecha").setDate(QDate(2026, 12, 1));
+    MarcarAuditoria(op);
+    ASSERT_TRUE(GrabarRegistro(op));
+    ASSERT_TRUE(AgregarRegistro(lin));
+    lin.field("Documento").setString(numero);
+    lin.field("Orden").setInteger(1);
+    lin.field("Código").setString("IMP-01");
+    lin.field("Depósito").setInteger(n);  // operation n moves warehouse n
+    lin.field("Descripción").setString(QStringLiteral("Impresora del ajuste %1").arg(n));
+    MarcarAuditoria(lin);
+    ASSERT_TRUE(GrabarRegistro(lin));
+    for (const QString &s : {QStringLiteral("IM-%1A").arg(n), QStringLiteral("IM-%1B").arg(n)}) {
+      ASSERT_TRUE(AgregarRegistro(ser));
+      ser.field("Documento").setString(numero);
+      ser.field("Tipo documento").setString("OPI");
+      ser.field("Orden").setInteger(1);
+      ser.field("Serial").setString(s);
+      ASSERT_TRUE(GrabarRegistro(ser));
+    }
+  }
+  rpt::Report r;
+  r.addDataSet("TROPINV_Tabla")->tableName = "TROPINV";
+  rpt::DataSet *l = r.addDataSet("TRIOPINV_Tabla");
+  l->tableName = "TRIOPINV";
+  l->masterSource = "TROPINV_Tabla";
+  l->masterFields = l->indexFieldNames = QStringList{"Documento"};
+  r.addDataSet("TRSERIAL_Tabla")->tableName = "TRSERIAL";
+  r.dataSetName = "TROPINV_Tabla";
+  auto campo = [](rpt::Band *b, const QString &ds, const QString &f) {
+    auto *x = b->add<rpt::DBText>(QString());
+    x->dataSet = ds;
+    x->dataField = f;
+    x->left = b->controls().size() * 160;
+    x->width = 150;
+  };
+  rpt::Band *det = r.addBand(rpt::BandType::Detail, "Detalle", 20);
+  campo(det, "TROPINV_Tabla", "Documento");
+  campo(det, "TROPINV_Tabla", "Descripción");
+  rpt::Band *items = r.addBand(rpt::BandType::SubDetail, "Items", 20);
+  items->dataSet = "TRIOPINV_Tabla";
+  items->master = "TROPINV_Tabla";
+  campo(items, "TRIOPINV_Tabla", "Descripción");
+  rpt::Band *seriales = r.addBand(rpt::BandType::SubDetail, "Seriales", 20);
+  seriales->master = "Items";
+  seriales->add<rpt::Label>("NumeroSeriales")->width = 300;
+  ConfiguracionImpresion c;
+  ASSERT_TRUE(rpt::LayoutFile::save(QDir(contexto->RutaReportes).filePath("OPINV.QR2"), r,
+                                    [&] { return BloqueImpresion(c); }));
+
+  TImpresionDocumento impresion(100);
+  ASSERT_TRUE(impresion.Imprimir(4535, kImprimirDocumento, {"0000000002"}));
+  ASSERT_EQ(Pdfs().size(), 1);
+  QString t = Texto(Pdfs()[0]);
+  EXPECT_TRUE(t.contains("Impresora del ajuste 2"));
+  EXPECT_TRUE(t.contains("IM-2A, IM-2B")) << t.toStdString();
+  EXPECT_FALSE(t.contains("ajuste 1"));
+  QFile::remove(Pdfs()[0]);
+
+  // The reprint with a warehouse condition.
+  ASSERT_TRUE(impresion.Preparar(4535));
+  TRepDocumento &b = *impresion.Binder();
+  b.UnSoloDocumento = false;
+  b.Deposito = 1;
+  b.FiltroDeposito = QLatin1Char('I');
+  b.AsignarOpciones(kDocFiltroDeposito);
+  ASSERT_TRUE(EnviarReporte(*impresion.Reporte(), 1));
+  ASSERT_EQ(Pdfs().size(), 1);
+  t = Texto(Pdfs()[0]);
+  EXPECT_TRUE(t.contains("IM-1A, IM-1B")) << t.toStdString();
+  EXPECT_FALSE(t.contains("ajuste 2"));
 }
 
 // The reprint window's filters, driven on the binder of a prepared container.
