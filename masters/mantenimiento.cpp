@@ -184,6 +184,7 @@ bool TMantenimiento::Eliminar() {
     plat::Transaction tx(Entorno.carpetaDatos);
     VerificarEliminable();
     if (!EliminarRegistro(t)) Lanzar(1037);
+    DespuesDeEliminarRegistro();
     tx.commit();
   }
   Limpiar(false);

@@ -107,7 +107,7 @@ class TMantenimiento : public QObject {
   // Checks, saves in one transaction, records a new code in "control.ini" and clears the
   // fields. A broken rule or a failed save raises ETarsel and leaves the object as it was, so
   // that nothing typed is lost and a retry saves the same values.
-  bool Registrar();
+  virtual bool Registrar();
   // Writes the fields into the table in one transaction. False when the record could not be
   // locked or appended, or the post failed; nothing is written then and FalloGuardado() tells
   // which message explains it.
@@ -152,6 +152,8 @@ class TMantenimiento : public QObject {
   virtual void ObtenerDatos() = 0;
   virtual void EscribirCampos(plat::Table &tabla) = 0;
   virtual void VerificarEliminable() {}
+  // Runs inside the deletion's transaction after the record is gone: the rows that hang on it.
+  virtual void DespuesDeEliminarRegistro() {}
   // Runs inside the save's transaction after the record was posted: further rows the save
   // must change (the currencies' main flag). Throws to undo the whole save.
   virtual void DespuesDeGrabar(bool nuevo) { (void)nuevo; }
