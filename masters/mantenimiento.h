@@ -40,6 +40,7 @@ struct TDefinicionMaestro {
   QString tablaEstadisticas;      // "EVENDED"; empty: the master has no statistics page
   QString indiceEstadisticas;     // "Vendedor_Periodo_"
   int mensajeEnUso = 0;           // raised (with the code) while other rows still use the record
+  int primerCampoEstadisticas = 2;  // the first figure of the statistics table
 };
 
 // What the lookup window needs to browse a master (the form runs it).
@@ -67,7 +68,8 @@ struct TEstadisticas {
 
 // The statistics of `codigo` in an open statistics table (the master's code in field 1, the
 // period "MMYYYY" in field 0, the figures from field 2 on).
-TEstadisticas CalcularEstadisticas(plat::Table &tabla, const QString &indice, const QString &codigo);
+TEstadisticas CalcularEstadisticas(plat::Table &tabla, const QString &indice, const QString &codigo,
+                                   int primerCampo = 2);
 
 // Where a master's records are and who is working. Filled from the run's configuration by
 // default (see EntornoActual); tests may build their own.

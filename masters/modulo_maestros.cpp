@@ -2,6 +2,7 @@
 
 #include "core/base/menu_comandos.h"
 #include "masters/categorias_form.h"
+#include "masters/inventario_form.h"
 #include "masters/monedas_form.h"
 #include "masters/vendedores_form.h"
 
@@ -27,4 +28,5 @@ void RegistrarMaestros() {
   Enchufar<TMntCtC, TCategoriaClientesForm>(QStringLiteral("mnCatCli"));
   Enchufar<TMntVnd, TVendedorForm>(QStringLiteral("mnVendedores"));
   Enchufar<TMntCtg, TCategoriaForm>(QStringLiteral("mnCatPro"));
+  RegistrarProductos();
 }

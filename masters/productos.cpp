@@ -64,6 +64,7 @@ TDefinicionMaestro TMntInv::DefinicionInventario() {
   d.palabra = QStringLiteral("Inventario");
   d.tablaEstadisticas = QStringLiteral("EINVENT");
   d.indiceEstadisticas = QStringLiteral("Producto_Periodo_");
+  d.primerCampoEstadisticas = 3;  // after the period, the product and its kind
   return d;
 }
 

@@ -356,6 +356,14 @@ TEST_F(Productos, UnCodigoDelOtroTipoSeRechaza) {
   }
   s->SetId("S1");
   EXPECT_EQ(s->Descripcion, "INSTALACION");
+  // Its statistics start at the first figure (the kind is no figure).
+  datos_.Sql("INSERT INTO \"EINVENT\" (\"Período\", \"Producto\", \"Tipo\", \"Monto inventario inicial\") "
+             "VALUES ('012024', 'S1', 'S', 40)");
+  const TEstadisticas est = s->Estadisticas();
+  ASSERT_TRUE(est.visible);
+  EXPECT_EQ(est.Celda(0, 1), "Monto inventario inicial");
+  EXPECT_EQ(est.Celda(1, 0), "01-2024");
+  EXPECT_EQ(est.Celda(1, 1), "40.00");
   // A service keeps no stock, and its last code has a key of its own.
   s->SetId("S2");
   s->Descripcion = "REPARACION";
