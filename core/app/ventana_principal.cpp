@@ -22,6 +22,8 @@
 #include <QScrollArea>
 #include <QStatusBar>
 #include <QToolBar>
+#include <QProxyStyle>
+#include <QStyleOption>
 #include <QToolBox>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -127,6 +129,17 @@ QString PartirTexto(const QString &texto, const QFontMetrics &fm, int ancho) {
   if (!actual.isEmpty()) lineas << actual;
   return lineas.join('\n');
 }
+
+// The common style keeps 15 pixels free on each side of a tool-box tab's title (room for an
+// arrow this bar does not draw), which on a bar this narrow cut "Facturación" to "Factu…".
+class EstiloPestanasGrupo : public QProxyStyle {
+ public:
+  using QProxyStyle::QProxyStyle;
+  QRect subElementRect(SubElement elemento, const QStyleOption *opcion, const QWidget *w) const override {
+    if (elemento == SE_ToolBoxTabContents) return opcion->rect;
+    return QProxyStyle::subElementRect(elemento, opcion, w);
+  }
+};
 
 }  // namespace
 
@@ -289,12 +302,15 @@ void TMenuF::CrearBarraLateral() {
   barraLateral_->setTitleBarWidget(new QWidget(barraLateral_));
   grupos_ = new QToolBox(barraLateral_);
   grupos_->setObjectName(QStringLiteral("GruposMenuBar"));
+  auto *estilo = new EstiloPestanasGrupo;
+  estilo->setParent(grupos_);
+  grupos_->setStyle(estilo);
   const int ancho = 83;
   barraLateral_->setFixedWidth(ancho);
   grupos_->setStyleSheet(QStringLiteral(
       "QToolBox { background: #33475b; }"
       "QToolBox::tab { background: qlineargradient(x1:0,y1:0,x2:0,y2:1, stop:0 #e9eef3, stop:1 #c9d3dd);"
-      "  border: 1px solid #8a9aab; border-radius: 2px; color: #1d2b38; font-weight: bold; }"
+      "  border: 1px solid #8a9aab; border-radius: 2px; color: #1d2b38; padding: 0px 2px; }"
       "QToolBox::tab:selected { background: qlineargradient(x1:0,y1:0,x2:0,y2:1, stop:0 #ffffff, stop:1 #dfe7ef); }"
       "QScrollArea, QScrollArea > QWidget > QWidget { background: #33475b; border: none; }"
       "QToolButton { color: white; border: none; padding: 4px 0px; font-family: Arial; }"

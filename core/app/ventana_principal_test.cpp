@@ -12,7 +12,11 @@
 #include <QMenuBar>
 #include <QTemporaryDir>
 #include <QToolBar>
+#include <QImage>
+#include <QColor>
+#include <QToolBox>
 #include <QToolButton>
+#include <QAbstractButton>
 #include <QCoreApplication>
 #include <QTest>
 
@@ -544,6 +548,24 @@ TEST_F(MenuTest, BarraLateralBarraDeEstadoYSeparadores) {
   // Each side-bar caption fits the bar.
   for (QToolButton *b : lateral->findChildren<QToolButton *>())
     EXPECT_LE(b->sizeHint().width(), 83) << b->objectName().toStdString();
+  // So does each group's tab title ("Facturación" was cut to "Factu...").
+  QToolBox *grupos = lateral->findChild<QToolBox *>();
+  ASSERT_TRUE(grupos);
+  const QList<QAbstractButton *> pestanas = grupos->findChildren<QAbstractButton *>(
+      QStringLiteral("qt_toolbox_toolboxbutton"));
+  ASSERT_EQ(pestanas.size(), grupos->count());
+  for (QAbstractButton *p : pestanas) {
+    // The title as drawn spans as wide as the whole text would: an elided "Factu…" does not.
+    const QImage imagen = p->grab().toImage();
+    int izquierda = imagen.width(), derecha = -1;
+    for (int x = 2; x < imagen.width() - 2; ++x)
+      for (int y = 2; y < imagen.height() - 2; ++y)
+        if (QColor(imagen.pixel(x, y)).lightness() < 100) {
+          izquierda = std::min(izquierda, x);
+          derecha = std::max(derecha, x);
+        }
+    EXPECT_GE(derecha - izquierda + 1, p->fontMetrics().horizontalAdvance(p->text()) - 6) << p->text().toStdString();
+  }
 
   // Two framed panels of 400 and 43 pixels.
   const QList<QLabel *> paneles = {m->findChild<QLabel *>(QStringLiteral("Panel1")),

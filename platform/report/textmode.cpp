@@ -143,6 +143,17 @@ int EpsonMatch(const DosEmulation &e, const QByteArray &line, qsizetype pos) {
 }
 
 // Control characters inside a text would break the line apart on the printer.
+// A text that reaches a place already written to keeps the columns it owns: a short one is
+// padded with blanks, a long one overwrites what stood there instead of pushing it right.
+void FitToColumns(QByteArray &text, QByteArray &line, qsizetype pos, qsizetype start, int columns) {
+  if (text.size() < columns) {
+    text.append(QByteArray(columns - text.size(), ' '));
+  } else if (text.size() > columns) {
+    const qsizetype extra = pos - (start + text.size());
+    if (extra > 0) line.remove(pos, extra);
+  }
+}
+
 QByteArray PrintableOnly(QByteArray t) {
   for (char &c : t)
     if (static_cast<uchar>(c) < 32) c = ' ';
@@ -369,13 +380,7 @@ void TQRDOSModeExportFilter::PlaceIbm(const QFont &font, QByteArray text, TextAl
       lastPitchAtP = lastPitch;
     }
     if (fixed && X >= L + W - kEps) {
-      const int N = column - C;
-      if (text.size() < N) {
-        text.append(QByteArray(N - text.size(), ' '));
-      } else if (text.size() > N) {
-        const qsizetype extra = pos - (P + text.size());
-        if (extra > 0) line.remove(pos, extra);
-      }
+      FitToColumns(text, line, pos, P, column - C);
       break;
     }
     if (printed) ++column;
@@ -477,13 +482,7 @@ void TQRDOSModeExportFilter::PlaceEpson(const QFont &font, QByteArray text, Text
       fontAtP = r;
     }
     if (fixed && X >= L + W - kEps) {
-      const int N = column - C;
-      if (text.size() < N) {
-        text.append(QByteArray(N - text.size(), ' '));
-      } else if (text.size() > N) {
-        const qsizetype extra = pos - (P + text.size());
-        if (extra > 0) line.remove(pos, extra);
-      }
+      FitToColumns(text, line, pos, P, column - C);
       break;
     }
     if (printed) ++column;
