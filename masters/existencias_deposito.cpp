@@ -18,7 +18,8 @@ namespace {
 enum { cNumero = 0, cNombre, cCantidad, cUnidades, cUbicacion };
 
 bool Numero(const QString &texto, double &valor) {
-  return TextoANumero(TCustomNumEdit::NormalizeText(texto.trimmed()), valor);
+  // "," and "." both type the decimal point, as in every numeric box.
+  return TextoANumero(QString(texto.trimmed()).replace(QLatin1Char(','), QLatin1Char('.')), valor);
 }
 }  // namespace
 

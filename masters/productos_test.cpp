@@ -178,6 +178,9 @@ TEST_F(Productos, LosCamposObligatoriosYLosSerialesContraLaExistencia) {
   p->AsignarCantidad(3);
   p->SerialesIniciales = QStringList{"S1", "S2"};
   p->AsignarSerial(true);
+  // Serials in the list keep the flag on.
+  p->AsignarSerial(false);
+  EXPECT_TRUE(p->Serial);
   EXPECT_EQ(Mensaje([&] { p->Registrar(); }), 1147);
   EXPECT_TRUE(Producto("A1").isEmpty());
   // What was typed is still there for the retry.
