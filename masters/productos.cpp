@@ -4,6 +4,7 @@
 
 #include "core/base/configuracion.h"
 #include "core/base/contexto.h"
+#include "core/base/esquema.h"
 #include "core/base/mensajes.h"
 #include "core/base/numeros.h"
 #include "core/base/tablas.h"
@@ -18,12 +19,13 @@ const char *const kPrecios[5] = {"Precio máximo", "Precio oferta", "Precio mayo
 
 QString U(const char *s) { return QString::fromUtf8(s); }
 
+// Flag columns; names longer than the engine keeps are stored cut.
 bool Bandera(plat::Table &t, const char *campo) {
-  const QString v = t.field(U(campo)).asString();
+  const QString v = t.field(NombreCampoAlmacenado(U(campo))).asString();
   return !v.isEmpty() && QStringLiteral("TtYy").contains(v.at(0));
 }
 void EscribirBandera(plat::Table &t, const char *campo, bool valor) {
-  t.field(U(campo)).setString(valor ? QStringLiteral("T") : QStringLiteral("F"));
+  t.field(NombreCampoAlmacenado(U(campo))).setString(valor ? QStringLiteral("T") : QStringLiteral("F"));
 }
 
 void AbrirEn(plat::Table &t, const QString &carpeta, const char *nombre, const QString &indice = QString()) {
@@ -527,7 +529,7 @@ void TMntInv::ObtenerDatos() {
   Impuesto = t.field(U("Impuesto")).asFloat();
   Exento = t.field(U("Exento de Impuesto")).asBoolean();
   Fraccionado = Bandera(t, "Fraccionado");
-  CambiarDescripcion = Bandera(t, "Cambiar Descripción en Fa");
+  CambiarDescripcion = Bandera(t, "Cambiar Descripción en Facturación");
   CostoActual = t.field(U("Costo actual")).asFloat();
   CostoPromedio = t.field(U("Costo promedio")).asFloat();
   CostoAnterior = t.field(U("Costo anterior")).asFloat();
@@ -541,7 +543,7 @@ void TMntInv::ObtenerDatos() {
   CantidadDetallado = t.field(U("Cantidad detallado")).asFloat();
   SetProveedor(t.field(U("Proveedor principal")).asString());
   SetProveedorSecundario(t.field(U("Proveedor secundario")).asString());
-  DetallarPartes = Bandera(t, "Detallar partes en compue");
+  DetallarPartes = Bandera(t, "Detallar partes en compuesto");
   MostrarPrecioPartes = Bandera(t, "Mostrar precio en partes");
   Serial = Bandera(t, "Serial");
   for (int n = nvMaximo; n <= nvMinimo; ++n) Utilidad[n] = PorcentajeUtilidad(Precio[n], CostoActual);
@@ -578,7 +580,7 @@ void TMntInv::EscribirCampos(plat::Table &t) {
   t.field(U("Impuesto")).setFloat(Exento ? 0 : Impuesto);
   t.field(U("Exento de Impuesto")).setBoolean(Exento);
   EscribirBandera(t, "Fraccionado", Fraccionado);
-  EscribirBandera(t, "Cambiar Descripción en Fa", CambiarDescripcion);
+  EscribirBandera(t, "Cambiar Descripción en Facturación", CambiarDescripcion);
   t.field(U("Moneda")).setString(Moneda);
   t.field(U("Costo actual")).setFloat(CostoActual);
   t.field(U("Costo promedio")).setFloat(CostoPromedio);
@@ -589,7 +591,7 @@ void TMntInv::EscribirCampos(plat::Table &t) {
   t.field(U("Proveedor principal")).setString(ProveedorPrincipal);
   t.field(U("Proveedor secundario")).setString(ProveedorSecundario);
   EscribirBandera(t, "Compuesto", compuesto);
-  EscribirBandera(t, "Detallar partes en compue", DetallarPartes);
+  EscribirBandera(t, "Detallar partes en compuesto", DetallarPartes);
   EscribirBandera(t, "Mostrar precio en partes", MostrarPrecioPartes);
   EscribirBandera(t, "Serial", Serial);
   if (producto) {
@@ -700,7 +702,7 @@ bool TMntInv::ImportarDesde(const QString &codigo) {
   Exento = o.field(U("Exento de Impuesto")).asBoolean();
   Fraccionado = Bandera(o, "Fraccionado");
   AsignarSerial(Bandera(o, "Serial"));
-  CambiarDescripcion = Bandera(o, "Cambiar Descripción en Fa");
+  CambiarDescripcion = Bandera(o, "Cambiar Descripción en Facturación");
   CantidadMinima = o.field(U("Cantidad mínima")).asFloat();
   CantidadMaxima = o.field(U("Cantidad máxima")).asFloat();
   VenderAlDetal = Bandera(o, "Vender al Detal");

@@ -128,6 +128,15 @@ TEST_F(Productos, PrecioUtilidadYPrecioConImpuestoVanJuntos) {
   EXPECT_EQ(f["Impuesto"].toDouble(), 12.0);
   EXPECT_EQ(f["Tipo"].toString(), "P");
   EXPECT_EQ(datos_.Ini("INVENTARIO", "UCOD_PRD"), "A1");
+  // The flags whose column names the engine keeps cut come back.
+  auto q = Abrir();
+  q->SetId("A1");
+  EXPECT_EQ(q->PrecioMaximo(), 100.0);
+  q->CambiarDescripcion = q->DetallarPartes = true;
+  ASSERT_TRUE(q->Registrar());
+  q->SetId("A1");
+  EXPECT_TRUE(q->CambiarDescripcion);
+  EXPECT_TRUE(q->DetallarPartes);
 }
 
 TEST_F(Productos, UnCostoNuevoSubeLosPreciosSoloConUnidadDetalladaAlcanzada) {

@@ -196,6 +196,28 @@ TEST_F(VentanaProductos, LaExistenciaInicialSeEscribePorDeposito) {
   EXPECT_EQ(f->ECantidad->ValorAlmacenado(), 15);
 }
 
+TEST_F(VentanaProductos, ImportarDesdeElUltimoCodigoCopiaLosDatosPeroNoLaExistencia) {
+  datos_.Sql("INSERT INTO \"TBINVENT\" (\"Id\", \"Tipo\", \"Descripción\", \"Marca\", \"Categoría\", \"Moneda\", "
+             "\"Costo actual\", \"Precio máximo\", \"Impuesto\", \"Cantidad\", \"Existencia Deposito 1\") "
+             "VALUES ('V1','P','SERRUCHO','BELLOTA','C1','BS',40,60,12,9,9)");
+  plat::IniFile::Write(contexto_->ArchivoControl(), "INVENTARIO", "UCOD_PRD", "V1");
+  TInventarioForm *f = Abrir();
+  ASSERT_NE(f, nullptr);
+  Codigo(f, "N2");
+  QTest::keyClick(f->EDESCRIPCION, Qt::Key_F8);
+  EXPECT_EQ(f->EDESCRIPCION->text(), "SERRUCHO");
+  EXPECT_EQ(f->Obj()->PrecioMaximo(), 60);
+  EXPECT_EQ(f->Obj()->Marca, "BELLOTA");
+  EXPECT_EQ(f->Obj()->Cantidad, 0);
+  EXPECT_EQ(f->Obj()->Id(), "N2");
+  // A last code that no longer exists says so.
+  datos_.Sql("DELETE FROM \"TBINVENT\" WHERE \"Id\" = 'V1'");
+  QTest::keyClick(f->EDESCRIPCION, Qt::Key_F8);
+  ASSERT_FALSE(dialogos_.shown().isEmpty());
+  EXPECT_EQ(dialogos_.shown().last().text,
+            QString::fromUtf8("Disculpe, el último código ( V1 ) ya no existe en la ficha de datos."));
+}
+
 // Pictures of the four pages and of the product lookup with its pane, written where
 // TARSEL_CAPTURAS says (a person looks at them; nothing is checked here).
 TEST_F(VentanaProductos, Capturas) {
