@@ -119,6 +119,12 @@ TEST_F(VentanaProductos, ElRedondeoAutomaticoLlevaElPrecioAUnMultiploDeCincoSobr
     EXPECT_EQ(f->EPrecio[0]->ValorAlmacenado(), c.precio) << c.tecleado;
     EXPECT_NEAR(f->EConImpuesto[0]->ValorAlmacenado(), c.precio * 1.12, 1e-9) << c.tecleado;
   }
+  // Rounding the price with tax: a multiple of 5 above the cost with tax (11.20).
+  f->chAplicaRedonPrecImp->click();
+  Teclear(f->EPrecio[2], "11", f->EUtilidad[2]);
+  EXPECT_EQ(f->Obj()->PrecioImpuesto[TMntInv::nvMayor], 15);
+  EXPECT_NEAR(f->Obj()->Precio[TMntInv::nvMayor], 15 / 1.12, 1e-9);
+  f->chRedondearAuto->click();
   // A price below cost is refused and the box keeps the focus.
   Teclear(f->EPrecio[1], "9", f->EUtilidad[1]);
   EXPECT_EQ(dialogos_.numbers().value(0), 1100);
