@@ -10,6 +10,7 @@
 #include "core/base/textos.h"
 #include "core/base/tipos.h"
 #include "core/widgets/busqueda.h"
+#include "masters/detbrowse_cuentas.h"
 
 namespace {
 
@@ -220,8 +221,7 @@ bool TEstadoCuentaForm::AbrirTablas() {
   return true;
 }
 
-// The lookups go over the tables themselves, the customer and provider masters' own panes not
-// being there yet.
+// The customer and provider lookups show their masters' panes beside the grid.
 void TEstadoCuentaForm::Buscar(QLineEdit *caja, plat::Table &tabla, const QList<int> &columnas, bool usuario) {
   if (!tabla.isOpen()) return;
   TInformacionForm *v = VentanaInformacion();
@@ -233,6 +233,10 @@ void TEstadoCuentaForm::Buscar(QLineEdit *caja, plat::Table &tabla, const QList<
   v->IndicesBusqueda = {QStringLiteral("Nombre_"), QString()};
   v->CamposDetalle.reset();
   v->ClaseDetalle = nullptr;
+  if (&tabla == &TablaPrincipal) {
+    if (EsCliente()) v->ClaseDetalle = [] { return new TDetBrowse_Client; };
+    else v->ClaseDetalle = [] { return new TDetBrowse_Provee; };
+  }
   v->Filtro.clear();
   if (&tabla != &TBVENDED_Tabla) {
     v->BotonInicial = 1;

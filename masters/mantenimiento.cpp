@@ -95,6 +95,10 @@ void TMantenimiento::AbrirTablas() {
   AbrirOLanzar(*tabla_, Entorno.carpetaDatos, def_.tabla, QString());
 }
 
+void TMantenimiento::AbrirTablaMaestro(plat::Table &tabla, const QString &nombre, const QString &indice) const {
+  AbrirOLanzar(tabla, Entorno.carpetaDatos, nombre, indice);
+}
+
 void TMantenimiento::SetId(const QString &codigo) {
   id_ = codigo;
   if (codigo.isEmpty()) Lanzar(1096);

@@ -161,6 +161,9 @@ class TMantenimiento : public QObject {
   virtual void DespuesDeGrabar(bool nuevo) { (void)nuevo; }
   // After a successful Registrar, before the fields are cleared.
   virtual void DespuesDeRegistrar() {}
+  // Opens a further table of the master in the data folder (no-op when open); raises ETarsel
+  // with the engine's message like AbrirTablas.
+  void AbrirTablaMaestro(plat::Table &tabla, const QString &nombre, const QString &indice = QString()) const;
   // Stamps and posts the row being edited; throws ETarsel 1031 when the post fails.
   static void Grabar(plat::Table &tabla);
   // The message raised when other rows still use the record: the master's text with the code.

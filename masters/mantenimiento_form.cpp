@@ -23,7 +23,7 @@
 namespace {
 
 // The program's one lookup window on a master's table: names first, then codes.
-bool BuscarEnVentana(const TBusquedaMaestro &b, QString &clave) {
+bool BuscarEnVentana(const TBusquedaMaestro &b, QString &clave, const TClaseDetalle &panel) {
   TInformacionForm *f = VentanaInformacion();
   f->Tabla = b.tabla;
   f->CampoClave = b.campoClave;
@@ -36,7 +36,7 @@ bool BuscarEnVentana(const TBusquedaMaestro &b, QString &clave) {
   f->CamposDetalle = {};
   for (int c = b.primerCampoDetalle; c <= b.ultimoCampoDetalle && c < 256; ++c) f->CamposDetalle.set(size_t(c));
   f->Filtro.clear();
-  f->ClaseDetalle = nullptr;
+  f->ClaseDetalle = panel;
   if (!f->Ejecutar() || f->result() != QDialog::Accepted) return false;
   clave = f->Clave;
   return true;
@@ -138,7 +138,9 @@ QWidget *TFormaMantenimiento::CrearPaginaEstadisticas() {
 void TFormaMantenimiento::SetObjeto(TMantenimiento *objeto) {
   objeto_ = objeto;
   objeto->setParent(this);
-  objeto->EjecutarBusqueda = BuscarEnVentana;
+  objeto->EjecutarBusqueda = [panel = ClaseDetalle()](const TBusquedaMaestro &b, QString &clave) {
+    return BuscarEnVentana(b, clave, panel);
+  };
   connect(objeto, &TMantenimiento::TituloCambiado, this, &QWidget::setWindowTitle);
 }
 

@@ -18,6 +18,7 @@
 #include <QPointer>
 #include <QString>
 
+#include "core/widgets/busqueda.h"
 #include "core/widgets/formulario.h"
 #include "masters/mantenimiento.h"
 
@@ -58,6 +59,10 @@ class TFormaMantenimiento : public TFormulario {
   // Puts the code row, the master's own zone and the button row together and wires the keys.
   // `lineasCodigo` is the hint beside the code box, two lines.
   void Montar(QWidget *zona, const QStringList &lineasCodigo = {});
+  // The row of buttons, for a master that adds its own.
+  QHBoxLayout *FilaBotones() const { return filaBotones_; }
+  // The pane the code's lookup shows beside its grid (none: the "Detalles" dialog).
+  virtual TClaseDetalle ClaseDetalle() const { return nullptr; }
   // A "Estadisticas" page: the label and the grid, hidden until a code has figures.
   QWidget *CrearPaginaEstadisticas();
   virtual QString PalabraTitulo() const = 0;

@@ -2,8 +2,10 @@
 
 #include "core/base/menu_comandos.h"
 #include "masters/categorias_form.h"
+#include "masters/clientes_form.h"
 #include "masters/inventario_form.h"
 #include "masters/monedas_form.h"
+#include "masters/proveedores_form.h"
 #include "masters/vendedores_form.h"
 
 namespace {
@@ -28,5 +30,7 @@ void RegistrarMaestros() {
   Enchufar<TMntCtC, TCategoriaClientesForm>(QStringLiteral("mnCatCli"));
   Enchufar<TMntVnd, TVendedorForm>(QStringLiteral("mnVendedores"));
   Enchufar<TMntCtg, TCategoriaForm>(QStringLiteral("mnCatPro"));
+  Enchufar<TMntCli, TClientesForm>(QStringLiteral("mnClientes"));
+  Enchufar<TMntPro, TProveedorForm>(QStringLiteral("mnProveedores"));
   RegistrarProductos();
 }

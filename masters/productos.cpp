@@ -661,10 +661,10 @@ void TMntInv::VerificarEliminable() {
   for (int k = 1; k <= 5; ++k)
     existencia = existencia || t.field(QStringLiteral("Existencia Deposito %1").arg(k)).asFloat() != 0 ||
                  t.field(QStringLiteral("Unidades Deposito %1").arg(k)).asFloat() != 0;
-  if (existencia) throw ETarsel(TextoMensajeFmt(2480, {Id()}), 2480);
+  if (existencia) throw ETarsel(TextoMensajeFmt(2490, {Id()}), 2490);
   for (const auto &m : kMovimientos)
-    if (Usado(U(m[0]), U(m[1]), Id())) throw ETarsel(TextoMensajeFmt(2481, {Id()}), 2481);
-  if (EsParteDeCompuesto()) throw ETarsel(TextoMensajeFmt(2482, {Id()}), 2482);
+    if (Usado(U(m[0]), U(m[1]), Id())) throw ETarsel(TextoMensajeFmt(2491, {Id()}), 2491);
+  if (EsParteDeCompuesto()) throw ETarsel(TextoMensajeFmt(2492, {Id()}), 2492);
 }
 
 // The serials, the photo and the composite definition of a deleted product go with it.

@@ -332,10 +332,10 @@ TEST_F(Productos, NoSeEliminaUnProductoConExistenciaMovimientosOParteDeUnCompues
     int mensaje;
   };
   const Caso casos[] = {
-      {"UPDATE \"TBINVENT\" SET \"Existencia Deposito 4\" = 1 WHERE \"Id\" = 'A1'", 2480},
-      {"INSERT INTO \"TRIVTAS\" (\"Id Producto\") VALUES ('A1')", 2481},
+      {"UPDATE \"TBINVENT\" SET \"Existencia Deposito 4\" = 1 WHERE \"Id\" = 'A1'", 2490},
+      {"INSERT INTO \"TRIVTAS\" (\"Id Producto\") VALUES ('A1')", 2491},
       {"INSERT INTO \"TBPARTES\" (\"Id producto compuesto\", \"Linea\", \"Id producto\") VALUES ('K1', 1, 'A1')",
-       2482},
+       2492},
   };
   for (const Caso &c : casos) {
     datos_.Sql("DELETE FROM \"TBINVENT\"");

@@ -31,6 +31,7 @@
 #include "core/base/tablas.h"
 #include "core/base/textos.h"
 #include "core/base/usuario.h"
+#include "masters/detbrowse_cuentas.h"
 #include "platform/data/data.h"
 #include "platform/inifile.h"
 
@@ -52,7 +53,8 @@ QLineEdit *CajaMayusculas(QLineEdit *caja) {
 
 
 // The lookup window on one of the window's tables: names first, then codes.
-QString BuscarEnTabla(plat::Table *tabla, int campoClave, std::array<int, 4> columnas) {
+QString BuscarEnTabla(plat::Table *tabla, int campoClave, std::array<int, 4> columnas,
+                      const TClaseDetalle &panel = nullptr) {
   TInformacionForm *f = VentanaInformacion();
   f->Tabla = tabla;
   f->CampoClave = campoClave;
@@ -63,7 +65,7 @@ QString BuscarEnTabla(plat::Table *tabla, int campoClave, std::array<int, 4> col
   f->Clave.clear();  // the window keeps the last caller's key; each lookup here starts afresh
   f->CamposDetalle = {};
   f->Filtro.clear();
-  f->ClaseDetalle = nullptr;
+  f->ClaseDetalle = panel;
   if (!f->Ejecutar() || f->result() != QDialog::Accepted) return QString();
   return f->Clave;
 }
@@ -212,7 +214,9 @@ TSeguridadForm::TSeguridadForm(QWidget *parent) : TFormulario(parent) {
   connect(qApp, &QApplication::focusChanged, this, &TSeguridadForm::FocoCambiado);
   const int nombreUsuario = TRegistroUsuario::ColumnaNombre(*usuarios_);
   BuscarUsuario = [nombreUsuario](plat::Table *t) { return BuscarEnTabla(t, 0, {nombreUsuario, 0, -1, -1}); };
-  BuscarCliente = [](plat::Table *t) { return BuscarEnTabla(t, 0, {0, 1, -1, -1}); };
+  BuscarCliente = [](plat::Table *t) {
+    return BuscarEnTabla(t, 0, {0, 1, -1, -1}, [] { return new TDetBrowse_Client; });
+  };
   BuscarVendedor = [](plat::Table *t) { return BuscarEnTabla(t, 0, {0, 1, -1, -1}); };
   NuevoUsuario();
 }

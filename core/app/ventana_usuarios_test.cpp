@@ -13,12 +13,16 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QTabWidget>
+#include <QTimer>
 #include <QToolButton>
 #include <iostream>
 
 #include "core/base/cifrado_claves.h"
 #include "core/app/ventana_usuarios.h"
 #include "core/base/usuario.h"
+#include "core/base/contexto.h"
+#include "core/widgets/busqueda.h"
+#include "masters/detbrowse_cuentas.h"
 #include "support/fixtures.h"
 #include "support/usuarios_datos.h"
 
@@ -314,6 +318,35 @@ TEST_F(SeguridadTest, ClienteDelPuntoDeVenta) {
   f.RegistrarBtnClick();
   EXPECT_EQ(dialogos_.numbers(), QList<int>{1034});
   EXPECT_EQ(Leer(QStringLiteral("ANA")).opciones, QStringLiteral("FC,208,01,,1"));
+}
+
+TEST_F(SeguridadTest, ElClienteDelPuntoDeVentaSeBuscaConSuPanel) {
+  plat::Database::CreateTable(Contexto().RutaDatos, tarsel_test::DefinicionDesdeEsquema(4040));  // TBCATCLI
+  {
+    plat::Table c(Contexto().RutaDatos, QStringLiteral("TBCLIENT"));
+    c.open();
+    c.append();
+    c.field(QStringLiteral("Id")).setString(QStringLiteral("07"));
+    c.field(QStringLiteral("Nombre")).setString(QStringLiteral("Cliente Siete"));
+    c.field(QStringLiteral("R.I.F.")).setString(QStringLiteral("J-777"));
+    c.post();
+  }
+  TSeguridadForm f;
+  f.setUsarMenu(nullptr);
+  f.show();
+  QString rif;
+  QTimer::singleShot(0, [&rif] {
+    auto *v = qobject_cast<TInformacionForm *>(Contexto().VentanaBusqueda.data());
+    ASSERT_TRUE(v && v->isVisible());
+    QTest::keyClicks(v->EBuscar, QStringLiteral("Cli"));
+    QTest::keyClick(v->EBuscar, Qt::Key_F12);
+    if (auto *panel = qobject_cast<TDetBrowse_Client *>(v->PanelDetalle())) rif = panel->ERIF->text();
+    QTest::keyClick(v->EBuscar, Qt::Key_Return);
+  });
+  f.BuscarClienteBtn->click();
+  EXPECT_EQ(rif, QStringLiteral("J-777"));
+  EXPECT_EQ(f.ECliente->text(), QStringLiteral("07"));
+  EXPECT_EQ(f.NombreCliente->text(), QStringLiteral("Cliente Siete"));
 }
 
 TEST_F(SeguridadTest, BuscarUsuarioLoCarga) {

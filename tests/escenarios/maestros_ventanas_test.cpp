@@ -5,6 +5,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QTabWidget>
 #include <QGroupBox>
 #include <QRadioButton>
 #include <QLineEdit>
@@ -13,6 +15,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <functional>
 
 #include "core/widgets/busqueda.h"
 #include "core/base/configuracion.h"
@@ -25,7 +28,10 @@
 #include "support/datos_maestros.h"
 #include "masters/modulo_maestros.h"
 #include "masters/mantenimiento_form.h"
+#include "masters/clientes_form.h"
+#include "masters/detbrowse_cuentas.h"
 #include "masters/monedas_form.h"
+#include "masters/proveedores_form.h"
 #include "masters/vendedores_form.h"
 #include "platform/clock.h"
 #include "support/fixtures.h"
@@ -163,6 +169,175 @@ TEST_F(Ventanas, CadaMaestroSeAbreSeEscribeSeBuscaYSeEliminaConElTeclado) {
     EXPECT_TRUE(menu_->AreaMdi()->subWindowList().isEmpty());
   }
   EXPECT_EQ(dialogos_.numbers(), (QList<int>{2048, 2048, 2048, 2048}));
+}
+
+// The lookup run by F12: `busqueda` typed, the pane opened with F12 and read by `leer` while the
+// row is under the cursor, then Enter.
+template <class Panel>
+void BuscarConPanel(const QString &busqueda, const std::function<void(Panel *)> &leer) {
+  QTimer::singleShot(0, [busqueda, leer] {
+    auto *f = qobject_cast<TInformacionForm *>(Contexto().VentanaBusqueda.data());
+    ASSERT_TRUE(f && f->isVisible());
+    QTest::keyClicks(f->EBuscar, busqueda);
+    QTest::keyClick(f->EBuscar, Qt::Key_F12);
+    auto *panel = qobject_cast<Panel *>(f->PanelDetalle());
+    EXPECT_TRUE(panel);
+    if (panel) leer(panel);
+    QTest::keyClick(f->EBuscar, Qt::Key_Return);
+  });
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_F12);
+}
+
+TEST_F(Ventanas, UnClienteSeEscribeSeGuardaSeBuscaYSeEliminaConElTeclado) {
+  AbrirMenu();
+  EXPECT_TRUE(menu_->ItemHabilitado("mnClientes"));
+  auto *f = Abrir<TClientesForm>("mnClientes");
+  ASSERT_TRUE(f);
+  EXPECT_EQ(f->windowTitle(), "Cliente  [ Ultimo Código ->  ]");
+  EXPECT_EQ(Foco(), f->EID);
+
+  Escribir("C7");
+  Tecla(Qt::Key_Return);
+  EXPECT_EQ(Foco(), f->ENombre);
+  EXPECT_TRUE(f->rbNoContribuyente->isChecked());
+  Escribir("ANA PEREZ");
+  Tecla(Qt::Key_Return);
+  Escribir("J-123");
+  Tecla(Qt::Key_Return);
+  EXPECT_EQ(Foco(), f->ENIT);
+  for (int i = 0; i < 5; ++i) Tecla(Qt::Key_Return);
+  // The category list: Down picks its first client category.
+  EXPECT_EQ(Foco(), f->cbCategoria);
+  Tecla(Qt::Key_Down);
+  EXPECT_EQ(f->cbCategoria->currentText(), "GENERAL");
+  Tecla(Qt::Key_Return);
+  // The advanced options: "&Avanzar >>" goes there and into the credit limit.
+  f->AvanzarBtn->setFocus();
+  EXPECT_EQ(f->AvanzarBtn->text(), "&Avanzar >>");
+  Tecla(Qt::Key_Space);
+  EXPECT_EQ(f->Carpeta->currentIndex(), 1);
+  EXPECT_EQ(f->AvanzarBtn->text(), "<< &Regresar");
+  EXPECT_EQ(Foco(), f->ELimite);
+  Escribir("1500");
+  Tecla(Qt::Key_Return);
+  Escribir("30.9");
+  Tecla(Qt::Key_Return);
+  Escribir("0.75");
+  Tecla(Qt::Key_Return);
+  // F9 only goes to the register button; Enter registers.
+  Tecla(Qt::Key_F9);
+  EXPECT_EQ(Foco(), f->RegistrarBtn);
+  EXPECT_TRUE(datos_.Fila("TBCLIENT", "C7").isEmpty());
+  Tecla(Qt::Key_Return);
+  QVariantMap fila = datos_.Fila("TBCLIENT", "C7");
+  ASSERT_FALSE(fila.isEmpty());
+  EXPECT_EQ(fila["Nombre"].toString(), "ANA PEREZ");
+  EXPECT_EQ(fila["R.I.F."].toString(), "J-123");
+  EXPECT_EQ(fila["Categoría"].toString(), "01");
+  EXPECT_EQ(fila["Límite de crédito"].toDouble(), 1500.0);
+  EXPECT_EQ(fila["Días de crédito"].toInt(), 30);
+  EXPECT_EQ(fila["% Retención"].toDouble(), 0.75);
+  EXPECT_EQ(fila["Tipo de precio"].toString(), "1");
+  EXPECT_EQ(fila["Denominación fiscal"].toString(), "NC");
+  EXPECT_EQ(fila["Editar datos fiscales"].toString(), "F");
+  EXPECT_EQ(datos_.Ini("CLIENTE", "UCOD_CLI"), "C7");
+  EXPECT_EQ(Foco(), f->EID);
+  EXPECT_EQ(f->Carpeta->currentIndex(), 0);
+
+  // Found again by its name; the pane shows the category by its name.
+  datos_.Sql("INSERT INTO \"TRCXC\" (\"Documento\", \"Tipo documento\", \"Cliente\", \"Monto total\") "
+             "VALUES ('0000000001', 'FCR', 'C7', 100), ('0000000002', 'PAG', 'C7', 40)");
+  f->EID->clear();
+  QString categoria;
+  BuscarConPanel<TDetBrowse_Client>("ANA", [&](TDetBrowse_Client *p) { categoria = p->ECategoria->text(); });
+  menu_->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(menu_.get()));
+  EXPECT_EQ(categoria, "GENERAL");
+  EXPECT_EQ(f->EID->text(), "C7");
+  EXPECT_EQ(f->ENombre->text(), "ANA PEREZ");
+  EXPECT_EQ(f->EDebitos->text(), "100.00");
+  EXPECT_EQ(f->ECreditos->text(), "40.00");
+  EXPECT_EQ(f->ESaldo->text(), "60.00");
+  EXPECT_EQ(f->windowTitle(), "Cliente - ANA PEREZ [ Ultimo Código -> C7 ]");
+
+  // With receivables it stays; without them it goes.
+  dialogos_.reply(2048, plat::Button::Yes);
+  Tecla(Qt::Key_F6);
+  EXPECT_FALSE(datos_.Fila("TBCLIENT", "C7").isEmpty());
+  datos_.Sql("DELETE FROM \"TRCXC\"");
+  Tecla(Qt::Key_F6);
+  EXPECT_TRUE(datos_.Fila("TBCLIENT", "C7").isEmpty());
+  EXPECT_EQ(dialogos_.numbers(), (QList<int>{2048, 2481, 2048}));
+  EXPECT_FALSE(f->EliminarBtn->isEnabled());
+  Tecla(Qt::Key_Escape);
+  QApplication::processEvents();
+  EXPECT_TRUE(menu_->AreaMdi()->subWindowList().isEmpty());
+}
+
+TEST_F(Ventanas, UnProveedorSeEscribeSeGuardaSeBuscaYSeEliminaConElTeclado) {
+  AbrirMenu();
+  EXPECT_TRUE(menu_->ItemHabilitado("mnProveedores"));
+  auto *f = Abrir<TProveedorForm>("mnProveedores");
+  ASSERT_TRUE(f);
+  EXPECT_EQ(f->windowTitle(), "Proveedor  [ Ultimo Código ->  ]");
+  Escribir("P7");
+  Tecla(Qt::Key_Return);
+  EXPECT_EQ(Foco(), f->ENOMBRE);
+  EXPECT_TRUE(f->rbNacional->isChecked());
+  Escribir("DISTRIBUIDORA");
+  Tecla(Qt::Key_Return);
+  Escribir("LUIS");
+  for (int i = 0; i < 7; ++i) Tecla(Qt::Key_Return);
+  EXPECT_EQ(Foco(), f->ELimite);
+  Escribir("2000");
+  Tecla(Qt::Key_Return);
+  EXPECT_EQ(Foco(), f->EDC);
+  Escribir("30.9");
+  Tecla(Qt::Key_Return);
+  EXPECT_EQ(Foco(), f->ERetencion);
+  Escribir("0,75");  // the decimal comma types a point
+  Tecla(Qt::Key_Return);
+  EXPECT_EQ(f->EDC->ValorAlmacenado(), 30.0);
+  Tecla(Qt::Key_F9);
+  QVariantMap fila = datos_.Fila("TBPROVEE", "P7");
+  ASSERT_FALSE(fila.isEmpty());
+  EXPECT_EQ(fila["Nombre"].toString(), "DISTRIBUIDORA");
+  EXPECT_EQ(fila["Contacto"].toString(), "LUIS");
+  EXPECT_EQ(fila["Días de crédito"].toInt(), 30);
+  EXPECT_EQ(fila["% Retención"].toDouble(), 0.75);
+  EXPECT_EQ(fila["Límite de crédito"].toDouble(), 2000.0);
+  EXPECT_EQ(fila["Denominación fiscal"].toString(), "NA");
+  EXPECT_EQ(datos_.Ini("PROVEEDOR", "UCOD_PRO"), "P7");
+
+  datos_.Sql("INSERT INTO \"TRCXP\" (\"Documento\", \"Tipo documento\", \"Orden\", \"Proveedor\", \"Monto total\") "
+             "VALUES ('0000000001', 'FCM', 1, 'P7', 300), ('0000000002', 'PAG', 1, 'P7', 120), "
+             "('0000000003', 'NDB', 1, 'P7', 30)");
+  f->EID->clear();
+  QString contacto;
+  BuscarConPanel<TDetBrowse_Provee>("DIS", [&](TDetBrowse_Provee *p) { contacto = p->EContacto->text(); });
+  menu_->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(menu_.get()));
+  EXPECT_EQ(contacto, "LUIS");
+  EXPECT_EQ(f->EID->text(), "P7");
+  EXPECT_EQ(f->ERetencion->ValorAlmacenado(), 0.75);
+  EXPECT_EQ(f->EDebitos->text(), "150.00");
+  EXPECT_EQ(f->ECreditos->text(), "300.00");
+  EXPECT_EQ(f->ESaldo->text(), "-150.00");
+
+  // "Extranjero" is stored at once when clicked and saved with F9.
+  f->rbExtranjero->click();
+  Tecla(Qt::Key_F9);
+  EXPECT_EQ(datos_.Fila("TBPROVEE", "P7")["Denominación fiscal"].toString(), "ET");
+
+  f->EID->setFocus();
+  Tecla(Qt::Key_Return);
+  dialogos_.reply(2048, plat::Button::Yes);
+  Tecla(Qt::Key_F6);
+  EXPECT_FALSE(datos_.Fila("TBPROVEE", "P7").isEmpty());
+  datos_.Sql("DELETE FROM \"TRCXP\"");
+  Tecla(Qt::Key_F6);
+  EXPECT_TRUE(datos_.Fila("TBPROVEE", "P7").isEmpty());
+  EXPECT_EQ(dialogos_.numbers(), (QList<int>{2048, 2482, 2048}));
 }
 
 TEST_F(Ventanas, ElMesDeTrabajoYLosDerechosDelMenuDecidenSiSeAbren) {

@@ -1,0 +1,77 @@
+#pragma once
+// The panes every customer and provider lookup shows beside its grid: the record under the
+// cursor, read-only, from the pane's own tables (the lookup's table stays the caller's).
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QLineEdit>
+#include <QRadioButton>
+
+#include "core/widgets/busqueda.h"
+#include "platform/data/data.h"
+
+// What both panes share: a grid of captions and read-only boxes and radio groups that show a
+// stored text as one of their choices.
+class TDetBrowseCuenta : public TFDetBrowse {
+  Q_OBJECT
+
+ public:
+  explicit TDetBrowseCuenta(QWidget *owner = nullptr);
+
+ protected:
+  // A caption and its box on a row of their own (`ancho` 0: as wide as the pane), or, with
+  // `aLaDerecha`, on the right half of the row before.
+  QLineEdit *Caja(const QString &titulo, int ancho, bool monto = false, bool aLaDerecha = false);
+  // A group of choices; `valores` are the stored texts of `titulos`, in order.
+  QButtonGroup *Grupo(const QString &titulo, const QStringList &titulos, int columnas, bool aLaDerecha = false);
+  QCheckBox *Marca(const QString &titulo);
+  // Checks the choice whose stored text is `valor` (none when it is not one of them).
+  static void Elegir(QButtonGroup *g, const QStringList &valores, const QString &valor);
+  // Sets the open width from the pane's rightmost control once everything is in place.
+  void Terminar();
+  static QString Monto(double x);
+
+  QWidget *contenido_;
+  QGridLayout *rejilla_;
+  int fila_ = 0;
+};
+
+// The customer pane over its own "TBCLIENT" and "TBCATCLI": the category shows by its name.
+class TDetBrowse_Client : public TDetBrowseCuenta {
+  Q_OBJECT
+
+ public:
+  explicit TDetBrowse_Client(QWidget *owner = nullptr);
+  void AbrirDetalle(const QString &clave) override;
+  void MostrarDetalle(const QString &clave) override;
+
+  plat::Table Clientes;    // TBCLIENT
+  plat::Table Categorias;  // TBCATCLI
+
+  QLineEdit *ENombre, *ERIF, *ENIT, *EDireccion, *ETelefono, *EFax, *ECorreo, *ENotas, *ECategoria;
+  QLineEdit *ELimite, *EDias, *ERetencion, *EDescuento;
+  QButtonGroup *TipoPrecio, *Denominacion;
+  QCheckBox *CBEditarDatos, *CBRequiereClave;
+
+ private:
+  void Vaciar();
+};
+
+// The provider pane over its own "TBPROVEE".
+class TDetBrowse_Provee : public TDetBrowseCuenta {
+  Q_OBJECT
+
+ public:
+  explicit TDetBrowse_Provee(QWidget *owner = nullptr);
+  void AbrirDetalle(const QString &clave) override;
+  void MostrarDetalle(const QString &clave) override;
+
+  plat::Table Proveedores;  // TBPROVEE
+
+  QLineEdit *ENombre, *EContacto, *ERIF, *ENIT, *EDireccion, *ETelefono, *EFax, *ELimite, *EDias, *ERetencion,
+      *ENotas;
+  QButtonGroup *Denominacion;
+
+ private:
+  void Vaciar();
+};
