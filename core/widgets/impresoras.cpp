@@ -222,33 +222,36 @@ bool SeleccionarImpresora(rpt::Report &reporte, const ConfiguracionImpresion &co
   }
 }
 
+bool EnviarReporte(rpt::Report &reporte, int copias) {
+  reporte.copies = qMax(1, copias);
+  QString error;
+  try {
+    // Text mode on a printer that takes raw data; any other printer prints graphically.
+    if (ImprimeEnModoDOS(reporte)) return ImprimirModoDOS(reporte, reporte.emulacionDOS);
+    if (rpt::PrintReport(reporte, &error)) return true;
+  } catch (const std::exception &e) {
+    MostrarFallaImpresion(e);
+    return false;
+  }
+  MostrarMensajeFmt(1061, {error});
+  return false;
+}
+
+void MostrarFallaImpresion(const std::exception &e) {
+  // A failure while the pages are made (a table that cannot be read) is shown like a printer's.
+  const auto *d = dynamic_cast<const plat::DataError *>(&e);
+  const auto *t = dynamic_cast<const ETarsel *>(&e);
+  MostrarMensajeFmt(1061, {d ? d->message() : t ? t->Texto() : QString::fromUtf8(e.what())});
+}
+
 bool ImprimirReporte(rpt::Report &reporte, const ConfiguracionImpresion &configuracion, int banderas, int &copias,
                      bool preliminar) {
   if (!SeleccionarImpresora(reporte, configuracion, banderas, copias)) return false;
-  // A failure while the pages are made (a table that cannot be read) is shown like a printer's.
-  const auto falla = [](const std::exception &e) {
-    const auto *d = dynamic_cast<const plat::DataError *>(&e);
-    MostrarMensajeFmt(1061, {d ? d->message() : QString::fromUtf8(e.what())});
-  };
-  const auto imprimir = [&reporte, &copias, &falla]() -> bool {
-    reporte.copies = qMax(1, copias);
-    QString error;
-    try {
-      // Text mode on a printer that takes raw data; any other printer prints graphically.
-      if (ImprimeEnModoDOS(reporte)) return ImprimirModoDOS(reporte, reporte.emulacionDOS);
-      if (rpt::PrintReport(reporte, &error)) return true;
-    } catch (const std::exception &e) {
-      falla(e);
-      return false;
-    }
-    MostrarMensajeFmt(1061, {error});
-    return false;
-  };
-  if (!preliminar) return imprimir();
+  if (!preliminar) return EnviarReporte(reporte, copias);
   try {
-    rpt::PreviewReport(reporte, [&] { imprimir(); });
+    rpt::PreviewReport(reporte, [&] { EnviarReporte(reporte, copias); });
   } catch (const std::exception &e) {
-    falla(e);
+    MostrarFallaImpresion(e);
     return false;
   }
   return true;

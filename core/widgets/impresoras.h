@@ -77,6 +77,13 @@ bool SeleccionarImpresora(rpt::Report &reporte, const ConfiguracionImpresion &co
 bool ImprimirReporte(rpt::Report &reporte, const ConfiguracionImpresion &configuracion, int banderas, int &copias,
                      bool preliminar);
 
+// Prints the report once on its printer (Report::printerIndex) with `copias` copies in one job:
+// in text mode when the report asks for it and the printer takes raw data, graphically
+// otherwise. False when nothing was printed; the failure has been shown (message 1061).
+bool EnviarReporte(rpt::Report &reporte, int copias);
+// Message 1061 with the text of a failure met while printing.
+void MostrarFallaImpresion(const std::exception &e);
+
 // The device name of the printer called `nombre`, or of the default printer when no printer
 // has that name.
 QString DispositivoImpresora(const QString &nombre);

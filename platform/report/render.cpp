@@ -87,6 +87,8 @@ class Run {
     if (master_) master_->first();
     bool print = true;
     if (r_.beforePrint) r_.beforePrint(r_, print);
+    // The handler may title the run (a binder names what it is printing).
+    out_.title = r_.title;
     if (!print) return std::move(out_);
     if (master_ && !r_.printIfEmpty && master_->eof()) return std::move(out_);
     detailCount_ = master_ ? master_->recordCount() : 0;

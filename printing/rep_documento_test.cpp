@@ -1,0 +1,819 @@
+// Stored documents printed through the default print-format layouts: fixture documents written
+// into the real tables with the table helpers, printed by the print container and the binder to
+// declared PDF (or raw) printers, and read back with pdftotext.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include "core/base/contexto.h"
+#include "core/base/tablas.h"
+#include "core/datafiles/tablas_esquema.h"
+#include "core/widgets/impresoras.h"
+#include "platform/report/layoutfile.h"
+#include "platform/report/render.h"
+#include "printing/constructor_formato.h"
+#include "printing/impresion_documento.h"
+#include "printing/rep_documento.h"
+#include "support/fixtures.h"
+
+namespace {
+
+struct Parte {
+  Parte(QString p, QString d, bool m, QStringList s) : producto(p), descripcion(d), mostrar(m), seriales(s) {}
+  QString producto, descripcion;
+  bool mostrar;
+  QStringList seriales;
+};
+
+struct Linea {
+  Linea(QString p, QString d, double c, double pr) : producto(p), descripcion(d), cantidad(c), precio(pr) {}
+  QString producto, descripcion;
+  double cantidad = 1, precio = 0;
+  QStringList seriales;
+  QList<Parte> partes;
+  int deposito = 1;
+};
+
+struct Factura {
+  QString numero, tipo = QStringLiteral("FCN"), cliente = QStringLiteral("C001"), status;
+  QList<Linea> lineas;
+  QDate emision = QDate(2026, 12, 14);
+  QTime hora = QTime(10, 0);
+};
+
+QString Ejecutar(const QString &programa, const QStringList &args) {
+  QProcess p;
+  p.start(programa, args);
+  p.waitForFinished(30000);
+  return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+class ImpresionDocumentos : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(dir.isValid());
+    contexto->RutaDatos = dir.filePath("Datos");
+    contexto->RutaReportes = dir.filePath("Reportes");
+    QDir().mkpath(contexto->RutaDatos);
+    QDir().mkpath(contexto->RutaReportes);
+    QDir().mkpath(dir.filePath("pdf"));
+    for (int n : {3470, 3550, 4068, 6555, 6580, 3620, 3700, 3780, 3850, 3900, 3965, 3300, 3360, 3400, 3430}) {
+      plat::Table t;
+      t.setFolder(contexto->RutaDatos);
+      CrearTablaDesdeEsquema(t, n, false);
+    }
+    QStringList errores;
+    ASSERT_EQ(CrearFormatosPredeterminados(contexto->RutaReportes, contexto->RutaDatos, &errores).size(), 11)
+        << errores.join("\n").toStdString();
+    impresoras = std::make_unique<tarsel_test::ScopedEnv>(
+        "TARSEL_IMPRESORAS", QStringLiteral("PDF=pdf:%1/doc%n.pdf").arg(dir.filePath("pdf")));
+  }
+  void TearDown() override { plat::Database::Release(contexto->RutaDatos); }
+
+  // Writes a sales document the way the sales objects do: header, lines, serials and parts.
+  void Escribir(const Factura &f) {
+    const QString datos = contexto->RutaDatos;
+    plat::Table cab, lin, ser, par, serPar;
+    ASSERT_TRUE(AbrirTabla(cab, datos, "TRVTAS", ""));
+    ASSERT_TRUE(AbrirTabla(lin, datos, "TRIVTAS", ""));
+    ASSERT_TRUE(AbrirTabla(ser, datos, "TRSERIAL", ""));
+    ASSERT_TRUE(AbrirTabla(par, datos, "TRIVPART", ""));
+    ASSERT_TRUE(AbrirTabla(serPar, datos, "TRSERPARTES", ""));
+    double total = 0;
+    int orden = 0;
+    for (const Linea &l : f.lineas) {
+      ++orden;
+      ASSERT_TRUE(AgregarRegistro(lin));
+      lin.field("Documento").setString(f.numero);
+      lin.field("Tipo documento").setString(f.tipo);
+      lin.field("Orden").setInteger(orden);
+      lin.field("Cliente").setString(f.cliente);
+      lin.field("Fecha").setDate(f.emision);
+      lin.field("Id Producto").setString(l.producto);
+      lin.field("Descripción").setString(l.descripcion);
+      lin.field("Cantidad").setFloat(l.cantidad);
+      lin.field("Precio").setFloat(l.precio);
+      lin.field("Total").setFloat(l.cantidad * l.precio);
+      lin.field("Depósito").setInteger(l.deposito);
+      MarcarAuditoria(lin);
+      ASSERT_TRUE(GrabarRegistro(lin));
+      total += l.cantidad * l.precio;
+      for (const QString &s : l.seriales) {
+        ASSERT_TRUE(AgregarRegistro(ser));
+        ser.field("Documento").setString(f.numero);
+        ser.field("Tipo documento").setString(f.tipo);
+        ser.field("Orden").setInteger(orden);
+        ser.field("Serial").setString(s);
+        ser.field("ID Producto").setString(l.producto);
+        ASSERT_TRUE(GrabarRegistro(ser));
+      }
+      int linea = 0;
+      for (const Parte &p : l.partes) {
+        ++linea;
+        ASSERT_TRUE(AgregarRegistro(par));
+        par.field("Documento").setString(f.numero);
+        par.field("Tipo documento").setString(f.tipo);
+        par.field("Orden").setInteger(orden);
+        par.field("Linea").setInteger(linea);
+        par.field("Id Producto").setString(p.producto);
+        par.field("Descripción").setString(p.descripcion);
+        par.field("Cantidad").setFloat(1);
+        par.field("Mostrar linea").setString(p.mostrar ? "T" : "F");
+        ASSERT_TRUE(GrabarRegistro(par));
+        for (const QString &s : p.seriales) {
+          ASSERT_TRUE(AgregarRegistro(serPar));
+          serPar.field("Documento").setString(f.numero);
+          serPar.field("Tipo documento").setString(f.tipo);
+          serPar.field("Orden").setInteger(orden);
+          serPar.field("Linea").setInteger(linea);
+          serPar.field("Serial").setString(s);
+          ASSERT_TRUE(GrabarRegistro(serPar));
+        }
+      }
+    }
+    ASSERT_TRUE(AgregarRegistro(cab));
+    cab.field("Documento").setString(f.numero);
+    cab.field("Tipo documento").setString(f.tipo);
+    cab.field("Cliente").setString(f.cliente);
+    cab.field("Nombre Cliente").setString("Comercial Los Andes, C.A.");
+    cab.field("R.I.F.").setString("J-30123456-7");
+    cab.field("Dirección").setString("Av. Bolívar 12, Mérida");
+    cab.field("Emisión").setDate(f.emision);
+    cab.field("Vencimiento").setDate(f.emision);
+    cab.field("Hora").setTime(f.hora);
+    cab.field("Vendedor").setString("V01");
+    cab.field("Nombre Vendedor").setString("Ana Pérez");
+    cab.field("Total Items").setFloat(total);
+    cab.field("Impuesto").setFloat(total * 0.16);
+    cab.field("Total Factura").setFloat(total);
+    cab.field("Total Operación").setFloat(total * 1.16);
+    cab.field("Contado").setFloat(total * 1.16);
+    cab.field("Status").setString(f.status);
+    MarcarAuditoria(cab);
+    ASSERT_TRUE(GrabarRegistro(cab));
+  }
+
+  static Factura Simple(const QString &numero, const QString &producto = "P001", double precio = 10) {
+    Factura f;
+    f.numero = numero;
+    f.lineas = {{producto, "Tornillo " + producto, 2, precio}};
+    return f;
+  }
+  static Factura Larga(const QString &numero, int lineas, double precio) {
+    Factura f;
+    f.numero = numero;
+    for (int i = 1; i <= lineas; ++i)
+      f.lineas.append({QStringLiteral("L%1").arg(i, 3, 10, QLatin1Char('0')), QStringLiteral("Artículo %1").arg(i), 1, precio});
+    return f;
+  }
+
+  QStringList Pdfs() const {
+    QStringList l = QDir(dir.filePath("pdf")).entryList({"*.pdf"}, QDir::Files, QDir::Name);
+    for (QString &s : l) s = dir.filePath("pdf/" + s);
+    return l;
+  }
+  // The text of one page (0: all) of a PDF.
+  static QString Texto(const QString &pdf, int pagina = 0) {
+    QStringList args{"-layout"};
+    if (pagina > 0) args << "-f" << QString::number(pagina) << "-l" << QString::number(pagina);
+    return Ejecutar("pdftotext", args << pdf << "-");
+  }
+  static int Paginas(const QString &pdf) {
+    const QString info = Ejecutar("pdfinfo", {pdf});
+    for (const QString &l : info.split('\n'))
+      if (l.startsWith("Pages:")) return l.mid(6).trimmed().toInt();
+    return 0;
+  }
+  static QString Titulo(const QString &pdf) {
+    const QString info = Ejecutar("pdfinfo", {pdf});
+    for (const QString &l : info.split('\n'))
+      if (l.startsWith("Title:")) return l.mid(6).trimmed();
+    return QString();
+  }
+
+  QTemporaryDir dir;
+  TContextoInstalado contexto;
+  std::unique_ptr<tarsel_test::ScopedEnv> impresoras;
+};
+
+TEST_F(ImpresionDocumentos, ImprimeExactamenteLaFacturaPedidaAunqueLeSiganOtras) {
+  Escribir(Simple("0000000001", "P001"));
+  TImpresionDocumento impresion(1);
+  ASSERT_TRUE(impresion.Imprimir(4419, kImprimirDocumento, {"0000000001", "FCN"}));
+  // Invoices saved after the layout was loaded are seen, and still only the one asked for prints.
+  Escribir(Simple("0000000002", "P002"));
+  Escribir(Simple("0000000003", "P003"));
+  ASSERT_TRUE(impresion.Imprimir(4419, kImprimirDocumento, {"0000000002", "FCN"}));
+  const QStringList pdfs = Pdfs();
+  ASSERT_EQ(pdfs.size(), 2);
+  const QString segunda = Texto(pdfs[1]);
+  EXPECT_TRUE(segunda.contains("0000000002"));
+  EXPECT_TRUE(segunda.contains("Tornillo P002"));
+  EXPECT_FALSE(segunda.contains("0000000003"));
+  EXPECT_FALSE(segunda.contains("Tornillo P003"));
+  EXPECT_FALSE(segunda.contains("Tornillo P001"));
+  EXPECT_EQ(Paginas(pdfs[1]), 1);
+  EXPECT_TRUE(Texto(pdfs[0]).contains("Tornillo P001"));
+}
+
+TEST_F(ImpresionDocumentos, TresCopiasSonTresImpresionesAlGrabarYUnaAlReimprimir) {
+  Escribir(Simple("0000000001"));
+  Escribir(Simple("0000000002"));
+  TImpresionDocumento impresion(1);
+  impresion.Copias = 3;
+  ASSERT_TRUE(impresion.Imprimir(4419, kImprimirDocumento, {"0000000002", "FCN"}));
+  EXPECT_EQ(Pdfs().size(), 3);
+  ASSERT_TRUE(impresion.Imprimir(4419, kReimprimirDocumento, {"0000000002", "FCN"}));
+  const QStringList pdfs = Pdfs();
+  ASSERT_EQ(pdfs.size(), 4);
+  for (const QString &p : pdfs) {
+    EXPECT_TRUE(Texto(p).contains("0000000002")) << p.toStdString();
+    EXPECT_EQ(Paginas(p), 1);
+  }
+}
+
+TEST_F(ImpresionDocumentos, AnuladasYPendientesNoSeImprimenNiPidiendolasPorNumero) {
+  for (const char *status : {"A", "T"}) {
+    SCOPED_TRACE(status);
+    Factura f = Simple(QStringLiteral("000000010") + (status[0] == 'A' ? "1" : "2"));
+    f.status = status;
+    Escribir(f);
+    TImpresionDocumento impresion(1);
+    impresion.Imprimir(4419, kImprimirDocumento, {f.numero, "FCN"});
+    impresion.Imprimir(4419, kReimprimirDocumento, {f.numero, "FCN"});
+    EXPECT_TRUE(Pdfs().isEmpty());
+    // A reprint of a range that holds it skips it too.
+    Escribir(Simple(f.numero.left(9) + (status[0] == 'A' ? "5" : "6")));
+    impresion.UnSoloDocumento = false;
+    ASSERT_TRUE(impresion.Imprimir(4419, kImprimirDocumento, {f.numero, "FCN", "", f.numero.left(9) + "9"}));
+    ASSERT_EQ(Pdfs().size(), 1);
+    EXPECT_FALSE(Texto(Pdfs()[0]).contains(f.numero));
+    QFile::remove(Pdfs()[0]);
+  }
+}
+
+TEST_F(ImpresionDocumentos, UnaFacturaDeDosPaginasCierraConSubTotalYLuegoConPiePagina) {
+  Escribir(Larga("0000000007", 45, 10));
+  TImpresionDocumento impresion(1);
+  ASSERT_TRUE(impresion.Imprimir(4419, kImprimirDocumento, {"0000000007", "FCN"}));
+  ASSERT_EQ(Pdfs().size(), 1);
+  const QString pdf = Pdfs()[0];
+  ASSERT_EQ(Paginas(pdf), 2);
+  const QString p1 = Texto(pdf, 1), p2 = Texto(pdf, 2);
+  EXPECT_TRUE(p1.contains("Sub Total por Página"));
+  EXPECT_FALSE(p1.contains("Total Operación"));
+  EXPECT_TRUE(p2.contains("Total Operación"));
+  EXPECT_TRUE(p2.contains("522.00"));  // 45 × 10 plus tax
+  EXPECT_FALSE(p2.contains("Sub Total por Página"));
+  // Every line once, in order, across both pages.
+  EXPECT_TRUE(p1.contains("Artículo 1 "));
+  EXPECT_TRUE(p2.contains("Artículo 45"));
+  EXPECT_EQ((p1 + p2).count("Artículo 30 "), 1);
+}
+
+TEST_F(ImpresionDocumentos, EnUnRangoCadaPieMuestraSuDocumentoYLosTotalesIReinician) {
+  Escribir(Larga("0000000001", 45, 10));
+  Escribir(Larga("0000000002", 45, 1));
+  TImpresionDocumento impresion(1);
+  impresion.UnSoloDocumento = false;
+  ASSERT_TRUE(impresion.Imprimir(4419, kImprimirDocumento, {"0000000001", "FCN", "", "0000000002"}));
+  ASSERT_EQ(Pdfs().size(), 1);
+  const QString pdf = Pdfs()[0];
+  ASSERT_EQ(Paginas(pdf), 4);
+  const QString p1 = Texto(pdf, 1), p2 = Texto(pdf, 2), p3 = Texto(pdf, 3), p4 = Texto(pdf, 4);
+  // The first footer is printed after the second invoice was taken up; it still shows the first.
+  EXPECT_TRUE(p2.contains("522.00")) << p2.toStdString();
+  EXPECT_TRUE(p2.contains("0000000001"));
+  EXPECT_FALSE(p2.contains("52.20"));
+  EXPECT_TRUE(p4.contains("52.20"));
+  EXPECT_TRUE(p4.contains("0000000002"));
+  EXPECT_TRUE(p3.contains("0000000002"));
+  // Running subtotals: the second invoice's first page adds only its own lines (1.00 each).
+  auto subtotal = [](const QString &t) {
+    for (const QString &l : t.split('\n'))
+      if (l.contains("Sub Total por Página")) return l.section("Sub Total por Página", 1).trimmed();
+    return QString();
+  };
+  const QString s1 = subtotal(p1), s3 = subtotal(p3);
+  ASSERT_FALSE(s1.isEmpty());
+  ASSERT_FALSE(s3.isEmpty());
+  bool ok1 = false, ok3 = false;
+  const double v1 = QString(s1).remove(',').toDouble(&ok1), v3 = QString(s3).remove(',').toDouble(&ok3);
+  ASSERT_TRUE(ok1 && ok3) << s1.toStdString() << " / " << s3.toStdString();
+  EXPECT_GT(v1, 100);       // tens of lines at 10.00
+  EXPECT_LT(v3, 50);        // the same number of lines at 1.00, counted from zero
+  EXPECT_DOUBLE_EQ(v1, v3 * 10);
+}
+
+TEST_F(ImpresionDocumentos, DosSerialesDeUnaLineaSeUnenConComaYBlanco) {
+  Factura f = Simple("0000000004");
+  f.lineas[0].seriales = {"A1", "B2"};
+  f.lineas.append({"P009", "Sin seriales", 1, 5});
+  Escribir(f);
+  TImpresionDocumento impresion(1);
+  ASSERT_TRUE(impresion.Imprimir(4419, kImprimirDocumento, {"0000000004", "FCN"}));
+  const QString t = Texto(Pdfs()[0]);
+  EXPECT_TRUE(t.contains("A1, B2")) << t.toStdString();
+  EXPECT_FALSE(t.contains(", A1"));
+  EXPECT_EQ(t.count("A1"), 1);
+}
+
+TEST_F(ImpresionDocumentos, LosSerialesDeUnaLineaParanTrasElQueLlegaA100Caracteres) {
+  Factura f = Simple("0000000004");
+  for (int i = 1; i <= 12; ++i) f.lineas[0].seriales << QStringLiteral("SN-%1").arg(i, 6, 10, QLatin1Char('0'));
+  Escribir(f);
+  TImpresionDocumento impresion(1);
+  ASSERT_TRUE(impresion.Imprimir(4419, kImprimirDocumento, {"0000000004", "FCN"}));
+  const QString t = Texto(Pdfs()[0]);
+  // Ten serials make 108 characters: all ten print whole, the eleventh and twelfth do not.
+  EXPECT_TRUE(t.contains("SN-000001, SN-000002")) << t.toStdString();
+  EXPECT_TRUE(t.contains("SN-000009, SN-000010")) << t.toStdString();
+  EXPECT_FALSE(t.contains("SN-000011"));
+}
+
+TEST_F(ImpresionDocumentos, LasPartesSeImprimenSoloCuandoSeMuestranSusLineas) {
+  Factura f = Simple("0000000005", "COMBO");
+  f.lineas[0].partes = {{"M01", "Monitor oculto", false, {"SM-1"}}, {"T01", "Teclado oculto", false, {}}};
+  Factura g = Simple("0000000006", "COMBO");
+  g.lineas[0].partes = {{"M01", "Monitor visible", true, {"SM-2"}}, {"T01", "Teclado visible", true, {}}};
+  Escribir(f);
+  Escribir(g);
+  TImpresionDocumento impresion(1);
+  ASSERT_TRUE(impresion.Imprimir(4419, kImprimirDocumento, {"0000000005", "FCN"}));
+  ASSERT_TRUE(impresion.Imprimir(4419, kImprimirDocumento, {"0000000006", "FCN"}));
+  const QStringList pdfs = Pdfs();
+  ASSERT_EQ(pdfs.size(), 2);
+  const QString oculta = Texto(pdfs[0]), visible = Texto(pdfs[1]);
+  EXPECT_FALSE(oculta.contains("oculto"));
+  EXPECT_FALSE(oculta.contains("SM-1"));
+  EXPECT_TRUE(oculta.contains("Total Operación"));
+  EXPECT_TRUE(visible.contains("Monitor visible"));
+  EXPECT_TRUE(visible.contains("Teclado visible"));
+  EXPECT_TRUE(visible.contains("SM-2"));
+}
+
+TEST_F(ImpresionDocumentos, UnFormatoSinLasPartesImprimeLasLineasSinEllas) {
+  Factura f = Simple("0000000005", "COMBO");
+  f.lineas[0].partes = {{"M01", "Monitor visible", true, {}}};
+  Escribir(f);
+  const QString archivo = QDir(contexto->RutaReportes).filePath("FACTURAV.QR2");
+  rpt::Report r;
+  ConfiguracionImpresion c;
+  ASSERT_TRUE(CargarReporte(archivo, r, c));
+  QJsonObject o = r.toJson();
+  QJsonArray conjuntos;
+  for (const QJsonValue v : o["dataSets"].toArray())
+    if (!v.toObject()["name"].toString().startsWith("TRIVPART") && !v.toObject()["name"].toString().startsWith("TRSERPARTES"))
+      conjuntos.append(v);
+  ASSERT_EQ(conjuntos.size(), 3);
+  o["dataSets"] = conjuntos;
+  ASSERT_TRUE(r.fromJson(o));
+  ASSERT_TRUE(rpt::LayoutFile::save(archivo, r, [&] { return BloqueImpresion(c); }));
+  TImpresionDocumento impresion(1);
+  ASSERT_TRUE(impresion.Imprimir(4419, kImprimirDocumento, {"0000000005", "FCN"}));
+  const QString t = Texto(Pdfs()[0]);
+  EXPECT_TRUE(t.contains("Tornillo COMBO"));
+  EXPECT_FALSE(t.contains("Monitor visible"));
+}
+
+TEST_F(ImpresionDocumentos, LaVistaPreliminarSeMuestraUnaVezYNoImprime) {
+  Escribir(Simple("0000000001"));
+  TImpresionDocumento impresion(1);
+  impresion.Copias = 3;
+  impresion.Preliminar = true;
+  int vistas = 0;
+  QStringList textos;
+  bool ocupado = false;
+  impresion.MostrarPreliminar = [&](rpt::Report &r, const std::function<void()> &) {
+    ++vistas;
+    ocupado = impresion.Imprimiendo();
+    for (const rpt::Page &p : rpt::Render(r).pages)
+      for (const rpt::Primitive &x : p.items)
+        if (x.kind == rpt::Primitive::Kind::Text) textos << x.text;
+  };
+  ASSERT_TRUE(impresion.Imprimir(4419, kImprimirDocumento, {"0000000001", "FCN"}));
+  EXPECT_EQ(vistas, 1);
+  EXPECT_TRUE(ocupado);
+  EXPECT_FALSE(impresion.Imprimiendo());
+  EXPECT_TRUE(textos.contains("0000000001"));
+  EXPECT_TRUE(Pdfs().isEmpty());
+}
+
+TEST_F(ImpresionDocumentos, OtroFormatoCargaSuPropioArchivoYTitulo) {
+  Factura f = Simple("0000000001");
+  f.tipo = "FCR";
+  Escribir(f);
+  TImpresionDocumento impresion(1);
+  ASSERT_TRUE(impresion.Imprimir(4419, kImprimirDocumento, {"0000000001", "FCR"}));
+  ASSERT_TRUE(impresion.Imprimir(4565, kImprimirDocumento, {"0000000001", "FCR"}));
+  EXPECT_EQ(impresion.FormatoEnlazado(), 4565);
+  const QStringList pdfs = Pdfs();
+  ASSERT_EQ(pdfs.size(), 2);
+  EXPECT_EQ(Titulo(pdfs[0]), "Factura de Venta de Contado");
+  EXPECT_EQ(Titulo(pdfs[1]), "Factura de Venta a Crédito");
+  EXPECT_TRUE(Texto(pdfs[1]).contains("CREDITO"));
+}
+
+// The catalogue's layouts have no "Vuelto"; a user may add one, as a label or an expression.
+TEST_F(ImpresionDocumentos, ElVueltoSeImprimeEnLaEtiquetaQueLoLleve) {
+  Escribir(Simple("0000000001"));
+  const QString archivo = QDir(contexto->RutaReportes).filePath("FACTURAV.QR2");
+  rpt::Report r;
+  ConfiguracionImpresion c;
+  ASSERT_TRUE(CargarReporte(archivo, r, c));
+  rpt::Band *pie = r.findBand("PiePagina");
+  ASSERT_TRUE(pie);
+  auto *l = pie->add<rpt::Label>("Vuelto");
+  l->caption = "(vuelto)";
+  l->top = 80;
+  l->left = 10;
+  l->width = 120;
+  ASSERT_TRUE(rpt::LayoutFile::save(archivo, r, [&] { return BloqueImpresion(c); }));
+  TImpresionDocumento impresion(1);
+  impresion.Vuelto = 12.5;
+  ASSERT_TRUE(impresion.Imprimir(4419, kImprimirDocumento, {"0000000001", "FCN"}));
+  const QString t = Texto(Pdfs()[0]);
+  EXPECT_TRUE(t.contains("12.5")) << t.toStdString();
+  EXPECT_FALSE(t.contains("(vuelto)"));
+}
+
+// Purchase invoices are keyed by number, type and provider: two providers may send the same
+// number, and their serials are told apart by the provider too.
+TEST_F(ImpresionDocumentos, UnaFacturaDeCompraSeBuscaPorNumeroTipoYProveedor) {
+  const QString datos = contexto->RutaDatos;
+  plat::Table cab, lin, ser;
+  ASSERT_TRUE(AbrirTabla(cab, datos, "TRCMPS", ""));
+  ASSERT_TRUE(AbrirTabla(lin, datos, "TRICMPS", ""));
+  ASSERT_TRUE(AbrirTabla(ser, datos, "TRSERIAL", ""));
+  for (const QString &prov : {QStringLiteral("PRV-A"), QStringLiteral("PRV-B"), QStringLiteral("PRV-C")}) {
+    ASSERT_TRUE(AgregarRegistro(cab));
+    cab.field("Documento").setString("F-0500");
+    cab.field("Tipo documento").setString("FCM");
+    cab.field("Proveedor").setString(prov);
+    cab.field("Nombre Proveedor").setString("Distribuidora " + prov);
+    cab.field("Emisión").setDate(QDate(2026, 12, 1));
+    MarcarAuditoria(cab);
+    ASSERT_TRUE(GrabarRegistro(cab));
+    ASSERT_TRUE(AgregarRegistro(lin));
+    lin.field("Documento").setString("F-0500");
+    lin.field("Tipo documento").setString("FCM");
+    lin.field("Proveedor").setString(prov);
+    lin.field("Orden").setInteger(1);
+    lin.field("Id Producto").setString("MON-24");
+    lin.field("Descripción").setString("Monitor de " + prov);
+    lin.field("Cantidad").setFloat(1);
+    MarcarAuditoria(lin);
+    ASSERT_TRUE(GrabarRegistro(lin));
+    ASSERT_TRUE(AgregarRegistro(ser));
+    ser.field("Documento").setString("F-0500");
+    ser.field("Tipo documento").setString("FCM");
+    ser.field("Proveedor").setString(prov);
+    ser.field("Orden").setInteger(1);
+    ser.field("Serial").setString("SER-" + prov);
+    ASSERT_TRUE(GrabarRegistro(ser));
+  }
+  TImpresionDocumento impresion(5);
+  ASSERT_TRUE(impresion.Imprimir(4470, kImprimirDocumento, {"F-0500", "FCM", "PRV-B"}));
+  ASSERT_EQ(Pdfs().size(), 1);
+  const QString t = Texto(Pdfs()[0]);
+  EXPECT_TRUE(t.contains("Distribuidora PRV-B"));
+  EXPECT_TRUE(t.contains("Monitor de PRV-B"));
+  EXPECT_TRUE(t.contains("SER-PRV-B"));
+  for (const char *otro : {"PRV-A", "PRV-C"}) EXPECT_FALSE(t.contains(otro)) << otro;
+}
+
+// A provider payment writes one payables row per cancelled document, all with the operation's
+// number; a print of that number finds them all.
+TEST_F(ImpresionDocumentos, UnPagoAProveedorImprimeTodasLasFilasDeSuNumero) {
+  {
+    plat::Table t;
+    ASSERT_TRUE(AbrirTabla(t, contexto->RutaDatos, "TRCXP", ""));
+    const QList<QStringList> filas = {{"0000000003", "PAG", "1", "FC-OTRA"}, {"0000000004", "PAG", "1", "FC-0201"},
+                                      {"0000000004", "PAG", "2", "FC-0202"}, {"0000000004", "PAG", "3", "FC-0203"},
+                                      {"0000000004", "NDB", "1", "ND-77"}};
+    for (const QStringList &f : filas) {
+      ASSERT_TRUE(AgregarRegistro(t));
+      t.field("Documento").setString(f[0]);
+      t.field("Tipo documento").setString(f[1]);
+      t.field("Orden").setInteger(f[2].toInt());
+      t.field("Proveedor").setString("PRV-A");
+      t.field("Concepto").setString(f[3]);
+      t.field("Emisión").setDate(QDate(2026, 12, 14));
+      MarcarAuditoria(t);
+      ASSERT_TRUE(GrabarRegistro(t));
+    }
+  }
+  rpt::Report r;
+  auto *ds = r.addDataSet("TRCXP_Tabla");
+  ds->tableName = "TRCXP";
+  r.dataSetName = "TRCXP_Tabla";
+  rpt::Band *m = r.addBand(rpt::BandType::Detail, "Maestro", 20);
+  auto *x = m->add<rpt::DBText>(QString());
+  x->dataSet = "TRCXP_Tabla";
+  x->dataField = "Concepto";
+  x->width = 200;
+  ConfiguracionImpresion c;
+  ASSERT_TRUE(rpt::LayoutFile::save(QDir(contexto->RutaReportes).filePath("PAGP.QR2"), r,
+                                    [&] { return BloqueImpresion(c); }));
+  TImpresionDocumento impresion(15);
+  impresion.UnSoloDocumento = false;
+  ASSERT_TRUE(impresion.Imprimir(4517, kImprimirDocumento, {"0000000004", "PAG"}));
+  ASSERT_EQ(Pdfs().size(), 1);
+  const QString t = Texto(Pdfs()[0]);
+  for (const char *s : {"FC-0201", "FC-0202", "FC-0203"}) EXPECT_TRUE(t.contains(s)) << s;
+  for (const char *s : {"FC-OTRA", "ND-77"}) EXPECT_FALSE(t.contains(s)) << s;
+}
+
+// An inventory operation: its lines' serials are stored under the type "OPI"; a warehouse
+// condition keeps only operations with a line in that warehouse.
+TEST_F(ImpresionDocumentos, UnaOperacionDeInventarioConSusSerialesYSuFiltroDeDeposito) {
+  const QString datos = contexto->RutaDatos;
+  plat::Table op, lin, ser;
+  ASSERT_TRUE(AbrirTabla(op, datos, "TROPINV", ""));
+  ASSERT_TRUE(AbrirTabla(lin, datos, "TRIOPINV", ""));
+  ASSERT_TRUE(AbrirTabla(ser, datos, "TRSERIAL", ""));
+  for (int n = 1; n <= 2; ++n) {
+    const QString numero = QStringLiteral("000000000%1").arg(n);
+    ASSERT_TRUE(AgregarRegistro(op));
+    op.field("Documento").setString(numero);
+    op.field("Descripción").setString(QStringLiteral("Ajuste %1").arg(n));
+    op.field("Fecha").setDate(QDate(2026, 12, 1));
+    MarcarAuditoria(op);
+    ASSERT_TRUE(GrabarRegistro(op));
+    ASSERT_TRUE(AgregarRegistro(lin));
+    lin.field("Documento").setString(numero);
+    lin.field("Orden").setInteger(1);
+    lin.field("Código").setString("IMP-01");
+    lin.field("Depósito").setInteger(n);  // operation n moves warehouse n
+    lin.field("Descripción").setString(QStringLiteral("Impresora del ajuste %1").arg(n));
+    MarcarAuditoria(lin);
+    ASSERT_TRUE(GrabarRegistro(lin));
+    for (const QString &s : {QStringLiteral("IM-%1A").arg(n), QStringLiteral("IM-%1B").arg(n)}) {
+      ASSERT_TRUE(AgregarRegistro(ser));
+      ser.field("Documento").setString(numero);
+      ser.field("Tipo documento").setString("OPI");
+      ser.field("Orden").setInteger(1);
+      ser.field("Serial").setString(s);
+      ASSERT_TRUE(GrabarRegistro(ser));
+    }
+  }
+  rpt::Report r;
+  r.addDataSet("TROPINV_Tabla")->tableName = "TROPINV";
+  rpt::DataSet *l = r.addDataSet("TRIOPINV_Tabla");
+  l->tableName = "TRIOPINV";
+  l->masterSource = "TROPINV_Tabla";
+  l->masterFields = l->indexFieldNames = QStringList{"Documento"};
+  r.addDataSet("TRSERIAL_Tabla")->tableName = "TRSERIAL";
+  r.dataSetName = "TROPINV_Tabla";
+  auto campo = [](rpt::Band *b, const QString &ds, const QString &f) {
+    auto *x = b->add<rpt::DBText>(QString());
+    x->dataSet = ds;
+    x->dataField = f;
+    x->left = b->controls().size() * 160;
+    x->width = 150;
+  };
+  rpt::Band *det = r.addBand(rpt::BandType::Detail, "Detalle", 20);
+  campo(det, "TROPINV_Tabla", "Documento");
+  campo(det, "TROPINV_Tabla", "Descripción");
+  rpt::Band *items = r.addBand(rpt::BandType::SubDetail, "Items", 20);
+  items->dataSet = "TRIOPINV_Tabla";
+  items->master = "TROPINV_Tabla";
+  campo(items, "TRIOPINV_Tabla", "Descripción");
+  rpt::Band *seriales = r.addBand(rpt::BandType::SubDetail, "Seriales", 20);
+  seriales->master = "Items";
+  seriales->add<rpt::Label>("NumeroSeriales")->width = 300;
+  ConfiguracionImpresion c;
+  ASSERT_TRUE(rpt::LayoutFile::save(QDir(contexto->RutaReportes).filePath("OPINV.QR2"), r,
+                                    [&] { return BloqueImpresion(c); }));
+
+  TImpresionDocumento impresion(100);
+  ASSERT_TRUE(impresion.Imprimir(4535, kImprimirDocumento, {"0000000002"}));
+  ASSERT_EQ(Pdfs().size(), 1);
+  QString t = Texto(Pdfs()[0]);
+  EXPECT_TRUE(t.contains("Impresora del ajuste 2"));
+  EXPECT_TRUE(t.contains("IM-2A, IM-2B")) << t.toStdString();
+  EXPECT_FALSE(t.contains("ajuste 1"));
+  QFile::remove(Pdfs()[0]);
+
+  // The reprint with a warehouse condition.
+  ASSERT_TRUE(impresion.Preparar(4535));
+  TRepDocumento &b = *impresion.Binder();
+  b.UnSoloDocumento = false;
+  b.Deposito = 1;
+  b.FiltroDeposito = QLatin1Char('I');
+  b.AsignarOpciones(kDocFiltroDeposito);
+  ASSERT_TRUE(EnviarReporte(*impresion.Reporte(), 1));
+  ASSERT_EQ(Pdfs().size(), 1);
+  t = Texto(Pdfs()[0]);
+  EXPECT_TRUE(t.contains("IM-1A, IM-1B")) << t.toStdString();
+  EXPECT_FALSE(t.contains("ajuste 2"));
+}
+
+// The reprint window's filters, driven on the binder of a prepared container.
+class ReimpresionFiltrada : public ImpresionDocumentos {
+ protected:
+  QString Imprimir(const std::function<void(TRepDocumento &)> &filtros) {
+    TImpresionDocumento impresion(1);
+    impresion.UnSoloDocumento = false;
+    if (!impresion.Preparar(4419)) return QString();
+    TRepDocumento &b = *impresion.Binder();
+    b.UnSoloDocumento = false;
+    filtros(b);
+    rpt::Report &r = *impresion.Reporte();
+    EXPECT_TRUE(EnviarReporte(r, 1));
+    const QStringList pdfs = Pdfs();
+    if (pdfs.isEmpty()) return QString();
+    const QString pdf = pdfs.last();
+    titulo = Titulo(pdf);
+    const QString t = Texto(pdf);
+    QFile::remove(pdf);
+    return t;
+  }
+  QString titulo;
+};
+
+TEST_F(ReimpresionFiltrada, LosFiltrosDeFechaYHoraTitulanElReporte) {
+  Factura f = Simple("0000000001");
+  f.emision = QDate(2026, 3, 5);
+  f.hora = QTime(9, 30);
+  Escribir(f);
+  Factura g = Simple("0000000002", "P777");
+  g.emision = QDate(2026, 3, 6);
+  g.hora = QTime(15, 0);
+  Escribir(g);
+
+  QString t = Imprimir([](TRepDocumento &b) {
+    b.FechaDesde = b.FechaHasta = QDate(2026, 3, 5);
+    b.AsignarOpciones(kDocRangoFecha);
+  });
+  EXPECT_EQ(titulo, "Factura de Venta de Contado del día 05/03/2026");
+  EXPECT_TRUE(t.contains("0000000001"));
+  EXPECT_FALSE(t.contains("0000000002"));
+
+  t = Imprimir([](TRepDocumento &b) {
+    b.FechaDesde = QDate(2026, 3, 1);
+    b.FechaHasta = QDate(2026, 3, 31);
+    b.HoraDesde = QTime(14, 0);
+    b.HoraHasta = QTime(16, 0);
+    b.AsignarOpciones(kDocRangoFecha | kDocRangoHora);
+  });
+  EXPECT_EQ(titulo, "Factura de Venta de Contado entre el 01/03/2026 y el 31/03/2026 entre las 14:00:00 y 16:00:00");
+  EXPECT_TRUE(t.contains("0000000002"));
+  EXPECT_FALSE(t.contains("0000000001"));
+}
+
+TEST_F(ReimpresionFiltrada, ElFiltroDeProductoGuardaSoloDocumentosConUnaLineaDeEse) {
+  Escribir(Simple("0000000001", "P001"));
+  Factura dos = Simple("0000000002", "P002");
+  Escribir(dos);
+  Factura tres = Simple("0000000003", "P001");
+  tres.lineas.append({"P002", "Tornillo P002 bis", 1, 3});
+  Escribir(tres);
+  Factura sinLineas;
+  sinLineas.numero = "0000000004";
+  Escribir(sinLineas);
+
+  struct Caso {
+    QChar filtro;
+    QStringList salen, noSalen;
+  };
+  for (const Caso &c : {Caso{'I', {"0000000002", "0000000003", "0000000004"}, {"0000000001"}},
+                        Caso{'D', {"0000000001", "0000000003", "0000000004"}, {"0000000002"}}}) {
+    SCOPED_TRACE(c.filtro.toLatin1());
+    const QString t = Imprimir([&](TRepDocumento &b) {
+      b.Producto = "P002";
+      b.FiltroProducto = c.filtro;
+      b.AsignarOpciones(kDocFiltroProducto);
+    });
+    for (const QString &n : c.salen) EXPECT_TRUE(t.contains(n)) << n.toStdString();
+    for (const QString &n : c.noSalen) EXPECT_FALSE(t.contains(n)) << n.toStdString();
+  }
+}
+
+TEST_F(ImpresionDocumentos, CadaUnoDeLosOnceFormatosSeEnlazaConSuClase) {
+  const QList<QPair<int, int>> formatos = {{4419, 1}, {4565, 1}, {4425, 2}, {4430, 3}, {4435, 4}, {4470, 5},
+                                           {4475, 6}, {4480, 7}, {4485, 8}, {4545, 9}, {4555, 9}};
+  for (const auto &[id, tipo] : formatos) {
+    SCOPED_TRACE(id);
+    TImpresionDocumento impresion(tipo);
+    EXPECT_TRUE(impresion.Preparar(id));
+  }
+}
+
+TEST_F(ImpresionDocumentos, UnFormatoIncompletoOAusenteMuestra1057YNoImprime) {
+  Escribir(Simple("0000000001"));
+  tarsel_test::ScriptedDialogs cajas;
+  // A purchase kind on a sales layout: its data sets are not there.
+  TImpresionDocumento compra(5);
+  EXPECT_FALSE(compra.Imprimir(4419, kImprimirDocumento, {"0000000001", "FCM"}));
+  // No layout file at all; the next print tries to load it again.
+  QFile::rename(QDir(contexto->RutaReportes).filePath("FACTURAV.QR2"), dir.filePath("guardado.QR2"));
+  TImpresionDocumento venta(1);
+  EXPECT_FALSE(venta.Imprimir(4419, kImprimirDocumento, {"0000000001", "FCN"}));
+  EXPECT_EQ(cajas.numbers(), (QList<int>{1057, 1057}));
+  EXPECT_TRUE(Pdfs().isEmpty());
+  QFile::rename(dir.filePath("guardado.QR2"), QDir(contexto->RutaReportes).filePath("FACTURAV.QR2"));
+  EXPECT_TRUE(venta.Imprimir(4419, kImprimirDocumento, {"0000000001", "FCN"}));
+  EXPECT_EQ(Pdfs().size(), 1);
+}
+
+TEST_F(ImpresionDocumentos, UnaFallaAlAbrirLasTablasSeMuestra) {
+  tarsel_test::ScriptedDialogs cajas;
+  // The layout names a table the data folder does not have.
+  const QString archivo = QDir(contexto->RutaReportes).filePath("FACTURAV.QR2");
+  rpt::Report r;
+  ConfiguracionImpresion c;
+  ASSERT_TRUE(CargarReporte(archivo, r, c));
+  r.findDataSet("TRSERIAL_Tabla")->tableName = "NOEXISTE";
+  ASSERT_TRUE(rpt::LayoutFile::save(archivo, r, [&] { return BloqueImpresion(c); }));
+  TImpresionDocumento impresion(1);
+  EXPECT_FALSE(impresion.Imprimir(4419, kImprimirDocumento, {"0000000001", "FCN"}));
+  ASSERT_EQ(cajas.shown().size(), 1);
+  EXPECT_FALSE(cajas.shown()[0].text.isEmpty());
+}
+
+// A customer payment that cancelled three documents: one row per cancelled document, numbered
+// one after the other; the operation prints its range.
+TEST_F(ImpresionDocumentos, UnPagoDeClienteImprimeTodasSusFilas) {
+  {
+    plat::Table t;
+    ASSERT_TRUE(AbrirTabla(t, contexto->RutaDatos, "TRCXC", ""));
+    const QList<QStringList> filas = {{"0000000004", "PAG", "F-OTRO"}, {"0000000005", "PAG", "F-0101"},
+                                      {"0000000006", "PAG", "F-0102"}, {"0000000006", "NDB", "ND-9"},
+                                      {"0000000007", "PAG", "F-0103"}, {"0000000008", "PAG", "F-OTRO2"}};
+    for (const QStringList &f : filas) {
+      ASSERT_TRUE(AgregarRegistro(t));
+      t.field("Documento").setString(f[0]);
+      t.field("Tipo documento").setString(f[1]);
+      t.field("Cliente").setString("C001");
+      t.field("Documento cancelado").setString(f[2]);
+      t.field("Emisión").setDate(QDate(2026, 12, 14));
+      t.field("Monto total").setFloat(100);
+      MarcarAuditoria(t);
+      ASSERT_TRUE(GrabarRegistro(t));
+    }
+  }
+  // A receipt layout: one "Maestro" band per row.
+  rpt::Report r;
+  r.setTitle("Recibo de Pago de Cliente");
+  auto *ds = r.addDataSet("TRCXC_Tabla");
+  ds->tableName = "TRCXC";
+  r.dataSetName = "TRCXC_Tabla";
+  rpt::Band *m = r.addBand(rpt::BandType::Detail, "Maestro", 20);
+  for (const char *campo : {"Documento", "Tipo documento", "Documento cancelado"}) {
+    auto *x = m->add<rpt::DBText>(QString());
+    x->dataSet = "TRCXC_Tabla";
+    x->dataField = campo;
+    x->left = m->controls().size() * 150;
+    x->width = 140;
+  }
+  ConfiguracionImpresion c;
+  ASSERT_TRUE(rpt::LayoutFile::save(QDir(contexto->RutaReportes).filePath("PAGC.QR2"), r,
+                                    [&] { return BloqueImpresion(c); }));
+  TImpresionDocumento impresion(14);
+  impresion.UnSoloDocumento = false;
+  ASSERT_TRUE(impresion.Imprimir(4503, kImprimirDocumento, {"0000000005", "PAG", "", "0000000007"}));
+  ASSERT_EQ(Pdfs().size(), 1);
+  const QString t = Texto(Pdfs()[0]);
+  for (const char *s : {"F-0101", "F-0102", "F-0103"}) EXPECT_TRUE(t.contains(s)) << s;
+  for (const char *s : {"F-OTRO", "ND-9"}) EXPECT_FALSE(t.contains(s)) << s;
+}
+
+TEST_F(ImpresionDocumentos, EnModoTextoUnaImpresoraCrudaRecibeBytesYNoUnPdf) {
+  {
+    QFile f(contexto->ArchivoControl());
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("[Emulaciones DOS]\n1=IBM Proprinter\n\n[IBM Proprinter]\nProcesoImpresi\xC3\xB3n=IBM\n"
+            "Letra12cpi=27 58\nActivaNegrita=27 69\nDesactivaNegrita=27 70\nInicializarImpresion=27 64\n"
+            "SaltoP\xC3\xA1gina=12\nLargoP\xC3\xA1gina=27 67\n");
+  }
+  const QString archivo = QDir(contexto->RutaReportes).filePath("FACTURAV.QR2");
+  rpt::Report r;
+  ConfiguracionImpresion c;
+  ASSERT_TRUE(CargarReporte(archivo, r, c));
+  c.FijarModoTexto(true);
+  c.FijarEmulacion("IBM Proprinter");
+  ASSERT_TRUE(rpt::LayoutFile::save(archivo, r, [&] { return BloqueImpresion(c); }));
+  const QString crudo = dir.filePath("matriz.prn");
+  tarsel_test::ScopedEnv matriz("TARSEL_IMPRESORAS", QStringLiteral("Matriz=raw:%1;PDF=pdf:%2/doc%n.pdf")
+                                                          .arg(crudo, dir.filePath("pdf")));
+  Escribir(Simple("0000000003", "P003"));
+  TImpresionDocumento impresion(1);
+  ASSERT_TRUE(impresion.Imprimir(4419, kImprimirDocumento, {"0000000003", "FCN"}));
+  EXPECT_TRUE(Pdfs().isEmpty());
+  QFile f(crudo);
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  const QByteArray bytes = f.readAll();
+  EXPECT_TRUE(bytes.startsWith(QByteArray("\x1b\x40", 2)));  // the emulation's initialisation
+  EXPECT_TRUE(bytes.contains("Factura No."));
+  EXPECT_TRUE(bytes.contains("Comercial Los Andes"));
+  EXPECT_TRUE(bytes.contains("Tornillo P003"));
+  EXPECT_FALSE(bytes.startsWith("%PDF"));
+}
+
+}  // namespace
