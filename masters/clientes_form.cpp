@@ -28,8 +28,6 @@ using cuenta_form::Texto;
 
 namespace {
 
-
-
 QString Monto(double x) { return FormatearMensaje(QStringLiteral("%n"), {x}); }
 
 }  // namespace
