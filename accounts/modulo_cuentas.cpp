@@ -1,6 +1,8 @@
 #include "accounts/modulo_cuentas.h"
 
+#include "accounts/cuentas.h"
 #include "accounts/estado_cuenta.h"
+#include "accounts/impresion_cuentas.h"
 #include "accounts/reportes_cuentas.h"
 #include "core/base/contexto.h"
 #include "core/base/menu_comandos.h"
@@ -26,4 +28,13 @@ void RegistrarCuentas() {
     c.abrir = r.abrir;
     AsignarComandoMenu(QString::fromLatin1(r.item), c);
   }
+  // The operation windows: the object owned by the main window until its window takes it.
+  TComandoMenu cxc;
+  cxc.crear = [](QWidget *principal) -> QObject * { return new TCXC(principal); };
+  cxc.ejecutar = [](QObject *m) { return AbrirVentanaCuentas(static_cast<TCuentas *>(m), false); };
+  AsignarComandoMenu(QStringLiteral("mnCXC"), cxc);
+  TComandoMenu cxp;
+  cxp.crear = [](QWidget *principal) -> QObject * { return new TCXP(principal); };
+  cxp.ejecutar = [](QObject *m) { return AbrirVentanaCuentas(static_cast<TCuentas *>(m), true); };
+  AsignarComandoMenu(QStringLiteral("mnCXP"), cxp);
 }

@@ -1,0 +1,819 @@
+#include "accounts/cuentas_form.h"
+
+#include <QApplication>
+#include <QCalendarWidget>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QFocusEvent>
+#include <QFrame>
+#include <QGridLayout>
+#include <QHeaderView>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <cmath>
+
+#include "accounts/cuentas.h"
+#include "accounts/estado_cuenta.h"
+#include "core/base/contexto.h"
+#include "core/base/excepciones.h"
+#include "core/base/mensajes.h"
+#include "core/base/numeros.h"
+#include "core/widgets/busqueda.h"
+#include "core/widgets/editores_numericos.h"
+#include "core/widgets/formulario.h"
+#include "core/widgets/rejilla_edicion.h"
+#include "masters/detbrowse_cuentas.h"
+#include "platform/clock.h"
+
+namespace {
+
+constexpr int kColCancelado = 6;
+
+QString Decimal() { return QLocale().decimalPoint(); }
+
+double TasaConfigurada() {
+  return RedondearDosDecimales(static_cast<long double>(Contexto().TasaImpuesto) * 100);
+}
+
+TRxCalcEdit *CajaMonto(QWidget *padre, const char *nombre, const QString &formato) {
+  auto *c = new TRxCalcEdit(padre);
+  c->setObjectName(QLatin1String(nombre));
+  c->SetDisplayFormat(formato);
+  return c;
+}
+
+}  // namespace
+
+TFCuentasForm::TFCuentasForm(TCuentas *cuenta, QWidget *parent) : QWidget(parent), cuenta_(cuenta) {
+  setAttribute(Qt::WA_DeleteOnClose);
+  setObjectName(QStringLiteral("FCuentasForm"));
+  move(10, 1);
+  resize(605, 379);
+  setMinimumSize(522, 340);
+
+  auto *raiz = new QVBoxLayout(this);
+  raiz->setContentsMargins(4, 4, 4, 4);
+  raiz->setSpacing(4);
+
+  // Header: debits, credits and balance of the account.
+  auto *cabecera = new QFrame(this);
+  cabecera->setFrameShape(QFrame::StyledPanel);
+  auto *hc = new QHBoxLayout(cabecera);
+  hc->setContentsMargins(4, 2, 4, 2);
+  for (QLabel *&l : HStatus) {
+    l = new QLabel(cabecera);
+    l->setFont(QFont(QStringLiteral("Monospace")));
+    hc->addWidget(l, 1);
+  }
+  raiz->addWidget(cabecera);
+
+  auto *cuerpo = new QHBoxLayout;
+  raiz->addLayout(cuerpo, 1);
+  panelDatos_ = new QWidget(this);
+  auto *g = new QGridLayout(panelDatos_);
+  g->setContentsMargins(0, 0, 0, 0);
+  g->setVerticalSpacing(3);
+  cuerpo->addWidget(panelDatos_, 1);
+
+  EID = new QLineEdit(panelDatos_);
+  EID->setObjectName(QStringLiteral("EID"));
+  EID->setMaxLength(10);
+  BuscarBtn = CrearBotonBusqueda(panelDatos_);
+  cbTipoOperacion = new QComboBox(panelDatos_);
+  cbTipoOperacion->setObjectName(QStringLiteral("cbTipoOperacion"));
+  cbTipoOperacion->addItems({QStringLiteral("Nota de Crédito (-)"), QStringLiteral("Nota de Débito (+)"),
+                             QStringLiteral("Pago (-)"), QStringLiteral("Cheque Devuelto (+)")});
+  ENumero = new QLineEdit(panelDatos_);
+  ENumero->setObjectName(QStringLiteral("ENumero"));
+  ENumero->setReadOnly(true);
+  ENumero->setFocusPolicy(Qt::ClickFocus);
+  EDescripcion = new QComboBox(panelDatos_);
+  EDescripcion->setObjectName(QStringLiteral("EDescripcion"));
+  EDescripcion->setEditable(true);
+  EDescripcion->setInsertPolicy(QComboBox::NoInsert);
+  EDescripcion->addItems({QStringLiteral("Pago a factura(s) #"), QStringLiteral("Crédito a factura(s) #"),
+                          QStringLiteral("Error de facturación"), QStringLiteral("Cheque devuelto"),
+                          QStringLiteral("Devolucion de mercancia"), QStringLiteral("Deuda anterior"),
+                          QStringLiteral("Transferencia de saldo"), QStringLiteral("Descuento Pronto Pago")});
+  auto fecha = [this](const char *nombre) {
+    auto *d = new QDateEdit(panelDatos_);
+    d->setObjectName(QLatin1String(nombre));
+    d->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
+    d->setCalendarPopup(true);
+    d->calendarWidget()->setWindowTitle(QStringLiteral("Seleccione la Fecha"));
+    return d;
+  };
+  EEmision = fecha("EEmision");
+  EVence = fecha("EVence");
+  EDV = new QSpinBox(panelDatos_);
+  EDV->setObjectName(QStringLiteral("EDV"));
+  EDV->setRange(0, 9999);
+  const QString formatoMonto = QStringLiteral(",0.00;-,0.00");
+  EMonto = CajaMonto(panelDatos_, "EMonto", formatoMonto);
+  EImpuesto = CajaMonto(panelDatos_, "EImpuesto", formatoMonto);
+  EPorcImpuesto = CajaMonto(panelDatos_, "EPorcImpuesto", QStringLiteral("% ,0.00"));
+  ETotal = CajaMonto(panelDatos_, "ETotal", formatoMonto);
+  ECopias = new QSpinBox(panelDatos_);
+  ECopias->setObjectName(QStringLiteral("ECopias"));
+  ECopias->setRange(0, 999);
+  ECopias->setValue(1);
+  chAfectaLibroISV = new QCheckBox(QStringLiteral("Afecta Libro de Ventas"), panelDatos_);
+  chAfectaLibroISV->setObjectName(QStringLiteral("chAfectaLibroISV"));
+  ENotas = new QLineEdit(panelDatos_);
+  ENotas->setObjectName(QStringLiteral("ENotas"));
+
+  auto etiqueta = [this](const QString &t) { return new QLabel(t, panelDatos_); };
+  auto *filaCodigo = new QHBoxLayout;
+  filaCodigo->setSpacing(0);
+  filaCodigo->addWidget(EID);
+  filaCodigo->addWidget(BuscarBtn);
+  g->addWidget(etiqueta(QStringLiteral("Código")), 0, 0);
+  g->addLayout(filaCodigo, 0, 1);
+  g->addWidget(etiqueta(QStringLiteral("Tipo de Documento")), 0, 2);
+  g->addWidget(cbTipoOperacion, 0, 3);
+  lbNumero = etiqueta(QStringLiteral("Número"));
+  g->addWidget(lbNumero, 1, 0);
+  g->addWidget(ENumero, 1, 1);
+  g->addWidget(etiqueta(QStringLiteral("Descripción")), 1, 2);
+  g->addWidget(EDescripcion, 1, 3);
+  auto *filaFechas = new QHBoxLayout;
+  filaFechas->addWidget(etiqueta(QStringLiteral("Emisión")));
+  filaFechas->addWidget(EEmision);
+  filaFechas->addWidget(etiqueta(QStringLiteral("Días")));
+  filaFechas->addWidget(EDV);
+  filaFechas->addWidget(etiqueta(QStringLiteral("Vence")));
+  filaFechas->addWidget(EVence);
+  filaFechas->addStretch(1);
+  g->addLayout(filaFechas, 2, 0, 1, 4);
+  auto *filaMontos = new QHBoxLayout;
+  filaMontos->addWidget(etiqueta(QStringLiteral("Monto")));
+  filaMontos->addWidget(EMonto);
+  filaMontos->addWidget(etiqueta(QStringLiteral("Impuesto")));
+  filaMontos->addWidget(EPorcImpuesto);
+  filaMontos->addWidget(EImpuesto);
+  filaMontos->addWidget(etiqueta(QStringLiteral("Total")));
+  filaMontos->addWidget(ETotal);
+  g->addLayout(filaMontos, 3, 0, 1, 4);
+
+  ItemsGrid = new TEditStringGrid(panelDatos_);
+  ItemsGrid->setObjectName(QStringLiteral("ItemsGrid"));
+  ItemsGrid->SetColCount(7);
+  for (int c = 0; c < 7; ++c) ItemsGrid->AddColumn(esSimple);
+  ItemsGrid->SetRowCount(2);
+  ItemsGrid->SetFixedCols(1);
+  ItemsGrid->SetFixedRows(1);
+  const int anchos[] = {10, 90, 35, 127, 86, 81, 77};
+  for (int c = 0; c < 7; ++c) {
+    ItemsGrid->SetColWidths(c, anchos[c]);
+    ItemsGrid->SetTabStops(c, c == kColCancelado);
+  }
+  ItemsGrid->verticalHeader()->setDefaultSectionSize(20);
+  ItemsGrid->setToolTip(QStringLiteral("Ingrese los documentos a cancelar."));
+  const QStringList titulos = {QString(), QStringLiteral("Documento"), QStringLiteral("Tipo"),
+                               QStringLiteral("Descripción"), QStringLiteral("Monto"), QStringLiteral("Saldo"),
+                               QStringLiteral("Cancelado")};
+  for (int c = 0; c < 7; ++c) ItemsGrid->SetCells(c, 0, titulos[c]);
+  g->addWidget(ItemsGrid, 4, 0, 1, 4);
+  g->setRowStretch(4, 1);
+
+  auto *filaNotas = new QHBoxLayout;
+  filaNotas->addWidget(chAfectaLibroISV);
+  filaNotas->addWidget(etiqueta(QStringLiteral("Notas")));
+  filaNotas->addWidget(ENotas, 1);
+  filaNotas->addWidget(etiqueta(QStringLiteral("No. Copia&s")));
+  filaNotas->addWidget(ECopias);
+  g->addLayout(filaNotas, 5, 0, 1, 4);
+  g->setColumnStretch(3, 1);
+
+  // The buttons on the right.
+  auto *botones = new QVBoxLayout;
+  auto boton = [this, botones](const char *nombre, const QString &texto) {
+    auto *b = new QPushButton(texto, this);
+    b->setObjectName(QLatin1String(nombre));
+    b->setFixedWidth(97);
+    botones->addWidget(b);
+    return b;
+  };
+  RegistrarBtn = boton("RegistrarBtn", QStringLiteral("Registrar · F9"));
+  botones->addSpacing(12);
+  EstadoCuentaBtn = boton("EstadoCuentaBtn", QStringLiteral("E. Cue&nta"));
+  PorCobrarPagarBtn = boton("PorCobrarPagarBtn", QStringLiteral("C &x C"));
+  CobrosPagosBtn = boton("CobrosPagosBtn", QStringLiteral("Cobros &Mes"));
+  VencimientosBtn = boton("VencimientosBtn", QStringLiteral("V&encimientos"));
+  botones->addStretch(1);
+  cuerpo->addLayout(botones);
+
+  setTabOrder(EID, cbTipoOperacion);
+  setTabOrder(cbTipoOperacion, ENumero);
+  setTabOrder(ENumero, EDescripcion);
+  setTabOrder(EDescripcion, EEmision);
+  setTabOrder(EEmision, EDV);
+  setTabOrder(EDV, EVence);
+  setTabOrder(EVence, EMonto);
+  setTabOrder(EMonto, EPorcImpuesto);
+  setTabOrder(EPorcImpuesto, EImpuesto);
+  setTabOrder(EImpuesto, ETotal);
+  setTabOrder(ETotal, ItemsGrid);
+  setTabOrder(ItemsGrid, chAfectaLibroISV);
+  setTabOrder(chAfectaLibroISV, ENotas);
+  setTabOrder(ENotas, ECopias);
+  setTabOrder(ECopias, RegistrarBtn);
+
+  for (QWidget *w : std::initializer_list<QWidget *>{EID, ENumero, cbTipoOperacion, EDescripcion, EEmision, EVence,
+                                                     EDV, EMonto, EImpuesto, ETotal, EPorcImpuesto, ECopias,
+                                                     chAfectaLibroISV, ENotas, RegistrarBtn, EstadoCuentaBtn,
+                                                     PorCobrarPagarBtn, CobrosPagosBtn, VencimientosBtn})
+    w->installEventFilter(this);
+  EDescripcion->lineEdit()->installEventFilter(this);
+  ItemsGrid->installEventFilter(this);
+  EEmision->calendarWidget()->installEventFilter(this);
+
+  connect(EID, &QLineEdit::textEdited, this, [this] { codigoCambiado_ = true; });
+  connect(BuscarBtn, &QToolButton::clicked, this, &TFCuentasForm::Buscar);
+  connect(EEmision->calendarWidget(), &QCalendarWidget::clicked, this, [this] { SalidaEmision(); });
+  connect(RegistrarBtn, &QPushButton::clicked, this, &TFCuentasForm::Registrar);
+  connect(EstadoCuentaBtn, &QPushButton::clicked, this, [this] { Reporte(1); });
+  connect(PorCobrarPagarBtn, &QPushButton::clicked, this, [this] { Reporte(3); });
+  connect(CobrosPagosBtn, &QPushButton::clicked, this, [this] { Reporte(5); });
+  connect(VencimientosBtn, &QPushButton::clicked, this, [this] { Reporte(7); });
+
+  // The grid: only the amount to cancel is typed; no rows are added.
+  ItemsGrid->OnGetEditLimit = [](TEditStringGrid *, int col, int &limite) {
+    if (col == 1) limite = 10;
+    else if (col == 2 || col == 3) limite = 18;
+  };
+  ItemsGrid->OnGetTextAlignment = [](TEditStringGrid *, int col, Qt::Alignment &a) {
+    if (col >= 4) a = Qt::AlignRight | Qt::AlignVCenter;
+  };
+  ItemsGrid->OnCanEditModify = [](TEditStringGrid *g, int col, bool &puede) { puede = col == kColCancelado && g->isEnabled(); };
+  ItemsGrid->OnSelectCell = [this](TEditStringGrid *g, int col, int fila, bool &puede) {
+    if (col == g->Col() && fila == g->Row()) return;  // leaving the grid: its exit checks the row
+    if (col == kColCancelado) {
+      if (!ValidarLineaCancelacion(g->Row())) {
+        puede = false;
+        return;
+      }
+      SumarCancelaciones();
+    }
+  };
+  ItemsGrid->OnNewRow = [this](TEditStringGrid *, int, bool &acepta) {
+    acepta = false;
+    QTimer::singleShot(0, this, [this] { focusNextChild(); });
+  };
+  ItemsGrid->OnExit = [this](TEditStringGrid *) { SalidaRejilla(); };
+  ItemsGrid->OnCanGridAcceptKey = [this](TEditStringGrid *, int, int key, Qt::KeyboardModifiers mods, bool &acepta) {
+    if (key == Qt::Key_Tab && (mods & Qt::ShiftModifier)) {
+      acepta = false;
+      QTimer::singleShot(0, cbTipoOperacion, [this] { cbTipoOperacion->setFocus(Qt::BacktabFocusReason); });
+    }
+  };
+
+  cuenta_->setParent(nullptr);  // the window frees it
+  LimpiarCampos(true);
+  ECopias->setValue(cuenta_->Copias);
+  const QStringList vacias = TCuentas::TextosSaldos(nullptr);
+  for (int i = 0; i < 3; ++i) HStatus[i]->setText(vacias[i]);
+  cbTipoOperacion->setCurrentIndex(0);
+  ItemsGrid->setEnabled(false);
+  ItemsGrid->SetRow(1);
+  ItemsGrid->SetCol(kColCancelado);
+}
+
+TFCuentasForm::~TFCuentasForm() { delete cuenta_; }
+
+void TFCuentasForm::ModoCuentasPorPagar() {
+  cbTipoOperacion->setItemText(0, QStringLiteral("Nota de crédito ( + )"));
+  cbTipoOperacion->setItemText(1, QStringLiteral("Nota de débito ( - )"));
+  ENumero->setReadOnly(false);
+  ENumero->setFocusPolicy(Qt::StrongFocus);
+  lbNumero->setText(QStringLiteral("No. Recibo"));
+  CobrosPagosBtn->setText(QStringLiteral("Pagos &Mes"));
+  PorCobrarPagarBtn->setText(QStringLiteral("C &x P"));
+  cobrar_ = false;
+  LimpiarCampos(true);
+}
+
+double TFCuentasForm::Valor(TRxCalcEdit *caja) {
+  try {
+    return caja->Value();
+  } catch (...) {
+    return caja->ValorAlmacenado();
+  }
+}
+
+void TFCuentasForm::Titulo() {
+  const QString base = cobrar_ ? QStringLiteral("Cuentas por Cobrar") : QStringLiteral("Cuentas por Pagar");
+  setWindowTitle(cuenta_ ? base + QStringLiteral(" - ") + cuenta_->Nombre : base);
+}
+
+void TFCuentasForm::LimpiarCampos(bool conCodigo) {
+  if (conCodigo) EID->clear();
+  if (cobrar_) {
+    ENumero->clear();
+    chAfectaLibroISV->setText(QStringLiteral("Afecta Libro de Ventas"));
+  } else {
+    ENumero->setText(QStringLiteral("#"));
+    chAfectaLibroISV->setText(QStringLiteral("Afecta Libro de Compras"));
+  }
+  Titulo();
+  EDescripcion->setEditText(QString());
+  const QDate hoy = QDateTime(cuenta_ ? cuenta_->Emision : QDateTime::currentDateTime()).date();
+  EEmision->setDate(hoy);
+  EVence->setDate(hoy);
+  EDV->setValue(0);
+  EMonto->SetValue(0);
+  EImpuesto->SetValue(0);
+  ETotal->SetValue(0);
+  EPorcImpuesto->SetValue(TasaConfigurada());
+  chAfectaLibroISV->setChecked(false);
+}
+
+void TFCuentasForm::MostrarNumero() {
+  if (cobrar_) ENumero->setText(cuenta_->Numero);
+}
+
+void TFCuentasForm::MostrarSaldos() {
+  QStringList textos;
+  try {
+    const TSaldoCuenta saldo = cuenta_->CargarDocumentosPendientes();
+    textos = TCuentas::TextosSaldos(&saldo);
+  } catch (const ETarsel &e) {
+    textos = TCuentas::TextosSaldos(nullptr);
+    MostrarExcepcion(e);
+  }
+  for (int i = 0; i < 3; ++i) HStatus[i]->setText(textos[i]);
+}
+
+// ---- the code --------------------------------------------------------------------------------
+
+void TFCuentasForm::Buscar() {
+  EID->setFocus();
+  TInformacionForm *f = VentanaInformacion();
+  f->Tabla = cuenta_->TablaMaestro;
+  f->CampoClave = 0;
+  f->Columnas = {1, 0, -1, -1};
+  f->TitulosBusqueda = {QStringLiteral("Nombre"), QStringLiteral("Código")};
+  f->IndicesBusqueda = {QStringLiteral("Nombre_"), QString()};
+  f->BotonInicial = 1;
+  f->Clave.clear();
+  f->CamposDetalle = {};
+  f->Filtro.clear();
+  if (cobrar_)
+    f->ClaseDetalle = [] { return static_cast<TFDetBrowse *>(new TDetBrowse_Client); };
+  else
+    f->ClaseDetalle = [] { return static_cast<TFDetBrowse *>(new TDetBrowse_Provee); };
+  if (!f->Ejecutar() || f->result() != QDialog::Accepted || f->Clave.isEmpty()) return;
+  EID->setText(f->Clave);
+  codigoCambiado_ = true;
+  focusNextChild();
+}
+
+void TFCuentasForm::EntradaCodigo() {
+  LimpiarCampos(false);
+  if (!EID->text().isEmpty()) {
+    MostrarNumero();
+    Titulo();
+  }
+}
+
+void TFCuentasForm::SalidaCodigo() {
+  if (codigoCambiado_ || EID->text().isEmpty()) {
+    if (cuenta_->Ocupado) {
+      EID->setFocus();
+      return;
+    }
+    codigoCambiado_ = false;
+    try {
+      cuenta_->AsignarID(EID->text().trimmed());
+    } catch (const ETarsel &e) {
+      codigoCambiado_ = true;
+      EID->setFocus();
+      cuenta_->Nombre.clear();
+      Titulo();
+      MostrarExcepcion(e);
+      return;
+    }
+    cbTipoOperacion->setCurrentIndex(0);
+    Titulo();
+    MostrarNumero();
+    const bool contribuyente = !cobrar_ || cuenta_->Contribuyente;
+    EImpuesto->setEnabled(contribuyente);
+    EPorcImpuesto->setEnabled(contribuyente);
+    MostrarSaldos();
+  }
+  CargarDocumentos();
+}
+
+// ---- the operation ---------------------------------------------------------------------------
+
+TTransacciones TFCuentasForm::OperacionDeItem(int item) const {
+  switch (item) {
+    case 0: return NCR;
+    case 1: return NDB;
+    case 2: return PAG;
+    default: return CHD;
+  }
+}
+
+bool TFCuentasForm::NecesitaDocumentos(int item) const {
+  return item == 2 || (cobrar_ ? item == 0 : item == 1);
+}
+
+void TFCuentasForm::SalidaOperacion() {
+  if (EID->hasFocus()) return;
+  const int item = cbTipoOperacion->currentIndex();
+  if (item < 0) return;
+  if (!NecesitaDocumentos(item) || cuenta_->Documentos.size() > 1) {
+    const bool desdeNumero = ENumero->hasFocus();
+    AplicarTipoOperacion(OperacionDeItem(item));
+    if (NecesitaDocumentos(item)) {
+      ItemsGrid->setEnabled(true);
+      if (desdeNumero) ItemsGrid->setFocus();
+    }
+  } else {
+    QWidget *foco = QApplication::focusWidget();
+    const bool conservar = foco && (foco == ENumero || ItemsGrid->isAncestorOf(foco) || foco == ItemsGrid);
+    MostrarMensaje(1146);
+    if (!conservar) cbTipoOperacion->setFocus();
+  }
+  porcentajeTecleado_ = false;
+  EMonto->SetValue(0);
+  EImpuesto->SetValue(0);
+  ETotal->SetValue(0);
+}
+
+void TFCuentasForm::AplicarTipoOperacion(TTransacciones op) {
+  cuenta_->AsignarTipoOperacion(op);
+  MostrarNumero();
+  const bool nota = op == NDB || op == NCR;
+  chAfectaLibroISV->setChecked(nota);
+  chAfectaLibroISV->setEnabled(nota);
+  bool rejilla, montos, impuestos;
+  if (cobrar_) {
+    rejilla = op == NCR || op == PAG;
+    montos = op == NDB || op == CHD;
+    impuestos = montos && cuenta_->Contribuyente;
+  } else {
+    rejilla = op == NDB || op == PAG;
+    montos = op == NCR || op == CHD;
+    impuestos = montos;
+  }
+  const bool teniaFoco = ItemsGrid->isAncestorOf(QApplication::focusWidget()) || ItemsGrid->hasFocus();
+  ItemsGrid->setEnabled(rejilla);
+  if (!rejilla && teniaFoco) ENumero->setFocus();
+  EMonto->setEnabled(montos);
+  ETotal->setEnabled(montos);
+  EImpuesto->setEnabled(impuestos);
+  EPorcImpuesto->setEnabled(impuestos);
+  if (op == NDB) {
+    EDescripcion->setEditText(TextoMensaje(cobrar_ ? 384 : 385));
+  } else if (op == CHD) {
+    EDescripcion->setEditText(TextoMensajeFmt(378, {QString()}));
+  } else {
+    SumarCancelaciones();
+  }
+}
+
+// ---- numbers, dates and amounts ----------------------------------------------------------------
+
+void TFCuentasForm::SalidaNumero() {
+  if (cobrar_) return;
+  try {
+    cuenta_->AsignarNumero(ENumero->text().trimmed());
+  } catch (const ETarsel &e) {
+    ENumero->setFocus();
+    MostrarExcepcion(e);
+  }
+}
+
+void TFCuentasForm::SalidaDias() {
+  try {
+    cuenta_->AsignarDiasVencimiento(EDV->value());
+    EDV->setValue(cuenta_->DiasVencimiento);
+    EVence->setDate(EEmision->date().addDays(EDV->value()));
+  } catch (const ETarsel &e) {
+    EDV->setFocus();
+    MostrarExcepcion(e);
+  }
+}
+
+void TFCuentasForm::SalidaEmision() {
+  cuenta_->Emision = QDateTime(EEmision->date(), cuenta_->Emision.time());
+  EVence->setDate(EEmision->date().addDays(EDV->value()));
+  try {
+    cuenta_->AsignarDiasVencimiento(EDV->value());
+  } catch (const ETarsel &e) {
+    EDV->setValue(cuenta_->DiasCredito);
+    EVence->setDate(EEmision->date().addDays(EDV->value()));
+    MostrarExcepcion(e);
+  }
+}
+
+void TFCuentasForm::SalidaVence() {
+  if (!(EEmision->date() < EVence->date())) {
+    EVence->setDate(EEmision->date().addDays(EDV->value()));
+    return;
+  }
+  const int dias = static_cast<int>(EEmision->date().daysTo(EVence->date()));
+  try {
+    EDV->setValue(dias);
+    cuenta_->AsignarDiasVencimiento(dias);
+  } catch (const ETarsel &e) {
+    EVence->setDate(EEmision->date());
+    EDV->setValue(0);
+    MostrarExcepcion(e);
+  }
+}
+
+void TFCuentasForm::SalidaMonto() {
+  const double neto = Valor(EMonto);
+  if (!cobrar_ || cuenta_->Contribuyente)
+    EImpuesto->SetValue(RedondearDosDecimales(static_cast<long double>(neto) * Valor(EPorcImpuesto) * 0.01L));
+  ETotal->SetValue(static_cast<double>(static_cast<long double>(neto) + Valor(EImpuesto)));
+}
+
+void TFCuentasForm::SalidaImpuesto() {
+  EPorcImpuesto->SetValue((!cobrar_ || cuenta_->Contribuyente) ? TasaConfigurada() : 0.0);
+  ETotal->SetValue(static_cast<double>(static_cast<long double>(Valor(EMonto)) + Valor(EImpuesto)));
+}
+
+void TFCuentasForm::SalidaTotal() {
+  const long double total = Valor(ETotal), neto = Valor(EMonto), impuesto = Valor(EImpuesto);
+  if (total == neto + impuesto) return;
+  if (impuesto != 0) {
+    const long double tasa = RedondearDosDecimales(Valor(EPorcImpuesto));
+    const double nuevo = RedondearDosDecimales(total - total / (tasa * 0.01L + 1));
+    EImpuesto->SetValue(nuevo);
+    EMonto->SetValue(static_cast<double>(total - nuevo));
+  } else {
+    EMonto->SetValue(static_cast<double>(total));
+  }
+}
+
+void TFCuentasForm::SalidaPorcentaje() {
+  if (porcentajeTecleado_) {
+    const double porc = Valor(EPorcImpuesto);
+    if (porc > 0) {
+      EImpuesto->SetValue(static_cast<double>(RedondearDosDecimales(porc) * static_cast<long double>(Valor(EMonto)) * 0.01L));
+    } else {
+      EImpuesto->SetValue(0);
+      EPorcImpuesto->SetValue(0);
+    }
+  }
+  ETotal->SetValue(static_cast<double>(static_cast<long double>(Valor(EMonto)) + Valor(EImpuesto)));
+}
+
+// ---- the open documents ------------------------------------------------------------------------
+
+void TFCuentasForm::EscribirFilas() {
+  const QList<TCuentasDebitos> &l = cuenta_->Documentos;
+  ItemsGrid->SetRowCount(std::max(2, static_cast<int>(l.size())));
+  for (int f = 1; f < ItemsGrid->RowCount(); ++f)
+    for (int c = 0; c < 7; ++c) ItemsGrid->SetCells(c, f, QString());
+  for (int i = 1; i < l.size(); ++i) {
+    const TCuentasDebitos &e = l[i];
+    ItemsGrid->SetCells(1, i, e.NumeroDocumento);
+    ItemsGrid->SetCells(2, i, NombreTransaccion(e.TipoDocumento));
+    ItemsGrid->SetCells(3, i, e.Descripcion);
+    ItemsGrid->SetCells(4, i, FormatearMonto(e.MontoTotal));
+    ItemsGrid->SetCells(5, i, FormatearMonto(e.Saldo));
+    ItemsGrid->SetCells(6, i, FormatearMonto(e.MontoAplicado));
+  }
+}
+
+void TFCuentasForm::CargarDocumentos() {
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  try {
+    cuenta_->CargarDocumentosAbiertos();
+  } catch (const ETarsel &e) {
+    QApplication::restoreOverrideCursor();
+    MostrarExcepcion(e);
+    return;
+  } catch (const std::exception &) {
+  }
+  EscribirFilas();
+  QApplication::restoreOverrideCursor();
+}
+
+bool TFCuentasForm::ValidarLineaCancelacion(int fila) {
+  if (!cuenta_ || cuenta_->Documentos.size() <= 1 || fila < 1 || fila >= cuenta_->Documentos.size()) return true;
+  const QString texto = ItemsGrid->Cells(kColCancelado, fila).trimmed();
+  double monto = 0;
+  if (!texto.isEmpty()) {
+    QString limpio = texto;
+    limpio.remove(QLocale().groupSeparator());
+    limpio.replace(QLatin1Char(','), QLatin1Char('.'));
+    if (!TextoANumero(limpio, monto) || !std::isfinite(monto)) {
+      ItemsGrid->SetCells(kColCancelado, fila, QStringLiteral("0") + Decimal() + QStringLiteral("00"));
+      return true;
+    }
+  }
+  monto = RedondearDosDecimales(monto);
+  if (!cuenta_->AplicarCancelacion(fila, monto)) return false;
+  const TCuentasDebitos &e = cuenta_->Documentos[fila];
+  ItemsGrid->SetCells(5, fila, FormatearMonto(static_cast<long double>(e.Saldo) - monto));
+  ItemsGrid->SetCells(kColCancelado, fila, FormatearMonto(monto));
+  return true;
+}
+
+void TFCuentasForm::SumarCancelaciones() {
+  cancelados_ = cuenta_->SumarCancelaciones();
+  EMonto->SetValue(cuenta_->Neto);
+  EImpuesto->SetValue(cuenta_->Impuesto);
+  if (cobrar_ && !cuenta_->Contribuyente)
+    EPorcImpuesto->SetValue(0);
+  else if (cuenta_->Neto != 0)
+    EPorcImpuesto->SetValue(static_cast<double>(static_cast<long double>(cuenta_->Impuesto) / cuenta_->Neto * 100));
+  ETotal->SetValue(cuenta_->Total);
+}
+
+void TFCuentasForm::SalidaRejilla() {
+  if (!ValidarLineaCancelacion(ItemsGrid->Row())) {
+    MostrarMensaje(1165);
+    return;
+  }
+  const int item = cbTipoOperacion->currentIndex();
+  int mensaje = 0;
+  if (cobrar_) mensaje = item == 0 ? 380 : item == 2 ? 381 : 0;
+  else mensaje = item == 1 ? 382 : item == 2 ? 383 : 0;
+  // The cancelled numbers of the amounts typed so far, the one just left included.
+  SumarCancelaciones();
+  if (mensaje) EDescripcion->setEditText(TextoMensajeFmt(mensaje, {cancelados_}));
+}
+
+// ---- saving ------------------------------------------------------------------------------------
+
+void TFCuentasForm::Registrar() {
+  if (cuenta_->Ocupado) return;
+  if (ENumero->text().trimmed().isEmpty()) {
+    ENumero->setFocus();
+    MostrarMensaje(1086);
+  }
+  TCuentas &c = *cuenta_;
+  c.Descripcion = EDescripcion->currentText();
+  c.Emision = QDateTime(EEmision->date(), plat::Now().time());
+  try {
+    c.AsignarDiasVencimiento(EDV->value());
+    c.AsignarFechaVencimiento(QDateTime(EVence->date(), c.Emision.time()));
+  } catch (const ETarsel &e) {
+    MostrarExcepcion(e);
+    return;
+  }
+  c.AsignarMonto(Valor(EMonto));
+  c.AsignarImpuesto(Valor(EImpuesto));
+  c.Total = Valor(ETotal);
+  c.AfectaLibro = chAfectaLibroISV->isChecked();
+  c.Notas = ENotas->text();
+  c.Copias = ECopias->value();
+  switch (c.Registrar()) {
+    case 0: {
+      const TTransacciones op = c.Operacion;
+      MostrarSaldos();
+      LimpiarCampos(false);
+      cbTipoOperacion->setFocus();
+      ENotas->clear();
+      try {
+        c.AsignarID(EID->text().trimmed());
+      } catch (const ETarsel &e) {
+        MostrarExcepcion(e);
+      }
+      const int item = op == NDB ? 1 : op == NCR ? 0 : op == PAG ? 2 : 3;
+      cbTipoOperacion->setCurrentIndex(item);
+      AplicarTipoOperacion(op);
+      CargarDocumentos();
+      MostrarSaldos();
+      break;
+    }
+    case 2:
+      if (EMonto->isEnabled()) EMonto->setFocus();
+      else if (ItemsGrid->isEnabled()) ItemsGrid->setFocus();
+      break;
+    case 3:
+      if (EDescripcion->currentText().trimmed().isEmpty()) EDescripcion->setFocus();
+      else if (Valor(EMonto) != 0) EEmision->setFocus();
+      else if (EMonto->isEnabled()) EMonto->setFocus();
+      else if (ItemsGrid->isEnabled()) ItemsGrid->setFocus();
+      MostrarMensaje(1086);
+      break;
+    case 4:
+      if (EMonto->isEnabled()) EMonto->setFocus();
+      MostrarMensaje(1085);
+      break;
+    case 5:
+      MostrarMensaje(1031);
+      break;
+    default:
+      break;
+  }
+}
+
+// ---- reports -----------------------------------------------------------------------------------
+
+void TFCuentasForm::Reporte(int cual) {
+  // Customer kinds are odd, the provider kind of the same report the one after it.
+  const int tipo = cobrar_ ? cual : cual + 1;
+  TEstadoCuentaForm *f = CrearEstadoCuenta(tipo);
+  if (!f) return;
+  const QString codigo = cuenta_->Codigo.trimmed();
+  if (!codigo.isEmpty() && f->IDMaster) {
+    f->IDMaster->Desde->setText(codigo);
+    f->IDMaster->Hasta->setText(codigo);
+  }
+  QWidget *principal = nullptr;
+  for (QWidget *w = parentWidget(); w; w = w->parentWidget()) principal = w;
+  TFormularioReporte::Mostrar(f, principal);
+}
+
+// ---- events ------------------------------------------------------------------------------------
+
+bool TFCuentasForm::eventFilter(QObject *objeto, QEvent *evento) {
+  if (objeto == ItemsGrid) {
+    if (evento->type() == QEvent::Resize) AjustarColumnas();
+    return QWidget::eventFilter(objeto, evento);
+  }
+  if (evento->type() == QEvent::FocusIn && objeto == EID) {
+    EntradaCodigo();
+  } else if (evento->type() == QEvent::FocusOut) {
+    const auto razon = static_cast<QFocusEvent *>(evento)->reason();
+    // Another window taking the focus (a message, the lookup, a calendar) is no exit.
+    if (razon == Qt::ActiveWindowFocusReason || razon == Qt::PopupFocusReason) return false;
+    if (objeto == EID) SalidaCodigo();
+    else if (objeto == ENumero) SalidaNumero();
+    else if (objeto == cbTipoOperacion) SalidaOperacion();
+    else if (objeto == EDV) SalidaDias();
+    else if (objeto == EEmision) SalidaEmision();
+    else if (objeto == EVence) SalidaVence();
+    else if (objeto == EMonto) SalidaMonto();
+    else if (objeto == EImpuesto) SalidaImpuesto();
+    else if (objeto == ETotal) SalidaTotal();
+    else if (objeto == EPorcImpuesto) {
+      SalidaPorcentaje();
+      porcentajeTecleado_ = false;
+    }
+  } else if (evento->type() == QEvent::KeyPress) {
+    auto *k = static_cast<QKeyEvent *>(evento);
+    if (objeto == EPorcImpuesto) {
+      const QString t = k->text();
+      if (t == QLatin1String("-") || (t.size() == 1 && t[0].isDigit()) || t == Decimal()) porcentajeTecleado_ = true;
+    }
+    if (k->key() == Qt::Key_F12 && objeto == EID) {
+      Buscar();
+      return true;
+    }
+    if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
+      if (auto *b = qobject_cast<QPushButton *>(objeto)) {
+        b->click();
+        return true;
+      }
+      if (auto *calc = qobject_cast<TRxCalcEdit *>(objeto)) {
+        if (!calc->CalculadoraAbierta()) focusNextChild();
+        return false;
+      }
+      focusNextChild();
+      return true;
+    }
+  }
+  return QWidget::eventFilter(objeto, evento);
+}
+
+void TFCuentasForm::keyPressEvent(QKeyEvent *e) {
+  if (e->key() == Qt::Key_Escape) {
+    close();
+    return;
+  }
+  QWidget::keyPressEvent(e);
+}
+
+void TFCuentasForm::keyReleaseEvent(QKeyEvent *e) {
+  if (e->key() == Qt::Key_F9 && RegistrarBtn->isEnabled()) {
+    RegistrarBtn->setFocus();
+    return;
+  }
+  QWidget::keyReleaseEvent(e);
+}
+
+void TFCuentasForm::closeEvent(QCloseEvent *e) {
+  if (cuenta_ && cuenta_->Ocupado) {
+    e->ignore();
+    return;
+  }
+  QWidget::closeEvent(e);
+}
+
+void TFCuentasForm::resizeEvent(QResizeEvent *e) { QWidget::resizeEvent(e); }
+
+void TFCuentasForm::AjustarColumnas() {
+  int otras = 0;
+  for (int c = 0; c < 7; ++c)
+    if (c != 3) otras += ItemsGrid->ColWidths(c);
+  ItemsGrid->SetColWidths(3, std::max(40, ItemsGrid->width() - otras - 25));
+}

@@ -1,0 +1,91 @@
+#pragma once
+// The window in which the user types account operations: the account, the operation, its
+// number and dates, the amounts, and for credit notes and payments how much of each open
+// document it cancels. It only calls its account object (accounts/cuentas.h), which checks
+// and saves; the window shows the messages.
+#include <QWidget>
+
+#include "core/base/tipos.h"
+
+class QCheckBox;
+class QComboBox;
+class QDateEdit;
+class QLabel;
+class QPushButton;
+class QSpinBox;
+class QLineEdit;
+class QToolButton;
+class TCuentas;
+class TEditStringGrid;
+class TRxCalcEdit;
+
+class TFCuentasForm : public QWidget {
+  Q_OBJECT
+
+ public:
+  // The window drives `cuenta` and frees it when it closes.
+  explicit TFCuentasForm(TCuentas *cuenta, QWidget *parent = nullptr);
+  ~TFCuentasForm() override;
+
+  // Switches to provider accounts (call once, before the window is shown).
+  void ModoCuentasPorPagar();
+  bool ModoCuentasPorCobrar() const { return cobrar_; }
+  TCuentas *Cuenta() const { return cuenta_; }
+
+  QLineEdit *EID, *ENumero, *ENotas;
+  QToolButton *BuscarBtn;
+  QComboBox *cbTipoOperacion, *EDescripcion;
+  QDateEdit *EEmision, *EVence;
+  QSpinBox *EDV, *ECopias;
+  TRxCalcEdit *EMonto, *EImpuesto, *ETotal, *EPorcImpuesto;
+  QCheckBox *chAfectaLibroISV;
+  QPushButton *RegistrarBtn, *EstadoCuentaBtn, *PorCobrarPagarBtn, *CobrosPagosBtn, *VencimientosBtn;
+  QLabel *lbNumero;
+  QLabel *HStatus[3];
+  TEditStringGrid *ItemsGrid;
+
+  void LimpiarCampos(bool conCodigo);
+  void CargarDocumentos();
+  bool ValidarLineaCancelacion(int fila);
+  void SumarCancelaciones();
+  void AplicarTipoOperacion(TTransacciones operacion);
+  void Registrar();
+
+ protected:
+  bool eventFilter(QObject *objeto, QEvent *evento) override;
+  void keyPressEvent(QKeyEvent *e) override;
+  void keyReleaseEvent(QKeyEvent *e) override;
+  void closeEvent(QCloseEvent *e) override;
+  void resizeEvent(QResizeEvent *e) override;
+
+ private:
+  void SalidaCodigo();
+  void EntradaCodigo();
+  void Buscar();
+  void SalidaNumero();
+  void SalidaOperacion();
+  void SalidaDias();
+  void SalidaEmision();
+  void SalidaVence();
+  void SalidaMonto();
+  void SalidaImpuesto();
+  void SalidaTotal();
+  void SalidaPorcentaje();
+  void SalidaRejilla();
+  void MostrarNumero();
+  void MostrarSaldos();
+  void Titulo();
+  void EscribirFilas();
+  void AjustarColumnas();
+  TTransacciones OperacionDeItem(int item) const;
+  bool NecesitaDocumentos(int item) const;
+  void Reporte(int cual);
+  double Valor(TRxCalcEdit *caja);
+
+  TCuentas *cuenta_;
+  bool cobrar_ = true;
+  bool codigoCambiado_ = true;
+  bool porcentajeTecleado_ = false;
+  QString cancelados_;
+  QWidget *panelDatos_;
+};

@@ -1,0 +1,305 @@
+// The account operation window as a user meets it: a code typed, the operation chosen, the
+// amounts typed into the grid of open documents, saved and printed to a declared PDF printer;
+// the rows checked with SQL and the printed page with pdftotext.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "accounts/cuentas.h"
+#include "accounts/cuentas_form.h"
+#include "accounts/impresion_cuentas.h"
+#include "core/base/contexto.h"
+#include "core/base/numeros.h"
+#include "core/base/tablas.h"
+#include "core/datafiles/tablas_esquema.h"
+#include "core/widgets/editores_numericos.h"
+#include "core/widgets/impresoras.h"
+#include "core/widgets/rejilla_edicion.h"
+#include "platform/clock.h"
+#include "platform/report/layoutfile.h"
+#include "support/fixtures.h"
+
+namespace {
+
+const int kTablas[] = {2465 /*TBCONTAD*/, 2935 /*TBCLIENT*/, 3091 /*TBPROVEE*/, 3300 /*TRCXC*/,
+                       3360 /*TRCXP*/,    3260 /*TRCAJDIA*/, 4010 /*TRLIBROS*/, 3130 /*TBVENDED*/};
+
+QString Ejecutar(const QString &programa, const QStringList &args) {
+  QProcess p;
+  p.start(programa, args);
+  p.waitForFinished(30000);
+  return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+class VentanaCuentas : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(dir.isValid());
+    carpeta = dir.filePath("Datos");
+    contexto->RutaDatos = carpeta;
+    contexto->RutaReportes = dir.filePath("Reportes");
+    contexto->PausaReintentoMs = 1;
+    QDir().mkpath(carpeta);
+    QDir().mkpath(contexto->RutaReportes);
+    QDir().mkpath(dir.filePath("pdf"));
+    for (int n : kTablas) {
+      plat::Table t;
+      t.setFolder(carpeta);
+      CrearTablaDesdeEsquema(t, n, false);
+    }
+    plat::Table c(carpeta, "TBCONTAD");
+    c.open();
+    c.append();
+    for (int i = 0; i < 15; ++i) c.field(i).setInteger(1);
+    c.post();
+    plat::SetNowForTests(QDateTime(QDate(2026, 12, 14), QTime(10, 0)));
+    impresoras = std::make_unique<tarsel_test::ScopedEnv>(
+        "TARSEL_IMPRESORAS", QStringLiteral("PDF=pdf:%1/%t-%n.pdf").arg(dir.filePath("pdf")));
+  }
+  void TearDown() override {
+    delete ventana;
+    plat::SetNowForTests(QDateTime());
+    plat::Database::Release(carpeta);
+  }
+
+  void Cliente(const QString &id, const QString &clase) {
+    plat::Table t(carpeta, "TBCLIENT");
+    t.open();
+    t.append();
+    t.field("Id").setString(id);
+    t.field("Nombre").setString("Comercial " + id);
+    t.field("R.I.F.").setString("J-" + id);
+    t.field("Denominación fiscal").setString(clase);
+    t.field("Días de crédito").setInteger(30);
+    t.post();
+  }
+  void Factura(const QString &cliente, const QString &numero, double total, double impuesto) {
+    plat::Table t(carpeta, "TRCXC");
+    t.open();
+    t.append();
+    t.field("Documento").setString(numero);
+    t.field("Tipo documento").setString("FCR");
+    t.field("Cliente").setString(cliente);
+    t.field("Concepto").setString("Factura Crédito No. " + numero);
+    t.field("Emisión").setDate(QDate(2026, 11, 1));
+    t.field("Monto total").setFloat(total);
+    t.field("Impuesto").setFloat(impuesto);
+    t.field("Monto neto").setFloat(total - impuesto);
+    t.field("Saldo").setFloat(total);
+    t.post();
+  }
+  // A payment receipt layout: one band per payment row with the document it cancelled.
+  void ReciboDePago() {
+    rpt::Report r;
+    r.setTitle("Recibo de Pago");
+    auto *ds = r.addDataSet("TRCXC_Tabla");
+    ds->tableName = "TRCXC";
+    r.dataSetName = "TRCXC_Tabla";
+    rpt::Band *m = r.addBand(rpt::BandType::Detail, "Maestro", 20);
+    for (const char *campo : {"Documento", "Tipo documento", "Documento cancelado", "Nombre"}) {
+      auto *x = m->add<rpt::DBText>(QString());
+      x->dataSet = "TRCXC_Tabla";
+      x->dataField = campo;
+      x->left = m->controls().size() * 150;
+      x->width = 140;
+    }
+    ConfiguracionImpresion c;
+    ASSERT_TRUE(rpt::LayoutFile::save(QDir(contexto->RutaReportes).filePath("PAGC.QR2"), r,
+                                      [&] { return BloqueImpresion(c); }));
+  }
+
+  void Abrir(bool pagar = false) {
+    TCuentas *c = pagar ? static_cast<TCuentas *>(new TCXP) : new TCXC;
+    ASSERT_TRUE(AbrirVentanaCuentas(c, pagar, &ventana));
+    QApplication::setActiveWindow(ventana);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(ventana));
+    QApplication::processEvents();
+  }
+  QWidget *Foco() const { return QApplication::focusWidget(); }
+  void Tecla(Qt::Key k, Qt::KeyboardModifiers m = Qt::NoModifier) {
+    QTest::keyClick(Foco(), k, m);
+    QApplication::processEvents();
+  }
+  void Escribir(const QString &t) {
+    QTest::keyClicks(Foco(), t);
+    QApplication::processEvents();
+  }
+  // Code typed and left with Tab; the operation chosen and left with Tab.
+  void CuentaYOperacion(const QString &codigo, int item) {
+    ventana->EID->setFocus();
+    QApplication::processEvents();
+    Escribir(codigo);
+    Tecla(Qt::Key_Tab);
+    ASSERT_EQ(Foco(), ventana->cbTipoOperacion);
+    ventana->cbTipoOperacion->setCurrentIndex(item);
+    Tecla(Qt::Key_Tab);
+  }
+  // The amount typed into column "Cancelado" of a row (the editor's text replaced).
+  void Cancelar(int fila, const QString &monto) {
+    TEditStringGrid *g = ventana->ItemsGrid;
+    g->setFocus();
+    QApplication::processEvents();
+    g->MoverA(6, fila);
+    QApplication::processEvents();
+    Tecla(Qt::Key_A, Qt::ControlModifier);
+    Escribir(monto);
+  }
+  QVariant Valor(const QString &sql) {
+    QSqlQuery q(plat::Database::Connection(carpeta));
+    EXPECT_TRUE(q.exec(sql)) << sql.toStdString();
+    return q.next() ? q.value(0) : QVariant();
+  }
+  QStringList Pdfs() const {
+    QStringList l = QDir(dir.filePath("pdf")).entryList({"*.pdf"}, QDir::Files, QDir::Name);
+    for (QString &s : l) s = dir.filePath("pdf/" + s);
+    return l;
+  }
+  // Saves a picture of the window where CAPTURAS_CUENTAS says (looked at by hand).
+  void Captura(const QString &nombre) {
+    const QString destino = qEnvironmentVariable("CAPTURAS_CUENTAS");
+    if (!destino.isEmpty()) ventana->grab().save(QDir(destino).filePath(nombre));
+  }
+
+  QTemporaryDir dir;
+  QString carpeta;
+  TContextoInstalado contexto;
+  tarsel_test::ScriptedDialogs cajas;
+  std::unique_ptr<tarsel_test::ScopedEnv> impresoras;
+  TFCuentasForm *ventana = nullptr;
+};
+
+TEST_F(VentanaCuentas, UnPagoTecleadoContraDosFacturasSeGrabaYSeImprime) {
+  Cliente("C001", "NC");
+  Factura("C001", "F-0001", 60, 0);
+  Factura("C001", "F-0002", 40, 0);
+  ReciboDePago();
+  Abrir();
+  EXPECT_EQ(ventana->windowTitle(), "Cuentas por Cobrar - ");
+  CuentaYOperacion("C001", 2);
+  EXPECT_EQ(ventana->windowTitle(), "Cuentas por Cobrar - Comercial C001");
+  EXPECT_EQ(ventana->HStatus[2]->text(), "Saldo    : " + FormatearMonto(100));
+  TEditStringGrid *g = ventana->ItemsGrid;
+  ASSERT_TRUE(g->isEnabled());
+  ASSERT_EQ(g->RowCount(), 3);
+  EXPECT_EQ(g->Cells(1, 1), "F-0001");
+  EXPECT_EQ(g->Cells(2, 2), "FCR");
+  EXPECT_EQ(g->Cells(5, 2), FormatearMonto(40));
+  EXPECT_EQ(ventana->ENumero->text(), "0000000001");
+
+  Cancelar(1, "60");
+  Tecla(Qt::Key_Down);  // to the next row: the first one is checked and summed
+  EXPECT_EQ(g->Row(), 2);
+  EXPECT_EQ(g->Cells(5, 1), FormatearMonto(0));
+  Tecla(Qt::Key_A, Qt::ControlModifier);
+  Escribir("40");
+  Captura("cuentas_pago.png");
+  ventana->ENotas->setFocus();  // leaving the grid
+  QApplication::processEvents();
+  EXPECT_EQ(ventana->ETotal->ValorAlmacenado(), 100);
+  EXPECT_EQ(ventana->EMonto->ValorAlmacenado(), 100);
+  EXPECT_EQ(ventana->EDescripcion->currentText(), "Pago a factura(s) o nota(s) de Débito # F-0001,F-0002");
+  Captura("cuentas_pago_sumado.png");
+
+  ventana->RegistrarBtn->click();
+  QApplication::processEvents();
+  EXPECT_TRUE(cajas.numbers().isEmpty()) << cajas.numbers().size();
+
+  EXPECT_EQ(Valor("SELECT COUNT(*) FROM TRCXC WHERE \"Tipo documento\" = 'PAG'").toInt(), 2);
+  EXPECT_EQ(Valor("SELECT SUM(\"Saldo\") FROM TRCXC WHERE \"Tipo documento\" = 'FCR'").toDouble(), 0);
+  EXPECT_EQ(Valor("SELECT SUM(\"Monto Total\") FROM TRCAJDIA").toDouble(), 100);
+  // After the save: the same operation again, the new balance, no open documents left.
+  EXPECT_EQ(ventana->cbTipoOperacion->currentIndex(), 2);
+  EXPECT_EQ(ventana->HStatus[2]->text(), "Saldo    : " + FormatearMonto(0));
+  EXPECT_TRUE(ventana->ItemsGrid->Cells(1, 1).isEmpty());
+  EXPECT_EQ(ventana->ENumero->text(), "0000000003");
+
+  const QStringList pdfs = Pdfs();
+  ASSERT_EQ(pdfs.size(), 1);
+  const QString texto = Ejecutar("pdftotext", {"-layout", pdfs[0], "-"});
+  for (const char *s : {"0000000001", "0000000002", "F-0001", "F-0002", "PAG"})
+    EXPECT_TRUE(texto.contains(s)) << s << "\n" << texto.toStdString();
+  const QString copia = qEnvironmentVariable("CAPTURAS_CUENTAS");
+  if (!copia.isEmpty()) QFile::copy(pdfs[0], QDir(copia).filePath("cuentas_pago.pdf"));
+}
+
+TEST_F(VentanaCuentas, UnPagoSinDocumentosAbiertosAvisaYNoCambiaLaOperacion) {
+  Cliente("C002", "NC");
+  Abrir();
+  CuentaYOperacion("C002", 2);
+  EXPECT_EQ(cajas.numbers(), QList<int>{1146});
+  EXPECT_EQ(ventana->Cuenta()->Operacion, NDB);
+  EXPECT_FALSE(ventana->ItemsGrid->isEnabled());
+}
+
+// What a typed amount does to its row when the grid is left.
+TEST_F(VentanaCuentas, LoTecleadoEnLaRejillaSeCompruebaAlSalir) {
+  struct Caso {
+    const char *tecleado;
+    QList<int> mensajes;
+    QString celda;
+  } casos[] = {
+      {"150", {1165}, "150"},
+      {"abc", {}, "0.00"},
+      {"25", {}, FormatearMonto(25)},
+  };
+  Cliente("C003", "NC");
+  Factura("C003", "F-0100", 100, 0);
+  Abrir();
+  CuentaYOperacion("C003", 2);
+  for (const Caso &c : casos) {
+    SCOPED_TRACE(c.tecleado);
+    const int antes = cajas.numbers().size();
+    Cancelar(1, QString::fromLatin1(c.tecleado));
+    ventana->ENotas->setFocus();
+    QApplication::processEvents();
+    EXPECT_EQ(cajas.numbers().mid(antes), c.mensajes);
+    EXPECT_EQ(ventana->ItemsGrid->Cells(6, 1), c.celda);
+  }
+}
+
+// A tax-registered customer's credit note of 58 on an invoice of 116 with tax 16.
+TEST_F(VentanaCuentas, UnaNotaDeCreditoDeUnContribuyenteSeparaElImpuesto) {
+  Cliente("C004", "CN");
+  Factura("C004", "F-0200", 116, 16);
+  Abrir();
+  CuentaYOperacion("C004", 0);
+  Cancelar(1, "58");
+  ventana->ENotas->setFocus();
+  QApplication::processEvents();
+  EXPECT_EQ(ventana->EMonto->ValorAlmacenado(), 50);
+  EXPECT_EQ(ventana->EImpuesto->ValorAlmacenado(), 8);
+  EXPECT_EQ(ventana->EPorcImpuesto->ValorAlmacenado(), 16);
+  EXPECT_EQ(ventana->ETotal->ValorAlmacenado(), 58);
+  EXPECT_TRUE(ventana->chAfectaLibroISV->isChecked());
+}
+
+TEST_F(VentanaCuentas, UnCodigoVacioMuestra1030) {
+  Abrir();
+  ventana->EID->setFocus();
+  QApplication::processEvents();
+  Tecla(Qt::Key_Tab);
+  EXPECT_EQ(cajas.numbers(), QList<int>{1030});
+  EXPECT_EQ(Foco(), ventana->EID);
+}
+
+TEST_F(VentanaCuentas, EnCuentasPorPagarElNumeroSeTecleaYLosTextosCambian) {
+  Abrir(true);
+  EXPECT_EQ(ventana->windowTitle(), "Cuentas por Pagar - ");
+  EXPECT_EQ(ventana->ENumero->text(), "#");
+  EXPECT_FALSE(ventana->ENumero->isReadOnly());
+  EXPECT_EQ(ventana->cbTipoOperacion->itemText(0), "Nota de crédito ( + )");
+  EXPECT_EQ(ventana->CobrosPagosBtn->text(), "Pagos &Mes");
+  EXPECT_EQ(ventana->chAfectaLibroISV->text(), "Afecta Libro de Compras");
+}
+
+}  // namespace
