@@ -746,6 +746,10 @@ bool TFCuentasForm::eventFilter(QObject *objeto, QEvent *evento) {
     const auto razon = static_cast<QFocusEvent *>(evento)->reason();
     // Another window taking the focus (a message, the lookup, a calendar) is no exit.
     if (razon == Qt::ActiveWindowFocusReason || razon == Qt::PopupFocusReason) return false;
+    // Nor is a move to another document window: two windows sending the focus back to their own
+    // code box would never stop.
+    QWidget *nuevo = QApplication::focusWidget();
+    if (!nuevo || (nuevo != this && !isAncestorOf(nuevo))) return false;
     if (objeto == EID) SalidaCodigo();
     else if (objeto == ENumero) SalidaNumero();
     else if (objeto == cbTipoOperacion) SalidaOperacion();

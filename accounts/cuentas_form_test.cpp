@@ -9,6 +9,8 @@
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QProcess>
 #include <QPushButton>
 #include <QSqlQuery>
@@ -18,6 +20,8 @@
 #include "accounts/cuentas.h"
 #include "accounts/cuentas_form.h"
 #include "accounts/impresion_cuentas.h"
+#include "accounts/modulo_cuentas.h"
+#include "core/base/menu_comandos.h"
 #include "core/base/contexto.h"
 #include "core/base/numeros.h"
 #include "core/base/tablas.h"
@@ -300,6 +304,32 @@ TEST_F(VentanaCuentas, EnCuentasPorPagarElNumeroSeTecleaYLosTextosCambian) {
   EXPECT_EQ(ventana->cbTipoOperacion->itemText(0), "Nota de crédito ( + )");
   EXPECT_EQ(ventana->CobrosPagosBtn->text(), "Pagos &Mes");
   EXPECT_EQ(ventana->chAfectaLibroISV->text(), "Afecta Libro de Compras");
+}
+
+// The menu's two commands make their object with the main window as owner and open the window
+// in the main window's document area, each in its own mode.
+TEST_F(VentanaCuentas, LosComandosDelMenuAbrenLaVentanaEnSuModo) {
+  RegistrarCuentas();
+  QWidget principal;
+  auto *area = new QMdiArea(&principal);
+  principal.resize(800, 600);
+  principal.show();
+  for (const char *item : {"mnCXC", "mnCXP"}) {
+    SCOPED_TRACE(item);
+    const TComandoMenu c = ComandoMenu(QString::fromLatin1(item));
+    ASSERT_TRUE(c.crear && c.ejecutar);
+    QObject *modulo = c.crear(&principal);
+    ASSERT_TRUE(c.ejecutar(modulo));
+    QApplication::processEvents();
+    auto *f = qobject_cast<TFCuentasForm *>(area->subWindowList().last()->widget());
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(f->ModoCuentasPorCobrar(), QLatin1String(item) == QLatin1String("mnCXC"));
+    EXPECT_EQ(f->Cuenta(), modulo);
+  }
+  area->closeAllSubWindows();
+  QApplication::processEvents();
+  EXPECT_TRUE(area->subWindowList().isEmpty());
+  OlvidarComandosMenu();
 }
 
 }  // namespace
