@@ -8,6 +8,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include "accounts/cuentas.h"
 #include "accounts/notas_cuentas.h"
 #include "core/base/contexto.h"
 #include "core/base/tablas.h"
@@ -236,6 +237,74 @@ TEST_F(NotasCuentas, InstalarDeNuevoConservaElFormatoDelUsuario) {
   EXPECT_EQ(f.readAll(), delUsuario);
   EXPECT_TRUE(QFile::exists(QDir(contexto->RutaReportes).filePath("NOTDEBC.QR2")));
   EXPECT_EQ(InstalarNotasCuentas(contexto->RutaReportes), 0);
+}
+
+// The rows the receivables object writes for a payment print on the installed layout: the object
+// saves a payment over two open invoices and hands its print to the print container.
+TEST_F(NotasCuentas, UnPagoGrabadoPorLaCuentaSeImprimeConSusFacturas) {
+  for (int n : {2465 /*TBCONTAD*/, 3260 /*TRCAJDIA*/, 4010 /*TRLIBROS*/, 3130 /*TBVENDED*/}) {
+    plat::Table t;
+    t.setFolder(contexto->RutaDatos);
+    CrearTablaDesdeEsquema(t, n, false);
+  }
+  contexto->PausaReintentoMs = 1;
+  {
+    plat::Table c(contexto->RutaDatos, "TBCONTAD");
+    c.open();
+    c.append();
+    for (int i = 0; i < 15; ++i) c.field(i).setInteger(7);
+    c.post();
+    plat::Table t(contexto->RutaDatos, "TBCLIENT");
+    t.open();
+    t.append();
+    t.field("Id").setString("C9");
+    t.field("Nombre").setString("Ferretería El Tornillo");
+    t.field("R.I.F.").setString("J-40111222-3");
+    t.field("Dirección").setString("Calle 8 con Av. 5, Maracaibo");
+    t.field("Denominación fiscal").setString("NC");
+    t.field("Días de crédito").setInteger(30);
+    t.post();
+  }
+  Escribir(true, {{"0000000101", "FCR", 1, "C9", "Ferretería El Tornillo", "Factura 101", 60, 0},
+                  {"0000000102", "FCR", 1, "C9", "Ferretería El Tornillo", "Factura 102", 40, 0}});
+  {
+    plat::Table t(contexto->RutaDatos, "TRCXC");
+    t.open();
+    for (t.first(); !t.eof(); t.next()) {
+      t.edit();
+      t.field("Saldo").setFloat(t.field("Monto total").asFloat());
+      t.post();
+    }
+  }
+  ASSERT_EQ(InstalarNotasCuentas(contexto->RutaReportes), 8);
+
+  TCXC cxc;
+  std::unique_ptr<TImpresionDocumento> impresion;
+  bool impreso = false;
+  cxc.Impresora = [&](const TImpresionCuenta &d) {
+    impresion = std::make_unique<TImpresionDocumento>(d.TipoImpresion);
+    impresion->UnSoloDocumento = d.UnSoloDocumento;
+    impresion->Titulo = d.Titulo;
+    impreso = impresion->Imprimir(d.IdFormato, kImprimirDocumento,
+                                  {d.DocumentoDesde, d.TipoDocumento, QString(), d.DocumentoHasta});
+  };
+  ASSERT_TRUE(cxc.Ejecutar());
+  tarsel_test::ScriptedDialogs dialogos;
+  cxc.AsignarID("C9");
+  cxc.AsignarTipoOperacion(PAG);
+  cxc.CargarDocumentosAbiertos();
+  ASSERT_TRUE(cxc.AplicarCancelacion(1, 60));
+  ASSERT_TRUE(cxc.AplicarCancelacion(2, 40));
+  cxc.SumarCancelaciones();
+  cxc.Descripcion = "Pago de noviembre";
+  ASSERT_EQ(cxc.Registrar(), 0);
+  ASSERT_TRUE(impreso);
+  ASSERT_EQ(Pdfs().size(), 1);
+  const QString t = Texto(Pdfs()[0]);
+  for (const char *s : {"Comercial Tarsel, C.A.", "Recibo de Pago", "Ferretería El Tornillo", "J-40111222-3",
+                        "Calle 8 con Av. 5, Maracaibo", "0000000007", "0000000008", "0000000101", "0000000102",
+                        "Pago de noviembre", "60.00", "40.00", "100.00"})
+    EXPECT_TRUE(t.contains(QString::fromUtf8(s))) << s << "\n" << t.toStdString();
 }
 
 }  // namespace
