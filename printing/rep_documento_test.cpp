@@ -811,6 +811,7 @@ TEST_F(ImpresionDocumentos, EnModoTextoUnaImpresoraCrudaRecibeBytesYNoUnPdf) {
   const QByteArray bytes = f.readAll();
   EXPECT_TRUE(bytes.startsWith(QByteArray("\x1b\x40", 2)));  // the emulation's initialisation
   EXPECT_TRUE(bytes.contains("Factura No."));
+  EXPECT_TRUE(bytes.contains("0000000003")) << bytes.toStdString();
   EXPECT_TRUE(bytes.contains("Comercial Los Andes"));
   EXPECT_TRUE(bytes.contains("Tornillo P003"));
   EXPECT_FALSE(bytes.startsWith("%PDF"));
