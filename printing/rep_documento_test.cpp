@@ -8,6 +8,7 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include "core/base/contexto.h"
@@ -266,6 +267,12 @@ TEST_F(ImpresionDocumentos, UnaFacturaDeDosPaginasCierraConSubTotalYLuegoConPieP
   ASSERT_EQ(Paginas(pdf), 2);
   const QString p1 = Texto(pdf, 1), p2 = Texto(pdf, 2);
   EXPECT_TRUE(p1.contains("Sub Total por Página"));
+  // The page's subtotal is an amount: thousands and two decimals, like the totals beside it.
+  QString subtotal;
+  for (const QString &l : p1.split('\n'))
+    if (l.contains("Sub Total por Página")) subtotal = l.section("Sub Total por Página", 1).trimmed();
+  EXPECT_TRUE(QRegularExpression("^[1-9]\\d{0,2}(,\\d{3})*\\.\\d\\d$").match(subtotal).hasMatch()) << subtotal.toStdString();
+  EXPECT_TRUE(subtotal.endsWith("0.00")) << subtotal.toStdString();  // whole lines of 10.00
   EXPECT_FALSE(p1.contains("Total Operación"));
   EXPECT_TRUE(p2.contains("Total Operación"));
   EXPECT_TRUE(p2.contains("522.00"));  // 45 × 10 plus tax
