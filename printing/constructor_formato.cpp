@@ -82,6 +82,15 @@ void AlturaModoTexto(rpt::Control *c) {
 }
 
 double Derecha(const rpt::Control *c) { return c->left + c->width; }
+
+// Keeps a control inside `ancho` pixels: narrower first, then moved in. Its width no longer
+// follows its text, or printing would widen it again.
+void EncajarEnAncho(rpt::Control *c, int ancho) {
+  if (!c || c->left + c->width <= ancho) return;
+  c->width = std::max(3.0, ancho - c->left);
+  if (c->left + c->width > ancho) c->left = std::max(0.0, ancho - c->width);
+  if (auto *t = dynamic_cast<rpt::TextControl *>(c)) t->autoSize = false;
+}
 double Abajo(const rpt::Control *c) { return c->top + c->height; }
 
 QString TextoDe(const rpt::Control *c) {
@@ -687,6 +696,7 @@ void TConstructorFormato::ConstruirLineas(TSeccionDesc &s) {
   const bool modoTexto = reporte_->modoDOS;
   int anchos[100] = {};
   int d = 0, u = 0, r0 = 0;
+  const int anchoBanda = AnchoBanda();
   for (int fila = 1; fila <= 3; ++fila) {
     const int topeDatos = d;
     const int topeTitulo = titulos ? int(titulos->height) + 2 : s.TopesTitulos[fila - 1];
@@ -719,6 +729,13 @@ void TConstructorFormato::ConstruirLineas(TSeccionDesc &s) {
           e->LineaColumna = nullptr;
         }
       }
+      // A column that would reach past the page's printable width ends at it: its value and
+      // title are narrowed (moved in when even 3 pixels do not fit), so the amounts of the last
+      // column still print whole, right-aligned at the edge. The next columns start where the
+      // laid-out widths say, as before.
+      EncajarEnAncho(e->Control, anchoBanda);
+      EncajarEnAncho(e->Etiqueta, anchoBanda);
+      if (e->LineaColumna && e->LineaColumna->left > anchoBanda - 1) e->LineaColumna->left = anchoBanda - 1;
       if (modoTexto) {
         AlturaModoTexto(e->Control);
         AlturaModoTexto(e->Etiqueta);
