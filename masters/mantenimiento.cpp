@@ -54,22 +54,23 @@ TEntornoMaestro EntornoActual() {
   return e;
 }
 
-TEstadisticas CalcularEstadisticas(plat::Table &tabla, const QString &indice, const QString &codigo) {
+TEstadisticas CalcularEstadisticas(plat::Table &tabla, const QString &indice, const QString &codigo,
+                                   int primerCampo) {
   TEstadisticas est;
   if (codigo.isEmpty()) return est;
   if (tabla.indexName() != indice) tabla.setIndexName(indice);
   tabla.findNearest({codigo});
   if (tabla.eof() || tabla.field(1).asString() != codigo) return est;
   const int campos = tabla.fieldCount();
-  est.filas = campos - 1;
+  est.filas = campos - primerCampo + 1;
   QStringList titulos{QStringLiteral("Período ->")};
-  for (int f = 2; f < campos; ++f) titulos << tabla.definition().fields.at(f).name;
+  for (int f = primerCampo; f < campos; ++f) titulos << tabla.definition().fields.at(f).name;
   est.celdas << titulos;
   QVector<long double> totales(campos, 0);
   for (; !tabla.eof() && tabla.field(1).asString() == codigo; tabla.next()) {
     const QString periodo = tabla.field(0).asString();
     QStringList columna{periodo.mid(0, 2) + QLatin1Char('-') + periodo.mid(2, 4)};
-    for (int f = 2; f < campos; ++f) {
+    for (int f = primerCampo; f < campos; ++f) {
       const double valor = tabla.field(f).asFloat();
       columna << FormatearMensaje(QStringLiteral("%n"), {valor});
       totales[f] += valor;
@@ -77,7 +78,7 @@ TEstadisticas CalcularEstadisticas(plat::Table &tabla, const QString &indice, co
     est.celdas << columna;
   }
   QStringList total{QStringLiteral("Total")};
-  for (int f = 2; f < campos; ++f) total << FormatearMensaje(QStringLiteral("%n"), {double(totales[f])});
+  for (int f = primerCampo; f < campos; ++f) total << FormatearMensaje(QStringLiteral("%n"), {double(totales[f])});
   est.celdas << total;
   est.columnas = est.celdas.size();
   est.visible = true;
@@ -188,6 +189,7 @@ bool TMantenimiento::Eliminar() {
     plat::Transaction tx(Entorno.carpetaDatos);
     VerificarEliminable();
     if (!EliminarRegistro(t)) Lanzar(1037);
+    DespuesDeEliminarRegistro();
     tx.commit();
   }
   Limpiar(false);
@@ -226,5 +228,5 @@ TEstadisticas TMantenimiento::Estadisticas() {
   if (def_.tablaEstadisticas.isEmpty() || id_.isEmpty()) return {};
   if (!estadisticas_) estadisticas_ = std::make_unique<plat::Table>();
   AbrirOLanzar(*estadisticas_, Entorno.carpetaDatos, def_.tablaEstadisticas, def_.indiceEstadisticas);
-  return CalcularEstadisticas(*estadisticas_, def_.indiceEstadisticas, id_);
+  return CalcularEstadisticas(*estadisticas_, def_.indiceEstadisticas, id_, def_.primerCampoEstadisticas);
 }

@@ -40,6 +40,7 @@ struct TDefinicionMaestro {
   QString tablaEstadisticas;      // "EVENDED"; empty: the master has no statistics page
   QString indiceEstadisticas;     // "Vendedor_Periodo_"
   int mensajeEnUso = 0;           // raised (with the code) while other rows still use the record
+  int primerCampoEstadisticas = 2;  // the first figure of the statistics table
 };
 
 // What the lookup window needs to browse a master (the form runs it).
@@ -67,7 +68,8 @@ struct TEstadisticas {
 
 // The statistics of `codigo` in an open statistics table (the master's code in field 1, the
 // period "MMYYYY" in field 0, the figures from field 2 on).
-TEstadisticas CalcularEstadisticas(plat::Table &tabla, const QString &indice, const QString &codigo);
+TEstadisticas CalcularEstadisticas(plat::Table &tabla, const QString &indice, const QString &codigo,
+                                   int primerCampo = 2);
 
 // Where a master's records are and who is working. Filled from the run's configuration by
 // default (see EntornoActual); tests may build their own.
@@ -107,7 +109,7 @@ class TMantenimiento : public QObject {
   // Checks, saves in one transaction, records a new code in "control.ini" and clears the
   // fields. A broken rule or a failed save raises ETarsel and leaves the object as it was, so
   // that nothing typed is lost and a retry saves the same values.
-  bool Registrar();
+  virtual bool Registrar();
   // Writes the fields into the table in one transaction. False when the record could not be
   // locked or appended, or the post failed; nothing is written then and FalloGuardado() tells
   // which message explains it.
@@ -152,6 +154,8 @@ class TMantenimiento : public QObject {
   virtual void ObtenerDatos() = 0;
   virtual void EscribirCampos(plat::Table &tabla) = 0;
   virtual void VerificarEliminable() {}
+  // Runs inside the deletion's transaction after the record is gone: the rows that hang on it.
+  virtual void DespuesDeEliminarRegistro() {}
   // Runs inside the save's transaction after the record was posted: further rows the save
   // must change (the currencies' main flag). Throws to undo the whole save.
   virtual void DespuesDeGrabar(bool nuevo) { (void)nuevo; }

@@ -105,7 +105,8 @@ void TFormaMantenimiento::Montar(QWidget *zona, const QStringList &lineasCodigo)
   // laid out, to the buttons.
   QList<QWidget *> orden{EID};
   for (QWidget *w : zona->findChildren<QWidget *>())
-    if ((w->focusPolicy() & Qt::TabFocus) && !qobject_cast<QTabBar *>(w) && !qobject_cast<TEGInplaceEdit *>(w))
+    if ((w->focusPolicy() & Qt::TabFocus) && !qobject_cast<QTabBar *>(w) && !qobject_cast<TEGInplaceEdit *>(w) &&
+        w->window() == window())  // not the pop-ups of lists and calculators
       orden << w;
   orden << RegistrarBtn << EliminarBtn << CerrarBtn << AyudaBtn;
   for (int i = 0; i + 1 < orden.size(); ++i) setTabOrder(orden[i], orden[i + 1]);

@@ -3,6 +3,7 @@
 #include "core/base/menu_comandos.h"
 #include "masters/categorias_form.h"
 #include "masters/clientes_form.h"
+#include "masters/inventario_form.h"
 #include "masters/monedas_form.h"
 #include "masters/proveedores_form.h"
 #include "masters/vendedores_form.h"
@@ -31,4 +32,5 @@ void RegistrarMaestros() {
   Enchufar<TMntCtg, TCategoriaForm>(QStringLiteral("mnCatPro"));
   Enchufar<TMntCli, TClientesForm>(QStringLiteral("mnClientes"));
   Enchufar<TMntPro, TProveedorForm>(QStringLiteral("mnProveedores"));
+  RegistrarProductos();
 }

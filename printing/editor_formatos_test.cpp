@@ -27,6 +27,9 @@
 #include "printing/constructor_formato.h"
 #include "printing/diseno_formato.h"
 #include "printing/editor_formatos.h"
+#include "printing/impresion_documento.h"
+#include "core/datafiles/tablas_esquema.h"
+#include "platform/data/data.h"
 #include "printing/modulo_impresion.h"
 #include "support/fixtures.h"
 
@@ -304,6 +307,17 @@ TEST_F(Editor, F9GrabaDefinicionYReporte) {
                           "SerialesPartes"})
       EXPECT_TRUE(r.findBand(n)) << n;
     EXPECT_TRUE(r.find("NumeroSeriales"));
+    // The sales invoice's print path takes the layout the editor wrote.
+    for (int n : {3470, 3550, 4068, 6555, 6580}) {
+      plat::Table t;
+      t.setFolder(contexto->RutaDatos);
+      CrearTablaDesdeEsquema(t, n, false);
+    }
+    {
+      TImpresionDocumento impresion(1);
+      EXPECT_TRUE(impresion.Preparar(4419));
+    }
+    plat::Database::Release(contexto->RutaDatos);
     QFile archivo(qr2);
     ASSERT_TRUE(archivo.open(QIODevice::ReadOnly));
     EXPECT_TRUE(archivo.readAll().contains(QByteArray::fromHex("3A0030011100000057")));

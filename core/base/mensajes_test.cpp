@@ -116,3 +116,22 @@ TEST(Mensajes, MostrarExcepcionMuestraNumeroYTexto) {
   EXPECT_EQ(dialogos.shown()[1].text, QStringLiteral("Error al convertir unidades detalladas"));
   EXPECT_EQ(dialogos.shown()[1].icon, plat::Icon::Error);
 }
+
+// The message files are one table: a number given in two files would lose one of its texts.
+TEST(Mensajes, CadaNumeroEstaEnUnSoloArchivo) {
+  const QDir dir(QStringLiteral(":/mensajes"));
+  QMap<int, QString> dueno;
+  for (const QString &nombre : dir.entryList({QStringLiteral("*.txt")}, QDir::Files, QDir::Name)) {
+    QFile f(dir.filePath(nombre));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    for (const QByteArray &linea : f.readAll().split('\n')) {
+      bool ok = false;
+      const int numero = linea.left(linea.indexOf('|')).toInt(&ok);
+      if (!ok) continue;
+      EXPECT_FALSE(dueno.contains(numero)) << numero << " en " << nombre.toStdString() << " y "
+                                           << dueno.value(numero).toStdString();
+      dueno.insert(numero, nombre);
+    }
+  }
+  EXPECT_GT(dueno.size(), 100);
+}

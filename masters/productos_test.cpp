@@ -1,0 +1,430 @@
+// The product master: prices, margins and prices with tax in step, the required fields, the
+// opening stock and its serials, the photo, deletion and the repricing of composites.
+#include <gtest/gtest.h>
+
+#include <QBuffer>
+#include <QImage>
+#include <QSqlQuery>
+
+#include "core/base/contexto.h"
+#include "masters/productos.h"
+#include "support/datos_maestros.h"
+#include "support/fixtures.h"
+
+namespace {
+
+using tarsel_test::DatosMaestros;
+
+class Productos : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(datos_.Valido());
+    contexto_->FuenteCodigoUsuario = [] { return QStringLiteral("ANA"); };
+    contexto_->PausaReintentoMs = 1;
+    contexto_->TasaImpuesto = 0.12f;
+  }
+  template <class T = TMntInv>
+  std::unique_ptr<T> Abrir() {
+    auto o = std::make_unique<T>();
+    o->Entorno.carpetaDatos = datos_.Carpeta();
+    o->Entorno.archivoControl = datos_.Control();
+    o->Entorno.puedeAgregar = o->Entorno.puedeModificar = o->Entorno.puedeEliminar = [] { return true; };
+    o->AbrirTablas();
+    o->Limpiar(true);
+    return o;
+  }
+  // A new product with every required field.
+  std::unique_ptr<TMntInv> Nuevo(const QString &id, double costo = 10) {
+    auto p = Abrir();
+    p->SetId(id);
+    p->Descripcion = "TORNILLO";
+    p->SetCategoria("C1");
+    p->SetProveedor("P1");
+    p->SetProveedorSecundario("P2");
+    p->SetMoneda("BS");
+    p->AsignarCostoActual(costo);
+    return p;
+  }
+  template <class F>
+  static int Mensaje(F &&llamada) {
+    try {
+      llamada();
+    } catch (const ETarsel &e) {
+      return e.Numero() ? e.Numero() : -1;
+    }
+    return 0;
+  }
+  QVariantMap Producto(const QString &id) const { return datos_.Fila("TBINVENT", id); }
+  // Serial -> warehouse of one product.
+  QMap<QString, int> Seriales(const QString &id) const {
+    QSqlQuery q(plat::Database::Connection(datos_.Carpeta()));
+    q.prepare("SELECT \"Serial\", \"Depósito\" FROM \"TBSERIAL\" WHERE \"Id\" = ?");
+    q.addBindValue(id);
+    q.exec();
+    QMap<QString, int> m;
+    while (q.next()) m.insert(q.value(0).toString(), q.value(1).toInt());
+    return m;
+  }
+  int Filas(const QString &tabla, const QString &campo, const QString &valor) const {
+    QSqlQuery q(plat::Database::Connection(datos_.Carpeta()));
+    q.prepare(QStringLiteral("SELECT COUNT(*) FROM \"%1\" WHERE \"%2\" = ?").arg(tabla, campo));
+    q.addBindValue(valor);
+    return q.exec() && q.next() ? q.value(0).toInt() : -1;
+  }
+
+  TContextoInstalado contexto_;
+  DatosMaestros datos_;
+  tarsel_test::ScriptedDialogs dialogos_;
+};
+
+// Each step types one value into one box of the "Precio máximo" level and states the level
+// afterwards (or the message that refused it, the level then unchanged).
+TEST_F(Productos, PrecioUtilidadYPrecioConImpuestoVanJuntos) {
+  enum Caja { Precio, Utilidad, ConImpuesto, Costo };
+  struct Paso {
+    Caja caja;
+    double valor;
+    int mensaje;
+    double precio, utilidad, conImpuesto;
+  };
+  const Paso pasos[] = {
+      {Costo, 10, 0, 0, -100, 0},
+      {Precio, 15, 0, 15, 50, 16.80},
+      {Precio, 9, 1100, 15, 50, 16.80},
+      {Precio, 0, 0, 0, 0, 0},
+      {Utilidad, -20, 0, 8, -20, 8.96},
+      {Costo, 80, 0, 8, -90, 8.96},
+      {ConImpuesto, 112, 0, 100, 25, 112},
+      {ConImpuesto, 50, 1100, 100, 25, 112},
+      {ConImpuesto, 0, 0, 0, -100, 0},
+  };
+  auto p = Nuevo("A1", 0);
+  p->AsignarImpuesto(12);
+  int i = 0;
+  for (const Paso &s : pasos) {
+    const int m = Mensaje([&] {
+      switch (s.caja) {
+        case Precio: p->AsignarPrecioMaximo(s.valor); break;
+        case Utilidad: p->AsignarUtilidad(TMntInv::nvMaximo, s.valor); break;
+        case ConImpuesto: p->AsignarPrecioImpuesto(TMntInv::nvMaximo, s.valor); break;
+        case Costo: p->AsignarCostoActual(s.valor); break;
+      }
+    });
+    EXPECT_EQ(m, s.mensaje) << "paso " << i;
+    // 112 with tax at 12 % is exactly 100.
+    EXPECT_EQ(p->PrecioMaximo(), s.precio) << "paso " << i;
+    EXPECT_NEAR(p->Utilidad[TMntInv::nvMaximo], s.utilidad, 1e-9) << "paso " << i;
+    EXPECT_NEAR(p->PrecioImpuesto[TMntInv::nvMaximo], s.conImpuesto, 1e-9) << "paso " << i;
+    ++i;
+  }
+  // The stored row holds what the object ended with.
+  p->AsignarPrecioImpuesto(TMntInv::nvMaximo, 112);
+  p->AsignarUtilidad(TMntInv::nvOferta, 10);
+  ASSERT_TRUE(p->Registrar());
+  const QVariantMap f = Producto("A1");
+  EXPECT_EQ(f["Precio máximo"].toDouble(), 100.0);
+  EXPECT_DOUBLE_EQ(f["Precio oferta"].toDouble(), 88.0);
+  EXPECT_EQ(f["Costo actual"].toDouble(), 80.0);
+  EXPECT_EQ(f["Impuesto"].toDouble(), 12.0);
+  EXPECT_EQ(f["Tipo"].toString(), "P");
+  EXPECT_EQ(datos_.Ini("INVENTARIO", "UCOD_PRD"), "A1");
+  // The flags whose column names the engine keeps cut come back.
+  auto q = Abrir();
+  q->SetId("A1");
+  EXPECT_EQ(q->PrecioMaximo(), 100.0);
+  q->CambiarDescripcion = q->DetallarPartes = true;
+  ASSERT_TRUE(q->Registrar());
+  q->SetId("A1");
+  EXPECT_TRUE(q->CambiarDescripcion);
+  EXPECT_TRUE(q->DetallarPartes);
+}
+
+TEST_F(Productos, UnCostoNuevoSubeLosPreciosSoloConUnidadDetalladaAlcanzada) {
+  // Without a retail unit the price stays and the margin follows.
+  auto p = Nuevo("A1", 10);
+  p->AsignarPrecioMaximo(15);
+  p->AsignarCostoActual(20);
+  EXPECT_EQ(p->PrecioMaximo(), 15);
+  EXPECT_DOUBLE_EQ(p->Utilidad[TMntInv::nvMaximo], -25);
+
+  // With a retail unit whose unit cost reaches its price, the margins rebuild the prices.
+  auto q = Nuevo("A2", 10);
+  q->AsignarPrecioMaximo(15);
+  q->AsignarCantidadDetallado(10);
+  q->AsignarPrecioEmpaque(1.2);
+  EXPECT_NEAR(q->Utilidad[TMntInv::nvEmpaque], 20, 1e-9);
+  q->AsignarCostoActual(20);
+  EXPECT_DOUBLE_EQ(q->PrecioMaximo(), 30);
+  EXPECT_DOUBLE_EQ(q->PrecioEmpaque(), 2.4);
+  EXPECT_DOUBLE_EQ(q->PrecioImpuesto[TMntInv::nvEmpaque], 2.4 + 0.29);
+
+  // Twelve per package to twenty-four: the package keeps its price.
+  auto r = Nuevo("A3", 12);
+  r->AsignarCantidadDetallado(12);
+  r->AsignarPrecioEmpaque(2);
+  r->AsignarCantidadDetallado(24);
+  EXPECT_EQ(r->PrecioEmpaque(), 1);
+  EXPECT_EQ(r->CantidadDetallado, 24);
+  // A retail price below the retail unit's cost is refused; without a retail unit it is 0.
+  EXPECT_EQ(Mensaje([&] { r->AsignarPrecioEmpaque(0.4); }), 1100);
+  EXPECT_EQ(r->PrecioEmpaque(), 1);
+  r->AsignarCantidadDetallado(0);
+  r->AsignarPrecioEmpaque(5);
+  EXPECT_EQ(r->PrecioEmpaque(), 0);
+}
+
+TEST_F(Productos, LosCamposObligatoriosYLosSerialesContraLaExistencia) {
+  auto p = Nuevo("A1");
+  p->SetCategoria("");
+  try {
+    p->Registrar();
+    FAIL();
+  } catch (const ETarsel &e) {
+    EXPECT_EQ(e.Texto(), "Disculpe, son de uso obligatorio los campos: Código, Nombre, Proveedor y Moneda");
+  }
+  p->SetCategoria("C1");
+  p->Depositos.Cantidad[0] = 3;
+  p->AsignarCantidad(3);
+  p->SerialesIniciales = QStringList{"S1", "S2"};
+  p->AsignarSerial(true);
+  // Serials in the list keep the flag on.
+  p->AsignarSerial(false);
+  EXPECT_TRUE(p->Serial);
+  EXPECT_EQ(Mensaje([&] { p->Registrar(); }), 1147);
+  EXPECT_TRUE(Producto("A1").isEmpty());
+  // What was typed is still there for the retry.
+  p->SerialesIniciales << "S3";
+  EXPECT_TRUE(p->Registrar());
+  EXPECT_EQ(Producto("A1")["Cantidad"].toDouble(), 3);
+}
+
+TEST_F(Productos, UnNuevoProductoGuardaSuExistenciaInicialPorDeposito) {
+  auto p = Nuevo("A1");
+  p->Depositos.Cantidad[0] = 10;
+  p->Depositos.Cantidad[2] = 5;
+  p->Depositos.Ubicacion[2] = "EST-3";
+  p->AsignarCantidad(15);
+  ASSERT_TRUE(p->Registrar());
+  const QVariantMap f = Producto("A1");
+  EXPECT_EQ(f["Cantidad"].toDouble(), 15);
+  EXPECT_EQ(f["Cantidad mes anterior"].toDouble(), 15);
+  EXPECT_EQ(f["Existencia Deposito 1"].toDouble(), 10);
+  EXPECT_EQ(f["Existencia Deposito 3"].toDouble(), 5);
+  EXPECT_EQ(f["Cant. ant. Deposito 3"].toDouble(), 5);
+  EXPECT_EQ(f["Ubicación 3"].toString(), "EST-3");
+  EXPECT_EQ(f["Número vendido"].toDouble(), 0);
+  EXPECT_FALSE(f["Número vendido"].isNull());
+
+  // An existing product's stock is the documents' business: a sale made since the window
+  // loaded stays.
+  auto q = Abrir();
+  q->SetId("A1");
+  datos_.Sql("UPDATE \"TBINVENT\" SET \"Existencia Deposito 1\" = 7, \"Cantidad\" = 12 WHERE \"Id\" = 'A1'");
+  q->Marca = "ACME";
+  ASSERT_TRUE(q->Registrar());
+  EXPECT_EQ(Producto("A1")["Existencia Deposito 1"].toDouble(), 7);
+  EXPECT_EQ(Producto("A1")["Marca"].toString(), "ACME");
+}
+
+TEST_F(Productos, LosSerialesInicialesLlevanLaExistenciaDeLosDepositos) {
+  auto p = Nuevo("A1");
+  p->Depositos.Cantidad[0] = 10;
+  p->Depositos.Cantidad[1] = 5;
+  p->AsignarCantidad(15);
+  QStringList dados;
+  for (int i = 1; i <= 12; ++i) dados << QStringLiteral("S%1").arg(i, 2, 10, QLatin1Char('0'));
+  p->CapturarSeriales = [&](TDatosSeriales &d) {
+    EXPECT_EQ(d.CantidadRequerida, 15);
+    EXPECT_EQ(d.Titulo, "Seriales de Producto 'A1 - TORNILLO'");
+    *d.Seriales = dados;
+    return true;
+  };
+  p->CapturarSerialesIniciales(p->ExistenciaEnUnidades());
+  // Ten and two: the missing three come from the last warehouses.
+  EXPECT_EQ(p->Depositos.Cantidad[0], 10);
+  EXPECT_EQ(p->Depositos.Cantidad[1], 2);
+  EXPECT_EQ(p->Cantidad, 12);
+  EXPECT_TRUE(p->Serial);
+  ASSERT_TRUE(p->Registrar());
+  const auto s = Seriales("A1");
+  ASSERT_EQ(s.size(), 12);
+  EXPECT_EQ(s.values().count(1), 10);
+  EXPECT_EQ(s.values().count(2), 2);
+  EXPECT_EQ(Producto("A1")["Serial"].toString(), "T");
+
+  // With a retail unit the count is in retail units, and a surplus goes to warehouse 1.
+  auto r = Nuevo("A2");
+  r->AsignarCantidadDetallado(12);
+  r->Depositos.Cantidad[3] = 1;
+  r->Depositos.Unidades[3] = 4;
+  r->CapturarSeriales = [&](TDatosSeriales &d) {
+    EXPECT_EQ(d.CantidadRequerida, 16);
+    *d.Seriales = dados.mid(0, 12) + QStringList{"X1", "X2", "X3", "X4", "X5", "X6"};
+    return true;
+  };
+  r->CapturarSerialesIniciales(16);
+  EXPECT_EQ(r->Depositos.Unidades[0], 2);
+  EXPECT_EQ(r->Depositos.Cantidad[3], 1);
+  EXPECT_EQ(r->Depositos.Unidades[3], 4);
+  EXPECT_EQ(r->Unidades, 6);
+
+  // An existing product without stock takes no serials here.
+  auto e = Abrir();
+  e->SetId("A1");
+  EXPECT_EQ(Mensaje([&] { e->CapturarSerialesIniciales(0); }), 1198);
+}
+
+TEST_F(Productos, GuardarDosVecesUnProductoConSerialesLosDejaEnSuDeposito) {
+  datos_.Sql("INSERT INTO \"TBINVENT\" (\"Id\", \"Tipo\", \"Descripción\", \"Categoría\", \"Moneda\", "
+             "\"Proveedor principal\", \"Proveedor secundario\", \"Cantidad\", \"Existencia Deposito 2\", "
+             "\"Existencia Deposito 3\", \"Serial\") VALUES ('A1','P','RADIO','C1','BS','P1','P2',3,1,2,'T')");
+  for (const auto &[s, d] : {std::pair{"R1", 2}, std::pair{"R2", 3}, std::pair{"R3", 3}})
+    datos_.Sql("INSERT INTO \"TBSERIAL\" (\"Id\", \"Serial\", \"Depósito\") VALUES ('A1', ?, ?)", {s, d});
+  auto p = Abrir();
+  p->SetId("A1");
+  ASSERT_EQ(p->SerialesIniciales.size(), 3);
+  // R3 is sold at another station while the window is open.
+  datos_.Sql("DELETE FROM \"TBSERIAL\" WHERE \"Serial\" = 'R3'");
+  p->Marca = "SONY";
+  ASSERT_TRUE(p->Registrar());
+  const QMap<QString, int> esperado{{"R1", 2}, {"R2", 3}};
+  EXPECT_EQ(Seriales("A1"), esperado);
+  datos_.Sql("UPDATE \"TBINVENT\" SET \"Cantidad\" = 2 WHERE \"Id\" = 'A1'");
+  p->SetId("A1");
+  ASSERT_TRUE(p->Registrar());
+  EXPECT_EQ(Seriales("A1"), esperado);
+}
+
+TEST_F(Productos, LaFotoSeGuardaYSeBorraConElProducto) {
+  QImage img(8, 8, QImage::Format_RGB32);
+  img.fill(Qt::red);
+  QByteArray jpeg;
+  QBuffer b(&jpeg);
+  b.open(QIODevice::WriteOnly);
+  ASSERT_TRUE(img.save(&b, "JPG"));
+  EXPECT_EQ(TMntInv::ClaseFoto(jpeg), "TJPEGImage");
+  EXPECT_EQ(TMntInv::ClaseFoto("no es una foto"), "");
+
+  auto p = Nuevo("A1");
+  p->Foto = jpeg;
+  p->SerialesIniciales = QStringList{};
+  ASSERT_TRUE(p->Registrar());
+  EXPECT_TRUE(p->ErrorFoto().isEmpty());
+  const QVariantMap foto = datos_.Fila("TBINVFOTO", "A1");
+  EXPECT_EQ(foto["Tipo de foto"].toString(), "TJPEGImage");
+  EXPECT_EQ(foto["Foto"].toByteArray(), jpeg);
+  EXPECT_EQ(foto["Tipo"].toString(), "P");
+
+  // Loading brings the picture back; a stale serial row goes with the product.
+  datos_.Sql("INSERT INTO \"TBSERIAL\" (\"Id\", \"Serial\", \"Depósito\") VALUES ('A1', 'V1', 1)");
+  auto q = Abrir();
+  q->SetId("A1");
+  EXPECT_EQ(q->Foto, jpeg);
+  ASSERT_TRUE(q->Eliminar());
+  EXPECT_TRUE(Producto("A1").isEmpty());
+  EXPECT_EQ(Filas("TBSERIAL", "Id", "A1"), 0);
+  EXPECT_EQ(Filas("TBINVFOTO", "Id", "A1"), 0);
+}
+
+TEST_F(Productos, NoSeEliminaUnProductoConExistenciaMovimientosOParteDeUnCompuesto) {
+  struct Caso {
+    const char *preparar;
+    int mensaje;
+  };
+  const Caso casos[] = {
+      {"UPDATE \"TBINVENT\" SET \"Existencia Deposito 4\" = 1 WHERE \"Id\" = 'A1'", 2490},
+      {"INSERT INTO \"TRIVTAS\" (\"Id Producto\") VALUES ('A1')", 2491},
+      {"INSERT INTO \"TBPARTES\" (\"Id producto compuesto\", \"Linea\", \"Id producto\") VALUES ('K1', 1, 'A1')",
+       2492},
+  };
+  for (const Caso &c : casos) {
+    datos_.Sql("DELETE FROM \"TBINVENT\"");
+    datos_.Sql("DELETE FROM \"TRIVTAS\"");
+    datos_.Sql("DELETE FROM \"TBPARTES\"");
+    datos_.Sql("DELETE FROM \"TBSERIAL\"");
+    auto p = Nuevo("A1");
+    ASSERT_TRUE(p->Registrar());
+    datos_.Sql("INSERT INTO \"TBSERIAL\" (\"Id\", \"Serial\", \"Depósito\") VALUES ('A1', 'V1', 1)");
+    datos_.Sql(c.preparar);
+    auto q = Abrir();
+    q->SetId("A1");
+    EXPECT_EQ(Mensaje([&] { q->Eliminar(); }), c.mensaje) << c.preparar;
+    EXPECT_FALSE(Producto("A1").isEmpty()) << c.preparar;
+    EXPECT_EQ(Filas("TBSERIAL", "Id", "A1"), 1) << c.preparar;
+  }
+}
+
+TEST_F(Productos, UnCodigoDelOtroTipoSeRechaza) {
+  datos_.Sql("INSERT INTO \"TBINVENT\" (\"Id\", \"Tipo\", \"Descripción\") VALUES ('S1','S','INSTALACION')");
+  datos_.Sql("INSERT INTO \"TBINVENT\" (\"Id\", \"Tipo\", \"Descripción\") VALUES ('P1','P','TUERCA')");
+  auto p = Abrir();
+  EXPECT_EQ(Mensaje([&] { p->SetId("S1"); }), 1099);
+  auto s = Abrir<TMntSrv>();
+  try {
+    s->SetId("P1");
+    FAIL();
+  } catch (const ETarsel &e) {
+    EXPECT_EQ(e.Texto(), "El código ingresado pertenece a un producto tipo Producto");
+  }
+  s->SetId("S1");
+  EXPECT_EQ(s->Descripcion, "INSTALACION");
+  // Its statistics start at the first figure (the kind is no figure).
+  datos_.Sql("INSERT INTO \"EINVENT\" (\"Período\", \"Producto\", \"Tipo\", \"Monto inventario inicial\") "
+             "VALUES ('012024', 'S1', 'S', 40)");
+  const TEstadisticas est = s->Estadisticas();
+  ASSERT_TRUE(est.visible);
+  EXPECT_EQ(est.Celda(0, 1), "Monto inventario inicial");
+  EXPECT_EQ(est.Celda(1, 0), "01-2024");
+  EXPECT_EQ(est.Celda(1, 1), "40.00");
+  // A service keeps no stock, and its last code has a key of its own.
+  s->SetId("S2");
+  s->Descripcion = "REPARACION";
+  s->SetCategoria("C1");
+  s->SetProveedor("P1");
+  s->SetProveedorSecundario("P2");
+  s->SetMoneda("BS");
+  s->AsignarCantidad(4);
+  EXPECT_EQ(s->Cantidad, 0);
+  ASSERT_TRUE(s->Registrar());
+  EXPECT_EQ(Producto("S2")["Tipo"].toString(), "S");
+  EXPECT_EQ(datos_.Ini("INVENTARIO", "UCOD_SRV"), "S2");
+  EXPECT_TRUE(datos_.Ini("INVENTARIO", "UCOD_PRD").isEmpty());
+}
+
+TEST_F(Productos, UnaParteConPrecioNuevoRepreciaSusCompuestos) {
+  for (const char *id : {"A1", "A2"}) {
+    auto p = Nuevo(id, 10);
+    p->AsignarPrecioMaximo(20);
+    ASSERT_TRUE(p->Registrar());
+  }
+  datos_.Sql("INSERT INTO \"TBINVENT\" (\"Id\", \"Tipo\", \"Descripción\", \"Compuesto\") VALUES ('K1','P','KIT','T')");
+  datos_.Sql("INSERT INTO \"TBPARTES\" (\"Id producto compuesto\", \"Linea\", \"Id producto\", \"Cantidad\", "
+             "\"Costo\", \"Precio máximo\") VALUES ('K1', 1, 'A1', 2, 10, 20), ('K1', 2, 'A2', 1, 10, 20)");
+  for (const bool si : {false, true}) {
+    auto p = Abrir();
+    p->SetId("A1");
+    int preguntas = 0;
+    p->ConfirmarActualizarCompuestos = [&] {
+      ++preguntas;
+      return si;
+    };
+    p->AsignarCostoActual(12);
+    p->AsignarPrecioMaximo(25);
+    ASSERT_TRUE(p->Registrar());
+    EXPECT_EQ(preguntas, 1);
+    const QVariantMap k = Producto("K1");
+    EXPECT_EQ(k["Costo actual"].toDouble(), si ? 2 * 12 + 10 : 0) << si;
+    EXPECT_EQ(k["Precio máximo"].toDouble(), si ? 2 * 25 + 20 : 0) << si;
+    if (!si) continue;
+    // Unchanged figures ask nothing.
+    auto q = Abrir();
+    q->SetId("A1");
+    q->ConfirmarActualizarCompuestos = [&] {
+      ADD_FAILURE();
+      return false;
+    };
+    ASSERT_TRUE(q->Registrar());
+  }
+}
+
+}  // namespace

@@ -1,0 +1,278 @@
+// The product window as a user meets it: prices rounded as they are typed, the composite
+// button refused for a product with stock or used as a part, and the opening stock typed per
+// warehouse.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QBuffer>
+#include <QImage>
+#include <QCheckBox>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QProcess>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTest>
+#include <QTimer>
+
+#include "core/app/ventana_principal.h"
+#include "core/base/contexto.h"
+#include "core/base/usuario.h"
+#include "core/widgets/busqueda.h"
+#include "core/widgets/editores_numericos.h"
+#include "core/widgets/rejilla_edicion.h"
+#include "masters/existencias_deposito.h"
+#include "masters/inventario_form.h"
+#include "masters/modulo_maestros.h"
+#include "platform/clock.h"
+#include "support/datos_maestros.h"
+#include "support/fixtures.h"
+
+namespace {
+
+using tarsel_test::DatosMaestros;
+
+class UsuarioProductos : public TUsuario {
+ public:
+  UsuarioProductos() {
+    codigo_ = QStringLiteral("ANA");
+    nombre_ = QStringLiteral("Ana");
+    gerencia_ = 15;
+    conectado_ = true;
+  }
+};
+
+class VentanaProductos : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(datos_.Valido());
+    contexto_->RutaDatos = datos_.Carpeta();
+    contexto_->TasaImpuesto = 0.12f;
+    contexto_->PausaReintentoMs = 1;
+    plat::SetNowForTests(QDateTime(QDate(2024, 3, 7), QTime(10, 0)));
+    plat::IniFile::Write(contexto_->ArchivoControl(), "Cierre", "MT", "032024");
+    plat::IniFile::Write(contexto_->ArchivoControl(), "DefDep", "1", "PRINCIPAL");
+    datos_.Sql("INSERT INTO \"TBCATEGO\" (\"Id\", \"Nombre\") VALUES ('C1', 'FERRETERIA')");
+    datos_.Sql("INSERT INTO \"TBPROVEE\" (\"Id\", \"Nombre\") VALUES ('P1', 'ACME'), ('P2', 'TORNILLOS SA')");
+    datos_.Sql("INSERT INTO \"TBMONEDA\" (\"Id\", \"Nombre\") VALUES ('BS', 'BOLIVAR')");
+    RegistrarMaestros();
+    contexto_->Usuario = &usuario_;
+    menu_ = std::make_unique<TMenuF>();
+    menu_->show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(menu_.get()));
+  }
+  void TearDown() override {
+    menu_.reset();
+    plat::SetNowForTests(QDateTime());
+  }
+
+  TInventarioForm *Abrir() {
+    menu_->EjecutarItem(QStringLiteral("mnInvProdTer"));
+    QApplication::processEvents();
+    const auto ventanas = menu_->AreaMdi()->subWindowList();
+    return ventanas.isEmpty() ? nullptr : qobject_cast<TInventarioForm *>(ventanas.last()->widget());
+  }
+  static QWidget *Foco() { return QApplication::focusWidget(); }
+  // Types a code and leaves the box, which loads the product (or starts a new one).
+  static void Codigo(TInventarioForm *f, const QString &codigo) {
+    f->EID->setFocus();
+    f->EID->setText(codigo);
+    f->EDESCRIPCION->setFocus();
+    QApplication::processEvents();
+  }
+  // Types a value into a box as a user would, and leaves it.
+  static void Teclear(QWidget *caja, const QString &texto, QWidget *siguiente) {
+    caja->setFocus();
+    if (auto *e = qobject_cast<QLineEdit *>(caja)) e->selectAll();
+    QTest::keyClicks(caja, texto);
+    siguiente->setFocus();
+    QApplication::processEvents();
+  }
+  void Producto(const QString &id, double cantidad) {
+    datos_.Sql("INSERT INTO \"TBINVENT\" (\"Id\", \"Tipo\", \"Descripción\", \"Cantidad\", "
+               "\"Existencia Deposito 1\") VALUES (?, 'P', 'CLAVO', ?, ?)",
+               {id, cantidad, cantidad});
+  }
+
+  TContextoInstalado contexto_;
+  DatosMaestros datos_;
+  tarsel_test::ScriptedDialogs dialogos_;
+  UsuarioProductos usuario_;
+  std::unique_ptr<TMenuF> menu_;
+};
+
+TEST_F(VentanaProductos, ElRedondeoAutomaticoLlevaElPrecioAUnMultiploDeCincoSobreElCosto) {
+  TInventarioForm *f = Abrir();
+  ASSERT_NE(f, nullptr);
+  Codigo(f, "A1");
+  f->Carpeta->setCurrentIndex(1);
+  f->chRedondearAuto->click();
+  Teclear(f->ECostoActual, "10", f->ECostoPromedio);
+  EXPECT_EQ(f->Obj()->CostoActual, 10);
+  struct Caso {
+    const char *tecleado;
+    double precio;
+  };
+  for (const Caso &c : {Caso{"11", 15}, Caso{"23", 25}, Caso{"30", 30}}) {
+    Teclear(f->EPrecio[0], c.tecleado, f->EUtilidad[0]);
+    EXPECT_EQ(f->Obj()->PrecioMaximo(), c.precio) << c.tecleado;
+    EXPECT_EQ(f->EPrecio[0]->ValorAlmacenado(), c.precio) << c.tecleado;
+    EXPECT_NEAR(f->EConImpuesto[0]->ValorAlmacenado(), c.precio * 1.12, 1e-9) << c.tecleado;
+  }
+  // Rounding the price with tax: a multiple of 5 above the cost with tax (11.20).
+  f->chAplicaRedonPrecImp->click();
+  Teclear(f->EPrecio[2], "11", f->EUtilidad[2]);
+  EXPECT_EQ(f->Obj()->PrecioImpuesto[TMntInv::nvMayor], 15);
+  EXPECT_NEAR(f->Obj()->Precio[TMntInv::nvMayor], 15 / 1.12, 1e-9);
+  f->chRedondearAuto->click();
+  // A price below cost is refused and the box keeps the focus.
+  Teclear(f->EPrecio[1], "9", f->EUtilidad[1]);
+  EXPECT_EQ(dialogos_.numbers().value(0), 1100);
+  EXPECT_EQ(f->Obj()->PrecioOferta(), 0);
+}
+
+TEST_F(VentanaProductos, CompuestoSeNiegaConExistenciaOSiEsParte) {
+  Producto("E1", 3);
+  Producto("E2", 0);
+  datos_.Sql("INSERT INTO \"TBPARTES\" (\"Id producto compuesto\", \"Linea\", \"Id producto\") VALUES ('K1', 1, 'E2')");
+  TInventarioForm *f = Abrir();
+  ASSERT_NE(f, nullptr);
+  struct Caso {
+    const char *codigo;
+    int mensaje;
+  };
+  for (const Caso &c : {Caso{"E1", 1195}, Caso{"E2", 1194}}) {
+    const int antes = dialogos_.numbers().size();
+    Codigo(f, c.codigo);
+    ASSERT_EQ(f->Obj()->Id(), c.codigo);
+    QTest::keyClick(Foco(), Qt::Key_F5);
+    EXPECT_EQ(dialogos_.numbers().mid(antes), QList<int>{c.mensaje}) << c.codigo;
+    EXPECT_FALSE(f->CompuestoBtn->isChecked());
+  }
+}
+
+TEST_F(VentanaProductos, LaExistenciaInicialSeEscribePorDeposito) {
+  TInventarioForm *f = Abrir();
+  ASSERT_NE(f, nullptr);
+  Codigo(f, "N1");
+  Teclear(f->EDESCRIPCION, "MARTILLO", f->ERef);
+  f->cbCategoria->setCurrentIndex(f->cbCategoria->findData("C1"));
+  f->cbProveedorP->setCurrentIndex(f->cbProveedorP->findData("P1"));
+  f->cbProveedorS->setCurrentIndex(f->cbProveedorS->findData("P2"));
+  f->Carpeta->setCurrentIndex(1);
+  f->cbMonedas->setCurrentIndex(f->cbMonedas->findData("BS"));
+  bool visto = false;
+  QTimer::singleShot(0, [&] {
+    auto *d = qobject_cast<TFDeposito *>(QApplication::activeModalWidget());
+    ASSERT_NE(d, nullptr);
+    visto = true;
+    EXPECT_EQ(d->Grid->Cells(1, 1), "PRINCIPAL");
+    d->Grid->SetCells(2, 1, "10");
+    d->Grid->SetCells(2, 3, "5");
+    d->Grid->SetCells(4, 3, "PASILLO 3");
+    QTest::keyClick(d, Qt::Key_F9);
+  });
+  f->ECantidad->setFocus();
+  QTest::keyClick(f->ECantidad, Qt::Key_Space);
+  EXPECT_TRUE(visto);
+  EXPECT_EQ(f->ECantidad->ValorAlmacenado(), 15);
+  f->activateWindow();
+  f->EMinima->setFocus();
+  QTest::keyClick(f->EMinima, Qt::Key_F9);
+  QApplication::processEvents();
+  EXPECT_TRUE(dialogos_.numbers().isEmpty()) << dialogos_.numbers().value(0);
+  const QVariantMap fila = datos_.Fila("TBINVENT", "N1");
+  EXPECT_EQ(fila["Cantidad"].toDouble(), 15);
+  EXPECT_EQ(fila["Existencia Deposito 1"].toDouble(), 10);
+  EXPECT_EQ(fila["Existencia Deposito 3"].toDouble(), 5);
+  EXPECT_EQ(fila["Ubicación 3"].toString(), "PASILLO 3");
+  EXPECT_EQ(fila["Descripción"].toString(), "MARTILLO");
+
+  // Loaded again, the figures are read-only and add up: the dialog closes at once.
+  Codigo(f, "N1");
+  f->Carpeta->setCurrentIndex(1);
+  QTimer::singleShot(0, [&] {
+    auto *d = qobject_cast<TFDeposito *>(QApplication::activeModalWidget());
+    ASSERT_NE(d, nullptr);
+    EXPECT_TRUE(d->SoloLectura);
+    d->CerrarBtn->click();
+  });
+  f->ECantidad->setFocus();
+  QTest::keyClick(f->ECantidad, Qt::Key_Space);
+  EXPECT_EQ(f->ECantidad->ValorAlmacenado(), 15);
+}
+
+TEST_F(VentanaProductos, ImportarDesdeElUltimoCodigoCopiaLosDatosPeroNoLaExistencia) {
+  datos_.Sql("INSERT INTO \"TBINVENT\" (\"Id\", \"Tipo\", \"Descripción\", \"Marca\", \"Categoría\", \"Moneda\", "
+             "\"Costo actual\", \"Precio máximo\", \"Impuesto\", \"Cantidad\", \"Existencia Deposito 1\") "
+             "VALUES ('V1','P','SERRUCHO','BELLOTA','C1','BS',40,60,12,9,9)");
+  plat::IniFile::Write(contexto_->ArchivoControl(), "INVENTARIO", "UCOD_PRD", "V1");
+  TInventarioForm *f = Abrir();
+  ASSERT_NE(f, nullptr);
+  Codigo(f, "N2");
+  QTest::keyClick(f->EDESCRIPCION, Qt::Key_F8);
+  EXPECT_EQ(f->EDESCRIPCION->text(), "SERRUCHO");
+  EXPECT_EQ(f->Obj()->PrecioMaximo(), 60);
+  EXPECT_EQ(f->Obj()->Marca, "BELLOTA");
+  EXPECT_EQ(f->Obj()->Cantidad, 0);
+  EXPECT_EQ(f->Obj()->Id(), "N2");
+  // A last code that no longer exists says so.
+  datos_.Sql("DELETE FROM \"TBINVENT\" WHERE \"Id\" = 'V1'");
+  QTest::keyClick(f->EDESCRIPCION, Qt::Key_F8);
+  ASSERT_FALSE(dialogos_.shown().isEmpty());
+  EXPECT_EQ(dialogos_.shown().last().text,
+            QString::fromUtf8("Disculpe, el último código ( V1 ) ya no existe en la ficha de datos."));
+}
+
+// Pictures of the four pages and of the product lookup with its pane, written where
+// TARSEL_CAPTURAS says (a person looks at them; nothing is checked here).
+TEST_F(VentanaProductos, Capturas) {
+  const QString carpeta = qEnvironmentVariable("TARSEL_CAPTURAS");
+  if (carpeta.isEmpty()) GTEST_SKIP();
+  datos_.Sql("INSERT INTO \"TBINVENT\" (\"Id\", \"Tipo\", \"Descripción\", \"Referencia\", \"Marca\", \"Categoría\", "
+             "\"Moneda\", \"Proveedor principal\", \"Proveedor secundario\", \"Costo actual\", \"Precio máximo\", "
+             "\"Precio oferta\", \"Precio mayor\", \"Precio mínimo\", \"Precio empaque\", \"Cantidad detallado\", "
+             "\"Unidad detllado\", \"Impuesto\", \"Cantidad\", \"Existencia Deposito 1\", \"Unidad\") VALUES "
+             "('M1','P','MARTILLO DE UÑA 16 OZ','MU-16','STANLEY','C1','BS','P1','P2',80,120,110,100,95,12,12,"
+             "'UND',12,7,7,'UND')");
+  datos_.Sql("INSERT INTO \"EINVENT\" (\"Período\", \"Producto\", \"Monto inventario inicial\") VALUES "
+             "('012024','M1',560), ('022024','M1',480)");
+  QImage img(120, 110, QImage::Format_RGB32);
+  img.fill(QColor(200, 160, 60));
+  QByteArray jpeg;
+  QBuffer b(&jpeg);
+  b.open(QIODevice::WriteOnly);
+  img.save(&b, "JPG");
+  datos_.Sql("INSERT INTO \"TBINVFOTO\" (\"Id\", \"Tipo\", \"Foto\", \"Tipo de foto\") VALUES ('M1','P',?,'TJPEGImage')",
+             {jpeg});
+  TInventarioForm *f = Abrir();
+  ASSERT_NE(f, nullptr);
+  Codigo(f, "M1");
+  for (int p = 0; p < 4; ++p) {
+    f->Carpeta->setCurrentIndex(p);
+    QTest::qWait(100);
+    menu_->grab().save(QStringLiteral("%1/pagina%2.png").arg(carpeta).arg(p + 1));
+  }
+  f->Carpeta->setCurrentIndex(1);
+  QTimer::singleShot(300, [&] {
+    auto *d = qobject_cast<TFDeposito *>(QApplication::activeModalWidget());
+    ASSERT_TRUE(d);
+    d->grab().save(carpeta + QStringLiteral("/depositos.png"));
+    d->CerrarBtn->click();
+  });
+  f->ECantidad->setFocus();
+  QTest::keyClick(f->ECantidad, Qt::Key_Space);
+  f->Carpeta->setCurrentIndex(0);
+  QTimer::singleShot(300, [&] {
+    auto *l = qobject_cast<TInformacionForm *>(Contexto().VentanaBusqueda.data());
+    ASSERT_TRUE(l);
+    if (l->EstadoPanel() != 1) l->InfoBtn->click();
+    QTest::qWait(300);
+    l->grab().save(carpeta + QStringLiteral("/busqueda.png"));
+    l->reject();
+  });
+  f->EID->setFocus();
+  QTest::keyClick(f->EID, Qt::Key_F12);
+}
+
+}  // namespace
