@@ -21,6 +21,7 @@
 #include "accounts/cuentas_form.h"
 #include "accounts/impresion_cuentas.h"
 #include "accounts/modulo_cuentas.h"
+#include "accounts/notas_cuentas.h"
 #include "core/base/menu_comandos.h"
 #include "core/base/contexto.h"
 #include "core/base/numeros.h"
@@ -30,7 +31,6 @@
 #include "core/widgets/impresoras.h"
 #include "core/widgets/rejilla_edicion.h"
 #include "platform/clock.h"
-#include "platform/report/layoutfile.h"
 #include "support/fixtures.h"
 
 namespace {
@@ -102,26 +102,6 @@ class VentanaCuentas : public ::testing::Test {
     t.field("Saldo").setFloat(total);
     t.post();
   }
-  // A payment receipt layout: one band per payment row with the document it cancelled.
-  void ReciboDePago() {
-    rpt::Report r;
-    r.setTitle("Recibo de Pago");
-    auto *ds = r.addDataSet("TRCXC_Tabla");
-    ds->tableName = "TRCXC";
-    r.dataSetName = "TRCXC_Tabla";
-    rpt::Band *m = r.addBand(rpt::BandType::Detail, "Maestro", 20);
-    for (const char *campo : {"Documento", "Tipo documento", "Documento cancelado", "Nombre"}) {
-      auto *x = m->add<rpt::DBText>(QString());
-      x->dataSet = "TRCXC_Tabla";
-      x->dataField = campo;
-      x->left = m->controls().size() * 150;
-      x->width = 140;
-    }
-    ConfiguracionImpresion c;
-    ASSERT_TRUE(rpt::LayoutFile::save(QDir(contexto->RutaReportes).filePath("PAGC.QR2"), r,
-                                      [&] { return BloqueImpresion(c); }));
-  }
-
   void Abrir(bool pagar = false) {
     TCuentas *c = pagar ? static_cast<TCuentas *>(new TCXP) : new TCXC;
     ASSERT_TRUE(AbrirVentanaCuentas(c, pagar, &ventana));
@@ -186,7 +166,7 @@ TEST_F(VentanaCuentas, UnPagoTecleadoContraDosFacturasSeGrabaYSeImprime) {
   Cliente("C001", "NC");
   Factura("C001", "F-0001", 60, 0);
   Factura("C001", "F-0002", 40, 0);
-  ReciboDePago();
+  ASSERT_EQ(InstalarNotasCuentas(contexto->RutaReportes), 8);  // the installed layouts, "PAGC" among them
   Abrir();
   EXPECT_EQ(ventana->windowTitle(), "Cuentas por Cobrar - ");
   CuentaYOperacion("C001", 2);
@@ -230,7 +210,7 @@ TEST_F(VentanaCuentas, UnPagoTecleadoContraDosFacturasSeGrabaYSeImprime) {
   const QStringList pdfs = Pdfs();
   ASSERT_EQ(pdfs.size(), 1);
   const QString texto = Ejecutar("pdftotext", {"-layout", pdfs[0], "-"});
-  for (const char *s : {"0000000001", "0000000002", "F-0001", "F-0002", "PAG"})
+  for (const char *s : {"Recibo de Pago", "Comercial C001", "0000000001", "0000000002", "F-0001", "F-0002", "100.00"})
     EXPECT_TRUE(texto.contains(s)) << s << "\n" << texto.toStdString();
   const QString copia = qEnvironmentVariable("CAPTURAS_CUENTAS");
   if (!copia.isEmpty()) QFile::copy(pdfs[0], QDir(copia).filePath("cuentas_pago.pdf"));
