@@ -741,7 +741,9 @@ bool TFCuentasForm::eventFilter(QObject *objeto, QEvent *evento) {
     return QWidget::eventFilter(objeto, evento);
   }
   if (evento->type() == QEvent::FocusIn && objeto == EID) {
-    EntradaCodigo();
+    // Coming back from a message, the lookup or another window is no entry: what was typed stays.
+    const auto razon = static_cast<QFocusEvent *>(evento)->reason();
+    if (razon != Qt::ActiveWindowFocusReason && razon != Qt::PopupFocusReason) EntradaCodigo();
   } else if (evento->type() == QEvent::FocusOut) {
     const auto razon = static_cast<QFocusEvent *>(evento)->reason();
     // Another window taking the focus (a message, the lookup, a calendar) is no exit.

@@ -286,6 +286,50 @@ TEST_F(VentanaCuentas, EnCuentasPorPagarElNumeroSeTecleaYLosTextosCambian) {
   EXPECT_EQ(ventana->chAfectaLibroISV->text(), "Afecta Libro de Compras");
 }
 
+// A provider's credit note: its number typed (the provider's own), net typed, tax from the rate,
+// saved and printed with the provider's layout.
+TEST_F(VentanaCuentas, UnaNotaDeCreditoDeProveedorLlevaSuNumeroYSeImprime) {
+  {
+    plat::Table t(carpeta, "TBPROVEE");
+    t.open();
+    t.append();
+    t.field("Id").setString("P001");
+    t.field("Nombre").setString("Distribuidora Andina");
+    t.field("Denominación fiscal").setString("NA");
+    t.field("Días de crédito").setInteger(30);
+    t.post();
+  }
+  ASSERT_EQ(InstalarNotasCuentas(contexto->RutaReportes), 8);
+  contexto->TasaImpuesto = 0.16f;
+  Abrir(true);
+  CuentaYOperacion("P001", 0);
+  EXPECT_EQ(ventana->Cuenta()->Operacion, NCR);
+  ventana->ENumero->setFocus();
+  QApplication::processEvents();
+  Tecla(Qt::Key_A, Qt::ControlModifier);
+  Escribir("NC-77");
+  Tecla(Qt::Key_Tab);
+  ventana->EDescripcion->setEditText("Descuento acordado");
+  ventana->EMonto->setFocus();
+  QApplication::processEvents();
+  Escribir("100");
+  ventana->ENotas->setFocus();
+  QApplication::processEvents();
+  EXPECT_EQ(ventana->EImpuesto->ValorAlmacenado(), 16);
+  EXPECT_EQ(ventana->ETotal->ValorAlmacenado(), 116);
+  ventana->RegistrarBtn->click();
+  QApplication::processEvents();
+  EXPECT_TRUE(cajas.numbers().isEmpty()) << cajas.numbers().size();
+  EXPECT_EQ(Valor("SELECT \"Monto total\" FROM TRCXP WHERE \"Documento\" = 'NC-77' AND \"Tipo documento\" = 'NCR'")
+                .toDouble(),
+            116);
+  const QStringList pdfs = Pdfs();
+  ASSERT_EQ(pdfs.size(), 1);
+  const QString texto = Ejecutar("pdftotext", {"-layout", pdfs[0], "-"});
+  for (const char *s : {"NC-77", "Distribuidora Andina", "Descuento acordado", "116.00"})
+    EXPECT_TRUE(texto.contains(s)) << s << "\n" << texto.toStdString();
+}
+
 // The menu's two commands make their object with the main window as owner and open the window
 // in the main window's document area, each in its own mode.
 TEST_F(VentanaCuentas, LosComandosDelMenuAbrenLaVentanaEnSuModo) {
