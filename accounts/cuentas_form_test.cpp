@@ -19,6 +19,7 @@
 
 #include "accounts/cuentas.h"
 #include "accounts/cuentas_form.h"
+#include "accounts/estado_cuenta.h"
 #include "accounts/impresion_cuentas.h"
 #include "accounts/modulo_cuentas.h"
 #include "accounts/notas_cuentas.h"
@@ -36,7 +37,8 @@
 namespace {
 
 const int kTablas[] = {2465 /*TBCONTAD*/, 2935 /*TBCLIENT*/, 3091 /*TBPROVEE*/, 3300 /*TRCXC*/,
-                       3360 /*TRCXP*/,    3260 /*TRCAJDIA*/, 4010 /*TRLIBROS*/, 3130 /*TBVENDED*/};
+                       3360 /*TRCXP*/,    3260 /*TRCAJDIA*/, 4010 /*TRLIBROS*/, 3130 /*TBVENDED*/,
+                       2917 /*TBSISSEG*/, 4040 /*TBCATCLI*/};
 
 QString Ejecutar(const QString &programa, const QStringList &args) {
   QProcess p;
@@ -328,6 +330,26 @@ TEST_F(VentanaCuentas, UnaNotaDeCreditoDeProveedorLlevaSuNumeroYSeImprime) {
   const QString texto = Ejecutar("pdftotext", {"-layout", pdfs[0], "-"});
   for (const char *s : {"NC-77", "Distribuidora Andina", "Descuento acordado", "116.00"})
     EXPECT_TRUE(texto.contains(s)) << s << "\n" << texto.toStdString();
+}
+
+// A report button opens that report's window for the account on screen (a provider's for the
+// provider mode).
+TEST_F(VentanaCuentas, ElBotonDeEstadoDeCuentaAbreElReporteDeLaCuenta) {
+  Cliente("C005", "NC");
+  Abrir();
+  CuentaYOperacion("C005", 1);
+  ventana->EstadoCuentaBtn->click();
+  QApplication::processEvents();
+  TEstadoCuentaForm *f = nullptr;
+  for (QWidget *w : QApplication::topLevelWidgets())
+    if (auto *e = qobject_cast<TEstadoCuentaForm *>(w); e && e->isVisible()) f = e;
+  ASSERT_NE(f, nullptr);
+  EXPECT_EQ(f->Tipo(), 1);
+  ASSERT_TRUE(f->IDMaster);
+  EXPECT_EQ(f->IDMaster->Desde->text(), "C005");
+  EXPECT_EQ(f->IDMaster->Hasta->text(), "C005");
+  f->close();
+  delete f;
 }
 
 // The menu's two commands make their object with the main window as owner and open the window
