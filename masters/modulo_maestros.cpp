@@ -1,6 +1,7 @@
 #include "masters/modulo_maestros.h"
 
 #include "core/base/menu_comandos.h"
+#include "masters/ajustar_precios_form.h"
 #include "masters/categorias_form.h"
 #include "masters/clientes_form.h"
 #include "masters/inventario_form.h"
@@ -33,4 +34,5 @@ void RegistrarMaestros() {
   Enchufar<TMntCli, TClientesForm>(QStringLiteral("mnClientes"));
   Enchufar<TMntPro, TProveedorForm>(QStringLiteral("mnProveedores"));
   RegistrarProductos();
+  RegistrarAjustePrecios();
 }
