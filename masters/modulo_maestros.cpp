@@ -6,6 +6,7 @@
 #include "masters/clientes_form.h"
 #include "masters/inventario_form.h"
 #include "masters/monedas_form.h"
+#include "masters/promociones_form.h"
 #include "masters/proveedores_form.h"
 #include "masters/vendedores_form.h"
 
@@ -35,4 +36,5 @@ void RegistrarMaestros() {
   Enchufar<TMntPro, TProveedorForm>(QStringLiteral("mnProveedores"));
   RegistrarProductos();
   RegistrarAjustePrecios();
+  RegistrarPromociones();
 }
