@@ -12,27 +12,10 @@
 
 #include "core/base/mensajes.h"
 #include "core/widgets/editores_numericos.h"
+#include "masters/cuenta_form_comun.h"
 #include "masters/detbrowse_cuentas.h"
 
-namespace {
-
-QLineEdit *Texto(QWidget *padre, const char *nombre, int largo) {
-  auto *e = new QLineEdit(padre);
-  e->setObjectName(QString::fromLatin1(nombre));
-  e->setMaxLength(largo);
-  return e;
-}
-
-QLineEdit *Movimiento(QWidget *padre, const char *nombre) {
-  auto *e = new QLineEdit(padre);
-  e->setObjectName(QString::fromLatin1(nombre));
-  e->setReadOnly(true);
-  e->setFocusPolicy(Qt::NoFocus);
-  e->setAlignment(Qt::AlignRight);
-  return e;
-}
-
-}  // namespace
+using cuenta_form::Texto;
 
 TProveedorForm::TProveedorForm(QWidget *parent) : TFormaMantenimiento(QStringLiteral("Proveedores"), parent) {
   Paginas = new QTabWidget(this);
@@ -61,30 +44,17 @@ TProveedorForm::TProveedorForm(QWidget *parent) : TFormaMantenimiento(QStringLit
   auto *lTipo = new QHBoxLayout(tipo);
   lTipo->addWidget(rbNacional);
   lTipo->addWidget(rbExtranjero);
-  auto *movimientos = new QGroupBox(QStringLiteral("Movimientos"), DatosGenerales);
-  EDebitos = Movimiento(movimientos, "EDebitos");
-  ECreditos = Movimiento(movimientos, "ECreditos");
-  ESaldo = Movimiento(movimientos, "ESaldo");
-  auto *fMov = new QFormLayout(movimientos);
-  fMov->addRow(QStringLiteral("Débitos"), EDebitos);
-  fMov->addRow(QStringLiteral("Créditos"), ECreditos);
-  fMov->addRow(QStringLiteral("Saldo"), ESaldo);
+  const cuenta_form::TMovimientos mov = cuenta_form::CrearMovimientos(DatosGenerales);
+  QGroupBox *movimientos = mov.grupo;
+  EDebitos = mov.debitos;
+  ECreditos = mov.creditos;
+  ESaldo = mov.saldo;
 
   auto *l = new QGridLayout(DatosGenerales);
   auto *campos = new QFormLayout;
   campos->addRow(QStringLiteral("Nombre"), ENOMBRE);
   campos->addRow(QStringLiteral("Contacto"), ECONTACTO);
-  auto *ids = new QHBoxLayout;
-  ids->addWidget(ERIF);
-  ids->addWidget(new QLabel(QStringLiteral("N.I.T."), DatosGenerales));
-  ids->addWidget(ENIT);
-  campos->addRow(QStringLiteral("R.I.F."), ids);
-  campos->addRow(QStringLiteral("Dirección"), EDIRECCION);
-  auto *tels = new QHBoxLayout;
-  tels->addWidget(ETELEFONO, 2);
-  tels->addWidget(new QLabel(QStringLiteral("Fax"), DatosGenerales));
-  tels->addWidget(EFAX, 1);
-  campos->addRow(QStringLiteral("Teléfono"), tels);
+  cuenta_form::AgregarIdentificacion(campos, DatosGenerales, ERIF, ENIT, EDIRECCION, ETELEFONO, EFAX);
   campos->addRow(QStringLiteral("Notas"), ENOTAS);
   l->addLayout(campos, 0, 0, 1, 2);
   auto *credito = new QFormLayout;

@@ -1,0 +1,997 @@
+#include "accounts/cuentas.h"
+
+#include <cmath>
+#include <optional>
+
+#include "core/base/configuracion.h"
+#include "core/base/contexto.h"
+#include "core/base/excepciones.h"
+#include "core/base/mensajes.h"
+#include "core/base/numeros.h"
+#include "core/base/tablas.h"
+#include "core/base/textos.h"
+#include "platform/clock.h"
+
+double NetoDeCredito(double credito, double totalOperacion, double totalSinImpuesto) {
+  if (totalSinImpuesto == 0) return credito;
+  const long double razon =
+      (static_cast<long double>(totalOperacion) - totalSinImpuesto) / static_cast<long double>(totalSinImpuesto);
+  return static_cast<double>(credito / (razon + 1));
+}
+
+QList<double> RepartirEnCentimos(double monto, const QList<double> &pesos) {
+  QList<double> partes(pesos.size(), 0.0);
+  long double suma = 0;
+  int ultimo = -1;
+  for (int i = 0; i < pesos.size(); ++i)
+    if (pesos[i] > 0) {
+      suma += pesos[i];
+      ultimo = i;
+    }
+  if (ultimo < 0) return partes;
+  const long long centimos = std::llroundl(static_cast<long double>(monto) * 100);
+  long long dados = 0;
+  for (int i = 0; i < ultimo; ++i) {
+    if (pesos[i] <= 0) continue;
+    const long long c = std::llroundl(centimos * static_cast<long double>(pesos[i]) / suma);
+    partes[i] = static_cast<double>(c / 100.0L);
+    dados += c;
+  }
+  partes[ultimo] = static_cast<double>((centimos - dados) / 100.0L);
+  return partes;
+}
+
+namespace {
+
+void LanzarMensaje(int numero) { throw ETarsel(TextoMensaje(numero), numero); }
+
+bool EnEdicion(const plat::Table *t) {
+  return t && t->isOpen() &&
+         (t->state() == plat::Table::State::Edit || t->state() == plat::Table::State::Insert);
+}
+
+// Puts the table on `indice` for the scope and back on the one it had.
+class IndiceTemporal {
+ public:
+  IndiceTemporal(plat::Table &t, const QString &indice) : t_(t), anterior_(t.indexName()) {
+    if (anterior_ != indice) t_.setIndexName(indice);
+  }
+  ~IndiceTemporal() {
+    try {
+      if (t_.indexName() != anterior_) t_.setIndexName(anterior_);
+    } catch (...) {
+    }
+  }
+
+ private:
+  plat::Table &t_;
+  QString anterior_;
+};
+
+}  // namespace
+
+// ---- TCuentas --------------------------------------------------------------------------------
+
+TCuentas::TCuentas(QObject *owner) : QObject(owner) {
+  Emision = Vence = plat::Now();
+  Documentos.append(TCuentasDebitos{});
+}
+
+TCuentas::~TCuentas() = default;
+
+void TCuentas::AsignarNumero(const QString &texto) { Numero = texto; }
+
+void TCuentas::AsignarDiasVencimiento(int dias) {
+  if (dias == 0) return;
+  if (dias > DiasCredito) LanzarMensaje(1108);
+  DiasVencimiento = dias;
+  Vence = Emision.addDays(dias);
+}
+
+void TCuentas::AsignarFechaVencimiento(const QDateTime &fecha) {
+  if (DiasCredito == 0) return;
+  const qint64 dias = Emision.secsTo(fecha) / 86400;
+  if (dias > DiasCredito) LanzarMensaje(1108);
+  Vence = fecha;
+}
+
+void TCuentas::AsignarImpuesto(double impuesto) {
+  Impuesto = impuesto;
+  Total = RedondearDosDecimales(static_cast<long double>(Neto) + Impuesto);
+}
+
+void TCuentas::LiberarDocumentos() {
+  Documentos.clear();
+  Documentos.append(TCuentasDebitos{});
+}
+
+QList<int> TCuentas::EntradasConMonto() const {
+  QList<int> r;
+  for (int i = 1; i < Documentos.size(); ++i)
+    if (Documentos[i].MontoAplicado > 0) r << i;
+  return r;
+}
+
+double TCuentas::SumaCancelada() const {
+  long double suma = 0;
+  for (int i : EntradasConMonto()) suma += Documentos[i].MontoAplicado;
+  return static_cast<double>(suma);
+}
+
+QList<TFormaPago> TCuentas::RepartirPago() const {
+  const QList<int> entradas = EntradasConMonto();
+  QList<double> pesos;
+  for (int i : entradas) pesos << Documentos[i].MontoAplicado;
+  const QList<double> efectivo = RepartirEnCentimos(FormaPago.Efectivo, pesos);
+  const QList<double> cheque = RepartirEnCentimos(FormaPago.Cheque, pesos);
+  const QList<double> tarjeta = RepartirEnCentimos(FormaPago.Tarjeta, pesos);
+  const QList<double> retencion = RepartirEnCentimos(FormaPago.Retencion, pesos);
+  const QList<double> descuento = RepartirEnCentimos(FormaPago.DescuentoProntoPago, pesos);
+  QList<TFormaPago> r;
+  for (int k = 0; k < entradas.size(); ++k) {
+    TFormaPago p = FormaPago;
+    p.Efectivo = efectivo[k];
+    p.Cheque = cheque[k];
+    p.Tarjeta = tarjeta[k];
+    p.Retencion = retencion[k];
+    p.DescuentoProntoPago = descuento[k];
+    r << p;
+  }
+  return r;
+}
+
+void TCuentas::CargarDocumentosAbiertos() {
+  if (Documentos.isEmpty()) Documentos.append(TCuentasDebitos{});
+  if (!TablaMovimientos || !TablaMovimientos->isOpen()) return;
+  plat::Table &t = *TablaMovimientos;
+  IndiceTemporal indice(t, IndiceCuenta());
+  auto buscar = [&](const QString &numero, int tipo) {
+    for (int i = 1; i < Documentos.size(); ++i)
+      if (Documentos[i].NumeroDocumento == numero && Documentos[i].TipoDocumento == tipo) return i;
+    return -1;
+  };
+  t.findNearest({Codigo});
+  for (; !t.eof() && t.field(CampoCuenta()).asString() == Codigo; t.next()) {
+    const int tipo = ValorTransaccion(t.field("Tipo documento").asString());
+    if (tipo < 0 || TiposCredito(static_cast<TTransacciones>(tipo))) continue;
+    const QString numero = t.field("Documento").asString();
+    const double saldo = t.field("Saldo").asFloat();
+    const int i = buscar(numero, tipo);
+    if (i > 0) {
+      if (saldo > 0) {
+        TCuentasDebitos &e = Documentos[i];
+        e.MontoTotal = t.field("Monto total").asFloat();
+        e.Impuesto = t.field("Impuesto").asFloat();
+        e.Saldo = saldo;
+        e.MontoAplicado = e.ImpuestoAplicado = e.MontoSinImpuesto = 0;
+      } else {
+        Documentos.removeAt(i);
+      }
+    } else if (saldo > 0) {
+      TCuentasDebitos e;
+      e.NumeroDocumento = numero;
+      e.TipoDocumento = static_cast<TTransacciones>(tipo);
+      e.Descripcion = t.field("Concepto").asString();
+      e.MontoTotal = t.field("Monto total").asFloat();
+      e.Impuesto = t.field("Impuesto").asFloat();
+      e.Saldo = saldo;
+      Documentos.append(e);
+    }
+  }
+  // Entries the walk did not confirm (gone, or paid meanwhile) leave the list.
+  for (int i = Documentos.size() - 1; i >= 1; --i) {
+    const TCuentasDebitos &e = Documentos[i];
+    if (!t.findKey({Codigo, e.NumeroDocumento, NombreTransaccion(e.TipoDocumento)}) ||
+        !(t.field("Saldo").asFloat() > 0))
+      Documentos.removeAt(i);
+  }
+}
+
+QStringList TCuentas::TextosSaldos(const TSaldoCuenta *saldo) {
+  const QStringList titulos = {QStringLiteral("Débitos  :"), QStringLiteral("Créditos :"), QStringLiteral("Saldo    :")};
+  if (!saldo) return {titulos[0] + Espacios(18), titulos[1] + Espacios(18), titulos[2] + Espacios(18)};
+  return {titulos[0] + QLatin1Char(' ') + FormatearMonto(saldo->Debitos),
+          titulos[1] + QLatin1Char(' ') + FormatearMonto(saldo->Creditos),
+          titulos[2] + QLatin1Char(' ') + FormatearMonto(saldo->Saldo)};
+}
+
+bool TCuentas::AplicarCancelacion(int indice, double monto) {
+  if (indice < 1 || indice >= Documentos.size()) return true;
+  TCuentasDebitos &e = Documentos[indice];
+  const double cantidad = RedondearDosDecimales(monto);
+  if (cantidad < 0 || cantidad > RedondearDosDecimales(e.Saldo)) {
+    e.ImpuestoAplicado = 0;
+    e.MontoSinImpuesto = cantidad;
+    return false;
+  }
+  double impuesto = 0;
+  if (Contribuyente && e.MontoTotal != 0)
+    impuesto = RedondearDosDecimales(static_cast<long double>(e.Impuesto) / e.MontoTotal * cantidad);
+  e.ImpuestoAplicado = impuesto;
+  e.MontoSinImpuesto = static_cast<double>(static_cast<long double>(cantidad) - impuesto);
+  e.MontoAplicado = static_cast<double>(static_cast<long double>(e.ImpuestoAplicado) + e.MontoSinImpuesto);
+  return true;
+}
+
+QString TCuentas::SumarCancelaciones() {
+  long double neto = 0, impuesto = 0;
+  QStringList numeros;
+  for (int i = 1; i < Documentos.size(); ++i) {
+    const TCuentasDebitos &e = Documentos[i];
+    if (!(e.MontoSinImpuesto > 0)) continue;
+    neto += e.MontoSinImpuesto;
+    impuesto += e.ImpuestoAplicado;
+    numeros << e.NumeroDocumento;
+  }
+  if (Contribuyente) {
+    Neto = static_cast<double>(neto);
+    Impuesto = static_cast<double>(impuesto);
+  } else {
+    Neto = static_cast<double>(neto + impuesto);
+    Impuesto = 0;
+  }
+  Total = static_cast<double>(neto + impuesto);
+  return numeros.join(',');
+}
+
+bool TCuentas::AbrirTablas() {
+  const QString carpeta = Contexto().RutaDatos;
+  auto abrir = [&](plat::Table *&t, const QString &nombre, const QString &indice) {
+    if (!t) t = new plat::Table(this);
+    return AbrirTabla(*t, carpeta, nombre, indice);
+  };
+  try {
+    if (!abrir(TablaContador, QStringLiteral("TBCONTAD"), QString())) return false;
+    if (!abrir(TablaMaestro, NombreMaestro(), QString())) return false;
+    if (!abrir(TablaMovimientos, NombreMovimientos(), QString())) return false;
+    if (UsaCaja() && !abrir(TablaCaja, QStringLiteral("TRCAJDIA"), QString())) return false;
+    if (!abrir(TablaLibros, QStringLiteral("TRLIBROS"), QString())) return false;
+    if (!abrir(TablaVendedores, QStringLiteral("TBVENDED"), QStringLiteral("Nombre_"))) return false;
+  } catch (const std::exception &) {
+    return false;
+  }
+  return true;
+}
+
+bool TCuentas::Ejecutar() {
+  Incrustado = false;
+  if (!AbrirTablas()) return false;
+  Limpiar(true);
+  bool esNumero = false;
+  const int copias =
+      LeerIni(Contexto().ArchivoControl(), QStringLiteral("Configuración"), ClaveCopias()).trimmed().toInt(&esNumero);
+  Copias = esNumero ? copias : 1;
+  return true;
+}
+
+bool TCuentas::PedirFormaPago() {
+  if (DialogoFormaPago) return DialogoFormaPago(*this);
+  // Until the payment dialog is there, a payment is the whole total in cash.
+  LimpiarFormaPago(FormaPago);
+  FormaPago.DescuentoProntoPago = 0;
+  FormaPago.Efectivo = Total;
+  return true;
+}
+
+int TCuentas::Registrar() {
+  if (TiposCredito(Operacion)) {
+    if (RedondearDosDecimales(SumaCancelada()) != RedondearDosDecimales(Total)) return 4;
+    if (ExigeCancelaciones() && EntradasConMonto().isEmpty()) return 4;
+  }
+  if (Operacion == PAG && !PedirFormaPago()) return 2;
+  if (FaltanDatos()) return 3;
+  if (!Grabar()) return 5;
+  Limpiar(false);
+  return 0;
+}
+
+void TCuentas::Paso(const char *nombre) {
+  if (PasoGrabacion) PasoGrabacion(nombre);
+}
+
+void TCuentas::DescartarCambios() {
+  for (plat::Table *t : {TablaMovimientos, TablaCaja, TablaLibros, TablaMaestro, TablaContador}) {
+    if (!t || !t->isOpen()) continue;
+    // The embedding document's counter row is its own business.
+    if (Incrustado && t == TablaContador) continue;
+    try {
+      if (EnEdicion(t)) t->cancel();
+      t->refresh();
+    } catch (...) {
+    }
+  }
+  contadorEditado_ = false;
+}
+
+bool TCuentas::Grabar() {
+  if (!TablaMovimientos || !TablaMaestro || !TablaMovimientos->isOpen()) return false;
+  bool ok = false;
+  contadorEditado_ = false;
+  if (!Incrustado) {
+    // The counter row orders the saves of every station; it is taken before the transaction so
+    // that the question of a long wait is never asked while one is open.
+    contadorEditado_ = TablaContador && TablaContador->isOpen() && EditarRegistro(*TablaContador);
+  }
+  if (Incrustado || contadorEditado_) {
+    std::optional<plat::Transaction> transaccion;
+    try {
+      transaccion.emplace(TablaMovimientos->folder());
+      ok = PasosGrabacion();
+      if (ok) {
+        Paso("confirmar");
+        transaccion->commit();
+      }
+    } catch (const std::exception &) {
+      ok = false;
+    }
+    if (!ok) {
+      for (plat::Table *t : {TablaMovimientos, TablaCaja, TablaLibros, TablaMaestro})
+        if (EnEdicion(t)) t->cancel();
+      if (contadorEditado_ && EnEdicion(TablaContador)) TablaContador->cancel();
+      if (transaccion) transaccion->rollback();
+    }
+  }
+  if (!ok) DescartarCambios();
+  if (Incrustado) return ok;
+  if (ok) {
+    Imprimir();
+    return true;
+  }
+  try {
+    RegistrarFallaTransaccion(TipoFalla(), Numero, NombreTransaccion(Operacion), Emision,
+                              TipoFalla() == 2 ? Codigo : QString());
+    MostrarMensaje(1091);
+  } catch (...) {
+    MostrarMensaje(1092);
+  }
+  return false;
+}
+
+bool TCuentas::ActualizarEstadisticas() {
+  const QString numero = CampoEstadistica(true), monto = CampoEstadistica(false);
+  if (numero.isEmpty()) return true;
+  plat::Table &t = *TablaMaestro;
+  IndiceTemporal indice(t, QString());
+  if (!t.findKey({Codigo})) return true;
+  if (!EditarRegistro(t)) return false;
+  t.field(numero).setFloat(t.field(numero).asFloat() + 1);
+  t.field(monto).setFloat(static_cast<double>(static_cast<long double>(t.field(monto).asFloat()) + Total));
+  MarcarAuditoria(t);
+  return GrabarRegistro(t);
+}
+
+void TCuentas::Imprimir() {
+  if (Incrustado || !Impresora) return;
+  Ocupado = true;
+  try {
+    TImpresionCuenta datos = DatosImpresion();
+    datos.Copias = Copias;
+    Impresora(datos);
+  } catch (...) {
+    // A print never undoes nor fails a written save.
+  }
+  Ocupado = false;
+}
+
+// ---- TCXC -----------------------------------------------------------------------------------
+
+TCXC::TCXC(QObject *owner) : TCuentas(owner) {}
+
+void TCXC::AsignarID(const QString &codigo) {
+  Codigo = codigo;
+  PrimerImpreso.clear();
+  UltimoImpreso.clear();
+  if (!TablaMaestro) LanzarMensaje(1030);
+  plat::Table &t = *TablaMaestro;
+  IndiceTemporal indice(t, QString());
+  if (codigo.trimmed().isEmpty() || !t.findKey({codigo})) LanzarMensaje(1030);
+  const QString clase = t.field("Denominación fiscal").asString().trimmed().toUpper();
+  Contribuyente = clase == QLatin1String("CN");
+  Exento = clase == QLatin1String("EX");
+  PorcRetencion = static_cast<double>(static_cast<long double>(t.field("% Retención").asFloat()) * 0.01L);
+  DiasCredito = static_cast<int>(t.field("Días de crédito").asInteger());
+  Nombre = t.field("Nombre").asString();
+  NIT = t.field("N.I.T.").asString();
+  RIF = t.field("R.I.F.").asString();
+  Direccion = t.field("Dirección").asString();
+  Telefono = t.field("Teléfono").asString();
+  Fax = t.field("Fax").asString();
+}
+
+TSaldoCuenta TCXC::CargarDocumentosPendientes() const {
+  if (!TablaMovimientos || !TablaMovimientos->isOpen()) return {};
+  return SaldoCliente(*TablaMovimientos, Codigo);
+}
+
+void TCXC::AsignarTipoOperacion(TTransacciones operacion) {
+  if (Documentos.size() > 1 && (operacion == NDB || operacion == CHD)) {
+    LiberarDocumentos();
+    Neto = Impuesto = Total = 0;
+  }
+  Operacion = operacion;
+  int campo = -1;
+  switch (operacion) {
+    case NDB: campo = ccNDB; break;
+    case NCR: campo = ccNCR; break;
+    case PAG: campo = ccPAG; break;
+    case CHD: campo = ccCHD; break;
+    default: break;
+  }
+  if (campo < 0) return;
+  CampoContador = campo;
+  // Only shown: the number is drawn by the save. An embedded object never reads the counter,
+  // which belongs to its document at that moment.
+  if (!Incrustado && TablaContador && TablaContador->isOpen() && !EnEdicion(TablaContador))
+    Numero = SiguienteContador(*TablaContador, CampoContador, 10);
+}
+
+void TCXC::AsignarMonto(double neto) {
+  Neto = neto;
+  Impuesto = 0;
+  if (Contribuyente && (Operacion == NDB || Operacion == CHD))
+    Impuesto = static_cast<double>(CalcularImpuesto(neto));
+  Total = RedondearDosDecimales(static_cast<long double>(Neto) + Impuesto);
+}
+
+bool TCXC::FaltanDatos() const {
+  return Codigo.trimmed().isEmpty() || Numero.trimmed().isEmpty() || Descripcion.trimmed().isEmpty() ||
+         Neto == 0 || Total == 0;
+}
+
+void TCXC::Limpiar(bool conCuenta) {
+  if (conCuenta) {
+    Codigo.clear();
+    Contribuyente = Exento = AfectaLibro = false;
+    Operacion = NDB;
+    PorcRetencion = 0;
+  }
+  Numero.clear();
+  if (!Incrustado && TablaContador && TablaContador->isOpen() && !EnEdicion(TablaContador))
+    Numero = SiguienteContador(*TablaContador, ccNDB, 10);
+  NIT.clear();
+  RIF.clear();
+  Direccion.clear();
+  Telefono.clear();
+  Fax.clear();
+  Descripcion.clear();
+  Emision = Vence = plat::Now();
+  DiasVencimiento = DiasCredito = 0;
+  Neto = Impuesto = Total = 0;
+  Vendedor.clear();
+  if (!Incrustado && TablaVendedores && TablaVendedores->isOpen() && !TablaVendedores->eof() &&
+      !TablaVendedores->isEmpty())
+    Vendedor = TablaVendedores->field("Id").asString();
+  LiberarDocumentos();
+}
+
+QString TCXC::TipoImpuesto() const {
+  return Contribuyente ? QStringLiteral("CN") : Exento ? QStringLiteral("EX") : QStringLiteral("NC");
+}
+
+QString TCXC::CampoEstadistica(bool numero) const {
+  QString sufijo;
+  switch (Operacion) {
+    case NDB: sufijo = QStringLiteral("notas débito"); break;
+    case NCR: sufijo = QStringLiteral("notas créditos"); break;
+    case PAG: sufijo = QStringLiteral("pagos"); break;
+    case CHD: sufijo = QStringLiteral("cheque devuelto"); break;
+    case FCR: sufijo = QStringLiteral("facturas crédito"); break;
+    case FCN: sufijo = QStringLiteral("facturas contado"); break;
+    case DEV: sufijo = QStringLiteral("devoluciones"); break;
+    default: return QString();
+  }
+  return (numero ? QStringLiteral("Número ") : QStringLiteral("Monto ")) + sufijo;
+}
+
+TImpresionCuenta TCXC::DatosImpresion() const {
+  TImpresionCuenta d;
+  int titulo = 375;
+  switch (Operacion) {
+    case NDB: d.TipoImpresion = 10; d.IdFormato = 4500; titulo = 375; break;
+    case NCR: d.TipoImpresion = 12; d.IdFormato = 4490; titulo = 376; break;
+    case PAG: d.TipoImpresion = 14; d.IdFormato = 4503; titulo = 377; break;
+    case CHD: d.TipoImpresion = 16; d.IdFormato = 4504; titulo = 378; break;
+    default: break;
+  }
+  d.Titulo = TextoMensajeFmt(titulo, {Numero});
+  d.TipoDocumento = NombreTransaccion(Operacion);
+  if (Operacion == NCR || Operacion == PAG) {
+    d.DocumentoDesde = PrimerImpreso;
+    d.DocumentoHasta = UltimoImpreso;
+    d.UnSoloDocumento = false;
+  } else {
+    d.DocumentoDesde = d.DocumentoHasta = Numero;
+    d.UnSoloDocumento = true;
+  }
+  d.Copias = Copias;
+  return d;
+}
+
+bool TCXC::PasosGrabacion() {
+  Paso("numerar");
+  if (!Numerar()) return false;
+  if (!Incrustado) {
+    if (!GrabarRegistro(*TablaContador)) return false;
+    contadorEditado_ = false;
+  }
+  Paso("movimientos");
+  if (!GrabarMovimientos()) return false;
+  Paso("caja");
+  if (!GrabarCajaDiaria()) return false;
+  Paso("libro");
+  if (!GrabarLibroFiscal()) return false;
+  Paso("saldos");
+  if (TiposCredito(Operacion) && !ActualizarSaldosCancelados()) return false;
+  Paso("estadisticas");
+  return ActualizarEstadisticas();
+}
+
+bool TCXC::Numerar() {
+  reciboFijo_ = false;
+  switch (Operacion) {
+    case NDB:
+    case CHD:
+      if (Incrustado) {
+        if (NumeroAsignado.trimmed().isEmpty()) return false;
+        Numero = NumeroAsignado;
+      } else {
+        Numero = SiguienteContador(*TablaContador, CampoContador, 10);
+      }
+      return true;
+    case NCR:
+    case PAG: {
+      const int recibos = EntradasConMonto().size();
+      if (recibos == 0) return false;
+      if (!NumeroRecibo.trimmed().isEmpty()) {
+        bool esNumero = false;
+        primerRecibo_ = NumeroRecibo.trimmed().toInt(&esNumero);
+        if (!esNumero) return false;
+        // The number comes from the document that drew it: every row of the operation carries
+        // that one number, so that no number of the counter is ever written without being drawn.
+        reciboFijo_ = true;
+        return true;
+      }
+      if (Incrustado) return false;
+      plat::Field campo = TablaContador->field(CampoContador);
+      primerRecibo_ = static_cast<int>(campo.asInteger());
+      campo.setInteger(primerRecibo_ + recibos);
+      return true;
+    }
+    case FCR:
+      if (NumeroAsignado.trimmed().isEmpty()) return false;
+      Numero = NumeroAsignado;
+      return true;
+    default:
+      return false;
+  }
+}
+
+void TCXC::EscribirMovimiento(const QString &numero, double neto, double impuesto, double total,
+                              const TCuentasDebitos *cancelado, const TFormaPago *pago) {
+  plat::Table &t = *TablaMovimientos;
+  const QString tipo = NombreTransaccion(Operacion);
+  t.field("Documento").setString(numero);
+  t.field("Tipo documento").setString(tipo);
+  t.field("Cliente").setString(Codigo);
+  t.field("Nombre").setString(Nombre);
+  t.field("R.I.F.").setString(RIF);
+  t.field("N.I.T.").setString(NIT);
+  t.field("Dirección").setString(Direccion);
+  t.field("Teléfono").setString(Telefono);
+  t.field("Fax").setString(Fax);
+  t.field("Concepto").setString(Descripcion);
+  t.field("Emisión").setDate(Emision.date());
+  t.field("Vence").setDate(Vence.date());
+  t.field("Dias de vencimiento").setInteger(Emision.date().daysTo(Vence.date()));
+  t.field("Hora").setTime(plat::Now().time());
+  t.field("Tipo impuesto").setString(TipoImpuesto());
+  t.field("Afecta libro impuesto").setBoolean((Operacion == NDB || Operacion == NCR) && AfectaLibro);
+  t.field("Monto neto").setFloat(neto);
+  t.field("Impuesto").setFloat(impuesto);
+  t.field("Monto total").setFloat(total);
+  const bool cancela = Operacion == NCR || Operacion == PAG;
+  t.field("Saldo").setFloat(cancela ? 0 : total);
+  if (cancela && cancelado) {
+    t.field("Documento cancelado").setString(cancelado->NumeroDocumento);
+    t.field("Tipo documento cancelado").setString(NombreTransaccion(cancelado->TipoDocumento));
+    t.field("Orden documento cancelado").setString(QStringLiteral("1"));
+  } else {
+    t.field("Documento cancelado").setString(numero);
+    t.field("Tipo documento cancelado").setString(tipo);
+    t.field("Orden documento cancelado").setString(QStringLiteral("0"));
+  }
+  if (Operacion == PAG && pago) {
+    t.field("Dcto. Pronto Pago").setFloat(pago->DescuentoProntoPago);
+    t.field("Efectivo").setFloat(pago->Efectivo);
+    t.field("Cheque").setFloat(pago->Cheque);
+    t.field("Tarjeta").setFloat(pago->Tarjeta);
+    t.field("Retención").setFloat(pago->Retencion);
+    t.field("Cheque Número").setString(pago->NumeroCheque);
+    t.field("Tarjeta Código").setString(pago->TipoTarjeta);
+    t.field("Tarjeta Número").setString(pago->NumeroTarjeta);
+  } else if (Operacion != NCR) {
+    for (const char *c : {"Dcto. Pronto Pago", "Efectivo", "Cheque", "Tarjeta", "Retención"}) t.field(c).setFloat(0);
+  }
+  t.field("Monto cancelado").setFloat(0);
+  t.field("Vendedor").setString(Vendedor);
+  t.field("Notas").setString(Notas);
+  MarcarAuditoria(t);
+}
+
+bool TCXC::GrabarMovimientos() {
+  plat::Table &t = *TablaMovimientos;
+  if (Operacion == NDB || Operacion == CHD || Operacion == FCR) {
+    if (!AgregarRegistro(t)) return false;
+    EscribirMovimiento(Numero, Neto, Impuesto, Total, nullptr, nullptr);
+    return GrabarRegistro(t);
+  }
+  if (Operacion != NCR && Operacion != PAG) return false;
+  const QList<int> entradas = EntradasConMonto();
+  const QList<TFormaPago> pagos = RepartirPago();
+  for (int k = 0; k < entradas.size(); ++k) {
+    TCuentasDebitos &e = Documentos[entradas[k]];
+    const QString numero = RellenarCeros(QString::number(primerRecibo_ + (reciboFijo_ ? 0 : k)), 10);
+    Numero = numero;
+    if (k == 0) PrimerImpreso = numero;
+    if (!AgregarRegistro(t)) return false;
+    EscribirMovimiento(numero, e.MontoSinImpuesto, e.ImpuestoAplicado, e.MontoAplicado, &e, &pagos[k]);
+    e.NumeroRegistro = numero;
+    if (!GrabarRegistro(t)) return false;
+  }
+  UltimoImpreso = Numero;
+  return true;
+}
+
+bool TCXC::GrabarCajaDiaria() {
+  if (Operacion != PAG) return true;
+  if (!TablaCaja || !TablaCaja->isOpen()) return false;
+  plat::Table &t = *TablaCaja;
+  const QList<int> entradas = EntradasConMonto();
+  const QList<TFormaPago> pagos = RepartirPago();
+  for (int k = 0; k < entradas.size(); ++k) {
+    const TCuentasDebitos &e = Documentos[entradas[k]];
+    const TFormaPago &p = pagos[k];
+    if (!AgregarRegistro(t)) return false;
+    t.field("Documento").setString(e.NumeroRegistro);
+    t.field("Tipo documento").setString(QStringLiteral("PAG"));
+    t.field("Sub identificador").setString(Codigo);
+    t.field("Sub Sistema").setString(NombreSubSistema(CXC));
+    t.field("Concepto").setString(Descripcion);
+    t.field("Tipo movimiento").setString(QStringLiteral("E"));
+    t.field("Fecha").setDate(Emision.date());
+    t.field("Hora").setTime(plat::Now().time());
+    t.field("Monto Sin Impuesto").setFloat(e.MontoSinImpuesto);
+    t.field("Impuesto").setFloat(e.ImpuestoAplicado);
+    t.field("Monto Total").setFloat(e.MontoAplicado);
+    t.field("Crédito sin Impuesto").setFloat(0);
+    t.field("Crédito").setFloat(0);
+    t.field("Vendedor").setString(Vendedor);
+    t.field("Dcto. Pronto Pago").setFloat(p.DescuentoProntoPago);
+    t.field("Retención").setFloat(p.Retencion);
+    t.field("Efectivo").setFloat(p.Efectivo);
+    t.field("Cheque").setFloat(p.Cheque);
+    t.field("Tarjeta").setFloat(p.Tarjeta);
+    const long double contado = static_cast<long double>(t.field("Retención").asFloat()) +
+                                t.field("Efectivo").asFloat() + t.field("Cheque").asFloat() +
+                                t.field("Tarjeta").asFloat();
+    t.field("Contado").setFloat(static_cast<double>(contado));
+    const double sinImpuesto = t.field("Monto Sin Impuesto").asFloat();
+    const long double razon =
+        sinImpuesto == 0 ? 0.0L : static_cast<long double>(t.field("Impuesto").asFloat()) / sinImpuesto;
+    const long double contadoSinImpuesto = contado / (razon + 1);
+    t.field("Contado sin Impuesto")
+        .setFloat(std::isfinite(static_cast<double>(contadoSinImpuesto)) ? static_cast<double>(contadoSinImpuesto) : 0);
+    t.field("Cheque Número").setString(p.NumeroCheque);
+    t.field("Tarjeta Código").setString(p.TipoTarjeta);
+    t.field("Tarjeta Número").setString(p.NumeroTarjeta);
+    MarcarAuditoria(t);
+    if (!GrabarRegistro(t)) return false;
+  }
+  return true;
+}
+
+bool TCXC::GrabarLibroFiscal() {
+  if (!AfectaLibro || (Operacion != NDB && Operacion != NCR)) return true;
+  if (!TablaLibros || !TablaLibros->isOpen()) return false;
+  plat::Table &t = *TablaLibros;
+  const bool contribuyente = TipoImpuesto() == QLatin1String("CN");
+  auto fila = [&](const QString &numero, double total, double neto, double impuesto) {
+    if (!AgregarRegistro(t)) return false;
+    t.field("Documento").setString(numero);
+    t.field("Tipo documento").setString(NombreTransaccion(Operacion));
+    t.field("Sub sistema").setString(NombreSubSistema(CXC));
+    t.field("Fecha").setDate(Emision.date());
+    t.field("Id").setString(Codigo);
+    t.field("Nombre").setString(Nombre);
+    t.field("R.I.F.").setString(RIF);
+    t.field("N.I.T.").setString(NIT);
+    t.field("Total con impuesto").setFloat(total);
+    t.field("Total sin impuesto").setFloat(neto);
+    t.field("Tipo impuesto").setString(TipoImpuesto());
+    t.field(contribuyente ? "Base imp. contribuyente" : "Base imp. no contrib.").setFloat(neto);
+    t.field(contribuyente ? "Impuesto contribuyente" : "Impuesto no contrib.").setFloat(impuesto);
+    MarcarAuditoria(t);
+    return GrabarRegistro(t);
+  };
+  if (Operacion == NDB) return fila(Numero, Total, Neto, Impuesto);
+  for (int i : EntradasConMonto()) {
+    const TCuentasDebitos &e = Documentos[i];
+    if (!fila(e.NumeroRegistro, -e.MontoAplicado, -e.MontoSinImpuesto, -e.ImpuestoAplicado)) return false;
+  }
+  return true;
+}
+
+bool TCXC::ActualizarSaldosCancelados() {
+  plat::Table &t = *TablaMovimientos;
+  IndiceTemporal indice(t, QString());
+  for (int i : EntradasConMonto()) {
+    const TCuentasDebitos &e = Documentos[i];
+    if (!t.findKey({e.NumeroDocumento, NombreTransaccion(e.TipoDocumento)})) continue;
+    if (!EditarRegistro(t)) return false;
+    const double saldo = t.field("Saldo").asFloat();
+    if (RedondearDosDecimales(saldo) == RedondearDosDecimales(e.MontoAplicado))
+      t.field("Saldo").setFloat(0);
+    else
+      t.field("Saldo").setFloat(static_cast<double>(static_cast<long double>(saldo) - e.MontoAplicado));
+    t.field("Monto cancelado")
+        .setFloat(static_cast<double>(static_cast<long double>(t.field("Monto cancelado").asFloat()) + e.MontoAplicado));
+    if (!GrabarRegistro(t)) return false;
+  }
+  return true;
+}
+
+// ---- TCXP -----------------------------------------------------------------------------------
+
+TCXP::TCXP(QObject *owner) : TCuentas(owner) {
+  Operacion = NCR;
+  Numero = QStringLiteral("#");
+}
+
+void TCXP::AsignarID(const QString &codigo) {
+  Codigo = codigo;
+  if (!TablaMaestro) LanzarMensaje(1030);
+  plat::Table &t = *TablaMaestro;
+  IndiceTemporal indice(t, QString());
+  if (codigo.trimmed().isEmpty() || !t.findKey({codigo})) LanzarMensaje(1030);
+  Contribuyente = true;
+  ClaseFiscal = t.field("Denominación fiscal").asString().trimmed();
+  Nombre = t.field("Nombre").asString();
+  RIF = t.field("R.I.F.").asString();
+  NIT = t.field("N.I.T.").asString();
+  DiasCredito = static_cast<int>(t.field("Días de crédito").asInteger());
+  PorcRetencion = static_cast<double>(static_cast<long double>(t.field("% Retención").asFloat()) * 0.01L);
+}
+
+TSaldoCuenta TCXP::CargarDocumentosPendientes() const {
+  if (!TablaMovimientos || !TablaMovimientos->isOpen()) return {};
+  return SaldoProveedor(*TablaMovimientos, Codigo);
+}
+
+void TCXP::AsignarTipoOperacion(TTransacciones operacion) {
+  if (Documentos.size() > 1 && (operacion == NCR || operacion == CHD)) {
+    LiberarDocumentos();
+    Neto = Impuesto = Total = 0;
+  }
+  Operacion = operacion;
+}
+
+void TCXP::AsignarNumero(const QString &texto) {
+  if (TablaMovimientos && TablaMovimientos->isOpen()) {
+    plat::Table &t = *TablaMovimientos;
+    bool existe = false;
+    {
+      IndiceTemporal indice(t, QStringLiteral("Proveedor_Documento_Tipo_"));
+      existe = t.findKey({Codigo, texto, NombreTransaccion(Operacion)});
+    }
+    if (!t.indexName().isEmpty()) t.setIndexName(QString());
+    if (existe) LanzarMensaje(1107);
+  }
+  Numero = texto;
+}
+
+void TCXP::AsignarMonto(double neto) {
+  Neto = neto;
+  Impuesto = 0;
+  Total = RedondearDosDecimales(neto);
+}
+
+bool TCXP::FaltanDatos() const {
+  const QString numero = Numero.trimmed();
+  return Codigo.trimmed().isEmpty() || numero.isEmpty() || numero == QLatin1String("#") ||
+         Descripcion.trimmed().isEmpty() || Neto == 0 || Total == 0;
+}
+
+void TCXP::Limpiar(bool conCuenta) {
+  if (conCuenta) {
+    Codigo.clear();
+    Contribuyente = false;
+    ClaseFiscal.clear();
+    Operacion = NCR;
+    PorcRetencion = 0;
+  }
+  Numero = QStringLiteral("#");
+  NIT.clear();
+  RIF.clear();
+  Direccion.clear();
+  Telefono.clear();
+  Fax.clear();
+  Descripcion.clear();
+  Emision = Vence = plat::Now();
+  DiasVencimiento = DiasCredito = 0;
+  Neto = Impuesto = Total = 0;
+  Vendedor.clear();
+  if (!Incrustado && TablaVendedores && TablaVendedores->isOpen() && !TablaVendedores->eof() &&
+      !TablaVendedores->isEmpty())
+    Vendedor = TablaVendedores->field("Id").asString();
+  LiberarDocumentos();
+}
+
+QString TCXP::CampoEstadistica(bool numero) const {
+  QString sufijo;
+  switch (Operacion) {
+    case NDB: sufijo = QStringLiteral("notas débito"); break;
+    case NCR: sufijo = QStringLiteral("notas créditos"); break;
+    case PAG: sufijo = QStringLiteral("pagos"); break;
+    case CHD: sufijo = QStringLiteral("cheques devueltos"); break;
+    case FCM: sufijo = QStringLiteral("facturas crédito"); break;
+    case DVC: sufijo = QStringLiteral("devoluciones"); break;
+    default: return QString();
+  }
+  return (numero ? QStringLiteral("Número ") : QStringLiteral("Monto ")) + sufijo;
+}
+
+TImpresionCuenta TCXP::DatosImpresion() const {
+  TImpresionCuenta d;
+  int titulo = 375;
+  switch (Operacion) {
+    case NDB: d.TipoImpresion = 13; d.IdFormato = 4510; titulo = 375; break;
+    case NCR: d.TipoImpresion = 11; d.IdFormato = 4505; titulo = 376; break;
+    case PAG: d.TipoImpresion = 15; d.IdFormato = 4517; titulo = 377; break;
+    case CHD: d.TipoImpresion = 17; d.IdFormato = 4518; titulo = 378; break;
+    default: break;
+  }
+  d.Titulo = TextoMensajeFmt(titulo, {Numero});
+  d.TipoDocumento = NombreTransaccion(Operacion);
+  d.DocumentoDesde = d.DocumentoHasta = Numero;
+  d.UnSoloDocumento = !(Operacion == NDB || Operacion == PAG);
+  d.Copias = Copias;
+  return d;
+}
+
+bool TCXP::PasosGrabacion() {
+  Paso("movimientos");
+  if (!GrabarMovimientos()) return false;
+  Paso("libro");
+  if (!GrabarLibroFiscal()) return false;
+  if (!Incrustado) {
+    if (!GrabarRegistro(*TablaContador)) return false;
+    contadorEditado_ = false;
+  }
+  Paso("saldos");
+  if (TiposCredito(Operacion) && !ActualizarSaldosCancelados()) return false;
+  Paso("estadisticas");
+  return ActualizarEstadisticas();
+}
+
+void TCXP::EscribirMovimiento(const QString &numero, int orden, double neto, double impuesto, double total,
+                              const TCuentasDebitos *cancelado, const TFormaPago *pago) {
+  plat::Table &t = *TablaMovimientos;
+  const QString tipo = NombreTransaccion(Operacion);
+  t.field("Documento").setString(numero);
+  t.field("Tipo documento").setString(tipo);
+  t.field("Orden").setInteger(orden);
+  t.field("Proveedor").setString(Codigo);
+  t.field("Nombre").setString(Nombre);
+  t.field("Concepto").setString(Descripcion);
+  t.field("Emisión").setDate(Emision.date());
+  t.field("Vence").setDate(Vence.date());
+  t.field("Hora").setTime(plat::Now().time());
+  t.field("Dias de vencimiento").setInteger(Emision.date().daysTo(Vence.date()));
+  t.field("Tipo impuesto").setString(ClaseFiscal);
+  t.field("Afecta libro impuesto").setBoolean((Operacion == NDB || Operacion == NCR) && AfectaLibro);
+  t.field("Monto neto").setFloat(neto);
+  t.field("Impuesto").setFloat(impuesto);
+  t.field("Monto total").setFloat(total);
+  const bool cancela = Operacion == NDB || Operacion == PAG;
+  t.field("Saldo").setFloat(cancela ? 0 : total);
+  if (cancela && cancelado) {
+    t.field("Documento cancelado").setString(cancelado->NumeroDocumento);
+    t.field("Tipo documento cancelado").setString(NombreTransaccion(cancelado->TipoDocumento));
+    t.field("Orden documento cancelado").setString(QStringLiteral("1"));
+  } else {
+    t.field("Documento cancelado").setString(numero);
+    t.field("Tipo documento cancelado").setString(tipo);
+    t.field("Orden documento cancelado").setString(QStringLiteral("0"));
+  }
+  if (Operacion == PAG && pago) {
+    t.field("Dcto. Pronto Pago").setFloat(pago->DescuentoProntoPago);
+    t.field("Efectivo").setFloat(pago->Efectivo);
+    t.field("Cheque").setFloat(pago->Cheque);
+    t.field("Retención").setFloat(pago->Retencion);
+    t.field("Cheque Número").setString(pago->NumeroCheque);
+  } else if (Operacion != NDB) {
+    for (const char *c : {"Dcto. Pronto Pago", "Efectivo", "Cheque", "Retención"}) t.field(c).setFloat(0);
+  }
+  t.field("Monto cancelado").setFloat(0);
+  t.field("Vendedor").setString(Vendedor);
+  t.field("Notas").setString(Notas);
+  MarcarAuditoria(t);
+}
+
+bool TCXP::GrabarMovimientos() {
+  plat::Table &t = *TablaMovimientos;
+  if (Operacion == NDB || Operacion == PAG) {
+    const QString numero = Numero.trimmed();
+    if (numero.isEmpty() || numero == QLatin1String("#")) return false;
+    const QList<int> entradas = EntradasConMonto();
+    if (entradas.isEmpty()) return false;
+    const QList<TFormaPago> pagos = RepartirPago();
+    for (int k = 0; k < entradas.size(); ++k) {
+      TCuentasDebitos &e = Documentos[entradas[k]];
+      if (!AgregarRegistro(t)) return false;
+      EscribirMovimiento(Numero, k + 1, e.MontoSinImpuesto, e.ImpuestoAplicado, e.MontoAplicado, &e, &pagos[k]);
+      e.NumeroRegistro = Numero;
+      if (!GrabarRegistro(t)) return false;
+    }
+    return true;
+  }
+  QString numero;
+  if (Operacion == NCR || Operacion == CHD)
+    numero = Numero;
+  else if (Operacion == FCM)
+    numero = NumeroAsignado;
+  else
+    return false;
+  if (numero.trimmed().isEmpty() || numero.trimmed() == QLatin1String("#")) return false;
+  if (Operacion == FCM) Numero = numero;
+  if (!AgregarRegistro(t)) return false;
+  EscribirMovimiento(numero, 1, Neto, Impuesto, Total, nullptr, nullptr);
+  return GrabarRegistro(t);
+}
+
+bool TCXP::GrabarLibroFiscal() {
+  if (!AfectaLibro || (Operacion != NDB && Operacion != NCR)) return true;
+  if (!TablaLibros || !TablaLibros->isOpen()) return false;
+  plat::Table &t = *TablaLibros;
+  const long double signo = Operacion == NDB ? -1 : 1;
+  if (!AgregarRegistro(t)) return false;
+  t.field("Documento").setString(Numero);
+  t.field("Tipo documento").setString(NombreTransaccion(Operacion));
+  t.field("Sub identificador").setString(Codigo);
+  t.field("Id").setString(Codigo);
+  t.field("Sub sistema").setString(NombreSubSistema(CXP));
+  t.field("Fecha").setDate(Emision.date());
+  t.field("Nombre").setString(Nombre);
+  t.field("R.I.F.").setString(RIF);
+  t.field("N.I.T.").setString(NIT);
+  t.field("Total con impuesto").setFloat(static_cast<double>(signo * Total));
+  t.field("Total sin impuesto").setFloat(static_cast<double>(signo * Neto));
+  t.field("Tipo impuesto").setString(ClaseFiscal);
+  const QString clase = ClaseFiscal.toUpper();
+  if (clase == QLatin1String("NA")) {
+    t.field("Base imp. p. nacional").setFloat(static_cast<double>(signo * Neto));
+    t.field("Impuesto p. nacional").setFloat(static_cast<double>(signo * Impuesto));
+  } else if (clase == QLatin1String("ET")) {
+    t.field("Base imp. p. importación").setFloat(static_cast<double>(signo * Neto));
+    t.field("Impuesto p. importación").setFloat(static_cast<double>(signo * Impuesto));
+  }
+  MarcarAuditoria(t);
+  return GrabarRegistro(t);
+}
+
+bool TCXP::ActualizarSaldosCancelados() {
+  plat::Table &t = *TablaMovimientos;
+  IndiceTemporal indice(t, QStringLiteral("Proveedor_Documento_Tipo_"));
+  for (int i : EntradasConMonto()) {
+    const TCuentasDebitos &e = Documentos[i];
+    if (!t.findKey({Codigo, e.NumeroDocumento, NombreTransaccion(e.TipoDocumento)})) continue;
+    if (!EditarRegistro(t)) return false;
+    const long double saldo = static_cast<long double>(t.field("Saldo").asFloat()) - e.MontoAplicado;
+    t.field("Saldo").setFloat(RedondearDosDecimales(saldo) == 0 ? 0.0 : static_cast<double>(saldo));
+    t.field("Monto cancelado")
+        .setFloat(static_cast<double>(static_cast<long double>(t.field("Monto cancelado").asFloat()) + e.MontoAplicado));
+    t.field("Documento cancelado").setString(e.NumeroDocumento);
+    if (!GrabarRegistro(t)) return false;
+  }
+  return true;
+}

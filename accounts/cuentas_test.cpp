@@ -1,0 +1,869 @@
+// Account operations on a data folder built from the schema, checked with SQL: numbering, the
+// rows each operation writes, the cancelled balances, the payment split in cents, the fiscal
+// book, the all-or-nothing save and the contract of an object embedded in a document's save.
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTemporaryDir>
+#include <QThread>
+#include <gtest/gtest.h>
+#include <optional>
+#include <signal.h>
+
+#include "accounts/cuentas.h"
+#include "core/base/contexto.h"
+#include "core/base/mensajes.h"
+#include "core/base/numeros.h"
+#include "core/base/tablas.h"
+#include "core/datafiles/tablas_esquema.h"
+#include "platform/inifile.h"
+#include "support/fixtures.h"
+
+namespace {
+
+// Schema numbers of the tables the account operations touch.
+const int kTablas[] = {2465 /*TBCONTAD*/, 2935 /*TBCLIENT*/, 3091 /*TBPROVEE*/, 3300 /*TRCXC*/,
+                       3360 /*TRCXP*/,    3260 /*TRCAJDIA*/, 4010 /*TRLIBROS*/, 3130 /*TBVENDED*/};
+
+void CrearDatos(const QString &carpeta) {
+  QDir().mkpath(carpeta);
+  for (int n : kTablas) {
+    plat::Table t;
+    t.setFolder(carpeta);
+    CrearTablaDesdeEsquema(t, n, false);
+  }
+  plat::Table c(carpeta, "TBCONTAD");
+  c.open();
+  c.append();
+  for (int i = 0; i < 15; ++i) c.field(i).setInteger(1);
+  c.post();
+}
+
+class Cuentas : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(dir.isValid());
+    carpeta = dir.filePath("Datos");
+    contexto->RutaDatos = carpeta;
+    contexto->PausaReintentoMs = 1;
+    CrearDatos(carpeta);
+  }
+  void TearDown() override { plat::Database::Release(carpeta); }
+
+  QSqlQuery Sql(const QString &sentencia, const QVariantList &valores = {}) {
+    QSqlQuery q(plat::Database::Connection(carpeta));
+    q.prepare(sentencia);
+    for (const QVariant &v : valores) q.addBindValue(v);
+    EXPECT_TRUE(q.exec()) << sentencia.toStdString();
+    return q;
+  }
+  QVariant Valor(const QString &sentencia, const QVariantList &valores = {}) {
+    QSqlQuery q = Sql(sentencia, valores);
+    return q.next() ? q.value(0) : QVariant();
+  }
+  // column -> values of every row, in the order of the statement.
+  QList<QVariantMap> Filas(const QString &sentencia, const QVariantList &valores = {}) {
+    QSqlQuery q = Sql(sentencia, valores);
+    QList<QVariantMap> r;
+    while (q.next()) {
+      QVariantMap f;
+      for (int i = 0; i < q.record().count(); ++i) f.insert(q.record().fieldName(i), q.value(i));
+      r << f;
+    }
+    return r;
+  }
+  void Contador(const char *campo, int valor) {
+    Sql(QStringLiteral("UPDATE TBCONTAD SET \"%1\" = ?").arg(campo), {valor});
+  }
+  int LeerContador(const char *campo) { return Valor(QStringLiteral("SELECT \"%1\" FROM TBCONTAD").arg(campo)).toInt(); }
+
+  void Cliente(const QString &id, const QString &clase = "NC", int dias = 30) {
+    plat::Table t(carpeta, "TBCLIENT");
+    t.open();
+    t.append();
+    t.field("Id").setString(id);
+    t.field("Nombre").setString("Cliente " + id);
+    t.field("R.I.F.").setString("J-" + id);
+    t.field("Denominación fiscal").setString(clase);
+    t.field("Días de crédito").setInteger(dias);
+    t.post();
+  }
+  void Proveedor(const QString &id, const QString &clase = "NA", int dias = 30) {
+    plat::Table t(carpeta, "TBPROVEE");
+    t.open();
+    t.append();
+    t.field("Id").setString(id);
+    t.field("Nombre").setString("Proveedor " + id);
+    t.field("Denominación fiscal").setString(clase);
+    t.field("Días de crédito").setInteger(dias);
+    t.post();
+  }
+  // An open document of an account: an invoice row with its balance.
+  void Documento(const QString &tabla, const QString &cuenta, const QString &numero, const QString &tipo,
+                 double total, double impuesto, double saldo) {
+    plat::Table t(carpeta, tabla);
+    t.open();
+    t.append();
+    t.field("Documento").setString(numero);
+    t.field("Tipo documento").setString(tipo);
+    t.field(tabla == "TRCXC" ? "Cliente" : "Proveedor").setString(cuenta);
+    if (tabla == "TRCXP") t.field("Orden").setInteger(1);
+    t.field("Concepto").setString("Factura " + numero);
+    t.field("Emisión").setDate(QDate(2026, 11, 1));
+    t.field("Monto total").setFloat(total);
+    t.field("Impuesto").setFloat(impuesto);
+    t.field("Monto neto").setFloat(total - impuesto);
+    t.field("Saldo").setFloat(saldo);
+    t.post();
+  }
+
+  QTemporaryDir dir;
+  QString carpeta;
+  TContextoInstalado contexto;
+};
+
+// A payment typed as the window types it: the open documents loaded, amounts applied in order.
+int Pagar(TCuentas &c, const QString &cuenta, TTransacciones op, const QList<double> &montos,
+          const QString &numero = QString()) {
+  c.AsignarID(cuenta);
+  c.AsignarTipoOperacion(op);
+  if (!numero.isEmpty()) c.AsignarNumero(numero);
+  c.CargarDocumentosAbiertos();
+  for (int i = 0; i < montos.size(); ++i) EXPECT_TRUE(c.AplicarCancelacion(i + 1, montos[i]));
+  c.SumarCancelaciones();
+  c.Descripcion = "Pago a facturas";
+  return c.Registrar();
+}
+
+TEST_F(Cuentas, PaymentOverTwoInvoicesTakesTwoNumbersCashRowsAndCancelsBoth) {
+  Cliente("C1");
+  Documento("TRCXC", "C1", "0000000101", "FCR", 60, 0, 60);
+  Documento("TRCXC", "C1", "0000000102", "FCR", 40, 0, 40);
+  Contador("PAG", 7);
+  TCXC cxc;
+  QList<TImpresionCuenta> impresos;
+  cxc.Impresora = [&](const TImpresionCuenta &d) { impresos << d; };
+  ASSERT_TRUE(cxc.Ejecutar());
+  tarsel_test::ScriptedDialogs dialogos;
+  cxc.AsignarID("C1");
+  cxc.AsignarTipoOperacion(PAG);
+  EXPECT_EQ(cxc.Numero, "0000000007");  // shown, not drawn
+  EXPECT_EQ(LeerContador("PAG"), 7);
+  ASSERT_EQ(Pagar(cxc, "C1", PAG, {60, 40}), 0);
+  EXPECT_TRUE(dialogos.numbers().isEmpty());
+
+  const auto filas = Filas("SELECT * FROM TRCXC WHERE \"Tipo documento\" = 'PAG' ORDER BY Documento");
+  ASSERT_EQ(filas.size(), 2);
+  EXPECT_EQ(filas[0]["Documento"].toString(), "0000000007");
+  EXPECT_EQ(filas[1]["Documento"].toString(), "0000000008");
+  EXPECT_EQ(filas[0]["Documento cancelado"].toString(), "0000000101");
+  EXPECT_EQ(filas[1]["Documento cancelado"].toString(), "0000000102");
+  EXPECT_DOUBLE_EQ(filas[0]["Efectivo"].toDouble(), 60);
+  EXPECT_DOUBLE_EQ(filas[1]["Efectivo"].toDouble(), 40);
+  EXPECT_DOUBLE_EQ(filas[0]["Saldo"].toDouble(), 0);
+  EXPECT_EQ(LeerContador("PAG"), 9);
+
+  const auto caja = Filas("SELECT * FROM TRCAJDIA ORDER BY Documento");
+  ASSERT_EQ(caja.size(), 2);
+  EXPECT_EQ(caja[0]["Documento"].toString(), "0000000007");
+  EXPECT_EQ(caja[0]["Tipo documento"].toString(), "PAG");
+  EXPECT_EQ(caja[0]["Sub Sistema"].toString(), "CXC");
+  EXPECT_EQ(caja[0]["Tipo movimiento"].toString(), "E");
+  EXPECT_DOUBLE_EQ(caja[0]["Monto Total"].toDouble(), 60);
+  EXPECT_DOUBLE_EQ(caja[1]["Monto Total"].toDouble(), 40);
+  EXPECT_DOUBLE_EQ(caja[0]["Contado"].toDouble(), 60);
+
+  for (const char *doc : {"0000000101", "0000000102"}) {
+    EXPECT_EQ(Valor("SELECT Saldo FROM TRCXC WHERE Documento = ?", {doc}).toDouble(), 0.0) << doc;
+  }
+  EXPECT_DOUBLE_EQ(Valor("SELECT \"Monto cancelado\" FROM TRCXC WHERE Documento = '0000000101'").toDouble(), 60);
+  EXPECT_EQ(Valor("SELECT \"Número pagos\" FROM TBCLIENT WHERE Id = 'C1'").toInt(), 1);
+  EXPECT_DOUBLE_EQ(Valor("SELECT \"Monto pagos\" FROM TBCLIENT WHERE Id = 'C1'").toDouble(), 100);
+
+  // The print gets the range of numbers the save gave, and nothing is left open to cancel.
+  ASSERT_EQ(impresos.size(), 1);
+  EXPECT_EQ(impresos[0].TipoImpresion, 14);
+  EXPECT_EQ(impresos[0].IdFormato, 4503);
+  EXPECT_EQ(impresos[0].DocumentoDesde, "0000000007");
+  EXPECT_EQ(impresos[0].DocumentoHasta, "0000000008");
+  EXPECT_FALSE(impresos[0].UnSoloDocumento);
+  EXPECT_EQ(impresos[0].Titulo, "Pago No. 0000000008");
+  cxc.AsignarID("C1");
+  cxc.CargarDocumentosAbiertos();
+  EXPECT_EQ(cxc.Documentos.size(), 1);
+  const TSaldoCuenta saldo = cxc.CargarDocumentosPendientes();
+  EXPECT_EQ(TCuentas::TextosSaldos(&saldo),
+            (QStringList{"Débitos  : 100.00", "Créditos : 100.00", "Saldo    : 0.00"}));
+  EXPECT_EQ(TCuentas::TextosSaldos(nullptr)[2], "Saldo    :" + QString(18, ' '));
+}
+
+TEST_F(Cuentas, PaymentSharesAreSplitInCentsSoEveryColumnAddsUpToThePayment) {
+  Cliente("C1");
+  Documento("TRCXC", "C1", "0000000201", "FCR", 33.33, 0, 33.33);
+  Documento("TRCXC", "C1", "0000000202", "FCR", 33.33, 0, 33.33);
+  Documento("TRCXC", "C1", "0000000203", "FCR", 33.34, 0, 33.34);
+  TCXC cxc;
+  ASSERT_TRUE(cxc.Ejecutar());
+  cxc.DialogoFormaPago = [](TCuentas &c) {
+    c.FormaPago.Efectivo = 70;
+    c.FormaPago.Cheque = 30;
+    c.FormaPago.NumeroCheque = "123456";
+    return true;
+  };
+  ASSERT_EQ(Pagar(cxc, "C1", PAG, {33.33, 33.33, 33.34}), 0);
+  const auto caja = Filas("SELECT * FROM TRCAJDIA ORDER BY Documento");
+  ASSERT_EQ(caja.size(), 3);
+  long double total = 0, efectivo = 0, cheque = 0, contado = 0;
+  for (const auto &f : caja) {
+    total += f["Monto Total"].toDouble();
+    efectivo += f["Efectivo"].toDouble();
+    cheque += f["Cheque"].toDouble();
+    contado += f["Contado"].toDouble();
+    EXPECT_EQ(f["Cheque Número"].toString(), "123456");
+  }
+  EXPECT_EQ(RedondearDosDecimales(total), 100.0);
+  EXPECT_EQ(RedondearDosDecimales(efectivo), 70.0);
+  EXPECT_EQ(RedondearDosDecimales(cheque), 30.0);
+  EXPECT_EQ(RedondearDosDecimales(contado), 100.0);
+  // Each row pays its own document: 23.33 + 10.00 of 33.33, not a share rounded to 0.33.
+  EXPECT_DOUBLE_EQ(caja[0]["Efectivo"].toDouble() + caja[0]["Cheque"].toDouble(), 33.33);
+  EXPECT_DOUBLE_EQ(caja[2]["Efectivo"].toDouble() + caja[2]["Cheque"].toDouble(), 33.34);
+  long double efectivoCxc = 0;
+  for (const auto &f : Filas("SELECT Efectivo FROM TRCXC WHERE \"Tipo documento\" = 'PAG'"))
+    efectivoCxc += f["Efectivo"].toDouble();
+  EXPECT_EQ(RedondearDosDecimales(efectivoCxc), 70.0);
+}
+
+TEST(RepartirEnCentimos, PartsAddUpToTheAmount) {
+  struct Caso {
+    double monto;
+    QList<double> pesos, partes;
+  } casos[] = {
+      {100, {33.33, 33.33, 33.34}, {33.33, 33.33, 33.34}},
+      {100, {60, 40}, {60, 40}},
+      {100, {50, 30, 20}, {50, 30, 20}},
+      {10, {1, 1, 1}, {3.33, 3.33, 3.34}},
+      {10, {1, 1, 0}, {5, 5, 0}},   // the last document with an amount takes the rest
+      {0.01, {1, 1}, {0.01, 0}},
+      {7, {0, 0}, {0, 0}},
+  };
+  for (const Caso &c : casos) {
+    const QList<double> r = RepartirEnCentimos(c.monto, c.pesos);
+    ASSERT_EQ(r.size(), c.partes.size());
+    for (int i = 0; i < r.size(); ++i) EXPECT_DOUBLE_EQ(r[i], c.partes[i]) << c.monto << " " << i;
+  }
+}
+
+TEST(NetoDeCredito, SplitsByTheDocumentsTaxRatioAndTreatsNoUntaxedTotalAsNoTax) {
+  EXPECT_DOUBLE_EQ(NetoDeCredito(116, 116, 100), 100);
+  EXPECT_DOUBLE_EQ(NetoDeCredito(58, 116, 100), 50);
+  EXPECT_DOUBLE_EQ(NetoDeCredito(100, 0, 0), 100);   // nothing to divide by: all net
+  EXPECT_DOUBLE_EQ(NetoDeCredito(100, 16, 0), 100);
+}
+
+TEST_F(Cuentas, ABalanceOfAFractionOfACentPaidInFullEndsAtExactlyZero) {
+  Cliente("C1");
+  Documento("TRCXC", "C1", "0000000301", "FCR", 100.004, 0, 100.004);
+  TCXC cxc;
+  ASSERT_TRUE(cxc.Ejecutar());
+  ASSERT_EQ(Pagar(cxc, "C1", PAG, {100.00}), 0);
+  EXPECT_EQ(Valor("SELECT Saldo FROM TRCXC WHERE Documento = '0000000301'").toDouble(), 0.0);
+}
+
+TEST_F(Cuentas, CreditNoteOfAContributorSplitsTaxAndWritesTheSalesBook) {
+  Cliente("C1", "CN");
+  Documento("TRCXC", "C1", "0000000401", "FCR", 116, 16, 116);
+  TCXC cxc;
+  ASSERT_TRUE(cxc.Ejecutar());
+  cxc.AsignarID("C1");
+  cxc.AsignarTipoOperacion(NCR);
+  cxc.CargarDocumentosAbiertos();
+  ASSERT_EQ(cxc.Documentos.size(), 2);
+  ASSERT_TRUE(cxc.AplicarCancelacion(1, 58));
+  EXPECT_DOUBLE_EQ(cxc.Documentos[1].ImpuestoAplicado, 8);
+  EXPECT_DOUBLE_EQ(cxc.Documentos[1].MontoSinImpuesto, 50);
+  EXPECT_EQ(cxc.SumarCancelaciones(), "0000000401");
+  EXPECT_DOUBLE_EQ(cxc.Neto, 50);
+  EXPECT_DOUBLE_EQ(cxc.Impuesto, 8);
+  EXPECT_DOUBLE_EQ(cxc.Total, 58);
+  cxc.Descripcion = "Nota de crédito";
+  cxc.AfectaLibro = true;
+  ASSERT_EQ(cxc.Registrar(), 0);
+
+  const auto nota = Filas("SELECT * FROM TRCXC WHERE \"Tipo documento\" = 'NCR'");
+  ASSERT_EQ(nota.size(), 1);
+  EXPECT_DOUBLE_EQ(nota[0]["Impuesto"].toDouble(), 8);
+  EXPECT_DOUBLE_EQ(nota[0]["Monto neto"].toDouble(), 50);
+  EXPECT_EQ(nota[0]["Tipo impuesto"].toString(), "CN");
+  EXPECT_EQ(nota[0]["Afecta libro impuesto"].toBool(), true);
+  EXPECT_DOUBLE_EQ(Valor("SELECT Saldo FROM TRCXC WHERE Documento = '0000000401'").toDouble(), 58);
+  EXPECT_EQ(LeerContador("NCR"), 2);
+
+  const auto libro = Filas("SELECT * FROM TRLIBROS");
+  ASSERT_EQ(libro.size(), 1);
+  EXPECT_EQ(libro[0]["Documento"].toString(), nota[0]["Documento"].toString());
+  EXPECT_EQ(libro[0]["Tipo documento"].toString(), "NCR");
+  EXPECT_EQ(libro[0]["Sub sistema"].toString(), "CXC");
+  EXPECT_DOUBLE_EQ(libro[0]["Total con impuesto"].toDouble(), -58);
+  EXPECT_DOUBLE_EQ(libro[0]["Total sin impuesto"].toDouble(), -50);
+  EXPECT_DOUBLE_EQ(libro[0]["Base imp. contribuyente"].toDouble(), -50);
+  EXPECT_DOUBLE_EQ(libro[0]["Impuesto contribuyente"].toDouble(), -8);
+  EXPECT_DOUBLE_EQ(libro[0]["Base imp. no contrib."].toDouble(), 0);
+}
+
+TEST_F(Cuentas, DebitNoteDrawsItsNumberAndTaxesOnlyAContributor) {
+  Cliente("CN1", "CN");
+  Cliente("NC1", "NC");
+  contexto->TasaImpuesto = 0.16f;
+  Contador("NDB", 41);
+  for (const char *id : {"CN1", "NC1"}) {
+    TCXC cxc;
+    ASSERT_TRUE(cxc.Ejecutar());
+    cxc.AsignarID(id);
+    cxc.AsignarTipoOperacion(NDB);
+    cxc.AsignarMonto(100);
+    cxc.Descripcion = "Intereses";
+    ASSERT_EQ(cxc.Registrar(), 0) << id;
+  }
+  const auto filas = Filas("SELECT * FROM TRCXC ORDER BY Documento");
+  ASSERT_EQ(filas.size(), 2);
+  EXPECT_EQ(filas[0]["Documento"].toString(), "0000000041");
+  EXPECT_EQ(RedondearDosDecimales(filas[0]["Impuesto"].toDouble()), 16.0);
+  EXPECT_DOUBLE_EQ(filas[0]["Saldo"].toDouble(), 116);
+  EXPECT_EQ(filas[1]["Documento"].toString(), "0000000042");
+  EXPECT_DOUBLE_EQ(filas[1]["Impuesto"].toDouble(), 0);
+  EXPECT_DOUBLE_EQ(filas[1]["Saldo"].toDouble(), 100);
+  EXPECT_EQ(LeerContador("NDB"), 43);
+  EXPECT_EQ(Valor("SELECT \"Número notas débito\" FROM TBCLIENT WHERE Id = 'CN1'").toInt(), 1);
+}
+
+TEST_F(Cuentas, RegistrarRefusesBeforeWritingAnything) {
+  Cliente("C1");
+  Documento("TRCXC", "C1", "0000000101", "FCR", 60, 0, 60);
+  TCXC cxc;
+  ASSERT_TRUE(cxc.Ejecutar());
+  cxc.AsignarID("C1");
+  cxc.AsignarTipoOperacion(PAG);
+  cxc.CargarDocumentosAbiertos();
+  cxc.AplicarCancelacion(1, 50);
+  cxc.SumarCancelaciones();
+  cxc.Total = 60;  // typed total that the cancelled amounts do not reach
+  cxc.Descripcion = "Pago";
+  EXPECT_EQ(cxc.Registrar(), 4);
+  cxc.SumarCancelaciones();
+  cxc.DialogoFormaPago = [](TCuentas &) { return false; };
+  EXPECT_EQ(cxc.Registrar(), 2);
+  cxc.DialogoFormaPago = nullptr;
+  cxc.Descripcion = "  ";
+  EXPECT_EQ(cxc.Registrar(), 3);
+  // An amount above the balance is refused.
+  EXPECT_FALSE(cxc.AplicarCancelacion(1, 60.01));
+  EXPECT_EQ(Valor("SELECT COUNT(*) FROM TRCXC WHERE \"Tipo documento\" = 'PAG'").toInt(), 0);
+  EXPECT_EQ(LeerContador("PAG"), 1);
+}
+
+TEST_F(Cuentas, AFailedSaveRollsBackEverythingLogsTheFailureAndShows1091) {
+  Cliente("C1");
+  Documento("TRCXC", "C1", "0000000101", "FCR", 60, 0, 60);
+  Documento("TRCXC", "C1", "0000000102", "FCR", 40, 0, 40);
+  TCXC cxc;
+  ASSERT_TRUE(cxc.Ejecutar());
+  // The last step fails after the rows, the cash rows and the balances are written.
+  cxc.PasoGrabacion = [](const char *paso) {
+    if (QByteArray(paso) == "estadisticas") throw plat::DataError(plat::err::Other, "disco lleno");
+  };
+  tarsel_test::ScriptedDialogs dialogos;
+  EXPECT_EQ(Pagar(cxc, "C1", PAG, {60, 40}), 5);
+  EXPECT_EQ(dialogos.numbers(), QList<int>{1091});
+  EXPECT_EQ(Valor("SELECT COUNT(*) FROM TRCXC WHERE \"Tipo documento\" = 'PAG'").toInt(), 0);
+  EXPECT_EQ(Valor("SELECT COUNT(*) FROM TRCAJDIA").toInt(), 0);
+  EXPECT_EQ(Valor("SELECT SUM(Saldo) FROM TRCXC").toDouble(), 100.0);
+  EXPECT_EQ(LeerContador("PAG"), 1);
+  const QString control = contexto->ArchivoControl();
+  EXPECT_EQ(plat::IniFile::Read(control, "Fallas de Transacciones", "Errores"), "SI");
+  EXPECT_TRUE(plat::IniFile::Read(control, "Fallas de Transacciones", "Error_1").startsWith("PAG,0000000002,"))
+      << plat::IniFile::Read(control, "Fallas de Transacciones", "Error_1").toStdString();
+
+  // The counter row is free again and the next save takes the numbers the failed one did not keep.
+  cxc.PasoGrabacion = nullptr;
+  ASSERT_EQ(Pagar(cxc, "C1", PAG, {60, 40}), 0);
+  EXPECT_EQ(Valor("SELECT MIN(Documento) FROM TRCXC WHERE \"Tipo documento\" = 'PAG'").toString(), "0000000001");
+  EXPECT_EQ(LeerContador("PAG"), 3);
+}
+
+TEST_F(Cuentas, AFailureLogThatCannotBeWrittenShows1092) {
+  Cliente("C1");
+  TCXC cxc;
+  ASSERT_TRUE(cxc.Ejecutar());
+  ASSERT_TRUE(QDir().mkpath(contexto->ArchivoControl()));  // a folder where the file should be
+  cxc.AsignarID("C1");
+  cxc.AsignarTipoOperacion(NDB);
+  cxc.AsignarMonto(10);
+  cxc.Descripcion = "Cargo";
+  cxc.PasoGrabacion = [](const char *paso) {
+    if (QByteArray(paso) == "movimientos") throw plat::DataError(plat::err::Other, "falla");
+  };
+  tarsel_test::ScriptedDialogs dialogos;
+  EXPECT_EQ(cxc.Registrar(), 5);
+  EXPECT_EQ(dialogos.numbers(), QList<int>{1092});
+  EXPECT_EQ(LeerContador("NDB"), 1);
+}
+
+TEST_F(Cuentas, DueDaysBeyondTheCreditDaysAreRefusedWith1108) {
+  Cliente("C30", "NC", 30);
+  Cliente("C0", "NC", 0);
+  Proveedor("P30", "NA", 30);
+  TCXC cxc;
+  TCXP cxp;
+  ASSERT_TRUE(cxc.Ejecutar());
+  ASSERT_TRUE(cxp.Ejecutar());
+  cxc.AsignarID("C30");
+  cxp.AsignarID("P30");
+  for (TCuentas *c : {static_cast<TCuentas *>(&cxc), static_cast<TCuentas *>(&cxp)}) {
+    c->Emision = QDateTime(QDate(2026, 12, 1), QTime(10, 0));
+    c->Vence = c->Emision;
+    try {
+      c->AsignarDiasVencimiento(45);
+      ADD_FAILURE() << "45 days accepted";
+    } catch (const ETarsel &e) {
+      EXPECT_EQ(e.Numero(), 1108);
+      EXPECT_EQ(e.Texto(), TextoMensaje(1108));
+    }
+    EXPECT_EQ(c->Vence.date(), QDate(2026, 12, 1));
+    c->AsignarDiasVencimiento(30);
+    EXPECT_EQ(c->Vence.date(), QDate(2026, 12, 31));
+    EXPECT_THROW(c->AsignarFechaVencimiento(QDateTime(QDate(2027, 1, 1), QTime(10, 0))), ETarsel);
+    c->AsignarFechaVencimiento(QDateTime(QDate(2026, 12, 20), QTime(10, 0)));
+    EXPECT_EQ(c->Vence.date(), QDate(2026, 12, 20));
+  }
+  cxc.AsignarID("C0");
+  cxc.Vence = cxc.Emision;
+  EXPECT_THROW(cxc.AsignarDiasVencimiento(1), ETarsel);
+  EXPECT_EQ(cxc.Vence, cxc.Emision);
+  try {
+    cxc.AsignarID("NADIE");
+    ADD_FAILURE();
+  } catch (const ETarsel &e) {
+    EXPECT_EQ(e.Numero(), 1030);
+  }
+}
+
+TEST_F(Cuentas, ProviderNumberIsRefusedWith1107OnlyForTheSameProviderAndType) {
+  Proveedor("P1");
+  Proveedor("P2");
+  Documento("TRCXP", "P1", "ND-77", "NDB", 10, 0, 0);
+  TCXP cxp;
+  ASSERT_TRUE(cxp.Ejecutar());
+  cxp.AsignarID("P1");
+  cxp.AsignarTipoOperacion(NDB);
+  cxp.AsignarNumero("ND-1");
+  try {
+    cxp.AsignarNumero("ND-77");
+    ADD_FAILURE() << "duplicate accepted";
+  } catch (const ETarsel &e) {
+    EXPECT_EQ(e.Numero(), 1107);
+    EXPECT_EQ(e.Texto(), "Documento ingresado ya existe.");
+  }
+  EXPECT_EQ(cxp.Numero, "ND-1");
+  EXPECT_EQ(cxp.TablaMovimientos->indexName(), "");
+  cxp.AsignarTipoOperacion(NCR);
+  EXPECT_NO_THROW(cxp.AsignarNumero("ND-77"));
+  cxp.AsignarID("P2");
+  cxp.AsignarTipoOperacion(NDB);
+  EXPECT_NO_THROW(cxp.AsignarNumero("ND-77"));
+  EXPECT_EQ(cxp.Numero, "ND-77");
+}
+
+struct CasoClase {
+  const char *clase;
+  double nacional, impNacional, importacion, impImportacion;
+};
+
+class DebitoProveedor : public Cuentas, public ::testing::WithParamInterface<CasoClase> {};
+
+TEST_P(DebitoProveedor, FillsThePurchaseBookColumnsOfTheProvidersClass) {
+  const CasoClase c = GetParam();
+  Proveedor("P1", c.clase);
+  Documento("TRCXP", "P1", "F-900", "FCM", 116, 16, 116);
+  TCXP cxp;
+  ASSERT_TRUE(cxp.Ejecutar());
+  cxp.AfectaLibro = true;
+  cxp.AsignarID("P1");
+  cxp.AsignarTipoOperacion(NDB);
+  cxp.AsignarNumero("ND-5");
+  cxp.CargarDocumentosAbiertos();
+  ASSERT_EQ(cxp.Documentos.size(), 2);
+  ASSERT_TRUE(cxp.AplicarCancelacion(1, 116));
+  cxp.SumarCancelaciones();
+  EXPECT_DOUBLE_EQ(cxp.Neto, 100);
+  EXPECT_DOUBLE_EQ(cxp.Impuesto, 16);
+  cxp.Descripcion = "Devolución";
+  cxp.AfectaLibro = true;
+  ASSERT_EQ(cxp.Registrar(), 0);
+  const auto libro = Filas("SELECT * FROM TRLIBROS");
+  ASSERT_EQ(libro.size(), 1);
+  EXPECT_EQ(libro[0]["Sub sistema"].toString(), "CXP");
+  EXPECT_EQ(libro[0]["Sub identificador"].toString(), "P1");
+  EXPECT_DOUBLE_EQ(libro[0]["Total con impuesto"].toDouble(), -116);
+  EXPECT_DOUBLE_EQ(libro[0]["Total sin impuesto"].toDouble(), -100);
+  EXPECT_DOUBLE_EQ(libro[0]["Base imp. p. nacional"].toDouble(), c.nacional);
+  EXPECT_DOUBLE_EQ(libro[0]["Impuesto p. nacional"].toDouble(), c.impNacional);
+  EXPECT_DOUBLE_EQ(libro[0]["Base imp. p. importación"].toDouble(), c.importacion);
+  EXPECT_DOUBLE_EQ(libro[0]["Impuesto p. importación"].toDouble(), c.impImportacion);
+  const auto nota = Filas("SELECT * FROM TRCXP WHERE \"Tipo documento\" = 'NDB'");
+  ASSERT_EQ(nota.size(), 1);
+  EXPECT_EQ(nota[0]["Documento"].toString(), "ND-5");
+  EXPECT_EQ(nota[0]["Documento cancelado"].toString(), "F-900");
+  EXPECT_EQ(Valor("SELECT Saldo FROM TRCXP WHERE Documento = 'F-900'").toDouble(), 0.0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Clases, DebitoProveedor,
+                         ::testing::Values(CasoClase{"NA", -100, -16, 0, 0}, CasoClase{"ET", 0, 0, -100, -16},
+                                           CasoClase{"EX", 0, 0, 0, 0}));
+
+TEST_F(Cuentas, ProviderPaymentWritesOneNumberInOrderAndLowersOnlyThatProvidersInvoices) {
+  Proveedor("P1");
+  Proveedor("P2");
+  Documento("TRCXP", "P1", "F-1", "FCM", 70, 0, 70);
+  Documento("TRCXP", "P1", "F-2", "FCM", 30, 0, 30);
+  Documento("TRCXP", "P2", "F-1", "FCM", 70, 0, 70);  // same number, another provider
+  TCXP cxp;
+  ASSERT_TRUE(cxp.Ejecutar());
+  ASSERT_EQ(Pagar(cxp, "P1", PAG, {70, 30}, "PG-1"), 0);
+  const auto filas = Filas("SELECT * FROM TRCXP WHERE \"Tipo documento\" = 'PAG' ORDER BY Orden");
+  ASSERT_EQ(filas.size(), 2);
+  EXPECT_EQ(filas[0]["Documento"].toString(), "PG-1");
+  EXPECT_EQ(filas[1]["Documento"].toString(), "PG-1");
+  EXPECT_EQ(filas[0]["Orden"].toInt(), 1);
+  EXPECT_EQ(filas[1]["Orden"].toInt(), 2);
+  EXPECT_DOUBLE_EQ(filas[0]["Efectivo"].toDouble(), 70);
+  EXPECT_DOUBLE_EQ(filas[1]["Efectivo"].toDouble(), 30);
+  EXPECT_EQ(Valor("SELECT Saldo FROM TRCXP WHERE Proveedor = 'P1' AND Documento = 'F-1'").toDouble(), 0.0);
+  EXPECT_EQ(Valor("SELECT Saldo FROM TRCXP WHERE Proveedor = 'P2' AND Documento = 'F-1'").toDouble(), 70.0);
+  EXPECT_EQ(Valor("SELECT COUNT(*) FROM TRCAJDIA").toInt(), 0);
+  EXPECT_EQ(Valor("SELECT \"Número pagos\" FROM TBPROVEE WHERE Id = 'P1'").toInt(), 1);
+  // No entry with an amount: refused before anything is written.
+  cxp.AsignarID("P1");
+  cxp.AsignarTipoOperacion(PAG);
+  cxp.AsignarNumero("PG-2");
+  cxp.Descripcion = "Pago";
+  EXPECT_EQ(cxp.Registrar(), 4);
+}
+
+TEST_F(Cuentas, CopiesComeFromControlIniAndGoToThePrint) {
+  Cliente("C1");
+  struct {
+    const char *valor;
+    int copias;
+  } casos[] = {{"3", 3}, {"", 1}, {"dos", 1}};
+  for (const auto &c : casos) {
+    plat::IniFile::Write(contexto->ArchivoControl(), "Configuración", "Copias_CXC", c.valor);
+    TCXC cxc;
+    ASSERT_TRUE(cxc.Ejecutar());
+    EXPECT_EQ(cxc.Copias, c.copias) << c.valor;
+  }
+  plat::IniFile::Write(contexto->ArchivoControl(), "Configuración", "Copias_CXP", "2");
+  TCXP cxp;
+  ASSERT_TRUE(cxp.Ejecutar());
+  EXPECT_EQ(cxp.Copias, 2);
+}
+
+TEST_F(Cuentas, EachOperationPrintsWithItsOwnKindFormatAndTitle) {
+  struct {
+    bool cliente;
+    TTransacciones op;
+    int tipo, formato;
+    const char *titulo;
+    bool unSolo;
+  } casos[] = {
+      {true, NDB, 10, 4500, "Nota de Débito No. X", true},  {true, NCR, 12, 4490, "Nota de Crédito No. X", false},
+      {true, PAG, 14, 4503, "Pago No. X", false},           {true, CHD, 16, 4504, "Cheque devuelto No. X", true},
+      {false, NDB, 13, 4510, "Nota de Débito No. X", false}, {false, NCR, 11, 4505, "Nota de Crédito No. X", true},
+      {false, PAG, 15, 4517, "Pago No. X", false},          {false, CHD, 17, 4518, "Cheque devuelto No. X", true},
+  };
+  for (const auto &c : casos) {
+    TCXC cxc;
+    TCXP cxp;
+    TCuentas &cuenta = c.cliente ? static_cast<TCuentas &>(cxc) : static_cast<TCuentas &>(cxp);
+    cuenta.Operacion = c.op;
+    cuenta.Numero = "X";
+    const TImpresionCuenta d = cuenta.DatosImpresion();
+    EXPECT_EQ(d.TipoImpresion, c.tipo);
+    EXPECT_EQ(d.IdFormato, c.formato);
+    EXPECT_EQ(d.Titulo, QString::fromUtf8(c.titulo));
+    EXPECT_EQ(d.UnSoloDocumento, c.unSolo) << d.TipoImpresion;
+    EXPECT_EQ(d.TipoDocumento, NombreTransaccion(c.op));
+    EXPECT_EQ(d.Opciones, 1);
+  }
+}
+
+// ---- The embedded contract -------------------------------------------------------------------
+
+// A stand-in for a sales or purchase document's save: it holds its counter row and its own
+// transaction, books its credit part through an embedded account object and commits.
+class DocumentoFicticio {
+ public:
+  explicit DocumentoFicticio(const QString &carpeta) {
+    for (auto [t, n] : {std::pair{&contador, "TBCONTAD"}, {&caja, "TRCAJDIA"}, {&clientes, "TBCLIENT"},
+                        {&proveedores, "TBPROVEE"}, {&cxc, "TRCXC"}, {&cxp, "TRCXP"}})
+      EXPECT_TRUE(AbrirTabla(*t, carpeta, n, ""));
+    EXPECT_TRUE(EditarRegistro(contador));
+    transaccion.emplace(carpeta);
+    SiguienteContador(contador, ccFCT, 10);  // the document's own number
+    EXPECT_TRUE(GrabarRegistro(contador));
+  }
+  template <typename T>
+  void Entregar(T &cuenta, bool cliente) {
+    cuenta.Incrustado = true;
+    cuenta.TablaContador = &contador;
+    cuenta.TablaCaja = &caja;
+    cuenta.TablaMaestro = cliente ? &clientes : &proveedores;
+    cuenta.TablaMovimientos = cliente ? &cxc : &cxp;
+    cuenta.Impresora = [this](const TImpresionCuenta &) { ++impresiones; };
+    cuenta.Emision = QDateTime(QDate(2026, 12, 14), QTime(9, 0));
+  }
+  void Confirmar() { transaccion->commit(); }
+
+  plat::Table contador, caja, clientes, proveedores, cxc, cxp;
+  std::optional<plat::Transaction> transaccion;
+  int impresiones = 0;
+};
+
+TEST_F(Cuentas, EmbeddedObjectsShowPrintAndDrawNothingAndAnswerOnlyTrueOrFalse) {
+  Cliente("C1", "CN", 30);
+  Proveedor("P1", "NA", 30);
+  Documento("TRCXC", "C1", "0000000700", "FCN", 10, 0, 10);
+  Documento("TRCXP", "P1", "F-50", "FCM", 116, 16, 116);
+  const auto contadores = Filas("SELECT * FROM TBCONTAD");
+  tarsel_test::ScriptedDialogs dialogos;
+
+  DocumentoFicticio doc(carpeta);
+  // Credit sale: an FCR under the invoice's own number.
+  {
+    TCXC c;
+    doc.Entregar(c, true);
+    c.AsignarID("C1");
+    c.AsignarTipoOperacion(FCR);
+    c.NumeroAsignado = "0000000500";
+    c.AsignarDiasVencimiento(15);
+    c.Descripcion = TextoMensajeFmt(300, {c.NumeroAsignado});
+    const double neto = NetoDeCredito(116, 116, 100);
+    c.AsignarMonto(neto);
+    c.AsignarImpuesto(116 - neto);
+    c.Vendedor = "V1";
+    EXPECT_TRUE(c.Grabar());
+    // Beyond the customer's credit days: refused before anything is written.
+    EXPECT_THROW(c.AsignarDiasVencimiento(45), ETarsel);
+  }
+  // Sales return: an NCR under the number the return drew, cancelling the invoice.
+  {
+    TCXC c;
+    doc.Entregar(c, true);
+    c.AsignarID("C1");
+    c.AsignarTipoOperacion(NCR);
+    c.NumeroRecibo = "0000000025";
+    c.Descripcion = TextoMensajeFmt(301, {"0000000009"});
+    c.AsignarMonto(50);
+    c.AsignarImpuesto(8);
+    TCuentasDebitos e;
+    e.NumeroDocumento = "0000000500";
+    e.TipoDocumento = FCR;
+    e.MontoAplicado = 58;
+    e.MontoSinImpuesto = 50;
+    e.ImpuestoAplicado = 8;
+    c.Documentos << e;
+    EXPECT_TRUE(c.Grabar());
+  }
+  // A failing embedded save answers false and leaves what the document wrote before it.
+  {
+    TCXC c;
+    doc.Entregar(c, true);
+    c.AsignarID("C1");
+    c.AsignarTipoOperacion(NCR);  // no typed number and nothing to cancel
+    c.AsignarMonto(5);
+    EXPECT_FALSE(c.Grabar());
+  }
+  // One that fails after writing its row takes only its own rows back.
+  {
+    TCXC c;
+    doc.Entregar(c, true);
+    c.AsignarID("C1");
+    c.AsignarTipoOperacion(FCR);
+    c.NumeroAsignado = "0000000501";
+    c.AsignarMonto(10);
+    c.PasoGrabacion = [](const char *paso) {
+      if (QByteArray(paso) == "estadisticas") throw plat::DataError(plat::err::Other, "falla");
+    };
+    EXPECT_FALSE(c.Grabar());
+  }
+  // Credit purchase and purchase return through the payables object.
+  {
+    TCXP p;
+    doc.Entregar(p, false);
+    p.AsignarID("P1");
+    p.AsignarTipoOperacion(FCM);
+    p.NumeroAsignado = "F-51";
+    p.AsignarMonto(100);
+    p.AsignarImpuesto(16);
+    p.AsignarDiasVencimiento(30);
+    EXPECT_TRUE(p.Grabar());
+  }
+  {
+    TCXP p;
+    doc.Entregar(p, false);
+    p.AsignarID("P1");
+    p.AsignarTipoOperacion(NDB);
+    p.AsignarNumero("DV-1");
+    p.Descripcion = TextoMensajeFmt(302, {"DV-1"});
+    p.AsignarMonto(50);
+    p.AsignarImpuesto(8);
+    TCuentasDebitos e;
+    e.NumeroDocumento = "F-50";
+    e.TipoDocumento = FCM;
+    e.MontoAplicado = 58;
+    e.MontoSinImpuesto = 50;
+    e.ImpuestoAplicado = 8;
+    p.Documentos << e;
+    EXPECT_TRUE(p.Grabar());
+  }
+  {
+    TCXP p;
+    doc.Entregar(p, false);
+    p.AsignarID("P1");
+    p.AsignarTipoOperacion(NDB);
+    p.AsignarNumero("DV-2");  // nothing to cancel
+    EXPECT_FALSE(p.Grabar());
+  }
+  doc.Confirmar();
+
+  EXPECT_TRUE(dialogos.shown().isEmpty());
+  EXPECT_EQ(doc.impresiones, 0);
+  // Only the document itself moved the counters (its FCT).
+  auto despues = Filas("SELECT * FROM TBCONTAD");
+  auto antes = contadores;
+  antes[0]["FCT"] = antes[0]["FCT"].toInt() + 1;
+  for (auto &f : {&antes[0], &despues[0]}) {
+    f->remove("Usuario");
+    f->remove("Modificado");
+    f->remove("Estación");
+  }
+  EXPECT_EQ(despues, antes);
+  EXPECT_TRUE(plat::IniFile::Read(contexto->ArchivoControl(), "Fallas de Transacciones", "Errores").isEmpty());
+
+  const auto fcr = Filas("SELECT * FROM TRCXC WHERE \"Tipo documento\" = 'FCR'");
+  ASSERT_EQ(fcr.size(), 1);
+  EXPECT_EQ(fcr[0]["Documento"].toString(), "0000000500");
+  EXPECT_EQ(fcr[0]["Dias de vencimiento"].toInt(), 15);
+  EXPECT_EQ(fcr[0]["Concepto"].toString(), "Factura Crédito No. 0000000500");
+  EXPECT_DOUBLE_EQ(fcr[0]["Saldo"].toDouble(), 58);  // 116 less the return's 58
+  EXPECT_EQ(Valor("SELECT COUNT(*) FROM TRCXC WHERE Documento = '0000000501'").toInt(), 0);
+  const auto ncr = Filas("SELECT * FROM TRCXC WHERE \"Tipo documento\" = 'NCR'");
+  ASSERT_EQ(ncr.size(), 1);
+  EXPECT_EQ(ncr[0]["Documento"].toString(), "0000000025");
+  EXPECT_EQ(Valor("SELECT COUNT(*) FROM TRCAJDIA").toInt(), 0);
+  EXPECT_EQ(Valor("SELECT COUNT(*) FROM TRLIBROS").toInt(), 0);
+  EXPECT_EQ(Valor("SELECT \"Número facturas crédito\" FROM TBCLIENT WHERE Id = 'C1'").toInt(), 1);
+  EXPECT_EQ(Valor("SELECT \"Número notas créditos\" FROM TBCLIENT WHERE Id = 'C1'").toInt(), 1);
+  EXPECT_EQ(Valor("SELECT Saldo FROM TRCXP WHERE Documento = 'F-50'").toDouble(), 58.0);
+  EXPECT_EQ(Valor("SELECT COUNT(*) FROM TRCXP WHERE Documento IN ('F-51', 'DV-1')").toInt(), 2);
+  EXPECT_EQ(Valor("SELECT COUNT(*) FROM TRCXP WHERE Documento = 'DV-2'").toInt(), 0);
+  EXPECT_EQ(Valor("SELECT \"Número facturas crédito\" FROM TBPROVEE WHERE Id = 'P1'").toInt(), 1);
+}
+
+TEST_F(Cuentas, AnEmbeddedReturnGivenOneNumberWritesThatNumberOnly) {
+  Cliente("C1");
+  Documento("TRCXC", "C1", "0000000801", "FCR", 10, 0, 10);
+  Documento("TRCXC", "C1", "0000000802", "FCR", 20, 0, 20);
+  Contador("NCR", 26);
+  DocumentoFicticio doc(carpeta);
+  TCXC c;
+  doc.Entregar(c, true);
+  c.AsignarID("C1");
+  c.AsignarTipoOperacion(NCR);
+  c.NumeroRecibo = "0000000025";
+  c.AsignarMonto(30);
+  for (auto [n, m] : {std::pair{"0000000801", 10.0}, {"0000000802", 20.0}}) {
+    TCuentasDebitos e;
+    e.NumeroDocumento = n;
+    e.TipoDocumento = FCR;
+    e.MontoAplicado = e.MontoSinImpuesto = m;
+    c.Documentos << e;
+  }
+  EXPECT_TRUE(c.Grabar());
+  doc.Confirmar();
+  // Never 0000000026: that number belongs to the counter, which is still at 26.
+  EXPECT_EQ(Valor("SELECT COUNT(*) FROM TRCXC WHERE \"Tipo documento\" = 'NCR' AND Documento = '0000000025'").toInt(), 2);
+  EXPECT_EQ(Valor("SELECT COUNT(*) FROM TRCXC WHERE Documento = '0000000026'").toInt(), 0);
+  EXPECT_EQ(LeerContador("NCR"), 26);
+}
+
+// ---- A save killed half-way ------------------------------------------------------------------
+
+bool Esperar(const std::function<bool()> &cond, int ms = 30000) {
+  QElapsedTimer t;
+  t.start();
+  while (!cond()) {
+    if (t.elapsed() > ms) return false;
+    QThread::msleep(10);
+  }
+  return true;
+}
+
+TEST_F(Cuentas, APaymentKilledInTheMiddleOfItsSaveLeavesNoRowAndTheNextSaveTakesTheNumber) {
+  Cliente("C1");
+  Documento("TRCXC", "C1", "0000000101", "FCR", 60, 0, 60);
+  Documento("TRCXC", "C1", "0000000102", "FCR", 40, 0, 40);
+  Contador("PAG", 7);
+  plat::Database::Release(carpeta);
+  const QString listo = dir.filePath("listo");
+  QProcess hijo;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert("TARSEL_HIJO_CUENTAS", carpeta);
+  env.insert("TARSEL_HIJO_LISTO", listo);
+  env.insert("TARSEL_MENSAJES", dir.filePath("mensajes-hijo.txt"));
+  hijo.setProcessEnvironment(env);
+  hijo.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+  hijo.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=HijoCuentas.PagoDetenido"});
+  const bool detenido = Esperar([&] { return QFile::exists(listo) || hijo.state() == QProcess::NotRunning; });
+  ASSERT_TRUE(detenido && QFile::exists(listo)) << "the child did not reach the middle of its save";
+  ::kill(hijo.processId(), SIGKILL);
+  hijo.waitForFinished();
+
+  EXPECT_EQ(Valor("SELECT COUNT(*) FROM TRCXC WHERE \"Tipo documento\" = 'PAG'").toInt(), 0);
+  EXPECT_EQ(Valor("SELECT COUNT(*) FROM TRCAJDIA").toInt(), 0);
+  EXPECT_EQ(Valor("SELECT SUM(Saldo) FROM TRCXC").toDouble(), 100.0);
+  EXPECT_EQ(LeerContador("PAG"), 7);
+  EXPECT_EQ(plat::Database::IntegrityCheck(carpeta), "ok");
+
+  TCXC cxc;
+  ASSERT_TRUE(cxc.Ejecutar());
+  ASSERT_EQ(Pagar(cxc, "C1", PAG, {60, 40}), 0);
+  EXPECT_EQ(Valor("SELECT MIN(Documento) FROM TRCXC WHERE \"Tipo documento\" = 'PAG'").toString(), "0000000007");
+  EXPECT_EQ(LeerContador("PAG"), 9);
+}
+
+// The child of the test above: saves a payment and stops for good once the account rows and
+// the counter are written, inside its transaction.
+TEST(HijoCuentas, PagoDetenido) {
+  const QString carpeta = qEnvironmentVariable("TARSEL_HIJO_CUENTAS");
+  if (carpeta.isEmpty()) GTEST_SKIP() << "only as a child process";
+  TContextoInstalado contexto;
+  contexto->RutaDatos = carpeta;
+  TCXC cxc;
+  ASSERT_TRUE(cxc.Ejecutar());
+  cxc.PasoGrabacion = [](const char *paso) {
+    if (QByteArray(paso) != "caja") return;
+    QFile f(qEnvironmentVariable("TARSEL_HIJO_LISTO"));
+    f.open(QIODevice::WriteOnly);
+    f.close();
+    for (;;) QThread::sleep(1);
+  };
+  Pagar(cxc, "C1", PAG, {60, 40});
+  ADD_FAILURE() << "the save was not stopped";
+}
+
+}  // namespace
