@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QFontMetricsF>
 #include <QImage>
+#include <QRegularExpression>
 #include <cmath>
 
 #include "core/base/excepciones.h"
@@ -23,6 +24,9 @@ int APixeles(double decimas) { return static_cast<int>(std::nearbyint(decimas / 
 int ADecimas(double pixeles) { return static_cast<int>(std::nearbyint(pixeles / 96.0 * 254.0)); }
 
 namespace {
+
+// Amounts print with thousands and two decimals.
+const QString kMascaraImporte = QStringLiteral("#,##0.00;-#,##0.00");
 
 // The height of a line of text in a font, in layout pixels.
 int AltoTexto(const rpt::Font &f) {
@@ -78,6 +82,15 @@ void AlturaModoTexto(rpt::Control *c) {
 }
 
 double Derecha(const rpt::Control *c) { return c->left + c->width; }
+
+// Keeps a control inside `ancho` pixels: narrower first, then moved in. Its width no longer
+// follows its text, or printing would widen it again.
+void EncajarEnAncho(rpt::Control *c, int ancho) {
+  if (!c || c->left + c->width <= ancho) return;
+  c->width = std::max(3.0, ancho - c->left);
+  if (c->left + c->width > ancho) c->left = std::max(0.0, ancho - c->width);
+  if (auto *t = dynamic_cast<rpt::TextControl *>(c)) t->autoSize = false;
+}
 double Abajo(const rpt::Control *c) { return c->top + c->height; }
 
 QString TextoDe(const rpt::Control *c) {
@@ -128,6 +141,24 @@ int TConstructorFormato::AnchoBanda() const {
   const rpt::PageSettings &p = reporte_->page;
   const double mm = p.sheetMillimetres().width() - p.leftMargin - p.rightMargin;
   return static_cast<int>(std::floor(mm * 96.0 / 25.4));
+}
+
+bool TConstructorFormato::EsCampoDeImporte(const QString &campo) const {
+  const int punto = campo.indexOf(QLatin1Char('.'));
+  if (punto <= 0) return false;
+  const TDataSetDesc *d = ConjuntoPorComponente(campo.left(punto).trimmed());
+  if (!d || !d->TablaDatos || !d->TablaDatos->source() || !d->TablaDatos->source()->table()) return false;
+  const plat::Table *t = d->TablaDatos->source()->table();
+  const int i = t->fieldIndex(campo.mid(punto + 1).trimmed());
+  return i >= 0 && t->definition().fields[i].type == plat::FieldType::Float;
+}
+
+bool TConstructorFormato::EsSumaDeImporte(const QString &expresion) const {
+  // SUM, MAX, MIN or AVERAGE of one amount field: what the subtotal expressions are.
+  static const QRegularExpression suma(QStringLiteral(R"(^\s*(?:SUM|MAX|MIN|AVERAGE)\s*\(([^()]*)\)\s*$)"),
+                                       QRegularExpression::CaseInsensitiveOption);
+  const QRegularExpressionMatch m = suma.match(expresion);
+  return m.hasMatch() && EsCampoDeImporte(m.captured(1));
 }
 
 TDataSetDesc *TConstructorFormato::ConjuntoPorComponente(const QString &componente) const {
@@ -356,7 +387,7 @@ void TConstructorFormato::CrearControlElemento(TElementoDesc &e, rpt::Band *band
           if (plat::Table *t = src->table()) {
             const int i = t->fieldIndex(campo);
             if (i >= 0 && t->definition().fields[i].type == plat::FieldType::Float)
-              d->displayMask = QStringLiteral("#,##0.00;-#,##0.00");
+              d->displayMask = kMascaraImporte;
           }
       }
       break;
@@ -366,6 +397,8 @@ void TConstructorFormato::CrearControlElemento(TElementoDesc &e, rpt::Band *band
       e.Control = x;
       etiqueta();
       x->expression = e.Expresion;
+      // A running total of an amount prints like the amount fields beside it.
+      if (EsSumaDeImporte(e.Expresion)) x->mask = kMascaraImporte;
       if (!e.Conjunto.isEmpty()) {
         if (TDataSetDesc *d = ConjuntoPorComponente(e.Conjunto); d && d->TablaDatos) {
           x->master = d->TablaDatos->name;
@@ -663,6 +696,7 @@ void TConstructorFormato::ConstruirLineas(TSeccionDesc &s) {
   const bool modoTexto = reporte_->modoDOS;
   int anchos[100] = {};
   int d = 0, u = 0, r0 = 0;
+  const int anchoBanda = AnchoBanda();
   for (int fila = 1; fila <= 3; ++fila) {
     const int topeDatos = d;
     const int topeTitulo = titulos ? int(titulos->height) + 2 : s.TopesTitulos[fila - 1];
@@ -695,6 +729,13 @@ void TConstructorFormato::ConstruirLineas(TSeccionDesc &s) {
           e->LineaColumna = nullptr;
         }
       }
+      // A column that would reach past the page's printable width ends at it: its value and
+      // title are narrowed (moved in when even 3 pixels do not fit), so the amounts of the last
+      // column still print whole, right-aligned at the edge. The next columns start where the
+      // laid-out widths say, as before.
+      EncajarEnAncho(e->Control, anchoBanda);
+      EncajarEnAncho(e->Etiqueta, anchoBanda);
+      if (e->LineaColumna && e->LineaColumna->left > anchoBanda - 1) e->LineaColumna->left = anchoBanda - 1;
       if (modoTexto) {
         AlturaModoTexto(e->Control);
         AlturaModoTexto(e->Etiqueta);

@@ -95,6 +95,9 @@ class TConstructorFormato {
   int AnchoBanda() const;  // pixels between the margins
   void ConstruirBanda(TSeccionDesc &s);
   TDataSetDesc *ConjuntoPorComponente(const QString &componente) const;
+  // "<component>.<field>" names a floating-point field of an open table.
+  bool EsCampoDeImporte(const QString &campo) const;
+  bool EsSumaDeImporte(const QString &expresion) const;
   QList<rpt::Control *> ControlesElementos() const;
 
   TFormatoDesc *formato_;

@@ -20,6 +20,7 @@
 #include "platform/report/layoutfile.h"
 #include "platform/report/preview.h"
 #include "platform/report/printers.h"
+#include "printing/campo_sistema.h"
 
 TFormularioReporte::TFormularioReporte(QWidget *parent) : QWidget(parent) {
   setAttribute(Qt::WA_DeleteOnClose);
@@ -50,6 +51,7 @@ bool TFormularioReporte::CargarReporte() {
     });
     if (leido) {
       r.openDataSets(Contexto().RutaDatos);
+      r.companyValue = ValoresEmpresa();  // the company fields print control.ini's data
       if (Enlazar(r)) {
         cargado_ = true;
       } else {

@@ -10,6 +10,7 @@
 #include "platform/clock.h"
 #include "platform/data/data.h"
 #include "platform/report/preview.h"
+#include "printing/campo_sistema.h"
 
 TImpresionDocumento::TImpresionDocumento(int tipoImpresion, TClaseRepDocumento clase)
     : tipo_(tipoImpresion), clase_(std::move(clase)) {
@@ -40,6 +41,8 @@ bool TImpresionDocumento::Preparar(int idFormato) {
           QDir(Contexto().RutaReportes).filePath(CodigoReporte(idFormato) + QStringLiteral(".QR2"));
       cargado_ = CargarReporte(archivo, *reporte_, configuracion_);
       if (cargado_) reporte_->openDataSets(Contexto().RutaDatos);
+      // The company fields print the company's data of control.ini.
+      reporte_->companyValue = ValoresEmpresa();
       enlazado_ = false;
     }
     reporte_->showProgress = false;

@@ -8,6 +8,7 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include "core/base/contexto.h"
@@ -16,6 +17,7 @@
 #include "core/widgets/impresoras.h"
 #include "platform/report/layoutfile.h"
 #include "platform/report/render.h"
+#include "printing/catalogo_formatos.h"
 #include "printing/constructor_formato.h"
 #include "printing/impresion_documento.h"
 #include "printing/rep_documento.h"
@@ -266,6 +268,12 @@ TEST_F(ImpresionDocumentos, UnaFacturaDeDosPaginasCierraConSubTotalYLuegoConPieP
   ASSERT_EQ(Paginas(pdf), 2);
   const QString p1 = Texto(pdf, 1), p2 = Texto(pdf, 2);
   EXPECT_TRUE(p1.contains("Sub Total por Página"));
+  // The page's subtotal is an amount: thousands and two decimals, like the totals beside it.
+  QString subtotal;
+  for (const QString &l : p1.split('\n'))
+    if (l.contains("Sub Total por Página")) subtotal = l.section("Sub Total por Página", 1).trimmed();
+  EXPECT_TRUE(QRegularExpression("^[1-9]\\d{0,2}(,\\d{3})*\\.\\d\\d$").match(subtotal).hasMatch()) << subtotal.toStdString();
+  EXPECT_TRUE(subtotal.endsWith("0.00")) << subtotal.toStdString();  // whole lines of 10.00
   EXPECT_FALSE(p1.contains("Total Operación"));
   EXPECT_TRUE(p2.contains("Total Operación"));
   EXPECT_TRUE(p2.contains("522.00"));  // 45 × 10 plus tax
@@ -811,9 +819,103 @@ TEST_F(ImpresionDocumentos, EnModoTextoUnaImpresoraCrudaRecibeBytesYNoUnPdf) {
   const QByteArray bytes = f.readAll();
   EXPECT_TRUE(bytes.startsWith(QByteArray("\x1b\x40", 2)));  // the emulation's initialisation
   EXPECT_TRUE(bytes.contains("Factura No."));
+  EXPECT_TRUE(bytes.contains("0000000003")) << bytes.toStdString();
   EXPECT_TRUE(bytes.contains("Comercial Los Andes"));
   EXPECT_TRUE(bytes.contains("Tornillo P003"));
   EXPECT_FALSE(bytes.startsWith("%PDF"));
+}
+
+}  // namespace
+
+namespace {
+
+// Where the page's printable width ends, in page pixels.
+double BordeDerecho(const rpt::RenderedReport &r) {
+  return r.sheet.width() - r.page.rightMargin * rpt::RenderedReport::kPixelsPerMm;
+}
+
+// Every primitive (or, given band names, every one printed inside those bands) ends inside the
+// printable width.
+void DentroDeLaPagina(const rpt::RenderedReport &r, const std::string &que, const QStringList &bandas = {}) {
+  ASSERT_FALSE(r.pages.isEmpty()) << que;
+  const double borde = BordeDerecho(r);
+  int vistos = 0;
+  for (const rpt::Page &pagina : r.pages)
+    for (const rpt::Primitive &p : pagina.items) {
+      if (!bandas.isEmpty()) {
+        bool dentro = false;
+        for (const rpt::BandMark &b : pagina.bands)
+          dentro |= bandas.contains(b.name) && b.rect.top() <= p.rect.center().y() && p.rect.center().y() <= b.rect.bottom();
+        if (!dentro) continue;
+      }
+      ++vistos;
+      EXPECT_LE(p.rect.right(), borde + 0.5) << que << ": " << p.name.toStdString() << " \"" << p.text.toStdString()
+                                             << "\" ends at " << p.rect.right() << ", the page at " << borde;
+    }
+  EXPECT_GT(vistos, 0) << que;
+}
+
+// The sample page of every format, with its tables open as the editor has them, in both modes:
+// every column of the lines (titles, values, column lines) stays inside the printable width.
+TEST_F(ImpresionDocumentos, LaMuestraDeCadaFormatoCabeEnElAnchoDeLaPagina) {
+  for (int id : IdsFormatos())
+    for (bool modoTexto : {false, true}) {
+      auto f = CargarModeloFormato(id, nullptr, contexto->RutaReportes);
+      OrdenarPorCeldas(*f);
+      f->Hoja()->ModoTexto = modoTexto;
+      TConstructorFormato c(f.get(), contexto->RutaDatos);
+      const rpt::RenderedReport r = c.RenderizarMuestra();
+      QStringList lineas;
+      for (const TSeccionDesc *s : f->Secciones)
+        if (s->Tipo == 8 && s->Banda && s->BandaTitulos) lineas << s->Banda->name << s->BandaTitulos->name;
+      ASSERT_EQ(lineas.size(), 2) << f->Nombre.toStdString();
+      DentroDeLaPagina(r, f->Nombre.toStdString() + (modoTexto ? " (texto)" : ""), lineas);
+    }
+}
+
+// A real invoice through its default layout, as the preview shows it: nothing past the edge.
+// The purchase invoice's last column reached 7 pixels past it.
+TEST_F(ImpresionDocumentos, UnaFacturaRealCabeEnElAnchoDeLaPagina) {
+  Factura f = Simple("0000000001");
+  f.lineas = {{"P001", QString("Tornillo de acero inoxidable con arandela y tuerca"), 1234, 98765.43}};
+  Escribir(f);
+  TImpresionDocumento impresion(1);
+  impresion.Preliminar = true;
+  rpt::RenderedReport r;
+  impresion.MostrarPreliminar = [&](rpt::Report &reporte, const std::function<void()> &) { r = rpt::Render(reporte); };
+  ASSERT_TRUE(impresion.Imprimir(4419, kImprimirDocumento, {"0000000001", "FCN"}));
+  DentroDeLaPagina(r, "FACTURAV");
+
+  const QString datos = contexto->RutaDatos;
+  plat::Table cab, lin;
+  ASSERT_TRUE(AbrirTabla(cab, datos, "TRCMPS", ""));
+  ASSERT_TRUE(AbrirTabla(lin, datos, "TRICMPS", ""));
+  ASSERT_TRUE(AgregarRegistro(cab));
+  cab.field("Documento").setString("F-0501");
+  cab.field("Tipo documento").setString("FCM");
+  cab.field("Proveedor").setString("PRV-A");
+  cab.field("Nombre Proveedor").setString("Distribuidora Andina");
+  cab.field("Emisión").setDate(QDate(2026, 12, 1));
+  MarcarAuditoria(cab);
+  ASSERT_TRUE(GrabarRegistro(cab));
+  ASSERT_TRUE(AgregarRegistro(lin));
+  lin.field("Documento").setString("F-0501");
+  lin.field("Tipo documento").setString("FCM");
+  lin.field("Proveedor").setString("PRV-A");
+  lin.field("Orden").setInteger(1);
+  lin.field("Id Producto").setString("MON-24");
+  lin.field("Descripción").setString("Monitor de 24 pulgadas");
+  lin.field("Cantidad").setFloat(1234);
+  lin.field("Costo").setFloat(98765.43);
+  lin.field("Total").setFloat(1234 * 98765.43);
+  MarcarAuditoria(lin);
+  ASSERT_TRUE(GrabarRegistro(lin));
+  TImpresionDocumento compra(5);
+  compra.Preliminar = true;
+  rpt::RenderedReport rc;
+  compra.MostrarPreliminar = [&](rpt::Report &reporte, const std::function<void()> &) { rc = rpt::Render(reporte); };
+  ASSERT_TRUE(compra.Imprimir(4470, kImprimirDocumento, {"F-0501", "FCM", "PRV-A"}));
+  DentroDeLaPagina(rc, "FACTURAC");
 }
 
 }  // namespace

@@ -154,6 +154,18 @@ void FitToColumns(QByteArray &text, QByteArray &line, qsizetype pos, qsizetype s
   }
 }
 
+// A text wider than its box at its pitch may run on over blanks, but not over another text
+// printed past the box: that one's box holds it, so it keeps its characters and the wider text
+// is cut at its first character. Without a box (frame lines) nothing limits the text.
+double BoxLimit(int left, int right, double end) { return right > left ? right / 254.0 : end; }
+
+// The text keeps only the `columns` it found free before another text: those columns' blanks
+// (at `free`) make room for it, the sequences among them stay for the text after it.
+void Truncate(QByteArray &text, QByteArray &line, const QList<qsizetype> &free) {
+  if (text.size() > free.size()) text.truncate(free.size());
+  for (qsizetype k = free.size() - 1; k >= 0; --k) line.remove(free[k], 1);
+}
+
 QByteArray PrintableOnly(QByteArray t) {
   for (char &c : t)
     if (static_cast<uchar>(c) < 32) c = ' ';
@@ -286,13 +298,17 @@ void TQRDOSModeExportFilter::EscribirTexto(const QFont &font, const QString &tex
 void TQRDOSModeExportFilter::PlaceIbm(const QFont &font, QByteArray text, TextAlign align, int left, int right,
                                       int y) {
   const DosEmulation &e = emulation_;
-  const int t = IbmPitch(Points(font));
+  int t = IbmPitch(Points(font));
+  // Compressed and expanded print without a sequence to select them come out at the pitch they
+  // are based on: measure the text at the width the printer will really give it.
+  if (t >= 3 && e.on[t].isEmpty()) t = t % 2 ? 1 : 2;
   const double wt = e.width[t];
   const int i = RoundEven(y * 6.0 / 254.0);
   if (i < 0 || i >= static_cast<int>(lines_.size())) return;
   const double W = text.size() * wt;
   // Centred texts are placed as left-aligned ones: forms are aligned to that.
   const double L = align == TextAlign::Right ? right / 254.0 - W : left / 254.0;
+  const double limit = BoxLimit(left, right, L + W);
   QByteArray &line = lines_[i];
 
   int p = defaultPitch_;
@@ -317,6 +333,8 @@ void TQRDOSModeExportFilter::PlaceIbm(const QFont &font, QByteArray text, TextAl
   qsizetype P = 0;
   int C = 0;
   int pitchAtP = p;
+  bool cleared = false;  // the text was cut before another one and its room already made
+  QList<qsizetype> free;  // the printed columns walked over from the insertion point
   qsizetype lastPos = -1;
   int lastPitch = 0;
   qsizetype lastPosAtP = -1;
@@ -326,6 +344,12 @@ void TQRDOSModeExportFilter::PlaceIbm(const QFont &font, QByteArray text, TextAl
     const uchar b = static_cast<uchar>(line[pos]);
     bool printed = false;
     if (b >= 32) {
+      if (fixed && b != ' ' && X >= limit - kEps && X < L + W - kEps) {
+        Truncate(text, line, free);
+        cleared = true;
+        break;
+      }
+      if (fixed) free << pos;
       X += e.width[p];
       ++pos;
       printed = true;
@@ -394,7 +418,7 @@ void TQRDOSModeExportFilter::PlaceIbm(const QFont &font, QByteArray text, TextAl
     lastPosAtP = lastPos;
     lastPitchAtP = lastPitch;
   }
-  line.remove(P, text.size());
+  if (!cleared) line.remove(P, text.size());
   if (pitchAtP != t) {
     text.prepend(e.on[t]);
     if (lastPitchAtP >= 1 && lastPitchAtP <= 6) {
@@ -432,6 +456,7 @@ void TQRDOSModeExportFilter::PlaceEpson(const QFont &font, QByteArray text, Text
   double L = left / 254.0;
   if (align == TextAlign::Right) L = right / 254.0 - W;
   if (align == TextAlign::Center) L = (left + right) / 2.0 / 254.0 - W / 2;
+  const double limit = BoxLimit(left, right, L + W);
   QByteArray &line = lines_[i];
   const QByteArray &seqQ = e.fonts[q].sequence;
 
@@ -452,10 +477,18 @@ void TQRDOSModeExportFilter::PlaceEpson(const QFont &font, QByteArray text, Text
   qsizetype P = 0;
   int C = 0;
   int fontAtP = r;
+  bool cleared = false;
+  QList<qsizetype> free;
   while (pos < line.size()) {
     const uchar b = static_cast<uchar>(line[pos]);
     bool printed = false;
     if (b >= 32) {
+      if (fixed && b != ' ' && X >= limit - kEps && X < L + W - kEps) {
+        Truncate(text, line, free);
+        cleared = true;
+        break;
+      }
+      if (fixed) free << pos;
       X += e.fonts[r].width;
       ++pos;
       printed = true;
@@ -494,7 +527,7 @@ void TQRDOSModeExportFilter::PlaceEpson(const QFont &font, QByteArray text, Text
     P = line.size();
     fontAtP = r;
   }
-  line.remove(P, text.size());
+  if (!cleared) line.remove(P, text.size());
   if (!seqQ.isEmpty()) {
     const int plain = static_cast<uchar>(seqQ.back());
     int f = plain;

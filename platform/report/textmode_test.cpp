@@ -397,6 +397,50 @@ TEST(DecodeSequence, ByteValuesSeparatedByBlanks) {
 
 namespace {
 
+// An invoice header as the binder sends it: the 14-point bold number first, its box holding it,
+// then its title, whose box is narrower than the title at that pitch and ends before the number.
+// The number must reach the printer whole, with or without an expanded print sequence.
+TEST_F(TextMode, ATextWhoseBoxHoldsItPrintsWholeBesideAWiderNeighbour) {
+  const QString sinExpandida = Control().replace(QStringLiteral("6=Rota\n"), QStringLiteral("6=Rota\n8=Sin expandida\n")) +
+                               QString::fromUtf8("\n[Sin expandida]\nProcesoImpresión=IBM\nLetra12cpi=27 58\n"
+                                                 "ActivaNegrita=27 69\nDesactivaNegrita=27 70\n");
+  struct Caso {
+    const char *emulacion;
+    const char *titulo;  // what is left of the title
+  } casos[] = {
+      // Expanded (1/6 inch): the title finds 8 columns before the number; it is cut there.
+      {"IBM Proprinter", "Factura \x1b" "F"},
+      // No expanded sequence: the printer stays at 12 cpi and both fit.
+      {"Sin expandida", "Factura No."},
+  };
+  for (const Caso &c : casos) {
+    SCOPED_TRACE(c.emulacion);
+    auto f = Filtro(QString::fromLatin1(c.emulacion), sinExpandida);
+    ASSERT_TRUE(f->Iniciar(2159, 2794, Font(10)));
+    f->NuevaPagina();
+    f->EscribirTexto(Font(14, true), QStringLiteral("0000000003"), TextAlign::Left, 1514, 1998, 183);
+    f->EscribirTexto(Font(14, true), QStringLiteral("Factura No."), TextAlign::Left, 1122, 1403, 183);
+    const QByteArray linea = f->Line(4);
+    EXPECT_TRUE(linea.contains("\x1b" "E0000000003\x1b" "F")) << Hex(linea);
+    EXPECT_TRUE(linea.contains(QByteArray("\x1b" "E") + c.titulo)) << Hex(linea);
+  }
+}
+
+// Expanded print without its sequence comes out at 12 cpi: a right-aligned 14-point text ending
+// at one inch starts 2/12 inch before it.
+TEST_F(TextMode, ExpandedWithoutSequenceIsMeasuredAtItsBasePitch) {
+  const QString control = QString::fromUtf8("[Emulaciones DOS]\n1=Simple\n[Simple]\nProcesoImpresión=IBM\n"
+                                            "Letra10cpi=27 80\nLetra12cpi=27 58\n");
+  auto f = Filtro(QStringLiteral("Simple"), control);
+  ASSERT_TRUE(f->Iniciar(2159, 2794, Font(10)));
+  f->NuevaPagina();
+  f->EscribirTexto(Font(14), QStringLiteral("AB"), TextAlign::Right, 0, 254, 42);
+  EXPECT_EQ(Hex(f->Line(1)), Hex(QByteArray("\x1b:") + QByteArray(10, ' ') + "AB"));
+  // 16 points (expanded on 10 cpi) likewise at 10 cpi.
+  f->EscribirTexto(Font(16), QStringLiteral("C"), TextAlign::Right, 0, 254, 85);
+  EXPECT_EQ(Hex(f->Line(2)), Hex(QByteArray("\x1bP") + QByteArray(9, ' ') + "C"));
+}
+
 // A declared printer's file takes each job after the ones before it, as the printer prints them.
 TEST_F(TextMode, JobsFollowEachOtherInTheFile) {
   for (const char *texto : {"UNO", "DOS"}) {
