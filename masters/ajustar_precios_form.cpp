@@ -145,6 +145,13 @@ TAjustarPreciosForm::TAjustarPreciosForm(QWidget *parent) : QDialog(parent) {
   qApp->installEventFilter(this);
 }
 
+// The code boxes lose the focus while the base class frees them; nothing may watch them then.
+TAjustarPreciosForm::~TAjustarPreciosForm() {
+  qApp->removeEventFilter(this);
+  ECodigoDesde->removeEventFilter(this);
+  ECodigoHasta->removeEventFilter(this);
+}
+
 bool TAjustarPreciosForm::AbrirTablas() {
   LimpiarControles();
   const QString carpeta = Contexto().RutaDatos;

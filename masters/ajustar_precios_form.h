@@ -17,6 +17,7 @@ class TAjustarPreciosForm : public QDialog {
   Q_OBJECT
  public:
   explicit TAjustarPreciosForm(QWidget *parent = nullptr);
+  ~TAjustarPreciosForm() override;
   // Fills the lists from the data folder; false (the message shown) when a table cannot open.
   bool AbrirTablas();
   void LimpiarControles();

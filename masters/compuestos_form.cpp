@@ -131,7 +131,7 @@ TCompuestosForm::TCompuestosForm(const QString &codigo, const QString &descripci
   resize(820, 460);
 }
 
-TCompuestosForm::~TCompuestosForm() = default;
+TCompuestosForm::~TCompuestosForm() { gProductos->removeEventFilter(this); }
 
 bool TCompuestosForm::AbrirPartes() {
   try {

@@ -121,6 +121,15 @@ TPromocionDeProductosForm::TPromocionDeProductosForm(QWidget *parent)
   resize(560, 420);
 }
 
+// The boxes lose the focus while the base class frees them: by then the promotion is gone, so
+// nothing may watch them any more.
+TPromocionDeProductosForm::~TPromocionDeProductosForm() {
+  qApp->removeEventFilter(this);
+  for (QObject *o : {static_cast<QObject *>(EID), static_cast<QObject *>(EPorcDescuento),
+                     static_cast<QObject *>(EPrecio), static_cast<QObject *>(EPrecioConImpuesto)})
+    o->removeEventFilter(this);
+}
+
 bool TPromocionDeProductosForm::Abrir() { return promocion_.AbrirTablas(); }
 
 void TPromocionDeProductosForm::MostrarPrecios() {
@@ -147,6 +156,11 @@ void TPromocionDeProductosForm::LimpiarDatos() {
 
 void TPromocionDeProductosForm::EIDExit() {
   if (QApplication::focusWidget() == CerrarBtn) return;
+  // An empty box only leaves no product loaded.
+  if (EID->text().trimmed().isEmpty()) {
+    promocion_.Cargar(QString());
+    return;
+  }
   if (!promocion_.Cargar(EID->text())) {
     MostrarMensaje(1030);
     EID->setFocus();
@@ -214,6 +228,9 @@ bool TPromocionDeProductosForm::eventFilter(QObject *o, QEvent *e) {
     // Another window taking the activation (a message box) is not leaving the box.
     const Qt::FocusReason razon = static_cast<QFocusEvent *>(e)->reason();
     if (razon == Qt::ActiveWindowFocusReason || razon == Qt::PopupFocusReason) return false;
+    // Nor is going to another window (another promotion window beside this one).
+    QWidget *nuevo = QApplication::focusWidget();
+    if (nuevo && !isAncestorOf(nuevo)) return false;
     if (o == EID) EIDExit();
     else if (o == EPorcDescuento && promocion_.Cargado()) {
       try {

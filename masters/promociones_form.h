@@ -15,6 +15,7 @@ class TPromocionDeProductosForm : public QWidget {
   Q_OBJECT
  public:
   explicit TPromocionDeProductosForm(QWidget *parent = nullptr);
+  ~TPromocionDeProductosForm() override;
   // Opens the product table; false (the message shown) when it cannot.
   bool Abrir();
   void MostrarPrecios();

@@ -21,7 +21,9 @@
 #include "core/widgets/busqueda.h"
 #include "core/widgets/editores_numericos.h"
 #include "core/widgets/rejilla_edicion.h"
+#include "masters/ajustar_precios_form.h"
 #include "masters/compuestos_form.h"
+#include "masters/promociones_form.h"
 #include "masters/existencias_deposito.h"
 #include "masters/inventario_form.h"
 #include "masters/modulo_maestros.h"
@@ -189,6 +191,31 @@ TEST_F(VentanaProductos, F5EditaLasPartesDelCompuesto) {
   EXPECT_TRUE(f->CompuestoBtn->isChecked());
   EXPECT_EQ(f->Obj()->PrecioMaximo(), 30);
   EXPECT_EQ(f->Obj()->CostoActual, 12);
+}
+
+// The two menu commands: promotions as a child window each time, the price adjustment modal.
+TEST_F(VentanaProductos, MenuDePromocionesYAjusteDePrecios) {
+  menu_->EjecutarItem(QStringLiteral("mnOfertasYPromociones"));
+  menu_->EjecutarItem(QStringLiteral("mnOfertasYPromociones"));
+  QApplication::processEvents();
+  int promociones = 0;
+  for (QMdiSubWindow *w : menu_->AreaMdi()->subWindowList())
+    if (qobject_cast<TPromocionDeProductosForm *>(w->widget())) ++promociones;
+  EXPECT_EQ(promociones, 2);
+  bool visto = false;
+  QTimer espera;
+  espera.setInterval(10);
+  QObject::connect(&espera, &QTimer::timeout, [&] {
+    auto *d = qobject_cast<TAjustarPreciosForm *>(QApplication::activeModalWidget());
+    if (!d) return;
+    visto = true;
+    espera.stop();
+    EXPECT_GE(d->ECategoria->findText("FERRETERIA"), 1);
+    d->reject();
+  });
+  espera.start();
+  menu_->EjecutarItem(QStringLiteral("mnAjustePrecio"));
+  EXPECT_TRUE(visto);
 }
 
 TEST_F(VentanaProductos, LaExistenciaInicialSeEscribePorDeposito) {
