@@ -21,6 +21,9 @@ Historicos=$base/Historico
 Respaldos=$base/Respaldos
 INI
   echo "Instalación creada en $base ($reg)"
+  # A new data folder has no working month yet: "99999" lets the first module opened take
+  # today's month, as a fresh installation does.
+  [ -f "$base/Datos/control.ini" ] || printf '[Cierre]\nMT=99999\n' > "$base/Datos/control.ini"
   if "$build/tarsel" CREARDB NR 2>/dev/null; then :; fi
 fi
 # The print formats' layouts, built from the format catalogue.

@@ -8,6 +8,11 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include "core/base/configuracion.h"
+#include "core/base/contexto.h"
+#include "platform/clock.h"
+#include "platform/inifile.h"
+
 namespace {
 
 // The build folder: where the test programs are, beside the program and its set-up step.
@@ -50,6 +55,23 @@ TEST(PrimerArranque, DejaLosOnceFormatosYConservaLosDelUsuario) {
   QFile propio(reportes.filePath("FACTURAV.QR2"));
   ASSERT_TRUE(propio.open(QIODevice::ReadOnly));
   EXPECT_EQ(QString::fromUtf8(propio.readAll()), QString::fromUtf8("diseño propio"));
+}
+
+// A new installation's modules open: the working month is "not yet set", and the first gate
+// takes today's month (an empty one stopped every module with "No es posible identificar el mes
+// de trabajo actual").
+TEST(PrimerArranque, ElPrimerModuloTomaElMesDeHoy) {
+  if (QFile::exists("/etc/xdg/Maretonics/Tarsel.ini")) GTEST_SKIP() << "this machine has a system-wide installation";
+  QTemporaryDir home;
+  ASSERT_EQ(PrimerArranque(home.path()), 0);
+  TContextoInstalado contexto;
+  contexto->RutaDatos = home.filePath("Tarsel/Datos");
+  const QString control = contexto->ArchivoControl();
+  EXPECT_EQ(plat::IniFile::Read(control, QStringLiteral("Cierre"), QStringLiteral("MT")), QStringLiteral("99999"));
+  plat::SetNowForTests(QDateTime(QDate(2026, 12, 14), QTime(9, 0)));
+  EXPECT_TRUE(VerificarMesDeTrabajo());
+  EXPECT_EQ(plat::IniFile::Read(control, QStringLiteral("Cierre"), QStringLiteral("MT")), QStringLiteral("122026"));
+  plat::SetNowForTests(QDateTime());
 }
 
 }  // namespace
