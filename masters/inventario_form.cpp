@@ -21,6 +21,8 @@
 #include "core/base/numeros.h"
 #include "core/widgets/busqueda.h"
 #include "core/widgets/editores_numericos.h"
+#include "masters/busqueda_productos.h"
+#include "masters/compuestos_form.h"
 #include "masters/detbrowse_invent.h"
 #include "masters/existencias_deposito.h"
 #include "masters/inventarioitem_ventanas.h"
@@ -65,29 +67,6 @@ void Llenar(QComboBox *c, const QString &carpeta, const QString &tabla) {
   } catch (const std::exception &) {
   }
   c->setCurrentIndex(-1);
-}
-
-// The program's one lookup window on the product table, with the product pane.
-bool BuscarProducto(plat::Table *tabla, const QString &filtro, QString &clave) {
-  TInformacionForm *info = VentanaInformacion();
-  info->Tabla = tabla;
-  info->TitulosBusqueda = {QStringLiteral("Nombre"), QStringLiteral("Referencia"), QString::fromUtf8("Código")};
-  info->IndicesBusqueda = {QString::fromUtf8("Descripción_"), QStringLiteral("Referencia_"), QString()};
-  const auto campo = [tabla](const char *nombre) { return tabla->fieldIndex(QString::fromUtf8(nombre)); };
-  info->CampoClave = campo("Id");
-  info->Columnas = {campo("Descripción"), campo("Referencia"), campo("Id"), -1};
-  info->CamposDetalle.reset();
-  for (const char *f : {"Id", "Descripción", "Referencia", "Marca", "Unidad", "Precio máximo", "Precio oferta",
-                        "Precio mayor", "Precio mínimo", "Cantidad"})
-    if (campo(f) >= 0) info->CamposDetalle.set(size_t(campo(f)));
-  info->BotonInicial = 1;
-  info->Clave.clear();
-  info->Filtro = filtro;
-  info->ClaseDetalle = [] { return new TDetBrowse_Invent; };
-  const bool elegido = info->Ejecutar() && info->result() == QDialog::Accepted;
-  info->Filtro.clear();
-  if (elegido) clave = info->Clave;
-  return elegido;
 }
 
 }  // namespace
@@ -426,6 +405,9 @@ void TInventarioForm::CargarListas() {
   Llenar(cbProveedorS, carpeta, QStringLiteral("TBPROVEE"));
   Llenar(cbMonedas, carpeta, QStringLiteral("TBMONEDA"));
   Obj()->CapturarSeriales = [](TDatosSeriales &d) { return TInterfazItemVentanas().CapturarSeriales(d); };
+  Obj()->EditarCompuestos = [](TMntInv &o) {
+    return TCompuestosForm::EditarPartes(o.Id(), o.Descripcion, o.Moneda, o.DetallarPartes, o.MostrarPrecioPartes);
+  };
   Obj()->EjecutarBusqueda = [this](const TBusquedaMaestro &, QString &clave) { return Buscar(clave); };
 }
 

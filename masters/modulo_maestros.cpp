@@ -1,10 +1,12 @@
 #include "masters/modulo_maestros.h"
 
 #include "core/base/menu_comandos.h"
+#include "masters/ajustar_precios_form.h"
 #include "masters/categorias_form.h"
 #include "masters/clientes_form.h"
 #include "masters/inventario_form.h"
 #include "masters/monedas_form.h"
+#include "masters/promociones_form.h"
 #include "masters/proveedores_form.h"
 #include "masters/vendedores_form.h"
 
@@ -33,4 +35,6 @@ void RegistrarMaestros() {
   Enchufar<TMntCli, TClientesForm>(QStringLiteral("mnClientes"));
   Enchufar<TMntPro, TProveedorForm>(QStringLiteral("mnProveedores"));
   RegistrarProductos();
+  RegistrarAjustePrecios();
+  RegistrarPromociones();
 }

@@ -21,6 +21,9 @@
 #include "core/widgets/busqueda.h"
 #include "core/widgets/editores_numericos.h"
 #include "core/widgets/rejilla_edicion.h"
+#include "masters/ajustar_precios_form.h"
+#include "masters/compuestos_form.h"
+#include "masters/promociones_form.h"
 #include "masters/existencias_deposito.h"
 #include "masters/inventario_form.h"
 #include "masters/modulo_maestros.h"
@@ -149,6 +152,70 @@ TEST_F(VentanaProductos, CompuestoSeNiegaConExistenciaOSiEsParte) {
     EXPECT_EQ(dialogos_.numbers().mid(antes), QList<int>{c.mensaje}) << c.codigo;
     EXPECT_FALSE(f->CompuestoBtn->isChecked());
   }
+}
+
+// F5 opens the parts editor; its parts, kept with "&Cerrar - F9", give the product its costs and
+// prices.
+TEST_F(VentanaProductos, F5EditaLasPartesDelCompuesto) {
+  datos_.Sql(QString::fromUtf8("INSERT INTO \"TBINVENT\" (\"Id\", \"Tipo\", \"Descripción\", \"Precio máximo\", "
+                               "\"Costo actual\") VALUES ('PA', 'P', 'TUERCA', 10, 4)"));
+  TInventarioForm *f = Abrir();
+  ASSERT_NE(f, nullptr);
+  Codigo(f, "KN");
+  bool visto = false;
+  QTimer espera;
+  espera.setInterval(10);
+  QObject::connect(&espera, &QTimer::timeout, [&] {
+    auto *d = qobject_cast<TCompuestosForm *>(QApplication::activeModalWidget());
+    if (!d || visto) return;
+    visto = true;
+    espera.stop();
+    QApplication::setActiveWindow(d);
+    d->gProductos->setFocus();
+    QApplication::processEvents();
+    for (const char *t : {"P", "A"}) QTest::keyClick(QApplication::focusWidget(), t[0]);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QApplication::processEvents();
+    QTest::keyClick(QApplication::focusWidget(), '3');
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_EQ(d->EPrecioMaximo->text(), "30.00");
+    d->grab().save(QStringLiteral("%1/compuestos_f5.png").arg(qEnvironmentVariable("TARSEL_CAPTURAS", "/tmp")));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F9);
+    if (d->isVisible()) d->reject();
+  });
+  espera.start();
+  QTest::keyClick(Foco(), Qt::Key_F5);
+  EXPECT_TRUE(visto);
+  EXPECT_EQ(datos_.Fila("TBPARTES", "KN", "Id producto compuesto").value("Id producto").toString(), "PA");
+  EXPECT_TRUE(f->CompuestoBtn->isChecked());
+  EXPECT_EQ(f->Obj()->PrecioMaximo(), 30);
+  EXPECT_EQ(f->Obj()->CostoActual, 12);
+}
+
+// The two menu commands: promotions as a child window each time, the price adjustment modal.
+TEST_F(VentanaProductos, MenuDePromocionesYAjusteDePrecios) {
+  menu_->EjecutarItem(QStringLiteral("mnOfertasYPromociones"));
+  menu_->EjecutarItem(QStringLiteral("mnOfertasYPromociones"));
+  QApplication::processEvents();
+  int promociones = 0;
+  for (QMdiSubWindow *w : menu_->AreaMdi()->subWindowList())
+    if (qobject_cast<TPromocionDeProductosForm *>(w->widget())) ++promociones;
+  EXPECT_EQ(promociones, 2);
+  bool visto = false;
+  QTimer espera;
+  espera.setInterval(10);
+  QObject::connect(&espera, &QTimer::timeout, [&] {
+    auto *d = qobject_cast<TAjustarPreciosForm *>(QApplication::activeModalWidget());
+    if (!d) return;
+    visto = true;
+    espera.stop();
+    EXPECT_GE(d->ECategoria->findText("FERRETERIA"), 1);
+    d->reject();
+  });
+  espera.start();
+  menu_->EjecutarItem(QStringLiteral("mnAjustePrecio"));
+  EXPECT_TRUE(visto);
 }
 
 TEST_F(VentanaProductos, LaExistenciaInicialSeEscribePorDeposito) {

@@ -1,0 +1,152 @@
+// Product promotions: the promoted price with and without tax, a typed price giving back the
+// discount, the checks of a typed price and of the quantity offer.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDoubleSpinBox>
+#include <QLineEdit>
+#include <QTableWidget>
+#include <QTest>
+
+#include "core/base/contexto.h"
+#include "core/base/excepciones.h"
+#include "core/widgets/editores_numericos.h"
+#include "masters/promociones.h"
+#include "masters/promociones_form.h"
+#include "support/datos_maestros.h"
+#include "support/fixtures.h"
+
+namespace {
+
+using tarsel_test::DatosMaestros;
+
+class Promociones : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(datos_.Valido());
+    contexto_->RutaDatos = datos_.Carpeta();
+    contexto_->PausaReintentoMs = 1;
+    contexto_->FuenteCodigoUsuario = [] { return QStringLiteral("ANA"); };
+    ASSERT_TRUE(datos_.Sql(QString::fromUtf8("INSERT INTO \"TBINVENT\" (\"Id\", \"Tipo\", \"Descripción\", \"Precio máximo\", "
+                                             "\"Precio oferta\", \"Impuesto\", \"Costo actual\") "
+                                             "VALUES ('A1', 'P', 'TORNILLO', 100, 80, 12, 50)")));
+  }
+  static int Numero(const std::function<void()> &f) {
+    try {
+      f();
+    } catch (const ETarsel &e) {
+      return e.Numero();
+    }
+    return 0;
+  }
+  QVariant Campo(const char *c) const { return datos_.Fila("TBINVENT", "A1").value(QString::fromUtf8(c)); }
+
+  DatosMaestros datos_;
+  TContextoInstalado contexto_;
+};
+
+TEST_F(Promociones, DescuentoSobreElPrecioConImpuesto) {
+  TPromocion p(datos_.Carpeta());
+  ASSERT_TRUE(p.AbrirTablas());
+  ASSERT_TRUE(p.Cargar(" A1 "));
+  p.Descuento = 10;
+  EXPECT_NEAR(p.PrecioBase(), 90, 1e-9);
+  EXPECT_NEAR(p.PrecioConImpuesto(), 100.8, 1e-9);
+  EXPECT_NEAR(p.Fila(0).Descuento, 11.2, 1e-9);
+  EXPECT_NEAR(p.Fila(0).Total, 100.8, 1e-9);
+  EXPECT_FALSE(p.Fila(1).ConDescuento);
+  EXPECT_NEAR(p.Fila(1).Total, 89.6, 1e-9);
+  p.Descuento = 0;
+  p.AsignarPrecioConImpuesto(100.80);
+  EXPECT_NEAR(p.Descuento, 10, 1e-9);
+  p.AsignarPrecioBase(100);
+  EXPECT_NEAR(p.Descuento, 0, 1e-12);
+}
+
+TEST_F(Promociones, PreciosTecleadosFueraDeRango) {
+  TPromocion p(datos_.Carpeta());
+  ASSERT_TRUE(p.AbrirTablas());
+  ASSERT_TRUE(p.Cargar("A1"));
+  struct {
+    bool conImpuesto;
+    double valor;
+    int mensaje;
+  } casos[] = {{false, 101, 1169}, {false, 0, 1170}, {false, 40, 0},  // the base box does not test the cost
+               {true, 0, 1100},    {true, 44.8, 1100}, {true, 113, 1169}};
+  for (const auto &c : casos)
+    EXPECT_EQ(Numero([&] { c.conImpuesto ? p.AsignarPrecioConImpuesto(c.valor) : p.AsignarPrecioBase(c.valor); }),
+              c.mensaje)
+        << c.valor;
+  EXPECT_FALSE(p.Cargar("NOHAY"));
+  EXPECT_FALSE(p.Cargado());
+}
+
+TEST_F(Promociones, EntregaMenorQueLoPagadoNoSeGuarda) {
+  TPromocion p(datos_.Carpeta());
+  ASSERT_TRUE(p.AbrirTablas());
+  ASSERT_TRUE(p.Cargar("A1"));
+  p.Descuento = 5;
+  p.Entregada = 1;
+  p.Pagada = 2;
+  EXPECT_EQ(Numero([&] { p.Registrar(); }), 1135);
+  EXPECT_EQ(p.Entregada, 2);
+  EXPECT_EQ(Campo("% Descuento").toDouble(), 0);
+  p.Entregada = 3;
+  EXPECT_TRUE(p.Registrar());
+  EXPECT_EQ(Campo("% Descuento").toDouble(), 5);
+  EXPECT_EQ(Campo("Cantidad entregada").toDouble(), 3);
+  EXPECT_EQ(Campo("Cantidad pagada").toDouble(), 2);
+  EXPECT_EQ(Campo("Usuario").toString(), "ANA");
+}
+
+TEST_F(Promociones, VentanaConElTeclado) {
+  tarsel_test::ScriptedDialogs dialogos;
+  auto *f = new TPromocionDeProductosForm;
+  ASSERT_TRUE(f->Abrir());
+  f->show();
+  QApplication::setActiveWindow(f);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(f));
+  f->EID->setFocus();
+  QTest::keyClicks(f->EID, "A1");
+  QTest::keyClick(f->EID, Qt::Key_Return);  // found: on to the discount
+  EXPECT_EQ(QApplication::focusWidget(), f->EPorcDescuento);
+  f->EPorcDescuento->selectAll();
+  QTest::keyClicks(f->EPorcDescuento, "10");
+  QTest::keyClick(f->EPorcDescuento, Qt::Key_Return);
+  EXPECT_EQ(f->EPrecio->ValueDisplayText(), "90.00");
+  EXPECT_EQ(f->EPrecioConImpuesto->ValueDisplayText(), "100.80");
+  EXPECT_EQ(f->Precios->item(1, 2)->text(), "11.20");
+  EXPECT_EQ(f->Precios->item(1, 4)->text(), "100.80");
+  EXPECT_EQ(f->Precios->item(2, 2)->text(), " - ");
+  // A base price above the maximum.
+  f->EPrecio->setFocus();
+  f->EPrecio->selectAll();
+  QTest::keyClicks(f->EPrecio, "101");
+  QTest::keyClick(f->EPrecio, Qt::Key_Return);
+  EXPECT_EQ(dialogos.numbers(), QList<int>({1169}));
+  // The price with tax typed gives back the discount.
+  f->EPrecioConImpuesto->setFocus();
+  f->EPrecioConImpuesto->selectAll();
+  QTest::keyClicks(f->EPrecioConImpuesto, "100.80");
+  QTest::keyClick(f->EPrecioConImpuesto, Qt::Key_Return);
+  EXPECT_EQ(f->EPorcDescuento->ValueDisplayText(), "10.00%");
+  f->SECantidadEntregada->setValue(1);
+  f->SECantidadPagada->setValue(2);
+  f->grab().save(QStringLiteral("%1/promociones.png").arg(qEnvironmentVariable("TARSEL_CAPTURAS", "/tmp")));
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_F9);
+  EXPECT_EQ(dialogos.numbers(), QList<int>({1169, 1135}));
+  EXPECT_EQ(f->SECantidadEntregada->value(), 2);
+  EXPECT_EQ(Campo("% Descuento").toDouble(), 0);
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_F9);  // now 2 x 2: saved
+  EXPECT_NEAR(Campo("% Descuento").toDouble(), 10, 1e-9);
+  EXPECT_TRUE(f->EID->text().isEmpty());
+  // An unknown code.
+  f->EID->setFocus();
+  QTest::keyClicks(f->EID, "NOHAY");
+  QTest::keyClick(f->EID, Qt::Key_Return);
+  EXPECT_EQ(dialogos.numbers().last(), 1030);
+  EXPECT_EQ(QApplication::focusWidget(), f->EID);
+  f->close();
+}
+
+}  // namespace
