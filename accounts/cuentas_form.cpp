@@ -452,7 +452,10 @@ void TFCuentasForm::SalidaOperacion() {
 }
 
 void TFCuentasForm::AplicarTipoOperacion(TTransacciones op) {
+  // The open documents are the window's: a debit note chosen in between does not lose them.
+  const QList<TCuentasDebitos> documentos = cuenta_->Documentos;
   cuenta_->AsignarTipoOperacion(op);
+  cuenta_->Documentos = documentos;
   MostrarNumero();
   const bool nota = op == NDB || op == NCR;
   chAfectaLibroISV->setChecked(nota);

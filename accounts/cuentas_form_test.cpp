@@ -227,6 +227,23 @@ TEST_F(VentanaCuentas, UnPagoSinDocumentosAbiertosAvisaYNoCambiaLaOperacion) {
   EXPECT_FALSE(ventana->ItemsGrid->isEnabled());
 }
 
+// A debit note chosen before the payment leaves the open documents to the payment.
+TEST_F(VentanaCuentas, UnaNotaDeDebitoElegidaAntesNoQuitaLosDocumentosAlPago) {
+  Cliente("C006", "NC");
+  Factura("C006", "F-0300", 80, 0);
+  Abrir();
+  CuentaYOperacion("C006", 1);
+  EXPECT_EQ(ventana->Cuenta()->Operacion, NDB);
+  ventana->cbTipoOperacion->setFocus();
+  QApplication::processEvents();
+  ventana->cbTipoOperacion->setCurrentIndex(2);
+  Tecla(Qt::Key_Tab);
+  EXPECT_TRUE(cajas.numbers().isEmpty());
+  EXPECT_EQ(ventana->Cuenta()->Operacion, PAG);
+  EXPECT_TRUE(ventana->ItemsGrid->isEnabled());
+  EXPECT_EQ(ventana->ItemsGrid->Cells(1, 1), "F-0300");
+}
+
 // What a typed amount does to its row when the grid is left.
 TEST_F(VentanaCuentas, LoTecleadoEnLaRejillaSeCompruebaAlSalir) {
   struct Caso {
