@@ -343,7 +343,21 @@ void TMenuF::CrearBarraLateral() {
     boton->setIcon(IconoTarsel(item ? item->icono : QString()));
     boton->setIconSize(QSize(36, 36));
     boton->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    boton->setText(PartirTexto(li.titulo, boton->fontMetrics(), ancho - 16));
+    // A single word wider than the bar ("Devoluciones") cannot wrap: its caption gets a smaller
+    // letter instead of being elided to "Devo…ones".
+    QFont letra = boton->font();
+    QString texto = PartirTexto(li.titulo, QFontMetrics(letra), ancho - 16);
+    auto masAncha = [&] {
+      int m = 0;
+      for (const QString &l : texto.split('\n')) m = std::max(m, QFontMetrics(letra).horizontalAdvance(l));
+      return m;
+    };
+    while (masAncha() > ancho - 16 && letra.pointSizeF() > 6) {
+      letra.setPointSizeF(letra.pointSizeF() - 0.5);
+      texto = PartirTexto(li.titulo, QFontMetrics(letra), ancho - 16);
+    }
+    boton->setFont(letra);
+    boton->setText(texto);
     boton->setToolTip(li.titulo);
     boton->setFixedWidth(ancho - 14);
     boton->setAutoRaise(true);

@@ -548,6 +548,12 @@ TEST_F(MenuTest, BarraLateralBarraDeEstadoYSeparadores) {
   // Each side-bar caption fits the bar.
   for (QToolButton *b : lateral->findChildren<QToolButton *>())
     EXPECT_LE(b->sizeHint().width(), 83) << b->objectName().toStdString();
+  // ...and no line of a caption is elided: each fits its button ("Devoluciones" was "Devo…ones").
+  for (QToolButton *b : lateral->findChildren<QToolButton *>()) {
+    if (!b->objectName().startsWith(QStringLiteral("sb_"))) continue;
+    for (const QString &linea : b->text().split('\n'))
+      EXPECT_LE(b->fontMetrics().horizontalAdvance(linea), b->width() - 8) << linea.toStdString();
+  }
   // So does each group's tab title ("Facturación" was cut to "Factu...").
   QToolBox *grupos = lateral->findChild<QToolBox *>();
   ASSERT_TRUE(grupos);
