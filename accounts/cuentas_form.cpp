@@ -189,7 +189,10 @@ TFCuentasForm::TFCuentasForm(TCuentas *cuenta, QWidget *parent) : QWidget(parent
   filaNotas->addWidget(chAfectaLibroISV);
   filaNotas->addWidget(etiqueta(QStringLiteral("Notas")));
   filaNotas->addWidget(ENotas, 1);
-  filaNotas->addWidget(etiqueta(QStringLiteral("No. Copia&s")));
+  // Alt+S reaches the copies through the caption's letter.
+  QLabel *copias = etiqueta(QStringLiteral("No. Copia&s"));
+  copias->setBuddy(ECopias);
+  filaNotas->addWidget(copias);
   filaNotas->addWidget(ECopias);
   g->addLayout(filaNotas, 5, 0, 1, 4);
   g->setColumnStretch(3, 1);

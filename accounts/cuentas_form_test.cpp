@@ -295,6 +295,16 @@ TEST_F(VentanaCuentas, UnCodigoVacioMuestra1030) {
   EXPECT_EQ(Foco(), ventana->EID);
 }
 
+// Every caption that marks a letter leads to its box: none shows a bare "&" ("No. Copia&s").
+TEST_F(VentanaCuentas, LasLetrasDeLasEtiquetasLlevanASuCaja) {
+  Abrir();
+  for (QLabel *l : ventana->findChildren<QLabel *>()) {
+    if (l->text().contains('&')) {
+      EXPECT_TRUE(l->buddy()) << l->text().toStdString();
+    }
+  }
+}
+
 TEST_F(VentanaCuentas, EnCuentasPorPagarElNumeroSeTecleaYLosTextosCambian) {
   Abrir(true);
   EXPECT_EQ(ventana->windowTitle(), "Cuentas por Pagar - ");
