@@ -52,12 +52,7 @@ QList<TColumna> Columnas(int tipo) {
 const char *const kTitulosCorte[] = {"PrimerCorte", "SegundoCorte", "TercerCorte", "CuartoCorte"};
 
 template <class T> T *Poner(rpt::Band *b, const QString &nombre, double x, double y, double w, double h = 15) {
-  T *c = b->add<T>(nombre);
-  c->left = x;
-  c->top = y;
-  c->width = w;
-  c->height = h;
-  return c;
+  return b->add<T>(nombre, x, y, w, h);
 }
 
 rpt::Label *Texto(rpt::Band *b, const QString &nombre, const QString &texto, double x, double y, double w,

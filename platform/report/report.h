@@ -280,6 +280,15 @@ class Band : public Component {
     adopt(std::move(c));
     return p;
   }
+  // The same, placed on the band (points from the band's top left).
+  template <class T> T *add(const QString &controlName, double left, double top, double width, double height) {
+    T *p = add<T>(controlName);
+    p->left = left;
+    p->top = top;
+    p->width = width;
+    p->height = height;
+    return p;
+  }
   void adopt(std::unique_ptr<Control> c);
   bool remove(Control *c);
 
