@@ -26,12 +26,6 @@
 
 using cuenta_form::Texto;
 
-namespace {
-
-QString Monto(double x) { return FormatearMensaje(QStringLiteral("%n"), {x}); }
-
-}  // namespace
-
 TClientesForm::TClientesForm(QWidget *parent) : TFormaMantenimiento(QStringLiteral("Clientes"), parent) {
   Carpeta = new QTabWidget(this);
   Carpeta->setObjectName(QStringLiteral("Carpeta"));
@@ -242,9 +236,7 @@ void TClientesForm::MostrarCampos() {
     for (QAbstractButton *r : TiposPrecio->buttons()) r->setChecked(TiposPrecio->id(r) == o->TipoPrecio);
     TiposPrecio->setExclusive(true);
   }
-  EDebitos->setText(Monto(o->Debitos));
-  ECreditos->setText(Monto(o->Creditos));
-  ESaldo->setText(Monto(o->Saldo));
+  cuenta_form::MostrarMovimientos(EDebitos, ECreditos, ESaldo, o->Debitos, o->Creditos, o->Saldo);
   ELimite->SetValue(o->Limite);
   EDC->SetValue(o->DiasCredito);
   ERetencion->SetValue(o->PorcRetencion);

@@ -3,6 +3,8 @@
 #include <QHBoxLayout>
 #include <QLabel>
 
+#include "core/base/mensajes.h"
+
 namespace cuenta_form {
 
 QLineEdit *Texto(QWidget *padre, const char *nombre, int largo) {
@@ -35,6 +37,12 @@ TMovimientos CrearMovimientos(QWidget *padre) {
   f->addRow(QStringLiteral("Créditos"), m.creditos);
   f->addRow(QStringLiteral("Saldo"), m.saldo);
   return m;
+}
+
+void MostrarMovimientos(QLineEdit *debitos, QLineEdit *creditos, QLineEdit *saldo, double d, double c, double s) {
+  debitos->setText(FormatearMensaje(QStringLiteral("%n"), {d}));
+  creditos->setText(FormatearMensaje(QStringLiteral("%n"), {c}));
+  saldo->setText(FormatearMensaje(QStringLiteral("%n"), {s}));
 }
 
 void AgregarIdentificacion(QFormLayout *campos, QWidget *padre, QLineEdit *rif, QLineEdit *nit, QLineEdit *direccion,

@@ -14,6 +14,7 @@ struct TMovimientos {
   QLineEdit *debitos, *creditos, *saldo;
 };
 TMovimientos CrearMovimientos(QWidget *padre);
+void MostrarMovimientos(QLineEdit *debitos, QLineEdit *creditos, QLineEdit *saldo, double d, double c, double s);
 
 // "R.I.F." with "N.I.T." beside it, "Dirección", and "Teléfono" with "Fax" beside it.
 void AgregarIdentificacion(QFormLayout *campos, QWidget *padre, QLineEdit *rif, QLineEdit *nit, QLineEdit *direccion,

@@ -119,9 +119,7 @@ void TProveedorForm::MostrarCampos() {
   EDC->SetValue(o->DiasCredito);
   ERetencion->SetValue(o->PorcRetencion);
   (o->DenominacionFiscal == QLatin1String("ET") ? rbExtranjero : rbNacional)->setChecked(true);
-  EDebitos->setText(FormatearMensaje(QStringLiteral("%n"), {o->Debitos}));
-  ECreditos->setText(FormatearMensaje(QStringLiteral("%n"), {o->Creditos}));
-  ESaldo->setText(FormatearMensaje(QStringLiteral("%n"), {o->Saldo}));
+  cuenta_form::MostrarMovimientos(EDebitos, ECreditos, ESaldo, o->Debitos, o->Creditos, o->Saldo);
 }
 
 // "Tipo" is not read back: only a click stores it, so that a stored class other than "NA" or
