@@ -22,7 +22,7 @@
 #include "core/base/contexto.h"
 #include "core/widgets/editores_numericos.h"
 #include "core/base/menu_comandos.h"
-#include "core/app/ventana_principal.h"
+#include "app/ventana_principal.h"
 #include "core/base/tablas.h"
 #include "core/base/usuario.h"
 #include "support/datos_maestros.h"

@@ -15,7 +15,7 @@
 #include <QTest>
 #include <QTimer>
 
-#include "core/app/ventana_principal.h"
+#include "app/ventana_principal.h"
 #include "core/base/contexto.h"
 #include "core/base/usuario.h"
 #include "core/widgets/busqueda.h"

@@ -1,4 +1,4 @@
-#include "core/app/arranque.h"
+#include "app/arranque.h"
 
 #include <QApplication>
 #include <QDir>
@@ -7,16 +7,16 @@
 #include <QTextStream>
 #include <memory>
 
-#include "core/app/login.h"
-#include "core/app/modulos.h"
+#include "app/login.h"
+#include "app/modulos.h"
 #include "core/widgets/busqueda.h"
 #include "core/base/configuracion.h"
 #include "core/datafiles/creacion.h"
 #include "core/devices/dispositivos.h"
 #include "core/datafiles/actualizacion.h"
 #include "core/base/mensajes.h"
-#include "core/app/ventana_principal.h"
-#include "core/app/splash.h"
+#include "app/ventana_principal.h"
+#include "app/splash.h"
 #include "core/base/terminacion.h"
 #include "core/base/usuario.h"
 

@@ -1,4 +1,4 @@
-#include "core/app/ventana_principal.h"
+#include "app/ventana_principal.h"
 
 #include <QAction>
 #include <QApplication>
@@ -35,8 +35,8 @@
 #include "core/widgets/iconos.h"
 #include "core/base/menu_comandos.h"
 #include "core/base/mensajes.h"
-#include "core/app/ventana_usuarios.h"
-#include "core/app/seleccion_mes.h"
+#include "app/ventana_usuarios.h"
+#include "app/seleccion_mes.h"
 #include "platform/inifile.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include <QTimer>
 
 #include "core/base/configuracion.h"
-#include "core/app/seleccion_mes.h"
+#include "app/seleccion_mes.h"
 #include "support/fixtures.h"
 
 namespace {

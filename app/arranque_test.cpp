@@ -6,8 +6,8 @@
 #include <QLabel>
 #include <QTemporaryDir>
 
-#include "core/app/arranque.h"
-#include "core/app/splash.h"
+#include "app/arranque.h"
+#include "app/splash.h"
 #include "core/base/configuracion.h"
 #include "support/fixtures.h"
 

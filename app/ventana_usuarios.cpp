@@ -1,4 +1,4 @@
-#include "core/app/ventana_usuarios.h"
+#include "app/ventana_usuarios.h"
 
 #include <QApplication>
 #include <optional>

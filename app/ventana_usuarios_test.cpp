@@ -18,7 +18,7 @@
 #include <iostream>
 
 #include "core/base/cifrado_claves.h"
-#include "core/app/ventana_usuarios.h"
+#include "app/ventana_usuarios.h"
 #include "core/base/usuario.h"
 #include "core/base/contexto.h"
 #include "core/widgets/busqueda.h"

@@ -1,6 +1,6 @@
 #include <QApplication>
 
-#include "core/app/arranque.h"
+#include "app/arranque.h"
 #include "core/widgets/ayuda.h"
 #include "core/widgets/idioma.h"
 #include "platform/screen/message_box.h"

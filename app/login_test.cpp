@@ -7,7 +7,7 @@
 #include <QTimer>
 #include <functional>
 
-#include "core/app/login.h"
+#include "app/login.h"
 #include "core/base/terminacion.h"
 #include "core/base/usuario.h"
 #include "support/fixtures.h"
@@ -183,7 +183,7 @@ TEST_F(LoginTest, ClaveEnClaroNoDaAcceso) {
 #include <QAction>
 #include <QToolButton>
 
-#include "core/app/ventana_principal.h"
+#include "app/ventana_principal.h"
 #include "core/base/menu_comandos.h"
 
 namespace {

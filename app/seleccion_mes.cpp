@@ -1,4 +1,4 @@
-#include "core/app/seleccion_mes.h"
+#include "app/seleccion_mes.h"
 
 #include <QDir>
 #include <QHBoxLayout>

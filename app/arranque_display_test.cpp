@@ -7,9 +7,9 @@
 #include <QPushButton>
 #include <QTimer>
 
-#include "core/app/arranque.h"
+#include "app/arranque.h"
 #include "core/devices/dispositivos.h"
-#include "core/app/login.h"
+#include "app/login.h"
 #include "support/fixtures.h"
 #include "support/pty.h"
 #include "support/usuarios_datos.h"

@@ -1,4 +1,4 @@
-#include "core/app/splash.h"
+#include "app/splash.h"
 
 #include <QApplication>
 #include <QCloseEvent>

@@ -1,4 +1,4 @@
-#include "core/app/modulos.h"
+#include "app/modulos.h"
 
 #include "accounts/modulo_cuentas.h"
 #include "masters/modulo_maestros.h"

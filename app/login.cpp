@@ -1,4 +1,4 @@
-#include "core/app/login.h"
+#include "app/login.h"
 
 #include <QApplication>
 #include <QFormLayout>

@@ -1,4 +1,4 @@
-#include "core/app/modulos.h"
+#include "app/modulos.h"
 
 #include <gtest/gtest.h>
 

@@ -23,7 +23,7 @@
 #include "core/base/configuracion.h"
 #include "core/widgets/iconos.h"
 #include "core/base/menu_comandos.h"
-#include "core/app/ventana_principal.h"
+#include "app/ventana_principal.h"
 #include "core/base/usuario.h"
 #include "platform/clock.h"
 #include "platform/inifile.h"
