@@ -26,12 +26,13 @@
 #include "core/base/contexto.h"
 #include "core/base/excepciones.h"
 #include "core/base/mensajes.h"
+#include "core/widgets/cajas.h"
 #include "core/base/numeros.h"
 #include "core/widgets/busqueda.h"
 #include "core/widgets/editores_numericos.h"
 #include "core/widgets/formulario.h"
 #include "core/widgets/rejilla_edicion.h"
-#include "masters/detbrowse_cuentas.h"
+#include "masters/ventanas/detbrowse_cuentas.h"
 #include "platform/clock.h"
 
 namespace {

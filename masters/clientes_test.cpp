@@ -7,7 +7,7 @@
 #include "core/base/contexto.h"
 #include "core/base/tipos.h"
 #include "masters/clientes.h"
-#include "masters/detbrowse_cuentas.h"
+#include "masters/ventanas/detbrowse_cuentas.h"
 #include "masters/proveedores.h"
 #include "platform/clock.h"
 #include "support/datos_maestros.h"

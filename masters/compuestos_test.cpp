@@ -16,7 +16,7 @@
 #include "core/base/excepciones.h"
 #include "core/base/tablas.h"
 #include "masters/compuestos.h"
-#include "masters/compuestos_form.h"
+#include "masters/ventanas/compuestos_form.h"
 #include "support/datos_maestros.h"
 #include "support/fixtures.h"
 

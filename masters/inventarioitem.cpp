@@ -172,7 +172,7 @@ void TInventarioItem::AsignarCodigo(const QString &codigo) {
   }
   if (codigo != Codigo) {
     if (!PermiteCompuestos && Bandera(TablaInventario, "Compuesto")) {
-      MostrarMensaje(1193);
+      Avisar(1193);
       throw EAbort();
     }
     const QString anterior = Codigo;
@@ -267,7 +267,7 @@ bool TInventarioItem::CargarDeInventario() {
   } else {
     FactorCambio = 1;
     MonedaPrincipal = true;
-    if (TablaMoneda != nullptr) MostrarMensaje(1115);
+    if (TablaMoneda != nullptr) Avisar(1115);
   }
 
   Precio = PrecioInicial();
@@ -337,7 +337,7 @@ void TInventarioItem::AsignarCantidad(double x) {
     if (Opcion(oiLimitarCantidad)) {
       limitar(x);
     } else if (x < CantidadMinimaServicio) {
-      MostrarMensajeFmt(1106, {CantidadMinimaServicio});
+      Avisar(1106, {CantidadMinimaServicio});
       throw EAbort();
     } else {
       Cantidad = RedondearDosDecimales(x);
@@ -493,20 +493,25 @@ void TInventarioItem::CambiarUnidadDeVenta() {
   }
 }
 
-namespace {
-// Takes the chosen code; what refuses it is shown by its help number, never raised.
+// Takes the chosen code; what refuses it is told by its help number, never raised.
 template <typename F>
-bool TomarCodigoElegido(F asignar) {
+bool TInventarioItem::TomarCodigoElegido(F asignar) {
   try {
     asignar();
     return true;
   } catch (const ETarsel &e) {
-    if (e.Numero() > 0) MostrarMensaje(e.Numero());
-  } catch (...) {
+    if (e.Numero() > 0) Avisar(e.Numero());
+  } catch (const EAbort &) {
+    // Already told, or needs no word.
+  } catch (const std::exception &e) {
+    if (Interfaz) Interfaz->Avisar(ETarsel(QString::fromUtf8(e.what())));
   }
   return false;
 }
-}  // namespace
+
+void TInventarioItem::Avisar(int numero, const QVariantList &argumentos) const {
+  if (Interfaz) Interfaz->Avisar(ETarsel(TextoMensajeFmt(numero, argumentos), numero));
+}
 
 bool TInventarioItem::BuscarProducto(const QString &codigo, const QString &texto) {
   if (Interfaz == nullptr || TablaInventario == nullptr) return false;

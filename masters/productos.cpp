@@ -81,11 +81,6 @@ TMntInv::TMntInv(QObject *owner) : TMntInv(DefinicionInventario(), QStringLitera
 
 TMntInv::TMntInv(const TDefinicionMaestro &definicion, const QString &tipo, QObject *owner)
     : TMantenimiento(definicion, owner), tipoPropio_(tipo) {
-  ConfirmarActualizarCompuestos = [] {
-    return Confirmar(U("Este producto es parte de otro producto compuesto el cual ha cambiado uno de sus precios. "
-                       "¿Desea actualizar automaticamente el precio global de estos productos compuestos?")) ==
-           plat::Button::Yes;
-  };
   LimpiarCampos();
 }
 

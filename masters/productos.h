@@ -137,7 +137,8 @@ class TMntInv : public TMantenimiento {
   std::function<bool(TDatosSeriales &)> CapturarSeriales;
   // The composite-parts editor for this code; true when it closed with OK.
   std::function<bool(TMntInv &)> EditarCompuestos;
-  // The question whether the composites using this product as a part take its new prices.
+  // The question whether the composites using this product as a part take its new prices; without
+  // it nobody is asked and they keep theirs.
   std::function<bool()> ConfirmarActualizarCompuestos;
 
   plat::Table *TablaSeriales() { return &seriales_; }

@@ -3,6 +3,7 @@
 #include "core/datafiles/actualizacion.h"
 #include "core/base/configuracion.h"
 #include "core/base/mensajes.h"
+#include "core/widgets/cajas.h"
 #include "platform/data/data.h"
 #include "platform/dialogs.h"
 

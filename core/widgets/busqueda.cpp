@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "core/base/mensajes.h"
+#include "core/widgets/cajas.h"
 #include "core/base/contexto.h"
 
 namespace {
