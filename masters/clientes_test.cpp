@@ -217,7 +217,7 @@ TEST_F(Cuentas, UnClienteNuevoGuardaSusValoresPorDefecto) {
   datos_.Sql("UPDATE \"TBCLIENT\" SET \"Tipo de precio\" = 'X' WHERE \"Id\" = 'C9'");
   QString texto;
   EXPECT_EQ(Mensaje([&] { c->SetId("C9"); }, &texto), -1);
-  EXPECT_EQ(texto, "'X' is not a valid integer value");
+  EXPECT_EQ(texto, "'X' no es un número entero válido");
 }
 
 TEST_F(Cuentas, UnProveedorNuevoGuardaSuRetencionYSuTipo) {

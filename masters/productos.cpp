@@ -439,7 +439,6 @@ QString TMntInv::ClaseFoto(const QByteArray &d) {
 }
 
 void TMntInv::GrabarFoto() {
-  errorFoto_.clear();
   try {
     fotos_.refresh();
     const bool hay = fotos_.findKey({Id()});
@@ -459,8 +458,9 @@ void TMntInv::GrabarFoto() {
     Postear(fotos_);
   } catch (const std::exception &e) {
     Cancelar(fotos_);
-    errorFoto_ = QStringLiteral(" Imposible almacenar la foto. Error desconocido <") + QString::fromUtf8(e.what()) +
-                 QStringLiteral(">");
+    if (Avisar)
+      Avisar(ETarsel(QStringLiteral(" Imposible almacenar la foto. Error desconocido <") + QString::fromUtf8(e.what()) +
+                     QStringLiteral(">")));
   }
 }
 

@@ -126,8 +126,9 @@ class TMntInv : public TMantenimiento {
   bool Registrar() override;
   bool BrowseInventario() { return BrowseMaestro(); }
 
-  // The text shown when the photo could not be stored (the save itself stood).
-  const QString &ErrorFoto() const { return errorFoto_; }
+  // Told when the photo could not be stored while the save itself stood; without it nobody
+  // is told.
+  std::function<void(const ETarsel &)> Avisar;
   // The picture kind stored for a picture file's bytes; empty for a kind the program does not
   // show.
   static QString ClaseFoto(const QByteArray &datos);
@@ -167,7 +168,6 @@ class TMntInv : public TMantenimiento {
   plat::Table seriales_, partes_, fotos_;
   QStringList serialesCargados_;
   bool actualizarCompuestos_ = false;
-  QString errorFoto_;
 };
 
 // The services: the same table and rules, "Tipo" "S", no stock.

@@ -308,8 +308,10 @@ TEST_F(Productos, LaFotoSeGuardaYSeBorraConElProducto) {
   auto p = Nuevo("A1");
   p->Foto = jpeg;
   p->SerialesIniciales = QStringList{};
+  QStringList avisos;
+  p->Avisar = [&](const ETarsel &e) { avisos << e.Texto(); };
   ASSERT_TRUE(p->Registrar());
-  EXPECT_TRUE(p->ErrorFoto().isEmpty());
+  EXPECT_TRUE(avisos.isEmpty());
   const QVariantMap foto = datos_.Fila("TBINVFOTO", "A1");
   EXPECT_EQ(foto["Tipo de foto"].toString(), "TJPEGImage");
   EXPECT_EQ(foto["Foto"].toByteArray(), jpeg);
@@ -428,3 +430,20 @@ TEST_F(Productos, UnaParteConPrecioNuevoRepreciaSusCompuestos) {
 }
 
 }  // namespace
+
+// A photo that cannot be stored does not undo the product's save: the person is told why
+// through the object's notice, and the product is there without a photo.
+TEST_F(Productos, UnaFotoQueNoSeGuardaSeAvisaYElProductoQueda) {
+  QSqlQuery q(plat::Database::Connection(datos_.Carpeta()));
+  ASSERT_TRUE(q.exec("CREATE TRIGGER sin_fotos BEFORE INSERT ON TBINVFOTO BEGIN SELECT RAISE(ABORT, 'disco lleno'); END"));
+  auto p = Nuevo("A2");
+  p->Foto = QByteArray("\xFF\xD8\xFF\xE0 foto", 12);
+  p->SerialesIniciales = QStringList{};
+  QList<ETarsel> avisos;
+  p->Avisar = [&](const ETarsel &e) { avisos << e; };
+  ASSERT_TRUE(p->Registrar());
+  ASSERT_EQ(avisos.size(), 1);
+  EXPECT_TRUE(avisos[0].Texto().startsWith(" Imposible almacenar la foto. Error desconocido <"));
+  EXPECT_EQ(Producto("A2")["Descripción"].toString(), "TORNILLO");
+  EXPECT_TRUE(datos_.Fila("TBINVFOTO", "A2").isEmpty());
+}

@@ -76,7 +76,6 @@ bool Reintentar(plat::Table &tabla, int mensaje, const std::function<void()> &op
       // A record another station deleted does not come back by waiting: the user is asked
       // at once.
       if (e.code() == plat::err::RecordDeleted) fallas = 40;
-    } catch (const std::exception &) {
     }
     if (fallas == 40) {
       // A question never waits while a transaction is open: the save gives up instead and
@@ -113,9 +112,11 @@ bool GrabarRegistro(plat::Table &tabla, QString *error) {
     return true;
   } catch (const std::exception &e) {
     if (error) *error = QString::fromUtf8(e.what());
+    // The post's failure is what the caller reports; a cancel that fails as well is only noted.
     try {
       tabla.cancel();
-    } catch (...) {
+    } catch (const std::exception &c) {
+      qWarning("No se pudo cancelar la edición de %s: %s", qPrintable(tabla.tableName()), c.what());
     }
     return false;
   }

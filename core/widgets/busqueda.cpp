@@ -363,9 +363,11 @@ bool TInformacionForm::Ejecutar() {
   } catch (const std::exception &e) {
     sumaColumnas_ = 0;
     if (Tabla && indiceGuardado) {
+      // The first failure is the one shown below; a second one on the way out is only noted.
       try {
         Tabla->setIndexName(IndiceAnterior);
-      } catch (const std::exception &) {
+      } catch (const std::exception &otro) {
+        qWarning("No se pudo volver al índice %s: %s", qPrintable(IndiceAnterior), otro.what());
       }
     }
     Grid->Enlazar(nullptr);
@@ -440,7 +442,8 @@ void TInformacionForm::BuscarTexto() {
   if (EstadoPanel() == 1 && panel_) {
     try {
       panel_->MostrarDetalle(ClaveActual());
-    } catch (const std::exception &) {
+    } catch (const std::exception &e) {
+      MostrarFalla(e);
     }
   }
 }
@@ -532,7 +535,8 @@ void TInformacionForm::RefrescarDetalle() {
   if (EstadoPanel() != 1 || !panel_ || !isVisible()) return;
   try {
     panel_->MostrarDetalle(ClaveActual());
-  } catch (const std::exception &) {
+  } catch (const std::exception &e) {
+    MostrarFalla(e);
   }
 }
 
@@ -598,7 +602,8 @@ void TInformacionForm::Cerrar() {
       Tabla->setFiltered(false);
       Tabla->setFilter(filtroAnterior_);
       Tabla->setFiltered(filtradoAnterior_);
-    } catch (const std::exception &) {
+    } catch (const std::exception &e) {
+      MostrarFalla(e);
     }
   }
   filtroPuesto_ = false;

@@ -33,6 +33,11 @@ void MostrarExcepcion(const ETarsel &error) {
     MostrarError(error.Texto());
 }
 
+void MostrarFalla(const std::exception &error) {
+  if (const auto *t = dynamic_cast<const ETarsel *>(&error)) MostrarExcepcion(*t);
+  else MostrarError(QString::fromUtf8(error.what()));
+}
+
 void MostrarError(const QString &texto) {
   plat::MessageRequest r;
   r.text = texto;

@@ -22,5 +22,8 @@ void MostrarError(const QString &texto);
 // What a window does with a failure a service raised: a numbered error box (OK and Help) with
 // the exception's text when it carries a number, else an error box with its text.
 void MostrarExcepcion(const ETarsel &error);
+// Any failure a window caught: ETarsel as MostrarExcepcion shows it, anything else (the data
+// engine's own errors) by its text.
+void MostrarFalla(const std::exception &error);
 // Question box with Yes and No; answers the button pressed.
 plat::Button Confirmar(const QString &texto);

@@ -251,7 +251,8 @@ void TAjustarPreciosForm::CodigoSalida(QLineEdit *caja, QLabel *etiqueta) {
     t.open();
     if (t.findKey({codigo})) etiqueta->setText(t.field(U("Descripción")).asString());
     else caja->setFocus();
-  } catch (const std::exception &) {
+  } catch (const std::exception &e) {
+    MostrarFalla(e);
   }
 }
 

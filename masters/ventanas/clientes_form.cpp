@@ -19,6 +19,7 @@
 #include <QVBoxLayout>
 #include <cmath>
 
+#include "core/widgets/cajas.h"
 #include "core/base/mensajes.h"
 #include "core/widgets/editores_numericos.h"
 #include "masters/ventanas/cuenta_form_comun.h"
@@ -200,7 +201,8 @@ void TClientesForm::EnlazarTablas() {
     t->setIndexName(QStringLiteral("Nombre_"));
     for (t->first(); !t->eof(); t->next()) cbCategoria->addItem(t->field(1).asString(), t->field(0).asString());
     t->setIndexName(indice);
-  } catch (const std::exception &) {
+  } catch (const std::exception &e) {
+    MostrarFalla(e);
   }
   MostrarCategoria();
 }

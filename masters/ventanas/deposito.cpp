@@ -4,6 +4,7 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+#include "core/widgets/cajas.h"
 #include "core/base/configuracion.h"
 #include "core/base/contexto.h"
 #include "core/base/numeros.h"
@@ -46,11 +47,12 @@ void TSeleccionarDepositoForm::Agregar(const QString &texto) {
 
 void TSeleccionarDepositoForm::LlenarConExistencias(const std::array<double, 6> &existencias, int cuantos) {
   Limpiar();
-  // A trouble while filling keeps what was added so far.
+  // A trouble while filling keeps what was added so far, and is told.
   try {
     for (int n = 1; n <= cuantos && n <= 5; ++n)
       Agregar(QStringLiteral("&%1    %2  ,Existencia: %3").arg(n).arg(NombreDeposito(n), FormatearMonto(existencias[n])));
-  } catch (...) {
+  } catch (const std::exception &e) {
+    MostrarFalla(e);
   }
 }
 
@@ -58,7 +60,8 @@ void TSeleccionarDepositoForm::LlenarDepositos() {
   Limpiar();
   try {
     for (int n = 1; n <= 5; ++n) Agregar(QStringLiteral("&%1    %2").arg(n).arg(NombreDeposito(n)));
-  } catch (...) {
+  } catch (const std::exception &e) {
+    MostrarFalla(e);
   }
 }
 

@@ -65,7 +65,8 @@ void Llenar(QComboBox *c, const QString &carpeta, const QString &tabla) {
     plat::Table t(carpeta, tabla);
     t.open();
     for (t.first(); !t.eof(); t.next()) c->addItem(t.field(1).asString(), t.field(0).asString());
-  } catch (const std::exception &) {
+  } catch (const std::exception &e) {
+    MostrarFalla(e);
   }
   c->setCurrentIndex(-1);
 }
@@ -312,9 +313,6 @@ TInventarioForm::TInventarioForm(bool tipoProducto, QWidget *parent)
   connect(ElimFotoBtn, &QPushButton::clicked, this, &TInventarioForm::ElimFotoBtnClick);
   connect(SerialesBtn, &QPushButton::clicked, this, &TInventarioForm::SerialesBtnClick);
   connect(CompuestoBtn, &QPushButton::clicked, this, &TInventarioForm::CompuestoBtnClick);
-  connect(RegistrarBtn, &QPushButton::clicked, this, [this] {
-    if (Obj() && !Obj()->ErrorFoto().isEmpty()) MostrarError(Obj()->ErrorFoto());
-  });
   connect(Carpeta, &QTabWidget::currentChanged, this, [this](int) {
     if (!Obj()) return;
     RegistrarBtn->setEnabled(Obj()->Modificar() ? Obj()->PuedeModificar() : Obj()->PuedeAgregar());
@@ -406,6 +404,7 @@ void TInventarioForm::CargarListas() {
   Llenar(cbProveedorS, carpeta, QStringLiteral("TBPROVEE"));
   Llenar(cbMonedas, carpeta, QStringLiteral("TBMONEDA"));
   Obj()->CapturarSeriales = [](TDatosSeriales &d) { return TInterfazItemVentanas().CapturarSeriales(d); };
+  Obj()->Avisar = [](const ETarsel &aviso) { MostrarExcepcion(aviso); };
   Obj()->ConfirmarActualizarCompuestos = [] {
     return Confirmar(QStringLiteral(
                "Este producto es parte de otro producto compuesto el cual ha cambiado uno de sus precios. "
@@ -760,7 +759,10 @@ bool TInventarioForm::ImportarDesde(const QString &codigo) {
     QApplication::restoreOverrideCursor();
     MostrarExcepcion(e);
     return false;
-  } catch (const std::exception &) {
+  } catch (const std::exception &e) {
+    QApplication::restoreOverrideCursor();
+    MostrarFalla(e);
+    return false;
   }
   QApplication::restoreOverrideCursor();
   if (!ok) return false;

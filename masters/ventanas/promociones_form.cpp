@@ -196,9 +196,8 @@ void TPromocionDeProductosForm::PrecioExit(TCustomNumEdit *caja) {
       if (caja == EPrecio) promocion_.AsignarPrecioBase(x);
       else promocion_.AsignarPrecioConImpuesto(x);
     }
-  } catch (const ETarsel &e) {
-    MostrarExcepcion(e);
-  } catch (const std::exception &) {
+  } catch (const std::exception &e) {
+    MostrarFalla(e);
   }
   MostrarPrecios();
 }
@@ -236,7 +235,8 @@ bool TPromocionDeProductosForm::eventFilter(QObject *o, QEvent *e) {
     else if (o == EPorcDescuento && promocion_.Cargado()) {
       try {
         promocion_.Descuento = EPorcDescuento->Value();
-      } catch (const std::exception &) {
+      } catch (const std::exception &e) {
+        MostrarFalla(e);
       }
       MostrarPrecios();
     } else if (o == EPrecio || o == EPrecioConImpuesto) {

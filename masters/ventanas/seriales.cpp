@@ -227,7 +227,8 @@ void TSerialesForm::GridEditButtonClick() {
     }
   } catch (const ETarsel &e) {
     if (e.Numero() > 0) MostrarMensaje(e.Numero());
-  } catch (const plat::DataError &) {
+  } catch (const plat::DataError &e) {
+    MostrarFalla(e);
   }
 }
 
