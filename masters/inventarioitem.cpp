@@ -5,6 +5,7 @@
 
 #include "core/base/contexto.h"
 #include "core/base/esquema.h"
+#include "core/base/impuestos.h"
 #include "core/base/mensajes.h"
 #include "core/base/numeros.h"
 #include "core/base/tablas.h"
@@ -389,7 +390,7 @@ bool TInventarioItem::Validar() {
   };
   if (Codigo.isEmpty()) falla(eiSinProducto, TextoMensajeFmt(1167, {Codigo, Descripcion}));
   double costo = RedondearDosDecimales(static_cast<long double>(CostoUnitario()) * FactorCambio);
-  if (PrecioIncluyeImpuesto()) costo = AgregarPorcentaje(costo, PorcImpuesto());
+  if (PrecioIncluyeImpuesto()) costo = static_cast<double>(ConImpuesto(costo, PorcImpuesto()));
   if (RedondearDosDecimales(Precio) < costo) falla(eiPrecioMenorCosto, TextoMensaje(1105));
   if (Cantidad <= 0) falla(eiCantidadInvalida, TextoMensaje(1190));
   if (Total <= 0) falla(eiTotalInvalido, TextoMensaje(2068));
@@ -403,11 +404,8 @@ double TInventarioItem::BaseImponible() { return Opcion(oiExento) ? 0 : TotalSin
 
 double TInventarioItem::MontoImpuesto() {
   if (Opcion(oiExento)) return 0;
-  if (PrecioIncluyeImpuesto()) {
-    const long double d = 1 + static_cast<long double>(PorcImpuesto()) / 100;
-    return d > 0 ? static_cast<double>(Total - Total / d) : 0;
-  }
-  return static_cast<double>(static_cast<long double>(PorcImpuesto()) * Total / 100);
+  if (PrecioIncluyeImpuesto()) return static_cast<double>(ImpuestoIncluido(Total, PorcImpuesto()));
+  return static_cast<double>(ImpuestoDe(Total, PorcImpuesto()));
 }
 
 TSerialesOrigen TInventarioItem::SerialesDeOrigen() { return {}; }
@@ -422,7 +420,7 @@ void TInventarioItem::Recalcular() {
   NivelPrecio = NivelDePrecio(Precio);
   Total = RedondearDosDecimales(static_cast<long double>(Precio) * Cantidad);
   if (PrecioIncluyeImpuesto()) ImpuestoLinea = 0;
-  else CalcularPorcentaje(ImpuestoLinea, Total, PorcImpuesto());
+  else ImpuestoLinea = static_cast<double>(ImpuestoDe(Total, PorcImpuesto()));
 }
 
 double TInventarioItem::AgregarPorcentaje(long double base, long double porcentaje) {
@@ -435,7 +433,7 @@ void TInventarioItem::CalcularPorcentaje(double &resultado, long double base, lo
 
 double TInventarioItem::PrecioDocumento(double precio) {
   const long double enDocumento = static_cast<long double>(precio) * FactorCambio;
-  if (PrecioIncluyeImpuesto()) return AgregarPorcentaje(enDocumento, PorcImpuesto());
+  if (PrecioIncluyeImpuesto()) return static_cast<double>(ConImpuesto(enDocumento, PorcImpuesto()));
   return static_cast<double>(enDocumento);
 }
 
@@ -457,10 +455,7 @@ QChar TInventarioItem::NivelDePrecio(double precio) {
 }
 
 double TInventarioItem::TotalSinImpuesto() {
-  if (PrecioIncluyeImpuesto()) {
-    const long double d = 1 + static_cast<long double>(PorcImpuesto()) / 100;
-    if (d > 0) return static_cast<double>(Total / d);
-  }
+  if (PrecioIncluyeImpuesto()) return static_cast<double>(SinImpuesto(Total, PorcImpuesto()));
   return Total;
 }
 

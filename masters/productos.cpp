@@ -5,6 +5,7 @@
 #include "core/base/configuracion.h"
 #include "core/base/contexto.h"
 #include "core/base/esquema.h"
+#include "core/base/impuestos.h"
 #include "core/base/mensajes.h"
 #include "core/base/numeros.h"
 #include "core/base/tablas.h"
@@ -114,7 +115,48 @@ double TMntInv::ExistenciaEnUnidades() const {
 }
 
 double TMntInv::ImpuestoDe(double precio) const {
-  return RedondearDosDecimales(static_cast<long double>(precio) * Impuesto / 100);
+  return RedondearDosDecimales(::ImpuestoDe(precio, Impuesto));
+}
+
+void TMntInv::CambiarCostoActual(double x) {
+  if (!Modificar()) {
+    if (CostoPromedio == CostoActual) AsignarCostoPromedio(x);
+    if (CostoAnterior == CostoActual) AsignarCostoAnterior(x);
+  }
+  AsignarCostoActual(x);
+}
+
+void TMntInv::CambiarCantidadDetallado(double x) {
+  const bool precioVacio = PrecioEmpaque() == 0;
+  AsignarCantidadDetallado(x);
+  if (precioVacio && x > 0) AsignarPrecioEmpaque(RedondearDosDecimales(static_cast<long double>(PrecioMaximo()) / x));
+}
+
+void TMntInv::RedondearNivel(int nivel, bool conImpuesto) {
+  const bool empaque = nivel == nvEmpaque;
+  if (Precio[nivel] == 0 || (empaque && CantidadDetallado <= 0)) return;
+  const double costo = empaque ? CostoDetallado() : CostoActual;
+  if (conImpuesto)
+    AsignarPrecioImpuesto(nivel, RedondearPrecio(PrecioImpuesto[nivel], double(ConImpuesto(costo, Impuesto))));
+  else
+    AsignarPrecio(nivel, RedondearPrecio(Precio[nivel], costo));
+}
+
+void TMntInv::AsignarDepositos(const TDepositos &depositos) {
+  Depositos = depositos;
+  if (Modificar()) return;
+  double cantidad = 0, unidades = 0;
+  for (int k = 0; k < 5; ++k) {
+    cantidad += Depositos.Cantidad[k];
+    unidades += Depositos.Unidades[k];
+  }
+  AsignarCantidad(cantidad);
+  AsignarUnidades(unidades);
+}
+
+void TMntInv::VerificarPuedeSerCompuesto() const {
+  if (EsParteDeCompuesto()) Lanzar(1194);
+  if (Cantidad + Unidades != 0) Lanzar(1195);
 }
 
 void TMntInv::AsignarPrecio(int nivel, double x) {

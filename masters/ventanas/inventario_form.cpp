@@ -565,15 +565,7 @@ void TInventarioForm::SalidaNivel(int n, TCustomNumEdit *caja) {
   }
   // The automatic rounding: to a multiple of 5 above the cost (with tax, when so asked). A level
   // without a price is left alone.
-  if (chRedondearAuto->isChecked() && o->Precio[n] != 0 && (!empaque || o->CantidadDetallado > 0)) {
-    const double costo = empaque ? o->CostoDetallado() : o->CostoActual;
-    Aplicar(caja, [&] {
-      if (chAplicaRedonPrecImp->isChecked())
-        o->AsignarPrecioImpuesto(n, RedondearPrecio(o->PrecioImpuesto[n], double(IncrementarPorcentaje(costo, o->Impuesto))));
-      else
-        o->AsignarPrecio(n, RedondearPrecio(o->Precio[n], costo));
-    });
-  }
+  if (chRedondearAuto->isChecked()) Aplicar(caja, [&] { o->RedondearNivel(n, chAplicaRedonPrecImp->isChecked()); });
   MostrarNivel(n);
 }
 
@@ -581,13 +573,7 @@ void TInventarioForm::ECostoActualExit() {
   TMntInv *o = Obj();
   if (!o || !ECostoActual->property("Cambiado").toBool()) return;
   const double x = ECostoActual->ValorAlmacenado();
-  Aplicar(ECostoActual, [&] {
-    if (!o->Modificar()) {
-      if (o->CostoPromedio == o->CostoActual) o->AsignarCostoPromedio(x);
-      if (o->CostoAnterior == o->CostoActual) o->AsignarCostoAnterior(x);
-    }
-    o->AsignarCostoActual(x);
-  });
+  Aplicar(ECostoActual, [&] { o->CambiarCostoActual(x); });
   MostrarPrecios();
   for (int n = 0; n < 4; ++n) SalidaNivel(n, nullptr);
 }
@@ -603,16 +589,12 @@ void TInventarioForm::ECantDetalladoExit() {
   if (!o || !ECantDetallado->property("Cambiado").toBool()) return;
   const double x = ECantDetallado->ValorAlmacenado();
   const bool confirmar = o->CantidadDetallado != 0 && x != o->CantidadDetallado;
-  const bool precioVacio = o->PrecioEmpaque() == 0;
   if (!confirmar ||
       Confirmar(QString::fromUtf8("Cuidado!!!. Al cambiar la unidad detallada, el sistema quedará obligado a "
                                   "calcular las ventas detalladas anteriores con la nueva cantidad que usted está "
                                   "colocando en estos momentos. ¿Desea cambiar ésta unidad de venta detallada?")) ==
           plat::Button::Yes) {
-    Aplicar(ECantDetallado, [&] {
-      o->AsignarCantidadDetallado(x);
-      if (precioVacio && x > 0) o->AsignarPrecioEmpaque(RedondearDosDecimales(static_cast<long double>(o->PrecioMaximo()) / x));
-    });
+    Aplicar(ECantDetallado, [&] { o->CambiarCantidadDetallado(x); });
   }
   ECantDetallado->setProperty("Cambiado", false);
   MostrarPrecios();
@@ -632,16 +614,7 @@ void TInventarioForm::AbrirDepositos() {
   d.Existencias = o->Depositos;
   d.MostrarExistencias();
   d.exec();
-  o->Depositos = d.Existencias;
-  if (!o->Modificar()) {
-    double cantidad = 0, unidades = 0;
-    for (int k = 0; k < 5; ++k) {
-      cantidad += o->Depositos.Cantidad[k];
-      unidades += o->Depositos.Unidades[k];
-    }
-    o->AsignarCantidad(cantidad);
-    o->AsignarUnidades(unidades);
-  }
+  o->AsignarDepositos(d.Existencias);
   MostrarCantidades();
   if (!o->SerialesIniciales.isEmpty()) o->AsignarSerial(true);
   if (o->Serial) {
@@ -672,14 +645,7 @@ void TInventarioForm::CompuestoBtnClick() {
   if (!o || EID->hasFocus() || o->Id().isEmpty()) return;
   const bool antes = o->EsCompuesto();
   CompuestoBtn->setChecked(antes);
-  if (o->EsParteDeCompuesto()) {
-    MostrarMensaje(1194);
-    return;
-  }
-  if (o->Cantidad + o->Unidades != 0) {
-    MostrarMensaje(1195);
-    return;
-  }
+  if (!Aplicar(nullptr, [o] { o->VerificarPuedeSerCompuesto(); })) return;
   if (!o->EditarCompuestos || !o->EditarCompuestos(*o)) return;
   if (o->EsCompuesto()) {
     Seleccionar(cbMonedas, o->Moneda);
