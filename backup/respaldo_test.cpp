@@ -6,7 +6,9 @@
 
 #include <dlfcn.h>
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -563,6 +565,34 @@ TEST_F(RespaldoTest, AKilledBackupLeavesNothingAMaskTakesAndTheNextOpenClearsIts
   EXPECT_EQ(Listado(datos), carpetaAntes);
   EXPECT_EQ(Recuperar(), RESPALDO_OK);
   EXPECT_EQ(Leer(destino / "b.db"), "dos cambiado");
+}
+
+TEST_F(RespaldoTest, OnlyUnlockedTemporariesOfThisLibraryAreClearedFromTheArchiveAndTargetFolders) {
+  Escribir(archivo, ArchivoArtesanal({{"a.db", "uno"}}));
+  struct Caso {
+    fs::path carpeta;
+    std::function<void()> accion;
+  };
+  const std::vector<Caso> casos = {
+      {raiz, [&] { dl::CerrarRespaldo(dl::AbrirRespaldo(archivo.c_str(), 0, 0, 0)); }},
+      {destino, [&] { EXPECT_EQ(Recuperar(), RESPALDO_OK); }},
+  };
+  for (const auto &c : casos) {
+    SCOPED_TRACE(c.carpeta.string());
+    Escribir(c.carpeta / ".respaldo-Muert0", "dejado por un proceso que murió");
+    Escribir(c.carpeta / ".respaldo-Vivo22", "escribiéndose");
+    Escribir(c.carpeta / ".respaldo-notas", "del usuario");
+    Escribir(c.carpeta / "respaldo-Muert0", "del usuario");
+    const int vivo = open((c.carpeta / ".respaldo-Vivo22").c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(vivo, 0);
+    ASSERT_EQ(flock(vivo, LOCK_EX), 0);
+    c.accion();
+    close(vivo);
+    EXPECT_FALSE(fs::exists(c.carpeta / ".respaldo-Muert0"));
+    EXPECT_TRUE(fs::exists(c.carpeta / ".respaldo-Vivo22"));
+    EXPECT_TRUE(fs::exists(c.carpeta / ".respaldo-notas"));
+    EXPECT_TRUE(fs::exists(c.carpeta / "respaldo-Muert0"));
+  }
 }
 
 // ---- the file list -------------------------------------------------------------------------
