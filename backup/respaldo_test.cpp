@@ -369,10 +369,12 @@ TEST_F(RespaldoTest, AnEventThatThrowsStopsTheBackupAndKeepsThePreviousArchive) 
 }
 
 TEST_F(RespaldoTest, AFileThatIsNotAnArchiveIsNeverOverwritten) {
-  Escribir(archivo, "contabilidad importante, no es un zip");
   Escribir(datos / "a.db", "uno");
-  EXPECT_EQ(Respaldar({(datos / "a.db").string()}), RESPALDO_NO_ES_ZIP);
-  EXPECT_EQ(Leer(archivo), "contabilidad importante, no es un zip");
+  for (const std::string contenido : {"contabilidad importante, no es un zip", ""}) {
+    Escribir(archivo, contenido);
+    EXPECT_EQ(Respaldar({(datos / "a.db").string()}), RESPALDO_NO_ES_ZIP);
+    EXPECT_EQ(Leer(archivo), contenido);
+  }
 }
 
 TEST_F(RespaldoTest, EventsThatThrowWhileListingOrRestoringComeBackAsACode) {

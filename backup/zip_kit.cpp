@@ -589,7 +589,10 @@ class ArchiveFile {
       case ZIP_SOURCE_REMOVE: return 0;
       case ZIP_SOURCE_ERROR: return zip_error_to_data(&error_, data, len);
       case ZIP_SOURCE_FREE: return 0;
-      case ZIP_SOURCE_SUPPORTS: return ZIP_SOURCE_SUPPORTS_WRITABLE;
+      // An empty file is no archive: like any other file that is not one, it is left alone.
+      case ZIP_SOURCE_ACCEPT_EMPTY: return 0;
+      case ZIP_SOURCE_SUPPORTS:
+        return ZIP_SOURCE_SUPPORTS_WRITABLE | ZIP_SOURCE_MAKE_COMMAND_BITMASK(ZIP_SOURCE_ACCEPT_EMPTY);
       default: return Fail(ZIP_ER_OPNOTSUPP, 0);
     }
   }
