@@ -23,6 +23,7 @@
 #include "accounts/impresion_cuentas.h"
 #include "accounts/modulo_cuentas.h"
 #include "accounts/notas_cuentas.h"
+#include "printing/formulario_reporte.h"
 #include "core/base/menu_comandos.h"
 #include "core/base/contexto.h"
 #include "core/base/numeros.h"
@@ -367,14 +368,14 @@ TEST_F(VentanaCuentas, ElBotonDeEstadoDeCuentaAbreElReporteDeLaCuenta) {
   CuentaYOperacion("C005", 1);
   ventana->EstadoCuentaBtn->click();
   QApplication::processEvents();
-  TEstadoCuentaForm *f = nullptr;
+  TFormularioReporte *f = nullptr;
   for (QWidget *w : QApplication::topLevelWidgets())
-    if (auto *e = qobject_cast<TEstadoCuentaForm *>(w); e && e->isVisible()) f = e;
+    if (auto *e = qobject_cast<TFormularioReporte *>(w); e && e->isVisible()) f = e;
   ASSERT_NE(f, nullptr);
-  EXPECT_EQ(f->Tipo(), 1);
-  ASSERT_TRUE(f->IDMaster);
-  EXPECT_EQ(f->IDMaster->Desde->text(), "C005");
-  EXPECT_EQ(f->IDMaster->Hasta->text(), "C005");
+  EXPECT_EQ(f->IdCatalogo(), 4105);
+  ASSERT_TRUE(f->Control<QLineEdit>("IDMasterDesde"));
+  EXPECT_EQ(f->Control<QLineEdit>("IDMasterDesde")->text(), "C005");
+  EXPECT_EQ(f->Control<QLineEdit>("IDMasterHasta")->text(), "C005");
   f->close();
   delete f;
 }

@@ -1,33 +1,68 @@
 #include "printing/formulario_reporte.h"
 
-#include "core/widgets/ayuda.h"
-
 #include <QApplication>
+#include <QButtonGroup>
+#include <QCheckBox>
 #include <QCloseEvent>
+#include <QDateEdit>
 #include <QDir>
+#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QTabWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "core/base/configuracion.h"
 #include "core/base/contexto.h"
+#include "core/base/menu_comandos.h"
 #include "core/base/mensajes.h"
+#include "core/base/tablas.h"
 #include "core/base/textos.h"
-#include "core/widgets/formulario.h"
+#include "core/widgets/ayuda.h"
+#include "core/widgets/busqueda.h"
 #include "platform/report/layoutfile.h"
 #include "platform/report/preview.h"
 #include "platform/report/printers.h"
 #include "printing/campo_sistema.h"
 
-TFormularioReporte::TFormularioReporte(QWidget *parent) : QWidget(parent) {
+namespace {
+
+// The lookup dressing of each registered report, by catalogue entry: window business, so it is
+// kept beside the windows rather than in the report's registration.
+std::map<int, TPrepararBusqueda> &Busquedas() {
+  static std::map<int, TPrepararBusqueda> b;
+  return b;
+}
+
+}  // namespace
+
+TFormularioReporte::TFormularioReporte(int idCatalogo, QWidget *parent) : QWidget(parent), id_(idCatalogo) {
   setAttribute(Qt::WA_DeleteOnClose);
+  setObjectName(QStringLiteral("FormularioReporte"));
   MostrarPreliminar = [](rpt::Report &r, const std::function<void()> &imprimir) { rpt::PreviewReport(r, imprimir); };
+  if (const TReporteRegistrado *r = ReporteRegistrado(idCatalogo)) {
+    if (r->Descripcion) descripcion_ = r->Descripcion();
+    crearEnlazador_ = r->Enlazador;
+  }
+  const auto b = Busquedas().find(idCatalogo);
+  if (b != Busquedas().end()) PrepararBusqueda = b->second;
+  EntradaCatalogo = CatalogoReportes(idCatalogo);
+  setWindowTitle(TituloCatalogo(EntradaCatalogo));
+  Construir();
 }
 
 TFormularioReporte::~TFormularioReporte() {
+  // The binder holds hooks into the report: it goes first.
+  enlazador_.reset();
   if (reporte_) reporte_->closeDataSets();
 }
 
@@ -35,9 +70,377 @@ QString TFormularioReporte::ArchivoReporte() const {
   return QDir(Contexto().RutaReportes).filePath(CodigoCatalogo(EntradaCatalogo) + QStringLiteral(".QR2"));
 }
 
+// ---- building the boxes -------------------------------------------------------------------------
+
+void TFormularioReporte::Construir() {
+  auto *raiz = new QHBoxLayout(this);
+  auto *izquierda = new QVBoxLayout;
+  raiz->addLayout(izquierda, 1);
+  raiz->addLayout(CrearColumnaBotones());
+
+  carpeta_ = new QTabWidget(this);
+  carpeta_->setObjectName(QStringLiteral("Carpeta"));
+  opciones_ = new QWidget;
+  opciones_->setObjectName(QStringLiteral("Opciones"));
+  carpeta_->addTab(opciones_, QStringLiteral("&Opciones"));
+  auto *op = new QVBoxLayout(opciones_);
+  QVBoxLayout *av = nullptr;
+  if (descripcion_.HayAvanzadas()) {
+    auto *avanzadas = new QWidget;
+    avanzadas->setObjectName(QStringLiteral("Opciones_Avanzadas"));
+    carpeta_->addTab(avanzadas, QStringLiteral("Opciones &Avanzadas"));
+    av = new QVBoxLayout(avanzadas);
+  }
+
+  for (const TCajaFiltro &c : descripcion_.Cajas) {
+    QVBoxLayout *donde = c.Avanzada && av ? av : op;
+    QWidget *pagina = donde->parentWidget();
+    switch (c.Tipo) {
+      case TTipoCaja::Orden: {
+        orden_ = new QGroupBox(c.Titulo, this);
+        orden_->setObjectName(c.Nombre);
+        auto *lo = new QVBoxLayout(orden_);
+        auto *grupo = new QButtonGroup(orden_);
+        for (const TOpcionCaja &o : c.Opciones) {
+          auto *b = new QRadioButton(o.Texto, orden_);
+          b->setChecked(o.Valor == c.Inicial.toInt());
+          grupo->addButton(b, o.Valor);
+          lo->addWidget(b);
+        }
+        izquierda->insertWidget(0, orden_);
+        break;
+      }
+      case TTipoCaja::Rango: AgregarRango(donde, c); break;
+      case TTipoCaja::Marca:
+      case TTipoCaja::ModoTexto: {
+        auto *ch = new QCheckBox(c.Titulo, pagina);
+        ch->setObjectName(c.Nombre);
+        ch->setChecked(c.Inicial.toBool());
+        ch->installEventFilter(this);
+        donde->addWidget(ch);
+        if (c.Tipo == TTipoCaja::ModoTexto)
+          connect(ch, &QCheckBox::toggled, this, [this](bool si) { FijarModoTexto(si); });
+        else
+          connect(ch, &QCheckBox::toggled, this, [this] { ActualizarHabilitadas(); });
+        break;
+      }
+      case TTipoCaja::Fechas: {
+        auto *fila = new QHBoxLayout;
+        auto *ch = new QCheckBox(c.Titulo, pagina);
+        ch->setObjectName(c.Nombre);
+        ch->setChecked(c.Inicial.toBool());
+        ch->installEventFilter(this);
+        const QDate hoy = FechaDeTrabajo().date();
+        QDateEdit *fechas[2];
+        for (int i = 0; i < 2; ++i) {
+          fechas[i] = new QDateEdit(pagina);
+          fechas[i]->setObjectName(i == 0 ? QStringLiteral("FechaDesde") : QStringLiteral("FechaHasta"));
+          fechas[i]->setCalendarPopup(true);
+          fechas[i]->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
+          fechas[i]->setDate(i == 0 ? QDate(hoy.year(), hoy.month(), 1) : hoy);
+          fechas[i]->setEnabled(ch->isChecked());
+          fechas[i]->installEventFilter(this);
+        }
+        fila->addWidget(ch);
+        fila->addWidget(fechas[0]);
+        fila->addWidget(new QLabel(QStringLiteral("Y"), pagina));
+        fila->addWidget(fechas[1]);
+        fila->addStretch();
+        donde->addLayout(fila);
+        connect(ch, &QCheckBox::toggled, this, [this, fechas0 = fechas[0]](bool si) {
+          ActualizarHabilitadas();
+          if (si) fechas0->setFocus();
+        });
+        break;
+      }
+      case TTipoCaja::Tipos: {
+        if (!c.Titulo.isEmpty()) donde->addWidget(new QLabel(c.Titulo, pagina));
+        auto *lista = new QListWidget(pagina);
+        lista->setObjectName(c.Nombre);
+        lista->setFlow(QListView::LeftToRight);
+        lista->setWrapping(true);
+        lista->setGridSize(QSize(170, 22));
+        lista->setMaximumHeight(80);
+        for (const TOpcionCaja &o : c.Opciones) {
+          auto *it = new QListWidgetItem(o.Texto, lista);
+          it->setFlags(it->flags() | Qt::ItemIsUserCheckable);
+          it->setCheckState(Qt::Checked);
+          it->setData(Qt::UserRole, o.Valor);
+        }
+        donde->addWidget(lista);
+        break;
+      }
+      case TTipoCaja::Eleccion: {
+        auto *w = new QWidget(pagina);
+        w->setObjectName(c.Nombre);
+        auto *lo = new QVBoxLayout(w);
+        lo->setContentsMargins(0, 0, 0, 0);
+        auto *grupo = new QButtonGroup(w);
+        for (const TOpcionCaja &o : c.Opciones) {
+          auto *b = new QRadioButton(o.Texto, w);
+          b->setChecked(o.Valor == c.Inicial.toInt());
+          grupo->addButton(b, o.Valor);
+          lo->addWidget(b);
+        }
+        donde->addWidget(w);
+        break;
+      }
+      case TTipoCaja::Numero: {
+        auto *fila = new QHBoxLayout;
+        auto *s = new QSpinBox(pagina);
+        s->setObjectName(c.Nombre);
+        s->setRange(c.Minimo, c.Maximo);
+        s->setValue(c.Inicial.toInt());
+        fila->addWidget(s);
+        if (!c.Sufijo.isEmpty()) fila->addWidget(new QLabel(c.Sufijo, pagina));
+        fila->addStretch();
+        donde->addLayout(fila);
+        break;
+      }
+    }
+  }
+  op->addStretch();
+  if (av) av->addStretch();
+  izquierda->addWidget(carpeta_);
+  carpeta_->setCurrentWidget(opciones_);
+  ActualizarHabilitadas();
+}
+
+void TFormularioReporte::AgregarRango(QVBoxLayout *donde, const TCajaFiltro &c) {
+  QWidget *pagina = donde->parentWidget();
+  TRangoCajas &r = rangos_[c.Nombre];
+  r.caja = &c;
+  if (!c.Titulo.isEmpty()) donde->addWidget(new QLabel(c.Titulo, pagina));
+  for (bool desde : {true, false}) {
+    const QString lado = desde ? QStringLiteral("Desde") : QStringLiteral("Hasta");
+    auto *fila = new QHBoxLayout;
+    fila->addWidget(new QLabel(lado, pagina));
+    auto *caja = new QLineEdit(pagina);
+    caja->setObjectName(c.Nombre + lado);
+    caja->setMaxLength(10);
+    caja->setFixedWidth(100);
+    caja->installEventFilter(this);
+    auto *boton = new QToolButton(pagina);
+    boton->setObjectName(c.Nombre + lado + QStringLiteral("Boton"));
+    boton->setText(QStringLiteral("…"));
+    boton->setFocusPolicy(Qt::NoFocus);
+    auto *nombre = new QLabel(pagina);
+    nombre->setObjectName(QStringLiteral("lb") + c.Nombre + lado);
+    nombre->setMinimumWidth(200);
+    fila->addWidget(caja);
+    fila->addWidget(boton);
+    fila->addWidget(nombre, 1);
+    donde->addLayout(fila);
+    (desde ? r.desde : r.hasta) = caja;
+    (desde ? r.nombreDesde : r.nombreHasta) = nombre;
+    const QString clave = c.Nombre;
+    auto abrir = [this, clave, caja, desde] {
+      TRangoCajas &rr = rangos_[clave];
+      const QString antes = caja->text();
+      Buscar(rr, caja);
+      if (caja->text() != antes) {
+        caja->setFocus();
+        SalirFiltro(clave, desde);
+        focusNextChild();
+      }
+    };
+    connect(boton, &QToolButton::clicked, this, abrir);
+    connect(caja, &QLineEdit::editingFinished, this, [this, clave, desde] { SalirFiltro(clave, desde); });
+    buscadores_[caja] = abrir;  // F12 in the box opens the same lookup
+  }
+}
+
+QVBoxLayout *TFormularioReporte::CrearColumnaBotones() {
+  auto *col = new QVBoxLayout;
+  auto boton = [&](const QString &texto, const char *nombre) {
+    auto *b = new QPushButton(texto, this);
+    b->setObjectName(QString::fromLatin1(nombre));
+    b->setAutoDefault(false);
+    col->addWidget(b);
+    return b;
+  };
+  QPushButton *preview = boton(QStringLiteral("Pantalla · F9"), "Preview");
+  QPushButton *print = boton(QStringLiteral("Imprimir · F8"), "Print");
+  boton(QStringLiteral("Abrir Reportes"), "AbrirReporte");
+  QPushButton *quitar = boton(QStringLiteral("Quitar Filtros · F6"), "QuitarFiltros");
+  QPushButton *salir = boton(QStringLiteral("Salir"), "Salir");
+  QPushButton *ayuda = boton(QStringLiteral("&Ayuda"), "AyudaBtn");
+  col->addStretch();
+  connect(preview, &QPushButton::clicked, this, [this] { PreviewClick(); });
+  connect(print, &QPushButton::clicked, this, [this] { PrintClick(); });
+  connect(quitar, &QPushButton::clicked, this, [this] { QuitarFiltrosClick(); });
+  connect(salir, &QPushButton::clicked, this, [this] { close(); });
+  connect(ayuda, &QPushButton::clicked, this, [this] { ayuda::MostrarAyuda(0, QString::fromUtf8(metaObject()->className())); });
+  return col;
+}
+
+// ---- values -------------------------------------------------------------------------------------
+
+TFiltroReporte TFormularioReporte::Valores(bool resolverRangos) const {
+  TFiltroReporte f(descripcion_);
+  for (const TCajaFiltro &c : descripcion_.Cajas) {
+    switch (c.Tipo) {
+      case TTipoCaja::Orden:
+        if (orden_)
+          if (auto *g = orden_->findChild<QButtonGroup *>()) f.FijarEleccion(c.Nombre, g->checkedId());
+        break;
+      case TTipoCaja::Rango: {
+        const auto it = rangos_.find(c.Nombre);
+        if (it == rangos_.end() || !resolverRangos) break;
+        QString desde, hasta;
+        plat::Table vacia;
+        plat::Table *t = TablaDe(c);
+        if (ObtenerRango(it->second.desde->text(), it->second.hasta->text(), t ? *t : vacia, 0, desde, hasta))
+          f.FijarRango(c.Nombre, desde, hasta);
+        break;
+      }
+      case TTipoCaja::Marca:
+      case TTipoCaja::ModoTexto:
+        if (auto *ch = Control<QCheckBox>(c.Nombre)) f.FijarMarca(c.Nombre, ch->isChecked());
+        break;
+      case TTipoCaja::Fechas: {
+        auto *ch = Control<QCheckBox>(c.Nombre);
+        auto *d = Control<QDateEdit>(QStringLiteral("FechaDesde"));
+        auto *h = Control<QDateEdit>(QStringLiteral("FechaHasta"));
+        if (ch && d && h) f.FijarFechas(c.Nombre, ch->isChecked(), d->date(), h->date());
+        break;
+      }
+      case TTipoCaja::Tipos: {
+        QList<int> marcados;
+        if (auto *l = Control<QListWidget>(c.Nombre))
+          for (int i = 0; i < l->count(); ++i)
+            if (l->item(i)->checkState() == Qt::Checked) marcados << l->item(i)->data(Qt::UserRole).toInt();
+        f.FijarTipos(c.Nombre, marcados);
+        break;
+      }
+      case TTipoCaja::Eleccion:
+        if (auto *w = Control<QWidget>(c.Nombre))
+          if (auto *g = w->findChild<QButtonGroup *>()) f.FijarEleccion(c.Nombre, g->checkedId());
+        break;
+      case TTipoCaja::Numero:
+        if (auto *s = Control<QSpinBox>(c.Nombre)) f.FijarNumero(c.Nombre, s->value());
+        break;
+    }
+  }
+  return f;
+}
+
+TFiltroReporte TFormularioReporte::Filtro() const { return Valores(true); }
+
+void TFormularioReporte::ActualizarHabilitadas() {
+  const TFiltroReporte f = Valores(false);
+  for (const TCajaFiltro &c : descripcion_.Cajas) {
+    if (c.Tipo == TTipoCaja::Fechas) {
+      const bool si = f.Fechas(c.Nombre);
+      for (const char *n : {"FechaDesde", "FechaHasta"})
+        if (auto *d = Control<QDateEdit>(QString::fromLatin1(n))) d->setEnabled(si);
+    }
+    if (c.Requiere.isEmpty()) continue;
+    if (auto *w = Control<QWidget>(c.Nombre)) w->setEnabled(f.Habilitada(c.Nombre));
+  }
+}
+
+plat::Table *TFormularioReporte::TablaDe(const TCajaFiltro &c) const {
+  const auto it = tablas_.find(c.Tabla);
+  return it == tablas_.end() ? nullptr : it->second.get();
+}
+
+bool TFormularioReporte::AbrirTablas() {
+  for (const TCajaFiltro &c : descripcion_.Cajas) {
+    if (c.Tipo != TTipoCaja::Rango || c.Tabla.isEmpty() || tablas_.count(c.Tabla)) continue;
+    auto t = std::make_unique<plat::Table>();
+    if (!AbrirTabla(*t, Contexto().RutaDatos, c.Tabla, QString())) return false;
+    tablas_[c.Tabla] = std::move(t);
+  }
+  return true;
+}
+
+void TFormularioReporte::FijarRango(const QString &nombre, const QString &desde, const QString &hasta) {
+  const auto it = rangos_.find(nombre);
+  if (it == rangos_.end()) return;
+  it->second.desde->setText(desde);
+  it->second.hasta->setText(hasta);
+  SalirFiltro(nombre, true);
+  SalirFiltro(nombre, false);
+}
+
+void TFormularioReporte::SalirFiltro(const QString &nombre, bool desde) {
+  const auto it = rangos_.find(nombre);
+  if (it == rangos_.end()) return;
+  TRangoCajas &r = it->second;
+  QLineEdit *caja = desde ? r.desde : r.hasta;
+  QLabel *etiqueta = desde ? r.nombreDesde : r.nombreHasta;
+  if (caja->text().trimmed().isEmpty()) {
+    etiqueta->clear();
+    return;
+  }
+  plat::Table *t = TablaDe(*r.caja);
+  bool hallado = false;
+  try {
+    hallado = t && t->isOpen() && t->findKey({caja->text()});
+  } catch (const plat::DataError &) {
+    hallado = false;  // a code the engine cannot seek is a code that does not exist
+  }
+  if (!hallado) {
+    etiqueta->setText(TextoMensaje(1030));
+    return;
+  }
+  etiqueta->setText(t->field(r.caja->CampoNombre).asString());
+  if (desde && r.hasta->text().trimmed().isEmpty()) {
+    r.hasta->setText(caja->text());
+    r.nombreHasta->setText(etiqueta->text());
+  }
+}
+
+void TFormularioReporte::Buscar(TRangoCajas &r, QLineEdit *caja) {
+  plat::Table *t = TablaDe(*r.caja);
+  if (!t || !t->isOpen()) return;
+  TInformacionForm *v = VentanaInformacion();
+  v->Tabla = t;
+  v->CampoClave = 0;
+  v->Columnas = {-1, -1, -1, -1};
+  for (int i = 0; i < r.caja->ColumnasBusqueda.size() && i < 4; ++i) v->Columnas[i] = r.caja->ColumnasBusqueda[i];
+  v->TitulosBusqueda = {QStringLiteral("Nombre"), QStringLiteral("Código")};
+  v->IndicesBusqueda = {QStringLiteral("Nombre_"), QString()};
+  v->CamposDetalle.reset();
+  v->ClaseDetalle = nullptr;
+  v->Filtro.clear();
+  v->BotonInicial = 1;
+  v->Clave.clear();
+  if (PrepararBusqueda) PrepararBusqueda(*r.caja, *v);
+  if (!v->Ejecutar() || v->result() != QDialog::Accepted) return;
+  QString clave = v->Clave;
+  if (r.caja->CodificarUsuario) clave = CodificarTexto(clave.toUpper(), QStringLiteral("Tarsel"));
+  caja->setText(clave);
+}
+
+void TFormularioReporte::QuitarFiltrosClick() {
+  for (auto &[nombre, r] : rangos_) {
+    r.desde->clear();
+    r.hasta->clear();
+    r.nombreDesde->clear();
+    r.nombreHasta->clear();
+  }
+  for (const TCajaFiltro &c : descripcion_.Cajas) {
+    if (!c.SeQuita) continue;
+    if (auto *ch = Control<QCheckBox>(c.Nombre)) ch->setChecked(c.Inicial.toBool());
+  }
+  ActualizarHabilitadas();
+  carpeta_->setCurrentWidget(opciones_);
+  if (!rangos_.empty() && !descripcion_.Cajas.isEmpty())
+    for (const TCajaFiltro &c : descripcion_.Cajas)
+      if (c.Tipo == TTipoCaja::Rango) {
+        rangos_[c.Nombre].desde->setFocus();
+        break;
+      }
+}
+
+// ---- loading, preview and print -----------------------------------------------------------------
+
 bool TFormularioReporte::CargarReporte() {
   if (intentado_) return cargado_;
   intentado_ = true;
+  if (!crearEnlazador_) return false;
   QApplication::setOverrideCursor(Qt::WaitCursor);
   try {
     reporte_ = std::make_unique<rpt::Report>();
@@ -47,12 +450,17 @@ bool TFormularioReporte::CargarReporte() {
         if (pedirModoTexto_) configuracion_.FijarModoTexto(true);
         r.modoDOS = configuracion_.ModoTexto();
         r.emulacionDOS = configuracion_.Emulacion();
+        if (auto *ch = Control<QCheckBox>(QStringLiteral("chImprimirModoDOS"))) {
+          const QSignalBlocker quieto(ch);
+          ch->setChecked(r.modoDOS);
+        }
       }
     });
     if (leido) {
       r.openDataSets(Contexto().RutaDatos);
       r.companyValue = ValoresEmpresa();  // the company fields print control.ini's data
-      if (Enlazar(r)) {
+      enlazador_ = crearEnlazador_();
+      if (enlazador_ && enlazador_->Enlazar(r)) {
         cargado_ = true;
       } else {
         QApplication::restoreOverrideCursor();
@@ -61,6 +469,8 @@ bool TFormularioReporte::CargarReporte() {
       }
     }
   } catch (const std::exception &) {
+    // A layout that cannot be read or bound leaves the window unable to print, without a
+    // message of its own.
     cargado_ = false;
   }
   QApplication::restoreOverrideCursor();
@@ -78,12 +488,14 @@ void TFormularioReporte::FijarModoTexto(bool si) {
 
 void TFormularioReporte::Ejecutar(bool preliminar) {
   if (ocupado_) return;
-  if (!CargarReporte() || !AplicarFiltros()) return;
+  if (!CargarReporte()) return;
+  enlazador_->AplicarFiltro(Filtro());
   rpt::Report &r = *reporte_;
   int copias = 1;
   auto marcar = [this](bool si) {
     ocupado_ = si;
-    for (QWidget *w : ControlesFiltro()) w->setEnabled(!si);
+    carpeta_->setEnabled(!si);
+    if (orden_) orden_->setEnabled(!si);
   };
   if (!preliminar && !SeleccionarImpresora(r, configuracion_, kImprimirRangoPaginas, copias)) return;
   marcar(true);
@@ -108,115 +520,7 @@ void TFormularioReporte::Ejecutar(bool preliminar) {
 void TFormularioReporte::PreviewClick() { Ejecutar(true); }
 void TFormularioReporte::PrintClick() { Ejecutar(false); }
 
-QVBoxLayout *TFormularioReporte::CrearColumnaBotones() {
-  auto *col = new QVBoxLayout;
-  auto boton = [&](const QString &texto, const char *nombre) {
-    auto *b = new QPushButton(texto, this);
-    b->setObjectName(QString::fromLatin1(nombre));
-    b->setAutoDefault(false);
-    col->addWidget(b);
-    return b;
-  };
-  Preview = boton(QStringLiteral("Pantalla · F9"), "Preview");
-  Print = boton(QStringLiteral("Imprimir · F8"), "Print");
-  AbrirReporte = boton(QStringLiteral("Abrir Reportes"), "AbrirReporte");
-  QuitarFiltrosBtn = boton(QStringLiteral("Quitar Filtros · F6"), "QuitarFiltros");
-  Salir = boton(QStringLiteral("Salir"), "Salir");
-  AyudaBtn = boton(QStringLiteral("&Ayuda"), "AyudaBtn");
-  col->addStretch();
-  connect(Preview, &QPushButton::clicked, this, [this] { PreviewClick(); });
-  connect(Print, &QPushButton::clicked, this, [this] { PrintClick(); });
-  connect(QuitarFiltrosBtn, &QPushButton::clicked, this, [this] { QuitarFiltros(); });
-  connect(Salir, &QPushButton::clicked, this, [this] { close(); });
-  connect(AyudaBtn, &QPushButton::clicked, this, [this] { ayuda::MostrarAyuda(0, QString::fromUtf8(metaObject()->className())); });
-  return col;
-}
-
-TFormularioReporte::TFiltroCodigo *TFormularioReporte::AgregarFiltro(QVBoxLayout *donde, const QString &titulo,
-                                                                     plat::Table *tabla, int campoClave,
-                                                                     const QString &campoNombre,
-                                                                     std::function<void(QLineEdit *)> buscar) {
-  auto f = std::make_unique<TFiltroCodigo>();
-  f->Tabla = tabla;
-  f->CampoClave = campoClave;
-  f->CampoNombre = campoNombre;
-  TFiltroCodigo *p = f.get();
-  filtros_.push_back(std::move(f));
-  if (!titulo.isEmpty()) donde->addWidget(new QLabel(titulo, this));
-  for (bool desde : {true, false}) {
-    auto *fila = new QHBoxLayout;
-    fila->addWidget(new QLabel(desde ? QStringLiteral("Desde") : QStringLiteral("Hasta"), this));
-    auto *caja = new QLineEdit(this);
-    caja->setMaxLength(10);
-    caja->setFixedWidth(100);
-    caja->installEventFilter(this);
-    auto *boton = new QToolButton(this);
-    boton->setText(QStringLiteral("…"));
-    boton->setFocusPolicy(Qt::NoFocus);
-    auto *nombre = new QLabel(this);
-    nombre->setMinimumWidth(200);
-    fila->addWidget(caja);
-    fila->addWidget(boton);
-    fila->addWidget(nombre, 1);
-    donde->addLayout(fila);
-    (desde ? p->Desde : p->Hasta) = caja;
-    (desde ? p->NombreDesde : p->NombreHasta) = nombre;
-    auto abrir = [this, p, caja, desde, buscar] {
-      if (!buscar) return;
-      const QString antes = caja->text();
-      buscar(caja);
-      if (caja->text() != antes || caja->hasFocus()) {
-        caja->setFocus();
-        SalirFiltro(*p, desde);
-        focusNextChild();
-      }
-    };
-    connect(boton, &QToolButton::clicked, this, abrir);
-    connect(caja, &QLineEdit::editingFinished, this, [this, p, desde] { SalirFiltro(*p, desde); });
-    // F12 in the box opens the same lookup.
-    buscadores_[caja] = abrir;
-  }
-  return p;
-}
-
-void TFormularioReporte::SalirFiltro(TFiltroCodigo &f, bool desde) {
-  QLineEdit *caja = desde ? f.Desde : f.Hasta;
-  QLabel *etiqueta = desde ? f.NombreDesde : f.NombreHasta;
-  if (!caja || !etiqueta) return;
-  if (caja->text().trimmed().isEmpty()) {
-    etiqueta->clear();
-    return;
-  }
-  try {
-    if (f.Tabla && f.Tabla->isOpen() && f.Tabla->findKey({caja->text()})) {
-      etiqueta->setText(f.Tabla->field(f.CampoNombre).asString());
-      if (desde && f.Hasta && f.Hasta->text().trimmed().isEmpty()) {
-        f.Hasta->setText(caja->text());
-        if (f.NombreHasta) f.NombreHasta->setText(etiqueta->text());
-      }
-      return;
-    }
-  } catch (const std::exception &) {
-  }
-  etiqueta->setText(TextoMensaje(1030));
-}
-
-bool TFormularioReporte::ObtenerRango(const TFiltroCodigo &f, QString &desde, QString &hasta) {
-  const QString d = f.Desde ? f.Desde->text() : QString(), h = f.Hasta ? f.Hasta->text() : QString();
-  if (d.isEmpty() && h.isEmpty()) return false;
-  auto extremo = [&f](bool primero) {
-    if (!f.Tabla || !f.Tabla->isOpen()) return QString();
-    const QString indice = f.Tabla->indexName();
-    if (!indice.isEmpty()) f.Tabla->setIndexName(QString());
-    primero ? f.Tabla->first() : f.Tabla->last();
-    const QString v = f.Tabla->eof() && f.Tabla->bof() ? QString() : f.Tabla->field(f.CampoClave).asString();
-    if (!indice.isEmpty()) f.Tabla->setIndexName(indice);
-    return v;
-  };
-  desde = d.isEmpty() ? extremo(true) : d;
-  hasta = h.isEmpty() ? extremo(false) : h;
-  return true;
-}
+// ---- window -------------------------------------------------------------------------------------
 
 void TFormularioReporte::Mostrar(TFormularioReporte *f, QWidget *principal) {
   QMdiArea *area = principal ? principal->findChild<QMdiArea *>(QStringLiteral("AreaMdi")) : nullptr;
@@ -235,11 +539,22 @@ void TFormularioReporte::Mostrar(TFormularioReporte *f, QWidget *principal) {
   principal->setUpdatesEnabled(true);
 }
 
+void TFormularioReporte::showEvent(QShowEvent *e) {
+  QWidget::showEvent(e);
+  if (!primeraVez_) return;
+  primeraVez_ = false;
+  for (const TCajaFiltro &c : descripcion_.Cajas)
+    if (c.Tipo == TTipoCaja::Rango) {
+      rangos_[c.Nombre].desde->setFocus();
+      break;
+    }
+}
+
 void TFormularioReporte::keyPressEvent(QKeyEvent *e) {
   switch (e->key()) {
     case Qt::Key_F9: PreviewClick(); return;
     case Qt::Key_F8: PrintClick(); return;
-    case Qt::Key_F6: QuitarFiltros(); return;
+    case Qt::Key_F6: QuitarFiltrosClick(); return;
     case Qt::Key_Escape: close(); return;
     case Qt::Key_Return:
     case Qt::Key_Enter: focusNextChild(); return;
@@ -269,4 +584,34 @@ void TFormularioReporte::closeEvent(QCloseEvent *e) {
     return;
   }
   e->accept();
+}
+
+// ---- launching ----------------------------------------------------------------------------------
+
+TFormularioReporte *CrearFormularioReporte(int idCatalogo) {
+  if (!ReporteRegistrado(idCatalogo)) return nullptr;
+  auto *f = new TFormularioReporte(idCatalogo);
+  try {
+    if (f->AbrirTablas()) return f;
+  } catch (const std::exception &) {
+    // Whatever went wrong, the launcher shows nothing of its own; AbrirTabla has said what.
+    delete f;
+    return nullptr;
+  }
+  delete f;
+  return nullptr;
+}
+
+void AbrirReporte(int idCatalogo, QWidget *principal) {
+  if (TFormularioReporte *f = CrearFormularioReporte(idCatalogo)) TFormularioReporte::Mostrar(f, principal);
+}
+
+void RegistrarReporteMenu(const TReporteRegistrado &reporte, const TPrepararBusqueda &buscar) {
+  RegistrarReporte(reporte);
+  if (buscar) Busquedas()[reporte.Id] = buscar;
+  if (reporte.ItemMenu.isEmpty()) return;
+  TComandoMenu c;
+  const int id = reporte.Id;
+  c.abrir = [id](QWidget *principal) { AbrirReporte(id, principal); };
+  AsignarComandoMenu(reporte.ItemMenu, c);
 }
