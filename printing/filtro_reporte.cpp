@@ -75,10 +75,45 @@ TCajaFiltro &TDescripcionFiltro::Numero(const QString &nombre, int inicial, cons
   return c;
 }
 
+TCajaFiltro &TDescripcionFiltro::Dia(const QString &nombre) {
+  return Agregar(TTipoCaja::Dia, nombre, QString());
+}
+
+TCajaFiltro &TDescripcionFiltro::Horas(const QString &nombre, const QString &titulo) {
+  TCajaFiltro &c = Agregar(TTipoCaja::Horas, nombre, titulo);
+  c.Inicial = false;
+  return c;
+}
+
+TCajaFiltro &TDescripcionFiltro::Agrupar(const QString &nombre, const QStringList &grupos) {
+  TCajaFiltro &c = Agregar(TTipoCaja::Agrupar, nombre, QString());
+  c.Opciones.append({QStringLiteral("<NINGUNO>"), 0});
+  for (int i = 0; i < grupos.size(); ++i) c.Opciones.append({grupos[i], i + 1});
+  c.Inicial = 0;
+  return c;
+}
+
+TCajaFiltro &TDescripcionFiltro::Producto(const QString &nombre) {
+  TCajaFiltro &c = Agregar(TTipoCaja::Producto, nombre, QString());
+  c.Tabla = QStringLiteral("TBINVENT");
+  c.SeQuita = true;
+  return c;
+}
+
+TCajaFiltro &TDescripcionFiltro::Deposito(const QString &nombre) {
+  TCajaFiltro &c = Agregar(TTipoCaja::Deposito, nombre, QString());
+  c.SeQuita = true;
+  return c;
+}
+
 TFiltroReporte::TFiltroReporte(const TDescripcionFiltro &descripcion, const QDate &hoy) : descripcion_(descripcion) {
   for (const TCajaFiltro &c : descripcion_.Cajas) {
     switch (c.Tipo) {
-      case TTipoCaja::Rango: break;
+      case TTipoCaja::Rango:
+      case TTipoCaja::Producto:
+      case TTipoCaja::Deposito: break;
+      case TTipoCaja::Dia: FijarFechas(c.Nombre, true, hoy, hoy); break;
+      case TTipoCaja::Horas: FijarHoras(c.Nombre, false, 0, 0); break;
       case TTipoCaja::Fechas:
         FijarFechas(c.Nombre, c.Inicial.toBool(), hoy.isValid() ? QDate(hoy.year(), hoy.month(), 1) : QDate(), hoy);
         break;
@@ -138,6 +173,29 @@ bool TFiltroReporte::Fechas(const QString &nombre, QDate *desde, QDate *hasta) c
   return v.primero.toBool() && Habilitada(nombre);
 }
 
+void TFiltroReporte::FijarHoras(const QString &nombre, bool activas, int desde, int hasta) {
+  valores_[nombre] = {activas, desde, hasta};
+}
+
+bool TFiltroReporte::Horas(const QString &nombre, int *desde, int *hasta) const {
+  const TValor v = valores_.value(nombre);
+  if (desde) *desde = v.segundo.toInt();
+  if (hasta) *hasta = v.tercero.toInt();
+  return v.primero.toBool();
+}
+
+void TFiltroReporte::FijarCondicion(const QString &nombre, QChar operador, const QString &valor) {
+  valores_[nombre] = {operador != QLatin1Char(' '), QString(operador), valor};
+}
+
+bool TFiltroReporte::Condicion(const QString &nombre, QChar *operador, QString *valor) const {
+  const TValor v = valores_.value(nombre);
+  const QString op = v.segundo.toString();
+  if (operador) *operador = op.isEmpty() ? QLatin1Char(' ') : op.at(0);
+  if (valor) *valor = v.tercero.toString();
+  return v.primero.toBool();
+}
+
 void TFiltroReporte::FijarEleccion(const QString &nombre, int indice) { valores_[nombre].primero = indice; }
 int TFiltroReporte::Eleccion(const QString &nombre) const { return valores_.value(nombre).primero.toInt(); }
 void TFiltroReporte::FijarNumero(const QString &nombre, int valor) { valores_[nombre].primero = valor; }
@@ -166,4 +224,37 @@ bool ObtenerRango(const QString &textoDesde, const QString &textoHasta, plat::Ta
   desde = textoDesde.isEmpty() ? extremo(true) : textoDesde;
   hasta = textoHasta.isEmpty() ? extremo(false) : textoHasta;
   return true;
+}
+
+QChar OperadorFiltro(int item) {
+  switch (item) {
+    case 1: return QLatin1Char('I');
+    case 2: return QLatin1Char('D');
+    default: return QLatin1Char(' ');
+  }
+}
+
+int MinutosDelDia(const QString &hora, const QString &minutos, bool pm) {
+  bool h = false, m = false;
+  const int horas = hora.trimmed().toInt(&h), mins = minutos.trimmed().toInt(&m);
+  if (!h || !m) return -1;
+  return horas * 60 + mins + (pm ? 720 : 0);
+}
+
+QString NormalizarHora(const QString &texto, bool *valida) {
+  bool ok = false;
+  int h = texto.trimmed().toInt(&ok);
+  if (valida) *valida = ok;
+  if (!ok || h < 0 || h > 23) h = 12;
+  else if (h >= 13) h -= 12;
+  return QStringLiteral("%1").arg(h, 2, 10, QLatin1Char('0'));
+}
+
+QString NormalizarMinutos(const QString &texto, bool *valida) {
+  bool ok = false;
+  int m = texto.trimmed().toInt(&ok);
+  if (valida) *valida = ok;
+  if (!ok || m < 0) m = 0;
+  else if (m > 59) m = 59;
+  return QStringLiteral("%1").arg(m, 2, 10, QLatin1Char('0'));
 }

@@ -33,6 +33,11 @@ enum class TTipoCaja {
   Tipos,      // a list of items, each ticked or not, each standing for a value
   Eleccion,   // one choice among several
   Numero,     // a whole number, with a word after it
+  Dia,        // today, or a range of days: the dates always count, and the caption says which
+  Horas,      // a check box with two hours (hour, minutes, AM/PM): they count only while ticked
+  Agrupar,    // the grouping: "<NINGUNO>" first, then the report's groups
+  Producto,   // a product code with its condition (" ", "=", "<>")
+  Deposito,   // one of the five warehouses with its condition (" ", "=", "<>")
 };
 
 struct TOpcionCaja {
@@ -79,6 +84,11 @@ class TDescripcionFiltro {
   TCajaFiltro &Tipos(const QString &nombre, const QString &titulo, const QList<TOpcionCaja> &items);
   TCajaFiltro &Eleccion(const QString &nombre, const QStringList &opciones);
   TCajaFiltro &Numero(const QString &nombre, int inicial, const QString &sufijo);
+  TCajaFiltro &Dia(const QString &nombre);
+  TCajaFiltro &Horas(const QString &nombre, const QString &titulo);
+  TCajaFiltro &Agrupar(const QString &nombre, const QStringList &grupos);
+  TCajaFiltro &Producto(const QString &nombre);
+  TCajaFiltro &Deposito(const QString &nombre);
 
  private:
   TCajaFiltro &Agregar(TTipoCaja tipo, const QString &nombre, const QString &titulo);
@@ -115,6 +125,15 @@ class TFiltroReporte {
   void FijarNumero(const QString &nombre, int valor);
   int Numero(const QString &nombre) const;
 
+  // Hours as minutes from midnight (see MinutosDelDia): false while the box is not ticked.
+  void FijarHoras(const QString &nombre, bool activas, int desde, int hasta);
+  bool Horas(const QString &nombre, int *desde = nullptr, int *hasta = nullptr) const;
+
+  // A product or warehouse condition: the filter operator (' ' none, 'I' equal, 'D' different,
+  // see OperadorFiltro) and the code or warehouse number. False when there is no condition.
+  void FijarCondicion(const QString &nombre, QChar operador, const QString &valor);
+  bool Condicion(const QString &nombre, QChar *operador = nullptr, QString *valor = nullptr) const;
+
   // The values of the ticked items of a type list.
   void FijarTipos(const QString &nombre, const QList<int> &valores);
   QList<int> Tipos(const QString &nombre) const;
@@ -128,6 +147,18 @@ class TFiltroReporte {
   TDescripcionFiltro descripcion_;
   QHash<QString, TValor> valores_;
 };
+
+// The one-character code a binder gets for the item of a condition box: " " none, "=" 'I', "<>"
+// 'D' (items 0, 1, 2).
+QChar OperadorFiltro(int item);
+// An hour of the hour boxes as minutes from midnight: "12" "AM" is noon and "12" "PM" the end of
+// the day (1440), "07" "AM" 420, "11" "PM" 1380. -1 when the texts are not numbers.
+int MinutosDelDia(const QString &hora, const QString &minutos, bool pm);
+// An hour box left by the user: above 23 it becomes "12", from 13 to 23 the hour minus 12, two
+// digits; a text that is not a number becomes "12" (and `valida` false).
+QString NormalizarHora(const QString &texto, bool *valida = nullptr);
+// A minutes box left: above 59 it becomes "59"; a text that is not a number "00".
+QString NormalizarMinutos(const QString &texto, bool *valida = nullptr);
 
 // A code range as the window hands it on: false when both boxes are empty; otherwise an empty
 // box takes the first or the last code of `tabla` in code order (field `campoClave`). Texts are

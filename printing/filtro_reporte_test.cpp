@@ -79,3 +79,55 @@ TEST(FiltroReporte, RangosYFechasSeFijanYSeQuitan) {
 }
 
 }  // namespace
+
+namespace {
+
+// The hour boxes: what leaving them leaves in them, and the minutes of the day they stand for.
+TEST(FiltroReporte, LasHorasSeNormalizanYSeCuentanDesdeMedianoche) {
+  const QList<QPair<QString, QString>> horas = {{"25", "12"}, {"15", "03"}, {"7", "07"}, {"12", "12"},
+                                                {"00", "00"}, {"xx", "12"}, {"-3", "12"}};
+  for (const auto &[escrita, queda] : horas) EXPECT_EQ(NormalizarHora(escrita), queda) << escrita.toStdString();
+  bool valida = true;
+  NormalizarHora("x", &valida);
+  EXPECT_FALSE(valida);
+  const QList<QPair<QString, QString>> minutos = {{"75", "59"}, {"5", "05"}, {"", "00"}, {"ab", "00"}};
+  for (const auto &[escrito, queda] : minutos) EXPECT_EQ(NormalizarMinutos(escrito), queda) << escrito.toStdString();
+  EXPECT_EQ(MinutosDelDia("12", "00", false), 720);   // "12" AM is noon
+  EXPECT_EQ(MinutosDelDia("12", "00", true), 1440);   // "12" PM the end of the day
+  EXPECT_EQ(MinutosDelDia("07", "00", false), 420);
+  EXPECT_EQ(MinutosDelDia("11", "00", true), 1380);
+  EXPECT_EQ(MinutosDelDia("09", "30", false), 570);
+  EXPECT_EQ(MinutosDelDia("9x", "30", false), -1);
+  EXPECT_EQ(OperadorFiltro(0), QChar(' '));
+  EXPECT_EQ(OperadorFiltro(1), QChar('I'));
+  EXPECT_EQ(OperadorFiltro(2), QChar('D'));
+}
+
+// The grouping counts as ticked while a group is chosen: the page-per-group box requires it.
+TEST(FiltroReporte, LaPaginaPorGrupoRequiereUnGrupoElegido) {
+  TDescripcionFiltro d;
+  d.Dia("dias");
+  d.Agrupar("cbAgruparPor", {"Cliente", "Vendedor"});
+  d.Marca("chInicializarPorGrupo", "Comenzar una página por cada grupo").Requiere = {"cbAgruparPor"};
+  d.Producto("producto");
+  TFiltroReporte f(d, QDate(2026, 3, 15));
+  QDate desde, hasta;
+  EXPECT_TRUE(f.Fechas("dias", &desde, &hasta));  // today, always counted
+  EXPECT_EQ(desde, QDate(2026, 3, 15));
+  EXPECT_EQ(hasta, QDate(2026, 3, 15));
+  f.FijarMarca("chInicializarPorGrupo", true);
+  EXPECT_FALSE(f.Marca("chInicializarPorGrupo"));
+  f.FijarEleccion("cbAgruparPor", 2);
+  EXPECT_TRUE(f.Marca("chInicializarPorGrupo"));
+  EXPECT_FALSE(f.Condicion("producto"));
+  f.FijarCondicion("producto", OperadorFiltro(2), "P-1");
+  QChar op;
+  QString codigo;
+  EXPECT_TRUE(f.Condicion("producto", &op, &codigo));
+  EXPECT_EQ(op, QChar('D'));
+  EXPECT_EQ(codigo, "P-1");
+  f.FijarCondicion("producto", OperadorFiltro(0), "P-1");
+  EXPECT_FALSE(f.Condicion("producto"));
+}
+
+}  // namespace

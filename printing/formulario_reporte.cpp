@@ -4,8 +4,10 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QDateEdit>
 #include <QDir>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -23,12 +25,14 @@
 
 #include "core/base/configuracion.h"
 #include "core/base/contexto.h"
+#include "core/base/excepciones.h"
 #include "core/base/menu_comandos.h"
 #include "core/base/mensajes.h"
 #include "core/base/tablas.h"
 #include "core/base/textos.h"
 #include "core/widgets/ayuda.h"
 #include "core/widgets/busqueda.h"
+#include "platform/clock.h"
 #include "platform/report/layoutfile.h"
 #include "platform/report/preview.h"
 #include "platform/report/printers.h"
@@ -45,19 +49,24 @@ std::map<int, TPrepararBusqueda> &Busquedas() {
 
 }  // namespace
 
-TFormularioReporte::TFormularioReporte(int idCatalogo, QWidget *parent) : QWidget(parent), id_(idCatalogo) {
+namespace {
+TDescripcionFiltro DescripcionDe(int id) {
+  const TReporteRegistrado *r = ReporteRegistrado(id);
+  return r && r->Descripcion ? r->Descripcion() : TDescripcionFiltro();
+}
+}  // namespace
+
+TFormularioReporte::TFormularioReporte(int idCatalogo, QWidget *parent)
+    : QWidget(parent), id_(idCatalogo), descripcion_(DescripcionDe(idCatalogo)) {
   setAttribute(Qt::WA_DeleteOnClose);
   setObjectName(QStringLiteral("FormularioReporte"));
   MostrarPreliminar = [](rpt::Report &r, const std::function<void()> &imprimir) { rpt::PreviewReport(r, imprimir); };
-  if (const TReporteRegistrado *r = ReporteRegistrado(idCatalogo)) {
-    if (r->Descripcion) descripcion_ = r->Descripcion();
-    crearEnlazador_ = r->Enlazador;
-  }
+  if (const TReporteRegistrado *r = ReporteRegistrado(idCatalogo)) crearEnlazador_ = r->Enlazador;
   const auto b = Busquedas().find(idCatalogo);
   if (b != Busquedas().end()) PrepararBusqueda = b->second;
   EntradaCatalogo = CatalogoReportes(idCatalogo);
-  setWindowTitle(TituloCatalogo(EntradaCatalogo));
   Construir();
+  MostrarTitulo();
 }
 
 TFormularioReporte::~TFormularioReporte() {
@@ -196,6 +205,138 @@ void TFormularioReporte::Construir() {
         fila->addStretch();
         donde->addLayout(fila);
         break;
+      }      case TTipoCaja::Dia: {
+        auto *g = new QGroupBox(pagina);
+        g->setObjectName(QStringLiteral("gbFecha"));
+        auto *lo = new QGridLayout(g);
+        const QDate hoy = FechaDeTrabajo().date();
+        auto *cbHoy = new QRadioButton(
+            QStringLiteral("&Desea ver la información de hoy (%1)").arg(hoy.toString(QStringLiteral("dd/MM/yyyy"))), g);
+        cbHoy->setObjectName(QStringLiteral("cbHoy"));
+        cbHoy->setChecked(true);
+        auto *entre = new QRadioButton(QStringLiteral(" ó &entre los días"), g);
+        entre->setObjectName(QStringLiteral("rbEntreLosDias"));
+        lo->addWidget(cbHoy, 0, 0, 1, 4);
+        lo->addWidget(entre, 1, 0);
+        for (int i = 0; i < 2; ++i) {
+          auto *d = new QDateEdit(g);
+          d->setObjectName(i == 0 ? QStringLiteral("FechaDesde") : QStringLiteral("FechaHasta"));
+          d->setCalendarPopup(true);
+          d->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
+          d->setDate(i == 0 ? QDate(hoy.year(), hoy.month(), 1) : QDate(hoy.year(), hoy.month(), hoy.daysInMonth()));
+          d->setEnabled(false);
+          d->installEventFilter(this);
+          lo->addWidget(d, 1, 1 + 2 * i);
+          connect(d, &QDateEdit::dateChanged, this, [this] { MostrarTitulo(); });
+        }
+        lo->addWidget(new QLabel(QStringLiteral("Y"), g), 1, 2);
+        donde->addWidget(g);
+        connect(entre, &QRadioButton::toggled, this, [this] {
+          ActualizarHabilitadas();
+          MostrarTitulo();
+        });
+        break;
+      }
+      case TTipoCaja::Horas: {
+        auto *fila = new QHBoxLayout;
+        auto *ch = new QCheckBox(c.Titulo, pagina);
+        ch->setObjectName(c.Nombre);
+        ch->installEventFilter(this);
+        fila->addWidget(ch);
+        const QTime ahora = plat::Now().time();
+        for (int i = 0; i < 2; ++i) {
+          const QString lado = i == 0 ? QStringLiteral("Desde") : QStringLiteral("Hasta");
+          auto *hora = new QLineEdit(i == 0 ? QStringLiteral("07")
+                                            : QStringLiteral("%1").arg(ahora.hour() >= 12 ? ahora.hour() - 12 : ahora.hour(), 2, 10, QLatin1Char('0')),
+                                     pagina);
+          hora->setObjectName(QStringLiteral("Hora") + lado);
+          auto *minuto = new QLineEdit(i == 0 ? QStringLiteral("00") : QStringLiteral("%1").arg(ahora.minute(), 2, 10, QLatin1Char('0')), pagina);
+          minuto->setObjectName(QStringLiteral("Minuto") + lado);
+          auto *ampm = new QComboBox(pagina);
+          ampm->setObjectName(QStringLiteral("cbHora") + lado);
+          ampm->addItems({QStringLiteral("AM"), QStringLiteral("PM")});
+          ampm->setCurrentIndex(i == 1 && ahora.hour() >= 12 ? 1 : 0);
+          for (QLineEdit *e : {hora, minuto}) {
+            e->setMaxLength(2);
+            e->setFixedWidth(30);
+          }
+          connect(hora, &QLineEdit::editingFinished, this, [this, hora] {
+            bool valida = true;
+            hora->setText(NormalizarHora(hora->text(), &valida));
+            if (!valida) hora->setFocus();
+            MostrarTitulo();
+          });
+          connect(minuto, &QLineEdit::editingFinished, this, [this, minuto] {
+            bool valida = true;
+            minuto->setText(NormalizarMinutos(minuto->text(), &valida));
+            if (!valida) minuto->setFocus();
+            MostrarTitulo();
+          });
+          connect(ampm, &QComboBox::currentIndexChanged, this, [this] { MostrarTitulo(); });
+          fila->addWidget(hora);
+          fila->addWidget(new QLabel(QStringLiteral(":"), pagina));
+          fila->addWidget(minuto);
+          fila->addWidget(ampm);
+        }
+        fila->addStretch();
+        donde->addLayout(fila);
+        connect(ch, &QCheckBox::toggled, this, [this](bool si) {
+          ActualizarHabilitadas();
+          MostrarTitulo();
+          if (si)
+            if (auto *h = Control<QLineEdit>(QStringLiteral("HoraDesde"))) h->setFocus();
+        });
+        break;
+      }
+      case TTipoCaja::Agrupar: {
+        auto *g = new QGroupBox(pagina);
+        g->setObjectName(QStringLiteral("gbGrupoGeneral"));
+        auto *lo = new QVBoxLayout(g);
+        auto *cb = new QComboBox(g);
+        cb->setObjectName(c.Nombre);
+        for (const TOpcionCaja &o : c.Opciones) cb->addItem(o.Texto);
+        cb->installEventFilter(this);
+        lo->addWidget(cb);
+        donde->addWidget(g);
+        connect(cb, &QComboBox::currentIndexChanged, this, [this] { ActualizarHabilitadas(); });
+        break;
+      }
+      case TTipoCaja::Producto: {
+        auto *fila = new QHBoxLayout;
+        auto *op = new QComboBox(pagina);
+        op->setObjectName(QStringLiteral("cbFiltroProd"));
+        op->addItems({QStringLiteral(" "), QStringLiteral("="), QStringLiteral("<>")});
+        auto *codigo = new QLineEdit(pagina);
+        codigo->setObjectName(QStringLiteral("IDProducto"));
+        codigo->installEventFilter(this);
+        auto *nombre = new QLabel(pagina);
+        nombre->setObjectName(QStringLiteral("lbProducto"));
+        fila->addWidget(new QLabel(QStringLiteral("Producto"), pagina));
+        fila->addWidget(op);
+        fila->addWidget(codigo);
+        fila->addWidget(nombre, 1);
+        donde->addLayout(fila);
+        connect(codigo, &QLineEdit::editingFinished, this, [this, &c] { SalirProducto(c); });
+        break;
+      }
+      case TTipoCaja::Deposito: {
+        auto *fila = new QHBoxLayout;
+        auto *op = new QComboBox(pagina);
+        op->setObjectName(QStringLiteral("cbFiltroDep"));
+        op->addItems({QStringLiteral(" "), QStringLiteral("="), QStringLiteral("<>")});
+        auto *dep = new QComboBox(pagina);
+        dep->setObjectName(QStringLiteral("cbDeposito"));
+        for (int n = 1; n <= 5; ++n) {
+          QString nombre = LeerIni(Contexto().ArchivoControl(), QStringLiteral("DefDep"), QString::number(n));
+          if (nombre.isEmpty()) nombre = QStringLiteral("Deposito %1").arg(n);
+          dep->addItem(QStringLiteral("%1- %2").arg(n).arg(nombre));
+        }
+        dep->setCurrentIndex(-1);
+        fila->addWidget(new QLabel(QStringLiteral("Depósito"), pagina));
+        fila->addWidget(op);
+        fila->addWidget(dep, 1);
+        donde->addLayout(fila);
+        break;
       }
     }
   }
@@ -319,7 +460,47 @@ TFiltroReporte TFormularioReporte::Valores(bool resolverRangos) const {
         break;
       case TTipoCaja::Numero:
         if (auto *s = Control<QSpinBox>(c.Nombre)) f.FijarNumero(c.Nombre, s->value());
+        break;      case TTipoCaja::Dia: {
+        auto *entre = Control<QRadioButton>(QStringLiteral("rbEntreLosDias"));
+        auto *d = Control<QDateEdit>(QStringLiteral("FechaDesde"));
+        auto *h = Control<QDateEdit>(QStringLiteral("FechaHasta"));
+        const QDate hoy = FechaDeTrabajo().date();
+        if (entre && entre->isChecked() && d && h)
+          f.FijarFechas(c.Nombre, true, d->date(), h->date());
+        else
+          f.FijarFechas(c.Nombre, true, hoy, hoy);
         break;
+      }
+      case TTipoCaja::Horas: {
+        auto *ch = Control<QCheckBox>(c.Nombre);
+        auto minutos = [this](const QString &lado) {
+          auto *h = Control<QLineEdit>(QStringLiteral("Hora") + lado);
+          auto *m = Control<QLineEdit>(QStringLiteral("Minuto") + lado);
+          auto *p = Control<QComboBox>(QStringLiteral("cbHora") + lado);
+          return h && m && p ? MinutosDelDia(h->text(), m->text(), p->currentIndex() == 1) : -1;
+        };
+        const int desde = minutos(QStringLiteral("Desde")), hasta = minutos(QStringLiteral("Hasta"));
+        const bool activas = ch && ch->isChecked();
+        if (activas && (desde < 0 || hasta < 0))
+          throw ETarsel(QStringLiteral("La hora indicada no es válida"));
+        f.FijarHoras(c.Nombre, activas, desde, hasta);
+        break;
+      }
+      case TTipoCaja::Agrupar:
+        if (auto *cb = Control<QComboBox>(c.Nombre)) f.FijarEleccion(c.Nombre, cb->currentIndex());
+        break;
+      case TTipoCaja::Producto: {
+        auto *op = Control<QComboBox>(QStringLiteral("cbFiltroProd"));
+        auto *codigo = Control<QLineEdit>(QStringLiteral("IDProducto"));
+        if (op && codigo) f.FijarCondicion(c.Nombre, OperadorFiltro(op->currentIndex()), codigo->text());
+        break;
+      }
+      case TTipoCaja::Deposito: {
+        auto *op = Control<QComboBox>(QStringLiteral("cbFiltroDep"));
+        auto *dep = Control<QComboBox>(QStringLiteral("cbDeposito"));
+        if (op && dep) f.FijarCondicion(c.Nombre, OperadorFiltro(op->currentIndex()), QString::number(dep->currentIndex() + 1));
+        break;
+      }
     }
   }
   return f;
@@ -335,9 +516,66 @@ void TFormularioReporte::ActualizarHabilitadas() {
       for (const char *n : {"FechaDesde", "FechaHasta"})
         if (auto *d = Control<QDateEdit>(QString::fromLatin1(n))) d->setEnabled(si);
     }
+    if (c.Tipo == TTipoCaja::Dia) {
+      auto *entre = Control<QRadioButton>(QStringLiteral("rbEntreLosDias"));
+      for (const char *n : {"FechaDesde", "FechaHasta"})
+        if (auto *d = Control<QDateEdit>(QString::fromLatin1(n))) d->setEnabled(entre && entre->isChecked());
+    }
+    if (c.Tipo == TTipoCaja::Horas) {
+      auto *ch = Control<QCheckBox>(c.Nombre);
+      for (const QString &lado : {QStringLiteral("Desde"), QStringLiteral("Hasta")})
+        for (const QString &n : {QStringLiteral("Hora"), QStringLiteral("Minuto"), QStringLiteral("cbHora")})
+          if (auto *w = Control<QWidget>(n + lado)) w->setEnabled(ch && ch->isChecked());
+    }
     if (c.Requiere.isEmpty()) continue;
     if (auto *w = Control<QWidget>(c.Nombre)) w->setEnabled(f.Habilitada(c.Nombre));
   }
+}
+
+void TFormularioReporte::MostrarTitulo() {
+  QString titulo = TituloCatalogo(EntradaCatalogo);
+  for (const TCajaFiltro &c : descripcion_.Cajas) {
+    if (c.Tipo != TTipoCaja::Dia) continue;
+    const QString corta = QStringLiteral("dd/MM/yyyy");
+    auto *entre = Control<QRadioButton>(QStringLiteral("rbEntreLosDias"));
+    if (!entre || !entre->isChecked()) {
+      titulo += QLatin1Char(' ') + TextoMensajeFmt(389, {FechaDeTrabajo().date().toString(corta)});
+      break;
+    }
+    titulo += QLatin1Char(' ') + TextoMensajeFmt(388, {Control<QDateEdit>(QStringLiteral("FechaDesde"))->date().toString(corta),
+                                                       Control<QDateEdit>(QStringLiteral("FechaHasta"))->date().toString(corta)});
+    for (const TCajaFiltro &h : descripcion_.Cajas) {
+      if (h.Tipo != TTipoCaja::Horas) continue;
+      try {
+        int desde = 0, hasta = 0;
+        if (!Valores(false).Horas(h.Nombre, &desde, &hasta)) continue;
+        auto texto = [](int m) { return QStringLiteral("%1:%2").arg(m / 60, 2, 10, QLatin1Char('0')).arg(m % 60, 2, 10, QLatin1Char('0')); };
+        titulo += QLatin1Char(' ') + TextoMensajeFmt(390, {texto(desde), texto(hasta)});
+      } catch (const ETarsel &) {
+        continue;  // an hour that cannot be read leaves the caption without the hours
+      }
+    }
+    break;
+  }
+  setWindowTitle(titulo);
+}
+
+void TFormularioReporte::SalirProducto(const TCajaFiltro &c) {
+  auto *codigo = Control<QLineEdit>(QStringLiteral("IDProducto"));
+  auto *nombre = Control<QLabel>(QStringLiteral("lbProducto"));
+  if (!codigo || !nombre) return;
+  if (codigo->text().trimmed().isEmpty()) {
+    nombre->clear();
+    return;
+  }
+  plat::Table *t = TablaDe(c);
+  bool hallado = false;
+  try {
+    hallado = t && t->isOpen() && t->findKey({codigo->text()});
+  } catch (const plat::DataError &) {
+    hallado = false;
+  }
+  nombre->setText(hallado ? t->field(QStringLiteral("Descripción")).asString() : TextoMensaje(1030));
 }
 
 plat::Table *TFormularioReporte::TablaDe(const TCajaFiltro &c) const {
@@ -347,7 +585,7 @@ plat::Table *TFormularioReporte::TablaDe(const TCajaFiltro &c) const {
 
 bool TFormularioReporte::AbrirTablas() {
   for (const TCajaFiltro &c : descripcion_.Cajas) {
-    if (c.Tipo != TTipoCaja::Rango || c.Tabla.isEmpty() || tablas_.count(c.Tabla)) continue;
+    if ((c.Tipo != TTipoCaja::Rango && c.Tipo != TTipoCaja::Producto) || c.Tabla.isEmpty() || tablas_.count(c.Tabla)) continue;
     auto t = std::make_unique<plat::Table>();
     if (!AbrirTabla(*t, Contexto().RutaDatos, c.Tabla, QString())) return false;
     tablas_[c.Tabla] = std::move(t);
@@ -423,9 +661,19 @@ void TFormularioReporte::QuitarFiltrosClick() {
   }
   for (const TCajaFiltro &c : descripcion_.Cajas) {
     if (!c.SeQuita) continue;
-    if (auto *ch = Control<QCheckBox>(c.Nombre)) ch->setChecked(c.Inicial.toBool());
+    if (c.Tipo == TTipoCaja::Producto) {
+      Control<QComboBox>(QStringLiteral("cbFiltroProd"))->setCurrentIndex(0);
+      Control<QLineEdit>(QStringLiteral("IDProducto"))->clear();
+      Control<QLabel>(QStringLiteral("lbProducto"))->clear();
+    } else if (c.Tipo == TTipoCaja::Deposito) {
+      Control<QComboBox>(QStringLiteral("cbFiltroDep"))->setCurrentIndex(0);
+      Control<QComboBox>(QStringLiteral("cbDeposito"))->setCurrentIndex(-1);
+    } else if (auto *ch = Control<QCheckBox>(c.Nombre)) {
+      ch->setChecked(c.Inicial.toBool());
+    }
   }
   ActualizarHabilitadas();
+  MostrarTitulo();
   carpeta_->setCurrentWidget(opciones_);
   if (!rangos_.empty() && !descripcion_.Cajas.isEmpty())
     for (const TCajaFiltro &c : descripcion_.Cajas)
@@ -489,7 +737,12 @@ void TFormularioReporte::FijarModoTexto(bool si) {
 void TFormularioReporte::Ejecutar(bool preliminar) {
   if (ocupado_) return;
   if (!CargarReporte()) return;
-  enlazador_->AplicarFiltro(Filtro());
+  try {
+    enlazador_->AplicarFiltro(Filtro());
+  } catch (const ETarsel &e) {
+    MostrarExcepcion(e);  // an hour that cannot be read: nothing runs
+    return;
+  }
   rpt::Report &r = *reporte_;
   int copias = 1;
   auto marcar = [this](bool si) {

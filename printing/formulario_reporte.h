@@ -98,10 +98,14 @@ class TFormularioReporte : public QWidget {
   plat::Table *TablaDe(const TCajaFiltro &c) const;
   TFiltroReporte Valores(bool resolverRangos) const;
   void ActualizarHabilitadas();
+  // The caption: the report's title, and the days and hours asked for when it has them.
+  void MostrarTitulo();
+  void SalirProducto(const TCajaFiltro &c);
   void Ejecutar(bool preliminar);
 
   int id_;
-  TDescripcionFiltro descripcion_;
+  // Never changed after construction: the boxes' widgets keep pointers into it.
+  const TDescripcionFiltro descripcion_;
   std::function<std::unique_ptr<TEnlazadorReporte>()> crearEnlazador_;
   std::map<QString, std::unique_ptr<plat::Table>> tablas_;
   std::map<QString, TRangoCajas> rangos_;
