@@ -23,6 +23,7 @@
 #include "accounts/impresion_cuentas.h"
 #include "accounts/modulo_cuentas.h"
 #include "accounts/notas_cuentas.h"
+#include "printing/layouts_predeterminados.h"
 #include "printing/formulario_reporte.h"
 #include "core/base/menu_comandos.h"
 #include "core/base/contexto.h"
@@ -169,7 +170,7 @@ TEST_F(VentanaCuentas, UnPagoTecleadoContraDosFacturasSeGrabaYSeImprime) {
   Cliente("C001", "NC");
   Factura("C001", "F-0001", 60, 0);
   Factura("C001", "F-0002", 40, 0);
-  ASSERT_EQ(InstalarNotasCuentas(contexto->RutaReportes), 8);  // the installed layouts, "PAGC" among them
+  ASSERT_TRUE(InstalarLayoutsPredeterminados(contexto->RutaReportes, contexto->RutaDatos).Escritos.contains("PAGC.QR2"));  // the installed layouts, "PAGC" among them
   Abrir();
   EXPECT_EQ(ventana->windowTitle(), "Cuentas por Cobrar - ");
   CuentaYOperacion("C001", 2);
@@ -329,7 +330,7 @@ TEST_F(VentanaCuentas, UnaNotaDeCreditoDeProveedorLlevaSuNumeroYSeImprime) {
     t.field("Días de crédito").setInteger(30);
     t.post();
   }
-  ASSERT_EQ(InstalarNotasCuentas(contexto->RutaReportes), 8);
+  ASSERT_TRUE(InstalarLayoutsPredeterminados(contexto->RutaReportes, contexto->RutaDatos).Escritos.contains("PAGC.QR2"));
   contexto->TasaImpuesto = 0.16f;
   Abrir(true);
   CuentaYOperacion("P001", 0);
