@@ -37,7 +37,7 @@ TEST(LayoutsPredeterminados, EscribeLosQueFaltanYNuncaReemplazaLosDelUsuario) {
   for (const QString &n : primera.Escritos) {
     SCOPED_TRACE(n.toStdString());
     const QFileInfo f(QDir(reportes).filePath(n));
-    EXPECT_TRUE(f.isWritable());  // the user can redesign it
+    EXPECT_TRUE(f.permissions() & QFile::WriteOwner);  // the user can redesign it
     rpt::Report r;
     EXPECT_TRUE(rpt::LayoutFile::load(f.filePath(), r));
   }

@@ -61,7 +61,7 @@ TEST(PrimerArranque, DejaTodosLosLayoutsYConservaLosDelUsuario) {
       "RELPAGP.QR2", "VENCCLI.QR2", "VENCPRV.QR2"};
   EXPECT_EQ(reportes.entryList({"*.QR2"}, QDir::Files, QDir::Name), esperados);
   // What the program wrote the user can redesign.
-  EXPECT_TRUE(QFileInfo(reportes.filePath("ESTCTAC.QR2")).isWritable());
+  EXPECT_TRUE(QFileInfo(reportes.filePath("ESTCTAC.QR2")).permissions() & QFile::WriteOwner);
 
   // The user redesigned two and lost two: the next start puts back only the missing ones.
   for (const char *n : {"FACTURAV.QR2", "CXC.QR2"}) {
