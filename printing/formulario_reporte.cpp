@@ -355,7 +355,11 @@ void TFormularioReporte::AgregarRango(QVBoxLayout *donde, const TCajaFiltro &c) 
   for (bool desde : {true, false}) {
     const QString lado = desde ? QStringLiteral("Desde") : QStringLiteral("Hasta");
     auto *fila = new QHBoxLayout;
-    fila->addWidget(new QLabel(lado, pagina));
+    auto *etiqueta = new QLabel(lado, pagina);
+    // "Desde" and "Hasta" take the same width, so that both boxes of the pair line up.
+    etiqueta->setMinimumWidth(std::max(etiqueta->fontMetrics().horizontalAdvance(QStringLiteral("Desde")),
+                                       etiqueta->fontMetrics().horizontalAdvance(QStringLiteral("Hasta"))));
+    fila->addWidget(etiqueta);
     auto *caja = new QLineEdit(pagina);
     caja->setObjectName(c.Nombre + lado);
     caja->setMaxLength(10);
