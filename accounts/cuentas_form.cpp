@@ -23,6 +23,7 @@
 
 #include "accounts/cuentas.h"
 #include "accounts/estado_cuenta.h"
+#include "printing/formulario_reporte.h"
 #include "core/base/contexto.h"
 #include "core/base/excepciones.h"
 #include "core/base/mensajes.h"
@@ -728,13 +729,10 @@ void TFCuentasForm::Registrar() {
 void TFCuentasForm::Reporte(int cual) {
   // Customer kinds are odd, the provider kind of the same report the one after it.
   const int tipo = cobrar_ ? cual : cual + 1;
-  TEstadoCuentaForm *f = CrearEstadoCuenta(tipo);
+  TFormularioReporte *f = CrearEstadoCuenta(tipo);
   if (!f) return;
   const QString codigo = cuenta_->Codigo.trimmed();
-  if (!codigo.isEmpty() && f->IDMaster) {
-    f->IDMaster->Desde->setText(codigo);
-    f->IDMaster->Hasta->setText(codigo);
-  }
+  if (!codigo.isEmpty()) f->FijarRango(QStringLiteral("IDMaster"), codigo, codigo);
   QWidget *principal = nullptr;
   for (QWidget *w = parentWidget(); w; w = w->parentWidget()) principal = w;
   TFormularioReporte::Mostrar(f, principal);

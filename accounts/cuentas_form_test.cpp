@@ -23,6 +23,8 @@
 #include "accounts/impresion_cuentas.h"
 #include "accounts/modulo_cuentas.h"
 #include "accounts/notas_cuentas.h"
+#include "printing/layouts_predeterminados.h"
+#include "printing/formulario_reporte.h"
 #include "core/base/menu_comandos.h"
 #include "core/base/contexto.h"
 #include "core/base/numeros.h"
@@ -168,7 +170,7 @@ TEST_F(VentanaCuentas, UnPagoTecleadoContraDosFacturasSeGrabaYSeImprime) {
   Cliente("C001", "NC");
   Factura("C001", "F-0001", 60, 0);
   Factura("C001", "F-0002", 40, 0);
-  ASSERT_EQ(InstalarNotasCuentas(contexto->RutaReportes), 8);  // the installed layouts, "PAGC" among them
+  ASSERT_TRUE(InstalarLayoutsPredeterminados(contexto->RutaReportes, contexto->RutaDatos).Escritos.contains("PAGC.QR2"));  // the installed layouts, "PAGC" among them
   Abrir();
   EXPECT_EQ(ventana->windowTitle(), "Cuentas por Cobrar - ");
   CuentaYOperacion("C001", 2);
@@ -328,7 +330,7 @@ TEST_F(VentanaCuentas, UnaNotaDeCreditoDeProveedorLlevaSuNumeroYSeImprime) {
     t.field("Días de crédito").setInteger(30);
     t.post();
   }
-  ASSERT_EQ(InstalarNotasCuentas(contexto->RutaReportes), 8);
+  ASSERT_TRUE(InstalarLayoutsPredeterminados(contexto->RutaReportes, contexto->RutaDatos).Escritos.contains("PAGC.QR2"));
   contexto->TasaImpuesto = 0.16f;
   Abrir(true);
   CuentaYOperacion("P001", 0);
@@ -367,14 +369,14 @@ TEST_F(VentanaCuentas, ElBotonDeEstadoDeCuentaAbreElReporteDeLaCuenta) {
   CuentaYOperacion("C005", 1);
   ventana->EstadoCuentaBtn->click();
   QApplication::processEvents();
-  TEstadoCuentaForm *f = nullptr;
+  TFormularioReporte *f = nullptr;
   for (QWidget *w : QApplication::topLevelWidgets())
-    if (auto *e = qobject_cast<TEstadoCuentaForm *>(w); e && e->isVisible()) f = e;
+    if (auto *e = qobject_cast<TFormularioReporte *>(w); e && e->isVisible()) f = e;
   ASSERT_NE(f, nullptr);
-  EXPECT_EQ(f->Tipo(), 1);
-  ASSERT_TRUE(f->IDMaster);
-  EXPECT_EQ(f->IDMaster->Desde->text(), "C005");
-  EXPECT_EQ(f->IDMaster->Hasta->text(), "C005");
+  EXPECT_EQ(f->IdCatalogo(), 4105);
+  ASSERT_TRUE(f->Control<QLineEdit>("IDMasterDesde"));
+  EXPECT_EQ(f->Control<QLineEdit>("IDMasterDesde")->text(), "C005");
+  EXPECT_EQ(f->Control<QLineEdit>("IDMasterHasta")->text(), "C005");
   f->close();
   delete f;
 }

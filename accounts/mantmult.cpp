@@ -492,3 +492,108 @@ void TMantMult::ArmarCondiciones() {
     condiciones_->height = campoCondiciones_->top + campoCondiciones_->height + margenCondiciones_ + 1;
   }
 }
+
+// ---- the filter ---------------------------------------------------------------------------------
+
+namespace {
+
+constexpr int kCatalogo[9] = {0, 4105, 4170, 4120, 4190, 4130, 4200, 4143, 4215};
+
+// The type list of each kind, and the types that are always shown.
+struct TListaTipos {
+  QList<TOpcionCaja> items;
+  TConjuntoTransacciones fijos = 0;
+};
+
+TListaTipos ListaTipos(int tipo) {
+  switch (tipo) {
+    case 1: return {{{"Nota de déditos", NDB}, {"Notas de créditos", NCR}, {"Facturas a crédito", FCR}, {"Pagos", PAG}, {"Cheques devueltos", CHD}}, 0};
+    case 2: return {{{"Nota de déditos", NDB}, {"Notas de créditos", NCR}, {"Facuras a Crédito", FCM}, {"Pagos", PAG}, {"Cheques devueltos", CHD}}, 0};
+    case 3: return {{{"Nota de déditos", NDB}, {"Facuras a crédito", FCR}, {"Cheques devueltos", CHD}}, 0};
+    case 4: return {{{"Notas de Crédito", NCR}, {"Facuras a crédito", FCM}, {"Cheques devueltos", CHD}}, 0};
+    case 5: return {{{"Notas de Crédito", NCR}}, BitTransaccion(PAG)};
+    case 6: return {{{"Notas de débitos", NDB}}, BitTransaccion(PAG)};
+    case 7: return {{}, BitTransaccion(NDB) | BitTransaccion(CHD) | BitTransaccion(FCR)};
+    case 8: return {{}, BitTransaccion(NCR) | BitTransaccion(CHD) | BitTransaccion(FCM)};
+    default: return {};
+  }
+}
+
+}  // namespace
+
+int TMantMult::IdCatalogo(int tipo) { return tipo >= 1 && tipo <= 8 ? kCatalogo[tipo] : 0; }
+
+TDescripcionFiltro TMantMult::Descripcion(int tipo) {
+  TDescripcionFiltro d;
+  if (tipo < 1 || tipo > 8) return d;
+  const bool cliente = tipo % 2 == 1;
+  const QString palabra = cliente ? QStringLiteral("Clientes") : QStringLiteral("Proveedor");
+  d.Orden(QStringLiteral("rgOrdenarPor"), QStringLiteral("Ordenar"),
+          {QStringLiteral("Ordenar por 'Código' de %1").arg(palabra), QStringLiteral("Ordenar por 'Nombre' del %1").arg(palabra)});
+  d.Rango(QStringLiteral("IDMaster"), palabra, cliente ? QStringLiteral("TBCLIENT") : QStringLiteral("TBPROVEE"));
+  if (cliente) {
+    d.Rango(QStringLiteral("IDCatCli"), QStringLiteral("Categoría de clientes"), QStringLiteral("TBCATCLI"));
+    d.Rango(QStringLiteral("IDVen"), QStringLiteral("Vendedor"), QStringLiteral("TBVENDED"));
+  }
+  TCajaFiltro &usuario = d.Rango(QStringLiteral("IDUsr"), QStringLiteral("Usuario"), QStringLiteral("TBSISSEG"));
+  usuario.CampoNombre = 3;
+  usuario.ColumnasBusqueda = {3};
+  usuario.CodificarUsuario = true;
+  d.Marca(QStringLiteral("chDetallado"), QStringLiteral("Detallar transacciones realizadas"), true);
+  d.Marca(QStringLiteral("chInicializarPorGrupo"), QStringLiteral("Comenzar una página por ") + palabra).Requiere =
+      {QStringLiteral("chDetallado"), QStringLiteral("!chAgruparPorCat")};
+  if (cliente) {
+    d.Marca(QStringLiteral("chAgruparPorCat"), QStringLiteral("Agrupar por Categoría de Clientes")).SeQuita = true;
+    TCajaFiltro &pagina = d.Marca(QStringLiteral("chIniPaginaPorCat"), QStringLiteral("Comenzar una página por Categoría"));
+    pagina.Requiere = {QStringLiteral("chAgruparPorCat")};
+    pagina.SeQuita = true;
+  }
+  d.ModoTexto(QStringLiteral("Imprimir solo texto (modo MS-DOS)"));
+  if (tipo <= 6) {
+    d.Tipos(QStringLiteral("rxTipoTransaccion"), QStringLiteral("Mostrar los siguientes tipos de transacción"),
+            ListaTipos(tipo).items).Avanzada = true;
+    d.Fechas(QStringLiteral("chEntreFecha"), QStringLiteral("Entre los Días")).Avanzada = true;
+    if (tipo == 3 || tipo == 4)
+      d.Marca(QStringLiteral("chMostrarDocumentosVencidos"), QStringLiteral("Mostrar solo documentos vencidos")).Avanzada = true;
+  } else {
+    d.Eleccion(QStringLiteral("rgVencimiento"), {QStringLiteral("Vencidos"), QStringLiteral("Por Vencer")}).Avanzada = true;
+    int corte = 15;
+    for (const char *n : {"seCorte1", "seCorte2", "seCorte3"}) {
+      d.Numero(QString::fromLatin1(n), corte, QStringLiteral("Días")).Avanzada = true;
+      corte += 15;
+    }
+  }
+  return d;
+}
+
+void TMantMult::AplicarFiltro(const TFiltroReporte &f) {
+  unsigned op = f.Eleccion(QStringLiteral("rgOrdenarPor")) == 1 ? kOrdenNombre : kOrdenCodigo;
+  auto rango = [&f, &op](const char *nombre, unsigned bit, QString &desde, QString &hasta) {
+    if (f.Rango(QString::fromLatin1(nombre), &desde, &hasta)) op |= bit;
+  };
+  rango("IDMaster", kRangoCuenta, CuentaDesde, CuentaHasta);
+  rango("IDUsr", kRangoUsuario, UsuarioDesde, UsuarioHasta);
+  if (EsCliente()) {
+    rango("IDCatCli", kRangoCategoria, CategoriaDesde, CategoriaHasta);
+    rango("IDVen", kRangoVendedor, VendedorDesde, VendedorHasta);
+    if (f.Marca(QStringLiteral("chAgruparPorCat"))) op |= kAgruparCategoria;
+    if (f.Marca(QStringLiteral("chIniPaginaPorCat"))) op |= kPaginaPorCategoria;
+  }
+  if (f.Marca(QStringLiteral("chDetallado"))) op |= kDetallado;
+  if (f.Marca(QStringLiteral("chInicializarPorGrupo"))) op |= kPaginaPorCuenta;
+  unsigned sub = 0;
+  if (!EsVencimiento()) {
+    if (f.Fechas(QStringLiteral("chEntreFecha"), &FechaDesde, &FechaHasta)) op |= kRangoFecha;
+    if (f.Marca(QStringLiteral("chMostrarDocumentosVencidos"))) sub = kSoloVencidos;
+    if (tipo_ == 3 || tipo_ == 4) sub |= kSoloAbiertos;
+  } else {
+    sub = kSoloAbiertos | (f.Eleccion(QStringLiteral("rgVencimiento")) == 1 ? kPorVencer : kVencidos);
+    AsignarCortes(f.Numero(QStringLiteral("seCorte1")), f.Numero(QStringLiteral("seCorte2")),
+                  f.Numero(QStringLiteral("seCorte3")));
+  }
+  TConjuntoTransacciones tipos = ListaTipos(tipo_).fijos;
+  for (int t : f.Tipos(QStringLiteral("rxTipoTransaccion"))) tipos |= BitTransaccion(t);
+  TiposMostrados = tipos;
+  AsignarOpciones(op);
+  AsignarSubOpciones(sub);
+}

@@ -4,8 +4,9 @@
 // decides while the engine prints which accounts and movements appear and what each amount
 // label shows. It reads the tables through the layout's own data sets and changes nothing.
 //
-// Calling order: TMantMult(kind) -> Preparar(report) -> per run: ranges, dates, TiposMostrados,
-// AsignarCortes (kinds 7-8), AsignarOpciones, AsignarSubOpciones -> render the report.
+// Calling order: TMantMult(kind) -> Enlazar(report) -> per run AplicarFiltro(the window's value,
+// boxes as `Descripcion(kind)` says) -> render the report. The option words below are what the
+// filter value turns into; the account window sets them itself, keeping the defaults.
 #include <QDate>
 #include <QDateTime>
 #include <QString>
@@ -13,6 +14,7 @@
 #include <array>
 
 #include "platform/report/report.h"
+#include "printing/enlazador_reporte.h"
 
 namespace rpt {
 class DataSource;
@@ -31,12 +33,19 @@ enum : unsigned { kVencidos = 0x0001, kPorVencer = 0x0002, kSoloAbiertos = 0x000
 using TConjuntoTransacciones = quint32;
 constexpr TConjuntoTransacciones BitTransaccion(int t) { return t >= 0 && t < 32 ? (1u << t) : 0u; }
 
-class TMantMult {
+class TMantMult : public TEnlazadorReporte {
  public:
   explicit TMantMult(int tipo);
-  virtual ~TMantMult();
-  TMantMult(const TMantMult &) = delete;
-  TMantMult &operator=(const TMantMult &) = delete;
+  ~TMantMult() override;
+
+  // The filter boxes of kind 1 to 8 (empty for another kind).
+  static TDescripcionFiltro Descripcion(int tipo);
+  // The report-catalogue entry of a kind (4105, 4170, 4120, 4190, 4130, 4200, 4143, 4215).
+  static int IdCatalogo(int tipo);
+
+  bool Enlazar(rpt::Report &reporte) override { return Preparar(&reporte); }
+  // Ranges, dates, shown types, cut-offs and both option words from the boxes' values.
+  void AplicarFiltro(const TFiltroReporte &filtro) override;
 
   // Binds to the loaded layout. False when there is no report or the kind's master or account
   // data set is missing; a data set with fewer fields than read raises ETarsel.

@@ -1,5 +1,6 @@
 #pragma once
-// The eight layouts that account operations print with: customer debit note, credit note,
+// The eight layouts that account operations print with (kept under resources/reportes/ and
+// installed with the other default layouts, printing/layouts_predeterminados.h): customer debit note, credit note,
 // payment and returned cheque ("NOTDEBC", "NOTCREC", "PAGC", "CHQDEVC"; print kinds 10, 12, 14,
 // 16) and provider credit note, debit note, payment and returned cheque ("NOTCREP", "NOTDEBP",
 // "PAGP", "CHQDEVP"; kinds 11, 13, 15, 17). Each holds the account table as "TRCXC_Tabla" or
@@ -15,10 +16,6 @@
 // "Dcto. Pronto Pago".
 #include <QString>
 
-namespace rpt {
-class Report;
-}
-
 // The eight print kinds, customer kinds first.
 inline constexpr int kTiposNotasCuentas[8] = {10, 12, 14, 16, 11, 13, 15, 17};
 
@@ -27,8 +24,3 @@ inline constexpr int kTiposNotasCuentas[8] = {10, 12, 14, 16, 11, 13, 15, 17};
 int IdNotaCuenta(int tipoImpresion);
 // Its file name in the reports folder ("NOTDEBC.QR2", ...); empty for another kind.
 QString ArchivoNotaCuenta(int tipoImpresion);
-// Builds the layout of print kind 10..17.
-void ArmarNotaCuenta(int tipoImpresion, rpt::Report &reporte);
-// Writes into `carpeta` every account-operation layout that is not there yet; a layout already
-// there (the user's own, perhaps redesigned) is never touched. Answers how many were written.
-int InstalarNotasCuentas(const QString &carpeta);

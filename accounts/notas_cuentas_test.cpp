@@ -10,6 +10,7 @@
 
 #include "accounts/cuentas.h"
 #include "accounts/notas_cuentas.h"
+#include "printing/layouts_predeterminados.h"
 #include "core/base/contexto.h"
 #include "core/base/tablas.h"
 #include "core/base/textos.h"
@@ -126,7 +127,7 @@ class NotasCuentas : public ::testing::Test {
 // Each layout is found through its catalogue id and binds with its own kind, and only with a
 // kind of its own side (a customer layout holds no payables table).
 TEST_F(NotasCuentas, CadaFormatoSeEnlazaConSuTipoDeImpresion) {
-  ASSERT_EQ(InstalarNotasCuentas(contexto->RutaReportes), 8);
+  ASSERT_TRUE(InstalarLayoutsPredeterminados(contexto->RutaReportes, contexto->RutaDatos).Escritos.contains("PAGC.QR2"));
   const struct {
     int tipo, id;
     const char *codigo;
@@ -164,7 +165,7 @@ TEST_F(NotasCuentas, UnPagoDeClienteMuestraLasFacturasQueCancelo) {
                    "0000000101", 30, 30, "00123456"},
                   {"0000000006", "PAG", 1, "C001", "Inversiones Mérida", "Abono diciembre", 34.48, 5.52, "FCR",
                    "0000000102", 20, 20, "00123456"}});
-  ASSERT_EQ(InstalarNotasCuentas(contexto->RutaReportes), 8);
+  ASSERT_TRUE(InstalarLayoutsPredeterminados(contexto->RutaReportes, contexto->RutaDatos).Escritos.contains("PAGC.QR2"));
   TImpresionDocumento impresion(14);
   impresion.UnSoloDocumento = false;
   ASSERT_TRUE(impresion.Imprimir(4503, kImprimirDocumento, {"0000000005", "PAG", "", "0000000006"}));
@@ -201,7 +202,7 @@ TEST_F(NotasCuentas, UnaNotaDeDebitoDeProveedorMuestraProveedorYMontos) {
                    {"ND-4410", "NDB", 1, "P002", "Otro Proveedor", "Otra nota", 7, 0, "FCM", "FC-7000"},
                    {"ND-4411", "NDB", 1, "P001", "Distribuidora Andina", "Devolución de mercancía", 100, 16, "FCM",
                     "FC-9001"}});
-  ASSERT_EQ(InstalarNotasCuentas(contexto->RutaReportes), 8);
+  ASSERT_TRUE(InstalarLayoutsPredeterminados(contexto->RutaReportes, contexto->RutaDatos).Escritos.contains("PAGC.QR2"));
   TImpresionDocumento impresion(13);
   impresion.UnSoloDocumento = false;
   ASSERT_TRUE(impresion.Imprimir(4510, kImprimirDocumento, {"ND-4411", "NDB"}));
@@ -217,7 +218,7 @@ TEST_F(NotasCuentas, UnaNotaDeDebitoDeProveedorMuestraProveedorYMontos) {
 // A second installation writes only what is missing: a layout the user redesigned stays as the
 // user saved it.
 TEST_F(NotasCuentas, InstalarDeNuevoConservaElFormatoDelUsuario) {
-  ASSERT_EQ(InstalarNotasCuentas(contexto->RutaReportes), 8);
+  ASSERT_TRUE(InstalarLayoutsPredeterminados(contexto->RutaReportes, contexto->RutaDatos).Escritos.contains("PAGC.QR2"));
   const QString pagc = QDir(contexto->RutaReportes).filePath("PAGC.QR2");
   rpt::Report r;
   ConfiguracionImpresion conf;
@@ -232,11 +233,12 @@ TEST_F(NotasCuentas, InstalarDeNuevoConservaElFormatoDelUsuario) {
   f.close();
   ASSERT_TRUE(QFile::remove(QDir(contexto->RutaReportes).filePath("NOTDEBC.QR2")));
 
-  EXPECT_EQ(InstalarNotasCuentas(contexto->RutaReportes), 1);
+  EXPECT_EQ(InstalarLayoutsPredeterminados(contexto->RutaReportes, contexto->RutaDatos).Escritos,
+            QStringList({"NOTDEBC.QR2"}));
   ASSERT_TRUE(f.open(QIODevice::ReadOnly));
   EXPECT_EQ(f.readAll(), delUsuario);
   EXPECT_TRUE(QFile::exists(QDir(contexto->RutaReportes).filePath("NOTDEBC.QR2")));
-  EXPECT_EQ(InstalarNotasCuentas(contexto->RutaReportes), 0);
+  EXPECT_TRUE(InstalarLayoutsPredeterminados(contexto->RutaReportes, contexto->RutaDatos).Escritos.isEmpty());
 }
 
 // The rows the receivables object writes for a payment print on the installed layout: the object
@@ -276,7 +278,7 @@ TEST_F(NotasCuentas, UnPagoGrabadoPorLaCuentaSeImprimeConSusFacturas) {
       t.post();
     }
   }
-  ASSERT_EQ(InstalarNotasCuentas(contexto->RutaReportes), 8);
+  ASSERT_TRUE(InstalarLayoutsPredeterminados(contexto->RutaReportes, contexto->RutaDatos).Escritos.contains("PAGC.QR2"));
 
   TCXC cxc;
   std::unique_ptr<TImpresionDocumento> impresion;

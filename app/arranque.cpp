@@ -20,6 +20,7 @@
 #include "app/splash.h"
 #include "core/base/terminacion.h"
 #include "core/base/usuario.h"
+#include "printing/layouts_predeterminados.h"
 
 void LeerParametros(const QStringList &palabras, TParametrosExternos &p) {
   p.Modo = 0;
@@ -120,6 +121,11 @@ int EjecutarTarsel(QApplication &app) {
     Contexto().Parametros = locales;
   }
   if (Contexto().Parametros.Cantidad > 0) EjecutarParametros(Contexto().Parametros);
+  // Every run puts in place the default layouts the reports folder lacks, after the batch work so
+  // that a "CREARDB" run finds the new data files the print formats take their masks from. A
+  // layout already there, the user's own, is never replaced; what cannot be written yet is
+  // written by a later run.
+  InstalarLayoutsPredeterminados(Contexto().RutaReportes, Contexto().RutaDatos);
   if (Contexto().Parametros.NoEjecutar) {
     delete splash;
     return 0;

@@ -1,34 +1,78 @@
 #include "printing/formulario_reporte.h"
 
-#include "core/widgets/ayuda.h"
-
 #include <QApplication>
+#include <QButtonGroup>
+#include <QCheckBox>
 #include <QCloseEvent>
+#include <QComboBox>
+#include <QDateEdit>
 #include <QDir>
+#include <QGridLayout>
+#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QTabWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "core/base/configuracion.h"
 #include "core/base/contexto.h"
+#include "core/base/excepciones.h"
+#include "core/base/menu_comandos.h"
 #include "core/base/mensajes.h"
+#include "core/base/tablas.h"
 #include "core/widgets/cajas.h"
 #include "core/base/textos.h"
-#include "core/widgets/formulario.h"
+#include "core/widgets/ayuda.h"
+#include "core/widgets/busqueda.h"
+#include "platform/clock.h"
 #include "platform/report/layoutfile.h"
 #include "platform/report/preview.h"
 #include "platform/report/printers.h"
 #include "printing/campo_sistema.h"
 
-TFormularioReporte::TFormularioReporte(QWidget *parent) : QWidget(parent) {
+namespace {
+
+// The lookup dressing of each registered report, by catalogue entry: window business, so it is
+// kept beside the windows rather than in the report's registration.
+std::map<int, TPrepararBusqueda> &Busquedas() {
+  static std::map<int, TPrepararBusqueda> b;
+  return b;
+}
+
+}  // namespace
+
+namespace {
+TDescripcionFiltro DescripcionDe(int id) {
+  const TReporteRegistrado *r = ReporteRegistrado(id);
+  return r && r->Descripcion ? r->Descripcion() : TDescripcionFiltro();
+}
+}  // namespace
+
+TFormularioReporte::TFormularioReporte(int idCatalogo, QWidget *parent)
+    : QWidget(parent), id_(idCatalogo), descripcion_(DescripcionDe(idCatalogo)) {
   setAttribute(Qt::WA_DeleteOnClose);
+  setObjectName(QStringLiteral("FormularioReporte"));
   MostrarPreliminar = [](rpt::Report &r, const std::function<void()> &imprimir) { rpt::PreviewReport(r, imprimir); };
+  if (const TReporteRegistrado *r = ReporteRegistrado(idCatalogo)) crearEnlazador_ = r->Enlazador;
+  const auto b = Busquedas().find(idCatalogo);
+  if (b != Busquedas().end()) PrepararBusqueda = b->second;
+  EntradaCatalogo = CatalogoReportes(idCatalogo);
+  Construir();
+  MostrarTitulo();
 }
 
 TFormularioReporte::~TFormularioReporte() {
+  // The binder holds hooks into the report: it goes first.
+  enlazador_.reset();
   if (reporte_) reporte_->closeDataSets();
 }
 
@@ -36,9 +80,620 @@ QString TFormularioReporte::ArchivoReporte() const {
   return QDir(Contexto().RutaReportes).filePath(CodigoCatalogo(EntradaCatalogo) + QStringLiteral(".QR2"));
 }
 
+// ---- building the boxes -------------------------------------------------------------------------
+
+void TFormularioReporte::Construir() {
+  auto *raiz = new QHBoxLayout(this);
+  auto *izquierda = new QVBoxLayout;
+  raiz->addLayout(izquierda, 1);
+  raiz->addLayout(CrearColumnaBotones());
+
+  carpeta_ = new QTabWidget(this);
+  carpeta_->setObjectName(QStringLiteral("Carpeta"));
+  opciones_ = new QWidget;
+  opciones_->setObjectName(QStringLiteral("Opciones"));
+  carpeta_->addTab(opciones_, QStringLiteral("&Opciones"));
+  auto *op = new QVBoxLayout(opciones_);
+  QVBoxLayout *av = nullptr;
+  if (descripcion_.HayAvanzadas()) {
+    auto *avanzadas = new QWidget;
+    avanzadas->setObjectName(QStringLiteral("Opciones_Avanzadas"));
+    carpeta_->addTab(avanzadas, QStringLiteral("Opciones &Avanzadas"));
+    av = new QVBoxLayout(avanzadas);
+  }
+
+  for (const TCajaFiltro &c : descripcion_.Cajas) {
+    QVBoxLayout *donde = c.Avanzada && av ? av : op;
+    QWidget *pagina = donde->parentWidget();
+    switch (c.Tipo) {
+      case TTipoCaja::Orden: {
+        orden_ = new QGroupBox(c.Titulo, this);
+        orden_->setObjectName(c.Nombre);
+        auto *lo = new QVBoxLayout(orden_);
+        auto *grupo = new QButtonGroup(orden_);
+        for (const TOpcionCaja &o : c.Opciones) {
+          auto *b = new QRadioButton(o.Texto, orden_);
+          b->setChecked(o.Valor == c.Inicial.toInt());
+          grupo->addButton(b, o.Valor);
+          lo->addWidget(b);
+        }
+        izquierda->insertWidget(0, orden_);
+        break;
+      }
+      case TTipoCaja::Rango: AgregarRango(donde, c); break;
+      case TTipoCaja::Marca:
+      case TTipoCaja::ModoTexto: {
+        auto *ch = new QCheckBox(c.Titulo, pagina);
+        ch->setObjectName(c.Nombre);
+        ch->setChecked(c.Inicial.toBool());
+        ch->installEventFilter(this);
+        donde->addWidget(ch);
+        if (c.Tipo == TTipoCaja::ModoTexto)
+          connect(ch, &QCheckBox::toggled, this, [this](bool si) { FijarModoTexto(si); });
+        else
+          connect(ch, &QCheckBox::toggled, this, [this] { ActualizarHabilitadas(); });
+        break;
+      }
+      case TTipoCaja::Fechas: {
+        auto *fila = new QHBoxLayout;
+        auto *ch = new QCheckBox(c.Titulo, pagina);
+        ch->setObjectName(c.Nombre);
+        ch->setChecked(c.Inicial.toBool());
+        ch->installEventFilter(this);
+        const QDate hoy = FechaDeTrabajo().date();
+        QDateEdit *fechas[2];
+        for (int i = 0; i < 2; ++i) {
+          fechas[i] = new QDateEdit(pagina);
+          fechas[i]->setObjectName(i == 0 ? QStringLiteral("FechaDesde") : QStringLiteral("FechaHasta"));
+          fechas[i]->setCalendarPopup(true);
+          fechas[i]->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
+          fechas[i]->setDate(i == 0 ? QDate(hoy.year(), hoy.month(), 1) : hoy);
+          fechas[i]->setEnabled(ch->isChecked());
+          fechas[i]->installEventFilter(this);
+        }
+        fila->addWidget(ch);
+        fila->addWidget(fechas[0]);
+        fila->addWidget(new QLabel(QStringLiteral("Y"), pagina));
+        fila->addWidget(fechas[1]);
+        fila->addStretch();
+        donde->addLayout(fila);
+        connect(ch, &QCheckBox::toggled, this, [this, fechas0 = fechas[0]](bool si) {
+          ActualizarHabilitadas();
+          if (si) fechas0->setFocus();
+        });
+        break;
+      }
+      case TTipoCaja::Tipos: {
+        if (!c.Titulo.isEmpty()) donde->addWidget(new QLabel(c.Titulo, pagina));
+        auto *lista = new QListWidget(pagina);
+        lista->setObjectName(c.Nombre);
+        lista->setFlow(QListView::LeftToRight);
+        lista->setWrapping(true);
+        lista->setGridSize(QSize(170, 22));
+        lista->setMaximumHeight(80);
+        for (const TOpcionCaja &o : c.Opciones) {
+          auto *it = new QListWidgetItem(o.Texto, lista);
+          it->setFlags(it->flags() | Qt::ItemIsUserCheckable);
+          it->setCheckState(Qt::Checked);
+          it->setData(Qt::UserRole, o.Valor);
+        }
+        donde->addWidget(lista);
+        break;
+      }
+      case TTipoCaja::Eleccion: {
+        auto *w = new QWidget(pagina);
+        w->setObjectName(c.Nombre);
+        auto *lo = new QVBoxLayout(w);
+        lo->setContentsMargins(0, 0, 0, 0);
+        auto *grupo = new QButtonGroup(w);
+        for (const TOpcionCaja &o : c.Opciones) {
+          auto *b = new QRadioButton(o.Texto, w);
+          b->setChecked(o.Valor == c.Inicial.toInt());
+          grupo->addButton(b, o.Valor);
+          lo->addWidget(b);
+        }
+        donde->addWidget(w);
+        break;
+      }
+      case TTipoCaja::Numero: {
+        auto *fila = new QHBoxLayout;
+        auto *s = new QSpinBox(pagina);
+        s->setObjectName(c.Nombre);
+        s->setRange(c.Minimo, c.Maximo);
+        s->setValue(c.Inicial.toInt());
+        fila->addWidget(s);
+        if (!c.Sufijo.isEmpty()) fila->addWidget(new QLabel(c.Sufijo, pagina));
+        fila->addStretch();
+        donde->addLayout(fila);
+        break;
+      }      case TTipoCaja::Dia: {
+        auto *g = new QGroupBox(pagina);
+        g->setObjectName(QStringLiteral("gbFecha"));
+        auto *lo = new QGridLayout(g);
+        const QDate hoy = FechaDeTrabajo().date();
+        auto *cbHoy = new QRadioButton(
+            QStringLiteral("&Desea ver la información de hoy (%1)").arg(hoy.toString(QStringLiteral("dd/MM/yyyy"))), g);
+        cbHoy->setObjectName(QStringLiteral("cbHoy"));
+        cbHoy->setChecked(true);
+        auto *entre = new QRadioButton(QStringLiteral(" ó &entre los días"), g);
+        entre->setObjectName(QStringLiteral("rbEntreLosDias"));
+        lo->addWidget(cbHoy, 0, 0, 1, 4);
+        lo->addWidget(entre, 1, 0);
+        for (int i = 0; i < 2; ++i) {
+          auto *d = new QDateEdit(g);
+          d->setObjectName(i == 0 ? QStringLiteral("FechaDesde") : QStringLiteral("FechaHasta"));
+          d->setCalendarPopup(true);
+          d->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
+          d->setDate(i == 0 ? QDate(hoy.year(), hoy.month(), 1) : QDate(hoy.year(), hoy.month(), hoy.daysInMonth()));
+          d->setEnabled(false);
+          d->installEventFilter(this);
+          lo->addWidget(d, 1, 1 + 2 * i);
+          connect(d, &QDateEdit::dateChanged, this, [this] { MostrarTitulo(); });
+        }
+        lo->addWidget(new QLabel(QStringLiteral("Y"), g), 1, 2);
+        donde->addWidget(g);
+        connect(entre, &QRadioButton::toggled, this, [this] {
+          ActualizarHabilitadas();
+          MostrarTitulo();
+        });
+        break;
+      }
+      case TTipoCaja::Horas: {
+        auto *fila = new QHBoxLayout;
+        auto *ch = new QCheckBox(c.Titulo, pagina);
+        ch->setObjectName(c.Nombre);
+        ch->installEventFilter(this);
+        fila->addWidget(ch);
+        const QTime ahora = plat::Now().time();
+        for (int i = 0; i < 2; ++i) {
+          const QString lado = i == 0 ? QStringLiteral("Desde") : QStringLiteral("Hasta");
+          auto *hora = new QLineEdit(i == 0 ? QStringLiteral("07")
+                                            : QStringLiteral("%1").arg(ahora.hour() >= 12 ? ahora.hour() - 12 : ahora.hour(), 2, 10, QLatin1Char('0')),
+                                     pagina);
+          hora->setObjectName(QStringLiteral("Hora") + lado);
+          auto *minuto = new QLineEdit(i == 0 ? QStringLiteral("00") : QStringLiteral("%1").arg(ahora.minute(), 2, 10, QLatin1Char('0')), pagina);
+          minuto->setObjectName(QStringLiteral("Minuto") + lado);
+          auto *ampm = new QComboBox(pagina);
+          ampm->setObjectName(QStringLiteral("cbHora") + lado);
+          ampm->addItems({QStringLiteral("AM"), QStringLiteral("PM")});
+          ampm->setCurrentIndex(i == 1 && ahora.hour() >= 12 ? 1 : 0);
+          for (QLineEdit *e : {hora, minuto}) {
+            e->setMaxLength(2);
+            e->setFixedWidth(30);
+          }
+          connect(hora, &QLineEdit::editingFinished, this, [this, hora] {
+            bool valida = true;
+            hora->setText(NormalizarHora(hora->text(), &valida));
+            if (!valida) hora->setFocus();
+            MostrarTitulo();
+          });
+          connect(minuto, &QLineEdit::editingFinished, this, [this, minuto] {
+            bool valida = true;
+            minuto->setText(NormalizarMinutos(minuto->text(), &valida));
+            if (!valida) minuto->setFocus();
+            MostrarTitulo();
+          });
+          connect(ampm, &QComboBox::currentIndexChanged, this, [this] { MostrarTitulo(); });
+          fila->addWidget(hora);
+          fila->addWidget(new QLabel(QStringLiteral(":"), pagina));
+          fila->addWidget(minuto);
+          fila->addWidget(ampm);
+        }
+        fila->addStretch();
+        donde->addLayout(fila);
+        connect(ch, &QCheckBox::toggled, this, [this](bool si) {
+          ActualizarHabilitadas();
+          MostrarTitulo();
+          if (si)
+            if (auto *h = Control<QLineEdit>(QStringLiteral("HoraDesde"))) h->setFocus();
+        });
+        break;
+      }
+      case TTipoCaja::Agrupar: {
+        auto *g = new QGroupBox(pagina);
+        g->setObjectName(QStringLiteral("gbGrupoGeneral"));
+        auto *lo = new QVBoxLayout(g);
+        auto *cb = new QComboBox(g);
+        cb->setObjectName(c.Nombre);
+        for (const TOpcionCaja &o : c.Opciones) cb->addItem(o.Texto);
+        cb->installEventFilter(this);
+        lo->addWidget(cb);
+        donde->addWidget(g);
+        connect(cb, &QComboBox::currentIndexChanged, this, [this] { ActualizarHabilitadas(); });
+        break;
+      }
+      case TTipoCaja::Producto: {
+        auto *fila = new QHBoxLayout;
+        auto *op = new QComboBox(pagina);
+        op->setObjectName(QStringLiteral("cbFiltroProd"));
+        op->addItems({QStringLiteral(" "), QStringLiteral("="), QStringLiteral("<>")});
+        auto *codigo = new QLineEdit(pagina);
+        codigo->setObjectName(QStringLiteral("IDProducto"));
+        codigo->installEventFilter(this);
+        auto *nombre = new QLabel(pagina);
+        nombre->setObjectName(QStringLiteral("lbProducto"));
+        fila->addWidget(new QLabel(QStringLiteral("Producto"), pagina));
+        fila->addWidget(op);
+        fila->addWidget(codigo);
+        fila->addWidget(nombre, 1);
+        donde->addLayout(fila);
+        connect(codigo, &QLineEdit::editingFinished, this, [this, &c] { SalirProducto(c); });
+        break;
+      }
+      case TTipoCaja::Deposito: {
+        auto *fila = new QHBoxLayout;
+        auto *op = new QComboBox(pagina);
+        op->setObjectName(QStringLiteral("cbFiltroDep"));
+        op->addItems({QStringLiteral(" "), QStringLiteral("="), QStringLiteral("<>")});
+        auto *dep = new QComboBox(pagina);
+        dep->setObjectName(QStringLiteral("cbDeposito"));
+        for (int n = 1; n <= 5; ++n) {
+          QString nombre = LeerIni(Contexto().ArchivoControl(), QStringLiteral("DefDep"), QString::number(n));
+          if (nombre.isEmpty()) nombre = QStringLiteral("Deposito %1").arg(n);
+          dep->addItem(QStringLiteral("%1- %2").arg(n).arg(nombre));
+        }
+        dep->setCurrentIndex(-1);
+        fila->addWidget(new QLabel(QStringLiteral("Depósito"), pagina));
+        fila->addWidget(op);
+        fila->addWidget(dep, 1);
+        donde->addLayout(fila);
+        break;
+      }
+    }
+  }
+  op->addStretch();
+  if (av) av->addStretch();
+  izquierda->addWidget(carpeta_);
+  carpeta_->setCurrentWidget(opciones_);
+  ActualizarHabilitadas();
+}
+
+void TFormularioReporte::AgregarRango(QVBoxLayout *donde, const TCajaFiltro &c) {
+  QWidget *pagina = donde->parentWidget();
+  TRangoCajas &r = rangos_[c.Nombre];
+  r.caja = &c;
+  if (!c.Titulo.isEmpty()) donde->addWidget(new QLabel(c.Titulo, pagina));
+  for (bool desde : {true, false}) {
+    const QString lado = desde ? QStringLiteral("Desde") : QStringLiteral("Hasta");
+    auto *fila = new QHBoxLayout;
+    auto *etiqueta = new QLabel(lado, pagina);
+    // "Desde" and "Hasta" take the same width, so that both boxes of the pair line up.
+    etiqueta->setMinimumWidth(std::max(etiqueta->fontMetrics().horizontalAdvance(QStringLiteral("Desde")),
+                                       etiqueta->fontMetrics().horizontalAdvance(QStringLiteral("Hasta"))));
+    fila->addWidget(etiqueta);
+    auto *caja = new QLineEdit(pagina);
+    caja->setObjectName(c.Nombre + lado);
+    caja->setMaxLength(10);
+    caja->setFixedWidth(100);
+    caja->installEventFilter(this);
+    auto *boton = new QToolButton(pagina);
+    boton->setObjectName(c.Nombre + lado + QStringLiteral("Boton"));
+    boton->setText(QStringLiteral("…"));
+    boton->setFocusPolicy(Qt::NoFocus);
+    auto *nombre = new QLabel(pagina);
+    nombre->setObjectName(QStringLiteral("lb") + c.Nombre + lado);
+    nombre->setMinimumWidth(200);
+    fila->addWidget(caja);
+    fila->addWidget(boton);
+    fila->addWidget(nombre, 1);
+    donde->addLayout(fila);
+    (desde ? r.desde : r.hasta) = caja;
+    (desde ? r.nombreDesde : r.nombreHasta) = nombre;
+    const QString clave = c.Nombre;
+    auto abrir = [this, clave, caja, desde] {
+      TRangoCajas &rr = rangos_[clave];
+      const QString antes = caja->text();
+      Buscar(rr, caja);
+      if (caja->text() != antes) {
+        caja->setFocus();
+        SalirFiltro(clave, desde);
+        focusNextChild();
+      }
+    };
+    connect(boton, &QToolButton::clicked, this, abrir);
+    connect(caja, &QLineEdit::editingFinished, this, [this, clave, desde] { SalirFiltro(clave, desde); });
+    buscadores_[caja] = abrir;  // F12 in the box opens the same lookup
+  }
+}
+
+QVBoxLayout *TFormularioReporte::CrearColumnaBotones() {
+  auto *col = new QVBoxLayout;
+  auto boton = [&](const QString &texto, const char *nombre) {
+    auto *b = new QPushButton(texto, this);
+    b->setObjectName(QString::fromLatin1(nombre));
+    b->setAutoDefault(false);
+    col->addWidget(b);
+    return b;
+  };
+  QPushButton *preview = boton(QStringLiteral("Pantalla · F9"), "Preview");
+  QPushButton *print = boton(QStringLiteral("Imprimir · F8"), "Print");
+  boton(QStringLiteral("Abrir Reportes"), "AbrirReporte");
+  QPushButton *quitar = boton(QStringLiteral("Quitar Filtros · F6"), "QuitarFiltros");
+  QPushButton *salir = boton(QStringLiteral("Salir"), "Salir");
+  QPushButton *ayuda = boton(QStringLiteral("&Ayuda"), "AyudaBtn");
+  col->addStretch();
+  connect(preview, &QPushButton::clicked, this, [this] { PreviewClick(); });
+  connect(print, &QPushButton::clicked, this, [this] { PrintClick(); });
+  connect(quitar, &QPushButton::clicked, this, [this] { QuitarFiltrosClick(); });
+  connect(salir, &QPushButton::clicked, this, [this] { close(); });
+  connect(ayuda, &QPushButton::clicked, this, [this] { ayuda::MostrarAyuda(0, QString::fromUtf8(metaObject()->className())); });
+  return col;
+}
+
+// ---- values -------------------------------------------------------------------------------------
+
+TFiltroReporte TFormularioReporte::Valores(bool resolverRangos) const {
+  TFiltroReporte f(descripcion_);
+  for (const TCajaFiltro &c : descripcion_.Cajas) {
+    switch (c.Tipo) {
+      case TTipoCaja::Orden:
+        if (orden_)
+          if (auto *g = orden_->findChild<QButtonGroup *>()) f.FijarEleccion(c.Nombre, g->checkedId());
+        break;
+      case TTipoCaja::Rango: {
+        const auto it = rangos_.find(c.Nombre);
+        if (it == rangos_.end() || !resolverRangos) break;
+        QString desde, hasta;
+        plat::Table vacia;
+        plat::Table *t = TablaDe(c);
+        if (ObtenerRango(it->second.desde->text(), it->second.hasta->text(), t ? *t : vacia, 0, desde, hasta))
+          f.FijarRango(c.Nombre, desde, hasta);
+        break;
+      }
+      case TTipoCaja::Marca:
+      case TTipoCaja::ModoTexto:
+        if (auto *ch = Control<QCheckBox>(c.Nombre)) f.FijarMarca(c.Nombre, ch->isChecked());
+        break;
+      case TTipoCaja::Fechas: {
+        auto *ch = Control<QCheckBox>(c.Nombre);
+        auto *d = Control<QDateEdit>(QStringLiteral("FechaDesde"));
+        auto *h = Control<QDateEdit>(QStringLiteral("FechaHasta"));
+        if (ch && d && h) f.FijarFechas(c.Nombre, ch->isChecked(), d->date(), h->date());
+        break;
+      }
+      case TTipoCaja::Tipos: {
+        QList<int> marcados;
+        if (auto *l = Control<QListWidget>(c.Nombre))
+          for (int i = 0; i < l->count(); ++i)
+            if (l->item(i)->checkState() == Qt::Checked) marcados << l->item(i)->data(Qt::UserRole).toInt();
+        f.FijarTipos(c.Nombre, marcados);
+        break;
+      }
+      case TTipoCaja::Eleccion:
+        if (auto *w = Control<QWidget>(c.Nombre))
+          if (auto *g = w->findChild<QButtonGroup *>()) f.FijarEleccion(c.Nombre, g->checkedId());
+        break;
+      case TTipoCaja::Numero:
+        if (auto *s = Control<QSpinBox>(c.Nombre)) f.FijarNumero(c.Nombre, s->value());
+        break;      case TTipoCaja::Dia: {
+        auto *entre = Control<QRadioButton>(QStringLiteral("rbEntreLosDias"));
+        auto *d = Control<QDateEdit>(QStringLiteral("FechaDesde"));
+        auto *h = Control<QDateEdit>(QStringLiteral("FechaHasta"));
+        const QDate hoy = FechaDeTrabajo().date();
+        if (entre && entre->isChecked() && d && h)
+          f.FijarFechas(c.Nombre, true, d->date(), h->date());
+        else
+          f.FijarFechas(c.Nombre, true, hoy, hoy);
+        break;
+      }
+      case TTipoCaja::Horas: {
+        auto *ch = Control<QCheckBox>(c.Nombre);
+        auto minutos = [this](const QString &lado) {
+          auto *h = Control<QLineEdit>(QStringLiteral("Hora") + lado);
+          auto *m = Control<QLineEdit>(QStringLiteral("Minuto") + lado);
+          auto *p = Control<QComboBox>(QStringLiteral("cbHora") + lado);
+          return h && m && p ? MinutosDelDia(h->text(), m->text(), p->currentIndex() == 1) : -1;
+        };
+        const int desde = minutos(QStringLiteral("Desde")), hasta = minutos(QStringLiteral("Hasta"));
+        const bool activas = ch && ch->isChecked();
+        if (activas && (desde < 0 || hasta < 0))
+          throw ETarsel(QStringLiteral("La hora indicada no es válida"));
+        f.FijarHoras(c.Nombre, activas, desde, hasta);
+        break;
+      }
+      case TTipoCaja::Agrupar:
+        if (auto *cb = Control<QComboBox>(c.Nombre)) f.FijarEleccion(c.Nombre, cb->currentIndex());
+        break;
+      case TTipoCaja::Producto: {
+        auto *op = Control<QComboBox>(QStringLiteral("cbFiltroProd"));
+        auto *codigo = Control<QLineEdit>(QStringLiteral("IDProducto"));
+        if (op && codigo) f.FijarCondicion(c.Nombre, OperadorFiltro(op->currentIndex()), codigo->text());
+        break;
+      }
+      case TTipoCaja::Deposito: {
+        auto *op = Control<QComboBox>(QStringLiteral("cbFiltroDep"));
+        auto *dep = Control<QComboBox>(QStringLiteral("cbDeposito"));
+        if (op && dep) f.FijarCondicion(c.Nombre, OperadorFiltro(op->currentIndex()), QString::number(dep->currentIndex() + 1));
+        break;
+      }
+    }
+  }
+  return f;
+}
+
+TFiltroReporte TFormularioReporte::Filtro() const { return Valores(true); }
+
+void TFormularioReporte::ActualizarHabilitadas() {
+  const TFiltroReporte f = Valores(false);
+  for (const TCajaFiltro &c : descripcion_.Cajas) {
+    if (c.Tipo == TTipoCaja::Fechas) {
+      const bool si = f.Fechas(c.Nombre);
+      for (const char *n : {"FechaDesde", "FechaHasta"})
+        if (auto *d = Control<QDateEdit>(QString::fromLatin1(n))) d->setEnabled(si);
+    }
+    if (c.Tipo == TTipoCaja::Dia) {
+      auto *entre = Control<QRadioButton>(QStringLiteral("rbEntreLosDias"));
+      for (const char *n : {"FechaDesde", "FechaHasta"})
+        if (auto *d = Control<QDateEdit>(QString::fromLatin1(n))) d->setEnabled(entre && entre->isChecked());
+    }
+    if (c.Tipo == TTipoCaja::Horas) {
+      auto *ch = Control<QCheckBox>(c.Nombre);
+      for (const QString &lado : {QStringLiteral("Desde"), QStringLiteral("Hasta")})
+        for (const QString &n : {QStringLiteral("Hora"), QStringLiteral("Minuto"), QStringLiteral("cbHora")})
+          if (auto *w = Control<QWidget>(n + lado)) w->setEnabled(ch && ch->isChecked());
+    }
+    if (c.Requiere.isEmpty()) continue;
+    if (auto *w = Control<QWidget>(c.Nombre)) w->setEnabled(f.Habilitada(c.Nombre));
+  }
+}
+
+void TFormularioReporte::MostrarTitulo() {
+  QString titulo = TituloCatalogo(EntradaCatalogo);
+  for (const TCajaFiltro &c : descripcion_.Cajas) {
+    if (c.Tipo != TTipoCaja::Dia) continue;
+    const QString corta = QStringLiteral("dd/MM/yyyy");
+    auto *entre = Control<QRadioButton>(QStringLiteral("rbEntreLosDias"));
+    if (!entre || !entre->isChecked()) {
+      titulo += QLatin1Char(' ') + TextoMensajeFmt(389, {FechaDeTrabajo().date().toString(corta)});
+      break;
+    }
+    titulo += QLatin1Char(' ') + TextoMensajeFmt(388, {Control<QDateEdit>(QStringLiteral("FechaDesde"))->date().toString(corta),
+                                                       Control<QDateEdit>(QStringLiteral("FechaHasta"))->date().toString(corta)});
+    for (const TCajaFiltro &h : descripcion_.Cajas) {
+      if (h.Tipo != TTipoCaja::Horas) continue;
+      try {
+        int desde = 0, hasta = 0;
+        if (!Valores(false).Horas(h.Nombre, &desde, &hasta)) continue;
+        auto texto = [](int m) { return QStringLiteral("%1:%2").arg(m / 60, 2, 10, QLatin1Char('0')).arg(m % 60, 2, 10, QLatin1Char('0')); };
+        titulo += QLatin1Char(' ') + TextoMensajeFmt(390, {texto(desde), texto(hasta)});
+      } catch (const ETarsel &) {
+        continue;  // an hour that cannot be read leaves the caption without the hours
+      }
+    }
+    break;
+  }
+  setWindowTitle(titulo);
+}
+
+void TFormularioReporte::SalirProducto(const TCajaFiltro &c) {
+  auto *codigo = Control<QLineEdit>(QStringLiteral("IDProducto"));
+  auto *nombre = Control<QLabel>(QStringLiteral("lbProducto"));
+  if (!codigo || !nombre) return;
+  if (codigo->text().trimmed().isEmpty()) {
+    nombre->clear();
+    return;
+  }
+  plat::Table *t = TablaDe(c);
+  bool hallado = false;
+  try {
+    hallado = t && t->isOpen() && t->findKey({codigo->text()});
+  } catch (const plat::DataError &) {
+    hallado = false;
+  }
+  nombre->setText(hallado ? t->field(QStringLiteral("Descripción")).asString() : TextoMensaje(1030));
+}
+
+plat::Table *TFormularioReporte::TablaDe(const TCajaFiltro &c) const {
+  const auto it = tablas_.find(c.Tabla);
+  return it == tablas_.end() ? nullptr : it->second.get();
+}
+
+bool TFormularioReporte::AbrirTablas() {
+  for (const TCajaFiltro &c : descripcion_.Cajas) {
+    if ((c.Tipo != TTipoCaja::Rango && c.Tipo != TTipoCaja::Producto) || c.Tabla.isEmpty() || tablas_.count(c.Tabla)) continue;
+    auto t = std::make_unique<plat::Table>();
+    if (!AbrirTabla(*t, Contexto().RutaDatos, c.Tabla, QString())) return false;
+    tablas_[c.Tabla] = std::move(t);
+  }
+  return true;
+}
+
+void TFormularioReporte::FijarRango(const QString &nombre, const QString &desde, const QString &hasta) {
+  const auto it = rangos_.find(nombre);
+  if (it == rangos_.end()) return;
+  it->second.desde->setText(desde);
+  it->second.hasta->setText(hasta);
+  SalirFiltro(nombre, true);
+  SalirFiltro(nombre, false);
+}
+
+void TFormularioReporte::SalirFiltro(const QString &nombre, bool desde) {
+  const auto it = rangos_.find(nombre);
+  if (it == rangos_.end()) return;
+  TRangoCajas &r = it->second;
+  QLineEdit *caja = desde ? r.desde : r.hasta;
+  QLabel *etiqueta = desde ? r.nombreDesde : r.nombreHasta;
+  if (caja->text().trimmed().isEmpty()) {
+    etiqueta->clear();
+    return;
+  }
+  plat::Table *t = TablaDe(*r.caja);
+  bool hallado = false;
+  try {
+    hallado = t && t->isOpen() && t->findKey({caja->text()});
+  } catch (const plat::DataError &) {
+    hallado = false;  // a code the engine cannot seek is a code that does not exist
+  }
+  if (!hallado) {
+    etiqueta->setText(TextoMensaje(1030));
+    return;
+  }
+  etiqueta->setText(t->field(r.caja->CampoNombre).asString());
+  if (desde && r.hasta->text().trimmed().isEmpty()) {
+    r.hasta->setText(caja->text());
+    r.nombreHasta->setText(etiqueta->text());
+  }
+}
+
+void TFormularioReporte::Buscar(TRangoCajas &r, QLineEdit *caja) {
+  plat::Table *t = TablaDe(*r.caja);
+  if (!t || !t->isOpen()) return;
+  TInformacionForm *v = VentanaInformacion();
+  v->Tabla = t;
+  v->CampoClave = 0;
+  v->Columnas = {-1, -1, -1, -1};
+  for (int i = 0; i < r.caja->ColumnasBusqueda.size() && i < 4; ++i) v->Columnas[i] = r.caja->ColumnasBusqueda[i];
+  v->TitulosBusqueda = {QStringLiteral("Nombre"), QStringLiteral("Código")};
+  v->IndicesBusqueda = {QStringLiteral("Nombre_"), QString()};
+  v->CamposDetalle.reset();
+  v->ClaseDetalle = nullptr;
+  v->Filtro.clear();
+  v->BotonInicial = 1;
+  v->Clave.clear();
+  if (PrepararBusqueda) PrepararBusqueda(*r.caja, *v);
+  if (!v->Ejecutar() || v->result() != QDialog::Accepted) return;
+  QString clave = v->Clave;
+  if (r.caja->CodificarUsuario) clave = CodificarTexto(clave.toUpper(), QStringLiteral("Tarsel"));
+  caja->setText(clave);
+}
+
+void TFormularioReporte::QuitarFiltrosClick() {
+  for (auto &[nombre, r] : rangos_) {
+    r.desde->clear();
+    r.hasta->clear();
+    r.nombreDesde->clear();
+    r.nombreHasta->clear();
+  }
+  for (const TCajaFiltro &c : descripcion_.Cajas) {
+    if (!c.SeQuita) continue;
+    if (c.Tipo == TTipoCaja::Producto) {
+      Control<QComboBox>(QStringLiteral("cbFiltroProd"))->setCurrentIndex(0);
+      Control<QLineEdit>(QStringLiteral("IDProducto"))->clear();
+      Control<QLabel>(QStringLiteral("lbProducto"))->clear();
+    } else if (c.Tipo == TTipoCaja::Deposito) {
+      Control<QComboBox>(QStringLiteral("cbFiltroDep"))->setCurrentIndex(0);
+      Control<QComboBox>(QStringLiteral("cbDeposito"))->setCurrentIndex(-1);
+    } else if (auto *ch = Control<QCheckBox>(c.Nombre)) {
+      ch->setChecked(c.Inicial.toBool());
+    }
+  }
+  ActualizarHabilitadas();
+  MostrarTitulo();
+  carpeta_->setCurrentWidget(opciones_);
+  if (!rangos_.empty() && !descripcion_.Cajas.isEmpty())
+    for (const TCajaFiltro &c : descripcion_.Cajas)
+      if (c.Tipo == TTipoCaja::Rango) {
+        rangos_[c.Nombre].desde->setFocus();
+        break;
+      }
+}
+
+// ---- loading, preview and print -----------------------------------------------------------------
+
 bool TFormularioReporte::CargarReporte() {
   if (intentado_) return cargado_;
   intentado_ = true;
+  if (!crearEnlazador_) return false;
   QApplication::setOverrideCursor(Qt::WaitCursor);
   try {
     reporte_ = std::make_unique<rpt::Report>();
@@ -48,12 +703,17 @@ bool TFormularioReporte::CargarReporte() {
         if (pedirModoTexto_) configuracion_.FijarModoTexto(true);
         r.modoDOS = configuracion_.ModoTexto();
         r.emulacionDOS = configuracion_.Emulacion();
+        if (auto *ch = Control<QCheckBox>(QStringLiteral("chImprimirModoDOS"))) {
+          const QSignalBlocker quieto(ch);
+          ch->setChecked(r.modoDOS);
+        }
       }
     });
     if (leido) {
       r.openDataSets(Contexto().RutaDatos);
       r.companyValue = ValoresEmpresa();  // the company fields print control.ini's data
-      if (Enlazar(r)) {
+      enlazador_ = crearEnlazador_();
+      if (enlazador_ && enlazador_->Enlazar(r)) {
         cargado_ = true;
       } else {
         QApplication::restoreOverrideCursor();
@@ -62,6 +722,8 @@ bool TFormularioReporte::CargarReporte() {
       }
     }
   } catch (const std::exception &) {
+    // A layout that cannot be read or bound leaves the window unable to print, without a
+    // message of its own.
     cargado_ = false;
   }
   QApplication::restoreOverrideCursor();
@@ -79,12 +741,19 @@ void TFormularioReporte::FijarModoTexto(bool si) {
 
 void TFormularioReporte::Ejecutar(bool preliminar) {
   if (ocupado_) return;
-  if (!CargarReporte() || !AplicarFiltros()) return;
+  if (!CargarReporte()) return;
+  try {
+    enlazador_->AplicarFiltro(Filtro());
+  } catch (const ETarsel &e) {
+    MostrarExcepcion(e);  // an hour that cannot be read: nothing runs
+    return;
+  }
   rpt::Report &r = *reporte_;
   int copias = 1;
   auto marcar = [this](bool si) {
     ocupado_ = si;
-    for (QWidget *w : ControlesFiltro()) w->setEnabled(!si);
+    carpeta_->setEnabled(!si);
+    if (orden_) orden_->setEnabled(!si);
   };
   if (!preliminar && !SeleccionarImpresora(r, configuracion_, kImprimirRangoPaginas, copias)) return;
   marcar(true);
@@ -109,115 +778,7 @@ void TFormularioReporte::Ejecutar(bool preliminar) {
 void TFormularioReporte::PreviewClick() { Ejecutar(true); }
 void TFormularioReporte::PrintClick() { Ejecutar(false); }
 
-QVBoxLayout *TFormularioReporte::CrearColumnaBotones() {
-  auto *col = new QVBoxLayout;
-  auto boton = [&](const QString &texto, const char *nombre) {
-    auto *b = new QPushButton(texto, this);
-    b->setObjectName(QString::fromLatin1(nombre));
-    b->setAutoDefault(false);
-    col->addWidget(b);
-    return b;
-  };
-  Preview = boton(QStringLiteral("Pantalla · F9"), "Preview");
-  Print = boton(QStringLiteral("Imprimir · F8"), "Print");
-  AbrirReporte = boton(QStringLiteral("Abrir Reportes"), "AbrirReporte");
-  QuitarFiltrosBtn = boton(QStringLiteral("Quitar Filtros · F6"), "QuitarFiltros");
-  Salir = boton(QStringLiteral("Salir"), "Salir");
-  AyudaBtn = boton(QStringLiteral("&Ayuda"), "AyudaBtn");
-  col->addStretch();
-  connect(Preview, &QPushButton::clicked, this, [this] { PreviewClick(); });
-  connect(Print, &QPushButton::clicked, this, [this] { PrintClick(); });
-  connect(QuitarFiltrosBtn, &QPushButton::clicked, this, [this] { QuitarFiltros(); });
-  connect(Salir, &QPushButton::clicked, this, [this] { close(); });
-  connect(AyudaBtn, &QPushButton::clicked, this, [this] { ayuda::MostrarAyuda(0, QString::fromUtf8(metaObject()->className())); });
-  return col;
-}
-
-TFormularioReporte::TFiltroCodigo *TFormularioReporte::AgregarFiltro(QVBoxLayout *donde, const QString &titulo,
-                                                                     plat::Table *tabla, int campoClave,
-                                                                     const QString &campoNombre,
-                                                                     std::function<void(QLineEdit *)> buscar) {
-  auto f = std::make_unique<TFiltroCodigo>();
-  f->Tabla = tabla;
-  f->CampoClave = campoClave;
-  f->CampoNombre = campoNombre;
-  TFiltroCodigo *p = f.get();
-  filtros_.push_back(std::move(f));
-  if (!titulo.isEmpty()) donde->addWidget(new QLabel(titulo, this));
-  for (bool desde : {true, false}) {
-    auto *fila = new QHBoxLayout;
-    fila->addWidget(new QLabel(desde ? QStringLiteral("Desde") : QStringLiteral("Hasta"), this));
-    auto *caja = new QLineEdit(this);
-    caja->setMaxLength(10);
-    caja->setFixedWidth(100);
-    caja->installEventFilter(this);
-    auto *boton = new QToolButton(this);
-    boton->setText(QStringLiteral("…"));
-    boton->setFocusPolicy(Qt::NoFocus);
-    auto *nombre = new QLabel(this);
-    nombre->setMinimumWidth(200);
-    fila->addWidget(caja);
-    fila->addWidget(boton);
-    fila->addWidget(nombre, 1);
-    donde->addLayout(fila);
-    (desde ? p->Desde : p->Hasta) = caja;
-    (desde ? p->NombreDesde : p->NombreHasta) = nombre;
-    auto abrir = [this, p, caja, desde, buscar] {
-      if (!buscar) return;
-      const QString antes = caja->text();
-      buscar(caja);
-      if (caja->text() != antes || caja->hasFocus()) {
-        caja->setFocus();
-        SalirFiltro(*p, desde);
-        focusNextChild();
-      }
-    };
-    connect(boton, &QToolButton::clicked, this, abrir);
-    connect(caja, &QLineEdit::editingFinished, this, [this, p, desde] { SalirFiltro(*p, desde); });
-    // F12 in the box opens the same lookup.
-    buscadores_[caja] = abrir;
-  }
-  return p;
-}
-
-void TFormularioReporte::SalirFiltro(TFiltroCodigo &f, bool desde) {
-  QLineEdit *caja = desde ? f.Desde : f.Hasta;
-  QLabel *etiqueta = desde ? f.NombreDesde : f.NombreHasta;
-  if (!caja || !etiqueta) return;
-  if (caja->text().trimmed().isEmpty()) {
-    etiqueta->clear();
-    return;
-  }
-  try {
-    if (f.Tabla && f.Tabla->isOpen() && f.Tabla->findKey({caja->text()})) {
-      etiqueta->setText(f.Tabla->field(f.CampoNombre).asString());
-      if (desde && f.Hasta && f.Hasta->text().trimmed().isEmpty()) {
-        f.Hasta->setText(caja->text());
-        if (f.NombreHasta) f.NombreHasta->setText(etiqueta->text());
-      }
-      return;
-    }
-  } catch (const std::exception &) {
-  }
-  etiqueta->setText(TextoMensaje(1030));
-}
-
-bool TFormularioReporte::ObtenerRango(const TFiltroCodigo &f, QString &desde, QString &hasta) {
-  const QString d = f.Desde ? f.Desde->text() : QString(), h = f.Hasta ? f.Hasta->text() : QString();
-  if (d.isEmpty() && h.isEmpty()) return false;
-  auto extremo = [&f](bool primero) {
-    if (!f.Tabla || !f.Tabla->isOpen()) return QString();
-    const QString indice = f.Tabla->indexName();
-    if (!indice.isEmpty()) f.Tabla->setIndexName(QString());
-    primero ? f.Tabla->first() : f.Tabla->last();
-    const QString v = f.Tabla->eof() && f.Tabla->bof() ? QString() : f.Tabla->field(f.CampoClave).asString();
-    if (!indice.isEmpty()) f.Tabla->setIndexName(indice);
-    return v;
-  };
-  desde = d.isEmpty() ? extremo(true) : d;
-  hasta = h.isEmpty() ? extremo(false) : h;
-  return true;
-}
+// ---- window -------------------------------------------------------------------------------------
 
 void TFormularioReporte::Mostrar(TFormularioReporte *f, QWidget *principal) {
   QMdiArea *area = principal ? principal->findChild<QMdiArea *>(QStringLiteral("AreaMdi")) : nullptr;
@@ -236,11 +797,22 @@ void TFormularioReporte::Mostrar(TFormularioReporte *f, QWidget *principal) {
   principal->setUpdatesEnabled(true);
 }
 
+void TFormularioReporte::showEvent(QShowEvent *e) {
+  QWidget::showEvent(e);
+  if (!primeraVez_) return;
+  primeraVez_ = false;
+  for (const TCajaFiltro &c : descripcion_.Cajas)
+    if (c.Tipo == TTipoCaja::Rango) {
+      rangos_[c.Nombre].desde->setFocus();
+      break;
+    }
+}
+
 void TFormularioReporte::keyPressEvent(QKeyEvent *e) {
   switch (e->key()) {
     case Qt::Key_F9: PreviewClick(); return;
     case Qt::Key_F8: PrintClick(); return;
-    case Qt::Key_F6: QuitarFiltros(); return;
+    case Qt::Key_F6: QuitarFiltrosClick(); return;
     case Qt::Key_Escape: close(); return;
     case Qt::Key_Return:
     case Qt::Key_Enter: focusNextChild(); return;
@@ -270,4 +842,34 @@ void TFormularioReporte::closeEvent(QCloseEvent *e) {
     return;
   }
   e->accept();
+}
+
+// ---- launching ----------------------------------------------------------------------------------
+
+TFormularioReporte *CrearFormularioReporte(int idCatalogo) {
+  if (!ReporteRegistrado(idCatalogo)) return nullptr;
+  auto *f = new TFormularioReporte(idCatalogo);
+  try {
+    if (f->AbrirTablas()) return f;
+  } catch (const std::exception &) {
+    // Whatever went wrong, the launcher shows nothing of its own; AbrirTabla has said what.
+    delete f;
+    return nullptr;
+  }
+  delete f;
+  return nullptr;
+}
+
+void AbrirReporte(int idCatalogo, QWidget *principal) {
+  if (TFormularioReporte *f = CrearFormularioReporte(idCatalogo)) TFormularioReporte::Mostrar(f, principal);
+}
+
+void RegistrarReporteMenu(const TReporteRegistrado &reporte, const TPrepararBusqueda &buscar) {
+  RegistrarReporte(reporte);
+  if (buscar) Busquedas()[reporte.Id] = buscar;
+  if (reporte.ItemMenu.isEmpty()) return;
+  TComandoMenu c;
+  const int id = reporte.Id;
+  c.abrir = [id](QWidget *principal) { AbrirReporte(id, principal); };
+  AsignarComandoMenu(reporte.ItemMenu, c);
 }

@@ -1,20 +1,12 @@
 #pragma once
-// The report-form pattern: what every report window does around its own filters and binder.
-//
-//   class TMiReporteForm : public TFormularioReporte {
-//     bool Enlazar(rpt::Report &r) override;     // create the binder, bind it (false: incomplete)
-//     bool AplicarFiltros() override;             // copy the filters into the binder
-//   };
-//   auto *f = new TMiReporteForm;  f->EntradaCatalogo = CatalogoReportes(4105);  ...
-//   TFormularioReporte::Mostrar(f, principal);   // child window of the main window
-//
-// The form loads its layout ("<code>.QR2" of the reports folder, code from the catalogue entry)
-// once, on the first preview or print, with its print-settings record; a failed load or bind is
-// kept, so that preview and print stay unavailable until the window is opened again. F9 previews,
-// F8 prints (both through the program's printer choice), F6 clears the filters, Enter moves on,
-// Esc closes; while a preview or print runs the filters are disabled and closing minimises.
-#include <QLabel>
-#include <QLineEdit>
+// The report window: one for every registered report (printing/enlazador_reporte.h). It builds
+// its boxes from the report's description, opens the tables its code ranges look up, loads the
+// layout ("<code>.QR2" of the reports folder) once on the first preview or print with its
+// print-settings record, binds the report's binder and, before every run, hands it the boxes'
+// values. A failed load or bind is kept: preview and print stay unavailable until the window is
+// opened again. F9 previews, F8 prints (both through the program's printer choice), F6 clears the
+// filters, Enter moves on, Esc closes; while a preview or print runs the filters are disabled and
+// closing minimises.
 #include <QPointer>
 #include <QWidget>
 #include <functional>
@@ -24,81 +16,114 @@
 #include "core/widgets/impresoras.h"
 #include "platform/data/data.h"
 #include "platform/report/report.h"
+#include "printing/enlazador_reporte.h"
 
+class QGroupBox;
+class QLabel;
+class QLineEdit;
 class QPushButton;
+class QTabWidget;
 class QVBoxLayout;
-class QHBoxLayout;
+class TInformacionForm;
+
+// Dresses the lookup window of a code range beyond the usual (a detail pane beside the grid).
+using TPrepararBusqueda = std::function<void(const TCajaFiltro &, TInformacionForm &)>;
 
 class TFormularioReporte : public QWidget {
   Q_OBJECT
  public:
-  explicit TFormularioReporte(QWidget *parent = nullptr);
+  // The window of a registered report (`ReporteRegistrado(id)`); without one it has no boxes.
+  explicit TFormularioReporte(int idCatalogo, QWidget *parent = nullptr);
   ~TFormularioReporte() override;
 
+  int IdCatalogo() const { return id_; }
   // The report catalogue entry ("<n>,<CODE>,<title>"): caption and layout file.
   QString EntradaCatalogo;
   QString ArchivoReporte() const;  // full path of the layout in the reports folder
+  const TDescripcionFiltro &Descripcion() const { return descripcion_; }
 
+  // Opens the tables the code ranges look up; false at the first that cannot be opened (already
+  // reported).
+  bool AbrirTablas();
   // Loads and binds the layout once; later calls answer the first outcome.
   bool CargarReporte();
   bool Ocupado() const { return ocupado_; }
   rpt::Report *Reporte() const { return reporte_.get(); }
+  TEnlazadorReporte *Enlazador() const { return enlazador_.get(); }
   ConfiguracionImpresion &Configuracion() { return configuracion_; }
-  // The preview and print actions (F9, F8).
+  // The preview and print actions (F9, F8) and "Quitar Filtros" (F6).
   void PreviewClick();
   void PrintClick();
-  void QuitarFiltrosClick() { QuitarFiltros(); }
+  void QuitarFiltrosClick();
 
   // How a preview is shown: by default the preview window, whose print button goes through the
   // printer choice. Tests put a function of their own here.
   std::function<void(rpt::Report &, const std::function<void()> &imprimir)> MostrarPreliminar;
+  TPrepararBusqueda PrepararBusqueda;
 
-  // The text-mode request ("Imprimir solo texto (modo MS-DOS)"): before the layout is loaded it
-  // is kept and forced on the loaded record; afterwards it switches the report at once.
+  // The text-mode request: before the layout is loaded it is kept and forced on the loaded
+  // record; afterwards it switches the report at once.
   void FijarModoTexto(bool si);
 
-  // A "Desde"/"Hasta" code filter over a table of lookups.
-  struct TFiltroCodigo {
-    QLineEdit *Desde = nullptr, *Hasta = nullptr;
-    QLabel *NombreDesde = nullptr, *NombreHasta = nullptr;
-    plat::Table *Tabla = nullptr;
-    int CampoClave = 0;
-    QString CampoNombre;  // shown beside the box
-  };
-  // Builds one filter row (caption, the two boxes with their lookup buttons and name labels).
-  TFiltroCodigo *AgregarFiltro(QVBoxLayout *donde, const QString &titulo, plat::Table *tabla, int campoClave,
-                               const QString &campoNombre, std::function<void(QLineEdit *)> buscar);
-  // Leaving a box: name beside it, or message 1030's text; "Desde" fills an empty "Hasta".
-  void SalirFiltro(TFiltroCodigo &f, bool desde);
-  // The range of a filter: false when both boxes are empty; an empty box takes the first or
-  // last code of the table in code order. Texts are taken as typed.
-  static bool ObtenerRango(const TFiltroCodigo &f, QString &desde, QString &hasta);
+  // The boxes' values as the binder gets them: ranges with an empty side run from the first or
+  // to the last code of their table.
+  TFiltroReporte Filtro() const;
+  // Types codes into a range's boxes, as the user would (names beside them included).
+  void FijarRango(const QString &nombre, const QString &desde, const QString &hasta);
+  // Leaving a range box: the name beside it, or message 1030's text; "Desde" fills an empty
+  // "Hasta".
+  void SalirFiltro(const QString &nombre, bool desde);
+  // A box's control by its name ("IDMasterDesde", "chDetallado", "rxTipoTransaccion", ...).
+  template <class T> T *Control(const QString &nombre) const { return findChild<T *>(nombre); }
 
   // Shows the form as a child window of the main window (or alone when there is none).
   static void Mostrar(TFormularioReporte *f, QWidget *principal);
 
  protected:
-  virtual bool Enlazar(rpt::Report &reporte) = 0;
-  virtual bool AplicarFiltros() = 0;
-  virtual void QuitarFiltros() {}
-  // The widgets disabled while a preview or print runs.
-  virtual QList<QWidget *> ControlesFiltro() const { return {}; }
-
-  // The button column: "Pantalla · F9", "Imprimir · F8", "Abrir Reportes", "Quitar Filtros · F6",
-  // "Salir", "&Ayuda".
-  QVBoxLayout *CrearColumnaBotones();
-  QPushButton *Preview = nullptr, *Print = nullptr, *AbrirReporte = nullptr, *QuitarFiltrosBtn = nullptr,
-              *Salir = nullptr, *AyudaBtn = nullptr;
-
   void keyPressEvent(QKeyEvent *e) override;
   void closeEvent(QCloseEvent *e) override;
+  void showEvent(QShowEvent *e) override;
   bool eventFilter(QObject *o, QEvent *e) override;
 
  private:
+  struct TRangoCajas {
+    const TCajaFiltro *caja = nullptr;
+    QLineEdit *desde = nullptr, *hasta = nullptr;
+    QLabel *nombreDesde = nullptr, *nombreHasta = nullptr;
+  };
+  void Construir();
+  QVBoxLayout *CrearColumnaBotones();
+  void AgregarRango(QVBoxLayout *donde, const TCajaFiltro &c);
+  void Buscar(TRangoCajas &r, QLineEdit *caja);
+  plat::Table *TablaDe(const TCajaFiltro &c) const;
+  TFiltroReporte Valores(bool resolverRangos) const;
+  void ActualizarHabilitadas();
+  // The caption: the report's title, and the days and hours asked for when it has them.
+  void MostrarTitulo();
+  void SalirProducto(const TCajaFiltro &c);
   void Ejecutar(bool preliminar);
-  std::unique_ptr<rpt::Report> reporte_;
-  ConfiguracionImpresion configuracion_;
-  bool cargado_ = false, intentado_ = false, ocupado_ = false, pedirModoTexto_ = false;
-  std::vector<std::unique_ptr<TFiltroCodigo>> filtros_;
+
+  int id_;
+  // Never changed after construction: the boxes' widgets keep pointers into it.
+  const TDescripcionFiltro descripcion_;
+  std::function<std::unique_ptr<TEnlazadorReporte>()> crearEnlazador_;
+  std::map<QString, std::unique_ptr<plat::Table>> tablas_;
+  std::map<QString, TRangoCajas> rangos_;
   std::map<QObject *, std::function<void()>> buscadores_;
+  QGroupBox *orden_ = nullptr;
+  QTabWidget *carpeta_ = nullptr;
+  QWidget *opciones_ = nullptr;
+  std::unique_ptr<rpt::Report> reporte_;
+  std::unique_ptr<TEnlazadorReporte> enlazador_;
+  ConfiguracionImpresion configuracion_;
+  bool cargado_ = false, intentado_ = false, ocupado_ = false, pedirModoTexto_ = false, primeraVez_ = true;
 };
+
+// The window of a registered report with its tables open; nullptr when a table cannot be opened
+// or no report has that catalogue entry.
+TFormularioReporte *CrearFormularioReporte(int idCatalogo);
+// Opens that window as a child of the main window.
+void AbrirReporte(int idCatalogo, QWidget *principal = nullptr);
+// Registers a report and puts its window behind its menu item; `buscar` dresses the lookups of
+// its code ranges.
+void RegistrarReporteMenu(const TReporteRegistrado &reporte, const TPrepararBusqueda &buscar = {});

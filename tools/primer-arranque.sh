@@ -1,7 +1,8 @@
 #!/bin/sh
 # First run: when no installation file exists yet, write one that puts every folder under
-# ~/Tarsel, and create the data files there. Then, on every run, the reports folder gets the
-# layout of each document print format it lacks; a layout already there is never replaced.
+# ~/Tarsel, and create the data files there. The program itself, at every start and after
+# "CREARDB", writes the default layouts the reports folder lacks (a layout already there is never
+# replaced), so nothing else is needed here.
 build="${1:-build}"
 reg="${TARSEL_REGISTRO:-$HOME/.config/Maretonics/Tarsel.ini}"
 instalada=no
@@ -25,9 +26,5 @@ INI
   # today's month, as a fresh installation does.
   [ -f "$base/Datos/control.ini" ] || printf '[Cierre]\nMT=99999\n' > "$base/Datos/control.ini"
   if "$build/tarsel" CREARDB NR 2>/dev/null; then :; fi
-fi
-# The print formats' layouts, built from the format catalogue.
-if [ -x "$build/tarsel-formatos" ]; then
-  "$build/tarsel-formatos" >/dev/null || echo "No se pudieron crear todos los formatos de impresión" >&2
 fi
 exit 0

@@ -1,10 +1,11 @@
 // The first-run step of a new machine: an installation under the home folder, its data files and
-// the eleven document layouts, built by the program; a layout the user already has is kept.
+// every default layout, written by the program; a layout the user already has is kept.
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -32,29 +33,51 @@ int PrimerArranque(const QString &home) {
   return p.exitCode();
 }
 
-TEST(PrimerArranque, DejaLosOnceFormatosYConservaLosDelUsuario) {
+// The program at start, with nothing to do but that ("NR").
+int Arrancar(const QString &home) {
+  QProcess p;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert("HOME", home);
+  env.remove("TARSEL_REGISTRO");
+  p.setProcessEnvironment(env);
+  p.start(Construccion() + "/tarsel", {"NR"});
+  if (!p.waitForFinished(120000)) return -1;
+  return p.exitCode();
+}
+
+TEST(PrimerArranque, DejaTodosLosLayoutsYConservaLosDelUsuario) {
   if (QFile::exists("/etc/xdg/Maretonics/Tarsel.ini")) GTEST_SKIP() << "this machine has a system-wide installation";
-  ASSERT_TRUE(QFile::exists(Construccion() + "/tarsel-formatos"));
   ASSERT_TRUE(QFile::exists(Construccion() + "/tarsel"));
   QTemporaryDir home;
   ASSERT_EQ(PrimerArranque(home.path()), 0);
   QDir reportes(home.filePath("Tarsel/Reportes"));
-  const QStringList esperados = {"DEVOLC.QR2", "DEVOLV.QR2", "FACPVCRD.QR2", "FACTPV.QR2", "FACTURAC.QR2", "FACTURAV.QR2",
-                                 "FACTVCRD.QR2", "NOTENTC.QR2", "NOTENTV.QR2", "ORDCMP.QR2", "PRESUPV.QR2"};
+  // The eleven document formats, built from the format catalogue, and the layouts kept as files:
+  // the account reports and the account operations' documents.
+  const QStringList esperados = {
+      "CHQDEVC.QR2", "CHQDEVP.QR2", "CXC.QR2",      "CXP.QR2",     "DEVOLC.QR2",   "DEVOLV.QR2",
+      "ESTCTAC.QR2", "ESTCTAP.QR2", "FACPVCRD.QR2", "FACTPV.QR2",  "FACTURAC.QR2", "FACTURAV.QR2",
+      "FACTVCRD.QR2", "NOTCREC.QR2", "NOTCREP.QR2", "NOTDEBC.QR2", "NOTDEBP.QR2", "NOTENTC.QR2",
+      "NOTENTV.QR2", "ORDCMP.QR2",  "PAGC.QR2",     "PAGP.QR2",    "PRESUPV.QR2",  "RELCOBC.QR2",
+      "RELPAGP.QR2", "VENCCLI.QR2", "VENCPRV.QR2"};
   EXPECT_EQ(reportes.entryList({"*.QR2"}, QDir::Files, QDir::Name), esperados);
+  // What the program wrote the user can redesign.
+  EXPECT_TRUE(QFileInfo(reportes.filePath("ESTCTAC.QR2")).permissions() & QFile::WriteOwner);
 
-  // The user redesigned one and lost another: the next run puts back only the missing one.
-  {
-    QFile propio(reportes.filePath("FACTURAV.QR2"));
-    ASSERT_TRUE(propio.open(QIODevice::WriteOnly));
+  // The user redesigned two and lost two: the next start puts back only the missing ones.
+  for (const char *n : {"FACTURAV.QR2", "CXC.QR2"}) {
+    QFile propio(reportes.filePath(n));
+    ASSERT_TRUE(propio.open(QIODevice::WriteOnly | QIODevice::Truncate));
     propio.write("diseño propio");
   }
   ASSERT_TRUE(QFile::remove(reportes.filePath("ORDCMP.QR2")));
-  ASSERT_EQ(PrimerArranque(home.path()), 0);
+  ASSERT_TRUE(QFile::remove(reportes.filePath("VENCPRV.QR2")));
+  ASSERT_EQ(Arrancar(home.path()), 0);
   EXPECT_EQ(reportes.entryList({"*.QR2"}, QDir::Files, QDir::Name), esperados);
-  QFile propio(reportes.filePath("FACTURAV.QR2"));
-  ASSERT_TRUE(propio.open(QIODevice::ReadOnly));
-  EXPECT_EQ(QString::fromUtf8(propio.readAll()), QString::fromUtf8("diseño propio"));
+  for (const char *n : {"FACTURAV.QR2", "CXC.QR2"}) {
+    QFile propio(reportes.filePath(n));
+    ASSERT_TRUE(propio.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(propio.readAll()), QString::fromUtf8("diseño propio")) << n;
+  }
 }
 
 // A new installation's modules open: the working month is "not yet set", and the first gate

@@ -1,0 +1,49 @@
+#pragma once
+// A report of the system: its binder and what its window asks.
+//
+// A report is one binder (a class derived from `TEnlazadorReporte`), one layout file under
+// resources/reportes/ (installed into the reports folder as "<CODE>.QR2") and one line that
+// registers it:
+//
+//   RegistrarReporte({4105, "mnRepEstCtaClientes", [] { return MiDescripcion(); },
+//                     [] { return std::make_unique<TMiEnlazador>(); }});
+//
+// The report window (printing/formulario_reporte.h) loads the layout once, calls `Enlazar`,
+// builds its boxes from the description and, before every preview or print, hands the binder
+// the boxes' values through `AplicarFiltro`. Nothing here needs a window: a test loads the
+// layout, binds, applies a filter value it built and renders the pages.
+#include <QString>
+#include <functional>
+#include <memory>
+
+#include "printing/filtro_reporte.h"
+
+namespace rpt {
+class Report;
+}
+
+class TEnlazadorReporte {
+ public:
+  TEnlazadorReporte() = default;
+  virtual ~TEnlazadorReporte();
+  TEnlazadorReporte(const TEnlazadorReporte &) = delete;
+  TEnlazadorReporte &operator=(const TEnlazadorReporte &) = delete;
+
+  // Finds the layout's bands, controls and data sets and hooks their print events. False when
+  // a component the binder needs is missing (the window says the report is incomplete).
+  virtual bool Enlazar(rpt::Report &reporte) = 0;
+  // Takes the filter of the next run. Called before every preview or print.
+  virtual void AplicarFiltro(const TFiltroReporte &filtro) = 0;
+};
+
+struct TReporteRegistrado {
+  int Id = 0;            // its report-catalogue entry: caption and layout file "<CODE>.QR2"
+  QString ItemMenu;      // the menu item that opens its window; empty for none
+  std::function<TDescripcionFiltro()> Descripcion;
+  std::function<std::unique_ptr<TEnlazadorReporte>()> Enlazador;
+};
+
+// Adds a report (or replaces the one of the same catalogue entry).
+void RegistrarReporte(const TReporteRegistrado &reporte);
+// The report of a catalogue entry; nullptr when none is registered.
+const TReporteRegistrado *ReporteRegistrado(int id);

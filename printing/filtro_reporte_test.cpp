@@ -1,0 +1,133 @@
+// The filter value a report window hands its binder, built here by hand as a binder's test does.
+#include <gtest/gtest.h>
+
+#include "printing/filtro_reporte.h"
+
+namespace {
+
+TDescripcionFiltro Descripcion() {
+  TDescripcionFiltro d;
+  d.Orden("orden", "Ordenar", {"Código", "Nombre"});
+  d.Rango("cuenta", "Clientes", "TBCLIENT");
+  d.Marca("detalle", "Detallar", true);
+  d.Marca("agrupar", "Agrupar");
+  d.Marca("porCuenta", "Una página por cuenta").Requiere = {"detalle", "!agrupar"};
+  d.Marca("porGrupo", "Una página por grupo").Requiere = {"agrupar", "ausente"};
+  d.Fechas("fechas", "Entre los Días");
+  d.Tipos("tipos", "Tipos", {{"Uno", 4}, {"Dos", 9}});
+  d.Numero("corte", 15, "Días");
+  return d;
+}
+
+TEST(FiltroReporte, ArrancaConLosValoresDeLaDescripcion) {
+  const TFiltroReporte f(Descripcion(), QDate(2026, 3, 15));
+  EXPECT_EQ(f.Eleccion("orden"), 0);
+  EXPECT_FALSE(f.Rango("cuenta"));
+  EXPECT_TRUE(f.Marca("detalle"));
+  EXPECT_FALSE(f.Marca("agrupar"));
+  QDate desde, hasta;
+  EXPECT_FALSE(f.Fechas("fechas", &desde, &hasta));  // the dates are there, but not ticked
+  EXPECT_EQ(desde, QDate(2026, 3, 1));
+  EXPECT_EQ(hasta, QDate(2026, 3, 15));
+  EXPECT_EQ(f.Tipos("tipos"), QList<int>({4, 9}));  // every type ticked
+  EXPECT_EQ(f.Numero("corte"), 15);
+  // A box the report does not have answers nothing.
+  EXPECT_FALSE(f.Marca("otra"));
+  EXPECT_FALSE(f.Habilitada("otra"));
+}
+
+// A ticked box counts only while the boxes it requires are as it requires them; a required box
+// the report lacks neither helps nor hinders.
+TEST(FiltroReporte, UnaMarcaCuentaSoloMientrasSusRequisitosSeCumplen) {
+  struct Caso {
+    bool detalle, agrupar, porCuenta, porGrupo;
+  };
+  const QList<Caso> casos = {
+      {true, false, true, false},
+      {false, false, false, false},
+      {true, true, false, true},
+      {false, true, false, true},
+  };
+  for (const Caso &c : casos) {
+    TFiltroReporte f(Descripcion());
+    f.FijarMarca("detalle", c.detalle);
+    f.FijarMarca("agrupar", c.agrupar);
+    f.FijarMarca("porCuenta", true);
+    f.FijarMarca("porGrupo", true);
+    SCOPED_TRACE(testing::Message() << c.detalle << c.agrupar);
+    EXPECT_EQ(f.Marca("porCuenta"), c.porCuenta);
+    EXPECT_EQ(f.Habilitada("porCuenta"), c.porCuenta);
+    EXPECT_EQ(f.Marca("porGrupo"), c.porGrupo);
+  }
+}
+
+TEST(FiltroReporte, RangosYFechasSeFijanYSeQuitan) {
+  TFiltroReporte f(Descripcion());
+  f.FijarRango("cuenta", "C01", "");
+  QString d, h = "x";
+  ASSERT_TRUE(f.Rango("cuenta", &d, &h));
+  EXPECT_EQ(d, "C01");
+  EXPECT_EQ(h, "");
+  f.QuitarRango("cuenta");
+  EXPECT_FALSE(f.Rango("cuenta"));
+  f.FijarFechas("fechas", true, QDate(2026, 1, 1), QDate(2026, 1, 31));
+  QDate desde;
+  EXPECT_TRUE(f.Fechas("fechas", &desde));
+  EXPECT_EQ(desde, QDate(2026, 1, 1));
+  f.FijarTipos("tipos", {});
+  EXPECT_TRUE(f.Tipos("tipos").isEmpty());
+}
+
+}  // namespace
+
+namespace {
+
+// The hour boxes: what leaving them leaves in them, and the minutes of the day they stand for.
+TEST(FiltroReporte, LasHorasSeNormalizanYSeCuentanDesdeMedianoche) {
+  const QList<QPair<QString, QString>> horas = {{"25", "12"}, {"15", "03"}, {"7", "07"}, {"12", "12"},
+                                                {"00", "00"}, {"xx", "12"}, {"-3", "12"}};
+  for (const auto &[escrita, queda] : horas) EXPECT_EQ(NormalizarHora(escrita), queda) << escrita.toStdString();
+  bool valida = true;
+  NormalizarHora("x", &valida);
+  EXPECT_FALSE(valida);
+  const QList<QPair<QString, QString>> minutos = {{"75", "59"}, {"5", "05"}, {"", "00"}, {"ab", "00"}};
+  for (const auto &[escrito, queda] : minutos) EXPECT_EQ(NormalizarMinutos(escrito), queda) << escrito.toStdString();
+  EXPECT_EQ(MinutosDelDia("12", "00", false), 720);   // "12" AM is noon
+  EXPECT_EQ(MinutosDelDia("12", "00", true), 1440);   // "12" PM the end of the day
+  EXPECT_EQ(MinutosDelDia("07", "00", false), 420);
+  EXPECT_EQ(MinutosDelDia("11", "00", true), 1380);
+  EXPECT_EQ(MinutosDelDia("09", "30", false), 570);
+  EXPECT_EQ(MinutosDelDia("9x", "30", false), -1);
+  EXPECT_EQ(OperadorFiltro(0), QChar(' '));
+  EXPECT_EQ(OperadorFiltro(1), QChar('I'));
+  EXPECT_EQ(OperadorFiltro(2), QChar('D'));
+}
+
+// The grouping counts as ticked while a group is chosen: the page-per-group box requires it.
+TEST(FiltroReporte, LaPaginaPorGrupoRequiereUnGrupoElegido) {
+  TDescripcionFiltro d;
+  d.Dia("dias");
+  d.Agrupar("cbAgruparPor", {"Cliente", "Vendedor"});
+  d.Marca("chInicializarPorGrupo", "Comenzar una página por cada grupo").Requiere = {"cbAgruparPor"};
+  d.Producto("producto");
+  TFiltroReporte f(d, QDate(2026, 3, 15));
+  QDate desde, hasta;
+  EXPECT_TRUE(f.Fechas("dias", &desde, &hasta));  // today, always counted
+  EXPECT_EQ(desde, QDate(2026, 3, 15));
+  EXPECT_EQ(hasta, QDate(2026, 3, 15));
+  f.FijarMarca("chInicializarPorGrupo", true);
+  EXPECT_FALSE(f.Marca("chInicializarPorGrupo"));
+  f.FijarEleccion("cbAgruparPor", 2);
+  EXPECT_TRUE(f.Marca("chInicializarPorGrupo"));
+  EXPECT_FALSE(f.Condicion("producto"));
+  f.FijarCondicion("producto", OperadorFiltro(2), "P-1");
+  QChar op;
+  QString codigo;
+  EXPECT_TRUE(f.Condicion("producto", &op, &codigo));
+  EXPECT_EQ(op, QChar('D'));
+  EXPECT_EQ(codigo, "P-1");
+  f.FijarCondicion("producto", OperadorFiltro(0), "P-1");
+  EXPECT_FALSE(f.Condicion("producto"));
+}
+
+}  // namespace

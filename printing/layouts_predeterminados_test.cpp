@@ -1,0 +1,62 @@
+// The default layouts a reports folder starts with: the files compiled into the program and the
+// document formats built from the catalogue, written only where missing.
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include "core/base/contexto.h"
+#include "core/datafiles/tablas_esquema.h"
+#include "platform/data/data.h"
+#include "platform/report/layoutfile.h"
+#include "platform/report/report.h"
+#include "printing/layouts_predeterminados.h"
+#include "support/fixtures.h"
+
+namespace {
+
+TEST(LayoutsPredeterminados, EscribeLosQueFaltanYNuncaReemplazaLosDelUsuario) {
+  QTemporaryDir dir;
+  TContextoInstalado contexto;
+  const QString datos = dir.filePath("Datos"), reportes = dir.filePath("Reportes/nueva");
+  QDir().mkpath(datos);
+  // The tables the document formats take their masks from.
+  for (int n : {3470, 3550, 4068, 6555, 6580, 3620, 3700, 3780, 3850, 3900, 3965, 3300, 3360, 3400, 3430}) {
+    plat::Table t;
+    t.setFolder(datos);
+    CrearTablaDesdeEsquema(t, n, false);
+  }
+  const QStringList incluidos = LayoutsIncluidos();
+  ASSERT_TRUE(incluidos.contains("ESTCTAC.QR2") && incluidos.contains("VENCPRV.QR2"));
+
+  const TInstalacionLayouts primera = InstalarLayoutsPredeterminados(reportes, datos);
+  EXPECT_TRUE(primera.Errores.isEmpty()) << primera.Errores.join("\n").toStdString();
+  EXPECT_EQ(primera.Escritos.size(), incluidos.size() + 11);
+  EXPECT_TRUE(primera.Escritos.contains("FACTURAV.QR2"));
+  for (const QString &n : primera.Escritos) {
+    SCOPED_TRACE(n.toStdString());
+    const QFileInfo f(QDir(reportes).filePath(n));
+    EXPECT_TRUE(f.permissions() & QFile::WriteOwner);  // the user can redesign it
+    rpt::Report r;
+    EXPECT_TRUE(rpt::LayoutFile::load(f.filePath(), r));
+  }
+
+  // A redesigned layout stays; a lost one comes back; nothing else is written.
+  const QString propio = QDir(reportes).filePath("CXC.QR2");
+  {
+    QFile f(propio);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write("diseño propio");
+  }
+  ASSERT_TRUE(QFile::remove(QDir(reportes).filePath("RELPAGP.QR2")));
+  ASSERT_TRUE(QFile::remove(QDir(reportes).filePath("PRESUPV.QR2")));
+  const TInstalacionLayouts segunda = InstalarLayoutsPredeterminados(reportes, datos);
+  EXPECT_EQ(segunda.Escritos, QStringList({"RELPAGP.QR2", "PRESUPV.QR2"}));
+  QFile f(propio);
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  EXPECT_EQ(f.readAll(), QByteArray("diseño propio"));
+  plat::Database::Release(datos);
+}
+
+}  // namespace
