@@ -107,14 +107,18 @@ bool ReplaceFile(const QString &path, const QByteArray &data, int mode) {
   const int saved = errno;
   if (::close(fd) != 0) ok = false;
   if (ok && ::rename(temp.constData(), target.constData()) == 0) {
+    // The new contents are in place and every reader sees them: the write succeeded. Only the
+    // rename's survival of a power cut is left, and a folder that cannot be synced is said so
+    // (some file systems cannot sync a folder at all, EINVAL: their renames are as safe as they
+    // get).
     const QByteArray folder = QFile::encodeName(QFileInfo(path).absolutePath());
     const int dfd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dfd < 0) return false;
-    // Some file systems cannot sync a folder at all (EINVAL); their renames are as safe as
-    // they get.
-    const bool synced = ::fsync(dfd) == 0 || errno == EINVAL;
-    ::close(dfd);
-    return synced;
+    const bool synced = dfd >= 0 && (::fsync(dfd) == 0 || errno == EINVAL);
+    if (!synced)
+      qWarning("%s quedó escrito, pero no fue posible asegurar su carpeta en el disco: %s", target.constData(),
+               std::strerror(errno));
+    if (dfd >= 0) ::close(dfd);
+    return true;
   }
   ::unlink(temp.constData());
   errno = saved;

@@ -121,6 +121,13 @@ struct TCambio {
 QString BaseDatos(const QString &carpeta) { return QDir(carpeta).filePath(plat::Database::FileName()); }
 QString Entrante(const QString &carpeta) { return BaseDatos(carpeta) + QStringLiteral(".nuevo"); }
 QString ArchivoMarca(const QString &datos) { return QDir(datos).filePath(QLatin1String(kMarca)); }
+
+// The marker and the writers' lock its writing left: once the upgrade is over, neither stays in
+// the data folder.
+void QuitarMarca(const QString &datos) {
+  QFile::remove(ArchivoMarca(datos));
+  QFile::remove(ArchivoMarca(datos) + QStringLiteral(".lck"));
+}
 const QString kSeccionMarca = QStringLiteral("Actualización");
 
 bool EscribirMarca(const TCambio &c) {
@@ -186,7 +193,7 @@ void Deshacer(const TCambio &c) {
     plat::SyncFolder(carpeta);
   }
   for (const QString &carpeta : {c.anterior, c.originalAnterior, c.nuevo, c.originalNuevo}) QuitarCarpeta(carpeta);
-  QFile::remove(ArchivoMarca(c.datos));
+  QuitarMarca(c.datos);
   plat::SyncFolder(c.datos);
 }
 
@@ -211,7 +218,7 @@ bool Terminar(const TCambio &c) {
   QuitarCarpeta(c.nuevo);
   QuitarCarpeta(c.originalNuevo);
   Corte(10);
-  QFile::remove(ArchivoMarca(c.datos));
+  QuitarMarca(c.datos);
   return plat::SyncFolder(c.datos);
 }
 

@@ -179,6 +179,8 @@ TEST_F(Actualizacion, CarriesTheOldRowsIntoTheNewTablesAndKeepsTheOldFoldersAsid
   EXPECT_FALSE(QFileInfo::exists(tmp_.filePath("dnuevo")));
   EXPECT_FALSE(QFileInfo::exists(tmp_.filePath("onuevo")));
   EXPECT_EQ(Leer(QDir(Contexto().RutaDatos).filePath("control.ini")), "[Cierre]\nMT=032020\n");
+  // Nothing of the upgrade's own is left in the data folder.
+  EXPECT_TRUE(QDir(Contexto().RutaDatos).entryList({"actualizacion.marca*"}, QDir::Files | QDir::Hidden).isEmpty());
 
   plat::Table t(Contexto().RutaDatos, "TBCLIENT");
   t.open();
