@@ -57,19 +57,28 @@ void LeerParametros(const QStringList &palabras, TParametrosExternos &p) {
 }
 
 bool EjecutarParametros(const TParametrosExternos &p) {
-  bool configurado = false;
+  bool configurado = false, hecho = true;
   // Without a data folder (no installation key) there is nothing the batch work could safely
-  // create or upgrade.
+  // create or upgrade: that is a batch run that failed, and its caller must know.
   auto carpetasConocidas = [] { return !Contexto().RutaDatos.isEmpty() && !Contexto().RutaOriginal.isEmpty(); };
   if (p.Modo >= 1) {
     configurado = CargarConfiguracion();
-    if (configurado && carpetasConocidas()) CrearArchivosDatos(p.Modo);
+    hecho = configurado && carpetasConocidas() && CrearArchivosDatos(p.Modo);
   }
   if (p.Actualizar) {
     if (!configurado) configurado = CargarConfiguracion();
-    if (configurado && carpetasConocidas()) ActualizarArchivosDatos(p.ArchivoInstrucciones);
+    hecho = configurado && carpetasConocidas() && ActualizarArchivosDatos(p.ArchivoInstrucciones) && hecho;
   }
-  return true;
+  return hecho;
+}
+
+bool OfrecerCrearArchivosDatos() {
+  const QString carpeta = Contexto().RutaDatos;
+  if (carpeta.isEmpty() || Contexto().RutaOriginal.isEmpty() || ExistenArchivosDatos(carpeta)) return false;
+  if (CajaMensaje(2495, plat::Icon::Question, {plat::Button::Yes, plat::Button::No}, plat::Button::Yes,
+                  TextoMensajeFmt(2495, {carpeta})) != plat::Button::Yes)
+    return false;
+  return CrearArchivosDatos(1);
 }
 
 bool PruebaMemoriaActiva() {
@@ -120,7 +129,12 @@ int EjecutarTarsel(QApplication &app) {
     LeerParametros(palabras, locales);
     Contexto().Parametros = locales;
   }
-  if (Contexto().Parametros.Cantidad > 0) EjecutarParametros(Contexto().Parametros);
+  const bool loteHecho = Contexto().Parametros.Cantidad > 0 ? EjecutarParametros(Contexto().Parametros) : true;
+  // An installation whose data folder holds no data files (a first run that could not create
+  // them, a folder emptied by hand) is said so, and the files are offered, instead of failing
+  // later on every table.
+  if (!Contexto().Parametros.NoEjecutar && Contexto().Parametros.Modo == 0 && !Contexto().Parametros.Actualizar)
+    OfrecerCrearArchivosDatos();
   // Every run puts in place the default layouts the reports folder lacks, after the batch work so
   // that a "CREARDB" run finds the new data files the print formats take their masks from. A
   // layout already there, the user's own, is never replaced; what cannot be written yet is
@@ -128,7 +142,7 @@ int EjecutarTarsel(QApplication &app) {
   InstalarLayoutsPredeterminados(Contexto().RutaReportes, Contexto().RutaDatos);
   if (Contexto().Parametros.NoEjecutar) {
     delete splash;
-    return 0;
+    return loteHecho ? 0 : 1;
   }
   // 9.
   QCoreApplication::processEvents();

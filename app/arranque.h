@@ -11,8 +11,13 @@ class QApplication;
 // program's folder.
 void LeerParametros(const QStringList &palabras, TParametrosExternos &parametros);
 
-// Runs the batch work the record asks for (creating or upgrading the data files). Always true.
+// Runs the batch work the record asks for (creating or upgrading the data files). True when all
+// of it was done; a "NR" run then ends with 0, else with 1.
 bool EjecutarParametros(const TParametrosExternos &parametros);
+
+// An installation whose data folder holds no data files: says so and, when the user agrees,
+// creates them. True when they were created.
+bool OfrecerCrearArchivosDatos();
 
 
 // The memory test of the start-up: switched on only by "ChequearMemoria=SI" in section "Tarsel"

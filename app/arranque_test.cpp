@@ -9,6 +9,9 @@
 #include "app/arranque.h"
 #include "app/splash.h"
 #include "core/base/configuracion.h"
+#include "core/base/contexto.h"
+#include "core/datafiles/tablas_esquema.h"
+#include "platform/data/data.h"
 #include "support/fixtures.h"
 
 namespace {
@@ -101,4 +104,33 @@ TEST(TSplashForm, IsTheApplicationsTagWhileItIsUp) {
   EXPECT_EQ(SplashActivo(), nullptr);
   EXPECT_FALSE(qApp->property("Tag").isValid());
   delete splash;
+}
+
+// An installation whose data folder holds no data files says so at start and offers them; the
+// answer decides, and a folder that has them is not asked about.
+TEST(OfrecerCrearArchivosDatos, UnaCarpetaSinDatosSeDiceYSeOfrece) {
+  QTemporaryDir tmp;
+  TContextoInstalado contexto;
+  ASSERT_TRUE(QDir(tmp.path()).mkpath("Datos") && QDir(tmp.path()).mkpath("Original"));
+  contexto->RutaDatos = tmp.filePath("Datos");
+  contexto->RutaOriginal = tmp.filePath("Original");
+  {
+    tarsel_test::ScriptedDialogs dialogos;
+    dialogos.reply(2495, plat::Button::No);
+    EXPECT_FALSE(OfrecerCrearArchivosDatos());
+    ASSERT_EQ(dialogos.numbers(), QList<int>{2495});
+    EXPECT_TRUE(dialogos.shown()[0].text.contains(tmp.filePath("Datos")));
+    EXPECT_FALSE(ExistenArchivosDatos(contexto->RutaDatos));
+  }
+  {
+    tarsel_test::ScriptedDialogs dialogos;
+    dialogos.reply(2495, plat::Button::Yes);
+    EXPECT_TRUE(OfrecerCrearArchivosDatos());
+    EXPECT_TRUE(ExistenArchivosDatos(contexto->RutaDatos));
+  }
+  tarsel_test::ScriptedDialogs dialogos;
+  EXPECT_FALSE(OfrecerCrearArchivosDatos());
+  EXPECT_TRUE(dialogos.numbers().isEmpty());
+  plat::Database::Release(contexto->RutaDatos);
+  plat::Database::Release(contexto->RutaOriginal);
 }

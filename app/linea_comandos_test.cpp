@@ -44,6 +44,8 @@ class LineaComandos : public ::testing::Test {
     env.insert("TARSEL_WININI", tmp_.filePath("win.ini"));
     env.insert("TARSEL_MENSAJES", tmp_.filePath("mensajes.txt"));
     env.insert("QT_QPA_PLATFORM", "offscreen");
+    for (int i = 0; i + 1 < entorno.size(); i += 2)
+      if (entorno[i + 1].isNull()) env.remove(entorno[i]);
     p.setProcessEnvironment(env);
     QFile::remove(tmp_.filePath("mensajes.txt"));
     p.start(Programa(), argumentos);
@@ -87,6 +89,13 @@ TEST_F(LineaComandos, CreardbAndNrCreateTheWorkingTablesAndEnd) {
   EXPECT_EQ(monedas.recordCount(), 3);
 }
 
+// A batch run started where DISPLAY names a screen nobody answers (a script over ssh, a
+// service): it needs none, so it does its work instead of failing for want of one.
+TEST_F(LineaComandos, ABatchRunNeedsNoScreenEvenWhenDisplayNamesOneThatCannotBeReached) {
+  EXPECT_EQ(Ejecutar({"CREARDB", "NR"}, nullptr, {}, {"QT_QPA_PLATFORM", QString(), "DISPLAY", ":79", "WAYLAND_DISPLAY", QString()}), 0);
+  EXPECT_EQ(plat::Database::TableNames(Datos()).size(), 34);
+}
+
 TEST_F(LineaComandos, CreartrCreatesTheTransactionTablesOnly) {
   EXPECT_EQ(Ejecutar({"CREARTR", "NR"}), 0);
   EXPECT_EQ(plat::Database::TableNames(Datos()).size(), 24);
@@ -99,7 +108,8 @@ TEST_F(LineaComandos, CreartrCreatesTheTransactionTablesOnly) {
 
 TEST_F(LineaComandos, WithoutTheInstallationKeyTheMessageIsShownAndNoBatchWorkRuns) {
   QStringList mensajes;
-  EXPECT_EQ(Ejecutar({"CREARDB", "ACTUALIZAR", "NR"}, &mensajes, tmp_.filePath("no-existe.ini")), 0);
+  // A batch run that could do nothing ends with 1, so that a script knows.
+  EXPECT_EQ(Ejecutar({"CREARDB", "ACTUALIZAR", "NR"}, &mensajes, tmp_.filePath("no-existe.ini")), 1);
   ASSERT_FALSE(mensajes.isEmpty());
   EXPECT_EQ(mensajes.first().toStdString(),
             "0|No se posible ubicar la ruta de acceso que contiene los datos/reportes del sistema. Tarsel no está "
@@ -140,7 +150,7 @@ TEST_F(LineaComandos, ActualizarWithAMissingFileFallsBackToTheProgramsInstructio
   const QString predeterminado = QDir(CarpetaBinarios()).filePath("actinfo.txt");
   ASSERT_FALSE(QFile::exists(predeterminado));
   QStringList mensajes;
-  EXPECT_EQ(Ejecutar({"ACTUALIZAR", tmp_.filePath("no-existe.txt"), "NR"}, &mensajes), 0);
+  EXPECT_EQ(Ejecutar({"ACTUALIZAR", tmp_.filePath("no-existe.txt"), "NR"}, &mensajes), 1);
   EXPECT_EQ(mensajes, QStringList{"0|Archivo desconocido [" + predeterminado + "]"});
   EXPECT_FALSE(QFile::exists(tmp_.filePath("d_ant")));
 }

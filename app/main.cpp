@@ -7,15 +7,18 @@
 
 namespace {
 // "tarsel CREARDB NR" prepares a data folder from a script or a first-run step, often where no
-// screen exists: such a run needs no window, so it must not fail for want of one.
+// screen exists, or where DISPLAY names one that cannot be reached: such a run needs no window,
+// so it must not fail for want of one. A screen that answers still shows its boxes; otherwise
+// they answer their default buttons and their texts go to the error output.
 void SinPantallaParaTrabajoEnLote(int argc, char **argv) {
-  if (qEnvironmentVariableIsSet("QT_QPA_PLATFORM") || qEnvironmentVariableIsSet("DISPLAY") ||
-      qEnvironmentVariableIsSet("WAYLAND_DISPLAY"))
-    return;
+  if (qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) return;
   for (int i = 1; i < argc; ++i) {
     const QByteArray palabra = QByteArray(argv[i]).toUpper();
     if (palabra == "NR" || palabra == "NORUN") {
-      qputenv("QT_QPA_PLATFORM", "offscreen");
+      QByteArray plataformas;
+      if (qEnvironmentVariableIsSet("WAYLAND_DISPLAY")) plataformas += "wayland;";
+      if (qEnvironmentVariableIsSet("DISPLAY")) plataformas += "xcb;";
+      qputenv("QT_QPA_PLATFORM", plataformas + "offscreen");
       return;
     }
   }

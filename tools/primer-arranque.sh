@@ -25,6 +25,12 @@ INI
   # A new data folder has no working month yet: "99999" lets the first module opened take
   # today's month, as a fresh installation does.
   [ -f "$base/Datos/control.ini" ] || printf '[Cierre]\nMT=99999\n' > "$base/Datos/control.ini"
-  if "$build/tarsel" CREARDB NR 2>/dev/null; then :; fi
+  # A creation that fails is said, and the installation file goes, so that the next run tries
+  # again instead of starting on a folder without data.
+  if ! "$build/tarsel" CREARDB NR; then
+    rm -f "$reg"
+    echo "No fue posible crear los archivos de datos en $base/Datos; la instalación no quedó hecha." >&2
+    exit 1
+  fi
 fi
 exit 0

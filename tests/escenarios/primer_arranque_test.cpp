@@ -22,14 +22,15 @@ QString Construccion() {
   return d.isEmpty() ? QCoreApplication::applicationDirPath() : d;
 }
 
-int PrimerArranque(const QString &home) {
+int PrimerArranque(const QString &home, const QString &construccion = Construccion(), QString *errores = nullptr) {
   QProcess p;
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
   env.insert("HOME", home);
   env.remove("TARSEL_REGISTRO");
   p.setProcessEnvironment(env);
-  p.start("sh", {QStringLiteral(QT_TESTCASE_SOURCEDIR) + "/tools/primer-arranque.sh", Construccion()});
+  p.start("sh", {QStringLiteral(QT_TESTCASE_SOURCEDIR) + "/tools/primer-arranque.sh", construccion});
   if (!p.waitForFinished(120000)) return -1;
+  if (errores) *errores = QString::fromUtf8(p.readAllStandardError());
   return p.exitCode();
 }
 
@@ -43,6 +44,23 @@ int Arrancar(const QString &home) {
   p.start(Construccion() + "/tarsel", {"NR"});
   if (!p.waitForFinished(120000)) return -1;
   return p.exitCode();
+}
+
+// A first run whose data files cannot be made says so, fails, and leaves no installation
+// behind, so that the next run tries again instead of starting on an empty folder.
+TEST(PrimerArranque, UnaCreacionFallidaSeDiceYNoDejaLaInstalacion) {
+  if (QFile::exists("/etc/xdg/Maretonics/Tarsel.ini")) GTEST_SKIP() << "this machine has a system-wide installation";
+  QTemporaryDir home, construccion;
+  QFile falso(construccion.filePath("tarsel"));
+  ASSERT_TRUE(falso.open(QIODevice::WriteOnly));
+  falso.write("#!/bin/sh\necho 'disco lleno' >&2\nexit 1\n");
+  falso.close();
+  falso.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+  QString errores;
+  EXPECT_NE(PrimerArranque(home.path(), construccion.path(), &errores), 0);
+  EXPECT_TRUE(errores.contains("disco lleno")) << errores.toStdString();
+  EXPECT_TRUE(errores.contains("No fue posible crear los archivos de datos")) << errores.toStdString();
+  EXPECT_FALSE(QFile::exists(home.filePath(".config/Maretonics/Tarsel.ini")));
 }
 
 TEST(PrimerArranque, DejaTodosLosLayoutsYConservaLosDelUsuario) {
