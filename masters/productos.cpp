@@ -480,6 +480,12 @@ QString TMntInv::ClaseFoto(const QByteArray &d) {
   return QString();
 }
 
+void TMntInv::VerificarTamanoFoto(qint64 bytes) {
+  if (bytes <= kTamanoMaximoFoto) return;
+  auto mb = [](qint64 b) { return QString::number(double(b) / (1024 * 1024), 'f', 1); };
+  throw ETarsel(TextoMensajeFmt(2493, {mb(bytes), mb(kTamanoMaximoFoto)}), 2493);
+}
+
 void TMntInv::GrabarFoto() {
   try {
     fotos_.refresh();
@@ -683,6 +689,7 @@ bool TMntInv::Registrar() {
                   2049);
   // The serials are the stock counted one by one: in retail units where the product has them.
   if (Serial && SerialesIniciales.size() != ExistenciaEnUnidades()) Lanzar(1147);
+  VerificarTamanoFoto(Foto.size());
   // The question comes before the save: no window is shown while its transaction is open.
   actualizarCompuestos_ = false;
   if (Modificar() && EsParteDeCompuesto() && PartesDifieren())

@@ -144,6 +144,10 @@ class TMntInv : public TMantenimiento {
   // Told when the photo could not be stored while the save itself stood; without it nobody
   // is told.
   std::function<void(const ETarsel &)> Avisar;
+  // A product's photo is a picture for the screen, not an archive: a file larger than this is
+  // refused (2493) before it is read, and a save never stores one.
+  static constexpr qint64 kTamanoMaximoFoto = 8 * 1024 * 1024;
+  static void VerificarTamanoFoto(qint64 bytes);
   // The picture kind stored for a picture file's bytes; empty for a kind the program does not
   // show.
   static QString ClaseFoto(const QByteArray &datos);

@@ -502,3 +502,24 @@ TEST_F(Productos, LasReglasDeLaVentanaSonDelObjeto) {
   p->AsignarDepositos(TDepositos{});
   EXPECT_EQ(Mensaje([&] { p->VerificarPuedeSerCompuesto(); }), 0);
 }
+
+// A photo of hundreds of megabytes is refused with its size, and the product is not saved
+// with it; one at the limit is taken.
+TEST_F(Productos, UnaFotoDemasiadoGrandeSeRechazaConSuTamano) {
+  QString texto;
+  try {
+    TMntInv::VerificarTamanoFoto(524LL * 1024 * 1024);
+    ADD_FAILURE() << "no refusal";
+  } catch (const ETarsel &e) {
+    EXPECT_EQ(e.Numero(), 2493);
+    texto = e.Texto();
+  }
+  EXPECT_EQ(texto, "La foto ocupa 524.0 MB y el máximo es de 8.0 MB. Redúzcala antes de incluirla.");
+  EXPECT_EQ(Mensaje([] { TMntInv::VerificarTamanoFoto(TMntInv::kTamanoMaximoFoto); }), 0);
+
+  auto p = Nuevo("F1");
+  p->Foto = QByteArray(TMntInv::kTamanoMaximoFoto + 1, 'x');
+  p->SerialesIniciales = QStringList{};
+  EXPECT_EQ(Mensaje([&] { p->Registrar(); }), 2493);
+  EXPECT_TRUE(Producto("F1").isEmpty());
+}

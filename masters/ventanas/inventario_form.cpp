@@ -5,6 +5,7 @@
 #include <QCheckBox>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QImageReader>
@@ -687,9 +688,15 @@ void TInventarioForm::IncFotoBtnClick() {
       QStringLiteral("Todas las imágenes (*.jpg *.jpeg *.gif *.bmp *.ico *.emf *.wmf);;JPEG (*.jpg *.jpeg);;"
                      "GIF (*.gif);;Bitmaps (*.bmp);;Iconos (*.ico);;Metarchivos (*.emf *.wmf)"));
   if (archivo.isEmpty()) return;
+  // The size is known before a byte is read: a huge file never reaches the memory.
+  if (!Aplicar(nullptr, [&] { TMntInv::VerificarTamanoFoto(QFileInfo(archivo).size()); })) return;
   QFile f(archivo);
-  if (!f.open(QIODevice::ReadOnly)) return;
-  const QByteArray datos = f.readAll();
+  if (!f.open(QIODevice::ReadOnly)) {
+    MostrarError(f.errorString());
+    return;
+  }
+  const QByteArray datos = f.read(TMntInv::kTamanoMaximoFoto + 1);
+  if (!Aplicar(nullptr, [&] { TMntInv::VerificarTamanoFoto(datos.size()); })) return;
   if (!PonerFoto(datos)) {
     MostrarError(QStringLiteral("Formato de imagen no soportado"));
     return;
