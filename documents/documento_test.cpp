@@ -434,7 +434,7 @@ TEST_F(Documentos, TheSourcesTakeTheirStatusWithTheSaveAndOnlyWithIt) {
 // ---- Several stations ----------------------------------------------------------------------
 
 constexpr int kHijos = 3;
-constexpr int kDocumentosPorHijo = 8;
+constexpr int kDocumentosPorHijo = 15;
 
 // Stations saving at the same time get every number once and leave none out.
 TEST_F(Documentos, StationsSavingAtOnceGetUniqueNumbersWithoutGaps) {
