@@ -168,8 +168,15 @@ void TDocumento::Grabar() {
   // that the question of a long wait is never asked while one is open.
   if (Incrustado || (TablaContador && TablaContador->isOpen() && EditarRegistro(*TablaContador))) {
     contadorEditado_ = !Incrustado;
+    bool refusado = false;
     std::optional<plat::Transaction> transaccion;
     try {
+      try {
+        ComprobarBajoBloqueo();
+      } catch (const ETarsel &) {
+        refusado = true;
+        throw;
+      }
       transaccion.emplace(principal->folder());
       ok = true;
       for (const TPaso &p : PasosGrabacion()) {
@@ -184,6 +191,10 @@ void TDocumento::Grabar() {
         transaccion->commit();
       }
     } catch (const ETarsel &e) {
+      if (refusado) {
+        DescartarCambios();
+        throw;
+      }
       causa = e;
       ok = false;
     } catch (const std::exception &) {

@@ -26,10 +26,13 @@
 //  1. Interactive (not Incrustado): the counter row of "TBCONTAD" is put in edit state, which
 //     locks it for every other station, before the transaction opens (a question about a
 //     locked row is never asked while one is open).
-//  2. One transaction; embedded in another document's save it is a savepoint of that one.
-//  3. The steps, in order; the test seam PasoGrabacion is called with each step's name before
+//  2. The checks that must see what no other station is changing (ComprobarBajoBloqueo: the
+//     quantities left in the sources, the serials). One that raises ends the save there: the
+//     counter row is freed, nothing is written or logged, and its ETarsel goes on unchanged.
+//  3. One transaction; embedded in another document's save it is a savepoint of that one.
+//  4. The steps, in order; the test seam PasoGrabacion is called with each step's name before
 //     it runs, and with "confirmar" before the commit. A step answers false or raises to fail.
-//  4. The commit, then (interactive only) the print. A print that raises does not undo the
+//  5. The commit, then (interactive only) the print. A print that raises does not undo the
 //     save: its text is kept in ErrorImpresion for the window to show.
 // On failure everything the save wrote is rolled back (an embedded document only takes back its
 // own savepoint), the counter row's edit is cancelled, and the tables are re-read. Interactive:
@@ -177,6 +180,8 @@ class TDocumento : public QObject {
   };
   // The steps of the save, in order, inside the transaction.
   virtual QList<TPaso> PasosGrabacion() = 0;
+  // Runs under the counter lock, before the transaction; raises ETarsel to refuse the save.
+  virtual void ComprobarBajoBloqueo() {}
   // Posts the counter row (interactive saves; embedded ones never touch it). Place it after the
   // last number is drawn.
   TPaso PasoContador();

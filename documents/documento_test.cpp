@@ -42,6 +42,8 @@ class TDocumentoPrueba : public TDocumento {
   bool TransaccionAbiertaAlImprimir = false;
   int FilasVistasAlImprimir = -1;
   bool FallaImpresion = false;
+  // What the save checks under the counter lock.
+  std::function<void()> Comprobacion;
 
   TTransacciones TipoDocumento() const override { return Pendiente ? PVT : FCN; }
   using TDocumento::Status;
@@ -65,6 +67,10 @@ class TDocumentoPrueba : public TDocumento {
             {"lineas", [this] { return GrabarLineas(); }},
             {"interno", [this] { return GrabarInterno(); }},
             {"origenes", [this] { return MarcarOrigenes(); }}};
+  }
+
+  void ComprobarBajoBloqueo() override {
+    if (Comprobacion) Comprobacion();
   }
 
   void Imprimir() override {
@@ -306,6 +312,33 @@ TEST_F(Documentos, AFailureHalfWayLeavesNothingLogsItAndPrintsNothing) {
   auto d = estacion->Nuevo();
   ASSERT_EQ(Grabar(*d), 0);
   EXPECT_EQ(d->Numero, "0000000001");
+}
+
+// A check under the lock that refuses the save is the user's answer, not a failure: its own
+// message, nothing written or logged, the counter row free again.
+TEST_F(Documentos, ACheckUnderTheLockRefusesTheSaveWithItsOwnMessage) {
+  auto d = estacion->Nuevo();
+  bool bloqueado = false;
+  d->Comprobacion = [&] {
+    // Another station cannot take the counter row meanwhile.
+    Estacion otra(carpeta);
+    otra.contador.first();
+    try {
+      otra.contador.edit();
+    } catch (const plat::DataError &e) {
+      bloqueado = e.code() == plat::err::RecordLocked;
+    }
+    throw ETarsel("alterado por otro usuario", 1120);
+  };
+  EXPECT_EQ(Grabar(*d), 1120);
+  EXPECT_TRUE(bloqueado);
+  EXPECT_EQ(Valor("SELECT COUNT(*) FROM TRDOCPRU").toInt(), 0);
+  EXPECT_EQ(Contador("FCT"), 1);
+  EXPECT_TRUE(plat::IniFile::Read(contexto->ArchivoControl(), "Fallas de Transacciones", "Errores").isEmpty());
+  Estacion otra(carpeta);
+  auto e = otra.Nuevo();
+  ASSERT_EQ(Grabar(*e), 0);
+  EXPECT_EQ(e->Numero, "0000000001");
 }
 
 TEST_F(Documentos, AFailureLogThatCannotBeWrittenRaises1092) {
