@@ -26,12 +26,13 @@
 #include "core/base/contexto.h"
 #include "core/base/excepciones.h"
 #include "core/base/mensajes.h"
+#include "core/widgets/cajas.h"
 #include "core/base/numeros.h"
 #include "core/widgets/busqueda.h"
 #include "core/widgets/editores_numericos.h"
 #include "core/widgets/formulario.h"
 #include "core/widgets/rejilla_edicion.h"
-#include "masters/detbrowse_cuentas.h"
+#include "masters/ventanas/detbrowse_cuentas.h"
 #include "platform/clock.h"
 
 namespace {
@@ -585,7 +586,12 @@ void TFCuentasForm::CargarDocumentos() {
     QApplication::restoreOverrideCursor();
     MostrarExcepcion(e);
     return;
-  } catch (const std::exception &) {
+  } catch (const std::exception &e) {
+    // What could be read is shown all the same.
+    EscribirFilas();
+    QApplication::restoreOverrideCursor();
+    MostrarFalla(e);
+    return;
   }
   EscribirFilas();
   QApplication::restoreOverrideCursor();
@@ -666,7 +672,7 @@ void TFCuentasForm::Registrar() {
   try {
     grabado = c.Registrar();
   } catch (const ETarsel &e) {
-    MostrarFalla(e);
+    MostrarErrorDocumento(e);
     return;
   }
   if (!grabado) {
@@ -693,7 +699,7 @@ void TFCuentasForm::Registrar() {
   MostrarSaldos();
 }
 
-void TFCuentasForm::MostrarFalla(const ETarsel &e) {
+void TFCuentasForm::MostrarErrorDocumento(const ETarsel &e) {
   switch (e.Numero()) {
     case 1086:
       if (EDescripcion->currentText().trimmed().isEmpty()) EDescripcion->setFocus();

@@ -51,7 +51,7 @@ class TFCuentasForm : public TVentanaDocumento {
   void Registrar();
 
  protected:
-  void MostrarFalla(const ETarsel &e) override;
+  void MostrarErrorDocumento(const ETarsel &e) override;
   bool eventFilter(QObject *objeto, QEvent *evento) override;
   void keyPressEvent(QKeyEvent *e) override;
   void closeEvent(QCloseEvent *e) override;

@@ -10,7 +10,7 @@
 #include "core/base/textos.h"
 #include "core/base/tipos.h"
 #include "core/widgets/busqueda.h"
-#include "masters/detbrowse_cuentas.h"
+#include "masters/ventanas/detbrowse_cuentas.h"
 
 namespace {
 

@@ -6,6 +6,7 @@
 #include "core/base/configuracion.h"
 #include "core/base/excepciones.h"
 #include "core/base/mensajes.h"
+#include "core/widgets/cajas.h"
 #include "core/base/textos.h"
 #include "core/base/tipos.h"
 #include "platform/data/data.h"

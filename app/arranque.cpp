@@ -15,6 +15,7 @@
 #include "core/devices/dispositivos.h"
 #include "core/datafiles/actualizacion.h"
 #include "core/base/mensajes.h"
+#include "core/widgets/cajas.h"
 #include "app/ventana_principal.h"
 #include "app/splash.h"
 #include "core/base/terminacion.h"

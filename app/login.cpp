@@ -13,6 +13,7 @@
 #include "core/base/configuracion.h"
 #include "core/base/excepciones.h"
 #include "core/base/mensajes.h"
+#include "core/widgets/cajas.h"
 #include "core/base/tablas.h"
 #include "core/base/terminacion.h"
 #include "core/base/usuario.h"

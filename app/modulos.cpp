@@ -1,7 +1,7 @@
 #include "app/modulos.h"
 
 #include "accounts/modulo_cuentas.h"
-#include "masters/modulo_maestros.h"
+#include "masters/ventanas/modulo_maestros.h"
 #include "printing/modulo_impresion.h"
 #include "purchases/modulo_compras.h"
 #include "reports/modulo_reportes.h"

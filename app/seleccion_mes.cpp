@@ -9,6 +9,7 @@
 
 #include "core/base/configuracion.h"
 #include "core/base/mensajes.h"
+#include "core/widgets/cajas.h"
 
 TSelecMesConsultForm::TSelecMesConsultForm(QWidget *parent) : QDialog(parent) {
   setObjectName(QStringLiteral("SelecMesConsultForm"));

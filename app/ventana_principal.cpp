@@ -35,6 +35,7 @@
 #include "core/widgets/iconos.h"
 #include "core/base/menu_comandos.h"
 #include "core/base/mensajes.h"
+#include "core/widgets/cajas.h"
 #include "app/ventana_usuarios.h"
 #include "app/seleccion_mes.h"
 #include "platform/inifile.h"

@@ -28,10 +28,11 @@
 #include "core/base/excepciones.h"
 #include "core/widgets/impresoras.h"
 #include "core/base/mensajes.h"
+#include "core/widgets/cajas.h"
 #include "core/base/tablas.h"
 #include "core/base/textos.h"
 #include "core/base/usuario.h"
-#include "masters/detbrowse_cuentas.h"
+#include "masters/ventanas/detbrowse_cuentas.h"
 #include "platform/data/data.h"
 #include "platform/inifile.h"
 

@@ -22,7 +22,7 @@
 #include "core/base/usuario.h"
 #include "core/base/contexto.h"
 #include "core/widgets/busqueda.h"
-#include "masters/detbrowse_cuentas.h"
+#include "masters/ventanas/detbrowse_cuentas.h"
 #include "support/fixtures.h"
 #include "support/usuarios_datos.h"
 

@@ -10,36 +10,49 @@
  * CerrarRespaldo(h) ends a handle that no operation was told to free.
  *
  * Strings are UTF-8 and copied inside the library; a null string counts as "".  Booleans are 0
- * or 1.  The handle is opaque; a handle that is not alive (never opened, or already freed)
- * counts as a nil one, so passing a freed handle again does no harm.  Nothing thrown inside the
- * library, or by the caller's event, crosses this interface: it comes back as a result code.
+ * or 1.  The handle is opaque and never reused; a handle that is not alive (never opened, or
+ * already freed) counts as a nil one, so passing a freed handle again does no harm, also when
+ * newer handles are open.  Nothing thrown inside the library, or by the caller's event, crosses
+ * this interface: it comes back as a result code.
  *
  * How the handle works:
  *  - Entries carry no folders: a file "/datos/ventas.db" is stored as "ventas.db", and a
  *    restore puts every file directly into the target directory.  Masks ("*", "?", "[...]" in
  *    the last part of the name only) do not descend into sub-folders and skip names that start
- *    with a dot.  A file already in the archive under the same name is replaced.
+ *    with a dot.  A file already in the archive under the same name is replaced.  A file that
+ *    a restore would not give back under its own name (a drive letter as in "c:notas.txt", a
+ *    backslash anywhere, a name that is not UTF-8) is left out, and the backup answers
+ *    RESPALDO_NOMBRE_RECHAZADO.
  *  - Compression level 6; files ending in .zip, .lzh, .arc, .arj or .zoo (any case) are stored
  *    without compression.  No encryption.
  *  - Unless opened in multi-disk mode, the archive carries the comment
- *    "Sistema de Respaldo Tarsel.": AbrirRespaldo puts it at once on an existing archive, and a
- *    new archive gets it when the handle's backup creates it.
+ *    "Sistema de Respaldo Tarsel.", which the handle's backup puts on the archive it writes.
+ *    Only a backup writes the archive: opening a handle, listing and restoring leave it as it
+ *    is (an archive without entries too).
  *  - Multi-disk mode: spanning over removable disks is not available here; a multi-disk archive
  *    is written whole on the target medium, without the comment, and the clear-disks flag
  *    erases nothing.  A restore that meets an archive in the other form (see 410) runs once
  *    more with the mode inverted, which then stays in the handle.
  *  - The backup is written to a temporary file beside the archive and renamed over it only when
- *    complete: a failed backup leaves the previous archive as it was.
+ *    complete: a failed backup leaves the previous archive as it was.  An archive name that is
+ *    a symbolic link stays one: the backup rewrites the file it leads to, keeping that file's
+ *    permissions (and its owner, where the caller may give it).
+ *  - Temporaries are named ".respaldo-XXXXXX", so no mask selects them, and are locked while
+ *    written; those left by a process killed while writing are removed by the next
+ *    AbrirRespaldo on an archive in the same folder, or the next restore into their folder.
  *  - A restore replaces existing files (each is written to a temporary file in the target
  *    directory and renamed over the old one).  Entry names are cut to their last part ("/" and
  *    "\" both separate); empty, ".", ".." and absolute names ("/x", "\x", "C:x") are refused,
  *    so nothing is ever written outside the target directory.  Folder entries are skipped.
+ *    Every entry becomes a regular file, a symbolic link's too, with the entry's permission
+ *    bits less the umask and never writable by others.
  *  - The names given with AgregarArchivosARespaldo serve the next operation only: every
  *    operation empties the list when it ends.  For a listing or restore they select entries by
  *    their last part; an empty list selects every entry.
- *  - Calls may be made from inside an event: CerrarRespaldo then frees the handle when its
- *    operation ends, another operation on the same handle answers RESPALDO_OCUPADO, and a name
- *    added meanwhile is dropped (the list is emptied when the operation ends).
+ *  - Calls may be made from inside an event: another operation on the same handle answers
+ *    RESPALDO_OCUPADO, but CerrarRespaldo, or an operation told to free the handle, frees it
+ *    when the running operation ends; a name added meanwhile is dropped (the list is emptied
+ *    when the operation ends).
  */
 #ifndef RESPALDO_H
 #define RESPALDO_H
@@ -77,7 +90,8 @@ enum {
   RESPALDO_NO_ES_ZIP = 103,           /* the archive is not a ZIP archive, or is damaged */
   RESPALDO_ERROR_LECTURA = 104,       /* a file to back up, or an entry's data, cannot be read */
   RESPALDO_ERROR_ESCRITURA = 105,     /* the archive or a restored file cannot be written */
-  RESPALDO_NOMBRE_RECHAZADO = 106,    /* restore: entries with refused names were skipped */
+  RESPALDO_NOMBRE_RECHAZADO = 106,    /* names a restore refuses: a restore skipped such entries,
+                                         a backup left such files out */
   RESPALDO_INTERRUMPIDO = 107,        /* the caller's event raised an error; the operation stopped */
   RESPALDO_OCUPADO = 108,             /* the handle is in the middle of another operation */
   RESPALDO_ARCHIVOS_OMITIDOS = 109,   /* backup made, but named files were missing or not files */
@@ -97,7 +111,8 @@ Respaldo *AbrirRespaldo(const char *archivo, uint8_t multidisco, uint8_t limpiar
 void AgregarArchivosARespaldo(Respaldo *handle, const char *archivoOMascara);
 
 /* Adds the listed files to the archive, calling progreso once per file before it is written.
- * With liberar set the handle is freed before returning, whatever the result. */
+ * With liberar set the handle is freed before returning, whatever the result (from inside an
+ * event of the same handle: when the running operation ends). */
 int32_t HacerRespaldo(Respaldo *handle, uint8_t liberar, RespaldoEvento progreso);
 
 /* Calls listado once per entry of the archive that the name or mask selects; a non-empty name

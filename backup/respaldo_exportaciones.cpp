@@ -1,31 +1,35 @@
-// The six exports.  Each one checks its handle against the live ones, runs one operation of the
+// The six exports.  Each one looks its handle up among the live ones, runs one operation of the
 // handle's ZIP component and answers its code; nothing thrown, here or in the caller's event,
 // leaves an export.
 #include "respaldo.h"
 
+#include <memory>
 #include <mutex>
 #include <string>
-#include <unordered_set>
+#include <unordered_map>
 
 #include "zip_kit.h"
 
 #define RESPALDO_EXPORTA extern "C" __attribute__((visibility("default")))
 
-struct Respaldo {
-  respaldo::ZipKit kit;
-  bool ocupado = false;          // an operation of this handle is running
-  bool cerrarAlTerminar = false;  // closed from inside its own operation's event
-};
-
 namespace {
 
 const char *const kComentario = "Sistema de Respaldo Tarsel.";
 
-// The live handles: a handle the library already freed, passed again, is recognised instead of
-// being used.  Made on first use and gone when the library is unloaded.
+// What a handle stands for.  The caller never sees its address: a handle is a number drawn once
+// for the life of the library, so a freed handle passed again names nothing, even when a newer
+// handle sits at the same address.
+struct Abierto {
+  respaldo::ZipKit kit;
+  bool ocupado = false;          // an operation of this handle is running
+  bool cerrarAlTerminar = false;  // closed or told to free itself from inside its own operation
+};
+
+// The live handles.  Made on first use and gone when the library is unloaded.
 struct Vivos {
   std::mutex m;
-  std::unordered_set<Respaldo *> handles;
+  std::unordered_map<uintptr_t, std::unique_ptr<Abierto>> handles;
+  uintptr_t ultimo = 0;
 };
 
 Vivos &Registro() {
@@ -33,32 +37,45 @@ Vivos &Registro() {
   return v;
 }
 
+uintptr_t Numero(Respaldo *h) { return reinterpret_cast<uintptr_t>(h); }
+
 enum class Toma { Lista, Muerto, Ocupado };
 
-// Marks a live, idle handle busy for one operation.
-Toma Tomar(Respaldo *h) {
+// Marks a live, idle handle busy for one operation.  A busy handle told to free itself is
+// freed when its running operation ends.
+Toma Tomar(Respaldo *h, bool liberar, Abierto *&abierto) {
   if (!h) return Toma::Muerto;
   auto &r = Registro();
   std::lock_guard lock(r.m);
-  if (!r.handles.count(h)) return Toma::Muerto;
-  if (h->ocupado) return Toma::Ocupado;
-  h->ocupado = true;
+  const auto it = r.handles.find(Numero(h));
+  if (it == r.handles.end()) return Toma::Muerto;
+  if (it->second->ocupado) {
+    if (liberar) it->second->cerrarAlTerminar = true;
+    return Toma::Ocupado;
+  }
+  it->second->ocupado = true;
+  abierto = it->second.get();
   return Toma::Lista;
 }
 
 // Ends the operation; frees the handle when asked to, or when it was closed meanwhile.
-void Soltar(Respaldo *h, bool liberar) noexcept {
-  h->kit.filesToProcess.clear();
-  bool borrar = false;
+void Soltar(Respaldo *h, Abierto *a, bool liberar) noexcept {
+  a->kit.filesToProcess.clear();
+  std::unique_ptr<Abierto> borrar;
   try {
     auto &r = Registro();
     std::lock_guard lock(r.m);
-    h->ocupado = false;
-    if (liberar || h->cerrarAlTerminar) borrar = r.handles.erase(h) > 0;
+    a->ocupado = false;
+    if (liberar || a->cerrarAlTerminar) {
+      const auto it = r.handles.find(Numero(h));
+      if (it != r.handles.end()) {
+        borrar = std::move(it->second);
+        r.handles.erase(it);
+      }
+    }
   } catch (...) {
-    return;  // the lock failed: keep the handle rather than risk freeing it twice
+    // the lock failed: keep the handle rather than risk freeing it twice
   }
-  if (borrar) delete h;
 }
 
 respaldo::FileEvent Evento(const RespaldoEvento &e, Respaldo *h) {
@@ -74,8 +91,9 @@ std::string Texto(const char *s) { return s ? std::string(s) : std::string(); }
 // Runs one operation on a live idle handle: `nil` for a dead one, RESPALDO_OCUPADO for a busy one.
 template <typename F>
 int32_t Operar(Respaldo *h, int32_t nil, bool liberar, F &&operacion) noexcept {
+  Abierto *a = nullptr;
   try {
-    switch (Tomar(h)) {
+    switch (Tomar(h, liberar, a)) {
       case Toma::Muerto: return nil;
       case Toma::Ocupado: return RESPALDO_OCUPADO;
       case Toma::Lista: break;
@@ -85,11 +103,11 @@ int32_t Operar(Respaldo *h, int32_t nil, bool liberar, F &&operacion) noexcept {
   }
   int32_t codigo;
   try {
-    codigo = operacion(h->kit);
+    codigo = operacion(a->kit);
   } catch (...) {
     codigo = RESPALDO_ERROR_INTERNO;
   }
-  Soltar(h, liberar);
+  Soltar(h, a, liberar);
   return codigo;
 }
 
@@ -100,18 +118,18 @@ RESPALDO_EXPORTA Respaldo *AbrirRespaldo(const char *archivo, uint8_t multidisco
   // Clearing the disks belongs to spanning over removable disks, which is not done here.
   (void)limpiarDiscos;
   (void)ignorado;
-  Respaldo *h = nullptr;
   try {
-    h = new Respaldo;
-    h->kit.zipFileName = Texto(archivo);
-    h->kit.multidiskMode = multidisco != 0;
-    h->kit.setComment(kComentario);
+    auto a = std::make_unique<Abierto>();
+    a->kit.zipFileName = Texto(archivo);
+    a->kit.multidiskMode = multidisco != 0;
+    a->kit.setComment(kComentario);
+    respaldo::RemoveStaleTemporaries(a->kit.zipFileName);
     auto &r = Registro();
     std::lock_guard lock(r.m);
-    r.handles.insert(h);
-    return h;
+    const uintptr_t numero = ++r.ultimo;
+    r.handles.emplace(numero, std::move(a));
+    return reinterpret_cast<Respaldo *>(numero);
   } catch (...) {
-    delete h;
     return nullptr;
   }
 }
@@ -120,10 +138,11 @@ RESPALDO_EXPORTA void AgregarArchivosARespaldo(Respaldo *handle, const char *arc
   try {
     auto &r = Registro();
     std::lock_guard lock(r.m);
+    const auto it = r.handles.find(Numero(handle));
     // A busy handle's list is emptied when its operation ends, so a name added meanwhile would
     // be lost anyway.
-    if (!handle || !r.handles.count(handle) || handle->ocupado) return;
-    auto &lista = handle->kit.filesToProcess;
+    if (!handle || it == r.handles.end() || it->second->ocupado) return;
+    auto &lista = it->second->kit.filesToProcess;
     if (!archivoOMascara || !*archivoOMascara)
       lista.clear();
     else
@@ -167,19 +186,18 @@ RESPALDO_EXPORTA int32_t RecuperarRespaldo(Respaldo *handle, const char *directo
 
 RESPALDO_EXPORTA void CerrarRespaldo(Respaldo *handle) {
   if (!handle) return;
-  bool borrar = false;
+  std::unique_ptr<Abierto> borrar;
   try {
     auto &r = Registro();
     std::lock_guard lock(r.m);
-    if (!r.handles.count(handle)) return;
-    if (handle->ocupado) {
-      handle->cerrarAlTerminar = true;
+    const auto it = r.handles.find(Numero(handle));
+    if (it == r.handles.end()) return;
+    if (it->second->ocupado) {
+      it->second->cerrarAlTerminar = true;
     } else {
-      r.handles.erase(handle);
-      borrar = true;
+      borrar = std::move(it->second);
+      r.handles.erase(it);
     }
   } catch (...) {
-    return;
   }
-  if (borrar) delete handle;
 }

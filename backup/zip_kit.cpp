@@ -3,11 +3,15 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <fnmatch.h>
+#include <sys/file.h>
+#include <sys/random.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 #include <zip.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
@@ -34,6 +38,128 @@ std::string LastPart(const std::string &name) {
   const auto cut = name.find_last_of("/\\");
   return cut == std::string::npos ? name : name.substr(cut + 1);
 }
+
+std::string DirOf(const std::string &path) {
+  const auto cut = path.rfind('/');
+  if (cut == std::string::npos) return ".";
+  return cut == 0 ? "/" : path.substr(0, cut);
+}
+
+// ---- temporaries ---------------------------------------------------------------------------
+// Every file this library writes goes first to a temporary ".respaldo-XXXXXX" beside its final
+// name.  The leading dot keeps masks from ever selecting one, and the writer holds an exclusive
+// lock on it from its creation until it is renamed or removed, so a temporary whose lock can be
+// taken was left by a process that died, and may go.
+
+constexpr char kTempPrefix[] = ".respaldo-";
+constexpr size_t kTempPrefixLength = sizeof kTempPrefix - 1;
+constexpr size_t kTempRandomLength = 6;
+constexpr char kTempAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+
+bool IsTemporaryName(const char *name) {
+  if (std::strncmp(name, kTempPrefix, kTempPrefixLength) != 0) return false;
+  const char *rest = name + kTempPrefixLength;
+  if (std::strlen(rest) != kTempRandomLength) return false;
+  for (const char *c = rest; *c; ++c)
+    if (!std::isalnum(static_cast<unsigned char>(*c))) return false;
+  return true;
+}
+
+std::string TemporaryName(const std::string &dir) {
+  unsigned char random[kTempRandomLength];
+  if (getrandom(random, sizeof random, GRND_NONBLOCK) != ssize_t(sizeof random)) {
+    static std::atomic<uint64_t> counter{0};
+    timespec now {};
+    clock_gettime(CLOCK_REALTIME, &now);
+    uint64_t x = uint64_t(now.tv_nsec) ^ (uint64_t(now.tv_sec) << 20) ^ (uint64_t(getpid()) << 40) ^ ++counter;
+    for (auto &r : random) {
+      x = x * 6364136223846793005u + 1442695040888963407u;
+      r = static_cast<unsigned char>(x >> 56);
+    }
+  }
+  std::string name = dir + "/" + kTempPrefix;
+  for (unsigned char r : random) name += kTempAlphabet[r % (sizeof kTempAlphabet - 1)];
+  return name;
+}
+
+bool SameFile(const struct stat &a, const struct stat &b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+
+// A locked temporary in a folder; removed unless renamed over its final name.
+class LockedTemp {
+ public:
+  LockedTemp() = default;
+  LockedTemp(const LockedTemp &) = delete;
+  LockedTemp &operator=(const LockedTemp &) = delete;
+  ~LockedTemp() { Discard(); }
+
+  // Creates it with the permission bits `mode` (the umask applies); false with errno set.
+  bool Create(const std::string &dir, mode_t mode) {
+    Discard();
+    for (int attempt = 0; attempt < 100; ++attempt) {
+      std::string name = TemporaryName(dir);
+      const int fd = open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+      if (fd < 0) {
+        if (errno == EEXIST) continue;
+        return false;
+      }
+      // Until the lock is held another open may take the file for a dead one and remove it;
+      // then the name is no longer this file and another one is made.
+      struct stat mine {}, named {};
+      int locked;
+      do locked = flock(fd, LOCK_EX);
+      while (locked != 0 && errno == EINTR);
+      if (locked == 0 && fstat(fd, &mine) == 0 && lstat(name.c_str(), &named) == 0 && SameFile(mine, named)) {
+        fd_ = fd;
+        path_ = std::move(name);
+        return true;
+      }
+      close(fd);
+      if (locked != 0) {
+        unlink(name.c_str());
+        return false;
+      }
+    }
+    errno = EEXIST;
+    return false;
+  }
+
+  int fd() const { return fd_; }
+
+  // Closes it and renames it over `target`; on failure it is removed.
+  bool RenameTo(const std::string &target) {
+    if (fd_ < 0) return false;
+    // File systems that write back on close report their errors there; closing a duplicate
+    // hears them while the lock stays with this descriptor.
+    const int copy = dup(fd_);
+    if (copy < 0 || close(copy) != 0) {
+      const int saved = errno;
+      Discard();
+      errno = saved;
+      return false;
+    }
+    // Renamed while still locked: once the lock is gone the file has its final name.
+    const bool renamed = rename(path_.c_str(), target.c_str()) == 0;
+    const int saved = errno;
+    if (!renamed) unlink(path_.c_str());
+    close(fd_);
+    fd_ = -1;
+    path_.clear();
+    errno = saved;
+    return renamed;
+  }
+
+  void Discard() {
+    if (fd_ < 0) return;
+    unlink(path_.c_str());
+    close(fd_);
+    fd_ = -1;
+    path_.clear();
+  }
+
+ private:
+  int fd_ = -1;
+  std::string path_;
+};
 
 // A libzip error as one of our result codes.
 int Code(int zipError) {
@@ -154,16 +280,57 @@ struct Candidate {
 
 bool HasWildcard(const std::string &s) { return s.find_first_of("*?[") != std::string::npos; }
 
+bool ValidUtf8(const std::string &s) {
+  for (size_t i = 0; i < s.size();) {
+    const auto c = static_cast<unsigned char>(s[i]);
+    size_t n;
+    uint32_t cp;
+    if (c < 0x80) {
+      ++i;
+      continue;
+    } else if (c >= 0xC2 && c <= 0xDF) {
+      n = 1, cp = c & 0x1Fu;
+    } else if (c >= 0xE0 && c <= 0xEF) {
+      n = 2, cp = c & 0x0Fu;
+    } else if (c >= 0xF0 && c <= 0xF4) {
+      n = 3, cp = c & 0x07u;
+    } else {
+      return false;
+    }
+    if (i + n >= s.size()) return false;
+    for (size_t k = 1; k <= n; ++k) {
+      const auto t = static_cast<unsigned char>(s[i + k]);
+      if ((t & 0xC0) != 0x80) return false;
+      cp = cp << 6 | (t & 0x3Fu);
+    }
+    if ((n == 2 && (cp < 0x800 || (cp >= 0xD800 && cp <= 0xDFFF))) || (n == 3 && (cp < 0x10000 || cp > 0x10FFFF)))
+      return false;
+    i += n + 1;
+  }
+  return true;
+}
+
+// Whether a restore gives the file back under the name it is stored with: the restore cuts
+// names at backslashes and refuses drive letters and leading backslashes, and a name that is
+// not UTF-8 is read back from the archive in another character set.
+bool RestorableName(const std::string &entry) { return ValidUtf8(entry) && SafeEntryName(entry) == entry; }
+
 // Expands one name or mask into the regular files that it names; a named file that is missing
-// or is not a regular file sets `skipped`.
-void Expand(const std::string &mask, const struct stat *archive, std::vector<Candidate> &out, bool &skipped) {
+// or is not a regular file sets `skipped`, a file whose name would not come back from a
+// restore sets `refused` and is left out.
+void Expand(const std::string &mask, const struct stat *archive, std::vector<Candidate> &out, bool &skipped,
+            bool &refused) {
   const auto cut = mask.rfind('/');
   const std::string dir = cut == std::string::npos ? "." : (cut == 0 ? "/" : mask.substr(0, cut));
   const std::string pattern = cut == std::string::npos ? mask : mask.substr(cut + 1);
   auto take = [&](const std::string &path, const std::string &entry) {
     struct stat st {};
     if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
-    if (archive && st.st_dev == archive->st_dev && st.st_ino == archive->st_ino) return true;
+    if (archive && SameFile(st, *archive)) return true;
+    if (!RestorableName(entry)) {
+      refused = true;
+      return true;
+    }
     out.push_back({path, entry, st});
     return true;
   };
@@ -281,27 +448,180 @@ struct FileSource {
   }
 };
 
+// The archive as a backup rewrites it: read from the file that its name leads to, through any
+// symbolic links, and written to a locked temporary beside that file, which is renamed over it
+// with its permissions and owner only when libzip commits.  Nothing is ever removed: libzip
+// asks for that only for an archive left without entries, which a backup never makes.
+class ArchiveFile {
+ public:
+  explicit ArchiveFile(std::string target) : target_(std::move(target)) { zip_error_init(&error_); }
+  ~ArchiveFile() {
+    if (in_ >= 0) close(in_);
+    zip_error_fini(&error_);
+  }
+  ArchiveFile(const ArchiveFile &) = delete;
+  ArchiveFile &operator=(const ArchiveFile &) = delete;
+
+  // Opens the present archive, if any, for reading: RESPALDO_OK or the code of the failure.
+  int Open() {
+    in_ = open(target_.c_str(), O_RDONLY | O_CLOEXEC);
+    if (in_ < 0) return errno == ENOENT ? RESPALDO_OK : RESPALDO_ERROR_ESCRITURA;
+    if (fstat(in_, &st_) != 0 || !S_ISREG(st_.st_mode)) return RESPALDO_ERROR_ESCRITURA;
+    return RESPALDO_OK;
+  }
+
+  zip_source_t *Source(zip_error_t *error) { return zip_source_function_create(&ArchiveFile::Callback, this, error); }
+
+ private:
+  static constexpr size_t kBuffer = 1 << 18;
+
+  static zip_int64_t Callback(void *state, void *data, zip_uint64_t len, zip_source_cmd_t cmd) {
+    return static_cast<ArchiveFile *>(state)->Run(data, len, cmd);
+  }
+
+  zip_int64_t Fail(int code, int sys) {
+    zip_error_set(&error_, code, sys);
+    return -1;
+  }
+
+  // Writes bytes at the write position, which they advance.
+  bool PutOut(const char *bytes, size_t n) {
+    size_t done = 0;
+    while (done < n) {
+      const ssize_t w = pwrite(temp_.fd(), bytes + done, n - done, off_t(bufferStart_ + done));
+      if (w < 0 && errno == EINTR) continue;
+      if (w <= 0) {
+        zip_error_set(&error_, ZIP_ER_WRITE, w < 0 ? errno : ENOSPC);
+        return false;
+      }
+      done += size_t(w);
+    }
+    bufferStart_ += n;
+    return true;
+  }
+
+  bool Flush() {
+    const bool ok = PutOut(buffer_.data(), buffer_.size());
+    buffer_.clear();
+    return ok;
+  }
+
+  zip_int64_t Run(void *data, zip_uint64_t len, zip_source_cmd_t cmd) {
+    switch (cmd) {
+      case ZIP_SOURCE_OPEN: position_ = 0; return 0;
+      case ZIP_SOURCE_READ: {
+        if (in_ < 0) return 0;
+        for (;;) {
+          const ssize_t n = pread(in_, data, len, off_t(position_));
+          if (n < 0 && errno == EINTR) continue;
+          if (n < 0) return Fail(ZIP_ER_READ, errno);
+          position_ += uint64_t(n);
+          return n;
+        }
+      }
+      case ZIP_SOURCE_CLOSE: return 0;
+      case ZIP_SOURCE_STAT: {
+        // libzip takes a missing file for a new archive only from this error.
+        if (in_ < 0) return Fail(ZIP_ER_READ, ENOENT);
+        auto *st = ZIP_SOURCE_GET_ARGS(zip_stat_t, data, len, &error_);
+        if (!st) return -1;
+        zip_stat_init(st);
+        st->size = zip_uint64_t(st_.st_size);
+        st->mtime = st_.st_mtime;
+        st->valid = ZIP_STAT_SIZE | ZIP_STAT_MTIME;
+        return sizeof(*st);
+      }
+      case ZIP_SOURCE_SEEK: {
+        const zip_int64_t to = zip_source_seek_compute_offset(position_, zip_uint64_t(st_.st_size), data, len, &error_);
+        if (to < 0) return -1;
+        position_ = uint64_t(to);
+        return 0;
+      }
+      case ZIP_SOURCE_TELL: return zip_int64_t(position_);
+      case ZIP_SOURCE_BEGIN_WRITE: {
+        // Never more open than the archive it replaces while its data is being written.
+        const mode_t mode = in_ >= 0 ? (st_.st_mode & 0777) : 0666;
+        if (!temp_.Create(DirOf(target_), mode)) return Fail(ZIP_ER_TMPOPEN, errno);
+        buffer_.clear();
+        buffer_.reserve(kBuffer);
+        bufferStart_ = 0;
+        return 0;
+      }
+      case ZIP_SOURCE_WRITE: {
+        const auto *bytes = static_cast<const char *>(data);
+        if (buffer_.size() + len > kBuffer && !Flush()) return -1;
+        if (len >= kBuffer) {
+          if (!PutOut(bytes, size_t(len))) return -1;
+        } else {
+          buffer_.insert(buffer_.end(), bytes, bytes + len);
+        }
+        return zip_int64_t(len);
+      }
+      case ZIP_SOURCE_SEEK_WRITE: {
+        auto *args = ZIP_SOURCE_GET_ARGS(zip_source_args_seek_t, data, len, &error_);
+        if (!args || !Flush()) return -1;
+        struct stat now {};
+        if (fstat(temp_.fd(), &now) != 0) return Fail(ZIP_ER_SEEK, errno);
+        zip_int64_t base = 0;
+        if (args->whence == SEEK_CUR) base = zip_int64_t(bufferStart_);
+        else if (args->whence == SEEK_END) base = zip_int64_t(now.st_size);
+        else if (args->whence != SEEK_SET) return Fail(ZIP_ER_INVAL, 0);
+        if (base + args->offset < 0) return Fail(ZIP_ER_INVAL, 0);
+        bufferStart_ = uint64_t(base + args->offset);
+        return 0;
+      }
+      case ZIP_SOURCE_TELL_WRITE: return zip_int64_t(bufferStart_ + buffer_.size());
+      case ZIP_SOURCE_COMMIT_WRITE: {
+        if (!Flush()) {
+          temp_.Discard();
+          return -1;
+        }
+        if (in_ >= 0) {
+          // The owner first: changing it clears the set-id bits that the mode then restores.
+          // A writer that may not give the archive back to its owner leaves it its own.
+          if (fchown(temp_.fd(), st_.st_uid, st_.st_gid) != 0) errno = 0;
+          fchmod(temp_.fd(), st_.st_mode & 07777);
+        }
+        if (!temp_.RenameTo(target_)) return Fail(ZIP_ER_RENAME, errno);
+        return 0;
+      }
+      case ZIP_SOURCE_ROLLBACK_WRITE: temp_.Discard(); return 0;
+      case ZIP_SOURCE_REMOVE: return 0;
+      case ZIP_SOURCE_ERROR: return zip_error_to_data(&error_, data, len);
+      case ZIP_SOURCE_FREE: return 0;
+      // An empty file is no archive: like any other file that is not one, it is left alone.
+      case ZIP_SOURCE_ACCEPT_EMPTY: return 0;
+      case ZIP_SOURCE_SUPPORTS:
+        return ZIP_SOURCE_SUPPORTS_WRITABLE | ZIP_SOURCE_MAKE_COMMAND_BITMASK(ZIP_SOURCE_ACCEPT_EMPTY);
+      default: return Fail(ZIP_ER_OPNOTSUPP, 0);
+    }
+  }
+
+  std::string target_;
+  int in_ = -1;
+  struct stat st_ {};
+  uint64_t position_ = 0;
+  LockedTemp temp_;
+  std::vector<char> buffer_;
+  uint64_t bufferStart_ = 0;  // where the buffer's first byte goes in the temporary
+  zip_error_t error_;
+};
+
 // ---- extracting ----------------------------------------------------------------------------
 
 // Writes one entry to a temporary file in the directory and renames it over the target name,
 // so a failed restore of a file leaves the file that was there, and a link planted under the
-// target name is replaced, never written through.
+// target name is replaced, never written through.  Every entry becomes a regular file, a
+// symbolic link's too, with the entry's permission bits (0644 when it has none) less the
+// umask and never writable by others.
 int ExtractOne(zip_t *za, zip_uint64_t index, const FileStats &stats, const std::string &dir,
                const std::string &name) {
   std::unique_ptr<zip_file_t, int (*)(zip_file_t *)> in(zip_fopen_index(za, index, 0), zip_fclose);
   if (!in) return Code(zip_error_code_zip(zip_get_error(za)));
-  std::string temp = dir + "/.respaldo-XXXXXX";
-  const int fd = mkostemp(temp.data(), O_CLOEXEC);
-  if (fd < 0) return RESPALDO_ERROR_ESCRITURA;
-  struct TempGuard {
-    const std::string &path;
-    int fd;
-    bool keep = false;
-    ~TempGuard() {
-      if (fd >= 0) close(fd);
-      if (!keep) unlink(path.c_str());
-    }
-  } guard{temp, fd};
+  const mode_t unixMode = (stats.attributes >> 16) & 0777;
+  const mode_t mode = (unixMode ? unixMode : 0644) & ~mode_t(S_IWOTH);
+  LockedTemp temp;
+  if (!temp.Create(dir, mode)) return RESPALDO_ERROR_ESCRITURA;
 
   std::vector<char> buf(1 << 16);
   for (;;) {
@@ -312,24 +632,17 @@ int ExtractOne(zip_t *za, zip_uint64_t index, const FileStats &stats, const std:
     }
     if (n == 0) break;
     for (zip_int64_t done = 0; done < n;) {
-      const ssize_t w = write(fd, buf.data() + done, size_t(n - done));
+      const ssize_t w = write(temp.fd(), buf.data() + done, size_t(n - done));
       if (w < 0 && errno == EINTR) continue;
       if (w <= 0) return RESPALDO_ERROR_ESCRITURA;
       done += w;
     }
   }
-  const bool unix = (stats.attributes >> 16) & 0777;
-  fchmod(fd, unix ? mode_t((stats.attributes >> 16) & 0777) : 0644);
   if (stats.mtime > 0) {
     const timespec times[2] = {{stats.mtime, 0}, {stats.mtime, 0}};
-    futimens(fd, times);
+    futimens(temp.fd(), times);
   }
-  const int fdToClose = guard.fd;
-  guard.fd = -1;
-  if (close(fdToClose) != 0) return RESPALDO_ERROR_ESCRITURA;
-  if (rename(temp.c_str(), (dir + "/" + name).c_str()) != 0) return RESPALDO_ERROR_ESCRITURA;
-  guard.keep = true;
-  return RESPALDO_OK;
+  return temp.RenameTo(dir + "/" + name) ? RESPALDO_OK : RESPALDO_ERROR_ESCRITURA;
 }
 
 bool CreateDirectories(const std::string &dir) {
@@ -350,37 +663,76 @@ std::string SafeEntryName(const std::string &entry) {
   return name;
 }
 
+std::string ResolveLinks(std::string path) {
+  // As many links as the system itself follows; a longer chain is left to open() to report.
+  for (int depth = 0; depth < 40; ++depth) {
+    struct stat st {};
+    if (lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
+    std::string link(size_t(st.st_size > 0 ? st.st_size : 255) + 1, '\0');
+    const ssize_t n = readlink(path.c_str(), link.data(), link.size());
+    if (n <= 0 || size_t(n) >= link.size()) return path;
+    link.resize(size_t(n));
+    path = link[0] == '/' ? link : DirOf(path) + "/" + link;
+  }
+  return path;
+}
+
+namespace {
+
+void RemoveStaleTemporariesIn(const std::string &dir) {
+  DIR *d = opendir(dir.c_str());
+  if (!d) return;
+  const int dfd = dirfd(d);
+  while (const dirent *e = readdir(d)) {
+    if (!IsTemporaryName(e->d_name)) continue;
+    const int fd = openat(dfd, e->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) continue;
+    struct stat mine {}, named {};
+    // A lock that can be taken has no writer behind it; the name is checked again under the
+    // lock so that only that same file goes.
+    if (fstat(fd, &mine) == 0 && S_ISREG(mine.st_mode) && flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+        fstatat(dfd, e->d_name, &named, AT_SYMLINK_NOFOLLOW) == 0 && SameFile(mine, named))
+      unlinkat(dfd, e->d_name, 0);
+    close(fd);
+  }
+  closedir(d);
+}
+
+}  // namespace
+
+void RemoveStaleTemporaries(const std::string &archive) { RemoveStaleTemporariesIn(DirOf(ResolveLinks(archive))); }
+
 void ZipKit::setComment(const std::string &text) {
-  if (multidiskMode) return;
-  comment_ = text;
-  struct stat st {};
-  if (stat(zipFileName.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return;
-  if (ReadLayout(zipFileName) == Layout::DiskOfSet) return;
-  int err = 0;
-  zip_t *za = zip_open(zipFileName.c_str(), 0, &err);
-  if (!za) return;
-  zip_set_archive_comment(za, text.c_str(), zip_uint16_t(std::min<size_t>(text.size(), 255)));
-  if (zip_close(za) != 0) zip_discard(za);
+  if (!multidiskMode) comment_ = text;
 }
 
 int ZipKit::add() {
   const auto names = std::exchange(filesToProcess, {});
+  const std::string target = ResolveLinks(zipFileName);
   struct stat archiveSt {};
-  const bool archiveExists = stat(zipFileName.c_str(), &archiveSt) == 0;
+  const bool archiveExists = stat(target.c_str(), &archiveSt) == 0;
   std::vector<Candidate> files;
-  bool skipped = false;
-  for (const auto &n : names) Expand(n, archiveExists ? &archiveSt : nullptr, files, skipped);
-  if (files.empty()) return RESPALDO_NADA_QUE_HACER;
-  if (archiveExists && ReadLayout(zipFileName) == Layout::DiskOfSet) return RESPALDO_VARIOS_DISCOS;
+  bool skipped = false, refused = false;
+  for (const auto &n : names) Expand(n, archiveExists ? &archiveSt : nullptr, files, skipped, refused);
+  if (files.empty()) return refused ? RESPALDO_NOMBRE_RECHAZADO : RESPALDO_NADA_QUE_HACER;
+  if (archiveExists && ReadLayout(target) == Layout::DiskOfSet) return RESPALDO_VARIOS_DISCOS;
 
   // Declared before the archive: discarding the archive frees the sources, which use these.
+  ArchiveFile file(target);
+  if (const int c = file.Open()) return c;
   bool interrupted = false;
   std::vector<std::unique_ptr<FileSource>> sources;
-  int err = 0;
-  // libzip writes the new archive to a temporary file beside the old one and renames it over
-  // the old one only when everything went well.
-  Archive za(zip_open(zipFileName.c_str(), ZIP_CREATE, &err));
-  if (!za) return err == ZIP_ER_OPEN || err == ZIP_ER_NOENT ? RESPALDO_ERROR_ESCRITURA : Code(err);
+  zip_error_t error;
+  zip_error_init(&error);
+  zip_source_t *archiveSource = file.Source(&error);
+  Archive za(archiveSource ? zip_open_from_source(archiveSource, ZIP_CREATE, &error) : nullptr);
+  if (!za) {
+    if (archiveSource) zip_source_free(archiveSource);
+    const int e = zip_error_code_zip(&error);
+    zip_error_fini(&error);
+    return e == ZIP_ER_OPEN || e == ZIP_ER_NOENT ? RESPALDO_ERROR_ESCRITURA : Code(e);
+  }
+  zip_error_fini(&error);
 
   for (const auto &f : files) {
     auto s = std::make_unique<FileSource>();
@@ -414,6 +766,7 @@ int ZipKit::add() {
     return Code(zip_error_code_zip(zip_get_error(za.get())));
   }
   za.release();
+  if (refused) return RESPALDO_NOMBRE_RECHAZADO;
   return skipped ? RESPALDO_ARCHIVOS_OMITIDOS : RESPALDO_OK;
 }
 
@@ -440,6 +793,7 @@ int ZipKit::extract() {
   if (const int c = OpenForReading(zipFileName, multidiskMode, za)) return c;
   const std::string dir = extractDirectory.empty() ? "." : extractDirectory;
   if (!CreateDirectories(dir)) return RESPALDO_ERROR_ESCRITURA;
+  RemoveStaleTemporariesIn(dir);
   const zip_int64_t n = zip_get_num_entries(za.get(), 0);
   int selected = 0, failure = RESPALDO_OK;
   bool refused = false;

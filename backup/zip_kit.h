@@ -37,8 +37,8 @@ class ZipKit {
   FileEvent onListing;
   FileEvent onExtracting;
 
-  // Outside multi-disk mode: puts the comment on the archive now when it exists, and keeps it
-  // for the archive that add() writes.  Reports nothing.
+  // Outside multi-disk mode: keeps the comment for the archive that add() writes.  An archive
+  // is only ever written by add(), so a handle that lists or restores leaves it as it is.
   void setComment(const std::string &text);
 
   int add();
@@ -51,5 +51,12 @@ class ZipKit {
 
 // The file name that a restore may write for an entry, or "" when the name is refused.
 std::string SafeEntryName(const std::string &entry);
+
+// The file that the name leads to, following symbolic links: what a backup rewrites.
+std::string ResolveLinks(std::string path);
+
+// Removes the temporaries that this library left in the archive's folder when a process was
+// killed in the middle of writing; a temporary still being written is left alone.
+void RemoveStaleTemporaries(const std::string &archive);
 
 }  // namespace respaldo

@@ -83,7 +83,7 @@ struct TDocumentoOrigen {
 };
 
 // The lines a document owns, in document order, the first at 0: lines only. A grid's title row
-// belongs to the window (documents/ventanas/ventana_documento.h maps rows to lines).
+// belongs to the window (the window base maps grid rows to lines).
 template <class TLinea>
 class TLineasDocumento {
  public:

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "core/base/excepciones.h"
+#include "core/base/impuestos.h"
 #include "core/base/tablas.h"
 #include "platform/data/data.h"
 
@@ -105,10 +106,10 @@ int TAjustePrecios::AjustarPrecios(const TSeleccionAjuste &s, const TParametrosP
                         nuevo[n] = precio + precio * ((long double)p.Porcentaje[n] * 0.01L);
                       }
                     }
-                    const long double r = t.field(QStringLiteral("Impuesto")).asFloat() / 100.0L;
+                    const long double tasa = t.field(QStringLiteral("Impuesto")).asFloat();
                     if (p.Redondeo != 0)
                       for (long double &x : nuevo)
-                        x = p.ConImpuesto ? RedondearPrecio(p.Redondeo, double(x + x * r)) / (1 + r)
+                        x = p.ConImpuesto ? SinImpuesto(RedondearPrecio(p.Redondeo, double(ConImpuesto(x, tasa))), tasa)
                                           : RedondearPrecio(p.Redondeo, double(x));
                     for (int n = 0; n < 5; ++n) t.field(U(kPrecios[n])).setFloat(double(nuevo[n]));
                     return true;

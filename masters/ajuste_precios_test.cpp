@@ -152,7 +152,7 @@ TEST_F(AjustePrecios, ImpuestoRespetaExentosSalvoQueSeMarqueLaCasilla) {
 #include <QTest>
 
 #include "core/widgets/editores_numericos.h"
-#include "masters/ajustar_precios_form.h"
+#include "masters/ventanas/ajustar_precios_form.h"
 #include "support/fixtures.h"
 
 namespace {

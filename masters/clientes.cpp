@@ -64,7 +64,7 @@ void TMntCli::ObtenerDatos() {
   const QString tipo = t.field(cTipoPrecio).asString();
   bool entero = false;
   const int nivel = tipo.trimmed().toInt(&entero);
-  if (!entero) throw ETarsel(QStringLiteral("'%1' is not a valid integer value").arg(tipo));
+  if (!entero) throw ETarsel(QStringLiteral("'%1' no es un número entero válido").arg(tipo));
   TipoPrecio = nivel - 1;
   Limite = t.field(cLimite).asFloat();
   DiasCredito = int(t.field(cDias).asInteger());

@@ -7,7 +7,7 @@
 #include "core/base/contexto.h"
 #include "core/base/tipos.h"
 #include "masters/clientes.h"
-#include "masters/detbrowse_cuentas.h"
+#include "masters/ventanas/detbrowse_cuentas.h"
 #include "masters/proveedores.h"
 #include "platform/clock.h"
 #include "support/datos_maestros.h"
@@ -217,7 +217,7 @@ TEST_F(Cuentas, UnClienteNuevoGuardaSusValoresPorDefecto) {
   datos_.Sql("UPDATE \"TBCLIENT\" SET \"Tipo de precio\" = 'X' WHERE \"Id\" = 'C9'");
   QString texto;
   EXPECT_EQ(Mensaje([&] { c->SetId("C9"); }, &texto), -1);
-  EXPECT_EQ(texto, "'X' is not a valid integer value");
+  EXPECT_EQ(texto, "'X' no es un número entero válido");
 }
 
 TEST_F(Cuentas, UnProveedorNuevoGuardaSuRetencionYSuTipo) {

@@ -128,10 +128,31 @@ double TPartesCompuesto::Total(int nivel) const {
   return double(t);
 }
 
+// The editor checked each part when it was typed, but another station may have saved since:
+// inside the save's transaction the rules are read again from what is stored now, so that two
+// editors can never make a cycle nor a composite inside a composite.
+void TPartesCompuesto::VerificarContraLoGuardado() {
+  if (lineas_.isEmpty()) return;
+  plat::Table usos(carpeta_, QStringLiteral("TBPARTES"));
+  usos.setIndexName(QStringLiteral("id_producto_"));
+  usos.open();
+  usos.setRange({codigo_}, {codigo_});
+  if (!usos.isEmpty()) Lanzar(1194);
+  plat::Table definiciones(carpeta_, QStringLiteral("TBPARTES"));
+  definiciones.open();
+  for (const TLineaParte &l : std::as_const(lineas_)) {
+    if (l.IdProducto.compare(codigo_, Qt::CaseInsensitive) == 0) Lanzar(1196);
+    definiciones.setRange({l.IdProducto}, {l.IdProducto});
+    TLineaParte producto;
+    if (!definiciones.isEmpty() || (LeerProducto(l.IdProducto, producto) && producto.Compuesto)) Lanzar(1196);
+  }
+}
+
 void TPartesCompuesto::Registrar() {
   plat::Table partes(carpeta_, QStringLiteral("TBPARTES"));
   partes.open();
   plat::Transaction t(carpeta_);
+  VerificarContraLoGuardado();
   partes.setRange({codigo_}, {codigo_});
   partes.first();
   while (!partes.eof()) partes.deleteRecord();

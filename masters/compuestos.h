@@ -56,12 +56,15 @@ class TPartesCompuesto {
   void Eliminar(int linea);
   // Sum of quantity x price of level `nivel` (0 máximo .. 3 mínimo) over the kept lines.
   double Total(int nivel) const;
-  // Replaces the composite's rows of TBPARTES by the kept lines in one transaction; on any
-  // failure nothing is changed and plat::DataError goes on to the caller.
+  // Replaces the composite's rows of TBPARTES by the kept lines in one transaction, after the
+  // rules are checked again against what is stored then: this code a part of a composite
+  // (1194), a part that is this code or a composite (1196). On any failure nothing is changed
+  // and ETarsel or plat::DataError goes on to the caller.
   void Registrar();
 
  private:
   bool LeerProducto(const QString &codigo, TLineaParte &l);
+  void VerificarContraLoGuardado();
 
   QString carpeta_, codigo_, moneda_;
   int siguiente_ = 1;

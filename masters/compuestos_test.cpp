@@ -16,7 +16,7 @@
 #include "core/base/excepciones.h"
 #include "core/base/tablas.h"
 #include "masters/compuestos.h"
-#include "masters/compuestos_form.h"
+#include "masters/ventanas/compuestos_form.h"
 #include "support/datos_maestros.h"
 #include "support/fixtures.h"
 
@@ -238,6 +238,36 @@ TEST(HijoCompuestos, GuardarVenta) {
   cab.field("Tipo documento").setString("FCN");
   cab.post();
   tx.commit();
+}
+
+}  // namespace
+
+namespace {
+
+// Two editors open at once: one puts B into KIT, the other KIT into B. Each check passed when
+// its line was typed; the second save must see the first one and refuse, leaving no cycle.
+TEST_F(Compuestos, DosEditoresNoHacenUnCicloNiUnCompuestoDentroDeOtro) {
+  TPartesCompuesto kit(datos_.Carpeta(), "KIT", "BS");
+  kit.Abrir();
+  TPartesCompuesto b(datos_.Carpeta(), "B", "BS");
+  b.Abrir();
+  ASSERT_TRUE(Agregar(kit, "B", 1));
+  ASSERT_TRUE(Agregar(b, "KIT", 2));
+  kit.Registrar();
+  EXPECT_EQ(Numero([&] { b.Registrar(); }), 1194);
+  EXPECT_EQ(Partes("KIT"), QStringList{"1:Bx1"});
+  EXPECT_TRUE(Partes("B").isEmpty());
+
+  // The other order: B is saved as a composite first, so it can no longer be KIT's part.
+  TPartesCompuesto c(datos_.Carpeta(), "C", "BS");
+  c.Abrir();
+  TPartesCompuesto kit2(datos_.Carpeta(), "KIT", "BS");
+  kit2.Abrir();
+  ASSERT_TRUE(Agregar(kit2, "C", 3));
+  ASSERT_TRUE(Agregar(c, "A", 1));
+  c.Registrar();
+  EXPECT_EQ(Numero([&] { kit2.Registrar(); }), 1196);
+  EXPECT_EQ(Partes("KIT"), QStringList{"1:Bx1"});
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include "core/base/contexto.h"
 #include "core/base/esquema.h"
+#include "core/base/impuestos.h"
 #include "core/base/mensajes.h"
 #include "core/base/numeros.h"
 #include "core/base/tablas.h"
@@ -172,7 +173,7 @@ void TInventarioItem::AsignarCodigo(const QString &codigo) {
   }
   if (codigo != Codigo) {
     if (!PermiteCompuestos && Bandera(TablaInventario, "Compuesto")) {
-      MostrarMensaje(1193);
+      Avisar(1193);
       throw EAbort();
     }
     const QString anterior = Codigo;
@@ -267,7 +268,7 @@ bool TInventarioItem::CargarDeInventario() {
   } else {
     FactorCambio = 1;
     MonedaPrincipal = true;
-    if (TablaMoneda != nullptr) MostrarMensaje(1115);
+    if (TablaMoneda != nullptr) Avisar(1115);
   }
 
   Precio = PrecioInicial();
@@ -337,7 +338,7 @@ void TInventarioItem::AsignarCantidad(double x) {
     if (Opcion(oiLimitarCantidad)) {
       limitar(x);
     } else if (x < CantidadMinimaServicio) {
-      MostrarMensajeFmt(1106, {CantidadMinimaServicio});
+      Avisar(1106, {CantidadMinimaServicio});
       throw EAbort();
     } else {
       Cantidad = RedondearDosDecimales(x);
@@ -389,7 +390,7 @@ bool TInventarioItem::Validar() {
   };
   if (Codigo.isEmpty()) falla(eiSinProducto, TextoMensajeFmt(1167, {Codigo, Descripcion}));
   double costo = RedondearDosDecimales(static_cast<long double>(CostoUnitario()) * FactorCambio);
-  if (PrecioIncluyeImpuesto()) costo = AgregarPorcentaje(costo, PorcImpuesto());
+  if (PrecioIncluyeImpuesto()) costo = static_cast<double>(ConImpuesto(costo, PorcImpuesto()));
   if (RedondearDosDecimales(Precio) < costo) falla(eiPrecioMenorCosto, TextoMensaje(1105));
   if (Cantidad <= 0) falla(eiCantidadInvalida, TextoMensaje(1190));
   if (Total <= 0) falla(eiTotalInvalido, TextoMensaje(2068));
@@ -403,11 +404,8 @@ double TInventarioItem::BaseImponible() { return Opcion(oiExento) ? 0 : TotalSin
 
 double TInventarioItem::MontoImpuesto() {
   if (Opcion(oiExento)) return 0;
-  if (PrecioIncluyeImpuesto()) {
-    const long double d = 1 + static_cast<long double>(PorcImpuesto()) / 100;
-    return d > 0 ? static_cast<double>(Total - Total / d) : 0;
-  }
-  return static_cast<double>(static_cast<long double>(PorcImpuesto()) * Total / 100);
+  if (PrecioIncluyeImpuesto()) return static_cast<double>(ImpuestoIncluido(Total, PorcImpuesto()));
+  return static_cast<double>(ImpuestoDe(Total, PorcImpuesto()));
 }
 
 TSerialesOrigen TInventarioItem::SerialesDeOrigen() { return {}; }
@@ -422,7 +420,7 @@ void TInventarioItem::Recalcular() {
   NivelPrecio = NivelDePrecio(Precio);
   Total = RedondearDosDecimales(static_cast<long double>(Precio) * Cantidad);
   if (PrecioIncluyeImpuesto()) ImpuestoLinea = 0;
-  else CalcularPorcentaje(ImpuestoLinea, Total, PorcImpuesto());
+  else ImpuestoLinea = static_cast<double>(ImpuestoDe(Total, PorcImpuesto()));
 }
 
 double TInventarioItem::AgregarPorcentaje(long double base, long double porcentaje) {
@@ -435,7 +433,7 @@ void TInventarioItem::CalcularPorcentaje(double &resultado, long double base, lo
 
 double TInventarioItem::PrecioDocumento(double precio) {
   const long double enDocumento = static_cast<long double>(precio) * FactorCambio;
-  if (PrecioIncluyeImpuesto()) return AgregarPorcentaje(enDocumento, PorcImpuesto());
+  if (PrecioIncluyeImpuesto()) return static_cast<double>(ConImpuesto(enDocumento, PorcImpuesto()));
   return static_cast<double>(enDocumento);
 }
 
@@ -457,10 +455,7 @@ QChar TInventarioItem::NivelDePrecio(double precio) {
 }
 
 double TInventarioItem::TotalSinImpuesto() {
-  if (PrecioIncluyeImpuesto()) {
-    const long double d = 1 + static_cast<long double>(PorcImpuesto()) / 100;
-    if (d > 0) return static_cast<double>(Total / d);
-  }
+  if (PrecioIncluyeImpuesto()) return static_cast<double>(SinImpuesto(Total, PorcImpuesto()));
   return Total;
 }
 
@@ -493,20 +488,25 @@ void TInventarioItem::CambiarUnidadDeVenta() {
   }
 }
 
-namespace {
-// Takes the chosen code; what refuses it is shown by its help number, never raised.
+// Takes the chosen code; what refuses it is told by its help number, never raised.
 template <typename F>
-bool TomarCodigoElegido(F asignar) {
+bool TInventarioItem::TomarCodigoElegido(F asignar) {
   try {
     asignar();
     return true;
   } catch (const ETarsel &e) {
-    if (e.Numero() > 0) MostrarMensaje(e.Numero());
-  } catch (...) {
+    if (e.Numero() > 0) Avisar(e.Numero());
+  } catch (const EAbort &) {
+    // Already told, or needs no word.
+  } catch (const std::exception &e) {
+    if (Interfaz) Interfaz->Avisar(ETarsel(QString::fromUtf8(e.what())));
   }
   return false;
 }
-}  // namespace
+
+void TInventarioItem::Avisar(int numero, const QVariantList &argumentos) const {
+  if (Interfaz) Interfaz->Avisar(ETarsel(TextoMensajeFmt(numero, argumentos), numero));
+}
 
 bool TInventarioItem::BuscarProducto(const QString &codigo, const QString &texto) {
   if (Interfaz == nullptr || TablaInventario == nullptr) return false;

@@ -27,6 +27,7 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <QVariantList>
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -144,6 +145,9 @@ class TInterfazItem {
   // `porReferencia`); true with the chosen code when a row was chosen.
   virtual bool BuscarProducto(plat::Table *inventario, const QString &codigo, const QString &texto,
                               bool porReferencia, QString &elegido) = 0;
+  // A refusal or notice the line tells the person while it goes on, or stops without raising
+  // (a refused code leaves the line as it was).
+  virtual void Avisar(const ETarsel &aviso) = 0;
 };
 
 class TInventarioItem {
@@ -278,6 +282,9 @@ class TInventarioItem {
   double PrecioDocumento(double precio);
   bool CargarDisponibilidadCompuesto(bool &respuesta);
   void CargarPartesSeriales();
+  void Avisar(int numero, const QVariantList &argumentos = {}) const;
+  template <typename F>
+  bool TomarCodigoElegido(F asignar);
   std::unique_ptr<plat::Table> serialesPropia_;
 };
 

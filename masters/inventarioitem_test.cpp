@@ -254,17 +254,17 @@ TEST(InventarioItem, CasosDeLinea) {
     TLineaPrueba l;
     d.Preparar(l);
     c.preparar(d, l);
-    {
-      ScriptedDialogs carga;
-      ASSERT_EQ(Resultado([&] { l.AsignarCodigo("P1"); }), 0);
-      // A case without an action checks what the load itself reported.
-      EXPECT_EQ(carga.numbers(), c.accion ? QList<int>{} : c.mensajes);
-    }
+    // The line tells the person through its interface and never shows a box itself.
+    ScriptedDialogs ninguno;
+    ASSERT_EQ(Resultado([&] { l.AsignarCodigo("P1"); }), 0);
+    // A case without an action checks what the load itself reported.
+    EXPECT_EQ(d.Interfaz.Avisos, c.accion ? QList<int>{} : c.mensajes);
     if (c.accion) {
-      ScriptedDialogs dialogos;
+      d.Interfaz.Avisos.clear();
       EXPECT_EQ(Resultado([&] { c.accion(l); }), c.resultado);
-      EXPECT_EQ(dialogos.numbers(), c.mensajes);
+      EXPECT_EQ(d.Interfaz.Avisos, c.mensajes);
     }
+    EXPECT_TRUE(ninguno.shown().isEmpty());
     c.verificar(l, d);
   }
 }
@@ -300,7 +300,8 @@ TEST(InventarioItem, CodigosRechazados) {
 
   l.PermiteCompuestos = false;
   EXPECT_EQ(Resultado([&] { l.AsignarCodigo("COMP"); }), -1);
-  EXPECT_EQ(dialogos.numbers(), QList<int>{1193});
+  EXPECT_EQ(d.Interfaz.Avisos, QList<int>{1193});
+  EXPECT_TRUE(dialogos.shown().isEmpty());
   EXPECT_EQ(l.Codigo, "P1");
   EXPECT_EQ(l.Precio, 5);
 

@@ -32,11 +32,14 @@ void AbrirOLanzar(plat::Table &tabla, const QString &carpeta, const QString &nom
   }
 }
 
+// Drops a pending edit or insert. Only ever called on the way out of a failed save: a cancel
+// that fails too must not hide that failure, so it is only noted.
 void Cancelar(plat::Table &tabla) {
   try {
     const auto estado = tabla.state();
     if (estado == plat::Table::State::Edit || estado == plat::Table::State::Insert) tabla.cancel();
-  } catch (...) {
+  } catch (const std::exception &e) {
+    qWarning("No se pudo cancelar la edición de %s: %s", qPrintable(tabla.tableName()), e.what());
   }
 }
 
@@ -127,7 +130,7 @@ bool TMantenimiento::Registrar() {
   }
   if (modificar_ && !PuedeModificar()) Lanzar(1097);
   if (!modificar_ && !PuedeAgregar()) Lanzar(1095);
-  if (!GuardarDatos()) Lanzar(falloGuardado_);
+  GuardarDatos();
   if (!modificar_) EscribirIni(Entorno.archivoControl, def_.seccion, def_.clave, id_);
   DespuesDeRegistrar();
   Limpiar(false);
@@ -136,27 +139,25 @@ bool TMantenimiento::Registrar() {
 
 void TMantenimiento::Grabar(plat::Table &tabla) {
   MarcarAuditoria(tabla);
-  if (!GrabarRegistro(tabla)) Lanzar(1031);
+  QString error;
+  if (!GrabarRegistro(tabla, &error)) {
+    if (error.isEmpty()) Lanzar(1031);
+    throw ETarsel(TextoMensaje(1031) + QStringLiteral(": ") + error, 1031);
+  }
   tabla.flush();
 }
 
-bool TMantenimiento::GuardarDatos() {
-  falloGuardado_ = 0;
+void TMantenimiento::GuardarDatos() {
   plat::Table &t = *tabla_;
   const bool nuevo = !modificar_;
   // The record is locked (or appended) before the transaction opens, so that the retry
   // question may be asked; the rest of the save is all or nothing.
   if (nuevo) {
-    if (!AgregarRegistro(t)) {
-      falloGuardado_ = 1031;
-      return false;
-    }
+    if (!AgregarRegistro(t)) Lanzar(1031);
   } else if (!t.findKey({id_})) {
-    falloGuardado_ = 1031;  // deleted meanwhile at another station
-    return false;
+    Lanzar(1031);  // deleted meanwhile at another station
   } else if (!EditarRegistro(t)) {
-    falloGuardado_ = 1037;
-    return false;
+    Lanzar(1037);
   }
   try {
     plat::Transaction tx(Entorno.carpetaDatos);
@@ -165,18 +166,25 @@ bool TMantenimiento::GuardarDatos() {
     Grabar(t);
     DespuesDeGrabar(nuevo);
     tx.commit();
-    return true;
-  } catch (const ETarsel &e) {
-    falloGuardado_ = e.Numero() ? e.Numero() : 1031;
-  } catch (const std::exception &) {
-    falloGuardado_ = 1031;
+  } catch (const ETarsel &) {
+    Deshacer(t);
+    throw;
+  } catch (const std::exception &e) {
+    Deshacer(t);
+    // The engine's own words say what went wrong; the user also reads that nothing was saved.
+    throw ETarsel(TextoMensaje(1031) + QStringLiteral(": ") + QString::fromUtf8(e.what()), 1031);
   }
+}
+
+void TMantenimiento::Deshacer(plat::Table &t) {
   Cancelar(t);
+  // The rolled-back rows must not stay in the cursor's view; a refresh that fails leaves the
+  // cursor closed to this save only, and the save's own error is what the user must read.
   try {
     t.refresh();
-  } catch (...) {
+  } catch (const std::exception &e) {
+    qWarning("No se pudo releer %s tras deshacer: %s", qPrintable(t.tableName()), e.what());
   }
-  return false;
 }
 
 bool TMantenimiento::Eliminar() {

@@ -110,11 +110,9 @@ class TMantenimiento : public QObject {
   // fields. A broken rule or a failed save raises ETarsel and leaves the object as it was, so
   // that nothing typed is lost and a retry saves the same values.
   virtual bool Registrar();
-  // Writes the fields into the table in one transaction. False when the record could not be
-  // locked or appended, or the post failed; nothing is written then and FalloGuardado() tells
-  // which message explains it.
-  bool GuardarDatos();
-  int FalloGuardado() const { return falloGuardado_; }
+  // Writes the fields into the table in one transaction. When the record cannot be locked or
+  // appended, or the save fails, nothing is written and ETarsel carries the failure's own text.
+  void GuardarDatos();
   // Deletes the record of the current code (the form has asked the user first). Refuses with
   // ETarsel when the user may not delete or other rows still use the record. True when a
   // record was deleted; false when the code is not in the table.
@@ -170,6 +168,7 @@ class TMantenimiento : public QObject {
   [[noreturn]] void RechazarEnUso() const;
 
  private:
+  void Deshacer(plat::Table &t);
   TDefinicionMaestro def_;
   std::unique_ptr<plat::Table> tabla_;
   std::unique_ptr<plat::Table> estadisticas_;
@@ -177,5 +176,4 @@ class TMantenimiento : public QObject {
   bool modificar_ = true;
   QString ultimoId_;
   QString titulo_;
-  int falloGuardado_ = 0;
 };

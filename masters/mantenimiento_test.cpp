@@ -216,6 +216,21 @@ TEST_F(Maestros, UnCodigoQueOtraEstacionAgregoNoSeSobrescribe) {
   EXPECT_EQ(v->Nombre, "MIO");
 }
 
+// A save the database refuses half-way says so in the engine's own words after the program's
+// message, writes nothing, and keeps what was typed.
+TEST_F(Maestros, UnGuardadoQueLaBaseRechazaDiceSusPalabrasYNoEscribeNada) {
+  datos_.Sql("CREATE TRIGGER rechazo BEFORE UPDATE ON \"TBVENDED\" BEGIN SELECT RAISE(ABORT, 'disco lleno'); END");
+  auto v = Abrir<TMntVnd>();
+  v->SetId("01");
+  v->Nombre = "NUEVO NOMBRE";
+  QString texto;
+  EXPECT_EQ(Mensaje([&] { v->Registrar(); }, &texto), 1031);
+  EXPECT_TRUE(texto.startsWith(TextoMensaje(1031) + ": ")) << texto.toStdString();
+  EXPECT_GT(texto.size(), TextoMensaje(1031).size() + 2);
+  EXPECT_EQ(datos_.Fila("TBVENDED", "01")["Nombre"].toString(), "DIRECTO");
+  EXPECT_EQ(v->Nombre, "NUEVO NOMBRE");
+}
+
 TEST_F(Maestros, NoSeEliminaLoQueOtrasFilasUsan) {
   datos_.Sql("INSERT INTO \"TRVTAS\" (\"Vendedor\") VALUES ('01')");
   datos_.Sql("INSERT INTO \"TBINVENT\" (\"Id\", \"Categoría\", \"Moneda\") VALUES ('P1', '001', '02')");

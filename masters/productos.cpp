@@ -5,6 +5,7 @@
 #include "core/base/configuracion.h"
 #include "core/base/contexto.h"
 #include "core/base/esquema.h"
+#include "core/base/impuestos.h"
 #include "core/base/mensajes.h"
 #include "core/base/numeros.h"
 #include "core/base/tablas.h"
@@ -81,11 +82,6 @@ TMntInv::TMntInv(QObject *owner) : TMntInv(DefinicionInventario(), QStringLitera
 
 TMntInv::TMntInv(const TDefinicionMaestro &definicion, const QString &tipo, QObject *owner)
     : TMantenimiento(definicion, owner), tipoPropio_(tipo) {
-  ConfirmarActualizarCompuestos = [] {
-    return Confirmar(U("Este producto es parte de otro producto compuesto el cual ha cambiado uno de sus precios. "
-                       "¿Desea actualizar automaticamente el precio global de estos productos compuestos?")) ==
-           plat::Button::Yes;
-  };
   LimpiarCampos();
 }
 
@@ -119,7 +115,48 @@ double TMntInv::ExistenciaEnUnidades() const {
 }
 
 double TMntInv::ImpuestoDe(double precio) const {
-  return RedondearDosDecimales(static_cast<long double>(precio) * Impuesto / 100);
+  return RedondearDosDecimales(::ImpuestoDe(precio, Impuesto));
+}
+
+void TMntInv::CambiarCostoActual(double x) {
+  if (!Modificar()) {
+    if (CostoPromedio == CostoActual) AsignarCostoPromedio(x);
+    if (CostoAnterior == CostoActual) AsignarCostoAnterior(x);
+  }
+  AsignarCostoActual(x);
+}
+
+void TMntInv::CambiarCantidadDetallado(double x) {
+  const bool precioVacio = PrecioEmpaque() == 0;
+  AsignarCantidadDetallado(x);
+  if (precioVacio && x > 0) AsignarPrecioEmpaque(RedondearDosDecimales(static_cast<long double>(PrecioMaximo()) / x));
+}
+
+void TMntInv::RedondearNivel(int nivel, bool conImpuesto) {
+  const bool empaque = nivel == nvEmpaque;
+  if (Precio[nivel] == 0 || (empaque && CantidadDetallado <= 0)) return;
+  const double costo = empaque ? CostoDetallado() : CostoActual;
+  if (conImpuesto)
+    AsignarPrecioImpuesto(nivel, RedondearPrecio(PrecioImpuesto[nivel], double(ConImpuesto(costo, Impuesto))));
+  else
+    AsignarPrecio(nivel, RedondearPrecio(Precio[nivel], costo));
+}
+
+void TMntInv::AsignarDepositos(const TDepositos &depositos) {
+  Depositos = depositos;
+  if (Modificar()) return;
+  double cantidad = 0, unidades = 0;
+  for (int k = 0; k < 5; ++k) {
+    cantidad += Depositos.Cantidad[k];
+    unidades += Depositos.Unidades[k];
+  }
+  AsignarCantidad(cantidad);
+  AsignarUnidades(unidades);
+}
+
+void TMntInv::VerificarPuedeSerCompuesto() const {
+  if (EsParteDeCompuesto()) Lanzar(1194);
+  if (Cantidad + Unidades != 0) Lanzar(1195);
 }
 
 void TMntInv::AsignarPrecio(int nivel, double x) {
@@ -444,7 +481,6 @@ QString TMntInv::ClaseFoto(const QByteArray &d) {
 }
 
 void TMntInv::GrabarFoto() {
-  errorFoto_.clear();
   try {
     fotos_.refresh();
     const bool hay = fotos_.findKey({Id()});
@@ -464,8 +500,9 @@ void TMntInv::GrabarFoto() {
     Postear(fotos_);
   } catch (const std::exception &e) {
     Cancelar(fotos_);
-    errorFoto_ = QStringLiteral(" Imposible almacenar la foto. Error desconocido <") + QString::fromUtf8(e.what()) +
-                 QStringLiteral(">");
+    if (Avisar)
+      Avisar(ETarsel(QStringLiteral(" Imposible almacenar la foto. Error desconocido <") + QString::fromUtf8(e.what()) +
+                     QStringLiteral(">")));
   }
 }
 

@@ -97,6 +97,21 @@ class TMntInv : public TMantenimiento {
   void AsignarCantidadDetallado(double x);
   // p x Impuesto / 100, fixed to two decimals.
   double ImpuestoDe(double precio) const;
+  // A cost typed in the window: on a new product the average and previous costs that still
+  // equal the current one follow it.
+  void CambiarCostoActual(double x);
+  // A retail quantity typed in the window: a retail price still empty takes the highest
+  // price divided by it.
+  void CambiarCantidadDetallado(double x);
+  // The automatic rounding of one level: to a multiple of 5 above the cost (the retail cost for
+  // the retail level), on the price with tax when `conImpuesto`. A level without a price, or the
+  // retail level without a retail unit, is left alone.
+  void RedondearNivel(int nivel, bool conImpuesto);
+  // The warehouses typed in their window; a new product's stock becomes their sums.
+  void AsignarDepositos(const TDepositos &depositos);
+  // Whether the product may be made a composite now: not while it is a part of one (1194) nor
+  // while it has stock (1195).
+  void VerificarPuedeSerCompuesto() const;
   void AsignarSerial(bool valor);
   void AsignarCostosYPrecios(double empaque, double minimo, double mayor, double oferta, double maximo,
                              double anterior, double promedio, double actual);
@@ -126,8 +141,9 @@ class TMntInv : public TMantenimiento {
   bool Registrar() override;
   bool BrowseInventario() { return BrowseMaestro(); }
 
-  // The text shown when the photo could not be stored (the save itself stood).
-  const QString &ErrorFoto() const { return errorFoto_; }
+  // Told when the photo could not be stored while the save itself stood; without it nobody
+  // is told.
+  std::function<void(const ETarsel &)> Avisar;
   // The picture kind stored for a picture file's bytes; empty for a kind the program does not
   // show.
   static QString ClaseFoto(const QByteArray &datos);
@@ -137,7 +153,8 @@ class TMntInv : public TMantenimiento {
   std::function<bool(TDatosSeriales &)> CapturarSeriales;
   // The composite-parts editor for this code; true when it closed with OK.
   std::function<bool(TMntInv &)> EditarCompuestos;
-  // The question whether the composites using this product as a part take its new prices.
+  // The question whether the composites using this product as a part take its new prices; without
+  // it nobody is asked and they keep theirs.
   std::function<bool()> ConfirmarActualizarCompuestos;
 
   plat::Table *TablaSeriales() { return &seriales_; }
@@ -166,7 +183,6 @@ class TMntInv : public TMantenimiento {
   plat::Table seriales_, partes_, fotos_;
   QStringList serialesCargados_;
   bool actualizarCompuestos_ = false;
-  QString errorFoto_;
 };
 
 // The services: the same table and rules, "Tipo" "S", no stock.

@@ -308,8 +308,10 @@ TEST_F(Productos, LaFotoSeGuardaYSeBorraConElProducto) {
   auto p = Nuevo("A1");
   p->Foto = jpeg;
   p->SerialesIniciales = QStringList{};
+  QStringList avisos;
+  p->Avisar = [&](const ETarsel &e) { avisos << e.Texto(); };
   ASSERT_TRUE(p->Registrar());
-  EXPECT_TRUE(p->ErrorFoto().isEmpty());
+  EXPECT_TRUE(avisos.isEmpty());
   const QVariantMap foto = datos_.Fila("TBINVFOTO", "A1");
   EXPECT_EQ(foto["Tipo de foto"].toString(), "TJPEGImage");
   EXPECT_EQ(foto["Foto"].toByteArray(), jpeg);
@@ -428,3 +430,75 @@ TEST_F(Productos, UnaParteConPrecioNuevoRepreciaSusCompuestos) {
 }
 
 }  // namespace
+
+// A photo that cannot be stored does not undo the product's save: the person is told why
+// through the object's notice, and the product is there without a photo.
+TEST_F(Productos, UnaFotoQueNoSeGuardaSeAvisaYElProductoQueda) {
+  QSqlQuery q(plat::Database::Connection(datos_.Carpeta()));
+  ASSERT_TRUE(q.exec("CREATE TRIGGER sin_fotos BEFORE INSERT ON TBINVFOTO BEGIN SELECT RAISE(ABORT, 'disco lleno'); END"));
+  auto p = Nuevo("A2");
+  p->Foto = QByteArray("\xFF\xD8\xFF\xE0 foto", 12);
+  p->SerialesIniciales = QStringList{};
+  QList<ETarsel> avisos;
+  p->Avisar = [&](const ETarsel &e) { avisos << e; };
+  ASSERT_TRUE(p->Registrar());
+  ASSERT_EQ(avisos.size(), 1);
+  EXPECT_TRUE(avisos[0].Texto().startsWith(" Imposible almacenar la foto. Error desconocido <"));
+  EXPECT_EQ(Producto("A2")["Descripción"].toString(), "TORNILLO");
+  EXPECT_TRUE(datos_.Fila("TBINVFOTO", "A2").isEmpty());
+}
+
+// What the product window asks of the object when a box is left: the rules are the object's,
+// so they hold wherever the product is edited.
+TEST_F(Productos, LasReglasDeLaVentanaSonDelObjeto) {
+  struct Caso {
+    const char *nombre;
+    double costo, impuesto, precio;
+    bool conImpuesto;
+    double esperado;  // the price (or the price with tax) after rounding
+  };
+  const Caso casos[] = {
+      {"al multiplo de 5 sobre el costo", 10, 12, 11, false, 15},
+      {"ya en un multiplo", 10, 12, 20, false, 20},
+      {"mas arriba", 10, 12, 23, false, 25},
+      {"sobre el precio con impuesto", 10, 12, 11, true, 15},
+  };
+  for (const Caso &c : casos) {
+    SCOPED_TRACE(c.nombre);
+    auto p = Nuevo("R1", c.costo);
+    p->AsignarImpuesto(c.impuesto);
+    p->AsignarPrecioMaximo(c.precio);
+    p->RedondearNivel(TMntInv::nvMaximo, c.conImpuesto);
+    EXPECT_DOUBLE_EQ(c.conImpuesto ? p->PrecioImpuesto[TMntInv::nvMaximo] : p->PrecioMaximo(), c.esperado);
+  }
+  // A level without a price stays without one.
+  auto vacio = Nuevo("R2", 10);
+  vacio->RedondearNivel(TMntInv::nvOferta, false);
+  EXPECT_EQ(vacio->PrecioOferta(), 0);
+
+  // A new product's average and previous costs follow the current one while they equal it.
+  auto p = Nuevo("C1", 10);
+  p->AsignarCostoPromedio(10);
+  p->AsignarCostoAnterior(7);
+  p->CambiarCostoActual(12);
+  EXPECT_EQ(p->CostoActual, 12);
+  EXPECT_EQ(p->CostoPromedio, 12);
+  EXPECT_EQ(p->CostoAnterior, 7);
+
+  // A retail unit gives an empty retail price the highest price divided by it.
+  p->AsignarPrecioMaximo(60);
+  p->CambiarCantidadDetallado(4);
+  EXPECT_EQ(p->PrecioEmpaque(), 15);
+
+  // The warehouses' sums become a new product's stock; a product with stock cannot be a composite.
+  TDepositos d{};
+  d.Cantidad[0] = 3;
+  d.Cantidad[2] = 2;
+  d.Unidades[1] = 1;
+  p->AsignarDepositos(d);
+  EXPECT_EQ(p->Cantidad, 5);
+  EXPECT_EQ(p->Unidades, 1);
+  EXPECT_EQ(Mensaje([&] { p->VerificarPuedeSerCompuesto(); }), 1195);
+  p->AsignarDepositos(TDepositos{});
+  EXPECT_EQ(Mensaje([&] { p->VerificarPuedeSerCompuesto(); }), 0);
+}

@@ -1,6 +1,7 @@
 #include "masters/promociones.h"
 
 #include "core/base/excepciones.h"
+#include "core/base/impuestos.h"
 #include "core/base/mensajes.h"
 #include "core/base/tablas.h"
 
@@ -30,23 +31,23 @@ bool TPromocion::Cargar(const QString &codigo) {
 }
 
 TPromocion::TFila TPromocion::Fila(int nivel) const {
-  const long double t = Impuesto / 100.0L, p = Precio[nivel];
+  const long double p = Precio[nivel];
   TFila f{};
   f.Base = Precio[nivel];
-  f.Impuesto = double(p * t);
+  f.Impuesto = double(ImpuestoDe(p, Impuesto));
   f.ConDescuento = nivel == 0;
   if (nivel == 0) {
-    f.Descuento = double(Descuento / 100.0L * p * (1 + t));
-    f.Total = double(p * (1 + t) - (long double)f.Descuento);
+    f.Descuento = double(Descuento / 100.0L * ConImpuesto(p, Impuesto));
+    f.Total = double(ConImpuesto(p, Impuesto) - (long double)f.Descuento);
   } else {
-    f.Total = double(p * (1 + t));
+    f.Total = double(ConImpuesto(p, Impuesto));
   }
   return f;
 }
 
 double TPromocion::PrecioBase() const { return double(Precio[0] * (1 - Descuento / 100.0L)); }
 double TPromocion::PrecioConImpuesto() const {
-  return double(Precio[0] * (1 + Impuesto / 100.0L) * (1 - Descuento / 100.0L));
+  return double(ConImpuesto(Precio[0], Impuesto) * (1 - Descuento / 100.0L));
 }
 
 void TPromocion::AsignarDesdeBase(double v) {
@@ -61,7 +62,7 @@ void TPromocion::AsignarPrecioBase(double v) {
 }
 
 void TPromocion::AsignarPrecioConImpuesto(double w) {
-  const double v = double(w / (1 + Impuesto / 100.0L));
+  const double v = double(SinImpuesto(w, Impuesto));
   if (v <= 0 || v < CostoActual) Lanzar(1100);
   AsignarDesdeBase(v);
 }

@@ -12,7 +12,7 @@
 #include "core/base/excepciones.h"
 #include "core/widgets/editores_numericos.h"
 #include "masters/promociones.h"
-#include "masters/promociones_form.h"
+#include "masters/ventanas/promociones_form.h"
 #include "support/datos_maestros.h"
 #include "support/fixtures.h"
 

@@ -33,6 +33,7 @@
 #include "core/base/contexto.h"
 #include "core/base/excepciones.h"
 #include "core/base/mensajes.h"
+#include "core/widgets/cajas.h"
 #include "platform/inifile.h"
 #include "platform/report/textmode.h"
 #include "printing/constructor_formato.h"

@@ -15,6 +15,7 @@
 
 #include "core/base/contexto.h"
 #include "core/base/mensajes.h"
+#include "core/widgets/cajas.h"
 #include "core/base/textos.h"
 #include "core/widgets/formulario.h"
 #include "platform/report/layoutfile.h"

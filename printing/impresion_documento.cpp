@@ -6,6 +6,7 @@
 #include "core/base/contexto.h"
 #include "core/base/excepciones.h"
 #include "core/base/mensajes.h"
+#include "core/widgets/cajas.h"
 #include "core/base/textos.h"
 #include "platform/clock.h"
 #include "platform/data/data.h"

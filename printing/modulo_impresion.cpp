@@ -2,6 +2,7 @@
 
 #include "core/base/menu_comandos.h"
 #include "core/base/mensajes.h"
+#include "core/widgets/cajas.h"
 #include "printing/disenador.h"
 #include "printing/diseno_formato.h"
 #include "printing/editor_formatos.h"

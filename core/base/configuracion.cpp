@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "core/base/excepciones.h"
+#include "core/base/avisos.h"
 #include "core/base/mensajes.h"
 #include "core/base/textos.h"
 #include "core/base/usuario.h"
@@ -103,7 +104,7 @@ void EscribirIni(const QString &archivo, const QString &seccion, const QString &
 bool CargarConfiguracion() {
   try {
     if (!plat::Registry::KeyExists()) {
-      MostrarError(QStringLiteral(
+      AvisarError(QStringLiteral(
           "No se posible ubicar la ruta de acceso que contiene los datos/reportes del sistema. "
           "Tarsel no está correctamente instalado"));
       return true;
@@ -155,7 +156,7 @@ bool VerificarMesDeTrabajo() {
   if (Contexto().ModoHistorico()) return true;
   try {
     if (CierreMensualFallido()) {
-      MostrarMensaje(1087);
+      AvisarMensaje(1087);
       return false;
     }
     const QString mt = LeerIni(Contexto().ArchivoControl(), kCierre, QStringLiteral("MT"));
@@ -166,21 +167,21 @@ bool VerificarMesDeTrabajo() {
     const QDate hoy = plat::Today();
     const QString mes = mt.mid(0, 2);
     if (Entero(mes) != hoy.month()) {
-      MostrarError(TextoMensaje(1088) + mes);
+      AvisarError(TextoMensaje(1088) + mes);
       return false;
     }
     const QString anio = mt.mid(2, 4);
     if (Entero(anio) != hoy.year()) {
-      MostrarError(TextoMensaje(1089) + anio);
+      AvisarError(TextoMensaje(1089) + anio);
       return false;
     }
     if (!HayUsuarioIdentificado()) {
-      MostrarMensaje(1157);
+      AvisarMensaje(1157);
       return false;
     }
     return true;
   } catch (...) {
-    MostrarMensaje(1158);
+    AvisarMensaje(1158);
     return false;
   }
 }
@@ -194,7 +195,7 @@ int MesDeTrabajo() {
     }
     return Entero(mt.mid(0, 2));
   } catch (...) {
-    MostrarMensaje(1158);
+    AvisarMensaje(1158);
     return 0;
   }
 }
@@ -255,7 +256,7 @@ bool EjecutarFuncionDLL(const QString &funcion, const QString &biblioteca) {
       if (!lib->load()) lib.reset();
     }
     if (!lib) {
-      MostrarError(QStringLiteral("No es posible ubicar el archivo '") + biblioteca +
+      AvisarError(QStringLiteral("No es posible ubicar el archivo '") + biblioteca +
                    QStringLiteral("'. Proceso cancelado"));
       return false;
     }

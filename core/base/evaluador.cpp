@@ -594,7 +594,5 @@ double EvaluarExpresion(const QString &texto) {
   int error = 0;
   const double v = EvaluarTexto(texto, error);
   if (error == 0) return v;
-  const QString mensaje = TextoErrorEvaluacion(error);
-  MostrarError(mensaje);
-  throw ETarsel(mensaje);
+  throw ETarsel(TextoErrorEvaluacion(error));
 }

@@ -263,7 +263,8 @@ TEST(Evaluador, ExpresionesLargasTerminan) {
   EXPECT_EQ(error, 0);
 }
 
-TEST(Evaluador, EvaluarExpresionMuestraYPasaElError) {
+// The evaluator raises the error's text; showing it is the caller's window's business.
+TEST(Evaluador, EvaluarExpresionLanzaElErrorSinMostrarlo) {
   struct C {
     const char *texto;
     const char *mensaje;
@@ -277,10 +278,13 @@ TEST(Evaluador, EvaluarExpresionMuestraYPasaElError) {
   for (const C &c : casos) {
     SCOPED_TRACE(c.texto);
     tarsel_test::ScriptedDialogs dialogos;
-    EXPECT_THROW(EvaluarExpresion(QString::fromUtf8(c.texto)), ETarsel);
-    ASSERT_EQ(dialogos.shown().size(), 1);
-    EXPECT_EQ(dialogos.shown()[0].text, QString::fromUtf8(c.mensaje));
-    EXPECT_EQ(dialogos.shown()[0].icon, plat::Icon::Error);
+    try {
+      EvaluarExpresion(QString::fromUtf8(c.texto));
+      ADD_FAILURE() << "no error";
+    } catch (const ETarsel &e) {
+      EXPECT_EQ(e.Texto(), QString::fromUtf8(c.mensaje));
+    }
+    EXPECT_TRUE(dialogos.shown().isEmpty());
   }
   EXPECT_EQ(TextoErrorEvaluacion(9), QString::fromUtf8("Error desconocido al evaluar la expresión [9]"));
   tarsel_test::ScriptedDialogs dialogos;

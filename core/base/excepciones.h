@@ -6,8 +6,8 @@
 // The error rule of the program: a service (anything below the windows: rules, records,
 // arithmetic, data files) either answers a result or raises ETarsel, the one exception type,
 // with the text of a message and its number when it comes from the message table. It never
-// shows a box for a failure of its own. Windows and menu commands catch it and show it
-// (MostrarExcepcion in core/base/mensajes.h); the operation stops there.
+// shows a box for a failure of its own. Windows and menu commands catch it and show it through
+// the widgets layer's one helper (core/widgets/cajas.h); the operation stops there.
 class ETarsel : public std::exception {
  public:
   explicit ETarsel(QString texto, int numero = 0)

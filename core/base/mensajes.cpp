@@ -34,10 +34,6 @@ QString TextoMensaje(int numero) {
 
 namespace {
 
-void MostrarNumerado(int numero, const QString &texto) {
-  CajaMensaje(numero, plat::Icon::Error, {plat::Button::Ok, plat::Button::Help}, plat::Button::Ok, texto);
-}
-
 // Thousands separators on the whole part of a fixed-notation number.
 QString ConMiles(const QString &fijo) {
   const bool negativo = fijo.startsWith(QLatin1Char('-'));
@@ -142,46 +138,4 @@ QString FormatearMensaje(const QString &formato, const QVariantList &argumentos)
 
 QString TextoMensajeFmt(int numero, const QVariantList &argumentos) {
   return FormatearMensaje(TextoMensaje(numero), argumentos);
-}
-
-void MostrarMensaje(int numero) { MostrarNumerado(numero, TextoMensaje(numero)); }
-
-void MostrarMensajeFmt(int numero, const QVariantList &argumentos) {
-  MostrarNumerado(numero, TextoMensajeFmt(numero, argumentos));
-}
-
-plat::Button CajaMensaje(int numero, plat::Icon icono, const QList<plat::Button> &botones,
-                         plat::Button defecto, const QString &texto) {
-  plat::MessageRequest r;
-  r.number = numero;
-  r.helpTopic = numero;
-  r.text = texto.isEmpty() ? TextoMensaje(numero) : texto;
-  r.icon = icono;
-  r.buttons = botones;
-  r.defaultButton = defecto;
-  return plat::ShowMessage(r);
-}
-
-void MostrarExcepcion(const ETarsel &error) {
-  if (error.Numero() > 0)
-    MostrarNumerado(error.Numero(), error.Texto().isEmpty() ? TextoMensaje(error.Numero()) : error.Texto());
-  else
-    MostrarError(error.Texto());
-}
-
-void MostrarError(const QString &texto) {
-  plat::MessageRequest r;
-  r.text = texto;
-  r.icon = plat::Icon::Error;
-  r.buttons = {plat::Button::Ok};
-  plat::ShowMessage(r);
-}
-
-plat::Button Confirmar(const QString &texto) {
-  plat::MessageRequest r;
-  r.text = texto;
-  r.icon = plat::Icon::Question;
-  r.buttons = {plat::Button::Yes, plat::Button::No};
-  r.defaultButton = plat::Button::Yes;
-  return plat::ShowMessage(r);
 }

@@ -5,6 +5,7 @@
 
 #include "core/base/contexto.h"
 #include "core/base/excepciones.h"
+#include "core/base/avisos.h"
 #include "core/base/mensajes.h"
 #include "core/base/textos.h"
 #include "core/base/usuario.h"
@@ -59,7 +60,7 @@ bool AbrirTabla(plat::Table &tabla, const QString &carpeta, const QString &nombr
     const int numero = MensajeErrorApertura(e.code());
     const QString argumento =
         numero == 524 ? QStringLiteral("%1 [%2] >%3 ").arg(QString::number(e.code()), e.message(), nombre) : nombre;
-    MostrarMensajeFmt(numero, {argumento});
+    AvisarMensaje(numero, {argumento});
     return false;
   }
 }
@@ -75,14 +76,13 @@ bool Reintentar(plat::Table &tabla, int mensaje, const std::function<void()> &op
       // A record another station deleted does not come back by waiting: the user is asked
       // at once.
       if (e.code() == plat::err::RecordDeleted) fallas = 40;
-    } catch (const std::exception &) {
     }
     if (fallas == 40) {
       // A question never waits while a transaction is open: the save gives up instead and
       // is rolled back by its guard.
       if (plat::Transaction::Active(tabla.folder())) return false;
       ProcesarMensajes();
-      if (CajaMensaje(mensaje, plat::Icon::Error, {plat::Button::Yes, plat::Button::No, plat::Button::Help},
+      if (PreguntarMensaje(mensaje, {plat::Button::Yes, plat::Button::No, plat::Button::Help},
                       plat::Button::Yes) == plat::Button::No)
         return false;
       fallas = 0;
@@ -112,9 +112,11 @@ bool GrabarRegistro(plat::Table &tabla, QString *error) {
     return true;
   } catch (const std::exception &e) {
     if (error) *error = QString::fromUtf8(e.what());
+    // The post's failure is what the caller reports; a cancel that fails as well is only noted.
     try {
       tabla.cancel();
-    } catch (...) {
+    } catch (const std::exception &c) {
+      qWarning("No se pudo cancelar la edición de %s: %s", qPrintable(tabla.tableName()), c.what());
     }
     return false;
   }
@@ -150,7 +152,7 @@ void MarcarAuditoria(plat::Table &tabla) {
     tabla.field(QStringLiteral("Modificado")).setDateTime(plat::Now());
   } catch (const std::exception &e) {
     // The stamp is not worth losing the save for: the text is shown and the save goes on.
-    MostrarError(QString::fromUtf8(e.what()));
+    AvisarError(QString::fromUtf8(e.what()));
   }
 }
 
@@ -194,5 +196,5 @@ void RegistrarFallaTransaccion(int tipo, const QString &numero, const QString &n
 void AvisarFallasTransacciones() {
   const QString errores = plat::IniFile::Read(Contexto().ArchivoControl(), QStringLiteral("Fallas de Transacciones"),
                                               QStringLiteral("Errores"), QStringLiteral("NO"));
-  if (errores.compare(QStringLiteral("SI"), Qt::CaseInsensitive) == 0) MostrarMensaje(1156);
+  if (errores.compare(QStringLiteral("SI"), Qt::CaseInsensitive) == 0) AvisarMensaje(1156);
 }

@@ -16,6 +16,7 @@
 #include "core/datafiles/tablas_esquema.h"
 #include "core/base/excepciones.h"
 #include "core/base/mensajes.h"
+#include "core/widgets/cajas.h"
 #include "core/widgets/progreso.h"
 #include "core/base/tablas.h"
 #include "platform/data/data.h"

@@ -3,6 +3,7 @@
 #include "core/datafiles/actualizacion.h"
 #include "core/base/configuracion.h"
 #include "core/base/mensajes.h"
+#include "core/widgets/cajas.h"
 #include "platform/data/data.h"
 #include "platform/dialogs.h"
 
@@ -32,7 +33,9 @@ bool CrearArchivosDatos(int modo) {
     std::unique_ptr<plat::Database::ExclusiveUse> uso;
     try {
       uso = plat::Database::TakeExclusive(Contexto().RutaDatos);
-    } catch (const plat::DataError &) {
+    } catch (const plat::DataError &e) {
+      // Told below with the folder's name, as when another program holds it.
+      qWarning("%s", e.what());
     }
     if (!uso) {
       MostrarError(QStringLiteral("No es posible crear los archivos de datos: otro programa tiene abierta la carpeta [") +

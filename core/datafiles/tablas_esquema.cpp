@@ -168,7 +168,12 @@ bool CrearTablasLista(int modo) {
       try {
         tabla.open();
         AgregarRegistrosPredeterminados(tabla);
-      } catch (const std::exception &) {
+      } catch (const std::exception &e) {
+        // A table just made that cannot be opened is a creation that failed.
+        qWarning("%s", e.what());
+        tabla.close();
+        creada = false;
+        break;
       }
       tabla.close();
     }

@@ -10,6 +10,7 @@
 
 #include "core/base/excepciones.h"
 #include "core/base/mensajes.h"
+#include "core/widgets/cajas.h"
 #include "core/base/tablas.h"
 #include "platform/clock.h"
 

@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "core/base/mensajes.h"
+#include "core/widgets/cajas.h"
 #include "core/base/contexto.h"
 
 namespace {
@@ -362,9 +363,11 @@ bool TInformacionForm::Ejecutar() {
   } catch (const std::exception &e) {
     sumaColumnas_ = 0;
     if (Tabla && indiceGuardado) {
+      // The first failure is the one shown below; a second one on the way out is only noted.
       try {
         Tabla->setIndexName(IndiceAnterior);
-      } catch (const std::exception &) {
+      } catch (const std::exception &otro) {
+        qWarning("No se pudo volver al índice %s: %s", qPrintable(IndiceAnterior), otro.what());
       }
     }
     Grid->Enlazar(nullptr);
@@ -439,7 +442,8 @@ void TInformacionForm::BuscarTexto() {
   if (EstadoPanel() == 1 && panel_) {
     try {
       panel_->MostrarDetalle(ClaveActual());
-    } catch (const std::exception &) {
+    } catch (const std::exception &e) {
+      MostrarFalla(e);
     }
   }
 }
@@ -531,7 +535,8 @@ void TInformacionForm::RefrescarDetalle() {
   if (EstadoPanel() != 1 || !panel_ || !isVisible()) return;
   try {
     panel_->MostrarDetalle(ClaveActual());
-  } catch (const std::exception &) {
+  } catch (const std::exception &e) {
+    MostrarFalla(e);
   }
 }
 
@@ -597,7 +602,8 @@ void TInformacionForm::Cerrar() {
       Tabla->setFiltered(false);
       Tabla->setFilter(filtroAnterior_);
       Tabla->setFiltered(filtradoAnterior_);
-    } catch (const std::exception &) {
+    } catch (const std::exception &e) {
+      MostrarFalla(e);
     }
   }
   filtroPuesto_ = false;

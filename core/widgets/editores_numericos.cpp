@@ -20,6 +20,7 @@
 #include "core/base/evaluador.h"
 #include "core/base/excepciones.h"
 #include "core/base/mensajes.h"
+#include "core/widgets/cajas.h"
 
 namespace {
 

@@ -23,6 +23,7 @@
 #include "platform/report/render.h"
 
 #include "core/base/mensajes.h"
+#include "core/widgets/cajas.h"
 #include "core/base/contexto.h"
 #include "core/base/textos.h"
 #include "core/base/usuario.h"

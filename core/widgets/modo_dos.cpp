@@ -6,6 +6,7 @@
 
 #include "core/base/contexto.h"
 #include "core/base/mensajes.h"
+#include "core/widgets/cajas.h"
 #include "platform/inifile.h"
 #include "platform/report/printers.h"
 #include "platform/report/rawprint.h"

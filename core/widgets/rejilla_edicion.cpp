@@ -14,6 +14,7 @@
 
 #include "core/base/excepciones.h"
 #include "core/base/mensajes.h"
+#include "core/widgets/cajas.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <QVBoxLayout>
 
 #include "core/base/excepciones.h"
-#include "core/base/mensajes.h"
 #include "core/base/numeros.h"
+#include "core/widgets/cajas.h"
 #include "core/widgets/rejilla_edicion.h"
 #include "documents/documento.h"
 
@@ -125,9 +125,9 @@ bool TVentanaDocumento::Intentar(const std::function<void()> &operacion) {
     operacion();
     return true;
   } catch (const ETarsel &e) {
-    MostrarFalla(e);
+    MostrarErrorDocumento(e);
     return false;
   }
 }
 
-void TVentanaDocumento::MostrarFalla(const ETarsel &error) { MostrarExcepcion(error); }
+void TVentanaDocumento::MostrarErrorDocumento(const ETarsel &error) { MostrarExcepcion(error); }

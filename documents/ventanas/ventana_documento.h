@@ -80,7 +80,7 @@ class TVentanaDocumento : public QWidget {
 
  protected:
   // What the window shows for an error the document raised (override to move the focus first).
-  virtual void MostrarFalla(const ETarsel &error);
+  virtual void MostrarErrorDocumento(const ETarsel &error);
 
  private:
   std::function<int()> cantidad_;

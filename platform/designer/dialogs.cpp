@@ -858,7 +858,8 @@ class DataSetDialog : public QDialog {
         index_->addItem(ix.name.isEmpty() ? Message("PRIMARY INDEX") : ix.name + QStringLiteral(" (") + ix.fields.join(';') + ')', ix.name);
       if (index_->count() == 0) index_->addItem(Message("None"), QString());
       for (const plat::FieldDef &f : def.fields) fields_->addItem(f.name);
-    } catch (const std::exception &) {
+    } catch (const std::exception &e) {
+      ShowDataFailure(e);
     }
   }
   void store() {
@@ -953,7 +954,8 @@ void NewReportAssistant::CambioTabla() {
                                         f.type == plat::FieldType::SmallInt || f.type == plat::FieldType::AutoInc);
       Agrupar->addItem(f.name);
     }
-  } catch (const std::exception &) {
+  } catch (const std::exception &e) {
+    ShowDataFailure(e);
   }
 }
 

@@ -10,6 +10,7 @@
 #include <stdexcept>
 
 #include "platform/data/data.h"
+#include "platform/dialogs.h"
 #include "platform/report/datasource.h"
 #include "platform/report/report.h"
 
@@ -126,12 +127,19 @@ QString Canonical(const QStringList &names, const QString &n) {
 
 }  // namespace
 
+void ShowDataFailure(const std::exception &error) {
+  plat::MessageRequest r;
+  r.text = QString::fromUtf8(error.what());
+  plat::ShowMessage(r);
+}
+
 QStringList OfferedTables(const QString &folder, const QStringList &hidden) {
   QStringList out;
   try {
     for (const QString &t : plat::Database::TableNames(folder))
       if (!hidden.contains(t, Qt::CaseInsensitive)) out << t;
-  } catch (const std::exception &) {
+  } catch (const std::exception &e) {
+    ShowDataFailure(e);
   }
   out.sort(Qt::CaseInsensitive);
   return out;

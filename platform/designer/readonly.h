@@ -4,6 +4,7 @@
 // the data folder. The preview and printing of the designer read through these sources.
 #include <QString>
 #include <QStringList>
+#include <exception>
 
 namespace rpt {
 class Report;
@@ -13,6 +14,8 @@ namespace dsg {
 
 // The tables of the folder that may feed a report: all but `hidden` (compared without case).
 QStringList OfferedTables(const QString &folder, const QStringList &hidden);
+// Tells the designer's user that the data could not be read (the lists then stay empty).
+void ShowDataFailure(const std::exception &error);
 
 // Gives every data set of the report with a table a source over a read-only connection to the
 // folder's database, masters linked. Throws std::runtime_error naming the data set whose table

@@ -1,9 +1,9 @@
 # Builds OBJETIVO in the build folder DIR and passes only when the compiler could not find a
-# widget header: the layer below the widgets must not see them.
+# widget header: an objects' library must not see them.
 execute_process(COMMAND ${CMAKE_COMMAND} --build ${DIR} --target ${OBJETIVO}
                 RESULT_VARIABLE resultado OUTPUT_VARIABLE salida ERROR_VARIABLE errores)
 if(resultado EQUAL 0)
-  message(FATAL_ERROR "${OBJETIVO} compiló: la base ve los encabezados de Qt Widgets")
+  message(FATAL_ERROR "${OBJETIVO} compiló: una biblioteca de objetos ve los encabezados de Qt Widgets")
 endif()
 string(FIND "${salida}${errores}" "QWidget: No such file" posicion)
 if(posicion EQUAL -1)

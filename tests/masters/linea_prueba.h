@@ -77,7 +77,10 @@ class TInterfazPrueba : public TInterfazItem {
     return true;
   }
 
+  void Avisar(const ETarsel &aviso) override { Avisos << aviso.Numero(); }
+
   QList<TSonidoItem> Sonidos;
+  QList<int> Avisos;
   int Verificaciones = 0;
   int Selecciones = 0;
   std::optional<int> Eleccion;

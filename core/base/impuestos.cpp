@@ -1,0 +1,16 @@
+#include "core/base/impuestos.h"
+
+long double ImpuestoDe(long double monto, long double tasa) { return monto * tasa / 100; }
+
+long double FactorImpuesto(long double tasa) { return 1 + tasa / 100; }
+
+long double ConImpuesto(long double monto, long double tasa) { return monto * FactorImpuesto(tasa); }
+
+long double SinImpuesto(long double montoConImpuesto, long double tasa) {
+  const long double f = FactorImpuesto(tasa);
+  return f > 0 ? montoConImpuesto / f : montoConImpuesto;
+}
+
+long double ImpuestoIncluido(long double montoConImpuesto, long double tasa) {
+  return montoConImpuesto - SinImpuesto(montoConImpuesto, tasa);
+}

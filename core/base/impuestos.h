@@ -1,0 +1,17 @@
+#pragma once
+
+// Tax at a rate in percent, in one place for products, lines, promotions, price adjustment,
+// accounts and documents. Extended precision throughout; callers round where the amount is
+// fixed (RedondearDosDecimales). A rate of -100 % or less has no price with tax: the amount is
+// then taken as having no tax in it.
+
+// amount x rate / 100.
+long double ImpuestoDe(long double monto, long double tasa);
+// 1 + rate / 100.
+long double FactorImpuesto(long double tasa);
+// The amount with its tax added.
+long double ConImpuesto(long double monto, long double tasa);
+// An amount that includes its tax, without it.
+long double SinImpuesto(long double montoConImpuesto, long double tasa);
+// The tax an amount with tax holds.
+long double ImpuestoIncluido(long double montoConImpuesto, long double tasa);

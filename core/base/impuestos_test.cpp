@@ -1,0 +1,27 @@
+#include "core/base/impuestos.h"
+
+#include <gtest/gtest.h>
+
+#include "core/base/numeros.h"
+
+TEST(Impuestos, CadaFormaDeUnMismoMonto) {
+  struct Caso {
+    long double monto, tasa;
+    double impuesto, con, sin, incluido;
+  };
+  const Caso casos[] = {
+      {100, 12, 12, 112, 89.29, 10.71},
+      {112, 12, 13.44, 125.44, 100, 12},
+      {200, 16.5, 33, 233, 171.67, 28.33},
+      {50, 0, 0, 50, 50, 0},
+      // No price with tax exists at -100 % or less: the amount holds no tax.
+      {50, -100, -50, 0, 50, 0},
+  };
+  for (const Caso &c : casos) {
+    SCOPED_TRACE(double(c.tasa));
+    EXPECT_EQ(RedondearDosDecimales(ImpuestoDe(c.monto, c.tasa)), c.impuesto);
+    EXPECT_EQ(RedondearDosDecimales(ConImpuesto(c.monto, c.tasa)), c.con);
+    EXPECT_EQ(RedondearDosDecimales(SinImpuesto(c.monto, c.tasa)), c.sin);
+    EXPECT_EQ(RedondearDosDecimales(ImpuestoIncluido(c.monto, c.tasa)), c.incluido);
+  }
+}

@@ -1,0 +1,64 @@
+#include "masters/ventanas/detbrowse_invent.h"
+
+#include <gtest/gtest.h>
+
+#include <QBuffer>
+#include <QImage>
+
+#include "tests/masters/linea_prueba.h"
+
+namespace {
+
+using tarsel_test::DatosInventario;
+
+TEST(PanelProducto, PreciosConImpuestoYDescuento) {
+  DatosInventario d;
+  d.Categorias->append();
+  d.Categorias->field("Id").setString("HERR");
+  d.Categorias->field("Nombre").setString("Herramientas");
+  d.Categorias->post();
+  d.Producto("P1", {{"Categoría", "HERR"}, {"Precio máximo", 100}, {"Precio oferta", 80}, {"Precio mayor", 70},
+                    {"Precio mínimo", 60}, {"Precio empaque", 10}, {"Impuesto", 16.5}, {"% Descuento", 10},
+                    {"Costo actual", 1234.5}, {"Serial", "T"}, {"Compuesto", "F"}});
+  d.Producto("P2", {{"Categoría", "NOHAY"}, {"Precio máximo", 3}});
+  QImage imagen(8, 8, QImage::Format_RGB32);
+  imagen.fill(Qt::red);
+  QByteArray png;
+  QBuffer b(&png);
+  b.open(QIODevice::WriteOnly);
+  imagen.save(&b, "PNG");
+  d.Fotos->append();
+  d.Fotos->field("Id").setString("P1");
+  d.Fotos->field("Foto").setBlob(png);
+  d.Fotos->field("Tipo de foto").setString("TBitmap");
+  d.Fotos->post();
+
+  TDetBrowse_Invent panel;
+  panel.AbrirDetalle("P1");
+  EXPECT_EQ(panel.ConImpuesto[0]->text(), "116.50");
+  EXPECT_EQ(panel.EDescontado->text(), "90.00");
+  EXPECT_EQ(panel.EDescontadoConImpuesto->text(), "104.85");
+  EXPECT_EQ(panel.ConImpuesto[1]->text(), "93.20");
+  EXPECT_EQ(panel.ConImpuesto[4]->text(), "11.65");
+  EXPECT_EQ(panel.SinImpuesto[0]->text(), "100.00");
+  EXPECT_EQ(panel.ECosto->text(), "1,234.50");
+  EXPECT_EQ(panel.ECategoria->text(), "Herramientas");
+  EXPECT_TRUE(panel.CBSerializado->isChecked());
+  EXPECT_FALSE(panel.CBCompuesto->isChecked());
+  EXPECT_FALSE(panel.Foto->pixmap().isNull());
+
+  panel.MostrarDetalle("P2");
+  EXPECT_EQ(panel.ECategoria->text(), "");
+  EXPECT_TRUE(panel.Foto->pixmap().isNull());
+  EXPECT_EQ(panel.ConImpuesto[0]->text(), "3.00");
+  EXPECT_GT(panel.AnchoDetalle, 0);
+}
+
+TEST(PanelProducto, RedondeoDeCadaImpuesto) {
+  // 16.5 % of 0.10 is 0.0165, fixed to 0.02 before it is added.
+  const TPreciosDetalle r = CalcularPreciosDetalle({0.10, 0, 0, 0, 0}, 16.5, 0);
+  EXPECT_DOUBLE_EQ(r.ConImpuesto[0], 0.12);
+  EXPECT_DOUBLE_EQ(r.ConDescuento, 0.10);
+}
+
+}  // namespace

@@ -1,0 +1,108 @@
+// The warehouse stock dialog: a new product's figures typed freely, an existing product's
+// read-only and checked against its totals, and the serials asked for the stock in the grid.
+#include <gtest/gtest.h>
+
+#include <QPushButton>
+#include <QTest>
+
+#include "core/base/contexto.h"
+#include "core/widgets/rejilla_edicion.h"
+#include "masters/ventanas/existencias_deposito.h"
+#include "masters/productos.h"
+#include "support/fixtures.h"
+
+namespace {
+
+class Depositos : public ::testing::Test {
+ protected:
+  TContextoInstalado contexto_;
+  tarsel_test::ScriptedDialogs dialogos_;
+};
+
+TEST_F(Depositos, UnaCeldaDeCantidadMuestraDosDecimalesYNoAceptaTexto) {
+  TFDeposito d;
+  d.MostrarExistencias();
+  ASSERT_TRUE(d.Grid->ValidCell);
+  struct Caso {
+    const char *tecleado;
+    bool valido;
+    const char *queda;
+  };
+  for (const Caso &c : {Caso{"7", true, "7.00"}, Caso{"2,5", true, "2.50"}, Caso{"siete", false, "siete"}}) {
+    QString valor = QString::fromUtf8(c.tecleado);
+    bool valido = true;
+    d.Grid->ValidCell(d.Grid, 1, 2, valor, valido);
+    EXPECT_EQ(valido, c.valido) << c.tecleado;
+    EXPECT_EQ(valor, QString::fromUtf8(c.queda)) << c.tecleado;
+  }
+  // A location is text.
+  QString ubicacion = QStringLiteral("A-1");
+  bool valido = true;
+  d.Grid->ValidCell(d.Grid, 1, 4, ubicacion, valido);
+  EXPECT_TRUE(valido);
+}
+
+TEST_F(Depositos, UnProductoExistenteCierraSoloSiLasSumasCoinciden) {
+  TFDeposito d;
+  d.SoloLectura = true;
+  d.CantidadEsperada = 15;
+  d.Existencias.Cantidad[0] = 10;
+  d.Existencias.Cantidad[2] = 4;
+  d.MostrarExistencias();
+  bool puede = true;
+  d.Grid->OnCanEditModify(d.Grid, 2, puede);
+  EXPECT_FALSE(puede);
+  d.show();
+  d.CerrarBtn->click();
+  EXPECT_TRUE(d.isVisible());
+  ASSERT_EQ(dialogos_.shown().size(), 1);
+  EXPECT_EQ(dialogos_.shown().at(0).text,
+            "La suma de las existencias por depósito deben coincidir con : 15.00 + 0.00 unidades detalladas");
+  // Esc lets the user out of figures that cannot be corrected here.
+  QTest::keyClick(&d, Qt::Key_Escape);
+  EXPECT_FALSE(d.isVisible());
+
+  TFDeposito e;
+  e.SoloLectura = true;
+  e.CantidadEsperada = 15;
+  e.Existencias.Cantidad[0] = 10;
+  e.Existencias.Cantidad[2] = 5;
+  e.MostrarExistencias();
+  e.show();
+  QTest::keyClick(&e, Qt::Key_F9);
+  EXPECT_FALSE(e.isVisible());
+  EXPECT_EQ(e.result(), QDialog::Accepted);
+}
+
+TEST_F(Depositos, LosSerialesPedidosSonLaExistenciaDeLaRejilla) {
+  TMntInv producto;
+  producto.AsignarSerial(true);
+  int pedidos = -1;
+  producto.CapturarSeriales = [&](TDatosSeriales &datos) {
+    pedidos = int(datos.CantidadRequerida);
+    return true;
+  };
+  TFDeposito d;
+  d.Producto = &producto;
+  d.MostrarExistencias();
+  EXPECT_TRUE(d.SerialesBtn->isEnabled());
+  d.Grid->SetCells(2, 1, "2.00");
+  d.Grid->SetCells(2, 4, "3.00");
+  d.SerialesBtnClick();
+  EXPECT_EQ(pedidos, 5);
+  // With twelve per package, one package and four units are sixteen.
+  d.CantidadDetallado = 12;
+  d.Grid->SetCells(2, 1, "1.00");
+  d.Grid->SetCells(3, 1, "4.00");
+  d.Grid->SetCells(2, 4, "0.00");
+  d.SerialesBtnClick();
+  EXPECT_EQ(pedidos, 16);
+  // A product without serials asks none.
+  TMntInv sinSeriales;
+  TFDeposito s;
+  s.Producto = &sinSeriales;
+  s.MostrarExistencias();
+  EXPECT_FALSE(s.SerialesBtn->isEnabled());
+}
+
+}  // namespace

@@ -1,0 +1,838 @@
+#include "masters/ventanas/inventario_form.h"
+
+#include <QApplication>
+#include <QBuffer>
+#include <QCheckBox>
+#include <QFile>
+#include <QFileDialog>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QImageReader>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+#include "core/base/configuracion.h"
+#include "core/base/menu_comandos.h"
+#include "core/base/mensajes.h"
+#include "core/widgets/cajas.h"
+#include "core/base/numeros.h"
+#include "core/widgets/busqueda.h"
+#include "core/widgets/editores_numericos.h"
+#include "masters/ventanas/busqueda_productos.h"
+#include "masters/ventanas/compuestos_form.h"
+#include "masters/ventanas/detbrowse_invent.h"
+#include "masters/ventanas/existencias_deposito.h"
+#include "masters/ventanas/inventarioitem_ventanas.h"
+
+namespace {
+
+const char *const kUnidades[] = {"UND", "CAJ", "BUL", "KLG", "GRS", "MTS", "CMS", "LTS",
+                                 "GAL", "HRS", "SEG", "EMPQ", "ROLLO", "CINTA", "TAMBOR", "CUÑETE"};
+// The picture kinds the window shows (the others may be stored but are not decoded).
+const QStringList kFotosConocidas{QStringLiteral("TJPEGImage"), QStringLiteral("TBitmap"),
+                                  QStringLiteral("TGIFImage"), QStringLiteral("TIcon")};
+
+QComboBox *ListaUnidades(QWidget *padre, const QString &nombre) {
+  auto *c = new QComboBox(padre);
+  c->setObjectName(nombre);
+  c->setEditable(true);
+  for (const char *u : kUnidades) c->addItem(QString::fromUtf8(u));
+  c->lineEdit()->setMaxLength(20);
+  return c;
+}
+
+QComboBox *ListaTabla(QWidget *padre, const QString &nombre) {
+  auto *c = new QComboBox(padre);
+  c->setObjectName(nombre);
+  c->setMinimumWidth(200);
+  return c;
+}
+
+void Seleccionar(QComboBox *c, const QString &codigo) {
+  c->setCurrentIndex(codigo.isEmpty() ? -1 : c->findData(codigo));
+}
+
+QString Codigo(QComboBox *c) { return c->currentIndex() < 0 ? QString() : c->currentData().toString(); }
+
+// The rows of a master table as (name, code) items.
+void Llenar(QComboBox *c, const QString &carpeta, const QString &tabla) {
+  c->clear();
+  try {
+    plat::Table t(carpeta, tabla);
+    t.open();
+    for (t.first(); !t.eof(); t.next()) c->addItem(t.field(1).asString(), t.field(0).asString());
+  } catch (const std::exception &e) {
+    MostrarFalla(e);
+  }
+  c->setCurrentIndex(-1);
+}
+
+}  // namespace
+
+TCustomNumEdit *TInventarioForm::Caja(QWidget *padre, const QString &nombre, bool porcentaje) {
+  auto *e = new TRxCalcEdit(padre);
+  e->setObjectName(nombre);
+  e->SetDecimalPlaces(6);
+  e->SetZeroEmpty(false);
+  e->SetMinValue(0);
+  e->SetMaxValue(0);
+  e->SetDisplayFormat(porcentaje ? QStringLiteral("%,0.00;-%,0.00") : QStringLiteral(",0.00;-,0.00"));
+  e->setMinimumWidth(90);
+  // The "changed" mark: only a box the user typed into runs its setter when it is left.
+  connect(e, &QLineEdit::textEdited, e, [e] { e->setProperty("Cambiado", true); });
+  return e;
+}
+
+TInventarioForm::TInventarioForm(bool tipoProducto, QWidget *parent)
+    : TFormaMantenimiento(tipoProducto ? QStringLiteral("Inventario") : QStringLiteral("Servicios"), parent),
+      TipoProducto(tipoProducto) {
+  EID->setMaxLength(15);
+  EID->setToolTip(QStringLiteral("Ingrese el código o Presione la \r\ntecla [F12] para buscar por Nombre."));
+  AyudaBtn->setText(QStringLiteral("&Ayuda"));
+  AvanzarBtn = new QPushButton(QStringLiteral("&Avanzar   "), this);
+  AvanzarBtn->setObjectName(QStringLiteral("AvanzarBtn"));
+  ImportarBtn = new QPushButton(QString::fromUtf8("F11 · Importar"), this);
+  ImportarBtn->setObjectName(QStringLiteral("ImportarBtn"));
+  ImportarBtn->setEnabled(false);
+  for (QPushButton *b : {AvanzarBtn, ImportarBtn}) b->setAutoDefault(false);
+
+  auto *zona = new QWidget(this);
+  auto *zl = new QVBoxLayout(zona);
+  zl->setContentsMargins(0, 0, 0, 0);
+  FotoPrdIcon = new QLabel(zona);
+  FotoPrdIcon->setObjectName(QStringLiteral("FotoPrdIcon"));
+  FotoPrdIcon->setFixedSize(40, 40);
+  FotoPrdIcon->setScaledContents(true);
+  FotoPrdIcon->hide();
+  Carpeta = new QTabWidget(zona);
+  Carpeta->setObjectName(QStringLiteral("Carpeta"));
+  zl->addWidget(Carpeta, 1);
+
+  // ---- page 1: general data ----
+  auto *p1 = new QWidget;
+  EDESCRIPCION = new QLineEdit(p1);
+  EDESCRIPCION->setObjectName(QStringLiteral("EDESCRIPCION"));
+  EDESCRIPCION->setMaxLength(100);
+  EMARCA = new QLineEdit(p1);
+  EMARCA->setObjectName(QStringLiteral("EMARCA"));
+  EMARCA->setMaxLength(20);
+  ERef = new QLineEdit(p1);
+  ERef->setObjectName(QStringLiteral("ERef"));
+  ERef->setMaxLength(20);
+  cbCategoria = ListaTabla(p1, QStringLiteral("cbCategoria"));
+  cbProveedorP = ListaTabla(p1, QStringLiteral("cbProveedorP"));
+  cbProveedorS = ListaTabla(p1, QStringLiteral("cbProveedorS"));
+  EUnidad = ListaUnidades(p1, QStringLiteral("EUnidad"));
+  chDescripcionEditable = new QCheckBox(QString::fromUtf8("Editar Descripción en Factura"), p1);
+  cbFraccionado = new QCheckBox(QStringLiteral("Producto &Fraccionado"), p1);
+  cbExento = new QCheckBox(QStringLiteral("Producto Exento de &Impuesto"), p1);
+  cbSeriales = new QCheckBox(QStringLiteral("Maneja Seriales"), p1);
+  FotoPrd = new QLabel(p1);
+  FotoPrd->setObjectName(QStringLiteral("FotoPrd"));
+  FotoPrd->setFixedSize(120, 110);
+  FotoPrd->setScaledContents(true);
+  FotoPrd->setFrameShape(QFrame::Box);
+  FotoPrd->hide();
+  lbFotoNoDisp = new QLabel(QStringLiteral("X\r\nFOTOGRAFIA\r\nNO DISPONIBLE"), p1);
+  lbFotoNoDisp->setAlignment(Qt::AlignCenter);
+  lbFotoNoDisp->setFixedSize(120, 110);
+  lbFotoNoDisp->setFrameShape(QFrame::Box);
+  IncFotoBtn = new QPushButton(QString::fromUtf8("F2 · Incluir Foto"), p1);
+  ElimFotoBtn = new QPushButton(QString::fromUtf8("F3 · Borrar Foto"), p1);
+  SerialesBtn = new QPushButton(QString::fromUtf8("F7 · Seriales"), p1);
+  CompuestoBtn = new QPushButton(QString::fromUtf8("F5 · Compuesto"), p1);
+  for (QPushButton *b : {IncFotoBtn, ElimFotoBtn, SerialesBtn, CompuestoBtn}) {
+    b->setAutoDefault(false);
+    b->setFocusPolicy(Qt::ClickFocus);
+  }
+  for (QPushButton *b : {SerialesBtn, CompuestoBtn}) b->setCheckable(true);
+  SerialesBtn->setObjectName(QStringLiteral("SerialesBtn"));
+  CompuestoBtn->setObjectName(QStringLiteral("CompuestoBtn"));
+  {
+    auto *g = new QGridLayout(p1);
+    auto *f = new QFormLayout;
+    f->addRow(QString::fromUtf8("Descripción"), EDESCRIPCION);
+    lbMarca = new QLabel(QStringLiteral("Marca"), p1);
+    f->addRow(lbMarca, EMARCA);
+    f->addRow(QStringLiteral("Referencia"), ERef);
+    f->addRow(QString::fromUtf8("Categoría"), cbCategoria);
+    f->addRow(QStringLiteral("Proveedor Principal"), cbProveedorP);
+    f->addRow(QStringLiteral("Proveedor Secundario"), cbProveedorS);
+    f->addRow(QStringLiteral("Unidad"), EUnidad);
+    g->addLayout(f, 0, 0, 1, 2);
+    auto *checks = new QVBoxLayout;
+    for (QCheckBox *c : {chDescripcionEditable, cbFraccionado, cbExento, cbSeriales}) checks->addWidget(c);
+    g->addLayout(checks, 1, 0);
+    auto *foto = new QVBoxLayout;
+    foto->addWidget(FotoPrd, 0, Qt::AlignHCenter);
+    foto->addWidget(lbFotoNoDisp, 0, Qt::AlignHCenter);
+    auto *bf = new QGridLayout;
+    bf->addWidget(IncFotoBtn, 0, 0);
+    bf->addWidget(ElimFotoBtn, 0, 1);
+    bf->addWidget(SerialesBtn, 1, 0);
+    bf->addWidget(CompuestoBtn, 1, 1);
+    foto->addLayout(bf);
+    g->addLayout(foto, 0, 2, 2, 1);
+  }
+  Carpeta->addTab(p1, QStringLiteral("&Datos generales"));
+
+  // ---- page 2: currency, costs and prices ----
+  auto *p2 = new QWidget;
+  cbMonedas = ListaTabla(p2, QStringLiteral("cbMonedas"));
+  ECostoActual = Caja(p2, QStringLiteral("ECostoActual"));
+  ECostoPromedio = Caja(p2, QStringLiteral("ECostoPromedio"));
+  ECostoAnterior = Caja(p2, QStringLiteral("ECostoAnterior"));
+  EImpuesto = Caja(p2, QStringLiteral("EImpuesto"), true);
+  const char *nombres[4][4] = {{"Máximo", "EPrecioMaximo", "EUtiPreMax", "EPreMaxConImp"},
+                               {"Oferta", "EPrecioOferta", "EUtiPreOfe", "EPreOfeConImp"},
+                               {"Mayor", "EPrecioMayor", "EUtiPreMay", "EPreMayConImp"},
+                               {"Mínimo", "EPrecioMinimo", "EUtiPreMin", "EPreMinConImp"}};
+  for (int n = 0; n < 4; ++n) {
+    EPrecio[n] = Caja(p2, QString::fromUtf8(nombres[n][1]));
+    EUtilidad[n] = Caja(p2, QString::fromUtf8(nombres[n][2]), true);
+    EConImpuesto[n] = Caja(p2, QString::fromUtf8(nombres[n][3]));
+    EUtilidad[n]->SetMinValue(0);
+  }
+  ECantidad = Caja(p2, QStringLiteral("ECantidad"));
+  ECantidad->SetDisplayFormat(QStringLiteral("0.00;-0.00"));
+  EUnidadesDetalladas = Caja(p2, QStringLiteral("EUnidadesDetalladas"));
+  EUnidadesDetalladas->SetDisplayFormat(QStringLiteral("0.00 Und;-0.00 Und"));
+  for (TCustomNumEdit *e : {ECantidad, EUnidadesDetalladas}) {
+    e->setReadOnly(true);
+    e->setToolTip(QStringLiteral("Para ingresar cantidad presione \r\nBARRA ESPACIADORA"));
+  }
+  EMinima = Caja(p2, QStringLiteral("EMinima"));
+  EMaxima = Caja(p2, QStringLiteral("EMaxima"));
+  for (TCustomNumEdit *e : {EMinima, EMaxima}) e->SetDisplayFormat(QStringLiteral("0.00;-0.00"));
+  chRedondearAuto = new QCheckBox(QStringLiteral("Re&dondear los Precios Automaticamente"), p2);
+  chRedondearAuto->setObjectName(QStringLiteral("chRedondearAuto"));
+  chAplicaRedonPrecImp =
+      new QCheckBox(QStringLiteral("Aplicar redondeo al precio con impuesto incluido \r\n(precio + impuesto)"), p2);
+  chAplicaRedonPrecImp->setObjectName(QStringLiteral("chAplicaRedonPrecImp"));
+  chAplicaRedonPrecImp->setEnabled(false);
+  {
+    auto *g = new QGridLayout(p2);
+    g->addWidget(new QLabel(QStringLiteral("Moneda"), p2), 0, 0);
+    g->addWidget(cbMonedas, 0, 1, 1, 2);
+    g->addWidget(new QLabel(QStringLiteral("Costo Actual"), p2), 1, 0);
+    g->addWidget(ECostoActual, 1, 1);
+    g->addWidget(new QLabel(QStringLiteral("Costo Promedio"), p2), 1, 2);
+    g->addWidget(ECostoPromedio, 1, 3);
+    g->addWidget(new QLabel(QStringLiteral("Ultimo costo"), p2), 2, 0);
+    g->addWidget(ECostoAnterior, 2, 1);
+    g->addWidget(new QLabel(QStringLiteral("Impuesto ( % )"), p2), 2, 2);
+    g->addWidget(EImpuesto, 2, 3);
+    g->addWidget(new QLabel(QStringLiteral("Precio"), p2), 3, 1);
+    g->addWidget(new QLabel(QStringLiteral("Utilidad (%)"), p2), 3, 2);
+    g->addWidget(new QLabel(QStringLiteral("Precio + Impuesto"), p2), 3, 3);
+    for (int n = 0; n < 4; ++n) {
+      g->addWidget(new QLabel(QString::fromUtf8(nombres[n][0]), p2), 4 + n, 0);
+      g->addWidget(EPrecio[n], 4 + n, 1);
+      g->addWidget(EUtilidad[n], 4 + n, 2);
+      g->addWidget(EConImpuesto[n], 4 + n, 3);
+    }
+    lbCantidad = new QLabel(QStringLiteral("Cantidad Actual"), p2);
+    g->addWidget(lbCantidad, 8, 0);
+    g->addWidget(ECantidad, 8, 1);
+    g->addWidget(EUnidadesDetalladas, 8, 2);
+    g->addWidget(new QLabel(QString::fromUtf8("Mínima"), p2), 9, 0);
+    g->addWidget(EMinima, 9, 1);
+    lbMaxima = new QLabel(QString::fromUtf8("Máxima"), p2);
+    g->addWidget(lbMaxima, 9, 2);
+    g->addWidget(EMaxima, 9, 3);
+    g->addWidget(chRedondearAuto, 10, 0, 1, 4);
+    g->addWidget(chAplicaRedonPrecImp, 11, 0, 1, 4);
+  }
+  Carpeta->addTab(p2, QStringLiteral("&Moneda/Costos/Precios"));
+
+  // ---- page 3: the retail unit ----
+  auto *p3 = new QWidget;
+  EUndDetallado = ListaUnidades(p3, QStringLiteral("EUndDetallado"));
+  ECantDetallado = Caja(p3, QStringLiteral("ECantDetallado"));
+  ECantDetallado->SetDisplayFormat(QStringLiteral("0.00;-0.00"));
+  EPrecioDetallado = Caja(p3, QStringLiteral("EPrecioDetallado"));
+  EUtiPreDet = Caja(p3, QStringLiteral("EUtiPreDet"), true);
+  EPreDetConImp = Caja(p3, QStringLiteral("EPreDetConImp"));
+  ECostoActualDetal = Caja(p3, QStringLiteral("ECostoActualDetal"));
+  ECostoActualDetal->setReadOnly(true);
+  ECostoActualDetal->setFocusPolicy(Qt::NoFocus);
+  chVenderDetallado = new QCheckBox(QStringLiteral("Haga clic para utilizar esta forma de venta por defecto."), p3);
+  {
+    auto *g = new QGridLayout(p3);
+    g->addWidget(new QLabel(QStringLiteral("1. Indique la unidad utilizada para vender de forma Detallada"), p3), 0, 0, 1, 2);
+    g->addWidget(EUndDetallado, 1, 1);
+    g->addWidget(new QLabel(QStringLiteral("2. Indique cuantas UNIDADES DETALLADAS tiene un EMPAQUE"), p3), 2, 0, 1, 2);
+    g->addWidget(ECantDetallado, 3, 1);
+    g->addWidget(new QLabel(QStringLiteral("3. Indique Precio de Venta por cada Unidad Detallada"), p3), 4, 0, 1, 2);
+    auto *precios = new QGridLayout;
+    precios->addWidget(new QLabel(QStringLiteral("Costo"), p3), 0, 0);
+    precios->addWidget(new QLabel(QStringLiteral("Precio"), p3), 0, 1);
+    precios->addWidget(new QLabel(QStringLiteral("Utilidad (%)"), p3), 0, 2);
+    precios->addWidget(new QLabel(QStringLiteral("Precio + Impuesto"), p3), 0, 3);
+    precios->addWidget(ECostoActualDetal, 1, 0);
+    precios->addWidget(EPrecioDetallado, 1, 1);
+    precios->addWidget(EUtiPreDet, 1, 2);
+    precios->addWidget(EPreDetConImp, 1, 3);
+    g->addLayout(precios, 5, 0, 1, 2);
+    g->addWidget(chVenderDetallado, 6, 0, 1, 2);
+    g->setRowStretch(7, 1);
+  }
+  Carpeta->addTab(p3, QStringLiteral("Desglosar Empaque de Venta Nomal (Ventas detalladas)"));
+  Carpeta->addTab(CrearPaginaEstadisticas(), QString::fromUtf8("Estadísticas"));
+
+  if (!TipoProducto) {
+    lbCantidad->setText(QStringLiteral("Cantidad Facturada"));
+    EUnidad->setToolTip(QStringLiteral("Unidades de Venta ( Dia, Hora, Trabajo Realizado, etc"));
+    EMARCA->hide();
+    lbMarca->hide();
+    EMaxima->hide();
+    lbMaxima->hide();
+  }
+
+  Montar(zona);
+  // The photo's thumbnail beside the code, the import and "Avanzar" in the button row.
+  if (auto *raiz = qobject_cast<QVBoxLayout *>(layout())) {
+    if (auto *fila = qobject_cast<QHBoxLayout *>(raiz->itemAt(0)->layout())) fila->addWidget(FotoPrdIcon);
+    if (auto *botones = qobject_cast<QHBoxLayout *>(raiz->itemAt(raiz->count() - 1)->layout())) {
+      botones->insertWidget(0, ImportarBtn);
+      botones->insertWidget(1, AvanzarBtn);
+    }
+  }
+  for (QWidget *w : {static_cast<QWidget *>(AvanzarBtn), static_cast<QWidget *>(ImportarBtn)}) w->installEventFilter(this);
+
+  // ---- handlers ----
+  BrowseBtn->disconnect(this);
+  connect(BrowseBtn, &QToolButton::clicked, this, [this] { Buscar(); });
+  connect(AvanzarBtn, &QPushButton::clicked, this, &TInventarioForm::AvanzarBtnClick);
+  connect(ImportarBtn, &QPushButton::clicked, this, &TInventarioForm::ImportarBtnClick);
+  connect(IncFotoBtn, &QPushButton::clicked, this, &TInventarioForm::IncFotoBtnClick);
+  connect(ElimFotoBtn, &QPushButton::clicked, this, &TInventarioForm::ElimFotoBtnClick);
+  connect(SerialesBtn, &QPushButton::clicked, this, &TInventarioForm::SerialesBtnClick);
+  connect(CompuestoBtn, &QPushButton::clicked, this, &TInventarioForm::CompuestoBtnClick);
+  connect(Carpeta, &QTabWidget::currentChanged, this, [this](int) {
+    if (!Obj()) return;
+    RegistrarBtn->setEnabled(Obj()->Modificar() ? Obj()->PuedeModificar() : Obj()->PuedeAgregar());
+  });
+  connect(EDESCRIPCION, &QLineEdit::editingFinished, this, [this] {
+    if (!Obj()) return;
+    Obj()->Descripcion = EDESCRIPCION->text();
+    setWindowTitle(PalabraTitulo() + QStringLiteral(" - ") + Obj()->Descripcion +
+                   QStringLiteral(" - [ Ultimo Código -> ") + Obj()->UltimoID() + QStringLiteral(" ]"));
+  });
+  connect(EMARCA, &QLineEdit::editingFinished, this, [this] { if (Obj()) Obj()->Marca = EMARCA->text(); });
+  connect(ERef, &QLineEdit::editingFinished, this, [this] { if (Obj()) Obj()->Referencia = ERef->text(); });
+  connect(EUnidad, &QComboBox::currentTextChanged, this, [this](const QString &t) { if (Obj()) Obj()->Unidad = t; });
+  connect(EUndDetallado, &QComboBox::currentTextChanged, this,
+          [this](const QString &t) { if (Obj()) Obj()->UnidadDetallado = t; });
+  connect(cbCategoria, &QComboBox::activated, this, [this] { if (Obj()) Obj()->SetCategoria(Codigo(cbCategoria)); });
+  connect(cbProveedorP, &QComboBox::activated, this, [this] { if (Obj()) Obj()->SetProveedor(Codigo(cbProveedorP)); });
+  connect(cbProveedorS, &QComboBox::activated, this,
+          [this] { if (Obj()) Obj()->SetProveedorSecundario(Codigo(cbProveedorS)); });
+  connect(cbMonedas, &QComboBox::activated, this, [this] { if (Obj()) Obj()->SetMoneda(Codigo(cbMonedas)); });
+  connect(chDescripcionEditable, &QCheckBox::clicked, this,
+          [this](bool v) { if (Obj()) Obj()->CambiarDescripcion = v; });
+  connect(chVenderDetallado, &QCheckBox::clicked, this, [this](bool v) { if (Obj()) Obj()->VenderAlDetal = v; });
+  connect(cbFraccionado, &QCheckBox::clicked, this, [this](bool v) {
+    if (!Obj()) return;
+    if (Obj()->EsCompuesto()) v = false;
+    cbFraccionado->setChecked(v);
+    Obj()->Fraccionado = v;
+  });
+  connect(cbExento, &QCheckBox::clicked, this, [this](bool v) {
+    if (!Obj()) return;
+    Obj()->Exento = v;
+    if (v) Obj()->AsignarImpuesto(0);
+    MostrarPrecios();
+  });
+  connect(cbSeriales, &QCheckBox::clicked, this, [this](bool v) {
+    if (!Obj()) return;
+    Obj()->AsignarSerial(v);
+    cbSeriales->setChecked(Obj()->Serial);
+    if (Obj()->Serial) {
+      cbFraccionado->setChecked(false);
+      cbFraccionado->setEnabled(false);
+      Obj()->Fraccionado = false;
+    } else {
+      cbFraccionado->setEnabled(true);
+    }
+    SerialesBtn->setChecked(Obj()->Serial);
+  });
+  connect(chRedondearAuto, &QCheckBox::clicked, this, [this] {
+    chAplicaRedonPrecImp->setEnabled(chRedondearAuto->isChecked());
+    for (int n = 0; n < 4; ++n) SalidaNivel(n, nullptr);
+    EPrecio[0]->setFocus();
+  });
+  connect(chAplicaRedonPrecImp, &QCheckBox::clicked, this, [this] {
+    for (int n = 0; n < 4; ++n) SalidaNivel(n, nullptr);
+    EPrecio[0]->setFocus();
+  });
+  connect(ECostoActual, &TCustomNumEdit::Salida, this, &TInventarioForm::ECostoActualExit);
+  connect(ECostoPromedio, &TCustomNumEdit::Salida, this, [this] {
+    if (Obj()) Aplicar(ECostoPromedio, [this] { Obj()->AsignarCostoPromedio(ECostoPromedio->ValorAlmacenado()); });
+  });
+  connect(ECostoAnterior, &TCustomNumEdit::Salida, this, [this] {
+    if (Obj()) Aplicar(ECostoAnterior, [this] { Obj()->AsignarCostoAnterior(ECostoAnterior->ValorAlmacenado()); });
+  });
+  connect(EImpuesto, &TCustomNumEdit::Salida, this, &TInventarioForm::EImpuestoExit);
+  for (int n = 0; n < 4; ++n)
+    for (TCustomNumEdit *e : {EPrecio[n], EUtilidad[n], EConImpuesto[n]})
+      connect(e, &TCustomNumEdit::Salida, this, [this, n, e] { SalidaNivel(n, e); });
+  for (TCustomNumEdit *e : {EPrecioDetallado, EUtiPreDet, EPreDetConImp})
+    connect(e, &TCustomNumEdit::Salida, this, [this, e] { SalidaNivel(TMntInv::nvEmpaque, e); });
+  connect(ECantDetallado, &TCustomNumEdit::Salida, this, &TInventarioForm::ECantDetalladoExit);
+  connect(EMinima, &TCustomNumEdit::Salida, this, [this] { if (Obj()) Obj()->CantidadMinima = EMinima->ValorAlmacenado(); });
+  connect(EMaxima, &TCustomNumEdit::Salida, this, [this] { if (Obj()) Obj()->CantidadMaxima = EMaxima->ValorAlmacenado(); });
+  for (TCustomNumEdit *e : {ECantidad, EUnidadesDetalladas}) e->installEventFilter(this);
+
+  resize(640, 470);
+}
+
+QString TInventarioForm::TextoNombre() const { return EDESCRIPCION->text(); }
+
+// ---- lists and lookups ------------------------------------------------------------------------
+
+void TInventarioForm::CargarListas() {
+  if (listas_ || !Obj()) return;
+  listas_ = true;
+  const QString carpeta = Obj()->Entorno.carpetaDatos;
+  Llenar(cbCategoria, carpeta, QStringLiteral("TBCATEGO"));
+  Llenar(cbProveedorP, carpeta, QStringLiteral("TBPROVEE"));
+  Llenar(cbProveedorS, carpeta, QStringLiteral("TBPROVEE"));
+  Llenar(cbMonedas, carpeta, QStringLiteral("TBMONEDA"));
+  Obj()->CapturarSeriales = [](TDatosSeriales &d) { return TInterfazItemVentanas().CapturarSeriales(d); };
+  Obj()->Avisar = [](const ETarsel &aviso) { MostrarExcepcion(aviso); };
+  Obj()->ConfirmarActualizarCompuestos = [] {
+    return Confirmar(QStringLiteral(
+               "Este producto es parte de otro producto compuesto el cual ha cambiado uno de sus precios. "
+               "¿Desea actualizar automaticamente el precio global de estos productos compuestos?")) ==
+           plat::Button::Yes;
+  };
+  Obj()->EditarCompuestos = [](TMntInv &o) {
+    return TCompuestosForm::EditarPartes(o.Id(), o.Descripcion, o.Moneda, o.DetallarPartes, o.MostrarPrecioPartes);
+  };
+  Obj()->EjecutarBusqueda = [this](const TBusquedaMaestro &, QString &clave) { return Buscar(clave); };
+}
+
+bool TInventarioForm::Buscar(QString &clave) {
+  if (!Obj()) return false;
+  return BuscarProducto(Obj()->Tabla(), TipoProducto ? QString() : QStringLiteral("[Tipo]='S'"), clave);
+}
+
+void TInventarioForm::Buscar() {
+  CargarListas();
+  BrowseBtnClick();
+}
+
+void TInventarioForm::BuscarDesde(QWidget *) { Buscar(); }
+
+// ---- showing ----------------------------------------------------------------------------------
+
+void TInventarioForm::MostrarNivel(int n) {
+  TMntInv *o = Obj();
+  TCustomNumEdit *p = n == TMntInv::nvEmpaque ? EPrecioDetallado : EPrecio[n];
+  TCustomNumEdit *u = n == TMntInv::nvEmpaque ? EUtiPreDet : EUtilidad[n];
+  TCustomNumEdit *t = n == TMntInv::nvEmpaque ? EPreDetConImp : EConImpuesto[n];
+  p->SetValue(o->Precio[n]);
+  u->SetValue(o->Utilidad[n]);
+  t->SetValue(o->PrecioImpuesto[n]);
+  for (TCustomNumEdit *e : {p, u, t}) e->setProperty("Cambiado", false);
+}
+
+void TInventarioForm::MostrarPrecios() {
+  TMntInv *o = Obj();
+  ECostoActual->SetValue(o->CostoActual);
+  ECostoPromedio->SetValue(o->CostoPromedio);
+  ECostoAnterior->SetValue(o->CostoAnterior);
+  EImpuesto->SetValue(o->Impuesto);
+  ECostoActualDetal->SetValue(o->CostoDetallado());
+  ECantDetallado->SetValue(o->CantidadDetallado);
+  for (int n = 0; n <= TMntInv::nvEmpaque; ++n) MostrarNivel(n);
+}
+
+void TInventarioForm::MostrarCantidades() {
+  ECantidad->SetValue(Obj()->Cantidad);
+  EUnidadesDetalladas->SetValue(Obj()->Unidades);
+}
+
+void TInventarioForm::EstadoCompuesto(bool compuesto) {
+  CompuestoBtn->setChecked(compuesto);
+  cbMonedas->setEnabled(!compuesto);
+  ECostoActual->setReadOnly(compuesto);
+  ECostoAnterior->setReadOnly(compuesto);
+  if (compuesto) {
+    cbFraccionado->setChecked(false);
+    cbFraccionado->setEnabled(false);
+  } else {
+    cbFraccionado->setEnabled(!Obj()->Serial);
+  }
+  SerialesBtn->setEnabled(!compuesto && TipoProducto);
+  Carpeta->setTabEnabled(2, !compuesto);
+}
+
+void TInventarioForm::MostrarCampos() {
+  CargarListas();
+  TMntInv *o = Obj();
+  EID->setText(o->Id());
+  EDESCRIPCION->setText(o->Descripcion);
+  EMARCA->setText(o->Marca);
+  ERef->setText(o->Referencia);
+  EUnidad->setCurrentText(o->Unidad.isEmpty() ? QStringLiteral("UND") : o->Unidad);
+  EUndDetallado->setCurrentText(o->UnidadDetallado);
+  Seleccionar(cbCategoria, o->Categoria);
+  Seleccionar(cbProveedorP, o->ProveedorPrincipal);
+  Seleccionar(cbProveedorS, o->ProveedorSecundario);
+  Seleccionar(cbMonedas, o->Moneda);
+  chDescripcionEditable->setChecked(o->CambiarDescripcion);
+  cbFraccionado->setChecked(o->Fraccionado);
+  cbExento->setChecked(o->Exento);
+  cbSeriales->setChecked(o->Serial);
+  chVenderDetallado->setChecked(o->VenderAlDetal);
+  EMinima->SetValue(o->CantidadMinima);
+  EMaxima->SetValue(o->CantidadMaxima);
+  MostrarPrecios();
+  MostrarCantidades();
+  EstadoCompuesto(o->EsCompuesto());
+  SerialesBtn->setChecked(o->Serial);
+  if (o->Serial) {
+    cbFraccionado->setChecked(false);
+    cbFraccionado->setEnabled(false);
+  }
+  if (o->Foto.isEmpty() || !PonerFoto(o->Foto)) {
+    FotoPrd->hide();
+    FotoPrdIcon->hide();
+    lbFotoNoDisp->show();
+  }
+  ImportarBtn->setEnabled(!o->Id().isEmpty());
+}
+
+void TInventarioForm::CopiarAlObjeto() {
+  TMntInv *o = Obj();
+  o->Descripcion = EDESCRIPCION->text();
+  o->Marca = EMARCA->text();
+  o->Referencia = ERef->text();
+  o->Unidad = EUnidad->currentText();
+  o->UnidadDetallado = EUndDetallado->currentText();
+  o->SetCategoria(Codigo(cbCategoria));
+  o->SetProveedor(Codigo(cbProveedorP));
+  o->SetProveedorSecundario(Codigo(cbProveedorS));
+  o->SetMoneda(Codigo(cbMonedas));
+  o->CantidadMinima = EMinima->ValorAlmacenado();
+  o->CantidadMaxima = EMaxima->ValorAlmacenado();
+}
+
+void TInventarioForm::HabilitarEdicion(bool activo) {
+  for (QWidget *w : std::initializer_list<QWidget *>{
+           EDESCRIPCION, EMARCA, EUnidad, EUndDetallado, chVenderDetallado, EImpuesto, ECostoActual,
+           ECostoAnterior, ECantidad, EUnidadesDetalladas, EMinima, EMaxima, ECantDetallado, cbCategoria,
+           cbProveedorP, cbProveedorS, cbMonedas, IncFotoBtn, ElimFotoBtn, EPrecioDetallado, EUtiPreDet,
+           EPreDetConImp})
+    w->setEnabled(activo);
+  for (int n = 0; n < 4; ++n)
+    for (QWidget *w : {EPrecio[n], EUtilidad[n], EConImpuesto[n]}) w->setEnabled(activo);
+}
+
+// ---- figures ----------------------------------------------------------------------------------
+
+bool TInventarioForm::Aplicar(TCustomNumEdit *caja, const std::function<void()> &setter) {
+  try {
+    setter();
+    if (caja) caja->setProperty("Cambiado", false);
+    return true;
+  } catch (const ETarsel &e) {
+    MostrarExcepcion(e);
+    if (caja) caja->setFocus();
+    return false;
+  }
+}
+
+void TInventarioForm::SalidaNivel(int n, TCustomNumEdit *caja) {
+  TMntInv *o = Obj();
+  if (!o) return;
+  const bool empaque = n == TMntInv::nvEmpaque;
+  if (caja) {
+    if (!caja->property("Cambiado").toBool()) return;
+    const double x = caja->ValorAlmacenado();
+    const bool ok = Aplicar(caja, [&] {
+      if (caja == (empaque ? EPrecioDetallado : EPrecio[n])) o->AsignarPrecio(n, x);
+      else if (caja == (empaque ? EUtiPreDet : EUtilidad[n])) o->AsignarUtilidad(n, x);
+      else o->AsignarPrecioImpuesto(n, x);
+    });
+    if (!ok) return;
+  }
+  // The automatic rounding: to a multiple of 5 above the cost (with tax, when so asked). A level
+  // without a price is left alone.
+  if (chRedondearAuto->isChecked()) Aplicar(caja, [&] { o->RedondearNivel(n, chAplicaRedonPrecImp->isChecked()); });
+  MostrarNivel(n);
+}
+
+void TInventarioForm::ECostoActualExit() {
+  TMntInv *o = Obj();
+  if (!o || !ECostoActual->property("Cambiado").toBool()) return;
+  const double x = ECostoActual->ValorAlmacenado();
+  Aplicar(ECostoActual, [&] { o->CambiarCostoActual(x); });
+  MostrarPrecios();
+  for (int n = 0; n < 4; ++n) SalidaNivel(n, nullptr);
+}
+
+void TInventarioForm::EImpuestoExit() {
+  if (!Obj()) return;
+  Aplicar(EImpuesto, [this] { Obj()->AsignarImpuesto(EImpuesto->ValorAlmacenado()); });
+  MostrarPrecios();
+}
+
+void TInventarioForm::ECantDetalladoExit() {
+  TMntInv *o = Obj();
+  if (!o || !ECantDetallado->property("Cambiado").toBool()) return;
+  const double x = ECantDetallado->ValorAlmacenado();
+  const bool confirmar = o->CantidadDetallado != 0 && x != o->CantidadDetallado;
+  if (!confirmar ||
+      Confirmar(QString::fromUtf8("Cuidado!!!. Al cambiar la unidad detallada, el sistema quedará obligado a "
+                                  "calcular las ventas detalladas anteriores con la nueva cantidad que usted está "
+                                  "colocando en estos momentos. ¿Desea cambiar ésta unidad de venta detallada?")) ==
+          plat::Button::Yes) {
+    Aplicar(ECantDetallado, [&] { o->CambiarCantidadDetallado(x); });
+  }
+  ECantDetallado->setProperty("Cambiado", false);
+  MostrarPrecios();
+}
+
+// ---- stock, serials, composites -------------------------------------------------------------------
+
+void TInventarioForm::AbrirDepositos() {
+  TMntInv *o = Obj();
+  if (!o || !TipoProducto || o->Id().isEmpty()) return;
+  TFDeposito d(this);
+  d.Producto = o;
+  d.SoloLectura = o->Modificar();
+  d.CantidadEsperada = o->Cantidad;
+  d.UnidadesEsperadas = o->CantidadDetallado > 0 ? o->Unidades : 0;
+  d.CantidadDetallado = o->CantidadDetallado > 0 ? o->CantidadDetallado : 0;
+  d.Existencias = o->Depositos;
+  d.MostrarExistencias();
+  d.exec();
+  o->AsignarDepositos(d.Existencias);
+  MostrarCantidades();
+  if (!o->SerialesIniciales.isEmpty()) o->AsignarSerial(true);
+  if (o->Serial) {
+    cbSeriales->setChecked(true);
+    cbFraccionado->setChecked(false);
+    cbFraccionado->setEnabled(false);
+  }
+}
+
+void TInventarioForm::SerialesBtnClick() {
+  TMntInv *o = Obj();
+  if (!o || !SerialesBtn->isEnabled() || o->EsCompuesto()) {
+    if (o) SerialesBtn->setChecked(o->Serial);
+    return;
+  }
+  Aplicar(nullptr, [o] { o->CapturarSerialesIniciales(o->ExistenciaEnUnidades()); });
+  SerialesBtn->setChecked(o->Serial);
+  cbSeriales->setChecked(o->Serial);
+  if (o->Serial) {
+    cbFraccionado->setChecked(false);
+    cbFraccionado->setEnabled(false);
+  }
+  if (!o->Modificar()) MostrarCantidades();
+}
+
+void TInventarioForm::CompuestoBtnClick() {
+  TMntInv *o = Obj();
+  if (!o || EID->hasFocus() || o->Id().isEmpty()) return;
+  const bool antes = o->EsCompuesto();
+  CompuestoBtn->setChecked(antes);
+  if (!Aplicar(nullptr, [o] { o->VerificarPuedeSerCompuesto(); })) return;
+  if (!o->EditarCompuestos || !o->EditarCompuestos(*o)) return;
+  if (o->EsCompuesto()) {
+    Seleccionar(cbMonedas, o->Moneda);
+    Aplicar(nullptr, [o] { o->TomarCostosDePartes(); });
+    MostrarPrecios();
+    for (int n = 0; n < 4; ++n) SalidaNivel(n, nullptr);
+    EstadoCompuesto(true);
+    ECostoPromedio->setReadOnly(true);
+  } else {
+    EstadoCompuesto(false);
+    ECostoPromedio->setReadOnly(false);
+  }
+}
+
+// ---- photo ------------------------------------------------------------------------------------------
+
+bool TInventarioForm::PonerFoto(const QByteArray &datos) {
+  const QString clase = TMntInv::ClaseFoto(datos);
+  if (!kFotosConocidas.contains(clase)) return false;
+  QBuffer b;
+  b.setData(datos);
+  b.open(QIODevice::ReadOnly);
+  QImageReader lector(&b);
+  const QImage img = lector.read();
+  if (img.isNull()) return false;
+  const QPixmap px = QPixmap::fromImage(img);
+  FotoPrd->setPixmap(px);
+  FotoPrdIcon->setPixmap(px);
+  FotoPrd->show();
+  FotoPrdIcon->show();
+  lbFotoNoDisp->hide();
+  return true;
+}
+
+void TInventarioForm::IncFotoBtnClick() {
+  if (!Obj() || !IncFotoBtn->isEnabled() || EID->text().isEmpty()) return;
+  const QString archivo = QFileDialog::getOpenFileName(
+      this, QString(), QString(),
+      QStringLiteral("Todas las imágenes (*.jpg *.jpeg *.gif *.bmp *.ico *.emf *.wmf);;JPEG (*.jpg *.jpeg);;"
+                     "GIF (*.gif);;Bitmaps (*.bmp);;Iconos (*.ico);;Metarchivos (*.emf *.wmf)"));
+  if (archivo.isEmpty()) return;
+  QFile f(archivo);
+  if (!f.open(QIODevice::ReadOnly)) return;
+  const QByteArray datos = f.readAll();
+  if (!PonerFoto(datos)) {
+    MostrarError(QStringLiteral("Formato de imagen no soportado"));
+    return;
+  }
+  Obj()->Foto = datos;
+  Obj()->TipoFoto = TMntInv::ClaseFoto(datos);
+}
+
+void TInventarioForm::ElimFotoBtnClick() {
+  if (!Obj() || !ElimFotoBtn->isEnabled()) return;
+  Obj()->Foto.clear();
+  Obj()->TipoFoto.clear();
+  FotoPrd->hide();
+  FotoPrdIcon->hide();
+  lbFotoNoDisp->show();
+}
+
+// ---- import -----------------------------------------------------------------------------------------
+
+bool TInventarioForm::ImportarDesde(const QString &codigo) {
+  TMntInv *o = Obj();
+  if (!o) return false;
+  if (codigo != o->Id() && o->Modificar() &&
+      Confirmar(QString::fromUtf8("IMPORTANTE: Cuando usted IMPORTA información desde otro registro esta "
+                                  "información es copiada sobre el actual. ¿ Desea continuar ? ")) !=
+          plat::Button::Yes)
+    return true;
+  bool ok = false;
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  try {
+    ok = o->ImportarDesde(codigo);
+  } catch (const ETarsel &e) {
+    QApplication::restoreOverrideCursor();
+    MostrarExcepcion(e);
+    return false;
+  } catch (const std::exception &e) {
+    QApplication::restoreOverrideCursor();
+    MostrarFalla(e);
+    return false;
+  }
+  QApplication::restoreOverrideCursor();
+  if (!ok) return false;
+  // The providers are the rows the two lists show.
+  if (cbProveedorP->currentIndex() >= 0) o->SetProveedor(Codigo(cbProveedorP));
+  if (cbProveedorS->currentIndex() >= 0) o->SetProveedorSecundario(Codigo(cbProveedorS));
+  MostrarDatos();
+  Carpeta->setCurrentIndex(0);
+  ERef->setFocus();
+  return true;
+}
+
+void TInventarioForm::ImportarBtnClick() {
+  if (!Obj() || EID->text().isEmpty()) return;
+  CargarListas();
+  QString codigo;
+  if (Buscar(codigo)) ImportarDesde(codigo);
+}
+
+void TInventarioForm::ImportarUltimo() {
+  if (!Obj() || EID->text().isEmpty()) return;
+  const QString ultimo = Obj()->UltimoID();
+  if (!ImportarDesde(ultimo))
+    MostrarError(QString::fromUtf8("Disculpe, el último código ( ") + ultimo +
+                 QString::fromUtf8(" ) ya no existe en la ficha de datos."));
+}
+
+// ---- pages and keys --------------------------------------------------------------------------------
+
+void TInventarioForm::AvanzarBtnClick() {
+  const int pagina = Carpeta->currentIndex();
+  if (pagina == 0) {
+    Carpeta->setCurrentIndex(1);
+    if (cbMonedas->isEnabled()) cbMonedas->setFocus();
+    else ECostoActual->setFocus();
+  } else if (pagina == 1) {
+    if (Carpeta->isTabEnabled(2)) {
+      Carpeta->setCurrentIndex(2);
+      EUndDetallado->setFocus();
+    } else {
+      RegistrarBtn->setEnabled(true);
+      RegistrarBtn->setFocus();
+    }
+  } else {
+    Carpeta->setCurrentIndex(0);
+    EDESCRIPCION->setFocus();
+  }
+}
+
+bool TInventarioForm::TeclaPropia(QObject *destino, QKeyEvent *e) {
+  QObject *foco = destino;
+  if ((foco == ECantidad || foco == EUnidadesDetalladas) && TipoProducto) {
+    // The stock is typed per warehouse; the boxes only show it.
+    if (e->key() == Qt::Key_Space) {
+      AbrirDepositos();
+      return true;
+    }
+    if (e->key() == Qt::Key_Delete || (e->modifiers() & Qt::ControlModifier) || !e->text().isEmpty()) {
+      if (e->key() != Qt::Key_Return && e->key() != Qt::Key_Enter && e->key() != Qt::Key_Escape &&
+          e->key() != Qt::Key_Tab)
+        return true;
+    }
+  }
+  if (EID->text().isEmpty()) return false;
+  switch (e->key()) {
+    case Qt::Key_F2: IncFotoBtnClick(); return true;
+    case Qt::Key_F3: ElimFotoBtnClick(); return true;
+    case Qt::Key_F5: CompuestoBtnClick(); return true;
+    case Qt::Key_F7: SerialesBtnClick(); return true;
+    case Qt::Key_F8: ImportarUltimo(); return true;
+    case Qt::Key_F11: ImportarBtnClick(); return true;
+    case Qt::Key_F6:
+      Carpeta->setCurrentIndex(0);
+      if (EliminarBtn->isEnabled()) EliminarBtn->setFocus();
+      return false;  // the framework then deletes
+    case Qt::Key_F9:
+      if (RegistrarBtn->isEnabled()) Carpeta->setCurrentIndex(1);
+      return false;
+    default: return false;
+  }
+}
+
+bool TInventarioForm::eventFilter(QObject *o, QEvent *e) {
+  if (e->type() == QEvent::KeyPress && o->isWidgetType() && isAncestorOf(static_cast<QWidget *>(o)) &&
+      TeclaPropia(o, static_cast<QKeyEvent *>(e)))
+    return true;
+  return TFormaMantenimiento::eventFilter(o, e);
+}
+
+// ---- menu -------------------------------------------------------------------------------------------
+
+void RegistrarProductos() {
+  TComandoMenu p;
+  p.crear = [](QWidget *principal) -> QObject * { return new TMntInv(principal); };
+  p.ejecutar = [](QObject *modulo) {
+    return MostrarMantenimiento(static_cast<TMantenimiento *>(modulo),
+                                []() -> TFormaMantenimiento * { return new TInventarioForm(true); });
+  };
+  AsignarComandoMenu(QStringLiteral("mnInvProdTer"), p);
+  TComandoMenu s;
+  s.crear = [](QWidget *principal) -> QObject * { return new TMntSrv(principal); };
+  s.ejecutar = [](QObject *modulo) {
+    return MostrarMantenimiento(static_cast<TMantenimiento *>(modulo),
+                                []() -> TFormaMantenimiento * { return new TInventarioForm(false); });
+  };
+  AsignarComandoMenu(QStringLiteral("mnServicios"), s);
+}

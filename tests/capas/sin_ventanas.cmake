@@ -1,0 +1,15 @@
+# Passes when no source of the objects' library in CARPETA (its *.cpp and *.h, tests aside)
+# includes a window header or shows a box: objects tell the windows through ETarsel and the
+# interfaces handed to them.
+file(GLOB fuentes ${CARPETA}/*.cpp ${CARPETA}/*.h)
+list(FILTER fuentes EXCLUDE REGEX "_test\\.cpp$")
+set(faltas "")
+foreach(f ${fuentes})
+  file(STRINGS ${f} lineas REGEX "#include \"(core/widgets|platform/screen|platform/designer)/|/ventanas/|QMessageBox|MostrarMensaje|MostrarError|MostrarExcepcion|CajaMensaje|[^A-Za-z]Confirmar\\(")
+  foreach(l ${lineas})
+    string(APPEND faltas "${f}: ${l}\n")
+  endforeach()
+endforeach()
+if(faltas)
+  message(FATAL_ERROR "Objetos que ven las ventanas o muestran cajas:\n${faltas}")
+endif()
