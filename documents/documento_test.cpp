@@ -4,9 +4,12 @@
 // commit, pending documents reopened, and the source documents' statuses.
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
 #include <QProcess>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+#include <QThread>
 #include <gtest/gtest.h>
 
 #include "core/base/contexto.h"
@@ -467,23 +470,28 @@ TEST_F(Documentos, TheSourcesTakeTheirStatusWithTheSaveAndOnlyWithIt) {
 // ---- Several stations ----------------------------------------------------------------------
 
 constexpr int kHijos = 3;
-constexpr int kDocumentosPorHijo = 15;
+constexpr int kDocumentosPorHijo = 30;
 
 // Stations saving at the same time get every number once and leave none out.
 TEST_F(Documentos, StationsSavingAtOnceGetUniqueNumbersWithoutGaps) {
   estacion.reset();
   plat::Database::Release(carpeta);
+  // The stations start saving together once every one of them is up.
+  const QString salida = dir.filePath("salida");
   QList<QProcess *> hijos;
   for (int i = 0; i < kHijos; ++i) {
     auto *h = new QProcess;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("TARSEL_HIJO_DOCUMENTOS", carpeta);
+    env.insert("TARSEL_HIJO_SALIDA", salida);
     env.insert("TARSEL_MENSAJES", dir.filePath(QStringLiteral("mensajes-%1.txt").arg(i)));
     h->setProcessEnvironment(env);
     h->setProcessChannelMode(QProcess::ForwardedErrorChannel);
     h->start(QCoreApplication::applicationFilePath(), {"--gtest_filter=HijoDocumentos.Graba"});
     hijos << h;
   }
+  for (QProcess *h : hijos) EXPECT_TRUE(h->waitForStarted());
+  QFile(salida).open(QIODevice::WriteOnly);
   for (QProcess *h : hijos) {
     EXPECT_TRUE(h->waitForFinished(120000));
     EXPECT_EQ(h->exitCode(), 0);
@@ -505,6 +513,9 @@ TEST(HijoDocumentos, Graba) {
   contexto->RutaDatos = carpeta;
   contexto->PausaReintentoMs = 2;
   Estacion e(carpeta);
+  QElapsedTimer espera;
+  espera.start();
+  while (!QFile::exists(qEnvironmentVariable("TARSEL_HIJO_SALIDA")) && espera.elapsed() < 60000) QThread::msleep(1);
   for (int i = 0; i < kDocumentosPorHijo; ++i) {
     auto d = e.Nuevo();
     ASSERT_NO_THROW(d->Grabar()) << i;
