@@ -59,7 +59,10 @@ class IndiceTemporal {
   ~IndiceTemporal() {
     try {
       if (t_.indexName() != anterior_) t_.setIndexName(anterior_);
-    } catch (...) {
+    } catch (const std::exception &) {
+      // A destructor cannot raise: the table stays on the step's index, and every search of
+      // this object sets the index it needs first.
+      return;
     }
   }
 
