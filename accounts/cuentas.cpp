@@ -1,7 +1,6 @@
 #include "accounts/cuentas.h"
 
 #include <cmath>
-#include <optional>
 
 #include "core/base/configuracion.h"
 #include "core/base/contexto.h"
@@ -44,7 +43,7 @@ QList<double> RepartirEnCentimos(double monto, const QList<double> &pesos) {
 
 namespace {
 
-void LanzarMensaje(int numero) { throw ETarsel(TextoMensaje(numero), numero); }
+[[noreturn]] void LanzarMensaje(int numero) { throw ETarsel(TextoMensaje(numero), numero); }
 
 bool EnEdicion(const plat::Table *t) {
   return t && t->isOpen() &&
@@ -60,7 +59,10 @@ class IndiceTemporal {
   ~IndiceTemporal() {
     try {
       if (t_.indexName() != anterior_) t_.setIndexName(anterior_);
-    } catch (...) {
+    } catch (const std::exception &) {
+      // A destructor cannot raise: the table stays on the step's index, and every search of
+      // this object sets the index it needs first.
+      return;
     }
   }
 
@@ -73,10 +75,7 @@ class IndiceTemporal {
 
 // ---- TCuentas --------------------------------------------------------------------------------
 
-TCuentas::TCuentas(QObject *owner) : QObject(owner) {
-  Emision = Vence = plat::Now();
-  Documentos.append(TCuentasDebitos{});
-}
+TCuentas::TCuentas(QObject *owner) : TDocumento(owner) {}
 
 TCuentas::~TCuentas() = default;
 
@@ -101,14 +100,11 @@ void TCuentas::AsignarImpuesto(double impuesto) {
   Total = RedondearDosDecimales(static_cast<long double>(Neto) + Impuesto);
 }
 
-void TCuentas::LiberarDocumentos() {
-  Documentos.clear();
-  Documentos.append(TCuentasDebitos{});
-}
+void TCuentas::LiberarDocumentos() { Documentos.Limpiar(); }
 
 QList<int> TCuentas::EntradasConMonto() const {
   QList<int> r;
-  for (int i = 1; i < Documentos.size(); ++i)
+  for (int i = 0; i < Documentos.size(); ++i)
     if (Documentos[i].MontoAplicado > 0) r << i;
   return r;
 }
@@ -142,12 +138,11 @@ QList<TFormaPago> TCuentas::RepartirPago() const {
 }
 
 void TCuentas::CargarDocumentosAbiertos() {
-  if (Documentos.isEmpty()) Documentos.append(TCuentasDebitos{});
   if (!TablaMovimientos || !TablaMovimientos->isOpen()) return;
   plat::Table &t = *TablaMovimientos;
   IndiceTemporal indice(t, IndiceCuenta());
   auto buscar = [&](const QString &numero, int tipo) {
-    for (int i = 1; i < Documentos.size(); ++i)
+    for (int i = 0; i < Documentos.size(); ++i)
       if (Documentos[i].NumeroDocumento == numero && Documentos[i].TipoDocumento == tipo) return i;
     return -1;
   };
@@ -158,7 +153,7 @@ void TCuentas::CargarDocumentosAbiertos() {
     const QString numero = t.field("Documento").asString();
     const double saldo = t.field("Saldo").asFloat();
     const int i = buscar(numero, tipo);
-    if (i > 0) {
+    if (i >= 0) {
       if (saldo > 0) {
         TCuentasDebitos &e = Documentos[i];
         e.MontoTotal = t.field("Monto total").asFloat();
@@ -166,7 +161,7 @@ void TCuentas::CargarDocumentosAbiertos() {
         e.Saldo = saldo;
         e.MontoAplicado = e.ImpuestoAplicado = e.MontoSinImpuesto = 0;
       } else {
-        Documentos.removeAt(i);
+        Documentos.Quitar(i);
       }
     } else if (saldo > 0) {
       TCuentasDebitos e;
@@ -176,15 +171,15 @@ void TCuentas::CargarDocumentosAbiertos() {
       e.MontoTotal = t.field("Monto total").asFloat();
       e.Impuesto = t.field("Impuesto").asFloat();
       e.Saldo = saldo;
-      Documentos.append(e);
+      Documentos.Agregar(e);
     }
   }
   // Entries the walk did not confirm (gone, or paid meanwhile) leave the list.
-  for (int i = Documentos.size() - 1; i >= 1; --i) {
+  for (int i = Documentos.size() - 1; i >= 0; --i) {
     const TCuentasDebitos &e = Documentos[i];
     if (!t.findKey({Codigo, e.NumeroDocumento, NombreTransaccion(e.TipoDocumento)}) ||
         !(t.field("Saldo").asFloat() > 0))
-      Documentos.removeAt(i);
+      Documentos.Quitar(i);
   }
 }
 
@@ -197,7 +192,7 @@ QStringList TCuentas::TextosSaldos(const TSaldoCuenta *saldo) {
 }
 
 bool TCuentas::AplicarCancelacion(int indice, double monto) {
-  if (indice < 1 || indice >= Documentos.size()) return true;
+  if (indice < 0 || indice >= Documentos.size()) return true;
   TCuentasDebitos &e = Documentos[indice];
   const double cantidad = RedondearDosDecimales(monto);
   if (cantidad < 0 || cantidad > RedondearDosDecimales(e.Saldo)) {
@@ -217,7 +212,7 @@ bool TCuentas::AplicarCancelacion(int indice, double monto) {
 QString TCuentas::SumarCancelaciones() {
   long double neto = 0, impuesto = 0;
   QStringList numeros;
-  for (int i = 1; i < Documentos.size(); ++i) {
+  for (int i = 0; i < Documentos.size(); ++i) {
     const TCuentasDebitos &e = Documentos[i];
     if (!(e.MontoSinImpuesto > 0)) continue;
     neto += e.MontoSinImpuesto;
@@ -274,78 +269,16 @@ bool TCuentas::PedirFormaPago() {
   return true;
 }
 
-int TCuentas::Registrar() {
+bool TCuentas::Registrar() {
   if (TiposCredito(Operacion)) {
-    if (RedondearDosDecimales(SumaCancelada()) != RedondearDosDecimales(Total)) return 4;
-    if (ExigeCancelaciones() && EntradasConMonto().isEmpty()) return 4;
+    if (RedondearDosDecimales(SumaCancelada()) != RedondearDosDecimales(Total)) LanzarMensaje(1085);
+    if (ExigeCancelaciones() && EntradasConMonto().isEmpty()) LanzarMensaje(1085);
   }
-  if (Operacion == PAG && !PedirFormaPago()) return 2;
-  if (FaltanDatos()) return 3;
-  if (!Grabar()) return 5;
+  if (Operacion == PAG && !PedirFormaPago()) return false;
+  if (FaltanDatos()) LanzarMensaje(1086);
+  Grabar();
   Limpiar(false);
-  return 0;
-}
-
-void TCuentas::Paso(const char *nombre) {
-  if (PasoGrabacion) PasoGrabacion(nombre);
-}
-
-void TCuentas::DescartarCambios() {
-  for (plat::Table *t : {TablaMovimientos, TablaCaja, TablaLibros, TablaMaestro, TablaContador}) {
-    if (!t || !t->isOpen()) continue;
-    // The embedding document's counter row is its own business.
-    if (Incrustado && t == TablaContador) continue;
-    try {
-      if (EnEdicion(t)) t->cancel();
-      t->refresh();
-    } catch (...) {
-    }
-  }
-  contadorEditado_ = false;
-}
-
-bool TCuentas::Grabar() {
-  if (!TablaMovimientos || !TablaMaestro || !TablaMovimientos->isOpen()) return false;
-  bool ok = false;
-  contadorEditado_ = false;
-  if (!Incrustado) {
-    // The counter row orders the saves of every station; it is taken before the transaction so
-    // that the question of a long wait is never asked while one is open.
-    contadorEditado_ = TablaContador && TablaContador->isOpen() && EditarRegistro(*TablaContador);
-  }
-  if (Incrustado || contadorEditado_) {
-    std::optional<plat::Transaction> transaccion;
-    try {
-      transaccion.emplace(TablaMovimientos->folder());
-      ok = PasosGrabacion();
-      if (ok) {
-        Paso("confirmar");
-        transaccion->commit();
-      }
-    } catch (const std::exception &) {
-      ok = false;
-    }
-    if (!ok) {
-      for (plat::Table *t : {TablaMovimientos, TablaCaja, TablaLibros, TablaMaestro})
-        if (EnEdicion(t)) t->cancel();
-      if (contadorEditado_ && EnEdicion(TablaContador)) TablaContador->cancel();
-      if (transaccion) transaccion->rollback();
-    }
-  }
-  if (!ok) DescartarCambios();
-  if (Incrustado) return ok;
-  if (ok) {
-    Imprimir();
-    return true;
-  }
-  try {
-    RegistrarFallaTransaccion(TipoFalla(), Numero, NombreTransaccion(Operacion), Emision,
-                              TipoFalla() == 2 ? Codigo : QString());
-    MostrarMensaje(1091);
-  } catch (...) {
-    MostrarMensaje(1092);
-  }
-  return false;
+  return true;
 }
 
 bool TCuentas::ActualizarEstadisticas() {
@@ -362,16 +295,10 @@ bool TCuentas::ActualizarEstadisticas() {
 }
 
 void TCuentas::Imprimir() {
-  if (Incrustado || !Impresora) return;
-  Ocupado = true;
-  try {
-    TImpresionCuenta datos = DatosImpresion();
-    datos.Copias = Copias;
-    Impresora(datos);
-  } catch (...) {
-    // A print never undoes nor fails a written save.
-  }
-  Ocupado = false;
+  if (!Impresora) return;
+  TImpresionCuenta datos = DatosImpresion();
+  datos.Copias = Copias;
+  Impresora(datos);
 }
 
 // ---- TCXC -----------------------------------------------------------------------------------
@@ -405,7 +332,7 @@ TSaldoCuenta TCXC::CargarDocumentosPendientes() const {
 }
 
 void TCXC::AsignarTipoOperacion(TTransacciones operacion) {
-  if (Documentos.size() > 1 && (operacion == NDB || operacion == CHD)) {
+  if (!Documentos.isEmpty() && (operacion == NDB || operacion == CHD)) {
     LiberarDocumentos();
     Neto = Impuesto = Total = 0;
   }
@@ -508,23 +435,14 @@ TImpresionCuenta TCXC::DatosImpresion() const {
   return d;
 }
 
-bool TCXC::PasosGrabacion() {
-  Paso("numerar");
-  if (!Numerar()) return false;
-  if (!Incrustado) {
-    if (!GrabarRegistro(*TablaContador)) return false;
-    contadorEditado_ = false;
-  }
-  Paso("movimientos");
-  if (!GrabarMovimientos()) return false;
-  Paso("caja");
-  if (!GrabarCajaDiaria()) return false;
-  Paso("libro");
-  if (!GrabarLibroFiscal()) return false;
-  Paso("saldos");
-  if (TiposCredito(Operacion) && !ActualizarSaldosCancelados()) return false;
-  Paso("estadisticas");
-  return ActualizarEstadisticas();
+QList<TDocumento::TPaso> TCXC::PasosGrabacion() {
+  return {{"numerar", [this] { return Numerar(); }},
+          PasoContador(),
+          {"movimientos", [this] { return GrabarMovimientos(); }},
+          {"caja", [this] { return GrabarCajaDiaria(); }},
+          {"libro", [this] { return GrabarLibroFiscal(); }},
+          {"saldos", [this] { return !TiposCredito(Operacion) || ActualizarSaldosCancelados(); }},
+          {"estadisticas", [this] { return ActualizarEstadisticas(); }}};
 }
 
 bool TCXC::Numerar() {
@@ -536,7 +454,7 @@ bool TCXC::Numerar() {
         if (NumeroAsignado.trimmed().isEmpty()) return false;
         Numero = NumeroAsignado;
       } else {
-        Numero = SiguienteContador(*TablaContador, CampoContador, 10);
+        Numero = TomarNumero(CampoContador);
       }
       return true;
     case NCR:
@@ -553,9 +471,7 @@ bool TCXC::Numerar() {
         return true;
       }
       if (Incrustado) return false;
-      plat::Field campo = TablaContador->field(CampoContador);
-      primerRecibo_ = static_cast<int>(campo.asInteger());
-      campo.setInteger(primerRecibo_ + recibos);
+      primerRecibo_ = static_cast<int>(ReservarNumeros(CampoContador, recibos));
       return true;
     }
     case FCR:
@@ -769,7 +685,7 @@ TSaldoCuenta TCXP::CargarDocumentosPendientes() const {
 }
 
 void TCXP::AsignarTipoOperacion(TTransacciones operacion) {
-  if (Documentos.size() > 1 && (operacion == NCR || operacion == CHD)) {
+  if (!Documentos.isEmpty() && (operacion == NCR || operacion == CHD)) {
     LiberarDocumentos();
     Neto = Impuesto = Total = 0;
   }
@@ -859,19 +775,13 @@ TImpresionCuenta TCXP::DatosImpresion() const {
   return d;
 }
 
-bool TCXP::PasosGrabacion() {
-  Paso("movimientos");
-  if (!GrabarMovimientos()) return false;
-  Paso("libro");
-  if (!GrabarLibroFiscal()) return false;
-  if (!Incrustado) {
-    if (!GrabarRegistro(*TablaContador)) return false;
-    contadorEditado_ = false;
-  }
-  Paso("saldos");
-  if (TiposCredito(Operacion) && !ActualizarSaldosCancelados()) return false;
-  Paso("estadisticas");
-  return ActualizarEstadisticas();
+QList<TDocumento::TPaso> TCXP::PasosGrabacion() {
+  // Payables draw no number: the counter row is only held, until the rows are written.
+  return {{"movimientos", [this] { return GrabarMovimientos(); }},
+          {"libro", [this] { return GrabarLibroFiscal(); }},
+          PasoContador(),
+          {"saldos", [this] { return !TiposCredito(Operacion) || ActualizarSaldosCancelados(); }},
+          {"estadisticas", [this] { return ActualizarEstadisticas(); }}};
 }
 
 void TCXP::EscribirMovimiento(const QString &numero, int orden, double neto, double impuesto, double total,

@@ -2,7 +2,8 @@
 // One operation on one customer or provider account: debit and credit notes, payments and
 // returned cheques typed by the user, and the credit part of a sales or purchase document
 // booked by that document. TCXC keeps customer accounts ("TRCXC"), TCXP provider accounts
-// ("TRCXP").
+// ("TRCXP"). An operation is a document (documents/documento.h): its lines are the open
+// documents it cancels, and it saves, numbers, logs failures and prints as every document does.
 //
 // Interactive use (the operation window drives it):
 //
@@ -10,19 +11,20 @@
 //   if (!cxc->Ejecutar()) { delete cxc; return; }     // opens its tables, clears, reads the copies
 //   cxc->AsignarID("C001");                            // ETarsel 1030
 //   cxc->AsignarTipoOperacion(PAG);                    // shows the next number of the counter
-//   cxc->CargarDocumentosAbiertos();                   // the open documents, entries 1..n-1
-//   cxc->AplicarCancelacion(1, 60);                    // amount cancelled now, tax and net parts
-//   cxc->SumarCancelaciones();                         // net, tax and total from the entries
-//   switch (cxc->Registrar()) { ... }                  // 0 saved, 2, 3 (1086), 4 (1085), 5 (1031)
+//   cxc->CargarDocumentosAbiertos();                   // the open documents, lines 0..n-1
+//   cxc->AplicarCancelacion(0, 60);                    // amount cancelled now, tax and net parts
+//   cxc->SumarCancelaciones();                         // net, tax and total from the lines
+//   cxc->Registrar();                                  // false: the payment was not given;
+//                                                      // ETarsel 1085, 1086, 1091, 1092
 //
 // Embedded use (a sales or purchase document, inside its own save): hand over the open tables,
 // set Incrustado, AsignarID, AsignarTipoOperacion, NumeroAsignado (or AsignarNumero / the typed
 // receipt number), Emision, AsignarDiasVencimiento, Descripcion, AsignarMonto, AsignarImpuesto,
-// Vendedor, for a return a one-entry list; then Grabar(), which answers true or false and
-// nothing else: no window, no message, no print, no counter.
+// Vendedor, for a return a one-line list; then Grabar(): no window, no message, no print, no
+// counter. It raises ETarsel when the operation could not be written, having taken back only
+// its own rows (a savepoint of the caller's transaction).
 //
-// A save is one database transaction (a savepoint of the caller's when embedded): it either
-// writes every row of the operation or none.
+// A save is one database transaction: it either writes every row of the operation or none.
 #include <QDateTime>
 #include <QList>
 #include <QObject>
@@ -30,6 +32,7 @@
 #include <functional>
 
 #include "core/base/tipos.h"
+#include "documents/documento.h"
 #include "masters/saldos.h"
 #include "platform/data/data.h"
 
@@ -55,25 +58,21 @@ double NetoDeCredito(double credito, double totalOperacion, double totalSinImpue
 // takes what is left, so the parts always add up to `monto` (rounded to cents).
 QList<double> RepartirEnCentimos(double monto, const QList<double> &pesos);
 
-class TCuentas : public QObject {
+class TCuentas : public TDocumento {
   Q_OBJECT
  public:
   explicit TCuentas(QObject *owner = nullptr);
   ~TCuentas() override;
 
-  // ---- State the window and the embedding documents set directly.
-  bool Incrustado = false;
-  plat::Table *TablaContador = nullptr;     // "TBCONTAD"
+  // ---- State the window and the embedding documents set directly (the header, Incrustado,
+  // TablaContador, the amounts, Copias, NumeroAsignado and the save's seam are the document's).
   plat::Table *TablaMaestro = nullptr;      // "TBCLIENT" or "TBPROVEE"
   plat::Table *TablaMovimientos = nullptr;  // "TRCXC" or "TRCXP"
   plat::Table *TablaCaja = nullptr;         // "TRCAJDIA" (receivables)
   plat::Table *TablaLibros = nullptr;       // "TRLIBROS"
   plat::Table *TablaVendedores = nullptr;   // "TBVENDED", index "Nombre_"
 
-  QString Codigo, Nombre, Numero, NIT, RIF, Direccion, Telefono, Fax;
-  QString Descripcion, Vendedor, Notas;
-  QDateTime Emision, Vence;
-  double Neto = 0, Impuesto = 0, Total = 0;
+  QString NIT, RIF, Direccion, Telefono, Fax;
   TTransacciones Operacion = NDB;
   int DiasVencimiento = 0;
   int DiasCredito = 0;
@@ -81,18 +80,15 @@ class TCuentas : public QObject {
   bool Contribuyente = false, Exento = false;
   bool AfectaLibro = false;
   TFormaPago FormaPago;
-  // Entry 0 is an empty placeholder; entries 1..n-1 are the account's open documents.
-  QList<TCuentasDebitos> Documentos;
-  int Copias = 1;
-  bool Ocupado = false;              // a print runs
-  QString NumeroAsignado;            // the embedding document's own number (FCR, FCM)
+  // The lines: the account's open documents, with what the operation cancels of each.
+  TLineasDocumento<TCuentasDebitos> Documentos;
 
   // ---- Seams. Printing plugs in here (the document binder); until then nothing is printed.
   std::function<void(const TImpresionCuenta &)> Impresora;
   // The account payment dialog; without it the payment is taken as cash for the whole total.
   std::function<bool(TCuentas &)> DialogoFormaPago;
-  // Called between the steps of a save with the step's name (tests stop a save half-way).
-  std::function<void(const char *paso)> PasoGrabacion;
+
+  TTransacciones TipoDocumento() const override { return Operacion; }
 
   // ---- Operations.
   virtual void AsignarID(const QString &codigo) = 0;          // ETarsel 1030
@@ -106,13 +102,13 @@ class TCuentas : public QObject {
   // The operations that lower the account's balance (they cancel documents).
   virtual bool TiposCredito(TTransacciones tipo) const = 0;
   // The account's open documents (balance > 0, not of a lowering type), kept in the list:
-  // entries already listed keep their place and lose what was cancelled on them.
+  // lines already listed keep their place and lose what was cancelled on them.
   void CargarDocumentosAbiertos();
-  // Applies `monto` to entry `indice` (1..n-1): false, with the net part := the amount and no
-  // tax part, when it is below 0 or above the entry's balance. A contributor's tax part is the
+  // Applies `monto` to line `indice` (0..n-1): false, with the net part := the amount and no
+  // tax part, when it is below 0 or above the line's balance. A contributor's tax part is the
   // document's share of tax; a document whose total is 0 gives no tax part.
   bool AplicarCancelacion(int indice, double monto);
-  // Net, tax and total from the entries with a net part; answers the cancelled numbers joined
+  // Net, tax and total from the lines with a net part; answers the cancelled numbers joined
   // by ",".
   QString SumarCancelaciones();
   void LiberarDocumentos();
@@ -126,41 +122,39 @@ class TCuentas : public QObject {
   // Opens the tables it lacks (owned by the object), clears the operation keeping nothing and
   // reads the copies from "control.ini"; false when a table cannot be opened.
   bool Ejecutar();
-  // Checks, asks for a payment's breakdown, saves: 0 saved, 2 payment not given, 3 data
-  // missing (1086), 4 cancelled amounts differ from the total (1085), 5 save failed (1031).
-  int Registrar();
-  bool Grabar();
+  // Checks, asks for a payment's breakdown, saves (Grabar), and clears the operation keeping
+  // the account: true when saved, false when the payment was not given. Raises ETarsel 1085
+  // (cancelled amounts differ from the total) or 1086 (data missing) before anything is
+  // written, and the save's 1091 or 1092.
+  bool Registrar();
   virtual bool FaltanDatos() const = 0;
   virtual void Limpiar(bool conCuenta) = 0;
   // What a print of the current operation would be given (kind 1: the operation's document).
   virtual TImpresionCuenta DatosImpresion() const = 0;
-  void Imprimir();
 
  protected:
+  plat::Table *TablaPrincipal() const override { return TablaMovimientos; }
+  QList<plat::Table *> TablasGrabacion() const override {
+    return {TablaMovimientos, TablaCaja, TablaLibros, TablaMaestro};
+  }
+  void Imprimir() override;
   virtual QString ClaveCopias() const = 0;         // "Copias_CXC" / "Copias_CXP"
   virtual QString NombreMaestro() const = 0;
   virtual QString NombreMovimientos() const = 0;
   virtual QString IndiceCuenta() const = 0;        // "Cliente_Documento_Tipo_" ...
   virtual QString CampoCuenta() const = 0;         // "Cliente" / "Proveedor"
-  virtual int TipoFalla() const = 0;               // failure-log kind
   virtual bool UsaCaja() const = 0;                // payments write cash-register rows
   // Refuses a cancelling operation without any amount before anything is written.
   virtual bool ExigeCancelaciones() const = 0;
-  // The save's steps inside the transaction, in order; false stops the save.
-  virtual bool PasosGrabacion() = 0;
   bool ActualizarEstadisticas();
   virtual QString CampoEstadistica(bool numero) const = 0;
   bool PedirFormaPago();
-  void Paso(const char *nombre);
-  // The payment breakdown of each entry with an amount, in cents, in list order.
+  // The payment breakdown of each line with an amount, in cents, in list order.
   QList<TFormaPago> RepartirPago() const;
-  // Entries 1..n-1 whose amount cancelled now is greater than 0.
+  // The lines whose amount cancelled now is greater than 0.
   QList<int> EntradasConMonto() const;
   double SumaCancelada() const;
   bool AbrirTablas();
-  // Leaves every table the save touched as the database has it after a rollback.
-  void DescartarCambios();
-  bool contadorEditado_ = false;
 };
 
 class TCXC : public TCuentas {
@@ -191,7 +185,7 @@ class TCXC : public TCuentas {
   int TipoFalla() const override { return 1; }
   bool UsaCaja() const override { return true; }
   bool ExigeCancelaciones() const override { return false; }
-  bool PasosGrabacion() override;
+  QList<TPaso> PasosGrabacion() override;
   QString CampoEstadistica(bool numero) const override;
 
  private:
@@ -230,9 +224,10 @@ class TCXP : public TCuentas {
   QString IndiceCuenta() const override { return QStringLiteral("Proveedor_Documento_Tipo_"); }
   QString CampoCuenta() const override { return QStringLiteral("Proveedor"); }
   int TipoFalla() const override { return 2; }
+  QString ProveedorFalla() const override { return Codigo; }
   bool UsaCaja() const override { return false; }
   bool ExigeCancelaciones() const override { return true; }
-  bool PasosGrabacion() override;
+  QList<TPaso> PasosGrabacion() override;
   QString CampoEstadistica(bool numero) const override;
 
  private:

@@ -55,16 +55,12 @@ TRxCalcEdit *CajaMonto(QWidget *padre, const char *nombre, const QString &format
 
 }  // namespace
 
-TFCuentasForm::TFCuentasForm(TCuentas *cuenta, QWidget *parent) : QWidget(parent), cuenta_(cuenta) {
+TFCuentasForm::TFCuentasForm(TCuentas *cuenta, QWidget *parent) : TVentanaDocumento(parent), cuenta_(cuenta) {
   setAttribute(Qt::WA_DeleteOnClose);
   setObjectName(QStringLiteral("FCuentasForm"));
   move(10, 1);
   resize(605, 379);
   setMinimumSize(522, 340);
-
-  auto *raiz = new QVBoxLayout(this);
-  raiz->setContentsMargins(4, 4, 4, 4);
-  raiz->setSpacing(4);
 
   // Header: debits, credits and balance of the account.
   auto *cabecera = new QFrame(this);
@@ -76,15 +72,8 @@ TFCuentasForm::TFCuentasForm(TCuentas *cuenta, QWidget *parent) : QWidget(parent
     l->setFont(QFont(QStringLiteral("Monospace")));
     hc->addWidget(l, 1);
   }
-  raiz->addWidget(cabecera);
-
-  auto *cuerpo = new QHBoxLayout;
-  raiz->addLayout(cuerpo, 1);
-  panelDatos_ = new QWidget(this);
-  auto *g = new QGridLayout(panelDatos_);
-  g->setContentsMargins(0, 0, 0, 0);
-  g->setVerticalSpacing(3);
-  cuerpo->addWidget(panelDatos_, 1);
+  Superior->addWidget(cabecera);
+  panelDatos_ = PanelEncabezado;
 
   EID = new QLineEdit(panelDatos_);
   EID->setObjectName(QStringLiteral("EID"));
@@ -120,10 +109,10 @@ TFCuentasForm::TFCuentasForm(TCuentas *cuenta, QWidget *parent) : QWidget(parent
   EDV->setObjectName(QStringLiteral("EDV"));
   EDV->setRange(0, 9999);
   const QString formatoMonto = QStringLiteral(",0.00;-,0.00");
-  EMonto = CajaMonto(panelDatos_, "EMonto", formatoMonto);
-  EImpuesto = CajaMonto(panelDatos_, "EImpuesto", formatoMonto);
-  EPorcImpuesto = CajaMonto(panelDatos_, "EPorcImpuesto", QStringLiteral("% ,0.00"));
-  ETotal = CajaMonto(panelDatos_, "ETotal", formatoMonto);
+  EMonto = CajaMonto(PanelTotales, "EMonto", formatoMonto);
+  EImpuesto = CajaMonto(PanelTotales, "EImpuesto", formatoMonto);
+  EPorcImpuesto = CajaMonto(PanelTotales, "EPorcImpuesto", QStringLiteral("% ,0.00"));
+  ETotal = CajaMonto(PanelTotales, "ETotal", formatoMonto);
   ECopias = new QSpinBox(panelDatos_);
   ECopias->setObjectName(QStringLiteral("ECopias"));
   ECopias->setRange(0, 999);
@@ -133,6 +122,8 @@ TFCuentasForm::TFCuentasForm(TCuentas *cuenta, QWidget *parent) : QWidget(parent
   ENotas = new QLineEdit(panelDatos_);
   ENotas->setObjectName(QStringLiteral("ENotas"));
 
+  // The header boxes.
+  QGridLayout *g = Encabezado;
   auto etiqueta = [this](const QString &t) { return new QLabel(t, panelDatos_); };
   auto *filaCodigo = new QHBoxLayout;
   filaCodigo->setSpacing(0);
@@ -140,13 +131,9 @@ TFCuentasForm::TFCuentasForm(TCuentas *cuenta, QWidget *parent) : QWidget(parent
   filaCodigo->addWidget(BuscarBtn);
   g->addWidget(etiqueta(QStringLiteral("Código")), 0, 0);
   g->addLayout(filaCodigo, 0, 1);
-  g->addWidget(etiqueta(QStringLiteral("Tipo de Documento")), 0, 2);
-  g->addWidget(cbTipoOperacion, 0, 3);
-  lbNumero = etiqueta(QStringLiteral("Número"));
-  g->addWidget(lbNumero, 1, 0);
-  g->addWidget(ENumero, 1, 1);
-  g->addWidget(etiqueta(QStringLiteral("Descripción")), 1, 2);
-  g->addWidget(EDescripcion, 1, 3);
+  AgregarCampo(QStringLiteral("Tipo de Documento"), cbTipoOperacion, 0, 2);
+  lbNumero = AgregarCampo(QStringLiteral("Número"), ENumero, 1, 0);
+  AgregarCampo(QStringLiteral("Descripción"), EDescripcion, 1, 2);
   auto *filaFechas = new QHBoxLayout;
   filaFechas->addWidget(etiqueta(QStringLiteral("Emisión")));
   filaFechas->addWidget(EEmision);
@@ -156,37 +143,6 @@ TFCuentasForm::TFCuentasForm(TCuentas *cuenta, QWidget *parent) : QWidget(parent
   filaFechas->addWidget(EVence);
   filaFechas->addStretch(1);
   g->addLayout(filaFechas, 2, 0, 1, 4);
-  auto *filaMontos = new QHBoxLayout;
-  filaMontos->addWidget(etiqueta(QStringLiteral("Monto")));
-  filaMontos->addWidget(EMonto);
-  filaMontos->addWidget(etiqueta(QStringLiteral("Impuesto")));
-  filaMontos->addWidget(EPorcImpuesto);
-  filaMontos->addWidget(EImpuesto);
-  filaMontos->addWidget(etiqueta(QStringLiteral("Total")));
-  filaMontos->addWidget(ETotal);
-  g->addLayout(filaMontos, 3, 0, 1, 4);
-
-  ItemsGrid = new TEditStringGrid(panelDatos_);
-  ItemsGrid->setObjectName(QStringLiteral("ItemsGrid"));
-  ItemsGrid->SetColCount(7);
-  for (int c = 0; c < 7; ++c) ItemsGrid->AddColumn(esSimple);
-  ItemsGrid->SetRowCount(2);
-  ItemsGrid->SetFixedCols(1);
-  ItemsGrid->SetFixedRows(1);
-  const int anchos[] = {10, 90, 35, 127, 86, 81, 77};
-  for (int c = 0; c < 7; ++c) {
-    ItemsGrid->SetColWidths(c, anchos[c]);
-    ItemsGrid->SetTabStops(c, c == kColCancelado);
-  }
-  ItemsGrid->verticalHeader()->setDefaultSectionSize(20);
-  ItemsGrid->setToolTip(QStringLiteral("Ingrese los documentos a cancelar."));
-  const QStringList titulos = {QString(), QStringLiteral("Documento"), QStringLiteral("Tipo"),
-                               QStringLiteral("Descripción"), QStringLiteral("Monto"), QStringLiteral("Saldo"),
-                               QStringLiteral("Cancelado")};
-  for (int c = 0; c < 7; ++c) ItemsGrid->SetCells(c, 0, titulos[c]);
-  g->addWidget(ItemsGrid, 4, 0, 1, 4);
-  g->setRowStretch(4, 1);
-
   auto *filaNotas = new QHBoxLayout;
   filaNotas->addWidget(chAfectaLibroISV);
   filaNotas->addWidget(etiqueta(QStringLiteral("Notas")));
@@ -196,26 +152,52 @@ TFCuentasForm::TFCuentasForm(TCuentas *cuenta, QWidget *parent) : QWidget(parent
   copias->setBuddy(ECopias);
   filaNotas->addWidget(copias);
   filaNotas->addWidget(ECopias);
-  g->addLayout(filaNotas, 5, 0, 1, 4);
+  g->addLayout(filaNotas, 3, 0, 1, 4);
   g->setColumnStretch(3, 1);
 
+  // The open documents to cancel: row f shows line f - 1 of the object's list.
+  ItemsGrid = Rejilla;
+  EnlazarLineas({QStringLiteral("Documento"), QStringLiteral("Tipo"), QStringLiteral("Descripción"),
+                 QStringLiteral("Monto"), QStringLiteral("Saldo"), QStringLiteral("Cancelado")},
+                [this] { return cuenta_ ? cuenta_->Documentos.size() : 0; },
+                [this](int linea, int columna) { return CeldaDocumento(linea, columna); });
+  const int anchos[] = {10, 90, 35, 127, 86, 81, 77};
+  for (int c = 0; c < 7; ++c) {
+    ItemsGrid->SetColWidths(c, anchos[c]);
+    ItemsGrid->SetTabStops(c, c == kColCancelado);
+  }
+  ItemsGrid->verticalHeader()->setDefaultSectionSize(20);
+  ItemsGrid->setToolTip(QStringLiteral("Ingrese los documentos a cancelar."));
+
+  // The amounts, under the grid.
+  auto etiquetaTotal = [this](const QString &t) { return new QLabel(t, PanelTotales); };
+  Totales->addWidget(etiquetaTotal(QStringLiteral("Monto")));
+  Totales->addWidget(EMonto);
+  Totales->addWidget(etiquetaTotal(QStringLiteral("Impuesto")));
+  Totales->addWidget(EPorcImpuesto);
+  Totales->addWidget(EImpuesto);
+  Totales->addWidget(etiquetaTotal(QStringLiteral("Total")));
+  Totales->addWidget(ETotal);
+
   // The buttons on the right.
-  auto *botones = new QVBoxLayout;
-  auto boton = [this, botones](const char *nombre, const QString &texto) {
+  auto boton = [this](const char *nombre, const QString &texto) {
     auto *b = new QPushButton(texto, this);
     b->setObjectName(QLatin1String(nombre));
     b->setFixedWidth(97);
-    botones->addWidget(b);
+    Botones->addWidget(b);
     return b;
   };
   RegistrarBtn = boton("RegistrarBtn", QStringLiteral("Registrar · F9"));
-  botones->addSpacing(12);
+  Botones->addSpacing(12);
   EstadoCuentaBtn = boton("EstadoCuentaBtn", QStringLiteral("E. Cue&nta"));
   PorCobrarPagarBtn = boton("PorCobrarPagarBtn", QStringLiteral("C &x C"));
   CobrosPagosBtn = boton("CobrosPagosBtn", QStringLiteral("Cobros &Mes"));
   VencimientosBtn = boton("VencimientosBtn", QStringLiteral("V&encimientos"));
-  botones->addStretch(1);
-  cuerpo->addLayout(botones);
+  Botones->addStretch(1);
+  // F9 leads to "Registrar · F9"; the click (or Enter there) registers.
+  AgregarAccion(QStringLiteral("Registrar"), QKeySequence(Qt::Key_F9), [this] {
+    if (RegistrarBtn->isEnabled()) RegistrarBtn->setFocus();
+  });
 
   setTabOrder(EID, cbTipoOperacion);
   setTabOrder(cbTipoOperacion, ENumero);
@@ -437,7 +419,7 @@ void TFCuentasForm::SalidaOperacion() {
   if (EID->hasFocus()) return;
   const int item = cbTipoOperacion->currentIndex();
   if (item < 0) return;
-  if (!NecesitaDocumentos(item) || cuenta_->Documentos.size() > 1) {
+  if (!NecesitaDocumentos(item) || !cuenta_->Documentos.isEmpty()) {
     const bool desdeNumero = ENumero->hasFocus();
     AplicarTipoOperacion(OperacionDeItem(item));
     if (NecesitaDocumentos(item)) {
@@ -458,7 +440,7 @@ void TFCuentasForm::SalidaOperacion() {
 
 void TFCuentasForm::AplicarTipoOperacion(TTransacciones op) {
   // The open documents are the window's: a debit note chosen in between does not lose them.
-  const QList<TCuentasDebitos> documentos = cuenta_->Documentos;
+  const TLineasDocumento<TCuentasDebitos> documentos = cuenta_->Documentos;
   cuenta_->AsignarTipoOperacion(op);
   cuenta_->Documentos = documentos;
   MostrarNumero();
@@ -582,19 +564,18 @@ void TFCuentasForm::SalidaPorcentaje() {
 
 // ---- the open documents ------------------------------------------------------------------------
 
-void TFCuentasForm::EscribirFilas() {
-  const QList<TCuentasDebitos> &l = cuenta_->Documentos;
-  ItemsGrid->SetRowCount(std::max(2, static_cast<int>(l.size())));
-  for (int f = 1; f < ItemsGrid->RowCount(); ++f)
-    for (int c = 0; c < 7; ++c) ItemsGrid->SetCells(c, f, QString());
-  for (int i = 1; i < l.size(); ++i) {
-    const TCuentasDebitos &e = l[i];
-    ItemsGrid->SetCells(1, i, e.NumeroDocumento);
-    ItemsGrid->SetCells(2, i, NombreTransaccion(e.TipoDocumento));
-    ItemsGrid->SetCells(3, i, e.Descripcion);
-    ItemsGrid->SetCells(4, i, FormatearMonto(e.MontoTotal));
-    ItemsGrid->SetCells(5, i, FormatearMonto(e.Saldo));
-    ItemsGrid->SetCells(6, i, FormatearMonto(e.MontoAplicado));
+void TFCuentasForm::EscribirFilas() { EscribirLineas(); }
+
+QString TFCuentasForm::CeldaDocumento(int linea, int columna) const {
+  const TCuentasDebitos &e = cuenta_->Documentos[linea];
+  switch (columna) {
+    case 1: return e.NumeroDocumento;
+    case 2: return NombreTransaccion(e.TipoDocumento);
+    case 3: return e.Descripcion;
+    case 4: return FormatearMonto(e.MontoTotal);
+    case 5: return FormatearMonto(e.Saldo);
+    case 6: return FormatearMonto(e.MontoAplicado);
+    default: return QString();
   }
 }
 
@@ -606,14 +587,20 @@ void TFCuentasForm::CargarDocumentos() {
     QApplication::restoreOverrideCursor();
     MostrarExcepcion(e);
     return;
-  } catch (const std::exception &) {
+  } catch (const std::exception &e) {
+    // What could be read is shown all the same.
+    EscribirFilas();
+    QApplication::restoreOverrideCursor();
+    MostrarFalla(e);
+    return;
   }
   EscribirFilas();
   QApplication::restoreOverrideCursor();
 }
 
 bool TFCuentasForm::ValidarLineaCancelacion(int fila) {
-  if (!cuenta_ || cuenta_->Documentos.size() <= 1 || fila < 1 || fila >= cuenta_->Documentos.size()) return true;
+  const int linea = LineaDeFila(fila);
+  if (!cuenta_ || linea < 0 || linea >= cuenta_->Documentos.size()) return true;
   const QString texto = ItemsGrid->Cells(kColCancelado, fila).trimmed();
   double monto = 0;
   if (!texto.isEmpty()) {
@@ -626,8 +613,8 @@ bool TFCuentasForm::ValidarLineaCancelacion(int fila) {
     }
   }
   monto = RedondearDosDecimales(monto);
-  if (!cuenta_->AplicarCancelacion(fila, monto)) return false;
-  const TCuentasDebitos &e = cuenta_->Documentos[fila];
+  if (!cuenta_->AplicarCancelacion(linea, monto)) return false;
+  const TCuentasDebitos &e = cuenta_->Documentos[linea];
   ItemsGrid->SetCells(5, fila, FormatearMonto(static_cast<long double>(e.Saldo) - monto));
   ItemsGrid->SetCells(kColCancelado, fila, FormatearMonto(monto));
   return true;
@@ -682,46 +669,54 @@ void TFCuentasForm::Registrar() {
   c.AfectaLibro = chAfectaLibroISV->isChecked();
   c.Notas = ENotas->text();
   c.Copias = ECopias->value();
-  switch (c.Registrar()) {
-    case 0: {
-      const TTransacciones op = c.Operacion;
-      MostrarSaldos();
-      LimpiarCampos(false);
-      cbTipoOperacion->setFocus();
-      ENotas->clear();
-      try {
-        c.AsignarID(EID->text().trimmed());
-      } catch (const ETarsel &e) {
-        MostrarExcepcion(e);
-      }
-      const int item = op == NDB ? 1 : op == NCR ? 0 : op == PAG ? 2 : 3;
-      cbTipoOperacion->setCurrentIndex(item);
-      AplicarTipoOperacion(op);
-      CargarDocumentos();
-      MostrarSaldos();
-      break;
-    }
-    case 2:
-      if (EMonto->isEnabled()) EMonto->setFocus();
-      else if (ItemsGrid->isEnabled()) ItemsGrid->setFocus();
-      break;
-    case 3:
+  bool grabado = false;
+  try {
+    grabado = c.Registrar();
+  } catch (const ETarsel &e) {
+    MostrarErrorDocumento(e);
+    return;
+  }
+  if (!grabado) {
+    // The payment was not given.
+    if (EMonto->isEnabled()) EMonto->setFocus();
+    else if (ItemsGrid->isEnabled()) ItemsGrid->setFocus();
+    return;
+  }
+  if (!c.ErrorImpresion.isEmpty()) MostrarMensaje(1043);
+  const TTransacciones op = c.Operacion;
+  MostrarSaldos();
+  LimpiarCampos(false);
+  cbTipoOperacion->setFocus();
+  ENotas->clear();
+  try {
+    c.AsignarID(EID->text().trimmed());
+  } catch (const ETarsel &e) {
+    MostrarExcepcion(e);
+  }
+  const int item = op == NDB ? 1 : op == NCR ? 0 : op == PAG ? 2 : 3;
+  cbTipoOperacion->setCurrentIndex(item);
+  AplicarTipoOperacion(op);
+  CargarDocumentos();
+  MostrarSaldos();
+}
+
+void TFCuentasForm::MostrarErrorDocumento(const ETarsel &e) {
+  switch (e.Numero()) {
+    case 1086:
       if (EDescripcion->currentText().trimmed().isEmpty()) EDescripcion->setFocus();
       else if (Valor(EMonto) != 0) EEmision->setFocus();
       else if (EMonto->isEnabled()) EMonto->setFocus();
       else if (ItemsGrid->isEnabled()) ItemsGrid->setFocus();
-      MostrarMensaje(1086);
       break;
-    case 4:
+    case 1085:
       if (EMonto->isEnabled()) EMonto->setFocus();
-      MostrarMensaje(1085);
-      break;
-    case 5:
-      MostrarMensaje(1031);
       break;
     default:
       break;
   }
+  MostrarExcepcion(e);
+  // A save that failed (and was taken back and logged) is also named as such.
+  if (e.Numero() == 1091 || e.Numero() == 1092) MostrarMensaje(1031);
 }
 
 // ---- reports -----------------------------------------------------------------------------------
@@ -802,14 +797,6 @@ void TFCuentasForm::keyPressEvent(QKeyEvent *e) {
     return;
   }
   QWidget::keyPressEvent(e);
-}
-
-void TFCuentasForm::keyReleaseEvent(QKeyEvent *e) {
-  if (e->key() == Qt::Key_F9 && RegistrarBtn->isEnabled()) {
-    RegistrarBtn->setFocus();
-    return;
-  }
-  QWidget::keyReleaseEvent(e);
 }
 
 void TFCuentasForm::closeEvent(QCloseEvent *e) {

@@ -3,9 +3,8 @@
 // number and dates, the amounts, and for credit notes and payments how much of each open
 // document it cancels. It only calls its account object (accounts/cuentas.h), which checks
 // and saves; the window shows the messages.
-#include <QWidget>
-
 #include "core/base/tipos.h"
+#include "documents/ventanas/ventana_documento.h"
 
 class QCheckBox;
 class QComboBox;
@@ -19,7 +18,7 @@ class TCuentas;
 class TEditStringGrid;
 class TRxCalcEdit;
 
-class TFCuentasForm : public QWidget {
+class TFCuentasForm : public TVentanaDocumento {
   Q_OBJECT
 
  public:
@@ -52,9 +51,9 @@ class TFCuentasForm : public QWidget {
   void Registrar();
 
  protected:
+  void MostrarErrorDocumento(const ETarsel &e) override;
   bool eventFilter(QObject *objeto, QEvent *evento) override;
   void keyPressEvent(QKeyEvent *e) override;
-  void keyReleaseEvent(QKeyEvent *e) override;
   void closeEvent(QCloseEvent *e) override;
   void resizeEvent(QResizeEvent *e) override;
 
@@ -76,6 +75,7 @@ class TFCuentasForm : public QWidget {
   void MostrarSaldos();
   void Titulo();
   void EscribirFilas();
+  QString CeldaDocumento(int linea, int columna) const;
   void AjustarColumnas();
   TTransacciones OperacionDeItem(int item) const;
   bool NecesitaDocumentos(int item) const;

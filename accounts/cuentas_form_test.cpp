@@ -288,6 +288,45 @@ TEST_F(VentanaCuentas, UnaNotaDeCreditoDeUnContribuyenteSeparaElImpuesto) {
   EXPECT_TRUE(ventana->chAfectaLibroISV->isChecked());
 }
 
+// A save that fails half-way is taken back by the object; the window shows why, keeps what was
+// typed and lets the user try again.
+TEST_F(VentanaCuentas, UnaGrabacionFallidaMuestra1091Y1031YConservaLoTecleado) {
+  Cliente("C007", "NC");
+  Factura("C007", "F-0400", 70, 0);
+  ASSERT_EQ(InstalarNotasCuentas(contexto->RutaReportes), 8);
+  Abrir();
+  CuentaYOperacion("C007", 2);
+  Cancelar(1, "70");
+  ventana->ENotas->setFocus();
+  QApplication::processEvents();
+  ventana->Cuenta()->PasoGrabacion = [](const char *paso) {
+    if (QByteArray(paso) == "estadisticas") throw plat::DataError(plat::err::Other, "disco lleno");
+  };
+  ventana->RegistrarBtn->click();
+  QApplication::processEvents();
+  EXPECT_EQ(cajas.numbers(), (QList<int>{1091, 1031}));
+  EXPECT_EQ(Valor("SELECT COUNT(*) FROM TRCXC WHERE \"Tipo documento\" = 'PAG'").toInt(), 0);
+  EXPECT_EQ(ventana->ETotal->ValorAlmacenado(), 70);
+  EXPECT_EQ(ventana->ItemsGrid->Cells(6, 1), FormatearMonto(70));
+
+  ventana->Cuenta()->PasoGrabacion = nullptr;
+  ventana->RegistrarBtn->click();
+  QApplication::processEvents();
+  EXPECT_EQ(cajas.numbers(), (QList<int>{1091, 1031}));
+  EXPECT_EQ(Valor("SELECT Documento FROM TRCXC WHERE \"Tipo documento\" = 'PAG'").toString(), "0000000001");
+}
+
+// F9 anywhere in the window leads to "Registrar · F9".
+TEST_F(VentanaCuentas, F9LlevaARegistrar) {
+  Cliente("C008", "NC");
+  Abrir();
+  CuentaYOperacion("C008", 1);
+  ventana->ENotas->setFocus();
+  QApplication::processEvents();
+  Tecla(Qt::Key_F9);
+  EXPECT_EQ(Foco(), ventana->RegistrarBtn) << (Foco() ? Foco()->objectName().toStdString() : "none");
+}
+
 TEST_F(VentanaCuentas, UnCodigoVacioMuestra1030) {
   Abrir();
   ventana->EID->setFocus();

@@ -126,6 +126,16 @@ class Cuentas : public ::testing::Test {
   TContextoInstalado contexto;
 };
 
+// What TCuentas::Registrar ends with: 0 saved, -1 the payment was not given, else the number of
+// the ETarsel it raised.
+int Registrar(TCuentas &c) {
+  try {
+    return c.Registrar() ? 0 : -1;
+  } catch (const ETarsel &e) {
+    return e.Numero();
+  }
+}
+
 // A payment typed as the window types it: the open documents loaded, amounts applied in order.
 int Pagar(TCuentas &c, const QString &cuenta, TTransacciones op, const QList<double> &montos,
           const QString &numero = QString()) {
@@ -133,10 +143,10 @@ int Pagar(TCuentas &c, const QString &cuenta, TTransacciones op, const QList<dou
   c.AsignarTipoOperacion(op);
   if (!numero.isEmpty()) c.AsignarNumero(numero);
   c.CargarDocumentosAbiertos();
-  for (int i = 0; i < montos.size(); ++i) EXPECT_TRUE(c.AplicarCancelacion(i + 1, montos[i]));
+  for (int i = 0; i < montos.size(); ++i) EXPECT_TRUE(c.AplicarCancelacion(i, montos[i]));
   c.SumarCancelaciones();
   c.Descripcion = "Pago a facturas";
-  return c.Registrar();
+  return Registrar(c);
 }
 
 TEST_F(Cuentas, PaymentOverTwoInvoicesTakesTwoNumbersCashRowsAndCancelsBoth) {
@@ -194,7 +204,7 @@ TEST_F(Cuentas, PaymentOverTwoInvoicesTakesTwoNumbersCashRowsAndCancelsBoth) {
   EXPECT_EQ(impresos[0].Titulo, "Pago No. 0000000008");
   cxc.AsignarID("C1");
   cxc.CargarDocumentosAbiertos();
-  EXPECT_EQ(cxc.Documentos.size(), 1);
+  EXPECT_EQ(cxc.Documentos.size(), 0);
   const TSaldoCuenta saldo = cxc.CargarDocumentosPendientes();
   EXPECT_EQ(TCuentas::TextosSaldos(&saldo),
             (QStringList{"Débitos  : 100.00", "Créditos : 100.00", "Saldo    : 0.00"}));
@@ -282,17 +292,17 @@ TEST_F(Cuentas, CreditNoteOfAContributorSplitsTaxAndWritesTheSalesBook) {
   cxc.AsignarID("C1");
   cxc.AsignarTipoOperacion(NCR);
   cxc.CargarDocumentosAbiertos();
-  ASSERT_EQ(cxc.Documentos.size(), 2);
-  ASSERT_TRUE(cxc.AplicarCancelacion(1, 58));
-  EXPECT_DOUBLE_EQ(cxc.Documentos[1].ImpuestoAplicado, 8);
-  EXPECT_DOUBLE_EQ(cxc.Documentos[1].MontoSinImpuesto, 50);
+  ASSERT_EQ(cxc.Documentos.size(), 1);
+  ASSERT_TRUE(cxc.AplicarCancelacion(0, 58));
+  EXPECT_DOUBLE_EQ(cxc.Documentos[0].ImpuestoAplicado, 8);
+  EXPECT_DOUBLE_EQ(cxc.Documentos[0].MontoSinImpuesto, 50);
   EXPECT_EQ(cxc.SumarCancelaciones(), "0000000401");
   EXPECT_DOUBLE_EQ(cxc.Neto, 50);
   EXPECT_DOUBLE_EQ(cxc.Impuesto, 8);
   EXPECT_DOUBLE_EQ(cxc.Total, 58);
   cxc.Descripcion = "Nota de crédito";
   cxc.AfectaLibro = true;
-  ASSERT_EQ(cxc.Registrar(), 0);
+  ASSERT_EQ(Registrar(cxc), 0);
 
   const auto nota = Filas("SELECT * FROM TRCXC WHERE \"Tipo documento\" = 'NCR'");
   ASSERT_EQ(nota.size(), 1);
@@ -327,7 +337,7 @@ TEST_F(Cuentas, DebitNoteDrawsItsNumberAndTaxesOnlyAContributor) {
     cxc.AsignarTipoOperacion(NDB);
     cxc.AsignarMonto(100);
     cxc.Descripcion = "Intereses";
-    ASSERT_EQ(cxc.Registrar(), 0) << id;
+    ASSERT_EQ(Registrar(cxc), 0) << id;
   }
   const auto filas = Filas("SELECT * FROM TRCXC ORDER BY Documento");
   ASSERT_EQ(filas.size(), 2);
@@ -349,24 +359,27 @@ TEST_F(Cuentas, RegistrarRefusesBeforeWritingAnything) {
   cxc.AsignarID("C1");
   cxc.AsignarTipoOperacion(PAG);
   cxc.CargarDocumentosAbiertos();
-  cxc.AplicarCancelacion(1, 50);
+  cxc.AplicarCancelacion(0, 50);
   cxc.SumarCancelaciones();
   cxc.Total = 60;  // typed total that the cancelled amounts do not reach
   cxc.Descripcion = "Pago";
-  EXPECT_EQ(cxc.Registrar(), 4);
+  tarsel_test::ScriptedDialogs dialogos;
+  EXPECT_EQ(Registrar(cxc), 1085);
   cxc.SumarCancelaciones();
   cxc.DialogoFormaPago = [](TCuentas &) { return false; };
-  EXPECT_EQ(cxc.Registrar(), 2);
+  EXPECT_EQ(Registrar(cxc), -1);
   cxc.DialogoFormaPago = nullptr;
   cxc.Descripcion = "  ";
-  EXPECT_EQ(cxc.Registrar(), 3);
+  EXPECT_EQ(Registrar(cxc), 1086);
+  // The object raises; showing is the window's.
+  EXPECT_TRUE(dialogos.shown().isEmpty());
   // An amount above the balance is refused.
-  EXPECT_FALSE(cxc.AplicarCancelacion(1, 60.01));
+  EXPECT_FALSE(cxc.AplicarCancelacion(0, 60.01));
   EXPECT_EQ(Valor("SELECT COUNT(*) FROM TRCXC WHERE \"Tipo documento\" = 'PAG'").toInt(), 0);
   EXPECT_EQ(LeerContador("PAG"), 1);
 }
 
-TEST_F(Cuentas, AFailedSaveRollsBackEverythingLogsTheFailureAndShows1091) {
+TEST_F(Cuentas, AFailedSaveRollsBackEverythingLogsTheFailureAndRaises1091) {
   Cliente("C1");
   Documento("TRCXC", "C1", "0000000101", "FCR", 60, 0, 60);
   Documento("TRCXC", "C1", "0000000102", "FCR", 40, 0, 40);
@@ -377,8 +390,8 @@ TEST_F(Cuentas, AFailedSaveRollsBackEverythingLogsTheFailureAndShows1091) {
     if (QByteArray(paso) == "estadisticas") throw plat::DataError(plat::err::Other, "disco lleno");
   };
   tarsel_test::ScriptedDialogs dialogos;
-  EXPECT_EQ(Pagar(cxc, "C1", PAG, {60, 40}), 5);
-  EXPECT_EQ(dialogos.numbers(), QList<int>{1091});
+  EXPECT_EQ(Pagar(cxc, "C1", PAG, {60, 40}), 1091);
+  EXPECT_TRUE(dialogos.shown().isEmpty());
   EXPECT_EQ(Valor("SELECT COUNT(*) FROM TRCXC WHERE \"Tipo documento\" = 'PAG'").toInt(), 0);
   EXPECT_EQ(Valor("SELECT COUNT(*) FROM TRCAJDIA").toInt(), 0);
   EXPECT_EQ(Valor("SELECT SUM(Saldo) FROM TRCXC").toDouble(), 100.0);
@@ -395,7 +408,7 @@ TEST_F(Cuentas, AFailedSaveRollsBackEverythingLogsTheFailureAndShows1091) {
   EXPECT_EQ(LeerContador("PAG"), 3);
 }
 
-TEST_F(Cuentas, AFailureLogThatCannotBeWrittenShows1092) {
+TEST_F(Cuentas, AFailureLogThatCannotBeWrittenRaises1092) {
   Cliente("C1");
   TCXC cxc;
   ASSERT_TRUE(cxc.Ejecutar());
@@ -408,8 +421,8 @@ TEST_F(Cuentas, AFailureLogThatCannotBeWrittenShows1092) {
     if (QByteArray(paso) == "movimientos") throw plat::DataError(plat::err::Other, "falla");
   };
   tarsel_test::ScriptedDialogs dialogos;
-  EXPECT_EQ(cxc.Registrar(), 5);
-  EXPECT_EQ(dialogos.numbers(), QList<int>{1092});
+  EXPECT_EQ(Registrar(cxc), 1092);
+  EXPECT_TRUE(dialogos.shown().isEmpty());
   EXPECT_EQ(LeerContador("NDB"), 1);
 }
 
@@ -496,14 +509,14 @@ TEST_P(DebitoProveedor, FillsThePurchaseBookColumnsOfTheProvidersClass) {
   cxp.AsignarTipoOperacion(NDB);
   cxp.AsignarNumero("ND-5");
   cxp.CargarDocumentosAbiertos();
-  ASSERT_EQ(cxp.Documentos.size(), 2);
-  ASSERT_TRUE(cxp.AplicarCancelacion(1, 116));
+  ASSERT_EQ(cxp.Documentos.size(), 1);
+  ASSERT_TRUE(cxp.AplicarCancelacion(0, 116));
   cxp.SumarCancelaciones();
   EXPECT_DOUBLE_EQ(cxp.Neto, 100);
   EXPECT_DOUBLE_EQ(cxp.Impuesto, 16);
   cxp.Descripcion = "Devolución";
   cxp.AfectaLibro = true;
-  ASSERT_EQ(cxp.Registrar(), 0);
+  ASSERT_EQ(Registrar(cxp), 0);
   const auto libro = Filas("SELECT * FROM TRLIBROS");
   ASSERT_EQ(libro.size(), 1);
   EXPECT_EQ(libro[0]["Sub sistema"].toString(), "CXP");
@@ -551,7 +564,7 @@ TEST_F(Cuentas, ProviderPaymentWritesOneNumberInOrderAndLowersOnlyThatProvidersI
   cxp.AsignarTipoOperacion(PAG);
   cxp.AsignarNumero("PG-2");
   cxp.Descripcion = "Pago";
-  EXPECT_EQ(cxp.Registrar(), 4);
+  EXPECT_EQ(Registrar(cxp), 1085);
 }
 
 TEST_F(Cuentas, CopiesComeFromControlIniAndGoToThePrint) {
@@ -633,7 +646,7 @@ class DocumentoFicticio {
   int impresiones = 0;
 };
 
-TEST_F(Cuentas, EmbeddedObjectsShowPrintAndDrawNothingAndAnswerOnlyTrueOrFalse) {
+TEST_F(Cuentas, EmbeddedObjectsShowPrintAndDrawNothingAndRaiseWhenTheyFail) {
   Cliente("C1", "CN", 30);
   Proveedor("P1", "NA", 30);
   Documento("TRCXC", "C1", "0000000700", "FCN", 10, 0, 10);
@@ -655,7 +668,7 @@ TEST_F(Cuentas, EmbeddedObjectsShowPrintAndDrawNothingAndAnswerOnlyTrueOrFalse) 
     c.AsignarMonto(neto);
     c.AsignarImpuesto(116 - neto);
     c.Vendedor = "V1";
-    EXPECT_TRUE(c.Grabar());
+    EXPECT_NO_THROW(c.Grabar());
     // Beyond the customer's credit days: refused before anything is written.
     EXPECT_THROW(c.AsignarDiasVencimiento(45), ETarsel);
   }
@@ -675,8 +688,8 @@ TEST_F(Cuentas, EmbeddedObjectsShowPrintAndDrawNothingAndAnswerOnlyTrueOrFalse) 
     e.MontoAplicado = 58;
     e.MontoSinImpuesto = 50;
     e.ImpuestoAplicado = 8;
-    c.Documentos << e;
-    EXPECT_TRUE(c.Grabar());
+    c.Documentos.Agregar(e);
+    EXPECT_NO_THROW(c.Grabar());
   }
   // A failing embedded save answers false and leaves what the document wrote before it.
   {
@@ -685,7 +698,7 @@ TEST_F(Cuentas, EmbeddedObjectsShowPrintAndDrawNothingAndAnswerOnlyTrueOrFalse) 
     c.AsignarID("C1");
     c.AsignarTipoOperacion(NCR);  // no typed number and nothing to cancel
     c.AsignarMonto(5);
-    EXPECT_FALSE(c.Grabar());
+    EXPECT_THROW(c.Grabar(), ETarsel);
   }
   // One that fails after writing its row takes only its own rows back.
   {
@@ -698,7 +711,7 @@ TEST_F(Cuentas, EmbeddedObjectsShowPrintAndDrawNothingAndAnswerOnlyTrueOrFalse) 
     c.PasoGrabacion = [](const char *paso) {
       if (QByteArray(paso) == "estadisticas") throw plat::DataError(plat::err::Other, "falla");
     };
-    EXPECT_FALSE(c.Grabar());
+    EXPECT_THROW(c.Grabar(), ETarsel);
   }
   // Credit purchase and purchase return through the payables object.
   {
@@ -710,7 +723,7 @@ TEST_F(Cuentas, EmbeddedObjectsShowPrintAndDrawNothingAndAnswerOnlyTrueOrFalse) 
     p.AsignarMonto(100);
     p.AsignarImpuesto(16);
     p.AsignarDiasVencimiento(30);
-    EXPECT_TRUE(p.Grabar());
+    EXPECT_NO_THROW(p.Grabar());
   }
   {
     TCXP p;
@@ -727,8 +740,8 @@ TEST_F(Cuentas, EmbeddedObjectsShowPrintAndDrawNothingAndAnswerOnlyTrueOrFalse) 
     e.MontoAplicado = 58;
     e.MontoSinImpuesto = 50;
     e.ImpuestoAplicado = 8;
-    p.Documentos << e;
-    EXPECT_TRUE(p.Grabar());
+    p.Documentos.Agregar(e);
+    EXPECT_NO_THROW(p.Grabar());
   }
   {
     TCXP p;
@@ -736,7 +749,7 @@ TEST_F(Cuentas, EmbeddedObjectsShowPrintAndDrawNothingAndAnswerOnlyTrueOrFalse) 
     p.AsignarID("P1");
     p.AsignarTipoOperacion(NDB);
     p.AsignarNumero("DV-2");  // nothing to cancel
-    EXPECT_FALSE(p.Grabar());
+    EXPECT_THROW(p.Grabar(), ETarsel);
   }
   doc.Confirmar();
 
@@ -791,9 +804,9 @@ TEST_F(Cuentas, AnEmbeddedReturnGivenOneNumberWritesThatNumberOnly) {
     e.NumeroDocumento = n;
     e.TipoDocumento = FCR;
     e.MontoAplicado = e.MontoSinImpuesto = m;
-    c.Documentos << e;
+    c.Documentos.Agregar(e);
   }
-  EXPECT_TRUE(c.Grabar());
+  EXPECT_NO_THROW(c.Grabar());
   doc.Confirmar();
   // Never 0000000026: that number belongs to the counter, which is still at 26.
   EXPECT_EQ(Valor("SELECT COUNT(*) FROM TRCXC WHERE \"Tipo documento\" = 'NCR' AND Documento = '0000000025'").toInt(), 2);

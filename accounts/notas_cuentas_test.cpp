@@ -295,11 +295,11 @@ TEST_F(NotasCuentas, UnPagoGrabadoPorLaCuentaSeImprimeConSusFacturas) {
   cxc.AsignarID("C9");
   cxc.AsignarTipoOperacion(PAG);
   cxc.CargarDocumentosAbiertos();
-  ASSERT_TRUE(cxc.AplicarCancelacion(1, 60));
-  ASSERT_TRUE(cxc.AplicarCancelacion(2, 40));
+  ASSERT_TRUE(cxc.AplicarCancelacion(0, 60));
+  ASSERT_TRUE(cxc.AplicarCancelacion(1, 40));
   cxc.SumarCancelaciones();
   cxc.Descripcion = "Pago de noviembre";
-  ASSERT_EQ(cxc.Registrar(), 0);
+  ASSERT_TRUE(cxc.Registrar());
   ASSERT_TRUE(impreso);
   ASSERT_EQ(Pdfs().size(), 1);
   const QString t = Texto(Pdfs()[0]);

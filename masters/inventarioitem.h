@@ -100,7 +100,8 @@ struct TSerialOrigen {
 };
 using TSerialesOrigen = QList<TSerialOrigen>;
 
-// The document's grid rows (entry 0 is the title row); an entry may carry its line.
+// The document's lines, the first at 0 (a grid's title row is the window's, never a line); an
+// entry may be empty while its row has no line yet.
 using TItemsDocumento = QList<TInventarioItem *>;
 
 // What the serial window is given (its inputs; the calling order is in masters/seriales.h).

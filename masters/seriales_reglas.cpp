@@ -15,7 +15,7 @@ bool ExisteClave(plat::Table *t, const QVariantList &clave) {
 bool Contiene(const QStringList &lista, const QString &s) { return lista.contains(s, Qt::CaseInsensitive); }
 
 bool RepetidoEnOtraLinea(const TDatosSeriales &d, const QString &s) {
-  for (int i = 1; i < d.ItemsDocumento.size(); ++i) {
+  for (int i = 0; i < d.ItemsDocumento.size(); ++i) {
     TInventarioItem *linea = d.ItemsDocumento[i];
     if (linea == nullptr) continue;
     if (linea->Compuesto) {
@@ -37,7 +37,7 @@ bool RepetidoEnOtraLinea(const TDatosSeriales &d, const QString &s) {
 int Balance(const TDatosSeriales &d, const QString &s) {
   int n = 0;
   const TInventarioUpdate propio = d.Item ? d.Item->MovimientoInventario() : iuNinguno;
-  for (int i = 1; i < d.ItemsDocumento.size(); ++i) {
+  for (int i = 0; i < d.ItemsDocumento.size(); ++i) {
     TInventarioItem *linea = d.ItemsDocumento[i];
     if (linea == nullptr || linea->Compuesto || !(linea->OpcionesItem & oiSerializado)) continue;
     if (linea->Codigo != d.CodigoProducto) continue;

@@ -9,7 +9,7 @@ namespace {
 using tarsel_test::DatosInventario;
 using tarsel_test::TLineaPrueba;
 
-// A document of serialised lines of product "P1" (entry 0 of the items is the title row).
+// A document of serialised lines of product "P1", the first line at entry 0.
 class ReglasSeriales : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -38,7 +38,7 @@ class ReglasSeriales : public ::testing::Test {
     return x;
   }
   DatosInventario d;
-  TItemsDocumento items{nullptr};
+  TItemsDocumento items;
   std::vector<std::unique_ptr<TLineaPrueba>> lineas;
 };
 
@@ -83,6 +83,16 @@ TEST_F(ReglasSeriales, RepetidoEnLaParteDeUnCompuesto) {
   EXPECT_EQ(ReglaSerialIncumplida(parte1, {"p-7"}, 0), 0);  // its own list
   TLineaPrueba *simple = Linea(iuCargar);
   EXPECT_EQ(ReglaSerialIncumplida(Datos(simple, 41), {"P-7"}, 0), 1141);
+}
+
+// The list holds lines only: the first line of the document counts like any other.
+TEST_F(ReglasSeriales, LaPrimeraLineaDelDocumentoCuenta) {
+  Linea(iuCargar, {"PRIMERO"});
+  TLineaPrueba *compra = Linea(iuCargar);
+  EXPECT_EQ(ReglaSerialIncumplida(Datos(compra, 41), {"primero"}, 0), 1141);
+  // Mode 42: the first line brought it in, this one takes it out again: balance 0.
+  TLineaPrueba *sale = Linea(iuDescargar);
+  EXPECT_EQ(ReglaSerialIncumplida(Datos(sale, 42), {"PRIMERO"}, 0), 0);
 }
 
 TEST_F(ReglasSeriales, Modo42CuentaLasOtrasLineas) {

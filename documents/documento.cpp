@@ -1,0 +1,233 @@
+#include "documents/documento.h"
+
+#include <optional>
+
+#include "core/base/excepciones.h"
+#include "core/base/mensajes.h"
+#include "core/base/numeros.h"
+#include "core/base/tablas.h"
+#include "core/base/textos.h"
+#include "platform/clock.h"
+
+namespace {
+
+[[noreturn]] void Lanzar(int numero) { throw ETarsel(TextoMensaje(numero), numero); }
+
+bool EnEdicion(const plat::Table *t) {
+  return t && t->isOpen() &&
+         (t->state() == plat::Table::State::Edit || t->state() == plat::Table::State::Insert);
+}
+
+}  // namespace
+
+TTotalesDocumento SumarImportes(const QList<TImporteLinea> &importes) {
+  TTotalesDocumento r;
+  long double neto = 0, impuesto = 0;
+  QList<long double> bases, impuestos;
+  for (const TImporteLinea &l : importes) {
+    neto += l.Neto;
+    impuesto += l.Impuesto;
+    int i = 0;
+    while (i < r.Desglose.size() && r.Desglose[i].Tasa != l.Tasa) ++i;
+    if (i == r.Desglose.size()) {
+      r.Desglose.append(TImpuestoTasa{l.Tasa, 0, 0});
+      bases.append(0);
+      impuestos.append(0);
+    }
+    bases[i] += l.Neto;
+    impuestos[i] += l.Impuesto;
+  }
+  for (int i = 0; i < r.Desglose.size(); ++i) {
+    r.Desglose[i].Base = static_cast<double>(bases[i]);
+    r.Desglose[i].Impuesto = static_cast<double>(impuestos[i]);
+  }
+  r.Neto = static_cast<double>(neto);
+  r.Impuesto = static_cast<double>(impuesto);
+  r.Total = RedondearDosDecimales(neto + impuesto);
+  return r;
+}
+
+TDocumento::TDocumento(QObject *owner) : QObject(owner) { Emision = Vence = plat::Now(); }
+
+TDocumento::~TDocumento() = default;
+
+void TDocumento::CalcularTotales() {
+  const TTotalesDocumento t = SumarImportes(Importes());
+  Neto = t.Neto;
+  Impuesto = t.Impuesto;
+  Total = t.Total;
+  DesgloseImpuesto = t.Desglose;
+}
+
+void TDocumento::Reabrir(const QString &numero, TTransacciones tipo) {
+  Reabierto = true;
+  NumeroCargado = numero;
+  TipoCargado = tipo;
+  NumeroAsignado = numero;
+}
+
+QString TDocumento::Status() const { return Pendiente ? QStringLiteral("T") : StatusRegistrado(); }
+
+int TDocumento::AgregarOrigen(const QString &numero, TTransacciones tipo) {
+  for (int i = 0; i < DocumentosOrigen.size(); ++i)
+    if (DocumentosOrigen[i].Numero == numero && DocumentosOrigen[i].Tipo == tipo) return i;
+  if (DocumentosOrigen.size() >= kMaximoOrigenes) return -1;
+  DocumentosOrigen.append(TDocumentoOrigen{numero, tipo});
+  return static_cast<int>(DocumentosOrigen.size()) - 1;
+}
+
+void TDocumento::Paso(const char *nombre) {
+  if (PasoGrabacion) PasoGrabacion(nombre);
+}
+
+TDocumento::TPaso TDocumento::PasoContador() {
+  return {"contador", [this] {
+            if (Incrustado) return true;
+            if (!contadorEditado_) return false;
+            if (!GrabarRegistro(*TablaContador)) return false;
+            contadorEditado_ = false;
+            return true;
+          }};
+}
+
+QString TDocumento::TomarNumero(int campo, int ancho) {
+  if (!contadorEditado_ || !EnEdicion(TablaContador)) Lanzar(1091);
+  return SiguienteContador(*TablaContador, campo, ancho);
+}
+
+qint64 TDocumento::ReservarNumeros(int campo, int cantidad) {
+  if (!contadorEditado_ || !EnEdicion(TablaContador)) Lanzar(1091);
+  plat::Field f = TablaContador->field(campo);
+  const qint64 primero = f.asInteger();
+  f.setInteger(primero + cantidad);
+  return primero;
+}
+
+QString TDocumento::TomarNumeroPendiente() { return QLatin1Char('*') + TomarNumero(ccDTT, 9); }
+
+bool TDocumento::BorrarFilasDocumento(plat::Table &tabla) {
+  const QString tipo = NombreTransaccion(TipoCargado);
+  for (;;) {
+    if (!tabla.findKey({NumeroCargado, tipo})) return true;
+    if (!EliminarRegistro(tabla)) return false;
+  }
+}
+
+bool TDocumento::MarcarOrigen(plat::Table &encabezados, const TDocumentoOrigen &origen, const QString &status) {
+  // What another station did to the source since it was loaded counts: the row is read again
+  // once its lock is held.
+  encabezados.refresh();
+  if (!encabezados.findKey({origen.Numero, NombreTransaccion(origen.Tipo)})) return true;
+  if (!EditarRegistro(encabezados)) return false;
+  encabezados.field("Status").setString(status);
+  MarcarAuditoria(encabezados);
+  return GrabarRegistro(encabezados);
+}
+
+QList<plat::Table *> TDocumento::TablasTocadas() const {
+  QList<plat::Table *> tablas = TablasGrabacion();
+  // The embedding document's counter row is its own business.
+  if (!Incrustado) tablas.append(TablaContador);
+  return tablas;
+}
+
+void TDocumento::CancelarEdiciones() {
+  for (plat::Table *t : TablasTocadas()) {
+    try {
+      if (EnEdicion(t)) t->cancel();
+    } catch (const std::exception &) {
+      // The rollback that follows takes the row back all the same.
+      continue;
+    }
+  }
+}
+
+bool TDocumento::DescartarCambios() {
+  bool ok = true;
+  for (plat::Table *t : TablasTocadas()) {
+    if (!t || !t->isOpen()) continue;
+    try {
+      if (EnEdicion(t)) t->cancel();
+      t->refresh();
+    } catch (const std::exception &) {
+      ok = false;
+    }
+  }
+  contadorEditado_ = false;
+  return ok;
+}
+
+void TDocumento::Grabar() {
+  plat::Table *principal = TablaPrincipal();
+  if (!principal || !principal->isOpen()) Lanzar(1091);
+  ErrorImpresion.clear();
+  contadorEditado_ = false;
+  bool ok = false;
+  std::optional<ETarsel> causa;
+  // The counter row orders the saves of every station; it is taken before the transaction so
+  // that the question of a long wait is never asked while one is open.
+  if (Incrustado || (TablaContador && TablaContador->isOpen() && EditarRegistro(*TablaContador))) {
+    contadorEditado_ = !Incrustado;
+    bool refusado = false;
+    std::optional<plat::Transaction> transaccion;
+    try {
+      try {
+        ComprobarBajoBloqueo();
+      } catch (const ETarsel &) {
+        refusado = true;
+        throw;
+      }
+      transaccion.emplace(principal->folder());
+      ok = true;
+      for (const TPaso &p : PasosGrabacion()) {
+        Paso(p.Nombre);
+        if (!p.Ejecutar()) {
+          ok = false;
+          break;
+        }
+      }
+      if (ok) {
+        Paso("confirmar");
+        transaccion->commit();
+      }
+    } catch (const ETarsel &e) {
+      if (refusado) {
+        DescartarCambios();
+        throw;
+      }
+      causa = e;
+      ok = false;
+    } catch (const std::exception &) {
+      ok = false;
+    }
+    if (!ok) {
+      CancelarEdiciones();
+      if (transaccion) transaccion->rollback();
+    }
+  }
+  if (ok) {
+    if (!Incrustado) {
+      Ocupado = true;
+      try {
+        Imprimir();
+      } catch (const std::exception &e) {
+        // The save is written: a print never undoes nor fails it.
+        ErrorImpresion = QString::fromUtf8(e.what());
+      }
+      Ocupado = false;
+    }
+    return;
+  }
+  const bool limpio = DescartarCambios();
+  if (Incrustado) {
+    if (causa) throw *causa;
+    Lanzar(1091);
+  }
+  if (!limpio) Lanzar(1092);
+  try {
+    RegistrarFallaTransaccion(TipoFalla(), Numero, NombreTransaccion(TipoDocumento()), Emision, ProveedorFalla());
+  } catch (const std::exception &) {
+    Lanzar(1092);
+  }
+  Lanzar(1091);
+}

@@ -1,0 +1,525 @@
+// The contract of the document layer, shown on a small document of its own: numbers drawn under
+// the counter lock (unique and without gaps, also across processes), the save in one
+// transaction, the failure log, a document embedded in another one's save, the print after the
+// commit, pending documents reopened, and the source documents' statuses.
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QThread>
+#include <gtest/gtest.h>
+
+#include "core/base/contexto.h"
+#include "core/base/excepciones.h"
+#include "core/base/tablas.h"
+#include "core/datafiles/tablas_esquema.h"
+#include "documents/documento.h"
+#include "platform/inifile.h"
+#include "support/fixtures.h"
+
+namespace {
+
+struct TLineaPrueba {
+  double Monto = 0;
+  double Tasa = 0;
+};
+
+// A document of header rows in "TRDOCPRU" and line rows in "TRIDOCPRU", numbered by the FCT
+// counter (pending ones by DTT). Its sources are rows of the same header table.
+class TDocumentoPrueba : public TDocumento {
+ public:
+  TDocumentoPrueba(plat::Table *contador, plat::Table *encabezados, plat::Table *lineas)
+      : encabezados_(encabezados), lineas_(lineas) {
+    TablaContador = contador;
+  }
+
+  TLineasDocumento<TLineaPrueba> Lineas;
+  // A document saved inside this one's save, and whether this one goes on when it fails.
+  TDocumentoPrueba *Interno = nullptr;
+  bool ToleraFallaInterna = false;
+  // What the print saw.
+  int Impresiones = 0;
+  bool TransaccionAbiertaAlImprimir = false;
+  int FilasVistasAlImprimir = -1;
+  bool FallaImpresion = false;
+  // What the save checks under the counter lock.
+  std::function<void()> Comprobacion;
+
+  TTransacciones TipoDocumento() const override { return Pendiente ? PVT : FCN; }
+  using TDocumento::Status;
+
+ protected:
+  plat::Table *TablaPrincipal() const override { return encabezados_; }
+  QList<plat::Table *> TablasGrabacion() const override { return {encabezados_, lineas_}; }
+  int TipoFalla() const override { return 1; }
+  QList<TImporteLinea> Importes() const override {
+    QList<TImporteLinea> r;
+    Lineas.ParaCada([&](const TLineaPrueba &l) {
+      r << TImporteLinea{l.Monto, l.Monto * l.Tasa / 100, l.Tasa};
+    });
+    return r;
+  }
+
+  QList<TPaso> PasosGrabacion() override {
+    return {{"numerar", [this] { return Numerar(); }},
+            PasoContador(),
+            {"encabezado", [this] { return GrabarEncabezado(); }},
+            {"lineas", [this] { return GrabarLineas(); }},
+            {"interno", [this] { return GrabarInterno(); }},
+            {"origenes", [this] { return MarcarOrigenes(); }}};
+  }
+
+  void ComprobarBajoBloqueo() override {
+    if (Comprobacion) Comprobacion();
+  }
+
+  void Imprimir() override {
+    ++Impresiones;
+    TransaccionAbiertaAlImprimir = plat::Transaction::Active(encabezados_->folder());
+    // What another station sees: a connection of its own.
+    QSqlDatabase otra = QSqlDatabase::addDatabase("QSQLITE", "otra-estacion");
+    otra.setDatabaseName(QDir(encabezados_->folder()).filePath(plat::Database::FileName()));
+    otra.open();
+    {
+      QSqlQuery q(otra);
+      q.prepare("SELECT COUNT(*) FROM TRDOCPRU WHERE Documento = ?");
+      q.addBindValue(Numero);
+      q.exec();
+      FilasVistasAlImprimir = q.next() ? q.value(0).toInt() : -1;
+    }
+    otra.close();
+    otra = QSqlDatabase();
+    QSqlDatabase::removeDatabase("otra-estacion");
+    if (FallaImpresion) throw ETarsel("Sin impresora");
+  }
+
+ private:
+  bool Numerar() {
+    if (Incrustado) Numero = NumeroAsignado;
+    else if (Reabierto && Pendiente) Numero = NumeroCargado;
+    else Numero = Pendiente ? TomarNumeroPendiente() : TomarNumero(ccFCT);
+    return !Numero.isEmpty();
+  }
+  bool GrabarEncabezado() {
+    if (Reabierto && (!BorrarFilasDocumento(*encabezados_) || !BorrarFilasDocumento(*lineas_))) return false;
+    CalcularTotales();
+    plat::Table &t = *encabezados_;
+    if (!AgregarRegistro(t)) return false;
+    t.field("Documento").setString(Numero);
+    t.field("Tipo documento").setString(NombreTransaccion(TipoDocumento()));
+    t.field("Cliente").setString(Codigo);
+    t.field("Total").setFloat(Total);
+    t.field("Status").setString(Status());
+    MarcarAuditoria(t);
+    return GrabarRegistro(t);
+  }
+  bool GrabarLineas() {
+    plat::Table &t = *lineas_;
+    for (int i = 0; i < Lineas.size(); ++i) {
+      if (!AgregarRegistro(t)) return false;
+      t.field("Documento").setString(Numero);
+      t.field("Tipo documento").setString(NombreTransaccion(TipoDocumento()));
+      t.field("Orden").setInteger(i + 1);
+      t.field("Monto").setFloat(Lineas[i].Monto);
+      MarcarAuditoria(t);
+      if (!GrabarRegistro(t)) return false;
+    }
+    return true;
+  }
+  bool GrabarInterno() {
+    if (!Interno) return true;
+    try {
+      Interno->Grabar();
+    } catch (const ETarsel &) {
+      if (!ToleraFallaInterna) throw;
+    }
+    return true;
+  }
+  bool MarcarOrigenes() {
+    if (Pendiente) return true;
+    for (const TDocumentoOrigen &o : DocumentosOrigen)
+      if (!MarcarOrigen(*encabezados_, o, QStringLiteral("F"))) return false;
+    return true;
+  }
+
+  plat::Table *encabezados_;
+  plat::Table *lineas_;
+};
+
+plat::FieldDef Texto(const char *nombre, int largo) { return {QString::fromUtf8(nombre), plat::FieldType::String, largo}; }
+plat::FieldDef Numero(const char *nombre, plat::FieldType tipo) { return {QString::fromUtf8(nombre), tipo, 0}; }
+
+void CrearDatos(const QString &carpeta) {
+  QDir().mkpath(carpeta);
+  {
+    plat::Table t;
+    t.setFolder(carpeta);
+    CrearTablaDesdeEsquema(t, 2465 /*TBCONTAD*/, false);
+  }
+  const QList<plat::FieldDef> auditoria = {Texto("Usuario", 15), Texto("Estación", 3),
+                                           Numero("Modificado", plat::FieldType::Date)};
+  plat::TableDef e{"TRDOCPRU",
+                   {Texto("Documento", 10), Texto("Tipo documento", 3), Texto("Cliente", 10),
+                    Numero("Total", plat::FieldType::Float), Texto("Status", 1)},
+                   {{"", {"Documento", "Tipo documento"}, plat::ixPrimary | plat::ixUnique}}};
+  e.fields << auditoria;
+  plat::Database::CreateTable(carpeta, e);
+  plat::TableDef l{"TRIDOCPRU",
+                   {Texto("Documento", 10), Texto("Tipo documento", 3), Numero("Orden", plat::FieldType::Integer),
+                    Numero("Monto", plat::FieldType::Float)},
+                   {{"", {"Documento", "Tipo documento", "Orden"}, plat::ixPrimary | plat::ixUnique}}};
+  l.fields << auditoria;
+  plat::Database::CreateTable(carpeta, l);
+  plat::Table c(carpeta, "TBCONTAD");
+  c.open();
+  c.append();
+  for (int i = 0; i < 15; ++i) c.field(i).setInteger(1);
+  c.post();
+}
+
+// One station: its own open tables on the data folder.
+struct Estacion {
+  explicit Estacion(const QString &carpeta)
+      : contador(carpeta, "TBCONTAD"), encabezados(carpeta, "TRDOCPRU"), lineas(carpeta, "TRIDOCPRU") {
+    contador.open();
+    encabezados.open();
+    lineas.open();
+  }
+  std::unique_ptr<TDocumentoPrueba> Nuevo(const QList<double> &montos = {10, 20}) {
+    auto d = std::make_unique<TDocumentoPrueba>(&contador, &encabezados, &lineas);
+    d->Codigo = "C1";
+    for (double m : montos) d->Lineas.Agregar(TLineaPrueba{m, 16});
+    return d;
+  }
+  plat::Table contador, encabezados, lineas;
+};
+
+class Documentos : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(dir.isValid());
+    carpeta = dir.filePath("Datos");
+    contexto->RutaDatos = carpeta;
+    contexto->PausaReintentoMs = 1;
+    CrearDatos(carpeta);
+    estacion = std::make_unique<Estacion>(carpeta);
+  }
+  void TearDown() override {
+    estacion.reset();
+    plat::Database::Release(carpeta);
+  }
+
+  QVariant Valor(const QString &sentencia) {
+    QSqlQuery q(plat::Database::Connection(carpeta));
+    EXPECT_TRUE(q.exec(sentencia)) << sentencia.toStdString();
+    return q.next() ? q.value(0) : QVariant();
+  }
+  QStringList Columna(const QString &sentencia) {
+    QSqlQuery q(plat::Database::Connection(carpeta));
+    EXPECT_TRUE(q.exec(sentencia)) << sentencia.toStdString();
+    QStringList r;
+    while (q.next()) r << q.value(0).toString();
+    return r;
+  }
+  int Contador(const char *campo) { return Valor(QStringLiteral("SELECT \"%1\" FROM TBCONTAD").arg(campo)).toInt(); }
+  QString Falla(int n) {
+    return plat::IniFile::Read(contexto->ArchivoControl(), "Fallas de Transacciones", QStringLiteral("Error_%1").arg(n));
+  }
+  // The number of the ETarsel the save raised; 0 when it saved.
+  static int Grabar(TDocumento &d) {
+    try {
+      d.Grabar();
+      return 0;
+    } catch (const ETarsel &e) {
+      return e.Numero();
+    }
+  }
+  static std::function<void(const char *)> FallarEn(const char *paso) {
+    return [paso](const char *p) {
+      if (QByteArray(p) == paso) throw plat::DataError(plat::err::Other, "disco lleno");
+    };
+  }
+
+  QTemporaryDir dir;
+  QString carpeta;
+  TContextoInstalado contexto;
+  std::unique_ptr<Estacion> estacion;
+};
+
+TEST(SumarImportes, TotalsAndTheBreakdownByRate) {
+  struct Caso {
+    QList<TImporteLinea> importes;
+    double neto, impuesto, total;
+    QList<TImpuestoTasa> desglose;
+  } casos[] = {
+      {{}, 0, 0, 0, {}},
+      {{{100, 16, 16}, {50, 8, 16}}, 150, 24, 174, {{16, 150, 24}}},
+      {{{100, 16, 16}, {30, 0, 0}, {10, 0.8, 8}}, 140, 16.8, 156.8, {{16, 100, 16}, {0, 30, 0}, {8, 10, 0.8}}},
+      // Thirds of a cent add up before the total is rounded.
+      {{{0.333, 0, 0}, {0.333, 0, 0}, {0.339, 0, 0}}, 1.005, 0, 1.01, {{0, 1.005, 0}}},
+  };
+  for (const Caso &c : casos) {
+    const TTotalesDocumento t = SumarImportes(c.importes);
+    EXPECT_DOUBLE_EQ(t.Neto, c.neto);
+    EXPECT_DOUBLE_EQ(t.Impuesto, c.impuesto);
+    EXPECT_DOUBLE_EQ(t.Total, c.total);
+    ASSERT_EQ(t.Desglose.size(), c.desglose.size());
+    for (int i = 0; i < t.Desglose.size(); ++i) {
+      EXPECT_DOUBLE_EQ(t.Desglose[i].Tasa, c.desglose[i].Tasa);
+      EXPECT_DOUBLE_EQ(t.Desglose[i].Base, c.desglose[i].Base);
+      EXPECT_DOUBLE_EQ(t.Desglose[i].Impuesto, c.desglose[i].Impuesto);
+    }
+  }
+}
+
+TEST_F(Documentos, ASaveWritesEverythingTakesTheNextNumberAndPrintsAfterTheCommit) {
+  auto d = estacion->Nuevo({10, 20});
+  ASSERT_EQ(Grabar(*d), 0);
+  EXPECT_EQ(d->Numero, "0000000001");
+  EXPECT_EQ(Contador("FCT"), 2);
+  EXPECT_DOUBLE_EQ(Valor("SELECT Total FROM TRDOCPRU WHERE Documento = '0000000001'").toDouble(), 34.8);
+  EXPECT_EQ(Valor("SELECT Status FROM TRDOCPRU WHERE Documento = '0000000001'").toString(), "R");
+  EXPECT_EQ(Valor("SELECT COUNT(*) FROM TRIDOCPRU WHERE Documento = '0000000001'").toInt(), 2);
+  // Printed once, with the transaction closed and the rows visible to another station.
+  EXPECT_EQ(d->Impresiones, 1);
+  EXPECT_FALSE(d->TransaccionAbiertaAlImprimir);
+  EXPECT_EQ(d->FilasVistasAlImprimir, 1);
+  // The counter row is free again: another station takes the next number at once.
+  Estacion otra(carpeta);
+  auto e = otra.Nuevo();
+  ASSERT_EQ(Grabar(*e), 0);
+  EXPECT_EQ(e->Numero, "0000000002");
+}
+
+TEST_F(Documentos, AFailureHalfWayLeavesNothingLogsItAndPrintsNothing) {
+  for (const char *paso : {"encabezado", "lineas", "origenes", "confirmar"}) {
+    SCOPED_TRACE(paso);
+    auto d = estacion->Nuevo();
+    d->PasoGrabacion = FallarEn(paso);
+    tarsel_test::ScriptedDialogs dialogos;
+    EXPECT_EQ(Grabar(*d), 1091);
+    EXPECT_TRUE(dialogos.shown().isEmpty());  // the object raises; the window shows
+    EXPECT_EQ(d->Impresiones, 0);
+    EXPECT_EQ(Valor("SELECT COUNT(*) FROM TRDOCPRU").toInt(), 0);
+    EXPECT_EQ(Valor("SELECT COUNT(*) FROM TRIDOCPRU").toInt(), 0);
+    EXPECT_EQ(Contador("FCT"), 1);
+  }
+  EXPECT_EQ(plat::IniFile::Read(contexto->ArchivoControl(), "Fallas de Transacciones", "Errores"), "SI");
+  EXPECT_TRUE(Falla(1).startsWith("FCN,0000000001,")) << Falla(1).toStdString();
+  EXPECT_TRUE(Falla(4).startsWith("FCN,0000000001,")) << Falla(4).toStdString();
+  EXPECT_EQ(plat::IniFile::Read(contexto->ArchivoControl(), "Fallas de Transacciones", "Próximo"), "5");
+  // No gap: the failed saves gave their number back.
+  auto d = estacion->Nuevo();
+  ASSERT_EQ(Grabar(*d), 0);
+  EXPECT_EQ(d->Numero, "0000000001");
+}
+
+// A check under the lock that refuses the save is the user's answer, not a failure: its own
+// message, nothing written or logged, the counter row free again.
+TEST_F(Documentos, ACheckUnderTheLockRefusesTheSaveWithItsOwnMessage) {
+  auto d = estacion->Nuevo();
+  bool bloqueado = false;
+  d->Comprobacion = [&] {
+    // Another station cannot take the counter row meanwhile.
+    Estacion otra(carpeta);
+    otra.contador.first();
+    try {
+      otra.contador.edit();
+    } catch (const plat::DataError &e) {
+      bloqueado = e.code() == plat::err::RecordLocked;
+    }
+    throw ETarsel("alterado por otro usuario", 1120);
+  };
+  EXPECT_EQ(Grabar(*d), 1120);
+  EXPECT_TRUE(bloqueado);
+  EXPECT_EQ(Valor("SELECT COUNT(*) FROM TRDOCPRU").toInt(), 0);
+  EXPECT_EQ(Contador("FCT"), 1);
+  EXPECT_TRUE(plat::IniFile::Read(contexto->ArchivoControl(), "Fallas de Transacciones", "Errores").isEmpty());
+  Estacion otra(carpeta);
+  auto e = otra.Nuevo();
+  ASSERT_EQ(Grabar(*e), 0);
+  EXPECT_EQ(e->Numero, "0000000001");
+}
+
+TEST_F(Documentos, AFailureLogThatCannotBeWrittenRaises1092) {
+  ASSERT_TRUE(QDir().mkpath(contexto->ArchivoControl()));  // a folder where the file should be
+  auto d = estacion->Nuevo();
+  d->PasoGrabacion = FallarEn("lineas");
+  EXPECT_EQ(Grabar(*d), 1092);
+  EXPECT_EQ(Valor("SELECT COUNT(*) FROM TRDOCPRU").toInt(), 0);
+}
+
+TEST_F(Documentos, APrintThatFailsKeepsTheSaveAndItsText) {
+  auto d = estacion->Nuevo();
+  d->FallaImpresion = true;
+  ASSERT_EQ(Grabar(*d), 0);
+  EXPECT_EQ(d->ErrorImpresion, "Sin impresora");
+  EXPECT_FALSE(d->Ocupado);
+  EXPECT_EQ(Valor("SELECT COUNT(*) FROM TRDOCPRU").toInt(), 1);
+}
+
+// A document saved inside another one's save is a savepoint of it: it draws no number, takes
+// no lock, prints and logs nothing; when it fails it takes back only its own rows and raises,
+// and the embedding save fails as a whole unless it chooses to go on without it.
+TEST_F(Documentos, AnEmbeddedDocumentIsASavepointOfTheEmbeddingSave) {
+  auto interno = [&] {
+    auto i = estacion->Nuevo({5});
+    i->Incrustado = true;
+    i->NumeroAsignado = "INT-1";
+    return i;
+  };
+  // Both written: one number drawn, one print.
+  {
+    auto d = estacion->Nuevo();
+    auto i = interno();
+    d->Interno = i.get();
+    ASSERT_EQ(Grabar(*d), 0);
+    EXPECT_EQ(Columna("SELECT Documento FROM TRDOCPRU ORDER BY Documento"), (QStringList{"0000000001", "INT-1"}));
+    EXPECT_EQ(Contador("FCT"), 2);
+    EXPECT_EQ(d->Impresiones, 1);
+    EXPECT_EQ(i->Impresiones, 0);
+  }
+  estacion->encabezados.emptyTable();
+  estacion->lineas.emptyTable();
+  // The inner one fails after writing its header: nothing of either is left, one failure logged
+  // (the embedding document's).
+  {
+    auto d = estacion->Nuevo();
+    auto i = interno();
+    i->PasoGrabacion = FallarEn("lineas");
+    d->Interno = i.get();
+    EXPECT_EQ(Grabar(*d), 1091);
+    EXPECT_EQ(Valor("SELECT COUNT(*) FROM TRDOCPRU").toInt(), 0);
+    EXPECT_EQ(Valor("SELECT COUNT(*) FROM TRIDOCPRU").toInt(), 0);
+    EXPECT_EQ(Contador("FCT"), 2);
+    EXPECT_EQ(d->Impresiones, 0);
+    EXPECT_TRUE(Falla(1).startsWith("FCN,0000000002,")) << Falla(1).toStdString();
+    EXPECT_TRUE(Falla(2).isEmpty());
+  }
+  // An embedding save that goes on without it keeps its own rows only.
+  {
+    auto d = estacion->Nuevo();
+    auto i = interno();
+    i->PasoGrabacion = FallarEn("lineas");
+    d->Interno = i.get();
+    d->ToleraFallaInterna = true;
+    ASSERT_EQ(Grabar(*d), 0);
+    EXPECT_EQ(Columna("SELECT Documento FROM TRDOCPRU"), QStringList{"0000000002"});
+    EXPECT_EQ(Valor("SELECT COUNT(*) FROM TRIDOCPRU").toInt(), 2);
+    EXPECT_EQ(Contador("FCT"), 3);
+  }
+}
+
+TEST_F(Documentos, APendingDocumentReopenedIsReplacedByTheDefinitiveOne) {
+  auto d = estacion->Nuevo({10, 20, 30});
+  d->Pendiente = true;
+  ASSERT_EQ(Grabar(*d), 0);
+  // A fresh DTT counter is empty: nine zeros, and the counter becomes 1.
+  EXPECT_EQ(d->Numero, "*000000000");
+  EXPECT_EQ(Contador("DTT"), 1);
+  EXPECT_EQ(Contador("FCT"), 1);
+  EXPECT_EQ(Valor("SELECT Status FROM TRDOCPRU WHERE Documento = '*000000000'").toString(), "T");
+
+  // Reopened and saved pending again: the same number, its rows replaced.
+  auto r = estacion->Nuevo({10, 20});
+  r->Pendiente = true;
+  r->Reabrir("*000000000", PVT);
+  ASSERT_EQ(Grabar(*r), 0);
+  EXPECT_EQ(r->Numero, "*000000000");
+  EXPECT_EQ(Valor("SELECT COUNT(*) FROM TRIDOCPRU WHERE Documento = '*000000000'").toInt(), 2);
+  EXPECT_EQ(Contador("DTT"), 1);
+
+  // Registered: the pending rows give way to the definitive number's.
+  auto f = estacion->Nuevo({10, 20});
+  f->Reabrir("*000000000", PVT);
+  ASSERT_EQ(Grabar(*f), 0);
+  EXPECT_EQ(f->Numero, "0000000001");
+  EXPECT_EQ(Columna("SELECT Documento || Status FROM TRDOCPRU"), QStringList{"0000000001R"});
+  EXPECT_EQ(Columna("SELECT DISTINCT Documento FROM TRIDOCPRU"), QStringList{"0000000001"});
+}
+
+TEST_F(Documentos, TheSourcesTakeTheirStatusWithTheSaveAndOnlyWithIt) {
+  for (const char *n : {"0000000070", "0000000071"}) {
+    plat::Table &t = estacion->encabezados;
+    t.append();
+    t.field("Documento").setString(n);
+    t.field("Tipo documento").setString("NET");
+    t.field("Status").setString("P");
+    t.post();
+  }
+  auto d = estacion->Nuevo();
+  EXPECT_EQ(d->AgregarOrigen("0000000070", NET), 0);
+  EXPECT_EQ(d->AgregarOrigen("0000000071", NET), 1);
+  EXPECT_EQ(d->AgregarOrigen("0000000070", NET), 0);  // already there
+  EXPECT_EQ(d->AgregarOrigen("0000000070", PVT), 2);  // another type is another document
+  EXPECT_EQ(d->AgregarOrigen("0000000072", NET), 3);  // gone meanwhile: skipped by the save
+  EXPECT_EQ(d->AgregarOrigen("0000000073", NET), 4);
+  EXPECT_EQ(d->AgregarOrigen("0000000074", NET), -1);  // five at most
+
+  d->PasoGrabacion = FallarEn("confirmar");
+  EXPECT_EQ(Grabar(*d), 1091);
+  EXPECT_EQ(Columna("SELECT Status FROM TRDOCPRU WHERE \"Tipo documento\" = 'NET'"), (QStringList{"P", "P"}));
+  d->PasoGrabacion = nullptr;
+  ASSERT_EQ(Grabar(*d), 0);
+  EXPECT_EQ(Columna("SELECT Status FROM TRDOCPRU WHERE \"Tipo documento\" = 'NET'"), (QStringList{"F", "F"}));
+}
+
+// ---- Several stations ----------------------------------------------------------------------
+
+constexpr int kHijos = 3;
+constexpr int kDocumentosPorHijo = 30;
+
+// Stations saving at the same time get every number once and leave none out.
+TEST_F(Documentos, StationsSavingAtOnceGetUniqueNumbersWithoutGaps) {
+  estacion.reset();
+  plat::Database::Release(carpeta);
+  // The stations start saving together once every one of them is up.
+  const QString salida = dir.filePath("salida");
+  QList<QProcess *> hijos;
+  for (int i = 0; i < kHijos; ++i) {
+    auto *h = new QProcess;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("TARSEL_HIJO_DOCUMENTOS", carpeta);
+    env.insert("TARSEL_HIJO_SALIDA", salida);
+    env.insert("TARSEL_MENSAJES", dir.filePath(QStringLiteral("mensajes-%1.txt").arg(i)));
+    h->setProcessEnvironment(env);
+    h->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    h->start(QCoreApplication::applicationFilePath(), {"--gtest_filter=HijoDocumentos.Graba"});
+    hijos << h;
+  }
+  for (QProcess *h : hijos) EXPECT_TRUE(h->waitForStarted());
+  QFile(salida).open(QIODevice::WriteOnly);
+  for (QProcess *h : hijos) {
+    EXPECT_TRUE(h->waitForFinished(120000));
+    EXPECT_EQ(h->exitCode(), 0);
+    delete h;
+  }
+  const QStringList numeros = Columna("SELECT Documento FROM TRDOCPRU ORDER BY Documento");
+  QStringList esperados;
+  for (int n = 1; n <= kHijos * kDocumentosPorHijo; ++n) esperados << QStringLiteral("%1").arg(n, 10, 10, QLatin1Char('0'));
+  EXPECT_EQ(numeros, esperados);
+  EXPECT_EQ(Contador("FCT"), kHijos * kDocumentosPorHijo + 1);
+  EXPECT_EQ(Valor("SELECT COUNT(*) FROM TRIDOCPRU").toInt(), 2 * kHijos * kDocumentosPorHijo);
+}
+
+// The child of the test above: one station saving its documents.
+TEST(HijoDocumentos, Graba) {
+  const QString carpeta = qEnvironmentVariable("TARSEL_HIJO_DOCUMENTOS");
+  if (carpeta.isEmpty()) GTEST_SKIP() << "only as a child process";
+  TContextoInstalado contexto;
+  contexto->RutaDatos = carpeta;
+  contexto->PausaReintentoMs = 2;
+  Estacion e(carpeta);
+  QElapsedTimer espera;
+  espera.start();
+  while (!QFile::exists(qEnvironmentVariable("TARSEL_HIJO_SALIDA")) && espera.elapsed() < 60000) QThread::msleep(1);
+  for (int i = 0; i < kDocumentosPorHijo; ++i) {
+    auto d = e.Nuevo();
+    ASSERT_NO_THROW(d->Grabar()) << i;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,90 @@
+#pragma once
+// The window base of every document: the header boxes, the item grid bound to the document's
+// lines, the totals panel and the buttons beside them, and the function keys as actions. A
+// document window derives from it, places its own boxes in the panels and binds the grid:
+//
+//   class TMiVentana : public TVentanaDocumento {
+//    public:
+//     explicit TMiVentana(TMiDocumento *doc) : doc_(doc) {
+//       ECliente = new QLineEdit;
+//       AgregarCampo(QStringLiteral("Cliente"), ECliente, 0, 0);
+//       EnlazarLineas({QStringLiteral("Código"), QStringLiteral("Cantidad")},
+//                     [this] { return doc_->Lineas.size(); },
+//                     [this](int linea, int col) { return ...text of doc_->Lineas[linea]... });
+//       AgregarTotal(QStringLiteral("Total"), QStringLiteral("Total"));
+//       AgregarAccion(QStringLiteral("Registrar · F9"), Qt::Key_F9, [this] { Registrar(); });
+//     }
+//     void Registrar() {
+//       if (Intentar([this] { doc_->Grabar(); })) { MostrarTotales(*doc_); EscribirLineas(); }
+//     }
+//   };
+//
+// The grid's row 0 holds the titles and row f shows line f - 1 (FilaDeLinea / LineaDeFila):
+// the document's lines are lines only. Column 0 is the narrow fixed column; the titles and
+// cells are the columns 1 to n.
+#include <QHash>
+#include <QKeySequence>
+#include <QStringList>
+#include <QWidget>
+#include <functional>
+
+class ETarsel;
+class QAction;
+class QBoxLayout;
+class QGridLayout;
+class QLabel;
+class TDocumento;
+class TEditStringGrid;
+
+class TVentanaDocumento : public QWidget {
+  Q_OBJECT
+
+ public:
+  explicit TVentanaDocumento(QWidget *parent = nullptr);
+  ~TVentanaDocumento() override;
+
+  // The parts, top to bottom: whatever the window puts above the header (Superior), the header
+  // boxes, the grid, the totals; the buttons stand on the right.
+  QBoxLayout *Superior;
+  QWidget *PanelEncabezado;
+  QGridLayout *Encabezado;
+  TEditStringGrid *Rejilla;
+  QWidget *PanelTotales;
+  QBoxLayout *Totales;
+  QBoxLayout *Botones;
+
+  // A caption and its box in the header's grid; the caption's "&" letter leads to the box.
+  QLabel *AgregarCampo(const QString &etiqueta, QWidget *caja, int fila, int columna, int ancho = 1);
+
+  // The grid shows `cantidad()` lines, cell (line, column 1..n) by `celda`.
+  void EnlazarLineas(const QStringList &titulos, std::function<int()> cantidad,
+                     std::function<QString(int linea, int columna)> celda);
+  // Rewrites the titles and the rows from the lines (at least one empty row under the titles).
+  void EscribirLineas();
+  static int FilaDeLinea(int linea) { return linea + 1; }
+  static int LineaDeFila(int fila) { return fila - 1; }
+
+  // A total shown under the grid, by name; MostrarTotales fills "Neto", "Impuesto" and "Total"
+  // from the document when the window has them.
+  QLabel *AgregarTotal(const QString &nombre, const QString &etiqueta);
+  void MostrarTotal(const QString &nombre, double monto);
+  QLabel *Total(const QString &nombre) const { return totales_.value(nombre); }
+  void MostrarTotales(const TDocumento &documento);
+
+  // A function key of the window: pressing `tecla` anywhere in it runs `accion`. Disabling the
+  // action disables the key.
+  QAction *AgregarAccion(const QString &texto, const QKeySequence &tecla, std::function<void()> accion);
+
+  // Runs `operacion`; an ETarsel it raises is shown and the answer is false.
+  bool Intentar(const std::function<void()> &operacion);
+
+ protected:
+  // What the window shows for an error the document raised (override to move the focus first).
+  virtual void MostrarErrorDocumento(const ETarsel &error);
+
+ private:
+  std::function<int()> cantidad_;
+  std::function<QString(int, int)> celda_;
+  QStringList titulos_;
+  QHash<QString, QLabel *> totales_;
+};
