@@ -293,7 +293,7 @@ TEST_F(VentanaCuentas, UnaNotaDeCreditoDeUnContribuyenteSeparaElImpuesto) {
 TEST_F(VentanaCuentas, UnaGrabacionFallidaMuestra1091Y1031YConservaLoTecleado) {
   Cliente("C007", "NC");
   Factura("C007", "F-0400", 70, 0);
-  ASSERT_EQ(InstalarNotasCuentas(contexto->RutaReportes), 8);
+  ASSERT_TRUE(InstalarLayoutsPredeterminados(contexto->RutaReportes, contexto->RutaDatos).Escritos.contains("PAGC.QR2"));
   Abrir();
   CuentaYOperacion("C007", 2);
   Cancelar(1, "70");
