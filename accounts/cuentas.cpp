@@ -6,7 +6,6 @@
 #include "core/base/contexto.h"
 #include "core/base/excepciones.h"
 #include "core/base/mensajes.h"
-#include "core/widgets/cajas.h"
 #include "core/base/numeros.h"
 #include "core/base/tablas.h"
 #include "core/base/textos.h"

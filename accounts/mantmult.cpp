@@ -6,7 +6,6 @@
 #include "core/base/configuracion.h"
 #include "core/base/excepciones.h"
 #include "core/base/mensajes.h"
-#include "core/widgets/cajas.h"
 #include "core/base/textos.h"
 #include "core/base/tipos.h"
 #include "platform/data/data.h"
@@ -403,7 +402,9 @@ void TMantMult::AcumularMontos() {
       }
     }
   } catch (const std::exception &e) {
-    MostrarError(QStringLiteral("Ha ocurrido una falla en el Calculo de los Montos. Error : ") + QString::fromUtf8(e.what()));
+    if (Avisar)
+      Avisar(ETarsel(QStringLiteral("Ha ocurrido una falla en el Calculo de los Montos. Error : ") +
+                     QString::fromUtf8(e.what())));
   }
 }
 

@@ -16,6 +16,7 @@
 #include <functional>
 #include <memory>
 
+#include "core/base/excepciones.h"
 #include "printing/filtro_reporte.h"
 
 namespace rpt {
@@ -34,6 +35,10 @@ class TEnlazadorReporte {
   virtual bool Enlazar(rpt::Report &reporte) = 0;
   // Takes the filter of the next run. Called before every preview or print.
   virtual void AplicarFiltro(const TFiltroReporte &filtro) = 0;
+
+  // Told when something goes wrong while the pages are made and the report goes on (the
+  // window shows it); without it nobody is told.
+  std::function<void(const ETarsel &)> Avisar;
 };
 
 struct TReporteRegistrado {
