@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include "printing/campo_sistema.h"
 #include "core/base/textos.h"
 #include "core/widgets/impresoras.h"
 #include "platform/report/layoutfile.h"
@@ -82,10 +83,10 @@ rpt::Expr *Suma(rpt::Band *b, const QString &nombre, const QString &tabla, const
   return e;
 }
 
-rpt::SysData *Empresa(rpt::Band *b, const QString &nombre, rpt::SysDataType dato, const QString &delante, double x,
+rpt::SysData *Empresa(rpt::Band *b, const QString &nombre, const char *dato, const QString &delante, double x,
                       double y, double w, double puntos = 9) {
   auto *s = Poner<rpt::SysData>(b, nombre, x, y, w, puntos > 10 ? 20 : 16);
-  s->data = dato;
+  s->setVariable(QString::fromLatin1(dato));
   s->text = delante;
   s->font.size = puntos;
   s->font.bold = puntos > 10;
@@ -133,12 +134,12 @@ void ArmarNotaCuenta(int tipoImpresion, rpt::Report &r) {
   // Page header: the company on the left, the document on the right, then the party.
   auto *enc = r.addBand(BandType::PageHeader, "Encabezado", 206);
   const double izq = W * 0.58;
-  Empresa(enc, "EmpresaNombre", rpt::SysDataType::NameRegister, QString(), 0, 0, izq, 12);
-  Empresa(enc, "EmpresaRif", rpt::SysDataType::Rif, QStringLiteral("R.I.F.: "), 0, 22, izq / 2);
-  Empresa(enc, "EmpresaNit", rpt::SysDataType::Nit, QStringLiteral("N.I.T.: "), izq / 2, 22, izq / 2);
-  Empresa(enc, "EmpresaDireccion", rpt::SysDataType::Direccion, QString(), 0, 38, izq);
-  Empresa(enc, "EmpresaTelefono", rpt::SysDataType::Telefono, QStringLiteral("Teléfonos: "), 0, 54, izq * 0.6);
-  Empresa(enc, "EmpresaFax", rpt::SysDataType::Fax, QStringLiteral("Fax: "), izq * 0.6, 54, izq * 0.4);
+  Empresa(enc, "EmpresaNombre", kCampoNombreEmpresa, QString(), 0, 0, izq, 12);
+  Empresa(enc, "EmpresaRif", kCampoRifEmpresa, QStringLiteral("R.I.F.: "), 0, 22, izq / 2);
+  Empresa(enc, "EmpresaNit", kCampoNitEmpresa, QStringLiteral("N.I.T.: "), izq / 2, 22, izq / 2);
+  Empresa(enc, "EmpresaDireccion", kCampoDireccionEmpresa, QString(), 0, 38, izq);
+  Empresa(enc, "EmpresaTelefono", kCampoTelefonoEmpresa, QStringLiteral("Teléfonos: "), 0, 54, izq * 0.6);
+  Empresa(enc, "EmpresaFax", kCampoFaxEmpresa, QStringLiteral("Fax: "), izq * 0.6, 54, izq * 0.4);
 
   const double xd = W - 250;
   auto *titulo = Texto(enc, "TituloDocumento", QString::fromUtf8(nota->titulo), xd, 0, 250, Alignment::Right, true, 14);

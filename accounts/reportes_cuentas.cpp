@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include "printing/campo_sistema.h"
 #include "core/base/textos.h"
 #include "core/widgets/impresoras.h"
 #include "platform/report/layoutfile.h"
@@ -108,11 +109,11 @@ void ArmarReporteCuenta(int tipo, rpt::Report &r) {
   auto *enc = r.addBand(BandType::PageHeader, "Encabezado", 52);
   enc->frame.bottom = true;
   auto *emp = Poner<rpt::SysData>(enc, "Empresa", 0, 0, W * 0.6, 18);
-  emp->data = rpt::SysDataType::NameRegister;
+  emp->setVariable(QString::fromLatin1(kCampoNombreEmpresa));
   emp->font.size = 11;
   emp->font.bold = true;
   auto *rif = Poner<rpt::SysData>(enc, "Rif", 0, 18, 250);
-  rif->data = rpt::SysDataType::Rif;
+  rif->setVariable(QString::fromLatin1(kCampoRifEmpresa));
   rif->text = QStringLiteral("R.I.F.: ");
   rif->font.size = 8;
   auto *fecha = Poner<rpt::SysData>(enc, "Fecha", W - 200, 0, 200);

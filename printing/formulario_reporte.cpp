@@ -51,7 +51,7 @@ bool TFormularioReporte::CargarReporte() {
     });
     if (leido) {
       r.openDataSets(Contexto().RutaDatos);
-      r.companyValue = ValoresEmpresa();  // the company fields print control.ini's data
+      r.vocabulary = VocabularioTarsel();  // the company fields print control.ini's data
       if (Enlazar(r)) {
         cargado_ = true;
       } else {

@@ -6,7 +6,6 @@
 #include "core/base/mensajes.h"
 #include "core/base/textos.h"
 #include "core/base/tipos.h"
-#include "platform/data/data.h"
 #include "platform/report/datasource.h"
 #include "platform/report/format.h"
 
@@ -220,8 +219,6 @@ QString TRepDocumento::ClaveActual() {
 }
 
 bool TRepDocumento::BuscarInicio() {
-  plat::Table *t = documentos_->table();
-  if (!t) return false;
   QVariantList clave{DocumentoDesde};
   if (EsCompra()) {
     if (!TipoDocumento.isEmpty()) clave << TipoDocumento;
@@ -233,11 +230,35 @@ bool TRepDocumento::BuscarInicio() {
   } else if (EsCuentaCliente()) {
     clave << TipoDocumento;
   }
-  try {
-    return t->findKey(clave);
-  } catch (const plat::DataError &) {
-    return false;  // the layout's table has no index to search: walk from the first row
+  // A layout whose table has no index to search walks from the first row.
+  return documentos_->locate(clave);
+}
+
+// The asked documents are all the document table shows while the run lasts: no walk, search
+// or page footer can reach another document.
+void TRepDocumento::AcotarDocumentos() {
+  using Op = rpt::Condition::Op;
+  const QStringList campos = documentos_->fieldNames();
+  const auto campo = [&](int i) { return i >= 0 && i < campos.size() ? campos[i] : QString(); };
+  rpt::Conditions c;
+  if (fNumero_ >= 0) {
+    if (UnSoloDocumento) {
+      c << rpt::Condition{campo(fNumero_), Op::Equal, DocumentoDesde};
+    } else if (Opciones & kDocRangoNumero) {
+      c << rpt::Condition{campo(fNumero_), Op::GreaterOrEqual, DocumentoDesde}
+        << rpt::Condition{campo(fNumero_), Op::LessOrEqual, DocumentoHasta};
+    }
   }
+  if (UnSoloDocumento && fTipo_ >= 0 && !TipoDocumento.isEmpty())
+    c << rpt::Condition{campo(fTipo_), Op::Equal, TipoDocumento};
+  if ((Opciones & kDocRangoCodigo) && fCodigo_ >= 0)
+    c << rpt::Condition{campo(fCodigo_), Op::GreaterOrEqual, CodigoDesde}
+      << rpt::Condition{campo(fCodigo_), Op::LessOrEqual, CodigoHasta};
+  if ((Opciones & kDocRangoFecha) && fFecha_ >= 0)
+    c << rpt::Condition{campo(fFecha_), Op::GreaterOrEqual, FechaDesde}
+      << rpt::Condition{campo(fFecha_), Op::LessOrEqual, FechaHasta};
+  // A source that cannot narrow itself is walked whole; the row tests still choose.
+  documentos_->setConditions(c);
 }
 
 bool TRepDocumento::AceptaRegistro() {
@@ -319,6 +340,7 @@ void TRepDocumento::IniciarRecorrido(rpt::Report &reporte, bool &imprimir) {
   if (!documentos_) return;
   // Other stations may have added documents since the layout was loaded.
   documentos_->refresh();
+  AcotarDocumentos();
   documentos_->first();
   if (UnSoloDocumento || (Opciones & kDocRangoNumero)) BuscarInicio();
   bool hallado = false;
@@ -457,14 +479,7 @@ void TRepDocumento::TextoSeriales(rpt::Band &banda, bool &mas) {
   if (banda.tag == 0 || (mas && !SerialDeLaLinea())) {
     const QString tipo = TipoImpresion == 100 ? QStringLiteral("OPI") : Texto(lineas_, lTipo_, true);
     const QString proveedor = EsCompra() ? Texto(documentos_, fCodigo_, true) : QString();
-    bool hallado = false;
-    if (plat::Table *t = seriales_->table()) {
-      try {
-        hallado = t->findKey({Texto(lineas_, lNumero_, true), tipo, proveedor, Valor(lineas_, lOrden_)});
-      } catch (const plat::DataError &) {
-        hallado = false;
-      }
-    }
+    const bool hallado = seriales_->locate({Texto(lineas_, lNumero_, true), tipo, proveedor, Valor(lineas_, lOrden_)});
     mas = hallado;
     banda.tag = hallado ? 1 : 0;
   }

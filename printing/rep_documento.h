@@ -121,6 +121,7 @@ class TRepDocumento {
   rpt::Band *EnlazarSubDetalle(const QString &nombre, std::function<void(rpt::Band &, bool &)> datos,
                                std::function<void(rpt::Band &, bool &)> antes);
   bool BuscarInicio();
+  void AcotarDocumentos();
   bool LineaDelDocumento();
   bool SerialDeLaLinea();
   void VerLineaSiguiente();

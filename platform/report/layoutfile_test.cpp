@@ -65,7 +65,7 @@ void Fill(rpt::Report &r) {
   lab->blockChange = true;
   lab->tag = 3;
   auto *sys = title->add<rpt::SysData>("Empresa");
-  sys->data = rpt::SysDataType::Rif;
+  sys->setVariable("qrsRif");
   sys->text = "RIF: ";
   auto *img = title->add<rpt::Image>("Logo");
   img->picture = Png();
@@ -90,6 +90,9 @@ void Fill(rpt::Report &r) {
   sub->master = "TBCLIENT_Tabla";
   sub->headerBand = "TituloDetalle";
   sub->printIfEmpty = false;
+  auto *serie = sub->add<rpt::Label>("NumeroSeriales");
+  serie->wordWrap = true;
+  serie->growBand = true;
   auto *memo = sub->add<rpt::Memo>("CampoCondiciones");
   memo->lines = {"Fecha: Desde 01/01/2026", "Cliente(s): Hasta 00040"};
   auto *shape = sub->add<rpt::Shape>("Linea");
@@ -135,9 +138,12 @@ TEST(LayoutFile, SavedAndLoadedGivesTheSameModelAndTheBlockByteForByte) {
   EXPECT_TRUE(back.modoDOS);
   EXPECT_EQ(back.findAs<rpt::Expr>("saldo")->expression, "SUM(TRCXC_Tabla.Monto total)");
   EXPECT_EQ(back.findAs<rpt::Image>("Logo")->picture, r.findAs<rpt::Image>("Logo")->picture);
-  EXPECT_EQ(back.findAs<rpt::SysData>("Empresa")->data, rpt::SysDataType::Rif);
+  EXPECT_EQ(back.findAs<rpt::SysData>("Empresa")->data, rpt::SysDataType::Variable);
+  EXPECT_EQ(back.findAs<rpt::SysData>("Empresa")->variable, "qrsRif");
   EXPECT_EQ(back.findAs<rpt::Label>("Etiqueta1")->tag, 3);
-  EXPECT_EQ(back.findBand("Detalle")->controls().size(), 6u);
+  EXPECT_TRUE(back.findAs<rpt::Label>("NumeroSeriales")->growBand);
+  EXPECT_FALSE(back.findAs<rpt::Label>("Etiqueta1")->growBand);
+  EXPECT_EQ(back.findBand("Detalle")->controls().size(), 7u);
   EXPECT_EQ(back.findBand("Detalle")->controls()[0]->band(), back.findBand("Detalle"));
   EXPECT_EQ(back.findDataSet("TRCXC_Tabla")->masterFields, QStringList{"Id"});
 }

@@ -9,8 +9,6 @@
 namespace rpt {
 namespace {
 
-const QString kEmulaciones = QStringLiteral("Emulaciones DOS");
-
 // Widths are sums of fractions of an inch: compare with a margin so that twelve columns of
 // 1/12 inch reach exactly one inch.
 constexpr double kEps = 1e-9;
@@ -176,10 +174,10 @@ QByteArray PrintableOnly(QByteArray t) {
 
 int RoundEven(double v) { return static_cast<int>(std::nearbyint(v)); }
 
-QStringList DosEmulationNames(const plat::IniDocument &settings) {
+QStringList DosEmulationNames(const plat::IniDocument &settings, const QString &listSection) {
   QStringList out;
-  for (const QString &k : settings.keys(kEmulaciones)) {
-    const QString v = settings.value(kEmulaciones, k);
+  for (const QString &k : settings.keys(listSection)) {
+    const QString v = settings.value(listSection, k);
     if (!v.isEmpty()) out << v;
   }
   return out;
@@ -196,11 +194,12 @@ bool DecodeSequence(const QString &text, QByteArray &out) {
   return true;
 }
 
-DosEmulationStatus ReadDosEmulation(const plat::IniDocument &settings, const QString &name, DosEmulation &out) {
+DosEmulationStatus ReadDosEmulation(const plat::IniDocument &settings, const QString &listSection, const QString &name,
+                                    DosEmulation &out) {
   out = DosEmulation();
   bool listed = false;
-  for (const QString &k : settings.keys(kEmulaciones))
-    if (settings.value(kEmulaciones, k) == name) {
+  for (const QString &k : settings.keys(listSection))
+    if (settings.value(listSection, k) == name) {
       listed = true;
       break;
     }
@@ -241,20 +240,22 @@ namespace {
 int Points(const QFont &f) { return f.pointSizeF() > 0 ? qRound(f.pointSizeF()) : 0; }
 }  // namespace
 
-TQRDOSModeExportFilter::TQRDOSModeExportFilter(const QString &emulation, plat::IniDocument settings, QString printer,
+TQRDOSModeExportFilter::TQRDOSModeExportFilter(const QString &emulation, plat::IniDocument settings, QString listSection,
+                                               QString printer,
                                                QString title)
-    : name_(emulation), settings_(std::move(settings)), printer_(std::move(printer)), title_(std::move(title)) {}
+    : name_(emulation), settings_(std::move(settings)), section_(std::move(listSection)), printer_(std::move(printer)),
+      title_(std::move(title)) {}
 
 TQRDOSModeExportFilter::~TQRDOSModeExportFilter() = default;
 
 bool TQRDOSModeExportFilter::Iniciar(int /*paperWidth*/, int paperHeight, const QFont &reportFont) {
-  const QStringList keys = settings_.keys(kEmulaciones);
+  const QStringList keys = settings_.keys(section_);
   if (keys.isEmpty()) {
     result_ = Result::NoEmulations;
     return false;
   }
-  if (name_.isEmpty()) name_ = settings_.value(kEmulaciones, keys.first());
-  switch (ReadDosEmulation(settings_, name_, emulation_)) {
+  if (name_.isEmpty()) name_ = settings_.value(section_, keys.first());
+  switch (ReadDosEmulation(settings_, section_, name_, emulation_)) {
     case DosEmulationStatus::Unknown:
       result_ = Result::UnknownEmulation;
       return false;
@@ -667,13 +668,14 @@ TextAlign Align(Alignment a) {
 }
 }  // namespace
 
-TextModeSink::TextModeSink(const QString &emulation, plat::IniDocument settings, const QString &printer)
-    : emulation_(emulation), settings_(std::move(settings)), printer_(printer) {}
+TextModeSink::TextModeSink(const QString &emulation, plat::IniDocument settings, const QString &listSection,
+                           const QString &printer)
+    : emulation_(emulation), settings_(std::move(settings)), section_(listSection), printer_(printer) {}
 
 TextModeSink::~TextModeSink() = default;
 
 bool TextModeSink::begin(const RenderedReport &report) {
-  filter_ = std::make_unique<TQRDOSModeExportFilter>(emulation_, settings_, printer_, report.title);
+  filter_ = std::make_unique<TQRDOSModeExportFilter>(emulation_, settings_, section_, printer_, report.title);
   return filter_->Iniciar(Tenths(report.sheet.width()), Tenths(report.sheet.height()), QtFont(report.font));
 }
 

@@ -17,6 +17,8 @@ namespace {
 using rpt::TextAlign;
 using rpt::TQRDOSModeExportFilter;
 using Result = TQRDOSModeExportFilter::Result;
+// The test settings list their emulations where the program's "control.ini" does.
+const QString kLista = QStringLiteral("Emulaciones DOS");
 
 // Sequences chosen apart from each other so that every byte of an expected line says where it
 // comes from.
@@ -97,7 +99,7 @@ class TextMode : public ::testing::Test {
   }
   std::unique_ptr<TQRDOSModeExportFilter> Filtro(const QString &emulacion, const QString &control = Control(),
                                                  const QString &impresora = QStringLiteral("Matriz")) {
-    return std::make_unique<TQRDOSModeExportFilter>(emulacion, plat::IniDocument::FromText(control), impresora,
+    return std::make_unique<TQRDOSModeExportFilter>(emulacion, plat::IniDocument::FromText(control), kLista, impresora,
                                                     QStringLiteral("Factura 12"));
   }
   QByteArray Escrito() {
@@ -241,10 +243,10 @@ TEST_F(TextMode, EpsonSequencesAreReadAsTheirFonts) {
 }
 
 TEST_F(TextMode, EmulationsReadInFileOrder) {
-  EXPECT_EQ(rpt::DosEmulationNames(plat::IniDocument::FromText(Control())),
+  EXPECT_EQ(rpt::DosEmulationNames(plat::IniDocument::FromText(Control()), kLista),
             (QStringList{"IBM Proprinter", "Epson LX", "IBM Manual", "IBM Corta", "IBM Letras", "Rota", "Sin tipo"}));
   rpt::DosEmulation e;
-  ASSERT_EQ(rpt::ReadDosEmulation(plat::IniDocument::FromText(Control()), QStringLiteral("Epson LX"), e),
+  ASSERT_EQ(rpt::ReadDosEmulation(plat::IniDocument::FromText(Control()), kLista, QStringLiteral("Epson LX"), e),
             rpt::DosEmulationStatus::Ok);
   ASSERT_EQ(e.fonts.size(), 3);
   EXPECT_EQ(e.fonts[0].sequence, QByteArray("\x1b!\x04"));
@@ -252,7 +254,7 @@ TEST_F(TextMode, EmulationsReadInFileOrder) {
   // No fonts declared: one font of 72 points, ESC ! 0, 17 characters to the inch.
   const auto sin = plat::IniDocument::FromText(QString::fromUtf8(
       "[Emulaciones DOS]\n1=E\n[E]\nProcesoImpresión=2\nTipoLetras=0=\nTipoLetra1=27 33 9\n"));
-  ASSERT_EQ(rpt::ReadDosEmulation(sin, QStringLiteral("E"), e), rpt::DosEmulationStatus::Ok);
+  ASSERT_EQ(rpt::ReadDosEmulation(sin, kLista, QStringLiteral("E"), e), rpt::DosEmulationStatus::Ok);
   ASSERT_EQ(e.fonts.size(), 1);
   EXPECT_EQ(e.fonts[0].sequence, QByteArray("\x1b!\x00", 3));
   EXPECT_EQ(e.fonts[0].size, 72);
@@ -481,7 +483,7 @@ TEST_F(TextMode, RenderedLayoutThroughTheSink) {
   b->left = 96;  // one inch
   b->top = 48;   // half an inch: line 3
   const rpt::RenderedReport pages = rpt::Render(r);
-  rpt::TextModeSink sink(QStringLiteral("IBM Proprinter"), plat::IniDocument::FromText(Control()),
+  rpt::TextModeSink sink(QStringLiteral("IBM Proprinter"), plat::IniDocument::FromText(Control()), kLista,
                          QStringLiteral("Matriz"));
   ASSERT_TRUE(rpt::SendPages(pages, sink, {}));
   const QByteArray esperado = QByteArray("\x1b@\x1b" "CB" "\x1b:FACTURA\r\n\r\n\r\n\x1b:") + QByteArray(12, ' ') +
