@@ -198,6 +198,76 @@ TEST(LayoutFile, DamagedFilesAnswerFalseAndNeverCrash) {
   EXPECT_FALSE(rpt::LayoutFile::load("/nonexistent/x.QR2", back, event));
 }
 
+// A small layout whose every byte matters: any one of them changed, the file does not load.
+TEST(LayoutFile, ALayoutWithAnyOneByteChangedDoesNotLoad) {
+  rpt::Report r;
+  r.setTitle("Nota");
+  auto *b = r.addBand(rpt::BandType::Detail, "Detalle", 20);
+  b->add<rpt::Label>("Etiqueta1", 4, 2, 80, 16)->caption = "Hola";
+  const QByteArray good = rpt::LayoutFile::toBytes(r, QByteArray("\x11\x00\x07W", 4));
+  rpt::Report back;
+  ASSERT_TRUE(rpt::LayoutFile::fromBytes(good, back));
+  ASSERT_LT(good.size(), 4000);
+  bool called = false;
+  for (qsizetype i = 0; i < good.size(); ++i)
+    for (const char mask : {'\x01', '\x20', '\x80', '\xFF'}) {
+      QByteArray bad = good;
+      bad[i] = static_cast<char>(bad[i] ^ mask);
+      EXPECT_FALSE(rpt::LayoutFile::fromBytes(bad, back, [&](const QByteArray &) { called = true; }))
+          << "byte " << i << " mask " << int(uchar(mask));
+      EXPECT_TRUE(back.bands().empty());
+    }
+  EXPECT_FALSE(called);
+  // Nor with a byte added at the end.
+  EXPECT_FALSE(rpt::LayoutFile::fromBytes(good + '\0', back));
+  // And through the file, as the print paths read it.
+  QTemporaryDir dir;
+  QFile f(dir.filePath("NOTA.QR2"));
+  QByteArray bad = good;
+  bad[good.indexOf("Hola")] = 'h';
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write(bad);
+  f.close();
+  EXPECT_FALSE(rpt::LayoutFile::load(f.fileName(), back));
+}
+
+// Files written before the checksum: version 1, records without it. They still load.
+TEST(LayoutFile, AFileOfTheFormerVersionStillLoads) {
+  rpt::Report r;
+  Fill(r);
+  const QByteArray now = rpt::LayoutFile::toBytes(r, Block304());
+  // The former writer's bytes: the same records, version 1, no checksum record.
+  QByteArray former = now.left(now.size() - 2 - 2 - 32) + QByteArray(2, '\0');
+  former[8] = 1;
+  former[9] = 0;
+  rpt::Report back;
+  QByteArray got;
+  ASSERT_TRUE(rpt::LayoutFile::fromBytes(former, back, [&](const QByteArray &b) { got = b; }));
+  EXPECT_EQ(got, Block304());
+  EXPECT_EQ(QJsonDocument(back.toJson()).toJson(), QJsonDocument(r.toJson()).toJson());
+  // A version-2 file without its checksum is a damaged one.
+  QByteArray unsummed = former;
+  unsummed[8] = 2;
+  EXPECT_FALSE(rpt::LayoutFile::fromBytes(unsummed, back));
+}
+
+TEST(LayoutFile, AFileOverTheSaneSizeIsRefusedWithoutReadingIt) {
+  QTemporaryDir dir;
+  rpt::Report r;
+  Fill(r);
+  const QString path = dir.filePath("GRANDE.QR2");
+  ASSERT_TRUE(rpt::LayoutFile::save(path, r));
+  rpt::Report back;
+  ASSERT_TRUE(rpt::LayoutFile::load(path, back));
+  {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(f.resize(rpt::LayoutFile::kMaxFileSize + 1));  // sparse: no disk, no memory
+  }
+  EXPECT_FALSE(rpt::LayoutFile::load(path, back));
+  EXPECT_TRUE(back.bands().empty());
+}
+
 TEST(LayoutFile, AnUnwritablePlaceAnswersFalseWithTheReason) {
   QTemporaryDir dir;
   rpt::Report r;
