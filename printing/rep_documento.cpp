@@ -179,7 +179,10 @@ bool TRepDocumento::Preparar(rpt::Report *reporte) {
   if (ConLineas()) {
     EnlazarBanda(QStringLiteral("Encabezado"), [](rpt::Band &, bool &p) { p = true; });
     EnlazarBanda(QStringLiteral("Detalle"), [this](rpt::Band &b, bool &p) { SiguienteDocumento(b, p); });
-    EnlazarBanda(QStringLiteral("Items"), [this](rpt::Band &b, bool &p) { SiguienteItem(b, p); });
+    EnlazarBanda(
+        QStringLiteral("Items"), [this](rpt::Band &b, bool &p) { SiguienteItem(b, p); },
+        [this](rpt::Band &b, bool impreso) { DespuesDeImprimirBanda(b, impreso); });
+    EnlazarHijas(QStringLiteral("Detalle"));
     EnlazarBanda(
         QStringLiteral("PiePagina"), [this](rpt::Band &b, bool &p) { AntesDeImprimirPiePagina(b, p); },
         [this](rpt::Band &b, bool impreso) { DespuesDeImprimirPiePagina(b, impreso); });
@@ -187,20 +190,26 @@ bool TRepDocumento::Preparar(rpt::Report *reporte) {
     seriales_banda_ = EnlazarSubDetalle(
         QStringLiteral("Seriales"), [this](rpt::Band &b, bool &m) { TextoSeriales(b, m); },
         [this](rpt::Band &b, bool &p) { AntesDeImprimirSeriales(b, p); });
+    if (seriales_banda_)
+      seriales_banda_->afterPrint = [this](rpt::Band &b, bool impreso) { DespuesDeImprimirBanda(b, impreso); };
     EnlazarEtiquetas({QStringLiteral("NumeroSeriales")}, 1);
     // The serials of a line run to about 100 characters; a label kept at its designed width
-    // would cut them off in the middle of a number. They wrap within the band instead.
+    // would cut them off in the middle of a number. They wrap within the band, which grows to
+    // hold them all.
     if (auto *l = reporte->findAs<rpt::Label>(QStringLiteral("NumeroSeriales")); l && l->band()) {
       const double ancho = (reporte->page.sheetMillimetres().width() - reporte->page.leftMargin -
                             reporte->page.rightMargin) * 96.0 / 25.4;
       l->autoSize = false;
       l->wordWrap = true;
+      l->growBand = true;
       l->width = qMax(l->width, ancho - l->left);
       l->height = qMax(l->height, l->band()->height - l->top);
     }
     if (TipoImpresion == 1 || TipoImpresion == 2 || TipoImpresion == 4 || TipoImpresion == 9) {
-      EnlazarBanda(QStringLiteral("PartesItem"), [this](rpt::Band &b, bool &p) { SiguienteParte(b, p); });
-      EnlazarBanda(QStringLiteral("SerialesPartes"), [this](rpt::Band &b, bool &p) { SiguienteSerialParte(b, p); });
+      const auto despues = [this](rpt::Band &b, bool impreso) { DespuesDeImprimirBanda(b, impreso); };
+      EnlazarBanda(QStringLiteral("PartesItem"), [this](rpt::Band &b, bool &p) { SiguienteParte(b, p); }, despues);
+      EnlazarBanda(QStringLiteral("SerialesPartes"), [this](rpt::Band &b, bool &p) { SiguienteSerialParte(b, p); },
+                   despues);
     }
   } else {
     EnlazarBanda(QStringLiteral("Maestro"), [this](rpt::Band &b, bool &p) { SiguienteDocumento(b, p); });
@@ -329,6 +338,30 @@ QString TRepDocumento::TituloDelReporte() const {
 
 void TRepDocumento::NuevaMarca(qint64 &marca) { marca = documentos_->bookmark(); }
 
+// A band of the document about to print may not fit: until it has printed the document goes on,
+// so a page that closes before it closes with the subtotal, never with the totals.
+void TRepDocumento::AplazarFin(bool imprimir) {
+  if (!imprimir) return;
+  finTrasBanda_ = FinDocumento;
+  FinDocumento = false;
+}
+
+void TRepDocumento::DespuesDeImprimirBanda(rpt::Band &, bool impreso) {
+  if (impreso) FinDocumento = finTrasBanda_;
+}
+
+// The bands that follow the document band (separators, column titles) print with it or not at
+// all: after the last document one of them would open a page headed by another row.
+void TRepDocumento::EnlazarHijas(const QString &padre, int profundidad) {
+  if (profundidad > 8) return;
+  for (const auto &b : reporte_->bands()) {
+    if (b->type != rpt::BandType::Child || b->parentBand.compare(padre, Qt::CaseInsensitive) != 0) continue;
+    if (b->name.compare(padre, Qt::CaseInsensitive) == 0) continue;
+    if (!b->beforePrint) b->beforePrint = [this](rpt::Band &, bool &p) { p = p && DocumentoActual; };
+    EnlazarHijas(b->name, profundidad + 1);
+  }
+}
+
 void TRepDocumento::IniciarRecorrido(rpt::Report &reporte, bool &imprimir) {
   imprimir = false;
   RestaurarActual = VolverAlFinal = false;
@@ -416,6 +449,7 @@ void TRepDocumento::VerLineaSiguiente() {
 void TRepDocumento::SiguienteItem(rpt::Band &, bool &imprimir) {
   imprimir = DocumentoActual && lineas_;
   if (imprimir) VerLineaSiguiente();
+  AplazarFin(imprimir);
 }
 
 void TRepDocumento::VerParteSiguiente() {
@@ -438,6 +472,7 @@ void TRepDocumento::SiguienteParte(rpt::Band &, bool &imprimir) {
   if (!partes_ || !DocumentoActual || partes_->eof()) return;
   imprimir = MuestraParte(Texto(partes_, pMostrar_));
   VerParteSiguiente();
+  AplazarFin(imprimir);
 }
 
 void TRepDocumento::SiguienteSerialParte(rpt::Band &, bool &imprimir) {
@@ -451,14 +486,15 @@ void TRepDocumento::SiguienteSerialParte(rpt::Band &, bool &imprimir) {
     if (!serialesPartes_->eof() && Texto(serialesPartes_, psSerial_, true) != antes) {
       FinDocumento = false;
       serialesPartes_->prior();
-      return;
+    } else {
+      const qint64 marca = serialesPartes_->bookmark();
+      VerParteSiguiente();
+      if (marca != 0) serialesPartes_->gotoBookmark(marca);
     }
-    const qint64 marca = serialesPartes_->bookmark();
-    VerParteSiguiente();
-    if (marca != 0) serialesPartes_->gotoBookmark(marca);
   } catch (...) {
     imprimir = false;
   }
+  AplazarFin(imprimir);
 }
 
 bool TRepDocumento::SerialDeLaLinea() {
@@ -501,6 +537,7 @@ void TRepDocumento::TextoSeriales(rpt::Band &banda, bool &mas) {
 
 void TRepDocumento::AntesDeImprimirSeriales(rpt::Band &banda, bool &imprimir) {
   imprimir = DocumentoActual && banda.tag == 1;
+  AplazarFin(imprimir);
 }
 
 // ---- The page footer ------------------------------------------------------------------------

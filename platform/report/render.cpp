@@ -331,7 +331,9 @@ class Run {
       if (b->afterPrint) b->afterPrint(*b, false);
       return;
     }
-    const double height = b->height + growth(b);
+    // Measured before the fit check; the page break it may cause prints other bands meanwhile.
+    QHash<const Control *, double> grown;
+    const double height = b->height + growth(b, grown);
     if (flows && !inHeader_ && !inFooter_) {
       if (b->forceNewPage && y_ > bodyTop_) newPage();
       if (y_ + height > bottom_ - reserve_ && y_ > bodyTop_) {
@@ -348,6 +350,7 @@ class Run {
     const bool full = fullWidth(b);
     const double x = full ? left_ : left_ + col_ * (colWidth_ + colSpace_);
     const double w = full || columns_ == 1 ? right_ - left_ : colWidth_;
+    grown_ = grown;
     place(b, QRectF(x, y_, w, height));
     grown_.clear();
     y_ += height;
@@ -356,8 +359,7 @@ class Run {
 
   // How much taller than designed the band must print for its growing texts to fit; never more
   // than a page can hold.
-  double growth(Band *b) {
-    grown_.clear();
+  double growth(Band *b, QHash<const Control *, double> &grown) {
     double extra = 0;
     for (const auto &cp : b->controls()) {
       auto *t = dynamic_cast<TextControl *>(cp.get());
@@ -367,7 +369,7 @@ class Run {
                                                         Qt::AlignTop | Qt::AlignLeft | Qt::TextWordWrap, text);
       const double h = std::ceil(need.height());
       if (h <= t->height) continue;
-      grown_.insert(t, h);
+      grown.insert(t, h);
       extra = qMax(extra, h - t->height);
     }
     const double room = qMax(0.0, bottom_ - reserve_ - bodyTop_ - b->height);

@@ -444,6 +444,8 @@ TEST_F(RenderTest, AReportWithoutThePageCountIsLaidOutOnce) {
 // below it, and a band that no longer fits with its growth goes to the next page whole.
 TEST_F(RenderTest, AGrowingTextMakesItsBandTallEnoughAndPushesWhatFollows) {
   r.findDataSet("M")->setSource(Rows(12));
+  // A page header prints while a grown band moves to the next page: the band keeps its growth.
+  AddLabel(r.addBand(BandType::PageHeader, "Encabezado", 30), "Tit", "Listado");
   auto *det = r.addBand(BandType::Detail, "Detalle", 20);
   auto *serial = det->add<rpt::Label>("Serial", 10, 2, 200, 16);
   serial->wordWrap = true;
@@ -468,6 +470,7 @@ TEST_F(RenderTest, AGrowingTextMakesItsBandTallEnoughAndPushesWhatFollows) {
       EXPECT_GE(b.rect.top(), previous - 0.01);  // nothing drawn over the band before
       EXPECT_LE(b.rect.bottom(), bottom + 0.01);
       previous = b.rect.bottom();
+      if (b.name != "Detalle") continue;
       const bool largo = n++ % 3 == 2;
       if (largo) EXPECT_GT(b.rect.height(), 20 + 32) << n;
       else EXPECT_EQ(b.rect.height(), 20) << n;
