@@ -265,7 +265,7 @@ void TRepDocumento::AcotarDocumentos() {
       << rpt::Condition{campo(fCodigo_), Op::LessOrEqual, CodigoHasta};
   if ((Opciones & kDocRangoFecha) && fFecha_ >= 0)
     c << rpt::Condition{campo(fFecha_), Op::GreaterOrEqual, FechaDesde}
-      << rpt::Condition{campo(fFecha_), Op::LessOrEqual, FechaHasta};
+      << rpt::Condition{campo(fFecha_), Op::Less, FechaHasta.addDays(1)};  // a date with a time is of its day
   // A source that cannot narrow itself is walked whole; the row tests still choose.
   documentos_->setConditions(c);
 }
