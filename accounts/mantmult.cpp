@@ -177,8 +177,9 @@ void TMantMult::AsignarOpciones(unsigned opciones) {
   if (!reporte_) return;
   QString indice;
   bool cambiar = false;
+  QStringList orden;  // the fields the index leads with
   if (Opciones & kOrdenCodigo) { indice.clear(); cambiar = true; }
-  else if (Opciones & kOrdenNombre) { indice = QStringLiteral("Nombre_"); cambiar = true; }
+  else if (Opciones & kOrdenNombre) { indice = QStringLiteral("Nombre_"); orden = {QStringLiteral("Nombre")}; cambiar = true; }
   if (maestro_) maestro_->forceNewPage = (Opciones & kPaginaPorCuenta) != 0;
   for (rpt::Band *b : {tituloDetalle_, detalle_, totalDetalle_})
     if (b) b->enabled = (Opciones & kDetallado) != 0;
@@ -190,6 +191,7 @@ void TMantMult::AsignarOpciones(unsigned opciones) {
     }
     if (pieGrupo_) pieGrupo_->enabled = true;
     indice = QStringLiteral("Categoría_Id_");
+    orden = {QStringLiteral("Categoría")};
     cambiar = true;
   } else {
     if (grupo_) grupo_->enabled = false;
@@ -197,7 +199,7 @@ void TMantMult::AsignarOpciones(unsigned opciones) {
   }
   if (cambiar && dsMaestro_) {
     dsMaestro_->indexName = indice;
-    if (dsMaestro_->source() && dsMaestro_->source()->table()) dsMaestro_->source()->table()->setIndexName(indice);
+    if (dsMaestro_->source()) dsMaestro_->source()->setOrder(orden);
   }
 }
 
@@ -266,10 +268,22 @@ void TMantMult::AntesDeImprimirReporte(rpt::Report &, bool &imprimir) {
   if (m->fieldNames().size() < fCategoria_ + 1 || dsCuentas_->source()->fieldNames().size() < std::max(fVendedor_, fSaldo_) + 1)
     throw ETarsel(QStringLiteral("El reporte no tiene los campos de las cuentas"), 1057);
   m->refresh();
+  // The account ranges narrow the accounts the source walks.
+  {
+    using Op = rpt::Condition::Op;
+    const QStringList campos = m->fieldNames();
+    rpt::Conditions c;
+    if (Opciones & kRangoCuenta)
+      c << rpt::Condition{campos.value(fCodigo_), Op::GreaterOrEqual, CuentaDesde}
+        << rpt::Condition{campos.value(fCodigo_), Op::LessOrEqual, CuentaHasta};
+    if ((Opciones & kRangoCategoria) && fCategoria_ >= 0)
+      c << rpt::Condition{campos.value(fCategoria_), Op::GreaterOrEqual, CategoriaDesde}
+        << rpt::Condition{campos.value(fCategoria_), Op::LessOrEqual, CategoriaHasta};
+    m->setConditions(c);
+  }
   m->first();
-  plat::Table *t = m->table();
-  if (t && !(Opciones & kAgruparCategoria) && (Opciones & kRangoCuenta) && (Opciones & kOrdenCodigo)) {
-    if (!t->findKey({CuentaDesde})) t->findNearest({CuentaDesde});
+  if (!(Opciones & kAgruparCategoria) && (Opciones & kRangoCuenta) && (Opciones & kOrdenCodigo)) {
+    if (!m->locate({CuentaDesde})) m->locateNearest({CuentaDesde});
   }
   bool hay = false;
   for (; !m->eof(); m->next()) {

@@ -17,6 +17,7 @@
 
 #include "accounts/estado_cuenta.h"
 #include "accounts/mantmult.h"
+#include "printing/campo_sistema.h"
 #include "core/base/configuracion.h"
 #include "core/base/contexto.h"
 #include "core/base/textos.h"
@@ -129,6 +130,7 @@ class ReportesCuentas : public ::testing::Test {
     reporte = std::make_unique<rpt::Report>();
     EXPECT_TRUE(rpt::LayoutFile::load(Layout(tipo), *reporte));
     reporte->openDataSets(contexto->RutaDatos);
+    reporte->vocabulary = VocabularioTarsel();  // as every print path of the program
     enlace = std::make_unique<TMantMult>(tipo);
     EXPECT_TRUE(enlace->Enlazar(*reporte));
     TFiltroReporte filtro(TMantMult::Descripcion(tipo), FechaDeTrabajo().date());

@@ -13,27 +13,88 @@
 namespace {
 
 // List position -> kind ordinal: the engine's kinds come in the designer's own order.
-constexpr int kTipoPorPosicion[rpt::kSysDataTypeCount] = {1, 0, 2, 5, 6, 3, 4, 7, 8, 9, 10, 11, 12};
+constexpr int kTipoPorPosicion[] = {1, 0, 2, 5, 6, 3, 4, 7, 8, 9, 10, 11, 12};
+
+struct CampoEmpresa {
+  const char *variable, *clave, *titulo;
+};
+
+// Ordinals 7 to 12, in order.
+constexpr CampoEmpresa kCamposEmpresa[] = {
+    {kCampoNombreEmpresa, "Nombre", "(Nombre de la Empresa)"},
+    {kCampoRifEmpresa, "R.I.F.", "(R.I.F. de la Empresa)"},
+    {kCampoNitEmpresa, "N.I.T.", "(N.I.T. de la Empresa)"},
+    {kCampoDireccionEmpresa, "Direccion", "(Dirección de la Empresa)"},
+    {kCampoTelefonoEmpresa, "Telefonos", "(Telefonos de la Empresa)"},
+    {kCampoFaxEmpresa, "Fax", "(Fax de la Empresa)"},
+};
+constexpr int kPrimerOrdinalEmpresa = rpt::kSysDataTypeCount;
+constexpr int kTiposCampoSistema = kPrimerOrdinalEmpresa + 6;
+
+int IndiceEmpresa(const QString &variable) {
+  for (int i = 0; i < 6; ++i)
+    if (variable.compare(QLatin1String(kCamposEmpresa[i].variable), Qt::CaseInsensitive) == 0) return i;
+  return -1;
+}
+
+class Vocabulario : public rpt::Vocabulary {
+ public:
+  explicit Vocabulario(std::function<QString(const QString &)> dato) : dato_(std::move(dato)) {}
+  QStringList variables() const override {
+    QStringList v;
+    for (const CampoEmpresa &c : kCamposEmpresa) v << QString::fromLatin1(c.variable);
+    return v;
+  }
+  QString caption(const QString &variable) const override {
+    const int i = IndiceEmpresa(variable);
+    return i < 0 ? rpt::Vocabulary::caption(variable) : QString::fromUtf8(kCamposEmpresa[i].titulo);
+  }
+  QString value(const QString &variable) const override {
+    const QString clave = ClaveDatoEmpresa(variable);
+    return clave.isEmpty() ? QString() : dato_(clave);
+  }
+  rpt::ValueFormats formats() const override {
+    rpt::ValueFormats f;
+    f.date = QStringLiteral("dd/MM/yyyy");
+    f.time = QStringLiteral("hh:mm:ss");
+    f.dateTime = QStringLiteral("dd/MM/yyyy hh:mm:ss");
+    f.yes = QStringLiteral("Verdadero");
+    f.no = QStringLiteral("Falso");
+    return f;
+  }
+
+ private:
+  std::function<QString(const QString &)> dato_;
+};
 
 }  // namespace
 
-QString ClaveDatoEmpresa(rpt::SysDataType tipo) {
-  switch (tipo) {
-    case rpt::SysDataType::NameRegister: return QStringLiteral("Nombre");
-    case rpt::SysDataType::Rif: return QStringLiteral("R.I.F.");
-    case rpt::SysDataType::Nit: return QStringLiteral("N.I.T.");
-    case rpt::SysDataType::Direccion: return QStringLiteral("Direccion");
-    case rpt::SysDataType::Telefono: return QStringLiteral("Telefonos");
-    case rpt::SysDataType::Fax: return QStringLiteral("Fax");
-    default: return QString();
-  }
+QString ClaveDatoEmpresa(const QString &variable) {
+  const int i = IndiceEmpresa(variable);
+  return i < 0 ? QString() : QString::fromLatin1(kCamposEmpresa[i].clave);
 }
 
-rpt::CompanyValue ValoresEmpresa() {
-  return [](rpt::SysDataType tipo) {
-    const QString clave = ClaveDatoEmpresa(tipo);
-    return clave.isEmpty() ? QString() : DatoEmpresa(clave);
-  };
+std::shared_ptr<const rpt::Vocabulary> VocabularioTarsel() {
+  return std::make_shared<const Vocabulario>([](const QString &clave) { return DatoEmpresa(clave); });
+}
+
+std::shared_ptr<const rpt::Vocabulary> VocabularioTarsel(std::function<QString(const QString &)> dato) {
+  return std::make_shared<const Vocabulario>(std::move(dato));
+}
+
+int OrdinalCampoSistema(const rpt::SysData &e) {
+  if (e.data != rpt::SysDataType::Variable) return static_cast<int>(e.data);
+  const int i = IndiceEmpresa(e.variable);
+  return i < 0 ? -1 : kPrimerOrdinalEmpresa + i;
+}
+
+void FijarCampoSistema(rpt::SysData &e, int ordinal) {
+  if (ordinal >= kPrimerOrdinalEmpresa && ordinal < kTiposCampoSistema) {
+    e.setVariable(QString::fromLatin1(kCamposEmpresa[ordinal - kPrimerOrdinalEmpresa].variable));
+  } else {
+    e.data = ordinal >= 0 && ordinal < kPrimerOrdinalEmpresa ? static_cast<rpt::SysDataType>(ordinal) : rpt::SysDataType::Date;
+    e.variable.clear();
+  }
 }
 
 QStringList TextosCampoSistema() {
@@ -52,14 +113,14 @@ QStringList TextosCampoSistema() {
           QStringLiteral("Fax de la Empresa")};
 }
 
-rpt::SysDataType TipoCampoSistema(int posicion) {
-  if (posicion < 0 || posicion >= rpt::kSysDataTypeCount) return rpt::SysDataType::Date;
-  return static_cast<rpt::SysDataType>(kTipoPorPosicion[posicion]);
+int TipoCampoSistema(int posicion) {
+  if (posicion < 0 || posicion >= kTiposCampoSistema) return static_cast<int>(rpt::SysDataType::Date);
+  return kTipoPorPosicion[posicion];
 }
 
-int PosicionCampoSistema(rpt::SysDataType tipo) {
-  for (int i = 0; i < rpt::kSysDataTypeCount; ++i)
-    if (kTipoPorPosicion[i] == static_cast<int>(tipo)) return i;
+int PosicionCampoSistema(int ordinal) {
+  for (int i = 0; i < kTiposCampoSistema; ++i)
+    if (kTipoPorPosicion[i] == ordinal) return i;
   return 0;
 }
 
@@ -127,7 +188,7 @@ TSysDataPropertyForm::TSysDataPropertyForm(QWidget *owner) : QDialog(owner) {
 
 void TSysDataPropertyForm::Mostrar(const rpt::SysData &e) {
   TextEdit->setText(e.text);
-  DataFieldComboBox->setCurrentIndex(PosicionCampoSistema(e.data));
+  DataFieldComboBox->setCurrentIndex(PosicionCampoSistema(OrdinalCampoSistema(e)));
   DataFieldComboBox->setEnabled(!e.blockChange);
   AutoSizeCheckbox->setChecked(e.autoSize);
   TransparentCheckBox->setChecked(e.transparent);
@@ -140,7 +201,7 @@ void TSysDataPropertyForm::Mostrar(const rpt::SysData &e) {
 
 void TSysDataPropertyForm::Aplicar(rpt::SysData &e) const {
   e.text = TextEdit->text();
-  e.data = TipoCampoSistema(DataFieldComboBox->currentIndex());
+  FijarCampoSistema(e, TipoCampoSistema(DataFieldComboBox->currentIndex()));
   e.autoSize = AutoSizeCheckbox->isChecked();
   e.transparent = TransparentCheckBox->isChecked();
   const int a = AlignmentComboBox->currentIndex();

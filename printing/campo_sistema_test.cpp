@@ -21,16 +21,18 @@ TEST(CampoSistema, ListOrderAndPositionToKind) {
                          "qrsPageNumber",   "qrsReportTitle", "qrsNameRegister", "qrsRif",      "qrsNit",
                          "qrsDireccion",    "qrsTelefono", "qrsFax"};
   for (int i = 0; i < 13; ++i) {
-    EXPECT_EQ(rpt::SysDataTypeName(TipoCampoSistema(i)), kinds[i]) << i;
-    EXPECT_EQ(PosicionCampoSistema(TipoCampoSistema(i)), i);
+    rpt::SysData e;
+    FijarCampoSistema(e, TipoCampoSistema(i));
+    EXPECT_EQ(e.data == rpt::SysDataType::Variable ? e.variable : rpt::SysDataTypeName(e.data), kinds[i]) << i;
+    EXPECT_EQ(PosicionCampoSistema(OrdinalCampoSistema(e)), i);
   }
-  EXPECT_EQ(static_cast<int>(TipoCampoSistema(0)), 1);  // "Fecha" stores qrsDate, ordinal 1
-  EXPECT_EQ(static_cast<int>(TipoCampoSistema(1)), 0);  // "Hora" stores qrsTime, ordinal 0
+  EXPECT_EQ(TipoCampoSistema(0), 1);  // "Fecha" stores qrsDate, ordinal 1
+  EXPECT_EQ(TipoCampoSistema(1), 0);  // "Hora" stores qrsTime, ordinal 0
 }
 
 TEST(CampoSistema, TheDialogShowsTheElementAndAppliesOnlyWhenAccepted) {
   rpt::SysData e;
-  e.data = rpt::SysDataType::Rif;
+  e.setVariable(kCampoRifEmpresa);
   e.text = "RIF ";
   e.alignment = rpt::Alignment::Center;
   e.transparent = false;
@@ -51,7 +53,7 @@ TEST(CampoSistema, TheDialogShowsTheElementAndAppliesOnlyWhenAccepted) {
     d->CancelarBtn->click();
   });
   EXPECT_FALSE(EditarCampoSistema(e));
-  EXPECT_EQ(e.data, rpt::SysDataType::Rif);
+  EXPECT_EQ(e.variable, kCampoRifEmpresa);
   // Accepted: text, kind from the list position, auto size, transparency, alignment.
   QTimer::singleShot(0, [] {
     auto *d = qobject_cast<TSysDataPropertyForm *>(QApplication::activeModalWidget());
@@ -86,25 +88,25 @@ TEST(CampoSistema, CompanyFieldsPrintTheirTextAndTheValueFromControlIni) {
   rpt::Report r;
   auto *b = r.addBand(rpt::BandType::Title, "T", 40);
   const struct {
-    rpt::SysDataType tipo;
+    const char *variable;
     const char *texto, *imprime, *diseno;
   } casos[] = {
-      {rpt::SysDataType::NameRegister, "", "Comercial Los Andes, C.A.", "(Nombre de la Empresa)"},
-      {rpt::SysDataType::Rif, "RIF:", "RIF:J-30123456-7", "RIF:(R.I.F. de la Empresa)"},
-      {rpt::SysDataType::Nit, "NIT: ", "NIT: ", "NIT: (N.I.T. de la Empresa)"},
-      {rpt::SysDataType::Direccion, "", "", "(Dirección de la Empresa)"},
-      {rpt::SysDataType::Telefono, "Tlf. ", "Tlf. 0274-2521234", "Tlf. (Telefonos de la Empresa)"},
-      {rpt::SysDataType::Fax, "Fax ", "Fax ", "Fax (Fax de la Empresa)"},
+      {kCampoNombreEmpresa, "", "Comercial Los Andes, C.A.", "(Nombre de la Empresa)"},
+      {kCampoRifEmpresa, "RIF:", "RIF:J-30123456-7", "RIF:(R.I.F. de la Empresa)"},
+      {kCampoNitEmpresa, "NIT: ", "NIT: ", "NIT: (N.I.T. de la Empresa)"},
+      {kCampoDireccionEmpresa, "", "", "(Dirección de la Empresa)"},
+      {kCampoTelefonoEmpresa, "Tlf. ", "Tlf. 0274-2521234", "Tlf. (Telefonos de la Empresa)"},
+      {kCampoFaxEmpresa, "Fax ", "Fax ", "Fax (Fax de la Empresa)"},
   };
+  r.vocabulary = VocabularioTarsel();
   QStringList quiere;
   for (const auto &c : casos) {
-    auto *s = b->add<rpt::SysData>(QString("S%1").arg(static_cast<int>(c.tipo)));
-    s->data = c.tipo;
+    auto *s = b->add<rpt::SysData>(QString("S%1").arg(c.variable));
+    s->setVariable(c.variable);
     s->text = QString::fromUtf8(c.texto);
     EXPECT_EQ(s->designCaption(), QString::fromUtf8(c.diseno));
     quiere << QString::fromUtf8(c.imprime);
   }
-  r.companyValue = ValoresEmpresa();
   const rpt::RenderedReport out = rpt::Render(r);
   QStringList textos;
   for (const rpt::Primitive &p : out.pages[0].items) textos << p.text;

@@ -147,10 +147,9 @@ bool TConstructorFormato::EsCampoDeImporte(const QString &campo) const {
   const int punto = campo.indexOf(QLatin1Char('.'));
   if (punto <= 0) return false;
   const TDataSetDesc *d = ConjuntoPorComponente(campo.left(punto).trimmed());
-  if (!d || !d->TablaDatos || !d->TablaDatos->source() || !d->TablaDatos->source()->table()) return false;
-  const plat::Table *t = d->TablaDatos->source()->table();
-  const int i = t->fieldIndex(campo.mid(punto + 1).trimmed());
-  return i >= 0 && t->definition().fields[i].type == plat::FieldType::Float;
+  if (!d || !d->TablaDatos || !d->TablaDatos->source()) return false;
+  const rpt::DataSource *s = d->TablaDatos->source();
+  return s->fieldKind(s->fieldIndex(campo.mid(punto + 1).trimmed())) == rpt::FieldKind::Number;
 }
 
 bool TConstructorFormato::EsSumaDeImporte(const QString &expresion) const {
@@ -275,12 +274,9 @@ void TConstructorFormato::EnlazarConjuntosDatos() {
       }
       AbrirTablaFormato(d->TablaDatos, carpetaDatos_, d->Tabla, d->Indice);
       if (m && m->TablaDatos && m->TablaDatos->source() && d->TablaDatos->source()) {
-        try {
-          d->TablaDatos->source()->table()->setMaster(m->TablaDatos->source()->table(), d->TablaDatos->masterFields);
-        } catch (...) {
+        if (!d->TablaDatos->source()->follow(m->TablaDatos->source(), d->TablaDatos->masterFields))
           Avisar(QStringLiteral("Imposible conectar las tablas ") + d->Componente + QStringLiteral(" y ") +
                  m->Componente);
-        }
       }
       it = pendientes.erase(it);
       avance = true;
@@ -384,11 +380,7 @@ void TConstructorFormato::CrearControlElemento(TElementoDesc &e, rpt::Band *band
         d->dataSet = conjunto->TablaDatos->name;
         d->dataField = campo;
         if (rpt::DataSource *src = conjunto->TablaDatos->source())
-          if (plat::Table *t = src->table()) {
-            const int i = t->fieldIndex(campo);
-            if (i >= 0 && t->definition().fields[i].type == plat::FieldType::Float)
-              d->displayMask = kMascaraImporte;
-          }
+          if (src->fieldKind(src->fieldIndex(campo)) == rpt::FieldKind::Number) d->displayMask = kMascaraImporte;
       }
       break;
     }
@@ -418,7 +410,7 @@ void TConstructorFormato::CrearControlElemento(TElementoDesc &e, rpt::Band *band
       etiqueta();
       bool ok = false;
       const int n = e.Expresion.toInt(&ok) - 1;
-      if (ok && n >= 0 && n < rpt::kSysDataTypeCount) s->data = static_cast<rpt::SysDataType>(n);
+      if (ok) FijarCampoSistema(*s, n);  // an unknown kind prints the date
       break;
     }
     case teFigura:
@@ -511,7 +503,7 @@ void TConstructorFormato::DimensionarElemento(TElementoDesc &e, int w, int x) {
         }
       }
       auto *v = Texto(c);
-      const bool empresa = e.Tipo == teSistema && static_cast<rpt::SysData *>(c)->data == rpt::SysDataType::NameRegister;
+      const bool empresa = e.Tipo == teSistema && static_cast<rpt::SysData *>(c)->variable == QLatin1String(kCampoNombreEmpresa);
       if (empresa) {
         // The company's name keeps its own width, whatever the widths say.
         v->autoSize = true;
@@ -851,18 +843,17 @@ void TConstructorFormato::TextoMuestra(rpt::Control &c, QString &texto) {
       auto &d = static_cast<rpt::DBText &>(c);
       texto = QStringLiteral("Xxxx");
       rpt::DataSet *ds = reporte_->findDataSet(d.dataSet);
-      if (!ds || d.dataField.isEmpty() || !ds->source() || !ds->source()->table()) return;
-      plat::Table *t = ds->source()->table();
-      const int i = t->fieldIndex(d.dataField);
+      if (!ds || d.dataField.isEmpty() || !ds->source()) return;
+      const rpt::DataSource *s = ds->source();
+      const int i = s->fieldIndex(d.dataField);
       if (i < 0) return;
-      const plat::FieldDef &f = t->definition().fields[i];
-      switch (f.type) {
-        case plat::FieldType::Float: texto = QStringLiteral("9,999.99"); break;
-        case plat::FieldType::Date:
-        case plat::FieldType::DateTime: texto = QStringLiteral("XX/XX/XXXX"); break;
-        case plat::FieldType::Time: texto = QStringLiteral("XX:XX:XXxx"); break;
-        case plat::FieldType::String:
-          if (f.size + 1 > 0) texto = QString(f.size + 2, QLatin1Char('X'));
+      switch (s->fieldKind(i)) {
+        case rpt::FieldKind::Number: texto = QStringLiteral("9,999.99"); break;
+        case rpt::FieldKind::Date:
+        case rpt::FieldKind::DateTime: texto = QStringLiteral("XX/XX/XXXX"); break;
+        case rpt::FieldKind::Time: texto = QStringLiteral("XX:XX:XXxx"); break;
+        case rpt::FieldKind::Text:
+          if (s->fieldSize(i) > 0) texto = QString(s->fieldSize(i) + 2, QLatin1Char('X'));
           break;
         default: break;
       }
@@ -923,7 +914,7 @@ void TConstructorFormato::ReconectarDatos() {
 rpt::RenderedReport TConstructorFormato::RenderizarMuestra() {
   ConstruirReporte();
   DesconectarDatos();
-  reporte_->companyValue = ValoresEmpresa();
+  reporte_->vocabulary = VocabularioTarsel();
   rpt::RenderedReport r;
   try {
     r = rpt::Render(*reporte_);

@@ -8,6 +8,7 @@
 #include <QtEndian>
 
 #include "core/widgets/impresoras.h"
+#include "printing/campo_sistema.h"
 #include "platform/data/data.h"
 #include "platform/report/datasource.h"
 #include "platform/report/layoutfile.h"
@@ -149,7 +150,7 @@ TEST_F(Diseno, ElNombreDeLaEmpresaConservaSuAnchoPropio) {
   ASSERT_TRUE(c.ConstruirReporte());
   auto *empresa = dynamic_cast<rpt::SysData *>(f->Encabezado->Actuales[0]->Control);
   ASSERT_TRUE(empresa);
-  EXPECT_EQ(empresa->data, rpt::SysDataType::NameRegister);
+  EXPECT_EQ(empresa->variable, kCampoNombreEmpresa);
   EXPECT_TRUE(empresa->autoSize);
 }
 

@@ -880,7 +880,7 @@ void TReportDesignerForm::Nuevo() {
 // ---- Printing --------------------------------------------------------------------------------
 
 void TReportDesignerForm::PrepararDatos(rpt::Report &r) {
-  r.companyValue = ValoresEmpresa();
+  r.vocabulary = VocabularioTarsel();
   dsg::OpenReadOnly(r, Contexto().RutaDatos);
 }
 
@@ -1079,7 +1079,7 @@ void TReportDesignerForm::CambioSeleccion(int cuantos) {
       case rpt::ControlType::Shape: tipo = dsg::Message("Shape"); lista(TextosFiguras(), static_cast<int>(static_cast<rpt::Shape *>(k)->shape)); break;
       case rpt::ControlType::SysData:
         tipo = dsg::Message("Systemfield");
-        lista(TextosCampoSistema(), PosicionCampoSistema(static_cast<rpt::SysData *>(k)->data));
+        lista(TextosCampoSistema(), PosicionCampoSistema(OrdinalCampoSistema(*static_cast<rpt::SysData *>(k))));
         break;
       case rpt::ControlType::RichText: tipo = dsg::Message("Richtext"); break;
       case rpt::ControlType::DBRichText: {
@@ -1126,7 +1126,7 @@ void TReportDesignerForm::EleccionLista(int i) {
     } else if (auto *x = dynamic_cast<rpt::Shape *>(c)) {
       if (i < 6) x->shape = static_cast<rpt::ShapeType>(i);
     } else if (auto *x = dynamic_cast<rpt::SysData *>(c)) {
-      x->data = TipoCampoSistema(i);
+      FijarCampoSistema(*x, TipoCampoSistema(i));
     }
   });
   QRepDesigner1->selectByName(nombre);

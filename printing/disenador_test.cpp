@@ -1,4 +1,5 @@
 #include "printing/disenador.h"
+#include "printing/campo_sistema.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -477,7 +478,7 @@ TEST_F(DisenadorTest, ThePropertyPanelFollowsTheSelection) {
   EXPECT_EQ(f->AllComboBox->count(), 13);
   f->AllComboBox->setCurrentIndex(8);
   emit f->AllComboBox->activated(8);
-  EXPECT_EQ(d.report().findAs<rpt::SysData>(s)->data, rpt::SysDataType::Rif);
+  EXPECT_EQ(d.report().findAs<rpt::SysData>(s)->variable, kCampoRifEmpresa);
   const QString l = d.insert(dsg::kLabel, d.report().findBand("Detalle"), QPointF(100, 0));
   EXPECT_EQ(f->TypeLabel->text(), "Etiqueta");
   f->AllEdit->clear();

@@ -30,6 +30,7 @@
 #include <QVBoxLayout>
 #include <cmath>
 
+#include "core/widgets/modo_dos.h"
 #include "core/base/contexto.h"
 #include "core/base/excepciones.h"
 #include "core/base/mensajes.h"
@@ -714,7 +715,7 @@ void TEditorFormatosImpresion::MostrarSeccion(TSeccionDesc *s) {
     chImprimirModoDOS->setChecked(constructor_->Reporte().modoDOS);
     cbTipoEmulacion->setEnabled(chImprimirModoDOS->isChecked());
     cbTipoEmulacion->clear();
-    cbTipoEmulacion->addItems(rpt::DosEmulationNames(plat::IniFile::Load(Contexto().ArchivoControl())));
+    cbTipoEmulacion->addItems(rpt::DosEmulationNames(plat::IniFile::Load(Contexto().ArchivoControl()), QString::fromUtf8(kSeccionEmulaciones)));
     cbTipoEmulacion->setCurrentIndex(cbTipoEmulacion->findText(constructor_->Reporte().emulacionDOS));
     llenando_ = false;
     return;

@@ -711,7 +711,7 @@ bool TFormularioReporte::CargarReporte() {
     });
     if (leido) {
       r.openDataSets(Contexto().RutaDatos);
-      r.companyValue = ValoresEmpresa();  // the company fields print control.ini's data
+      r.vocabulary = VocabularioTarsel();  // the company fields print control.ini's data
       enlazador_ = crearEnlazador_();
       if (enlazador_) enlazador_->Avisar = [](const ETarsel &aviso) { MostrarExcepcion(aviso); };
       if (enlazador_ && enlazador_->Enlazar(r)) {

@@ -43,7 +43,7 @@ bool TImpresionDocumento::Preparar(int idFormato) {
       cargado_ = CargarReporte(archivo, *reporte_, configuracion_);
       if (cargado_) reporte_->openDataSets(Contexto().RutaDatos);
       // The company fields print the company's data of control.ini.
-      reporte_->companyValue = ValoresEmpresa();
+      reporte_->vocabulary = VocabularioTarsel();
       enlazado_ = false;
     }
     reporte_->showProgress = false;

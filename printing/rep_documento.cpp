@@ -6,7 +6,6 @@
 #include "core/base/mensajes.h"
 #include "core/base/textos.h"
 #include "core/base/tipos.h"
-#include "platform/data/data.h"
 #include "platform/report/datasource.h"
 #include "platform/report/format.h"
 
@@ -180,7 +179,10 @@ bool TRepDocumento::Preparar(rpt::Report *reporte) {
   if (ConLineas()) {
     EnlazarBanda(QStringLiteral("Encabezado"), [](rpt::Band &, bool &p) { p = true; });
     EnlazarBanda(QStringLiteral("Detalle"), [this](rpt::Band &b, bool &p) { SiguienteDocumento(b, p); });
-    EnlazarBanda(QStringLiteral("Items"), [this](rpt::Band &b, bool &p) { SiguienteItem(b, p); });
+    EnlazarBanda(
+        QStringLiteral("Items"), [this](rpt::Band &b, bool &p) { SiguienteItem(b, p); },
+        [this](rpt::Band &b, bool impreso) { DespuesDeImprimirBanda(b, impreso); });
+    EnlazarHijas(QStringLiteral("Detalle"));
     EnlazarBanda(
         QStringLiteral("PiePagina"), [this](rpt::Band &b, bool &p) { AntesDeImprimirPiePagina(b, p); },
         [this](rpt::Band &b, bool impreso) { DespuesDeImprimirPiePagina(b, impreso); });
@@ -188,20 +190,26 @@ bool TRepDocumento::Preparar(rpt::Report *reporte) {
     seriales_banda_ = EnlazarSubDetalle(
         QStringLiteral("Seriales"), [this](rpt::Band &b, bool &m) { TextoSeriales(b, m); },
         [this](rpt::Band &b, bool &p) { AntesDeImprimirSeriales(b, p); });
+    if (seriales_banda_)
+      seriales_banda_->afterPrint = [this](rpt::Band &b, bool impreso) { DespuesDeImprimirBanda(b, impreso); };
     EnlazarEtiquetas({QStringLiteral("NumeroSeriales")}, 1);
     // The serials of a line run to about 100 characters; a label kept at its designed width
-    // would cut them off in the middle of a number. They wrap within the band instead.
+    // would cut them off in the middle of a number. They wrap within the band, which grows to
+    // hold them all.
     if (auto *l = reporte->findAs<rpt::Label>(QStringLiteral("NumeroSeriales")); l && l->band()) {
       const double ancho = (reporte->page.sheetMillimetres().width() - reporte->page.leftMargin -
                             reporte->page.rightMargin) * 96.0 / 25.4;
       l->autoSize = false;
       l->wordWrap = true;
+      l->growBand = true;
       l->width = qMax(l->width, ancho - l->left);
       l->height = qMax(l->height, l->band()->height - l->top);
     }
     if (TipoImpresion == 1 || TipoImpresion == 2 || TipoImpresion == 4 || TipoImpresion == 9) {
-      EnlazarBanda(QStringLiteral("PartesItem"), [this](rpt::Band &b, bool &p) { SiguienteParte(b, p); });
-      EnlazarBanda(QStringLiteral("SerialesPartes"), [this](rpt::Band &b, bool &p) { SiguienteSerialParte(b, p); });
+      const auto despues = [this](rpt::Band &b, bool impreso) { DespuesDeImprimirBanda(b, impreso); };
+      EnlazarBanda(QStringLiteral("PartesItem"), [this](rpt::Band &b, bool &p) { SiguienteParte(b, p); }, despues);
+      EnlazarBanda(QStringLiteral("SerialesPartes"), [this](rpt::Band &b, bool &p) { SiguienteSerialParte(b, p); },
+                   despues);
     }
   } else {
     EnlazarBanda(QStringLiteral("Maestro"), [this](rpt::Band &b, bool &p) { SiguienteDocumento(b, p); });
@@ -220,8 +228,6 @@ QString TRepDocumento::ClaveActual() {
 }
 
 bool TRepDocumento::BuscarInicio() {
-  plat::Table *t = documentos_->table();
-  if (!t) return false;
   QVariantList clave{DocumentoDesde};
   if (EsCompra()) {
     if (!TipoDocumento.isEmpty()) clave << TipoDocumento;
@@ -233,11 +239,35 @@ bool TRepDocumento::BuscarInicio() {
   } else if (EsCuentaCliente()) {
     clave << TipoDocumento;
   }
-  try {
-    return t->findKey(clave);
-  } catch (const plat::DataError &) {
-    return false;  // the layout's table has no index to search: walk from the first row
+  // A layout whose table has no index to search walks from the first row.
+  return documentos_->locate(clave);
+}
+
+// The asked documents are all the document table shows while the run lasts: no walk, search
+// or page footer can reach another document.
+void TRepDocumento::AcotarDocumentos() {
+  using Op = rpt::Condition::Op;
+  const QStringList campos = documentos_->fieldNames();
+  const auto campo = [&](int i) { return i >= 0 && i < campos.size() ? campos[i] : QString(); };
+  rpt::Conditions c;
+  if (fNumero_ >= 0) {
+    if (UnSoloDocumento) {
+      c << rpt::Condition{campo(fNumero_), Op::Equal, DocumentoDesde};
+    } else if (Opciones & kDocRangoNumero) {
+      c << rpt::Condition{campo(fNumero_), Op::GreaterOrEqual, DocumentoDesde}
+        << rpt::Condition{campo(fNumero_), Op::LessOrEqual, DocumentoHasta};
+    }
   }
+  if (UnSoloDocumento && fTipo_ >= 0 && !TipoDocumento.isEmpty())
+    c << rpt::Condition{campo(fTipo_), Op::Equal, TipoDocumento};
+  if ((Opciones & kDocRangoCodigo) && fCodigo_ >= 0)
+    c << rpt::Condition{campo(fCodigo_), Op::GreaterOrEqual, CodigoDesde}
+      << rpt::Condition{campo(fCodigo_), Op::LessOrEqual, CodigoHasta};
+  if ((Opciones & kDocRangoFecha) && fFecha_ >= 0)
+    c << rpt::Condition{campo(fFecha_), Op::GreaterOrEqual, FechaDesde}
+      << rpt::Condition{campo(fFecha_), Op::Less, FechaHasta.addDays(1)};  // a date with a time is of its day
+  // A source that cannot narrow itself is walked whole; the row tests still choose.
+  documentos_->setConditions(c);
 }
 
 bool TRepDocumento::AceptaRegistro() {
@@ -308,6 +338,30 @@ QString TRepDocumento::TituloDelReporte() const {
 
 void TRepDocumento::NuevaMarca(qint64 &marca) { marca = documentos_->bookmark(); }
 
+// A band of the document about to print may not fit: until it has printed the document goes on,
+// so a page that closes before it closes with the subtotal, never with the totals.
+void TRepDocumento::AplazarFin(bool imprimir) {
+  if (!imprimir) return;
+  finTrasBanda_ = FinDocumento;
+  FinDocumento = false;
+}
+
+void TRepDocumento::DespuesDeImprimirBanda(rpt::Band &, bool impreso) {
+  if (impreso) FinDocumento = finTrasBanda_;
+}
+
+// The bands that follow the document band (separators, column titles) print with it or not at
+// all: after the last document one of them would open a page headed by another row.
+void TRepDocumento::EnlazarHijas(const QString &padre, int profundidad) {
+  if (profundidad > 8) return;
+  for (const auto &b : reporte_->bands()) {
+    if (b->type != rpt::BandType::Child || b->parentBand.compare(padre, Qt::CaseInsensitive) != 0) continue;
+    if (b->name.compare(padre, Qt::CaseInsensitive) == 0) continue;
+    if (!b->beforePrint) b->beforePrint = [this](rpt::Band &, bool &p) { p = p && DocumentoActual; };
+    EnlazarHijas(b->name, profundidad + 1);
+  }
+}
+
 void TRepDocumento::IniciarRecorrido(rpt::Report &reporte, bool &imprimir) {
   imprimir = false;
   RestaurarActual = VolverAlFinal = false;
@@ -319,6 +373,7 @@ void TRepDocumento::IniciarRecorrido(rpt::Report &reporte, bool &imprimir) {
   if (!documentos_) return;
   // Other stations may have added documents since the layout was loaded.
   documentos_->refresh();
+  AcotarDocumentos();
   documentos_->first();
   if (UnSoloDocumento || (Opciones & kDocRangoNumero)) BuscarInicio();
   bool hallado = false;
@@ -394,6 +449,7 @@ void TRepDocumento::VerLineaSiguiente() {
 void TRepDocumento::SiguienteItem(rpt::Band &, bool &imprimir) {
   imprimir = DocumentoActual && lineas_;
   if (imprimir) VerLineaSiguiente();
+  AplazarFin(imprimir);
 }
 
 void TRepDocumento::VerParteSiguiente() {
@@ -416,6 +472,7 @@ void TRepDocumento::SiguienteParte(rpt::Band &, bool &imprimir) {
   if (!partes_ || !DocumentoActual || partes_->eof()) return;
   imprimir = MuestraParte(Texto(partes_, pMostrar_));
   VerParteSiguiente();
+  AplazarFin(imprimir);
 }
 
 void TRepDocumento::SiguienteSerialParte(rpt::Band &, bool &imprimir) {
@@ -429,14 +486,15 @@ void TRepDocumento::SiguienteSerialParte(rpt::Band &, bool &imprimir) {
     if (!serialesPartes_->eof() && Texto(serialesPartes_, psSerial_, true) != antes) {
       FinDocumento = false;
       serialesPartes_->prior();
-      return;
+    } else {
+      const qint64 marca = serialesPartes_->bookmark();
+      VerParteSiguiente();
+      if (marca != 0) serialesPartes_->gotoBookmark(marca);
     }
-    const qint64 marca = serialesPartes_->bookmark();
-    VerParteSiguiente();
-    if (marca != 0) serialesPartes_->gotoBookmark(marca);
   } catch (...) {
     imprimir = false;
   }
+  AplazarFin(imprimir);
 }
 
 bool TRepDocumento::SerialDeLaLinea() {
@@ -457,14 +515,7 @@ void TRepDocumento::TextoSeriales(rpt::Band &banda, bool &mas) {
   if (banda.tag == 0 || (mas && !SerialDeLaLinea())) {
     const QString tipo = TipoImpresion == 100 ? QStringLiteral("OPI") : Texto(lineas_, lTipo_, true);
     const QString proveedor = EsCompra() ? Texto(documentos_, fCodigo_, true) : QString();
-    bool hallado = false;
-    if (plat::Table *t = seriales_->table()) {
-      try {
-        hallado = t->findKey({Texto(lineas_, lNumero_, true), tipo, proveedor, Valor(lineas_, lOrden_)});
-      } catch (const plat::DataError &) {
-        hallado = false;
-      }
-    }
+    const bool hallado = seriales_->locate({Texto(lineas_, lNumero_, true), tipo, proveedor, Valor(lineas_, lOrden_)});
     mas = hallado;
     banda.tag = hallado ? 1 : 0;
   }
@@ -486,6 +537,7 @@ void TRepDocumento::TextoSeriales(rpt::Band &banda, bool &mas) {
 
 void TRepDocumento::AntesDeImprimirSeriales(rpt::Band &banda, bool &imprimir) {
   imprimir = DocumentoActual && banda.tag == 1;
+  AplazarFin(imprimir);
 }
 
 // ---- The page footer ------------------------------------------------------------------------

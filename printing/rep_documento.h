@@ -68,6 +68,8 @@ class TRepDocumento {
   void DespuesDeImprimirPiePagina(rpt::Band &banda, bool impreso);
   void AntesDeImprimirSubTotal(rpt::Band &banda, bool &imprimir);
   void AntesDeImprimirSeriales(rpt::Band &banda, bool &imprimir);
+  // After a line, part or serial band: the document ends only once its last band has printed.
+  void DespuesDeImprimirBanda(rpt::Band &banda, bool impreso);
   void TextoSeriales(rpt::Band &banda, bool &mas);
   void ImprimirCampo(rpt::Control &control, QString &texto);
 
@@ -121,11 +123,14 @@ class TRepDocumento {
   rpt::Band *EnlazarSubDetalle(const QString &nombre, std::function<void(rpt::Band &, bool &)> datos,
                                std::function<void(rpt::Band &, bool &)> antes);
   bool BuscarInicio();
+  void AcotarDocumentos();
   bool LineaDelDocumento();
   bool SerialDeLaLinea();
   void VerLineaSiguiente();
   void VerParteSiguiente();
   void NuevaMarca(qint64 &marca);
+  void AplazarFin(bool imprimir);
+  void EnlazarHijas(const QString &padre, int profundidad = 0);
   void ReiniciarTotales();
 
   rpt::Report *reporte_ = nullptr;
@@ -135,6 +140,8 @@ class TRepDocumento {
   // Where the lines, parts and part serials stood when the page footer took the document table
   // back to the previous document.
   qint64 marcaLineas_ = 0, marcaPartes_ = 0, marcaSerialesPartes_ = 0;
+  // What FinDocumento becomes once the band about to print has printed.
+  bool finTrasBanda_ = false;
   // Field positions (-1: the kind has none).
   int fNumero_ = -1, fTipo_ = -1, fCodigo_ = -1, fStatus_ = -1, fUsuario_ = -1, fFecha_ = -1, fHora_ = -1;
   int lNumero_ = -1, lTipo_ = -1, lOrden_ = -1, lProveedor_ = -1, lProducto_ = -1, lDeposito_ = -1;

@@ -5,6 +5,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFontMetricsF>
+#include <QImage>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QProcess>
@@ -916,6 +918,119 @@ TEST_F(ImpresionDocumentos, UnaFacturaRealCabeEnElAnchoDeLaPagina) {
   compra.MostrarPreliminar = [&](rpt::Report &reporte, const std::function<void()> &) { rc = rpt::Render(reporte); };
   ASSERT_TRUE(compra.Imprimir(4470, kImprimirDocumento, {"F-0501", "FCM", "PRV-A"}));
   DentroDeLaPagina(rc, "FACTURAC");
+}
+
+}  // namespace
+
+namespace {
+
+// ---- Page breaks over generated invoices --------------------------------------------------------
+
+// An invoice of `lineas` lines whose last lines carry serials (a long list on the very last) and
+// a composite part with its own serials.
+Factura Generada(const QString &numero, int lineas, const QString &cliente) {
+  Factura f;
+  f.numero = numero;
+  f.cliente = cliente;
+  for (int i = 1; i <= lineas; ++i) {
+    Linea l(QStringLiteral("L%1").arg(i, 3, 10, QLatin1Char('0')), QStringLiteral("Artículo %1").arg(i), 1, 10);
+    if (i >= lineas - 1) {
+      const int cuantos = i == lineas ? 24 : 3;
+      for (int s = 1; s <= cuantos; ++s) l.seriales << QStringLiteral("SN%1-%2-%3").arg(numero.right(4)).arg(i).arg(s, 4, 10, QLatin1Char('0'));
+    }
+    if (i == lineas - 2) {
+      l.partes.append(Parte("PT1", "Parte uno", true, {QStringLiteral("PS%1-A").arg(numero.right(4)), QStringLiteral("PS%1-B").arg(numero.right(4))}));
+      l.partes.append(Parte("PT2", "Parte dos", true, {}));
+    }
+    f.lineas.append(l);
+  }
+  return f;
+}
+
+// The height a wrapped text needs in its box, measured as the engine lays out (96 dots to the inch).
+double AltoEnvuelto(const rpt::Primitive &x) {
+  QImage dispositivo(1, 1, QImage::Format_RGB32);
+  dispositivo.setDotsPerMeterX(3780);
+  dispositivo.setDotsPerMeterY(3780);
+  QFont f(x.font.family);
+  f.setPointSizeF(x.font.size);
+  f.setBold(x.font.bold);
+  f.setItalic(x.font.italic);
+  const QFontMetricsF m(f, &dispositivo);
+  return m.boundingRect(QRectF(0, 0, x.rect.width(), 1e7), Qt::AlignTop | Qt::AlignLeft | Qt::TextWordWrap, x.text).height();
+}
+
+QString Volcado(const rpt::RenderedReport &r) {
+  QString out;
+  for (const rpt::Page &p : r.pages) {
+    out += QStringLiteral("-- página %1\n").arg(p.number);
+    for (const rpt::BandMark &b : p.bands)
+      out += QStringLiteral("  %1 %2..%3\n").arg(b.name).arg(b.rect.top(), 0, 'f', 1).arg(b.rect.bottom(), 0, 'f', 1);
+  }
+  return out;
+}
+
+TEST_F(ImpresionDocumentos, TablaDeSaltosDePagina) {
+  // Invoices of 14 to 44 lines, each followed in the table by another customer's invoice.
+  QList<Factura> facturas;
+  for (int n = 14; n <= 44; ++n) {
+    facturas << Generada(QStringLiteral("00000002%1").arg(n, 2, 10, QLatin1Char('0')), n, "C001");
+    if (n % 5 == 0) facturas << Generada(QStringLiteral("00000006%1").arg(n, 2, 10, QLatin1Char('0')), 14, "C999");
+  }
+  for (const Factura &f : facturas) Escribir(f);
+  const struct {
+    int tipo, formato;
+  } formatos[] = {{1, 4419}, {9, 4545}};
+  for (const auto &fm : formatos)
+    for (const Factura &f : facturas) {
+      if (f.cliente != "C001") continue;
+      const std::string caso = std::to_string(fm.formato) + " " + f.numero.toStdString() + " (" +
+                               std::to_string(f.lineas.size()) + " líneas)";
+      TImpresionDocumento impresion(fm.tipo);
+      impresion.Preliminar = true;
+      rpt::RenderedReport r;
+      impresion.MostrarPreliminar = [&](rpt::Report &reporte, const std::function<void()> &) { r = rpt::Render(reporte); };
+      ASSERT_TRUE(impresion.Imprimir(fm.formato, kImprimirDocumento, {f.numero, "FCN"})) << caso;
+      ASSERT_FALSE(r.pages.isEmpty()) << caso;
+      const int n = r.pages.size();
+      int items = 0;
+      for (int i = 0; i < n; ++i) {
+        const rpt::Page &p = r.pages[i];
+        QStringList bandas;
+        for (const rpt::BandMark &b : p.bands) bandas << b.name;
+        // Exactly the asked document: no text of any other invoice on any page.
+        for (const rpt::Primitive &x : p.items)
+          for (const Factura &otra : facturas) {
+            if (otra.numero == f.numero) continue;
+            EXPECT_FALSE(x.text.contains(otra.numero) || x.text.contains("SN" + otra.numero.right(4)))
+                << caso << " page " << i + 1 << ": " << x.name.toStdString() << " " << x.text.toStdString() << "\n"
+                << Volcado(r).toStdString();
+          }
+        // The totals close the last page only; every other page ends with its subtotal.
+        EXPECT_EQ(bandas.contains("PiePagina"), i == n - 1) << caso << " page " << i + 1 << "\n" << Volcado(r).toStdString();
+        EXPECT_EQ(bandas.contains("SubTotal"), i < n - 1) << caso << " page " << i + 1 << "\n" << Volcado(r).toStdString();
+        items += bandas.count("Items");
+        // No band drawn over another.
+        QList<rpt::BandMark> orden = p.bands;
+        std::sort(orden.begin(), orden.end(), [](const auto &a, const auto &b) { return a.rect.top() < b.rect.top(); });
+        for (int k = 1; k < orden.size(); ++k)
+          EXPECT_GE(orden[k].rect.top(), orden[k - 1].rect.bottom() - 0.01)
+              << caso << " page " << i + 1 << ": " << orden[k].name.toStdString() << " over "
+              << orden[k - 1].name.toStdString() << "\n" << Volcado(r).toStdString();
+        // The serials stay inside their band.
+        for (const rpt::Primitive &x : p.items) {
+          if (x.name.compare("NumeroSeriales", Qt::CaseInsensitive) != 0 || x.text.isEmpty()) continue;
+          bool dentro = false;
+          for (const rpt::BandMark &b : p.bands)
+            dentro |= b.rect.top() <= x.rect.top() + 0.01 && x.rect.bottom() <= b.rect.bottom() + 0.01 &&
+                      b.rect.contains(QPointF(b.rect.left() + 1, x.rect.center().y()));
+          EXPECT_TRUE(dentro) << caso << " serials " << x.text.toStdString();
+          // ...and their box is as tall as the wrapped text: nothing is drawn below it.
+          EXPECT_LE(AltoEnvuelto(x), x.rect.height() + 0.5) << caso << " serials " << x.text.toStdString();
+        }
+      }
+      EXPECT_EQ(items, f.lineas.size()) << caso << "\n" << Volcado(r).toStdString();
+    }
 }
 
 }  // namespace

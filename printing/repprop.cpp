@@ -14,6 +14,7 @@
 #include <cmath>
 #include <memory>
 
+#include "core/widgets/modo_dos.h"
 #include "core/base/contexto.h"
 #include "core/base/textos.h"
 #include "platform/inifile.h"
@@ -386,7 +387,7 @@ void TReportPropertyForm::showEvent(QShowEvent *e) {
 
 bool EditarPropiedadesReporte(TPaginaReporte &pagina, ConfiguracionImpresion &registro, const QStringList &papeles) {
   TSistemaImpresoras &sistema = SistemaImpresoras();
-  const QStringList emulaciones = rpt::DosEmulationNames(plat::IniFile::Load(Contexto().ArchivoControl()));
+  const QStringList emulaciones = rpt::DosEmulationNames(plat::IniFile::Load(Contexto().ArchivoControl()), QString::fromUtf8(kSeccionEmulaciones));
   std::unique_ptr<TReportPropertyForm> d(
       new TReportPropertyForm(sistema.Impresoras(), sistema.Predeterminada(), emulaciones, papeles,
                               QApplication::activeWindow()));

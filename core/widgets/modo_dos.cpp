@@ -28,7 +28,8 @@ QString ImpresoraDe(const rpt::Report &r) {
 bool ImprimirModoDOS(rpt::Report &reporte, const QString &emulacion) {
   const rpt::RenderedReport paginas = rpt::Render(reporte);
   if (paginas.pages.isEmpty()) return true;  // the report chose to print nothing
-  rpt::TextModeSink sink(emulacion, plat::IniFile::Load(Contexto().ArchivoControl()), ImpresoraDe(reporte));
+  rpt::TextModeSink sink(emulacion, plat::IniFile::Load(Contexto().ArchivoControl()),
+                         QString::fromUtf8(kSeccionEmulaciones), ImpresoraDe(reporte));
   rpt::JobOptions opciones{reporte.fromPage, reporte.toPage, reporte.copies, {}};
   // "Imprimiendo..." while the job goes out, when the report asks for it.
   std::unique_ptr<QProgressDialog> progreso;

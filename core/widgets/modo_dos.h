@@ -5,6 +5,9 @@ namespace rpt {
 class Report;
 }
 
+// The section of "control.ini" that lists the printer emulations.
+inline constexpr char kSeccionEmulaciones[] = "Emulaciones DOS";
+
 // Whether the report prints in text mode: it asks for it and its printer takes raw data (a
 // printer that does not prints the report graphically).
 bool ImprimeEnModoDOS(const rpt::Report &reporte);

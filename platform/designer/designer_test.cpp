@@ -276,7 +276,7 @@ TEST_F(ReadOnlyTest, DataSetsReadInIndexOrderThroughTheReadOnlySource) {
   EXPECT_EQ(ds->source()->value("Cliente").toString(), "Alfa");
   ds->source()->next();
   EXPECT_EQ(ds->source()->value("Cliente").toString(), "Beta");
-  EXPECT_EQ(ds->source()->table(), nullptr);  // no table object that could write
+  EXPECT_EQ(dynamic_cast<rpt::TableSource *>(ds->source()), nullptr);  // no table object that could write
 }
 
 }  // namespace

@@ -239,8 +239,12 @@ class ControlDialog : public QDialog {
         caption_ = new QLineEdit(x.text);
         form_->addRow(QStringLiteral("Texto"), caption_);
         sys_ = new QComboBox;
+        // The engine's kinds, then the variables of the report's vocabulary.
         for (int i = 0; i < rpt::kSysDataTypeCount; ++i) sys_->addItem(rpt::SysDataTypeName(static_cast<rpt::SysDataType>(i)));
-        sys_->setCurrentIndex(static_cast<int>(x.data));
+        const rpt::Report *r = c.band() ? c.band()->report() : nullptr;
+        if (r && r->vocabulary) sys_->addItems(r->vocabulary->variables());
+        if (x.data == rpt::SysDataType::Variable && sys_->findText(x.variable) < 0) sys_->addItem(x.variable);
+        sys_->setCurrentIndex(x.data == rpt::SysDataType::Variable ? sys_->findText(x.variable) : static_cast<int>(x.data));
         form_->addRow(QStringLiteral("Tipo"), sys_);
         setWindowTitle(Message("Sysdata"));
         break;
@@ -443,7 +447,13 @@ class ControlDialog : public QDialog {
       case rpt::ControlType::SysData: {
         auto &x = static_cast<rpt::SysData &>(c);
         x.text = caption_->text();
-        x.data = static_cast<rpt::SysDataType>(std::max(0, sys_->currentIndex()));
+        const int i = std::max(0, sys_->currentIndex());
+        if (i < rpt::kSysDataTypeCount) {
+          x.data = static_cast<rpt::SysDataType>(i);
+          x.variable.clear();
+        } else {
+          x.setVariable(sys_->itemText(i));
+        }
         break;
       }
       case rpt::ControlType::Memo: static_cast<rpt::Memo &>(c).lines = memo_->toPlainText().split('\n'); break;
@@ -982,7 +992,9 @@ void NewReportAssistant::Construir(rpt::Report &r) const {
 
   auto *title = r.addBand(rpt::BandType::Title, QStringLiteral("Titulo"), 44);
   auto *company = title->add<rpt::SysData>(QStringLiteral("Empresa"));
-  company->data = rpt::SysDataType::NameRegister;
+  // The first of the program's variables heads the page (the program lists its company first).
+  if (r.vocabulary && !r.vocabulary->variables().isEmpty()) company->setVariable(r.vocabulary->variables().first());
+  else company->data = rpt::SysDataType::ReportTitle;
   company->left = 0;
   company->top = 0;
   company->width = width / 2;

@@ -11,7 +11,6 @@
 
 namespace rpt {
 
-QString PageCountPlaceholder() { return QStringLiteral("\x01#PAGECOUNT#\x01"); }
 
 namespace {
 
@@ -96,7 +95,7 @@ struct PageNo : Node {
   QVariant eval(const ExprEnvironment &env) override { return env.pageNumber; }
 };
 struct PageCount : Node {
-  QVariant eval(const ExprEnvironment &) override { return PageCountPlaceholder(); }
+  QVariant eval(const ExprEnvironment &env) override { return env.pageCount; }
 };
 
 struct Unary : Node {
@@ -222,6 +221,7 @@ class Parser {
     if (!n || pos_ != s_.size()) return nullptr;
     return n;
   }
+  bool usesPageCount = false;
 
  private:
   void skip() {
@@ -382,7 +382,10 @@ class Parser {
     if (up == "TRUE" && !call) return std::make_unique<Literal>(true);
     if (up == "FALSE" && !call) return std::make_unique<Literal>(false);
     if (up == "PAGENUMBER" && !call) return std::make_unique<PageNo>();
-    if (up == "PAGECOUNT" && !call) return std::make_unique<PageCount>();
+    if (up == "PAGECOUNT" && !call) {
+      usesPageCount = true;
+      return std::make_unique<PageCount>();
+    }
     if (up == "IF") {
       std::vector<NodeP> args;
       if (!parseArgs(3, &args)) return nullptr;
@@ -461,6 +464,7 @@ class Parser {
 struct Expression::Impl {
   QString text;
   NodeP root;
+  bool pageCount = false;
 };
 
 Expression::Expression() : d_(std::make_unique<Impl>()) {}
@@ -470,11 +474,13 @@ bool Expression::parse(const QString &text, const Report *report) {
   d_->text = text;
   Parser p(text, report);
   d_->root = p.parseAll();
+  d_->pageCount = d_->root && p.usesPageCount;
   return d_->root != nullptr;
 }
 
 bool Expression::valid() const { return d_->root != nullptr; }
 bool Expression::hasAggregates() const { return d_->root && d_->root->aggregates(); }
+bool Expression::usesPageCount() const { return d_->pageCount; }
 
 QVariant Expression::evaluate(const ExprEnvironment &env) {
   if (!d_->root) return d_->text;

@@ -6,7 +6,8 @@
 //   = <> < > <= >=   + - * /   AND OR NOT   ( )
 //   IF(condition, a, b)
 //   SUM(x) COUNT MAX(x) MIN(x) AVERAGE(x)   running values, fed each time the master prints
-//   PAGENUMBER PAGECOUNT
+//   PAGENUMBER PAGECOUNT     numbers wherever they are used (PAGECOUNT = PAGENUMBER, arithmetic,
+//                            masks): a report that uses PAGECOUNT is laid out twice
 // "+" joins texts (a number joined to a text takes its general form). A division by zero gives
 // an empty value. An expression that cannot be read evaluates to its own text.
 #include <QString>
@@ -23,10 +24,8 @@ class Report;
 struct ExprEnvironment {
   const Report *report = nullptr;
   int pageNumber = 0;
+  int pageCount = 0;  // 0 while the renderer is still counting the pages
 };
-
-// Stands for the page count until it is known: the renderer replaces it in the finished pages.
-QString PageCountPlaceholder();
 
 class Expression {
  public:
@@ -40,6 +39,7 @@ class Expression {
   bool parse(const QString &text, const Report *report);
   bool valid() const;
   bool hasAggregates() const;
+  bool usesPageCount() const;
   QVariant evaluate(const ExprEnvironment &env);
   // Feeds the running values with the current records.
   void accumulate(const ExprEnvironment &env);

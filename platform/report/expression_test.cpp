@@ -68,7 +68,7 @@ class ExpressionTest : public ::testing::Test {
     return rpt::FormatValue(e.evaluate(env));
   }
   rpt::Report r;
-  rpt::ExprEnvironment env{&r, 4};
+  rpt::ExprEnvironment env{&r, 4, 7};
 };
 
 TEST_F(ExpressionTest, Cases) {
@@ -90,11 +90,16 @@ TEST_F(ExpressionTest, Cases) {
       {"10 / 0", ""},
       {"IF(TRCXC_Tabla.Monto total > 100, 'alto', 'bajo')", "alto"},
       {"IF(TRCXC_Tabla.Categoría = 'DETAL', 1, 2)", "2"},
-      {"TRCXC_Tabla.Días >= 3 AND TRCXC_Tabla.Días <> 4", "Verdadero"},
-      {"NOT (1 < 2) OR FALSE", "Falso"},
+      {"TRCXC_Tabla.Días >= 3 AND TRCXC_Tabla.Días <> 4", "True"},
+      {"NOT (1 < 2) OR FALSE", "False"},
       {"'O''Brien'", "O'Brien"},
       {"\"doble\"", "doble"},
       {"'Página ' + PAGENUMBER", "Página 4"},
+      // The page count is a number wherever it stands, not only joined to a text.
+      {"PAGECOUNT", "7"},
+      {"PAGECOUNT - PAGENUMBER", "3"},
+      {"IF(PAGENUMBER = PAGECOUNT, 'última', 'sigue')", "sigue"},
+      {"'de ' + PAGECOUNT", "de 7"},
       {"TRCXC_Tabla.No existe", "TRCXC_Tabla.No existe"},  // unreadable: its own text
       {"SUMA(1)", "SUMA(1)"},
       {"1 +", "1 +"},

@@ -226,7 +226,7 @@ QString FormatGeneral(double value) {
   return s;
 }
 
-QString FormatValue(const QVariant &v, const QString &mask) {
+QString FormatValue(const QVariant &v, const QString &mask, const ValueFormats &f) {
   if (v.isNull() || !v.isValid()) return QString();
   switch (v.typeId()) {
     case QMetaType::Double:
@@ -235,11 +235,10 @@ QString FormatValue(const QVariant &v, const QString &mask) {
     case QMetaType::LongLong:
     case QMetaType::UInt:
     case QMetaType::ULongLong: return FormatNumber(mask, v.toDouble());
-    case QMetaType::Bool: return v.toBool() ? QStringLiteral("Verdadero") : QStringLiteral("Falso");
-    case QMetaType::QDate: return v.toDate().toString(QStringLiteral("dd/MM/yyyy"));
-    case QMetaType::QTime: return v.toTime().toString(QStringLiteral("hh:mm:ss"));
-    case QMetaType::QDateTime:
-      return v.toDateTime().toString(QStringLiteral("dd/MM/yyyy hh:mm:ss"));
+    case QMetaType::Bool: return v.toBool() ? f.yes : f.no;
+    case QMetaType::QDate: return v.toDate().toString(f.date);
+    case QMetaType::QTime: return v.toTime().toString(f.time);
+    case QMetaType::QDateTime: return v.toDateTime().toString(f.dateTime);
     default: return v.toString();
   }
 }

@@ -12,12 +12,20 @@
 
 namespace rpt {
 
+// How values print when no mask says otherwise; the program gives its own (Vocabulary).
+struct ValueFormats {
+  QString date = QStringLiteral("yyyy-MM-dd");
+  QString time = QStringLiteral("HH:mm:ss");
+  QString dateTime = QStringLiteral("yyyy-MM-dd HH:mm:ss");
+  QString yes = QStringLiteral("True"), no = QStringLiteral("False");
+};
+
 QString FormatNumber(const QString &mask, double value);
 // The general form: up to 15 significant digits, no trailing zeros ("0.3" for 0.1 + 0.2);
 // exponent form ("1E20", "1.5E-7") for very large or very small magnitudes.
 QString FormatGeneral(double value);
 // How a field or expression value prints: numbers through the mask (general form when it is
-// empty), dates "dd/MM/yyyy", times "hh:mm:ss", texts as they are.
-QString FormatValue(const QVariant &v, const QString &mask = QString());
+// empty), dates, times and logical values in `formats`, texts as they are.
+QString FormatValue(const QVariant &v, const QString &mask = QString(), const ValueFormats &formats = ValueFormats());
 
 }  // namespace rpt

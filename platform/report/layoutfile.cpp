@@ -1,5 +1,6 @@
 #include "platform/report/layoutfile.h"
 
+#include <QCryptographicHash>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -13,7 +14,13 @@ namespace rpt {
 namespace {
 
 constexpr quint16 kLayoutTag = 1;
+constexpr quint16 kChecksumTag = 2;
 constexpr quint16 kEndTag = 0;
+constexpr int kChecksumSize = 32;
+
+QByteArray Checksum(const QByteArray &bytes, qsizetype upTo) {
+  return QCryptographicHash::hash(QByteArrayView(bytes.constData(), upTo), QCryptographicHash::Sha256);
+}
 constexpr int kSignatureSize = 8;
 
 void Put16(QByteArray &b, quint16 v) {
@@ -43,6 +50,9 @@ QByteArray LayoutFile::toBytes(const Report &report, const QByteArray &userData)
   Put16(out, kLayoutTag);
   Put32(out, static_cast<quint32>(json.size()));
   out.append(json);
+  const QByteArray sum = Checksum(out, out.size());
+  Put16(out, kChecksumTag);
+  out.append(sum);
   Put16(out, kEndTag);
   return out;
 }
@@ -64,7 +74,8 @@ bool LayoutFile::fromBytes(const QByteArray &bytes, Report &report, const LoadUs
     report.clear();
     return false;
   };
-  if (bytes.size() < kSignatureSize + 2 || !bytes.startsWith(QByteArray(kSignature, kSignatureSize)))
+  if (bytes.size() < kSignatureSize + 2 || bytes.size() > kMaxFileSize ||
+      !bytes.startsWith(QByteArray(kSignature, kSignatureSize)))
     return fail();
   const uchar *p = reinterpret_cast<const uchar *>(bytes.constData());
   const qsizetype n = bytes.size();
@@ -72,7 +83,7 @@ bool LayoutFile::fromBytes(const QByteArray &bytes, Report &report, const LoadUs
   const quint16 version = qFromLittleEndian<quint16>(p + pos);
   pos += 2;
   if (version == 0 || version > kVersion) return fail();
-  bool haveUser = false, haveLayout = false, ended = false;
+  bool haveUser = false, haveLayout = false, haveSum = false, ended = false;
   QByteArray user;
   QJsonObject layout;
   while (!ended) {
@@ -103,10 +114,21 @@ bool LayoutFile::fromBytes(const QByteArray &bytes, Report &report, const LoadUs
         haveLayout = true;
         break;
       }
+      case kChecksumTag: {
+        // Everything before the record, this record last: no byte of the file escapes it.
+        if (version < 2 || haveSum || pos + kChecksumSize > n) return fail();
+        if (bytes.mid(pos, kChecksumSize) != Checksum(bytes, pos - 2)) return fail();
+        pos += kChecksumSize;
+        haveSum = true;
+        if (pos + 2 != n || qFromLittleEndian<quint16>(p + pos) != kEndTag) return fail();
+        break;
+      }
       case kEndTag: ended = true; break;
       default: return fail();
     }
+    if (haveSum && !ended && tag != kChecksumTag) return fail();
   }
+  if (version >= 2 && !haveSum) return fail();
   if (!haveLayout || !report.fromJson(layout)) return fail();
   if (haveUser && userData) userData(user);
   return true;
@@ -114,11 +136,12 @@ bool LayoutFile::fromBytes(const QByteArray &bytes, Report &report, const LoadUs
 
 bool LayoutFile::load(const QString &path, Report &report, const LoadUserData &userData) {
   QFile f(path);
-  if (!f.open(QIODevice::ReadOnly)) {
+  // The size is asked before anything is read: a huge file costs nothing to refuse.
+  if (!f.open(QIODevice::ReadOnly) || f.size() > kMaxFileSize) {
     report.clear();
     return false;
   }
-  return fromBytes(f.readAll(), report, userData);
+  return fromBytes(f.read(kMaxFileSize + 1), report, userData);
 }
 
 }  // namespace rpt

@@ -65,7 +65,7 @@ void Fill(rpt::Report &r) {
   lab->blockChange = true;
   lab->tag = 3;
   auto *sys = title->add<rpt::SysData>("Empresa");
-  sys->data = rpt::SysDataType::Rif;
+  sys->setVariable("qrsRif");
   sys->text = "RIF: ";
   auto *img = title->add<rpt::Image>("Logo");
   img->picture = Png();
@@ -90,6 +90,9 @@ void Fill(rpt::Report &r) {
   sub->master = "TBCLIENT_Tabla";
   sub->headerBand = "TituloDetalle";
   sub->printIfEmpty = false;
+  auto *serie = sub->add<rpt::Label>("NumeroSeriales");
+  serie->wordWrap = true;
+  serie->growBand = true;
   auto *memo = sub->add<rpt::Memo>("CampoCondiciones");
   memo->lines = {"Fecha: Desde 01/01/2026", "Cliente(s): Hasta 00040"};
   auto *shape = sub->add<rpt::Shape>("Linea");
@@ -135,9 +138,12 @@ TEST(LayoutFile, SavedAndLoadedGivesTheSameModelAndTheBlockByteForByte) {
   EXPECT_TRUE(back.modoDOS);
   EXPECT_EQ(back.findAs<rpt::Expr>("saldo")->expression, "SUM(TRCXC_Tabla.Monto total)");
   EXPECT_EQ(back.findAs<rpt::Image>("Logo")->picture, r.findAs<rpt::Image>("Logo")->picture);
-  EXPECT_EQ(back.findAs<rpt::SysData>("Empresa")->data, rpt::SysDataType::Rif);
+  EXPECT_EQ(back.findAs<rpt::SysData>("Empresa")->data, rpt::SysDataType::Variable);
+  EXPECT_EQ(back.findAs<rpt::SysData>("Empresa")->variable, "qrsRif");
   EXPECT_EQ(back.findAs<rpt::Label>("Etiqueta1")->tag, 3);
-  EXPECT_EQ(back.findBand("Detalle")->controls().size(), 6u);
+  EXPECT_TRUE(back.findAs<rpt::Label>("NumeroSeriales")->growBand);
+  EXPECT_FALSE(back.findAs<rpt::Label>("Etiqueta1")->growBand);
+  EXPECT_EQ(back.findBand("Detalle")->controls().size(), 7u);
   EXPECT_EQ(back.findBand("Detalle")->controls()[0]->band(), back.findBand("Detalle"));
   EXPECT_EQ(back.findDataSet("TRCXC_Tabla")->masterFields, QStringList{"Id"});
 }
@@ -190,6 +196,76 @@ TEST(LayoutFile, DamagedFilesAnswerFalseAndNeverCrash) {
   EXPECT_FALSE(rpt::LayoutFile::fromBytes(badJson, back, event));
   EXPECT_FALSE(called);
   EXPECT_FALSE(rpt::LayoutFile::load("/nonexistent/x.QR2", back, event));
+}
+
+// A small layout whose every byte matters: any one of them changed, the file does not load.
+TEST(LayoutFile, ALayoutWithAnyOneByteChangedDoesNotLoad) {
+  rpt::Report r;
+  r.setTitle("Nota");
+  auto *b = r.addBand(rpt::BandType::Detail, "Detalle", 20);
+  b->add<rpt::Label>("Etiqueta1", 4, 2, 80, 16)->caption = "Hola";
+  const QByteArray good = rpt::LayoutFile::toBytes(r, QByteArray("\x11\x00\x07W", 4));
+  rpt::Report back;
+  ASSERT_TRUE(rpt::LayoutFile::fromBytes(good, back));
+  ASSERT_LT(good.size(), 4000);
+  bool called = false;
+  for (qsizetype i = 0; i < good.size(); ++i)
+    for (const char mask : {'\x01', '\x20', '\x80', '\xFF'}) {
+      QByteArray bad = good;
+      bad[i] = static_cast<char>(bad[i] ^ mask);
+      EXPECT_FALSE(rpt::LayoutFile::fromBytes(bad, back, [&](const QByteArray &) { called = true; }))
+          << "byte " << i << " mask " << int(uchar(mask));
+      EXPECT_TRUE(back.bands().empty());
+    }
+  EXPECT_FALSE(called);
+  // Nor with a byte added at the end.
+  EXPECT_FALSE(rpt::LayoutFile::fromBytes(good + '\0', back));
+  // And through the file, as the print paths read it.
+  QTemporaryDir dir;
+  QFile f(dir.filePath("NOTA.QR2"));
+  QByteArray bad = good;
+  bad[good.indexOf("Hola")] = 'h';
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write(bad);
+  f.close();
+  EXPECT_FALSE(rpt::LayoutFile::load(f.fileName(), back));
+}
+
+// Files written before the checksum: version 1, records without it. They still load.
+TEST(LayoutFile, AFileOfTheFormerVersionStillLoads) {
+  rpt::Report r;
+  Fill(r);
+  const QByteArray now = rpt::LayoutFile::toBytes(r, Block304());
+  // The former writer's bytes: the same records, version 1, no checksum record.
+  QByteArray former = now.left(now.size() - 2 - 2 - 32) + QByteArray(2, '\0');
+  former[8] = 1;
+  former[9] = 0;
+  rpt::Report back;
+  QByteArray got;
+  ASSERT_TRUE(rpt::LayoutFile::fromBytes(former, back, [&](const QByteArray &b) { got = b; }));
+  EXPECT_EQ(got, Block304());
+  EXPECT_EQ(QJsonDocument(back.toJson()).toJson(), QJsonDocument(r.toJson()).toJson());
+  // A version-2 file without its checksum is a damaged one.
+  QByteArray unsummed = former;
+  unsummed[8] = 2;
+  EXPECT_FALSE(rpt::LayoutFile::fromBytes(unsummed, back));
+}
+
+TEST(LayoutFile, AFileOverTheSaneSizeIsRefusedWithoutReadingIt) {
+  QTemporaryDir dir;
+  rpt::Report r;
+  Fill(r);
+  const QString path = dir.filePath("GRANDE.QR2");
+  ASSERT_TRUE(rpt::LayoutFile::save(path, r));
+  rpt::Report back;
+  ASSERT_TRUE(rpt::LayoutFile::load(path, back));
+  {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(f.resize(rpt::LayoutFile::kMaxFileSize + 1));  // sparse: no disk, no memory
+  }
+  EXPECT_FALSE(rpt::LayoutFile::load(path, back));
+  EXPECT_TRUE(back.bands().empty());
 }
 
 TEST(LayoutFile, AnUnwritablePlaceAnswersFalseWithTheReason) {

@@ -65,7 +65,9 @@ struct Controller {
 
 class Run {
  public:
-  explicit Run(Report &r) : r_(r) {}
+  // `pageCount`: what PAGECOUNT answers (0 while the pages are still being counted).
+  Run(Report &r, int pageCount) : r_(r), pageCount_(pageCount) {}
+  bool usesPageCount() const { return usesPageCount_; }
 
   RenderedReport go() {
     out_.title = r_.title;
@@ -81,6 +83,7 @@ class Run {
     colSpace_ = r_.page.columnSpace * RenderedReport::kPixelsPerMm;
     colWidth_ = (right_ - left_ - colSpace_ * (columns_ - 1)) / columns_;
     now_ = plat::Now();
+    if (r_.vocabulary) formats_ = r_.vocabulary->formats();
 
     build();
     master_ = report_.ds ? report_.ds->source() : nullptr;
@@ -97,13 +100,6 @@ class Run {
     runController(report_, true);
     for (Band *b : ofType(BandType::Summary)) printWithChildren(b, false);
     endPage();
-
-    // The count is known: fill it in.
-    const QString ph = PageCountPlaceholder();
-    const QString count = QString::number(out_.pages.size());
-    for (Page &p : out_.pages)
-      for (Primitive &x : p.items)
-        if (x.kind == Primitive::Kind::Text && x.text.contains(ph)) x.text.replace(ph, count);
     return std::move(out_);
   }
 
@@ -155,6 +151,7 @@ class Run {
       g->header = b.get();
       g->footer = r_.findBand(b->footerBand);
       g->expr.parse(b->expression, &r_);
+      usesPageCount_ = usesPageCount_ || g->expr.usesPageCount();
       resolve(b->master)->groups.push_back(std::move(g));
     }
     for (Control *c : r_.allControls()) {
@@ -162,12 +159,13 @@ class Run {
       auto *e = static_cast<Expr *>(c);
       auto x = std::make_shared<Expression>();
       x->parse(e->expression, &r_);
+      usesPageCount_ = usesPageCount_ || x->usesPageCount();
       e->runtime = x;
       if (x->hasAggregates()) resolve(e->master)->exprs.push_back(e);
     }
   }
 
-  ExprEnvironment env() const { return ExprEnvironment{&r_, pageNo_}; }
+  ExprEnvironment env() const { return ExprEnvironment{&r_, pageNo_, pageCount_}; }
 
   // ---- Walking -------------------------------------------------------------------------------
 
@@ -333,9 +331,12 @@ class Run {
       if (b->afterPrint) b->afterPrint(*b, false);
       return;
     }
+    // Measured before the fit check; the page break it may cause prints other bands meanwhile.
+    QHash<const Control *, double> grown;
+    const double height = b->height + growth(b, grown);
     if (flows && !inHeader_ && !inFooter_) {
       if (b->forceNewPage && y_ > bodyTop_) newPage();
-      if (y_ + b->height > bottom_ - reserve_ && y_ > bodyTop_) {
+      if (y_ + height > bottom_ - reserve_ && y_ > bodyTop_) {
         if (col_ + 1 < columns_ && !fullWidth(b)) {
           ++col_;
           y_ = columnTop_;
@@ -349,9 +350,30 @@ class Run {
     const bool full = fullWidth(b);
     const double x = full ? left_ : left_ + col_ * (colWidth_ + colSpace_);
     const double w = full || columns_ == 1 ? right_ - left_ : colWidth_;
-    place(b, QRectF(x, y_, w, b->height));
-    y_ += b->height;
+    grown_ = grown;
+    place(b, QRectF(x, y_, w, height));
+    grown_.clear();
+    y_ += height;
     if (b->afterPrint) b->afterPrint(*b, true);
+  }
+
+  // How much taller than designed the band must print for its growing texts to fit; never more
+  // than a page can hold.
+  double growth(Band *b, QHash<const Control *, double> &grown) {
+    double extra = 0;
+    for (const auto &cp : b->controls()) {
+      auto *t = dynamic_cast<TextControl *>(cp.get());
+      if (!t || !t->enabled || !t->growBand || !t->wordWrap) continue;
+      const QString text = textOf(t, true);
+      const QRectF need = metrics(t->font).boundingRect(QRectF(0, 0, qMax(1.0, t->width), 1e7),
+                                                        Qt::AlignTop | Qt::AlignLeft | Qt::TextWordWrap, text);
+      const double h = std::ceil(need.height());
+      if (h <= t->height) continue;
+      grown.insert(t, h);
+      extra = qMax(extra, h - t->height);
+    }
+    const double room = qMax(0.0, bottom_ - reserve_ - bodyTop_ - b->height);
+    return qMin(extra, room);
   }
 
   // ---- Output --------------------------------------------------------------------------------
@@ -406,7 +428,7 @@ class Run {
   QString fieldText(const QString &dsName, const QString &field, const QString &mask) {
     DataSet *ds = r_.findDataSet(dsName);
     if (!ds || !ds->source()) return QString();
-    return FormatValue(ds->source()->value(field), mask);
+    return FormatValue(ds->source()->value(field), mask, formats_);
   }
 
   QVariant fieldValue(const QString &dsName, const QString &field) {
@@ -418,41 +440,49 @@ class Run {
   QString sysText(const SysData &s) {
     QString v;
     switch (s.data) {
-      case SysDataType::Time: v = now_.time().toString(QStringLiteral("hh:mm:ss")); break;
-      case SysDataType::Date: v = now_.date().toString(QStringLiteral("dd/MM/yyyy")); break;
-      case SysDataType::DateTime: v = now_.toString(QStringLiteral("dd/MM/yyyy hh:mm:ss")); break;
+      case SysDataType::Time: v = now_.time().toString(formats_.time); break;
+      case SysDataType::Date: v = now_.date().toString(formats_.date); break;
+      case SysDataType::DateTime: v = now_.toString(formats_.dateTime); break;
       case SysDataType::PageNumber: v = QString::number(pageNo_); break;
       case SysDataType::ReportTitle: v = r_.title; break;
       case SysDataType::DetailCount: v = QString::number(detailCount_); break;
       case SysDataType::DetailNo: v = QString::number(detailNo_); break;
-      default: v = r_.companyValue ? r_.companyValue(s.data) : QString(); break;
+      case SysDataType::Variable: v = r_.vocabulary ? r_.vocabulary->value(s.variable) : QString(); break;
     }
     return s.text + v;
+  }
+
+  // The text a control prints; `measuring` leaves its running values alone.
+  QString textOf(TextControl *t, bool measuring) {
+    Control *c = t;
+    QString text;
+    switch (c->type()) {
+      case ControlType::Label: text = static_cast<Label *>(c)->caption; break;
+      case ControlType::DBText: {
+        auto *d = static_cast<DBText *>(c);
+        text = fieldText(d->dataSet, d->dataField, d->displayMask);
+        break;
+      }
+      case ControlType::Expr: {
+        auto *e = static_cast<Expr *>(c);
+        auto *x = static_cast<Expression *>(e->runtime.get());
+        text = x ? FormatValue(x->evaluate(env()), e->mask, formats_) : e->expression;
+        if (!measuring && e->resetAfterPrint && x) x->resetAggregates();
+        break;
+      }
+      case ControlType::SysData: text = sysText(*static_cast<SysData *>(c)); break;
+      case ControlType::Memo: text = static_cast<Memo *>(c)->lines.join(QLatin1Char('\n')); break;
+      default: break;
+    }
+    if (t->onPrint) t->onPrint(*c, text);
+    return text;
   }
 
   void control(Control *c, const QPointF &origin) {
     QRectF rect(origin.x() + c->left, origin.y() + c->top, c->width, c->height);
     if (auto *t = dynamic_cast<TextControl *>(c)) {
-      QString text;
-      switch (c->type()) {
-        case ControlType::Label: text = static_cast<Label *>(c)->caption; break;
-        case ControlType::DBText: {
-          auto *d = static_cast<DBText *>(c);
-          text = fieldText(d->dataSet, d->dataField, d->displayMask);
-          break;
-        }
-        case ControlType::Expr: {
-          auto *e = static_cast<Expr *>(c);
-          auto *x = static_cast<Expression *>(e->runtime.get());
-          text = x ? FormatValue(x->evaluate(env()), e->mask) : e->expression;
-          if (e->resetAfterPrint && x) x->resetAggregates();
-          break;
-        }
-        case ControlType::SysData: text = sysText(*static_cast<SysData *>(c)); break;
-        case ControlType::Memo: text = static_cast<Memo *>(c)->lines.join(QLatin1Char('\n')); break;
-        default: break;
-      }
-      if (t->onPrint) t->onPrint(*c, text);
+      const QString text = textOf(t, false);
+      if (auto g = grown_.constFind(c); g != grown_.constEnd()) rect.setHeight(*g);
       if (t->autoSize && !t->wordWrap) {
         const double w = WidthWith(metrics(t->font), text);
         if (t->alignment == Alignment::Right) rect.setLeft(rect.right() - w);
@@ -532,7 +562,7 @@ class Run {
       case ControlType::DBBarcode: {
         auto *d = static_cast<DBBarcode *>(c);
         p.kind = Primitive::Kind::Barcode;
-        p.text = FormatValue(fieldValue(d->dataSet, d->dataField)).trimmed();
+        p.text = FormatValue(fieldValue(d->dataSet, d->dataField), QString(), formats_).trimmed();
         p.symbology = d->symbology;
         p.showText = d->showText;
         p.penColor = d->color;
@@ -553,6 +583,10 @@ class Run {
   QHash<const Control *, QImage> images_;
   QImage device_ = LayoutDevice();
   QHash<QString, QFontMetricsF> metrics_;
+  QHash<const Control *, double> grown_;  // growing controls of the band printing, their heights
+  ValueFormats formats_;
+  int pageCount_ = 0;
+  bool usesPageCount_ = false;
   DataSource *master_ = nullptr;
   QDateTime now_;
   double left_ = 0, right_ = 0, top_ = 0, bottom_ = 0, colWidth_ = 0, colSpace_ = 0;
@@ -569,6 +603,18 @@ double TextWidth(const Font &font, const QString &text) {
   return WidthWith(QFontMetricsF(MeasureFont(font), &device), text);
 }
 
-RenderedReport Render(Report &report) { return Run(report).go(); }
+RenderedReport Render(Report &report) {
+  Run counting(report, 0);
+  RenderedReport out = counting.go();
+  if (!counting.usesPageCount() || out.pages.isEmpty()) return out;
+  // Laid out again with the count known. A text that changed with it may move a band to another
+  // page, so it is laid out once more while the count still changes.
+  for (int pass = 0; pass < 3; ++pass) {
+    const int count = static_cast<int>(out.pages.size());
+    out = Run(report, count).go();
+    if (out.pages.size() == count) break;
+  }
+  return out;
+}
 
 }  // namespace rpt

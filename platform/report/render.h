@@ -13,7 +13,8 @@
 //  4. Open group footers, the summary, the last page footer.
 // Printing a band: if it is enabled, its beforePrint decides (print starts true), then its
 // forceNewPage and the fit check (a band that no longer fits goes to the next column or page),
-// then its controls print, then afterPrint. Its child bands follow by their own enabled and
+// then its controls print (growing texts first make the band as tall as they need), then
+// afterPrint. Its child bands follow by their own enabled and
 // beforePrint, whether the parent printed or not.
 #include "platform/report/pages.h"
 #include "platform/report/report.h"
@@ -21,8 +22,9 @@
 namespace rpt {
 
 // Renders the report. Field values are read as each band prints. The report's data sets must
-// be open (Report::openDataSets) or have sources. The page count is known only at the end: text
-// holding PAGECOUNT is filled in then.
+// be open (Report::openDataSets) or have sources. A report whose expressions use PAGECOUNT is
+// run twice (hooks included: the report's beforePrint starts each run afresh), the second time
+// with the count known.
 RenderedReport Render(Report &report);
 
 // Layout pixels of a font's text (the widest line), as the back ends will print it.

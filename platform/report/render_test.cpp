@@ -5,6 +5,7 @@
 
 #include "platform/report/datasource.h"
 #include "platform/report/report.h"
+#include "support/fixtures.h"
 
 namespace {
 
@@ -275,25 +276,42 @@ TEST_F(RenderTest, ForceNewPageStartsAPageUnlessThePageIsStillEmpty) {
   for (const rpt::Page &p : out.pages) EXPECT_EQ(BandNames(p), (QStringList{"Encabezado", "D"}));
 }
 
-TEST_F(RenderTest, SystemDataCompanyItemsAndTextWithoutAValue) {
+// The program's words: one variable with a value, dates written day first.
+class Words : public rpt::Vocabulary {
+ public:
+  QStringList variables() const override { return {"qrsCodigo", "qrsOtro"}; }
+  QString caption(const QString &v) const override { return v == "qrsCodigo" ? "(Código)" : Vocabulary::caption(v); }
+  QString value(const QString &v) const override { return v == "qrsCodigo" ? "J-12345678-9" : QString(); }
+  rpt::ValueFormats formats() const override {
+    rpt::ValueFormats f;
+    f.date = "dd.MM.yyyy";
+    return f;
+  }
+};
+
+TEST_F(RenderTest, SystemDataVariablesFromTheProgramAndTextWithoutAValue) {
+  tarsel_test::ScopedEnv hoy("TARSEL_FECHA", "2024-03-05");
   r.findDataSet("M")->setSource(Rows(1));
   auto *det = r.addBand(BandType::Detail, "D", 20);
   auto *rif = det->add<rpt::SysData>("Rif");
-  rif->data = rpt::SysDataType::Rif;
+  rif->setVariable("qrsCodigo");
   rif->text = "RIF: ";
   auto *fax = det->add<rpt::SysData>("Fax");
-  fax->data = rpt::SysDataType::Fax;
+  fax->setVariable("qrsOtro");
   fax->text = "Fax: ";
   auto *pg = det->add<rpt::SysData>("Pag");
   pg->data = rpt::SysDataType::PageNumber;
   auto *tt = det->add<rpt::SysData>("Tit");
   tt->data = rpt::SysDataType::ReportTitle;
-  r.companyValue = [](rpt::SysDataType t) {
-    return t == rpt::SysDataType::Rif ? QString("J-12345678-9") : QString();
-  };
+  auto *fecha = det->add<rpt::SysData>("Fecha");
+  fecha->data = rpt::SysDataType::Date;
+  // Without the program's words a variable prints nothing and a date prints ISO-fashion.
+  EXPECT_EQ(Texts(rpt::Render(r).pages[0]), (QStringList{"RIF: ", "Fax: ", "1", "Listado", "2024-03-05"}));
+  EXPECT_EQ(rif->designCaption(), "RIF: (qrsCodigo)");
+  r.vocabulary = std::make_shared<Words>();
   const rpt::RenderedReport out = rpt::Render(r);
-  EXPECT_EQ(Texts(out.pages[0]), (QStringList{"RIF: J-12345678-9", "Fax: ", "1", "Listado"}));
-  EXPECT_EQ(rif->designCaption(), "RIF: (R.I.F. de la Empresa)");
+  EXPECT_EQ(Texts(out.pages[0]), (QStringList{"RIF: J-12345678-9", "Fax: ", "1", "Listado", "05.03.2024"}));
+  EXPECT_EQ(rif->designCaption(), "RIF: (Código)");
 }
 
 TEST_F(RenderTest, ColumnsFlowDetailsDownThenAcross) {
@@ -381,6 +399,196 @@ TEST(RenderTables, SubDetailsNestedThreeDeepFollowTheirMasters) {
   plat::Database::Release(folder);
   ASSERT_EQ(out.pages.size(), 1);
   EXPECT_EQ(Texts(out.pages[0]).join(' ').toStdString(), "a1 [ b1 c1 d1 1 d2 2 b2 ] a2 [ b3 c2 d3 3 ]");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(RenderTest, ThePageCountIsANumberWhereverItIsUsed) {
+  auto *det = r.addBand(BandType::Detail, "Detalle", 20);
+  det->add<rpt::DBText>("Codigo")->dataField = "Código";
+  auto *pie = r.addBand(BandType::PageFooter, "PiePagina", 25);
+  AddExpr(pie, "Faltan", "PAGECOUNT - PAGENUMBER");
+  AddExpr(pie, "Ultima", "IF(PAGENUMBER = PAGECOUNT, 'fin', 'sigue')");
+  AddExpr(pie, "Total", "PAGECOUNT")->mask = "000";
+  // A group that breaks on the count sees it too.
+  auto *g = r.addBand(BandType::GroupHeader, "Grupo", 10);
+  g->expression = "PAGECOUNT > 0";
+  AddExpr(g, "Vista", "'de ' + PAGECOUNT");
+  int corridas = 0;
+  r.beforePrint = [&](rpt::Report &, bool &) { ++corridas; };
+
+  const rpt::RenderedReport out = rpt::Render(r);
+  const int n = out.pages.size();
+  ASSERT_GE(n, 2);
+  EXPECT_EQ(corridas, 2);  // counted, then laid out with the count
+  for (int i = 0; i < n; ++i) {
+    EXPECT_EQ(Texts(out.pages[i], "Faltan"), QStringList{QString::number(n - i - 1)}) << i;
+    EXPECT_EQ(Texts(out.pages[i], "Ultima"), QStringList{i + 1 == n ? "fin" : "sigue"}) << i;
+    EXPECT_EQ(Texts(out.pages[i], "Total"), QStringList{QString("%1").arg(n, 3, 10, QChar('0'))}) << i;
+  }
+  EXPECT_EQ(AllTexts(out, "Vista"), QStringList{QString("de %1").arg(n)});
+}
+
+TEST_F(RenderTest, AReportWithoutThePageCountIsLaidOutOnce) {
+  r.addBand(BandType::Detail, "Detalle", 20);
+  AddExpr(r.addBand(BandType::PageFooter, "PiePagina", 25), "Pagina", "PAGENUMBER");
+  int corridas = 0;
+  r.beforePrint = [&](rpt::Report &, bool &) { ++corridas; };
+  rpt::Render(r);
+  EXPECT_EQ(corridas, 1);
+}
+
+// A long wrapped text in a growing control: its band is as tall as the text, the next band starts
+// below it, and a band that no longer fits with its growth goes to the next page whole.
+TEST_F(RenderTest, AGrowingTextMakesItsBandTallEnoughAndPushesWhatFollows) {
+  r.findDataSet("M")->setSource(Rows(12));
+  // A page header prints while a grown band moves to the next page: the band keeps its growth.
+  AddLabel(r.addBand(BandType::PageHeader, "Encabezado", 30), "Tit", "Listado");
+  auto *det = r.addBand(BandType::Detail, "Detalle", 20);
+  auto *serial = det->add<rpt::Label>("Serial", 10, 2, 200, 16);
+  serial->wordWrap = true;
+  serial->growBand = true;
+  auto *fijo = det->add<rpt::Label>("Fijo", 300, 2, 80, 16);
+  fijo->caption = "x";
+  QStringList seriales;
+  for (int i = 0; i < 30; ++i) seriales << QString("SN%1").arg(100000 + i);
+  // Every third line carries a long list, the others a short one.
+  int linea = 0;
+  serial->onPrint = [&](rpt::Control &, QString &t) { t = linea % 3 == 2 ? seriales.join(", ") : QString("SN1"); };
+  det->afterPrint = [&](rpt::Band &, bool) { ++linea; };
+
+  const rpt::RenderedReport out = rpt::Render(r);
+  const double bottom = out.sheet.height() - 10 * rpt::RenderedReport::kPixelsPerMm;
+  const double need = rpt::TextWidth(serial->font, seriales.join(", ")) / 200 * 16;  // more than three lines
+  ASSERT_GT(need, 48);
+  int n = 0;
+  for (const rpt::Page &p : out.pages) {
+    double previous = 0;
+    for (const rpt::BandMark &b : p.bands) {
+      EXPECT_GE(b.rect.top(), previous - 0.01);  // nothing drawn over the band before
+      EXPECT_LE(b.rect.bottom(), bottom + 0.01);
+      previous = b.rect.bottom();
+      if (b.name != "Detalle") continue;
+      const bool largo = n++ % 3 == 2;
+      if (largo) EXPECT_GT(b.rect.height(), 20 + 32) << n;
+      else EXPECT_EQ(b.rect.height(), 20) << n;
+    }
+    for (const rpt::Primitive &x : p.items) {
+      if (x.name != "Serial") continue;
+      const rpt::BandMark *dueño = nullptr;
+      for (const rpt::BandMark &b : p.bands)
+        if (b.rect.contains(x.rect.topLeft())) dueño = &b;
+      ASSERT_NE(dueño, nullptr);
+      EXPECT_LE(x.rect.bottom(), dueño->rect.bottom() + 0.01);  // the text box stays in its band
+    }
+  }
+  EXPECT_EQ(n, 12);
+  // The designed height is the layout's: printing did not change it.
+  EXPECT_EQ(det->height, 20);
+}
+
+TEST_F(RenderTest, WithoutGrowBandAWrappedTextKeepsTheDesignedHeight) {
+  r.findDataSet("M")->setSource(Rows(2));
+  auto *det = r.addBand(BandType::Detail, "Detalle", 20);
+  auto *l = det->add<rpt::Label>("Largo", 0, 0, 60, 16);
+  l->wordWrap = true;
+  l->caption = "uno dos tres cuatro cinco seis siete ocho nueve diez";
+  const rpt::RenderedReport out = rpt::Render(r);
+  for (const rpt::BandMark &b : out.pages[0].bands) EXPECT_EQ(b.rect.height(), 20);
+}
+
+// ---- Data sources: order and conditions -------------------------------------------------------
+
+QStringList Walk(rpt::DataSource &s, const QString &field) {
+  QStringList out;
+  for (s.first(); !s.eof(); s.next()) out << s.value(field).toString();
+  return out;
+}
+
+TEST(DataSourceContract, AListSourceSortsNarrowsAndLocates) {
+  rpt::ListSource s({"Doc", "Tipo", "Monto", "Fecha"},
+                    {{"0003", "FCN", 5.0, QDate(2024, 1, 3)},
+                     {"0001", "FCR", 50.0, QDate(2024, 1, 1)},
+                     {"0002", "FCN", 7.5, QDate(2024, 1, 2)},
+                     {"0001", "FCN", 12.0, QDate(2024, 1, 9)}});
+  using Op = rpt::Condition::Op;
+  ASSERT_TRUE(s.setOrder({"Doc", "Tipo"}));
+  EXPECT_EQ(Walk(s, "Doc"), (QStringList{"0001", "0001", "0002", "0003"}));
+  EXPECT_EQ(Walk(s, "Tipo"), (QStringList{"FCN", "FCR", "FCN", "FCN"}));
+  ASSERT_TRUE(s.setConditions({{"Tipo", Op::Equal, "FCN"}, {"Monto", Op::Greater, 6}}));
+  EXPECT_EQ(Walk(s, "Doc"), (QStringList{"0001", "0002"}));
+  ASSERT_TRUE(s.setConditions({{"Fecha", Op::LessOrEqual, QDate(2024, 1, 2)}}));
+  EXPECT_EQ(Walk(s, "Doc"), (QStringList{"0001", "0002"}));
+  EXPECT_TRUE(s.locate({"0002"}));
+  EXPECT_EQ(s.value("Monto").toDouble(), 7.5);
+  EXPECT_FALSE(s.locate({"0003"}));  // outside the conditions
+  EXPECT_FALSE(s.setConditions({{"NoExiste", Op::Equal, 1}}));
+  EXPECT_EQ(Walk(s, "Doc"), (QStringList{"0001", "0002"}));  // unchanged
+  ASSERT_TRUE(s.setConditions({}));
+  EXPECT_EQ(s.recordCount(), 4);
+}
+
+TEST(DataSourceContract, ATableSourceTakesOrderAndConditionsAsBoundValues) {
+  QTemporaryDir dir;
+  const QString folder = dir.path();
+  using FT = plat::FieldType;
+  plat::Database::CreateTable(folder, {"DOCS",
+                                       {{"Documento", FT::String, 10}, {"Tipo", FT::String, 3}, {"Nombre", FT::String, 20},
+                                        {"Monto", FT::Float, 0}, {"Emisión", FT::Date, 0}},
+                                       {{"", {"Documento", "Tipo"}, plat::ixPrimary | plat::ixUnique},
+                                        {"Nombre_", {"Nombre"}, 0}}});
+  {
+    plat::Table t(folder, "DOCS");
+    t.open();
+    const auto add = [&](const char *doc, const char *tipo, const QString &nombre, double monto, QDate f) {
+      t.append();
+      t.field("Documento").setString(doc);
+      t.field("Tipo").setString(tipo);
+      t.field("Nombre").setString(nombre);
+      t.field("Monto").setFloat(monto);
+      t.field("Emisión").setDate(f);
+      t.post();
+    };
+    add("0000000232", "FCN", "Beta", 10, QDate(2024, 5, 2));
+    add("0000000600", "FCN", "Alfa", 20, QDate(2024, 5, 3));
+    add("0000000232", "FCR", "O'Brien*", 30, QDate(2024, 5, 4));
+    add("0000000233", "FCN", "Gama", 40, QDate(2024, 5, 5));
+  }
+  {
+    rpt::Report r;
+    auto *ds = r.addDataSet("D");
+    ds->tableName = "DOCS";
+    r.openDataSets(folder);
+    rpt::DataSource &s = *ds->source();
+    using Op = rpt::Condition::Op;
+    EXPECT_EQ(s.fieldKind(s.fieldIndex("Monto")), rpt::FieldKind::Number);
+    EXPECT_EQ(s.fieldKind(s.fieldIndex("Emisión")), rpt::FieldKind::Date);
+    EXPECT_EQ(s.fieldSize(s.fieldIndex("Nombre")), 20);
+    ASSERT_TRUE(s.setConditions({{"Documento", Op::Equal, "0000000232"}, {"Tipo", Op::Equal, "FCN"}}));
+    EXPECT_EQ(Walk(s, "Nombre"), QStringList{"Beta"});
+    s.last();  // the end of the asked rows is still an asked row
+    EXPECT_EQ(s.value("Nombre").toString(), "Beta");
+    // A value holding quotes and the filter's wildcard is a value, nothing more.
+    ASSERT_TRUE(s.setConditions({{"Nombre", Op::Equal, "O'Brien*"}}));
+    EXPECT_EQ(Walk(s, "Documento"), QStringList{"0000000232"});
+    ASSERT_TRUE(s.setConditions({{"Nombre", Op::Equal, "O'Brien"}}));
+    EXPECT_TRUE(Walk(s, "Documento").isEmpty());
+    ASSERT_TRUE(s.setConditions({{"Emisión", Op::GreaterOrEqual, QDate(2024, 5, 3)},
+                                 {"Monto", Op::Less, 35.0}, {"Tipo", Op::NotEqual, "FCR"}}));
+    EXPECT_EQ(Walk(s, "Nombre"), QStringList{"Alfa"});
+    ASSERT_TRUE(s.setConditions({}));
+    ASSERT_TRUE(s.setOrder({"Nombre"}));
+    EXPECT_EQ(Walk(s, "Nombre"), (QStringList{"Alfa", "Beta", "Gama", "O'Brien*"}));
+    EXPECT_FALSE(s.setOrder({"Monto"}));  // no index leads with it
+    ASSERT_TRUE(s.setOrder({}));
+    EXPECT_TRUE(s.locate({"0000000233"}));
+    EXPECT_EQ(s.value("Nombre").toString(), "Gama");
+    EXPECT_FALSE(s.setConditions({{"NoExiste", Op::Equal, 1}}));
+    r.closeDataSets();
+  }
+  plat::Database::Release(folder);
 }
 
 }  // namespace

@@ -36,7 +36,7 @@ const Paper kPapers[kPaperSizeCount] = {
 
 const char *const kSysNames[kSysDataTypeCount] = {
     "qrsTime", "qrsDate", "qrsDateTime", "qrsPageNumber", "qrsReportTitle", "qrsDetailCount",
-    "qrsDetailNo", "qrsNameRegister", "qrsRif", "qrsNit", "qrsDireccion", "qrsTelefono", "qrsFax"};
+    "qrsDetailNo"};
 
 const char *const kBandNames[] = {"Title",       "PageHeader", "Detail",    "PageFooter",
                                   "Summary",     "GroupHeader", "GroupFooter", "SubDetail",
@@ -105,12 +105,11 @@ QString SysData::designCaption() const {
   static const char *const kEngine[] = {"(Hora)", "(Fecha)", "(Fecha/Hora)", "(Número de página)",
                                         "(Título del reporte)", "(Total de registros)",
                                         "(Número de registro)"};
-  static const char *const kCompany[] = {"(Nombre de la Empresa)", "(R.I.F. de la Empresa)",
-                                         "(N.I.T. de la Empresa)", "(Dirección de la Empresa)",
-                                         "(Telefonos de la Empresa)", "(Fax de la Empresa)"};
   const int i = static_cast<int>(data);
-  if (i < 7) return text + QString::fromUtf8(kEngine[i]);
-  return text + QString::fromUtf8(kCompany[i - 7]);
+  if (i >= 0 && i < kSysDataTypeCount) return text + QString::fromUtf8(kEngine[i]);
+  const Report *r = band() ? band()->report() : nullptr;
+  if (r && r->vocabulary) return text + r->vocabulary->caption(variable);
+  return text + QStringLiteral("(") + variable + QStringLiteral(")");
 }
 
 // ---- Bands and data sets ---------------------------------------------------------------------
@@ -136,7 +135,6 @@ void DataSet::setSource(std::unique_ptr<DataSource> s) { source_ = std::move(s);
 
 void DataSet::close() { source_.reset(); }
 
-plat::Table *DataSet::table() const { return source_ ? source_->table() : nullptr; }
 
 void DataSet::open(const QString &folder) {
   auto t = std::make_unique<plat::Table>(folder, tableName);
@@ -262,8 +260,7 @@ void Report::openDataSets(const QString &folder) {
       if (m && m != d && pending.contains(m)) continue;
       d->open(folder);
       // Both live as long as the report, so the link stays valid.
-      if (m && m->source() && m->source()->table() && !d->masterFields.isEmpty())
-        d->source()->table()->setMaster(m->source()->table(), d->masterFields);
+      if (m && m->source() && !d->masterFields.isEmpty()) d->source()->follow(m->source(), d->masterFields);
       pending.removeAt(i--);
       progress = true;
     }
@@ -370,6 +367,7 @@ QJsonObject ControlJson(const Control &c) {
     o["alignment"] = static_cast<int>(t->alignment);
     o["autoSize"] = t->autoSize;
     o["wordWrap"] = t->wordWrap;
+    if (t->growBand) o["growBand"] = true;  // written only when set: older readers see nothing new
   }
   switch (c.type()) {
     case ControlType::Label: o["caption"] = static_cast<const Label &>(c).caption; break;
@@ -390,7 +388,7 @@ QJsonObject ControlJson(const Control &c) {
     }
     case ControlType::SysData: {
       auto &s = static_cast<const SysData &>(c);
-      o["data"] = SysDataTypeName(s.data);
+      o["data"] = s.data == SysDataType::Variable ? s.variable : SysDataTypeName(s.data);
       o["text"] = s.text;
       break;
     }
@@ -464,6 +462,7 @@ std::unique_ptr<Control> JsonControl(const QJsonObject &o) {
     t->alignment = static_cast<Alignment>(qBound(0, o["alignment"].toInt(), 2));
     t->autoSize = o["autoSize"].toBool();
     t->wordWrap = o["wordWrap"].toBool(t->wordWrap);
+    t->growBand = o["growBand"].toBool();
   }
   switch (c->type()) {
     case ControlType::Label: static_cast<Label &>(*c).caption = o["caption"].toString(); break;
@@ -484,7 +483,12 @@ std::unique_ptr<Control> JsonControl(const QJsonObject &o) {
     }
     case ControlType::SysData: {
       auto &s = static_cast<SysData &>(*c);
-      if (!SysDataTypeFromName(o["data"].toString(), &s.data)) s.data = SysDataType::Date;
+      // A name the engine does not know is one of the program's variables.
+      const QString kind = o["data"].toString();
+      if (!SysDataTypeFromName(kind, &s.data)) {
+        if (kind.isEmpty()) s.data = SysDataType::Date;
+        else s.setVariable(kind);
+      }
       s.text = o["text"].toString();
       break;
     }

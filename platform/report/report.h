@@ -32,9 +32,7 @@
 #include <memory>
 #include <vector>
 
-namespace plat {
-class Table;
-}
+#include "platform/report/format.h"
 
 namespace rpt {
 
@@ -110,14 +108,12 @@ enum class ControlType {
   Label, DBText, Expr, SysData, Memo, Shape, Image, DBImage, RichText, DBRichText, DBBarcode
 };
 
-// The system-data kinds, ordinals as stored: 0-6 the engine's own, 7-12 the company's items.
-enum class SysDataType {
-  Time, Date, DateTime, PageNumber, ReportTitle, DetailCount, DetailNo,
-  NameRegister, Rif, Nit, Direccion, Telefono, Fax
-};
-constexpr int kSysDataTypeCount = 13;
-QString SysDataTypeName(SysDataType t);  // "qrsTime" ...
-bool SysDataTypeFromName(const QString &name, SysDataType *t);
+// The system-data kinds: the engine's own (0-6, by their stored names "qrsTime" ...) and the
+// variables the program supplies by name (see Vocabulary).
+enum class SysDataType { Time, Date, DateTime, PageNumber, ReportTitle, DetailCount, DetailNo, Variable };
+constexpr int kSysDataTypeCount = 7;     // the engine's own kinds
+QString SysDataTypeName(SysDataType t);  // "qrsTime" ...; "" for Variable
+bool SysDataTypeFromName(const QString &name, SysDataType *t);  // the engine's own kinds only
 
 enum class ShapeType { Circle, HorzLine, Rectangle, RightAndLeft, TopAndBottom, VertLine };
 
@@ -147,7 +143,11 @@ class TextControl : public Control {
   Alignment alignment = Alignment::Left;
   bool autoSize = false;
   bool wordWrap = false;
-  // May replace the text about to print.
+  // With wordWrap: the band grows, while it prints, as much as the wrapped text needs beyond the
+  // control's height (controls below it stay where they were designed).
+  bool growBand = false;
+  // May replace the text about to print. A growing control's text is also asked for once more
+  // before the band prints, to measure it.
   std::function<void(Control &, QString &text)> onPrint;
 };
 
@@ -181,8 +181,14 @@ class SysData : public TextControl {
  public:
   ControlType type() const override { return ControlType::SysData; }
   SysDataType data = SysDataType::Date;
-  QString text;  // printed in front of the value
-  // The caption shown while designing: `text` followed by the kind's caption.
+  QString variable;  // the variable's name when data is Variable
+  QString text;      // printed in front of the value
+  void setVariable(const QString &name) {
+    data = SysDataType::Variable;
+    variable = name;
+  }
+  // The caption shown while designing: `text` followed by the kind's caption (a variable's from
+  // its report's vocabulary).
   QString designCaption() const;
 };
 
@@ -319,11 +325,8 @@ class DataSet : public Component {
   QStringList masterFields;     // the master's fields the link matches
 
   // Run time: the source the renderer and binders read. Open() builds one over the data folder
-  // unless a source was given.
+  // unless a source was given. Binders sort, search and narrow it through the source.
   DataSource *source() const { return source_.get(); }
-  // The table behind an open data set of the data folder (key searches, ranges, index changes,
-  // fields by position); nullptr otherwise.
-  plat::Table *table() const;
   void setSource(std::unique_ptr<DataSource> s);
   // Opens the table in `folder` (and links it to its master, which must be open first).
   // Throws plat::DataError.
@@ -336,9 +339,17 @@ class DataSet : public Component {
 
 // ---- The report ------------------------------------------------------------------------------
 
-// Values of the company's own data (name, tax numbers, ...) for the system-data kinds 7-12;
-// the program supplies them. An item never set answers "".
-using CompanyValue = std::function<QString(SysDataType)>;
+// The program's words for the engine: the variables its system-data controls print (names as
+// layouts store them), their captions while designing, and how values print. A report without
+// one prints its variables empty and values in ValueFormats' defaults.
+class Vocabulary {
+ public:
+  virtual ~Vocabulary() = default;
+  virtual QStringList variables() const { return {}; }  // in the designer's order
+  virtual QString caption(const QString &variable) const { return QStringLiteral("(") + variable + QStringLiteral(")"); }
+  virtual QString value(const QString &variable) const = 0;  // "" for one it does not know
+  virtual ValueFormats formats() const { return {}; }
+};
 
 class Report : public Component {
  public:
@@ -385,7 +396,7 @@ class Report : public Component {
   // Run-time hooks.
   std::function<void(Report &, bool &print)> beforePrint;
   std::function<void(Report &, bool &more)> needData;  // when there is no master data set
-  CompanyValue companyValue;
+  std::shared_ptr<const Vocabulary> vocabulary;
 
   // The layout as JSON (everything but the hooks and run-time state) and back. fromJson
   // answers false, leaving the report cleared, when the object is not a layout.

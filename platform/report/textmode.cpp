@@ -9,8 +9,6 @@
 namespace rpt {
 namespace {
 
-const QString kEmulaciones = QStringLiteral("Emulaciones DOS");
-
 // Widths are sums of fractions of an inch: compare with a margin so that twelve columns of
 // 1/12 inch reach exactly one inch.
 constexpr double kEps = 1e-9;
@@ -176,10 +174,10 @@ QByteArray PrintableOnly(QByteArray t) {
 
 int RoundEven(double v) { return static_cast<int>(std::nearbyint(v)); }
 
-QStringList DosEmulationNames(const plat::IniDocument &settings) {
+QStringList DosEmulationNames(const plat::IniDocument &settings, const QString &listSection) {
   QStringList out;
-  for (const QString &k : settings.keys(kEmulaciones)) {
-    const QString v = settings.value(kEmulaciones, k);
+  for (const QString &k : settings.keys(listSection)) {
+    const QString v = settings.value(listSection, k);
     if (!v.isEmpty()) out << v;
   }
   return out;
@@ -196,11 +194,12 @@ bool DecodeSequence(const QString &text, QByteArray &out) {
   return true;
 }
 
-DosEmulationStatus ReadDosEmulation(const plat::IniDocument &settings, const QString &name, DosEmulation &out) {
+DosEmulationStatus ReadDosEmulation(const plat::IniDocument &settings, const QString &listSection, const QString &name,
+                                    DosEmulation &out) {
   out = DosEmulation();
   bool listed = false;
-  for (const QString &k : settings.keys(kEmulaciones))
-    if (settings.value(kEmulaciones, k) == name) {
+  for (const QString &k : settings.keys(listSection))
+    if (settings.value(listSection, k) == name) {
       listed = true;
       break;
     }
@@ -241,20 +240,22 @@ namespace {
 int Points(const QFont &f) { return f.pointSizeF() > 0 ? qRound(f.pointSizeF()) : 0; }
 }  // namespace
 
-TQRDOSModeExportFilter::TQRDOSModeExportFilter(const QString &emulation, plat::IniDocument settings, QString printer,
+TQRDOSModeExportFilter::TQRDOSModeExportFilter(const QString &emulation, plat::IniDocument settings, QString listSection,
+                                               QString printer,
                                                QString title)
-    : name_(emulation), settings_(std::move(settings)), printer_(std::move(printer)), title_(std::move(title)) {}
+    : name_(emulation), settings_(std::move(settings)), section_(std::move(listSection)), printer_(std::move(printer)),
+      title_(std::move(title)) {}
 
 TQRDOSModeExportFilter::~TQRDOSModeExportFilter() = default;
 
 bool TQRDOSModeExportFilter::Iniciar(int /*paperWidth*/, int paperHeight, const QFont &reportFont) {
-  const QStringList keys = settings_.keys(kEmulaciones);
+  const QStringList keys = settings_.keys(section_);
   if (keys.isEmpty()) {
     result_ = Result::NoEmulations;
     return false;
   }
-  if (name_.isEmpty()) name_ = settings_.value(kEmulaciones, keys.first());
-  switch (ReadDosEmulation(settings_, name_, emulation_)) {
+  if (name_.isEmpty()) name_ = settings_.value(section_, keys.first());
+  switch (ReadDosEmulation(settings_, section_, name_, emulation_)) {
     case DosEmulationStatus::Unknown:
       result_ = Result::UnknownEmulation;
       return false;
@@ -295,6 +296,110 @@ void TQRDOSModeExportFilter::EscribirTexto(const QFont &font, const QString &tex
     PlaceEpson(font, t, align, left, right, y);
 }
 
+namespace {
+
+// One position of an IBM line as the printer's head meets it: a printed character with the pitch
+// and styles in force, or bytes the line holds that are neither (kept where they stand).
+struct Cell {
+  char c = ' ';
+  int pitch = 1;  // 1 to 6
+  bool bold = false, underline = false, italic = false;
+  QByteArray raw;  // not empty: unknown bytes, no width
+};
+
+// The line's characters with the state each prints in. `p` is the pitch at the line's start.
+QList<Cell> IbmCells(const DosEmulation &e, const QByteArray &line, int p) {
+  QList<Cell> out;
+  bool bold = false, underline = false, italic = false;
+  for (qsizetype pos = 0; pos < line.size();) {
+    const uchar b = static_cast<uchar>(line[pos]);
+    if (b >= 32) {
+      out.append(Cell{line[pos], p, bold, underline, italic, {}});
+      ++pos;
+      continue;
+    }
+    bool known = true;
+    if (MatchAt(line, pos, e.on[8])) { underline = true; pos += e.on[8].size(); }
+    else if (MatchAt(line, pos, e.on[7])) { bold = true; pos += e.on[7].size(); }
+    else if (MatchAt(line, pos, e.on[9])) { italic = true; pos += e.on[9].size(); }
+    else if (MatchAt(line, pos, e.off[8])) { underline = false; pos += e.off[8].size(); }
+    else if (MatchAt(line, pos, e.off[7])) { bold = false; pos += e.off[7].size(); }
+    else if (MatchAt(line, pos, e.off[9])) { italic = false; pos += e.off[9].size(); }
+    else known = false;
+    for (int f = 1; f <= 6 && !known; ++f) {
+      if (MatchAt(line, pos, e.on[f])) {
+        known = true;
+        p = f <= 2 ? f : ((p == 1 || p == 3 || p == 5) ? f : f + 1);
+        pos += e.on[f].size();
+      } else if (MatchAt(line, pos, e.off[f])) {
+        known = true;
+        p = (f == 3 || f == 5) ? 1 : 2;
+        pos += e.off[f].size();
+      }
+    }
+    if (!known) {
+      Cell raw;
+      raw.raw = line.mid(pos, 1);
+      out.append(raw);
+      ++pos;
+    }
+  }
+  return out;
+}
+
+// The bytes that take the head from pitch `from` (0: not known) to `to`: a compressed or
+// expanded pitch is switched off before another is chosen, and its base pitch is chosen before it
+// is switched on, so the head always prints what the line was laid out for.
+QByteArray IbmPitchChange(const DosEmulation &e, int from, int to) {
+  if (from == to) return {};
+  QByteArray out;
+  int base = from;
+  if (from >= 3) {
+    out += e.off[from];
+    base = e.off[from].isEmpty() ? 0 : (from % 2 ? 1 : 2);
+  }
+  const int want = to % 2 ? 1 : 2;
+  if (base != want || to <= 2) {
+    if (base != to || to >= 3) out += e.on[want];
+  }
+  if (to >= 3) out += e.on[to];
+  return out;
+}
+
+// The line written back from its cells: each change of pitch or style where it happens, style
+// switched on before the pitch and off after it, as a text is wrapped in them.
+QByteArray IbmLine(const DosEmulation &e, const QList<Cell> &cells, bool lineZero) {
+  QByteArray out;
+  int pitch = 0;
+  bool bold = false, underline = false, italic = false;
+  for (const Cell &c : cells) {
+    if (!c.raw.isEmpty()) {
+      out += c.raw;
+      continue;
+    }
+    // A line opens with its pitch; later a text's styles come before its pitch.
+    if (pitch == 0) out += lineZero ? e.on[c.pitch] : IbmPitchChange(e, 0, c.pitch);  // line 0: its pitch alone
+    if (c.underline && !underline) out += e.on[8];
+    if (c.bold && !bold) out += e.on[7];
+    if (c.italic && !italic) out += e.on[9];
+    if (pitch != 0) out += IbmPitchChange(e, pitch, c.pitch);
+    pitch = c.pitch;
+    if (!c.italic && italic) out += e.off[9];
+    if (!c.bold && bold) out += e.off[7];
+    if (!c.underline && underline) out += e.off[8];
+    bold = c.bold;
+    underline = c.underline;
+    italic = c.italic;
+    out += c.c;
+  }
+  if (italic) out += e.off[9];
+  if (bold) out += e.off[7];
+  if (underline) out += e.off[8];
+  return out;
+}
+
+}  // namespace
+
 void TQRDOSModeExportFilter::PlaceIbm(const QFont &font, QByteArray text, TextAlign align, int left, int right,
                                       int y) {
   const DosEmulation &e = emulation_;
@@ -305,144 +410,79 @@ void TQRDOSModeExportFilter::PlaceIbm(const QFont &font, QByteArray text, TextAl
   const double wt = e.width[t];
   const int i = RoundEven(y * 6.0 / 254.0);
   if (i < 0 || i >= static_cast<int>(lines_.size())) return;
+  // An empty text prints nothing: no style or pitch codes around nothing.
+  if (text.isEmpty()) return;
   const double W = text.size() * wt;
   // Centred texts are placed as left-aligned ones: forms are aligned to that.
   const double L = align == TextAlign::Right ? right / 254.0 - W : left / 254.0;
   const double limit = BoxLimit(left, right, L + W);
   QByteArray &line = lines_[i];
-
-  int p = defaultPitch_;
   // The first text of line 0 sets that line's pitch; later ones are merged as on any line.
-  if (i == 0 && line.isEmpty()) {
-    line = e.on[t];
-    p = t;
-  }
-  if (line.isEmpty()) {
-    if (t == 3 || t == 5)
-      line = e.on[1] + e.on[t];
-    else if (t == 4 || t == 6)
-      line = e.on[2] + e.on[t];
-    else
-      line = e.on[t];
-  }
+  const bool lineZero = i == 0;
 
+  QList<Cell> cells = IbmCells(e, line, defaultPitch_);
+  // Where each cell starts, in inches.
+  QList<double> x;
   double X = 0;
-  int column = 1;
-  qsizetype pos = 0;
-  bool fixed = false;
+  int endPitch = line.isEmpty() ? t : defaultPitch_;
+  for (const Cell &c : cells) {
+    x << X;
+    if (c.raw.isEmpty()) {
+      X += e.width[c.pitch];
+      endPitch = c.pitch;
+    }
+  }
+  // The first character at or after the text's place; past the line's end, blanks of the line's
+  // last pitch lead up to it.
   qsizetype P = 0;
-  int C = 0;
-  int pitchAtP = p;
-  bool cleared = false;  // the text was cut before another one and its room already made
-  QList<qsizetype> free;  // the printed columns walked over from the insertion point
-  qsizetype lastPos = -1;
-  int lastPitch = 0;
-  qsizetype lastPosAtP = -1;
-  int lastPitchAtP = 0;
-  const int styles[3] = {8, 7, 9};  // underline, bold, italic
-  while (pos < line.size()) {
-    const uchar b = static_cast<uchar>(line[pos]);
-    bool printed = false;
-    if (b >= 32) {
-      if (fixed && b != ' ' && X >= limit - kEps && X < L + W - kEps) {
-        Truncate(text, line, free);
-        cleared = true;
-        break;
-      }
-      if (fixed) free << pos;
-      X += e.width[p];
-      ++pos;
-      printed = true;
-    } else {
-      bool known = false;
-      for (int s = 0; s < 3 && !known; ++s)
-        if (MatchAt(line, pos, e.on[styles[s]])) {
-          pos += e.on[styles[s]].size();
-          known = true;
-        }
-      for (int s = 0; s < 3 && !known; ++s)
-        if (MatchAt(line, pos, e.off[styles[s]])) {
-          pos += e.off[styles[s]].size();
-          known = true;
-        }
-      for (int f = 1; f <= 6 && !known; ++f) {
-        if (MatchAt(line, pos, e.on[f])) {
-          known = true;
-          if (f == p && pos > 0) {
-            // It repeats the pitch in force: dropped, and the walk goes on at the byte that
-            // now stands here.
-            line.remove(pos, e.on[f].size());
-          } else {
-            if (f <= 2)
-              p = f;
-            else
-              p = (p == 1 || p == 3 || p == 5) ? f : f + 1;
-            lastPos = pos;
-            lastPitch = f;
-            pos += e.on[f].size();
-          }
-        } else if (MatchAt(line, pos, e.off[f])) {
-          known = true;
-          if (f == p && pos > 0) {
-            line.remove(pos, e.off[f].size());
-          } else {
-            p = (f == 3 || f == 5) ? 1 : 2;
-            pos += e.off[f].size();
-            lastPos = -1;
-            lastPitch = 0;
-          }
-        }
-      }
-      if (!known) ++pos;
+  while (P < cells.size() && (!cells[P].raw.isEmpty() || x[P] < L - kEps)) ++P;
+  double XP = P < cells.size() ? x[P] : X;
+  if (P == cells.size()) {
+    const double wp = e.width[endPitch];
+    const int blanks = wp > 0 ? static_cast<int>(std::trunc((L - X) / wp + kEps)) : 0;
+    for (int k = 0; k < blanks; ++k) {
+      Cell b;
+      b.pitch = endPitch;
+      cells.append(b);
+      x << XP;
+      XP += wp;
     }
-    if (!fixed && X >= L - kEps) {
-      fixed = true;
-      P = pos;
-      C = column;
-      pitchAtP = p;
-      lastPosAtP = lastPos;
-      lastPitchAtP = lastPitch;
-    }
-    if (fixed && X >= L + W - kEps) {
-      FitToColumns(text, line, pos, P, column - C);
+    P = cells.size();
+  }
+  // The characters the text covers make room for it. A text wider than its box runs on over
+  // blanks, but not over another text printed past the box: it is cut before that one.
+  qsizetype Q = P;
+  while (Q < cells.size() && (!cells[Q].raw.isEmpty() || x[Q] < XP + W - kEps)) {
+    if (cells[Q].raw.isEmpty() && cells[Q].c != ' ' && x[Q] >= limit - kEps) {
+      text.truncate(qMax<qsizetype>(0, static_cast<qsizetype>(std::floor((x[Q] - XP) / wt + kEps))));
       break;
     }
-    if (printed) ++column;
+    ++Q;
   }
-  if (!fixed) {
-    const double wp = e.width[p];
-    const int blanks = wp > 0 ? static_cast<int>(std::trunc((L - X) / wp + kEps)) : 0;
-    if (blanks > 0) line.append(QByteArray(blanks, ' '));
-    P = line.size();
-    pitchAtP = p;
-    lastPosAtP = lastPos;
-    lastPitchAtP = lastPitch;
-  }
-  if (!cleared) line.remove(P, text.size());
-  if (pitchAtP != t) {
-    text.prepend(e.on[t]);
-    if (lastPitchAtP >= 1 && lastPitchAtP <= 6) {
-      text.prepend(e.off[lastPitchAtP]);
-      // The rest of the line goes on in the pitch it was written in.
-      if (P < line.size()) text.append(line.mid(lastPosAtP, e.on[lastPitchAtP].size()));
+  double end = XP + text.size() * wt;
+  QList<Cell> inserted;
+  for (const char ch : text)
+    inserted.append(Cell{ch, t, font.bold(), font.underline(), font.italic(), {}});
+  // What follows keeps its place: blanks of its own pitch fill what the text left over.
+  if (Q < cells.size()) {
+    int after = defaultPitch_;
+    for (qsizetype k = Q; k < cells.size(); ++k)
+      if (cells[k].raw.isEmpty()) {
+        after = cells[k].pitch;
+        break;
+      }
+    const double wa = e.width[after];
+    const double gap = x[Q] - end;
+    const int fill = wa > 0 && gap > kEps ? static_cast<int>(std::lround(gap / wa)) : 0;
+    for (int k = 0; k < fill; ++k) {
+      Cell b;
+      b.pitch = after;
+      inserted.append(b);
     }
   }
-  QByteArray front, back;
-  if (font.underline()) {
-    front = e.on[8];
-    back = e.off[8];
-  }
-  if (font.bold()) {
-    front.append(e.on[7]);
-    back.prepend(e.off[7]);
-  }
-  if (font.italic()) {
-    front.append(e.on[9]);
-    back.prepend(e.off[9]);
-  }
-  text = front + text + back;
-  if (line.size() < P) line.append(QByteArray(P - line.size(), ' '));
-  line.insert(P, text);
+  cells.erase(cells.begin() + P, cells.begin() + Q);
+  for (qsizetype k = 0; k < inserted.size(); ++k) cells.insert(P + k, inserted[k]);
+  line = IbmLine(e, cells, lineZero);
 }
 
 void TQRDOSModeExportFilter::PlaceEpson(const QFont &font, QByteArray text, TextAlign align, int left, int right,
@@ -667,13 +707,14 @@ TextAlign Align(Alignment a) {
 }
 }  // namespace
 
-TextModeSink::TextModeSink(const QString &emulation, plat::IniDocument settings, const QString &printer)
-    : emulation_(emulation), settings_(std::move(settings)), printer_(printer) {}
+TextModeSink::TextModeSink(const QString &emulation, plat::IniDocument settings, const QString &listSection,
+                           const QString &printer)
+    : emulation_(emulation), settings_(std::move(settings)), section_(listSection), printer_(printer) {}
 
 TextModeSink::~TextModeSink() = default;
 
 bool TextModeSink::begin(const RenderedReport &report) {
-  filter_ = std::make_unique<TQRDOSModeExportFilter>(emulation_, settings_, printer_, report.title);
+  filter_ = std::make_unique<TQRDOSModeExportFilter>(emulation_, settings_, section_, printer_, report.title);
   return filter_->Iniciar(Tenths(report.sheet.width()), Tenths(report.sheet.height()), QtFont(report.font));
 }
 

@@ -13,14 +13,14 @@
 
 // Text-mode printing for dot-matrix printers: a report's pages become lines of text with the
 // printer's own escape sequences, sent as one raw job. What a printer understands is described
-// by named emulations in the settings file: section "Emulaciones DOS" lists them, one section
-// per emulation holds its sequences.
+// by named emulations in the settings file: one section (named by the program, `listSection`)
+// lists them, one section per emulation holds its sequences.
 namespace rpt {
 
 class TPrintRaw;
 
-// The names listed in section "Emulaciones DOS", in file order (empty values left out).
-QStringList DosEmulationNames(const plat::IniDocument &settings);
+// The names listed in `listSection`, in file order (empty values left out).
+QStringList DosEmulationNames(const plat::IniDocument &settings, const QString &listSection);
 
 // One emulation as read from its section.
 struct DosEmulation {
@@ -51,8 +51,9 @@ struct DosEmulation {
 // What reading an emulation found.
 enum class DosEmulationStatus { Ok, Unknown, BadSequence };
 
-// Reads the emulation listed as `name` (exact comparison) from `settings`.
-DosEmulationStatus ReadDosEmulation(const plat::IniDocument &settings, const QString &name, DosEmulation &out);
+// Reads the emulation listed as `name` (exact comparison) in `listSection` from `settings`.
+DosEmulationStatus ReadDosEmulation(const plat::IniDocument &settings, const QString &listSection, const QString &name,
+                                    DosEmulation &out);
 
 // "1 27 33" -> the bytes 1, 27, 33. False when an item is not a byte value.
 bool DecodeSequence(const QString &text, QByteArray &out);
@@ -74,15 +75,16 @@ class TQRDOSModeExportFilter {
  public:
   enum class Result {
     Ok,
-    NoEmulations,      // section "Emulaciones DOS" empty or missing
+    NoEmulations,      // the list section empty or missing
     UnknownEmulation,  // not listed, or its section without a known kind
     BadSequence,       // a sequence item that is not a byte value
     PrinterFailed,     // the printer could not be opened or a write failed: see Message()
   };
 
-  // `settings`: the settings file holding the emulations; `printer`: where the raw job goes;
-  // `title`: the job's name.
-  TQRDOSModeExportFilter(const QString &emulation, plat::IniDocument settings, QString printer, QString title);
+  // `settings`: the settings file holding the emulations, listed in its section `listSection`;
+  // `printer`: where the raw job goes; `title`: the job's name.
+  TQRDOSModeExportFilter(const QString &emulation, plat::IniDocument settings, QString listSection, QString printer,
+                         QString title);
   ~TQRDOSModeExportFilter();
   TQRDOSModeExportFilter(const TQRDOSModeExportFilter &) = delete;
   TQRDOSModeExportFilter &operator=(const TQRDOSModeExportFilter &) = delete;
@@ -117,6 +119,7 @@ class TQRDOSModeExportFilter {
 
   QString name_;
   plat::IniDocument settings_;
+  QString section_;
   QString printer_;
   QString title_;
   DosEmulation emulation_;
@@ -134,7 +137,7 @@ class TQRDOSModeExportFilter {
 // box, then each band's frame; one raw job named by the report's title.
 class TextModeSink : public PageSink {
  public:
-  TextModeSink(const QString &emulation, plat::IniDocument settings, const QString &printer);
+  TextModeSink(const QString &emulation, plat::IniDocument settings, const QString &listSection, const QString &printer);
   ~TextModeSink() override;
   bool begin(const RenderedReport &report) override;
   bool page(const RenderedReport &report, const Page &page) override;
@@ -146,6 +149,7 @@ class TextModeSink : public PageSink {
  private:
   QString emulation_;
   plat::IniDocument settings_;
+  QString section_;
   QString printer_;
   std::unique_ptr<TQRDOSModeExportFilter> filter_;
 };

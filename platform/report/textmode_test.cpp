@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <csignal>
 
 #include "platform/report/rawprint.h"
@@ -17,6 +18,8 @@ namespace {
 using rpt::TextAlign;
 using rpt::TQRDOSModeExportFilter;
 using Result = TQRDOSModeExportFilter::Result;
+// The test settings list their emulations where the program's "control.ini" does.
+const QString kLista = QStringLiteral("Emulaciones DOS");
 
 // Sequences chosen apart from each other so that every byte of an expected line says where it
 // comes from.
@@ -87,6 +90,59 @@ QByteArray Golden(const char *name) {
 // Shows both byte strings in hexadecimal when they differ.
 std::string Hex(const QByteArray &b) { return b.toHex(' ').toStdString(); }
 
+// ---- The printer's head -----------------------------------------------------------------------
+// An IBM-style printer as the test emulation's sequences drive it: ESC P 10 cpi, ESC : 12 cpi
+// (each ends compressed and expanded print), SI compressed (17 or 20 cpi), DC2 its end, ESC W 1/0
+// expanded (5 or 6 cpi), ESC E / ESC F bold, ESC - 1/0 underline. Where each printed character
+// lands and how: what a customer sees on the paper.
+struct Glyph {
+  char c;
+  double x;    // inches from the line's start
+  int cpi;
+  bool bold, underline;
+};
+
+QList<Glyph> Head(const QByteArray &line) {
+  QList<Glyph> out;
+  int base = 10;
+  bool comp = false, exp = false, bold = false, under = false;
+  double x = 0;
+  for (qsizetype i = 0; i < line.size();) {
+    const uchar b = static_cast<uchar>(line[i]);
+    const auto at = [&](const char *s, int n) { return line.mid(i, n) == QByteArray(s, n); };
+    if (b >= 32) {
+      const int cpi = exp ? base / 2 : comp ? (base == 10 ? 17 : 20) : base;
+      out.append({line[i], x, cpi, bold, under});
+      x += 1.0 / cpi;
+      ++i;
+    } else if (at("\x1b" "P", 2)) { base = 10; comp = exp = false; i += 2; }
+    else if (at("\x1b:", 2)) { base = 12; comp = exp = false; i += 2; }
+    else if (b == 15) { comp = true; exp = false; ++i; }
+    else if (b == 18) { comp = false; ++i; }
+    else if (at("\x1bW\x01", 3)) { exp = true; comp = false; i += 3; }
+    else if (at("\x1bW\x00", 3)) { exp = false; i += 3; }
+    else if (at("\x1b" "E", 2)) { bold = true; i += 2; }
+    else if (at("\x1b" "F", 2)) { bold = false; i += 2; }
+    else if (at("\x1b-\x01", 3)) { under = true; i += 3; }
+    else if (at("\x1b-\x00", 3)) { under = false; i += 3; }
+    else if (at("\x1b@", 2)) { base = 10; comp = exp = bold = under = false; i += 2; }
+    else { ADD_FAILURE() << "byte the printer does not know at " << i << ": " << Hex(line); ++i; }
+  }
+  return out;
+}
+
+int Cpi(int points) {
+  switch (rpt::IbmPitch(points)) {
+    case 1: return 10;
+    case 2: return 12;
+    case 3: return 17;
+    case 4: return 20;
+    case 5: return 5;
+    default: return 6;
+  }
+}
+
+
 class TextMode : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -97,7 +153,7 @@ class TextMode : public ::testing::Test {
   }
   std::unique_ptr<TQRDOSModeExportFilter> Filtro(const QString &emulacion, const QString &control = Control(),
                                                  const QString &impresora = QStringLiteral("Matriz")) {
-    return std::make_unique<TQRDOSModeExportFilter>(emulacion, plat::IniDocument::FromText(control), impresora,
+    return std::make_unique<TQRDOSModeExportFilter>(emulacion, plat::IniDocument::FromText(control), kLista, impresora,
                                                     QStringLiteral("Factura 12"));
   }
   QByteArray Escrito() {
@@ -178,12 +234,14 @@ TEST_F(TextMode, IbmThreeTextsOnALineWithMixedPitches) {
   f->NuevaPagina();
   const int y = 169;  // line 4
   f->EscribirTexto(Font(10), QStringLiteral("AAAAAA"), TextAlign::Left, 0, 600, y);
-  // 8 pt in the middle of 12-cpi text: compressed on, the text, 12 cpi again for the rest.
+  // 8 pt (compressed 10 cpi, 17 cpi) in the middle of 12-cpi text: 10 cpi and compressed on,
+  // the text, compressed off and 12 cpi again for the rest. Compressed on alone after 12 cpi
+  // would print it at 20 cpi.
   f->EscribirTexto(Font(8), QStringLiteral("x"), TextAlign::Left, 63, 600, y);
-  EXPECT_EQ(f->Line(4), QByteArray("\x1b:AAA\x0fx\x1b:AA"));
-  // Behind them, at 1 inch: 0.25 + 1/20 + 2/12 inches are covered, the rest in 12-cpi blanks.
+  EXPECT_EQ(f->Line(4), QByteArray("\x1b:AAA\x1bP\x0fx\x12\x1b:AA"));
+  // Behind them, at 1 inch: 0.25 + 1/17 + 2/12 inches are covered, the rest in 12-cpi blanks.
   f->EscribirTexto(Font(10), QStringLiteral("Z"), TextAlign::Left, 254, 600, y);
-  EXPECT_EQ(f->Line(4), QByteArray("\x1b:AAA\x0fx\x1b:AA") + QByteArray(6, ' ') + "Z");
+  EXPECT_EQ(f->Line(4), QByteArray("\x1b:AAA\x1bP\x0fx\x12\x1b:AA") + QByteArray(6, ' ') + "Z");
 }
 
 // A line where a compressed text was followed by a 12-point text: the deactivation standing
@@ -196,12 +254,13 @@ TEST_F(TextMode, IbmRemovedSequenceDoesNotSkipTheNextByte) {
   const int y = 42;  // line 1
   f->EscribirTexto(Font(8), QStringLiteral("ccc"), TextAlign::Left, 0, 600, y);
   f->EscribirTexto(Font(12), QStringLiteral("TT"), TextAlign::Left, 127, 600, y);
-  // Compressed on 10 cpi: 3/17 in, then 0.5 in at 17 cpi = 5 more columns; 10 cpi after.
-  EXPECT_EQ(f->Line(1), QByteArray("\x1bP\x0f" "ccc     \x12\x1bPTT"));
+  // Compressed on 10 cpi: 3/17 in, then 0.5 in at 17 cpi = 5 more columns; compressed off
+  // leaves the printer at 10 cpi, which is what TT needs.
+  EXPECT_EQ(f->Line(1), QByteArray("\x1bP\x0f" "ccc     \x12TT"));
   f->EscribirTexto(Font(12), QStringLiteral("W"), TextAlign::Left, 508, 600, y);
-  // The walk drops the deactivation (it matches the pitch in force), reads ESC P as 10 cpi and
-  // counts TT at 1/10 inch: 8/17 + 0.2 inches, then 2 inches reached after 13 blanks.
-  EXPECT_EQ(f->Line(1), QByteArray("\x1bP\x0f" "ccc     \x1bPTT") + QByteArray(13, ' ') + "W");
+  // The next walk counts TT at 1/10 inch: 8/17 + 0.2 inches, then 2 inches reached after 13
+  // blanks.
+  EXPECT_EQ(f->Line(1), QByteArray("\x1bP\x0f" "ccc     \x12TT") + QByteArray(13, ' ') + "W");
 }
 
 TEST_F(TextMode, FrameLinesMoveToAFreeNeighbourAndStayOnThePage) {
@@ -241,10 +300,10 @@ TEST_F(TextMode, EpsonSequencesAreReadAsTheirFonts) {
 }
 
 TEST_F(TextMode, EmulationsReadInFileOrder) {
-  EXPECT_EQ(rpt::DosEmulationNames(plat::IniDocument::FromText(Control())),
+  EXPECT_EQ(rpt::DosEmulationNames(plat::IniDocument::FromText(Control()), kLista),
             (QStringList{"IBM Proprinter", "Epson LX", "IBM Manual", "IBM Corta", "IBM Letras", "Rota", "Sin tipo"}));
   rpt::DosEmulation e;
-  ASSERT_EQ(rpt::ReadDosEmulation(plat::IniDocument::FromText(Control()), QStringLiteral("Epson LX"), e),
+  ASSERT_EQ(rpt::ReadDosEmulation(plat::IniDocument::FromText(Control()), kLista, QStringLiteral("Epson LX"), e),
             rpt::DosEmulationStatus::Ok);
   ASSERT_EQ(e.fonts.size(), 3);
   EXPECT_EQ(e.fonts[0].sequence, QByteArray("\x1b!\x04"));
@@ -252,7 +311,7 @@ TEST_F(TextMode, EmulationsReadInFileOrder) {
   // No fonts declared: one font of 72 points, ESC ! 0, 17 characters to the inch.
   const auto sin = plat::IniDocument::FromText(QString::fromUtf8(
       "[Emulaciones DOS]\n1=E\n[E]\nProcesoImpresión=2\nTipoLetras=0=\nTipoLetra1=27 33 9\n"));
-  ASSERT_EQ(rpt::ReadDosEmulation(sin, QStringLiteral("E"), e), rpt::DosEmulationStatus::Ok);
+  ASSERT_EQ(rpt::ReadDosEmulation(sin, kLista, QStringLiteral("E"), e), rpt::DosEmulationStatus::Ok);
   ASSERT_EQ(e.fonts.size(), 1);
   EXPECT_EQ(e.fonts[0].sequence, QByteArray("\x1b!\x00", 3));
   EXPECT_EQ(e.fonts[0].size, 72);
@@ -409,9 +468,9 @@ TEST_F(TextMode, ATextWhoseBoxHoldsItPrintsWholeBesideAWiderNeighbour) {
     const char *titulo;  // what is left of the title
   } casos[] = {
       // Expanded (1/6 inch): the title finds 8 columns before the number; it is cut there.
-      {"IBM Proprinter", "Factura \x1b" "F"},
+      {"IBM Proprinter", "Factura"},
       // No expanded sequence: the printer stays at 12 cpi and both fit.
-      {"Sin expandida", "Factura No."},
+      {"Sin expandida", "FacturaNo."},
   };
   for (const Caso &c : casos) {
     SCOPED_TRACE(c.emulacion);
@@ -421,8 +480,15 @@ TEST_F(TextMode, ATextWhoseBoxHoldsItPrintsWholeBesideAWiderNeighbour) {
     f->EscribirTexto(Font(14, true), QStringLiteral("0000000003"), TextAlign::Left, 1514, 1998, 183);
     f->EscribirTexto(Font(14, true), QStringLiteral("Factura No."), TextAlign::Left, 1122, 1403, 183);
     const QByteArray linea = f->Line(4);
-    EXPECT_TRUE(linea.contains("\x1b" "E0000000003\x1b" "F")) << Hex(linea);
-    EXPECT_TRUE(linea.contains(QByteArray("\x1b" "E") + c.titulo)) << Hex(linea);
+    QByteArray papel;
+    bool negrita = true;
+    for (const Glyph &g : Head(linea))
+      if (g.c != ' ') {
+        papel += g.c;
+        negrita = negrita && g.bold;
+      }
+    EXPECT_EQ(papel, QByteArray(c.titulo) + "0000000003") << Hex(linea);
+    EXPECT_TRUE(negrita) << Hex(linea);
   }
 }
 
@@ -481,12 +547,81 @@ TEST_F(TextMode, RenderedLayoutThroughTheSink) {
   b->left = 96;  // one inch
   b->top = 48;   // half an inch: line 3
   const rpt::RenderedReport pages = rpt::Render(r);
-  rpt::TextModeSink sink(QStringLiteral("IBM Proprinter"), plat::IniDocument::FromText(Control()),
+  rpt::TextModeSink sink(QStringLiteral("IBM Proprinter"), plat::IniDocument::FromText(Control()), kLista,
                          QStringLiteral("Matriz"));
   ASSERT_TRUE(rpt::SendPages(pages, sink, {}));
   const QByteArray esperado = QByteArray("\x1b@\x1b" "CB" "\x1b:FACTURA\r\n\r\n\r\n\x1b:") + QByteArray(12, ' ') +
                               "Nro 15\r\n\x0c";
   EXPECT_EQ(Hex(Escrito()), Hex(esperado));
+}
+
+}  // namespace
+
+namespace {
+
+struct Puesto {
+  const char *texto;
+  int puntos;
+  bool negrita;
+  double pulgadas;  // where the text's box starts
+};
+
+// Each text, placed in the order given on one line (not line 0), is found on the paper whole, in
+// its own pitch and style, starting at the first column its position asks for.
+void ComprobarLinea(TQRDOSModeExportFilter &f, const QList<Puesto> &puestos, const std::string &caso) {
+  for (const Puesto &p : puestos)
+    f.EscribirTexto(Font(p.puntos, p.negrita), QString::fromLatin1(p.texto), TextAlign::Left,
+                    qRound(p.pulgadas * 254), qRound(p.pulgadas * 254) + 2000, 254);  // line 6
+  const QByteArray linea = f.Line(6);
+  const QList<Glyph> hoja = Head(linea);
+  QList<Puesto> orden = puestos;
+  std::sort(orden.begin(), orden.end(), [](const Puesto &a, const Puesto &b) { return a.pulgadas < b.pulgadas; });
+  for (const Puesto &p : orden) {
+    const QByteArray t(p.texto);
+    if (t.isEmpty()) continue;
+    qsizetype k = -1;
+    for (qsizetype g = 0; g + t.size() <= hoja.size() && k < 0; ++g) {
+      bool igual = true;
+      for (qsizetype j = 0; j < t.size() && igual; ++j) igual = hoja[g + j].c == t[j];
+      if (igual) k = g;
+    }
+    ASSERT_GE(k, 0) << caso << ": \"" << p.texto << "\" is not on the paper: " << Hex(linea);
+    // It starts at the column its position asks for: within one column (at most 1/10 inch).
+    EXPECT_NEAR(hoja[k].x, p.pulgadas, 0.1) << caso << " \"" << p.texto << "\" " << Hex(linea);
+    for (qsizetype j = 0; j < t.size(); ++j) {
+      EXPECT_EQ(hoja[k + j].cpi, Cpi(p.puntos)) << caso << " \"" << p.texto << "\" char " << j << " " << Hex(linea);
+      EXPECT_EQ(hoja[k + j].bold, p.negrita) << caso << " \"" << p.texto << "\" char " << j << " " << Hex(linea);
+    }
+  }
+}
+
+TEST_F(TextMode, InsertedTextsLeaveTheLineInThePitchAndStyleItWasLaidOutFor) {
+  const struct {
+    const char *nombre;
+    QList<Puesto> puestos;
+  } casos[] = {
+      {"12 cpi between compressed, inserted last",
+       {{"AB", 8, false, 0.0}, {"ef", 8, false, 3.94}, {"gh", 8, false, 5.91}, {"CD", 10, false, 1.0}}},
+      {"compressed inserted into a 12 cpi line",
+       {{"AB", 10, false, 0.0}, {"ef", 10, false, 3.94}, {"gh", 10, false, 5.91}, {"CD", 8, false, 1.0}}},
+      {"20 cpi inserted into a 10 cpi line",
+       {{"AB", 12, false, 0.0}, {"ef", 12, false, 3.94}, {"CD", 7, false, 1.0}}},
+      {"12 cpi inserted into a compressed line after another insertion",
+       {{"AB", 8, false, 0.0}, {"gh", 8, false, 5.91}, {"CD", 10, false, 1.0}, {"ef", 10, false, 3.94}}},
+      {"expanded into 12 cpi", {{"AB", 10, false, 0.0}, {"ef", 10, false, 3.94}, {"CD", 14, false, 1.0}}},
+      {"left to right, mixed", {{"AB", 8, false, 0.0}, {"CD", 10, false, 1.0}, {"ef", 12, false, 3.94}, {"gh", 8, false, 5.91}}},
+      {"a bold text inserted", {{"AB", 10, false, 0.0}, {"ef", 10, false, 3.94}, {"CD", 10, true, 1.0}}},
+      {"a bold compressed text inserted into 12 cpi",
+       {{"AB", 10, false, 0.0}, {"ef", 10, false, 3.94}, {"CD", 8, true, 1.0}}},
+      {"an empty bold title before the company", {{"", 10, true, 0.0}, {"EMPRESA", 10, true, 0.0}, {"x", 10, false, 3.0}}},
+      {"the company before an empty bold title", {{"EMPRESA", 10, true, 0.0}, {"", 10, true, 0.0}, {"x", 10, false, 3.0}}},
+  };
+  for (const auto &c : casos) {
+    auto f = Filtro(QStringLiteral("IBM Proprinter"));
+    ASSERT_TRUE(f->Iniciar(2159, 2794, Font(10)));
+    f->NuevaPagina();
+    ComprobarLinea(*f, c.puestos, c.nombre);
+  }
 }
 
 }  // namespace

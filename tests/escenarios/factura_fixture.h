@@ -142,13 +142,13 @@ inline void ArmarListadoVentas(rpt::Report &r) {
   enc->frame.bottom = true;
   enc->frame.width = 2;
   auto *emp = enc->add<rpt::SysData>("Empresa");
-  emp->data = rpt::SysDataType::NameRegister;
+  emp->setVariable("qrsNameRegister");
   emp->font.size = 14;
   emp->font.bold = true;
   emp->width = 420;
   emp->height = 24;
   auto *rif = enc->add<rpt::SysData>("Rif");
-  rif->data = rpt::SysDataType::Rif;
+  rif->setVariable("qrsRif");
   rif->text = "R.I.F.: ";
   rif->top = 24;
   rif->width = 300;

@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 #include <QtEndian>
 
+#include "printing/campo_sistema.h"
 #include "core/datafiles/tablas_esquema.h"
 #include "platform/data/data.h"
 #include "platform/report/datasource.h"
@@ -188,9 +189,9 @@ TEST_F(FormatosImpresion, CadaFormatoSeConstruyeCargaEnlazaEImprime) {
     }
 
     // A small document walks through the engine onto a page.
-    r.companyValue = [](rpt::SysDataType t) {
-      return t == rpt::SysDataType::NameRegister ? QStringLiteral("Comercial Tarsel, C.A.") : QString();
-    };
+    r.vocabulary = VocabularioTarsel([](const QString &clave) {
+      return clave == "Nombre" ? QStringLiteral("Comercial Tarsel, C.A.") : QString();
+    });
     r.openDataSets(datos_->path());
     const rpt::RenderedReport hojas = rpt::Render(r);
     ASSERT_GE(hojas.pages.size(), 1);

@@ -6,6 +6,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include "printing/campo_sistema.h"
 #include "platform/report/datasource.h"
 #include "platform/report/format.h"
 #include "platform/report/layoutfile.h"
@@ -34,11 +35,11 @@ class ListadoPdf : public ::testing::Test {
     tarsel_test::ArmarListadoVentas(built);
     ASSERT_TRUE(rpt::LayoutFile::save(dir.filePath("RELVTA.QR2"), built));
     ASSERT_TRUE(rpt::LayoutFile::load(dir.filePath("RELVTA.QR2"), r));
-    r.companyValue = [](rpt::SysDataType t) {
-      if (t == rpt::SysDataType::NameRegister) return QStringLiteral("Comercial Los Andes, C.A.");
-      if (t == rpt::SysDataType::Rif) return QStringLiteral("J-30123456-7");
+    r.vocabulary = VocabularioTarsel([](const QString &clave) {
+      if (clave == "Nombre") return QStringLiteral("Comercial Los Andes, C.A.");
+      if (clave == "R.I.F.") return QStringLiteral("J-30123456-7");
       return QString();
-    };
+    });
     r.openDataSets(datos);
   }
   void TearDown() override {

@@ -8,6 +8,7 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include "printing/campo_sistema.h"
 #include "platform/report/preview.h"
 #include "platform/report/render.h"
 #include "escenarios/factura_fixture.h"
@@ -27,9 +28,9 @@ TEST(VistaPrevia, ShowsThePagesMovesZoomsAndReturnsWhenClosed) {
   tarsel_test::LlenarVentas(datos);
   rpt::Report r;
   tarsel_test::ArmarListadoVentas(r);
-  r.companyValue = [](rpt::SysDataType t) {
-    return t == rpt::SysDataType::NameRegister ? QStringLiteral("Comercial Los Andes, C.A.") : QString();
-  };
+  r.vocabulary = VocabularioTarsel([](const QString &clave) {
+    return clave == "Nombre" ? QStringLiteral("Comercial Los Andes, C.A.") : QString();
+  });
   r.openDataSets(datos);
   const rpt::RenderedReport pages = rpt::Render(r);
   r.closeDataSets();
