@@ -836,7 +836,8 @@ namespace {
 // It opens the folder's table, answers the engine's error code (0 when it opened) in the file
 // "<folder>.codigo" and then stays until killed when TARSEL_HIJO_QUEDARSE is set.
 // With an action it also writes, as another station would: "borrar" deletes the table's last
-// record, "vaciar" empties the table; then it adds the record "99".
+// record, "vaciar" empties the table, "recrear" makes it anew with one more field; then it
+// adds the record "99".
 QProcess *OtroPrograma(const QString &folder, bool quedarse, const QString &accion = QString()) {
   auto *p = new QProcess;
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -935,6 +936,23 @@ TEST_F(DataTest, ARecordAnotherProgramDeletedIsNeverTheOneItAddedAfter) {
   }
 }
 
+// A table another program made anew is opened with its new fields.
+TEST_F(DataTest, ATableAnotherProgramMadeAnewOpensWithItsNewFields) {
+  Table t(folder, "TBCLIENT");
+  t.open();
+  Add(t, "01", "Uno");
+  EXPECT_EQ(t.fieldIndex("Extra"), -1);
+  t.close();
+  std::unique_ptr<QProcess> otro(OtroPrograma(folder, false, "recrear"));
+  ASSERT_EQ(CodigoDelOtro(folder), 0);
+  otro->waitForFinished();
+  t.open();
+  EXPECT_EQ(t.fieldCount(), Clientes().fields.size() + 1);
+  EXPECT_EQ(t.fieldIndex("Extra"), t.fieldCount() - 1);
+  EXPECT_EQ(t.recordCount(), 1);
+  EXPECT_EQ(t.field("Id").asString(), "99");
+}
+
 // Files written by earlier versions: their table of row ids holds the last id given to every
 // insert, or there is no such table at all. Neither lets an id be given twice.
 TEST_F(DataTest, RowIdsOfFilesFromEarlierVersionsAreNeverGivenAgain) {
@@ -959,6 +977,12 @@ TEST_F(DataTest, RowIdsOfFilesFromEarlierVersionsAreNeverGivenAgain) {
     ASSERT_TRUE(plat::Database::Release(folder));
     Table t(folder, "TBCLIENT");
     t.open();
+    {
+      // A save given up: whatever it made in the file goes with it.
+      plat::Transaction deshecha(folder);
+      Add(t, "07", "Siete");
+    }
+    t.refresh();
     Add(t, "08", "Ocho");
     EXPECT_EQ(t.bookmark().row, c.tablaDeIds ? 8 : 6);
     const plat::Bookmark ultimo = t.bookmark();
@@ -980,7 +1004,13 @@ TEST(HijoPlataforma, Abrir) {
     t.open();
     const QString accion = qEnvironmentVariable("TARSEL_HIJO_ACCION");
     if (!accion.isEmpty()) {
-      if (accion == "borrar") {
+      if (accion == "recrear") {
+        t.close();
+        plat::TableDef d = Clientes();
+        d.fields.append({"Extra", FieldType::String, 5});
+        plat::Database::CreateTable(folder, d);
+        t.open();
+      } else if (accion == "borrar") {
         t.last();
         t.deleteRecord();
       } else {
