@@ -460,6 +460,7 @@ void ReleaseAll() {
     f->heldUntilCommit.clear();
     f->lockFiles->close();
     f->presence.reset();
+    f->handle = nullptr;
     f->db.close();
     f->db = QSqlDatabase();
     QSqlDatabase::removeDatabase(f->connection);
@@ -550,6 +551,8 @@ void Folder::releaseOrHold(std::unique_ptr<FileLock> lock) {
 std::shared_ptr<Statement> Folder::prepared(const QString &sql) {
   auto it = statements.find(sql);
   if (it != statements.end()) return *it;
+  // A table still open when the program ends finds the connection gone.
+  if (!handle) throw DataError(err::NotOpen, QStringLiteral("La carpeta de datos %1 ya fue cerrada").arg(path));
   auto s = std::make_shared<Statement>(handle, sql);
   // Filters typed by users make statements without end; one in use lives on through its Run.
   if (statements.size() > 400) statements.clear();
@@ -868,6 +871,7 @@ bool Database::Release(const QString &folder) {
   const QString conn = (*it)->connection;
   (*it)->statements.clear();
   (*it)->lockFiles->close();
+  (*it)->handle = nullptr;
   (*it)->db.close();
   (*it)->db = QSqlDatabase();
   (*it)->presence.reset();
