@@ -100,11 +100,18 @@ void Exec(QSqlQuery &q, const QString &table) {
 
 Statement::Statement(sqlite3 *db, const QString &sql) : db_(db) {
   const QByteArray text = sql.toUtf8();
-  if (sqlite3_prepare_v3(db_, text.constData(), int(text.size()), SQLITE_PREPARE_PERSISTENT, &stmt_, nullptr) !=
+  const char *tail = nullptr;
+  if (sqlite3_prepare_v3(db_, text.constData(), int(text.size()), SQLITE_PREPARE_PERSISTENT, &stmt_, &tail) !=
       SQLITE_OK) {
     sqlite3_finalize(stmt_);
     stmt_ = nullptr;
     fail(QString());
+  }
+  // One statement at a time, as Qt's driver had it: nothing may ride behind it.
+  if (tail && !QByteArray(tail).trimmed().isEmpty()) {
+    sqlite3_finalize(stmt_);
+    stmt_ = nullptr;
+    throw DataError(err::Other, QStringLiteral("Una sola instrucción a la vez: %1").arg(sql));
   }
 }
 
