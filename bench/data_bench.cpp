@@ -3,7 +3,7 @@
 //    its own as a station does, against BEGIN / SELECT / UPDATE / COMMIT per number;
 //  - documento: a 10-line document (header, 10 lines, 10 stock updates, a cash row) written
 //    through the helpers inside one transaction guard, against the same rows as prepared
-//    statements in one transaction.
+//    statements in one transaction, the two taking turns document by document.
 //  - the filter compiler's time against the number of terms (expected linear).
 // Prints "ratio: <name> <helpers time / bare time>" per comparison at the end.
 #include <benchmark/benchmark.h>
@@ -186,67 +186,63 @@ void NumeracionBare(benchmark::State &state) {
 
 int g_doc = 0;
 
-void DocumentoHelpers(benchmark::State &state) {
-  plat::Table cab, lin, inv, caja, contad;
-  AbrirTabla(contad, Carpeta(), "TBCONTAD", "");
-  AbrirTabla(cab, Carpeta(), "TRVTAS", "");
-  AbrirTabla(lin, Carpeta(), "TRIVTAS", "");
-  AbrirTabla(inv, Carpeta(), "TBINVENT", "");
-  AbrirTabla(caja, Carpeta(), "TRCAJDIA", "");
-  QElapsedTimer reloj;
-  qint64 ns = 0;
-  for (auto _ : state) {
-    const QString numero = QString("H%1").arg(++g_doc, 9, 10, QChar('0'));
-    reloj.start();
-    {
-      plat::Transaction t(Carpeta());
-      AgregarRegistro(cab);
-      cab.field("Documento").setString(numero);
-      cab.field("Tipo documento").setString("FCT");
-      cab.field("Cliente").setString("01");
-      cab.field("Nombre").setString("EVENTUAL CONTRIBUYENTE");
-      cab.field("Emisión").setDate(QDate(2024, 5, 6));
-      cab.field("Total").setFloat(116);
-      cab.field("Status").setString("R");
-      MarcarAuditoria(cab);
-      GrabarRegistro(cab);
-      for (int i = 0; i < kLineas; ++i) {
-        const QString producto = QString("P%1").arg((g_doc * kLineas + i) % kProductos, 5, 10, QChar('0'));
-        AgregarRegistro(lin);
-        lin.field("Documento").setString(numero);
-        lin.field("Tipo documento").setString("FCT");
-        lin.field("Producto").setString(producto);
-        lin.field("Descripción").setString("Producto");
-        lin.field("Cantidad").setFloat(1);
-        lin.field("Precio").setFloat(10);
-        lin.field("Depósito").setInteger(1);
-        MarcarAuditoria(lin);
-        GrabarRegistro(lin);
-      }
-      for (int i = 0; i < kLineas; ++i) {
-        const QString producto = QString("P%1").arg((g_doc * kLineas + i) % kProductos, 5, 10, QChar('0'));
-        inv.findKey({producto});
-        EditarRegistro(inv);
-        inv.field("Existencia").setFloat(inv.field("Existencia").asFloat() - 1);
-        inv.field("Unidades vendidas").setFloat(inv.field("Unidades vendidas").asFloat() + 1);
-        MarcarAuditoria(inv);
-        GrabarRegistro(inv);
-      }
-      AgregarRegistro(caja);
-      caja.field("Usuario caja").setString("ANA");
-      caja.field("Documento").setString(numero);
-      caja.field("Monto").setFloat(116);
-      caja.field("Status").setString("A");
-      MarcarAuditoria(caja);
-      GrabarRegistro(caja);
-      t.commit();
-    }
-    ns += reloj.nsecsElapsed();
-  }
-  Tiempos()["documento/helpers"] = ns / 1e9 / double(state.iterations());
+QString Producto(int linea) {
+  return QString("P%1").arg((g_doc * kLineas + linea) % kProductos, 5, 10, QChar('0'));
 }
 
-void DocumentoBare(benchmark::State &state) {
+struct DocumentoConHelpers {
+  plat::Table cab, lin, inv, caja, contad;
+  DocumentoConHelpers() {
+    AbrirTabla(contad, Carpeta(), "TBCONTAD", "");
+    AbrirTabla(cab, Carpeta(), "TRVTAS", "");
+    AbrirTabla(lin, Carpeta(), "TRIVTAS", "");
+    AbrirTabla(inv, Carpeta(), "TBINVENT", "");
+    AbrirTabla(caja, Carpeta(), "TRCAJDIA", "");
+  }
+  void grabar(const QString &numero) {
+    plat::Transaction t(Carpeta());
+    AgregarRegistro(cab);
+    cab.field("Documento").setString(numero);
+    cab.field("Tipo documento").setString("FCT");
+    cab.field("Cliente").setString("01");
+    cab.field("Nombre").setString("EVENTUAL CONTRIBUYENTE");
+    cab.field("Emisión").setDate(QDate(2024, 5, 6));
+    cab.field("Total").setFloat(116);
+    cab.field("Status").setString("R");
+    MarcarAuditoria(cab);
+    GrabarRegistro(cab);
+    for (int i = 0; i < kLineas; ++i) {
+      AgregarRegistro(lin);
+      lin.field("Documento").setString(numero);
+      lin.field("Tipo documento").setString("FCT");
+      lin.field("Producto").setString(Producto(i));
+      lin.field("Descripción").setString("Producto");
+      lin.field("Cantidad").setFloat(1);
+      lin.field("Precio").setFloat(10);
+      lin.field("Depósito").setInteger(1);
+      MarcarAuditoria(lin);
+      GrabarRegistro(lin);
+    }
+    for (int i = 0; i < kLineas; ++i) {
+      inv.findKey({Producto(i)});
+      EditarRegistro(inv);
+      inv.field("Existencia").setFloat(inv.field("Existencia").asFloat() - 1);
+      inv.field("Unidades vendidas").setFloat(inv.field("Unidades vendidas").asFloat() + 1);
+      MarcarAuditoria(inv);
+      GrabarRegistro(inv);
+    }
+    AgregarRegistro(caja);
+    caja.field("Usuario caja").setString("ANA");
+    caja.field("Documento").setString(numero);
+    caja.field("Monto").setFloat(116);
+    caja.field("Status").setString("A");
+    MarcarAuditoria(caja);
+    GrabarRegistro(caja);
+    t.commit();
+  }
+};
+
+struct DocumentoBare {
   Bare b;
   sqlite3_stmt *cab = b.prepare(
       "INSERT INTO \"TRVTAS\" (\"Documento\", \"Tipo documento\", \"Cliente\", \"Nombre\", \"Emisión\", \"Total\", "
@@ -260,12 +256,11 @@ void DocumentoBare(benchmark::State &state) {
   sqlite3_stmt *caja = b.prepare(
       "INSERT INTO \"TRCAJDIA\" (\"Usuario caja\", \"Documento\", \"Monto\", \"Status\", \"Usuario\", "
       "\"Modificado\") VALUES (?, ?, ?, ?, ?, ?)");
-  QElapsedTimer reloj;
-  qint64 ns = 0;
-  for (auto _ : state) {
-    const QString numero = QString("B%1").arg(++g_doc, 9, 10, QChar('0'));
+  ~DocumentoBare() {
+    for (sqlite3_stmt *s : {cab, lin, inv, caja}) sqlite3_finalize(s);
+  }
+  void grabar(const QString &numero) {
     const QString hoy = "2024-05-06";
-    reloj.start();
     b.exec("BEGIN IMMEDIATE");
     Texto(cab, 1, numero);
     Texto(cab, 2, "FCT");
@@ -278,10 +273,9 @@ void DocumentoBare(benchmark::State &state) {
     Texto(cab, 9, hoy);
     Paso(cab);
     for (int i = 0; i < kLineas; ++i) {
-      const QString producto = QString("P%1").arg((g_doc * kLineas + i) % kProductos, 5, 10, QChar('0'));
       Texto(lin, 1, numero);
       Texto(lin, 2, "FCT");
-      Texto(lin, 3, producto);
+      Texto(lin, 3, Producto(i));
       Texto(lin, 4, "Producto");
       sqlite3_bind_double(lin, 5, 1);
       sqlite3_bind_double(lin, 6, 10);
@@ -291,10 +285,9 @@ void DocumentoBare(benchmark::State &state) {
       Paso(lin);
     }
     for (int i = 0; i < kLineas; ++i) {
-      const QString producto = QString("P%1").arg((g_doc * kLineas + i) % kProductos, 5, 10, QChar('0'));
       Texto(inv, 1, "ANA");
       Texto(inv, 2, hoy);
-      Texto(inv, 3, producto);
+      Texto(inv, 3, Producto(i));
       Paso(inv);
     }
     Texto(caja, 1, "ANA");
@@ -305,10 +298,34 @@ void DocumentoBare(benchmark::State &state) {
     Texto(caja, 6, hoy);
     Paso(caja);
     b.exec("COMMIT");
-    ns += reloj.nsecsElapsed();
   }
-  for (sqlite3_stmt *s : {cab, lin, inv, caja}) sqlite3_finalize(s);
-  Tiempos()["documento/bare"] = ns / 1e9 / double(state.iterations());
+};
+
+// The two ways take turns, document by document, and which goes first alternates: the disk's
+// sync time drifts with the machine's load, and two runs one after the other (a second each)
+// gave ratios from 0.9 to 3.7 for the same code.
+void Documento(benchmark::State &state) {
+  DocumentoConHelpers helpers;
+  DocumentoBare bare;
+  QElapsedTimer reloj;
+  qint64 nsHelpers = 0, nsBare = 0;
+  for (auto _ : state) {
+    ++g_doc;
+    const QString numeroHelpers = QString("H%1").arg(g_doc, 9, 10, QChar('0'));
+    const QString numeroBare = QString("B%1").arg(g_doc, 9, 10, QChar('0'));
+    for (int turno = 0; turno < 2; ++turno) {
+      const bool conHelpers = (turno == 0) == (g_doc % 2 == 0);
+      reloj.start();
+      if (conHelpers) helpers.grabar(numeroHelpers);
+      else bare.grabar(numeroBare);
+      (conHelpers ? nsHelpers : nsBare) += reloj.nsecsElapsed();
+    }
+  }
+  const double n = double(state.iterations());
+  state.counters["helpers_us"] = nsHelpers / 1e3 / n;
+  state.counters["bare_us"] = nsBare / 1e3 / n;
+  Tiempos()["documento/helpers"] = nsHelpers / 1e9 / n;
+  Tiempos()["documento/bare"] = nsBare / 1e9 / n;
 }
 
 // Walking 100,000 rows by an index whose first field has few values: the rows are read page
@@ -361,8 +378,7 @@ BENCHMARK(CompilarFiltro)->RangeMultiplier(4)->Range(2500, 40000)->Complexity()-
 BENCHMARK(Recorrido)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(NumeracionHelpers)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(NumeracionBare)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(DocumentoHelpers)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
-BENCHMARK(DocumentoBare)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
+BENCHMARK(Documento)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
 
 }  // namespace
 

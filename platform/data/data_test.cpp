@@ -5,6 +5,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QThread>
 #include <signal.h>
@@ -834,11 +835,15 @@ namespace {
 // A second program: the same test program started with TARSEL_HIJO_PLAT naming the folder.
 // It opens the folder's table, answers the engine's error code (0 when it opened) in the file
 // "<folder>.codigo" and then stays until killed when TARSEL_HIJO_QUEDARSE is set.
-QProcess *OtroPrograma(const QString &folder, bool quedarse) {
+// With an action it also writes, as another station would: "borrar" deletes the table's last
+// record, "vaciar" empties the table, "recrear" makes it anew with one more field; then it
+// adds the record "99".
+QProcess *OtroPrograma(const QString &folder, bool quedarse, const QString &accion = QString()) {
   auto *p = new QProcess;
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
   env.insert("TARSEL_HIJO_PLAT", folder);
   if (quedarse) env.insert("TARSEL_HIJO_QUEDARSE", "1");
+  if (!accion.isEmpty()) env.insert("TARSEL_HIJO_ACCION", accion);
   p->setProcessEnvironment(env);
   p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
   QFile::remove(folder + ".codigo");
@@ -896,6 +901,100 @@ TEST_F(DataTest, TheFolderIsTakenExclusivelyOnlyWhenNoOtherProgramHasItOpen) {
   otro->waitForFinished();
 }
 
+// The same from another program, with its own connection: the record on screen was the
+// table's last, and the other program deleted it (or emptied the table) and added one.
+TEST_F(DataTest, ARecordAnotherProgramDeletedIsNeverTheOneItAddedAfter) {
+  for (const char *accion : {"borrar", "vaciar"}) {
+    for (const bool borrar : {false, true}) {
+      SCOPED_TRACE(std::string(accion) + (borrar ? " / delete" : " / edit"));
+      plat::Database::CreateTable(folder, Clientes());
+      Table mine(folder, "TBCLIENT");
+      mine.open();
+      Add(mine, "01", "Uno");
+      Add(mine, "02", "Dos");
+      mine.last();
+      std::unique_ptr<QProcess> otro(OtroPrograma(folder, false, accion));
+      ASSERT_EQ(CodigoDelOtro(folder), 0);
+      otro->waitForFinished();
+      try {
+        if (borrar) {
+          mine.deleteRecord();
+        } else {
+          mine.edit();
+          mine.field("Nombre").setString("Mío");
+          mine.post();
+        }
+        ADD_FAILURE() << "no error";
+      } catch (const DataError &e) {
+        EXPECT_EQ(e.code(), err::RecordDeleted) << e.what();
+      }
+      ASSERT_TRUE(mine.findKey({"99"}));
+      EXPECT_EQ(mine.field("Nombre").asString(), "Del otro");
+      mine.close();
+      ASSERT_TRUE(plat::Database::Release(folder));
+    }
+  }
+}
+
+// A table another program made anew is opened with its new fields.
+TEST_F(DataTest, ATableAnotherProgramMadeAnewOpensWithItsNewFields) {
+  Table t(folder, "TBCLIENT");
+  t.open();
+  Add(t, "01", "Uno");
+  EXPECT_EQ(t.fieldIndex("Extra"), -1);
+  t.close();
+  std::unique_ptr<QProcess> otro(OtroPrograma(folder, false, "recrear"));
+  ASSERT_EQ(CodigoDelOtro(folder), 0);
+  otro->waitForFinished();
+  t.open();
+  EXPECT_EQ(t.fieldCount(), Clientes().fields.size() + 1);
+  EXPECT_EQ(t.fieldIndex("Extra"), t.fieldCount() - 1);
+  EXPECT_EQ(t.recordCount(), 1);
+  EXPECT_EQ(t.field("Id").asString(), "99");
+}
+
+// Files written by earlier versions: their table of row ids holds the last id given to every
+// insert, or there is no such table at all. Neither lets an id be given twice.
+TEST_F(DataTest, RowIdsOfFilesFromEarlierVersionsAreNeverGivenAgain) {
+  struct Caso {
+    const char *nombre;
+    bool tablaDeIds;  // the file has the table of last row ids
+  } casos[] = {{"with the table of ids", true}, {"from before it", false}};
+  for (const Caso &c : casos) {
+    SCOPED_TRACE(c.nombre);
+    plat::Database::CreateTable(folder, Clientes());
+    {
+      // Written as the earlier version left it: ids 1..7 given, 6 and 7 deleted since.
+      QSqlQuery q(plat::Database::Connection(folder));
+      ASSERT_TRUE(q.exec("DROP TABLE IF EXISTS \"TARSEL$FILAS\""));
+      for (int id = 1; id <= 5; ++id)
+        ASSERT_TRUE(q.exec(QString("INSERT INTO \"TBCLIENT\" (rowid, \"Id\") VALUES (%1, '0%1')").arg(id)));
+      if (c.tablaDeIds) {
+        ASSERT_TRUE(q.exec("CREATE TABLE \"TARSEL$FILAS\" (tabla TEXT PRIMARY KEY, ultimo INTEGER NOT NULL)"));
+        ASSERT_TRUE(q.exec("INSERT INTO \"TARSEL$FILAS\" VALUES ('TBCLIENT', 7)"));
+      }
+    }
+    ASSERT_TRUE(plat::Database::Release(folder));
+    Table t(folder, "TBCLIENT");
+    t.open();
+    {
+      // A save given up: whatever it made in the file goes with it.
+      plat::Transaction deshecha(folder);
+      Add(t, "07", "Siete");
+    }
+    t.refresh();
+    Add(t, "08", "Ocho");
+    EXPECT_EQ(t.bookmark().row, c.tablaDeIds ? 8 : 6);
+    const plat::Bookmark ultimo = t.bookmark();
+    t.deleteRecord();
+    Add(t, "09", "Nueve");
+    EXPECT_GT(t.bookmark().row, ultimo.row);
+    EXPECT_EQ(plat::Database::TableNames(folder), QStringList{"TBCLIENT"});
+    t.close();
+    ASSERT_TRUE(plat::Database::Release(folder));
+  }
+}
+
 TEST(HijoPlataforma, Abrir) {
   const QString folder = qEnvironmentVariable("TARSEL_HIJO_PLAT");
   if (folder.isEmpty()) return;
@@ -903,6 +1002,25 @@ TEST(HijoPlataforma, Abrir) {
   Table t(folder, "TBCLIENT");
   try {
     t.open();
+    const QString accion = qEnvironmentVariable("TARSEL_HIJO_ACCION");
+    if (!accion.isEmpty()) {
+      if (accion == "recrear") {
+        t.close();
+        plat::TableDef d = Clientes();
+        d.fields.append({"Extra", FieldType::String, 5});
+        plat::Database::CreateTable(folder, d);
+        t.open();
+      } else if (accion == "borrar") {
+        t.last();
+        t.deleteRecord();
+      } else {
+        t.emptyTable();
+      }
+      t.append();
+      t.field("Id").setString("99");
+      t.field("Nombre").setString("Del otro");
+      t.post();
+    }
   } catch (const DataError &e) {
     codigo = e.code();
   }

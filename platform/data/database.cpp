@@ -96,6 +96,170 @@ void Exec(QSqlQuery &q, const QString &table) {
   if (!q.exec()) ThrowSql(q, table);
 }
 
+// ---- statements -------------------------------------------------------------------------------
+
+Statement::Statement(sqlite3 *db, const QString &sql) : db_(db) {
+  const QByteArray text = sql.toUtf8();
+  const char *tail = nullptr;
+  if (sqlite3_prepare_v3(db_, text.constData(), int(text.size()), SQLITE_PREPARE_PERSISTENT, &stmt_, &tail) !=
+      SQLITE_OK) {
+    sqlite3_finalize(stmt_);
+    stmt_ = nullptr;
+    fail(QString());
+  }
+  // One statement at a time, as Qt's driver had it: nothing may ride behind it.
+  if (tail && !QByteArray(tail).trimmed().isEmpty()) {
+    sqlite3_finalize(stmt_);
+    stmt_ = nullptr;
+    throw DataError(err::Other, QStringLiteral("Una sola instrucción a la vez: %1").arg(sql));
+  }
+}
+
+Statement::~Statement() { sqlite3_finalize(stmt_); }
+
+void Statement::fail(const QString &table) {
+  const int code = sqlite3_extended_errcode(db_);
+  const QString text = QString::fromUtf8(sqlite3_errmsg(db_));
+  if (stmt_) {
+    sqlite3_reset(stmt_);
+    held_.clear();
+  }
+  throw DataError(ClassifySql(QString::number(code), text),
+                  text.isEmpty() ? QStringLiteral("error de base de datos") : text, table);
+}
+
+// The values the program binds are what ToStorage gives (text, numbers, blobs) plus row ids
+// and key values read back; anything else goes as its text, as Qt's driver did.
+void Statement::bind(int position, const QVariant &v) {
+  int rc = SQLITE_OK;
+  const int tid = v.typeId();
+  if (v.isNull()) {
+    rc = sqlite3_bind_null(stmt_, position);
+  } else {
+    switch (tid) {
+      case QMetaType::QString: {
+        const QString *s = static_cast<const QString *>(v.constData());
+        if (s->isNull()) {
+          rc = sqlite3_bind_null(stmt_, position);
+        } else {
+          held_.push_back(s->toUtf8());
+          rc = sqlite3_bind_text(stmt_, position, held_.back().constData(), int(held_.back().size()),
+                                 SQLITE_STATIC);
+        }
+        break;
+      }
+      case QMetaType::QByteArray: {
+        const QByteArray *b = static_cast<const QByteArray *>(v.constData());
+        if (b->isNull()) {
+          rc = sqlite3_bind_null(stmt_, position);
+        } else {
+          held_.push_back(*b);
+          rc = sqlite3_bind_blob(stmt_, position, held_.back().constData(), int(held_.back().size()),
+                                 SQLITE_STATIC);
+        }
+        break;
+      }
+      case QMetaType::Bool: rc = sqlite3_bind_int(stmt_, position, v.toBool() ? 1 : 0); break;
+      case QMetaType::Int:
+      case QMetaType::UInt:
+      case QMetaType::Short:
+      case QMetaType::UShort:
+      case QMetaType::Long:
+      case QMetaType::ULong:
+      case QMetaType::LongLong:
+      case QMetaType::ULongLong:
+      case QMetaType::Char:
+      case QMetaType::SChar:
+      case QMetaType::UChar: rc = sqlite3_bind_int64(stmt_, position, v.toLongLong()); break;
+      case QMetaType::Double:
+      case QMetaType::Float: rc = sqlite3_bind_double(stmt_, position, v.toDouble()); break;
+      case QMetaType::QDateTime: {
+        const QDateTime dt = v.toDateTime();
+        if (!dt.isValid()) {
+          rc = sqlite3_bind_null(stmt_, position);
+          break;
+        }
+        held_.push_back(dt.toString(Qt::ISODateWithMs).toUtf8());
+        rc = sqlite3_bind_text(stmt_, position, held_.back().constData(), int(held_.back().size()), SQLITE_STATIC);
+        break;
+      }
+      case QMetaType::QTime: {
+        const QTime t = v.toTime();
+        if (!t.isValid()) {
+          rc = sqlite3_bind_null(stmt_, position);
+          break;
+        }
+        held_.push_back(t.toString(QStringLiteral("hh:mm:ss.zzz")).toUtf8());
+        rc = sqlite3_bind_text(stmt_, position, held_.back().constData(), int(held_.back().size()), SQLITE_STATIC);
+        break;
+      }
+      case QMetaType::QDate: {
+        const QDate d = v.toDate();
+        if (!d.isValid()) {
+          rc = sqlite3_bind_null(stmt_, position);
+          break;
+        }
+        held_.push_back(d.toString(Qt::ISODate).toUtf8());
+        rc = sqlite3_bind_text(stmt_, position, held_.back().constData(), int(held_.back().size()), SQLITE_STATIC);
+        break;
+      }
+      default: {
+        held_.push_back(v.toString().toUtf8());
+        rc = sqlite3_bind_text(stmt_, position, held_.back().constData(), int(held_.back().size()), SQLITE_STATIC);
+      }
+    }
+  }
+  if (rc != SQLITE_OK) fail(QString());
+}
+
+bool Statement::start(const QVariantList &binds, const QString &table) {
+  sqlite3_reset(stmt_);
+  held_.clear();
+  // Reserved up front: the bound text points into these arrays.
+  held_.reserve(size_t(binds.size()));
+  const int wanted = sqlite3_bind_parameter_count(stmt_);
+  if (wanted != binds.size())
+    throw DataError(err::Other, QStringLiteral("Parámetros: %1 esperados, %2 dados").arg(wanted).arg(binds.size()),
+                    table);
+  for (int i = 0; i < binds.size(); ++i) bind(i + 1, binds[i]);
+  return next(table);
+}
+
+bool Statement::next(const QString &table) {
+  const int rc = sqlite3_step(stmt_);
+  if (rc == SQLITE_ROW) return true;
+  if (rc == SQLITE_DONE) return false;
+  fail(table);
+}
+
+void Statement::done() {
+  sqlite3_reset(stmt_);
+  sqlite3_clear_bindings(stmt_);
+  held_.clear();
+}
+
+int Statement::columns() const { return sqlite3_column_count(stmt_); }
+
+bool Statement::isNull(int column) const { return sqlite3_column_type(stmt_, column) == SQLITE_NULL; }
+
+qint64 Statement::integer(int column) const { return sqlite3_column_int64(stmt_, column); }
+
+QVariant Statement::value(int column) const {
+  switch (sqlite3_column_type(stmt_, column)) {
+    case SQLITE_INTEGER: return QVariant(qint64(sqlite3_column_int64(stmt_, column)));
+    case SQLITE_FLOAT: return QVariant(sqlite3_column_double(stmt_, column));
+    case SQLITE_BLOB: {
+      const void *p = sqlite3_column_blob(stmt_, column);
+      return QVariant(QByteArray(static_cast<const char *>(p), sqlite3_column_bytes(stmt_, column)));
+    }
+    case SQLITE_TEXT: {
+      const auto *p = reinterpret_cast<const char *>(sqlite3_column_text(stmt_, column));
+      return QVariant(QString::fromUtf8(p, sqlite3_column_bytes(stmt_, column)));
+    }
+    default: return QVariant(QMetaType::fromType<QString>());
+  }
+}
+
 // ---- locks ------------------------------------------------------------------------------------
 
 namespace {
@@ -120,28 +284,98 @@ qint64 TableLockOffset(const QString &table) {
 // Below the whole-table locks, above every record lock.
 qint64 PresenceLockOffset() { return (qint64(1) << 62) - 1; }
 
-std::unique_ptr<FileLock> FileLock::TryLock(const QString &path, qint64 offset, bool exclusive) {
+namespace {
+int OpenLockFile(const QString &path) {
   const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
   if (fd < 0)
     throw DataError(err::BadPath, QStringLiteral("No se puede abrir el archivo de bloqueos %1: %2")
                                       .arg(path, QString::fromLocal8Bit(strerror(errno))));
+  return fd;
+}
+
+// Answers false when another holder has a conflicting lock.
+bool SetLock(int fd, qint64 offset, short type) {
   struct flock fl {};
-  fl.l_type = exclusive ? F_WRLCK : F_RDLCK;
+  fl.l_type = type;
   fl.l_whence = SEEK_SET;
   fl.l_start = offset;
   fl.l_len = 1;
   fl.l_pid = 0;
-  if (::fcntl(fd, F_OFD_SETLK, &fl) != 0) {
-    const int e = errno;
+  if (::fcntl(fd, F_OFD_SETLK, &fl) == 0) return true;
+  const int e = errno;
+  if (e == EAGAIN || e == EACCES) return false;
+  throw DataError(err::Other, QStringLiteral("Bloqueo de registro fallido: %1")
+                                  .arg(QString::fromLocal8Bit(strerror(e))));
+}
+}  // namespace
+
+std::unique_ptr<FileLock> FileLock::TryLock(const QString &path, qint64 offset, bool exclusive) {
+  const int fd = OpenLockFile(path);
+  try {
+    if (!SetLock(fd, offset, exclusive ? F_WRLCK : F_RDLCK)) {
+      ::close(fd);
+      return nullptr;
+    }
+  } catch (...) {
     ::close(fd);
-    if (e == EAGAIN || e == EACCES) return nullptr;
-    throw DataError(err::Other, QStringLiteral("Bloqueo de registro fallido: %1")
-                                    .arg(QString::fromLocal8Bit(strerror(e))));
+    throw;
   }
   return std::unique_ptr<FileLock>(new FileLock(fd, offset));
 }
 
-FileLock::~FileLock() { ::close(fd_); }  // closing the description drops its locks
+// Closing the description drops its locks; a description that goes back for reuse drops its
+// one lock first.
+FileLock::~FileLock() {
+  if (home_) home_->giveBack(fd_, offset_);
+  else ::close(fd_);
+}
+
+LockFiles::LockFiles(const QString &path) : path_(path), owner_(long(::getpid())) {}
+
+LockFiles::~LockFiles() { close(); }
+
+bool LockFiles::mine() const { return !closed_ && long(::getpid()) == owner_; }
+
+void LockFiles::close() {
+  for (const int fd : spare_) ::close(fd);
+  spare_.clear();
+  closed_ = true;
+}
+
+std::unique_ptr<FileLock> LockFiles::tryLock(qint64 offset, bool exclusive) {
+  if (!mine()) return FileLock::TryLock(path_, offset, exclusive);
+  int fd;
+  if (!spare_.empty()) {
+    fd = spare_.back();
+    spare_.pop_back();
+  } else {
+    fd = OpenLockFile(path_);
+  }
+  bool got = false;
+  try {
+    got = SetLock(fd, offset, exclusive ? F_WRLCK : F_RDLCK);
+  } catch (...) {
+    ::close(fd);
+    throw;
+  }
+  if (!got) {
+    spare_.push_back(fd);
+    return nullptr;
+  }
+  return std::unique_ptr<FileLock>(new FileLock(fd, offset, shared_from_this()));
+}
+
+void LockFiles::giveBack(int fd, qint64 offset) {
+  bool unlocked = false;
+  if (mine() && spare_.size() < 32) {
+    try {
+      unlocked = SetLock(fd, offset, F_UNLCK);
+    } catch (const DataError &) {
+    }
+  }
+  if (unlocked) spare_.push_back(fd);
+  else ::close(fd);
+}
 
 // ---- collation --------------------------------------------------------------------------------
 
@@ -229,8 +463,11 @@ void ReleaseAll() {
   auto &all = Folders();
   for (auto &f : all) {
     f->statements.clear();
+    f->definitions.clear();
     f->heldUntilCommit.clear();
+    f->lockFiles->close();
     f->presence.reset();
+    f->handle = nullptr;
     f->db.close();
     f->db = QSqlDatabase();
     QSqlDatabase::removeDatabase(f->connection);
@@ -257,6 +494,7 @@ std::shared_ptr<Folder> AcquireFolder(const QString &folder, bool create) {
   auto f = std::make_shared<Folder>();
   f->path = key;
   f->lockPath = key + QStringLiteral("/tarsel.lck");
+  f->lockFiles = std::make_shared<LockFiles>(f->lockPath);
   if (!ExclusiveFolders().contains(key)) {
     f->presence = FileLock::TryLock(f->lockPath, PresenceLockOffset(), false);
     if (!f->presence)
@@ -317,17 +555,25 @@ void Folder::releaseOrHold(std::unique_ptr<FileLock> lock) {
   if (txDepth > 0) heldUntilCommit.push_back(std::move(lock));
 }
 
-QSqlQuery &Folder::prepared(const QString &sql) {
+std::shared_ptr<Statement> Folder::prepared(const QString &sql) {
   auto it = statements.find(sql);
-  if (it == statements.end()) {
-    auto q = std::make_shared<QSqlQuery>(db);
-    q->setForwardOnly(true);
-    if (!q->prepare(sql)) ThrowSql(*q, QString());
-    if (statements.size() > 400) statements.clear();
-    it = statements.insert(sql, q);
-  }
-  return **it;
+  if (it != statements.end()) return *it;
+  // A table still open when the program ends finds the connection gone.
+  if (!handle) throw DataError(err::NotOpen, QStringLiteral("La carpeta de datos %1 ya fue cerrada").arg(path));
+  auto s = std::make_shared<Statement>(handle, sql);
+  // Filters typed by users make statements without end; one in use lives on through its Run.
+  if (statements.size() > 400) statements.clear();
+  statements.insert(sql, s);
+  return s;
 }
+
+int Folder::exec(const QString &sql, const QVariantList &binds, const QString &table) {
+  Run r(prepared(sql), binds, table);
+  return sqlite3_changes(handle);
+}
+
+qint64 Folder::lastInsertId() const { return sqlite3_last_insert_rowid(handle); }
+int Folder::changes() const { return sqlite3_changes(handle); }
 
 // ---- schema -----------------------------------------------------------------------------------
 
@@ -384,7 +630,8 @@ FieldDef FieldFromDeclared(const QString &name, const QString &declared, bool pk
 }
 }  // namespace
 
-TableDef ReadDefinition(Folder &f, const QString &table) {
+namespace {
+TableDef ReadSchema(Folder &f, const QString &table) {
   TableDef def;
   def.name = table;
   QSqlQuery q(f.db);
@@ -445,45 +692,53 @@ TableDef ReadDefinition(Folder &f, const QString &table) {
   }
   return def;
 }
-
-namespace {
-void EnsureRowIdTable(Folder &f) {
-  if (f.rowIdsReady) return;
-  QSqlQuery q(f.db);
-  if (!q.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (tabla TEXT PRIMARY KEY, ultimo INTEGER NOT NULL)")
-                  .arg(QuoteIdent(QLatin1String(kRowIdTable)))))
-    ThrowSql(q, QString());
-  f.rowIdsReady = true;
-}
 }  // namespace
 
-// One statement, so two processes never draw the same id; the highest id in the table counts
-// too, for rows written before this table existed.
-qint64 NextRowId(Folder &f, const QString &table) {
-  EnsureRowIdTable(f);
-  const QString highest = QStringLiteral("(SELECT IFNULL(max(rowid), 0) FROM %1)").arg(QuoteIdent(table));
-  QSqlQuery &q = f.prepared(QStringLiteral("INSERT INTO ") + QuoteIdent(QLatin1String(kRowIdTable)) +
-                            QStringLiteral(" (tabla, ultimo) VALUES (?, ") + highest +
-                            QStringLiteral(" + 1) ON CONFLICT(tabla) DO UPDATE SET ultimo = max(ultimo, ") +
-                            highest + QStringLiteral(") + 1 RETURNING ultimo"));
-  q.bindValue(0, table);
-  if (!q.exec()) {
-    const QSqlError failed = q.lastError();
-    q.finish();
-    ThrowSqlError(failed, table);
+// Opening a table is frequent (every window opens its own), its definition seldom changes:
+// the schema is read again only when its version moved.
+TableDef ReadDefinition(Folder &f, const QString &table) {
+  int version = -1;
+  {
+    Run r(f.prepared(QStringLiteral("PRAGMA schema_version")), {}, table);
+    if (r.hasRow()) version = int(r->integer(0));
   }
-  const qint64 id = q.next() ? q.value(0).toLongLong() : 0;
-  q.finish();
-  if (id <= 0) throw DataError(err::Other, QStringLiteral("No se obtuvo un número de registro para %1").arg(table), table);
-  return id;
+  if (version != f.schemaVersion) {
+    f.definitions.clear();
+    f.schemaVersion = version;
+  }
+  if (auto it = f.definitions.constFind(table); it != f.definitions.constEnd()) return *it;
+  TableDef def = ReadSchema(f, table);
+  f.definitions.insert(table, def);
+  return def;
+}
+
+void EnsureRowIdTable(Folder &f) {
+  if (f.rowIdsReady) return;
+  f.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (tabla TEXT PRIMARY KEY, ultimo INTEGER NOT NULL)")
+             .arg(QuoteIdent(QLatin1String(kRowIdTable))));
+  f.rowIdsReady = true;
+}
+
+QString NextRowIdExpr(const QString &quotedTable) {
+  return QStringLiteral("(SELECT ultimo + 1 FROM ") + QuoteIdent(QLatin1String(kRowIdTable)) +
+         QStringLiteral(" WHERE tabla = ? AND ultimo >= (SELECT IFNULL(max(rowid), 0) FROM ") + quotedTable +
+         QStringLiteral("))");
+}
+
+void KeepHighestRowId(Folder &f, const QString &table, qint64 id) {
+  EnsureRowIdTable(f);
+  const QString highest = QStringLiteral("(SELECT max(rowid) FROM ") + QuoteIdent(table) + QLatin1Char(')');
+  f.exec(QStringLiteral("INSERT INTO ") + QuoteIdent(QLatin1String(kRowIdTable)) +
+             QStringLiteral(" (tabla, ultimo) SELECT ?, m FROM (SELECT IFNULL(?, ") + highest +
+             QStringLiteral(") AS m) WHERE m >= ") + highest +
+             QStringLiteral(" ON CONFLICT(tabla) DO UPDATE SET ultimo = max(ultimo, excluded.ultimo)"),
+         {table, id > 0 ? QVariant(id) : QVariant()}, table);
 }
 
 void ForgetRowIds(Folder &f, const QString &table) {
   EnsureRowIdTable(f);
-  QSqlQuery q(f.db);
-  q.prepare(QStringLiteral("DELETE FROM %1 WHERE tabla = ?").arg(QuoteIdent(QLatin1String(kRowIdTable))));
-  q.addBindValue(table);
-  Exec(q, table);
+  f.exec(QStringLiteral("DELETE FROM %1 WHERE tabla = ?").arg(QuoteIdent(QLatin1String(kRowIdTable))), {table},
+         table);
 }
 
 }  // namespace data
@@ -498,11 +753,12 @@ namespace {
 void ExecText(Folder &f, const QString &sql, const QString &table) {
   QSqlQuery q(f.db);
   if (!q.exec(sql)) ThrowSql(q, table);
+  f.definitions.remove(table);
 }
 
 // Holds the whole-table lock so that nobody has the table open while it is replaced.
 std::unique_ptr<FileLock> LockWholeTable(Folder &f, const QString &table) {
-  auto lock = FileLock::TryLock(f.lockPath, TableLockOffset(table), true);
+  auto lock = f.lockFiles->tryLock(TableLockOffset(table), true);
   if (!lock)
     throw DataError(err::TableInUse, QStringLiteral("La tabla %1 está en uso").arg(table), table);
   return lock;
@@ -554,8 +810,7 @@ void Database::CreateTable(const QString &folder, const TableDef &def) {
   for (const QString &s : statements) ExecText(*f, s, table);
   // A recreated table starts its AutoInc numbering afresh, as a new file would.
   if (autoIncs > 0)
-    ExecText(*f, QStringLiteral("DELETE FROM sqlite_sequence WHERE name = '%1'").arg(QString(table).replace('\'', "''")),
-           table);
+    f->exec(QStringLiteral("DELETE FROM sqlite_sequence WHERE name = ?"), {table}, table);
   ForgetRowIds(*f, table);
   t.commit();
 }
@@ -622,6 +877,8 @@ bool Database::Release(const QString &folder) {
   if (it->use_count() > 1 || (*it)->txDepth > 0) return false;  // still in use
   const QString conn = (*it)->connection;
   (*it)->statements.clear();
+  (*it)->lockFiles->close();
+  (*it)->handle = nullptr;
   (*it)->db.close();
   (*it)->db = QSqlDatabase();
   (*it)->presence.reset();
@@ -691,10 +948,7 @@ Transaction::Transaction(const QString &folder) : d_(std::make_unique<Impl>()) {
   d_->level = f.txDepth + 1;
   // IMMEDIATE takes the write lock now, so a save never fails half-way because another
   // station began writing after it had read.
-  const QString sql = d_->level == 1 ? QStringLiteral("BEGIN IMMEDIATE")
-                                     : QStringLiteral("SAVEPOINT tarsel_%1").arg(d_->level);
-  QSqlQuery q(f.db);
-  if (!q.exec(sql)) ThrowSql(q, QString());
+  f.exec(d_->level == 1 ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("SAVEPOINT tarsel_%1").arg(d_->level));
   f.txDepth = d_->level;
   if (d_->level == 1) f.txFailed = false;
 }
@@ -713,20 +967,20 @@ void Transaction::commit() {
   Folder &f = *d_->f;
   if (f.txDepth != d_->level)
     throw DataError(err::Other, QStringLiteral("Transacciones anidadas terminadas fuera de orden"));
-  QSqlQuery q(f.db);
   if (d_->level == 1) {
     if (f.txFailed) {
       rollback();
       throw DataError(err::Other, QStringLiteral("Una transacción interna fue revertida"));
     }
-    if (!q.exec(QStringLiteral("COMMIT"))) {
-      const QSqlError failed = q.lastError();
+    try {
+      f.exec(QStringLiteral("COMMIT"));
+    } catch (const DataError &) {
       rollback();
-      ThrowSqlError(failed, QString());
+      throw;
     }
     f.heldUntilCommit.clear();
-  } else if (!q.exec(QStringLiteral("RELEASE tarsel_%1").arg(d_->level))) {
-    ThrowSql(q, QString());
+  } else {
+    f.exec(QStringLiteral("RELEASE tarsel_%1").arg(d_->level));
   }
   f.txDepth = d_->level - 1;
   d_->done = true;
@@ -737,14 +991,23 @@ void Transaction::rollback() {
   Folder &f = *d_->f;
   d_->done = true;
   f.txDepth = d_->level - 1;
-  QSqlQuery q(f.db);
+  // What the rolled-back writes made is gone from the file: the table of row ids and the
+  // definitions read inside are looked at afresh.
+  f.rowIdsReady = false;
+  f.definitions.clear();
+  auto quietly = [&](const QString &sql) {
+    try {
+      f.exec(sql);
+    } catch (const DataError &) {
+    }
+  };
   if (d_->level == 1) {
-    q.exec(QStringLiteral("ROLLBACK"));
+    quietly(QStringLiteral("ROLLBACK"));
     f.heldUntilCommit.clear();
     f.txFailed = false;
   } else {
-    q.exec(QStringLiteral("ROLLBACK TO tarsel_%1").arg(d_->level));
-    q.exec(QStringLiteral("RELEASE tarsel_%1").arg(d_->level));
+    quietly(QStringLiteral("ROLLBACK TO tarsel_%1").arg(d_->level));
+    quietly(QStringLiteral("RELEASE tarsel_%1").arg(d_->level));
   }
 }
 

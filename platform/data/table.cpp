@@ -1,6 +1,4 @@
 #include <QLocale>
-#include <QSqlError>
-#include <QSqlQuery>
 #include <cmath>
 
 #include "platform/data/internal.h"
@@ -14,6 +12,46 @@ namespace {
 struct Row {
   qint64 id = 0;
   QVector<QVariant> v;
+};
+
+// Field positions by exact name. Every field access names its field, so the lookup is on the
+// path of every read and write: a small open table with a cheap hash instead of QHash's
+// seeded one, which cost more than the rest of a field assignment.
+class FieldNames {
+ public:
+  void build(const QList<FieldDef> &fields) {
+    names_.clear();
+    size_t n = 16;
+    while (n < size_t(fields.size()) * 3) n *= 2;
+    slots_.assign(n, -1);
+    for (int i = 0; i < fields.size(); ++i) {
+      names_.push_back(fields[i].name);
+      size_t h = hash(fields[i].name) & (n - 1);
+      while (slots_[h] >= 0) {
+        if (names_[size_t(slots_[h])] == fields[i].name) break;  // a repeated name: the first counts
+        h = (h + 1) & (n - 1);
+      }
+      if (slots_[h] < 0) slots_[h] = i;
+    }
+  }
+  int find(const QString &name) const {
+    if (slots_.empty()) return -1;
+    const size_t mask = slots_.size() - 1;
+    for (size_t h = hash(name) & mask;; h = (h + 1) & mask) {
+      const int p = slots_[h];
+      if (p < 0) return -1;
+      if (names_[size_t(p)] == name) return p;
+    }
+  }
+
+ private:
+  static size_t hash(const QString &s) {
+    quint32 h = 2166136261u;
+    for (const QChar c : s) h = (h ^ c.unicode()) * 16777619u;
+    return h ^ (h >> 15);
+  }
+  std::vector<QString> names_;
+  std::vector<int> slots_;
 };
 
 struct Sql {
@@ -83,6 +121,50 @@ QDateTime ParseDateTime(const QString &text) {
     if (!t.isValid()) return {};
   }
   return QDateTime(d, t);
+}
+
+// The stored forms of dates and times, written by hand: Qt's format strings cost more than the
+// rest of a field assignment, and every record written stamps a date.
+void PutDigits(char16_t *&p, int value, int width) {
+  for (int i = width - 1; i >= 0; --i) {
+    p[i] = char16_t(u'0' + value % 10);
+    value /= 10;
+  }
+  p += width;
+}
+
+QString StoredDate(const QDate &d, const QTime *t = nullptr) {
+  if (d.year() < 1 || d.year() > 9999) {
+    const QString date = d.toString(QStringLiteral("yyyy-MM-dd"));
+    return t ? date + QLatin1Char(' ') + t->toString(QStringLiteral("HH:mm:ss")) : date;
+  }
+  QString s(t ? 19 : 10, Qt::Uninitialized);
+  char16_t *p = reinterpret_cast<char16_t *>(s.data());
+  PutDigits(p, d.year(), 4);
+  *p++ = u'-';
+  PutDigits(p, d.month(), 2);
+  *p++ = u'-';
+  PutDigits(p, d.day(), 2);
+  if (t) {
+    *p++ = u' ';
+    PutDigits(p, t->hour(), 2);
+    *p++ = u':';
+    PutDigits(p, t->minute(), 2);
+    *p++ = u':';
+    PutDigits(p, t->second(), 2);
+  }
+  return s;
+}
+
+QString StoredTime(const QTime &t) {
+  QString s(8, Qt::Uninitialized);
+  char16_t *p = reinterpret_cast<char16_t *>(s.data());
+  PutDigits(p, t.hour(), 2);
+  *p++ = u':';
+  PutDigits(p, t.minute(), 2);
+  *p++ = u':';
+  PutDigits(p, t.second(), 2);
+  return s;
 }
 
 [[noreturn]] void BadValue(const FieldDef &f, const QVariant &v) {
@@ -171,7 +253,7 @@ QVariant ToStorage(const FieldDef &f, const QVariant &v) {
       else if (tid == QMetaType::QDateTime) d = v.toDateTime().date();
       else if (isStr) d = ParseDate(v.toString());
       if (!d.isValid()) BadValue(f, v);
-      return d.toString(QStringLiteral("yyyy-MM-dd"));
+      return StoredDate(d);
     }
     case FieldType::Time: {
       QTime t;
@@ -179,7 +261,7 @@ QVariant ToStorage(const FieldDef &f, const QVariant &v) {
       else if (tid == QMetaType::QDateTime) t = v.toDateTime().time();
       else if (isStr) t = ParseTime(v.toString());
       if (!t.isValid()) BadValue(f, v);
-      return t.toString(QStringLiteral("HH:mm:ss"));
+      return StoredTime(t);
     }
     case FieldType::DateTime: {
       QDateTime dt;
@@ -187,7 +269,8 @@ QVariant ToStorage(const FieldDef &f, const QVariant &v) {
       else if (tid == QMetaType::QDate) dt = QDateTime(v.toDate(), QTime(0, 0));
       else if (isStr) dt = ParseDateTime(v.toString());
       if (!dt.isValid()) BadValue(f, v);
-      return dt.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+      const QTime t = dt.time();
+      return StoredDate(dt.date(), &t);
     }
     case FieldType::Graphic:
     case FieldType::Blob: {
@@ -210,11 +293,21 @@ struct Table::Impl {
   std::shared_ptr<Folder> f;
   std::unique_ptr<FileLock> tableLock;
   QString sqlTable, qTable, selectList;
-  QString selectFrom, selectById, orderForward, orderBackward;  // built at open / index change
+  QString selectFrom, orderForward, orderBackward;  // built at open / index change
+  // The statements every edit and insert runs, kept at hand so that their text is not looked
+  // up each time.
+  struct Slot {
+    QString sql;
+    std::weak_ptr<Statement> st;  // the folder owns it; gone when the folder lets it go
+  };
+  Slot selectById, insertRow;
+  std::unordered_map<std::string, Slot> updates;  // by the fields written (one byte per field)
+  std::vector<Slot> findByKey;                    // by the number of key values, unrestricted
   QStringList quoted;                                             // field names as SQL names
   TableDef def;
   bool hasAutoInc = false;  // its row id is the AutoInc field, never reused by SQLite itself
-  QHash<QString, int> byName, byLowerName;
+  FieldNames byName;
+  QHash<QString, int> byLowerName;
   State state = State::Inactive;
 
   // current index
@@ -272,6 +365,7 @@ struct Table::Impl {
       throw DataError(err::NoSuchIndex, QStringLiteral("La tabla %1 no tiene el índice '%2'").arg(name, ixName),
                       name);
     indexPos = pos;
+    findByKey.clear();
     keyPos.clear();
     keyExpr.clear();
     keyDesc = false;
@@ -293,6 +387,20 @@ struct Table::Impl {
       if (ix.options & ixCaseInsensitive) e += QStringLiteral(" COLLATE ") + QLatin1String(kCollation);
       keyExpr << e;
     }
+  }
+
+  Slot &updateSlot(const std::string &which) {
+    auto it = updates.find(which);
+    if (it == updates.end()) {
+      QStringList sets;
+      for (size_t i = 0; i < which.size(); ++i)
+        if (which[i]) sets << quoted[int(i)] + QStringLiteral(" = ?");
+      Slot slot;
+      slot.sql = QStringLiteral("UPDATE ") + qTable + QStringLiteral(" SET ") + sets.join(QStringLiteral(", ")) +
+                 QStringLiteral(" WHERE rowid = ?");
+      it = updates.emplace(which, std::move(slot)).first;
+    }
+    return it->second;
   }
 
   QVariant keyStorage(int i, const QVariant &v) const { return ToStorage(def.fields[keyPos[i]], v); }
@@ -420,28 +528,26 @@ struct Table::Impl {
     return parts.join(QStringLiteral(", "));
   }
 
-  QSqlQuery &run(const QString &sql, const QVariantList &binds) {
-    QSqlQuery &query = f->prepared(sql);
-    for (int i = 0; i < binds.size(); ++i) query.bindValue(i, binds[i]);
-    if (!query.exec()) {
-      const QSqlError failed = query.lastError();
-      query.finish();
-      ThrowSqlError(failed, name);
+  Run run(const QString &sql, const QVariantList &binds) { return Run(f->prepared(sql), binds, name); }
+  Run run(Slot &slot, const QVariantList &binds) {
+    std::shared_ptr<Statement> st = slot.st.lock();
+    if (!st) {
+      st = f->prepared(slot.sql);
+      slot.st = st;
     }
-    return query;
+    return Run(std::move(st), binds, name);
   }
 
-  std::vector<Row> readRows(QSqlQuery &query) {
+  std::vector<Row> readRows(Run &&query) {
     std::vector<Row> rows;
     const int n = def.fields.size();
-    while (query.next()) {
+    for (bool more = query.hasRow(); more; more = query.next()) {
       Row r;
-      r.id = query.value(0).toLongLong();
+      r.id = query->integer(0);
       r.v.resize(n);
-      for (int i = 0; i < n; ++i) r.v[i] = query.value(i + 1);
+      for (int i = 0; i < n; ++i) r.v[i] = query->value(i + 1);
       rows.push_back(std::move(r));
     }
-    query.finish();
     return rows;
   }
 
@@ -455,6 +561,21 @@ struct Table::Impl {
     sql += forward ? orderForward : orderBackward;
     sql += QString::number(limit);
     return readRows(run(sql, w.binds));
+  }
+
+  bool unrestricted() const {
+    return !masterEmpty && !master && !hasRange && !(filterOn && !compiledFilter.sql.isEmpty());
+  }
+
+  // The first row with the key: the statement of a plain look-up is kept at hand.
+  std::vector<Row> findFirst(const QVariantList &key) {
+    const Sql where = keyEquals(key);
+    if (!unrestricted() || key.isEmpty()) return fetch(where, true, 1);
+    if (findByKey.size() <= size_t(key.size())) findByKey.resize(size_t(key.size()) + 1);
+    Slot &slot = findByKey[size_t(key.size())];
+    if (slot.sql.isEmpty())
+      slot.sql = selectFrom + QStringLiteral(" WHERE ") + where.text + orderForward + QStringLiteral("1");
+    return readRows(run(slot, where.binds));
   }
 
   bool readById(qint64 id, Row *out) {
@@ -506,8 +627,8 @@ struct Table::Impl {
   }
 
   int fieldPos(const QString &n) const {
-    auto it = byName.find(n);
-    if (it != byName.end()) return *it;
+    const int p = byName.find(n);
+    if (p >= 0) return p;
     return byLowerName.value(n.toLower(), -1);
   }
 
@@ -593,7 +714,7 @@ struct Table::Impl {
   void lockCurrent() {
     const qint64 off = RecordLockOffset(sqlTable, row().id);
     std::unique_ptr<FileLock> lock = f->takeHeld(off);
-    if (!lock) lock = FileLock::TryLock(f->lockPath, off, true);
+    if (!lock) lock = f->lockFiles->tryLock(off, true);
     if (!lock)
       throw DataError(err::RecordLocked, QStringLiteral("Registro bloqueado por otro usuario (%1)").arg(name), name);
     recordLock = std::move(lock);
@@ -651,41 +772,28 @@ struct Table::Impl {
     if (state != State::Edit && state != State::Insert) return;
     qint64 id = editId;
     if (state == State::Insert) {
-      QStringList cols, marks;
+      // Every field is written, a null one as null: one statement per table, prepared once.
       QVariantList binds;
+      binds.reserve(def.fields.size() + 1);
       if (!hasAutoInc) {
-        cols << QStringLiteral("rowid");
-        marks << QStringLiteral("?");
-        binds << NextRowId(*f, sqlTable);
+        EnsureRowIdTable(*f);
+        binds << sqlTable;
       }
-      for (int i = 0; i < def.fields.size(); ++i) {
-        if (editRow[i].isNull()) continue;
-        cols << quoted[i];
-        marks << QStringLiteral("?");
-        binds << editRow[i];
-      }
-      const QString sql = cols.isEmpty()
-                              ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(qTable)
-                              : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                                    .arg(qTable, cols.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
-      QSqlQuery &query = run(sql, binds);
-      id = hasAutoInc ? query.lastInsertId().toLongLong() : binds.front().toLongLong();
-      query.finish();
+      for (const QVariant &v : std::as_const(editRow)) binds << v;
+      run(insertRow, binds);
+      id = f->lastInsertId();
     } else {
-      QStringList sets;
       QVariantList binds;
+      std::string which(size_t(def.fields.size()), '\0');
       for (int i = 0; i < def.fields.size(); ++i) {
         if (!dirty[i]) continue;
-        sets << quoted[i] + QStringLiteral(" = ?");
+        which[i] = 1;
         binds << editRow[i];
       }
-      if (!sets.isEmpty()) {
+      if (!binds.isEmpty()) {
         binds << id;
-        QSqlQuery &query = run(
-            QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?").arg(qTable, sets.join(QStringLiteral(", "))), binds);
-        const int changed = query.numRowsAffected();
-        query.finish();
-        if (changed == 0)
+        run(updateSlot(which), binds);
+        if (f->changes() == 0)
           throw DataError(err::RecordDeleted, QStringLiteral("El registro fue eliminado por otro usuario"), name);
       }
     }
@@ -719,9 +827,10 @@ struct Table::Impl {
     const Row gone = row();
     int deleted = 0;
     try {
-      QSqlQuery &query = run(QStringLiteral("DELETE FROM %1 WHERE rowid = ?").arg(qTable), {gone.id});
-      deleted = query.numRowsAffected();
-      query.finish();
+      // The mark is written first: were the program stopped between the two, the id would
+      // only stay unused.
+      if (!hasAutoInc) KeepHighestRowId(*f, sqlTable, gone.id);
+      deleted = f->exec(QStringLiteral("DELETE FROM ") + qTable + QStringLiteral(" WHERE rowid = ?"), {gone.id}, name);
     } catch (...) {
       dropLock();
       throw;
@@ -824,7 +933,7 @@ void Table::open() {
   Impl &d = *d_;
   d.sqlTable = SqlTableName(d.name);
   auto folder = AcquireFolder(d.folderPath, false);
-  auto lock = FileLock::TryLock(folder->lockPath, TableLockOffset(d.sqlTable), d.exclusive);
+  auto lock = folder->lockFiles->tryLock(TableLockOffset(d.sqlTable), d.exclusive);
   if (!lock)
     throw DataError(err::TableInUse,
                     QStringLiteral("La tabla %1 está abierta en forma exclusiva por otro usuario").arg(d.name), d.name);
@@ -832,11 +941,10 @@ void Table::open() {
   d.def = def;
   d.hasAutoInc = std::any_of(def.fields.begin(), def.fields.end(),
                              [](const FieldDef &fd) { return fd.type == FieldType::AutoInc; });
-  d.byName.clear();
+  d.byName.build(def.fields);
   d.byLowerName.clear();
   QStringList cols{QStringLiteral("rowid")};
   for (int i = 0; i < def.fields.size(); ++i) {
-    d.byName.insert(def.fields[i].name, i);
     d.byLowerName.insert(def.fields[i].name.toLower(), i);
     cols << QuoteIdent(def.fields[i].name);
   }
@@ -845,7 +953,13 @@ void Table::open() {
   d.selectList = cols.join(QStringLiteral(", "));
   d.qTable = QuoteIdent(d.sqlTable);
   d.selectFrom = QStringLiteral("SELECT ") + d.selectList + QStringLiteral(" FROM ") + d.qTable;
-  d.selectById = d.selectFrom + QStringLiteral(" WHERE rowid = ?");
+  d.selectById = {d.selectFrom + QStringLiteral(" WHERE rowid = ?"), {}};
+  d.insertRow.st.reset();
+  d.insertRow.sql = QStringLiteral("INSERT INTO ") + d.qTable + QStringLiteral(" (") +
+                (d.hasAutoInc ? d.quoted : QStringList{QStringLiteral("rowid")} + d.quoted).join(QStringLiteral(", ")) +
+                QStringLiteral(") VALUES (") + (d.hasAutoInc ? QString() : NextRowIdExpr(d.qTable) + QStringLiteral(", ")) +
+                QStringList(d.quoted.size(), QStringLiteral("?")).join(QStringLiteral(", ")) + QLatin1Char(')');
+  d.updates.clear();
   d.f = folder;
   d.tableLock = std::move(lock);
   if (d.filterOn && !d.filterText.isEmpty()) d.compiledFilter = CompileFilter(d.filterText, d.def);
@@ -922,10 +1036,8 @@ int Table::recordCount() {
   const Sql w = d_->restriction();
   const QString sql = QStringLiteral("SELECT count(*) FROM %1%2")
                           .arg(d_->qTable, w.text.isEmpty() ? QString() : QStringLiteral(" WHERE ") + w.text);
-  QSqlQuery &query = d_->run(sql, w.binds);
-  const int n = query.next() ? query.value(0).toInt() : 0;
-  query.finish();
-  return n;
+  Run query = d_->run(sql, w.binds);
+  return query.hasRow() ? int(query->integer(0)) : 0;
 }
 
 Bookmark Table::bookmark() const {
@@ -970,7 +1082,7 @@ bool Table::findKey(const QVariantList &values) {
   if (d_->keyExpr.isEmpty())
     throw DataError(err::NoSuchIndex, QStringLiteral("La tabla %1 no tiene índice activo").arg(d_->name), d_->name);
   const QVariantList key = d_->storageKey(values);
-  auto rows = d_->fetch(d_->keyEquals(key), true, 1);
+  auto rows = d_->findFirst(key);
   if (rows.empty()) return false;
   d_->setSingle(std::move(rows.front()));
   d_->scrolled();
@@ -1064,7 +1176,8 @@ void Table::deleteRecord() { d_->deleteRecord(); }
 
 void Table::emptyTable() {
   d_->browseMode();
-  d_->run(QStringLiteral("DELETE FROM %1").arg(d_->qTable), {}).finish();
+  if (!d_->hasAutoInc) KeepHighestRowId(*d_->f, d_->sqlTable, 0);
+  d_->f->exec(QStringLiteral("DELETE FROM ") + d_->qTable, {}, d_->name);
   d_->setEmpty();
   d_->scrolled();
 }
