@@ -1,6 +1,7 @@
 #include <QApplication>
 
 #include "app/arranque.h"
+#include "core/base/formato_numerico.h"
 #include "core/widgets/ayuda.h"
 #include "core/widgets/idioma.h"
 #include "platform/screen/message_box.h"
@@ -25,6 +26,7 @@ void SinPantallaParaTrabajoEnLote(int argc, char **argv) {
 int main(int argc, char **argv) {
   SinPantallaParaTrabajoEnLote(argc, argv);
   QApplication app(argc, argv);
+  FijarFormatoNumerico();
   QApplication::setApplicationName(QStringLiteral("Tarsel"));
   QApplication::setApplicationVersion(QStringLiteral("1.0"));
   CargarTraduccionesQt(app);

@@ -15,6 +15,7 @@
 #include <memory>
 
 #include "core/base/contexto.h"
+#include "core/base/formato_numerico.h"
 #include "core/base/textos.h"
 #include "platform/inifile.h"
 #include "platform/report/report.h"
@@ -36,7 +37,7 @@ const QStringList &EstilosMarco() {
 }
 
 QLocale Local() {
-  QLocale l;
+  QLocale l = LocaleDelPrograma();
   l.setNumberOptions(QLocale::OmitGroupSeparator);
   return l;
 }

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <cstdio>
 
+#include "core/base/formato_numerico.h"
 #include "platform/registry.h"
 #include "printing/constructor_formato.h"
 
@@ -14,6 +15,7 @@ int main(int argc, char **argv) {
   // A set-up step, often run where there is no screen: it needs none.
   if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
+  FijarFormatoNumerico();
   const QStringList args = QApplication::arguments().mid(1);
   QString reportes = args.value(0), datos = args.value(1);
   if (reportes.isEmpty()) {
