@@ -10,6 +10,7 @@
 #include "app/splash.h"
 #include "core/base/configuracion.h"
 #include "support/fixtures.h"
+#include "support/locale_maquina.h"
 
 namespace {
 
@@ -101,4 +102,14 @@ TEST(TSplashForm, IsTheApplicationsTagWhileItIsUp) {
   EXPECT_EQ(SplashActivo(), nullptr);
   EXPECT_FALSE(qApp->property("Tag").isValid());
   delete splash;
+}
+
+TEST(PrepararAplicacion, EveryRunReadsAndWritesNumbersInTheProgramsFormat) {
+  TLocaleComaDeLaMaquina maquina;
+  PrepararAplicacion(*qApp);
+  bool ok = false;
+  EXPECT_EQ(QLocale().toDouble(QStringLiteral("7.25"), &ok), 7.25);
+  EXPECT_TRUE(ok);
+  EXPECT_EQ(QLocale().toString(1234.5, 'f', 2), QStringLiteral("1,234.50"));
+  EXPECT_EQ(QApplication::applicationName(), QStringLiteral("Tarsel"));
 }
