@@ -3,9 +3,13 @@ BUILD ?= build
 JOBS ?= $(shell nproc)
 DEBS = cmake ninja-build g++ pkg-config qt6-base-dev qt6-serialport-dev libqt6sql6-sqlite \
        libgl-dev libsqlite3-dev libzip-dev libzint-dev libgtest-dev libgmock-dev libbenchmark-dev sqlite3 zip unzip \
-       xvfb xauth poppler-utils libcups2-dev strace qt6-translations-l10n
+       xvfb xauth poppler-utils libcups2-dev strace qt6-translations-l10n locales
 
-.PHONY: run test deps build
+# The test programs run a second time under a locale whose decimal separator is a comma, so
+# that nothing reads or writes numbers with the machine's locale.
+LOCALE_COMA = es_ES.UTF-8
+
+.PHONY: run test deps build locale-coma
 
 deps:
 	@missing=""; for p in $(DEBS); do dpkg-query -W -f='$${Status}' $$p 2>/dev/null | grep -q 'ok installed' || missing="$$missing $$p"; done; \
@@ -22,5 +26,17 @@ run: build
 	@sh tools/primer-arranque.sh $(BUILD)
 	$(BUILD)/tarsel
 
-test: build
+# Generated once on the machine (Debian: listed in /etc/locale.gen, then locale-gen).
+locale-coma: deps
+	@if ! locale -a 2>/dev/null | grep -qix 'es_ES\.utf-\?8'; then \
+	  echo "Generating $(LOCALE_COMA)"; \
+	  touch /etc/locale.gen; \
+	  sed -i 's/^# *\(es_ES\.UTF-8 UTF-8\)/\1/' /etc/locale.gen; \
+	  grep -q '^es_ES\.UTF-8 UTF-8' /etc/locale.gen || echo 'es_ES.UTF-8 UTF-8' >> /etc/locale.gen; \
+	  locale-gen; \
+	fi
+
+test: build locale-coma
 	cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
+	cd $(BUILD) && QT_QPA_PLATFORM=offscreen LANG=$(LOCALE_COMA) LC_ALL=$(LOCALE_COMA) \
+	  ctest --output-on-failure -j $(JOBS)

@@ -40,7 +40,7 @@ namespace {
 
 constexpr int kColCancelado = 6;
 
-QString Decimal() { return QLocale().decimalPoint(); }
+QString Decimal() { return SeparadorDecimal(); }
 
 double TasaConfigurada() {
   return RedondearDosDecimales(static_cast<long double>(Contexto().TasaImpuesto) * 100);
@@ -605,7 +605,7 @@ bool TFCuentasForm::ValidarLineaCancelacion(int fila) {
   double monto = 0;
   if (!texto.isEmpty()) {
     QString limpio = texto;
-    limpio.remove(QLocale().groupSeparator());
+    limpio.remove(SeparadorMiles());
     limpio.replace(QLatin1Char(','), QLatin1Char('.'));
     if (!TextoANumero(limpio, monto) || !std::isfinite(monto)) {
       ItemsGrid->SetCells(kColCancelado, fila, QStringLiteral("0") + Decimal() + QStringLiteral("00"));

@@ -11,6 +11,7 @@
 #include "app/modulos.h"
 #include "core/widgets/busqueda.h"
 #include "core/base/configuracion.h"
+#include "core/base/formato_numerico.h"
 #include "core/datafiles/creacion.h"
 #include "core/devices/dispositivos.h"
 #include "core/datafiles/actualizacion.h"
@@ -21,6 +22,7 @@
 #include "core/base/terminacion.h"
 #include "core/base/usuario.h"
 #include "printing/layouts_predeterminados.h"
+#include "core/widgets/idioma.h"
 
 void LeerParametros(const QStringList &palabras, TParametrosExternos &p) {
   p.Modo = 0;
@@ -98,6 +100,13 @@ qint64 MemoriaExtendidaKB(const QString &archivo) {
     }
   }
   return 0;
+}
+
+void PrepararAplicacion(QApplication &app) {
+  FijarFormatoNumerico();
+  QApplication::setApplicationName(QStringLiteral("Tarsel"));
+  QApplication::setApplicationVersion(QStringLiteral("1.0"));
+  CargarTraduccionesQt(app);
 }
 
 int EjecutarTarsel(QApplication &app) {

@@ -25,5 +25,10 @@ bool OfrecerCrearArchivosDatos();
 bool PruebaMemoriaActiva();
 qint64 MemoriaExtendidaKB(const QString &archivo = QStringLiteral("/proc/meminfo"));
 
+// What every run sets first, with a window or without one (batch work, the point of sale): the
+// program's name, Qt's own texts in Spanish and the program's number format in place of the
+// machine's. Called right after the application object is made.
+void PrepararAplicacion(QApplication &app);
+
 // The whole run, from the memory test to the end of the message loop; answers the exit code.
 int EjecutarTarsel(QApplication &app);

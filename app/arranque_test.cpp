@@ -13,6 +13,7 @@
 #include "core/datafiles/tablas_esquema.h"
 #include "platform/data/data.h"
 #include "support/fixtures.h"
+#include "support/locale_maquina.h"
 
 namespace {
 
@@ -133,4 +134,14 @@ TEST(OfrecerCrearArchivosDatos, UnaCarpetaSinDatosSeDiceYSeOfrece) {
   EXPECT_TRUE(dialogos.numbers().isEmpty());
   plat::Database::Release(contexto->RutaDatos);
   plat::Database::Release(contexto->RutaOriginal);
+}
+
+TEST(PrepararAplicacion, EveryRunReadsAndWritesNumbersInTheProgramsFormat) {
+  TLocaleComaDeLaMaquina maquina;
+  PrepararAplicacion(*qApp);
+  bool ok = false;
+  EXPECT_EQ(QLocale().toDouble(QStringLiteral("7.25"), &ok), 7.25);
+  EXPECT_TRUE(ok);
+  EXPECT_EQ(QLocale().toString(1234.5, 'f', 2), QStringLiteral("1,234.50"));
+  EXPECT_EQ(QApplication::applicationName(), QStringLiteral("Tarsel"));
 }

@@ -2,7 +2,6 @@
 
 #include "app/arranque.h"
 #include "core/widgets/ayuda.h"
-#include "core/widgets/idioma.h"
 #include "platform/screen/message_box.h"
 
 namespace {
@@ -28,9 +27,7 @@ void SinPantallaParaTrabajoEnLote(int argc, char **argv) {
 int main(int argc, char **argv) {
   SinPantallaParaTrabajoEnLote(argc, argv);
   QApplication app(argc, argv);
-  QApplication::setApplicationName(QStringLiteral("Tarsel"));
-  QApplication::setApplicationVersion(QStringLiteral("1.0"));
-  CargarTraduccionesQt(app);
+  PrepararAplicacion(app);
   // Boxes on the screen; their "Ayuda" opens the manual at the box's topic.
   plat::InstallScreenMessageBoxes();
   plat::SetMessageBoxHelp([](int tema) { ayuda::MostrarAyuda(tema); });

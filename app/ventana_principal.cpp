@@ -9,7 +9,6 @@
 #include <QFontMetrics>
 #include <QLabel>
 #include <QLinearGradient>
-#include <QLocale>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -150,10 +149,6 @@ TMenuF::TMenuF(QWidget *parent) : QMainWindow(parent) {
   QFont fuente(QStringLiteral("Arial"));
   fuente.setPointSize(8);
   setFont(fuente);
-
-  // Program-wide number formats: "." for decimals, "," for thousands.
-  QLocale formatos(QLocale::English, QLocale::UnitedStates);
-  QLocale::setDefault(formatos);
 
   mdi_ = new QMdiArea(this);
   mdi_->setObjectName(QStringLiteral("AreaMdi"));
@@ -307,6 +302,10 @@ void TMenuF::CrearBarraLateral() {
   estilo->setParent(grupos_);
   grupos_->setStyle(estilo);
   const int ancho = 83;
+  // Each button leaves 7 pixels of the bar on either side, and its caption 4 pixels of the
+  // button on either side for the button's own frame.
+  const int anchoBoton = ancho - 14;
+  const int anchoTexto = anchoBoton - 8;
   barraLateral_->setFixedWidth(ancho);
   grupos_->setStyleSheet(QStringLiteral(
       "QToolBox { background: #33475b; }"
@@ -344,27 +343,30 @@ void TMenuF::CrearBarraLateral() {
     boton->setIcon(IconoTarsel(item ? item->icono : QString()));
     boton->setIconSize(QSize(36, 36));
     boton->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    boton->setFixedWidth(anchoBoton);
+    boton->setAutoRaise(true);
+    columna->addWidget(boton, 0, Qt::AlignHCenter);
+    // The caption is measured in the letter it is drawn with: the bar's style sheet decides it
+    // once the button sits in the bar, and the machine's fonts decide its widths.
+    boton->ensurePolished();
     // A single word wider than the bar ("Devoluciones") cannot wrap: its caption gets a smaller
     // letter instead of being elided to "Devo…ones".
     QFont letra = boton->font();
-    QString texto = PartirTexto(li.titulo, QFontMetrics(letra), ancho - 16);
+    QString texto = PartirTexto(li.titulo, QFontMetrics(letra), anchoTexto);
     auto masAncha = [&] {
       int m = 0;
       for (const QString &l : texto.split('\n')) m = std::max(m, QFontMetrics(letra).horizontalAdvance(l));
       return m;
     };
-    while (masAncha() > ancho - 16 && letra.pointSizeF() > 6) {
+    while (masAncha() > anchoTexto && letra.pointSizeF() > 6) {
       letra.setPointSizeF(letra.pointSizeF() - 0.5);
-      texto = PartirTexto(li.titulo, QFontMetrics(letra), ancho - 16);
+      texto = PartirTexto(li.titulo, QFontMetrics(letra), anchoTexto);
     }
     boton->setFont(letra);
     boton->setText(texto);
     boton->setToolTip(li.titulo);
-    boton->setFixedWidth(ancho - 14);
-    boton->setAutoRaise(true);
     const int tag = li.tag;
     connect(boton, &QToolButton::clicked, this, [this, tag] { MenuBarItemClick(tag); });
-    columna->addWidget(boton, 0, Qt::AlignHCenter);
     laterales_.insert(li.item, boton);
   }
   if (columna) columna->addStretch();

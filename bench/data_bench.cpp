@@ -17,6 +17,7 @@
 #include <string>
 
 #include "core/base/contexto.h"
+#include "core/base/formato_numerico.h"
 #include "core/base/tablas.h"
 #include "platform/data/internal.h"
 
@@ -384,6 +385,7 @@ BENCHMARK(Documento)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
 
 int main(int argc, char **argv) {
   QCoreApplication app(argc, argv);
+  FijarFormatoNumerico();  // the ratios are read by scripts: "." whatever the machine
   QTemporaryDir dir;
   Carpeta() = dir.path();
   Contexto().FuenteCodigoUsuario = [] { return QStringLiteral("ANA"); };

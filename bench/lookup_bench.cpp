@@ -11,6 +11,7 @@
 #include <map>
 #include <random>
 
+#include "core/base/formato_numerico.h"
 #include "core/widgets/busqueda.h"
 
 namespace {
@@ -118,6 +119,7 @@ class Informe : public benchmark::ConsoleReporter {
 int main(int argc, char **argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
+  FijarFormatoNumerico();  // the ratios are read by scripts: "." whatever the machine
   benchmark::Initialize(&argc, argv);
   QTemporaryDir dir;
   Carpeta() = dir.path();

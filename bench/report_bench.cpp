@@ -18,6 +18,7 @@
 #include <cstdio>
 #include <map>
 
+#include "core/base/formato_numerico.h"
 #include "platform/report/datasource.h"
 #include "platform/report/paint.h"
 #include "platform/report/render.h"
@@ -259,6 +260,7 @@ void ResetPeak() {
 int main(int argc, char **argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
+  FijarFormatoNumerico();  // the ratios are read by scripts: "." whatever the machine
   QTemporaryDir dir;
   Folder() = dir.path();
   benchmark::Initialize(&argc, argv);

@@ -16,6 +16,7 @@
 
 #include "core/widgets/modo_dos.h"
 #include "core/base/contexto.h"
+#include "core/base/formato_numerico.h"
 #include "core/base/textos.h"
 #include "platform/inifile.h"
 #include "platform/report/report.h"
@@ -37,7 +38,7 @@ const QStringList &EstilosMarco() {
 }
 
 QLocale Local() {
-  QLocale l;
+  QLocale l = LocaleDelPrograma();
   l.setNumberOptions(QLocale::OmitGroupSeparator);
   return l;
 }

@@ -11,6 +11,7 @@
 
 #include "core/base/excepciones.h"
 #include "core/base/avisos.h"
+#include "core/base/formato_numerico.h"
 #include "core/base/mensajes.h"
 #include "core/base/textos.h"
 #include "core/base/usuario.h"
@@ -30,11 +31,7 @@ QString CarpetaEjecutable() { return QCoreApplication::applicationDirPath() + QL
 QString ArchivoControlDe(const QString &carpeta) { return carpeta + QStringLiteral("/control.ini"); }
 
 // The text of an INI value as a number written with "." as the decimal separator.
-bool LeerNumero(const QString &texto, double &valor) {
-  bool ok = false;
-  valor = texto.trimmed().toDouble(&ok);
-  return ok && std::isfinite(valor);
-}
+bool LeerNumero(const QString &texto, double &valor) { return TextoANumero(texto, valor); }
 
 // "<anything>;<minimum amount>;<percent>"
 bool LeerRango(QString texto, TRangoDescuento &rango) {

@@ -1,8 +1,8 @@
 #include "core/base/numeros.h"
 
 #include <cfenv>
+#include <charconv>
 #include <cmath>
-#include <cstdio>
 
 #include "core/base/contexto.h"
 #include "core/base/excepciones.h"
@@ -12,10 +12,11 @@ bool EsCero(double x) { return x == 0; }
 QString FormatoFijo(long double x, int decimales) {
   if (decimales < 0) decimales = 0;
   if (!std::isfinite(x)) x = 0;
-  // The value at 18 significant digits: d.ddddddddddddddddde±XX.
+  // The value at 18 significant digits: d.ddddddddddddddddde±XX, written with "." whatever
+  // the C library's locale is.
   char buf[64];
-  std::snprintf(buf, sizeof buf, "%.17Le", x);
-  const QString texto = QString::fromLatin1(buf);
+  const auto fin = std::to_chars(buf, buf + sizeof buf, x, std::chars_format::scientific, 17).ptr;
+  const QString texto = QString::fromLatin1(buf, fin - buf);
   const bool negativo = texto.startsWith(QLatin1Char('-'));
   const int posE = texto.indexOf(QLatin1Char('e'));
   QString cifras = texto.left(posE);

@@ -5,6 +5,7 @@
 #include "core/base/configuracion.h"
 #include "core/base/excepciones.h"
 #include "support/fixtures.h"
+#include "support/locale_maquina.h"
 
 TEST(Numeros, RedondearDosDecimales) {
   struct Caso {
@@ -34,6 +35,14 @@ TEST(Numeros, FormatearMonto) {
   for (const auto &c : casos) EXPECT_EQ(FormatearMonto(c.x), c.esperado) << static_cast<double>(c.x);
   EXPECT_EQ(FormatoFijo(2.5, 0), "3");
   EXPECT_EQ(FormatoFijo(1.0 / 3, 4), "0.3333");
+}
+
+TEST(Numeros, ElFormatoFijoNoMiraElLocaleDeLaMaquina) {
+  TLocaleComaDeLaMaquina maquina;
+  if (!maquina.BibliotecaC()) GTEST_SKIP() << "la máquina no tiene un locale con coma decimal";
+  EXPECT_EQ(FormatearMonto(2.675), "2.67");
+  EXPECT_EQ(FormatoFijo(-1234.5, 1), "-1234.5");
+  EXPECT_EQ(RedondearDosDecimales(0.125), 0.13);
 }
 
 TEST(Numeros, ImpuestoConTasaDeSimplePrecision) {

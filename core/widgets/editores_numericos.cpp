@@ -24,10 +24,9 @@
 
 namespace {
 
-// The program sets "." as the decimal separator and "," as the thousands separator at
-// start-up, and the currency string "Bs " before the amount with two decimals.
-constexpr QChar kDecimal = '.';
-constexpr QChar kMiles = ',';
+// The program's separators, and the currency string "Bs " before the amount with two decimals.
+const QChar kDecimal = SeparadorDecimal();
+const QChar kMiles = SeparadorMiles();
 const QString kMoneda = QStringLiteral("Bs ");
 constexpr int kFormatoMoneda = 0;
 constexpr int kDecimalesMoneda = 2;
@@ -193,17 +192,6 @@ QString FloatToStr(double valor) {
     t = t.left(e) + (neg ? "E-" : "E") + exp;
   }
   return t;
-}
-
-bool TextoANumero(const QString &texto, double &valor) {
-  static const QRegularExpression re(
-      QStringLiteral("^\\s*[+-]?(?:\\d+\\.?\\d*|\\.\\d+)(?:[eE][+-]?\\d+)?\\s*$"));
-  if (!re.match(texto).hasMatch()) return false;
-  bool ok = false;
-  const double v = texto.trimmed().toDouble(&ok);
-  if (!ok || !std::isfinite(v)) return false;
-  valor = v;
-  return true;
 }
 
 // ---------------------------------------------------------------------------------------------

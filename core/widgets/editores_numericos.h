@@ -4,6 +4,8 @@
 #include <QPointer>
 #include <QString>
 
+#include "core/base/formato_numerico.h"
+
 class QLabel;
 
 // Delphi-style number pattern: sections "positive;negative;zero", "0" and "#" digit places,
@@ -13,8 +15,6 @@ QString FormatFloat(const QString &patron, double valor);
 // The general float format: 15 significant digits, exponent form "1E-5" for small and large
 // values.
 QString FloatToStr(double valor);
-// Plain number conversion: optional sign, digits, optional "." and digits, optional exponent.
-bool TextoANumero(const QString &texto, double &valor);
 
 class TRxCalculadora;
 

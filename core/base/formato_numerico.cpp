@@ -1,0 +1,28 @@
+#include "core/base/formato_numerico.h"
+
+#include <QRegularExpression>
+#include <clocale>
+#include <cmath>
+
+QChar SeparadorDecimal() { return QLatin1Char('.'); }
+
+QChar SeparadorMiles() { return QLatin1Char(','); }
+
+QLocale LocaleDelPrograma() { return QLocale(QLocale::English, QLocale::UnitedStates); }
+
+void FijarFormatoNumerico() {
+  QLocale::setDefault(LocaleDelPrograma());
+  std::setlocale(LC_NUMERIC, "C");
+}
+
+bool TextoANumero(const QString &texto, double &valor) {
+  static const QRegularExpression re(
+      QStringLiteral("^\\s*[+-]?(?:\\d+\\.?\\d*|\\.\\d+)(?:[eE][+-]?\\d+)?\\s*$"));
+  if (!re.match(texto).hasMatch()) return false;
+  bool ok = false;
+  // QString::toDouble reads the C format whatever the default locale is.
+  const double v = texto.trimmed().toDouble(&ok);
+  if (!ok || !std::isfinite(v)) return false;
+  valor = v;
+  return true;
+}
