@@ -371,6 +371,7 @@ void LockFiles::giveBack(int fd, qint64 offset) {
     try {
       unlocked = SetLock(fd, offset, F_UNLCK);
     } catch (const DataError &) {
+      // Not unlocked: the handle is closed below instead, which releases the lock for sure.
     }
   }
   if (unlocked) spare_.push_back(fd);
@@ -914,7 +915,8 @@ Database::ExclusiveUse::~ExclusiveUse() {
     if (it != all.end() && !(*it)->presence) {
       try {
         (*it)->presence = FileLock::TryLock((*it)->lockPath, PresenceLockOffset(), false);
-      } catch (const DataError &) {
+      } catch (const DataError &e) {
+        qWarning("No se pudo retomar la presencia en %s: %s", qPrintable(d_->key), e.what());
       }
     }
   }
@@ -958,6 +960,9 @@ Transaction::~Transaction() {
     try {
       rollback();
     } catch (...) {
+      // A destructor cannot raise; SQLite takes back an unfinished transaction by itself when
+      // the connection goes.
+      qWarning("No se pudo deshacer una transacción");
     }
   }
 }
@@ -998,7 +1003,8 @@ void Transaction::rollback() {
   auto quietly = [&](const QString &sql) {
     try {
       f.exec(sql);
-    } catch (const DataError &) {
+    } catch (const DataError &e) {
+      qWarning("%s", e.what());
     }
   };
   if (d_->level == 1) {
