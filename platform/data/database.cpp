@@ -490,6 +490,10 @@ std::shared_ptr<Folder> AcquireFolder(const QString &folder, bool create) {
   const QString file = key + QLatin1Char('/') + Database::FileName();
   if (!create && !QFileInfo::exists(file))
     throw DataError(err::NoSuchFile, QStringLiteral("No existe el archivo de datos %1").arg(file));
+  // A data file that is there but is no file, or that this user may not read and write, is not a
+  // wrong folder: it is said for what it is.
+  if (const QFileInfo fi(file); fi.exists() && (!fi.isFile() || !fi.isReadable() || !fi.isWritable()))
+    throw DataError(err::NoAccess, QStringLiteral("No es posible leer y escribir el archivo de datos %1").arg(file));
   static std::atomic<int> serial{0};
   if (serial == 0) qAddPostRoutine(ReleaseAll);
   auto f = std::make_shared<Folder>();
