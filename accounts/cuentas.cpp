@@ -300,6 +300,24 @@ void TCuentas::Imprimir() {
   Impresora(datos);
 }
 
+void TCuentas::ComprobarBajoBloqueo() {
+  if (!TiposCredito(Operacion) || !TablaMovimientos || !TablaMovimientos->isOpen()) return;
+  plat::Table &t = *TablaMovimientos;
+  IndiceTemporal indice(t, t.indexName());
+  // What other stations committed since the list was loaded.
+  t.refresh();
+  for (int i : EntradasConMonto()) {
+    const TCuentasDebitos &e = Documentos[i];
+    if (!BuscarCancelado(e))
+      throw ETarsel(TextoMensajeFmt(2530, {e.NumeroDocumento, FormatearMonto(0)}), 2530);
+    if (t.field(CampoCuenta()).asString() != Codigo)
+      throw ETarsel(TextoMensajeFmt(2531, {e.NumeroDocumento, Codigo}), 2531);
+    const double saldo = t.field("Saldo").asFloat();
+    if (RedondearDosDecimales(e.MontoAplicado) > RedondearDosDecimales(saldo))
+      throw ETarsel(TextoMensajeFmt(2530, {e.NumeroDocumento, FormatearMonto(saldo)}), 2530);
+  }
+}
+
 // ---- TCXC -----------------------------------------------------------------------------------
 
 TCXC::TCXC(QObject *owner) : TCuentas(owner) {}
@@ -445,7 +463,6 @@ QList<TDocumento::TPaso> TCXC::PasosGrabacion() {
 }
 
 bool TCXC::Numerar() {
-  reciboFijo_ = false;
   switch (Operacion) {
     case NDB:
     case CHD:
@@ -463,11 +480,8 @@ bool TCXC::Numerar() {
       if (!NumeroRecibo.trimmed().isEmpty()) {
         bool esNumero = false;
         primerRecibo_ = NumeroRecibo.trimmed().toInt(&esNumero);
-        if (!esNumero) return false;
-        // The number comes from the document that drew it: every row of the operation carries
-        // that one number, so that no number of the counter is ever written without being drawn.
-        reciboFijo_ = true;
-        return true;
+        // The rows are numbered on from the given number, as from the counter.
+        return esNumero;
       }
       if (Incrustado) return false;
       primerRecibo_ = static_cast<int>(ReservarNumeros(CampoContador, recibos));
@@ -546,7 +560,7 @@ bool TCXC::GrabarMovimientos() {
   const QList<TFormaPago> pagos = RepartirPago();
   for (int k = 0; k < entradas.size(); ++k) {
     TCuentasDebitos &e = Documentos[entradas[k]];
-    const QString numero = RellenarCeros(QString::number(primerRecibo_ + (reciboFijo_ ? 0 : k)), 10);
+    const QString numero = RellenarCeros(QString::number(primerRecibo_ + k), 10);
     Numero = numero;
     if (k == 0) PrimerImpreso = numero;
     if (!AgregarRegistro(t)) return false;
@@ -637,14 +651,25 @@ bool TCXC::GrabarLibroFiscal() {
   return true;
 }
 
+bool TCXC::BuscarCancelado(const TCuentasDebitos &e) {
+  plat::Table &t = *TablaMovimientos;
+  if (!t.indexName().isEmpty()) t.setIndexName(QString());
+  return t.findKey({e.NumeroDocumento, NombreTransaccion(e.TipoDocumento)});
+}
+
 bool TCXC::ActualizarSaldosCancelados() {
   plat::Table &t = *TablaMovimientos;
   IndiceTemporal indice(t, QString());
   for (int i : EntradasConMonto()) {
     const TCuentasDebitos &e = Documentos[i];
-    if (!t.findKey({e.NumeroDocumento, NombreTransaccion(e.TipoDocumento)})) continue;
+    if (!BuscarCancelado(e)) continue;
     if (!EditarRegistro(t)) return false;
+    // The row as its lock finds it: what another station cancelled meanwhile counts.
     const double saldo = t.field("Saldo").asFloat();
+    if (RedondearDosDecimales(e.MontoAplicado) > RedondearDosDecimales(saldo)) {
+      t.cancel();
+      return false;
+    }
     if (RedondearDosDecimales(saldo) == RedondearDosDecimales(e.MontoAplicado))
       t.field("Saldo").setFloat(0);
     else
@@ -889,13 +914,25 @@ bool TCXP::GrabarLibroFiscal() {
   return GrabarRegistro(t);
 }
 
+bool TCXP::BuscarCancelado(const TCuentasDebitos &e) {
+  plat::Table &t = *TablaMovimientos;
+  const QString indice = QStringLiteral("Proveedor_Documento_Tipo_");
+  if (t.indexName() != indice) t.setIndexName(indice);
+  return t.findKey({Codigo, e.NumeroDocumento, NombreTransaccion(e.TipoDocumento)});
+}
+
 bool TCXP::ActualizarSaldosCancelados() {
   plat::Table &t = *TablaMovimientos;
   IndiceTemporal indice(t, QStringLiteral("Proveedor_Documento_Tipo_"));
   for (int i : EntradasConMonto()) {
     const TCuentasDebitos &e = Documentos[i];
-    if (!t.findKey({Codigo, e.NumeroDocumento, NombreTransaccion(e.TipoDocumento)})) continue;
+    if (!BuscarCancelado(e)) continue;
     if (!EditarRegistro(t)) return false;
+    // The row as its lock finds it: what another station cancelled meanwhile counts.
+    if (RedondearDosDecimales(e.MontoAplicado) > RedondearDosDecimales(t.field("Saldo").asFloat())) {
+      t.cancel();
+      return false;
+    }
     const long double saldo = static_cast<long double>(t.field("Saldo").asFloat()) - e.MontoAplicado;
     t.field("Saldo").setFloat(RedondearDosDecimales(saldo) == 0 ? 0.0 : static_cast<double>(saldo));
     t.field("Monto cancelado")
