@@ -14,6 +14,8 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiSubWindow>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTimer>
@@ -222,6 +224,7 @@ TFCuentasForm::TFCuentasForm(TCuentas *cuenta, QWidget *parent) : TVentanaDocume
     w->installEventFilter(this);
   EDescripcion->lineEdit()->installEventFilter(this);
   ItemsGrid->installEventFilter(this);
+  ItemsGrid->InplaceEditor()->installEventFilter(this);
   EEmision->calendarWidget()->installEventFilter(this);
 
   connect(EID, &QLineEdit::textEdited, this, [this] { codigoCambiado_ = true; });
@@ -462,6 +465,16 @@ void TFCuentasForm::AplicarTipoOperacion(TTransacciones op) {
   if (!rejilla && teniaFoco) ENumero->setFocus();
   EMonto->setEnabled(montos);
   ETotal->setEnabled(montos);
+  // Only what is owed later falls due: a payment or a cancelling note carries no due date.
+  const bool vence = cobrar_ ? (op == NDB || op == CHD) : (op == NCR || op == CHD);
+  EDV->setEnabled(vence);
+  EVence->setEnabled(vence);
+  if (!vence) {
+    EDV->setValue(0);
+    EVence->setDate(EEmision->date());
+    cuenta_->DiasVencimiento = 0;
+    cuenta_->Vence = cuenta_->Emision;
+  }
   EImpuesto->setEnabled(impuestos);
   EPorcImpuesto->setEnabled(impuestos);
   if (op == NDB) {
@@ -736,6 +749,22 @@ void TFCuentasForm::Reporte(int cual) {
 // ---- events ------------------------------------------------------------------------------------
 
 bool TFCuentasForm::eventFilter(QObject *objeto, QEvent *evento) {
+  if (objeto == ItemsGrid->InplaceEditor()) {
+    // A click that enters the amount's cell selects the amount, as Tab does: what is typed
+    // replaces it instead of being appended to it. The focus comes before the press, so the
+    // press that follows a focus given by the mouse is the entering one.
+    auto *editor = ItemsGrid->InplaceEditor();
+    if (evento->type() == QEvent::FocusIn) {
+      entradaConRaton_ = static_cast<QFocusEvent *>(evento)->reason() == Qt::MouseFocusReason;
+    } else if (evento->type() == QEvent::MouseButtonPress && entradaConRaton_) {
+      entradaConRaton_ = false;
+      editor->selectAll();
+      return true;
+    } else if (evento->type() == QEvent::FocusOut || evento->type() == QEvent::KeyPress) {
+      entradaConRaton_ = false;
+    }
+    return QWidget::eventFilter(objeto, evento);
+  }
   if (objeto == ItemsGrid) {
     if (evento->type() == QEvent::Resize) AjustarColumnas();
     return QWidget::eventFilter(objeto, evento);
@@ -793,7 +822,10 @@ bool TFCuentasForm::eventFilter(QObject *objeto, QEvent *evento) {
 
 void TFCuentasForm::keyPressEvent(QKeyEvent *e) {
   if (e->key() == Qt::Key_Escape) {
-    close();
+    // In the main window's area the frame is what closes (it closes the window first), so that
+    // no empty frame is left behind.
+    if (auto *marco = qobject_cast<QMdiSubWindow *>(parentWidget())) marco->close();
+    else close();
     return;
   }
   QWidget::keyPressEvent(e);

@@ -86,6 +86,7 @@ class TFCuentasForm : public TVentanaDocumento {
   bool cobrar_ = true;
   bool codigoCambiado_ = true;
   bool porcentajeTecleado_ = false;
+  bool entradaConRaton_ = false;
   QString cancelados_;
   QWidget *panelDatos_;
 };

@@ -11,6 +11,9 @@
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPointer>
+#include <QSpinBox>
+#include <QDateEdit>
 #include <QProcess>
 #include <QPushButton>
 #include <QSqlQuery>
@@ -444,6 +447,122 @@ TEST_F(VentanaCuentas, LosComandosDelMenuAbrenLaVentanaEnSuModo) {
   QApplication::processEvents();
   EXPECT_TRUE(area->subWindowList().isEmpty());
   OlvidarComandosMenu();
+}
+
+// Clicking a "Cancelado" cell from outside the grid selects its text: what is typed replaces it.
+TEST_F(VentanaCuentas, EntrarAUnaCeldaDeCanceladoSeleccionaSuTexto) {
+  Cliente("C010", "NC");
+  Factura("C010", "F-0500", 900, 0);
+  Abrir();
+  CuentaYOperacion("C010", 2);
+  ASSERT_TRUE(ventana->ItemsGrid->isEnabled());
+  ventana->ENotas->setFocus();
+  QApplication::processEvents();
+  TEditStringGrid *g = ventana->ItemsGrid;
+  const QRect celda = g->visualRect(g->model()->index(0, 6));
+  // The click lands on whatever shows the cell: the grid's editor when it stands over it.
+  const QPoint punto = g->viewport()->mapTo(g, celda.center());
+  QWidget *destino = g->childAt(punto);
+  ASSERT_TRUE(destino);
+  QTest::mouseClick(destino, Qt::LeftButton, {}, destino->mapFrom(g, punto));
+  QApplication::processEvents();
+
+  Escribir("500");
+  EXPECT_EQ(g->Cells(6, 1), "500");
+}
+
+// The due boxes serve only the operations that fall due: receivables' debit notes and returned
+// cheques, payables' credit notes and returned cheques. A payment never carries a due date.
+TEST_F(VentanaCuentas, LasCajasDeVencimientoSiguenALaOperacion) {
+  Cliente("C011", "NC");
+  Factura("C011", "F-0600", 50, 0);
+  {
+    plat::Table t(carpeta, "TBPROVEE");
+    t.open();
+    t.append();
+    t.field("Id").setString("P011");
+    t.field("Nombre").setString("Proveedor");
+    t.field("Días de crédito").setInteger(30);
+    t.post();
+  }
+  struct Caso {
+    bool pagar;
+    int item;
+    bool vence;
+  };
+  for (const Caso &caso : {Caso{false, 0, false}, Caso{false, 1, true}, Caso{false, 2, false}, Caso{false, 3, true},
+                           Caso{true, 0, true}, Caso{true, 3, true}}) {
+    SCOPED_TRACE(QStringLiteral("%1 item %2").arg(caso.pagar).arg(caso.item).toStdString());
+    delete ventana;
+    ventana = nullptr;
+    Abrir(caso.pagar);
+    CuentaYOperacion(caso.pagar ? "P011" : "C011", caso.item);
+    EXPECT_EQ(ventana->EDV->isEnabled(), caso.vence);
+    EXPECT_EQ(ventana->EVence->isEnabled(), caso.vence);
+  }
+  // Days typed for a debit note do not follow the payment chosen after it.
+  InstalarLayoutsPredeterminados(contexto->RutaReportes, contexto->RutaDatos);
+  delete ventana;
+  ventana = nullptr;
+  Abrir();
+  CuentaYOperacion("C011", 1);
+  ventana->EDV->setFocus();
+  QApplication::processEvents();
+  Tecla(Qt::Key_A, Qt::ControlModifier);
+  Escribir("10");
+  Tecla(Qt::Key_Tab);
+  ASSERT_EQ(ventana->EVence->date(), QDate(2026, 12, 24));
+  ventana->cbTipoOperacion->setFocus();
+  QApplication::processEvents();
+  ventana->cbTipoOperacion->setCurrentIndex(2);
+  Tecla(Qt::Key_Tab);
+  EXPECT_EQ(ventana->EDV->value(), 0);
+  EXPECT_EQ(ventana->EVence->date(), ventana->EEmision->date());
+  Cancelar(1, "50");
+  ventana->ENotas->setFocus();
+  QApplication::processEvents();
+  ventana->RegistrarBtn->click();
+  QApplication::processEvents();
+  EXPECT_TRUE(cajas.numbers().isEmpty()) << cajas.numbers().value(0);
+  EXPECT_EQ(Valor("SELECT Vence FROM TRCXC WHERE \"Tipo documento\" = 'PAG'").toString(), "2026-12-14");
+}
+
+// F9 leads to "Registrar · F9" from a text box, a spin box, an amount box and the description.
+TEST_F(VentanaCuentas, F9LlevaARegistrarDesdeCualquierCaja) {
+  Cliente("C012", "NC");
+  Abrir();
+  CuentaYOperacion("C012", 1);
+  for (QWidget *caja : std::initializer_list<QWidget *>{ventana->EDV, ventana->ECopias, ventana->EMonto,
+                                                         ventana->EDescripcion, ventana->ENotas}) {
+    SCOPED_TRACE(caja->objectName().toStdString());
+    caja->setFocus();
+    QApplication::processEvents();
+    Tecla(Qt::Key_F9);
+    EXPECT_EQ(Foco(), ventana->RegistrarBtn) << (Foco() ? Foco()->objectName().toStdString() : "none");
+  }
+}
+
+// Esc closes the account window and its frame in the main window's area: no empty frame stays.
+TEST_F(VentanaCuentas, EscCierraLaVentanaYSuMarco) {
+  QWidget principal;
+  auto *area = new QMdiArea(&principal);
+  area->setObjectName("AreaMdi");
+  principal.resize(900, 700);
+  principal.show();
+  auto *c = new TCXC(&principal);
+  ASSERT_TRUE(AbrirVentanaCuentas(c, false, &ventana));
+  QApplication::setActiveWindow(&principal);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&principal));
+  QPointer<TFCuentasForm> f = ventana;
+  ventana = nullptr;  // the frame frees it
+  ASSERT_EQ(area->subWindowList().size(), 1);
+  f->cbTipoOperacion->setFocus();
+  QApplication::processEvents();
+  Tecla(Qt::Key_Escape);
+  QApplication::processEvents();
+  QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(area->subWindowList().isEmpty());
+  EXPECT_TRUE(f.isNull());
 }
 
 }  // namespace
