@@ -268,7 +268,23 @@ bool TCuentas::PedirFormaPago() {
   return true;
 }
 
+int TCuentas::LongitudCampo(const QString &campo) const {
+  if (!TablaMovimientos || !TablaMovimientos->isOpen()) return 0;
+  return TablaMovimientos->field(campo).size();
+}
+
 bool TCuentas::Registrar() {
+  // What no shop means is refused before anything else: the row would not keep it as typed.
+  for (double monto : {Neto, Impuesto, Total}) {
+    if (!(std::fabs(monto) <= kMontoMaximo))
+      throw ETarsel(TextoMensajeFmt(2533, {QString::number(monto, 'f', 2), FormatearMonto(kMontoMaximo)}), 2533);
+    if (monto < 0) LanzarMensaje(2532);
+  }
+  for (const auto &[campo, texto] : {std::pair{QStringLiteral("Concepto"), Descripcion}, {QStringLiteral("Notas"), Notas}}) {
+    const int longitud = LongitudCampo(campo);
+    if (longitud > 0 && texto.size() > longitud)
+      throw ETarsel(TextoMensajeFmt(2534, {campo, longitud, texto.size()}), 2534);
+  }
   if (TiposCredito(Operacion)) {
     if (RedondearDosDecimales(SumaCancelada()) != RedondearDosDecimales(Total)) LanzarMensaje(1085);
     if (ExigeCancelaciones() && EntradasConMonto().isEmpty()) LanzarMensaje(1085);

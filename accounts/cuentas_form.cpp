@@ -22,6 +22,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <cmath>
+#include <utility>
 
 #include "accounts/cuentas.h"
 #include "accounts/estado_cuenta.h"
@@ -228,6 +229,18 @@ TFCuentasForm::TFCuentasForm(TCuentas *cuenta, QWidget *parent) : TVentanaDocume
   EEmision->calendarWidget()->installEventFilter(this);
 
   connect(EID, &QLineEdit::textEdited, this, [this] { codigoCambiado_ = true; });
+  // The amount boxes are left when they give a good value (a refused one keeps the focus and has
+  // said why once): their exits follow the box's own.
+  auto salida = [this](TRxCalcEdit *caja, void (TFCuentasForm::*accion)()) {
+    connect(caja, &TCustomNumEdit::Salida, this, [this, accion] {
+      QWidget *nuevo = QApplication::focusWidget();
+      if (nuevo && (nuevo == this || isAncestorOf(nuevo))) (this->*accion)();
+    });
+  };
+  salida(EMonto, &TFCuentasForm::SalidaMonto);
+  salida(EImpuesto, &TFCuentasForm::SalidaImpuesto);
+  salida(ETotal, &TFCuentasForm::SalidaTotal);
+  salida(EPorcImpuesto, &TFCuentasForm::SalidaPorcentaje);
   connect(BuscarBtn, &QToolButton::clicked, this, &TFCuentasForm::Buscar);
   connect(EEmision->calendarWidget(), &QCalendarWidget::clicked, this, [this] { SalidaEmision(); });
   connect(RegistrarBtn, &QPushButton::clicked, this, &TFCuentasForm::Registrar);
@@ -268,6 +281,9 @@ TFCuentasForm::TFCuentasForm(TCuentas *cuenta, QWidget *parent) : TVentanaDocume
   };
 
   cuenta_->setParent(nullptr);  // the window frees it
+  // Texts stop where their fields do: nothing typed is cut silently at the save.
+  if (const int n = cuenta_->LongitudCampo(QStringLiteral("Concepto")); n > 0) EDescripcion->lineEdit()->setMaxLength(n);
+  if (const int n = cuenta_->LongitudCampo(QStringLiteral("Notas")); n > 0) ENotas->setMaxLength(n);
   LimpiarCampos(true);
   ECopias->setValue(cuenta_->Copias);
   const QStringList vacias = TCuentas::TextosSaldos(nullptr);
@@ -293,11 +309,9 @@ void TFCuentasForm::ModoCuentasPorPagar() {
 }
 
 double TFCuentasForm::Valor(TRxCalcEdit *caja) {
-  try {
-    return caja->Value();
-  } catch (...) {
-    return caja->ValorAlmacenado();
-  }
+  // What the box took when it was left: one that refused its text has said why once and keeps
+  // its last good value (the focus leaves a box before anything here reads it).
+  return caja->ValorAlmacenado();
 }
 
 void TFCuentasForm::Titulo() {
@@ -563,7 +577,8 @@ void TFCuentasForm::SalidaTotal() {
 }
 
 void TFCuentasForm::SalidaPorcentaje() {
-  if (porcentajeTecleado_) {
+  const bool tecleado = std::exchange(porcentajeTecleado_, false);
+  if (tecleado) {
     const double porc = Valor(EPorcImpuesto);
     if (porc > 0) {
       EImpuesto->SetValue(static_cast<double>(RedondearDosDecimales(porc) * static_cast<long double>(Valor(EMonto)) * 0.01L));
@@ -722,7 +737,12 @@ void TFCuentasForm::MostrarErrorDocumento(const ETarsel &e) {
       else if (ItemsGrid->isEnabled()) ItemsGrid->setFocus();
       break;
     case 1085:
+    case 2532:
+    case 2533:
       if (EMonto->isEnabled()) EMonto->setFocus();
+      break;
+    case 2534:
+      EDescripcion->setFocus();
       break;
     default:
       break;
@@ -787,13 +807,7 @@ bool TFCuentasForm::eventFilter(QObject *objeto, QEvent *evento) {
     else if (objeto == EDV) SalidaDias();
     else if (objeto == EEmision) SalidaEmision();
     else if (objeto == EVence) SalidaVence();
-    else if (objeto == EMonto) SalidaMonto();
-    else if (objeto == EImpuesto) SalidaImpuesto();
-    else if (objeto == ETotal) SalidaTotal();
-    else if (objeto == EPorcImpuesto) {
-      SalidaPorcentaje();
-      porcentajeTecleado_ = false;
-    }
+
   } else if (evento->type() == QEvent::KeyPress) {
     auto *k = static_cast<QKeyEvent *>(evento);
     if (objeto == EPorcImpuesto) {

@@ -565,4 +565,46 @@ TEST_F(VentanaCuentas, EscCierraLaVentanaYSuMarco) {
   EXPECT_TRUE(f.isNull());
 }
 
+// What the boxes refuse as it is typed: an amount beyond what a row keeps to the cent (the box
+// keeps the focus and its value), a description or notes longer than their fields; a negative
+// debit note is refused at "Registrar" and nothing is written.
+TEST_F(VentanaCuentas, LasCajasRechazanLoQueNingunComercioQuiereDecir) {
+  Cliente("C013", "NC");
+  Abrir();
+  CuentaYOperacion("C013", 1);
+  for (const char *tecleado : {"12345678901234567.89", "99999999999999999999", "1000000000000"}) {
+    SCOPED_TRACE(tecleado);
+    const auto antes = cajas.numbers().size();
+    ventana->EMonto->setFocus();
+    QApplication::processEvents();
+    Tecla(Qt::Key_A, Qt::ControlModifier);
+    Escribir(tecleado);
+    Tecla(Qt::Key_Tab);
+    EXPECT_EQ(cajas.numbers().mid(antes), QList<int>{2533});
+    EXPECT_EQ(Foco(), ventana->EMonto);
+    EXPECT_EQ(ventana->EMonto->ValorAlmacenado(), 0);
+  }
+  // The refused box holds the focus until its text is mended.
+  Tecla(Qt::Key_A, Qt::ControlModifier);
+  Escribir("0");
+  ventana->EDescripcion->setFocus();
+  QApplication::processEvents();
+  Tecla(Qt::Key_A, Qt::ControlModifier);
+  Escribir(QString(70, QLatin1Char('x')));
+  EXPECT_EQ(ventana->EDescripcion->currentText().size(), 60);
+  EXPECT_EQ(ventana->ENotas->maxLength(), 100);
+
+  const auto antes = cajas.numbers().size();
+  ventana->EMonto->setFocus();
+  QApplication::processEvents();
+  Tecla(Qt::Key_A, Qt::ControlModifier);
+  Escribir("-50");
+  ventana->ENotas->setFocus();
+  QApplication::processEvents();
+  ventana->RegistrarBtn->click();
+  QApplication::processEvents();
+  EXPECT_EQ(cajas.numbers().mid(antes), QList<int>{2532});
+  EXPECT_EQ(Valor("SELECT COUNT(*) FROM TRCXC").toInt(), 0);
+}
+
 }  // namespace

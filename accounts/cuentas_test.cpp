@@ -818,6 +818,54 @@ TEST_F(Cuentas, AReceiptNumberGivenForSeveralDocumentsNumbersTheRowsOnFromIt) {
   EXPECT_EQ(LeerContador("NCR"), 26);
 }
 
+// ---- Inputs no shop means ---------------------------------------------------------------------
+
+// Amounts below zero or beyond what a row keeps to the cent, and texts longer than their fields,
+// are refused with their message before anything is written.
+TEST_F(Cuentas, InputsNoShopMeansAreRefusedAndNothingIsWritten) {
+  Cliente("C1");
+  Proveedor("P1");
+  Contador("NDB", 3);
+  struct Caso {
+    const char *nombre;
+    bool pagar;
+    TTransacciones op;
+    double neto;
+    int largoDescripcion, largoNotas;
+    int mensaje;
+  } casos[] = {
+      {"nota de débito negativa", false, NDB, -50, 10, 0, 2532},
+      {"nota de crédito de proveedor negativa", true, NCR, -50, 10, 0, 2532},
+      {"cheque devuelto negativo", false, CHD, -0.01, 10, 0, 2532},
+      {"veinte cifras", false, NDB, 1e20, 10, 0, 2533},
+      {"céntimos que un double pierde", false, NDB, 12345678901234567.89, 10, 0, 2533},
+      {"justo por encima del máximo", true, NCR, 1000000000000.00, 10, 0, 2533},
+      {"descripción de 61", false, NDB, 50, 61, 0, 2534},
+      {"notas de 101", true, NCR, 50, 10, 101, 2534},
+      {"el máximo se acepta", false, NDB, 999999999999.99, 60, 100, 0},
+  };
+  for (const Caso &caso : casos) {
+    SCOPED_TRACE(caso.nombre);
+    const int filas = Valor("SELECT COUNT(*) FROM TRCXC").toInt() + Valor("SELECT COUNT(*) FROM TRCXP").toInt();
+    std::unique_ptr<TCuentas> c;
+    if (caso.pagar) c = std::make_unique<TCXP>();
+    else c = std::make_unique<TCXC>();
+    ASSERT_TRUE(c->Ejecutar());
+    c->AsignarID(caso.pagar ? "P1" : "C1");
+    c->AsignarTipoOperacion(caso.op);
+    if (caso.pagar) c->AsignarNumero(QStringLiteral("N-%1").arg(filas));
+    c->AsignarMonto(caso.neto);
+    c->Descripcion = QString(caso.largoDescripcion, QLatin1Char('d'));
+    c->Notas = QString(caso.largoNotas, QLatin1Char('n'));
+    EXPECT_EQ(Registrar(*c), caso.mensaje);
+    const int despues = Valor("SELECT COUNT(*) FROM TRCXC").toInt() + Valor("SELECT COUNT(*) FROM TRCXP").toInt();
+    EXPECT_EQ(despues, filas + (caso.mensaje == 0 ? 1 : 0));
+  }
+  EXPECT_EQ(LeerContador("NDB"), 4);
+  EXPECT_EQ(Valor("SELECT COUNT(*) FROM TRLIBROS").toInt(), 0);
+  EXPECT_EQ(Valor("SELECT \"Monto total\" FROM TRCXC").toDouble(), 999999999999.99);
+}
+
 // ---- A document paid from two places ---------------------------------------------------------
 
 // Two windows load the same open invoice; the second payment finds under the lock that the

@@ -20,6 +20,7 @@
 #include "core/base/evaluador.h"
 #include "core/base/excepciones.h"
 #include "core/base/mensajes.h"
+#include "core/base/numeros.h"
 #include "core/widgets/cajas.h"
 
 namespace {
@@ -407,6 +408,7 @@ void TCustomNumEdit::EvaluateText() {
         MostrarError(TextoErrorEvaluacion(error));
         throw EAbort();
       }
+      ComprobarMaximo(v);
       EscribirTextoEdicion(FloatToStr(v));
       value_ = v;
       break;
@@ -416,7 +418,15 @@ void TCustomNumEdit::EvaluateText() {
   const QString n = NormalizeText(text());
   if (!TextoANumero(n, v))
     throw ETarsel(QStringLiteral("'%1' is not a valid floating point value").arg(text()));
+  ComprobarMaximo(v);
   value_ = ClampValue(v, false);
+}
+
+void TCustomNumEdit::ComprobarMaximo(double v) const {
+  // Beyond this a double no longer keeps the cents of an amount.
+  if (std::fabs(v) <= kValorMaximo) return;
+  MostrarMensajeFmt(2533, {text().trimmed(), FormatearMonto(kValorMaximo)});
+  throw EAbort();
 }
 
 void TCustomNumEdit::CheckRangeOnExit() {
