@@ -32,6 +32,7 @@
 #include "core/base/mensajes.h"
 #include "core/widgets/cajas.h"
 #include "core/base/numeros.h"
+#include "core/base/usuario.h"
 #include "core/widgets/busqueda.h"
 #include "core/widgets/editores_numericos.h"
 #include "core/widgets/formulario.h"
@@ -289,6 +290,7 @@ TFCuentasForm::TFCuentasForm(TCuentas *cuenta, QWidget *parent) : TVentanaDocume
   const QStringList vacias = TCuentas::TextosSaldos(nullptr);
   for (int i = 0; i < 3; ++i) HStatus[i]->setText(vacias[i]);
   cbTipoOperacion->setCurrentIndex(0);
+  AplicarDerechosReportes();
   ItemsGrid->setEnabled(false);
   ItemsGrid->SetRow(1);
   ItemsGrid->SetCol(kColCancelado);
@@ -305,6 +307,7 @@ void TFCuentasForm::ModoCuentasPorPagar() {
   CobrosPagosBtn->setText(QStringLiteral("Pagos &Mes"));
   PorCobrarPagarBtn->setText(QStringLiteral("C &x P"));
   cobrar_ = false;
+  AplicarDerechosReportes();
   LimpiarCampos(true);
 }
 
@@ -754,9 +757,17 @@ void TFCuentasForm::MostrarErrorDocumento(const ETarsel &e) {
 
 // ---- reports -----------------------------------------------------------------------------------
 
+void TFCuentasForm::AplicarDerechosReportes() {
+  const std::pair<QPushButton *, int> botones[] = {
+      {EstadoCuentaBtn, 1}, {PorCobrarPagarBtn, 3}, {CobrosPagosBtn, 5}, {VencimientosBtn, 7}};
+  for (const auto &[boton, cual] : botones) boton->setEnabled(OpcionPermitida(ItemMenuEstadoCuenta(cobrar_ ? cual : cual + 1)));
+}
+
 void TFCuentasForm::Reporte(int cual) {
   // Customer kinds are odd, the provider kind of the same report the one after it.
   const int tipo = cobrar_ ? cual : cual + 1;
+  // The report's own menu right holds here too.
+  if (!OpcionPermitida(ItemMenuEstadoCuenta(tipo))) return;
   TFormularioReporte *f = CrearEstadoCuenta(tipo);
   if (!f) return;
   const QString codigo = cuenta_->Codigo.trimmed();

@@ -80,6 +80,8 @@ class TFCuentasForm : public TVentanaDocumento {
   TTransacciones OperacionDeItem(int item) const;
   bool NecesitaDocumentos(int item) const;
   void Reporte(int cual);
+  // The report buttons follow the rights of their menu items.
+  void AplicarDerechosReportes();
   double Valor(TRxCalcEdit *caja);
 
   TCuentas *cuenta_;

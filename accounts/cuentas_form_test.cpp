@@ -3,6 +3,7 @@
 // the rows checked with SQL and the printed page with pdftotext.
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -19,6 +20,7 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolButton>
 
 #include "accounts/cuentas.h"
 #include "accounts/cuentas_form.h"
@@ -29,6 +31,8 @@
 #include "printing/layouts_predeterminados.h"
 #include "printing/formulario_reporte.h"
 #include "core/base/menu_comandos.h"
+#include "core/base/usuario.h"
+#include "printing/enlazador_reporte.h"
 #include "core/base/contexto.h"
 #include "core/base/numeros.h"
 #include "core/base/tablas.h"
@@ -605,6 +609,78 @@ TEST_F(VentanaCuentas, LasCajasRechazanLoQueNingunComercioQuiereDecir) {
   QApplication::processEvents();
   EXPECT_EQ(cajas.numbers().mid(antes), QList<int>{2532});
   EXPECT_EQ(Valor("SELECT COUNT(*) FROM TRCXC").toInt(), 0);
+}
+
+// ---- Buttons that lead to menu options --------------------------------------------------------
+
+class UsuarioDenegado : public TUsuario {
+ public:
+  explicit UsuarioDenegado(int opcion) {
+    codigo_ = QStringLiteral("ANA");
+    menu_ = opcion > 0 ? QStringLiteral("%1").arg(opcion, 3, 10, QLatin1Char('0')) : QString();
+    gerencia_ = kGerenciaTodos;
+    conectado_ = true;
+  }
+};
+
+// The report windows on screen, by the menu item that opens each.
+QStringList ReportesAbiertos() {
+  QStringList items;
+  for (QWidget *w : QApplication::topLevelWidgets())
+    if (auto *f = qobject_cast<TFormularioReporte *>(w); f && f->isVisible()) {
+      const TReporteRegistrado *r = ReporteRegistrado(f->IdCatalogo());
+      items << (r ? r->ItemMenu : QStringLiteral("?"));
+      f->close();
+      delete f;
+    }
+  return items;
+}
+
+// Every button of the account windows (receivables and payables) is pressed by a user denied
+// each option of the menu in turn: a denied option never opens, through the button or through
+// its letter, and an allowed one still does.
+TEST_F(VentanaCuentas, LosBotonesQueLlevanAOpcionesDelMenuSiguenSusDerechos) {
+  Cliente("C014", "NC");
+  QList<int> opciones{0};
+  for (const TItemMenu &item : ItemsMenu())
+    if (item.tag > 0 && item.tag <= 255 && !opciones.contains(item.tag)) opciones << item.tag;
+  for (bool pagar : {false, true}) {
+    for (int opcion : opciones) {
+      SCOPED_TRACE(QStringLiteral("%1 opción %2").arg(pagar ? "CxP" : "CxC").arg(opcion).toStdString());
+      UsuarioDenegado usuario(opcion);
+      contexto->Usuario = &usuario;
+      delete ventana;
+      ventana = nullptr;
+      Abrir(pagar);
+      QStringList abiertos;
+      for (QAbstractButton *b : ventana->findChildren<QAbstractButton *>()) {
+        // Saving and the account lookup lead to no menu option.
+        if (b == ventana->RegistrarBtn || b == static_cast<QAbstractButton *>(ventana->BuscarBtn) || !b->isVisible()) continue;
+        b->click();
+        QApplication::processEvents();
+        // The button's letter reaches it too (Alt+<letter>).
+        const QString texto = b->text();
+        const int amp = texto.indexOf('&');
+        if (amp >= 0 && amp + 1 < texto.size()) {
+          QTest::keyClick(ventana, texto.at(amp + 1).toLatin1(), Qt::AltModifier);
+          QApplication::processEvents();
+        }
+        abiertos << ReportesAbiertos();
+      }
+      for (const QString &item : abiertos) {
+        const TItemMenu *i = BuscarItemMenu(item);
+        ASSERT_TRUE(i) << item.toStdString();
+        EXPECT_NE(i->tag, opcion) << item.toStdString();
+      }
+      abiertos.removeDuplicates();
+      // The four reports of the mode, less the one denied.
+      int esperados = 4;
+      for (int tipo = pagar ? 2 : 1; tipo <= 8; tipo += 2)
+        if (const TItemMenu *i = BuscarItemMenu(ItemMenuEstadoCuenta(tipo)); i && i->tag == opcion) --esperados;
+      EXPECT_EQ(abiertos.size(), esperados) << abiertos.join(',').toStdString();
+      contexto->Usuario = nullptr;
+    }
+  }
 }
 
 }  // namespace
