@@ -320,8 +320,8 @@ void TCuentas::ComprobarBajoBloqueo() {
   if (!TiposCredito(Operacion) || !TablaMovimientos || !TablaMovimientos->isOpen()) return;
   plat::Table &t = *TablaMovimientos;
   IndiceTemporal indice(t, t.indexName());
-  // What other stations committed since the list was loaded.
-  t.refresh();
+  // Each search reads the row as the database has it now, with what other stations committed
+  // since the list was loaded.
   for (int i : EntradasConMonto()) {
     const TCuentasDebitos &e = Documentos[i];
     if (!BuscarCancelado(e))

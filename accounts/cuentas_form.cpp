@@ -751,6 +751,11 @@ void TFCuentasForm::MostrarErrorDocumento(const ETarsel &e) {
       break;
   }
   MostrarExcepcion(e);
+  if (e.Numero() == 2530 || e.Numero() == 2531) {
+    // The open documents as they stand now, with nothing cancelled on them yet.
+    CargarDocumentos();
+    SumarCancelaciones();
+  }
   // A save that failed (and was taken back and logged) is also named as such.
   if (e.Numero() == 1091 || e.Numero() == 1092) MostrarMensaje(1031);
 }

@@ -683,4 +683,36 @@ TEST_F(VentanaCuentas, LosBotonesQueLlevanAOpcionesDelMenuSiguenSusDerechos) {
   }
 }
 
+// A payment typed while another station paid the same invoice: refused with the document's
+// name, nothing written, and the grid shows the open documents as they stand now.
+TEST_F(VentanaCuentas, UnPagoDeUnaFacturaYaPagadaEnOtraEstacionSeRechaza) {
+  Cliente("C015", "NC");
+  Factura("C015", "F-0700", 132.65, 0);
+  Factura("C015", "F-0701", 20, 0);
+  Abrir();
+  CuentaYOperacion("C015", 2);
+  Cancelar(1, "132.65");
+  ventana->ENotas->setFocus();
+  QApplication::processEvents();
+  {
+    TCXC otra;
+    ASSERT_TRUE(otra.Ejecutar());
+    otra.AsignarID("C015");
+    otra.AsignarTipoOperacion(PAG);
+    otra.CargarDocumentosAbiertos();
+    ASSERT_TRUE(otra.AplicarCancelacion(0, 132.65));
+    otra.SumarCancelaciones();
+    otra.Descripcion = "Pago";
+    ASSERT_TRUE(otra.Registrar());
+  }
+  ventana->RegistrarBtn->click();
+  QApplication::processEvents();
+  ASSERT_EQ(cajas.numbers().value(0), 2530);
+  EXPECT_TRUE(cajas.shown().first().text.contains("F-0700"));
+  EXPECT_EQ(Valor("SELECT COUNT(*) FROM TRCXC WHERE \"Tipo documento\" = 'PAG'").toInt(), 1);
+  EXPECT_EQ(Valor("SELECT Saldo FROM TRCXC WHERE Documento = 'F-0700'").toDouble(), 0.0);
+  EXPECT_EQ(ventana->ItemsGrid->Cells(1, 1), "F-0701");
+  EXPECT_EQ(ventana->ETotal->ValorAlmacenado(), 0);
+}
+
 }  // namespace
