@@ -522,6 +522,7 @@ TEST_F(VentanaCuentas, LasCajasDeVencimientoSiguenALaOperacion) {
   Tecla(Qt::Key_Tab);
   EXPECT_EQ(ventana->EDV->value(), 0);
   EXPECT_EQ(ventana->EVence->date(), ventana->EEmision->date());
+  Captura("cuentas_pago_sin_vencimiento.png");
   Cancelar(1, "50");
   ventana->ENotas->setFocus();
   QApplication::processEvents();
@@ -652,6 +653,7 @@ TEST_F(VentanaCuentas, LosBotonesQueLlevanAOpcionesDelMenuSiguenSusDerechos) {
       delete ventana;
       ventana = nullptr;
       Abrir(pagar);
+      if (opcion == 33 || opcion == 42) Captura(QStringLiteral("cuentas_opcion_%1_denegada.png").arg(opcion));
       QStringList abiertos;
       for (QAbstractButton *b : ventana->findChildren<QAbstractButton *>()) {
         // Saving and the account lookup lead to no menu option.
