@@ -20,6 +20,7 @@
 #include "core/base/evaluador.h"
 #include "core/base/excepciones.h"
 #include "core/base/mensajes.h"
+#include "core/base/numeros.h"
 #include "core/widgets/cajas.h"
 
 namespace {
@@ -395,6 +396,7 @@ void TCustomNumEdit::EvaluateText() {
         MostrarError(TextoErrorEvaluacion(error));
         throw EAbort();
       }
+      ComprobarMaximo(v);
       EscribirTextoEdicion(FloatToStr(v));
       value_ = v;
       break;
@@ -404,7 +406,15 @@ void TCustomNumEdit::EvaluateText() {
   const QString n = NormalizeText(text());
   if (!TextoANumero(n, v))
     throw ETarsel(QStringLiteral("'%1' no es un número válido").arg(text()));
+  ComprobarMaximo(v);
   value_ = ClampValue(v, false);
+}
+
+void TCustomNumEdit::ComprobarMaximo(double v) const {
+  // Beyond this a double no longer keeps the cents of an amount.
+  if (std::fabs(v) <= kValorMaximo) return;
+  MostrarMensajeFmt(2533, {text().trimmed(), FormatearMonto(kValorMaximo)});
+  throw EAbort();
 }
 
 void TCustomNumEdit::CheckRangeOnExit() {

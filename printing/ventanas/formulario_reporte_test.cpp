@@ -5,7 +5,12 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDir>
+#include <QApplication>
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPushButton>
+#include <QTest>
 #include <QRadioButton>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -131,6 +136,30 @@ TEST_F(FormularioReporte, LaAgrupacionYElDepositoLleganAlEnlazador) {
   f->PreviewClick();
   EXPECT_FALSE(recibido.Condicion("Deposito"));
   EXPECT_EQ(recibido.Eleccion("cbAgruparPor"), 2);
+}
+
+// Esc and "Salir" close the filter window together with its frame in the main window's area.
+TEST_F(FormularioReporte, SalirNoDejaUnMarcoVacio) {
+  QWidget principal;
+  auto *area = new QMdiArea(&principal);
+  area->setObjectName(QStringLiteral("AreaMdi"));
+  principal.resize(900, 700);
+  principal.show();
+  QApplication::setActiveWindow(&principal);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&principal));
+  for (const bool conEsc : {true, false}) {
+    SCOPED_TRACE(conEsc ? "Esc" : "Salir");
+    TFormularioReporte *f = CrearFormularioReporte(kRelacionVentas);
+    ASSERT_TRUE(f);
+    TFormularioReporte::Mostrar(f, &principal);
+    QApplication::processEvents();
+    ASSERT_EQ(area->subWindowList().size(), 1);
+    if (conEsc) QTest::keyClick(f, Qt::Key_Escape);
+    else f->findChild<QPushButton *>(QStringLiteral("Salir"))->click();
+    QApplication::processEvents();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(area->subWindowList().isEmpty());
+  }
 }
 
 }  // namespace
