@@ -10,7 +10,9 @@
 #include <QPushButton>
 #include <QSqlQuery>
 #include <QTableWidget>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 
 #include "core/base/contexto.h"
 #include "core/base/excepciones.h"
@@ -268,6 +270,79 @@ TEST_F(Compuestos, DosEditoresNoHacenUnCicloNiUnCompuestoDentroDeOtro) {
   c.Registrar();
   EXPECT_EQ(Numero([&] { kit2.Registrar(); }), 1196);
   EXPECT_EQ(Partes("KIT"), QStringList{"1:Bx1"});
+}
+
+}  // namespace
+
+namespace {
+
+// One station of the race below: its editor holds `parte` in `compuesto` (checked when typed),
+// then waits for the start file and saves. Exit code: 0 saved, else the refusal's number.
+TEST(HijoCompuestos, GuardarPartes) {
+  const QString carpeta = qEnvironmentVariable("TARSEL_HIJO_CARPETA");
+  if (carpeta.isEmpty()) GTEST_SKIP() << "only as a child process";
+  TContextoInstalado contexto;
+  contexto->RutaDatos = carpeta;
+  contexto->PausaReintentoMs = 5;
+  TPartesCompuesto p(carpeta, qEnvironmentVariable("TARSEL_HIJO_COMPUESTO"), "BS");
+  p.Abrir();
+  TLineaParte l = p.NuevaLinea();
+  ASSERT_TRUE(p.AsignarCodigo(l, qEnvironmentVariable("TARSEL_HIJO_PARTE")));
+  l.Cantidad = 1;
+  ASSERT_TRUE(p.Guardar(l));
+  const QString salida = qEnvironmentVariable("TARSEL_HIJO_SALIDA");
+  QFile(salida + ".listo").open(QIODevice::WriteOnly);
+  QElapsedTimer t;
+  t.start();
+  while (!QFile::exists(salida + ".ya") && t.elapsed() < 20000) QThread::msleep(2);
+  int codigo = 0;
+  try {
+    p.Registrar();
+  } catch (const ETarsel &e) {
+    codigo = e.Numero() ? e.Numero() : 1;
+  }
+  QFile f(salida);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write(QByteArray::number(codigo));
+}
+
+// Two stations at once, one putting B into KIT and the other KIT into B: one of them is refused
+// and no cycle is stored.
+TEST_F(Compuestos, DosEstacionesALaVezNoHacenUnCiclo) {
+  QTemporaryDir dir;
+  QList<QProcess *> hijos;
+  const QStringList pares[] = {{"KIT", "B"}, {"B", "KIT"}};
+  for (int i = 0; i < 2; ++i) {
+    auto *h = new QProcess;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("TARSEL_HIJO_CARPETA", datos_.Carpeta());
+    env.insert("TARSEL_HIJO_COMPUESTO", pares[i][0]);
+    env.insert("TARSEL_HIJO_PARTE", pares[i][1]);
+    env.insert("TARSEL_HIJO_SALIDA", dir.filePath(QString::number(i)));
+    h->setProcessEnvironment(env);
+    h->start(QCoreApplication::applicationFilePath(),
+             {"--gtest_filter=HijoCompuestos.GuardarPartes", "--gtest_also_run_disabled_tests"});
+    hijos << h;
+  }
+  QElapsedTimer t;
+  t.start();
+  while (!(QFile::exists(dir.filePath("0.listo")) && QFile::exists(dir.filePath("1.listo"))) && t.elapsed() < 30000)
+    QThread::msleep(5);
+  QFile(dir.filePath("0.ya")).open(QIODevice::WriteOnly);
+  QFile(dir.filePath("1.ya")).open(QIODevice::WriteOnly);
+  QList<int> codigos;
+  for (int i = 0; i < 2; ++i) {
+    ASSERT_TRUE(hijos[i]->waitForFinished(30000));
+    EXPECT_EQ(hijos[i]->exitCode(), 0) << hijos[i]->readAllStandardOutput().toStdString();
+    QFile f(dir.filePath(QString::number(i)));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    codigos << f.readAll().toInt();
+    delete hijos[i];
+  }
+  std::sort(codigos.begin(), codigos.end());
+  EXPECT_EQ(codigos.first(), 0);
+  EXPECT_NE(codigos.last(), 0);  // 1194 or 1196, by which one saved first
+  EXPECT_TRUE(Partes("KIT").isEmpty() || Partes("B").isEmpty());
 }
 
 }  // namespace
