@@ -729,6 +729,21 @@ bool TMntInv::ImportarDesde(const QString &codigo) {
   if (codigo == Id()) return true;
   if (origen.field(U("Tipo")).asString() != tipoPropio_) return true;
   plat::Table &o = origen;
+  // The source's composite definition, read before anything is copied: a product that cannot
+  // become a composite (used as a part, or with stock) is left as it was, and parts in another
+  // currency are not mixed with the ones it already has.
+  QList<QVariantList> filas;
+  partes_.refresh();
+  partes_.setIndexName(QString());
+  for (partes_.findNearest({codigo}); !partes_.eof() && partes_.field(0).asString() == codigo; partes_.next()) {
+    QVariantList fila;
+    for (int f = 0; f < partes_.fieldCount(); ++f) fila << partes_.field(f).value();
+    filas << fila;
+  }
+  if (!filas.isEmpty()) {
+    VerificarPuedeSerCompuesto();
+    if (EsCompuesto() && o.field(U("Moneda")).asString() != Moneda) Lanzar(1197);
+  }
   Descripcion = o.field(U("Descripción")).asString();
   Referencia = o.field(U("Referencia")).asString();
   SetCategoria(o.field(U("Categoría")).asString());
@@ -754,14 +769,6 @@ bool TMntInv::ImportarDesde(const QString &codigo) {
                         o.field(U("Costo anterior")).asFloat(), o.field(U("Costo promedio")).asFloat(),
                         o.field(U("Costo actual")).asFloat());
   // The source's composite definition is copied under this code, in one transaction.
-  QList<QVariantList> filas;
-  partes_.refresh();
-  partes_.setIndexName(QString());
-  for (partes_.findNearest({codigo}); !partes_.eof() && partes_.field(0).asString() == codigo; partes_.next()) {
-    QVariantList fila;
-    for (int f = 0; f < partes_.fieldCount(); ++f) fila << partes_.field(f).value();
-    filas << fila;
-  }
   if (!filas.isEmpty() && !Id().isEmpty()) {
     plat::Transaction tx(Entorno.carpetaDatos);
     for (const QVariantList &fila : filas) {
