@@ -98,6 +98,7 @@ TInventarioForm::TInventarioForm(bool tipoProducto, QWidget *parent)
   ImportarBtn = new QPushButton(QString::fromUtf8("F11 · Importar"), this);
   ImportarBtn->setObjectName(QStringLiteral("ImportarBtn"));
   ImportarBtn->setEnabled(false);
+  RegistrarBtn->setEnabled(false);
   for (QPushButton *b : {AvanzarBtn, ImportarBtn}) b->setAutoDefault(false);
 
   auto *zona = new QWidget(this);
@@ -468,6 +469,8 @@ void TInventarioForm::EstadoCompuesto(bool compuesto) {
     cbFraccionado->setEnabled(false);
   } else {
     cbFraccionado->setEnabled(!Obj()->Serial);
+    // Made read-only by the parts editor for the composite shown before.
+    ECostoPromedio->setReadOnly(false);
   }
   SerialesBtn->setEnabled(!compuesto && TipoProducto);
   Carpeta->setTabEnabled(2, !compuesto);
@@ -533,6 +536,8 @@ void TInventarioForm::HabilitarEdicion(bool activo) {
     w->setEnabled(activo);
   for (int n = 0; n < 4; ++n)
     for (QWidget *w : {EPrecio[n], EUtilidad[n], EConImpuesto[n]}) w->setEnabled(activo);
+  // A composite takes its currency from its parts.
+  if (activo && CompuestoBtn->isChecked()) cbMonedas->setEnabled(false);
 }
 
 // ---- figures ----------------------------------------------------------------------------------

@@ -86,8 +86,14 @@ class TFormaMantenimiento : public TFormulario {
   void FocoCambiado(QWidget *antes, QWidget *ahora);
   void Cerrar();
   QHBoxLayout *filaBotones_ = nullptr;
+  // Whether the code in the box is not the record the object took from it (typed, refused, or
+  // emptied by a save or a deletion).
+  bool CodigoPendiente() const;
   QPointer<TMantenimiento> objeto_;
   bool cargando_ = false;
+  // The code the object last took from the box.
+  QString codigoCargado_;
+  bool hayCargado_ = false;
 };
 
 // A calculator box with two decimals, as the commissions, percentages and factors use.

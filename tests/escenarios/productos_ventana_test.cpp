@@ -291,6 +291,128 @@ TEST_F(VentanaProductos, ImportarDesdeElUltimoCodigoCopiaLosDatosPeroNoLaExisten
             QString::fromUtf8("Disculpe, el último código ( V1 ) ya no existe en la ficha de datos."));
 }
 
+// A service's code typed in the product window is refused, and nothing the window still shows
+// can be registered over the service: not with F9, Alt+R or the button.
+TEST_F(VentanaProductos, UnCodigoRechazadoNoDejaNadaQueRegistrar) {
+  datos_.Sql("INSERT INTO \"TBINVENT\" (\"Id\", \"Tipo\", \"Descripción\", \"Precio máximo\") "
+             "VALUES ('S1','S','INSTALACION',300)");
+  datos_.Sql("INSERT INTO \"TBINVENT\" (\"Id\", \"Tipo\", \"Descripción\", \"Costo actual\", \"Precio máximo\") "
+             "VALUES ('P1','P','TORNILLO',10,20)");
+  TInventarioForm *f = Abrir();
+  ASSERT_NE(f, nullptr);
+  Codigo(f, "P1");
+  ASSERT_EQ(f->EDESCRIPCION->text(), "TORNILLO");
+  Codigo(f, "S1");
+  EXPECT_EQ(dialogos_.numbers(), QList<int>({1099}));
+  EXPECT_FALSE(f->RegistrarBtn->isEnabled());
+  EXPECT_FALSE(f->EliminarBtn->isEnabled());
+  QTest::keyClick(Foco(), Qt::Key_F9);
+  QTest::keyClick(Foco(), Qt::Key_R, Qt::AltModifier);
+  f->Carpeta->setCurrentIndex(1);  // a page change enables the button again
+  EXPECT_FALSE(f->RegistrarBtnClick());
+  QApplication::processEvents();
+  const QVariantMap s1 = datos_.Fila("TBINVENT", "S1");
+  EXPECT_EQ(s1["Tipo"].toString(), "S");
+  EXPECT_EQ(s1[QString::fromUtf8("Descripción")].toString(), "INSTALACION");
+  EXPECT_EQ(s1[QString::fromUtf8("Precio máximo")].toDouble(), 300);
+}
+
+// Passing through the code box (Tab after the last button) keeps what was typed on a new product.
+TEST_F(VentanaProductos, TabularPorLaCajaDelCodigoNoBorraLoEscrito) {
+  TInventarioForm *f = Abrir();
+  ASSERT_NE(f, nullptr);
+  Codigo(f, "N9");
+  Teclear(f->EDESCRIPCION, "MARTILLO", f->ERef);
+  f->AyudaBtn->setFocus();
+  QApplication::processEvents();
+  for (int i = 0; i < 20 && Foco() != f->EID; ++i) QTest::keyClick(Foco(), Qt::Key_Tab);
+  ASSERT_EQ(Foco(), f->EID);
+  QTest::keyClick(Foco(), Qt::Key_Tab);
+  QApplication::processEvents();
+  EXPECT_NE(Foco(), f->EID);
+  EXPECT_EQ(f->EDESCRIPCION->text(), "MARTILLO");
+  EXPECT_EQ(f->Obj()->Descripcion, "MARTILLO");
+  // A code changed in the box still loads.
+  Codigo(f, "N8");
+  EXPECT_EQ(f->EDESCRIPCION->text(), "");
+}
+
+// A price taken from the box's calculator is a change like a typed one.
+TEST_F(VentanaProductos, UnPrecioDeLaCalculadoraCuentaComoCambio) {
+  TInventarioForm *f = Abrir();
+  ASSERT_NE(f, nullptr);
+  Codigo(f, "N7");
+  f->Carpeta->setCurrentIndex(1);
+  auto *caja = qobject_cast<TRxCalcEdit *>(f->EPrecio[0]);
+  ASSERT_NE(caja, nullptr);
+  caja->setFocus();
+  QTest::keyClick(caja, Qt::Key_Down, Qt::AltModifier);
+  ASSERT_TRUE(caja->CalculadoraAbierta());
+  QTest::keyClicks(caja, "25");
+  QTest::keyClick(caja, Qt::Key_Return);
+  EXPECT_FALSE(caja->CalculadoraAbierta());
+  f->EUtilidad[0]->setFocus();
+  QApplication::processEvents();
+  EXPECT_EQ(f->Obj()->PrecioMaximo(), 25);
+}
+
+// A composite's currency and costs come from its parts: its boxes cannot be changed, by keys
+// or by the calculator.
+TEST_F(VentanaProductos, LaMonedaYLosCostosDeUnCompuestoNoSeEditan) {
+  datos_.Sql(QString::fromUtf8("INSERT INTO \"TBINVENT\" (\"Id\", \"Tipo\", \"Descripción\", \"Moneda\", "
+                               "\"Costo actual\") VALUES ('KC','P','KIT','BS',12), ('PA','P','TUERCA','BS',4)"));
+  datos_.Sql("INSERT INTO \"TBPARTES\" (\"Id producto compuesto\", \"Linea\", \"Id producto\", \"Cantidad\") "
+             "VALUES ('KC', 1, 'PA', 3)");
+  TInventarioForm *f = Abrir();
+  ASSERT_NE(f, nullptr);
+  Codigo(f, "KC");
+  ASSERT_TRUE(f->CompuestoBtn->isChecked());
+  f->Carpeta->setCurrentIndex(1);
+  EXPECT_FALSE(f->cbMonedas->isEnabled());
+  for (TCustomNumEdit *numero : {f->ECostoActual, f->ECostoAnterior}) {
+    auto *caja = qobject_cast<TRxCalcEdit *>(numero);
+    ASSERT_NE(caja, nullptr);
+    EXPECT_TRUE(caja->isReadOnly()) << caja->objectName().toStdString();
+    caja->setFocus();
+    QTest::keyClicks(caja, "9");
+    QTest::keyClick(caja, Qt::Key_Down, Qt::AltModifier);
+    EXPECT_FALSE(caja->CalculadoraAbierta()) << caja->objectName().toStdString();
+    f->EImpuesto->setFocus();
+    QApplication::processEvents();
+  }
+  EXPECT_EQ(f->Obj()->CostoActual, 12);
+  EXPECT_EQ(f->ECostoActual->ValorAlmacenado(), 12);
+}
+
+// The letters of the window's buttons are the window's, not the main menu's: Alt+A moves on
+// ("&Avanzar"), Alt+E deletes.
+TEST_F(VentanaProductos, LasLetrasDeLosBotonesGananAlMenu) {
+  datos_.Sql("INSERT INTO \"TBINVENT\" (\"Id\", \"Tipo\", \"Descripción\") VALUES ('P1','P','TORNILLO')");
+  TInventarioForm *f = Abrir();
+  ASSERT_NE(f, nullptr);
+  Codigo(f, "P1");
+  ASSERT_EQ(f->Carpeta->currentIndex(), 0);
+  QTest::keyClick(Foco(), Qt::Key_A, Qt::AltModifier);
+  QApplication::processEvents();
+  EXPECT_EQ(f->Carpeta->currentIndex(), 1);
+  EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+  dialogos_.reply(2048, plat::Button::No);
+  QTest::keyClick(Foco(), Qt::Key_E, Qt::AltModifier);
+  QApplication::processEvents();
+  EXPECT_EQ(dialogos_.numbers(), QList<int>({2048}));
+  EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+}
+
+// An empty window has nothing to delete.
+TEST_F(VentanaProductos, EliminarApagadoConLaVentanaVacia) {
+  TInventarioForm *f = Abrir();
+  ASSERT_NE(f, nullptr);
+  EXPECT_FALSE(f->EliminarBtn->isEnabled());
+  EXPECT_FALSE(f->RegistrarBtn->isEnabled());
+  QTest::keyClick(Foco(), Qt::Key_F6);
+  EXPECT_TRUE(dialogos_.numbers().isEmpty());
+}
+
 // Pictures of the four pages and of the product lookup with its pane, written where
 // TARSEL_CAPTURAS says (a person looks at them; nothing is checked here).
 TEST_F(VentanaProductos, Capturas) {
