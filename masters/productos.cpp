@@ -392,6 +392,7 @@ void TMntInv::CapturarSerialesIniciales(double cantidad) {
   datos.CantidadLibre = !Modificar();
   datos.Titulo = TextoMensaje(1148) + QStringLiteral(" '") + Id() + QStringLiteral(" - ") + Descripcion +
                  QStringLiteral("'");
+  datos.DescripcionProducto = Descripcion;
   if (CapturarSeriales) CapturarSeriales(datos);
   AsignarSerial(!SerialesIniciales.isEmpty());
   if (!Modificar() && Serial) AjustarDepositos(SerialesIniciales.size());

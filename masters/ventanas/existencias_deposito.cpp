@@ -143,6 +143,7 @@ void TFDeposito::SerialesBtnClick() {
   datos.CodigoProducto = Producto->Id();
   datos.TablaSeriales = Producto->TablaSeriales();
   datos.CantidadRequerida = SerialesRequeridos();
+  datos.DescripcionProducto = Producto->Descripcion;
   datos.Titulo = TextoMensaje(1148) + QStringLiteral(" '") + Producto->Id() + QStringLiteral(" - ") +
                  Producto->Descripcion + QStringLiteral("'");
   Producto->CapturarSeriales(datos);
