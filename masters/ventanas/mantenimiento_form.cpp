@@ -12,6 +12,7 @@
 #include <QMdiSubWindow>
 #include <QPushButton>
 #include <QTabBar>
+#include <QTabWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -106,7 +107,8 @@ void TFormaMantenimiento::Montar(QWidget *zona, const QStringList &lineasCodigo)
   // laid out, to the buttons.
   QList<QWidget *> orden{EID};
   for (QWidget *w : zona->findChildren<QWidget *>())
-    if ((w->focusPolicy() & Qt::TabFocus) && !qobject_cast<QTabBar *>(w) && !qobject_cast<TEGInplaceEdit *>(w) &&
+    if ((w->focusPolicy() & Qt::TabFocus) && !qobject_cast<QTabBar *>(w) && !qobject_cast<QTabWidget *>(w) &&
+        !qobject_cast<TEGInplaceEdit *>(w) &&
         w->window() == window())  // not the pop-ups of lists and calculators
       orden << w;
   orden << RegistrarBtn << EliminarBtn << CerrarBtn << AyudaBtn;
@@ -178,6 +180,7 @@ void TFormaMantenimiento::EIdExit() {
   codigoCargado_ = objeto_->Id();
   hayCargado_ = true;
   MostrarDatos();
+  DespuesDeCargarCodigo();
 }
 
 void TFormaMantenimiento::FocoCambiado(QWidget *antes, QWidget *ahora) {
@@ -215,10 +218,14 @@ void TFormaMantenimiento::BrowseBtnClick() {
 void TFormaMantenimiento::MostrarDatos() {
   if (!objeto_) return;
   MostrarCampos();
-  setWindowTitle(PalabraTitulo() + QStringLiteral(" - ") + TextoNombre() + QStringLiteral(" [ Ultimo Código -> ") +
-                 objeto_->UltimoID() + QStringLiteral(" ]"));
+  setWindowTitle(TituloVentana());
   if (DerechosAlMostrar()) AplicarDerechos();
   MostrarEstadisticas();
+}
+
+QString TFormaMantenimiento::TituloVentana() const {
+  return PalabraTitulo() + QStringLiteral(" - ") + TextoNombre() + QStringLiteral(" [ Ultimo Código -> ") +
+         objeto_->UltimoID() + QStringLiteral(" ]");
 }
 
 void TFormaMantenimiento::AplicarDerechos() {

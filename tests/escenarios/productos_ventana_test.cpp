@@ -11,6 +11,8 @@
 #include <QMdiSubWindow>
 #include <QProcess>
 #include <QPushButton>
+#include <QLabel>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
@@ -411,6 +413,59 @@ TEST_F(VentanaProductos, EliminarApagadoConLaVentanaVacia) {
   EXPECT_FALSE(f->RegistrarBtn->isEnabled());
   QTest::keyClick(Foco(), Qt::Key_F6);
   EXPECT_TRUE(dialogos_.numbers().isEmpty());
+}
+
+// The code box as the product window uses it: Tab goes on to the description, entering the box
+// brings the first page back and turns the import off, a new code waits for the next page before
+// it may be registered, and the caption names the last code entered.
+TEST_F(VentanaProductos, LaCajaDelCodigoLlevaALaPrimeraPagina) {
+  plat::IniFile::Write(contexto_->ArchivoControl(), "INVENTARIO", "UCOD_PRD", "V1");
+  datos_.Sql("INSERT INTO \"TBINVENT\" (\"Id\", \"Tipo\", \"Descripción\") VALUES ('P1','P','TORNILLO')");
+  TInventarioForm *f = Abrir();
+  ASSERT_NE(f, nullptr);
+  EXPECT_FALSE(f->RegistrarBtn->isEnabled());
+  f->EID->setFocus();
+  QTest::keyClicks(f->EID, "N5");
+  QTest::keyClick(f->EID, Qt::Key_Tab);
+  QApplication::processEvents();
+  EXPECT_EQ(Foco(), f->EDESCRIPCION);
+  EXPECT_FALSE(f->RegistrarBtn->isEnabled());  // a new code, no page changed yet
+  EXPECT_TRUE(f->ImportarBtn->isEnabled());
+  f->AvanzarBtn->click();
+  EXPECT_EQ(f->Carpeta->currentIndex(), 1);
+  EXPECT_TRUE(f->RegistrarBtn->isEnabled());
+  // Back in the code box: page 1, no import.
+  f->EID->setFocus();
+  QApplication::processEvents();
+  EXPECT_EQ(f->Carpeta->currentIndex(), 0);
+  EXPECT_FALSE(f->ImportarBtn->isEnabled());
+  f->EID->selectAll();
+  QTest::keyClicks(f->EID, "P1");
+  QTest::keyClick(f->EID, Qt::Key_Return);
+  QApplication::processEvents();
+  EXPECT_TRUE(f->RegistrarBtn->isEnabled());  // an existing product
+  EXPECT_EQ(f->windowTitle(), QString::fromUtf8("Inventario - TORNILLO - Ultimo Código Ingresado -> V1"));
+  // A failed save goes back to the first page, on the description.
+  f->Carpeta->setCurrentIndex(1);
+  Teclear(f->EDESCRIPCION, "", f->ERef);
+  f->EDESCRIPCION->clear();
+  f->Carpeta->setCurrentIndex(1);
+  EXPECT_FALSE(f->RegistrarBtnClick());
+  EXPECT_EQ(f->Carpeta->currentIndex(), 0);
+  EXPECT_EQ(Foco(), f->EDESCRIPCION);
+}
+
+// The services window reads its unit as a label, and every page's tab is in sight.
+TEST_F(VentanaProductos, ServiciosDicenSuUnidadYTodasLasPestanasSeVen) {
+  menu_->EjecutarItem(QStringLiteral("mnServicios"));
+  QApplication::processEvents();
+  auto *f = qobject_cast<TInventarioForm *>(menu_->AreaMdi()->subWindowList().last()->widget());
+  ASSERT_NE(f, nullptr);
+  ASSERT_NE(f->lbUnidad, nullptr);
+  EXPECT_EQ(f->lbUnidad->text(), "Unidades de Venta ( Dia, Hora, Trabajo Realizado, etc");
+  QTabBar *pestanas = f->Carpeta->tabBar();
+  for (int i = 0; i < pestanas->count(); ++i)
+    EXPECT_TRUE(pestanas->rect().contains(pestanas->tabRect(i))) << pestanas->tabText(i).toStdString();
 }
 
 // Pictures of the four pages and of the product lookup with its pane, written where
