@@ -216,6 +216,8 @@ TEST_F(VentanaCompuestos, UnaCantidadRechazadaQuedaEnEdicionSinGuardarse) {
   ASSERT_NE(editor, nullptr);
   EXPECT_EQ(editor->property("Columna").toInt(), int(TCompuestosForm::colCantidad));
   EXPECT_EQ(f->gProductos->currentRow(), 0);
+  const QString capturas = qEnvironmentVariable("TARSEL_CAPTURAS");
+  if (!capturas.isEmpty()) f->grab().save(capturas + QStringLiteral("/compuesto_cantidad_rechazada.png"));
   // Typed again, the line is stored and the next one starts at its code.
   Teclear("3");
   Tecla(Qt::Key_Return);

@@ -234,6 +234,11 @@ TEST(VentanaSerialesIniciales, MuestraElProductoYElTituloEntero) {
     etiqueta = f->lbProducto->text();
     ancho = f->width();
     necesario = f->fontMetrics().horizontalAdvance(datos.Titulo);
+    const QString capturas = qEnvironmentVariable("TARSEL_CAPTURAS");
+    if (!capturas.isEmpty()) {
+      QTest::qWait(150);
+      f->grab().save(capturas + QStringLiteral("/seriales_iniciales.png"));
+    }
     f->reject();
   });
   TInterfazItemVentanas ventanas;

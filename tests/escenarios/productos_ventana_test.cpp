@@ -468,6 +468,86 @@ TEST_F(VentanaProductos, ServiciosDicenSuUnidadYTodasLasPestanasSeVen) {
     EXPECT_TRUE(pestanas->rect().contains(pestanas->tabRect(i))) << pestanas->tabText(i).toStdString();
 }
 
+// Pictures of the mended windows as the keyboard leaves them, written where TARSEL_CAPTURAS says
+// (a person looks at them; nothing is checked here).
+TEST_F(VentanaProductos, CapturasDeLasVentanasAlTeclado) {
+  const QString carpeta = qEnvironmentVariable("TARSEL_CAPTURAS");
+  if (carpeta.isEmpty()) GTEST_SKIP();
+  datos_.Sql(QString::fromUtf8("INSERT INTO \"TBINVENT\" (\"Id\", \"Tipo\", \"Descripción\", \"Moneda\", "
+                               "\"Costo actual\", \"Precio máximo\") VALUES "
+                               "('S1','S','INSTALACION','BS',0,300), ('P1','P','TORNILLO','BS',10,20), "
+                               "('P2','P','TUERCA','BS',4,10), ('P3','P','ARANDELA','BS',1,2), "
+                               "('KC','P','KIT DE FIJACION','BS',12,30)"));
+  datos_.Sql("INSERT INTO \"TBPARTES\" (\"Id producto compuesto\", \"Linea\", \"Id producto\", \"Cantidad\") "
+             "VALUES ('KC', 1, 'P2', 3)");
+  TInventarioForm *f = Abrir();
+  ASSERT_NE(f, nullptr);
+  // On a real display the main window comes back to the front after each dialog by itself.
+  auto activa = [&] {
+    menu_->activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(menu_.get()));
+  };
+  auto foto = [&](const char *nombre) {
+    QTest::qWait(150);
+    menu_->grab().save(QStringLiteral("%1/%2.png").arg(carpeta, QString::fromLatin1(nombre)));
+  };
+  // The lookup after typing "tu" and one Down: the highlighted row is the one Enter takes.
+  QTimer::singleShot(300, [&] {
+    auto *l = qobject_cast<TInformacionForm *>(Contexto().VentanaBusqueda.data());
+    ASSERT_TRUE(l);
+    QTest::keyClicks(l->EBuscar, "tor");
+    QTest::keyClick(l->EBuscar, Qt::Key_Up);
+    QTest::qWait(150);
+    l->grab().save(carpeta + QStringLiteral("/busqueda_resaltada.png"));
+    QTest::keyClick(l->EBuscar, Qt::Key_Return);
+  });
+  f->EID->setFocus();
+  QTest::keyClick(f->EID, Qt::Key_F12);
+  QApplication::processEvents();
+  activa();
+  foto("producto_elegido");
+  // A service's code refused: nothing can be registered.
+  Codigo(f, "S1");
+  foto("codigo_rechazado");
+  // The composite: currency and costs locked.
+  Codigo(f, "KC");
+  f->Carpeta->setCurrentIndex(1);
+  foto("compuesto_pagina2");
+  // A new product: opening stock typed with the keyboard.
+  Codigo(f, "N1");
+  Teclear(f->EDESCRIPCION, "MARTILLO", f->ERef);
+  f->Carpeta->setCurrentIndex(1);
+  QTimer::singleShot(300, [&] {
+    auto *d = qobject_cast<TFDeposito *>(QApplication::activeModalWidget());
+    ASSERT_TRUE(d);
+    d->activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(d));
+    d->Grid->setFocus();
+    d->Grid->SetRow(1);
+    d->Grid->SetCol(2);
+    QApplication::processEvents();
+    // Key by key to whatever has the focus: the first key moves it from the grid to its editor.
+    auto teclear = [](const char *t) {
+      for (const char *c = t; *c; ++c) QTest::keyClick(QApplication::focusWidget(), *c);
+    };
+    teclear("10");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+    teclear("-3");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+    QTest::qWait(150);
+    d->grab().save(carpeta + QStringLiteral("/depositos_teclado.png"));
+    d->reject();
+  });
+  f->ECantidad->setFocus();
+  QTest::keyClick(f->ECantidad, Qt::Key_Space);
+  activa();
+  // Alt+A from the description: the next page, no menu.
+  f->Carpeta->setCurrentIndex(0);
+  f->EDESCRIPCION->setFocus();
+  QTest::keyClick(f->EDESCRIPCION, Qt::Key_A, Qt::AltModifier);
+  foto("alt_avanzar");
+}
+
 // Pictures of the four pages and of the product lookup with its pane, written where
 // TARSEL_CAPTURAS says (a person looks at them; nothing is checked here).
 TEST_F(VentanaProductos, Capturas) {
