@@ -305,17 +305,26 @@ bool TMntInv::EsParteDeCompuesto() const {
 bool TMntInv::TomarCostosDePartes() {
   long double costo = 0, precios[4] = {0, 0, 0, 0};
   bool hay = false;
-  partes_.refresh();
-  partes_.setIndexName(QString());
-  for (partes_.findNearest({Id()}); !partes_.eof() && partes_.field(0).asString() == Id(); partes_.next()) {
-    hay = true;
-    const long double cant = partes_.field(QStringLiteral("Cantidad")).asFloat();
-    costo += cant * partes_.field(QStringLiteral("Costo")).asFloat();
-    for (int n = nvMaximo; n <= nvMinimo; ++n) precios[n] += cant * partes_.field(U(kPrecios[n])).asFloat();
+  // Each step's failure says which step it was, before the engine's or the setter's own words.
+  try {
+    partes_.refresh();
+    partes_.setIndexName(QString());
+    for (partes_.findNearest({Id()}); !partes_.eof() && partes_.field(0).asString() == Id(); partes_.next()) {
+      hay = true;
+      const long double cant = partes_.field(QStringLiteral("Cantidad")).asFloat();
+      costo += cant * partes_.field(QStringLiteral("Costo")).asFloat();
+      for (int n = nvMaximo; n <= nvMinimo; ++n) precios[n] += cant * partes_.field(U(kPrecios[n])).asFloat();
+    }
+  } catch (const std::exception &e) {
+    throw ETarsel(QStringLiteral("Error en suma de totales en inventario ") + QString::fromUtf8(e.what()));
   }
   if (!hay) return false;
-  AsignarCostosYPrecios(0, double(precios[nvMinimo]), double(precios[nvMayor]), double(precios[nvOferta]),
-                        double(precios[nvMaximo]), double(costo), double(costo), double(costo));
+  try {
+    AsignarCostosYPrecios(0, double(precios[nvMinimo]), double(precios[nvMayor]), double(precios[nvOferta]),
+                          double(precios[nvMaximo]), double(costo), double(costo), double(costo));
+  } catch (const ETarsel &e) {
+    throw ETarsel(QString::fromUtf8("Error en asignación de precios y costo ") + e.Texto());
+  }
   return true;
 }
 

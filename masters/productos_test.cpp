@@ -7,6 +7,7 @@
 #include <QSqlQuery>
 
 #include "core/base/contexto.h"
+#include "core/base/mensajes.h"
 #include "masters/productos.h"
 #include "support/datos_maestros.h"
 #include "support/fixtures.h"
@@ -411,6 +412,22 @@ TEST_F(Productos, ImportarUnCompuestoPasaPorLosChequeosDelCompuesto) {
   p->SetId("LIBRE");
   EXPECT_EQ(Mensaje([&] { p->ImportarDesde("KIT"); }), 0);
   EXPECT_EQ(Filas("TBPARTES", "Id producto compuesto", "LIBRE"), 1);
+}
+
+// Costs and prices taken from the parts: a failure names the step it happened in.
+TEST_F(Productos, LosCostosDeLasPartesDicenQuePasoFallo) {
+  datos_.Sql(QString::fromUtf8("INSERT INTO \"TBINVENT\" (\"Id\", \"Tipo\", \"Descripción\") VALUES ('KIT','P','KIT')"));
+  datos_.Sql(QString::fromUtf8("INSERT INTO \"TBPARTES\" (\"Id producto compuesto\", \"Linea\", \"Id producto\", "
+                               "\"Cantidad\", \"Costo\", \"Precio máximo\") VALUES ('KIT', 1, 'A', 2, 10, 5)"));
+  auto p = Abrir();
+  p->SetId("KIT");
+  try {
+    p->TomarCostosDePartes();
+    FAIL() << "a price under the cost";
+  } catch (const ETarsel &e) {
+    EXPECT_TRUE(e.Texto().startsWith(QString::fromUtf8("Error en asignación de precios y costo "))) << e.what();
+    EXPECT_TRUE(e.Texto().endsWith(TextoMensaje(1100))) << e.what();
+  }
 }
 
 TEST_F(Productos, UnCodigoDelOtroTipoSeRechaza) {
