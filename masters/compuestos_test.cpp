@@ -204,6 +204,33 @@ TEST_F(VentanaCompuestos, MensajesDeLasPartesYDecimalesSoloEnFraccionados) {
   EXPECT_EQ(f->Partes().Lineas().size(), 2);
 }
 
+// A refused quantity leaves the line as it was stored, no new line started, and the figure in
+// its editor to be typed again.
+TEST_F(VentanaCompuestos, UnaCantidadRechazadaQuedaEnEdicionSinGuardarse) {
+  ScriptedDialogs dialogos;
+  auto f = Abrir();
+  Linea("A", "-2");
+  EXPECT_EQ(dialogos.numbers(), QList<int>({1106}));
+  ASSERT_EQ(f->Partes().Lineas().size(), 1);
+  EXPECT_EQ(f->Partes().Lineas().at(0).Cantidad, 1);
+  EXPECT_EQ(f->gProductos->rowCount(), 1);
+  QWidget *editor = QApplication::focusWidget();
+  ASSERT_NE(editor, nullptr);
+  EXPECT_EQ(editor->property("Columna").toInt(), int(TCompuestosForm::colCantidad));
+  EXPECT_EQ(f->gProductos->currentRow(), 0);
+  const QString capturas = qEnvironmentVariable("TARSEL_CAPTURAS");
+  if (!capturas.isEmpty()) f->grab().save(capturas + QStringLiteral("/compuesto_cantidad_rechazada.png"));
+  // Typed again, the line is stored and the next one starts at its code.
+  Teclear("3");
+  Tecla(Qt::Key_Return);
+  QApplication::processEvents();
+  EXPECT_EQ(f->Partes().Lineas().at(0).Cantidad, 3);
+  EXPECT_EQ(f->gProductos->rowCount(), 2);
+  EXPECT_EQ(f->gProductos->currentColumn(), int(TCompuestosForm::colCodigo));
+  Tecla(Qt::Key_F9);
+  EXPECT_EQ(Partes(), QStringList({"1:Ax3"}));
+}
+
 // A sale saved by another process while the editor is open with unsaved lines.
 TEST_F(VentanaCompuestos, OtroProcesoGuardaUnaVentaMientrasElDialogoEstaAbierto) {
   auto f = Abrir();

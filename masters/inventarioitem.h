@@ -123,6 +123,7 @@ struct TDatosSeriales {
   bool CantidadLibre = false;
   double CantidadRequerida = 0;  // only its absolute value counts
   QString Titulo;                // the window's caption
+  QString DescripcionProducto;   // the product's label when there is no line (opening stock)
 };
 
 enum class TSonidoItem { Exclamacion, Informacion };

@@ -103,11 +103,21 @@ void TMantenimiento::AbrirTablaMaestro(plat::Table &tabla, const QString &nombre
 }
 
 void TMantenimiento::SetId(const QString &codigo) {
+  const QString idAntes = id_;
+  const bool modificarAntes = modificar_;
   id_ = codigo;
   if (codigo.isEmpty()) Lanzar(1096);
   modificar_ = tabla_->findKey({codigo});
   if (modificar_) {
-    ObtenerDatos();
+    try {
+      ObtenerDatos();
+    } catch (...) {
+      // A record this master refuses to show (a service in the product window) leaves the
+      // object as it was: the fields on screen must never be saved under the refused code.
+      id_ = idAntes;
+      modificar_ = modificarAntes;
+      throw;
+    }
     return;
   }
   if (!PuedeAgregar()) Lanzar(1095);

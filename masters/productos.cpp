@@ -305,17 +305,26 @@ bool TMntInv::EsParteDeCompuesto() const {
 bool TMntInv::TomarCostosDePartes() {
   long double costo = 0, precios[4] = {0, 0, 0, 0};
   bool hay = false;
-  partes_.refresh();
-  partes_.setIndexName(QString());
-  for (partes_.findNearest({Id()}); !partes_.eof() && partes_.field(0).asString() == Id(); partes_.next()) {
-    hay = true;
-    const long double cant = partes_.field(QStringLiteral("Cantidad")).asFloat();
-    costo += cant * partes_.field(QStringLiteral("Costo")).asFloat();
-    for (int n = nvMaximo; n <= nvMinimo; ++n) precios[n] += cant * partes_.field(U(kPrecios[n])).asFloat();
+  // Each step's failure says which step it was, before the engine's or the setter's own words.
+  try {
+    partes_.refresh();
+    partes_.setIndexName(QString());
+    for (partes_.findNearest({Id()}); !partes_.eof() && partes_.field(0).asString() == Id(); partes_.next()) {
+      hay = true;
+      const long double cant = partes_.field(QStringLiteral("Cantidad")).asFloat();
+      costo += cant * partes_.field(QStringLiteral("Costo")).asFloat();
+      for (int n = nvMaximo; n <= nvMinimo; ++n) precios[n] += cant * partes_.field(U(kPrecios[n])).asFloat();
+    }
+  } catch (const std::exception &e) {
+    throw ETarsel(QStringLiteral("Error en suma de totales en inventario ") + QString::fromUtf8(e.what()));
   }
   if (!hay) return false;
-  AsignarCostosYPrecios(0, double(precios[nvMinimo]), double(precios[nvMayor]), double(precios[nvOferta]),
-                        double(precios[nvMaximo]), double(costo), double(costo), double(costo));
+  try {
+    AsignarCostosYPrecios(0, double(precios[nvMinimo]), double(precios[nvMayor]), double(precios[nvOferta]),
+                          double(precios[nvMaximo]), double(costo), double(costo), double(costo));
+  } catch (const ETarsel &e) {
+    throw ETarsel(QString::fromUtf8("Error en asignación de precios y costo ") + e.Texto());
+  }
   return true;
 }
 
@@ -392,6 +401,7 @@ void TMntInv::CapturarSerialesIniciales(double cantidad) {
   datos.CantidadLibre = !Modificar();
   datos.Titulo = TextoMensaje(1148) + QStringLiteral(" '") + Id() + QStringLiteral(" - ") + Descripcion +
                  QStringLiteral("'");
+  datos.DescripcionProducto = Descripcion;
   if (CapturarSeriales) CapturarSeriales(datos);
   AsignarSerial(!SerialesIniciales.isEmpty());
   if (!Modificar() && Serial) AjustarDepositos(SerialesIniciales.size());
@@ -736,6 +746,21 @@ bool TMntInv::ImportarDesde(const QString &codigo) {
   if (codigo == Id()) return true;
   if (origen.field(U("Tipo")).asString() != tipoPropio_) return true;
   plat::Table &o = origen;
+  // The source's composite definition, read before anything is copied: a product that cannot
+  // become a composite (used as a part, or with stock) is left as it was, and parts in another
+  // currency are not mixed with the ones it already has.
+  QList<QVariantList> filas;
+  partes_.refresh();
+  partes_.setIndexName(QString());
+  for (partes_.findNearest({codigo}); !partes_.eof() && partes_.field(0).asString() == codigo; partes_.next()) {
+    QVariantList fila;
+    for (int f = 0; f < partes_.fieldCount(); ++f) fila << partes_.field(f).value();
+    filas << fila;
+  }
+  if (!filas.isEmpty()) {
+    VerificarPuedeSerCompuesto();
+    if (EsCompuesto() && o.field(U("Moneda")).asString() != Moneda) Lanzar(1197);
+  }
   Descripcion = o.field(U("Descripción")).asString();
   Referencia = o.field(U("Referencia")).asString();
   SetCategoria(o.field(U("Categoría")).asString());
@@ -761,14 +786,6 @@ bool TMntInv::ImportarDesde(const QString &codigo) {
                         o.field(U("Costo anterior")).asFloat(), o.field(U("Costo promedio")).asFloat(),
                         o.field(U("Costo actual")).asFloat());
   // The source's composite definition is copied under this code, in one transaction.
-  QList<QVariantList> filas;
-  partes_.refresh();
-  partes_.setIndexName(QString());
-  for (partes_.findNearest({codigo}); !partes_.eof() && partes_.field(0).asString() == codigo; partes_.next()) {
-    QVariantList fila;
-    for (int f = 0; f < partes_.fieldCount(); ++f) fila << partes_.field(f).value();
-    filas << fila;
-  }
   if (!filas.isEmpty() && !Id().isEmpty()) {
     plat::Transaction tx(Entorno.carpetaDatos);
     for (const QVariantList &fila : filas) {

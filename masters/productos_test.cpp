@@ -7,6 +7,7 @@
 #include <QSqlQuery>
 
 #include "core/base/contexto.h"
+#include "core/base/mensajes.h"
 #include "masters/productos.h"
 #include "support/datos_maestros.h"
 #include "support/fixtures.h"
@@ -353,6 +354,79 @@ TEST_F(Productos, NoSeEliminaUnProductoConExistenciaMovimientosOParteDeUnCompues
     EXPECT_EQ(Mensaje([&] { q->Eliminar(); }), c.mensaje) << c.preparar;
     EXPECT_FALSE(Producto("A1").isEmpty()) << c.preparar;
     EXPECT_EQ(Filas("TBSERIAL", "Id", "A1"), 1) << c.preparar;
+  }
+}
+
+// A refused code leaves the product shown before, so that registering cannot write it over the
+// service of the refused code.
+TEST_F(Productos, UnServicioRechazadoNoSeSobrescribeConElProductoAnterior) {
+  datos_.Sql("INSERT INTO \"TBINVENT\" (\"Id\", \"Tipo\", \"Descripción\") VALUES ('S1','S','INSTALACION')");
+  Nuevo("P1")->Registrar();
+  auto p = Abrir();
+  p->SetId("P1");
+  p->Descripcion = "TORNILLO LARGO";
+  EXPECT_EQ(Mensaje([&] { p->SetId("S1"); }), 1099);
+  EXPECT_EQ(p->Id(), "P1");
+  p->Registrar();
+  EXPECT_EQ(Producto("S1")[QString::fromUtf8("Descripción")].toString(), "INSTALACION");
+  EXPECT_EQ(Producto("S1")["Tipo"].toString(), "S");
+  EXPECT_EQ(Producto("P1")[QString::fromUtf8("Descripción")].toString(), "TORNILLO LARGO");
+}
+
+// Importing a composite makes the shown product a composite: the same checks as the composite
+// button, before anything is copied.
+TEST_F(Productos, ImportarUnCompuestoPasaPorLosChequeosDelCompuesto) {
+  auto insertar = [&](const char *id, const char *moneda, double cantidad) {
+    datos_.Sql(QString::fromUtf8("INSERT INTO \"TBINVENT\" (\"Id\", \"Tipo\", \"Descripción\", \"Moneda\", "
+                                 "\"Cantidad\", \"Existencia Deposito 1\") VALUES (?, 'P', ?, ?, ?, ?)"),
+               {id, QStringLiteral("PROD ") + id, moneda, cantidad, cantidad});
+  };
+  auto parte = [&](const char *compuesto, int linea, const char *id) {
+    datos_.Sql("INSERT INTO \"TBPARTES\" (\"Id producto compuesto\", \"Linea\", \"Id producto\", \"Cantidad\") "
+               "VALUES (?, ?, ?, 1)",
+               {compuesto, linea, id});
+  };
+  insertar("KIT", "US", 0);
+  insertar("A", "US", 0);
+  parte("KIT", 1, "A");
+  insertar("CONSTOCK", "US", 5);
+  insertar("ESPARTE", "US", 0);
+  parte("OTRO", 1, "ESPARTE");
+  insertar("KITBS", "BS", 0);
+  insertar("B", "BS", 0);
+  parte("KITBS", 1, "B");
+  struct Caso {
+    const char *destino;
+    int mensaje;
+  };
+  for (const Caso &c : {Caso{"CONSTOCK", 1195}, Caso{"ESPARTE", 1194}, Caso{"KITBS", 1197}}) {
+    auto p = Abrir();
+    p->SetId(c.destino);
+    EXPECT_EQ(Mensaje([&] { p->ImportarDesde("KIT"); }), c.mensaje) << c.destino;
+    EXPECT_EQ(p->Descripcion, QStringLiteral("PROD ") + c.destino) << c.destino;
+    EXPECT_EQ(Filas("TBPARTES", "Id producto compuesto", c.destino), c.mensaje == 1197 ? 1 : 0) << c.destino;
+  }
+  // A product free of all three takes the parts.
+  insertar("LIBRE", "US", 0);
+  auto p = Abrir();
+  p->SetId("LIBRE");
+  EXPECT_EQ(Mensaje([&] { p->ImportarDesde("KIT"); }), 0);
+  EXPECT_EQ(Filas("TBPARTES", "Id producto compuesto", "LIBRE"), 1);
+}
+
+// Costs and prices taken from the parts: a failure names the step it happened in.
+TEST_F(Productos, LosCostosDeLasPartesDicenQuePasoFallo) {
+  datos_.Sql(QString::fromUtf8("INSERT INTO \"TBINVENT\" (\"Id\", \"Tipo\", \"Descripción\") VALUES ('KIT','P','KIT')"));
+  datos_.Sql(QString::fromUtf8("INSERT INTO \"TBPARTES\" (\"Id producto compuesto\", \"Linea\", \"Id producto\", "
+                               "\"Cantidad\", \"Costo\", \"Precio máximo\") VALUES ('KIT', 1, 'A', 2, 10, 5)"));
+  auto p = Abrir();
+  p->SetId("KIT");
+  try {
+    p->TomarCostosDePartes();
+    FAIL() << "a price under the cost";
+  } catch (const ETarsel &e) {
+    EXPECT_TRUE(e.Texto().startsWith(QString::fromUtf8("Error en asignación de precios y costo "))) << e.what();
+    EXPECT_TRUE(e.Texto().endsWith(TextoMensaje(1100))) << e.what();
   }
 }
 

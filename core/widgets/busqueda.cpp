@@ -120,6 +120,9 @@ void TRejillaDatos::Refrescar() {
     selectRow(filaActual_);
     setCurrentCell(filaActual_, 0, QItemSelectionModel::NoUpdate);
   }
+  // The view heard nothing of the new selection: rows whose texts did not change would keep
+  // the old highlight while Enter takes the table's current row.
+  viewport()->update();
   refrescando_ = false;
 }
 

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -141,6 +142,44 @@ TEST_F(Consulta, FlechasEnLaCajaDeBusquedaYCambioDeIndiceConF3) {
   }));
   EXPECT_EQ(form->result(), QDialog::Rejected);
   EXPECT_EQ(tabla->indexName(), "");
+}
+
+// What the grid shows highlighted on the screen is the row Enter takes, whether the row was
+// reached by typing or by the arrows (the rows read the same when the whole table fits).
+TEST_F(Consulta, LaFilaResaltadaEsLaQueEnterToma) {
+  Preparar();
+  // The rows painted in another colour than the grid's background, as the screen holds them.
+  auto resaltadas = [&] {
+    QApplication::processEvents();
+    const QImage img = form->screen()->grabWindow(form->winId()).toImage();
+    const QPoint origen = form->Grid->viewport()->mapTo(form, QPoint(0, 0));
+    const QColor fondo = form->Grid->palette().color(QPalette::Base);
+    QStringList r;
+    for (int f = 0; f < form->Grid->rowCount(); ++f) {
+      const QRect celda = form->Grid->visualRect(form->Grid->model()->index(f, 0));
+      const QPoint p = origen + QPoint(celda.left() + 2, celda.center().y());
+      if (img.pixelColor(p) != fondo) r << form->Grid->item(f, 0)->text();
+    }
+    return r;
+  };
+  QList<QStringList> vistas;
+  QStringList actuales;
+  EXPECT_TRUE(Ejecutar([&] {
+    auto paso = [&](const std::function<void()> &tecla) {
+      tecla();
+      vistas << resaltadas();
+      actuales << tabla->field(QString::fromUtf8("Código")).asString();
+    };
+    paso([] {});
+    paso([&] { QTest::keyClicks(form->EBuscar, "E"); });
+    paso([&] { QTest::keyClick(form->EBuscar, Qt::Key_Up); });
+    paso([&] { QTest::keyClick(form->EBuscar, Qt::Key_Up); });
+    paso([&] { QTest::keyClick(form->EBuscar, Qt::Key_Down); });
+    QTest::keyClick(form->EBuscar, Qt::Key_Return);
+  }));
+  ASSERT_EQ(vistas.size(), actuales.size());
+  for (int i = 0; i < vistas.size(); ++i) EXPECT_EQ(vistas[i], QStringList{actuales[i]}) << "paso " << i;
+  EXPECT_EQ(form->Clave, "D400");
 }
 
 TEST_F(Consulta, ClaveInicialYTablaVacia) {

@@ -454,7 +454,7 @@ void TCustomNumEdit::RecuperarFoco() {
 void TCustomNumEdit::keyPressEvent(QKeyEvent *e) {
   if (CalculadoraAbierta() && TeclaParaCalculadora(e)) return;
   if (e->matches(QKeySequence::Paste)) {
-    PegarTexto();
+    if (!isReadOnly()) PegarTexto();
     return;
   }
   const QString s = e->text();
@@ -470,7 +470,9 @@ void TCustomNumEdit::keyPressEvent(QKeyEvent *e) {
       QLineEdit::keyPressEvent(e);
       return;
     }
-    if (AcceptsKey(c)) {
+    if (isReadOnly()) {
+      // A read-only box only shows its value.
+    } else if (AcceptsKey(c)) {
       insert(QString(c));
     } else if (beep_) {
       QApplication::beep();
@@ -609,7 +611,7 @@ void TRxCalcEdit::ApplyPopupBeep() {
 double TRxCalcEdit::ValorCalculadora() const { return calc_ ? calc_->Valor() : value_; }
 
 void TRxCalcEdit::AbrirCalculadora() {
-  if (CalculadoraAbierta()) return;
+  if (CalculadoraAbierta() || isReadOnly()) return;
   double v = value_;
   double leido = 0;
   if (TextoANumero(NormalizeText(text()), leido)) v = leido;
@@ -632,6 +634,8 @@ void TRxCalcEdit::CerrarCalculadora(bool tomarValor) {
   if (tomarValor) {
     value_ = ClampValue(calc_->Valor(), false);
     RefreshEditText();
+    // A value taken from the calculator is the user's change as much as one typed.
+    emit textEdited(text());
     selectAll();
   }
   update();

@@ -1,7 +1,11 @@
 #include "core/widgets/formulario.h"
 
+#include <QAbstractButton>
+#include <QApplication>
+#include <QPointer>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QKeySequence>
 #include <QPushButton>
 #include <QScreen>
 #include <QToolButton>
@@ -65,6 +69,69 @@ void TFormulario::CentrarEnPantalla() {
 }
 
 void TFormulario::BuscarDesde(QWidget *) {}
+
+QAbstractButton *TFormulario::BotonDeLetra(const QKeyEvent *k) const {
+  if ((k->modifiers() & (Qt::AltModifier | Qt::ControlModifier | Qt::MetaModifier)) != Qt::AltModifier) return nullptr;
+  if (k->key() < Qt::Key_0 || k->key() > Qt::Key_Z) return nullptr;
+  QAbstractButton *ayuda = nullptr;
+  for (QAbstractButton *b : findChildren<QAbstractButton *>()) {
+    // Not the buttons of a dialog this window owns, nor hidden or disabled ones.
+    if (b->window() != window() || !b->isVisibleTo(this) || !b->isEnabled()) continue;
+    const QKeySequence letra = QKeySequence::mnemonic(b->text());
+    if (letra.isEmpty() || letra[0].key() != Qt::Key(k->key())) continue;
+    // Help shares its letter with "&Avanzar" in some windows: the window's own work goes first.
+    if (b == AyudaBtn) ayuda = b;
+    else return b;
+  }
+  return ayuda;
+}
+
+namespace {
+
+// Catches the key press that follows a taken override on the box that has the focus, before
+// the box types the letter into itself, and presses the button instead.
+class LetraDeBoton : public QObject {
+ public:
+  LetraDeBoton(QWidget *caja, QAbstractButton *boton, int tecla)
+      : QObject(caja), boton_(boton), tecla_(tecla) {
+    caja->installEventFilter(this);
+  }
+  bool eventFilter(QObject *, QEvent *e) override {
+    if (e->type() != QEvent::KeyPress) return false;
+    const bool mia = static_cast<QKeyEvent *>(e)->key() == tecla_;
+    deleteLater();
+    if (!mia || !boton_) return false;
+    QPointer<QAbstractButton> b = boton_;
+    // As the letter of a button does anywhere: the box being left copies its value first.
+    if (b->focusPolicy() & Qt::TabFocus) b->setFocus(Qt::ShortcutFocusReason);
+    if (b && b->isEnabled()) b->click();
+    return true;
+  }
+
+ private:
+  QPointer<QAbstractButton> boton_;
+  int tecla_;
+};
+
+}  // namespace
+
+bool TFormulario::event(QEvent *e) {
+  // Taking the override keeps the main window's menu from opening on the same letter; the key
+  // press that follows presses the button.
+  if (e->type() == QEvent::ShortcutOverride) {
+    auto *k = static_cast<QKeyEvent *>(e);
+    if (QAbstractButton *b = BotonDeLetra(k)) {
+      QWidget *caja = QApplication::focusWidget();
+      if (!caja || !isAncestorOf(caja)) caja = this;
+      // Only one letter waits at a time.
+      delete letra_.data();
+      letra_ = new LetraDeBoton(caja, b, k->key());
+      e->accept();
+      return true;
+    }
+  }
+  return QDialog::event(e);
+}
 
 void TFormulario::keyPressEvent(QKeyEvent *event) {
   switch (event->key()) {

@@ -1,5 +1,6 @@
 #pragma once
 #include <QDialog>
+#include <QPointer>
 
 class QHBoxLayout;
 class QPushButton;
@@ -18,6 +19,8 @@ void AplicarDerechosBotones(QWidget *form, bool registroExistente);
 // box, Esc closes, Enter clicks the focused button or moves to the next box), the help file,
 // the buttons enabled by the user's rights, and the placement on the screen. A master window
 // derives from it, builds its boxes, calls CrearFilaBotones and connects Registrar/Eliminar.
+class QAbstractButton;
+
 class TFormulario : public QDialog {
   Q_OBJECT
  public:
@@ -42,4 +45,10 @@ class TFormulario : public QDialog {
   virtual void BuscarDesde(QWidget *caja);
 
   void keyPressEvent(QKeyEvent *event) override;
+  // Alt and a letter of one of this window's buttons is that button's, before the main menu's.
+  bool event(QEvent *e) override;
+  QAbstractButton *BotonDeLetra(const QKeyEvent *k) const;
+
+ private:
+  QPointer<QObject> letra_;
 };

@@ -127,8 +127,30 @@ TCompuestosForm::TCompuestosForm(const QString &codigo, const QString &descripci
     if (llenando_) return;
     const int fila = it->row(), col = it->column();
     const QString texto = it->text();
+    if (col == colCantidad) {
+      // Kept on screen only; the line is stored when the editor closes.
+      if (fila >= 0 && fila < filas_.size()) {
+        QString t = texto;
+        filas_[fila].Cantidad = t.replace(QLatin1Char(','), QLatin1Char('.')).toDouble();
+        cantidadCambiada_ = true;
+      }
+      return;
+    }
     QMetaObject::invokeMethod(this, [this, fila, col, texto] { CeldaEscrita(fila, col, texto); }, Qt::QueuedConnection);
   });
+  // Enter in the quantity's editor stores the line even when the figure was not changed.
+  connect(gProductos->itemDelegate(), &QAbstractItemDelegate::closeEditor, this,
+          [this](QWidget *editor, QAbstractItemDelegate::EndEditHint hint) {
+            if (!editor || editor->property("Columna").toInt() != colCantidad) return;
+            if (hint == QAbstractItemDelegate::RevertModelCache) {
+              cantidadCambiada_ = false;
+              return;
+            }
+            const int fila = gProductos->currentRow();
+            // The view has let the editor go by now (it heard the signal first).
+            if (hint == QAbstractItemDelegate::SubmitModelCache) CantidadEscrita(fila, true);
+            else QMetaObject::invokeMethod(this, [this, fila] { CantidadEscrita(fila, false); }, Qt::QueuedConnection);
+          });
   resize(820, 460);
 }
 
@@ -192,20 +214,49 @@ bool TCompuestosForm::GuardarFila(int fila, bool mostrarErrores) {
     return false;
   }
   filas_[fila] = l;
-  if (fila == FilaNueva()) filas_ << partes_->NuevaLinea();
   Mostrar();
   RecalcularTotales();
   return true;
+}
+
+bool TCompuestosForm::Guardada(int fila) const {
+  if (fila < 0 || fila >= filas_.size()) return false;
+  const int linea = filas_[fila].Linea;
+  return std::any_of(partes_->Lineas().begin(), partes_->Lineas().end(),
+                     [linea](const TLineaParte &l) { return l.Linea == linea; });
+}
+
+void TCompuestosForm::LineaSiguiente() {
+  if (Guardada(FilaNueva())) {
+    filas_ << partes_->NuevaLinea();
+    Mostrar();
+  }
+  gProductos->setCurrentCell(FilaNueva(), colCodigo);
+}
+
+void TCompuestosForm::CantidadRechazada(int fila) {
+  // The refused figure stays on screen, in the editor, to be typed again; the line keeps what
+  // was stored.
+  gProductos->setCurrentCell(fila, colCantidad);
+  if (QTableWidgetItem *it = gProductos->item(fila, colCantidad)) gProductos->editItem(it);
+}
+
+void TCompuestosForm::CantidadEscrita(int fila, bool enter) {
+  const bool cambiada = cantidadCambiada_;
+  cantidadCambiada_ = false;
+  if (fila < 0 || fila >= filas_.size() || !isVisible()) return;
+  if (!enter && !cambiada) return;
+  if (!GuardarFila(fila, true)) {
+    if (enter) CantidadRechazada(fila);
+    return;
+  }
+  if (enter) LineaSiguiente();
 }
 
 void TCompuestosForm::CeldaEscrita(int fila, int col, const QString &texto) {
   if (fila < 0 || fila >= filas_.size()) return;
   if (col == colCodigo) {
     CodigoEscrito(fila, texto.trimmed());
-  } else if (col == colCantidad) {
-    QString t = texto;
-    filas_[fila].Cantidad = t.replace(QLatin1Char(','), QLatin1Char('.')).toDouble();
-    if (GuardarFila(fila, true)) gProductos->setCurrentCell(FilaNueva(), colCodigo);
   }
 }
 
@@ -271,11 +322,11 @@ void TCompuestosForm::EliminarBtnClick() {
   const int fila = gProductos->currentRow();
   if (fila < 0 || fila >= filas_.size()) return;
   const int linea = filas_[fila].Linea;
-  const bool guardada = std::any_of(partes_->Lineas().begin(), partes_->Lineas().end(),
-                                    [linea](const TLineaParte &l) { return l.Linea == linea; });
-  if (guardada) {
+  if (Guardada(fila)) {
     partes_->Eliminar(linea);
     filas_.removeAt(fila);
+    // There is always a line to type a part into.
+    if (filas_.isEmpty() || Guardada(FilaNueva())) filas_ << partes_->NuevaLinea();
   } else {
     // The row being typed is abandoned and starts again empty.
     TLineaParte vacia;
@@ -303,8 +354,13 @@ bool TCompuestosForm::eventFilter(QObject *o, QEvent *e) {
       gProductos->setCurrentCell(fila, colCantidad);
       return true;
     }
-    if (col == colCantidad && fila >= 0) {
-      if (GuardarFila(fila, true)) gProductos->setCurrentCell(FilaNueva(), colCodigo);
+    if (col == colCantidad && fila >= 0 && fila < filas_.size()) {
+      // Coming from the quantity's editor: its figure is committed after this key, and the
+      // editor's closing stores the line.
+      QWidget *foco = QApplication::focusWidget();
+      if (foco && foco != gProductos && gProductos->isAncestorOf(foco)) return true;
+      if (GuardarFila(fila, true)) LineaSiguiente();
+      else CantidadRechazada(fila);
       return true;
     }
   }

@@ -41,6 +41,11 @@ class TCompuestosForm : public QDialog {
   void MostrarFila(int fila, const TLineaParte &l);
   bool GuardarFila(int fila, bool mostrarErrores);
   void CeldaEscrita(int fila, int col, const QString &texto);
+  void CantidadEscrita(int fila, bool enter);
+  void CantidadRechazada(int fila);
+  // Enter on a stored line: on to a new line's code.
+  void LineaSiguiente();
+  bool Guardada(int fila) const;
   void CodigoEscrito(int fila, const QString &codigo);
   void BuscarParte();
   void RecalcularTotales();
@@ -52,4 +57,5 @@ class TCompuestosForm : public QDialog {
   std::unique_ptr<TPartesCompuesto> partes_;
   QList<TLineaParte> filas_;  // what each grid row shows, kept or not
   bool llenando_ = false;
+  bool cantidadCambiada_ = false;
 };

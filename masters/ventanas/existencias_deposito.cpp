@@ -22,6 +22,9 @@ bool Numero(const QString &texto, double &valor) {
   // "," and "." both type the decimal point, as in every numeric box.
   return TextoANumero(QString(texto.trimmed()).replace(QLatin1Char(','), QLatin1Char('.')), valor);
 }
+
+// An opening stock is a count: a negative one would leave the warehouse owing goods.
+bool Existencia(const QString &texto, double &valor) { return Numero(texto, valor) && valor >= 0; }
 }  // namespace
 
 TFDeposito::TFDeposito(QWidget *owner) : QDialog(owner) {
@@ -55,8 +58,18 @@ TFDeposito::TFDeposito(QWidget *owner) : QDialog(owner) {
   Grid->ValidCell = [](TEditStringGrid *, int, int col, QString &valor, bool &valido) {
     if (col != cCantidad && col != cUnidades) return;
     double x = 0;
-    valido = Numero(valor, x);
+    valido = Existencia(valor, x);
     if (valido) valor = FormatearMonto(x);
+  };
+  // Every way out of a cell (Enter, Tab, arrows, a click) goes through the check above.
+  Grid->OnSelectCell = [this](TEditStringGrid *g, int, int, bool &puede) {
+    const int col = g->Col(), fila = g->Row();
+    if (SoloLectura || fila < 1 || (col != cCantidad && col != cUnidades)) return;
+    QString valor = g->Cells(col, fila);
+    g->ValidCell(g, fila, col, valor, puede);
+    if (puede) g->SetCells(col, fila, valor);
+    // Refused: the text stays selected, to be typed over.
+    else g->InplaceEditor()->selectAll();
   };
 
   CerrarBtn = new QPushButton(QString::fromUtf8("Cerrar · F9"), this);
@@ -66,6 +79,9 @@ TFDeposito::TFDeposito(QWidget *owner) : QDialog(owner) {
   for (QPushButton *b : {CerrarBtn, SerialesBtn}) b->setAutoDefault(false);
   connect(CerrarBtn, &QPushButton::clicked, this, &TFDeposito::Cerrar);
   connect(SerialesBtn, &QPushButton::clicked, this, &TFDeposito::SerialesBtnClick);
+  // The dialog's keys work while a cell is being typed too.
+  Grid->installEventFilter(this);
+  Grid->InplaceEditor()->installEventFilter(this);
 
   auto *v = new QVBoxLayout(this);
   v->addWidget(Grid);
@@ -96,6 +112,12 @@ bool TFDeposito::LeerExistencias() {
         MostrarError(QStringLiteral("'%1' no es un valor numérico válido").arg(Grid->Cells(col, k + 1)));
         return false;
       }
+      if (x < 0 && !SoloLectura) {
+        Grid->SetRow(k + 1);
+        Grid->SetCol(col);
+        MostrarMensaje(256);
+        return false;
+      }
       (col == cCantidad ? Existencias.Cantidad : Existencias.Unidades)[k] = x;
     }
     Existencias.Ubicacion[k] = Grid->Cells(cUbicacion, k + 1);
@@ -121,6 +143,7 @@ void TFDeposito::SerialesBtnClick() {
   datos.CodigoProducto = Producto->Id();
   datos.TablaSeriales = Producto->TablaSeriales();
   datos.CantidadRequerida = SerialesRequeridos();
+  datos.DescripcionProducto = Producto->Descripcion;
   datos.Titulo = TextoMensaje(1148) + QStringLiteral(" '") + Producto->Id() + QStringLiteral(" - ") +
                  Producto->Descripcion + QStringLiteral("'");
   Producto->CapturarSeriales(datos);
@@ -153,6 +176,17 @@ void TFDeposito::closeEvent(QCloseEvent *e) {
   }
   e->ignore();
   Cerrar();
+}
+
+bool TFDeposito::eventFilter(QObject *o, QEvent *e) {
+  if (e->type() == QEvent::KeyPress) {
+    const int tecla = static_cast<QKeyEvent *>(e)->key();
+    if (tecla == Qt::Key_F9 || tecla == Qt::Key_F4) {
+      keyPressEvent(static_cast<QKeyEvent *>(e));
+      return true;
+    }
+  }
+  return QDialog::eventFilter(o, e);
 }
 
 void TFDeposito::keyPressEvent(QKeyEvent *e) {

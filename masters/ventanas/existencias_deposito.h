@@ -48,6 +48,7 @@ class TFDeposito : public QDialog {
 
  protected:
   void keyPressEvent(QKeyEvent *e) override;
+  bool eventFilter(QObject *o, QEvent *e) override;
   void closeEvent(QCloseEvent *e) override;
 
  private:

@@ -2,6 +2,7 @@
 // read-only and checked against its totals, and the serials asked for the stock in the grid.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QPushButton>
 #include <QTest>
 
@@ -103,6 +104,65 @@ TEST_F(Depositos, LosSerialesPedidosSonLaExistenciaDeLaRejilla) {
   s.Producto = &sinSeriales;
   s.MostrarExistencias();
   EXPECT_FALSE(s.SerialesBtn->isEnabled());
+}
+
+// Typed as a user would, cell by cell: a negative figure or a word cannot be left, a number
+// leaves with two decimals, and F4 and F9 work with the cell still being typed.
+TEST_F(Depositos, ConElTecladoSoloSeDejanCantidadesYLasTeclasFuncionanEscribiendo) {
+  TMntInv producto;
+  producto.AsignarSerial(true);
+  int pedidos = 0;
+  producto.CapturarSeriales = [&](TDatosSeriales &) {
+    ++pedidos;
+    return true;
+  };
+  TFDeposito d;
+  d.Producto = &producto;
+  d.MostrarExistencias();
+  d.show();
+  d.activateWindow();
+  d.Grid->setFocus();
+  d.Grid->SetRow(1);
+  d.Grid->SetCol(2);
+  QApplication::processEvents();
+  auto escribir = [&](const char *texto, Qt::Key salida) {
+    QTest::keyClicks(QApplication::focusWidget(), texto);
+    QTest::keyClick(QApplication::focusWidget(), salida);
+    QApplication::processEvents();
+  };
+  struct Caso {
+    const char *texto;
+    Qt::Key salida;
+    int fila;
+    const char *queda;
+  };
+  for (const Caso &c : {Caso{"-3", Qt::Key_Return, 1, "-3"}, Caso{"abc", Qt::Key_Down, 1, "abc"},
+                        Caso{"abc", Qt::Key_Tab, 1, "abc"}, Caso{"10", Qt::Key_Down, 2, "10.00"}}) {
+    d.Grid->SetRow(1);
+    d.Grid->SetCol(2);
+    QApplication::processEvents();
+    escribir(c.texto, c.salida);
+    EXPECT_EQ(d.Grid->Row(), c.fila) << c.texto;
+    EXPECT_EQ(d.Grid->Cells(2, 1), c.queda) << c.texto;
+  }
+  // On row 2 now, typing.
+  QTest::keyClicks(QApplication::focusWidget(), "4");
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_F4);
+  EXPECT_EQ(pedidos, 1);
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_F9);
+  EXPECT_EQ(d.result(), QDialog::Accepted);
+  EXPECT_EQ(d.Existencias.Cantidad[0], 10);
+  EXPECT_EQ(d.Existencias.Cantidad[1], 4);
+}
+
+// A negative figure left in a cell by other means does not close the dialog.
+TEST_F(Depositos, UnaExistenciaNegativaNoCierra) {
+  TFDeposito d;
+  d.MostrarExistencias();
+  d.Grid->SetCells(2, 3, "-3");
+  d.Cerrar();
+  EXPECT_EQ(dialogos_.numbers(), QList<int>({256}));
+  EXPECT_NE(d.result(), QDialog::Accepted);
 }
 
 }  // namespace

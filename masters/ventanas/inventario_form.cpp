@@ -99,6 +99,7 @@ TInventarioForm::TInventarioForm(bool tipoProducto, QWidget *parent)
   ImportarBtn = new QPushButton(QString::fromUtf8("F11 · Importar"), this);
   ImportarBtn->setObjectName(QStringLiteral("ImportarBtn"));
   ImportarBtn->setEnabled(false);
+  RegistrarBtn->setEnabled(false);
   for (QPushButton *b : {AvanzarBtn, ImportarBtn}) b->setAutoDefault(false);
 
   auto *zona = new QWidget(this);
@@ -107,7 +108,11 @@ TInventarioForm::TInventarioForm(bool tipoProducto, QWidget *parent)
   FotoPrdIcon = new QLabel(zona);
   FotoPrdIcon->setObjectName(QStringLiteral("FotoPrdIcon"));
   FotoPrdIcon->setFixedSize(40, 40);
-  FotoPrdIcon->setScaledContents(true);
+  // Its place beside the code is kept while it is hidden: the form does not move.
+  QSizePolicy icono = FotoPrdIcon->sizePolicy();
+  icono.setRetainSizeWhenHidden(true);
+  FotoPrdIcon->setSizePolicy(icono);
+  FotoPrdIcon->setAlignment(Qt::AlignCenter);
   FotoPrdIcon->hide();
   Carpeta = new QTabWidget(zona);
   Carpeta->setObjectName(QStringLiteral("Carpeta"));
@@ -135,7 +140,7 @@ TInventarioForm::TInventarioForm(bool tipoProducto, QWidget *parent)
   FotoPrd = new QLabel(p1);
   FotoPrd->setObjectName(QStringLiteral("FotoPrd"));
   FotoPrd->setFixedSize(120, 110);
-  FotoPrd->setScaledContents(true);
+  FotoPrd->setAlignment(Qt::AlignCenter);
   FotoPrd->setFrameShape(QFrame::Box);
   FotoPrd->hide();
   lbFotoNoDisp = new QLabel(QStringLiteral("X\r\nFOTOGRAFIA\r\nNO DISPONIBLE"), p1);
@@ -163,7 +168,8 @@ TInventarioForm::TInventarioForm(bool tipoProducto, QWidget *parent)
     f->addRow(QString::fromUtf8("Categoría"), cbCategoria);
     f->addRow(QStringLiteral("Proveedor Principal"), cbProveedorP);
     f->addRow(QStringLiteral("Proveedor Secundario"), cbProveedorS);
-    f->addRow(QStringLiteral("Unidad"), EUnidad);
+    lbUnidad = new QLabel(QStringLiteral("Unidad"), p1);
+    f->addRow(lbUnidad, EUnidad);
     g->addLayout(f, 0, 0, 1, 2);
     auto *checks = new QVBoxLayout;
     for (QCheckBox *c : {chDescripcionEditable, cbFraccionado, cbExento, cbSeriales}) checks->addWidget(c);
@@ -284,10 +290,12 @@ TInventarioForm::TInventarioForm(bool tipoProducto, QWidget *parent)
   }
   Carpeta->addTab(p3, QStringLiteral("Desglosar Empaque de Venta Nomal (Ventas detalladas)"));
   Carpeta->addTab(CrearPaginaEstadisticas(), QString::fromUtf8("Estadísticas"));
+  // Every page's tab in sight: the window is as wide as its tabs.
+  Carpeta->setUsesScrollButtons(false);
 
   if (!TipoProducto) {
     lbCantidad->setText(QStringLiteral("Cantidad Facturada"));
-    EUnidad->setToolTip(QStringLiteral("Unidades de Venta ( Dia, Hora, Trabajo Realizado, etc"));
+    lbUnidad->setText(QStringLiteral("Unidades de Venta ( Dia, Hora, Trabajo Realizado, etc"));
     EMARCA->hide();
     lbMarca->hide();
     EMaxima->hide();
@@ -469,6 +477,8 @@ void TInventarioForm::EstadoCompuesto(bool compuesto) {
     cbFraccionado->setEnabled(false);
   } else {
     cbFraccionado->setEnabled(!Obj()->Serial);
+    // Made read-only by the parts editor for the composite shown before.
+    ECostoPromedio->setReadOnly(false);
   }
   SerialesBtn->setEnabled(!compuesto && TipoProducto);
   Carpeta->setTabEnabled(2, !compuesto);
@@ -534,6 +544,8 @@ void TInventarioForm::HabilitarEdicion(bool activo) {
     w->setEnabled(activo);
   for (int n = 0; n < 4; ++n)
     for (QWidget *w : {EPrecio[n], EUtilidad[n], EConImpuesto[n]}) w->setEnabled(activo);
+  // A composite takes its currency from its parts.
+  if (activo && CompuestoBtn->isChecked()) cbMonedas->setEnabled(false);
 }
 
 // ---- figures ----------------------------------------------------------------------------------
@@ -661,6 +673,35 @@ void TInventarioForm::CompuestoBtnClick() {
   }
 }
 
+// ---- the code box and registering -------------------------------------------------------------------
+
+void TInventarioForm::EIdEnter() {
+  Carpeta->setCurrentIndex(0);
+  ImportarBtn->setEnabled(false);
+  TFormaMantenimiento::EIdEnter();
+}
+
+void TInventarioForm::DespuesDeCargarCodigo() {
+  // A new code is registered once the user has moved on to the next page.
+  if (!Obj()->Modificar()) RegistrarBtn->setEnabled(false);
+  ImportarBtn->setEnabled(true);
+}
+
+bool TInventarioForm::RegistrarBtnClick() {
+  const bool pendiente = CodigoPendiente();
+  const bool ok = TFormaMantenimiento::RegistrarBtnClick();
+  if (!ok && !pendiente) {
+    Carpeta->setCurrentIndex(0);
+    EDESCRIPCION->setFocus();
+  }
+  return ok;
+}
+
+QString TInventarioForm::TituloVentana() const {
+  return PalabraTitulo() + QStringLiteral(" - ") + TextoNombre() + QStringLiteral(" - Ultimo Código Ingresado -> ") +
+         Objeto()->UltimoID();
+}
+
 // ---- photo ------------------------------------------------------------------------------------------
 
 bool TInventarioForm::PonerFoto(const QByteArray &datos) {
@@ -673,8 +714,9 @@ bool TInventarioForm::PonerFoto(const QByteArray &datos) {
   const QImage img = lector.read();
   if (img.isNull()) return false;
   const QPixmap px = QPixmap::fromImage(img);
-  FotoPrd->setPixmap(px);
-  FotoPrdIcon->setPixmap(px);
+  // Shrunk to the frame with its own proportions, never stretched.
+  FotoPrd->setPixmap(px.scaled(FotoPrd->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
+  FotoPrdIcon->setPixmap(px.scaled(FotoPrdIcon->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
   FotoPrd->show();
   FotoPrdIcon->show();
   lbFotoNoDisp->hide();

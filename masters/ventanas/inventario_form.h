@@ -27,7 +27,7 @@ class TInventarioForm : public TFormaMantenimiento {
   QLineEdit *EDESCRIPCION = nullptr, *EMARCA = nullptr, *ERef = nullptr;
   QComboBox *cbCategoria = nullptr, *cbProveedorP = nullptr, *cbProveedorS = nullptr, *EUnidad = nullptr;
   QCheckBox *chDescripcionEditable = nullptr, *cbFraccionado = nullptr, *cbExento = nullptr, *cbSeriales = nullptr;
-  QLabel *FotoPrd = nullptr, *lbFotoNoDisp = nullptr, *lbMarca = nullptr;
+  QLabel *FotoPrd = nullptr, *lbFotoNoDisp = nullptr, *lbMarca = nullptr, *lbUnidad = nullptr;
   QPushButton *IncFotoBtn = nullptr, *ElimFotoBtn = nullptr, *SerialesBtn = nullptr, *CompuestoBtn = nullptr;
   // Page 2.
   QComboBox *cbMonedas = nullptr;
@@ -43,6 +43,8 @@ class TInventarioForm : public TFormaMantenimiento {
   QCheckBox *chVenderDetallado = nullptr;
 
   void HabilitarEdicion(bool activo) override;
+  void EIdEnter() override;
+  bool RegistrarBtnClick() override;
   void AbrirDepositos();
   void SerialesBtnClick();
   void CompuestoBtnClick();
@@ -64,6 +66,8 @@ class TInventarioForm : public TFormaMantenimiento {
  protected:
   QString PalabraTitulo() const override { return TipoProducto ? QStringLiteral("Inventario") : QStringLiteral("Servicios"); }
   QString TextoNombre() const override;
+  QString TituloVentana() const override;
+  void DespuesDeCargarCodigo() override;
   void MostrarCampos() override;
   void CopiarAlObjeto() override;
   void BuscarDesde(QWidget *caja) override;

@@ -27,6 +27,10 @@ bool TInterfazItemVentanas::CapturarSeriales(TDatosSeriales &datos) {
   static_cast<TDatosSeriales &>(f) = datos;
   f.AsignarModo(datos.ModoSeriales);
   f.setWindowTitle(datos.Titulo);
+  // A line puts its own description when shown; the opening stock has none.
+  f.lbProducto->setText(datos.DescripcionProducto);
+  // Wide enough for the whole caption: it names the product.
+  f.resize(qMax(f.width(), f.fontMetrics().horizontalAdvance(datos.Titulo) + 120), f.height());
   f.CargarSeriales();
   f.CantidadRequerida = datos.CantidadRequerida;
   f.CantidadLibre = datos.CantidadLibre;

@@ -12,6 +12,7 @@
 #include <QMdiSubWindow>
 #include <QPushButton>
 #include <QTabBar>
+#include <QTabWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -106,7 +107,8 @@ void TFormaMantenimiento::Montar(QWidget *zona, const QStringList &lineasCodigo)
   // laid out, to the buttons.
   QList<QWidget *> orden{EID};
   for (QWidget *w : zona->findChildren<QWidget *>())
-    if ((w->focusPolicy() & Qt::TabFocus) && !qobject_cast<QTabBar *>(w) && !qobject_cast<TEGInplaceEdit *>(w) &&
+    if ((w->focusPolicy() & Qt::TabFocus) && !qobject_cast<QTabBar *>(w) && !qobject_cast<QTabWidget *>(w) &&
+        !qobject_cast<TEGInplaceEdit *>(w) &&
         w->window() == window())  // not the pop-ups of lists and calculators
       orden << w;
   orden << RegistrarBtn << EliminarBtn << CerrarBtn << AyudaBtn;
@@ -143,6 +145,8 @@ void TFormaMantenimiento::SetObjeto(TMantenimiento *objeto) {
     return BuscarEnVentana(b, clave, panel);
   };
   connect(objeto, &TMantenimiento::TituloCambiado, this, &QWidget::setWindowTitle);
+  // Nothing is shown yet: nothing to delete.
+  EliminarBtn->setEnabled(false);
 }
 
 void TFormaMantenimiento::BuscarDesde(QWidget *) { BrowseBtnClick(); }
@@ -151,18 +155,32 @@ void TFormaMantenimiento::BuscarDesde(QWidget *) { BrowseBtnClick(); }
 
 void TFormaMantenimiento::EIdEnter() { HabilitarEdicion(true); }
 
+bool TFormaMantenimiento::CodigoPendiente() const {
+  return objeto_ && (!hayCargado_ || EID->text() != codigoCargado_ || objeto_->Id() != codigoCargado_);
+}
+
 void TFormaMantenimiento::EIdExit() {
   if (!objeto_) return;
+  // Passing through the box (Tab after the last button) must not reload the record and wipe
+  // what was typed on it.
+  if (!CodigoPendiente()) return;
   try {
     objeto_->SetId(EID->text());
   } catch (const ETarsel &e) {
-    // The typed code stays in the box and in the object; the focus goes back to it.
+    // The typed code stays in the box; the object keeps the record it had, and nothing can be
+    // registered or deleted until a code is accepted. The focus goes back to the box.
+    hayCargado_ = false;
+    RegistrarBtn->setEnabled(false);
+    EliminarBtn->setEnabled(false);
     EID->setFocus();
     MostrarExcepcion(e);
     EID->setFocus();
     return;
   }
+  codigoCargado_ = objeto_->Id();
+  hayCargado_ = true;
   MostrarDatos();
+  DespuesDeCargarCodigo();
 }
 
 void TFormaMantenimiento::FocoCambiado(QWidget *antes, QWidget *ahora) {
@@ -200,15 +218,19 @@ void TFormaMantenimiento::BrowseBtnClick() {
 void TFormaMantenimiento::MostrarDatos() {
   if (!objeto_) return;
   MostrarCampos();
-  setWindowTitle(PalabraTitulo() + QStringLiteral(" - ") + TextoNombre() + QStringLiteral(" [ Ultimo Código -> ") +
-                 objeto_->UltimoID() + QStringLiteral(" ]"));
+  setWindowTitle(TituloVentana());
   if (DerechosAlMostrar()) AplicarDerechos();
   MostrarEstadisticas();
 }
 
+QString TFormaMantenimiento::TituloVentana() const {
+  return PalabraTitulo() + QStringLiteral(" - ") + TextoNombre() + QStringLiteral(" [ Ultimo Código -> ") +
+         objeto_->UltimoID() + QStringLiteral(" ]");
+}
+
 void TFormaMantenimiento::AplicarDerechos() {
   if (!objeto_) return;
-  const bool existente = objeto_->Modificar();
+  const bool existente = objeto_->Modificar() && !objeto_->Id().isEmpty();
   const bool editable = existente ? objeto_->PuedeModificar() : objeto_->PuedeAgregar();
   HabilitarEdicion(editable);
   RegistrarBtn->setEnabled(editable);
@@ -243,6 +265,14 @@ void TFormaMantenimiento::MostrarEstadisticas() {
 
 bool TFormaMantenimiento::RegistrarBtnClick() {
   if (!objeto_) return false;
+  // A code typed but not yet taken (or refused) is loaded first; nothing is written under it.
+  if (CodigoPendiente()) {
+    cargando_ = true;
+    EID->setFocus();
+    cargando_ = false;
+    EIdExit();
+    return false;
+  }
   try {
     CopiarAlObjeto();
     objeto_->Registrar();
@@ -253,6 +283,8 @@ bool TFormaMantenimiento::RegistrarBtnClick() {
     MostrarExcepcion(e);
     return false;
   }
+  // The object was emptied by the save: leaving the box loads the record again.
+  hayCargado_ = false;
   cargando_ = true;
   EID->setFocus();
   cargando_ = false;
@@ -262,6 +294,13 @@ bool TFormaMantenimiento::RegistrarBtnClick() {
 
 void TFormaMantenimiento::EliminarBtnClick() {
   if (!objeto_) return;
+  if (CodigoPendiente()) {
+    cargando_ = true;
+    EID->setFocus();
+    cargando_ = false;
+    EIdExit();
+    return;
+  }
   // The question carries its number, so that scripts can answer it.
   if (CajaMensaje(2048, plat::Icon::Question, {plat::Button::Yes, plat::Button::No}, plat::Button::Yes) !=
       plat::Button::Yes)
@@ -276,6 +315,7 @@ void TFormaMantenimiento::EliminarBtnClick() {
     MostrarExcepcion(e);
     return;
   }
+  hayCargado_ = false;
   DespuesDeEliminar();
   MostrarDatos();
 }

@@ -43,11 +43,11 @@ class TFormaMantenimiento : public TFormulario {
   TEditStringGrid *gEst = nullptr;  // only where the master has statistics
 
   // The handlers every master shares.
-  void EIdEnter();
+  virtual void EIdEnter();
   void EIdExit();
   void BrowseBtnClick();
   // True when the record was registered.
-  bool RegistrarBtnClick();
+  virtual bool RegistrarBtnClick();
   void EliminarBtnClick();
   void AyudaBtnClick();
   void MostrarDatos();
@@ -73,6 +73,13 @@ class TFormaMantenimiento : public TFormulario {
   virtual void CopiarAlObjeto() = 0;
   // After a deletion, before the record is shown again.
   virtual void DespuesDeEliminar() {}
+  // After the code box loaded its record (or started a new one) and showed it.
+  virtual void DespuesDeCargarCodigo() {}
+  // The caption after every load, save and deletion.
+  virtual QString TituloVentana() const;
+  // Whether the code in the box is not the record the object took from it (typed, refused, or
+  // emptied by a save or a deletion).
+  bool CodigoPendiente() const;
   // F12: the code's lookup, whichever box has the focus.
   void BuscarDesde(QWidget *caja) override;
   // Enter moves on and Esc closes unless the focused box needs the key (a numeric box with its
@@ -88,6 +95,9 @@ class TFormaMantenimiento : public TFormulario {
   QHBoxLayout *filaBotones_ = nullptr;
   QPointer<TMantenimiento> objeto_;
   bool cargando_ = false;
+  // The code the object last took from the box.
+  QString codigoCargado_;
+  bool hayCargado_ = false;
 };
 
 // A calculator box with two decimals, as the commissions, percentages and factors use.

@@ -7,6 +7,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "core/widgets/ayuda.h"
 #include "core/widgets/busqueda.h"
 #include "core/base/contexto.h"
 #include "core/base/mensajes.h"
@@ -317,6 +318,7 @@ TSolicitarSerComp::TSolicitarSerComp(QWidget *owner) : QDialog(owner) {
   resize(520, 260);
   connect(RegistrarBtn, &QPushButton::clicked, this, &QDialog::accept);
   connect(CerrarBtn, &QPushButton::clicked, this, &QDialog::reject);
+  connect(AyudaBtn, &QPushButton::clicked, this, [] { ayuda::MostrarAyuda(0, QStringLiteral("TSolicitarSerComp")); });
   VigilarTeclas(this);
   G->setFocus();
 }

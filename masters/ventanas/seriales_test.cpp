@@ -16,6 +16,7 @@
 #include "masters/ventanas/inventarioitem_ventanas.h"
 #include "tests/masters/linea_prueba.h"
 #include "tests/support/fixtures.h"
+#include "tests/support/navegador.h"
 
 inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
 
@@ -213,6 +214,47 @@ TEST(VentanaPartes, EnterAbreLaPartesYF9Registra) {
   EXPECT_EQ(tituloParte, "Seriales de Producto 'A - Memoria'");
   EXPECT_EQ(linea.PartesSeriales->at(0).Seriales, (QStringList{"M1", "M2"}));
   EXPECT_TRUE(linea.SerialesCompletos());
+}
+
+// The opening stock has no line: the window names the product through its label and shows its
+// whole caption.
+TEST(VentanaSerialesIniciales, MuestraElProductoYElTituloEntero) {
+  QStringList seriales;
+  TDatosSeriales datos;
+  datos.Seriales = &seriales;
+  datos.CodigoProducto = "M1";
+  datos.CantidadRequerida = 2;
+  datos.Titulo = QString::fromUtf8("Seriales de Producto 'M1 - MARTILLO DE UÑA 16 OZ CON MANGO DE FIBRA'");
+  datos.DescripcionProducto = QString::fromUtf8("MARTILLO DE UÑA 16 OZ CON MANGO DE FIBRA");
+  QString etiqueta;
+  int ancho = 0, necesario = 0;
+  CuandoAparezca([&](QWidget *w) {
+    auto *f = qobject_cast<TSerialesForm *>(w);
+    ASSERT_NE(f, nullptr);
+    etiqueta = f->lbProducto->text();
+    ancho = f->width();
+    necesario = f->fontMetrics().horizontalAdvance(datos.Titulo);
+    const QString capturas = qEnvironmentVariable("TARSEL_CAPTURAS");
+    if (!capturas.isEmpty()) {
+      QTest::qWait(150);
+      f->grab().save(capturas + QStringLiteral("/seriales_iniciales.png"));
+    }
+    f->reject();
+  });
+  TInterfazItemVentanas ventanas;
+  EXPECT_FALSE(ventanas.CapturarSeriales(datos));
+  EXPECT_EQ(etiqueta, datos.DescripcionProducto);
+  EXPECT_GT(ancho, necesario);
+}
+
+// "&Ayuda" of the composite's parts window opens the manual.
+TEST(VentanaPartes, AyudaAbreElManual) {
+  ScriptedDialogs dialogos;
+  tarsel_test::Navegador navegador;
+  TSolicitarSerComp p;
+  p.AyudaBtn->click();
+  EXPECT_EQ(navegador.abiertas.size(), 1);
+  EXPECT_TRUE(dialogos.shown().isEmpty());
 }
 
 TEST(SelectorDeposito, LaLineaCortaDeExistenciaLoOfreceYSeEligeConElTeclado) {

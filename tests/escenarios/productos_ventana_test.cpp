@@ -11,6 +11,8 @@
 #include <QMdiSubWindow>
 #include <QProcess>
 #include <QPushButton>
+#include <QLabel>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
@@ -289,6 +291,261 @@ TEST_F(VentanaProductos, ImportarDesdeElUltimoCodigoCopiaLosDatosPeroNoLaExisten
   ASSERT_FALSE(dialogos_.shown().isEmpty());
   EXPECT_EQ(dialogos_.shown().last().text,
             QString::fromUtf8("Disculpe, el último código ( V1 ) ya no existe en la ficha de datos."));
+}
+
+// A service's code typed in the product window is refused, and nothing the window still shows
+// can be registered over the service: not with F9, Alt+R or the button.
+TEST_F(VentanaProductos, UnCodigoRechazadoNoDejaNadaQueRegistrar) {
+  datos_.Sql("INSERT INTO \"TBINVENT\" (\"Id\", \"Tipo\", \"Descripción\", \"Precio máximo\") "
+             "VALUES ('S1','S','INSTALACION',300)");
+  datos_.Sql("INSERT INTO \"TBINVENT\" (\"Id\", \"Tipo\", \"Descripción\", \"Costo actual\", \"Precio máximo\") "
+             "VALUES ('P1','P','TORNILLO',10,20)");
+  TInventarioForm *f = Abrir();
+  ASSERT_NE(f, nullptr);
+  Codigo(f, "P1");
+  ASSERT_EQ(f->EDESCRIPCION->text(), "TORNILLO");
+  Codigo(f, "S1");
+  EXPECT_EQ(dialogos_.numbers(), QList<int>({1099}));
+  EXPECT_FALSE(f->RegistrarBtn->isEnabled());
+  EXPECT_FALSE(f->EliminarBtn->isEnabled());
+  QTest::keyClick(Foco(), Qt::Key_F9);
+  QTest::keyClick(Foco(), Qt::Key_R, Qt::AltModifier);
+  f->Carpeta->setCurrentIndex(1);  // a page change enables the button again
+  EXPECT_FALSE(f->RegistrarBtnClick());
+  QApplication::processEvents();
+  const QVariantMap s1 = datos_.Fila("TBINVENT", "S1");
+  EXPECT_EQ(s1["Tipo"].toString(), "S");
+  EXPECT_EQ(s1[QString::fromUtf8("Descripción")].toString(), "INSTALACION");
+  EXPECT_EQ(s1[QString::fromUtf8("Precio máximo")].toDouble(), 300);
+}
+
+// Passing through the code box (Tab after the last button) keeps what was typed on a new product.
+TEST_F(VentanaProductos, TabularPorLaCajaDelCodigoNoBorraLoEscrito) {
+  TInventarioForm *f = Abrir();
+  ASSERT_NE(f, nullptr);
+  Codigo(f, "N9");
+  Teclear(f->EDESCRIPCION, "MARTILLO", f->ERef);
+  f->AyudaBtn->setFocus();
+  QApplication::processEvents();
+  for (int i = 0; i < 20 && Foco() != f->EID; ++i) QTest::keyClick(Foco(), Qt::Key_Tab);
+  ASSERT_EQ(Foco(), f->EID);
+  QTest::keyClick(Foco(), Qt::Key_Tab);
+  QApplication::processEvents();
+  EXPECT_NE(Foco(), f->EID);
+  EXPECT_EQ(f->EDESCRIPCION->text(), "MARTILLO");
+  EXPECT_EQ(f->Obj()->Descripcion, "MARTILLO");
+  // A code changed in the box still loads.
+  Codigo(f, "N8");
+  EXPECT_EQ(f->EDESCRIPCION->text(), "");
+}
+
+// A price taken from the box's calculator is a change like a typed one.
+TEST_F(VentanaProductos, UnPrecioDeLaCalculadoraCuentaComoCambio) {
+  TInventarioForm *f = Abrir();
+  ASSERT_NE(f, nullptr);
+  Codigo(f, "N7");
+  f->Carpeta->setCurrentIndex(1);
+  auto *caja = qobject_cast<TRxCalcEdit *>(f->EPrecio[0]);
+  ASSERT_NE(caja, nullptr);
+  caja->setFocus();
+  QTest::keyClick(caja, Qt::Key_Down, Qt::AltModifier);
+  ASSERT_TRUE(caja->CalculadoraAbierta());
+  QTest::keyClicks(caja, "25");
+  QTest::keyClick(caja, Qt::Key_Return);
+  EXPECT_FALSE(caja->CalculadoraAbierta());
+  f->EUtilidad[0]->setFocus();
+  QApplication::processEvents();
+  EXPECT_EQ(f->Obj()->PrecioMaximo(), 25);
+}
+
+// A composite's currency and costs come from its parts: its boxes cannot be changed, by keys
+// or by the calculator.
+TEST_F(VentanaProductos, LaMonedaYLosCostosDeUnCompuestoNoSeEditan) {
+  datos_.Sql(QString::fromUtf8("INSERT INTO \"TBINVENT\" (\"Id\", \"Tipo\", \"Descripción\", \"Moneda\", "
+                               "\"Costo actual\") VALUES ('KC','P','KIT','BS',12), ('PA','P','TUERCA','BS',4)"));
+  datos_.Sql("INSERT INTO \"TBPARTES\" (\"Id producto compuesto\", \"Linea\", \"Id producto\", \"Cantidad\") "
+             "VALUES ('KC', 1, 'PA', 3)");
+  TInventarioForm *f = Abrir();
+  ASSERT_NE(f, nullptr);
+  Codigo(f, "KC");
+  ASSERT_TRUE(f->CompuestoBtn->isChecked());
+  f->Carpeta->setCurrentIndex(1);
+  EXPECT_FALSE(f->cbMonedas->isEnabled());
+  for (TCustomNumEdit *numero : {f->ECostoActual, f->ECostoAnterior}) {
+    auto *caja = qobject_cast<TRxCalcEdit *>(numero);
+    ASSERT_NE(caja, nullptr);
+    EXPECT_TRUE(caja->isReadOnly()) << caja->objectName().toStdString();
+    caja->setFocus();
+    QTest::keyClicks(caja, "9");
+    QTest::keyClick(caja, Qt::Key_Down, Qt::AltModifier);
+    EXPECT_FALSE(caja->CalculadoraAbierta()) << caja->objectName().toStdString();
+    f->EImpuesto->setFocus();
+    QApplication::processEvents();
+  }
+  EXPECT_EQ(f->Obj()->CostoActual, 12);
+  EXPECT_EQ(f->ECostoActual->ValorAlmacenado(), 12);
+}
+
+// The letters of the window's buttons are the window's, not the main menu's: Alt+A moves on
+// ("&Avanzar"), Alt+E deletes.
+TEST_F(VentanaProductos, LasLetrasDeLosBotonesGananAlMenu) {
+  datos_.Sql("INSERT INTO \"TBINVENT\" (\"Id\", \"Tipo\", \"Descripción\") VALUES ('P1','P','TORNILLO')");
+  TInventarioForm *f = Abrir();
+  ASSERT_NE(f, nullptr);
+  Codigo(f, "P1");
+  ASSERT_EQ(f->Carpeta->currentIndex(), 0);
+  QTest::keyClick(Foco(), Qt::Key_A, Qt::AltModifier);
+  QApplication::processEvents();
+  EXPECT_EQ(f->Carpeta->currentIndex(), 1);
+  EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+  dialogos_.reply(2048, plat::Button::No);
+  QTest::keyClick(Foco(), Qt::Key_E, Qt::AltModifier);
+  QApplication::processEvents();
+  EXPECT_EQ(dialogos_.numbers(), QList<int>({2048}));
+  EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+}
+
+// An empty window has nothing to delete.
+TEST_F(VentanaProductos, EliminarApagadoConLaVentanaVacia) {
+  TInventarioForm *f = Abrir();
+  ASSERT_NE(f, nullptr);
+  EXPECT_FALSE(f->EliminarBtn->isEnabled());
+  EXPECT_FALSE(f->RegistrarBtn->isEnabled());
+  QTest::keyClick(Foco(), Qt::Key_F6);
+  EXPECT_TRUE(dialogos_.numbers().isEmpty());
+}
+
+// The code box as the product window uses it: Tab goes on to the description, entering the box
+// brings the first page back and turns the import off, a new code waits for the next page before
+// it may be registered, and the caption names the last code entered.
+TEST_F(VentanaProductos, LaCajaDelCodigoLlevaALaPrimeraPagina) {
+  plat::IniFile::Write(contexto_->ArchivoControl(), "INVENTARIO", "UCOD_PRD", "V1");
+  datos_.Sql("INSERT INTO \"TBINVENT\" (\"Id\", \"Tipo\", \"Descripción\") VALUES ('P1','P','TORNILLO')");
+  TInventarioForm *f = Abrir();
+  ASSERT_NE(f, nullptr);
+  EXPECT_FALSE(f->RegistrarBtn->isEnabled());
+  f->EID->setFocus();
+  QTest::keyClicks(f->EID, "N5");
+  QTest::keyClick(f->EID, Qt::Key_Tab);
+  QApplication::processEvents();
+  EXPECT_EQ(Foco(), f->EDESCRIPCION);
+  EXPECT_FALSE(f->RegistrarBtn->isEnabled());  // a new code, no page changed yet
+  EXPECT_TRUE(f->ImportarBtn->isEnabled());
+  f->AvanzarBtn->click();
+  EXPECT_EQ(f->Carpeta->currentIndex(), 1);
+  EXPECT_TRUE(f->RegistrarBtn->isEnabled());
+  // Back in the code box: page 1, no import.
+  f->EID->setFocus();
+  QApplication::processEvents();
+  EXPECT_EQ(f->Carpeta->currentIndex(), 0);
+  EXPECT_FALSE(f->ImportarBtn->isEnabled());
+  f->EID->selectAll();
+  QTest::keyClicks(f->EID, "P1");
+  QTest::keyClick(f->EID, Qt::Key_Return);
+  QApplication::processEvents();
+  EXPECT_TRUE(f->RegistrarBtn->isEnabled());  // an existing product
+  EXPECT_EQ(f->windowTitle(), QString::fromUtf8("Inventario - TORNILLO - Ultimo Código Ingresado -> V1"));
+  // A failed save goes back to the first page, on the description.
+  f->Carpeta->setCurrentIndex(1);
+  Teclear(f->EDESCRIPCION, "", f->ERef);
+  f->EDESCRIPCION->clear();
+  f->Carpeta->setCurrentIndex(1);
+  EXPECT_FALSE(f->RegistrarBtnClick());
+  EXPECT_EQ(f->Carpeta->currentIndex(), 0);
+  EXPECT_EQ(Foco(), f->EDESCRIPCION);
+}
+
+// The services window reads its unit as a label, and every page's tab is in sight.
+TEST_F(VentanaProductos, ServiciosDicenSuUnidadYTodasLasPestanasSeVen) {
+  menu_->EjecutarItem(QStringLiteral("mnServicios"));
+  QApplication::processEvents();
+  auto *f = qobject_cast<TInventarioForm *>(menu_->AreaMdi()->subWindowList().last()->widget());
+  ASSERT_NE(f, nullptr);
+  ASSERT_NE(f->lbUnidad, nullptr);
+  EXPECT_EQ(f->lbUnidad->text(), "Unidades de Venta ( Dia, Hora, Trabajo Realizado, etc");
+  QTabBar *pestanas = f->Carpeta->tabBar();
+  for (int i = 0; i < pestanas->count(); ++i)
+    EXPECT_TRUE(pestanas->rect().contains(pestanas->tabRect(i))) << pestanas->tabText(i).toStdString();
+}
+
+// Pictures of the mended windows as the keyboard leaves them, written where TARSEL_CAPTURAS says
+// (a person looks at them; nothing is checked here).
+TEST_F(VentanaProductos, CapturasDeLasVentanasAlTeclado) {
+  const QString carpeta = qEnvironmentVariable("TARSEL_CAPTURAS");
+  if (carpeta.isEmpty()) GTEST_SKIP();
+  datos_.Sql(QString::fromUtf8("INSERT INTO \"TBINVENT\" (\"Id\", \"Tipo\", \"Descripción\", \"Moneda\", "
+                               "\"Costo actual\", \"Precio máximo\") VALUES "
+                               "('S1','S','INSTALACION','BS',0,300), ('P1','P','TORNILLO','BS',10,20), "
+                               "('P2','P','TUERCA','BS',4,10), ('P3','P','ARANDELA','BS',1,2), "
+                               "('KC','P','KIT DE FIJACION','BS',12,30)"));
+  datos_.Sql("INSERT INTO \"TBPARTES\" (\"Id producto compuesto\", \"Linea\", \"Id producto\", \"Cantidad\") "
+             "VALUES ('KC', 1, 'P2', 3)");
+  TInventarioForm *f = Abrir();
+  ASSERT_NE(f, nullptr);
+  // On a real display the main window comes back to the front after each dialog by itself.
+  auto activa = [&] {
+    menu_->activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(menu_.get()));
+  };
+  auto foto = [&](const char *nombre) {
+    QTest::qWait(150);
+    menu_->grab().save(QStringLiteral("%1/%2.png").arg(carpeta, QString::fromLatin1(nombre)));
+  };
+  // The lookup after typing "tu" and one Down: the highlighted row is the one Enter takes.
+  QTimer::singleShot(300, [&] {
+    auto *l = qobject_cast<TInformacionForm *>(Contexto().VentanaBusqueda.data());
+    ASSERT_TRUE(l);
+    QTest::keyClicks(l->EBuscar, "tor");
+    QTest::keyClick(l->EBuscar, Qt::Key_Up);
+    QTest::qWait(150);
+    l->grab().save(carpeta + QStringLiteral("/busqueda_resaltada.png"));
+    QTest::keyClick(l->EBuscar, Qt::Key_Return);
+  });
+  f->EID->setFocus();
+  QTest::keyClick(f->EID, Qt::Key_F12);
+  QApplication::processEvents();
+  activa();
+  foto("producto_elegido");
+  // A service's code refused: nothing can be registered.
+  Codigo(f, "S1");
+  foto("codigo_rechazado");
+  // The composite: currency and costs locked.
+  Codigo(f, "KC");
+  f->Carpeta->setCurrentIndex(1);
+  foto("compuesto_pagina2");
+  // A new product: opening stock typed with the keyboard.
+  Codigo(f, "N1");
+  Teclear(f->EDESCRIPCION, "MARTILLO", f->ERef);
+  f->Carpeta->setCurrentIndex(1);
+  QTimer::singleShot(300, [&] {
+    auto *d = qobject_cast<TFDeposito *>(QApplication::activeModalWidget());
+    ASSERT_TRUE(d);
+    d->activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(d));
+    d->Grid->setFocus();
+    d->Grid->SetRow(1);
+    d->Grid->SetCol(2);
+    QApplication::processEvents();
+    // Key by key to whatever has the focus: the first key moves it from the grid to its editor.
+    auto teclear = [](const char *t) {
+      for (const char *c = t; *c; ++c) QTest::keyClick(QApplication::focusWidget(), *c);
+    };
+    teclear("10");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+    teclear("-3");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+    QTest::qWait(150);
+    d->grab().save(carpeta + QStringLiteral("/depositos_teclado.png"));
+    d->reject();
+  });
+  f->ECantidad->setFocus();
+  QTest::keyClick(f->ECantidad, Qt::Key_Space);
+  activa();
+  // Alt+A from the description: the next page, no menu.
+  f->Carpeta->setCurrentIndex(0);
+  f->EDESCRIPCION->setFocus();
+  QTest::keyClick(f->EDESCRIPCION, Qt::Key_A, Qt::AltModifier);
+  foto("alt_avanzar");
 }
 
 // Pictures of the four pages and of the product lookup with its pane, written where
