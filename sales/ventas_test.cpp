@@ -1,0 +1,411 @@
+// The sales document on a data folder as a new installation has it (`tarsel CREARDB NR`), its
+// rows read back with SQL: totals and taxes by the customer's fiscal class, the line's price
+// rules and promotions, a line loaded from a stored one, the stock of a retail sale, serials
+// checked under the counter lock, and saves that fail, are refused or run on several stations.
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QSqlQuery>
+#include <QThread>
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <functional>
+#include <memory>
+
+#include "core/base/contexto.h"
+#include "core/base/esquema.h"
+#include "core/base/excepciones.h"
+#include "core/base/tablas.h"
+#include "platform/inifile.h"
+#include "sales/ventas.h"
+#include "support/datos_maestros.h"
+
+namespace {
+
+using tarsel_test::DatosMaestros;
+
+class TInterfazPrueba : public TInterfazVentas {
+ public:
+  void Sonido(TSonidoItem) override {}
+  bool VerificarFactorCambio(plat::Table *) override { return true; }
+  bool SeleccionarDeposito(const std::array<double, 6> &, int, int &) override { return false; }
+  bool CapturarSeriales(TDatosSeriales &) override { return false; }
+  bool CapturarSerialesCompuesto(TInventarioItem &) override { return false; }
+  bool BuscarProducto(plat::Table *, const QString &, const QString &, bool, QString &) override { return false; }
+  void Avisar(const ETarsel &aviso) override { Avisos << aviso.Numero(); }
+  bool AutorizarCliente() override { return Autorizar; }
+  QList<int> Avisos;
+  bool Autorizar = false;
+};
+
+// An invoice as the tests need it: FCT numbers, pending ones "*" and DTT.
+class TVentaPrueba : public TVentas {
+ public:
+  TTransacciones TipoDocumento() const override { return FCN; }
+
+ protected:
+  bool AsignarNumero() override {
+    if (Reabierto && Pendiente) Numero = NumeroCargado;
+    else Numero = Pendiente ? TomarNumeroPendiente() : TomarNumero(ccFCT);
+    return true;
+  }
+};
+
+// The saved rows, one value per row.
+QStringList Columna(const QString &carpeta, const QString &sql) {
+  QSqlQuery q(plat::Database::Connection(carpeta));
+  QStringList r;
+  if (q.exec(sql))
+    while (q.next()) r << q.value(0).toString();
+  return r;
+}
+
+double Numero(const QString &carpeta, const QString &sql) {
+  QSqlQuery q(plat::Database::Connection(carpeta));
+  return q.exec(sql) && q.next() ? q.value(0).toDouble() : -1;
+}
+
+// A row put into a table through the data layer (field names as the catalogue gives them).
+void Fila(const QString &carpeta, const QString &tabla, const QVariantMap &campos) {
+  plat::Table t;
+  ASSERT_TRUE(AbrirTabla(t, carpeta, tabla, QString()));
+  t.append();
+  for (auto it = campos.begin(); it != campos.end(); ++it) t.field(NombreCampoAlmacenado(it.key())).setValue(it.value());
+  t.post();
+  t.close();
+}
+
+// 0 saved, else the number of the ETarsel the save ended with (-1 an abort).
+int Registrar(TVentas &v) {
+  try {
+    return v.Registrar() ? 0 : -2;
+  } catch (const ETarsel &e) {
+    return e.Numero();
+  } catch (const EAbort &) {
+    return -1;
+  }
+}
+
+class Ventas : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(datos.Valido());
+    carpeta = datos.Carpeta();
+    contexto->RutaDatos = carpeta;
+    contexto->PausaReintentoMs = 2;
+    contexto->FuenteCodigoUsuario = [] { return QStringLiteral("ANA"); };
+    contexto->FuenteNombreUsuario = [] { return QStringLiteral("Ana"); };
+    Fila(carpeta, "TBMONEDA", {{"Id", "BS"}, {"Nombre", "Bolívar"}, {"Factor cambio", 1.0}, {"Moneda principal", true}});
+    Fila(carpeta, "TBCATEGO", {{"Id", "GEN"}, {"Nombre", "General"}, {"Tipo comisión", "0"}});
+    Fila(carpeta, "TBVENDED", {{"Id", "V1"}, {"Nombre", "Vendedor Uno"}});
+    for (const auto &[id, clase] : {std::pair{"CN1", "CN"}, std::pair{"NC1", "NC"}, std::pair{"EX1", "EX"}})
+      Fila(carpeta, "TBCLIENT", {{"Id", id}, {"Nombre", QStringLiteral("Cliente ") + id}, {"Denominación fiscal", clase},
+                                 {"Tipo de precio", "1"}});
+    // A taxed product, an untaxed one, one on promotion, one sold by the unit of a package of
+    // 12, one with serials.
+    Producto("P1", {{"Precio máximo", 100}, {"Costo actual", 40}, {"Costo promedio", 40}, {"Impuesto", 16}});
+    Producto("P2", {{"Precio máximo", 50}, {"Costo actual", 10}, {"Costo promedio", 10}, {"Impuesto", 0},
+                    {"Exento de Impuesto", true}});
+    Producto("P3", {{"Precio máximo", 10}, {"Impuesto", 0}, {"Cantidad entregada", 3}, {"Cantidad pagada", 2}});
+    Producto("P4", {{"Precio máximo", 120}, {"Precio empaque", 12}, {"Impuesto", 0}, {"Cantidad detallado", 12},
+                    {"Vender al Detal", "T"}, {"Cantidad", 2}, {"Unidades", 1}, {"Existencia Deposito 1", 2},
+                    {"Unidades Deposito 1", 1}});
+    Producto("P5", {{"Precio máximo", 30}, {"Impuesto", 0}, {"Serial", "T"}});
+  }
+
+  void Producto(const QString &id, QVariantMap campos) {
+    campos.insert("Id", id);
+    campos.insert("Tipo", "P");
+    campos.insert("Categoría", "GEN");
+    campos.insert("Moneda", "BS");
+    campos.insert("Descripción", QStringLiteral("Producto ") + id);
+    if (!campos.contains("Cantidad")) {
+      campos.insert("Cantidad", 100);
+      campos.insert("Existencia Deposito 1", 100);
+    }
+    Fila(carpeta, "TBINVENT", campos);
+  }
+
+  std::unique_ptr<TVentaPrueba> Nueva(const QString &cliente = "CN1") {
+    auto v = std::make_unique<TVentaPrueba>();
+    v->Interfaz = &interfaz;
+    EXPECT_TRUE(v->AbrirTablas(carpeta));
+    v->NuevoDocumento();
+    v->AsignarCliente(cliente);
+    v->AsignarVendedor("V1");
+    return v;
+  }
+  static TInventarioItemVenta &Linea(TVentas &v, const QString &codigo, double cantidad) {
+    TInventarioItemVenta &l = v.AgregarLinea();
+    l.AsignarCodigo(codigo);
+    // The line's stock check counts whole packages; what is on hand is the save's business here.
+    l.OpcionesItem &= ~static_cast<std::uint32_t>(oiVerificarExistencia);
+    l.AsignarCantidad(cantidad);
+    return l;
+  }
+  QStringList Col(const QString &sql) const { return Columna(carpeta, sql); }
+  double Num(const QString &sql) const { return Numero(carpeta, sql); }
+  int Contador() const { return static_cast<int>(Num("SELECT FCT FROM TBCONTAD")); }
+
+  DatosMaestros datos;
+  QString carpeta;
+  TContextoInstalado contexto;
+  TInterfazPrueba interfaz;
+};
+
+// ---- Totals and taxes ------------------------------------------------------------------------
+
+struct CasoTotales {
+  const char *cliente;
+  // What the header row must hold, worked out by hand from the document's formulas for: P1 (16 %)
+  // x 2, P2 (untaxed) x 1, second discount 25, freight 10.
+  double totalItems, totalFactura, sinImpuesto, impuesto, totalOperacion, impuestoFiscal, porcImpuesto;
+};
+
+// CN: lines 200 + 50, tax 32 on the lines; the invoice is 235 of 250: tax 32 x 235 / 250.
+// NC: prices hold the tax (116 x 2 + 50 = 282); net 250 prorated by 267 / 282; no added tax;
+//     the fiscal tax is the 32 held in the lines, prorated by 267 / 282.
+// EX: no tax anywhere.
+const CasoTotales kCasosTotales[] = {
+    {"CN1", 250, 235, 235, 30.08, 265.08, 30.08, 12.8},
+    {"NC1", 282, 267, 250.0 * 267 / 282, 0, 267, 32.0 * 267 / 282, 0},
+    {"EX1", 250, 235, 235, 0, 235, 0, 0},
+};
+
+TEST_F(Ventas, TotalsAndTaxesByTheCustomersFiscalClass) {
+  for (const CasoTotales &c : kCasosTotales) {
+    SCOPED_TRACE(c.cliente);
+    auto v = Nueva(c.cliente);
+    v->AfectaLibroFiscal = true;
+    Linea(*v, "P1", 2);
+    Linea(*v, "P2", 1);
+    v->SegundoDescuento = 25;
+    v->Flete = 10;
+    ASSERT_EQ(Registrar(*v), 0);
+    const QString donde = QStringLiteral(" FROM TRVTAS WHERE Documento = '%1'").arg(v->Numero);
+    EXPECT_DOUBLE_EQ(Num("SELECT \"Total Items\"" + donde), c.totalItems);
+    EXPECT_DOUBLE_EQ(Num("SELECT \"Total Factura\"" + donde), c.totalFactura);
+    EXPECT_NEAR(Num("SELECT \"Total Factura Sin Imp.\"" + donde), c.sinImpuesto, 1e-9);
+    EXPECT_NEAR(Num("SELECT Impuesto" + donde), c.impuesto, 1e-9);
+    EXPECT_NEAR(Num("SELECT \"Total Operación\"" + donde), c.totalOperacion, 1e-9);
+    EXPECT_NEAR(Num("SELECT \"Impuesto fiscal\"" + donde), c.impuestoFiscal, 1e-9);
+    EXPECT_NEAR(Num("SELECT \"% Impuesto\"" + donde), c.porcImpuesto, 1e-9);
+    EXPECT_DOUBLE_EQ(Num("SELECT Descuento" + donde), 25);
+    EXPECT_DOUBLE_EQ(Num("SELECT Flete" + donde), 10);
+    EXPECT_EQ(Col("SELECT \"Tipo impuesto\"" + donde), QStringList{c.cliente == QString("CN1") ? "CN" : "NC"});
+    // The lines' prices: tax included only for the customer who is not a contributor.
+    EXPECT_EQ(Col("SELECT Precio FROM TRIVTAS WHERE Documento = '" + v->Numero + "' ORDER BY Orden"),
+              (QStringList{c.cliente == QString("NC1") ? "116" : "100", "50"}));
+  }
+}
+
+TEST_F(Ventas, AnEmptyDocumentAndADiscountAboveTheItemsGiveNoTotals) {
+  auto v = Nueva("NC1");
+  EXPECT_EQ(v->TotalFactura(), 0);
+  EXPECT_EQ(v->Impuesto(), 0);
+  EXPECT_EQ(v->PorcImpuesto(), 0);
+  EXPECT_EQ(v->ImpuestoFiscal(), 0);
+  // Freight without lines: no division by an empty base.
+  v->Flete = 10;
+  EXPECT_EQ(v->TotalFacturaSinImpuesto(), 0);
+  EXPECT_EQ(v->Impuesto(), 0);
+  v->Flete = 0;
+  Linea(*v, "P1", 1);
+  v->SegundoDescuento = 500;
+  EXPECT_EQ(v->TotalFactura(), 0);
+  EXPECT_EQ(v->TotalOperacion(), 0);
+  EXPECT_EQ(Registrar(*v), 1039);
+  EXPECT_EQ(interfaz.Avisos, QList<int>{1128});
+  EXPECT_EQ(Contador(), 1);
+}
+
+// ---- The line -------------------------------------------------------------------------------
+
+TEST_F(Ventas, PromotionAndManualDiscountAsStored) {
+  auto v = Nueva();
+  TInventarioItemVenta &promocion = Linea(*v, "P3", 7);  // 3 for 2 at 10: two groups and one unit
+  EXPECT_EQ(promocion.Total, 50);
+  EXPECT_EQ(promocion.DescuentoCantidad, 20);
+  TInventarioItemVenta &manual = Linea(*v, "P3", 7);
+  manual.AsignarDescuento(5);  // replaces the promotion: 70 - 5
+  EXPECT_EQ(manual.Total, 65);
+  TInventarioItemVenta &pocas = Linea(*v, "P3", 2);  // no full group
+  EXPECT_EQ(pocas.Total, 20);
+  EXPECT_EQ(pocas.DescuentoCantidad, 0);
+  ASSERT_EQ(Registrar(*v), 0);
+  const QString sql = "SELECT Total || '/' || Descuento || '/' || \"Descuento en cantidad\" FROM TRIVTAS WHERE "
+                      "Documento = '" + v->Numero + "' ORDER BY Orden";
+  EXPECT_EQ(Col(sql), (QStringList{"50.0/20.0/20.0", "65.0/5.0/20.0", "20.0/0.0/0.0"}));
+}
+
+TEST_F(Ventas, APriceBelowTheCostFloorIsRefusedAndTheOldOneStays) {
+  auto v = Nueva();
+  TInventarioItemVenta &l = Linea(*v, "P1", 1);
+  EXPECT_THROW(l.AsignarPrecio(39.99), EAbort);
+  EXPECT_EQ(interfaz.Avisos, QList<int>{1105});
+  EXPECT_EQ(l.Precio, 100);
+  EXPECT_NO_THROW(l.AsignarPrecio(40));  // the cost itself is allowed
+  EXPECT_EQ(l.Precio, 40);
+  EXPECT_EQ(l.Total, 40);
+}
+
+TEST_F(Ventas, ALineLoadedFromAStoredRowOpensWithWhatWasNotReturned) {
+  Fila(carpeta, "TRIVTAS", {{"Documento", "0000000050"}, {"Tipo documento", "FCN"}, {"Orden", 1}, {"Id Producto", "P1"},
+                            {"Depósito", 2}, {"Precio", 100}, {"Cantidad", 5}, {"Cantidad Devuelta", 2}, {"Total", 500},
+                            {"Costo", 200}, {"Factor cambio", 1}, {"Status", "R"}, {"Unidad", "UN"}});
+  Fila(carpeta, "TRIVTAS", {{"Documento", "0000000050"}, {"Tipo documento", "FCN"}, {"Orden", 2}, {"Id Producto", "P1"},
+                            {"Cantidad", 5}, {"Status", "D"}});
+  auto v = Nueva();
+  plat::Table lineas;
+  ASSERT_TRUE(AbrirTabla(lineas, carpeta, "TRIVTAS", QString()));
+  ASSERT_TRUE(lineas.findKey({"0000000050", "FCN", 1}));
+  TInventarioItemVenta &l = v->AgregarLinea();
+  ASSERT_TRUE(l.CargarDeLinea(lineas, 0));
+  EXPECT_EQ(l.Cantidad, 3);
+  EXPECT_EQ(l.CantidadLimite, 3);
+  EXPECT_EQ(l.Deposito, 2);
+  EXPECT_EQ(l.DocumentoOrigen, "0000000050");
+  EXPECT_EQ(l.OrdenOrigen, 1);
+  EXPECT_EQ(l.LineaOrigen, 0);
+  EXPECT_EQ(l.CostoPromedio, 40);
+  EXPECT_EQ(l.Total, 300);
+  // A row returned in full loads nothing.
+  ASSERT_TRUE(lineas.findKey({"0000000050", "FCN", 2}));
+  TInventarioItemVenta &devuelta = v->AgregarLinea();
+  EXPECT_TRUE(devuelta.CargarDeLinea(lineas, 0));
+  EXPECT_TRUE(devuelta.Codigo.isEmpty());
+}
+
+// ---- Stock ----------------------------------------------------------------------------------
+
+TEST_F(Ventas, SellingUnitsOfAPackageSplitsTheStockBack) {
+  auto v = Nueva();
+  TInventarioItemVenta &l = Linea(*v, "P4", 3);
+  ASSERT_TRUE(l.VentaAlDetal);
+  EXPECT_EQ(l.Precio, 12);
+  ASSERT_EQ(Registrar(*v), 0);
+  EXPECT_EQ(Col("SELECT Cantidad || '/' || Unidades || '/' || \"Existencia Deposito 1\" || '/' || "
+                "\"Unidades Deposito 1\" FROM TBINVENT WHERE Id = 'P4'"),
+            QStringList{"1.0/10.0/1.0/10.0"});
+  EXPECT_EQ(Num("SELECT \"Cantidad detallado\" FROM TRIVTAS WHERE \"Id Producto\" = 'P4'"), 12);
+}
+
+// ---- Refused and failed saves ---------------------------------------------------------------
+
+TEST_F(Ventas, ASerialNotInStockStopsTheSaveBeforeANumberIsDrawn) {
+  Fila(carpeta, "TBSERIAL", {{"Id", "P5"}, {"Serial", "S-1"}, {"Depósito", 1}});
+  auto v = Nueva();
+  TInventarioItemVenta &l = v->AgregarLinea();
+  l.AsignarCodigo("P5");
+  l.Seriales = std::make_unique<QStringList>(QStringList{"S-2"});
+  EXPECT_EQ(Registrar(*v), 1039);
+  EXPECT_EQ(interfaz.Avisos, (QList<int>{1142, 1120}));
+  EXPECT_EQ(Contador(), 1);
+  EXPECT_EQ(Num("SELECT COUNT(*) FROM TRVTAS"), 0);
+  EXPECT_EQ(Num("SELECT COUNT(*) FROM TRIVTAS"), 0);
+
+  // The serial in stock: sold, and gone from the stock.
+  interfaz.Avisos.clear();
+  *l.Seriales = QStringList{"S-1"};
+  ASSERT_EQ(Registrar(*v), 0);
+  EXPECT_EQ(Num("SELECT COUNT(*) FROM TBSERIAL WHERE Id = 'P5'"), 0);
+  EXPECT_EQ(Col("SELECT Documento || '/' || Serial || '/' || Status FROM TRSERIAL"), QStringList{"0000000001/S-1/R"});
+}
+
+TEST_F(Ventas, AFailureHalfWayLeavesNothingAndIsLogged) {
+  for (const char *paso : {"items", "inventario", "confirmar"}) {
+    SCOPED_TRACE(paso);
+    interfaz.Avisos.clear();
+    auto v = Nueva();
+    Linea(*v, "P1", 2);
+    Linea(*v, "P4", 3);
+    v->PasoGrabacion = [paso](const char *p) {
+      if (QString(p) == paso) throw ETarsel("Disco lleno");
+    };
+    EXPECT_EQ(Registrar(*v), 1039);
+    for (const char *tabla : {"TRVTAS", "TRIVTAS"}) EXPECT_EQ(Num(QString("SELECT COUNT(*) FROM ") + tabla), 0);
+    EXPECT_EQ(Col("SELECT Cantidad || '/' || COALESCE(Unidades, 0.0) FROM TBINVENT WHERE Id IN ('P1', 'P4') ORDER BY Id"),
+              (QStringList{"100.0/0.0", "2.0/1.0"}));
+    EXPECT_EQ(Contador(), 1);
+    EXPECT_EQ(datos.Ini("Fallas de Transacciones", "Errores"), "SI");
+  }
+  // The next document to open tells of the failures.
+  interfaz.Avisos.clear();
+  auto siguiente = std::make_unique<TVentaPrueba>();
+  siguiente->Interfaz = &interfaz;
+  ASSERT_TRUE(siguiente->AbrirTablas(carpeta));
+  EXPECT_EQ(interfaz.Avisos, QList<int>{1156});
+}
+
+TEST_F(Ventas, TheLastDocumentOfTheUserIsRemembered) {
+  auto v = Nueva();
+  Linea(*v, "P1", 1);
+  ASSERT_EQ(Registrar(*v), 0);
+  EXPECT_EQ(datos.Ini("ANA", "Ult_Ventas"), "0000000001,FCN");
+  auto otra = std::make_unique<TVentaPrueba>();
+  ASSERT_TRUE(otra->AbrirTablas(carpeta));
+  EXPECT_EQ(otra->UltimoDocumento, "0000000001");
+  EXPECT_EQ(otra->UltimoTipo, FCN);
+}
+
+// ---- Several stations -----------------------------------------------------------------------
+
+constexpr int kEstaciones = 2;
+constexpr int kDocumentosPorEstacion = 10;
+
+TEST_F(Ventas, TwoStationsSavingAtOnceGetConsecutiveNumbers) {
+  plat::Database::Release(carpeta);
+  const QString salida = QDir(carpeta).filePath("salida");
+  QList<QProcess *> hijos;
+  for (int i = 0; i < kEstaciones; ++i) {
+    auto *h = new QProcess;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("TARSEL_HIJO_VENTAS", carpeta);
+    env.insert("TARSEL_HIJO_SALIDA", salida);
+    h->setProcessEnvironment(env);
+    h->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    h->start(QCoreApplication::applicationFilePath(), {"--gtest_filter=HijoVentas.Graba"});
+    hijos << h;
+  }
+  for (QProcess *h : hijos) EXPECT_TRUE(h->waitForStarted());
+  QFile(salida).open(QIODevice::WriteOnly);
+  for (QProcess *h : hijos) {
+    EXPECT_TRUE(h->waitForFinished(120000));
+    EXPECT_EQ(h->exitCode(), 0);
+    delete h;
+  }
+  QStringList esperados;
+  for (int n = 1; n <= kEstaciones * kDocumentosPorEstacion; ++n) esperados << QString("%1").arg(n, 10, 10, QChar('0'));
+  EXPECT_EQ(Col("SELECT Documento FROM TRVTAS ORDER BY Documento"), esperados);
+  EXPECT_EQ(Contador(), kEstaciones * kDocumentosPorEstacion + 1);
+  EXPECT_EQ(Num("SELECT Cantidad FROM TBINVENT WHERE Id = 'P1'"), 100 - kEstaciones * kDocumentosPorEstacion);
+}
+
+// The child of the test above: one station saving its invoices.
+TEST(HijoVentas, Graba) {
+  const QString carpeta = qEnvironmentVariable("TARSEL_HIJO_VENTAS");
+  if (carpeta.isEmpty()) GTEST_SKIP() << "only as a child process";
+  TContextoInstalado contexto;
+  contexto->RutaDatos = carpeta;
+  contexto->PausaReintentoMs = 2;
+  TInterfazPrueba interfaz;
+  QElapsedTimer espera;
+  espera.start();
+  while (!QFile::exists(qEnvironmentVariable("TARSEL_HIJO_SALIDA")) && espera.elapsed() < 60000) QThread::msleep(1);
+  for (int i = 0; i < kDocumentosPorEstacion; ++i) {
+    TVentaPrueba v;
+    v.Interfaz = &interfaz;
+    ASSERT_TRUE(v.AbrirTablas(carpeta));
+    v.NuevoDocumento();
+    v.AsignarCliente("CN1");
+    v.AsignarVendedor("V1");
+    TInventarioItemVenta &l = v.AgregarLinea();
+    l.AsignarCodigo("P1");
+    ASSERT_NO_THROW(v.Registrar()) << i;
+  }
+}
+
+}  // namespace
