@@ -351,6 +351,152 @@ TEST_F(Ventas, TheLastDocumentOfTheUserIsRemembered) {
   EXPECT_EQ(otra->UltimoTipo, FCN);
 }
 
+// ---- Sources ---------------------------------------------------------------------------------
+
+// An invoice of `cantidad` units of P1 saved as number 0000000050, its line status "R".
+void FacturaGuardada(const QString &carpeta, double cantidad) {
+  Fila(carpeta, "TRVTAS", {{"Documento", "0000000050"}, {"Tipo documento", "FCN"}, {"Cliente", "CN1"}, {"Status", "R"}});
+  Fila(carpeta, "TRIVTAS", {{"Documento", "0000000050"}, {"Tipo documento", "FCN"}, {"Orden", 1}, {"Id Producto", "P1"},
+                            {"Precio", 100}, {"Cantidad", cantidad}, {"Cantidad Devuelta", 0}, {"Total", 100 * cantidad},
+                            {"Costo", 40 * cantidad}, {"Factor cambio", 1}, {"Status", "R"}});
+}
+
+// A return of P1 taken from invoice 0000000050, `cantidad` units.
+class TDevolucionPrueba : public TVentaPrueba {
+ public:
+  TTransacciones TipoDocumento() const override { return DEV; }
+
+ protected:
+  bool AsignarNumero() override {
+    Numero = Pendiente ? TomarNumeroPendiente() : TomarNumero(ccDVV);
+    return true;
+  }
+};
+
+std::unique_ptr<TDevolucionPrueba> Devolucion(const QString &carpeta, TInterfazVentas *interfaz, double cantidad) {
+  auto v = std::make_unique<TDevolucionPrueba>();
+  v->Interfaz = interfaz;
+  v->InventarioUpdate = iuCargar;
+  EXPECT_TRUE(v->AbrirTablas(carpeta));
+  v->NuevoDocumento();
+  v->AsignarCliente("CN1");
+  v->AsignarVendedor("V1");
+  plat::Table lineas;
+  EXPECT_TRUE(AbrirTabla(lineas, carpeta, "TRIVTAS", QString()));
+  EXPECT_TRUE(lineas.findKey({"0000000050", "FCN", 1}));
+  const int slot = v->AgregarOrigen("0000000050", FCN);
+  v->OrigenCargado = true;
+  TInventarioItemVenta &l = v->AgregarLinea();
+  EXPECT_TRUE(l.CargarDeLinea(lineas, slot));
+  l.AsignarCantidad(cantidad);
+  return v;
+}
+
+TEST_F(Ventas, ALineReturnedInTwoPartsAndNeverTwiceOver) {
+  FacturaGuardada(carpeta, 5);
+  // Two stations load the same invoice; the first returns 3, the second asks for 3 of the 2 left.
+  auto primera = Devolucion(carpeta, &interfaz, 3);
+  auto segunda = Devolucion(carpeta, &interfaz, 3);
+  ASSERT_EQ(Registrar(*primera), 0);
+  EXPECT_EQ(Col("SELECT \"Cantidad Devuelta\" || '/' || Status FROM TRIVTAS WHERE Documento = '0000000050'"),
+            QStringList{"3.0/R"});
+  EXPECT_EQ(Col("SELECT Status FROM TRVTAS WHERE Documento = '0000000050'"), QStringList{"R"});
+  EXPECT_EQ(Num("SELECT Cantidad FROM TBINVENT WHERE Id = 'P1'"), 103);
+
+  interfaz.Avisos.clear();
+  EXPECT_EQ(Registrar(*segunda), 1039);
+  EXPECT_EQ(interfaz.Avisos, QList<int>{1120});
+  EXPECT_EQ(Num("SELECT DVV FROM TBCONTAD"), 2);
+  EXPECT_EQ(Num("SELECT Cantidad FROM TBINVENT WHERE Id = 'P1'"), 103);
+
+  // The rest: the line and the invoice are returned in full.
+  auto tercera = Devolucion(carpeta, &interfaz, 2);
+  ASSERT_EQ(Registrar(*tercera), 0);
+  EXPECT_EQ(Col("SELECT \"Cantidad Devuelta\" || '/' || Status FROM TRIVTAS WHERE Documento = '0000000050'"),
+            QStringList{"5.0/D"});
+  EXPECT_EQ(Col("SELECT Status FROM TRVTAS WHERE Documento = '0000000050'"), QStringList{"D"});
+  EXPECT_EQ(Col("SELECT \"Cargado de documento\" || '/' || \"Cargado de tipo documento\" FROM TRIVTAS WHERE "
+                "\"Tipo documento\" = 'DEV' ORDER BY Documento"),
+            (QStringList{"0000000050/FCN", "0000000050/FCN"}));
+}
+
+TEST_F(Ventas, APendingSaveTouchesNeitherStockNorSources) {
+  FacturaGuardada(carpeta, 5);
+  auto v = Devolucion(carpeta, &interfaz, 5);
+  ASSERT_EQ(v->RegistrarPendiente(), true);
+  EXPECT_EQ(v->Numero, "*000000000");  // the pending counter of a new installation
+  EXPECT_EQ(Col("SELECT Status FROM TRIVTAS WHERE \"Tipo documento\" = 'DEV'"), QStringList{"T"});
+  EXPECT_EQ(Col("SELECT \"Cantidad Devuelta\" || '/' || Status FROM TRIVTAS WHERE Documento = '0000000050'"),
+            QStringList{"0.0/R"});
+  EXPECT_EQ(Num("SELECT Cantidad FROM TBINVENT WHERE Id = 'P1'"), 100);
+  EXPECT_EQ(Num("SELECT DVV FROM TBCONTAD"), 1);
+}
+
+// ---- Customer, warehouse and dates ----------------------------------------------------------
+
+TEST_F(Ventas, AnotherCustomerRepricesTheLinesAtItsLevel) {
+  Fila(carpeta, "TBCLIENT", {{"Id", "MAY"}, {"Nombre", "Mayorista"}, {"Denominación fiscal", "CN"}, {"Tipo de precio", "3"}});
+  datos.Sql("UPDATE TBINVENT SET \"Precio mayor\" = 80 WHERE Id = 'P1'");
+  auto v = Nueva("CN1");
+  TInventarioItemVenta &l = Linea(*v, "P1", 2);
+  EXPECT_EQ(l.Precio, 100);
+  // The same customer again: nothing is repriced.
+  l.AsignarPrecio(90);
+  v->AsignarCliente("CN1");
+  EXPECT_EQ(l.Precio, 90);
+  // A wholesale customer: the typed price (level 0) gives way to the customer's level.
+  v->AsignarCliente("MAY");
+  EXPECT_EQ(l.Precio, 80);
+  EXPECT_EQ(l.Cantidad, 2);
+  // A customer who is not a contributor: the price now holds the tax, the line none.
+  v->AsignarCliente("NC1");
+  EXPECT_DOUBLE_EQ(l.Precio, 116);
+  EXPECT_EQ(l.ImpuestoLinea, 0);
+  EXPECT_EQ(v->Impuesto(), 0);
+}
+
+TEST_F(Ventas, ACustomerWhoNeedsAKeyIsRefusedWithoutIt) {
+  Fila(carpeta, "TBCLIENT", {{"Id", "CLAVE"}, {"Nombre", "Con clave"}, {"Denominación fiscal", "CN"}, {"Requiere Clave", true}});
+  auto v = Nueva("CN1");
+  EXPECT_THROW(v->AsignarCliente("CLAVE"), EAbort);
+  EXPECT_EQ(interfaz.Avisos, QList<int>{1187});
+  EXPECT_EQ(v->IDCliente, "CN1");
+  interfaz.Autorizar = true;
+  v->AsignarCliente("CLAVE");
+  EXPECT_EQ(v->IDCliente, "CLAVE");
+  try {
+    v->AsignarCliente("NADIE");
+    ADD_FAILURE();
+  } catch (const ETarsel &e) {
+    EXPECT_EQ(e.Numero(), 1034);
+  }
+  EXPECT_EQ(v->IDCliente, "CLAVE");
+}
+
+TEST_F(Ventas, TheWarehouseMovesOnlyTheLinesThatWereOnIt) {
+  auto v = Nueva();
+  TInventarioItemVenta &a = Linea(*v, "P1", 1);
+  TInventarioItemVenta &b = Linea(*v, "P2", 1);
+  b.AsignarDeposito(3);
+  v->AsignarDeposito(2);
+  EXPECT_EQ(a.Deposito, 2);
+  EXPECT_EQ(b.Deposito, 3);
+  EXPECT_EQ(v->AgregarLinea().Deposito, 2);
+}
+
+TEST_F(Ventas, DueDateAndDays) {
+  auto v = Nueva();
+  v->Emision = QDateTime(QDate(2026, 3, 10), QTime(15, 30));
+  v->AsignarDiasDeVencimiento(30);
+  EXPECT_EQ(v->FechaVencimiento().date(), QDate(2026, 4, 9));
+  v->AsignarDiasDeVencimiento(-1);  // kept
+  EXPECT_EQ(v->DiasDeVencimiento(), 30);
+  v->AsignarFechaVencimiento(QDateTime(QDate(2026, 3, 1), QTime()));  // not after the emission: kept
+  EXPECT_EQ(v->DiasDeVencimiento(), 30);
+  v->AsignarFechaVencimiento(QDateTime(QDate(2026, 3, 25), QTime()));
+  EXPECT_EQ(v->DiasDeVencimiento(), 15);
+}
+
 // ---- Several stations -----------------------------------------------------------------------
 
 constexpr int kEstaciones = 2;
