@@ -166,7 +166,14 @@ void TDocumento::Grabar() {
   std::optional<ETarsel> causa;
   // The counter row orders the saves of every station; it is taken before the transaction so
   // that the question of a long wait is never asked while one is open.
-  if (Incrustado || (TablaContador && TablaContador->isOpen() && EditarRegistro(*TablaContador))) {
+  const bool conContador = Incrustado || (TablaContador && TablaContador->isOpen() && EditarRegistro(*TablaContador));
+  if (!conContador && !Incrustado) {
+    // The counter row was not given (the user stopped waiting for it): nothing was attempted,
+    // so nothing is entered in the failure log.
+    DescartarCambios();
+    Lanzar(1091);
+  }
+  if (conContador) {
     contadorEditado_ = !Incrustado;
     bool refusado = false;
     std::optional<plat::Transaction> transaccion;

@@ -22,6 +22,7 @@
 #include "platform/inifile.h"
 #include "sales/ventas.h"
 #include "support/datos_maestros.h"
+#include "support/fixtures.h"
 
 namespace {
 
@@ -340,6 +341,24 @@ TEST_F(Ventas, AFailureHalfWayLeavesNothingAndIsLogged) {
   EXPECT_EQ(interfaz.Avisos, QList<int>{1156});
 }
 
+TEST_F(Ventas, ACounterRowHeldElsewhereLeavesTheDocumentUnsavedAndUnlogged) {
+  auto v = Nueva();
+  Linea(*v, "P1", 1);
+  plat::Table otra;
+  ASSERT_TRUE(AbrirTabla(otra, carpeta, "TBCONTAD", QString()));
+  otra.first();
+  otra.edit();
+  tarsel_test::ScriptedDialogs dialogos;
+  dialogos.reply(526, plat::Button::No);
+  EXPECT_EQ(Registrar(*v), 1039);
+  EXPECT_EQ(dialogos.numbers(), QList<int>{526});
+  otra.cancel();
+  EXPECT_EQ(Num("SELECT COUNT(*) FROM TRVTAS"), 0);
+  EXPECT_TRUE(datos.Ini("Fallas de Transacciones", "Errores").isEmpty());
+  ASSERT_EQ(Registrar(*v), 0);
+  EXPECT_EQ(v->Numero, "0000000001");
+}
+
 TEST_F(Ventas, TheLastDocumentOfTheUserIsRemembered) {
   auto v = Nueva();
   Linea(*v, "P1", 1);
@@ -530,6 +549,42 @@ TEST_F(Ventas, TwoStationsSavingAtOnceGetConsecutiveNumbers) {
   EXPECT_EQ(Num("SELECT Cantidad FROM TBINVENT WHERE Id = 'P1'"), 100 - kEstaciones * kDocumentosPorEstacion);
 }
 
+// A station killed anywhere inside its save: none of its rows, the counter where it was, and the
+// next save takes the number.
+TEST_F(Ventas, AStationKilledInTheMiddleOfASaveLeavesNothing) {
+  Fila(carpeta, "TBSERIAL", {{"Id", "P5"}, {"Serial", "S-1"}, {"Depósito", 1}});
+  for (const char *paso : {"encabezado", "inventario", "seriales inventario", "confirmar"}) {
+    SCOPED_TRACE(paso);
+    plat::Database::Release(carpeta);
+    const QString listo = QDir(carpeta).filePath("listo");
+    QFile::remove(listo);
+    QProcess hijo;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("TARSEL_HIJO_DETENIDO", carpeta);
+    env.insert("TARSEL_HIJO_PASO", paso);
+    env.insert("TARSEL_HIJO_LISTO", listo);
+    hijo.setProcessEnvironment(env);
+    hijo.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    hijo.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=HijoVentas.Detenido"});
+    QElapsedTimer t;
+    t.start();
+    while (!QFile::exists(listo) && !hijo.waitForFinished(10) && t.elapsed() < 60000) {
+    }
+    ASSERT_TRUE(QFile::exists(listo)) << "the child did not reach the step";
+    ::kill(static_cast<pid_t>(hijo.processId()), SIGKILL);
+    hijo.waitForFinished();
+    for (const char *tabla : {"TRVTAS", "TRIVTAS", "TRSERIAL"}) EXPECT_EQ(Num(QString("SELECT COUNT(*) FROM ") + tabla), 0);
+    EXPECT_EQ(Num("SELECT Cantidad FROM TBINVENT WHERE Id = 'P1'"), 100);
+    EXPECT_EQ(Num("SELECT COUNT(*) FROM TBSERIAL WHERE Id = 'P5'"), 1);
+    EXPECT_EQ(Contador(), 1);
+    EXPECT_EQ(plat::Database::IntegrityCheck(carpeta), "ok");
+  }
+  auto v = Nueva();
+  Linea(*v, "P1", 1);
+  ASSERT_EQ(Registrar(*v), 0);
+  EXPECT_EQ(v->Numero, "0000000001");
+}
+
 // The child of the test above: one station saving its invoices.
 TEST(HijoVentas, Graba) {
   const QString carpeta = qEnvironmentVariable("TARSEL_HIJO_VENTAS");
@@ -552,6 +607,39 @@ TEST(HijoVentas, Graba) {
     l.AsignarCodigo("P1");
     ASSERT_NO_THROW(v.Registrar()) << i;
   }
+}
+
+
+// The child of the test above: saves an invoice with a serial and stops for good at a step.
+TEST(HijoVentas, Detenido) {
+  const QString carpeta = qEnvironmentVariable("TARSEL_HIJO_DETENIDO");
+  if (carpeta.isEmpty()) GTEST_SKIP() << "only as a child process";
+  TContextoInstalado contexto;
+  contexto->RutaDatos = carpeta;
+  TInterfazPrueba interfaz;
+  TVentaPrueba v;
+  v.Interfaz = &interfaz;
+  ASSERT_TRUE(v.AbrirTablas(carpeta));
+  v.NuevoDocumento();
+  v.AsignarCliente("CN1");
+  v.AsignarVendedor("V1");
+  TInventarioItemVenta &l = v.AgregarLinea();
+  l.AsignarCodigo("P1");
+  l.OpcionesItem &= ~static_cast<std::uint32_t>(oiVerificarExistencia);
+  l.AsignarCantidad(2);
+  TInventarioItemVenta &s = v.AgregarLinea();
+  s.AsignarCodigo("P5");
+  s.Seriales = std::make_unique<QStringList>(QStringList{"S-1"});
+  const QByteArray paso = qgetenv("TARSEL_HIJO_PASO");
+  v.PasoGrabacion = [paso](const char *p) {
+    if (QByteArray(p) != paso) return;
+    QFile f(qEnvironmentVariable("TARSEL_HIJO_LISTO"));
+    f.open(QIODevice::WriteOnly);
+    f.close();
+    for (;;) QThread::sleep(1);
+  };
+  v.Registrar();
+  ADD_FAILURE() << "the save was not stopped";
 }
 
 }  // namespace
