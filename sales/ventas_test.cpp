@@ -23,6 +23,7 @@
 #include "sales/ventas.h"
 #include "support/datos_maestros.h"
 #include "support/fixtures.h"
+#include "tests/masters/linea_prueba.h"
 
 namespace {
 
@@ -278,6 +279,89 @@ TEST_F(Ventas, ALineLoadedFromAStoredRowOpensWithWhatWasNotReturned) {
   TInventarioItemVenta &devuelta = v->AgregarLinea();
   EXPECT_TRUE(devuelta.CargarDeLinea(lineas, 0));
   EXPECT_TRUE(devuelta.Codigo.isEmpty());
+}
+
+TEST_F(Ventas, TheProductDiscountOnlyAtTheMaximumPrice) {
+  datos.Sql("UPDATE TBINVENT SET \"% Descuento\" = 10, \"Precio oferta\" = 95 WHERE Id = 'P1'");
+  auto v = Nueva();
+  TInventarioItemVenta &l = Linea(*v, "P1", 2);
+  EXPECT_EQ(l.DescuentoProducto, 20);
+  EXPECT_EQ(l.Total, 180);
+  l.AsignarPrecio(95);
+  EXPECT_EQ(l.NivelPrecio, QChar('2'));
+  EXPECT_EQ(l.DescuentoProducto, 0);
+  EXPECT_EQ(l.Total, 190);
+}
+
+TEST_F(Ventas, PriceLevelsTheUserMayNotUse) {
+  datos.Sql("UPDATE TBINVENT SET \"Precio oferta\" = 90 WHERE Id = 'P1'");
+  datos.Sql("UPDATE TBCLIENT SET \"Tipo de precio\" = '2' WHERE Id = 'EX1'");
+  tarsel_test::UsuarioPrueba usuario("FC,34,,,");  // the maximum price and free prices only
+  auto v = Nueva();
+  TInventarioItemVenta &l = Linea(*v, "P1", 1);
+  try {
+    l.AsignarPrecio(90);
+    ADD_FAILURE();
+  } catch (const ETarsel &e) {
+    EXPECT_EQ(e.Numero(), 1137);
+    EXPECT_EQ(e.Texto(), "No esta Autorizado a utilizar el Precio Oferta");
+  }
+  EXPECT_EQ(l.Precio, 100);
+  l.AsignarPrecio(95);  // a price of no level
+  EXPECT_EQ(l.Precio, 95);
+  // A customer at the offer price: the product cannot even open.
+  auto w = Nueva("EX1");
+  TInventarioItemVenta &m = w->AgregarLinea();
+  try {
+    m.AsignarCodigo("P1");
+    ADD_FAILURE();
+  } catch (const ETarsel &e) {
+    EXPECT_EQ(e.Numero(), 1137);
+  }
+}
+
+TEST_F(Ventas, ATypedPriceKeepsTheStoredPrecisionWhenItShowsTheSame) {
+  datos.Sql("UPDATE TBINVENT SET \"Precio máximo\" = 10.123456 WHERE Id = 'P3'");
+  auto v = Nueva();
+  TInventarioItemVenta &l = Linea(*v, "P3", 1);
+  l.AsignarPrecio(10.12);
+  EXPECT_EQ(l.Precio, 10.123456);
+  l.AsignarPrecio(10.13);
+  EXPECT_EQ(l.Precio, 10.13);
+}
+
+TEST_F(Ventas, CommissionByPriceLevelAsStored) {
+  Fila(carpeta, "TBVENDED", {{"Id", "V2"}, {"Nombre", "Vendedor Dos"}, {"Comisión Por Precios", true},
+                             {"Comisión precio máximo", 5}, {"Comisión precio oferta", 4}});
+  datos.Sql("UPDATE TBINVENT SET \"Precio oferta\" = 90, \"Precio mayor\" = 80, \"Precio mínimo\" = 60 "
+            "WHERE Id = 'P1'");
+  auto v = Nueva();
+  v->AsignarVendedor("V2");
+  Linea(*v, "P1", 2);                     // level 1: 5 % of 200
+  Linea(*v, "P1", 1).AsignarPrecio(95);  // no level, between the offer and the maximum: 4 % of 95
+  ASSERT_EQ(Registrar(*v), 0);
+  EXPECT_DOUBLE_EQ(Num("SELECT \"Comisión\" FROM TRIVTAS WHERE Orden = 1"), 10);
+  EXPECT_DOUBLE_EQ(Num("SELECT \"Comisión\" FROM TRIVTAS WHERE Orden = 2"), 3.8);
+  EXPECT_DOUBLE_EQ(Num("SELECT \"Comisión\" FROM TRVTAS"), 13.8);
+  EXPECT_DOUBLE_EQ(Num("SELECT \"% Comisión\" FROM TRVTAS"), 4.68);  // 13.8 of 295
+  EXPECT_EQ(Col("SELECT \"Nombre Vendedor\" FROM TRVTAS"), QStringList{"Vendedor Dos"});
+}
+
+TEST_F(Ventas, ACompositeWritesItsPartsByShareAndMovesTheirStock) {
+  Producto("A", {{"Precio máximo", 30}});
+  Producto("B", {{"Precio máximo", 20}});
+  Producto("K", {{"Precio máximo", 100}, {"Compuesto", "T"}});
+  Fila(carpeta, "TBPARTES", {{"Id producto compuesto", "K"}, {"Linea", 1}, {"Id producto", "A"}, {"Cantidad", 1},
+                             {"Precio máximo", 60}});
+  Fila(carpeta, "TBPARTES", {{"Id producto compuesto", "K"}, {"Linea", 2}, {"Id producto", "B"}, {"Cantidad", 2},
+                             {"Precio máximo", 40}});
+  auto v = Nueva();
+  Linea(*v, "K", 3);
+  ASSERT_EQ(Registrar(*v), 0);
+  EXPECT_EQ(Col("SELECT \"Id Producto\" || '/' || Cantidad || '/' || Total FROM TRIVPART ORDER BY Linea"),
+            (QStringList{"A/3.0/180.0", "B/6.0/120.0"}));
+  EXPECT_EQ(Col("SELECT Id || '/' || Cantidad FROM TBINVENT WHERE Id IN ('A', 'B', 'K') ORDER BY Id"),
+            (QStringList{"A/97.0", "B/94.0", "K/100.0"}));
 }
 
 // ---- Stock ----------------------------------------------------------------------------------
