@@ -535,6 +535,44 @@ TEST_F(Ventas, APendingSaveTouchesNeitherStockNorSources) {
   EXPECT_EQ(Num("SELECT DVV FROM TBCONTAD"), 1);
 }
 
+TEST_F(Ventas, AReopenedPendingDocumentSavedForGoodReplacesItsRows) {
+  auto v = Nueva();
+  Linea(*v, "P1", 1);
+  Linea(*v, "P2", 1).LineasDetalle = std::make_unique<QStringList>(QStringList{"Primera", "Segunda"});
+  ASSERT_TRUE(v->RegistrarPendiente());
+  const QString pendiente = v->Numero;
+  EXPECT_EQ(Num("SELECT COUNT(*) FROM TRIVTAS WHERE Status = 'T'"), 2);
+  EXPECT_EQ(Num("SELECT COUNT(*) FROM TRLINEAS"), 2);
+
+  auto w = Nueva();
+  w->Reabrir(pendiente, FCN);
+  Linea(*w, "P1", 3);
+  ASSERT_EQ(Registrar(*w), 0);
+  EXPECT_EQ(w->Numero, "0000000001");
+  EXPECT_EQ(Col("SELECT Documento || '/' || Status FROM TRVTAS"), QStringList{"0000000001/R"});
+  EXPECT_EQ(Col("SELECT Documento || '/' || Cantidad FROM TRIVTAS"), QStringList{"0000000001/3.0"});
+  EXPECT_EQ(Num("SELECT COUNT(*) FROM TRLINEAS"), 0);
+  EXPECT_EQ(Num("SELECT Cantidad FROM TBINVENT WHERE Id = 'P1'"), 97);
+}
+
+TEST_F(Ventas, SerialsOfALineFromADeliveryNoteMustStillBeOnTheNote) {
+  Fila(carpeta, "TRSERIAL", {{"Documento", "0000000007"}, {"Tipo documento", "NET"}, {"Proveedor", ""}, {"Orden", 1},
+                             {"Serial", "S-9"}, {"ID Producto", "P5"}, {"Status", "F"}});
+  auto v = Nueva();
+  TInventarioItemVenta &l = v->AgregarLinea();
+  l.AsignarCodigo("P5");
+  l.DocumentoOrigen = "0000000007";
+  l.TipoDocumentoOrigen = "NET";
+  l.OrdenOrigen = 1;
+  l.Seriales = std::make_unique<QStringList>(QStringList{"S-9"});
+  ASSERT_EQ(l.ModoSeriales(), 0x31);
+  EXPECT_EQ(Registrar(*v), 1039);
+  EXPECT_EQ(interfaz.Avisos, (QList<int>{1145, 1120}));
+  datos.Sql("UPDATE TRSERIAL SET Status = 'P'");
+  interfaz.Avisos.clear();
+  ASSERT_EQ(Registrar(*v), 0);
+}
+
 // ---- Customer, warehouse and dates ----------------------------------------------------------
 
 TEST_F(Ventas, AnotherCustomerRepricesTheLinesAtItsLevel) {
