@@ -8,7 +8,6 @@
 #include "core/base/mensajes.h"
 #include "core/base/numeros.h"
 #include "core/base/usuario.h"
-#include "sales/ventas.h"
 
 namespace {
 
@@ -67,24 +66,15 @@ class Cargando {
 
 }  // namespace
 
-TInventarioItemVenta::TInventarioItemVenta(TVentas *documento) : TInventarioItem(documento), venta_(documento) {
-  TablaInventario = documento->TablaInventario;
-  TablaCategoria = documento->TablaCategoria;
-  TablaMoneda = documento->TablaMoneda;
-  TablaSeriales = documento->TablaSeriales;
-  TablaTransaSeriales = documento->TablaTransaSeriales;
-  TablaTransaSerialesPartes = documento->TablaTransaSerialesPartes;
-  TablaPartes = documento->TablaPartes;
-  TablaTransaPartes = documento->TablaTransaPartes;
-  TablaLineas = documento->TablaTransaLineas;
-  Interfaz = documento->Interfaz;
+TInventarioItemVenta::TInventarioItemVenta(QObject *documento, TVentaDeLinea *venta)
+    : TInventarioItem(documento), venta_(venta) {
   Limpiar();
 }
 
 TInventarioItemVenta::~TInventarioItemVenta() { Contar(); }
 
 void TInventarioItemVenta::Contar() const {
-  if (venta_) venta_->SetItemsChanged(true);
+  if (venta_) venta_->LineaCambiada();
 }
 
 void TInventarioItemVenta::AvisarNumero(int numero, const QVariantList &argumentos) const {
@@ -96,7 +86,7 @@ void TInventarioItemVenta::Limpiar() {
   DescuentoManual = DescuentoCantidad = DescuentoProducto = PorcDescuentoProducto = 0;
   CantidadPagada = CantidadEntregada = 1.0;
   OpcionesItem |= oiPromociones;
-  Deposito = venta_ ? venta_->Deposito : 1;
+  Deposito = venta_ ? venta_->DepositoVenta() : 1;
   SerialesOrigen.reset();
   DetallesCargados = false;
   StatusOrigen.clear();
@@ -105,21 +95,21 @@ void TInventarioItemVenta::Limpiar() {
 }
 
 bool TInventarioItemVenta::PrecioIncluyeImpuesto() {
-  return venta_ && venta_->OpcionesCliente.Contiene(ocNoContribuyente);
+  return venta_ && venta_->ClienteOpciones().Contiene(ocNoContribuyente);
 }
 
 double TInventarioItemVenta::PorcImpuesto() {
-  if (venta_ && (venta_->OpcionesCliente.Contiene(ocExento) || venta_->OpcionesCliente.Contiene(ocExportacion)))
+  if (venta_ && (venta_->ClienteOpciones().Contiene(ocExento) || venta_->ClienteOpciones().Contiene(ocExportacion)))
     return 0;
   return TInventarioItem::PorcImpuesto();
 }
 
 TInventarioUpdate TInventarioItemVenta::MovimientoInventario() {
-  return venta_ ? venta_->InventarioUpdate : iuNinguno;
+  return venta_ ? venta_->MovimientoVenta() : iuNinguno;
 }
 
 int TInventarioItemVenta::ModoSeriales() {
-  switch (venta_ ? venta_->TipoDocumento() : UKN) {
+  switch (venta_ ? venta_->TipoVenta() : UKN) {
     case FCN:
     case FCR:
     case PVT:
@@ -137,11 +127,11 @@ int TInventarioItemVenta::ModoSeriales() {
 }
 
 TSerialesOrigen TInventarioItemVenta::SerialesDeOrigen() {
-  if (venta_ && venta_->TipoDocumento() == DEV && SerialesOrigen) return *SerialesOrigen;
+  if (venta_ && venta_->TipoVenta() == DEV && SerialesOrigen) return *SerialesOrigen;
   return {};
 }
 
-TItemsDocumento TInventarioItemVenta::ItemsDocumento() { return venta_ ? venta_->Items() : TItemsDocumento{}; }
+TItemsDocumento TInventarioItemVenta::ItemsDocumento() { return venta_ ? venta_->ItemsVenta() : TItemsDocumento{}; }
 
 double TInventarioItemVenta::DescuentoLinea() const {
   return DescuentoManual != 0 ? DescuentoManual : DescuentoProducto + DescuentoCantidad;
@@ -183,7 +173,7 @@ void TInventarioItemVenta::NivelNoAutorizado(int nivel) const {
 
 double TInventarioItemVenta::PrecioInicial() {
   if (VentaAlDetal) return static_cast<double>(static_cast<long double>(PrecioEmpaque) * FactorCambio);
-  const int nivel = venta_ ? venta_->TipoPrecioCliente : 0;
+  const int nivel = venta_ ? venta_->ClienteTipoPrecio() : 0;
   double lista = PrecioMaximo;
   switch (nivel) {
     case 2: lista = PrecioOferta; break;
@@ -343,7 +333,7 @@ void TInventarioItemVenta::RecargarProducto() {
   }
   OpcionesItem &= ~static_cast<std::uint32_t>(oiCargando);
   AsignarDescripcion(descripcion);
-  if (venta_ && (nivel == venta_->TipoPrecioCliente || venta_->OpcionesCliente.Contiene(ocMantienePrecioVenta)))
+  if (venta_ && (nivel == venta_->ClienteTipoPrecio() || venta_->ClienteOpciones().Contiene(ocMantienePrecioVenta)))
     AsignarPrecio(static_cast<double>(PrecioIncluyeImpuesto() ? bruto : neto));
 }
 
@@ -422,7 +412,7 @@ bool TInventarioItemVenta::CargarDeLinea(plat::Table &lineas, int indice) {
     if (DescuentoCantidad > 0) OpcionesItem &= ~static_cast<std::uint32_t>(oiCambiarCantidad);
     if (tipo != QLatin1String("PVT")) {
       CargarSerialesDeLinea(lineas, cantidadFila);
-      if (venta_ && venta_->TipoDocumento() == DEV) {
+      if (venta_ && venta_->TipoVenta() == DEV) {
         SerialesOrigen = std::make_unique<TSerialesOrigen>();
         if (PartesSeriales) {
           for (const TParteSeriales &p : *PartesSeriales) SerialesOrigen->append({p.Texto, p.Seriales});
@@ -458,9 +448,7 @@ bool TInventarioItemVenta::CargarDeLinea(plat::Table &lineas, int indice) {
   }
   CargadoDeDocumento = !plantilla;
   bool mueve = true;
-  if (venta_)
-    for (TTransacciones t : venta_->TiposSinMovimiento)
-      if (NombreTransaccion(t) == tipo) mueve = false;
+  if (venta_ && venta_->SinMovimiento(tipo)) mueve = false;
   FijarOpcion(oiMueveInventario, mueve);
   Recalcular();
   return true;

@@ -5,17 +5,35 @@
 // and its "deliver X, charge Y" promotion, takes a manual discount, carries the commission data
 // of the product's category and free-text detail lines, and rebuilds itself from a stored line.
 //
-// It always belongs to a TVentas, which it asks for the customer's options and price level, the
-// document type, the stock direction and the document warehouse. Refusals the person must hear
+// It always belongs to a TVentas, which it asks (TVentaDeLinea) for the customer's options and
+// price level, the document type, the stock direction and the document warehouse; the document
+// hands it its tables and its Interfaz. Refusals the person must hear
 // go through the line's Interfaz (Avisar) before the line stops with EAbort.
 #include <QChar>
 #include <QString>
 #include <QStringList>
 #include <memory>
 
+#include "core/base/tipos.h"
 #include "masters/inventarioitem.h"
 
-class TVentas;
+// What a sales line asks of its document (TVentas answers it).
+class TVentaDeLinea {
+ public:
+  virtual TOpcionesClienteSet ClienteOpciones() const = 0;
+  virtual int ClienteTipoPrecio() const = 0;
+  virtual TTransacciones TipoVenta() const = 0;
+  virtual TInventarioUpdate MovimientoVenta() const = 0;
+  virtual int DepositoVenta() const = 0;
+  virtual TItemsDocumento ItemsVenta() const = 0;
+  // Lines loaded from a source of this type move no stock and no serials again.
+  virtual bool SinMovimiento(const QString &tipo) const = 0;
+  // A line changed: totals and commission are computed again when next read.
+  virtual void LineaCambiada() = 0;
+
+ protected:
+  ~TVentaDeLinea() = default;
+};
 
 // OpcionesItem bits of the sales line.
 enum : std::uint32_t {
@@ -32,7 +50,7 @@ enum : std::uint32_t {
 
 class TInventarioItemVenta : public TInventarioItem {
  public:
-  explicit TInventarioItemVenta(TVentas *documento);
+  TInventarioItemVenta(QObject *documento, TVentaDeLinea *venta);
   ~TInventarioItemVenta() override;
 
   void AsignarCantidad(double x) override;
@@ -86,7 +104,7 @@ class TInventarioItemVenta : public TInventarioItem {
   plat::Table *TablaCategoria = nullptr;  // TBCATEGO
   plat::Table *TablaLineas = nullptr;     // TRLINEAS.DB
 
-  TVentas *Venta() const { return venta_; }
+  TVentaDeLinea *Venta() const { return venta_; }
 
  private:
   // The cost floor of a typed price, in document currency; true when `precio` is below it.
@@ -97,5 +115,5 @@ class TInventarioItemVenta : public TInventarioItem {
   void AvisarNumero(int numero, const QVariantList &argumentos = {}) const;
   void CargarSerialesDeLinea(plat::Table &lineas, double cantidadFila);
   void CargarDetallesDeLinea(plat::Table &lineas);
-  TVentas *venta_;
+  TVentaDeLinea *venta_;
 };

@@ -286,7 +286,26 @@ void TVentas::AsignarDiasDeVencimiento(int dias) {
 
 // ---- Lines ----------------------------------------------------------------------------------
 
-std::unique_ptr<TInventarioItemVenta> TVentas::CrearItem() { return std::make_unique<TInventarioItemVenta>(this); }
+std::unique_ptr<TInventarioItemVenta> TVentas::CrearItem() {
+  auto l = std::make_unique<TInventarioItemVenta>(this, this);
+  l->TablaInventario = TablaInventario;
+  l->TablaCategoria = TablaCategoria;
+  l->TablaMoneda = TablaMoneda;
+  l->TablaSeriales = TablaSeriales;
+  l->TablaTransaSeriales = TablaTransaSeriales;
+  l->TablaTransaSerialesPartes = TablaTransaSerialesPartes;
+  l->TablaPartes = TablaPartes;
+  l->TablaTransaPartes = TablaTransaPartes;
+  l->TablaLineas = TablaTransaLineas;
+  l->Interfaz = Interfaz;
+  return l;
+}
+
+bool TVentas::SinMovimiento(const QString &tipo) const {
+  for (TTransacciones t : TiposSinMovimiento)
+    if (NombreTransaccion(t) == tipo) return true;
+  return false;
+}
 
 TInventarioItemVenta &TVentas::AgregarLinea() { return Lineas.Agregar(CrearItem()); }
 

@@ -34,13 +34,23 @@ class TInterfazVentas : public TInterfazItem {
   virtual bool AutorizarCliente() = 0;
 };
 
-class TVentas : public TDocumento {
+class TVentas : public TDocumento, public TVentaDeLinea {
   Q_OBJECT
  public:
   explicit TVentas(QObject *owner = nullptr);
   ~TVentas() override;
 
   TInterfazVentas *Interfaz = nullptr;
+
+  // What the lines ask.
+  TOpcionesClienteSet ClienteOpciones() const override { return OpcionesCliente; }
+  int ClienteTipoPrecio() const override { return TipoPrecioCliente; }
+  TTransacciones TipoVenta() const override { return TipoDocumento(); }
+  TInventarioUpdate MovimientoVenta() const override { return InventarioUpdate; }
+  int DepositoVenta() const override { return Deposito; }
+  TItemsDocumento ItemsVenta() const override { return Items(); }
+  bool SinMovimiento(const QString &tipo) const override;
+  void LineaCambiada() override { SetItemsChanged(true); }
 
   // ---- Tables: opened by AbrirTablas (owned), or handed over before it (borrowed).
   plat::Table *TablaCliente = nullptr, *TablaInventario = nullptr, *TablaCategoria = nullptr,
