@@ -585,7 +585,45 @@ bool TVentas::NuevoDocumento() {
   return true;
 }
 
+// ---- Loading --------------------------------------------------------------------------------
+
+int TVentas::CargarLineas(plat::Table &lineas, const QString &numero, TTransacciones tipo, int indice) {
+  const TEstadoTransaccion antes = Estado;
+  Estado = etCargando;
+  QList<plat::Bookmark> filas;
+  Recorrer(&lineas, {numero, NombreTransaccion(tipo)}, [&](plat::Table &t) {
+    filas.append(t.bookmark());
+    return true;
+  });
+  int agregadas = 0;
+  for (const plat::Bookmark &b : filas) {
+    if (!lineas.gotoBookmark(b)) continue;
+    auto linea = CrearItem();
+    // Rows invoiced or returned in full load nothing: no line for them.
+    if (!linea->CargarDeLinea(lineas, indice) || linea->Codigo.isEmpty()) continue;
+    Lineas.Agregar(std::move(linea));
+    ++agregadas;
+  }
+  SetItemsChanged(true);
+  Estado = antes;
+  return agregadas;
+}
+
+bool TVentas::CargarPlantilla(const QString &codigo) {
+  plat::Table *encabezados = EncabezadosDe(PLT);
+  plat::Table *lineas = LineasDe(PLT);
+  if (encabezados == nullptr || lineas == nullptr) throw ETarsel(TextoMensajeFmt(1102, {QStringLiteral("TRTVTAS")}), 1102);
+  if (codigo.isEmpty() || !Buscar(encabezados, {codigo, NombreTransaccion(PLT)})) return false;
+  CargarLineas(*lineas, codigo, PLT, -1);
+  Estado = etInactivo;
+  return true;
+}
+
 // ---- The save -------------------------------------------------------------------------------
+
+void TVentas::Imprimir() {
+  if (!Pendiente && Impresora) Impresora(*this);
+}
 
 bool TVentas::RegistrarPendiente() {
   Pendiente = true;

@@ -19,6 +19,7 @@
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -133,7 +134,19 @@ class TVentas : public TDocumento, public TVentaDeLinea {
   // The masters that hold no record, by their names ("Clientes", ...); empty when all do.
   QStringList FichasVacias() const;
 
+  // ---- Loading.
+  // Adds the lines of the stored document (`numero`, `tipo`) from `lineas` (TRIVTAS or
+  // TRTIVTAS) as source `indice`; a row whose product cannot be loaded is dropped (the person
+  // was told). Answers how many lines were added.
+  int CargarLineas(plat::Table &lineas, const QString &numero, TTransacciones tipo, int indice);
+  // Adds the lines of template `codigo` ("PLT" in TRTVTAS, registered); false when there is no
+  // such template. The window's lookup gives the code.
+  virtual bool CargarPlantilla(const QString &codigo);
+
   // ---- The save.
+  // Prints the document once its save is written (never for a pending one); its failure never
+  // undoes the save (ErrorImpresion).
+  std::function<void(TVentas &)> Impresora;
   // True when saved; ETarsel 1039 when not (the reason told first through Interfaz).
   virtual bool Registrar();
   bool RegistrarPendiente();
@@ -160,6 +173,7 @@ class TVentas : public TDocumento, public TVentaDeLinea {
   QList<plat::Table *> TablasGrabacion() const override;
   QList<TImporteLinea> Importes() const override;
   int TipoFalla() const override { return 1; }
+  void Imprimir() override;
   QList<TPaso> PasosGrabacion() override;
   void ComprobarBajoBloqueo() override;
   // The document's own number (drawn with TomarNumero / TomarNumeroPendiente into Numero).

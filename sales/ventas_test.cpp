@@ -14,6 +14,7 @@
 #include <csignal>
 #include <functional>
 #include <memory>
+#include <tuple>
 
 #include "core/base/contexto.h"
 #include "core/base/esquema.h"
@@ -571,6 +572,44 @@ TEST_F(Ventas, SerialsOfALineFromADeliveryNoteMustStillBeOnTheNote) {
   datos.Sql("UPDATE TRSERIAL SET Status = 'P'");
   interfaz.Avisos.clear();
   ASSERT_EQ(Registrar(*v), 0);
+}
+
+TEST_F(Ventas, ATemplatesLinesAtTodaysPrices) {
+  datos.Sql("INSERT INTO TRTVTAS (Documento, \"Tipo documento\", Status) VALUES ('PL1', 'PLT', 'R')");
+  for (const auto &[orden, producto, cantidad, precio] :
+       {std::tuple{1, "P1", 4, 90.0}, std::tuple{2, "P2", 2, 50.0}, std::tuple{3, "NOEXISTE", 1, 1.0}})
+    Fila(carpeta, "TRTIVTAS", {{"Documento", "PL1"}, {"Tipo documento", "PLT"}, {"Orden", orden},
+                               {"Id Producto", producto}, {"Cantidad", cantidad}, {"Precio", precio},
+                               {"Factor cambio", 1}, {"Status", "R"}});
+  auto v = Nueva();
+  EXPECT_FALSE(v->CargarPlantilla("PL9"));
+  ASSERT_TRUE(v->CargarPlantilla("PL1"));
+  ASSERT_EQ(v->Lineas.size(), 2);  // the product that is gone is dropped, and the person told
+  EXPECT_EQ(v->Lineas[0].Cantidad, 4);
+  EXPECT_EQ(v->Lineas[0].Precio, 90);
+  EXPECT_FALSE(v->Lineas[0].CargadoDeDocumento);
+  EXPECT_EQ(v->Lineas[0].LineaOrigen, -1);
+  EXPECT_EQ(v->Lineas[1].Total, 100);
+  EXPECT_EQ(v->TotalItems(), 460);
+  EXPECT_EQ(interfaz.Avisos, QList<int>{0});
+}
+
+TEST_F(Ventas, ThePrintComesAfterTheCommitAndNeverUndoesTheSave) {
+  auto v = Nueva();
+  Linea(*v, "P1", 1);
+  QStringList vistos;
+  v->Impresora = [&](TVentas &d) {
+    vistos << Col("SELECT Documento FROM TRVTAS WHERE Documento = '" + d.Numero + "'");
+    throw ETarsel("Sin impresora");
+  };
+  ASSERT_EQ(Registrar(*v), 0);
+  EXPECT_EQ(vistos, QStringList{"0000000001"});
+  EXPECT_EQ(v->ErrorImpresion, "Sin impresora");
+  EXPECT_EQ(Num("SELECT COUNT(*) FROM TRVTAS"), 1);
+  // A pending save prints nothing.
+  vistos.clear();
+  v->RegistrarPendiente();
+  EXPECT_TRUE(vistos.isEmpty());
 }
 
 // ---- Customer, warehouse and dates ----------------------------------------------------------
