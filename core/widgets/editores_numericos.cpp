@@ -292,7 +292,7 @@ void TCustomNumEdit::setText(const QString &texto) {
   double v = 0;
   const QString n = NormalizeText(texto);
   if (!TextoANumero(n, v))
-    throw ETarsel(QStringLiteral("'%1' is not a valid floating point value").arg(texto));
+    throw ETarsel(QStringLiteral("'%1' no es un número válido").arg(texto));
   value_ = ClampValue(v, false);
   RefreshEditText();
   update();
@@ -380,7 +380,7 @@ double TCustomNumEdit::ClampValue(double x, bool raise) const {
     }
   }
   if (raise && r != x)
-    throw ETarsel(QStringLiteral("Value must be between %1 and %2")
+    throw ETarsel(QStringLiteral("El valor debe estar entre %1 y %2")
                       .arg(QString::number(min_, 'f', decimales_), QString::number(max_, 'f', decimales_)));
   return r;
 }
@@ -403,7 +403,7 @@ void TCustomNumEdit::EvaluateText() {
   double v = 0;
   const QString n = NormalizeText(text());
   if (!TextoANumero(n, v))
-    throw ETarsel(QStringLiteral("'%1' is not a valid floating point value").arg(text()));
+    throw ETarsel(QStringLiteral("'%1' no es un número válido").arg(text()));
   value_ = ClampValue(v, false);
 }
 
@@ -412,7 +412,7 @@ void TCustomNumEdit::CheckRangeOnExit() {
   double v = 0;
   const QString n = NormalizeText(text());
   if (!TextoANumero(n, v))
-    throw ETarsel(QStringLiteral("'%1' is not a valid floating point value").arg(text()));
+    throw ETarsel(QStringLiteral("'%1' no es un número válido").arg(text()));
   value_ = ClampValue(v, true);
 }
 

@@ -9,7 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "printing/campo_sistema.h"
-#include "platform/report/preview.h"
+#include "platform/report/vista/preview.h"
 #include "platform/report/render.h"
 #include "escenarios/factura_fixture.h"
 

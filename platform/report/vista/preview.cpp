@@ -1,4 +1,4 @@
-#include "platform/report/preview.h"
+#include "platform/report/vista/preview.h"
 
 #include <QAction>
 #include <QCloseEvent>

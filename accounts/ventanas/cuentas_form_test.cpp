@@ -18,13 +18,13 @@
 #include <QTest>
 
 #include "accounts/cuentas.h"
-#include "accounts/cuentas_form.h"
-#include "accounts/estado_cuenta.h"
-#include "accounts/impresion_cuentas.h"
-#include "accounts/modulo_cuentas.h"
+#include "accounts/ventanas/cuentas_form.h"
+#include "accounts/ventanas/estado_cuenta.h"
+#include "accounts/ventanas/impresion_cuentas.h"
+#include "accounts/ventanas/modulo_cuentas.h"
 #include "accounts/notas_cuentas.h"
 #include "printing/layouts_predeterminados.h"
-#include "printing/formulario_reporte.h"
+#include "printing/ventanas/formulario_reporte.h"
 #include "core/base/menu_comandos.h"
 #include "core/base/contexto.h"
 #include "core/base/numeros.h"

@@ -1,4 +1,4 @@
-#include "printing/formulario_reporte.h"
+#include "printing/ventanas/formulario_reporte.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -35,7 +35,7 @@
 #include "core/widgets/busqueda.h"
 #include "platform/clock.h"
 #include "platform/report/layoutfile.h"
-#include "platform/report/preview.h"
+#include "platform/report/vista/preview.h"
 #include "platform/report/printers.h"
 #include "printing/campo_sistema.h"
 

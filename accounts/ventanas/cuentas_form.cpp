@@ -1,4 +1,4 @@
-#include "accounts/cuentas_form.h"
+#include "accounts/ventanas/cuentas_form.h"
 
 #include <QApplication>
 #include <QCalendarWidget>
@@ -22,8 +22,8 @@
 #include <cmath>
 
 #include "accounts/cuentas.h"
-#include "accounts/estado_cuenta.h"
-#include "printing/formulario_reporte.h"
+#include "accounts/ventanas/estado_cuenta.h"
+#include "printing/ventanas/formulario_reporte.h"
 #include "core/base/contexto.h"
 #include "core/base/excepciones.h"
 #include "core/base/mensajes.h"

@@ -1,9 +1,9 @@
-#include "accounts/estado_cuenta.h"
+#include "accounts/ventanas/estado_cuenta.h"
 
 #include "accounts/mantmult.h"
 #include "core/widgets/busqueda.h"
 #include "masters/ventanas/detbrowse_cuentas.h"
-#include "printing/formulario_reporte.h"
+#include "printing/ventanas/formulario_reporte.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "core/base/contexto.h"
 #include "platform/report/layoutfile.h"
 #include "platform/report/report.h"
-#include "printing/formulario_reporte.h"
+#include "printing/ventanas/formulario_reporte.h"
 #include "support/fixtures.h"
 
 namespace {
