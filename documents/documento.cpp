@@ -161,6 +161,7 @@ void TDocumento::Grabar() {
   plat::Table *principal = TablaPrincipal();
   if (!principal || !principal->isOpen()) Lanzar(1091);
   ErrorImpresion.clear();
+  CausaFalla.clear();
   contadorEditado_ = false;
   bool ok = false;
   std::optional<ETarsel> causa;
@@ -203,8 +204,10 @@ void TDocumento::Grabar() {
         throw;
       }
       causa = e;
+      CausaFalla = e.Texto();
       ok = false;
-    } catch (const std::exception &) {
+    } catch (const std::exception &e) {
+      CausaFalla = QString::fromUtf8(e.what());
       ok = false;
     }
     if (!ok) {

@@ -644,6 +644,7 @@ bool TVentas::Registrar() {
     // What the checks under the lock found was told line by line; then why nothing was saved.
     if (e.Numero() == 1120) Avisar(1120);
     else if (e.Numero() != 1091 && Interfaz) Interfaz->Avisar(e);
+    if (!CausaFalla.isEmpty()) AnotarError(CausaFalla);
     return noGrabado();
   }
   UltimoDocumento = Numero;
@@ -656,6 +657,18 @@ bool TVentas::Registrar() {
   }
   Estado = etInactivo;
   return true;
+}
+
+void TVentas::AnotarError(const QString &texto) const {
+  // Keyed by the moment as the program has always written it: days since 30/12/1899.
+  const QDateTime ahora = plat::Now();
+  const long double dias = QDate(1899, 12, 30).daysTo(ahora.date()) + ahora.time().msecsSinceStartOfDay() / 86400000.0L;
+  try {
+    plat::IniFile::Write(QDir(TablaTransa->folder()).filePath(QStringLiteral("control.ini")), QStringLiteral("Errores"),
+                         QStringLiteral("ID") + QString::number(static_cast<double>(dias), 'f', 8), texto);
+  } catch (const std::exception &) {
+    // The failure log already holds the save; only its cause goes unrecorded.
+  }
 }
 
 void TVentas::ComprobarBajoBloqueo() {

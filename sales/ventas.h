@@ -199,6 +199,8 @@ class TVentas : public TDocumento, public TVentaDeLinea {
   // The commission of one line by the vendor's or its category's rates.
   double ComisionLinea(TInventarioItemVenta &linea, double prorrateo);
   void Avisar(int numero, const QVariantList &argumentos = {}) const;
+  // Enters what stopped a save in "control.ini" [Errores].
+  void AnotarError(const QString &texto) const;
   // The header and lines tables where documents of `tipo` are kept.
   plat::Table *EncabezadosDe(TTransacciones tipo) const;
   plat::Table *LineasDe(TTransacciones tipo) const;

@@ -418,6 +418,13 @@ TEST_F(Ventas, AFailureHalfWayLeavesNothingAndIsLogged) {
     EXPECT_EQ(Contador(), 1);
     EXPECT_EQ(datos.Ini("Fallas de Transacciones", "Errores"), "SI");
   }
+  // What stopped each save, by the moment it happened.
+  const plat::IniDocument control = plat::IniFile::Load(datos.Control());
+  ASSERT_FALSE(control.keys("Errores").isEmpty());
+  for (const QString &clave : control.keys("Errores")) {
+    EXPECT_TRUE(clave.startsWith("ID")) << clave.toStdString();
+    EXPECT_EQ(control.value("Errores", clave), "Disco lleno");
+  }
   // The next document to open tells of the failures.
   interfaz.Avisos.clear();
   auto siguiente = std::make_unique<TVentaPrueba>();
