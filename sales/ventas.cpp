@@ -473,7 +473,6 @@ double TVentas::ComisionVendedor() {
   for (int i = 0; i < Lineas.size(); ++i)
     if (Lineas[i].Validar()) suma += ComisionLinea(Lineas[i], a);
   comision_ = static_cast<double>(suma);
-  cambiado_ = false;
   comisionCambiada_ = false;
   return comision_;
 }
@@ -544,17 +543,19 @@ bool TVentas::NuevoDocumento() {
   const TEstadoTransaccion antes = Estado;
   Estado = etNuevo;
   Nota.clear();
-  IDCliente.clear();
-  NombreCliente.clear();
-  RifCliente.clear();
-  NitCliente.clear();
-  OrdenCompra.clear();
-  DireccionCliente.clear();
-  TelefonoCliente.clear();
-  MaximosDiasDeCredito = 0;
-  OpcionesCliente = TOpcionesClienteSet{};
-  TipoPrecioCliente = 0;
-  PorcRetencion = 0;
+  if (ReiniciarCliente) {
+    IDCliente.clear();
+    NombreCliente.clear();
+    RifCliente.clear();
+    NitCliente.clear();
+    OrdenCompra.clear();
+    DireccionCliente.clear();
+    TelefonoCliente.clear();
+    MaximosDiasDeCredito = 0;
+    OpcionesCliente = TOpcionesClienteSet{};
+    TipoPrecioCliente = 0;
+    PorcRetencion = 0;
+  }
   if (antes != etCargando) {
     DocumentosOrigen.clear();
     Reabierto = false;

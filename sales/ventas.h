@@ -131,6 +131,20 @@ class TVentas : public TDocumento, public TVentaDeLinea {
   // The first invalid line: false with its grid row (lines from 1), column and message.
   bool PrimerItemInvalido(int &fila, int &columna, QString &mensaje);
   virtual bool NuevoDocumento();
+  // A new document starts without a customer (the point of sale keeps its own).
+  bool ReiniciarCliente = true;
+  // What the document lets the person do (the form asks).
+  virtual bool PuedeAgregarItems() const { return true; }
+  virtual bool PuedeEliminarItems() const { return true; }
+  virtual bool PuedeCargarTransacciones() const { return true; }
+  virtual bool PuedeCargarPlantillas() const { return !IDCliente.isEmpty(); }
+  virtual bool PuedeEditarImpuesto() const { return false; }
+  virtual bool PermaneceTemporal() const { return true; }
+  // The last document of the user may be printed again when its type is one of these.
+  QList<TTransacciones> TiposReimprimibles;
+  virtual bool PermiteReimprimirDocumento() const {
+    return !UltimoDocumento.isEmpty() && TiposReimprimibles.contains(UltimoTipo);
+  }
   // The masters that hold no record, by their names ("Clientes", ...); empty when all do.
   QStringList FichasVacias() const;
 

@@ -460,6 +460,17 @@ TEST_F(Ventas, TheLastDocumentOfTheUserIsRemembered) {
   ASSERT_TRUE(otra->AbrirTablas(carpeta));
   EXPECT_EQ(otra->UltimoDocumento, "0000000001");
   EXPECT_EQ(otra->UltimoTipo, FCN);
+  EXPECT_FALSE(otra->PermiteReimprimirDocumento());  // not a type this document reprints
+  otra->TiposReimprimibles = {FCN, FCR};
+  EXPECT_TRUE(otra->PermiteReimprimirDocumento());
+  // Another user has saved nothing with this class.
+  contexto->FuenteCodigoUsuario = [] { return QStringLiteral("LUIS"); };
+  auto deOtro = std::make_unique<TVentaPrueba>();
+  ASSERT_TRUE(deOtro->AbrirTablas(carpeta));
+  deOtro->TiposReimprimibles = {FCN, FCR};
+  EXPECT_TRUE(deOtro->UltimoDocumento.isEmpty());
+  EXPECT_EQ(deOtro->UltimoTipo, UKN);
+  EXPECT_FALSE(deOtro->PermiteReimprimirDocumento());
 }
 
 // ---- Sources ---------------------------------------------------------------------------------
