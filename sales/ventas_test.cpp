@@ -653,6 +653,42 @@ TEST_F(Ventas, AnotherCustomerRepricesTheLinesAtItsLevel) {
   EXPECT_EQ(v->Impuesto(), 0);
 }
 
+TEST_F(Ventas, CreditAndRetentionFollowTheCustomer) {
+  Fila(carpeta, "TBCLIENT", {{"Id", "CR1"}, {"Denominación fiscal", "CN"}, {"Días de crédito", 30},
+                             {"Límite de crédito", 1000}, {"% Retención", 75}});
+  Fila(carpeta, "TBCLIENT", {{"Id", "CR2"}, {"Denominación fiscal", "CN"}, {"Días de crédito", 30},
+                             {"Límite de crédito", 100}});
+  auto v = Nueva("CR1");
+  Linea(*v, "P1", 1);
+  EXPECT_TRUE(v->OpcionesCliente.Contiene(ocCreditoPermitido));
+  EXPECT_DOUBLE_EQ(v->Retencion(), 75);  // 75 % of the 100 invoiced
+  v->FormaPago.Credito = 500;
+  v->AsignarCliente("CR2");  // above the new limit
+  EXPECT_EQ(v->FormaPago.Credito, 0);
+  EXPECT_EQ(v->Retencion(), 0);
+  v->FormaPago.Credito = 50;
+  v->AsignarCliente("CR1");  // within it
+  EXPECT_EQ(v->FormaPago.Credito, 50);
+  v->AsignarCliente("CN1");  // no credit at all
+  EXPECT_EQ(v->FormaPago.Credito, 0);
+}
+
+TEST_F(Ventas, CommissionByTheCategorysRates) {
+  Fila(carpeta, "TBCATEGO", {{"Id", "VEN"}, {"Tipo comisión", "1"}, {"% Comisión precio máximo", 10}});
+  Fila(carpeta, "TBCATEGO", {{"Id", "UTI"}, {"Tipo comisión", "2"}, {"Comisión por utilidad", 50}});
+  datos.Sql("UPDATE TBINVENT SET \"Categoría\" = 'VEN' WHERE Id = 'P2'");
+  datos.Sql("UPDATE TBINVENT SET \"Categoría\" = 'UTI' WHERE Id = 'P1'");
+  auto v = Nueva();
+  Linea(*v, "P2", 2);  // 10 % of the 100 sold
+  Linea(*v, "P1", 1);  // half of the 60 earned over the cost of 40
+  v->SegundoDescuento = 0;
+  EXPECT_DOUBLE_EQ(v->ComisionVendedor(), 40);
+  ASSERT_EQ(Registrar(*v), 0);
+  EXPECT_DOUBLE_EQ(Num("SELECT \"Comisión\" FROM TRIVTAS WHERE Orden = 1"), 10);
+  EXPECT_DOUBLE_EQ(Num("SELECT \"Comisión\" FROM TRIVTAS WHERE Orden = 2"), 30);
+  EXPECT_DOUBLE_EQ(Num("SELECT \"% Comisión\" FROM TRIVTAS WHERE Orden = 2"), 30);
+}
+
 TEST_F(Ventas, ACustomerWhoNeedsAKeyIsRefusedWithoutIt) {
   Fila(carpeta, "TBCLIENT", {{"Id", "CLAVE"}, {"Nombre", "Con clave"}, {"Denominación fiscal", "CN"}, {"Requiere Clave", true}});
   auto v = Nueva("CN1");
