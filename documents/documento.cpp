@@ -161,12 +161,20 @@ void TDocumento::Grabar() {
   plat::Table *principal = TablaPrincipal();
   if (!principal || !principal->isOpen()) Lanzar(1091);
   ErrorImpresion.clear();
+  CausaFalla.clear();
   contadorEditado_ = false;
   bool ok = false;
   std::optional<ETarsel> causa;
   // The counter row orders the saves of every station; it is taken before the transaction so
   // that the question of a long wait is never asked while one is open.
-  if (Incrustado || (TablaContador && TablaContador->isOpen() && EditarRegistro(*TablaContador))) {
+  const bool conContador = Incrustado || (TablaContador && TablaContador->isOpen() && EditarRegistro(*TablaContador));
+  if (!conContador && !Incrustado) {
+    // The counter row was not given (the user stopped waiting for it): nothing was attempted,
+    // so nothing is entered in the failure log.
+    DescartarCambios();
+    Lanzar(1091);
+  }
+  if (conContador) {
     contadorEditado_ = !Incrustado;
     bool refusado = false;
     std::optional<plat::Transaction> transaccion;
@@ -196,8 +204,10 @@ void TDocumento::Grabar() {
         throw;
       }
       causa = e;
+      CausaFalla = e.Texto();
       ok = false;
-    } catch (const std::exception &) {
+    } catch (const std::exception &e) {
+      CausaFalla = QString::fromUtf8(e.what());
       ok = false;
     }
     if (!ok) {

@@ -148,6 +148,7 @@ class TDocumento : public QObject {
   int Copias = 1;
   bool Ocupado = false;   // a print runs
   QString ErrorImpresion;  // the text of a print that raised after the last save ("" when none)
+  QString CausaFalla;      // the text of what a step of the last failed save raised ("" when none)
   // Called with each step's name before it runs, and with "confirmar" before the commit: a test
   // stops a save half-way here.
   std::function<void(const char *paso)> PasoGrabacion;

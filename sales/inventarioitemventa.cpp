@@ -1,0 +1,513 @@
+#include "sales/inventarioitemventa.h"
+
+#include <cmath>
+
+#include "core/base/contexto.h"
+#include "core/base/esquema.h"
+#include "core/base/impuestos.h"
+#include "core/base/mensajes.h"
+#include "core/base/numeros.h"
+#include "core/base/usuario.h"
+
+namespace {
+
+plat::Field Campo(plat::Table &t, const char *nombre) {
+  return t.field(NombreCampoAlmacenado(QString::fromUtf8(nombre)));
+}
+double Real(plat::Table &t, const char *nombre) { return Campo(t, nombre).asFloat(); }
+QString Texto(plat::Table &t, const char *nombre) { return Campo(t, nombre).asString(); }
+
+// Exact key on the primary index, the table's own index put back afterwards.
+bool BuscarPrimaria(plat::Table *t, const QVariantList &clave) {
+  if (t == nullptr || !t->isOpen()) return false;
+  const QString indice = t->indexName();
+  if (!indice.isEmpty()) t->setIndexName(QString());
+  const bool encontrado = t->findKey(clave);
+  if (!indice.isEmpty()) t->setIndexName(indice);
+  return encontrado;
+}
+
+// The rows of `t` (primary index) whose key starts with `prefijo`, walked by `f`; the range is
+// taken off afterwards.
+template <class F>
+void RecorrerRango(plat::Table *t, const QVariantList &prefijo, F f) {
+  if (t == nullptr || !t->isOpen()) return;
+  const QString indice = t->indexName();
+  if (!indice.isEmpty()) t->setIndexName(QString());
+  t->refresh();
+  t->setRange(prefijo, prefijo);
+  try {
+    for (t->first(); !t->eof(); t->next()) f(*t);
+  } catch (...) {
+    t->cancelRange();
+    if (!indice.isEmpty()) t->setIndexName(indice);
+    throw;
+  }
+  t->cancelRange();
+  if (!indice.isEmpty()) t->setIndexName(indice);
+}
+
+bool StatusVigente(const QString &s) {
+  return s == QLatin1String("P") || s == QLatin1String("R") || s == QLatin1String("T");
+}
+
+// Keeps OpcionesItem's loading bit set for a scope.
+class Cargando {
+ public:
+  explicit Cargando(std::uint32_t &o) : o_(o), antes_(o & oiCargando) { o_ |= oiCargando; }
+  ~Cargando() {
+    if (!antes_) o_ &= ~static_cast<std::uint32_t>(oiCargando);
+  }
+
+ private:
+  std::uint32_t &o_;
+  std::uint32_t antes_;
+};
+
+}  // namespace
+
+TInventarioItemVenta::TInventarioItemVenta(QObject *documento, TVentaDeLinea *venta)
+    : TInventarioItem(documento), venta_(venta) {
+  Limpiar();
+}
+
+TInventarioItemVenta::~TInventarioItemVenta() { Contar(); }
+
+void TInventarioItemVenta::Contar() const {
+  if (venta_) venta_->LineaCambiada();
+}
+
+void TInventarioItemVenta::AvisarNumero(int numero, const QVariantList &argumentos) const {
+  if (Interfaz) Interfaz->Avisar(ETarsel(TextoMensajeFmt(numero, argumentos), numero));
+}
+
+void TInventarioItemVenta::Limpiar() {
+  TInventarioItem::Limpiar();
+  DescuentoManual = DescuentoCantidad = DescuentoProducto = PorcDescuentoProducto = 0;
+  CantidadPagada = CantidadEntregada = 1.0;
+  OpcionesItem |= oiPromociones;
+  Deposito = venta_ ? venta_->DepositoVenta() : 1;
+  SerialesOrigen.reset();
+  DetallesCargados = false;
+  StatusOrigen.clear();
+  CantidadDevueltaOrigen = 0;
+  Contar();
+}
+
+bool TInventarioItemVenta::PrecioIncluyeImpuesto() {
+  return venta_ && venta_->ClienteOpciones().Contiene(ocNoContribuyente);
+}
+
+double TInventarioItemVenta::PorcImpuesto() {
+  if (venta_ && (venta_->ClienteOpciones().Contiene(ocExento) || venta_->ClienteOpciones().Contiene(ocExportacion)))
+    return 0;
+  return TInventarioItem::PorcImpuesto();
+}
+
+TInventarioUpdate TInventarioItemVenta::MovimientoInventario() {
+  return venta_ ? venta_->MovimientoVenta() : iuNinguno;
+}
+
+int TInventarioItemVenta::ModoSeriales() {
+  switch (venta_ ? venta_->TipoVenta() : UKN) {
+    case FCN:
+    case FCR:
+    case PVT:
+    case NET:
+    case PLT:
+      if (!DocumentoOrigen.isEmpty() && TipoDocumentoOrigen != QLatin1String("PVT") &&
+          TipoDocumentoOrigen != QLatin1String("ODC") && TipoDocumentoOrigen != QLatin1String("PLT"))
+        return 0x31;
+      return 0x29;
+    case DEV:
+      return 0x04;
+    default:
+      return 0;
+  }
+}
+
+TSerialesOrigen TInventarioItemVenta::SerialesDeOrigen() {
+  if (venta_ && venta_->TipoVenta() == DEV && SerialesOrigen) return *SerialesOrigen;
+  return {};
+}
+
+TItemsDocumento TInventarioItemVenta::ItemsDocumento() { return venta_ ? venta_->ItemsVenta() : TItemsDocumento{}; }
+
+double TInventarioItemVenta::DescuentoLinea() const {
+  return DescuentoManual != 0 ? DescuentoManual : DescuentoProducto + DescuentoCantidad;
+}
+
+double TInventarioItemVenta::PorcDescuentoLinea() const {
+  const long double suma = static_cast<long double>(DescuentoLinea()) + Total;
+  if (suma <= 0) return 0;
+  return static_cast<double>(DescuentoLinea() / suma * 100);
+}
+
+double TInventarioItemVenta::PorcDescuentoCantidad() const {
+  const long double bruto = static_cast<long double>(Precio) * Cantidad;
+  if (bruto == 0) return 0;
+  return static_cast<double>(DescuentoCantidad / bruto * 100);
+}
+
+void TInventarioItemVenta::AsignarDescuento(double monto) {
+  DescuentoManual = monto;
+  Recalcular();
+}
+
+double TInventarioItemVenta::CostoVenta() const {
+  long double unitario = CostoPromedio;
+  if (Compuesto) unitario = CostoActual;
+  else if (VentaAlDetal && CantidadDetallado != 0) unitario = unitario / CantidadDetallado;
+  return RedondearDosDecimales(static_cast<long double>(FactorCambio) * Cantidad * unitario);
+}
+
+bool TInventarioItemVenta::PermiteNivel(int nivel) const {
+  TUsuario *u = Contexto().Usuario;
+  return u == nullptr || u->PermitePrecio(nivel);
+}
+
+void TInventarioItemVenta::NivelNoAutorizado(int nivel) const {
+  const QString nombre = nivel >= 1 && nivel <= 4 ? TextoMensaje(2099 + nivel) : QString();
+  throw ETarsel(TextoMensajeFmt(1137, {nombre}), 1137);
+}
+
+double TInventarioItemVenta::PrecioInicial() {
+  if (VentaAlDetal) return static_cast<double>(static_cast<long double>(PrecioEmpaque) * FactorCambio);
+  const int nivel = venta_ ? venta_->ClienteTipoPrecio() : 0;
+  double lista = PrecioMaximo;
+  switch (nivel) {
+    case 2: lista = PrecioOferta; break;
+    case 3: lista = PrecioMayor; break;
+    case 4: lista = PrecioMinimo; break;
+    default: break;
+  }
+  long double p = static_cast<long double>(lista) * FactorCambio;
+  if (PrecioIncluyeImpuesto()) p = ConImpuesto(p, PorcImpuesto());
+  if (!PermiteNivel(nivel)) NivelNoAutorizado(nivel);
+  return static_cast<double>(p);
+}
+
+bool TInventarioItemVenta::BajoElCosto(double precio) {
+  long double costo = CostoActual;
+  if (VentaAlDetal && CantidadDetallado != 0) costo = costo / CantidadDetallado;
+  const double unitario = RedondearDosDecimales(costo * FactorCambio);
+  if (PrecioIncluyeImpuesto()) return precio < static_cast<double>(ConImpuesto(unitario, PorcImpuesto()));
+  return RedondearDosDecimales(precio) < unitario;
+}
+
+void TInventarioItemVenta::AsignarPrecio(double p) {
+  // Inside a product's load (the retail unit switching over) the price is the product's own.
+  if (Opcion(oiCargando)) {
+    Precio = p;
+    Recalcular();
+    return;
+  }
+  auto piso = [&] {
+    if (BajoElCosto(p)) {
+      AvisarNumero(1105);
+      throw EAbort();
+    }
+  };
+  double inicial = 0;
+  try {
+    inicial = PrecioInicial();
+  } catch (const ETarsel &) {
+    // A level the user may not open with still has a list price; the typed one is judged below.
+    inicial = 1;
+  }
+  if (inicial > 0) {
+    if (!Opcion(oiCambiarPrecio)) return;
+    piso();
+    const int nivel = NivelDePrecio(p).digitValue();
+    if (!PermiteNivel(nivel)) NivelNoAutorizado(nivel);
+    // A price typed with no more decimals than it shows keeps the stored, more precise one.
+    QString t = FormatoFijo(p, 6);
+    while (t.endsWith(QLatin1Char('0')) && t.size() > 1 && t.at(t.size() - 2) != QLatin1Char('.')) t.chop(1);
+    const int decimales = static_cast<int>(t.size() - t.indexOf(QLatin1Char('.')) - 1);
+    if (FormatoFijo(Precio, decimales) != t) Precio = p;
+    Recalcular();
+    return;
+  }
+  piso();
+  Precio = p;
+  Recalcular();
+}
+
+void TInventarioItemVenta::Recalcular() {
+  const long double p = Precio, q = Cantidad, x = CantidadEntregada, y = CantidadPagada;
+  NivelPrecio = NivelDePrecio(Precio);
+  const double bruto = RedondearDosDecimales(p * q);
+  long double total;
+  if (x == 0 || x == y || (CantidadDetallado > 0 && VentaAlDetal)) {
+    total = bruto;
+  } else {
+    const long double grupos = q / x;
+    const long double enteros = std::trunc(grupos);
+    total = enteros * y * p + (grupos - enteros) * x * p;
+  }
+  DescuentoCantidad = RedondearDosDecimales(total) != bruto ? static_cast<double>(bruto - total) : 0;
+  if (PorcDescuentoProducto > 0 && NivelPrecio == QLatin1Char('1') && !VentaAlDetal) {
+    DescuentoProducto = RedondearDosDecimales(static_cast<long double>(PorcDescuentoProducto) * 0.01L * total);
+    total -= DescuentoProducto;
+  } else {
+    DescuentoProducto = 0;
+  }
+  if (DescuentoManual > 0) total = total + DescuentoProducto + DescuentoCantidad - DescuentoManual;
+  Total = RedondearDosDecimales(total);
+  ImpuestoLinea = PrecioIncluyeImpuesto() ? 0 : static_cast<double>(ImpuestoDe(Total, PorcImpuesto()));
+  NivelPrecio = NivelDePrecio(Precio);
+  Contar();
+}
+
+void TInventarioItemVenta::AsignarCantidad(double x) {
+  TInventarioItem::AsignarCantidad(x);
+  Recalcular();
+  if (Opcion(oiSerializado) && !Opcion(oiCargando)) CapturarSeriales(false);
+}
+
+bool TInventarioItemVenta::CargarDeInventario() {
+  const bool respuesta = TInventarioItem::CargarDeInventario();
+  if (!respuesta) return respuesta;
+  Cargando marca(OpcionesItem);
+  plat::Table &inv = *TablaInventario;
+  PorcDescuentoProducto = Real(inv, "% Descuento");
+  CantidadPagada = Real(inv, "Cantidad pagada");
+  CantidadEntregada = Real(inv, "Cantidad entregada");
+  if (VenderAlDetal != VentaAlDetal) CambiarUnidadDeVenta();
+  if (!Categoria.isEmpty()) {
+    if (!BuscarPrimaria(TablaCategoria, {Categoria})) {
+      TipoComision = QLatin1Char('0');
+    } else {
+      const QString tipo = Texto(*TablaCategoria, "Tipo comisión");
+      TipoComision = tipo.isEmpty() ? QLatin1Char('0') : tipo.at(0);
+      if (TipoComision == QLatin1Char('0')) {
+        ComisionMaximo = ComisionOferta = ComisionMayor = ComisionMinimo = ComisionUtilidad = 0;
+      } else if (TipoComision == QLatin1Char('1')) {
+        ComisionMaximo = static_cast<float>(Real(*TablaCategoria, "% Comisión precio máximo") * 0.01);
+        ComisionOferta = static_cast<float>(Real(*TablaCategoria, "% Comisión precio oferta") * 0.01);
+        ComisionMayor = static_cast<float>(Real(*TablaCategoria, "% Comisión precio mayor") * 0.01);
+        ComisionMinimo = static_cast<float>(Real(*TablaCategoria, "% Comisión precio mínimo") * 0.01);
+      } else if (TipoComision == QLatin1Char('2')) {
+        ComisionUtilidad = static_cast<float>(Real(*TablaCategoria, "Comisión por utilidad") * 0.01);
+      }
+    }
+  }
+  if (Opcion(oiCambiarCantidad)) AsignarCantidad(Cantidad);
+  return respuesta;
+}
+
+bool TInventarioItemVenta::Validar() {
+  TInventarioItem::Validar();
+  if (Precio <= 0) ErroresItem |= eiPrecioInvalido;
+  if (DescuentoManual < 0) ErroresItem |= eiDescuentoNegativo;
+  return ErroresItem == 0;
+}
+
+void TInventarioItemVenta::RecargarProducto() {
+  if (!Opcion(oiCambiarCodigo) || !Opcion(oiCambiarPrecio) || Codigo.isEmpty()) return;
+  const std::uint32_t opciones = OpcionesItem;
+  const double cantidad = Cantidad;
+  std::unique_ptr<QStringList> seriales = std::move(Seriales);
+  const int deposito = Deposito;
+  const QString descripcion = Descripcion;
+  const QString codigo = Codigo;
+  const int nivel = NivelPrecio.digitValue();
+  const double tasa = PorcImpuesto();
+  long double neto, bruto;
+  if (ImpuestoLinea > 0) {
+    neto = Precio;
+    bruto = ConImpuesto(Precio, tasa);
+  } else {
+    const long double divisor = 1 + tasa * 0.01L;
+    neto = divisor != 0 ? Precio / divisor : static_cast<long double>(Precio);
+    bruto = Precio;
+  }
+  Limpiar();
+  OpcionesItem = opciones;
+  Seriales = std::move(seriales);
+  AsignarCodigo(codigo);
+  {
+    Cargando marca(OpcionesItem);
+    AsignarCantidad(cantidad);
+    AsignarDeposito(deposito);
+  }
+  OpcionesItem &= ~static_cast<std::uint32_t>(oiCargando);
+  AsignarDescripcion(descripcion);
+  if (venta_ && (nivel == venta_->ClienteTipoPrecio() || venta_->ClienteOpciones().Contiene(ocMantienePrecioVenta)))
+    AsignarPrecio(static_cast<double>(PrecioIncluyeImpuesto() ? bruto : neto));
+}
+
+void TInventarioItemVenta::CargarDeLinea(plat::Table &lineas) { CargarDeLinea(lineas, LineaOrigen); }
+
+bool TInventarioItemVenta::CargarDeLinea(plat::Table &lineas, int indice) {
+  const QString status = Texto(lineas, "Status");
+  if (status == QLatin1String("D") || status == QLatin1String("F")) return true;
+  const QString tipo = Texto(lineas, "Tipo documento");
+  const bool plantilla = tipo == QLatin1String("PLT");
+  const QString codigo = Texto(lineas, "Id Producto");
+  const int depositoFila = static_cast<int>(Campo(lineas, "Depósito").asInteger());
+  {
+    const std::uint32_t antes = OpcionesItem;
+    OpcionesItem |= oiCambiarCodigo;
+    try {
+      if (depositoFila >= 1 && depositoFila <= 5) Deposito = depositoFila;
+      AsignarCodigo(codigo);
+    } catch (const std::exception &e) {
+      OpcionesItem = (OpcionesItem & ~static_cast<std::uint32_t>(oiCambiarCodigo)) | (antes & oiCambiarCodigo);
+      if (Interfaz)
+        Interfaz->Avisar(ETarsel(QStringLiteral("Error al cargar el Producto '") + codigo +
+                                 QStringLiteral("', en la linea '") + Texto(lineas, "Orden") +
+                                 QStringLiteral("' :") + QString::fromUtf8(e.what())));
+      return false;
+    }
+    OpcionesItem = (OpcionesItem & ~static_cast<std::uint32_t>(oiCambiarCodigo)) | (antes & oiCambiarCodigo);
+  }
+  Cargando marca(OpcionesItem);
+  if (status != QLatin1String("T")) {
+    DocumentoOrigen = Texto(lineas, "Documento");
+    TipoDocumentoOrigen = tipo;
+    OrdenOrigen = static_cast<int>(Campo(lineas, "Orden").asInteger());
+    LineaOrigen = plantilla ? -1 : indice;
+    OpcionesItem &= ~static_cast<std::uint32_t>(oiVerificarExistencia);
+  }
+  Codigo = codigo;
+  const double factorFila = Real(lineas, "Factor cambio");
+  auto precioDeFila = [&] {
+    const long double p = Real(lineas, "Precio");
+    return factorFila != 0 ? p / factorFila * FactorCambio : p;
+  };
+  if (plantilla) {
+    Cantidad = Real(lineas, "Cantidad");
+    long double p = precioDeFila();
+    if (PrecioIncluyeImpuesto()) p = ConImpuesto(p, PorcImpuesto());
+    Precio = static_cast<double>(p);
+    if (!PermiteNivel(NivelDePrecio(Precio).digitValue())) Precio = PrecioInicial();
+    if (Opcion(oiSerializado) && !Compuesto) {
+      if (!Seriales) Seriales = std::make_unique<QStringList>();
+      CapturarSeriales(false);
+    }
+  } else {
+    Categoria = Texto(lineas, "Id Categoría");
+    Referencia = Texto(lineas, "Referencia");
+    Descripcion = Texto(lineas, "Descripción");
+    Marca = Texto(lineas, "Marca");
+    if (depositoFila >= 1 && depositoFila <= 5) Deposito = depositoFila;
+    const double cantidadFila = Real(lineas, "Cantidad");
+    Cantidad = cantidadFila - Real(lineas, "Cantidad Devuelta");
+    CantidadLimite = Cantidad;
+    const double detallado = Real(lineas, "Cantidad detallado");
+    VentaAlDetal = detallado != 0;
+    if (VentaAlDetal) {
+      UnidadDetallado = Texto(lineas, "Unidad");
+      CantidadDetallado = detallado;
+    } else {
+      Unidad = Texto(lineas, "Unidad");
+    }
+    Total = Real(lineas, "Total");
+    ImpuestoLinea = Real(lineas, "Impuesto");
+    Impuesto = Real(lineas, "% Impuesto");
+    DescuentoCantidad = Real(lineas, "Descuento en cantidad");
+    DescuentoProducto = Real(lineas, "Descuento") - DescuentoCantidad;
+    PorcDescuentoProducto = Real(lineas, "% Descuento");
+    if (DescuentoCantidad > 0) OpcionesItem &= ~static_cast<std::uint32_t>(oiCambiarCantidad);
+    if (tipo != QLatin1String("PVT")) {
+      CargarSerialesDeLinea(lineas, cantidadFila);
+      if (venta_ && venta_->TipoVenta() == DEV) {
+        SerialesOrigen = std::make_unique<TSerialesOrigen>();
+        if (PartesSeriales) {
+          for (const TParteSeriales &p : *PartesSeriales) SerialesOrigen->append({p.Texto, p.Seriales});
+        } else if (Seriales) {
+          for (const QString &s : *Seriales) SerialesOrigen->append({s, {}});
+        }
+      } else {
+        SerialesOrigen.reset();
+      }
+    } else if (Opcion(oiSerializado) && !Compuesto) {
+      if (!Seriales) Seriales = std::make_unique<QStringList>();
+      CapturarSeriales(false);
+    }
+    CargarDetallesDeLinea(lineas);
+    if (Opcion(oiCambiarPrecio)) {
+      Precio = static_cast<double>(precioDeFila());
+    } else {
+      Precio = Real(lineas, "Precio");
+      if (factorFila != 0) FactorCambio = factorFila;
+    }
+    if (status != QLatin1String("T")) {
+      const double costo = Real(lineas, "Costo");
+      if (cantidadFila != 0 && detallado != 0) CostoPromedio = static_cast<double>(static_cast<long double>(costo) * detallado / cantidadFila);
+      else if (cantidadFila != 0) CostoPromedio = static_cast<double>(static_cast<long double>(costo) / cantidadFila);
+      else CostoPromedio = costo;
+      CostoActual = CostoPromedio;
+      if (FactorCambio != 0) {
+        CostoPromedio = static_cast<double>(static_cast<long double>(CostoPromedio) / FactorCambio);
+        CostoActual = static_cast<double>(static_cast<long double>(CostoActual) / FactorCambio);
+      }
+    }
+    if (BajoElCosto(Precio) || !PermiteNivel(NivelDePrecio(Precio).digitValue())) Precio = PrecioInicial();
+  }
+  CargadoDeDocumento = !plantilla;
+  bool mueve = true;
+  if (venta_ && venta_->SinMovimiento(tipo)) mueve = false;
+  FijarOpcion(oiMueveInventario, mueve);
+  Recalcular();
+  return true;
+}
+
+void TInventarioItemVenta::CargarSerialesDeLinea(plat::Table &lineas, double cantidadFila) {
+  const QString documento = Texto(lineas, "Documento");
+  const QString tipo = Texto(lineas, "Tipo documento");
+  const int orden = static_cast<int>(Campo(lineas, "Orden").asInteger());
+  QList<TParteSeriales> partes;
+  bool hayPartes = false;
+  RecorrerRango(TablaTransaPartes, {documento, tipo, orden}, [&](plat::Table &p) {
+    hayPartes = true;
+    const QString linea = p.field(QStringLiteral("Linea")).asString();
+    QStringList seriales;
+    bool conFilas = false;
+    RecorrerRango(TablaTransaSerialesPartes, {documento, tipo, QString(), orden, linea.toInt()}, [&](plat::Table &s) {
+      conFilas = true;
+      if (StatusVigente(s.field(QStringLiteral("Status")).asString()))
+        seriales << s.field(QStringLiteral("Serial")).asString();
+    });
+    if (!conFilas) return;
+    const long double porUnidad = cantidadFila != 0 ? p.field(QStringLiteral("Cantidad")).asFloat() / cantidadFila : 0;
+    TParteSeriales entrada;
+    entrada.Texto = QStringList{linea, p.field(QStringLiteral("Id Producto")).asString(),
+                                p.field(QString::fromUtf8("Descripción")).asString(),
+                                QString::number(static_cast<double>(porUnidad), 'g', 15)}
+                        .join(QLatin1Char('\t'));
+    entrada.Seriales = seriales;
+    partes.append(entrada);
+  });
+  if (hayPartes) {
+    Compuesto = true;
+    PartesSeriales = std::make_unique<QList<TParteSeriales>>(partes);
+    FijarOpcion(oiSerializado, !partes.isEmpty());
+    return;
+  }
+  QStringList seriales;
+  bool conFilas = false;
+  RecorrerRango(TablaTransaSeriales, {documento, tipo, QString(), orden}, [&](plat::Table &s) {
+    conFilas = true;
+    if (StatusVigente(s.field(QStringLiteral("Status")).asString())) seriales << s.field(QStringLiteral("Serial")).asString();
+  });
+  if (conFilas) {
+    FijarOpcion(oiSerializado, true);
+    Seriales = std::make_unique<QStringList>(seriales);
+  } else {
+    FijarOpcion(oiSerializado, false);
+    Seriales.reset();
+  }
+}
+
+void TInventarioItemVenta::CargarDetallesDeLinea(plat::Table &lineas) {
+  QStringList textos;
+  RecorrerRango(TablaLineas,
+                {Texto(lineas, "Documento"), Texto(lineas, "Tipo documento"), Campo(lineas, "Orden").asInteger()},
+                [&](plat::Table &t) { textos << t.field(QStringLiteral("Texto")).asString(); });
+  if (!textos.isEmpty()) {
+    DetallesCargados = true;
+    LineasDetalle = std::make_unique<QStringList>(textos);
+  }
+}

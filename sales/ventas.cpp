@@ -1,0 +1,1228 @@
+#include "sales/ventas.h"
+
+#include <QDir>
+#include <QMetaObject>
+#include <array>
+#include <cmath>
+
+#include "core/base/contexto.h"
+#include "core/base/esquema.h"
+#include "core/base/excepciones.h"
+#include "core/base/mensajes.h"
+#include "core/base/numeros.h"
+#include "core/base/tablas.h"
+#include "core/base/usuario.h"
+#include "platform/clock.h"
+#include "platform/inifile.h"
+
+namespace {
+
+plat::Field Campo(plat::Table &t, const char *nombre) {
+  return t.field(NombreCampoAlmacenado(QString::fromUtf8(nombre)));
+}
+double Real(plat::Table &t, const char *nombre) { return Campo(t, nombre).asFloat(); }
+QString Texto(plat::Table &t, const char *nombre) { return Campo(t, nombre).asString(); }
+
+// Exact key on the primary index (the table's own index put back), after re-reading what other
+// stations wrote.
+bool Buscar(plat::Table *t, const QVariantList &clave) {
+  if (t == nullptr || !t->isOpen()) return false;
+  const QString indice = t->indexName();
+  if (!indice.isEmpty()) t->setIndexName(QString());
+  t->refresh();
+  const bool encontrado = t->findKey(clave);
+  if (!indice.isEmpty()) t->setIndexName(indice);
+  return encontrado;
+}
+
+// Walks the rows of `t` whose primary key starts with `prefijo`; `f` answers false to stop.
+template <class F>
+bool Recorrer(plat::Table *t, const QVariantList &prefijo, F f) {
+  if (t == nullptr || !t->isOpen()) return true;
+  const QString indice = t->indexName();
+  if (!indice.isEmpty()) t->setIndexName(QString());
+  t->refresh();
+  t->setRange(prefijo, prefijo);
+  bool seguir = true;
+  try {
+    for (t->first(); seguir && !t->eof(); t->next()) seguir = f(*t);
+  } catch (...) {
+    t->cancelRange();
+    if (!indice.isEmpty()) t->setIndexName(indice);
+    throw;
+  }
+  t->cancelRange();
+  if (!indice.isEmpty()) t->setIndexName(indice);
+  return seguir;
+}
+
+bool StatusVigente(const QString &s) {
+  return s == QLatin1String("P") || s == QLatin1String("R") || s == QLatin1String("T");
+}
+
+bool EsFactura(TTransacciones t) { return t == FCN || t == FCR; }
+
+// a / b, 0 for an empty base: no stored amount is ever infinite or not a number.
+long double Cociente(long double a, long double b) { return b == 0 ? 0 : a / b; }
+
+}  // namespace
+
+TVentas::TVentas(QObject *owner) : TDocumento(owner) {
+  Hora = plat::Now();
+  if (TUsuario *u = Contexto().Usuario) Deposito = u->DepositoPorDefecto();
+}
+
+TVentas::~TVentas() {
+  // The lines tell the document they go; let them go while it is whole.
+  Lineas.Limpiar();
+}
+
+QString TVentas::NombreClase() const { return QString::fromLatin1(metaObject()->className()).mid(1); }
+
+QString TVentas::ClaveUltimo() const { return QStringLiteral("Ult_") + NombreClase(); }
+
+void TVentas::Avisar(int numero, const QVariantList &argumentos) const {
+  if (Interfaz) Interfaz->Avisar(ETarsel(TextoMensajeFmt(numero, argumentos), numero));
+}
+
+bool TVentas::AbrirTablas(const QString &carpeta) {
+  auto abrir = [&](plat::Table *&t, const char *nombre) {
+    if (t == nullptr) {
+      propias_.push_back(std::make_unique<plat::Table>());
+      t = propias_.back().get();
+    }
+    return AbrirTabla(*t, carpeta, QString::fromUtf8(nombre), QString());
+  };
+  if (!abrir(TablaContador, "TBCONTAD") || !abrir(TablaCliente, "TBCLIENT") || !abrir(TablaInventario, "TBINVENT") ||
+      !abrir(TablaCategoria, "TBCATEGO") || !abrir(TablaVendedor, "TBVENDED") || !abrir(TablaMoneda, "TBMONEDA") ||
+      !abrir(TablaPartes, "TBPARTES") || !abrir(TablaSeriales, "TBSERIAL") || !abrir(TablaTransaSeriales, "TRSERIAL") ||
+      !abrir(TablaTransaSerialesPartes, "TRSERPARTES") || !abrir(TablaTransaPartes, "TRIVPART") ||
+      !abrir(TablaTransaLineas, "TRLINEAS.DB"))
+    return false;
+  const QByteArray transa = NombreTablaTransa().toUtf8(), items = NombreTablaItems().toUtf8();
+  if (!abrir(TablaTransa, transa.constData()) || !abrir(TablaItems, items.constData())) return false;
+  // The sources live in the registered tables (invoices, returns) or in the pending ones (quotes,
+  // delivery notes); whichever is not the document's own is opened beside it.
+  const bool propiasRegistradas = NombreTablaTransa() == QLatin1String("TRVTAS");
+  if (propiasRegistradas) {
+    if (!abrir(tablaEncabezadosOtra_, "TRTVTAS") || !abrir(tablaLineasOtra_, "TRTIVTAS")) return false;
+  } else {
+    if (!abrir(tablaEncabezadosOtra_, "TRVTAS") || !abrir(tablaLineasOtra_, "TRIVTAS")) return false;
+  }
+  const QString errores = plat::IniFile::Read(QDir(carpeta).filePath(QStringLiteral("control.ini")),
+                                              QStringLiteral("Fallas de Transacciones"), QStringLiteral("Errores"));
+  if (errores.compare(QStringLiteral("SI"), Qt::CaseInsensitive) == 0) Avisar(1156);
+  // The last document this user saved with this class.
+  const QString ultimo = plat::IniFile::Read(QDir(carpeta).filePath(QStringLiteral("control.ini")),
+                                             CodigoUsuarioAuditoria(), ClaveUltimo());
+  UltimoDocumento = ultimo.section(QLatin1Char(','), 0, 0);
+  const int tipo = ValorTransaccion(ultimo.section(QLatin1Char(','), 1));
+  UltimoTipo = ultimo.isEmpty() || tipo < 0 ? UKN : static_cast<TTransacciones>(tipo);
+  return true;
+}
+
+plat::Table *TVentas::EncabezadosDe(TTransacciones tipo) const {
+  const bool registrada = tipo == FCN || tipo == FCR || tipo == DEV;
+  return registrada == (NombreTablaTransa() == QLatin1String("TRVTAS")) ? TablaTransa : tablaEncabezadosOtra_;
+}
+
+plat::Table *TVentas::LineasDe(TTransacciones tipo) const {
+  const bool registrada = tipo == FCN || tipo == FCR || tipo == DEV;
+  return registrada == (NombreTablaTransa() == QLatin1String("TRVTAS")) ? TablaItems : tablaLineasOtra_;
+}
+
+QList<plat::Table *> TVentas::TablasGrabacion() const {
+  QList<plat::Table *> r;
+  for (plat::Table *t : {TablaTransa, TablaItems, TablaTransaPartes, TablaTransaSeriales, TablaTransaSerialesPartes,
+                         TablaTransaLineas, TablaInventario, TablaSeriales, tablaEncabezadosOtra_, tablaLineasOtra_})
+    if (t != nullptr && !r.contains(t)) r.append(t);
+  return r;
+}
+
+// ---- Customer and vendor ------------------------------------------------------------------
+
+double TVentas::LimiteCredito() const {
+  if (TablaCliente == nullptr || !TablaCliente->isOpen() || TablaCliente->eof()) return 0;
+  return Real(*TablaCliente, "Límite de crédito");
+}
+
+void TVentas::AsignarCliente(const QString &codigo) {
+  const QString c = codigo.trimmed();
+  if (c.isEmpty()) throw EAbort();
+  if (!Buscar(TablaCliente, {c})) throw ETarsel(TextoMensaje(1034), 1034);
+  if (Campo(*TablaCliente, "Requiere Clave").asBoolean()) {
+    TUsuario *u = Contexto().Usuario;
+    if (u == nullptr || !u->EsGerente()) {
+      if (Interfaz == nullptr || !Interfaz->AutorizarCliente()) {
+        Avisar(1187);
+        throw EAbort();
+      }
+    }
+  }
+  if (c == IDCliente) {
+    LeerOpcionesCliente();
+    return;
+  }
+  if (!IDCliente.isEmpty()) {
+    const TOpcionesClienteSet anteriores = OpcionesCliente;
+    IDCliente = c;
+    CargarCliente();
+    RecalcularCliente(anteriores);
+    return;
+  }
+  IDCliente = c;
+  CargarCliente();
+}
+
+void TVentas::CargarCliente() {
+  plat::Table &t = *TablaCliente;
+  NombreCliente = Texto(t, "Nombre");
+  RifCliente = Texto(t, "R.I.F.");
+  NitCliente = Texto(t, "N.I.T.");
+  DireccionCliente = Texto(t, "Dirección");
+  TelefonoCliente = Texto(t, "Teléfono");
+  MaximosDiasDeCredito = static_cast<int>(Campo(t, "Días de crédito").asInteger());
+  DescuentoCliente = Real(t, "% Descuento");
+  LeerOpcionesCliente();
+}
+
+void TVentas::LeerOpcionesCliente() {
+  plat::Table &t = *TablaCliente;
+  OpcionesCliente = TOpcionesClienteSet{ocChequePermitido};
+  const QString clase = Texto(t, "Denominación fiscal");
+  if (clase == QLatin1String("CN")) OpcionesCliente.Incluir(ocContribuyente);
+  else if (clase == QLatin1String("NC")) OpcionesCliente.Incluir(ocNoContribuyente);
+  else if (clase == QLatin1String("EX")) OpcionesCliente.Incluir(ocExento);
+  else if (clase == QLatin1String("EP")) OpcionesCliente.Incluir(ocExportacion);
+  TipoPrecioCliente = Texto(t, "Tipo de precio").trimmed().toInt();
+  if (Texto(t, "Editar datos fiscales") == QLatin1String("T")) OpcionesCliente.Incluir(ocPedirDatosFiscales);
+  if (Campo(t, "Días de crédito").asInteger() > 0) OpcionesCliente.Incluir(ocCreditoPermitido);
+  PorcRetencion = static_cast<double>(static_cast<long double>(Real(t, "% Retención")) * 0.01L);
+  if (PorcRetencion > 0) OpcionesCliente.Incluir(ocAplicarRetencion);
+  if (plat::IniFile::Read(Contexto().ArchivoControl(), QStringLiteral("Configuración"),
+                          QStringLiteral("MantenerPreciosVenta")) == QLatin1String("SI"))
+    OpcionesCliente.Incluir(ocMantienePrecioVenta);
+  SetItemsChanged(true);
+}
+
+void TVentas::RecalcularCliente(TOpcionesClienteSet anteriores) {
+  const TEstadoTransaccion antes = Estado;
+  Estado = etRecalculandoCliente;
+  try {
+    for (int i = 0; i < Lineas.size(); ++i) Lineas[i].RecargarProducto();
+  } catch (...) {
+    Estado = antes;
+    throw;
+  }
+  FormaPago.Retencion = OpcionesCliente.Contiene(ocAplicarRetencion)
+                            ? static_cast<double>(static_cast<long double>(TotalOperacion()) * PorcRetencion)
+                            : 0;
+  if (!OpcionesCliente.Contiene(ocCreditoPermitido)) {
+    FormaPago.Credito = 0;
+  } else if (anteriores.Contiene(ocCreditoPermitido)) {
+    if (Buscar(TablaCliente, {IDCliente}) && LimiteCredito() < FormaPago.Credito) FormaPago.Credito = 0;
+  } else {
+    FormaPago.Credito = 0;
+  }
+  Estado = antes;
+}
+
+void TVentas::AsignarVendedor(const QString &codigo) {
+  const QString c = codigo.trimmed();
+  if (c.isEmpty()) throw EAbort();
+  if (!Buscar(TablaVendedor, {c})) throw ETarsel(TextoMensaje(1112), 1112);
+  IDVendedor = c;
+  comisionCambiada_ = true;
+}
+
+QString TVentas::NombreVendedor() const {
+  if (TablaVendedor == nullptr || !TablaVendedor->isOpen() || TablaVendedor->eof()) return QString();
+  if (TablaVendedor->field(QStringLiteral("Id")).asString() != IDVendedor) return QString();
+  return TablaVendedor->field(QStringLiteral("Nombre")).asString();
+}
+
+TVentas::TTasasVendedor TVentas::TasasVendedor() const {
+  TTasasVendedor r;
+  if (IDVendedor.isEmpty() || !Buscar(TablaVendedor, {IDVendedor})) return r;
+  plat::Table &t = *TablaVendedor;
+  auto tasa = [&](const char *c) { return static_cast<float>(Real(t, c) * 0.01); };
+  r.Maximo = tasa("Comisión precio máximo");
+  r.Oferta = tasa("Comisión precio oferta");
+  r.Mayor = tasa("Comisión precio mayor");
+  r.Minimo = tasa("Comisión precio mínimo");
+  r.Utilidad = tasa("Comisión por utilidad");
+  r.PorPrecios = Campo(t, "Comisión Por Precios").asBoolean();
+  return r;
+}
+
+// ---- Warehouse and dates --------------------------------------------------------------------
+
+void TVentas::AsignarDeposito(int n) {
+  if (n == Deposito) return;
+  for (int i = 0; i < Lineas.size(); ++i)
+    if (Lineas[i].Deposito == Deposito) Lineas[i].AsignarDeposito(n);
+  Deposito = n;
+}
+
+QDateTime TVentas::FechaVencimiento() {
+  Vence = Emision.addDays(diasVencimiento_);
+  return Vence;
+}
+
+void TVentas::AsignarFechaVencimiento(const QDateTime &fecha) {
+  if (fecha > Emision) Vence = fecha;
+  diasVencimiento_ = static_cast<int>(Emision.date().daysTo(Vence.date()));
+}
+
+int TVentas::DiasDeVencimiento() {
+  diasVencimiento_ = static_cast<int>(Emision.date().daysTo(Vence.date()));
+  return diasVencimiento_;
+}
+
+void TVentas::AsignarDiasDeVencimiento(int dias) {
+  if (dias >= 0) diasVencimiento_ = dias;
+  Vence = QDateTime(Emision.date().addDays(diasVencimiento_), QTime(0, 0));
+}
+
+// ---- Lines ----------------------------------------------------------------------------------
+
+std::unique_ptr<TInventarioItemVenta> TVentas::CrearItem() {
+  auto l = std::make_unique<TInventarioItemVenta>(this, this);
+  l->TablaInventario = TablaInventario;
+  l->TablaCategoria = TablaCategoria;
+  l->TablaMoneda = TablaMoneda;
+  l->TablaSeriales = TablaSeriales;
+  l->TablaTransaSeriales = TablaTransaSeriales;
+  l->TablaTransaSerialesPartes = TablaTransaSerialesPartes;
+  l->TablaPartes = TablaPartes;
+  l->TablaTransaPartes = TablaTransaPartes;
+  l->TablaLineas = TablaTransaLineas;
+  l->Interfaz = Interfaz;
+  return l;
+}
+
+bool TVentas::SinMovimiento(const QString &tipo) const {
+  for (TTransacciones t : TiposSinMovimiento)
+    if (NombreTransaccion(t) == tipo) return true;
+  return false;
+}
+
+TInventarioItemVenta &TVentas::AgregarLinea() { return Lineas.Agregar(CrearItem()); }
+
+TItemsDocumento TVentas::Items() const {
+  TItemsDocumento r;
+  for (int i = 0; i < Lineas.size(); ++i) r.append(const_cast<TInventarioItemVenta *>(&Lineas[i]));
+  return r;
+}
+
+void TVentas::EliminarItem(int indice) {
+  if (indice < 0 || indice >= Lineas.size()) return;
+  const int origen = Lineas[indice].LineaOrigen;
+  Lineas.Quitar(indice);
+  SetItemsChanged(true);
+  if (origen < 0 || Reabierto || origen >= DocumentosOrigen.size()) return;
+  for (int i = 0; i < Lineas.size(); ++i)
+    if (Lineas[i].LineaOrigen == origen) return;
+  // The slot is emptied, not removed: the other lines keep their slot numbers.
+  DocumentosOrigen[origen] = TDocumentoOrigen{};
+  bool queda = false;
+  for (const TDocumentoOrigen &o : DocumentosOrigen) queda = queda || !o.Numero.isEmpty();
+  if (!queda) {
+    DocumentosOrigen.clear();
+    OrigenCargado = false;
+  }
+}
+
+void TVentas::SetItemsChanged(bool cambiado) {
+  cambiado_ = cambiado;
+  comisionCambiada_ = cambiado;
+}
+
+// ---- Totals ---------------------------------------------------------------------------------
+
+void TVentas::Sumar() {
+  if (!cambiado_) return;
+  long double items = 0, sinImpuesto = 0, descuento = 0, impuesto = 0, fiscal = 0, costo = 0;
+  for (int i = 0; i < Lineas.size(); ++i) {
+    TInventarioItemVenta &l = Lineas[i];
+    if (!l.Validar()) continue;
+    items += l.Total;
+    sinImpuesto += l.TotalSinImpuesto();
+    descuento += l.DescuentoLinea();
+    impuesto += l.ImpuestoLinea;
+    fiscal += l.MontoImpuesto();
+    costo += l.CostoVenta();
+  }
+  totalItems_ = static_cast<double>(items);
+  totalSinImpuestoLineas_ = static_cast<double>(sinImpuesto);
+  primerDescuento_ = static_cast<double>(descuento);
+  impuestoLineas_ = static_cast<double>(impuesto);
+  impuestoFiscalLineas_ = static_cast<double>(fiscal);
+  totalCosto_ = static_cast<double>(costo);
+  // Validar on each line told the document it changed; the sums stand until the next change.
+  cambiado_ = false;
+}
+
+double TVentas::TotalItems() {
+  Sumar();
+  return totalItems_;
+}
+
+double TVentas::PrimerDescuento() {
+  Sumar();
+  return primerDescuento_;
+}
+
+double TVentas::TotalCosto() {
+  Sumar();
+  return totalCosto_;
+}
+
+double TVentas::TotalFactura() {
+  Sumar();
+  const long double t = static_cast<long double>(totalItems_) - SegundoDescuento + Flete;
+  return t < 0 ? 0 : static_cast<double>(t);
+}
+
+double TVentas::TotalFacturaSinImpuesto() {
+  Sumar();
+  long double t;
+  if (OpcionesCliente.Contiene(ocNoContribuyente))
+    t = Cociente(static_cast<long double>(totalItems_) - SegundoDescuento + Flete, totalItems_) * totalSinImpuestoLineas_;
+  else
+    t = static_cast<long double>(totalSinImpuestoLineas_) - SegundoDescuento + Flete;
+  return t < 0 ? 0 : static_cast<double>(t);
+}
+
+double TVentas::Impuesto() {
+  const double factura = TotalFactura();
+  if (factura <= 0) return 0;
+  const long double i = Cociente(factura, totalItems_) * impuestoLineas_;
+  return OpcionesCliente.Contiene(ocNoContribuyente) ? RedondearDosDecimales(i) : static_cast<double>(i);
+}
+
+void TVentas::AsignarImpuesto(double impuesto) {
+  Sumar();
+  impuestoLineas_ = impuesto;
+}
+
+double TVentas::TotalOperacion() { return static_cast<double>(static_cast<long double>(TotalFactura()) + Impuesto()); }
+
+double TVentas::ImpuestoFiscal() {
+  if (OpcionesCliente.Contiene(ocExento) || OpcionesCliente.Contiene(ocExportacion)) return 0;
+  const double factura = TotalFactura();
+  return static_cast<double>(Cociente(factura, totalItems_) * impuestoFiscalLineas_);
+}
+
+double TVentas::PorcImpuesto() {
+  const double factura = TotalFactura();
+  return static_cast<double>(Cociente(Impuesto(), factura) * 100);
+}
+
+double TVentas::Retencion() {
+  if (!OpcionesCliente.Contiene(ocAplicarRetencion)) return 0;
+  if (FormaPago.Retencion > 0) return FormaPago.Retencion;
+  return RedondearDosDecimales(static_cast<long double>(TotalFactura()) * PorcRetencion);
+}
+
+double TVentas::ComisionLinea(TInventarioItemVenta &l, double prorrateo) {
+  const TTasasVendedor v = TasasVendedor();
+  std::array<float, 4> niveles{};  // máximo, oferta, mayor, mínimo
+  float tasa = 0;
+  bool sobreUtilidad = false;
+  bool porNivel = false;
+  if (l.TipoComision == QLatin1Char('0')) {
+    if (v.PorPrecios) {
+      niveles = {v.Maximo, v.Oferta, v.Mayor, v.Minimo};
+      porNivel = true;
+    } else {
+      tasa = v.Utilidad;
+      sobreUtilidad = true;
+    }
+  } else if (l.TipoComision == QLatin1Char('1')) {
+    niveles = {l.ComisionMaximo, l.ComisionOferta, l.ComisionMayor, l.ComisionMinimo};
+    porNivel = true;
+  } else if (l.TipoComision == QLatin1Char('2')) {
+    tasa = l.ComisionUtilidad;
+    sobreUtilidad = true;
+  }
+  if (porNivel) {
+    const int nivel = l.NivelPrecio.digitValue();
+    if (nivel >= 1 && nivel <= 4) {
+      tasa = niveles[static_cast<size_t>(nivel - 1)];
+    } else {
+      const double p = l.Precio;
+      if (p > l.PrecioMaximoDocumento()) tasa = niveles[0];
+      else if (p >= l.PrecioOfertaDocumento() && p < l.PrecioMaximoDocumento()) tasa = niveles[1];
+      else if (p >= l.PrecioMayorDocumento() && p < l.PrecioOfertaDocumento()) tasa = niveles[2];
+      else if (p >= l.PrecioMinimoDocumento() && p < l.PrecioMayorDocumento()) tasa = niveles[3];
+      else tasa = 0;
+    }
+  }
+  const long double s = l.TotalSinImpuesto();
+  long double base = s - prorrateo * s;
+  if (sobreUtilidad) base -= l.CostoVenta();
+  return RedondearDosDecimales(static_cast<long double>(tasa) * base);
+}
+
+double TVentas::ComisionVendedor() {
+  if (!comisionCambiada_) return comision_;
+  const double items = TotalItems();
+  const double a = items == 0 ? 1.0 : static_cast<double>(static_cast<long double>(SegundoDescuento) / items);
+  long double suma = 0;
+  for (int i = 0; i < Lineas.size(); ++i)
+    if (Lineas[i].Validar()) suma += ComisionLinea(Lineas[i], a);
+  comision_ = static_cast<double>(suma);
+  comisionCambiada_ = false;
+  return comision_;
+}
+
+double TVentas::PorcComisionVendedor() {
+  const double comision = ComisionVendedor();
+  const double base = TotalFacturaSinImpuesto();
+  return RedondearDosDecimales(Cociente(comision, base) * 100);
+}
+
+// ---- Checks ---------------------------------------------------------------------------------
+
+bool TVentas::Validar() {
+  bool ok = true;
+  if (IDCliente.isEmpty()) {
+    Avisar(1034);
+    ok = false;
+  }
+  if (IDVendedor.isEmpty()) {
+    Avisar(1112);
+    ok = false;
+  }
+  if (Lineas.size() == 1 && (!Lineas[0].Validar() || !Lineas[0].SerialesCompletos())) ok = false;
+  if (TotalOperacion() <= 0) {
+    Avisar(1128);
+    ok = false;
+  }
+  return ok;
+}
+
+bool TVentas::PrimerItemInvalido(int &fila, int &columna, QString &mensaje) {
+  fila = 1;
+  columna = 1;
+  mensaje.clear();
+  for (int i = 0; i < Lineas.size(); ++i) {
+    TInventarioItemVenta &l = Lineas[i];
+    if (l.Validar()) continue;
+    fila = i + 1;
+    mensaje = l.MensajeError;
+    const std::uint32_t e = l.ErroresItem;
+    if (e & eiSinProducto) columna = 1;
+    else if (e & (0x80u | 0x10u | 0x20u | 0x40u)) columna = 3;  // total, serials, quantity
+    else if (e & (0x02u | 0x04u)) columna = 4;  // under the cost, no price
+    else if (e & eiDescuentoNegativo) columna = 5;
+    else columna = 1;
+    return false;
+  }
+  return true;
+}
+
+QStringList TVentas::FichasVacias() const {
+  QStringList vacias;
+  const std::pair<plat::Table *, const char *> fichas[] = {{TablaCliente, "Clientes"},
+                                                           {TablaInventario, "Inventario"},
+                                                           {TablaCategoria, "Categoría"},
+                                                           {TablaVendedor, "Vendedor"},
+                                                           {TablaMoneda, "Moneda"}};
+  for (const auto &[t, nombre] : fichas) {
+    if (t == nullptr || !t->isOpen()) continue;
+    t->refresh();
+    t->first();
+    if (t->eof()) vacias << QString::fromUtf8(nombre);
+  }
+  return vacias;
+}
+
+bool TVentas::NuevoDocumento() {
+  const TEstadoTransaccion antes = Estado;
+  Estado = etNuevo;
+  Nota.clear();
+  if (ReiniciarCliente) {
+    IDCliente.clear();
+    NombreCliente.clear();
+    RifCliente.clear();
+    NitCliente.clear();
+    OrdenCompra.clear();
+    DireccionCliente.clear();
+    TelefonoCliente.clear();
+    MaximosDiasDeCredito = 0;
+    OpcionesCliente = TOpcionesClienteSet{};
+    TipoPrecioCliente = 0;
+    PorcRetencion = 0;
+  }
+  if (antes != etCargando) {
+    DocumentosOrigen.clear();
+    Reabierto = false;
+    Pendiente = false;
+  }
+  OrigenCargado = false;
+  ReadOnly = false;
+  SegundoDescuento = Flete = 0;
+  MonedaUtilizada.clear();
+  FactorAjuste = 1.0;
+  NumeroAsignado.clear();
+  Numero.clear();
+  Emision = Vence = plat::Now();
+  diasVencimiento_ = 0;
+  Hora = plat::Now();
+  DocumentoCancelado.clear();
+  TipoDocumentoCancelado.clear();
+  CargadoDeNota = false;
+  Lineas.Limpiar();
+  LimpiarFormaPago(FormaPago);
+  SetItemsChanged(true);
+  if (antes == etCargando) Estado = antes;
+  const QStringList vacias = FichasVacias();
+  if (!vacias.isEmpty() && Interfaz)
+    Interfaz->Avisar(ETarsel(QStringLiteral("Para utilizar el Módulo de Facturación es necesario ingresar "
+                                            "información en las siguientes fichas: ") +
+                             vacias.join(QStringLiteral(", "))));
+  return true;
+}
+
+// ---- Loading --------------------------------------------------------------------------------
+
+int TVentas::CargarLineas(plat::Table &lineas, const QString &numero, TTransacciones tipo, int indice) {
+  const TEstadoTransaccion antes = Estado;
+  Estado = etCargando;
+  QList<plat::Bookmark> filas;
+  Recorrer(&lineas, {numero, NombreTransaccion(tipo)}, [&](plat::Table &t) {
+    filas.append(t.bookmark());
+    return true;
+  });
+  int agregadas = 0;
+  for (const plat::Bookmark &b : filas) {
+    if (!lineas.gotoBookmark(b)) continue;
+    auto linea = CrearItem();
+    // Rows invoiced or returned in full load nothing: no line for them.
+    if (!linea->CargarDeLinea(lineas, indice) || linea->Codigo.isEmpty()) continue;
+    Lineas.Agregar(std::move(linea));
+    ++agregadas;
+  }
+  SetItemsChanged(true);
+  Estado = antes;
+  return agregadas;
+}
+
+bool TVentas::CargarPlantilla(const QString &codigo) {
+  plat::Table *encabezados = EncabezadosDe(PLT);
+  plat::Table *lineas = LineasDe(PLT);
+  if (encabezados == nullptr || lineas == nullptr) throw ETarsel(TextoMensajeFmt(1102, {QStringLiteral("TRTVTAS")}), 1102);
+  if (codigo.isEmpty() || !Buscar(encabezados, {codigo, NombreTransaccion(PLT)})) return false;
+  CargarLineas(*lineas, codigo, PLT, -1);
+  Estado = etInactivo;
+  return true;
+}
+
+// ---- The save -------------------------------------------------------------------------------
+
+void TVentas::Imprimir() {
+  if (!Pendiente && Impresora) Impresora(*this);
+}
+
+bool TVentas::RegistrarPendiente() {
+  Pendiente = true;
+  return Registrar();
+}
+
+bool TVentas::Registrar() {
+  const auto noGrabado = [this]() -> bool {
+    Estado = etInactivo;
+    throw ETarsel(TextoMensaje(1039), 1039);
+  };
+  if (!Validar()) return noGrabado();
+  if (!Reabierto) NumeroAsignado.clear();
+  Hora = plat::Now();
+  try {
+    Grabar();
+  } catch (const ETarsel &e) {
+    // What the checks under the lock found was told line by line; then why nothing was saved.
+    if (e.Numero() == 1120) Avisar(1120);
+    else if (e.Numero() != 1091 && Interfaz) Interfaz->Avisar(e);
+    if (!CausaFalla.isEmpty()) AnotarError(CausaFalla);
+    return noGrabado();
+  }
+  UltimoDocumento = Numero;
+  UltimoTipo = TipoDocumento();
+  try {
+    plat::IniFile::Write(QDir(TablaTransa->folder()).filePath(QStringLiteral("control.ini")), CodigoUsuarioAuditoria(),
+                         ClaveUltimo(), Numero + QLatin1Char(',') + NombreTransaccion(UltimoTipo));
+  } catch (const std::exception &) {
+    // The document is saved; only the reprint of the last one misses it.
+  }
+  Estado = etInactivo;
+  return true;
+}
+
+void TVentas::AnotarError(const QString &texto) const {
+  // Keyed by the moment as the program has always written it: days since 30/12/1899.
+  const QDateTime ahora = plat::Now();
+  const long double dias = QDate(1899, 12, 30).daysTo(ahora.date()) + ahora.time().msecsSinceStartOfDay() / 86400000.0L;
+  try {
+    plat::IniFile::Write(QDir(TablaTransa->folder()).filePath(QStringLiteral("control.ini")), QStringLiteral("Errores"),
+                         QStringLiteral("ID") + QString::number(static_cast<double>(dias), 'f', 8), texto);
+  } catch (const std::exception &) {
+    // The failure log already holds the save; only its cause goes unrecorded.
+  }
+}
+
+void TVentas::ComprobarBajoBloqueo() {
+  bool ok = true;
+  if (OrigenCargado && !Pendiente) ok = VerificarCantidadesOrigen();
+  if (ok && InventarioUpdate != iuNinguno) ok = ValidarSeriales();
+  if (!ok) throw ETarsel(TextoMensaje(1120), 1120);
+}
+
+QList<TDocumento::TPaso> TVentas::PasosGrabacion() {
+  QList<TPaso> pasos{{"numerar", [this] { return AsignarNumero(); }},
+                     PasoContador(),
+                     {"encabezado", [this] { return GrabarEncabezado(); }},
+                     {"items", [this] { return GrabarItems(); }},
+                     {"seriales", [this] { return GrabarSeriales(); }},
+                     {"detalles", [this] { return GrabarLineasDetalle(); }},
+                     {"origenes", [this] { return ActualizarDocumentosOrigen(); }},
+                     {"inventario", [this] { return ActualizarInventario(); }},
+                     {"seriales inventario", [this] { return ActualizarSerialesInventario(); }}};
+  pasos += PasosAdicionales();
+  return pasos;
+}
+
+bool TVentas::VerificarCantidadesOrigen() {
+  const TTransacciones propio = TipoDocumento();
+  for (int i = 0; i < Lineas.size(); ++i) {
+    TInventarioItemVenta &l = Lineas[i];
+    if (!l.CargadoDeDocumento) continue;
+    // Returns of invoices are checked too: two stations must not return one line twice over.
+    const int tipo = ValorTransaccion(l.TipoDocumentoOrigen);
+    if (tipo < 0) continue;
+    plat::Table *t = LineasDe(static_cast<TTransacciones>(tipo));
+    if (!Buscar(t, {l.DocumentoOrigen, l.TipoDocumentoOrigen, l.OrdenOrigen})) continue;
+    const QString status = Texto(*t, "Status");
+    const long double queda = static_cast<long double>(Real(*t, "Cantidad")) - Real(*t, "Cantidad Devuelta");
+    if (EsFactura(propio)) {
+      if (status != QLatin1String("P") || queda < l.Cantidad) return false;
+    } else if (propio == DEV) {
+      if ((status != QLatin1String("P") && status != QLatin1String("R")) || queda < l.Cantidad) return false;
+    }
+  }
+  return true;
+}
+
+bool TVentas::ValidarSeriales() {
+  if (InventarioUpdate == iuNinguno) return true;
+  bool ok = true;
+  for (int i = 0; i < Lineas.size(); ++i) {
+    TInventarioItemVenta &l = Lineas[i];
+    if (!(l.OpcionesItem & oiSerializado)) continue;
+    const int modo = l.ModoSeriales();
+    // One list of serials per product code: the line's own, or each part's.
+    struct TGrupo {
+      QString Codigo, Linea;
+      QStringList Seriales;
+    };
+    QList<TGrupo> grupos;
+    if (l.Compuesto && l.PartesSeriales) {
+      for (const TParteSeriales &p : *l.PartesSeriales) grupos.append({p.CodigoParte(), p.Linea(), p.Seriales});
+    } else if (l.Seriales) {
+      grupos.append({l.Codigo, QString(), *l.Seriales});
+    }
+    for (const TGrupo &g : grupos) {
+      for (const QString &serial : g.Seriales) {
+        bool bueno = true;
+        if (modo & msContraExistencia) {
+          const bool existe = Buscar(TablaSeriales, {g.Codigo, serial});
+          if (InventarioUpdate == iuDescargar && !existe) {
+            Avisar(1142, {serial, g.Codigo});
+            bueno = false;
+          } else if (InventarioUpdate == iuCargar && existe) {
+            Avisar(1143, {serial, g.Codigo});
+            bueno = false;
+          }
+        } else {
+          plat::Table *t = g.Linea.isEmpty() ? TablaTransaSeriales : TablaTransaSerialesPartes;
+          QVariantList clave{l.DocumentoOrigen, l.TipoDocumentoOrigen, QString(), l.OrdenOrigen};
+          if (!g.Linea.isEmpty()) clave << g.Linea.toInt();
+          clave << serial;
+          if (!Buscar(t, clave)) {
+            Avisar(1142, {serial, g.Codigo});
+            bueno = false;
+          } else if (!StatusVigente(t->field(QStringLiteral("Status")).asString())) {
+            Avisar(1145, {serial, g.Codigo, l.DocumentoOrigen, l.TipoDocumentoOrigen});
+            bueno = false;
+          }
+        }
+        if (!bueno) {
+          ok = false;
+          break;
+        }
+      }
+    }
+  }
+  return ok;
+}
+
+bool TVentas::GrabarEncabezado() {
+  plat::Table &t = *TablaTransa;
+  if (Reabierto && !BorrarFilasDocumento(t)) return false;
+  if (!AgregarRegistro(t)) return false;
+  auto s = [&](const char *c, const QString &v) { Campo(t, c).setString(v); };
+  auto f = [&](const char *c, double v) { Campo(t, c).setFloat(v); };
+  s("Documento", Numero);
+  s("Tipo documento", NombreTransaccion(TipoDocumento()));
+  s("Orden de Compra", OrdenCompra);
+  s("Cliente", IDCliente);
+  s("Nombre Cliente", NombreCliente);
+  s("R.I.F.", RifCliente);
+  s("N.I.T.", NitCliente);
+  s("Dirección", DireccionCliente);
+  s("Teléfono", TelefonoCliente);
+  Campo(t, "Emisión").setDate(Emision.date());
+  Campo(t, "Vencimiento").setDate(FechaVencimiento().date());
+  Campo(t, "Hora").setTime(Hora.time());
+  Campo(t, "Depósito").setInteger(Deposito);
+  f("Total Items", TotalItems());
+  f("Flete", Flete);
+  f("Descuento items", PrimerDescuento());
+  f("Descuento", SegundoDescuento);
+  f("Total Factura", TotalFactura());
+  f("Total Factura Sin Imp.", TotalFacturaSinImpuesto());
+  f("Impuesto", Impuesto());
+  f("Total Operación", TotalOperacion());
+  if (AfectaLibroFiscal) {
+    s("Tipo impuesto", OpcionesCliente.Contiene(ocContribuyente) ? QStringLiteral("CN") : QStringLiteral("NC"));
+    f("Base imponible", BaseImponible());
+    f("Impuesto fiscal", ImpuestoFiscal());
+  } else {
+    f("Base imponible", 0);
+    f("Impuesto fiscal", 0);
+  }
+  f("Contado", Contado());
+  f("Crédito", FormaPago.Credito);
+  f("Retención", Retencion());
+  f("Efectivo", FormaPago.Efectivo);
+  f("Cheque", FormaPago.Cheque);
+  f("Tarjeta", FormaPago.Tarjeta);
+  if (FormaPago.Cheque > 0) s("Cheque Número", FormaPago.NumeroCheque);
+  if (FormaPago.Tarjeta > 0) {
+    s("Tarjeta Código", FormaPago.TipoTarjeta);
+    s("Tarjeta Número", FormaPago.NumeroTarjeta);
+  }
+  s("Vendedor", IDVendedor);
+  s("Nombre Vendedor", NombreVendedor());
+  f("Comisión", ComisionVendedor());
+  f("% Comisión", PorcComisionVendedor());
+  f("Costo", TotalCosto());
+  f("% Impuesto", PorcImpuesto());
+  s("Nota", Nota);
+  s("Documento Cancelado", DocumentoCancelado);
+  s("Tipo documento cancelado", TipoDocumentoCancelado);
+  s("Número nota crédito", NumeroNotaCredito);
+  s("Número recibo", NumeroRecibo);
+  s("Status", Status());
+  MarcarAuditoria(t);
+  return GrabarRegistro(t);
+}
+
+bool TVentas::GrabarItems() {
+  plat::Table &t = *TablaItems;
+  if (Reabierto && (!BorrarFilasDocumento(t) || !BorrarFilasDocumento(*TablaTransaPartes))) return false;
+  const double items = TotalItems();
+  const double a = items == 0 ? 1.0 : static_cast<double>(static_cast<long double>(SegundoDescuento) / items);
+  const QString tipo = NombreTransaccion(TipoDocumento());
+  const QString claseFiscal = OpcionesCliente.Contiene(ocContribuyente) ? QStringLiteral("CN") : QStringLiteral("NC");
+  bool ok = true;
+  for (int i = 0; i < Lineas.size(); ++i) {
+    TInventarioItemVenta &l = Lineas[i];
+    const int q = i + 1;
+    if (!AgregarRegistro(t)) return false;
+    l.FactorDocumento = FactorAjuste;
+    auto s = [&](const char *c, const QString &v) { Campo(t, c).setString(v); };
+    auto f = [&](const char *c, double v) { Campo(t, c).setFloat(v); };
+    s("Documento", Numero);
+    s("Tipo documento", tipo);
+    Campo(t, "Orden").setInteger(q);
+    s("Cliente", IDCliente);
+    Campo(t, "Fecha").setDate(Emision.date());
+    Campo(t, "Hora").setTime(Hora.time());
+    s("Id Producto", l.Codigo);
+    s("Id Categoría", l.Categoria);
+    s("Referencia", l.Referencia);
+    Campo(t, "Depósito").setInteger(l.Deposito);
+    s("Ubicación", l.UbicacionActual());
+    s("Descripción", l.Descripcion);
+    s("Marca", l.Marca);
+    s("Unidad", l.UnidadDeVenta());
+    f("Precio", l.Precio);
+    f("Cantidad", l.Cantidad);
+    f("Cantidad detallado", l.VentaAlDetal ? l.CantidadDetallado : 0);
+    f("Cantidad Devuelta", 0);
+    f("Total", l.Total);
+    const double sinImpuesto = l.TotalSinImpuesto();
+    f("Total Sin Imp.", sinImpuesto);
+    f("Impuesto", l.ImpuestoLinea);
+    f("% Impuesto", l.PorcImpuesto());
+    f("Descuento", l.DescuentoLinea());
+    f("% Descuento", l.PorcDescuentoLinea());
+    f("Descuento en cantidad", l.DescuentoCantidad);
+    f("% Descuento en cantidad", l.PorcDescuentoCantidad());
+    double base = 0, fiscal = 0;
+    if (AfectaLibroFiscal) {
+      s("Tipo impuesto", claseFiscal);
+      base = l.BaseImponible();
+      fiscal = l.MontoImpuesto();
+    }
+    f("Base imponible", base);
+    f("Impuesto fiscal", fiscal);
+    f("Ajuste precio", FactorAjuste);
+    f("Ajuste impuesto", FactorAjuste);
+    s("Tipo Precio", QString(l.NivelPrecio));
+    if (CargadoDeNota) {
+      s("Cargado de documento", NumeroNota);
+      s("Cargado de tipo documento", NombreTransaccion(TipoNota));
+      Campo(t, "Cargado de orden").setInteger(q);
+    } else {
+      s("Cargado de documento", l.DocumentoOrigen);
+      s("Cargado de tipo documento", l.TipoDocumentoOrigen);
+      Campo(t, "Cargado de orden").setInteger(l.OrdenOrigen);
+    }
+    s("Status", Status());
+    s("Vendedor", IDVendedor);
+    const double comision = ComisionLinea(l, a);
+    f("Comisión", comision);
+    f("% Comisión", RedondearDosDecimales(Cociente(comision, sinImpuesto) * 100));
+    f("Costo", l.CostoVenta());
+    f("Factor cambio", l.FactorCambio);
+    MarcarAuditoria(t);
+    if (!GrabarRegistro(t)) return false;
+    if (l.Compuesto && !GrabarPartes(l, q, AfectaLibroFiscal ? claseFiscal : QString(), base, fiscal)) ok = false;
+  }
+  return ok;
+}
+
+bool TVentas::GrabarPartes(TInventarioItemVenta &l, int q, const QString &claseFiscal, double base, double fiscal) {
+  plat::Table &t = *TablaTransaPartes;
+  const std::array<double, 4> precios{l.PrecioMaximo, l.PrecioOferta, l.PrecioMayor, l.PrecioMinimo};
+  struct TParte {
+    int Linea;
+    QString Codigo, Descripcion;
+    double Cantidad;
+    std::array<double, 4> Precios;
+  };
+  QList<TParte> partes;
+  Recorrer(TablaPartes, {l.Codigo}, [&](plat::Table &p) {
+    partes.append({static_cast<int>(p.field(QStringLiteral("Linea")).asInteger()),
+                   p.field(QStringLiteral("Id producto")).asString(), p.field(QString::fromUtf8("Descripción")).asString(),
+                   p.field(QStringLiteral("Cantidad")).asFloat(),
+                   {Real(p, "Precio máximo"), Real(p, "Precio oferta"), Real(p, "Precio mayor"), Real(p, "Precio mínimo")}});
+    return true;
+  });
+  const int nivel = l.NivelPrecio.digitValue();
+  bool ok = true;
+  for (const TParte &p : partes) {
+    // The part's share of the line: its list price over the composite's at the line's level;
+    // an unknown level takes the average over the levels the composite has a price for.
+    long double s = 0;
+    if (nivel >= 1 && nivel <= 4) {
+      s = Cociente(p.Precios[static_cast<size_t>(nivel - 1)], precios[static_cast<size_t>(nivel - 1)]);
+    } else {
+      int cuenta = 0;
+      for (size_t k = 0; k < 4; ++k)
+        if (precios[k] != 0) {
+          s += Cociente(p.Precios[k], precios[k]);
+          ++cuenta;
+        }
+      s = Cociente(s, cuenta);
+    }
+    if (!AgregarRegistro(t)) return false;
+    auto f = [&](const char *c, long double v) { Campo(t, c).setFloat(static_cast<double>(v)); };
+    Campo(t, "Documento").setString(Numero);
+    Campo(t, "Tipo documento").setString(NombreTransaccion(TipoDocumento()));
+    Campo(t, "Orden").setInteger(q);
+    Campo(t, "Linea").setInteger(p.Linea);
+    Campo(t, "Id Producto").setString(p.Codigo);
+    Campo(t, "Descripción").setString(p.Descripcion);
+    f("Cantidad", static_cast<long double>(p.Cantidad) * l.Cantidad);
+    f("Precio", s * l.Precio);
+    f("Total", s * l.Total);
+    f("Total Sin Imp.", s * l.TotalSinImpuesto());
+    f("Impuesto", s * l.ImpuestoLinea);
+    f("Costo", s * l.CostoVenta());
+    if (!claseFiscal.isEmpty()) Campo(t, "Tipo impuesto").setString(claseFiscal);
+    f("Base imponible", s * base);
+    f("Impuesto fiscal", s * fiscal);
+    Campo(t, "Tipo precio").setString(QString(l.NivelPrecio));
+    Campo(t, "Mostrar linea").setString(l.DetallarPartes ? QStringLiteral("T") : QStringLiteral("F"));
+    Campo(t, "Mostrar precio").setString(l.MostrarPrecioPartes ? QStringLiteral("T") : QStringLiteral("F"));
+    if (!GrabarRegistro(t)) ok = false;
+  }
+  return ok;
+}
+
+bool TVentas::BorrarPrefijo(plat::Table &t) {
+  const QString tipo = NombreTransaccion(TipoCargado);
+  const QString indice = t.indexName();
+  if (!indice.isEmpty()) t.setIndexName(QString());
+  bool ok = true;
+  for (;;) {
+    t.setRange({NumeroCargado, tipo}, {NumeroCargado, tipo});
+    t.first();
+    const bool hay = !t.eof();
+    if (hay && !EliminarRegistro(t)) ok = false;
+    t.cancelRange();
+    if (!hay || !ok) break;
+  }
+  if (!indice.isEmpty()) t.setIndexName(indice);
+  return ok;
+}
+
+bool TVentas::GrabarSeriales() {
+  if (InventarioUpdate == iuNinguno) return true;
+  if (Reabierto && (!BorrarPrefijo(*TablaTransaSeriales) || !BorrarPrefijo(*TablaTransaSerialesPartes))) return false;
+  const QString tipo = NombreTransaccion(TipoDocumento());
+  for (int i = 0; i < Lineas.size(); ++i) {
+    TInventarioItemVenta &l = Lineas[i];
+    const int q = i + 1;
+    if (l.Compuesto && l.PartesSeriales) {
+      for (const TParteSeriales &p : *l.PartesSeriales)
+        for (const QString &serial : p.Seriales) {
+          plat::Table &t = *TablaTransaSerialesPartes;
+          if (!AgregarRegistro(t)) return false;
+          Campo(t, "Documento").setString(Numero);
+          Campo(t, "Tipo documento").setString(tipo);
+          Campo(t, "Orden").setInteger(q);
+          Campo(t, "Linea").setInteger(p.Linea().toInt());
+          Campo(t, "Serial").setString(serial);
+          Campo(t, "ID Producto").setString(p.CodigoParte());
+          Campo(t, "Status").setString(Status());
+          MarcarAuditoria(t);
+          if (!GrabarRegistro(t)) return false;
+        }
+    } else if (l.Seriales) {
+      for (const QString &serial : *l.Seriales) {
+        plat::Table &t = *TablaTransaSeriales;
+        if (!AgregarRegistro(t)) return false;
+        Campo(t, "Documento").setString(Numero);
+        Campo(t, "Tipo documento").setString(tipo);
+        Campo(t, "Orden").setInteger(q);
+        Campo(t, "Serial").setString(serial);
+        Campo(t, "ID Producto").setString(l.Codigo);
+        Campo(t, "Status").setString(Status());
+        MarcarAuditoria(t);
+        if (!GrabarRegistro(t)) return false;
+      }
+    }
+  }
+  return true;
+}
+
+bool TVentas::GrabarLineasDetalle() {
+  plat::Table &t = *TablaTransaLineas;
+  if (Reabierto && !BorrarPrefijo(t)) return false;
+  const QString tipo = NombreTransaccion(TipoDocumento());
+  for (int i = 0; i < Lineas.size(); ++i) {
+    const TInventarioItemVenta &l = Lineas[i];
+    if (!l.LineasDetalle) continue;
+    for (int k = 0; k < l.LineasDetalle->size(); ++k) {
+      if (!AgregarRegistro(t)) return false;
+      Campo(t, "Documento").setString(Numero);
+      Campo(t, "Tipo documento").setString(tipo);
+      Campo(t, "Orden").setInteger(i + 1);
+      Campo(t, "Linea").setInteger(k);
+      Campo(t, "Texto").setString(l.LineasDetalle->at(k));
+      MarcarAuditoria(t);
+      if (!GrabarRegistro(t)) return false;
+    }
+  }
+  return true;
+}
+
+bool TVentas::ActualizarDocumentosOrigen() {
+  if (!OrigenCargado || Pendiente) return true;
+  const TTransacciones propio = TipoDocumento();
+  bool ok = true;
+  for (const TDocumentoOrigen &o : DocumentosOrigen) {
+    if (o.Numero.isEmpty()) continue;
+    plat::Table *encabezados = EncabezadosDe(o.Tipo);
+    plat::Table *lineas = LineasDe(o.Tipo);
+    const QString tipoOrigen = NombreTransaccion(o.Tipo);
+    if (!Buscar(encabezados, {o.Numero, tipoOrigen})) continue;
+    for (int i = 0; i < Lineas.size(); ++i) {
+      TInventarioItemVenta &l = Lineas[i];
+      if (l.DocumentoOrigen != o.Numero || l.TipoDocumentoOrigen != tipoOrigen) continue;
+      if (!Buscar(lineas, {o.Numero, tipoOrigen, l.OrdenOrigen})) continue;
+      if (!EditarRegistro(*lineas)) return false;
+      l.StatusOrigen = Texto(*lineas, "Status");
+      QString marca;
+      if (EsFactura(propio)) {
+        marca = QStringLiteral("F");
+        Campo(*lineas, "Status").setString(marca);
+      } else if (propio == DEV) {
+        l.CantidadDevueltaOrigen = Real(*lineas, "Cantidad Devuelta");
+        const double devuelta = static_cast<double>(static_cast<long double>(l.CantidadDevueltaOrigen) + l.Cantidad);
+        Campo(*lineas, "Cantidad Devuelta").setFloat(devuelta);
+        if (devuelta >= Real(*lineas, "Cantidad")) Campo(*lineas, "Status").setString(QStringLiteral("D"));
+        marca = QStringLiteral("D");
+      }
+      MarcarAuditoria(*lineas);
+      if (!GrabarRegistro(*lineas)) return false;
+      // The serials of the line in the source follow it.
+      if (!marca.isEmpty() && o.Tipo != PVT && o.Tipo != PLT) {
+        auto marcar = [&](plat::Table *t, QVariantList clave) {
+          if (!Buscar(t, clave)) return true;
+          if (!EditarRegistro(*t)) return false;
+          t->field(QStringLiteral("Status")).setString(marca);
+          MarcarAuditoria(*t);
+          return GrabarRegistro(*t);
+        };
+        if (l.Compuesto && l.PartesSeriales) {
+          for (const TParteSeriales &p : *l.PartesSeriales)
+            for (const QString &serial : p.Seriales)
+              if (!marcar(TablaTransaSerialesPartes,
+                          {o.Numero, tipoOrigen, QString(), l.OrdenOrigen, p.Linea().toInt(), serial}))
+                return false;
+        } else if (l.Seriales) {
+          for (const QString &serial : *l.Seriales)
+            if (!marcar(TablaTransaSeriales, {o.Numero, tipoOrigen, QString(), l.OrdenOrigen, serial})) return false;
+        }
+      }
+    }
+    int abiertas = 0, registradas = 0, devueltas = 0;
+    Recorrer(lineas, {o.Numero, tipoOrigen}, [&](plat::Table &t) {
+      const QString s = t.field(QStringLiteral("Status")).asString();
+      if (s == QLatin1String("P")) ++abiertas;
+      else if (s == QLatin1String("R")) ++registradas;
+      else if (s == QLatin1String("D")) ++devueltas;
+      return true;
+    });
+    QString status;
+    if (EsFactura(propio) && abiertas == 0) status = QStringLiteral("F");
+    else if (propio == DEV && abiertas == 0 && registradas == 0 && devueltas > 0) status = QStringLiteral("D");
+    if (!status.isEmpty() && !MarcarOrigen(*encabezados, o, status)) ok = false;
+  }
+  return ok;
+}
+
+bool TVentas::ActualizarInventario() {
+  if (InventarioUpdate == iuNinguno || Pendiente) return true;
+  const QString tipo = NombreTransaccion(TipoDocumento());
+  for (int i = 0; i < Lineas.size(); ++i) {
+    TInventarioItemVenta &l = Lineas[i];
+    if (!(l.OpcionesItem & oiMueveInventario)) continue;
+    if (l.Compuesto) {
+      struct TParte {
+        QString Codigo;
+        double Monto, Cantidad;
+      };
+      QList<TParte> partes;
+      Recorrer(TablaTransaPartes, {Numero, tipo, i + 1}, [&](plat::Table &p) {
+        partes.append({p.field(QStringLiteral("Id Producto")).asString(), Real(p, "Total Sin Imp."), Real(p, "Cantidad")});
+        return true;
+      });
+      for (const TParte &p : partes) {
+        if (!Buscar(TablaInventario, {p.Codigo})) return false;
+        if (!ActualizarExistencia(l.Deposito, l.VentaAlDetal, p.Monto, l.CantidadDetallado, p.Cantidad)) return false;
+      }
+    } else {
+      if (!Buscar(TablaInventario, {l.Codigo})) return false;
+      if (!ActualizarExistencia(l.Deposito, l.VentaAlDetal, l.TotalSinImpuesto(), l.CantidadDetallado, l.Cantidad))
+        return false;
+    }
+  }
+  return true;
+}
+
+bool TVentas::ActualizarExistencia(int deposito, bool detallado, double monto, double unidadesEmpaque, double cantidad) {
+  plat::Table &t = *TablaInventario;
+  if (!EditarRegistro(t)) return false;
+  const QString tipo = Texto(t, "Tipo");
+  const QString existencia = QStringLiteral("Existencia Deposito %1").arg(deposito);
+  const QString unidades = QStringLiteral("Unidades Deposito %1").arg(deposito);
+  if (tipo == QLatin1String("P")) {
+    const long double signo = InventarioUpdate == iuCargar ? 1 : InventarioUpdate == iuDescargar ? -1 : 0;
+    if (detallado) {
+      // Counted in retail units, then split back into whole packages and loose units.
+      auto mover = [&](const QString &campoEmpaques, const QString &campoUnidades) {
+        const long double total = static_cast<long double>(t.field(campoEmpaques).asFloat()) * unidadesEmpaque +
+                                  t.field(campoUnidades).asFloat() + signo * cantidad;
+        double empaques = t.field(campoEmpaques).asFloat(), sueltas = t.field(campoUnidades).asFloat();
+        ConvertirUnidadesDetalladas(empaques, sueltas, unidadesEmpaque, static_cast<double>(total));
+        t.field(campoEmpaques).setFloat(empaques);
+        t.field(campoUnidades).setFloat(sueltas);
+      };
+      mover(NombreCampoAlmacenado(QStringLiteral("Cantidad")), NombreCampoAlmacenado(QStringLiteral("Unidades")));
+      mover(existencia, unidades);
+    } else {
+      Campo(t, "Cantidad").setFloat(static_cast<double>(Real(t, "Cantidad") + signo * cantidad));
+      t.field(existencia).setFloat(static_cast<double>(t.field(existencia).asFloat() + signo * cantidad));
+    }
+  } else if (tipo == QLatin1String("S")) {
+    // A service counts what was sold: the other way round.
+    const long double signo = InventarioUpdate == iuDescargar ? 1 : InventarioUpdate == iuCargar ? -1 : 0;
+    Campo(t, "Cantidad").setFloat(static_cast<double>(Real(t, "Cantidad") + signo * cantidad));
+    t.field(existencia).setFloat(static_cast<double>(t.field(existencia).asFloat() + signo * cantidad));
+  }
+  if (ActualizaEstadisticas) {
+    t.field(NombreCampoAlmacenado(CampoFechaEstadistica)).setDate(Emision.date());
+    plat::Field n = t.field(NombreCampoAlmacenado(CampoNumeroEstadistica));
+    n.setFloat(static_cast<double>(static_cast<long double>(n.asFloat()) + cantidad));
+    plat::Field m = t.field(NombreCampoAlmacenado(CampoMontoEstadistica));
+    m.setFloat(static_cast<double>(static_cast<long double>(m.asFloat()) + monto));
+  }
+  MarcarAuditoria(t);
+  return GrabarRegistro(t);
+}
+
+bool TVentas::ActualizarSerialesInventario() {
+  if (InventarioUpdate == iuNinguno || Pendiente) return true;
+  plat::Table &t = *TablaSeriales;
+  bool ok = true;
+  auto mover = [&](const QString &codigo, const QString &serial) {
+    const bool existe = Buscar(&t, {codigo, serial});
+    if (InventarioUpdate == iuDescargar) {
+      if (existe && !EliminarRegistro(t)) ok = false;
+      return true;
+    }
+    if (InventarioUpdate != iuCargar) return true;
+    if (existe) return false;
+    if (!AgregarRegistro(t)) {
+      ok = false;
+      return true;
+    }
+    t.field(QStringLiteral("Id")).setString(codigo);
+    t.field(QStringLiteral("Serial")).setString(serial);
+    Campo(t, "Depósito").setInteger(1);
+    MarcarAuditoria(t);
+    if (!GrabarRegistro(t)) ok = false;
+    return true;
+  };
+  for (int i = 0; i < Lineas.size(); ++i) {
+    TInventarioItemVenta &l = Lineas[i];
+    if (!(l.OpcionesItem & oiMueveInventario) || !(l.OpcionesItem & oiSerializado)) continue;
+    if (l.Compuesto && l.PartesSeriales) {
+      for (const TParteSeriales &p : *l.PartesSeriales)
+        for (const QString &serial : p.Seriales)
+          if (!mover(p.CodigoParte(), serial)) return false;
+    } else if (l.Seriales) {
+      for (const QString &serial : *l.Seriales)
+        if (!mover(l.Codigo, serial)) return false;
+    }
+  }
+  return ok;
+}
+
+QList<TImporteLinea> TVentas::Importes() const {
+  // The tax breakdown by rate, from the lines as the totals take them (valid lines only).
+  QList<TImporteLinea> r;
+  for (TInventarioItem *item : Items()) {
+    auto *l = static_cast<TInventarioItemVenta *>(item);
+    if (!l->Validar()) continue;
+    r << TImporteLinea{l->TotalSinImpuesto(), l->MontoImpuesto(), l->PorcImpuesto()};
+  }
+  return r;
+}

@@ -1,0 +1,243 @@
+#pragma once
+// The sales document: one document being edited (customer, vendor, warehouse, dates, lines,
+// totals, taxes, payment) and its save. The invoice, the return, the quote, the delivery note
+// and the point of sale derive from it and give the type, the number and their own steps.
+//
+//   TFacturaVenta v(owner);                    // a TVentas
+//   v.Interfaz = &windowSide;                  // what the person is asked and told
+//   if (!v.AbrirTablas(carpeta)) ...           // the masters and the save's tables
+//   v.NuevoDocumento();
+//   v.AsignarCliente("C1"); v.AsignarVendedor("V1");
+//   auto &l = v.AgregarLinea(); l.AsignarCodigo("P1"); l.AsignarCantidad(3);
+//   v.Registrar();                             // true when saved; ETarsel 1039 when not
+//
+// Registrar checks the document, takes the counter row, checks the sources and the serials under
+// it, and writes header, lines, parts, serials, detail lines, the sources' statuses, the stock
+// and the serial stock in one transaction (TDocumento::Grabar). A refused or failed save writes
+// nothing and draws no number; the person is told why through Interfaz and ETarsel 1039 ends it.
+#include <QDateTime>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "core/base/tipos.h"
+#include "documents/documento.h"
+#include "sales/inventarioitemventa.h"
+
+// What a sales document asks of the person, besides what its lines ask.
+class TInterfazVentas : public TInterfazItem {
+ public:
+  // The supervisor key of a customer that requires one (prompt of message 1186); true when an
+  // authorised user and password were given.
+  virtual bool AutorizarCliente() = 0;
+};
+
+class TVentas : public TDocumento, public TVentaDeLinea {
+  Q_OBJECT
+ public:
+  explicit TVentas(QObject *owner = nullptr);
+  ~TVentas() override;
+
+  TInterfazVentas *Interfaz = nullptr;
+
+  // What the lines ask.
+  TOpcionesClienteSet ClienteOpciones() const override { return OpcionesCliente; }
+  int ClienteTipoPrecio() const override { return TipoPrecioCliente; }
+  TTransacciones TipoVenta() const override { return TipoDocumento(); }
+  TInventarioUpdate MovimientoVenta() const override { return InventarioUpdate; }
+  int DepositoVenta() const override { return Deposito; }
+  TItemsDocumento ItemsVenta() const override { return Items(); }
+  bool SinMovimiento(const QString &tipo) const override;
+  void LineaCambiada() override { SetItemsChanged(true); }
+
+  // ---- Tables: opened by AbrirTablas (owned), or handed over before it (borrowed).
+  plat::Table *TablaCliente = nullptr, *TablaInventario = nullptr, *TablaCategoria = nullptr,
+              *TablaVendedor = nullptr, *TablaMoneda = nullptr, *TablaSeriales = nullptr,
+              *TablaTransaSeriales = nullptr, *TablaTransaSerialesPartes = nullptr, *TablaPartes = nullptr,
+              *TablaTransaPartes = nullptr, *TablaTransaLineas = nullptr, *TablaTransa = nullptr,
+              *TablaItems = nullptr;
+  // The header and lines tables of the last loaded source document.
+  plat::Table *TablaOrigen = nullptr, *TablaItemsOrigen = nullptr;
+  // Opens the counter, the masters and the save's tables of `carpeta`; false when one cannot be
+  // opened. Tells message 1156 when the failure log holds entries.
+  bool AbrirTablas(const QString &carpeta);
+
+  // ---- The customer.
+  QString IDCliente, NombreCliente, RifCliente, NitCliente, OrdenCompra, DireccionCliente, TelefonoCliente;
+  int MaximosDiasDeCredito = 0;
+  TOpcionesClienteSet OpcionesCliente;
+  int TipoPrecioCliente = 0;
+  double PorcRetencion = 0;    // fraction
+  double DescuentoCliente = 0; // percent
+  double LimiteCredito() const;
+  // EAbort for an empty code or a refused supervisor key (told with 1187); ETarsel 1034.
+  void AsignarCliente(const QString &codigo);
+  // ETarsel 1112; EAbort for an empty code.
+  void AsignarVendedor(const QString &codigo);
+  QString IDVendedor;
+  QString NombreVendedor() const;
+  double ComisionVendedor();
+  double PorcComisionVendedor();
+
+  // ---- Warehouse and dates.
+  int Deposito = 1;
+  void AsignarDeposito(int n);
+  QDateTime Hora;
+  QDateTime FechaVencimiento();
+  void AsignarFechaVencimiento(const QDateTime &fecha);
+  int DiasDeVencimiento();
+  void AsignarDiasDeVencimiento(int dias);
+  QString MonedaUtilizada;
+  TInventarioUpdate InventarioUpdate = iuDescargar;
+  TEstadoTransaccion Estado = etInactivo;
+  bool ReadOnly = false;
+
+  // ---- Lines.
+  TLineasDocumento<TInventarioItemVenta> Lineas;
+  // A new empty line of the document's line class at the end.
+  TInventarioItemVenta &AgregarLinea();
+  virtual std::unique_ptr<TInventarioItemVenta> CrearItem();
+  void EliminarItem(int indice);
+  // The lines as the serial window counts them.
+  TItemsDocumento Items() const;
+  void SetItemsChanged(bool cambiado);
+
+  // ---- Totals (recomputed from the valid lines after any change).
+  double TotalItems();
+  double PrimerDescuento();
+  double TotalFactura();
+  double TotalFacturaSinImpuesto();
+  double BaseImponible() { return TotalFacturaSinImpuesto(); }
+  double Impuesto();
+  void AsignarImpuesto(double impuesto);
+  double TotalOperacion();
+  double ImpuestoFiscal();
+  double PorcImpuesto();
+  double Retencion();
+  double Contado() const { return FormaPago.Efectivo + FormaPago.Cheque + FormaPago.Tarjeta; }
+  double TotalCosto();
+  double SegundoDescuento = 0;
+  double Flete = 0;
+  TFormaPago FormaPago;
+  QString Nota;
+  double FactorAjuste = 1.0;
+
+  // ---- Checks and small operations.
+  // Tells each failure (1034, 1112, 1128) and answers whether the document may be saved.
+  virtual bool Validar();
+  // The first invalid line: false with its grid row (lines from 1), column and message.
+  bool PrimerItemInvalido(int &fila, int &columna, QString &mensaje);
+  virtual bool NuevoDocumento();
+  // A new document starts without a customer (the point of sale keeps its own).
+  bool ReiniciarCliente = true;
+  // What the document lets the person do (the form asks).
+  virtual bool PuedeAgregarItems() const { return true; }
+  virtual bool PuedeEliminarItems() const { return true; }
+  virtual bool PuedeCargarTransacciones() const { return true; }
+  virtual bool PuedeCargarPlantillas() const { return !IDCliente.isEmpty(); }
+  virtual bool PuedeEditarImpuesto() const { return false; }
+  virtual bool PermaneceTemporal() const { return true; }
+  // The last document of the user may be printed again when its type is one of these.
+  QList<TTransacciones> TiposReimprimibles;
+  virtual bool PermiteReimprimirDocumento() const {
+    return !UltimoDocumento.isEmpty() && TiposReimprimibles.contains(UltimoTipo);
+  }
+  // The masters that hold no record, by their names ("Clientes", ...); empty when all do.
+  QStringList FichasVacias() const;
+
+  // ---- Loading.
+  // Adds the lines of the stored document (`numero`, `tipo`) from `lineas` (TRIVTAS or
+  // TRTIVTAS) as source `indice`; a row whose product cannot be loaded is dropped (the person
+  // was told). Answers how many lines were added.
+  int CargarLineas(plat::Table &lineas, const QString &numero, TTransacciones tipo, int indice);
+  // Adds the lines of template `codigo` ("PLT" in TRTVTAS, registered); false when there is no
+  // such template. The window's lookup gives the code.
+  virtual bool CargarPlantilla(const QString &codigo);
+
+  // ---- The save.
+  // Prints the document once its save is written (never for a pending one); its failure never
+  // undoes the save (ErrorImpresion).
+  std::function<void(TVentas &)> Impresora;
+  // True when saved; ETarsel 1039 when not (the reason told first through Interfaz).
+  virtual bool Registrar();
+  bool RegistrarPendiente();
+  // The documents loaded by a load operation; their statuses change when this one is saved.
+  bool OrigenCargado = false;
+  // Source types whose loaded lines move no stock and no serials again.
+  QList<TTransacciones> TiposSinMovimiento;
+  // The document keeps product statistics (field names in TBINVENT: date, count, amount).
+  bool ActualizaEstadisticas = false;
+  QString CampoFechaEstadistica, CampoNumeroEstadistica, CampoMontoEstadistica;
+  bool AfectaLibroFiscal = false;
+  // Every line row records this document as its origin (the invoice's generated note).
+  bool CargadoDeNota = false;
+  QString NumeroNota;
+  TTransacciones TipoNota = UKN;
+  QString DocumentoCancelado, TipoDocumentoCancelado, NumeroNotaCredito, NumeroRecibo;
+  // The last document this user saved with this class ("Ult_" key of control.ini).
+  QString UltimoDocumento;
+  TTransacciones UltimoTipo = UKN;
+  QString ClaveUltimo() const;
+
+ protected:
+  plat::Table *TablaPrincipal() const override { return TablaTransa; }
+  QList<plat::Table *> TablasGrabacion() const override;
+  QList<TImporteLinea> Importes() const override;
+  int TipoFalla() const override { return 1; }
+  void Imprimir() override;
+  QList<TPaso> PasosGrabacion() override;
+  void ComprobarBajoBloqueo() override;
+  // The document's own number (drawn with TomarNumero / TomarNumeroPendiente into Numero).
+  virtual bool AsignarNumero() = 0;
+  // The header and lines tables of the document's kind.
+  virtual QString NombreTablaTransa() const { return QStringLiteral("TRVTAS"); }
+  virtual QString NombreTablaItems() const { return QStringLiteral("TRIVTAS"); }
+  // What a document adds after the shared steps (cash register, fiscal book, receivable).
+  virtual QList<TPaso> PasosAdicionales() { return {}; }
+  // The class word of the "Ult_" key (the class name without its first letter).
+  virtual QString NombreClase() const;
+
+  bool GrabarEncabezado();
+  bool GrabarItems();
+  bool GrabarSeriales();
+  bool GrabarLineasDetalle();
+  bool ActualizarDocumentosOrigen();
+  bool ActualizarInventario();
+  bool ActualizarSerialesInventario();
+  bool ActualizarExistencia(int deposito, bool detallado, double monto, double unidadesEmpaque, double cantidad);
+  bool VerificarCantidadesOrigen();
+  bool ValidarSeriales();
+  // The commission of one line by the vendor's or its category's rates.
+  double ComisionLinea(TInventarioItemVenta &linea, double prorrateo);
+  void Avisar(int numero, const QVariantList &argumentos = {}) const;
+  // Enters what stopped a save in "control.ini" [Errores].
+  void AnotarError(const QString &texto) const;
+  // The header and lines tables where documents of `tipo` are kept.
+  plat::Table *EncabezadosDe(TTransacciones tipo) const;
+  plat::Table *LineasDe(TTransacciones tipo) const;
+
+ private:
+  bool GrabarPartes(TInventarioItemVenta &linea, int orden, const QString &claseFiscal, double base, double fiscal);
+  // Deletes the rows of the reopened document from a table keyed by number and type first.
+  bool BorrarPrefijo(plat::Table &tabla);
+  plat::Table *tablaEncabezadosOtra_ = nullptr, *tablaLineasOtra_ = nullptr;
+  void CargarCliente();
+  void LeerOpcionesCliente();
+  void RecalcularCliente(TOpcionesClienteSet anteriores);
+  void Sumar();
+  double ValorTasa(const char *campo) const;
+  struct TTasasVendedor {
+    float Maximo = 0, Oferta = 0, Mayor = 0, Minimo = 0, Utilidad = 0;
+    bool PorPrecios = false;
+  };
+  TTasasVendedor TasasVendedor() const;
+  bool cambiado_ = true;
+  bool comisionCambiada_ = true;
+  double totalItems_ = 0, totalSinImpuestoLineas_ = 0, primerDescuento_ = 0, impuestoLineas_ = 0,
+         impuestoFiscalLineas_ = 0, totalCosto_ = 0, comision_ = 0;
+  int diasVencimiento_ = 0;
+  std::vector<std::unique_ptr<plat::Table>> propias_;
+};
