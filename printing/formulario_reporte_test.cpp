@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "core/base/contexto.h"
+#include "core/widgets/impresoras.h"
 #include "platform/report/layoutfile.h"
 #include "platform/report/report.h"
 #include "printing/formulario_reporte.h"
@@ -131,6 +132,29 @@ TEST_F(FormularioReporte, LaAgrupacionYElDepositoLleganAlEnlazador) {
   f->PreviewClick();
   EXPECT_FALSE(recibido.Condicion("Deposito"));
   EXPECT_EQ(recibido.Eleccion("cbAgruparPor"), 2);
+}
+
+// The text-mode box shows what the loaded layout says, either way.
+TEST_F(FormularioReporte, LaCasillaDeModoTextoSigueAlReporteCargado) {
+  for (const bool modo : {true, false}) {
+    rpt::Report r;
+    r.addBand(rpt::BandType::Detail, "Detalle", 20);
+    ConfiguracionImpresion c;
+    c.FijarModoTexto(modo);
+    ASSERT_TRUE(rpt::LayoutFile::save(QDir(dir.path()).filePath("RELVTA.QR2"), r, [&] { return BloqueImpresion(c); }));
+    RegistrarReporteMenu({kRelacionVentas, QString(),
+                          [modo] {
+                            TDescripcionFiltro d;
+                            d.ModoTexto("Imprimir solo texto (modo MS-DOS)").Inicial = !modo;
+                            return d;
+                          },
+                          [this] { return std::make_unique<EnlazadorPrueba>(&recibido); }});
+    TFormularioReporte f(kRelacionVentas);
+    auto *ch = f.findChild<QCheckBox *>("chImprimirModoDOS");
+    ASSERT_NE(ch, nullptr);
+    ASSERT_TRUE(f.CargarReporte());
+    EXPECT_EQ(ch->isChecked(), modo);
+  }
 }
 
 }  // namespace
