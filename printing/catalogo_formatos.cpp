@@ -59,6 +59,12 @@ QString PagoFactura(const QString &tabla) {
   return QStringLiteral("IF(%1.Tipo documento = 'FCN', 'CONTADO', 'CREDITO')").arg(tabla);
 }
 
+// Returns and purchases have no cash type of their own ('FCN' is a sales invoice's): the
+// document's own credit part tells, so a cash purchase or return prints CONTADO.
+QString PagoPorCredito(const QString &tabla) {
+  return QStringLiteral("IF(%1.Crédito <= 0, 'CONTADO', 'CREDITO')").arg(tabla);
+}
+
 // Company name, logo, number, payment kind (when given), then the header table's columns.
 QList<Elemento> Encabezamiento(bool pie, const QString &tabla, const QString &numero, const QString &pago,
                                const QList<QPair<QString, QString>> &columnas) {
@@ -268,7 +274,7 @@ QList<Elemento> ElementosEncabezado(const Formato &f, bool pie) {
       }
     } else if (codigo == "DEVOLV") {
       numero = pie ? QStringLiteral("Devolución") : QStringLiteral("Devolución No.");
-      if (!pie) pago = QStringLiteral("IF(TRVTAS_Tabla.Crédito <= 0, 'CONTADO', 'CREDITO')");
+      if (!pie) pago = PagoPorCredito(QStringLiteral("TRVTAS_Tabla"));
       if (pie) campoTotal = QStringLiteral("Total factura");
     }
     l = Encabezamiento(pie, tabla, numero, pago, ColumnasVenta(total, campoTotal, credito));
@@ -366,7 +372,7 @@ QList<Elemento> ElementosEncabezado(const Formato &f, bool pie) {
 
   // Purchases.
   const QString tabla = f.temporal ? QStringLiteral("TRTCMPS_Tabla") : QStringLiteral("TRCMPS_Tabla");
-  QString numero = QStringLiteral("Factura No."), pago = PagoFactura(tabla);
+  QString numero = QStringLiteral("Factura No."), pago = PagoPorCredito(tabla);
   if (codigo == "DEVOLC") {
     numero = QStringLiteral("Devolución No.");
   } else if (codigo == "ORDCMP") {

@@ -314,7 +314,7 @@ TEST(CatalogoFormatos, CamposExpresionesYDatosDelSistema) {
   EXPECT_EQ(Elementos(8951 + 3, 1)[0]->Expresion, "IF(TRVTAS_Tabla.Crédito <= 0, 'CONTADO', 'CREDITO')");
   EXPECT_EQ(Elementos(9037 + 3, 1)[0]->Expresion, "IF(TRVTAS_Tabla.Tipo documento = 'FCN', 'CONTADO', 'CREDITO')");
   EXPECT_EQ(Elementos(9037 + 20, 1)[0]->Expresion, "TRVTAS_Tabla.Total factura");
-  EXPECT_EQ(Elementos(9151 + 3, 1)[0]->Expresion, "IF(TRCMPS_Tabla.Tipo documento = 'FCN', 'CONTADO', 'CREDITO')");
+  EXPECT_EQ(Elementos(9151 + 3, 1)[0]->Expresion, "IF(TRCMPS_Tabla.Crédito <= 0, 'CONTADO', 'CREDITO')");
   EXPECT_EQ(Elementos(9151 + 3, 1)[0]->Conjunto, "TRCMPS_Tabla");
   EXPECT_EQ(Elementos(9151 + 7, 1)[0]->Expresion, "TRCMPS_Tabla.Proveedor");
   EXPECT_EQ(Elementos(9194 + 2, 1)[0]->Expresion, "TRICMPS_Tabla.Proveedor");

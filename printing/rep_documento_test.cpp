@@ -497,6 +497,45 @@ TEST_F(ImpresionDocumentos, UnaFacturaDeCompraSeBuscaPorNumeroTipoYProveedor) {
   for (const char *otro : {"PRV-A", "PRV-C"}) EXPECT_FALSE(t.contains(otro)) << otro;
 }
 
+// Cash or credit on a purchase follows its own credit part: a cash return prints CONTADO, a
+// purchase left on credit prints CREDITO.
+TEST_F(ImpresionDocumentos, UnaCompraDiceContadoOCreditoPorSuParteACredito) {
+  const struct {
+    int tipoImpresion, formato;
+    const char *tipo, *numero;
+    double contado, credito;
+    const char *dice, *noDice;
+  } casos[] = {{6, 4475, "DVC", "D-0001", 2021.46, 0, "CONTADO", "CREDITO"},
+               {5, 4470, "FCM", "F-0001", 0, 2021.46, "CREDITO", "CONTADO"},
+               {5, 4470, "FCM", "F-0002", 2021.46, 0, "CONTADO", "CREDITO"}};
+  plat::Table cab;
+  ASSERT_TRUE(AbrirTabla(cab, contexto->RutaDatos, "TRCMPS", ""));
+  for (const auto &c : casos) {
+    ASSERT_TRUE(AgregarRegistro(cab));
+    cab.field("Documento").setString(c.numero);
+    cab.field("Tipo documento").setString(c.tipo);
+    cab.field("Proveedor").setString("PRV-A");
+    cab.field("Emisión").setDate(QDate(2026, 12, 1));
+    cab.field("Total Operación").setFloat(2021.46);
+    cab.field("Contado").setFloat(c.contado);
+    cab.field("Crédito").setFloat(c.credito);
+    MarcarAuditoria(cab);
+    ASSERT_TRUE(GrabarRegistro(cab));
+  }
+  for (const auto &c : casos) {
+    TImpresionDocumento impresion(c.tipoImpresion);
+    impresion.Preliminar = true;
+    rpt::RenderedReport r;
+    impresion.MostrarPreliminar = [&](rpt::Report &reporte, const std::function<void()> &) { r = rpt::Render(reporte); };
+    ASSERT_TRUE(impresion.Imprimir(c.formato, kImprimirDocumento, {c.numero, c.tipo, "PRV-A"})) << c.numero;
+    QStringList textos;
+    for (const rpt::Page &p : r.pages)
+      for (const rpt::Primitive &x : p.items) textos << x.text;
+    EXPECT_TRUE(textos.contains(c.dice)) << c.numero << " " << textos.join('|').toStdString();
+    EXPECT_FALSE(textos.contains(c.noDice)) << c.numero;
+  }
+}
+
 // A provider payment writes one payables row per cancelled document, all with the operation's
 // number; a print of that number finds them all.
 TEST_F(ImpresionDocumentos, UnPagoAProveedorImprimeTodasLasFilasDeSuNumero) {
