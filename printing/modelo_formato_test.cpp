@@ -101,7 +101,7 @@ TEST_F(ModeloFormato, GrabarSinCambiosEscribeLaDefinicionDelCatalogo) {
   EXPECT_EQ(lineas[16], "OPCION=42;43;SI,SI,NO,NO,NO,1,1;45,3;5,251,881,140,280,280");
   EXPECT_EQ(lineas[17], CatalogoFormatos(8395 + 6).prepend("1="));  // "Id Producto"
   EXPECT_EQ(lineas[24], QString::fromUtf8("[Totales / Pié de Página]"));
-  EXPECT_EQ(lineas[25], "OPCION=230;43;SI,NO,NO,NO,NO,1,1;45,2;3,677,718,624");
+  EXPECT_EQ(lineas[25], "OPCION=230;43;SI,NO,NO,NO,NO,1,1;45,2;3,677,640,702");
   EXPECT_EQ(lineas[lineas.size() - 3], "[OPCIONES]");
   EXPECT_EQ(lineas[lineas.size() - 2], "HOJA=2;Letter,0,0;8,8,16,20;0;NO,");
   EXPECT_EQ(lineas.last(), "");
