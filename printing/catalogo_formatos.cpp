@@ -191,31 +191,31 @@ struct Formato {
 
 const Formato kFormatos[] = {
     {8000, "FACTURAV", "Factura de Venta", "Factura de Venta de contado o crédito", true, false,
-     {8350, 8394, 8438}, 45, "519,525,910", 42, 8351, 45, "251,881,140,280,280", 42, 8395,
+     {8350, 8394, 8438}, 45, "530,525,899", 42, 8351, 45, "251,881,140,280,280", 42, 8395,
      45, 2, "677,640,702", 42, 8439, 8001, 8006, 8481, 8483, 8490, 8495},
     {8020, "PRESUPV", "Presupuesto de Venta", "Presupuesto de venta", true, true,
-     {8550, 8593, 8636}, 50, "478,414,1114", 41, 8551, 48, "251,969,140,239,245", 42, 8594,
+     {8550, 8593, 8636}, 50, "530,460,1016", 41, 8551, 48, "251,969,140,239,245", 42, 8594,
      34, 2, "677,589,583", 41, 8637, 8021, 8024, 0, 8680, 0, 8678},
     {8040, "NOTENTV", "Nota de Entrega de Venta", "Nota de Entrega de Venta", true, true,
-     {8750, 8793, 8836}, 50, "473,648,776", 41, 8751, 34, "251,980,123,239,239", 42, 8794,
+     {8750, 8793, 8836}, 50, "530,648,719", 41, 8751, 34, "251,980,123,239,239", 42, 8794,
      34, 2, "677,560,741", 41, 8837, 8041, 8046, 8878, 8883, 8890, 8895},
     {8060, "DEVOLV", "Devoluciones de Venta", "Devoluciones de Venta de contado o crédito", true, false,
-     {8950, 8993, 9036}, 45, "443,490,1091", 42, 8951, 48, "251,974,140,239,257", 42, 8994,
+     {8950, 8993, 9036}, 45, "530,490,1004", 42, 8951, 48, "251,974,140,239,257", 42, 8994,
      5, 2, "677,640,661", 42, 9037, 8061, 8066, 9079, 9083, 9090, 9095},
     {8080, "FACTURAC", "Factura de Compras", "Recepción de Facturas de Compras", false, false,
-     {9150, 9193, 9234}, 37, "449,572,1015", 42, 9151, 42, "251,986,140,251,222", 37, 9194,
+     {9150, 9193, 9234}, 37, "530,572,934", 42, 9151, 42, "251,986,140,251,222", 37, 9194,
      42, 2, "677,640,732", 42, 9235, 8081, 8084, 9278, 0, 0, 9280},
     {8100, "ORDCMP", "Orden de Compra", "Orden de Compra", false, true,
      {9350, 9393, 9434}, 45, "589,513,805", 41, 9351, 45, "251,974,134,245,216", 37, 9394,
      45, 2, "677,640,732", 41, 9435, 8101, 8103, 0, 0, 0, 9478},
     {8120, "NOTENTC", "Recepción de Nota de Entrega", "Recepción de Notas de Entrega", false, true,
-     {9550, 9593, 9634}, 45, "473,467,1097", 41, 9551, 42, "251,969,140,251,216", 37, 9594,
+     {9550, 9593, 9634}, 45, "530,467,1040", 41, 9551, 42, "251,969,140,251,216", 37, 9594,
      1, 2, "677,640,732", 41, 9635, 8121, 8124, 9678, 0, 0, 9680},
     {8140, "DEVOLC", "Devoluciones de Compra", "Devoluciones de Compras", false, false,
-     {9750, 9793, 9834}, 48, "449,630,910", 42, 9751, 42, "251,1009,140,263,233", 37, 9794,
+     {9750, 9793, 9834}, 48, "530,630,829", 42, 9751, 42, "251,1009,140,263,233", 37, 9794,
      42, 2, "677,640,732", 42, 9835, 8141, 8144, 9878, 0, 0, 9880},
     {8160, "FACTVCRD", "Factura de Venta (Modelo a Crédito)", "Factura de Venta (Modelo a Crédito)", true, false,
-     {9950, 9994, 10038}, 45, "519,525,910", 42, 9951, 45, "251,881,140,280,280", 42, 9995,
+     {9950, 9994, 10038}, 45, "530,525,899", 42, 9951, 45, "251,881,140,280,280", 42, 9995,
      45, 2, "677,640,702", 42, 10039, 8161, 8166, 10081, 10083, 10090, 10095},
     {8180, "FACTPV", "Factura de Punto de Venta", "Factura de Venta", true, false,
      {10150, 10194, 10238}, 5, "572,134,105", 42, 10151, 26, "101,224,60,128,25", 42, 10195,
@@ -293,9 +293,11 @@ QList<Elemento> ElementosEncabezado(const Formato &f, bool pie) {
         const bool presupuesto = codigo == "PRESUPV";
         const QList<std::tuple<const char *, int, int, int>> celdas = {
             {"Flete", 1, 1, 0}, {"Descuento", 1, 2, 0}, {"Total", 3, 1, 0}, {"Impuesto", 3, 2, 0},
-            {"Total Operación", 3, 3, 0}, {"Contado", 3, 4, 0},
-            {presupuesto ? "Contado" : "Crédito", presupuesto ? 3 : 3, presupuesto ? 4 : 5, presupuesto ? 1 : 0}};
+            {"Total Operación", 3, 3, 0}, {"Contado", 3, 4, 0}, {"Crédito", 3, 5, 0}};
         for (const auto &[t, c, r, n] : celdas) {
+          // A quote has no credit part: its second "Contado" (the credit column) is not shown,
+          // or both would print in one cell.
+          if (presupuesto && QLatin1String(t) == QLatin1String("Crédito")) continue;
           Elemento &e = Ubicar(l, QString::fromUtf8(t), c, r, n);
           e.alineacion = kDer;
           e.anchoValor = 300;
@@ -532,7 +534,7 @@ void ConstruirFormato(QMap<int, QString> &c, const Formato &f) {
     etiqueta.titulo = QStringLiteral("Etiqueta Seriales");
     etiqueta.rotulo = QStringLiteral("Seriales");
     etiqueta.columna = etiqueta.fila = 1;
-    etiqueta.anchoRotulo = etiqueta.anchoValor = 250;
+    etiqueta.anchoRotulo = etiqueta.anchoValor = 190;  // within its column, clear of the numbers
     etiqueta.visible = true;
     if (!f.venta) etiqueta.alineacion = kDer;
     Elemento numeros = etiqueta;
@@ -540,6 +542,7 @@ void ConstruirFormato(QMap<int, QString> &c, const Formato &f) {
     numeros.nombre = QStringLiteral("NumeroSeriales");
     numeros.columna = 2;
     numeros.alineacion = kIzq;
+    numeros.anchoRotulo = numeros.anchoValor = 250;
     if (pv) {
       // A serial takes the ticket's whole width: the numbers go under their label.
       etiqueta.tamano = numeros.tamano = 8;
@@ -549,9 +552,15 @@ void ConstruirFormato(QMap<int, QString> &c, const Formato &f) {
     PonerElementos(c, f.seriales, {etiqueta, numeros});
   }
   if (f.partes) {
+    const bool ancha = codigo == "FACTURAV" || presupuesto;
+    const int descripcionParte = pv ? kDescripcionTicket : ancha ? 790 : 618;
+    // The band's columns hold the quantity and the description, so that the amount after them
+    // starts where the description ends.
+    const QString columnasPartes = pv ? QStringLiteral("2,%1,%2").arg(kCodigoTicket + kHueco).arg(kDescripcionTicket)
+                                      : QStringLiteral("3,%1,%2,0").arg(kCantidadCarta + kHueco).arg(descripcionParte + kHueco);
     bandas << QStringLiteral("1;") + LineaSeccion(8, QStringLiteral("Partes de compuesto"), QStringLiteral("PartesItem"),
                                                   QStringLiteral("Items"), 48, sinBordes, QStringLiteral("0,1"),
-                                                  QStringLiteral("3,140,400,160"), QStringLiteral("NO"), 3, f.partes);
+                                                  columnasPartes, QStringLiteral("NO"), 3, f.partes);
     auto parte = [](const QString &campo, int columna, int ancho, int alineacion) {
       Elemento e = Campo(QString(), QStringLiteral("TRIVPART_Tabla"), campo);
       e.rotulo.clear();
@@ -562,9 +571,8 @@ void ConstruirFormato(QMap<int, QString> &c, const Formato &f) {
       e.visible = true;
       return e;
     };
-    const bool ancha = codigo == "FACTURAV" || presupuesto;
     QList<Elemento> partes = {parte(QStringLiteral("Cantidad"), 1, kCantidadCarta, kCen),
-                              parte(QStringLiteral("Descripción"), 2, ancha ? 790 : 618, kIzq),
+                              parte(QStringLiteral("Descripción"), 2, descripcionParte, kIzq),
                               parte(QStringLiteral("Total"), 4, kImporteCarta, kDer)};
     if (pv) {
       // The ticket's lines: quantity and description, the amount under them.

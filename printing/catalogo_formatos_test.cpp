@@ -76,8 +76,12 @@ TEST(CatalogoFormatos, BandasYHoja) {
   const auto seriales = [](int e) {
     return QStringLiteral("1;8;Seriales por Linea;Seriales;Items;48;NO,NO,NO,NO,NO,1,1;0,1;2,200,-1;NO;;2,%1;").arg(e);
   };
-  const auto partes = [](int e) {
-    return QStringLiteral("1;8;Partes de compuesto;PartesItem;Items;48;NO,NO,NO,NO,NO,1,1;0,1;3,140,400,160;NO;;3,%1;").arg(e);
+  // The parts' columns: quantity and description (wider on the invoice and the quote), the
+  // amount after them; on the ticket the amount goes under the description.
+  const auto partes = [](int e, const char *columnas = "3,186,639,0") {
+    return QStringLiteral("1;8;Partes de compuesto;PartesItem;Items;48;NO,NO,NO,NO,NO,1,1;0,1;%1;NO;;3,%2;")
+        .arg(columnas)
+        .arg(e);
   };
   const auto serPartes = [](int e) {
     return QStringLiteral("1;8;Seriales de Partes;SerialesPartes;PartesItem;48;NO,NO,NO,NO,NO,1,1;0,1;2,200,-1;NO;;1,%1;").arg(e);
@@ -88,8 +92,8 @@ TEST(CatalogoFormatos, BandasYHoja) {
   const QString carta = "2;HOJA;Letter,0,0;8,8,16,20;0;NO,";
   const QString ticket = "2;HOJA;Custom,70,139;6,2,7,5;0;NO,";
   const QList<std::pair<int, QStringList>> casos = {
-      {8006, {detalle(false), seriales(8481), partes(8483), serPartes(8490), subtotal("1,0", 8495), carta}},
-      {8024, {detalle(false), partes(8680), subtotal("0,1,1", 8678), carta}},
+      {8006, {detalle(false), seriales(8481), partes(8483, "3,186,811,0"), serPartes(8490), subtotal("1,0", 8495), carta}},
+      {8024, {detalle(false), partes(8680, "3,186,811,0"), subtotal("0,1,1", 8678), carta}},
       {8046, {detalle(false), seriales(8878), partes(8883), serPartes(8890), subtotal("0,1", 8895), carta}},
       {8066, {detalle(false), seriales(9079), partes(9083), serPartes(9090), subtotal("0,1", 9095), carta}},
       {8084, {detalle(false), seriales(9278), subtotal("0,1", 9280), carta}},
@@ -97,8 +101,8 @@ TEST(CatalogoFormatos, BandasYHoja) {
       {8124, {detalle(false), seriales(9678), subtotal("0,1", 9680), carta}},
       {8144, {detalle(false), seriales(9878), subtotal("0,1", 9880), carta}},
       {8166, {detalle(false), seriales(10081), partes(10083), serPartes(10090), subtotal("0,1", 10095), carta}},
-      {8186, {detalle(false), seriales(10281), partes(10283), serPartes(10290), subtotal("0,1", 10295), ticket}},
-      {8206, {detalle(false), seriales(10481), partes(10483), serPartes(10490), subtotal("0,1", 10495), ticket}},
+      {8186, {detalle(false), seriales(10281), partes(10283, "2,301,265"), serPartes(10290), subtotal("0,1", 10295), ticket}},
+      {8206, {detalle(false), seriales(10481), partes(10483, "2,301,265"), serPartes(10490), subtotal("0,1", 10495), ticket}},
   };
   for (const auto &[primero, lineas] : casos)
     for (int i = 0; i < lineas.size(); ++i) EXPECT_EQ(CatalogoFormatos(primero + i), lineas[i]) << primero + i;
@@ -108,13 +112,13 @@ TEST(CatalogoFormatos, ElementosDeLasBandas) {
   // Serials: two labels, the second named for the binder; purchases right-align the first.
   for (int id : {8481, 8878, 9079, 9278, 9678, 9878, 10081}) {
     const bool compra = id == 9278 || id == 9678 || id == 9878;
-    EXPECT_EQ(CatalogoFormatos(id), QStringLiteral("1;Etiqueta Seriales;;;Seriales;Arial;10;;0;0;%1;1;1;250;250;SI;")
+    EXPECT_EQ(CatalogoFormatos(id), QStringLiteral("1;Etiqueta Seriales;;;Seriales;Arial;10;;0;0;%1;1;1;190;190;SI;")
                                         .arg(compra ? 1 : 0)) << id;
     EXPECT_EQ(CatalogoFormatos(id + 1), "1;(Seriales);NumeroSeriales;;Seriales;Arial;10;;0;0;0;2;1;250;250;SI;") << id;
   }
   // On the ticket a serial takes the whole width: the numbers go under their label.
   for (int id : {10281, 10481}) {
-    EXPECT_EQ(CatalogoFormatos(id), "1;Etiqueta Seriales;;;Seriales;Arial;8;;0;0;0;1;1;250;250;SI;") << id;
+    EXPECT_EQ(CatalogoFormatos(id), "1;Etiqueta Seriales;;;Seriales;Arial;8;;0;0;0;1;1;190;190;SI;") << id;
     EXPECT_EQ(CatalogoFormatos(id + 1), "1;(Seriales);NumeroSeriales;;Seriales;Arial;8;;0;0;0;1;2;250;250;SI;") << id;
   }
   for (int id : {8483, 8680, 8883, 9083, 10083}) {
@@ -155,15 +159,15 @@ struct Secciones {
 };
 
 const Secciones kSecciones[] = {
-    {{8350, 8394, 8438}, "TRVTAS_Tabla", false, 45, "3,519,525,910", 42, 8351, 45, "5,251,881,140,280,280", 42, 8395, 45, 2, "3,677,640,702", 42, 8439},
-    {{8550, 8593, 8636}, "TRTVTAS_Tabla", false, 50, "3,478,414,1114", 41, 8551, 48, "5,251,969,140,239,245", 42, 8594, 34, 2, "3,677,589,583", 41, 8637},
-    {{8750, 8793, 8836}, "TRTVTAS_Tabla", false, 50, "3,473,648,776", 41, 8751, 34, "5,251,980,123,239,239", 42, 8794, 34, 2, "3,677,560,741", 41, 8837},
-    {{8950, 8993, 9036}, "TRVTAS_Tabla", false, 45, "3,443,490,1091", 42, 8951, 48, "5,251,974,140,239,257", 42, 8994, 5, 2, "3,677,640,661", 42, 9037},
-    {{9150, 9193, 9234}, "TRCMPS_Tabla", true, 37, "3,449,572,1015", 42, 9151, 42, "5,251,986,140,251,222", 37, 9194, 42, 2, "3,677,640,732", 42, 9235},
+    {{8350, 8394, 8438}, "TRVTAS_Tabla", false, 45, "3,530,525,899", 42, 8351, 45, "5,251,881,140,280,280", 42, 8395, 45, 2, "3,677,640,702", 42, 8439},
+    {{8550, 8593, 8636}, "TRTVTAS_Tabla", false, 50, "3,530,460,1016", 41, 8551, 48, "5,251,969,140,239,245", 42, 8594, 34, 2, "3,677,589,583", 41, 8637},
+    {{8750, 8793, 8836}, "TRTVTAS_Tabla", false, 50, "3,530,648,719", 41, 8751, 34, "5,251,980,123,239,239", 42, 8794, 34, 2, "3,677,560,741", 41, 8837},
+    {{8950, 8993, 9036}, "TRVTAS_Tabla", false, 45, "3,530,490,1004", 42, 8951, 48, "5,251,974,140,239,257", 42, 8994, 5, 2, "3,677,640,661", 42, 9037},
+    {{9150, 9193, 9234}, "TRCMPS_Tabla", true, 37, "3,530,572,934", 42, 9151, 42, "5,251,986,140,251,222", 37, 9194, 42, 2, "3,677,640,732", 42, 9235},
     {{9350, 9393, 9434}, "TRTCMPS_Tabla", true, 45, "3,589,513,805", 41, 9351, 45, "5,251,974,134,245,216", 37, 9394, 45, 2, "3,677,640,732", 41, 9435},
-    {{9550, 9593, 9634}, "TRTCMPS_Tabla", true, 45, "3,473,467,1097", 41, 9551, 42, "5,251,969,140,251,216", 37, 9594, 1, 2, "3,677,640,732", 41, 9635},
-    {{9750, 9793, 9834}, "TRCMPS_Tabla", true, 48, "3,449,630,910", 42, 9751, 42, "5,251,1009,140,263,233", 37, 9794, 42, 2, "3,677,640,732", 42, 9835},
-    {{9950, 9994, 10038}, "TRVTAS_Tabla", false, 45, "3,519,525,910", 42, 9951, 45, "5,251,881,140,280,280", 42, 9995, 45, 2, "3,677,640,702", 42, 10039},
+    {{9550, 9593, 9634}, "TRTCMPS_Tabla", true, 45, "3,530,467,1040", 41, 9551, 42, "5,251,969,140,251,216", 37, 9594, 1, 2, "3,677,640,732", 41, 9635},
+    {{9750, 9793, 9834}, "TRCMPS_Tabla", true, 48, "3,530,630,829", 42, 9751, 42, "5,251,1009,140,263,233", 37, 9794, 42, 2, "3,677,640,732", 42, 9835},
+    {{9950, 9994, 10038}, "TRVTAS_Tabla", false, 45, "3,530,525,899", 42, 9951, 45, "5,251,881,140,280,280", 42, 9995, 45, 2, "3,677,640,702", 42, 10039},
     {{10150, 10194, 10238}, "TRVTAS_Tabla", false, 5, "3,572,134,105", 42, 10151, 26, "5,101,224,60,128,25", 42, 10195, 5, 1, "3,53,29,624", 42, 10239},
     {{10350, 10394, 10438}, "TRVTAS_Tabla", false, 5, "3,572,134,105", 42, 10351, 26, "5,101,224,60,128,25", 42, 10395, 5, 1, "3,53,29,624", 42, 10439},
 };
@@ -450,7 +454,9 @@ TEST(CatalogoFormatos, ElementosVisiblesEnSusCeldas) {
   Comparar(8551, 41, CabeceraVentaVisible(Numero("Presupuesto No.", 3, 2, 14), std::nullopt, 3, 4, false, 5, 6, 7));
   Comparar(8594, 42, OrdenLineasVenta(542, 165, 245, 245));
   {
+    // A quote shows its cash part once: its credit column (also captioned "Contado") is hidden.
     QList<Visible> pie = PieVenta("Contado", 4);
+    pie.removeLast();
     Comparar(8637, 41, pie);
   }
   Comparar(8751, 41, CabeceraVentaVisible(Numero("Nota de Entrega No.", 3, 2, 12), std::nullopt, 3, 5, true, 6, 7, 9));

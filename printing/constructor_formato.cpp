@@ -656,6 +656,13 @@ void TConstructorFormato::ConstruirSeccion(TSeccionDesc &s, bool /*esBanda*/) {
     const bool conTitulo = e->Etiqueta && !e->Etiqueta->caption.isEmpty();
     if (conTitulo) {
       e->Control->left = x + titulos[col - 1] + 8;
+      // An automatic width ends where its column does: moved past the column's titles, the value
+      // would otherwise print over the next column.
+      const int w = AnchoColumna(s, col);
+      const bool empresa = e->Tipo == teSistema && static_cast<rpt::SysData *>(e->Control)->variable ==
+                                                       QLatin1String(kCampoNombreEmpresa);
+      if (e->AnchoValor == -1 && w > 0 && !empresa && Derecha(e->Control) > x + w)
+        e->Control->width = qMax(3.0, x + w - e->Control->left);
       if (Derecha(e->Control) > anchoBanda) e->Control->width = qMax(3.0, anchoBanda - e->Control->left);
       e->Etiqueta->width = qMax(3, titulos[col - 1]);
     } else {

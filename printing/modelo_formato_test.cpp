@@ -93,7 +93,7 @@ TEST_F(ModeloFormato, GrabarSinCambiosEscribeLaDefinicionDelCatalogo) {
   const QStringList lineas = Leer(Ruta("FACTURAV.DDR")).split('\n');
   ASSERT_GE(lineas.size(), 4);
   EXPECT_EQ(lineas[0], "[Encabezado]");
-  EXPECT_EQ(lineas[1], "OPCION=246;43;SI,NO,NO,NO,NO,1,1;45,1;3,519,525,910");
+  EXPECT_EQ(lineas[1], "OPCION=246;43;SI,NO,NO,NO,NO,1,1;45,1;3,530,525,899");
   EXPECT_EQ(lineas[2], CatalogoFormatos(8351).prepend("1="));  // the company name
   EXPECT_EQ(lineas[3], CatalogoFormatos(8351 + 2).prepend("2="));
   EXPECT_EQ(lineas[14], "");

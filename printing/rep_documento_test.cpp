@@ -1231,6 +1231,19 @@ TEST_F(TextosLargos, NingunImporteCantidadOCodigoSeCortaNiSaleDelPapel) {
         }
       }
     EXPECT_GT(vistos, 10) << fm.formato;
+    // No text printed over another.
+    for (const rpt::Page &p : r.pages)
+      for (int i = 0; i < p.items.size(); ++i)
+        for (int j = i + 1; j < p.items.size(); ++j) {
+          const rpt::Primitive &a = p.items[i], &b = p.items[j];
+          if (a.kind != rpt::Primitive::Kind::Text || b.kind != rpt::Primitive::Kind::Text || a.text.trimmed().isEmpty() ||
+              b.text.trimmed().isEmpty())
+            continue;
+          const QRectF comun = a.rect.intersected(b.rect);
+          EXPECT_FALSE(comun.width() > 0.5 && comun.height() > 0.5)
+              << fm.formato << " page " << p.number << ": \"" << a.text.toStdString() << "\" and \""
+              << b.text.toStdString() << "\" overlap";
+        }
   }
 }
 
