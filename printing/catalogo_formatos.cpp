@@ -459,17 +459,17 @@ QList<Elemento> ElementosLineas(const Formato &f) {
   }
   QList<Elemento> l = LineasVenta(f.temporal ? QStringLiteral("TRTIVTAS_Tabla") : QStringLiteral("TRIVTAS_Tabla"));
   if (codigo == "FACTPV" || codigo == "FACPVCRD") {
-    // 57 mm of paper: the code and the description on one row, the quantity and the amount
-    // under them.
+    // 57 mm of paper: the quantity and the amount on one row, the code and the description
+    // (which wraps) under them.
     for (Elemento &e : l) e.tamano = 8;
-    Columna(l, QStringLiteral("Id Producto"), 1, kCodigoTicket);
-    Buscar(l, QStringLiteral("Id Producto")).rotulo = QStringLiteral("Cod.");
-    Columna(l, QStringLiteral("Descripción"), 2, kDescripcionTicket);
     Columna(l, QStringLiteral("Cantidad"), 1, kCodigoTicket, kDer);
-    Buscar(l, QStringLiteral("Cantidad")).fila = 2;
     Buscar(l, QStringLiteral("Cantidad")).rotulo = QStringLiteral("Cant.");
     Columna(l, QStringLiteral("Total"), 2, kDescripcionTicket, kDer);
-    Buscar(l, QStringLiteral("Total")).fila = 2;
+    Columna(l, QStringLiteral("Id Producto"), 1, kCodigoTicket);
+    Buscar(l, QStringLiteral("Id Producto")).fila = 2;
+    Buscar(l, QStringLiteral("Id Producto")).rotulo = QStringLiteral("Cod.");
+    Columna(l, QStringLiteral("Descripción"), 2, kDescripcionTicket);
+    Buscar(l, QStringLiteral("Descripción")).fila = 2;
     return l;
   }
   const int descripcion = kAnchoCarta - 6 * kHueco - kCodigoCarta - kCantidadCarta - 3 * kImporteCarta;
@@ -575,13 +575,13 @@ void ConstruirFormato(QMap<int, QString> &c, const Formato &f) {
                               parte(QStringLiteral("Descripción"), 2, descripcionParte, kIzq),
                               parte(QStringLiteral("Total"), 4, kImporteCarta, kDer)};
     if (pv) {
-      // The ticket's lines: quantity and description, the amount under them.
+      // As the ticket's lines: quantity and amount, the description (which wraps) under the amount.
       for (Elemento &e : partes) e.tamano = 8;
       partes[0].anchoRotulo = partes[0].anchoValor = kCodigoTicket;
       partes[0].alineacion = kDer;
+      partes[1].fila = 2;
       partes[1].anchoRotulo = partes[1].anchoValor = kDescripcionTicket;
       partes[2].columna = 2;
-      partes[2].fila = 2;
       partes[2].anchoRotulo = partes[2].anchoValor = kDescripcionTicket;
     }
     PonerElementos(c, f.partes, partes);

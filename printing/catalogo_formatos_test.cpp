@@ -128,11 +128,11 @@ TEST(CatalogoFormatos, ElementosDeLasBandas) {
                                             .arg(descripcion)) << id;
     EXPECT_EQ(CatalogoFormatos(id + 2), "2;;;TRIVPART_Tabla.Total;;Arial;10;;0;0;1;4;1;245;245;SI;");
   }
-  // The ticket's parts: quantity and description, the amount under the description.
+  // The ticket's parts: quantity and amount, the description under the amount.
   for (int id : {10283, 10483}) {
     EXPECT_EQ(CatalogoFormatos(id), "2;;;TRIVPART_Tabla.Cantidad;;Arial;8;;0;0;1;1;1;280;280;SI;");
-    EXPECT_EQ(CatalogoFormatos(id + 1), "2;;;TRIVPART_Tabla.Descripción;;Arial;8;;0;0;0;2;1;265;265;SI;");
-    EXPECT_EQ(CatalogoFormatos(id + 2), "2;;;TRIVPART_Tabla.Total;;Arial;8;;0;0;1;2;2;265;265;SI;");
+    EXPECT_EQ(CatalogoFormatos(id + 1), "2;;;TRIVPART_Tabla.Descripción;;Arial;8;;0;0;0;2;2;265;265;SI;");
+    EXPECT_EQ(CatalogoFormatos(id + 2), "2;;;TRIVPART_Tabla.Total;;Arial;8;;0;0;1;2;1;265;265;SI;");
   }
   for (int id : {8490, 8890, 9090, 10090})
     EXPECT_EQ(CatalogoFormatos(id), "2;S/N ;;TRSERPARTES_Tabla.Serial;Serial ;Arial;10;;0;0;0;1;1;618;618;SI;") << id;
@@ -488,8 +488,8 @@ TEST(CatalogoFormatos, ElementosVisiblesEnSusCeldas) {
               Visible{"Emisión", 1, 4, 8, false, 0, -1, 350}, Visible{"Vencimiento", 1, 5, 8, false, 0, -1, 350},
               Visible{"Código de Cliente", 1, 6, 8, false, 0, -1, -1, "Cliente"}, Visible{"Vendedor", 1, 7, 8}});
     Comparar(10195 + d, 42,
-             {Col("Id Producto", 1, 280, 0, 8, "Cod."), Col("Descripción", 2, 265, 0, 8),
-              Visible{"Cantidad", 1, 2, 8, false, 1, 280, 280, "Cant."}, Visible{"Total", 2, 2, 8, false, 1, 265, 265}});
+             {Visible{"Id Producto", 1, 2, 8, false, 0, 280, 280, "Cod."}, Visible{"Descripción", 2, 2, 8, false, 0, 265, 265},
+              Col("Cantidad", 1, 280, 1, 8, "Cant."), Col("Total", 2, 265, 1, 8)});
     Comparar(10239 + d, 42,
              {Pie("Descuento", 3, 1, 300, 8), Pie("Total", 3, 2, 300, 8), Pie("Impuesto", 3, 3, 300, 8),
               Pie("Total Operación", 3, 4, 300, 8), Pie("Contado", 3, 5, 300, 8), Pie("Crédito", 3, 6, 300, 8)});

@@ -93,6 +93,23 @@ void EncajarEnAncho(rpt::Control *c, int ancho) {
 }
 double Abajo(const rpt::Control *c) { return c->top + c->height; }
 
+// A line's description runs to 100 characters: it wraps within its column, and the line grows
+// to hold it, rather than be cut in the middle of a word. Only on the section's last row, where
+// nothing below it would be printed over.
+void EnvolverDescripciones(const TSeccionDesc &s) {
+  int ultima = 0;
+  for (const TElementoDesc *e : s.Actuales)
+    if (e->Control) ultima = qMax(ultima, e->Fila);
+  for (const TElementoDesc *e : s.Actuales) {
+    auto *d = dynamic_cast<rpt::DBText *>(e->Control);
+    if (!d || e->Fila != ultima || d->dataField.compare(QStringLiteral("Descripción"), Qt::CaseInsensitive) != 0)
+      continue;
+    d->autoSize = false;
+    d->wordWrap = true;
+    d->growBand = true;
+  }
+}
+
 QString TextoDe(const rpt::Control *c) {
   if (auto *l = dynamic_cast<const rpt::Label *>(c)) return l->caption;
   if (auto *s = dynamic_cast<const rpt::SysData *>(c)) return s->designCaption();
@@ -763,6 +780,7 @@ void TConstructorFormato::ConstruirLineas(TSeccionDesc &s) {
       }
     }
   }
+  EnvolverDescripciones(s);
   if (titulos) {
     Marco(titulos, s);
     for (TElementoDesc *e : s.Actuales)
@@ -783,6 +801,7 @@ void TConstructorFormato::ConstruirBanda(TSeccionDesc &s) {
     f = s.Anchos[i];
   }
   ConstruirSeccion(s, true);
+  EnvolverDescripciones(s);
   for (int i = 0; i < s.NumColumnas; ++i)
     if (eraResto[i]) s.Anchos[i] = -1;
 }

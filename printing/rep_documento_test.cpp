@@ -1231,6 +1231,19 @@ TEST_F(TextosLargos, NingunImporteCantidadOCodigoSeCortaNiSaleDelPapel) {
         }
       }
     EXPECT_GT(vistos, 10) << fm.formato;
+    // A line's or a part's long description wraps in its column rather than being cut.
+    int descripciones = 0;
+    for (const rpt::Page &p : r.pages)
+      for (const rpt::Primitive &x : p.items) {
+        if (x.text != Nombre(100)) continue;
+        for (const rpt::BandMark &b : p.bands)
+          if ((b.name == "Items" || b.name == "PartesItem") && b.rect.contains(x.rect.center())) {
+            ++descripciones;
+            EXPECT_TRUE(x.wordWrap) << fm.formato << " " << b.name.toStdString();
+            EXPECT_GT(x.rect.height(), 2 * x.font.size * 96.0 / 72.0) << fm.formato << " " << b.name.toStdString();
+          }
+      }
+    EXPECT_GE(descripciones, 2) << fm.formato;
     // No text printed over another.
     for (const rpt::Page &p : r.pages)
       for (int i = 0; i < p.items.size(); ++i)
