@@ -335,8 +335,14 @@ void TConstructorFormato::EnlazarBandas() {
       if (s->Padre.isEmpty()) return;
       if (TDataSetDesc *d = ConjuntoPorComponente(s->Padre); d && d->TablaDatos) {
         s->Banda->master = d->TablaDatos->name;
-        if (principal && d->TablaDatos->name.compare(reporte_->dataSetName, Qt::CaseInsensitive) == 0)
-          if (rpt::Band *det = detalleDelReporte()) s->BandaTitulos = det;
+        if (principal && d->TablaDatos->name.compare(reporte_->dataSetName, Qt::CaseInsensitive) == 0 &&
+            detalleDelReporte()) {
+          // The column titles head every page the lines run over, not only the first.
+          const QString nombre = QStringLiteral("Titulos") + s->Nombre;
+          rpt::Band *t = reporte_->findBand(nombre);
+          if (!t) t = CrearBanda(int(rpt::BandType::ColumnHeader), nombre, 1, false);
+          s->BandaTitulos = t;
+        }
         return;
       }
       if (principal) {

@@ -159,9 +159,11 @@ TEST_F(Diseno, LaAlturaDeLasLineasSoloCambiaTrasUnaFilaQueNoEmpiezaEnLaPrimeraCo
   ASSERT_TRUE(c.ConstruirReporte());
   const double conColumnas = l->Banda->height;
   EXPECT_GT(conColumnas, 0);
-  // Titles sit on the document band above the lines, with a line between columns where the
-  // border asks for it (not by default).
-  EXPECT_EQ(l->BandaTitulos, c.Reporte().findBand("Detalle"));
+  // Titles sit on a column-header band, which heads every page the lines run over, with a
+  // line between columns where the border asks for it (not by default).
+  ASSERT_TRUE(l->BandaTitulos);
+  EXPECT_EQ(l->BandaTitulos, c.Reporte().findBand("TitulosItems"));
+  EXPECT_EQ(l->BandaTitulos->type, rpt::BandType::ColumnHeader);
   EXPECT_EQ(l->Actuales[0]->Etiqueta->band(), l->BandaTitulos);
   // Only one column left: the band keeps the section's height.
   while (l->Actuales.Cuenta() > 1) l->Actuales.Quitar(1);

@@ -284,6 +284,8 @@ TEST_F(ImpresionDocumentos, UnaFacturaDeDosPaginasCierraConSubTotalYLuegoConPieP
   EXPECT_TRUE(p1.contains("Artículo 1 "));
   EXPECT_TRUE(p2.contains("Artículo 45"));
   EXPECT_EQ((p1 + p2).count("Artículo 30 "), 1);
+  // The column titles head the continuation page too, once on each page.
+  for (const QString &p : {p1, p2}) EXPECT_EQ(p.count("Id Producto"), 1) << p.toStdString();
 }
 
 TEST_F(ImpresionDocumentos, EnUnRangoCadaPieMuestraSuDocumentoYLosTotalesIReinician) {
