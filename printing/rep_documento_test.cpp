@@ -1246,6 +1246,19 @@ TEST_F(TextosLargos, NingunImporteCantidadOCodigoSeCortaNiSaleDelPapel) {
           }
       }
     EXPECT_GE(descripciones, 2) << fm.formato;
+    // The names in the header print in a smaller font rather than cut, as far as the smallest
+    // readable size allows (measured as the engine prints them).
+    int nombres = 0;
+    for (const rpt::Page &p : r.pages)
+      for (const rpt::Primitive &x : p.items) {
+        if (x.text != Nombre(50)) continue;
+        ++nombres;
+        EXPECT_TRUE(rpt::TextWidth(x.font, x.text) <= x.rect.width() + 0.5 ||
+                    x.font.size == rpt::TextControl::kShrinkMinimumPoints)
+            << fm.formato << " at " << x.font.size << " points in " << x.rect.width();
+        EXPECT_LT(x.font.size, 10) << fm.formato;
+      }
+    EXPECT_GE(nombres, fm.tipoImpresion == 9 ? 0 : 1) << fm.formato;  // the ticket names none
     // No text printed over another.
     for (const rpt::Page &p : r.pages)
       for (int i = 0; i < p.items.size(); ++i)
