@@ -268,7 +268,23 @@ bool TCuentas::PedirFormaPago() {
   return true;
 }
 
+int TCuentas::LongitudCampo(const QString &campo) const {
+  if (!TablaMovimientos || !TablaMovimientos->isOpen()) return 0;
+  return TablaMovimientos->field(campo).size();
+}
+
 bool TCuentas::Registrar() {
+  // What no shop means is refused before anything else: the row would not keep it as typed.
+  for (double monto : {Neto, Impuesto, Total}) {
+    if (!(std::fabs(monto) <= kMontoMaximo))
+      throw ETarsel(TextoMensajeFmt(2533, {QString::number(monto, 'f', 2), FormatearMonto(kMontoMaximo)}), 2533);
+    if (monto < 0) LanzarMensaje(2532);
+  }
+  for (const auto &[campo, texto] : {std::pair{QStringLiteral("Concepto"), Descripcion}, {QStringLiteral("Notas"), Notas}}) {
+    const int longitud = LongitudCampo(campo);
+    if (longitud > 0 && texto.size() > longitud)
+      throw ETarsel(TextoMensajeFmt(2534, {campo, longitud, texto.size()}), 2534);
+  }
   if (TiposCredito(Operacion)) {
     if (RedondearDosDecimales(SumaCancelada()) != RedondearDosDecimales(Total)) LanzarMensaje(1085);
     if (ExigeCancelaciones() && EntradasConMonto().isEmpty()) LanzarMensaje(1085);
@@ -298,6 +314,24 @@ void TCuentas::Imprimir() {
   TImpresionCuenta datos = DatosImpresion();
   datos.Copias = Copias;
   Impresora(datos);
+}
+
+void TCuentas::ComprobarBajoBloqueo() {
+  if (!TiposCredito(Operacion) || !TablaMovimientos || !TablaMovimientos->isOpen()) return;
+  plat::Table &t = *TablaMovimientos;
+  IndiceTemporal indice(t, t.indexName());
+  // Each search reads the row as the database has it now, with what other stations committed
+  // since the list was loaded.
+  for (int i : EntradasConMonto()) {
+    const TCuentasDebitos &e = Documentos[i];
+    if (!BuscarCancelado(e))
+      throw ETarsel(TextoMensajeFmt(2530, {e.NumeroDocumento, FormatearMonto(0)}), 2530);
+    if (t.field(CampoCuenta()).asString() != Codigo)
+      throw ETarsel(TextoMensajeFmt(2531, {e.NumeroDocumento, Codigo}), 2531);
+    const double saldo = t.field("Saldo").asFloat();
+    if (RedondearDosDecimales(e.MontoAplicado) > RedondearDosDecimales(saldo))
+      throw ETarsel(TextoMensajeFmt(2530, {e.NumeroDocumento, FormatearMonto(saldo)}), 2530);
+  }
 }
 
 // ---- TCXC -----------------------------------------------------------------------------------
@@ -445,7 +479,6 @@ QList<TDocumento::TPaso> TCXC::PasosGrabacion() {
 }
 
 bool TCXC::Numerar() {
-  reciboFijo_ = false;
   switch (Operacion) {
     case NDB:
     case CHD:
@@ -463,11 +496,8 @@ bool TCXC::Numerar() {
       if (!NumeroRecibo.trimmed().isEmpty()) {
         bool esNumero = false;
         primerRecibo_ = NumeroRecibo.trimmed().toInt(&esNumero);
-        if (!esNumero) return false;
-        // The number comes from the document that drew it: every row of the operation carries
-        // that one number, so that no number of the counter is ever written without being drawn.
-        reciboFijo_ = true;
-        return true;
+        // The rows are numbered on from the given number, as from the counter.
+        return esNumero;
       }
       if (Incrustado) return false;
       primerRecibo_ = static_cast<int>(ReservarNumeros(CampoContador, recibos));
@@ -546,7 +576,7 @@ bool TCXC::GrabarMovimientos() {
   const QList<TFormaPago> pagos = RepartirPago();
   for (int k = 0; k < entradas.size(); ++k) {
     TCuentasDebitos &e = Documentos[entradas[k]];
-    const QString numero = RellenarCeros(QString::number(primerRecibo_ + (reciboFijo_ ? 0 : k)), 10);
+    const QString numero = RellenarCeros(QString::number(primerRecibo_ + k), 10);
     Numero = numero;
     if (k == 0) PrimerImpreso = numero;
     if (!AgregarRegistro(t)) return false;
@@ -637,14 +667,25 @@ bool TCXC::GrabarLibroFiscal() {
   return true;
 }
 
+bool TCXC::BuscarCancelado(const TCuentasDebitos &e) {
+  plat::Table &t = *TablaMovimientos;
+  if (!t.indexName().isEmpty()) t.setIndexName(QString());
+  return t.findKey({e.NumeroDocumento, NombreTransaccion(e.TipoDocumento)});
+}
+
 bool TCXC::ActualizarSaldosCancelados() {
   plat::Table &t = *TablaMovimientos;
   IndiceTemporal indice(t, QString());
   for (int i : EntradasConMonto()) {
     const TCuentasDebitos &e = Documentos[i];
-    if (!t.findKey({e.NumeroDocumento, NombreTransaccion(e.TipoDocumento)})) continue;
+    if (!BuscarCancelado(e)) continue;
     if (!EditarRegistro(t)) return false;
+    // The row as its lock finds it: what another station cancelled meanwhile counts.
     const double saldo = t.field("Saldo").asFloat();
+    if (RedondearDosDecimales(e.MontoAplicado) > RedondearDosDecimales(saldo)) {
+      t.cancel();
+      return false;
+    }
     if (RedondearDosDecimales(saldo) == RedondearDosDecimales(e.MontoAplicado))
       t.field("Saldo").setFloat(0);
     else
@@ -889,13 +930,25 @@ bool TCXP::GrabarLibroFiscal() {
   return GrabarRegistro(t);
 }
 
+bool TCXP::BuscarCancelado(const TCuentasDebitos &e) {
+  plat::Table &t = *TablaMovimientos;
+  const QString indice = QStringLiteral("Proveedor_Documento_Tipo_");
+  if (t.indexName() != indice) t.setIndexName(indice);
+  return t.findKey({Codigo, e.NumeroDocumento, NombreTransaccion(e.TipoDocumento)});
+}
+
 bool TCXP::ActualizarSaldosCancelados() {
   plat::Table &t = *TablaMovimientos;
   IndiceTemporal indice(t, QStringLiteral("Proveedor_Documento_Tipo_"));
   for (int i : EntradasConMonto()) {
     const TCuentasDebitos &e = Documentos[i];
-    if (!t.findKey({Codigo, e.NumeroDocumento, NombreTransaccion(e.TipoDocumento)})) continue;
+    if (!BuscarCancelado(e)) continue;
     if (!EditarRegistro(t)) return false;
+    // The row as its lock finds it: what another station cancelled meanwhile counts.
+    if (RedondearDosDecimales(e.MontoAplicado) > RedondearDosDecimales(t.field("Saldo").asFloat())) {
+      t.cancel();
+      return false;
+    }
     const long double saldo = static_cast<long double>(t.field("Saldo").asFloat()) - e.MontoAplicado;
     t.field("Saldo").setFloat(RedondearDosDecimales(saldo) == 0 ? 0.0 : static_cast<double>(saldo));
     t.field("Monto cancelado")

@@ -90,6 +90,11 @@ class TCuentas : public TDocumento {
 
   TTransacciones TipoDocumento() const override { return Operacion; }
 
+  // The largest amount an operation takes: beyond it a double no longer keeps the cents.
+  static constexpr double kMontoMaximo = 999999999999.99;
+  // The characters "Concepto" and "Notas" hold (0 when the table is not open).
+  int LongitudCampo(const QString &campo) const;
+
   // ---- Operations.
   virtual void AsignarID(const QString &codigo) = 0;          // ETarsel 1030
   virtual void AsignarTipoOperacion(TTransacciones operacion) = 0;
@@ -125,6 +130,8 @@ class TCuentas : public TDocumento {
   // Checks, asks for a payment's breakdown, saves (Grabar), and clears the operation keeping
   // the account: true when saved, false when the payment was not given. Raises ETarsel 1085
   // (cancelled amounts differ from the total) or 1086 (data missing) before anything is
+  // written, 2532 (a negative amount), 2533 (an amount beyond kMontoMaximo) or 2534 (a
+  // description or notes longer than their field) with nothing written, 2530 or 2531 (a cancelled document changed, or is not the account's) with nothing
   // written, and the save's 1091 or 1092.
   bool Registrar();
   virtual bool FaltanDatos() const = 0;
@@ -138,6 +145,14 @@ class TCuentas : public TDocumento {
     return {TablaMovimientos, TablaCaja, TablaLibros, TablaMaestro};
   }
   void Imprimir() override;
+  // Under the counter lock, which every save that lowers a balance holds: each document the
+  // operation cancels is read again, and an amount above its balance as it stands now (another
+  // station paid it meanwhile), a document gone, or one of another account refuses the save
+  // before anything is written (ETarsel 2530, 2531).
+  void ComprobarBajoBloqueo() override;
+  // Puts the movements table on the row of the cancelled document `e` (false when there is
+  // none); the table is left on the index the search needed.
+  virtual bool BuscarCancelado(const TCuentasDebitos &e) = 0;
   virtual QString ClaveCopias() const = 0;         // "Copias_CXC" / "Copias_CXP"
   virtual QString NombreMaestro() const = 0;
   virtual QString NombreMovimientos() const = 0;
@@ -187,6 +202,7 @@ class TCXC : public TCuentas {
   bool ExigeCancelaciones() const override { return false; }
   QList<TPaso> PasosGrabacion() override;
   QString CampoEstadistica(bool numero) const override;
+  bool BuscarCancelado(const TCuentasDebitos &e) override;
 
  private:
   bool Numerar();
@@ -197,7 +213,6 @@ class TCXC : public TCuentas {
   bool GrabarLibroFiscal();
   bool ActualizarSaldosCancelados();
   int primerRecibo_ = 0;
-  bool reciboFijo_ = false;
 };
 
 class TCXP : public TCuentas {
@@ -229,6 +244,7 @@ class TCXP : public TCuentas {
   bool ExigeCancelaciones() const override { return true; }
   QList<TPaso> PasosGrabacion() override;
   QString CampoEstadistica(bool numero) const override;
+  bool BuscarCancelado(const TCuentasDebitos &e) override;
 
  private:
   bool GrabarMovimientos();

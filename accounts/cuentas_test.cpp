@@ -12,6 +12,7 @@
 #include <QThread>
 #include <gtest/gtest.h>
 #include <optional>
+#include <random>
 #include <signal.h>
 
 #include "accounts/cuentas.h"
@@ -787,7 +788,7 @@ TEST_F(Cuentas, EmbeddedObjectsShowPrintAndDrawNothingAndRaiseWhenTheyFail) {
   EXPECT_EQ(Valor("SELECT \"Número facturas crédito\" FROM TBPROVEE WHERE Id = 'P1'").toInt(), 1);
 }
 
-TEST_F(Cuentas, AnEmbeddedReturnGivenOneNumberWritesThatNumberOnly) {
+TEST_F(Cuentas, AReceiptNumberGivenForSeveralDocumentsNumbersTheRowsOnFromIt) {
   Cliente("C1");
   Documento("TRCXC", "C1", "0000000801", "FCR", 10, 0, 10);
   Documento("TRCXC", "C1", "0000000802", "FCR", 20, 0, 20);
@@ -808,10 +809,147 @@ TEST_F(Cuentas, AnEmbeddedReturnGivenOneNumberWritesThatNumberOnly) {
   }
   EXPECT_NO_THROW(c.Grabar());
   doc.Confirmar();
-  // Never 0000000026: that number belongs to the counter, which is still at 26.
-  EXPECT_EQ(Valor("SELECT COUNT(*) FROM TRCXC WHERE \"Tipo documento\" = 'NCR' AND Documento = '0000000025'").toInt(), 2);
-  EXPECT_EQ(Valor("SELECT COUNT(*) FROM TRCXC WHERE Documento = '0000000026'").toInt(), 0);
+  // One row per cancelled document, numbered on from the given number; the counter is the
+  // embedding document's and stays as it was.
+  EXPECT_EQ(Filas("SELECT Documento, \"Documento cancelado\" FROM TRCXC WHERE \"Tipo documento\" = 'NCR' "
+                  "ORDER BY Documento"),
+            (QList<QVariantMap>{{{"Documento", "0000000025"}, {"Documento cancelado", "0000000801"}},
+                                {{"Documento", "0000000026"}, {"Documento cancelado", "0000000802"}}}));
   EXPECT_EQ(LeerContador("NCR"), 26);
+}
+
+// ---- Inputs no shop means ---------------------------------------------------------------------
+
+// Amounts below zero or beyond what a row keeps to the cent, and texts longer than their fields,
+// are refused with their message before anything is written.
+TEST_F(Cuentas, InputsNoShopMeansAreRefusedAndNothingIsWritten) {
+  Cliente("C1");
+  Proveedor("P1");
+  Contador("NDB", 3);
+  struct Caso {
+    const char *nombre;
+    bool pagar;
+    TTransacciones op;
+    double neto;
+    int largoDescripcion, largoNotas;
+    int mensaje;
+  } casos[] = {
+      {"nota de débito negativa", false, NDB, -50, 10, 0, 2532},
+      {"nota de crédito de proveedor negativa", true, NCR, -50, 10, 0, 2532},
+      {"cheque devuelto negativo", false, CHD, -0.01, 10, 0, 2532},
+      {"veinte cifras", false, NDB, 1e20, 10, 0, 2533},
+      {"céntimos que un double pierde", false, NDB, 12345678901234567.89, 10, 0, 2533},
+      {"justo por encima del máximo", true, NCR, 1000000000000.00, 10, 0, 2533},
+      {"descripción de 61", false, NDB, 50, 61, 0, 2534},
+      {"notas de 101", true, NCR, 50, 10, 101, 2534},
+      {"el máximo se acepta", false, NDB, 999999999999.99, 60, 100, 0},
+  };
+  for (const Caso &caso : casos) {
+    SCOPED_TRACE(caso.nombre);
+    const int filas = Valor("SELECT COUNT(*) FROM TRCXC").toInt() + Valor("SELECT COUNT(*) FROM TRCXP").toInt();
+    std::unique_ptr<TCuentas> c;
+    if (caso.pagar) c = std::make_unique<TCXP>();
+    else c = std::make_unique<TCXC>();
+    ASSERT_TRUE(c->Ejecutar());
+    c->AsignarID(caso.pagar ? "P1" : "C1");
+    c->AsignarTipoOperacion(caso.op);
+    if (caso.pagar) c->AsignarNumero(QStringLiteral("N-%1").arg(filas));
+    c->AsignarMonto(caso.neto);
+    c->Descripcion = QString(caso.largoDescripcion, QLatin1Char('d'));
+    c->Notas = QString(caso.largoNotas, QLatin1Char('n'));
+    EXPECT_EQ(Registrar(*c), caso.mensaje);
+    const int despues = Valor("SELECT COUNT(*) FROM TRCXC").toInt() + Valor("SELECT COUNT(*) FROM TRCXP").toInt();
+    EXPECT_EQ(despues, filas + (caso.mensaje == 0 ? 1 : 0));
+  }
+  EXPECT_EQ(LeerContador("NDB"), 4);
+  EXPECT_EQ(Valor("SELECT COUNT(*) FROM TRLIBROS").toInt(), 0);
+  EXPECT_EQ(Valor("SELECT \"Monto total\" FROM TRCXC").toDouble(), 999999999999.99);
+}
+
+// ---- A document paid from two places ---------------------------------------------------------
+
+// Two windows load the same open invoice; the second payment finds under the lock that the
+// balance it loaded is gone and writes nothing, naming the document.
+TEST_F(Cuentas, ADocumentPaidTwiceIsRefusedTheSecondTimeAndNothingOfItIsWritten) {
+  Cliente("C1");
+  Proveedor("P1");
+  Documento("TRCXC", "C1", "0000000101", "FCR", 132.65, 0, 132.65);
+  Documento("TRCXP", "P1", "F-101", "FCM", 132.65, 0, 132.65);
+  Contador("PAG", 5);
+  struct Caso {
+    const char *tabla, *cuenta, *documento;
+    bool pagar;
+  };
+  for (const Caso &caso : {Caso{"TRCXC", "C1", "0000000101", false}, Caso{"TRCXP", "P1", "F-101", true}}) {
+    SCOPED_TRACE(caso.tabla);
+    auto crear = [&]() -> std::unique_ptr<TCuentas> {
+      if (caso.pagar) return std::make_unique<TCXP>();
+      return std::make_unique<TCXC>();
+    };
+    std::unique_ptr<TCuentas> a = crear(), b = crear();
+    ASSERT_TRUE(a->Ejecutar());
+    ASSERT_TRUE(b->Ejecutar());
+    // Both load the invoice before either saves.
+    for (TCuentas *c : {a.get(), b.get()}) {
+      c->AsignarID(caso.cuenta);
+      c->AsignarTipoOperacion(PAG);
+      c->CargarDocumentosAbiertos();
+      ASSERT_EQ(c->Documentos.size(), 1);
+      ASSERT_TRUE(c->AplicarCancelacion(0, 132.65));
+      c->SumarCancelaciones();
+      c->Descripcion = "Pago";
+    }
+    if (caso.pagar) {
+      a->AsignarNumero("R-1");
+      b->AsignarNumero("R-2");
+    }
+    ASSERT_EQ(Registrar(*a), 0);
+    const QString filas = QStringLiteral("SELECT COUNT(*) FROM %1").arg(caso.tabla);
+    const int antes = Valor(filas).toInt();
+    const int cajaAntes = Valor("SELECT COUNT(*) FROM TRCAJDIA").toInt();
+    try {
+      b->Registrar();
+      ADD_FAILURE() << "the second payment was saved";
+    } catch (const ETarsel &e) {
+      EXPECT_EQ(e.Numero(), 2530);
+      EXPECT_TRUE(QString::fromUtf8(e.what()).contains(caso.documento)) << e.what();
+    }
+    EXPECT_EQ(Valor(filas).toInt(), antes);
+    EXPECT_EQ(Valor("SELECT COUNT(*) FROM TRCAJDIA").toInt(), cajaAntes);
+    EXPECT_EQ(Valor(QStringLiteral("SELECT Saldo FROM %1 WHERE Documento = ?").arg(caso.tabla), {caso.documento})
+                  .toDouble(),
+              0.0);
+    EXPECT_EQ(Valor(QStringLiteral("SELECT \"Monto cancelado\" FROM %1 WHERE Documento = ?").arg(caso.tabla),
+                    {caso.documento})
+                  .toDouble(),
+              132.65);
+  }
+  EXPECT_EQ(LeerContador("PAG"), 6);
+  EXPECT_EQ(Valor("SELECT \"Número pagos\" FROM TBCLIENT WHERE Id = 'C1'").toInt(), 1);
+  EXPECT_EQ(Valor("SELECT \"Número pagos\" FROM TBPROVEE WHERE Id = 'P1'").toInt(), 1);
+}
+
+// A document of another customer put into the list through the object is never paid.
+TEST_F(Cuentas, APaymentToADocumentOfAnotherCustomerIsRefused) {
+  Cliente("C1");
+  Cliente("C2");
+  Documento("TRCXC", "C2", "0000000201", "FCR", 80, 0, 80);
+  TCXC c;
+  ASSERT_TRUE(c.Ejecutar());
+  c.AsignarID("C1");
+  c.AsignarTipoOperacion(PAG);
+  TCuentasDebitos e;
+  e.NumeroDocumento = "0000000201";
+  e.TipoDocumento = FCR;
+  e.MontoTotal = e.Saldo = 80;
+  c.Documentos.Agregar(e);
+  ASSERT_TRUE(c.AplicarCancelacion(0, 80));
+  c.SumarCancelaciones();
+  c.Descripcion = "Pago";
+  EXPECT_EQ(Registrar(c), 2531);
+  EXPECT_EQ(Valor("SELECT Saldo FROM TRCXC WHERE Documento = '0000000201'").toDouble(), 80.0);
+  EXPECT_EQ(Valor("SELECT COUNT(*) FROM TRCXC").toInt(), 1);
+  EXPECT_EQ(Valor("SELECT COUNT(*) FROM TRCAJDIA").toInt(), 0);
 }
 
 // ---- A save killed half-way ------------------------------------------------------------------
@@ -877,6 +1015,165 @@ TEST(HijoCuentas, PagoDetenido) {
   };
   Pagar(cxc, "C1", PAG, {60, 40});
   ADD_FAILURE() << "the save was not stopped";
+}
+
+// ---- Stations paying at once ------------------------------------------------------------------
+
+// Starts `cuantos` children running the test `hijo` on this data folder; each gets its number and
+// the shared start file, and answers in `salida-<n>` what its saves ended with.
+QList<QProcess *> Estaciones(const QTemporaryDir &dir, const QString &carpeta, const char *hijo, int cuantos) {
+  QList<QProcess *> hijos;
+  for (int i = 0; i < cuantos; ++i) {
+    auto *h = new QProcess;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("TARSEL_HIJO_CUENTAS", carpeta);
+    env.insert("TARSEL_HIJO_DIR", dir.path());
+    env.insert("TARSEL_HIJO_NUMERO", QString::number(i));
+    env.insert("TARSEL_HIJO_TOTAL", QString::number(cuantos));
+    env.insert("TARSEL_MENSAJES", dir.filePath(QStringLiteral("mensajes-%1.txt").arg(i)));
+    h->setProcessEnvironment(env);
+    h->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    h->start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=HijoCuentas.") + hijo});
+    hijos << h;
+  }
+  return hijos;
+}
+
+QStringList Terminar(QList<QProcess *> &hijos, const QTemporaryDir &dir) {
+  QStringList resultados;
+  for (int i = 0; i < hijos.size(); ++i) {
+    EXPECT_TRUE(hijos[i]->waitForFinished(240000));
+    EXPECT_EQ(hijos[i]->exitCode(), 0);
+    delete hijos[i];
+    QFile f(dir.filePath(QStringLiteral("salida-%1").arg(i)));
+    f.open(QIODevice::ReadOnly);
+    resultados << QString::fromUtf8(f.readAll()).split(' ', Qt::SkipEmptyParts);
+  }
+  hijos.clear();
+  return resultados;
+}
+
+// Two stations that loaded the same invoice both pay it in full: one is saved, the other is
+// refused and writes nothing.
+TEST_F(Cuentas, TwoStationsPayingTheSameDocumentInFullOneIsRefused) {
+  Cliente("C1");
+  Documento("TRCXC", "C1", "0000000101", "FCR", 132.65, 0, 132.65);
+  Contador("PAG", 1);
+  plat::Database::Release(carpeta);
+  QList<QProcess *> hijos = Estaciones(dir, carpeta, "PagaCompleto", 2);
+  QStringList r = Terminar(hijos, dir);
+  std::sort(r.begin(), r.end());
+  EXPECT_EQ(r, (QStringList{"0", "2530"}));
+  EXPECT_EQ(Valor("SELECT COUNT(*) FROM TRCXC WHERE \"Tipo documento\" = 'PAG'").toInt(), 1);
+  EXPECT_EQ(Valor("SELECT COUNT(*) FROM TRCAJDIA").toInt(), 1);
+  EXPECT_EQ(Valor("SELECT Saldo FROM TRCXC WHERE Documento = '0000000101'").toDouble(), 0.0);
+  EXPECT_EQ(LeerContador("PAG"), 2);
+  EXPECT_EQ(Valor("SELECT \"Número pagos\" FROM TBCLIENT WHERE Id = 'C1'").toInt(), 1);
+}
+
+// Eight stations paying one customer's invoices at random amounts: no balance goes below zero,
+// and every balance is its total less what the payment rows cancelled of it.
+TEST_F(Cuentas, EightStationsPayingAtRandomLeaveBalancesEqualToTheirRows) {
+  Cliente("C1");
+  for (int i = 1; i <= 6; ++i)
+    Documento("TRCXC", "C1", QStringLiteral("%1").arg(i, 10, 10, QLatin1Char('0')), "FCR", 100 + i * 7.31, 0,
+              100 + i * 7.31);
+  Contador("PAG", 1);
+  plat::Database::Release(carpeta);
+  QList<QProcess *> hijos = Estaciones(dir, carpeta, "PagaAlAzar", 8);
+  const QStringList r = Terminar(hijos, dir);
+  EXPECT_GE(r.count("0"), 8) << r.join(' ').toStdString();
+  for (const QString &c : r) EXPECT_TRUE(c == "0" || c == "2530") << c.toStdString();
+  EXPECT_EQ(Valor("SELECT COUNT(*) FROM TRCXC WHERE \"Tipo documento\" = 'FCR' AND Saldo < 0").toInt(), 0);
+  const auto filas = Filas(
+      "SELECT f.Documento, f.\"Monto total\" AS total, f.Saldo AS saldo, f.\"Monto cancelado\" AS cancelado, "
+      "(SELECT COALESCE(SUM(p.\"Monto total\"), 0) FROM TRCXC p WHERE p.\"Tipo documento\" = 'PAG' AND "
+      "p.\"Documento cancelado\" = f.Documento) AS pagado FROM TRCXC f WHERE f.\"Tipo documento\" = 'FCR'");
+  ASSERT_EQ(filas.size(), 6);
+  for (const QVariantMap &f : filas) {
+    SCOPED_TRACE(f.value("Documento").toString().toStdString());
+    EXPECT_NEAR(f.value("saldo").toDouble(), f.value("total").toDouble() - f.value("pagado").toDouble(), 0.005);
+    EXPECT_NEAR(f.value("cancelado").toDouble(), f.value("pagado").toDouble(), 0.005);
+  }
+  // Every number drawn is written once: the saves that were refused drew none.
+  EXPECT_EQ(Valor("SELECT COUNT(DISTINCT Documento) FROM TRCXC WHERE \"Tipo documento\" = 'PAG'").toInt(),
+            LeerContador("PAG") - 1);
+  EXPECT_EQ(Valor("SELECT COUNT(*) FROM TRCAJDIA").toInt(),
+            Valor("SELECT COUNT(*) FROM TRCXC WHERE \"Tipo documento\" = 'PAG'").toInt());
+}
+
+// A station's run, as a child process: its context, and the moment every station is ready.
+struct EstacionHija {
+  QString carpeta = qEnvironmentVariable("TARSEL_HIJO_CUENTAS");
+  QDir dir{qEnvironmentVariable("TARSEL_HIJO_DIR")};
+  int numero = qEnvironmentVariableIntValue("TARSEL_HIJO_NUMERO");
+  int total = qEnvironmentVariableIntValue("TARSEL_HIJO_TOTAL");
+  QStringList resultados;
+  // Marks this station as at `punto` and waits until all are.
+  void Esperar(const QString &punto) {
+    QFile(dir.filePath(QStringLiteral("%1-%2").arg(punto).arg(numero))).open(QIODevice::WriteOnly);
+    ::Esperar([&] {
+      for (int i = 0; i < total; ++i)
+        if (!QFile::exists(dir.filePath(QStringLiteral("%1-%2").arg(punto).arg(i)))) return false;
+      return true;
+    }, 60000);
+  }
+  void Anotar(TCuentas &c) { resultados << QString::number(Registrar(c)); }
+  ~EstacionHija() {
+    QFile f(dir.filePath(QStringLiteral("salida-%1").arg(numero)));
+    f.open(QIODevice::WriteOnly);
+    f.write(resultados.join(' ').toUtf8());
+  }
+};
+
+TEST(HijoCuentas, PagaCompleto) {
+  if (qEnvironmentVariable("TARSEL_HIJO_CUENTAS").isEmpty()) GTEST_SKIP() << "only as a child process";
+  EstacionHija e;
+  TContextoInstalado contexto;
+  contexto->RutaDatos = e.carpeta;
+  contexto->PausaReintentoMs = 2;
+  TCXC cxc;
+  ASSERT_TRUE(cxc.Ejecutar());
+  cxc.AsignarID("C1");
+  cxc.AsignarTipoOperacion(PAG);
+  cxc.CargarDocumentosAbiertos();
+  ASSERT_EQ(cxc.Documentos.size(), 1);
+  ASSERT_TRUE(cxc.AplicarCancelacion(0, cxc.Documentos[0].Saldo));
+  cxc.SumarCancelaciones();
+  cxc.Descripcion = "Pago";
+  e.Esperar("cargado");
+  e.Anotar(cxc);
+}
+
+TEST(HijoCuentas, PagaAlAzar) {
+  if (qEnvironmentVariable("TARSEL_HIJO_CUENTAS").isEmpty()) GTEST_SKIP() << "only as a child process";
+  EstacionHija e;
+  TContextoInstalado contexto;
+  contexto->RutaDatos = e.carpeta;
+  contexto->PausaReintentoMs = 2;
+  std::mt19937 azar(static_cast<unsigned>(1000 + e.numero));
+  TCXC cxc;
+  ASSERT_TRUE(cxc.Ejecutar());
+  e.Esperar("listo");
+  for (int vez = 0; vez < 12; ++vez) {
+    cxc.AsignarID("C1");
+    cxc.AsignarTipoOperacion(PAG);
+    cxc.CargarDocumentosAbiertos();
+    if (cxc.Documentos.isEmpty()) break;
+    // One or two documents, each paid in part or in full, as loaded.
+    const int cuantos = std::min<int>(cxc.Documentos.size(), 1 + static_cast<int>(azar() % 2));
+    for (int k = 0; k < cuantos; ++k) {
+      const int i = static_cast<int>(azar() % static_cast<unsigned>(cxc.Documentos.size()));
+      const double saldo = RedondearDosDecimales(cxc.Documentos[i].Saldo);
+      double monto = azar() % 4 == 0 ? saldo : RedondearDosDecimales(saldo * (0.2 + 0.6 * (azar() % 100) / 100.0));
+      if (monto <= 0) monto = saldo;
+      ASSERT_TRUE(cxc.AplicarCancelacion(i, monto));
+    }
+    cxc.SumarCancelaciones();
+    cxc.Descripcion = "Pago";
+    QThread::msleep(azar() % 20);
+    e.Anotar(cxc);
+  }
 }
 
 }  // namespace

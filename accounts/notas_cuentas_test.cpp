@@ -18,7 +18,7 @@
 #include "core/widgets/impresoras.h"
 #include "platform/report/layoutfile.h"
 #include "platform/report/report.h"
-#include "printing/impresion_documento.h"
+#include "printing/ventanas/impresion_documento.h"
 #include "printing/rep_documento.h"
 #include "support/fixtures.h"
 

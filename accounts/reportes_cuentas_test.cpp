@@ -15,7 +15,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-#include "accounts/estado_cuenta.h"
+#include "accounts/ventanas/estado_cuenta.h"
 #include "accounts/mantmult.h"
 #include "printing/campo_sistema.h"
 #include "core/base/configuracion.h"
@@ -25,7 +25,7 @@
 #include "core/datafiles/tablas_esquema.h"
 #include "platform/report/layoutfile.h"
 #include "platform/report/render.h"
-#include "printing/formulario_reporte.h"
+#include "printing/ventanas/formulario_reporte.h"
 #include "printing/layouts_predeterminados.h"
 #include "support/fixtures.h"
 

@@ -1,10 +1,10 @@
 #include "app/modulos.h"
 
-#include "accounts/modulo_cuentas.h"
+#include "accounts/ventanas/modulo_cuentas.h"
 #include "masters/ventanas/modulo_maestros.h"
-#include "printing/modulo_impresion.h"
-#include "purchases/modulo_compras.h"
-#include "reports/modulo_reportes.h"
+#include "printing/ventanas/modulo_impresion.h"
+#include "purchases/ventanas/modulo_compras.h"
+#include "reports/ventanas/modulo_reportes.h"
 #include "sales/modulo_ventas.h"
 
 void RegistrarModulos() {

@@ -148,6 +148,8 @@ RESPALDO_EXPORTA void AgregarArchivosARespaldo(Respaldo *handle, const char *arc
     else
       lista.emplace_back(archivoOMascara);
   } catch (...) {
+    // A void function of the C interface cannot answer, and nothing may cross it: the name is
+    // not added, and the next backup shows what it took.
   }
 }
 
@@ -199,5 +201,6 @@ RESPALDO_EXPORTA void CerrarRespaldo(Respaldo *handle) {
       r.handles.erase(it);
     }
   } catch (...) {
+    // Nothing may cross the C interface; a handle that could not be freed stays valid.
   }
 }

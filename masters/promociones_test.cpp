@@ -5,10 +5,14 @@
 #include <QApplication>
 #include <QDoubleSpinBox>
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
 
 #include "core/base/contexto.h"
+#include "core/base/menu_comandos.h"
 #include "core/base/excepciones.h"
 #include "core/widgets/editores_numericos.h"
 #include "masters/promociones.h"
@@ -150,3 +154,30 @@ TEST_F(Promociones, VentanaConElTeclado) {
 }
 
 }  // namespace
+
+// Esc and "Cerrar" close the window together with its frame in the main window's area: no
+// empty frame is left behind, however many times it is opened.
+TEST_F(Promociones, CerrarNoDejaUnMarcoVacio) {
+  tarsel_test::ScriptedDialogs dialogos;
+  RegistrarPromociones();
+  QWidget principal;
+  auto *area = new QMdiArea(&principal);
+  principal.resize(900, 700);
+  principal.show();
+  QApplication::setActiveWindow(&principal);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&principal));
+  for (const bool conEsc : {true, false}) {
+    SCOPED_TRACE(conEsc ? "Esc" : "Cerrar");
+    ComandoMenu(QStringLiteral("mnOfertasYPromociones")).abrir(&principal);
+    QApplication::processEvents();
+    ASSERT_EQ(area->subWindowList().size(), 1);
+    auto *f = qobject_cast<TPromocionDeProductosForm *>(area->subWindowList().first()->widget());
+    ASSERT_TRUE(f);
+    if (conEsc) QTest::keyClick(f->EID, Qt::Key_Escape);
+    else f->CerrarBtn->click();
+    QApplication::processEvents();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(area->subWindowList().isEmpty());
+  }
+  OlvidarComandosMenu();
+}

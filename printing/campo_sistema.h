@@ -1,5 +1,6 @@
 #pragma once
-// The company-data fields of layouts and the system-field property dialog.
+// The company-data fields of layouts and the system fields' kinds (their property dialog is
+// the windows' own).
 //
 // A system-data element (rpt::SysData) prints its Text followed by its value. Besides the
 // engine's own kinds, the program's vocabulary gives it the company's items as variables
@@ -8,12 +9,6 @@
 // what every print path gives its report.
 #include <functional>
 #include <memory>
-#include <QCheckBox>
-#include <QColor>
-#include <QComboBox>
-#include <QDialog>
-#include <QLineEdit>
-#include <QPushButton>
 #include <QStringList>
 
 #include "platform/report/report.h"
@@ -42,31 +37,3 @@ void FijarCampoSistema(rpt::SysData &elemento, int ordinal);
 QStringList TextosCampoSistema();
 int TipoCampoSistema(int posicion);      // list position -> ordinal
 int PosicionCampoSistema(int ordinal);   // ordinal -> list position
-
-// "Campo del sistema": edits a system-data element's text, kind, auto size, transparency,
-// alignment, font and colour.
-class TSysDataPropertyForm : public QDialog {
-  Q_OBJECT
- public:
-  explicit TSysDataPropertyForm(QWidget *owner = nullptr);
-  // Shows the element's values; "Aceptar" applies them.
-  void Mostrar(const rpt::SysData &elemento);
-  void Aplicar(rpt::SysData &elemento) const;
-
-  QLineEdit *TextEdit;
-  QComboBox *DataFieldComboBox;
-  QCheckBox *AutoSizeCheckbox;
-  QCheckBox *TransparentCheckBox;
-  QComboBox *AlignmentComboBox;
-  QPushButton *FuenteBtn;
-  QPushButton *ColorBtn;
-  QPushButton *AceptarBtn;
-  QPushButton *CancelarBtn;
-
- private:
-  rpt::Font fuente_;
-  QColor color_;
-};
-
-// Opens the dialog on the element; true when it was accepted (and the element changed).
-bool EditarCampoSistema(rpt::SysData &elemento, QWidget *owner = nullptr);

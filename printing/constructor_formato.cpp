@@ -1,6 +1,5 @@
 #include "printing/constructor_formato.h"
 
-#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -10,11 +9,10 @@
 #include <cmath>
 
 #include "core/base/excepciones.h"
-#include "core/widgets/impresoras.h"
+#include "core/base/configuracion_impresion.h"
 #include "platform/data/data.h"
 #include "platform/report/datasource.h"
 #include "platform/report/layoutfile.h"
-#include "platform/report/preview.h"
 #include "platform/report/render.h"
 #include "printing/campo_sistema.h"
 #include "printing/catalogo_formatos.h"
@@ -218,7 +216,6 @@ void TConstructorFormato::PrepararLayout() {
     reporte_->emulacionDOS = h->Emulacion;
   }
   if (!preparado_) {
-    QApplication::setOverrideCursor(Qt::WaitCursor);
     CrearConjuntosDatos();
     EnlazarConjuntosDatos();
     if (formato_->ConjuntoPrincipal && formato_->ConjuntoPrincipal->TablaDatos)
@@ -227,7 +224,6 @@ void TConstructorFormato::PrepararLayout() {
     EnlazarBandas();
     preparado_ = true;
     reporte_->tag = 1;
-    QApplication::restoreOverrideCursor();
   } else {
     CrearBandas();
   }
@@ -819,7 +815,6 @@ void TConstructorFormato::ConstruirBanda(TSeccionDesc &s) {
 }
 
 bool TConstructorFormato::ConstruirReporte(QString *error) {
-  QApplication::setOverrideCursor(Qt::WaitCursor);
   bool ok = true;
   try {
     PrepararReporte();
@@ -840,7 +835,6 @@ bool TConstructorFormato::ConstruirReporte(QString *error) {
     ok = false;
     if (error) *error = QString::fromUtf8(e.what());
   }
-  QApplication::restoreOverrideCursor();
   return ok;
 }
 
@@ -962,11 +956,6 @@ rpt::RenderedReport TConstructorFormato::RenderizarMuestra() {
   }
   ReconectarDatos();
   return r;
-}
-
-void TConstructorFormato::VistaPrevia() {
-  const rpt::RenderedReport r = RenderizarMuestra();
-  rpt::Preview(r);
 }
 
 // ---- Default layouts ------------------------------------------------------------------------

@@ -8,7 +8,7 @@
 //   c.ModoTexto = false;                       // the editor's check box and emulation list
 //   if (!c.ConstruirReporte(&error)) ...       // lays out; link problems land in Avisos
 //   c.Grabar(&error);                          // writes <reports>/FACTURAV.QR2 with its block
-//   c.VistaPrevia();                           // sample texts, no data
+//   rpt::Preview(c.RenderizarMuestra());       // the editor's preview: sample texts, no data
 //
 // Bands, data sets and labels carry the names of the catalogue ("Encabezado", "Detalle",
 // "Items", "PiePagina", "SubTotal", "Seriales", "PartesItem", "SerialesPartes", "NumeroSeriales",
@@ -62,7 +62,6 @@ class TConstructorFormato {
   // The preview: lays out, detaches the data, renders one sample record per band with sample
   // texts, and gives the data back.
   rpt::RenderedReport RenderizarMuestra();
-  void VistaPrevia();
 
   // The steps, in the order ConstruirReporte runs them.
   void PrepararReporte();

@@ -21,7 +21,7 @@
 #include "platform/report/render.h"
 #include "printing/catalogo_formatos.h"
 #include "printing/constructor_formato.h"
-#include "printing/impresion_documento.h"
+#include "printing/ventanas/impresion_documento.h"
 #include "printing/rep_documento.h"
 #include "support/fixtures.h"
 

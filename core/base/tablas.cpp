@@ -26,6 +26,7 @@ void ProcesarMensajes() { QCoreApplication::processEvents(); }
 //   10043 CollationMissing the file needs a text order this program lacks       -> 519
 //   10044 BadPath       the data folder is missing or the file cannot be opened -> 520
 //   10056 FileDamaged   "tarsel.db" is not a database or is damaged             -> 523
+//   10760 NoAccess      "tarsel.db" is there but cannot be read and written     -> 2496
 //   any other code                                                              -> 524
 // The codes 10032, 12034, 12036, 10036, 10018, 10061, 10047 and 10049 keep their messages
 // although this engine never raises them. There are no net files, so the old recovery of
@@ -44,6 +45,7 @@ int MensajeErrorApertura(int codigo) {
     case 10047: return 521;
     case 10049: return 522;
     case 10056: return 523;
+    case 10760: return 2496;
     default: return 524;
   }
 }

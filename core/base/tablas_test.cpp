@@ -159,6 +159,20 @@ TEST_F(TablasTest, AbrirTablaShowsTheMessageOfTheEngineCode) {
   EXPECT_EQ(MensajeErrorApertura(plat::err::Other), 524);
 }
 
+// A data file that is there but cannot be read (here a folder where the file should be) is said
+// for what it is, not as a wrong data path.
+TEST(TablasAcceso, UnArchivoDeDatosIlegibleNoSeDiceRutaEquivocada) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(QDir(dir.path()).mkdir(plat::Database::FileName()));
+  tarsel_test::ScriptedDialogs dialogos;
+  Table t;
+  EXPECT_FALSE(AbrirTabla(t, dir.path(), "TRVTAS", ""));
+  ASSERT_EQ(dialogos.numbers(), QList<int>{2496});
+  EXPECT_EQ(dialogos.shown()[0].text,
+            "No es posible leer y escribir el archivo de datos de la tabla TRVTAS: revise que sea un archivo y sus "
+            "permisos.");
+}
+
 TEST_F(TablasTest, SiguienteContadorDrawsOnlyInEditState) {
   Table t;
   ASSERT_TRUE(AbrirTabla(t, carpeta, "TBCONTAD", ""));

@@ -7,6 +7,7 @@
 #include "core/base/contexto.h"
 #include "core/base/excepciones.h"
 #include "core/base/mensajes.h"
+#include "core/base/menu_comandos.h"
 #include "core/base/terminacion.h"
 #include "core/base/textos.h"
 #include "platform/data/data.h"
@@ -253,4 +254,11 @@ int TUsuario::DepositoPorDefecto() const {
 QString UsuarioActual() {
   const TUsuario *usuario = Contexto().Usuario;
   return usuario && usuario->Conectado() ? usuario->CodigoUsuario() : QString();
+}
+
+bool OpcionPermitida(const QString &item) {
+  const TUsuario *u = Contexto().Usuario;
+  const TItemMenu *i = BuscarItemMenu(item);
+  if (!u || !i || i->tag <= 0 || i->tag > 255) return true;
+  return !u->OpcionesDenegadas().test(size_t(i->tag));
 }

@@ -123,3 +123,9 @@ QString ClaveNombreUsuario(const QString &nombre);
 
 // The run's user's code when somebody is logged in, else empty.
 QString UsuarioActual();
+
+// Whether the logged-in user may use the menu item `item` ("mnRepCxC"): false when its option
+// number is among the user's denied ones. Every button that leads to a menu option asks this,
+// so that a denied option is not reached through another window. An item without an option
+// number, or a run without a user, allows it (as the menu does).
+bool OpcionPermitida(const QString &item);

@@ -20,6 +20,7 @@
 #include "core/base/evaluador.h"
 #include "core/base/excepciones.h"
 #include "core/base/mensajes.h"
+#include "core/base/numeros.h"
 #include "core/widgets/cajas.h"
 
 namespace {
@@ -292,7 +293,7 @@ void TCustomNumEdit::setText(const QString &texto) {
   double v = 0;
   const QString n = NormalizeText(texto);
   if (!TextoANumero(n, v))
-    throw ETarsel(QStringLiteral("'%1' is not a valid floating point value").arg(texto));
+    throw ETarsel(QStringLiteral("'%1' no es un número válido").arg(texto));
   value_ = ClampValue(v, false);
   RefreshEditText();
   update();
@@ -380,7 +381,7 @@ double TCustomNumEdit::ClampValue(double x, bool raise) const {
     }
   }
   if (raise && r != x)
-    throw ETarsel(QStringLiteral("Value must be between %1 and %2")
+    throw ETarsel(QStringLiteral("El valor debe estar entre %1 y %2")
                       .arg(QString::number(min_, 'f', decimales_), QString::number(max_, 'f', decimales_)));
   return r;
 }
@@ -395,6 +396,7 @@ void TCustomNumEdit::EvaluateText() {
         MostrarError(TextoErrorEvaluacion(error));
         throw EAbort();
       }
+      ComprobarMaximo(v);
       EscribirTextoEdicion(FloatToStr(v));
       value_ = v;
       break;
@@ -403,8 +405,16 @@ void TCustomNumEdit::EvaluateText() {
   double v = 0;
   const QString n = NormalizeText(text());
   if (!TextoANumero(n, v))
-    throw ETarsel(QStringLiteral("'%1' is not a valid floating point value").arg(text()));
+    throw ETarsel(QStringLiteral("'%1' no es un número válido").arg(text()));
+  ComprobarMaximo(v);
   value_ = ClampValue(v, false);
+}
+
+void TCustomNumEdit::ComprobarMaximo(double v) const {
+  // Beyond this a double no longer keeps the cents of an amount.
+  if (std::fabs(v) <= kValorMaximo) return;
+  MostrarMensajeFmt(2533, {text().trimmed(), FormatearMonto(kValorMaximo)});
+  throw EAbort();
 }
 
 void TCustomNumEdit::CheckRangeOnExit() {
@@ -412,7 +422,7 @@ void TCustomNumEdit::CheckRangeOnExit() {
   double v = 0;
   const QString n = NormalizeText(text());
   if (!TextoANumero(n, v))
-    throw ETarsel(QStringLiteral("'%1' is not a valid floating point value").arg(text()));
+    throw ETarsel(QStringLiteral("'%1' no es un número válido").arg(text()));
   value_ = ClampValue(v, true);
 }
 

@@ -71,6 +71,8 @@ class TCustomNumEdit : public QLineEdit {
   void EvaluateText();
   double ClampValue(double x, bool raise) const;
   static QString NormalizeText(const QString &texto);
+  // The largest value a box takes, either sign: what an amount holds to the cent.
+  static constexpr double kValorMaximo = 999999999999.99;
   static bool IsNumericText(const QString &texto);
   bool Editando() const { return editando_; }
 
@@ -93,6 +95,8 @@ class TCustomNumEdit : public QLineEdit {
   void PegarTexto();
   void RecuperarFoco();
   void EscribirTextoEdicion(const QString &t);
+  // A value beyond kValorMaximo shows message 2533 and raises EAbort.
+  void ComprobarMaximo(double v) const;
 
   double value_ = 0;
   double min_ = 0;

@@ -160,7 +160,7 @@ TEST(NumEdit, RangoYCeroVacio) {
     c.ClampValue(3, true);
     ADD_FAILURE();
   } catch (const ETarsel &e) {
-    EXPECT_EQ(e.Texto(), "Value must be between 1.00 and 2.00");
+    EXPECT_EQ(e.Texto(), "El valor debe estar entre 1.00 y 2.00");
   }
 }
 
@@ -207,7 +207,7 @@ TEST(NumEdit, CheckOnExitConExpresionFallaYRetieneElFoco) {
   QApplication::processEvents();
   EXPECT_TRUE(v.caja->hasFocus());
   ASSERT_EQ(dialogos.shown().size(), 1);
-  EXPECT_EQ(dialogos.shown()[0].text, "'2+2' is not a valid floating point value");
+  EXPECT_EQ(dialogos.shown()[0].text, "'2+2' no es un número válido");
 }
 
 TEST(NumEdit, CalculadoraDevuelveSuValor) {

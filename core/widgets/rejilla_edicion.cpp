@@ -25,6 +25,7 @@ void Proteger(F &&f) {
   try {
     f();
   } catch (const EAbort &) {
+    // Already told, or needs no word: the key or click just stops.
   } catch (const ETarsel &e) {
     MostrarError(e.Texto());
   } catch (const std::exception &e) {

@@ -27,6 +27,13 @@
 namespace {
 QString U(const char *s) { return QString::fromUtf8(s); }
 
+// In the main window's area the frame is what closes (it asks the window first): closing only
+// the window would leave its empty frame behind.
+void CerrarConMarco(QWidget *ventana) {
+  if (auto *marco = qobject_cast<QMdiSubWindow *>(ventana->parentWidget())) marco->close();
+  else ventana->close();
+}
+
 TCustomNumEdit *Monto(QWidget *padre, const char *nombre, const QString &formato) {
   auto *e = new TRxCalcEdit(padre);
   e->setObjectName(QString::fromLatin1(nombre));
@@ -110,7 +117,7 @@ TPromocionDeProductosForm::TPromocionDeProductosForm(QWidget *parent)
   v->addLayout(b);
   connect(boton, &QPushButton::clicked, this, &TPromocionDeProductosForm::EIDButtonClick);
   connect(AceptarBtn, &QPushButton::clicked, this, &TPromocionDeProductosForm::AceptarBtnClick);
-  connect(CerrarBtn, &QPushButton::clicked, this, &QWidget::close);
+  connect(CerrarBtn, &QPushButton::clicked, this, [this] { CerrarConMarco(this); });
   connect(AyudaBtn, &QPushButton::clicked, this,
           [] { ayuda::MostrarAyuda(0, QStringLiteral("TPromocionDeProductosForm")); });
   for (QWidget *w : {static_cast<QWidget *>(EID), static_cast<QWidget *>(EPorcDescuento), static_cast<QWidget *>(EPrecio),
@@ -252,7 +259,7 @@ bool TPromocionDeProductosForm::eventFilter(QObject *o, QEvent *e) {
     case Qt::Key_F12:
       if (o == EID) EIDButtonClick();
       return true;
-    case Qt::Key_Escape: close(); return true;
+    case Qt::Key_Escape: CerrarConMarco(this); return true;
     case Qt::Key_Return:
     case Qt::Key_Enter:
       if (qobject_cast<QPushButton *>(o)) return false;

@@ -109,6 +109,7 @@ constexpr int NoSuchField = 10756;       // unknown field name or position
 constexpr int BadFilter = 10757;         // the filter expression cannot be parsed
 constexpr int Busy = 10758;              // the database stayed locked by another writer
 constexpr int Other = 10759;             // anything else the database reported
+constexpr int NoAccess = 10760;          // the data file is there but cannot be read and written
 }  // namespace err
 
 class DataError : public std::runtime_error {

@@ -729,7 +729,7 @@ TEST_F(DataTest, AReadOnlyFolderIsAnAccessErrorNotADamagedFile) {
     QString carpeta;
     bool soloLectura;
     int codigo;
-  } casos[] = {{folder, true, err::BadPath}, {otra.path(), false, err::FileDamaged}};
+  } casos[] = {{folder, true, err::NoAccess}, {otra.path(), false, err::FileDamaged}};
   for (const Caso &c : casos) {
     // Readable by all, writable by nobody (or by all); root writes anyway, so the child is an
     // ordinary user.

@@ -371,6 +371,7 @@ void LockFiles::giveBack(int fd, qint64 offset) {
     try {
       unlocked = SetLock(fd, offset, F_UNLCK);
     } catch (const DataError &) {
+      // Not unlocked: the handle is closed below instead, which releases the lock for sure.
     }
   }
   if (unlocked) spare_.push_back(fd);
@@ -489,6 +490,10 @@ std::shared_ptr<Folder> AcquireFolder(const QString &folder, bool create) {
   const QString file = key + QLatin1Char('/') + Database::FileName();
   if (!create && !QFileInfo::exists(file))
     throw DataError(err::NoSuchFile, QStringLiteral("No existe el archivo de datos %1").arg(file));
+  // A data file that is there but is no file, or that this user may not read and write, is not a
+  // wrong folder: it is said for what it is.
+  if (const QFileInfo fi(file); fi.exists() && (!fi.isFile() || !fi.isReadable() || !fi.isWritable()))
+    throw DataError(err::NoAccess, QStringLiteral("No es posible leer y escribir el archivo de datos %1").arg(file));
   static std::atomic<int> serial{0};
   if (serial == 0) qAddPostRoutine(ReleaseAll);
   auto f = std::make_shared<Folder>();
@@ -914,7 +919,8 @@ Database::ExclusiveUse::~ExclusiveUse() {
     if (it != all.end() && !(*it)->presence) {
       try {
         (*it)->presence = FileLock::TryLock((*it)->lockPath, PresenceLockOffset(), false);
-      } catch (const DataError &) {
+      } catch (const DataError &e) {
+        qWarning("No se pudo retomar la presencia en %s: %s", qPrintable(d_->key), e.what());
       }
     }
   }
@@ -958,6 +964,9 @@ Transaction::~Transaction() {
     try {
       rollback();
     } catch (...) {
+      // A destructor cannot raise; SQLite takes back an unfinished transaction by itself when
+      // the connection goes.
+      qWarning("No se pudo deshacer una transacción");
     }
   }
 }
@@ -998,7 +1007,8 @@ void Transaction::rollback() {
   auto quietly = [&](const QString &sql) {
     try {
       f.exec(sql);
-    } catch (const DataError &) {
+    } catch (const DataError &e) {
+      qWarning("%s", e.what());
     }
   };
   if (d_->level == 1) {

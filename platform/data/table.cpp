@@ -893,6 +893,7 @@ Table::~Table() {
   try {
     close();
   } catch (...) {
+    qWarning("No se pudo cerrar la tabla %s", qPrintable(d_->name));  // a destructor cannot raise
   }
   for (const auto &det : std::as_const(d_->details))
     if (det && det->d_->master == this) det->d_->master = nullptr;

@@ -200,6 +200,7 @@ void TableSource::locateNearest(const QVariantList &key) {
   try {
     t_->findNearest(key);
   } catch (const plat::DataError &) {
+    // A key that cannot be one of this index finds nothing; the cursor stays where it was.
   }
 }
 

@@ -365,8 +365,12 @@ class Run {
       auto *t = dynamic_cast<TextControl *>(cp.get());
       if (!t || !t->enabled || !t->growBand || !t->wordWrap) continue;
       const QString text = textOf(t, true);
-      const QRectF need = metrics(t->font).boundingRect(QRectF(0, 0, qMax(1.0, t->width), 1e7),
-                                                        Qt::AlignTop | Qt::AlignLeft | Qt::TextWordWrap, text);
+      const QFontMetricsF &m = metrics(t->font);
+      const QRectF need = m.boundingRect(QRectF(0, 0, qMax(1.0, t->width), 1e7),
+                                         Qt::AlignTop | Qt::AlignLeft | Qt::TextWordWrap, text);
+      // A text that stays on one line prints in its box as designed, whatever the font's line
+      // height: only what wraps makes the band grow.
+      if (need.height() < 1.5 * m.lineSpacing()) continue;
       const double h = std::ceil(need.height());
       if (h <= t->height) continue;
       grown.insert(t, h);

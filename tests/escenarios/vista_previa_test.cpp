@@ -2,6 +2,7 @@
 // (for a look under Xvfb); TARSEL_VISTA_CAPTURA=<file.png> saves what it shows.
 #include <QApplication>
 #include <QComboBox>
+#include <QDialog>
 #include <QLabel>
 #include <QTemporaryDir>
 #include <QTest>
@@ -9,7 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "printing/campo_sistema.h"
-#include "platform/report/preview.h"
+#include "platform/report/vista/preview.h"
 #include "platform/report/render.h"
 #include "escenarios/factura_fixture.h"
 
@@ -68,6 +69,45 @@ TEST(VistaPrevia, ShowsThePagesMovesZoomsAndReturnsWhenClosed) {
   rpt::Preview(pages, [&] { ++printed; });
   EXPECT_TRUE(checked);
   EXPECT_EQ(OpenPreview(), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// From a modal dialog (the format editor, the designer) the preview is in front of it and takes
+// the keys: Esc closes it and the dialog goes on.
+TEST(VistaPrevia, DesdeUnDialogoModalQuedaDelanteYSeCierraConEsc) {
+  rpt::RenderedReport pages;
+  pages.pages.append(rpt::Page{});
+  QDialog editor;
+  bool visto = false, volvio = false;
+  QTimer::singleShot(0, &editor, [&] {
+    QTimer::singleShot(0, [&] {
+      rpt::PreviewWindow *w = qobject_cast<rpt::PreviewWindow *>(QApplication::activeModalWidget());
+      if (!w) {
+        // Not in front: closed by hand so that the run goes on, and the test fails.
+        for (QWidget *x : QApplication::allWidgets())
+          if (auto *p = qobject_cast<rpt::PreviewWindow *>(x); p && p->isVisible()) p->close();
+        FAIL() << "the preview is not the active modal window";
+      }
+      visto = true;
+      EXPECT_EQ(w->parentWidget(), &editor);
+      w->activateWindow();
+      EXPECT_TRUE(QTest::qWaitForWindowActive(w));
+      QTest::keyClick(w, Qt::Key_Escape);
+      if (w->isVisible()) {
+        w->close();
+        ADD_FAILURE() << "Esc did not close the preview";
+      }
+    });
+    rpt::Preview(pages);
+    volvio = true;
+    editor.accept();
+  });
+  editor.exec();
+  EXPECT_TRUE(visto);
+  EXPECT_TRUE(volvio);
 }
 
 }  // namespace

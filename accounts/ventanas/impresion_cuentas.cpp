@@ -1,4 +1,4 @@
-#include "accounts/impresion_cuentas.h"
+#include "accounts/ventanas/impresion_cuentas.h"
 
 #include <QLineEdit>
 #include <QMdiArea>
@@ -6,8 +6,8 @@
 #include <memory>
 
 #include "accounts/cuentas.h"
-#include "accounts/cuentas_form.h"
-#include "printing/impresion_documento.h"
+#include "accounts/ventanas/cuentas_form.h"
+#include "printing/ventanas/impresion_documento.h"
 
 void ConectarImpresion(TCuentas &cuenta) {
   auto contenedor = std::make_shared<std::unique_ptr<TImpresionDocumento>>();

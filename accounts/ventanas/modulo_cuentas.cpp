@@ -1,10 +1,10 @@
-#include "accounts/modulo_cuentas.h"
+#include "accounts/ventanas/modulo_cuentas.h"
 
 #include <QWidget>
 
 #include "accounts/cuentas.h"
-#include "accounts/estado_cuenta.h"
-#include "accounts/impresion_cuentas.h"
+#include "accounts/ventanas/estado_cuenta.h"
+#include "accounts/ventanas/impresion_cuentas.h"
 #include "core/base/menu_comandos.h"
 
 void RegistrarCuentas() {

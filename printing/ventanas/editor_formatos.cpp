@@ -1,4 +1,4 @@
-#include "printing/editor_formatos.h"
+#include "printing/ventanas/editor_formatos.h"
 
 #include <QAction>
 #include <QApplication>
@@ -37,8 +37,9 @@
 #include "core/widgets/cajas.h"
 #include "platform/inifile.h"
 #include "platform/report/textmode.h"
+#include "platform/report/vista/preview.h"
 #include "printing/constructor_formato.h"
-#include "printing/repprop.h"
+#include "printing/ventanas/repprop.h"
 
 namespace {
 
@@ -1240,11 +1241,11 @@ bool TEditorFormatosImpresion::ConstruirReporte() {
   constructor_->Titulo = windowTitle();
   QApplication::processEvents();
   QString error;
-  if (!constructor_->ConstruirReporte(&error)) {
-    MostrarError(error);
-    return false;
-  }
-  return true;
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  const bool ok = constructor_->ConstruirReporte(&error);
+  QApplication::restoreOverrideCursor();
+  if (!ok) MostrarError(error);
+  return ok;
 }
 
 bool TEditorFormatosImpresion::Grabar() {
@@ -1271,5 +1272,5 @@ bool TEditorFormatosImpresion::Grabar() {
 
 void TEditorFormatosImpresion::VistaPrevia() {
   if (!ConstruirReporte()) return;
-  constructor_->VistaPrevia();
+  rpt::Preview(constructor_->RenderizarMuestra());
 }

@@ -1,9 +1,9 @@
-#include "accounts/estado_cuenta.h"
+#include "accounts/ventanas/estado_cuenta.h"
 
 #include "accounts/mantmult.h"
 #include "core/widgets/busqueda.h"
 #include "masters/ventanas/detbrowse_cuentas.h"
-#include "printing/formulario_reporte.h"
+#include "printing/ventanas/formulario_reporte.h"
 
 namespace {
 
@@ -13,8 +13,12 @@ void PanelCuenta(const TCajaFiltro &caja, TInformacionForm &v) {
   if (caja.Tabla == QLatin1String("TBPROVEE")) v.ClaseDetalle = [] { return new TDetBrowse_Provee; };
 }
 
-void Cuenta(int tipo, const char *item) {
-  RegistrarReporteMenu({TMantMult::IdCatalogo(tipo), QString::fromLatin1(item), [tipo] { return TMantMult::Descripcion(tipo); },
+const char *const kItems[] = {"mnRepEstCtaClientes", "mnEstCtaProveedor",   "mnRepCxC",
+                              "mnRepCxP",            "mnRepCobrosClientes", "mnPagosProveedores",
+                              "mnRepAnalisisVencimientoClientes", "mnRepAnalisisVencimientoProveedores"};
+
+void Cuenta(int tipo) {
+  RegistrarReporteMenu({TMantMult::IdCatalogo(tipo), ItemMenuEstadoCuenta(tipo), [tipo] { return TMantMult::Descripcion(tipo); },
                         [tipo] { return std::make_unique<TMantMult>(tipo); }},
                        PanelCuenta);
 }
@@ -25,15 +29,12 @@ void Abrir(int tipo, QWidget *principal) {
 
 }  // namespace
 
+QString ItemMenuEstadoCuenta(int tipo) {
+  return tipo >= 1 && tipo <= 8 ? QString::fromLatin1(kItems[tipo - 1]) : QString();
+}
+
 void RegistrarReportesCuentas() {
-  Cuenta(1, "mnRepEstCtaClientes");
-  Cuenta(2, "mnEstCtaProveedor");
-  Cuenta(3, "mnRepCxC");
-  Cuenta(4, "mnRepCxP");
-  Cuenta(5, "mnRepCobrosClientes");
-  Cuenta(6, "mnPagosProveedores");
-  Cuenta(7, "mnRepAnalisisVencimientoClientes");
-  Cuenta(8, "mnRepAnalisisVencimientoProveedores");
+  for (int tipo = 1; tipo <= 8; ++tipo) Cuenta(tipo);
 }
 
 TFormularioReporte *CrearEstadoCuenta(int tipo) {

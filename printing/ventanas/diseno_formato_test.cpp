@@ -8,7 +8,7 @@
 #include <QTimer>
 #include <functional>
 
-#include "printing/diseno_formato.h"
+#include "printing/ventanas/diseno_formato.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "printing/formulario_reporte.h"
+#include "printing/ventanas/formulario_reporte.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -35,7 +35,7 @@
 #include "core/widgets/busqueda.h"
 #include "platform/clock.h"
 #include "platform/report/layoutfile.h"
-#include "platform/report/preview.h"
+#include "platform/report/vista/preview.h"
 #include "platform/report/printers.h"
 #include "printing/campo_sistema.h"
 
@@ -54,6 +54,13 @@ namespace {
 TDescripcionFiltro DescripcionDe(int id) {
   const TReporteRegistrado *r = ReporteRegistrado(id);
   return r && r->Descripcion ? r->Descripcion() : TDescripcionFiltro();
+}
+
+// In the main window's area the frame is what closes (it asks the window first): closing only
+// the window would leave its empty frame behind.
+void CerrarConMarco(QWidget *ventana) {
+  if (auto *marco = qobject_cast<QMdiSubWindow *>(ventana->parentWidget())) marco->close();
+  else ventana->close();
 }
 }  // namespace
 
@@ -415,7 +422,7 @@ QVBoxLayout *TFormularioReporte::CrearColumnaBotones() {
   connect(preview, &QPushButton::clicked, this, [this] { PreviewClick(); });
   connect(print, &QPushButton::clicked, this, [this] { PrintClick(); });
   connect(quitar, &QPushButton::clicked, this, [this] { QuitarFiltrosClick(); });
-  connect(salir, &QPushButton::clicked, this, [this] { close(); });
+  connect(salir, &QPushButton::clicked, this, [this] { CerrarConMarco(this); });
   connect(ayuda, &QPushButton::clicked, this, [this] { ayuda::MostrarAyuda(0, QString::fromUtf8(metaObject()->className())); });
   return col;
 }
@@ -814,7 +821,7 @@ void TFormularioReporte::keyPressEvent(QKeyEvent *e) {
     case Qt::Key_F9: PreviewClick(); return;
     case Qt::Key_F8: PrintClick(); return;
     case Qt::Key_F6: QuitarFiltrosClick(); return;
-    case Qt::Key_Escape: close(); return;
+    case Qt::Key_Escape: CerrarConMarco(this); return;
     case Qt::Key_Return:
     case Qt::Key_Enter: focusNextChild(); return;
     default: QWidget::keyPressEvent(e);

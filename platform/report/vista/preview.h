@@ -1,7 +1,8 @@
 #pragma once
 // The preview window: the rendered pages on screen, with zoom, page moves and printing from it.
 // Preview() returns when the window is closed; meanwhile the rest of the program stays live (the
-// window is not modal).
+// window is not modal), unless it was opened from a modal dialog: it is then that dialog's modal
+// window, in front of it.
 #include <QWidget>
 #include <functional>
 

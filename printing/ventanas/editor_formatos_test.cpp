@@ -25,12 +25,12 @@
 #include "platform/report/render.h"
 #include "platform/report/sink.h"
 #include "printing/constructor_formato.h"
-#include "printing/diseno_formato.h"
-#include "printing/editor_formatos.h"
-#include "printing/impresion_documento.h"
+#include "printing/ventanas/diseno_formato.h"
+#include "printing/ventanas/editor_formatos.h"
+#include "printing/ventanas/impresion_documento.h"
 #include "core/datafiles/tablas_esquema.h"
 #include "platform/data/data.h"
-#include "printing/modulo_impresion.h"
+#include "printing/ventanas/modulo_impresion.h"
 #include "support/fixtures.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "printing/repprop.h"
+#include "printing/ventanas/repprop.h"
 
 #include <gtest/gtest.h>
 

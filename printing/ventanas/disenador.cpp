@@ -1,4 +1,4 @@
-#include "printing/disenador.h"
+#include "printing/ventanas/disenador.h"
 
 #include <QAction>
 #include <QApplication>
@@ -46,10 +46,10 @@
 #include "platform/dialogs.h"
 #include "platform/inifile.h"
 #include "platform/report/layoutfile.h"
-#include "platform/report/preview.h"
+#include "platform/report/vista/preview.h"
 #include "platform/report/printers.h"
-#include "printing/campo_sistema.h"
-#include "printing/repprop.h"
+#include "printing/ventanas/campo_sistema_form.h"
+#include "printing/ventanas/repprop.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
-#include "reports/modulo_reportes.h"
+#include "purchases/ventanas/modulo_compras.h"
 
 #include "core/base/menu_comandos.h"
 
-void RegistrarReportes() {
+void RegistrarCompras() {
   // No command of this module is built yet: its menu items stay disabled.
 }

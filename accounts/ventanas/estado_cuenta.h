@@ -5,6 +5,10 @@
 class QWidget;
 class TFormularioReporte;
 
+class QString;
+
+// The menu item of kind 1 to 8, whose right opens that report from any window.
+QString ItemMenuEstadoCuenta(int tipo);
 // Registers the eight reports and puts them behind their menu items.
 void RegistrarReportesCuentas();
 // The window of kind 1 to 8 (odd: customers, even: providers) with its tables open; nullptr

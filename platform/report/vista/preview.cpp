@@ -1,8 +1,9 @@
-#include "platform/report/preview.h"
+#include "platform/report/vista/preview.h"
 
 #include <QAction>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QApplication>
 #include <QEventLoop>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -171,7 +172,15 @@ void PreviewWindow::closeEvent(QCloseEvent *e) {
 }
 
 void Preview(const RenderedReport &report, std::function<void()> print) {
-  QPointer<PreviewWindow> w = new PreviewWindow(report, std::move(print));
+  // Opened from a modal dialog (the format editor, the designer), a window of its own would sit
+  // behind it with every key and click blocked: it becomes that dialog's own modal window, in
+  // front, closed by its button, Esc or its frame. Otherwise the program stays live meanwhile.
+  QWidget *modal = QApplication::activeModalWidget();
+  QPointer<PreviewWindow> w = new PreviewWindow(report, std::move(print), modal);
+  if (modal) {
+    w->setWindowFlag(Qt::Window, true);
+    w->setWindowModality(Qt::WindowModal);
+  }
   w->setAttribute(Qt::WA_DeleteOnClose, false);
   QEventLoop loop;
   QObject::connect(w, &PreviewWindow::closed, &loop, &QEventLoop::quit);

@@ -1,4 +1,4 @@
-#include "printing/diseno_formato.h"
+#include "printing/ventanas/diseno_formato.h"
 
 #include <QApplication>
 #include <QHBoxLayout>

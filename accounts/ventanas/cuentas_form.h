@@ -80,12 +80,15 @@ class TFCuentasForm : public TVentanaDocumento {
   TTransacciones OperacionDeItem(int item) const;
   bool NecesitaDocumentos(int item) const;
   void Reporte(int cual);
+  // The report buttons follow the rights of their menu items.
+  void AplicarDerechosReportes();
   double Valor(TRxCalcEdit *caja);
 
   TCuentas *cuenta_;
   bool cobrar_ = true;
   bool codigoCambiado_ = true;
   bool porcentajeTecleado_ = false;
+  bool entradaConRaton_ = false;
   QString cancelados_;
   QWidget *panelDatos_;
 };

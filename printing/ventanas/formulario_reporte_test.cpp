@@ -5,16 +5,20 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDir>
+#include <QApplication>
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPushButton>
+#include <QTest>
 #include <QRadioButton>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include "core/base/contexto.h"
-#include "core/widgets/impresoras.h"
 #include "platform/report/layoutfile.h"
 #include "platform/report/report.h"
-#include "printing/formulario_reporte.h"
+#include "printing/ventanas/formulario_reporte.h"
 #include "support/fixtures.h"
 
 namespace {
@@ -134,26 +138,27 @@ TEST_F(FormularioReporte, LaAgrupacionYElDepositoLleganAlEnlazador) {
   EXPECT_EQ(recibido.Eleccion("cbAgruparPor"), 2);
 }
 
-// The text-mode box shows what the loaded layout says, either way.
-TEST_F(FormularioReporte, LaCasillaDeModoTextoSigueAlReporteCargado) {
-  for (const bool modo : {true, false}) {
-    rpt::Report r;
-    r.addBand(rpt::BandType::Detail, "Detalle", 20);
-    ConfiguracionImpresion c;
-    c.FijarModoTexto(modo);
-    ASSERT_TRUE(rpt::LayoutFile::save(QDir(dir.path()).filePath("RELVTA.QR2"), r, [&] { return BloqueImpresion(c); }));
-    RegistrarReporteMenu({kRelacionVentas, QString(),
-                          [modo] {
-                            TDescripcionFiltro d;
-                            d.ModoTexto("Imprimir solo texto (modo MS-DOS)").Inicial = !modo;
-                            return d;
-                          },
-                          [this] { return std::make_unique<EnlazadorPrueba>(&recibido); }});
-    TFormularioReporte f(kRelacionVentas);
-    auto *ch = f.findChild<QCheckBox *>("chImprimirModoDOS");
-    ASSERT_NE(ch, nullptr);
-    ASSERT_TRUE(f.CargarReporte());
-    EXPECT_EQ(ch->isChecked(), modo);
+// Esc and "Salir" close the filter window together with its frame in the main window's area.
+TEST_F(FormularioReporte, SalirNoDejaUnMarcoVacio) {
+  QWidget principal;
+  auto *area = new QMdiArea(&principal);
+  area->setObjectName(QStringLiteral("AreaMdi"));
+  principal.resize(900, 700);
+  principal.show();
+  QApplication::setActiveWindow(&principal);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&principal));
+  for (const bool conEsc : {true, false}) {
+    SCOPED_TRACE(conEsc ? "Esc" : "Salir");
+    TFormularioReporte *f = CrearFormularioReporte(kRelacionVentas);
+    ASSERT_TRUE(f);
+    TFormularioReporte::Mostrar(f, &principal);
+    QApplication::processEvents();
+    ASSERT_EQ(area->subWindowList().size(), 1);
+    if (conEsc) QTest::keyClick(f, Qt::Key_Escape);
+    else f->findChild<QPushButton *>(QStringLiteral("Salir"))->click();
+    QApplication::processEvents();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(area->subWindowList().isEmpty());
   }
 }
 

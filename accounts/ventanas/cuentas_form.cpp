@@ -1,4 +1,4 @@
-#include "accounts/cuentas_form.h"
+#include "accounts/ventanas/cuentas_form.h"
 
 #include <QApplication>
 #include <QCalendarWidget>
@@ -14,21 +14,25 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiSubWindow>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <cmath>
+#include <utility>
 
 #include "accounts/cuentas.h"
-#include "accounts/estado_cuenta.h"
-#include "printing/formulario_reporte.h"
+#include "accounts/ventanas/estado_cuenta.h"
+#include "printing/ventanas/formulario_reporte.h"
 #include "core/base/contexto.h"
 #include "core/base/excepciones.h"
 #include "core/base/mensajes.h"
 #include "core/widgets/cajas.h"
 #include "core/base/numeros.h"
+#include "core/base/usuario.h"
 #include "core/widgets/busqueda.h"
 #include "core/widgets/editores_numericos.h"
 #include "core/widgets/formulario.h"
@@ -222,9 +226,22 @@ TFCuentasForm::TFCuentasForm(TCuentas *cuenta, QWidget *parent) : TVentanaDocume
     w->installEventFilter(this);
   EDescripcion->lineEdit()->installEventFilter(this);
   ItemsGrid->installEventFilter(this);
+  ItemsGrid->InplaceEditor()->installEventFilter(this);
   EEmision->calendarWidget()->installEventFilter(this);
 
   connect(EID, &QLineEdit::textEdited, this, [this] { codigoCambiado_ = true; });
+  // The amount boxes are left when they give a good value (a refused one keeps the focus and has
+  // said why once): their exits follow the box's own.
+  auto salida = [this](TRxCalcEdit *caja, void (TFCuentasForm::*accion)()) {
+    connect(caja, &TCustomNumEdit::Salida, this, [this, accion] {
+      QWidget *nuevo = QApplication::focusWidget();
+      if (nuevo && (nuevo == this || isAncestorOf(nuevo))) (this->*accion)();
+    });
+  };
+  salida(EMonto, &TFCuentasForm::SalidaMonto);
+  salida(EImpuesto, &TFCuentasForm::SalidaImpuesto);
+  salida(ETotal, &TFCuentasForm::SalidaTotal);
+  salida(EPorcImpuesto, &TFCuentasForm::SalidaPorcentaje);
   connect(BuscarBtn, &QToolButton::clicked, this, &TFCuentasForm::Buscar);
   connect(EEmision->calendarWidget(), &QCalendarWidget::clicked, this, [this] { SalidaEmision(); });
   connect(RegistrarBtn, &QPushButton::clicked, this, &TFCuentasForm::Registrar);
@@ -265,11 +282,15 @@ TFCuentasForm::TFCuentasForm(TCuentas *cuenta, QWidget *parent) : TVentanaDocume
   };
 
   cuenta_->setParent(nullptr);  // the window frees it
+  // Texts stop where their fields do: nothing typed is cut silently at the save.
+  if (const int n = cuenta_->LongitudCampo(QStringLiteral("Concepto")); n > 0) EDescripcion->lineEdit()->setMaxLength(n);
+  if (const int n = cuenta_->LongitudCampo(QStringLiteral("Notas")); n > 0) ENotas->setMaxLength(n);
   LimpiarCampos(true);
   ECopias->setValue(cuenta_->Copias);
   const QStringList vacias = TCuentas::TextosSaldos(nullptr);
   for (int i = 0; i < 3; ++i) HStatus[i]->setText(vacias[i]);
   cbTipoOperacion->setCurrentIndex(0);
+  AplicarDerechosReportes();
   ItemsGrid->setEnabled(false);
   ItemsGrid->SetRow(1);
   ItemsGrid->SetCol(kColCancelado);
@@ -286,15 +307,14 @@ void TFCuentasForm::ModoCuentasPorPagar() {
   CobrosPagosBtn->setText(QStringLiteral("Pagos &Mes"));
   PorCobrarPagarBtn->setText(QStringLiteral("C &x P"));
   cobrar_ = false;
+  AplicarDerechosReportes();
   LimpiarCampos(true);
 }
 
 double TFCuentasForm::Valor(TRxCalcEdit *caja) {
-  try {
-    return caja->Value();
-  } catch (...) {
-    return caja->ValorAlmacenado();
-  }
+  // What the box took when it was left: one that refused its text has said why once and keeps
+  // its last good value (the focus leaves a box before anything here reads it).
+  return caja->ValorAlmacenado();
 }
 
 void TFCuentasForm::Titulo() {
@@ -462,6 +482,16 @@ void TFCuentasForm::AplicarTipoOperacion(TTransacciones op) {
   if (!rejilla && teniaFoco) ENumero->setFocus();
   EMonto->setEnabled(montos);
   ETotal->setEnabled(montos);
+  // Only what is owed later falls due: a payment or a cancelling note carries no due date.
+  const bool vence = cobrar_ ? (op == NDB || op == CHD) : (op == NCR || op == CHD);
+  EDV->setEnabled(vence);
+  EVence->setEnabled(vence);
+  if (!vence) {
+    EDV->setValue(0);
+    EVence->setDate(EEmision->date());
+    cuenta_->DiasVencimiento = 0;
+    cuenta_->Vence = cuenta_->Emision;
+  }
   EImpuesto->setEnabled(impuestos);
   EPorcImpuesto->setEnabled(impuestos);
   if (op == NDB) {
@@ -550,7 +580,8 @@ void TFCuentasForm::SalidaTotal() {
 }
 
 void TFCuentasForm::SalidaPorcentaje() {
-  if (porcentajeTecleado_) {
+  const bool tecleado = std::exchange(porcentajeTecleado_, false);
+  if (tecleado) {
     const double porc = Valor(EPorcImpuesto);
     if (porc > 0) {
       EImpuesto->SetValue(static_cast<double>(RedondearDosDecimales(porc) * static_cast<long double>(Valor(EMonto)) * 0.01L));
@@ -709,21 +740,39 @@ void TFCuentasForm::MostrarErrorDocumento(const ETarsel &e) {
       else if (ItemsGrid->isEnabled()) ItemsGrid->setFocus();
       break;
     case 1085:
+    case 2532:
+    case 2533:
       if (EMonto->isEnabled()) EMonto->setFocus();
+      break;
+    case 2534:
+      EDescripcion->setFocus();
       break;
     default:
       break;
   }
   MostrarExcepcion(e);
+  if (e.Numero() == 2530 || e.Numero() == 2531) {
+    // The open documents as they stand now, with nothing cancelled on them yet.
+    CargarDocumentos();
+    SumarCancelaciones();
+  }
   // A save that failed (and was taken back and logged) is also named as such.
   if (e.Numero() == 1091 || e.Numero() == 1092) MostrarMensaje(1031);
 }
 
 // ---- reports -----------------------------------------------------------------------------------
 
+void TFCuentasForm::AplicarDerechosReportes() {
+  const std::pair<QPushButton *, int> botones[] = {
+      {EstadoCuentaBtn, 1}, {PorCobrarPagarBtn, 3}, {CobrosPagosBtn, 5}, {VencimientosBtn, 7}};
+  for (const auto &[boton, cual] : botones) boton->setEnabled(OpcionPermitida(ItemMenuEstadoCuenta(cobrar_ ? cual : cual + 1)));
+}
+
 void TFCuentasForm::Reporte(int cual) {
   // Customer kinds are odd, the provider kind of the same report the one after it.
   const int tipo = cobrar_ ? cual : cual + 1;
+  // The report's own menu right holds here too.
+  if (!OpcionPermitida(ItemMenuEstadoCuenta(tipo))) return;
   TFormularioReporte *f = CrearEstadoCuenta(tipo);
   if (!f) return;
   const QString codigo = cuenta_->Codigo.trimmed();
@@ -736,6 +785,22 @@ void TFCuentasForm::Reporte(int cual) {
 // ---- events ------------------------------------------------------------------------------------
 
 bool TFCuentasForm::eventFilter(QObject *objeto, QEvent *evento) {
+  if (objeto == ItemsGrid->InplaceEditor()) {
+    // A click that enters the amount's cell selects the amount, as Tab does: what is typed
+    // replaces it instead of being appended to it. The focus comes before the press, so the
+    // press that follows a focus given by the mouse is the entering one.
+    auto *editor = ItemsGrid->InplaceEditor();
+    if (evento->type() == QEvent::FocusIn) {
+      entradaConRaton_ = static_cast<QFocusEvent *>(evento)->reason() == Qt::MouseFocusReason;
+    } else if (evento->type() == QEvent::MouseButtonPress && entradaConRaton_) {
+      entradaConRaton_ = false;
+      editor->selectAll();
+      return true;
+    } else if (evento->type() == QEvent::FocusOut || evento->type() == QEvent::KeyPress) {
+      entradaConRaton_ = false;
+    }
+    return QWidget::eventFilter(objeto, evento);
+  }
   if (objeto == ItemsGrid) {
     if (evento->type() == QEvent::Resize) AjustarColumnas();
     return QWidget::eventFilter(objeto, evento);
@@ -758,13 +823,7 @@ bool TFCuentasForm::eventFilter(QObject *objeto, QEvent *evento) {
     else if (objeto == EDV) SalidaDias();
     else if (objeto == EEmision) SalidaEmision();
     else if (objeto == EVence) SalidaVence();
-    else if (objeto == EMonto) SalidaMonto();
-    else if (objeto == EImpuesto) SalidaImpuesto();
-    else if (objeto == ETotal) SalidaTotal();
-    else if (objeto == EPorcImpuesto) {
-      SalidaPorcentaje();
-      porcentajeTecleado_ = false;
-    }
+
   } else if (evento->type() == QEvent::KeyPress) {
     auto *k = static_cast<QKeyEvent *>(evento);
     if (objeto == EPorcImpuesto) {
@@ -793,7 +852,10 @@ bool TFCuentasForm::eventFilter(QObject *objeto, QEvent *evento) {
 
 void TFCuentasForm::keyPressEvent(QKeyEvent *e) {
   if (e->key() == Qt::Key_Escape) {
-    close();
+    // In the main window's area the frame is what closes (it closes the window first), so that
+    // no empty frame is left behind.
+    if (auto *marco = qobject_cast<QMdiSubWindow *>(parentWidget())) marco->close();
+    else close();
     return;
   }
   QWidget::keyPressEvent(e);

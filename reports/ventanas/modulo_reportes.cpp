@@ -1,7 +1,7 @@
-#include "purchases/modulo_compras.h"
+#include "reports/ventanas/modulo_reportes.h"
 
 #include "core/base/menu_comandos.h"
 
-void RegistrarCompras() {
+void RegistrarReportes() {
   // No command of this module is built yet: its menu items stay disabled.
 }

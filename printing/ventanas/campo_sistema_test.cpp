@@ -1,4 +1,4 @@
-#include "printing/campo_sistema.h"
+#include "printing/ventanas/campo_sistema_form.h"
 
 #include <QApplication>
 #include <QTemporaryDir>

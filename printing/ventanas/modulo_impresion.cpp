@@ -1,11 +1,11 @@
-#include "printing/modulo_impresion.h"
+#include "printing/ventanas/modulo_impresion.h"
 
 #include "core/base/menu_comandos.h"
 #include "core/base/mensajes.h"
 #include "core/widgets/cajas.h"
-#include "printing/disenador.h"
-#include "printing/diseno_formato.h"
-#include "printing/editor_formatos.h"
+#include "printing/ventanas/disenador.h"
+#include "printing/ventanas/diseno_formato.h"
+#include "printing/ventanas/editor_formatos.h"
 
 namespace {
 // "Asistente de Reportes...": the format chosen in the chooser opens in the format editor.

@@ -1,4 +1,4 @@
-#include "printing/disenador.h"
+#include "printing/ventanas/disenador.h"
 #include "printing/campo_sistema.h"
 
 #include <QApplication>
@@ -29,8 +29,8 @@
 #include "platform/designer/dialogs.h"
 #include "platform/inifile.h"
 #include "platform/report/layoutfile.h"
-#include "platform/report/preview.h"
-#include "printing/repprop.h"
+#include "platform/report/vista/preview.h"
+#include "printing/ventanas/repprop.h"
 #include "support/fixtures.h"
 #include "support/navegador.h"
 

@@ -3,6 +3,7 @@
 // the rows checked with SQL and the printed page with pdftotext.
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -11,21 +12,27 @@
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPointer>
+#include <QSpinBox>
+#include <QDateEdit>
 #include <QProcess>
 #include <QPushButton>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolButton>
 
 #include "accounts/cuentas.h"
-#include "accounts/cuentas_form.h"
-#include "accounts/estado_cuenta.h"
-#include "accounts/impresion_cuentas.h"
-#include "accounts/modulo_cuentas.h"
+#include "accounts/ventanas/cuentas_form.h"
+#include "accounts/ventanas/estado_cuenta.h"
+#include "accounts/ventanas/impresion_cuentas.h"
+#include "accounts/ventanas/modulo_cuentas.h"
 #include "accounts/notas_cuentas.h"
 #include "printing/layouts_predeterminados.h"
-#include "printing/formulario_reporte.h"
+#include "printing/ventanas/formulario_reporte.h"
 #include "core/base/menu_comandos.h"
+#include "core/base/usuario.h"
+#include "printing/enlazador_reporte.h"
 #include "core/base/contexto.h"
 #include "core/base/numeros.h"
 #include "core/base/tablas.h"
@@ -444,6 +451,270 @@ TEST_F(VentanaCuentas, LosComandosDelMenuAbrenLaVentanaEnSuModo) {
   QApplication::processEvents();
   EXPECT_TRUE(area->subWindowList().isEmpty());
   OlvidarComandosMenu();
+}
+
+// Clicking a "Cancelado" cell from outside the grid selects its text: what is typed replaces it.
+TEST_F(VentanaCuentas, EntrarAUnaCeldaDeCanceladoSeleccionaSuTexto) {
+  Cliente("C010", "NC");
+  Factura("C010", "F-0500", 900, 0);
+  Abrir();
+  CuentaYOperacion("C010", 2);
+  ASSERT_TRUE(ventana->ItemsGrid->isEnabled());
+  ventana->ENotas->setFocus();
+  QApplication::processEvents();
+  TEditStringGrid *g = ventana->ItemsGrid;
+  const QRect celda = g->visualRect(g->model()->index(0, 6));
+  // The click lands on whatever shows the cell: the grid's editor when it stands over it.
+  const QPoint punto = g->viewport()->mapTo(g, celda.center());
+  QWidget *destino = g->childAt(punto);
+  ASSERT_TRUE(destino);
+  QTest::mouseClick(destino, Qt::LeftButton, {}, destino->mapFrom(g, punto));
+  QApplication::processEvents();
+
+  Escribir("500");
+  EXPECT_EQ(g->Cells(6, 1), "500");
+}
+
+// The due boxes serve only the operations that fall due: receivables' debit notes and returned
+// cheques, payables' credit notes and returned cheques. A payment never carries a due date.
+TEST_F(VentanaCuentas, LasCajasDeVencimientoSiguenALaOperacion) {
+  Cliente("C011", "NC");
+  Factura("C011", "F-0600", 50, 0);
+  {
+    plat::Table t(carpeta, "TBPROVEE");
+    t.open();
+    t.append();
+    t.field("Id").setString("P011");
+    t.field("Nombre").setString("Proveedor");
+    t.field("Días de crédito").setInteger(30);
+    t.post();
+  }
+  struct Caso {
+    bool pagar;
+    int item;
+    bool vence;
+  };
+  for (const Caso &caso : {Caso{false, 0, false}, Caso{false, 1, true}, Caso{false, 2, false}, Caso{false, 3, true},
+                           Caso{true, 0, true}, Caso{true, 3, true}}) {
+    SCOPED_TRACE(QStringLiteral("%1 item %2").arg(caso.pagar).arg(caso.item).toStdString());
+    delete ventana;
+    ventana = nullptr;
+    Abrir(caso.pagar);
+    CuentaYOperacion(caso.pagar ? "P011" : "C011", caso.item);
+    EXPECT_EQ(ventana->EDV->isEnabled(), caso.vence);
+    EXPECT_EQ(ventana->EVence->isEnabled(), caso.vence);
+  }
+  // Days typed for a debit note do not follow the payment chosen after it.
+  InstalarLayoutsPredeterminados(contexto->RutaReportes, contexto->RutaDatos);
+  delete ventana;
+  ventana = nullptr;
+  Abrir();
+  CuentaYOperacion("C011", 1);
+  ventana->EDV->setFocus();
+  QApplication::processEvents();
+  Tecla(Qt::Key_A, Qt::ControlModifier);
+  Escribir("10");
+  Tecla(Qt::Key_Tab);
+  ASSERT_EQ(ventana->EVence->date(), QDate(2026, 12, 24));
+  ventana->cbTipoOperacion->setFocus();
+  QApplication::processEvents();
+  ventana->cbTipoOperacion->setCurrentIndex(2);
+  Tecla(Qt::Key_Tab);
+  EXPECT_EQ(ventana->EDV->value(), 0);
+  EXPECT_EQ(ventana->EVence->date(), ventana->EEmision->date());
+  Captura("cuentas_pago_sin_vencimiento.png");
+  Cancelar(1, "50");
+  ventana->ENotas->setFocus();
+  QApplication::processEvents();
+  ventana->RegistrarBtn->click();
+  QApplication::processEvents();
+  EXPECT_TRUE(cajas.numbers().isEmpty()) << cajas.numbers().value(0);
+  EXPECT_EQ(Valor("SELECT Vence FROM TRCXC WHERE \"Tipo documento\" = 'PAG'").toString(), "2026-12-14");
+}
+
+// F9 leads to "Registrar · F9" from a text box, a spin box, an amount box and the description.
+TEST_F(VentanaCuentas, F9LlevaARegistrarDesdeCualquierCaja) {
+  Cliente("C012", "NC");
+  Abrir();
+  CuentaYOperacion("C012", 1);
+  for (QWidget *caja : std::initializer_list<QWidget *>{ventana->EDV, ventana->ECopias, ventana->EMonto,
+                                                         ventana->EDescripcion, ventana->ENotas}) {
+    SCOPED_TRACE(caja->objectName().toStdString());
+    caja->setFocus();
+    QApplication::processEvents();
+    Tecla(Qt::Key_F9);
+    EXPECT_EQ(Foco(), ventana->RegistrarBtn) << (Foco() ? Foco()->objectName().toStdString() : "none");
+  }
+}
+
+// Esc closes the account window and its frame in the main window's area: no empty frame stays.
+TEST_F(VentanaCuentas, EscCierraLaVentanaYSuMarco) {
+  QWidget principal;
+  auto *area = new QMdiArea(&principal);
+  area->setObjectName("AreaMdi");
+  principal.resize(900, 700);
+  principal.show();
+  auto *c = new TCXC(&principal);
+  ASSERT_TRUE(AbrirVentanaCuentas(c, false, &ventana));
+  QApplication::setActiveWindow(&principal);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&principal));
+  QPointer<TFCuentasForm> f = ventana;
+  ventana = nullptr;  // the frame frees it
+  ASSERT_EQ(area->subWindowList().size(), 1);
+  f->cbTipoOperacion->setFocus();
+  QApplication::processEvents();
+  Tecla(Qt::Key_Escape);
+  QApplication::processEvents();
+  QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(area->subWindowList().isEmpty());
+  EXPECT_TRUE(f.isNull());
+}
+
+// What the boxes refuse as it is typed: an amount beyond what a row keeps to the cent (the box
+// keeps the focus and its value), a description or notes longer than their fields; a negative
+// debit note is refused at "Registrar" and nothing is written.
+TEST_F(VentanaCuentas, LasCajasRechazanLoQueNingunComercioQuiereDecir) {
+  Cliente("C013", "NC");
+  Abrir();
+  CuentaYOperacion("C013", 1);
+  for (const char *tecleado : {"12345678901234567.89", "99999999999999999999", "1000000000000"}) {
+    SCOPED_TRACE(tecleado);
+    const auto antes = cajas.numbers().size();
+    ventana->EMonto->setFocus();
+    QApplication::processEvents();
+    Tecla(Qt::Key_A, Qt::ControlModifier);
+    Escribir(tecleado);
+    Tecla(Qt::Key_Tab);
+    EXPECT_EQ(cajas.numbers().mid(antes), QList<int>{2533});
+    EXPECT_EQ(Foco(), ventana->EMonto);
+    EXPECT_EQ(ventana->EMonto->ValorAlmacenado(), 0);
+  }
+  // The refused box holds the focus until its text is mended.
+  Tecla(Qt::Key_A, Qt::ControlModifier);
+  Escribir("0");
+  ventana->EDescripcion->setFocus();
+  QApplication::processEvents();
+  Tecla(Qt::Key_A, Qt::ControlModifier);
+  Escribir(QString(70, QLatin1Char('x')));
+  EXPECT_EQ(ventana->EDescripcion->currentText().size(), 60);
+  EXPECT_EQ(ventana->ENotas->maxLength(), 100);
+
+  const auto antes = cajas.numbers().size();
+  ventana->EMonto->setFocus();
+  QApplication::processEvents();
+  Tecla(Qt::Key_A, Qt::ControlModifier);
+  Escribir("-50");
+  ventana->ENotas->setFocus();
+  QApplication::processEvents();
+  ventana->RegistrarBtn->click();
+  QApplication::processEvents();
+  EXPECT_EQ(cajas.numbers().mid(antes), QList<int>{2532});
+  EXPECT_EQ(Valor("SELECT COUNT(*) FROM TRCXC").toInt(), 0);
+}
+
+// ---- Buttons that lead to menu options --------------------------------------------------------
+
+class UsuarioDenegado : public TUsuario {
+ public:
+  explicit UsuarioDenegado(int opcion) {
+    codigo_ = QStringLiteral("ANA");
+    menu_ = opcion > 0 ? QStringLiteral("%1").arg(opcion, 3, 10, QLatin1Char('0')) : QString();
+    gerencia_ = kGerenciaTodos;
+    conectado_ = true;
+  }
+};
+
+// The report windows on screen, by the menu item that opens each.
+QStringList ReportesAbiertos() {
+  QStringList items;
+  for (QWidget *w : QApplication::topLevelWidgets())
+    if (auto *f = qobject_cast<TFormularioReporte *>(w); f && f->isVisible()) {
+      const TReporteRegistrado *r = ReporteRegistrado(f->IdCatalogo());
+      items << (r ? r->ItemMenu : QStringLiteral("?"));
+      f->close();
+      delete f;
+    }
+  return items;
+}
+
+// Every button of the account windows (receivables and payables) is pressed by a user denied
+// each option of the menu in turn: a denied option never opens, through the button or through
+// its letter, and an allowed one still does.
+TEST_F(VentanaCuentas, LosBotonesQueLlevanAOpcionesDelMenuSiguenSusDerechos) {
+  Cliente("C014", "NC");
+  QList<int> opciones{0};
+  for (const TItemMenu &item : ItemsMenu())
+    if (item.tag > 0 && item.tag <= 255 && !opciones.contains(item.tag)) opciones << item.tag;
+  for (bool pagar : {false, true}) {
+    for (int opcion : opciones) {
+      SCOPED_TRACE(QStringLiteral("%1 opción %2").arg(pagar ? "CxP" : "CxC").arg(opcion).toStdString());
+      UsuarioDenegado usuario(opcion);
+      contexto->Usuario = &usuario;
+      delete ventana;
+      ventana = nullptr;
+      Abrir(pagar);
+      if (opcion == 33 || opcion == 42) Captura(QStringLiteral("cuentas_opcion_%1_denegada.png").arg(opcion));
+      QStringList abiertos;
+      for (QAbstractButton *b : ventana->findChildren<QAbstractButton *>()) {
+        // Saving and the account lookup lead to no menu option.
+        if (b == ventana->RegistrarBtn || b == static_cast<QAbstractButton *>(ventana->BuscarBtn) || !b->isVisible()) continue;
+        b->click();
+        QApplication::processEvents();
+        // The button's letter reaches it too (Alt+<letter>).
+        const QString texto = b->text();
+        const int amp = texto.indexOf('&');
+        if (amp >= 0 && amp + 1 < texto.size()) {
+          QTest::keyClick(ventana, texto.at(amp + 1).toLatin1(), Qt::AltModifier);
+          QApplication::processEvents();
+        }
+        abiertos << ReportesAbiertos();
+      }
+      for (const QString &item : abiertos) {
+        const TItemMenu *i = BuscarItemMenu(item);
+        ASSERT_TRUE(i) << item.toStdString();
+        EXPECT_NE(i->tag, opcion) << item.toStdString();
+      }
+      abiertos.removeDuplicates();
+      // The four reports of the mode, less the one denied.
+      int esperados = 4;
+      for (int tipo = pagar ? 2 : 1; tipo <= 8; tipo += 2)
+        if (const TItemMenu *i = BuscarItemMenu(ItemMenuEstadoCuenta(tipo)); i && i->tag == opcion) --esperados;
+      EXPECT_EQ(abiertos.size(), esperados) << abiertos.join(',').toStdString();
+      contexto->Usuario = nullptr;
+    }
+  }
+}
+
+// A payment typed while another station paid the same invoice: refused with the document's
+// name, nothing written, and the grid shows the open documents as they stand now.
+TEST_F(VentanaCuentas, UnPagoDeUnaFacturaYaPagadaEnOtraEstacionSeRechaza) {
+  Cliente("C015", "NC");
+  Factura("C015", "F-0700", 132.65, 0);
+  Factura("C015", "F-0701", 20, 0);
+  Abrir();
+  CuentaYOperacion("C015", 2);
+  Cancelar(1, "132.65");
+  ventana->ENotas->setFocus();
+  QApplication::processEvents();
+  {
+    TCXC otra;
+    ASSERT_TRUE(otra.Ejecutar());
+    otra.AsignarID("C015");
+    otra.AsignarTipoOperacion(PAG);
+    otra.CargarDocumentosAbiertos();
+    ASSERT_TRUE(otra.AplicarCancelacion(0, 132.65));
+    otra.SumarCancelaciones();
+    otra.Descripcion = "Pago";
+    ASSERT_TRUE(otra.Registrar());
+  }
+  ventana->RegistrarBtn->click();
+  QApplication::processEvents();
+  ASSERT_EQ(cajas.numbers().value(0), 2530);
+  EXPECT_TRUE(cajas.shown().first().text.contains("F-0700"));
+  EXPECT_EQ(Valor("SELECT COUNT(*) FROM TRCXC WHERE \"Tipo documento\" = 'PAG'").toInt(), 1);
+  EXPECT_EQ(Valor("SELECT Saldo FROM TRCXC WHERE Documento = 'F-0700'").toDouble(), 0.0);
+  EXPECT_EQ(ventana->ItemsGrid->Cells(1, 1), "F-0701");
+  EXPECT_EQ(ventana->ETotal->ValorAlmacenado(), 0);
 }
 
 }  // namespace

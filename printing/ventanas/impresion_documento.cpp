@@ -1,4 +1,4 @@
-#include "printing/impresion_documento.h"
+#include "printing/ventanas/impresion_documento.h"
 
 #include <QApplication>
 #include <QDir>
@@ -10,7 +10,7 @@
 #include "core/base/textos.h"
 #include "platform/clock.h"
 #include "platform/data/data.h"
-#include "platform/report/preview.h"
+#include "platform/report/vista/preview.h"
 #include "printing/campo_sistema.h"
 
 TImpresionDocumento::TImpresionDocumento(int tipoImpresion, TClaseRepDocumento clase)
