@@ -59,6 +59,12 @@ QString PagoFactura(const QString &tabla) {
   return QStringLiteral("IF(%1.Tipo documento = 'FCN', 'CONTADO', 'CREDITO')").arg(tabla);
 }
 
+// Returns and purchases have no cash type of their own ('FCN' is a sales invoice's): the
+// document's own credit part tells, so a cash purchase or return prints CONTADO.
+QString PagoPorCredito(const QString &tabla) {
+  return QStringLiteral("IF(%1.Crédito <= 0, 'CONTADO', 'CREDITO')").arg(tabla);
+}
+
 // Company name, logo, number, payment kind (when given), then the header table's columns.
 QList<Elemento> Encabezamiento(bool pie, const QString &tabla, const QString &numero, const QString &pago,
                                const QList<QPair<QString, QString>> &columnas) {
@@ -185,32 +191,32 @@ struct Formato {
 
 const Formato kFormatos[] = {
     {8000, "FACTURAV", "Factura de Venta", "Factura de Venta de contado o crédito", true, false,
-     {8350, 8394, 8438}, 45, "519,525,910", 42, 8351, 45, "251,881,140,280,280", 42, 8395,
-     45, 2, "677,718,624", 42, 8439, 8001, 8006, 8481, 8483, 8490, 8495},
+     {8350, 8394, 8438}, 45, "530,525,899", 42, 8351, 45, "251,881,140,280,280", 42, 8395,
+     45, 2, "677,640,702", 42, 8439, 8001, 8006, 8481, 8483, 8490, 8495},
     {8020, "PRESUPV", "Presupuesto de Venta", "Presupuesto de venta", true, true,
-     {8550, 8593, 8636}, 50, "478,414,1114", 41, 8551, 48, "251,969,140,239,245", 42, 8594,
+     {8550, 8593, 8636}, 50, "530,460,1016", 41, 8551, 48, "251,969,140,239,245", 42, 8594,
      34, 2, "677,589,583", 41, 8637, 8021, 8024, 0, 8680, 0, 8678},
     {8040, "NOTENTV", "Nota de Entrega de Venta", "Nota de Entrega de Venta", true, true,
-     {8750, 8793, 8836}, 50, "473,648,776", 41, 8751, 34, "251,980,123,239,239", 42, 8794,
-     34, 2, "677,718,583", 41, 8837, 8041, 8046, 8878, 8883, 8890, 8895},
+     {8750, 8793, 8836}, 50, "530,648,719", 41, 8751, 34, "251,980,123,239,239", 42, 8794,
+     34, 2, "677,560,741", 41, 8837, 8041, 8046, 8878, 8883, 8890, 8895},
     {8060, "DEVOLV", "Devoluciones de Venta", "Devoluciones de Venta de contado o crédito", true, false,
-     {8950, 8993, 9036}, 45, "443,490,1091", 42, 8951, 48, "251,974,140,239,257", 42, 8994,
-     5, 2, "677,718,583", 42, 9037, 8061, 8066, 9079, 9083, 9090, 9095},
+     {8950, 8993, 9036}, 45, "530,490,1004", 42, 8951, 48, "251,974,140,239,257", 42, 8994,
+     5, 2, "677,640,661", 42, 9037, 8061, 8066, 9079, 9083, 9090, 9095},
     {8080, "FACTURAC", "Factura de Compras", "Recepción de Facturas de Compras", false, false,
-     {9150, 9193, 9234}, 37, "449,572,1015", 42, 9151, 42, "251,986,140,251,222", 37, 9194,
-     42, 2, "677,718,654", 42, 9235, 8081, 8084, 9278, 0, 0, 9280},
+     {9150, 9193, 9234}, 37, "530,572,934", 42, 9151, 42, "251,986,140,251,222", 37, 9194,
+     42, 2, "677,640,732", 42, 9235, 8081, 8084, 9278, 0, 0, 9280},
     {8100, "ORDCMP", "Orden de Compra", "Orden de Compra", false, true,
      {9350, 9393, 9434}, 45, "589,513,805", 41, 9351, 45, "251,974,134,245,216", 37, 9394,
-     45, 2, "677,718,654", 41, 9435, 8101, 8103, 0, 0, 0, 9478},
+     45, 2, "677,640,732", 41, 9435, 8101, 8103, 0, 0, 0, 9478},
     {8120, "NOTENTC", "Recepción de Nota de Entrega", "Recepción de Notas de Entrega", false, true,
-     {9550, 9593, 9634}, 45, "473,467,1097", 41, 9551, 42, "251,969,140,251,216", 37, 9594,
-     1, 2, "677,718,654", 41, 9635, 8121, 8124, 9678, 0, 0, 9680},
+     {9550, 9593, 9634}, 45, "530,467,1040", 41, 9551, 42, "251,969,140,251,216", 37, 9594,
+     1, 2, "677,640,732", 41, 9635, 8121, 8124, 9678, 0, 0, 9680},
     {8140, "DEVOLC", "Devoluciones de Compra", "Devoluciones de Compras", false, false,
-     {9750, 9793, 9834}, 48, "379,700,910", 42, 9751, 42, "251,1009,140,263,233", 37, 9794,
-     42, 2, "677,718,654", 42, 9835, 8141, 8144, 9878, 0, 0, 9880},
+     {9750, 9793, 9834}, 48, "530,630,829", 42, 9751, 42, "251,1009,140,263,233", 37, 9794,
+     42, 2, "677,640,732", 42, 9835, 8141, 8144, 9878, 0, 0, 9880},
     {8160, "FACTVCRD", "Factura de Venta (Modelo a Crédito)", "Factura de Venta (Modelo a Crédito)", true, false,
-     {9950, 9994, 10038}, 45, "519,525,910", 42, 9951, 45, "251,881,140,280,280", 42, 9995,
-     45, 2, "677,718,624", 42, 10039, 8161, 8166, 10081, 10083, 10090, 10095},
+     {9950, 9994, 10038}, 45, "530,525,899", 42, 9951, 45, "251,881,140,280,280", 42, 9995,
+     45, 2, "677,640,702", 42, 10039, 8161, 8166, 10081, 10083, 10090, 10095},
     {8180, "FACTPV", "Factura de Punto de Venta", "Factura de Venta", true, false,
      {10150, 10194, 10238}, 5, "572,134,105", 42, 10151, 26, "101,224,60,128,25", 42, 10195,
      5, 1, "53,29,624", 42, 10239, 8181, 8186, 10281, 10283, 10290, 10295},
@@ -268,7 +274,7 @@ QList<Elemento> ElementosEncabezado(const Formato &f, bool pie) {
       }
     } else if (codigo == "DEVOLV") {
       numero = pie ? QStringLiteral("Devolución") : QStringLiteral("Devolución No.");
-      if (!pie) pago = QStringLiteral("IF(TRVTAS_Tabla.Crédito <= 0, 'CONTADO', 'CREDITO')");
+      if (!pie) pago = PagoPorCredito(QStringLiteral("TRVTAS_Tabla"));
       if (pie) campoTotal = QStringLiteral("Total factura");
     }
     l = Encabezamiento(pie, tabla, numero, pago, ColumnasVenta(total, campoTotal, credito));
@@ -287,9 +293,11 @@ QList<Elemento> ElementosEncabezado(const Formato &f, bool pie) {
         const bool presupuesto = codigo == "PRESUPV";
         const QList<std::tuple<const char *, int, int, int>> celdas = {
             {"Flete", 1, 1, 0}, {"Descuento", 1, 2, 0}, {"Total", 3, 1, 0}, {"Impuesto", 3, 2, 0},
-            {"Total Operación", 3, 3, 0}, {"Contado", 3, 4, 0},
-            {presupuesto ? "Contado" : "Crédito", presupuesto ? 3 : 3, presupuesto ? 4 : 5, presupuesto ? 1 : 0}};
+            {"Total Operación", 3, 3, 0}, {"Contado", 3, 4, 0}, {"Crédito", 3, 5, 0}};
         for (const auto &[t, c, r, n] : celdas) {
+          // A quote has no credit part: its second "Contado" (the credit column) is not shown,
+          // or both would print in one cell.
+          if (presupuesto && QLatin1String(t) == QLatin1String("Crédito")) continue;
           Elemento &e = Ubicar(l, QString::fromUtf8(t), c, r, n);
           e.alineacion = kDer;
           e.anchoValor = 300;
@@ -321,7 +329,8 @@ QList<Elemento> ElementosEncabezado(const Formato &f, bool pie) {
       Buscar(l, QStringLiteral("Nombre de la Empresa")).tamano = 8;
       numeroEn(1, 2, 8).anchoValor = 350;
       Elemento &p = Ubicar(l, kPago, 1, 3);
-      p.anchoRotulo = p.anchoValor = 350;
+      p.anchoRotulo = 100;  // a blank caption: it must not push the column's values off the ticket
+      p.anchoValor = 350;
       Ubicar(l, QStringLiteral("Emisión"), 1, 4).anchoValor = 350;
       Ubicar(l, QStringLiteral("Vencimiento"), 1, 5).anchoValor = 350;
       Ubicar(l, QStringLiteral("Código de Cliente"), 1, 6).rotulo = QStringLiteral("Cliente");
@@ -366,7 +375,7 @@ QList<Elemento> ElementosEncabezado(const Formato &f, bool pie) {
 
   // Purchases.
   const QString tabla = f.temporal ? QStringLiteral("TRTCMPS_Tabla") : QStringLiteral("TRCMPS_Tabla");
-  QString numero = QStringLiteral("Factura No."), pago = PagoFactura(tabla);
+  QString numero = QStringLiteral("Factura No."), pago = PagoPorCredito(tabla);
   if (codigo == "DEVOLC") {
     numero = QStringLiteral("Devolución No.");
   } else if (codigo == "ORDCMP") {
@@ -428,44 +437,48 @@ QList<Elemento> ElementosEncabezado(const Formato &f, bool pie) {
   return l;
 }
 
+// Widths (tenths of a millimetre) that hold the longest values at the lines' font: a product
+// code of 15 characters, a quantity to 9,999.99 and an amount to 9,999,999.99, at 10 points
+// on letter paper and 8 on the ticket. The description takes what is left and wraps.
+constexpr int kCodigoCarta = 350, kCantidadCarta = 165, kImporteCarta = 245;
+constexpr int kCodigoTicket = 280, kDescripcionTicket = 265;
+// Letter paper between the margins, less the 8-pixel gap after each column (21 tenths).
+constexpr int kAnchoCarta = 1918, kHueco = 21;
+
 QList<Elemento> ElementosLineas(const Formato &f) {
   const QString codigo = QString::fromLatin1(f.codigo);
   if (!f.venta) {
     QList<Elemento> l = LineasCompra(f.temporal ? QStringLiteral("TRTICMPS_Tabla") : QStringLiteral("TRICMPS_Tabla"));
-    int descripcion = 986, cantidad = 140, precio = 251, total = 222;
-    if (codigo == "ORDCMP") descripcion = 974, cantidad = 152, precio = 245, total = 216;
-    if (codigo == "NOTENTC") descripcion = 969, total = 216;
-    if (codigo == "DEVOLC") descripcion = 951, precio = 263, total = 233;
-    Columna(l, QStringLiteral("Id Producto"), 1, 251);
+    const int descripcion = kAnchoCarta - 5 * kHueco - kCodigoCarta - kCantidadCarta - 2 * kImporteCarta;
+    Columna(l, QStringLiteral("Id Producto"), 1, kCodigoCarta);
     Columna(l, QStringLiteral("Descripción"), 2, descripcion);
-    Columna(l, QStringLiteral("Cantidad"), 3, cantidad, kCen);
-    Columna(l, QStringLiteral("Precio"), 4, precio, kDer);
-    Columna(l, QStringLiteral("Total"), 5, total, kDer);
+    Columna(l, QStringLiteral("Cantidad"), 3, kCantidadCarta, kCen);
+    Columna(l, QStringLiteral("Precio"), 4, kImporteCarta, kDer);
+    Columna(l, QStringLiteral("Total"), 5, kImporteCarta, kDer);
     return l;
   }
   QList<Elemento> l = LineasVenta(f.temporal ? QStringLiteral("TRTIVTAS_Tabla") : QStringLiteral("TRIVTAS_Tabla"));
   if (codigo == "FACTPV" || codigo == "FACPVCRD") {
-    const bool credito = codigo == "FACPVCRD";
+    // 57 mm of paper: the quantity and the amount on one row, the code and the description
+    // (which wraps) under them.
     for (Elemento &e : l) e.tamano = 8;
-    Columna(l, QStringLiteral("Id Producto"), 1, 99);
-    Buscar(l, QStringLiteral("Id Producto")).rotulo = QStringLiteral("Cod.");
-    Columna(l, QStringLiteral("Descripción"), 2, credito ? 204 : 222);
-    Columna(l, QStringLiteral("Cantidad"), 3, credito ? 64 : 58, kCen);
+    Columna(l, QStringLiteral("Cantidad"), 1, kCodigoTicket, kDer);
     Buscar(l, QStringLiteral("Cantidad")).rotulo = QStringLiteral("Cant.");
-    Columna(l, QStringLiteral("Total"), 4, credito ? 140 : 128, kDer);
+    Columna(l, QStringLiteral("Total"), 2, kDescripcionTicket, kDer);
+    Columna(l, QStringLiteral("Id Producto"), 1, kCodigoTicket);
+    Buscar(l, QStringLiteral("Id Producto")).fila = 2;
+    Buscar(l, QStringLiteral("Id Producto")).rotulo = QStringLiteral("Cod.");
+    Columna(l, QStringLiteral("Descripción"), 2, kDescripcionTicket);
+    Buscar(l, QStringLiteral("Descripción")).fila = 2;
     return l;
   }
-  int descripcion = 618, cantidad = 140, precio = 280, total = 280;
-  if (codigo == "FACTVCRD") descripcion = 572;
-  if (codigo == "PRESUPV") descripcion = 654, precio = 239;
-  if (codigo == "NOTENTV") descripcion = 677, cantidad = 123, precio = 239;
-  if (codigo == "DEVOLV") descripcion = 694, precio = 239, total = 228;
-  Columna(l, QStringLiteral("Id Producto"), 1, 251);
+  const int descripcion = kAnchoCarta - 6 * kHueco - kCodigoCarta - kCantidadCarta - 3 * kImporteCarta;
+  Columna(l, QStringLiteral("Id Producto"), 1, kCodigoCarta);
   Columna(l, QStringLiteral("Descripción"), 2, descripcion);
-  Columna(l, QStringLiteral("Cantidad"), 3, cantidad, kCen);
-  Columna(l, QStringLiteral("Precio"), 4, precio, kDer);
-  Columna(l, QStringLiteral("Descuento"), 5, 239, kDer);
-  Columna(l, QStringLiteral("Total"), 6, total, kDer);
+  Columna(l, QStringLiteral("Cantidad"), 3, kCantidadCarta, kCen);
+  Columna(l, QStringLiteral("Precio"), 4, kImporteCarta, kDer);
+  Columna(l, QStringLiteral("Descuento"), 5, kImporteCarta, kDer);
+  Columna(l, QStringLiteral("Total"), 6, kImporteCarta, kDer);
   return l;
 }
 
@@ -511,6 +524,7 @@ void ConstruirFormato(QMap<int, QString> &c, const Formato &f) {
                                                          : QStringLiteral("Detalle por Factura"),
                                                 QStringLiteral("Detalle"), QString(), 1, sinBordes,
                                                 QStringLiteral("0,1"), QStringLiteral("0"), QStringLiteral("SI"), 0, 0);
+  const bool pv = codigo == "FACTPV" || codigo == "FACPVCRD";
   if (f.seriales) {
     bandas << QStringLiteral("1;") + LineaSeccion(8, QStringLiteral("Seriales por Linea"), QStringLiteral("Seriales"),
                                                   QStringLiteral("Items"), 48, sinBordes, QStringLiteral("0,1"),
@@ -520,7 +534,7 @@ void ConstruirFormato(QMap<int, QString> &c, const Formato &f) {
     etiqueta.titulo = QStringLiteral("Etiqueta Seriales");
     etiqueta.rotulo = QStringLiteral("Seriales");
     etiqueta.columna = etiqueta.fila = 1;
-    etiqueta.anchoRotulo = etiqueta.anchoValor = 250;
+    etiqueta.anchoRotulo = etiqueta.anchoValor = 190;  // within its column, clear of the numbers
     etiqueta.visible = true;
     if (!f.venta) etiqueta.alineacion = kDer;
     Elemento numeros = etiqueta;
@@ -528,12 +542,25 @@ void ConstruirFormato(QMap<int, QString> &c, const Formato &f) {
     numeros.nombre = QStringLiteral("NumeroSeriales");
     numeros.columna = 2;
     numeros.alineacion = kIzq;
+    numeros.anchoRotulo = numeros.anchoValor = 250;
+    if (pv) {
+      // A serial takes the ticket's whole width: the numbers go under their label.
+      etiqueta.tamano = numeros.tamano = 8;
+      numeros.columna = 1;
+      numeros.fila = 2;
+    }
     PonerElementos(c, f.seriales, {etiqueta, numeros});
   }
   if (f.partes) {
+    const bool ancha = codigo == "FACTURAV" || presupuesto;
+    const int descripcionParte = pv ? kDescripcionTicket : ancha ? 790 : 618;
+    // The band's columns hold the quantity and the description, so that the amount after them
+    // starts where the description ends.
+    const QString columnasPartes = pv ? QStringLiteral("2,%1,%2").arg(kCodigoTicket + kHueco).arg(kDescripcionTicket)
+                                      : QStringLiteral("3,%1,%2,0").arg(kCantidadCarta + kHueco).arg(descripcionParte + kHueco);
     bandas << QStringLiteral("1;") + LineaSeccion(8, QStringLiteral("Partes de compuesto"), QStringLiteral("PartesItem"),
                                                   QStringLiteral("Items"), 48, sinBordes, QStringLiteral("0,1"),
-                                                  QStringLiteral("3,140,400,160"), QStringLiteral("NO"), 3, f.partes);
+                                                  columnasPartes, QStringLiteral("NO"), 3, f.partes);
     auto parte = [](const QString &campo, int columna, int ancho, int alineacion) {
       Elemento e = Campo(QString(), QStringLiteral("TRIVPART_Tabla"), campo);
       e.rotulo.clear();
@@ -544,11 +571,20 @@ void ConstruirFormato(QMap<int, QString> &c, const Formato &f) {
       e.visible = true;
       return e;
     };
-    const bool ancha = codigo == "FACTURAV" || presupuesto;
-    PonerElementos(c, f.partes,
-                   {parte(QStringLiteral("Cantidad"), 1, 140, kCen),
-                    parte(QStringLiteral("Descripción"), 2, ancha ? 790 : 618, kIzq),
-                    parte(QStringLiteral("Total"), 4, 280, kDer)});
+    QList<Elemento> partes = {parte(QStringLiteral("Cantidad"), 1, kCantidadCarta, kCen),
+                              parte(QStringLiteral("Descripción"), 2, descripcionParte, kIzq),
+                              parte(QStringLiteral("Total"), 4, kImporteCarta, kDer)};
+    if (pv) {
+      // As the ticket's lines: quantity and amount, the description (which wraps) under the amount.
+      for (Elemento &e : partes) e.tamano = 8;
+      partes[0].anchoRotulo = partes[0].anchoValor = kCodigoTicket;
+      partes[0].alineacion = kDer;
+      partes[1].fila = 2;
+      partes[1].anchoRotulo = partes[1].anchoValor = kDescripcionTicket;
+      partes[2].columna = 2;
+      partes[2].anchoRotulo = partes[2].anchoValor = kDescripcionTicket;
+    }
+    PonerElementos(c, f.partes, partes);
   }
   if (f.serialesPartes) {
     bandas << QStringLiteral("1;") + LineaSeccion(8, QStringLiteral("Seriales de Partes"), QStringLiteral("SerialesPartes"),
@@ -559,6 +595,12 @@ void ConstruirFormato(QMap<int, QString> &c, const Formato &f) {
     e.columna = e.fila = 1;
     e.anchoRotulo = e.anchoValor = 618;
     e.visible = true;
+    if (pv) {
+      // A serial takes the ticket's whole width, without its caption.
+      e.rotulo.clear();
+      e.tamano = 8;
+      e.anchoRotulo = e.anchoValor = kCodigoTicket + kHueco + kDescripcionTicket;
+    }
     PonerElementos(c, f.serialesPartes, {e});
   }
   {
@@ -578,9 +620,9 @@ void ConstruirFormato(QMap<int, QString> &c, const Formato &f) {
     e.alineacion = kDer;
     e.columna = e.fila = 1;
     e.visible = true;
+    if (pv) e.tamano = 8;
     PonerElementos(c, f.subtotal, {e});
   }
-  const bool pv = codigo == "FACTPV" || codigo == "FACPVCRD";
   bandas << (pv ? QStringLiteral("2;HOJA;Custom,70,139;6,2,7,5;0;NO,") : QStringLiteral("2;HOJA;Letter,0,0;8,8,16,20;0;NO,"));
   for (int i = 0; i < bandas.size(); ++i) Poner(c, f.bandas + i, bandas[i]);
 

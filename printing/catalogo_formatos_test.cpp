@@ -76,8 +76,12 @@ TEST(CatalogoFormatos, BandasYHoja) {
   const auto seriales = [](int e) {
     return QStringLiteral("1;8;Seriales por Linea;Seriales;Items;48;NO,NO,NO,NO,NO,1,1;0,1;2,200,-1;NO;;2,%1;").arg(e);
   };
-  const auto partes = [](int e) {
-    return QStringLiteral("1;8;Partes de compuesto;PartesItem;Items;48;NO,NO,NO,NO,NO,1,1;0,1;3,140,400,160;NO;;3,%1;").arg(e);
+  // The parts' columns: quantity and description (wider on the invoice and the quote), the
+  // amount after them; on the ticket the amount goes under the description.
+  const auto partes = [](int e, const char *columnas = "3,186,639,0") {
+    return QStringLiteral("1;8;Partes de compuesto;PartesItem;Items;48;NO,NO,NO,NO,NO,1,1;0,1;%1;NO;;3,%2;")
+        .arg(columnas)
+        .arg(e);
   };
   const auto serPartes = [](int e) {
     return QStringLiteral("1;8;Seriales de Partes;SerialesPartes;PartesItem;48;NO,NO,NO,NO,NO,1,1;0,1;2,200,-1;NO;;1,%1;").arg(e);
@@ -88,8 +92,8 @@ TEST(CatalogoFormatos, BandasYHoja) {
   const QString carta = "2;HOJA;Letter,0,0;8,8,16,20;0;NO,";
   const QString ticket = "2;HOJA;Custom,70,139;6,2,7,5;0;NO,";
   const QList<std::pair<int, QStringList>> casos = {
-      {8006, {detalle(false), seriales(8481), partes(8483), serPartes(8490), subtotal("1,0", 8495), carta}},
-      {8024, {detalle(false), partes(8680), subtotal("0,1,1", 8678), carta}},
+      {8006, {detalle(false), seriales(8481), partes(8483, "3,186,811,0"), serPartes(8490), subtotal("1,0", 8495), carta}},
+      {8024, {detalle(false), partes(8680, "3,186,811,0"), subtotal("0,1,1", 8678), carta}},
       {8046, {detalle(false), seriales(8878), partes(8883), serPartes(8890), subtotal("0,1", 8895), carta}},
       {8066, {detalle(false), seriales(9079), partes(9083), serPartes(9090), subtotal("0,1", 9095), carta}},
       {8084, {detalle(false), seriales(9278), subtotal("0,1", 9280), carta}},
@@ -97,8 +101,8 @@ TEST(CatalogoFormatos, BandasYHoja) {
       {8124, {detalle(false), seriales(9678), subtotal("0,1", 9680), carta}},
       {8144, {detalle(false), seriales(9878), subtotal("0,1", 9880), carta}},
       {8166, {detalle(false), seriales(10081), partes(10083), serPartes(10090), subtotal("0,1", 10095), carta}},
-      {8186, {detalle(false), seriales(10281), partes(10283), serPartes(10290), subtotal("0,1", 10295), ticket}},
-      {8206, {detalle(false), seriales(10481), partes(10483), serPartes(10490), subtotal("0,1", 10495), ticket}},
+      {8186, {detalle(false), seriales(10281), partes(10283, "2,301,265"), serPartes(10290), subtotal("0,1", 10295), ticket}},
+      {8206, {detalle(false), seriales(10481), partes(10483, "2,301,265"), serPartes(10490), subtotal("0,1", 10495), ticket}},
   };
   for (const auto &[primero, lineas] : casos)
     for (int i = 0; i < lineas.size(); ++i) EXPECT_EQ(CatalogoFormatos(primero + i), lineas[i]) << primero + i;
@@ -106,29 +110,43 @@ TEST(CatalogoFormatos, BandasYHoja) {
 
 TEST(CatalogoFormatos, ElementosDeLasBandas) {
   // Serials: two labels, the second named for the binder; purchases right-align the first.
-  for (int id : {8481, 8878, 9079, 9278, 9678, 9878, 10081, 10281, 10481}) {
+  for (int id : {8481, 8878, 9079, 9278, 9678, 9878, 10081}) {
     const bool compra = id == 9278 || id == 9678 || id == 9878;
-    EXPECT_EQ(CatalogoFormatos(id), QStringLiteral("1;Etiqueta Seriales;;;Seriales;Arial;10;;0;0;%1;1;1;250;250;SI;")
+    EXPECT_EQ(CatalogoFormatos(id), QStringLiteral("1;Etiqueta Seriales;;;Seriales;Arial;10;;0;0;%1;1;1;190;190;SI;")
                                         .arg(compra ? 1 : 0)) << id;
     EXPECT_EQ(CatalogoFormatos(id + 1), "1;(Seriales);NumeroSeriales;;Seriales;Arial;10;;0;0;0;2;1;250;250;SI;") << id;
   }
-  for (int id : {8483, 8680, 8883, 9083, 10083, 10283, 10483}) {
+  // On the ticket a serial takes the whole width: the numbers go under their label.
+  for (int id : {10281, 10481}) {
+    EXPECT_EQ(CatalogoFormatos(id), "1;Etiqueta Seriales;;;Seriales;Arial;8;;0;0;0;1;1;190;190;SI;") << id;
+    EXPECT_EQ(CatalogoFormatos(id + 1), "1;(Seriales);NumeroSeriales;;Seriales;Arial;8;;0;0;0;1;2;250;250;SI;") << id;
+  }
+  for (int id : {8483, 8680, 8883, 9083, 10083}) {
     const int descripcion = (id == 8483 || id == 8680) ? 790 : 618;
-    EXPECT_EQ(CatalogoFormatos(id), "2;;;TRIVPART_Tabla.Cantidad;;Arial;10;;0;0;2;1;1;140;140;SI;");
+    EXPECT_EQ(CatalogoFormatos(id), "2;;;TRIVPART_Tabla.Cantidad;;Arial;10;;0;0;2;1;1;165;165;SI;");
     EXPECT_EQ(CatalogoFormatos(id + 1), QStringLiteral("2;;;TRIVPART_Tabla.Descripción;;Arial;10;;0;0;0;2;1;%1;%1;SI;")
                                             .arg(descripcion)) << id;
-    EXPECT_EQ(CatalogoFormatos(id + 2), "2;;;TRIVPART_Tabla.Total;;Arial;10;;0;0;1;4;1;280;280;SI;");
+    EXPECT_EQ(CatalogoFormatos(id + 2), "2;;;TRIVPART_Tabla.Total;;Arial;10;;0;0;1;4;1;245;245;SI;");
   }
-  for (int id : {8490, 8890, 9090, 10090, 10290, 10490})
+  // The ticket's parts: quantity and amount, the description under the amount.
+  for (int id : {10283, 10483}) {
+    EXPECT_EQ(CatalogoFormatos(id), "2;;;TRIVPART_Tabla.Cantidad;;Arial;8;;0;0;1;1;1;280;280;SI;");
+    EXPECT_EQ(CatalogoFormatos(id + 1), "2;;;TRIVPART_Tabla.Descripción;;Arial;8;;0;0;0;2;2;265;265;SI;");
+    EXPECT_EQ(CatalogoFormatos(id + 2), "2;;;TRIVPART_Tabla.Total;;Arial;8;;0;0;1;2;1;265;265;SI;");
+  }
+  for (int id : {8490, 8890, 9090, 10090})
     EXPECT_EQ(CatalogoFormatos(id), "2;S/N ;;TRSERPARTES_Tabla.Serial;Serial ;Arial;10;;0;0;0;1;1;618;618;SI;") << id;
+  for (int id : {10290, 10490})
+    EXPECT_EQ(CatalogoFormatos(id), "2;S/N ;;TRSERPARTES_Tabla.Serial;;Arial;8;;0;0;0;1;1;566;566;SI;") << id;
   const QList<std::pair<int, const char *>> subtotales = {
       {8495, "TRIVTAS_Tabla"},  {8678, "TRTIVTAS_Tabla"}, {8895, "TRTIVTAS_Tabla"}, {9095, "TRIVTAS_Tabla"},
       {9280, "TRICMPS_Tabla"},  {9478, "TRTICMPS_Tabla"}, {9680, "TRTICMPS_Tabla"}, {9880, "TRICMPS_Tabla"},
       {10095, "TRIVTAS_Tabla"}, {10295, "TRIVTAS_Tabla"}, {10495, "TRIVTAS_Tabla"}};
   for (const auto &[id, lineas] : subtotales)
     EXPECT_EQ(CatalogoFormatos(id), QStringLiteral("3;SubTotal por Página;iSubTotal1;SUM(%1.Total);Items;"
-                                                   "Sub Total por Página;Arial;10;;0;0;1;1;1;-1;-1;SI;")
-                                        .arg(lineas)) << id;
+                                                   "Sub Total por Página;Arial;%2;;0;0;1;1;1;-1;-1;SI;")
+                                        .arg(lineas)
+                                        .arg(id == 10295 || id == 10495 ? 8 : 10)) << id;
 }
 
 struct Secciones {
@@ -141,15 +159,15 @@ struct Secciones {
 };
 
 const Secciones kSecciones[] = {
-    {{8350, 8394, 8438}, "TRVTAS_Tabla", false, 45, "3,519,525,910", 42, 8351, 45, "5,251,881,140,280,280", 42, 8395, 45, 2, "3,677,718,624", 42, 8439},
-    {{8550, 8593, 8636}, "TRTVTAS_Tabla", false, 50, "3,478,414,1114", 41, 8551, 48, "5,251,969,140,239,245", 42, 8594, 34, 2, "3,677,589,583", 41, 8637},
-    {{8750, 8793, 8836}, "TRTVTAS_Tabla", false, 50, "3,473,648,776", 41, 8751, 34, "5,251,980,123,239,239", 42, 8794, 34, 2, "3,677,718,583", 41, 8837},
-    {{8950, 8993, 9036}, "TRVTAS_Tabla", false, 45, "3,443,490,1091", 42, 8951, 48, "5,251,974,140,239,257", 42, 8994, 5, 2, "3,677,718,583", 42, 9037},
-    {{9150, 9193, 9234}, "TRCMPS_Tabla", true, 37, "3,449,572,1015", 42, 9151, 42, "5,251,986,140,251,222", 37, 9194, 42, 2, "3,677,718,654", 42, 9235},
-    {{9350, 9393, 9434}, "TRTCMPS_Tabla", true, 45, "3,589,513,805", 41, 9351, 45, "5,251,974,134,245,216", 37, 9394, 45, 2, "3,677,718,654", 41, 9435},
-    {{9550, 9593, 9634}, "TRTCMPS_Tabla", true, 45, "3,473,467,1097", 41, 9551, 42, "5,251,969,140,251,216", 37, 9594, 1, 2, "3,677,718,654", 41, 9635},
-    {{9750, 9793, 9834}, "TRCMPS_Tabla", true, 48, "3,379,700,910", 42, 9751, 42, "5,251,1009,140,263,233", 37, 9794, 42, 2, "3,677,718,654", 42, 9835},
-    {{9950, 9994, 10038}, "TRVTAS_Tabla", false, 45, "3,519,525,910", 42, 9951, 45, "5,251,881,140,280,280", 42, 9995, 45, 2, "3,677,718,624", 42, 10039},
+    {{8350, 8394, 8438}, "TRVTAS_Tabla", false, 45, "3,530,525,899", 42, 8351, 45, "5,251,881,140,280,280", 42, 8395, 45, 2, "3,677,640,702", 42, 8439},
+    {{8550, 8593, 8636}, "TRTVTAS_Tabla", false, 50, "3,530,460,1016", 41, 8551, 48, "5,251,969,140,239,245", 42, 8594, 34, 2, "3,677,589,583", 41, 8637},
+    {{8750, 8793, 8836}, "TRTVTAS_Tabla", false, 50, "3,530,648,719", 41, 8751, 34, "5,251,980,123,239,239", 42, 8794, 34, 2, "3,677,560,741", 41, 8837},
+    {{8950, 8993, 9036}, "TRVTAS_Tabla", false, 45, "3,530,490,1004", 42, 8951, 48, "5,251,974,140,239,257", 42, 8994, 5, 2, "3,677,640,661", 42, 9037},
+    {{9150, 9193, 9234}, "TRCMPS_Tabla", true, 37, "3,530,572,934", 42, 9151, 42, "5,251,986,140,251,222", 37, 9194, 42, 2, "3,677,640,732", 42, 9235},
+    {{9350, 9393, 9434}, "TRTCMPS_Tabla", true, 45, "3,589,513,805", 41, 9351, 45, "5,251,974,134,245,216", 37, 9394, 45, 2, "3,677,640,732", 41, 9435},
+    {{9550, 9593, 9634}, "TRTCMPS_Tabla", true, 45, "3,530,467,1040", 41, 9551, 42, "5,251,969,140,251,216", 37, 9594, 1, 2, "3,677,640,732", 41, 9635},
+    {{9750, 9793, 9834}, "TRCMPS_Tabla", true, 48, "3,530,630,829", 42, 9751, 42, "5,251,1009,140,263,233", 37, 9794, 42, 2, "3,677,640,732", 42, 9835},
+    {{9950, 9994, 10038}, "TRVTAS_Tabla", false, 45, "3,530,525,899", 42, 9951, 45, "5,251,881,140,280,280", 42, 9995, 45, 2, "3,677,640,702", 42, 10039},
     {{10150, 10194, 10238}, "TRVTAS_Tabla", false, 5, "3,572,134,105", 42, 10151, 26, "5,101,224,60,128,25", 42, 10195, 5, 1, "3,53,29,624", 42, 10239},
     {{10350, 10394, 10438}, "TRVTAS_Tabla", false, 5, "3,572,134,105", 42, 10351, 26, "5,101,224,60,128,25", 42, 10395, 5, 1, "3,53,29,624", 42, 10439},
 };
@@ -314,7 +332,7 @@ TEST(CatalogoFormatos, CamposExpresionesYDatosDelSistema) {
   EXPECT_EQ(Elementos(8951 + 3, 1)[0]->Expresion, "IF(TRVTAS_Tabla.Crédito <= 0, 'CONTADO', 'CREDITO')");
   EXPECT_EQ(Elementos(9037 + 3, 1)[0]->Expresion, "IF(TRVTAS_Tabla.Tipo documento = 'FCN', 'CONTADO', 'CREDITO')");
   EXPECT_EQ(Elementos(9037 + 20, 1)[0]->Expresion, "TRVTAS_Tabla.Total factura");
-  EXPECT_EQ(Elementos(9151 + 3, 1)[0]->Expresion, "IF(TRCMPS_Tabla.Tipo documento = 'FCN', 'CONTADO', 'CREDITO')");
+  EXPECT_EQ(Elementos(9151 + 3, 1)[0]->Expresion, "IF(TRCMPS_Tabla.Crédito <= 0, 'CONTADO', 'CREDITO')");
   EXPECT_EQ(Elementos(9151 + 3, 1)[0]->Conjunto, "TRCMPS_Tabla");
   EXPECT_EQ(Elementos(9151 + 7, 1)[0]->Expresion, "TRCMPS_Tabla.Proveedor");
   EXPECT_EQ(Elementos(9194 + 2, 1)[0]->Expresion, "TRICMPS_Tabla.Proveedor");
@@ -368,8 +386,8 @@ Visible Col(const char *t, int c, int ancho, int al = 0, int tam = 10, const cha
 }
 
 QList<Visible> LineasVenta(int descripcion, int cantidad, int precio, int total) {
-  return {Col("Id Producto", 1, 251), Col("Cantidad", 3, cantidad, 2), Col("Precio", 4, precio, 1),
-          Col("Total", 6, total, 1), Col("Descripción", 2, descripcion), Col("Descuento", 5, 239, 1)};
+  return {Col("Id Producto", 1, 350), Col("Cantidad", 3, cantidad, 2), Col("Precio", 4, precio, 1),
+          Col("Total", 6, total, 1), Col("Descripción", 2, descripcion), Col("Descuento", 5, 245, 1)};
 }
 
 // In id order: Id Producto, Descripción, Cantidad, Precio, Total, Descuento.
@@ -379,7 +397,7 @@ QList<Visible> OrdenLineasVenta(int descripcion, int cantidad, int precio, int t
 }
 
 QList<Visible> LineasCompra(int descripcion, int cantidad, int precio, int total) {
-  return {Col("Id Producto", 1, 251), Col("Descripción", 2, descripcion), Col("Cantidad", 3, cantidad, 2),
+  return {Col("Id Producto", 1, 350), Col("Descripción", 2, descripcion), Col("Cantidad", 3, cantidad, 2),
           Col("Precio", 4, precio, 1), Col("Total", 5, total, 1)};
 }
 
@@ -430,31 +448,33 @@ TEST(CatalogoFormatos, ElementosVisiblesEnSusCeldas) {
   // Sales invoices and their credit model.
   for (int d : {0, 9951 - 8351}) {
     Comparar(8351 + d, 42, CabeceraVentaVisible(Numero("Factura No.", 3, 2, 14), Pago(3, 3, 14), 4, 3, false, 4, 5, 7));
-    Comparar(8395 + d, 42, OrdenLineasVenta(d ? 572 : 618, 140, 280, 280));
+    Comparar(8395 + d, 42, OrdenLineasVenta(542, 165, 245, 245));
     Comparar(8439 + d, 42, PieVenta());
   }
   Comparar(8551, 41, CabeceraVentaVisible(Numero("Presupuesto No.", 3, 2, 14), std::nullopt, 3, 4, false, 5, 6, 7));
-  Comparar(8594, 42, OrdenLineasVenta(654, 140, 239, 280));
+  Comparar(8594, 42, OrdenLineasVenta(542, 165, 245, 245));
   {
+    // A quote shows its cash part once: its credit column (also captioned "Contado") is hidden.
     QList<Visible> pie = PieVenta("Contado", 4);
+    pie.removeLast();
     Comparar(8637, 41, pie);
   }
   Comparar(8751, 41, CabeceraVentaVisible(Numero("Nota de Entrega No.", 3, 2, 12), std::nullopt, 3, 5, true, 6, 7, 9));
-  Comparar(8794, 42, OrdenLineasVenta(677, 123, 239, 280));
+  Comparar(8794, 42, OrdenLineasVenta(542, 165, 245, 245));
   Comparar(8837, 41, PieVenta("Crédito", 5, "Total Nota de Entrega"));
   Comparar(8951, 42, CabeceraVentaVisible(Numero("Devolución No.", 3, 2, 14), Pago(3, 3, 14), 4, 4, false, 5, 6, 8));
-  Comparar(8994, 42, OrdenLineasVenta(694, 140, 239, 228));
+  Comparar(8994, 42, OrdenLineasVenta(542, 165, 245, 245));
   Comparar(9037, 42, PieVenta());
 
   // Purchases.
   Comparar(9151, 42, CabeceraCompraVisible(Numero("Factura No.", 3, 2, 12, "Factura de Compra No."), Pago(3, 3, 12), 5, 4));
-  Comparar(9194, 37, LineasCompra(986, 140, 251, 222));
+  Comparar(9194, 37, LineasCompra(808, 165, 245, 245));
   Comparar(9351, 41, CabeceraCompraVisible(Numero("Orden de Compra No.", 3, 2, 12), std::nullopt, 3, 5));
-  Comparar(9394, 37, LineasCompra(974, 152, 245, 216));
+  Comparar(9394, 37, LineasCompra(808, 165, 245, 245));
   Comparar(9551, 41, CabeceraCompraVisible(Numero("Recepción de Nota de Entrega No.", 3, 2, 10), std::nullopt, 3, 4));
-  Comparar(9594, 37, LineasCompra(969, 140, 251, 216));
+  Comparar(9594, 37, LineasCompra(808, 165, 245, 245));
   Comparar(9751, 42, CabeceraCompraVisible(Numero("Devolución No.", 3, 3, 10, "Devolución de Compra No."), Pago(3, 4, 14), 5, 5));
-  Comparar(9794, 37, LineasCompra(951, 140, 263, 233));
+  Comparar(9794, 37, LineasCompra(808, 165, 245, 245));
   for (int id : {9235, 9435, 9635, 9835}) {
     // In id order: Total Items, Flete, Descuento, Total, ...
     Comparar(id, id == 9435 || id == 9635 ? 41 : 42, PieCompra());
@@ -464,12 +484,12 @@ TEST(CatalogoFormatos, ElementosVisiblesEnSusCeldas) {
   for (bool credito : {false, true}) {
     const int d = credito ? 200 : 0;
     Comparar(10151 + d, 42,
-             {Empresa(8), Visible{"Factura No.", 1, 2, 8, true, 0, -1, 350}, Visible{kPago, 1, 3, 8, false, 0, 350, 350},
+             {Empresa(8), Visible{"Factura No.", 1, 2, 8, true, 0, -1, 350}, Visible{kPago, 1, 3, 8, false, 0, 100, 350},
               Visible{"Emisión", 1, 4, 8, false, 0, -1, 350}, Visible{"Vencimiento", 1, 5, 8, false, 0, -1, 350},
               Visible{"Código de Cliente", 1, 6, 8, false, 0, -1, -1, "Cliente"}, Visible{"Vendedor", 1, 7, 8}});
     Comparar(10195 + d, 42,
-             {Col("Id Producto", 1, 99, 0, 8, "Cod."), Col("Descripción", 2, credito ? 204 : 222, 0, 8),
-              Col("Cantidad", 3, credito ? 64 : 58, 2, 8, "Cant."), Col("Total", 4, credito ? 140 : 128, 1, 8)});
+             {Visible{"Id Producto", 1, 2, 8, false, 0, 280, 280, "Cod."}, Visible{"Descripción", 2, 2, 8, false, 0, 265, 265},
+              Col("Cantidad", 1, 280, 1, 8, "Cant."), Col("Total", 2, 265, 1, 8)});
     Comparar(10239 + d, 42,
              {Pie("Descuento", 3, 1, 300, 8), Pie("Total", 3, 2, 300, 8), Pie("Impuesto", 3, 3, 300, 8),
               Pie("Total Operación", 3, 4, 300, 8), Pie("Contado", 3, 5, 300, 8), Pie("Crédito", 3, 6, 300, 8)});

@@ -91,6 +91,23 @@ void EncajarEnAncho(rpt::Control *c, int ancho) {
 }
 double Abajo(const rpt::Control *c) { return c->top + c->height; }
 
+// A line's description runs to 100 characters: it wraps within its column, and the line grows
+// to hold it, rather than be cut in the middle of a word. Only on the section's last row, where
+// nothing below it would be printed over.
+void EnvolverDescripciones(const TSeccionDesc &s) {
+  int ultima = 0;
+  for (const TElementoDesc *e : s.Actuales)
+    if (e->Control) ultima = qMax(ultima, e->Fila);
+  for (const TElementoDesc *e : s.Actuales) {
+    auto *d = dynamic_cast<rpt::DBText *>(e->Control);
+    if (!d || e->Fila != ultima || d->dataField.compare(QStringLiteral("Descripción"), Qt::CaseInsensitive) != 0)
+      continue;
+    d->autoSize = false;
+    d->wordWrap = true;
+    d->growBand = true;
+  }
+}
+
 QString TextoDe(const rpt::Control *c) {
   if (auto *l = dynamic_cast<const rpt::Label *>(c)) return l->caption;
   if (auto *s = dynamic_cast<const rpt::SysData *>(c)) return s->designCaption();
@@ -314,8 +331,14 @@ void TConstructorFormato::EnlazarBandas() {
       if (s->Padre.isEmpty()) return;
       if (TDataSetDesc *d = ConjuntoPorComponente(s->Padre); d && d->TablaDatos) {
         s->Banda->master = d->TablaDatos->name;
-        if (principal && d->TablaDatos->name.compare(reporte_->dataSetName, Qt::CaseInsensitive) == 0)
-          if (rpt::Band *det = detalleDelReporte()) s->BandaTitulos = det;
+        if (principal && d->TablaDatos->name.compare(reporte_->dataSetName, Qt::CaseInsensitive) == 0 &&
+            detalleDelReporte()) {
+          // The column titles head every page the lines run over, not only the first.
+          const QString nombre = QStringLiteral("Titulos") + s->Nombre;
+          rpt::Band *t = reporte_->findBand(nombre);
+          if (!t) t = CrearBanda(int(rpt::BandType::ColumnHeader), nombre, 1, false);
+          s->BandaTitulos = t;
+        }
         return;
       }
       if (principal) {
@@ -652,12 +675,25 @@ void TConstructorFormato::ConstruirSeccion(TSeccionDesc &s, bool /*esBanda*/) {
     const bool conTitulo = e->Etiqueta && !e->Etiqueta->caption.isEmpty();
     if (conTitulo) {
       e->Control->left = x + titulos[col - 1] + 8;
+      // An automatic width ends where its column does: moved past the column's titles, the value
+      // would otherwise print over the next column.
+      const int w = AnchoColumna(s, col);
+      const bool empresa = e->Tipo == teSistema && static_cast<rpt::SysData *>(e->Control)->variable ==
+                                                       QLatin1String(kCampoNombreEmpresa);
+      if (e->AnchoValor == -1 && w > 0 && !empresa && Derecha(e->Control) > x + w)
+        e->Control->width = qMax(3.0, x + w - e->Control->left);
       if (Derecha(e->Control) > anchoBanda) e->Control->width = qMax(3.0, anchoBanda - e->Control->left);
       e->Etiqueta->width = qMax(3, titulos[col - 1]);
     } else {
       e->Control->left = x;
     }
   }
+
+  // Names and addresses run longer than their cell: they print smaller rather than cut.
+  for (TElementoDesc *e : s.Actuales)
+    if (auto *d = dynamic_cast<rpt::DBText *>(e->Control); d && !d->autoSize && !d->wordWrap)
+      for (const char *campo : {"Nombre Cliente", "Nombre Proveedor", "Nombre Vendedor", "Dirección"})
+        if (d->dataField.compare(QString::fromUtf8(campo), Qt::CaseInsensitive) == 0) d->shrinkToFit = true;
 
   if (s.Actuales.Cuenta() > 0) {
     banda->height = b + 12;
@@ -752,6 +788,7 @@ void TConstructorFormato::ConstruirLineas(TSeccionDesc &s) {
       }
     }
   }
+  EnvolverDescripciones(s);
   if (titulos) {
     Marco(titulos, s);
     for (TElementoDesc *e : s.Actuales)
@@ -772,6 +809,7 @@ void TConstructorFormato::ConstruirBanda(TSeccionDesc &s) {
     f = s.Anchos[i];
   }
   ConstruirSeccion(s, true);
+  EnvolverDescripciones(s);
   for (int i = 0; i < s.NumColumnas; ++i)
     if (eraResto[i]) s.Anchos[i] = -1;
 }

@@ -121,7 +121,7 @@ TEST_F(Diseno, LasEtiquetasDanElAnchoDeSuColumna) {
   TElementoDesc *d = Poner(f->Encabezado, "2;Hora;;TRVTAS_Tabla.Hora;Hora;Arial;10;;0;0;0;1;2;-1;-1;SI;");
   ASSERT_TRUE(c.ConstruirReporte());
   // The label takes the column's width; the field's value starts after the widest in the column.
-  EXPECT_EQ(l->Control->width, APixeles(519));
+  EXPECT_EQ(l->Control->width, APixeles(530));
   EXPECT_EQ(d->Control->left, l->Control->width + 8);
   EXPECT_EQ(d->Etiqueta->left, 0);
   EXPECT_GT(d->Control->top, l->Control->top);
@@ -140,7 +140,7 @@ TEST_F(Diseno, LasBandasConAnchoRestanteSeConstruyenIgualCadaVez) {
   for (TElementoDesc *e : partes->Actuales) despues << e->Control->left << e->Control->width;
   EXPECT_EQ(antes, despues);
   // The composite's total sits in column 4, after the three widths.
-  EXPECT_EQ(partes->Actuales[2]->Control->left, APixeles(140) + APixeles(400) + APixeles(160));
+  EXPECT_EQ(partes->Actuales[2]->Control->left, APixeles(186) + APixeles(811) + APixeles(0));
   // The model keeps its -1.
   EXPECT_EQ(seriales->Anchos[1], -1);
   EXPECT_EQ(seriales->Actuales[1]->Control->left, resto);
@@ -159,9 +159,11 @@ TEST_F(Diseno, LaAlturaDeLasLineasSoloCambiaTrasUnaFilaQueNoEmpiezaEnLaPrimeraCo
   ASSERT_TRUE(c.ConstruirReporte());
   const double conColumnas = l->Banda->height;
   EXPECT_GT(conColumnas, 0);
-  // Titles sit on the document band above the lines, with a line between columns where the
-  // border asks for it (not by default).
-  EXPECT_EQ(l->BandaTitulos, c.Reporte().findBand("Detalle"));
+  // Titles sit on a column-header band, which heads every page the lines run over, with a
+  // line between columns where the border asks for it (not by default).
+  ASSERT_TRUE(l->BandaTitulos);
+  EXPECT_EQ(l->BandaTitulos, c.Reporte().findBand("TitulosItems"));
+  EXPECT_EQ(l->BandaTitulos->type, rpt::BandType::ColumnHeader);
   EXPECT_EQ(l->Actuales[0]->Etiqueta->band(), l->BandaTitulos);
   // Only one column left: the band keeps the section's height.
   while (l->Actuales.Cuenta() > 1) l->Actuales.Quitar(1);

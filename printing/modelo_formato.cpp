@@ -35,6 +35,53 @@ double Real(const QString &texto) {
 
 QString Campo(QString &linea, const QString &sep = QStringLiteral(";")) { return ExtraerToken(linea, sep, true); }
 
+// An element's text fields may hold anything the editor accepts. A field with the separator,
+// a quote or a line break is written between double quotes, with backslash escapes inside
+// (\\ \" \n \r), so the INI line stays one line and the field comes back whole. Files
+// written before carry every field bare, picture paths with their backslashes; a field counts as
+// quoted only when it opens with a quote and a closing quote ends it, so those still read.
+QString CampoElemento(QString &linea) {
+  if (linea.startsWith(QLatin1Char('"'))) {
+    QString t;
+    for (int i = 1; i < linea.size(); ++i) {
+      const QChar c = linea.at(i);
+      if (c == QLatin1Char('\\') && i + 1 < linea.size()) {
+        const QChar n = linea.at(++i);
+        t += n == QLatin1Char('n') ? QChar(u'\n') : n == QLatin1Char('r') ? QChar(u'\r') : n;
+      } else if (c == QLatin1Char('"')) {
+        if (i + 1 == linea.size()) {
+          linea.clear();
+          return t;
+        }
+        if (linea.at(i + 1) == QLatin1Char(';')) {
+          linea.remove(0, i + 2);
+          return t;
+        }
+        break;  // not a quoted field after all: read it bare
+      } else {
+        t += c;
+      }
+    }
+  }
+  return Campo(linea);
+}
+
+QString TextoCampoElemento(const QString &t, bool ultimo) {
+  const bool comillas = t.contains(QLatin1Char(';')) || t.contains(QLatin1Char('"')) ||
+                        t.contains(QLatin1Char('\n')) || t.contains(QLatin1Char('\r')) ||
+                        (ultimo && t != t.trimmed());  // the INI reader trims the line's end
+  if (!comillas) return t;
+  QString q = QStringLiteral("\"");
+  for (const QChar c : t) {
+    if (c == QLatin1Char('\\')) q += QStringLiteral("\\\\");
+    else if (c == QLatin1Char('"')) q += QStringLiteral("\\\"");
+    else if (c == QLatin1Char('\n')) q += QStringLiteral("\\n");
+    else if (c == QLatin1Char('\r')) q += QStringLiteral("\\r");
+    else q += c;
+  }
+  return q + QLatin1Char('"');
+}
+
 // Lengths of the model's fixed text fields: a longer text is cut.
 QString Cortar(const QString &t, int n) { return t.left(n); }
 
@@ -205,38 +252,39 @@ std::unique_ptr<TElementoDesc> TElementoDesc::Copia() const {
 std::unique_ptr<TElementoDesc> LeerElemento(const QString &texto) {
   QString linea = texto;
   bool ok = false;
-  const int tipo = Campo(linea).trimmed().toInt(&ok);
+  const int tipo = CampoElemento(linea).trimmed().toInt(&ok);
   if (!ok) return nullptr;
   auto e = std::make_unique<TElementoDesc>();
   e->Tipo = tipo;
   e->Origen = 1;
-  e->Titulo = Cortar(Campo(linea), 40);
-  e->Nombre = Cortar(Campo(linea), 60);
-  e->Expresion = Cortar(Campo(linea), 255);
-  if (tipo == teExpresion) e->Conjunto = Cortar(Campo(linea), 50);
-  e->Rotulo = Cortar(Campo(linea), 100);
-  e->Fuente = Cortar(Campo(linea), 60);
-  e->Tamano = Entero(Campo(linea));
-  e->Estilos = TextoAEstilos(Campo(linea));
-  e->Color = EnteroOCero(Campo(linea));
-  e->Color2 = EnteroOCero(Campo(linea));
-  e->Alineacion = Entero(Campo(linea));
-  e->Columna = Entero(Campo(linea));
-  e->Fila = Entero(Campo(linea));
-  e->AnchoTitulo = Entero(Campo(linea));
-  e->AnchoValor = Entero(Campo(linea));
-  e->Visible = EsSi(Campo(linea));
-  e->Descripcion = Cortar(Campo(linea), 100);
+  e->Titulo = Cortar(CampoElemento(linea), 40);
+  e->Nombre = Cortar(CampoElemento(linea), 60);
+  e->Expresion = Cortar(CampoElemento(linea), 255);
+  if (tipo == teExpresion) e->Conjunto = Cortar(CampoElemento(linea), 50);
+  e->Rotulo = Cortar(CampoElemento(linea), 100);
+  e->Fuente = Cortar(CampoElemento(linea), 60);
+  e->Tamano = Entero(CampoElemento(linea));
+  e->Estilos = TextoAEstilos(CampoElemento(linea));
+  e->Color = EnteroOCero(CampoElemento(linea));
+  e->Color2 = EnteroOCero(CampoElemento(linea));
+  e->Alineacion = Entero(CampoElemento(linea));
+  e->Columna = Entero(CampoElemento(linea));
+  e->Fila = Entero(CampoElemento(linea));
+  e->AnchoTitulo = Entero(CampoElemento(linea));
+  e->AnchoValor = Entero(CampoElemento(linea));
+  e->Visible = EsSi(CampoElemento(linea));
+  e->Descripcion = Cortar(CampoElemento(linea), 100);
   return e;
 }
 
 QString TextoElemento(const TElementoDesc &e) {
-  QStringList f{QString::number(e.Tipo), e.Titulo, e.Nombre, e.Expresion};
-  if (e.Tipo == teExpresion) f << e.Conjunto;
-  f << e.Rotulo << e.Fuente << QString::number(e.Tamano) << EstilosATexto(e.Estilos) << QString::number(e.Color)
+  const auto q = [](const QString &t) { return TextoCampoElemento(t, false); };
+  QStringList f{QString::number(e.Tipo), q(e.Titulo), q(e.Nombre), q(e.Expresion)};
+  if (e.Tipo == teExpresion) f << q(e.Conjunto);
+  f << q(e.Rotulo) << q(e.Fuente) << QString::number(e.Tamano) << EstilosATexto(e.Estilos) << QString::number(e.Color)
     << QString::number(e.Color2) << QString::number(e.Alineacion) << QString::number(e.Columna)
     << QString::number(e.Fila) << QString::number(e.AnchoTitulo) << QString::number(e.AnchoValor)
-    << SiNoATexto(e.Visible) << e.Descripcion;
+    << SiNoATexto(e.Visible) << TextoCampoElemento(e.Descripcion, true);
   return f.join(QLatin1Char(';'));
 }
 

@@ -93,7 +93,7 @@ TEST_F(ModeloFormato, GrabarSinCambiosEscribeLaDefinicionDelCatalogo) {
   const QStringList lineas = Leer(Ruta("FACTURAV.DDR")).split('\n');
   ASSERT_GE(lineas.size(), 4);
   EXPECT_EQ(lineas[0], "[Encabezado]");
-  EXPECT_EQ(lineas[1], "OPCION=246;43;SI,NO,NO,NO,NO,1,1;45,1;3,519,525,910");
+  EXPECT_EQ(lineas[1], "OPCION=246;43;SI,NO,NO,NO,NO,1,1;45,1;3,530,525,899");
   EXPECT_EQ(lineas[2], CatalogoFormatos(8351).prepend("1="));  // the company name
   EXPECT_EQ(lineas[3], CatalogoFormatos(8351 + 2).prepend("2="));
   EXPECT_EQ(lineas[14], "");
@@ -101,7 +101,7 @@ TEST_F(ModeloFormato, GrabarSinCambiosEscribeLaDefinicionDelCatalogo) {
   EXPECT_EQ(lineas[16], "OPCION=42;43;SI,SI,NO,NO,NO,1,1;45,3;5,251,881,140,280,280");
   EXPECT_EQ(lineas[17], CatalogoFormatos(8395 + 6).prepend("1="));  // "Id Producto"
   EXPECT_EQ(lineas[24], QString::fromUtf8("[Totales / Pié de Página]"));
-  EXPECT_EQ(lineas[25], "OPCION=230;43;SI,NO,NO,NO,NO,1,1;45,2;3,677,718,624");
+  EXPECT_EQ(lineas[25], "OPCION=230;43;SI,NO,NO,NO,NO,1,1;45,2;3,677,640,702");
   EXPECT_EQ(lineas[lineas.size() - 3], "[OPCIONES]");
   EXPECT_EQ(lineas[lineas.size() - 2], "HOJA=2;Letter,0,0;8,8,16,20;0;NO,");
   EXPECT_EQ(lineas.last(), "");
@@ -231,3 +231,62 @@ TEST_F(ModeloFormato, UnaEscrituraFallidaNoPierdeElDiseno) {
 }
 
 }  // namespace
+
+// Whatever the editor lets the user type into an element's text comes back equal after a save
+// and a reopen, and the fields after it keep their place.
+TEST_F(ModeloFormato, LosTextosDeUnElementoVuelvenIgualesDelArchivo) {
+  const QStringList textos{
+      QStringLiteral("Factura; Control"),
+      QStringLiteral("\"Entre comillas\""),
+      QStringLiteral("\"abierta"),
+      QStringLiteral("línea 1\nlínea 2\r\nfin"),
+      QStringLiteral("C:\\Logos;viejos\\logo.bmp"),
+      QStringLiteral("\\n no es un salto; \\\" tampoco"),
+      QStringLiteral(" con espacios "),
+      QStringLiteral(";"),
+      QStringLiteral("\""),
+  };
+  for (const QString &t : textos) {
+    auto f = Cargar();
+    TElementoDesc *e = f->Encabezado->Actuales[2];
+    e->Titulo = t.left(40);
+    e->Rotulo = t;
+    e->Expresion = t;
+    e->Fuente = t;
+    e->Descripcion = t;
+    e->Columna = 3;
+    e->Fila = 2;
+    const QString nombre = e->Nombre;
+    GrabarModeloFormato(*f);
+
+    auto g = Cargar();
+    ASSERT_EQ(g->Encabezado->Actuales.Cuenta(), f->Encabezado->Actuales.Cuenta()) << qPrintable(t);
+    const TElementoDesc *r = g->Encabezado->Actuales[2];
+    EXPECT_EQ(r->Titulo, t.left(40));
+    EXPECT_EQ(r->Rotulo, t);
+    EXPECT_EQ(r->Expresion, t);
+    EXPECT_EQ(r->Fuente, t);
+    EXPECT_EQ(r->Descripcion, t);
+    EXPECT_EQ(r->Nombre, nombre) << qPrintable(t);
+    EXPECT_EQ(r->Columna, 3) << qPrintable(t);
+    EXPECT_EQ(r->Fila, 2) << qPrintable(t);
+    EXPECT_TRUE(r->Visible) << qPrintable(t);
+    for (int i = 0; i < g->Encabezado->Actuales.Cuenta(); ++i)
+      EXPECT_EQ(TextoElemento(*g->Encabezado->Actuales[i]), TextoElemento(*f->Encabezado->Actuales[i])) << qPrintable(t);
+  }
+}
+
+// Files written before quoting existed carry every field bare: picture paths with backslashes,
+// labels with quotes inside, still read as they were written.
+TEST(ModeloFormatoTextos, LasLineasSinComillasSeLeenComoAntes) {
+  auto e = LeerElemento("6;Logo;Imagen1;C:\\Logos\\\"x\\logo.bmp;;Arial;9;;0;0;0;1;1;100;-1;SI;dice \"hola\"");
+  ASSERT_TRUE(e);
+  EXPECT_EQ(e->Expresion, "C:\\Logos\\\"x\\logo.bmp");
+  EXPECT_EQ(e->Descripcion, "dice \"hola\"");
+  EXPECT_EQ(e->AnchoTitulo, 100);
+  auto a = LeerElemento("1;\"Abierta;Nombre;;Texto;Arial;9;;0;0;0;1;1;-1;-1;SI;");
+  ASSERT_TRUE(a);
+  EXPECT_EQ(a->Titulo, "\"Abierta");
+  EXPECT_EQ(a->Nombre, "Nombre");
+  EXPECT_EQ(a->Rotulo, "Texto");
+}

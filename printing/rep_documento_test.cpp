@@ -284,6 +284,8 @@ TEST_F(ImpresionDocumentos, UnaFacturaDeDosPaginasCierraConSubTotalYLuegoConPieP
   EXPECT_TRUE(p1.contains("Artículo 1 "));
   EXPECT_TRUE(p2.contains("Artículo 45"));
   EXPECT_EQ((p1 + p2).count("Artículo 30 "), 1);
+  // The column titles head the continuation page too, once on each page.
+  for (const QString &p : {p1, p2}) EXPECT_EQ(p.count("Id Producto"), 1) << p.toStdString();
 }
 
 TEST_F(ImpresionDocumentos, EnUnRangoCadaPieMuestraSuDocumentoYLosTotalesIReinician) {
@@ -495,6 +497,45 @@ TEST_F(ImpresionDocumentos, UnaFacturaDeCompraSeBuscaPorNumeroTipoYProveedor) {
   EXPECT_TRUE(t.contains("Monitor de PRV-B"));
   EXPECT_TRUE(t.contains("SER-PRV-B"));
   for (const char *otro : {"PRV-A", "PRV-C"}) EXPECT_FALSE(t.contains(otro)) << otro;
+}
+
+// Cash or credit on a purchase follows its own credit part: a cash return prints CONTADO, a
+// purchase left on credit prints CREDITO.
+TEST_F(ImpresionDocumentos, UnaCompraDiceContadoOCreditoPorSuParteACredito) {
+  const struct {
+    int tipoImpresion, formato;
+    const char *tipo, *numero;
+    double contado, credito;
+    const char *dice, *noDice;
+  } casos[] = {{6, 4475, "DVC", "D-0001", 2021.46, 0, "CONTADO", "CREDITO"},
+               {5, 4470, "FCM", "F-0001", 0, 2021.46, "CREDITO", "CONTADO"},
+               {5, 4470, "FCM", "F-0002", 2021.46, 0, "CONTADO", "CREDITO"}};
+  plat::Table cab;
+  ASSERT_TRUE(AbrirTabla(cab, contexto->RutaDatos, "TRCMPS", ""));
+  for (const auto &c : casos) {
+    ASSERT_TRUE(AgregarRegistro(cab));
+    cab.field("Documento").setString(c.numero);
+    cab.field("Tipo documento").setString(c.tipo);
+    cab.field("Proveedor").setString("PRV-A");
+    cab.field("Emisión").setDate(QDate(2026, 12, 1));
+    cab.field("Total Operación").setFloat(2021.46);
+    cab.field("Contado").setFloat(c.contado);
+    cab.field("Crédito").setFloat(c.credito);
+    MarcarAuditoria(cab);
+    ASSERT_TRUE(GrabarRegistro(cab));
+  }
+  for (const auto &c : casos) {
+    TImpresionDocumento impresion(c.tipoImpresion);
+    impresion.Preliminar = true;
+    rpt::RenderedReport r;
+    impresion.MostrarPreliminar = [&](rpt::Report &reporte, const std::function<void()> &) { r = rpt::Render(reporte); };
+    ASSERT_TRUE(impresion.Imprimir(c.formato, kImprimirDocumento, {c.numero, c.tipo, "PRV-A"})) << c.numero;
+    QStringList textos;
+    for (const rpt::Page &p : r.pages)
+      for (const rpt::Primitive &x : p.items) textos << x.text;
+    EXPECT_TRUE(textos.contains(c.dice)) << c.numero << " " << textos.join('|').toStdString();
+    EXPECT_FALSE(textos.contains(c.noDice)) << c.numero;
+  }
 }
 
 // A provider payment writes one payables row per cancelled document, all with the operation's
@@ -1031,6 +1072,207 @@ TEST_F(ImpresionDocumentos, TablaDeSaltosDePagina) {
       }
       EXPECT_EQ(items, f.lineas.size()) << caso << "\n" << Volcado(r).toStdString();
     }
+}
+
+}  // namespace
+
+namespace {
+
+// ---- The longest texts the tables allow, through the eleven default layouts ---------------------
+
+// How wide a text may print, without asking the machine's fonts: a fixed budget per character,
+// in parts of the font's size: digits 0.64 (0.70 bold), separators 0.32 (0.38), capitals 0.80
+// (0.85), anything else 0.64 (0.70). The layouts print in Arial (digits 0.556); DejaVu Sans, the
+// stand-in a bare machine uses, takes 0.636 (bold 0.696) for a digit and 0.318 (0.380) for a
+// comma or point, so a box that holds the budget holds the printed number on either. Codes are
+// written of digits and one capital.
+double Presupuesto(const rpt::Font &f, const QString &texto) {
+  double em = 0;
+  for (const QChar c : texto) {
+    if (c.isDigit()) em += f.bold ? 0.70 : 0.64;
+    else if (c == u',' || c == u'.' || c == u' ') em += f.bold ? 0.38 : 0.32;
+    else if (c.isUpper()) em += f.bold ? 0.85 : 0.80;
+    else em += f.bold ? 0.70 : 0.64;
+  }
+  return em * f.size * 96.0 / 72.0;
+}
+
+const QRegularExpression &Numero() {
+  static const QRegularExpression r(QStringLiteral("^-?[0-9][0-9.,]*$"));
+  return r;
+}
+
+// A code-like text of `n` characters: a capital, then digits.
+QString Codigo(QChar inicial, int n) {
+  QString t(inicial);
+  for (int i = 1; i < n; ++i) t += QChar(u'0' + (i % 10));
+  return t;
+}
+
+// A name-like text of up to `n` characters: words.
+QString Nombre(int n) {
+  QString t;
+  const QStringList palabras{"Distribuidora", "Comercial", "Internacional", "de", "Repuestos", "y", "Servicios",
+                             "Integrales", "del", "Occidente", "Venezolano", "C.A."};
+  for (int i = 0; t.size() < n; ++i) t += (t.isEmpty() ? QString() : QStringLiteral(" ")) + palabras[i % palabras.size()];
+  return t.left(n).trimmed();
+}
+
+bool EsTextoLibre(const QString &campo) {
+  for (const char *p : {"Nombre", "Dirección", "Descripción", "Nota", "Marca", "Unidad", "Documento Cancelado", "Teléfono",
+                        "Fax", "Ubicación", "Referencia", "Usuario", "Tipo documento cancelado"})
+    if (campo.startsWith(QString::fromUtf8(p))) return true;
+  return false;
+}
+
+class TextosLargos : public ImpresionDocumentos {
+ protected:
+  // Every field of a new record at the longest the table allows, but for the given ones.
+  void Llenar(plat::Table &t, const QMap<QString, QVariant> &fijos) {
+    ASSERT_TRUE(AgregarRegistro(t));
+    for (int i = 0; i < t.fieldCount(); ++i) {
+      plat::Field f = t.field(i);
+      const QString n = f.name();
+      if (fijos.contains(n)) {
+        f.setValue(fijos[n]);
+        continue;
+      }
+      switch (f.type()) {
+        case plat::FieldType::String:
+          if (n == "Status" || n == "Mostrar linea" || n.startsWith("Cargado")) break;
+          if (EsTextoLibre(n)) {
+            f.setString(Nombre(f.size()));
+          } else {
+            const QString c = Codigo(n.isEmpty() ? QChar('X') : n[0].toUpper(), f.size());
+            f.setString(c);
+            codigos << c;
+          }
+          break;
+        case plat::FieldType::Float:
+          f.setFloat(n.startsWith("Cantidad") ? 9876.54 : n.startsWith("%") ? 99.99 : n == "Factor cambio" ? 1 : 9876543.21);
+          break;
+        case plat::FieldType::Date: f.setDate(QDate(2026, 12, 28)); break;
+        case plat::FieldType::Time: f.setTime(QTime(23, 58)); break;
+        default: break;
+      }
+    }
+    MarcarAuditoria(t);
+    ASSERT_TRUE(GrabarRegistro(t));
+  }
+  // A document of two lines, each with serials and a composite part, in the kind's tables.
+  void Documento(const char *cabecera, const char *lineas, const QString &numero, const QString &tipo, bool compra) {
+    const QString datos = contexto->RutaDatos;
+    const QString quien = compra ? QStringLiteral("Proveedor") : QStringLiteral("Cliente");
+    const QString codigo = Codigo('C', 10);
+    plat::Table cab, lin, ser, par, serPar;
+    ASSERT_TRUE(AbrirTabla(cab, datos, cabecera, ""));
+    ASSERT_TRUE(AbrirTabla(lin, datos, lineas, ""));
+    ASSERT_TRUE(AbrirTabla(ser, datos, "TRSERIAL", ""));
+    ASSERT_TRUE(AbrirTabla(par, datos, "TRIVPART", ""));
+    ASSERT_TRUE(AbrirTabla(serPar, datos, "TRSERPARTES", ""));
+    Llenar(cab, {{"Documento", numero}, {"Tipo documento", tipo}, {quien, codigo}, {"Status", ""}});
+    for (int orden = 1; orden <= 2; ++orden) {
+      Llenar(lin, {{"Documento", numero}, {"Tipo documento", tipo}, {quien, codigo}, {"Orden", orden}, {"Status", ""}});
+      for (int s = 1; s <= 4; ++s)
+        Llenar(ser, {{"Documento", numero}, {"Tipo documento", tipo}, {"Proveedor", compra ? codigo : QString()},
+                     {"Orden", orden}, {"Serial", Codigo('S', 29) + QString::number(s)}, {"Status", ""}});
+      if (compra) continue;
+      Llenar(par, {{"Documento", numero}, {"Tipo documento", tipo}, {"Orden", orden}, {"Linea", 1}, {"Mostrar linea", "T"}});
+      Llenar(serPar, {{"Documento", numero}, {"Tipo documento", tipo}, {"Orden", orden}, {"Linea", 1},
+                      {"Serial", Codigo('Q', 29) + QString::number(orden)}});
+    }
+  }
+  QStringList codigos;
+};
+
+TEST_F(TextosLargos, NingunImporteCantidadOCodigoSeCortaNiSaleDelPapel) {
+  const struct {
+    int formato, tipoImpresion;
+    const char *cabecera, *lineas, *tipo;
+    bool compra;
+  } formatos[] = {{4419, 1, "TRVTAS", "TRIVTAS", "FCN", false},   {4565, 1, "TRVTAS", "TRIVTAS", "FCR", false},
+                  {4425, 2, "TRVTAS", "TRIVTAS", "DEV", false},   {4430, 3, "TRTVTAS", "TRTIVTAS", "PVT", false},
+                  {4435, 4, "TRTVTAS", "TRTIVTAS", "NET", false}, {4545, 9, "TRVTAS", "TRIVTAS", "FCN", false},
+                  {4555, 9, "TRVTAS", "TRIVTAS", "FCR", false},   {4470, 5, "TRCMPS", "TRICMPS", "FCM", true},
+                  {4475, 6, "TRCMPS", "TRICMPS", "DVC", true},    {4480, 7, "TRTCMPS", "TRTICMPS", "ODC", true},
+                  {4485, 8, "TRTCMPS", "TRTICMPS", "NEC", true}};
+  int n = 0;
+  for (const auto &fm : formatos) {
+    const QString numero = Codigo('D', 10).left(8) + QStringLiteral("%1").arg(n++, 2, 10, QLatin1Char('0'));
+    Documento(fm.cabecera, fm.lineas, numero, fm.tipo, fm.compra);
+    TImpresionDocumento impresion(fm.tipoImpresion);
+    impresion.Preliminar = true;
+    rpt::RenderedReport r;
+    impresion.MostrarPreliminar = [&](rpt::Report &reporte, const std::function<void()> &) { r = rpt::Render(reporte); };
+    const TDocumentosImpresion clave(numero, fm.tipo, fm.compra ? Codigo('C', 10) : QString());
+    ASSERT_TRUE(impresion.Imprimir(fm.formato, kImprimirDocumento, clave)) << fm.formato;
+    ASSERT_FALSE(r.pages.isEmpty()) << fm.formato;
+    const double px = rpt::RenderedReport::kPixelsPerMm;
+    const QRectF papel(r.page.leftMargin * px, r.page.topMargin * px,
+                       r.sheet.width() - (r.page.leftMargin + r.page.rightMargin) * px,
+                       r.sheet.height() - (r.page.topMargin + r.page.bottomMargin) * px);
+    int vistos = 0;
+    for (const rpt::Page &p : r.pages)
+      for (const rpt::Primitive &x : p.items) {
+        if (x.kind != rpt::Primitive::Kind::Text || x.text.trimmed().isEmpty()) continue;
+        const std::string donde = std::to_string(fm.formato) + " page " + std::to_string(p.number) + " " +
+                                  x.name.toStdString() + " \"" + x.text.toStdString() + "\"";
+        EXPECT_GE(x.rect.left(), papel.left() - 0.5) << donde << " starts off the paper at " << x.rect.left();
+        EXPECT_LE(x.rect.right(), papel.right() + 0.5) << donde << " ends off the paper at " << x.rect.right()
+                                                       << ", the paper at " << papel.right();
+        QStringList piezas;
+        if (Numero().match(x.text.trimmed()).hasMatch() || codigos.contains(x.text.trimmed())) piezas << x.text.trimmed();
+        if (x.wordWrap)
+          for (const QString &w : x.text.split(QRegularExpression("[\\s,]+"), Qt::SkipEmptyParts))
+            if (codigos.contains(w) || w.startsWith(Codigo('S', 29)) || w.startsWith(Codigo('Q', 29))) piezas << w;
+        for (const QString &t : piezas) {
+          ++vistos;
+          EXPECT_LE(Presupuesto(x.font, t), x.rect.width() + 0.5)
+              << donde << ": \"" << t.toStdString() << "\" needs " << Presupuesto(x.font, t) << " in a box of "
+              << x.rect.width();
+        }
+      }
+    EXPECT_GT(vistos, 10) << fm.formato;
+    // A line's or a part's long description wraps in its column rather than being cut.
+    int descripciones = 0;
+    for (const rpt::Page &p : r.pages)
+      for (const rpt::Primitive &x : p.items) {
+        if (x.text != Nombre(100)) continue;
+        for (const rpt::BandMark &b : p.bands)
+          if ((b.name == "Items" || b.name == "PartesItem") && b.rect.contains(x.rect.center())) {
+            ++descripciones;
+            EXPECT_TRUE(x.wordWrap) << fm.formato << " " << b.name.toStdString();
+            EXPECT_GT(x.rect.height(), 2 * x.font.size * 96.0 / 72.0) << fm.formato << " " << b.name.toStdString();
+          }
+      }
+    EXPECT_GE(descripciones, 2) << fm.formato;
+    // The names in the header print in a smaller font rather than cut, as far as the smallest
+    // readable size allows (measured as the engine prints them).
+    int nombres = 0;
+    for (const rpt::Page &p : r.pages)
+      for (const rpt::Primitive &x : p.items) {
+        if (x.text != Nombre(50)) continue;
+        ++nombres;
+        EXPECT_TRUE(rpt::TextWidth(x.font, x.text) <= x.rect.width() + 0.5 ||
+                    x.font.size == rpt::TextControl::kShrinkMinimumPoints)
+            << fm.formato << " at " << x.font.size << " points in " << x.rect.width();
+        EXPECT_LT(x.font.size, 10) << fm.formato;
+      }
+    EXPECT_GE(nombres, fm.tipoImpresion == 9 ? 0 : 1) << fm.formato;  // the ticket names none
+    // No text printed over another.
+    for (const rpt::Page &p : r.pages)
+      for (int i = 0; i < p.items.size(); ++i)
+        for (int j = i + 1; j < p.items.size(); ++j) {
+          const rpt::Primitive &a = p.items[i], &b = p.items[j];
+          if (a.kind != rpt::Primitive::Kind::Text || b.kind != rpt::Primitive::Kind::Text || a.text.trimmed().isEmpty() ||
+              b.text.trimmed().isEmpty())
+            continue;
+          const QRectF comun = a.rect.intersected(b.rect);
+          EXPECT_FALSE(comun.width() > 0.5 && comun.height() > 0.5)
+              << fm.formato << " page " << p.number << ": \"" << a.text.toStdString() << "\" and \""
+              << b.text.toStdString() << "\" overlap";
+        }
+  }
 }
 
 }  // namespace

@@ -54,6 +54,10 @@ class DialogoDeclaradas : public QDialog {
     if (rango) {
       f->addRow(QStringLiteral("Desde la página"), Desde);
       f->addRow(QStringLiteral("Hasta la página"), Hasta);
+    } else {
+      // Outside the layout they would sit at the corner, over the labels.
+      Desde->hide();
+      Hasta->hide();
     }
     auto *b = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     b->button(QDialogButtonBox::Ok)->setText(QStringLiteral("Aceptar"));
@@ -142,6 +146,20 @@ TSistemaImpresoras &SistemaImpresoras() {
 
 void FijarSistemaImpresoras(TSistemaImpresoras *sistema) { Actual() = sistema; }
 
+namespace {
+
+// An index beyond the printers there are says so and leaves the report on the printer it had,
+// rather than print somewhere the user did not choose.
+void FijarIndiceImpresora(rpt::Report &reporte, int indice, int cuenta) {
+  if (indice < -1 || indice >= cuenta) {
+    MostrarError(QStringLiteral("No es posible ubicar la impresora seleccionada"));
+    return;
+  }
+  reporte.printerIndex = indice;
+}
+
+}  // namespace
+
 bool SeleccionarImpresora(rpt::Report &reporte, const ConfiguracionImpresion &configuracion, int banderas,
                           int &copias) {
   TSistemaImpresoras &sistema = SistemaImpresoras();
@@ -158,8 +176,7 @@ bool SeleccionarImpresora(rpt::Report &reporte, const ConfiguracionImpresion &co
     } else {
       indice = BuscarPrefijo(lista, Contexto().Usuario ? Contexto().Usuario->Impresora() : QString());
     }
-    if (indice < -1 || indice >= lista.size()) indice = -1;
-    reporte.printerIndex = indice;
+    FijarIndiceImpresora(reporte, indice, static_cast<int>(lista.size()));
     reporte.fromPage = reporte.toPage = 0;
     if (configuracion.Preguntar() || !(banderas & kImprimirSoloSiPregunta)) {
       const bool rango = (banderas & 3) == 3;
@@ -168,7 +185,7 @@ bool SeleccionarImpresora(rpt::Report &reporte, const ConfiguracionImpresion &co
         int n = copias, desde = 0, hasta = 0;
         if (!sistema.DialogoImpresion(elegida, n, rango, desde, hasta)) return false;
         copias = n;
-        reporte.printerIndex = elegida;
+        FijarIndiceImpresora(reporte, elegida, static_cast<int>(lista.size()));
         reporte.fromPage = desde;
         reporte.toPage = hasta;
       } catch (const ETarsel &e) {

@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QDir>
+#include <QSpinBox>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -225,6 +226,47 @@ TEST_F(RutaDeImpresion, TheUsersOwnPrinterWinsAndTheDialogChoosesPrinterCopiesAn
   });
   EXPECT_TRUE(ImprimirReporte(reporte, c, kImprimirRangoPaginas, copias, false));
   EXPECT_EQ(Pdfs(), (QStringList{"deposito-1.pdf", "oficina-1.pdf"}));
+}
+
+// A dialog that answers a printer beyond the list: the user is told, and the report stays on
+// the printer it had instead of going silently to the default.
+TEST_F(RutaDeImpresion, AnIndexBeyondThePrintersIsReportedAndKeepsThePreviousPrinter) {
+  struct Lista : TSistemaImpresoras {
+    QStringList Impresoras() override { return {"Oficina", "Deposito"}; }
+    QString Predeterminada() override { return "Oficina"; }
+    bool DialogoImpresion(int &indice, int &, bool, int &, int &) override {
+      indice = 5;
+      return true;
+    }
+  } lista;
+  FijarSistemaImpresoras(&lista);
+  ConfiguracionImpresion c;
+  c.FijarImpresora('R', "Deposito");
+  int copias = 1;
+  const bool ok = SeleccionarImpresora(reporte, c, 0, copias);
+  FijarSistemaImpresoras(nullptr);
+  EXPECT_TRUE(ok);
+  EXPECT_EQ(reporte.printerIndex, 1);
+  ASSERT_EQ(mensajes.shown().size(), 1);
+  EXPECT_EQ(mensajes.shown()[0].text, "No es posible ubicar la impresora seleccionada");
+}
+
+// Without a page range the range boxes are not shown at all (they would sit over the labels).
+TEST_F(RutaDeImpresion, TheDialogWithoutARangeShowsNoRangeBoxes) {
+  ScopedEnv e("TARSEL_IMPRESORAS", "Oficina=pdf:" + dir.filePath("%t.pdf"));
+  bool visto = false;
+  QTimer::singleShot(0, [&] {
+    QWidget *d = QApplication::activeModalWidget();
+    ASSERT_NE(d, nullptr);
+    visto = true;
+    int visibles = 0;
+    for (QSpinBox *s : d->findChildren<QSpinBox *>()) visibles += s->isVisible();
+    EXPECT_EQ(visibles, 1);  // the copies
+    static_cast<QDialog *>(d)->reject();
+  });
+  int copias = 1;
+  EXPECT_FALSE(ImprimirReporte(reporte, ConfiguracionImpresion(), 0, copias, false));
+  EXPECT_TRUE(visto);
 }
 
 }  // namespace

@@ -498,6 +498,12 @@ class Run {
       p.rect = rect;
       p.text = text;
       p.font = t->font;
+      if (t->shrinkToFit && !t->wordWrap && !t->autoSize && !text.isEmpty()) {
+        // Half a point at a time, measured as the back ends print it.
+        while (p.font.size - 0.5 >= TextControl::kShrinkMinimumPoints &&
+               WidthWith(metrics(p.font), text) > rect.width())
+          p.font.size -= 0.5;
+      }
       p.alignment = t->alignment;
       p.wordWrap = t->wordWrap;
       if (!t->transparent) p.fill = t->background;

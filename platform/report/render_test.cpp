@@ -592,3 +592,39 @@ TEST(DataSourceContract, ATableSourceTakesOrderAndConditionsAsBoundValues) {
 }
 
 }  // namespace
+
+namespace {
+
+// A text made to shrink prints whole in its box, in a smaller font, as the engine measures it;
+// one that fits keeps its size; the smallest size stops the shrinking; the setting is kept in
+// the layout file.
+TEST_F(RenderTest, AShrinkingTextPrintsWholeInASmallerFont) {
+  r.dataSetName.clear();
+  auto *b = r.addBand(rpt::BandType::Title, "Titulo", 40);
+  const QString largo = "Distribuidora Comercial Internacional";
+  auto *a = b->add<rpt::Label>("Largo", 0, 0, 200, 18);
+  a->caption = largo;
+  a->shrinkToFit = true;
+  auto *c = b->add<rpt::Label>("Corto", 0, 20, 150, 18);
+  c->caption = "Ana";
+  c->shrinkToFit = true;
+  auto *m = b->add<rpt::Label>("Minimo", 200, 0, 10, 18);
+  m->caption = largo;
+  m->shrinkToFit = true;
+  const rpt::RenderedReport out = rpt::Render(r);
+  ASSERT_FALSE(out.pages.isEmpty());
+  QMap<QString, rpt::Primitive> p;
+  for (const rpt::Primitive &x : out.pages[0].items) p.insert(x.name, x);
+  ASSERT_GT(rpt::TextWidth(a->font, largo), 200);  // too wide at its own size
+  EXPECT_LT(p["Largo"].font.size, 10);
+  EXPECT_LE(rpt::TextWidth(p["Largo"].font, largo), 200);
+  EXPECT_EQ(p["Corto"].font.size, 10);
+  EXPECT_EQ(p["Minimo"].font.size, rpt::TextControl::kShrinkMinimumPoints);
+
+  rpt::Report copia;
+  ASSERT_TRUE(copia.fromJson(r.toJson()));
+  EXPECT_TRUE(dynamic_cast<rpt::Label *>(copia.find("Largo"))->shrinkToFit);
+  EXPECT_FALSE(dynamic_cast<rpt::Label *>(copia.find("Corto"))->growBand);
+}
+
+}  // namespace

@@ -368,6 +368,7 @@ QJsonObject ControlJson(const Control &c) {
     o["autoSize"] = t->autoSize;
     o["wordWrap"] = t->wordWrap;
     if (t->growBand) o["growBand"] = true;  // written only when set: older readers see nothing new
+    if (t->shrinkToFit) o["shrinkToFit"] = true;
   }
   switch (c.type()) {
     case ControlType::Label: o["caption"] = static_cast<const Label &>(c).caption; break;
@@ -463,6 +464,7 @@ std::unique_ptr<Control> JsonControl(const QJsonObject &o) {
     t->autoSize = o["autoSize"].toBool();
     t->wordWrap = o["wordWrap"].toBool(t->wordWrap);
     t->growBand = o["growBand"].toBool();
+    t->shrinkToFit = o["shrinkToFit"].toBool();
   }
   switch (c->type()) {
     case ControlType::Label: static_cast<Label &>(*c).caption = o["caption"].toString(); break;

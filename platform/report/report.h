@@ -146,6 +146,10 @@ class TextControl : public Control {
   // With wordWrap: the band grows, while it prints, as much as the wrapped text needs beyond the
   // control's height (controls below it stay where they were designed).
   bool growBand = false;
+  // Without wordWrap or autoSize: a text wider than the box prints in a font made smaller, down
+  // to kShrinkMinimumPoints, until it fits (narrower still, it is cut at the box as any text).
+  bool shrinkToFit = false;
+  static constexpr double kShrinkMinimumPoints = 6;
   // May replace the text about to print. A growing control's text is also asked for once more
   // before the band prints, to measure it.
   std::function<void(Control &, QString &text)> onPrint;

@@ -8,7 +8,6 @@
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QSpinBox>
-#include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -31,7 +30,6 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QUndoStack>
-#include <QUrl>
 #include <QVBoxLayout>
 #include <QtEndian>
 #include <cfenv>
@@ -41,6 +39,7 @@
 #include "core/base/contexto.h"
 #include "core/base/menu_comandos.h"
 #include "core/base/textos.h"
+#include "core/widgets/ayuda.h"
 #include "platform/designer/dialogs.h"
 #include "platform/designer/messages.h"
 #include "platform/designer/readonly.h"
@@ -53,6 +52,9 @@
 #include "printing/ventanas/repprop.h"
 
 namespace {
+
+// The manual's page on the designer, for the window and its chooser alike.
+constexpr int kAyudaDisenador = 90001;
 
 // The users table is never a report's data.
 const QStringList &TablasOcultas() {
@@ -233,9 +235,7 @@ TSelectReportForm::TSelectReportForm(QWidget *owner) : QDialog(owner) {
   connect(Lista, &QListWidget::itemDoubleClicked, this, &TSelectReportForm::Seleccionar);
   connect(ListaAdicionales, &QListWidget::itemDoubleClicked, this, &TSelectReportForm::Seleccionar);
   connect(AbrirOtrosBtn, &QPushButton::clicked, this, &TSelectReportForm::AbrirOtros);
-  connect(AyudaBtn, &QPushButton::clicked, this, [] {
-    QDesktopServices::openUrl(QUrl::fromLocalFile(QDir(QCoreApplication::applicationDirPath()).filePath("tarsel.chm")));
-  });
+  connect(AyudaBtn, &QPushButton::clicked, this, [] { ayuda::MostrarAyuda(kAyudaDisenador); });
   connect(Paginas, &QTabWidget::currentChanged, this, [this](int i) { (i == 0 ? Lista : ListaAdicionales)->setFocus(); });
   resize(480, 460);
 }
@@ -969,10 +969,7 @@ void TReportDesignerForm::TamanoPorDefecto() { QRepDesigner1->setZoom(100); }
 void TReportDesignerForm::Incrementar() { QRepDesigner1->setZoom(ZoomIncrementado(QRepDesigner1->zoom())); }
 void TReportDesignerForm::Decrementar() { QRepDesigner1->setZoom(ZoomDecrementado(QRepDesigner1->zoom())); }
 
-void TReportDesignerForm::Ayuda() {
-  const QString archivo = qApp->property("ArchivoAyuda").toString();
-  if (!archivo.isEmpty()) QDesktopServices::openUrl(QUrl::fromLocalFile(archivo));
-}
+void TReportDesignerForm::Ayuda() { ayuda::MostrarAyuda(kAyudaDisenador); }
 
 void TReportDesignerForm::Herramienta(int codigo) {
   const bool mantener = QGuiApplication::keyboardModifiers() & Qt::ShiftModifier;

@@ -32,6 +32,7 @@
 #include "platform/report/vista/preview.h"
 #include "printing/ventanas/repprop.h"
 #include "support/fixtures.h"
+#include "support/navegador.h"
 
 namespace {
 
@@ -445,6 +446,27 @@ TEST_F(DisenadorTest, ALayoutNamingTheUsersTableOrAWritingQueryIsRefusedAndChang
   plat::Table t(Contexto().RutaDatos, "VENTAS");
   t.open();
   EXPECT_EQ(t.recordCount(), 2);
+}
+
+// The help of the designer and of its chooser opens the manual's page on the designer.
+TEST_F(DisenadorTest, HelpOpensTheDesignersPageOfTheManual) {
+  tarsel_test::Navegador navegador;
+  TSelectReportForm elegir;
+  QTest::mouseClick(elegir.AyudaBtn, Qt::LeftButton);
+  auto f = Ventana();
+  QAction *ayuda = nullptr;
+  for (QMenu *m : f->findChildren<QMenu *>())
+    if (m->title() == "&Ayuda")
+      for (QAction *a : m->actions())
+        if (a->text() == "&Ayuda") ayuda = a;
+  ASSERT_NE(ayuda, nullptr);
+  ayuda->trigger();
+  ASSERT_EQ(navegador.abiertas.size(), 2);
+  for (const QUrl &u : navegador.abiertas) {
+    EXPECT_EQ(QFileInfo(u.toLocalFile()).fileName(), "impresion.html");
+    EXPECT_EQ(u.fragment(), "disenador");
+  }
+  EXPECT_TRUE(cajas_.shown().isEmpty());
 }
 
 TEST(Disenador, ZoomSteps) {

@@ -117,7 +117,7 @@ TEST_F(Editor, CargaElFormatoEnSusRejillas) {
   // The lines show their titles above the columns and their widths scaled down.
   EXPECT_FALSE(f->gLineas->Cells(0, 1).isEmpty());
   EXPECT_EQ(f->gLineas->Cells(0, 1), f->gLineas->Objects(0, 3)->Rotulo);
-  EXPECT_EQ(f->gEncab->columnWidth(0), TEditorFormatosImpresion::AnchoAPixeles(519));
+  EXPECT_EQ(f->gEncab->columnWidth(0), TEditorFormatosImpresion::AnchoAPixeles(530));
   EXPECT_EQ(f->AltoEncabezado(), APixeles(246));
   EXPECT_FALSE(f->Modificado());
   // Entering a grid fills the field list with its section's elements.
