@@ -290,8 +290,12 @@ TInventarioForm::TInventarioForm(bool tipoProducto, QWidget *parent)
   }
   Carpeta->addTab(p3, QStringLiteral("Desglosar Empaque de Venta Nomal (Ventas detalladas)"));
   Carpeta->addTab(CrearPaginaEstadisticas(), QString::fromUtf8("Estadísticas"));
-  // Every page's tab in sight: the window is as wide as its tabs.
+  // Every page's tab in sight: the window is as wide as its tabs, measured in the font they are
+  // drawn with.
   Carpeta->setUsesScrollButtons(false);
+  Carpeta->ensurePolished();
+  Carpeta->tabBar()->ensurePolished();
+  Carpeta->setMinimumWidth(Carpeta->tabBar()->sizeHint().width() + 8);
 
   if (!TipoProducto) {
     lbCantidad->setText(QStringLiteral("Cantidad Facturada"));
