@@ -234,6 +234,7 @@ void TDocumento::Grabar() {
     Lanzar(1091);
   }
   if (!limpio) Lanzar(1092);
+  if (!AnotaFallas()) Lanzar(1091);
   try {
     RegistrarFallaTransaccion(TipoFalla(), Numero, NombreTransaccion(TipoDocumento()), Emision, ProveedorFalla());
   } catch (const std::exception &) {

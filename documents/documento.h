@@ -196,6 +196,9 @@ class TDocumento : public QObject {
   // code written by kind 2.
   virtual int TipoFalla() const { return 0; }
   virtual QString ProveedorFalla() const { return QString(); }
+  // False for a document whose failed saves stay out of the failure log (nothing of them is
+  // left behind to look into).
+  virtual bool AnotaFallas() const { return true; }
   virtual QString StatusRegistrado() const { return QStringLiteral("R"); }
   // Prints the saved document; runs after the commit of an interactive save only.
   virtual void Imprimir() {}

@@ -1,7 +1,16 @@
 #include "purchases/ventanas/modulo_compras.h"
 
+#include <QWidget>
+
 #include "core/base/menu_comandos.h"
+#include "purchases/operaciones_inventario.h"
+#include "purchases/ventanas/opinv_form.h"
 
 void RegistrarCompras() {
-  // No command of this module is built yet: its menu items stay disabled.
+  // The operation object is owned by the main window until its window takes it; the menu's
+  // rights and working-month check run before.
+  TComandoMenu opinv;
+  opinv.crear = [](QWidget *principal) -> QObject * { return new TOperacionesInventario(principal); };
+  opinv.ejecutar = [](QObject *m) { return AbrirOperacionesInventario(static_cast<TOperacionesInventario *>(m)); };
+  AsignarComandoMenu(QStringLiteral("mnOperInv"), opinv);
 }

@@ -1,0 +1,198 @@
+// Inventory operations on a data folder as a new installation has it (`tarsel CREARDB NR`),
+// their rows read back with SQL: stock per warehouse with the charge and discharge counts, the
+// serial stock, and a save that fails half-way.
+#include <QSqlQuery>
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "core/base/contexto.h"
+#include "core/base/esquema.h"
+#include "core/base/excepciones.h"
+#include "core/base/tablas.h"
+#include "purchases/operaciones_inventario.h"
+#include "support/datos_maestros.h"
+
+namespace {
+
+using tarsel_test::DatosMaestros;
+
+// The person in front of the lines: the serials the test gives, nothing else.
+class TInterfazPrueba : public TInterfazItem {
+ public:
+  void Sonido(TSonidoItem) override {}
+  bool VerificarFactorCambio(plat::Table *) override { return true; }
+  bool SeleccionarDeposito(const std::array<double, 6> &, int, int &) override { return false; }
+  bool CapturarSeriales(TDatosSeriales &d) override {
+    if (Seriales.isEmpty()) return false;
+    *d.Seriales = Seriales.takeFirst();
+    return true;
+  }
+  bool CapturarSerialesCompuesto(TInventarioItem &) override { return false; }
+  bool BuscarProducto(plat::Table *, const QString &, const QString &, bool, QString &) override { return false; }
+  void Avisar(const ETarsel &aviso) override { Avisos << aviso.Numero(); }
+  QList<QStringList> Seriales;
+  QList<int> Avisos;
+};
+
+void Fila(const QString &carpeta, const QString &tabla, const QVariantMap &campos) {
+  plat::Table t;
+  ASSERT_TRUE(AbrirTabla(t, carpeta, tabla, QString()));
+  t.append();
+  for (auto it = campos.begin(); it != campos.end(); ++it) t.field(NombreCampoAlmacenado(it.key())).setValue(it.value());
+  t.post();
+  t.close();
+}
+
+class OperacionesInventario : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(datos.Valido());
+    carpeta = datos.Carpeta();
+    contexto->RutaDatos = carpeta;
+    contexto->PausaReintentoMs = 2;
+    contexto->FuenteCodigoUsuario = [] { return QStringLiteral("ANA"); };
+    contexto->FuenteNombreUsuario = [] { return QStringLiteral("Ana"); };
+    Producto("P1", {{"Costo actual", 12.345}, {"Cantidad", 10}, {"Existencia Deposito 1", 4},
+                    {"Existencia Deposito 2", 6}});
+    Producto("S1", {{"Costo actual", 50}, {"Serial", "T"}});
+    Producto("SV", {{"Tipo", "S"}});
+    Producto("K1", {{"Compuesto", "T"}});
+  }
+  void Producto(const QString &id, QVariantMap campos) {
+    campos.insert("Id", id);
+    if (!campos.contains("Tipo")) campos.insert("Tipo", "P");
+    campos.insert("Descripción", QStringLiteral("Producto ") + id);
+    Fila(carpeta, "TBINVENT", campos);
+  }
+  std::unique_ptr<TOperacionesInventario> Nueva() {
+    auto op = std::make_unique<TOperacionesInventario>();
+    op->Interfaz = &interfaz;
+    EXPECT_TRUE(op->AbrirTablas(carpeta));
+    op->Descripcion = QStringLiteral("Conteo");
+    op->Autorizado = QStringLiteral("Gerencia");
+    return op;
+  }
+  static TItemsOpInv &Linea(TOperacionesInventario &op, const QString &codigo, double cantidad, int deposito = 0) {
+    TItemsOpInv &l = op.NuevaLinea();
+    l.AsignarCodigo(codigo);
+    if (deposito) l.AsignarDeposito(deposito);
+    l.AsignarCantidad(cantidad);
+    return l;
+  }
+  double Num(const QString &sql) const {
+    QSqlQuery q(plat::Database::Connection(carpeta));
+    return q.exec(sql) && q.next() ? q.value(0).toDouble() : -1;
+  }
+  QString Txt(const QString &sql) const {
+    QSqlQuery q(plat::Database::Connection(carpeta));
+    return q.exec(sql) && q.next() ? q.value(0).toString() : QStringLiteral("<none>");
+  }
+  double Campo(const QString &id, const QString &campo) const {
+    return datos.Fila("TBINVENT", id).value(NombreCampoAlmacenado(campo)).toDouble();
+  }
+
+  DatosMaestros datos;
+  QString carpeta;
+  TContextoInstalado contexto;
+  TInterfazPrueba interfaz;
+};
+
+TEST_F(OperacionesInventario, InAndOutOfOneProductInWarehouseTwo) {
+  auto op = Nueva();
+  Linea(*op, "P1", 5, 2);
+  Linea(*op, "P1", -2, 2);
+  // The line total is the unit cost times the quantity, unrounded; the header sums them.
+  EXPECT_DOUBLE_EQ(op->Monto(), 12.345 * 3);
+  ASSERT_TRUE(op->Registrar());
+
+  EXPECT_DOUBLE_EQ(Campo("P1", "Cantidad"), 13);
+  EXPECT_DOUBLE_EQ(Campo("P1", "Existencia Deposito 2"), 9);
+  EXPECT_DOUBLE_EQ(Campo("P1", "Existencia Deposito 1"), 4);
+  EXPECT_DOUBLE_EQ(Campo("P1", "Número de cargos"), 1);
+  EXPECT_DOUBLE_EQ(Campo("P1", "Monto cargos"), 5 * 12.345);
+  EXPECT_DOUBLE_EQ(Campo("P1", "Número de descargos"), 1);
+  EXPECT_DOUBLE_EQ(Campo("P1", "Monto descargos"), -2 * 12.345);
+
+  EXPECT_EQ(Txt("SELECT \"Documento\" FROM TROPINV"), "0000000001");
+  EXPECT_EQ(Txt("SELECT \"Tipo transacción\" FROM TROPINV"), "OPI");
+  EXPECT_EQ(Txt("SELECT \"Autorizado\" FROM TROPINV"), "Gerencia");
+  EXPECT_DOUBLE_EQ(Num("SELECT \"Monto total\" FROM TROPINV"), 12.345 * 3);
+  EXPECT_DOUBLE_EQ(Num("SELECT \"Número de items\" FROM TROPINV"), 2);
+  EXPECT_DOUBLE_EQ(Num("SELECT OPI FROM TBCONTAD"), 2);
+  EXPECT_DOUBLE_EQ(Num("SELECT SUM(\"Cantidad ingresada\") FROM TRIOPINV WHERE \"Depósito\" = 2"), 3);
+  EXPECT_DOUBLE_EQ(Num("SELECT \"Cantidad actual\" FROM TRIOPINV WHERE \"Orden\" = 2"), 10);
+  EXPECT_DOUBLE_EQ(Num("SELECT \"Monto Total\" FROM TRIOPINV WHERE \"Orden\" = 2"), -2 * 12.345);
+  // The document is emptied for the next operation and the number remembered.
+  EXPECT_EQ(op->NumeroItems(), 0);
+  EXPECT_TRUE(op->Descripcion.isEmpty());
+  EXPECT_EQ(op->UltimoDocumento, "0000000001");
+  EXPECT_EQ(datos.Ini("ANA", "Ult_OperacionesInventario"), "0000000001,OPI");
+}
+
+TEST_F(OperacionesInventario, AZeroLineMovesNothingAndCountsAsADischarge) {
+  auto op = Nueva();
+  Linea(*op, "P1", 0);
+  ASSERT_TRUE(op->Registrar());
+  EXPECT_DOUBLE_EQ(Campo("P1", "Cantidad"), 10);
+  EXPECT_DOUBLE_EQ(Campo("P1", "Número de descargos"), 1);
+  EXPECT_DOUBLE_EQ(Campo("P1", "Monto descargos"), 0);
+  EXPECT_DOUBLE_EQ(Campo("P1", "Número de cargos"), 0);
+}
+
+TEST_F(OperacionesInventario, ServicesAndCompositesAreRefused) {
+  auto op = Nueva();
+  TItemsOpInv &l = op->NuevaLinea();
+  EXPECT_THROW(l.AsignarCodigo("SV"), ETarsel);
+  EXPECT_TRUE(l.Codigo.isEmpty());
+  EXPECT_ANY_THROW(l.AsignarCodigo("K1"));
+  EXPECT_TRUE(interfaz.Avisos.contains(1193));
+  EXPECT_TRUE(l.Codigo.isEmpty());
+  EXPECT_FALSE(l.Validar());
+}
+
+TEST_F(OperacionesInventario, SerialsEnterInWarehouseOneAndOnesInAndOutCancel) {
+  auto op = Nueva();
+  interfaz.Seriales = {{"A1", "A2"}, {"A2"}};
+  Linea(*op, "S1", 2, 3);
+  Linea(*op, "S1", -1, 3);
+  ASSERT_TRUE(op->Registrar());
+  EXPECT_DOUBLE_EQ(Num("SELECT COUNT(*) FROM TRSERIAL WHERE \"Tipo documento\" = 'OPI'"), 3);
+  EXPECT_EQ(Txt("SELECT \"Serial\" || '@' || \"Depósito\" FROM TBSERIAL WHERE \"Id\" = 'S1'"), "A1@1");
+  EXPECT_DOUBLE_EQ(Num("SELECT COUNT(*) FROM TBSERIAL WHERE \"Id\" = 'S1'"), 1);
+  EXPECT_DOUBLE_EQ(Campo("S1", "Existencia Deposito 3"), 1);
+}
+
+// A save that fails at any of its steps leaves nothing behind, and the next one gets the number.
+class FallaEnPaso : public OperacionesInventario, public ::testing::WithParamInterface<const char *> {};
+
+TEST_P(FallaEnPaso, LeavesNoRowsAndTheNextSaveGetsTheSameNumber) {
+  auto op = Nueva();
+  interfaz.Seriales = {{"B1"}};
+  Linea(*op, "P1", 5, 2);
+  Linea(*op, "S1", 1);
+  const std::string paso = GetParam();
+  op->PasoGrabacion = [paso](const char *nombre) {
+    if (paso == nombre) throw ETarsel(QStringLiteral("disco lleno"));
+  };
+  EXPECT_FALSE(op->Registrar());
+  for (const char *tabla : {"TROPINV", "TRIOPINV", "TRSERIAL", "TBSERIAL"}) EXPECT_EQ(datos.Cuenta(tabla), 0) << tabla;
+  EXPECT_DOUBLE_EQ(Campo("P1", "Cantidad"), 10);
+  EXPECT_DOUBLE_EQ(Campo("P1", "Existencia Deposito 2"), 6);
+  EXPECT_DOUBLE_EQ(Campo("P1", "Número de cargos"), 0);
+  EXPECT_DOUBLE_EQ(Num("SELECT OPI FROM TBCONTAD"), 1);
+  // No entry in the failure log, and the document is kept for another try.
+  EXPECT_TRUE(datos.Ini("Fallas de Transacciones", "Errores").isEmpty());
+  EXPECT_EQ(op->NumeroItems(), 2);
+
+  op->PasoGrabacion = nullptr;
+  ASSERT_TRUE(op->Registrar());
+  EXPECT_EQ(Txt("SELECT \"Documento\" FROM TROPINV"), "0000000001");
+  EXPECT_DOUBLE_EQ(Campo("P1", "Existencia Deposito 2"), 11);
+  EXPECT_DOUBLE_EQ(Num("SELECT COUNT(*) FROM TBSERIAL WHERE \"Serial\" = 'B1'"), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Pasos, FallaEnPaso,
+                         ::testing::Values("seriales", "inventario", "seriales inventario", "confirmar"));
+
+}  // namespace
