@@ -47,6 +47,8 @@ TItemsOpInv::TItemsOpInv(TOperacionesInventario *documento) : TInventarioItem(do
 
 void TItemsOpInv::Limpiar() {
   TInventarioItem::Limpiar();
+  // A line whose product changes stands in the document's warehouse again.
+  Deposito = operacion_->Deposito();
   PermiteServicios = false;
   Cantidad = 0;
 }

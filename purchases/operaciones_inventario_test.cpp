@@ -130,6 +130,19 @@ TEST_F(OperacionesInventario, InAndOutOfOneProductInWarehouseTwo) {
   EXPECT_EQ(datos.Ini("ANA", "Ult_OperacionesInventario"), "0000000001,OPI");
 }
 
+TEST_F(OperacionesInventario, TheDocumentsWarehouseMovesTheLinesThatHadIt) {
+  auto op = Nueva();
+  op->AsignarDeposito(2);
+  TItemsOpInv &a = Linea(*op, "P1", 1);
+  TItemsOpInv &b = Linea(*op, "P1", 1, 4);
+  EXPECT_EQ(a.Deposito, 2);
+  op->AsignarDeposito(3);
+  EXPECT_EQ(a.Deposito, 3);
+  EXPECT_EQ(b.Deposito, 4);
+  TItemsOpInv &c = Linea(*op, "P1", 1);
+  EXPECT_EQ(c.Deposito, 3);
+}
+
 TEST_F(OperacionesInventario, AZeroLineMovesNothingAndCountsAsADischarge) {
   auto op = Nueva();
   Linea(*op, "P1", 0);
