@@ -215,6 +215,7 @@ TOpInvForm::TOpInvForm(TOperacionesInventario *documento, QWidget *parent)
     RegistrarBtnClick();
   });
 
+  Rejilla->installEventFilter(this);
   setMinimumSize(602, 345);
   resize(640, 400);
   LimpiarEncabezado();
@@ -471,10 +472,20 @@ void TOpInvForm::closeEvent(QCloseEvent *e) {
 
 void TOpInvForm::resizeEvent(QResizeEvent *e) {
   TVentanaDocumento::resizeEvent(e);
+  AjustarDescripcion();
+}
+
+bool TOpInvForm::eventFilter(QObject *objeto, QEvent *e) {
+  // The grid takes its size from the layout after the window's own resize.
+  if (objeto == Rejilla && e->type() == QEvent::Resize) AjustarDescripcion();
+  return TVentanaDocumento::eventFilter(objeto, e);
+}
+
+void TOpInvForm::AjustarDescripcion() {
   int otras = 0;
   for (int c = 0; c < Rejilla->ColCount(); ++c)
     if (c != cDescripcion) otras += Rejilla->ColWidths(c);
-  Rejilla->SetColWidths(cDescripcion, std::max(60, Rejilla->viewport()->width() - otras - 10));
+  Rejilla->SetColWidths(cDescripcion, std::max(60, Rejilla->width() - otras - 10));
 }
 
 void TOpInvForm::keyPressEvent(QKeyEvent *e) {

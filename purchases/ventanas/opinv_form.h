@@ -54,6 +54,7 @@ class TOpInvForm : public TVentanaDocumento {
   void closeEvent(QCloseEvent *e) override;
   void resizeEvent(QResizeEvent *e) override;
   void keyPressEvent(QKeyEvent *e) override;
+  bool eventFilter(QObject *objeto, QEvent *e) override;
 
  private:
   TItemsOpInv *LineaDeFilaGrid(int fila) const;
@@ -63,6 +64,7 @@ class TOpInvForm : public TVentanaDocumento {
   void QuitarFila(int fila);
   void NuevaFilaConLinea(int fila);
   void MostrarTotal();
+  void AjustarDescripcion();
   TInterfazItemVentanas interfaz_;
   QWidget *panelNotas_ = nullptr;
   bool registrando_ = false;
