@@ -70,12 +70,12 @@ TEST(PrimerArranque, DejaTodosLosLayoutsYConservaLosDelUsuario) {
   ASSERT_EQ(PrimerArranque(home.path()), 0);
   QDir reportes(home.filePath("Tarsel/Reportes"));
   // The eleven document formats, built from the format catalogue, and the layouts kept as files:
-  // the account reports and the account operations' documents.
+  // the account reports, the account operations' documents and the inventory operation's.
   const QStringList esperados = {
       "CHQDEVC.QR2", "CHQDEVP.QR2", "CXC.QR2",      "CXP.QR2",     "DEVOLC.QR2",   "DEVOLV.QR2",
       "ESTCTAC.QR2", "ESTCTAP.QR2", "FACPVCRD.QR2", "FACTPV.QR2",  "FACTURAC.QR2", "FACTURAV.QR2",
       "FACTVCRD.QR2", "NOTCREC.QR2", "NOTCREP.QR2", "NOTDEBC.QR2", "NOTDEBP.QR2", "NOTENTC.QR2",
-      "NOTENTV.QR2", "ORDCMP.QR2",  "PAGC.QR2",     "PAGP.QR2",    "PRESUPV.QR2",  "RELCOBC.QR2",
+      "NOTENTV.QR2", "OPINV.QR2",   "ORDCMP.QR2",  "PAGC.QR2",     "PAGP.QR2",    "PRESUPV.QR2",  "RELCOBC.QR2",
       "RELPAGP.QR2", "VENCCLI.QR2", "VENCPRV.QR2"};
   EXPECT_EQ(reportes.entryList({"*.QR2"}, QDir::Files, QDir::Name), esperados);
   // What the program wrote the user can redesign.
