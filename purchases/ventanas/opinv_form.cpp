@@ -209,11 +209,8 @@ TOpInvForm::TOpInvForm(TOperacionesInventario *documento, QWidget *parent)
     if (Rejilla->isEnabled() && EliminarItemBtn->isEnabled()) EliminarItemBtnClick();
   });
   AgregarAccion(QStringLiteral("Depósito"), Qt::Key_F7, [this] { DepositoBtnClick(); });
-  AgregarAccion(QStringLiteral("Registrar"), Qt::Key_F9, [this] {
-    // Leaving the grid runs its check before the registration reads it.
-    RegistrarBtn->setFocus();
-    RegistrarBtnClick();
-  });
+  // F9 takes the cursor to the button: leaving the grid runs its check before the registration.
+  AgregarAccion(QStringLiteral("Registrar"), Qt::Key_F9, [this] { RegistrarBtn->setFocus(); });
 
   Rejilla->installEventFilter(this);
   setMinimumSize(602, 345);

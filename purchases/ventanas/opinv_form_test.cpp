@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include "core/base/contexto.h"
+#include "core/base/menu_comandos.h"
+#include "purchases/ventanas/modulo_compras.h"
 #include "core/base/esquema.h"
 #include "core/base/tablas.h"
 #include "core/widgets/rejilla_edicion.h"
@@ -176,6 +178,26 @@ TEST_F(VentanaOpInv, TheDateIsKeptInTheWorkingMonth) {
     EXPECT_EQ(f->EEmision->date(), c.queda);
     EXPECT_EQ(f->Documento->Fecha.date(), c.queda);
   }
+}
+
+// The menu item runs the operation: the object made with the main window as owner, then its
+// window, which takes it over.
+TEST_F(VentanaOpInv, TheMenuItemOpensTheWindow) {
+  OlvidarComandosMenu();
+  RegistrarCompras();
+  const TComandoMenu c = ComandoMenu("mnOperInv");
+  ASSERT_TRUE(c.Definido());
+  QWidget principal;
+  QObject *m = c.crear(&principal);
+  ASSERT_NE(qobject_cast<TOperacionesInventario *>(m), nullptr);
+  ASSERT_TRUE(c.ejecutar(m));
+  auto *ventana = qobject_cast<TOpInvForm *>(m->parent());
+  ASSERT_NE(ventana, nullptr);
+  EXPECT_EQ(ventana->windowTitle(), "Operaciones de Inventario");
+  EXPECT_GE(ventana->minimumWidth(), 602);
+  EXPECT_GE(ventana->minimumHeight(), 345);
+  delete ventana;
+  OlvidarComandosMenu();
 }
 
 }  // namespace
