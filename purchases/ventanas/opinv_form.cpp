@@ -286,7 +286,7 @@ bool TOpInvForm::AplicarCelda(int columna, int fila) {
     EscribirFilas();
     return true;
   }
-  if (columna == cCantidad) {
+  if (columna == cCantidad && !l->Codigo.isEmpty()) {
     double x = 0;
     if (!TextoANumero(Rejilla->Cells(cCantidad, fila), x)) return false;
     try {
