@@ -775,6 +775,8 @@ TEST_F(VentanaCuentas, UnCobroConRetencionPasaPorElDialogoDePago) {
     retencion = f->ERetencion->ValorAlmacenado();
     efectivo = f->EEfectivo->ValorAlmacenado();
     tarjetaVisible = f->ETarjeta->isVisibleTo(f);
+    const QString capturas = qEnvironmentVariable("TARSEL_CAPTURAS");
+    if (!capturas.isEmpty()) f->grab().save(capturas + QStringLiteral("/forma_pago_cobro.png"));
     f->AceptarBtn->click();
   });
   ventana->RegistrarBtn->click();

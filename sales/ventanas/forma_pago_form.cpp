@@ -16,6 +16,19 @@
 namespace {
 
 const char *const kFormatoMonto = ",0.00;-,0.00";
+// Below the frame: the button row and a margin. (The frame's own bottom margin of the window
+// measured with its title bar is not part of a client area.)
+constexpr int kPie = 43;
+
+TCurrencyEdit *Importe(QWidget *padre, const char *nombre, int x, int y, const QString &formato) {
+  auto *c = new TCurrencyEdit(padre);
+  c->setObjectName(QLatin1String(nombre));
+  c->SetDisplayFormat(formato);
+  c->setGeometry(x, y, 121, 24);
+  c->setReadOnly(true);
+  c->setFocusPolicy(Qt::NoFocus);
+  return c;
+}
 
 TRxCalcEdit *Monto(QWidget *padre, const char *nombre, int x, int y, const QString &formato = QLatin1String(kFormatoMonto)) {
   auto *c = new TRxCalcEdit(padre);
@@ -27,7 +40,9 @@ TRxCalcEdit *Monto(QWidget *padre, const char *nombre, int x, int y, const QStri
 
 QLabel *Etiqueta(QWidget *padre, const QString &texto, int x, int y, QWidget *compa = nullptr) {
   auto *l = new QLabel(texto, padre);
-  l->setGeometry(x, y + 4, 150, 18);
+  // Up to the box it names (a box to the right) or 150 wide.
+  const int ancho = compa && compa->x() > x ? compa->x() - x - 4 : 150;
+  l->setGeometry(x, y + 4, ancho, 18);
   if (compa) l->setBuddy(compa);
   return l;
 }
@@ -41,61 +56,55 @@ TFormaPagoForm::TFormaPagoForm(QWidget *owner) : QDialog(owner) {
   auto *marco = new QFrame(this);
   marco->setFrameShape(QFrame::StyledPanel);
   marco->setGeometry(8, 8, 424, 104);
-  ETotalBruto = Monto(this, "ETotalBruto", 190, 16, QStringLiteral("Bs, 0.00;-Bs, 0.00"));
-  ETotalBruto->setReadOnly(true);
-  ETotalBruto->setFocusPolicy(Qt::NoFocus);
+  ETotalBruto = Importe(this, "ETotalBruto", 190, 16, QStringLiteral("Bs, 0.00;-Bs, 0.00"));
   Etiqueta(this, QStringLiteral("SubTotal"), 16, 16, ETotalBruto);
   EDctoPPago = Monto(this, "EDctoPPago", 190, 48);
   EPorcDctoPPago = Monto(this, "EPorcDctoPPago", 318, 48, QStringLiteral(",0.00%"));
   EPorcDctoPPago->setGeometry(318, 48, 100, 24);
   EPorcDctoPPago->SetMaxValue(100);
   Etiqueta(this, QStringLiteral("Descuento por Pronto Pago"), 16, 48, EDctoPPago);
-  ETotalOperacion = Monto(this, "ETotalOperacion", 190, 80, QStringLiteral("Bs, 0.00;-Bs, 0.00"));
-  ETotalOperacion->setReadOnly(true);
-  ETotalOperacion->setFocusPolicy(Qt::NoFocus);
+  ETotalOperacion = Importe(this, "ETotalOperacion", 190, 80, QStringLiteral("Bs, 0.00;-Bs, 0.00"));
   Etiqueta(this, QStringLiteral("Total A Pagar"), 16, 80, ETotalOperacion);
 
   Bevel2 = new QFrame(this);
   Bevel2->setObjectName(QStringLiteral("Bevel2"));
   Bevel2->setFrameShape(QFrame::StyledPanel);
   Bevel2->setGeometry(8, 120, 424, 214);
-  EEfectivo = Monto(this, "EEfectivo", 90, 130);
+  EEfectivo = Monto(this, "EEfectivo", 100, 130);
   Etiqueta(this, QStringLiteral("&Efectivo"), 16, 130, EEfectivo);
-  ECheque = Monto(this, "ECheque", 90, 162);
+  ECheque = Monto(this, "ECheque", 100, 162);
   Etiqueta(this, QStringLiteral("&Cheque"), 16, 162, ECheque);
   ENumeroCheque = new QLineEdit(this);
   ENumeroCheque->setObjectName(QStringLiteral("ENumeroCheque"));
   ENumeroCheque->setMaxLength(12);
-  ENumeroCheque->setGeometry(250, 162, 170, 24);
+  ENumeroCheque->setGeometry(256, 162, 164, 24);
   ENumeroCheque->setEnabled(false);
-  Etiqueta(this, QStringLiteral("No."), 220, 162, ENumeroCheque);
-  ETarjeta = Monto(this, "ETarjeta", 90, 194);
+  Etiqueta(this, QStringLiteral("No."), 226, 162, ENumeroCheque);
+  ETarjeta = Monto(this, "ETarjeta", 100, 194);
   lbTarjeta = Etiqueta(this, QStringLiteral("Tar&jeta "), 16, 194, ETarjeta);
   ENumeroTarjeta = new QLineEdit(this);
   ENumeroTarjeta->setObjectName(QStringLiteral("ENumeroTarjeta"));
   ENumeroTarjeta->setMaxLength(15);
-  ENumeroTarjeta->setGeometry(250, 194, 170, 24);
+  ENumeroTarjeta->setGeometry(256, 194, 164, 24);
   ENumeroTarjeta->setEnabled(false);
-  lbNumeroTarjeta = Etiqueta(this, QStringLiteral("No."), 220, 194, ENumeroTarjeta);
+  lbNumeroTarjeta = Etiqueta(this, QStringLiteral("No."), 226, 194, ENumeroTarjeta);
   cbTarjeta = new QComboBox(this);
   cbTarjeta->setObjectName(QStringLiteral("cbTarjeta"));
   cbTarjeta->setEditable(true);
   cbTarjeta->addItems({QStringLiteral("VISA"), QStringLiteral("MASTER "), QStringLiteral("AMEX"), QStringLiteral("DINNERS")});
   cbTarjeta->lineEdit()->setMaxLength(8);
   cbTarjeta->setCurrentIndex(0);
-  cbTarjeta->setGeometry(250, 226, 170, 24);
+  cbTarjeta->setGeometry(256, 226, 164, 24);
   cbTarjeta->setEnabled(false);
-  lbTipo = Etiqueta(this, QStringLiteral("Tipo"), 220, 226, cbTarjeta);
-  ERetencion = Monto(this, "ERetencion", 90, 258);
+  lbTipo = Etiqueta(this, QStringLiteral("Tipo"), 226, 226, cbTarjeta);
+  ERetencion = Monto(this, "ERetencion", 100, 258);
   lbRetencion = Etiqueta(this, QStringLiteral("Retención"), 16, 258, ERetencion);
   cbVendedor = new QComboBox(this);
   cbVendedor->setObjectName(QStringLiteral("cbVendedor"));
-  cbVendedor->setGeometry(90, 290, 200, 24);
+  cbVendedor->setGeometry(100, 290, 190, 24);
   lbVendedor = Etiqueta(this, QStringLiteral("Vendedor"), 16, 290, cbVendedor);
-  EVuelto = Monto(this, "EVuelto", 300, 298, QStringLiteral("Bs 0.00;-Bs ,0.00"));
+  EVuelto = Importe(this, "EVuelto", 300, 298, QStringLiteral("Bs 0.00;-Bs ,0.00"));
   EVuelto->setGeometry(300, 298, 120, 24);
-  EVuelto->setReadOnly(true);
-  EVuelto->setFocusPolicy(Qt::NoFocus);
   lbVuelto = Etiqueta(this, QStringLiteral("Vuelto"), 300, 276, EVuelto);
 
   AceptarBtn = new QPushButton(QStringLiteral("F9 · &Aceptar"), this);
@@ -106,8 +115,7 @@ TFormaPagoForm::TFormaPagoForm(QWidget *owner) : QDialog(owner) {
   CancelarBtn->setAutoDefault(false);
   AceptarBtn->setGeometry(220, 341, 100, 28);
   CancelarBtn->setGeometry(330, 341, 100, 28);
-  resize(440, Bevel2->geometry().top() + Bevel2->height() + 69);
-  setFixedSize(size());
+  setFixedSize(440, Bevel2->y() + Bevel2->height() + kPie);
 
   for (TRxCalcEdit *c : {EEfectivo, ECheque, ETarjeta}) c->installEventFilter(this);
   connect(EEfectivo, &TCustomNumEdit::Salida, this, [this] {
@@ -161,7 +169,7 @@ void TFormaPagoForm::OcultarTarjetaYVendedor() {
   lbVuelto->move(lbVuelto->x(), EVuelto->y() - 18);
   AceptarBtn->move(AceptarBtn->x(), Bevel2->geometry().bottom() + 7);
   CancelarBtn->move(CancelarBtn->x(), Bevel2->geometry().bottom() + 7);
-  setFixedSize(width(), Bevel2->y() + Bevel2->height() + 69);
+  setFixedSize(width(), Bevel2->y() + Bevel2->height() + kPie);
   calculo_.Modo = TModoFormaPago::Pagar;
 }
 
@@ -173,7 +181,7 @@ void TFormaPagoForm::ModoCaja() {
   Bevel2->setFixedHeight(cbTarjeta->y() - Bevel2->y() + 34);
   AceptarBtn->move(AceptarBtn->x(), Bevel2->geometry().bottom() + 7);
   CancelarBtn->move(CancelarBtn->x(), Bevel2->geometry().bottom() + 7);
-  setFixedSize(width(), Bevel2->y() + Bevel2->height() + 69);
+  setFixedSize(width(), Bevel2->y() + Bevel2->height() + kPie);
   calculo_.Modo = TModoFormaPago::Caja;
 }
 

@@ -21,6 +21,7 @@ class QLineEdit;
 class QPushButton;
 class TCuentas;
 class TCXP;
+class TCustomNumEdit;
 class TRxCalcEdit;
 
 class TFormaPagoForm : public QDialog {
@@ -43,8 +44,8 @@ class TFormaPagoForm : public QDialog {
   TFormaPago ObtenerFormaPago() const { return calculo_.Obtener(); }
   const TCalculoFormaPago &Calculo() const { return calculo_; }
 
-  TRxCalcEdit *ETotalBruto, *EDctoPPago, *EPorcDctoPPago, *ETotalOperacion, *EEfectivo, *ECheque, *ETarjeta,
-      *ERetencion, *EVuelto;
+  TCustomNumEdit *ETotalBruto, *ETotalOperacion, *EVuelto;  // shown only
+  TRxCalcEdit *EDctoPPago, *EPorcDctoPPago, *EEfectivo, *ECheque, *ETarjeta, *ERetencion;
   QLineEdit *ENumeroCheque, *ENumeroTarjeta;
   QComboBox *cbTarjeta, *cbVendedor;
   QLabel *lbTarjeta, *lbNumeroTarjeta, *lbTipo, *lbRetencion, *lbVendedor, *lbVuelto;
