@@ -5,7 +5,7 @@
 #include "printing/ventanas/modulo_impresion.h"
 #include "purchases/ventanas/modulo_compras.h"
 #include "reports/ventanas/modulo_reportes.h"
-#include "sales/modulo_ventas.h"
+#include "sales/ventanas/modulo_ventas.h"
 
 void RegistrarModulos() {
   RegistrarMaestros();

@@ -38,6 +38,7 @@
 #include "core/widgets/formulario.h"
 #include "core/widgets/rejilla_edicion.h"
 #include "masters/ventanas/detbrowse_cuentas.h"
+#include "sales/ventanas/forma_pago_form.h"
 #include "platform/clock.h"
 
 namespace {
@@ -62,6 +63,8 @@ TRxCalcEdit *CajaMonto(QWidget *padre, const char *nombre, const QString &format
 TFCuentasForm::TFCuentasForm(TCuentas *cuenta, QWidget *parent) : TVentanaDocumento(parent), cuenta_(cuenta) {
   setAttribute(Qt::WA_DeleteOnClose);
   setObjectName(QStringLiteral("FCuentasForm"));
+  // A payment's split is asked through the payment dialog, over this window.
+  cuenta_->DialogoFormaPago = [this](TCuentas &c) { return PedirFormaPagoCuenta(c, this); };
   move(10, 1);
   resize(605, 379);
   setMinimumSize(522, 340);

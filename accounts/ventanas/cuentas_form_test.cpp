@@ -20,7 +20,9 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
+#include <functional>
 
 #include "accounts/cuentas.h"
 #include "accounts/ventanas/cuentas_form.h"
@@ -41,6 +43,7 @@
 #include "core/widgets/impresoras.h"
 #include "core/widgets/rejilla_edicion.h"
 #include "platform/clock.h"
+#include "sales/ventanas/forma_pago_form.h"
 #include "support/fixtures.h"
 
 namespace {
@@ -165,10 +168,30 @@ class VentanaCuentas : public ::testing::Test {
     if (!destino.isEmpty()) ventana->grab().save(QDir(destino).filePath(nombre));
   }
 
+  // The payment dialog that the next save opens: `accion` runs on it once it is up (by default
+  // it is accepted as it opens: the whole amount in cash).
+  void AlPedirPago(std::function<void(TFormaPagoForm *)> accion = {}) {
+    accionPago_ = std::move(accion);
+    vigia_.disconnect();
+    vigia_.setInterval(5);
+    QObject::connect(&vigia_, &QTimer::timeout, [this] {
+      auto *f = qobject_cast<TFormaPagoForm *>(QApplication::activeModalWidget());
+      if (!f || !f->isVisible()) return;
+      vigia_.stop();
+      ++dialogosPago;
+      if (accionPago_) accionPago_(f);
+      else f->AceptarBtn->click();
+    });
+    vigia_.start();
+  }
+
   QTemporaryDir dir;
   QString carpeta;
   TContextoInstalado contexto;
   tarsel_test::ScriptedDialogs cajas;
+  int dialogosPago = 0;
+  QTimer vigia_;
+  std::function<void(TFormaPagoForm *)> accionPago_;
   std::unique_ptr<tarsel_test::ScopedEnv> impresoras;
   TFCuentasForm *ventana = nullptr;
 };
@@ -205,6 +228,7 @@ TEST_F(VentanaCuentas, UnPagoTecleadoContraDosFacturasSeGrabaYSeImprime) {
   EXPECT_EQ(ventana->EDescripcion->currentText(), "Pago a factura(s) o nota(s) de Débito # F-0001,F-0002");
   Captura("cuentas_pago_sumado.png");
 
+  AlPedirPago();
   ventana->RegistrarBtn->click();
   QApplication::processEvents();
   EXPECT_TRUE(cajas.numbers().isEmpty()) << cajas.numbers().size();
@@ -309,6 +333,7 @@ TEST_F(VentanaCuentas, UnaGrabacionFallidaMuestra1091Y1031YConservaLoTecleado) {
   ventana->Cuenta()->PasoGrabacion = [](const char *paso) {
     if (QByteArray(paso) == "estadisticas") throw plat::DataError(plat::err::Other, "disco lleno");
   };
+  AlPedirPago();
   ventana->RegistrarBtn->click();
   QApplication::processEvents();
   EXPECT_EQ(cajas.numbers(), (QList<int>{1091, 1031}));
@@ -317,6 +342,7 @@ TEST_F(VentanaCuentas, UnaGrabacionFallidaMuestra1091Y1031YConservaLoTecleado) {
   EXPECT_EQ(ventana->ItemsGrid->Cells(6, 1), FormatearMonto(70));
 
   ventana->Cuenta()->PasoGrabacion = nullptr;
+  AlPedirPago();
   ventana->RegistrarBtn->click();
   QApplication::processEvents();
   EXPECT_EQ(cajas.numbers(), (QList<int>{1091, 1031}));
@@ -526,6 +552,7 @@ TEST_F(VentanaCuentas, LasCajasDeVencimientoSiguenALaOperacion) {
   Cancelar(1, "50");
   ventana->ENotas->setFocus();
   QApplication::processEvents();
+  AlPedirPago();
   ventana->RegistrarBtn->click();
   QApplication::processEvents();
   EXPECT_TRUE(cajas.numbers().isEmpty()) << cajas.numbers().value(0);
@@ -707,6 +734,7 @@ TEST_F(VentanaCuentas, UnPagoDeUnaFacturaYaPagadaEnOtraEstacionSeRechaza) {
     otra.Descripcion = "Pago";
     ASSERT_TRUE(otra.Registrar());
   }
+  AlPedirPago();
   ventana->RegistrarBtn->click();
   QApplication::processEvents();
   ASSERT_EQ(cajas.numbers().value(0), 2530);
@@ -715,6 +743,103 @@ TEST_F(VentanaCuentas, UnPagoDeUnaFacturaYaPagadaEnOtraEstacionSeRechaza) {
   EXPECT_EQ(Valor("SELECT Saldo FROM TRCXC WHERE Documento = 'F-0700'").toDouble(), 0.0);
   EXPECT_EQ(ventana->ItemsGrid->Cells(1, 1), "F-0701");
   EXPECT_EQ(ventana->ETotal->ValorAlmacenado(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// A customer who withholds 5 % pays an invoice of 100 through the payment dialog: it opens with
+// retention 5 and cash 95, and what it gives reaches the account and the cash register as split.
+TEST_F(VentanaCuentas, UnCobroConRetencionPasaPorElDialogoDePago) {
+  Cliente("C020", "NC");
+  Factura("C020", "F-0900", 100, 0);
+  {
+    plat::Table t(carpeta, "TBCLIENT");
+    t.open();
+    ASSERT_TRUE(t.findKey({"C020"}));
+    t.edit();
+    t.field("% Retención").setFloat(5);
+    t.post();
+  }
+  InstalarLayoutsPredeterminados(contexto->RutaReportes, contexto->RutaDatos);
+  Abrir();
+  CuentaYOperacion("C020", 2);
+  Cancelar(1, "100");
+  ventana->ENotas->setFocus();
+  QApplication::processEvents();
+  ASSERT_EQ(ventana->ETotal->ValorAlmacenado(), 100);
+  double retencion = -1, efectivo = -1;
+  bool tarjetaVisible = false;
+  AlPedirPago([&](TFormaPagoForm *f) {
+    retencion = f->ERetencion->ValorAlmacenado();
+    efectivo = f->EEfectivo->ValorAlmacenado();
+    tarjetaVisible = f->ETarjeta->isVisibleTo(f);
+    const QString capturas = qEnvironmentVariable("TARSEL_CAPTURAS");
+    if (!capturas.isEmpty()) f->grab().save(capturas + QStringLiteral("/forma_pago_cobro.png"));
+    f->AceptarBtn->click();
+  });
+  ventana->RegistrarBtn->click();
+  QApplication::processEvents();
+  EXPECT_EQ(dialogosPago, 1);
+  EXPECT_EQ(retencion, 5);
+  EXPECT_EQ(efectivo, 95);
+  EXPECT_TRUE(tarjetaVisible);
+  EXPECT_TRUE(cajas.numbers().isEmpty());
+  const QString pag = " FROM TRCXC WHERE \"Tipo documento\" = 'PAG'";
+  EXPECT_EQ(Valor("SELECT \"Efectivo\"" + pag).toDouble(), 95);
+  EXPECT_EQ(Valor("SELECT \"Retención\"" + pag).toDouble(), 5);
+  // The cash closing's figures, summed per kind.
+  EXPECT_EQ(Valor("SELECT SUM(\"Efectivo\") FROM TRCAJDIA").toDouble(), 95);
+  EXPECT_EQ(Valor("SELECT SUM(\"Retención\") FROM TRCAJDIA").toDouble(), 5);
+  EXPECT_EQ(Valor("SELECT SUM(\"Cheque\") + SUM(\"Tarjeta\") FROM TRCAJDIA").toDouble(), 0);
+  EXPECT_EQ(Valor("SELECT SUM(\"Contado\") FROM TRCAJDIA").toDouble(), 100);
+}
+
+// A customer's cheque needs its number; once given, the cash rows keep the split and the number.
+// Cancelling the dialog writes nothing.
+TEST_F(VentanaCuentas, UnChequeDeClienteSinNumeroSeRechazaYCancelarNoGraba) {
+  Cliente("C021", "NC");
+  Factura("C021", "F-0901", 100, 0);
+  InstalarLayoutsPredeterminados(contexto->RutaReportes, contexto->RutaDatos);
+  Abrir();
+  CuentaYOperacion("C021", 2);
+  Cancelar(1, "100");
+  ventana->ENotas->setFocus();
+  QApplication::processEvents();
+
+  AlPedirPago([](TFormaPagoForm *f) { f->CancelarBtn->click(); });
+  ventana->RegistrarBtn->click();
+  QApplication::processEvents();
+  EXPECT_EQ(dialogosPago, 1);
+  EXPECT_EQ(Valor("SELECT COUNT(*) FROM TRCXC WHERE \"Tipo documento\" = 'PAG'").toInt(), 0);
+  EXPECT_EQ(Valor("SELECT COUNT(*) FROM TRCAJDIA").toInt(), 0);
+  EXPECT_EQ(Valor("SELECT PAG FROM TBCONTAD").toInt(), 1);
+
+  QStringList refusals;
+  AlPedirPago([&](TFormaPagoForm *f) {
+    f->EEfectivo->setFocus();
+    QApplication::processEvents();
+    QTest::keyClick(f->EEfectivo, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(f->EEfectivo, "80");
+    f->ECheque->setFocus();  // leaving the cash fills the cheque with what is left
+    QApplication::processEvents();
+    f->AceptarBtn->setFocus();
+    QApplication::processEvents();
+    f->AceptarBtn->click();
+    QApplication::processEvents();
+    for (const auto &r : cajas.shown()) refusals << r.text;
+    EXPECT_TRUE(f->isVisible());
+    EXPECT_EQ(QApplication::focusWidget(), f->ENumeroCheque);
+    QTest::keyClicks(f->ENumeroCheque, "000123");
+    f->AceptarBtn->click();
+  });
+  ventana->RegistrarBtn->click();
+  QApplication::processEvents();
+  EXPECT_EQ(refusals, QStringList{"Se requiere número de cheque"});
+  EXPECT_EQ(Valor("SELECT SUM(\"Efectivo\") FROM TRCAJDIA").toDouble(), 80);
+  EXPECT_EQ(Valor("SELECT SUM(\"Cheque\") FROM TRCAJDIA").toDouble(), 20);
+  EXPECT_EQ(Valor("SELECT \"Cheque Número\" FROM TRCAJDIA").toString(), "000123");
 }
 
 }  // namespace

@@ -1,0 +1,389 @@
+#include "sales/ventanas/forma_pago_form.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QComboBox>
+#include <QFrame>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include "accounts/cuentas.h"
+#include "core/widgets/cajas.h"
+#include "core/widgets/editores_numericos.h"
+
+namespace {
+
+const char *const kFormatoMonto = ",0.00;-,0.00";
+// Below the frame: the button row and a margin. (The frame's own bottom margin of the window
+// measured with its title bar is not part of a client area.)
+constexpr int kPie = 43;
+
+TCurrencyEdit *Importe(QWidget *padre, const char *nombre, int x, int y, const QString &formato) {
+  auto *c = new TCurrencyEdit(padre);
+  c->setObjectName(QLatin1String(nombre));
+  c->SetDisplayFormat(formato);
+  c->setGeometry(x, y, 121, 24);
+  c->setReadOnly(true);
+  c->setFocusPolicy(Qt::NoFocus);
+  return c;
+}
+
+TRxCalcEdit *Monto(QWidget *padre, const char *nombre, int x, int y, const QString &formato = QLatin1String(kFormatoMonto)) {
+  auto *c = new TRxCalcEdit(padre);
+  c->setObjectName(QLatin1String(nombre));
+  c->SetDisplayFormat(formato);
+  c->setGeometry(x, y, 121, 24);
+  return c;
+}
+
+QLabel *Etiqueta(QWidget *padre, const QString &texto, int x, int y, QWidget *compa = nullptr) {
+  auto *l = new QLabel(texto, padre);
+  // Up to the box it names (a box to the right) or 150 wide.
+  const int ancho = compa && compa->x() > x ? compa->x() - x - 4 : 150;
+  l->setGeometry(x, y + 4, ancho, 18);
+  if (compa) l->setBuddy(compa);
+  return l;
+}
+
+}  // namespace
+
+TFormaPagoForm::TFormaPagoForm(QWidget *owner) : QDialog(owner) {
+  setObjectName(QStringLiteral("FormaPagoForm"));
+  setWindowTitle(QStringLiteral("Forma de Pago"));
+  setModal(true);
+  auto *marco = new QFrame(this);
+  marco->setFrameShape(QFrame::StyledPanel);
+  marco->setGeometry(8, 8, 424, 104);
+  ETotalBruto = Importe(this, "ETotalBruto", 190, 16, QStringLiteral("Bs, 0.00;-Bs, 0.00"));
+  Etiqueta(this, QStringLiteral("SubTotal"), 16, 16, ETotalBruto);
+  EDctoPPago = Monto(this, "EDctoPPago", 190, 48);
+  EPorcDctoPPago = Monto(this, "EPorcDctoPPago", 318, 48, QStringLiteral(",0.00%"));
+  EPorcDctoPPago->setGeometry(318, 48, 100, 24);
+  EPorcDctoPPago->SetMaxValue(100);
+  Etiqueta(this, QStringLiteral("Descuento por Pronto Pago"), 16, 48, EDctoPPago);
+  ETotalOperacion = Importe(this, "ETotalOperacion", 190, 80, QStringLiteral("Bs, 0.00;-Bs, 0.00"));
+  Etiqueta(this, QStringLiteral("Total A Pagar"), 16, 80, ETotalOperacion);
+
+  Bevel2 = new QFrame(this);
+  Bevel2->setObjectName(QStringLiteral("Bevel2"));
+  Bevel2->setFrameShape(QFrame::StyledPanel);
+  Bevel2->setGeometry(8, 120, 424, 214);
+  EEfectivo = Monto(this, "EEfectivo", 100, 130);
+  Etiqueta(this, QStringLiteral("&Efectivo"), 16, 130, EEfectivo);
+  ECheque = Monto(this, "ECheque", 100, 162);
+  Etiqueta(this, QStringLiteral("&Cheque"), 16, 162, ECheque);
+  ENumeroCheque = new QLineEdit(this);
+  ENumeroCheque->setObjectName(QStringLiteral("ENumeroCheque"));
+  ENumeroCheque->setMaxLength(12);
+  ENumeroCheque->setGeometry(256, 162, 164, 24);
+  ENumeroCheque->setEnabled(false);
+  Etiqueta(this, QStringLiteral("No."), 226, 162, ENumeroCheque);
+  ETarjeta = Monto(this, "ETarjeta", 100, 194);
+  lbTarjeta = Etiqueta(this, QStringLiteral("Tar&jeta "), 16, 194, ETarjeta);
+  ENumeroTarjeta = new QLineEdit(this);
+  ENumeroTarjeta->setObjectName(QStringLiteral("ENumeroTarjeta"));
+  ENumeroTarjeta->setMaxLength(15);
+  ENumeroTarjeta->setGeometry(256, 194, 164, 24);
+  ENumeroTarjeta->setEnabled(false);
+  lbNumeroTarjeta = Etiqueta(this, QStringLiteral("No."), 226, 194, ENumeroTarjeta);
+  cbTarjeta = new QComboBox(this);
+  cbTarjeta->setObjectName(QStringLiteral("cbTarjeta"));
+  cbTarjeta->setEditable(true);
+  cbTarjeta->addItems({QStringLiteral("VISA"), QStringLiteral("MASTER "), QStringLiteral("AMEX"), QStringLiteral("DINNERS")});
+  cbTarjeta->lineEdit()->setMaxLength(8);
+  cbTarjeta->setCurrentIndex(0);
+  cbTarjeta->setGeometry(256, 226, 164, 24);
+  cbTarjeta->setEnabled(false);
+  lbTipo = Etiqueta(this, QStringLiteral("Tipo"), 226, 226, cbTarjeta);
+  ERetencion = Monto(this, "ERetencion", 100, 258);
+  lbRetencion = Etiqueta(this, QStringLiteral("Retención"), 16, 258, ERetencion);
+  cbVendedor = new QComboBox(this);
+  cbVendedor->setObjectName(QStringLiteral("cbVendedor"));
+  cbVendedor->setGeometry(100, 290, 190, 24);
+  lbVendedor = Etiqueta(this, QStringLiteral("Vendedor"), 16, 290, cbVendedor);
+  EVuelto = Importe(this, "EVuelto", 300, 298, QStringLiteral("Bs 0.00;-Bs ,0.00"));
+  EVuelto->setGeometry(300, 298, 120, 24);
+  lbVuelto = Etiqueta(this, QStringLiteral("Vuelto"), 300, 276, EVuelto);
+
+  AceptarBtn = new QPushButton(QStringLiteral("F9 · &Aceptar"), this);
+  AceptarBtn->setObjectName(QStringLiteral("AceptarBtn"));
+  AceptarBtn->setAutoDefault(false);
+  CancelarBtn = new QPushButton(QStringLiteral("&Cancelar"), this);
+  CancelarBtn->setObjectName(QStringLiteral("CancelarBtn"));
+  CancelarBtn->setAutoDefault(false);
+  AceptarBtn->setGeometry(220, 341, 100, 28);
+  CancelarBtn->setGeometry(330, 341, 100, 28);
+  setFixedSize(440, Bevel2->y() + Bevel2->height() + kPie);
+
+  for (TRxCalcEdit *c : {EEfectivo, ECheque, ETarjeta}) c->installEventFilter(this);
+  connect(EEfectivo, &TCustomNumEdit::Salida, this, [this] {
+    Leer(EEfectivo);
+    calculo_.ActualizarVuelto();
+    Mostrar();
+  });
+  connect(ECheque, &TCustomNumEdit::Salida, this, &TFormaPagoForm::SalidaCheque);
+  connect(ETarjeta, &TCustomNumEdit::Salida, this, &TFormaPagoForm::SalidaTarjeta);
+  connect(ERetencion, &TCustomNumEdit::Salida, this, [this] {
+    Leer(ERetencion);
+    calculo_.ActualizarVuelto();
+    Mostrar();
+  });
+  connect(EDctoPPago, &QLineEdit::textEdited, this, [this] { dctoModificado_ = true; });
+  connect(EPorcDctoPPago, &QLineEdit::textEdited, this, [this] { porcModificado_ = true; });
+  connect(EDctoPPago, &TCustomNumEdit::Salida, this, [this] {
+    if (!dctoModificado_) return;
+    dctoModificado_ = false;
+    calculo_.AsignarDescuento(EDctoPPago->ValorAlmacenado());
+    Mostrar();
+  });
+  connect(EPorcDctoPPago, &TCustomNumEdit::Salida, this, [this] {
+    if (!porcModificado_) return;
+    porcModificado_ = false;
+    calculo_.AsignarPorcentajeDescuento(EPorcDctoPPago->ValorAlmacenado());
+    Mostrar();
+  });
+  connect(ENumeroCheque, &QLineEdit::textChanged, this, [this](const QString &t) { calculo_.NumeroCheque = t; });
+  connect(ENumeroTarjeta, &QLineEdit::textChanged, this, [this](const QString &t) { calculo_.NumeroTarjeta = t; });
+  connect(cbTarjeta, &QComboBox::currentTextChanged, this, [this](const QString &t) { calculo_.TipoTarjeta = t; });
+  calculo_.TipoTarjeta = cbTarjeta->currentText();
+  connect(cbVendedor, &QComboBox::currentIndexChanged, this, &TFormaPagoForm::CambioVendedor);
+  connect(AceptarBtn, &QPushButton::clicked, this, &TFormaPagoForm::Aceptar);
+  connect(CancelarBtn, &QPushButton::clicked, this, &QDialog::reject);
+  calculo_.Recalcular();
+  Mostrar();
+}
+
+TFormaPagoForm::~TFormaPagoForm() = default;
+
+void TFormaPagoForm::OcultarTarjetaYVendedor() {
+  for (QWidget *w : std::initializer_list<QWidget *>{ETarjeta, lbTarjeta, ENumeroTarjeta, lbNumeroTarjeta, lbTipo,
+                                                     cbTarjeta, lbVendedor, cbVendedor})
+    w->hide();
+  // The retention takes the card's row.
+  ERetencion->move(ERetencion->x(), ETarjeta->y());
+  lbRetencion->move(lbRetencion->x(), lbTarjeta->y());
+  Bevel2->setFixedHeight(ERetencion->y() - Bevel2->y() + 80);
+  EVuelto->move(EVuelto->x(), Bevel2->geometry().bottom() - 35);
+  lbVuelto->move(lbVuelto->x(), EVuelto->y() - 18);
+  AceptarBtn->move(AceptarBtn->x(), Bevel2->geometry().bottom() + 7);
+  CancelarBtn->move(CancelarBtn->x(), Bevel2->geometry().bottom() + 7);
+  setFixedSize(width(), Bevel2->y() + Bevel2->height() + kPie);
+  calculo_.Modo = TModoFormaPago::Pagar;
+}
+
+void TFormaPagoForm::ModoCaja() {
+  for (QWidget *w : std::initializer_list<QWidget *>{lbVendedor, cbVendedor, lbRetencion, ERetencion, lbVuelto, EVuelto})
+    w->hide();
+  EDctoPPago->setEnabled(false);
+  EPorcDctoPPago->setEnabled(false);
+  Bevel2->setFixedHeight(cbTarjeta->y() - Bevel2->y() + 34);
+  AceptarBtn->move(AceptarBtn->x(), Bevel2->geometry().bottom() + 7);
+  CancelarBtn->move(CancelarBtn->x(), Bevel2->geometry().bottom() + 7);
+  setFixedSize(width(), Bevel2->y() + Bevel2->height() + kPie);
+  calculo_.Modo = TModoFormaPago::Caja;
+}
+
+void TFormaPagoForm::LlenarVendedores() {
+  if (!Cuenta || !Cuenta->TablaVendedores || !Cuenta->TablaVendedores->isOpen() || !cbVendedor->isVisible()) return;
+  const QSignalBlocker bloqueo(cbVendedor);
+  cbVendedor->clear();
+  plat::Table &t = *Cuenta->TablaVendedores;
+  for (t.first(); !t.eof(); t.next()) {
+    cbVendedor->addItem(t.field("Nombre").asString(), t.field(0).asString());
+    if (t.field(0).asString() == Cuenta->Vendedor) cbVendedor->setCurrentIndex(cbVendedor->count() - 1);
+  }
+  if (Cuenta->Vendedor.isEmpty()) cbVendedor->setCurrentIndex(-1);
+}
+
+void TFormaPagoForm::CambioVendedor() {
+  if (Cuenta && cbVendedor->currentIndex() >= 0) Cuenta->Vendedor = cbVendedor->currentData().toString();
+}
+
+void TFormaPagoForm::Activar() {
+  calculo_.PorcRetencion = PorcRetencion;
+  if (Cuenta) {
+    LlenarVendedores();
+    calculo_.Activar(Cuenta->Total, Cuenta->Total);
+  } else {
+    calculo_.Activar(MontoBruto, MontoTotal);
+  }
+  calculo_.ActualizarVuelto();
+  Mostrar();
+  if (EEfectivo->hasFocus()) EEfectivo->selectAll();
+}
+
+void TFormaPagoForm::Mostrar() {
+  const TCalculoFormaPago &c = calculo_;
+  ETotalBruto->SetValue(c.Bruto);
+  EDctoPPago->SetValue(c.DescuentoProntoPago);
+  EPorcDctoPPago->SetValue(c.PorcDescuento);
+  ETotalOperacion->SetValue(c.Total);
+  EEfectivo->SetValue(c.Efectivo);
+  ECheque->SetValue(c.Cheque);
+  ETarjeta->SetValue(c.Tarjeta);
+  ERetencion->SetValue(c.Retencion);
+  EVuelto->SetValue(c.Vuelto);
+}
+
+void TFormaPagoForm::Leer(TRxCalcEdit *caja) {
+  const double v = caja->ValorAlmacenado();
+  if (caja == EEfectivo) calculo_.Efectivo = v;
+  else if (caja == ECheque) calculo_.Cheque = v;
+  else if (caja == ETarjeta) calculo_.Tarjeta = v;
+  else if (caja == ERetencion) calculo_.Retencion = v;
+}
+
+void TFormaPagoForm::EntradaPago(TRxCalcEdit *caja) {
+  if (caja == EEfectivo) {
+    if (calculo_.Efectivo == 0 && calculo_.Restante(0) > 0) {
+      calculo_.Efectivo = calculo_.Restante(0);
+      Mostrar();
+      EEfectivo->selectAll();
+    }
+  } else {
+    double &monto = caja == ECheque ? calculo_.Cheque : calculo_.Tarjeta;
+    const bool marca = caja == ECheque ? marcaCheque_ : marcaTarjeta_;
+    if (monto == 0 && !marca) {
+      const double m = calculo_.Restante(0);
+      if (m > 0) {
+        monto = m;
+        Mostrar();
+        caja->selectAll();
+      } else {
+        focusNextChild();
+      }
+    }
+  }
+  calculo_.ActualizarVuelto();
+  EVuelto->SetValue(calculo_.Vuelto);
+}
+
+void TFormaPagoForm::SalidaCheque() {
+  Leer(ECheque);
+  if (calculo_.Cheque > 0) {
+    ENumeroCheque->setEnabled(true);
+    if (ENumeroCheque->text().isEmpty() && !EnModoCaja()) ENumeroCheque->setFocus();
+  } else if (ENumeroCheque->hasFocus()) {
+    // Tabbed past a zero cheque: back to the amount without filling it, then on.
+    marcaCheque_ = true;
+    ECheque->setFocus();
+    ENumeroCheque->setEnabled(false);
+    marcaCheque_ = false;
+    focusNextChild();
+  } else {
+    ENumeroCheque->setEnabled(false);
+  }
+  calculo_.ActualizarVuelto();
+  Mostrar();
+}
+
+void TFormaPagoForm::SalidaTarjeta() {
+  Leer(ETarjeta);
+  if (calculo_.Tarjeta > 0 && !marcaTarjeta_) {
+    cbTarjeta->setEnabled(true);
+    ENumeroTarjeta->setEnabled(true);
+    ENumeroTarjeta->setFocus();
+  } else if (ENumeroTarjeta->hasFocus() || cbTarjeta->hasFocus()) {
+    marcaTarjeta_ = true;
+    ETarjeta->setFocus();
+    cbTarjeta->setEnabled(false);
+    ENumeroTarjeta->setEnabled(false);
+    marcaTarjeta_ = false;
+    focusNextChild();
+  } else {
+    cbTarjeta->setEnabled(false);
+    ENumeroTarjeta->setEnabled(false);
+  }
+  calculo_.ActualizarVuelto();
+  Mostrar();
+}
+
+void TFormaPagoForm::Aceptar() {
+  // What the focused box holds counts, also when F9 is pressed without leaving it.
+  for (TRxCalcEdit *c : {EEfectivo, ECheque, ETarjeta, ERetencion})
+    if (c->hasFocus()) {
+      try {
+        c->Value();
+      } catch (const EAbort &) {
+        return;
+      }
+      Leer(c);
+    }
+  calculo_.ActualizarVuelto();
+  try {
+    calculo_.Aceptar();
+  } catch (const EFormaPago &e) {
+    Aceptado = false;
+    MostrarError(e.Texto());
+    switch (e.Campo) {
+      case TCampoFormaPago::NumeroCheque:
+        ENumeroCheque->setEnabled(true);
+        ENumeroCheque->setFocus();
+        break;
+      case TCampoFormaPago::NumeroTarjeta:
+        ENumeroTarjeta->setEnabled(true);
+        ENumeroTarjeta->setFocus();
+        break;
+      default:
+        EEfectivo->setFocus();
+        // Back from the box, the dialog is active again and settles its figures.
+        Activar();
+        break;
+    }
+    return;
+  }
+  Aceptado = true;
+  accept();
+}
+
+void TFormaPagoForm::done(int r) {
+  if (r != QDialog::Accepted) Aceptado = false;
+  if (Cuenta && Aceptado) Cuenta->FormaPago = ObtenerFormaPago();
+  QDialog::done(r);
+}
+
+void TFormaPagoForm::showEvent(QShowEvent *e) {
+  QDialog::showEvent(e);
+  Activar();
+  EEfectivo->setFocus();
+  EEfectivo->selectAll();
+}
+
+bool TFormaPagoForm::eventFilter(QObject *objeto, QEvent *evento) {
+  if (evento->type() == QEvent::FocusIn) {
+    auto *caja = qobject_cast<TRxCalcEdit *>(objeto);
+    if (caja && isVisible()) EntradaPago(caja);
+  }
+  return QDialog::eventFilter(objeto, evento);
+}
+
+void TFormaPagoForm::keyPressEvent(QKeyEvent *e) {
+  if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
+    auto *boton = qobject_cast<QPushButton *>(QApplication::focusWidget());
+    if (boton) boton->click();
+    else if (!(cbVendedor->view() && cbVendedor->view()->isVisible())) focusNextChild();
+    e->accept();
+    return;
+  }
+  QDialog::keyPressEvent(e);
+}
+
+void TFormaPagoForm::keyReleaseEvent(QKeyEvent *e) {
+  if (e->key() == Qt::Key_F9 && AceptarBtn->isEnabled()) {
+    AceptarBtn->setFocus();
+    e->accept();
+    return;
+  }
+  QDialog::keyReleaseEvent(e);
+}
+
+bool PedirFormaPagoCuenta(TCuentas &cuenta, QWidget *owner) {
+  TFormaPagoForm f(owner);
+  f.Cuenta = &cuenta;
+  f.PorcRetencion = cuenta.PorcRetencion;
+  if (qobject_cast<TCXP *>(&cuenta)) f.OcultarTarjetaYVendedor();
+  f.exec();
+  return f.Aceptado;
+}
