@@ -12,7 +12,7 @@
 #include "core/base/tablas.h"
 #include "platform/clock.h"
 #include "sales/control_caja.h"
-#include "sales/forma_pago.h"
+#include "accounts/forma_pago.h"
 #include "support/datos_maestros.h"
 #include "support/fixtures.h"
 

@@ -38,7 +38,7 @@
 #include "core/widgets/formulario.h"
 #include "core/widgets/rejilla_edicion.h"
 #include "masters/ventanas/detbrowse_cuentas.h"
-#include "sales/ventanas/forma_pago_form.h"
+#include "accounts/ventanas/forma_pago_form.h"
 #include "platform/clock.h"
 
 namespace {

@@ -43,7 +43,7 @@
 #include "core/widgets/impresoras.h"
 #include "core/widgets/rejilla_edicion.h"
 #include "platform/clock.h"
-#include "sales/ventanas/forma_pago_form.h"
+#include "accounts/ventanas/forma_pago_form.h"
 #include "support/fixtures.h"
 
 namespace {

@@ -15,7 +15,7 @@
 #include "core/widgets/editores_numericos.h"
 #include "platform/clock.h"
 #include "sales/control_caja.h"
-#include "sales/ventanas/forma_pago_form.h"
+#include "accounts/ventanas/forma_pago_form.h"
 
 TControlCajaForm::TControlCajaForm(TControlCaja *caja, QWidget *parent) : QDialog(parent), caja_(caja) {
   setObjectName(QStringLiteral("ControlCaja"));

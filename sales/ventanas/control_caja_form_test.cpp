@@ -18,7 +18,7 @@
 #include "core/widgets/editores_numericos.h"
 #include "platform/clock.h"
 #include "sales/control_caja.h"
-#include "sales/ventanas/forma_pago_form.h"
+#include "accounts/ventanas/forma_pago_form.h"
 #include "sales/ventanas/modulo_ventas.h"
 #include "support/datos_maestros.h"
 #include "support/fixtures.h"

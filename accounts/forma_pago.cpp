@@ -1,4 +1,4 @@
-#include "sales/forma_pago.h"
+#include "accounts/forma_pago.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "sales/ventanas/forma_pago_form.h"
+#include "accounts/ventanas/forma_pago_form.h"
 
 #include <QAbstractItemView>
 #include <QApplication>

@@ -12,7 +12,7 @@
 #include <QDialog>
 
 #include "core/base/tipos.h"
-#include "sales/forma_pago.h"
+#include "accounts/forma_pago.h"
 
 class QComboBox;
 class QFrame;

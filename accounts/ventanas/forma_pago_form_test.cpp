@@ -1,5 +1,5 @@
 // The payment dialog over an account object: the provider layout and the change of the full one.
-#include "sales/ventanas/forma_pago_form.h"
+#include "accounts/ventanas/forma_pago_form.h"
 
 #include <QApplication>
 #include <QComboBox>

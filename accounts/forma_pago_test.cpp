@@ -1,7 +1,7 @@
 // The payment split's arithmetic and acceptance checks in each of the three layouts.
 #include <gtest/gtest.h>
 
-#include "sales/forma_pago.h"
+#include "accounts/forma_pago.h"
 
 namespace {
 
