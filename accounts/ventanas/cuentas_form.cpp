@@ -34,6 +34,7 @@
 #include "core/base/numeros.h"
 #include "core/base/usuario.h"
 #include "core/widgets/busqueda.h"
+#include "core/widgets/caja_fecha.h"
 #include "core/widgets/editores_numericos.h"
 #include "core/widgets/formulario.h"
 #include "core/widgets/rejilla_edicion.h"
@@ -100,10 +101,8 @@ TFCuentasForm::TFCuentasForm(TCuentas *cuenta, QWidget *parent) : TVentanaDocume
                           QStringLiteral("Devolucion de mercancia"), QStringLiteral("Deuda anterior"),
                           QStringLiteral("Transferencia de saldo"), QStringLiteral("Descuento Pronto Pago")});
   auto fecha = [this](const char *nombre) {
-    auto *d = new QDateEdit(panelDatos_);
+    auto *d = new TCajaFecha(panelDatos_);
     d->setObjectName(QLatin1String(nombre));
-    d->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
-    d->setCalendarPopup(true);
     d->calendarWidget()->setWindowTitle(QStringLiteral("Seleccione la Fecha"));
     return d;
   };

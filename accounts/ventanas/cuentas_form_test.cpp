@@ -547,6 +547,23 @@ TEST_F(VentanaCuentas, F9LlevaARegistrarDesdeCualquierCaja) {
   }
 }
 
+// The date boxes are left with one Tab, as the other boxes of the window.
+TEST_F(VentanaCuentas, UnTabSaleDeLasCajasDeFecha) {
+  Cliente("C015", "NC");
+  Abrir();
+  CuentaYOperacion("C015", 1);
+  for (QWidget *caja : std::initializer_list<QWidget *>{ventana->EEmision, ventana->EVence}) {
+    SCOPED_TRACE(caja->objectName().toStdString());
+    caja->setEnabled(true);
+    caja->setFocus();
+    QApplication::processEvents();
+    ASSERT_TRUE(caja->hasFocus());
+    Tecla(Qt::Key_Tab);
+    EXPECT_FALSE(caja->hasFocus());
+    EXPECT_FALSE(caja->isAncestorOf(Foco()));
+  }
+}
+
 // Esc closes the account window and its frame in the main window's area: no empty frame stays.
 TEST_F(VentanaCuentas, EscCierraLaVentanaYSuMarco) {
   QWidget principal;
