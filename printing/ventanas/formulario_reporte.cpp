@@ -748,7 +748,8 @@ void TFormularioReporte::Ejecutar(bool preliminar) {
   if (ocupado_) return;
   if (!CargarReporte()) return;
   try {
-    enlazador_->AplicarFiltro(Filtro());
+    if (FiltroPropio) FiltroPropio(*enlazador_);
+    else enlazador_->AplicarFiltro(Filtro());
   } catch (const ETarsel &e) {
     MostrarExcepcion(e);  // an hour that cannot be read: nothing runs
     return;
