@@ -20,6 +20,7 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 #include "accounts/cuentas.h"
@@ -30,6 +31,7 @@
 #include "accounts/ventanas/modulo_cuentas.h"
 #include "accounts/notas_cuentas.h"
 #include "platform/report/render.h"
+#include "platform/report/vista/preview.h"
 #include "printing/layouts_predeterminados.h"
 #include "printing/ventanas/formulario_reporte.h"
 #include "core/base/menu_comandos.h"
@@ -544,6 +546,7 @@ TEST_F(VentanaCuentas, UnTabSaleDeLasCajasDeFecha) {
     Tecla(Qt::Key_Tab);
     EXPECT_FALSE(caja->hasFocus());
     EXPECT_FALSE(caja->isAncestorOf(Foco()));
+    if (caja == ventana->EEmision) Captura(QStringLiteral("cuentas_tab_desde_emision.png"));
   }
 }
 
@@ -674,6 +677,20 @@ TEST_F(VentanaCuentas, LosBotonesDeReportesMuestranLaVistaPreviaDeLaCuenta) {
     EXPECT_TRUE(todo.contains("F-0005")) << todo.toStdString();
     EXPECT_FALSE(todo.contains("F-0006")) << todo.toStdString();
     EXPECT_TRUE(ReportesAbiertos().isEmpty());
+  }
+  // The real preview window of the statement, for a person to look at.
+  if (!qEnvironmentVariable("CAPTURAS_CUENTAS").isEmpty()) {
+    ventana->MostrarPreliminar = [](rpt::Report &r, const std::function<void()> &imprimir) {
+      QTimer::singleShot(500, [] {
+        for (QWidget *w : QApplication::topLevelWidgets())
+          if (auto *v = qobject_cast<rpt::PreviewWindow *>(w); v && v->isVisible()) {
+            v->grab().save(QDir(qEnvironmentVariable("CAPTURAS_CUENTAS")).filePath("cuentas_vista_estado.png"));
+            v->close();
+          }
+      });
+      rpt::PreviewReport(r, imprimir);
+    };
+    ventana->EstadoCuentaBtn->click();
   }
 }
 

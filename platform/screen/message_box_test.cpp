@@ -110,6 +110,9 @@ TEST(CajaMensaje, CadaSaltoDeLineaEsUnaSolaLinea) {
       modelo.setWordWrap(true);
       alto = texto->heightForWidth(texto->width());
       esperado = modelo.heightForWidth(texto->width());
+      // A picture for a person to look at, where TARSEL_CAPTURAS says.
+      if (const QString carpeta = qEnvironmentVariable("TARSEL_CAPTURAS"); !carpeta.isEmpty() && sep == "\n\r")
+        caja->grab().save(carpeta + QStringLiteral("/mensaje_saltos.png"));
       QTest::keyClick(caja, Qt::Key_Return);
     });
     EXPECT_EQ(alto, esperado) << "salto " << qPrintable(sep.toUtf8().toHex());
