@@ -149,6 +149,10 @@ bool TMantenimiento::Registrar() {
 
 void TMantenimiento::Grabar(plat::Table &tabla) {
   MarcarAuditoria(tabla);
+  GrabarSinMarca(tabla);
+}
+
+void TMantenimiento::GrabarSinMarca(plat::Table &tabla) {
   QString error;
   if (!GrabarRegistro(tabla, &error)) {
     if (error.isEmpty()) Lanzar(1031);

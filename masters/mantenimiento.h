@@ -164,6 +164,9 @@ class TMantenimiento : public QObject {
   void AbrirTablaMaestro(plat::Table &tabla, const QString &nombre, const QString &indice = QString()) const;
   // Stamps and posts the row being edited; throws ETarsel 1031 when the post fails.
   static void Grabar(plat::Table &tabla);
+  // Posts the row being edited as it is, keeping who changed it last (a side effect of
+  // another record's save is not that user's change); throws ETarsel 1031 when the post fails.
+  static void GrabarSinMarca(plat::Table &tabla);
   // The message raised when other rows still use the record: the master's text with the code.
   [[noreturn]] void RechazarEnUso() const;
 

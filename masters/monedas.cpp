@@ -61,8 +61,9 @@ void TMntMnd::EscribirCampos(plat::Table &t) {
 }
 
 // Inside the save's transaction: the only currency is always the main one, and a currency
-// made the main one takes the flag off every other. Each row changed is stamped; a row that
-// cannot be changed undoes the whole save, so that there is never a second main currency.
+// made the main one takes the flag off every other. The rows changed here keep their stamp: the
+// save already stamped this record, and losing the flag is no user's edit of the others. A row
+// that cannot be changed undoes the whole save, so that there is never a second main currency.
 void TMntMnd::DespuesDeGrabar(bool) {
   plat::Table otras(Entorno.carpetaDatos, Definicion().tabla);
   otras.open();
@@ -71,7 +72,7 @@ void TMntMnd::DespuesDeGrabar(bool) {
     if (otras.field(0).asString() == Id() && !otras.field(cPrincipal).asBoolean()) {
       if (!EditarRegistro(otras)) throw ETarsel(QString(), 1037);
       HacerPrincipal(otras);
-      Grabar(otras);
+      GrabarSinMarca(otras);
     }
   }
   if (!solicitudPrincipal_) return;
@@ -79,7 +80,7 @@ void TMntMnd::DespuesDeGrabar(bool) {
     if (otras.field(0).asString() == Id() || !otras.field(cPrincipal).asBoolean()) continue;
     if (!EditarRegistro(otras)) throw ETarsel(QString(), 1037);
     otras.field(cPrincipal).setBoolean(false);
-    Grabar(otras);
+    GrabarSinMarca(otras);
   }
 }
 

@@ -100,7 +100,8 @@ TEST_F(Monedas, ElProximoCambioSeFijaAlCrearla) {
 }
 
 TEST_F(Monedas, PredeterminarOtraMonedaQuitaLaMarcaDeLaAnteriorYLeConservaElFactor) {
-  datos_.Sql("UPDATE \"TBMONEDA\" SET \"Usuario\" = '' WHERE \"Id\" = '01'");
+  datos_.Sql("UPDATE \"TBMONEDA\" SET \"Usuario\" = 'LUIS', \"Modificado\" = '2020-01-02T03:04:05' "
+             "WHERE \"Id\" = '01'");
   tarsel_test::ScopedEnv hoy("TARSEL_FECHA", "2024-06-03");
   auto m = Abrir();
   m->SetId("02");
@@ -114,9 +115,11 @@ TEST_F(Monedas, PredeterminarOtraMonedaQuitaLaMarcaDeLaAnteriorYLeConservaElFact
   EXPECT_FALSE(a["Moneda principal"].toBool());
   EXPECT_EQ(a["Factor cambio"].toDouble(), 1.0);
   EXPECT_EQ(a["Nombre"].toString(), "BOLIVAR");
-  // The row the pass changed is stamped like any other.
-  EXPECT_EQ(a["Usuario"].toString(), "ANA");
-  EXPECT_TRUE(a["Modificado"].toString().startsWith("2024-06-03"));
+  // Losing the flag is no edit of the old currency: it keeps who changed it last and when.
+  EXPECT_EQ(a["Usuario"].toString(), "LUIS");
+  EXPECT_EQ(a["Modificado"].toString(), "2020-01-02T03:04:05");
+  EXPECT_EQ(b["Usuario"].toString(), "ANA");
+  EXPECT_TRUE(b["Modificado"].toString().startsWith("2024-06-03"));
   EXPECT_FALSE(c["Moneda principal"].toBool());
   EXPECT_FALSE(m->SolicitudPrincipal());  // the request ends with the save
 

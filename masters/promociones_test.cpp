@@ -155,6 +155,51 @@ TEST_F(Promociones, VentanaConElTeclado) {
 
 }  // namespace
 
+// Opened from the menu into the main window's area, the comparison grid shows every title and
+// amount whole, and all of its rows and columns without scrolling (measured with the grid's own
+// font).
+TEST_F(Promociones, ElCuadroComparativoSeLeeEntero) {
+  tarsel_test::ScriptedDialogs dialogos;
+  ASSERT_TRUE(datos_.Sql(QString::fromUtf8("UPDATE \"TBINVENT\" SET \"Precio máximo\" = 1234567.89, \"Precio oferta\" = "
+                                           "999999.99, \"Precio mayor\" = 888888.88, \"Precio mínimo\" = 777777.77 "
+                                           "WHERE \"Id\" = 'A1'")));
+  RegistrarPromociones();
+  QWidget principal;
+  auto *area = new QMdiArea(&principal);
+  principal.resize(900, 700);
+  area->resize(900, 700);
+  principal.show();
+  QApplication::setActiveWindow(&principal);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&principal));
+  ComandoMenu(QStringLiteral("mnOfertasYPromociones")).abrir(&principal);
+  QApplication::processEvents();
+  ASSERT_EQ(area->subWindowList().size(), 1);
+  auto *f = qobject_cast<TPromocionDeProductosForm *>(area->subWindowList().first()->widget());
+  ASSERT_TRUE(f);
+  QTest::keyClicks(f->EID, "A1");
+  QTest::keyClick(f->EID, Qt::Key_Return);
+  QApplication::processEvents();
+  QTableWidget *g = f->Precios;
+  ASSERT_EQ(g->item(1, 1)->text(), "1234567.89");
+  const QFontMetrics fm = g->fontMetrics();
+  for (int r = 0; r < g->rowCount(); ++r)
+    for (int c = 0; c < g->columnCount(); ++c) {
+      const QString t = g->item(r, c)->text();
+      if (t.isEmpty()) continue;
+      EXPECT_GE(g->columnWidth(c), fm.horizontalAdvance(t) + 8) << t.toStdString();
+      EXPECT_GE(g->rowHeight(r), fm.height()) << t.toStdString();
+    }
+  const int ultimaFila = g->rowCount() - 1, ultimaColumna = g->columnCount() - 1;
+  EXPECT_LE(g->rowViewportPosition(ultimaFila) + g->rowHeight(ultimaFila), g->viewport()->height());
+  EXPECT_LE(g->columnViewportPosition(ultimaColumna) + g->columnWidth(ultimaColumna), g->viewport()->width());
+  // A picture for a person to look at, where TARSEL_CAPTURAS says.
+  if (const QString carpeta = qEnvironmentVariable("TARSEL_CAPTURAS"); !carpeta.isEmpty())
+    principal.grab().save(carpeta + QStringLiteral("/promociones_cuadro.png"));
+  area->closeAllSubWindows();
+  QApplication::processEvents();
+  OlvidarComandosMenu();
+}
+
 // Esc and "Cerrar" close the window together with its frame in the main window's area: no
 // empty frame is left behind, however many times it is opened.
 TEST_F(Promociones, CerrarNoDejaUnMarcoVacio) {

@@ -25,6 +25,7 @@
 #include <utility>
 
 #include "accounts/cuentas.h"
+#include "accounts/mantmult.h"
 #include "accounts/ventanas/estado_cuenta.h"
 #include "printing/ventanas/formulario_reporte.h"
 #include "core/base/contexto.h"
@@ -34,6 +35,7 @@
 #include "core/base/numeros.h"
 #include "core/base/usuario.h"
 #include "core/widgets/busqueda.h"
+#include "core/widgets/caja_fecha.h"
 #include "core/widgets/editores_numericos.h"
 #include "core/widgets/formulario.h"
 #include "core/widgets/rejilla_edicion.h"
@@ -103,10 +105,8 @@ TFCuentasForm::TFCuentasForm(TCuentas *cuenta, QWidget *parent) : TVentanaDocume
                           QStringLiteral("Devolucion de mercancia"), QStringLiteral("Deuda anterior"),
                           QStringLiteral("Transferencia de saldo"), QStringLiteral("Descuento Pronto Pago")});
   auto fecha = [this](const char *nombre) {
-    auto *d = new QDateEdit(panelDatos_);
+    auto *d = new TCajaFecha(panelDatos_);
     d->setObjectName(QLatin1String(nombre));
-    d->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
-    d->setCalendarPopup(true);
     d->calendarWidget()->setWindowTitle(QStringLiteral("Seleccione la Fecha"));
     return d;
   };
@@ -776,13 +776,27 @@ void TFCuentasForm::Reporte(int cual) {
   const int tipo = cobrar_ ? cual : cual + 1;
   // The report's own menu right holds here too.
   if (!OpcionPermitida(ItemMenuEstadoCuenta(tipo))) return;
-  TFormularioReporte *f = CrearEstadoCuenta(tipo);
+  if (cuenta_->Ocupado) return;
+  std::unique_ptr<TFormularioReporte> f(CrearEstadoCuenta(tipo));
   if (!f) return;
+  // The report of the account on screen goes straight to the preview, with the report's usual
+  // choices: by code, detailed, open items only for the open-item kinds, overdue ones for the
+  // ageing kinds, as of the working date.
   const QString codigo = cuenta_->Codigo.trimmed();
-  if (!codigo.isEmpty()) f->FijarRango(QStringLiteral("IDMaster"), codigo, codigo);
-  QWidget *principal = nullptr;
-  for (QWidget *w = parentWidget(); w; w = w->parentWidget()) principal = w;
-  TFormularioReporte::Mostrar(f, principal);
+  f->FiltroPropio = [codigo, tipo](TEnlazadorReporte &e) {
+    auto *m = dynamic_cast<TMantMult *>(&e);
+    if (!m) return;
+    m->CuentaDesde = m->CuentaHasta = codigo;
+    m->AsignarOpciones(codigo.isEmpty() ? kOrdenCodigo | kDetallado : kOrdenCodigo | kRangoCuenta | kDetallado);
+    unsigned sub = 0;
+    if (tipo == 3 || tipo == 4) sub = kSoloAbiertos;
+    if (tipo == 7 || tipo == 8) sub = kSoloAbiertos | kVencidos;
+    m->AsignarSubOpciones(sub);
+  };
+  if (MostrarPreliminar) f->MostrarPreliminar = MostrarPreliminar;
+  cuenta_->Ocupado = true;
+  f->PreviewClick();
+  cuenta_->Ocupado = false;
 }
 
 // ---- events ------------------------------------------------------------------------------------

@@ -3,8 +3,14 @@
 // number and dates, the amounts, and for credit notes and payments how much of each open
 // document it cancels. It only calls its account object (accounts/cuentas.h), which checks
 // and saves; the window shows the messages.
+#include <functional>
+
 #include "core/base/tipos.h"
 #include "documents/ventanas/ventana_documento.h"
+
+namespace rpt {
+class Report;
+}
 
 class QCheckBox;
 class QComboBox;
@@ -49,6 +55,10 @@ class TFCuentasForm : public TVentanaDocumento {
   void SumarCancelaciones();
   void AplicarTipoOperacion(TTransacciones operacion);
   void Registrar();
+
+  // How the report buttons show their preview: by default the report's preview window. Tests put
+  // a function of their own here.
+  std::function<void(rpt::Report &, const std::function<void()> &imprimir)> MostrarPreliminar;
 
  protected:
   void MostrarErrorDocumento(const ETarsel &e) override;

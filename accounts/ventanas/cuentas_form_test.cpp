@@ -25,11 +25,14 @@
 #include <functional>
 
 #include "accounts/cuentas.h"
+#include "accounts/mantmult.h"
 #include "accounts/ventanas/cuentas_form.h"
 #include "accounts/ventanas/estado_cuenta.h"
 #include "accounts/ventanas/impresion_cuentas.h"
 #include "accounts/ventanas/modulo_cuentas.h"
 #include "accounts/notas_cuentas.h"
+#include "platform/report/render.h"
+#include "platform/report/vista/preview.h"
 #include "printing/layouts_predeterminados.h"
 #include "printing/ventanas/formulario_reporte.h"
 #include "core/base/menu_comandos.h"
@@ -38,6 +41,7 @@
 #include "core/base/contexto.h"
 #include "core/base/numeros.h"
 #include "core/base/tablas.h"
+#include "core/base/textos.h"
 #include "core/datafiles/tablas_esquema.h"
 #include "core/widgets/editores_numericos.h"
 #include "core/widgets/impresoras.h"
@@ -433,26 +437,6 @@ TEST_F(VentanaCuentas, UnaNotaDeCreditoDeProveedorLlevaSuNumeroYSeImprime) {
     EXPECT_TRUE(texto.contains(s)) << s << "\n" << texto.toStdString();
 }
 
-// A report button opens that report's window for the account on screen (a provider's for the
-// provider mode).
-TEST_F(VentanaCuentas, ElBotonDeEstadoDeCuentaAbreElReporteDeLaCuenta) {
-  Cliente("C005", "NC");
-  Abrir();
-  CuentaYOperacion("C005", 1);
-  ventana->EstadoCuentaBtn->click();
-  QApplication::processEvents();
-  TFormularioReporte *f = nullptr;
-  for (QWidget *w : QApplication::topLevelWidgets())
-    if (auto *e = qobject_cast<TFormularioReporte *>(w); e && e->isVisible()) f = e;
-  ASSERT_NE(f, nullptr);
-  EXPECT_EQ(f->IdCatalogo(), 4105);
-  ASSERT_TRUE(f->Control<QLineEdit>("IDMasterDesde"));
-  EXPECT_EQ(f->Control<QLineEdit>("IDMasterDesde")->text(), "C005");
-  EXPECT_EQ(f->Control<QLineEdit>("IDMasterHasta")->text(), "C005");
-  f->close();
-  delete f;
-}
-
 // The menu's two commands make their object with the main window as owner and open the window
 // in the main window's document area, each in its own mode.
 TEST_F(VentanaCuentas, LosComandosDelMenuAbrenLaVentanaEnSuModo) {
@@ -574,6 +558,24 @@ TEST_F(VentanaCuentas, F9LlevaARegistrarDesdeCualquierCaja) {
   }
 }
 
+// The date boxes are left with one Tab, as the other boxes of the window.
+TEST_F(VentanaCuentas, UnTabSaleDeLasCajasDeFecha) {
+  Cliente("C015", "NC");
+  Abrir();
+  CuentaYOperacion("C015", 1);
+  for (QWidget *caja : std::initializer_list<QWidget *>{ventana->EEmision, ventana->EVence}) {
+    SCOPED_TRACE(caja->objectName().toStdString());
+    caja->setEnabled(true);
+    caja->setFocus();
+    QApplication::processEvents();
+    ASSERT_TRUE(caja->hasFocus());
+    Tecla(Qt::Key_Tab);
+    EXPECT_FALSE(caja->hasFocus());
+    EXPECT_FALSE(caja->isAncestorOf(Foco()));
+    if (caja == ventana->EEmision) Captura(QStringLiteral("cuentas_tab_desde_emision.png"));
+  }
+}
+
 // Esc closes the account window and its frame in the main window's area: no empty frame stays.
 TEST_F(VentanaCuentas, EscCierraLaVentanaYSuMarco) {
   QWidget principal;
@@ -664,10 +666,65 @@ QStringList ReportesAbiertos() {
   return items;
 }
 
+// Each report button previews its report for the account on screen at once: the preview shows
+// that account's documents and nobody else's, under the report's title, and no filter window
+// opens (a provider's report in the provider mode).
+TEST_F(VentanaCuentas, LosBotonesDeReportesMuestranLaVistaPreviaDeLaCuenta) {
+  InstalarLayoutsPredeterminados(contexto->RutaReportes, contexto->RutaDatos);
+  Cliente("C005", "NC");
+  Cliente("C006", "NC");
+  Factura("C005", "F-0005", 500, 0);
+  Factura("C006", "F-0006", 600, 0);
+  Abrir();
+  CuentaYOperacion("C005", 1);
+  QStringList titulos, textos;
+  int vistas = 0;
+  ventana->MostrarPreliminar = [&](rpt::Report &r, const std::function<void()> &) {
+    ++vistas;
+    titulos << r.title;
+    for (const rpt::Page &p : rpt::Render(r).pages)
+      for (const rpt::Primitive &x : p.items)
+        if (x.kind == rpt::Primitive::Kind::Text) textos << x.text;
+  };
+  const struct {
+    QPushButton *boton;
+    int tipo;
+  } casos[] = {{ventana->EstadoCuentaBtn, 1}, {ventana->PorCobrarPagarBtn, 3}, {ventana->VencimientosBtn, 7}};
+  for (const auto &c : casos) {
+    SCOPED_TRACE(c.tipo);
+    vistas = 0;
+    titulos.clear();
+    textos.clear();
+    c.boton->click();
+    QApplication::processEvents();
+    EXPECT_EQ(vistas, 1);
+    EXPECT_EQ(titulos, QStringList{TituloCatalogo(CatalogoReportes(TMantMult::IdCatalogo(c.tipo)))});
+    const QString todo = textos.join('\n');
+    EXPECT_TRUE(todo.contains("F-0005")) << todo.toStdString();
+    EXPECT_FALSE(todo.contains("F-0006")) << todo.toStdString();
+    EXPECT_TRUE(ReportesAbiertos().isEmpty());
+  }
+  // The real preview window of the statement, for a person to look at.
+  if (!qEnvironmentVariable("CAPTURAS_CUENTAS").isEmpty()) {
+    ventana->MostrarPreliminar = [](rpt::Report &r, const std::function<void()> &imprimir) {
+      QTimer::singleShot(500, [] {
+        for (QWidget *w : QApplication::topLevelWidgets())
+          if (auto *v = qobject_cast<rpt::PreviewWindow *>(w); v && v->isVisible()) {
+            v->grab().save(QDir(qEnvironmentVariable("CAPTURAS_CUENTAS")).filePath("cuentas_vista_estado.png"));
+            v->close();
+          }
+      });
+      rpt::PreviewReport(r, imprimir);
+    };
+    ventana->EstadoCuentaBtn->click();
+  }
+}
+
 // Every button of the account windows (receivables and payables) is pressed by a user denied
-// each option of the menu in turn: a denied option never opens, through the button or through
-// its letter, and an allowed one still does.
+// each option of the menu in turn: a denied report is never previewed, through the button or
+// through its letter, and an allowed one still is.
 TEST_F(VentanaCuentas, LosBotonesQueLlevanAOpcionesDelMenuSiguenSusDerechos) {
+  InstalarLayoutsPredeterminados(contexto->RutaReportes, contexto->RutaDatos);
   Cliente("C014", "NC");
   QList<int> opciones{0};
   for (const TItemMenu &item : ItemsMenu())
@@ -682,6 +739,12 @@ TEST_F(VentanaCuentas, LosBotonesQueLlevanAOpcionesDelMenuSiguenSusDerechos) {
       Abrir(pagar);
       if (opcion == 33 || opcion == 42) Captura(QStringLiteral("cuentas_opcion_%1_denegada.png").arg(opcion));
       QStringList abiertos;
+      // The report buttons preview their report: named here by the report's menu item.
+      ventana->MostrarPreliminar = [&abiertos](rpt::Report &r, const std::function<void()> &) {
+        for (int tipo = 1; tipo <= 8; ++tipo)
+          if (r.title == TituloCatalogo(CatalogoReportes(TMantMult::IdCatalogo(tipo))))
+            abiertos << ItemMenuEstadoCuenta(tipo);
+      };
       for (QAbstractButton *b : ventana->findChildren<QAbstractButton *>()) {
         // Saving and the account lookup lead to no menu option.
         if (b == ventana->RegistrarBtn || b == static_cast<QAbstractButton *>(ventana->BuscarBtn) || !b->isVisible()) continue;

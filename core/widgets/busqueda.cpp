@@ -5,8 +5,10 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QScreen>
 #include <QScrollBar>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <memory>
 
 #include "core/base/mensajes.h"
@@ -271,6 +273,10 @@ TInformacionForm::TInformacionForm(QWidget *owner) : QDialog(owner) {
 
   Splinter = new QSplitter(Qt::Horizontal, this);
   Grid = new TRejillaDatos(Splinter);
+  // A detail pane is put beside the grid, never over it: the grid keeps room for its columns
+  // and the window grows instead (see DarLugarAlPanel).
+  Grid->setMinimumWidth(40 * Grid->fontMetrics().averageCharWidth());
+  Splinter->setChildrenCollapsible(false);
   Splinter->addWidget(Grid);
   v->addWidget(Splinter, 1);
 
@@ -492,6 +498,22 @@ void TInformacionForm::AnchoZona(int ancho) {
   if (!zona_) return;
   zona_->setFixedWidth(ancho);
   zona_->setVisible(ancho > 0);
+  DarLugarAlPanel();
+}
+
+void TInformacionForm::DarLugarAlPanel() {
+  if (!zona_ || !zona_->isVisible()) return;
+  const int falta = Grid->minimumWidth() + Splinter->handleWidth() + zona_->width() - Splinter->width();
+  if (falta <= 0) return;
+  if (anchoSinPanel_ == 0) anchoSinPanel_ = width();
+  resize(width() + falta, height());
+  // Grown to the right: kept on the screen when it fits there.
+  if (QScreen *pantalla = screen()) {
+    const QRect libre = pantalla->availableGeometry();
+    const int sobra = frameGeometry().right() - libre.right();
+    if (sobra > 0) move(std::max(libre.left(), x() - sobra), y());
+  }
+  Splinter->setSizes({Splinter->width() - Splinter->handleWidth() - zona_->width(), zona_->width()});
 }
 
 void TInformacionForm::InfoBtnClick() {
@@ -508,6 +530,8 @@ void TInformacionForm::InfoBtnClick() {
           zona_->installEventFilter(this);
           for (QWidget *w : zona_->findChildren<QWidget *>()) w->installEventFilter(this);
           panel_->AbrirDetalle(ClaveActual());
+          zona_->show();
+          DarLugarAlPanel();
           FijarEstadoPanel(1);
         } catch (const std::exception &e) {
           MostrarError(TextoError(e));
@@ -624,4 +648,11 @@ void TInformacionForm::Cerrar() {
   delete panel_;
   zona_ = nullptr;
   ClaseDetalle = nullptr;
+  // The next run starts as wide as this one did before its pane (the pane's room is given back
+  // to the layout first, or its minimum would hold the window wide).
+  if (anchoSinPanel_ > 0) {
+    layout()->activate();
+    resize(anchoSinPanel_, height());
+  }
+  anchoSinPanel_ = 0;
 }

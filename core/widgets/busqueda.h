@@ -153,6 +153,8 @@ class TInformacionForm : public QDialog {
   QToolButton *BotonPulsado() const;
   void FijarEstadoPanel(int e) { InfoBtn->setProperty("Tag", e); }
   void AnchoZona(int ancho);
+  // Widens the window when the pane would leave the grid less than its minimum.
+  void DarLugarAlPanel();
 
   QString IndiceAnterior;
   bool Activado = false;
@@ -163,6 +165,7 @@ class TInformacionForm : public QDialog {
   bool filtradoAnterior_ = false;
   QPointer<TFDetBrowse> panel_;
   QPointer<QScrollArea> zona_;
+  int anchoSinPanel_ = 0;  // the window's width before a pane widened it; 0 when none did
 };
 
 // The program's one lookup window (kept in the run's state), created at start-up; callers that

@@ -312,6 +312,38 @@ TEST_F(Consulta, PanelDeDetalleSeMuestraYSeOculta) {
   EXPECT_FALSE(form->ClaseDetalle);
 }
 
+// A pane wider than the window does not squeeze the grid: the window grows so that the grid
+// keeps room for forty characters of its own font beside the whole pane, and the next run
+// starts as wide as this one did.
+TEST_F(Consulta, UnPanelAnchoNoApretaLaRejilla) {
+  Preparar();
+  QStringList mostrados;
+  int anchoInicial = 0;
+  form->ClaseDetalle = [&] {
+    auto *p = new PanelPrueba(&mostrados);
+    p->AnchoDetalle = form->width();
+    return p;
+  };
+  EXPECT_TRUE(Ejecutar([&] {
+    anchoInicial = form->width();
+    const int minimo = 40 * form->Grid->fontMetrics().averageCharWidth();
+    for (int vez = 0; vez < 2; ++vez) {
+      SCOPED_TRACE(vez);
+      QTest::keyClick(form->EBuscar, Qt::Key_F12);  // shows the pane (the second time, again)
+      QApplication::processEvents();
+      ASSERT_EQ(form->EstadoPanel(), 1);
+      QScrollArea *zona = form->PanelDetalle()->ZonaDetalle;
+      EXPECT_EQ(zona->width(), anchoInicial + (vez == 0 ? 28 : 0));
+      EXPECT_GE(form->Grid->width(), minimo);
+      EXPECT_FALSE(form->Grid->geometry().intersects(zona->geometry()));
+      EXPECT_TRUE(form->rect().contains(form->Splinter->geometry()));
+      QTest::keyClick(form->EBuscar, Qt::Key_F12);  // hides it
+      QApplication::processEvents();
+    }
+  }));
+  EXPECT_EQ(form->width(), anchoInicial);
+}
+
 TEST_F(Consulta, LasTeclasDelDialogoLleganAntesQueLosControlesDelPanel) {
   Preparar();
   QStringList mostrados;

@@ -64,7 +64,7 @@ TDetBrowse_Invent::TDetBrowse_Invent(QWidget *owner) : TFDetBrowse(owner) {
   etiqueta("Unidad", fila, 0);
   EUnidad = Caja(contenido_, 140);
   g->addWidget(EUnidad, fila, 1);
-  etiqueta("Unidad detllado", fila, 2);
+  etiqueta("Unidad detallado", fila, 2);
   EUnidadDetallado = Caja(contenido_, 120);
   g->addWidget(EUnidadDetallado, fila++, 3);
   etiqueta("Costo actual", fila, 0);

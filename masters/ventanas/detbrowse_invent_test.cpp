@@ -54,6 +54,23 @@ TEST(PanelProducto, PreciosConImpuestoYDescuento) {
   EXPECT_GT(panel.AnchoDetalle, 0);
 }
 
+// The captions read as the user expects ("Unidad detallado", though the stored field keeps its
+// own spelling) and each is shown whole in the pane's natural width.
+TEST(PanelProducto, LosTitulosSeLeenEnteros) {
+  TDetBrowse_Invent panel;
+  QWidget *contenido = panel.ZonaDetalle->widget();
+  ASSERT_NE(contenido, nullptr);
+  QStringList textos;
+  for (QLabel *l : contenido->findChildren<QLabel *>()) {
+    if (l == panel.Foto) continue;
+    textos << l->text();
+    EXPECT_GE(l->width(), l->fontMetrics().horizontalAdvance(l->text())) << l->text().toStdString();
+  }
+  EXPECT_TRUE(textos.contains(QString::fromUtf8("Unidad detallado"))) << textos.join('|').toStdString();
+  for (const QString &t : textos) EXPECT_FALSE(t.contains("detllado")) << t.toStdString();
+  EXPECT_EQ(panel.AnchoDetalle, contenido->width());
+}
+
 TEST(PanelProducto, RedondeoDeCadaImpuesto) {
   // 16.5 % of 0.10 is 0.0165, fixed to 0.02 before it is added.
   const TPreciosDetalle r = CalcularPreciosDetalle({0.10, 0, 0, 0, 0}, 16.5, 0);

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QDoubleSpinBox>
+#include <QFontMetrics>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -12,8 +13,10 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
+#include <QStyle>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "core/base/contexto.h"
 #include "core/base/menu_comandos.h"
@@ -106,6 +109,25 @@ TPromocionDeProductosForm::TPromocionDeProductosForm(QWidget *parent)
     for (int r = 0; r < 5; ++r) Precios->setItem(r, c, new QTableWidgetItem);
   for (int c = 0; c < 4; ++c) Precios->item(0, c + 1)->setText(columnas[c]);
   for (int r = 0; r < 4; ++r) Precios->item(r + 1, 0)->setText(filas[r]);
+  // The grid asks for room for its widest title or amount in every column and for all of its
+  // rows, so the window's frame never squeezes it below that.
+  {
+    const QFontMetrics fm = Precios->fontMetrics();
+    int texto = fm.horizontalAdvance(FormatearMonto(-99999999.99));
+    for (const QStringList &l : {columnas, filas})
+      for (const QString &t : l) texto = std::max(texto, fm.horizontalAdvance(t));
+    const int margen = 2 * (Precios->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, Precios) + 1) + 8;
+    const int celda = texto + margen;
+    Precios->horizontalHeader()->setMinimumSectionSize(celda);
+    Precios->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    Precios->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    Precios->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    Precios->verticalHeader()->setDefaultSectionSize(std::max(Precios->verticalHeader()->defaultSectionSize(),
+                                                              fm.height() + 6));
+    const int marco = 2 * Precios->frameWidth();
+    Precios->setMinimumWidth(5 * celda + marco);
+    Precios->setFixedHeight(5 * Precios->verticalHeader()->defaultSectionSize() + marco);
+  }
   gv->addWidget(Precios);
   v->addWidget(g);
   auto *b = new QHBoxLayout;

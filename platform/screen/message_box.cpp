@@ -8,6 +8,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QStyle>
 #include <QVBoxLayout>
 #include <cstdio>
@@ -37,6 +38,13 @@ const ButtonText kButtons[] = {
     {Button::Cancel, "Cancelar", QDialogButtonBox::RejectRole},
     {Button::Help, "Ay&uda", QDialogButtonBox::HelpRole},
 };
+
+// The texts come with the line breaks of their origin ("\n\r", "\r\n", "\r" or "\n"); the box
+// draws each as one break, never as a break and an empty line.
+QString UnSoloSalto(QString texto) {
+  static const QRegularExpression saltos(QStringLiteral("\n\r|\r\n|\r"));
+  return texto.replace(saltos, QStringLiteral("\n"));
+}
 
 // Esc answers what the box's cancel button would: Cancel, else No, else Abort, else Ok (a box
 // with only Aceptar and Ayuda is closed by Esc as by Aceptar).
@@ -76,7 +84,7 @@ class TCajaMensaje : public QDialog {
       icono->setAlignment(Qt::AlignTop);
       fila->addWidget(icono);
     }
-    auto *texto = new QLabel(r.text, this);
+    auto *texto = new QLabel(UnSoloSalto(r.text), this);
     texto->setObjectName(QStringLiteral("TextoMensaje"));
     texto->setTextFormat(Qt::PlainText);
     texto->setWordWrap(true);

@@ -1,6 +1,7 @@
 #include "platform/screen/message_box.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -89,6 +90,33 @@ TEST(CajaMensaje, EnterRespondeElBotonPorDefecto) {
   const Button b = Ejecutar(Caja({Button::Yes, Button::No}, Button::No),
                             [](QWidget *caja) { QTest::keyClick(caja, Qt::Key_Return); });
   EXPECT_EQ(int(b), int(Button::No));
+}
+
+// Texts written with "\n\r" (or "\r\n", or "\r") between lines show as many lines as they have,
+// measured against a label of the box's own font holding the same lines broken by "\n".
+TEST(CajaMensaje, CadaSaltoDeLineaEsUnaSolaLinea) {
+  for (const char *salto : {"\n\r", "\r\n", "\r", "\n"}) {
+    const QString sep = QString::fromLatin1(salto);
+    MessageRequest r = Caja({Button::Ok}, Button::Ok);
+    r.text = QStringLiteral("Disculpe, cuando usted ajusta los precios") + sep + QStringLiteral("calculando") + sep +
+             QStringLiteral("o igual a 100%");
+    int alto = -1, esperado = 0;
+    Ejecutar(r, [&](QWidget *caja) {
+      auto *texto = caja->findChild<QLabel *>(QStringLiteral("TextoMensaje"));
+      ASSERT_NE(texto, nullptr);
+      QLabel modelo(QStringLiteral("Disculpe, cuando usted ajusta los precios\ncalculando\no igual a 100%"));
+      modelo.setFont(texto->font());
+      modelo.setTextFormat(Qt::PlainText);
+      modelo.setWordWrap(true);
+      alto = texto->heightForWidth(texto->width());
+      esperado = modelo.heightForWidth(texto->width());
+      // A picture for a person to look at, where TARSEL_CAPTURAS says.
+      if (const QString carpeta = qEnvironmentVariable("TARSEL_CAPTURAS"); !carpeta.isEmpty() && sep == "\n\r")
+        caja->grab().save(carpeta + QStringLiteral("/mensaje_saltos.png"));
+      QTest::keyClick(caja, Qt::Key_Return);
+    });
+    EXPECT_EQ(alto, esperado) << "salto " << qPrintable(sep.toUtf8().toHex());
+  }
 }
 
 }  // namespace

@@ -28,6 +28,7 @@
 #include "core/base/excepciones.h"
 #include "core/base/menu_comandos.h"
 #include "core/base/mensajes.h"
+#include "core/widgets/caja_fecha.h"
 #include "core/base/tablas.h"
 #include "core/widgets/cajas.h"
 #include "core/base/textos.h"
@@ -150,10 +151,8 @@ void TFormularioReporte::Construir() {
         const QDate hoy = FechaDeTrabajo().date();
         QDateEdit *fechas[2];
         for (int i = 0; i < 2; ++i) {
-          fechas[i] = new QDateEdit(pagina);
+          fechas[i] = new TCajaFecha(pagina);
           fechas[i]->setObjectName(i == 0 ? QStringLiteral("FechaDesde") : QStringLiteral("FechaHasta"));
-          fechas[i]->setCalendarPopup(true);
-          fechas[i]->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
           fechas[i]->setDate(i == 0 ? QDate(hoy.year(), hoy.month(), 1) : hoy);
           fechas[i]->setEnabled(ch->isChecked());
           fechas[i]->installEventFilter(this);
@@ -227,10 +226,8 @@ void TFormularioReporte::Construir() {
         lo->addWidget(cbHoy, 0, 0, 1, 4);
         lo->addWidget(entre, 1, 0);
         for (int i = 0; i < 2; ++i) {
-          auto *d = new QDateEdit(g);
+          auto *d = new TCajaFecha(g);
           d->setObjectName(i == 0 ? QStringLiteral("FechaDesde") : QStringLiteral("FechaHasta"));
-          d->setCalendarPopup(true);
-          d->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
           d->setDate(i == 0 ? QDate(hoy.year(), hoy.month(), 1) : QDate(hoy.year(), hoy.month(), hoy.daysInMonth()));
           d->setEnabled(false);
           d->installEventFilter(this);
@@ -751,7 +748,8 @@ void TFormularioReporte::Ejecutar(bool preliminar) {
   if (ocupado_) return;
   if (!CargarReporte()) return;
   try {
-    enlazador_->AplicarFiltro(Filtro());
+    if (FiltroPropio) FiltroPropio(*enlazador_);
+    else enlazador_->AplicarFiltro(Filtro());
   } catch (const ETarsel &e) {
     MostrarExcepcion(e);  // an hour that cannot be read: nothing runs
     return;

@@ -59,6 +59,9 @@ class TFormularioReporte : public QWidget {
   // How a preview is shown: by default the preview window, whose print button goes through the
   // printer choice. Tests put a function of their own here.
   std::function<void(rpt::Report &, const std::function<void()> &imprimir)> MostrarPreliminar;
+  // A caller that runs the report without showing the window gives the binder its filter here;
+  // when set it is used instead of the boxes' values.
+  std::function<void(TEnlazadorReporte &)> FiltroPropio;
   TPrepararBusqueda PrepararBusqueda;
 
   // The text-mode request: before the layout is loaded it is kept and forced on the loaded

@@ -423,6 +423,8 @@ TEST_F(Ventanas, ElVendedorPagadoPorUtilidadPoneEnCeroLosPreciosYLosDerechosMand
 }
 
 TEST_F(Ventanas, LaMonedaPrincipalNoSeEditaNiSeEliminaYOtraPuedeTomarSuLugar) {
+  datos_.Sql("UPDATE \"TBMONEDA\" SET \"Usuario\" = 'LUIS', \"Modificado\" = '2020-01-02T03:04:05' "
+             "WHERE \"Id\" = '01'");
   AbrirMenu();
   auto *f = Abrir<TMonedasForm>("mnMonedas");
   ASSERT_TRUE(f);
@@ -448,7 +450,15 @@ TEST_F(Ventanas, LaMonedaPrincipalNoSeEditaNiSeEliminaYOtraPuedeTomarSuLugar) {
   f->PredeterminarBtn->click();
   EXPECT_TRUE(datos_.Fila("TBMONEDA", "02")["Moneda principal"].toBool());
   EXPECT_FALSE(datos_.Fila("TBMONEDA", "01")["Moneda principal"].toBool());
+  // The old local currency keeps who changed it last and when: losing the flag is no edit.
+  EXPECT_EQ(datos_.Fila("TBMONEDA", "01")["Usuario"].toString(), "LUIS");
+  EXPECT_EQ(datos_.Fila("TBMONEDA", "01")["Modificado"].toString(), "2020-01-02T03:04:05");
   EXPECT_EQ(dialogos_.numbers(), QList<int>{1125});
+  // A picture for a person to look at, where TARSEL_CAPTURAS says.
+  if (const QString carpeta = qEnvironmentVariable("TARSEL_CAPTURAS"); !carpeta.isEmpty()) {
+    QTest::qWait(100);
+    menu_->grab().save(carpeta + QStringLiteral("/moneda_predeterminada.png"));
+  }
 }
 
 }  // namespace
