@@ -238,7 +238,8 @@ int MinutosDelDia(const QString &hora, const QString &minutos, bool pm) {
   bool h = false, m = false;
   const int horas = hora.trimmed().toInt(&h), mins = minutos.trimmed().toInt(&m);
   if (!h || !m) return -1;
-  return horas * 60 + mins + (pm ? 720 : 0);
+  // Twelve o'clock opens its half of the day: 12 AM is midnight, 12 PM noon.
+  return (horas % 12) * 60 + mins + (pm ? 720 : 0);
 }
 
 QString NormalizarHora(const QString &texto, bool *valida) {
@@ -257,4 +258,13 @@ QString NormalizarMinutos(const QString &texto, bool *valida) {
   if (!ok || m < 0) m = 0;
   else if (m > 59) m = 59;
   return QStringLiteral("%1").arg(m, 2, 10, QLatin1Char('0'));
+}
+
+void LimitesDelMes(const QDate &dia, QDate &primero, QDate &ultimo) {
+  if (!dia.isValid()) {
+    primero = ultimo = QDate();
+    return;
+  }
+  primero = QDate(dia.year(), dia.month(), 1);
+  ultimo = QDate(dia.year(), dia.month(), dia.daysInMonth());
 }

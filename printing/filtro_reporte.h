@@ -151,14 +151,19 @@ class TFiltroReporte {
 // The one-character code a binder gets for the item of a condition box: " " none, "=" 'I', "<>"
 // 'D' (items 0, 1, 2).
 QChar OperadorFiltro(int item);
-// An hour of the hour boxes as minutes from midnight: "12" "AM" is noon and "12" "PM" the end of
-// the day (1440), "07" "AM" 420, "11" "PM" 1380. -1 when the texts are not numbers.
+// An hour of the hour boxes as minutes from midnight, as any clock reads it: "12" "AM" is midnight
+// (0), "12" "PM" noon (720), "07" "AM" 420, "11" "PM" 1380, "11" "59" "PM" 1439. A "From 12:00 AM"
+// therefore keeps the morning. -1 when the texts are not numbers.
 int MinutosDelDia(const QString &hora, const QString &minutos, bool pm);
 // An hour box left by the user: above 23 it becomes "12", from 13 to 23 the hour minus 12, two
 // digits; a text that is not a number becomes "12" (and `valida` false).
 QString NormalizarHora(const QString &texto, bool *valida = nullptr);
 // A minutes box left: above 59 it becomes "59"; a text that is not a number "00".
 QString NormalizarMinutos(const QString &texto, bool *valida = nullptr);
+
+// The first and the last day of the month of `dia`, by the real calendar (February has 29 days
+// in 2000 and 2024, 28 in 1900 and 2100). Both invalid when `dia` is.
+void LimitesDelMes(const QDate &dia, QDate &primero, QDate &ultimo);
 
 // A code range as the window hands it on: false when both boxes are empty; otherwise an empty
 // box takes the first or the last code of `tabla` in code order (field `campoClave`). Texts are

@@ -92,8 +92,11 @@ TEST(FiltroReporte, LasHorasSeNormalizanYSeCuentanDesdeMedianoche) {
   EXPECT_FALSE(valida);
   const QList<QPair<QString, QString>> minutos = {{"75", "59"}, {"5", "05"}, {"", "00"}, {"ab", "00"}};
   for (const auto &[escrito, queda] : minutos) EXPECT_EQ(NormalizarMinutos(escrito), queda) << escrito.toStdString();
-  EXPECT_EQ(MinutosDelDia("12", "00", false), 720);   // "12" AM is noon
-  EXPECT_EQ(MinutosDelDia("12", "00", true), 1440);   // "12" PM the end of the day
+  EXPECT_EQ(MinutosDelDia("12", "00", false), 0);     // "12" AM is midnight
+  EXPECT_EQ(MinutosDelDia("12", "00", true), 720);    // "12" PM noon
+  EXPECT_EQ(MinutosDelDia("11", "59", false), 719);   // 12 AM to 11:59 AM is the whole morning
+  EXPECT_EQ(MinutosDelDia("11", "59", true), 1439);
+  EXPECT_EQ(MinutosDelDia("03", "00", true), 900);    // "15" reads "03" PM and still means 15:00
   EXPECT_EQ(MinutosDelDia("07", "00", false), 420);
   EXPECT_EQ(MinutosDelDia("11", "00", true), 1380);
   EXPECT_EQ(MinutosDelDia("09", "30", false), 570);
@@ -128,6 +131,26 @@ TEST(FiltroReporte, LaPaginaPorGrupoRequiereUnGrupoElegido) {
   EXPECT_EQ(codigo, "P-1");
   f.FijarCondicion("producto", OperadorFiltro(0), "P-1");
   EXPECT_FALSE(f.Condicion("producto"));
+}
+
+}  // namespace
+
+namespace {
+
+// The working month's bounds follow the calendar: centuries are leap years only every 400 years.
+TEST(FiltroReporte, ElMesTerminaSegunElCalendario) {
+  const QList<QPair<QDate, QDate>> casos = {{QDate(2100, 2, 10), QDate(2100, 2, 28)},
+                                            {QDate(1900, 2, 1), QDate(1900, 2, 28)},
+                                            {QDate(2000, 2, 29), QDate(2000, 2, 29)},
+                                            {QDate(2024, 2, 3), QDate(2024, 2, 29)},
+                                            {QDate(2026, 4, 30), QDate(2026, 4, 30)},
+                                            {QDate(2026, 12, 5), QDate(2026, 12, 31)}};
+  for (const auto &[dia, ultimo] : casos) {
+    QDate p, u;
+    LimitesDelMes(dia, p, u);
+    EXPECT_EQ(p, QDate(dia.year(), dia.month(), 1)) << dia.toString(Qt::ISODate).toStdString();
+    EXPECT_EQ(u, ultimo) << dia.toString(Qt::ISODate).toStdString();
+  }
 }
 
 }  // namespace

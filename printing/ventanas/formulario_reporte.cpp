@@ -228,7 +228,9 @@ void TFormularioReporte::Construir() {
         for (int i = 0; i < 2; ++i) {
           auto *d = new TCajaFecha(g);
           d->setObjectName(i == 0 ? QStringLiteral("FechaDesde") : QStringLiteral("FechaHasta"));
-          d->setDate(i == 0 ? QDate(hoy.year(), hoy.month(), 1) : QDate(hoy.year(), hoy.month(), hoy.daysInMonth()));
+          QDate primero, ultimo;
+          LimitesDelMes(hoy, primero, ultimo);
+          d->setDate(i == 0 ? primero : ultimo);
           d->setEnabled(false);
           d->installEventFilter(this);
           lo->addWidget(d, 1, 1 + 2 * i);
