@@ -91,7 +91,8 @@ TEST_F(FormularioReporte, LosDiasYLasHorasVanAlTituloYAlEnlazador) {
   f->Control<QCheckBox>("chEntreLasHoras")->setChecked(true);
   f->Control<QLineEdit>("HoraHasta")->setText("12");
   f->Control<QLineEdit>("MinutoHasta")->setText("00");
-  f->Control<QComboBox>("cbHoraHasta")->setCurrentIndex(0);  // "12" AM: noon
+  f->Control<QComboBox>("cbHoraHasta")->setCurrentIndex(0);
+  f->Control<QComboBox>("cbHoraHasta")->setCurrentIndex(1);  // "12" PM: noon
   EXPECT_EQ(f->windowTitle().toStdString(), "Relación de Ventas entre el 01/03/2026 y el 31/03/2026 entre las 07:00 y 12:00");
   f->PreviewClick();
   ASSERT_EQ(vistas, 2);

@@ -1,7 +1,30 @@
 #include "reports/ventanas/modulo_reportes.h"
 
-#include "core/base/menu_comandos.h"
+#include "core/widgets/busqueda.h"
+#include "masters/ventanas/detbrowse_cuentas.h"
+#include "printing/ventanas/formulario_reporte.h"
+#include "reports/replistados.h"
+
+namespace {
+
+// The customer and provider lookups show the account's pane beside the grid.
+void PanelMaestro(const TCajaFiltro &caja, TInformacionForm &v) {
+  if (caja.Tabla == QLatin1String("TBCLIENT")) v.ClaseDetalle = [] { return new TDetBrowse_Client; };
+  if (caja.Tabla == QLatin1String("TBPROVEE")) v.ClaseDetalle = [] { return new TDetBrowse_Provee; };
+}
+
+void Listado(int tipo, const char *item) {
+  RegistrarReporteMenu({TRepListados::IdCatalogo(tipo), QString::fromLatin1(item), [tipo] { return TRepListados::Descripcion(tipo); },
+                        [tipo] { return std::make_unique<TRepListados>(tipo); }},
+                       PanelMaestro);
+}
+
+}  // namespace
 
 void RegistrarReportes() {
-  // No command of this module is built yet: its menu items stay disabled.
+  Listado(1, "mnRepListadoClientes");
+  Listado(2, "mnRepListadoProveedores");
+  Listado(3, "mnRepListadoVendedores");
+  Listado(4, "mnRepListadoCatPro");
+  Listado(5, "mnRepListadoCategoriaClientes");
 }
