@@ -93,6 +93,12 @@ TCajaFiltro &TDescripcionFiltro::Agrupar(const QString &nombre, const QStringLis
   return c;
 }
 
+TCajaFiltro &TDescripcionFiltro::Mes(const QString &nombre) {
+  TCajaFiltro &c = Agregar(TTipoCaja::Dia, nombre, QString());
+  c.MesEntero = true;
+  return c;
+}
+
 TCajaFiltro &TDescripcionFiltro::Producto(const QString &nombre) {
   TCajaFiltro &c = Agregar(TTipoCaja::Producto, nombre, QString());
   c.Tabla = QStringLiteral("TBINVENT");
@@ -112,7 +118,15 @@ TFiltroReporte::TFiltroReporte(const TDescripcionFiltro &descripcion, const QDat
       case TTipoCaja::Rango:
       case TTipoCaja::Producto:
       case TTipoCaja::Deposito: break;
-      case TTipoCaja::Dia: FijarFechas(c.Nombre, true, hoy, hoy); break;
+      case TTipoCaja::Dia:
+        if (c.MesEntero) {
+          QDate primero, ultimo;
+          LimitesDelMes(hoy, primero, ultimo);
+          FijarFechas(c.Nombre, true, primero, ultimo);
+        } else {
+          FijarFechas(c.Nombre, true, hoy, hoy);
+        }
+        break;
       case TTipoCaja::Horas: FijarHoras(c.Nombre, false, 0, 0); break;
       case TTipoCaja::Fechas:
         FijarFechas(c.Nombre, c.Inicial.toBool(), hoy.isValid() ? QDate(hoy.year(), hoy.month(), 1) : QDate(), hoy);
@@ -267,4 +281,10 @@ void LimitesDelMes(const QDate &dia, QDate &primero, QDate &ultimo) {
   }
   primero = QDate(dia.year(), dia.month(), 1);
   ultimo = QDate(dia.year(), dia.month(), dia.daysInMonth());
+}
+
+QString NombreMes(int mes) {
+  static const char *const kMeses[] = {"enero", "febrero", "marzo",      "abril",   "mayo",      "junio",
+                                       "julio", "agosto",  "septiembre", "octubre", "noviembre", "diciembre"};
+  return mes >= 1 && mes <= 12 ? QString::fromLatin1(kMeses[mes - 1]) : QString();
 }

@@ -56,6 +56,8 @@ struct TCajaFiltro {
   int CampoNombre = 1;
   QList<int> ColumnasBusqueda{0, 1};
   bool CodificarUsuario = false;
+  // A day box that offers the whole working month instead of today.
+  bool MesEntero = false;
   // Choices and types.
   QList<TOpcionCaja> Opciones;
   // Starting value: ticked (Marca, Fechas), chosen index (Orden, Eleccion), number (Numero).
@@ -85,6 +87,8 @@ class TDescripcionFiltro {
   TCajaFiltro &Eleccion(const QString &nombre, const QStringList &opciones);
   TCajaFiltro &Numero(const QString &nombre, int inicial, const QString &sufijo);
   TCajaFiltro &Dia(const QString &nombre);
+  // As Dia, but the first choice is the whole working month.
+  TCajaFiltro &Mes(const QString &nombre);
   TCajaFiltro &Horas(const QString &nombre, const QString &titulo);
   TCajaFiltro &Agrupar(const QString &nombre, const QStringList &grupos);
   TCajaFiltro &Producto(const QString &nombre);
@@ -164,6 +168,8 @@ QString NormalizarMinutos(const QString &texto, bool *valida = nullptr);
 // The first and the last day of the month of `dia`, by the real calendar (February has 29 days
 // in 2000 and 2024, 28 in 1900 and 2100). Both invalid when `dia` is.
 void LimitesDelMes(const QDate &dia, QDate &primero, QDate &ultimo);
+// The Spanish name of a month, 1 to 12 ("enero"); empty otherwise. Fixed, not the machine's locale.
+QString NombreMes(int mes);
 
 // A code range as the window hands it on: false when both boxes are empty; otherwise an empty
 // box takes the first or the last code of `tabla` in code order (field `campoClave`). Texts are

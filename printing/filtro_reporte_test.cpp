@@ -151,6 +151,19 @@ TEST(FiltroReporte, ElMesTerminaSegunElCalendario) {
     EXPECT_EQ(p, QDate(dia.year(), dia.month(), 1)) << dia.toString(Qt::ISODate).toStdString();
     EXPECT_EQ(u, ultimo) << dia.toString(Qt::ISODate).toStdString();
   }
+  // A month box starts on the working month's bounds, a day box on the working day.
+  TDescripcionFiltro d;
+  d.Mes("mes");
+  d.Dia("dia");
+  const TFiltroReporte f(d, QDate(2100, 2, 10));
+  QDate desde, hasta;
+  EXPECT_TRUE(f.Fechas("mes", &desde, &hasta));
+  EXPECT_EQ(desde, QDate(2100, 2, 1));
+  EXPECT_EQ(hasta, QDate(2100, 2, 28));
+  EXPECT_TRUE(f.Fechas("dia", &desde, &hasta));
+  EXPECT_EQ(desde, QDate(2100, 2, 10));
+  EXPECT_EQ(hasta, QDate(2100, 2, 10));
+  EXPECT_EQ(NombreMes(2), "febrero");
 }
 
 }  // namespace

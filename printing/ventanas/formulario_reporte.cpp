@@ -218,8 +218,10 @@ void TFormularioReporte::Construir() {
         auto *lo = new QGridLayout(g);
         const QDate hoy = FechaDeTrabajo().date();
         auto *cbHoy = new QRadioButton(
-            QStringLiteral("&Desea ver la información de hoy (%1)").arg(hoy.toString(QStringLiteral("dd/MM/yyyy"))), g);
-        cbHoy->setObjectName(QStringLiteral("cbHoy"));
+            c.MesEntero ? QStringLiteral("&Desea ver la información del Mes Actual (%1)").arg(NombreMes(hoy.month()))
+                        : QStringLiteral("&Desea ver la información de hoy (%1)").arg(hoy.toString(QStringLiteral("dd/MM/yyyy"))),
+            g);
+        cbHoy->setObjectName(c.MesEntero ? QStringLiteral("rbMesActual") : QStringLiteral("cbHoy"));
         cbHoy->setChecked(true);
         auto *entre = new QRadioButton(QStringLiteral(" ó &entre los días"), g);
         entre->setObjectName(QStringLiteral("rbEntreLosDias"));
@@ -476,10 +478,12 @@ TFiltroReporte TFormularioReporte::Valores(bool resolverRangos) const {
         auto *d = Control<QDateEdit>(QStringLiteral("FechaDesde"));
         auto *h = Control<QDateEdit>(QStringLiteral("FechaHasta"));
         const QDate hoy = FechaDeTrabajo().date();
+        QDate primero = hoy, ultimo = hoy;
+        if (c.MesEntero) LimitesDelMes(hoy, primero, ultimo);
         if (entre && entre->isChecked() && d && h)
           f.FijarFechas(c.Nombre, true, d->date(), h->date());
         else
-          f.FijarFechas(c.Nombre, true, hoy, hoy);
+          f.FijarFechas(c.Nombre, true, primero, ultimo);
         break;
       }
       case TTipoCaja::Horas: {
@@ -550,7 +554,10 @@ void TFormularioReporte::MostrarTitulo() {
     const QString corta = QStringLiteral("dd/MM/yyyy");
     auto *entre = Control<QRadioButton>(QStringLiteral("rbEntreLosDias"));
     if (!entre || !entre->isChecked()) {
-      titulo += QLatin1Char(' ') + TextoMensajeFmt(389, {FechaDeTrabajo().date().toString(corta)});
+      if (c.MesEntero)
+        titulo += QStringLiteral(" del mes de ") + NombreMes(FechaDeTrabajo().date().month());
+      else
+        titulo += QLatin1Char(' ') + TextoMensajeFmt(389, {FechaDeTrabajo().date().toString(corta)});
       break;
     }
     titulo += QLatin1Char(' ') + TextoMensajeFmt(388, {Control<QDateEdit>(QStringLiteral("FechaDesde"))->date().toString(corta),

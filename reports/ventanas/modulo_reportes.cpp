@@ -3,6 +3,7 @@
 #include "core/widgets/busqueda.h"
 #include "masters/ventanas/detbrowse_cuentas.h"
 #include "printing/ventanas/formulario_reporte.h"
+#include "reports/librosisv.h"
 #include "reports/replistados.h"
 
 namespace {
@@ -19,6 +20,12 @@ void Listado(int tipo, const char *item) {
                        PanelMaestro);
 }
 
+void Libro(int tipo, const char *item) {
+  RegistrarReporteMenu({TLibrosISV::IdCatalogo(tipo), QString::fromLatin1(item), [tipo] { return TLibrosISV::Descripcion(tipo); },
+                        [tipo] { return std::make_unique<TLibrosISV>(tipo); }},
+                       PanelMaestro);
+}
+
 }  // namespace
 
 void RegistrarReportes() {
@@ -27,4 +34,6 @@ void RegistrarReportes() {
   Listado(3, "mnRepListadoVendedores");
   Listado(4, "mnRepListadoCatPro");
   Listado(5, "mnRepListadoCategoriaClientes");
+  Libro(1, "mnRepLibroIvaVenta");
+  Libro(2, "mnRepLibroIvaCompras");
 }
