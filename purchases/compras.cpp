@@ -398,7 +398,10 @@ bool TCompras::Registrar() {
 }
 
 QList<plat::Table *> TCompras::TablasGrabacion() const {
-  return {TablaTransa, TablaItems, TablaTransaSeriales, TablaSeriales, TablaInventario};
+  QList<plat::Table *> r{TablaTransa, TablaItems, TablaTransaSeriales, TablaSeriales, TablaInventario};
+  for (plat::Table *t : {TablaOrigen, TablaItemsOrigen})
+    if (t != nullptr && !r.contains(t)) r.append(t);
+  return r;
 }
 
 QList<TDocumento::TPaso> TCompras::PasosGrabacion() {
@@ -407,6 +410,7 @@ QList<TDocumento::TPaso> TCompras::PasosGrabacion() {
           {"encabezado", [this] { return GrabarEncabezado(); }},
           {"items", [this] { return GrabarItems(); }},
           {"seriales", [this] { return GrabarSeriales(); }},
+          {"origenes", [this] { return ActualizarDocumentoOrigen(); }},
           {"inventario", [this] { return ActualizarInventario(); }},
           {"seriales inventario", [this] { return ActualizarSerialesInventario(); }}};
 }
@@ -670,6 +674,77 @@ bool TCompras::ActualizarSerialesInventario() {
         if (!EliminarRegistro(t)) return false;
       }
     }
+  }
+  return true;
+}
+
+void TCompras::Imprimir() {
+  if (!Pendiente && Impresora) Impresora(*this);
+}
+
+bool TCompras::ActualizarDocumentoOrigen() {
+  if (Pendiente || TablaOrigen == nullptr || TablaItemsOrigen == nullptr) return true;
+  const bool devolucion = InventarioUpdate == iuDescargar;
+  const QString proveedor = IDProveedorDeCarga.isEmpty() ? IDProveedor : IDProveedorDeCarga;
+  for (const TDocumentoOrigen &origen : DocumentosOrigen) {
+    // A reopened pending document of the document's own type is no source.
+    if (origen.Tipo == TipoDocumento()) continue;
+    const QString tipo = NombreTransaccion(origen.Tipo);
+    for (int i = 0; i < Lineas.size(); ++i) {
+      TInventarioItemCompra &l = Lineas[i];
+      if (!l.CargadoDeDocumento || l.DocumentoOrigen != origen.Numero || l.TipoDocumentoOrigen != tipo) continue;
+      plat::Table &t = *TablaItemsOrigen;
+      if (!Buscar(&t, {l.DocumentoOrigen, l.TipoDocumentoOrigen, proveedor, l.OrdenOrigen})) continue;
+      if (!EditarRegistro(t)) return false;
+      l.StatusOrigen = Texto(t, "Status");
+      if (devolucion) {
+        l.CantidadDevueltaOrigen = Real(t, "Cantidad devuelta");
+        const long double devuelta = static_cast<long double>(l.CantidadDevueltaOrigen) + l.Cantidad;
+        Campo(t, "Cantidad devuelta").setFloat(static_cast<double>(devuelta));
+        if (static_cast<double>(devuelta) == Real(t, "Cantidad")) Campo(t, "Status").setString(QStringLiteral("D"));
+      } else {
+        Campo(t, "Status").setString(QStringLiteral("F"));
+      }
+      MarcarAuditoria(t);
+      if (!GrabarRegistro(t)) return false;
+      if ((l.OpcionesItem & oiSerializado) && l.Seriales && tipo != QLatin1String("ODC") &&
+          tipo != QLatin1String("PLT")) {
+        plat::Table &s = *TablaTransaSeriales;
+        for (const QString &serial : *l.Seriales) {
+          if (!Buscar(&s, {l.DocumentoOrigen, l.TipoDocumentoOrigen, proveedor, l.OrdenOrigen, serial})) continue;
+          if (!EditarRegistro(s)) return false;
+          Campo(s, "Status").setString(devolucion ? QStringLiteral("D") : QStringLiteral("F"));
+          MarcarAuditoria(s);
+          if (!GrabarRegistro(s)) return false;
+        }
+      }
+    }
+    // The source's header follows what its lines now hold.
+    int pendientes = 0, registradas = 0, devueltas = 0;
+    plat::Table &t = *TablaItemsOrigen;
+    const QString indice = t.indexName();
+    if (!indice.isEmpty()) t.setIndexName(QString());
+    t.refresh();
+    const QVariantList clave{origen.Numero, tipo, proveedor};
+    t.setRange(clave, clave);
+    for (t.first(); !t.eof(); t.next()) {
+      const QString st = Texto(t, "Status");
+      if (st.startsWith(QLatin1Char('P'))) ++pendientes;
+      else if (st.startsWith(QLatin1Char('R'))) ++registradas;
+      else if (st.startsWith(QLatin1Char('D'))) ++devueltas;
+    }
+    t.cancelRange();
+    if (!indice.isEmpty()) t.setIndexName(indice);
+    QString nuevo;
+    if (!devolucion && pendientes == 0) nuevo = QStringLiteral("F");
+    if (devolucion && pendientes == 0 && registradas == 0 && devueltas > 0) nuevo = QStringLiteral("D");
+    if (nuevo.isEmpty()) continue;
+    plat::Table &e = *TablaOrigen;
+    if (!Buscar(&e, {origen.Numero, tipo, proveedor})) continue;
+    if (!EditarRegistro(e)) return false;
+    Campo(e, "Status").setString(nuevo);
+    MarcarAuditoria(e);
+    if (!GrabarRegistro(e)) return false;
   }
   return true;
 }

@@ -14,6 +14,7 @@
 #include <QDateTime>
 #include <QList>
 #include <QString>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -116,6 +117,15 @@ class TCompras : public TDocumento, public TCompraDeLinea {
   virtual bool Validar();
   virtual bool NuevoDocumento();
 
+  // ---- The documents this one was loaded from: their header and line tables (the descendant
+  // opens them), and the provider of the loaded document.
+  plat::Table *TablaOrigen = nullptr, *TablaItemsOrigen = nullptr;
+  QString IDProveedorDeCarga;
+
+  // Prints the saved document after the commit (the window's print machinery); never for a
+  // pending save.
+  std::function<void(TCompras &)> Impresora;
+
   // ---- Saving. Raises ETarsel 1039 when nothing was saved (the cause told through Interfaz).
   virtual bool Registrar();
   bool RegistrarPendiente();
@@ -147,6 +157,10 @@ class TCompras : public TDocumento, public TCompraDeLinea {
   bool ActualizarInventario();
   bool ActualizarSerialesInventario();
   bool ValidarSeriales();
+  // Invoices mark the loaded lines "F"; returns add what they return and mark "D" what is
+  // returned in full; then the loaded header follows its lines.
+  bool ActualizarDocumentoOrigen();
+  void Imprimir() override;
   void Avisar(int numero, const QVariantList &argumentos = {}) const;
 
  private:

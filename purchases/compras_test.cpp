@@ -13,6 +13,7 @@
 
 #include <csignal>
 #include <memory>
+#include <tuple>
 
 #include "core/base/contexto.h"
 #include "core/base/esquema.h"
@@ -172,6 +173,13 @@ class Compras : public ::testing::Test {
     return l;
   }
   double Num(const QString &sql) const { return Numero(carpeta, sql); }
+  QStringList Col(const QString &sql) const {
+    QSqlQuery q(plat::Database::Connection(carpeta));
+    QStringList r;
+    if (q.exec(sql))
+      while (q.next()) r << q.value(0).toString();
+    return r;
+  }
   double Producto(const char *campo, const char *id = "P1") const {
     return Num(QStringLiteral("SELECT \"%1\" FROM TBINVENT WHERE Id = '%2'")
                    .arg(NombreCampoAlmacenado(QString::fromUtf8(campo)), QString::fromUtf8(id)));
@@ -447,6 +455,33 @@ TEST_F(Compras, ALineLoadedFromAStoredRowTakesItsCostOverTheStoredQuantity) {
   ASSERT_TRUE(m.CargarDeLineaCompra(lineas));
   EXPECT_EQ(m.Cantidad, 0);
   EXPECT_DOUBLE_EQ(m.CostoActual, 5.5);
+}
+
+// A return loaded from an invoice: a partial return counts what went back and leaves the
+// invoice as it was; returning the rest marks the line and the invoice "D".
+TEST_F(Compras, AReturnMarksTheInvoiceLinesAndHeaderItReturnsInFull) {
+  auto c = Nueva();
+  Linea(*c, "P1", 10, 7);
+  ASSERT_EQ(Registrar(*c), 0);
+  for (const auto &[cantidad, devuelta, linea, encabezado] :
+       {std::tuple{4.0, 4.0, "R", "R"}, std::tuple{6.0, 10.0, "D", "D"}}) {
+    SCOPED_TRACE(cantidad);
+    auto d = Nueva<TDevolucionPrueba>();
+    d->TablaOrigen = d->TablaTransa;
+    d->TablaItemsOrigen = d->TablaItems;
+    ASSERT_TRUE(d->TablaItems->findKey({"F-1", "FCM", "PR1", 1}));
+    TInventarioItemCompra &l = d->AgregarLinea();
+    ASSERT_TRUE(l.CargarDeLineaCompra(*d->TablaItems));
+    l.AsignarCantidad(cantidad);
+    d->AgregarOrigen("F-1", FCM);
+    ASSERT_EQ(Registrar(*d), 0);
+    EXPECT_EQ(Num("SELECT \"Cantidad devuelta\" FROM TRICMPS WHERE Documento = 'F-1' AND \"Tipo documento\" = 'FCM'"),
+              devuelta);
+    EXPECT_EQ(Col("SELECT Status FROM TRICMPS WHERE Documento = 'F-1' AND \"Tipo documento\" = 'FCM'"), QStringList{linea});
+    EXPECT_EQ(Col("SELECT Status FROM TRCMPS WHERE Documento = 'F-1' AND \"Tipo documento\" = 'FCM'"),
+              QStringList{encabezado});
+  }
+  EXPECT_EQ(Producto("Cantidad"), 10);
 }
 
 // ---- Failures -------------------------------------------------------------------------------
