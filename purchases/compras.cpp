@@ -78,6 +78,8 @@ bool TCompras::AbrirTablas(const QString &carpeta) {
       !abrir(TablaTransa, NombreTablaTransa()) || !abrir(TablaItems, NombreTablaItems()))
     return false;
   const QString control = QDir(carpeta).filePath(QStringLiteral("control.ini"));
+  const QString errores = plat::IniFile::Read(control, QStringLiteral("Fallas de Transacciones"), QStringLiteral("Errores"));
+  if (errores.compare(QStringLiteral("SI"), Qt::CaseInsensitive) == 0) Avisar(1156);
   bool ok = false;
   const int copias = plat::IniFile::Read(control, QStringLiteral("Configuración"), ClaveCopias()).toInt(&ok);
   Copias = ok ? copias : 1;

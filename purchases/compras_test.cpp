@@ -343,6 +343,26 @@ TEST_F(Compras, ValidationAndGuardedTotals) {
   }
 }
 
+TEST_F(Compras, DueDateAndWarehouse) {
+  auto c = Nueva();
+  c->Emision = QDateTime(QDate(2026, 3, 1), QTime(10, 0));
+  c->AsignarDiasDeVencimiento(30);
+  EXPECT_EQ(c->FechaVencimiento().date(), QDate(2026, 3, 31));
+  c->AsignarDiasDeVencimiento(-5);  // ignored
+  EXPECT_EQ(c->DiasDeVencimiento(), 30);
+  c->AsignarFechaVencimiento(QDateTime(QDate(2026, 3, 11), QTime()));
+  EXPECT_EQ(c->DiasDeVencimiento(), 10);
+  c->AsignarFechaVencimiento(QDateTime(QDate(2026, 2, 1), QTime()));  // before the emission: no change
+  EXPECT_EQ(c->DiasDeVencimiento(), 10);
+  TInventarioItemCompra &a = Linea(*c, "P1", 1, 7);
+  TInventarioItemCompra &b = Linea(*c, "U1", 1, 40);
+  b.Deposito = 2;
+  c->AsignarDeposito(3);
+  EXPECT_EQ(a.Deposito, 3);
+  EXPECT_EQ(b.Deposito, 2);
+  EXPECT_EQ(c->AgregarLinea().Deposito, 3);
+}
+
 // ---- The line -------------------------------------------------------------------------------
 
 TEST_F(Compras, APurchaseLineRefusesServicesAndComposites) {
@@ -498,6 +518,9 @@ TEST_F(Compras, AFailureHalfWayLeavesNothingAndIsLogged) {
   EXPECT_EQ(Producto("Cantidad"), 10);
   EXPECT_EQ(Producto("Costo actual"), 5.5);
   EXPECT_EQ(datos.Ini("Fallas de Transacciones", "Errores"), "SI");
+  interfaz.Avisos.clear();
+  auto siguiente = Nueva();
+  EXPECT_TRUE(interfaz.Avisos.contains(1156));
 }
 
 // A station killed anywhere inside its save: none of its rows, no stock or cost change, the
