@@ -141,6 +141,8 @@ void PrepararDatos(const QString &carpeta) {
   // Priced in a currency of factor 4: its costs are in that currency.
   producto("U1", {{"Moneda", "US"}, {"Costo actual", 10}, {"Costo promedio", 10}, {"Precio máximo", 15}});
   producto("SV", {{"Tipo", "S"}});
+  producto("S1", {{"Serial", "T"}, {"Costo actual", 50}});
+  producto("S2", {{"Serial", "T"}, {"Costo actual", 50}});
   producto("K1", {{"Compuesto", "T"}});
 }
 
@@ -301,6 +303,30 @@ TEST_F(Compras, TheLastDocumentOfTheUserIsNumberTypeAndProvider) {
   EXPECT_EQ(otra->UltimoDocumento, "F-1");
   EXPECT_EQ(otra->UltimoTipo, FCM);
   EXPECT_EQ(otra->UltimoProveedor, "PR1");
+}
+
+TEST_F(Compras, SerialsComeIntoStockAndOnesAlreadyThereStopTheSave) {
+  auto serializada = [](TCompras &c, const char *codigo, const QString &serial) {
+    TInventarioItemCompra &l = Linea(c, codigo, 1, 50);
+    EXPECT_TRUE(l.OpcionesItem & oiSerializado);
+    l.Seriales = std::make_unique<QStringList>(QStringList{serial});
+  };
+  auto c = Nueva();
+  serializada(*c, "S1", "A-1");
+  ASSERT_EQ(Registrar(*c), 0);
+  EXPECT_EQ(Num("SELECT COUNT(*) FROM TBSERIAL WHERE Id = 'S1' AND Serial = 'A-1'"), 1);
+  EXPECT_EQ(Num("SELECT COUNT(*) FROM TRSERIAL WHERE Documento = 'F-1' AND \"Tipo documento\" = 'FCM' AND "
+                "Proveedor = 'PR1' AND Orden = 1 AND Serial = 'A-1' AND Status = 'R'"),
+            1);
+  Fila(carpeta, "TBSERIAL", {{"Id", "S2"}, {"Serial", "B-1"}, {"Depósito", 1}});
+  interfaz.Avisos.clear();
+  auto d = Nueva();
+  d->NumeroProveedor = "F-2";
+  serializada(*d, "S1", "A-1");
+  serializada(*d, "S2", "B-1");
+  EXPECT_EQ(Registrar(*d), 1039);
+  EXPECT_EQ(interfaz.Avisos.count(1143), 2);
+  EXPECT_EQ(Num("SELECT COUNT(*) FROM TRCMPS WHERE Documento = 'F-2'"), 0);
 }
 
 // ---- Provider, totals, validation ----------------------------------------------------------
