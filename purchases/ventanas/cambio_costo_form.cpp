@@ -103,6 +103,14 @@ TCambioCostoForm::TCambioCostoForm(QWidget *parent) : QDialog(parent) {
   CerrarBtn->setAutoDefault(false);
 }
 
+bool TCambioCostoForm::Ejecutar(TCambioCosto &ajuste, QWidget *padre) {
+  TCambioCostoForm f(padre);
+  f.Ajuste = ajuste;
+  if (f.exec() != QDialog::Accepted) return false;
+  ajuste = f.Ajuste;
+  return true;
+}
+
 void TCambioCostoForm::AlSalir(TRxCalcEdit *caja, std::function<void(double)> accion) {
   caja->setProperty("marca", 0);
   connect(caja, &QLineEdit::textEdited, caja, [caja] { caja->setProperty("marca", 1); });

@@ -5,6 +5,7 @@
 // the person leaves. It reads and writes no table.
 #include <QDialog>
 #include <array>
+#include <functional>
 
 #include "purchases/cambio_costo.h"
 
@@ -17,6 +18,9 @@ class TCambioCostoForm : public QDialog {
   Q_OBJECT
  public:
   explicit TCambioCostoForm(QWidget *parent = nullptr);
+  // What a purchase line's adjustment shows: the dialog, modal, on `ajuste`; true with the
+  // accepted cost and prices in `ajuste`, false (and `ajuste` untouched) otherwise.
+  static bool Ejecutar(TCambioCosto &ajuste, QWidget *padre = nullptr);
 
   // What the line gives before showing and reads back after OK.
   TCambioCosto Ajuste;

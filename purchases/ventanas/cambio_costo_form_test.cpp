@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 #include "core/widgets/editores_numericos.h"
@@ -71,6 +72,25 @@ TEST(CambioCostoForm, TheForeignCurrencyColumn) {
   Teclear(f, f.ENuevoCostoME, "12.5");
   EXPECT_EQ(f.Ajuste.PCostoNuevo, 50);
   EXPECT_EQ(f.ENuevoCosto->ValorAlmacenado(), 50);
+}
+
+TEST(CambioCostoForm, ExecutedForALineOnlyAnAcceptedDialogGivesItsValuesBack) {
+  for (const bool aceptar : {true, false}) {
+    TCambioCosto a;
+    a.PCostoViejo = 40;
+    a.PViejos = {60, 0, 0, 0};
+    a.PCostoNuevo = 50;
+    a.PNuevos = {60, 0, 0, 0};
+    QTimer::singleShot(0, [aceptar] {
+      auto *f = qobject_cast<TCambioCostoForm *>(QApplication::activeModalWidget());
+      ASSERT_NE(f, nullptr);
+      f->ActualizarPreciosAUtilidadAnterior->click();
+      if (aceptar) f->RegistrarBtn->click();
+      else f->CerrarBtn->click();
+    });
+    EXPECT_EQ(TCambioCostoForm::Ejecutar(a), aceptar);
+    EXPECT_DOUBLE_EQ(a.PNuevos[0], aceptar ? 75.0 : 60.0);
+  }
 }
 
 }  // namespace
