@@ -117,6 +117,17 @@ class TCompras : public TDocumento, public TCompraDeLinea {
   virtual bool Validar();
   virtual bool NuevoDocumento();
 
+  // ---- What the window offers.
+  virtual bool PuedeAgregarItems() const { return true; }
+  virtual bool PuedeEliminarItems() const { return true; }
+  virtual bool PuedeCargarTransacciones() const { return true; }
+  virtual bool PuedeEditarImpuesto() const { return true; }
+  virtual bool PermaneceTemporal() const { return true; }
+  QList<TTransacciones> TiposReimprimibles;
+  bool PermiteReimprimirDocumento() const {
+    return !UltimoDocumento.isEmpty() && TiposReimprimibles.contains(UltimoTipo);
+  }
+
   // ---- The documents this one was loaded from: their header and line tables (the descendant
   // opens them), and the provider of the loaded document.
   plat::Table *TablaOrigen = nullptr, *TablaItemsOrigen = nullptr;

@@ -294,12 +294,38 @@ TEST_F(Compras, APendingSaveMovesNoStock) {
   EXPECT_EQ(Producto("Costo actual"), 5.5);
 }
 
+// A pending invoice loaded back and registered replaces its own header and lines, and only
+// then moves stock.
+TEST_F(Compras, AReopenedPendingInvoiceRegisteredReplacesItsRows) {
+  auto c = Nueva();
+  Linea(*c, "P1", 3, 7);
+  Linea(*c, "U1", 1, 40);
+  ASSERT_TRUE(c->RegistrarPendiente());
+  auto d = Nueva();
+  d->Reabrir("F-1", FCM);
+  plat::Table lineas;
+  ASSERT_TRUE(AbrirTabla(lineas, carpeta, "TRICMPS", QString()));
+  ASSERT_TRUE(lineas.findKey({"F-1", "FCM", "PR1", 1}));
+  TInventarioItemCompra &l = d->AgregarLinea();
+  ASSERT_TRUE(l.CargarDeLineaCompra(lineas));
+  EXPECT_TRUE(l.DocumentoOrigen.isEmpty());  // a pending row names no source
+  EXPECT_EQ(l.Cantidad, 3);
+  ASSERT_EQ(Registrar(*d), 0);
+  EXPECT_EQ(Col("SELECT Status FROM TRCMPS"), QStringList{"R"});
+  EXPECT_EQ(Col("SELECT \"Id Producto\" || ':' || Status FROM TRICMPS"), QStringList{"P1:R"});
+  EXPECT_EQ(Producto("Cantidad"), 13);
+  EXPECT_EQ(Producto("Cantidad", "U1"), 0);
+}
+
 TEST_F(Compras, TheLastDocumentOfTheUserIsNumberTypeAndProvider) {
   auto c = Nueva();
   Linea(*c, "P1", 1, 7);
   ASSERT_EQ(Registrar(*c), 0);
   EXPECT_EQ(datos.Ini("ANA", "Ult_FacturaCompra"), "F-1,FCM,PR1");
   auto otra = Nueva();
+  EXPECT_FALSE(otra->PermiteReimprimirDocumento());
+  otra->TiposReimprimibles = {FCM};
+  EXPECT_TRUE(otra->PermiteReimprimirDocumento());
   EXPECT_EQ(otra->UltimoDocumento, "F-1");
   EXPECT_EQ(otra->UltimoTipo, FCM);
   EXPECT_EQ(otra->UltimoProveedor, "PR1");
