@@ -11,6 +11,7 @@
 #include "core/base/numeros.h"
 #include "core/base/tablas.h"
 #include "core/base/usuario.h"
+#include "documents/errores.h"
 #include "platform/clock.h"
 #include "platform/inifile.h"
 
@@ -383,6 +384,7 @@ bool TCompras::Registrar() {
   } catch (const ETarsel &e) {
     if (e.Numero() == 1120) Avisar(1120);
     else if (e.Numero() != 1091 && Interfaz) Interfaz->Avisar(e);
+    if (!CausaFalla.isEmpty()) AnotarErrorDocumento(TablaTransa->folder(), CausaFalla);
     return noGrabado();
   }
   UltimoDocumento = Numero;

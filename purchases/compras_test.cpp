@@ -7,6 +7,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSqlQuery>
 #include <QThread>
 #include <gtest/gtest.h>
@@ -570,6 +571,10 @@ TEST_F(Compras, AFailureHalfWayLeavesNothingAndIsLogged) {
   EXPECT_EQ(Producto("Cantidad"), 10);
   EXPECT_EQ(Producto("Costo actual"), 5.5);
   EXPECT_EQ(datos.Ini("Fallas de Transacciones", "Errores"), "SI");
+  QFile control(datos.Control());
+  ASSERT_TRUE(control.open(QIODevice::ReadOnly));
+  const QString texto = QString::fromUtf8(control.readAll());
+  EXPECT_TRUE(texto.contains(QRegularExpression("\\[Errores\\]\\s*\\nID[0-9.]+=falla de prueba"))) << texto.toStdString();
   interfaz.Avisos.clear();
   auto siguiente = Nueva();
   EXPECT_TRUE(interfaz.Avisos.contains(1156));
