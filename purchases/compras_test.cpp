@@ -63,6 +63,7 @@ class TCompraPrueba : public TCompras {
 
  protected:
   QString NombreClase() const override { return QStringLiteral("FacturaCompra"); }
+  QString PalabraCopias() const override { return QStringLiteral("FacturaC"); }
   bool AsignarNumero() override {
     Numero = NumeroProveedor;
     return true;
@@ -323,7 +324,10 @@ TEST_F(Compras, TheLastDocumentOfTheUserIsNumberTypeAndProvider) {
   Linea(*c, "P1", 1, 7);
   ASSERT_EQ(Registrar(*c), 0);
   EXPECT_EQ(datos.Ini("ANA", "Ult_FacturaCompra"), "F-1,FCM,PR1");
+  EXPECT_EQ(c->Copias, 1);  // none configured
+  plat::IniFile::Write(datos.Control(), QString::fromUtf8("Configuración"), "Copias_FacturaC", "3");
   auto otra = Nueva();
+  EXPECT_EQ(otra->Copias, 3);
   EXPECT_FALSE(otra->PermiteReimprimirDocumento());
   otra->TiposReimprimibles = {FCM};
   EXPECT_TRUE(otra->PermiteReimprimirDocumento());
