@@ -1,0 +1,754 @@
+#include "purchases/compras.h"
+
+#include <QDir>
+#include <algorithm>
+#include <cmath>
+
+#include "core/base/contexto.h"
+#include "core/base/esquema.h"
+#include "core/base/excepciones.h"
+#include "core/base/mensajes.h"
+#include "core/base/numeros.h"
+#include "core/base/tablas.h"
+#include "core/base/usuario.h"
+#include "documents/errores.h"
+#include "platform/clock.h"
+#include "platform/inifile.h"
+
+namespace {
+
+plat::Field Campo(plat::Table &t, const char *nombre) {
+  return t.field(NombreCampoAlmacenado(QString::fromUtf8(nombre)));
+}
+double Real(plat::Table &t, const char *nombre) { return Campo(t, nombre).asFloat(); }
+QString Texto(plat::Table &t, const char *nombre) { return Campo(t, nombre).asString(); }
+
+// Exact key on the primary index (the table's own index put back), after re-reading what other
+// stations wrote.
+bool Buscar(plat::Table *t, const QVariantList &clave) {
+  if (t == nullptr || !t->isOpen()) return false;
+  const QString indice = t->indexName();
+  if (!indice.isEmpty()) t->setIndexName(QString());
+  t->refresh();
+  const bool encontrado = t->findKey(clave);
+  if (!indice.isEmpty()) t->setIndexName(indice);
+  return encontrado;
+}
+
+// a / b, 0 for an empty base: no stored amount is ever infinite or not a number.
+long double Cociente(long double a, long double b) { return b == 0 ? 0 : a / b; }
+
+bool StatusVigente(const QString &s) {
+  return s.startsWith(QLatin1Char('P')) || s.startsWith(QLatin1Char('R')) || s.startsWith(QLatin1Char('T'));
+}
+
+const char *const kCamposPrecio[4] = {"Precio máximo", "Precio oferta", "Precio mayor", "Precio mínimo"};
+const char *const kCamposPrecioNuevo[4] = {"Precio máximo nuevo", "Precio oferta nuevo", "Precio mayor nuevo",
+                                           "Precio mínimo nuevo"};
+
+}  // namespace
+
+TCompras::TCompras(QObject *owner) : TDocumento(owner) {
+  Hora = plat::Now();
+  Emision = Hora;
+  if (TUsuario *u = Contexto().Usuario) Deposito = u->DepositoPorDefecto();
+}
+
+TCompras::~TCompras() {
+  // The lines tell the document they go; let them go while it is whole.
+  Lineas.Limpiar();
+}
+
+QString TCompras::NombreClase() const { return QString::fromLatin1(metaObject()->className()).mid(1); }
+
+void TCompras::Avisar(int numero, const QVariantList &argumentos) const {
+  if (Interfaz) Interfaz->Avisar(ETarsel(TextoMensajeFmt(numero, argumentos), numero));
+}
+
+bool TCompras::AbrirTablas(const QString &carpeta) {
+  auto abrir = [&](plat::Table *&t, const QString &nombre) {
+    if (t == nullptr) {
+      propias_.push_back(std::make_unique<plat::Table>());
+      t = propias_.back().get();
+    }
+    return AbrirTabla(*t, carpeta, nombre, QString());
+  };
+  if (!abrir(TablaContador, QStringLiteral("TBCONTAD")) || !abrir(TablaProveedor, QStringLiteral("TBPROVEE")) ||
+      !abrir(TablaInventario, QStringLiteral("TBINVENT")) || !abrir(TablaMoneda, QStringLiteral("TBMONEDA")) ||
+      !abrir(TablaSeriales, QStringLiteral("TBSERIAL")) || !abrir(TablaTransaSeriales, QStringLiteral("TRSERIAL")) ||
+      !abrir(TablaTransa, NombreTablaTransa()) || !abrir(TablaItems, NombreTablaItems()))
+    return false;
+  const QString control = QDir(carpeta).filePath(QStringLiteral("control.ini"));
+  const QString errores = plat::IniFile::Read(control, QStringLiteral("Fallas de Transacciones"), QStringLiteral("Errores"));
+  if (errores.compare(QStringLiteral("SI"), Qt::CaseInsensitive) == 0) Avisar(1156);
+  bool ok = false;
+  const int copias = plat::IniFile::Read(control, QStringLiteral("Configuración"), ClaveCopias()).toInt(&ok);
+  Copias = ok ? copias : 1;
+  const QString ultimo = plat::IniFile::Read(control, CodigoUsuarioAuditoria(), ClaveUltimo());
+  if (!ultimo.isEmpty()) {
+    UltimoDocumento = ultimo.section(QLatin1Char(','), 0, 0);
+    const int tipo = ValorTransaccion(ultimo.section(QLatin1Char(','), 1, 1));
+    UltimoTipo = tipo >= 0 ? static_cast<TTransacciones>(tipo) : UKN;
+    UltimoProveedor = ultimo.section(QLatin1Char(','), 2, 2);
+  }
+  return true;
+}
+
+bool TCompras::SinMovimientoCompra(const QString &tipo) const {
+  const int valor = ValorTransaccion(tipo);
+  return valor >= 0 && TiposSinMovimiento.contains(static_cast<TTransacciones>(valor));
+}
+
+// ---- Provider -------------------------------------------------------------------------------
+
+void TCompras::AsignarProveedor(const QString &codigo) {
+  const QString c = codigo.trimmed();
+  if (c.isEmpty()) throw EAbort();
+  if (!Buscar(TablaProveedor, {c})) throw ETarsel(TextoMensaje(1035), 1035);
+  if (c == IDProveedor) {
+    LeerSaldosProveedor();
+    return;
+  }
+  if (!IDProveedor.isEmpty()) {
+    NuevoDocumento();
+    if (!Buscar(TablaProveedor, {c})) throw ETarsel(TextoMensaje(1035), 1035);
+  }
+  plat::Table &t = *TablaProveedor;
+  IDProveedor = c;
+  NombreProveedor = Texto(t, "Nombre");
+  RifProveedor = Texto(t, "R.I.F.");
+  NitProveedor = Texto(t, "N.I.T.");
+  DireccionProveedor = Texto(t, "Dirección");
+  TelefonoProveedor = Texto(t, "Teléfono");
+  MaximosDiasDeCredito = static_cast<int>(Campo(t, "Días de crédito").asInteger());
+  LeerSaldosProveedor();
+}
+
+void TCompras::LeerSaldosProveedor() {
+  plat::Table &t = *TablaProveedor;
+  Debitos = Real(t, "Débitos");
+  Creditos = Real(t, "Créditos");
+  ProveedorExtranjero = Texto(t, "Denominación fiscal") == QLatin1String("ET");
+  PorcRetencion = static_cast<double>(static_cast<long double>(Real(t, "% Retención")) * 0.01L);
+  AplicarRetencion = PorcRetencion > 0;
+  itemsChanged_ = true;
+}
+
+// ---- Header ---------------------------------------------------------------------------------
+
+void TCompras::AsignarDeposito(int n) {
+  if (n == Deposito) return;
+  for (int i = 0; i < Lineas.size(); ++i)
+    if (Lineas[i].Deposito == Deposito) Lineas[i].AsignarDeposito(n);
+  Deposito = n;
+}
+
+QDateTime TCompras::FechaVencimiento() {
+  Vence = Emision.addDays(diasVencimiento_);
+  return Vence;
+}
+
+void TCompras::AsignarDiasDeVencimiento(int dias) {
+  if (dias >= 0) diasVencimiento_ = dias;
+}
+
+void TCompras::AsignarFechaVencimiento(const QDateTime &fecha) {
+  if (fecha.date() > Emision.date()) {
+    diasVencimiento_ = static_cast<int>(Emision.date().daysTo(fecha.date()));
+    Vence = fecha;
+  } else {
+    diasVencimiento_ = static_cast<int>(std::max<qint64>(0, Emision.date().daysTo(Vence.date())));
+  }
+}
+
+// ---- Lines ----------------------------------------------------------------------------------
+
+std::unique_ptr<TInventarioItemCompra> TCompras::CrearItem() {
+  auto l = std::make_unique<TInventarioItemCompra>(this, this);
+  l->TablaInventario = TablaInventario;
+  l->TablaMoneda = TablaMoneda;
+  l->TablaSeriales = TablaSeriales;
+  l->TablaTransaSeriales = TablaTransaSeriales;
+  l->Interfaz = Interfaz;
+  l->Deposito = Deposito;
+  return l;
+}
+
+TInventarioItemCompra &TCompras::AgregarLinea() {
+  itemsChanged_ = true;
+  return Lineas.Agregar(CrearItem());
+}
+
+void TCompras::EliminarItem(int indice) {
+  Lineas.Quitar(indice);
+  itemsChanged_ = true;
+}
+
+TItemsDocumento TCompras::Items() const {
+  TItemsDocumento r;
+  Lineas.ParaCada([&](const TInventarioItemCompra &l) { r.append(const_cast<TInventarioItemCompra *>(&l)); });
+  return r;
+}
+
+// ---- Totals ---------------------------------------------------------------------------------
+
+void TCompras::Sumar() {
+  long double total = 0, sinImpuesto = 0, impuesto = 0, base = 0, fiscal = 0, sinCredito = 0;
+  for (int i = 0; i < Lineas.size(); ++i) {
+    TInventarioItemCompra &l = Lineas[i];
+    if (!l.Validar()) continue;
+    total += l.Total;
+    sinImpuesto += l.TotalSinImpuesto();
+    impuesto += l.ImpuestoLinea;
+    base += l.BaseImponible();
+    const double monto = l.MontoImpuesto();
+    fiscal += monto;
+    if (monto == 0) sinCredito += l.Total;
+  }
+  sumaTotal_ = static_cast<double>(total);
+  sumaSinImpuesto_ = static_cast<double>(sinImpuesto);
+  sumaImpuesto_ = static_cast<double>(impuesto);
+  sumaBase_ = static_cast<double>(base);
+  sumaFiscal_ = static_cast<double>(fiscal);
+  MontoSinCreditoFiscal = static_cast<double>(sinCredito);
+  if (AplicarRetencion) RetencionPago = RedondearDosDecimales(total * static_cast<long double>(PorcRetencion));
+}
+
+double TCompras::TotalItems() {
+  if (itemsChanged_) {
+    Sumar();
+    itemsChanged_ = false;
+  }
+  return sumaTotal_;
+}
+
+double TCompras::TotalFactura() {
+  TotalItems();
+  return static_cast<double>(static_cast<long double>(sumaTotal_) - Descuento + Flete);
+}
+
+double TCompras::TotalFacturaSinImpuesto() {
+  TotalItems();
+  return static_cast<double>(static_cast<long double>(sumaSinImpuesto_) - Descuento + Flete);
+}
+
+double TCompras::Impuesto() {
+  const double total = TotalFactura();
+  if (!(total > 0)) return 0;
+  return static_cast<double>(Cociente(total, TotalItems()) * sumaImpuesto_);
+}
+
+void TCompras::AsignarImpuesto(double impuesto) {
+  TotalItems();
+  sumaImpuesto_ = impuesto;
+}
+
+double TCompras::TotalOperacion() { return static_cast<double>(static_cast<long double>(TotalFactura()) + Impuesto()); }
+
+double TCompras::BaseImponible() {
+  TotalItems();
+  return static_cast<double>(static_cast<long double>(sumaBase_) - Descuento + Flete);
+}
+
+double TCompras::ImpuestoFiscal() {
+  const double total = TotalFactura();
+  if (!(total > 0)) return 0;
+  return static_cast<double>(Cociente(total, TotalItems()) * sumaFiscal_);
+}
+
+double TCompras::TotalCosto() {
+  long double suma = 0;
+  for (int i = 0; i < Lineas.size(); ++i)
+    if (Lineas[i].Validar()) suma += Lineas[i].CostoTotal();
+  return static_cast<double>(suma);
+}
+
+double TCompras::PorcImpuesto() {
+  const double total = TotalFactura();
+  if (total == 0) return 0;
+  return RedondearDosDecimales((static_cast<long double>(TotalOperacion()) / total - 1) * 100);
+}
+
+double TCompras::PorcImpuestoABaseImponible() {
+  TotalItems();
+  return RedondearDosDecimales(Cociente(sumaFiscal_, sumaBase_) * 100);
+}
+
+double TCompras::Retencion() {
+  if (!AplicarRetencion) return 0;
+  TotalItems();
+  if (RetencionPago > 0) return RetencionPago;
+  return RedondearDosDecimales(static_cast<long double>(TotalFactura()) * PorcRetencion);
+}
+
+QList<TImporteLinea> TCompras::Importes() const {
+  QList<TImporteLinea> r;
+  for (int i = 0; i < Lineas.size(); ++i) {
+    auto &l = const_cast<TInventarioItemCompra &>(Lineas[i]);
+    if (l.Validar()) r.append({l.TotalSinImpuesto(), l.ImpuestoLinea, l.PorcImpuesto()});
+  }
+  return r;
+}
+
+// ---- Validation and clearing ----------------------------------------------------------------
+
+bool TCompras::Validar() {
+  if (IDProveedor.trimmed().isEmpty()) {
+    CodigoError = 1035;
+    return false;
+  }
+  if (Lineas.size() <= 1) {
+    if (Lineas.isEmpty()) {
+      CodigoError = 1035;
+      return false;
+    }
+    if (!Lineas[0].Validar()) {
+      CodigoError = 1104;
+      return false;
+    }
+  }
+  itemsChanged_ = true;
+  if (!(TotalOperacion() > 0)) throw ETarsel(TextoMensaje(1128), 1128);
+  return true;
+}
+
+bool TCompras::NuevoDocumento() {
+  const TEstadoTransaccion anterior = Estado;
+  Estado = etNuevo;
+  try {
+    Nota.clear();
+    IDProveedor.clear();
+    NombreProveedor.clear();
+    RifProveedor.clear();
+    NitProveedor.clear();
+    OrdenCompra.clear();
+    DireccionProveedor.clear();
+    TelefonoProveedor.clear();
+    MaximosDiasDeCredito = 0;
+    if (anterior != etCargando) {
+      Reabierto = false;
+      Pendiente = false;
+      NumeroCargado.clear();
+      TipoCargado = UKN;
+    }
+    DocumentosOrigen.clear();
+    Descuento = Flete = 0;
+    TotalFacturaRegistrada = TotalImpuestoRegistrado = TotalOperacionRegistrado = 0;
+    TotalSinDerechoACreditoRegistrado = TotalBaseImponibleRegistrada = TotalImpuestoImponibleRegistrado = 0;
+    Numero.clear();
+    NumeroAsignado.clear();
+    DocumentoCancelado.clear();
+    TipoDocumentoCancelado.clear();
+    Efectivo = Cheque = Tarjeta = Credito = 0;
+    NumeroCheque.clear();
+    Emision = plat::Now();
+    diasVencimiento_ = 0;
+    Vence = Emision;
+    Lineas.Limpiar();
+    itemsChanged_ = true;
+  } catch (const std::exception &) {
+    return false;
+  }
+  if (anterior == etCargando) Estado = etCargando;
+  return true;
+}
+
+// ---- The save -------------------------------------------------------------------------------
+
+bool TCompras::RegistrarPendiente() {
+  Pendiente = true;
+  return Registrar();
+}
+
+bool TCompras::Registrar() {
+  const auto noGrabado = [this]() -> bool {
+    Estado = etInactivo;
+    throw ETarsel(TextoMensaje(1039), 1039);
+  };
+  bool valido = false;
+  try {
+    valido = Validar();
+  } catch (const ETarsel &e) {
+    if (Interfaz) Interfaz->Avisar(e);
+    return noGrabado();
+  }
+  if (!valido) {
+    Avisar(CodigoError);
+    return noGrabado();
+  }
+  if (!Reabierto) NumeroAsignado.clear();
+  Hora = plat::Now();
+  Estado = etGrabando;
+  try {
+    Grabar();
+  } catch (const ETarsel &e) {
+    if (e.Numero() == 1120) Avisar(1120);
+    else if (e.Numero() != 1091 && Interfaz) Interfaz->Avisar(e);
+    if (!CausaFalla.isEmpty()) AnotarErrorDocumento(TablaTransa->folder(), CausaFalla);
+    return noGrabado();
+  }
+  UltimoDocumento = Numero;
+  UltimoTipo = TipoDocumento();
+  UltimoProveedor = IDProveedor;
+  try {
+    plat::IniFile::Write(QDir(TablaTransa->folder()).filePath(QStringLiteral("control.ini")), CodigoUsuarioAuditoria(),
+                         ClaveUltimo(),
+                         Numero + QLatin1Char(',') + NombreTransaccion(UltimoTipo) + QLatin1Char(',') + UltimoProveedor);
+  } catch (const std::exception &) {
+    // The document is saved; only the reprint of the last one misses it.
+  }
+  Estado = etInactivo;
+  return true;
+}
+
+QList<plat::Table *> TCompras::TablasGrabacion() const {
+  QList<plat::Table *> r{TablaTransa, TablaItems, TablaTransaSeriales, TablaSeriales, TablaInventario};
+  for (plat::Table *t : {TablaOrigen, TablaItemsOrigen})
+    if (t != nullptr && !r.contains(t)) r.append(t);
+  return r;
+}
+
+QList<TDocumento::TPaso> TCompras::PasosGrabacion() {
+  return {{"numerar", [this] { return AsignarNumero(); }},
+          PasoContador(),
+          {"encabezado", [this] { return GrabarEncabezado(); }},
+          {"items", [this] { return GrabarItems(); }},
+          {"seriales", [this] { return GrabarSeriales(); }},
+          {"origenes", [this] { return ActualizarDocumentoOrigen(); }},
+          {"inventario", [this] { return ActualizarInventario(); }},
+          {"seriales inventario", [this] { return ActualizarSerialesInventario(); }}};
+}
+
+void TCompras::ComprobarBajoBloqueo() {
+  if (InventarioUpdate != iuNinguno && !ValidarSeriales()) throw ETarsel(TextoMensaje(1120), 1120);
+}
+
+bool TCompras::ValidarSeriales() {
+  bool ok = true;
+  const QString proveedor = IDProveedor;
+  for (int i = 0; i < Lineas.size(); ++i) {
+    TInventarioItemCompra &l = Lineas[i];
+    if (!(l.OpcionesItem & oiSerializado) || !l.Seriales) continue;
+    const int modo = l.ModoSeriales();
+    for (const QString &s : *l.Seriales) {
+      if (modo & msContraExistencia) {
+        const bool existe = Buscar(TablaSeriales, {l.Codigo, s});
+        if (InventarioUpdate == iuCargar && existe) {
+          Avisar(1143, {s, l.Codigo});
+          ok = false;
+          break;
+        }
+        if (InventarioUpdate == iuDescargar && !existe) {
+          Avisar(1142, {s, l.Codigo});
+          ok = false;
+          break;
+        }
+      } else {
+        if (!Buscar(TablaTransaSeriales, {l.DocumentoOrigen, l.TipoDocumentoOrigen, proveedor, l.OrdenOrigen, s})) {
+          Avisar(1142, {s, l.Codigo});
+          ok = false;
+          break;
+        }
+        if (!StatusVigente(Texto(*TablaTransaSeriales, "Status"))) {
+          Avisar(1145, {s, l.Codigo, l.DocumentoOrigen, l.TipoDocumentoOrigen});
+          ok = false;
+          break;
+        }
+      }
+    }
+  }
+  return ok;
+}
+
+bool TCompras::BorrarFilasPropias(plat::Table &tabla) {
+  const QVariantList clave{NumeroCargado, NombreTransaccion(TipoCargado), IDProveedor};
+  const QString indice = tabla.indexName();
+  if (!indice.isEmpty()) tabla.setIndexName(QString());
+  tabla.refresh();
+  tabla.setRange(clave, clave);
+  bool ok = true;
+  tabla.first();
+  while (ok && !tabla.eof()) ok = EliminarRegistro(tabla);
+  tabla.cancelRange();
+  if (!indice.isEmpty()) tabla.setIndexName(indice);
+  return ok;
+}
+
+bool TCompras::GrabarEncabezado() {
+  plat::Table &t = *TablaTransa;
+  if (Reabierto && !BorrarFilasPropias(t)) return false;
+  if (!AgregarRegistro(t)) return false;
+  auto s = [&](const char *c, const QString &v) { Campo(t, c).setString(v); };
+  auto f = [&](const char *c, double v) { Campo(t, c).setFloat(v); };
+  s("Documento", Numero);
+  s("Tipo documento", NombreTransaccion(TipoDocumento()));
+  s("Proveedor", IDProveedor);
+  s("Orden de Compra", OrdenCompra);
+  s("Nombre Proveedor", NombreProveedor);
+  s("R.I.F.", RifProveedor);
+  s("N.I.T.", NitProveedor);
+  s("Dirección", DireccionProveedor);
+  s("Teléfono", TelefonoProveedor);
+  Campo(t, "Emisión").setDate(Emision.date());
+  Campo(t, "Vencimiento").setDate(FechaVencimiento().date());
+  Campo(t, "Hora").setTime(Hora.time());
+  Campo(t, "Depósito").setInteger(Deposito);
+  f("Total Items", TotalItems());
+  f("Flete", Flete);
+  f("Descuento", Descuento);
+  f("Total Factura", TotalFacturaRegistrada);
+  f("Impuesto", TotalImpuestoRegistrado);
+  f("Total Operación", TotalOperacionRegistrado);
+  f("Sin Derecho a Crédito", TotalSinDerechoACreditoRegistrado);
+  if (AfectaLibroFiscal) {
+    s("Tipo impuesto", ProveedorExtranjero ? QStringLiteral("ET") : QStringLiteral("NA"));
+    f("Base imponible", TotalBaseImponibleRegistrada);
+    f("Impuesto fiscal", TotalImpuestoImponibleRegistrado);
+  } else {
+    f("Base imponible", 0);
+    f("Impuesto fiscal", 0);
+  }
+  f("Contado", Contado());
+  f("Crédito", Credito);
+  f("Retención", Retencion());
+  f("Efectivo", Efectivo);
+  f("Cheque", Cheque);
+  s("Cheque Número", NumeroCheque);
+  f("Costo", TotalCosto());
+  f("% Impuesto", PorcImpuesto());
+  s("Nota", Nota);
+  s("Documento cancelado", DocumentoCancelado);
+  s("Tipo documento cancelado", TipoDocumentoCancelado);
+  s("Status", Status());
+  MarcarAuditoria(t);
+  return GrabarRegistro(t);
+}
+
+bool TCompras::GrabarItems() {
+  plat::Table &t = *TablaItems;
+  if (Reabierto && !BorrarFilasPropias(t)) return false;
+  const QString tipo = NombreTransaccion(TipoDocumento());
+  for (int i = 0; i < Lineas.size(); ++i) {
+    TInventarioItemCompra &l = Lineas[i];
+    if (!AgregarRegistro(t)) return false;
+    auto s = [&](const char *c, const QString &v) { Campo(t, c).setString(v); };
+    auto f = [&](const char *c, double v) { Campo(t, c).setFloat(v); };
+    s("Documento", Numero);
+    s("Tipo documento", tipo);
+    s("Proveedor", IDProveedor);
+    Campo(t, "Orden").setInteger(i + 1);
+    Campo(t, "Fecha").setDate(Emision.date());
+    Campo(t, "Hora").setTime(Hora.time());
+    s("Id Producto", l.Codigo);
+    s("Id Categoría", l.Categoria);
+    s("Referencia", l.Referencia);
+    Campo(t, "Depósito").setInteger(l.Deposito);
+    s("Ubicacion", l.UbicacionActual());
+    s("Descripción", l.Descripcion);
+    s("Marca", l.Marca);
+    s("Unidad", l.Unidad);
+    f("Costo", l.Precio);
+    f("Cantidad", l.Cantidad);
+    f("Cantidad detallado", 0);
+    f("Cantidad devuelta", 0);
+    f("Total", l.Total);
+    f("Impuesto", l.ImpuestoLinea);
+    f("% Impuesto", l.PorcImpuesto());
+    if (AfectaLibroFiscal) {
+      s("Tipo impuesto", QStringLiteral("CN"));
+      f("Base imponible", l.BaseImponible());
+      f("Impuesto fiscal", l.MontoImpuesto());
+    } else {
+      f("Base imponible", 0);
+      f("Impuesto fiscal", 0);
+    }
+    f("Factor cambio", l.FactorCambio);
+    f("Costo Anterior", l.CostoTotal());
+    f("Ajuste precio", FactorProrrateo);
+    f("Ajuste impuesto", FactorProrrateo);
+    s("Carga de documento", l.DocumentoOrigen);
+    s("Carga de tipo documento", l.TipoDocumentoOrigen);
+    Campo(t, "Carga de orden").setInteger(l.OrdenOrigen);
+    s("Status", Status());
+    for (int p = 0; p < 4; ++p) f(kCamposPrecioNuevo[p], l.PrecioNuevo(p));
+    MarcarAuditoria(t);
+    if (!GrabarRegistro(t)) return false;
+  }
+  return true;
+}
+
+bool TCompras::GrabarSeriales() {
+  if (InventarioUpdate == iuNinguno) return true;
+  plat::Table &t = *TablaTransaSeriales;
+  if (Reabierto && !BorrarFilasPropias(t)) return false;
+  const QString tipo = NombreTransaccion(TipoDocumento());
+  for (int i = 0; i < Lineas.size(); ++i) {
+    TInventarioItemCompra &l = Lineas[i];
+    if (!(l.OpcionesItem & oiSerializado) || !l.Seriales) continue;
+    for (const QString &serial : *l.Seriales) {
+      if (!AgregarRegistro(t)) return false;
+      Campo(t, "Documento").setString(Numero);
+      Campo(t, "Tipo documento").setString(tipo);
+      Campo(t, "Proveedor").setString(IDProveedor);
+      Campo(t, "Orden").setInteger(i + 1);
+      Campo(t, "Serial").setString(serial);
+      Campo(t, "ID Producto").setString(l.Codigo);
+      Campo(t, "Status").setString(Status());
+      MarcarAuditoria(t);
+      if (!GrabarRegistro(t)) return false;
+    }
+  }
+  return true;
+}
+
+bool TCompras::ActualizarInventario() {
+  if (InventarioUpdate == iuNinguno || Pendiente) return true;
+  plat::Table &t = *TablaInventario;
+  for (int i = 0; i < Lineas.size(); ++i) {
+    TInventarioItemCompra &l = Lineas[i];
+    if (!(l.OpcionesItem & oiMueveInventarioCompra) || l.Codigo.isEmpty()) continue;
+    if (!Buscar(&t, {l.Codigo}) || !EditarRegistro(t)) return false;
+    // The record was re-read under its lock: this stock is the one every other station has
+    // left, and the average takes it on both sides of the division.
+    const long double existencia = Real(t, "Cantidad");
+    l.ExistenciaAnterior = static_cast<double>(existencia);
+    const long double q = l.Cantidad;
+    const long double factor = l.FactorCambio != 0 ? l.FactorCambio : 1;
+    const long double p = l.Precio;
+    const QString campoDeposito = QStringLiteral("Existencia Deposito %1").arg(l.Deposito);
+    const long double enDeposito = t.field(campoDeposito).asFloat();
+    switch (InventarioUpdate) {
+      case iuCargar:
+        Campo(t, "Cantidad").setFloat(static_cast<double>(existencia + q));
+        t.field(campoDeposito).setFloat(static_cast<double>(enDeposito + q));
+        break;
+      case iuDescargar:
+        Campo(t, "Cantidad").setFloat(static_cast<double>(existencia - q));
+        t.field(campoDeposito).setFloat(static_cast<double>(enDeposito - q));
+        break;
+      default:
+        Campo(t, "Cantidad").setFloat(static_cast<double>(q));
+        t.field(campoDeposito).setFloat(static_cast<double>(q));
+        break;
+    }
+    l.CostoPromedioAnterior = Real(t, "Costo promedio");
+    l.CostoAnteriorPrevio = Real(t, "Costo anterior");
+    // Goods going back to the provider leave at the cost they came in with: the product's costs
+    // and prices stay.
+    if (InventarioUpdate != iuDescargar) {
+      const long double actual = p * FactorProrrateo / factor;
+      long double promedio = actual;
+      if (existencia > 0)
+        promedio = (std::fabs(existencia) * l.CostoPromedioAnterior + (p / factor) * q) / (std::fabs(existencia) + q);
+      Campo(t, "Costo promedio").setFloat(static_cast<double>(promedio));
+      Campo(t, "Costo actual").setFloat(static_cast<double>(actual));
+      Campo(t, "Costo anterior").setFloat(l.CostoActual);
+      for (int k = 0; k < 4; ++k) Campo(t, kCamposPrecio[k]).setFloat(l.PrecioNuevoProducto(k));
+    }
+    if (!CampoFechaEstadistica.isEmpty()) {
+      t.field(NombreCampoAlmacenado(CampoFechaEstadistica)).setDate(Emision.date());
+      plat::Field n = t.field(NombreCampoAlmacenado(CampoNumeroEstadistica));
+      n.setFloat(static_cast<double>(n.asFloat() + q));
+      plat::Field m = t.field(NombreCampoAlmacenado(CampoMontoEstadistica));
+      m.setFloat(static_cast<double>(static_cast<long double>(m.asFloat()) + l.TotalSinImpuesto()));
+    }
+    MarcarAuditoria(t);
+    if (!GrabarRegistro(t)) return false;
+  }
+  return true;
+}
+
+bool TCompras::ActualizarSerialesInventario() {
+  if (InventarioUpdate == iuNinguno || InventarioUpdate == iuActualizar || Pendiente) return true;
+  plat::Table &t = *TablaSeriales;
+  for (int i = 0; i < Lineas.size(); ++i) {
+    TInventarioItemCompra &l = Lineas[i];
+    if (!(l.OpcionesItem & oiMueveInventarioCompra) || !(l.OpcionesItem & oiSerializado) || !l.Seriales) continue;
+    for (const QString &serial : *l.Seriales) {
+      if (InventarioUpdate == iuCargar) {
+        // A serial already in stock would be two units under one serial: the whole save fails.
+        if (Buscar(&t, {l.Codigo, serial})) return false;
+        if (!AgregarRegistro(t)) return false;
+        Campo(t, "Id").setString(l.Codigo);
+        Campo(t, "Serial").setString(serial);
+        Campo(t, "Depósito").setInteger(1);
+        MarcarAuditoria(t);
+        if (!GrabarRegistro(t)) return false;
+      } else if (Buscar(&t, {l.Codigo, serial})) {
+        if (!EliminarRegistro(t)) return false;
+      }
+    }
+  }
+  return true;
+}
+
+void TCompras::Imprimir() {
+  if (!Pendiente && Impresora) Impresora(*this);
+}
+
+bool TCompras::ActualizarDocumentoOrigen() {
+  if (Pendiente || TablaOrigen == nullptr || TablaItemsOrigen == nullptr) return true;
+  const bool devolucion = InventarioUpdate == iuDescargar;
+  const QString proveedor = IDProveedorDeCarga.isEmpty() ? IDProveedor : IDProveedorDeCarga;
+  for (const TDocumentoOrigen &origen : DocumentosOrigen) {
+    // A reopened pending document of the document's own type is no source.
+    if (origen.Tipo == TipoDocumento()) continue;
+    const QString tipo = NombreTransaccion(origen.Tipo);
+    for (int i = 0; i < Lineas.size(); ++i) {
+      TInventarioItemCompra &l = Lineas[i];
+      if (!l.CargadoDeDocumento || l.DocumentoOrigen != origen.Numero || l.TipoDocumentoOrigen != tipo) continue;
+      plat::Table &t = *TablaItemsOrigen;
+      if (!Buscar(&t, {l.DocumentoOrigen, l.TipoDocumentoOrigen, proveedor, l.OrdenOrigen})) continue;
+      if (!EditarRegistro(t)) return false;
+      l.StatusOrigen = Texto(t, "Status");
+      if (devolucion) {
+        l.CantidadDevueltaOrigen = Real(t, "Cantidad devuelta");
+        const long double devuelta = static_cast<long double>(l.CantidadDevueltaOrigen) + l.Cantidad;
+        Campo(t, "Cantidad devuelta").setFloat(static_cast<double>(devuelta));
+        if (static_cast<double>(devuelta) == Real(t, "Cantidad")) Campo(t, "Status").setString(QStringLiteral("D"));
+      } else {
+        Campo(t, "Status").setString(QStringLiteral("F"));
+      }
+      MarcarAuditoria(t);
+      if (!GrabarRegistro(t)) return false;
+      if ((l.OpcionesItem & oiSerializado) && l.Seriales && tipo != QLatin1String("ODC") &&
+          tipo != QLatin1String("PLT")) {
+        plat::Table &s = *TablaTransaSeriales;
+        for (const QString &serial : *l.Seriales) {
+          if (!Buscar(&s, {l.DocumentoOrigen, l.TipoDocumentoOrigen, proveedor, l.OrdenOrigen, serial})) continue;
+          if (!EditarRegistro(s)) return false;
+          Campo(s, "Status").setString(devolucion ? QStringLiteral("D") : QStringLiteral("F"));
+          MarcarAuditoria(s);
+          if (!GrabarRegistro(s)) return false;
+        }
+      }
+    }
+    // The source's header follows what its lines now hold.
+    int pendientes = 0, registradas = 0, devueltas = 0;
+    plat::Table &t = *TablaItemsOrigen;
+    const QString indice = t.indexName();
+    if (!indice.isEmpty()) t.setIndexName(QString());
+    t.refresh();
+    const QVariantList clave{origen.Numero, tipo, proveedor};
+    t.setRange(clave, clave);
+    for (t.first(); !t.eof(); t.next()) {
+      const QString st = Texto(t, "Status");
+      if (st.startsWith(QLatin1Char('P'))) ++pendientes;
+      else if (st.startsWith(QLatin1Char('R'))) ++registradas;
+      else if (st.startsWith(QLatin1Char('D'))) ++devueltas;
+    }
+    t.cancelRange();
+    if (!indice.isEmpty()) t.setIndexName(indice);
+    QString nuevo;
+    if (!devolucion && pendientes == 0) nuevo = QStringLiteral("F");
+    if (devolucion && pendientes == 0 && registradas == 0 && devueltas > 0) nuevo = QStringLiteral("D");
+    if (nuevo.isEmpty()) continue;
+    plat::Table &e = *TablaOrigen;
+    if (!Buscar(&e, {origen.Numero, tipo, proveedor})) continue;
+    if (!EditarRegistro(e)) return false;
+    Campo(e, "Status").setString(nuevo);
+    MarcarAuditoria(e);
+    if (!GrabarRegistro(e)) return false;
+  }
+  return true;
+}

@@ -1,0 +1,185 @@
+#pragma once
+// The purchase document: provider, lines (TInventarioItemCompra), totals, due date, validation
+// and the save that stores the header, the lines and their serials and then brings the goods
+// into stock with the product's new costs and prices. The invoice, the return, the order and the
+// delivery note derive from it: they give the type, the number and the tables.
+//
+// The save runs on the document layer (one transaction, the counter lock, the failure log). The
+// product's stock is read under its record lock inside the save, and that one reading is what
+// the weighted average uses, above and below the line: what the line saw when it was loaded
+// may be stale by then.
+//
+// A return takes goods out at the cost they came in with and leaves the product's costs and
+// prices as they are.
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "core/base/tipos.h"
+#include "documents/documento.h"
+#include "purchases/inventarioitemcompra.h"
+
+// What the purchase document asks of the person beyond its lines.
+class TInterfazCompras : public TInterfazItem {
+ public:
+  virtual bool CambiarCosto(TCambioCosto &ajuste) = 0;
+};
+
+class TCompras : public TDocumento, public TCompraDeLinea {
+  Q_OBJECT
+ public:
+  explicit TCompras(QObject *owner = nullptr);
+  ~TCompras() override;
+
+  TInterfazCompras *Interfaz = nullptr;
+
+  // ---- TCompraDeLinea.
+  TTransacciones TipoCompra() const override { return TipoDocumento(); }
+  TInventarioUpdate MovimientoCompra() const override { return InventarioUpdate; }
+  int DepositoCompra() const override { return Deposito; }
+  QString ProveedorCompra() const override { return IDProveedor; }
+  TItemsDocumento ItemsCompra() const override { return Items(); }
+  bool SinMovimientoCompra(const QString &tipo) const override;
+  void LineaCompraCambiada() override { itemsChanged_ = true; }
+  bool MostrarCambioCosto(TCambioCosto &ajuste) override { return Interfaz && Interfaz->CambiarCosto(ajuste); }
+
+  // ---- Tables: opened by AbrirTablas in the data folder; the document owns them.
+  plat::Table *TablaProveedor = nullptr, *TablaInventario = nullptr, *TablaMoneda = nullptr,
+              *TablaSeriales = nullptr, *TablaTransaSeriales = nullptr, *TablaTransa = nullptr,
+              *TablaItems = nullptr;
+  // False when a table cannot be opened. Also reads the copies and the user's last document.
+  bool AbrirTablas(const QString &carpeta);
+
+  // ---- Provider.
+  QString IDProveedor, NombreProveedor, RifProveedor, NitProveedor, DireccionProveedor, TelefonoProveedor;
+  QString OrdenCompra;
+  int MaximosDiasDeCredito = 0;
+  double Debitos = 0, Creditos = 0;
+  double PorcRetencion = 0;  // fraction
+  bool ProveedorExtranjero = false;
+  bool AplicarRetencion = false;
+  // An unknown code raises 1035; the same code only refreshes the balances; another code clears
+  // the document first; an empty code is a silent abort.
+  void AsignarProveedor(const QString &codigo);
+
+  // ---- Header.
+  int Deposito = 1;
+  void AsignarDeposito(int n);
+  QDateTime Hora;
+  QDateTime FechaVencimiento();
+  void AsignarFechaVencimiento(const QDateTime &fecha);
+  int DiasDeVencimiento() const { return diasVencimiento_; }
+  void AsignarDiasDeVencimiento(int dias);
+  TInventarioUpdate InventarioUpdate = iuCargar;
+  TEstadoTransaccion Estado = etInactivo;
+  QString Nota;
+  QString DocumentoCancelado, TipoDocumentoCancelado;
+  // The share of the document's discount and freight in each line's cost (the registration
+  // dialog sets it): the product's current cost is the line's cost times this.
+  double FactorProrrateo = 1.0;
+  bool AfectaLibroFiscal = false;
+
+  // ---- Lines.
+  TLineasDocumento<TInventarioItemCompra> Lineas;
+  virtual std::unique_ptr<TInventarioItemCompra> CrearItem();
+  TInventarioItemCompra &AgregarLinea();
+  void EliminarItem(int indice);
+  TItemsDocumento Items() const;
+  QList<TTransacciones> TiposSinMovimiento;
+
+  // ---- Totals.
+  double Descuento = 0, Flete = 0;
+  double MontoSinCreditoFiscal = 0;
+  double Efectivo = 0, Cheque = 0, Tarjeta = 0, Credito = 0;
+  QString NumeroCheque;
+  double RetencionPago = 0;
+  double TotalFacturaRegistrada = 0, TotalImpuestoRegistrado = 0, TotalOperacionRegistrado = 0,
+         TotalSinDerechoACreditoRegistrado = 0, TotalBaseImponibleRegistrada = 0, TotalImpuestoImponibleRegistrado = 0;
+  double TotalItems();
+  double TotalFactura();
+  double TotalFacturaSinImpuesto();
+  double Impuesto();
+  void AsignarImpuesto(double impuesto);
+  double TotalOperacion();
+  double BaseImponible();
+  double ImpuestoFiscal();
+  double TotalCosto();
+  double PorcImpuesto();
+  double PorcImpuestoABaseImponible();
+  double Contado() const { return Efectivo + Cheque + Tarjeta; }
+  double Retencion();
+
+  // ---- Validation: false with CodigoError 1035 or 1104; a total not above 0 raises 1128.
+  int CodigoError = 0;
+  virtual bool Validar();
+  virtual bool NuevoDocumento();
+
+  // ---- What the window offers.
+  virtual bool PuedeAgregarItems() const { return true; }
+  virtual bool PuedeEliminarItems() const { return true; }
+  virtual bool PuedeCargarTransacciones() const { return true; }
+  virtual bool PuedeEditarImpuesto() const { return true; }
+  virtual bool PermaneceTemporal() const { return true; }
+  QList<TTransacciones> TiposReimprimibles;
+  bool PermiteReimprimirDocumento() const {
+    return !UltimoDocumento.isEmpty() && TiposReimprimibles.contains(UltimoTipo);
+  }
+
+  // ---- The documents this one was loaded from: their header and line tables (the descendant
+  // opens them), and the provider of the loaded document.
+  plat::Table *TablaOrigen = nullptr, *TablaItemsOrigen = nullptr;
+  QString IDProveedorDeCarga;
+
+  // Prints the saved document after the commit (the window's print machinery); never for a
+  // pending save.
+  std::function<void(TCompras &)> Impresora;
+
+  // ---- Saving. Raises ETarsel 1039 when nothing was saved (the cause told through Interfaz).
+  virtual bool Registrar();
+  bool RegistrarPendiente();
+  // The statistics of TBINVENT the document's type counts in ("" none).
+  QString CampoFechaEstadistica, CampoNumeroEstadistica, CampoMontoEstadistica;
+  QString UltimoDocumento, UltimoProveedor;
+  TTransacciones UltimoTipo = UKN;
+  QString ClaveUltimo() const { return QStringLiteral("Ult_") + NombreClase(); }
+  QString ClaveCopias() const { return QStringLiteral("Copias_") + PalabraCopias(); }
+
+ protected:
+  plat::Table *TablaPrincipal() const override { return TablaTransa; }
+  QList<plat::Table *> TablasGrabacion() const override;
+  QList<TImporteLinea> Importes() const override;
+  int TipoFalla() const override { return 2; }
+  QString ProveedorFalla() const override { return IDProveedor; }
+  QList<TPaso> PasosGrabacion() override;
+  void ComprobarBajoBloqueo() override;
+  // Draws or keeps the document's number (under the counter lock).
+  virtual bool AsignarNumero() = 0;
+  virtual QString NombreTablaTransa() const { return QStringLiteral("TRCMPS"); }
+  virtual QString NombreTablaItems() const { return QStringLiteral("TRICMPS"); }
+  virtual QString NombreClase() const;
+  virtual QString PalabraCopias() const { return QString(); }
+
+  bool GrabarEncabezado();
+  bool GrabarItems();
+  bool GrabarSeriales();
+  bool ActualizarInventario();
+  bool ActualizarSerialesInventario();
+  bool ValidarSeriales();
+  // Invoices mark the loaded lines "F"; returns add what they return and mark "D" what is
+  // returned in full; then the loaded header follows its lines.
+  bool ActualizarDocumentoOrigen();
+  void Imprimir() override;
+  void Avisar(int numero, const QVariantList &argumentos = {}) const;
+
+ private:
+  void LeerSaldosProveedor();
+  void Sumar();
+  bool BorrarFilasPropias(plat::Table &tabla);
+  std::vector<std::unique_ptr<plat::Table>> propias_;
+  bool itemsChanged_ = true;
+  int diasVencimiento_ = 0;
+  double sumaTotal_ = 0, sumaSinImpuesto_ = 0, sumaImpuesto_ = 0, sumaBase_ = 0, sumaFiscal_ = 0;
+};
