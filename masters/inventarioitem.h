@@ -129,6 +129,22 @@ struct TDatosSeriales {
 enum class TSonidoItem { Exclamacion, Informacion };
 
 // What a line asks of the person in front of it.
+// Keeps a line's loading bit (oiCargando) set for a scope: while a product or a stored row is
+// being loaded, the line's setters take values without their checks.
+class TMarcaCargando {
+ public:
+  explicit TMarcaCargando(std::uint32_t &opciones) : o_(opciones), antes_(opciones & oiCargando) { o_ |= oiCargando; }
+  ~TMarcaCargando() {
+    if (!antes_) o_ &= ~static_cast<std::uint32_t>(oiCargando);
+  }
+  TMarcaCargando(const TMarcaCargando &) = delete;
+  TMarcaCargando &operator=(const TMarcaCargando &) = delete;
+
+ private:
+  std::uint32_t &o_;
+  std::uint32_t antes_;
+};
+
 class TInterfazItem {
  public:
   virtual ~TInterfazItem() = default;

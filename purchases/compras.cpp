@@ -17,27 +17,6 @@
 
 namespace {
 
-plat::Field Campo(plat::Table &t, const char *nombre) {
-  return t.field(NombreCampoAlmacenado(QString::fromUtf8(nombre)));
-}
-double Real(plat::Table &t, const char *nombre) { return Campo(t, nombre).asFloat(); }
-QString Texto(plat::Table &t, const char *nombre) { return Campo(t, nombre).asString(); }
-
-// Exact key on the primary index (the table's own index put back), after re-reading what other
-// stations wrote.
-bool Buscar(plat::Table *t, const QVariantList &clave) {
-  if (t == nullptr || !t->isOpen()) return false;
-  const QString indice = t->indexName();
-  if (!indice.isEmpty()) t->setIndexName(QString());
-  t->refresh();
-  const bool encontrado = t->findKey(clave);
-  if (!indice.isEmpty()) t->setIndexName(indice);
-  return encontrado;
-}
-
-// a / b, 0 for an empty base: no stored amount is ever infinite or not a number.
-long double Cociente(long double a, long double b) { return b == 0 ? 0 : a / b; }
-
 bool StatusVigente(const QString &s) {
   return s.startsWith(QLatin1Char('P')) || s.startsWith(QLatin1Char('R')) || s.startsWith(QLatin1Char('T'));
 }
@@ -104,32 +83,32 @@ bool TCompras::SinMovimientoCompra(const QString &tipo) const {
 void TCompras::AsignarProveedor(const QString &codigo) {
   const QString c = codigo.trimmed();
   if (c.isEmpty()) throw EAbort();
-  if (!Buscar(TablaProveedor, {c})) throw ETarsel(TextoMensaje(1035), 1035);
+  if (!BuscarClavePrimaria(TablaProveedor, {c})) throw ETarsel(TextoMensaje(1035), 1035);
   if (c == IDProveedor) {
     LeerSaldosProveedor();
     return;
   }
   if (!IDProveedor.isEmpty()) {
     NuevoDocumento();
-    if (!Buscar(TablaProveedor, {c})) throw ETarsel(TextoMensaje(1035), 1035);
+    if (!BuscarClavePrimaria(TablaProveedor, {c})) throw ETarsel(TextoMensaje(1035), 1035);
   }
   plat::Table &t = *TablaProveedor;
   IDProveedor = c;
-  NombreProveedor = Texto(t, "Nombre");
-  RifProveedor = Texto(t, "R.I.F.");
-  NitProveedor = Texto(t, "N.I.T.");
-  DireccionProveedor = Texto(t, "Dirección");
-  TelefonoProveedor = Texto(t, "Teléfono");
-  MaximosDiasDeCredito = static_cast<int>(Campo(t, "Días de crédito").asInteger());
+  NombreProveedor = TextoCampo(t, "Nombre");
+  RifProveedor = TextoCampo(t, "R.I.F.");
+  NitProveedor = TextoCampo(t, "N.I.T.");
+  DireccionProveedor = TextoCampo(t, "Dirección");
+  TelefonoProveedor = TextoCampo(t, "Teléfono");
+  MaximosDiasDeCredito = static_cast<int>(CampoTabla(t, "Días de crédito").asInteger());
   LeerSaldosProveedor();
 }
 
 void TCompras::LeerSaldosProveedor() {
   plat::Table &t = *TablaProveedor;
-  Debitos = Real(t, "Débitos");
-  Creditos = Real(t, "Créditos");
-  ProveedorExtranjero = Texto(t, "Denominación fiscal") == QLatin1String("ET");
-  PorcRetencion = static_cast<double>(static_cast<long double>(Real(t, "% Retención")) * 0.01L);
+  Debitos = RealCampo(t, "Débitos");
+  Creditos = RealCampo(t, "Créditos");
+  ProveedorExtranjero = TextoCampo(t, "Denominación fiscal") == QLatin1String("ET");
+  PorcRetencion = static_cast<double>(static_cast<long double>(RealCampo(t, "% Retención")) * 0.01L);
   AplicarRetencion = PorcRetencion > 0;
   itemsChanged_ = true;
 }
@@ -235,7 +214,7 @@ double TCompras::TotalFacturaSinImpuesto() {
 double TCompras::Impuesto() {
   const double total = TotalFactura();
   if (!(total > 0)) return 0;
-  return static_cast<double>(Cociente(total, TotalItems()) * sumaImpuesto_);
+  return static_cast<double>(CocienteSeguro(total, TotalItems()) * sumaImpuesto_);
 }
 
 void TCompras::AsignarImpuesto(double impuesto) {
@@ -253,7 +232,7 @@ double TCompras::BaseImponible() {
 double TCompras::ImpuestoFiscal() {
   const double total = TotalFactura();
   if (!(total > 0)) return 0;
-  return static_cast<double>(Cociente(total, TotalItems()) * sumaFiscal_);
+  return static_cast<double>(CocienteSeguro(total, TotalItems()) * sumaFiscal_);
 }
 
 double TCompras::TotalCosto() {
@@ -271,7 +250,7 @@ double TCompras::PorcImpuesto() {
 
 double TCompras::PorcImpuestoABaseImponible() {
   TotalItems();
-  return RedondearDosDecimales(Cociente(sumaFiscal_, sumaBase_) * 100);
+  return RedondearDosDecimales(CocienteSeguro(sumaFiscal_, sumaBase_) * 100);
 }
 
 double TCompras::Retencion() {
@@ -432,7 +411,7 @@ bool TCompras::ValidarSeriales() {
     const int modo = l.ModoSeriales();
     for (const QString &s : *l.Seriales) {
       if (modo & msContraExistencia) {
-        const bool existe = Buscar(TablaSeriales, {l.Codigo, s});
+        const bool existe = BuscarClavePrimaria(TablaSeriales, {l.Codigo, s});
         if (InventarioUpdate == iuCargar && existe) {
           Avisar(1143, {s, l.Codigo});
           ok = false;
@@ -444,12 +423,12 @@ bool TCompras::ValidarSeriales() {
           break;
         }
       } else {
-        if (!Buscar(TablaTransaSeriales, {l.DocumentoOrigen, l.TipoDocumentoOrigen, proveedor, l.OrdenOrigen, s})) {
+        if (!BuscarClavePrimaria(TablaTransaSeriales, {l.DocumentoOrigen, l.TipoDocumentoOrigen, proveedor, l.OrdenOrigen, s})) {
           Avisar(1142, {s, l.Codigo});
           ok = false;
           break;
         }
-        if (!StatusVigente(Texto(*TablaTransaSeriales, "Status"))) {
+        if (!StatusVigente(TextoCampo(*TablaTransaSeriales, "Status"))) {
           Avisar(1145, {s, l.Codigo, l.DocumentoOrigen, l.TipoDocumentoOrigen});
           ok = false;
           break;
@@ -478,8 +457,8 @@ bool TCompras::GrabarEncabezado() {
   plat::Table &t = *TablaTransa;
   if (Reabierto && !BorrarFilasPropias(t)) return false;
   if (!AgregarRegistro(t)) return false;
-  auto s = [&](const char *c, const QString &v) { Campo(t, c).setString(v); };
-  auto f = [&](const char *c, double v) { Campo(t, c).setFloat(v); };
+  auto s = [&](const char *c, const QString &v) { CampoTabla(t, c).setString(v); };
+  auto f = [&](const char *c, double v) { CampoTabla(t, c).setFloat(v); };
   s("Documento", Numero);
   s("Tipo documento", NombreTransaccion(TipoDocumento()));
   s("Proveedor", IDProveedor);
@@ -489,10 +468,10 @@ bool TCompras::GrabarEncabezado() {
   s("N.I.T.", NitProveedor);
   s("Dirección", DireccionProveedor);
   s("Teléfono", TelefonoProveedor);
-  Campo(t, "Emisión").setDate(Emision.date());
-  Campo(t, "Vencimiento").setDate(FechaVencimiento().date());
-  Campo(t, "Hora").setTime(Hora.time());
-  Campo(t, "Depósito").setInteger(Deposito);
+  CampoTabla(t, "Emisión").setDate(Emision.date());
+  CampoTabla(t, "Vencimiento").setDate(FechaVencimiento().date());
+  CampoTabla(t, "Hora").setTime(Hora.time());
+  CampoTabla(t, "Depósito").setInteger(Deposito);
   f("Total Items", TotalItems());
   f("Flete", Flete);
   f("Descuento", Descuento);
@@ -531,18 +510,18 @@ bool TCompras::GrabarItems() {
   for (int i = 0; i < Lineas.size(); ++i) {
     TInventarioItemCompra &l = Lineas[i];
     if (!AgregarRegistro(t)) return false;
-    auto s = [&](const char *c, const QString &v) { Campo(t, c).setString(v); };
-    auto f = [&](const char *c, double v) { Campo(t, c).setFloat(v); };
+    auto s = [&](const char *c, const QString &v) { CampoTabla(t, c).setString(v); };
+    auto f = [&](const char *c, double v) { CampoTabla(t, c).setFloat(v); };
     s("Documento", Numero);
     s("Tipo documento", tipo);
     s("Proveedor", IDProveedor);
-    Campo(t, "Orden").setInteger(i + 1);
-    Campo(t, "Fecha").setDate(Emision.date());
-    Campo(t, "Hora").setTime(Hora.time());
+    CampoTabla(t, "Orden").setInteger(i + 1);
+    CampoTabla(t, "Fecha").setDate(Emision.date());
+    CampoTabla(t, "Hora").setTime(Hora.time());
     s("Id Producto", l.Codigo);
     s("Id Categoría", l.Categoria);
     s("Referencia", l.Referencia);
-    Campo(t, "Depósito").setInteger(l.Deposito);
+    CampoTabla(t, "Depósito").setInteger(l.Deposito);
     s("Ubicacion", l.UbicacionActual());
     s("Descripción", l.Descripcion);
     s("Marca", l.Marca);
@@ -568,7 +547,7 @@ bool TCompras::GrabarItems() {
     f("Ajuste impuesto", FactorProrrateo);
     s("Carga de documento", l.DocumentoOrigen);
     s("Carga de tipo documento", l.TipoDocumentoOrigen);
-    Campo(t, "Carga de orden").setInteger(l.OrdenOrigen);
+    CampoTabla(t, "Carga de orden").setInteger(l.OrdenOrigen);
     s("Status", Status());
     for (int p = 0; p < 4; ++p) f(kCamposPrecioNuevo[p], l.PrecioNuevo(p));
     MarcarAuditoria(t);
@@ -587,13 +566,13 @@ bool TCompras::GrabarSeriales() {
     if (!(l.OpcionesItem & oiSerializado) || !l.Seriales) continue;
     for (const QString &serial : *l.Seriales) {
       if (!AgregarRegistro(t)) return false;
-      Campo(t, "Documento").setString(Numero);
-      Campo(t, "Tipo documento").setString(tipo);
-      Campo(t, "Proveedor").setString(IDProveedor);
-      Campo(t, "Orden").setInteger(i + 1);
-      Campo(t, "Serial").setString(serial);
-      Campo(t, "ID Producto").setString(l.Codigo);
-      Campo(t, "Status").setString(Status());
+      CampoTabla(t, "Documento").setString(Numero);
+      CampoTabla(t, "Tipo documento").setString(tipo);
+      CampoTabla(t, "Proveedor").setString(IDProveedor);
+      CampoTabla(t, "Orden").setInteger(i + 1);
+      CampoTabla(t, "Serial").setString(serial);
+      CampoTabla(t, "ID Producto").setString(l.Codigo);
+      CampoTabla(t, "Status").setString(Status());
       MarcarAuditoria(t);
       if (!GrabarRegistro(t)) return false;
     }
@@ -607,10 +586,10 @@ bool TCompras::ActualizarInventario() {
   for (int i = 0; i < Lineas.size(); ++i) {
     TInventarioItemCompra &l = Lineas[i];
     if (!(l.OpcionesItem & oiMueveInventarioCompra) || l.Codigo.isEmpty()) continue;
-    if (!Buscar(&t, {l.Codigo}) || !EditarRegistro(t)) return false;
+    if (!BuscarClavePrimaria(&t, {l.Codigo}) || !EditarRegistro(t)) return false;
     // The record was re-read under its lock: this stock is the one every other station has
     // left, and the average takes it on both sides of the division.
-    const long double existencia = Real(t, "Cantidad");
+    const long double existencia = RealCampo(t, "Cantidad");
     l.ExistenciaAnterior = static_cast<double>(existencia);
     const long double q = l.Cantidad;
     const long double factor = l.FactorCambio != 0 ? l.FactorCambio : 1;
@@ -619,20 +598,20 @@ bool TCompras::ActualizarInventario() {
     const long double enDeposito = t.field(campoDeposito).asFloat();
     switch (InventarioUpdate) {
       case iuCargar:
-        Campo(t, "Cantidad").setFloat(static_cast<double>(existencia + q));
+        CampoTabla(t, "Cantidad").setFloat(static_cast<double>(existencia + q));
         t.field(campoDeposito).setFloat(static_cast<double>(enDeposito + q));
         break;
       case iuDescargar:
-        Campo(t, "Cantidad").setFloat(static_cast<double>(existencia - q));
+        CampoTabla(t, "Cantidad").setFloat(static_cast<double>(existencia - q));
         t.field(campoDeposito).setFloat(static_cast<double>(enDeposito - q));
         break;
       default:
-        Campo(t, "Cantidad").setFloat(static_cast<double>(q));
+        CampoTabla(t, "Cantidad").setFloat(static_cast<double>(q));
         t.field(campoDeposito).setFloat(static_cast<double>(q));
         break;
     }
-    l.CostoPromedioAnterior = Real(t, "Costo promedio");
-    l.CostoAnteriorPrevio = Real(t, "Costo anterior");
+    l.CostoPromedioAnterior = RealCampo(t, "Costo promedio");
+    l.CostoAnteriorPrevio = RealCampo(t, "Costo anterior");
     // Goods going back to the provider leave at the cost they came in with: the product's costs
     // and prices stay.
     if (InventarioUpdate != iuDescargar) {
@@ -640,10 +619,10 @@ bool TCompras::ActualizarInventario() {
       long double promedio = actual;
       if (existencia > 0)
         promedio = (std::fabs(existencia) * l.CostoPromedioAnterior + (p / factor) * q) / (std::fabs(existencia) + q);
-      Campo(t, "Costo promedio").setFloat(static_cast<double>(promedio));
-      Campo(t, "Costo actual").setFloat(static_cast<double>(actual));
-      Campo(t, "Costo anterior").setFloat(l.CostoActual);
-      for (int k = 0; k < 4; ++k) Campo(t, kCamposPrecio[k]).setFloat(l.PrecioNuevoProducto(k));
+      CampoTabla(t, "Costo promedio").setFloat(static_cast<double>(promedio));
+      CampoTabla(t, "Costo actual").setFloat(static_cast<double>(actual));
+      CampoTabla(t, "Costo anterior").setFloat(l.CostoActual);
+      for (int k = 0; k < 4; ++k) CampoTabla(t, kCamposPrecio[k]).setFloat(l.PrecioNuevoProducto(k));
     }
     if (!CampoFechaEstadistica.isEmpty()) {
       t.field(NombreCampoAlmacenado(CampoFechaEstadistica)).setDate(Emision.date());
@@ -667,14 +646,14 @@ bool TCompras::ActualizarSerialesInventario() {
     for (const QString &serial : *l.Seriales) {
       if (InventarioUpdate == iuCargar) {
         // A serial already in stock would be two units under one serial: the whole save fails.
-        if (Buscar(&t, {l.Codigo, serial})) return false;
+        if (BuscarClavePrimaria(&t, {l.Codigo, serial})) return false;
         if (!AgregarRegistro(t)) return false;
-        Campo(t, "Id").setString(l.Codigo);
-        Campo(t, "Serial").setString(serial);
-        Campo(t, "Depósito").setInteger(1);
+        CampoTabla(t, "Id").setString(l.Codigo);
+        CampoTabla(t, "Serial").setString(serial);
+        CampoTabla(t, "Depósito").setInteger(1);
         MarcarAuditoria(t);
         if (!GrabarRegistro(t)) return false;
-      } else if (Buscar(&t, {l.Codigo, serial})) {
+      } else if (BuscarClavePrimaria(&t, {l.Codigo, serial})) {
         if (!EliminarRegistro(t)) return false;
       }
     }
@@ -698,16 +677,16 @@ bool TCompras::ActualizarDocumentoOrigen() {
       TInventarioItemCompra &l = Lineas[i];
       if (!l.CargadoDeDocumento || l.DocumentoOrigen != origen.Numero || l.TipoDocumentoOrigen != tipo) continue;
       plat::Table &t = *TablaItemsOrigen;
-      if (!Buscar(&t, {l.DocumentoOrigen, l.TipoDocumentoOrigen, proveedor, l.OrdenOrigen})) continue;
+      if (!BuscarClavePrimaria(&t, {l.DocumentoOrigen, l.TipoDocumentoOrigen, proveedor, l.OrdenOrigen})) continue;
       if (!EditarRegistro(t)) return false;
-      l.StatusOrigen = Texto(t, "Status");
+      l.StatusOrigen = TextoCampo(t, "Status");
       if (devolucion) {
-        l.CantidadDevueltaOrigen = Real(t, "Cantidad devuelta");
+        l.CantidadDevueltaOrigen = RealCampo(t, "Cantidad devuelta");
         const long double devuelta = static_cast<long double>(l.CantidadDevueltaOrigen) + l.Cantidad;
-        Campo(t, "Cantidad devuelta").setFloat(static_cast<double>(devuelta));
-        if (static_cast<double>(devuelta) == Real(t, "Cantidad")) Campo(t, "Status").setString(QStringLiteral("D"));
+        CampoTabla(t, "Cantidad devuelta").setFloat(static_cast<double>(devuelta));
+        if (static_cast<double>(devuelta) == RealCampo(t, "Cantidad")) CampoTabla(t, "Status").setString(QStringLiteral("D"));
       } else {
-        Campo(t, "Status").setString(QStringLiteral("F"));
+        CampoTabla(t, "Status").setString(QStringLiteral("F"));
       }
       MarcarAuditoria(t);
       if (!GrabarRegistro(t)) return false;
@@ -715,9 +694,9 @@ bool TCompras::ActualizarDocumentoOrigen() {
           tipo != QLatin1String("PLT")) {
         plat::Table &s = *TablaTransaSeriales;
         for (const QString &serial : *l.Seriales) {
-          if (!Buscar(&s, {l.DocumentoOrigen, l.TipoDocumentoOrigen, proveedor, l.OrdenOrigen, serial})) continue;
+          if (!BuscarClavePrimaria(&s, {l.DocumentoOrigen, l.TipoDocumentoOrigen, proveedor, l.OrdenOrigen, serial})) continue;
           if (!EditarRegistro(s)) return false;
-          Campo(s, "Status").setString(devolucion ? QStringLiteral("D") : QStringLiteral("F"));
+          CampoTabla(s, "Status").setString(devolucion ? QStringLiteral("D") : QStringLiteral("F"));
           MarcarAuditoria(s);
           if (!GrabarRegistro(s)) return false;
         }
@@ -732,7 +711,7 @@ bool TCompras::ActualizarDocumentoOrigen() {
     const QVariantList clave{origen.Numero, tipo, proveedor};
     t.setRange(clave, clave);
     for (t.first(); !t.eof(); t.next()) {
-      const QString st = Texto(t, "Status");
+      const QString st = TextoCampo(t, "Status");
       if (st.startsWith(QLatin1Char('P'))) ++pendientes;
       else if (st.startsWith(QLatin1Char('R'))) ++registradas;
       else if (st.startsWith(QLatin1Char('D'))) ++devueltas;
@@ -744,9 +723,9 @@ bool TCompras::ActualizarDocumentoOrigen() {
     if (devolucion && pendientes == 0 && registradas == 0 && devueltas > 0) nuevo = QStringLiteral("D");
     if (nuevo.isEmpty()) continue;
     plat::Table &e = *TablaOrigen;
-    if (!Buscar(&e, {origen.Numero, tipo, proveedor})) continue;
+    if (!BuscarClavePrimaria(&e, {origen.Numero, tipo, proveedor})) continue;
     if (!EditarRegistro(e)) return false;
-    Campo(e, "Status").setString(nuevo);
+    CampoTabla(e, "Status").setString(nuevo);
     MarcarAuditoria(e);
     if (!GrabarRegistro(e)) return false;
   }

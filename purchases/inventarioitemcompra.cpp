@@ -5,27 +5,9 @@
 #include "core/base/esquema.h"
 #include "core/base/mensajes.h"
 #include "core/base/numeros.h"
+#include "core/base/tablas.h"
 
 namespace {
-
-plat::Field Campo(plat::Table &t, const char *nombre) {
-  return t.field(NombreCampoAlmacenado(QString::fromUtf8(nombre)));
-}
-double Real(plat::Table &t, const char *nombre) { return Campo(t, nombre).asFloat(); }
-QString Texto(plat::Table &t, const char *nombre) { return Campo(t, nombre).asString(); }
-
-// Keeps OpcionesItem's loading bit set for a scope.
-class Cargando {
- public:
-  explicit Cargando(std::uint32_t &o) : o_(o), antes_(o & oiCargando) { o_ |= oiCargando; }
-  ~Cargando() {
-    if (!antes_) o_ &= ~static_cast<std::uint32_t>(oiCargando);
-  }
-
- private:
-  std::uint32_t &o_;
-  std::uint32_t antes_;
-};
 
 bool StatusVigente(const QString &s) {
   return s.startsWith(QLatin1Char('P')) || s.startsWith(QLatin1Char('R')) || s.startsWith(QLatin1Char('T'));
@@ -127,7 +109,7 @@ bool TInventarioItemCompra::Validar() {
 }
 
 bool TInventarioItemCompra::CargarDeInventario() {
-  Cargando marca(OpcionesItem);
+  TMarcaCargando marca(OpcionesItem);
   const bool respuesta = TInventarioItem::CargarDeInventario();
   nuevos_ = {PrecioMaximo, PrecioOferta, PrecioMayor, PrecioMinimo};
   Cantidad = 1;
@@ -183,10 +165,10 @@ double TInventarioItemCompra::PrecioInicial() {
 }
 
 bool TInventarioItemCompra::CargarDeLineaCompra(plat::Table &lineas) {
-  const QString status = Texto(lineas, "Status");
+  const QString status = TextoCampo(lineas, "Status");
   if (status.startsWith(QLatin1Char('D')) || status.startsWith(QLatin1Char('F'))) return true;
-  const QString codigo = Texto(lineas, "Id Producto");
-  const int depositoFila = static_cast<int>(Campo(lineas, "Depósito").asInteger());
+  const QString codigo = TextoCampo(lineas, "Id Producto");
+  const int depositoFila = static_cast<int>(CampoTabla(lineas, "Depósito").asInteger());
   {
     const std::uint32_t antes = OpcionesItem;
     OpcionesItem |= oiCambiarCodigo;
@@ -204,41 +186,41 @@ bool TInventarioItemCompra::CargarDeLineaCompra(plat::Table &lineas) {
     restaurar();
     if (!cargado) {
       if (Interfaz)
-        Interfaz->Avisar(ETarsel(TextoMensajeFmt(1167, {codigo, Texto(lineas, "Descripción")}), 1167));
+        Interfaz->Avisar(ETarsel(TextoMensajeFmt(1167, {codigo, TextoCampo(lineas, "Descripción")}), 1167));
       return false;
     }
   }
-  Cargando marca(OpcionesItem);
+  TMarcaCargando marca(OpcionesItem);
   if (status != QLatin1String("T")) {
-    DocumentoOrigen = Texto(lineas, "Documento");
-    TipoDocumentoOrigen = Texto(lineas, "Tipo documento");
-    ProveedorDeOrigen = Texto(lineas, "Proveedor");
-    OrdenOrigen = static_cast<int>(Campo(lineas, "Orden").asInteger());
+    DocumentoOrigen = TextoCampo(lineas, "Documento");
+    TipoDocumentoOrigen = TextoCampo(lineas, "Tipo documento");
+    ProveedorDeOrigen = TextoCampo(lineas, "Proveedor");
+    OrdenOrigen = static_cast<int>(CampoTabla(lineas, "Orden").asInteger());
   }
   Codigo = codigo;
-  Categoria = Texto(lineas, "Id Categoría");
-  Referencia = Texto(lineas, "Referencia");
-  Descripcion = Texto(lineas, "Descripción");
-  Marca = Texto(lineas, "Marca");
-  Unidad = Texto(lineas, "Unidad");
+  Categoria = TextoCampo(lineas, "Id Categoría");
+  Referencia = TextoCampo(lineas, "Referencia");
+  Descripcion = TextoCampo(lineas, "Descripción");
+  Marca = TextoCampo(lineas, "Marca");
+  Unidad = TextoCampo(lineas, "Unidad");
   if (depositoFila >= 1 && depositoFila <= 5) Deposito = depositoFila;
-  const double cantidadFila = Real(lineas, "Cantidad");
-  Cantidad = cantidadFila - Real(lineas, "Cantidad devuelta");
+  const double cantidadFila = RealCampo(lineas, "Cantidad");
+  Cantidad = cantidadFila - RealCampo(lineas, "Cantidad devuelta");
   CantidadLimite = cantidadFila;
-  Total = Real(lineas, "Total");
-  ImpuestoLinea = Real(lineas, "Impuesto");
-  Impuesto = Real(lineas, "% Impuesto");
-  const double factor = Real(lineas, "Factor cambio");
+  Total = RealCampo(lineas, "Total");
+  ImpuestoLinea = RealCampo(lineas, "Impuesto");
+  Impuesto = RealCampo(lineas, "% Impuesto");
+  const double factor = RealCampo(lineas, "Factor cambio");
   if (factor != 0) FactorCambio = factor;
-  AsignarPrecioNuevo(0, Real(lineas, "Precio máximo nuevo"));
-  AsignarPrecioNuevo(1, Real(lineas, "Precio oferta nuevo"));
-  AsignarPrecioNuevo(2, Real(lineas, "Precio mayor nuevo"));
-  AsignarPrecioNuevo(3, Real(lineas, "Precio mínimo nuevo"));
-  Precio = Real(lineas, "Costo");
+  AsignarPrecioNuevo(0, RealCampo(lineas, "Precio máximo nuevo"));
+  AsignarPrecioNuevo(1, RealCampo(lineas, "Precio oferta nuevo"));
+  AsignarPrecioNuevo(2, RealCampo(lineas, "Precio mayor nuevo"));
+  AsignarPrecioNuevo(3, RealCampo(lineas, "Precio mínimo nuevo"));
+  Precio = RealCampo(lineas, "Costo");
   // The stored cost is the product's cost then, times factor and the stored line's full
   // quantity: what was returned since does not change the unit cost.
   const long double divisor = static_cast<long double>(cantidadFila) * FactorCambio;
-  CostoActual = divisor != 0 ? static_cast<double>(Real(lineas, "Costo Anterior") / divisor) : 0;
+  CostoActual = divisor != 0 ? static_cast<double>(RealCampo(lineas, "Costo Anterior") / divisor) : 0;
   CargarSerialesDeLinea(lineas);
   CargadoDeDocumento = true;
   const bool sinMovimiento = compra_ && compra_->SinMovimientoCompra(TipoDocumentoOrigen);
@@ -248,7 +230,7 @@ bool TInventarioItemCompra::CargarDeLineaCompra(plat::Table &lineas) {
 }
 
 void TInventarioItemCompra::CargarSerialesDeLinea(plat::Table &lineas) {
-  const QString tipo = Texto(lineas, "Tipo documento");
+  const QString tipo = TextoCampo(lineas, "Tipo documento");
   if (tipo == QLatin1String("PLT")) return;
   if (tipo == QLatin1String("ODC")) {
     if (Opcion(oiSerializado)) {
@@ -261,15 +243,15 @@ void TInventarioItemCompra::CargarSerialesDeLinea(plat::Table &lineas) {
   bool hayFilas = false;
   plat::Table *t = TablaTransaSeriales;
   if (t != nullptr && t->isOpen()) {
-    const QVariantList clave{Texto(lineas, "Documento"), tipo, compra_ ? compra_->ProveedorCompra() : QString(),
-                             Campo(lineas, "Orden").asInteger()};
+    const QVariantList clave{TextoCampo(lineas, "Documento"), tipo, compra_ ? compra_->ProveedorCompra() : QString(),
+                             CampoTabla(lineas, "Orden").asInteger()};
     const QString indice = t->indexName();
     if (!indice.isEmpty()) t->setIndexName(QString());
     t->refresh();
     t->setRange(clave, clave);
     for (t->first(); !t->eof(); t->next()) {
       hayFilas = true;
-      if (StatusVigente(Texto(*t, "Status"))) encontrados << Texto(*t, "Serial");
+      if (StatusVigente(TextoCampo(*t, "Status"))) encontrados << TextoCampo(*t, "Serial");
     }
     t->cancelRange();
     if (!indice.isEmpty()) t->setIndexName(indice);

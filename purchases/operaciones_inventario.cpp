@@ -16,21 +16,6 @@
 
 namespace {
 
-plat::Field Campo(plat::Table &t, const char *nombre) {
-  return t.field(NombreCampoAlmacenado(QString::fromUtf8(nombre)));
-}
-
-// Exact key on the primary index, after re-reading what other stations wrote.
-bool Buscar(plat::Table *t, const QVariantList &clave) {
-  if (t == nullptr || !t->isOpen()) return false;
-  const QString indice = t->indexName();
-  if (!indice.isEmpty()) t->setIndexName(QString());
-  t->refresh();
-  const bool encontrado = t->findKey(clave);
-  if (!indice.isEmpty()) t->setIndexName(indice);
-  return encontrado;
-}
-
 void Sumar(plat::Table &t, const QString &campo, long double cantidad) {
   plat::Field f = t.field(campo);
   f.setFloat(static_cast<double>(static_cast<long double>(f.asFloat()) + cantidad));
@@ -203,15 +188,15 @@ QList<TDocumento::TPaso> TOperacionesInventario::PasosGrabacion() {
 bool TOperacionesInventario::GrabarEncabezado() {
   plat::Table &t = *TablaOpInventario;
   if (!AgregarRegistro(t)) return false;
-  Campo(t, "Documento").setString(Numero);
-  Campo(t, "Tipo transacción").setString(QStringLiteral("OPI"));
-  Campo(t, "Descripción").setString(Descripcion);
-  Campo(t, "Autorizado").setString(Autorizado);
-  Campo(t, "Fecha").setDate(Fecha.date());
-  Campo(t, "Hora").setTime(Hora.time());
-  Campo(t, "Notas").setString(Notas);
-  Campo(t, "Monto total").setFloat(Monto());
-  Campo(t, "Número de items").setInteger(NumeroItems());
+  CampoTabla(t, "Documento").setString(Numero);
+  CampoTabla(t, "Tipo transacción").setString(QStringLiteral("OPI"));
+  CampoTabla(t, "Descripción").setString(Descripcion);
+  CampoTabla(t, "Autorizado").setString(Autorizado);
+  CampoTabla(t, "Fecha").setDate(Fecha.date());
+  CampoTabla(t, "Hora").setTime(Hora.time());
+  CampoTabla(t, "Notas").setString(Notas);
+  CampoTabla(t, "Monto total").setFloat(Monto());
+  CampoTabla(t, "Número de items").setInteger(NumeroItems());
   MarcarAuditoria(t);
   return GrabarRegistro(t);
 }
@@ -221,18 +206,18 @@ bool TOperacionesInventario::GrabarLineas() {
   for (int i = 0; i < Lineas.size(); ++i) {
     TItemsOpInv &l = Lineas[i];
     if (!AgregarRegistro(t)) return false;
-    Campo(t, "Documento").setString(Numero);
-    Campo(t, "Orden").setInteger(i + 1);
-    Campo(t, "Código").setString(l.Codigo);
-    Campo(t, "Depósito").setInteger(l.Deposito);
-    Campo(t, "Ubicación").setString(l.UbicacionActual());
-    Campo(t, "Fecha").setDate(Fecha.date());
-    Campo(t, "Hora").setTime(Hora.time());
-    Campo(t, "Descripción").setString(l.Descripcion);
-    Campo(t, "Cantidad actual").setFloat(l.Existencia(0));
-    Campo(t, "Cantidad ingresada").setFloat(l.Cantidad);
-    Campo(t, "Costo actual").setFloat(l.CostoTotal());
-    Campo(t, "Monto Total").setFloat(l.Total);
+    CampoTabla(t, "Documento").setString(Numero);
+    CampoTabla(t, "Orden").setInteger(i + 1);
+    CampoTabla(t, "Código").setString(l.Codigo);
+    CampoTabla(t, "Depósito").setInteger(l.Deposito);
+    CampoTabla(t, "Ubicación").setString(l.UbicacionActual());
+    CampoTabla(t, "Fecha").setDate(Fecha.date());
+    CampoTabla(t, "Hora").setTime(Hora.time());
+    CampoTabla(t, "Descripción").setString(l.Descripcion);
+    CampoTabla(t, "Cantidad actual").setFloat(l.Existencia(0));
+    CampoTabla(t, "Cantidad ingresada").setFloat(l.Cantidad);
+    CampoTabla(t, "Costo actual").setFloat(l.CostoTotal());
+    CampoTabla(t, "Monto Total").setFloat(l.Total);
     MarcarAuditoria(t);
     if (!GrabarRegistro(t)) return false;
   }
@@ -246,12 +231,12 @@ bool TOperacionesInventario::GrabarSeriales() {
     if (!(l.OpcionesItem & oiSerializado) || !l.Seriales) continue;
     for (const QString &serial : *l.Seriales) {
       if (!AgregarRegistro(t)) return false;
-      Campo(t, "Documento").setString(Numero);
-      Campo(t, "Tipo documento").setString(QStringLiteral("OPI"));
-      Campo(t, "Orden").setInteger(i + 1);
-      Campo(t, "Serial").setString(serial);
-      Campo(t, "ID Producto").setString(l.Codigo);
-      Campo(t, "Status").setString(QStringLiteral("R"));
+      CampoTabla(t, "Documento").setString(Numero);
+      CampoTabla(t, "Tipo documento").setString(QStringLiteral("OPI"));
+      CampoTabla(t, "Orden").setInteger(i + 1);
+      CampoTabla(t, "Serial").setString(serial);
+      CampoTabla(t, "ID Producto").setString(l.Codigo);
+      CampoTabla(t, "Status").setString(QStringLiteral("R"));
       MarcarAuditoria(t);
       if (!GrabarRegistro(t)) return false;
     }
@@ -263,7 +248,7 @@ bool TOperacionesInventario::ActualizarInventario() {
   plat::Table &t = *TablaInventario;
   for (int i = 0; i < Lineas.size(); ++i) {
     TItemsOpInv &l = Lineas[i];
-    if (!Buscar(&t, {l.Codigo}) || !EditarRegistro(t)) return false;
+    if (!BuscarClavePrimaria(&t, {l.Codigo}) || !EditarRegistro(t)) return false;
     const long double cantidad = l.Cantidad;
     Sumar(t, NombreCampoAlmacenado(QStringLiteral("Cantidad")), cantidad);
     Sumar(t, QStringLiteral("Existencia Deposito %1").arg(l.Deposito), cantidad);
@@ -295,13 +280,13 @@ bool TOperacionesInventario::ActualizarSerialesInventario() {
   }
   plat::Table &t = *TablaSeriales;
   for (const QString &clave : salidas)
-    if (Buscar(&t, {clave.section(tab, 0, 0), clave.section(tab, 1)}) && !EliminarRegistro(t)) return false;
+    if (BuscarClavePrimaria(&t, {clave.section(tab, 0, 0), clave.section(tab, 1)}) && !EliminarRegistro(t)) return false;
   for (const QString &clave : entradas) {
-    if (Buscar(&t, {clave.section(tab, 0, 0), clave.section(tab, 1)})) continue;
+    if (BuscarClavePrimaria(&t, {clave.section(tab, 0, 0), clave.section(tab, 1)})) continue;
     if (!AgregarRegistro(t)) return false;
     t.field(QStringLiteral("Id")).setString(clave.section(tab, 0, 0));
     t.field(QStringLiteral("Serial")).setString(clave.section(tab, 1));
-    Campo(t, "Depósito").setInteger(1);
+    CampoTabla(t, "Depósito").setInteger(1);
     MarcarAuditoria(t);
     if (!GrabarRegistro(t)) return false;
   }

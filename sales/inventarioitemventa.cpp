@@ -7,62 +7,14 @@
 #include "core/base/impuestos.h"
 #include "core/base/mensajes.h"
 #include "core/base/numeros.h"
+#include "core/base/tablas.h"
 #include "core/base/usuario.h"
 
 namespace {
 
-plat::Field Campo(plat::Table &t, const char *nombre) {
-  return t.field(NombreCampoAlmacenado(QString::fromUtf8(nombre)));
-}
-double Real(plat::Table &t, const char *nombre) { return Campo(t, nombre).asFloat(); }
-QString Texto(plat::Table &t, const char *nombre) { return Campo(t, nombre).asString(); }
-
-// Exact key on the primary index, the table's own index put back afterwards.
-bool BuscarPrimaria(plat::Table *t, const QVariantList &clave) {
-  if (t == nullptr || !t->isOpen()) return false;
-  const QString indice = t->indexName();
-  if (!indice.isEmpty()) t->setIndexName(QString());
-  const bool encontrado = t->findKey(clave);
-  if (!indice.isEmpty()) t->setIndexName(indice);
-  return encontrado;
-}
-
-// The rows of `t` (primary index) whose key starts with `prefijo`, walked by `f`; the range is
-// taken off afterwards.
-template <class F>
-void RecorrerRango(plat::Table *t, const QVariantList &prefijo, F f) {
-  if (t == nullptr || !t->isOpen()) return;
-  const QString indice = t->indexName();
-  if (!indice.isEmpty()) t->setIndexName(QString());
-  t->refresh();
-  t->setRange(prefijo, prefijo);
-  try {
-    for (t->first(); !t->eof(); t->next()) f(*t);
-  } catch (...) {
-    t->cancelRange();
-    if (!indice.isEmpty()) t->setIndexName(indice);
-    throw;
-  }
-  t->cancelRange();
-  if (!indice.isEmpty()) t->setIndexName(indice);
-}
-
 bool StatusVigente(const QString &s) {
   return s == QLatin1String("P") || s == QLatin1String("R") || s == QLatin1String("T");
 }
-
-// Keeps OpcionesItem's loading bit set for a scope.
-class Cargando {
- public:
-  explicit Cargando(std::uint32_t &o) : o_(o), antes_(o & oiCargando) { o_ |= oiCargando; }
-  ~Cargando() {
-    if (!antes_) o_ &= ~static_cast<std::uint32_t>(oiCargando);
-  }
-
- private:
-  std::uint32_t &o_;
-  std::uint32_t antes_;
-};
 
 }  // namespace
 
@@ -268,27 +220,27 @@ void TInventarioItemVenta::AsignarCantidad(double x) {
 bool TInventarioItemVenta::CargarDeInventario() {
   const bool respuesta = TInventarioItem::CargarDeInventario();
   if (!respuesta) return respuesta;
-  Cargando marca(OpcionesItem);
+  TMarcaCargando marca(OpcionesItem);
   plat::Table &inv = *TablaInventario;
-  PorcDescuentoProducto = Real(inv, "% Descuento");
-  CantidadPagada = Real(inv, "Cantidad pagada");
-  CantidadEntregada = Real(inv, "Cantidad entregada");
+  PorcDescuentoProducto = RealCampo(inv, "% Descuento");
+  CantidadPagada = RealCampo(inv, "Cantidad pagada");
+  CantidadEntregada = RealCampo(inv, "Cantidad entregada");
   if (VenderAlDetal != VentaAlDetal) CambiarUnidadDeVenta();
   if (!Categoria.isEmpty()) {
-    if (!BuscarPrimaria(TablaCategoria, {Categoria})) {
+    if (!BuscarClavePrimaria(TablaCategoria, {Categoria}, false)) {
       TipoComision = QLatin1Char('0');
     } else {
-      const QString tipo = Texto(*TablaCategoria, "Tipo comisión");
+      const QString tipo = TextoCampo(*TablaCategoria, "Tipo comisión");
       TipoComision = tipo.isEmpty() ? QLatin1Char('0') : tipo.at(0);
       if (TipoComision == QLatin1Char('0')) {
         ComisionMaximo = ComisionOferta = ComisionMayor = ComisionMinimo = ComisionUtilidad = 0;
       } else if (TipoComision == QLatin1Char('1')) {
-        ComisionMaximo = static_cast<float>(Real(*TablaCategoria, "% Comisión precio máximo") * 0.01);
-        ComisionOferta = static_cast<float>(Real(*TablaCategoria, "% Comisión precio oferta") * 0.01);
-        ComisionMayor = static_cast<float>(Real(*TablaCategoria, "% Comisión precio mayor") * 0.01);
-        ComisionMinimo = static_cast<float>(Real(*TablaCategoria, "% Comisión precio mínimo") * 0.01);
+        ComisionMaximo = static_cast<float>(RealCampo(*TablaCategoria, "% Comisión precio máximo") * 0.01);
+        ComisionOferta = static_cast<float>(RealCampo(*TablaCategoria, "% Comisión precio oferta") * 0.01);
+        ComisionMayor = static_cast<float>(RealCampo(*TablaCategoria, "% Comisión precio mayor") * 0.01);
+        ComisionMinimo = static_cast<float>(RealCampo(*TablaCategoria, "% Comisión precio mínimo") * 0.01);
       } else if (TipoComision == QLatin1Char('2')) {
-        ComisionUtilidad = static_cast<float>(Real(*TablaCategoria, "Comisión por utilidad") * 0.01);
+        ComisionUtilidad = static_cast<float>(RealCampo(*TablaCategoria, "Comisión por utilidad") * 0.01);
       }
     }
   }
@@ -327,7 +279,7 @@ void TInventarioItemVenta::RecargarProducto() {
   Seriales = std::move(seriales);
   AsignarCodigo(codigo);
   {
-    Cargando marca(OpcionesItem);
+    TMarcaCargando marca(OpcionesItem);
     AsignarCantidad(cantidad);
     AsignarDeposito(deposito);
   }
@@ -340,12 +292,12 @@ void TInventarioItemVenta::RecargarProducto() {
 void TInventarioItemVenta::CargarDeLinea(plat::Table &lineas) { CargarDeLinea(lineas, LineaOrigen); }
 
 bool TInventarioItemVenta::CargarDeLinea(plat::Table &lineas, int indice) {
-  const QString status = Texto(lineas, "Status");
+  const QString status = TextoCampo(lineas, "Status");
   if (status == QLatin1String("D") || status == QLatin1String("F")) return true;
-  const QString tipo = Texto(lineas, "Tipo documento");
+  const QString tipo = TextoCampo(lineas, "Tipo documento");
   const bool plantilla = tipo == QLatin1String("PLT");
-  const QString codigo = Texto(lineas, "Id Producto");
-  const int depositoFila = static_cast<int>(Campo(lineas, "Depósito").asInteger());
+  const QString codigo = TextoCampo(lineas, "Id Producto");
+  const int depositoFila = static_cast<int>(CampoTabla(lineas, "Depósito").asInteger());
   {
     const std::uint32_t antes = OpcionesItem;
     OpcionesItem |= oiCambiarCodigo;
@@ -356,28 +308,28 @@ bool TInventarioItemVenta::CargarDeLinea(plat::Table &lineas, int indice) {
       OpcionesItem = (OpcionesItem & ~static_cast<std::uint32_t>(oiCambiarCodigo)) | (antes & oiCambiarCodigo);
       if (Interfaz)
         Interfaz->Avisar(ETarsel(QStringLiteral("Error al cargar el Producto '") + codigo +
-                                 QStringLiteral("', en la linea '") + Texto(lineas, "Orden") +
+                                 QStringLiteral("', en la linea '") + TextoCampo(lineas, "Orden") +
                                  QStringLiteral("' :") + QString::fromUtf8(e.what())));
       return false;
     }
     OpcionesItem = (OpcionesItem & ~static_cast<std::uint32_t>(oiCambiarCodigo)) | (antes & oiCambiarCodigo);
   }
-  Cargando marca(OpcionesItem);
+  TMarcaCargando marca(OpcionesItem);
   if (status != QLatin1String("T")) {
-    DocumentoOrigen = Texto(lineas, "Documento");
+    DocumentoOrigen = TextoCampo(lineas, "Documento");
     TipoDocumentoOrigen = tipo;
-    OrdenOrigen = static_cast<int>(Campo(lineas, "Orden").asInteger());
+    OrdenOrigen = static_cast<int>(CampoTabla(lineas, "Orden").asInteger());
     LineaOrigen = plantilla ? -1 : indice;
     OpcionesItem &= ~static_cast<std::uint32_t>(oiVerificarExistencia);
   }
   Codigo = codigo;
-  const double factorFila = Real(lineas, "Factor cambio");
+  const double factorFila = RealCampo(lineas, "Factor cambio");
   auto precioDeFila = [&] {
-    const long double p = Real(lineas, "Precio");
+    const long double p = RealCampo(lineas, "Precio");
     return factorFila != 0 ? p / factorFila * FactorCambio : p;
   };
   if (plantilla) {
-    Cantidad = Real(lineas, "Cantidad");
+    Cantidad = RealCampo(lineas, "Cantidad");
     long double p = precioDeFila();
     if (PrecioIncluyeImpuesto()) p = ConImpuesto(p, PorcImpuesto());
     Precio = static_cast<double>(p);
@@ -387,28 +339,28 @@ bool TInventarioItemVenta::CargarDeLinea(plat::Table &lineas, int indice) {
       CapturarSeriales(false);
     }
   } else {
-    Categoria = Texto(lineas, "Id Categoría");
-    Referencia = Texto(lineas, "Referencia");
-    Descripcion = Texto(lineas, "Descripción");
-    Marca = Texto(lineas, "Marca");
+    Categoria = TextoCampo(lineas, "Id Categoría");
+    Referencia = TextoCampo(lineas, "Referencia");
+    Descripcion = TextoCampo(lineas, "Descripción");
+    Marca = TextoCampo(lineas, "Marca");
     if (depositoFila >= 1 && depositoFila <= 5) Deposito = depositoFila;
-    const double cantidadFila = Real(lineas, "Cantidad");
-    Cantidad = cantidadFila - Real(lineas, "Cantidad Devuelta");
+    const double cantidadFila = RealCampo(lineas, "Cantidad");
+    Cantidad = cantidadFila - RealCampo(lineas, "Cantidad Devuelta");
     CantidadLimite = Cantidad;
-    const double detallado = Real(lineas, "Cantidad detallado");
+    const double detallado = RealCampo(lineas, "Cantidad detallado");
     VentaAlDetal = detallado != 0;
     if (VentaAlDetal) {
-      UnidadDetallado = Texto(lineas, "Unidad");
+      UnidadDetallado = TextoCampo(lineas, "Unidad");
       CantidadDetallado = detallado;
     } else {
-      Unidad = Texto(lineas, "Unidad");
+      Unidad = TextoCampo(lineas, "Unidad");
     }
-    Total = Real(lineas, "Total");
-    ImpuestoLinea = Real(lineas, "Impuesto");
-    Impuesto = Real(lineas, "% Impuesto");
-    DescuentoCantidad = Real(lineas, "Descuento en cantidad");
-    DescuentoProducto = Real(lineas, "Descuento") - DescuentoCantidad;
-    PorcDescuentoProducto = Real(lineas, "% Descuento");
+    Total = RealCampo(lineas, "Total");
+    ImpuestoLinea = RealCampo(lineas, "Impuesto");
+    Impuesto = RealCampo(lineas, "% Impuesto");
+    DescuentoCantidad = RealCampo(lineas, "Descuento en cantidad");
+    DescuentoProducto = RealCampo(lineas, "Descuento") - DescuentoCantidad;
+    PorcDescuentoProducto = RealCampo(lineas, "% Descuento");
     if (DescuentoCantidad > 0) OpcionesItem &= ~static_cast<std::uint32_t>(oiCambiarCantidad);
     if (tipo != QLatin1String("PVT")) {
       CargarSerialesDeLinea(lineas, cantidadFila);
@@ -430,11 +382,11 @@ bool TInventarioItemVenta::CargarDeLinea(plat::Table &lineas, int indice) {
     if (Opcion(oiCambiarPrecio)) {
       Precio = static_cast<double>(precioDeFila());
     } else {
-      Precio = Real(lineas, "Precio");
+      Precio = RealCampo(lineas, "Precio");
       if (factorFila != 0) FactorCambio = factorFila;
     }
     if (status != QLatin1String("T")) {
-      const double costo = Real(lineas, "Costo");
+      const double costo = RealCampo(lineas, "Costo");
       if (cantidadFila != 0 && detallado != 0) CostoPromedio = static_cast<double>(static_cast<long double>(costo) * detallado / cantidadFila);
       else if (cantidadFila != 0) CostoPromedio = static_cast<double>(static_cast<long double>(costo) / cantidadFila);
       else CostoPromedio = costo;
@@ -455,17 +407,17 @@ bool TInventarioItemVenta::CargarDeLinea(plat::Table &lineas, int indice) {
 }
 
 void TInventarioItemVenta::CargarSerialesDeLinea(plat::Table &lineas, double cantidadFila) {
-  const QString documento = Texto(lineas, "Documento");
-  const QString tipo = Texto(lineas, "Tipo documento");
-  const int orden = static_cast<int>(Campo(lineas, "Orden").asInteger());
+  const QString documento = TextoCampo(lineas, "Documento");
+  const QString tipo = TextoCampo(lineas, "Tipo documento");
+  const int orden = static_cast<int>(CampoTabla(lineas, "Orden").asInteger());
   QList<TParteSeriales> partes;
   bool hayPartes = false;
-  RecorrerRango(TablaTransaPartes, {documento, tipo, orden}, [&](plat::Table &p) {
+  RecorrerPrefijo(TablaTransaPartes, {documento, tipo, orden}, [&](plat::Table &p) {
     hayPartes = true;
     const QString linea = p.field(QStringLiteral("Linea")).asString();
     QStringList seriales;
     bool conFilas = false;
-    RecorrerRango(TablaTransaSerialesPartes, {documento, tipo, QString(), orden, linea.toInt()}, [&](plat::Table &s) {
+    RecorrerPrefijo(TablaTransaSerialesPartes, {documento, tipo, QString(), orden, linea.toInt()}, [&](plat::Table &s) {
       conFilas = true;
       if (StatusVigente(s.field(QStringLiteral("Status")).asString()))
         seriales << s.field(QStringLiteral("Serial")).asString();
@@ -488,7 +440,7 @@ void TInventarioItemVenta::CargarSerialesDeLinea(plat::Table &lineas, double can
   }
   QStringList seriales;
   bool conFilas = false;
-  RecorrerRango(TablaTransaSeriales, {documento, tipo, QString(), orden}, [&](plat::Table &s) {
+  RecorrerPrefijo(TablaTransaSeriales, {documento, tipo, QString(), orden}, [&](plat::Table &s) {
     conFilas = true;
     if (StatusVigente(s.field(QStringLiteral("Status")).asString())) seriales << s.field(QStringLiteral("Serial")).asString();
   });
@@ -503,8 +455,8 @@ void TInventarioItemVenta::CargarSerialesDeLinea(plat::Table &lineas, double can
 
 void TInventarioItemVenta::CargarDetallesDeLinea(plat::Table &lineas) {
   QStringList textos;
-  RecorrerRango(TablaLineas,
-                {Texto(lineas, "Documento"), Texto(lineas, "Tipo documento"), Campo(lineas, "Orden").asInteger()},
+  RecorrerPrefijo(TablaLineas,
+                {TextoCampo(lineas, "Documento"), TextoCampo(lineas, "Tipo documento"), CampoTabla(lineas, "Orden").asInteger()},
                 [&](plat::Table &t) { textos << t.field(QStringLiteral("Texto")).asString(); });
   if (!textos.isEmpty()) {
     DetallesCargados = true;

@@ -17,53 +17,11 @@
 
 namespace {
 
-plat::Field Campo(plat::Table &t, const char *nombre) {
-  return t.field(NombreCampoAlmacenado(QString::fromUtf8(nombre)));
-}
-double Real(plat::Table &t, const char *nombre) { return Campo(t, nombre).asFloat(); }
-QString Texto(plat::Table &t, const char *nombre) { return Campo(t, nombre).asString(); }
-
-// Exact key on the primary index (the table's own index put back), after re-reading what other
-// stations wrote.
-bool Buscar(plat::Table *t, const QVariantList &clave) {
-  if (t == nullptr || !t->isOpen()) return false;
-  const QString indice = t->indexName();
-  if (!indice.isEmpty()) t->setIndexName(QString());
-  t->refresh();
-  const bool encontrado = t->findKey(clave);
-  if (!indice.isEmpty()) t->setIndexName(indice);
-  return encontrado;
-}
-
-// Walks the rows of `t` whose primary key starts with `prefijo`; `f` answers false to stop.
-template <class F>
-bool Recorrer(plat::Table *t, const QVariantList &prefijo, F f) {
-  if (t == nullptr || !t->isOpen()) return true;
-  const QString indice = t->indexName();
-  if (!indice.isEmpty()) t->setIndexName(QString());
-  t->refresh();
-  t->setRange(prefijo, prefijo);
-  bool seguir = true;
-  try {
-    for (t->first(); seguir && !t->eof(); t->next()) seguir = f(*t);
-  } catch (...) {
-    t->cancelRange();
-    if (!indice.isEmpty()) t->setIndexName(indice);
-    throw;
-  }
-  t->cancelRange();
-  if (!indice.isEmpty()) t->setIndexName(indice);
-  return seguir;
-}
-
 bool StatusVigente(const QString &s) {
   return s == QLatin1String("P") || s == QLatin1String("R") || s == QLatin1String("T");
 }
 
 bool EsFactura(TTransacciones t) { return t == FCN || t == FCR; }
-
-// a / b, 0 for an empty base: no stored amount is ever infinite or not a number.
-long double Cociente(long double a, long double b) { return b == 0 ? 0 : a / b; }
 
 }  // namespace
 
@@ -143,14 +101,14 @@ QList<plat::Table *> TVentas::TablasGrabacion() const {
 
 double TVentas::LimiteCredito() const {
   if (TablaCliente == nullptr || !TablaCliente->isOpen() || TablaCliente->eof()) return 0;
-  return Real(*TablaCliente, "Límite de crédito");
+  return RealCampo(*TablaCliente, "Límite de crédito");
 }
 
 void TVentas::AsignarCliente(const QString &codigo) {
   const QString c = codigo.trimmed();
   if (c.isEmpty()) throw EAbort();
-  if (!Buscar(TablaCliente, {c})) throw ETarsel(TextoMensaje(1034), 1034);
-  if (Campo(*TablaCliente, "Requiere Clave").asBoolean()) {
+  if (!BuscarClavePrimaria(TablaCliente, {c})) throw ETarsel(TextoMensaje(1034), 1034);
+  if (CampoTabla(*TablaCliente, "Requiere Clave").asBoolean()) {
     TUsuario *u = Contexto().Usuario;
     if (u == nullptr || !u->EsGerente()) {
       if (Interfaz == nullptr || !Interfaz->AutorizarCliente()) {
@@ -176,28 +134,28 @@ void TVentas::AsignarCliente(const QString &codigo) {
 
 void TVentas::CargarCliente() {
   plat::Table &t = *TablaCliente;
-  NombreCliente = Texto(t, "Nombre");
-  RifCliente = Texto(t, "R.I.F.");
-  NitCliente = Texto(t, "N.I.T.");
-  DireccionCliente = Texto(t, "Dirección");
-  TelefonoCliente = Texto(t, "Teléfono");
-  MaximosDiasDeCredito = static_cast<int>(Campo(t, "Días de crédito").asInteger());
-  DescuentoCliente = Real(t, "% Descuento");
+  NombreCliente = TextoCampo(t, "Nombre");
+  RifCliente = TextoCampo(t, "R.I.F.");
+  NitCliente = TextoCampo(t, "N.I.T.");
+  DireccionCliente = TextoCampo(t, "Dirección");
+  TelefonoCliente = TextoCampo(t, "Teléfono");
+  MaximosDiasDeCredito = static_cast<int>(CampoTabla(t, "Días de crédito").asInteger());
+  DescuentoCliente = RealCampo(t, "% Descuento");
   LeerOpcionesCliente();
 }
 
 void TVentas::LeerOpcionesCliente() {
   plat::Table &t = *TablaCliente;
   OpcionesCliente = TOpcionesClienteSet{ocChequePermitido};
-  const QString clase = Texto(t, "Denominación fiscal");
+  const QString clase = TextoCampo(t, "Denominación fiscal");
   if (clase == QLatin1String("CN")) OpcionesCliente.Incluir(ocContribuyente);
   else if (clase == QLatin1String("NC")) OpcionesCliente.Incluir(ocNoContribuyente);
   else if (clase == QLatin1String("EX")) OpcionesCliente.Incluir(ocExento);
   else if (clase == QLatin1String("EP")) OpcionesCliente.Incluir(ocExportacion);
-  TipoPrecioCliente = Texto(t, "Tipo de precio").trimmed().toInt();
-  if (Texto(t, "Editar datos fiscales") == QLatin1String("T")) OpcionesCliente.Incluir(ocPedirDatosFiscales);
-  if (Campo(t, "Días de crédito").asInteger() > 0) OpcionesCliente.Incluir(ocCreditoPermitido);
-  PorcRetencion = static_cast<double>(static_cast<long double>(Real(t, "% Retención")) * 0.01L);
+  TipoPrecioCliente = TextoCampo(t, "Tipo de precio").trimmed().toInt();
+  if (TextoCampo(t, "Editar datos fiscales") == QLatin1String("T")) OpcionesCliente.Incluir(ocPedirDatosFiscales);
+  if (CampoTabla(t, "Días de crédito").asInteger() > 0) OpcionesCliente.Incluir(ocCreditoPermitido);
+  PorcRetencion = static_cast<double>(static_cast<long double>(RealCampo(t, "% Retención")) * 0.01L);
   if (PorcRetencion > 0) OpcionesCliente.Incluir(ocAplicarRetencion);
   if (plat::IniFile::Read(Contexto().ArchivoControl(), QStringLiteral("Configuración"),
                           QStringLiteral("MantenerPreciosVenta")) == QLatin1String("SI"))
@@ -220,7 +178,7 @@ void TVentas::RecalcularCliente(TOpcionesClienteSet anteriores) {
   if (!OpcionesCliente.Contiene(ocCreditoPermitido)) {
     FormaPago.Credito = 0;
   } else if (anteriores.Contiene(ocCreditoPermitido)) {
-    if (Buscar(TablaCliente, {IDCliente}) && LimiteCredito() < FormaPago.Credito) FormaPago.Credito = 0;
+    if (BuscarClavePrimaria(TablaCliente, {IDCliente}) && LimiteCredito() < FormaPago.Credito) FormaPago.Credito = 0;
   } else {
     FormaPago.Credito = 0;
   }
@@ -230,7 +188,7 @@ void TVentas::RecalcularCliente(TOpcionesClienteSet anteriores) {
 void TVentas::AsignarVendedor(const QString &codigo) {
   const QString c = codigo.trimmed();
   if (c.isEmpty()) throw EAbort();
-  if (!Buscar(TablaVendedor, {c})) throw ETarsel(TextoMensaje(1112), 1112);
+  if (!BuscarClavePrimaria(TablaVendedor, {c})) throw ETarsel(TextoMensaje(1112), 1112);
   IDVendedor = c;
   comisionCambiada_ = true;
 }
@@ -243,15 +201,15 @@ QString TVentas::NombreVendedor() const {
 
 TVentas::TTasasVendedor TVentas::TasasVendedor() const {
   TTasasVendedor r;
-  if (IDVendedor.isEmpty() || !Buscar(TablaVendedor, {IDVendedor})) return r;
+  if (IDVendedor.isEmpty() || !BuscarClavePrimaria(TablaVendedor, {IDVendedor})) return r;
   plat::Table &t = *TablaVendedor;
-  auto tasa = [&](const char *c) { return static_cast<float>(Real(t, c) * 0.01); };
+  auto tasa = [&](const char *c) { return static_cast<float>(RealCampo(t, c) * 0.01); };
   r.Maximo = tasa("Comisión precio máximo");
   r.Oferta = tasa("Comisión precio oferta");
   r.Mayor = tasa("Comisión precio mayor");
   r.Minimo = tasa("Comisión precio mínimo");
   r.Utilidad = tasa("Comisión por utilidad");
-  r.PorPrecios = Campo(t, "Comisión Por Precios").asBoolean();
+  r.PorPrecios = CampoTabla(t, "Comisión Por Precios").asBoolean();
   return r;
 }
 
@@ -388,7 +346,7 @@ double TVentas::TotalFacturaSinImpuesto() {
   Sumar();
   long double t;
   if (OpcionesCliente.Contiene(ocNoContribuyente))
-    t = Cociente(static_cast<long double>(totalItems_) - SegundoDescuento + Flete, totalItems_) * totalSinImpuestoLineas_;
+    t = CocienteSeguro(static_cast<long double>(totalItems_) - SegundoDescuento + Flete, totalItems_) * totalSinImpuestoLineas_;
   else
     t = static_cast<long double>(totalSinImpuestoLineas_) - SegundoDescuento + Flete;
   return t < 0 ? 0 : static_cast<double>(t);
@@ -397,7 +355,7 @@ double TVentas::TotalFacturaSinImpuesto() {
 double TVentas::Impuesto() {
   const double factura = TotalFactura();
   if (factura <= 0) return 0;
-  const long double i = Cociente(factura, totalItems_) * impuestoLineas_;
+  const long double i = CocienteSeguro(factura, totalItems_) * impuestoLineas_;
   return OpcionesCliente.Contiene(ocNoContribuyente) ? RedondearDosDecimales(i) : static_cast<double>(i);
 }
 
@@ -411,12 +369,12 @@ double TVentas::TotalOperacion() { return static_cast<double>(static_cast<long d
 double TVentas::ImpuestoFiscal() {
   if (OpcionesCliente.Contiene(ocExento) || OpcionesCliente.Contiene(ocExportacion)) return 0;
   const double factura = TotalFactura();
-  return static_cast<double>(Cociente(factura, totalItems_) * impuestoFiscalLineas_);
+  return static_cast<double>(CocienteSeguro(factura, totalItems_) * impuestoFiscalLineas_);
 }
 
 double TVentas::PorcImpuesto() {
   const double factura = TotalFactura();
-  return static_cast<double>(Cociente(Impuesto(), factura) * 100);
+  return static_cast<double>(CocienteSeguro(Impuesto(), factura) * 100);
 }
 
 double TVentas::Retencion() {
@@ -480,7 +438,7 @@ double TVentas::ComisionVendedor() {
 double TVentas::PorcComisionVendedor() {
   const double comision = ComisionVendedor();
   const double base = TotalFacturaSinImpuesto();
-  return RedondearDosDecimales(Cociente(comision, base) * 100);
+  return RedondearDosDecimales(CocienteSeguro(comision, base) * 100);
 }
 
 // ---- Checks ---------------------------------------------------------------------------------
@@ -592,7 +550,7 @@ int TVentas::CargarLineas(plat::Table &lineas, const QString &numero, TTransacci
   const TEstadoTransaccion antes = Estado;
   Estado = etCargando;
   QList<plat::Bookmark> filas;
-  Recorrer(&lineas, {numero, NombreTransaccion(tipo)}, [&](plat::Table &t) {
+  RecorrerPrefijo(&lineas, {numero, NombreTransaccion(tipo)}, [&](plat::Table &t) {
     filas.append(t.bookmark());
     return true;
   });
@@ -614,7 +572,7 @@ bool TVentas::CargarPlantilla(const QString &codigo) {
   plat::Table *encabezados = EncabezadosDe(PLT);
   plat::Table *lineas = LineasDe(PLT);
   if (encabezados == nullptr || lineas == nullptr) throw ETarsel(TextoMensajeFmt(1102, {QStringLiteral("TRTVTAS")}), 1102);
-  if (codigo.isEmpty() || !Buscar(encabezados, {codigo, NombreTransaccion(PLT)})) return false;
+  if (codigo.isEmpty() || !BuscarClavePrimaria(encabezados, {codigo, NombreTransaccion(PLT)})) return false;
   CargarLineas(*lineas, codigo, PLT, -1);
   Estado = etInactivo;
   return true;
@@ -702,9 +660,9 @@ bool TVentas::VerificarCantidadesOrigen() {
     const int tipo = ValorTransaccion(l.TipoDocumentoOrigen);
     if (tipo < 0) continue;
     plat::Table *t = LineasDe(static_cast<TTransacciones>(tipo));
-    if (!Buscar(t, {l.DocumentoOrigen, l.TipoDocumentoOrigen, l.OrdenOrigen})) continue;
-    const QString status = Texto(*t, "Status");
-    const long double queda = static_cast<long double>(Real(*t, "Cantidad")) - Real(*t, "Cantidad Devuelta");
+    if (!BuscarClavePrimaria(t, {l.DocumentoOrigen, l.TipoDocumentoOrigen, l.OrdenOrigen})) continue;
+    const QString status = TextoCampo(*t, "Status");
+    const long double queda = static_cast<long double>(RealCampo(*t, "Cantidad")) - RealCampo(*t, "Cantidad Devuelta");
     if (EsFactura(propio)) {
       if (status != QLatin1String("P") || queda < l.Cantidad) return false;
     } else if (propio == DEV) {
@@ -736,7 +694,7 @@ bool TVentas::ValidarSeriales() {
       for (const QString &serial : g.Seriales) {
         bool bueno = true;
         if (modo & msContraExistencia) {
-          const bool existe = Buscar(TablaSeriales, {g.Codigo, serial});
+          const bool existe = BuscarClavePrimaria(TablaSeriales, {g.Codigo, serial});
           if (InventarioUpdate == iuDescargar && !existe) {
             Avisar(1142, {serial, g.Codigo});
             bueno = false;
@@ -749,7 +707,7 @@ bool TVentas::ValidarSeriales() {
           QVariantList clave{l.DocumentoOrigen, l.TipoDocumentoOrigen, QString(), l.OrdenOrigen};
           if (!g.Linea.isEmpty()) clave << g.Linea.toInt();
           clave << serial;
-          if (!Buscar(t, clave)) {
+          if (!BuscarClavePrimaria(t, clave)) {
             Avisar(1142, {serial, g.Codigo});
             bueno = false;
           } else if (!StatusVigente(t->field(QStringLiteral("Status")).asString())) {
@@ -771,8 +729,8 @@ bool TVentas::GrabarEncabezado() {
   plat::Table &t = *TablaTransa;
   if (Reabierto && !BorrarFilasDocumento(t)) return false;
   if (!AgregarRegistro(t)) return false;
-  auto s = [&](const char *c, const QString &v) { Campo(t, c).setString(v); };
-  auto f = [&](const char *c, double v) { Campo(t, c).setFloat(v); };
+  auto s = [&](const char *c, const QString &v) { CampoTabla(t, c).setString(v); };
+  auto f = [&](const char *c, double v) { CampoTabla(t, c).setFloat(v); };
   s("Documento", Numero);
   s("Tipo documento", NombreTransaccion(TipoDocumento()));
   s("Orden de Compra", OrdenCompra);
@@ -782,10 +740,10 @@ bool TVentas::GrabarEncabezado() {
   s("N.I.T.", NitCliente);
   s("Dirección", DireccionCliente);
   s("Teléfono", TelefonoCliente);
-  Campo(t, "Emisión").setDate(Emision.date());
-  Campo(t, "Vencimiento").setDate(FechaVencimiento().date());
-  Campo(t, "Hora").setTime(Hora.time());
-  Campo(t, "Depósito").setInteger(Deposito);
+  CampoTabla(t, "Emisión").setDate(Emision.date());
+  CampoTabla(t, "Vencimiento").setDate(FechaVencimiento().date());
+  CampoTabla(t, "Hora").setTime(Hora.time());
+  CampoTabla(t, "Depósito").setInteger(Deposito);
   f("Total Items", TotalItems());
   f("Flete", Flete);
   f("Descuento items", PrimerDescuento());
@@ -842,18 +800,18 @@ bool TVentas::GrabarItems() {
     const int q = i + 1;
     if (!AgregarRegistro(t)) return false;
     l.FactorDocumento = FactorAjuste;
-    auto s = [&](const char *c, const QString &v) { Campo(t, c).setString(v); };
-    auto f = [&](const char *c, double v) { Campo(t, c).setFloat(v); };
+    auto s = [&](const char *c, const QString &v) { CampoTabla(t, c).setString(v); };
+    auto f = [&](const char *c, double v) { CampoTabla(t, c).setFloat(v); };
     s("Documento", Numero);
     s("Tipo documento", tipo);
-    Campo(t, "Orden").setInteger(q);
+    CampoTabla(t, "Orden").setInteger(q);
     s("Cliente", IDCliente);
-    Campo(t, "Fecha").setDate(Emision.date());
-    Campo(t, "Hora").setTime(Hora.time());
+    CampoTabla(t, "Fecha").setDate(Emision.date());
+    CampoTabla(t, "Hora").setTime(Hora.time());
     s("Id Producto", l.Codigo);
     s("Id Categoría", l.Categoria);
     s("Referencia", l.Referencia);
-    Campo(t, "Depósito").setInteger(l.Deposito);
+    CampoTabla(t, "Depósito").setInteger(l.Deposito);
     s("Ubicación", l.UbicacionActual());
     s("Descripción", l.Descripcion);
     s("Marca", l.Marca);
@@ -885,17 +843,17 @@ bool TVentas::GrabarItems() {
     if (CargadoDeNota) {
       s("Cargado de documento", NumeroNota);
       s("Cargado de tipo documento", NombreTransaccion(TipoNota));
-      Campo(t, "Cargado de orden").setInteger(q);
+      CampoTabla(t, "Cargado de orden").setInteger(q);
     } else {
       s("Cargado de documento", l.DocumentoOrigen);
       s("Cargado de tipo documento", l.TipoDocumentoOrigen);
-      Campo(t, "Cargado de orden").setInteger(l.OrdenOrigen);
+      CampoTabla(t, "Cargado de orden").setInteger(l.OrdenOrigen);
     }
     s("Status", Status());
     s("Vendedor", IDVendedor);
     const double comision = ComisionLinea(l, a);
     f("Comisión", comision);
-    f("% Comisión", RedondearDosDecimales(Cociente(comision, sinImpuesto) * 100));
+    f("% Comisión", RedondearDosDecimales(CocienteSeguro(comision, sinImpuesto) * 100));
     f("Costo", l.CostoVenta());
     f("Factor cambio", l.FactorCambio);
     MarcarAuditoria(t);
@@ -915,11 +873,11 @@ bool TVentas::GrabarPartes(TInventarioItemVenta &l, int q, const QString &claseF
     std::array<double, 4> Precios;
   };
   QList<TParte> partes;
-  Recorrer(TablaPartes, {l.Codigo}, [&](plat::Table &p) {
+  RecorrerPrefijo(TablaPartes, {l.Codigo}, [&](plat::Table &p) {
     partes.append({static_cast<int>(p.field(QStringLiteral("Linea")).asInteger()),
                    p.field(QStringLiteral("Id producto")).asString(), p.field(QString::fromUtf8("Descripción")).asString(),
                    p.field(QStringLiteral("Cantidad")).asFloat(),
-                   {Real(p, "Precio máximo"), Real(p, "Precio oferta"), Real(p, "Precio mayor"), Real(p, "Precio mínimo")}});
+                   {RealCampo(p, "Precio máximo"), RealCampo(p, "Precio oferta"), RealCampo(p, "Precio mayor"), RealCampo(p, "Precio mínimo")}});
     return true;
   });
   const int nivel = l.NivelPrecio.digitValue();
@@ -929,36 +887,36 @@ bool TVentas::GrabarPartes(TInventarioItemVenta &l, int q, const QString &claseF
     // an unknown level takes the average over the levels the composite has a price for.
     long double s = 0;
     if (nivel >= 1 && nivel <= 4) {
-      s = Cociente(p.Precios[static_cast<size_t>(nivel - 1)], precios[static_cast<size_t>(nivel - 1)]);
+      s = CocienteSeguro(p.Precios[static_cast<size_t>(nivel - 1)], precios[static_cast<size_t>(nivel - 1)]);
     } else {
       int cuenta = 0;
       for (size_t k = 0; k < 4; ++k)
         if (precios[k] != 0) {
-          s += Cociente(p.Precios[k], precios[k]);
+          s += CocienteSeguro(p.Precios[k], precios[k]);
           ++cuenta;
         }
-      s = Cociente(s, cuenta);
+      s = CocienteSeguro(s, cuenta);
     }
     if (!AgregarRegistro(t)) return false;
-    auto f = [&](const char *c, long double v) { Campo(t, c).setFloat(static_cast<double>(v)); };
-    Campo(t, "Documento").setString(Numero);
-    Campo(t, "Tipo documento").setString(NombreTransaccion(TipoDocumento()));
-    Campo(t, "Orden").setInteger(q);
-    Campo(t, "Linea").setInteger(p.Linea);
-    Campo(t, "Id Producto").setString(p.Codigo);
-    Campo(t, "Descripción").setString(p.Descripcion);
+    auto f = [&](const char *c, long double v) { CampoTabla(t, c).setFloat(static_cast<double>(v)); };
+    CampoTabla(t, "Documento").setString(Numero);
+    CampoTabla(t, "Tipo documento").setString(NombreTransaccion(TipoDocumento()));
+    CampoTabla(t, "Orden").setInteger(q);
+    CampoTabla(t, "Linea").setInteger(p.Linea);
+    CampoTabla(t, "Id Producto").setString(p.Codigo);
+    CampoTabla(t, "Descripción").setString(p.Descripcion);
     f("Cantidad", static_cast<long double>(p.Cantidad) * l.Cantidad);
     f("Precio", s * l.Precio);
     f("Total", s * l.Total);
     f("Total Sin Imp.", s * l.TotalSinImpuesto());
     f("Impuesto", s * l.ImpuestoLinea);
     f("Costo", s * l.CostoVenta());
-    if (!claseFiscal.isEmpty()) Campo(t, "Tipo impuesto").setString(claseFiscal);
+    if (!claseFiscal.isEmpty()) CampoTabla(t, "Tipo impuesto").setString(claseFiscal);
     f("Base imponible", s * base);
     f("Impuesto fiscal", s * fiscal);
-    Campo(t, "Tipo precio").setString(QString(l.NivelPrecio));
-    Campo(t, "Mostrar linea").setString(l.DetallarPartes ? QStringLiteral("T") : QStringLiteral("F"));
-    Campo(t, "Mostrar precio").setString(l.MostrarPrecioPartes ? QStringLiteral("T") : QStringLiteral("F"));
+    CampoTabla(t, "Tipo precio").setString(QString(l.NivelPrecio));
+    CampoTabla(t, "Mostrar linea").setString(l.DetallarPartes ? QStringLiteral("T") : QStringLiteral("F"));
+    CampoTabla(t, "Mostrar precio").setString(l.MostrarPrecioPartes ? QStringLiteral("T") : QStringLiteral("F"));
     if (!GrabarRegistro(t)) ok = false;
   }
   return ok;
@@ -993,13 +951,13 @@ bool TVentas::GrabarSeriales() {
         for (const QString &serial : p.Seriales) {
           plat::Table &t = *TablaTransaSerialesPartes;
           if (!AgregarRegistro(t)) return false;
-          Campo(t, "Documento").setString(Numero);
-          Campo(t, "Tipo documento").setString(tipo);
-          Campo(t, "Orden").setInteger(q);
-          Campo(t, "Linea").setInteger(p.Linea().toInt());
-          Campo(t, "Serial").setString(serial);
-          Campo(t, "ID Producto").setString(p.CodigoParte());
-          Campo(t, "Status").setString(Status());
+          CampoTabla(t, "Documento").setString(Numero);
+          CampoTabla(t, "Tipo documento").setString(tipo);
+          CampoTabla(t, "Orden").setInteger(q);
+          CampoTabla(t, "Linea").setInteger(p.Linea().toInt());
+          CampoTabla(t, "Serial").setString(serial);
+          CampoTabla(t, "ID Producto").setString(p.CodigoParte());
+          CampoTabla(t, "Status").setString(Status());
           MarcarAuditoria(t);
           if (!GrabarRegistro(t)) return false;
         }
@@ -1007,12 +965,12 @@ bool TVentas::GrabarSeriales() {
       for (const QString &serial : *l.Seriales) {
         plat::Table &t = *TablaTransaSeriales;
         if (!AgregarRegistro(t)) return false;
-        Campo(t, "Documento").setString(Numero);
-        Campo(t, "Tipo documento").setString(tipo);
-        Campo(t, "Orden").setInteger(q);
-        Campo(t, "Serial").setString(serial);
-        Campo(t, "ID Producto").setString(l.Codigo);
-        Campo(t, "Status").setString(Status());
+        CampoTabla(t, "Documento").setString(Numero);
+        CampoTabla(t, "Tipo documento").setString(tipo);
+        CampoTabla(t, "Orden").setInteger(q);
+        CampoTabla(t, "Serial").setString(serial);
+        CampoTabla(t, "ID Producto").setString(l.Codigo);
+        CampoTabla(t, "Status").setString(Status());
         MarcarAuditoria(t);
         if (!GrabarRegistro(t)) return false;
       }
@@ -1030,11 +988,11 @@ bool TVentas::GrabarLineasDetalle() {
     if (!l.LineasDetalle) continue;
     for (int k = 0; k < l.LineasDetalle->size(); ++k) {
       if (!AgregarRegistro(t)) return false;
-      Campo(t, "Documento").setString(Numero);
-      Campo(t, "Tipo documento").setString(tipo);
-      Campo(t, "Orden").setInteger(i + 1);
-      Campo(t, "Linea").setInteger(k);
-      Campo(t, "Texto").setString(l.LineasDetalle->at(k));
+      CampoTabla(t, "Documento").setString(Numero);
+      CampoTabla(t, "Tipo documento").setString(tipo);
+      CampoTabla(t, "Orden").setInteger(i + 1);
+      CampoTabla(t, "Linea").setInteger(k);
+      CampoTabla(t, "Texto").setString(l.LineasDetalle->at(k));
       MarcarAuditoria(t);
       if (!GrabarRegistro(t)) return false;
     }
@@ -1051,22 +1009,22 @@ bool TVentas::ActualizarDocumentosOrigen() {
     plat::Table *encabezados = EncabezadosDe(o.Tipo);
     plat::Table *lineas = LineasDe(o.Tipo);
     const QString tipoOrigen = NombreTransaccion(o.Tipo);
-    if (!Buscar(encabezados, {o.Numero, tipoOrigen})) continue;
+    if (!BuscarClavePrimaria(encabezados, {o.Numero, tipoOrigen})) continue;
     for (int i = 0; i < Lineas.size(); ++i) {
       TInventarioItemVenta &l = Lineas[i];
       if (l.DocumentoOrigen != o.Numero || l.TipoDocumentoOrigen != tipoOrigen) continue;
-      if (!Buscar(lineas, {o.Numero, tipoOrigen, l.OrdenOrigen})) continue;
+      if (!BuscarClavePrimaria(lineas, {o.Numero, tipoOrigen, l.OrdenOrigen})) continue;
       if (!EditarRegistro(*lineas)) return false;
-      l.StatusOrigen = Texto(*lineas, "Status");
+      l.StatusOrigen = TextoCampo(*lineas, "Status");
       QString marca;
       if (EsFactura(propio)) {
         marca = QStringLiteral("F");
-        Campo(*lineas, "Status").setString(marca);
+        CampoTabla(*lineas, "Status").setString(marca);
       } else if (propio == DEV) {
-        l.CantidadDevueltaOrigen = Real(*lineas, "Cantidad Devuelta");
+        l.CantidadDevueltaOrigen = RealCampo(*lineas, "Cantidad Devuelta");
         const double devuelta = static_cast<double>(static_cast<long double>(l.CantidadDevueltaOrigen) + l.Cantidad);
-        Campo(*lineas, "Cantidad Devuelta").setFloat(devuelta);
-        if (devuelta >= Real(*lineas, "Cantidad")) Campo(*lineas, "Status").setString(QStringLiteral("D"));
+        CampoTabla(*lineas, "Cantidad Devuelta").setFloat(devuelta);
+        if (devuelta >= RealCampo(*lineas, "Cantidad")) CampoTabla(*lineas, "Status").setString(QStringLiteral("D"));
         marca = QStringLiteral("D");
       }
       MarcarAuditoria(*lineas);
@@ -1074,7 +1032,7 @@ bool TVentas::ActualizarDocumentosOrigen() {
       // The serials of the line in the source follow it.
       if (!marca.isEmpty() && o.Tipo != PVT && o.Tipo != PLT) {
         auto marcar = [&](plat::Table *t, QVariantList clave) {
-          if (!Buscar(t, clave)) return true;
+          if (!BuscarClavePrimaria(t, clave)) return true;
           if (!EditarRegistro(*t)) return false;
           t->field(QStringLiteral("Status")).setString(marca);
           MarcarAuditoria(*t);
@@ -1093,7 +1051,7 @@ bool TVentas::ActualizarDocumentosOrigen() {
       }
     }
     int abiertas = 0, registradas = 0, devueltas = 0;
-    Recorrer(lineas, {o.Numero, tipoOrigen}, [&](plat::Table &t) {
+    RecorrerPrefijo(lineas, {o.Numero, tipoOrigen}, [&](plat::Table &t) {
       const QString s = t.field(QStringLiteral("Status")).asString();
       if (s == QLatin1String("P")) ++abiertas;
       else if (s == QLatin1String("R")) ++registradas;
@@ -1120,16 +1078,16 @@ bool TVentas::ActualizarInventario() {
         double Monto, Cantidad;
       };
       QList<TParte> partes;
-      Recorrer(TablaTransaPartes, {Numero, tipo, i + 1}, [&](plat::Table &p) {
-        partes.append({p.field(QStringLiteral("Id Producto")).asString(), Real(p, "Total Sin Imp."), Real(p, "Cantidad")});
+      RecorrerPrefijo(TablaTransaPartes, {Numero, tipo, i + 1}, [&](plat::Table &p) {
+        partes.append({p.field(QStringLiteral("Id Producto")).asString(), RealCampo(p, "Total Sin Imp."), RealCampo(p, "Cantidad")});
         return true;
       });
       for (const TParte &p : partes) {
-        if (!Buscar(TablaInventario, {p.Codigo})) return false;
+        if (!BuscarClavePrimaria(TablaInventario, {p.Codigo})) return false;
         if (!ActualizarExistencia(l.Deposito, l.VentaAlDetal, p.Monto, l.CantidadDetallado, p.Cantidad)) return false;
       }
     } else {
-      if (!Buscar(TablaInventario, {l.Codigo})) return false;
+      if (!BuscarClavePrimaria(TablaInventario, {l.Codigo})) return false;
       if (!ActualizarExistencia(l.Deposito, l.VentaAlDetal, l.TotalSinImpuesto(), l.CantidadDetallado, l.Cantidad))
         return false;
     }
@@ -1140,7 +1098,7 @@ bool TVentas::ActualizarInventario() {
 bool TVentas::ActualizarExistencia(int deposito, bool detallado, double monto, double unidadesEmpaque, double cantidad) {
   plat::Table &t = *TablaInventario;
   if (!EditarRegistro(t)) return false;
-  const QString tipo = Texto(t, "Tipo");
+  const QString tipo = TextoCampo(t, "Tipo");
   const QString existencia = QStringLiteral("Existencia Deposito %1").arg(deposito);
   const QString unidades = QStringLiteral("Unidades Deposito %1").arg(deposito);
   if (tipo == QLatin1String("P")) {
@@ -1158,13 +1116,13 @@ bool TVentas::ActualizarExistencia(int deposito, bool detallado, double monto, d
       mover(NombreCampoAlmacenado(QStringLiteral("Cantidad")), NombreCampoAlmacenado(QStringLiteral("Unidades")));
       mover(existencia, unidades);
     } else {
-      Campo(t, "Cantidad").setFloat(static_cast<double>(Real(t, "Cantidad") + signo * cantidad));
+      CampoTabla(t, "Cantidad").setFloat(static_cast<double>(RealCampo(t, "Cantidad") + signo * cantidad));
       t.field(existencia).setFloat(static_cast<double>(t.field(existencia).asFloat() + signo * cantidad));
     }
   } else if (tipo == QLatin1String("S")) {
     // A service counts what was sold: the other way round.
     const long double signo = InventarioUpdate == iuDescargar ? 1 : InventarioUpdate == iuCargar ? -1 : 0;
-    Campo(t, "Cantidad").setFloat(static_cast<double>(Real(t, "Cantidad") + signo * cantidad));
+    CampoTabla(t, "Cantidad").setFloat(static_cast<double>(RealCampo(t, "Cantidad") + signo * cantidad));
     t.field(existencia).setFloat(static_cast<double>(t.field(existencia).asFloat() + signo * cantidad));
   }
   if (ActualizaEstadisticas) {
@@ -1183,7 +1141,7 @@ bool TVentas::ActualizarSerialesInventario() {
   plat::Table &t = *TablaSeriales;
   bool ok = true;
   auto mover = [&](const QString &codigo, const QString &serial) {
-    const bool existe = Buscar(&t, {codigo, serial});
+    const bool existe = BuscarClavePrimaria(&t, {codigo, serial});
     if (InventarioUpdate == iuDescargar) {
       if (existe && !EliminarRegistro(t)) ok = false;
       return true;
@@ -1196,7 +1154,7 @@ bool TVentas::ActualizarSerialesInventario() {
     }
     t.field(QStringLiteral("Id")).setString(codigo);
     t.field(QStringLiteral("Serial")).setString(serial);
-    Campo(t, "Depósito").setInteger(1);
+    CampoTabla(t, "Depósito").setInteger(1);
     MarcarAuditoria(t);
     if (!GrabarRegistro(t)) ok = false;
     return true;

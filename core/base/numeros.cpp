@@ -113,3 +113,5 @@ void ConvertirUnidadesDetalladas(double &empaques, double &unidades, double fact
   unidades = static_cast<double>(std::nearbyint((q - entero) * factor));
   std::fesetround(modo);
 }
+
+long double CocienteSeguro(long double a, long double b) { return b == 0 ? 0 : a / b; }

@@ -46,3 +46,6 @@ double RedondearPrecio(double precio, double limite);
 // units (rounded to a whole number, halves to even). Factor 0: everything is packages. A
 // quotient that is not a number raises ETarsel (the units are left as they were).
 void ConvertirUnidadesDetalladas(double &empaques, double &unidades, double factor, double cantidad);
+
+// a / b, 0 for an empty base: no stored amount is ever infinite or not a number.
+long double CocienteSeguro(long double a, long double b);

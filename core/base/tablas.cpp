@@ -4,6 +4,7 @@
 #include <QThread>
 
 #include "core/base/contexto.h"
+#include "core/base/esquema.h"
 #include "core/base/excepciones.h"
 #include "core/base/avisos.h"
 #include "core/base/mensajes.h"
@@ -199,4 +200,22 @@ void AvisarFallasTransacciones() {
   const QString errores = plat::IniFile::Read(Contexto().ArchivoControl(), QStringLiteral("Fallas de Transacciones"),
                                               QStringLiteral("Errores"), QStringLiteral("NO"));
   if (errores.compare(QStringLiteral("SI"), Qt::CaseInsensitive) == 0) AvisarMensaje(1156);
+}
+
+plat::Field CampoTabla(plat::Table &tabla, const char *nombre) {
+  return tabla.field(NombreCampoAlmacenado(QString::fromUtf8(nombre)));
+}
+
+double RealCampo(plat::Table &tabla, const char *nombre) { return CampoTabla(tabla, nombre).asFloat(); }
+
+QString TextoCampo(plat::Table &tabla, const char *nombre) { return CampoTabla(tabla, nombre).asString(); }
+
+bool BuscarClavePrimaria(plat::Table *tabla, const QVariantList &clave, bool releer) {
+  if (tabla == nullptr || !tabla->isOpen()) return false;
+  const QString indice = tabla->indexName();
+  if (!indice.isEmpty()) tabla->setIndexName(QString());
+  if (releer) tabla->refresh();
+  const bool encontrado = tabla->findKey(clave);
+  if (!indice.isEmpty()) tabla->setIndexName(indice);
+  return encontrado;
 }

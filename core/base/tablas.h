@@ -19,7 +19,9 @@
 // while a transaction is open (inside one, a lock that stays taken answers false instead).
 #include <QDateTime>
 #include <QString>
+#include <QVariantList>
 #include <functional>
+#include <type_traits>
 
 #include "platform/data/data.h"
 
@@ -69,3 +71,42 @@ void AvisarFallasTransacciones();
 // Contexto().PausaReintentoMs between tries.
 QString CodigoUsuarioAuditoria();
 QString NombreUsuarioAuditoria();
+
+// ---- Reading rows by the names the program gives their fields ---------------------------------
+
+// A field by its catalogue name (stored under the schema's spelling, NombreCampoAlmacenado).
+plat::Field CampoTabla(plat::Table &tabla, const char *nombre);
+double RealCampo(plat::Table &tabla, const char *nombre);
+QString TextoCampo(plat::Table &tabla, const char *nombre);
+
+// Exact key on the primary index, the table's own index put back afterwards; with `releer` the
+// rows other stations wrote are read first. False for a table that is not open.
+bool BuscarClavePrimaria(plat::Table *tabla, const QVariantList &clave, bool releer = true);
+
+// Walks, on the primary index and after re-reading, the rows whose key starts with `prefijo`;
+// the range and the table's own index are put back afterwards, also when `f` raises. `f` may
+// answer false to stop; the walk answers whether it went to the end.
+template <class F>
+bool RecorrerPrefijo(plat::Table *tabla, const QVariantList &prefijo, F f) {
+  if (tabla == nullptr || !tabla->isOpen()) return true;
+  const QString indice = tabla->indexName();
+  if (!indice.isEmpty()) tabla->setIndexName(QString());
+  tabla->refresh();
+  tabla->setRange(prefijo, prefijo);
+  auto volver = [&] {
+    tabla->cancelRange();
+    if (!indice.isEmpty()) tabla->setIndexName(indice);
+  };
+  bool seguir = true;
+  try {
+    for (tabla->first(); seguir && !tabla->eof(); tabla->next()) {
+      if constexpr (std::is_same_v<decltype(f(*tabla)), void>) f(*tabla);
+      else seguir = f(*tabla);
+    }
+  } catch (...) {
+    volver();
+    throw;
+  }
+  volver();
+  return seguir;
+}
