@@ -4,6 +4,8 @@
 // "ratio: compra_registro <document time / bare time>" at the end.
 #include <benchmark/benchmark.h>
 
+#include "bench/informe_tiempos.h"
+
 #include <QCoreApplication>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -165,16 +167,6 @@ void RegistroDirecto(benchmark::State &state) {
 BENCHMARK(RegistroDocumento)->Unit(benchmark::kMillisecond);
 BENCHMARK(RegistroDirecto)->Unit(benchmark::kMillisecond);
 
-class Informe : public benchmark::ConsoleReporter {
- public:
-  std::map<std::string, double> tiempos;
-  void ReportRuns(const std::vector<Run> &runs) override {
-    for (const Run &r : runs)
-      if (r.run_type == Run::RT_Iteration) tiempos[r.benchmark_name()] = r.GetAdjustedRealTime();
-    ConsoleReporter::ReportRuns(runs);
-  }
-};
-
 }  // namespace
 
 int main(int argc, char **argv) {
@@ -184,7 +176,7 @@ int main(int argc, char **argv) {
   QTemporaryDir dir;
   Carpeta() = dir.path();
   CrearDatos(Carpeta());
-  Informe informe;
+  TInformeTiempos informe;
   benchmark::RunSpecifiedBenchmarks(&informe);
   const double documento = informe.tiempos["RegistroDocumento"];
   const double directo = informe.tiempos["RegistroDirecto"];

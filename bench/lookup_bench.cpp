@@ -3,6 +3,8 @@
 // Prints "ratio: lookup <lookup time / bare time>" at the end.
 #include <benchmark/benchmark.h>
 
+#include "bench/informe_tiempos.h"
+
 #include <QApplication>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -104,16 +106,6 @@ void SqlDirecto(benchmark::State &state) {
 BENCHMARK(Consulta)->Unit(benchmark::kMillisecond);
 BENCHMARK(SqlDirecto)->Unit(benchmark::kMillisecond);
 
-class Informe : public benchmark::ConsoleReporter {
- public:
-  std::map<std::string, double> tiempos;
-  void ReportRuns(const std::vector<Run> &runs) override {
-    for (const Run &r : runs)
-      if (r.run_type == Run::RT_Iteration) tiempos[r.benchmark_name()] = r.GetAdjustedRealTime();
-    ConsoleReporter::ReportRuns(runs);
-  }
-};
-
 }  // namespace
 
 int main(int argc, char **argv) {
@@ -124,7 +116,7 @@ int main(int argc, char **argv) {
   QTemporaryDir dir;
   Carpeta() = dir.path();
   CrearTabla(Carpeta());
-  Informe informe;
+  TInformeTiempos informe;
   benchmark::RunSpecifiedBenchmarks(&informe);
   const double consulta = informe.tiempos["Consulta"];
   const double directo = informe.tiempos["SqlDirecto"];

@@ -3,6 +3,8 @@
 // the product row. Prints "ratio: venta_linea <line time / bare time>" at the end.
 #include <benchmark/benchmark.h>
 
+#include "bench/informe_tiempos.h"
+
 #include <QCoreApplication>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -101,16 +103,6 @@ void LecturaDirecta(benchmark::State &state) {
 BENCHMARK(LineaPorCodigo)->Unit(benchmark::kMicrosecond);
 BENCHMARK(LecturaDirecta)->Unit(benchmark::kMicrosecond);
 
-class Informe : public benchmark::ConsoleReporter {
- public:
-  std::map<std::string, double> tiempos;
-  void ReportRuns(const std::vector<Run> &runs) override {
-    for (const Run &r : runs)
-      if (r.run_type == Run::RT_Iteration) tiempos[r.benchmark_name()] = r.GetAdjustedRealTime();
-    ConsoleReporter::ReportRuns(runs);
-  }
-};
-
 }  // namespace
 
 int main(int argc, char **argv) {
@@ -120,7 +112,7 @@ int main(int argc, char **argv) {
   QTemporaryDir dir;
   Carpeta() = dir.path();
   CrearDatos(Carpeta());
-  Informe informe;
+  TInformeTiempos informe;
   benchmark::RunSpecifiedBenchmarks(&informe);
   const double linea = informe.tiempos["LineaPorCodigo"];
   const double directo = informe.tiempos["LecturaDirecta"];
