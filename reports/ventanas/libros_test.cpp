@@ -21,19 +21,11 @@
 #include "reports/librosisv.h"
 #include "reports/ventanas/modulo_reportes.h"
 #include "support/fixtures.h"
+#include "support/paginas_prueba.h"
 
 namespace {
 
-class ImpresoraPdf : public TSistemaImpresoras {
- public:
-  QStringList Impresoras() override { return {QStringLiteral("PDF")}; }
-  QString Predeterminada() override { return QStringLiteral("PDF"); }
-  bool DialogoImpresion(int &indice, int &copias, bool, int &, int &) override {
-    indice = 0;
-    copias = 1;
-    return true;
-  }
-};
+using tarsel_test::TImpresoraPdfPrueba;
 
 using Textos = QList<QPair<QString, QString>>;
 
@@ -116,7 +108,7 @@ class Libros : public ::testing::Test {
   QTemporaryDir dir;
   TContextoInstalado contexto;
   tarsel_test::ScopedEnv fecha{"TARSEL_FECHA", "2026-03-15T10:00:00"};
-  ImpresoraPdf impresoras;
+  TImpresoraPdfPrueba impresoras;
   std::unique_ptr<rpt::Report> reporte;
   std::unique_ptr<TLibrosISV> enlace;
 };

@@ -23,19 +23,11 @@
 #include "reports/replistados.h"
 #include "reports/ventanas/modulo_reportes.h"
 #include "support/fixtures.h"
+#include "support/paginas_prueba.h"
 
 namespace {
 
-class ImpresoraPdf : public TSistemaImpresoras {
- public:
-  QStringList Impresoras() override { return {QStringLiteral("PDF")}; }
-  QString Predeterminada() override { return QStringLiteral("PDF"); }
-  bool DialogoImpresion(int &indice, int &copias, bool, int &, int &) override {
-    indice = 0;
-    copias = 1;
-    return true;
-  }
-};
+using tarsel_test::TImpresoraPdfPrueba;
 
 using Textos = QList<QPair<QString, QString>>;
 
@@ -121,7 +113,7 @@ class Listados : public ::testing::Test {
   QTemporaryDir dir;
   TContextoInstalado contexto;
   tarsel_test::ScopedEnv fecha{"TARSEL_FECHA", "2026-03-15T10:00:00"};
-  ImpresoraPdf impresoras;
+  TImpresoraPdfPrueba impresoras;
   std::unique_ptr<rpt::Report> reporte;
   std::unique_ptr<TRepListados> enlace;
 };
@@ -174,43 +166,17 @@ TEST_F(Listados, UnRangoSinRegistrosNoImprimeNada) {
   EXPECT_TRUE(out.pages.isEmpty());
 }
 
-// A page as text: every primitive's kind, control, box and text.
-QString Volcado(const rpt::RenderedReport &out) {
-  QString s;
-  const char *tipos[] = {"texto", "línea", "rectángulo", "elipse", "imagen", "código", "html"};
-  s += QStringLiteral("título: %1\n").arg(out.title);
-  for (const rpt::Page &p : out.pages) {
-    s += QStringLiteral("== página %1\n").arg(p.number);
-    for (const rpt::Primitive &x : p.items) {
-      const QRect r = x.rect.toRect();
-      s += QStringLiteral("%1 %2 %3,%4 %5x%6").arg(QString::fromUtf8(tipos[int(x.kind)]), x.name).arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
-      if (x.kind == rpt::Primitive::Kind::Text) s += QStringLiteral(" «%1»").arg(QString(x.text).replace('\n', " | "));
-      s += '\n';
-    }
-  }
-  return s;
-}
-
 TEST_F(Listados, LasPaginasDeLosCincoListadosSonLasEsperadas) {
   const QDir dorados(QFileInfo(QString::fromUtf8(__FILE__)).dir().filePath("testdata"));
-  const bool reescribir = qEnvironmentVariableIsSet("TARSEL_REESCRIBIR_DORADOS");
   for (int tipo = 1; tipo <= 5; ++tipo) {
     const QString codigo = CodigoReporte(TRepListados::IdCatalogo(tipo));
     SCOPED_TRACE(codigo.toStdString());
     // Customers grouped by category, providers as cards, the rest as the window starts.
-    const QString hoja = Volcado(Ejecutar(tipo, [tipo](TFiltroReporte &f) {
+    const QString hoja = tarsel_test::VolcadoPaginas(Ejecutar(tipo, [tipo](TFiltroReporte &f) {
       if (tipo == 1) f.FijarMarca("chAgruparPor", true);
       if (tipo == 2) f.FijarMarca("chMostrarFicha", true);
     }));
-    QFile archivo(dorados.filePath(codigo + ".txt"));
-    if (reescribir) {
-      QDir().mkpath(dorados.path());
-      ASSERT_TRUE(archivo.open(QIODevice::WriteOnly | QIODevice::Truncate));
-      archivo.write(hoja.toUtf8());
-      continue;
-    }
-    ASSERT_TRUE(archivo.open(QIODevice::ReadOnly)) << archivo.fileName().toStdString();
-    EXPECT_EQ(hoja.toStdString(), QString::fromUtf8(archivo.readAll()).toStdString());
+    tarsel_test::CompararConDorado(hoja, dorados.filePath(codigo + ".txt"));
   }
 }
 
