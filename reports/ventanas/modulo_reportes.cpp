@@ -4,6 +4,7 @@
 #include "masters/ventanas/detbrowse_cuentas.h"
 #include "printing/ventanas/formulario_reporte.h"
 #include "reports/librosisv.h"
+#include "reports/reimpresion.h"
 #include "reports/replistados.h"
 
 namespace {
@@ -26,6 +27,20 @@ void Libro(int tipo, const char *item) {
                        PanelMaestro);
 }
 
+void Reimpresion(int tipo) {
+  // The number lookup shows the kind's documents in number order; the others as the frame's.
+  auto buscar = [tipo](const TCajaFiltro &caja, TInformacionForm &v) {
+    if (caja.Nombre != QLatin1String("Doc")) return PanelMaestro(caja, v);
+    v.TitulosBusqueda = {QStringLiteral("Documento")};
+    v.IndicesBusqueda = {QString()};
+    v.Filtro = TRepReimpresion::FiltroBusqueda(tipo);
+  };
+  RegistrarReporteMenu({TRepReimpresion::IdFormato(tipo), TRepReimpresion::ItemMenu(tipo),
+                        [tipo] { return TRepReimpresion::Descripcion(tipo); },
+                        [tipo] { return std::make_unique<TRepReimpresion>(tipo); }},
+                       buscar);
+}
+
 }  // namespace
 
 void RegistrarReportes() {
@@ -36,4 +51,5 @@ void RegistrarReportes() {
   Listado(5, "mnRepListadoCategoriaClientes");
   Libro(1, "mnRepLibroIvaVenta");
   Libro(2, "mnRepLibroIvaCompras");
+  for (int tipo : TRepReimpresion::Tipos()) Reimpresion(tipo);
 }
