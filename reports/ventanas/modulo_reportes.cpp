@@ -1,10 +1,12 @@
 #include "reports/ventanas/modulo_reportes.h"
 
+#include "core/base/menu_comandos.h"
 #include "core/widgets/busqueda.h"
 #include "masters/ventanas/detbrowse_cuentas.h"
 #include "printing/ventanas/formulario_reporte.h"
 #include "reports/librosisv.h"
 #include "reports/reimpresion.h"
+#include "reports/ventanas/reportes_usuario_form.h"
 #include "reports/replistados.h"
 
 namespace {
@@ -52,4 +54,6 @@ void RegistrarReportes() {
   Libro(1, "mnRepLibroIvaVenta");
   Libro(2, "mnRepLibroIvaCompras");
   for (int tipo : TRepReimpresion::Tipos()) Reimpresion(tipo);
+  AsignarVisorReportesUsuario(
+      [](const QString &ruta, const QString &titulo) { TReportesCreadoUsuarioForm::MostrarReporte(ruta, titulo); });
 }

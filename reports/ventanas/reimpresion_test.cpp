@@ -255,6 +255,11 @@ TEST_F(Reimpresion, LaVentanaOfreceTodosHoyOEntreDiasYQuitarFiltrosVuelveATodos)
   f->Control<QCheckBox>("chEntreLasHoras")->setChecked(true);
   EXPECT_TRUE(f->windowTitle().startsWith(titulo + " del día 15/03/2026 entre las ")) << f->windowTitle().toStdString();
   f->Control<QLineEdit>("DocDesde")->setText("15");
+  f->SalirFiltro("Doc", true);
+  if (qEnvironmentVariableIsSet("TARSEL_CONSERVAR_PDF")) {
+    f->adjustSize();
+    f->grab().save(QDir(qEnvironmentVariable("TARSEL_CONSERVAR_PDF")).filePath("reimpresion.png"));
+  }
   f->QuitarFiltrosClick();
   EXPECT_TRUE(f->Control<QRadioButton>("rbNoFiltrarFecha")->isChecked());
   EXPECT_TRUE(f->Control<QLineEdit>("DocDesde")->text().isEmpty());
