@@ -2,6 +2,7 @@
 // "Y"/"O" list exactly the rows they name, values are taken literally (a quote, a bracket, a
 // wildcard-free text), and a layout that reads the users table is refused; the window filters,
 // shows the rows and prints them to a PDF file read back with pdftotext.
+#include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -14,11 +15,13 @@
 #include <gtest/gtest.h>
 
 #include "core/base/contexto.h"
+#include "core/base/menu_comandos.h"
 #include "core/base/excepciones.h"
 #include "platform/data/data.h"
 #include "platform/report/layoutfile.h"
 #include "platform/report/render.h"
 #include "reports/reportes_usuario.h"
+#include "reports/ventanas/modulo_reportes.h"
 #include "reports/ventanas/reportes_usuario_form.h"
 #include "support/fixtures.h"
 #include "support/paginas_prueba.h"
@@ -236,6 +239,20 @@ TEST_F(ReportesUsuario, LaVentanaFiltraMuestraEImprimeLasFilas) {
   f->Control<QTabWidget>("Carpeta")->setCurrentIndex(2);
   EXPECT_EQ(f->Control<QTableWidget>("DBGrid1")->rowCount(), 6);
   FijarSistemaImpresoras(nullptr);
+}
+
+// The main window's list opens the file's window with the item's text as its caption.
+TEST_F(ReportesUsuario, LaListaDeReportesNuevosAbreSuVentana) {
+  RegistrarReportes();
+  const auto visor = VisorReportesUsuario();
+  ASSERT_TRUE(visor);
+  visor(Layout("Agenda", "AGENDA"), "Agenda");
+  QList<TReportesCreadoUsuarioForm *> abiertas;
+  for (QWidget *w : QApplication::topLevelWidgets())
+    if (auto *f = qobject_cast<TReportesCreadoUsuarioForm *>(w); f && f->isVisible()) abiertas << f;
+  ASSERT_EQ(abiertas.size(), 1);
+  EXPECT_EQ(abiertas[0]->windowTitle(), "Agenda");
+  delete abiertas[0];
 }
 
 }  // namespace
