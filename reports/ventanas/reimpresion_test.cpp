@@ -204,6 +204,20 @@ TEST_F(Reimpresion, LasAnuladasYLasPendientesNoSeReimprimen) {
   EXPECT_TRUE(todas.contains("Cinta métrica"));
   EXPECT_FALSE(todas.contains("Martillo de carpintero"));  // annulled
   EXPECT_EQ(todas.count("Tornillo de acero"), 1);          // the pending one of 7 is not there
+  // The number lookup offers the same two invoices; every kind's lookup filter reads its table.
+  for (int tipo : TRepReimpresion::Tipos()) {
+    SCOPED_TRACE(tipo);
+    if (TRepReimpresion::FiltroBusqueda(tipo).isEmpty()) continue;
+    plat::Table t;
+    ASSERT_TRUE(AbrirTabla(t, carpeta, TRepReimpresion::TablaDocumentos(tipo), QString()));
+    EXPECT_NO_THROW(t.setFilter(TRepReimpresion::FiltroBusqueda(tipo)));
+    t.setFiltered(true);
+    QStringList numeros;
+    for (t.first(); !t.eof(); t.next()) numeros << t.field("Documento").asString();
+    if (tipo == 1) {
+      EXPECT_EQ(numeros, QStringList({"0000000015", "0000000017"}));
+    }
+  }
   // Asked for by its number, the annulled invoice prints nothing either.
   f->FijarRango("Doc", "16", "16");
   const QString anulada = dir.filePath("pdf/anulada.pdf");
