@@ -12,6 +12,7 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QToolButton>
 
 #include "core/base/contexto.h"
@@ -516,7 +517,9 @@ void TPlantillasForm::AjustarDescripcion() {
   int otras = 0;
   for (int c = 0; c < Rejilla->ColCount(); ++c)
     if (c != cDescripcion) otras += Rejilla->ColWidths(c);
-  Rejilla->SetColWidths(cDescripcion, std::max(60, Rejilla->viewport()->width() - otras));
+  int ancho = Rejilla->contentsRect().width();
+  if (Rejilla->verticalScrollBar()->isVisible()) ancho -= Rejilla->verticalScrollBar()->width();
+  Rejilla->SetColWidths(cDescripcion, std::max(60, ancho - otras));
 }
 
 bool AbrirPlantillas(TPlantillas *plantilla, TPlantillasForm **ventana) {
