@@ -5,6 +5,9 @@
 #include <QAction>
 #include <QApplication>
 #include <QLineEdit>
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QPushButton>
 #include <QSqlQuery>
@@ -15,12 +18,14 @@
 
 #include "core/base/contexto.h"
 #include "core/base/esquema.h"
+#include "core/base/menu_comandos.h"
 #include "core/base/excepciones.h"
 #include "core/base/tablas.h"
 #include "core/widgets/rejilla_edicion.h"
 #include "platform/inifile.h"
 #include "sales/plantillas.h"
 #include "sales/ventanas/menu_plantillas.h"
+#include "sales/ventanas/modulo_ventas.h"
 #include "sales/ventas.h"
 #include "support/datos_maestros.h"
 #include "support/fixtures.h"
@@ -188,6 +193,34 @@ TEST_F(VentanaPlantillas, F6RemovesTheRowAndMovesTheOthersUp) {
   ASSERT_EQ(ventana->Plantilla->Lineas.size(), 2);
   EXPECT_EQ(ventana->Plantilla->Lineas[1].Codigo, "P3");
   EXPECT_EQ(ventana->ETotalSinImpuesto->text(), "160.00");
+}
+
+TEST_F(VentanaPlantillas, TheMenuOpensTheWindowInTheDocumentArea) {
+  OlvidarComandosMenu();
+  RegistrarVentas();
+  const TComandoMenu c = ComandoMenu(QStringLiteral("mnPlantillas"));
+  ASSERT_TRUE(c.Definido());
+  // The main window checks the option's right and the working month before it runs this.
+  const TItemMenu *item = BuscarItemMenu(QStringLiteral("mnPlantillas"));
+  ASSERT_TRUE(item);
+  EXPECT_TRUE(item->verificaMes);
+  EXPECT_EQ(item->tag, 22);
+  QMainWindow principal;
+  auto *area = new QMdiArea;
+  principal.setCentralWidget(area);
+  principal.show();
+  QPointer<QObject> modulo = c.crear(&principal);
+  ASSERT_TRUE(c.ejecutar(modulo));
+  ASSERT_EQ(area->subWindowList().size(), 1);
+  auto *forma = qobject_cast<TPlantillasForm *>(area->subWindowList().first()->widget());
+  ASSERT_TRUE(forma);
+  EXPECT_EQ(forma->Plantilla, modulo.data());
+  EXPECT_EQ(forma->Rejilla->RowCount(), 2);
+  // Closing the window frees the template with it.
+  area->closeAllSubWindows();
+  QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(modulo.isNull());
+  OlvidarComandosMenu();
 }
 
 // ---- The templates menu of a sales document -------------------------------------------------------
