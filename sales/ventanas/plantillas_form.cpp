@@ -19,6 +19,7 @@
 #include "core/base/excepciones.h"
 #include "core/base/formato_numerico.h"
 #include "core/base/numeros.h"
+#include "core/base/tablas.h"
 #include "core/widgets/ayuda.h"
 #include "core/widgets/cajas.h"
 #include "core/widgets/formulario.h"
@@ -217,7 +218,12 @@ void TPlantillasForm::AsignarPlantilla(TPlantillas *plantilla) {
   QPointer<TPlantillas> p(Plantilla);
   PlantillasFrecuentes = new TMenuPlantillas(
       MenuPlantillas, Plantilla->TablaTransaTemporal,
-      [p](const QString &codigo) { return p && p->SeleccionarPlantilla(codigo); }, this);
+      [p](const QString &codigo) {
+        // A code that is no longer a template answers false: the menu then offers the lookup once.
+        return p && BuscarClavePrimaria(p->TablaTransaTemporal, {codigo, QStringLiteral("PLT")}) &&
+               p->SeleccionarPlantilla(codigo);
+      },
+      this);
   PlantillasFrecuentes->Cargada = [this] { MostrarPlantilla(); };
 }
 

@@ -223,6 +223,41 @@ TEST_F(VentanaPlantillas, TheMenuOpensTheWindowInTheDocumentArea) {
   OlvidarComandosMenu();
 }
 
+TEST_F(VentanaPlantillas, TheMenuAppendsAnotherTemplatesLinesUnderTheCurrentCode) {
+  Fila(carpeta, "TRTVTAS", {{"Documento", "T1"}, {"Tipo documento", "PLT"}, {"Nombre Cliente", "Una"}, {"Status", "R"}});
+  Fila(carpeta, "TRTIVTAS", {{"Documento", "T1"}, {"Tipo documento", "PLT"}, {"Orden", 1}, {"Id Producto", "P3"},
+                             {"Cantidad", 4}, {"Precio", 20.0}, {"Status", "R"}});
+  plat::IniFile::Write(datos.Control(), TPlantillasFrecuentes::Seccion, "T1", "Una");
+  Abrir();
+  ASSERT_EQ(ventana->PlantillasFrecuentes->PlantillasFrecuentes, QStringList{"T1"});
+  Codigo("MIA");
+  ventana->ENombre->setText("Mía");
+  ventana->ENombreExit();
+  ventana->Rejilla->setFocus();
+  QApplication::processEvents();
+  Renglon(1, "P1", "2");
+  ventana->MenuPlantillas->actions().first()->trigger();
+  ASSERT_EQ(ventana->Rejilla->RowCount(), 3);
+  EXPECT_EQ(ventana->Rejilla->Cells(cCodigo, 2), "P3");
+  EXPECT_EQ(ventana->Rejilla->Cells(cTotal, 2), "80.00");
+  EXPECT_EQ(ventana->EIDPlantilla->text(), "MIA");
+  EXPECT_EQ(ventana->windowTitle(), "Plantilla MIA, Mía");
+  EXPECT_EQ(ventana->ETotalSinImpuesto->text(), "280.00");
+
+  // A listed template that is gone: the lookup is offered once, and nothing chosen loads nothing.
+  QSqlQuery(plat::Database::Connection(carpeta)).exec("DELETE FROM TRTVTAS");
+  int busquedas = 0;
+  const auto buscar = [&](plat::Table &, const QString &) {
+    ++busquedas;
+    return QString();
+  };
+  ventana->PlantillasFrecuentes->Buscar = buscar;
+  ventana->Plantilla->Buscar = buscar;
+  ventana->MenuPlantillas->actions().first()->trigger();
+  EXPECT_EQ(busquedas, 1);
+  EXPECT_EQ(ventana->Plantilla->Lineas.size(), 2);
+}
+
 // ---- The templates menu of a sales document -------------------------------------------------------
 
 TEST_F(VentanaPlantillas, TheSalesMenuFillsTheDocumentAndKeepsTheTenNewest) {
