@@ -258,6 +258,26 @@ TEST_F(VentanaPlantillas, TheMenuAppendsAnotherTemplatesLinesUnderTheCurrentCode
   EXPECT_EQ(ventana->Plantilla->Lineas.size(), 2);
 }
 
+TEST_F(VentanaPlantillas, AnEmptyLastRowNeitherGrowsNorStays) {
+  Abrir();
+  Codigo("PL3");
+  TEditStringGrid *g = ventana->Rejilla;
+  g->setFocus();
+  QApplication::processEvents();
+  Renglon(1, "P1", "1");
+  g->MoverA(cCodigo, 1);
+  QTest::keyClick(g, Qt::Key_Down);  // a valid last line: a new row with a new line
+  ASSERT_EQ(g->RowCount(), 3);
+  EXPECT_EQ(g->Cells(0, 2), "*");
+  EXPECT_EQ(g->Row(), 2);
+  QTest::keyClick(g, Qt::Key_Down);  // its line has no product: no row is added
+  EXPECT_EQ(g->RowCount(), 3);
+  ventana->ENombre->setFocus();  // leaving the grid takes the empty row away
+  QApplication::processEvents();
+  EXPECT_EQ(g->RowCount(), 2);
+  EXPECT_EQ(ventana->Plantilla->Lineas.size(), 1);
+}
+
 // ---- The templates menu of a sales document -------------------------------------------------------
 
 TEST_F(VentanaPlantillas, TheSalesMenuFillsTheDocumentAndKeepsTheTenNewest) {
