@@ -269,7 +269,11 @@ bool TPlantillas::Registrar() {
   }
   Estado = etInactivo;
   modificar_ = true;
-  TPlantillasFrecuentes::Renombrar(ArchivoControl(), id_, Nombre);
+  try {
+    TPlantillasFrecuentes::Renombrar(ArchivoControl(), id_, Nombre);
+  } catch (const ETarsel &) {
+    // The template is saved; only the recent templates menu keeps its old name.
+  }
   return true;
 }
 
@@ -285,7 +289,11 @@ bool TPlantillas::EliminarPlantilla() {
     throw;
   }
   eliminando_ = false;
-  TPlantillasFrecuentes::Quitar(ArchivoControl(), id_);
+  try {
+    TPlantillasFrecuentes::Quitar(ArchivoControl(), id_);
+  } catch (const ETarsel &) {
+    // The template is deleted; its entry in the recent menu finds nothing and offers the lookup.
+  }
   Estado = etInactivo;
   modificar_ = false;
   NuevaPlantilla();
