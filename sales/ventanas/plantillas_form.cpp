@@ -1,0 +1,550 @@
+#include "sales/ventanas/plantillas_form.h"
+
+#include <QApplication>
+#include <QFont>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QToolButton>
+
+#include "core/base/contexto.h"
+#include "core/base/excepciones.h"
+#include "core/base/formato_numerico.h"
+#include "core/base/numeros.h"
+#include "core/base/tablas.h"
+#include "core/widgets/ayuda.h"
+#include "core/widgets/cajas.h"
+#include "core/widgets/formulario.h"
+#include "core/widgets/rejilla_edicion.h"
+#include "sales/plantillas.h"
+#include "sales/ventanas/menu_plantillas.h"
+
+namespace {
+
+enum : int { cMarca = 0, cCodigo = 1, cDescripcion = 2, cCantidad = 3, cPrecio = 4, cTotal = 5 };
+
+const QString kMarca = QStringLiteral("*");
+
+QPushButton *BotonPlano(const QString &texto, QWidget *padre) {
+  auto *b = new QPushButton(texto, padre);
+  b->setFlat(true);
+  b->setFocusPolicy(Qt::NoFocus);
+  return b;
+}
+
+QLineEdit *CajaSuma(const QString &nombre, QWidget *padre) {
+  auto *e = new QLineEdit(padre);
+  e->setObjectName(nombre);
+  e->setReadOnly(true);
+  e->setFocusPolicy(Qt::NoFocus);
+  e->setAlignment(Qt::AlignRight);
+  e->setMaximumWidth(110);
+  return e;
+}
+
+// The sums' display format ",0.00;-,0.00".
+QString Suma(double x) { return LocaleDelPrograma().toString(RedondearDosDecimales(x), 'f', 2); }
+
+}  // namespace
+
+TPlantillasForm::TPlantillasForm(QWidget *parent) : TVentanaDocumento(parent) {
+  setObjectName(QStringLiteral("PlantillasForm"));
+  setWindowTitle(QStringLiteral("Plantillas"));
+  setAttribute(Qt::WA_DeleteOnClose);
+  move(5, 5);
+
+  EIDPlantilla = new QLineEdit;
+  EIDPlantilla->setObjectName(QStringLiteral("EIDPlantilla"));
+  EIDPlantilla->setMaxLength(10);
+  ENombre = new QLineEdit;
+  ENombre->setObjectName(QStringLiteral("ENombre"));
+  ENombre->setMaxLength(50);
+  auto *codigo = new QWidget;
+  auto *filaCodigo = new QHBoxLayout(codigo);
+  filaCodigo->setContentsMargins(0, 0, 0, 0);
+  filaCodigo->setSpacing(1);
+  filaCodigo->addWidget(EIDPlantilla);
+  BuscarBtn = CrearBotonBusqueda(codigo);
+  filaCodigo->addWidget(BuscarBtn);
+  codigo->setMaximumWidth(130);
+  AgregarCampo(QStringLiteral("&Código"), codigo, 0, 0)->setBuddy(EIDPlantilla);
+  AgregarCampo(QStringLiteral("&Nombre"), ENombre, 0, 2);
+  Encabezado->setColumnStretch(3, 1);
+
+  EnlazarLineas({QStringLiteral("Código"), QStringLiteral("Descripción"), QStringLiteral("Cant."),
+                 QStringLiteral("Precio"), QStringLiteral("Sub-Total")},
+                [this] { return Plantilla ? Plantilla->Lineas.size() : 0; },
+                [this](int linea, int col) -> QString {
+                  TInventarioItemPlantilla &l = Plantilla->Lineas[linea];
+                  switch (col) {
+                    case cCodigo: return l.Codigo;
+                    case cDescripcion: return l.Descripcion;
+                    case cCantidad: return FormatearMonto(l.Cantidad);
+                    case cPrecio: return FormatearMonto(l.Precio);
+                    case cTotal: return FormatearMonto(l.Total);
+                  }
+                  return QString();
+                });
+  if (TEGColumn *c = Rejilla->ColumnAt(cCodigo)) c->EditStyle = esEllipsis;
+  if (TEGColumn *c = Rejilla->ColumnAt(cPrecio)) c->EditStyle = esDropDown;
+  const int anchos[] = {10, 79, 145, 80, 83, 77};
+  for (int c = 0; c < 6; ++c) Rejilla->SetColWidths(c, anchos[c]);
+  for (int c : {cDescripcion, cTotal}) Rejilla->SetTabStops(c, false);
+  Rejilla->verticalHeader()->setDefaultSectionSize(20);
+
+  Rejilla->OnEnter = [this](TEditStringGrid *) { ItemsGridEnter(); };
+  Rejilla->OnExit = [this](TEditStringGrid *) { ItemsGridExit(); };
+  Rejilla->OnRowEnter = [this](TEditStringGrid *, int fila, bool &puede) {
+    LlenarPrecios(fila);
+    puede = true;
+  };
+  Rejilla->OnSelectCell = [this](TEditStringGrid *g, int c, int r, bool &ok) { ok = SalirDeCelda(g->Col(), g->Row(), c, r); };
+  Rejilla->OnGetEditLimit = [](TEditStringGrid *, int c, int &limite) {
+    limite = c == cCodigo ? 15 : c == cDescripcion ? 100 : (c == cCantidad || c == cPrecio) ? 18 : 0;
+  };
+  Rejilla->OnEditButtonClick = [this](TEditStringGrid *g) {
+    TInventarioItemPlantilla *l = LineaDeFilaGrid(g->Row());
+    if (g->Col() != cCodigo || l == nullptr) return;
+    if (!l->BuscarProducto(g->Cells(cCodigo, g->Row()), QString())) return;
+    EscribirFila(g->Row());
+    ActualizarFilaActual();
+    g->MoverA(cCantidad, g->Row());
+  };
+  Rejilla->OnNewRow = [this](TEditStringGrid *g, int, bool &acepta) {
+    acepta = false;
+    if (!Plantilla || !Plantilla->PuedeAgregarItems()) return;
+    const int ultima = g->RowCount() - 2;
+    TInventarioItemPlantilla *l = LineaDeFilaGrid(ultima);
+    if (l && g->Col() == cPrecio && g->Row() == ultima) AsignarPrecioCelda(ultima, g->EditorText());
+    acepta = l != nullptr && l->Validar();
+    if (acepta) NuevaFilaConLinea(g->RowCount() - 1);
+    ActualizarTotales();
+  };
+
+  EliminarItemBtn = BotonPlano(QStringLiteral("F6 · Eliminar"), PanelTotales);
+  EliminarItemBtn->setObjectName(QStringLiteral("EliminarItemBtn"));
+  PlantillaBtn = BotonPlano(QStringLiteral("Plantilla"), PanelTotales);
+  PlantillaBtn->setObjectName(QStringLiteral("PlantillaBtn"));
+  MenuPlantillas = new QMenu(PlantillaBtn);
+  MenuPlantillas->setObjectName(QStringLiteral("MenuPlantillas"));
+  PlantillaBtn->setMenu(MenuPlantillas);
+  Totales->addWidget(EliminarItemBtn);
+  Totales->addWidget(PlantillaBtn);
+  Totales->addStretch(1);
+  auto *sumas = new QGridLayout;
+  sumas->setVerticalSpacing(1);
+  ETotalSinImpuesto = CajaSuma(QStringLiteral("ETotalSinImpuesto"), PanelTotales);
+  EImpuesto = CajaSuma(QStringLiteral("EImpuesto"), PanelTotales);
+  ETotalConImpuesto = CajaSuma(QStringLiteral("ETotalConImpuesto"), PanelTotales);
+  QFont negrita = ETotalConImpuesto->font();
+  negrita.setBold(true);
+  ETotalConImpuesto->setFont(negrita);
+  const QList<QPair<QString, QLineEdit *>> filas = {{QStringLiteral("Sub-Total "), ETotalSinImpuesto},
+                                                    {QStringLiteral("Impuesto"), EImpuesto},
+                                                    {QStringLiteral("Total"), ETotalConImpuesto}};
+  for (int i = 0; i < filas.size(); ++i) {
+    sumas->addWidget(new QLabel(filas[i].first, PanelTotales), i, 0, Qt::AlignRight);
+    sumas->addWidget(filas[i].second, i, 1);
+  }
+  Totales->addLayout(sumas);
+
+  NuevoBtn = new QPushButton(QStringLiteral("Ayuda"), this);
+  NuevoBtn->setObjectName(QStringLiteral("NuevoBtn"));
+  EliminarBtn = new QPushButton(QStringLiteral("&Eliminar"), this);
+  EliminarBtn->setObjectName(QStringLiteral("EliminarBtn"));
+  RegistrarBtn = new QPushButton(QStringLiteral("Registrar · F9"), this);
+  RegistrarBtn->setObjectName(QStringLiteral("RegistrarBtn"));
+  CerrarBtn = new QPushButton(QStringLiteral("Cerrar"), this);
+  CerrarBtn->setObjectName(QStringLiteral("CerrarBtn"));
+  auto *pie = new QHBoxLayout;
+  pie->addWidget(NuevoBtn);
+  pie->addWidget(EliminarBtn);
+  pie->addStretch(1);
+  pie->addWidget(RegistrarBtn);
+  pie->addWidget(CerrarBtn);
+  static_cast<QBoxLayout *>(layout())->addLayout(pie);
+
+  connect(BuscarBtn, &QToolButton::clicked, this, [this] { EIDPlantillaButtonClick(); });
+  connect(EIDPlantilla, &QLineEdit::editingFinished, this, [this] { EIDPlantillaExit(); });
+  connect(ENombre, &QLineEdit::editingFinished, this, [this] { ENombreExit(); });
+  connect(EliminarItemBtn, &QPushButton::clicked, this, [this] { EliminarItemBtnClick(); });
+  connect(RegistrarBtn, &QPushButton::clicked, this, [this] { RegistrarBtnClick(); });
+  connect(EliminarBtn, &QPushButton::clicked, this, [this] { EliminarBtnClick(); });
+  connect(CerrarBtn, &QPushButton::clicked, this, &QWidget::close);
+  connect(NuevoBtn, &QPushButton::clicked, this,
+          [] { ayuda::MostrarAyuda(ayuda::kIndice, QStringLiteral("TPlantillasForm")); });
+  AgregarAccion(QStringLiteral("Eliminar"), Qt::Key_F6, [this] {
+    if (!Plantilla || !Plantilla->PuedeEliminarItems() || !Rejilla->isEnabled() || !EliminarItemBtn->isEnabled()) return;
+    EliminarItemBtnClick();
+    if (!Rejilla->hasFocus() && !Rejilla->isAncestorOf(QApplication::focusWidget())) Rejilla->setFocus();
+  });
+  AgregarAccion(QStringLiteral("Registrar"), Qt::Key_F9, [this] {
+    // In the grid F9 only leaves it (its check runs); elsewhere it registers.
+    if (Rejilla->hasFocus() || Rejilla->isAncestorOf(QApplication::focusWidget())) RegistrarBtn->setFocus();
+    else RegistrarBtnClick();
+  });
+
+  EIDPlantilla->installEventFilter(this);
+  Rejilla->installEventFilter(this);
+  setMinimumSize(581, 280);
+  resize(589, 355);
+  ActualizarTotales();
+}
+
+TPlantillasForm::~TPlantillasForm() {
+  // The template goes with its window.
+  delete Plantilla;
+  Plantilla = nullptr;
+}
+
+void TPlantillasForm::AsignarPlantilla(TPlantillas *plantilla) {
+  Plantilla = plantilla;
+  delete PlantillasFrecuentes;
+  PlantillasFrecuentes = nullptr;
+  MenuPlantillas->clear();
+  if (!Plantilla) return;
+  Plantilla->setParent(nullptr);
+  Plantilla->Interfaz = &interfaz_;
+  Plantilla->ConfirmarEliminacion = [](const QString &texto) { return Confirmar(texto) == plat::Button::Yes; };
+  Plantilla->Buscar = BuscarPlantillaVentana;
+  QPointer<TPlantillas> p(Plantilla);
+  PlantillasFrecuentes = new TMenuPlantillas(
+      MenuPlantillas, Plantilla->TablaTransaTemporal,
+      [p](const QString &codigo) {
+        // A code that is no longer a template answers false: the menu then offers the lookup once.
+        return p && BuscarClavePrimaria(p->TablaTransaTemporal, {codigo, QStringLiteral("PLT")}) &&
+               p->SeleccionarPlantilla(codigo);
+      },
+      this);
+  PlantillasFrecuentes->Cargada = [this] { MostrarPlantilla(); };
+}
+
+TInventarioItemPlantilla *TPlantillasForm::LineaDeFilaGrid(int fila) const {
+  const int i = LineaDeFila(fila);
+  if (Plantilla == nullptr || i < 0 || i >= Plantilla->Lineas.size()) return nullptr;
+  return &Plantilla->Lineas[i];
+}
+
+void TPlantillasForm::EscribirFila(int fila) {
+  TInventarioItemPlantilla *l = LineaDeFilaGrid(fila);
+  if (l == nullptr) return;
+  Rejilla->SetCells(cMarca, fila, kMarca);
+  Rejilla->SetCells(cCodigo, fila, l->Codigo);
+  Rejilla->SetCells(cDescripcion, fila, l->Descripcion);
+  Rejilla->SetCells(cCantidad, fila, FormatearMonto(l->Cantidad));
+  Rejilla->SetCells(cPrecio, fila, FormatearMonto(l->Precio));
+  Rejilla->SetCells(cTotal, fila, FormatearMonto(l->Total));
+}
+
+void TPlantillasForm::NuevaFilaConLinea(int fila) {
+  Plantilla->AgregarLinea();
+  Rejilla->SetCells(cMarca, fila, kMarca);
+}
+
+void TPlantillasForm::QuitarUltimaFila() {
+  const int ultima = Rejilla->RowCount() - 1;
+  const int i = LineaDeFila(ultima);
+  if (i >= 0 && i < Plantilla->Lineas.size()) Plantilla->EliminarItem(i);
+  for (int c = 0; c < Rejilla->ColCount(); ++c) Rejilla->SetCells(c, ultima, QString());
+  if (Rejilla->RowCount() > 2) Rejilla->SetRowCount(Rejilla->RowCount() - 1);
+  Rejilla->viewport()->update();
+}
+
+void TPlantillasForm::MoverCursor(int c, int r) {
+  Rejilla->InCheck = true;
+  Rejilla->SetRow(r);
+  Rejilla->SetCol(c);
+  Rejilla->InCheck = false;
+}
+
+void TPlantillasForm::LlenarPrecios(int fila) {
+  TInventarioItemPlantilla *l = LineaDeFilaGrid(fila);
+  TEGColumn *columna = Rejilla->ColumnAt(cPrecio);
+  if (l == nullptr || columna == nullptr) return;
+  columna->PickList = {FormatearMonto(l->PrecioMaximoDocumento()), FormatearMonto(l->PrecioOfertaDocumento()),
+                       FormatearMonto(l->PrecioMayorDocumento()), FormatearMonto(l->PrecioMinimoDocumento())};
+}
+
+bool TPlantillasForm::AsignarPrecioCelda(int fila, const QString &texto) {
+  TInventarioItemPlantilla *l = LineaDeFilaGrid(fila);
+  if (l == nullptr) return true;
+  double x = 0;
+  bool ok = TextoANumero(texto, x);
+  if (ok) {
+    try {
+      l->AsignarPrecio(x);
+    } catch (const ETarsel &e) {
+      ok = false;
+      if (e.Numero() != 0) MostrarMensaje(e.Numero());
+    } catch (const EAbort &) {
+      ok = false;
+    }
+  }
+  Rejilla->SetCells(cPrecio, fila, FormatearMonto(l->Precio));
+  ActualizarFilaActual();
+  return ok;
+}
+
+bool TPlantillasForm::SalirDeCelda(int columna, int fila, int c, int r) {
+  TInventarioItemPlantilla *l = LineaDeFilaGrid(fila);
+  if (l == nullptr) return true;
+  switch (columna) {
+    case cCodigo: {
+      const QString texto = Rejilla->Cells(cCodigo, fila).trimmed();
+      if (!texto.isEmpty() && texto == l->Codigo) return true;
+      try {
+        l->AsignarCodigo(texto);
+        EscribirFila(fila);
+        ActualizarFilaActual();
+        return true;
+      } catch (const ETarsel &) {
+      } catch (const EAbort &) {
+      }
+      // A refused product: no box; the cell goes back, or an empty new last row goes.
+      if (r == fila && c != columna) return false;
+      if (l->Codigo.isEmpty() && Rejilla->RowCount() > 2 && fila == Rejilla->RowCount() - 1) QuitarUltimaFila();
+      else Rejilla->SetCells(cCodigo, fila, l->Codigo);
+      ActualizarTotales();
+      return true;
+    }
+    case cDescripcion:
+      l->AsignarDescripcion(Rejilla->Cells(cDescripcion, fila));
+      Rejilla->SetCells(cDescripcion, fila, l->Descripcion);
+      return true;
+    case cCantidad: {
+      double x = 0;
+      bool ok = TextoANumero(Rejilla->Cells(cCantidad, fila), x);
+      if (ok) {
+        try {
+          l->AsignarCantidad(x);
+        } catch (const ETarsel &) {
+          ok = false;
+        } catch (const EAbort &) {
+          ok = false;
+        }
+      }
+      Rejilla->SetCells(cCantidad, fila, FormatearMonto(l->Cantidad));
+      ActualizarFilaActual();
+      return ok;
+    }
+    case cPrecio:
+      return AsignarPrecioCelda(fila, Rejilla->Cells(cPrecio, fila));
+  }
+  return true;
+}
+
+void TPlantillasForm::ActualizarFilaActual() {
+  const int fila = Rejilla->Row();
+  if (TInventarioItemPlantilla *l = LineaDeFilaGrid(fila)) Rejilla->SetCells(cTotal, fila, FormatearMonto(l->Total));
+  ActualizarTotales();
+}
+
+void TPlantillasForm::ActualizarTotales() {
+  const double total = Plantilla ? Plantilla->TotalItems() : 0;
+  ETotalSinImpuesto->setText(Suma(total));
+  EImpuesto->setText(Suma(Plantilla ? Plantilla->ImpuestoItems() : 0));
+  ETotalConImpuesto->setText(Suma(Plantilla ? Plantilla->TotalOperacion() : 0));
+}
+
+void TPlantillasForm::MostrarPlantilla() {
+  if (!Plantilla) return;
+  setWindowTitle(Plantilla->Caption());
+  EIDPlantilla->setText(Plantilla->IDPlantilla());
+  EIDPlantilla->setModified(false);
+  ENombre->setText(Plantilla->Nombre);
+  if (Plantilla->Estado != etNuevo) {
+    const int filas = Rejilla->RowCount();
+    EscribirLineas();
+    if (Rejilla->RowCount() < filas && Plantilla->Lineas.size() > 0) Rejilla->SetRowCount(filas);
+    for (int f = 1; f < Rejilla->RowCount(); ++f)
+      Rejilla->SetCells(cMarca, f, LineaDeFilaGrid(f) ? kMarca : QString());
+    MoverCursor(cCodigo, 1);
+    if (!ENombre->text().isEmpty()) Rejilla->setFocus();
+  } else {
+    for (int f = 1; f < Rejilla->RowCount(); ++f)
+      for (int c = 0; c < Rejilla->ColCount(); ++c) Rejilla->SetCells(c, f, QString());
+    Rejilla->SetRowCount(2);
+    MoverCursor(cCodigo, 1);
+  }
+  EliminarItemBtn->setEnabled(Plantilla->PuedeEliminarItems());
+  PlantillaBtn->setEnabled(Plantilla->PuedeCargarPlantillas());
+  EliminarBtn->setEnabled(Plantilla->Modificar() && Plantilla->PermiteEliminar && Plantilla->PermiteEliminar());
+  if (EIDPlantilla->text().isEmpty()) EIDPlantilla->setFocus();
+  ActualizarFilaActual();
+}
+
+void TPlantillasForm::EIDPlantillaButtonClick() {
+  if (!Plantilla || !Plantilla->TablaTransaTemporal) return;
+  EIDPlantilla->setFocus();
+  const QString codigo = BuscarPlantillaVentana(*Plantilla->TablaTransaTemporal, TPlantillas::FiltroPlantillas());
+  if (!codigo.isEmpty()) EIDPlantilla->setText(codigo);
+  EIDPlantilla->setModified(true);
+  if (!EIDPlantilla->text().isEmpty()) focusNextChild();
+}
+
+void TPlantillasForm::EIDPlantillaExit() {
+  if (!Plantilla || CerrarBtn->hasFocus() || !EIDPlantilla->isModified()) return;
+  EIDPlantilla->setModified(false);
+  try {
+    Plantilla->SetIDPlantilla(EIDPlantilla->text());
+    ENombre->setText(Plantilla->Nombre);
+    setWindowTitle(Plantilla->Caption());
+    PlantillaBtn->setEnabled(Plantilla->PuedeCargarPlantillas());
+    MostrarPlantilla();
+  } catch (const ETarsel &e) {
+    if (!CerrarBtn->hasFocus()) EIDPlantilla->setFocus();
+    MostrarExcepcion(e);
+  } catch (const EAbort &) {
+    if (!CerrarBtn->hasFocus()) EIDPlantilla->setFocus();
+  }
+}
+
+void TPlantillasForm::ENombreExit() {
+  if (!Plantilla) return;
+  Plantilla->Nombre = ENombre->text();
+  setWindowTitle(Plantilla->Caption());
+}
+
+void TPlantillasForm::ItemsGridEnter() {
+  if (!Plantilla) return;
+  if (Plantilla->IDPlantilla().isEmpty()) {
+    EIDPlantilla->setFocus();
+    return;
+  }
+  if (Plantilla->Lineas.size() == 0) NuevaFilaConLinea(1);
+  MoverCursor(cCodigo, 1);
+}
+
+void TPlantillasForm::ItemsGridExit() {
+  if (!Plantilla || CerrarBtn->hasFocus()) return;
+  const int ultima = Rejilla->RowCount() - 1;
+  TInventarioItemPlantilla *l = LineaDeFilaGrid(ultima);
+  if (l == nullptr || l->Validar()) return;
+  if (ultima == 1) {
+    for (int c = 1; c < Rejilla->ColCount(); ++c) Rejilla->SetCells(c, 1, QString());
+  } else {
+    QuitarUltimaFila();
+  }
+  MoverCursor(Rejilla->Col(), Rejilla->RowCount() - 1);
+  ActualizarTotales();
+}
+
+void TPlantillasForm::EliminarItemBtnClick() {
+  if (!Plantilla) return;
+  const int fila = Rejilla->Row();
+  if (Rejilla->RowCount() > 2) {
+    const bool ultima = fila == Rejilla->RowCount() - 1;
+    const int i = LineaDeFila(fila);
+    if (i >= 0 && i < Plantilla->Lineas.size()) Plantilla->EliminarItem(i);
+    for (int f = fila; f < Rejilla->RowCount() - 1; ++f)
+      for (int c = 0; c < Rejilla->ColCount(); ++c) Rejilla->SetCells(c, f, Rejilla->Cells(c, f + 1));
+    Rejilla->SetRowCount(Rejilla->RowCount() - 1);
+    MoverCursor(Rejilla->Col(), ultima ? fila - 1 : fila);
+  } else {
+    MoverCursor(cCodigo, 1);
+    if (TInventarioItemPlantilla *l = LineaDeFilaGrid(1)) l->Limpiar();
+    for (int c = 1; c < Rejilla->ColCount(); ++c) Rejilla->SetCells(c, 1, QString());
+    if (!Plantilla->PuedeAgregarItems()) {
+      Plantilla->NuevaPlantilla();
+      MostrarPlantilla();
+    }
+  }
+  ActualizarTotales();
+}
+
+void TPlantillasForm::RegistrarBtnClick() {
+  if (registrando_ || !Plantilla) return;
+  registrando_ = true;
+  struct Fin {
+    TPlantillasForm *f;
+    ~Fin() { f->registrando_ = false; }
+  } fin{this};
+  Plantilla->Nombre = ENombre->text();
+  Plantilla->OpcionesPlantillas = {};
+  try {
+    Plantilla->Registrar();
+  } catch (const ETarsel &e) {
+    MostrarExcepcion(e);
+    Rejilla->setFocus();
+    return;
+  }
+  Plantilla->NuevaPlantilla();
+  MostrarPlantilla();
+  if (EIDPlantilla->isEnabled() && EIDPlantilla->isVisible()) EIDPlantilla->setFocus();
+}
+
+void TPlantillasForm::EliminarBtnClick() {
+  if (!Plantilla) return;
+  try {
+    Plantilla->EliminarPlantilla();
+  } catch (const ETarsel &e) {
+    MostrarExcepcion(e);
+  }
+  MostrarPlantilla();
+}
+
+void TPlantillasForm::keyPressEvent(QKeyEvent *e) {
+  if (e->key() == Qt::Key_Escape) {
+    close();
+    return;
+  }
+  if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && focusWidget() != Rejilla &&
+      !Rejilla->isAncestorOf(focusWidget())) {
+    focusNextChild();
+    return;
+  }
+  TVentanaDocumento::keyPressEvent(e);
+}
+
+bool TPlantillasForm::eventFilter(QObject *objeto, QEvent *e) {
+  if (objeto == EIDPlantilla && e->type() == QEvent::KeyPress && static_cast<QKeyEvent *>(e)->key() == Qt::Key_F12) {
+    EIDPlantillaButtonClick();
+    return true;
+  }
+  // The grid takes its size from the layout after the window's own resize.
+  if (objeto == Rejilla && e->type() == QEvent::Resize) AjustarDescripcion();
+  return TVentanaDocumento::eventFilter(objeto, e);
+}
+
+void TPlantillasForm::resizeEvent(QResizeEvent *e) {
+  TVentanaDocumento::resizeEvent(e);
+  AjustarDescripcion();
+}
+
+void TPlantillasForm::AjustarDescripcion() {
+  int otras = 0;
+  for (int c = 0; c < Rejilla->ColCount(); ++c)
+    if (c != cDescripcion) otras += Rejilla->ColWidths(c);
+  int ancho = Rejilla->contentsRect().width();
+  if (Rejilla->verticalScrollBar()->isVisible()) ancho -= Rejilla->verticalScrollBar()->width();
+  Rejilla->SetColWidths(cDescripcion, std::max(60, ancho - otras));
+}
+
+bool AbrirPlantillas(TPlantillas *plantilla, TPlantillasForm **ventana) {
+  auto *principal = qobject_cast<QWidget *>(plantilla->parent());
+  if (!plantilla->AbrirTablas(Contexto().RutaDatos)) return false;
+  auto *forma = new TPlantillasForm;
+  forma->AsignarPlantilla(plantilla);
+  plantilla->NuevaPlantilla();
+  QMdiArea *area = principal ? principal->findChild<QMdiArea *>() : nullptr;
+  if (area) {
+    QMdiSubWindow *sub = area->addSubWindow(forma);
+    sub->setAttribute(Qt::WA_DeleteOnClose);
+    sub->setMinimumSize(581, 280);
+    sub->show();
+  } else {
+    forma->show();
+  }
+  forma->MostrarPlantilla();
+  forma->EIDPlantilla->setFocus();
+  if (ventana) *ventana = forma;
+  return true;
+}
