@@ -262,6 +262,25 @@ TEST_F(FacturaVenta, AFailureInTheReceivableTakesBackTheWholeInvoice) {
     EXPECT_EQ(Num(QStringLiteral("SELECT COUNT(*) FROM %1").arg(t)), 0) << t;
 }
 
+TEST_F(FacturaVenta, AQuoteLoadedAndInvoicedIsMarkedInvoicedAndNamedInTheNote) {
+  datos.Sql("INSERT INTO TRTVTAS (Documento, \"Tipo documento\", Cliente, \"Nombre Cliente\", Vendedor, "
+            "\"Total Items\", Status) VALUES ('0000000007', 'PVT', 'CN1', 'Ferretería Uno', 'V1', 300, 'P')");
+  Fila(carpeta, "TRTIVTAS", {{"Documento", "0000000007"}, {"Tipo documento", "PVT"}, {"Orden", 1}, {"Cliente", "CN1"},
+                             {"Id Producto", "P1"}, {"Cantidad", 3}, {"Precio", 100}, {"Total", 300}, {"Status", "P"}});
+  auto v = Nueva("NC1");
+  Linea(*v, "P2", 1);
+  ASSERT_TRUE(v->CargarDocumento("0000000007", PVT));
+  // Another customer's document is replaced by the quote's.
+  EXPECT_EQ(v->IDCliente, "CN1");
+  ASSERT_EQ(v->Lineas.size(), 1);
+  EXPECT_EQ(v->Lineas[0].Codigo, "P1");
+  EXPECT_FALSE(v->PermaneceTemporal());
+  ASSERT_EQ(Registrar(*v), 0);
+  EXPECT_EQ(Col("SELECT Status FROM TRTVTAS UNION ALL SELECT Status FROM TRTIVTAS"), (QStringList{"F", "F"}));
+  EXPECT_EQ(Col("SELECT Nota FROM TRVTAS"), QStringList{"Cancela Documento(s): PVT-0000000007"});
+  EXPECT_EQ(Num("SELECT Cantidad FROM TBINVENT WHERE Id = 'P1'"), 97);
+}
+
 // The document discount as the payment dialog opens: the customer's own percent, else the
 // configured volume ranges.
 TEST_F(FacturaVenta, TheDocumentDiscountComesFromTheCustomerOrTheVolumeRanges) {
