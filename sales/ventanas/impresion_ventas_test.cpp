@@ -1,6 +1,9 @@
 // A saved sales invoice printed through the print containers to a declared PDF printer: the
 // invoice on its format, then the cash receipt on "RECIBOC"; a pending one prints nothing.
+#include <QApplication>
 #include <QDir>
+#include <QTest>
+#include <QTimer>
 #include <QFile>
 #include <QProcess>
 #include <gtest/gtest.h>
@@ -11,6 +14,8 @@
 #include "core/base/tablas.h"
 #include "printing/layouts_predeterminados.h"
 #include "sales/factura_venta.h"
+#include "core/widgets/editores_numericos.h"
+#include "sales/ventanas/forma_pago_venta_form.h"
 #include "sales/ventanas/impresion_ventas.h"
 #include "support/datos_maestros.h"
 #include "support/fixtures.h"
@@ -131,6 +136,53 @@ TEST_F(ImpresionVentas, APendingInvoicePrintsNothing) {
   l.AsignarCantidad(1);
   ASSERT_TRUE(f.RegistrarPendiente());
   EXPECT_TRUE(Pdfs().isEmpty());
+}
+
+// F9 of the sales window: the payment dialog opens on the invoice's total; cancelled, nothing is
+// saved and the drawer stays shut; registered with F9, the drawer opens and the invoice is saved
+// and printed.
+TEST_F(ImpresionVentas, TheWindowsF9AsksThePaymentThenOpensTheDrawerAndSaves) {
+  TFacturaVenta f;
+  f.Interfaz = &interfaz;
+  int gavetas = 0;
+  f.Gaveta = [&gavetas] { ++gavetas; };
+  ASSERT_TRUE(f.AbrirTablas(datos.Carpeta()));
+  ConectarImpresionVentas(f);
+  f.NuevoDocumento();
+  f.AsignarCliente("C1");
+  f.AsignarVendedor("V1");
+  TInventarioItemVenta &l = f.AgregarLinea();
+  l.AsignarCodigo("P1");
+  l.AsignarCantidad(2);
+  // Acts on the payment dialog once it is up.
+  auto enDialogo = [](const std::function<void(TFormaDePagoForm *)> &accion) {
+    auto *vigia = new QTimer;
+    vigia->setInterval(5);
+    QObject::connect(vigia, &QTimer::timeout, [vigia, accion] {
+      auto *d = qobject_cast<TFormaDePagoForm *>(QApplication::activeModalWidget());
+      if (!d || !d->isVisible()) return;
+      vigia->stop();
+      vigia->deleteLater();
+      accion(d);
+    });
+    vigia->start();
+  };
+  double total = -1;
+  enDialogo([&total](TFormaDePagoForm *d) {
+    total = d->ETotalOperacion->ValorAlmacenado();
+    QTest::keyClick(d, Qt::Key_Escape);
+  });
+  EXPECT_FALSE(PedirFormaPagoVenta(nullptr, f));
+  EXPECT_DOUBLE_EQ(total, 23.2);
+  EXPECT_EQ(gavetas, 0);
+  EXPECT_EQ(datos.Cuenta("TRVTAS"), 0);
+
+  enDialogo([](TFormaDePagoForm *d) { QTest::keyClick(d, Qt::Key_F9); });
+  EXPECT_TRUE(PedirFormaPagoVenta(nullptr, f));
+  EXPECT_EQ(gavetas, 1);
+  EXPECT_EQ(datos.Cuenta("TRVTAS"), 1);
+  EXPECT_EQ(datos.Cuenta("TRCAJDIA"), 1);
+  EXPECT_EQ(Pdfs().size(), 1);
 }
 
 }  // namespace
