@@ -389,6 +389,31 @@ bool TFacturaVenta::GenerarNotaEntrega() {
     f(t, "Cantidad Devuelta", 0);
     MarcarAuditoria(t);
     if (!GrabarRegistro(t)) return false;
+    if (!GrabarSerialesNota(l, n)) return false;
+  }
+  return true;
+}
+
+bool TFacturaVenta::GrabarSerialesNota(TInventarioItemVenta &l, int orden) {
+  auto grabar = [&](plat::Table &t, int linea, const QString &serial, const QString &producto) {
+    if (!AgregarRegistro(t)) return false;
+    CampoTabla(t, "Documento").setString(NumeroNota);
+    CampoTabla(t, "Tipo documento").setString(NombreTransaccion(NET));
+    CampoTabla(t, "Orden").setInteger(orden);
+    if (linea > 0) CampoTabla(t, "Linea").setInteger(linea);
+    CampoTabla(t, "Serial").setString(serial);
+    CampoTabla(t, "ID Producto").setString(producto);
+    CampoTabla(t, "Status").setString(QStringLiteral("F"));
+    MarcarAuditoria(t);
+    return GrabarRegistro(t);
+  };
+  if (l.Compuesto && l.PartesSeriales) {
+    for (const TParteSeriales &p : *l.PartesSeriales)
+      for (const QString &serial : p.Seriales)
+        if (!grabar(*TablaTransaSerialesPartes, p.Linea().toInt(), serial, p.CodigoParte())) return false;
+  } else if (l.Seriales) {
+    for (const QString &serial : *l.Seriales)
+      if (!grabar(*TablaTransaSeriales, 0, serial, l.Codigo)) return false;
   }
   return true;
 }
@@ -484,7 +509,32 @@ bool TFacturaVenta::CargarDocumento(const QString &numero, TTransacciones tipo) 
   return true;
 }
 
+QString TFacturaVenta::Caption() {
+  if (Reabierto)
+    return QStringLiteral("* Factura Temporal ") + NumeroAsignado + QStringLiteral(" - [") + NombreCliente +
+           QLatin1Char(']');
+  QString siguiente;
+  if (TablaContador != nullptr && TablaContador->isOpen()) {
+    TablaContador->refresh();
+    TablaContador->first();
+    siguiente = SiguienteContador(*TablaContador, ccFCT, 10);
+  }
+  return QStringLiteral("Factura #") + siguiente + QStringLiteral(" - [") +
+         (IDCliente.isEmpty() ? QStringLiteral("Sin Nombre") : NombreCliente) + QLatin1Char(']');
+}
+
 // ---- Printing ---------------------------------------------------------------------------------
+
+TImpresionVenta TFacturaVenta::DatosReimpresion() const {
+  TImpresionVenta d;
+  d.TipoImpresion = 1;
+  d.IdFormato = IdFormato();
+  d.Titulo = TextoMensajeFmt(350, {UltimoDocumento, QString(), QString()});
+  d.Numero = UltimoDocumento;
+  d.Tipo = NombreTransaccion(UltimoTipo);
+  d.Copias = 1;
+  return d;
+}
 
 QList<TImpresionVenta> TFacturaVenta::DatosImpresion() {
   QList<TImpresionVenta> r;

@@ -71,6 +71,11 @@ class TFacturaVenta : public TVentas {
   bool CargarDocumento(const QString &numero, TTransacciones tipo);
 
   QList<TImpresionVenta> DatosImpresion() override;
+  // The last invoice this user saved, printed again (once, on the chosen format).
+  TImpresionVenta DatosReimpresion() const;
+  // The window's title: the reopened pending number, or the number the next invoice takes, and
+  // the customer's name.
+  QString Caption();
 
  protected:
   bool AsignarNumero() override;
@@ -80,6 +85,7 @@ class TFacturaVenta : public TVentas {
   bool GrabarLibroFiscal();
   bool GrabarCuentaPorCobrar();
   bool GenerarNotaEntrega();
+  bool GrabarSerialesNota(TInventarioItemVenta &linea, int orden);
 
  private:
   std::vector<std::unique_ptr<plat::Table>> propias_;

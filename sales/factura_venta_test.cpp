@@ -281,6 +281,22 @@ TEST_F(FacturaVenta, AQuoteLoadedAndInvoicedIsMarkedInvoicedAndNamedInTheNote) {
   EXPECT_EQ(Num("SELECT Cantidad FROM TBINVENT WHERE Id = 'P1'"), 97);
 }
 
+TEST_F(FacturaVenta, TheCaptionShowsTheNextNumberOrThePendingOne) {
+  TFacturaVenta v;
+  v.Interfaz = &interfaz;
+  ASSERT_TRUE(v.AbrirTablas(carpeta));
+  v.NuevoDocumento();
+  EXPECT_EQ(v.Caption(), "Factura #0000000001 - [Sin Nombre]");
+  v.AsignarCliente("CN1");
+  EXPECT_EQ(v.Caption(), "Factura #0000000001 - [Ferretería Uno]");
+  v.AsignarVendedor("V1");
+  Linea(v, "P1", 1);
+  ASSERT_TRUE(v.RegistrarPendiente());
+  auto w = Nueva();
+  ASSERT_TRUE(w->CargarDocumento(v.Numero, FCN));
+  EXPECT_EQ(w->Caption(), "* Factura Temporal *000000000 - [Ferretería Uno]");
+}
+
 // The document discount as the payment dialog opens: the customer's own percent, else the
 // configured volume ranges.
 TEST_F(FacturaVenta, TheDocumentDiscountComesFromTheCustomerOrTheVolumeRanges) {
@@ -317,9 +333,16 @@ TEST_F(FacturaVenta, TheOptionMaskFollowsTheCustomer) {
 }
 
 TEST_F(FacturaVenta, TheDeliveryNoteHoldsTheInvoicedLinesAndIsTheirOrigin) {
+  Fila(carpeta, "TBINVENT", {{"Id", "P5"}, {"Tipo", "P"}, {"Categoría", "GEN"}, {"Moneda", "BS"}, {"Descripción", "Serial"},
+                             {"Precio máximo", 30}, {"Impuesto", 0}, {"Serial", "T"}, {"Cantidad", 1},
+                             {"Existencia Deposito 1", 1}});
+  Fila(carpeta, "TBSERIAL", {{"Id", "P5"}, {"Serial", "S-1"}, {"Depósito", 1}});
   auto v = Nueva();
   Linea(*v, "P1", 2);
   Linea(*v, "P2", 1);
+  TInventarioItemVenta &serial = v->AgregarLinea();
+  serial.AsignarCodigo("P5");
+  serial.Seriales = std::make_unique<QStringList>(QStringList{"S-1"});
   v->DialogoFormaPago = [](TFormaPagoVenta &p) {
     EXPECT_TRUE(p.Muestra(fpNotaEntrega));
     p.ImprimirNotaEntrega = true;
@@ -330,9 +353,13 @@ TEST_F(FacturaVenta, TheDeliveryNoteHoldsTheInvoicedLinesAndIsTheirOrigin) {
   ASSERT_EQ(Registrar(*v), 0);
   EXPECT_EQ(Col("SELECT Documento || '|' || \"Tipo documento\" || '|' || Status || '|' || \"Total Items\" || '|' || Nota "
                 "FROM TRTVTAS"),
-            QStringList{"0000000001|NET|F|250.0|Adjunto a Factura No. 0000000001"});
+            QStringList{"0000000001|NET|F|280.0|Adjunto a Factura No. 0000000001"});
   EXPECT_EQ(Col("SELECT \"Id Producto\" || '|' || Orden || '|' || Status FROM TRTIVTAS ORDER BY Orden"),
-            (QStringList{"P1|1|F", "P2|2|F"}));
+            (QStringList{"P1|1|F", "P2|2|F", "P5|3|F"}));
+  // The serial sold goes with the invoice and with its note.
+  EXPECT_EQ(Col("SELECT \"Tipo documento\" || '|' || Orden || '|' || Serial || '|' || Status FROM TRSERIAL "
+                "ORDER BY \"Tipo documento\""),
+            (QStringList{"FCN|3|S-1|R", "NET|3|S-1|F"}));
   EXPECT_EQ(Col("SELECT DISTINCT \"Cargado de documento\" || '|' || \"Cargado de tipo documento\" FROM TRIVTAS"),
             QStringList{"0000000001|NET"});
   EXPECT_EQ(Num("SELECT NET FROM TBCONTAD") + Num("SELECT REC FROM TBCONTAD"), 4);  // each from 1 to 2

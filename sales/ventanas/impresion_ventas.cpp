@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "printing/ventanas/impresion_documento.h"
+#include "sales/factura_venta.h"
 #include "sales/ventas.h"
 
 void ConectarImpresionVentas(TVentas &venta) {
@@ -24,4 +25,12 @@ void ConectarImpresionVentas(TVentas &venta) {
       }
     }
   };
+}
+
+bool ReimprimirFactura(TFacturaVenta &factura) {
+  if (!factura.PermiteReimprimirDocumento()) return false;
+  const TImpresionVenta d = factura.DatosReimpresion();
+  TImpresionDocumento imp(d.TipoImpresion);
+  imp.Titulo = d.Titulo;
+  return imp.Imprimir(d.IdFormato, kReimprimirDocumento, {d.Numero, d.Tipo});
 }

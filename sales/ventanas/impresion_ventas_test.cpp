@@ -116,6 +116,14 @@ TEST_F(ImpresionVentas, ASavedInvoicePrintsItsFormatAndItsCashReceipt) {
   const QString recibo = Texto(pdfs[1]);
   for (const char *s : {"Recibo de Caja", "Comercial Los Andes C.A.", "C1", "0000000001", "60.90"})
     EXPECT_TRUE(recibo.contains(QString::fromUtf8(s))) << s << "\n" << recibo.toStdString();
+  // The reprint of the last one, from another invoice object of the same user.
+  TFacturaVenta otra;
+  otra.Interfaz = &interfaz;
+  ASSERT_TRUE(otra.AbrirTablas(datos.Carpeta()));
+  EXPECT_EQ(otra.UltimoDocumento, "0000000001");
+  ASSERT_TRUE(ReimprimirFactura(otra));
+  ASSERT_EQ(Pdfs().size(), 3);
+  EXPECT_TRUE(Texto(Pdfs()[2]).contains("TORNILLO 3/8"));
   const QString capturas = qEnvironmentVariable("TARSEL_CAPTURAS");
   if (!capturas.isEmpty()) {
     QFile::copy(pdfs[0], QDir(capturas).filePath("factura.pdf"));
