@@ -420,6 +420,31 @@ bool TFacturaVenta::GrabarSerialesNota(TInventarioItemVenta &l, int orden) {
 
 // ---- Loading ----------------------------------------------------------------------------------
 
+bool TFacturaVenta::NuevoDocumento() {
+  if (Estado != etCargando) LiberarPendiente();
+  return TVentas::NuevoDocumento();
+}
+
+void TFacturaVenta::LiberarPendiente() {
+  if (!bloqueoPendiente_) return;
+  try {
+    bloqueoPendiente_->cancel();
+  } catch (const std::exception &) {
+    // Closing the table below frees the lock all the same.
+  }
+  bloqueoPendiente_.reset();
+}
+
+QList<TDocumento::TPaso> TFacturaVenta::PasosGrabacion() {
+  QList<TPaso> pasos = TVentas::PasosGrabacion();
+  // Inside the transaction, so that the header's lock passes to the rewrite of the header.
+  if (bloqueoPendiente_) pasos.prepend({"liberar pendiente", [this] {
+                                          LiberarPendiente();
+                                          return true;
+                                        }});
+  return pasos;
+}
+
 bool TFacturaVenta::CargarDocumento(const QString &numero, TTransacciones tipo) {
   if (DocumentosOrigen.size() >= kMaximoOrigenes) return false;
   const bool propia = tipo == FCN || tipo == FCR;
@@ -446,10 +471,14 @@ bool TFacturaVenta::CargarDocumento(const QString &numero, TTransacciones tipo) 
       throw ETarsel(TextoMensajeFmt(1153, {nombreTipo + QLatin1Char(',') + numero, QString()}), 1153);
     if (filas == 0) Avisar(1154);
   }
+  // The pending invoice's header stays locked from here until its save rewrites it, so that
+  // two stations never reopen the same one.
+  std::unique_ptr<plat::Table> bloqueo;
   if (propia) {
-    // Another station holding the pending invoice's header keeps it from being reopened here.
-    if (!EditarRegistro(*encabezados)) throw ETarsel(TextoMensaje(1037), 1037);
-    encabezados->cancel();
+    bloqueo = std::make_unique<plat::Table>();
+    if (!AbrirTabla(*bloqueo, encabezados->folder(), NombreTablaTransa(), QString()) ||
+        !BuscarClavePrimaria(bloqueo.get(), {numero, nombreTipo}) || !EditarRegistro(*bloqueo))
+      throw ETarsel(TextoMensaje(1037), 1037);
   }
   struct TEncabezado {
     QString Cliente, Nombre, Rif, Nit, Direccion, Telefono, Vendedor;
@@ -496,6 +525,7 @@ bool TFacturaVenta::CargarDocumento(const QString &numero, TTransacciones tipo) 
   if (propia) {
     CargarLineas(*lineas, numero, tipo, -1);
     Reabrir(numero, tipo);
+    bloqueoPendiente_ = std::move(bloqueo);
     return true;
   }
   int indice = -1;

@@ -69,6 +69,8 @@ class TFacturaVenta : public TVentas {
   // (PVT) or delivery note (NET). ETarsel 1027 (not found), 1037 (held by another station), 1153
   // (its lines do not add up to its header); false when five sources are already loaded.
   bool CargarDocumento(const QString &numero, TTransacciones tipo);
+  // A new document gives up the pending invoice it had reopened.
+  bool NuevoDocumento() override;
 
   QList<TImpresionVenta> DatosImpresion() override;
   // The last invoice this user saved, printed again (once, on the chosen format).
@@ -81,6 +83,7 @@ class TFacturaVenta : public TVentas {
   bool AsignarNumero() override;
   QList<plat::Table *> TablasGrabacion() const override;
   QList<TPaso> PasosAdicionales() override;
+  QList<TPaso> PasosGrabacion() override;
   bool GrabarCajaDiaria();
   bool GrabarLibroFiscal();
   bool GrabarCuentaPorCobrar();
@@ -88,7 +91,9 @@ class TFacturaVenta : public TVentas {
   bool GrabarSerialesNota(TInventarioItemVenta &linea, int orden);
 
  private:
+  void LiberarPendiente();
   std::vector<std::unique_ptr<plat::Table>> propias_;
+  std::unique_ptr<plat::Table> bloqueoPendiente_;
 };
 
 // The working month of "control.ini" ("Cierre", "MT": MMYYYY) of the data folder `carpeta`.

@@ -195,6 +195,19 @@ TEST_F(FacturaVenta, APendingInvoiceKeepsItsRowsAsideAndReopenedItIsRegisteredFo
   auto w = Nueva();
   ASSERT_TRUE(w->CargarDocumento(pendiente, FCN));
   EXPECT_TRUE(w->Reabierto);
+  // Held by this station until it is saved: another one cannot reopen it.
+  {
+    tarsel_test::ScriptedDialogs dialogos;
+    dialogos.reply(526, plat::Button::No);
+    auto x = Nueva();
+    try {
+      x->CargarDocumento(pendiente, FCN);
+      FAIL() << "reopened twice";
+    } catch (const ETarsel &e) {
+      EXPECT_EQ(e.Numero(), 1037);
+    }
+    EXPECT_FALSE(x->Reabierto);
+  }
   EXPECT_EQ(w->IDCliente, "CN1");
   ASSERT_EQ(w->Lineas.size(), 1);
   EXPECT_EQ(w->Lineas[0].Codigo, "P1");
