@@ -439,5 +439,7 @@ bool PedirFormaPagoVenta(QWidget *padre, TFacturaVenta &documento) {
     pago = f.Reglas;
     return pago.Aceptado;
   };
+  // F9 registers for good, also after a pending save of this document that failed.
+  documento.Pendiente = false;
   return documento.Registrar();
 }

@@ -175,6 +175,12 @@ TEST_F(ImpresionVentas, TheWindowsF9AsksThePaymentThenOpensTheDrawerAndSaves) {
     });
     vigia->start();
   };
+  // A pending save that failed leaves the document as it was; F9 then registers it for good.
+  f.PasoGrabacion = [](const char *p) {
+    if (QByteArray(p) == "encabezado") throw ETarsel("disco lleno");
+  };
+  EXPECT_THROW(f.RegistrarPendiente(), ETarsel);
+  f.PasoGrabacion = nullptr;
   double total = -1;
   enDialogo([&total](TFormaDePagoForm *d) {
     total = d->ETotalOperacion->ValorAlmacenado();
@@ -190,6 +196,7 @@ TEST_F(ImpresionVentas, TheWindowsF9AsksThePaymentThenOpensTheDrawerAndSaves) {
   EXPECT_EQ(gavetas, 1);
   EXPECT_EQ(datos.Cuenta("TRVTAS"), 1);
   EXPECT_EQ(datos.Cuenta("TRCAJDIA"), 1);
+  EXPECT_EQ(f.Numero, "0000000001");
   EXPECT_EQ(Pdfs().size(), 1);
 }
 
