@@ -69,6 +69,8 @@ class TFacturaVenta : public TVentas {
   // (PVT) or delivery note (NET). ETarsel 1027 (not found), 1037 (held by another station), 1153
   // (its lines do not add up to its header); false when five sources are already loaded.
   bool CargarDocumento(const QString &numero, TTransacciones tipo);
+  // Where open quotes and delivery notes are kept (TRTVTAS), for the load dialog.
+  plat::Table *EncabezadosTemporales() const { return EncabezadosDe(PVT); }
   // A new document gives up the pending invoice it had reopened.
   bool NuevoDocumento() override;
 

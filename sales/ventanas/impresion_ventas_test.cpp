@@ -15,6 +15,8 @@
 #include "printing/layouts_predeterminados.h"
 #include "sales/factura_venta.h"
 #include "core/widgets/editores_numericos.h"
+#include "sales/ventanas/cargar_documento.h"
+#include "sales/ventanas/cargar_factura.h"
 #include "sales/ventanas/forma_pago_venta_form.h"
 #include "sales/ventanas/impresion_ventas.h"
 #include "support/datos_maestros.h"
@@ -198,6 +200,53 @@ TEST_F(ImpresionVentas, TheWindowsF9AsksThePaymentThenOpensTheDrawerAndSaves) {
   EXPECT_EQ(datos.Cuenta("TRCAJDIA"), 1);
   EXPECT_EQ(f.Numero, "0000000001");
   EXPECT_EQ(Pdfs().size(), 1);
+}
+
+// The load command: a pending invoice typed by its number under "&3 Facturas de Venta
+// Temporales" is reopened in the invoice; an unknown number is told with 1027.
+TEST_F(ImpresionVentas, TheLoadCommandReopensAPendingInvoice) {
+  auto nueva = [this](TFacturaVenta &f) {
+    f.Interfaz = &interfaz;
+    ASSERT_TRUE(f.AbrirTablas(datos.Carpeta()));
+    f.NuevoDocumento();
+  };
+  TFacturaVenta pendiente;
+  nueva(pendiente);
+  pendiente.AsignarCliente("C1");
+  pendiente.AsignarVendedor("V1");
+  TInventarioItemVenta &l = pendiente.AgregarLinea();
+  l.AsignarCodigo("P2");
+  l.AsignarCantidad(4);
+  ASSERT_TRUE(pendiente.RegistrarPendiente());
+
+  TFacturaVenta f;
+  nueva(f);
+  auto elegir = [](const QString &numero) {
+    auto *vigia = new QTimer;
+    vigia->setInterval(5);
+    QObject::connect(vigia, &QTimer::timeout, [vigia, numero] {
+      auto *d = qobject_cast<TCargarDocumentoForm *>(QApplication::activeModalWidget());
+      if (!d || !d->isVisible()) return;
+      vigia->stop();
+      vigia->deleteLater();
+      EXPECT_EQ(d->Tipos->buttons().size(), 3);
+      d->Tipos->buttons().last()->click();
+      d->EDocumento->setText(numero);
+      d->AceptarBtn->click();
+      if (d->isVisible()) d->reject();
+    });
+    vigia->start();
+  };
+  elegir("*999999999");
+  EXPECT_FALSE(CargarFactura(nullptr, f));
+  EXPECT_EQ(cajas.numbers(), QList<int>{1027});
+  elegir(pendiente.Numero);
+  ASSERT_TRUE(CargarFactura(nullptr, f));
+  EXPECT_TRUE(f.Reabierto);
+  EXPECT_EQ(f.IDCliente, "C1");
+  ASSERT_EQ(f.Lineas.size(), 1);
+  EXPECT_EQ(f.Lineas[0].Cantidad, 4);
+  EXPECT_EQ(f.Estado, etInactivo);
 }
 
 }  // namespace
