@@ -535,6 +535,12 @@ bool TFacturaVenta::CargarDocumento(const QString &numero, TTransacciones tipo) 
     if (indice < 0) return false;
   }
   CargarLineas(*lineas, numero, tipo, indice);
+  if (tipo == NET) {
+    // What was delivered is invoiced as it was delivered: neither product nor quantity change.
+    for (int i = 0; i < Lineas.size(); ++i)
+      if (Lineas[i].DocumentoOrigen == numero && Lineas[i].TipoDocumentoOrigen == nombreTipo)
+        Lineas[i].OpcionesItem &= ~static_cast<std::uint32_t>(oiCambiarCodigo | oiCambiarCantidad);
+  }
   OrigenCargado = true;
   return true;
 }

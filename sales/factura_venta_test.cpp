@@ -310,6 +310,24 @@ TEST_F(FacturaVenta, TheCaptionShowsTheNextNumberOrThePendingOne) {
   EXPECT_EQ(w->Caption(), "* Factura Temporal *000000000 - [Ferretería Uno]");
 }
 
+TEST_F(FacturaVenta, ADeliveryNoteInvoicedMovesNoStockAgainAndOffersNoNewNote) {
+  datos.Sql("INSERT INTO TRTVTAS (Documento, \"Tipo documento\", Cliente, \"Nombre Cliente\", Vendedor, "
+            "\"Total Items\", Status) VALUES ('0000000004', 'NET', 'CN1', 'Ferretería Uno', 'V1', 100, 'P')");
+  Fila(carpeta, "TRTIVTAS", {{"Documento", "0000000004"}, {"Tipo documento", "NET"}, {"Orden", 1}, {"Cliente", "CN1"},
+                             {"Id Producto", "P1"}, {"Cantidad", 1}, {"Precio", 100}, {"Total", 100}, {"Status", "P"}});
+  auto v = Nueva();
+  ASSERT_TRUE(v->CargarDocumento("0000000004", NET));
+  ASSERT_TRUE(v->CargarDocumento("0000000004", NET));  // the same note twice adds nothing
+  ASSERT_EQ(v->Lineas.size(), 1);
+  EXPECT_FALSE(v->Lineas[0].OpcionesItem & (oiCambiarCodigo | oiCambiarCantidad));
+  EXPECT_FALSE(v->PermiteGenerarNotaEntrega());
+  EXPECT_FALSE(v->OpcionesPago() & fpNotaEntrega);
+  ASSERT_EQ(Registrar(*v), 0);
+  EXPECT_EQ(Num("SELECT Cantidad FROM TBINVENT WHERE Id = 'P1'"), 100);
+  EXPECT_EQ(Col("SELECT Status FROM TRTVTAS"), QStringList{"F"});
+  EXPECT_EQ(Num("SELECT NET FROM TBCONTAD"), 1);
+}
+
 // The document discount as the payment dialog opens: the customer's own percent, else the
 // configured volume ranges.
 TEST_F(FacturaVenta, TheDocumentDiscountComesFromTheCustomerOrTheVolumeRanges) {
