@@ -145,6 +145,7 @@ void TFacturaVenta::TomarFormaPago(const TFormaPagoVenta &pago) {
   const double items = TotalItems();
   FactorAjuste = items == 0 ? 1.0 : static_cast<double>(L(TotalFactura()) / items);
   Nota = pago.Nota;
+  AjustarPagoAlTotal();
   Copias = pago.Copias;
   if (pago.FormatoImpresion > 0) FormatoImpresion = pago.FormatoImpresion;
   VisualizarImpresion = pago.VisualizarImpresion;
@@ -153,6 +154,21 @@ void TFacturaVenta::TomarFormaPago(const TFormaPagoVenta &pago) {
   ImprimirRecibo = pago.Muestra(fpReciboCaja) && pago.ImprimirReciboCaja;
   CopiasRecibo = pago.CopiasReciboCaja;
   SetItemsChanged(true);
+}
+
+void TFacturaVenta::AjustarPagoAlTotal() {
+  // The dialog works the total out from the blended tax rate, the document from its lines: a
+  // cent apart at most. The payment follows the document, so that what is stored, shown and
+  // printed agrees to the cent.
+  const long double pagado = L(FormaPago.Efectivo) + FormaPago.Cheque + FormaPago.Tarjeta + FormaPago.Credito +
+                             FormaPago.Retencion;
+  const double diferencia = RedondearDosDecimales(L(RedondearDosDecimales(TotalOperacion())) - RedondearDosDecimales(pagado));
+  if (diferencia == 0 || diferencia > 0.05 || diferencia < -0.05) return;
+  for (double *monto : {&FormaPago.Efectivo, &FormaPago.Cheque, &FormaPago.Tarjeta, &FormaPago.Credito})
+    if (*monto > 0 && L(*monto) + diferencia >= 0) {
+      *monto = RedondearDosDecimales(L(*monto) + diferencia);
+      return;
+    }
 }
 
 bool TFacturaVenta::Registrar() {

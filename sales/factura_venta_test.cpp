@@ -328,6 +328,24 @@ TEST_F(FacturaVenta, ADeliveryNoteInvoicedMovesNoStockAgainAndOffersNoNewNote) {
   EXPECT_EQ(Num("SELECT NET FROM TBCONTAD"), 1);
 }
 
+// The dialog's total comes from the blended tax rate, the document's from its lines; a cent
+// between them goes to the payment, so that stored payment and stored total agree.
+TEST_F(FacturaVenta, ThePaymentStoredAgreesWithTheTotalToTheCent) {
+  auto v = Nueva();
+  Linea(*v, "P1", 1);
+  Linea(*v, "P2", 1);
+  v->DialogoFormaPago = [](TFormaPagoVenta &p) {
+    p.Total += 0.01;  // as the rate's rounding can leave it
+    p.Efectivo += 0.01;
+    p.Registrar();
+    return p.Aceptado;
+  };
+  ASSERT_EQ(Registrar(*v), 0);
+  EXPECT_DOUBLE_EQ(Num("SELECT \"Total Operación\" FROM TRVTAS"), 166);
+  EXPECT_DOUBLE_EQ(Num("SELECT Efectivo FROM TRVTAS"), 166);
+  EXPECT_DOUBLE_EQ(Num("SELECT Efectivo FROM TRCAJDIA"), 166);
+}
+
 // The document discount as the payment dialog opens: the customer's own percent, else the
 // configured volume ranges.
 TEST_F(FacturaVenta, TheDocumentDiscountComesFromTheCustomerOrTheVolumeRanges) {
