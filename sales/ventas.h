@@ -25,6 +25,7 @@
 
 #include "core/base/tipos.h"
 #include "documents/documento.h"
+#include "sales/impresion_ventas.h"
 #include "sales/inventarioitemventa.h"
 
 // What a sales document asks of the person, besides what its lines ask.
@@ -63,7 +64,7 @@ class TVentas : public TDocumento, public TVentaDeLinea {
   plat::Table *TablaOrigen = nullptr, *TablaItemsOrigen = nullptr;
   // Opens the counter, the masters and the save's tables of `carpeta`; false when one cannot be
   // opened. Tells message 1156 when the failure log holds entries.
-  bool AbrirTablas(const QString &carpeta);
+  virtual bool AbrirTablas(const QString &carpeta);
 
   // ---- The customer.
   QString IDCliente, NombreCliente, RifCliente, NitCliente, OrdenCompra, DireccionCliente, TelefonoCliente;
@@ -161,6 +162,8 @@ class TVentas : public TDocumento, public TVentaDeLinea {
   // Prints the document once its save is written (never for a pending one); its failure never
   // undoes the save (ErrorImpresion).
   std::function<void(TVentas &)> Impresora;
+  // What the save just written prints, in order (empty: nothing).
+  virtual QList<TImpresionVenta> DatosImpresion() { return {}; }
   // True when saved; ETarsel 1039 when not (the reason told first through Interfaz).
   virtual bool Registrar();
   bool RegistrarPendiente();

@@ -1,0 +1,424 @@
+// The desk sales invoice on a data folder as a new installation has it, its rows read back with
+// SQL: a cash sale and a credit sale with the cash-register, fiscal-book and receivable rows of
+// the same save, the pending invoice and its reopening, the document discount, the delivery note
+// that accompanies the invoice, and a save that fails in its last steps.
+#include <QDir>
+#include <QSqlQuery>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "core/base/contexto.h"
+#include "core/base/esquema.h"
+#include "core/base/excepciones.h"
+#include "core/base/tablas.h"
+#include "platform/inifile.h"
+#include "sales/factura_venta.h"
+#include "support/datos_maestros.h"
+#include "support/fixtures.h"
+
+namespace {
+
+using tarsel_test::DatosMaestros;
+
+class TInterfazPrueba : public TInterfazVentas {
+ public:
+  void Sonido(TSonidoItem) override {}
+  bool VerificarFactorCambio(plat::Table *) override { return true; }
+  bool SeleccionarDeposito(const std::array<double, 6> &, int, int &) override { return false; }
+  bool CapturarSeriales(TDatosSeriales &) override { return false; }
+  bool CapturarSerialesCompuesto(TInventarioItem &) override { return false; }
+  bool BuscarProducto(plat::Table *, const QString &, const QString &, bool, QString &) override { return false; }
+  void Avisar(const ETarsel &aviso) override { Avisos << aviso.Numero(); }
+  bool AutorizarCliente() override { return true; }
+  QList<int> Avisos;
+};
+
+void Fila(const QString &carpeta, const QString &tabla, const QVariantMap &campos) {
+  plat::Table t;
+  ASSERT_TRUE(AbrirTabla(t, carpeta, tabla, QString()));
+  t.append();
+  for (auto it = campos.begin(); it != campos.end(); ++it) t.field(NombreCampoAlmacenado(it.key())).setValue(it.value());
+  t.post();
+  t.close();
+}
+
+class FacturaVenta : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(datos.Valido());
+    carpeta = datos.Carpeta();
+    contexto->RutaDatos = carpeta;
+    contexto->PausaReintentoMs = 2;
+    contexto->FuenteCodigoUsuario = [] { return QStringLiteral("ANA"); };
+    contexto->FuenteNombreUsuario = [] { return QStringLiteral("Ana"); };
+    Fila(carpeta, "TBMONEDA", {{"Id", "BS"}, {"Nombre", "Bolívar"}, {"Factor cambio", 1.0}, {"Moneda principal", true}});
+    Fila(carpeta, "TBCATEGO", {{"Id", "GEN"}, {"Nombre", "General"}, {"Tipo comisión", "0"}});
+    Fila(carpeta, "TBVENDED", {{"Id", "V1"}, {"Nombre", "Vendedor Uno"}});
+    // A contributor paying cash, a non-contributor with 30 days of credit.
+    Fila(carpeta, "TBCLIENT", {{"Id", "CN1"}, {"Nombre", "Ferretería Uno"}, {"R.I.F.", "J-1"},
+                               {"Denominación fiscal", "CN"}, {"Tipo de precio", "1"}});
+    Fila(carpeta, "TBCLIENT", {{"Id", "NC1"}, {"Nombre", "Cliente Crédito"}, {"Denominación fiscal", "NC"},
+                               {"Tipo de precio", "1"}, {"Días de crédito", 30}, {"Límite de crédito", 10000}});
+    Producto("P1", 100, 16);
+    Producto("P2", 50, 0);
+  }
+
+  void Producto(const QString &id, double precio, double impuesto) {
+    Fila(carpeta, "TBINVENT", {{"Id", id}, {"Tipo", "P"}, {"Categoría", "GEN"}, {"Moneda", "BS"},
+                               {"Descripción", QStringLiteral("Producto ") + id}, {"Precio máximo", precio},
+                               {"Costo actual", 10}, {"Costo promedio", 10}, {"Impuesto", impuesto},
+                               {"Exento de Impuesto", impuesto == 0}, {"Cantidad", 100}, {"Existencia Deposito 1", 100}});
+  }
+
+  std::unique_ptr<TFacturaVenta> Nueva(const QString &cliente = "CN1") {
+    auto v = std::make_unique<TFacturaVenta>();
+    v->Interfaz = &interfaz;
+    v->Gaveta = [this] { ++gavetas; };
+    EXPECT_TRUE(v->AbrirTablas(carpeta));
+    v->NuevoDocumento();
+    v->AsignarCliente(cliente);
+    v->AsignarVendedor("V1");
+    return v;
+  }
+  static void Linea(TVentas &v, const QString &codigo, double cantidad) {
+    TInventarioItemVenta &l = v.AgregarLinea();
+    l.AsignarCodigo(codigo);
+    l.AsignarCantidad(cantidad);
+  }
+  QStringList Col(const QString &sql) const {
+    QSqlQuery q(plat::Database::Connection(carpeta));
+    QStringList r;
+    if (q.exec(sql))
+      while (q.next()) r << q.value(0).toString();
+    return r;
+  }
+  double Num(const QString &sql) const {
+    QSqlQuery q(plat::Database::Connection(carpeta));
+    return q.exec(sql) && q.next() ? q.value(0).toDouble() : -1;
+  }
+  int Registrar(TVentas &v) {
+    try {
+      return v.Registrar() ? 0 : -2;
+    } catch (const ETarsel &e) {
+      return e.Numero();
+    }
+  }
+
+  DatosMaestros datos;
+  QString carpeta;
+  TContextoInstalado contexto;
+  TInterfazPrueba interfaz;
+  int gavetas = 0;
+};
+
+TEST_F(FacturaVenta, ACashSaleWritesItsRowsTheCashRegisterAndTheFiscalBookInOneSave) {
+  auto v = Nueva();
+  Linea(*v, "P1", 2);  // 200 + 16 % tax
+  Linea(*v, "P2", 1);  // 50 untaxed
+  // The dialog as the person leaves it: cash 300 for 282, change 18.
+  v->DialogoFormaPago = [](TFormaPagoVenta &p) {
+    EXPECT_DOUBLE_EQ(p.Efectivo, 282);
+    p.Efectivo = 300;
+    p.ActualizarVuelto();
+    p.Registrar();
+    return p.Aceptado;
+  };
+  ASSERT_EQ(Registrar(*v), 0);
+  EXPECT_EQ(gavetas, 1);
+  EXPECT_EQ(v->Numero, "0000000001");
+  EXPECT_EQ(Col("SELECT Documento || '|' || \"Tipo documento\" || '|' || Cliente || '|' || \"Nombre Cliente\" || '|' || "
+                "Vendedor || '|' || Status || '|' || \"Total Operación\" || '|' || Efectivo || '|' || \"Tipo impuesto\" "
+                "FROM TRVTAS"),
+            QStringList{"0000000001|FCN|CN1|Ferretería Uno|V1|R|282.0|282.0|CN"});
+  EXPECT_EQ(Col("SELECT \"Id Producto\" || '|' || Cantidad || '|' || Total FROM TRIVTAS ORDER BY Orden"),
+            (QStringList{"P1|2.0|200.0", "P2|1.0|50.0"}));
+  EXPECT_EQ(Col("SELECT Cantidad || '|' || \"Existencia Deposito 1\" FROM TBINVENT ORDER BY Id"),
+            (QStringList{"98.0|98.0", "99.0|99.0"}));
+  EXPECT_EQ(Col("SELECT Documento || '|' || \"Tipo documento\" || '|' || \"Sub Sistema\" || '|' || \"Sub identificador\" "
+                "|| '|' || \"Tipo movimiento\" || '|' || \"Monto Sin Impuesto\" || '|' || Impuesto || '|' || "
+                "\"Monto Total\" || '|' || \"Contado sin Impuesto\" || '|' || Efectivo || '|' || Vendedor FROM TRCAJDIA"),
+            QStringList{"0000000001|FCN|VTA|CN1|E|250.0|32.0|282.0|250.0|282.0|V1"});
+  EXPECT_EQ(Col("SELECT Documento || '|' || \"Tipo documento\" || '|' || \"Sub sistema\" || '|' || Id || '|' || Nombre "
+                "|| '|' || \"R.I.F.\" || '|' || \"Tipo impuesto\" || '|' || \"Base imp. contribuyente\" || '|' || "
+                "\"Impuesto contribuyente\" || '|' || \"Total con impuesto\" FROM TRLIBROS"),
+            QStringList{"0000000001|FCN|VTA|CN1|Ferretería Uno|J-1|CN|250.0|32.0|282.0"});
+  EXPECT_EQ(Num("SELECT COUNT(*) FROM TRCXC"), 0);
+  EXPECT_EQ(Num("SELECT FCT FROM TBCONTAD"), 2);
+  EXPECT_EQ(plat::IniFile::Read(QDir(carpeta).filePath("control.ini"), "ANA", "Ult_FacturaVenta"), "0000000001,FCN");
+  // The invoice prints with the change the payment gave.
+  const QList<TImpresionVenta> impresiones = v->DatosImpresion();
+  ASSERT_EQ(impresiones.size(), 1);
+  EXPECT_EQ(impresiones[0].IdFormato, 4419);
+  EXPECT_DOUBLE_EQ(impresiones[0].Vuelto, 18);
+}
+
+TEST_F(FacturaVenta, ACreditPartMakesAnFcrAndBooksItsNetOfTaxAsAReceivable) {
+  Producto("P3", 100, 16);
+  auto v = Nueva("NC1");
+  Linea(*v, "P1", 1);  // a non-contributor's price holds the tax: 116
+  v->DialogoFormaPago = [](TFormaPagoVenta &p) {
+    EXPECT_TRUE(p.Muestra(fpCredito));
+    p.Efectivo = 16;
+    EXPECT_TRUE(p.LlenarAlEntrar(TCampoPagoVenta::Credito));
+    EXPECT_DOUBLE_EQ(p.Credito, 100);
+    p.AsignarDias(15);
+    p.Registrar();
+    return p.Aceptado;
+  };
+  ASSERT_EQ(Registrar(*v), 0);
+  EXPECT_EQ(Col("SELECT \"Tipo documento\" || '|' || Crédito || '|' || Contado FROM TRVTAS"), QStringList{"FCR|100.0|16.0"});
+  EXPECT_EQ(Col("SELECT DISTINCT \"Tipo documento\" FROM TRIVTAS"), QStringList{"FCR"});
+  EXPECT_EQ(Col("SELECT \"Tipo documento\" || '|' || Crédito FROM TRCAJDIA"), QStringList{"FCR|100.0"});
+  EXPECT_EQ(Col("SELECT \"Tipo documento\" || '|' || \"Tipo impuesto\" FROM TRLIBROS"), QStringList{"FCR|NC"});
+  // The receivable: the credit less its share of tax (100 of 116 is net; 100 / 1.16).
+  ASSERT_EQ(Num("SELECT COUNT(*) FROM TRCXC"), 1);
+  EXPECT_EQ(Col("SELECT Documento || '|' || \"Tipo documento\" || '|' || Cliente || '|' || Concepto FROM TRCXC"),
+            QStringList{"0000000001|FCR|NC1|Factura Crédito No. 0000000001"});
+  EXPECT_NEAR(Num("SELECT \"Monto neto\" FROM TRCXC"), 100 / 1.16, 0.005);
+  EXPECT_NEAR(Num("SELECT \"Monto total\" FROM TRCXC"), 100, 0.005);
+  EXPECT_EQ(Num("SELECT \"Dias de vencimiento\" FROM TRCXC"), 15);
+}
+
+TEST_F(FacturaVenta, APendingInvoiceKeepsItsRowsAsideAndReopenedItIsRegisteredForGood) {
+  auto v = Nueva();
+  Linea(*v, "P1", 1);
+  ASSERT_TRUE(v->RegistrarPendiente());
+  EXPECT_EQ(gavetas, 0);
+  const QString pendiente = v->Numero;
+  EXPECT_EQ(pendiente, "*000000000");
+  EXPECT_EQ(Col("SELECT Status FROM TRVTAS UNION ALL SELECT Status FROM TRIVTAS"), (QStringList{"T", "T"}));
+  EXPECT_EQ(Num("SELECT COUNT(*) FROM TRCAJDIA") + Num("SELECT COUNT(*) FROM TRLIBROS"), 0);
+  EXPECT_EQ(Num("SELECT Cantidad FROM TBINVENT WHERE Id = 'P1'"), 100);
+  EXPECT_TRUE(v->DatosImpresion().isEmpty());
+
+  auto w = Nueva();
+  ASSERT_TRUE(w->CargarDocumento(pendiente, FCN));
+  EXPECT_TRUE(w->Reabierto);
+  // Held by this station until it is saved: another one cannot reopen it.
+  {
+    tarsel_test::ScriptedDialogs dialogos;
+    dialogos.reply(526, plat::Button::No);
+    auto x = Nueva();
+    try {
+      x->CargarDocumento(pendiente, FCN);
+      FAIL() << "reopened twice";
+    } catch (const ETarsel &e) {
+      EXPECT_EQ(e.Numero(), 1037);
+    }
+    EXPECT_FALSE(x->Reabierto);
+  }
+  EXPECT_EQ(w->IDCliente, "CN1");
+  ASSERT_EQ(w->Lineas.size(), 1);
+  EXPECT_EQ(w->Lineas[0].Codigo, "P1");
+  ASSERT_EQ(Registrar(*w), 0);
+  EXPECT_EQ(w->Numero, "0000000001");
+  EXPECT_EQ(Col("SELECT Documento || '|' || Status FROM TRVTAS"), QStringList{"0000000001|R"});
+  EXPECT_EQ(Col("SELECT Documento FROM TRIVTAS"), QStringList{"0000000001"});
+  EXPECT_EQ(Num("SELECT COUNT(*) FROM TRCAJDIA"), 1);
+  EXPECT_EQ(Num("SELECT Cantidad FROM TBINVENT WHERE Id = 'P1'"), 99);
+}
+
+TEST_F(FacturaVenta, ADocumentWhoseLinesDoNotAddUpToItsHeaderIsNotLoaded) {
+  auto v = Nueva();
+  Linea(*v, "P1", 1);
+  ASSERT_TRUE(v->RegistrarPendiente());
+  datos.Sql("UPDATE TRVTAS SET \"Total Items\" = 99");
+  auto w = Nueva();
+  try {
+    w->CargarDocumento(v->Numero, FCN);
+    FAIL() << "loaded";
+  } catch (const ETarsel &e) {
+    EXPECT_EQ(e.Numero(), 1153);
+  }
+  EXPECT_FALSE(w->Reabierto);
+  EXPECT_TRUE(w->Lineas.isEmpty());
+  try {
+    w->CargarDocumento("'; DROP TABLE TRVTAS; --", FCN);
+    FAIL() << "loaded";
+  } catch (const ETarsel &e) {
+    EXPECT_EQ(e.Numero(), 1027);
+  }
+}
+
+TEST_F(FacturaVenta, AFailureInTheCashRegisterStepLeavesNothingAndDrawsNoNumber) {
+  auto v = Nueva();
+  Linea(*v, "P1", 1);
+  v->PasoGrabacion = [](const char *p) {
+    if (QByteArray(p) == "caja") throw ETarsel("disco lleno");
+  };
+  EXPECT_EQ(Registrar(*v), 1039);
+  for (const char *t : {"TRVTAS", "TRIVTAS", "TRCAJDIA", "TRLIBROS", "TRCXC"})
+    EXPECT_EQ(Num(QStringLiteral("SELECT COUNT(*) FROM %1").arg(t)), 0) << t;
+  EXPECT_EQ(Num("SELECT FCT FROM TBCONTAD"), 1);
+  EXPECT_EQ(Num("SELECT Cantidad FROM TBINVENT WHERE Id = 'P1'"), 100);
+}
+
+TEST_F(FacturaVenta, AFailureInTheReceivableTakesBackTheWholeInvoice) {
+  auto v = Nueva("NC1");
+  Linea(*v, "P1", 1);
+  v->DialogoFormaPago = [](TFormaPagoVenta &p) {
+    p.Efectivo = 0;
+    p.Credito = p.Total;
+    p.Registrar();
+    return p.Aceptado;
+  };
+  // The embedded receivable's own steps come after the invoice's last one.
+  auto enCuenta = std::make_shared<bool>(false);
+  v->PasoGrabacion = [enCuenta](const char *p) {
+    if (QByteArray(p) == "confirmar") return;
+    if (QByteArray(p) == "cuenta por cobrar") *enCuenta = true;
+    else if (*enCuenta) throw ETarsel("falla en la cuenta");
+  };
+  EXPECT_EQ(Registrar(*v), 1039);
+  for (const char *t : {"TRVTAS", "TRIVTAS", "TRCAJDIA", "TRLIBROS", "TRCXC"})
+    EXPECT_EQ(Num(QStringLiteral("SELECT COUNT(*) FROM %1").arg(t)), 0) << t;
+}
+
+TEST_F(FacturaVenta, AQuoteLoadedAndInvoicedIsMarkedInvoicedAndNamedInTheNote) {
+  datos.Sql("INSERT INTO TRTVTAS (Documento, \"Tipo documento\", Cliente, \"Nombre Cliente\", Vendedor, "
+            "\"Total Items\", Status) VALUES ('0000000007', 'PVT', 'CN1', 'Ferretería Uno', 'V1', 300, 'P')");
+  Fila(carpeta, "TRTIVTAS", {{"Documento", "0000000007"}, {"Tipo documento", "PVT"}, {"Orden", 1}, {"Cliente", "CN1"},
+                             {"Id Producto", "P1"}, {"Cantidad", 3}, {"Precio", 100}, {"Total", 300}, {"Status", "P"}});
+  auto v = Nueva("NC1");
+  Linea(*v, "P2", 1);
+  ASSERT_TRUE(v->CargarDocumento("0000000007", PVT));
+  // Another customer's document is replaced by the quote's.
+  EXPECT_EQ(v->IDCliente, "CN1");
+  ASSERT_EQ(v->Lineas.size(), 1);
+  EXPECT_EQ(v->Lineas[0].Codigo, "P1");
+  EXPECT_FALSE(v->PermaneceTemporal());
+  ASSERT_EQ(Registrar(*v), 0);
+  EXPECT_EQ(Col("SELECT Status FROM TRTVTAS UNION ALL SELECT Status FROM TRTIVTAS"), (QStringList{"F", "F"}));
+  EXPECT_EQ(Col("SELECT Nota FROM TRVTAS"), QStringList{"Cancela Documento(s): PVT-0000000007"});
+  EXPECT_EQ(Num("SELECT Cantidad FROM TBINVENT WHERE Id = 'P1'"), 97);
+}
+
+TEST_F(FacturaVenta, TheCaptionShowsTheNextNumberOrThePendingOne) {
+  TFacturaVenta v;
+  v.Interfaz = &interfaz;
+  ASSERT_TRUE(v.AbrirTablas(carpeta));
+  v.NuevoDocumento();
+  EXPECT_EQ(v.Caption(), "Factura #0000000001 - [Sin Nombre]");
+  v.AsignarCliente("CN1");
+  EXPECT_EQ(v.Caption(), "Factura #0000000001 - [Ferretería Uno]");
+  v.AsignarVendedor("V1");
+  Linea(v, "P1", 1);
+  ASSERT_TRUE(v.RegistrarPendiente());
+  auto w = Nueva();
+  ASSERT_TRUE(w->CargarDocumento(v.Numero, FCN));
+  EXPECT_EQ(w->Caption(), "* Factura Temporal *000000000 - [Ferretería Uno]");
+}
+
+TEST_F(FacturaVenta, ADeliveryNoteInvoicedMovesNoStockAgainAndOffersNoNewNote) {
+  datos.Sql("INSERT INTO TRTVTAS (Documento, \"Tipo documento\", Cliente, \"Nombre Cliente\", Vendedor, "
+            "\"Total Items\", Status) VALUES ('0000000004', 'NET', 'CN1', 'Ferretería Uno', 'V1', 100, 'P')");
+  Fila(carpeta, "TRTIVTAS", {{"Documento", "0000000004"}, {"Tipo documento", "NET"}, {"Orden", 1}, {"Cliente", "CN1"},
+                             {"Id Producto", "P1"}, {"Cantidad", 1}, {"Precio", 100}, {"Total", 100}, {"Status", "P"}});
+  auto v = Nueva();
+  ASSERT_TRUE(v->CargarDocumento("0000000004", NET));
+  ASSERT_TRUE(v->CargarDocumento("0000000004", NET));  // the same note twice adds nothing
+  ASSERT_EQ(v->Lineas.size(), 1);
+  EXPECT_FALSE(v->Lineas[0].OpcionesItem & (oiCambiarCodigo | oiCambiarCantidad));
+  EXPECT_FALSE(v->PermiteGenerarNotaEntrega());
+  EXPECT_FALSE(v->OpcionesPago() & fpNotaEntrega);
+  ASSERT_EQ(Registrar(*v), 0);
+  EXPECT_EQ(Num("SELECT Cantidad FROM TBINVENT WHERE Id = 'P1'"), 100);
+  EXPECT_EQ(Col("SELECT Status FROM TRTVTAS"), QStringList{"F"});
+  EXPECT_EQ(Num("SELECT NET FROM TBCONTAD"), 1);
+}
+
+// The dialog's total comes from the blended tax rate, the document's from its lines; a cent
+// between them goes to the payment, so that stored payment and stored total agree.
+TEST_F(FacturaVenta, ThePaymentStoredAgreesWithTheTotalToTheCent) {
+  auto v = Nueva();
+  Linea(*v, "P1", 1);
+  Linea(*v, "P2", 1);
+  v->DialogoFormaPago = [](TFormaPagoVenta &p) {
+    p.Total += 0.01;  // as the rate's rounding can leave it
+    p.Efectivo += 0.01;
+    p.Registrar();
+    return p.Aceptado;
+  };
+  ASSERT_EQ(Registrar(*v), 0);
+  EXPECT_DOUBLE_EQ(Num("SELECT \"Total Operación\" FROM TRVTAS"), 166);
+  EXPECT_DOUBLE_EQ(Num("SELECT Efectivo FROM TRVTAS"), 166);
+  EXPECT_DOUBLE_EQ(Num("SELECT Efectivo FROM TRCAJDIA"), 166);
+}
+
+// The document discount as the payment dialog opens: the customer's own percent, else the
+// configured volume ranges.
+TEST_F(FacturaVenta, TheDocumentDiscountComesFromTheCustomerOrTheVolumeRanges) {
+  contexto->RangoDescuento[0] = {100, 0.01};
+  contexto->RangoDescuento[1] = {1000, 0.02};
+  contexto->RangoDescuento[2] = {100000, 0.03};
+  struct Caso {
+    double descuentoCliente, cantidad, esperado;
+  } casos[] = {
+      {5, 1, 5},        // 5 % of 100
+      {0, 0.5, 0.5},    // 50 is below range 1: 1 %
+      {0, 5, 10},       // 500: range 2's 2 %
+      {0, 20, 60},      // 2000 is above ranges 1 and 2: range 3's 3 %, whatever its threshold
+  };
+  for (const Caso &c : casos) {
+    SCOPED_TRACE(c.cantidad);
+    datos.Sql(QStringLiteral("UPDATE TBCLIENT SET \"% Descuento\" = %1 WHERE Id = 'CN1'").arg(c.descuentoCliente));
+    auto v = Nueva();
+    Linea(*v, "P2", c.cantidad * 2);
+    TFormaPagoVenta p;
+    v->PrepararFormaPago(p);
+    EXPECT_NEAR(v->SegundoDescuento, c.esperado, 1e-9);
+    EXPECT_NEAR(p.Descuento, c.esperado, 1e-9);
+  }
+}
+
+TEST_F(FacturaVenta, TheOptionMaskFollowsTheCustomer) {
+  auto v = Nueva();
+  Linea(*v, "P1", 1);
+  EXPECT_EQ(v->OpcionesPago(), 0x37FEFu & ~0x800u & ~0x400u);  // no credit days, no retention
+  auto w = Nueva("NC1");
+  Linea(*w, "P1", 1);
+  EXPECT_EQ(w->OpcionesPago(), 0x37FEFu & ~0x400u);
+}
+
+TEST_F(FacturaVenta, TheDeliveryNoteHoldsTheInvoicedLinesAndIsTheirOrigin) {
+  Fila(carpeta, "TBINVENT", {{"Id", "P5"}, {"Tipo", "P"}, {"Categoría", "GEN"}, {"Moneda", "BS"}, {"Descripción", "Serial"},
+                             {"Precio máximo", 30}, {"Impuesto", 0}, {"Serial", "T"}, {"Cantidad", 1},
+                             {"Existencia Deposito 1", 1}});
+  Fila(carpeta, "TBSERIAL", {{"Id", "P5"}, {"Serial", "S-1"}, {"Depósito", 1}});
+  auto v = Nueva();
+  Linea(*v, "P1", 2);
+  Linea(*v, "P2", 1);
+  TInventarioItemVenta &serial = v->AgregarLinea();
+  serial.AsignarCodigo("P5");
+  serial.Seriales = std::make_unique<QStringList>(QStringList{"S-1"});
+  v->DialogoFormaPago = [](TFormaPagoVenta &p) {
+    EXPECT_TRUE(p.Muestra(fpNotaEntrega));
+    p.ImprimirNotaEntrega = true;
+    p.ImprimirReciboCaja = true;
+    p.Registrar();
+    return p.Aceptado;
+  };
+  ASSERT_EQ(Registrar(*v), 0);
+  EXPECT_EQ(Col("SELECT Documento || '|' || \"Tipo documento\" || '|' || Status || '|' || \"Total Items\" || '|' || Nota "
+                "FROM TRTVTAS"),
+            QStringList{"0000000001|NET|F|280.0|Adjunto a Factura No. 0000000001"});
+  EXPECT_EQ(Col("SELECT \"Id Producto\" || '|' || Orden || '|' || Status FROM TRTIVTAS ORDER BY Orden"),
+            (QStringList{"P1|1|F", "P2|2|F", "P5|3|F"}));
+  // The serial sold goes with the invoice and with its note.
+  EXPECT_EQ(Col("SELECT \"Tipo documento\" || '|' || Orden || '|' || Serial || '|' || Status FROM TRSERIAL "
+                "ORDER BY \"Tipo documento\""),
+            (QStringList{"FCN|3|S-1|R", "NET|3|S-1|F"}));
+  EXPECT_EQ(Col("SELECT DISTINCT \"Cargado de documento\" || '|' || \"Cargado de tipo documento\" FROM TRIVTAS"),
+            QStringList{"0000000001|NET"});
+  EXPECT_EQ(Num("SELECT NET FROM TBCONTAD") + Num("SELECT REC FROM TBCONTAD"), 4);  // each from 1 to 2
+  EXPECT_EQ(Col("SELECT \"Número recibo\" || '|' || Concepto FROM TRCAJDIA"),
+            QStringList{"0000000001|Pago de contado a Factura"});
+  const QList<TImpresionVenta> impresiones = v->DatosImpresion();
+  ASSERT_EQ(impresiones.size(), 3);
+  EXPECT_EQ(impresiones[1].IdFormato, 4435);
+  EXPECT_EQ(impresiones[2].IdFormato, 4520);
+  EXPECT_EQ(impresiones[2].TipoImpresion, 20);
+}
+
+}  // namespace

@@ -1,0 +1,276 @@
+#include "sales/forma_pago_venta.h"
+
+#include "core/base/mensajes.h"
+#include "core/base/numeros.h"
+
+namespace {
+
+long double L(double x) { return static_cast<long double>(x); }
+double D(long double x) { return static_cast<double>(x); }
+double R2(long double x) { return RedondearDosDecimales(x); }
+
+}  // namespace
+
+QString EPagoVenta::TextoDe(int numero) { return TextoMensaje(numero); }
+
+void TFormaPagoVenta::Preparar(std::uint32_t opciones, const TFormaPago &pago, const TDesgloseOperacion &desglose) {
+  Opciones = opciones;
+  Aceptado = false;
+  const TDesgloseFormato1 &d = desglose.F1;
+  PrimerDescuento = PorcPrimerDescuento = TotalItems = Descuento = PorcDescuento = Flete = PorcFlete = 0;
+  if (Muestra(fpDescuentoProductos) && L(d.DescuentoProductos) + d.TotalItems != 0) {
+    PrimerDescuento = d.DescuentoProductos;
+    PorcPrimerDescuento = R2(L(d.DescuentoProductos) / (L(d.DescuentoProductos) + d.TotalItems) * 100);
+  }
+  TotalItems = d.TotalItems;
+  if (d.TotalItems > 0) {
+    if (Muestra(fpDescuento)) {
+      Descuento = d.Descuento;
+      PorcDescuento = R2(L(Descuento) / d.TotalItems * 100);
+    }
+    if (Muestra(fpFlete)) {
+      Flete = d.Flete;
+      PorcFlete = R2(L(Flete) / d.TotalItems * 100);
+    }
+  }
+  SubTotal = d.TotalNeto;
+  Impuesto = d.Impuesto;
+  PorcImpuesto = R2(d.Reservado);
+  porcImpuestoExacto_ = d.Reservado;
+  Total = d.TotalOperacion;
+
+  Efectivo = pago.Efectivo;
+  Cheque = pago.Cheque;
+  NumeroCheque = pago.NumeroCheque;
+  Tarjeta = pago.Tarjeta;
+  NumeroTarjeta = pago.NumeroTarjeta;
+  TipoTarjeta = pago.TipoTarjeta;
+  Retencion = pago.Retencion;
+  Credito = pago.Credito;
+  Vuelto = 0;
+  Dias = 0;
+  Emision = desglose.Emision.date();
+  Vence = Emision.addDays(pago.DiasCredito);
+  Nota = desglose.Nota;
+  // Rows the mask hides carry nothing into the sum.
+  if (!Muestra(fpEfectivo)) Efectivo = 0;
+  if (!Muestra(fpCheque)) Cheque = 0;
+  if (!Muestra(fpTarjeta)) Tarjeta = 0;
+  if (!Muestra(fpRetencion)) Retencion = 0;
+  if (!Muestra(fpCredito)) Credito = 0;
+
+  // The whole amount still uncovered goes to the first shown payment box.
+  const std::pair<std::uint32_t, double *> cajas[] = {
+      {fpEfectivo, &Efectivo}, {fpCheque, &Cheque}, {fpTarjeta, &Tarjeta}, {fpCredito, &Credito}};
+  for (const auto &[fila, monto] : cajas) {
+    if (!Muestra(fila)) continue;
+    *monto = 0;
+    *monto = Restante(0);
+    break;
+  }
+  ActualizarVuelto();
+}
+
+double TFormaPagoVenta::SumaPagos() const {
+  return D(L(Efectivo) + Cheque + Tarjeta + Credito + Retencion);
+}
+
+double TFormaPagoVenta::Restante(double x) const {
+  const double diferencia = D(L(Total) - SumaPagos());
+  const long double r = L(diferencia) + x;
+  return r > 0 ? D(r) : 0.0;
+}
+
+void TFormaPagoVenta::Recalcular() {
+  const long double tasa = L(porcImpuestoExacto_) * 0.01L;
+  const long double neto = L(TotalItems) - Descuento + Flete;
+  SubTotal = R2(neto);
+  Impuesto = R2(L(SubTotal) * tasa);
+  PorcImpuesto = R2(porcImpuestoExacto_);
+  // The unrounded tax goes into the total, as it always has.
+  Total = R2(neto + L(SubTotal) * tasa);
+  if (Muestra(fpRetencion)) Retencion = R2(L(Total) * PorcRetencion);
+  if (Efectivo > 0) {
+    if (Total != Restante(0)) Efectivo = Restante(Efectivo);
+  } else if (Cheque > 0) {
+    if (Total != Restante(Cheque)) Cheque = Restante(Cheque);
+  } else if (Muestra(fpTarjeta) && Tarjeta > 0) {
+    if (Total != Restante(Tarjeta)) Tarjeta = Restante(Tarjeta);
+  }
+  ActualizarVuelto();
+}
+
+void TFormaPagoVenta::AsignarDescuento(double monto) {
+  if (monto > 0 && TotalItems > 0 && L(TotalItems) + Flete - monto > 0) {
+    Descuento = monto;
+    PorcDescuento = D(L(monto) / TotalItems * 100);
+  } else {
+    Descuento = PorcDescuento = 0;
+  }
+  Recalcular();
+}
+
+void TFormaPagoVenta::AsignarPorcDescuento(double porcentaje) {
+  if (porcentaje <= 0 || porcentaje >= 100) {
+    Descuento = PorcDescuento = 0;
+  } else {
+    PorcDescuento = porcentaje;
+    Descuento = D(L(TotalItems) * porcentaje * 0.01L);
+    if (L(TotalItems) + Flete - Descuento <= 0) Descuento = PorcDescuento = 0;
+  }
+  Recalcular();
+}
+
+void TFormaPagoVenta::AsignarFlete(double monto) {
+  if (TotalItems > 0) {
+    Flete = monto;
+    PorcFlete = D(L(monto) / TotalItems * 100);
+  } else {
+    Flete = PorcFlete = 0;
+  }
+  Recalcular();
+}
+
+void TFormaPagoVenta::AsignarPorcFlete(double porcentaje) {
+  if (porcentaje > 0) {
+    PorcFlete = porcentaje;
+    Flete = D(L(TotalItems) * porcentaje * 0.01L);
+  } else {
+    Flete = PorcFlete = 0;
+  }
+  Recalcular();
+}
+
+bool TFormaPagoVenta::LlenarAlEntrar(TCampoPagoVenta caja) {
+  double *monto = nullptr;
+  switch (caja) {
+    case TCampoPagoVenta::Efectivo: monto = &Efectivo; break;
+    case TCampoPagoVenta::Cheque: monto = &Cheque; break;
+    case TCampoPagoVenta::Tarjeta: monto = &Tarjeta; break;
+    case TCampoPagoVenta::Credito: monto = &Credito; break;
+    default: return false;
+  }
+  const double m = Restante(0);
+  if (*monto != 0 || m <= 0) return false;
+  *monto = m;
+  if (caja == TCampoPagoVenta::Credito) AsignarDias(MaximosDiasDeCredito);
+  ActualizarVuelto();
+  return true;
+}
+
+void TFormaPagoVenta::ActualizarVuelto() {
+  if (!Muestra(fpVuelto)) {
+    Vuelto = 0;
+    return;
+  }
+  const double v = D(L(R2(L(Efectivo) + Cheque + Tarjeta + Retencion + Credito)) - Total);
+  // Change is handed out of the drawer: never more than the cash received.
+  Vuelto = v <= 0 ? 0 : (v < Efectivo ? v : (Efectivo > 0 ? Efectivo : 0));
+}
+
+void TFormaPagoVenta::AsignarDias(int dias) {
+  Dias = dias;
+  Vence = Emision.addDays(dias);
+}
+
+void TFormaPagoVenta::AsignarVence(const QDate &fecha) {
+  if (!fecha.isValid() || fecha <= Emision) {
+    Vence = Emision;
+    Dias = 0;
+    return;
+  }
+  if (Emision.daysTo(fecha) > MaximosDiasDeCredito) throw EPagoVenta(1108, TCampoPagoVenta::Vence);
+  Vence = fecha;
+  Dias = static_cast<int>(Emision.daysTo(fecha));
+}
+
+bool TFormaPagoVenta::AsignarEmision(const QDate &fecha, const QString &mes) {
+  bool movida = false;
+  Emision = fecha;
+  const QString mt = mes.trimmed();
+  bool okMes = false, okAnio = false;
+  const int m = mt.left(2).toInt(&okMes), a = mt.mid(2).toInt(&okAnio);
+  if (mt.size() == 6 && okMes && okAnio && (fecha.month() != m || fecha.year() != a)) {
+    const QDate enMes(a, m, fecha.day());
+    // A day the working month lacks leaves the date as typed.
+    if (enMes.isValid()) {
+      Emision = enMes;
+      movida = true;
+    }
+  }
+  Vence = Emision.addDays(Dias);
+  return movida;
+}
+
+void TFormaPagoVenta::Registrar() {
+  Aceptado = false;
+  const bool conPagos = Muestra(fpEfectivo) || Muestra(fpCheque) || Muestra(fpTarjeta) || Muestra(fpRetencion) ||
+                        Muestra(fpCredito);
+  long double suma = L(Efectivo) + Cheque + Tarjeta + Retencion + Credito;
+  if (Muestra(fpVuelto)) suma -= Vuelto;
+  if (!conPagos) suma = R2(L(Total));
+  // Change is given out of cash only: what cheque, card, retention and credit cover together
+  // may not pass the total.
+  if (conPagos && R2(L(Cheque) + Tarjeta + Retencion + Credito) > R2(L(Total))) {
+    const TCampoPagoVenta campo = Cheque > 0   ? TCampoPagoVenta::Cheque
+                                  : Tarjeta > 0 ? TCampoPagoVenta::Tarjeta
+                                  : Credito > 0 ? TCampoPagoVenta::Credito
+                                                : TCampoPagoVenta::Retencion;
+    throw EPagoVenta(2561, campo);
+  }
+  if (R2(suma) != R2(L(Total))) {
+    TCampoPagoVenta campo = TCampoPagoVenta::Ninguno;
+    for (const auto &[fila, c] : {std::pair{fpEfectivo, TCampoPagoVenta::Efectivo}, {fpCheque, TCampoPagoVenta::Cheque},
+                                  {fpTarjeta, TCampoPagoVenta::Tarjeta}, {fpRetencion, TCampoPagoVenta::Retencion},
+                                  {fpCredito, TCampoPagoVenta::Credito}})
+      if (Muestra(fila)) {
+        campo = c;
+        break;
+      }
+    throw EPagoVenta(1024, campo);
+  }
+  const bool opcionales = Muestra(fpNumerosOpcionales);
+  if (Cheque > 0 && NumeroCheque.trimmed().isEmpty() && !opcionales) throw EPagoVenta(1025, TCampoPagoVenta::NumeroCheque);
+  if (Tarjeta > 0 && NumeroTarjeta.trimmed().isEmpty() && !opcionales)
+    throw EPagoVenta(1026, TCampoPagoVenta::NumeroTarjeta);
+  if (Credito > 0) {
+    if (Emision.daysTo(Vence) > MaximosDiasDeCredito) throw EPagoVenta(256, TCampoPagoVenta::Vence);
+  } else {
+    Vence = Emision;
+    Dias = 0;
+  }
+  Aceptado = true;
+}
+
+TFormaPago TFormaPagoVenta::ObtenerFormaPago(TFormaPago base) const {
+  base.Efectivo = Muestra(fpVuelto) ? D(L(Efectivo) - Vuelto) : Efectivo;
+  base.Cheque = Cheque;
+  base.Tarjeta = Tarjeta;
+  base.NumeroCheque = NumeroCheque;
+  base.NumeroTarjeta = NumeroTarjeta;
+  base.TipoTarjeta = TipoTarjeta;
+  base.Credito = Credito;
+  base.DiasCredito = static_cast<std::int32_t>(Emision.daysTo(Vence));
+  base.Retencion = Retencion;
+  base.DocumentoDevuelto = DocumentoDevolucion;
+  base.Cambio = Muestra(fpVuelto) ? Vuelto : 0;
+  return base;
+}
+
+TDesgloseOperacion TFormaPagoVenta::ObtenerDesglose(TDesgloseOperacion base) const {
+  base.Emision = QDateTime(Emision, base.Emision.time());
+  base.Nota = Nota;
+  if (base.Formato == 2) {
+    base.F2.TotalNeto = SubTotal;
+    base.F2.Impuesto = Impuesto;
+    base.F2.TotalOperacion = Total;
+  } else {
+    base.F1.TotalItems = TotalItems;
+    base.F1.Descuento = Descuento;
+    base.F1.Flete = Flete;
+    base.F1.TotalNeto = SubTotal;
+    base.F1.Impuesto = Impuesto;
+    base.F1.TotalOperacion = Total;
+  }
+  return base;
+}

@@ -1,0 +1,205 @@
+// The rules of the sales payment dialog without its window: the first payment box takes what is
+// uncovered, a discount moves the total and the cash, the change comes out of cash only, the
+// checks of the registration, and the dates.
+#include <gtest/gtest.h>
+
+#include "sales/forma_pago_venta.h"
+
+namespace {
+
+constexpr std::uint32_t kFactura = 0x37FEF;
+
+// A breakdown of gross `bruto` at tax rate `tasa` (percent), no discount nor freight.
+TDesgloseOperacion Desglose(double bruto, float tasa = 0) {
+  TDesgloseOperacion d;
+  d.Formato = 1;
+  d.Emision = QDateTime(QDate(2026, 12, 10), QTime(10, 0));
+  d.F1.TotalItems = bruto;
+  d.F1.TotalNeto = bruto;
+  d.F1.Impuesto = bruto * tasa / 100;
+  d.F1.Reservado = tasa;
+  d.F1.TotalOperacion = bruto + bruto * tasa / 100;
+  return d;
+}
+
+// The check a registration ends with: 0 accepted, else the message number.
+int Registro(TFormaPagoVenta &p) {
+  try {
+    p.Registrar();
+    return p.Aceptado ? 0 : -1;
+  } catch (const EPagoVenta &e) {
+    return e.Numero();
+  }
+}
+
+TEST(FormaPagoVenta, TheFirstShownPaymentBoxTakesWhatIsUncovered) {
+  struct Caso {
+    std::uint32_t mascara;
+    double efectivo, cheque, tarjeta;
+  } casos[] = {
+      {kFactura, 100, 0, 0},
+      {kFactura & ~0x80u, 0, 100, 0},
+      {kFactura & ~0x180u, 0, 0, 100},
+  };
+  for (const Caso &c : casos) {
+    TFormaPagoVenta p;
+    p.Preparar(c.mascara, TFormaPago{}, Desglose(100));
+    EXPECT_DOUBLE_EQ(p.Efectivo, c.efectivo);
+    EXPECT_DOUBLE_EQ(p.Cheque, c.cheque);
+    EXPECT_DOUBLE_EQ(p.Tarjeta, c.tarjeta);
+  }
+}
+
+TEST(FormaPagoVenta, ADiscountOnACashOnlyPaymentLowersTheCash) {
+  TFormaPagoVenta p;
+  p.Preparar(kFactura & ~0x300u, TFormaPago{}, Desglose(100));
+  p.AsignarDescuento(10);
+  EXPECT_DOUBLE_EQ(p.Total, 90);
+  EXPECT_DOUBLE_EQ(p.Efectivo, 90);
+  EXPECT_DOUBLE_EQ(p.PorcDescuento, 10);
+  EXPECT_EQ(Registro(p), 0);
+  EXPECT_DOUBLE_EQ(p.ObtenerFormaPago({}).Efectivo, 90);
+  EXPECT_DOUBLE_EQ(p.ObtenerDesglose(Desglose(100)).F1.Descuento, 10);
+  // A percent works out the amount; with tax, the total carries it.
+  TFormaPagoVenta q;
+  q.Preparar(kFactura, TFormaPago{}, Desglose(200, 16));
+  q.AsignarPorcDescuento(10);
+  EXPECT_DOUBLE_EQ(q.Descuento, 20);
+  EXPECT_DOUBLE_EQ(q.SubTotal, 180);
+  EXPECT_DOUBLE_EQ(q.Impuesto, 28.8);
+  EXPECT_DOUBLE_EQ(q.Total, 208.8);
+  EXPECT_DOUBLE_EQ(q.Efectivo, 208.8);
+}
+
+// A cheque for more than the total would hand change out of the cheque: refused with its own
+// message, not taken as a payment that does not add up.
+TEST(FormaPagoVenta, AChequeAsTheOnlyAmountIsLeftAsItWasAndCannotGiveChange) {
+  TFormaPagoVenta p;
+  p.Preparar(kFactura & ~0x80u, TFormaPago{}, Desglose(100));
+  p.NumeroCheque = "123";
+  p.AsignarDescuento(10);
+  EXPECT_DOUBLE_EQ(p.Cheque, 100);
+  EXPECT_DOUBLE_EQ(p.Vuelto, 0);
+  try {
+    p.Registrar();
+    FAIL() << "accepted";
+  } catch (const EPagoVenta &e) {
+    EXPECT_EQ(e.Numero(), 2561);
+    EXPECT_EQ(e.Campo, TCampoPagoVenta::Cheque);
+  }
+  // Cash beside the cheque gives change out of the cash.
+  TFormaPagoVenta q;
+  q.Preparar(kFactura, TFormaPago{}, Desglose(120));
+  q.Cheque = 100;
+  q.NumeroCheque = "5";
+  q.Efectivo = 50;
+  q.ActualizarVuelto();
+  EXPECT_DOUBLE_EQ(q.Vuelto, 30);
+  EXPECT_EQ(Registro(q), 0);
+  EXPECT_DOUBLE_EQ(q.ObtenerFormaPago({}).Efectivo, 20);
+}
+
+TEST(FormaPagoVenta, ChangeComesOutOfCashOnly) {
+  TFormaPagoVenta p;
+  p.Preparar(kFactura, TFormaPago{}, Desglose(120));
+  p.Efectivo = 150;
+  p.ActualizarVuelto();
+  EXPECT_DOUBLE_EQ(p.Vuelto, 30);
+  ASSERT_EQ(Registro(p), 0);
+  const TFormaPago f = p.ObtenerFormaPago({});
+  EXPECT_DOUBLE_EQ(f.Efectivo, 120);
+  EXPECT_DOUBLE_EQ(f.Cambio, 30);
+  // A cheque beyond the total would give change out of the cheque: refused.
+  TFormaPagoVenta q;
+  q.Preparar(kFactura, TFormaPago{}, Desglose(120));
+  q.Efectivo = 0;
+  q.Cheque = 150;
+  q.NumeroCheque = "77";
+  q.ActualizarVuelto();
+  EXPECT_EQ(Registro(q), 2561);
+  EXPECT_FALSE(q.Aceptado);
+}
+
+TEST(FormaPagoVenta, TheRegistrationChecksAndTheBoxToCorrect) {
+  struct Caso {
+    const char *que;
+    double efectivo, cheque, tarjeta, credito;
+    int dias;
+    int mensaje;
+    TCampoPagoVenta campo;
+  } casos[] = {
+      {"short", 50, 0, 0, 0, 0, 1024, TCampoPagoVenta::Efectivo},
+      {"cheque without number", 0, 100, 0, 0, 0, 1025, TCampoPagoVenta::NumeroCheque},
+      {"card without number", 0, 0, 100, 0, 0, 1026, TCampoPagoVenta::NumeroTarjeta},
+      {"credit beyond the days", 0, 0, 0, 100, 45, 256, TCampoPagoVenta::Vence},
+      {"credit within the days", 0, 0, 0, 100, 30, 0, TCampoPagoVenta::Ninguno},
+  };
+  for (const Caso &c : casos) {
+    SCOPED_TRACE(c.que);
+    TFormaPagoVenta p;
+    p.MaximosDiasDeCredito = 30;
+    p.Preparar(kFactura & ~fpNumerosOpcionales, TFormaPago{}, Desglose(100));
+    p.Efectivo = c.efectivo;
+    p.Cheque = c.cheque;
+    p.Tarjeta = c.tarjeta;
+    p.Credito = c.credito;
+    p.Vence = p.Emision.addDays(c.dias);
+    p.ActualizarVuelto();
+    try {
+      p.Registrar();
+      EXPECT_EQ(c.mensaje, 0);
+      EXPECT_TRUE(p.Aceptado);
+      EXPECT_EQ(p.ObtenerFormaPago({}).DiasCredito, c.dias);
+    } catch (const EPagoVenta &e) {
+      EXPECT_EQ(e.Numero(), c.mensaje);
+      EXPECT_EQ(e.Campo, c.campo);
+      EXPECT_FALSE(p.Aceptado);
+    }
+  }
+  // Numbers optional by the mask (the invoice's own mask has it): a cheque without number passes.
+  TFormaPagoVenta p;
+  p.Preparar(kFactura & ~0x80u & ~fpNumerosOpcionales, TFormaPago{}, Desglose(100));
+  EXPECT_EQ(Registro(p), 1025);
+  p.Opciones |= fpNumerosOpcionales;
+  EXPECT_EQ(Registro(p), 0);
+}
+
+TEST(FormaPagoVenta, DatesStayInTheWorkingMonthAndWithinTheCreditDays) {
+  TFormaPagoVenta p;
+  p.MaximosDiasDeCredito = 30;
+  p.Preparar(kFactura, TFormaPago{}, Desglose(100));
+  p.AsignarDias(10);
+  EXPECT_TRUE(p.AsignarEmision(QDate(2026, 11, 25), "122026"));
+  EXPECT_EQ(p.Emision, QDate(2026, 12, 25));
+  EXPECT_EQ(p.Vence, QDate(2027, 1, 4));
+  EXPECT_FALSE(p.AsignarEmision(QDate(2026, 12, 3), "122026"));
+  EXPECT_EQ(p.Emision, QDate(2026, 12, 3));
+  // A day the working month lacks, or a working month that cannot be read: the date as typed.
+  EXPECT_FALSE(p.AsignarEmision(QDate(2026, 10, 31), "112026"));
+  EXPECT_EQ(p.Emision, QDate(2026, 10, 31));
+  EXPECT_FALSE(p.AsignarEmision(QDate(2026, 10, 5), "2026"));
+  p.AsignarEmision(QDate(2026, 12, 1), "122026");
+  try {
+    p.AsignarVence(QDate(2027, 1, 15));
+    FAIL() << "45 days accepted";
+  } catch (const EPagoVenta &e) {
+    EXPECT_EQ(e.Numero(), 1108);
+  }
+  EXPECT_EQ(p.Dias, 10);
+  p.AsignarVence(QDate(2026, 12, 21));
+  EXPECT_EQ(p.Dias, 20);
+}
+
+TEST(FormaPagoVenta, EnteringTheCreditTakesTheRemainderAndTheCustomersDays) {
+  TFormaPagoVenta p;
+  p.MaximosDiasDeCredito = 30;
+  p.Preparar(kFactura, TFormaPago{}, Desglose(100));
+  p.Efectivo = 40;
+  EXPECT_TRUE(p.LlenarAlEntrar(TCampoPagoVenta::Credito));
+  EXPECT_DOUBLE_EQ(p.Credito, 60);
+  EXPECT_EQ(p.Dias, 30);
+  EXPECT_FALSE(p.LlenarAlEntrar(TCampoPagoVenta::Cheque));  // nothing left
+  EXPECT_EQ(Registro(p), 0);
+}
+
+}  // namespace

@@ -1,0 +1,99 @@
+// The sales payment dialog offscreen: the rows of the mask, cash filled with the total, change
+// shown and the cash stored less it, a missing cheque number keeping it open, and a discount
+// typed into its box moving the total and the cash.
+#include <QApplication>
+#include <QDir>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include "core/widgets/editores_numericos.h"
+#include "sales/ventanas/forma_pago_venta_form.h"
+#include "support/fixtures.h"
+
+namespace {
+
+TDesgloseOperacion Desglose(double bruto) {
+  TDesgloseOperacion d;
+  d.Formato = 1;
+  d.Emision = QDateTime(QDate(2026, 12, 10), QTime(10, 0));
+  d.F1.TotalItems = d.F1.TotalNeto = d.F1.TotalOperacion = bruto;
+  return d;
+}
+
+void Mostrar(QWidget &f) {
+  f.show();
+  f.activateWindow();
+  QApplication::processEvents();
+}
+
+void Teclear(TRxCalcEdit *caja, const QString &texto) {
+  caja->setFocus();
+  QApplication::processEvents();
+  QTest::keyClick(caja, Qt::Key_A, Qt::ControlModifier);
+  QTest::keyClicks(caja, texto);
+}
+
+void Salir(QWidget *hacia) {
+  hacia->setFocus();
+  QApplication::processEvents();
+}
+
+TEST(FormaDePagoForm, CashOverTheTotalGivesChangeAndIsStoredLessIt) {
+  tarsel_test::ScriptedDialogs cajas;
+  TFormaDePagoForm f;
+  f.Reglas.Formatos = {"Factura de Venta de Contado", "Factura de Venta a Crédito"};
+  f.Reglas.FormatoImpresion = 1;
+  f.Preparar(0x37FEF & ~0x800u & ~0x400u, TFormaPago{}, Desglose(120));
+  Mostrar(f);
+  EXPECT_TRUE(f.EEfectivo->isVisible());
+  EXPECT_TRUE(f.ECheque->isVisible());
+  EXPECT_FALSE(f.ECredito->isVisible());
+  EXPECT_FALSE(f.ERetencion->isVisible());
+  EXPECT_TRUE(f.EVuelto->isVisible());
+  EXPECT_TRUE(f.FormatoBtn->isEnabled());
+  EXPECT_EQ(f.EEfectivo->ValorAlmacenado(), 120);
+  Teclear(f.EEfectivo, "150");
+  Salir(f.ENota);
+  EXPECT_EQ(f.EVuelto->ValorAlmacenado(), 30);
+  const QString capturas = qEnvironmentVariable("TARSEL_CAPTURAS");
+  if (!capturas.isEmpty()) f.grab().save(QDir(capturas).filePath("forma_pago_venta.png"));
+  f.RegistrarBtnClick();
+  EXPECT_TRUE(cajas.shown().isEmpty());
+  ASSERT_TRUE(f.Aceptado());
+  EXPECT_EQ(f.result(), QDialog::Accepted);
+  const TFormaPago p = f.Reglas.ObtenerFormaPago({});
+  EXPECT_DOUBLE_EQ(p.Efectivo, 120);
+  EXPECT_DOUBLE_EQ(p.Cambio, 30);
+}
+
+TEST(FormaDePagoForm, AChequeWithoutItsNumberKeepsTheDialogOpenOnTheNumber) {
+  tarsel_test::ScriptedDialogs cajas;
+  TFormaDePagoForm f;
+  f.Preparar(0x37FEF & ~0x80u & ~0x20000u, TFormaPago{}, Desglose(100));
+  Mostrar(f);
+  EXPECT_EQ(f.ECheque->ValorAlmacenado(), 100);
+  f.RegistrarBtnClick();
+  ASSERT_EQ(cajas.shown().size(), 1);
+  EXPECT_EQ(cajas.shown()[0].text, "Falta número de cheque");
+  EXPECT_FALSE(f.Aceptado());
+  EXPECT_TRUE(f.isVisible());
+  EXPECT_TRUE(f.ENumeroCheque->isEnabled());
+}
+
+TEST(FormaDePagoForm, ADiscountTypedIntoItsBoxLowersTheTotalAndTheCash) {
+  tarsel_test::ScriptedDialogs cajas;
+  TFormaDePagoForm f;
+  f.Preparar(0x37FEF & ~0x300u, TFormaPago{}, Desglose(100));
+  Mostrar(f);
+  Teclear(f.ESegundoDescuento, "10");
+  Salir(f.ENota);
+  EXPECT_EQ(f.ETotalOperacion->ValorAlmacenado(), 90);
+  EXPECT_EQ(f.EEfectivo->ValorAlmacenado(), 90);
+  EXPECT_EQ(f.EPorcSegundoDescuento->ValorAlmacenado(), 10);
+  f.RegistrarBtnClick();
+  EXPECT_TRUE(f.Aceptado());
+}
+
+}  // namespace
