@@ -278,6 +278,7 @@ TValidarAutorizadoForm::TValidarAutorizadoForm(QWidget *parent) : QDialog(parent
   EUserName = Caja("EUserName", 15, this);
   EPassword = Caja("EPassword", 15, this);
   EPassword->setEchoMode(QLineEdit::Password);
+  EPassword->setStyleSheet(QStringLiteral("lineedit-password-character: 42"));
   // The password is typed in upper case, as the users window stores it.
   connect(EPassword, &QLineEdit::textEdited, this, [this](const QString &t) {
     const int c = EPassword->cursorPosition();

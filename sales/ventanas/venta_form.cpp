@@ -148,7 +148,11 @@ void TVentaForm::CrearRejilla() {
 
   Rejilla->OnEnter = [this](TEditStringGrid *) { ItemsGridEnter(); };
   Rejilla->OnExit = [this](TEditStringGrid *) { ItemsGridExit(); };
-  Rejilla->OnSelectCell = [this](TEditStringGrid *, int c, int r, bool &ok) { ItemsGridSelectCell(c, r, ok); };
+  Rejilla->OnSelectCell = [this](TEditStringGrid *g, int c, int r, bool &ok) {
+    ItemsGridSelectCell(c, r, ok);
+    // A row the grid was adding and cannot reach is taken away again: so is its line.
+    if (!ok && g->AddingRow && r == g->RowCount() - 1 && LineaDeFilaGrid(r)) Documento->EliminarItem(LineaDeFila(r));
+  };
   Rejilla->OnNewRow = [this](TEditStringGrid *, int nueva, bool &ok) { ItemsGridNewRow(nueva, ok); };
   Rejilla->OnRowEnter = [this](TEditStringGrid *, int fila, bool &) { ItemsGridRowEnter(fila); };
   Rejilla->OnColEnter = [this](TEditStringGrid *g, int c, bool &entra) {

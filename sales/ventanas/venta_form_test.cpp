@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QLineEdit>
 #include <QSqlQuery>
+#include <QToolButton>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -29,6 +30,7 @@ using tarsel_test::DatosMaestros;
 // A sales document as the window needs one: FCN with FCT numbers.
 class TVentaPrueba : public TVentas {
  public:
+  TVentaPrueba() { TiposReimprimibles = {FCN}; }
   TTransacciones TipoDocumento() const override { return FCN; }
 
  protected:
@@ -208,6 +210,76 @@ TEST_F(VentanaVenta, ACodeNotInTheTableKeepsTheCursorInItsCell) {
   Tecla(Qt::Key_Return);
   EXPECT_EQ(f->Rejilla->Col(), 1);
   EXPECT_TRUE(f->Documento->Lineas[0].Codigo.isEmpty());
+}
+
+TEST_F(VentanaVenta, ADiscountTypedBeforeDownIsTheLinesBeforeTheNewRow) {
+  Abrir();
+  Encabezado();
+  Teclear("P1");
+  Tecla(Qt::Key_Return);  // quantity
+  Tecla(Qt::Key_Return);  // unit
+  Tecla(Qt::Key_Return);  // price
+  Tecla(Qt::Key_Return);  // discount
+  ASSERT_EQ(f->Rejilla->Col(), 6);
+  Teclear("10");
+  Tecla(Qt::Key_Down);
+  EXPECT_EQ(f->Rejilla->Row(), 2);
+  EXPECT_DOUBLE_EQ(f->Documento->Lineas[0].DescuentoLinea(), 10);
+  EXPECT_EQ(f->Rejilla->Cells(6, 1), "10.00");
+  EXPECT_EQ(f->Rejilla->Cells(7, 1), "90.00");
+  EXPECT_EQ(f->ETotalItems->text(), "90.00");
+}
+
+TEST_F(VentanaVenta, AQuantityRefusedBeforeDownAddsNoRow) {
+  Abrir();
+  Encabezado();
+  Teclear("P1");
+  Tecla(Qt::Key_Return);
+  Teclear("0");
+  Tecla(Qt::Key_Down);
+  EXPECT_EQ(f->Rejilla->Row(), 1);
+  EXPECT_EQ(f->Rejilla->RowCount(), 2);
+  EXPECT_EQ(f->Documento->Lineas.size(), 1);
+}
+
+TEST_F(VentanaVenta, AWholeUnitProductRefusesTheDecimalKeys) {
+  Abrir();
+  Encabezado();
+  Teclear("P1");
+  Tecla(Qt::Key_Return);
+  Teclear("2,5");
+  Tecla(Qt::Key_Return);
+  EXPECT_DOUBLE_EQ(f->Documento->Lineas[0].Cantidad, 25);
+}
+
+TEST_F(VentanaVenta, DeletingTheOnlyLineLeavesOneEmptyRowToTypeOn) {
+  Abrir();
+  Encabezado();
+  Teclear("P1");
+  Tecla(Qt::Key_Return);
+  Tecla(Qt::Key_F6);
+  ASSERT_EQ(f->Documento->Lineas.size(), 1);
+  EXPECT_TRUE(f->Documento->Lineas[0].Codigo.isEmpty());
+  EXPECT_EQ(f->Rejilla->RowCount(), 2);
+  EXPECT_TRUE(f->Rejilla->Cells(1, 1).isEmpty());
+  EXPECT_EQ(f->Rejilla->Col(), 1);
+  EXPECT_EQ(f->ETotalItems->text(), "0.00");
+}
+
+TEST_F(VentanaVenta, TheReprintGoesToThePrinterWithOneCopyAndKeepsTheDocumentsCopies) {
+  Abrir();
+  QList<std::pair<bool, int>> impresiones;
+  f->Reimprimir = [&](TVentas &d, bool porImpresora) { impresiones.append({porImpresora, d.Copias}); };
+  Encabezado();
+  Lineas();
+  Tecla(Qt::Key_F9);
+  ASSERT_EQ(Col("SELECT Documento FROM TRVTAS").size(), 1);
+  EXPECT_TRUE(f->ReimprimirDocumentoBtn->isEnabled());
+  f->Documento->Copias = 3;
+  f->ReimprimirDocumentoBtnClick(true);
+  f->ReimprimirDocumentoBtnClick(false);
+  EXPECT_EQ(impresiones, (QList<std::pair<bool, int>>{{true, 1}, {false, 3}}));
+  EXPECT_EQ(f->Documento->Copias, 3);
 }
 
 TEST_F(VentanaVenta, AnotherWorkingMonthKeepsTheWindowClosed) {
