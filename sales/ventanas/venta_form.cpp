@@ -663,6 +663,16 @@ void TVentaForm::IDClienteBrowseClick() {
   else EnfocarRejilla();
 }
 
+void TVentaForm::lpVendedorEnter() {
+  // An empty box offers the vendor the table stands on.
+  plat::Table *t = Documento ? Documento->TablaVendedor : nullptr;
+  if (!lpVendedor->currentText().trimmed().isEmpty() || t == nullptr || !t->isOpen() || t->eof()) return;
+  const int i = lpVendedor->findData(TextoCampo(*t, "Id"));
+  if (i < 0) return;
+  lpVendedor->setCurrentIndex(i);
+  lpVendedor->lineEdit()->selectAll();
+}
+
 void TVentaForm::lpVendedorExit() {
   if (Documento == nullptr || CerrarBtn->hasFocus()) return;
   const QString texto = lpVendedor->currentText().trimmed();
@@ -977,6 +987,7 @@ bool TVentaForm::eventFilter(QObject *objeto, QEvent *e) {
     }
   }
   if (e->type() == QEvent::FocusIn && objeto == EOrdenCompra) ControlPreferido = cbDepositos;
+  if (e->type() == QEvent::FocusIn && objeto == lpVendedor) lpVendedorEnter();
   if (e->type() == QEvent::KeyPress && objeto == EIDCliente) {
     const auto *k = static_cast<QKeyEvent *>(e);
     if (k->key() == Qt::Key_F12) {
@@ -997,7 +1008,8 @@ bool TVentaForm::eventFilter(QObject *objeto, QEvent *e) {
 
 // ---- Opening ---------------------------------------------------------------------------------
 
-bool AbrirVentaForm(const QString &item, std::unique_ptr<TVentas> documento, QWidget *principal, TVentaForm **ventana) {
+bool AbrirVentaForm(const QString &item, std::unique_ptr<TVentas> documento, QWidget *principal, TVentaForm **ventana,
+                    const std::function<void(TVentaForm &)> &preparar) {
   if (!documento || !OpcionPermitida(item) || !VerificarMesDeTrabajo()) return false;
   documento->setParent(nullptr);
   auto *forma = new TVentaForm(std::move(documento), nullptr);
@@ -1006,6 +1018,7 @@ bool AbrirVentaForm(const QString &item, std::unique_ptr<TVentas> documento, QWi
     delete forma;
     return false;
   }
+  if (preparar) preparar(*forma);
   forma->LlenarVendedores();
   if (const TItemMenu *i = BuscarItemMenu(item)) forma->Titulo = i->titulo;
   d->NuevoDocumento();
@@ -1023,16 +1036,17 @@ bool AbrirVentaForm(const QString &item, std::unique_ptr<TVentas> documento, QWi
   return true;
 }
 
-TComandoMenu ComandoVenta(const QString &item, std::function<std::unique_ptr<TVentas>()> crear) {
+TComandoMenu ComandoVenta(const QString &item, std::function<std::unique_ptr<TVentas>()> crear,
+                          std::function<void(TVentaForm &)> preparar) {
   TComandoMenu c;
   c.crear = [crear](QWidget *principal) -> QObject * {
     std::unique_ptr<TVentas> d = crear();
     if (d) d->setParent(principal);
     return d.release();
   };
-  c.ejecutar = [item](QObject *m) {
+  c.ejecutar = [item, preparar](QObject *m) {
     auto *principal = qobject_cast<QWidget *>(m->parent());
-    AbrirVentaForm(item, std::unique_ptr<TVentas>(static_cast<TVentas *>(m)), principal);
+    AbrirVentaForm(item, std::unique_ptr<TVentas>(static_cast<TVentas *>(m)), principal, nullptr, preparar);
     // The document went with its window, or was freed when the window did not open: the menu
     // must not free it again.
     return true;

@@ -80,6 +80,7 @@ class TVentaForm : public TVentanaDocumento {
   // False when the typed customer was refused (the focus is back in the box).
   bool EIDClienteExit();
   void IDClienteBrowseClick();
+  void lpVendedorEnter();
   void lpVendedorExit();
   void ClienteBtnClick();
   void RegistrarBtnClick();
@@ -130,8 +131,12 @@ class TVentaForm : public TVentanaDocumento {
 // right and the working month are checked first (message 1088 for another month), then the
 // document's tables are opened and a new document begins. False, with the document freed, when
 // the window did not open. `ventana` gets the window.
+// `preparar` plugs the document's own steps into the window before it is first shown.
 bool AbrirVentaForm(const QString &item, std::unique_ptr<TVentas> documento, QWidget *principal,
-                    TVentaForm **ventana = nullptr);
+                    TVentaForm **ventana = nullptr, const std::function<void(TVentaForm &)> &preparar = {});
 
-// The menu command of a sales document window: `crear` makes the document when the item runs.
-TComandoMenu ComandoVenta(const QString &item, std::function<std::unique_ptr<TVentas>()> crear);
+// The menu command of a sales document window: `crear` makes the document when the item runs,
+// `preparar` plugs the document's own steps into its window (the payment dialog, the loading,
+// the reprint) before it is first shown.
+TComandoMenu ComandoVenta(const QString &item, std::function<std::unique_ptr<TVentas>()> crear,
+                          std::function<void(TVentaForm &)> preparar = {});

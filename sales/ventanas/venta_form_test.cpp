@@ -7,6 +7,8 @@
 #include <QDir>
 #include <QLineEdit>
 #include <QSqlQuery>
+#include <QLabel>
+#include <QTimer>
 #include <QToolButton>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -282,6 +284,25 @@ TEST_F(VentanaVenta, TheReprintGoesToThePrinterWithOneCopyAndKeepsTheDocumentsCo
   EXPECT_EQ(f->Documento->Copias, 3);
 }
 
+TEST_F(VentanaVenta, CtrlF1OpensThePriceCheckerOnALineOfItsOwn) {
+  Abrir();
+  Encabezado();
+  QString visto;
+  QTimer::singleShot(0, [&] {
+    auto *c = qobject_cast<TConsultorPrecioForm *>(QApplication::activeModalWidget());
+    if (!c) return;
+    QTest::keyClicks(c->ECodigo, "P2");
+    QTest::keyClick(c->ECodigo, Qt::Key_Return);
+    visto = c->lbTotal->text();
+    QTest::keyClick(c, Qt::Key_Escape);
+  });
+  Tecla(Qt::Key_F1, Qt::ControlModifier);
+  EXPECT_EQ(visto, "46.40");
+  // The checker's line is not one of the document's.
+  EXPECT_EQ(f->Documento->Lineas.size(), 1);
+  EXPECT_TRUE(f->Documento->Lineas[0].Codigo.isEmpty());
+}
+
 TEST_F(VentanaVenta, AnotherWorkingMonthKeepsTheWindowClosed) {
   const QDate otro = plat::Today().addMonths(-1);
   plat::IniFile::Write(datos.Control(), QStringLiteral("Cierre"), QStringLiteral("MT"), MesTexto(otro));
@@ -295,7 +316,10 @@ TEST_F(VentanaVenta, AnotherWorkingMonthKeepsTheWindowClosed) {
 }
 
 TEST_F(VentanaVenta, TheMenuCommandOpensTheWindowOfANewDocument) {
-  const TComandoMenu c = ComandoVenta(QStringLiteral("mnFacturaVenta"), [] { return std::make_unique<TVentaPrueba>(); });
+  bool preparada = false;
+  const TComandoMenu c = ComandoVenta(
+      QStringLiteral("mnFacturaVenta"), [] { return std::make_unique<TVentaPrueba>(); },
+      [&](TVentaForm &v) { preparada = v.Documento != nullptr && !v.isVisible(); });
   QWidget principal;
   QObject *m = c.crear(&principal);
   ASSERT_NE(m, nullptr);
@@ -305,6 +329,7 @@ TEST_F(VentanaVenta, TheMenuCommandOpensTheWindowOfANewDocument) {
     if (auto *x = qobject_cast<TVentaForm *>(w)) v = x;
   ASSERT_NE(v, nullptr);
   f = v;
+  EXPECT_TRUE(preparada);
   EXPECT_EQ(f->windowTitle(), "Factura de Venta");
   EXPECT_GE(f->lpVendedor->findData(QStringLiteral("V1")), 0);
 }
