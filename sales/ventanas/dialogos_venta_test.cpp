@@ -11,6 +11,7 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include "core/base/cifrado_claves.h"
 #include "core/base/contexto.h"
 #include "core/base/esquema.h"
 #include "core/base/tablas.h"
@@ -204,6 +205,39 @@ TEST_F(DialogosVenta, TheVendorDialogRefusesACodeNotInTheTable) {
   EXPECT_EQ(venta.IDVendedor, "V1");
   EXPECT_EQ(f.ENombreVendedor->text(), "Vendedor Uno");
   EXPECT_EQ(f.result(), QDialog::Accepted);
+}
+
+TEST_F(DialogosVenta, TheUsersDefaultCustomerAndVendorAreTakenWithoutADialog) {
+  contexto->RondasClave = 1000;
+  {
+    plat::Table t(datos.Carpeta(), QStringLiteral("TBSISSEG"));
+    t.open();
+    t.append();
+    t.field(QStringLiteral("UserName")).setString(QStringLiteral("CAJA"));
+    t.field(QStringLiteral("PASS")).setString(CifrarClave(QStringLiteral("UNO")));
+    t.field(QStringLiteral("Opciones")).setString(QStringLiteral("FC,255,C1,V1,1"));
+    t.post();
+  }
+  TUsuario caja;
+  ASSERT_TRUE(caja.ValidarUsuario(QStringLiteral("CAJA"), QStringLiteral("UNO")));
+  contexto->Usuario = &caja;
+  // Any dialog would wait for a person; none must open.
+  bool dialogo = false;
+  QTimer vigia;
+  vigia.setSingleShot(true);
+  QObject::connect(&vigia, &QTimer::timeout, [&] {
+    if (QWidget *w = QApplication::activeModalWidget()) {
+      dialogo = true;
+      static_cast<QDialog *>(w)->reject();
+    }
+  });
+  vigia.start(0);
+  EXPECT_TRUE(PedirCliente(venta, true));
+  EXPECT_TRUE(PedirVendedor(venta));
+  EXPECT_FALSE(dialogo);
+  EXPECT_EQ(venta.IDCliente, "C1");
+  EXPECT_EQ(venta.IDVendedor, "V1");
+  contexto->Usuario = nullptr;
 }
 
 TEST_F(DialogosVenta, TheDetailLinesOfALineOfAReturnAreReadOnly) {
