@@ -118,7 +118,7 @@ TVentaForm::TVentaForm(std::unique_ptr<TVentas> documento, QWidget *parent)
   connect(EIDCliente, &QLineEdit::textEdited, this, [this] { clienteModificado_ = true; });
   connect(BuscarClienteBtn, &QToolButton::clicked, this, [this] { IDClienteBrowseClick(); });
   connect(cbDepositos, &QComboBox::activated, this, [this](int i) {
-    Intentar([&] { Documento->AsignarDeposito(i + 1); });
+    Hacer([&] { Documento->AsignarDeposito(i + 1); });
     EscribirFilas();
   });
   connect(ClienteBtn, &QPushButton::clicked, this, [this] { ClienteBtnClick(); });
@@ -330,6 +330,18 @@ void TVentaForm::CrearBotones() {
     RegistrarBtn->setFocus();
     RegistrarBtnClick();
   });
+}
+
+bool TVentaForm::Hacer(const std::function<void()> &operacion) {
+  // A refusal already told (EAbort) shows nothing more; any other failure is shown.
+  try {
+    return Intentar(operacion);
+  } catch (const EAbort &) {
+    return false;
+  } catch (const std::exception &e) {
+    MostrarFalla(e);
+    return false;
+  }
 }
 
 // ---- Rows and cells --------------------------------------------------------------------------
@@ -711,7 +723,7 @@ void TVentaForm::DetalladoBtnClick() {
   const int fila = Rejilla->Row();
   TInventarioItemVenta *l = LineaDeFilaGrid(fila);
   if (l == nullptr || l->Codigo.isEmpty()) return;
-  Intentar([&] { l->CambiarUnidadDeVenta(); });
+  Hacer([&] { l->CambiarUnidadDeVenta(); });
   for (int c = cCantidad; c <= cTotal; ++c) Rejilla->SetCells(c, fila, Celda(LineaDeFila(fila), c));
   DetalladoBtn->setText(l->VentaAlDetal ? QStringLiteral("F4· Vender Normal") : QStringLiteral("F4· Vender al Detal"));
   MostrarTotalesLinea();
@@ -722,13 +734,13 @@ void TVentaForm::DepositoItemBtnClick() {
   const int fila = Rejilla->Row();
   TInventarioItemVenta *l = LineaDeFilaGrid(fila);
   if (l == nullptr || l->Codigo.isEmpty()) return;
-  Intentar([&] { l->SeleccionarDeposito(); });
+  Hacer([&] { l->SeleccionarDeposito(); });
   for (int c = cCantidad; c <= cTotal; ++c) Rejilla->SetCells(c, fila, Celda(LineaDeFila(fila), c));
   MostrarTotal();
 }
 
 void TVentaForm::SerialesItemBtnClick() {
-  if (TInventarioItemVenta *l = LineaDeFilaGrid(Rejilla->Row())) Intentar([&] { l->CapturarSeriales(true); });
+  if (TInventarioItemVenta *l = LineaDeFilaGrid(Rejilla->Row())) Hacer([&] { l->CapturarSeriales(true); });
 }
 
 void TVentaForm::DetallesBtnClick() {
@@ -752,7 +764,7 @@ void TVentaForm::EliminarItemBtnClick() {
     Rejilla->SetCol(cCodigo);
     Rejilla->InCheck = false;
     if (Documento->Lineas[0].Codigo.isEmpty() && !Documento->PuedeAgregarItems()) {
-      Documento->NuevoDocumento();
+      Hacer([&] { Documento->NuevoDocumento(); });
       MostrarDocumento();
     }
   }
@@ -761,7 +773,7 @@ void TVentaForm::EliminarItemBtnClick() {
 
 void TVentaForm::CargarBtnClick() {
   if (Documento == nullptr || Documento->Ocupado || !Cargar) return;
-  if (!Intentar([&] { Cargar(*Documento); })) return;
+  if (!Hacer([&] { Cargar(*Documento); })) return;
   MostrarDocumento();
   Rejilla->InCheck = true;
   Rejilla->SetRow(std::max(1, Documento->Lineas.size()));
@@ -772,7 +784,7 @@ void TVentaForm::OtrasClick() {
   if (Documento == nullptr || !ElegirPlantilla) return;
   const QString codigo = ElegirPlantilla(*Documento);
   if (codigo.isEmpty()) return;
-  if (!Intentar([&] { Documento->CargarPlantilla(codigo); })) return;
+  if (!Hacer([&] { Documento->CargarPlantilla(codigo); })) return;
   MostrarDocumento();
   Rejilla->InCheck = true;
   Rejilla->SetRow(std::max(1, Documento->Lineas.size()));
@@ -794,7 +806,7 @@ void TVentaForm::EnfocarRejilla() {
 
 bool TVentaForm::Registrar(bool pendiente) {
   bool grabado = false;
-  Intentar([&] {
+  Hacer([&] {
     if (pendiente) {
       grabado = Documento->RegistrarPendiente();
       return;
@@ -808,7 +820,7 @@ bool TVentaForm::Registrar(bool pendiente) {
 
 void TVentaForm::DespuesDeRegistrar() {
   bool sigue = false;
-  Intentar([&] { sigue = Documento->NuevoDocumento(); });
+  Hacer([&] { sigue = Documento->NuevoDocumento(); });
   if (!sigue) {
     Registrando = false;
     close();
@@ -860,7 +872,7 @@ void TVentaForm::ReimprimirDocumentoBtnClick(bool porImpresora) {
   if (Documento == nullptr || Documento->Ocupado || !Reimprimir) return;
   const int copias = Documento->Copias;
   if (porImpresora) Documento->Copias = 1;
-  Intentar([&] { Reimprimir(*Documento, porImpresora); });
+  Hacer([&] { Reimprimir(*Documento, porImpresora); });
   Documento->Copias = copias;
   if (LineaDeFilaGrid(1)) EnfocarRejilla();
   else if (Visible(EIDCliente)) EIDCliente->setFocus();

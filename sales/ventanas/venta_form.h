@@ -104,6 +104,8 @@ class TVentaForm : public TVentanaDocumento {
   bool eventFilter(QObject *objeto, QEvent *e) override;
 
  private:
+  // Runs an operation of the document or a line and shows what it raises; false when it failed.
+  bool Hacer(const std::function<void()> &operacion);
   void CrearRejilla();
   void CrearBotones();
   QString Celda(int linea, int columna) const;
