@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QSqlQuery>
 #include <QLabel>
 #include <QTimer>
@@ -181,6 +182,39 @@ TEST_F(VentanaVenta, APaymentStepThatIsCancelledSavesNothingAndKeepsTheLines) {
   EXPECT_TRUE(Col("SELECT Documento FROM TRVTAS").isEmpty());
   EXPECT_EQ(f->Documento->Lineas.size(), 2);
   EXPECT_EQ(f->Rejilla->Cells(1, 2), "P2");
+}
+
+TEST_F(VentanaVenta, ASaveThatFailsIsToldAndTheLinesStay) {
+  Abrir();
+  // The vendor goes away between the checks and the save: the document refuses it.
+  f->PedirFormaPago = [](TVentas &d) {
+    d.IDVendedor.clear();
+    return true;
+  };
+  Encabezado();
+  Lineas();
+  Tecla(Qt::Key_F9);
+  EXPECT_EQ(cajas.numbers(), QList<int>({1112, 1039}));
+  EXPECT_TRUE(Col("SELECT Documento FROM TRVTAS").isEmpty());
+  EXPECT_EQ(f->Documento->Lineas.size(), 2);
+  EXPECT_EQ(f->Rejilla->Cells(1, 1), "P1");
+}
+
+TEST_F(VentanaVenta, PendienteSavesAPendingDocumentWithoutThePaymentStep) {
+  Abrir();
+  int pagos = 0;
+  f->PedirFormaPago = [&](TVentas &) { return ++pagos > 0; };
+  Encabezado();
+  Lineas();
+  ASSERT_TRUE(f->PendienteBtn->isVisible());
+  f->PendienteBtn->click();
+  EXPECT_EQ(pagos, 0);
+  EXPECT_TRUE(cajas.shown().isEmpty()) << cajas.shown().value(0).text.toStdString();
+  const QStringList filas = Col("SELECT Documento || '/' || Status FROM TRVTAS");
+  ASSERT_EQ(filas.size(), 1);
+  EXPECT_TRUE(filas[0].startsWith("*")) << filas[0].toStdString();
+  EXPECT_TRUE(filas[0].endsWith("/T")) << filas[0].toStdString();
+  EXPECT_TRUE(f->EIDCliente->text().isEmpty());
 }
 
 TEST_F(VentanaVenta, ClosingWithLinesAsksAndNoKeepsTheWindowWithItsLines) {
