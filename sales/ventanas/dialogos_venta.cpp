@@ -1,6 +1,7 @@
 #include "sales/ventanas/dialogos_venta.h"
 
 #include <QApplication>
+#include <QFocusEvent>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -42,6 +43,12 @@ QToolButton *BotonBuscar(QWidget *padre) {
 bool EsEnter(const QKeyEvent *e) { return e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter; }
 
 }  // namespace
+
+bool DejaLaCaja(const QEvent *e) {
+  if (e->type() != QEvent::FocusOut) return false;
+  const Qt::FocusReason r = static_cast<const QFocusEvent *>(e)->reason();
+  return r != Qt::ActiveWindowFocusReason && r != Qt::PopupFocusReason;
+}
 
 bool TInterfazVentasVentanas::AutorizarCliente() {
   QString usuario;
@@ -179,7 +186,7 @@ void TInfoClienteForm::EIDClienteExit() {
 }
 
 bool TInfoClienteForm::eventFilter(QObject *o, QEvent *e) {
-  if (e->type() == QEvent::FocusOut && documento_) {
+  if (DejaLaCaja(e) && documento_) {
     if (o == EIDCliente) {
       EIDClienteExit();
     } else if (auto *c = qobject_cast<QLineEdit *>(o)) {
@@ -260,7 +267,7 @@ void TInfoVendedorForm::EIDVendedorExit() {
 }
 
 bool TInfoVendedorForm::eventFilter(QObject *o, QEvent *e) {
-  if (o == EIDVendedor && e->type() == QEvent::FocusOut) EIDVendedorExit();
+  if (o == EIDVendedor && DejaLaCaja(e)) EIDVendedorExit();
   if (o == EIDVendedor && e->type() == QEvent::KeyPress && static_cast<QKeyEvent *>(e)->key() == Qt::Key_F12) {
     IDVendedorBrowseClick();
     return true;

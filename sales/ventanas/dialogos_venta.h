@@ -20,6 +20,10 @@ class QPushButton;
 class QTimer;
 class QToolButton;
 
+// True for a focus leaving a box for another control of its window; false when a box, a menu or
+// another window only came over it (leaving is when what was typed is taken).
+bool DejaLaCaja(const QEvent *e);
+
 // The person behind a sales document, through the program's windows.
 class TInterfazVentasVentanas : public TInterfazVentas {
  public:

@@ -986,7 +986,7 @@ void TVentaForm::AjustarDescripcion() {
 
 bool TVentaForm::eventFilter(QObject *objeto, QEvent *e) {
   if (objeto == Rejilla && e->type() == QEvent::Resize) AjustarDescripcion();
-  if (e->type() == QEvent::FocusOut && Documento) {
+  if (DejaLaCaja(e) && Documento) {
     if (objeto == EIDCliente) {
       EIDClienteExit();
     } else if (objeto == ENombreCliente) {

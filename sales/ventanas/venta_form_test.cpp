@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QFocusEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSqlQuery>
@@ -237,6 +238,24 @@ TEST_F(VentanaVenta, AnUntouchedWindowClosesWithoutAsking) {
   Tecla(Qt::Key_Escape);
   EXPECT_TRUE(cajas.shown().isEmpty());
   EXPECT_TRUE(f.isNull() || !f->isVisible());
+}
+
+TEST_F(VentanaVenta, AWrongCustomerIsToldOnceAndABoxOverItDoesNotTellItAgain) {
+  Abrir();
+  Teclear("ZZ");
+  Tecla(Qt::Key_Tab);
+  EXPECT_EQ(cajas.numbers(), QList<int>({1034}));
+  EXPECT_EQ(Foco(), f->EIDCliente);
+  EXPECT_FALSE(f->lpVendedor->isEnabled());
+  // The error box takes the focus from the box: that is no leaving of it.
+  QFocusEvent encima(QEvent::FocusOut, Qt::ActiveWindowFocusReason);
+  QApplication::sendEvent(f->EIDCliente, &encima);
+  EXPECT_EQ(cajas.numbers(), QList<int>({1034}));
+  f->EIDCliente->clear();
+  Teclear("C1");
+  Tecla(Qt::Key_Tab);
+  EXPECT_EQ(f->Documento->IDCliente, "C1");
+  EXPECT_TRUE(f->lpVendedor->isEnabled());
 }
 
 TEST_F(VentanaVenta, ACodeNotInTheTableKeepsTheCursorInItsCell) {
