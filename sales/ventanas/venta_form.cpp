@@ -509,7 +509,10 @@ void TVentaForm::ItemsGridSelectCell(int columna, int fila, bool &puede) {
   if (Documento == nullptr || Documento->ReadOnly || CerrarBtn->hasFocus() || l == nullptr) return;
   filaDestino_ = fila;
   const bool saleDeFila = fila != actual;
-  puede = AplicarCelda(colActual, actual, saleDeFila);
+  // The grid asks for its own cell when the focus leaves it: what was typed is taken as when the
+  // row is left, and an empty new row is no reason to keep the focus (leaving drops it).
+  const bool saleDeRejilla = fila == actual && columna == colActual;
+  puede = AplicarCelda(colActual, actual, saleDeFila || saleDeRejilla);
   if (puede && saleDeFila && l->Codigo.isEmpty()) {
     // An empty last line is dropped when the cursor leaves it upwards; the only one stays.
     if (actual == Rejilla->RowCount() - 1 && actual > 1 && fila < actual) {

@@ -156,6 +156,17 @@ TEST_F(VentanaVenta, TheKeyboardAloneSellsTwoLines) {
   EXPECT_EQ(Foco(), f->EIDCliente);
 }
 
+TEST_F(VentanaVenta, AnEmptyRowLeftAtTheEndIsDroppedWhenF9Registers) {
+  Abrir();
+  Encabezado();
+  Lineas();
+  Tecla(Qt::Key_Down);
+  ASSERT_EQ(f->Rejilla->Row(), 3);
+  Tecla(Qt::Key_F9);
+  EXPECT_TRUE(cajas.shown().isEmpty()) << cajas.shown().value(0).text.toStdString();
+  EXPECT_EQ(Col("SELECT \"Id Producto\" FROM TRIVTAS ORDER BY Orden"), QStringList({"P1", "P2"}));
+}
+
 TEST_F(VentanaVenta, ASecondF9WhileRegisteringDoesNothing) {
   Abrir();
   int pagos = 0;
