@@ -49,10 +49,16 @@ QPushButton *BotonBarra(const QString &texto, const char *nombre, QWidget *padre
 bool Visible(QWidget *w) { return w && w->isVisible() && w->isEnabled(); }
 
 // A typed amount: the evaluator's value, or the number shown in the cell with its separators.
+// An expression the evaluator cannot read is told here and raised again as already told.
 double ValorCelda(const QString &texto) {
   QString t = texto.trimmed();
   if (t.isEmpty()) return 0;
-  return EvaluarExpresion(t.remove(QLatin1Char(',')));
+  try {
+    return EvaluarExpresion(t.remove(QLatin1Char(',')));
+  } catch (const ETarsel &e) {
+    MostrarError(e.Texto());
+    throw EAbort();
+  }
 }
 
 }  // namespace
@@ -506,6 +512,7 @@ bool TVentaForm::AplicarCelda(int columna, int fila, bool saleDeFila) {
 void TVentaForm::ItemsGridSelectCell(int columna, int fila, bool &puede) {
   const int actual = Rejilla->Row(), colActual = Rejilla->Col();
   TInventarioItemVenta *l = LineaDeFilaGrid(actual);
+  celdaRechazada_ = false;
   if (Documento == nullptr || Documento->ReadOnly || CerrarBtn->hasFocus() || l == nullptr) return;
   filaDestino_ = fila;
   const bool saleDeFila = fila != actual;
@@ -513,6 +520,7 @@ void TVentaForm::ItemsGridSelectCell(int columna, int fila, bool &puede) {
   // row is left, and an empty new row is no reason to keep the focus (leaving drops it).
   const bool saleDeRejilla = fila == actual && columna == colActual;
   puede = AplicarCelda(colActual, actual, saleDeFila || saleDeRejilla);
+  celdaRechazada_ = saleDeRejilla && !puede;
   if (puede && saleDeFila && l->Codigo.isEmpty()) {
     // An empty last line is dropped when the cursor leaves it upwards; the only one stays.
     if (actual == Rejilla->RowCount() - 1 && actual > 1 && fila < actual) {
@@ -835,6 +843,13 @@ void TVentaForm::DespuesDeRegistrar() {
 
 void TVentaForm::RegistrarBtnClick() {
   if (Documento == nullptr || Documento->Ocupado || Registrando) return;
+  // The grid refused to let its cell go when the focus came here: the line does not hold what
+  // the cell shows, and nothing is saved until it does.
+  if (celdaRechazada_) {
+    celdaRechazada_ = false;
+    EnfocarRejilla();
+    return;
+  }
   if (Documento->TotalItems() <= 0) {
     MostrarMensaje(2068);
     EnfocarRejilla();
@@ -862,6 +877,11 @@ void TVentaForm::RegistrarBtnClick() {
 
 void TVentaForm::PendienteBtnClick() {
   if (Documento == nullptr || Documento->Ocupado || Registrando) return;
+  if (celdaRechazada_) {
+    celdaRechazada_ = false;
+    EnfocarRejilla();
+    return;
+  }
   Registrando = true;
   struct Fin {
     TVentaForm *f;

@@ -127,6 +127,7 @@ class TVentaForm : public TVentanaDocumento {
   std::unique_ptr<TVentas> documento_;
   int filaDestino_ = 0;
   bool clienteModificado_ = false;
+  bool celdaRechazada_ = false;
 };
 
 // Opens the window of `documento` as the menu item `item` ("mnFacturaVenta") does: the item's

@@ -167,6 +167,18 @@ TEST_F(VentanaVenta, AnEmptyRowLeftAtTheEndIsDroppedWhenF9Registers) {
   EXPECT_EQ(Col("SELECT \"Id Producto\" FROM TRIVTAS ORDER BY Orden"), QStringList({"P1", "P2"}));
 }
 
+TEST_F(VentanaVenta, F9WithARefusedQuantityInItsCellSavesNothing) {
+  Abrir();
+  Encabezado();
+  Teclear("P1");
+  Tecla(Qt::Key_Return);
+  Teclear("2+");
+  Tecla(Qt::Key_F9);
+  EXPECT_FALSE(cajas.shown().isEmpty());
+  EXPECT_TRUE(Col("SELECT Documento FROM TRVTAS").isEmpty());
+  EXPECT_DOUBLE_EQ(f->Documento->Lineas[0].Cantidad, 1);
+}
+
 TEST_F(VentanaVenta, ASecondF9WhileRegisteringDoesNothing) {
   Abrir();
   int pagos = 0;
