@@ -15,6 +15,7 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include "core/base/cifrado_claves.h"
 #include "core/base/contexto.h"
 #include "core/base/esquema.h"
 #include "core/base/mensajes.h"
@@ -389,6 +390,29 @@ TEST_F(VentanaVenta, AnotherWorkingMonthKeepsTheWindowClosed) {
   EXPECT_TRUE(cajas.shown()[0].text.startsWith(TextoMensaje(1088))) << cajas.shown()[0].text.toStdString();
   EXPECT_TRUE(cajas.shown()[0].text.endsWith(otro.toString("MM")));
   for (QWidget *w : QApplication::topLevelWidgets()) EXPECT_EQ(qobject_cast<TVentaForm *>(w), nullptr);
+}
+
+TEST_F(VentanaVenta, AUserDeniedTheItemGetsNoWindow) {
+  contexto->RondasClave = 1000;
+  {
+    plat::Table t(carpeta, QStringLiteral("TBSISSEG"));
+    t.open();
+    t.append();
+    t.field(QStringLiteral("UserName")).setString(QStringLiteral("LUIS"));
+    t.field(QStringLiteral("PASS")).setString(CifrarClave(QStringLiteral("UNO")));
+    t.field(QStringLiteral("Menu")).setString(QStringLiteral("017"));  // "Factura de Venta"
+    t.post();
+  }
+  TUsuario luis;
+  ASSERT_TRUE(luis.ValidarUsuario(QStringLiteral("LUIS"), QStringLiteral("UNO")));
+  contexto->Usuario = &luis;
+  TVentaForm *v = nullptr;
+  EXPECT_FALSE(AbrirVentaForm(QStringLiteral("mnFacturaVenta"), std::make_unique<TVentaPrueba>(), nullptr, &v));
+  EXPECT_EQ(v, nullptr);
+  // Another item the user may use opens.
+  EXPECT_TRUE(AbrirVentaForm(QStringLiteral("mnPresupuestoVenta"), std::make_unique<TVentaPrueba>(), nullptr, &v));
+  f = v;
+  contexto->Usuario = &usuario;
 }
 
 TEST_F(VentanaVenta, TheMenuCommandOpensTheWindowOfANewDocument) {
