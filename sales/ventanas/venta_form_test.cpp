@@ -180,6 +180,17 @@ TEST_F(VentanaVenta, F9WithARefusedQuantityInItsCellSavesNothing) {
   EXPECT_DOUBLE_EQ(f->Documento->Lineas[0].Cantidad, 1);
 }
 
+TEST_F(VentanaVenta, EnterMovesThroughTheHeaderLikeTab) {
+  Abrir();
+  Teclear("C1");
+  Tecla(Qt::Key_Return);
+  ASSERT_TRUE(Foco() == f->lpVendedor || Foco() == f->lpVendedor->lineEdit());
+  Teclear("V1");
+  Tecla(Qt::Key_Return);
+  EXPECT_EQ(Foco(), f->EOrdenCompra);
+  EXPECT_EQ(f->Documento->IDVendedor, "V1");
+}
+
 TEST_F(VentanaVenta, ASecondF9WhileRegisteringDoesNothing) {
   Abrir();
   int pagos = 0;
