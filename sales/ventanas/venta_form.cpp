@@ -160,7 +160,10 @@ void TVentaForm::CrearRejilla() {
     if (!ok && g->AddingRow && r == g->RowCount() - 1 && LineaDeFilaGrid(r)) Documento->EliminarItem(LineaDeFila(r));
   };
   Rejilla->OnNewRow = [this](TEditStringGrid *, int nueva, bool &ok) { ItemsGridNewRow(nueva, ok); };
-  Rejilla->OnRowEnter = [this](TEditStringGrid *, int fila, bool &) { ItemsGridRowEnter(fila); };
+  Rejilla->OnRowEnter = [this](TEditStringGrid *, int fila, bool &) {
+    filaDestino_ = 0;
+    ItemsGridRowEnter(fila);
+  };
   Rejilla->OnColEnter = [this](TEditStringGrid *g, int c, bool &entra) {
     if (c != cDescripcion) return;
     const int fila = filaDestino_ > 0 ? filaDestino_ : g->Row();
@@ -513,8 +516,9 @@ void TVentaForm::ItemsGridSelectCell(int columna, int fila, bool &puede) {
   const int actual = Rejilla->Row(), colActual = Rejilla->Col();
   TInventarioItemVenta *l = LineaDeFilaGrid(actual);
   celdaRechazada_ = false;
-  if (Documento == nullptr || Documento->ReadOnly || CerrarBtn->hasFocus() || l == nullptr) return;
+  // Where the cursor goes, for the column check that follows (the grid asks it without the row).
   filaDestino_ = fila;
+  if (Documento == nullptr || Documento->ReadOnly || CerrarBtn->hasFocus() || l == nullptr) return;
   const bool saleDeFila = fila != actual;
   // The grid asks for its own cell when the focus leaves it: what was typed is taken as when the
   // row is left, and an empty new row is no reason to keep the focus (leaving drops it).
@@ -529,7 +533,6 @@ void TVentaForm::ItemsGridSelectCell(int columna, int fila, bool &puede) {
       Rejilla->SetRowCount(Rejilla->RowCount() - 1);
       MostrarTotal();
     }
-    filaDestino_ = 0;
     return;
   }
   if (puede && saleDeFila) {
@@ -548,7 +551,6 @@ void TVentaForm::ItemsGridSelectCell(int columna, int fila, bool &puede) {
     if (TInventarioItemVenta *d = LineaDeFilaGrid(fila); d && !d->Codigo.isEmpty())
       Rejilla->SetCells(columna, fila, FormatFloat(kPatronEdicion, columna == cCantidad ? d->Cantidad : d->Precio));
   }
-  filaDestino_ = 0;
 }
 
 void TVentaForm::ItemsGridNewRow(int nuevaFila, bool &acepta) {
@@ -578,6 +580,7 @@ void TVentaForm::ItemsGridRowEnter(int fila) {
 }
 
 void TVentaForm::ItemsGridEnter() {
+  filaDestino_ = 0;
   if (Documento == nullptr) return;
   if (Documento->IDCliente.isEmpty()) {
     EIDCliente->setFocus();

@@ -332,6 +332,17 @@ TEST_F(VentanaVenta, AQuantityRefusedBeforeDownAddsNoRow) {
   EXPECT_EQ(f->Documento->Lineas.size(), 1);
 }
 
+TEST_F(VentanaVenta, AFixedDescriptionIsSkippedBothWays) {
+  Abrir();
+  Encabezado();
+  Teclear("P1");
+  Tecla(Qt::Key_Tab);
+  EXPECT_EQ(f->Rejilla->Col(), 3);
+  Tecla(Qt::Key_Tab, Qt::ShiftModifier);
+  EXPECT_EQ(f->Rejilla->Col(), 1);
+  EXPECT_EQ(f->Rejilla->Cells(2, 1), "Producto P1");
+}
+
 TEST_F(VentanaVenta, AWholeUnitProductRefusesTheDecimalKeys) {
   Abrir();
   Encabezado();
