@@ -1,0 +1,459 @@
+// The sales window over a data folder made by `tarsel CREARDB NR`, driven with the keyboard
+// alone as a person at the counter does: customer, vendor, lines typed into the grid, F9. The
+// rows are read back with SQL. Also: a second F9 during a registration, closing a window that
+// holds lines, and the menu's working-month gate.
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QFocusEvent>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSqlQuery>
+#include <QLabel>
+#include <QTimer>
+#include <QToolButton>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include "core/base/cifrado_claves.h"
+#include "core/base/contexto.h"
+#include "core/base/esquema.h"
+#include "core/base/mensajes.h"
+#include "core/base/tablas.h"
+#include "core/base/usuario.h"
+#include "core/widgets/rejilla_edicion.h"
+#include "platform/clock.h"
+#include "platform/inifile.h"
+#include "sales/ventanas/venta_form.h"
+#include "support/datos_maestros.h"
+#include "support/fixtures.h"
+
+namespace {
+
+using tarsel_test::DatosMaestros;
+
+// A sales document as the window needs one: FCN with FCT numbers.
+class TVentaPrueba : public TVentas {
+ public:
+  TVentaPrueba() { TiposReimprimibles = {FCN}; }
+  TTransacciones TipoDocumento() const override { return FCN; }
+
+ protected:
+  bool AsignarNumero() override {
+    Numero = Pendiente ? TomarNumeroPendiente() : TomarNumero(ccFCT);
+    return true;
+  }
+};
+
+void Fila(const QString &carpeta, const QString &tabla, const QVariantMap &campos) {
+  plat::Table t;
+  ASSERT_TRUE(AbrirTabla(t, carpeta, tabla, QString()));
+  t.append();
+  for (auto it = campos.begin(); it != campos.end(); ++it) t.field(NombreCampoAlmacenado(it.key())).setValue(it.value());
+  t.post();
+  t.close();
+}
+
+QString MesTexto(const QDate &d) { return QStringLiteral("%1%2").arg(d.month(), 2, 10, QLatin1Char('0')).arg(d.year()); }
+
+class VentanaVenta : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(datos.Valido());
+    carpeta = datos.Carpeta();
+    contexto->RutaDatos = carpeta;
+    contexto->PausaReintentoMs = 2;
+    contexto->FuenteCodigoUsuario = [] { return QStringLiteral("ANA"); };
+    contexto->FuenteNombreUsuario = [] { return QStringLiteral("Ana"); };
+    usuario.EntrarSinUsuarios();
+    contexto->Usuario = &usuario;
+    plat::IniFile::Write(datos.Control(), QStringLiteral("Cierre"), QStringLiteral("MT"), MesTexto(plat::Today()));
+    Fila(carpeta, "TBMONEDA", {{"Id", "BS"}, {"Nombre", "Bolívar"}, {"Factor cambio", 1.0}, {"Moneda principal", true}});
+    Fila(carpeta, "TBCATEGO", {{"Id", "GEN"}, {"Nombre", "General"}, {"Tipo comisión", "0"}});
+    Fila(carpeta, "TBVENDED", {{"Id", "V1"}, {"Nombre", "Vendedor Uno"}});
+    Fila(carpeta, "TBCLIENT", {{"Id", "C1"}, {"Nombre", "Cliente Uno"}, {"Denominación fiscal", "CN"}, {"Tipo de precio", "1"}});
+    for (const auto &[id, precio] : {std::pair{"P1", 100}, std::pair{"P2", 40}})
+      Fila(carpeta, "TBINVENT", {{"Id", id}, {"Tipo", "P"}, {"Categoría", "GEN"}, {"Moneda", "BS"},
+                                 {"Descripción", QStringLiteral("Producto ") + id}, {"Precio máximo", precio},
+                                 {"Impuesto", 16}, {"Cantidad", 50}, {"Existencia Deposito 1", 50}});
+  }
+  void TearDown() override { delete f.data(); }
+
+  // The window as the menu opens it, shown and active so that the keys reach it.
+  void Abrir() {
+    TVentaForm *v = nullptr;
+    ASSERT_TRUE(AbrirVentaForm(QStringLiteral("mnFacturaVenta"), std::make_unique<TVentaPrueba>(), nullptr, &v));
+    f = v;
+    f->show();
+    f->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(f));
+    f->EIDCliente->setFocus();
+  }
+  static QWidget *Foco() { return QApplication::focusWidget(); }
+  static void Teclear(const QString &texto) { QTest::keyClicks(Foco(), texto); }
+  static void Tecla(Qt::Key tecla, Qt::KeyboardModifiers mod = Qt::NoModifier) { QTest::keyClick(Foco(), tecla, mod); }
+  // Customer, Tab, vendor, then Tab up to the grid.
+  void Encabezado() {
+    Teclear("C1");
+    Tecla(Qt::Key_Tab);
+    ASSERT_TRUE(Foco() == f->lpVendedor || Foco() == f->lpVendedor->lineEdit());
+    Teclear("V1");
+    for (int i = 0; i < 3; ++i) Tecla(Qt::Key_Tab);
+    ASSERT_TRUE(f->Rejilla->isAncestorOf(Foco()) || Foco() == f->Rejilla);
+  }
+  // Code, Enter, quantity, Down (a new row for the next product).
+  void Lineas() {
+    Teclear("P1");
+    Tecla(Qt::Key_Return);
+    ASSERT_EQ(f->Rejilla->Col(), 3);
+    Teclear("2+3");
+    Tecla(Qt::Key_Down);
+    ASSERT_EQ(f->Rejilla->Row(), 2);
+    Teclear("P2");
+    Tecla(Qt::Key_Return);
+  }
+  QStringList Col(const QString &sql) const {
+    QSqlQuery q(plat::Database::Connection(carpeta));
+    QStringList r;
+    if (q.exec(sql))
+      while (q.next()) r << q.value(0).toString();
+    return r;
+  }
+
+  DatosMaestros datos;
+  QString carpeta;
+  TContextoInstalado contexto;
+  TUsuario usuario;
+  tarsel_test::ScriptedDialogs cajas;
+  QPointer<TVentaForm> f;
+};
+
+TEST_F(VentanaVenta, TheKeyboardAloneSellsTwoLines) {
+  Abrir();
+  Encabezado();
+  EXPECT_EQ(f->Documento->IDCliente, "C1");
+  EXPECT_EQ(f->Documento->IDVendedor, "V1");
+  EXPECT_EQ(f->lpVendedor->currentText(), "Vendedor Uno");
+  Lineas();
+  // Each line is shown with its total as soon as its cell is left.
+  EXPECT_EQ(f->Rejilla->Cells(3, 1), "5.00");
+  EXPECT_EQ(f->Rejilla->Cells(7, 1), "500.00");
+  EXPECT_EQ(f->Rejilla->Cells(2, 2), "Producto P2");
+  EXPECT_EQ(f->Rejilla->Cells(7, 2), "40.00");
+  EXPECT_EQ(f->ETotalItems->text(), "540.00");
+  const QString capturas = qEnvironmentVariable("TARSEL_CAPTURAS");
+  if (!capturas.isEmpty()) f->grab().save(QDir(capturas).filePath("venta_form.png"));
+
+  Tecla(Qt::Key_F9);
+  EXPECT_TRUE(cajas.shown().isEmpty()) << cajas.shown().value(0).text.toStdString();
+  ASSERT_EQ(Col("SELECT Documento FROM TRVTAS").size(), 1);
+  EXPECT_EQ(Col("SELECT Cliente FROM TRVTAS").value(0), "C1");
+  EXPECT_EQ(Col("SELECT Cantidad || ' ' || \"Id Producto\" FROM TRIVTAS ORDER BY Orden"), QStringList({"5.0 P1", "1.0 P2"}));
+  // The next sale starts in the same window, at the customer box.
+  EXPECT_TRUE(f->isVisible());
+  EXPECT_TRUE(f->EIDCliente->text().isEmpty());
+  EXPECT_EQ(f->Rejilla->RowCount(), 2);
+  EXPECT_TRUE(f->Rejilla->Cells(1, 1).isEmpty());
+  EXPECT_EQ(Foco(), f->EIDCliente);
+}
+
+TEST_F(VentanaVenta, AnEmptyRowLeftAtTheEndIsDroppedWhenF9Registers) {
+  Abrir();
+  Encabezado();
+  Lineas();
+  Tecla(Qt::Key_Down);
+  ASSERT_EQ(f->Rejilla->Row(), 3);
+  Tecla(Qt::Key_F9);
+  EXPECT_TRUE(cajas.shown().isEmpty()) << cajas.shown().value(0).text.toStdString();
+  EXPECT_EQ(Col("SELECT \"Id Producto\" FROM TRIVTAS ORDER BY Orden"), QStringList({"P1", "P2"}));
+}
+
+TEST_F(VentanaVenta, F9WithARefusedQuantityInItsCellSavesNothing) {
+  Abrir();
+  Encabezado();
+  Teclear("P1");
+  Tecla(Qt::Key_Return);
+  Teclear("2+");
+  Tecla(Qt::Key_F9);
+  EXPECT_FALSE(cajas.shown().isEmpty());
+  EXPECT_TRUE(Col("SELECT Documento FROM TRVTAS").isEmpty());
+  EXPECT_DOUBLE_EQ(f->Documento->Lineas[0].Cantidad, 1);
+}
+
+TEST_F(VentanaVenta, EnterMovesThroughTheHeaderLikeTab) {
+  Abrir();
+  Teclear("C1");
+  Tecla(Qt::Key_Return);
+  ASSERT_TRUE(Foco() == f->lpVendedor || Foco() == f->lpVendedor->lineEdit());
+  Teclear("V1");
+  Tecla(Qt::Key_Return);
+  EXPECT_EQ(Foco(), f->EOrdenCompra);
+  EXPECT_EQ(f->Documento->IDVendedor, "V1");
+}
+
+TEST_F(VentanaVenta, ASecondF9WhileRegisteringDoesNothing) {
+  Abrir();
+  int pagos = 0;
+  // The payment step is where the person may press F9 again; nothing must start twice.
+  f->PedirFormaPago = [&](TVentas &) {
+    ++pagos;
+    QTest::keyClick(f, Qt::Key_F9);
+    f->RegistrarBtnClick();
+    return true;
+  };
+  Encabezado();
+  Lineas();
+  Tecla(Qt::Key_F9);
+  EXPECT_EQ(pagos, 1);
+  EXPECT_EQ(Col("SELECT Documento FROM TRVTAS").size(), 1);
+  EXPECT_FALSE(f->Registrando);
+}
+
+TEST_F(VentanaVenta, APaymentStepThatIsCancelledSavesNothingAndKeepsTheLines) {
+  Abrir();
+  f->PedirFormaPago = [](TVentas &) { return false; };
+  Encabezado();
+  Lineas();
+  Tecla(Qt::Key_F9);
+  EXPECT_TRUE(Col("SELECT Documento FROM TRVTAS").isEmpty());
+  EXPECT_EQ(f->Documento->Lineas.size(), 2);
+  EXPECT_EQ(f->Rejilla->Cells(1, 2), "P2");
+}
+
+TEST_F(VentanaVenta, ASaveThatFailsIsToldAndTheLinesStay) {
+  Abrir();
+  // The vendor goes away between the checks and the save: the document refuses it.
+  f->PedirFormaPago = [](TVentas &d) {
+    d.IDVendedor.clear();
+    return true;
+  };
+  Encabezado();
+  Lineas();
+  Tecla(Qt::Key_F9);
+  EXPECT_EQ(cajas.numbers(), QList<int>({1112, 1039}));
+  EXPECT_TRUE(Col("SELECT Documento FROM TRVTAS").isEmpty());
+  EXPECT_EQ(f->Documento->Lineas.size(), 2);
+  EXPECT_EQ(f->Rejilla->Cells(1, 1), "P1");
+}
+
+TEST_F(VentanaVenta, PendienteSavesAPendingDocumentWithoutThePaymentStep) {
+  Abrir();
+  int pagos = 0;
+  f->PedirFormaPago = [&](TVentas &) { return ++pagos > 0; };
+  Encabezado();
+  Lineas();
+  ASSERT_TRUE(f->PendienteBtn->isVisible());
+  f->PendienteBtn->click();
+  EXPECT_EQ(pagos, 0);
+  EXPECT_TRUE(cajas.shown().isEmpty()) << cajas.shown().value(0).text.toStdString();
+  const QStringList filas = Col("SELECT Documento || '/' || Status FROM TRVTAS");
+  ASSERT_EQ(filas.size(), 1);
+  EXPECT_TRUE(filas[0].startsWith("*")) << filas[0].toStdString();
+  EXPECT_TRUE(filas[0].endsWith("/T")) << filas[0].toStdString();
+  EXPECT_TRUE(f->EIDCliente->text().isEmpty());
+}
+
+TEST_F(VentanaVenta, ClosingWithLinesAsksAndNoKeepsTheWindowWithItsLines) {
+  Abrir();
+  Encabezado();
+  Lineas();
+  cajas.reply(1144, plat::Button::No);
+  EXPECT_FALSE(f->close());
+  EXPECT_EQ(cajas.numbers(), QList<int>({1144}));
+  ASSERT_FALSE(f.isNull());
+  EXPECT_TRUE(f->isVisible());
+  EXPECT_EQ(f->Documento->Lineas.size(), 2);
+  EXPECT_EQ(f->Rejilla->Cells(1, 1), "P1");
+  cajas.reply(1144, plat::Button::Yes);
+  EXPECT_TRUE(f->close());
+}
+
+TEST_F(VentanaVenta, AnUntouchedWindowClosesWithoutAsking) {
+  Abrir();
+  Tecla(Qt::Key_Escape);
+  EXPECT_TRUE(cajas.shown().isEmpty());
+  EXPECT_TRUE(f.isNull() || !f->isVisible());
+}
+
+TEST_F(VentanaVenta, AWrongCustomerIsToldOnceAndABoxOverItDoesNotTellItAgain) {
+  Abrir();
+  Teclear("ZZ");
+  Tecla(Qt::Key_Tab);
+  EXPECT_EQ(cajas.numbers(), QList<int>({1034}));
+  EXPECT_EQ(Foco(), f->EIDCliente);
+  EXPECT_FALSE(f->lpVendedor->isEnabled());
+  // The error box takes the focus from the box: that is no leaving of it.
+  QFocusEvent encima(QEvent::FocusOut, Qt::ActiveWindowFocusReason);
+  QApplication::sendEvent(f->EIDCliente, &encima);
+  EXPECT_EQ(cajas.numbers(), QList<int>({1034}));
+  f->EIDCliente->clear();
+  Teclear("C1");
+  Tecla(Qt::Key_Tab);
+  EXPECT_EQ(f->Documento->IDCliente, "C1");
+  EXPECT_TRUE(f->lpVendedor->isEnabled());
+}
+
+TEST_F(VentanaVenta, ACodeNotInTheTableKeepsTheCursorInItsCell) {
+  Abrir();
+  Encabezado();
+  Teclear("NOHAY");
+  Tecla(Qt::Key_Return);
+  EXPECT_EQ(f->Rejilla->Col(), 1);
+  EXPECT_TRUE(f->Documento->Lineas[0].Codigo.isEmpty());
+}
+
+TEST_F(VentanaVenta, ADiscountTypedBeforeDownIsTheLinesBeforeTheNewRow) {
+  Abrir();
+  Encabezado();
+  Teclear("P1");
+  Tecla(Qt::Key_Return);  // quantity
+  Tecla(Qt::Key_Return);  // unit
+  Tecla(Qt::Key_Return);  // price
+  Tecla(Qt::Key_Return);  // discount
+  ASSERT_EQ(f->Rejilla->Col(), 6);
+  Teclear("10");
+  Tecla(Qt::Key_Down);
+  EXPECT_EQ(f->Rejilla->Row(), 2);
+  EXPECT_DOUBLE_EQ(f->Documento->Lineas[0].DescuentoLinea(), 10);
+  EXPECT_EQ(f->Rejilla->Cells(6, 1), "10.00");
+  EXPECT_EQ(f->Rejilla->Cells(7, 1), "90.00");
+  EXPECT_EQ(f->ETotalItems->text(), "90.00");
+}
+
+TEST_F(VentanaVenta, AQuantityRefusedBeforeDownAddsNoRow) {
+  Abrir();
+  Encabezado();
+  Teclear("P1");
+  Tecla(Qt::Key_Return);
+  Teclear("0");
+  Tecla(Qt::Key_Down);
+  EXPECT_EQ(f->Rejilla->Row(), 1);
+  EXPECT_EQ(f->Rejilla->RowCount(), 2);
+  EXPECT_EQ(f->Documento->Lineas.size(), 1);
+}
+
+TEST_F(VentanaVenta, AFixedDescriptionIsSkippedBothWays) {
+  Abrir();
+  Encabezado();
+  Teclear("P1");
+  Tecla(Qt::Key_Tab);
+  EXPECT_EQ(f->Rejilla->Col(), 3);
+  Tecla(Qt::Key_Tab, Qt::ShiftModifier);
+  EXPECT_EQ(f->Rejilla->Col(), 1);
+  EXPECT_EQ(f->Rejilla->Cells(2, 1), "Producto P1");
+}
+
+TEST_F(VentanaVenta, AWholeUnitProductRefusesTheDecimalKeys) {
+  Abrir();
+  Encabezado();
+  Teclear("P1");
+  Tecla(Qt::Key_Return);
+  Teclear("2,5");
+  Tecla(Qt::Key_Return);
+  EXPECT_DOUBLE_EQ(f->Documento->Lineas[0].Cantidad, 25);
+}
+
+TEST_F(VentanaVenta, DeletingTheOnlyLineLeavesOneEmptyRowToTypeOn) {
+  Abrir();
+  Encabezado();
+  Teclear("P1");
+  Tecla(Qt::Key_Return);
+  Tecla(Qt::Key_F6);
+  ASSERT_EQ(f->Documento->Lineas.size(), 1);
+  EXPECT_TRUE(f->Documento->Lineas[0].Codigo.isEmpty());
+  EXPECT_EQ(f->Rejilla->RowCount(), 2);
+  EXPECT_TRUE(f->Rejilla->Cells(1, 1).isEmpty());
+  EXPECT_EQ(f->Rejilla->Col(), 1);
+  EXPECT_EQ(f->ETotalItems->text(), "0.00");
+}
+
+TEST_F(VentanaVenta, TheReprintGoesToThePrinterWithOneCopyAndKeepsTheDocumentsCopies) {
+  Abrir();
+  QList<std::pair<bool, int>> impresiones;
+  f->Reimprimir = [&](TVentas &d, bool porImpresora) { impresiones.append({porImpresora, d.Copias}); };
+  Encabezado();
+  Lineas();
+  Tecla(Qt::Key_F9);
+  ASSERT_EQ(Col("SELECT Documento FROM TRVTAS").size(), 1);
+  EXPECT_TRUE(f->ReimprimirDocumentoBtn->isEnabled());
+  f->Documento->Copias = 3;
+  f->ReimprimirDocumentoBtnClick(true);
+  f->ReimprimirDocumentoBtnClick(false);
+  EXPECT_EQ(impresiones, (QList<std::pair<bool, int>>{{true, 1}, {false, 3}}));
+  EXPECT_EQ(f->Documento->Copias, 3);
+}
+
+TEST_F(VentanaVenta, CtrlF1OpensThePriceCheckerOnALineOfItsOwn) {
+  Abrir();
+  Encabezado();
+  QString visto;
+  QTimer::singleShot(0, [&] {
+    auto *c = qobject_cast<TConsultorPrecioForm *>(QApplication::activeModalWidget());
+    if (!c) return;
+    QTest::keyClicks(c->ECodigo, "P2");
+    QTest::keyClick(c->ECodigo, Qt::Key_Return);
+    visto = c->lbTotal->text();
+    QTest::keyClick(c, Qt::Key_Escape);
+  });
+  Tecla(Qt::Key_F1, Qt::ControlModifier);
+  EXPECT_EQ(visto, "46.40");
+  // The checker's line is not one of the document's.
+  EXPECT_EQ(f->Documento->Lineas.size(), 1);
+  EXPECT_TRUE(f->Documento->Lineas[0].Codigo.isEmpty());
+}
+
+TEST_F(VentanaVenta, AnotherWorkingMonthKeepsTheWindowClosed) {
+  const QDate otro = plat::Today().addMonths(-1);
+  plat::IniFile::Write(datos.Control(), QStringLiteral("Cierre"), QStringLiteral("MT"), MesTexto(otro));
+  TVentaForm *v = nullptr;
+  EXPECT_FALSE(AbrirVentaForm(QStringLiteral("mnFacturaVenta"), std::make_unique<TVentaPrueba>(), nullptr, &v));
+  EXPECT_EQ(v, nullptr);
+  ASSERT_EQ(cajas.shown().size(), 1);
+  EXPECT_TRUE(cajas.shown()[0].text.startsWith(TextoMensaje(1088))) << cajas.shown()[0].text.toStdString();
+  EXPECT_TRUE(cajas.shown()[0].text.endsWith(otro.toString("MM")));
+  for (QWidget *w : QApplication::topLevelWidgets()) EXPECT_EQ(qobject_cast<TVentaForm *>(w), nullptr);
+}
+
+TEST_F(VentanaVenta, AUserDeniedTheItemGetsNoWindow) {
+  contexto->RondasClave = 1000;
+  {
+    plat::Table t(carpeta, QStringLiteral("TBSISSEG"));
+    t.open();
+    t.append();
+    t.field(QStringLiteral("UserName")).setString(QStringLiteral("LUIS"));
+    t.field(QStringLiteral("PASS")).setString(CifrarClave(QStringLiteral("UNO")));
+    t.field(QStringLiteral("Menu")).setString(QStringLiteral("017"));  // "Factura de Venta"
+    t.post();
+  }
+  TUsuario luis;
+  ASSERT_TRUE(luis.ValidarUsuario(QStringLiteral("LUIS"), QStringLiteral("UNO")));
+  contexto->Usuario = &luis;
+  TVentaForm *v = nullptr;
+  EXPECT_FALSE(AbrirVentaForm(QStringLiteral("mnFacturaVenta"), std::make_unique<TVentaPrueba>(), nullptr, &v));
+  EXPECT_EQ(v, nullptr);
+  // Another item the user may use opens.
+  EXPECT_TRUE(AbrirVentaForm(QStringLiteral("mnPresupuestoVenta"), std::make_unique<TVentaPrueba>(), nullptr, &v));
+  f = v;
+  contexto->Usuario = &usuario;
+}
+
+TEST_F(VentanaVenta, TheMenuCommandOpensTheWindowOfANewDocument) {
+  bool preparada = false;
+  const TComandoMenu c = ComandoVenta(
+      QStringLiteral("mnFacturaVenta"), [] { return std::make_unique<TVentaPrueba>(); },
+      [&](TVentaForm &v) { preparada = v.Documento != nullptr && !v.isVisible(); });
+  QWidget principal;
+  QObject *m = c.crear(&principal);
+  ASSERT_NE(m, nullptr);
+  EXPECT_TRUE(c.ejecutar(m));
+  TVentaForm *v = nullptr;
+  for (QWidget *w : QApplication::topLevelWidgets())
+    if (auto *x = qobject_cast<TVentaForm *>(w)) v = x;
+  ASSERT_NE(v, nullptr);
+  f = v;
+  EXPECT_TRUE(preparada);
+  EXPECT_EQ(f->windowTitle(), "Factura de Venta");
+  EXPECT_GE(f->lpVendedor->findData(QStringLiteral("V1")), 0);
+}
+
+}  // namespace
