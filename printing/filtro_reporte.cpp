@@ -112,12 +112,19 @@ TCajaFiltro &TDescripcionFiltro::Deposito(const QString &nombre) {
   return c;
 }
 
+TCajaFiltro &TDescripcionFiltro::Condicion(const QString &nombre, const QString &titulo) {
+  TCajaFiltro &c = Agregar(TTipoCaja::Condicion, nombre, titulo);
+  c.SeQuita = true;
+  return c;
+}
+
 TFiltroReporte::TFiltroReporte(const TDescripcionFiltro &descripcion, const QDate &hoy) : descripcion_(descripcion) {
   for (const TCajaFiltro &c : descripcion_.Cajas) {
     switch (c.Tipo) {
       case TTipoCaja::Rango:
       case TTipoCaja::Producto:
-      case TTipoCaja::Deposito: break;
+      case TTipoCaja::Deposito:
+      case TTipoCaja::Condicion: break;
       case TTipoCaja::Dia:
         if (c.MesEntero) {
           QDate primero, ultimo;

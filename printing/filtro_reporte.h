@@ -38,6 +38,7 @@ enum class TTipoCaja {
   Agrupar,    // the grouping: "<NINGUNO>" first, then the report's groups
   Producto,   // a product code with its condition (" ", "=", "<>")
   Deposito,   // one of the five warehouses with its condition (" ", "=", "<>")
+  Condicion,  // a text with its condition (" ", "=", "<>"): a reference, a brand
 };
 
 struct TOpcionCaja {
@@ -93,6 +94,7 @@ class TDescripcionFiltro {
   TCajaFiltro &Agrupar(const QString &nombre, const QStringList &grupos);
   TCajaFiltro &Producto(const QString &nombre);
   TCajaFiltro &Deposito(const QString &nombre);
+  TCajaFiltro &Condicion(const QString &nombre, const QString &titulo);
 
  private:
   TCajaFiltro &Agregar(TTipoCaja tipo, const QString &nombre, const QString &titulo);

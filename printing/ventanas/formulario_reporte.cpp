@@ -347,6 +347,20 @@ void TFormularioReporte::Construir() {
         donde->addLayout(fila);
         break;
       }
+      case TTipoCaja::Condicion: {
+        // The operator box "cbFiltro<name>" and the text "E<name>".
+        auto *fila = new QHBoxLayout;
+        auto *op = new QComboBox(pagina);
+        op->setObjectName(QStringLiteral("cbFiltro") + c.Nombre);
+        op->addItems({QStringLiteral(" "), QStringLiteral("="), QStringLiteral("<>")});
+        auto *texto = new QLineEdit(pagina);
+        texto->setObjectName(QStringLiteral("E") + c.Nombre);
+        fila->addWidget(new QLabel(c.Titulo, pagina));
+        fila->addWidget(op);
+        fila->addWidget(texto, 1);
+        donde->addLayout(fila);
+        break;
+      }
     }
   }
   op->addStretch();
@@ -514,6 +528,12 @@ TFiltroReporte TFormularioReporte::Valores(bool resolverRangos) const {
         auto *op = Control<QComboBox>(QStringLiteral("cbFiltroDep"));
         auto *dep = Control<QComboBox>(QStringLiteral("cbDeposito"));
         if (op && dep) f.FijarCondicion(c.Nombre, OperadorFiltro(op->currentIndex()), QString::number(dep->currentIndex() + 1));
+        break;
+      }
+      case TTipoCaja::Condicion: {
+        auto *op = Control<QComboBox>(QStringLiteral("cbFiltro") + c.Nombre);
+        auto *texto = Control<QLineEdit>(QStringLiteral("E") + c.Nombre);
+        if (op && texto) f.FijarCondicion(c.Nombre, OperadorFiltro(op->currentIndex()), texto->text());
         break;
       }
     }
@@ -686,6 +706,9 @@ void TFormularioReporte::QuitarFiltrosClick() {
     } else if (c.Tipo == TTipoCaja::Deposito) {
       Control<QComboBox>(QStringLiteral("cbFiltroDep"))->setCurrentIndex(0);
       Control<QComboBox>(QStringLiteral("cbDeposito"))->setCurrentIndex(-1);
+    } else if (c.Tipo == TTipoCaja::Condicion) {
+      Control<QComboBox>(QStringLiteral("cbFiltro") + c.Nombre)->setCurrentIndex(0);
+      Control<QLineEdit>(QStringLiteral("E") + c.Nombre)->clear();
     } else if (auto *ch = Control<QCheckBox>(c.Nombre)) {
       ch->setChecked(c.Inicial.toBool());
     }
@@ -795,7 +818,7 @@ void TFormularioReporte::PrintClick() { Ejecutar(false); }
 
 // ---- window -------------------------------------------------------------------------------------
 
-void TFormularioReporte::Mostrar(TFormularioReporte *f, QWidget *principal) {
+void TFormularioReporte::Mostrar(QWidget *f, QWidget *principal) {
   QMdiArea *area = principal ? principal->findChild<QMdiArea *>(QStringLiteral("AreaMdi")) : nullptr;
   if (!area) {
     f->show();
