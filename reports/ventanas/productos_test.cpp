@@ -232,6 +232,8 @@ TEST_F(Productos, LosMovimientosCuentanLasUnidadesAlDetalComoParteDeLaUnidad) {
   EXPECT_EQ(enlace->Impresos, QStringList{"P4"});
   EXPECT_EQ(De(out, "FCN"), QStringList{"10.25"});
   EXPECT_EQ(De(out, "Documento"), QStringList{"0000000001"});
+  EXPECT_EQ(De(out, "Fecha"), QStringList{"15/03/2026"});
+  EXPECT_EQ(De(out, "Nombre"), QStringList{"C1"});
   EXPECT_EQ(De(out, "TotalFinalFCN"), QStringList{"10.25"});
   EXPECT_EQ(De(out, "FCM"), QStringList{""});
   EXPECT_EQ(enlace->Condiciones.last(),
@@ -270,6 +272,8 @@ TEST_F(Productos, LasEtiquetasSalenTantasComoCopiasYSuCodigoSeLee) {
       QPainter p(&pagina);
       rpt::PaintPage(p, out.pages[0], escala);
     }
+    if (qEnvironmentVariableIsSet("TARSEL_CONSERVAR_PDF"))
+      pagina.save(QDir(qEnvironmentVariable("TARSEL_CONSERVAR_PDF")).filePath(QStringLiteral("etiquetas%1.png").arg(modelo)));
     for (int i = 0; i < barras.size(); ++i) {
       const QRectF b = barras[i];
       const QRect recorte = QRectF(b.topLeft() * escala, b.size() * escala).toRect().adjusted(-30, -30, 30, 30);
