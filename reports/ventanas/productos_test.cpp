@@ -5,7 +5,13 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QCheckBox>
 #include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
 #include <QPainter>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -24,6 +30,7 @@
 #include "printing/ventanas/formulario_reporte.h"
 #include "reports/etiquetas_inv.h"
 #include "reports/productos_mult.h"
+#include "reports/ventanas/etiquetas_inv_form.h"
 #include "reports/ventanas/modulo_reportes.h"
 #include "sales/ventas.h"
 #include "support/datos_maestros.h"
@@ -299,6 +306,46 @@ TEST_F(Productos, LasEtiquetasDeUnCodigoQueNoExisteNoImprimenNada) {
   e.Copias = 2;
   EXPECT_TRUE(rpt::Render(r).pages.isEmpty());
   r.closeDataSets();
+}
+
+TEST_F(Productos, LaVentanaDeEtiquetasImprimeLasCopiasDelModeloElegido) {
+  Producto("ETQ-0042", {{"Precio máximo", 25}, {"Referencia", "MC-16"}, {"Descripción", "Martillo de carpintero"}});
+  TEtiquetasInvForm f;
+  ASSERT_TRUE(f.AbrirTablasFiltro());
+  QStringList vistas;
+  int barras = 0;
+  f.MostrarPreliminar = [&](rpt::Report &r, const std::function<void()> &) {
+    vistas << (r.findControl("Referencia") ? "modelo 2" : "otro");
+    for (const rpt::Page &p : rpt::Render(r).pages)
+      for (const rpt::Primitive &x : p.items) barras += x.kind == rpt::Primitive::Kind::Barcode;
+  };
+  f.Control<QLineEdit>("EID")->setText("ETQ-0042");
+  f.EIDExit();
+  EXPECT_EQ(f.windowTitle(), "Etiquetas de Inventario: Producto #ETQ-0042");
+  EXPECT_EQ(f.Control<QLabel>("Label7")->text(), "Martillo de carpintero");
+  f.Control<QSpinBox>("SECopias")->setValue(3);
+  f.PreviewClick();
+  f.Control<QRadioButton>("Modelo2")->click();
+  f.PreviewClick();
+  EXPECT_EQ(vistas, QStringList({"otro", "modelo 2"}));
+  EXPECT_EQ(barras, 6);
+  if (qEnvironmentVariableIsSet("TARSEL_CONSERVAR_PDF"))
+    f.grab().save(QDir(qEnvironmentVariable("TARSEL_CONSERVAR_PDF")).filePath("ventana_etiquetas.png"));
+  // A code that is not a product: nothing to preview or print.
+  f.Control<QLineEdit>("EID")->setText("NOESTA");
+  f.EIDExit();
+  EXPECT_FALSE(f.Control<QPushButton>("Preview")->isEnabled());
+  EXPECT_FALSE(f.Control<QPushButton>("Print")->isEnabled());
+}
+
+TEST_F(Productos, LaUtilidadNoTieneMonedaLocalNiOpciones) {
+  for (int tipo : {1, 3}) {
+    std::unique_ptr<TFormularioReporte> f(CrearFormularioReporte(TProductosMult::IdCatalogo(tipo)));
+    ASSERT_TRUE(f);
+    EXPECT_EQ(f->Control<QCheckBox>("chMostrarMontosEnMonedaLocal") != nullptr, tipo != 3) << tipo;
+    if (qEnvironmentVariableIsSet("TARSEL_CONSERVAR_PDF"))
+      f->grab().save(QDir(qEnvironmentVariable("TARSEL_CONSERVAR_PDF")).filePath(QStringLiteral("ventana_productos%1.png").arg(tipo)));
+  }
 }
 
 TEST_F(Productos, LosSeisReportesSeImprimenEnPdf) {
