@@ -214,6 +214,42 @@ TEST_F(Productos, LasCondicionesDelListadoDicenLosFiltros) {
             "Los montos está expresados en BOLIVAR");
 }
 
+TEST_F(Productos, ElListadoAgrupaPorCategoriaOPorProveedor) {
+  Fila(carpeta, "TBCATEGO", {{"Id", "HER"}, {"Nombre", "Herramientas"}, {"Tipo comisión", "0"}});
+  Producto("A1", {{"Costo actual", 10}, {"Cantidad", 2}, {"Proveedor principal", "PB"}, {"Proveedor secundario", "PA"}});
+  Producto("A2", {{"Costo actual", 5}, {"Cantidad", 4}, {"Proveedor principal", "PA"}, {"Proveedor secundario", "PB"}});
+  Producto("A3", {{"Costo actual", 1}, {"Cantidad", 3}, {"Proveedor principal", "PA"}, {"Proveedor secundario", "PA"}});
+  {
+    plat::Table t;
+    ASSERT_TRUE(AbrirTabla(t, carpeta, "TBINVENT", ""));
+    ASSERT_TRUE(t.findKey({"A2"}));
+    t.edit();
+    t.field("Categoría").setString("HER");
+    t.post();
+  }
+  struct Caso {
+    const char *que;
+    int grupo;
+    QStringList impresos, subtotales;
+    const char *etiqueta;
+  } casos[] = {
+      {"by category", 1, {"A1", "A3", "A2"}, {"23.00", "20.00"}, "SubTotalInventarioPorCategoria"},
+      {"by principal provider", 2, {"A2", "A3", "A1"}, {"23.00", "20.00"}, "SubTotalInventarioPorProveedor"},
+      {"by secondary provider", 3, {"A1", "A3", "A2"}, {"23.00", "20.00"}, "SubTotalInventarioPorProveedor"},
+  };
+  for (const Caso &c : casos) {
+    SCOPED_TRACE(c.que);
+    const rpt::RenderedReport out = Ejecutar(1, [&c](TFiltroReporte &f) {
+      f.FijarEleccion("cbAgruparPor", c.grupo);
+      f.FijarRango("ID", "A1", "A9");
+    });
+    EXPECT_EQ(enlace->Impresos, c.impresos);
+    EXPECT_EQ(De(out, c.etiqueta), c.subtotales);
+    EXPECT_EQ(De(out, "SubTotalInventario"), QStringList{"43.00"});
+  }
+  EXPECT_EQ(reporte->findBand("GrupoProveedor")->expression, "TBINVENT_Tabla.Proveedor secundario");
+}
+
 TEST_F(Productos, LaUtilidadDelMesPorProducto) {
   Producto("U1", {{"Precio máximo", 150}, {"Impuesto", 0}, {"Costo actual", 100}, {"Costo promedio", 100}});
   Producto("U2", {{"Precio máximo", 80}, {"Impuesto", 0}, {"Costo actual", 100}, {"Costo promedio", 100}});
