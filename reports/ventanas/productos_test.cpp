@@ -32,6 +32,7 @@
 #include "reports/productos_mult.h"
 #include "reports/ventanas/etiquetas_inv_form.h"
 #include "reports/ventanas/modulo_reportes.h"
+#include "purchases/operaciones_inventario.h"
 #include "sales/ventas.h"
 #include "support/datos_maestros.h"
 #include "support/fixtures.h"
@@ -271,19 +272,37 @@ TEST_F(Productos, LosMovimientosCuentanLasUnidadesAlDetalComoParteDeLaUnidad) {
                   {"Vender al Detal", "T"}, {"Costo actual", 60}});
   Producto("P5", {{"Precio máximo", 10}, {"Impuesto", 0}});  // no movement: left out
   Vender({{"P4", 10, false}, {"P4", 3, true}});
+  // An inventory operation with two lines of the product: one report line each.
+  {
+    TOperacionesInventario op;
+    op.Interfaz = &interfaz;
+    ASSERT_TRUE(op.AbrirTablas(carpeta));
+    op.Descripcion = QStringLiteral("Conteo");
+    op.Autorizado = QStringLiteral("Gerencia");
+    for (double cantidad : {2.0, -1.0}) {
+      TItemsOpInv &l = op.NuevaLinea();
+      l.AsignarCodigo("P4");
+      l.AsignarCantidad(cantidad);
+    }
+    ASSERT_TRUE(op.Registrar());
+  }
   rpt::RenderedReport out = Ejecutar(4);
   EXPECT_EQ(enlace->Impresos, QStringList{"P4"});
-  EXPECT_EQ(De(out, "FCN"), QStringList{"10.25"});
-  EXPECT_EQ(De(out, "Documento"), QStringList{"0000000001"});
-  EXPECT_EQ(De(out, "Fecha"), QStringList{"15/03/2026"});
-  EXPECT_EQ(De(out, "Nombre"), QStringList{"C1"});
+  EXPECT_EQ(De(out, "TipoDocumento"), QStringList({"FCN", "OPI", "OPI"}));
+  EXPECT_EQ(De(out, "FCN"), QStringList({"10.25", "", ""}));
+  EXPECT_EQ(De(out, "OPI"), QStringList({"", "2", "-1"}));
+  EXPECT_EQ(De(out, "Documento").first(), "0000000001");
+  EXPECT_EQ(De(out, "Fecha").first(), "15/03/2026");
+  EXPECT_EQ(De(out, "Nombre"), QStringList({"C1", "", ""}));
   EXPECT_EQ(De(out, "TotalFinalFCN"), QStringList{"10.25"});
-  EXPECT_EQ(De(out, "FCM"), QStringList{""});
+  EXPECT_EQ(De(out, "TotalFinalOPI"), QStringList{"1"});
+  EXPECT_EQ(De(out, "FCM"), QStringList({"", "", ""}));
   EXPECT_EQ(enlace->Condiciones.last(),
             "Tipo(s) de Transaccion(es) incluidas: FCN, FCR, NET, DEV, OPI, FCM, DVC, NEC");
   // The summary prints one line per product; only purchase invoices: nothing moved.
   out = Ejecutar(4, [](TFiltroReporte &f) { f.FijarMarca("chDetallado", false); });
   EXPECT_EQ(De(out, "ResumenFCN"), QStringList{"10.25"});
+  EXPECT_EQ(De(out, "ResumenOPI"), QStringList{"1"});
   EXPECT_TRUE(De(out, "FCN").isEmpty());
   EXPECT_TRUE(Ejecutar(4, [](TFiltroReporte &f) { f.FijarTipos("RxTipoTransaccion", {FCM}); }).pages.isEmpty());
 }
