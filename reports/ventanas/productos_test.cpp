@@ -307,6 +307,26 @@ TEST_F(Productos, LosMovimientosCuentanLasUnidadesAlDetalComoParteDeLaUnidad) {
   EXPECT_TRUE(Ejecutar(4, [](TFiltroReporte &f) { f.FijarTipos("RxTipoTransaccion", {FCM}); }).pages.isEmpty());
 }
 
+TEST_F(Productos, LasPartesDeUnCompuestoVendidoCuentanBajoSuProducto) {
+  Producto("A", {{"Precio máximo", 30}, {"Impuesto", 0}, {"Costo actual", 10}});
+  Producto("K", {{"Precio máximo", 100}, {"Impuesto", 0}, {"Compuesto", "T"}});
+  Fila(carpeta, "TBPARTES", {{"Id producto compuesto", "K"}, {"Linea", 1}, {"Id producto", "A"}, {"Cantidad", 2},
+                             {"Precio máximo", 100}});
+  Vender({{"K", 3, false}, {"A", 1, false}});
+  // The part's own line comes after the product's direct movements; the composite is not listed.
+  rpt::RenderedReport out = Ejecutar(4);
+  EXPECT_EQ(enlace->Impresos, QStringList{"A"});
+  EXPECT_EQ(De(out, "TipoDocumento"), QStringList({"FCN", "FCN"}));
+  EXPECT_EQ(De(out, "FCN"), QStringList({"1", "6"}));
+  EXPECT_EQ(De(out, "TotalFCN"), QStringList{"7"});
+  out = Ejecutar(3);
+  EXPECT_EQ(enlace->Impresos, QStringList{"A"});
+  const QStringList con = De(out, "UnidadesVendidasConCosto"), sin = De(out, "UnidadesVendidasSinCosto");
+  ASSERT_EQ(con.size(), 1);
+  ASSERT_EQ(sin.size(), 1);
+  EXPECT_EQ(con[0].toDouble() + sin[0].toDouble(), 7);
+}
+
 TEST_F(Productos, LasEtiquetasSalenTantasComoCopiasYSuCodigoSeLee) {
   Producto("ETQ-0042", {{"Precio máximo", 25}, {"Descripción", "Martillo de carpintero"}});
   Producto("ZZ9", {});
