@@ -221,6 +221,8 @@ void TFiltroReporte::FijarEleccion(const QString &nombre, int indice) { valores_
 int TFiltroReporte::Eleccion(const QString &nombre) const { return valores_.value(nombre).primero.toInt(); }
 void TFiltroReporte::FijarNumero(const QString &nombre, int valor) { valores_[nombre].primero = valor; }
 int TFiltroReporte::Numero(const QString &nombre) const { return valores_.value(nombre).primero.toInt(); }
+void TFiltroReporte::FijarNumeroReal(const QString &nombre, double valor) { valores_[nombre].primero = valor; }
+double TFiltroReporte::NumeroReal(const QString &nombre) const { return valores_.value(nombre).primero.toDouble(); }
 
 void TFiltroReporte::FijarTipos(const QString &nombre, const QList<int> &valores) {
   valores_[nombre].primero = QVariant::fromValue(valores);

@@ -119,6 +119,7 @@ TDescripcionFiltro TProductosMult::Descripcion(int tipo) {
       TCajaFiltro &n = d.Numero(QStringLiteral("EValorComparado"), 0, QString());
       n.Minimo = -999999;
       n.Maximo = 999999;
+      n.Decimales = 2;
       n.Avanzada = true;
       break;
     }
@@ -383,7 +384,7 @@ void TProductosMult::AplicarFiltro(const TFiltroReporte &f) {
     case 5: {
       const int e = f.Eleccion(QStringLiteral("rgValorComparativo"));
       ModoComparacion = QLatin1Char("IAPD"[qBound(0, e, 3)]);
-      ValorFijo = f.Numero(QStringLiteral("EValorComparado"));
+      ValorFijo = f.NumeroReal(QStringLiteral("EValorComparado"));
       break;
     }
     case 6:

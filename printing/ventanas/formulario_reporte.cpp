@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDir>
+#include <QDoubleSpinBox>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -203,11 +204,20 @@ void TFormularioReporte::Construir() {
       }
       case TTipoCaja::Numero: {
         auto *fila = new QHBoxLayout;
-        auto *s = new QSpinBox(pagina);
-        s->setObjectName(c.Nombre);
-        s->setRange(c.Minimo, c.Maximo);
-        s->setValue(c.Inicial.toInt());
-        fila->addWidget(s);
+        if (c.Decimales > 0) {
+          auto *s = new QDoubleSpinBox(pagina);
+          s->setObjectName(c.Nombre);
+          s->setDecimals(c.Decimales);
+          s->setRange(c.Minimo, c.Maximo);
+          s->setValue(c.Inicial.toDouble());
+          fila->addWidget(s);
+        } else {
+          auto *s = new QSpinBox(pagina);
+          s->setObjectName(c.Nombre);
+          s->setRange(c.Minimo, c.Maximo);
+          s->setValue(c.Inicial.toInt());
+          fila->addWidget(s);
+        }
         if (!c.Sufijo.isEmpty()) fila->addWidget(new QLabel(c.Sufijo, pagina));
         fila->addStretch();
         donde->addLayout(fila);
@@ -487,6 +497,7 @@ TFiltroReporte TFormularioReporte::Valores(bool resolverRangos) const {
         break;
       case TTipoCaja::Numero:
         if (auto *s = Control<QSpinBox>(c.Nombre)) f.FijarNumero(c.Nombre, s->value());
+        if (auto *s = Control<QDoubleSpinBox>(c.Nombre)) f.FijarNumeroReal(c.Nombre, s->value());
         break;      case TTipoCaja::Dia: {
         auto *entre = Control<QRadioButton>(QStringLiteral("rbEntreLosDias"));
         auto *d = Control<QDateEdit>(QStringLiteral("FechaDesde"));

@@ -251,6 +251,41 @@ TEST_F(Productos, ElListadoAgrupaPorCategoriaOPorProveedor) {
   EXPECT_EQ(reporte->findBand("GrupoProveedor")->expression, "TBINVENT_Tabla.Proveedor secundario");
 }
 
+TEST_F(Productos, LaRequisicionComparaConElValorElegido) {
+  Producto("R1", {{"Cantidad", 5}, {"Cantidad mínima", 10}, {"Cantidad máxima", 20}, {"Costo actual", 2}});
+  Producto("R2", {{"Cantidad", 12}, {"Cantidad mínima", 10}, {"Cantidad máxima", 30}, {"Costo actual", 2}});
+  Producto("R3", {{"Cantidad", 3}, {"Costo actual", 2}});
+  // An open purchase order of R1 with one unit of it already returned, and a closed one.
+  for (const auto &[doc, status] : {std::pair{"0000000007", "P"}, std::pair{"0000000008", "F"}}) {
+    Fila(carpeta, "TRTCMPS", {{"Documento", doc}, {"Tipo documento", "ODC"}, {"Proveedor", "PR1"}, {"Status", status}});
+    Fila(carpeta, "TRTICMPS", {{"Documento", doc}, {"Tipo documento", "ODC"}, {"Proveedor", "PR1"}, {"Orden", 1},
+                               {"Id Producto", "R1"}, {"Cantidad", 4}, {"Cantidad devuelta", 1}, {"Status", status}});
+  }
+  struct Caso {
+    int modo;
+    double fijo;
+    QStringList impresos, faltantes, costos, pedidos;
+    const char *condicion;
+  } casos[] = {
+      {0, 0, {"R1"}, {"5"}, {"10.00"}, {"3"}, "Comparado con la 'Cantida Mínima'"},
+      {1, 0, {"R1", "R2"}, {"15", "18"}, {"30.00", "36.00"}, {"3", "0"}, "Comparado con la 'Cantida Máxima'"},
+      {2, 0, {"R1", "R2"}, {"10", "8"}, {"20.00", "16.00"}, {"3", "0"}, "Comparado con el promedio entre 'Cantida Mínima y Máxima'"},
+      {3, 10.5, {"R1", "R3"}, {"5.5", "7.5"}, {"11.00", "15.00"}, {"3", "0"}, "Comparado con el valor fijo : 10.5"},
+  };
+  for (const Caso &c : casos) {
+    SCOPED_TRACE(c.modo);
+    const rpt::RenderedReport out = Ejecutar(5, [&c](TFiltroReporte &f) {
+      f.FijarEleccion("rgValorComparativo", c.modo);
+      f.FijarNumeroReal("EValorComparado", c.fijo);
+    });
+    EXPECT_EQ(enlace->Impresos, c.impresos);
+    EXPECT_EQ(De(out, "CantidadFaltante"), c.faltantes);
+    EXPECT_EQ(De(out, "CostoRequisicion"), c.costos);
+    EXPECT_EQ(De(out, "CantidadPedida"), c.pedidos);
+    EXPECT_EQ(enlace->Condiciones.last(), c.condicion);
+  }
+}
+
 TEST_F(Productos, LaUtilidadDelMesPorProducto) {
   Producto("U1", {{"Precio máximo", 150}, {"Impuesto", 0}, {"Costo actual", 100}, {"Costo promedio", 100}});
   Producto("U2", {{"Precio máximo", 80}, {"Impuesto", 0}, {"Costo actual", 100}, {"Costo promedio", 100}});
