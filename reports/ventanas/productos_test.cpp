@@ -251,6 +251,58 @@ TEST_F(Productos, ElListadoAgrupaPorCategoriaOPorProveedor) {
   EXPECT_EQ(reporte->findBand("GrupoProveedor")->expression, "TBINVENT_Tabla.Proveedor secundario");
 }
 
+TEST_F(Productos, ElInventarioFisicoMuestraLosDepositosElegidos) {
+  Producto("W1", {{"Cantidad", 7}});
+  {
+    plat::Table t;
+    ASSERT_TRUE(AbrirTabla(t, carpeta, "TBINVENT", ""));
+    ASSERT_TRUE(t.findKey({"W1"}));
+    t.edit();
+    t.field("Existencia Deposito 1").setFloat(4);
+    t.field("Existencia Deposito 3").setFloat(3);
+    t.post();
+  }
+  Producto("W2", {{"Cantidad", 2}});  // all of it in the first warehouse
+  rpt::RenderedReport out = Ejecutar(2, [](TFiltroReporte &f) {
+    f.FijarMarca("chDeposito1", false);
+    f.FijarMarca("chExistenciaTotal", false);
+  });
+  EXPECT_EQ(De(out, "Campo3"), QStringList({"", ""}));   // warehouse 1 unticked
+  EXPECT_EQ(De(out, "Campo5"), QStringList({"3", ""}));  // warehouse 3
+  EXPECT_EQ(De(out, "Campo8"), QStringList({"", ""}));   // total stock unticked
+  // Warehouse 3 "=" keeps what has stock there, "<>" what has none.
+  Ejecutar(2, [](TFiltroReporte &f) { f.FijarCondicion("Deposito", 'I', "3"); });
+  EXPECT_EQ(enlace->Impresos, QStringList{"W1"});
+  Ejecutar(2, [](TFiltroReporte &f) { f.FijarCondicion("Deposito", 'D', "3"); });
+  EXPECT_EQ(enlace->Impresos, QStringList{"W2"});
+}
+
+TEST_F(Productos, LosMontosEnMonedaLocalUsanElFactorDeLaMonedaDelProducto) {
+  Fila(carpeta, "TBMONEDA", {{"Id", "US"}, {"Nombre", "Dólar"}, {"Factor cambio", 2.5}, {"Moneda principal", false}});
+  Producto("M1", {{"Costo actual", 10}, {"Precio máximo", 20}, {"Impuesto", 0}, {"Cantidad", 3}});
+  Producto("M2", {{"Costo actual", 10}, {"Precio máximo", 20}, {"Impuesto", 0}, {"Cantidad", 3}});
+  Producto("M3", {{"Costo actual", 10}, {"Precio máximo", 20}, {"Impuesto", 0}, {"Cantidad", 3}});
+  {
+    plat::Table t;
+    ASSERT_TRUE(AbrirTabla(t, carpeta, "TBINVENT", ""));
+    for (const auto &[id, moneda] : {std::pair{"M2", "US"}, std::pair{"M3", "XX"}}) {
+      ASSERT_TRUE(t.findKey({id}));
+      t.edit();
+      t.field("Moneda").setString(moneda);
+      t.post();
+    }
+  }
+  // M3's currency is not in the table: its factor is 1.
+  rpt::RenderedReport out = Ejecutar(1);
+  EXPECT_EQ(De(out, "Campo2"), QStringList({"10.00", "25.00", "10.00"}));
+  EXPECT_EQ(De(out, "Campo3"), QStringList({"20.00", "50.00", "20.00"}));
+  EXPECT_EQ(De(out, "SubTotalInventario"), QStringList{"135.00"});
+  // In the products' own currency the prices stand as they are; the stock value is local all the same.
+  out = Ejecutar(1, [](TFiltroReporte &f) { f.FijarMarca("chMostrarMontosEnMonedaLocal", false); });
+  EXPECT_EQ(De(out, "Campo3"), QStringList({"20.00", "20.00", "20.00"}));
+  EXPECT_EQ(De(out, "SubTotalInventario"), QStringList{"135.00"});
+}
+
 TEST_F(Productos, LaRequisicionComparaConElValorElegido) {
   Producto("R1", {{"Cantidad", 5}, {"Cantidad mínima", 10}, {"Cantidad máxima", 20}, {"Costo actual", 2}});
   Producto("R2", {{"Cantidad", 12}, {"Cantidad mínima", 10}, {"Cantidad máxima", 30}, {"Costo actual", 2}});
