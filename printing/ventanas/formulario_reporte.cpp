@@ -176,8 +176,14 @@ void TFormularioReporte::Construir() {
         lista->setObjectName(c.Nombre);
         lista->setFlow(QListView::LeftToRight);
         lista->setWrapping(true);
-        lista->setGridSize(QSize(170, 22));
-        lista->setMaximumHeight(80);
+        // Two columns as wide as the longest item with its check box, every row in sight.
+        int ancho = 170;
+        for (const TOpcionCaja &o : c.Opciones)
+          ancho = std::max(ancho, lista->fontMetrics().horizontalAdvance(o.Texto) + 36);
+        lista->setGridSize(QSize(ancho, 22));
+        lista->setMinimumWidth(2 * ancho + 2 * lista->frameWidth() + 24);
+        lista->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        lista->setFixedHeight(static_cast<int>((c.Opciones.size() + 1) / 2) * 22 + 8);
         for (const TOpcionCaja &o : c.Opciones) {
           auto *it = new QListWidgetItem(o.Texto, lista);
           it->setFlags(it->flags() | Qt::ItemIsUserCheckable);
@@ -188,6 +194,7 @@ void TFormularioReporte::Construir() {
         break;
       }
       case TTipoCaja::Eleccion: {
+        if (!c.Titulo.isEmpty()) donde->addWidget(new QLabel(c.Titulo, pagina));
         auto *w = new QWidget(pagina);
         w->setObjectName(c.Nombre);
         auto *lo = new QVBoxLayout(w);

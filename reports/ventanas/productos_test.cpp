@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QTabWidget>
 #include <QPainter>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -501,12 +502,18 @@ TEST_F(Productos, LaVentanaDeEtiquetasImprimeLasCopiasDelModeloElegido) {
 }
 
 TEST_F(Productos, LaUtilidadNoTieneMonedaLocalNiOpciones) {
-  for (int tipo : {1, 3}) {
+  for (int tipo : {1, 3, 4, 5}) {
     std::unique_ptr<TFormularioReporte> f(CrearFormularioReporte(TProductosMult::IdCatalogo(tipo)));
     ASSERT_TRUE(f);
     EXPECT_EQ(f->Control<QCheckBox>("chMostrarMontosEnMonedaLocal") != nullptr, tipo != 3) << tipo;
-    if (qEnvironmentVariableIsSet("TARSEL_CONSERVAR_PDF"))
-      f->grab().save(QDir(qEnvironmentVariable("TARSEL_CONSERVAR_PDF")).filePath(QStringLiteral("ventana_productos%1.png").arg(tipo)));
+    if (qEnvironmentVariableIsSet("TARSEL_CONSERVAR_PDF")) {
+      const QDir d(qEnvironmentVariable("TARSEL_CONSERVAR_PDF"));
+      f->grab().save(d.filePath(QStringLiteral("ventana_productos%1.png").arg(tipo)));
+      if (auto *c = f->findChild<QTabWidget *>(); c && c->count() > 1) {
+        c->setCurrentIndex(1);
+        f->grab().save(d.filePath(QStringLiteral("ventana_productos%1_avanzadas.png").arg(tipo)));
+      }
+    }
   }
 }
 
