@@ -326,8 +326,9 @@ void TProductosMult::ImprimirMovimiento(rpt::Control &c, QString &texto) {
     case 9: texto = m.NombreTipo; return;
     case 10: texto = m.Documento; return;
     case 11:
+      // Layouts write date masks the designer's way ("dd/mm/yyyy"): "m" is the month there.
       if (auto *e = dynamic_cast<rpt::Expr *>(&c); e && !e->mask.isEmpty())
-        texto = m.Fecha.toString(e->mask);
+        texto = m.Fecha.toString(QString(e->mask).replace(QLatin1Char('m'), QLatin1Char('M')));
       else
         texto = m.Fecha.toString(QStringLiteral("dd/MM/yyyy"));
       return;

@@ -387,6 +387,15 @@ TEST_F(Productos, LosMovimientosCuentanLasUnidadesAlDetalComoParteDeLaUnidad) {
   EXPECT_EQ(De(out, "FCM"), QStringList({"", "", ""}));
   EXPECT_EQ(enlace->Condiciones.last(),
             "Tipo(s) de Transaccion(es) incluidas: FCN, FCR, NET, DEV, OPI, FCM, DVC, NEC");
+  // A date mask written the designer's way.
+  {
+    rpt::Report r;
+    const QString archivo = QDir(reportes.path()).filePath("MOVINV.QR2");
+    ASSERT_TRUE(rpt::LayoutFile::load(archivo, r));
+    r.findAs<rpt::Expr>("Fecha")->mask = "dd/mm/yy";
+    ASSERT_TRUE(rpt::LayoutFile::save(archivo, r));
+  }
+  EXPECT_EQ(De(Ejecutar(4), "Fecha").first(), "15/03/26");
   // The summary prints one line per product; only purchase invoices: nothing moved.
   out = Ejecutar(4, [](TFiltroReporte &f) { f.FijarMarca("chDetallado", false); });
   EXPECT_EQ(De(out, "ResumenFCN"), QStringList{"10.25"});
