@@ -402,6 +402,8 @@ TEST_F(Productos, LosMovimientosCuentanLasUnidadesAlDetalComoParteDeLaUnidad) {
   EXPECT_EQ(De(out, "ResumenOPI"), QStringList{"1"});
   EXPECT_TRUE(De(out, "FCN").isEmpty());
   EXPECT_TRUE(Ejecutar(4, [](TFiltroReporte &f) { f.FijarTipos("RxTipoTransaccion", {FCM}); }).pages.isEmpty());
+  // Only returns: the invoice's lines, found next to where returns would be, are not returns.
+  EXPECT_TRUE(Ejecutar(4, [](TFiltroReporte &f) { f.FijarTipos("RxTipoTransaccion", {DEV}); }).pages.isEmpty());
 }
 
 TEST_F(Productos, LasPartesDeUnCompuestoVendidoCuentanBajoSuProducto) {
