@@ -118,12 +118,19 @@ TCajaFiltro &TDescripcionFiltro::Deposito(const QString &nombre) {
   return c;
 }
 
+TCajaFiltro &TDescripcionFiltro::Condicion(const QString &nombre, const QString &titulo) {
+  TCajaFiltro &c = Agregar(TTipoCaja::Condicion, nombre, titulo);
+  c.SeQuita = true;
+  return c;
+}
+
 TFiltroReporte::TFiltroReporte(const TDescripcionFiltro &descripcion, const QDate &hoy) : descripcion_(descripcion) {
   for (const TCajaFiltro &c : descripcion_.Cajas) {
     switch (c.Tipo) {
       case TTipoCaja::Rango:
       case TTipoCaja::Producto:
-      case TTipoCaja::Deposito: break;
+      case TTipoCaja::Deposito:
+      case TTipoCaja::Condicion: break;
       case TTipoCaja::Dia:
         if (c.MesEntero) {
           QDate primero, ultimo;
@@ -220,6 +227,8 @@ void TFiltroReporte::FijarEleccion(const QString &nombre, int indice) { valores_
 int TFiltroReporte::Eleccion(const QString &nombre) const { return valores_.value(nombre).primero.toInt(); }
 void TFiltroReporte::FijarNumero(const QString &nombre, int valor) { valores_[nombre].primero = valor; }
 int TFiltroReporte::Numero(const QString &nombre) const { return valores_.value(nombre).primero.toInt(); }
+void TFiltroReporte::FijarNumeroReal(const QString &nombre, double valor) { valores_[nombre].primero = valor; }
+double TFiltroReporte::NumeroReal(const QString &nombre) const { return valores_.value(nombre).primero.toDouble(); }
 
 void TFiltroReporte::FijarTipos(const QString &nombre, const QList<int> &valores) {
   valores_[nombre].primero = QVariant::fromValue(valores);

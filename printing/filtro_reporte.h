@@ -38,6 +38,7 @@ enum class TTipoCaja {
   Agrupar,    // the grouping: "<NINGUNO>" first, then the report's groups
   Producto,   // a product code with its condition (" ", "=", "<>")
   Deposito,   // one of the five warehouses with its condition (" ", "=", "<>")
+  Condicion,  // a text with its condition (" ", "=", "<>"): a reference, a brand
 };
 
 struct TOpcionCaja {
@@ -71,6 +72,7 @@ struct TCajaFiltro {
   QVariant Inicial;
   int Minimo = 0, Maximo = 9999;
   QString Sufijo;  // the word after a number ("Días")
+  int Decimales = 0;  // a number with this many decimals (a whole number when 0)
   // The box is usable only while every box named here is ticked ("!name": while it is not).
   QStringList Requiere;
   // "Quitar Filtros" takes the box back to its starting value (code ranges are always emptied).
@@ -103,6 +105,7 @@ class TDescripcionFiltro {
   TCajaFiltro &Agrupar(const QString &nombre, const QStringList &grupos);
   TCajaFiltro &Producto(const QString &nombre);
   TCajaFiltro &Deposito(const QString &nombre);
+  TCajaFiltro &Condicion(const QString &nombre, const QString &titulo);
 
  private:
   TCajaFiltro &Agregar(TTipoCaja tipo, const QString &nombre, const QString &titulo);
@@ -138,6 +141,9 @@ class TFiltroReporte {
   int Eleccion(const QString &nombre) const;
   void FijarNumero(const QString &nombre, int valor);
   int Numero(const QString &nombre) const;
+  // A number with decimals (a box with `Decimales`); a whole number's box answers its value too.
+  void FijarNumeroReal(const QString &nombre, double valor);
+  double NumeroReal(const QString &nombre) const;
 
   // Hours as minutes from midnight (see MinutosDelDia): false while the box is not ticked.
   void FijarHoras(const QString &nombre, bool activas, int desde, int hasta);

@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDir>
+#include <QDoubleSpinBox>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -175,8 +176,14 @@ void TFormularioReporte::Construir() {
         lista->setObjectName(c.Nombre);
         lista->setFlow(QListView::LeftToRight);
         lista->setWrapping(true);
-        lista->setGridSize(QSize(170, 22));
-        lista->setMaximumHeight(80);
+        // Two columns as wide as the longest item with its check box, every row in sight.
+        int ancho = 170;
+        for (const TOpcionCaja &o : c.Opciones)
+          ancho = std::max(ancho, lista->fontMetrics().horizontalAdvance(o.Texto) + 36);
+        lista->setGridSize(QSize(ancho, 22));
+        lista->setMinimumWidth(2 * ancho + 2 * lista->frameWidth() + 24);
+        lista->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        lista->setFixedHeight(static_cast<int>((c.Opciones.size() + 1) / 2) * 22 + 8);
         for (const TOpcionCaja &o : c.Opciones) {
           auto *it = new QListWidgetItem(o.Texto, lista);
           it->setFlags(it->flags() | Qt::ItemIsUserCheckable);
@@ -187,6 +194,7 @@ void TFormularioReporte::Construir() {
         break;
       }
       case TTipoCaja::Eleccion: {
+        if (!c.Titulo.isEmpty()) donde->addWidget(new QLabel(c.Titulo, pagina));
         auto *w = new QWidget(pagina);
         w->setObjectName(c.Nombre);
         auto *lo = new QVBoxLayout(w);
@@ -203,11 +211,20 @@ void TFormularioReporte::Construir() {
       }
       case TTipoCaja::Numero: {
         auto *fila = new QHBoxLayout;
-        auto *s = new QSpinBox(pagina);
-        s->setObjectName(c.Nombre);
-        s->setRange(c.Minimo, c.Maximo);
-        s->setValue(c.Inicial.toInt());
-        fila->addWidget(s);
+        if (c.Decimales > 0) {
+          auto *s = new QDoubleSpinBox(pagina);
+          s->setObjectName(c.Nombre);
+          s->setDecimals(c.Decimales);
+          s->setRange(c.Minimo, c.Maximo);
+          s->setValue(c.Inicial.toDouble());
+          fila->addWidget(s);
+        } else {
+          auto *s = new QSpinBox(pagina);
+          s->setObjectName(c.Nombre);
+          s->setRange(c.Minimo, c.Maximo);
+          s->setValue(c.Inicial.toInt());
+          fila->addWidget(s);
+        }
         if (!c.Sufijo.isEmpty()) fila->addWidget(new QLabel(c.Sufijo, pagina));
         fila->addStretch();
         donde->addLayout(fila);
@@ -358,6 +375,20 @@ void TFormularioReporte::Construir() {
         donde->addLayout(fila);
         break;
       }
+      case TTipoCaja::Condicion: {
+        // The operator box "cbFiltro<name>" and the text "E<name>".
+        auto *fila = new QHBoxLayout;
+        auto *op = new QComboBox(pagina);
+        op->setObjectName(QStringLiteral("cbFiltro") + c.Nombre);
+        op->addItems({QStringLiteral(" "), QStringLiteral("="), QStringLiteral("<>")});
+        auto *texto = new QLineEdit(pagina);
+        texto->setObjectName(QStringLiteral("E") + c.Nombre);
+        fila->addWidget(new QLabel(c.Titulo, pagina));
+        fila->addWidget(op);
+        fila->addWidget(texto, 1);
+        donde->addLayout(fila);
+        break;
+      }
     }
   }
   op->addStretch();
@@ -484,6 +515,7 @@ TFiltroReporte TFormularioReporte::Valores(bool resolverRangos) const {
         break;
       case TTipoCaja::Numero:
         if (auto *s = Control<QSpinBox>(c.Nombre)) f.FijarNumero(c.Nombre, s->value());
+        if (auto *s = Control<QDoubleSpinBox>(c.Nombre)) f.FijarNumeroReal(c.Nombre, s->value());
         break;      case TTipoCaja::Dia: {
         auto *entre = Control<QRadioButton>(QStringLiteral("rbEntreLosDias"));
         auto *d = Control<QDateEdit>(QStringLiteral("FechaDesde"));
@@ -528,6 +560,12 @@ TFiltroReporte TFormularioReporte::Valores(bool resolverRangos) const {
         auto *op = Control<QComboBox>(QStringLiteral("cbFiltroDep"));
         auto *dep = Control<QComboBox>(QStringLiteral("cbDeposito"));
         if (op && dep) f.FijarCondicion(c.Nombre, OperadorFiltro(op->currentIndex()), QString::number(dep->currentIndex() + 1));
+        break;
+      }
+      case TTipoCaja::Condicion: {
+        auto *op = Control<QComboBox>(QStringLiteral("cbFiltro") + c.Nombre);
+        auto *texto = Control<QLineEdit>(QStringLiteral("E") + c.Nombre);
+        if (op && texto) f.FijarCondicion(c.Nombre, OperadorFiltro(op->currentIndex()), texto->text());
         break;
       }
     }
@@ -715,6 +753,9 @@ void TFormularioReporte::QuitarFiltrosClick() {
     } else if (c.Tipo == TTipoCaja::Deposito) {
       Control<QComboBox>(QStringLiteral("cbFiltroDep"))->setCurrentIndex(0);
       Control<QComboBox>(QStringLiteral("cbDeposito"))->setCurrentIndex(-1);
+    } else if (c.Tipo == TTipoCaja::Condicion) {
+      Control<QComboBox>(QStringLiteral("cbFiltro") + c.Nombre)->setCurrentIndex(0);
+      Control<QLineEdit>(QStringLiteral("E") + c.Nombre)->clear();
     } else if (auto *ch = Control<QCheckBox>(c.Nombre)) {
       ch->setChecked(c.Inicial.toBool());
     }
@@ -826,7 +867,7 @@ void TFormularioReporte::PrintClick() { Ejecutar(false); }
 
 // ---- window -------------------------------------------------------------------------------------
 
-void TFormularioReporte::Mostrar(TFormularioReporte *f, QWidget *principal) {
+void TFormularioReporte::Mostrar(QWidget *f, QWidget *principal) {
   QMdiArea *area = principal ? principal->findChild<QMdiArea *>(QStringLiteral("AreaMdi")) : nullptr;
   if (!area) {
     f->show();

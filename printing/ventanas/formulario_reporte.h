@@ -80,7 +80,7 @@ class TFormularioReporte : public QWidget {
   template <class T> T *Control(const QString &nombre) const { return findChild<T *>(nombre); }
 
   // Shows the form as a child window of the main window (or alone when there is none).
-  static void Mostrar(TFormularioReporte *f, QWidget *principal);
+  static void Mostrar(QWidget *f, QWidget *principal);
 
  protected:
   void keyPressEvent(QKeyEvent *e) override;

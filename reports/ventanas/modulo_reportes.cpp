@@ -3,10 +3,13 @@
 #include "core/base/menu_comandos.h"
 #include "core/widgets/busqueda.h"
 #include "masters/ventanas/detbrowse_cuentas.h"
+#include "masters/ventanas/detbrowse_invent.h"
 #include "printing/ventanas/formulario_reporte.h"
 #include "reports/librosisv.h"
 #include "reports/reimpresion.h"
 #include "reports/ventanas/reportes_usuario_form.h"
+#include "reports/productos_mult.h"
+#include "reports/ventanas/etiquetas_inv_form.h"
 #include "reports/replistados.h"
 
 namespace {
@@ -15,6 +18,11 @@ namespace {
 void PanelMaestro(const TCajaFiltro &caja, TInformacionForm &v) {
   if (caja.Tabla == QLatin1String("TBCLIENT")) v.ClaseDetalle = [] { return new TDetBrowse_Client; };
   if (caja.Tabla == QLatin1String("TBPROVEE")) v.ClaseDetalle = [] { return new TDetBrowse_Provee; };
+  if (caja.Tabla == QLatin1String("TBINVENT")) {
+    v.TitulosBusqueda = {QStringLiteral("Nombre"), QStringLiteral("Referencia"), QStringLiteral("Código")};
+    v.IndicesBusqueda = {QStringLiteral("Descripción_"), QStringLiteral("Referencia_"), QString()};
+    v.ClaseDetalle = [] { return new TDetBrowse_Invent; };
+  }
 }
 
 void Listado(int tipo, const char *item) {
@@ -43,6 +51,12 @@ void Reimpresion(int tipo) {
                        buscar);
 }
 
+void Productos(int tipo, const char *item) {
+  RegistrarReporteMenu({TProductosMult::IdCatalogo(tipo), QString::fromLatin1(item), [tipo] { return TProductosMult::Descripcion(tipo); },
+                        [tipo] { return std::make_unique<TProductosMult>(tipo); }},
+                       PanelMaestro);
+}
+
 }  // namespace
 
 void RegistrarReportes() {
@@ -56,4 +70,11 @@ void RegistrarReportes() {
   for (int tipo : TRepReimpresion::Tipos()) Reimpresion(tipo);
   AsignarVisorReportesUsuario(
       [](const QString &ruta, const QString &titulo) { TReportesCreadoUsuarioForm::MostrarReporte(ruta, titulo); });
+  Productos(1, "mnRepListadoProductos");
+  Productos(2, "mnRepInventarioFisicoProductos");
+  Productos(3, "mnUtilidadPorProducto");
+  Productos(4, "mnRepMovimientoInventario");
+  Productos(5, "mnRepRequisicionProductos");
+  Productos(6, "mnRepProductosSinVenta");
+  RegistrarEtiquetasInventario("mnRepEtiquetasProductos");
 }

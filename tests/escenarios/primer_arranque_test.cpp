@@ -69,16 +69,16 @@ TEST(PrimerArranque, DejaTodosLosLayoutsYConservaLosDelUsuario) {
   QTemporaryDir home;
   ASSERT_EQ(PrimerArranque(home.path()), 0);
   QDir reportes(home.filePath("Tarsel/Reportes"));
-  // The eleven document formats, built from the format catalogue, and the layouts kept as files:
-  // the account reports, the account operations' documents, the inventory operation's and the
-  // cash receipt.
-  const QStringList esperados = {
-      "CHQDEVC.QR2", "CHQDEVP.QR2", "CXC.QR2",      "CXP.QR2",     "DEVOLC.QR2",   "DEVOLV.QR2",
-      "ESTCTAC.QR2", "ESTCTAP.QR2", "FACPVCRD.QR2", "FACTPV.QR2",  "FACTURAC.QR2", "FACTURAV.QR2",
-      "FACTVCRD.QR2", "LIBCMP.QR2",  "LIBVTA.QR2",  "LISCAT.QR2",  "LISCLI.QR2",  "LISCTC.QR2",  "LISPRV.QR2",  "LISVEND.QR2",
-      "NOTCREC.QR2", "NOTCREP.QR2", "NOTDEBC.QR2", "NOTDEBP.QR2", "NOTENTC.QR2",
-      "NOTENTV.QR2", "OPINV.QR2",   "ORDCMP.QR2",  "PAGC.QR2",     "PAGP.QR2",    "PRESUPV.QR2",  "RECIBOC.QR2",
-      "RELCOBC.QR2", "RELPAGP.QR2", "VENCCLI.QR2", "VENCPRV.QR2"};
+  // The eleven document formats, built from the format catalogue, and every layout the program
+  // carries as a file (reports, account and inventory operations, the cash receipt...).
+  QStringList esperados = {"DEVOLC.QR2",  "DEVOLV.QR2",  "FACPVCRD.QR2", "FACTPV.QR2",
+                           "FACTURAC.QR2", "FACTURAV.QR2", "FACTVCRD.QR2", "NOTENTC.QR2",
+                           "NOTENTV.QR2", "ORDCMP.QR2",  "PRESUPV.QR2"};
+  const QStringList incluidos = QDir(":/reportes").entryList({"*.QR2"}, QDir::Files, QDir::Name);
+  ASSERT_GE(incluidos.size(), 20);
+  esperados += incluidos;
+  esperados.removeDuplicates();
+  esperados.sort();
   EXPECT_EQ(reportes.entryList({"*.QR2"}, QDir::Files, QDir::Name), esperados);
   // What the program wrote the user can redesign.
   EXPECT_TRUE(QFileInfo(reportes.filePath("ESTCTAC.QR2")).permissions() & QFile::WriteOwner);

@@ -1,0 +1,569 @@
+// The product reports and the inventory labels over a data folder as a new installation has it,
+// with sales saved by the sales document itself: which products each report lists, the figures
+// of the profit and movements reports for the open month, the labels' copies and their barcode,
+// and every layout printed to PDF through its window.
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QCheckBox>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QPainter>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include "core/base/configuracion.h"
+#include "core/base/contexto.h"
+#include "core/base/esquema.h"
+#include "core/base/tablas.h"
+#include "core/base/textos.h"
+#include "platform/report/layoutfile.h"
+#include "platform/report/paint.h"
+#include "platform/report/render.h"
+#include "printing/campo_sistema.h"
+#include "printing/layouts_predeterminados.h"
+#include "printing/ventanas/formulario_reporte.h"
+#include "reports/etiquetas_inv.h"
+#include "reports/productos_mult.h"
+#include "reports/ventanas/etiquetas_inv_form.h"
+#include "reports/ventanas/modulo_reportes.h"
+#include "purchases/operaciones_inventario.h"
+#include "sales/ventas.h"
+#include "support/datos_maestros.h"
+#include "support/fixtures.h"
+#include "support/paginas_prueba.h"
+
+namespace {
+
+using tarsel_test::TImpresoraPdfPrueba;
+
+class TInterfazPrueba : public TInterfazVentas {
+ public:
+  void Sonido(TSonidoItem) override {}
+  bool VerificarFactorCambio(plat::Table *) override { return true; }
+  bool SeleccionarDeposito(const std::array<double, 6> &, int, int &) override { return false; }
+  bool CapturarSeriales(TDatosSeriales &) override { return false; }
+  bool CapturarSerialesCompuesto(TInventarioItem &) override { return false; }
+  bool BuscarProducto(plat::Table *, const QString &, const QString &, bool, QString &) override { return false; }
+  void Avisar(const ETarsel &) override {}
+  bool AutorizarCliente() override { return true; }
+};
+
+// A cash invoice as these reports read it: type FCN, numbered from the invoice counter.
+class TVentaContado : public TVentas {
+ public:
+  TTransacciones TipoDocumento() const override { return FCN; }
+
+ protected:
+  bool AsignarNumero() override {
+    Numero = TomarNumero(ccFCT);
+    return true;
+  }
+};
+
+void Fila(const QString &carpeta, const QString &tabla, const QVariantMap &campos) {
+  plat::Table t;
+  ASSERT_TRUE(AbrirTabla(t, carpeta, tabla, QString()));
+  t.append();
+  for (auto it = campos.begin(); it != campos.end(); ++it) t.field(NombreCampoAlmacenado(it.key())).setValue(it.value());
+  t.post();
+  t.close();
+}
+
+class Productos : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(datos.Valido());
+    carpeta = datos.Carpeta();
+    contexto->RutaDatos = carpeta;
+    contexto->RutaReportes = reportes.path();
+    contexto->FuenteCodigoUsuario = [] { return QStringLiteral("ANA"); };
+    contexto->FuenteNombreUsuario = [] { return QStringLiteral("Ana"); };
+    InstalarLayoutsPredeterminados(contexto->RutaReportes, carpeta);
+    FijarSistemaImpresoras(&impresoras);
+    RegistrarReportes();
+    Fila(carpeta, "TBMONEDA", {{"Id", "BS"}, {"Nombre", "Bolívar"}, {"Factor cambio", 1.0}, {"Moneda principal", true}});
+    Fila(carpeta, "TBCATEGO", {{"Id", "GEN"}, {"Nombre", "General"}, {"Tipo comisión", "0"}});
+    Fila(carpeta, "TBVENDED", {{"Id", "V1"}, {"Nombre", "Vendedor Uno"}});
+    Fila(carpeta, "TBCLIENT", {{"Id", "C1"}, {"Nombre", "Abastos La Fe"}, {"Denominación fiscal", "CN"}, {"Tipo de precio", "1"}});
+  }
+  void TearDown() override {
+    enlace.reset();
+    if (reporte) reporte->closeDataSets();
+    reporte.reset();
+    FijarSistemaImpresoras(nullptr);
+  }
+  void Producto(const QString &id, QVariantMap campos) {
+    campos.insert("Id", id);
+    if (!campos.contains("Tipo")) campos.insert("Tipo", "P");
+    campos.insert("Categoría", "GEN");
+    campos.insert("Moneda", "BS");
+    if (!campos.contains("Descripción")) campos.insert("Descripción", QStringLiteral("Producto ") + id);
+    if (!campos.contains("Cantidad")) campos.insert("Cantidad", 100);
+    campos.insert("Existencia Deposito 1", campos.value("Cantidad"));
+    Fila(carpeta, "TBINVENT", campos);
+  }
+  // A cash invoice of customer C1 with the given lines (code, quantity, retail units or not),
+  // saved by the sales document.
+  void Vender(const QList<std::tuple<QString, double, bool>> &lineas) {
+    TVentaContado v;
+    v.Interfaz = &interfaz;
+    ASSERT_TRUE(v.AbrirTablas(carpeta));
+    v.NuevoDocumento();
+    v.AsignarCliente("C1");
+    v.AsignarVendedor("V1");
+    for (const auto &[codigo, cantidad, detal] : lineas) {
+      TInventarioItemVenta &l = v.AgregarLinea();
+      l.AsignarCodigo(codigo);
+      if (l.VentaAlDetal != detal) l.CambiarUnidadDeVenta();
+      l.OpcionesItem &= ~static_cast<std::uint32_t>(oiVerificarExistencia);
+      l.AsignarCantidad(cantidad);
+    }
+    ASSERT_TRUE(v.Registrar());
+  }
+  rpt::RenderedReport Ejecutar(int tipo, const std::function<void(TFiltroReporte &)> &ajustar = {}) {
+    enlace.reset();
+    if (reporte) reporte->closeDataSets();
+    reporte = std::make_unique<rpt::Report>();
+    EXPECT_TRUE(rpt::LayoutFile::load(QDir(reportes.path()).filePath(CodigoReporte(TProductosMult::IdCatalogo(tipo)) + ".QR2"), *reporte));
+    reporte->openDataSets(carpeta);
+    reporte->vocabulary = VocabularioTarsel();
+    enlace = std::make_unique<TProductosMult>(tipo);
+    EXPECT_TRUE(enlace->Enlazar(*reporte));
+    TFiltroReporte filtro(TProductosMult::Descripcion(tipo), FechaDeTrabajo().date());
+    if (ajustar) ajustar(filtro);
+    enlace->AplicarFiltro(filtro);
+    return rpt::Render(*reporte);
+  }
+  static QStringList De(const rpt::RenderedReport &out, const QString &nombre) {
+    QStringList r;
+    for (const rpt::Page &p : out.pages)
+      for (const rpt::Primitive &x : p.items)
+        if (x.kind == rpt::Primitive::Kind::Text && x.name == nombre) r << x.text;
+    return r;
+  }
+
+  tarsel_test::DatosMaestros datos;
+  QString carpeta;
+  QTemporaryDir reportes;
+  TContextoInstalado contexto;
+  tarsel_test::ScopedEnv fecha{"TARSEL_FECHA", "2026-03-15T10:00:00"};
+  TImpresoraPdfPrueba impresoras;
+  TInterfazPrueba interfaz;
+  std::unique_ptr<rpt::Report> reporte;
+  std::unique_ptr<TProductosMult> enlace;
+};
+
+TEST_F(Productos, ElListadoDejaFueraServiciosExistenciaCeroYCompuestos) {
+  Producto("P1", {{"Precio máximo", 100}, {"Impuesto", 12}, {"Costo actual", 40}, {"Cantidad", 5}});
+  Producto("S1", {{"Tipo", "S"}, {"Precio máximo", 30}, {"Cantidad", 2}});
+  Producto("Z1", {{"Precio máximo", 10}, {"Cantidad", 0}});
+  Producto("K1", {{"Compuesto", "T"}, {"Precio máximo", 70}, {"Cantidad", 4}});
+  struct Caso {
+    const char *que;
+    bool servicios, cero;
+    QStringList impresos;
+  } casos[] = {
+      {"services and zero stock unticked", false, false, {"P1"}},
+      {"services ticked", true, false, {"P1", "S1"}},
+      {"both ticked: never the composite", true, true, {"P1", "S1", "Z1"}},
+  };
+  for (const Caso &c : casos) {
+    SCOPED_TRACE(c.que);
+    const rpt::RenderedReport out = Ejecutar(1, [&c](TFiltroReporte &f) {
+      f.FijarMarca("chMostrarServicios", c.servicios);
+      f.FijarMarca("chIncluirExistenciaCero", c.cero);
+    });
+    EXPECT_EQ(enlace->Impresos, c.impresos);
+    EXPECT_EQ(De(out, "Campo0"), c.impresos);
+  }
+  // The price with its tax, and without it when the box is unticked; the stock value is the
+  // stock at the current cost (5 x 40).
+  const auto soloP1 = [](TFiltroReporte &f) { f.FijarRango("ID", "P1", "P1"); };
+  rpt::RenderedReport out = Ejecutar(1, soloP1);
+  EXPECT_EQ(De(out, "Campo3"), QStringList{"112.00"});
+  EXPECT_EQ(De(out, "SubTotalInventario"), QStringList{"200.00"});
+  out = Ejecutar(1, [&](TFiltroReporte &f) {
+    soloP1(f);
+    f.FijarMarca("chMostrarPreciosConImpuesto", false);
+  });
+  EXPECT_EQ(De(out, "Campo3"), QStringList{"100.00"});
+  out = Ejecutar(1, [&](TFiltroReporte &f) {
+    soloP1(f);
+    f.FijarMarca("chMostrarPrecio", false);
+  });
+  EXPECT_EQ(De(out, "Campo3"), QStringList{""});
+}
+
+TEST_F(Productos, LasCondicionesDelListadoDicenLosFiltros) {
+  Producto("P1", {{"Referencia", "R-1"}, {"Marca", "Acme"}, {"Cantidad", 5}});
+  Producto("P2", {{"Referencia", ""}, {"Marca", "Otra"}, {"Cantidad", 5}, {"Existencia Deposito 3", 0}});
+  Ejecutar(1, [](TFiltroReporte &f) {
+    f.FijarRango("ID", "P1", "P9");
+    f.FijarCondicion("Referencia", 'I', "");
+    f.FijarCondicion("Deposito", 'I', "1");
+  });
+  EXPECT_EQ(enlace->Impresos, QStringList{"P2"});
+  // The data folder's own local currency names the amounts.
+  EXPECT_EQ(enlace->Condiciones.join(" | ").toStdString(),
+            "Producto(s):  Desde P1 Hasta P9 | Depósito: Igual a [1- Deposito 1] | Sin referencia definida | "
+            "Los montos está expresados en BOLIVAR");
+}
+
+TEST_F(Productos, ElListadoAgrupaPorCategoriaOPorProveedor) {
+  Fila(carpeta, "TBCATEGO", {{"Id", "HER"}, {"Nombre", "Herramientas"}, {"Tipo comisión", "0"}});
+  Producto("A1", {{"Costo actual", 10}, {"Cantidad", 2}, {"Proveedor principal", "PB"}, {"Proveedor secundario", "PA"}});
+  Producto("A2", {{"Costo actual", 5}, {"Cantidad", 4}, {"Proveedor principal", "PA"}, {"Proveedor secundario", "PB"}});
+  Producto("A3", {{"Costo actual", 1}, {"Cantidad", 3}, {"Proveedor principal", "PA"}, {"Proveedor secundario", "PA"}});
+  {
+    plat::Table t;
+    ASSERT_TRUE(AbrirTabla(t, carpeta, "TBINVENT", ""));
+    ASSERT_TRUE(t.findKey({"A2"}));
+    t.edit();
+    t.field("Categoría").setString("HER");
+    t.post();
+  }
+  struct Caso {
+    const char *que;
+    int grupo;
+    QStringList impresos, subtotales;
+    const char *etiqueta;
+  } casos[] = {
+      {"by category", 1, {"A1", "A3", "A2"}, {"23.00", "20.00"}, "SubTotalInventarioPorCategoria"},
+      {"by principal provider", 2, {"A2", "A3", "A1"}, {"23.00", "20.00"}, "SubTotalInventarioPorProveedor"},
+      {"by secondary provider", 3, {"A1", "A3", "A2"}, {"23.00", "20.00"}, "SubTotalInventarioPorProveedor"},
+  };
+  for (const Caso &c : casos) {
+    SCOPED_TRACE(c.que);
+    const rpt::RenderedReport out = Ejecutar(1, [&c](TFiltroReporte &f) {
+      f.FijarEleccion("cbAgruparPor", c.grupo);
+      f.FijarRango("ID", "A1", "A9");
+    });
+    EXPECT_EQ(enlace->Impresos, c.impresos);
+    EXPECT_EQ(De(out, c.etiqueta), c.subtotales);
+    EXPECT_EQ(De(out, "SubTotalInventario"), QStringList{"43.00"});
+  }
+  EXPECT_EQ(reporte->findBand("GrupoProveedor")->expression, "TBINVENT_Tabla.Proveedor secundario");
+}
+
+TEST_F(Productos, ElInventarioFisicoMuestraLosDepositosElegidos) {
+  Producto("W1", {{"Cantidad", 7}});
+  {
+    plat::Table t;
+    ASSERT_TRUE(AbrirTabla(t, carpeta, "TBINVENT", ""));
+    ASSERT_TRUE(t.findKey({"W1"}));
+    t.edit();
+    t.field("Existencia Deposito 1").setFloat(4);
+    t.field("Existencia Deposito 3").setFloat(3);
+    t.post();
+  }
+  Producto("W2", {{"Cantidad", 2}});  // all of it in the first warehouse
+  rpt::RenderedReport out = Ejecutar(2, [](TFiltroReporte &f) {
+    f.FijarMarca("chDeposito1", false);
+    f.FijarMarca("chExistenciaTotal", false);
+  });
+  EXPECT_EQ(De(out, "Campo3"), QStringList({"", ""}));   // warehouse 1 unticked
+  EXPECT_EQ(De(out, "Campo5"), QStringList({"3", ""}));  // warehouse 3
+  EXPECT_EQ(De(out, "Campo8"), QStringList({"", ""}));   // total stock unticked
+  // Warehouse 3 "=" keeps what has stock there, "<>" what has none.
+  Ejecutar(2, [](TFiltroReporte &f) { f.FijarCondicion("Deposito", 'I', "3"); });
+  EXPECT_EQ(enlace->Impresos, QStringList{"W1"});
+  Ejecutar(2, [](TFiltroReporte &f) { f.FijarCondicion("Deposito", 'D', "3"); });
+  EXPECT_EQ(enlace->Impresos, QStringList{"W2"});
+}
+
+TEST_F(Productos, LosMontosEnMonedaLocalUsanElFactorDeLaMonedaDelProducto) {
+  Fila(carpeta, "TBMONEDA", {{"Id", "US"}, {"Nombre", "Dólar"}, {"Factor cambio", 2.5}, {"Moneda principal", false}});
+  Producto("M1", {{"Costo actual", 10}, {"Precio máximo", 20}, {"Impuesto", 0}, {"Cantidad", 3}});
+  Producto("M2", {{"Costo actual", 10}, {"Precio máximo", 20}, {"Impuesto", 0}, {"Cantidad", 3}});
+  Producto("M3", {{"Costo actual", 10}, {"Precio máximo", 20}, {"Impuesto", 0}, {"Cantidad", 3}});
+  {
+    plat::Table t;
+    ASSERT_TRUE(AbrirTabla(t, carpeta, "TBINVENT", ""));
+    for (const auto &[id, moneda] : {std::pair{"M2", "US"}, std::pair{"M3", "XX"}}) {
+      ASSERT_TRUE(t.findKey({id}));
+      t.edit();
+      t.field("Moneda").setString(moneda);
+      t.post();
+    }
+  }
+  // M3's currency is not in the table: its factor is 1.
+  rpt::RenderedReport out = Ejecutar(1);
+  EXPECT_EQ(De(out, "Campo2"), QStringList({"10.00", "25.00", "10.00"}));
+  EXPECT_EQ(De(out, "Campo3"), QStringList({"20.00", "50.00", "20.00"}));
+  EXPECT_EQ(De(out, "SubTotalInventario"), QStringList{"135.00"});
+  // In the products' own currency the prices stand as they are; the stock value is local all the same.
+  out = Ejecutar(1, [](TFiltroReporte &f) { f.FijarMarca("chMostrarMontosEnMonedaLocal", false); });
+  EXPECT_EQ(De(out, "Campo3"), QStringList({"20.00", "20.00", "20.00"}));
+  EXPECT_EQ(De(out, "SubTotalInventario"), QStringList{"135.00"});
+}
+
+TEST_F(Productos, LaRequisicionComparaConElValorElegido) {
+  Producto("R1", {{"Cantidad", 5}, {"Cantidad mínima", 10}, {"Cantidad máxima", 20}, {"Costo actual", 2}});
+  Producto("R2", {{"Cantidad", 12}, {"Cantidad mínima", 10}, {"Cantidad máxima", 30}, {"Costo actual", 2}});
+  Producto("R3", {{"Cantidad", 3}, {"Costo actual", 2}});
+  // An open purchase order of R1 with one unit of it already returned, and a closed one.
+  for (const auto &[doc, status] : {std::pair{"0000000007", "P"}, std::pair{"0000000008", "F"}}) {
+    Fila(carpeta, "TRTCMPS", {{"Documento", doc}, {"Tipo documento", "ODC"}, {"Proveedor", "PR1"}, {"Status", status}});
+    Fila(carpeta, "TRTICMPS", {{"Documento", doc}, {"Tipo documento", "ODC"}, {"Proveedor", "PR1"}, {"Orden", 1},
+                               {"Id Producto", "R1"}, {"Cantidad", 4}, {"Cantidad devuelta", 1}, {"Status", status}});
+  }
+  struct Caso {
+    int modo;
+    double fijo;
+    QStringList impresos, faltantes, costos, pedidos;
+    const char *condicion;
+  } casos[] = {
+      {0, 0, {"R1"}, {"5"}, {"10.00"}, {"3"}, "Comparado con la 'Cantida Mínima'"},
+      {1, 0, {"R1", "R2"}, {"15", "18"}, {"30.00", "36.00"}, {"3", "0"}, "Comparado con la 'Cantida Máxima'"},
+      {2, 0, {"R1", "R2"}, {"10", "8"}, {"20.00", "16.00"}, {"3", "0"}, "Comparado con el promedio entre 'Cantida Mínima y Máxima'"},
+      {3, 10.5, {"R1", "R3"}, {"5.5", "7.5"}, {"11.00", "15.00"}, {"3", "0"}, "Comparado con el valor fijo : 10.5"},
+  };
+  for (const Caso &c : casos) {
+    SCOPED_TRACE(c.modo);
+    const rpt::RenderedReport out = Ejecutar(5, [&c](TFiltroReporte &f) {
+      f.FijarEleccion("rgValorComparativo", c.modo);
+      f.FijarNumeroReal("EValorComparado", c.fijo);
+    });
+    EXPECT_EQ(enlace->Impresos, c.impresos);
+    EXPECT_EQ(De(out, "CantidadFaltante"), c.faltantes);
+    EXPECT_EQ(De(out, "CostoRequisicion"), c.costos);
+    EXPECT_EQ(De(out, "CantidadPedida"), c.pedidos);
+    EXPECT_EQ(enlace->Condiciones.last(), c.condicion);
+  }
+}
+
+TEST_F(Productos, LaUtilidadDelMesPorProducto) {
+  Producto("U1", {{"Precio máximo", 150}, {"Impuesto", 0}, {"Costo actual", 100}, {"Costo promedio", 100}});
+  Producto("U2", {{"Precio máximo", 80}, {"Impuesto", 0}, {"Costo actual", 100}, {"Costo promedio", 100}});
+  Producto("U3", {{"Precio máximo", 9}, {"Impuesto", 0}, {"Costo actual", 5}});  // not sold: left out
+  Vender({{"U1", 1, false}, {"U2", 1, false}});
+  const rpt::RenderedReport out = Ejecutar(3);
+  EXPECT_EQ(enlace->Impresos, QStringList({"U1", "U2"}));
+  EXPECT_EQ(De(out, "MontoVentas"), QStringList({"150.00", "80.00"}));
+  EXPECT_EQ(De(out, "CostoVentas"), QStringList({"100.00", "100.00"}));
+  EXPECT_EQ(De(out, "Beneficio"), QStringList({"50.00", "-20.00"}));
+  EXPECT_EQ(De(out, "PorcentajeBeneficio"), QStringList({"50.00", "-20.00"}));
+  EXPECT_EQ(De(out, "TotalFinalBeneficio"), QStringList{"30.00"});
+  EXPECT_EQ(De(out, "ProductoMayorUtilidad"), QStringList{"Producto U1"});
+  EXPECT_EQ(De(out, "ProductoMenorUtilidad"), QStringList{"Producto U2"});
+}
+
+TEST_F(Productos, LosMovimientosCuentanLasUnidadesAlDetalComoParteDeLaUnidad) {
+  Producto("P4", {{"Precio máximo", 120}, {"Precio empaque", 12}, {"Impuesto", 0}, {"Cantidad detallado", 12},
+                  {"Vender al Detal", "T"}, {"Costo actual", 60}});
+  Producto("P5", {{"Precio máximo", 10}, {"Impuesto", 0}});  // no movement: left out
+  Vender({{"P4", 10, false}, {"P4", 3, true}});
+  // An inventory operation with two lines of the product: one report line each.
+  {
+    TOperacionesInventario op;
+    op.Interfaz = &interfaz;
+    ASSERT_TRUE(op.AbrirTablas(carpeta));
+    op.Descripcion = QStringLiteral("Conteo");
+    op.Autorizado = QStringLiteral("Gerencia");
+    for (double cantidad : {2.0, -1.0}) {
+      TItemsOpInv &l = op.NuevaLinea();
+      l.AsignarCodigo("P4");
+      l.AsignarCantidad(cantidad);
+    }
+    ASSERT_TRUE(op.Registrar());
+  }
+  rpt::RenderedReport out = Ejecutar(4);
+  EXPECT_EQ(enlace->Impresos, QStringList{"P4"});
+  EXPECT_EQ(De(out, "TipoDocumento"), QStringList({"FCN", "OPI", "OPI"}));
+  EXPECT_EQ(De(out, "FCN"), QStringList({"10.25", "", ""}));
+  EXPECT_EQ(De(out, "OPI"), QStringList({"", "2", "-1"}));
+  EXPECT_EQ(De(out, "Documento").first(), "0000000001");
+  EXPECT_EQ(De(out, "Fecha").first(), "15/03/2026");
+  EXPECT_EQ(De(out, "Nombre"), QStringList({"C1", "", ""}));
+  EXPECT_EQ(De(out, "TotalFinalFCN"), QStringList{"10.25"});
+  EXPECT_EQ(De(out, "TotalFinalOPI"), QStringList{"1"});
+  EXPECT_EQ(De(out, "FCM"), QStringList({"", "", ""}));
+  EXPECT_EQ(enlace->Condiciones.last(),
+            "Tipo(s) de Transaccion(es) incluidas: FCN, FCR, NET, DEV, OPI, FCM, DVC, NEC");
+  // A date mask written the designer's way.
+  {
+    rpt::Report r;
+    const QString archivo = QDir(reportes.path()).filePath("MOVINV.QR2");
+    ASSERT_TRUE(rpt::LayoutFile::load(archivo, r));
+    r.findAs<rpt::Expr>("Fecha")->mask = "dd/mm/yy";
+    ASSERT_TRUE(rpt::LayoutFile::save(archivo, r));
+  }
+  EXPECT_EQ(De(Ejecutar(4), "Fecha").first(), "15/03/26");
+  // The summary prints one line per product; only purchase invoices: nothing moved.
+  out = Ejecutar(4, [](TFiltroReporte &f) { f.FijarMarca("chDetallado", false); });
+  EXPECT_EQ(De(out, "ResumenFCN"), QStringList{"10.25"});
+  EXPECT_EQ(De(out, "ResumenOPI"), QStringList{"1"});
+  EXPECT_TRUE(De(out, "FCN").isEmpty());
+  EXPECT_TRUE(Ejecutar(4, [](TFiltroReporte &f) { f.FijarTipos("RxTipoTransaccion", {FCM}); }).pages.isEmpty());
+  // Only returns: the invoice's lines, found next to where returns would be, are not returns.
+  EXPECT_TRUE(Ejecutar(4, [](TFiltroReporte &f) { f.FijarTipos("RxTipoTransaccion", {DEV}); }).pages.isEmpty());
+}
+
+TEST_F(Productos, LasPartesDeUnCompuestoVendidoCuentanBajoSuProducto) {
+  Producto("A", {{"Precio máximo", 30}, {"Impuesto", 0}, {"Costo actual", 10}});
+  Producto("K", {{"Precio máximo", 100}, {"Impuesto", 0}, {"Compuesto", "T"}});
+  Fila(carpeta, "TBPARTES", {{"Id producto compuesto", "K"}, {"Linea", 1}, {"Id producto", "A"}, {"Cantidad", 2},
+                             {"Precio máximo", 100}});
+  Vender({{"K", 3, false}, {"A", 1, false}});
+  // The part's own line comes after the product's direct movements; the composite is not listed.
+  rpt::RenderedReport out = Ejecutar(4);
+  EXPECT_EQ(enlace->Impresos, QStringList{"A"});
+  EXPECT_EQ(De(out, "TipoDocumento"), QStringList({"FCN", "FCN"}));
+  EXPECT_EQ(De(out, "FCN"), QStringList({"1", "6"}));
+  EXPECT_EQ(De(out, "TotalFCN"), QStringList{"7"});
+  out = Ejecutar(3);
+  EXPECT_EQ(enlace->Impresos, QStringList{"A"});
+  const QStringList con = De(out, "UnidadesVendidasConCosto"), sin = De(out, "UnidadesVendidasSinCosto");
+  ASSERT_EQ(con.size(), 1);
+  ASSERT_EQ(sin.size(), 1);
+  EXPECT_EQ(con[0].toDouble() + sin[0].toDouble(), 7);
+}
+
+TEST_F(Productos, LasEtiquetasSalenTantasComoCopiasYSuCodigoSeLee) {
+  Producto("ETQ-0042", {{"Precio máximo", 25}, {"Descripción", "Martillo de carpintero"}});
+  Producto("ZZ9", {});
+  for (int modelo = 1; modelo <= 4; ++modelo) {
+    SCOPED_TRACE(modelo);
+    rpt::Report r;
+    ASSERT_TRUE(rpt::LayoutFile::load(QDir(reportes.path()).filePath(CodigoReporte(TEtiquetasInv::IdModelo(modelo)) + ".QR2"), r));
+    r.openDataSets(carpeta);
+    TEtiquetasInv e(TEtiquetasInv::IdModelo(modelo));
+    ASSERT_TRUE(e.Enlazar(r));
+    e.CodigoProducto = "ETQ-0042";
+    e.Copias = 3;
+    const rpt::RenderedReport out = rpt::Render(r);
+    ASSERT_EQ(out.pages.size(), 1);
+    QList<QRectF> barras;
+    for (const rpt::Primitive &x : out.pages[0].items)
+      if (x.kind == rpt::Primitive::Kind::Barcode) barras << x.rect;
+    ASSERT_EQ(barras.size(), 3);
+    // The page as it would print, at 300 dots per inch; each label's barcode read back by a
+    // barcode reader.
+    const double escala = 300.0 / 96;
+    QImage pagina((out.sheet * escala).toSize(), QImage::Format_RGB32);
+    pagina.fill(Qt::white);
+    {
+      QPainter p(&pagina);
+      rpt::PaintPage(p, out.pages[0], escala);
+    }
+    if (qEnvironmentVariableIsSet("TARSEL_CONSERVAR_PDF"))
+      pagina.save(QDir(qEnvironmentVariable("TARSEL_CONSERVAR_PDF")).filePath(QStringLiteral("etiquetas%1.png").arg(modelo)));
+    for (int i = 0; i < barras.size(); ++i) {
+      const QRectF b = barras[i];
+      const QRect recorte = QRectF(b.topLeft() * escala, b.size() * escala).toRect().adjusted(-30, -30, 30, 30);
+      const QString png = reportes.filePath(QStringLiteral("etiqueta%1-%2.png").arg(modelo).arg(i));
+      ASSERT_TRUE(pagina.copy(recorte).save(png));
+      QProcess z;
+      z.start("zbarimg", {"--quiet", "--raw", png});
+      ASSERT_TRUE(z.waitForFinished(30000));
+      EXPECT_EQ(QString::fromUtf8(z.readAllStandardOutput()).trimmed(), "ETQ-0042") << i;
+    }
+    r.closeDataSets();
+  }
+}
+
+TEST_F(Productos, LasEtiquetasDeUnCodigoQueNoExisteNoImprimenNada) {
+  Producto("P1", {});
+  rpt::Report r;
+  ASSERT_TRUE(rpt::LayoutFile::load(QDir(reportes.path()).filePath("ETQ_INV1.QR2"), r));
+  r.openDataSets(carpeta);
+  TEtiquetasInv e(4540);
+  ASSERT_TRUE(e.Enlazar(r));
+  e.CodigoProducto = "NOESTA";
+  e.Copias = 2;
+  EXPECT_TRUE(rpt::Render(r).pages.isEmpty());
+  r.closeDataSets();
+}
+
+TEST_F(Productos, LaVentanaDeEtiquetasImprimeLasCopiasDelModeloElegido) {
+  Producto("ETQ-0042", {{"Precio máximo", 25}, {"Referencia", "MC-16"}, {"Descripción", "Martillo de carpintero"}});
+  TEtiquetasInvForm f;
+  ASSERT_TRUE(f.AbrirTablasFiltro());
+  QStringList vistas;
+  int barras = 0;
+  f.MostrarPreliminar = [&](rpt::Report &r, const std::function<void()> &) {
+    vistas << (r.findControl("Referencia") ? "modelo 2" : "otro");
+    for (const rpt::Page &p : rpt::Render(r).pages)
+      for (const rpt::Primitive &x : p.items) barras += x.kind == rpt::Primitive::Kind::Barcode;
+  };
+  f.Control<QLineEdit>("EID")->setText("ETQ-0042");
+  f.EIDExit();
+  EXPECT_EQ(f.windowTitle(), "Etiquetas de Inventario: Producto #ETQ-0042");
+  EXPECT_EQ(f.Control<QLabel>("Label7")->text(), "Martillo de carpintero");
+  f.Control<QSpinBox>("SECopias")->setValue(3);
+  f.PreviewClick();
+  f.Control<QRadioButton>("Modelo2")->click();
+  f.PreviewClick();
+  EXPECT_EQ(vistas, QStringList({"otro", "modelo 2"}));
+  EXPECT_EQ(barras, 6);
+  if (qEnvironmentVariableIsSet("TARSEL_CONSERVAR_PDF"))
+    f.grab().save(QDir(qEnvironmentVariable("TARSEL_CONSERVAR_PDF")).filePath("ventana_etiquetas.png"));
+  // A code that is not a product: nothing to preview or print.
+  f.Control<QLineEdit>("EID")->setText("NOESTA");
+  f.EIDExit();
+  EXPECT_FALSE(f.Control<QPushButton>("Preview")->isEnabled());
+  EXPECT_FALSE(f.Control<QPushButton>("Print")->isEnabled());
+}
+
+TEST_F(Productos, LaUtilidadNoTieneMonedaLocalNiOpciones) {
+  for (int tipo : {1, 3, 4, 5}) {
+    std::unique_ptr<TFormularioReporte> f(CrearFormularioReporte(TProductosMult::IdCatalogo(tipo)));
+    ASSERT_TRUE(f);
+    EXPECT_EQ(f->Control<QCheckBox>("chMostrarMontosEnMonedaLocal") != nullptr, tipo != 3) << tipo;
+    if (qEnvironmentVariableIsSet("TARSEL_CONSERVAR_PDF")) {
+      const QDir d(qEnvironmentVariable("TARSEL_CONSERVAR_PDF"));
+      f->grab().save(d.filePath(QStringLiteral("ventana_productos%1.png").arg(tipo)));
+      if (auto *c = f->findChild<QTabWidget *>(); c && c->count() > 1) {
+        c->setCurrentIndex(1);
+        f->grab().save(d.filePath(QStringLiteral("ventana_productos%1_avanzadas.png").arg(tipo)));
+      }
+    }
+  }
+}
+
+TEST_F(Productos, LosSeisReportesSeImprimenEnPdf) {
+  // Both sold before (their sold count), and this month again.
+  Producto("P1", {{"Precio máximo", 100}, {"Impuesto", 12}, {"Costo actual", 40}, {"Costo promedio", 40},
+                  {"Cantidad mínima", 10}, {"Cantidad máxima", 200}, {"Cantidad", 5}, {"Número vendido", 9},
+                  {"Descripción", "Tornillo galvanizado 1/4"}});
+  Producto("P2", {{"Precio máximo", 80}, {"Impuesto", 0}, {"Costo actual", 100}, {"Costo promedio", 100}, {"Cantidad", 7},
+                  {"Cantidad mínima", 20}, {"Número vendido", 2}, {"Descripción", "Pintura de caucho blanco"}});
+  Producto("P3", {{"Costo actual", 12.5}, {"Cantidad", 4}, {"Descripción", "Brocha de 2 pulgadas"}});
+  Vender({{"P1", 3, false}, {"P2", 1, false}});
+  const QStringList esperados[7] = {{},
+                                    {"P1", "Tornillo galvanizado 1/4", "112.00", "Valor total del inventario"},
+                                    {"P1", "P2", "Existencia"},
+                                    {"P1", "P2", "300.00", "120.00", "Producto de mayor utilidad"},
+                                    {"0000000001", "FCN", "Totales del mes"},
+                                    {"P1", "P2", "Comparado con la 'Cantida Mínima'"},
+                                    {"P3", "Brocha de 2 pulgadas", "50.00"}};
+  for (int tipo = 1; tipo <= 6; ++tipo) {
+    SCOPED_TRACE(tipo);
+    const QString pdf = reportes.filePath(QStringLiteral("productos%1.pdf").arg(tipo));
+    tarsel_test::ScopedEnv env("TARSEL_IMPRESORAS", "PDF=pdf:" + pdf);
+    std::unique_ptr<TFormularioReporte> f(CrearFormularioReporte(TProductosMult::IdCatalogo(tipo)));
+    ASSERT_TRUE(f);
+    EXPECT_EQ(f->windowTitle(), TituloReporte(TProductosMult::IdCatalogo(tipo)));
+    f->MostrarPreliminar = [&](rpt::Report &, const std::function<void()> &imprimir) { imprimir(); };
+    f->PreviewClick();
+    ASSERT_TRUE(QFile::exists(pdf)) << pdf.toStdString();
+    QProcess p;
+    p.start("pdftotext", {"-layout", pdf, "-"});
+    ASSERT_TRUE(p.waitForFinished(30000));
+    const QString texto = QString::fromUtf8(p.readAllStandardOutput());
+    EXPECT_TRUE(texto.contains(TituloReporte(TProductosMult::IdCatalogo(tipo)))) << texto.toStdString();
+    EXPECT_TRUE(texto.contains("Página 1 de 1"));
+    for (const QString &s : esperados[tipo]) EXPECT_TRUE(texto.contains(s)) << s.toStdString() << "\n" << texto.toStdString();
+    if (qEnvironmentVariableIsSet("TARSEL_CONSERVAR_PDF"))
+      QFile::copy(pdf, QDir(qEnvironmentVariable("TARSEL_CONSERVAR_PDF")).filePath(QFileInfo(pdf).fileName()));
+  }
+}
+
+}  // namespace
