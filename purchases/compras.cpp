@@ -12,6 +12,7 @@
 #include "core/base/tablas.h"
 #include "core/base/usuario.h"
 #include "documents/errores.h"
+#include "documents/movimientos.h"
 #include "platform/clock.h"
 #include "platform/inifile.h"
 
@@ -586,7 +587,7 @@ bool TCompras::ActualizarInventario() {
   for (int i = 0; i < Lineas.size(); ++i) {
     TInventarioItemCompra &l = Lineas[i];
     if (!(l.OpcionesItem & oiMueveInventarioCompra) || l.Codigo.isEmpty()) continue;
-    if (!BuscarClavePrimaria(&t, {l.Codigo}) || !EditarRegistro(t)) return false;
+    if (!EditarProducto(&t, l.Codigo)) return false;
     // The record was re-read under its lock: this stock is the one every other station has
     // left, and the average takes it on both sides of the division.
     const long double existencia = RealCampo(t, "Cantidad");
@@ -594,20 +595,17 @@ bool TCompras::ActualizarInventario() {
     const long double q = l.Cantidad;
     const long double factor = l.FactorCambio != 0 ? l.FactorCambio : 1;
     const long double p = l.Precio;
-    const QString campoDeposito = QStringLiteral("Existencia Deposito %1").arg(l.Deposito);
-    const long double enDeposito = t.field(campoDeposito).asFloat();
     switch (InventarioUpdate) {
       case iuCargar:
-        CampoTabla(t, "Cantidad").setFloat(static_cast<double>(existencia + q));
-        t.field(campoDeposito).setFloat(static_cast<double>(enDeposito + q));
+        SumarExistencia(t, l.Deposito, q);
         break;
       case iuDescargar:
-        CampoTabla(t, "Cantidad").setFloat(static_cast<double>(existencia - q));
-        t.field(campoDeposito).setFloat(static_cast<double>(enDeposito - q));
+        SumarExistencia(t, l.Deposito, -q);
         break;
       default:
+        // A count sets the stock to what was counted.
         CampoTabla(t, "Cantidad").setFloat(static_cast<double>(q));
-        t.field(campoDeposito).setFloat(static_cast<double>(q));
+        t.field(QStringLiteral("Existencia Deposito %1").arg(l.Deposito)).setFloat(static_cast<double>(q));
         break;
     }
     l.CostoPromedioAnterior = RealCampo(t, "Costo promedio");
@@ -624,13 +622,8 @@ bool TCompras::ActualizarInventario() {
       CampoTabla(t, "Costo anterior").setFloat(l.CostoActual);
       for (int k = 0; k < 4; ++k) CampoTabla(t, kCamposPrecio[k]).setFloat(l.PrecioNuevoProducto(k));
     }
-    if (!CampoFechaEstadistica.isEmpty()) {
-      t.field(NombreCampoAlmacenado(CampoFechaEstadistica)).setDate(Emision.date());
-      plat::Field n = t.field(NombreCampoAlmacenado(CampoNumeroEstadistica));
-      n.setFloat(static_cast<double>(n.asFloat() + q));
-      plat::Field m = t.field(NombreCampoAlmacenado(CampoMontoEstadistica));
-      m.setFloat(static_cast<double>(static_cast<long double>(m.asFloat()) + l.TotalSinImpuesto()));
-    }
+    SumarEstadistica(t, {CampoFechaEstadistica, CampoNumeroEstadistica, CampoMontoEstadistica}, Emision.date(),
+                     static_cast<double>(q), l.TotalSinImpuesto());
     MarcarAuditoria(t);
     if (!GrabarRegistro(t)) return false;
   }
@@ -639,24 +632,11 @@ bool TCompras::ActualizarInventario() {
 
 bool TCompras::ActualizarSerialesInventario() {
   if (InventarioUpdate == iuNinguno || InventarioUpdate == iuActualizar || Pendiente) return true;
-  plat::Table &t = *TablaSeriales;
   for (int i = 0; i < Lineas.size(); ++i) {
     TInventarioItemCompra &l = Lineas[i];
     if (!(l.OpcionesItem & oiMueveInventarioCompra) || !(l.OpcionesItem & oiSerializado) || !l.Seriales) continue;
-    for (const QString &serial : *l.Seriales) {
-      if (InventarioUpdate == iuCargar) {
-        // A serial already in stock would be two units under one serial: the whole save fails.
-        if (BuscarClavePrimaria(&t, {l.Codigo, serial})) return false;
-        if (!AgregarRegistro(t)) return false;
-        CampoTabla(t, "Id").setString(l.Codigo);
-        CampoTabla(t, "Serial").setString(serial);
-        CampoTabla(t, "Depósito").setInteger(1);
-        MarcarAuditoria(t);
-        if (!GrabarRegistro(t)) return false;
-      } else if (BuscarClavePrimaria(&t, {l.Codigo, serial})) {
-        if (!EliminarRegistro(t)) return false;
-      }
-    }
+    for (const QString &serial : *l.Seriales)
+      if (!MoverSerialInventario(*TablaSeriales, InventarioUpdate, l.Codigo, serial)) return false;
   }
   return true;
 }
@@ -681,10 +661,7 @@ bool TCompras::ActualizarDocumentoOrigen() {
       if (!EditarRegistro(t)) return false;
       l.StatusOrigen = TextoCampo(t, "Status");
       if (devolucion) {
-        l.CantidadDevueltaOrigen = RealCampo(t, "Cantidad devuelta");
-        const long double devuelta = static_cast<long double>(l.CantidadDevueltaOrigen) + l.Cantidad;
-        CampoTabla(t, "Cantidad devuelta").setFloat(static_cast<double>(devuelta));
-        if (static_cast<double>(devuelta) == RealCampo(t, "Cantidad")) CampoTabla(t, "Status").setString(QStringLiteral("D"));
+        l.CantidadDevueltaOrigen = AnotarDevolucion(t, "Cantidad devuelta", l.Cantidad);
       } else {
         CampoTabla(t, "Status").setString(QStringLiteral("F"));
       }
@@ -692,42 +669,15 @@ bool TCompras::ActualizarDocumentoOrigen() {
       if (!GrabarRegistro(t)) return false;
       if ((l.OpcionesItem & oiSerializado) && l.Seriales && tipo != QLatin1String("ODC") &&
           tipo != QLatin1String("PLT")) {
-        plat::Table &s = *TablaTransaSeriales;
-        for (const QString &serial : *l.Seriales) {
-          if (!BuscarClavePrimaria(&s, {l.DocumentoOrigen, l.TipoDocumentoOrigen, proveedor, l.OrdenOrigen, serial})) continue;
-          if (!EditarRegistro(s)) return false;
-          CampoTabla(s, "Status").setString(devolucion ? QStringLiteral("D") : QStringLiteral("F"));
-          MarcarAuditoria(s);
-          if (!GrabarRegistro(s)) return false;
-        }
+        for (const QString &serial : *l.Seriales)
+          if (!MarcarStatus(TablaTransaSeriales, {l.DocumentoOrigen, l.TipoDocumentoOrigen, proveedor, l.OrdenOrigen, serial},
+                            devolucion ? QStringLiteral("D") : QStringLiteral("F")))
+            return false;
       }
     }
     // The source's header follows what its lines now hold.
-    int pendientes = 0, registradas = 0, devueltas = 0;
-    plat::Table &t = *TablaItemsOrigen;
-    const QString indice = t.indexName();
-    if (!indice.isEmpty()) t.setIndexName(QString());
-    t.refresh();
-    const QVariantList clave{origen.Numero, tipo, proveedor};
-    t.setRange(clave, clave);
-    for (t.first(); !t.eof(); t.next()) {
-      const QString st = TextoCampo(t, "Status");
-      if (st.startsWith(QLatin1Char('P'))) ++pendientes;
-      else if (st.startsWith(QLatin1Char('R'))) ++registradas;
-      else if (st.startsWith(QLatin1Char('D'))) ++devueltas;
-    }
-    t.cancelRange();
-    if (!indice.isEmpty()) t.setIndexName(indice);
-    QString nuevo;
-    if (!devolucion && pendientes == 0) nuevo = QStringLiteral("F");
-    if (devolucion && pendientes == 0 && registradas == 0 && devueltas > 0) nuevo = QStringLiteral("D");
-    if (nuevo.isEmpty()) continue;
-    plat::Table &e = *TablaOrigen;
-    if (!BuscarClavePrimaria(&e, {origen.Numero, tipo, proveedor})) continue;
-    if (!EditarRegistro(e)) return false;
-    CampoTabla(e, "Status").setString(nuevo);
-    MarcarAuditoria(e);
-    if (!GrabarRegistro(e)) return false;
+    const QString nuevo = StatusSegunLineas(TablaItemsOrigen, {origen.Numero, tipo, proveedor}, devolucion);
+    if (!nuevo.isEmpty() && !MarcarStatus(TablaOrigen, {origen.Numero, tipo, proveedor}, nuevo)) return false;
   }
   return true;
 }
