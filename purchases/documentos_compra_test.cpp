@@ -12,6 +12,7 @@
 #include "core/base/contexto.h"
 #include "core/base/esquema.h"
 #include "core/base/excepciones.h"
+#include "accounts/cuentas.h"
 #include "core/base/tablas.h"
 #include "purchases/devolucion_compra.h"
 #include "purchases/factura_compra.h"
@@ -182,6 +183,24 @@ TEST_F(DocumentosCompra, AnInvoiceWithACreditPartBooksItsPayableNetOfTaxAndOnePu
   EXPECT_DOUBLE_EQ(Num("SELECT \"Monto neto\" FROM TRCXP"), 40);
   EXPECT_DOUBLE_EQ(Num("SELECT Impuesto FROM TRCXP"), 10);
   EXPECT_DOUBLE_EQ(Num("SELECT \"Monto total\" FROM TRCXP"), 50);
+}
+
+TEST_F(DocumentosCompra, ThePayableCountsInTheProvidersStatisticsAndCanBeTakenBackOut) {
+  Factura("A-1", 50);
+  const QString sql = "SELECT \"Número facturas crédito\" || ':' || \"Monto facturas crédito\" FROM TBPROVEE "
+                      "WHERE Id = 'PR1'";
+  EXPECT_EQ(Col(sql), QStringList{"1.0:50.0"});
+  plat::Table proveedores, movimientos;
+  ASSERT_TRUE(AbrirTabla(proveedores, carpeta, "TBPROVEE", QString()));
+  ASSERT_TRUE(AbrirTabla(movimientos, carpeta, "TRCXP", QString()));
+  TCXP cxp;
+  cxp.TablaMaestro = &proveedores;
+  cxp.TablaMovimientos = &movimientos;
+  cxp.AsignarID("PR1");
+  cxp.AsignarTipoOperacion(FCM);
+  cxp.AsignarMonto(50);
+  ASSERT_TRUE(cxp.RevertirEstadisticas());
+  EXPECT_EQ(Col(sql), QStringList{"0.0:0.0"});
 }
 
 TEST_F(DocumentosCompra, AForeignProviderGoesToTheImportColumnsAndCashBooksNoPayable) {
