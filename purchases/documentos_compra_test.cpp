@@ -51,6 +51,7 @@ void PrepararDatos(const QString &carpeta) {
   Fila(carpeta, "TBCATEGO", {{"Id", "GEN"}, {"Nombre", "General"}, {"Tipo comisión", "0"}});
   Fila(carpeta, "TBPROVEE", {{"Id", "PR1"}, {"Nombre", "Proveedor Uno"}, {"Denominación fiscal", "NA"}});
   Fila(carpeta, "TBPROVEE", {{"Id", "PR2"}, {"Nombre", "Proveedor Dos"}, {"Denominación fiscal", "ET"}});
+  Fila(carpeta, "TBPROVEE", {{"Id", "PR3"}, {"Nombre", "Proveedor Tres"}, {"Días de crédito", 30}, {"% Retención", 3}});
   for (const char *id : {"P1", "P2"})
     Fila(carpeta, "TBINVENT",
          {{"Id", id}, {"Tipo", "P"}, {"Categoría", "GEN"}, {"Moneda", "BS"}, {"Descripción", QString("Producto ") + id},
@@ -285,6 +286,51 @@ TEST_F(DocumentosCompra, ASourceWhoseLinesDoNotAddUpToItsHeaderIsNotLoaded) {
   EXPECT_FALSE(d->CargarDocumento());
   EXPECT_TRUE(interfaz.Avisos.contains(1153));
   EXPECT_EQ(d->Lineas.size(), 0);
+}
+
+TEST_F(DocumentosCompra, TheCaptionAndThePaymentRowsFollowTheProviderAndTheNumber) {
+  ASSERT_TRUE(datos.Sql("UPDATE TBCONTAD SET DVC = 41"));
+  auto f = Nuevo<TFacturaCompra>(QString());
+  EXPECT_EQ(f->Caption(), "Factura de Compra #<sin numero> - [Sin Nombre]");
+  f->AsignarProveedor("PR1");
+  EXPECT_EQ(f->Caption(), "Factura de Compra #<sin numero> - [Proveedor Uno]");
+  EXPECT_EQ(f->OpcionesFormaPago(), 0x611FE);
+  ASSERT_EQ(NumeroProveedor(*f, "A-7"), 0);
+  EXPECT_EQ(f->Caption(), "Factura de Compra #A-7 - [Proveedor Uno]");
+  auto credito = Nuevo<TFacturaCompra>("PR3");
+  EXPECT_EQ(credito->OpcionesFormaPago(), 0x61DFE);
+  EXPECT_EQ(Nuevo<TOrdenDeCompra>()->OpcionesFormaPago(), 0x611FE);
+  EXPECT_EQ(Nuevo<TOrdenDeCompra>("PR3")->OpcionesFormaPago(), 0x61DFE);
+  auto nota = Nuevo<TNotaEntregaCompra>(QString());
+  EXPECT_EQ(nota->Caption(), "Nota de Entrega de Compra #<sin numero> - [Sin Nombre]");
+  EXPECT_EQ(nota->OpcionesFormaPago(), 0x6107E);
+  EXPECT_EQ(Nuevo<TDevolucionCompra>()->Caption(), "Devolución de Compra #0000000041- [Proveedor Uno]");
+  // A delivery note's source pays nothing: no cash, cheque, retention or credit rows.
+  EXPECT_EQ(Nuevo<TDevolucionCompra>()->OpcionesFormaPago(), 0x6107E);
+}
+
+TEST_F(DocumentosCompra, AnInvoiceThatTakesOnlyOneOfTheOrdersTwoLinesLeavesTheOrderOpen) {
+  auto o = Nuevo<TOrdenDeCompra>();
+  Linea(*o, "P1", 5, 10);
+  Linea(*o, "P2", 5, 10);
+  PagarCon(*o, 0);
+  ASSERT_EQ(Registrar(*o), 0);
+  // An annulled order is still loaded, after the warning.
+  ASSERT_TRUE(datos.Sql("UPDATE TRTCMPS SET Status = 'A'"));
+  auto f = Nuevo<TFacturaCompra>(QString());
+  f->DocumentoDeCarga = o->Numero;
+  f->TipoDocumentoDeCarga = ODC;
+  f->IDProveedorDeCarga = "PR1";
+  ASSERT_TRUE(f->CargarDocumento());
+  EXPECT_TRUE(interfaz.Avisos.contains(1155));
+  ASSERT_EQ(f->Lineas.size(), 2);
+  ASSERT_TRUE(datos.Sql("UPDATE TRTCMPS SET Status = 'P'"));
+  f->EliminarItem(1);
+  ASSERT_EQ(NumeroProveedor(*f, "A-1"), 0);
+  PagarCon(*f, 0);
+  ASSERT_EQ(Registrar(*f), 0);
+  EXPECT_EQ(Col("SELECT \"Id Producto\" || ':' || Status FROM TRTICMPS ORDER BY Orden"), (QStringList{"P1:F", "P2:P"}));
+  EXPECT_EQ(Col("SELECT Status FROM TRTCMPS"), QStringList{"P"});
 }
 
 // ---- Return ---------------------------------------------------------------------------------
