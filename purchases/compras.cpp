@@ -890,6 +890,14 @@ bool TCompras::CargarDocumento() {
   }
   itemsChanged_ = true;
   DocumentoCargado = true;
+  if (!propio && !ordenes.isEmpty() && Reabierto) {
+    // The loaded lines take the place of a pending document reopened before: the document is a
+    // new one again, numbered anew, and the pending one is free for the other stations.
+    Reabierto = false;
+    NumeroCargado.clear();
+    TipoCargado = UKN;
+    LiberarBloqueo();
+  }
   if (ordenes.isEmpty()) {
     Numero = numeroAntes;
     Reabierto = reabiertoAntes;

@@ -57,6 +57,9 @@ void PrepararDatos(const QString &carpeta) {
          {{"Id", id}, {"Tipo", "P"}, {"Categoría", "GEN"}, {"Moneda", "BS"}, {"Descripción", QString("Producto ") + id},
           {"Impuesto", 25}, {"Cantidad máxima", 1000}, {"Cantidad", 10}, {"Existencia Deposito 1", 10},
           {"Costo promedio", 10}, {"Costo actual", 10}});
+  Fila(carpeta, "TBINVENT",
+       {{"Id", "S1"}, {"Tipo", "P"}, {"Categoría", "GEN"}, {"Moneda", "BS"}, {"Descripción", "Serializado"},
+        {"Serial", "T"}, {"Cantidad máxima", 1000}, {"Costo actual", 50}});
 }
 
 template <class T>
@@ -276,6 +279,42 @@ TEST_F(DocumentosCompra, APendingInvoiceReopenedIsLockedForOtherStationsAndRepla
   EXPECT_EQ(Num("SELECT COUNT(*) FROM TRLIBROS"), 1);
 }
 
+TEST_F(DocumentosCompra, AnOrderLoadedIntoAReopenedPendingInvoiceMakesItANewInvoiceAndFreesThePendingOne) {
+  auto pendiente = Nuevo<TFacturaCompra>();
+  ASSERT_EQ(NumeroProveedor(*pendiente, "A-1"), 0);
+  Linea(*pendiente, "P1", 3, 10);
+  ASSERT_EQ(Registrar(*pendiente, true), 0);
+  auto o = Nuevo<TOrdenDeCompra>();
+  Linea(*o, "P2", 5, 10);
+  PagarCon(*o, 0);
+  ASSERT_EQ(Registrar(*o), 0);
+
+  auto f = Nuevo<TFacturaCompra>(QString());
+  f->DocumentoDeCarga = "A-1";
+  f->TipoDocumentoDeCarga = FCM;
+  f->IDProveedorDeCarga = "PR1";
+  ASSERT_TRUE(f->CargarDocumento());
+  ASSERT_TRUE(f->Reabierto);
+  f->DocumentoDeCarga = o->Numero;
+  f->TipoDocumentoDeCarga = ODC;
+  ASSERT_TRUE(f->CargarDocumento());
+  EXPECT_FALSE(f->Reabierto);
+  ASSERT_EQ(NumeroProveedor(*f, "A-2"), 0);
+  EXPECT_EQ(f->Numero, "A-2");
+  // Another station may now reopen the pending invoice (it would stop waiting for a lock).
+  tarsel_test::ScriptedDialogs dialogos;
+  dialogos.reply(526, plat::Button::No);
+  auto g = Nuevo<TFacturaCompra>(QString());
+  g->DocumentoDeCarga = "A-1";
+  g->TipoDocumentoDeCarga = FCM;
+  g->IDProveedorDeCarga = "PR1";
+  EXPECT_TRUE(g->CargarDocumento());
+  g.reset();
+  PagarCon(*f, 0);
+  ASSERT_EQ(Registrar(*f), 0);
+  EXPECT_EQ(Col("SELECT Documento || ':' || Status FROM TRCMPS ORDER BY Documento"), (QStringList{"A-1:T", "A-2:R"}));
+}
+
 TEST_F(DocumentosCompra, ASourceWhoseLinesDoNotAddUpToItsHeaderIsNotLoaded) {
   Factura("A-1");
   ASSERT_TRUE(datos.Sql("UPDATE TRCMPS SET \"Total Items\" = 99"));
@@ -362,6 +401,29 @@ TEST_F(DocumentosCompra, AReturnInTwoPartsMarksTheLineAndThenTheInvoiceReturnedW
   EXPECT_EQ(Col("SELECT Status FROM TRICMPS WHERE \"Tipo documento\" = 'FCM'"), QStringList{"D"});
   EXPECT_EQ(Col("SELECT Status FROM TRCMPS WHERE \"Tipo documento\" = 'FCM'"), QStringList{"D"});
   EXPECT_EQ(Num("SELECT Cantidad FROM TBINVENT WHERE Id = 'P1'"), 10);
+}
+
+TEST_F(DocumentosCompra, AReturnedSerialLeavesTheStockAndIsMarkedReturnedInTheInvoice) {
+  auto f = Nuevo<TFacturaCompra>();
+  ASSERT_EQ(NumeroProveedor(*f, "A-1"), 0);
+  TInventarioItemCompra &l = Linea(*f, "S1", 2, 50);
+  l.Seriales = std::make_unique<QStringList>(QStringList{"X-1", "X-2"});
+  PagarCon(*f, 0);
+  ASSERT_EQ(Registrar(*f), 0);
+  EXPECT_EQ(Col("SELECT Serial FROM TBSERIAL WHERE Id = 'S1' ORDER BY Serial"), (QStringList{"X-1", "X-2"}));
+
+  auto d = Devolucion("A-1");
+  ASSERT_EQ(d->Lineas.size(), 1);
+  ASSERT_TRUE(d->Lineas[0].Seriales);
+  EXPECT_EQ(*d->Lineas[0].Seriales, (QStringList{"X-1", "X-2"}));
+  d->Lineas[0].AsignarCantidad(1);
+  *d->Lineas[0].Seriales = QStringList{"X-2"};
+  PagarCon(*d, 0);
+  ASSERT_EQ(Registrar(*d), 0) << d->CausaFalla.toStdString();
+  EXPECT_EQ(Col("SELECT Serial FROM TBSERIAL WHERE Id = 'S1'"), QStringList{"X-1"});
+  EXPECT_EQ(Col("SELECT Serial || ':' || Status FROM TRSERIAL WHERE \"Tipo documento\" = 'FCM' ORDER BY Serial"),
+            (QStringList{"X-1:R", "X-2:D"}));
+  EXPECT_EQ(Col("SELECT Serial FROM TRSERIAL WHERE \"Tipo documento\" = 'DVC'"), QStringList{"X-2"});
 }
 
 TEST_F(DocumentosCompra, AReturnOnCreditBooksADebitNoteThatCancelsThePayableOfTheInvoice) {
