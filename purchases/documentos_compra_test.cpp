@@ -110,6 +110,14 @@ int NumeroProveedor(TCompras &c, const QString &numero) {
   }
 }
 
+// A stored document loaded into `c` as the window's load dialog hands it over.
+bool Cargar(TCompras &c, const QString &numero, TTransacciones tipo, const QString &proveedor = "PR1") {
+  c.DocumentoDeCarga = numero;
+  c.TipoDocumentoDeCarga = tipo;
+  c.IDProveedorDeCarga = proveedor;
+  return c.CargarDocumento();
+}
+
 class DocumentosCompra : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -135,10 +143,7 @@ class DocumentosCompra : public ::testing::Test {
   }
   std::unique_ptr<TDevolucionCompra> Devolucion(const QString &numero, TTransacciones tipo = FCM) {
     auto d = Nuevo<TDevolucionCompra>(QString());
-    d->DocumentoDeCarga = numero;
-    d->TipoDocumentoDeCarga = tipo;
-    d->IDProveedorDeCarga = "PR1";
-    EXPECT_TRUE(d->CargarDocumento());
+    EXPECT_TRUE(Cargar(*d, numero, tipo));
     return d;
   }
   double Num(const QString &sql) const {
@@ -253,10 +258,7 @@ TEST_F(DocumentosCompra, APendingInvoiceReopenedIsLockedForOtherStationsAndRepla
   EXPECT_EQ(Num("SELECT COUNT(*) FROM TRLIBROS"), 0);
 
   auto g = Nuevo<TFacturaCompra>(QString());
-  g->DocumentoDeCarga = "A-1";
-  g->TipoDocumentoDeCarga = FCM;
-  g->IDProveedorDeCarga = "PR1";
-  ASSERT_TRUE(g->CargarDocumento());
+  ASSERT_TRUE(Cargar(*g, "A-1", FCM));
   EXPECT_TRUE(g->Reabierto);
   EXPECT_TRUE(g->Caption().startsWith("* Factura de Compra Temporal #A-1"));
   ASSERT_EQ(g->Lineas.size(), 2);
@@ -264,10 +266,7 @@ TEST_F(DocumentosCompra, APendingInvoiceReopenedIsLockedForOtherStationsAndRepla
   tarsel_test::ScriptedDialogs dialogos;
   dialogos.reply(526, plat::Button::No);
   auto h = Nuevo<TFacturaCompra>(QString());
-  h->DocumentoDeCarga = "A-1";
-  h->TipoDocumentoDeCarga = FCM;
-  h->IDProveedorDeCarga = "PR1";
-  EXPECT_FALSE(h->CargarDocumento());
+  EXPECT_FALSE(Cargar(*h, "A-1", FCM));
   EXPECT_TRUE(interfaz.Avisos.contains(1037));
 
   g->EliminarItem(1);
@@ -290,14 +289,9 @@ TEST_F(DocumentosCompra, AnOrderLoadedIntoAReopenedPendingInvoiceMakesItANewInvo
   ASSERT_EQ(Registrar(*o), 0);
 
   auto f = Nuevo<TFacturaCompra>(QString());
-  f->DocumentoDeCarga = "A-1";
-  f->TipoDocumentoDeCarga = FCM;
-  f->IDProveedorDeCarga = "PR1";
-  ASSERT_TRUE(f->CargarDocumento());
+  ASSERT_TRUE(Cargar(*f, "A-1", FCM));
   ASSERT_TRUE(f->Reabierto);
-  f->DocumentoDeCarga = o->Numero;
-  f->TipoDocumentoDeCarga = ODC;
-  ASSERT_TRUE(f->CargarDocumento());
+  ASSERT_TRUE(Cargar(*f, o->Numero, ODC));
   EXPECT_FALSE(f->Reabierto);
   ASSERT_EQ(NumeroProveedor(*f, "A-2"), 0);
   EXPECT_EQ(f->Numero, "A-2");
@@ -305,10 +299,7 @@ TEST_F(DocumentosCompra, AnOrderLoadedIntoAReopenedPendingInvoiceMakesItANewInvo
   tarsel_test::ScriptedDialogs dialogos;
   dialogos.reply(526, plat::Button::No);
   auto g = Nuevo<TFacturaCompra>(QString());
-  g->DocumentoDeCarga = "A-1";
-  g->TipoDocumentoDeCarga = FCM;
-  g->IDProveedorDeCarga = "PR1";
-  EXPECT_TRUE(g->CargarDocumento());
+  EXPECT_TRUE(Cargar(*g, "A-1", FCM));
   g.reset();
   PagarCon(*f, 0);
   ASSERT_EQ(Registrar(*f), 0);
@@ -319,10 +310,7 @@ TEST_F(DocumentosCompra, ASourceWhoseLinesDoNotAddUpToItsHeaderIsNotLoaded) {
   Factura("A-1");
   ASSERT_TRUE(datos.Sql("UPDATE TRCMPS SET \"Total Items\" = 99"));
   auto d = Nuevo<TDevolucionCompra>(QString());
-  d->DocumentoDeCarga = "A-1";
-  d->TipoDocumentoDeCarga = FCM;
-  d->IDProveedorDeCarga = "PR1";
-  EXPECT_FALSE(d->CargarDocumento());
+  EXPECT_FALSE(Cargar(*d, "A-1", FCM));
   EXPECT_TRUE(interfaz.Avisos.contains(1153));
   EXPECT_EQ(d->Lineas.size(), 0);
 }
@@ -357,10 +345,7 @@ TEST_F(DocumentosCompra, AnInvoiceThatTakesOnlyOneOfTheOrdersTwoLinesLeavesTheOr
   // An annulled order is still loaded, after the warning.
   ASSERT_TRUE(datos.Sql("UPDATE TRTCMPS SET Status = 'A'"));
   auto f = Nuevo<TFacturaCompra>(QString());
-  f->DocumentoDeCarga = o->Numero;
-  f->TipoDocumentoDeCarga = ODC;
-  f->IDProveedorDeCarga = "PR1";
-  ASSERT_TRUE(f->CargarDocumento());
+  ASSERT_TRUE(Cargar(*f, o->Numero, ODC));
   EXPECT_TRUE(interfaz.Avisos.contains(1155));
   ASSERT_EQ(f->Lineas.size(), 2);
   ASSERT_TRUE(datos.Sql("UPDATE TRTCMPS SET Status = 'P'"));
@@ -466,10 +451,7 @@ TEST(HijoDocumentosCompra, Devuelve) {
   contexto->RutaDatos = carpeta;
   TInterfazDocumentos interfaz;
   auto d = Documento<TDevolucionCompra>(carpeta, &interfaz, QString());
-  d->DocumentoDeCarga = "A-1";
-  d->TipoDocumentoDeCarga = FCM;
-  d->IDProveedorDeCarga = "PR1";
-  ASSERT_TRUE(d->CargarDocumento());
+  ASSERT_TRUE(Cargar(*d, "A-1", FCM));
   d->Lineas[0].AsignarCantidad(5);
   ASSERT_EQ(Registrar(*d), 0);
 }
@@ -505,10 +487,7 @@ TEST_F(DocumentosCompra, AnOrderGoesFromPendingToOpenUnderOneNumberAndToInvoiced
   EXPECT_EQ(Num("SELECT ODC FROM TBCONTAD"), 8);
 
   auto r = Nuevo<TOrdenDeCompra>(QString());
-  r->DocumentoDeCarga = "0000000007";
-  r->TipoDocumentoDeCarga = ODC;
-  r->IDProveedorDeCarga = "PR1";
-  ASSERT_TRUE(r->CargarDocumento());
+  ASSERT_TRUE(Cargar(*r, "0000000007", ODC));
   EXPECT_EQ(r->Caption(), "* Orden de Compra Temporal #0000000007 - [[Proveedor Uno]");
   PagarCon(*r, 0);
   ASSERT_EQ(Registrar(*r), 0);
@@ -519,10 +498,7 @@ TEST_F(DocumentosCompra, AnOrderGoesFromPendingToOpenUnderOneNumberAndToInvoiced
   EXPECT_EQ(Num("SELECT Cantidad FROM TBINVENT WHERE Id = 'P1'"), 10);
 
   auto f = Nuevo<TFacturaCompra>(QString());
-  f->DocumentoDeCarga = "0000000007";
-  f->TipoDocumentoDeCarga = ODC;
-  f->IDProveedorDeCarga = "PR1";
-  ASSERT_TRUE(f->CargarDocumento());
+  ASSERT_TRUE(Cargar(*f, "0000000007", ODC));
   ASSERT_EQ(f->Lineas.size(), 1);
   EXPECT_FALSE(f->Reabierto);
   ASSERT_EQ(NumeroProveedor(*f, "A-1"), 0);
@@ -547,10 +523,7 @@ TEST_F(DocumentosCompra, ADeliveryNoteBringsTheGoodsInOnceAndTheInvoiceThatLoads
   EXPECT_EQ(NumeroProveedor(*otra, "NE-1"), 1028);
 
   auto f = Nuevo<TFacturaCompra>(QString());
-  f->DocumentoDeCarga = "NE-1";
-  f->TipoDocumentoDeCarga = NEC;
-  f->IDProveedorDeCarga = "PR1";
-  ASSERT_TRUE(f->CargarDocumento());
+  ASSERT_TRUE(Cargar(*f, "NE-1", NEC));
   ASSERT_EQ(f->Lineas.size(), 1);
   EXPECT_EQ(f->Lineas[0].OpcionesItem & (oiCambiarCantidad | oiCambiarCodigo), 0u);
   ASSERT_EQ(NumeroProveedor(*f, "A-1"), 0);
