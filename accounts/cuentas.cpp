@@ -296,15 +296,18 @@ bool TCuentas::Registrar() {
   return true;
 }
 
-bool TCuentas::ActualizarEstadisticas() {
+bool TCuentas::ActualizarEstadisticas() { return SumarEstadisticas(1); }
+
+bool TCuentas::SumarEstadisticas(int signo) {
   const QString numero = CampoEstadistica(true), monto = CampoEstadistica(false);
   if (numero.isEmpty()) return true;
   plat::Table &t = *TablaMaestro;
   IndiceTemporal indice(t, QString());
   if (!t.findKey({Codigo})) return true;
   if (!EditarRegistro(t)) return false;
-  t.field(numero).setFloat(t.field(numero).asFloat() + 1);
-  t.field(monto).setFloat(static_cast<double>(static_cast<long double>(t.field(monto).asFloat()) + Total));
+  t.field(numero).setFloat(t.field(numero).asFloat() + signo);
+  const long double cambio = signo * static_cast<long double>(Total);
+  t.field(monto).setFloat(static_cast<double>(static_cast<long double>(t.field(monto).asFloat()) + cambio));
   MarcarAuditoria(t);
   return GrabarRegistro(t);
 }

@@ -162,6 +162,8 @@ class TCuentas : public TDocumento {
   // Refuses a cancelling operation without any amount before anything is written.
   virtual bool ExigeCancelaciones() const = 0;
   bool ActualizarEstadisticas();
+  // Adds (signo 1) or takes back (signo -1) the operation from the account's count and amount.
+  bool SumarEstadisticas(int signo);
   virtual QString CampoEstadistica(bool numero) const = 0;
   bool PedirFormaPago();
   // The payment breakdown of each line with an amount, in cents, in list order.
@@ -231,6 +233,9 @@ class TCXP : public TCuentas {
   bool FaltanDatos() const override;
   void Limpiar(bool conCuenta) override;
   TImpresionCuenta DatosImpresion() const override;
+  // Takes the operation (its type and total) back out of the provider's statistics: the count
+  // less 1, the amount less the total. False when the provider's row cannot be written.
+  bool RevertirEstadisticas() { return SumarEstadisticas(-1); }
 
  protected:
   QString ClaveCopias() const override { return QStringLiteral("Copias_CXP"); }

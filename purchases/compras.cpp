@@ -12,6 +12,7 @@
 #include "core/base/tablas.h"
 #include "core/base/usuario.h"
 #include "documents/errores.h"
+#include "documents/movimientos.h"
 #include "platform/clock.h"
 #include "platform/inifile.h"
 
@@ -44,18 +45,22 @@ void TCompras::Avisar(int numero, const QVariantList &argumentos) const {
   if (Interfaz) Interfaz->Avisar(ETarsel(TextoMensajeFmt(numero, argumentos), numero));
 }
 
+bool TCompras::AbrirTablaPropia(plat::Table *&t, const QString &carpeta, const QString &nombre) {
+  if (t == nullptr) {
+    propias_.push_back(std::make_unique<plat::Table>());
+    t = propias_.back().get();
+  }
+  return AbrirTabla(*t, carpeta, nombre, QString());
+}
+
 bool TCompras::AbrirTablas(const QString &carpeta) {
-  auto abrir = [&](plat::Table *&t, const QString &nombre) {
-    if (t == nullptr) {
-      propias_.push_back(std::make_unique<plat::Table>());
-      t = propias_.back().get();
-    }
-    return AbrirTabla(*t, carpeta, nombre, QString());
-  };
+  auto abrir = [&](plat::Table *&t, const QString &nombre) { return AbrirTablaPropia(t, carpeta, nombre); };
+  carpeta_ = carpeta;
   if (!abrir(TablaContador, QStringLiteral("TBCONTAD")) || !abrir(TablaProveedor, QStringLiteral("TBPROVEE")) ||
       !abrir(TablaInventario, QStringLiteral("TBINVENT")) || !abrir(TablaMoneda, QStringLiteral("TBMONEDA")) ||
       !abrir(TablaSeriales, QStringLiteral("TBSERIAL")) || !abrir(TablaTransaSeriales, QStringLiteral("TRSERIAL")) ||
-      !abrir(TablaTransa, NombreTablaTransa()) || !abrir(TablaItems, NombreTablaItems()))
+      !abrir(TablaTransa, NombreTablaTransa()) || !abrir(TablaItems, NombreTablaItems()) ||
+      !AbrirTablasDocumento(carpeta))
     return false;
   const QString control = QDir(carpeta).filePath(QStringLiteral("control.ini"));
   const QString errores = plat::IniFile::Read(control, QStringLiteral("Fallas de Transacciones"), QStringLiteral("Errores"));
@@ -309,7 +314,12 @@ bool TCompras::NuevoDocumento() {
       Pendiente = false;
       NumeroCargado.clear();
       TipoCargado = UKN;
+      DocumentoDeCarga.clear();
+      TipoDocumentoDeCarga = UKN;
+      IDProveedorDeCarga.clear();
+      LiberarBloqueo();
     }
+    DocumentoCargado = false;
     DocumentosOrigen.clear();
     Descuento = Flete = 0;
     TotalFacturaRegistrada = TotalImpuestoRegistrado = TotalOperacionRegistrado = 0;
@@ -319,6 +329,7 @@ bool TCompras::NuevoDocumento() {
     DocumentoCancelado.clear();
     TipoDocumentoCancelado.clear();
     Efectivo = Cheque = Tarjeta = Credito = 0;
+    DiasCreditoPago = 0;
     NumeroCheque.clear();
     Emision = plat::Now();
     diasVencimiento_ = 0;
@@ -354,6 +365,10 @@ bool TCompras::Registrar() {
   if (!valido) {
     Avisar(CodigoError);
     return noGrabado();
+  }
+  if (!Pendiente && DialogoFormaPago && !DialogoFormaPago(*this)) {
+    Estado = etInactivo;
+    return false;
   }
   if (!Reabierto) NumeroAsignado.clear();
   Hora = plat::Now();
@@ -399,7 +414,33 @@ QList<TDocumento::TPaso> TCompras::PasosGrabacion() {
 }
 
 void TCompras::ComprobarBajoBloqueo() {
-  if (InventarioUpdate != iuNinguno && !ValidarSeriales()) throw ETarsel(TextoMensaje(1120), 1120);
+  bool ok = Pendiente || VerificarCantidadesOrigen();
+  if (ok && InventarioUpdate != iuNinguno) ok = ValidarSeriales();
+  if (!ok) throw ETarsel(TextoMensaje(1120), 1120);
+}
+
+bool TCompras::VerificarCantidadesOrigen() {
+  if (TablaItemsOrigen == nullptr) return true;
+  const bool devolucion = InventarioUpdate == iuDescargar;
+  const QString proveedor = IDProveedorDeCarga.isEmpty() ? IDProveedor : IDProveedorDeCarga;
+  const QString propio = NombreTransaccion(TipoDocumento());
+  for (int i = 0; i < Lineas.size(); ++i) {
+    TInventarioItemCompra &l = Lineas[i];
+    if (!l.CargadoDeDocumento || l.DocumentoOrigen.isEmpty() || l.TipoDocumentoOrigen == propio) continue;
+    // What another station returned or invoiced since the line was loaded counts.
+    if (!BuscarClavePrimaria(TablaItemsOrigen, {l.DocumentoOrigen, l.TipoDocumentoOrigen, proveedor, l.OrdenOrigen}))
+      continue;
+    plat::Table &t = *TablaItemsOrigen;
+    const QString status = TextoCampo(t, "Status");
+    if (devolucion) {
+      const long double queda = static_cast<long double>(RealCampo(t, "Cantidad")) - RealCampo(t, "Cantidad devuelta");
+      if (!(status.startsWith(QLatin1Char('R')) || status.startsWith(QLatin1Char('P'))) || queda < l.Cantidad)
+        return false;
+    } else if (!status.startsWith(QLatin1Char('P'))) {
+      return false;
+    }
+  }
+  return true;
 }
 
 bool TCompras::ValidarSeriales() {
@@ -455,6 +496,8 @@ bool TCompras::BorrarFilasPropias(plat::Table &tabla) {
 
 bool TCompras::GrabarEncabezado() {
   plat::Table &t = *TablaTransa;
+  // The reopened document's own lock gives way to the save that replaces its row.
+  LiberarBloqueo();
   if (Reabierto && !BorrarFilasPropias(t)) return false;
   if (!AgregarRegistro(t)) return false;
   auto s = [&](const char *c, const QString &v) { CampoTabla(t, c).setString(v); };
@@ -522,7 +565,9 @@ bool TCompras::GrabarItems() {
     s("Id Categoría", l.Categoria);
     s("Referencia", l.Referencia);
     CampoTabla(t, "Depósito").setInteger(l.Deposito);
-    s("Ubicacion", l.UbicacionActual());
+    // The pending tables spell the location with its accent.
+    t.field(t.fieldIndex(QStringLiteral("Ubicacion")) >= 0 ? QStringLiteral("Ubicacion") : QStringLiteral("Ubicación"))
+        .setString(l.UbicacionActual());
     s("Descripción", l.Descripcion);
     s("Marca", l.Marca);
     s("Unidad", l.Unidad);
@@ -586,7 +631,7 @@ bool TCompras::ActualizarInventario() {
   for (int i = 0; i < Lineas.size(); ++i) {
     TInventarioItemCompra &l = Lineas[i];
     if (!(l.OpcionesItem & oiMueveInventarioCompra) || l.Codigo.isEmpty()) continue;
-    if (!BuscarClavePrimaria(&t, {l.Codigo}) || !EditarRegistro(t)) return false;
+    if (!EditarProducto(&t, l.Codigo)) return false;
     // The record was re-read under its lock: this stock is the one every other station has
     // left, and the average takes it on both sides of the division.
     const long double existencia = RealCampo(t, "Cantidad");
@@ -594,20 +639,17 @@ bool TCompras::ActualizarInventario() {
     const long double q = l.Cantidad;
     const long double factor = l.FactorCambio != 0 ? l.FactorCambio : 1;
     const long double p = l.Precio;
-    const QString campoDeposito = QStringLiteral("Existencia Deposito %1").arg(l.Deposito);
-    const long double enDeposito = t.field(campoDeposito).asFloat();
     switch (InventarioUpdate) {
       case iuCargar:
-        CampoTabla(t, "Cantidad").setFloat(static_cast<double>(existencia + q));
-        t.field(campoDeposito).setFloat(static_cast<double>(enDeposito + q));
+        SumarExistencia(t, l.Deposito, q);
         break;
       case iuDescargar:
-        CampoTabla(t, "Cantidad").setFloat(static_cast<double>(existencia - q));
-        t.field(campoDeposito).setFloat(static_cast<double>(enDeposito - q));
+        SumarExistencia(t, l.Deposito, -q);
         break;
       default:
+        // A count sets the stock to what was counted.
         CampoTabla(t, "Cantidad").setFloat(static_cast<double>(q));
-        t.field(campoDeposito).setFloat(static_cast<double>(q));
+        t.field(QStringLiteral("Existencia Deposito %1").arg(l.Deposito)).setFloat(static_cast<double>(q));
         break;
     }
     l.CostoPromedioAnterior = RealCampo(t, "Costo promedio");
@@ -624,13 +666,8 @@ bool TCompras::ActualizarInventario() {
       CampoTabla(t, "Costo anterior").setFloat(l.CostoActual);
       for (int k = 0; k < 4; ++k) CampoTabla(t, kCamposPrecio[k]).setFloat(l.PrecioNuevoProducto(k));
     }
-    if (!CampoFechaEstadistica.isEmpty()) {
-      t.field(NombreCampoAlmacenado(CampoFechaEstadistica)).setDate(Emision.date());
-      plat::Field n = t.field(NombreCampoAlmacenado(CampoNumeroEstadistica));
-      n.setFloat(static_cast<double>(n.asFloat() + q));
-      plat::Field m = t.field(NombreCampoAlmacenado(CampoMontoEstadistica));
-      m.setFloat(static_cast<double>(static_cast<long double>(m.asFloat()) + l.TotalSinImpuesto()));
-    }
+    SumarEstadistica(t, {CampoFechaEstadistica, CampoNumeroEstadistica, CampoMontoEstadistica}, Emision.date(),
+                     static_cast<double>(q), l.TotalSinImpuesto());
     MarcarAuditoria(t);
     if (!GrabarRegistro(t)) return false;
   }
@@ -639,30 +676,247 @@ bool TCompras::ActualizarInventario() {
 
 bool TCompras::ActualizarSerialesInventario() {
   if (InventarioUpdate == iuNinguno || InventarioUpdate == iuActualizar || Pendiente) return true;
-  plat::Table &t = *TablaSeriales;
   for (int i = 0; i < Lineas.size(); ++i) {
     TInventarioItemCompra &l = Lineas[i];
     if (!(l.OpcionesItem & oiMueveInventarioCompra) || !(l.OpcionesItem & oiSerializado) || !l.Seriales) continue;
-    for (const QString &serial : *l.Seriales) {
-      if (InventarioUpdate == iuCargar) {
-        // A serial already in stock would be two units under one serial: the whole save fails.
-        if (BuscarClavePrimaria(&t, {l.Codigo, serial})) return false;
-        if (!AgregarRegistro(t)) return false;
-        CampoTabla(t, "Id").setString(l.Codigo);
-        CampoTabla(t, "Serial").setString(serial);
-        CampoTabla(t, "Depósito").setInteger(1);
-        MarcarAuditoria(t);
-        if (!GrabarRegistro(t)) return false;
-      } else if (BuscarClavePrimaria(&t, {l.Codigo, serial})) {
-        if (!EliminarRegistro(t)) return false;
-      }
-    }
+    for (const QString &serial : *l.Seriales)
+      if (!MoverSerialInventario(*TablaSeriales, InventarioUpdate, l.Codigo, serial)) return false;
   }
   return true;
 }
 
 void TCompras::Imprimir() {
-  if (!Pendiente && Impresora) Impresora(*this);
+  if (!Pendiente && Impresora) Impresora(DatosImpresion(false));
+}
+
+TImpresionCompra TCompras::DatosImpresion(bool reimpresion) const {
+  TImpresionCompra d;
+  d.TipoImpresion = TipoImpresion;
+  d.IdFormato = IdFormato;
+  d.Copias = reimpresion ? 1 : Copias;
+  d.Preliminar = VisualizarImpresion;
+  d.Reimpresion = reimpresion;
+  if (reimpresion) {
+    d.Documento = UltimoDocumento;
+    d.TipoDocumento = NombreTransaccion(UltimoTipo);
+    d.Proveedor = UltimoProveedor;
+  } else {
+    d.Documento = Numero;
+    d.TipoDocumento = NombreTransaccion(TipoDocumento());
+    d.Proveedor = IDProveedor;
+  }
+  if (const int mensaje = MensajeTitulo())
+    d.Titulo = TextoMensajeFmt(mensaje, {d.Documento, reimpresion ? QString() : NombreProveedor});
+  return d;
+}
+
+bool TCompras::Reimprimir() {
+  if (!PermiteReimprimirDocumento() || !Impresora) return false;
+  return Impresora(DatosImpresion(true));
+}
+
+// ---- The payment ----------------------------------------------------------------------------
+
+TFormaPago TCompras::FormaPagoActual() const {
+  TFormaPago f;
+  f.Efectivo = Efectivo;
+  f.Cheque = Cheque;
+  f.Tarjeta = Tarjeta;
+  f.NumeroCheque = NumeroCheque;
+  f.Credito = Credito;
+  f.DiasCredito = DiasCreditoPago;
+  f.Retencion = RetencionPago;
+  return f;
+}
+
+TDesgloseOperacion TCompras::Desglose() {
+  TDesgloseOperacion d;
+  InicializarDesglose(d, 1);
+  d.Formato = 1;
+  d.Emision = Emision;
+  d.Nota = Nota;
+  d.F1.TotalItems = TotalItems();
+  d.F1.Descuento = Descuento;
+  d.F1.Flete = Flete;
+  d.F1.TotalNeto = TotalFactura();
+  d.F1.MontoSinCreditoFiscal = MontoSinCreditoFiscal;
+  d.F1.Impuesto = Impuesto();
+  d.F1.TotalOperacion = TotalOperacion();
+  return d;
+}
+
+void TCompras::AceptarFormaPago(const TFormaPago &pago, const TDesgloseOperacion &desglose) {
+  Efectivo = pago.Efectivo;
+  Cheque = pago.Cheque;
+  Tarjeta = pago.Tarjeta;
+  NumeroCheque = pago.NumeroCheque;
+  Credito = pago.Credito;
+  DiasCreditoPago = pago.DiasCredito;
+  if (AplicarRetencion) RetencionPago = pago.Retencion;
+  if (TomaDescuentoDelDesglose()) {
+    Descuento = desglose.F1.Descuento;
+    Flete = desglose.F1.Flete;
+    if (desglose.Emision.isValid()) Emision = desglose.Emision;
+  }
+  Nota = desglose.Nota;
+  const TDesgloseFormato1 &f = desglose.F1;
+  const long double factura = f.TotalNeto, sinCredito = f.MontoSinCreditoFiscal, impuesto = f.Impuesto;
+  TotalFacturaRegistrada = static_cast<double>(factura + sinCredito);
+  TotalImpuestoRegistrado = f.Impuesto;
+  TotalSinDerechoACreditoRegistrado = f.MontoSinCreditoFiscal;
+  TotalOperacionRegistrado = static_cast<double>(factura + sinCredito + impuesto);
+  TotalBaseImponibleRegistrada = f.TotalNeto;
+  TotalImpuestoImponibleRegistrado = f.Impuesto;
+  if (TomaDescuentoDelDesglose()) {
+    const double items = TotalItems();
+    FactorProrrateo = items != 0 ? static_cast<double>(static_cast<long double>(TotalFactura()) / items) : 1.0;
+  }
+}
+
+// ---- Loading --------------------------------------------------------------------------------
+
+void TCompras::LiberarBloqueo() {
+  if (!bloqueo_) return;
+  try {
+    bloqueo_->close();
+  } catch (const std::exception &) {
+    // Closing frees the lock whatever else it reports.
+  }
+  bloqueo_.reset();
+}
+
+void TCompras::TablasDeCarga(TTransacciones tipo) {
+  const bool temporal = tipo == ODC || tipo == NEC;
+  const QString encabezados = temporal ? QStringLiteral("TRTCMPS") : QStringLiteral("TRCMPS");
+  const QString lineas = temporal ? QStringLiteral("TRTICMPS") : QStringLiteral("TRICMPS");
+  plat::Table *e = NombreTablaTransa() == encabezados ? TablaTransa : TablaOrigen;
+  plat::Table *l = NombreTablaItems() == lineas ? TablaItems : TablaItemsOrigen;
+  if (e != nullptr && e->tableName() != encabezados) e = nullptr;
+  if (l != nullptr && l->tableName() != lineas) l = nullptr;
+  if (!AbrirTablaPropia(e, carpeta_, encabezados)) throw ETarsel(TextoMensajeFmt(1102, {encabezados}), 1102);
+  if (!AbrirTablaPropia(l, carpeta_, lineas)) throw ETarsel(TextoMensajeFmt(1102, {lineas}), 1102);
+  TablaOrigen = e;
+  TablaItemsOrigen = l;
+}
+
+bool TCompras::TomaLinea(const QString &status, TTransacciones tipo) const {
+  if (tipo == TipoDocumento()) return true;
+  return status.startsWith(tipo == FCM ? QLatin1Char('R') : QLatin1Char('P'));
+}
+
+bool TCompras::CargarDocumento() {
+  struct TFinCarga {
+    TCompras &c;
+    ~TFinCarga() { c.Estado = etInactivo; }
+  } fin{*this};
+  Estado = etCargando;
+  TablasDeCarga(TipoDocumentoDeCarga);
+  const QString tipo = NombreTransaccion(TipoDocumentoDeCarga);
+  const QString numero = DocumentoDeCarga, proveedor = IDProveedorDeCarga;
+  const QVariantList clave{numero, tipo, proveedor};
+  plat::Table &e = *TablaOrigen;
+  if (!BuscarClavePrimaria(&e, clave)) {
+    Avisar(1027);
+    return false;
+  }
+  if (VerificaOrigen()) {
+    if (TextoCampo(e, "Status").startsWith(QLatin1Char('A'))) {
+      Avisar(1155);
+    } else {
+      long double suma = 0;
+      int filas = 0;
+      RecorrerPrefijo(TablaItemsOrigen, clave, [&](plat::Table &t) {
+        suma += RealCampo(t, "Total");
+        ++filas;
+      });
+      if (filas == 0) {
+        Avisar(1154);
+      } else if (RedondearDosDecimales(suma) != RedondearDosDecimales(RealCampo(e, "Total Items"))) {
+        Avisar(1153, {tipo + QLatin1Char(',') + numero + QLatin1Char(',') + proveedor, QString()});
+        return false;
+      }
+    }
+  }
+  const QString numeroAntes = Numero;
+  const bool reabiertoAntes = Reabierto;
+  const bool propio = TipoDocumentoDeCarga == TipoDocumento();
+  if (propio) {
+    // The pending document stays locked for the other stations until it is saved or left.
+    auto bloqueo = std::make_unique<plat::Table>(e.folder(), e.tableName());
+    bool tomado = false;
+    try {
+      bloqueo->open();
+      tomado = bloqueo->findKey(clave) && EditarRegistro(*bloqueo);
+    } catch (const std::exception &) {
+      tomado = false;
+    }
+    if (!tomado) {
+      Avisar(1037);
+      return false;
+    }
+    LiberarBloqueo();
+    bloqueo_ = std::move(bloqueo);
+  }
+  BuscarClavePrimaria(&e, clave);
+  const QString codigo = TextoCampo(e, "Proveedor");
+  const QString nombre = TextoCampo(e, "Nombre Proveedor"), rif = TextoCampo(e, "R.I.F."), nit = TextoCampo(e, "N.I.T."),
+                direccion = TextoCampo(e, "Dirección"), telefono = TextoCampo(e, "Teléfono");
+  if (!IDProveedor.isEmpty()) NuevoDocumento();
+  if (propio) {
+    Reabrir(numero, TipoDocumentoDeCarga);
+    Numero = numero;
+  }
+  AsignarProveedor(codigo);
+  NombreProveedor = nombre;
+  RifProveedor = rif;
+  NitProveedor = nit;
+  DireccionProveedor = direccion;
+  TelefonoProveedor = telefono;
+  if (BuscarClavePrimaria(&e, clave)) TomarEncabezado(e);
+  if (!propio) AgregarOrigen(numero, TipoDocumentoDeCarga);
+  int cargadas = 0;
+  QList<int> ordenes;
+  RecorrerPrefijo(TablaItemsOrigen, clave, [&](plat::Table &t) {
+    if (TomaLinea(TextoCampo(t, "Status"), TipoDocumentoDeCarga)) ordenes << static_cast<int>(CampoTabla(t, "Orden").asInteger());
+  });
+  for (int orden : ordenes) {
+    // Each line reads its row on its own (its serials, its product): the walk is over first.
+    if (!BuscarClavePrimaria(TablaItemsOrigen, {numero, tipo, proveedor, orden})) continue;
+    std::unique_ptr<TInventarioItemCompra> l = CrearItem();
+    if (!l->CargarDeLineaCompra(*TablaItemsOrigen) || l->Codigo.isEmpty()) continue;
+    TomarLinea(*l);
+    Lineas.Agregar(std::move(l));
+    ++cargadas;
+  }
+  itemsChanged_ = true;
+  DocumentoCargado = true;
+  if (!propio && !ordenes.isEmpty() && Reabierto) {
+    // The loaded lines take the place of a pending document reopened before: the document is a
+    // new one again, numbered anew, and the pending one is free for the other stations.
+    Reabierto = false;
+    NumeroCargado.clear();
+    TipoCargado = UKN;
+    LiberarBloqueo();
+  }
+  if (ordenes.isEmpty()) {
+    Numero = numeroAntes;
+    Reabierto = reabiertoAntes;
+    IDProveedorDeCarga = proveedor;
+  }
+  return cargadas > 0 || ordenes.isEmpty();
+}
+
+void TCompras::AsignarNumeroProveedor(const QString &texto) {
+  const QString numero = texto.trimmed();
+  if (numero.isEmpty()) throw ETarsel(TextoMensaje(1033), 1033);
+  if (IDProveedor.isEmpty()) throw ETarsel(TextoMensaje(1035), 1035);
+  if (Reabierto) return;
+  if (NumeroProveedorUsado(numero)) throw ETarsel(TextoMensaje(1028), 1028);
+  Numero = numero;
+}
+
+bool TCompras::NumeroProveedorUsado(const QString &numero) const {
+  return BuscarClavePrimaria(TablaTransa, {numero, NombreTransaccion(TipoDocumento()), IDProveedor});
 }
 
 bool TCompras::ActualizarDocumentoOrigen() {
@@ -681,10 +935,7 @@ bool TCompras::ActualizarDocumentoOrigen() {
       if (!EditarRegistro(t)) return false;
       l.StatusOrigen = TextoCampo(t, "Status");
       if (devolucion) {
-        l.CantidadDevueltaOrigen = RealCampo(t, "Cantidad devuelta");
-        const long double devuelta = static_cast<long double>(l.CantidadDevueltaOrigen) + l.Cantidad;
-        CampoTabla(t, "Cantidad devuelta").setFloat(static_cast<double>(devuelta));
-        if (static_cast<double>(devuelta) == RealCampo(t, "Cantidad")) CampoTabla(t, "Status").setString(QStringLiteral("D"));
+        l.CantidadDevueltaOrigen = AnotarDevolucion(t, "Cantidad devuelta", l.Cantidad);
       } else {
         CampoTabla(t, "Status").setString(QStringLiteral("F"));
       }
@@ -692,42 +943,15 @@ bool TCompras::ActualizarDocumentoOrigen() {
       if (!GrabarRegistro(t)) return false;
       if ((l.OpcionesItem & oiSerializado) && l.Seriales && tipo != QLatin1String("ODC") &&
           tipo != QLatin1String("PLT")) {
-        plat::Table &s = *TablaTransaSeriales;
-        for (const QString &serial : *l.Seriales) {
-          if (!BuscarClavePrimaria(&s, {l.DocumentoOrigen, l.TipoDocumentoOrigen, proveedor, l.OrdenOrigen, serial})) continue;
-          if (!EditarRegistro(s)) return false;
-          CampoTabla(s, "Status").setString(devolucion ? QStringLiteral("D") : QStringLiteral("F"));
-          MarcarAuditoria(s);
-          if (!GrabarRegistro(s)) return false;
-        }
+        for (const QString &serial : *l.Seriales)
+          if (!MarcarStatus(TablaTransaSeriales, {l.DocumentoOrigen, l.TipoDocumentoOrigen, proveedor, l.OrdenOrigen, serial},
+                            devolucion ? QStringLiteral("D") : QStringLiteral("F")))
+            return false;
       }
     }
     // The source's header follows what its lines now hold.
-    int pendientes = 0, registradas = 0, devueltas = 0;
-    plat::Table &t = *TablaItemsOrigen;
-    const QString indice = t.indexName();
-    if (!indice.isEmpty()) t.setIndexName(QString());
-    t.refresh();
-    const QVariantList clave{origen.Numero, tipo, proveedor};
-    t.setRange(clave, clave);
-    for (t.first(); !t.eof(); t.next()) {
-      const QString st = TextoCampo(t, "Status");
-      if (st.startsWith(QLatin1Char('P'))) ++pendientes;
-      else if (st.startsWith(QLatin1Char('R'))) ++registradas;
-      else if (st.startsWith(QLatin1Char('D'))) ++devueltas;
-    }
-    t.cancelRange();
-    if (!indice.isEmpty()) t.setIndexName(indice);
-    QString nuevo;
-    if (!devolucion && pendientes == 0) nuevo = QStringLiteral("F");
-    if (devolucion && pendientes == 0 && registradas == 0 && devueltas > 0) nuevo = QStringLiteral("D");
-    if (nuevo.isEmpty()) continue;
-    plat::Table &e = *TablaOrigen;
-    if (!BuscarClavePrimaria(&e, {origen.Numero, tipo, proveedor})) continue;
-    if (!EditarRegistro(e)) return false;
-    CampoTabla(e, "Status").setString(nuevo);
-    MarcarAuditoria(e);
-    if (!GrabarRegistro(e)) return false;
+    const QString nuevo = StatusSegunLineas(TablaItemsOrigen, {origen.Numero, tipo, proveedor}, devolucion);
+    if (!nuevo.isEmpty() && !MarcarStatus(TablaOrigen, {origen.Numero, tipo, proveedor}, nuevo)) return false;
   }
   return true;
 }

@@ -22,6 +22,18 @@
 #include "documents/documento.h"
 #include "purchases/inventarioitemcompra.h"
 
+// What a print of a purchase document needs: handed to TCompras::Impresora after a save, or by
+// Reimprimir for the last document of the user.
+struct TImpresionCompra {
+  int TipoImpresion = 0;  // the binder's kind: 5 invoice, 6 return, 7 order, 8 delivery note
+  int IdFormato = 0;      // the print-format catalogue id
+  QString Titulo;
+  QString Documento, TipoDocumento, Proveedor;
+  int Copias = 1;
+  bool Preliminar = false;
+  bool Reimpresion = false;  // the last document again: printed once
+};
+
 // What the purchase document asks of the person beyond its lines.
 class TInterfazCompras : public TInterfazItem {
  public:
@@ -133,9 +145,44 @@ class TCompras : public TDocumento, public TCompraDeLinea {
   plat::Table *TablaOrigen = nullptr, *TablaItemsOrigen = nullptr;
   QString IDProveedorDeCarga;
 
-  // Prints the saved document after the commit (the window's print machinery); never for a
-  // pending save.
-  std::function<void(TCompras &)> Impresora;
+  // ---- Printing. The window plugs the print container in (Impresora); the saved document
+  // prints after the commit, never a pending one. Reimprimir prints the user's last document of
+  // this class once; false when there is none or the print failed.
+  int TipoImpresion = 0, IdFormato = 0;
+  bool VisualizarImpresion = false;
+  std::function<bool(const TImpresionCompra &)> Impresora;
+  TImpresionCompra DatosImpresion(bool reimpresion) const;
+  bool Reimprimir();
+
+  // ---- The payment. The registration dialog of the window (DialogoFormaPago) is shown by
+  // Registrar with OpcionesFormaPago and Desglose, and hands back what was agreed through
+  // AceptarFormaPago; false from it ends the registration with nothing saved. Without a dialog
+  // the document is registered with the payment fields as they are.
+  std::function<bool(TCompras &)> DialogoFormaPago;
+  virtual int OpcionesFormaPago() const { return 0; }
+  // The totals the dialog starts from (layout 1); PorcImpuestoDesglose is the rate it shows.
+  virtual TDesgloseOperacion Desglose();
+  virtual double PorcImpuestoDesglose() { return PorcImpuesto(); }
+  int DiasCreditoPago = 0;
+  // The payment block as the document holds it now.
+  TFormaPago FormaPagoActual() const;
+  // The payment, the discount, freight and date of the breakdown, the registered totals and the
+  // spread of discount and freight over the lines' cost.
+  virtual void AceptarFormaPago(const TFormaPago &pago, const TDesgloseOperacion &desglose);
+
+  // ---- Loading a stored document into this one (the window's load dialog chooses it):
+  // DocumentoDeCarga, TipoDocumentoDeCarga and IDProveedorDeCarga, then CargarDocumento. A pending
+  // document of the document's own type is reopened and its header row stays locked for the
+  // other stations until it is saved or left. Messages 1027, 1037, 1153, 1154, 1155 go to
+  // Interfaz; false when nothing was loaded.
+  QString DocumentoDeCarga;
+  TTransacciones TipoDocumentoDeCarga = UKN;
+  bool DocumentoCargado = false;
+  bool CargarDocumento();
+  // The number box of the documents that carry the provider's own number: 1033 empty, 1035 no
+  // provider yet, 1028 a number this provider already has for this type; a reopened document
+  // keeps its number.
+  void AsignarNumeroProveedor(const QString &texto);
 
   // ---- Saving. Raises ETarsel 1039 when nothing was saved (the cause told through Interfaz).
   virtual bool Registrar();
@@ -146,6 +193,8 @@ class TCompras : public TDocumento, public TCompraDeLinea {
   TTransacciones UltimoTipo = UKN;
   QString ClaveUltimo() const { return QStringLiteral("Ult_") + NombreClase(); }
   QString ClaveCopias() const { return QStringLiteral("Copias_") + PalabraCopias(); }
+  // The window's caption.
+  virtual QString Caption() { return QString(); }
 
  protected:
   plat::Table *TablaPrincipal() const override { return TablaTransa; }
@@ -161,6 +210,30 @@ class TCompras : public TDocumento, public TCompraDeLinea {
   virtual QString NombreTablaItems() const { return QStringLiteral("TRICMPS"); }
   virtual QString NombreClase() const;
   virtual QString PalabraCopias() const { return QString(); }
+  // The title of a print ("%s" the number, "%s" the provider's name); 0 for none.
+  virtual int MensajeTitulo() const { return 0; }
+  // The tables a document opens beside the common ones; false stops the start.
+  virtual bool AbrirTablasDocumento(const QString &) { return true; }
+  // Opens `nombre` into `t`, a table the document owns when `t` is not given.
+  bool AbrirTablaPropia(plat::Table *&t, const QString &carpeta, const QString &nombre);
+  // The source tables for a load of `tipo` (TablaOrigen, TablaItemsOrigen); ETarsel 1102 when
+  // one cannot be opened.
+  virtual void TablasDeCarga(TTransacciones tipo);
+  // Whether a source line of `status` is taken by the load from a document of `tipo`.
+  virtual bool TomaLinea(const QString &status, TTransacciones tipo) const;
+  // Whether the load checks the source's lines against its header (1154, 1155, 1153).
+  virtual bool VerificaOrigen() const { return true; }
+  // What the document takes from the loaded header besides the provider, and from each line.
+  virtual void TomarEncabezado(plat::Table &) {}
+  virtual void TomarLinea(TInventarioItemCompra &) {}
+  // Whether the registration takes the dialog's discount, freight and date (and so the spread).
+  virtual bool TomaDescuentoDelDesglose() const { return true; }
+  bool NumeroProveedorUsado(const QString &numero) const;
+  // Under the counter lock: a loaded line whose source another station returned or invoiced
+  // meanwhile (less left than this document takes) refuses the save.
+  bool VerificarCantidadesOrigen();
+  // The reopened pending document's header row, held in edit state (locked) until its save.
+  void LiberarBloqueo();
 
   bool GrabarEncabezado();
   bool GrabarItems();
@@ -179,6 +252,8 @@ class TCompras : public TDocumento, public TCompraDeLinea {
   void Sumar();
   bool BorrarFilasPropias(plat::Table &tabla);
   std::vector<std::unique_ptr<plat::Table>> propias_;
+  std::unique_ptr<plat::Table> bloqueo_;
+  QString carpeta_;
   bool itemsChanged_ = true;
   int diasVencimiento_ = 0;
   double sumaTotal_ = 0, sumaSinImpuesto_ = 0, sumaImpuesto_ = 0, sumaBase_ = 0, sumaFiscal_ = 0;

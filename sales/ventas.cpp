@@ -12,6 +12,8 @@
 #include "core/base/numeros.h"
 #include "core/base/tablas.h"
 #include "core/base/usuario.h"
+#include "documents/errores.h"
+#include "documents/movimientos.h"
 #include "platform/clock.h"
 #include "platform/inifile.h"
 
@@ -618,17 +620,7 @@ bool TVentas::Registrar() {
   return true;
 }
 
-void TVentas::AnotarError(const QString &texto) const {
-  // Keyed by the moment as the program has always written it: days since 30/12/1899.
-  const QDateTime ahora = plat::Now();
-  const long double dias = QDate(1899, 12, 30).daysTo(ahora.date()) + ahora.time().msecsSinceStartOfDay() / 86400000.0L;
-  try {
-    plat::IniFile::Write(QDir(TablaTransa->folder()).filePath(QStringLiteral("control.ini")), QStringLiteral("Errores"),
-                         QStringLiteral("ID") + QString::number(static_cast<double>(dias), 'f', 8), texto);
-  } catch (const std::exception &) {
-    // The failure log already holds the save; only its cause goes unrecorded.
-  }
-}
+void TVentas::AnotarError(const QString &texto) const { AnotarErrorDocumento(TablaTransa->folder(), texto); }
 
 void TVentas::ComprobarBajoBloqueo() {
   bool ok = true;
@@ -1021,23 +1013,14 @@ bool TVentas::ActualizarDocumentosOrigen() {
         marca = QStringLiteral("F");
         CampoTabla(*lineas, "Status").setString(marca);
       } else if (propio == DEV) {
-        l.CantidadDevueltaOrigen = RealCampo(*lineas, "Cantidad Devuelta");
-        const double devuelta = static_cast<double>(static_cast<long double>(l.CantidadDevueltaOrigen) + l.Cantidad);
-        CampoTabla(*lineas, "Cantidad Devuelta").setFloat(devuelta);
-        if (devuelta >= RealCampo(*lineas, "Cantidad")) CampoTabla(*lineas, "Status").setString(QStringLiteral("D"));
+        l.CantidadDevueltaOrigen = AnotarDevolucion(*lineas, "Cantidad Devuelta", l.Cantidad);
         marca = QStringLiteral("D");
       }
       MarcarAuditoria(*lineas);
       if (!GrabarRegistro(*lineas)) return false;
       // The serials of the line in the source follow it.
       if (!marca.isEmpty() && o.Tipo != PVT && o.Tipo != PLT) {
-        auto marcar = [&](plat::Table *t, QVariantList clave) {
-          if (!BuscarClavePrimaria(t, clave)) return true;
-          if (!EditarRegistro(*t)) return false;
-          t->field(QStringLiteral("Status")).setString(marca);
-          MarcarAuditoria(*t);
-          return GrabarRegistro(*t);
-        };
+        auto marcar = [&](plat::Table *t, const QVariantList &clave) { return MarcarStatus(t, clave, marca); };
         if (l.Compuesto && l.PartesSeriales) {
           for (const TParteSeriales &p : *l.PartesSeriales)
             for (const QString &serial : p.Seriales)
@@ -1050,17 +1033,8 @@ bool TVentas::ActualizarDocumentosOrigen() {
         }
       }
     }
-    int abiertas = 0, registradas = 0, devueltas = 0;
-    RecorrerPrefijo(lineas, {o.Numero, tipoOrigen}, [&](plat::Table &t) {
-      const QString s = t.field(QStringLiteral("Status")).asString();
-      if (s == QLatin1String("P")) ++abiertas;
-      else if (s == QLatin1String("R")) ++registradas;
-      else if (s == QLatin1String("D")) ++devueltas;
-      return true;
-    });
     QString status;
-    if (EsFactura(propio) && abiertas == 0) status = QStringLiteral("F");
-    else if (propio == DEV && abiertas == 0 && registradas == 0 && devueltas > 0) status = QStringLiteral("D");
+    if (EsFactura(propio) || propio == DEV) status = StatusSegunLineas(lineas, {o.Numero, tipoOrigen}, propio == DEV);
     if (!status.isEmpty() && !MarcarOrigen(*encabezados, o, status)) ok = false;
   }
   return ok;
@@ -1083,11 +1057,11 @@ bool TVentas::ActualizarInventario() {
         return true;
       });
       for (const TParte &p : partes) {
-        if (!BuscarClavePrimaria(TablaInventario, {p.Codigo})) return false;
+        if (!EditarProducto(TablaInventario, p.Codigo)) return false;
         if (!ActualizarExistencia(l.Deposito, l.VentaAlDetal, p.Monto, l.CantidadDetallado, p.Cantidad)) return false;
       }
     } else {
-      if (!BuscarClavePrimaria(TablaInventario, {l.Codigo})) return false;
+      if (!EditarProducto(TablaInventario, l.Codigo)) return false;
       if (!ActualizarExistencia(l.Deposito, l.VentaAlDetal, l.TotalSinImpuesto(), l.CantidadDetallado, l.Cantidad))
         return false;
     }
@@ -1097,7 +1071,6 @@ bool TVentas::ActualizarInventario() {
 
 bool TVentas::ActualizarExistencia(int deposito, bool detallado, double monto, double unidadesEmpaque, double cantidad) {
   plat::Table &t = *TablaInventario;
-  if (!EditarRegistro(t)) return false;
   const QString tipo = TextoCampo(t, "Tipo");
   const QString existencia = QStringLiteral("Existencia Deposito %1").arg(deposito);
   const QString unidades = QStringLiteral("Unidades Deposito %1").arg(deposito);
@@ -1116,62 +1089,35 @@ bool TVentas::ActualizarExistencia(int deposito, bool detallado, double monto, d
       mover(NombreCampoAlmacenado(QStringLiteral("Cantidad")), NombreCampoAlmacenado(QStringLiteral("Unidades")));
       mover(existencia, unidades);
     } else {
-      CampoTabla(t, "Cantidad").setFloat(static_cast<double>(RealCampo(t, "Cantidad") + signo * cantidad));
-      t.field(existencia).setFloat(static_cast<double>(t.field(existencia).asFloat() + signo * cantidad));
+      SumarExistencia(t, deposito, signo * cantidad);
     }
   } else if (tipo == QLatin1String("S")) {
     // A service counts what was sold: the other way round.
     const long double signo = InventarioUpdate == iuDescargar ? 1 : InventarioUpdate == iuCargar ? -1 : 0;
-    CampoTabla(t, "Cantidad").setFloat(static_cast<double>(RealCampo(t, "Cantidad") + signo * cantidad));
-    t.field(existencia).setFloat(static_cast<double>(t.field(existencia).asFloat() + signo * cantidad));
+    SumarExistencia(t, deposito, signo * cantidad);
   }
-  if (ActualizaEstadisticas) {
-    t.field(NombreCampoAlmacenado(CampoFechaEstadistica)).setDate(Emision.date());
-    plat::Field n = t.field(NombreCampoAlmacenado(CampoNumeroEstadistica));
-    n.setFloat(static_cast<double>(static_cast<long double>(n.asFloat()) + cantidad));
-    plat::Field m = t.field(NombreCampoAlmacenado(CampoMontoEstadistica));
-    m.setFloat(static_cast<double>(static_cast<long double>(m.asFloat()) + monto));
-  }
+  if (ActualizaEstadisticas)
+    SumarEstadistica(t, {CampoFechaEstadistica, CampoNumeroEstadistica, CampoMontoEstadistica}, Emision.date(), cantidad,
+                     monto);
   MarcarAuditoria(t);
   return GrabarRegistro(t);
 }
 
 bool TVentas::ActualizarSerialesInventario() {
   if (InventarioUpdate == iuNinguno || Pendiente) return true;
-  plat::Table &t = *TablaSeriales;
-  bool ok = true;
-  auto mover = [&](const QString &codigo, const QString &serial) {
-    const bool existe = BuscarClavePrimaria(&t, {codigo, serial});
-    if (InventarioUpdate == iuDescargar) {
-      if (existe && !EliminarRegistro(t)) ok = false;
-      return true;
-    }
-    if (InventarioUpdate != iuCargar) return true;
-    if (existe) return false;
-    if (!AgregarRegistro(t)) {
-      ok = false;
-      return true;
-    }
-    t.field(QStringLiteral("Id")).setString(codigo);
-    t.field(QStringLiteral("Serial")).setString(serial);
-    CampoTabla(t, "Depósito").setInteger(1);
-    MarcarAuditoria(t);
-    if (!GrabarRegistro(t)) ok = false;
-    return true;
-  };
   for (int i = 0; i < Lineas.size(); ++i) {
     TInventarioItemVenta &l = Lineas[i];
     if (!(l.OpcionesItem & oiMueveInventario) || !(l.OpcionesItem & oiSerializado)) continue;
     if (l.Compuesto && l.PartesSeriales) {
       for (const TParteSeriales &p : *l.PartesSeriales)
         for (const QString &serial : p.Seriales)
-          if (!mover(p.CodigoParte(), serial)) return false;
+          if (!MoverSerialInventario(*TablaSeriales, InventarioUpdate, p.CodigoParte(), serial)) return false;
     } else if (l.Seriales) {
       for (const QString &serial : *l.Seriales)
-        if (!mover(l.Codigo, serial)) return false;
+        if (!MoverSerialInventario(*TablaSeriales, InventarioUpdate, l.Codigo, serial)) return false;
     }
   }
-  return ok;
+  return true;
 }
 
 QList<TImporteLinea> TVentas::Importes() const {

@@ -1,0 +1,105 @@
+#include "purchases/devolucion_compra.h"
+
+#include "accounts/cuentas.h"
+#include "core/base/excepciones.h"
+#include "core/base/mensajes.h"
+#include "core/base/tablas.h"
+
+TDevolucionCompra::TDevolucionCompra(QObject *owner) : TCompraFiscal(owner) {
+  CampoFechaEstadistica = QStringLiteral("Ultima devolución compra");
+  CampoNumeroEstadistica = QStringLiteral("Número devuelto en compra");
+  CampoMontoEstadistica = QStringLiteral("Monto devuelto en compra");
+  InventarioUpdate = iuDescargar;
+  TipoImpresion = 6;
+  IdFormato = 4475;
+  TiposReimprimibles = {DVC};
+}
+
+std::unique_ptr<TInventarioItemCompra> TDevolucionCompra::CrearItem() {
+  auto l = TCompras::CrearItem();
+  // The returned line keeps the product and the cost it came in with; only its quantity
+  // changes, up to what is left of it.
+  l->OpcionesItem &= ~(static_cast<std::uint32_t>(oiCambiarCodigo) | oiCambiarCosto | oiVerificarFactorCambio);
+  l->OpcionesItem |= oiLimitarCantidad;
+  return l;
+}
+
+bool TDevolucionCompra::NuevoDocumento() {
+  if (!TCompras::NuevoDocumento()) return false;
+  TotalItemsOrigen = EfectivoOrigen = ChequeOrigen = CreditoOrigen = RetencionOrigen = 0;
+  NumeroChequeOrigen.clear();
+  NumeroNotaDebito.clear();
+  return true;
+}
+
+QString TDevolucionCompra::Caption() {
+  const QString siguiente =
+      TablaContador && TablaContador->isOpen() ? SiguienteContador(*TablaContador, ccDVC, 10) : QString();
+  return QStringLiteral("Devolución de Compra #") + siguiente + QStringLiteral("- [") +
+         (IDProveedor.isEmpty() ? QStringLiteral("Sin Nombre") : NombreProveedor) + QLatin1Char(']');
+}
+
+void TDevolucionCompra::TomarEncabezado(plat::Table &e) {
+  Flete = RealCampo(e, "Flete");
+  Descuento = RealCampo(e, "Descuento");
+  TotalItemsOrigen = RealCampo(e, "Total Items");
+  EfectivoOrigen = RealCampo(e, "Efectivo");
+  ChequeOrigen = RealCampo(e, "Cheque");
+  NumeroChequeOrigen = TextoCampo(e, "Cheque Número");
+  CreditoOrigen = RealCampo(e, "Crédito");
+  RetencionOrigen = RealCampo(e, "Retención");
+  // A source without a total retained nothing that could be given back.
+  const double total = RealCampo(e, "Total Factura");
+  PorcRetencion = total != 0 ? static_cast<double>(static_cast<long double>(RetencionOrigen) / total) : 0;
+}
+
+int TDevolucionCompra::OpcionesFormaPago() const {
+  int mascara = EfectivoOrigen != 0 ? 0x69DFE : 0x69D7E;
+  if (ChequeOrigen == 0) mascara ^= 0x100;
+  if (RetencionOrigen == 0) mascara ^= 0x400;
+  if (CreditoOrigen == 0) mascara ^= 0x8800;
+  return mascara;
+}
+
+TDesgloseOperacion TDevolucionCompra::Desglose() {
+  TDesgloseOperacion d = TCompras::Desglose();
+  const double items = TotalItems();
+  const long double parte = items > 0 && TotalItemsOrigen > 0 ? static_cast<long double>(items) / TotalItemsOrigen : 1.0L;
+  d.F1.Descuento = static_cast<double>(Descuento * parte);
+  d.F1.Flete = static_cast<double>(parte * Flete);
+  return d;
+}
+
+void TDevolucionCompra::AceptarFormaPago(const TFormaPago &pago, const TDesgloseOperacion &desglose) {
+  TCompras::AceptarFormaPago(pago, desglose);
+  NumeroNotaDebito = pago.DocumentoDevuelto;
+}
+
+bool TDevolucionCompra::AsignarNumero() {
+  Numero = TomarNumero(ccDVC);
+  DocumentoCancelado = DocumentoDeCarga;
+  TipoDocumentoCancelado = NombreTransaccion(TipoDocumentoDeCarga);
+  return true;
+}
+
+bool TDevolucionCompra::GrabarLibroFiscal() { return GrabarLibro(Numero, -1); }
+
+bool TDevolucionCompra::GrabarCuentaPorPagar() {
+  if (Credito == 0) return true;
+  TCXP cxp(this);
+  PrepararCuenta(cxp, NDB);
+  cxp.AsignarNumero(NumeroNotaDebito);
+  cxp.AsignarDiasVencimiento(DiasCreditoPago);
+  cxp.Descripcion = TextoMensajeFmt(302, {Numero});
+  // The debit note cancels the returned part of the source's payable.
+  TCuentasDebitos cancelado;
+  cancelado.NumeroDocumento = DocumentoDeCarga;
+  cancelado.TipoDocumento = TipoDocumentoDeCarga;
+  cancelado.Descripcion = TextoMensaje(302);
+  cancelado.MontoAplicado = Credito;
+  cancelado.ImpuestoAplicado = cxp.Impuesto;
+  cancelado.MontoSinImpuesto = cxp.Neto;
+  cxp.Documentos.Agregar(cancelado);
+  cxp.Grabar();
+  return true;
+}

@@ -1,0 +1,50 @@
+#pragma once
+// The purchase return (DVC): goods given back to the provider out of one registered purchase
+// invoice or one open purchase delivery note. Its lines are the loaded ones (quantities only,
+// each up to what is left of its line); its save takes the goods out, writes the purchase-book
+// row negated, marks the returned quantities in the source and, for the part returned on
+// credit, books a debit note (NDB) through an embedded TCXP that cancels that part of the
+// source's payable.
+//
+//   auto *d = new TDevolucionCompra(owner);
+//   d->AbrirTablas(carpeta);
+//   d->DocumentoDeCarga = "A-123"; d->TipoDocumentoDeCarga = FCM; d->IDProveedorDeCarga = "PR1";
+//   d->CargarDocumento();
+//   ... quantities ...
+//   d->DialogoFormaPago = ...;   // AceptarFormaPago(pago, desglose); pago.DocumentoDevuelto is
+//                                // the debit note's number
+//   d->Registrar();
+#include "purchases/factura_compra.h"
+
+class TDevolucionCompra : public TCompraFiscal {
+  Q_OBJECT
+ public:
+  explicit TDevolucionCompra(QObject *owner = nullptr);
+
+  TTransacciones TipoDocumento() const override { return DVC; }
+
+  // What the loaded document was paid with: the dialog's rows and maxima.
+  double TotalItemsOrigen = 0, EfectivoOrigen = 0, ChequeOrigen = 0, CreditoOrigen = 0, RetencionOrigen = 0;
+  QString NumeroChequeOrigen;
+  // The receipt number of the debit note.
+  QString NumeroNotaDebito;
+
+  QString Caption() override;
+  bool PuedeAgregarItems() const override { return false; }
+  bool PermaneceTemporal() const override { return false; }
+  bool NuevoDocumento() override;
+  int OpcionesFormaPago() const override;
+  // The loaded document's discount and freight in the share the returned items are of it.
+  TDesgloseOperacion Desglose() override;
+  void AceptarFormaPago(const TFormaPago &pago, const TDesgloseOperacion &desglose) override;
+  std::unique_ptr<TInventarioItemCompra> CrearItem() override;
+
+ protected:
+  QString NombreClase() const override { return QStringLiteral("DevolucionCompra"); }
+  QString PalabraCopias() const override { return QStringLiteral("DevolC"); }
+  int MensajeTitulo() const override { return 365; }
+  bool AsignarNumero() override;
+  void TomarEncabezado(plat::Table &encabezado) override;
+  bool GrabarLibroFiscal() override;
+  bool GrabarCuentaPorPagar() override;
+};

@@ -1,0 +1,537 @@
+// The four purchase documents on a data folder as a new installation has it, their rows read
+// back with SQL: the invoice with its purchase-book row and the payable of its credit part, the
+// provider's own numbers, the return line by line (also from a second station), and the order
+// and delivery note with their statuses from pending to invoiced.
+#include <QCoreApplication>
+#include <QProcess>
+#include <QSqlQuery>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "core/base/contexto.h"
+#include "core/base/esquema.h"
+#include "core/base/excepciones.h"
+#include "accounts/cuentas.h"
+#include "core/base/tablas.h"
+#include "purchases/devolucion_compra.h"
+#include "purchases/factura_compra.h"
+#include "purchases/orden_compra.h"
+#include "support/datos_maestros.h"
+#include "support/fixtures.h"
+
+namespace {
+
+using tarsel_test::DatosMaestros;
+
+class TInterfazDocumentos : public TInterfazCompras {
+ public:
+  void Sonido(TSonidoItem) override {}
+  bool VerificarFactorCambio(plat::Table *) override { return true; }
+  bool SeleccionarDeposito(const std::array<double, 6> &, int, int &) override { return false; }
+  bool CapturarSeriales(TDatosSeriales &) override { return false; }
+  bool CapturarSerialesCompuesto(TInventarioItem &) override { return false; }
+  bool BuscarProducto(plat::Table *, const QString &, const QString &, bool, QString &) override { return false; }
+  void Avisar(const ETarsel &aviso) override { Avisos << aviso.Numero(); }
+  bool CambiarCosto(TCambioCosto &) override { return false; }
+  QList<int> Avisos;
+};
+
+void Fila(const QString &carpeta, const QString &tabla, const QVariantMap &campos) {
+  plat::Table t;
+  ASSERT_TRUE(AbrirTabla(t, carpeta, tabla, QString()));
+  t.append();
+  for (auto it = campos.begin(); it != campos.end(); ++it) t.field(NombreCampoAlmacenado(it.key())).setValue(it.value());
+  t.post();
+  t.close();
+}
+
+void PrepararDatos(const QString &carpeta) {
+  Fila(carpeta, "TBMONEDA", {{"Id", "BS"}, {"Nombre", "Bolívar"}, {"Factor cambio", 1.0}, {"Moneda principal", true}});
+  Fila(carpeta, "TBCATEGO", {{"Id", "GEN"}, {"Nombre", "General"}, {"Tipo comisión", "0"}});
+  Fila(carpeta, "TBPROVEE", {{"Id", "PR1"}, {"Nombre", "Proveedor Uno"}, {"Denominación fiscal", "NA"}});
+  Fila(carpeta, "TBPROVEE", {{"Id", "PR2"}, {"Nombre", "Proveedor Dos"}, {"Denominación fiscal", "ET"}});
+  Fila(carpeta, "TBPROVEE", {{"Id", "PR3"}, {"Nombre", "Proveedor Tres"}, {"Días de crédito", 30}, {"% Retención", 3}});
+  for (const char *id : {"P1", "P2"})
+    Fila(carpeta, "TBINVENT",
+         {{"Id", id}, {"Tipo", "P"}, {"Categoría", "GEN"}, {"Moneda", "BS"}, {"Descripción", QString("Producto ") + id},
+          {"Impuesto", 25}, {"Cantidad máxima", 1000}, {"Cantidad", 10}, {"Existencia Deposito 1", 10},
+          {"Costo promedio", 10}, {"Costo actual", 10}});
+  Fila(carpeta, "TBINVENT",
+       {{"Id", "S1"}, {"Tipo", "P"}, {"Categoría", "GEN"}, {"Moneda", "BS"}, {"Descripción", "Serializado"},
+        {"Serial", "T"}, {"Cantidad máxima", 1000}, {"Costo actual", 50}});
+}
+
+template <class T>
+std::unique_ptr<T> Documento(const QString &carpeta, TInterfazCompras *interfaz, const QString &proveedor) {
+  auto c = std::make_unique<T>();
+  c->Interfaz = interfaz;
+  EXPECT_TRUE(c->AbrirTablas(carpeta));
+  c->NuevoDocumento();
+  if (!proveedor.isEmpty()) c->AsignarProveedor(proveedor);
+  return c;
+}
+
+TInventarioItemCompra &Linea(TCompras &c, const QString &codigo, double cantidad, double costo) {
+  TInventarioItemCompra &l = c.AgregarLinea();
+  l.AsignarCodigo(codigo);
+  l.AsignarCantidad(cantidad);
+  l.AsignarPrecio(costo);
+  return l;
+}
+
+// The payment dialog as the window's does it: the document's totals accepted with `credito` on
+// credit and the rest in cash.
+void PagarCon(TCompras &c, double credito) {
+  c.DialogoFormaPago = [credito](TCompras &d) {
+    TFormaPago pago = d.FormaPagoActual();
+    const TDesgloseOperacion desglose = d.Desglose();
+    pago.Credito = credito;
+    pago.Efectivo = desglose.F1.TotalOperacion - credito;
+    d.AceptarFormaPago(pago, desglose);
+    return true;
+  };
+}
+
+int Registrar(TCompras &c, bool pendiente = false) {
+  try {
+    return (pendiente ? c.RegistrarPendiente() : c.Registrar()) ? 0 : -2;
+  } catch (const ETarsel &e) {
+    return e.Numero();
+  }
+}
+
+int NumeroProveedor(TCompras &c, const QString &numero) {
+  try {
+    c.AsignarNumeroProveedor(numero);
+    return 0;
+  } catch (const ETarsel &e) {
+    return e.Numero();
+  }
+}
+
+// A stored document loaded into `c` as the window's load dialog hands it over.
+bool Cargar(TCompras &c, const QString &numero, TTransacciones tipo, const QString &proveedor = "PR1") {
+  c.DocumentoDeCarga = numero;
+  c.TipoDocumentoDeCarga = tipo;
+  c.IDProveedorDeCarga = proveedor;
+  return c.CargarDocumento();
+}
+
+class DocumentosCompra : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(datos.Valido());
+    carpeta = datos.Carpeta();
+    contexto->RutaDatos = carpeta;
+    contexto->PausaReintentoMs = 2;
+    contexto->FuenteCodigoUsuario = [] { return QStringLiteral("ANA"); };
+    contexto->FuenteNombreUsuario = [] { return QStringLiteral("Ana"); };
+    PrepararDatos(carpeta);
+  }
+  template <class T>
+  std::unique_ptr<T> Nuevo(const QString &proveedor = "PR1") {
+    return Documento<T>(carpeta, &interfaz, proveedor);
+  }
+  // A registered invoice `numero` of PR1: 10 of P1 at 10.00 (tax 25 %).
+  void Factura(const QString &numero, double credito = 0) {
+    auto f = Nuevo<TFacturaCompra>();
+    ASSERT_EQ(NumeroProveedor(*f, numero), 0);
+    Linea(*f, "P1", 10, 10);
+    PagarCon(*f, credito);
+    ASSERT_EQ(Registrar(*f), 0);
+  }
+  std::unique_ptr<TDevolucionCompra> Devolucion(const QString &numero, TTransacciones tipo = FCM) {
+    auto d = Nuevo<TDevolucionCompra>(QString());
+    EXPECT_TRUE(Cargar(*d, numero, tipo));
+    return d;
+  }
+  double Num(const QString &sql) const {
+    QSqlQuery q(plat::Database::Connection(carpeta));
+    return q.exec(sql) && q.next() ? q.value(0).toDouble() : -1;
+  }
+  QStringList Col(const QString &sql) const {
+    QSqlQuery q(plat::Database::Connection(carpeta));
+    QStringList r;
+    if (q.exec(sql))
+      while (q.next()) r << q.value(0).toString();
+    return r;
+  }
+
+  DatosMaestros datos;
+  QString carpeta;
+  TContextoInstalado contexto;
+  TInterfazDocumentos interfaz;
+};
+
+// ---- Invoice --------------------------------------------------------------------------------
+
+TEST_F(DocumentosCompra, AnInvoiceWithACreditPartBooksItsPayableNetOfTaxAndOnePurchaseBookRow) {
+  auto f = Nuevo<TFacturaCompra>();
+  ASSERT_EQ(NumeroProveedor(*f, "A-1"), 0);
+  Linea(*f, "P1", 6, 10);
+  Linea(*f, "P2", 4, 10);
+  PagarCon(*f, 50);
+  ASSERT_EQ(Registrar(*f), 0);
+  EXPECT_EQ(Col("SELECT Documento || ':' || Status FROM TRCMPS"), QStringList{"A-1:R"});
+  EXPECT_EQ(Num("SELECT \"Total Operación\" FROM TRCMPS"), 125);
+  EXPECT_EQ(Num("SELECT \"Crédito\" FROM TRCMPS"), 50);
+  EXPECT_EQ(Num("SELECT COUNT(*) FROM TRICMPS WHERE Documento = 'A-1'"), 2);
+  EXPECT_EQ(Num("SELECT Cantidad FROM TBINVENT WHERE Id = 'P1'"), 16);
+  EXPECT_EQ(Num("SELECT Cantidad FROM TBINVENT WHERE Id = 'P2'"), 14);
+  // The purchase book: national columns for a national provider.
+  EXPECT_EQ(Col("SELECT Documento || ',' || \"Tipo documento\" || ',' || \"Sub sistema\" FROM TRLIBROS"),
+            QStringList{"A-1,FCM,CMP"});
+  EXPECT_EQ(Num("SELECT \"Base imp. p. nacional\" FROM TRLIBROS"), 100);
+  EXPECT_EQ(Num("SELECT \"Impuesto p. nacional\" FROM TRLIBROS"), 25);
+  EXPECT_EQ(Num("SELECT \"Base imp. p. importación\" FROM TRLIBROS"), 0);
+  EXPECT_EQ(Num("SELECT \"Total con impuesto\" FROM TRLIBROS"), 125);
+  // The payable: 50 on credit of a total of 100 with 125 to pay is 40.00 net and 10.00 tax.
+  EXPECT_EQ(Col("SELECT Documento || ',' || \"Tipo documento\" || ',' || Proveedor || ',' || Concepto FROM TRCXP"),
+            QStringList{"A-1,FCM,PR1,Factura Crédito No. A-1"});
+  EXPECT_DOUBLE_EQ(Num("SELECT \"Monto neto\" FROM TRCXP"), 40);
+  EXPECT_DOUBLE_EQ(Num("SELECT Impuesto FROM TRCXP"), 10);
+  EXPECT_DOUBLE_EQ(Num("SELECT \"Monto total\" FROM TRCXP"), 50);
+}
+
+TEST_F(DocumentosCompra, ThePayableCountsInTheProvidersStatisticsAndCanBeTakenBackOut) {
+  Factura("A-1", 50);
+  const QString sql = "SELECT \"Número facturas crédito\" || ':' || \"Monto facturas crédito\" FROM TBPROVEE "
+                      "WHERE Id = 'PR1'";
+  EXPECT_EQ(Col(sql), QStringList{"1.0:50.0"});
+  plat::Table proveedores, movimientos;
+  ASSERT_TRUE(AbrirTabla(proveedores, carpeta, "TBPROVEE", QString()));
+  ASSERT_TRUE(AbrirTabla(movimientos, carpeta, "TRCXP", QString()));
+  TCXP cxp;
+  cxp.TablaMaestro = &proveedores;
+  cxp.TablaMovimientos = &movimientos;
+  cxp.AsignarID("PR1");
+  cxp.AsignarTipoOperacion(FCM);
+  cxp.AsignarMonto(50);
+  ASSERT_TRUE(cxp.RevertirEstadisticas());
+  EXPECT_EQ(Col(sql), QStringList{"0.0:0.0"});
+}
+
+TEST_F(DocumentosCompra, AForeignProviderGoesToTheImportColumnsAndCashBooksNoPayable) {
+  auto f = Nuevo<TFacturaCompra>("PR2");
+  ASSERT_EQ(NumeroProveedor(*f, "X-9"), 0);
+  Linea(*f, "P1", 10, 10);
+  PagarCon(*f, 0);
+  ASSERT_EQ(Registrar(*f), 0);
+  EXPECT_EQ(Col("SELECT \"Tipo impuesto\" FROM TRLIBROS"), QStringList{"ET"});
+  EXPECT_EQ(Num("SELECT \"Base imp. p. importación\" FROM TRLIBROS"), 100);
+  EXPECT_EQ(Num("SELECT \"Base imp. p. nacional\" FROM TRLIBROS"), 0);
+  EXPECT_EQ(Num("SELECT COUNT(*) FROM TRCXP"), 0);
+}
+
+TEST_F(DocumentosCompra, TheProvidersOwnNumberIsUniquePerProviderAndType) {
+  Factura("A-1");
+  auto otra = Nuevo<TFacturaCompra>();
+  EXPECT_EQ(NumeroProveedor(*otra, "A-1"), 1028);
+  EXPECT_EQ(NumeroProveedor(*otra, " "), 1033);
+  auto deOtro = Nuevo<TFacturaCompra>("PR2");
+  EXPECT_EQ(NumeroProveedor(*deOtro, "A-1"), 0);
+  auto sinProveedor = Nuevo<TFacturaCompra>(QString());
+  EXPECT_EQ(NumeroProveedor(*sinProveedor, "A-2"), 1035);
+  // A delivery note of the same provider may carry the invoice's number: another type.
+  auto nota = Nuevo<TNotaEntregaCompra>();
+  EXPECT_EQ(NumeroProveedor(*nota, "A-1"), 0);
+}
+
+TEST_F(DocumentosCompra, ANumberSavedByAnotherStationSinceItWasTypedRefusesTheSave) {
+  auto f = Nuevo<TFacturaCompra>();
+  ASSERT_EQ(NumeroProveedor(*f, "A-1"), 0);
+  Linea(*f, "P1", 1, 10);
+  Factura("A-1");
+  EXPECT_EQ(Registrar(*f), 1039);
+  EXPECT_TRUE(interfaz.Avisos.contains(1028));
+  EXPECT_EQ(Num("SELECT COUNT(*) FROM TRCMPS"), 1);
+}
+
+TEST_F(DocumentosCompra, APendingInvoiceReopenedIsLockedForOtherStationsAndReplacedWhenRegistered) {
+  auto f = Nuevo<TFacturaCompra>();
+  ASSERT_EQ(NumeroProveedor(*f, "A-1"), 0);
+  Linea(*f, "P1", 3, 10);
+  Linea(*f, "P2", 1, 10);
+  ASSERT_EQ(Registrar(*f, true), 0);
+  EXPECT_EQ(Col("SELECT Status FROM TRCMPS"), QStringList{"T"});
+  EXPECT_EQ(Num("SELECT COUNT(*) FROM TRLIBROS"), 0);
+
+  auto g = Nuevo<TFacturaCompra>(QString());
+  ASSERT_TRUE(Cargar(*g, "A-1", FCM));
+  EXPECT_TRUE(g->Reabierto);
+  EXPECT_TRUE(g->Caption().startsWith("* Factura de Compra Temporal #A-1"));
+  ASSERT_EQ(g->Lineas.size(), 2);
+  // Another station cannot open it meanwhile (it stops waiting for the lock).
+  tarsel_test::ScriptedDialogs dialogos;
+  dialogos.reply(526, plat::Button::No);
+  auto h = Nuevo<TFacturaCompra>(QString());
+  EXPECT_FALSE(Cargar(*h, "A-1", FCM));
+  EXPECT_TRUE(interfaz.Avisos.contains(1037));
+
+  g->EliminarItem(1);
+  PagarCon(*g, 0);
+  ASSERT_EQ(Registrar(*g), 0);
+  EXPECT_EQ(Col("SELECT Documento || ':' || Status FROM TRCMPS"), QStringList{"A-1:R"});
+  EXPECT_EQ(Col("SELECT \"Id Producto\" || ':' || Status FROM TRICMPS"), QStringList{"P1:R"});
+  EXPECT_EQ(Num("SELECT Cantidad FROM TBINVENT WHERE Id = 'P1'"), 13);
+  EXPECT_EQ(Num("SELECT COUNT(*) FROM TRLIBROS"), 1);
+}
+
+TEST_F(DocumentosCompra, AnOrderLoadedIntoAReopenedPendingInvoiceMakesItANewInvoiceAndFreesThePendingOne) {
+  auto pendiente = Nuevo<TFacturaCompra>();
+  ASSERT_EQ(NumeroProveedor(*pendiente, "A-1"), 0);
+  Linea(*pendiente, "P1", 3, 10);
+  ASSERT_EQ(Registrar(*pendiente, true), 0);
+  auto o = Nuevo<TOrdenDeCompra>();
+  Linea(*o, "P2", 5, 10);
+  PagarCon(*o, 0);
+  ASSERT_EQ(Registrar(*o), 0);
+
+  auto f = Nuevo<TFacturaCompra>(QString());
+  ASSERT_TRUE(Cargar(*f, "A-1", FCM));
+  ASSERT_TRUE(f->Reabierto);
+  ASSERT_TRUE(Cargar(*f, o->Numero, ODC));
+  EXPECT_FALSE(f->Reabierto);
+  ASSERT_EQ(NumeroProveedor(*f, "A-2"), 0);
+  EXPECT_EQ(f->Numero, "A-2");
+  // Another station may now reopen the pending invoice (it would stop waiting for a lock).
+  tarsel_test::ScriptedDialogs dialogos;
+  dialogos.reply(526, plat::Button::No);
+  auto g = Nuevo<TFacturaCompra>(QString());
+  EXPECT_TRUE(Cargar(*g, "A-1", FCM));
+  g.reset();
+  PagarCon(*f, 0);
+  ASSERT_EQ(Registrar(*f), 0);
+  EXPECT_EQ(Col("SELECT Documento || ':' || Status FROM TRCMPS ORDER BY Documento"), (QStringList{"A-1:T", "A-2:R"}));
+}
+
+TEST_F(DocumentosCompra, ASourceWhoseLinesDoNotAddUpToItsHeaderIsNotLoaded) {
+  Factura("A-1");
+  ASSERT_TRUE(datos.Sql("UPDATE TRCMPS SET \"Total Items\" = 99"));
+  auto d = Nuevo<TDevolucionCompra>(QString());
+  EXPECT_FALSE(Cargar(*d, "A-1", FCM));
+  EXPECT_TRUE(interfaz.Avisos.contains(1153));
+  EXPECT_EQ(d->Lineas.size(), 0);
+}
+
+TEST_F(DocumentosCompra, TheCaptionAndThePaymentRowsFollowTheProviderAndTheNumber) {
+  ASSERT_TRUE(datos.Sql("UPDATE TBCONTAD SET DVC = 41"));
+  auto f = Nuevo<TFacturaCompra>(QString());
+  EXPECT_EQ(f->Caption(), "Factura de Compra #<sin numero> - [Sin Nombre]");
+  f->AsignarProveedor("PR1");
+  EXPECT_EQ(f->Caption(), "Factura de Compra #<sin numero> - [Proveedor Uno]");
+  EXPECT_EQ(f->OpcionesFormaPago(), 0x611FE);
+  ASSERT_EQ(NumeroProveedor(*f, "A-7"), 0);
+  EXPECT_EQ(f->Caption(), "Factura de Compra #A-7 - [Proveedor Uno]");
+  auto credito = Nuevo<TFacturaCompra>("PR3");
+  EXPECT_EQ(credito->OpcionesFormaPago(), 0x61DFE);
+  EXPECT_EQ(Nuevo<TOrdenDeCompra>()->OpcionesFormaPago(), 0x611FE);
+  EXPECT_EQ(Nuevo<TOrdenDeCompra>("PR3")->OpcionesFormaPago(), 0x61DFE);
+  auto nota = Nuevo<TNotaEntregaCompra>(QString());
+  EXPECT_EQ(nota->Caption(), "Nota de Entrega de Compra #<sin numero> - [Sin Nombre]");
+  EXPECT_EQ(nota->OpcionesFormaPago(), 0x6107E);
+  EXPECT_EQ(Nuevo<TDevolucionCompra>()->Caption(), "Devolución de Compra #0000000041- [Proveedor Uno]");
+  // A delivery note's source pays nothing: no cash, cheque, retention or credit rows.
+  EXPECT_EQ(Nuevo<TDevolucionCompra>()->OpcionesFormaPago(), 0x6107E);
+}
+
+TEST_F(DocumentosCompra, AnInvoiceThatTakesOnlyOneOfTheOrdersTwoLinesLeavesTheOrderOpen) {
+  auto o = Nuevo<TOrdenDeCompra>();
+  Linea(*o, "P1", 5, 10);
+  Linea(*o, "P2", 5, 10);
+  PagarCon(*o, 0);
+  ASSERT_EQ(Registrar(*o), 0);
+  // An annulled order is still loaded, after the warning.
+  ASSERT_TRUE(datos.Sql("UPDATE TRTCMPS SET Status = 'A'"));
+  auto f = Nuevo<TFacturaCompra>(QString());
+  ASSERT_TRUE(Cargar(*f, o->Numero, ODC));
+  EXPECT_TRUE(interfaz.Avisos.contains(1155));
+  ASSERT_EQ(f->Lineas.size(), 2);
+  ASSERT_TRUE(datos.Sql("UPDATE TRTCMPS SET Status = 'P'"));
+  f->EliminarItem(1);
+  ASSERT_EQ(NumeroProveedor(*f, "A-1"), 0);
+  PagarCon(*f, 0);
+  ASSERT_EQ(Registrar(*f), 0);
+  EXPECT_EQ(Col("SELECT \"Id Producto\" || ':' || Status FROM TRTICMPS ORDER BY Orden"), (QStringList{"P1:F", "P2:P"}));
+  EXPECT_EQ(Col("SELECT Status FROM TRTCMPS"), QStringList{"P"});
+}
+
+// ---- Return ---------------------------------------------------------------------------------
+
+TEST_F(DocumentosCompra, AReturnInTwoPartsMarksTheLineAndThenTheInvoiceReturnedWithNegativeBookBases) {
+  Factura("A-1");
+  auto d = Devolucion("A-1");
+  ASSERT_EQ(d->Lineas.size(), 1);
+  EXPECT_EQ(d->Lineas[0].Cantidad, 10);
+  d->Lineas[0].AsignarCantidad(5);
+  PagarCon(*d, 0);
+  ASSERT_EQ(Registrar(*d), 0);
+  EXPECT_EQ(d->Numero.size(), 10);
+  EXPECT_EQ(Num("SELECT \"Cantidad devuelta\" FROM TRICMPS WHERE \"Tipo documento\" = 'FCM'"), 5);
+  EXPECT_EQ(Col("SELECT Status FROM TRICMPS WHERE \"Tipo documento\" = 'FCM'"), QStringList{"R"});
+  EXPECT_EQ(Col("SELECT \"Documento cancelado\" || ',' || \"Tipo documento cancelado\" FROM TRCMPS "
+                "WHERE \"Tipo documento\" = 'DVC'"),
+            QStringList{"A-1,FCM"});
+  EXPECT_EQ(Num("SELECT Cantidad FROM TBINVENT WHERE Id = 'P1'"), 15);
+  EXPECT_EQ(Num("SELECT \"Base imp. p. nacional\" FROM TRLIBROS WHERE \"Tipo documento\" = 'DVC'"), -50);
+  EXPECT_EQ(Num("SELECT \"Impuesto p. nacional\" FROM TRLIBROS WHERE \"Tipo documento\" = 'DVC'"), -12.5);
+  EXPECT_GT(Num("SELECT \"Total con impuesto\" FROM TRLIBROS WHERE \"Tipo documento\" = 'DVC'"), 0);
+
+  auto resto = Devolucion("A-1");
+  ASSERT_EQ(resto->Lineas.size(), 1);
+  EXPECT_EQ(resto->Lineas[0].Cantidad, 5);
+  PagarCon(*resto, 0);
+  ASSERT_EQ(Registrar(*resto), 0);
+  EXPECT_EQ(Col("SELECT Status FROM TRICMPS WHERE \"Tipo documento\" = 'FCM'"), QStringList{"D"});
+  EXPECT_EQ(Col("SELECT Status FROM TRCMPS WHERE \"Tipo documento\" = 'FCM'"), QStringList{"D"});
+  EXPECT_EQ(Num("SELECT Cantidad FROM TBINVENT WHERE Id = 'P1'"), 10);
+}
+
+TEST_F(DocumentosCompra, AReturnedSerialLeavesTheStockAndIsMarkedReturnedInTheInvoice) {
+  auto f = Nuevo<TFacturaCompra>();
+  ASSERT_EQ(NumeroProveedor(*f, "A-1"), 0);
+  TInventarioItemCompra &l = Linea(*f, "S1", 2, 50);
+  l.Seriales = std::make_unique<QStringList>(QStringList{"X-1", "X-2"});
+  PagarCon(*f, 0);
+  ASSERT_EQ(Registrar(*f), 0);
+  EXPECT_EQ(Col("SELECT Serial FROM TBSERIAL WHERE Id = 'S1' ORDER BY Serial"), (QStringList{"X-1", "X-2"}));
+
+  auto d = Devolucion("A-1");
+  ASSERT_EQ(d->Lineas.size(), 1);
+  ASSERT_TRUE(d->Lineas[0].Seriales);
+  EXPECT_EQ(*d->Lineas[0].Seriales, (QStringList{"X-1", "X-2"}));
+  d->Lineas[0].AsignarCantidad(1);
+  *d->Lineas[0].Seriales = QStringList{"X-2"};
+  PagarCon(*d, 0);
+  ASSERT_EQ(Registrar(*d), 0) << d->CausaFalla.toStdString();
+  EXPECT_EQ(Col("SELECT Serial FROM TBSERIAL WHERE Id = 'S1'"), QStringList{"X-1"});
+  EXPECT_EQ(Col("SELECT Serial || ':' || Status FROM TRSERIAL WHERE \"Tipo documento\" = 'FCM' ORDER BY Serial"),
+            (QStringList{"X-1:R", "X-2:D"}));
+  EXPECT_EQ(Col("SELECT Serial FROM TRSERIAL WHERE \"Tipo documento\" = 'DVC'"), QStringList{"X-2"});
+}
+
+TEST_F(DocumentosCompra, AReturnOnCreditBooksADebitNoteThatCancelsThePayableOfTheInvoice) {
+  Factura("A-1", 125);
+  auto d = Devolucion("A-1");
+  d->Lineas[0].AsignarCantidad(4);  // 40 net, 50 with tax
+  d->DialogoFormaPago = [](TCompras &c) {
+    TFormaPago pago = c.FormaPagoActual();
+    pago.Credito = 50;
+    pago.DocumentoDevuelto = "ND-7";
+    c.AceptarFormaPago(pago, c.Desglose());
+    return true;
+  };
+  ASSERT_EQ(Registrar(*d), 0);
+  EXPECT_EQ(Col("SELECT Documento || ',' || \"Documento cancelado\" || ',' || \"Tipo documento cancelado\" FROM TRCXP "
+                "WHERE \"Tipo documento\" = 'NDB'"),
+            QStringList{"ND-7,A-1,FCM"});
+  EXPECT_DOUBLE_EQ(Num("SELECT \"Monto neto\" FROM TRCXP WHERE \"Tipo documento\" = 'NDB'"), 40);
+  EXPECT_DOUBLE_EQ(Num("SELECT Impuesto FROM TRCXP WHERE \"Tipo documento\" = 'NDB'"), 10);
+  EXPECT_DOUBLE_EQ(Num("SELECT Saldo FROM TRCXP WHERE \"Tipo documento\" = 'FCM'"), 75);
+}
+
+TEST_F(DocumentosCompra, AReturnOffersTheSourcesDiscountAndFreightInTheShareReturned) {
+  Factura("A-1");
+  ASSERT_TRUE(datos.Sql("UPDATE TRCMPS SET Descuento = 10, Flete = 5, Efectivo = 50, \"Crédito\" = 62, Cheque = 0, "
+                        "\"Retención\" = 0"));
+  auto d = Devolucion("A-1");
+  d->Lineas[0].AsignarCantidad(4);
+  const TDesgloseOperacion desglose = d->Desglose();
+  EXPECT_DOUBLE_EQ(desglose.F1.Descuento, 4);
+  EXPECT_DOUBLE_EQ(desglose.F1.Flete, 2);
+  EXPECT_EQ(d->OpcionesFormaPago(), 0x698FE);
+}
+
+// The second station of the test below: returns 5 of the invoice's line.
+TEST(HijoDocumentosCompra, Devuelve) {
+  const QString carpeta = qEnvironmentVariable("TARSEL_HIJO_DEVOLUCION");
+  if (carpeta.isEmpty()) GTEST_SKIP() << "only as a child process";
+  TContextoInstalado contexto;
+  contexto->RutaDatos = carpeta;
+  TInterfazDocumentos interfaz;
+  auto d = Documento<TDevolucionCompra>(carpeta, &interfaz, QString());
+  ASSERT_TRUE(Cargar(*d, "A-1", FCM));
+  d->Lineas[0].AsignarCantidad(5);
+  ASSERT_EQ(Registrar(*d), 0);
+}
+
+TEST_F(DocumentosCompra, ASecondStationCannotReturnMoreThanWasBought) {
+  Factura("A-1");
+  auto d = Devolucion("A-1");
+  d->Lineas[0].AsignarCantidad(8);
+  QProcess otra;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert("TARSEL_HIJO_DEVOLUCION", carpeta);
+  otra.setProcessEnvironment(env);
+  otra.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+  otra.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=HijoDocumentosCompra.Devuelve"});
+  ASSERT_TRUE(otra.waitForFinished(60000));
+  ASSERT_EQ(otra.exitCode(), 0);
+  ASSERT_EQ(Num("SELECT \"Cantidad devuelta\" FROM TRICMPS WHERE \"Tipo documento\" = 'FCM'"), 5);
+  EXPECT_EQ(Registrar(*d), 1039);
+  EXPECT_TRUE(interfaz.Avisos.contains(1120));
+  EXPECT_EQ(Num("SELECT \"Cantidad devuelta\" FROM TRICMPS WHERE \"Tipo documento\" = 'FCM'"), 5);
+  EXPECT_EQ(Num("SELECT Cantidad FROM TBINVENT WHERE Id = 'P1'"), 15);
+}
+
+// ---- Order and delivery note ----------------------------------------------------------------
+
+TEST_F(DocumentosCompra, AnOrderGoesFromPendingToOpenUnderOneNumberAndToInvoicedWhenAnInvoiceLoadsIt) {
+  ASSERT_TRUE(datos.Sql("UPDATE TBCONTAD SET ODC = 7"));
+  auto o = Nuevo<TOrdenDeCompra>();
+  EXPECT_EQ(o->Caption(), "Orden de Compra #0000000007 - [Proveedor Uno]");
+  Linea(*o, "P1", 100, 10);
+  ASSERT_EQ(Registrar(*o, true), 0) << o->CausaFalla.toStdString();
+  EXPECT_EQ(Col("SELECT Documento || ':' || Status FROM TRTCMPS"), QStringList{"0000000007:T"});
+  EXPECT_EQ(Num("SELECT ODC FROM TBCONTAD"), 8);
+
+  auto r = Nuevo<TOrdenDeCompra>(QString());
+  ASSERT_TRUE(Cargar(*r, "0000000007", ODC));
+  EXPECT_EQ(r->Caption(), "* Orden de Compra Temporal #0000000007 - [[Proveedor Uno]");
+  PagarCon(*r, 0);
+  ASSERT_EQ(Registrar(*r), 0);
+  EXPECT_EQ(Col("SELECT Documento || ':' || Status FROM TRTCMPS"), QStringList{"0000000007:P"});
+  EXPECT_EQ(Col("SELECT Status FROM TRTICMPS"), QStringList{"P"});
+  EXPECT_EQ(Num("SELECT ODC FROM TBCONTAD"), 8);
+  // An order moves no stock.
+  EXPECT_EQ(Num("SELECT Cantidad FROM TBINVENT WHERE Id = 'P1'"), 10);
+
+  auto f = Nuevo<TFacturaCompra>(QString());
+  ASSERT_TRUE(Cargar(*f, "0000000007", ODC));
+  ASSERT_EQ(f->Lineas.size(), 1);
+  EXPECT_FALSE(f->Reabierto);
+  ASSERT_EQ(NumeroProveedor(*f, "A-1"), 0);
+  PagarCon(*f, 0);
+  ASSERT_EQ(Registrar(*f), 0);
+  EXPECT_EQ(Col("SELECT Status FROM TRTICMPS"), QStringList{"F"});
+  EXPECT_EQ(Col("SELECT Status FROM TRTCMPS"), QStringList{"F"});
+  EXPECT_EQ(Num("SELECT Cantidad FROM TBINVENT WHERE Id = 'P1'"), 110);
+}
+
+TEST_F(DocumentosCompra, ADeliveryNoteBringsTheGoodsInOnceAndTheInvoiceThatLoadsItMovesNothingAgain) {
+  auto n = Nuevo<TNotaEntregaCompra>();
+  ASSERT_EQ(NumeroProveedor(*n, "NE-1"), 0);
+  Linea(*n, "P1", 10, 20);
+  PagarCon(*n, 0);
+  ASSERT_EQ(Registrar(*n), 0) << n->CausaFalla.toStdString();
+  EXPECT_EQ(Col("SELECT Documento || ':' || Status FROM TRTCMPS"), QStringList{"NE-1:P"});
+  EXPECT_EQ(Num("SELECT Cantidad FROM TBINVENT WHERE Id = 'P1'"), 20);
+  EXPECT_DOUBLE_EQ(Num("SELECT \"Costo promedio\" FROM TBINVENT WHERE Id = 'P1'"), 15);
+  EXPECT_EQ(Num("SELECT COUNT(*) FROM TRLIBROS"), 0);
+  auto otra = Nuevo<TNotaEntregaCompra>();
+  EXPECT_EQ(NumeroProveedor(*otra, "NE-1"), 1028);
+
+  auto f = Nuevo<TFacturaCompra>(QString());
+  ASSERT_TRUE(Cargar(*f, "NE-1", NEC));
+  ASSERT_EQ(f->Lineas.size(), 1);
+  EXPECT_EQ(f->Lineas[0].OpcionesItem & (oiCambiarCantidad | oiCambiarCodigo), 0u);
+  ASSERT_EQ(NumeroProveedor(*f, "A-1"), 0);
+  PagarCon(*f, 0);
+  ASSERT_EQ(Registrar(*f), 0);
+  EXPECT_EQ(Num("SELECT Cantidad FROM TBINVENT WHERE Id = 'P1'"), 20);
+  EXPECT_DOUBLE_EQ(Num("SELECT \"Costo promedio\" FROM TBINVENT WHERE Id = 'P1'"), 15);
+  EXPECT_EQ(Col("SELECT Status FROM TRTCMPS"), QStringList{"F"});
+}
+
+}  // namespace

@@ -1,0 +1,159 @@
+#include "purchases/factura_compra.h"
+
+#include "accounts/cuentas.h"
+#include "core/base/excepciones.h"
+#include "core/base/mensajes.h"
+#include "core/base/tablas.h"
+
+// ---- What the invoice and the return share ---------------------------------------------------
+
+TCompraFiscal::TCompraFiscal(QObject *owner) : TCompras(owner) { AfectaLibroFiscal = true; }
+
+bool TCompraFiscal::AbrirTablasDocumento(const QString &carpeta) {
+  return AbrirTablaPropia(TablaCajaDia, carpeta, QStringLiteral("TRCAJDIA")) &&
+         AbrirTablaPropia(TablaLibros, carpeta, QStringLiteral("TRLIBROS")) &&
+         AbrirTablaPropia(TablaCXP, carpeta, QStringLiteral("TRCXP"));
+}
+
+QList<plat::Table *> TCompraFiscal::TablasGrabacion() const {
+  QList<plat::Table *> r = TCompras::TablasGrabacion();
+  for (plat::Table *t : {TablaLibros, TablaCXP, TablaProveedor, TablaCajaDia})
+    if (t != nullptr && !r.contains(t)) r.append(t);
+  return r;
+}
+
+QList<TDocumento::TPaso> TCompraFiscal::PasosGrabacion() {
+  QList<TPaso> pasos = TCompras::PasosGrabacion();
+  int i = 0;
+  while (i < pasos.size() && QLatin1String(pasos[i].Nombre) != QLatin1String("origenes")) ++i;
+  pasos.insert(i, {"libro", [this] { return GrabarLibroFiscal(); }});
+  pasos.append({"cuenta por pagar", [this] { return GrabarCuentaPorPagar(); }});
+  return pasos;
+}
+
+void TCompraFiscal::PrepararCuenta(TCXP &cxp, TTransacciones operacion) {
+  cxp.Incrustado = true;
+  cxp.TablaContador = TablaContador;
+  cxp.TablaCaja = TablaCajaDia;
+  cxp.TablaMaestro = TablaProveedor;
+  cxp.TablaMovimientos = TablaCXP;
+  cxp.TablaLibros = TablaLibros;
+  cxp.AsignarID(IDProveedor);
+  cxp.AsignarTipoOperacion(operacion);
+  cxp.Emision = Emision;
+  const double neto = NetoDeCredito(Credito, TotalOperacion(), TotalFactura());
+  cxp.AsignarMonto(neto);
+  cxp.AsignarImpuesto(static_cast<double>(static_cast<long double>(Credito) - neto));
+}
+
+bool TCompraFiscal::GrabarLibro(const QString &numero, int signo) {
+  plat::Table &t = *TablaLibros;
+  if (!AgregarRegistro(t)) return false;
+  auto s = [&](const char *campo, const QString &v) { CampoTabla(t, campo).setString(v); };
+  auto f = [&](const char *campo, double v) { CampoTabla(t, campo).setFloat(v == 0 ? 0 : signo * v); };
+  try {
+    s("Documento", numero);
+    s("Tipo documento", NombreTransaccion(TipoDocumento()));
+    s("Sub identificador", IDProveedor);
+    s("Sub sistema", NombreSubSistema(CMP));
+    CampoTabla(t, "Fecha").setDate(Emision.date());
+    CampoTabla(t, "Hora").setTime(Hora.time());
+    s("Id", IDProveedor);
+    s("Nombre", NombreProveedor);
+    s("R.I.F.", RifProveedor);
+    s("N.I.T.", NitProveedor);
+    CampoTabla(t, "Total con impuesto").setFloat(TotalOperacionRegistrado);
+    CampoTabla(t, "Total sin impuesto").setFloat(TotalFacturaSinImpuesto());
+    s("Tipo impuesto", ProveedorExtranjero ? QStringLiteral("ET") : QStringLiteral("NA"));
+    if (ProveedorExtranjero) {
+      f("Base imp. p. importación", TotalBaseImponibleRegistrada);
+      f("Impuesto p. importación", TotalImpuestoImponibleRegistrado);
+    } else {
+      f("Base imp. p. nacional", TotalBaseImponibleRegistrada);
+      f("Impuesto p. nacional", TotalImpuestoImponibleRegistrado);
+    }
+    f("Sin derecho a credito", TotalSinDerechoACreditoRegistrado);
+    MarcarAuditoria(t);
+  } catch (const std::exception &) {
+    t.cancel();
+    return false;
+  }
+  return GrabarRegistro(t);
+}
+
+// ---- Invoice --------------------------------------------------------------------------------
+
+TFacturaCompra::TFacturaCompra(QObject *owner) : TCompraFiscal(owner) {
+  CampoFechaEstadistica = QStringLiteral("Ultima compra");
+  CampoNumeroEstadistica = QStringLiteral("Número comprados");
+  CampoMontoEstadistica = QStringLiteral("Monto comprado");
+  TiposSinMovimiento = {NEC};
+  TipoImpresion = 5;
+  IdFormato = 4470;
+  TiposReimprimibles = {FCM};
+}
+
+std::unique_ptr<TInventarioItemCompra> TFacturaCompra::CrearItem() {
+  auto l = TCompras::CrearItem();
+  l->OpcionesItem |= oiAjustarPrecios;
+  return l;
+}
+
+QString TFacturaCompra::NumeroDocumento() const {
+  if (Estado == etGrabando && Numero.isEmpty()) throw ETarsel(TextoMensaje(1027), 1027);
+  return Numero;
+}
+
+QString TFacturaCompra::Caption() {
+  if (Reabierto)
+    return QStringLiteral("* Factura de Compra Temporal #") + Numero + QStringLiteral(" - [[") + NombreProveedor +
+           QLatin1Char(']');
+  if (IDProveedor.isEmpty()) return QStringLiteral("Factura de Compra #<sin numero> - [Sin Nombre]");
+  return QStringLiteral("Factura de Compra #") + (Numero.isEmpty() ? QStringLiteral("<sin numero>") : Numero) +
+         QStringLiteral(" - [") + NombreProveedor + QLatin1Char(']');
+}
+
+int TFacturaCompra::OpcionesFormaPago() const {
+  int mascara = MaximosDiasDeCredito > 0 ? 0x61DFE : 0x615FE;
+  if (!AplicarRetencion) mascara ^= 0x400;
+  return mascara;
+}
+
+void TFacturaCompra::AceptarFormaPago(const TFormaPago &pago, const TDesgloseOperacion &desglose) {
+  TCompras::AceptarFormaPago(pago, desglose);
+  AsignarDiasDeVencimiento(Credito > 0 ? pago.DiasCredito : 0);
+}
+
+void TFacturaCompra::TomarLinea(TInventarioItemCompra &linea) {
+  // Goods already received with a delivery note: neither product nor quantity may change.
+  if (linea.TipoDocumentoOrigen == QLatin1String("NEC"))
+    linea.OpcionesItem &= ~static_cast<std::uint32_t>(oiCambiarCodigo | oiCambiarCantidad);
+}
+
+bool TFacturaCompra::AsignarNumero() {
+  // The provider's own number: nothing is drawn.
+  NumeroDocumento();
+  return true;
+}
+
+void TFacturaCompra::ComprobarBajoBloqueo() {
+  // Another station may have saved the same provider number since it was typed.
+  if (!Reabierto && NumeroProveedorUsado(Numero)) throw ETarsel(TextoMensaje(1028), 1028);
+  TCompras::ComprobarBajoBloqueo();
+}
+
+bool TFacturaCompra::GrabarLibroFiscal() {
+  if (Pendiente) return true;
+  return GrabarLibro(NumeroDocumento(), 1);
+}
+
+bool TFacturaCompra::GrabarCuentaPorPagar() {
+  if (Pendiente || Credito == 0) return true;
+  TCXP cxp(this);
+  PrepararCuenta(cxp, FCM);
+  cxp.NumeroAsignado = NumeroDocumento();
+  cxp.Descripcion = TextoMensajeFmt(300, {NumeroDocumento()});
+  cxp.AsignarDiasVencimiento(DiasCreditoPago);
+  cxp.Grabar();
+  return true;
+}

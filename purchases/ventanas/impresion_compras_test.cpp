@@ -1,0 +1,169 @@
+// The purchase documents printed after their save through the print container to a PDF printer
+// (TARSEL_IMPRESORAS), on the layouts a new installation has: the invoice on "FACTURAC" as many
+// times as "control.ini" asks, the return, the order and the delivery note on theirs, and the
+// last document printed again once.
+#include <QDir>
+#include <QProcess>
+#include <gtest/gtest.h>
+
+#include "core/base/contexto.h"
+#include "core/base/esquema.h"
+#include "core/base/excepciones.h"
+#include "core/base/tablas.h"
+#include "platform/inifile.h"
+#include "printing/layouts_predeterminados.h"
+#include "purchases/devolucion_compra.h"
+#include "purchases/factura_compra.h"
+#include "purchases/orden_compra.h"
+#include "purchases/ventanas/impresion_compras.h"
+#include "support/datos_maestros.h"
+#include "support/fixtures.h"
+
+namespace {
+
+using tarsel_test::DatosMaestros;
+
+class ImpresionCompras : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(datos.Valido());
+    contexto->RutaDatos = datos.Carpeta();
+    contexto->RutaReportes = QDir(dir.path()).filePath("Reportes");
+    contexto->PausaReintentoMs = 2;
+    contexto->FuenteCodigoUsuario = [] { return QStringLiteral("ANA"); };
+    contexto->FuenteNombreUsuario = [] { return QStringLiteral("Ana"); };
+    QDir().mkpath(QDir(dir.path()).filePath("pdf"));
+    InstalarLayoutsPredeterminados(contexto->RutaReportes, contexto->RutaDatos);
+    impresoras = std::make_unique<tarsel_test::ScopedEnv>(
+        "TARSEL_IMPRESORAS", QStringLiteral("PDF=pdf:%1/compra%n.pdf").arg(QDir(dir.path()).filePath("pdf")));
+    datos.Sql("INSERT INTO \"TBPROVEE\" (\"Id\", \"Nombre\", \"Denominación fiscal\") VALUES "
+              "('PR1', 'Distribuidora Andina', 'NA')");
+    datos.Sql("INSERT INTO \"TBINVENT\" (\"Id\", \"Tipo\", \"Descripción\", \"Impuesto\", \"Costo actual\", "
+              "\"Cantidad máxima\") VALUES ('P1', 'P', 'TORNILLO 3/8', 25, 12.5, 1000)");
+  }
+
+  template <class T>
+  std::unique_ptr<T> Documento() {
+    auto c = std::make_unique<T>();
+    EXPECT_TRUE(c->AbrirTablas(datos.Carpeta()));
+    c->NuevoDocumento();
+    ConectarImpresion(*c);
+    return c;
+  }
+  static void Linea(TCompras &c, double cantidad) {
+    TInventarioItemCompra &l = c.AgregarLinea();
+    l.AsignarCodigo("P1");
+    l.AsignarCantidad(cantidad);
+    l.AsignarPrecio(12.5);
+  }
+  static void Registrar(TCompras &c) {
+    c.DialogoFormaPago = [](TCompras &d) {
+      TFormaPago pago = d.FormaPagoActual();
+      const TDesgloseOperacion desglose = d.Desglose();
+      pago.Efectivo = desglose.F1.TotalOperacion;
+      d.AceptarFormaPago(pago, desglose);
+      return true;
+    };
+    ASSERT_NO_THROW(c.Registrar());
+    EXPECT_TRUE(c.ErrorImpresion.isEmpty()) << c.ErrorImpresion.toStdString();
+  }
+  QStringList Pdfs() const {
+    QDir d(QDir(dir.path()).filePath("pdf"));
+    QStringList r;
+    for (const QString &n : d.entryList({"*.pdf"}, QDir::Files, QDir::Name)) r << d.filePath(n);
+    return r;
+  }
+  static QString Texto(const QString &pdf) {
+    QProcess p;
+    p.start("pdftotext", {"-layout", pdf, "-"});
+    p.waitForFinished(30000);
+    return QString::fromUtf8(p.readAllStandardOutput());
+  }
+
+  DatosMaestros datos;
+  QTemporaryDir dir;
+  TContextoInstalado contexto;
+  std::unique_ptr<tarsel_test::ScopedEnv> impresoras;
+  tarsel_test::ScriptedDialogs cajas;
+};
+
+TEST_F(ImpresionCompras, EachPurchaseDocumentPrintsOnItsOwnFormatAfterItsSave) {
+  plat::IniFile::Write(datos.Control(), QString::fromUtf8("Configuración"), "Copias_FacturaC", "2");
+  auto f = Documento<TFacturaCompra>();
+  EXPECT_EQ(f->Copias, 2);
+  f->AsignarProveedor("PR1");
+  f->AsignarNumeroProveedor("A-501");
+  Linea(*f, 8);
+  Registrar(*f);
+  QStringList pdfs = Pdfs();
+  ASSERT_EQ(pdfs.size(), 2);  // two copies, each a print of its own
+  const QString factura = Texto(pdfs[0]);
+  EXPECT_TRUE(factura.contains("A-501")) << factura.toStdString();
+  EXPECT_TRUE(factura.contains("Distribuidora Andina")) << factura.toStdString();
+  EXPECT_TRUE(factura.contains("TORNILLO 3/8")) << factura.toStdString();
+  EXPECT_TRUE(factura.contains("100.00")) << factura.toStdString();
+  const QString paginas = qEnvironmentVariable("TARSEL_CAPTURAS");
+  if (!paginas.isEmpty()) QFile::copy(pdfs[0], QDir(paginas).filePath("factura_compra.pdf"));
+
+  auto d = Documento<TDevolucionCompra>();
+  d->DocumentoDeCarga = "A-501";
+  d->TipoDocumentoDeCarga = FCM;
+  d->IDProveedorDeCarga = "PR1";
+  ASSERT_TRUE(d->CargarDocumento());
+  d->Lineas[0].AsignarCantidad(3);
+  Registrar(*d);
+  pdfs = Pdfs();
+  ASSERT_EQ(pdfs.size(), 3);
+  const QString devolucion = Texto(pdfs[2]);
+  EXPECT_TRUE(devolucion.contains(d->Numero)) << devolucion.toStdString();
+  EXPECT_TRUE(devolucion.contains("37.50")) << devolucion.toStdString();
+
+  auto o = Documento<TOrdenDeCompra>();
+  o->AsignarProveedor("PR1");
+  Linea(*o, 2);
+  Registrar(*o);
+  pdfs = Pdfs();
+  ASSERT_EQ(pdfs.size(), 4);
+  EXPECT_TRUE(Texto(pdfs[3]).contains(o->Numero)) << Texto(pdfs[3]).toStdString();
+
+  auto n = Documento<TNotaEntregaCompra>();
+  n->AsignarProveedor("PR1");
+  n->AsignarNumeroProveedor("NE-77");
+  Linea(*n, 4);
+  Registrar(*n);
+  pdfs = Pdfs();
+  ASSERT_EQ(pdfs.size(), 5);
+  EXPECT_TRUE(Texto(pdfs[4]).contains("NE-77")) << Texto(pdfs[4]).toStdString();
+
+  // A pending save prints nothing.
+  auto p = Documento<TNotaEntregaCompra>();
+  p->AsignarProveedor("PR1");
+  p->AsignarNumeroProveedor("NE-78");
+  Linea(*p, 1);
+  ASSERT_NO_THROW(p->RegistrarPendiente());
+  EXPECT_EQ(Pdfs().size(), 5);
+  EXPECT_TRUE(cajas.shown().isEmpty()) << cajas.shown().value(0).text.toStdString();
+}
+
+TEST_F(ImpresionCompras, TheLastInvoiceOfTheUserIsPrintedAgainOnce) {
+  plat::IniFile::Write(datos.Control(), QString::fromUtf8("Configuración"), "Copias_FacturaC", "3");
+  {
+    auto f = Documento<TFacturaCompra>();
+    f->AsignarProveedor("PR1");
+    f->AsignarNumeroProveedor("A-502");
+    Linea(*f, 1);
+    Registrar(*f);
+  }
+  ASSERT_EQ(Pdfs().size(), 3);
+  auto otra = Documento<TFacturaCompra>();
+  ASSERT_TRUE(otra->PermiteReimprimirDocumento());
+  ASSERT_TRUE(otra->Reimprimir());
+  const QStringList pdfs = Pdfs();
+  ASSERT_EQ(pdfs.size(), 4);
+  EXPECT_TRUE(Texto(pdfs[3]).contains("A-502")) << Texto(pdfs[3]).toStdString();
+  // Nothing saved yet by this user in another class: nothing to print again.
+  auto orden = Documento<TOrdenDeCompra>();
+  EXPECT_FALSE(orden->Reimprimir());
+}
+
+}  // namespace
