@@ -3,7 +3,9 @@
 #include <QWidget>
 
 #include "core/base/menu_comandos.h"
+#include "purchases/compras.h"
 #include "purchases/operaciones_inventario.h"
+#include "purchases/ventanas/compra_form.h"
 #include "purchases/ventanas/opinv_form.h"
 
 void RegistrarCompras() {
@@ -13,4 +15,14 @@ void RegistrarCompras() {
   opinv.crear = [](QWidget *principal) -> QObject * { return new TOperacionesInventario(principal); };
   opinv.ejecutar = [](QObject *m) { return AbrirOperacionesInventario(static_cast<TOperacionesInventario *>(m)); };
   AsignarComandoMenu(QStringLiteral("mnOperInv"), opinv);
+}
+
+void RegistrarDocumentoCompra(const QString &item, std::function<TCompras *(QObject *principal)> crear) {
+  TComandoMenu comando;
+  comando.crear = [crear = std::move(crear)](QWidget *principal) -> QObject * { return crear(principal); };
+  comando.ejecutar = [](QObject *m) {
+    auto *documento = qobject_cast<TCompras *>(m);
+    return documento != nullptr && AbrirCompraForm(documento);
+  };
+  AsignarComandoMenu(item, comando);
 }
