@@ -18,6 +18,7 @@
 #include "core/widgets/editores_numericos.h"
 #include "core/widgets/rejilla_edicion.h"
 #include "purchases/compras.h"
+#include "purchases/ventanas/cambio_costo_form.h"
 #include "purchases/ventanas/compra_form.h"
 #include "purchases/ventanas/forma_pago_compra_form.h"
 #include "purchases/ventanas/modulo_compras.h"
@@ -45,6 +46,13 @@ class TCompraDePrueba : public TCompras {
     return TCompras::Registrar();
   }
   int Registros = 0;
+  // Lines that ask for the price adjustment when their cost changes, as the invoice's do.
+  bool AjustarPrecios = false;
+  std::unique_ptr<TInventarioItemCompra> CrearItem() override {
+    auto l = TCompras::CrearItem();
+    if (AjustarPrecios) l->OpcionesItem |= oiAjustarPrecios;
+    return l;
+  }
 
  protected:
   QString NombreClase() const override { return QStringLiteral("FacturaCompra"); }
@@ -204,6 +212,33 @@ TEST_F(VentanaCompra, ASecondF9WhileRegisteringDoesNothing) {
   EXPECT_FALSE(f->Registrando);
 }
 
+TEST_F(VentanaCompra, ANewCostTypedOpensThePriceAdjustment) {
+  doc->AjustarPrecios = true;
+  Escribir("PR1");
+  Tecla(Qt::Key_Tab);
+  Escribir("F-78");
+  Tecla(Qt::Key_Tab);
+  Tecla(Qt::Key_Tab);
+  Escribir("P1");
+  Tecla(Qt::Key_Tab);
+  Escribir("2");
+  Tecla(Qt::Key_Tab);
+  ASSERT_EQ(f->Rejilla->Col(), 4);
+  Escribir("7");
+  QString abierto;
+  QTimer::singleShot(0, [&] {
+    auto *d = qobject_cast<TCambioCostoForm *>(QApplication::activeModalWidget());
+    if (d == nullptr) return;
+    abierto = d->metaObject()->className();
+    d->RegistrarBtnClick();
+  });
+  Tecla(Qt::Key_Tab);
+  EXPECT_EQ(abierto, "TCambioCostoForm");
+  ASSERT_EQ(doc->Lineas.size(), 2);
+  EXPECT_DOUBLE_EQ(doc->Lineas[0].Precio, 7);
+  EXPECT_EQ(f->Rejilla->Cells(5, 1), "14.00");
+}
+
 TEST_F(VentanaCompra, ClosingWithLinesAsksAndNoKeepsTheLines) {
   TeclearCompra();
   {
@@ -247,11 +282,14 @@ TEST_F(VentanaCompra, TheWindowIsNeverSmallerThan560By350) {
 // the window in its document area, which takes the object over.
 TEST_F(VentanaCompra, AMenuItemOpensThePurchaseWindowForItsDocument) {
   OlvidarComandosMenu();
-  RegistrarDocumentoCompra(QStringLiteral("mnFacturaCompra"), [](QObject *owner) -> TCompras * {
-    auto *c = new TCompraDePrueba;
-    c->setParent(owner);
-    return c;
-  });
+  RegistrarDocumentoCompra(
+      QStringLiteral("mnFacturaCompra"),
+      [](QObject *owner) -> TCompras * {
+        auto *c = new TCompraDePrueba;
+        c->setParent(owner);
+        return c;
+      },
+      [](TCompraForm &v) { v.Titulo = [](const TCompras &) { return QStringLiteral("Compra de prueba"); }; });
   const TComandoMenu c = ComandoMenu("mnFacturaCompra");
   ASSERT_TRUE(c.Definido());
   QWidget principal;
@@ -262,7 +300,7 @@ TEST_F(VentanaCompra, AMenuItemOpensThePurchaseWindowForItsDocument) {
   auto *ventana = qobject_cast<TCompraForm *>(m->parent());
   ASSERT_NE(ventana, nullptr);
   EXPECT_EQ(area->subWindowList().size(), 1);
-  EXPECT_EQ(ventana->windowTitle(), "Factura de Compra #<sin numero> - [Sin Nombre]");
+  EXPECT_EQ(ventana->windowTitle(), "Compra de prueba");
   // The rights and the working month are checked by the menu before the command runs.
   const TItemMenu *item = BuscarItemMenu("mnFacturaCompra");
   ASSERT_NE(item, nullptr);

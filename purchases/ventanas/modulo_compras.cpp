@@ -1,5 +1,6 @@
 #include "purchases/ventanas/modulo_compras.h"
 
+#include <QLineEdit>
 #include <QWidget>
 
 #include "core/base/menu_comandos.h"
@@ -17,12 +18,20 @@ void RegistrarCompras() {
   AsignarComandoMenu(QStringLiteral("mnOperInv"), opinv);
 }
 
-void RegistrarDocumentoCompra(const QString &item, std::function<TCompras *(QObject *principal)> crear) {
+void RegistrarDocumentoCompra(const QString &item, std::function<TCompras *(QObject *principal)> crear,
+                              std::function<void(TCompraForm &)> preparar) {
   TComandoMenu comando;
   comando.crear = [crear = std::move(crear)](QWidget *principal) -> QObject * { return crear(principal); };
-  comando.ejecutar = [](QObject *m) {
+  comando.ejecutar = [preparar = std::move(preparar)](QObject *m) {
     auto *documento = qobject_cast<TCompras *>(m);
-    return documento != nullptr && AbrirCompraForm(documento);
+    TCompraForm *ventana = nullptr;
+    if (documento == nullptr || !AbrirCompraForm(documento, &ventana)) return false;
+    if (preparar) {
+      preparar(*ventana);
+      ventana->MostrarDocumento();
+      ventana->EIDProveedor->setFocus();
+    }
+    return true;
   };
   AsignarComandoMenu(item, comando);
 }

@@ -3,6 +3,7 @@
 #include <functional>
 
 class QObject;
+class TCompraForm;
 class TCompras;
 
 // The purchases module: purchase documents and inventory operations. It builds on accounts (not sales).
@@ -13,5 +14,7 @@ void RegistrarCompras();
 // Plugs a purchase document into its menu item ("mnFacturaCompra", "mnDevolucionCompra",
 // "mnOrdenDeCompra", "mnNotaEntregaCompra"): the menu checks the item's right and the working
 // month, `crear` makes the document with the main window as owner, and the purchase window opens
-// on it and takes it over.
-void RegistrarDocumentoCompra(const QString &item, std::function<TCompras *(QObject *principal)> crear);
+// on it and takes it over; `preparar`, when given, sets the window's document-specific functions
+// (number box, caption, payment, loading, reprint) before it shows the document.
+void RegistrarDocumentoCompra(const QString &item, std::function<TCompras *(QObject *principal)> crear,
+                              std::function<void(TCompraForm &)> preparar = {});
