@@ -609,20 +609,32 @@ void TFormaDePagoCompraForm::keyPressEvent(QKeyEvent *e) {
   QDialog::keyPressEvent(e);
 }
 
-bool PedirFormaPagoCompra(TCompras &compra, QWidget *owner) {
+bool MostrarFormaPagoCompra(std::uint32_t opciones, int maximosDiasDeCredito, double porcRetencion, int &copias,
+                            bool &preliminar, TFormaPago &pago, TDesgloseOperacion &desglose, QWidget *owner) {
   TFormaDePagoCompraForm f(owner);
-  f.MaximosDiasDeCredito = compra.MaximosDiasDeCredito;
-  f.PorcRetencion = compra.PorcRetencion;
-  f.IDProveedor = compra.IDProveedor;
-  f.SECopias->setValue(compra.Copias);
-  TFormaPago pago = FormaPagoDeCompra(compra);
-  TDesgloseOperacion desglose = DesgloseCompra(compra);
-  f.Preparar(MascaraFormaPagoCompra(compra), pago, desglose);
+  f.MaximosDiasDeCredito = maximosDiasDeCredito;
+  f.PorcRetencion = porcRetencion;
+  f.SECopias->setValue(copias);
+  f.chVisualizarImpresion->setChecked(preliminar);
+  f.Preparar(opciones, pago, desglose);
   f.exec();
   if (!f.Aceptado) return false;
   pago = f.ObtenerFormaPago();
   f.ObtenerDesglose(desglose);
+  copias = f.SECopias->value();
+  preliminar = f.chVisualizarImpresion->isChecked();
+  return true;
+}
+
+bool PedirFormaPagoCompra(TCompras &compra, QWidget *owner) {
+  TFormaPago pago = FormaPagoDeCompra(compra);
+  TDesgloseOperacion desglose = DesgloseCompra(compra);
+  int copias = compra.Copias;
+  bool preliminar = false;
+  if (!MostrarFormaPagoCompra(MascaraFormaPagoCompra(compra), compra.MaximosDiasDeCredito, compra.PorcRetencion, copias,
+                              preliminar, pago, desglose, owner))
+    return false;
   AplicarFormaPagoCompra(compra, pago, desglose);
-  compra.Copias = f.SECopias->value();
+  compra.Copias = copias;
   return true;
 }
