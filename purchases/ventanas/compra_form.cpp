@@ -13,11 +13,13 @@
 #include <QPushButton>
 #include <QToolButton>
 
+#include "core/base/configuracion.h"
 #include "core/base/contexto.h"
 #include "core/base/evaluador.h"
 #include "core/base/excepciones.h"
 #include "core/base/mensajes.h"
 #include "core/base/numeros.h"
+#include "core/base/usuario.h"
 #include "core/widgets/ayuda.h"
 #include "core/widgets/busqueda.h"
 #include "core/widgets/cajas.h"
@@ -734,6 +736,21 @@ bool AbrirCompraForm(TCompras *documento, TCompraForm **ventana) {
     forma->show();
   }
   forma->EIDProveedor->setFocus();
+  if (ventana) *ventana = forma;
+  return true;
+}
+
+bool AbrirDocumentoCompra(const QString &item, TCompras *documento, const std::function<void(TCompraForm &)> &preparar,
+                          TCompraForm **ventana) {
+  if (ventana) *ventana = nullptr;
+  if (documento == nullptr) return false;
+  TCompraForm *forma = nullptr;
+  if (!OpcionPermitida(item) || !VerificarMesDeTrabajo() || !AbrirCompraForm(documento, &forma)) return false;
+  if (preparar) {
+    preparar(*forma);
+    forma->MostrarDocumento();
+    forma->EIDProveedor->setFocus();
+  }
   if (ventana) *ventana = forma;
   return true;
 }

@@ -96,3 +96,10 @@ class TCompraForm : public TVentanaDocumento {
 // main window's document area when there is one), which takes the document over. False when a
 // table cannot be opened (the caller frees the document then).
 bool AbrirCompraForm(TCompras *documento, TCompraForm **ventana = nullptr);
+
+// The menu's command for the item `item` ("mnFacturaCompra"): the user's right to the item and
+// the working month are checked first (1088 or 1089 for another month), then the window opens as
+// AbrirCompraForm does, with `preparar` setting its document-specific functions before the
+// document is shown. False when it does not open; the document is then still the caller's.
+bool AbrirDocumentoCompra(const QString &item, TCompras *documento,
+                          const std::function<void(TCompraForm &)> &preparar = {}, TCompraForm **ventana = nullptr);

@@ -13,8 +13,13 @@
 
 #include "core/base/contexto.h"
 #include "core/base/esquema.h"
+#include "core/base/mensajes.h"
 #include "core/base/menu_comandos.h"
 #include "core/base/tablas.h"
+#include "core/base/cifrado_claves.h"
+#include "core/base/usuario.h"
+#include "platform/clock.h"
+#include "platform/inifile.h"
 #include "core/widgets/editores_numericos.h"
 #include "core/widgets/rejilla_edicion.h"
 #include "purchases/compras.h"
@@ -87,6 +92,8 @@ void AceptarDialogoConF9(const QString &captura = QString()) {
   });
 }
 
+QString MesTexto(const QDate &d) { return QStringLiteral("%1%2").arg(d.month(), 2, 10, QLatin1Char('0')).arg(d.year()); }
+
 class VentanaCompra : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -96,6 +103,9 @@ class VentanaCompra : public ::testing::Test {
     contexto->PausaReintentoMs = 2;
     contexto->FuenteCodigoUsuario = [] { return QStringLiteral("ANA"); };
     contexto->FuenteNombreUsuario = [] { return QStringLiteral("Ana"); };
+    usuario.EntrarSinUsuarios();
+    contexto->Usuario = &usuario;
+    plat::IniFile::Write(datos.Control(), "Cierre", "MT", MesTexto(plat::Today()));
     Fila(c, "TBMONEDA", {{"Id", "BS"}, {"Nombre", "Bolívar"}, {"Factor cambio", 1.0}, {"Moneda principal", true}});
     Fila(c, "TBCATEGO", {{"Id", "GEN"}, {"Nombre", "General"}, {"Tipo comisión", "0"}});
     Fila(c, "TBPROVEE", {{"Id", "PR1"}, {"Nombre", "Proveedor Uno"}, {"Denominación fiscal", "NA"}});
@@ -169,6 +179,7 @@ class VentanaCompra : public ::testing::Test {
   DatosMaestros datos;
   QTemporaryDir dir;
   TContextoInstalado contexto;
+  TUsuario usuario;
   QString mensajes = QDir(dir.path()).filePath("mensajes.txt");
   tarsel_test::ScopedEnv registro{"TARSEL_MENSAJES", mensajes};
   TCompraDePrueba *doc = nullptr;
@@ -307,6 +318,39 @@ TEST_F(VentanaCompra, AMenuItemOpensThePurchaseWindowForItsDocument) {
   EXPECT_TRUE(item->verificaMes);
   EXPECT_EQ(item->tag, 25);
   OlvidarComandosMenu();
+}
+
+
+
+TEST_F(VentanaCompra, AnotherWorkingMonthOrADeniedItemOpensNoWindow) {
+  plat::IniFile::Write(datos.Control(), "Cierre", "MT", MesTexto(plat::Today().addMonths(-1)));
+  TCompraForm *v = nullptr;
+  auto documento = std::make_unique<TCompraDePrueba>();
+  EXPECT_FALSE(AbrirDocumentoCompra("mnFacturaCompra", documento.get(), {}, &v));
+  EXPECT_EQ(v, nullptr);
+  EXPECT_TRUE(Mensajes().value(0).section('|', 1).startsWith(TextoMensaje(1088))) << Mensajes().value(0).toStdString();
+
+  plat::IniFile::Write(datos.Control(), "Cierre", "MT", MesTexto(plat::Today()));
+  contexto->RondasClave = 1000;
+  {
+    plat::Table t(datos.Carpeta(), QStringLiteral("TBSISSEG"));
+    t.open();
+    t.append();
+    t.field(QStringLiteral("UserName")).setString(QStringLiteral("LUIS"));
+    t.field(QStringLiteral("PASS")).setString(CifrarClave(QStringLiteral("UNO")));
+    t.field(QStringLiteral("Menu")).setString(QStringLiteral("025"));  // "Recepción de Facturas de Compra"
+    t.post();
+  }
+  TUsuario luis;
+  ASSERT_TRUE(luis.ValidarUsuario(QStringLiteral("LUIS"), QStringLiteral("UNO")));
+  contexto->Usuario = &luis;
+  EXPECT_FALSE(AbrirDocumentoCompra("mnFacturaCompra", documento.get(), {}, &v));
+  EXPECT_EQ(v, nullptr);
+  // An item the user may use opens, and the window takes the document.
+  ASSERT_TRUE(AbrirDocumentoCompra("mnOrdenDeCompra", documento.release(), {}, &v));
+  ASSERT_NE(v, nullptr);
+  delete v;
+  contexto->Usuario = &usuario;
 }
 
 }  // namespace

@@ -1,6 +1,5 @@
 #include "purchases/ventanas/modulo_compras.h"
 
-#include <QLineEdit>
 #include <QWidget>
 
 #include "core/base/menu_comandos.h"
@@ -22,16 +21,10 @@ void RegistrarDocumentoCompra(const QString &item, std::function<TCompras *(QObj
                               std::function<void(TCompraForm &)> preparar) {
   TComandoMenu comando;
   comando.crear = [crear = std::move(crear)](QWidget *principal) -> QObject * { return crear(principal); };
-  comando.ejecutar = [preparar = std::move(preparar)](QObject *m) {
+  comando.ejecutar = [item, preparar = std::move(preparar)](QObject *m) {
     auto *documento = qobject_cast<TCompras *>(m);
-    TCompraForm *ventana = nullptr;
-    if (documento == nullptr || !AbrirCompraForm(documento, &ventana)) return false;
-    if (preparar) {
-      preparar(*ventana);
-      ventana->MostrarDocumento();
-      ventana->EIDProveedor->setFocus();
-    }
-    return true;
+    // Refused, the document goes back to the menu, which frees it.
+    return documento != nullptr && AbrirDocumentoCompra(item, documento, preparar);
   };
   AsignarComandoMenu(item, comando);
 }
