@@ -334,7 +334,6 @@ TDesgloseOperacion DesgloseCompra(TCompras &compra) {
   d.F1.TotalItems = compra.TotalItems();
   d.F1.Descuento = compra.Descuento;
   d.F1.Flete = compra.Flete;
-  d.F1.Reservado = static_cast<float>(compra.PorcImpuestoABaseImponible());
   d.F1.Impuesto = compra.Impuesto();
   d.F1.TotalNeto = compra.TotalFactura();
   d.F1.MontoSinCreditoFiscal = compra.MontoSinCreditoFiscal;

@@ -136,7 +136,8 @@ class TFormaDePagoCompra {
 // What a purchase invoice or order passes: every row but the credit when the provider gives no
 // credit days, and no retention when the provider has none.
 std::uint32_t MascaraFormaPagoCompra(const TCompras &compra);
-// The document's breakdown and payment as the dialog takes them.
+// The document's breakdown and payment as the dialog takes them (the tax rate goes apart:
+// PorcImpuestoABaseImponible).
 TDesgloseOperacion DesgloseCompra(TCompras &compra);
 TFormaPago FormaPagoDeCompra(const TCompras &compra);
 // What the accepted dialog gives back, written into the document before its save: discount,

@@ -73,14 +73,15 @@ void Fila(const QString &carpeta, const QString &tabla, const QVariantMap &campo
   t.close();
 }
 
-// Accepts, with F9, the first modal dialog that comes up.
-void AceptarDialogoConF9(const QString &captura = QString()) {
-  QTimer::singleShot(0, [captura] {
+// Accepts, with F9, the first payment dialog that comes up; `visto` gets its figures.
+void AceptarDialogoConF9(TFormaDePagoCompra *visto, const QString &captura = QString()) {
+  QTimer::singleShot(0, [visto, captura] {
     auto *d = qobject_cast<TFormaDePagoCompraForm *>(QApplication::activeModalWidget());
     if (d == nullptr) {
-      AceptarDialogoConF9(captura);
+      AceptarDialogoConF9(visto, captura);
       return;
     }
+    if (visto) *visto = d->Calculo();
     if (!captura.isEmpty()) d->grab().save(captura);
     QApplication::setActiveWindow(d);
     EXPECT_TRUE(QTest::qWaitForWindowActive(d));
@@ -109,11 +110,15 @@ class VentanaCompra : public ::testing::Test {
     Fila(c, "TBMONEDA", {{"Id", "BS"}, {"Nombre", "Bolívar"}, {"Factor cambio", 1.0}, {"Moneda principal", true}});
     Fila(c, "TBCATEGO", {{"Id", "GEN"}, {"Nombre", "General"}, {"Tipo comisión", "0"}});
     Fila(c, "TBPROVEE", {{"Id", "PR1"}, {"Nombre", "Proveedor Uno"}, {"Denominación fiscal", "NA"}});
-    for (const auto &[id, costo] : {std::pair{"P1", 5.5}, std::pair{"P2", 2.0}})
+    struct Producto {
+      const char *id;
+      double costo, impuesto;
+    };
+    for (const Producto &p : {Producto{"P1", 5.5, 0}, Producto{"P2", 2.0, 25}})
       Fila(c, "TBINVENT",
-           {{"Id", id}, {"Tipo", "P"}, {"Categoría", "GEN"}, {"Moneda", "BS"}, {"Descripción", QStringLiteral("Producto ") + id},
-            {"Impuesto", 0}, {"Cantidad máxima", 1000}, {"Costo actual", costo}, {"Costo promedio", costo},
-            {"Precio máximo", 9}});
+           {{"Id", p.id}, {"Tipo", "P"}, {"Categoría", "GEN"}, {"Moneda", "BS"},
+            {"Descripción", QStringLiteral("Producto ") + p.id}, {"Impuesto", p.impuesto}, {"Cantidad máxima", 1000},
+            {"Costo actual", p.costo}, {"Costo promedio", p.costo}, {"Precio máximo", 9}});
     doc = new TCompraDePrueba;
     TCompraForm *ventana = nullptr;
     ASSERT_TRUE(AbrirCompraForm(doc, &ventana));
@@ -193,8 +198,15 @@ TEST_F(VentanaCompra, APurchaseTypedWithTheKeyboardIsRegisteredThroughThePayment
   EXPECT_EQ(f->Rejilla->Cells(5, 1), "33.00");
   const QString capturas = qEnvironmentVariable("TARSEL_CAPTURAS");
   if (!capturas.isEmpty()) f->grab().save(QDir(capturas).filePath("compra_form.png"));
-  AceptarDialogoConF9(capturas.isEmpty() ? QString() : QDir(capturas).filePath("forma_pago_compra.png"));
+  TFormaDePagoCompra visto;
+  AceptarDialogoConF9(&visto, capturas.isEmpty() ? QString() : QDir(capturas).filePath("forma_pago_compra.png"));
   Tecla(Qt::Key_F9);
+  // P1 is exempt, P2 taxed at 25 %: the dialog taxes only P2's 8.00.
+  EXPECT_DOUBLE_EQ(visto.TotalItems, 41);
+  EXPECT_DOUBLE_EQ(visto.SinCreditoFiscal, 33);
+  EXPECT_DOUBLE_EQ(visto.TotalNeto, 8);
+  EXPECT_DOUBLE_EQ(visto.Impuesto, 2);
+  EXPECT_DOUBLE_EQ(visto.TotalOperacion, 43);
   EXPECT_TRUE(Mensajes().isEmpty()) << Mensajes().join("\n").toStdString();
   EXPECT_EQ(doc->Registros, 1);
   EXPECT_EQ(Cantidades(), QList<double>({6, 4}));

@@ -609,14 +609,17 @@ void TFormaDePagoCompraForm::keyPressEvent(QKeyEvent *e) {
   QDialog::keyPressEvent(e);
 }
 
-bool MostrarFormaPagoCompra(std::uint32_t opciones, int maximosDiasDeCredito, double porcRetencion, int &copias,
-                            bool &preliminar, TFormaPago &pago, TDesgloseOperacion &desglose, QWidget *owner) {
+bool MostrarFormaPagoCompra(std::uint32_t opciones, int maximosDiasDeCredito, double porcRetencion, double porcImpuesto,
+                            int &copias, bool &preliminar, TFormaPago &pago, TDesgloseOperacion &desglose,
+                            QWidget *owner) {
   TFormaDePagoCompraForm f(owner);
   f.MaximosDiasDeCredito = maximosDiasDeCredito;
   f.PorcRetencion = porcRetencion;
   f.SECopias->setValue(copias);
   f.chVisualizarImpresion->setChecked(preliminar);
-  f.Preparar(opciones, pago, desglose);
+  TDesgloseOperacion inicial = desglose;
+  inicial.F1.Reservado = static_cast<float>(porcImpuesto);
+  f.Preparar(opciones, pago, inicial);
   f.exec();
   if (!f.Aceptado) return false;
   pago = f.ObtenerFormaPago();
@@ -631,8 +634,8 @@ bool PedirFormaPagoCompra(TCompras &compra, QWidget *owner) {
   TDesgloseOperacion desglose = DesgloseCompra(compra);
   int copias = compra.Copias;
   bool preliminar = false;
-  if (!MostrarFormaPagoCompra(MascaraFormaPagoCompra(compra), compra.MaximosDiasDeCredito, compra.PorcRetencion, copias,
-                              preliminar, pago, desglose, owner))
+  if (!MostrarFormaPagoCompra(MascaraFormaPagoCompra(compra), compra.MaximosDiasDeCredito, compra.PorcRetencion,
+                              compra.PorcImpuestoABaseImponible(), copias, preliminar, pago, desglose, owner))
     return false;
   AplicarFormaPagoCompra(compra, pago, desglose);
   compra.Copias = copias;
