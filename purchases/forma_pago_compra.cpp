@@ -1,0 +1,378 @@
+#include "purchases/forma_pago_compra.h"
+
+#include <algorithm>
+
+#include "core/base/mensajes.h"
+#include "core/base/numeros.h"
+#include "platform/clock.h"
+#include "purchases/compras.h"
+
+namespace {
+
+using LD = long double;
+
+}  // namespace
+
+EFormaPagoCompra::EFormaPagoCompra(int numero, TCampoPagoCompra campo)
+    : ETarsel(TextoMensaje(numero), numero), Campo(campo) {}
+
+// The tax percent travels in the float of the full layout.
+double TFormaDePagoCompra::PorcImpuestoDesglose() const { return static_cast<double>(desglose_.F1.Reservado); }
+
+void TFormaDePagoCompra::Preparar(std::uint32_t opciones, const TFormaPago &pago, const TDesgloseOperacion &desglose) {
+  Opciones = opciones;
+  pago_ = pago;
+  desglose_ = desglose;
+  const TDesgloseFormato1 &d = desglose.F1;
+  TotalItems = d.TotalItems;
+  if (Muestra(fpDescuentoProductos)) {
+    PrimerDescuento = d.DescuentoProductos;
+    const LD suma = static_cast<LD>(PrimerDescuento) + TotalItems;
+    PorcPrimerDescuento = suma != 0 ? RedondearDosDecimales(PrimerDescuento / suma * 100) : 0;
+    if (suma == 0) PrimerDescuento = 0;
+  }
+  const auto porcentaje = [&](double &monto, double &porc, double valor) {
+    monto = valor;
+    porc = TotalItems > 0 ? RedondearDosDecimales(static_cast<LD>(monto) / TotalItems * 100) : 0;
+    if (!(TotalItems > 0)) monto = 0;
+  };
+  if (Muestra(fpDescuento)) porcentaje(SegundoDescuento, PorcSegundoDescuento, d.Descuento);
+  if (Muestra(fpFlete)) porcentaje(Flete, PorcFlete, d.Flete);
+  TotalNeto = d.TotalNeto;
+  Impuesto = d.Impuesto;
+  PorcImpuesto = RedondearDosDecimales(PorcImpuestoDesglose());
+  SinCreditoFiscal = d.MontoSinCreditoFiscal;
+  TotalOperacion = d.TotalOperacion;
+  // Hidden rows hold nothing: only what is shown is paid.
+  Efectivo = Muestra(fpEfectivo) ? pago.Efectivo : 0;
+  Cheque = Muestra(fpCheque) ? pago.Cheque : 0;
+  NumeroCheque = pago.NumeroCheque;
+  Tarjeta = Muestra(fpTarjeta) ? pago.Tarjeta : 0;
+  NumeroTarjeta = pago.NumeroTarjeta;
+  CodigoTarjeta = pago.TipoTarjeta;
+  Retencion = Muestra(fpRetencion) ? pago.Retencion : 0;
+  Credito = Muestra(fpCredito) ? pago.Credito : 0;
+  DocumentoDevolucion = pago.DocumentoDevuelto;
+  // The date is kept also when it cannot be edited: it is what the document is saved with.
+  Emision = desglose.Emision.date().isValid() ? desglose.Emision.date() : plat::Now().date();
+  Dias = 0;
+  Vence = Emision.addDays(Muestra(fpCredito) ? pago.DiasCredito : 0);
+  Nota = desglose.Nota;
+  Vuelto = 0;
+  MarcaEfectivo = MarcaCheque = MarcaTarjeta = MarcaCredito = false;
+  if (Muestra(fpEfectivo)) {
+    Efectivo = 0;
+    Efectivo = Restante(0);
+  } else if (Muestra(fpCheque)) {
+    Cheque = 0;
+    Cheque = Restante(0);
+  } else if (Muestra(fpTarjeta)) {
+    Tarjeta = 0;
+    Tarjeta = Restante(0);
+  }
+  Recalcular(true);
+  ActualizarVuelto();
+}
+
+double TFormaDePagoCompra::Restante(double x) const {
+  const LD r = static_cast<LD>(TotalOperacion) - (static_cast<LD>(Efectivo) + Cheque + Tarjeta + Credito + Retencion) + x;
+  return r < 0 ? 0 : static_cast<double>(r);
+}
+
+void TFormaDePagoCompra::Recalcular(bool completo) {
+  if (completo) {
+    const LD resto = (100 - static_cast<LD>(PorcSegundoDescuento)) * 0.01L;
+    SinCreditoFiscal = static_cast<double>(resto * desglose_.F1.MontoSinCreditoFiscal);
+    TotalNeto = RedondearDosDecimales(static_cast<LD>(TotalItems) * resto + Flete - SinCreditoFiscal);
+    Impuesto = RedondearDosDecimales(static_cast<LD>(TotalNeto) * PorcImpuestoDesglose() * 0.01L);
+    PorcImpuesto = RedondearDosDecimales(PorcImpuestoDesglose());
+    TotalOperacion = static_cast<double>(static_cast<LD>(TotalNeto) + Impuesto + SinCreditoFiscal);
+  }
+  if (Muestra(fpRetencion)) Retencion = RedondearDosDecimales(static_cast<LD>(TotalOperacion) * PorcRetencion);
+  double *caja = nullptr;
+  double prueba = 0;
+  if (Efectivo > 0) {
+    caja = &Efectivo;
+    prueba = Restante(0);
+  } else if (Cheque > 0) {
+    caja = &Cheque;
+    prueba = Restante(Cheque);
+  } else if (Muestra(fpTarjeta) && Tarjeta > 0) {
+    caja = &Tarjeta;
+    prueba = Restante(Tarjeta);
+  }
+  if (caja && prueba != TotalOperacion) *caja = Restante(*caja);
+}
+
+void TFormaDePagoCompra::ActualizarVuelto() {
+  if (!Muestra(fpVuelto)) return;
+  const double pagado = RedondearDosDecimales(static_cast<LD>(Efectivo) + Cheque + Tarjeta + Retencion + Credito);
+  Vuelto = std::max(0.0, static_cast<double>(static_cast<LD>(pagado) - TotalOperacion));
+}
+
+void TFormaDePagoCompra::AsignarSegundoDescuento(double monto) {
+  if (monto > 0 && TotalItems > 0 && static_cast<LD>(TotalItems) + Flete - monto > 0) {
+    SegundoDescuento = monto;
+    PorcSegundoDescuento = static_cast<double>(static_cast<LD>(monto) / TotalItems * 100);
+  } else {
+    SegundoDescuento = PorcSegundoDescuento = 0;
+  }
+  Recalcular(true);
+}
+
+void TFormaDePagoCompra::AsignarPorcSegundoDescuento(double porcentaje) {
+  if (porcentaje <= 0 || porcentaje >= 100) {
+    SegundoDescuento = PorcSegundoDescuento = 0;
+  } else {
+    PorcSegundoDescuento = porcentaje;
+    SegundoDescuento = static_cast<double>(static_cast<LD>(TotalItems) * porcentaje * 0.01L);
+    if (!(static_cast<LD>(TotalItems) + Flete - SegundoDescuento > 0)) SegundoDescuento = PorcSegundoDescuento = 0;
+  }
+  Recalcular(true);
+}
+
+void TFormaDePagoCompra::AsignarFlete(double monto) {
+  if (TotalItems > 0) {
+    Flete = monto;
+    PorcFlete = static_cast<double>(static_cast<LD>(monto) / TotalItems * 100);
+  } else {
+    Flete = PorcFlete = 0;
+  }
+  Recalcular(true);
+}
+
+void TFormaDePagoCompra::AsignarPorcFlete(double porcentaje) {
+  if (porcentaje > 0) {
+    PorcFlete = porcentaje;
+    Flete = static_cast<double>(static_cast<LD>(TotalItems) * porcentaje * 0.01L);
+  } else {
+    Flete = PorcFlete = 0;
+  }
+  Recalcular(true);
+}
+
+TFormaDePagoCompra::TBase TFormaDePagoCompra::AsignarBase(double base) {
+  const double limite = RedondearDosDecimales(static_cast<LD>(TotalItems) - SegundoDescuento + Flete);
+  if (base > limite) return TBase::SobreLimite;
+  if (base < 0) {
+    TotalNeto = 0;
+    return TBase::Negativa;
+  }
+  TotalNeto = base;
+  Impuesto = RedondearDosDecimales(static_cast<LD>(base) * PorcImpuestoDesglose() * 0.01L);
+  SinCreditoFiscal = static_cast<double>(static_cast<LD>(limite) - base);
+  TotalOperacion = static_cast<double>(static_cast<LD>(TotalNeto) + Impuesto + SinCreditoFiscal);
+  Recalcular(false);
+  return TBase::Aceptada;
+}
+
+void TFormaDePagoCompra::AsignarImpuesto(double impuesto) {
+  if (impuesto > 0 && TotalNeto > 0) {
+    Impuesto = impuesto;
+    PorcImpuesto = RedondearDosDecimales(static_cast<LD>(impuesto) / TotalNeto * 100);
+  } else {
+    Impuesto = PorcImpuesto = 0;
+  }
+  TotalOperacion = static_cast<double>(static_cast<LD>(TotalNeto) + Impuesto + SinCreditoFiscal);
+  Recalcular(false);
+}
+
+void TFormaDePagoCompra::AnularImpuesto() {
+  Impuesto = PorcImpuesto = 0;
+  TotalOperacion = static_cast<double>(static_cast<LD>(TotalNeto) + SinCreditoFiscal);
+  Recalcular(false);
+}
+
+bool TFormaDePagoCompra::EntrarEfectivo() {
+  if (Efectivo != 0 || MarcaEfectivo || !(Restante(0) > 0)) return false;
+  Efectivo = Restante(0);
+  ActualizarVuelto();
+  return true;
+}
+
+bool TFormaDePagoCompra::Entrar(double &monto, bool marca) {
+  if (monto != 0 || marca) return true;
+  const double r = Restante(0);
+  if (!(r > 0)) return false;
+  monto = r;
+  return true;
+}
+
+bool TFormaDePagoCompra::EntrarCredito() {
+  if (Credito != 0 || MarcaCredito) return true;
+  const double r = Restante(0);
+  if (!(r > 0)) return false;
+  Credito = r;
+  Dias = MaximosDiasDeCredito;
+  Vence = Emision.addDays(MaximosDiasDeCredito);
+  return true;
+}
+
+void TFormaDePagoCompra::AsignarDias(int dias) {
+  Dias = std::clamp(dias, 0, std::max(0, MaximosDiasDeCredito));
+  Vence = Emision.addDays(Dias);
+}
+
+void TFormaDePagoCompra::AceptarVence(const QDate &fecha) {
+  const qint64 dias = Emision.daysTo(fecha);
+  if (dias >= 0 && dias <= MaximosDiasDeCredito) {
+    Vence = fecha;
+    Dias = static_cast<int>(dias);
+  } else {
+    Dias = std::max(0, MaximosDiasDeCredito);
+    Vence = Emision.addDays(Dias);
+  }
+}
+
+void TFormaDePagoCompra::SalirVence(const QDate &fecha, bool haciaCancelar) {
+  if (haciaCancelar || !fecha.isValid() || fecha <= Emision) {
+    Vence = Emision;
+    Dias = 0;
+    return;
+  }
+  const qint64 dias = Emision.daysTo(fecha);
+  Vence = fecha;
+  if (dias > MaximosDiasDeCredito) throw EFormaPagoCompra(1108, TCampoPagoCompra::Vence);
+  Dias = static_cast<int>(dias);
+}
+
+bool TFormaDePagoCompra::AsignarEmision(const QDate &fecha, const QString &mt) {
+  QDate f = fecha;
+  bool movida = false;
+  bool okMes = false, okAnio = false;
+  const int mes = mt.left(2).toInt(&okMes), anio = mt.mid(2, 4).toInt(&okAnio);
+  if (f.isValid() && mt.size() >= 6 && okMes && okAnio && mes >= 1 && mes <= 12 &&
+      (f.month() != mes || f.year() != anio)) {
+    const QDate primero(anio, mes, 1);
+    f = QDate(anio, mes, std::min(f.day(), primero.daysInMonth()));
+    movida = true;
+  }
+  if (f.isValid()) Emision = f;
+  Vence = Emision.addDays(Dias);
+  return movida;
+}
+
+void TFormaDePagoCompra::Registrar(const std::function<bool(const QString &)> &reciboExiste) {
+  const bool algunPago = Muestra(fpEfectivo) || Muestra(fpCheque) || Muestra(fpTarjeta) || Muestra(fpRetencion) ||
+                         Muestra(fpCredito);
+  LD suma = static_cast<LD>(Efectivo) + Cheque + Tarjeta + Retencion + Credito;
+  if (Muestra(fpVuelto)) suma -= Vuelto;
+  if (!algunPago) suma = RedondearDosDecimales(TotalOperacion);
+  if (RedondearDosDecimales(suma) != RedondearDosDecimales(TotalOperacion))
+    throw EFormaPagoCompra(1024, TCampoPagoCompra::Pagos);
+  // Change comes out of the cash drawer only: a cheque, a card or a credit above what is owed
+  // would book more than the invoice.
+  if (RedondearDosDecimales(Vuelto) > RedondearDosDecimales(Efectivo)) {
+    const TCampoPagoCompra campo = Cheque > 0 ? TCampoPagoCompra::Cheque
+                                   : Tarjeta > 0 ? TCampoPagoCompra::Tarjeta
+                                                 : TCampoPagoCompra::Credito;
+    throw EFormaPagoCompra(kMensajeVueltoSoloEfectivo, campo);
+  }
+  const bool opcionales = Muestra(fpNumerosOpcionales);
+  if (Cheque > 0 && NumeroCheque.trimmed().isEmpty() && !opcionales)
+    throw EFormaPagoCompra(1025, TCampoPagoCompra::NumeroCheque);
+  if (Tarjeta > 0 && NumeroTarjeta.trimmed().isEmpty() && !opcionales)
+    throw EFormaPagoCompra(1026, TCampoPagoCompra::NumeroTarjeta);
+  if (Credito > 0) {
+    if (Emision.daysTo(Vence) > MaximosDiasDeCredito) throw EFormaPagoCompra(256, TCampoPagoCompra::Vence);
+  } else {
+    Vence = Emision;
+    Dias = 0;
+  }
+  if (Muestra(fpReciboDevolucion) && Credito > 0 && reciboExiste && reciboExiste(DocumentoDevolucion))
+    throw EFormaPagoCompra(1107, TCampoPagoCompra::DocumentoDevolucion);
+}
+
+TFormaPago TFormaDePagoCompra::ObtenerFormaPago() const {
+  TFormaPago p = pago_;
+  p.Efectivo = Muestra(fpVuelto) ? static_cast<double>(static_cast<LD>(Efectivo) - Vuelto) : Efectivo;
+  p.Cambio = Vuelto;
+  p.Cheque = Cheque;
+  p.Tarjeta = Tarjeta;
+  p.Retencion = Retencion;
+  p.Credito = Credito;
+  p.NumeroCheque = NumeroCheque;
+  p.NumeroTarjeta = NumeroTarjeta;
+  p.TipoTarjeta = CodigoTarjeta;
+  p.DiasCredito = static_cast<std::int32_t>(Emision.daysTo(Vence));
+  p.DocumentoDevuelto = DocumentoDevolucion;
+  return p;
+}
+
+void TFormaDePagoCompra::ObtenerDesglose(TDesgloseOperacion &desglose) const {
+  desglose.Emision = QDateTime(Emision, desglose.Emision.isValid() ? desglose.Emision.time() : QTime(0, 0));
+  desglose.Nota = Nota;
+  if (desglose.Formato == 2) {
+    desglose.F2.TotalNeto = TotalNeto;
+    desglose.F2.Impuesto = Impuesto;
+    desglose.F2.TotalOperacion = TotalOperacion;
+    return;
+  }
+  desglose.F1.TotalItems = TotalItems;
+  desglose.F1.Descuento = SegundoDescuento;
+  desglose.F1.Flete = Flete;
+  desglose.F1.TotalNeto = TotalNeto;
+  desglose.F1.MontoSinCreditoFiscal = SinCreditoFiscal;
+  desglose.F1.Impuesto = Impuesto;
+  desglose.F1.TotalOperacion = TotalOperacion;
+}
+
+// ---- The purchase document's side --------------------------------------------------------------
+
+std::uint32_t MascaraFormaPagoCompra(const TCompras &compra) {
+  std::uint32_t m = compra.MaximosDiasDeCredito > 0 ? 0x61DFE : 0x615FE;
+  if (!compra.AplicarRetencion) m ^= fpRetencion;
+  return m;
+}
+
+TDesgloseOperacion DesgloseCompra(TCompras &compra) {
+  TDesgloseOperacion d;
+  InicializarDesglose(d, 1);
+  d.Formato = 1;
+  d.Emision = compra.Emision;
+  d.Nota = compra.Nota;
+  d.F1.TotalItems = compra.TotalItems();
+  d.F1.Descuento = compra.Descuento;
+  d.F1.Flete = compra.Flete;
+  d.F1.Impuesto = compra.Impuesto();
+  d.F1.TotalNeto = compra.TotalFactura();
+  d.F1.MontoSinCreditoFiscal = compra.MontoSinCreditoFiscal;
+  d.F1.TotalOperacion = compra.TotalOperacion();
+  return d;
+}
+
+TFormaPago FormaPagoDeCompra(const TCompras &compra) {
+  TFormaPago p;
+  p.Efectivo = compra.Efectivo;
+  p.Cheque = compra.Cheque;
+  p.Tarjeta = compra.Tarjeta;
+  p.Credito = compra.Credito;
+  p.NumeroCheque = compra.NumeroCheque;
+  p.Retencion = compra.RetencionPago;
+  p.DiasCredito = compra.DiasDeVencimiento();
+  return p;
+}
+
+void AplicarFormaPagoCompra(TCompras &compra, const TFormaPago &pago, const TDesgloseOperacion &desglose) {
+  const TDesgloseFormato1 &d = desglose.F1;
+  compra.Descuento = d.Descuento;
+  compra.Flete = d.Flete;
+  if (desglose.Emision.isValid()) compra.Emision = desglose.Emision;
+  compra.Efectivo = pago.Efectivo;
+  compra.Cheque = pago.Cheque;
+  compra.Tarjeta = pago.Tarjeta;
+  compra.Credito = pago.Credito;
+  compra.NumeroCheque = pago.NumeroCheque;
+  compra.RetencionPago = pago.Retencion;
+  compra.AsignarDiasDeVencimiento(pago.Credito > 0 ? pago.DiasCredito : 0);
+  compra.FechaVencimiento();
+  compra.TotalFacturaRegistrada = static_cast<double>(static_cast<LD>(d.TotalNeto) + d.MontoSinCreditoFiscal);
+  compra.TotalImpuestoRegistrado = d.Impuesto;
+  compra.TotalSinDerechoACreditoRegistrado = d.MontoSinCreditoFiscal;
+  compra.TotalOperacionRegistrado = static_cast<double>(static_cast<LD>(d.TotalNeto) + d.MontoSinCreditoFiscal + d.Impuesto);
+  compra.TotalBaseImponibleRegistrada = d.TotalNeto;
+  compra.TotalImpuestoImponibleRegistrado = d.Impuesto;
+  const double items = compra.TotalItems();
+  compra.FactorProrrateo = items != 0 ? static_cast<double>(static_cast<LD>(compra.TotalFactura()) / items) : 1.0;
+  compra.Nota = desglose.Nota;
+}

@@ -1,0 +1,306 @@
+// The figures of the purchase payment dialog: what is still uncovered, the change out of cash
+// only, the refusals of the registration, the credit terms and the emission date held in the
+// working month; and what the document takes back from the accepted dialog.
+#include "purchases/forma_pago_compra.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "purchases/compras.h"
+
+namespace {
+
+constexpr std::uint32_t kFactura = 0x61DFE;    // invoice of a provider with credit days
+constexpr std::uint32_t kSinCredito = 0x615FE;
+
+// A purchase of 100 with 25 % tax: 125 to pay.
+TDesgloseOperacion Desglose() {
+  TDesgloseOperacion d;
+  InicializarDesglose(d, 1);
+  d.Formato = 1;
+  d.Emision = QDateTime(QDate(2026, 2, 10), QTime(9, 30));
+  d.F1.TotalItems = 100;
+  d.F1.TotalNeto = 100;
+  d.F1.Impuesto = 25;
+  d.F1.Reservado = 25;
+  d.F1.TotalOperacion = 125;
+  return d;
+}
+
+TFormaDePagoCompra Dialogo(std::uint32_t mascara, double porcRetencion = 0, int dias = 30) {
+  TFormaDePagoCompra f;
+  f.MaximosDiasDeCredito = dias;
+  f.PorcRetencion = porcRetencion;
+  f.Preparar(mascara, TFormaPago{}, Desglose());
+  return f;
+}
+
+int Refusal(TFormaDePagoCompra &f, const std::function<bool(const QString &)> &recibo = {}) {
+  try {
+    f.Registrar(recibo);
+  } catch (const EFormaPagoCompra &e) {
+    return e.Numero();
+  }
+  return 0;
+}
+
+TEST(FormaPagoCompra, TheFirstPaymentShownTakesWhatIsLeftAfterTheRetention) {
+  TFormaDePagoCompra f = Dialogo(kFactura, 0.05);
+  EXPECT_DOUBLE_EQ(f.TotalOperacion, 125);
+  EXPECT_DOUBLE_EQ(f.Retencion, 6.25);
+  EXPECT_DOUBLE_EQ(f.Efectivo, 118.75);
+  EXPECT_EQ(Refusal(f), 0);
+  // A credit typed afterwards leaves the cash over the total until it is corrected.
+  f.Credito = 50;
+  EXPECT_DOUBLE_EQ(f.Restante(0), 0);
+  EXPECT_DOUBLE_EQ(f.Restante(f.Efectivo), 68.75);
+  EXPECT_EQ(Refusal(f), 1024);
+  f.Efectivo = f.Restante(f.Efectivo);
+  EXPECT_EQ(Refusal(f), 0);
+}
+
+struct Caso {
+  const char *nombre;
+  std::uint32_t mascara;
+  std::function<void(TFormaDePagoCompra &)> escribir;
+  int mensaje;
+};
+
+TEST(FormaPagoCompra, RegistrationRefusals) {
+  const auto reciboDado = [](const QString &n) { return n == QLatin1String("ND-7"); };
+  const Caso casos[] = {
+      {"cash covers all", kFactura, [](TFormaDePagoCompra &) {}, 0},
+      {"short by one cent", kFactura, [](TFormaDePagoCompra &f) { f.Efectivo = 124.99; }, 1024},
+      {"overpaid without a change box", kFactura, [](TFormaDePagoCompra &f) { f.Efectivo = 130; }, 1024},
+      {"change out of cash", kFactura | fpVuelto,
+       [](TFormaDePagoCompra &f) {
+         f.Efectivo = 200;
+         f.ActualizarVuelto();
+       },
+       0},
+      {"change out of a cheque", kFactura | fpVuelto,
+       [](TFormaDePagoCompra &f) {
+         f.Efectivo = 0;
+         f.Cheque = 200;
+         f.NumeroCheque = "881";
+         f.ActualizarVuelto();
+       },
+       kMensajeVueltoSoloEfectivo},
+      {"change out of a credit", kFactura | fpVuelto,
+       [](TFormaDePagoCompra &f) {
+         f.Efectivo = 10;
+         f.Credito = 140;
+         f.ActualizarVuelto();
+       },
+       kMensajeVueltoSoloEfectivo},
+      {"cheque without number", kFactura & ~fpNumerosOpcionales,
+       [](TFormaDePagoCompra &f) {
+         f.Efectivo = 0;
+         f.Cheque = 125;
+         f.NumeroCheque = "  ";
+       },
+       1025},
+      {"cheque without number, numbers optional", kFactura,
+       [](TFormaDePagoCompra &f) {
+         f.Efectivo = 0;
+         f.Cheque = 125;
+       },
+       0},
+      {"card without number", (kFactura | fpTarjeta) & ~fpNumerosOpcionales,
+       [](TFormaDePagoCompra &f) {
+         f.Efectivo = 0;
+         f.Tarjeta = 125;
+       },
+       1026},
+      {"credit 31 days on 30", kFactura,
+       [](TFormaDePagoCompra &f) {
+         f.Efectivo = 0;
+         f.Credito = 125;
+         f.Vence = f.Emision.addDays(31);
+       },
+       256},
+      {"credit 30 days on 30", kFactura,
+       [](TFormaDePagoCompra &f) {
+         f.Efectivo = 0;
+         f.Credito = 125;
+         f.AsignarDias(30);
+       },
+       0},
+      {"return receipt already booked", kFactura | fpReciboDevolucion,
+       [](TFormaDePagoCompra &f) {
+         f.Efectivo = 0;
+         f.Credito = 125;
+         f.DocumentoDevolucion = "ND-7";
+       },
+       1107},
+      {"another return receipt", kFactura | fpReciboDevolucion,
+       [](TFormaDePagoCompra &f) {
+         f.Efectivo = 0;
+         f.Credito = 125;
+         f.DocumentoDevolucion = "ND-8";
+       },
+       0},
+      {"a sole cheque keeps its amount when the total drops", kFactura,
+       [](TFormaDePagoCompra &f) {
+         f.Efectivo = 0;
+         f.Cheque = 125;
+         f.AsignarSegundoDescuento(10);
+       },
+       1024},
+      {"a sole cash follows the total", kFactura, [](TFormaDePagoCompra &f) { f.AsignarSegundoDescuento(10); }, 0},
+  };
+  for (const Caso &c : casos) {
+    TFormaDePagoCompra f = Dialogo(c.mascara);
+    c.escribir(f);
+    EXPECT_EQ(Refusal(f, reciboDado), c.mensaje) << c.nombre;
+  }
+}
+
+TEST(FormaPagoCompra, ChangeIsTheCashAboveTheTotalAndTheCashReturnedIsWhatStays) {
+  TFormaDePagoCompra f = Dialogo(kFactura | fpVuelto);
+  f.Efectivo = 200;
+  f.ActualizarVuelto();
+  EXPECT_DOUBLE_EQ(f.Vuelto, 75);
+  ASSERT_EQ(Refusal(f), 0);
+  const TFormaPago p = f.ObtenerFormaPago();
+  EXPECT_DOUBLE_EQ(p.Efectivo, 125);
+  EXPECT_DOUBLE_EQ(p.Cambio, 75);
+}
+
+TEST(FormaPagoCompra, TheDiscountAndTheFreightRecomputeBaseTaxAndTotal) {
+  TFormaDePagoCompra f = Dialogo(kFactura);
+  f.AsignarSegundoDescuento(10);
+  EXPECT_DOUBLE_EQ(f.PorcSegundoDescuento, 10);
+  EXPECT_DOUBLE_EQ(f.TotalNeto, 90);
+  EXPECT_DOUBLE_EQ(f.Impuesto, 22.5);
+  EXPECT_DOUBLE_EQ(f.TotalOperacion, 112.5);
+  EXPECT_DOUBLE_EQ(f.Efectivo, 112.5);
+  f.AsignarPorcFlete(5);
+  EXPECT_DOUBLE_EQ(f.Flete, 5);
+  EXPECT_DOUBLE_EQ(f.TotalOperacion, 118.75);
+  f.AsignarPorcSegundoDescuento(100);
+  EXPECT_DOUBLE_EQ(f.SegundoDescuento, 0);
+  EXPECT_DOUBLE_EQ(f.PorcSegundoDescuento, 0);
+  // A base under the limit leaves the rest without tax credit.
+  EXPECT_EQ(f.AsignarBase(200), TFormaDePagoCompra::TBase::SobreLimite);
+  EXPECT_EQ(f.AsignarBase(80), TFormaDePagoCompra::TBase::Aceptada);
+  EXPECT_DOUBLE_EQ(f.SinCreditoFiscal, 25);
+  EXPECT_DOUBLE_EQ(f.TotalOperacion, 125);
+  TDesgloseOperacion d = Desglose();
+  f.ObtenerDesglose(d);
+  EXPECT_DOUBLE_EQ(d.F1.Flete, 5);
+  EXPECT_DOUBLE_EQ(d.F1.TotalNeto, 80);
+  EXPECT_DOUBLE_EQ(d.F1.MontoSinCreditoFiscal, 25);
+  EXPECT_DOUBLE_EQ(d.F1.TotalOperacion, 125);
+}
+
+TEST(FormaPagoCompra, CreditTermsStayWithinTheProvidersDays) {
+  TFormaDePagoCompra f = Dialogo(kFactura);
+  f.Efectivo = 0;
+  ASSERT_TRUE(f.EntrarCredito());
+  EXPECT_DOUBLE_EQ(f.Credito, 125);
+  EXPECT_EQ(f.Dias, 30);
+  EXPECT_EQ(f.Vence, QDate(2026, 3, 12));
+  try {
+    f.SalirVence(f.Emision.addDays(31), false);
+    ADD_FAILURE() << "31 days on 30 accepted";
+  } catch (const EFormaPagoCompra &e) {
+    EXPECT_EQ(e.Numero(), 1108);
+    EXPECT_EQ(e.Campo, TCampoPagoCompra::Vence);
+  }
+  EXPECT_EQ(Refusal(f), 256);
+  f.AceptarVence(f.Emision.addDays(40));  // the calendar caps it
+  EXPECT_EQ(f.Dias, 30);
+  f.SalirVence(f.Emision.addDays(12), false);
+  EXPECT_EQ(f.Dias, 12);
+  EXPECT_EQ(Refusal(f), 0);
+  EXPECT_EQ(f.ObtenerFormaPago().DiasCredito, 12);
+  f.SalirVence(f.Emision.addDays(-3), false);
+  EXPECT_EQ(f.Vence, f.Emision);
+  EXPECT_EQ(f.Dias, 0);
+}
+
+TEST(FormaPagoCompra, WithoutCreditRegistrationPutsTheDueDateOnTheEmission) {
+  TFormaDePagoCompra f = Dialogo(kSinCredito);
+  EXPECT_FALSE(f.Muestra(fpCredito));
+  f.Vence = f.Emision.addDays(9);
+  ASSERT_EQ(Refusal(f), 0);
+  EXPECT_EQ(f.Vence, f.Emision);
+  EXPECT_EQ(f.ObtenerFormaPago().DiasCredito, 0);
+}
+
+TEST(FormaPagoCompra, TheEmissionDateIsHeldInTheWorkingMonth) {
+  struct CasoFecha {
+    QDate escrita, queda;
+    bool movida;
+  };
+  for (const CasoFecha &c : {CasoFecha{QDate(2026, 5, 14), QDate(2026, 2, 14), true},
+                             CasoFecha{QDate(2026, 2, 3), QDate(2026, 2, 3), false},
+                             CasoFecha{QDate(2025, 3, 31), QDate(2026, 2, 28), true}}) {
+    TFormaDePagoCompra f = Dialogo(kFactura);
+    f.AsignarDias(5);
+    EXPECT_EQ(f.AsignarEmision(c.escrita, "022026"), c.movida) << c.escrita.toString().toStdString();
+    EXPECT_EQ(f.Emision, c.queda);
+    EXPECT_EQ(f.Vence, c.queda.addDays(5));
+    TDesgloseOperacion d = Desglose();
+    f.ObtenerDesglose(d);
+    EXPECT_EQ(d.Emision.date(), c.queda);
+  }
+}
+
+class TCompraSinTablas : public TCompras {
+ public:
+  TTransacciones TipoDocumento() const override { return FCM; }
+
+ protected:
+  bool AsignarNumero() override { return true; }
+};
+
+TEST(FormaPagoCompra, TheMaskFollowsTheProvidersCreditDaysAndRetention) {
+  struct CasoMascara {
+    int dias;
+    bool retencion;
+    std::uint32_t mascara;
+  };
+  for (const CasoMascara &c : {CasoMascara{30, true, 0x61DFE}, CasoMascara{0, true, 0x615FE},
+                               CasoMascara{0, false, 0x611FE}, CasoMascara{30, false, 0x619FE}}) {
+    TCompraSinTablas compra;
+    compra.MaximosDiasDeCredito = c.dias;
+    compra.AplicarRetencion = c.retencion;
+    EXPECT_EQ(MascaraFormaPagoCompra(compra), c.mascara) << c.dias << " " << c.retencion;
+  }
+}
+
+TEST(FormaPagoCompra, TheDocumentTakesThePaymentTheTotalsAndTheDueDaysOnlyWithCredit) {
+  TCompraSinTablas compra;
+  compra.Emision = QDateTime(QDate(2026, 2, 10), QTime(9, 30));
+  TFormaDePagoCompra f = Dialogo(kFactura);
+  f.AsignarPorcFlete(4);
+  f.Efectivo = 0;
+  f.Credito = 50;
+  f.Efectivo = f.Restante(0);
+  f.AsignarDias(20);
+  f.Nota = "Entrega parcial";
+  ASSERT_EQ(Refusal(f), 0);
+  TDesgloseOperacion d = Desglose();
+  f.ObtenerDesglose(d);
+  AplicarFormaPagoCompra(compra, f.ObtenerFormaPago(), d);
+  EXPECT_DOUBLE_EQ(compra.Flete, 4);
+  EXPECT_DOUBLE_EQ(compra.Credito, 50);
+  EXPECT_DOUBLE_EQ(compra.Efectivo, 80);
+  EXPECT_EQ(compra.DiasDeVencimiento(), 20);
+  EXPECT_EQ(compra.Vence.date(), QDate(2026, 3, 2));
+  EXPECT_DOUBLE_EQ(compra.TotalBaseImponibleRegistrada, 104);
+  EXPECT_DOUBLE_EQ(compra.TotalImpuestoRegistrado, 26);
+  EXPECT_DOUBLE_EQ(compra.TotalOperacionRegistrado, 130);
+  EXPECT_EQ(compra.Nota, "Entrega parcial");
+
+  // The same terms without credit: no due days.
+  TFormaPago sinCredito = f.ObtenerFormaPago();
+  sinCredito.Credito = 0;
+  AplicarFormaPagoCompra(compra, sinCredito, d);
+  EXPECT_EQ(compra.DiasDeVencimiento(), 0);
+}
+
+}  // namespace

@@ -1,0 +1,756 @@
+#include "purchases/ventanas/compra_form.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QPushButton>
+#include <QToolButton>
+
+#include "core/base/configuracion.h"
+#include "core/base/contexto.h"
+#include "core/base/evaluador.h"
+#include "core/base/excepciones.h"
+#include "core/base/mensajes.h"
+#include "core/base/numeros.h"
+#include "core/base/usuario.h"
+#include "core/widgets/ayuda.h"
+#include "core/widgets/busqueda.h"
+#include "core/widgets/cajas.h"
+#include "core/widgets/formulario.h"
+#include "core/widgets/rejilla_edicion.h"
+#include "masters/ventanas/deposito.h"
+#include "masters/ventanas/detbrowse_cuentas.h"
+#include "masters/ventanas/inventarioitem_ventanas.h"
+#include "purchases/ventanas/cambio_costo_form.h"
+#include "purchases/ventanas/forma_pago_compra_form.h"
+
+// The person in front of a purchase: the line's windows, and the price adjustment when a line's
+// cost changes.
+class TInterfazComprasVentanas : public TInterfazCompras {
+ public:
+  explicit TInterfazComprasVentanas(QWidget *ventana) : ventana_(ventana) {}
+  void Sonido(TSonidoItem sonido) override { item_.Sonido(sonido); }
+  bool VerificarFactorCambio(plat::Table *moneda) override { return item_.VerificarFactorCambio(moneda); }
+  bool SeleccionarDeposito(const std::array<double, 6> &existencias, int actual, int &elegido) override {
+    return item_.SeleccionarDeposito(existencias, actual, elegido);
+  }
+  bool CapturarSeriales(TDatosSeriales &datos) override { return item_.CapturarSeriales(datos); }
+  bool CapturarSerialesCompuesto(TInventarioItem &item) override { return item_.CapturarSerialesCompuesto(item); }
+  bool BuscarProducto(plat::Table *inventario, const QString &codigo, const QString &texto, bool porReferencia,
+                      QString &elegido) override {
+    return item_.BuscarProducto(inventario, codigo, texto, porReferencia, elegido);
+  }
+  void Avisar(const ETarsel &aviso) override { item_.Avisar(aviso); }
+  bool CambiarCosto(TCambioCosto &ajuste) override { return TCambioCostoForm::Ejecutar(ajuste, ventana_); }
+
+ private:
+  TInterfazItemVentanas item_;
+  QWidget *ventana_;
+};
+
+namespace {
+
+enum : int { cMarca = 0, cCodigo = 1, cDescripcion = 2, cCantidad = 3, cPrecio = 4, cTotal = 5 };
+
+QPushButton *BotonPlano(const QString &texto, QWidget *padre) {
+  auto *b = new QPushButton(texto, padre);
+  b->setFlat(true);
+  b->setFocusPolicy(Qt::NoFocus);
+  return b;
+}
+
+QString NombreDocumento(TTransacciones tipo) {
+  switch (tipo) {
+    case DVC: return QStringLiteral("Devolución de Compra");
+    case ODC: return QStringLiteral("Orden de Compra");
+    case NEC: return QStringLiteral("Nota de Entrega de Compra");
+    default: return QStringLiteral("Factura de Compra");
+  }
+}
+
+QString TituloPredeterminado(const TCompras &c) {
+  const QString nombre = NombreDocumento(c.TipoDocumento());
+  const QString numero = c.Numero.isEmpty() ? QStringLiteral("<sin numero>") : c.Numero;
+  if (c.Reabierto) return QStringLiteral("* %1 Temporal #%2 - [%3]").arg(nombre, numero, c.NombreProveedor);
+  if (c.IDProveedor.isEmpty()) return nombre + QStringLiteral(" #<sin numero> - [Sin Nombre]");
+  return QStringLiteral("%1 #%2 - [%3]").arg(nombre, numero, c.NombreProveedor);
+}
+
+void NumeroPredeterminado(TCompras &c, const QString &texto) {
+  if (texto.trimmed().isEmpty()) throw ETarsel(TextoMensaje(1033), 1033);
+  if (c.IDProveedor.isEmpty()) throw ETarsel(TextoMensaje(1035), 1035);
+  if (c.Reabierto) return;
+  c.Numero = texto.trimmed();
+}
+
+// Runs `f`; what it raises is shown unless it is an abort already told.
+bool Mostrando(const std::function<void()> &f) {
+  try {
+    f();
+    return true;
+  } catch (const ETarsel &e) {
+    MostrarExcepcion(e);
+  } catch (const EAbort &) {
+  }
+  return false;
+}
+
+}  // namespace
+
+TCompraForm::TCompraForm(TCompras *compras, QWidget *parent)
+    : TVentanaDocumento(parent), Compras(compras), interfaz_(new TInterfazComprasVentanas(this)) {
+  setObjectName(QStringLiteral("CompraForm"));
+  setAttribute(Qt::WA_DeleteOnClose);
+  move(5, 5);
+  Compras->setParent(this);
+  Compras->Interfaz = interfaz_;
+  NumeroVisible = Compras->TipoDocumento() == FCM || Compras->TipoDocumento() == NEC;
+  Titulo = TituloPredeterminado;
+  NumeroEntrada = NumeroPredeterminado;
+  if (Compras->TipoDocumento() == FCM || Compras->TipoDocumento() == ODC)
+    PedirFormaPago = [this](TCompras &c) { return PedirFormaPagoCompra(c, this); };
+
+  // ---- Header.
+  auto *cajaProveedor = new QWidget;
+  auto *filaProveedor = new QHBoxLayout(cajaProveedor);
+  filaProveedor->setContentsMargins(0, 0, 0, 0);
+  filaProveedor->setSpacing(1);
+  EIDProveedor = new QLineEdit(cajaProveedor);
+  EIDProveedor->setObjectName(QStringLiteral("EIDProveedor"));
+  EIDProveedor->setMaxLength(10);
+  IDBrowse = CrearBotonBusqueda(cajaProveedor);
+  IDBrowse->setObjectName(QStringLiteral("IDBrowse"));
+  IDBrowse->setFocusPolicy(Qt::NoFocus);
+  filaProveedor->addWidget(EIDProveedor);
+  filaProveedor->addWidget(IDBrowse);
+  EDocumento = new QLineEdit;
+  EDocumento->setObjectName(QStringLiteral("EDocumento"));
+  EDocumento->setMaxLength(10);
+  cbDepositos = new QComboBox;
+  cbDepositos->setObjectName(QStringLiteral("cbDepositos"));
+  for (int n = 1; n <= 5; ++n) cbDepositos->addItem(TSeleccionarDepositoForm::NombreDeposito(n));
+  AgregarCampo(QStringLiteral("Código Proveedor"), cajaProveedor, 0, 0);
+  QLabel *lbDocumento = AgregarCampo(QStringLiteral("No. Documento"), EDocumento, 0, 2);
+  AgregarCampo(QStringLiteral("Depósito"), cbDepositos, 1, 0);
+  lbDocumento->setVisible(NumeroVisible);
+  EDocumento->setVisible(NumeroVisible);
+  Encabezado->setColumnStretch(4, 1);
+
+  // ---- Grid.
+  EnlazarLineas({QStringLiteral("Código"), QStringLiteral("Descripción"), QStringLiteral("Cant."), QStringLiteral("Precio"),
+                 QStringLiteral("Sub-Total")},
+                [this] { return Compras->Lineas.size(); },
+                [this](int linea, int col) -> QString {
+                  const TInventarioItemCompra &l = Compras->Lineas[linea];
+                  switch (col) {
+                    case cCodigo: return l.Codigo;
+                    case cDescripcion: return l.Descripcion;
+                    case cCantidad: return l.Codigo.isEmpty() ? QString() : FormatearMonto(l.Cantidad);
+                    case cPrecio: return l.Codigo.isEmpty() ? QString() : FormatearMonto(l.Precio);
+                    case cTotal: return l.Codigo.isEmpty() ? QString() : FormatearMonto(l.Total);
+                  }
+                  return QString();
+                });
+  if (TEGColumn *c = Rejilla->ColumnAt(cCodigo)) c->EditStyle = esEllipsis;
+  const int anchos[] = {10, 79, 223, 54, 94, 82};
+  for (int c = 0; c < 6; ++c) Rejilla->SetColWidths(c, anchos[c]);
+  for (int c : {cDescripcion, cTotal}) Rejilla->SetTabStops(c, false);
+  Rejilla->OnEnter = [this](TEditStringGrid *) { ItemsGridEnter(); };
+  Rejilla->OnExit = [this](TEditStringGrid *) { ItemsGridExit(); };
+  Rejilla->OnSelectCell = [this](TEditStringGrid *g, int c, int r, bool &ok) {
+    const int fila = g->Row();
+    ok = AplicarCelda(g->Col(), fila, r != fila);
+    if (ok && r != fila) {
+      TInventarioItemCompra *l = LineaDeFilaGrid(fila);
+      if (l && !l->Codigo.isEmpty() && !l->SerialesCompletos()) ok = l->CapturarSeriales(false);
+    }
+    (void)c;
+  };
+  Rejilla->OnNewRow = [this](TEditStringGrid *g, int, bool &acepta) {
+    acepta = false;
+    if (!Compras->PuedeAgregarItems()) return;
+    const int nueva = g->RowCount() - 1;
+    if (nueva > 1) {
+      // What the cursor leaves counts before the line is judged.
+      if (!AplicarCelda(g->Col(), g->Row(), true)) return;
+      TInventarioItemCompra *l = LineaDeFilaGrid(nueva - 1);
+      if (l == nullptr || !l->Validar() || !l->SerialesCompletos()) return;
+    }
+    NuevaFilaConLinea(nueva);
+    acepta = true;
+  };
+  Rejilla->OnGetEditLimit = [](TEditStringGrid *, int c, int &limite) {
+    limite = c == cCodigo ? 15 : c == cDescripcion ? 100 : (c == cCantidad || c == cPrecio) ? 18 : 0;
+  };
+  Rejilla->OnCanEditModify = [this](TEditStringGrid *g, int c, bool &puede) {
+    TInventarioItemCompra *l = LineaDeFilaGrid(g->Row());
+    if (l == nullptr) return;
+    if (c == cCodigo) puede = l->OpcionesItem & oiCambiarCodigo;
+    else if (c == cCantidad) puede = l->OpcionesItem & oiCambiarCantidad;
+    else if (c == cPrecio) puede = l->OpcionesItem & 0x0008;
+  };
+  Rejilla->OnGetTextAlignment = [](TEditStringGrid *, int c, Qt::Alignment &a) {
+    a = c == cMarca ? Qt::AlignHCenter : (c >= cPrecio ? Qt::AlignRight : Qt::AlignLeft);
+  };
+  Rejilla->OnEditButtonClick = [this](TEditStringGrid *g) {
+    TInventarioItemCompra *l = LineaDeFilaGrid(g->Row());
+    if (g->Col() != cCodigo || l == nullptr) return;
+    QString elegido;
+    if (!interfaz_->BuscarProducto(Compras->TablaInventario, QString(), QString(), false, elegido)) return;
+    g->SetCells(cCodigo, g->Row(), elegido);
+    g->MoverA(cCantidad, g->Row());
+  };
+
+  // ---- Status bar of the lines.
+  SerialesItemBtn = BotonPlano(QStringLiteral("&Seriales · F4"), PanelTotales);
+  DepositoItemBtn = BotonPlano(QStringLiteral("Depósito · F5"), PanelTotales);
+  EliminarItemBtn = BotonPlano(QStringLiteral("Eliminar · F6"), PanelTotales);
+  PreciosBtn = BotonPlano(QStringLiteral("Precios · F7"), PanelTotales);
+  CargarBtn = BotonPlano(QStringLiteral("Cargar · F8"), PanelTotales);
+  for (QPushButton *b : {SerialesItemBtn, DepositoItemBtn, EliminarItemBtn, PreciosBtn, CargarBtn}) Totales->addWidget(b);
+  Totales->addStretch(1);
+  ETotalItems = new QLineEdit(PanelTotales);
+  ETotalItems->setObjectName(QStringLiteral("ETotalItems"));
+  ETotalItems->setReadOnly(true);
+  ETotalItems->setFocusPolicy(Qt::NoFocus);
+  ETotalItems->setAlignment(Qt::AlignRight);
+  ETotalItems->setMaximumWidth(120);
+  Totales->addWidget(ETotalItems);
+
+  // ---- Buttons.
+  AyudaBtn = new QPushButton(QStringLiteral("&Ayuda"), this);
+  ReimprimirDocumentoBtn = new QPushButton(QStringLiteral("Re&imprimir"), this);
+  ReimprimirDocumentoBtn->setObjectName(QStringLiteral("ReimprimirDocumentoBtn"));
+  ReimprimirOptions = new QMenu(ReimprimirDocumentoBtn);
+  QAction *porPantalla = ReimprimirOptions->addAction(QStringLiteral("Por Pantalla"));
+  QAction *porImpresora = ReimprimirOptions->addAction(QStringLiteral("Por impresora"));
+  porImpresora->setData(1);
+  PendienteBtn = new QPushButton(QStringLiteral("Pendiente"), this);
+  PendienteBtn->setObjectName(QStringLiteral("PendienteBtn"));
+  RegistrarBtn = new QPushButton(QStringLiteral("F9 · Registrar"), this);
+  RegistrarBtn->setObjectName(QStringLiteral("RegistrarBtn"));
+  CerrarBtn = new QPushButton(QStringLiteral("&Cerrar"), this);
+  CerrarBtn->setObjectName(QStringLiteral("CerrarBtn"));
+  for (QPushButton *b : {AyudaBtn, ReimprimirDocumentoBtn, PendienteBtn, RegistrarBtn, CerrarBtn}) b->setAutoDefault(false);
+  auto *pie = new QHBoxLayout;
+  pie->addWidget(AyudaBtn);
+  pie->addWidget(ReimprimirDocumentoBtn);
+  pie->addStretch(1);
+  for (QPushButton *b : {PendienteBtn, RegistrarBtn, CerrarBtn}) pie->addWidget(b);
+  static_cast<QBoxLayout *>(layout())->addLayout(pie);
+
+  connect(EIDProveedor, &QLineEdit::textEdited, this, [this] { proveedorModificado_ = true; });
+  connect(IDBrowse, &QToolButton::clicked, this, &TCompraForm::IDBrowseClick);
+  connect(cbDepositos, &QComboBox::activated, this, [this] { cbDepositosClick(); });
+  connect(SerialesItemBtn, &QPushButton::clicked, this, &TCompraForm::SerialesItemBtnClick);
+  connect(DepositoItemBtn, &QPushButton::clicked, this, &TCompraForm::DepositoItemBtnClick);
+  connect(EliminarItemBtn, &QPushButton::clicked, this, &TCompraForm::EliminarItemBtnClick);
+  connect(PreciosBtn, &QPushButton::clicked, this, &TCompraForm::PreciosBtnClick);
+  connect(CargarBtn, &QPushButton::clicked, this, &TCompraForm::CargarBtnClick);
+  connect(RegistrarBtn, &QPushButton::clicked, this, &TCompraForm::RegistrarBtnClick);
+  connect(PendienteBtn, &QPushButton::clicked, this, &TCompraForm::PendienteBtnClick);
+  connect(CerrarBtn, &QPushButton::clicked, this, &QWidget::close);
+  connect(ReimprimirDocumentoBtn, &QPushButton::clicked, this, [this] { ReimprimirDocumentoBtnClick(true); });
+  connect(porPantalla, &QAction::triggered, this, [this] { ReimprimirDocumentoBtnClick(true); });
+  connect(porImpresora, &QAction::triggered, this, [this] { ReimprimirDocumentoBtnClick(false); });
+  ReimprimirDocumentoBtn->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(ReimprimirDocumentoBtn, &QWidget::customContextMenuRequested, this,
+          [this](const QPoint &p) { ReimprimirOptions->popup(ReimprimirDocumentoBtn->mapToGlobal(p)); });
+  connect(AyudaBtn, &QPushButton::clicked, this, [] { ayuda::MostrarAyuda(0, QStringLiteral("TCompraForm")); });
+
+  AgregarAccion(QStringLiteral("Seriales"), Qt::Key_F4, [this] { SerialesItemBtnClick(); });
+  AgregarAccion(QStringLiteral("Depósito"), Qt::Key_F5, [this] { DepositoItemBtnClick(); });
+  AgregarAccion(QStringLiteral("Eliminar"), Qt::Key_F6, [this] {
+    if (!Compras->PuedeEliminarItems() || !Rejilla->isEnabled() || !EliminarItemBtn->isEnabled()) return;
+    EliminarItemBtnClick();
+    Rejilla->setFocus();
+  });
+  AgregarAccion(QStringLiteral("Precios"), Qt::Key_F7, [this] { PreciosBtnClick(); });
+  AgregarAccion(QStringLiteral("Cargar"), Qt::Key_F8, [this] {
+    if (Compras->PuedeCargarTransacciones() && CargarBtn->isEnabled()) CargarBtnClick();
+  });
+  // F9 takes the cursor to the button first: leaving the grid applies its cell and drops an
+  // empty last row before the registration.
+  AgregarAccion(QStringLiteral("Registrar"), Qt::Key_F9, [this] {
+    RegistrarBtn->setFocus();
+    RegistrarBtnClick();
+  });
+
+  EIDProveedor->installEventFilter(this);
+  EDocumento->installEventFilter(this);
+  Rejilla->installEventFilter(this);
+  setTabOrder(EIDProveedor, EDocumento);
+  setTabOrder(EDocumento, cbDepositos);
+  setTabOrder(cbDepositos, Rejilla);
+  setMinimumSize(560, 350);
+  resize(640, 400);
+  MostrarDocumento();
+}
+
+TCompraForm::~TCompraForm() {
+  // The document goes with its window.
+  delete Compras;
+  Compras = nullptr;
+  delete interfaz_;
+}
+
+TInventarioItemCompra *TCompraForm::LineaDeFilaGrid(int fila) const {
+  const int i = LineaDeFila(fila);
+  if (Compras == nullptr || i < 0 || i >= Compras->Lineas.size()) return nullptr;
+  return &Compras->Lineas[i];
+}
+
+void TCompraForm::EscribirFilas() {
+  const int filas = Rejilla->RowCount();
+  EscribirLineas();
+  if (Rejilla->RowCount() < filas) Rejilla->SetRowCount(filas);
+  for (int f = 1; f < Rejilla->RowCount(); ++f)
+    Rejilla->SetCells(cMarca, f, LineaDeFilaGrid(f) ? QStringLiteral("*") : QString());
+}
+
+void TCompraForm::EscribirFila(int fila) {
+  TInventarioItemCompra *l = LineaDeFilaGrid(fila);
+  if (l == nullptr) return;
+  Rejilla->SetCells(cCodigo, fila, l->Codigo);
+  Rejilla->SetCells(cDescripcion, fila, l->Descripcion);
+  Rejilla->SetCells(cCantidad, fila, FormatearMonto(l->Cantidad));
+  Rejilla->SetCells(cPrecio, fila, FormatearMonto(l->Precio));
+  Rejilla->SetCells(cTotal, fila, FormatearMonto(l->Total));
+}
+
+void TCompraForm::NuevaFilaConLinea(int fila) {
+  Compras->AgregarLinea();
+  Rejilla->SetCells(cMarca, fila, QStringLiteral("* "));
+}
+
+void TCompraForm::QuitarUltimaFila() {
+  const int ultima = Rejilla->RowCount() - 1;
+  const int i = LineaDeFila(ultima);
+  if (i >= 0 && i < Compras->Lineas.size()) Compras->EliminarItem(i);
+  for (int c = 0; c < Rejilla->ColCount(); ++c) Rejilla->SetCells(c, ultima, QString());
+  Rejilla->SetRowCount(std::max(2, ultima));
+}
+
+void TCompraForm::IrA(int columna, int fila) {
+  Rejilla->InCheck = true;
+  Rejilla->SetRow(fila);
+  Rejilla->SetCol(columna);
+  Rejilla->InCheck = false;
+}
+
+void TCompraForm::ActualizarTotales() {
+  const int fila = Rejilla->Row();
+  if (TInventarioItemCompra *l = LineaDeFilaGrid(fila); l && !l->Codigo.isEmpty())
+    Rejilla->SetCells(cTotal, fila, FormatearMonto(l->Total));
+  ETotalItems->setText(FormatearMonto(Compras->TotalItems()));
+}
+
+void TCompraForm::MostrarDocumento() {
+  setWindowTitle(Titulo ? Titulo(*Compras) : QString());
+  EIDProveedor->setText(Compras->IDProveedor);
+  proveedorModificado_ = false;
+  if (Compras->Deposito >= 1 && Compras->Deposito <= cbDepositos->count())
+    cbDepositos->setCurrentIndex(Compras->Deposito - 1);
+  if (Compras->Estado != etNuevo) {
+    if (NumeroVisible) EDocumento->setText(Compras->Numero);
+    EscribirLineas();
+    for (int f = 1; f < Rejilla->RowCount(); ++f)
+      Rejilla->SetCells(cMarca, f, LineaDeFilaGrid(f) ? QStringLiteral("*") : QString());
+    IrA(cCodigo, 1);
+    const bool conLinea = LineaDeFilaGrid(1) != nullptr;
+    if (Compras->Estado == etCargando && NumeroVisible && EDocumento->isEnabled() && EDocumento->text().isEmpty())
+      EDocumento->setFocus();
+    else if (Compras->Estado != etCargando && EIDProveedor->isEnabled() && EIDProveedor->isVisible())
+      EIDProveedor->setFocus();
+    else if (conLinea)
+      Rejilla->setFocus();
+  } else {
+    EDocumento->clear();
+    Rejilla->SetRowCount(2);
+    for (int c = 0; c < Rejilla->ColCount(); ++c) Rejilla->SetCells(c, 1, QString());
+    IrA(cCodigo, 1);
+  }
+  EliminarItemBtn->setEnabled(Compras->PuedeEliminarItems());
+  CargarBtn->setEnabled(Compras->PuedeCargarTransacciones() && static_cast<bool>(Cargar));
+  ReimprimirDocumentoBtn->setEnabled(Compras->PermiteReimprimirDocumento() && static_cast<bool>(Reimprimir));
+  ReimprimirDocumentoBtn->setToolTip(TextoMensajeFmt(1111, {Compras->UltimoDocumento}));
+  TInventarioItemCompra *l = LineaDeFilaGrid(Rejilla->Row());
+  SerialesItemBtn->setEnabled(l == nullptr || (l->OpcionesItem & oiSerializado));
+  PendienteBtn->setVisible(Compras->PermaneceTemporal());
+  ActualizarTotales();
+}
+
+// ---- Header -------------------------------------------------------------------------------------
+
+void TCompraForm::EIDProveedorExit() {
+  if (Compras->Ocupado) {
+    EIDProveedor->setFocus();
+    return;
+  }
+  const bool haciaCerrar = QApplication::focusWidget() == CerrarBtn;
+  if (haciaCerrar || !proveedorModificado_) return;
+  proveedorModificado_ = false;
+  try {
+    Compras->AsignarProveedor(EIDProveedor->text());
+  } catch (const ETarsel &e) {
+    EIDProveedor->setFocus();
+    MostrarExcepcion(e);
+    return;
+  } catch (const EAbort &) {
+    return;
+  }
+  setWindowTitle(Titulo ? Titulo(*Compras) : QString());
+  if (Compras->Deposito >= 1 && Compras->Deposito <= cbDepositos->count())
+    cbDepositos->setCurrentIndex(Compras->Deposito - 1);
+  // Another provider starts the document over.
+  EscribirFilas();
+  ActualizarTotales();
+  if (NumeroVisible && EDocumento->isEnabled()) EDocumento->setFocus();
+}
+
+void TCompraForm::IDBrowseClick() {
+  EIDProveedor->setFocus();
+  TInformacionForm *f = VentanaInformacion();
+  f->Tabla = Compras->TablaProveedor;
+  f->CampoClave = 0;
+  f->Columnas = {1, 0, -1, -1};
+  f->TitulosBusqueda = {QStringLiteral("Nombre"), QStringLiteral("Código")};
+  f->IndicesBusqueda = {QStringLiteral("Nombre_"), QString()};
+  f->BotonInicial = 1;
+  f->Clave.clear();
+  f->CamposDetalle = {};
+  f->Filtro.clear();
+  f->ClaseDetalle = [] { return static_cast<TFDetBrowse *>(new TDetBrowse_Provee); };
+  if (!f->Ejecutar() || f->result() != QDialog::Accepted || f->Clave.isEmpty()) return;
+  EIDProveedor->setText(f->Clave);
+  proveedorModificado_ = true;
+  if (NumeroVisible && EDocumento->isEnabled()) EDocumento->setFocus();
+  else Rejilla->setFocus();
+}
+
+void TCompraForm::EDocumentoExit() {
+  QWidget *destino = QApplication::focusWidget();
+  if (destino == EIDProveedor || !NumeroEntrada) return;
+  try {
+    NumeroEntrada(*Compras, EDocumento->text());
+  } catch (const ETarsel &e) {
+    if (destino == CerrarBtn) return;
+    EDocumento->setFocus();
+    MostrarExcepcion(e);
+    return;
+  }
+  setWindowTitle(Titulo ? Titulo(*Compras) : QString());
+}
+
+void TCompraForm::cbDepositosClick() { Compras->AsignarDeposito(cbDepositos->currentIndex() + 1); }
+
+// ---- Grid ---------------------------------------------------------------------------------------
+
+bool TCompraForm::AplicarCelda(int columna, int fila, bool cambiaFila) {
+  TInventarioItemCompra *l = LineaDeFilaGrid(fila);
+  if (l == nullptr) return true;
+  const QString texto = Rejilla->Cells(columna, fila).trimmed();
+  if (columna == cCodigo) {
+    if (!l->Codigo.isEmpty() && texto == l->Codigo) return true;
+    bool ok = true;
+    try {
+      l->AsignarCodigo(texto);
+    } catch (const ETarsel &e) {
+      MostrarExcepcion(e);
+      ok = false;
+    } catch (const EAbort &) {
+      ok = false;
+    }
+    if (ok && !l->Codigo.isEmpty()) {
+      EscribirFila(fila);
+      ActualizarTotales();
+      return true;
+    }
+    if (!cambiaFila) {
+      Rejilla->SetCells(cCodigo, fila, l->Codigo);
+      return false;
+    }
+    if (!l->Codigo.isEmpty()) {
+      Rejilla->SetCells(cCodigo, fila, l->Codigo);
+    } else if (Rejilla->RowCount() > 2 && fila == Rejilla->RowCount() - 1) {
+      QuitarUltimaFila();
+    } else {
+      Rejilla->SetCells(cCodigo, fila, QString());
+    }
+    return true;
+  }
+  if ((columna == cCantidad || columna == cPrecio) && !l->Codigo.isEmpty()) {
+    const double actual = columna == cCantidad ? l->Cantidad : l->Precio;
+    if (texto == FormatearMonto(actual)) return true;
+    bool ok = true;
+    try {
+      const double x = EvaluarExpresion(texto);
+      if (columna == cCantidad) l->AsignarCantidad(x);
+      else l->AsignarPrecio(x);
+    } catch (const ETarsel &) {
+      ok = false;
+    } catch (const EAbort &) {
+      ok = false;
+    }
+    Rejilla->SetCells(columna, fila, FormatearMonto(columna == cCantidad ? l->Cantidad : l->Precio));
+    EscribirFila(fila);
+    ActualizarTotales();
+    return ok;
+  }
+  return true;
+}
+
+void TCompraForm::ItemsGridEnter() {
+  if (Compras->IDProveedor.isEmpty()) {
+    EIDProveedor->setFocus();
+    return;
+  }
+  if (NumeroVisible && EDocumento->isEnabled() && Compras->Numero.isEmpty()) {
+    EDocumento->setFocus();
+    return;
+  }
+  if (LineaDeFilaGrid(1) == nullptr) NuevaFilaConLinea(1);
+  IrA(cCodigo, 1);
+}
+
+void TCompraForm::ItemsGridExit() {
+  if (QApplication::focusWidget() == CerrarBtn) return;
+  const int ultima = Rejilla->RowCount() - 1;
+  TInventarioItemCompra *l = LineaDeFilaGrid(ultima);
+  if (l && l->Codigo.isEmpty()) {
+    if (ultima == 1) {
+      for (int c = cCodigo; c < Rejilla->ColCount(); ++c) Rejilla->SetCells(c, 1, QString());
+    } else {
+      QuitarUltimaFila();
+    }
+  }
+  IrA(Rejilla->Col(), Rejilla->RowCount() - 1);
+  ActualizarTotales();
+}
+
+// ---- Status-bar buttons -------------------------------------------------------------------------
+
+void TCompraForm::SerialesItemBtnClick() {
+  if (TInventarioItemCompra *l = LineaDeFilaGrid(Rejilla->Row()); l && !l->Codigo.isEmpty()) l->CapturarSeriales(true);
+}
+
+void TCompraForm::DepositoItemBtnClick() {
+  const int fila = Rejilla->Row();
+  TInventarioItemCompra *l = LineaDeFilaGrid(fila);
+  if (l == nullptr || l->Codigo.isEmpty()) return;
+  Mostrando([&] { l->SeleccionarDeposito(); });
+  EscribirFila(fila);
+  ActualizarTotales();
+}
+
+void TCompraForm::EliminarItemBtnClick() {
+  if (Compras->Ocupado) return;
+  const int fila = Rejilla->Row();
+  if (Rejilla->RowCount() > 2) {
+    const int i = LineaDeFila(fila);
+    if (i >= 0 && i < Compras->Lineas.size()) Compras->EliminarItem(i);
+    const int ultima = Rejilla->RowCount() - 1;
+    for (int r = fila; r < ultima; ++r)
+      for (int c = 0; c < Rejilla->ColCount(); ++c) Rejilla->SetCells(c, r, Rejilla->Cells(c, r + 1));
+    IrA(Rejilla->Col(), fila == ultima ? fila - 1 : fila);
+    Rejilla->SetRowCount(ultima);
+  } else {
+    IrA(cCodigo, 1);
+    if (TInventarioItemCompra *l = LineaDeFilaGrid(1)) l->Limpiar();
+    for (int c = cCodigo; c < Rejilla->ColCount(); ++c) Rejilla->SetCells(c, 1, QString());
+    if (!Compras->PuedeAgregarItems()) {
+      Compras->NuevoDocumento();
+      MostrarDocumento();
+    }
+  }
+  ActualizarTotales();
+}
+
+void TCompraForm::PreciosBtnClick() {
+  if (Compras->Ocupado) return;
+  const int fila = Rejilla->Row();
+  TInventarioItemCompra *l = LineaDeFilaGrid(fila);
+  if (l == nullptr || l->Codigo.isEmpty()) return;
+  Mostrando([&] { l->AjustarPrecios(); });
+  Rejilla->SetCells(cPrecio, fila, FormatearMonto(l->Precio));
+  ActualizarTotales();
+}
+
+void TCompraForm::CargarBtnClick() {
+  if (Compras->Ocupado || !Cargar) return;
+  Mostrando([&] { Cargar(*Compras); });
+  MostrarDocumento();
+  if (NumeroVisible && EDocumento->isEnabled()) EDocumento->setFocus();
+  IrA(cCodigo, Rejilla->RowCount() - 1);
+}
+
+// ---- Registering --------------------------------------------------------------------------------
+
+void TCompraForm::DespuesDeGrabar() {
+  bool nuevo = false;
+  try {
+    nuevo = Compras->NuevoDocumento();
+  } catch (const std::exception &) {
+    // The document is saved; a failure to start the next one only closes the window.
+  }
+  if (!nuevo) {
+    close();
+    return;
+  }
+  MostrarDocumento();
+  if (EIDProveedor->isEnabled()) EIDProveedor->setFocus();
+}
+
+void TCompraForm::RegistrarBtnClick() {
+  if (Compras->Ocupado || Registrando) return;
+  Registrando = true;
+  struct Fin {
+    TCompraForm *f;
+    ~Fin() { f->Registrando = false; }
+  } fin{this};
+  bool grabado = false;
+  const bool seguir = Mostrando([&] {
+    // The registration is never the pending save.
+    Compras->Pendiente = false;
+    if (!Compras->Validar()) {
+      MostrarMensaje(Compras->CodigoError);
+      throw EAbort();
+    }
+    if (PedirFormaPago && !PedirFormaPago(*Compras)) throw EAbort();
+    grabado = Compras->Registrar();
+  });
+  if (seguir && grabado) {
+    DespuesDeGrabar();
+  } else {
+    Rejilla->setFocus();
+  }
+}
+
+void TCompraForm::PendienteBtnClick() {
+  if (Compras->Ocupado || Registrando) return;
+  Registrando = true;
+  struct Fin {
+    TCompraForm *f;
+    ~Fin() { f->Registrando = false; }
+  } fin{this};
+  bool grabado = false;
+  Mostrando([&] { grabado = Compras->RegistrarPendiente(); });
+  if (grabado) {
+    DespuesDeGrabar();
+  } else {
+    Compras->Pendiente = false;
+    EIDProveedor->setFocus();
+  }
+}
+
+void TCompraForm::ReimprimirDocumentoBtnClick(bool porPantalla) {
+  if (Compras->Ocupado || !Reimprimir) return;
+  const int copias = Compras->Copias;
+  Mostrando([&] { Reimprimir(*Compras, porPantalla); });
+  Compras->Copias = copias;
+  if (LineaDeFilaGrid(1)) Rejilla->setFocus();
+  else if (EIDProveedor->isEnabled()) EIDProveedor->setFocus();
+  else if (NumeroVisible && EDocumento->isEnabled()) EDocumento->setFocus();
+}
+
+// ---- Window -------------------------------------------------------------------------------------
+
+void TCompraForm::closeEvent(QCloseEvent *e) {
+  if (Compras && Compras->Ocupado) {
+    e->ignore();
+    return;
+  }
+  const TInventarioItemCompra *primera = LineaDeFilaGrid(1);
+  const bool conLineas = Rejilla->RowCount() > 2 || (primera && !primera->Codigo.isEmpty());
+  if (conLineas &&
+      CajaMensaje(1144, plat::Icon::Warning, {plat::Button::Yes, plat::Button::No}, plat::Button::Yes) != plat::Button::Yes) {
+    e->ignore();
+    return;
+  }
+  TVentanaDocumento::closeEvent(e);
+}
+
+void TCompraForm::resizeEvent(QResizeEvent *e) {
+  TVentanaDocumento::resizeEvent(e);
+  AjustarDescripcion();
+}
+
+void TCompraForm::AjustarDescripcion() {
+  int otras = 0;
+  for (int c = 0; c < Rejilla->ColCount(); ++c)
+    if (c != cDescripcion) otras += Rejilla->ColWidths(c);
+  Rejilla->SetColWidths(cDescripcion, std::max(60, Rejilla->width() - otras - 20));
+}
+
+bool TCompraForm::eventFilter(QObject *objeto, QEvent *e) {
+  if (e->type() == QEvent::FocusOut) {
+    if (objeto == EIDProveedor) EIDProveedorExit();
+    else if (objeto == EDocumento) EDocumentoExit();
+  } else if (e->type() == QEvent::KeyPress && objeto == EIDProveedor &&
+             static_cast<QKeyEvent *>(e)->key() == Qt::Key_F12) {
+    IDBrowseClick();
+    return true;
+  } else if (objeto == Rejilla && e->type() == QEvent::Resize) {
+    AjustarDescripcion();
+  }
+  return TVentanaDocumento::eventFilter(objeto, e);
+}
+
+void TCompraForm::keyPressEvent(QKeyEvent *e) {
+  if (e->key() == Qt::Key_Escape) {
+    close();
+    return;
+  }
+  QWidget *foco = focusWidget();
+  if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && foco != Rejilla && !Rejilla->isAncestorOf(foco)) {
+    if (auto *b = qobject_cast<QPushButton *>(foco)) b->click();
+    else focusNextChild();
+    return;
+  }
+  TVentanaDocumento::keyPressEvent(e);
+}
+
+bool AbrirCompraForm(TCompras *documento, TCompraForm **ventana) {
+  auto *principal = qobject_cast<QWidget *>(documento->parent());
+  // What opening the tables tells (a failed save left in the log) reaches the person.
+  TInterfazComprasVentanas aviso(principal);
+  documento->Interfaz = &aviso;
+  const bool abiertas = documento->AbrirTablas(Contexto().RutaDatos);
+  documento->Interfaz = nullptr;
+  if (!abiertas) return false;
+  documento->NuevoDocumento();
+  auto *forma = new TCompraForm(documento);
+  QMdiArea *area = principal ? principal->findChild<QMdiArea *>() : nullptr;
+  if (area) {
+    QMdiSubWindow *sub = area->addSubWindow(forma);
+    sub->setAttribute(Qt::WA_DeleteOnClose);
+    sub->show();
+  } else {
+    forma->show();
+  }
+  forma->EIDProveedor->setFocus();
+  if (ventana) *ventana = forma;
+  return true;
+}
+
+bool AbrirDocumentoCompra(const QString &item, TCompras *documento, const std::function<void(TCompraForm &)> &preparar,
+                          TCompraForm **ventana) {
+  if (ventana) *ventana = nullptr;
+  if (documento == nullptr) return false;
+  TCompraForm *forma = nullptr;
+  if (!OpcionPermitida(item) || !VerificarMesDeTrabajo() || !AbrirCompraForm(documento, &forma)) return false;
+  if (preparar) {
+    preparar(*forma);
+    forma->MostrarDocumento();
+    forma->EIDProveedor->setFocus();
+  }
+  if (ventana) *ventana = forma;
+  return true;
+}
