@@ -2,7 +2,7 @@
 
 #include "core/widgets/cajas.h"
 #include "sales/factura_venta.h"
-#include "sales/ventanas/cargar_documento.h"
+#include "documents/ventanas/cargar_documento.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include "printing/layouts_predeterminados.h"
 #include "sales/factura_venta.h"
 #include "core/widgets/editores_numericos.h"
-#include "sales/ventanas/cargar_documento.h"
+#include "documents/ventanas/cargar_documento.h"
 #include "sales/ventanas/cargar_factura.h"
 #include "sales/ventanas/forma_pago_venta_form.h"
 #include "sales/ventanas/impresion_ventas.h"

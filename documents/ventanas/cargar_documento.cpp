@@ -1,4 +1,4 @@
-#include "sales/ventanas/cargar_documento.h"
+#include "documents/ventanas/cargar_documento.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>

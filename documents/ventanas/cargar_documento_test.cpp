@@ -1,7 +1,7 @@
 // The load dialog on a new installation's data folder: a document found by a typed short
 // number within its kind's filter, the number bound (quotes find nothing and break nothing),
 // and the provider of a number that several providers use.
-#include "sales/ventanas/cargar_documento.h"
+#include "documents/ventanas/cargar_documento.h"
 
 #include <QApplication>
 #include <QTest>
