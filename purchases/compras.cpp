@@ -552,6 +552,8 @@ bool TCompras::GrabarItems() {
   const QString tipo = NombreTransaccion(TipoDocumento());
   for (int i = 0; i < Lineas.size(); ++i) {
     TInventarioItemCompra &l = Lineas[i];
+    // The grid's blank row waiting for a product is no line of the document.
+    if (l.Codigo.isEmpty()) continue;
     if (!AgregarRegistro(t)) return false;
     auto s = [&](const char *c, const QString &v) { CampoTabla(t, c).setString(v); };
     auto f = [&](const char *c, double v) { CampoTabla(t, c).setFloat(v); };

@@ -4,9 +4,51 @@
 
 #include "core/base/menu_comandos.h"
 #include "purchases/compras.h"
+#include "purchases/devolucion_compra.h"
+#include "purchases/factura_compra.h"
 #include "purchases/operaciones_inventario.h"
+#include "purchases/orden_compra.h"
+#include "purchases/ventanas/cargar_compra.h"
 #include "purchases/ventanas/compra_form.h"
+#include "purchases/ventanas/forma_pago_compra_form.h"
+#include "purchases/ventanas/impresion_compras.h"
 #include "purchases/ventanas/opinv_form.h"
+
+namespace {
+
+// What the window asks of each purchase document: the document's own payment dialog (shown by
+// its Registrar, so the window asks none of its own), number, caption, loading and printing.
+void PrepararDocumentoCompra(TCompraForm &v) {
+  TCompras *doc = v.Compras;
+  TCompraForm *ventana = &v;
+  v.PedirFormaPago = nullptr;
+  doc->DialogoFormaPago = [ventana](TCompras &c) {
+    TFormaPago pago = c.FormaPagoActual();
+    TDesgloseOperacion desglose = c.Desglose();
+    int copias = c.Copias;
+    bool preliminar = c.VisualizarImpresion;
+    if (!MostrarFormaPagoCompra(static_cast<std::uint32_t>(c.OpcionesFormaPago()), c.MaximosDiasDeCredito,
+                                c.PorcRetencion, c.PorcImpuestoDesglose(), copias, preliminar, pago, desglose, ventana))
+      return false;
+    c.AceptarFormaPago(pago, desglose);
+    c.Copias = copias;
+    c.VisualizarImpresion = preliminar;
+    return true;
+  };
+  if (v.NumeroVisible)
+    v.NumeroEntrada = [](TCompras &c, const QString &texto) { c.AsignarNumeroProveedor(texto); };
+  v.Titulo = [doc](const TCompras &) { return doc->Caption(); };
+  v.Reimprimir = [](TCompras &c, bool porPantalla) {
+    const bool preliminar = c.VisualizarImpresion;
+    c.VisualizarImpresion = porPantalla;
+    c.Reimprimir();
+    c.VisualizarImpresion = preliminar;
+  };
+  v.Cargar = [ventana](TCompras &c) { return CargarCompra(ventana, c); };
+  ConectarImpresion(*doc);
+}
+
+}  // namespace
 
 void RegistrarCompras() {
   // The operation object is owned by the main window until its window takes it; the menu's
@@ -15,6 +57,19 @@ void RegistrarCompras() {
   opinv.crear = [](QWidget *principal) -> QObject * { return new TOperacionesInventario(principal); };
   opinv.ejecutar = [](QObject *m) { return AbrirOperacionesInventario(static_cast<TOperacionesInventario *>(m)); };
   AsignarComandoMenu(QStringLiteral("mnOperInv"), opinv);
+
+  RegistrarDocumentoCompra(
+      QStringLiteral("mnFacturaCompra"), [](QObject *p) -> TCompras * { return new TFacturaCompra(p); },
+      PrepararDocumentoCompra);
+  RegistrarDocumentoCompra(
+      QStringLiteral("mnDevolucionCompra"), [](QObject *p) -> TCompras * { return new TDevolucionCompra(p); },
+      PrepararDocumentoCompra);
+  RegistrarDocumentoCompra(
+      QStringLiteral("mnOrdenDeCompra"), [](QObject *p) -> TCompras * { return new TOrdenDeCompra(p); },
+      PrepararDocumentoCompra);
+  RegistrarDocumentoCompra(
+      QStringLiteral("mnNotaEntregaCompra"), [](QObject *p) -> TCompras * { return new TNotaEntregaCompra(p); },
+      PrepararDocumentoCompra);
 }
 
 void RegistrarDocumentoCompra(const QString &item, std::function<TCompras *(QObject *principal)> crear,

@@ -1,0 +1,271 @@
+// The purchase documents as the Compras menu runs them, driven with the keyboard only: the real
+// invoice typed, paid partly on credit in its payment dialog, saved with its stock, costs, book
+// row and payable and printed to a PDF printer.
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTest>
+#include <QTimer>
+#include <functional>
+#include <gtest/gtest.h>
+
+#include "core/base/contexto.h"
+#include "core/base/esquema.h"
+#include "core/base/menu_comandos.h"
+#include "core/base/tablas.h"
+#include "core/base/usuario.h"
+#include "core/widgets/editores_numericos.h"
+#include "core/widgets/rejilla_edicion.h"
+#include "platform/clock.h"
+#include "platform/inifile.h"
+#include "printing/layouts_predeterminados.h"
+#include "purchases/compras.h"
+#include "purchases/ventanas/compra_form.h"
+#include "purchases/ventanas/forma_pago_compra_form.h"
+#include "purchases/ventanas/modulo_compras.h"
+#include "support/datos_maestros.h"
+#include "support/fixtures.h"
+
+namespace {
+
+using tarsel_test::DatosMaestros;
+
+}  // namespace
+
+// Lists of rows print as text when a check fails.
+QT_BEGIN_NAMESPACE
+inline void PrintTo(const QStringList &l, std::ostream *os) { *os << l.join(" | ").toStdString(); }
+QT_END_NAMESPACE
+
+namespace {
+
+void Fila(const QString &carpeta, const QString &tabla, const QVariantMap &campos) {
+  plat::Table t;
+  ASSERT_TRUE(AbrirTabla(t, carpeta, tabla, QString()));
+  t.append();
+  for (auto it = campos.begin(); it != campos.end(); ++it) t.field(NombreCampoAlmacenado(it.key())).setValue(it.value());
+  t.post();
+  t.close();
+}
+
+QWidget *Foco() { return QApplication::focusWidget(); }
+void Tecla(Qt::Key k, Qt::KeyboardModifiers m = Qt::NoModifier) {
+  QTest::keyClick(Foco(), k, m);
+  QApplication::processEvents();
+}
+void Escribir(const QString &t) {
+  QTest::keyClicks(Foco(), t);
+  QApplication::processEvents();
+}
+// Tab until `hasta` holds (a bounded walk, so a wrong tab order fails instead of hanging).
+bool TabHasta(const std::function<bool()> &hasta) {
+  for (int i = 0; i < 40 && !hasta(); ++i) Tecla(Qt::Key_Tab);
+  return hasta();
+}
+// Replaces what the focused box holds by `texto`.
+void Reescribir(const QString &texto) {
+  Tecla(Qt::Key_Home);
+  Tecla(Qt::Key_End, Qt::ShiftModifier);
+  Escribir(texto);
+}
+
+// Runs `f` on the first modal dialog of class T that comes up, once it has the keyboard.
+template <class T>
+void EnDialogo(std::function<void(T *)> f, int intentos = 200) {
+  QTimer::singleShot(10, [f, intentos] {
+    auto *d = qobject_cast<T *>(QApplication::activeModalWidget());
+    if (d == nullptr) {
+      if (intentos > 0) EnDialogo<T>(f, intentos - 1);
+      else ADD_FAILURE() << "no dialog came up";
+      return;
+    }
+    QApplication::setActiveWindow(d);
+    EXPECT_TRUE(QTest::qWaitForWindowActive(d));
+    f(d);
+    if (d->isVisible()) {
+      ADD_FAILURE() << "the dialog stayed open";
+      d->reject();
+    }
+  });
+}
+
+// The payment dialog: `credito` on credit, the rest in cash, then F9.
+void PagarConCredito(double credito, const QString &captura = QString()) {
+  EnDialogo<TFormaDePagoCompraForm>([credito, captura](TFormaDePagoCompraForm *d) {
+    ASSERT_EQ(Foco(), d->EEfectivo);
+    const double total = d->EEfectivo->ValorAlmacenado();
+    Reescribir(QString::number(total - credito));
+    Tecla(Qt::Key_Tab);
+    // The cheque box offers what the cash leaves uncovered: emptied, the credit box gets it.
+    ASSERT_EQ(Foco(), d->ECheque);
+    Reescribir("0");
+    ASSERT_TRUE(TabHasta([d] { return Foco() == d->ECredito; }));
+    Reescribir(QString::number(credito));
+    Tecla(Qt::Key_Tab);
+    if (!captura.isEmpty()) d->grab().save(captura);
+    Tecla(Qt::Key_F9);
+  });
+}
+
+QString MesTexto(const QDate &d) { return QStringLiteral("%1%2").arg(d.month(), 2, 10, QLatin1Char('0')).arg(d.year()); }
+
+class ComprasMenu : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(datos.Valido());
+    const QString c = datos.Carpeta();
+    contexto->RutaDatos = c;
+    contexto->RutaReportes = QDir(dir.path()).filePath("Reportes");
+    contexto->PausaReintentoMs = 2;
+    contexto->FuenteCodigoUsuario = [] { return QStringLiteral("ANA"); };
+    contexto->FuenteNombreUsuario = [] { return QStringLiteral("Ana"); };
+    usuario.EntrarSinUsuarios();
+    contexto->Usuario = &usuario;
+    plat::IniFile::Write(datos.Control(), "Cierre", "MT", MesTexto(plat::Today()));
+    QDir().mkpath(QDir(dir.path()).filePath("pdf"));
+    InstalarLayoutsPredeterminados(contexto->RutaReportes, contexto->RutaDatos);
+    Fila(c, "TBMONEDA", {{"Id", "BS"}, {"Nombre", "Bolívar"}, {"Factor cambio", 1.0}, {"Moneda principal", true}});
+    Fila(c, "TBCATEGO", {{"Id", "GEN"}, {"Nombre", "General"}, {"Tipo comisión", "0"}});
+    Fila(c, "TBPROVEE", {{"Id", "PR1"}, {"Nombre", "Distribuidora Andina"}, {"Denominación fiscal", "NA"},
+                         {"Días de crédito", 30}});
+    // P1: 4 at 7.00, P2: 6 at 5.00; both bought at 10.00 with tax 25 %.
+    struct Producto {
+      const char *id, *descripcion;
+      double cantidad, promedio;
+    };
+    for (const Producto &p : {Producto{"P1", "TORNILLO 3/8", 4, 7}, Producto{"P2", "ARANDELA 1/2", 6, 5}})
+      Fila(c, "TBINVENT",
+           {{"Id", p.id}, {"Tipo", "P"}, {"Categoría", "GEN"}, {"Moneda", "BS"}, {"Descripción", p.descripcion},
+            {"Impuesto", 25}, {"Cantidad máxima", 1000}, {"Cantidad", p.cantidad},
+            {"Existencia Deposito 1", p.cantidad}, {"Costo promedio", p.promedio}, {"Costo actual", 10}});
+    OlvidarComandosMenu();
+    RegistrarCompras();
+  }
+  void TearDown() override {
+    for (QWidget *w : QApplication::topLevelWidgets())
+      if (auto *v = qobject_cast<TCompraForm *>(w)) {
+        v->setAttribute(Qt::WA_DeleteOnClose, false);
+        delete v;
+      }
+    OlvidarComandosMenu();
+  }
+
+  // The menu item run as the main window runs it; the window it opened, with the keyboard.
+  TCompraForm *Abrir(const char *item) {
+    const TComandoMenu c = ComandoMenu(QString::fromLatin1(item));
+    if (!c.Definido()) return nullptr;
+    QObject *m = c.crear(&principal);
+    if (m == nullptr || !c.ejecutar(m)) return nullptr;
+    auto *v = qobject_cast<TCompraForm *>(m->parent());
+    if (v == nullptr) return nullptr;
+    QApplication::setActiveWindow(v);
+    EXPECT_TRUE(QTest::qWaitForWindowActive(v));
+    v->EIDProveedor->setFocus();
+    QApplication::processEvents();
+    return v;
+  }
+  // From the first grid cell: each line's code, then its quantity; the cost stays the product's.
+  static void Lineas(TCompraForm *v, const QList<std::pair<QString, QString>> &lineas) {
+    for (const auto &[codigo, cantidad] : lineas) {
+      ASSERT_EQ(v->Rejilla->Col(), 1);
+      Escribir(codigo);
+      Tecla(Qt::Key_Tab);
+      ASSERT_EQ(v->Rejilla->Col(), 3);
+      Escribir(cantidad);
+      Tecla(Qt::Key_Tab);
+      Tecla(Qt::Key_Tab);
+    }
+  }
+  QStringList Col(const QString &sql) const {
+    QSqlQuery q(plat::Database::Connection(datos.Carpeta()));
+    QStringList r;
+    if (q.exec(sql))
+      while (q.next()) r << q.value(0).toString();
+    else ADD_FAILURE() << q.lastError().text().toStdString();
+    return r;
+  }
+  double Num(const QString &sql) const { return Col(sql).value(0).toDouble(); }
+  QString SiguienteOrden() const {
+    plat::Table t;
+    if (!AbrirTabla(t, datos.Carpeta(), "TBCONTAD", QString())) return {};
+    return SiguienteContador(t, ccODC, 10);
+  }
+  QStringList Mensajes() const {
+    QFile m(mensajes);
+    if (!m.open(QIODevice::ReadOnly)) return {};
+    return QString::fromUtf8(m.readAll()).split('\n', Qt::SkipEmptyParts);
+  }
+  QStringList Pdfs() const {
+    QDir d(QDir(dir.path()).filePath("pdf"));
+    QStringList r;
+    for (const QString &n : d.entryList({"*.pdf"}, QDir::Files, QDir::Name)) r << d.filePath(n);
+    return r;
+  }
+  static QString Texto(const QString &pdf) {
+    QProcess p;
+    p.start("pdftotext", {"-layout", pdf, "-"});
+    p.waitForFinished(30000);
+    return QString::fromUtf8(p.readAllStandardOutput());
+  }
+
+  DatosMaestros datos;
+  QTemporaryDir dir;
+  TContextoInstalado contexto;
+  TUsuario usuario;
+  QWidget principal;
+  QString mensajes = QDir(dir.path()).filePath("mensajes.txt");
+  tarsel_test::ScopedEnv avisos{"TARSEL_MENSAJES", mensajes};
+  tarsel_test::ScopedEnv impresoras{"TARSEL_IMPRESORAS",
+                                    QStringLiteral("PDF=pdf:%1/compra%n.pdf").arg(QDir(dir.path()).filePath("pdf"))};
+};
+
+TEST_F(ComprasMenu, AnInvoiceTypedInTheMenusWindowIsPaidPartlyOnCreditSavedAndPrinted) {
+  TCompraForm *v = Abrir("mnFacturaCompra");
+  ASSERT_NE(v, nullptr);
+  Escribir("PR1");
+  Tecla(Qt::Key_Tab);
+  ASSERT_EQ(Foco(), v->EDocumento);
+  Escribir("A-501");
+  ASSERT_TRUE(TabHasta([v] { return v->Rejilla->isAncestorOf(Foco()) || Foco() == v->Rejilla; }));
+  Lineas(v, {{"P1", "2*3"}, {"P2", "4"}});
+  EXPECT_EQ(v->windowTitle(), "Factura de Compra #A-501 - [Distribuidora Andina]");
+  EXPECT_EQ(v->ETotalItems->text(), "100.00");
+  const QString capturas = qEnvironmentVariable("TARSEL_CAPTURAS");
+  if (!capturas.isEmpty()) v->grab().save(QDir(capturas).filePath("factura_compra_ventana.png"));
+  PagarConCredito(50, capturas.isEmpty() ? QString() : QDir(capturas).filePath("factura_compra_pago.png"));
+  Tecla(Qt::Key_F9);
+  EXPECT_TRUE(Mensajes().isEmpty()) << Mensajes().join("\n").toStdString();
+
+  EXPECT_EQ(Col("SELECT Documento || ',' || \"Tipo documento\" || ',' || Proveedor || ',' || Status FROM TRCMPS"),
+            QStringList{"A-501,FCM,PR1,R"});
+  EXPECT_EQ(Num("SELECT \"Total Operación\" FROM TRCMPS"), 125);
+  EXPECT_EQ(Num("SELECT \"Crédito\" FROM TRCMPS"), 50);
+  EXPECT_EQ(Num("SELECT Efectivo FROM TRCMPS"), 75);
+  EXPECT_EQ(Col("SELECT \"Id Producto\" || ':' || Cantidad FROM TRICMPS ORDER BY Orden"), (QStringList{"P1:6.0", "P2:4.0"}));
+  // Stock and costs: P1 4 at 7.00 + 6 at 10.00 = 10 at 8.80; P2 6 at 5.00 + 4 at 10.00 = 10 at 7.00.
+  EXPECT_EQ(Col("SELECT Id || ':' || Cantidad || ':' || \"Existencia Deposito 1\" || ':' || \"Costo promedio\" || ':' "
+                "|| \"Costo actual\" FROM TBINVENT ORDER BY Id"),
+            (QStringList{"P1:10.0:10.0:8.8:10.0", "P2:10.0:10.0:7.0:10.0"}));
+  EXPECT_EQ(Col("SELECT Documento || ',' || \"Base imp. p. nacional\" || ',' || \"Impuesto p. nacional\" FROM TRLIBROS"),
+            QStringList{"A-501,100.0,25.0"});
+  EXPECT_EQ(Col("SELECT Documento || ',' || \"Tipo documento\" || ',' || Proveedor FROM TRCXP"),
+            QStringList{"A-501,FCM,PR1"});
+  EXPECT_DOUBLE_EQ(Num("SELECT \"Monto neto\" FROM TRCXP"), 40);
+  EXPECT_DOUBLE_EQ(Num("SELECT Impuesto FROM TRCXP"), 10);
+
+  const QStringList pdfs = Pdfs();
+  ASSERT_EQ(pdfs.size(), 1);
+  const QString impresa = Texto(pdfs[0]);
+  for (const char *visto : {"Distribuidora Andina", "A-501", "TORNILLO 3/8", "ARANDELA 1/2", "60.00", "40.00", "125.00"})
+    EXPECT_TRUE(impresa.contains(QString::fromUtf8(visto))) << visto << "\n" << impresa.toStdString();
+  if (!capturas.isEmpty()) QFile::copy(pdfs[0], QDir(capturas).filePath("factura_compra_menu.pdf"));
+  // The window waits for the next invoice.
+  EXPECT_TRUE(v->EIDProveedor->text().isEmpty());
+}
+
+}  // namespace
