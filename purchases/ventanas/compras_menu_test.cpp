@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QPointer>
 #include <QProcess>
 #include <QPushButton>
 #include <QSqlError>
@@ -147,10 +148,10 @@ class ComprasMenu : public ::testing::Test {
     RegistrarCompras();
   }
   void TearDown() override {
-    for (QWidget *w : QApplication::topLevelWidgets())
-      if (auto *v = qobject_cast<TCompraForm *>(w)) {
+    for (const QPointer<TCompraForm> &v : ventanas)
+      if (v) {
         v->setAttribute(Qt::WA_DeleteOnClose, false);
-        delete v;
+        delete v.data();
       }
     OlvidarComandosMenu();
   }
@@ -163,6 +164,7 @@ class ComprasMenu : public ::testing::Test {
     if (m == nullptr || !c.ejecutar(m)) return nullptr;
     auto *v = qobject_cast<TCompraForm *>(m->parent());
     if (v == nullptr) return nullptr;
+    ventanas << v;
     QApplication::setActiveWindow(v);
     EXPECT_TRUE(QTest::qWaitForWindowActive(v));
     v->EIDProveedor->setFocus();
@@ -218,6 +220,7 @@ class ComprasMenu : public ::testing::Test {
   TContextoInstalado contexto;
   TUsuario usuario;
   QWidget principal;
+  QList<QPointer<TCompraForm>> ventanas;
   QString mensajes = QDir(dir.path()).filePath("mensajes.txt");
   tarsel_test::ScopedEnv avisos{"TARSEL_MENSAJES", mensajes};
   tarsel_test::ScopedEnv impresoras{"TARSEL_IMPRESORAS",
