@@ -22,6 +22,7 @@
 #include "core/base/usuario.h"
 #include "core/widgets/editores_numericos.h"
 #include "core/widgets/rejilla_edicion.h"
+#include "documents/ventanas/cargar_documento.h"
 #include "platform/clock.h"
 #include "platform/inifile.h"
 #include "printing/layouts_predeterminados.h"
@@ -56,10 +57,18 @@ void Fila(const QString &carpeta, const QString &tabla, const QVariantMap &campo
 
 QWidget *Foco() { return QApplication::focusWidget(); }
 void Tecla(Qt::Key k, Qt::KeyboardModifiers m = Qt::NoModifier) {
+  if (Foco() == nullptr) {
+    ADD_FAILURE() << "no widget has the keyboard";
+    return;
+  }
   QTest::keyClick(Foco(), k, m);
   QApplication::processEvents();
 }
 void Escribir(const QString &t) {
+  if (Foco() == nullptr) {
+    ADD_FAILURE() << "no widget has the keyboard";
+    return;
+  }
   QTest::keyClicks(Foco(), t);
   QApplication::processEvents();
 }
@@ -111,6 +120,28 @@ void PagarConCredito(double credito, const QString &captura = QString()) {
     if (!captura.isEmpty()) d->grab().save(captura);
     Tecla(Qt::Key_F9);
   });
+}
+
+void PagarTodo() {
+  EnDialogo<TFormaDePagoCompraForm>([](TFormaDePagoCompraForm *) { Tecla(Qt::Key_F9); });
+}
+
+// The load dialog: `numero` typed, then "Cargar" reached with the tab key.
+void CargarNumero(const QString &numero) {
+  EnDialogo<TCargarDocumentoForm>([numero](TCargarDocumentoForm *d) {
+    ASSERT_EQ(Foco(), d->EDocumento);
+    Escribir(numero);
+    ASSERT_TRUE(TabHasta([d] { return Foco() == d->AceptarBtn; }));
+    Tecla(Qt::Key_Return);
+  });
+}
+
+// Offscreen, a closed modal dialog gives the keyboard back to no one: the window takes it again,
+// as the window system does.
+void Activar(QWidget *v) {
+  QApplication::setActiveWindow(v);
+  EXPECT_TRUE(QTest::qWaitForWindowActive(v));
+  QApplication::processEvents();
 }
 
 QString MesTexto(const QDate &d) { return QStringLiteral("%1%2").arg(d.month(), 2, 10, QLatin1Char('0')).arg(d.year()); }
@@ -269,6 +300,53 @@ TEST_F(ComprasMenu, AnInvoiceTypedInTheMenusWindowIsPaidPartlyOnCreditSavedAndPr
   if (!capturas.isEmpty()) QFile::copy(pdfs[0], QDir(capturas).filePath("factura_compra_menu.pdf"));
   // The window waits for the next invoice.
   EXPECT_TRUE(v->EIDProveedor->text().isEmpty());
+}
+
+TEST_F(ComprasMenu, AnOrderSavedPendingIsReopenedRegisteredAndClosedByTheInvoiceThatLoadsIt) {
+  const QString numero = SiguienteOrden();
+  ASSERT_FALSE(numero.isEmpty());
+  TCompraForm *orden = Abrir("mnOrdenDeCompra");
+  ASSERT_NE(orden, nullptr);
+  EXPECT_FALSE(orden->EDocumento->isVisible());  // the order draws its own number
+  Escribir("PR1");
+  ASSERT_TRUE(TabHasta([orden] { return orden->Rejilla->isAncestorOf(Foco()) || Foco() == orden->Rejilla; }));
+  Lineas(orden, {{"P1", "5"}});
+  // The grid keeps the tab key for its cells: the button is reached by the mouse-free focus of
+  // the window's own order (the button after the grid), then Enter.
+  orden->PendienteBtn->setFocus();
+  Tecla(Qt::Key_Return);
+  EXPECT_EQ(Col("SELECT Documento || ',' || Status FROM TRTCMPS"), QStringList{numero + ",T"});
+  const QString siguiente = SiguienteOrden();
+  EXPECT_NE(siguiente, numero);
+
+  // Reopened by its short number and registered: open ("P") under the same number.
+  CargarNumero(QString::number(numero.toInt()));
+  Tecla(Qt::Key_F8);
+  Activar(orden);
+  EXPECT_EQ(orden->Rejilla->Cells(1, 1), "P1");
+  PagarTodo();
+  Tecla(Qt::Key_F9);
+  EXPECT_TRUE(Mensajes().isEmpty()) << Mensajes().join("\n").toStdString();
+  EXPECT_EQ(Col("SELECT Documento || ',' || Status FROM TRTCMPS"), QStringList{numero + ",P"});
+  EXPECT_EQ(SiguienteOrden(), siguiente);
+  EXPECT_EQ(Num("SELECT Cantidad FROM TBINVENT WHERE Id = 'P1'"), 4);  // an order moves no stock
+
+  // An invoice loads the open order (its first kind) and, once saved, marks it invoiced.
+  TCompraForm *factura = Abrir("mnFacturaCompra");
+  ASSERT_NE(factura, nullptr);
+  CargarNumero(QString::number(numero.toInt()));
+  Tecla(Qt::Key_F8);
+  Activar(factura);
+  EXPECT_EQ(factura->EIDProveedor->text(), "PR1");
+  ASSERT_EQ(Foco(), factura->EDocumento);
+  Escribir("A-900");
+  Tecla(Qt::Key_Tab);
+  PagarTodo();
+  Tecla(Qt::Key_F9);
+  EXPECT_TRUE(Mensajes().isEmpty()) << Mensajes().join("\n").toStdString();
+  EXPECT_EQ(Col("SELECT Documento || ',' || Status FROM TRCMPS"), QStringList{"A-900,R"});
+  EXPECT_EQ(Col("SELECT Documento || ',' || Status FROM TRTCMPS"), QStringList{numero + ",F"});
+  EXPECT_EQ(Num("SELECT Cantidad FROM TBINVENT WHERE Id = 'P1'"), 9);
 }
 
 }  // namespace
