@@ -600,7 +600,7 @@ void TCompraForm::DespuesDeGrabar() {
   } catch (const std::exception &) {
     // The document is saved; a failure to start the next one only closes the window.
   }
-  if (!nuevo) {
+  if (!nuevo || (Iniciar && !Iniciar(*Compras))) {
     close();
     return;
   }
@@ -750,6 +750,11 @@ bool AbrirDocumentoCompra(const QString &item, TCompras *documento, const std::f
     preparar(*forma);
     forma->MostrarDocumento();
     forma->EIDProveedor->setFocus();
+  }
+  // A document that cannot start (a return whose source was not chosen) leaves no window.
+  if (forma->Iniciar && !forma->Iniciar(*documento)) {
+    forma->close();
+    forma = nullptr;
   }
   if (ventana) *ventana = forma;
   return true;

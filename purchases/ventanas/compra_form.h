@@ -11,7 +11,9 @@
 //   NumeroEntrada    the number box left (raises ETarsel to keep the cursor there);
 //   Titulo           the caption;
 //   Cargar           "Cargar · F8" (no default: the button stays disabled);
-//   Reimprimir       "Re&imprimir" (no default: the button stays disabled).
+//   Reimprimir       "Re&imprimir" (no default: the button stays disabled);
+//   Iniciar          what a new document starts with, at the opening and after each save (the
+//                    return chooses its source); false closes the window (no default).
 #include <QPointer>
 #include <functional>
 
@@ -40,6 +42,7 @@ class TCompraForm : public TVentanaDocumento {
   std::function<bool(TCompras &)> Cargar;
   // `porPantalla`: preview; otherwise one copy to the printer.
   std::function<void(TCompras &, bool porPantalla)> Reimprimir;
+  std::function<bool(TCompras &)> Iniciar;
   // Whether the number box is shown (the invoice and the delivery note carry the provider's own
   // number; the order and the return draw theirs).
   bool NumeroVisible = true;
@@ -100,6 +103,7 @@ bool AbrirCompraForm(TCompras *documento, TCompraForm **ventana = nullptr);
 // The menu's command for the item `item` ("mnFacturaCompra"): the user's right to the item and
 // the working month are checked first (1088 or 1089 for another month), then the window opens as
 // AbrirCompraForm does, with `preparar` setting its document-specific functions before the
-// document is shown. False when it does not open; the document is then still the caller's.
+// document is shown. False when it does not open; the document is then still the caller's. A
+// window whose Iniciar refuses closes at once and takes the document with it (true, *ventana null).
 bool AbrirDocumentoCompra(const QString &item, TCompras *documento,
                           const std::function<void(TCompraForm &)> &preparar = {}, TCompraForm **ventana = nullptr);

@@ -191,10 +191,13 @@ class ComprasMenu : public ::testing::Test {
   TCompraForm *Abrir(const char *item) {
     const TComandoMenu c = ComandoMenu(QString::fromLatin1(item));
     if (!c.Definido()) return nullptr;
-    QObject *m = c.crear(&principal);
+    QPointer<QObject> m = c.crear(&principal);
     if (m == nullptr || !c.ejecutar(m)) return nullptr;
+    // A window that closed at once has gone with its document.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    if (m == nullptr) return nullptr;
     auto *v = qobject_cast<TCompraForm *>(m->parent());
-    if (v == nullptr) return nullptr;
+    if (v == nullptr || !v->isVisible()) return nullptr;
     ventanas << v;
     QApplication::setActiveWindow(v);
     EXPECT_TRUE(QTest::qWaitForWindowActive(v));
@@ -347,6 +350,47 @@ TEST_F(ComprasMenu, AnOrderSavedPendingIsReopenedRegisteredAndClosedByTheInvoice
   EXPECT_EQ(Col("SELECT Documento || ',' || Status FROM TRCMPS"), QStringList{"A-900,R"});
   EXPECT_EQ(Col("SELECT Documento || ',' || Status FROM TRTCMPS"), QStringList{numero + ",F"});
   EXPECT_EQ(Num("SELECT Cantidad FROM TBINVENT WHERE Id = 'P1'"), 9);
+}
+
+
+// A return starts by choosing what it returns: cancelled, no window stays; chosen, the window
+// holds the invoice's lines, and after its save it asks for the next source, whose cancel closes it.
+TEST_F(ComprasMenu, AReturnStartsByChoosingItsSourceAndEndsWhenNoneIsChosen) {
+  EnDialogo<TCargarDocumentoForm>([](TCargarDocumentoForm *) { Tecla(Qt::Key_Escape); });
+  EXPECT_EQ(Abrir("mnDevolucionCompra"), nullptr);
+  QApplication::processEvents();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  for (QWidget *w : QApplication::topLevelWidgets()) EXPECT_EQ(qobject_cast<TCompraForm *>(w), nullptr);
+
+  TCompraForm *factura = Abrir("mnFacturaCompra");
+  ASSERT_NE(factura, nullptr);
+  Escribir("PR1");
+  Tecla(Qt::Key_Tab);
+  Escribir("A-7");
+  ASSERT_TRUE(TabHasta([factura] { return factura->Rejilla->isAncestorOf(Foco()) || Foco() == factura->Rejilla; }));
+  Lineas(factura, {{"P1", "5"}});
+  PagarTodo();
+  Tecla(Qt::Key_F9);
+  ASSERT_EQ(Col("SELECT Documento || ',' || Status FROM TRCMPS"), QStringList{"A-7,R"});
+
+  CargarNumero("A-7");
+  TCompraForm *devolucion = Abrir("mnDevolucionCompra");
+  ASSERT_NE(devolucion, nullptr);
+  EXPECT_EQ(devolucion->EIDProveedor->text(), "PR1");
+  EXPECT_EQ(devolucion->Rejilla->Cells(1, 1), "P1");
+  EXPECT_EQ(devolucion->Rejilla->Cells(3, 1), "5.00");
+  QPointer<TCompraForm> sigue(devolucion);
+  PagarTodo();
+  EnDialogo<TCargarDocumentoForm>([](TCargarDocumentoForm *) { Tecla(Qt::Key_Escape); }, 400);
+  devolucion->Rejilla->setFocus();
+  Tecla(Qt::Key_F9);
+  EXPECT_TRUE(Mensajes().isEmpty()) << Mensajes().join("\n").toStdString();
+  EXPECT_EQ(Col("SELECT \"Tipo documento\" || ',' || Status || ',' || \"Documento cancelado\" FROM TRCMPS "
+                "WHERE \"Tipo documento\" = 'DVC'"),
+            QStringList{"DVC,R,A-7"});
+  EXPECT_EQ(Num("SELECT Cantidad FROM TBINVENT WHERE Id = 'P1'"), 4);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(sigue.isNull() || !sigue->isVisible());
 }
 
 }  // namespace

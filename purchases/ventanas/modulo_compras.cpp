@@ -45,6 +45,12 @@ void PrepararDocumentoCompra(TCompraForm &v) {
     c.VisualizarImpresion = preliminar;
   };
   v.Cargar = [ventana](TCompras &c) { return CargarCompra(ventana, c); };
+  // A return is made from one source: it starts by choosing it, and without one it ends.
+  if (doc->TipoDocumento() == DVC)
+    v.Iniciar = [ventana](TCompras &c) {
+      ventana->CargarBtnClick();
+      return c.DocumentoCargado;
+    };
   ConectarImpresion(*doc);
 }
 
