@@ -129,10 +129,9 @@ TPuntoDeVentaForm::TPuntoDeVentaForm(QWidget *parent) : QMainWindow(parent), int
     a->setIconText(TextoBoton(i.texto));
     a->setToolTip(QString::fromUtf8(i.caption));
     a->setStatusTip(QString::fromUtf8(i.hint));
-    a->setVisible(i.visible);
-    a->setProperty("visiblePorDefecto", i.visible);
-    BarraPuntoDeVenta->addAction(a);
-    if (QWidget *b = BarraPuntoDeVenta->widgetForAction(a)) b->setMinimumSize(82, 42);
+    // An item the bar does not show is left out of it, not hidden: a hidden action is a
+    // disabled one, and every item answers its key whether it shows or not.
+    if (i.visible) MostrarEnBarra(a);
     *i.accion = a;
   }
   addToolBar(Qt::TopToolBarArea, BarraPuntoDeVenta);
@@ -425,18 +424,28 @@ namespace {
 QString ArchivoControl() { return Contexto().RutaDatos.isEmpty() ? QString() : Contexto().RutaDatos + QStringLiteral("/control.ini"); }
 }  // namespace
 
+void TPuntoDeVentaForm::MostrarEnBarra(QAction *a) {
+  BarraPuntoDeVenta->addAction(a);
+  if (QWidget *b = BarraPuntoDeVenta->widgetForAction(a)) b->setMinimumSize(82, 42);
+}
+
+bool TPuntoDeVentaForm::EnBarra(QAction *a) const { return BarraPuntoDeVenta->actions().contains(a); }
+
+void TPuntoDeVentaForm::OrdenarBarra(const QStringList &visibles) {
+  for (QAction *a : BarraPuntoDeVenta->actions()) BarraPuntoDeVenta->removeAction(a);
+  for (const QString &n : visibles)
+    for (QAction *a : ItemsBarra())
+      if (a->objectName() == n && !EnBarra(a)) MostrarEnBarra(a);
+}
+
 void TPuntoDeVentaForm::GuardarBarra() const {
   const QString archivo = ArchivoControl();
   if (archivo.isEmpty()) return;
-  QStringList orden, visibles;
-  for (QAction *a : BarraPuntoDeVenta->actions()) {
-    orden << a->objectName();
-    if (a->isVisible()) visibles << a->objectName();
-  }
+  QStringList visibles;
+  for (QAction *a : BarraPuntoDeVenta->actions()) visibles << a->objectName();
   try {
     plat::IniFile::Write(archivo, SeccionBarra, QStringLiteral("Posicion"),
                          QString::number(static_cast<int>(toolBarArea(BarraPuntoDeVenta))));
-    plat::IniFile::Write(archivo, SeccionBarra, QStringLiteral("Orden"), orden.join(QLatin1Char(',')));
     plat::IniFile::Write(archivo, SeccionBarra, QStringLiteral("Visibles"), visibles.join(QLatin1Char(',')));
   } catch (const std::exception &) {
     // The bar comes back as it was defined; nothing of the sale depends on it.
@@ -447,20 +456,8 @@ void TPuntoDeVentaForm::CargarBarra() {
   const QString archivo = ArchivoControl();
   if (archivo.isEmpty()) return;
   const QString posicion = plat::IniFile::Read(archivo, SeccionBarra, QStringLiteral("Posicion"));
-  const QStringList orden = plat::IniFile::Read(archivo, SeccionBarra, QStringLiteral("Orden")).split(QLatin1Char(','), Qt::SkipEmptyParts);
   const QString visibles = plat::IniFile::Read(archivo, SeccionBarra, QStringLiteral("Visibles"));
-  if (!orden.isEmpty()) {
-    QList<QAction *> todas = ItemsBarra(), nuevas;
-    for (const QString &n : orden)
-      for (QAction *a : todas)
-        if (a->objectName() == n && !nuevas.contains(a)) nuevas << a;
-    for (QAction *a : todas)
-      if (!nuevas.contains(a)) nuevas << a;
-    for (QAction *a : todas) BarraPuntoDeVenta->removeAction(a);
-    for (QAction *a : nuevas) BarraPuntoDeVenta->addAction(a);
-    const QStringList v = visibles.split(QLatin1Char(','), Qt::SkipEmptyParts);
-    for (QAction *a : todas) a->setVisible(v.contains(a->objectName()));
-  }
+  if (!visibles.isEmpty()) OrdenarBarra(visibles.split(QLatin1Char(','), Qt::SkipEmptyParts));
   bool ok = false;
   const int area = posicion.toInt(&ok);
   if (ok && (area == Qt::LeftToolBarArea || area == Qt::RightToolBarArea || area == Qt::TopToolBarArea ||
@@ -474,11 +471,14 @@ void TPuntoDeVentaForm::ConfigurarBarra() {
   d.setWindowTitle(QStringLiteral("Configurar Barra de Herramientas"));
   auto *lista = new QListWidget(&d);
   lista->setDragDropMode(QAbstractItemView::InternalMove);
-  for (QAction *a : BarraPuntoDeVenta->actions()) {
+  QList<QAction *> orden = BarraPuntoDeVenta->actions();
+  for (QAction *a : ItemsBarra())
+    if (!orden.contains(a)) orden << a;
+  for (QAction *a : orden) {
     auto *i = new QListWidgetItem(a->toolTip(), lista);
     i->setData(Qt::UserRole, a->objectName());
     i->setFlags(i->flags() | Qt::ItemIsUserCheckable | Qt::ItemIsDragEnabled);
-    i->setCheckState(a->isVisible() ? Qt::Checked : Qt::Unchecked);
+    i->setCheckState(EnBarra(a) ? Qt::Checked : Qt::Unchecked);
   }
   auto *b = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &d);
   connect(b, &QDialogButtonBox::accepted, &d, &QDialog::accept);
@@ -487,17 +487,10 @@ void TPuntoDeVentaForm::ConfigurarBarra() {
   l->addWidget(lista);
   l->addWidget(b);
   if (d.exec() != QDialog::Accepted) return;
-  QList<QAction *> nuevas;
-  for (int i = 0; i < lista->count(); ++i) {
-    const QString n = lista->item(i)->data(Qt::UserRole).toString();
-    for (QAction *a : ItemsBarra())
-      if (a->objectName() == n) {
-        a->setVisible(lista->item(i)->checkState() == Qt::Checked);
-        nuevas << a;
-      }
-  }
-  for (QAction *a : nuevas) BarraPuntoDeVenta->removeAction(a);
-  for (QAction *a : nuevas) BarraPuntoDeVenta->addAction(a);
+  QStringList visibles;
+  for (int i = 0; i < lista->count(); ++i)
+    if (lista->item(i)->checkState() == Qt::Checked) visibles << lista->item(i)->data(Qt::UserRole).toString();
+  OrdenarBarra(visibles);
   GuardarBarra();
 }
 
@@ -550,6 +543,7 @@ void TPuntoDeVentaForm::EscribirFila(int fila, int desde) {
 }
 
 void TPuntoDeVentaForm::NuevaFila() {
+  AlinearLineas();
   Documento->AgregarLinea();
   const int fila = Documento->Lineas.size();
   if (ItemsGrid->RowCount() <= fila) ItemsGrid->SetRowCount(fila + 1);
@@ -786,6 +780,7 @@ void TPuntoDeVentaForm::NuevaFilaGrid(bool &acepta) {
   if (col == cMarca || col == cUnidad) return;
   if (!SalirDeCelda(col, ultima, col, ultima)) return;
   if (!ChequeoLinea(ultima)) return;
+  AlinearLineas();
   Documento->AgregarLinea();
   acepta = true;
   ItemsGrid->SetCells(cMarca, ItemsGrid->RowCount() - 1, kMarca);

@@ -54,6 +54,8 @@ class TPuntoDeVentaForm : public QMainWindow {
       *DetalladoBtn, *DepositoBtn, *SerialesItemBtn, *CargarBtn, *PlantillaBtn, *PendienteBtn, *RegistrarBtn,
       *MenuControlCaja, *ReimprimirBtn;
   QList<QAction *> ItemsBarra() const;
+  // Whether the bar shows the item; the items it does not show still answer their keys.
+  bool EnBarra(QAction *a) const;
   QString SeccionBarra;  // "BarraPuntoVenta " + the user's code
   void GuardarBarra() const;
   void CargarBarra();
@@ -128,6 +130,8 @@ class TPuntoDeVentaForm : public QMainWindow {
   void InstalarFiltro(QWidget *w);
   void AjustarColumnas();
   bool EnPago() const;
+  void MostrarEnBarra(QAction *a);
+  void OrdenarBarra(const QStringList &visibles);
   QTimer *reloj_;
   TInterfazPuntoVenta *interfaz_;
   bool regresandoFoco_ = false;

@@ -236,21 +236,27 @@ TEST_F(PuntoDeVentaForm, TheToolBarComesBackWhereAndAsTheCashierLeftIt) {
   ASSERT_TRUE(f);
   EXPECT_EQ(f->SeccionBarra, "BarraPuntoVenta " + usuario.CodigoUsuario());
   EXPECT_EQ(f->toolBarArea(f->BarraPuntoDeVenta), Qt::TopToolBarArea);
-  EXPECT_FALSE(f->PendienteBtn->isVisible());
-  // Dragged to the left side, "Pendiente" shown and "Caja" hidden.
+  EXPECT_FALSE(f->EnBarra(f->PendienteBtn));
+  // Dragged to the left side, "Pendiente" shown and "Caja" left out.
   f->addToolBar(Qt::LeftToolBarArea, f->BarraPuntoDeVenta);
-  f->PendienteBtn->setVisible(true);
-  f->MenuControlCaja->setVisible(false);
+  f->BarraPuntoDeVenta->addAction(f->PendienteBtn);
+  f->BarraPuntoDeVenta->removeAction(f->MenuControlCaja);
   f->close();
   QApplication::processEvents();
   EXPECT_FALSE(datos.Ini(f->SeccionBarra, "Posicion").isEmpty());
   TPuntoDeVentaForm *g = Abrir();
   ASSERT_TRUE(g);
   EXPECT_EQ(g->toolBarArea(g->BarraPuntoDeVenta), Qt::LeftToolBarArea);
-  EXPECT_TRUE(g->PendienteBtn->isVisible());
-  EXPECT_FALSE(g->MenuControlCaja->isVisible());
-  // Hidden items still answer their keys.
-  EXPECT_TRUE(g->ReimprimirBtn->isEnabled() || !g->ReimprimirBtn->isVisible());
+  EXPECT_TRUE(g->EnBarra(g->PendienteBtn));
+  EXPECT_FALSE(g->EnBarra(g->MenuControlCaja));
+  EXPECT_EQ(g->BarraPuntoDeVenta->actions().last(), g->PendienteBtn);
+  // An item the bar does not show still answers its key: Ctrl+F5 goes to the discount above.
+  ASSERT_FALSE(g->EnBarra(g->DescuentoLineaBtn));
+  Teclas(g, "P1");
+  Tecla(g, Qt::Key_Tab);
+  Tecla(g, Qt::Key_F5, Qt::ControlModifier);
+  EXPECT_EQ(g->ItemsGrid->Row(), 1);
+  EXPECT_EQ(g->ItemsGrid->Col(), 6);
 }
 
 TEST_F(PuntoDeVentaForm, ASecondF9WhileTheFirstRegistersDoesNothing) {
