@@ -45,6 +45,7 @@
 #include "platform/clock.h"
 #include "platform/inifile.h"
 #include "sales/punto_venta.h"
+#include "sales/ventanas/cargar_factura.h"
 #include "sales/ventanas/control_caja_form.h"
 #include "sales/ventanas/impresion_ventas.h"
 #include "sales/ventanas/menu_plantillas.h"
@@ -152,6 +153,27 @@ TPuntoDeVentaForm::TPuntoDeVentaForm(QWidget *parent) : QMainWindow(parent), int
   connect(EliminarItemBtn, &QAction::triggered, this, [this] { EliminarItemBtnClick(); });
   connect(DetalladoBtn, &QAction::triggered, this, [this] { DetalladoBtnClick(); });
   connect(PendienteBtn, &QAction::triggered, this, [this] { PendienteBtnClick(); });
+  connect(CargarBtn, &QAction::triggered, this, [this] {
+    if (!Documento || !CargarFactura(this, *Documento)) return;
+    ActualizarPantalla();
+    MoverCursor(cCodigo, ItemsGrid->RowCount() - 1);
+  });
+  connect(DepositoBtn, &QAction::triggered, this, [this] {
+    ColumnaSolicitada = cPrecio;
+    const int fila = ItemsGrid->Row();
+    TInventarioItemVenta *l = LineaDeFila(fila);
+    if (l == nullptr || l->Codigo.isEmpty()) return;
+    try {
+      l->SeleccionarDeposito();
+    } catch (const std::exception &) {
+      // The cells below show the line as it stayed.
+    }
+    EscribirFila(fila, cCantidad);
+    ActualizarDisplay();
+  });
+  connect(SerialesItemBtn, &QAction::triggered, this, [this] {
+    if (TInventarioItemVenta *l = LineaDeFila(ItemsGrid->Row()); l && !l->Codigo.isEmpty()) l->CapturarSeriales(true);
+  });
   connect(RegistrarBtn, &QAction::triggered, this, [this] { RegistrarBtnClick(); });
   connect(MenuControlCaja, &QAction::triggered, this, [this] {
     AbrirControlCaja(Contexto().Usuario ? Contexto().Usuario->CodigoUsuario() : QString(), this);
@@ -888,6 +910,22 @@ void TPuntoDeVentaForm::SolicitarColumna(int columna) {
 void TPuntoDeVentaForm::TeclaGrid(QKeyEvent *k, bool &consumida) {
   if (TextoMonto->property("Tag").toInt() == 1) RestaurarPanel();
   const Qt::KeyboardModifiers m = k->modifiers();
+  if ((k->key() == Qt::Key_F12 || k->key() == Qt::Key_F11) && ItemsGrid->Col() == cCodigo &&
+      (m & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier)) == 0) {
+    const int fila = ItemsGrid->Row();
+    if (TInventarioItemVenta *l = LineaDeFila(fila)) {
+      const bool hallado = k->key() == Qt::Key_F12 ? l->BuscarProducto(ItemsGrid->Cells(cCodigo, fila), QString())
+                                                   : l->BuscarPorReferencia();
+      if (hallado) {
+        ItemsGrid->SetCells(cCodigo, fila, l->Codigo);
+        ItemsGrid->MostrarEditor();
+        QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
+        QApplication::sendEvent(ItemsGrid, &tab);
+      }
+    }
+    consumida = true;
+    return;
+  }
   if (k->key() == Qt::Key_D && m == Qt::AltModifier) {
     SolicitarColumna(cDescripcion);
     consumida = true;
@@ -1147,6 +1185,13 @@ void TPuntoDeVentaForm::SalirPago(QWidget *caja) {
     const bool con = valor(ECredito) != 0;
     EVence->setEnabled(con);
     Mensajes->clear();
+  } else if ((caja == EVence || EVence->isAncestorOf(caja)) && Documento) {
+    // A due date beyond the customer's credit days, or not after the emission, becomes the last
+    // day the credit allows.
+    const QDate emision = Documento->Emision.date();
+    const qint64 dias = emision.daysTo(EVence->date());
+    if (dias <= 0 || dias > Documento->MaximosDiasDeCredito)
+      EVence->setDate(emision.addDays(Documento->MaximosDiasDeCredito));
   } else if (caja == ESegundoDescuento || caja == EPorcSegundoDescuento || caja == EFlete || caja == EPorcFlete) {
     auto *e = static_cast<TRxCalcEdit *>(caja);
     const bool tecleado = e->property("Tag").toInt() == 1;

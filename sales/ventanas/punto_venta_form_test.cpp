@@ -3,6 +3,7 @@
 // paid in cash, what the display, the drawer, the printer and the tables received; the fast
 // keys of the grid; the tool bar that comes back as the cashier left it.
 #include <QApplication>
+#include <QDateEdit>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -295,6 +296,38 @@ TEST_F(PuntoDeVentaForm, ACentShortIsRefusedWithTheCashBackToZeroAndNothingWritt
   Teclas(f, "58");
   Tecla(f, Qt::Key_F9);
   EXPECT_EQ(Col("SELECT COUNT(*) FROM TRVTAS"), QStringList{"1"});
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PuntoDeVentaForm, ACreditDueDateBeyondTheCustomersDaysIsRefusedThenHeldToThem) {
+  datos.Sql("INSERT INTO TBCLIENT (Id, Nombre, \"Denominación fiscal\", \"Tipo de precio\", \"Días de crédito\", "
+            "\"Límite de crédito\") VALUES ('NC1','Cliente Crédito','NC','1',30,10000)");
+  plat::IniFile::Write(datos.Control(), "Descuento Facturas", "ClientePuntoVenta", "NC1");
+  TPuntoDeVentaForm *f = Abrir();
+  ASSERT_TRUE(f);
+  Teclas(f, "P2");
+  Tecla(f, Qt::Key_Tab);
+  Tecla(f, Qt::Key_F9);
+  ASSERT_EQ(f->Paginas->currentIndex(), 1);
+  ASSERT_TRUE(f->PanelCredito->isVisibleTo(f));
+  const QDate emision = f->Documento->Emision.date();
+  f->EEfectivo->SetValue(9.4);
+  f->ECredito->SetValue(20);
+  f->EVence->setEnabled(true);
+  f->EVence->setDate(emision.addDays(45));
+  Tecla(f, Qt::Key_F9);
+  EXPECT_EQ(dialogos.numbers(), QList<int>{1108});
+  EXPECT_EQ(Col("SELECT COUNT(*) FROM TRVTAS"), QStringList{"0"});
+  // Leaving the box holds the date to the 30 days the customer has.
+  f->EVence->setFocus();
+  f->ENota->setFocus();
+  EXPECT_EQ(f->EVence->date(), emision.addDays(30));
+  Tecla(f, Qt::Key_F9);
+  EXPECT_EQ(Col("SELECT \"Tipo documento\" || '|' || Efectivo || '|' || Crédito FROM TRVTAS"), QStringList{"FCR|9.4|20.0"});
+  EXPECT_EQ(Col("SELECT Documento || '|' || \"Tipo documento\" FROM TRCXC"), QStringList{"0000000001|FCR"});
 }
 
 }  // namespace
