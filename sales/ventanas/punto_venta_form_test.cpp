@@ -5,6 +5,9 @@
 #include <QApplication>
 #include <QDateEdit>
 #include <QDir>
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -19,6 +22,7 @@
 
 #include "core/base/configuracion_impresion.h"
 #include "core/base/contexto.h"
+#include "core/base/menu_comandos.h"
 #include "core/base/usuario.h"
 #include "core/devices/dispositivos.h"
 #include "core/widgets/editores_numericos.h"
@@ -328,6 +332,61 @@ TEST_F(PuntoDeVentaForm, ACreditDueDateBeyondTheCustomersDaysIsRefusedThenHeldTo
   Tecla(f, Qt::Key_F9);
   EXPECT_EQ(Col("SELECT \"Tipo documento\" || '|' || Efectivo || '|' || Crédito FROM TRVTAS"), QStringList{"FCR|9.4|20.0"});
   EXPECT_EQ(Col("SELECT Documento || '|' || \"Tipo documento\" FROM TRCXC"), QStringList{"0000000001|FCR"});
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PuntoDeVentaForm, TheMenuOpensTheTillInTheDocumentArea) {
+  OlvidarComandosMenu();
+  RegistrarPuntoVenta();
+  const TComandoMenu c = ComandoMenu(QStringLiteral("mnPuntoVenta"));
+  ASSERT_TRUE(c.Definido());
+  ASSERT_TRUE(BuscarItemMenu(QStringLiteral("mnPuntoVenta"))->verificaMes);
+  QMainWindow principal;
+  auto *area = new QMdiArea(&principal);
+  principal.setCentralWidget(area);
+  principal.show();
+  QObject *modulo = c.crear(&principal);
+  ASSERT_TRUE(modulo);
+  ASSERT_TRUE(c.ejecutar(modulo));
+  ASSERT_EQ(area->subWindowList().size(), 1);
+  auto *f = qobject_cast<TPuntoDeVentaForm *>(area->subWindowList().first()->widget());
+  ASSERT_TRUE(f);
+  EXPECT_EQ(f->Documento.data(), modulo);
+  EXPECT_EQ(f->Documento->IDCliente, "CN1");
+  // Closing the window frees the sale.
+  QPointer<QObject> documento = modulo;
+  area->subWindowList().first()->close();
+  QApplication::processEvents();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(documento.isNull());
+  OlvidarComandosMenu();
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PuntoDeVentaForm, EscWithLinesAsksAndNoKeepsTheSale) {
+  TPuntoDeVentaForm *f = Abrir();
+  ASSERT_TRUE(f);
+  QPointer<TPuntoDeVentaForm> forma = f;
+  Teclas(f, "P1");
+  Tecla(f, Qt::Key_Tab);
+  dialogos.reply(1144, plat::Button::No);
+  Tecla(f, Qt::Key_Escape);
+  QApplication::processEvents();
+  EXPECT_EQ(dialogos.numbers(), QList<int>{1144});
+  ASSERT_FALSE(forma.isNull());
+  EXPECT_TRUE(f->isVisible());
+  EXPECT_EQ(f->ItemsGrid->Cells(1, 1), "P1");
+  // "Yes" closes the till.
+  dialogos.reply(1144, plat::Button::Yes);
+  Tecla(f, Qt::Key_Escape);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(forma.isNull());
 }
 
 }  // namespace
