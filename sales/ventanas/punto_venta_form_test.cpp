@@ -15,6 +15,7 @@
 #include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QToolBar>
 #include <gtest/gtest.h>
 
@@ -387,6 +388,29 @@ TEST_F(PuntoDeVentaForm, EscWithLinesAsksAndNoKeepsTheSale) {
   Tecla(f, Qt::Key_Escape);
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_TRUE(forma.isNull());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PuntoDeVentaForm, AloneTheTillIsTheRunsWindowAndClosingItEndsTheLoop) {
+  bool vista = false;
+  QTimer::singleShot(0, [&] {
+    for (QWidget *w : QApplication::topLevelWidgets())
+      if (auto *f = qobject_cast<TPuntoDeVentaForm *>(w); f && f->isVisible()) {
+        vista = f->Documento && f->Documento->Independiente && f->parentWidget() == nullptr;
+        f->close();
+      }
+  });
+  QTimer guardia;  // ends a loop the till failed to end; gone with the test
+  guardia.setSingleShot(true);
+  QObject::connect(&guardia, &QTimer::timeout, [] { QApplication::exit(7); });
+  guardia.start(5000);
+  EXPECT_EQ(EjecutarPuntoVentaIndependiente(), 0);
+  EXPECT_TRUE(vista);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  for (QWidget *w : QApplication::topLevelWidgets()) EXPECT_FALSE(qobject_cast<TPuntoDeVentaForm *>(w));
 }
 
 }  // namespace
