@@ -170,7 +170,9 @@ TEST_F(PuntoDeVentaForm, ATwoProductSaleTypedAndPaidInCashShowsTheChangeOpensThe
   const QByteArray bytes = display.readAll();
   const int total = bytes.indexOf("TOTAL          87.40");
   const int cambio = bytes.indexOf("SU CAMBIO      12.60GRACIAS POR COMPRAR ");
-  EXPECT_GE(bytes.indexOf("TORNILLO 3/8"), 0) << bytes.toStdString();
+  // Each line: its description, then its total with tax and the running total.
+  EXPECT_GE(bytes.indexOf("TORNILLO 3/8        <58.00    >    58.00"), 0) << bytes.toStdString();
+  EXPECT_GE(bytes.indexOf("TUERCA 3/8          <29.40    >    87.40"), 0) << bytes.toStdString();
   EXPECT_GT(total, bytes.indexOf("TUERCA 3/8")) << bytes.toStdString();
   EXPECT_GT(cambio, total) << bytes.toStdString();
   EXPECT_EQ(gaveta.readAll(), QByteArray("\x1b\x70\x00\x19\xfa\r\n", 7));
