@@ -416,3 +416,21 @@ TEST_F(PuntoDeVentaForm, AloneTheTillIsTheRunsWindowAndClosingItEndsTheLoop) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(PuntoDeVentaForm, CtrlF9KeepsTheSalePendingWithoutDrawerAndStartsTheNext) {
+  TPuntoDeVentaForm *f = Abrir();
+  ASSERT_TRUE(f);
+  Teclas(f, "P1");
+  Tecla(f, Qt::Key_Tab);
+  Tecla(f, Qt::Key_F9, Qt::ControlModifier);
+  EXPECT_EQ(Col("SELECT Documento || '|' || Status FROM TRVTAS"), QStringList{"*000000000|T"});
+  EXPECT_EQ(Col("SELECT COUNT(*) FROM TRCAJDIA"), QStringList{"0"});
+  EXPECT_TRUE(gaveta.readAll(200).isEmpty());
+  EXPECT_EQ(f->ItemsGrid->RowCount(), 2);
+  EXPECT_EQ(f->Paginas->currentIndex(), 0);
+  EXPECT_EQ(f->TextoMonto->text(), "Total");
+}
+
+}  // namespace
