@@ -37,6 +37,7 @@
 #include "core/base/numeros.h"
 #include "core/base/usuario.h"
 #include "core/devices/dispositivos.h"
+#include "core/widgets/ayuda.h"
 #include "core/widgets/cajas.h"
 #include "core/widgets/editores_numericos.h"
 #include "core/widgets/rejilla_edicion.h"
@@ -399,6 +400,7 @@ TPuntoDeVentaForm::TPuntoDeVentaForm(QWidget *parent) : QMainWindow(parent), int
   connect(BitBtn2, &QPushButton::clicked, this, [this] { RegistrarBtnClick(); });
   connect(RegresarBtn, &QPushButton::clicked, this, [this] { Regresar(false); });
   connect(FormatoImpresionBtn, &QPushButton::clicked, this, [this] { FormatoImpresionBtnClick(); });
+  connect(AyudaBtn, &QPushButton::clicked, this, [this] { ayuda::MostrarAyuda(ayuda::kIndice, QStringLiteral("TPuntoDeVentaForm")); });
   connect(SECopias, &QSpinBox::valueChanged, this, [this](int n) {
     if (Documento) Documento->Copias = n;
   });
@@ -998,7 +1000,7 @@ bool TPuntoDeVentaForm::TeclaVentana(QKeyEvent *k) {
       break;
     case Qt::Key_Escape:
       if (EnPago()) Regresar(true);
-      else close();
+      else Cerrar();
       return true;
     default:
       break;
@@ -1364,7 +1366,7 @@ void TPuntoDeVentaForm::SiguienteVenta() {
     ok = false;
   }
   if (!ok) {
-    close();
+    Cerrar();
     return;
   }
   const QString porDefecto = Contexto().Usuario ? Contexto().Usuario->ClientePorDefecto() : QString();
@@ -1540,6 +1542,12 @@ void TPuntoDeVentaForm::AjustarColumnas() {
   for (int c = 0; c < 9; ++c)
     if (c != cDescripcion) otras += ItemsGrid->ColWidths(c);
   ItemsGrid->SetColWidths(cDescripcion, qMax(111, ItemsGrid->viewport()->width() - otras - 20));
+}
+
+void TPuntoDeVentaForm::Cerrar() {
+  // In the main window's document area the frame closes, and it asks the window first.
+  if (auto *marco = qobject_cast<QMdiSubWindow *>(parentWidget())) marco->close();
+  else close();
 }
 
 void TPuntoDeVentaForm::closeEvent(QCloseEvent *e) {

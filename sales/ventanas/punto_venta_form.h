@@ -101,6 +101,8 @@ class TPuntoDeVentaForm : public QMainWindow {
   void VendedorBtnClick();
   void FormatoImpresionBtnClick();
   void ItemsGridExit();
+  // Closes the window (its frame in the main window's document area).
+  void Cerrar();
 
  protected:
   bool eventFilter(QObject *objeto, QEvent *evento) override;

@@ -359,12 +359,13 @@ TEST_F(PuntoDeVentaForm, TheMenuOpensTheTillInTheDocumentArea) {
   ASSERT_TRUE(f);
   EXPECT_EQ(f->Documento.data(), modulo);
   EXPECT_EQ(f->Documento->IDCliente, "CN1");
-  // Closing the window frees the sale.
+  // Esc on an empty sale closes the window, and that frees the sale.
   QPointer<QObject> documento = modulo;
-  area->subWindowList().first()->close();
+  QTest::keyClick(f->ItemsGrid->InplaceEditor(), Qt::Key_Escape);
   QApplication::processEvents();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_TRUE(documento.isNull());
+  EXPECT_TRUE(area->subWindowList().isEmpty());
   OlvidarComandosMenu();
 }
 
