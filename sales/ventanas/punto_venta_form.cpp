@@ -1305,8 +1305,9 @@ void TPuntoDeVentaForm::RegistrarBtnClick() {
   try {
     hecho = d.Registrar();
   } catch (const ETarsel &e) {
-    if (e.Numero() == 1024) {
-      EEfectivo->SetValue(0);
+    if (e.Numero() == 1024 || e.Numero() == 2561) {
+      // The payment is what to correct: the page stays, on the cash (zeroed when short).
+      if (e.Numero() == 1024) EEfectivo->SetValue(0);
       regresandoFoco_ = true;
       EEfectivo->setFocus();
       regresandoFoco_ = false;

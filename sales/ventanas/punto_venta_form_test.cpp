@@ -299,6 +299,14 @@ TEST_F(PuntoDeVentaForm, ACentShortIsRefusedWithTheCashBackToZeroAndNothingWritt
   EXPECT_EQ(f->Paginas->currentIndex(), 1);
   EXPECT_EQ(f->EEfectivo->ValorAlmacenado(), 0);
   EXPECT_EQ(Col("SELECT COUNT(*) FROM TRVTAS"), QStringList{"0"});
+  // A cheque beyond the total would give its change out of the drawer: refused, the page stays.
+  f->ECheque->SetValue(60);
+  f->ENumeroCheque->setText("123");
+  Tecla(f, Qt::Key_F9);
+  EXPECT_EQ(dialogos.numbers(), (QList<int>{1024, 2561}));
+  EXPECT_EQ(f->Paginas->currentIndex(), 1);
+  EXPECT_EQ(Col("SELECT COUNT(*) FROM TRVTAS"), QStringList{"0"});
+  f->ECheque->SetValue(0);
   // F9 works again afterwards.
   Teclas(f, "58");
   Tecla(f, Qt::Key_F9);
