@@ -323,4 +323,72 @@ TEST_F(ReportesCompras, LasTransaccionesPendientesSalenEnSusDosSecciones) {
   EXPECT_TRUE(texto.contains("Página 1 de 1"));
 }
 
+TEST_F(ReportesCompras, LosFiltrosEligenLosDocumentosPorSusLineasProveedorUsuarioYFecha) {
+  Documentos();
+  struct Caso {
+    const char *que;
+    int tipo;
+    std::function<void(TFiltroReporte &)> ajustar;
+    QStringList lineas;  // what the report prints per line: the day's sums, or the categories
+    QStringList condiciones;
+  };
+  const QList<Caso> casos = {
+      {"a product: only the documents with a line of it", 1, [](TFiltroReporte &f) { f.FijarCondicion("Producto", 'I', "P2"); },
+       {"20.00"}, {"Fechas: Desde 15/03/2026 Hasta 15/03/2026", "Producto: Igual a [P2]"}},
+      {"any product but one", 1, [](TFiltroReporte &f) { f.FijarCondicion("Producto", 'D', "P2"); }, {"70.00"}, {}},
+      {"a category range on the lines", 1, [](TFiltroReporte &f) { f.FijarRango("IDCatPrd", "FER", "FER"); }, {"70.00"},
+       {"Fechas: Desde 15/03/2026 Hasta 15/03/2026", "Categorías de Productos: Desde FER Hasta FER"}},
+      {"a warehouse nothing went to", 1, [](TFiltroReporte &f) { f.FijarCondicion("Deposito", 'I', "2"); }, {}, {}},
+      {"the user who saved them", 1, [](TFiltroReporte &f) { f.FijarRango("IDUsr", "ana", "ana"); }, {"90.00"},
+       {"Fechas: Desde 15/03/2026 Hasta 15/03/2026", "Usuarios: Desde ANA Hasta ANA"}},
+      {"another user", 1, [](TFiltroReporte &f) { f.FijarRango("IDUsr", "ZOE", "ZOE"); }, {}, {}},
+      {"days without purchases", 1,
+       [](TFiltroReporte &f) { f.FijarFechas("Fechas", true, QDate(2026, 3, 1), QDate(2026, 3, 14)); }, {}, {}},
+      {"categories of one provider", 2, [](TFiltroReporte &f) { f.FijarRango("IDPrv", "PR2", "PR2"); }, {"PIN"},
+       {"Fechas: Desde 15/03/2026 Hasta 15/03/2026", "Proveedores: Desde PR2 Hasta PR2"}},
+      {"categories of one product", 2, [](TFiltroReporte &f) { f.FijarCondicion("Producto", 'I', "P1"); }, {"FER"}, {}},
+  };
+  for (const Caso &c : casos) {
+    SCOPED_TRACE(c.que);
+    const rpt::RenderedReport out = Ejecutar(c.tipo, c.ajustar);
+    EXPECT_EQ(De(out, c.tipo == 1 ? "MontoSinImpuesto" : "CampoCategoria"), c.lineas);
+    if (c.lineas.isEmpty()) {
+      EXPECT_TRUE(out.pages.isEmpty());
+    }
+    if (!c.condiciones.isEmpty()) {
+      EXPECT_EQ(enlace->Condiciones.join(" | ").simplified().toStdString(), c.condiciones.join(" | ").toStdString());
+    }
+  }
+}
+
+TEST_F(ReportesCompras, LaRelacionPorDocumentosMuestraSusProductosYAgrupaPorUsuario) {
+  Documentos();
+  const rpt::RenderedReport out = Ejecutar(1, [](TFiltroReporte &f) {
+    f.FijarEleccion("rgTransacciones", 1);
+    f.FijarMarca("chMostrarProductos", true);
+    f.FijarEleccion("cbAgruparPor", 2);
+  });
+  // Without the details the documents themselves do not print, their products do, and the day
+  // closes with its sums.
+  EXPECT_TRUE(De(out, "MontoSinImpuesto").isEmpty());
+  EXPECT_EQ(De(out, "PId"), QStringList({"P1", "P1", "P2"}));
+  EXPECT_EQ(De(out, "PCant"), QStringList({"3.00", "10.00", "4.00"}));
+  EXPECT_EQ(De(out, "TotalMontoSinImpuestoPorDia"), QStringList{"90.00"});
+  EXPECT_EQ(De(out, "EtiquetaGrupo"), QStringList{"Usuario ANA"});
+  EXPECT_EQ(De(out, "TotalMontoSinImpuestoPorGrupo"), QStringList{"90.00"});
+}
+
+TEST_F(ReportesCompras, UnLayoutSinLaTablaDeProveedoresEstaIncompleto) {
+  const QString archivo = QDir(contexto->RutaReportes).filePath("CMPXCAT.QR2");
+  rpt::Report r;
+  ASSERT_TRUE(rpt::LayoutFile::load(archivo, r));
+  r.findDataSet("TBPROVEE_Tabla")->name = "Otra";
+  TRepCompras sin(2);
+  EXPECT_FALSE(sin.Enlazar(r));
+  TRepCompras con(2);
+  rpt::Report bien;
+  ASSERT_TRUE(rpt::LayoutFile::load(archivo, bien));
+  EXPECT_TRUE(con.Enlazar(bien));
+}
+
 }  // namespace
