@@ -2,6 +2,8 @@
 // with the returns taken off, the purchases per product category, the pending documents in their
 // two sections; each printed to a PDF printer through its window and read back with pdftotext
 // against sums taken with SQL.
+#include <QButtonGroup>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -376,6 +378,20 @@ TEST_F(ReportesCompras, LaRelacionPorDocumentosMuestraSusProductosYAgrupaPorUsua
   EXPECT_EQ(De(out, "TotalMontoSinImpuestoPorDia"), QStringList{"90.00"});
   EXPECT_EQ(De(out, "EtiquetaGrupo"), QStringList{"Usuario ANA"});
   EXPECT_EQ(De(out, "TotalMontoSinImpuestoPorGrupo"), QStringList{"90.00"});
+
+  // In the window the two boxes of the documents wait for their choice.
+  const QString texto = Pdf(1, [](TFormularioReporte &f) {
+    auto *productos = f.Control<QCheckBox>("chMostrarProductos");
+    auto *grupo = f.Control<QWidget>("rgTransacciones") ? f.Control<QWidget>("rgTransacciones")->findChild<QButtonGroup *>() : nullptr;
+    ASSERT_TRUE(productos && grupo);
+    EXPECT_FALSE(productos->isEnabled());
+    grupo->button(1)->setChecked(true);
+    EXPECT_TRUE(productos->isEnabled());
+    productos->setChecked(true);
+    f.Control<QCheckBox>("chMostrarDetallesTransaccion")->setChecked(true);
+  });
+  for (const char *s : {"Martillo de carpintero", "Galón de pintura blanca", "A-1", "B-7", "-30.00", "90.00"})
+    EXPECT_TRUE(texto.contains(QString::fromUtf8(s))) << s << "\n" << texto.toStdString();
 }
 
 TEST_F(ReportesCompras, UnLayoutSinLaTablaDeProveedoresEstaIncompleto) {
