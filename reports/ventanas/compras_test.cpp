@@ -309,6 +309,14 @@ TEST_F(ReportesCompras, LasTransaccionesPendientesSalenEnSusDosSecciones) {
   EXPECT_EQ(De(out, "TotalItems2"), QStringList{Cifra(items2)});
   EXPECT_EQ(De(out, "C1_0"), QStringList{"15/03/2026"});
 
+  // Grouped by provider, each section starts a group at each of its providers.
+  const rpt::RenderedReport agrupado = Ejecutar(3, [](TFiltroReporte &f) { f.FijarEleccion("cbAgruparPor", 1); });
+  EXPECT_EQ(De(agrupado, "EtiquetaGrupo1"), QStringList({"Proveedor Pinturas del Sur"}));
+  EXPECT_EQ(De(agrupado, "EtiquetaGrupo2"),
+            QStringList({"Proveedor Distribuidora Andina", "Proveedor Pinturas del Sur"}));
+  // Nothing pending for a provider: nothing printed.
+  EXPECT_TRUE(Ejecutar(3, [](TFiltroReporte &f) { f.FijarRango("IDPrv", "PR9", "PR9"); }).pages.isEmpty());
+
   const QString texto = Pdf(3);
   const int seccion1 = texto.indexOf("Facturas de compra pendientes");
   const int seccion2 = texto.indexOf("Órdenes de compra y notas de entrega pendientes");
