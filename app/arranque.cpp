@@ -23,6 +23,7 @@
 #include "core/base/usuario.h"
 #include "printing/layouts_predeterminados.h"
 #include "core/widgets/idioma.h"
+#include "sales/ventanas/punto_venta_form.h"
 
 void LeerParametros(const QStringList &palabras, TParametrosExternos &p) {
   p.Modo = 0;
@@ -173,8 +174,21 @@ int EjecutarTarsel(QApplication &app) {
   }
   // 12.
   delete splash;
-  // 13. Point-of-sale-only run: wired when the point of sale exists; until then the normal run
-  // takes its place.
+  // 13. Point-of-sale-only run: the till is the run's only window; a working month that does not
+  // match ends the run at once.
+  if (contexto.Parametros.PuntoDeVenta) {
+    int resultado = 0;
+    if (VerificarMesDeTrabajo() && !TerminacionSolicitada()) {
+      RegistrarModulos();
+      TInformacionForm *busqueda = VentanaInformacion();
+      resultado = EjecutarPuntoVentaIndependiente();
+      delete busqueda;
+    }
+    contexto.Usuario = nullptr;
+    usuario.reset();
+    CerrarDisplay();
+    return resultado;
+  }
   // 14. Normal run: the main window and the one lookup window live until the loop ends.
   RegistrarModulos();
   auto *menu = new TMenuF();

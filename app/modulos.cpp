@@ -6,12 +6,14 @@
 #include "purchases/ventanas/modulo_compras.h"
 #include "reports/ventanas/modulo_reportes.h"
 #include "sales/ventanas/modulo_ventas.h"
+#include "sales/ventanas/punto_venta_form.h"
 
 void RegistrarModulos() {
   RegistrarMaestros();
   RegistrarImpresion();
   RegistrarCuentas();
   RegistrarVentas();
+  RegistrarPuntoVenta();
   RegistrarCompras();
   RegistrarReportes();
 }

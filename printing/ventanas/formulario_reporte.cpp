@@ -206,6 +206,8 @@ void TFormularioReporte::Construir() {
           grupo->addButton(b, o.Valor);
           lo->addWidget(b);
         }
+        // Boxes that need a choice follow it.
+        connect(grupo, &QButtonGroup::idToggled, this, [this] { ActualizarHabilitadas(); });
         donde->addWidget(w);
         break;
       }

@@ -11,6 +11,7 @@
 #include "reports/productos_mult.h"
 #include "reports/ventanas/etiquetas_inv_form.h"
 #include "reports/replistados.h"
+#include "reports/repcompras.h"
 
 namespace {
 
@@ -57,6 +58,12 @@ void Productos(int tipo, const char *item) {
                        PanelMaestro);
 }
 
+void Compras(int tipo, const char *item) {
+  RegistrarReporteMenu({TRepCompras::IdCatalogo(tipo), QString::fromLatin1(item), [tipo] { return TRepCompras::Descripcion(tipo); },
+                        [tipo] { return std::make_unique<TRepCompras>(tipo); }},
+                       PanelMaestro);
+}
+
 }  // namespace
 
 void RegistrarReportes() {
@@ -77,4 +84,7 @@ void RegistrarReportes() {
   Productos(5, "mnRepRequisicionProductos");
   Productos(6, "mnRepProductosSinVenta");
   RegistrarEtiquetasInventario("mnRepEtiquetasProductos");
+  Compras(1, "mnRepRelacionCompras");
+  Compras(2, "mnRepRelacionComprasPorCatPro");
+  Compras(3, "mnRepTransacPendCompras");
 }

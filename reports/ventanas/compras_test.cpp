@@ -1,0 +1,418 @@
+// The purchase reports over documents saved by the purchase objects themselves: the relation
+// with the returns taken off, the purchases per product category, the pending documents in their
+// two sections; each printed to a PDF printer through its window and read back with pdftotext
+// against sums taken with SQL.
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include "core/base/configuracion.h"
+#include "core/base/contexto.h"
+#include "core/base/esquema.h"
+#include "core/base/excepciones.h"
+#include "core/base/tablas.h"
+#include "core/base/textos.h"
+#include "platform/report/datasource.h"
+#include "platform/report/layoutfile.h"
+#include "platform/report/render.h"
+#include "printing/campo_sistema.h"
+#include "printing/layouts_predeterminados.h"
+#include "printing/ventanas/formulario_reporte.h"
+#include "purchases/devolucion_compra.h"
+#include "purchases/factura_compra.h"
+#include "purchases/orden_compra.h"
+#include "reports/repcompras.h"
+#include "reports/ventanas/modulo_reportes.h"
+#include "support/datos_maestros.h"
+#include "support/fixtures.h"
+#include "support/paginas_prueba.h"
+
+namespace {
+
+using tarsel_test::TImpresoraPdfPrueba;
+
+class TInterfazPrueba : public TInterfazCompras {
+ public:
+  void Sonido(TSonidoItem) override {}
+  bool VerificarFactorCambio(plat::Table *) override { return true; }
+  bool SeleccionarDeposito(const std::array<double, 6> &, int, int &) override { return false; }
+  bool CapturarSeriales(TDatosSeriales &) override { return false; }
+  bool CapturarSerialesCompuesto(TInventarioItem &) override { return false; }
+  bool BuscarProducto(plat::Table *, const QString &, const QString &, bool, QString &) override { return false; }
+  void Avisar(const ETarsel &) override {}
+  bool CambiarCosto(TCambioCosto &) override { return false; }
+};
+
+class ReportesCompras : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(datos.Valido());
+    ASSERT_TRUE(dir.isValid());
+    contexto->RutaDatos = datos.Carpeta();
+    contexto->RutaReportes = dir.filePath("Reportes");
+    contexto->PausaReintentoMs = 2;
+    contexto->FuenteCodigoUsuario = [] { return QStringLiteral("ANA"); };
+    contexto->FuenteNombreUsuario = [] { return QStringLiteral("Ana"); };
+    InstalarLayoutsPredeterminados(contexto->RutaReportes, contexto->RutaDatos);
+    FijarSistemaImpresoras(&impresoras);
+    RegistrarReportes();
+    Fila("TBMONEDA", {{"Id", "BS"}, {"Nombre", "Bolívar"}, {"Factor cambio", 1.0}, {"Moneda principal", true}});
+    Fila("TBCATEGO", {{"Id", "FER"}, {"Nombre", "Ferretería"}, {"Tipo comisión", "0"}});
+    Fila("TBCATEGO", {{"Id", "PIN"}, {"Nombre", "Pinturas"}, {"Tipo comisión", "0"}});
+    Fila("TBPROVEE", {{"Id", "PR1"}, {"Nombre", "Distribuidora Andina"}, {"Denominación fiscal", "NA"}});
+    Fila("TBPROVEE", {{"Id", "PR2"}, {"Nombre", "Pinturas del Sur"}, {"Denominación fiscal", "NA"}});
+    Producto("P1", "FER", "Martillo de carpintero");
+    Producto("P2", "PIN", "Galón de pintura blanca");
+  }
+  void TearDown() override {
+    enlace.reset();
+    if (reporte) reporte->closeDataSets();
+    reporte.reset();
+    FijarSistemaImpresoras(nullptr);
+  }
+  void Fila(const QString &tabla, const QVariantMap &campos) {
+    plat::Table t;
+    ASSERT_TRUE(AbrirTabla(t, datos.Carpeta(), tabla, QString()));
+    t.append();
+    for (auto it = campos.begin(); it != campos.end(); ++it) t.field(NombreCampoAlmacenado(it.key())).setValue(it.value());
+    t.post();
+  }
+  void Producto(const QString &id, const QString &categoria, const QString &nombre) {
+    Fila("TBINVENT", {{"Id", id}, {"Tipo", "P"}, {"Categoría", categoria}, {"Moneda", "BS"}, {"Descripción", nombre},
+                      {"Impuesto", 25}, {"Cantidad máxima", 1000}, {"Cantidad", 50}, {"Existencia Deposito 1", 50},
+                      {"Costo promedio", 10}, {"Costo actual", 10}});
+  }
+
+  template <class T>
+  std::unique_ptr<T> Nuevo(const QString &proveedor) {
+    auto c = std::make_unique<T>();
+    c->Interfaz = &interfaz;
+    EXPECT_TRUE(c->AbrirTablas(datos.Carpeta()));
+    c->NuevoDocumento();
+    if (!proveedor.isEmpty()) c->AsignarProveedor(proveedor);
+    return c;
+  }
+  static void Linea(TCompras &c, const QString &codigo, double cantidad, double costo) {
+    TInventarioItemCompra &l = c.AgregarLinea();
+    l.AsignarCodigo(codigo);
+    l.AsignarCantidad(cantidad);
+    l.AsignarPrecio(costo);
+  }
+  static void Registrar(TCompras &c, bool pendiente = false) {
+    c.DialogoFormaPago = [](TCompras &d) {
+      TFormaPago pago = d.FormaPagoActual();
+      const TDesgloseOperacion desglose = d.Desglose();
+      pago.Credito = 0;
+      pago.Efectivo = desglose.F1.TotalOperacion;
+      d.AceptarFormaPago(pago, desglose);
+      return true;
+    };
+    try {
+      ASSERT_TRUE(pendiente ? c.RegistrarPendiente() : c.Registrar());
+    } catch (const ETarsel &e) {
+      FAIL() << e.Numero() << " " << e.what();
+    }
+  }
+  void Factura(const QString &proveedor, const QString &numero, const QString &producto, double cantidad, double costo,
+               bool pendiente = false) {
+    auto f = Nuevo<TFacturaCompra>(proveedor);
+    f->AsignarNumeroProveedor(numero);
+    Linea(*f, producto, cantidad, costo);
+    Registrar(*f, pendiente);
+  }
+  // Invoice A-1 of 100.00 (10 hammers at 10.00) with 3 of them returned (30.00), invoice B-7 of
+  // 20.00 of paint, a pending invoice of 20.00, an order pending and one open.
+  void Documentos() {
+    Factura("PR1", "A-1", "P1", 10, 10);
+    {
+      auto d = Nuevo<TDevolucionCompra>(QString());
+      d->DocumentoDeCarga = "A-1";
+      d->TipoDocumentoDeCarga = FCM;
+      d->IDProveedorDeCarga = "PR1";
+      ASSERT_TRUE(d->CargarDocumento());
+      ASSERT_EQ(d->Lineas.size(), 1);
+      d->Lineas[0].AsignarCantidad(3);
+      Registrar(*d);
+    }
+    Factura("PR2", "B-7", "P2", 4, 5);
+    Factura("PR2", "C-3", "P1", 2, 10, true);
+    {
+      auto o = Nuevo<TOrdenDeCompra>("PR1");
+      Linea(*o, "P1", 6, 10);
+      Registrar(*o, true);
+    }
+    {
+      auto o = Nuevo<TOrdenDeCompra>("PR2");
+      Linea(*o, "P2", 8, 5);
+      Registrar(*o);
+    }
+  }
+
+  double Num(const QString &sql) const {
+    QSqlQuery q(plat::Database::Connection(datos.Carpeta()));
+    return q.exec(sql) && q.next() ? q.value(0).toDouble() : -1;
+  }
+  QStringList Col(const QString &sql) const {
+    QSqlQuery q(plat::Database::Connection(datos.Carpeta()));
+    QStringList r;
+    if (q.exec(sql))
+      while (q.next()) r << q.value(0).toString();
+    return r;
+  }
+  static QString Cifra(double v) { return QString::number(v, 'f', 2); }
+
+  rpt::RenderedReport Ejecutar(int tipo, const std::function<void(TFiltroReporte &)> &ajustar = {}) {
+    enlace.reset();
+    if (reporte) reporte->closeDataSets();
+    reporte = std::make_unique<rpt::Report>();
+    EXPECT_TRUE(rpt::LayoutFile::load(
+        QDir(contexto->RutaReportes).filePath(CodigoReporte(TRepCompras::IdCatalogo(tipo)) + ".QR2"), *reporte));
+    reporte->openDataSets(contexto->RutaDatos);
+    reporte->vocabulary = VocabularioTarsel();
+    enlace = std::make_unique<TRepCompras>(tipo);
+    EXPECT_TRUE(enlace->Enlazar(*reporte));
+    TFiltroReporte filtro(TRepCompras::Descripcion(tipo), FechaDeTrabajo().date());
+    if (ajustar) ajustar(filtro);
+    enlace->AplicarFiltro(filtro);
+    return rpt::Render(*reporte);
+  }
+  static QStringList De(const rpt::RenderedReport &out, const QString &nombre) {
+    QStringList r;
+    for (const rpt::Page &p : out.pages)
+      for (const rpt::Primitive &x : p.items)
+        if (x.kind == rpt::Primitive::Kind::Text && x.name == nombre) r << x.text;
+    return r;
+  }
+  // The report printed from its window to the PDF printer, as text.
+  QString Pdf(int tipo, const std::function<void(TFormularioReporte &)> &ajustar = {}) {
+    const QString pdf = dir.filePath(QStringLiteral("compras%1.pdf").arg(tipo));
+    tarsel_test::ScopedEnv env("TARSEL_IMPRESORAS", "PDF=pdf:" + pdf);
+    std::unique_ptr<TFormularioReporte> f(CrearFormularioReporte(TRepCompras::IdCatalogo(tipo)));
+    EXPECT_TRUE(f);
+    if (!f) return {};
+    if (ajustar) ajustar(*f);
+    f->MostrarPreliminar = [](rpt::Report &, const std::function<void()> &imprimir) { imprimir(); };
+    f->PreviewClick();
+    EXPECT_TRUE(QFile::exists(pdf));
+    QProcess p;
+    p.start("pdftotext", {"-layout", pdf, "-"});
+    EXPECT_TRUE(p.waitForFinished(30000));
+    if (qEnvironmentVariableIsSet("TARSEL_CONSERVAR_PDF"))
+      QFile::copy(pdf, QDir(qEnvironmentVariable("TARSEL_CONSERVAR_PDF")).filePath(QFileInfo(pdf).fileName()));
+    return QString::fromUtf8(p.readAllStandardOutput());
+  }
+
+  tarsel_test::DatosMaestros datos;
+  QTemporaryDir dir;
+  TContextoInstalado contexto;
+  tarsel_test::ScopedEnv fecha{"TARSEL_FECHA", "2026-03-15T10:00:00"};
+  TImpresoraPdfPrueba impresoras;
+  TInterfazPrueba interfaz;
+  std::unique_ptr<rpt::Report> reporte;
+  std::unique_ptr<TRepCompras> enlace;
+};
+
+// The relation's amount without tax of one provider, as the tables keep it: registered invoices
+// less returns.
+const char *const kNetoProveedor =
+    "SELECT SUM(CASE WHEN \"Tipo documento\" = 'DVC' THEN -\"Total Factura\" ELSE \"Total Factura\" END) "
+    "FROM TRCMPS WHERE Status NOT IN ('T', 'A') AND Proveedor LIKE '%1'";
+
+TEST_F(ReportesCompras, LaRelacionRestaLaDevolucionYSeImprimeEnPdf) {
+  Documentos();
+  const double pr1 = Num(QString(kNetoProveedor).arg("PR1"));
+  const double todos = Num(QString(kNetoProveedor).arg("%"));
+  ASSERT_DOUBLE_EQ(pr1, 70);
+  ASSERT_DOUBLE_EQ(todos, 90);
+
+  // The invoice of 100 and its return of 30: 70 for the provider; the pending invoice counts nowhere.
+  rpt::RenderedReport out = Ejecutar(1, [](TFiltroReporte &f) { f.FijarRango("IDPrv", "PR1", "PR1"); });
+  EXPECT_DOUBLE_EQ(enlace->General[0], pr1);
+  EXPECT_EQ(De(out, "TotalMontoSinImpuesto"), QStringList{"70.00"});
+  EXPECT_EQ(De(out, "NumeroFacturas"), QStringList{"1"});
+  EXPECT_EQ(De(out, "NumeroDevoluciones"), QStringList{"1"});
+  // Summarised by day: one line for the day, with the day's sums and no document of its own.
+  EXPECT_EQ(De(out, "MontoSinImpuesto"), QStringList{"70.00"});
+  EXPECT_FALSE(De(out, "CampoDocumento").contains("A-1"));
+
+  // Document by document: the return prints negative.
+  out = Ejecutar(1, [](TFiltroReporte &f) {
+    f.FijarEleccion("rgTransacciones", 1);
+    f.FijarMarca("chMostrarDetallesTransaccion", true);
+  });
+  EXPECT_EQ(De(out, "MontoSinImpuesto"), QStringList({"-30.00", "100.00", "20.00"}));
+  EXPECT_EQ(De(out, "TotalMontoSinImpuestoPorDia"), QStringList{"90.00"});
+  EXPECT_EQ(De(out, "TituloReporte"), QStringList({"Relación de Compras del día 15/03/2026"}));
+
+  const QString texto = Pdf(1, [](TFormularioReporte &f) {
+    ASSERT_TRUE(f.Control<QComboBox>("cbAgruparPor"));
+    f.Control<QComboBox>("cbAgruparPor")->setCurrentIndex(1);
+  });
+  for (const QString &s : {QString("Relación de Compras del día 15/03/2026"), QString("Proveedor Distribuidora Andina"),
+                           QString("Proveedor Pinturas del Sur"), Cifra(pr1), Cifra(todos), QString("Página 1 de 1")})
+    EXPECT_TRUE(texto.contains(s)) << s.toStdString() << "\n" << texto.toStdString();
+}
+
+TEST_F(ReportesCompras, UnaLineaPorCategoriaConSusCantidadesYMontos) {
+  Documentos();
+  const QString sql = "SELECT SUM(CASE WHEN \"Tipo documento\" = 'DVC' THEN -%1 ELSE %1 END) FROM TRICMPS "
+                      "WHERE Status NOT IN ('T', 'A') AND \"Id Categoría\" = '%2'";
+  const double fer = Num(sql.arg("Total", "FER")), pin = Num(sql.arg("Total", "PIN"));
+  ASSERT_DOUBLE_EQ(fer, 70);
+  ASSERT_DOUBLE_EQ(pin, 20);
+  const double unidadesFer = Num(sql.arg("Cantidad", "FER"));
+  ASSERT_DOUBLE_EQ(unidadesFer, 7);
+
+  const rpt::RenderedReport out = Ejecutar(2);
+  EXPECT_EQ(De(out, "CampoCategoria"), QStringList({"FER", "PIN"}));
+  EXPECT_EQ(De(out, "CampoNombre"), QStringList({"Ferretería", "Pinturas"}));
+  EXPECT_EQ(De(out, "MontoSinImpuestoPorCat"), QStringList({Cifra(fer), Cifra(pin)}));
+  EXPECT_EQ(De(out, "CantidadPorCat"), QStringList({Cifra(unidadesFer), "4.00"}));
+  EXPECT_EQ(De(out, "TotalMontoSinImpuesto"), QStringList{Cifra(fer + pin)});
+  EXPECT_EQ(De(out, "PorcentajeCompraPorCat"), QStringList({"77.78", "22.22"}));
+
+  const QString texto = Pdf(2);
+  for (const QString &s : {QString("Relación de Compras por Categoría de Productos del día 15/03/2026"),
+                           QString("Ferretería"), QString("Pinturas"), Cifra(fer), Cifra(pin), Cifra(fer + pin),
+                           QString("Página 1 de 1")})
+    EXPECT_TRUE(texto.contains(s)) << s.toStdString() << "\n" << texto.toStdString();
+  EXPECT_EQ(texto.count("Ferretería"), 1) << texto.toStdString();
+}
+
+TEST_F(ReportesCompras, LasTransaccionesPendientesSalenEnSusDosSecciones) {
+  Documentos();
+  const QStringList facturas = Col("SELECT Documento FROM TRCMPS WHERE Status LIKE 'T%' OR Status LIKE 'P%'");
+  const QStringList ordenes =
+      Col("SELECT Documento FROM TRTCMPS WHERE Status LIKE 'T%' OR Status LIKE 'P%' ORDER BY Documento");
+  ASSERT_EQ(facturas.size(), 1);
+  ASSERT_EQ(ordenes.size(), 2);
+  const double total1 = Num("SELECT SUM(\"Total Operación\") FROM TRCMPS WHERE Status LIKE 'T%' OR Status LIKE 'P%'");
+  const double total2 = Num("SELECT SUM(\"Total Operación\") FROM TRTCMPS WHERE Status LIKE 'T%' OR Status LIKE 'P%'");
+  const double items1 = Num("SELECT SUM(\"Total Items\") FROM TRCMPS WHERE Status LIKE 'T%' OR Status LIKE 'P%'");
+  const double items2 = Num("SELECT SUM(\"Total Items\") FROM TRTCMPS WHERE Status LIKE 'T%' OR Status LIKE 'P%'");
+  ASSERT_GT(items1, 0);
+  ASSERT_GT(items2, 0);
+
+  const rpt::RenderedReport out = Ejecutar(3);
+  EXPECT_EQ(De(out, "C1_1"), facturas);
+  EXPECT_EQ(De(out, "C2_1"), ordenes);
+  EXPECT_EQ(De(out, "TotalOperacion1"), QStringList{Cifra(total1)});
+  EXPECT_EQ(De(out, "TotalOperacion2"), QStringList{Cifra(total2)});
+  EXPECT_EQ(De(out, "TotalItems1"), QStringList{Cifra(items1)});
+  EXPECT_EQ(De(out, "TotalItems2"), QStringList{Cifra(items2)});
+  EXPECT_EQ(De(out, "C1_0"), QStringList{"15/03/2026"});
+
+  // Grouped by provider, each section starts a group at each of its providers.
+  const rpt::RenderedReport agrupado = Ejecutar(3, [](TFiltroReporte &f) { f.FijarEleccion("cbAgruparPor", 1); });
+  EXPECT_EQ(De(agrupado, "EtiquetaGrupo1"), QStringList({"Proveedor Pinturas del Sur"}));
+  EXPECT_EQ(De(agrupado, "EtiquetaGrupo2"),
+            QStringList({"Proveedor Distribuidora Andina", "Proveedor Pinturas del Sur"}));
+  // Nothing pending for a provider: nothing printed.
+  EXPECT_TRUE(Ejecutar(3, [](TFiltroReporte &f) { f.FijarRango("IDPrv", "PR9", "PR9"); }).pages.isEmpty());
+
+  const QString texto = Pdf(3);
+  const int seccion1 = texto.indexOf("Facturas de compra pendientes");
+  const int seccion2 = texto.indexOf("Órdenes de compra y notas de entrega pendientes");
+  ASSERT_GE(seccion1, 0) << texto.toStdString();
+  ASSERT_GT(seccion2, seccion1) << texto.toStdString();
+  EXPECT_GT(texto.indexOf(facturas[0]), seccion1);
+  EXPECT_LT(texto.indexOf(facturas[0]), seccion2);
+  for (const QString &o : ordenes) EXPECT_GT(texto.indexOf(o), seccion2) << o.toStdString();
+  EXPECT_FALSE(texto.contains("A-1"));  // registered: not pending
+  EXPECT_TRUE(texto.contains(Cifra(total1)));
+  EXPECT_TRUE(texto.contains(Cifra(total2)));
+  EXPECT_TRUE(texto.contains(Cifra(items1)));
+  EXPECT_TRUE(texto.contains(Cifra(items2)));
+  EXPECT_TRUE(texto.contains("Página 1 de 1"));
+}
+
+TEST_F(ReportesCompras, LosFiltrosEligenLosDocumentosPorSusLineasProveedorUsuarioYFecha) {
+  Documentos();
+  struct Caso {
+    const char *que;
+    int tipo;
+    std::function<void(TFiltroReporte &)> ajustar;
+    QStringList lineas;  // what the report prints per line: the day's sums, or the categories
+    QStringList condiciones;
+  };
+  const QList<Caso> casos = {
+      {"a product: only the documents with a line of it", 1, [](TFiltroReporte &f) { f.FijarCondicion("Producto", 'I', "P2"); },
+       {"20.00"}, {"Fechas: Desde 15/03/2026 Hasta 15/03/2026", "Producto: Igual a [P2]"}},
+      {"any product but one", 1, [](TFiltroReporte &f) { f.FijarCondicion("Producto", 'D', "P2"); }, {"70.00"}, {}},
+      {"a category range on the lines", 1, [](TFiltroReporte &f) { f.FijarRango("IDCatPrd", "FER", "FER"); }, {"70.00"},
+       {"Fechas: Desde 15/03/2026 Hasta 15/03/2026", "Categorías de Productos: Desde FER Hasta FER"}},
+      {"a warehouse nothing went to", 1, [](TFiltroReporte &f) { f.FijarCondicion("Deposito", 'I', "2"); }, {}, {}},
+      {"the user who saved them", 1, [](TFiltroReporte &f) { f.FijarRango("IDUsr", "ana", "ana"); }, {"90.00"},
+       {"Fechas: Desde 15/03/2026 Hasta 15/03/2026", "Usuarios: Desde ANA Hasta ANA"}},
+      {"another user", 1, [](TFiltroReporte &f) { f.FijarRango("IDUsr", "ZOE", "ZOE"); }, {}, {}},
+      {"days without purchases", 1,
+       [](TFiltroReporte &f) { f.FijarFechas("Fechas", true, QDate(2026, 3, 1), QDate(2026, 3, 14)); }, {}, {}},
+      {"categories of one provider", 2, [](TFiltroReporte &f) { f.FijarRango("IDPrv", "PR2", "PR2"); }, {"PIN"},
+       {"Fechas: Desde 15/03/2026 Hasta 15/03/2026", "Proveedores: Desde PR2 Hasta PR2"}},
+      {"categories of one product", 2, [](TFiltroReporte &f) { f.FijarCondicion("Producto", 'I', "P1"); }, {"FER"}, {}},
+  };
+  for (const Caso &c : casos) {
+    SCOPED_TRACE(c.que);
+    const rpt::RenderedReport out = Ejecutar(c.tipo, c.ajustar);
+    EXPECT_EQ(De(out, c.tipo == 1 ? "MontoSinImpuesto" : "CampoCategoria"), c.lineas);
+    if (c.lineas.isEmpty()) {
+      EXPECT_TRUE(out.pages.isEmpty());
+    }
+    if (!c.condiciones.isEmpty()) {
+      EXPECT_EQ(enlace->Condiciones.join(" | ").simplified().toStdString(), c.condiciones.join(" | ").toStdString());
+    }
+  }
+}
+
+TEST_F(ReportesCompras, LaRelacionPorDocumentosMuestraSusProductosYAgrupaPorUsuario) {
+  Documentos();
+  const rpt::RenderedReport out = Ejecutar(1, [](TFiltroReporte &f) {
+    f.FijarEleccion("rgTransacciones", 1);
+    f.FijarMarca("chMostrarProductos", true);
+    f.FijarEleccion("cbAgruparPor", 2);
+  });
+  // Without the details the documents themselves do not print, their products do, and the day
+  // closes with its sums.
+  EXPECT_TRUE(De(out, "MontoSinImpuesto").isEmpty());
+  EXPECT_EQ(De(out, "PId"), QStringList({"P1", "P1", "P2"}));
+  EXPECT_EQ(De(out, "PCant"), QStringList({"3.00", "10.00", "4.00"}));
+  EXPECT_EQ(De(out, "TotalMontoSinImpuestoPorDia"), QStringList{"90.00"});
+  EXPECT_EQ(De(out, "EtiquetaGrupo"), QStringList{"Usuario ANA"});
+  EXPECT_EQ(De(out, "TotalMontoSinImpuestoPorGrupo"), QStringList{"90.00"});
+
+  // In the window the two boxes of the documents wait for their choice.
+  const QString texto = Pdf(1, [](TFormularioReporte &f) {
+    auto *productos = f.Control<QCheckBox>("chMostrarProductos");
+    auto *grupo = f.Control<QWidget>("rgTransacciones") ? f.Control<QWidget>("rgTransacciones")->findChild<QButtonGroup *>() : nullptr;
+    ASSERT_TRUE(productos && grupo);
+    EXPECT_FALSE(productos->isEnabled());
+    grupo->button(1)->setChecked(true);
+    EXPECT_TRUE(productos->isEnabled());
+    productos->setChecked(true);
+    f.Control<QCheckBox>("chMostrarDetallesTransaccion")->setChecked(true);
+  });
+  for (const char *s : {"Martillo de carpintero", "Galón de pintura blanca", "A-1", "B-7", "-30.00", "90.00"})
+    EXPECT_TRUE(texto.contains(QString::fromUtf8(s))) << s << "\n" << texto.toStdString();
+}
+
+TEST_F(ReportesCompras, UnLayoutSinLaTablaDeProveedoresEstaIncompleto) {
+  const QString archivo = QDir(contexto->RutaReportes).filePath("CMPXCAT.QR2");
+  rpt::Report r;
+  ASSERT_TRUE(rpt::LayoutFile::load(archivo, r));
+  r.findDataSet("TBPROVEE_Tabla")->name = "Otra";
+  TRepCompras sin(2);
+  EXPECT_FALSE(sin.Enlazar(r));
+  TRepCompras con(2);
+  rpt::Report bien;
+  ASSERT_TRUE(rpt::LayoutFile::load(archivo, bien));
+  EXPECT_TRUE(con.Enlazar(bien));
+}
+
+}  // namespace

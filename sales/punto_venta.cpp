@@ -1,0 +1,89 @@
+#include "sales/punto_venta.h"
+
+#include "core/base/excepciones.h"
+#include "core/base/mensajes.h"
+#include "core/base/numeros.h"
+#include "core/base/textos.h"
+#include "core/devices/dispositivos.h"
+
+namespace {
+
+long double L(double x) { return static_cast<long double>(x); }
+
+QString LineaDe(const QString &rotulo, double monto) {
+  const QString t = FormatearMonto(monto);
+  return AlinearIzquierda(rotulo, 20 - t.size()) + t;
+}
+
+}  // namespace
+
+TPuntodeVenta::TPuntodeVenta(QObject *owner) : TFacturaVenta(owner) {
+  TiposReimprimibles = {FCN, FCR, PTO};
+  FormatoImpresion = 3;  // "FACTPV"
+  GenerarNota = false;
+  ImprimirRecibo = false;
+}
+
+QString TPuntodeVenta::LineaCambio(double vuelto) { return LineaDe(QStringLiteral("SU CAMBIO"), vuelto); }
+QString TPuntodeVenta::LineaTotal(double total) { return LineaDe(QStringLiteral("TOTAL"), total); }
+
+QStringList TPuntodeVenta::TitulosFormatos() const {
+  QStringList r;
+  for (int id : kFormatos) r << TituloReporte(id);
+  return r;
+}
+
+void TPuntodeVenta::ElegirFormato(int eleccion) {
+  if (eleccion >= 1 && eleccion <= 4) FormatoImpresion = eleccion;
+}
+
+bool TPuntodeVenta::Validar() {
+  if (!TVentas::Validar()) return false;
+  if (Pendiente) return true;
+  const double pagado = RedondearDosDecimales(L(Contado()) + FormaPago.Credito + Retencion());
+  if (pagado < RedondearDosDecimales(TotalOperacion())) {
+    FormaPago.Efectivo = 0;
+    throw ETarsel(TextoMensaje(1024), 1024);
+  }
+  return true;
+}
+
+bool TPuntodeVenta::Registrar() {
+  // The till never generates a delivery note or a cash receipt.
+  GenerarNota = false;
+  ImprimirRecibo = false;
+  if (Pendiente) return TVentas::Registrar();
+  if (!Validar()) {
+    Estado = etInactivo;
+    throw ETarsel(TextoMensaje(1039), 1039);
+  }
+  FormaPago.Retencion = Retencion();
+  long double vuelto = L(Retencion()) + (L(FormaPago.Efectivo) + FormaPago.Cheque + FormaPago.Tarjeta) +
+                       FormaPago.Credito - TotalOperacion();
+  if (RedondearDosDecimales(vuelto) == 0) vuelto = 0;
+  // Change is paid out of the drawer's cash only: a cheque, card or credit beyond the total is
+  // not stored as negative cash.
+  if (vuelto > 0 && RedondearDosDecimales(vuelto) > RedondearDosDecimales(FormaPago.Efectivo))
+    throw ETarsel(TextoMensaje(2561), 2561);
+  VueltoImpresion = static_cast<double>(vuelto);
+  FormaPago.Efectivo = static_cast<double>(L(FormaPago.Efectivo) - vuelto);
+  FormaPago.Cambio = VueltoImpresion;
+  if (AlCalcularVuelto) AlCalcularVuelto(VueltoImpresion);
+  MostrarTextoDisplay(LineaCambio(VueltoImpresion), QStringLiteral("GRACIAS POR COMPRAR"));
+  const double items = TotalItems();
+  FactorAjuste = items == 0 ? 1.0 : static_cast<double>(L(TotalFactura()) / items);
+  if (Gaveta) Gaveta();
+  return TVentas::Registrar();
+}
+
+QList<TDocumento::TPaso> TPuntodeVenta::PasosAdicionales() {
+  return {{"caja", [this] { return GrabarCajaDiaria(); }},
+          {"libro fiscal", [this] { return GrabarLibroFiscal(); }},
+          {"cuenta por cobrar", [this] { return GrabarCuentaPorCobrar(); }}};
+}
+
+QList<TImpresionVenta> TPuntodeVenta::DatosImpresion() {
+  QList<TImpresionVenta> r = TFacturaVenta::DatosImpresion();
+  for (TImpresionVenta &d : r) d.TipoImpresion = 9;
+  return r;
+}

@@ -1,0 +1,150 @@
+#pragma once
+// "Facturación en Punto de Venta": the till's keyboard screen over a TPuntodeVenta. Products go
+// into a grid where a code and Tab (or Enter) already open the next row; the function keys reach
+// every action; the payment is taken on the second page of the same window; the customer display
+// follows every line, the total, the change and the opening and closing of the till.
+//
+//   auto *doc = new TPuntodeVenta(principal);
+//   if (!EjecutarPuntoVenta(doc, principal)) delete doc;   // MDI child of the main window
+//   EjecutarPuntoVentaIndependiente();                      // the run's only window
+//
+// The window frees its document when it is destroyed. Its tool bar (which items show, their
+// order, the side it stands on) is kept per user in "control.ini", section "BarraPuntoVenta "
+// and the user's code.
+#include <QMainWindow>
+#include <QPointer>
+#include <QStringList>
+
+class QAction;
+class QComboBox;
+class QDateEdit;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QSpinBox;
+class QStackedWidget;
+class QTimer;
+class QToolBar;
+class QPushButton;
+class QWidget;
+class TCustomNumEdit;
+class TEditStringGrid;
+class TInventarioItemVenta;
+class TMenuPlantillas;
+class TPuntodeVenta;
+class TRxCalcEdit;
+class TInterfazPuntoVenta;
+
+class TPuntoDeVentaForm : public QMainWindow {
+  Q_OBJECT
+
+ public:
+  explicit TPuntoDeVentaForm(QWidget *parent = nullptr);
+  ~TPuntoDeVentaForm() override;
+
+  // Binds the document (and fills the templates menu); the window frees it when destroyed.
+  void AsignarDocumento(TPuntodeVenta *documento);
+  // The whole screen again from the document.
+  void ActualizarPantalla();
+  QPointer<TPuntodeVenta> Documento;
+
+  // ---- Tool bar, header, pages.
+  QToolBar *BarraPuntoDeVenta;
+  QAction *DetalleBtn, *VendedorBtn, *ClienteBtn, *CantidadBtn, *PrecioBtn, *DescuentoLineaBtn, *EliminarItemBtn,
+      *DetalladoBtn, *DepositoBtn, *SerialesItemBtn, *CargarBtn, *PlantillaBtn, *PendienteBtn, *RegistrarBtn,
+      *MenuControlCaja, *ReimprimirBtn;
+  QList<QAction *> ItemsBarra() const;
+  // Whether the bar shows the item; the items it does not show still answer their keys.
+  bool EnBarra(QAction *a) const;
+  QString SeccionBarra;  // "BarraPuntoVenta " + the user's code
+  void GuardarBarra() const;
+  void CargarBarra();
+  // "Configurar Barra de Herramientas...": which items show and their order.
+  void ConfigurarBarra();
+  QMenu *PantallaPuntoVenta, *MenuPlantillas;
+  TMenuPlantillas *Plantillas = nullptr;
+
+  QLabel *Mensajes, *lbHora, *TextoMonto, *Monto;
+  QStackedWidget *Paginas;
+  TEditStringGrid *ItemsGrid;
+  TCustomNumEdit *EPrimerDescuento, *EPorcPrimerDescuento, *ETotalItems, *ETotalNeto, *EImpuesto, *EPorcImpuesto,
+      *ETotalOperacion;
+  TRxCalcEdit *ESegundoDescuento, *EPorcSegundoDescuento, *EFlete, *EPorcFlete, *EEfectivo, *ECheque, *ETarjeta,
+      *ECredito, *ERetencion;
+  QLineEdit *ENumeroCheque, *ENumeroTarjeta, *ENota;
+  QComboBox *cbTarjeta;
+  QDateEdit *EVence;
+  QWidget *PanelCredito, *PanelRetencion;
+  QSpinBox *SECopias;
+  QPushButton *FormatoImpresionBtn, *AyudaBtn, *BitBtn2, *RegresarBtn;
+
+  // ---- State.
+  bool ItemsValidos = false;
+  int FilaPendiente = 1, ColumnaPendiente = 1;
+  int ColumnaSolicitada = -1;
+  bool Registrando = false;
+  bool Disponible = true;
+
+  // ---- Actions (also what the keys run).
+  void RegistrarBtnClick();
+  void PendienteBtnClick();
+  void Regresar(bool conEsc);
+  void PrepararPago();
+  void RecalcularPago();
+  double MontoRestante(double x) const;
+  void ActualizarDisplay();
+  void ActualizarFilaActual();
+  void SolicitarColumna(int columna);
+  void EliminarItemBtnClick();
+  void DetalladoBtnClick();
+  void ClienteBtnClick();
+  void VendedorBtnClick();
+  void FormatoImpresionBtnClick();
+  void ItemsGridExit();
+  // Closes the window (its frame in the main window's document area).
+  void Cerrar();
+
+ protected:
+  bool eventFilter(QObject *objeto, QEvent *evento) override;
+  void closeEvent(QCloseEvent *e) override;
+  void showEvent(QShowEvent *e) override;
+  void resizeEvent(QResizeEvent *e) override;
+
+ private:
+  TInventarioItemVenta *LineaDeFila(int fila) const;
+  bool FilaConProducto(int fila) const;
+  void EscribirFila(int fila, int desde = 1);
+  void NuevaFila();
+  void QuitarFila(int fila);
+  void MoverCursor(int c, int r);
+  bool ChequeoLinea(int fila);
+  bool EntrarColumna(int c);
+  bool SalirDeCelda(int columna, int fila, int c, int r);
+  void NuevaFilaGrid(bool &acepta);
+  bool TeclaVentana(QKeyEvent *k);
+  void TeclaGrid(QKeyEvent *k, bool &consumida);
+  void RestaurarPanel();
+  void SiguienteVenta();
+  void AlinearLineas();
+  void EntrarPago(QWidget *caja);
+  void SalirPago(QWidget *caja);
+  void EnfocarGrid();
+  void InstalarFiltro(QWidget *w);
+  void AjustarColumnas();
+  bool EnPago() const;
+  void MostrarEnBarra(QAction *a);
+  void OrdenarBarra(const QStringList &visibles);
+  QTimer *reloj_;
+  TInterfazPuntoVenta *interfaz_;
+  bool regresandoFoco_ = false;
+};
+
+// The menu's run: the document's tables, a new sale with the user's default customer, vendor
+// and warehouse, the window in the main window's document area (or alone, when there is none).
+// False when the sale could not be started (the document stays with the caller).
+bool EjecutarPuntoVenta(TPuntodeVenta *documento, QWidget *principal);
+// The run of the command line's "PV": the point of sale is the only window; the run's loop
+// ends when it is closed. Answers the loop's result.
+int EjecutarPuntoVentaIndependiente();
+// Plugs "Punto de Venta" into the main window's menu.
+void RegistrarPuntoVenta();

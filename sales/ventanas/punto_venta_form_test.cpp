@@ -1,0 +1,445 @@
+// The till's screen driven with the keyboard only, offscreen, with a customer display and a cash
+// drawer on pseudo-terminals and a receipt printer that takes raw text: a sale of two products
+// paid in cash, what the display, the drawer, the printer and the tables received; the fast
+// keys of the grid; the tool bar that comes back as the cashier left it.
+#include <QApplication>
+#include <QDateEdit>
+#include <QDir>
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QStackedWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QToolBar>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "core/base/configuracion_impresion.h"
+#include "core/base/contexto.h"
+#include "core/base/menu_comandos.h"
+#include "core/base/usuario.h"
+#include "core/devices/dispositivos.h"
+#include "core/widgets/editores_numericos.h"
+#include "core/widgets/impresoras.h"
+#include "core/widgets/rejilla_edicion.h"
+#include "platform/inifile.h"
+#include "platform/report/layoutfile.h"
+#include "printing/layouts_predeterminados.h"
+#include "sales/punto_venta.h"
+#include "sales/ventanas/punto_venta_form.h"
+#include "support/datos_maestros.h"
+#include "support/fixtures.h"
+#include "support/pty.h"
+
+namespace {
+
+using tarsel_test::ScopedEnv;
+
+class PuntoDeVentaForm : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(datos.Valido());
+    ASSERT_TRUE(display.ok() && gaveta.ok());
+    contexto->RutaDatos = datos.Carpeta();
+    contexto->RutaReportes = dir.filePath("Reportes");
+    contexto->PausaReintentoMs = 2;
+    contexto->FuenteCodigoUsuario = [] { return QStringLiteral("ANA"); };
+    contexto->Usuario = &usuario;
+    datos.Sql("INSERT INTO TBMONEDA (Id, Nombre, \"Factor cambio\", \"Moneda principal\") VALUES ('BS','Bolívar',1,1)");
+    datos.Sql("INSERT INTO TBCATEGO (Id, Nombre, \"Tipo comisión\") VALUES ('GEN','General','0')");
+    datos.Sql("INSERT INTO TBVENDED (Id, Nombre) VALUES ('V1','Vendedor Uno')");
+    datos.Sql("INSERT INTO TBCLIENT (Id, Nombre, \"Denominación fiscal\", \"Tipo de precio\") VALUES "
+              "('CN1','Ferretería Uno','CN','1')");
+    // 58.00 with its tax, and 29.40 untaxed: 87.40.
+    datos.Sql("INSERT INTO TBINVENT (Id, Tipo, \"Categoría\", Moneda, \"Descripción\", \"Precio máximo\", \"Costo actual\", "
+              "Impuesto, \"Exento de Impuesto\", Cantidad, \"Existencia Deposito 1\") VALUES "
+              "('P1','P','GEN','BS','TORNILLO 3/8',50,4,16,0,100,100), ('P2','P','GEN','BS','TUERCA 3/8',29.4,1,0,1,100,100)");
+    const QString control = QDir(datos.Carpeta()).filePath("control.ini");
+    plat::IniFile::Write(control, "Descuento Facturas", "ClientePuntoVenta", "CN1");
+    plat::IniFile::Write(control, "Descuento Facturas", "VendedorPuntoVenta", "V1");
+    const QString registro = dir.filePath("Tarsel.ini");
+    QFile f(registro);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(QStringLiteral("[Tarsel\\Puertos]\nCOM1=%1\nLPT1=%2\n"
+                           "[Tarsel\\Display]\nUsaDisplay=SI\nPuerto=COM1\nBaudios=9600\nBit_Dato=8\nParidad=0\nBit_Parada=1\n"
+                           "[Tarsel\\Gaveta]\nUsaGaveta=SI\nPuerto=LPT1\nComandoApertura=27 112 0 25 250\n")
+                .arg(display.devicePath(), gaveta.devicePath())
+                .toUtf8());
+    f.close();
+    reg = std::make_unique<ScopedEnv>("TARSEL_REGISTRO", registro);
+    ticket = dir.filePath("ticket.txt");
+    impresoras = std::make_unique<ScopedEnv>("TARSEL_IMPRESORAS", QStringLiteral("Ticket=raw:%1").arg(ticket));
+  }
+  void TearDown() override {
+    QList<QPointer<TPuntoDeVentaForm>> formas;
+    for (QWidget *w : QApplication::topLevelWidgets())
+      if (auto *f = qobject_cast<TPuntoDeVentaForm *>(w)) formas << f;
+    for (const QPointer<TPuntoDeVentaForm> &f : formas) delete f.data();
+    QApplication::processEvents();
+    CerrarDisplay();
+    contexto->Usuario = nullptr;
+  }
+
+  TPuntoDeVentaForm *Abrir() {
+    auto *doc = new TPuntodeVenta;
+    if (!EjecutarPuntoVenta(doc, nullptr)) {
+      delete doc;
+      return nullptr;
+    }
+    for (QWidget *w : QApplication::topLevelWidgets())
+      if (auto *f = qobject_cast<TPuntoDeVentaForm *>(w); f && f->Documento == doc) {
+        f->activateWindow();
+        QApplication::processEvents();
+        return f;
+      }
+    return nullptr;
+  }
+  // Where the keys go: the focused box, else the grid's editor.
+  QWidget *Foco(TPuntoDeVentaForm *f) const {
+    QWidget *w = QApplication::focusWidget();
+    return w && (w == f || f->isAncestorOf(w)) ? w : f->ItemsGrid->InplaceEditor();
+  }
+  void Teclas(TPuntoDeVentaForm *f, const QString &texto) { QTest::keyClicks(Foco(f), texto); }
+  void Tecla(TPuntoDeVentaForm *f, Qt::Key k, Qt::KeyboardModifiers m = Qt::NoModifier) { QTest::keyClick(Foco(f), k, m); }
+  QStringList Col(const QString &sql) const {
+    QSqlQuery q(plat::Database::Connection(datos.Carpeta()));
+    QStringList r;
+    if (q.exec(sql))
+      while (q.next()) r << q.value(0).toString();
+    return r;
+  }
+
+  tarsel_test::DatosMaestros datos;
+  QTemporaryDir dir;
+  TContextoInstalado contexto;
+  TUsuario usuario;
+  tarsel_test::PtyPair display, gaveta;
+  std::unique_ptr<ScopedEnv> reg, impresoras;
+  QString ticket;
+  tarsel_test::ScriptedDialogs dialogos;
+};
+
+TEST_F(PuntoDeVentaForm, ATwoProductSaleTypedAndPaidInCashShowsTheChangeOpensTheDrawerAndPrintsTheTicket) {
+  // The till's receipt format, marked for text mode, prints as raw text on the receipt printer.
+  ASSERT_TRUE(InstalarLayoutsPredeterminados(contexto->RutaReportes, contexto->RutaDatos).Errores.isEmpty());
+  const QString formato = QDir(contexto->RutaReportes).filePath("FACTPV.QR2");
+  {
+    rpt::Report r;
+    ConfiguracionImpresion c;
+    ASSERT_TRUE(CargarReporte(formato, r, c));
+    c.FijarModoTexto(true);
+    c.FijarEmulacion("Epson LX");
+    ASSERT_TRUE(rpt::LayoutFile::save(formato, r, [&] { return BloqueImpresion(c); }));
+  }
+  const QString control = QDir(datos.Carpeta()).filePath("control.ini");
+  plat::IniFile::Write(control, "Emulaciones DOS", "1", "Epson LX");
+  for (const auto &[clave, valor] : {std::pair{"ProcesoImpresión", "EPSON"}, {"TipoLetras", "3=8,10,12"},
+                                     {"TamañoLetras", "17.14,12,10"}, {"TipoLetra1", "27 33 4"}, {"TipoLetra2", "27 33 1"},
+                                     {"TipoLetra3", "27 33 0"}, {"ActivaNegrita", "8"}, {"InicializarImpresion", "27 64"},
+                                     {"SaltoPágina", "12"}})
+    plat::IniFile::Write(control, "Epson LX", QString::fromUtf8(clave), QString::fromUtf8(valor));
+  AbrirDisplay();
+  ASSERT_TRUE(DisplayAbierto());
+  display.readAll(300);
+  TPuntoDeVentaForm *f = Abrir();
+  ASSERT_TRUE(f);
+  EXPECT_EQ(f->windowTitle(), "Factura #0000000001 - [Ferretería Uno]");
+  Teclas(f, "P1");
+  Tecla(f, Qt::Key_Tab);
+  Teclas(f, "P2");
+  Tecla(f, Qt::Key_Return);
+  EXPECT_EQ(f->ItemsGrid->Row(), 3);
+  EXPECT_EQ(f->ItemsGrid->Col(), 1);
+  EXPECT_EQ(f->Monto->text(), "Bs 87.40  ");
+  Tecla(f, Qt::Key_F9);
+  ASSERT_EQ(f->Paginas->currentIndex(), 1);
+  EXPECT_DOUBLE_EQ(f->EEfectivo->ValorAlmacenado(), 87.4);
+  EXPECT_EQ(Foco(f), f->EEfectivo);
+  Teclas(f, "100");
+  Tecla(f, Qt::Key_F9);
+  for (const plat::MessageRequest &m : dialogos.shown()) ADD_FAILURE() << m.number << " " << m.text.toStdString();
+
+  // The display: the lines as they were typed, the total, then the change and the thanks.
+  const QByteArray bytes = display.readAll();
+  const int total = bytes.indexOf("TOTAL          87.40");
+  const int cambio = bytes.indexOf("SU CAMBIO      12.60GRACIAS POR COMPRAR ");
+  // Each line: its description, then its total with tax and the running total.
+  EXPECT_GE(bytes.indexOf("TORNILLO 3/8        <58.00    >    58.00"), 0) << bytes.toStdString();
+  EXPECT_GE(bytes.indexOf("TUERCA 3/8          <29.40    >    87.40"), 0) << bytes.toStdString();
+  EXPECT_GT(total, bytes.indexOf("TUERCA 3/8")) << bytes.toStdString();
+  EXPECT_GT(cambio, total) << bytes.toStdString();
+  EXPECT_EQ(gaveta.readAll(), QByteArray("\x1b\x70\x00\x19\xfa\r\n", 7));
+  // The panel keeps the change until the next key in the grid.
+  EXPECT_EQ(f->TextoMonto->text(), "Vuelto");
+  EXPECT_EQ(f->Monto->text(), "Bs 12.60  ");
+  EXPECT_EQ(f->Paginas->currentIndex(), 0);
+
+  EXPECT_EQ(Col("SELECT Documento || '|' || \"Tipo documento\" || '|' || Efectivo || '|' || \"Total Operación\" FROM TRVTAS"),
+            QStringList{"0000000001|FCN|87.4|87.4"});
+  EXPECT_EQ(Col("SELECT \"Id Producto\" || '|' || Cantidad || '|' || Total FROM TRIVTAS ORDER BY Orden"),
+            (QStringList{"P1|1.0|50.0", "P2|1.0|29.4"}));
+  EXPECT_EQ(Col("SELECT Cantidad || '|' || \"Existencia Deposito 1\" FROM TBINVENT ORDER BY Id"),
+            (QStringList{"99.0|99.0", "99.0|99.0"}));
+  EXPECT_EQ(Col("SELECT Efectivo || '|' || \"Monto Total\" FROM TRCAJDIA"), QStringList{"87.4|87.4"});
+  EXPECT_EQ(Col("SELECT Documento || '|' || \"Total con impuesto\" FROM TRLIBROS"), QStringList{"0000000001|87.4"});
+
+  // The ticket went to the receipt printer as text.
+  QFile t(ticket);
+  ASSERT_TRUE(t.open(QIODevice::ReadOnly));
+  const QByteArray impreso = t.readAll();
+  EXPECT_TRUE(impreso.contains("0000000001")) << impreso.toStdString();
+  EXPECT_TRUE(impreso.contains("87.40")) << impreso.toStdString();
+  EXPECT_TRUE(impreso.contains("TORNILLO 3/8")) << impreso.toStdString();
+  EXPECT_FALSE(impreso.contains("%PDF"));
+
+  // The next sale is ready: same customer, an empty first row; a key in the grid greets again.
+  EXPECT_EQ(f->windowTitle(), "Factura #0000000002 - [Ferretería Uno]");
+  EXPECT_EQ(f->ItemsGrid->Row(), 1);
+  EXPECT_EQ(f->ItemsGrid->RowCount(), 2);
+  display.readAll(200);
+  Teclas(f, "P");
+  EXPECT_EQ(f->TextoMonto->text(), "Total");
+  EXPECT_TRUE(display.readAll().contains("CAJA ABIERTA        PROXIMO CLIENTE     "));
+}
+
+TEST_F(PuntoDeVentaForm, AnEmptyCodeRepeatsTheProductAboveAndF4GoesUpToItsQuantity) {
+  TPuntoDeVentaForm *f = Abrir();
+  ASSERT_TRUE(f);
+  TPuntodeVenta &d = *f->Documento;
+  Teclas(f, "P1");
+  Tecla(f, Qt::Key_Tab);
+  ASSERT_EQ(f->ItemsGrid->Row(), 2);
+  Tecla(f, Qt::Key_Tab);  // nothing typed: the product above again
+  EXPECT_EQ(f->ItemsGrid->Row(), 3);
+  ASSERT_GE(d.Lineas.size(), 2);
+  EXPECT_EQ(d.Lineas[1].Codigo, "P1");
+  EXPECT_EQ(f->ItemsGrid->Cells(1, 2), "P1");
+  // F4 on the empty new row: the row goes and the cursor is on the quantity above.
+  Tecla(f, Qt::Key_F4);
+  EXPECT_EQ(f->ItemsGrid->RowCount(), 3);
+  EXPECT_EQ(d.Lineas.size(), 2);
+  EXPECT_EQ(f->ItemsGrid->Row(), 2);
+  EXPECT_EQ(f->ItemsGrid->Col(), 3);
+  Teclas(f, "3");
+  Tecla(f, Qt::Key_Tab);
+  EXPECT_DOUBLE_EQ(d.Lineas[1].Cantidad, 3);
+  EXPECT_EQ(f->ItemsGrid->Row(), 3);
+  EXPECT_EQ(f->ItemsGrid->Col(), 1);
+  // Shift and the keypad's plus: one more of the line above.
+  QTest::keyClick(Foco(f), Qt::Key_Plus, Qt::ShiftModifier | Qt::KeypadModifier);
+  EXPECT_DOUBLE_EQ(d.Lineas[1].Cantidad, 4);
+  EXPECT_EQ(f->ItemsGrid->Cells(3, 2), "4.00");
+  EXPECT_TRUE(dialogos.numbers().isEmpty());
+}
+
+TEST_F(PuntoDeVentaForm, TheToolBarComesBackWhereAndAsTheCashierLeftIt) {
+  TPuntoDeVentaForm *f = Abrir();
+  ASSERT_TRUE(f);
+  EXPECT_EQ(f->SeccionBarra, "BarraPuntoVenta " + usuario.CodigoUsuario());
+  EXPECT_EQ(f->toolBarArea(f->BarraPuntoDeVenta), Qt::TopToolBarArea);
+  EXPECT_FALSE(f->EnBarra(f->PendienteBtn));
+  // Dragged to the left side, "Pendiente" shown and "Caja" left out.
+  f->addToolBar(Qt::LeftToolBarArea, f->BarraPuntoDeVenta);
+  f->BarraPuntoDeVenta->addAction(f->PendienteBtn);
+  f->BarraPuntoDeVenta->removeAction(f->MenuControlCaja);
+  f->close();
+  QApplication::processEvents();
+  EXPECT_FALSE(datos.Ini(f->SeccionBarra, "Posicion").isEmpty());
+  TPuntoDeVentaForm *g = Abrir();
+  ASSERT_TRUE(g);
+  EXPECT_EQ(g->toolBarArea(g->BarraPuntoDeVenta), Qt::LeftToolBarArea);
+  EXPECT_TRUE(g->EnBarra(g->PendienteBtn));
+  EXPECT_FALSE(g->EnBarra(g->MenuControlCaja));
+  EXPECT_EQ(g->BarraPuntoDeVenta->actions().last(), g->PendienteBtn);
+  // An item the bar does not show still answers its key: Ctrl+F5 goes to the discount above.
+  ASSERT_FALSE(g->EnBarra(g->DescuentoLineaBtn));
+  Teclas(g, "P1");
+  Tecla(g, Qt::Key_Tab);
+  Tecla(g, Qt::Key_F5, Qt::ControlModifier);
+  EXPECT_EQ(g->ItemsGrid->Row(), 1);
+  EXPECT_EQ(g->ItemsGrid->Col(), 6);
+}
+
+TEST_F(PuntoDeVentaForm, ASecondF9WhileTheFirstRegistersDoesNothing) {
+  TPuntoDeVentaForm *f = Abrir();
+  ASSERT_TRUE(f);
+  Teclas(f, "P1");
+  Tecla(f, Qt::Key_Tab);
+  Tecla(f, Qt::Key_F9);
+  ASSERT_EQ(f->Paginas->currentIndex(), 1);
+  int llamadas = 0;
+  f->Documento->PasoGrabacion = [&](const char *paso) {
+    if (QByteArray(paso) == "caja") {
+      ++llamadas;
+      f->RegistrarBtnClick();  // arrives while the first one saves
+    }
+  };
+  Tecla(f, Qt::Key_F9);
+  EXPECT_EQ(llamadas, 1);
+  EXPECT_EQ(Col("SELECT COUNT(*) FROM TRVTAS"), QStringList{"1"});
+}
+
+TEST_F(PuntoDeVentaForm, ACentShortIsRefusedWithTheCashBackToZeroAndNothingWritten) {
+  TPuntoDeVentaForm *f = Abrir();
+  ASSERT_TRUE(f);
+  Teclas(f, "P1");
+  Tecla(f, Qt::Key_Tab);
+  Tecla(f, Qt::Key_F9);
+  ASSERT_EQ(f->Paginas->currentIndex(), 1);
+  Teclas(f, "57.99");
+  Tecla(f, Qt::Key_F9);
+  EXPECT_EQ(dialogos.numbers(), QList<int>{1024});
+  EXPECT_EQ(f->Paginas->currentIndex(), 1);
+  EXPECT_EQ(f->EEfectivo->ValorAlmacenado(), 0);
+  EXPECT_EQ(Col("SELECT COUNT(*) FROM TRVTAS"), QStringList{"0"});
+  // A cheque beyond the total would give its change out of the drawer: refused, the page stays.
+  f->ECheque->SetValue(60);
+  f->ENumeroCheque->setText("123");
+  Tecla(f, Qt::Key_F9);
+  EXPECT_EQ(dialogos.numbers(), (QList<int>{1024, 2561}));
+  EXPECT_EQ(f->Paginas->currentIndex(), 1);
+  EXPECT_EQ(Col("SELECT COUNT(*) FROM TRVTAS"), QStringList{"0"});
+  f->ECheque->SetValue(0);
+  // F9 works again afterwards.
+  Teclas(f, "58");
+  Tecla(f, Qt::Key_F9);
+  EXPECT_EQ(Col("SELECT COUNT(*) FROM TRVTAS"), QStringList{"1"});
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PuntoDeVentaForm, ACreditDueDateBeyondTheCustomersDaysIsRefusedThenHeldToThem) {
+  datos.Sql("INSERT INTO TBCLIENT (Id, Nombre, \"Denominación fiscal\", \"Tipo de precio\", \"Días de crédito\", "
+            "\"Límite de crédito\") VALUES ('NC1','Cliente Crédito','NC','1',30,10000)");
+  plat::IniFile::Write(datos.Control(), "Descuento Facturas", "ClientePuntoVenta", "NC1");
+  TPuntoDeVentaForm *f = Abrir();
+  ASSERT_TRUE(f);
+  Teclas(f, "P2");
+  Tecla(f, Qt::Key_Tab);
+  Tecla(f, Qt::Key_F9);
+  ASSERT_EQ(f->Paginas->currentIndex(), 1);
+  ASSERT_TRUE(f->PanelCredito->isVisibleTo(f));
+  const QDate emision = f->Documento->Emision.date();
+  f->EEfectivo->SetValue(9.4);
+  f->ECredito->SetValue(20);
+  f->EVence->setEnabled(true);
+  f->EVence->setDate(emision.addDays(45));
+  Tecla(f, Qt::Key_F9);
+  EXPECT_EQ(dialogos.numbers(), QList<int>{1108});
+  EXPECT_EQ(Col("SELECT COUNT(*) FROM TRVTAS"), QStringList{"0"});
+  // Leaving the box holds the date to the 30 days the customer has.
+  f->EVence->setFocus();
+  f->ENota->setFocus();
+  EXPECT_EQ(f->EVence->date(), emision.addDays(30));
+  Tecla(f, Qt::Key_F9);
+  EXPECT_EQ(Col("SELECT \"Tipo documento\" || '|' || Efectivo || '|' || Crédito FROM TRVTAS"), QStringList{"FCR|9.4|20.0"});
+  EXPECT_EQ(Col("SELECT Documento || '|' || \"Tipo documento\" FROM TRCXC"), QStringList{"0000000001|FCR"});
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PuntoDeVentaForm, TheMenuOpensTheTillInTheDocumentArea) {
+  OlvidarComandosMenu();
+  RegistrarPuntoVenta();
+  const TComandoMenu c = ComandoMenu(QStringLiteral("mnPuntoVenta"));
+  ASSERT_TRUE(c.Definido());
+  ASSERT_TRUE(BuscarItemMenu(QStringLiteral("mnPuntoVenta"))->verificaMes);
+  QMainWindow principal;
+  auto *area = new QMdiArea(&principal);
+  principal.setCentralWidget(area);
+  principal.show();
+  QObject *modulo = c.crear(&principal);
+  ASSERT_TRUE(modulo);
+  ASSERT_TRUE(c.ejecutar(modulo));
+  ASSERT_EQ(area->subWindowList().size(), 1);
+  auto *f = qobject_cast<TPuntoDeVentaForm *>(area->subWindowList().first()->widget());
+  ASSERT_TRUE(f);
+  EXPECT_EQ(f->Documento.data(), modulo);
+  EXPECT_EQ(f->Documento->IDCliente, "CN1");
+  // Esc on an empty sale closes the window, and that frees the sale.
+  QPointer<QObject> documento = modulo;
+  QTest::keyClick(f->ItemsGrid->InplaceEditor(), Qt::Key_Escape);
+  QApplication::processEvents();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(documento.isNull());
+  EXPECT_TRUE(area->subWindowList().isEmpty());
+  OlvidarComandosMenu();
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PuntoDeVentaForm, EscWithLinesAsksAndNoKeepsTheSale) {
+  TPuntoDeVentaForm *f = Abrir();
+  ASSERT_TRUE(f);
+  QPointer<TPuntoDeVentaForm> forma = f;
+  Teclas(f, "P1");
+  Tecla(f, Qt::Key_Tab);
+  dialogos.reply(1144, plat::Button::No);
+  Tecla(f, Qt::Key_Escape);
+  QApplication::processEvents();
+  EXPECT_EQ(dialogos.numbers(), QList<int>{1144});
+  ASSERT_FALSE(forma.isNull());
+  EXPECT_TRUE(f->isVisible());
+  EXPECT_EQ(f->ItemsGrid->Cells(1, 1), "P1");
+  // "Yes" closes the till.
+  dialogos.reply(1144, plat::Button::Yes);
+  Tecla(f, Qt::Key_Escape);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(forma.isNull());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PuntoDeVentaForm, AloneTheTillIsTheRunsWindowAndClosingItEndsTheLoop) {
+  bool vista = false;
+  QTimer::singleShot(0, [&] {
+    for (QWidget *w : QApplication::topLevelWidgets())
+      if (auto *f = qobject_cast<TPuntoDeVentaForm *>(w); f && f->isVisible()) {
+        vista = f->Documento && f->Documento->Independiente && f->parentWidget() == nullptr;
+        f->close();
+      }
+  });
+  QTimer guardia;  // ends a loop the till failed to end; gone with the test
+  guardia.setSingleShot(true);
+  QObject::connect(&guardia, &QTimer::timeout, [] { QApplication::exit(7); });
+  guardia.start(5000);
+  EXPECT_EQ(EjecutarPuntoVentaIndependiente(), 0);
+  EXPECT_TRUE(vista);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  for (QWidget *w : QApplication::topLevelWidgets()) EXPECT_FALSE(qobject_cast<TPuntoDeVentaForm *>(w));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PuntoDeVentaForm, CtrlF9KeepsTheSalePendingWithoutDrawerAndStartsTheNext) {
+  TPuntoDeVentaForm *f = Abrir();
+  ASSERT_TRUE(f);
+  Teclas(f, "P1");
+  Tecla(f, Qt::Key_Tab);
+  Tecla(f, Qt::Key_F9, Qt::ControlModifier);
+  EXPECT_EQ(Col("SELECT Documento || '|' || Status FROM TRVTAS"), QStringList{"*000000000|T"});
+  EXPECT_EQ(Col("SELECT COUNT(*) FROM TRCAJDIA"), QStringList{"0"});
+  EXPECT_TRUE(gaveta.readAll(200).isEmpty());
+  EXPECT_EQ(f->ItemsGrid->RowCount(), 2);
+  EXPECT_EQ(f->Paginas->currentIndex(), 0);
+  EXPECT_EQ(f->TextoMonto->text(), "Total");
+}
+
+}  // namespace
