@@ -857,4 +857,49 @@ TEST(HijoVentas, Detenido) {
   ADD_FAILURE() << "the save was not stopped";
 }
 
+// ---- The first invalid line -------------------------------------------------------------------
+
+// The grid cell the registration puts the cursor on: the column of the window's grid that holds
+// what is wrong ("Código" 1, "Cant." 3, "Precio" 5, "Dcto." 6), on the second of two lines.
+struct CasoLineaInvalida {
+  const char *caso;
+  std::function<void(TInventarioItemVenta &)> estropear;
+  int columna;
+};
+
+TEST_F(Ventas, TheFirstInvalidLineGivesTheGridCellToCorrect) {
+  const CasoLineaInvalida casos[] = {
+      {"no product", [](TInventarioItemVenta &l) { l.Codigo.clear(); }, 1},
+      {"no quantity", [](TInventarioItemVenta &l) { l.Cantidad = 0; }, 3},
+      {"no price", [](TInventarioItemVenta &l) { l.Precio = 0; }, 5},
+      {"negative discount", [](TInventarioItemVenta &l) { l.DescuentoManual = -1; }, 6},
+  };
+  for (const CasoLineaInvalida &c : casos) {
+    auto v = Nueva();
+    Linea(*v, "P1", 1);
+    c.estropear(Linea(*v, "P2", 1));
+    int fila = 0, columna = 0;
+    QString mensaje;
+    EXPECT_FALSE(v->PrimerItemInvalido(fila, columna, mensaje)) << c.caso;
+    EXPECT_EQ(fila, 2) << c.caso;
+    EXPECT_EQ(columna, c.columna) << c.caso;
+  }
+}
+
+// A line left without a product among others is refused before a number is drawn, and nothing
+// is stored; the object never writes a line that names no product.
+TEST_F(Ventas, ALineWithoutAProductIsNeverStored) {
+  auto v = Nueva();
+  Linea(*v, "P1", 1);
+  v->AgregarLinea();
+  for (bool pendiente : {false, true}) {
+    interfaz.Avisos.clear();
+    EXPECT_THROW(pendiente ? v->RegistrarPendiente() : v->Registrar(), ETarsel);
+    EXPECT_EQ(interfaz.Avisos, QList<int>{1167});
+  }
+  EXPECT_EQ(Num("SELECT COUNT(*) FROM TRVTAS"), 0);
+  EXPECT_EQ(Num("SELECT COUNT(*) FROM TRIVTAS"), 0);
+  EXPECT_EQ(Contador(), 1);
+}
+
 }  // namespace
