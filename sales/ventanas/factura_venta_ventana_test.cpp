@@ -17,6 +17,7 @@
 #include "core/base/configuracion.h"
 #include "core/base/contexto.h"
 #include "core/base/esquema.h"
+#include "core/base/excepciones.h"
 #include "core/base/menu_comandos.h"
 #include "core/base/tablas.h"
 #include "core/base/usuario.h"
@@ -314,6 +315,32 @@ TEST_F(FacturaVentaVentana, APendingInvoiceReopenedWithF8IsRegisteredForGood) {
   EXPECT_EQ(Num("SELECT COUNT(*) FROM TRCAJDIA"), 1);
   EXPECT_EQ(Col("SELECT CAST(Cantidad AS REAL) FROM TBINVENT ORDER BY Id"), (QStringList{"95", "99"}));
   EXPECT_EQ(Pdfs().size(), 1);
+}
+
+// A pending save that failed leaves the invoice as it was; F9 then registers it for good, with
+// its payment, and not as pending again.
+TEST_F(FacturaVentaVentana, F9AfterAFailedPendingSaveRegistersForGood) {
+  Abrir();
+  Vender("C1");
+  f->Documento->PasoGrabacion = [](const char *paso) {
+    if (QByteArray(paso) == "encabezado") throw ETarsel("disco lleno");
+  };
+  Tecla(Qt::Key_P, Qt::AltModifier);
+  ASSERT_TRUE(QTest::qWaitFor([this] { return !cajas.shown().isEmpty(); }, 5000));
+  EXPECT_EQ(Num("SELECT COUNT(*) FROM TRVTAS"), 0);
+  ASSERT_EQ(f->Documento->Lineas.size(), 2);
+  f->Documento->PasoGrabacion = nullptr;
+  bool pago = false;
+  EnDialogo<TFormaDePagoForm>([&pago](TFormaDePagoForm *d) {
+    pago = true;
+    TeclaEn(d, Qt::Key_F9);
+  });
+  f->activateWindow();
+  ASSERT_TRUE(QTest::qWaitFor([this] { return QApplication::activeWindow() == f && Foco(); }, 5000));
+  Tecla(Qt::Key_F9);
+  EXPECT_TRUE(pago);
+  EXPECT_EQ(Col("SELECT Documento || '|' || Status FROM TRVTAS"), QStringList{"0000000001|R"});
+  EXPECT_EQ(Num("SELECT COUNT(*) FROM TRCAJDIA"), 1);
 }
 
 }  // namespace
