@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QToolButton>
 #include <QDir>
+#include <QFile>
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
@@ -192,6 +193,8 @@ TEST_F(FacturaVentaVentana, ACashSaleTypedAtTheKeyboardIsSavedBookedAndPrinted) 
   Vender("C1");
   EXPECT_EQ(f->windowTitle(), "Factura #0000000001 - [Ferretería El Tornillo]");
   EXPECT_EQ(f->Rejilla->Cells(3, 1), "5.00");
+  const QString capturas = qEnvironmentVariable("TARSEL_CAPTURAS");
+  if (!capturas.isEmpty()) f->grab().save(QDir(capturas).filePath("factura_venta.png"));
   // 5 x 10.00 + 1 x 2.50 = 52.50, tax 16 % 8.40, total 60.90; 100.00 in cash gives 39.10.
   double total = -1, vuelto = -1;
   EnDialogo<TFormaDePagoForm>([&](TFormaDePagoForm *d) {
@@ -201,6 +204,7 @@ TEST_F(FacturaVentaVentana, ACashSaleTypedAtTheKeyboardIsSavedBookedAndPrinted) 
     TeclearEn(d, "100");
     TeclaEn(d, Qt::Key_Tab);
     vuelto = d->EVuelto->ValorAlmacenado();
+    if (!capturas.isEmpty()) d->grab().save(QDir(capturas).filePath("factura_venta_pago.png"));
     TeclaEn(d, Qt::Key_F9);
   });
   Tecla(Qt::Key_F9);
@@ -228,6 +232,7 @@ TEST_F(FacturaVentaVentana, ACashSaleTypedAtTheKeyboardIsSavedBookedAndPrinted) 
   const QStringList pdfs = Pdfs();
   ASSERT_EQ(pdfs.size(), 1);
   const QString factura = Texto(pdfs[0]);
+  if (!capturas.isEmpty()) QFile::copy(pdfs[0], QDir(capturas).filePath("factura_venta.pdf"));
   for (const char *s : {"Comercial Los Andes C.A.", "0000000001", "Ferretería El Tornillo", "TORNILLO 3/8", "TUERCA 3/8",
                         "50.00", "2.50", "52.50", "8.40", "60.90"})
     EXPECT_TRUE(factura.contains(QString::fromUtf8(s))) << s << "\n" << factura.toStdString();
