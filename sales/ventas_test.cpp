@@ -144,7 +144,7 @@ class Ventas : public ::testing::Test {
   static TInventarioItemVenta &Linea(TVentas &v, const QString &codigo, double cantidad) {
     TInventarioItemVenta &l = v.AgregarLinea();
     l.AsignarCodigo(codigo);
-    // The line's stock check counts whole packages; what is on hand is the save's business here.
+    // What is on hand is the save's business in these tests, not the line's.
     l.OpcionesItem &= ~static_cast<std::uint32_t>(oiVerificarExistencia);
     l.AsignarCantidad(cantidad);
     return l;
@@ -369,8 +369,12 @@ TEST_F(Ventas, ACompositeWritesItsPartsByShareAndMovesTheirStock) {
 
 TEST_F(Ventas, SellingUnitsOfAPackageSplitsTheStockBack) {
   auto v = Nueva();
-  TInventarioItemVenta &l = Linea(*v, "P4", 3);
+  // The line's own stock check counts units too: 3 of the 25 on hand pass.
+  TInventarioItemVenta &l = v->AgregarLinea();
+  l.AsignarCodigo("P4");
   ASSERT_TRUE(l.VentaAlDetal);
+  ASSERT_TRUE(l.OpcionesItem & oiVerificarExistencia);
+  l.AsignarCantidad(3);
   EXPECT_EQ(l.Precio, 12);
   ASSERT_EQ(Registrar(*v), 0);
   EXPECT_EQ(Col("SELECT Cantidad || '/' || Unidades || '/' || \"Existencia Deposito 1\" || '/' || "
