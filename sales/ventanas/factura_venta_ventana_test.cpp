@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QMenu>
 #include <QProcess>
 #include <QPushButton>
 #include <QSqlQuery>
@@ -192,6 +193,11 @@ TEST_F(FacturaVentaVentana, ACashSaleTypedAtTheKeyboardIsSavedBookedAndPrinted) 
   EXPECT_EQ(f->windowTitle(), "Factura #0000000001 - [Sin Nombre]");
   Vender("C1");
   EXPECT_EQ(f->windowTitle(), "Factura #0000000001 - [Ferretería El Tornillo]");
+  // The templates menu offers the stored templates' lookup.
+  ASSERT_NE(f->Plantillas, nullptr);
+  EXPECT_TRUE(f->PlantillaBtn->isEnabled());
+  EXPECT_TRUE(f->Otras->isEnabled());
+  EXPECT_EQ(f->MenuPlantillas->actions().last(), f->Otras);
   EXPECT_EQ(f->Rejilla->Cells(3, 1), "5.00");
   const QString capturas = qEnvironmentVariable("TARSEL_CAPTURAS");
   if (!capturas.isEmpty()) f->grab().save(QDir(capturas).filePath("factura_venta.png"));
@@ -240,6 +246,10 @@ TEST_F(FacturaVentaVentana, ACashSaleTypedAtTheKeyboardIsSavedBookedAndPrinted) 
   EXPECT_EQ(f->Documento->Lineas.size(), 0);
   EXPECT_EQ(f->windowTitle(), "Factura #0000000002 - [Sin Nombre]");
   EXPECT_TRUE(f->ReimprimirDocumentoBtn->isEnabled());
+  // "Re&imprimir › Por impresora": the same invoice once more on the printer.
+  f->ReimprimirDocumentoBtnClick(true);
+  ASSERT_EQ(Pdfs().size(), 2);
+  EXPECT_TRUE(Texto(Pdfs()[1]).contains("TUERCA 3/8"));
 }
 
 TEST_F(FacturaVentaVentana, ACreditPartWritesAnFcrAndItsReceivableNetOfTax) {
