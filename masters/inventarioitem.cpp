@@ -147,6 +147,7 @@ void TInventarioItem::Limpiar() {
   Total = 0;
   PrecioMaximo = PrecioOferta = PrecioMayor = PrecioMinimo = PrecioEmpaque = 0;
   Existencias.fill(0);
+  UnidadesSueltas.fill(0);
   CantidadMinima = 0;
   CantidadMaxima = 0;
   ImpuestoLinea = 0;
@@ -236,8 +237,11 @@ bool TInventarioItem::CargarDeInventario() {
       if (!CargarDisponibilidadCompuesto(respuesta)) return false;
     } else {
       Existencias[0] = Real(inv, "Cantidad");
-      for (int n = 1; n <= 5; ++n)
+      UnidadesSueltas[0] = Real(inv, "Unidades");
+      for (int n = 1; n <= 5; ++n) {
         Existencias[n] = inv->field(QStringLiteral("Existencia Deposito %1").arg(n)).asFloat();
+        UnidadesSueltas[n] = inv->field(QStringLiteral("Unidades Deposito %1").arg(n)).asFloat();
+      }
     }
     CantidadMinima = Real(inv, "Cantidad mínima");
     CantidadMaxima = Real(inv, "Cantidad máxima");
@@ -278,6 +282,7 @@ bool TInventarioItem::CargarDeInventario() {
 
 bool TInventarioItem::CargarDisponibilidadCompuesto(bool &respuesta) {
   Existencias.fill(0);
+  UnidadesSueltas.fill(0);
   RecorridoPartes partes(TablaPartes, TablaInventario, Codigo);
   bool primera = true;
   for (; !partes.Fin(); partes.Siguiente()) {
@@ -347,12 +352,17 @@ void TInventarioItem::AsignarCantidad(double x) {
     if (x < 0) throw ETarsel(TextoMensaje(256), 256);
     if (!Opcion(oiFraccionado)) x = std::trunc(x);
     if (Opcion(oiVerificarExistencia) && MovimientoInventario() == iuDescargar) {
+      // A line sold by the retail unit counts units: the whole packages opened, plus the loose ones.
+      auto disponible = [this](int n) {
+        if (!VentaAlDetal || CantidadDetallado <= 0 || n < 0 || n > 5) return Existencia(n);
+        return static_cast<double>(static_cast<long double>(Existencias[n]) * CantidadDetallado + UnidadesSueltas[n]);
+      };
       bool falta = false;
-      if (x > Existencia(0)) {
+      if (x > disponible(0)) {
         falta = true;
-      } else if (x > Existencia(Deposito)) {
+      } else if (x > disponible(Deposito)) {
         SeleccionarDeposito();
-        falta = x > Existencia(Deposito);
+        falta = x > disponible(Deposito);
       }
       if (falta) {
         if (UsuarioPermiteExistenciaCero()) {

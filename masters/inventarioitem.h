@@ -254,6 +254,7 @@ class TInventarioItem {
   double PrecioMaximo = 0, PrecioOferta = 0, PrecioMayor = 0, PrecioMinimo = 0;
   double PrecioEmpaque = 0;
   std::array<double, 6> Existencias{};   // 0 the total, 1 to 5 the warehouses
+  std::array<double, 6> UnidadesSueltas{};  // loose retail units beside them, the same way
   std::array<QString, 5> Ubicaciones;    // warehouse n is Ubicaciones[n - 1]
   double CantidadMinima = 0, CantidadMaxima = 0;
   double CantidadDetallado = 0;

@@ -38,6 +38,13 @@ const QVariantMap kStock{{"Cantidad", 10},
                          {"Existencia Deposito 2", 7},
                          {"Precio máximo", 10}};
 
+const QVariantMap kPaquetes{{"Cantidad", 2},
+                           {"Unidades", 1},
+                           {"Existencia Deposito 1", 2},
+                           {"Unidades Deposito 1", 1},
+                           {"Cantidad detallado", 12},
+                           {"Precio máximo", 120}};
+
 struct CasoLinea {
   const char *nombre;
   QVariantMap producto;                                    // fields of product "P1"
@@ -95,6 +102,30 @@ const CasoLinea kCasos[] = {
        EXPECT_EQ(d.Interfaz.Selecciones, 0);
        EXPECT_EQ(l.Cantidad, 3);
      }},
+    // Packages of 12: 2 whole ones and 1 loose unit, all in warehouse 1 (25 units).
+    {"AlDetalCuentaUnidades", kPaquetes, Nada,
+     [](TLineaPrueba &l) {
+       l.CambiarUnidadDeVenta();
+       l.AsignarCantidad(3);
+     },
+     0, {}, [](TLineaPrueba &l, DatosInventario &) {
+       EXPECT_TRUE(l.VentaAlDetal);
+       EXPECT_EQ(l.Cantidad, 3);
+     }},
+    {"AlDetalHastaLaUltimaUnidad", kPaquetes, Nada,
+     [](TLineaPrueba &l) {
+       l.CambiarUnidadDeVenta();
+       l.AsignarCantidad(25);
+     },
+     0, {}, [](TLineaPrueba &l, DatosInventario &) { EXPECT_EQ(l.Cantidad, 25); }},
+    {"AlDetalMasQueLasUnidades", kPaquetes, Nada,
+     [](TLineaPrueba &l) {
+       l.CambiarUnidadDeVenta();
+       l.AsignarCantidad(26);
+     },
+     1136, {}, [](TLineaPrueba &, DatosInventario &) {}},
+    {"PaquetesCuentaPaquetes", kPaquetes, Nada, [](TLineaPrueba &l) { l.AsignarCantidad(3); }, 1136, {},
+     [](TLineaPrueba &l, DatosInventario &) { EXPECT_FALSE(l.VentaAlDetal); }},
     {"NotaDeEntregaPasaCallada", kStock, Nada,
      [](TLineaPrueba &l) {
        l.TipoDocumentoOrigen = "NET";

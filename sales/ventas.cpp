@@ -456,6 +456,15 @@ bool TVentas::Validar() {
     ok = false;
   }
   if (Lineas.size() == 1 && (!Lineas[0].Validar() || !Lineas[0].SerialesCompletos())) ok = false;
+  // A stored line always names its product: one left without a code stops the save here, before
+  // a number is drawn, whoever built the document.
+  if (Lineas.size() > 1)
+    for (int i = 0; i < Lineas.size(); ++i)
+      if (Lineas[i].Codigo.isEmpty()) {
+        Avisar(1167, {QString(), Lineas[i].Descripcion});
+        ok = false;
+        break;
+      }
   if (TotalOperacion() <= 0) {
     Avisar(1128);
     ok = false;
@@ -475,8 +484,8 @@ bool TVentas::PrimerItemInvalido(int &fila, int &columna, QString &mensaje) {
     const std::uint32_t e = l.ErroresItem;
     if (e & eiSinProducto) columna = 1;
     else if (e & (0x80u | 0x10u | 0x20u | 0x40u)) columna = 3;  // total, serials, quantity
-    else if (e & (0x02u | 0x04u)) columna = 4;  // under the cost, no price
-    else if (e & eiDescuentoNegativo) columna = 5;
+    else if (e & (0x02u | 0x04u)) columna = 5;  // under the cost, no price
+    else if (e & eiDescuentoNegativo) columna = 6;
     else columna = 1;
     return false;
   }
@@ -790,6 +799,7 @@ bool TVentas::GrabarItems() {
   for (int i = 0; i < Lineas.size(); ++i) {
     TInventarioItemVenta &l = Lineas[i];
     const int q = i + 1;
+    if (l.Codigo.isEmpty()) return false;
     if (!AgregarRegistro(t)) return false;
     l.FactorDocumento = FactorAjuste;
     auto s = [&](const char *c, const QString &v) { CampoTabla(t, c).setString(v); };

@@ -144,7 +144,7 @@ class Ventas : public ::testing::Test {
   static TInventarioItemVenta &Linea(TVentas &v, const QString &codigo, double cantidad) {
     TInventarioItemVenta &l = v.AgregarLinea();
     l.AsignarCodigo(codigo);
-    // The line's stock check counts whole packages; what is on hand is the save's business here.
+    // What is on hand is the save's business in these tests, not the line's.
     l.OpcionesItem &= ~static_cast<std::uint32_t>(oiVerificarExistencia);
     l.AsignarCantidad(cantidad);
     return l;
@@ -369,8 +369,12 @@ TEST_F(Ventas, ACompositeWritesItsPartsByShareAndMovesTheirStock) {
 
 TEST_F(Ventas, SellingUnitsOfAPackageSplitsTheStockBack) {
   auto v = Nueva();
-  TInventarioItemVenta &l = Linea(*v, "P4", 3);
+  // The line's own stock check counts units too: 3 of the 25 on hand pass.
+  TInventarioItemVenta &l = v->AgregarLinea();
+  l.AsignarCodigo("P4");
   ASSERT_TRUE(l.VentaAlDetal);
+  ASSERT_TRUE(l.OpcionesItem & oiVerificarExistencia);
+  l.AsignarCantidad(3);
   EXPECT_EQ(l.Precio, 12);
   ASSERT_EQ(Registrar(*v), 0);
   EXPECT_EQ(Col("SELECT Cantidad || '/' || Unidades || '/' || \"Existencia Deposito 1\" || '/' || "
@@ -855,6 +859,51 @@ TEST(HijoVentas, Detenido) {
   };
   v.Registrar();
   ADD_FAILURE() << "the save was not stopped";
+}
+
+// ---- The first invalid line -------------------------------------------------------------------
+
+// The grid cell the registration puts the cursor on: the column of the window's grid that holds
+// what is wrong ("Código" 1, "Cant." 3, "Precio" 5, "Dcto." 6), on the second of two lines.
+struct CasoLineaInvalida {
+  const char *caso;
+  std::function<void(TInventarioItemVenta &)> estropear;
+  int columna;
+};
+
+TEST_F(Ventas, TheFirstInvalidLineGivesTheGridCellToCorrect) {
+  const CasoLineaInvalida casos[] = {
+      {"no product", [](TInventarioItemVenta &l) { l.Codigo.clear(); }, 1},
+      {"no quantity", [](TInventarioItemVenta &l) { l.Cantidad = 0; }, 3},
+      {"no price", [](TInventarioItemVenta &l) { l.Precio = 0; }, 5},
+      {"negative discount", [](TInventarioItemVenta &l) { l.DescuentoManual = -1; }, 6},
+  };
+  for (const CasoLineaInvalida &c : casos) {
+    auto v = Nueva();
+    Linea(*v, "P1", 1);
+    c.estropear(Linea(*v, "P2", 1));
+    int fila = 0, columna = 0;
+    QString mensaje;
+    EXPECT_FALSE(v->PrimerItemInvalido(fila, columna, mensaje)) << c.caso;
+    EXPECT_EQ(fila, 2) << c.caso;
+    EXPECT_EQ(columna, c.columna) << c.caso;
+  }
+}
+
+// A line left without a product among others is refused before a number is drawn, and nothing
+// is stored; the object never writes a line that names no product.
+TEST_F(Ventas, ALineWithoutAProductIsNeverStored) {
+  auto v = Nueva();
+  Linea(*v, "P1", 1);
+  v->AgregarLinea();
+  for (bool pendiente : {false, true}) {
+    interfaz.Avisos.clear();
+    EXPECT_THROW(pendiente ? v->RegistrarPendiente() : v->Registrar(), ETarsel);
+    EXPECT_EQ(interfaz.Avisos, QList<int>{1167});
+  }
+  EXPECT_EQ(Num("SELECT COUNT(*) FROM TRVTAS"), 0);
+  EXPECT_EQ(Num("SELECT COUNT(*) FROM TRIVTAS"), 0);
+  EXPECT_EQ(Contador(), 1);
 }
 
 }  // namespace

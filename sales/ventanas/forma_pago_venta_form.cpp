@@ -430,7 +430,7 @@ void TFormaDePagoForm::FormatoBtnClick() {
   Reglas.FormatoImpresion = elegido + 1;
 }
 
-bool PedirFormaPagoVenta(QWidget *padre, TFacturaVenta &documento) {
+void ConectarFormaPagoVenta(QWidget *padre, TFacturaVenta &documento) {
   documento.DialogoFormaPago = [padre](TFormaPagoVenta &pago) {
     TFormaDePagoForm f(padre);
     f.Reglas = pago;
@@ -439,6 +439,10 @@ bool PedirFormaPagoVenta(QWidget *padre, TFacturaVenta &documento) {
     pago = f.Reglas;
     return pago.Aceptado;
   };
+}
+
+bool PedirFormaPagoVenta(QWidget *padre, TFacturaVenta &documento) {
+  ConectarFormaPagoVenta(padre, documento);
   // F9 registers for good, also after a pending save of this document that failed.
   documento.Pendiente = false;
   return documento.Registrar();

@@ -75,3 +75,6 @@ class TFormaDePagoForm : public QDialog {
 // invoice is saved and printed. True when saved; false when the dialog was cancelled (nothing
 // saved, nothing told); ETarsel 1039 when the save failed (the reason was told first).
 bool PedirFormaPagoVenta(QWidget *padre, TFacturaVenta &documento);
+// Puts this dialog in as the invoice's payment step: every registration of `documento` from now
+// on asks for its payment here, after the document discount is applied.
+void ConectarFormaPagoVenta(QWidget *padre, TFacturaVenta &documento);

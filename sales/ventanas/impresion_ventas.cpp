@@ -27,10 +27,11 @@ void ConectarImpresionVentas(TVentas &venta) {
   };
 }
 
-bool ReimprimirFactura(TFacturaVenta &factura) {
+bool ReimprimirFactura(TFacturaVenta &factura, bool preliminar) {
   if (!factura.PermiteReimprimirDocumento()) return false;
   const TImpresionVenta d = factura.DatosReimpresion();
   TImpresionDocumento imp(d.TipoImpresion);
   imp.Titulo = d.Titulo;
+  imp.Preliminar = preliminar;
   return imp.Imprimir(d.IdFormato, kReimprimirDocumento, {d.Numero, d.Tipo});
 }

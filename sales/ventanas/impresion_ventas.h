@@ -10,5 +10,6 @@ class TVentas;
 void ConectarImpresionVentas(TVentas &venta);
 
 // The reprint command: the last invoice this user saved, printed once more on the chosen format.
-// False when there is none to print, or the print failed (shown) or was cancelled.
-bool ReimprimirFactura(TFacturaVenta &factura);
+// `preliminar` shows it on screen first. False when there is none to print, or the print failed
+// (shown) or was cancelled.
+bool ReimprimirFactura(TFacturaVenta &factura, bool preliminar = false);

@@ -29,6 +29,7 @@
 #include "core/widgets/editores_numericos.h"
 #include "core/widgets/rejilla_edicion.h"
 #include "masters/ventanas/deposito.h"
+#include "sales/ventanas/menu_plantillas.h"
 #include "sales/ventas.h"
 
 namespace {
@@ -666,7 +667,7 @@ bool TVentaForm::EIDClienteExit() {
   EIDCliente->setText(Documento->IDCliente);
   ENombreCliente->setText(Documento->NombreCliente);
   cbDepositos->setCurrentIndex(Documento->Deposito - 1);
-  setWindowTitle(Titulo);
+  MostrarCaption();
   PlantillaBtn->setEnabled(Documento->PuedeCargarPlantillas());
   const bool fiscales = Documento->OpcionesCliente.Contiene(ocPedirDatosFiscales);
   ENombreCliente->setEnabled(fiscales);
@@ -799,10 +800,31 @@ void TVentaForm::OtrasClick() {
   const QString codigo = ElegirPlantilla(*Documento);
   if (codigo.isEmpty()) return;
   if (!Hacer([&] { Documento->CargarPlantilla(codigo); })) return;
+  MostrarPlantillaCargada();
+}
+
+void TVentaForm::MostrarPlantillaCargada() {
   MostrarDocumento();
   Rejilla->InCheck = true;
   Rejilla->SetRow(std::max(1, Documento->Lineas.size()));
   Rejilla->InCheck = false;
+}
+
+void TVentaForm::ConectarMenuPlantillas() {
+  if (Plantillas != nullptr || Documento == nullptr) return;
+  MenuPlantillas->removeAction(SepPlantillas);
+  MenuPlantillas->removeAction(Otras);
+  delete SepPlantillas;
+  delete Otras;
+  Plantillas = MenuPlantillasVenta(MenuPlantillas, Documento, [this] { MostrarPlantillaCargada(); });
+  SepPlantillas = Plantillas->SepPlantillas;
+  Otras = Plantillas->Otras;
+}
+
+void TVentaForm::MostrarCaption() {
+  QString titulo = Titulo;
+  if (Caption && Documento) Hacer([&] { titulo = Caption(*Documento); });
+  setWindowTitle(titulo);
 }
 
 void TVentaForm::ConsultarPrecioClick() {
@@ -825,6 +847,8 @@ bool TVentaForm::Registrar(bool pendiente) {
       grabado = Documento->RegistrarPendiente();
       return;
     }
+    // A pending save that failed left the document marked pending: F9 registers it for good.
+    Documento->Pendiente = false;
     if (!Documento->Validar()) return;
     if (PedirFormaPago && !PedirFormaPago(*Documento)) return;
     grabado = Documento->Registrar();
@@ -910,7 +934,7 @@ void TVentaForm::ReimprimirDocumentoBtnClick(bool porImpresora) {
 void TVentaForm::MostrarDocumento() {
   if (Documento == nullptr) return;
   TVentas &d = *Documento;
-  setWindowTitle(Titulo);
+  MostrarCaption();
   EIDCliente->setText(d.IDCliente);
   clienteModificado_ = false;
   ENombreCliente->setText(d.NombreCliente);
@@ -961,7 +985,7 @@ void TVentaForm::MostrarDocumento() {
   SerialesItemBtn->setEnabled(l == nullptr || l->Codigo.isEmpty() || (l->OpcionesItem & oiSerializado));
   CargarBtn->setEnabled(d.PuedeCargarTransacciones() && bool(Cargar));
   PlantillaBtn->setEnabled(d.PuedeCargarPlantillas());
-  Otras->setEnabled(bool(ElegirPlantilla));
+  Otras->setEnabled(bool(ElegirPlantilla) || Plantillas != nullptr);
   ReimprimirDocumentoBtn->setEnabled(d.PermiteReimprimirDocumento() && !d.UltimoDocumento.isEmpty() && bool(Reimprimir));
   ReimprimirDocumentoBtn->setToolTip(TextoMensajeFmt(1111, {d.UltimoDocumento}));
   PendienteBtn->setVisible(d.PermaneceTemporal());
@@ -1017,7 +1041,7 @@ bool TVentaForm::eventFilter(QObject *objeto, QEvent *e) {
       EIDClienteExit();
     } else if (objeto == ENombreCliente) {
       Documento->NombreCliente = ENombreCliente->text();
-      setWindowTitle(Titulo);
+      MostrarCaption();
     } else if (objeto == EOrdenCompra) {
       Documento->OrdenCompra = EOrdenCompra->text();
     } else if (objeto == lpVendedor || objeto == lpVendedor->lineEdit()) {

@@ -23,6 +23,7 @@ class QPushButton;
 class QStatusBar;
 class QToolButton;
 class TInventarioItemVenta;
+class TMenuPlantillas;
 class TVentas;
 
 class TVentaForm : public TVentanaDocumento {
@@ -51,6 +52,8 @@ class TVentaForm : public TVentanaDocumento {
   std::function<QString(TVentas &)> ElegirPlantilla;
   // Prints the last saved document again, to the screen or straight to the printer.
   std::function<void(TVentas &, bool porImpresora)> Reimprimir;
+  // The window's title from the document (its number and customer); without it, Titulo.
+  std::function<QString(TVentas &)> Caption;
 
   // Header.
   QLineEdit *EIDCliente, *ENombreCliente, *EOrdenCompra;
@@ -62,6 +65,8 @@ class TVentaForm : public TVentanaDocumento {
   QToolButton *PlantillaBtn;
   QMenu *MenuPlantillas;
   QAction *SepPlantillas, *Otras;
+  // The recently used templates and their lookup, once ConectarMenuPlantillas put them in.
+  TMenuPlantillas *Plantillas = nullptr;
   QLineEdit *ETotalItems;
   // Tool bar.
   QPushButton *AyudaBtn, *PendienteBtn, *RegistrarBtn, *CerrarBtn;
@@ -70,6 +75,9 @@ class TVentaForm : public TVentanaDocumento {
   QStatusBar *BarraEstado;
 
   void MostrarDocumento();
+  // The templates menu of the document's recently used templates ("control.ini") and the lookup
+  // of the stored ones, in place of the bare "Otras..." entry.
+  void ConectarMenuPlantillas();
   // The vendor list, from the document's vendor table once it is open.
   void LlenarVendedores();
   void MostrarTotalesLinea();
@@ -121,6 +129,9 @@ class TVentaForm : public TVentanaDocumento {
   void ItemsGridRowEnter(int fila);
   void AjustarDescripcion();
   void EnfocarRejilla();
+  void MostrarCaption();
+  // After a template was loaded: the window shows it with the cursor on its last line.
+  void MostrarPlantillaCargada();
   bool Registrar(bool pendiente);
   void DespuesDeRegistrar();
   TInterfazVentasVentanas interfaz_;

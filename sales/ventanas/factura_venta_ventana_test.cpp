@@ -1,0 +1,361 @@
+// The desk sales invoice from end to end, as the menu opens it and a person at the counter uses
+// it with the keyboard alone: customer, Tab, vendor, the lines, F9, the payment dialog, F9. What
+// the save wrote is read back with SQL, and what it printed from the PDF the declared printer
+// received. Also the credit part and a pending invoice reopened with F8.
+#include <QApplication>
+#include <QComboBox>
+#include <QToolButton>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QMenu>
+#include <QProcess>
+#include <QPushButton>
+#include <QSqlQuery>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include "core/base/configuracion.h"
+#include "core/base/contexto.h"
+#include "core/base/esquema.h"
+#include "core/base/excepciones.h"
+#include "core/base/menu_comandos.h"
+#include "core/base/tablas.h"
+#include "core/base/usuario.h"
+#include "core/widgets/editores_numericos.h"
+#include "core/widgets/rejilla_edicion.h"
+#include "platform/clock.h"
+#include "platform/inifile.h"
+#include "printing/layouts_predeterminados.h"
+#include "sales/factura_venta.h"
+#include "sales/ventanas/cargar_documento.h"
+#include "sales/ventanas/forma_pago_venta_form.h"
+#include "sales/ventanas/modulo_ventas.h"
+#include "sales/ventanas/venta_form.h"
+#include "support/datos_maestros.h"
+#include "support/fixtures.h"
+
+namespace {
+
+using tarsel_test::DatosMaestros;
+
+QWidget *Foco() { return QApplication::focusWidget(); }
+void Teclear(const QString &texto) { QTest::keyClicks(Foco(), texto); }
+void Tecla(Qt::Key tecla, Qt::KeyboardModifiers mod = Qt::NoModifier) { QTest::keyClick(Foco(), tecla, mod); }
+
+// Acts on the modal dialog of type T once it is up (the caller then blocks in its exec).
+template <typename T>
+void EnDialogo(std::function<void(T *)> accion) {
+  auto *vigia = new QTimer;
+  vigia->setInterval(5);
+  QObject::connect(vigia, &QTimer::timeout, [vigia, accion] {
+    auto *d = qobject_cast<T *>(QApplication::activeModalWidget());
+    if (!d || !d->isVisible()) return;
+    vigia->stop();
+    vigia->deleteLater();
+    // The keys go where a person's would: into the dialog, once it is the active window.
+    d->activateWindow();
+    if (!QTest::qWaitFor([d] { return QApplication::activeWindow() == d; }, 2000)) return d->reject();
+    accion(d);
+  });
+  vigia->start();
+}
+
+// The keys typed into a dialog go to its focused box, as they would once it is in front.
+QWidget *FocoDe(QWidget *dialogo) { return dialogo->focusWidget() ? dialogo->focusWidget() : dialogo; }
+void TeclearEn(QWidget *dialogo, const QString &texto) { QTest::keyClicks(FocoDe(dialogo), texto); }
+void TeclaEn(QWidget *dialogo, Qt::Key tecla, Qt::KeyboardModifiers mod = Qt::NoModifier) {
+  QTest::keyClick(FocoDe(dialogo), tecla, mod);
+}
+
+// Tab through the dialog until `caja` (or its editor) has the focus; each payment box passed on
+// the way, filled on entry with what is still uncovered, is typed back to 0.
+bool TabularHasta(QWidget *dialogo, QWidget *caja, const QList<QWidget *> &vaciar = {}) {
+  for (int i = 0; i < 40; ++i) {
+    QWidget *f = FocoDe(dialogo);
+    if (f == caja || caja->isAncestorOf(f)) return true;
+    for (QWidget *v : vaciar)
+      if (f == v || v->isAncestorOf(f)) {
+        TeclaEn(dialogo, Qt::Key_A, Qt::ControlModifier);
+        TeclearEn(dialogo, "0");
+      }
+    TeclaEn(dialogo, Qt::Key_Tab);
+  }
+  return false;
+}
+
+class FacturaVentaVentana : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(datos.Valido());
+    carpeta = datos.Carpeta();
+    contexto->RutaDatos = carpeta;
+    contexto->RutaReportes = QDir(dir.path()).filePath("Reportes");
+    contexto->PausaReintentoMs = 2;
+    contexto->FuenteCodigoUsuario = [] { return QStringLiteral("ANA"); };
+    contexto->FuenteNombreUsuario = [] { return QStringLiteral("Ana"); };
+    usuario.EntrarSinUsuarios();
+    contexto->Usuario = &usuario;
+    const QDate hoy = plat::Today();
+    plat::IniFile::Write(datos.Control(), "Cierre", "MT",
+                         QStringLiteral("%1%2").arg(hoy.month(), 2, 10, QLatin1Char('0')).arg(hoy.year()));
+    AsignarDatoEmpresa("Nombre", "Comercial Los Andes C.A.");
+    QDir().mkpath(QDir(dir.path()).filePath("pdf"));
+    ASSERT_TRUE(InstalarLayoutsPredeterminados(contexto->RutaReportes, carpeta).Errores.isEmpty());
+    impresoras = std::make_unique<tarsel_test::ScopedEnv>(
+        "TARSEL_IMPRESORAS", QStringLiteral("PDF=pdf:%1/venta%n.pdf").arg(QDir(dir.path()).filePath("pdf")));
+    datos.Sql("INSERT INTO TBMONEDA (Id, Nombre, \"Factor cambio\", \"Moneda principal\") VALUES ('BS','Bolívar',1,1)");
+    datos.Sql("INSERT INTO TBCATEGO (Id, Nombre, \"Tipo comisión\") VALUES ('GEN','General','0')");
+    datos.Sql("INSERT INTO TBVENDED (Id, Nombre) VALUES ('V1','Vendedor Uno')");
+    datos.Sql("INSERT INTO TBCLIENT (Id, Nombre, \"R.I.F.\", \"Denominación fiscal\", \"Tipo de precio\") VALUES "
+              "('C1','Ferretería El Tornillo','J-1','CN','1')");
+    datos.Sql("INSERT INTO TBCLIENT (Id, Nombre, \"Denominación fiscal\", \"Tipo de precio\", \"Días de crédito\", "
+              "\"Límite de crédito\") VALUES ('NC1','Cliente Crédito','NC','1',30,10000)");
+    datos.Sql("INSERT INTO TBINVENT (Id, Tipo, \"Categoría\", Moneda, \"Descripción\", \"Precio máximo\", \"Costo actual\", "
+              "Impuesto, Cantidad, \"Existencia Deposito 1\") VALUES "
+              "('P1','P','GEN','BS','TORNILLO 3/8',10,4,16,100,100), ('P2','P','GEN','BS','TUERCA 3/8',2.5,1,16,100,100)");
+    OlvidarComandosMenu();
+    RegistrarVentas();
+  }
+  void TearDown() override {
+    delete f.data();
+    OlvidarComandosMenu();
+  }
+
+  // Facturación › "Factura de Venta", as the main window runs it.
+  void Abrir() {
+    const TComandoMenu c = ComandoMenu("mnFacturaVenta");
+    ASSERT_TRUE(c.Definido());
+    QObject *m = c.crear(&principal);
+    ASSERT_NE(qobject_cast<TFacturaVenta *>(m), nullptr);
+    ASSERT_TRUE(c.ejecutar(m));
+    for (QWidget *w : QApplication::topLevelWidgets())
+      if (auto *x = qobject_cast<TVentaForm *>(w)) f = x;
+    ASSERT_TRUE(f);
+    f->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(f));
+    f->EIDCliente->setFocus();
+  }
+  // Customer, Tab, vendor, Tab up to the grid; "P1", Enter, "2+3", Down, "P2", Enter.
+  void Vender(const QString &cliente) {
+    Teclear(cliente);
+    Tecla(Qt::Key_Tab);
+    ASSERT_TRUE(Foco() == f->lpVendedor || Foco() == f->lpVendedor->lineEdit());
+    Teclear("V1");
+    for (int i = 0; i < 3; ++i) Tecla(Qt::Key_Tab);
+    ASSERT_TRUE(f->Rejilla->isAncestorOf(Foco()) || Foco() == f->Rejilla);
+    Teclear("P1");
+    Tecla(Qt::Key_Return);
+    Teclear("2+3");
+    Tecla(Qt::Key_Down);
+    Teclear("P2");
+    Tecla(Qt::Key_Return);
+  }
+
+  QStringList Col(const QString &sql) const {
+    QSqlQuery q(plat::Database::Connection(carpeta));
+    QStringList r;
+    if (q.exec(sql))
+      while (q.next()) r << q.value(0).toString();
+    return r;
+  }
+  double Num(const QString &sql) const {
+    QSqlQuery q(plat::Database::Connection(carpeta));
+    return q.exec(sql) && q.next() ? q.value(0).toDouble() : -1;
+  }
+  QStringList Pdfs() const {
+    QDir d(QDir(dir.path()).filePath("pdf"));
+    QStringList r;
+    for (const QString &n : d.entryList({"*.pdf"}, QDir::Files, QDir::Name)) r << d.filePath(n);
+    return r;
+  }
+  static QString Texto(const QString &pdf) {
+    QProcess p;
+    p.start("pdftotext", {"-layout", pdf, "-"});
+    EXPECT_TRUE(p.waitForFinished(30000));
+    return QString::fromUtf8(p.readAllStandardOutput());
+  }
+
+  DatosMaestros datos;
+  QString carpeta;
+  QTemporaryDir dir;
+  TContextoInstalado contexto;
+  TUsuario usuario;
+  std::unique_ptr<tarsel_test::ScopedEnv> impresoras;
+  tarsel_test::ScriptedDialogs cajas;
+  QWidget principal;
+  QPointer<TVentaForm> f;
+};
+
+TEST_F(FacturaVentaVentana, ACashSaleTypedAtTheKeyboardIsSavedBookedAndPrinted) {
+  Abrir();
+  EXPECT_EQ(f->windowTitle(), "Factura #0000000001 - [Sin Nombre]");
+  Vender("C1");
+  EXPECT_EQ(f->windowTitle(), "Factura #0000000001 - [Ferretería El Tornillo]");
+  // The templates menu offers the stored templates' lookup.
+  ASSERT_NE(f->Plantillas, nullptr);
+  EXPECT_TRUE(f->PlantillaBtn->isEnabled());
+  EXPECT_TRUE(f->Otras->isEnabled());
+  EXPECT_EQ(f->MenuPlantillas->actions().last(), f->Otras);
+  EXPECT_EQ(f->Rejilla->Cells(3, 1), "5.00");
+  const QString capturas = qEnvironmentVariable("TARSEL_CAPTURAS");
+  if (!capturas.isEmpty()) f->grab().save(QDir(capturas).filePath("factura_venta.png"));
+  // 5 x 10.00 + 1 x 2.50 = 52.50, tax 16 % 8.40, total 60.90; 100.00 in cash gives 39.10.
+  double total = -1, vuelto = -1;
+  EnDialogo<TFormaDePagoForm>([&](TFormaDePagoForm *d) {
+    total = d->ETotalOperacion->ValorAlmacenado();
+    if (!TabularHasta(d, d->EEfectivo)) return d->reject();
+    TeclaEn(d, Qt::Key_A, Qt::ControlModifier);
+    TeclearEn(d, "100");
+    TeclaEn(d, Qt::Key_Tab);
+    vuelto = d->EVuelto->ValorAlmacenado();
+    if (!capturas.isEmpty()) d->grab().save(QDir(capturas).filePath("factura_venta_pago.png"));
+    TeclaEn(d, Qt::Key_F9);
+  });
+  Tecla(Qt::Key_F9);
+  EXPECT_TRUE(cajas.shown().isEmpty()) << cajas.shown().value(0).text.toStdString();
+  EXPECT_DOUBLE_EQ(total, 60.9);
+  EXPECT_DOUBLE_EQ(vuelto, 39.1);
+
+  EXPECT_EQ(Col("SELECT Documento || '|' || \"Tipo documento\" || '|' || Cliente || '|' || \"Nombre Cliente\" || '|' || "
+                "\"R.I.F.\" || '|' || Vendedor || '|' || Status || '|' || \"Total Items\" || '|' || Impuesto || '|' || "
+                "\"Total Operación\" || '|' || Contado || '|' || Efectivo || '|' || Usuario FROM TRVTAS"),
+            QStringList{"0000000001|FCN|C1|Ferretería El Tornillo|J-1|V1|R|52.5|8.4|60.9|60.9|60.9|ANA"});
+  EXPECT_EQ(Col("SELECT \"Id Producto\" || '|' || Cantidad || '|' || Precio || '|' || Total || '|' || Status "
+                "FROM TRIVTAS ORDER BY Orden"),
+            (QStringList{"P1|5.0|10.0|50.0|R", "P2|1.0|2.5|2.5|R"}));
+  EXPECT_EQ(Col("SELECT Id || '|' || CAST(Cantidad AS REAL) || '|' || CAST(\"Existencia Deposito 1\" AS REAL) FROM TBINVENT ORDER BY Id"),
+            (QStringList{"P1|95.0|95.0", "P2|99.0|99.0"}));
+  EXPECT_EQ(Col("SELECT Documento || '|' || \"Tipo documento\" || '|' || \"Monto Total\" || '|' || Efectivo FROM TRCAJDIA"),
+            QStringList{"0000000001|FCN|60.9|60.9"});
+  EXPECT_EQ(Col("SELECT Documento || '|' || \"Tipo impuesto\" || '|' || \"Base imp. contribuyente\" || '|' || "
+                "\"Impuesto contribuyente\" FROM TRLIBROS"),
+            QStringList{"0000000001|CN|52.5|8.4"});
+  EXPECT_EQ(Num("SELECT FCT FROM TBCONTAD"), 2);
+  EXPECT_EQ(datos.Ini("ANA", "Ult_FacturaVenta"), "0000000001,FCN");
+
+  const QStringList pdfs = Pdfs();
+  ASSERT_EQ(pdfs.size(), 1);
+  const QString factura = Texto(pdfs[0]);
+  if (!capturas.isEmpty()) QFile::copy(pdfs[0], QDir(capturas).filePath("factura_venta.pdf"));
+  for (const char *s : {"Comercial Los Andes C.A.", "0000000001", "Ferretería El Tornillo", "TORNILLO 3/8", "TUERCA 3/8",
+                        "50.00", "2.50", "52.50", "8.40", "60.90"})
+    EXPECT_TRUE(factura.contains(QString::fromUtf8(s))) << s << "\n" << factura.toStdString();
+  // The window is ready for the next invoice, with the next number.
+  EXPECT_EQ(f->Documento->Lineas.size(), 0);
+  EXPECT_EQ(f->windowTitle(), "Factura #0000000002 - [Sin Nombre]");
+  EXPECT_TRUE(f->ReimprimirDocumentoBtn->isEnabled());
+  // "Re&imprimir › Por impresora": the same invoice once more on the printer.
+  f->ReimprimirDocumentoBtnClick(true);
+  ASSERT_EQ(Pdfs().size(), 2);
+  EXPECT_TRUE(Texto(Pdfs()[1]).contains("TUERCA 3/8"));
+}
+
+TEST_F(FacturaVentaVentana, ACreditPartWritesAnFcrAndItsReceivableNetOfTax) {
+  Abrir();
+  Vender("NC1");
+  // 10.00 in cash; the credit box, entered, takes the 50.90 still uncovered.
+  double credito = -1;
+  EnDialogo<TFormaDePagoForm>([&](TFormaDePagoForm *d) {
+    if (!TabularHasta(d, d->EEfectivo)) return d->reject();
+    TeclaEn(d, Qt::Key_A, Qt::ControlModifier);
+    TeclearEn(d, "10");
+    TeclaEn(d, Qt::Key_Tab);
+    if (!TabularHasta(d, d->ECredito, {d->ECheque, d->ETarjeta, d->ERetencion})) return d->reject();
+    TeclaEn(d, Qt::Key_Tab);
+    credito = d->ECredito->ValorAlmacenado();
+    TeclaEn(d, Qt::Key_F9);
+  });
+  Tecla(Qt::Key_F9);
+  EXPECT_TRUE(cajas.shown().isEmpty()) << cajas.shown().value(0).text.toStdString();
+  EXPECT_DOUBLE_EQ(credito, 50.9);
+  EXPECT_EQ(Col("SELECT Documento || '|' || \"Tipo documento\" || '|' || \"Total Operación\" || '|' || Contado || '|' || "
+                "Crédito FROM TRVTAS"),
+            QStringList{"0000000001|FCR|60.9|10.0|50.9"});
+  EXPECT_EQ(Col("SELECT DISTINCT \"Tipo documento\" FROM TRIVTAS"), QStringList{"FCR"});
+  EXPECT_EQ(Col("SELECT \"Tipo documento\" FROM TRCAJDIA"), QStringList{"FCR"});
+  EXPECT_EQ(Col("SELECT \"Tipo documento\" || '|' || \"Tipo impuesto\" FROM TRLIBROS"), QStringList{"FCR|NC"});
+  ASSERT_EQ(Num("SELECT COUNT(*) FROM TRCXC"), 1);
+  EXPECT_EQ(Col("SELECT Documento || '|' || \"Tipo documento\" || '|' || Cliente FROM TRCXC"),
+            QStringList{"0000000001|FCR|NC1"});
+  EXPECT_NEAR(Num("SELECT \"Monto neto\" FROM TRCXC"), 50.9 / 1.16, 0.005);
+  EXPECT_NEAR(Num("SELECT \"Monto total\" FROM TRCXC"), 50.9, 0.005);
+  ASSERT_EQ(Pdfs().size(), 1);
+  EXPECT_TRUE(Texto(Pdfs()[0]).contains("Cliente Crédito"));
+}
+
+TEST_F(FacturaVentaVentana, APendingInvoiceReopenedWithF8IsRegisteredForGood) {
+  Abrir();
+  Vender("C1");
+  // Alt+P: the button's letter presses it as a click would, a moment later.
+  Tecla(Qt::Key_P, Qt::AltModifier);
+  ASSERT_TRUE(QTest::qWaitFor([this] { return f->Documento->Lineas.size() == 0; }, 5000));
+  EXPECT_TRUE(cajas.shown().isEmpty()) << cajas.shown().value(0).text.toStdString();
+  EXPECT_EQ(Col("SELECT Documento || '|' || Status FROM TRVTAS"), QStringList{"*000000000|T"});
+  EXPECT_EQ(Col("SELECT DISTINCT Documento || '|' || Status FROM TRIVTAS"), QStringList{"*000000000|T"});
+  EXPECT_EQ(Num("SELECT COUNT(*) FROM TRCAJDIA"), 0);
+  EXPECT_EQ(Num("SELECT COUNT(*) FROM TRLIBROS"), 0);
+  EXPECT_EQ(Num("SELECT SUM(Cantidad) FROM TBINVENT"), 200);
+  EXPECT_TRUE(Pdfs().isEmpty());
+  ASSERT_EQ(f->Documento->Lineas.size(), 0);
+
+  // F8, "&3 Facturas de Venta Temporales", the number, Cargar.
+  EnDialogo<TCargarDocumentoForm>([](TCargarDocumentoForm *d) {
+    TeclaEn(d, Qt::Key_3, Qt::AltModifier);
+    if (!QTest::qWaitFor([d] { return d->Tipos->checkedId() == 2 && d->focusWidget() == d->EDocumento; }, 5000))
+      return d->reject();
+    TeclearEn(d, "*000000000");
+    if (!TabularHasta(d, d->AceptarBtn)) return d->reject();
+    TeclaEn(d, Qt::Key_Return);
+  });
+  Tecla(Qt::Key_F8);
+  EXPECT_TRUE(cajas.shown().isEmpty()) << cajas.shown().value(0).text.toStdString();
+  ASSERT_EQ(f->Documento->Lineas.size(), 2);
+  EXPECT_EQ(f->Rejilla->Cells(1, 1), "P1");
+  EXPECT_EQ(f->Rejilla->Cells(3, 1), "5.00");
+  EXPECT_EQ(f->windowTitle(), "* Factura Temporal *000000000 - [Ferretería El Tornillo]");
+
+  // The window is in front again once the dialog is gone (the offscreen platform has no window
+  // manager to give it back).
+  f->activateWindow();
+  ASSERT_TRUE(QTest::qWaitFor([this] { return QApplication::activeWindow() == f && Foco(); }, 5000));
+  EnDialogo<TFormaDePagoForm>([](TFormaDePagoForm *d) { TeclaEn(d, Qt::Key_F9); });
+  Tecla(Qt::Key_F9);
+  EXPECT_TRUE(cajas.shown().isEmpty()) << cajas.shown().value(0).text.toStdString();
+  EXPECT_EQ(Col("SELECT Documento || '|' || \"Tipo documento\" || '|' || Status FROM TRVTAS"),
+            QStringList{"0000000001|FCN|R"});
+  EXPECT_EQ(Col("SELECT Documento || '|' || Cantidad || '|' || Status FROM TRIVTAS ORDER BY Orden"),
+            (QStringList{"0000000001|5.0|R", "0000000001|1.0|R"}));
+  EXPECT_EQ(Num("SELECT COUNT(*) FROM TRCAJDIA"), 1);
+  EXPECT_EQ(Col("SELECT CAST(Cantidad AS REAL) FROM TBINVENT ORDER BY Id"), (QStringList{"95", "99"}));
+  EXPECT_EQ(Pdfs().size(), 1);
+}
+
+// A pending save that failed leaves the invoice as it was; F9 then registers it for good, with
+// its payment, and not as pending again.
+TEST_F(FacturaVentaVentana, F9AfterAFailedPendingSaveRegistersForGood) {
+  Abrir();
+  Vender("C1");
+  f->Documento->PasoGrabacion = [](const char *paso) {
+    if (QByteArray(paso) == "encabezado") throw ETarsel("disco lleno");
+  };
+  Tecla(Qt::Key_P, Qt::AltModifier);
+  ASSERT_TRUE(QTest::qWaitFor([this] { return !cajas.shown().isEmpty(); }, 5000));
+  EXPECT_EQ(Num("SELECT COUNT(*) FROM TRVTAS"), 0);
+  ASSERT_EQ(f->Documento->Lineas.size(), 2);
+  f->Documento->PasoGrabacion = nullptr;
+  bool pago = false;
+  EnDialogo<TFormaDePagoForm>([&pago](TFormaDePagoForm *d) {
+    pago = true;
+    TeclaEn(d, Qt::Key_F9);
+  });
+  f->activateWindow();
+  ASSERT_TRUE(QTest::qWaitFor([this] { return QApplication::activeWindow() == f && Foco(); }, 5000));
+  Tecla(Qt::Key_F9);
+  EXPECT_TRUE(pago);
+  EXPECT_EQ(Col("SELECT Documento || '|' || Status FROM TRVTAS"), QStringList{"0000000001|R"});
+  EXPECT_EQ(Num("SELECT COUNT(*) FROM TRCAJDIA"), 1);
+}
+
+}  // namespace
