@@ -29,7 +29,7 @@
 #include "platform/inifile.h"
 #include "printing/layouts_predeterminados.h"
 #include "sales/factura_venta.h"
-#include "sales/ventanas/cargar_documento.h"
+#include "documents/ventanas/cargar_documento.h"
 #include "sales/ventanas/forma_pago_venta_form.h"
 #include "sales/ventanas/modulo_ventas.h"
 #include "sales/ventanas/venta_form.h"
