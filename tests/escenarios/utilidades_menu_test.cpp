@@ -89,6 +89,8 @@ class UtilidadesMenu : public ::testing::Test {
 
 TEST_F(UtilidadesMenu, CierreDeMesGuardaMarzoYAbreAbril) {
   EXPECT_FALSE(VerificarMesDeTrabajo());  // April, with March still open
+  // The program has read its data before: its connection to the folder stays open, idle.
+  plat::Database::Connection(inst_.Datos());
   QFile::remove(inst_.Mensajes());
   Ejecutar(QStringLiteral("mnCierreMensual"));
   EXPECT_EQ(Cajas(), QList<int>({2804, 2805})) << inst_.Cajas().toStdString();
