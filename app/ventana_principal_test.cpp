@@ -248,22 +248,31 @@ TEST_F(MenuTest, RespaldoConVentanasAbiertas) {
   EXPECT_EQ(dialogos_.numbers(), (QList<int>{1173, 1173}));
 }
 
-TEST_F(MenuTest, UtilidadSinBibliotecaAvisa) {
+TEST_F(MenuTest, UtilidadLlegaALaBiblioteca) {
+  // The utility library beside the program answers through the scripting seam of its boxes.
+  const QString cajas = dir_.filePath(QStringLiteral("cajas.txt"));
+  tarsel_test::ScopedEnv mensajes("TARSEL_MENSAJES", cajas);
   auto m = Abrir(QString());
-  m->EjecutarItem(QStringLiteral("mnExportarInformacion"));
-  ASSERT_EQ(dialogos_.shown().size(), 1);
-  EXPECT_TRUE(dialogos_.shown()[0].text.startsWith(QStringLiteral("No es posible ubicar el archivo '")));
-  EXPECT_TRUE(dialogos_.shown()[0].text.endsWith(QStringLiteral("'. Proceso cancelado")));
+  m->EjecutarItem(QStringLiteral("mnAyudaAcercaDe"));
+  QFile f(cajas);
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  const QString texto = QString::fromUtf8(f.readAll());
+  EXPECT_TRUE(texto.startsWith(QStringLiteral("2830|Tarsel"))) << texto.toStdString();
+  EXPECT_TRUE(texto.contains(Contexto().RutaDatos));
 }
 
 TEST_F(MenuTest, AtajoDeAcercaDe) {
+  const QString cajas = dir_.filePath(QStringLiteral("cajas.txt"));
+  tarsel_test::ScopedEnv mensajes("TARSEL_MENSAJES", cajas);
   auto m = Abrir(QString());
   m->show();
   m->activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(m.get()));
   QTest::keyClick(m.get(), Qt::Key_F1, Qt::ControlModifier);
-  ASSERT_EQ(dialogos_.shown().size(), 1);  // the "AcercaDe" job: the library is missing
-  EXPECT_TRUE(dialogos_.shown()[0].text.startsWith(QStringLiteral("No es posible ubicar el archivo '")));
+  // The "AcercaDe" job of the utility library showed its box.
+  QFile f(cajas);
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  EXPECT_TRUE(f.readAll().startsWith("2830|"));
 }
 
 TEST_F(MenuTest, Titulo) {
@@ -341,16 +350,20 @@ TEST_F(MenuTest, PropiedadesNoLiberaVentanasQueNoCierran) {
   QPointer<QWidget> terca = new VentanaConCambios;
   m->AreaMdi()->addSubWindow(terca)->show();
   dialogos_.reply(1189, plat::Button::Yes);
+  // The utility library refuses a data folder that does not exist: its dialog stays closed.
+  Contexto().RutaDatos = dir_.filePath(QStringLiteral("SinDatos"));
   m->mnPropiedadesClick();
   EXPECT_FALSE(terca.isNull());
   EXPECT_EQ(m->AreaMdi()->subWindowList().size(), 1);
-  QList<int> esperado{0, 1189, 1132};  // 0: the utility library is missing
+  QList<int> esperado{1189, 1132};
   EXPECT_EQ(dialogos_.numbers(), esperado);
 }
 
 TEST_F(MenuTest, PropiedadesCierraLasVentanasAlAceptar) {
   auto m = Abrir(QString());
   m->AreaMdi()->addSubWindow(new QWidget)->show();
+  // The utility library refuses a data folder that does not exist: its dialog stays closed.
+  Contexto().RutaDatos = dir_.filePath(QStringLiteral("SinDatos"));
   dialogos_.reply(1189, plat::Button::No);
   m->mnPropiedadesClick();
   EXPECT_EQ(m->AreaMdi()->subWindowList().size(), 1);

@@ -16,6 +16,7 @@
 #include "core/base/textos.h"
 #include "core/base/usuario.h"
 #include "platform/clock.h"
+#include "platform/data/data.h"
 #include "platform/inifile.h"
 #include "platform/registry.h"
 
@@ -272,6 +273,9 @@ bool EjecutarFuncionDLL(const QString &funcion, const QString &biblioteca) {
     if (configVars(datos.constData(), original.constData(), reportes.constData(),
                    exportar.constData(), historicos.constData(), respaldos.constData(),
                    control.constData())) {
+      // The jobs that need the data folder to themselves (closing the month, restoring) see
+      // this program as one more station while its idle connection holds the folder.
+      plat::Database::Release(Contexto().RutaDatos);
       if (auto trabajo = reinterpret_cast<TrabajoFn>(lib->resolve(funcion.toUtf8().constData())))
         resultado = trabajo();
     }

@@ -312,7 +312,7 @@ TEST_F(Instalacion, FuncionDeLaBibliotecaDeUtilidades) {
 TEST_F(Instalacion, BibliotecaQueFaltaOFueraDeLaCarpeta) {
   const QString noPermitida = QString("../") + QFileInfo(QCoreApplication::applicationDirPath()).fileName() +
                               "/tarsel-utilidades-prueba";
-  for (const QString &nombre : {QString("tarsel-utilidades"), noPermitida}) {
+  for (const QString &nombre : {QString("tarsel-utilidades-ausente"), noPermitida}) {
     ScriptedDialogs dialogos;
     EXPECT_FALSE(EjecutarFuncionDLL("AcercaDe", nombre));
     ASSERT_EQ(dialogos.shown().size(), 1);

@@ -506,7 +506,9 @@ std::shared_ptr<Folder> AcquireFolder(const QString &folder, bool create) {
       throw DataError(err::TableInUse,
                       QStringLiteral("Otro programa está actualizando o reemplazando los datos de %1").arg(key));
   }
-  f->connection = QStringLiteral("tarsel-data-%1").arg(++serial);
+  // A library loaded into the program (the utility library) carries its own copy of this engine:
+  // the counter's address keeps the two copies' connection names apart.
+  f->connection = QStringLiteral("tarsel-data-%1-%2").arg(reinterpret_cast<quintptr>(&serial), 0, 16).arg(++serial);
   f->db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), f->connection);
   f->db.setDatabaseName(file);
   f->db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=15000"));

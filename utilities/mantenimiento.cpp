@@ -1,0 +1,191 @@
+#include "utilities/mantenimiento.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <memory>
+
+#include "core/base/excepciones.h"
+#include "core/base/mensajes.h"
+#include "platform/data/data.h"
+#include "platform/inifile.h"
+#include "utilities/instantanea.h"
+
+namespace {
+
+[[noreturn]] void Fallo(int numero, const QVariantList &argumentos) {
+  throw ETarsel(TextoMensajeFmt(numero, argumentos), numero);
+}
+
+QSqlDatabase Conexion(const QString &datos) {
+  try {
+    return plat::Database::Connection(datos);
+  } catch (const plat::DataError &e) {
+    Fallo(2807, {datos, e.message()});
+  }
+}
+
+QStringList Revisar(const QSqlDatabase &db) {
+  QStringList problemas;
+  QSqlQuery q(db);
+  if (!q.exec(QStringLiteral("PRAGMA integrity_check(100)"))) return {q.lastError().text()};
+  while (q.next())
+    if (q.value(0).toString() != QLatin1String("ok")) problemas << q.value(0).toString();
+  return problemas;
+}
+
+QString Control(const QString &datos) { return QDir(datos).filePath(QStringLiteral("control.ini")); }
+
+// A table name as an SQL identifier: names come from the database's own catalogue.
+QString Identificador(const QString &nombre) {
+  return QLatin1Char('"') + QString(nombre).replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
+}
+
+QString Celda(const QVariant &v) {
+  QString t;
+  if (v.isNull()) return t;
+  switch (v.typeId()) {
+    case QMetaType::Double: t = QString::number(v.toDouble(), 'g', 15); break;
+    case QMetaType::QByteArray: t = QString::fromLatin1(v.toByteArray().toBase64()); break;
+    default: t = v.toString();
+  }
+  if (t.contains(QLatin1Char(';')) || t.contains(QLatin1Char('"')) || t.contains(QLatin1Char('\n')) ||
+      t.contains(QLatin1Char('\r')))
+    t = QLatin1Char('"') + t.replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
+  return t;
+}
+
+}  // namespace
+
+TInformeIndices OrdenarIndicesDatos(const QString &datos) {
+  TInformeIndices informe;
+  {
+    const QSqlDatabase db = Conexion(datos);
+    informe.problemas = Revisar(db);
+    QSqlQuery q(db);
+    q.exec(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'index'"));
+    if (q.next()) informe.indices = q.value(0).toInt();
+    q.finish();
+    if (!q.exec(QStringLiteral("REINDEX"))) {
+      const QString porque = q.lastError().text();
+      q.finish();
+      plat::Database::Release(datos);
+      Fallo(2831, {porque});
+    }
+    informe.problemasDespues = Revisar(db);
+  }
+  plat::Database::Release(datos);
+  return informe;
+}
+
+TInformeReorganizacion ReorganizarDatos(const QString &datos) {
+  std::unique_ptr<plat::Database::ExclusiveUse> exclusivo;
+  try {
+    exclusivo = plat::Database::TakeExclusive(datos);
+  } catch (const plat::DataError &e) {
+    Fallo(2802, {datos, e.message()});
+  }
+  if (!exclusivo) Fallo(2802, {datos, TextoMensaje(2812)});
+  TInformeReorganizacion informe;
+
+  // The failure log: every save is one transaction, so a failed one wrote nothing; its entries
+  // are reported for the user to enter those documents again, and the log starts over.
+  const QString seccion = QStringLiteral("Fallas de Transacciones");
+  const plat::IniDocument ini = plat::IniFile::Load(Control(datos));
+  for (const QString &clave : ini.keys(seccion))
+    if (clave.startsWith(QStringLiteral("Error_"), Qt::CaseInsensitive)) informe.fallas << ini.value(seccion, clave);
+  if (ini.hasSection(seccion) &&
+      !plat::IniFile::Update(Control(datos), [&](plat::IniDocument &d) {
+        d.removeSection(seccion);
+        d.setValue(seccion, QStringLiteral("Próximo"), QStringLiteral("1"));
+        d.setValue(seccion, QStringLiteral("Errores"), QStringLiteral("NO"));
+      }))
+    Fallo(1102, {Control(datos)});
+
+  // Leftovers. An upgrade whose marker is still there is finished by the next start, so its
+  // folders stay.
+  const QDir carpeta(datos);
+  const bool actualizacionPendiente = carpeta.exists(QStringLiteral("actualizacion.marca"));
+  if (carpeta.exists(QStringLiteral("control.ini.tmp")) && QFile::remove(carpeta.filePath(QStringLiteral("control.ini.tmp"))))
+    informe.quitados << QStringLiteral("control.ini.tmp");
+  for (const QFileInfo &f : carpeta.entryInfoList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name)) {
+    const QString n = f.fileName();
+    const bool deActualizacion = QStringList({QStringLiteral("dnuevo"), QStringLiteral("onuevo")}).contains(n, Qt::CaseInsensitive) ||
+                                 n.startsWith(QStringLiteral("d_ant"), Qt::CaseInsensitive) ||
+                                 n.startsWith(QStringLiteral("o_ant"), Qt::CaseInsensitive);
+    const bool deUtilidades = n.startsWith(QStringLiteral(".recuperacion-")) || n.startsWith(QStringLiteral(".instantanea-"));
+    if ((deActualizacion && !actualizacionPendiente) || deUtilidades) {
+      if (BorrarCarpeta(f.absoluteFilePath())) informe.quitados << n;
+    }
+  }
+
+  const QString db = carpeta.filePath(plat::Database::FileName());
+  informe.tamanoAntes = QFileInfo(db).size();
+  {
+    const QSqlDatabase conexion = Conexion(datos);
+    QSqlQuery q(conexion);
+    if (!q.exec(QStringLiteral("VACUUM"))) {
+      const QString porque = q.lastError().text();
+      q.finish();
+      Fallo(2832, {porque});
+    }
+    q.finish();
+  }
+  plat::Database::Checkpoint(datos);
+  plat::Database::Release(datos);
+  informe.tamanoDespues = QFileInfo(db).size();
+  return informe;
+}
+
+QStringList TablasExportables(const QString &datos) {
+  QStringList tablas;
+  try {
+    tablas = plat::Database::TableNames(datos);
+  } catch (const plat::DataError &e) {
+    Fallo(2807, {datos, e.message()});
+  }
+  plat::Database::Release(datos);
+  tablas.sort(Qt::CaseInsensitive);
+  return tablas;
+}
+
+QStringList ExportarTablas(const QString &datos, const QStringList &tablas, const QString &exportar) {
+  if (exportar.isEmpty() || !QDir().mkpath(exportar)) Fallo(2806, {exportar});
+  const QStringList existentes = plat::Database::TableNames(datos);
+  QStringList escritos;
+  {
+    const QSqlDatabase db = Conexion(datos);
+    for (const QString &tabla : tablas) {
+      if (!existentes.contains(tabla, Qt::CaseInsensitive)) Fallo(2833, {tabla});
+      const bool usuarios = tabla.compare(QStringLiteral("TBSISSEG"), Qt::CaseInsensitive) == 0;
+      QSqlQuery q(db);
+      q.setForwardOnly(true);
+      if (!q.exec(QStringLiteral("SELECT * FROM %1 ORDER BY rowid").arg(Identificador(tabla)))) Fallo(2833, {tabla});
+      const QSqlRecord r = q.record();
+      QList<int> columnas;
+      QStringList cabecera;
+      for (int i = 0; i < r.count(); ++i) {
+        if (usuarios && r.fieldName(i).compare(QStringLiteral("PASS"), Qt::CaseInsensitive) == 0) continue;
+        columnas << i;
+        cabecera << Celda(r.fieldName(i));
+      }
+      const QString archivo = QDir(exportar).filePath(tabla + QStringLiteral(".csv"));
+      QSaveFile f(archivo);
+      if (!f.open(QIODevice::WriteOnly)) Fallo(2806, {archivo});
+      f.write(cabecera.join(QLatin1Char(';')).toUtf8() + "\r\n");
+      while (q.next()) {
+        QStringList fila;
+        for (int i : columnas) fila << Celda(q.value(i));
+        f.write(fila.join(QLatin1Char(';')).toUtf8() + "\r\n");
+      }
+      if (!f.commit()) Fallo(2806, {archivo});
+      escritos << archivo;
+    }
+  }
+  plat::Database::Release(datos);
+  return escritos;
+}

@@ -1,0 +1,111 @@
+#include "utilities/mantenimiento.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QSqlQuery>
+
+#include "core/base/excepciones.h"
+#include "utilities/prueba_utilidades_test.h"
+
+using tarsel_test::TInstalacionUtilidades;
+
+namespace {
+
+QString Texto(const QString &archivo) {
+  QFile f(archivo);
+  return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+}
+
+bool Sql(const QString &datos, const QString &sentencia, const QVariantList &valores) {
+  bool ok = false;
+  {
+    QSqlQuery q(plat::Database::Connection(datos));
+    q.prepare(sentencia);
+    for (const QVariant &v : valores) q.addBindValue(v);
+    ok = q.exec();
+  }
+  plat::Database::Release(datos);
+  return ok;
+}
+
+TEST(OrdenarIndices, RevisaReconstruyeYInforma) {
+  TInstalacionUtilidades inst;
+  ASSERT_TRUE(inst.AgregarMovimiento(QStringLiteral("0000000001"), QStringLiteral("2024-03-04")));
+  const TInformeIndices informe = OrdenarIndicesDatos(inst.Datos());
+  EXPECT_EQ(informe.problemas, QStringList());
+  EXPECT_GT(informe.indices, 40);
+  EXPECT_EQ(informe.problemasDespues, QStringList());
+  EXPECT_EQ(TInstalacionUtilidades::Movimientos(inst.Datos()), QStringList({QStringLiteral("0000000001")}));
+}
+
+TEST(ReorganizarDocumentos, QuitaRestosVaciaElRegistroDeFallasYCompacta) {
+  TInstalacionUtilidades inst;
+  ASSERT_TRUE(inst.AgregarMovimiento(QStringLiteral("0000000001"), QStringLiteral("2024-03-04")));
+  const QString seccion = QStringLiteral("Fallas de Transacciones");
+  plat::IniFile::Write(inst.Control(), seccion, QStringLiteral("Próximo"), QStringLiteral("2"));
+  plat::IniFile::Write(inst.Control(), seccion, QStringLiteral("Errores"), QStringLiteral("SI"));
+  plat::IniFile::Write(inst.Control(), seccion, QStringLiteral("Error_1"), QStringLiteral("FAC,0000000007,04/03/2024 10:00:00,Ana"));
+  const QDir datos(inst.Datos());
+  for (const char *c : {"d_ant", "o_ant2", ".recuperacion-x1Y2z3"}) {
+    ASSERT_TRUE(datos.mkpath(QString::fromUtf8(c)));
+    QFile f(datos.filePath(QString::fromUtf8(c) + QStringLiteral("/tarsel.db")));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  }
+  QFile tmp(datos.filePath(QStringLiteral("control.ini.tmp")));
+  ASSERT_TRUE(tmp.open(QIODevice::WriteOnly));
+  tmp.close();
+
+  const TInformeReorganizacion informe = ReorganizarDatos(inst.Datos());
+  EXPECT_EQ(informe.fallas, QStringList({QStringLiteral("FAC,0000000007,04/03/2024 10:00:00,Ana")}));
+  EXPECT_EQ(plat::IniFile::Read(inst.Control(), seccion, QStringLiteral("Errores")), QStringLiteral("NO"));
+  EXPECT_EQ(plat::IniFile::Read(inst.Control(), seccion, QStringLiteral("Error_1")), QString());
+  EXPECT_EQ(inst.Cierre("MT"), QStringLiteral("032024"));
+  EXPECT_EQ(datos.entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
+  EXPECT_FALSE(datos.exists(QStringLiteral("control.ini.tmp")));
+  for (const char *c : {"d_ant", "o_ant2", ".recuperacion-x1Y2z3"})
+    EXPECT_TRUE(informe.quitados.contains(QString::fromUtf8(c))) << c;
+  EXPECT_GT(informe.tamanoAntes, 0);
+  EXPECT_LE(informe.tamanoDespues, informe.tamanoAntes);
+  EXPECT_EQ(TInstalacionUtilidades::Movimientos(inst.Datos()), QStringList({QStringLiteral("0000000001")}));
+}
+
+TEST(ReorganizarDocumentos, DejaLaActualizacionPendienteParaElArranque) {
+  TInstalacionUtilidades inst;
+  const QDir datos(inst.Datos());
+  ASSERT_TRUE(datos.mkpath(QStringLiteral("d_ant")));
+  QFile marca(datos.filePath(QStringLiteral("actualizacion.marca")));
+  ASSERT_TRUE(marca.open(QIODevice::WriteOnly));
+  marca.close();
+  ReorganizarDatos(inst.Datos());
+  EXPECT_TRUE(datos.exists(QStringLiteral("d_ant")));
+}
+
+TEST(ExportarDatos, TablasEnCsvSinLasClavesDeLosUsuarios) {
+  TInstalacionUtilidades inst;
+  ASSERT_TRUE(Sql(inst.Datos(), QStringLiteral("INSERT INTO \"TBVENDED\" (\"Id\", \"Nombre\") VALUES (?, ?)"),
+                  {QStringLiteral("V1"), QStringLiteral("Peña; \"la Flaca\"")}));
+  ASSERT_TRUE(Sql(inst.Datos(), QStringLiteral("INSERT INTO \"TBSISSEG\" (\"UserName\", \"PASS\", \"Nombre\") VALUES (?, ?, ?)"),
+                  {QStringLiteral("ANA"), QStringLiteral("pbkdf2$secreto"), QStringLiteral("Ana")}));
+  EXPECT_TRUE(TablasExportables(inst.Datos()).contains(QStringLiteral("TBVENDED")));
+  const QString exportar = inst.Carpeta("Exportar");
+  const QStringList escritos =
+      ExportarTablas(inst.Datos(), {QStringLiteral("TBVENDED"), QStringLiteral("TBSISSEG")}, exportar);
+  ASSERT_EQ(escritos.size(), 2);
+
+  const QStringList vendedores = Texto(QDir(exportar).filePath(QStringLiteral("TBVENDED.csv"))).split(QStringLiteral("\r\n"));
+  EXPECT_TRUE(vendedores.value(0).startsWith(QStringLiteral("Id;Nombre;Dirección;Comisión precio máximo;")));
+  EXPECT_EQ(vendedores.filter(QStringLiteral("V1;\"Peña; \"\"la Flaca\"\"\";")).size(), 1)
+      << vendedores.join(QLatin1Char('\n')).toStdString();
+
+  const QString usuarios = Texto(QDir(exportar).filePath(QStringLiteral("TBSISSEG.csv")));
+  EXPECT_TRUE(usuarios.startsWith(QStringLiteral("UserName;ID;Nombre;"))) << usuarios.left(60).toStdString();
+  EXPECT_FALSE(usuarios.contains(QStringLiteral("PASS")));
+  EXPECT_FALSE(usuarios.contains(QStringLiteral("secreto")));
+  EXPECT_TRUE(usuarios.contains(QStringLiteral("ANA;")));
+
+  EXPECT_THROW(ExportarTablas(inst.Datos(), {QStringLiteral("TBVENDED\"; DROP TABLE \"TBVENDED")}, exportar), ETarsel);
+}
+
+}  // namespace
