@@ -79,6 +79,12 @@ TCajaFiltro &TDescripcionFiltro::Dia(const QString &nombre) {
   return Agregar(TTipoCaja::Dia, nombre, QString());
 }
 
+TCajaFiltro &TDescripcionFiltro::DiaOTodos(const QString &nombre, const QString &todos, const QString &hoy) {
+  TCajaFiltro &c = Agregar(TTipoCaja::Dia, nombre, hoy);
+  c.TextoTodos = todos;
+  return c;
+}
+
 TCajaFiltro &TDescripcionFiltro::Horas(const QString &nombre, const QString &titulo) {
   TCajaFiltro &c = Agregar(TTipoCaja::Horas, nombre, titulo);
   c.Inicial = false;
@@ -124,7 +130,7 @@ TFiltroReporte::TFiltroReporte(const TDescripcionFiltro &descripcion, const QDat
           LimitesDelMes(hoy, primero, ultimo);
           FijarFechas(c.Nombre, true, primero, ultimo);
         } else {
-          FijarFechas(c.Nombre, true, hoy, hoy);
+          FijarFechas(c.Nombre, c.TextoTodos.isEmpty(), hoy, hoy);
         }
         break;
       case TTipoCaja::Horas: FijarHoras(c.Nombre, false, 0, 0); break;

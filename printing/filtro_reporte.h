@@ -58,6 +58,13 @@ struct TCajaFiltro {
   bool CodificarUsuario = false;
   // A day box that offers the whole working month instead of today.
   bool MesEntero = false;
+  // A day box whose first choice, taken at start, asks for no dates at all (this is its text):
+  // while it is chosen the dates do not count. A day box's title, when given, is the text of its
+  // "today" choice.
+  QString TextoTodos;
+  // A code range of numbers kept zero-padded to this width: a typed "15" is "0000000015". 0: the
+  // codes are taken as typed.
+  int Relleno = 0;
   // Choices and types.
   QList<TOpcionCaja> Opciones;
   // Starting value: ticked (Marca, Fechas), chosen index (Orden, Eleccion), number (Numero).
@@ -87,6 +94,9 @@ class TDescripcionFiltro {
   TCajaFiltro &Eleccion(const QString &nombre, const QStringList &opciones);
   TCajaFiltro &Numero(const QString &nombre, int inicial, const QString &sufijo);
   TCajaFiltro &Dia(const QString &nombre);
+  // As Dia, with a first choice (`todos`, chosen at start) that takes no dates; `hoy` is the text
+  // of the today choice.
+  TCajaFiltro &DiaOTodos(const QString &nombre, const QString &todos, const QString &hoy);
   // As Dia, but the first choice is the whole working month.
   TCajaFiltro &Mes(const QString &nombre);
   TCajaFiltro &Horas(const QString &nombre, const QString &titulo);

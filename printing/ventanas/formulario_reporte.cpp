@@ -217,16 +217,27 @@ void TFormularioReporte::Construir() {
         g->setObjectName(QStringLiteral("gbFecha"));
         auto *lo = new QGridLayout(g);
         const QDate hoy = FechaDeTrabajo().date();
+        const QString textoHoy = c.Titulo.isEmpty() ? QStringLiteral("&Desea ver la información de hoy") : c.Titulo;
         auto *cbHoy = new QRadioButton(
             c.MesEntero ? QStringLiteral("&Desea ver la información del Mes Actual (%1)").arg(NombreMes(hoy.month()))
-                        : QStringLiteral("&Desea ver la información de hoy (%1)").arg(hoy.toString(QStringLiteral("dd/MM/yyyy"))),
+                        : QStringLiteral("%1 (%2)").arg(textoHoy, hoy.toString(QStringLiteral("dd/MM/yyyy"))),
             g);
-        cbHoy->setObjectName(c.MesEntero ? QStringLiteral("rbMesActual") : QStringLiteral("cbHoy"));
-        cbHoy->setChecked(true);
+        cbHoy->setObjectName(c.MesEntero ? QStringLiteral("rbMesActual")
+                             : c.TextoTodos.isEmpty() ? QStringLiteral("cbHoy")
+                                                      : QStringLiteral("rbHoy"));
+        cbHoy->setChecked(c.TextoTodos.isEmpty());
+        int fila = 0;
+        if (!c.TextoTodos.isEmpty()) {
+          auto *todos = new QRadioButton(c.TextoTodos, g);
+          todos->setObjectName(QStringLiteral("rbNoFiltrarFecha"));
+          todos->setChecked(true);
+          lo->addWidget(todos, fila++, 0, 1, 4);
+          connect(cbHoy, &QRadioButton::toggled, this, [this] { MostrarTitulo(); });
+        }
         auto *entre = new QRadioButton(QStringLiteral(" ó &entre los días"), g);
         entre->setObjectName(QStringLiteral("rbEntreLosDias"));
-        lo->addWidget(cbHoy, 0, 0, 1, 4);
-        lo->addWidget(entre, 1, 0);
+        lo->addWidget(cbHoy, fila++, 0, 1, 4);
+        lo->addWidget(entre, fila, 0);
         for (int i = 0; i < 2; ++i) {
           auto *d = new TCajaFecha(g);
           d->setObjectName(i == 0 ? QStringLiteral("FechaDesde") : QStringLiteral("FechaHasta"));
@@ -235,10 +246,10 @@ void TFormularioReporte::Construir() {
           d->setDate(i == 0 ? primero : ultimo);
           d->setEnabled(false);
           d->installEventFilter(this);
-          lo->addWidget(d, 1, 1 + 2 * i);
+          lo->addWidget(d, fila, 1 + 2 * i);
           connect(d, &QDateEdit::dateChanged, this, [this] { MostrarTitulo(); });
         }
-        lo->addWidget(new QLabel(QStringLiteral("Y"), g), 1, 2);
+        lo->addWidget(new QLabel(QStringLiteral("Y"), g), fila, 2);
         donde->addWidget(g);
         connect(entre, &QRadioButton::toggled, this, [this] {
           ActualizarHabilitadas();
@@ -480,7 +491,10 @@ TFiltroReporte TFormularioReporte::Valores(bool resolverRangos) const {
         const QDate hoy = FechaDeTrabajo().date();
         QDate primero = hoy, ultimo = hoy;
         if (c.MesEntero) LimitesDelMes(hoy, primero, ultimo);
-        if (entre && entre->isChecked() && d && h)
+        auto *todos = c.TextoTodos.isEmpty() ? nullptr : Control<QRadioButton>(QStringLiteral("rbNoFiltrarFecha"));
+        if (todos && todos->isChecked())
+          f.FijarFechas(c.Nombre, false, primero, ultimo);
+        else if (entre && entre->isChecked() && d && h)
           f.FijarFechas(c.Nombre, true, d->date(), h->date());
         else
           f.FijarFechas(c.Nombre, true, primero, ultimo);
@@ -553,15 +567,21 @@ void TFormularioReporte::MostrarTitulo() {
     if (c.Tipo != TTipoCaja::Dia) continue;
     const QString corta = QStringLiteral("dd/MM/yyyy");
     auto *entre = Control<QRadioButton>(QStringLiteral("rbEntreLosDias"));
-    if (!entre || !entre->isChecked()) {
+    auto *todos = c.TextoTodos.isEmpty() ? nullptr : Control<QRadioButton>(QStringLiteral("rbNoFiltrarFecha"));
+    const bool entreDias = entre && entre->isChecked();
+    if (todos && todos->isChecked()) {
+      // every date: the title alone
+    } else if (!entreDias) {
       if (c.MesEntero)
         titulo += QStringLiteral(" del mes de ") + NombreMes(FechaDeTrabajo().date().month());
       else
         titulo += QLatin1Char(' ') + TextoMensajeFmt(389, {FechaDeTrabajo().date().toString(corta)});
-      break;
+      // The hours are said with today only where the box offers every date as well.
+      if (c.TextoTodos.isEmpty()) break;
+    } else {
+      titulo += QLatin1Char(' ') + TextoMensajeFmt(388, {Control<QDateEdit>(QStringLiteral("FechaDesde"))->date().toString(corta),
+                                                         Control<QDateEdit>(QStringLiteral("FechaHasta"))->date().toString(corta)});
     }
-    titulo += QLatin1Char(' ') + TextoMensajeFmt(388, {Control<QDateEdit>(QStringLiteral("FechaDesde"))->date().toString(corta),
-                                                       Control<QDateEdit>(QStringLiteral("FechaHasta"))->date().toString(corta)});
     for (const TCajaFiltro &h : descripcion_.Cajas) {
       if (h.Tipo != TTipoCaja::Horas) continue;
       try {
@@ -626,6 +646,7 @@ void TFormularioReporte::SalirFiltro(const QString &nombre, bool desde) {
   TRangoCajas &r = it->second;
   QLineEdit *caja = desde ? r.desde : r.hasta;
   QLabel *etiqueta = desde ? r.nombreDesde : r.nombreHasta;
+  RellenarRango(r);
   if (caja->text().trimmed().isEmpty()) {
     etiqueta->clear();
     return;
@@ -646,6 +667,12 @@ void TFormularioReporte::SalirFiltro(const QString &nombre, bool desde) {
     r.hasta->setText(caja->text());
     r.nombreHasta->setText(etiqueta->text());
   }
+}
+
+void TFormularioReporte::RellenarRango(TRangoCajas &r) {
+  if (r.caja->Relleno <= 0) return;
+  for (QLineEdit *caja : {r.desde, r.hasta})
+    if (!caja->text().trimmed().isEmpty()) caja->setText(RellenarCeros(caja->text().trimmed(), r.caja->Relleno));
 }
 
 void TFormularioReporte::Buscar(TRangoCajas &r, QLineEdit *caja) {
@@ -678,6 +705,8 @@ void TFormularioReporte::QuitarFiltrosClick() {
     r.nombreHasta->clear();
   }
   for (const TCajaFiltro &c : descripcion_.Cajas) {
+    if (c.Tipo == TTipoCaja::Dia && !c.TextoTodos.isEmpty())
+      if (auto *todos = Control<QRadioButton>(QStringLiteral("rbNoFiltrarFecha"))) todos->setChecked(true);
     if (!c.SeQuita) continue;
     if (c.Tipo == TTipoCaja::Producto) {
       Control<QComboBox>(QStringLiteral("cbFiltroProd"))->setCurrentIndex(0);
@@ -756,6 +785,8 @@ void TFormularioReporte::FijarModoTexto(bool si) {
 void TFormularioReporte::Ejecutar(bool preliminar) {
   if (ocupado_) return;
   if (!CargarReporte()) return;
+  // A number typed short stands for its padded form, and the boxes show which.
+  for (auto &[nombre, r] : rangos_) RellenarRango(r);
   try {
     if (FiltroPropio) FiltroPropio(*enlazador_);
     else enlazador_->AplicarFiltro(Filtro());

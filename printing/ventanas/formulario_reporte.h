@@ -98,6 +98,8 @@ class TFormularioReporte : public QWidget {
   QVBoxLayout *CrearColumnaBotones();
   void AgregarRango(QVBoxLayout *donde, const TCajaFiltro &c);
   void Buscar(TRangoCajas &r, QLineEdit *caja);
+  // The boxes of a range of zero-padded numbers, padded.
+  void RellenarRango(TRangoCajas &r);
   plat::Table *TablaDe(const TCajaFiltro &c) const;
   TFiltroReporte Valores(bool resolverRangos) const;
   void ActualizarHabilitadas();

@@ -1,9 +1,12 @@
 #include "reports/ventanas/modulo_reportes.h"
 
+#include "core/base/menu_comandos.h"
 #include "core/widgets/busqueda.h"
 #include "masters/ventanas/detbrowse_cuentas.h"
 #include "printing/ventanas/formulario_reporte.h"
 #include "reports/librosisv.h"
+#include "reports/reimpresion.h"
+#include "reports/ventanas/reportes_usuario_form.h"
 #include "reports/replistados.h"
 
 namespace {
@@ -26,6 +29,20 @@ void Libro(int tipo, const char *item) {
                        PanelMaestro);
 }
 
+void Reimpresion(int tipo) {
+  // The number lookup shows the kind's documents in number order; the others as the frame's.
+  auto buscar = [tipo](const TCajaFiltro &caja, TInformacionForm &v) {
+    if (caja.Nombre != QLatin1String("Doc")) return PanelMaestro(caja, v);
+    v.TitulosBusqueda = {QStringLiteral("Documento")};
+    v.IndicesBusqueda = {QString()};
+    v.Filtro = TRepReimpresion::FiltroBusqueda(tipo);
+  };
+  RegistrarReporteMenu({TRepReimpresion::IdFormato(tipo), TRepReimpresion::ItemMenu(tipo),
+                        [tipo] { return TRepReimpresion::Descripcion(tipo); },
+                        [tipo] { return std::make_unique<TRepReimpresion>(tipo); }},
+                       buscar);
+}
+
 }  // namespace
 
 void RegistrarReportes() {
@@ -36,4 +53,7 @@ void RegistrarReportes() {
   Listado(5, "mnRepListadoCategoriaClientes");
   Libro(1, "mnRepLibroIvaVenta");
   Libro(2, "mnRepLibroIvaCompras");
+  for (int tipo : TRepReimpresion::Tipos()) Reimpresion(tipo);
+  AsignarVisorReportesUsuario(
+      [](const QString &ruta, const QString &titulo) { TReportesCreadoUsuarioForm::MostrarReporte(ruta, titulo); });
 }
