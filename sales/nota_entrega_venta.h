@@ -32,6 +32,7 @@ class TNotaEntregaVenta : public TVentaAbierta {
   // A pending save goes straight to the save; a definitive one asks the registration dialog
   // first (false when it is cancelled). ETarsel 1039 when the save fails.
   bool Registrar() override;
+  QString TituloPendientes() const override { return QStringLiteral("Notas de Entrega Temporales"); }
 
  protected:
   int CampoContador() const override { return ccNET; }

@@ -47,6 +47,9 @@ class TVentaAbierta : public TVentas {
   TImpresionVenta DatosReimpresion() const;
   // "Presupuesto #0000000001- [name]", or the reopened pending one's "* Presupuesto Temporal ...".
   QString Caption();
+  // The table the load of pending documents searches, and the kind it offers it under.
+  plat::Table *TablaPendientes() const { return TablaTransa; }
+  virtual QString TituloPendientes() const = 0;
 
  protected:
   QString NombreTablaTransa() const override { return QStringLiteral("TRTVTAS"); }
@@ -86,6 +89,7 @@ class TPresupuestoVenta : public TVentaAbierta {
   // A pending save goes straight to the save; a definitive one applies the volume discount and
   // asks for the payment first (false when it is not given). ETarsel 1039 when the save fails.
   bool Registrar() override;
+  QString TituloPendientes() const override { return QStringLiteral("Presupuesto de Venta Temporales"); }
 
  protected:
   int CampoContador() const override { return ccPRS; }

@@ -21,6 +21,7 @@
 #include "sales/factura_venta.h"
 #include "sales/nota_entrega_venta.h"
 #include "sales/presupuesto_venta.h"
+#include "sales/ventanas/carga_pendientes.h"
 #include "sales/ventanas/cargar_documento.h"
 #include "sales/ventanas/impresion_ventas.h"
 #include "sales/ventanas/origen_devolucion_form.h"
@@ -196,6 +197,43 @@ TEST_F(DocumentosVenta, TheDeliveryNoteIsRegisteredThroughItsDialog) {
   for (bool v : visible) EXPECT_TRUE(v);
   EXPECT_DOUBLE_EQ(total, 63.8);  // 5 x 10 + 2 x 2.50 = 55, 16 % tax 8.80
   EXPECT_EQ(datos.Fila("TRTVTAS", "NET", "Tipo documento").value("Nota").toString(), "Entregar en la tarde");
+}
+
+// A pending quote is found by its load among the pending ones only, and reopened.
+TEST_F(DocumentosVenta, APendingQuoteIsReopenedThroughItsLoad) {
+  TPresupuestoVenta p;
+  Preparar(p);
+  p.NuevoDocumento();
+  Lineas(p);
+  ASSERT_TRUE(p.RegistrarPendiente());
+  const QString pendiente = p.Numero;
+  TPresupuestoVenta registrado;
+  Preparar(registrado);
+  registrado.NuevoDocumento();
+  Lineas(registrado);
+  ASSERT_TRUE(registrado.Registrar());
+
+  TPresupuestoVenta q;
+  Preparar(q);
+  ConectarCargaPendientes(q, nullptr);
+  q.NuevoDocumento();
+  QStringList tipos;
+  bool registradoEncontrado = true;
+  EnDialogo<TCargarDocumentoForm>([&](TCargarDocumentoForm *f) {
+    for (QAbstractButton *b : f->Tipos->buttons()) tipos << b->text();
+    // The registered quote is not among the pending ones.
+    f->EDocumento->setText(registrado.Numero);
+    f->AceptarBtn->click();
+    registradoEncontrado = !f->isVisible();
+    f->EDocumento->setText(pendiente);
+    f->AceptarBtn->click();
+  });
+  q.Cargar();
+  EXPECT_EQ(tipos, QStringList{"Presupuesto de Venta Temporales"});
+  EXPECT_FALSE(registradoEncontrado);
+  EXPECT_TRUE(q.Reabierto);
+  EXPECT_EQ(q.NumeroCargado, pendiente);
+  EXPECT_EQ(q.Lineas.size(), 2);
 }
 
 // Each document prints on its own format after its save.
