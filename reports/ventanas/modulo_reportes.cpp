@@ -4,10 +4,12 @@
 #include "core/widgets/busqueda.h"
 #include "masters/ventanas/detbrowse_cuentas.h"
 #include "printing/ventanas/formulario_reporte.h"
+#include "reports/cierre_caja.h"
 #include "reports/librosisv.h"
 #include "reports/reimpresion.h"
 #include "reports/ventanas/reportes_usuario_form.h"
 #include "reports/replistados.h"
+#include "reports/repventas.h"
 
 namespace {
 
@@ -26,6 +28,12 @@ void Listado(int tipo, const char *item) {
 void Libro(int tipo, const char *item) {
   RegistrarReporteMenu({TLibrosISV::IdCatalogo(tipo), QString::fromLatin1(item), [tipo] { return TLibrosISV::Descripcion(tipo); },
                         [tipo] { return std::make_unique<TLibrosISV>(tipo); }},
+                       PanelMaestro);
+}
+
+void Ventas(int tipo, const char *item) {
+  RegistrarReporteMenu({TRepVentas::IdCatalogo(tipo), QString::fromLatin1(item), [tipo] { return TRepVentas::Descripcion(tipo); },
+                        [tipo] { return std::make_unique<TRepVentas>(tipo); }},
                        PanelMaestro);
 }
 
@@ -53,6 +61,12 @@ void RegistrarReportes() {
   Listado(5, "mnRepListadoCategoriaClientes");
   Libro(1, "mnRepLibroIvaVenta");
   Libro(2, "mnRepLibroIvaCompras");
+  Ventas(2, "mnRepRelacionVentas");
+  Ventas(3, "mnRelacionVentasPorCatPro");
+  Ventas(5, "mnRepTransacPendVentas");
+  RegistrarReporteMenu({TRepCierreCajaDiaria::IdCatalogo(), QStringLiteral("mnRepCierreCaja"), [] { return TRepCierreCajaDiaria::Descripcion(); },
+                        [] { return std::make_unique<TRepCierreCajaDiaria>(); }},
+                       PanelMaestro);
   for (int tipo : TRepReimpresion::Tipos()) Reimpresion(tipo);
   AsignarVisorReportesUsuario(
       [](const QString &ruta, const QString &titulo) { TReportesCreadoUsuarioForm::MostrarReporte(ruta, titulo); });
