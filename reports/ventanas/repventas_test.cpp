@@ -262,6 +262,22 @@ TEST_F(RepVentas, AgrupadaPorVendedorCadaGrupoSumaLoSuyo) {
   EXPECT_EQ(De(out, "DocTipo"), QStringList({"FCN", "DEV", "FCN"}));
 }
 
+TEST_F(RepVentas, PorCategoriaSumaCantidadesYMontosDeLasLineas) {
+  const rpt::RenderedReport out = Ejecutar(3, {});
+  // Lines of registered invoices only (the pending one's 3 x P1 is left out).
+  EXPECT_EQ(De(out, "CatId"), QStringList({"GEN", "HER"}));
+  EXPECT_EQ(De(out, "CantidadPorCat"), QStringList({"2.00", "1.00"}));
+  EXPECT_EQ(De(out, "MontoSinImpuestoPorCat"), QStringList({"100.00", "100.00"}));
+  EXPECT_EQ(De(out, "MontoOperacionPorCat"), QStringList({"116.00", "100.00"}));
+  EXPECT_EQ(De(out, "TotalMontoSinImpuesto"), QStringList({"200.00"}));
+  EXPECT_EQ(De(out, "TotalCosto"), QStringList({"60.00"}));
+  // Summarised by salesperson within each category.
+  const rpt::RenderedReport ven = Ejecutar(3, [](TFiltroReporte &f) { f.FijarEleccion("cbAgruparPor", 1); });
+  EXPECT_EQ(De(ven, "VenNombre"), QStringList({"Vendedora Dos", "Vendedor Uno"}));
+  EXPECT_EQ(De(ven, "MontoSinImpuestoPorGrupo"), QStringList({"100.00", "100.00"}));
+  EXPECT_EQ(De(ven, "TotalMontoSinImpuestoPorCat"), QStringList({"100.00", "100.00"}));
+}
+
 TEST_F(RepVentas, LasPendientesDicenQueTransaccionesIncluyen) {
   const rpt::RenderedReport out = Ejecutar(5, {});
 
@@ -295,6 +311,35 @@ TEST_F(RepVentas, LaRelacionSeImprimeEnPdfDesdeSuVentana) {
     EXPECT_TRUE(texto.contains(s)) << s.toStdString() << "\n" << texto.toStdString();
   if (qEnvironmentVariableIsSet("TARSEL_CONSERVAR_PDF"))
     QFile::copy(pdf, QDir(qEnvironmentVariable("TARSEL_CONSERVAR_PDF")).filePath("RELVTA.pdf"));
+}
+
+TEST_F(RepVentas, CadaReporteSeImprimeEnPdfDesdeSuVentana) {
+  tarsel_test::ScopedEnv fecha("TARSEL_FECHA", "2026-03-11T18:00:00");
+  struct Caso {
+    int id;
+    QStringList textos;
+  };
+  const QList<Caso> casos = {
+      {4580, {"Relación de Ventas por Categoría de Productos entre el 01/03/2026 y el 31/03/2026", "Herramientas",
+              "200.00"}},
+      {4414, {"Transacciones de Ventas Pendientes entre el 01/03/2026 y el 31/03/2026",
+              "Transacciones incluidas: FCN, PVT, NET, DEP, CHQ, TRF", "*000000000", "300.00"}},
+  };
+  for (const Caso &c : casos) {
+    SCOPED_TRACE(c.id);
+    const QString pdf = QDir(carpeta).filePath(QStringLiteral("../%1.pdf").arg(c.id));
+    tarsel_test::ScopedEnv env("TARSEL_IMPRESORAS", "PDF=pdf:" + pdf);
+    std::unique_ptr<TFormularioReporte> f(CrearFormularioReporte(c.id));
+    ASSERT_TRUE(f);
+    f->Control<QRadioButton>("rbEntreLosDias")->setChecked(true);
+    f->MostrarPreliminar = [](rpt::Report &, const std::function<void()> &imprimir) { imprimir(); };
+    f->PreviewClick();
+    ASSERT_TRUE(QFile::exists(pdf));
+    const QString texto = PdfATexto(pdf);
+    for (const QString &s : c.textos) EXPECT_TRUE(texto.contains(s)) << s.toStdString() << "\n" << texto.toStdString();
+    if (qEnvironmentVariableIsSet("TARSEL_CONSERVAR_PDF"))
+      QFile::copy(pdf, QDir(qEnvironmentVariable("TARSEL_CONSERVAR_PDF")).filePath(CodigoReporte(c.id) + ".pdf"));
+  }
 }
 
 class CierreCaja : public RepVentas {
