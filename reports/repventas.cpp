@@ -88,6 +88,15 @@ TDescripcionFiltro TRepVentas::Descripcion(int tipo) {
       avanzada(d.Tipos(S("Tipos"), S("Mostrar los tipos de documentos..."),
                        {{S("Facturas"), FCN}, {S("Notas de Entrega"), NET}, {S("Presupuestos"), PVT}}));
       break;
+    case 6: {
+      avanzada(d.Eleccion(S("rgComVen"), {S("Resumir transacciones por Vendedor"), S("Mostrar transacciones")}));
+      avanzada(d.Marca(S("chMostrarComisionCero"), S("Mostrar documentos con Comsión cero"), true)).Requiere = {S("rgComVen")};
+      avanzada(d.Marca(S("chIncluirComisionesVenta"), S("Incluir Comisiones de Venta"), true));
+      avanzada(d.Marca(S("chIncluirComisionesCobranza"), S("Incluir Comisiones por Cobranza"), true));
+      avanzada(d.Marca(S("chCobrosEnPAG"), S("Pagos"), true)).Requiere = {S("chIncluirComisionesCobranza")};
+      avanzada(d.Marca(S("chCobrosEnFCN"), S("Facturas de Contado"), true)).Requiere = {S("chIncluirComisionesCobranza")};
+      break;
+    }
     default: break;
   }
   return d;

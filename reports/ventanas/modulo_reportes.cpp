@@ -5,6 +5,7 @@
 #include "masters/ventanas/detbrowse_cuentas.h"
 #include "printing/ventanas/formulario_reporte.h"
 #include "reports/cierre_caja.h"
+#include "reports/comisiones.h"
 #include "reports/librosisv.h"
 #include "reports/reimpresion.h"
 #include "reports/ventanas/reportes_usuario_form.h"
@@ -64,6 +65,9 @@ void RegistrarReportes() {
   Ventas(2, "mnRepRelacionVentas");
   Ventas(3, "mnRelacionVentasPorCatPro");
   Ventas(5, "mnRepTransacPendVentas");
+  RegistrarReporteMenu({TRepVentas::IdCatalogo(6), QStringLiteral("mnRepComisionesVendedores"), [] { return TRepVentas::Descripcion(6); },
+                        [] { return std::make_unique<TRepComisionVendedor>(); }},
+                       PanelMaestro);
   RegistrarReporteMenu({TRepCierreCajaDiaria::IdCatalogo(), QStringLiteral("mnRepCierreCaja"), [] { return TRepCierreCajaDiaria::Descripcion(); },
                         [] { return std::make_unique<TRepCierreCajaDiaria>(); }},
                        PanelMaestro);

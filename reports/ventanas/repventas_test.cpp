@@ -23,6 +23,7 @@
 #include "accounts/cuentas.h"
 #include "accounts/forma_pago.h"
 #include "reports/cierre_caja.h"
+#include "reports/comisiones.h"
 #include "reports/repventas.h"
 #include "sales/control_caja.h"
 #include "reports/ventanas/modulo_reportes.h"
@@ -80,8 +81,10 @@ class RepVentas : public ::testing::Test {
     Fila(carpeta, "TBMONEDA", {{"Id", "BS"}, {"Nombre", "Bolívar"}, {"Factor cambio", 1.0}, {"Moneda principal", true}});
     Fila(carpeta, "TBCATEGO", {{"Id", "GEN"}, {"Nombre", "General"}, {"Tipo comisión", "0"}});
     Fila(carpeta, "TBCATEGO", {{"Id", "HER"}, {"Nombre", "Herramientas"}, {"Tipo comisión", "0"}});
-    Fila(carpeta, "TBVENDED", {{"Id", "V1"}, {"Nombre", "Vendedor Uno"}, {"Comisión por cobranza", 5.0}});
-    Fila(carpeta, "TBVENDED", {{"Id", "V2"}, {"Nombre", "Vendedora Dos"}, {"Comisión por cobranza", 0.0}});
+    Fila(carpeta, "TBVENDED", {{"Id", "V1"}, {"Nombre", "Vendedor Uno"}, {"Comisión por cobranza", 5.0},
+                               {"Comisión Por Precios", true}, {"Comisión precio máximo", 10.0}});
+    Fila(carpeta, "TBVENDED", {{"Id", "V2"}, {"Nombre", "Vendedora Dos"}, {"Comisión por cobranza", 0.0},
+                               {"Comisión Por Precios", true}, {"Comisión precio máximo", 5.0}});
     Fila(carpeta, "TBCLIENT", {{"Id", "CN1"}, {"Nombre", "Ferretería Uno"}, {"R.I.F.", "J-1"}, {"Categoría", "A"},
                                {"Denominación fiscal", "CN"}, {"Tipo de precio", "1"}});
     Fila(carpeta, "TBCLIENT", {{"Id", "NC1"}, {"Nombre", "Bodega Dos"}, {"Categoría", "B"}, {"Denominación fiscal", "NC"},
@@ -148,6 +151,7 @@ class RepVentas : public ::testing::Test {
                              {"Nombre Cliente", "Ferretería Uno"}, {"Vendedor", vendedor}, {"Emisión", dia},
                              {"Hora", QTime(11, 0)}, {"Total Factura Sin Imp.", monto}, {"Total Factura", monto},
                              {"Total Operación", monto}, {"Contado", monto}, {"Efectivo", monto}, {"Costo", costo},
+                             {"Comisión", monto * 0.1}, {"% Comisión", 10.0},
                              {"Documento Cancelado", factura}, {"Tipo documento cancelado", "FCN"}, {"Status", "R"},
                              {"Usuario", "ANA"}});
     Fila(carpeta, "TRCAJDIA", {{"Documento", "0000000001"}, {"Tipo documento", "DEV"}, {"Sub identificador", cliente},
@@ -170,6 +174,8 @@ class RepVentas : public ::testing::Test {
     reporte->vocabulary = VocabularioTarsel();
     if (tipo == 4)
       enlace = std::make_unique<TRepCierreCajaDiaria>();
+    else if (tipo == 6)
+      enlace = std::make_unique<TRepComisionVendedor>();
     else
       enlace = std::make_unique<TRepVentas>(tipo);
     EXPECT_TRUE(enlace->Enlazar(*reporte));
@@ -313,6 +319,46 @@ TEST_F(RepVentas, LaRelacionSeImprimeEnPdfDesdeSuVentana) {
     QFile::copy(pdf, QDir(qEnvironmentVariable("TARSEL_CONSERVAR_PDF")).filePath("RELVTA.pdf"));
 }
 
+TEST_F(RepVentas, LasComisionesSiguenLosPorcentajesDeCadaVendedor) {
+  // By SQL: the sales commissions stored with each registered document (a return subtracts), and
+  // the collections of cash invoices at the salesperson's collection percentage.
+  auto venta = [this](const char *v) {
+    return Num(QStringLiteral("SELECT SUM(CASE WHEN \"Tipo documento\" = 'DEV' THEN -1 ELSE 1 END * Comisión) FROM TRVTAS "
+                              "WHERE Vendedor = '%1' AND Status NOT IN ('A', 'T')").arg(v));
+  };
+  auto cobro = [this](const char *v) {
+    return Num(QStringLiteral("SELECT SUM(CASE WHEN t.\"Tipo documento\" = 'DEV' THEN -1 ELSE 1 END * t.\"Total Factura Sin Imp.\" "
+                              "* v.\"Comisión por cobranza\" / 100) FROM TRVTAS t JOIN TBVENDED v ON v.Id = t.Vendedor "
+                              "WHERE t.Vendedor = '%1' AND t.Status NOT IN ('A', 'T') AND (t.\"Tipo documento\" = 'FCN' OR "
+                              "t.\"Tipo documento cancelado\" = 'FCN')").arg(v));
+  };
+  ASSERT_DOUBLE_EQ(venta("V1"), 7);  // 10 % of 100, less 10 % of the 30 returned
+  ASSERT_DOUBLE_EQ(venta("V2"), 5);
+  ASSERT_DOUBLE_EQ(cobro("V1"), 3.5);
+  const rpt::RenderedReport out = Ejecutar(6, {});
+  EXPECT_EQ(De(out, "ResNombre"), QStringList({"Vendedor Uno", "Vendedora Dos"}));
+  EXPECT_EQ(De(out, "ResumenComisionVenta"), QStringList({Dinero(venta("V1")), Dinero(venta("V2"))}));
+  EXPECT_EQ(De(out, "ResumenComisionCobranza"), QStringList({Dinero(cobro("V1")), "0.00"}));
+  EXPECT_EQ(De(out, "ResumenComision"), QStringList({"10.50", "5.00"}));
+  EXPECT_EQ(De(out, "TotalResumenComision"), QStringList({"15.50"}));
+  // Without sales commissions, a salesperson whose collections earn nothing gets no line.
+  const rpt::RenderedReport cobros = Ejecutar(6, [](TFiltroReporte &f) { f.FijarMarca("chIncluirComisionesVenta", false); });
+  EXPECT_EQ(De(cobros, "ResNombre"), QStringList({"Vendedor Uno"}));
+  // Document by document.
+  const rpt::RenderedReport det = Ejecutar(6, [](TFiltroReporte &f) { f.FijarEleccion("rgComVen", 1); });
+  EXPECT_EQ(De(det, "VenNombre"), QStringList({"Vendedor Uno", "Vendedora Dos"}));
+  EXPECT_EQ(De(det, "TipoV"), QStringList({"FCN", "DEV", "FCN"}));
+  EXPECT_EQ(De(det, "TotalComisionVenta"), QStringList({"7.00", "5.00"}));
+  EXPECT_EQ(De(det, "ComisionCobranzaVTA"), QStringList({"5.00", "-1.50", "0.00"}));
+  EXPECT_EQ(De(det, "TotalComisionFinal"), QStringList({"15.50"}));
+  // Without the documents of commission zero, collections at 0 % are not listed.
+  const rpt::RenderedReport sinCero = Ejecutar(6, [](TFiltroReporte &f) {
+    f.FijarEleccion("rgComVen", 1);
+    f.FijarMarca("chMostrarComisionCero", false);
+  });
+  EXPECT_EQ(De(sinCero, "ComisionCobranzaVTA"), QStringList({"5.00", "-1.50"}));
+}
+
 TEST_F(RepVentas, CadaReporteSeImprimeEnPdfDesdeSuVentana) {
   tarsel_test::ScopedEnv fecha("TARSEL_FECHA", "2026-03-11T18:00:00");
   struct Caso {
@@ -324,6 +370,7 @@ TEST_F(RepVentas, CadaReporteSeImprimeEnPdfDesdeSuVentana) {
               "200.00"}},
       {4414, {"Transacciones de Ventas Pendientes entre el 01/03/2026 y el 31/03/2026",
               "Transacciones incluidas: FCN, PVT, NET, DEP, CHQ, TRF", "*000000000", "300.00"}},
+      {4360, {"Comisiones de Vendedores entre el 01/03/2026 y el 31/03/2026", "Vendedor Uno", "10.50", "15.50"}},
   };
   for (const Caso &c : casos) {
     SCOPED_TRACE(c.id);
