@@ -88,6 +88,21 @@ TDescripcionFiltro TRepVentas::Descripcion(int tipo) {
       avanzada(d.Tipos(S("Tipos"), S("Mostrar los tipos de documentos..."),
                        {{S("Facturas"), FCN}, {S("Notas de Entrega"), NET}, {S("Presupuestos"), PVT}}));
       break;
+    case 1: {
+      const QStringList grupos = {S("<NINGUNO>"), S("Vendedor"), S("Usuario")};
+      avanzada(d.Marca(S("chVentas"), S("Incluir relación de Ventas"), true));
+      avanzada(d.Marca(S("chDetalleVentas"), S("Mostrar transacciones"), true)).Requiere = {S("chVentas")};
+      avanzada(d.Eleccion(S("rxAgruparVentas"), grupos)).Requiere = {S("chVentas"), S("chDetalleVentas")};
+      avanzada(d.Marca(S("chVentasPorVendedor"), S("Incluir relación de Ventas por Vendedor"), true));
+      avanzada(d.Marca(S("chCobranza"), S("Incluir relación de Cobranza"), true));
+      avanzada(d.Marca(S("chDetalleCobranza"), S("Mostrar transacciones"), true)).Requiere = {S("chCobranza")};
+      avanzada(d.Eleccion(S("rxAgruparCobranza"), grupos)).Requiere = {S("chCobranza"), S("chDetalleCobranza")};
+      avanzada(d.Marca(S("chCobranzaPorVendedor"), S("Incluir relación de Cobranza por Vendedor"), true));
+      avanzada(d.Marca(S("chMostrarProductos"), S("Mostrar Productos facturados"), true));
+      avanzada(d.Marca(S("chResumirProductosPorCategoria"), S("Resumir por Categoría de Productos")))
+          .Requiere = {S("chMostrarProductos")};
+      break;
+    }
     case 6: {
       avanzada(d.Eleccion(S("rgComVen"), {S("Resumir transacciones por Vendedor"), S("Mostrar transacciones")}));
       avanzada(d.Marca(S("chMostrarComisionCero"), S("Mostrar documentos con Comsión cero"), true)).Requiere = {S("rgComVen")};

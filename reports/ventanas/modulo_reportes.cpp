@@ -6,6 +6,7 @@
 #include "printing/ventanas/formulario_reporte.h"
 #include "reports/cierre_caja.h"
 #include "reports/comisiones.h"
+#include "reports/informe_ventas.h"
 #include "reports/librosisv.h"
 #include "reports/reimpresion.h"
 #include "reports/ventanas/reportes_usuario_form.h"
@@ -65,6 +66,9 @@ void RegistrarReportes() {
   Ventas(2, "mnRepRelacionVentas");
   Ventas(3, "mnRelacionVentasPorCatPro");
   Ventas(5, "mnRepTransacPendVentas");
+  RegistrarReporteMenu({TRepVentas::IdCatalogo(1), QStringLiteral("mnRepInformeVentasDiarios"), [] { return TRepVentas::Descripcion(1); },
+                        [] { return std::make_unique<TRepInformeVenta>(); }},
+                       PanelMaestro);
   RegistrarReporteMenu({TRepVentas::IdCatalogo(6), QStringLiteral("mnRepComisionesVendedores"), [] { return TRepVentas::Descripcion(6); },
                         [] { return std::make_unique<TRepComisionVendedor>(); }},
                        PanelMaestro);

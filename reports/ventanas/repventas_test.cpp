@@ -24,6 +24,7 @@
 #include "accounts/forma_pago.h"
 #include "reports/cierre_caja.h"
 #include "reports/comisiones.h"
+#include "reports/informe_ventas.h"
 #include "reports/repventas.h"
 #include "sales/control_caja.h"
 #include "reports/ventanas/modulo_reportes.h"
@@ -176,6 +177,8 @@ class RepVentas : public ::testing::Test {
       enlace = std::make_unique<TRepCierreCajaDiaria>();
     else if (tipo == 6)
       enlace = std::make_unique<TRepComisionVendedor>();
+    else if (tipo == 1)
+      enlace = std::make_unique<TRepInformeVenta>();
     else
       enlace = std::make_unique<TRepVentas>(tipo);
     EXPECT_TRUE(enlace->Enlazar(*reporte));
@@ -371,6 +374,7 @@ TEST_F(RepVentas, CadaReporteSeImprimeEnPdfDesdeSuVentana) {
       {4414, {"Transacciones de Ventas Pendientes entre el 01/03/2026 y el 31/03/2026",
               "Transacciones incluidas: FCN, PVT, NET, DEP, CHQ, TRF", "*000000000", "300.00"}},
       {4360, {"Comisiones de Vendedores entre el 01/03/2026 y el 31/03/2026", "Vendedor Uno", "10.50", "15.50"}},
+      {4600, {"Informe diario de Ventas entre el 01/03/2026 y el 31/03/2026", "Vendedora Dos", "-30.00", "70.00"}},
   };
   for (const Caso &c : casos) {
     SCOPED_TRACE(c.id);
@@ -481,6 +485,44 @@ TEST_F(CierreCaja, LasVentasAgrupadasPorVendedorYUnaLineaPorDia) {
   // A user range leaves out what another user saved.
   const rpt::RenderedReport otro = Ejecutar(4, [](TFiltroReporte &f) { f.FijarRango("IDUsr", "LUIS", "LUIS"); });
   EXPECT_TRUE(otro.pages.isEmpty());
+}
+
+TEST_F(CierreCaja, ElInformeDiarioDaUnaSeccionPorDiaConDatos) {
+  auto rango = [](TFiltroReporte &f) { f.FijarFechas("Fechas", true, QDate(2026, 3, 9), QDate(2026, 3, 12)); };
+  const rpt::RenderedReport out = Ejecutar(1, rango);
+  // Only the days with data, each with its sections.
+  EXPECT_EQ(De(out, "FechaTituloVentas"), QStringList({"10/03/2026", "11/03/2026"}));
+  EXPECT_EQ(De(out, "FechaTituloCobranza"), QStringList({"11/03/2026"}));
+  const double dia10 = Num(QString::fromUtf8(kNetoSql).arg("2026-03-10", "2026-03-10"));
+  const double dia11 = Num(QString::fromUtf8(kNetoSql).arg("2026-03-11", "2026-03-11"));
+  ASSERT_DOUBLE_EQ(dia10, 70);
+  EXPECT_EQ(De(out, "MontoSinImpuesto"), QStringList({"100.00", "-30.00", "100.00", "100.00"}));
+  EXPECT_EQ(De(out, "TotalMontoSinImpuesto"), QStringList({Dinero(dia10), Dinero(dia11)}));
+  EXPECT_EQ(De(out, "VXV_MontoSinImpuesto"), QStringList({Dinero(dia10), Dinero(dia11)}));
+  // The month's figures take every row of the table, the pending invoice too.
+  const double mes = Num("SELECT SUM(CASE WHEN \"Tipo documento\" = 'DEV' THEN -1 ELSE 1 END * \"Total Factura Sin Imp.\") FROM TRVTAS");
+  EXPECT_EQ(De(out, "VXV_TotalVentaAcumulada"), QStringList({Dinero(mes), Dinero(mes)}));
+  EXPECT_EQ(De(out, "MontoCobranza"), QStringList({"40.00"}));
+  EXPECT_EQ(De(out, "TotalMontoTotalCobranza"), QStringList({"40.00"}));
+  // Products billed: quantities only, a day at a time.
+  EXPECT_EQ(De(out, "PD_CantidadFacturada"), QStringList({"1.00", "1.00", "2.00"}));
+  const double cantidad11 = Num("SELECT SUM(Cantidad) FROM TRIVTAS WHERE Fecha = '2026-03-11' AND Status NOT IN ('A', 'T')");
+  EXPECT_EQ(De(out, "PD_TotalCantidadFacturada"), QStringList({"1.00", Dinero(cantidad11)}));
+  // One line a day, grouped collections and products per category.
+  const rpt::RenderedReport resumen = Ejecutar(1, [&](TFiltroReporte &f) {
+    rango(f);
+    f.FijarMarca("chDetalleVentas", false);
+    f.FijarMarca("chResumirProductosPorCategoria", true);
+  });
+  EXPECT_EQ(De(resumen, "MontoSinImpuesto"), QStringList({"70.00", "200.00"}));
+  EXPECT_EQ(De(resumen, "CVentas0"), QStringList({"", ""}));
+  EXPECT_EQ(De(resumen, "PD_MontoSinImpuesto"), QStringList({"100.00", "100.00", "100.00"}));
+  const rpt::RenderedReport porVendedor = Ejecutar(1, [&](TFiltroReporte &f) {
+    rango(f);
+    f.FijarEleccion("rxAgruparVentas", 1);
+  });
+  EXPECT_EQ(De(porVendedor, "TituloGrupoDetalleVentas"), QStringList({"Vendedor Vendedor Uno", "Vendedor Vendedora Dos"}));
+  EXPECT_EQ(De(porVendedor, "TituloTotalGrupoDetalleVentas"), QStringList({"Total Vendedor", "Total Vendedor"}));
 }
 
 TEST_F(CierreCaja, SeImprimeEnPdfDesdeSuVentana) {
