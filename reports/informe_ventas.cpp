@@ -445,7 +445,16 @@ void TRepInformeVenta::AntesDeImprimirDetalle(int s, bool &imprimir) {
 void TRepInformeVenta::DetallePorVendedor(int s, bool &imprimir) {
   rpt::DataSource &t = *Tabla(s);
   for (;;) {
-    while (!t.eof() && !DelDia(s)) t.next();
+    // In salesperson order: seek each salesperson's day instead of reading the other days.
+    while (!t.eof() && !DelDia(s)) {
+      const QString v = t.value(S("Vendedor")).toString();
+      const qint64 antes = t.bookmark();
+      if (t.value(CampoFecha(s)).toDate() < FechaDia)
+        t.locateNearest({v, FechaDia});
+      else
+        t.locateNearest({v + QChar(0xFFFF)});
+      if (t.bookmark() == antes) t.next();  // a source that cannot seek is read row by row
+    }
     if (t.eof()) return;
     vendedorActual_ = t.value(S("Vendedor")).toString();
     Grupo[s].fill(0);
