@@ -43,13 +43,16 @@ TDescripcionFiltro TRepCierreCajaDiaria::Descripcion() {
   usuario.CampoNombre = 3;
   usuario.ColumnasBusqueda = {3};
   usuario.CodificarUsuario = true;
-  const QStringList grupos = {S("<NINGUNO>"), S("Vendedor"), S("Usuario")};
+  auto grupos = [](const char *que) {
+    const QString a = S("Agrupar ") + S(que) + S(" por ");
+    return QStringList{a + S("<NINGUNO>"), a + S("Vendedor"), a + S("Usuario")};
+  };
   d.Marca(S("chVentas"), S("Incluir relación de Ventas"), true);
   d.Marca(S("chDetalleVentas"), S("Mostrar transacciones"), true).Requiere = {S("chVentas")};
-  d.Eleccion(S("rxAgruparVentas"), grupos).Requiere = {S("chVentas"), S("chDetalleVentas")};
+  d.Eleccion(S("rxAgruparVentas"), grupos("Ventas")).Requiere = {S("chVentas"), S("chDetalleVentas")};
   d.Marca(S("chCobranza"), S("Incluir relación de Cobranza"), true);
   d.Marca(S("chDetalleCobranza"), S("Mostrar transacciones"), true).Requiere = {S("chCobranza")};
-  d.Eleccion(S("rxAgruparCobranza"), grupos).Requiere = {S("chCobranza"), S("chDetalleCobranza")};
+  d.Eleccion(S("rxAgruparCobranza"), grupos("Cobranza")).Requiere = {S("chCobranza"), S("chDetalleCobranza")};
   d.Marca(S("chMostrarDetCaja"), S("Incluir relación de Ingresos/Egresos"), true);
   d.Rango(S("IDCli"), S("Cliente"), S("TBCLIENT"));
   d.Rango(S("IDCatCli"), S("Categoría de clientes"), S("TBCATCLI"));

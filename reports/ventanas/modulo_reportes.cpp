@@ -1,7 +1,10 @@
 #include "reports/ventanas/modulo_reportes.h"
 
+#include <QCoreApplication>
+
 #include "core/base/menu_comandos.h"
 #include "core/widgets/busqueda.h"
+#include "core/widgets/progreso.h"
 #include "masters/ventanas/detbrowse_cuentas.h"
 #include "printing/ventanas/formulario_reporte.h"
 #include "reports/cierre_caja.h"
@@ -67,7 +70,22 @@ void RegistrarReportes() {
   Ventas(3, "mnRelacionVentasPorCatPro");
   Ventas(5, "mnRepTransacPendVentas");
   RegistrarReporteMenu({TRepVentas::IdCatalogo(1), QStringLiteral("mnRepInformeVentasDiarios"), [] { return TRepVentas::Descripcion(1); },
-                        [] { return std::make_unique<TRepInformeVenta>(); }},
+                        [] {
+                          // The month's figures are read behind the progress window.
+                          auto b = std::make_unique<TRepInformeVenta>();
+                          auto ventana = std::make_shared<std::unique_ptr<TStatusForm>>();
+                          b->AvisarProgreso = [ventana](const QString &texto, int maximo) {
+                            ventana->reset();
+                            if (!texto.isEmpty()) {
+                              *ventana = std::make_unique<TStatusForm>();
+                              (*ventana)->Label1->setText(texto);
+                              (*ventana)->Progreso->setMaximum(maximo);
+                              (*ventana)->show();
+                            }
+                            QCoreApplication::processEvents();
+                          };
+                          return b;
+                        }},
                        PanelMaestro);
   RegistrarReporteMenu({TRepVentas::IdCatalogo(6), QStringLiteral("mnRepComisionesVendedores"), [] { return TRepVentas::Descripcion(6); },
                         [] { return std::make_unique<TRepComisionVendedor>(); }},

@@ -210,6 +210,14 @@ const char *kNetoSql =
     "SELECT SUM(CASE WHEN \"Tipo documento\" = 'DEV' THEN -1 ELSE 1 END * \"Total Factura Sin Imp.\") FROM TRVTAS "
     "WHERE Status NOT IN ('A', 'T') AND Emisión BETWEEN '%1' AND '%2'";
 
+TEST(PorcentajeBeneficio, SobreUnCostoCeroEsCienCeroOMenosCien) {
+  struct Caso {
+    double beneficio, costo, esperado;
+  };
+  for (const Caso &c : {Caso{42, 28, 150}, Caso{5, 0, 100}, Caso{0, 0, 0}, Caso{-5, 0, -100}, Caso{0, 10, 0}, Caso{-5, 10, -50}})
+    EXPECT_DOUBLE_EQ(PorcentajeBeneficio(c.beneficio, c.costo), c.esperado) << c.beneficio << " / " << c.costo;
+}
+
 TEST_F(RepVentas, LaRelacionRestaLasDevolucionesYLasCuenta) {
   // The SQL sums of what the objects saved: 100 - 30 on the 10th, 100 on the 11th.
   const double netoDia10 = Num(QString::fromUtf8(kNetoSql).arg("2026-03-10", "2026-03-10"));
@@ -292,6 +300,10 @@ TEST_F(RepVentas, LasPendientesDicenQueTransaccionesIncluyen) {
 
   EXPECT_EQ(De(out, "CampoCondiciones").join(" | ").simplified().toStdString(),
             "Fechas: Desde 01/03/2026 Hasta 31/03/2026 Transacciones incluidas: FCN, PVT, NET, DEP, CHQ, TRF");
+  // The memo takes its lines and the band grows with it.
+  const auto *memo = reporte->findAs<rpt::Memo>("CampoCondiciones");
+  EXPECT_EQ(memo->height, 32);
+  EXPECT_EQ(reporte->findBand("Condiciones")->height, memo->top + memo->height + 6 + 1);
   // Only the pending invoice; the registered ones and the return are not pending.
   EXPECT_EQ(De(out, "Campo1_2"), QStringList({"*000000000"}));
   // Without invoices ticked, nothing of it is left.

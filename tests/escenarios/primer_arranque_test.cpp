@@ -73,12 +73,12 @@ TEST(PrimerArranque, DejaTodosLosLayoutsYConservaLosDelUsuario) {
   // the account reports, the account operations' documents, the inventory operation's and the
   // cash receipt.
   const QStringList esperados = {
-      "CHQDEVC.QR2", "CHQDEVP.QR2", "CXC.QR2",      "CXP.QR2",     "DEVOLC.QR2",   "DEVOLV.QR2",
+      "CAJDIA.QR2",  "CHQDEVC.QR2", "CHQDEVP.QR2", "COMVEND.QR2", "CXC.QR2",      "CXP.QR2",     "DEVOLC.QR2",   "DEVOLV.QR2",
       "ESTCTAC.QR2", "ESTCTAP.QR2", "FACPVCRD.QR2", "FACTPV.QR2",  "FACTURAC.QR2", "FACTURAV.QR2",
-      "FACTVCRD.QR2", "LIBCMP.QR2",  "LIBVTA.QR2",  "LISCAT.QR2",  "LISCLI.QR2",  "LISCTC.QR2",  "LISPRV.QR2",  "LISVEND.QR2",
+      "FACTVCRD.QR2", "INFVTA.QR2",  "LIBCMP.QR2",  "LIBVTA.QR2",  "LISCAT.QR2",  "LISCLI.QR2",  "LISCTC.QR2",  "LISPRV.QR2",  "LISVEND.QR2",
       "NOTCREC.QR2", "NOTCREP.QR2", "NOTDEBC.QR2", "NOTDEBP.QR2", "NOTENTC.QR2",
       "NOTENTV.QR2", "OPINV.QR2",   "ORDCMP.QR2",  "PAGC.QR2",     "PAGP.QR2",    "PRESUPV.QR2",  "RECIBOC.QR2",
-      "RELCOBC.QR2", "RELPAGP.QR2", "VENCCLI.QR2", "VENCPRV.QR2"};
+      "RELCOBC.QR2", "RELPAGP.QR2", "RELVTA.QR2",  "TRTVTAS.QR2", "VENCCLI.QR2", "VENCPRV.QR2", "VTAXCAT.QR2"};
   EXPECT_EQ(reportes.entryList({"*.QR2"}, QDir::Files, QDir::Name), esperados);
   // What the program wrote the user can redesign.
   EXPECT_TRUE(QFileInfo(reportes.filePath("ESTCTAC.QR2")).permissions() & QFile::WriteOwner);
