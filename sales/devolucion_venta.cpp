@@ -1,0 +1,418 @@
+#include "sales/devolucion_venta.h"
+
+#include <QDir>
+#include <algorithm>
+#include <tuple>
+
+#include "accounts/cuentas.h"
+#include "core/base/excepciones.h"
+#include "core/base/mensajes.h"
+#include "core/base/numeros.h"
+#include "core/base/tablas.h"
+#include "core/base/textos.h"
+#include "platform/inifile.h"
+
+namespace {
+
+long double L(double x) { return static_cast<long double>(x); }
+
+bool EsFactura(TTransacciones t) { return t == FCN || t == FCR; }
+
+// A negative amount of 0 is stored as 0, never as -0.
+double Negado(double x) { return x == 0 ? 0.0 : -x; }
+
+}  // namespace
+
+TDevolucionVenta::TDevolucionVenta(QObject *owner) : TVentas(owner) {
+  ActualizaEstadisticas = true;
+  CampoFechaEstadistica = QString::fromUtf8("Ultima devolución venta");
+  CampoNumeroEstadistica = QString::fromUtf8("Número devuelto en venta");
+  CampoMontoEstadistica = QString::fromUtf8("Monto devuelto en venta");
+  AfectaLibroFiscal = true;
+  InventarioUpdate = iuCargar;
+  TiposReimprimibles = {DEV};
+}
+
+bool TDevolucionVenta::AbrirTablas(const QString &carpeta) {
+  if (!TVentas::AbrirTablas(carpeta)) return false;
+  auto abrir = [&](plat::Table *&t, const char *nombre) {
+    if (t == nullptr) {
+      propias_.push_back(std::make_unique<plat::Table>());
+      t = propias_.back().get();
+    }
+    return t->isOpen() || AbrirTabla(*t, carpeta, QString::fromUtf8(nombre), QString());
+  };
+  if (!abrir(TablaCajaDia, "TRCAJDIA") || !abrir(TablaLibroISV, "TRLIBROS") || !abrir(TablaCXC, "TRCXC")) return false;
+  bool ok = false;
+  const int copias = plat::IniFile::Read(QDir(carpeta).filePath(QStringLiteral("control.ini")),
+                                         QString::fromUtf8("Configuración"), QStringLiteral("Copias_DevolV"))
+                         .trimmed()
+                         .toInt(&ok);
+  Copias = ok ? copias : 1;
+  return true;
+}
+
+QList<plat::Table *> TDevolucionVenta::TablasGrabacion() const {
+  QList<plat::Table *> r = TVentas::TablasGrabacion();
+  for (plat::Table *t : {TablaCajaDia, TablaLibroISV, TablaCXC, TablaCliente, TablaContador})
+    if (t != nullptr && !r.contains(t)) r.append(t);
+  return r;
+}
+
+// ---- The source ---------------------------------------------------------------------------------
+
+bool TDevolucionVenta::NuevoDocumento() {
+  const bool cargando = Estado == etCargando;
+  if (!TVentas::NuevoDocumento()) return false;
+  PagoOrigen = TPagoOrigen{};
+  if (!cargando) Cargar();
+  return true;
+}
+
+void TDevolucionVenta::Cargar() {
+  if (!ElegirOrigen) return;
+  struct TFin {
+    TVentas &v;
+    ~TFin() { v.Estado = etInactivo; }
+  } fin{*this};
+  Estado = etCargando;
+  QString numero;
+  TTransacciones tipo = UKN;
+  if (!ElegirOrigen(*this, numero, tipo)) return;
+  CargarDocumento(numero, tipo);
+}
+
+void TDevolucionVenta::CargarDocumento(const QString &numero, TTransacciones tipo) {
+  plat::Table *encabezados = EncabezadosDe(tipo);
+  plat::Table *lineas = LineasDe(tipo);
+  const bool registrada = EsFactura(tipo) || tipo == DEV;
+  if (encabezados == nullptr || lineas == nullptr || !encabezados->isOpen() || !lineas->isOpen())
+    throw ETarsel(TextoMensajeFmt(1102, {registrada ? QStringLiteral("TRIVTAS") : QStringLiteral("TRTIVTAS")}), 1102);
+  encabezados->refresh();
+  lineas->refresh();
+  const QString nombreTipo = NombreTransaccion(tipo);
+  if (!BuscarClavePrimaria(encabezados, {numero, nombreTipo})) throw ETarsel(TextoMensaje(1027), 1027);
+  int filas = 0;
+  if (TextoCampo(*encabezados, "Status") == QLatin1String("A")) {
+    Avisar(1155);
+    RecorrerPrefijo(lineas, {numero, nombreTipo}, [&](plat::Table &) {
+      ++filas;
+      return true;
+    });
+  } else {
+    long double suma = 0;
+    RecorrerPrefijo(lineas, {numero, nombreTipo}, [&](plat::Table &t) {
+      suma += t.field(QStringLiteral("Total")).asFloat();
+      ++filas;
+      return true;
+    });
+    if (filas > 0 && RedondearDosDecimales(RealCampo(*encabezados, "Total Items")) != RedondearDosDecimales(suma))
+      throw ETarsel(TextoMensajeFmt(1153, {nombreTipo + QLatin1Char(',') + numero, QString()}), 1153);
+    if (filas == 0) Avisar(1154);
+  }
+  if (!BuscarClavePrimaria(encabezados, {numero, nombreTipo})) throw ETarsel(TextoMensaje(1027), 1027);
+  plat::Table &e = *encabezados;
+  const QString cliente = TextoCampo(e, "Cliente"), nombre = TextoCampo(e, "Nombre Cliente"),
+                rif = TextoCampo(e, "R.I.F."), nit = TextoCampo(e, "N.I.T."), direccion = TextoCampo(e, "Dirección"),
+                telefono = TextoCampo(e, "Teléfono"), vendedor = TextoCampo(e, "Vendedor");
+  TPagoOrigen pago;
+  pago.TotalItems = RealCampo(e, "Total Items");
+  pago.Flete = RealCampo(e, "Flete");
+  pago.Descuento = RealCampo(e, "Descuento");
+  pago.Efectivo = RealCampo(e, "Efectivo");
+  pago.Cheque = RealCampo(e, "Cheque");
+  pago.NumeroCheque = TextoCampo(e, "Cheque Número");
+  pago.Tarjeta = RealCampo(e, "Tarjeta");
+  pago.NumeroTarjeta = TextoCampo(e, "Tarjeta Número");
+  pago.TipoTarjeta = TextoCampo(e, "Tarjeta Código");
+  pago.Credito = RealCampo(e, "Crédito");
+  pago.Retencion = RealCampo(e, "Retención");
+  const double retencion = static_cast<double>(CocienteSeguro(pago.Retencion, RealCampo(e, "Total Factura")));
+  // What the source still owes: a credit note can cancel no more than that.
+  pago.SaldoCredito = pago.Credito;
+  if (pago.Credito > 0 && TablaCXC != nullptr && TablaCXC->isOpen()) {
+    TablaCXC->refresh();
+    if (BuscarClavePrimaria(TablaCXC, {numero, nombreTipo}))
+      pago.SaldoCredito = std::min(pago.Credito, RealCampo(*TablaCXC, "Saldo"));
+  }
+
+  // One source per return: a second one replaces the first, lines and customer.
+  const TEstadoTransaccion antes = Estado;
+  Estado = etCargando;
+  TVentas::NuevoDocumento();
+  DocumentosOrigen.clear();
+  try {
+    AsignarCliente(cliente);
+  } catch (const EAbort &) {
+  } catch (const ETarsel &) {
+  }
+  NombreCliente = nombre;
+  RifCliente = rif;
+  NitCliente = nit;
+  DireccionCliente = direccion;
+  TelefonoCliente = telefono;
+  PorcRetencion = retencion;
+  PagoOrigen = pago;
+  try {
+    AsignarVendedor(vendedor);
+  } catch (const EAbort &) {
+  } catch (const ETarsel &) {
+  }
+  const int indice = AgregarOrigen(numero, tipo);
+  CargarLineas(*lineas, numero, tipo, indice);
+  OrigenCargado = filas > 0;
+  Estado = antes;
+}
+
+// ---- Registration -----------------------------------------------------------------------------
+
+double TDevolucionVenta::MaximoCredito() const { return std::min(PagoOrigen.Credito, PagoOrigen.SaldoCredito); }
+
+void TDevolucionVenta::ProrratearOrigen() {
+  const double items = TotalItems();
+  const long double a = items > 0 && PagoOrigen.TotalItems > 0 ? L(items) / PagoOrigen.TotalItems : 1.0L;
+  SegundoDescuento = static_cast<double>(L(PagoOrigen.Descuento) * a);
+  Flete = static_cast<double>(a * PagoOrigen.Flete);
+  SetItemsChanged(true);
+}
+
+std::uint32_t TDevolucionVenta::OpcionesPago() const {
+  std::uint32_t m = 0x21FEFu;
+  if (!OrigenCargado) return m;
+  const std::pair<std::uint32_t, double> filas[] = {{fpEfectivo, PagoOrigen.Efectivo},
+                                                    {fpCheque, PagoOrigen.Cheque},
+                                                    {fpTarjeta, PagoOrigen.Tarjeta},
+                                                    {fpCredito, MaximoCredito()},
+                                                    {fpRetencion, PagoOrigen.Retencion}};
+  for (const auto &[fila, monto] : filas)
+    if (!(monto > 0)) m &= ~fila;
+  return m;
+}
+
+void TDevolucionVenta::PrepararFormaPago(TFormaPagoVenta &pago) {
+  TDesgloseOperacion d;
+  InicializarDesglose(d, 1);
+  d.Formato = 1;
+  d.Emision = Emision;
+  d.Nota = Nota;
+  d.F1.DescuentoProductos = PrimerDescuento();
+  d.F1.TotalItems = TotalItems();
+  d.F1.Descuento = SegundoDescuento;
+  d.F1.Flete = Flete;
+  d.F1.TotalNeto = TotalFactura();
+  d.F1.Impuesto = Impuesto();
+  d.F1.Reservado = static_cast<float>(PorcImpuesto());
+  d.F1.TotalOperacion = TotalOperacion();
+  TFormaPago p;
+  LimpiarFormaPago(p);
+  p.Retencion = OrigenCargado ? std::min(Retencion(), MaximoRetencion()) : Retencion();
+  if (PagoOrigen.Cheque > 0) p.NumeroCheque = PagoOrigen.NumeroCheque;
+  pago.MaximosDiasDeCredito = MaximosDiasDeCredito;
+  pago.Copias = Copias;
+  pago.VisualizarImpresion = VisualizarImpresion;
+  pago.PorcRetencion = PorcRetencion;
+  pago.Preparar(OpcionesPago(), p, d);
+}
+
+void TDevolucionVenta::TomarFormaPago(const TFormaPagoVenta &pago) {
+  TFormaPago vacia;
+  LimpiarFormaPago(vacia);
+  const TFormaPago f = pago.ObtenerFormaPago(vacia);
+  if (OrigenCargado) {
+    // The return gives back no more of each kind than the source received.
+    const std::tuple<const char *, double, double> tipos[] = {{"efectivo", f.Efectivo, MaximoEfectivo()},
+                                                              {"cheque", f.Cheque, MaximoCheque()},
+                                                              {"tarjeta", f.Tarjeta, MaximoTarjeta()},
+                                                              {"retención", f.Retencion, MaximoRetencion()}};
+    for (const auto &[nombre, monto, maximo] : tipos)
+      if (RedondearDosDecimales(monto) > RedondearDosDecimales(maximo))
+        throw ETarsel(TextoMensajeFmt(2570, {QString::fromUtf8(nombre), FormatearMonto(maximo)}), 2570);
+    if (RedondearDosDecimales(f.Credito) > RedondearDosDecimales(MaximoCredito()))
+      throw ETarsel(TextoMensajeFmt(2571, {FormatearMonto(MaximoCredito())}), 2571);
+  }
+  FormaPago = f;
+  SegundoDescuento = pago.Descuento;
+  Flete = pago.Flete;
+  Emision = QDateTime(pago.Emision, Emision.time());
+  SetItemsChanged(true);
+  const double items = TotalItems();
+  FactorAjuste = items == 0 ? 1.0 : static_cast<double>(L(TotalFactura()) / items);
+  Nota = pago.Nota;
+  Copias = pago.Copias;
+  VisualizarImpresion = pago.VisualizarImpresion;
+}
+
+bool TDevolucionVenta::Registrar() {
+  // Goods back are never left pending.
+  Pendiente = false;
+  ProrratearOrigen();
+  if (!Validar()) {
+    Estado = etInactivo;
+    throw ETarsel(TextoMensaje(1039), 1039);
+  }
+  TFormaPagoVenta pago;
+  PrepararFormaPago(pago);
+  if (DialogoFormaPago) {
+    if (!DialogoFormaPago(pago) || !pago.Aceptado) return false;
+  } else {
+    pago.Registrar();
+  }
+  TomarFormaPago(pago);
+  return TVentas::Registrar();
+}
+
+// ---- The save -----------------------------------------------------------------------------------
+
+bool TDevolucionVenta::AsignarNumero() {
+  Numero = TomarNumero(ccDVV);
+  NumeroNotaCredito = FormaPago.Credito > 0 ? TomarNumero(ccNCR) : QString();
+  if (!DocumentosOrigen.isEmpty()) {
+    DocumentoCancelado = DocumentosOrigen.first().Numero;
+    TipoDocumentoCancelado = NombreTransaccion(DocumentosOrigen.first().Tipo);
+  } else {
+    DocumentoCancelado.clear();
+    TipoDocumentoCancelado.clear();
+  }
+  return true;
+}
+
+QList<TDocumento::TPaso> TDevolucionVenta::PasosAdicionales() {
+  return {{"caja", [this] { return GrabarCajaDiaria(); }},
+          {"libro fiscal", [this] { return GrabarLibroFiscal(); }},
+          {"cuenta por cobrar", [this] { return GrabarCuentaPorCobrar(); }}};
+}
+
+bool TDevolucionVenta::GrabarCajaDiaria() {
+  plat::Table &t = *TablaCajaDia;
+  if (!AgregarRegistro(t)) return false;
+  auto s = [&](const char *c, const QString &v) { CampoTabla(t, c).setString(v); };
+  auto f = [&](const char *c, double v) { CampoTabla(t, c).setFloat(v); };
+  const double sinImpuesto = TotalFacturaSinImpuesto();
+  const double total = TotalOperacion();
+  const double impuesto = static_cast<double>(L(total) - sinImpuesto);
+  const long double k = CocienteSeguro(impuesto, sinImpuesto) + 1.0L;
+  s("Documento", Numero);
+  s("Tipo documento", NombreTransaccion(DEV));
+  s("Sub Sistema", NombreSubSistema(VTA));
+  s("Sub identificador", IDCliente);
+  s("Tipo movimiento", QStringLiteral("S"));
+  CampoTabla(t, "Fecha").setDate(Emision.date());
+  CampoTabla(t, "Hora").setTime(Hora.time());
+  f("Monto Sin Impuesto", sinImpuesto);
+  f("Impuesto", impuesto);
+  f("Monto Total", total);
+  f("Contado sin Impuesto", static_cast<double>(L(Contado()) / k));
+  f("Crédito sin Impuesto", static_cast<double>(L(FormaPago.Credito) / k));
+  s("Vendedor", IDVendedor);
+  f("Contado", Contado());
+  f("Crédito", FormaPago.Credito);
+  f("Retención", FormaPago.Retencion);
+  f("Efectivo", FormaPago.Efectivo);
+  f("Cheque", FormaPago.Cheque);
+  f("Tarjeta", FormaPago.Tarjeta);
+  s("Cheque Número", FormaPago.NumeroCheque);
+  s("Tarjeta Código", FormaPago.TipoTarjeta);
+  s("Tarjeta Número", FormaPago.NumeroTarjeta);
+  MarcarAuditoria(t);
+  return GrabarRegistro(t);
+}
+
+bool TDevolucionVenta::GrabarLibroFiscal() {
+  if (DocumentosOrigen.isEmpty() || !EsFactura(DocumentosOrigen.first().Tipo)) return true;
+  plat::Table &t = *TablaLibroISV;
+  if (!AgregarRegistro(t)) return false;
+  auto s = [&](const char *c, const QString &v) { CampoTabla(t, c).setString(v); };
+  auto f = [&](const char *c, double v) { CampoTabla(t, c).setFloat(Negado(v)); };
+  s("Documento", Numero);
+  s("Tipo documento", NombreTransaccion(DEV));
+  s("Sub sistema", NombreSubSistema(VTA));
+  CampoTabla(t, "Fecha").setDate(Emision.date());
+  s("Id", IDCliente);
+  s("Nombre", NombreCliente);
+  s("R.I.F.", RifCliente);
+  s("N.I.T.", NitCliente);
+  f("Total con impuesto", TotalOperacion());
+  f("Total sin impuesto", TotalFacturaSinImpuesto());
+  if (OpcionesCliente.Contiene(ocContribuyente)) {
+    s("Tipo impuesto", QStringLiteral("CN"));
+    f("Base imp. contribuyente", BaseImponible());
+    f("Impuesto contribuyente", ImpuestoFiscal());
+  } else if (OpcionesCliente.Contiene(ocNoContribuyente) || OpcionesCliente.Contiene(ocExento)) {
+    s("Tipo impuesto", OpcionesCliente.Contiene(ocExento) ? QStringLiteral("EX") : QStringLiteral("NC"));
+    f("Base imp. no contrib.", BaseImponible());
+    f("Impuesto no contrib.", ImpuestoFiscal());
+  }
+  MarcarAuditoria(t);
+  return GrabarRegistro(t);
+}
+
+bool TDevolucionVenta::GrabarCuentaPorCobrar() {
+  if (FormaPago.Credito == 0) return true;
+  TCXC cxc;
+  cxc.Incrustado = true;
+  cxc.TablaContador = TablaContador;
+  cxc.TablaCaja = TablaCajaDia;
+  cxc.TablaMaestro = TablaCliente;
+  cxc.TablaMovimientos = TablaCXC;
+  cxc.AsignarID(IDCliente);
+  cxc.AsignarTipoOperacion(NCR);
+  cxc.NumeroRecibo = NumeroNotaCredito;
+  cxc.Emision = Emision;
+  cxc.AsignarDiasVencimiento(0);
+  cxc.Descripcion = TextoMensajeFmt(301, {Numero});
+  const double neto = NetoDeCredito(FormaPago.Credito, TotalOperacion(), TotalFacturaSinImpuesto());
+  const double impuesto = static_cast<double>(L(FormaPago.Credito) - neto);
+  cxc.AsignarMonto(neto);
+  cxc.AsignarImpuesto(impuesto);
+  cxc.Vendedor = IDVendedor;
+  if (!DocumentosOrigen.isEmpty()) {
+    TCuentasDebitos e;
+    e.NumeroDocumento = DocumentosOrigen.first().Numero;
+    e.TipoDocumento = DocumentosOrigen.first().Tipo;
+    e.MontoAplicado = FormaPago.Credito;
+    e.ImpuestoAplicado = impuesto;
+    e.MontoSinImpuesto = neto;
+    cxc.Documentos.Agregar(e);
+  }
+  cxc.PasoGrabacion = PasoGrabacion;
+  // Raises when the credit note cannot be written (the source owes less now): the whole save
+  // fails with it.
+  cxc.Grabar();
+  return true;
+}
+
+// ---- Caption and printing ---------------------------------------------------------------------
+
+QString TDevolucionVenta::Caption() {
+  QString siguiente;
+  if (TablaContador != nullptr && TablaContador->isOpen()) {
+    TablaContador->refresh();
+    TablaContador->first();
+    siguiente = SiguienteContador(*TablaContador, ccDVV, 10);
+  }
+  return QString::fromUtf8("Devolución #") + siguiente + QStringLiteral("- [") +
+         (IDCliente.isEmpty() ? QStringLiteral("Sin Nombre") : NombreCliente) + QLatin1Char(']');
+}
+
+QList<TImpresionVenta> TDevolucionVenta::DatosImpresion() {
+  if (Numero.isEmpty()) return {};
+  TImpresionVenta d;
+  d.TipoImpresion = 2;
+  d.IdFormato = 4425;
+  d.Titulo = TextoMensajeFmt(353, {Numero, NombreCliente, NombreVendedor()});
+  d.Numero = Numero;
+  d.Tipo = NombreTransaccion(DEV);
+  d.Copias = Copias;
+  d.Preliminar = VisualizarImpresion;
+  return {d};
+}
+
+TImpresionVenta TDevolucionVenta::DatosReimpresion() const {
+  TImpresionVenta d;
+  d.TipoImpresion = 2;
+  d.IdFormato = 4425;
+  d.Titulo = TextoMensajeFmt(353, {UltimoDocumento, QString(), QString()});
+  d.Numero = UltimoDocumento;
+  d.Tipo = NombreTransaccion(DEV);
+  return d;
+}

@@ -1,0 +1,105 @@
+#pragma once
+// The sales return: goods a customer brings back, of type DEV, taken from one stored source (a
+// registered invoice or an open delivery note).
+//
+//   TDevolucionVenta d(owner);
+//   d.Interfaz = &windowSide;
+//   d.ElegirOrigen = [](TDevolucionVenta &, QString &numero, TTransacciones &tipo) {
+//     ...the load dialog...; return accepted; };
+//   d.DialogoFormaPago = [](TFormaPagoVenta &p) { ...the payment dialog...; return p.Aceptado; };
+//   d.AbrirTablas(carpeta);
+//   d.NuevoDocumento();        // runs the source choice at once (Cargar)
+//   ...the person lowers or removes the lines that do not come back...
+//   d.Registrar();             // the payment split (bounded by the source's), then the save
+//
+// Loading takes the source's customer, vendor, payment split and retention share, and each line
+// with the quantity still returnable. Registering prorates the source's discount and freight by
+// the share of the goods returned and offers only the payment kinds the source had, each at most
+// what the source received; the credit part never exceeds what the source still owes. The save
+// numbers the return from "DVV" (and the credit note from "NCR" when part of it is credit), puts
+// the stock and the serials back, raises the source lines' returned quantities (status "D" when
+// returned in full), and writes in the same transaction the cash-register outflow ("S"), the
+// negated fiscal-book row of an invoice source and the credit note that cancels the source.
+// A return is never saved as pending.
+#include <QString>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "sales/forma_pago_venta.h"
+#include "sales/ventas.h"
+
+class TDevolucionVenta : public TVentas {
+  Q_OBJECT
+ public:
+  explicit TDevolucionVenta(QObject *owner = nullptr);
+
+  TTransacciones TipoDocumento() const override { return DEV; }
+  bool AbrirTablas(const QString &carpeta) override;
+  plat::Table *TablaCajaDia = nullptr, *TablaLibroISV = nullptr, *TablaCXC = nullptr;
+
+  bool PermaneceTemporal() const override { return false; }
+  bool PuedeCargarPlantillas() const override { return false; }
+
+  // The loaded source's figures; all 0 or empty when nothing is loaded.
+  struct TPagoOrigen {
+    double TotalItems = 0, Efectivo = 0, Cheque = 0, Tarjeta = 0, Credito = 0, Retencion = 0, Descuento = 0,
+           Flete = 0;
+    QString NumeroCheque, NumeroTarjeta, TipoTarjeta;
+    // What the source still owes on its receivable (its credit part when it has no row).
+    double SaldoCredito = 0;
+  };
+  TPagoOrigen PagoOrigen;
+  bool VisualizarImpresion = false;
+
+  // The tables the source choice searches: registered invoices and open delivery notes.
+  plat::Table *TablaFacturas() const { return EncabezadosDe(FCN); }
+  plat::Table *TablaNotas() const { return EncabezadosDe(NET); }
+  // The source choice (the window's load dialog): true with the number and type chosen.
+  std::function<bool(TDevolucionVenta &, QString &numero, TTransacciones &tipo)> ElegirOrigen;
+  // The payment dialog: true when the payment was accepted. Without one the payment is taken as
+  // the dialog would open it.
+  std::function<bool(TFormaPagoVenta &)> DialogoFormaPago;
+
+  // A new return without lines nor source; unless it is being loaded, the source choice follows.
+  bool NuevoDocumento() override;
+  // The source choice; a chosen source replaces the one loaded before. ETarsel of the loading.
+  void Cargar();
+  // Loads invoice (FCN, FCR) or delivery note (NET) `numero` as the return's source. ETarsel 1102
+  // (its tables are not open), 1027 (not found), 1153 (its lines do not add up to its header);
+  // an annulled source (1155) and one without lines (1154) are told and loaded.
+  void CargarDocumento(const QString &numero, TTransacciones tipo);
+
+  // The rows of the payment dialog: those of the source's payment kinds.
+  std::uint32_t OpcionesPago() const;
+  // The largest amount each payment kind may take back.
+  double MaximoEfectivo() const { return PagoOrigen.Efectivo; }
+  double MaximoCheque() const { return PagoOrigen.Cheque; }
+  double MaximoTarjeta() const { return PagoOrigen.Tarjeta; }
+  double MaximoRetencion() const { return PagoOrigen.Retencion; }
+  double MaximoCredito() const;
+  // The source's discount and freight by the share of its goods returned.
+  void ProrratearOrigen();
+  void PrepararFormaPago(TFormaPagoVenta &pago);
+  // Takes back what the dialog accepted; ETarsel 2570 / 2571 for an amount above its bound.
+  void TomarFormaPago(const TFormaPagoVenta &pago);
+
+  // The payment dialog, then the save. False when the payment was not given; ETarsel 1039 when
+  // the save fails, 2570 / 2571 (nothing saved) for amounts the source did not receive.
+  bool Registrar() override;
+
+  QList<TImpresionVenta> DatosImpresion() override;
+  TImpresionVenta DatosReimpresion() const;
+  QString Caption();
+
+ protected:
+  bool AsignarNumero() override;
+  QList<plat::Table *> TablasGrabacion() const override;
+  QList<TPaso> PasosAdicionales() override;
+  bool GrabarCajaDiaria();
+  bool GrabarLibroFiscal();
+  bool GrabarCuentaPorCobrar();
+
+ private:
+  std::vector<std::unique_ptr<plat::Table>> propias_;
+};

@@ -1,0 +1,49 @@
+#include "sales/nota_entrega_venta.h"
+
+#include "core/base/excepciones.h"
+#include "core/base/mensajes.h"
+
+TNotaEntregaVenta::TNotaEntregaVenta(QObject *owner) : TVentaAbierta(owner) {
+  ActualizaEstadisticas = true;
+  CampoFechaEstadistica = QStringLiteral("Ultima nota entrega venta");
+  CampoNumeroEstadistica = QString::fromUtf8("Número nota entrega venta");
+  CampoMontoEstadistica = QStringLiteral("Monto nota entrega venta");
+  InventarioUpdate = iuDescargar;
+  TiposReimprimibles = {NET};
+}
+
+void TNotaEntregaVenta::PrepararRegistro(TRegistroNotaEntrega &registro) {
+  TDesgloseOperacion d;
+  InicializarDesglose(d, 1);
+  d.Formato = 1;
+  d.Emision = Emision;
+  d.Nota = Nota;
+  d.F1.DescuentoProductos = PrimerDescuento();
+  d.F1.TotalItems = TotalItems();
+  d.F1.TotalNeto = TotalFactura();
+  d.F1.Impuesto = Impuesto();
+  d.F1.Reservado = static_cast<float>(PorcImpuesto());
+  d.F1.TotalOperacion = TotalOperacion();
+  registro.Copias = Copias;
+  registro.VisualizarImpresion = VisualizarImpresion;
+  registro.MostrarDesglose(kOpcionesRegistro, d);
+}
+
+bool TNotaEntregaVenta::Registrar() {
+  if (Pendiente) return TVentas::Registrar();
+  if (!Validar()) {
+    Estado = etInactivo;
+    throw ETarsel(TextoMensaje(1039), 1039);
+  }
+  TRegistroNotaEntrega registro;
+  PrepararRegistro(registro);
+  if (DialogoRegistro && !DialogoRegistro(registro)) return false;
+  TDesgloseOperacion d;
+  InicializarDesglose(d, 1);
+  registro.ObtenerDesglose(d);
+  // The note keeps the remark; its date stays the document's.
+  Nota = d.Nota;
+  Copias = registro.Copias;
+  VisualizarImpresion = registro.VisualizarImpresion;
+  return TVentas::Registrar();
+}

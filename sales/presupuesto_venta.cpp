@@ -1,0 +1,257 @@
+#include "sales/presupuesto_venta.h"
+
+#include <QDir>
+
+#include "core/base/contexto.h"
+#include "core/base/excepciones.h"
+#include "core/base/mensajes.h"
+#include "core/base/numeros.h"
+#include "core/base/tablas.h"
+#include "core/base/textos.h"
+#include "platform/inifile.h"
+
+namespace {
+
+long double L(double x) { return static_cast<long double>(x); }
+
+}  // namespace
+
+// ---- What the quote and the delivery note share ------------------------------------------------
+
+TVentaAbierta::TVentaAbierta(QObject *owner) : TVentas(owner) {}
+
+TVentaAbierta::~TVentaAbierta() { LiberarPendiente(); }
+
+bool TVentaAbierta::AbrirTablas(const QString &carpeta) {
+  if (!TVentas::AbrirTablas(carpeta)) return false;
+  bool ok = false;
+  const int copias = plat::IniFile::Read(QDir(carpeta).filePath(QStringLiteral("control.ini")),
+                                         QString::fromUtf8("Configuración"), ClaveCopias())
+                         .trimmed()
+                         .toInt(&ok);
+  Copias = ok ? copias : 1;
+  return true;
+}
+
+bool TVentaAbierta::AsignarNumero() {
+  if (Pendiente) Numero = Reabierto ? NumeroCargado : TomarNumeroPendiente();
+  else Numero = TomarNumero(CampoContador());
+  return true;
+}
+
+void TVentaAbierta::LiberarPendiente() {
+  if (!bloqueoPendiente_) return;
+  try {
+    bloqueoPendiente_->cancel();
+  } catch (const std::exception &) {
+    // Closing the table below frees the lock all the same.
+  }
+  bloqueoPendiente_.reset();
+}
+
+bool TVentaAbierta::NuevoDocumento() {
+  if (Estado != etCargando) LiberarPendiente();
+  return TVentas::NuevoDocumento();
+}
+
+QList<TDocumento::TPaso> TVentaAbierta::PasosGrabacion() {
+  QList<TPaso> pasos = TVentas::PasosGrabacion();
+  // Inside the transaction, so that the header's lock passes to the rewrite of the header.
+  if (bloqueoPendiente_) pasos.prepend({"liberar pendiente", [this] {
+                                          LiberarPendiente();
+                                          return true;
+                                        }});
+  return pasos;
+}
+
+void TVentaAbierta::Cargar() {
+  if (!ElegirDocumento) return;
+  struct TFin {
+    TVentas &v;
+    ~TFin() { v.Estado = etInactivo; }
+  } fin{*this};
+  Estado = etCargando;
+  if (TablaTransa != nullptr) TablaTransa->refresh();
+  QString numero;
+  TTransacciones tipo = UKN;
+  if (!ElegirDocumento(*this, numero, tipo)) return;
+  CargarDocumento(numero, tipo);
+}
+
+void TVentaAbierta::CargarDocumento(const QString &numero, TTransacciones tipo) {
+  plat::Table *encabezados = EncabezadosDe(tipo);
+  plat::Table *lineas = LineasDe(tipo);
+  if (encabezados == nullptr || lineas == nullptr) throw ETarsel(TextoMensajeFmt(1102, {NombreTablaItems()}), 1102);
+  encabezados->refresh();
+  lineas->refresh();
+  const QString nombreTipo = NombreTransaccion(tipo);
+  if (!BuscarClavePrimaria(encabezados, {numero, nombreTipo})) throw ETarsel(TextoMensaje(1027), 1027);
+  const bool propia = tipo == TipoDocumento();
+  // A pending document of its own stays locked from here until its save rewrites it, so that two
+  // stations never reopen the same one.
+  std::unique_ptr<plat::Table> bloqueo;
+  if (propia) {
+    bloqueo = std::make_unique<plat::Table>();
+    if (!AbrirTabla(*bloqueo, encabezados->folder(), NombreTablaTransa(), QString()) ||
+        !BuscarClavePrimaria(bloqueo.get(), {numero, nombreTipo}) || !EditarRegistro(*bloqueo))
+      throw ETarsel(TextoMensaje(1037), 1037);
+  }
+  plat::Table &e = *encabezados;
+  const QString cliente = TextoCampo(e, "Cliente"), nombre = TextoCampo(e, "Nombre Cliente"),
+                rif = TextoCampo(e, "R.I.F."), nit = TextoCampo(e, "N.I.T."), direccion = TextoCampo(e, "Dirección"),
+                telefono = TextoCampo(e, "Teléfono"), vendedor = TextoCampo(e, "Vendedor");
+  const TEstadoTransaccion antes = Estado;
+  Estado = etCargando;
+  if (propia) {
+    LiberarPendiente();
+    TVentas::NuevoDocumento();
+    DocumentosOrigen.clear();
+    try {
+      AsignarCliente(cliente);
+    } catch (const EAbort &) {
+    } catch (const ETarsel &) {
+    }
+    NombreCliente = nombre;
+    RifCliente = rif;
+    NitCliente = nit;
+    DireccionCliente = direccion;
+    TelefonoCliente = telefono;
+    try {
+      AsignarVendedor(vendedor);
+    } catch (const EAbort &) {
+    } catch (const ETarsel &) {
+    }
+  }
+  CargarLineas(*lineas, numero, tipo, -1);
+  if (propia) {
+    Reabrir(numero, tipo);
+    NumeroAsignado = numero;
+    bloqueoPendiente_ = std::move(bloqueo);
+  }
+  OrigenCargado = false;
+  Estado = antes;
+}
+
+QString TVentaAbierta::Caption() {
+  if (Reabierto)
+    return QStringLiteral("* ") + NombreCaption() + QStringLiteral(" Temporal ") + NumeroCargado +
+           QStringLiteral(" - [[") + NombreCliente + QLatin1Char(']');
+  QString siguiente;
+  if (TablaContador != nullptr && TablaContador->isOpen()) {
+    TablaContador->refresh();
+    TablaContador->first();
+    siguiente = SiguienteContador(*TablaContador, CampoContador(), 10);
+  }
+  return NombreCaption() + QStringLiteral(" #") + siguiente + QStringLiteral("- [") +
+         (IDCliente.isEmpty() ? QStringLiteral("Sin Nombre") : NombreCliente) + QLatin1Char(']');
+}
+
+QList<TImpresionVenta> TVentaAbierta::DatosImpresion() {
+  if (Pendiente || Numero.isEmpty()) return {};
+  TImpresionVenta d;
+  d.TipoImpresion = TipoImpresion();
+  d.IdFormato = IdFormato();
+  d.Titulo = TextoMensajeFmt(MensajeTitulo(), {Numero, NombreCliente, NombreVendedor()});
+  d.Numero = Numero;
+  d.Tipo = NombreTransaccion(TipoDocumento());
+  d.Copias = Copias;
+  d.Preliminar = VisualizarImpresion;
+  return {d};
+}
+
+TImpresionVenta TVentaAbierta::DatosReimpresion() const {
+  TImpresionVenta d;
+  d.TipoImpresion = TipoImpresion();
+  d.IdFormato = IdFormato();
+  d.Titulo = TextoMensajeFmt(MensajeTitulo(), {UltimoDocumento, QString(), QString()});
+  d.Numero = UltimoDocumento;
+  d.Tipo = NombreTransaccion(TipoDocumento());
+  return d;
+}
+
+// ---- The quote ----------------------------------------------------------------------------------
+
+TPresupuestoVenta::TPresupuestoVenta(QObject *owner) : TVentaAbierta(owner) {
+  InventarioUpdate = iuNinguno;
+  TiposReimprimibles = {PVT};
+}
+
+std::unique_ptr<TInventarioItemVenta> TPresupuestoVenta::CrearItem() {
+  auto l = TVentas::CrearItem();
+  // A quote promises no goods: no stock question, no quantity held to what is on hand.
+  l->OpcionesItem &= ~static_cast<std::uint32_t>(oiVerificarExistencia | oiLimitarCantidad);
+  return l;
+}
+
+double TPresupuestoVenta::FraccionDescuento() {
+  const TRangoDescuento *rangos = Contexto().RangoDescuento;
+  const double total = TotalFactura();
+  for (int i = 0; i < 3; ++i)
+    if (rangos[i].Minimo > total) return rangos[i].Porcentaje;
+  return rangos[2].Porcentaje;
+}
+
+std::uint32_t TPresupuestoVenta::OpcionesPago() const {
+  std::uint32_t m = OpcionesCliente.Contiene(ocChequePermitido) ? 0x31FEFu : 0x31EEFu;
+  if (!OpcionesCliente.Contiene(ocCreditoPermitido)) m &= ~static_cast<std::uint32_t>(fpCredito);
+  if (!OpcionesCliente.Contiene(ocAplicarRetencion)) m &= ~static_cast<std::uint32_t>(fpRetencion);
+  return m;
+}
+
+void TPresupuestoVenta::PrepararFormaPago(TFormaPagoVenta &pago) {
+  if (SegundoDescuento == 0) {
+    const double f = FraccionDescuento();
+    if (f != 0) SegundoDescuento = static_cast<double>(L(TotalFactura()) * f);
+    SetItemsChanged(true);
+  }
+  TDesgloseOperacion d;
+  InicializarDesglose(d, 1);
+  d.Formato = 1;
+  d.Emision = Emision;
+  d.Nota = Nota;
+  d.F1.DescuentoProductos = PrimerDescuento();
+  d.F1.TotalItems = TotalItems();
+  d.F1.Descuento = SegundoDescuento;
+  d.F1.Flete = Flete;
+  d.F1.TotalNeto = TotalFactura();
+  d.F1.Impuesto = Impuesto();
+  d.F1.Reservado = static_cast<float>(PorcImpuesto());
+  d.F1.TotalOperacion = TotalOperacion();
+  TFormaPago p = FormaPago;
+  p.Retencion = Retencion();
+  pago.MaximosDiasDeCredito = MaximosDiasDeCredito;
+  pago.Copias = Copias;
+  pago.VisualizarImpresion = VisualizarImpresion;
+  pago.PorcRetencion = PorcRetencion;
+  pago.Preparar(OpcionesPago(), p, d);
+}
+
+void TPresupuestoVenta::TomarFormaPago(const TFormaPagoVenta &pago) {
+  FormaPago = pago.ObtenerFormaPago(FormaPago);
+  SegundoDescuento = pago.Descuento;
+  Flete = pago.Flete;
+  Emision = QDateTime(pago.Emision, Emision.time());
+  SetItemsChanged(true);
+  const double items = TotalItems();
+  FactorAjuste = items == 0 ? 1.0 : static_cast<double>(L(TotalFactura()) / items);
+  Nota = pago.Nota;
+  Copias = pago.Copias;
+  VisualizarImpresion = pago.VisualizarImpresion;
+}
+
+bool TPresupuestoVenta::Registrar() {
+  if (Pendiente) return TVentas::Registrar();
+  if (!Validar()) {
+    Estado = etInactivo;
+    throw ETarsel(TextoMensaje(1039), 1039);
+  }
+  TFormaPagoVenta pago;
+  PrepararFormaPago(pago);
+  if (DialogoFormaPago) {
+    if (!DialogoFormaPago(pago) || !pago.Aceptado) return false;
+  } else {
+    pago.Registrar();
+  }
+  TomarFormaPago(pago);
+  return TVentas::Registrar();
+}

@@ -1,0 +1,46 @@
+#include "sales/registro_nota_entrega.h"
+
+#include "core/base/numeros.h"
+#include "platform/clock.h"
+
+namespace {
+
+long double L(double x) { return static_cast<long double>(x); }
+
+}  // namespace
+
+void TRegistroNotaEntrega::MostrarDesglose(std::uint32_t opciones, const TDesgloseOperacion &desglose) {
+  Opciones = opciones;
+  desglose_ = desglose;
+  const TDesgloseFormato1 &d = desglose.F1;
+  PrimerDescuento = PorcPrimerDescuento = TotalItems = SubTotal = Impuesto = PorcImpuesto = MontoSinCreditoFiscal =
+      TotalOperacion = 0;
+  if (MuestraDescuentoProductos() && L(d.DescuentoProductos) + d.TotalItems != 0) {
+    PrimerDescuento = d.DescuentoProductos;
+    PorcPrimerDescuento = RedondearDosDecimales(L(d.DescuentoProductos) / (L(d.DescuentoProductos) + d.TotalItems) * 100);
+  }
+  if (MuestraTotalItems()) TotalItems = d.TotalItems;
+  if (MuestraSubTotal()) {
+    MontoSinCreditoFiscal = d.MontoSinCreditoFiscal;
+    SubTotal = RedondearDosDecimales(L(TotalItems) - d.Descuento + d.Flete - d.MontoSinCreditoFiscal);
+    Impuesto = RedondearDosDecimales(L(SubTotal) * d.Reservado * 0.01L);
+    PorcImpuesto = RedondearDosDecimales(d.Reservado);
+    TotalOperacion = static_cast<double>(L(SubTotal) + Impuesto + MontoSinCreditoFiscal);
+  }
+  if (MuestraTotal()) TotalOperacion = d.TotalOperacion;
+  // Without the editable bit the box keeps the date it opened with: today's.
+  Emision = EmisionEditable() ? desglose.Emision.date() : plat::Now().date();
+  Nota = desglose.Nota.left(kLargoNota);
+}
+
+void TRegistroNotaEntrega::ObtenerDesglose(TDesgloseOperacion &desglose) const {
+  desglose.Emision = QDateTime(Emision, desglose.Emision.time());
+  desglose.Nota = Nota.left(kLargoNota);
+  desglose.F1.TotalItems = TotalItems;
+  desglose.F1.Descuento = desglose_.F1.Descuento;
+  desglose.F1.Flete = desglose_.F1.Flete;
+  desglose.F1.TotalNeto = SubTotal;
+  desglose.F1.Impuesto = Impuesto;
+  desglose.F1.MontoSinCreditoFiscal = MontoSinCreditoFiscal;
+  desglose.F1.TotalOperacion = TotalOperacion;
+}

@@ -1,0 +1,251 @@
+// The return, the quote and the delivery note with their windows' pieces: the return's source
+// choice (the load dialog with its two kinds), the delivery-note registration dialog driven by
+// keys, and each document printed after its save to a declared PDF printer on its own format.
+#include <QApplication>
+#include <QDateEdit>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "core/base/configuracion.h"
+#include "core/base/contexto.h"
+#include "core/base/tablas.h"
+#include "core/widgets/editores_numericos.h"
+#include "printing/layouts_predeterminados.h"
+#include "sales/devolucion_venta.h"
+#include "sales/factura_venta.h"
+#include "sales/nota_entrega_venta.h"
+#include "sales/presupuesto_venta.h"
+#include "sales/ventanas/cargar_documento.h"
+#include "sales/ventanas/impresion_ventas.h"
+#include "sales/ventanas/origen_devolucion_form.h"
+#include "sales/ventanas/registro_nota_entrega_form.h"
+#include "support/datos_maestros.h"
+#include "support/fixtures.h"
+
+namespace {
+
+using tarsel_test::DatosMaestros;
+
+class TInterfazPrueba : public TInterfazVentas {
+ public:
+  void Sonido(TSonidoItem) override {}
+  bool VerificarFactorCambio(plat::Table *) override { return true; }
+  bool SeleccionarDeposito(const std::array<double, 6> &, int, int &) override { return false; }
+  bool CapturarSeriales(TDatosSeriales &) override { return false; }
+  bool CapturarSerialesCompuesto(TInventarioItem &) override { return false; }
+  bool BuscarProducto(plat::Table *, const QString &, const QString &, bool, QString &) override { return false; }
+  void Avisar(const ETarsel &aviso) override { Avisos << aviso.Texto(); }
+  bool AutorizarCliente() override { return true; }
+  QStringList Avisos;
+};
+
+// Acts on the modal dialog of class T once it is up.
+template <class T>
+void EnDialogo(const std::function<void(T *)> &accion) {
+  auto *vigia = new QTimer;
+  vigia->setInterval(5);
+  QObject::connect(vigia, &QTimer::timeout, [vigia, accion] {
+    auto *d = qobject_cast<T *>(QApplication::activeModalWidget());
+    if (!d || !d->isVisible()) return;
+    vigia->stop();
+    vigia->deleteLater();
+    accion(d);
+  });
+  vigia->start();
+}
+
+// Keeps a picture of a window when TARSEL_CAPTURAS names a folder.
+void Capturar(QWidget *w, const QString &nombre) {
+  const QString capturas = qEnvironmentVariable("TARSEL_CAPTURAS");
+  if (!capturas.isEmpty()) w->grab().save(QDir(capturas).filePath(nombre));
+}
+
+class DocumentosVenta : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(datos.Valido());
+    contexto->RutaDatos = datos.Carpeta();
+    contexto->RutaReportes = QDir(dir.path()).filePath("Reportes");
+    contexto->PausaReintentoMs = 2;
+    contexto->FuenteCodigoUsuario = [] { return QStringLiteral("ANA"); };
+    contexto->FuenteNombreUsuario = [] { return QStringLiteral("Ana"); };
+    AsignarDatoEmpresa("Nombre", "Comercial Los Andes C.A.");
+    QDir().mkpath(QDir(dir.path()).filePath("pdf"));
+    ASSERT_TRUE(InstalarLayoutsPredeterminados(contexto->RutaReportes, contexto->RutaDatos).Errores.isEmpty());
+    impresoras = std::make_unique<tarsel_test::ScopedEnv>(
+        "TARSEL_IMPRESORAS", QStringLiteral("PDF=pdf:%1/doc%n.pdf").arg(QDir(dir.path()).filePath("pdf")));
+    datos.Sql("INSERT INTO TBMONEDA (Id, Nombre, \"Factor cambio\", \"Moneda principal\") VALUES ('BS','Bolívar',1,1)");
+    datos.Sql("INSERT INTO TBCATEGO (Id, Nombre, \"Tipo comisión\") VALUES ('GEN','General','0')");
+    datos.Sql("INSERT INTO TBVENDED (Id, Nombre) VALUES ('V1','Vendedor Uno')");
+    datos.Sql("INSERT INTO TBCLIENT (Id, Nombre, \"Denominación fiscal\", \"Tipo de precio\") VALUES "
+              "('C1','Ferretería El Tornillo','CN','1')");
+    datos.Sql("INSERT INTO TBINVENT (Id, Tipo, \"Categoría\", Moneda, \"Descripción\", \"Precio máximo\", \"Costo actual\", "
+              "Impuesto, Cantidad, \"Existencia Deposito 1\") VALUES "
+              "('P1','P','GEN','BS','TORNILLO 3/8',10,4,16,100,100), ('P2','P','GEN','BS','TUERCA 3/8',2.5,1,16,100,100)");
+  }
+
+  template <class D>
+  void Preparar(D &d) {
+    d.Interfaz = &interfaz;
+    ASSERT_TRUE(d.AbrirTablas(datos.Carpeta()));
+    ConectarImpresionVentas(d);
+  }
+  static void Lineas(TVentas &v) {
+    v.AsignarCliente("C1");
+    v.AsignarVendedor("V1");
+    for (auto [codigo, cantidad] : {std::pair{"P1", 5.0}, {"P2", 2.0}}) {
+      TInventarioItemVenta &l = v.AgregarLinea();
+      l.AsignarCodigo(codigo);
+      l.AsignarCantidad(cantidad);
+    }
+  }
+  QString Factura() {
+    TFacturaVenta f;
+    f.Interfaz = &interfaz;
+    f.Gaveta = [] {};
+    EXPECT_TRUE(f.AbrirTablas(datos.Carpeta()));
+    f.NuevoDocumento();
+    Lineas(f);
+    EXPECT_TRUE(f.Registrar());
+    return f.Numero;
+  }
+  QStringList Pdfs() const {
+    QDir d(QDir(dir.path()).filePath("pdf"));
+    QStringList r;
+    for (const QString &n : d.entryList({"*.pdf"}, QDir::Files, QDir::Name)) r << d.filePath(n);
+    return r;
+  }
+  static QString Texto(const QString &pdf) {
+    QProcess p;
+    p.start("pdftotext", {"-layout", pdf, "-"});
+    EXPECT_TRUE(p.waitForFinished(30000));
+    return QString::fromUtf8(p.readAllStandardOutput());
+  }
+  void Guardar(const QString &pdf, const QString &nombre) const {
+    const QString capturas = qEnvironmentVariable("TARSEL_CAPTURAS");
+    if (!capturas.isEmpty()) QFile::copy(pdf, QDir(capturas).filePath(nombre));
+  }
+
+  DatosMaestros datos;
+  QTemporaryDir dir;
+  TContextoInstalado contexto;
+  std::unique_ptr<tarsel_test::ScopedEnv> impresoras;
+  tarsel_test::ScriptedDialogs cajas;
+  TInterfazPrueba interfaz;
+};
+
+// A new return opens the source choice; a short number of a registered invoice loads its lines.
+TEST_F(DocumentosVenta, ANewReturnStartsWithTheChoiceOfItsSource) {
+  const QString factura = Factura();
+  TDevolucionVenta d;
+  Preparar(d);
+  ConectarOrigenDevolucion(d, nullptr);
+  QStringList tipos;
+  EnDialogo<TCargarDocumentoForm>([&tipos](TCargarDocumentoForm *f) {
+    for (QAbstractButton *b : f->Tipos->buttons()) tipos << b->text();
+    Capturar(f, "origen_devolucion.png");
+    f->EDocumento->setText("1");
+    f->AceptarBtn->click();
+  });
+  ASSERT_TRUE(d.NuevoDocumento());
+  EXPECT_EQ(tipos, (QStringList{"&1 Factura de Venta", "&2 Notas de Entrega"}));
+  EXPECT_EQ(d.Estado, etInactivo);
+  ASSERT_EQ(d.DocumentosOrigen.size(), 1);
+  EXPECT_EQ(d.DocumentosOrigen[0].Numero, factura);
+  EXPECT_EQ(d.IDCliente, "C1");
+  EXPECT_EQ(d.Lineas.size(), 2);
+
+  // Cancelled: a return typed by hand, with no source.
+  EnDialogo<TCargarDocumentoForm>([](TCargarDocumentoForm *f) { f->CancelarBtn->click(); });
+  ASSERT_TRUE(d.NuevoDocumento());
+  EXPECT_TRUE(d.DocumentosOrigen.isEmpty());
+  EXPECT_TRUE(d.Lineas.isEmpty());
+}
+
+// The registration dialog shows the note's rows; the note typed there is kept; Esc registers
+// nothing.
+TEST_F(DocumentosVenta, TheDeliveryNoteIsRegisteredThroughItsDialog) {
+  TNotaEntregaVenta n;
+  Preparar(n);
+  ConectarRegistroNotaEntrega(n, nullptr);
+  n.NuevoDocumento();
+  Lineas(n);
+  EnDialogo<TRegistroNotaEntregaForm>([](TRegistroNotaEntregaForm *f) { QTest::keyClick(f, Qt::Key_Escape); });
+  EXPECT_FALSE(n.Registrar());
+  EXPECT_EQ(datos.Cuenta("TRTVTAS"), 0);
+
+  bool visible[4] = {};
+  double total = -1;
+  EnDialogo<TRegistroNotaEntregaForm>([&](TRegistroNotaEntregaForm *f) {
+    visible[0] = f->ETotalItems->isVisible();
+    visible[1] = f->ETotalNeto->isVisible();
+    visible[2] = f->ETotalOperacion->isVisible();
+    visible[3] = f->EEmision->isEnabled();
+    total = f->ETotalOperacion->ValorAlmacenado();
+    QTest::keyClicks(f->ENota, "Entregar en la tarde");
+    Capturar(f, "registro_nota_entrega.png");
+    QTest::keyClick(f, Qt::Key_F9);
+  });
+  ASSERT_TRUE(n.Registrar());
+  for (bool v : visible) EXPECT_TRUE(v);
+  EXPECT_DOUBLE_EQ(total, 63.8);  // 5 x 10 + 2 x 2.50 = 55, 16 % tax 8.80
+  EXPECT_EQ(datos.Fila("TRTVTAS", "NET", "Tipo documento").value("Nota").toString(), "Entregar en la tarde");
+}
+
+// Each document prints on its own format after its save.
+TEST_F(DocumentosVenta, EachDocumentPrintsOnItsFormat) {
+  const QString factura = Factura();
+  ASSERT_TRUE(Pdfs().isEmpty());  // the invoice here prints nothing: no printer plugged in
+
+  TDevolucionVenta d;
+  Preparar(d);
+  d.NuevoDocumento();
+  d.CargarDocumento(factura, FCN);
+  ASSERT_EQ(d.Lineas.size(), 2);
+  d.Lineas[0].AsignarCantidad(2);
+  d.EliminarItem(1);
+  ASSERT_TRUE(d.Registrar());
+  EXPECT_TRUE(d.ErrorImpresion.isEmpty()) << d.ErrorImpresion.toStdString();
+
+  TPresupuestoVenta p;
+  Preparar(p);
+  p.NuevoDocumento();
+  Lineas(p);
+  ASSERT_TRUE(p.Registrar());
+  EXPECT_TRUE(p.ErrorImpresion.isEmpty()) << p.ErrorImpresion.toStdString();
+
+  TNotaEntregaVenta n;
+  Preparar(n);
+  n.NuevoDocumento();
+  Lineas(n);
+  ASSERT_TRUE(n.Registrar());
+  EXPECT_TRUE(n.ErrorImpresion.isEmpty()) << n.ErrorImpresion.toStdString();
+
+  EXPECT_TRUE(cajas.shown().isEmpty()) << cajas.shown().value(0).text.toStdString();
+  const QStringList pdfs = Pdfs();
+  ASSERT_EQ(pdfs.size(), 3);
+  struct {
+    const char *archivo;
+    QStringList textos;
+  } esperados[] = {
+      // 2 x 10 = 20, 16 % 3.20: 23.20 back.
+      {"devolucion.pdf", {"Comercial Los Andes C.A.", "0000000001", "Ferretería El Tornillo", "TORNILLO 3/8", "23.20"}},
+      // 5 x 10 + 2 x 2.50 = 55, 16 % 8.80: 63.80.
+      {"presupuesto.pdf", {"Comercial Los Andes C.A.", "0000000001", "TORNILLO 3/8", "TUERCA 3/8", "63.80"}},
+      {"nota_entrega.pdf", {"Comercial Los Andes C.A.", "0000000001", "TORNILLO 3/8", "TUERCA 3/8", "63.80"}},
+  };
+  for (int i = 0; i < 3; ++i) {
+    SCOPED_TRACE(esperados[i].archivo);
+    const QString texto = Texto(pdfs[i]);
+    for (const QString &s : esperados[i].textos) EXPECT_TRUE(texto.contains(s)) << s.toStdString() << "\n" << texto.toStdString();
+    Guardar(pdfs[i], esperados[i].archivo);
+  }
+}
+
+}  // namespace

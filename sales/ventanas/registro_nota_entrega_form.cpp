@@ -1,0 +1,218 @@
+#include "sales/ventanas/registro_nota_entrega_form.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDateEdit>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QVBoxLayout>
+
+#include "core/widgets/editores_numericos.h"
+#include "platform/clock.h"
+#include "sales/nota_entrega_venta.h"
+
+namespace {
+
+const QString kMonto = QStringLiteral("0.00;-,0.00");
+const QString kPorcentaje = QStringLiteral(",0.00%");
+
+TCustomNumEdit *Cifra(QWidget *padre, const char *nombre, const QString &formato = kMonto) {
+  auto *c = new TCurrencyEdit(padre);
+  c->setObjectName(QLatin1String(nombre));
+  c->SetDisplayFormat(formato);
+  c->setReadOnly(true);
+  c->setFocusPolicy(Qt::NoFocus);
+  c->setMinimumWidth(110);
+  return c;
+}
+
+// A hidden row keeps its place.
+void Conservar(QWidget *w) {
+  QSizePolicy p = w->sizePolicy();
+  p.setRetainSizeWhenHidden(true);
+  w->setSizePolicy(p);
+}
+
+}  // namespace
+
+TRegistroNotaEntregaForm::TRegistroNotaEntregaForm(QWidget *owner) : QDialog(owner) {
+  setObjectName(QStringLiteral("RegistroNotaEntrega"));
+  setWindowTitle(QStringLiteral("Registro de Nota de Entrega"));
+  setModal(true);
+  auto *principal = new QVBoxLayout(this);
+  auto *g = new QGridLayout;
+  principal->addLayout(g);
+  auto etiqueta = [this](const QString &texto, QWidget *compa, const char *nombre) {
+    auto *l = new QLabel(texto, this);
+    l->setObjectName(QLatin1String(nombre));
+    l->setBuddy(compa);
+    return l;
+  };
+  EPrimerDescuento = Cifra(this, "EPrimerDescuento");
+  EPorcPrimerDescuento = Cifra(this, "EPorcPrimerDescuento", kPorcentaje);
+  lbPrimerDescuento = etiqueta(QStringLiteral("Descuento en Productos"), EPrimerDescuento, "lbPrimerDescuento");
+  ETotalItems = Cifra(this, "ETotalItems");
+  lbTotalItems = etiqueta(QStringLiteral("Total Bruto"), ETotalItems, "lbTotalItems");
+  ETotalNeto = Cifra(this, "ETotalNeto");
+  lbTotalNeto = etiqueta(QStringLiteral("Base Imponible"), ETotalNeto, "lbTotalNeto");
+  EImpuesto = Cifra(this, "EImpuesto");
+  EPorcImpuesto = Cifra(this, "EPorcImpuesto", kPorcentaje);
+  lbImpuesto = etiqueta(QStringLiteral("Impuesto"), EImpuesto, "lbImpuesto");
+  ETotalSinDerechoACredito = Cifra(this, "ETotalSinDerechoACredito");
+  lbTotalSinDerechoACredito =
+      etiqueta(QStringLiteral("Sin derecho a Credito Fiscal"), ETotalSinDerechoACredito, "lbTotalSinDerechoACredito");
+  ETotalOperacion = Cifra(this, "ETotalOperacion");
+  QFont grande = ETotalOperacion->font();
+  grande.setBold(true);
+  ETotalOperacion->setFont(grande);
+  lbTotalOperacion = etiqueta(QStringLiteral("Total"), ETotalOperacion, "lbTotalOperacion");
+
+  const std::initializer_list<std::initializer_list<QWidget *>> filas = {
+      {lbPrimerDescuento, EPrimerDescuento, EPorcPrimerDescuento},
+      {lbTotalItems, ETotalItems},
+      {lbTotalNeto, ETotalNeto},
+      {lbImpuesto, EImpuesto, EPorcImpuesto},
+      {lbTotalSinDerechoACredito, ETotalSinDerechoACredito},
+      {lbTotalOperacion, ETotalOperacion}};
+  int r = 0;
+  for (const auto &fila : filas) {
+    int c = 0;
+    for (QWidget *w : fila) {
+      Conservar(w);
+      g->addWidget(w, r, c++);
+    }
+    ++r;
+  }
+
+  EEmision = new QDateEdit(this);
+  EEmision->setObjectName(QStringLiteral("EEmision"));
+  EEmision->setCalendarPopup(true);
+  EEmision->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
+  EEmision->setDate(plat::Now().date());
+  lbEmision = etiqueta(QString::fromUtf8("Emisión"), EEmision, "lbEmision");
+  g->addWidget(lbEmision, r, 0);
+  g->addWidget(EEmision, r++, 1);
+  ENota = new QLineEdit(this);
+  ENota->setObjectName(QStringLiteral("ENota"));
+  ENota->setMaxLength(TRegistroNotaEntrega::kLargoNota);
+  lbNota = etiqueta(QStringLiteral("&Nota"), ENota, "lbNota");
+  g->addWidget(lbNota, r, 0);
+  g->addWidget(ENota, r++, 1, 1, 2);
+
+  auto *copias = new QHBoxLayout;
+  principal->addLayout(copias);
+  SECopias = new QSpinBox(this);
+  SECopias->setObjectName(QStringLiteral("SECopias"));
+  SECopias->setRange(0, 999);
+  chVisualizarImpresion = new QCheckBox(QString::fromUtf8("Visualizar Impresión"), this);
+  chVisualizarImpresion->setObjectName(QStringLiteral("chVisualizarImpresion"));
+  auto *lbCopias = new QLabel(QStringLiteral("No. Copias"), this);
+  lbCopias->setBuddy(SECopias);
+  copias->addWidget(chVisualizarImpresion);
+  copias->addStretch();
+  copias->addWidget(lbCopias);
+  copias->addWidget(SECopias);
+
+  auto *botones = new QHBoxLayout;
+  principal->addLayout(botones);
+  botones->addStretch();
+  RegistrarBtn = new QPushButton(QString::fromUtf8("F9 · Registrar"), this);
+  RegistrarBtn->setObjectName(QStringLiteral("RegistrarBtn"));
+  CancelarBtn = new QPushButton(QStringLiteral("Cancelar"), this);
+  CancelarBtn->setObjectName(QStringLiteral("CancelarBtn"));
+  botones->addWidget(RegistrarBtn);
+  botones->addWidget(CancelarBtn);
+  RegistrarBtn->setAutoDefault(false);
+  CancelarBtn->setAutoDefault(false);
+  connect(RegistrarBtn, &QPushButton::clicked, this, [this] {
+    Leer();
+    accept();
+  });
+  connect(CancelarBtn, &QPushButton::clicked, this, &QDialog::reject);
+  EEmision->setFocus();
+}
+
+void TRegistroNotaEntregaForm::MostrarDesglose(std::uint32_t opciones, const TDesgloseOperacion &desglose) {
+  Reglas.Copias = SECopias->value();
+  Reglas.VisualizarImpresion = chVisualizarImpresion->isChecked();
+  Reglas.MostrarDesglose(opciones, desglose);
+  const TRegistroNotaEntrega &r = Reglas;
+  for (QWidget *w : {static_cast<QWidget *>(lbPrimerDescuento), static_cast<QWidget *>(EPrimerDescuento),
+                     static_cast<QWidget *>(EPorcPrimerDescuento)})
+    w->setVisible(r.MuestraDescuentoProductos());
+  lbTotalItems->setVisible(r.MuestraTotalItems());
+  ETotalItems->setVisible(r.MuestraTotalItems());
+  for (QWidget *w : {static_cast<QWidget *>(lbTotalNeto), static_cast<QWidget *>(ETotalNeto),
+                     static_cast<QWidget *>(lbImpuesto), static_cast<QWidget *>(EImpuesto),
+                     static_cast<QWidget *>(EPorcImpuesto)})
+    w->setVisible(r.MuestraSubTotal());
+  lbTotalOperacion->setVisible(r.MuestraTotal());
+  ETotalOperacion->setVisible(r.MuestraTotal());
+  EPrimerDescuento->SetValue(r.PrimerDescuento);
+  EPorcPrimerDescuento->SetValue(r.PorcPrimerDescuento);
+  ETotalItems->SetValue(r.TotalItems);
+  ETotalNeto->SetValue(r.SubTotal);
+  EImpuesto->SetValue(r.Impuesto);
+  EPorcImpuesto->SetValue(r.PorcImpuesto);
+  // Without the subtotal bit the amount-without-credit row stays, empty.
+  if (r.MuestraSubTotal()) ETotalSinDerechoACredito->SetValue(r.MontoSinCreditoFiscal);
+  else ETotalSinDerechoACredito->setText(QString());
+  ETotalOperacion->SetValue(r.TotalOperacion);
+  EEmision->setEnabled(r.EmisionEditable());
+  EEmision->setDate(r.Emision);
+  ENota->setText(r.Nota);
+  if (r.EmisionEditable()) EEmision->setFocus();
+}
+
+void TRegistroNotaEntregaForm::Leer() {
+  Reglas.Emision = EEmision->date();
+  Reglas.Nota = ENota->text();
+  Reglas.Copias = SECopias->value();
+  Reglas.VisualizarImpresion = chVisualizarImpresion->isChecked();
+}
+
+void TRegistroNotaEntregaForm::ObtenerDesglose(TDesgloseOperacion &desglose) {
+  Leer();
+  Reglas.ObtenerDesglose(desglose);
+}
+
+void TRegistroNotaEntregaForm::keyPressEvent(QKeyEvent *e) {
+  switch (e->key()) {
+    case Qt::Key_F9:
+      Leer();
+      accept();
+      return;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+      if (auto *b = qobject_cast<QPushButton *>(QApplication::focusWidget())) b->click();
+      else focusNextChild();
+      return;
+    default:
+      QDialog::keyPressEvent(e);
+  }
+}
+
+void ConectarRegistroNotaEntrega(TNotaEntregaVenta &nota, QWidget *padre) {
+  QPointer<QWidget> ventana(padre);
+  nota.DialogoRegistro = [ventana](TRegistroNotaEntrega &r) {
+    TRegistroNotaEntregaForm f(ventana.data());
+    f.SECopias->setValue(r.Copias);
+    f.chVisualizarImpresion->setChecked(r.VisualizarImpresion);
+    // The note prepared its breakdown into `r`; the dialog shows the same figures.
+    f.Reglas = r;
+    f.MostrarDesglose(r.Opciones, r.Desglose());
+    if (f.exec() != QDialog::Accepted) return false;
+    f.Leer();
+    r.Emision = f.Reglas.Emision;
+    r.Nota = f.Reglas.Nota;
+    r.Copias = f.Reglas.Copias;
+    r.VisualizarImpresion = f.Reglas.VisualizarImpresion;
+    return true;
+  };
+}
