@@ -28,6 +28,7 @@
 #include "reports/repventas.h"
 #include "sales/control_caja.h"
 #include "reports/ventanas/modulo_reportes.h"
+#include "sales/devolucion_venta.h"
 #include "sales/factura_venta.h"
 #include "support/datos_maestros.h"
 #include "support/fixtures.h"
@@ -90,20 +91,20 @@ class RepVentas : public ::testing::Test {
                                {"Denominación fiscal", "CN"}, {"Tipo de precio", "1"}});
     Fila(carpeta, "TBCLIENT", {{"Id", "NC1"}, {"Nombre", "Bodega Dos"}, {"Categoría", "B"}, {"Denominación fiscal", "NC"},
                                {"Tipo de precio", "1"}, {"Días de crédito", 30}, {"Límite de crédito", 10000}});
-    Producto("P1", "HER", 100, 0, 40);
+    Producto("P1", "HER", 10, 0, 4);
     Producto("P2", "GEN", 50, 16, 10);
-    // The 10th: an invoice of 100 and a return of 30 of it; the 11th: 2 x 50 + 16 % tax.
+    // The 10th: an invoice of 10 x 10 and a return of 3 of them; the 11th: 2 x 50 + 16 % tax.
     {
       tarsel_test::ScopedEnv f("TARSEL_FECHA", "2026-03-10T09:30:00");
-      Vender("CN1", "V1", "P1", 1);
-      Devolver("0000000001", "CN1", "V1", QDate(2026, 3, 10), 30, 12);
+      Vender("CN1", "V1", "P1", 10);
+      Devolver("0000000001", 3);
     }
     {
       tarsel_test::ScopedEnv f("TARSEL_FECHA", "2026-03-11T16:00:00");
       Vender("NC1", "V2", "P2", 2);
       // Kept pending: in no sales sum, in the pending transactions.
       auto v = Nueva("CN1", "V1");
-      Linea(*v, "P1", 3);
+      Linea(*v, "P1", 30);
       ASSERT_TRUE(v->RegistrarPendiente());
     }
   }
@@ -145,21 +146,16 @@ class RepVentas : public ::testing::Test {
     };
     ASSERT_TRUE(v->Registrar());
   }
-  // The sales return has no object of its own yet: its header and cash row as its save writes them.
-  void Devolver(const QString &factura, const QString &cliente, const QString &vendedor, const QDate &dia, double monto,
-                double costo) {
-    Fila(carpeta, "TRVTAS", {{"Documento", "0000000001"}, {"Tipo documento", "DEV"}, {"Cliente", cliente},
-                             {"Nombre Cliente", "Ferretería Uno"}, {"Vendedor", vendedor}, {"Emisión", dia},
-                             {"Hora", QTime(11, 0)}, {"Total Factura Sin Imp.", monto}, {"Total Factura", monto},
-                             {"Total Operación", monto}, {"Contado", monto}, {"Efectivo", monto}, {"Costo", costo},
-                             {"Comisión", monto * 0.1}, {"% Comisión", 10.0},
-                             {"Documento Cancelado", factura}, {"Tipo documento cancelado", "FCN"}, {"Status", "R"},
-                             {"Usuario", "ANA"}});
-    Fila(carpeta, "TRCAJDIA", {{"Documento", "0000000001"}, {"Tipo documento", "DEV"}, {"Sub identificador", cliente},
-                               {"Sub Sistema", "VTA"}, {"Fecha", dia}, {"Hora", QTime(11, 0)},
-                               {"Monto Sin Impuesto", monto}, {"Monto Total", monto}, {"Contado sin Impuesto", monto},
-                               {"Contado", monto}, {"Efectivo", monto}, {"Vendedor", vendedor}, {"Status", "R"},
-                               {"Usuario", "ANA"}});
+  // A return of part of an invoice's goods, saved by the sales return object.
+  void Devolver(const QString &factura, double cantidad) {
+    TDevolucionVenta d;
+    d.Interfaz = &interfaz;
+    ASSERT_TRUE(d.AbrirTablas(carpeta));
+    d.NuevoDocumento();
+    d.CargarDocumento(factura, FCN);
+    ASSERT_EQ(d.Lineas.size(), 1);
+    d.Lineas[0].AsignarCantidad(cantidad);
+    ASSERT_TRUE(d.Registrar());
   }
   double Num(const QString &sql) const {
     QSqlQuery q(plat::Database::Connection(carpeta));
@@ -238,9 +234,7 @@ TEST_F(RepVentas, LaRelacionRestaLasDevolucionesYLasCuenta) {
       {"vendor V2", [](TFiltroReporte &f) { f.FijarRango("IDVen", "V2", "V2"); }, 100, 1, 0, {"100.00"}},
       {"customers of category A", [](TFiltroReporte &f) { f.FijarRango("IDCatCli", "A", "A"); }, 70, 1, 1, {"70.00"}},
       {"lines of product P1", [](TFiltroReporte &f) { f.FijarCondicion("IDProducto", 'I', "P1"); }, 70, 1, 1, {"70.00"}},
-      // The return row has no lines of its own: a document without lines passes the line filters.
-      {"lines of product P2", [](TFiltroReporte &f) { f.FijarCondicion("IDProducto", 'I', "P2"); }, 70, 1, 1,
-       {"-30.00", "100.00"}},
+      {"lines of product P2", [](TFiltroReporte &f) { f.FijarCondicion("IDProducto", 'I', "P2"); }, 100, 1, 0, {"100.00"}},
       {"lines other than P2", [](TFiltroReporte &f) { f.FijarCondicion("IDProducto", 'D', "P2"); }, 70, 1, 1, {"70.00"}},
       {"the morning", [](TFiltroReporte &f) { f.FijarHoras("chEntreLasHoras", true, 0, 11 * 60 + 59); }, 70, 1, 1,
        {"70.00"}},
@@ -283,16 +277,17 @@ TEST_F(RepVentas, PorCategoriaSumaCantidadesYMontosDeLasLineas) {
   const rpt::RenderedReport out = Ejecutar(3, {});
   // Lines of registered invoices only (the pending one's 3 x P1 is left out).
   EXPECT_EQ(De(out, "CatId"), QStringList({"GEN", "HER"}));
-  EXPECT_EQ(De(out, "CantidadPorCat"), QStringList({"2.00", "1.00"}));
-  EXPECT_EQ(De(out, "MontoSinImpuestoPorCat"), QStringList({"100.00", "100.00"}));
-  EXPECT_EQ(De(out, "MontoOperacionPorCat"), QStringList({"116.00", "100.00"}));
-  EXPECT_EQ(De(out, "TotalMontoSinImpuesto"), QStringList({"200.00"}));
-  EXPECT_EQ(De(out, "TotalCosto"), QStringList({"60.00"}));
+  // The 3 returned are taken off the 10 sold.
+  EXPECT_EQ(De(out, "CantidadPorCat"), QStringList({"2.00", "7.00"}));
+  EXPECT_EQ(De(out, "MontoSinImpuestoPorCat"), QStringList({"100.00", "70.00"}));
+  EXPECT_EQ(De(out, "MontoOperacionPorCat"), QStringList({"116.00", "70.00"}));
+  EXPECT_EQ(De(out, "TotalMontoSinImpuesto"), QStringList({"170.00"}));
+  EXPECT_EQ(De(out, "TotalCosto"), QStringList({"48.00"}));
   // Summarised by salesperson within each category.
   const rpt::RenderedReport ven = Ejecutar(3, [](TFiltroReporte &f) { f.FijarEleccion("cbAgruparPor", 1); });
   EXPECT_EQ(De(ven, "VenNombre"), QStringList({"Vendedora Dos", "Vendedor Uno"}));
-  EXPECT_EQ(De(ven, "MontoSinImpuestoPorGrupo"), QStringList({"100.00", "100.00"}));
-  EXPECT_EQ(De(ven, "TotalMontoSinImpuestoPorCat"), QStringList({"100.00", "100.00"}));
+  EXPECT_EQ(De(ven, "MontoSinImpuestoPorGrupo"), QStringList({"100.00", "70.00"}));
+  EXPECT_EQ(De(ven, "TotalMontoSinImpuestoPorCat"), QStringList({"100.00", "70.00"}));
 }
 
 TEST_F(RepVentas, LasPendientesDicenQueTransaccionesIncluyen) {
@@ -382,7 +377,7 @@ TEST_F(RepVentas, CadaReporteSeImprimeEnPdfDesdeSuVentana) {
   };
   const QList<Caso> casos = {
       {4580, {"Relación de Ventas por Categoría de Productos entre el 01/03/2026 y el 31/03/2026", "Herramientas",
-              "200.00"}},
+              "170.00"}},
       {4414, {"Transacciones de Ventas Pendientes entre el 01/03/2026 y el 31/03/2026",
               "Transacciones incluidas: FCN, PVT, NET, DEP, CHQ, TRF", "*000000000", "300.00"}},
       {4360, {"Comisiones de Vendedores entre el 01/03/2026 y el 31/03/2026", "Vendedor Uno", "10.50", "15.50"}},
@@ -417,7 +412,7 @@ class CierreCaja : public RepVentas {
     tarsel_test::ScopedEnv f("TARSEL_FECHA", "2026-03-11T17:00:00");
     Movimiento(false, QDate(2026, 3, 11), 50);
     auto v = Nueva("NC1", "V2");
-    Linea(*v, "P1", 1);
+    Linea(*v, "P1", 10);
     v->DialogoFormaPago = [](TFormaPagoVenta &p) {
       p.Efectivo = 0;
       p.LlenarAlEntrar(TCampoPagoVenta::Credito);
@@ -517,9 +512,9 @@ TEST_F(CierreCaja, ElInformeDiarioDaUnaSeccionPorDiaConDatos) {
   EXPECT_EQ(De(out, "MontoCobranza"), QStringList({"40.00"}));
   EXPECT_EQ(De(out, "TotalMontoTotalCobranza"), QStringList({"40.00"}));
   // Products billed: quantities only, a day at a time.
-  EXPECT_EQ(De(out, "PD_CantidadFacturada"), QStringList({"1.00", "1.00", "2.00"}));
+  EXPECT_EQ(De(out, "PD_CantidadFacturada"), QStringList({"7.00", "10.00", "2.00"}));
   const double cantidad11 = Num("SELECT SUM(Cantidad) FROM TRIVTAS WHERE Fecha = '2026-03-11' AND Status NOT IN ('A', 'T')");
-  EXPECT_EQ(De(out, "PD_TotalCantidadFacturada"), QStringList({"1.00", Dinero(cantidad11)}));
+  EXPECT_EQ(De(out, "PD_TotalCantidadFacturada"), QStringList({"7.00", Dinero(cantidad11)}));
   // One line a day, grouped collections and products per category.
   const rpt::RenderedReport resumen = Ejecutar(1, [&](TFiltroReporte &f) {
     rango(f);
@@ -528,7 +523,7 @@ TEST_F(CierreCaja, ElInformeDiarioDaUnaSeccionPorDiaConDatos) {
   });
   EXPECT_EQ(De(resumen, "MontoSinImpuesto"), QStringList({"70.00", "200.00"}));
   EXPECT_EQ(De(resumen, "CVentas0"), QStringList({"", ""}));
-  EXPECT_EQ(De(resumen, "PD_MontoSinImpuesto"), QStringList({"100.00", "100.00", "100.00"}));
+  EXPECT_EQ(De(resumen, "PD_MontoSinImpuesto"), QStringList({"70.00", "100.00", "100.00"}));
   const rpt::RenderedReport porVendedor = Ejecutar(1, [&](TFiltroReporte &f) {
     rango(f);
     f.FijarEleccion("rxAgruparVentas", 1);
