@@ -260,8 +260,13 @@ bool TRepVentas::Enlazar(rpt::Report &reporte) {
         const QString st = s->value(S("Status")).toString();
         p = (st.startsWith(QLatin1Char('P')) || st.startsWith(QLatin1Char('T'))) &&
             CumpleFiltrosPendiente(*s, *(i == 1 ? lineas_ : lineas2_));
+        detalleVisible_ = p;
         QCoreApplication::processEvents();
       };
+      // The document's products print under it only when the document did.
+      for (const QString &n : {S("SubDetalle"), S("EncabezadoSubDetalle"), S("PieSubDetalle")})
+        if (rpt::Band *sub = reporte.findBand(n + QString::number(i)))
+          sub->beforePrint = [this](rpt::Band &, bool &p) { p = detalleVisible_; };
     }
     // One pass: the two sections print through their sub-details.
     reporte.needData = [this](rpt::Report &, bool &mas) {

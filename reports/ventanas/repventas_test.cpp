@@ -301,6 +301,11 @@ TEST_F(RepVentas, LasPendientesDicenQueTransaccionesIncluyen) {
   EXPECT_EQ(reporte->findBand("Condiciones")->height, memo->top + memo->height + 6 + 1);
   // Only the pending invoice; the registered ones and the return are not pending.
   EXPECT_EQ(De(out, "Campo1_2"), QStringList({"*000000000"}));
+  // Its products only when asked for.
+  EXPECT_TRUE(De(out, "Producto1").isEmpty());
+  const rpt::RenderedReport productos = Ejecutar(5, [](TFiltroReporte &f) { f.FijarMarca("chMostrarProductosPorDoc", true); });
+  EXPECT_EQ(De(productos, "Producto1"), QStringList({"P1"}));
+  EXPECT_EQ(De(productos, "Cantidad1"), QStringList({"30.00"}));
   // Without invoices ticked, nothing of it is left.
   EXPECT_TRUE(Ejecutar(5, [](TFiltroReporte &f) { f.FijarTipos("Tipos", {NET, PVT}); }).pages.isEmpty() ||
               De(Ejecutar(5, [](TFiltroReporte &f) { f.FijarTipos("Tipos", {NET, PVT}); }), "Campo1_2").isEmpty());
