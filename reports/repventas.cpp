@@ -263,6 +263,33 @@ bool TRepVentas::Enlazar(rpt::Report &reporte) {
         detalleVisible_ = p;
         QCoreApplication::processEvents();
       };
+      // Grouping within the section: the header moves on to the section's next document that
+      // prints and finds the name its title shows.
+      if (rpt::Band *g = reporte.findBand(S("Grupo") + QString::number(i))) {
+        g->tag = i;
+        g->beforePrint = [this, i](rpt::Band &, bool &p) {
+          rpt::DataSource *s = (i == 1 ? principal_ : principal2_)->source();
+          plat::Table &lineas = *(i == 1 ? lineas_ : lineas2_);
+          auto imprime = [&] {
+            const QString st = s->value(S("Status")).toString();
+            return (st.startsWith(QLatin1Char('P')) || st.startsWith(QLatin1Char('T'))) && CumpleFiltrosPendiente(*s, lineas);
+          };
+          while (!s->eof() && !imprime()) s->next();
+          p = grupoVisible_ = !s->eof();
+          if (!p) return;
+          const QString campo = CampoGrupo();
+          rpt::DataSet *maestro = (Opciones & kVtaGrupoCliente) ? clientes_ : (Opciones & kVtaGrupoVendedor) ? vendedores_ : nullptr;
+          if (maestro && maestro->source() && !campo.isEmpty()) {
+            rpt::DataSource *m = maestro->source();
+            if (m->order().isEmpty()) m->setOrder({S("Id")});
+            if (!m->locate({s->value(campo)})) m->last();
+          }
+        };
+      }
+      if (rpt::Band *pg = reporte.findBand(S("PieGrupo") + QString::number(i))) {
+        pg->tag = i;
+        pg->beforePrint = [this](rpt::Band &, bool &p) { p = grupoVisible_; };
+      }
       // The document's products print under it only when the document did.
       for (const QString &n : {S("SubDetalle"), S("EncabezadoSubDetalle"), S("PieSubDetalle")})
         if (rpt::Band *sub = reporte.findBand(n + QString::number(i)))
@@ -285,9 +312,9 @@ bool TRepVentas::Enlazar(rpt::Report &reporte) {
     lineas2_ = std::make_unique<plat::Table>();
     if (!AbrirTabla(*lineas2_, carpeta, S("TRTIVTAS"), QString())) return false;
   }
-  // The users' table is positioned by hand, on the user of the group.
-  usuarios_->masterSource.clear();
-  usuarios_->masterFields.clear();
+  // The users' table is positioned by hand, on the user of the group (kind 5: every master).
+  for (rpt::DataSet *d : {usuarios_, tipo_ == 5 ? clientes_ : nullptr, tipo_ == 5 ? vendedores_ : nullptr})
+    if (d) d->masterSource.clear(), d->masterFields.clear();
   return true;
 }
 

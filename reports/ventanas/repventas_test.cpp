@@ -306,6 +306,9 @@ TEST_F(RepVentas, LasPendientesDicenQueTransaccionesIncluyen) {
   const rpt::RenderedReport productos = Ejecutar(5, [](TFiltroReporte &f) { f.FijarMarca("chMostrarProductosPorDoc", true); });
   EXPECT_EQ(De(productos, "Producto1"), QStringList({"P1"}));
   EXPECT_EQ(De(productos, "Cantidad1"), QStringList({"30.00"}));
+  // Grouped by salesperson, the title names the salesperson of the documents under it.
+  const rpt::RenderedReport grupos = Ejecutar(5, [](TFiltroReporte &f) { f.FijarEleccion("cbAgruparPor", 2); });
+  EXPECT_EQ(De(grupos, "EtiquetaGrupo1"), QStringList({"Vendedor Vendedor Uno"}));
   // Without invoices ticked, nothing of it is left.
   EXPECT_TRUE(Ejecutar(5, [](TFiltroReporte &f) { f.FijarTipos("Tipos", {NET, PVT}); }).pages.isEmpty() ||
               De(Ejecutar(5, [](TFiltroReporte &f) { f.FijarTipos("Tipos", {NET, PVT}); }), "Campo1_2").isEmpty());
