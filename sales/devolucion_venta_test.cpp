@@ -1,0 +1,382 @@
+// The sales return on a data folder as a new installation has it, taken from invoices saved by
+// the sales invoice itself (or a delivery note row), its rows read back with SQL: partial returns
+// of one line and a second station returning what is gone, the credit note against a credit
+// invoice, the bounds of the payment kinds, the prorated discount and the sources that write no
+// fiscal-book row.
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QSqlQuery>
+#include <QThread>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "core/base/contexto.h"
+#include "core/base/esquema.h"
+#include "core/base/excepciones.h"
+#include "core/base/tablas.h"
+#include "sales/devolucion_venta.h"
+#include "sales/factura_venta.h"
+#include "support/datos_maestros.h"
+#include "support/fixtures.h"
+
+namespace {
+
+using tarsel_test::DatosMaestros;
+
+class TInterfazPrueba : public TInterfazVentas {
+ public:
+  void Sonido(TSonidoItem) override {}
+  bool VerificarFactorCambio(plat::Table *) override { return true; }
+  bool SeleccionarDeposito(const std::array<double, 6> &, int, int &) override { return false; }
+  bool CapturarSeriales(TDatosSeriales &) override { return false; }
+  bool CapturarSerialesCompuesto(TInventarioItem &) override { return false; }
+  bool BuscarProducto(plat::Table *, const QString &, const QString &, bool, QString &) override { return false; }
+  void Avisar(const ETarsel &aviso) override { Avisos << aviso.Numero(); }
+  bool AutorizarCliente() override { return true; }
+  QList<int> Avisos;
+};
+
+void Fila(const QString &carpeta, const QString &tabla, const QVariantMap &campos) {
+  plat::Table t;
+  ASSERT_TRUE(AbrirTabla(t, carpeta, tabla, QString()));
+  t.append();
+  for (auto it = campos.begin(); it != campos.end(); ++it) t.field(NombreCampoAlmacenado(it.key())).setValue(it.value());
+  t.post();
+  t.close();
+}
+
+QStringList Columna(const QString &carpeta, const QString &sql) {
+  QSqlQuery q(plat::Database::Connection(carpeta));
+  QStringList r;
+  if (q.exec(sql))
+    while (q.next()) r << q.value(0).toString();
+  return r;
+}
+
+double Numero(const QString &carpeta, const QString &sql) {
+  QSqlQuery q(plat::Database::Connection(carpeta));
+  return q.exec(sql) && q.next() ? q.value(0).toDouble() : -1;
+}
+
+int Registrar(TVentas &v) {
+  try {
+    return v.Registrar() ? 0 : -2;
+  } catch (const ETarsel &e) {
+    return e.Numero();
+  }
+}
+
+void Maestros(const QString &carpeta) {
+  Fila(carpeta, "TBMONEDA", {{"Id", "BS"}, {"Nombre", "Bolívar"}, {"Factor cambio", 1.0}, {"Moneda principal", true}});
+  Fila(carpeta, "TBCATEGO", {{"Id", "GEN"}, {"Nombre", "General"}, {"Tipo comisión", "0"}});
+  Fila(carpeta, "TBVENDED", {{"Id", "V1"}, {"Nombre", "Vendedor Uno"}});
+  Fila(carpeta, "TBCLIENT", {{"Id", "CN1"}, {"Nombre", "Ferretería Uno"}, {"R.I.F.", "J-1"},
+                             {"Denominación fiscal", "CN"}, {"Tipo de precio", "1"}});
+  Fila(carpeta, "TBCLIENT", {{"Id", "NC1"}, {"Nombre", "Cliente Crédito"}, {"Denominación fiscal", "NC"},
+                             {"Tipo de precio", "1"}, {"Días de crédito", 30}, {"Límite de crédito", 100000}});
+  Fila(carpeta, "TBINVENT", {{"Id", "P1"}, {"Tipo", "P"}, {"Categoría", "GEN"}, {"Moneda", "BS"},
+                             {"Descripción", "Producto P1"}, {"Precio máximo", 100}, {"Costo actual", 40},
+                             {"Costo promedio", 40}, {"Impuesto", 16}, {"Cantidad", 100},
+                             {"Existencia Deposito 1", 100}});
+}
+
+class DevolucionVenta : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(datos.Valido());
+    carpeta = datos.Carpeta();
+    contexto->RutaDatos = carpeta;
+    contexto->PausaReintentoMs = 2;
+    contexto->FuenteCodigoUsuario = [] { return QStringLiteral("ANA"); };
+    contexto->FuenteNombreUsuario = [] { return QStringLiteral("Ana"); };
+    Maestros(carpeta);
+  }
+
+  // An invoice of `cantidad` units of P1 saved through the invoice object; the dialog step is
+  // the caller's (cash for the whole total by default).
+  QString Factura(double cantidad, const QString &cliente = "CN1",
+                  std::function<bool(TFormaPagoVenta &)> dialogo = nullptr) {
+    TFacturaVenta f;
+    f.Interfaz = &interfaz;
+    f.Gaveta = [] {};
+    EXPECT_TRUE(f.AbrirTablas(carpeta));
+    f.NuevoDocumento();
+    f.AsignarCliente(cliente);
+    f.AsignarVendedor("V1");
+    TInventarioItemVenta &l = f.AgregarLinea();
+    l.AsignarCodigo("P1");
+    l.AsignarCantidad(cantidad);
+    f.DialogoFormaPago = dialogo;
+    EXPECT_EQ(Registrar(f), 0);
+    return f.Numero;
+  }
+
+  std::unique_ptr<TDevolucionVenta> Devolucion(const QString &numero, TTransacciones tipo, double cantidad) {
+    auto d = std::make_unique<TDevolucionVenta>();
+    d->Interfaz = &interfaz;
+    EXPECT_TRUE(d->AbrirTablas(carpeta));
+    d->ElegirOrigen = [numero, tipo](TDevolucionVenta &, QString &n, TTransacciones &t) {
+      n = numero;
+      t = tipo;
+      return true;
+    };
+    d->NuevoDocumento();
+    EXPECT_EQ(d->Lineas.size(), 1);
+    if (d->Lineas.size() == 1) d->Lineas[0].AsignarCantidad(cantidad);
+    return d;
+  }
+
+  QStringList Col(const QString &sql) const { return Columna(carpeta, sql); }
+  double Num(const QString &sql) const { return Numero(carpeta, sql); }
+
+  DatosMaestros datos;
+  QString carpeta;
+  TContextoInstalado contexto;
+  TInterfazPrueba interfaz;
+};
+
+// Two returns of one line of 5 (2, then 3): the returned quantity adds up, the line and the
+// invoice end "D", the stock comes back, and each return writes a negated fiscal-book row and a
+// cash-register outflow. A second station that loaded the line while 3 were left and asks for
+// one more after the rest came back is refused under the counter lock.
+TEST_F(DevolucionVenta, TwoPartialReturnsAndAStationThatAsksForOneMore) {
+  const QString factura = Factura(5);
+  ASSERT_EQ(factura, "0000000001");
+  EXPECT_EQ(Num("SELECT Cantidad FROM TBINVENT WHERE Id = 'P1'"), 95);
+
+  auto primera = Devolucion(factura, FCN, 2);
+  EXPECT_EQ(primera->IDCliente, "CN1");
+  EXPECT_EQ(primera->IDVendedor, "V1");
+  EXPECT_DOUBLE_EQ(primera->PagoOrigen.Efectivo, 580);
+  ASSERT_EQ(Registrar(*primera), 0);
+  EXPECT_EQ(primera->Numero, "0000000001");
+  EXPECT_EQ(Col("SELECT \"Cantidad Devuelta\" || '/' || Status FROM TRIVTAS WHERE \"Tipo documento\" = 'FCN'"),
+            QStringList{"2.0/R"});
+  EXPECT_EQ(Col("SELECT Status FROM TRVTAS WHERE \"Tipo documento\" = 'FCN'"), QStringList{"R"});
+  EXPECT_EQ(Num("SELECT Cantidad FROM TBINVENT WHERE Id = 'P1'"), 97);
+
+  // The second station loads the line while 3 are left, and waits.
+  plat::Database::Release(carpeta);
+  const QString cargada = QDir(carpeta).filePath("cargada"), sigue = QDir(carpeta).filePath("sigue");
+  QProcess hijo;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert("TARSEL_HIJO_DEVOLUCION", carpeta);
+  env.insert("TARSEL_HIJO_CARGADA", cargada);
+  env.insert("TARSEL_HIJO_SIGUE", sigue);
+  hijo.setProcessEnvironment(env);
+  hijo.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+  hijo.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=HijoDevolucion.UnaMas"});
+  QElapsedTimer t;
+  t.start();
+  while (!QFile::exists(cargada) && !hijo.waitForFinished(10) && t.elapsed() < 60000) {
+  }
+  ASSERT_TRUE(QFile::exists(cargada)) << "the second station did not load the invoice";
+
+  auto segunda = Devolucion(factura, FCN, 3);
+  ASSERT_EQ(Registrar(*segunda), 0);
+  EXPECT_EQ(segunda->Numero, "0000000002");
+  EXPECT_EQ(Col("SELECT \"Cantidad Devuelta\" || '/' || Status FROM TRIVTAS WHERE \"Tipo documento\" = 'FCN'"),
+            QStringList{"5.0/D"});
+  EXPECT_EQ(Col("SELECT Status FROM TRVTAS WHERE \"Tipo documento\" = 'FCN'"), QStringList{"D"});
+  EXPECT_EQ(Num("SELECT Cantidad FROM TBINVENT WHERE Id = 'P1'"), 100);
+  EXPECT_EQ(Num("SELECT \"Existencia Deposito 1\" FROM TBINVENT WHERE Id = 'P1'"), 100);
+
+  plat::Database::Release(carpeta);
+  QFile(sigue).open(QIODevice::WriteOnly);
+  ASSERT_TRUE(hijo.waitForFinished(120000));
+  EXPECT_EQ(hijo.exitCode(), 0) << "the second station's return was not refused with 1120";
+  EXPECT_EQ(Num("SELECT \"Cantidad Devuelta\" FROM TRIVTAS WHERE \"Tipo documento\" = 'FCN'"), 5);
+  EXPECT_EQ(Num("SELECT DVV FROM TBCONTAD"), 3);
+  EXPECT_EQ(Num("SELECT Cantidad FROM TBINVENT WHERE Id = 'P1'"), 100);
+
+  // 2 x 100 + 16 % and 3 x 100 + 16 %, negated, for a contributor.
+  EXPECT_EQ(Col("SELECT Documento || '|' || \"Tipo documento\" || '|' || \"Total con impuesto\" || '|' || "
+                "\"Total sin impuesto\" || '|' || \"Tipo impuesto\" || '|' || \"Base imp. contribuyente\" || '|' || "
+                "\"Impuesto contribuyente\" FROM TRLIBROS WHERE \"Tipo documento\" = 'DEV' ORDER BY Documento"),
+            (QStringList{"0000000001|DEV|-232.0|-200.0|CN|-200.0|-32.0", "0000000002|DEV|-348.0|-300.0|CN|-300.0|-48.0"}));
+  EXPECT_EQ(Col("SELECT Documento || '|' || \"Tipo movimiento\" || '|' || \"Monto Total\" || '|' || Efectivo || '|' "
+                "|| \"Sub identificador\" FROM TRCAJDIA WHERE \"Tipo documento\" = 'DEV' ORDER BY Documento"),
+            (QStringList{"0000000001|S|232.0|232.0|CN1", "0000000002|S|348.0|348.0|CN1"}));
+  EXPECT_EQ(Col("SELECT \"Documento Cancelado\" || '/' || \"Tipo documento cancelado\" || '/' || "
+                "IFNULL(\"Número nota crédito\", '') || '/' || Status FROM TRVTAS WHERE \"Tipo documento\" = 'DEV' ORDER BY Documento"),
+            (QStringList{"0000000001/FCN//R", "0000000001/FCN//R"}));
+  EXPECT_EQ(Num("SELECT NCR FROM TBCONTAD"), 1);  // no credit: no credit note drawn
+}
+
+// The child of the test above: loads the invoice while 3 are left, waits until the rest came
+// back, then asks for one more. Exit code 0 when it was refused with 1120 and nothing written.
+TEST(HijoDevolucion, UnaMas) {
+  const QString carpeta = qEnvironmentVariable("TARSEL_HIJO_DEVOLUCION");
+  if (carpeta.isEmpty()) GTEST_SKIP() << "only as a child process";
+  TContextoInstalado contexto;
+  contexto->RutaDatos = carpeta;
+  contexto->PausaReintentoMs = 2;
+  TInterfazPrueba interfaz;
+  TDevolucionVenta d;
+  d.Interfaz = &interfaz;
+  ASSERT_TRUE(d.AbrirTablas(carpeta));
+  d.CargarDocumento("0000000001", FCN);
+  ASSERT_EQ(d.Lineas.size(), 1);
+  ASSERT_DOUBLE_EQ(d.Lineas[0].Cantidad, 3);
+  d.Lineas[0].AsignarCantidad(1);
+  {
+    QFile f(qEnvironmentVariable("TARSEL_HIJO_CARGADA"));
+    f.open(QIODevice::WriteOnly);
+  }
+  plat::Database::Release(carpeta);
+  QElapsedTimer espera;
+  espera.start();
+  while (!QFile::exists(qEnvironmentVariable("TARSEL_HIJO_SIGUE")) && espera.elapsed() < 60000) QThread::msleep(5);
+  EXPECT_EQ(Registrar(d), 1039);
+  EXPECT_EQ(interfaz.Avisos, QList<int>{1120});
+  EXPECT_TRUE(d.Numero.isEmpty());
+}
+
+// A credit invoice returned in part: the return draws DVV and NCR, the credit note cancels its
+// share of the invoice's receivable, and only the credit row is offered, bounded by what the
+// invoice still owes.
+TEST_F(DevolucionVenta, ACreditPartDrawsACreditNoteThatLowersTheCustomersBalance) {
+  const QString factura = Factura(5, "NC1", [](TFormaPagoVenta &p) {
+    p.Credito = p.Efectivo;
+    p.Efectivo = 0;
+    p.Registrar();
+    return p.Aceptado;
+  });
+  ASSERT_EQ(Col("SELECT \"Tipo documento\" || '/' || Saldo FROM TRCXC"), QStringList{"FCR/580.0"});
+  const double ncr = Num("SELECT NCR FROM TBCONTAD");
+
+  auto d = Devolucion(factura, FCR, 2);
+  EXPECT_EQ(d->OpcionesPago() & (fpEfectivo | fpCheque | fpTarjeta | fpCredito | fpRetencion), fpCredito);
+  std::uint32_t mostradas = 0;
+  d->DialogoFormaPago = [&mostradas](TFormaPagoVenta &p) {
+    mostradas = p.Opciones;
+    p.Registrar();
+    return p.Aceptado;
+  };
+  ASSERT_EQ(Registrar(*d), 0);
+  EXPECT_EQ(mostradas, d->OpcionesPago());
+  EXPECT_DOUBLE_EQ(d->FormaPago.Credito, 232);  // a non-contributor's prices hold the tax
+  const QString numeroNcr = QString("%1").arg(static_cast<int>(ncr), 10, 10, QChar('0'));
+  EXPECT_EQ(Num("SELECT NCR FROM TBCONTAD"), ncr + 1);
+  EXPECT_EQ(Col("SELECT Documento || '/' || \"Número nota crédito\" || '/' || \"Crédito\" FROM TRVTAS WHERE "
+                "\"Tipo documento\" = 'DEV'"),
+            QStringList{"0000000001/" + numeroNcr + "/232.0"});
+  EXPECT_EQ(Col("SELECT \"Tipo documento\" || '/' || \"Documento cancelado\" || '/' || \"Monto total\" FROM TRCXC "
+                "WHERE \"Tipo documento\" = 'NCR'"),
+            QStringList{"NCR/" + factura + "/232.0"});
+  EXPECT_EQ(Num("SELECT SUM(Saldo) FROM TRCXC WHERE Cliente = 'NC1'"), 348);
+  EXPECT_EQ(Col("SELECT \"Tipo movimiento\" || '/' || \"Crédito\" FROM TRCAJDIA WHERE \"Tipo documento\" = 'DEV'"),
+            QStringList{"S/232.0"});
+
+  // Another payment lowered the invoice's balance to 100: the rest may not be credited beyond it.
+  QSqlQuery(plat::Database::Connection(carpeta)).exec("UPDATE TRCXC SET Saldo = 100 WHERE \"Tipo documento\" = 'FCR'");
+  auto mas = Devolucion(factura, FCR, 3);
+  EXPECT_DOUBLE_EQ(mas->MaximoCredito(), 100);
+  EXPECT_EQ(Registrar(*mas), 2571);
+  EXPECT_EQ(Num("SELECT COUNT(*) FROM TRVTAS WHERE \"Tipo documento\" = 'DEV'"), 1);
+  EXPECT_EQ(Num("SELECT NCR FROM TBCONTAD"), ncr + 1);
+}
+
+// A return of a cash invoice offers only the cash row, and no more cash than the invoice got.
+TEST_F(DevolucionVenta, NoPaymentKindBeyondWhatTheSourceReceived) {
+  const QString factura = Factura(5);
+  auto d = Devolucion(factura, FCN, 5);
+  EXPECT_EQ(d->OpcionesPago() & (fpEfectivo | fpCheque | fpTarjeta | fpCredito | fpRetencion), fpEfectivo);
+  d->DialogoFormaPago = [](TFormaPagoVenta &p) {
+    p.Efectivo = 600;  // the invoice received 580
+    return p.Aceptado = true;
+  };
+  EXPECT_EQ(Registrar(*d), 2570);
+  EXPECT_EQ(Num("SELECT COUNT(*) FROM TRVTAS WHERE \"Tipo documento\" = 'DEV'"), 0);
+  EXPECT_EQ(Num("SELECT DVV FROM TBCONTAD"), 1);
+  // A return typed by hand, with no source, has no bounds and every row.
+  auto libre = std::make_unique<TDevolucionVenta>();
+  ASSERT_TRUE(libre->AbrirTablas(carpeta));
+  libre->NuevoDocumento();
+  EXPECT_EQ(libre->OpcionesPago(), 0x21FEFu);
+}
+
+// The invoice's document discount and freight shrink with the share of its goods returned, and a
+// second source replaces the first.
+TEST_F(DevolucionVenta, TheSourcesDiscountAndFreightByTheShareReturned) {
+  const QString factura = Factura(5, "CN1", [](TFormaPagoVenta &p) {
+    p.AsignarDescuento(50);
+    p.AsignarFlete(10);
+    p.Registrar();
+    return p.Aceptado;
+  });
+  auto d = Devolucion(factura, FCN, 2);
+  EXPECT_DOUBLE_EQ(d->PagoOrigen.Descuento, 50);
+  d->ProrratearOrigen();
+  EXPECT_DOUBLE_EQ(d->SegundoDescuento, 20);
+  EXPECT_DOUBLE_EQ(d->Flete, 4);
+  ASSERT_EQ(Registrar(*d), 0);
+  EXPECT_EQ(Col("SELECT Descuento || '/' || Flete FROM TRVTAS WHERE \"Tipo documento\" = 'DEV'"),
+            QStringList{"20.0/4.0"});
+  // A hand-typed return after it carries nothing of that source.
+  auto libre = std::make_unique<TDevolucionVenta>();
+  ASSERT_TRUE(libre->AbrirTablas(carpeta));
+  libre->NuevoDocumento();
+  libre->ProrratearOrigen();
+  EXPECT_DOUBLE_EQ(libre->SegundoDescuento, 0);
+  EXPECT_DOUBLE_EQ(libre->Flete, 0);
+}
+
+// A delivery note's return puts the stock back but writes no fiscal-book row; choosing it after
+// an invoice drops the invoice's lines and customer.
+TEST_F(DevolucionVenta, ADeliveryNoteSourceWritesNoFiscalBookRow) {
+  const QString factura = Factura(1);
+  Fila(carpeta, "TRTVTAS", {{"Documento", "0000000007"}, {"Tipo documento", "NET"}, {"Cliente", "NC1"},
+                            {"Nombre Cliente", "Cliente Crédito"}, {"Vendedor", "V1"}, {"Total Items", 232.0},
+                            {"Status", "P"}});
+  Fila(carpeta, "TRTIVTAS", {{"Documento", "0000000007"}, {"Tipo documento", "NET"}, {"Orden", 1}, {"Id Producto", "P1"},
+                             {"Precio", 116}, {"Cantidad", 2}, {"Cantidad Devuelta", 0}, {"Total", 232.0},
+                             {"Factor cambio", 1}, {"Status", "P"}, {"Depósito", 1}});
+  auto d = Devolucion(factura, FCN, 1);
+  d->CargarDocumento("0000000007", NET);
+  EXPECT_EQ(d->IDCliente, "NC1");
+  ASSERT_EQ(d->Lineas.size(), 1);
+  EXPECT_DOUBLE_EQ(d->Lineas[0].Cantidad, 2);
+  ASSERT_EQ(d->DocumentosOrigen.size(), 1);
+  EXPECT_EQ(d->DocumentosOrigen[0].Tipo, NET);
+  const double antes = Num("SELECT Cantidad FROM TBINVENT WHERE Id = 'P1'");
+  ASSERT_EQ(Registrar(*d), 0);
+  EXPECT_EQ(Num("SELECT Cantidad FROM TBINVENT WHERE Id = 'P1'"), antes + 2);
+  EXPECT_EQ(Num("SELECT COUNT(*) FROM TRLIBROS WHERE \"Tipo documento\" = 'DEV'"), 0);
+  EXPECT_EQ(Col("SELECT \"Cantidad Devuelta\" || '/' || Status FROM TRTIVTAS WHERE Documento = '0000000007'"),
+            QStringList{"2.0/D"});
+  EXPECT_EQ(Col("SELECT Status FROM TRTVTAS WHERE Documento = '0000000007'"), QStringList{"D"});
+  EXPECT_EQ(Num("SELECT COUNT(*) FROM TRCAJDIA WHERE \"Tipo documento\" = 'DEV'"), 1);
+}
+
+// A missing source is refused; one whose lines do not add up to its header is not loaded.
+TEST_F(DevolucionVenta, SourcesThatCannotBeLoaded) {
+  auto d = std::make_unique<TDevolucionVenta>();
+  d->Interfaz = &interfaz;
+  ASSERT_TRUE(d->AbrirTablas(carpeta));
+  d->NuevoDocumento();
+  EXPECT_THROW(
+      try { d->CargarDocumento("0000000099", FCN); } catch (const ETarsel &e) {
+        EXPECT_EQ(e.Numero(), 1027);
+        throw;
+      },
+      ETarsel);
+  Fila(carpeta, "TRVTAS", {{"Documento", "0000000050"}, {"Tipo documento", "FCN"}, {"Cliente", "CN1"},
+                           {"Total Items", 999.0}, {"Status", "R"}});
+  Fila(carpeta, "TRIVTAS", {{"Documento", "0000000050"}, {"Tipo documento", "FCN"}, {"Orden", 1}, {"Id Producto", "P1"},
+                            {"Precio", 100}, {"Cantidad", 1}, {"Total", 100.0}, {"Factor cambio", 1}, {"Status", "R"}});
+  EXPECT_THROW(
+      try { d->CargarDocumento("0000000050", FCN); } catch (const ETarsel &e) {
+        EXPECT_EQ(e.Numero(), 1153);
+        throw;
+      },
+      ETarsel);
+  EXPECT_TRUE(d->Lineas.isEmpty());
+  EXPECT_FALSE(d->OrigenCargado);
+}
+
+}  // namespace

@@ -1,0 +1,252 @@
+// The sales delivery note on a data folder as a new installation has it, its rows read back with
+// SQL: the stock leaves with the note and not again with the invoice that loads it, a pending
+// note moves nothing, the note's serials leave the serial stock; and the rules of the
+// registration dialog the note (and the purchase note) is registered through.
+#include <QSqlQuery>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "core/base/contexto.h"
+#include "core/base/esquema.h"
+#include "core/base/excepciones.h"
+#include "core/base/tablas.h"
+#include "sales/factura_venta.h"
+#include "sales/nota_entrega_venta.h"
+#include "sales/registro_nota_entrega.h"
+#include "support/datos_maestros.h"
+#include "support/fixtures.h"
+
+namespace {
+
+using tarsel_test::DatosMaestros;
+
+class TInterfazPrueba : public TInterfazVentas {
+ public:
+  void Sonido(TSonidoItem) override {}
+  bool VerificarFactorCambio(plat::Table *) override { return true; }
+  bool SeleccionarDeposito(const std::array<double, 6> &, int, int &) override { return false; }
+  bool CapturarSeriales(TDatosSeriales &) override { return false; }
+  bool CapturarSerialesCompuesto(TInventarioItem &) override { return false; }
+  bool BuscarProducto(plat::Table *, const QString &, const QString &, bool, QString &) override { return false; }
+  void Avisar(const ETarsel &aviso) override { Avisos << aviso.Numero(); }
+  bool AutorizarCliente() override { return true; }
+  QList<int> Avisos;
+};
+
+void Fila(const QString &carpeta, const QString &tabla, const QVariantMap &campos) {
+  plat::Table t;
+  ASSERT_TRUE(AbrirTabla(t, carpeta, tabla, QString()));
+  t.append();
+  for (auto it = campos.begin(); it != campos.end(); ++it) t.field(NombreCampoAlmacenado(it.key())).setValue(it.value());
+  t.post();
+  t.close();
+}
+
+int Registrar(TVentas &v) {
+  try {
+    return v.Registrar() ? 0 : -2;
+  } catch (const ETarsel &e) {
+    return e.Numero();
+  }
+}
+
+class NotaEntregaVenta : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(datos.Valido());
+    carpeta = datos.Carpeta();
+    contexto->RutaDatos = carpeta;
+    contexto->PausaReintentoMs = 2;
+    contexto->FuenteCodigoUsuario = [] { return QStringLiteral("ANA"); };
+    contexto->FuenteNombreUsuario = [] { return QStringLiteral("Ana"); };
+    Fila(carpeta, "TBMONEDA", {{"Id", "BS"}, {"Nombre", "Bolívar"}, {"Factor cambio", 1.0}, {"Moneda principal", true}});
+    Fila(carpeta, "TBCATEGO", {{"Id", "GEN"}, {"Nombre", "General"}, {"Tipo comisión", "0"}});
+    Fila(carpeta, "TBVENDED", {{"Id", "V1"}, {"Nombre", "Vendedor Uno"}});
+    Fila(carpeta, "TBCLIENT", {{"Id", "CN1"}, {"Nombre", "Ferretería Uno"}, {"Denominación fiscal", "CN"},
+                               {"Tipo de precio", "1"}});
+    Fila(carpeta, "TBINVENT", {{"Id", "P1"}, {"Tipo", "P"}, {"Categoría", "GEN"}, {"Moneda", "BS"},
+                               {"Descripción", "Producto P1"}, {"Precio máximo", 100}, {"Costo actual", 40},
+                               {"Impuesto", 12}, {"Cantidad", 5}, {"Existencia Deposito 1", 5}});
+    Fila(carpeta, "TBINVENT", {{"Id", "P5"}, {"Tipo", "P"}, {"Categoría", "GEN"}, {"Moneda", "BS"},
+                               {"Descripción", "Producto P5"}, {"Precio máximo", 30}, {"Impuesto", 0},
+                               {"Serial", "T"}, {"Cantidad", 1}, {"Existencia Deposito 1", 1}});
+    Fila(carpeta, "TBSERIAL", {{"Id", "P5"}, {"Serial", "S-1"}, {"Depósito", 1}});
+  }
+
+  std::unique_ptr<TNotaEntregaVenta> Nueva() {
+    auto n = std::make_unique<TNotaEntregaVenta>();
+    n->Interfaz = &interfaz;
+    EXPECT_TRUE(n->AbrirTablas(carpeta));
+    n->NuevoDocumento();
+    n->AsignarCliente("CN1");
+    n->AsignarVendedor("V1");
+    return n;
+  }
+  static TInventarioItemVenta &Linea(TVentas &v, const QString &codigo, double cantidad) {
+    TInventarioItemVenta &l = v.AgregarLinea();
+    l.AsignarCodigo(codigo);
+    l.AsignarCantidad(cantidad);
+    return l;
+  }
+  QStringList Col(const QString &sql) const {
+    QSqlQuery q(plat::Database::Connection(carpeta));
+    QStringList r;
+    if (q.exec(sql))
+      while (q.next()) r << q.value(0).toString();
+    return r;
+  }
+  double Num(const QString &sql) const {
+    QSqlQuery q(plat::Database::Connection(carpeta));
+    return q.exec(sql) && q.next() ? q.value(0).toDouble() : -1;
+  }
+
+  DatosMaestros datos;
+  QString carpeta;
+  TContextoInstalado contexto;
+  TInterfazPrueba interfaz;
+};
+
+TEST_F(NotaEntregaVenta, ANoteTakesTheStockOnceAndTheInvoiceThatLoadsItTakesNoneAgain) {
+  auto n = Nueva();
+  Linea(*n, "P1", 3);
+  // The registration dialog shows the note's totals and takes the remark.
+  n->DialogoRegistro = [](TRegistroNotaEntrega &r) {
+    EXPECT_DOUBLE_EQ(r.TotalItems, 300);
+    EXPECT_DOUBLE_EQ(r.SubTotal, 300);
+    EXPECT_DOUBLE_EQ(r.Impuesto, 36);
+    EXPECT_DOUBLE_EQ(r.TotalOperacion, 336);
+    r.Nota = "Entregar en la tarde";
+    return true;
+  };
+  EXPECT_EQ(n->Caption(), "Nota de Entrega #0000000001- [Ferretería Uno]");
+  ASSERT_EQ(Registrar(*n), 0);
+  EXPECT_EQ(n->Numero, "0000000001");
+  EXPECT_EQ(Num("SELECT NET FROM TBCONTAD"), 2);
+  EXPECT_EQ(Col("SELECT Documento || '|' || \"Tipo documento\" || '|' || Status || '|' || Nota FROM TRTVTAS"),
+            QStringList{"0000000001|NET|P|Entregar en la tarde"});
+  EXPECT_EQ(Col("SELECT Cantidad || '|' || \"Existencia Deposito 1\" || '|' || \"Número nota entrega venta\" || '|' || "
+                "\"Monto nota entrega venta\" FROM TBINVENT WHERE Id = 'P1'"),
+            QStringList{"2.0|2.0|3.0|300.0"});
+  for (const char *t : {"TRCAJDIA", "TRLIBROS", "TRCXC", "TRVTAS"})
+    EXPECT_EQ(Num(QString("SELECT COUNT(*) FROM ") + t), 0) << t;
+
+  TFacturaVenta f;
+  f.Interfaz = &interfaz;
+  f.Gaveta = [] {};
+  ASSERT_TRUE(f.AbrirTablas(carpeta));
+  f.NuevoDocumento();
+  ASSERT_TRUE(f.CargarDocumento("0000000001", NET));
+  ASSERT_EQ(f.Lineas.size(), 1);
+  ASSERT_EQ(Registrar(f), 0);
+  EXPECT_EQ(Num("SELECT Cantidad FROM TBINVENT WHERE Id = 'P1'"), 2);
+  EXPECT_EQ(Col("SELECT Status FROM TRTVTAS"), QStringList{"F"});
+  EXPECT_EQ(Col("SELECT Status FROM TRTIVTAS"), QStringList{"F"});
+}
+
+TEST_F(NotaEntregaVenta, APendingNoteMovesNothingUntilItIsRegisteredForGood) {
+  auto n = Nueva();
+  Linea(*n, "P1", 3);
+  ASSERT_TRUE(n->RegistrarPendiente());
+  const QString pendiente = n->Numero;
+  EXPECT_TRUE(pendiente.startsWith('*'));
+  EXPECT_EQ(Num("SELECT Cantidad FROM TBINVENT WHERE Id = 'P1'"), 5);
+  EXPECT_EQ(Num("SELECT NET FROM TBCONTAD"), 1);
+
+  auto m = std::make_unique<TNotaEntregaVenta>();
+  m->Interfaz = &interfaz;
+  ASSERT_TRUE(m->AbrirTablas(carpeta));
+  m->CargarDocumento(pendiente, NET);
+  EXPECT_EQ(m->Caption(), "* Nota de Entrega Temporal " + pendiente + " - [[Ferretería Uno]");
+  bool preguntado = false;
+  m->DialogoRegistro = [&preguntado](TRegistroNotaEntrega &) { return preguntado = true, false; };
+  EXPECT_EQ(Registrar(*m), -2);  // cancelled: nothing saved
+  EXPECT_TRUE(preguntado);
+  EXPECT_EQ(Num("SELECT Cantidad FROM TBINVENT WHERE Id = 'P1'"), 5);
+  m->DialogoRegistro = nullptr;
+  ASSERT_EQ(Registrar(*m), 0);
+  EXPECT_EQ(m->Numero, "0000000001");
+  EXPECT_EQ(Col("SELECT Documento || '/' || Status FROM TRTVTAS"), QStringList{"0000000001/P"});
+  EXPECT_EQ(Num("SELECT Cantidad FROM TBINVENT WHERE Id = 'P1'"), 2);
+}
+
+TEST_F(NotaEntregaVenta, TheNotesSerialsLeaveTheSerialStock) {
+  auto n = Nueva();
+  Linea(*n, "P5", 1).Seriales = std::make_unique<QStringList>(QStringList{"S-1"});
+  ASSERT_EQ(Registrar(*n), 0);
+  EXPECT_EQ(Num("SELECT COUNT(*) FROM TBSERIAL WHERE Id = 'P5'"), 0);
+  EXPECT_EQ(Col("SELECT Serial || '/' || \"Tipo documento\" || '/' || Status FROM TRSERIAL"), QStringList{"S-1/NET/P"});
+}
+
+// ---- The registration dialog's rules ----------------------------------------------------------
+
+TDesgloseOperacion Desglose(double bruto, double descuento, double flete, double sinCredito, float tasa, double total) {
+  TDesgloseOperacion d;
+  InicializarDesglose(d, 1);
+  d.Emision = QDateTime(QDate(2026, 12, 14), QTime(10, 0));
+  d.Nota = "nota";
+  d.F1.TotalItems = bruto;
+  d.F1.Descuento = descuento;
+  d.F1.Flete = flete;
+  d.F1.MontoSinCreditoFiscal = sinCredito;
+  d.F1.Reservado = tasa;
+  d.F1.TotalOperacion = total;
+  return d;
+}
+
+TEST(RegistroNotaEntrega, TheTotalsTheMaskShows) {
+  struct {
+    std::uint32_t mascara;
+    double bruto, descuento, flete, sinCredito, total;
+    double esperadoBase, esperadoImpuesto, esperadoTotal;
+  } casos[] = {
+      // A sales note of gross 100 at 12 %: base 100, tax 12, the note's own total.
+      {0x2106F, 100, 0, 0, 0, 112, 100, 12, 112},
+      // A purchase note with a discount of 10 and a freight of 5: base 95.
+      {0x6107E, 100, 10, 5, 0, 106.4, 95, 11.4, 106.4},
+      // Without 0x40 the total is the one worked out (base + tax + without credit).
+      {0x0002F, 100, 0, 0, 20, 0, 80, 9.6, 109.6},
+  };
+  for (const auto &c : casos) {
+    SCOPED_TRACE(c.mascara);
+    TRegistroNotaEntrega r;
+    r.MostrarDesglose(c.mascara, Desglose(c.bruto, c.descuento, c.flete, c.sinCredito, 12, c.total));
+    EXPECT_DOUBLE_EQ(r.SubTotal, c.esperadoBase);
+    EXPECT_DOUBLE_EQ(r.Impuesto, c.esperadoImpuesto);
+    EXPECT_DOUBLE_EQ(r.TotalOperacion, c.esperadoTotal);
+    EXPECT_DOUBLE_EQ(r.PorcImpuesto, 12);
+  }
+  // Gross hidden, no subtotal row: nothing of them is shown.
+  TRegistroNotaEntrega r;
+  r.MostrarDesglose(0x1000, Desglose(100, 0, 0, 0, 12, 112));
+  EXPECT_DOUBLE_EQ(r.TotalItems, 0);
+  EXPECT_DOUBLE_EQ(r.SubTotal, 0);
+  EXPECT_FALSE(r.MuestraTotal());
+}
+
+TEST(RegistroNotaEntrega, WhatIsHandedBack) {
+  TRegistroNotaEntrega r;
+  r.MostrarDesglose(0x2106F, Desglose(100, 7, 3, 0, 12, 112));
+  r.Emision = QDate(2026, 12, 10);
+  r.Nota = QString(120, 'x');
+  TDesgloseOperacion d;
+  InicializarDesglose(d, 1);
+  d.F1.DescuentoProductos = 99;
+  r.ObtenerDesglose(d);
+  EXPECT_EQ(d.Emision.date(), QDate(2026, 12, 10));
+  EXPECT_EQ(d.Nota.size(), 100);
+  EXPECT_DOUBLE_EQ(d.F1.TotalItems, 100);
+  EXPECT_DOUBLE_EQ(d.F1.Descuento, 7);  // handed back as given
+  EXPECT_DOUBLE_EQ(d.F1.Flete, 3);
+  EXPECT_DOUBLE_EQ(d.F1.TotalNeto, 96);
+  EXPECT_DOUBLE_EQ(d.F1.TotalOperacion, 112);
+  EXPECT_DOUBLE_EQ(d.F1.DescuentoProductos, 99);  // not written
+  // Without the editable bit the box keeps today's date, not the breakdown's.
+  tarsel_test::ScopedEnv hoy("TARSEL_FECHA", "2027-01-05");
+  TRegistroNotaEntrega fija;
+  fija.MostrarDesglose(0x2006F, Desglose(100, 0, 0, 0, 12, 112));
+  EXPECT_FALSE(fija.EmisionEditable());
+  EXPECT_EQ(fija.Emision, QDate(2027, 1, 5));
+}
+
+}  // namespace
