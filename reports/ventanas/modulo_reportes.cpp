@@ -1,10 +1,16 @@
 #include "reports/ventanas/modulo_reportes.h"
 
+#include <QCoreApplication>
+
 #include "core/base/menu_comandos.h"
 #include "core/widgets/busqueda.h"
+#include "core/widgets/progreso.h"
 #include "masters/ventanas/detbrowse_cuentas.h"
 #include "masters/ventanas/detbrowse_invent.h"
 #include "printing/ventanas/formulario_reporte.h"
+#include "reports/cierre_caja.h"
+#include "reports/comisiones.h"
+#include "reports/informe_ventas.h"
 #include "reports/librosisv.h"
 #include "reports/reimpresion.h"
 #include "reports/ventanas/reportes_usuario_form.h"
@@ -12,6 +18,7 @@
 #include "reports/ventanas/etiquetas_inv_form.h"
 #include "reports/replistados.h"
 #include "reports/repcompras.h"
+#include "reports/repventas.h"
 
 namespace {
 
@@ -35,6 +42,12 @@ void Listado(int tipo, const char *item) {
 void Libro(int tipo, const char *item) {
   RegistrarReporteMenu({TLibrosISV::IdCatalogo(tipo), QString::fromLatin1(item), [tipo] { return TLibrosISV::Descripcion(tipo); },
                         [tipo] { return std::make_unique<TLibrosISV>(tipo); }},
+                       PanelMaestro);
+}
+
+void Ventas(int tipo, const char *item) {
+  RegistrarReporteMenu({TRepVentas::IdCatalogo(tipo), QString::fromLatin1(item), [tipo] { return TRepVentas::Descripcion(tipo); },
+                        [tipo] { return std::make_unique<TRepVentas>(tipo); }},
                        PanelMaestro);
 }
 
@@ -74,6 +87,33 @@ void RegistrarReportes() {
   Listado(5, "mnRepListadoCategoriaClientes");
   Libro(1, "mnRepLibroIvaVenta");
   Libro(2, "mnRepLibroIvaCompras");
+  Ventas(2, "mnRepRelacionVentas");
+  Ventas(3, "mnRelacionVentasPorCatPro");
+  Ventas(5, "mnRepTransacPendVentas");
+  RegistrarReporteMenu({TRepVentas::IdCatalogo(1), QStringLiteral("mnRepInformeVentasDiarios"), [] { return TRepVentas::Descripcion(1); },
+                        [] {
+                          // The month's figures are read behind the progress window.
+                          auto b = std::make_unique<TRepInformeVenta>();
+                          auto ventana = std::make_shared<std::unique_ptr<TStatusForm>>();
+                          b->AvisarProgreso = [ventana](const QString &texto, int maximo) {
+                            ventana->reset();
+                            if (!texto.isEmpty()) {
+                              *ventana = std::make_unique<TStatusForm>();
+                              (*ventana)->Label1->setText(texto);
+                              (*ventana)->Progreso->setMaximum(maximo);
+                              (*ventana)->show();
+                            }
+                            QCoreApplication::processEvents();
+                          };
+                          return b;
+                        }},
+                       PanelMaestro);
+  RegistrarReporteMenu({TRepVentas::IdCatalogo(6), QStringLiteral("mnRepComisionesVendedores"), [] { return TRepVentas::Descripcion(6); },
+                        [] { return std::make_unique<TRepComisionVendedor>(); }},
+                       PanelMaestro);
+  RegistrarReporteMenu({TRepCierreCajaDiaria::IdCatalogo(), QStringLiteral("mnRepCierreCaja"), [] { return TRepCierreCajaDiaria::Descripcion(); },
+                        [] { return std::make_unique<TRepCierreCajaDiaria>(); }},
+                       PanelMaestro);
   for (int tipo : TRepReimpresion::Tipos()) Reimpresion(tipo);
   AsignarVisorReportesUsuario(
       [](const QString &ruta, const QString &titulo) { TReportesCreadoUsuarioForm::MostrarReporte(ruta, titulo); });

@@ -1,0 +1,143 @@
+#pragma once
+// The sales reports: the sales relation ("RELVTA", kind 2), sales by product category
+// ("VTAXCAT", kind 3) and the pending sales transactions ("TRTVTAS", kind 5). One binder for the
+// three; the daily sales report, the cash closing and the commissions derive from the same
+// family but have their own binders.
+//
+// The binder reads the sales tables only. Its filters run while the pages are made, record by
+// record; amounts of a return ("DEV") count with the sign -1; a return that cancels a delivery
+// note is no sale of its own and is left out.
+//
+// Calling order: TRepVentas(kind) -> Enlazar(report) -> per run AplicarFiltro(the window's value,
+// boxes as `Descripcion(kind)` says) -> render the report.
+#include <QDate>
+#include <QList>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <QTime>
+#include <array>
+#include <memory>
+
+#include "platform/data/data.h"
+#include "platform/report/report.h"
+#include "printing/enlazador_reporte.h"
+
+// Bits of the first option word (shared by the sales family).
+enum : unsigned {
+  kVtaDocumento = 0x1,
+  kVtaCliente = 0x2,
+  kVtaCatCliente = 0x4,
+  kVtaVendedor = 0x8,
+  kVtaCatProducto = 0x10,
+  kVtaUsuario = 0x20,
+  kVtaProducto = 0x40,
+  kVtaDeposito = 0x80,
+  kVtaFechas = 0x100,
+  kVtaHoras = 0x200,
+  kVtaGrupoCliente = 0x400,
+  kVtaGrupoVendedor = 0x800,
+  kVtaGrupoUsuario = 0x1000,
+  kVtaPaginaPorGrupo = 0x2000,
+  kVtaTransacciones = 0x4000,
+  kVtaDetalles = 0x8000,
+  kVtaResumenDia = 0x10000,
+  kVtaSoloCredito = 0x20000,
+  kVtaCostoBeneficio = 0x40000,
+};
+
+namespace rpt {
+class DataSource;
+}
+
+// Profit over cost as a percentage; over a cost of 0: 100, 0 or -100 by the sign of the profit.
+double PorcentajeBeneficio(double beneficio, double costo);
+
+class TRepVentas : public TEnlazadorReporte {
+ public:
+  explicit TRepVentas(int tipo);
+  ~TRepVentas() override;
+
+  // The boxes of the sales report window of a kind (1 daily report, 2, 3, 5, 6 commissions).
+  static TDescripcionFiltro Descripcion(int tipo);
+  // 4600, 4375, 4580, 4414, 4360 for kinds 1, 2, 3, 5, 6; 0 otherwise.
+  static int IdCatalogo(int tipo);
+
+  bool Enlazar(rpt::Report &reporte) override;
+  void AplicarFiltro(const TFiltroReporte &filtro) override;
+  // Store the option words and set the layout's groups, bands and the main table's order.
+  virtual void AsignarOpciones(unsigned opciones);
+  virtual void AsignarSubOpciones(unsigned opciones);
+
+  // Filter values.
+  QString DocumentoDesde, DocumentoHasta, ClienteDesde, ClienteHasta, CatClienteDesde, CatClienteHasta,
+      VendedorDesde, VendedorHasta, CatProductoDesde, CatProductoHasta, UsuarioDesde, UsuarioHasta;
+  QDate FechaInicial, FechaFinal;
+  QTime HoraInicial, HoraFinal;
+  QString Producto;
+  QChar OperadorProducto = QLatin1Char(' ');
+  int Deposito = 1;
+  QChar OperadorDeposito = QLatin1Char(' ');
+  // Kind 5: the document types included (ordinals of TTransacciones).
+  QSet<int> TiposDocumento;
+
+  unsigned Opciones = 0, SubOpciones = 0;
+  // What the conditions memo received on the last run.
+  QStringList Condiciones;
+
+  // Rows of sums (kind 2 columns: date, discount, amount without tax, tax, operation amount,
+  // cash, credit, cost, profit, percentage).
+  using TFila = std::array<double, 10>;
+  TFila Linea{}, Dia{}, Grupo{}, General{};
+  int NumeroFacturas = 0, NumeroDevoluciones = 0;
+  // Kind 3 columns: quantity, amount without tax, tax, amount, cost, profit, percentage.
+  TFila Categoria{}, GrupoCategoria{}, GeneralCategoria{};
+
+ protected:
+  // The filters the family shares, on the current record of `s` with the field names of its
+  // table (`fecha` the date field; `status` empty for none).
+  bool CumpleComunes(rpt::DataSource &s, const QString &fecha, const QString &status);
+  // Whether a document's lines (in `lineas`, on its primary key) let it through the product,
+  // warehouse and product-category filters. A document without lines passes.
+  bool LineasCumplen(plat::Table &lineas, const QString &documento, const QString &tipo);
+  bool LineaCumple(rpt::DataSource &s);
+  bool HayFiltroLineas() const { return Opciones & (kVtaCatProducto | kVtaProducto | kVtaDeposito); }
+  void LeerFiltrosComunes(const TFiltroReporte &f, unsigned &op);
+  QStringList ListaCondiciones(bool conTipos) const;
+  void MostrarCondiciones(bool conTipos);
+  void BuscarCondiciones(rpt::Report &reporte);
+  QString TituloConFechas(int idCatalogo) const;
+  static void Formatear(rpt::Control &c, QString &texto, double valor);
+  // The name of a user code, for group titles.
+  QString NombreUsuario(const QString &codigo) const;
+
+  int tipo_;
+  QString campoCliente_ = QStringLiteral("Cliente");
+  rpt::Report *reporte_ = nullptr;
+  rpt::Band *condiciones_ = nullptr;
+  rpt::Memo *campoCondiciones_ = nullptr;
+  double margenCondiciones_ = 0;
+  rpt::DataSet *principal_ = nullptr, *principal2_ = nullptr, *clientes_ = nullptr, *vendedores_ = nullptr,
+               *usuarios_ = nullptr;
+  std::unique_ptr<plat::Table> lineas_, lineas2_;
+
+ private:
+  bool CumpleFiltros();
+  bool CumpleFiltrosPendiente(rpt::DataSource &s, plat::Table &lineas);
+  void AntesDeImprimirReporte(rpt::Report &r, bool &imprimir);
+  void AntesDeImprimirGrupo(rpt::Band &b, bool &imprimir);
+  void AntesDeImprimirDia(rpt::Band &b, bool &imprimir);
+  void AntesDeImprimirMaestro(rpt::Band &b, bool &imprimir);
+  void AntesDeImprimirMaestroCategoria(rpt::Band &b, bool &imprimir);
+  void AcumularTotales();
+  void AcumularCategoria(TFila &fila);
+  void ImprimirTotal(rpt::Control &c, QString &texto);
+  void ImprimirTotalCategoria(rpt::Control &c, QString &texto);
+  void AplicarGrupo(const QString &sufijo, rpt::DataSet *tabla, const QString &nombreTabla);
+  void SaltarQueNoCumplen();
+  void Buscar(rpt::DataSource &s);
+  QString CampoGrupo() const;
+
+  bool grupoVisible_ = true, diaVisible_ = true, detalleVisible_ = false;
+  int pasadas_ = 0;
+};

@@ -1,0 +1,564 @@
+// The sales reports over invoices saved by the invoice object (a return row beside them): what
+// each report adds, keeps out and says of its conditions, checked against sums read with SQL,
+// and printed to PDF through the report window.
+#include <QDateEdit>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QRadioButton>
+#include <QRegularExpression>
+#include <QSqlQuery>
+#include <gtest/gtest.h>
+
+#include "core/base/contexto.h"
+#include "core/base/esquema.h"
+#include "core/base/tablas.h"
+#include "core/base/textos.h"
+#include "platform/report/layoutfile.h"
+#include "platform/report/render.h"
+#include "printing/campo_sistema.h"
+#include "printing/layouts_predeterminados.h"
+#include "printing/ventanas/formulario_reporte.h"
+#include "accounts/cuentas.h"
+#include "accounts/forma_pago.h"
+#include "reports/cierre_caja.h"
+#include "reports/comisiones.h"
+#include "reports/informe_ventas.h"
+#include "reports/repventas.h"
+#include "sales/control_caja.h"
+#include "reports/ventanas/modulo_reportes.h"
+#include "sales/devolucion_venta.h"
+#include "sales/factura_venta.h"
+#include "support/datos_maestros.h"
+#include "support/fixtures.h"
+#include "support/paginas_prueba.h"
+
+namespace {
+
+using tarsel_test::DatosMaestros;
+using tarsel_test::TImpresoraPdfPrueba;
+
+class TInterfazPrueba : public TInterfazVentas {
+ public:
+  void Sonido(TSonidoItem) override {}
+  bool VerificarFactorCambio(plat::Table *) override { return true; }
+  bool SeleccionarDeposito(const std::array<double, 6> &, int, int &) override { return false; }
+  bool CapturarSeriales(TDatosSeriales &) override { return false; }
+  bool CapturarSerialesCompuesto(TInventarioItem &) override { return false; }
+  bool BuscarProducto(plat::Table *, const QString &, const QString &, bool, QString &) override { return false; }
+  void Avisar(const ETarsel &) override {}
+  bool AutorizarCliente() override { return true; }
+};
+
+void Fila(const QString &carpeta, const QString &tabla, const QVariantMap &campos) {
+  plat::Table t;
+  ASSERT_TRUE(AbrirTabla(t, carpeta, tabla, QString()));
+  t.append();
+  for (auto it = campos.begin(); it != campos.end(); ++it) t.field(NombreCampoAlmacenado(it.key())).setValue(it.value());
+  t.post();
+  t.close();
+}
+
+QString PdfATexto(const QString &pdf) {
+  QProcess p;
+  p.start("pdftotext", {"-layout", pdf, "-"});
+  p.waitForFinished(30000);
+  return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+class RepVentas : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(datos.Valido());
+    carpeta = datos.Carpeta();
+    contexto->RutaDatos = carpeta;
+    contexto->RutaReportes = QDir(carpeta).filePath("../Reportes");
+    contexto->PausaReintentoMs = 2;
+    contexto->FuenteCodigoUsuario = [] { return QStringLiteral("ANA"); };
+    contexto->FuenteNombreUsuario = [] { return QStringLiteral("Ana"); };
+    InstalarLayoutsPredeterminados(contexto->RutaReportes, carpeta);
+    FijarSistemaImpresoras(&impresoras);
+    RegistrarReportes();
+    Fila(carpeta, "TBMONEDA", {{"Id", "BS"}, {"Nombre", "Bolívar"}, {"Factor cambio", 1.0}, {"Moneda principal", true}});
+    Fila(carpeta, "TBCATEGO", {{"Id", "GEN"}, {"Nombre", "General"}, {"Tipo comisión", "0"}});
+    Fila(carpeta, "TBCATEGO", {{"Id", "HER"}, {"Nombre", "Herramientas"}, {"Tipo comisión", "0"}});
+    Fila(carpeta, "TBVENDED", {{"Id", "V1"}, {"Nombre", "Vendedor Uno"}, {"Comisión por cobranza", 5.0},
+                               {"Comisión Por Precios", true}, {"Comisión precio máximo", 10.0}});
+    Fila(carpeta, "TBVENDED", {{"Id", "V2"}, {"Nombre", "Vendedora Dos"}, {"Comisión por cobranza", 0.0},
+                               {"Comisión Por Precios", true}, {"Comisión precio máximo", 5.0}});
+    Fila(carpeta, "TBCLIENT", {{"Id", "CN1"}, {"Nombre", "Ferretería Uno"}, {"R.I.F.", "J-1"}, {"Categoría", "A"},
+                               {"Denominación fiscal", "CN"}, {"Tipo de precio", "1"}});
+    Fila(carpeta, "TBCLIENT", {{"Id", "NC1"}, {"Nombre", "Bodega Dos"}, {"Categoría", "B"}, {"Denominación fiscal", "NC"},
+                               {"Tipo de precio", "1"}, {"Días de crédito", 30}, {"Límite de crédito", 10000}});
+    Producto("P1", "HER", 10, 0, 4);
+    Producto("P2", "GEN", 50, 16, 10);
+    // The 10th: an invoice of 10 x 10 and a return of 3 of them; the 11th: 2 x 50 + 16 % tax.
+    {
+      tarsel_test::ScopedEnv f("TARSEL_FECHA", "2026-03-10T09:30:00");
+      Vender("CN1", "V1", "P1", 10);
+      Devolver("0000000001", 3);
+    }
+    {
+      tarsel_test::ScopedEnv f("TARSEL_FECHA", "2026-03-11T16:00:00");
+      Vender("NC1", "V2", "P2", 2);
+      // Kept pending: in no sales sum, in the pending transactions.
+      auto v = Nueva("CN1", "V1");
+      Linea(*v, "P1", 30);
+      ASSERT_TRUE(v->RegistrarPendiente());
+    }
+  }
+  void TearDown() override {
+    enlace.reset();
+    if (reporte) reporte->closeDataSets();
+    reporte.reset();
+    FijarSistemaImpresoras(nullptr);
+  }
+
+  void Producto(const QString &id, const QString &cat, double precio, double impuesto, double costo) {
+    Fila(carpeta, "TBINVENT", {{"Id", id}, {"Tipo", "P"}, {"Categoría", cat}, {"Moneda", "BS"},
+                               {"Descripción", QStringLiteral("Producto ") + id}, {"Precio máximo", precio},
+                               {"Costo actual", costo}, {"Costo promedio", costo}, {"Impuesto", impuesto},
+                               {"Exento de Impuesto", impuesto == 0}, {"Cantidad", 100}, {"Existencia Deposito 1", 100}});
+  }
+  std::unique_ptr<TFacturaVenta> Nueva(const QString &cliente, const QString &vendedor) {
+    auto v = std::make_unique<TFacturaVenta>();
+    v->Interfaz = &interfaz;
+    v->Gaveta = [] {};
+    EXPECT_TRUE(v->AbrirTablas(carpeta));
+    v->NuevoDocumento();
+    v->AsignarCliente(cliente);
+    v->AsignarVendedor(vendedor);
+    return v;
+  }
+  static void Linea(TVentas &v, const QString &codigo, double cantidad) {
+    TInventarioItemVenta &l = v.AgregarLinea();
+    l.AsignarCodigo(codigo);
+    l.AsignarCantidad(cantidad);
+  }
+  // A cash sale, paid as the dialog leaves it.
+  void Vender(const QString &cliente, const QString &vendedor, const QString &producto, double cantidad) {
+    auto v = Nueva(cliente, vendedor);
+    Linea(*v, producto, cantidad);
+    v->DialogoFormaPago = [](TFormaPagoVenta &p) {
+      p.Registrar();
+      return p.Aceptado;
+    };
+    ASSERT_TRUE(v->Registrar());
+  }
+  // A return of part of an invoice's goods, saved by the sales return object.
+  void Devolver(const QString &factura, double cantidad) {
+    TDevolucionVenta d;
+    d.Interfaz = &interfaz;
+    ASSERT_TRUE(d.AbrirTablas(carpeta));
+    d.NuevoDocumento();
+    d.CargarDocumento(factura, FCN);
+    ASSERT_EQ(d.Lineas.size(), 1);
+    d.Lineas[0].AsignarCantidad(cantidad);
+    ASSERT_TRUE(d.Registrar());
+  }
+  double Num(const QString &sql) const {
+    QSqlQuery q(plat::Database::Connection(carpeta));
+    return q.exec(sql) && q.next() ? q.value(0).toDouble() : -1;
+  }
+  rpt::RenderedReport Ejecutar(int tipo, const std::function<void(TFiltroReporte &)> &ajustar) {
+    enlace.reset();
+    if (reporte) reporte->closeDataSets();
+    reporte = std::make_unique<rpt::Report>();
+    const int id = tipo == 4 ? TRepCierreCajaDiaria::IdCatalogo() : TRepVentas::IdCatalogo(tipo);
+    EXPECT_TRUE(rpt::LayoutFile::load(QDir(Contexto().RutaReportes).filePath(CodigoReporte(id) + ".QR2"), *reporte));
+    reporte->openDataSets(carpeta);
+    reporte->vocabulary = VocabularioTarsel();
+    if (tipo == 4)
+      enlace = std::make_unique<TRepCierreCajaDiaria>();
+    else if (tipo == 6)
+      enlace = std::make_unique<TRepComisionVendedor>();
+    else if (tipo == 1)
+      enlace = std::make_unique<TRepInformeVenta>();
+    else
+      enlace = std::make_unique<TRepVentas>(tipo);
+    EXPECT_TRUE(enlace->Enlazar(*reporte));
+    TFiltroReporte filtro(tipo == 4 ? TRepCierreCajaDiaria::Descripcion() : TRepVentas::Descripcion(tipo), QDate(2026, 3, 11));
+    filtro.FijarFechas("Fechas", true, QDate(2026, 3, 1), QDate(2026, 3, 31));
+    if (ajustar) ajustar(filtro);
+    enlace->AplicarFiltro(filtro);
+    return rpt::Render(*reporte);
+  }
+  static QStringList De(const rpt::RenderedReport &out, const QString &nombre) {
+    QStringList r;
+    for (const rpt::Page &p : out.pages)
+      for (const rpt::Primitive &x : p.items)
+        if (x.kind == rpt::Primitive::Kind::Text && x.name == nombre) r << x.text;
+    return r;
+  }
+  static QString Dinero(double v) { return QLocale::c().toString(v, 'f', 2); }
+
+  DatosMaestros datos;
+  QString carpeta;
+  TContextoInstalado contexto;
+  TInterfazPrueba interfaz;
+  TImpresoraPdfPrueba impresoras;
+  std::unique_ptr<rpt::Report> reporte;
+  std::unique_ptr<TRepVentas> enlace;
+};
+
+const char *kNetoSql =
+    "SELECT SUM(CASE WHEN \"Tipo documento\" = 'DEV' THEN -1 ELSE 1 END * \"Total Factura Sin Imp.\") FROM TRVTAS "
+    "WHERE Status NOT IN ('A', 'T') AND Emisión BETWEEN '%1' AND '%2'";
+
+TEST(PorcentajeBeneficio, SobreUnCostoCeroEsCienCeroOMenosCien) {
+  struct Caso {
+    double beneficio, costo, esperado;
+  };
+  for (const Caso &c : {Caso{42, 28, 150}, Caso{5, 0, 100}, Caso{0, 0, 0}, Caso{-5, 0, -100}, Caso{0, 10, 0}, Caso{-5, 10, -50}})
+    EXPECT_DOUBLE_EQ(PorcentajeBeneficio(c.beneficio, c.costo), c.esperado) << c.beneficio << " / " << c.costo;
+}
+
+TEST_F(RepVentas, LaRelacionRestaLasDevolucionesYLasCuenta) {
+  // The SQL sums of what the objects saved: 100 - 30 on the 10th, 100 on the 11th.
+  const double netoDia10 = Num(QString::fromUtf8(kNetoSql).arg("2026-03-10", "2026-03-10"));
+  const double netoMes = Num(QString::fromUtf8(kNetoSql).arg("2026-03-01", "2026-03-31"));
+  ASSERT_DOUBLE_EQ(netoDia10, 70);
+  ASSERT_DOUBLE_EQ(netoMes, 170);
+  struct Caso {
+    const char *que;
+    std::function<void(TFiltroReporte &)> ajustar;
+    double neto;
+    int facturas, devoluciones;
+    QStringList dias;
+  };
+  const QList<Caso> casos = {
+      {"the month, one line a day", {}, netoMes, 2, 1, {"70.00", "100.00"}},
+      {"the 10th alone", [](TFiltroReporte &f) { f.FijarFechas("Fechas", true, QDate(2026, 3, 10), QDate(2026, 3, 10)); },
+       netoDia10, 1, 1, {"70.00"}},
+      {"vendor V2", [](TFiltroReporte &f) { f.FijarRango("IDVen", "V2", "V2"); }, 100, 1, 0, {"100.00"}},
+      {"customers of category A", [](TFiltroReporte &f) { f.FijarRango("IDCatCli", "A", "A"); }, 70, 1, 1, {"70.00"}},
+      {"lines of product P1", [](TFiltroReporte &f) { f.FijarCondicion("IDProducto", 'I', "P1"); }, 70, 1, 1, {"70.00"}},
+      {"lines of product P2", [](TFiltroReporte &f) { f.FijarCondicion("IDProducto", 'I', "P2"); }, 100, 1, 0, {"100.00"}},
+      {"lines other than P2", [](TFiltroReporte &f) { f.FijarCondicion("IDProducto", 'D', "P2"); }, 70, 1, 1, {"70.00"}},
+      {"the morning", [](TFiltroReporte &f) { f.FijarHoras("chEntreLasHoras", true, 0, 11 * 60 + 59); }, 70, 1, 1,
+       {"70.00"}},
+  };
+  for (const Caso &c : casos) {
+    SCOPED_TRACE(c.que);
+    const rpt::RenderedReport out = Ejecutar(2, c.ajustar);
+    EXPECT_DOUBLE_EQ(enlace->General[2], c.neto);
+    EXPECT_EQ(enlace->NumeroFacturas, c.facturas);
+    EXPECT_EQ(enlace->NumeroDevoluciones, c.devoluciones);
+    EXPECT_EQ(De(out, "MontoSinImpuesto"), c.dias);
+    EXPECT_EQ(De(out, "TotalMontoSinImpuesto"), QStringList{Dinero(c.neto)});
+  }
+  // The 10th: cost 40 - 12 = 28, profit 70 - 28 = 42, 150 %.
+  const rpt::RenderedReport dia =
+      Ejecutar(2, [](TFiltroReporte &f) { f.FijarFechas("Fechas", true, QDate(2026, 3, 10), QDate(2026, 3, 10)); });
+  EXPECT_EQ(De(dia, "TotalCosto"), QStringList{"28.00"});
+  EXPECT_EQ(De(dia, "TotalBeneficio"), QStringList{"42.00"});
+  EXPECT_EQ(De(dia, "TotalPorcentajeBeneficio"), QStringList{"150.00 %"});
+  EXPECT_EQ(De(dia, "TituloReporte"), QStringList{"Relación de Ventas del día 10/03/2026"});
+  // Without "Mostrar Costo y Beneficio" those columns print empty.
+  const rpt::RenderedReport sin = Ejecutar(2, [](TFiltroReporte &f) { f.FijarMarca("chMostrarCostoBeneficio", false); });
+  EXPECT_EQ(De(sin, "TotalCosto"), QStringList{""});
+}
+
+TEST_F(RepVentas, AgrupadaPorVendedorCadaGrupoSumaLoSuyo) {
+  const rpt::RenderedReport out = Ejecutar(2, [](TFiltroReporte &f) {
+    f.FijarEleccion("cbAgruparPor", 2);
+    f.FijarEleccion("rgTransacciones", 0);
+    f.FijarMarca("chMostrarDetallesTransaccion", true);
+  });
+  EXPECT_EQ(De(out, "EtiquetaGrupo"), QStringList({"Vendedor Vendedor Uno", "Vendedor Vendedora Dos"}));
+  EXPECT_EQ(De(out, "TotalMontoSinImpuestoPorGrupo"), QStringList({"70.00", "100.00"}));
+  // Each transaction with its sign.
+  EXPECT_EQ(De(out, "MontoSinImpuesto"), QStringList({"100.00", "-30.00", "100.00"}));
+  EXPECT_EQ(De(out, "DocTipo"), QStringList({"FCN", "DEV", "FCN"}));
+}
+
+TEST_F(RepVentas, PorCategoriaSumaCantidadesYMontosDeLasLineas) {
+  const rpt::RenderedReport out = Ejecutar(3, {});
+  // Lines of registered invoices only (the pending one's 3 x P1 is left out).
+  EXPECT_EQ(De(out, "CatId"), QStringList({"GEN", "HER"}));
+  // The 3 returned are taken off the 10 sold.
+  EXPECT_EQ(De(out, "CantidadPorCat"), QStringList({"2.00", "7.00"}));
+  EXPECT_EQ(De(out, "MontoSinImpuestoPorCat"), QStringList({"100.00", "70.00"}));
+  EXPECT_EQ(De(out, "MontoOperacionPorCat"), QStringList({"116.00", "70.00"}));
+  EXPECT_EQ(De(out, "TotalMontoSinImpuesto"), QStringList({"170.00"}));
+  EXPECT_EQ(De(out, "TotalCosto"), QStringList({"48.00"}));
+  // Summarised by salesperson within each category.
+  const rpt::RenderedReport ven = Ejecutar(3, [](TFiltroReporte &f) { f.FijarEleccion("cbAgruparPor", 1); });
+  EXPECT_EQ(De(ven, "VenNombre"), QStringList({"Vendedora Dos", "Vendedor Uno"}));
+  EXPECT_EQ(De(ven, "MontoSinImpuestoPorGrupo"), QStringList({"100.00", "70.00"}));
+  EXPECT_EQ(De(ven, "TotalMontoSinImpuestoPorCat"), QStringList({"100.00", "70.00"}));
+}
+
+TEST_F(RepVentas, LasPendientesDicenQueTransaccionesIncluyen) {
+  const rpt::RenderedReport out = Ejecutar(5, {});
+
+  EXPECT_EQ(De(out, "CampoCondiciones").join(" | ").simplified().toStdString(),
+            "Fechas: Desde 01/03/2026 Hasta 31/03/2026 Transacciones incluidas: FCN, PVT, NET, DEP, CHQ, TRF");
+  // The memo takes its lines and the band grows with it.
+  const auto *memo = reporte->findAs<rpt::Memo>("CampoCondiciones");
+  EXPECT_EQ(memo->height, 32);
+  EXPECT_EQ(reporte->findBand("Condiciones")->height, memo->top + memo->height + 6 + 1);
+  // Only the pending invoice; the registered ones and the return are not pending.
+  EXPECT_EQ(De(out, "Campo1_2"), QStringList({"*000000000"}));
+  // Its products only when asked for.
+  EXPECT_TRUE(De(out, "Producto1").isEmpty());
+  const rpt::RenderedReport productos = Ejecutar(5, [](TFiltroReporte &f) { f.FijarMarca("chMostrarProductosPorDoc", true); });
+  EXPECT_EQ(De(productos, "Producto1"), QStringList({"P1"}));
+  EXPECT_EQ(De(productos, "Cantidad1"), QStringList({"30.00"}));
+  // Grouped by salesperson, the title names the salesperson of the documents under it.
+  const rpt::RenderedReport grupos = Ejecutar(5, [](TFiltroReporte &f) { f.FijarEleccion("cbAgruparPor", 2); });
+  EXPECT_EQ(De(grupos, "EtiquetaGrupo1"), QStringList({"Vendedor Vendedor Uno"}));
+  // Without invoices ticked, nothing of it is left.
+  EXPECT_TRUE(Ejecutar(5, [](TFiltroReporte &f) { f.FijarTipos("Tipos", {NET, PVT}); }).pages.isEmpty() ||
+              De(Ejecutar(5, [](TFiltroReporte &f) { f.FijarTipos("Tipos", {NET, PVT}); }), "Campo1_2").isEmpty());
+}
+
+TEST_F(RepVentas, LaRelacionSeImprimeEnPdfDesdeSuVentana) {
+  const QString pdf = QDir(carpeta).filePath("../relvta.pdf");
+  tarsel_test::ScopedEnv env("TARSEL_IMPRESORAS", "PDF=pdf:" + pdf);
+  tarsel_test::ScopedEnv fecha("TARSEL_FECHA", "2026-03-11T18:00:00");
+  std::unique_ptr<TFormularioReporte> f(CrearFormularioReporte(4375));
+  ASSERT_TRUE(f);
+  f->Control<QRadioButton>("rbEntreLosDias")->setChecked(true);
+  f->Control<QDateEdit>("FechaDesde")->setDate(QDate(2026, 3, 10));
+  f->Control<QDateEdit>("FechaHasta")->setDate(QDate(2026, 3, 10));
+  f->MostrarPreliminar = [](rpt::Report &, const std::function<void()> &imprimir) { imprimir(); };
+  f->PreviewClick();
+  ASSERT_TRUE(QFile::exists(pdf));
+  const QString texto = PdfATexto(pdf);
+  const double neto = Num(QString::fromUtf8(kNetoSql).arg("2026-03-10", "2026-03-10"));
+  EXPECT_TRUE(texto.contains(QRegularExpression("Devoluciones:\\s+1"))) << texto.toStdString();
+  EXPECT_TRUE(texto.contains(QRegularExpression("Facturas:\\s+1")));
+  for (const QString &s : {QStringLiteral("Relación de Ventas del día 10/03/2026"), Dinero(neto),
+                           QStringLiteral("Fechas: Desde 10/03/2026 Hasta 10/03/2026"), QStringLiteral("Página 1 de 1")})
+    EXPECT_TRUE(texto.contains(s)) << s.toStdString() << "\n" << texto.toStdString();
+  if (qEnvironmentVariableIsSet("TARSEL_CONSERVAR_PDF"))
+    QFile::copy(pdf, QDir(qEnvironmentVariable("TARSEL_CONSERVAR_PDF")).filePath("RELVTA.pdf"));
+}
+
+TEST_F(RepVentas, LasComisionesSiguenLosPorcentajesDeCadaVendedor) {
+  // By SQL: the sales commissions stored with each registered document (a return subtracts), and
+  // the collections of cash invoices at the salesperson's collection percentage.
+  auto venta = [this](const char *v) {
+    return Num(QStringLiteral("SELECT SUM(CASE WHEN \"Tipo documento\" = 'DEV' THEN -1 ELSE 1 END * Comisión) FROM TRVTAS "
+                              "WHERE Vendedor = '%1' AND Status NOT IN ('A', 'T')").arg(v));
+  };
+  auto cobro = [this](const char *v) {
+    return Num(QStringLiteral("SELECT SUM(CASE WHEN t.\"Tipo documento\" = 'DEV' THEN -1 ELSE 1 END * t.\"Total Factura Sin Imp.\" "
+                              "* v.\"Comisión por cobranza\" / 100) FROM TRVTAS t JOIN TBVENDED v ON v.Id = t.Vendedor "
+                              "WHERE t.Vendedor = '%1' AND t.Status NOT IN ('A', 'T') AND (t.\"Tipo documento\" = 'FCN' OR "
+                              "t.\"Tipo documento cancelado\" = 'FCN')").arg(v));
+  };
+  ASSERT_DOUBLE_EQ(venta("V1"), 7);  // 10 % of 100, less 10 % of the 30 returned
+  ASSERT_DOUBLE_EQ(venta("V2"), 5);
+  ASSERT_DOUBLE_EQ(cobro("V1"), 3.5);
+  const rpt::RenderedReport out = Ejecutar(6, {});
+  EXPECT_EQ(De(out, "ResNombre"), QStringList({"Vendedor Uno", "Vendedora Dos"}));
+  EXPECT_EQ(De(out, "ResumenComisionVenta"), QStringList({Dinero(venta("V1")), Dinero(venta("V2"))}));
+  EXPECT_EQ(De(out, "ResumenComisionCobranza"), QStringList({Dinero(cobro("V1")), "0.00"}));
+  EXPECT_EQ(De(out, "ResumenComision"), QStringList({"10.50", "5.00"}));
+  EXPECT_EQ(De(out, "TotalResumenComision"), QStringList({"15.50"}));
+  // Without sales commissions, a salesperson whose collections earn nothing gets no line.
+  const rpt::RenderedReport cobros = Ejecutar(6, [](TFiltroReporte &f) { f.FijarMarca("chIncluirComisionesVenta", false); });
+  EXPECT_EQ(De(cobros, "ResNombre"), QStringList({"Vendedor Uno"}));
+  // Document by document.
+  const rpt::RenderedReport det = Ejecutar(6, [](TFiltroReporte &f) { f.FijarEleccion("rgComVen", 1); });
+  EXPECT_EQ(De(det, "VenNombre"), QStringList({"Vendedor Uno", "Vendedora Dos"}));
+  EXPECT_EQ(De(det, "TipoV"), QStringList({"FCN", "DEV", "FCN"}));
+  EXPECT_EQ(De(det, "TotalComisionVenta"), QStringList({"7.00", "5.00"}));
+  EXPECT_EQ(De(det, "ComisionCobranzaVTA"), QStringList({"5.00", "-1.50", "0.00"}));
+  EXPECT_EQ(De(det, "TotalComisionFinal"), QStringList({"15.50"}));
+  // Without the documents of commission zero, collections at 0 % are not listed.
+  const rpt::RenderedReport sinCero = Ejecutar(6, [](TFiltroReporte &f) {
+    f.FijarEleccion("rgComVen", 1);
+    f.FijarMarca("chMostrarComisionCero", false);
+  });
+  EXPECT_EQ(De(sinCero, "ComisionCobranzaVTA"), QStringList({"5.00", "-1.50"}));
+}
+
+TEST_F(RepVentas, CadaReporteSeImprimeEnPdfDesdeSuVentana) {
+  tarsel_test::ScopedEnv fecha("TARSEL_FECHA", "2026-03-11T18:00:00");
+  struct Caso {
+    int id;
+    QStringList textos;
+  };
+  const QList<Caso> casos = {
+      {4580, {"Relación de Ventas por Categoría de Productos entre el 01/03/2026 y el 31/03/2026", "Herramientas",
+              "170.00"}},
+      {4414, {"Transacciones de Ventas Pendientes entre el 01/03/2026 y el 31/03/2026",
+              "Transacciones incluidas: FCN, PVT, NET, DEP, CHQ, TRF", "*000000000", "300.00"}},
+      {4360, {"Comisiones de Vendedores entre el 01/03/2026 y el 31/03/2026", "Vendedor Uno", "10.50", "15.50"}},
+      {4600, {"Informe diario de Ventas entre el 01/03/2026 y el 31/03/2026", "Vendedora Dos", "-30.00", "70.00"}},
+  };
+  for (const Caso &c : casos) {
+    SCOPED_TRACE(c.id);
+    const QString pdf = QDir(carpeta).filePath(QStringLiteral("../%1.pdf").arg(c.id));
+    tarsel_test::ScopedEnv env("TARSEL_IMPRESORAS", "PDF=pdf:" + pdf);
+    std::unique_ptr<TFormularioReporte> f(CrearFormularioReporte(c.id));
+    ASSERT_TRUE(f);
+    f->Control<QRadioButton>("rbEntreLosDias")->setChecked(true);
+    f->MostrarPreliminar = [](rpt::Report &, const std::function<void()> &imprimir) { imprimir(); };
+    f->PreviewClick();
+    ASSERT_TRUE(QFile::exists(pdf));
+    const QString texto = PdfATexto(pdf);
+    for (const QString &s : c.textos) EXPECT_TRUE(texto.contains(s)) << s.toStdString() << "\n" << texto.toStdString();
+    if (qEnvironmentVariableIsSet("TARSEL_CONSERVAR_PDF"))
+      QFile::copy(pdf, QDir(qEnvironmentVariable("TARSEL_CONSERVAR_PDF")).filePath(CodigoReporte(c.id) + ".pdf"));
+  }
+}
+
+class CierreCaja : public RepVentas {
+ protected:
+  void SetUp() override {
+    RepVentas::SetUp();
+    {
+      // A withdrawal on the 10th; on the 11th a deposit, a credit sale and a payment of 40 of it.
+      tarsel_test::ScopedEnv f("TARSEL_FECHA", "2026-03-10T12:00:00");
+      Movimiento(true, QDate(2026, 3, 10), 20);
+    }
+    tarsel_test::ScopedEnv f("TARSEL_FECHA", "2026-03-11T17:00:00");
+    Movimiento(false, QDate(2026, 3, 11), 50);
+    auto v = Nueva("NC1", "V2");
+    Linea(*v, "P1", 10);
+    v->DialogoFormaPago = [](TFormaPagoVenta &p) {
+      p.Efectivo = 0;
+      p.LlenarAlEntrar(TCampoPagoVenta::Credito);
+      p.Registrar();
+      return p.Aceptado;
+    };
+    ASSERT_TRUE(v->Registrar());
+    TCXC cxc;
+    ASSERT_TRUE(cxc.Ejecutar());
+    cxc.AsignarID("NC1");
+    cxc.AsignarTipoOperacion(PAG);
+    cxc.CargarDocumentosAbiertos();
+    ASSERT_TRUE(cxc.AplicarCancelacion(0, 40));
+    cxc.SumarCancelaciones();
+    cxc.Descripcion = "Abono";
+    ASSERT_TRUE(cxc.Registrar());
+  }
+  void Movimiento(bool retiro, const QDate &dia, double monto) {
+    TControlCaja caja;
+    ASSERT_TRUE(caja.AbrirTablas());
+    caja.Usuario = "ANA";
+    caja.Retiro = retiro;
+    caja.Concepto = retiro ? "Retiro de Dinero" : "Fondo de caja";
+    caja.Fecha = dia;
+    caja.Monto = monto;
+    caja.PedirFormaPago = [](double m, TFormaPago &p) {
+      TCalculoFormaPago c;
+      c.Modo = TModoFormaPago::Caja;
+      c.Activar(m, m);
+      c.Efectivo = m;
+      c.Aceptar();
+      p = c.Obtener();
+      return true;
+    };
+    ASSERT_TRUE(caja.Registrar());
+  }
+  // The day's cash by SQL: sales (a return takes out), collections, deposits less withdrawals.
+  double EfectivoDelDia(const QString &dia) const {
+    return Num(QStringLiteral("SELECT SUM(Efectivo * CASE WHEN \"Tipo documento\" IN ('DEV', 'EGR') THEN -1 ELSE 1 END) "
+                              "FROM TRCAJDIA WHERE Fecha = '%1' AND \"Sub Sistema\" IN ('VTA', 'CXC', 'CAJ')")
+                   .arg(dia));
+  }
+};
+
+TEST_F(CierreCaja, CadaDiaCierraConSuResumenQueSumaSusFilas) {
+  const rpt::RenderedReport out =
+      Ejecutar(4, [](TFiltroReporte &f) { f.FijarFechas("Fechas", true, QDate(2026, 3, 10), QDate(2026, 3, 11)); });
+  // One summary a day, titled by its day.
+  EXPECT_EQ(De(out, "FechaTituloResumenCaja"), QStringList({"10/03/2026", "11/03/2026"}));
+  const double dia10 = EfectivoDelDia("2026-03-10"), dia11 = EfectivoDelDia("2026-03-11");
+  ASSERT_DOUBLE_EQ(dia10, 100 - 30 - 20);
+  ASSERT_DOUBLE_EQ(dia11, 116 + 40 + 50);
+  EXPECT_EQ(De(out, "RC_TotalEfectivo"), QStringList({Dinero(dia10), Dinero(dia11)}));
+  EXPECT_EQ(De(out, "RC_Total"), QStringList({Dinero(dia10), Dinero(dia11)}));
+  EXPECT_EQ(De(out, "RC_TotalIngresoCobranza"), QStringList({"0.00", "40.00"}));
+  EXPECT_EQ(De(out, "RC_TotalCaja"), QStringList({"-20.00", "50.00"}));
+  EXPECT_EQ(De(out, "RC_NumeroFacturas"), QStringList({"1", "2"}));
+  EXPECT_EQ(De(out, "RC_NumeroDevoluciones"), QStringList({"1", "0"}));
+  EXPECT_EQ(De(out, "RC_NumeroRegistroCajaEgreso"), QStringList({"1", "0"}));
+  EXPECT_EQ(De(out, "RC_NumeroRegistroCajaIngreso"), QStringList({"0", "1"}));
+  // Each sale with its sign, the day's sales total.
+  EXPECT_EQ(De(out, "VentaEfectivo"), QStringList({"100.00", "-30.00", "116.00", "0.00"}));
+  EXPECT_EQ(De(out, "TotalVentaTotal"), QStringList({"70.00", "216.00"}));
+}
+
+TEST_F(CierreCaja, LasVentasAgrupadasPorVendedorYUnaLineaPorDia) {
+  const rpt::RenderedReport out = Ejecutar(4, [](TFiltroReporte &f) {
+    f.FijarFechas("Fechas", true, QDate(2026, 3, 11), QDate(2026, 3, 11));
+    f.FijarEleccion("rxAgruparVentas", 1);
+    f.FijarMarca("chDetalleCobranza", false);
+  });
+  EXPECT_EQ(De(out, "TituloGrupoDetalleVentas"), QStringList({"Vendedor Vendedora Dos"}));
+  EXPECT_EQ(De(out, "TotalGrupoVentaTotal"), QStringList({"216.00"}));
+  // Collections on one line for the day, without the row's own fields.
+  EXPECT_EQ(De(out, "CobroTotal"), QStringList({"40.00"}));
+  EXPECT_EQ(De(out, "DocCobranza"), QStringList({""}));
+  // A user range leaves out what another user saved.
+  const rpt::RenderedReport otro = Ejecutar(4, [](TFiltroReporte &f) { f.FijarRango("IDUsr", "LUIS", "LUIS"); });
+  EXPECT_TRUE(otro.pages.isEmpty());
+}
+
+TEST_F(CierreCaja, ElInformeDiarioDaUnaSeccionPorDiaConDatos) {
+  auto rango = [](TFiltroReporte &f) { f.FijarFechas("Fechas", true, QDate(2026, 3, 9), QDate(2026, 3, 12)); };
+  const rpt::RenderedReport out = Ejecutar(1, rango);
+  // Only the days with data, each with its sections.
+  EXPECT_EQ(De(out, "FechaTituloVentas"), QStringList({"10/03/2026", "11/03/2026"}));
+  EXPECT_EQ(De(out, "FechaTituloCobranza"), QStringList({"11/03/2026"}));
+  const double dia10 = Num(QString::fromUtf8(kNetoSql).arg("2026-03-10", "2026-03-10"));
+  const double dia11 = Num(QString::fromUtf8(kNetoSql).arg("2026-03-11", "2026-03-11"));
+  ASSERT_DOUBLE_EQ(dia10, 70);
+  EXPECT_EQ(De(out, "MontoSinImpuesto"), QStringList({"100.00", "-30.00", "100.00", "100.00"}));
+  EXPECT_EQ(De(out, "TotalMontoSinImpuesto"), QStringList({Dinero(dia10), Dinero(dia11)}));
+  EXPECT_EQ(De(out, "VXV_MontoSinImpuesto"), QStringList({Dinero(dia10), Dinero(dia11)}));
+  // The month's figures take every row of the table, the pending invoice too.
+  const double mes = Num("SELECT SUM(CASE WHEN \"Tipo documento\" = 'DEV' THEN -1 ELSE 1 END * \"Total Factura Sin Imp.\") FROM TRVTAS");
+  EXPECT_EQ(De(out, "VXV_TotalVentaAcumulada"), QStringList({Dinero(mes), Dinero(mes)}));
+  EXPECT_EQ(De(out, "MontoCobranza"), QStringList({"40.00"}));
+  EXPECT_EQ(De(out, "TotalMontoTotalCobranza"), QStringList({"40.00"}));
+  // Products billed: quantities only, a day at a time.
+  EXPECT_EQ(De(out, "PD_CantidadFacturada"), QStringList({"7.00", "10.00", "2.00"}));
+  const double cantidad11 = Num("SELECT SUM(Cantidad) FROM TRIVTAS WHERE Fecha = '2026-03-11' AND Status NOT IN ('A', 'T')");
+  EXPECT_EQ(De(out, "PD_TotalCantidadFacturada"), QStringList({"7.00", Dinero(cantidad11)}));
+  // One line a day, grouped collections and products per category.
+  const rpt::RenderedReport resumen = Ejecutar(1, [&](TFiltroReporte &f) {
+    rango(f);
+    f.FijarMarca("chDetalleVentas", false);
+    f.FijarMarca("chResumirProductosPorCategoria", true);
+  });
+  EXPECT_EQ(De(resumen, "MontoSinImpuesto"), QStringList({"70.00", "200.00"}));
+  EXPECT_EQ(De(resumen, "CVentas0"), QStringList({"", ""}));
+  EXPECT_EQ(De(resumen, "PD_MontoSinImpuesto"), QStringList({"70.00", "100.00", "100.00"}));
+  const rpt::RenderedReport porVendedor = Ejecutar(1, [&](TFiltroReporte &f) {
+    rango(f);
+    f.FijarEleccion("rxAgruparVentas", 1);
+  });
+  EXPECT_EQ(De(porVendedor, "TituloGrupoDetalleVentas"), QStringList({"Vendedor Vendedor Uno", "Vendedor Vendedora Dos"}));
+  EXPECT_EQ(De(porVendedor, "TituloTotalGrupoDetalleVentas"), QStringList({"Total Vendedor", "Total Vendedor"}));
+}
+
+TEST_F(CierreCaja, SeImprimeEnPdfDesdeSuVentana) {
+  const QString pdf = QDir(carpeta).filePath("../cajdia.pdf");
+  tarsel_test::ScopedEnv env("TARSEL_IMPRESORAS", "PDF=pdf:" + pdf);
+  tarsel_test::ScopedEnv fecha("TARSEL_FECHA", "2026-03-11T18:00:00");
+  std::unique_ptr<TFormularioReporte> f(CrearFormularioReporte(4400));
+  ASSERT_TRUE(f);
+  f->Control<QRadioButton>("rbEntreLosDias")->setChecked(true);
+  f->Control<QDateEdit>("FechaDesde")->setDate(QDate(2026, 3, 10));
+  f->Control<QDateEdit>("FechaHasta")->setDate(QDate(2026, 3, 11));
+  f->MostrarPreliminar = [](rpt::Report &, const std::function<void()> &imprimir) { imprimir(); };
+  f->PreviewClick();
+  ASSERT_TRUE(QFile::exists(pdf));
+  const QString texto = PdfATexto(pdf);
+  for (const char *dia : {"10", "11"})
+    EXPECT_TRUE(texto.contains(QRegularExpression(QStringLiteral("Resumen de Caja del día\\s+%1/03/2026").arg(dia))));
+  for (const QString &s : {QStringLiteral("Relación de Caja Diario entre el 10/03/2026 y el 11/03/2026"), Dinero(EfectivoDelDia("2026-03-10")), Dinero(EfectivoDelDia("2026-03-11"))})
+    EXPECT_TRUE(texto.contains(s)) << s.toStdString() << "\n" << texto.toStdString();
+  if (qEnvironmentVariableIsSet("TARSEL_CONSERVAR_PDF"))
+    QFile::copy(pdf, QDir(qEnvironmentVariable("TARSEL_CONSERVAR_PDF")).filePath("CAJDIA.pdf"));
+}
+
+}  // namespace
