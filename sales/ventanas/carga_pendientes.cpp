@@ -4,7 +4,7 @@
 #include <QWidget>
 
 #include "sales/presupuesto_venta.h"
-#include "sales/ventanas/cargar_documento.h"
+#include "documents/ventanas/cargar_documento.h"
 
 void PrepararCargaPendientes(TCargarDocumentoForm &f, TVentaAbierta &d) {
   const bool presupuesto = d.TipoDocumento() == PVT;

@@ -22,7 +22,7 @@
 #include "sales/nota_entrega_venta.h"
 #include "sales/presupuesto_venta.h"
 #include "sales/ventanas/carga_pendientes.h"
-#include "sales/ventanas/cargar_documento.h"
+#include "documents/ventanas/cargar_documento.h"
 #include "sales/ventanas/impresion_ventas.h"
 #include "sales/ventanas/origen_devolucion_form.h"
 #include "sales/ventanas/registro_nota_entrega_form.h"

@@ -4,7 +4,7 @@
 #include <QWidget>
 
 #include "sales/devolucion_venta.h"
-#include "sales/ventanas/cargar_documento.h"
+#include "documents/ventanas/cargar_documento.h"
 
 void PrepararOrigenDevolucion(TCargarDocumentoForm &f, TDevolucionVenta &d) {
   f.setWindowTitle(QString::fromUtf8("Cargar Documento de Origen"));
