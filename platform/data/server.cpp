@@ -4,6 +4,8 @@
 #include <QUrl>
 
 #include "platform/data/data.h"
+#include "platform/data/internal.h"
+#include "platform/data/server_internal.h"
 #include "platform/registry.h"
 
 namespace plat {
@@ -83,3 +85,53 @@ QSqlDatabase ConnectServer(const ServerAddress &address, const QString &name) {
 }
 
 }  // namespace plat
+
+namespace plat::data {
+
+namespace {
+QSqlQuery RunOn(QSqlDatabase db, const QString &sql, const QVariantList &binds) {
+  QSqlQuery q(db);
+  if (binds.isEmpty()) {  // data definition cannot be prepared on the server
+    if (!q.exec(sql)) ThrowSql(q, QString());
+    return q;
+  }
+  if (!q.prepare(sql)) ThrowSql(q, QString());
+  for (const QVariant &v : binds) q.addBindValue(v);
+  if (!q.exec()) ThrowSql(q, QString());
+  return q;
+}
+}  // namespace
+
+void InstallServerFunctions(QSqlDatabase db) {
+  QString from, to;
+  SpanishFolding(&from, &to);
+  // The body is data-definition text, which takes no parameters; both sets are the engine's
+  // own constant characters, none of them a quote.
+  const auto literal = [](const QString &s) {
+    Q_ASSERT(!s.contains(QLatin1Char('\'')) && !s.contains(QLatin1Char('\\')) && !s.contains(QChar(0)));
+    return QLatin1Char('\'') + s + QLatin1Char('\'');
+  };
+  // ñ weighs between n and every n-prefixed pair: n followed by the highest code point.
+  const QString body = QStringLiteral("SELECT replace(translate($1, %1, %2), 'ñ', 'n' || chr(1114111))")
+                           .arg(literal(from), literal(to));
+  RunOn(db,
+        QStringLiteral("CREATE OR REPLACE FUNCTION tarsel_es(text) RETURNS text LANGUAGE sql IMMUTABLE STRICT "
+                       "PARALLEL SAFE AS $tarsel$ ") +
+            body + QStringLiteral(" $tarsel$"),
+        {});
+}
+
+QString ServerSpanishKey(const QString &expression) {
+  return QStringLiteral("tarsel_es(") + expression + QStringLiteral(") COLLATE \"C\"");
+}
+
+bool TryServerLock(QSqlDatabase db, qint64 key) {
+  QSqlQuery q = RunOn(db, QStringLiteral("SELECT pg_try_advisory_lock(?)"), {key});
+  return q.next() && q.value(0).toBool();
+}
+
+void ReleaseServerLock(QSqlDatabase db, qint64 key) {
+  RunOn(db, QStringLiteral("SELECT pg_advisory_unlock(?)"), {key});
+}
+
+}  // namespace plat::data
