@@ -125,13 +125,16 @@ QString ServerSpanishKey(const QString &expression) {
   return QStringLiteral("tarsel_es(") + expression + QStringLiteral(") COLLATE \"C\"");
 }
 
-bool TryServerLock(QSqlDatabase db, qint64 key) {
-  QSqlQuery q = RunOn(db, QStringLiteral("SELECT pg_try_advisory_lock(?)"), {key});
+bool TryServerLock(QSqlDatabase db, qint64 key, bool shared) {
+  QSqlQuery q = RunOn(db, shared ? QStringLiteral("SELECT pg_try_advisory_lock_shared(?)")
+                                 : QStringLiteral("SELECT pg_try_advisory_lock(?)"),
+                      {key});
   return q.next() && q.value(0).toBool();
 }
 
-void ReleaseServerLock(QSqlDatabase db, qint64 key) {
-  RunOn(db, QStringLiteral("SELECT pg_advisory_unlock(?)"), {key});
+void ReleaseServerLock(QSqlDatabase db, qint64 key, bool shared) {
+  RunOn(db, shared ? QStringLiteral("SELECT pg_advisory_unlock_shared(?)") : QStringLiteral("SELECT pg_advisory_unlock(?)"),
+        {key});
 }
 
 }  // namespace plat::data

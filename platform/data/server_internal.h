@@ -14,8 +14,9 @@ QString ServerSpanishKey(const QString &expression);
 
 // Session advisory locks keyed by the same numbers as the embedded engine's lock file
 // (RecordLockOffset and the rest): held by the connection, freed when it ends, also when its
-// process dies. TryServerLock answers false at once when another session holds the key.
-bool TryServerLock(QSqlDatabase db, qint64 key);  // throws DataError
-void ReleaseServerLock(QSqlDatabase db, qint64 key);
+// process dies. TryServerLock answers false at once when another session holds the key in a
+// conflicting way; shared holders (the presence of a station) conflict only with an exclusive one.
+bool TryServerLock(QSqlDatabase db, qint64 key, bool shared = false);  // throws DataError
+void ReleaseServerLock(QSqlDatabase db, qint64 key, bool shared = false);
 
 }  // namespace plat::data

@@ -205,14 +205,15 @@ TEST_F(OnServer, SpanishKeysCompareAsInTheEmbeddedDatabase) {
   EXPECT_EQ(halladas, QStringList{"nunez"});
 }
 
-// The other station: takes the record lock of TARSEL_HIJO_PG_TABLA, row 7, on the server
-// TARSEL_HIJO_PG, says so in the file TARSEL_HIJO_PG_AVISO and stays until killed.
+// The other station: takes the record lock of TARSEL_HIJO_PG_TABLA, row 7, and its presence on
+// the server TARSEL_HIJO_PG, says so in the file TARSEL_HIJO_PG_AVISO and stays until killed.
 TEST(HijoServidor, Bloquear) {
   const QString url = qEnvironmentVariable("TARSEL_HIJO_PG");
   if (url.isEmpty()) return;
   QSqlDatabase db = plat::ConnectServer(plat::ParseServerAddress(url), QStringLiteral("hijo"));
   const bool tomado =
-      plat::data::TryServerLock(db, plat::data::RecordLockOffset(qEnvironmentVariable("TARSEL_HIJO_PG_TABLA"), 7));
+      plat::data::TryServerLock(db, plat::data::RecordLockOffset(qEnvironmentVariable("TARSEL_HIJO_PG_TABLA"), 7)) &&
+      plat::data::TryServerLock(db, plat::data::PresenceLockOffset(), true);
   QFile aviso(qEnvironmentVariable("TARSEL_HIJO_PG_AVISO"));
   ASSERT_TRUE(aviso.open(QIODevice::WriteOnly));
   aviso.write(tomado ? "1\n" : "0\n");
@@ -220,7 +221,7 @@ TEST(HijoServidor, Bloquear) {
   for (;;) QThread::sleep(1);
 }
 
-TEST_F(OnServer, ARecordLockIsRefusedToOthersAndFreedWhenItsHolderDies) {
+TEST_F(OnServer, RecordLocksAndPresenceAreSeenByOthersAndFreedWhenTheHolderDies) {
   const QString aviso = server.socketFolder() + QStringLiteral("/aviso");
   QProcess otro;
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -248,6 +249,12 @@ TEST_F(OnServer, ARecordLockIsRefusedToOthersAndFreedWhenItsHolderDies) {
     plat::data::ReleaseServerLock(db, libre);
   }
 
+  // Its presence lets other stations in and keeps out whoever would replace the database.
+  const qint64 presencia = plat::data::PresenceLockOffset();
+  EXPECT_TRUE(plat::data::TryServerLock(db, presencia, true));
+  plat::data::ReleaseServerLock(db, presencia, true);
+  EXPECT_FALSE(plat::data::TryServerLock(db, presencia));
+
   ::kill(pid_t(otro.processId()), SIGKILL);
   otro.waitForFinished();
   // The server notices the closed connection on its own; give it the time it needs.
@@ -256,6 +263,8 @@ TEST_F(OnServer, ARecordLockIsRefusedToOthersAndFreedWhenItsHolderDies) {
   while (espera.elapsed() < 30000 && !(tomado = plat::data::TryServerLock(db, clave))) QThread::msleep(10);
   EXPECT_TRUE(tomado);
   plat::data::ReleaseServerLock(db, clave);
+  EXPECT_TRUE(plat::data::TryServerLock(db, presencia));
+  plat::data::ReleaseServerLock(db, presencia);
 }
 
 }  // namespace
