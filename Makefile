@@ -1,9 +1,9 @@
 # Two commands: `make run` and `make test`. Both install what is missing first.
 BUILD ?= build
 JOBS ?= $(shell nproc)
-DEBS = cmake ninja-build g++ pkg-config qt6-base-dev qt6-serialport-dev libqt6sql6-sqlite \
+DEBS = cmake ninja-build g++ pkg-config qt6-base-dev qt6-serialport-dev libqt6sql6-sqlite libqt6sql6-psql \
        libgl-dev libsqlite3-dev libzip-dev libzint-dev libgtest-dev libgmock-dev libbenchmark-dev sqlite3 zip unzip \
-       xvfb xauth poppler-utils zbar-tools libcups2-dev strace qt6-translations-l10n locales
+       xvfb xauth poppler-utils zbar-tools libcups2-dev strace qt6-translations-l10n locales postgresql
 
 # The test programs run a second time under a locale whose decimal separator is a comma, so
 # that nothing reads or writes numbers with the machine's locale.

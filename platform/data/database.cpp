@@ -14,6 +14,7 @@
 #include <cerrno>
 
 #include "platform/data/internal.h"
+#include "platform/data/server.h"
 
 namespace plat {
 
@@ -442,6 +443,23 @@ int CompareSpanish(const QString &a, const QString &b) {
   return CompareUtf8(ua.size(), ua.constData(), ub.size(), ub.constData());
 }
 
+void SpanishFolding(QString *from, QString *to) {
+  from->clear();
+  to->clear();
+  for (uint c = 0; c < 0x250; ++c) {
+    if (c == 0xD1) {  // Ñ folds to ñ, which the caller places after n
+      from->append(QChar(char16_t(c)));
+      to->append(QChar(char16_t(0xF1)));
+      continue;
+    }
+    if (c == 0xF1) continue;
+    const uint target = kWeights.w[c] / 2;
+    if (target == c) continue;
+    from->append(QChar(char16_t(c)));
+    to->append(QString::fromUcs4(reinterpret_cast<const char32_t *>(&target), 1));
+  }
+}
+
 void RegisterCollation(sqlite3 *handle) {
   sqlite3_create_collation_v2(handle, kCollation, SQLITE_UTF8, nullptr, CollationCallback, nullptr);
 }
@@ -485,6 +503,12 @@ std::shared_ptr<Folder> AcquireFolder(const QString &folder, bool create) {
   const QString key = FolderKey(folder);
   auto &all = Folders();
   if (auto it = all.find(key); it != all.end()) return *it;
+  // Stations pointed at a server must not each go on with a tarsel.db of their own: the data
+  // would part ways without anybody noticing.
+  if (const ServerAddress server = InstalledServer(); server.valid())
+    throw DataError(err::BadPath,
+                    QStringLiteral("Esta versión no trabaja con el servidor de datos %1 que indica la instalación")
+                        .arg(server.database));
   if (!QFileInfo(key).isDir())
     throw DataError(err::BadPath, QStringLiteral("No existe la carpeta de datos %1").arg(key));
   const QString file = key + QLatin1Char('/') + Database::FileName();

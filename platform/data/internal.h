@@ -181,6 +181,10 @@ void Exec(QSqlQuery &q, const QString &table);
 // Spanish text order: case and accents ignored, ñ after n.
 int CompareSpanish(const QString &a, const QString &b);
 constexpr const char *kCollation = "TARSEL_ES";
+// The same order as character pairs for a server: every character below U+0250 whose weight is
+// another character's (upper case, accents) in `from`, that character at the same place in
+// `to`; ñ (and Ñ, which folds to it) is left to the caller, as it weighs between n and o.
+void SpanishFolding(QString *from, QString *to);
 void RegisterCollation(sqlite3 *handle);
 
 // The filter expression compiled to a WHERE fragment.

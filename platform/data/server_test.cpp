@@ -1,0 +1,270 @@
+#include "platform/data/server.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QThread>
+#include <csignal>
+#include <QFileInfo>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include "platform/data/data.h"
+#include "platform/data/internal.h"
+#include "platform/data/server_internal.h"
+#include "platform/data/test_server.h"
+
+namespace {
+
+struct Caso {
+  const char *url;
+  const char *user, *host;
+  int port;
+  const char *database;
+};
+
+TEST(ServerAddress, ReadsTheAddressesStationsAreGiven) {
+  const Caso casos[] = {
+      {"postgresql://caja@servidor:5433/tienda", "caja", "servidor", 5433, "tienda"},
+      {"postgres://caja@10.0.0.5/tienda", "caja", "10.0.0.5", 0, "tienda"},
+      {"postgresql://servidor/tienda", "", "servidor", 0, "tienda"},
+      {"postgresql:///tienda", "", "", 0, "tienda"},
+      {"postgresql://caja@%2Fvar%2Frun%2Fpostgresql/tienda", "caja", "/var/run/postgresql", 0, "tienda"},
+      {"postgresql://caja@[::1]:6000/tienda", "caja", "::1", 6000, "tienda"},
+      {"  POSTGRESQL://caja%20norte@servidor/base%20de%20datos  ", "caja norte", "servidor", 0, "base de datos"},
+  };
+  for (const Caso &c : casos) {
+    SCOPED_TRACE(c.url);
+    const plat::ServerAddress a = plat::ParseServerAddress(QString::fromUtf8(c.url));
+    EXPECT_EQ(a.user, QString::fromUtf8(c.user));
+    EXPECT_EQ(a.host, QString::fromUtf8(c.host));
+    EXPECT_EQ(a.port, c.port);
+    EXPECT_EQ(a.database, QString::fromUtf8(c.database));
+    EXPECT_TRUE(a.valid());
+  }
+}
+
+TEST(ServerAddress, RefusesAPasswordAndMalformedAddresses) {
+  for (const char *url : {"postgresql://caja:secreto@servidor/tienda", "postgresql://:secreto@servidor/tienda",
+                          "mysql://caja@servidor/tienda", "servidor/tienda", "postgresql://caja@servidor",
+                          "postgresql://caja@servidor/", "postgresql://caja@servidor:puerto/tienda",
+                          "postgresql://caja@servidor:0/tienda", "postgresql://caja@servidor/tienda?sslmode=disable"}) {
+    SCOPED_TRACE(url);
+    try {
+      plat::ParseServerAddress(QString::fromUtf8(url));
+      ADD_FAILURE() << "accepted";
+    } catch (const plat::DataError &e) {
+      EXPECT_EQ(e.code(), plat::err::BadPath);
+      EXPECT_FALSE(e.message().contains(QStringLiteral("secreto")));
+    }
+  }
+}
+
+class InstallationFile : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(dir.isValid());
+    saved = qgetenv("TARSEL_REGISTRO");
+    qputenv("TARSEL_REGISTRO", dir.filePath(QStringLiteral("Tarsel.ini")).toLocal8Bit());
+  }
+  void TearDown() override { qputenv("TARSEL_REGISTRO", saved); }
+  void Write(const char *text) {
+    QFile f(dir.filePath(QStringLiteral("Tarsel.ini")));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(text);
+  }
+  QTemporaryDir dir;
+  QByteArray saved;
+};
+
+TEST_F(InstallationFile, WithoutAServerEntryTheDataFolderKeepsItsOwnDatabase) {
+  Write("[Tarsel]\nDatos=/srv/tarsel\n");
+  EXPECT_FALSE(plat::InstalledServer().valid());
+  Write("[Tarsel]\nDatos=/srv/tarsel\nServidor=  \n");
+  EXPECT_FALSE(plat::InstalledServer().valid());
+}
+
+TEST_F(InstallationFile, TheServerEntryNamesTheServer) {
+  Write("[Tarsel]\nDatos=/srv/tarsel\nServidor=postgresql://caja@servidor:5433/tienda\n");
+  const plat::ServerAddress a = plat::InstalledServer();
+  EXPECT_EQ(a.host, QStringLiteral("servidor"));
+  EXPECT_EQ(a.port, 5433);
+  EXPECT_EQ(a.database, QStringLiteral("tienda"));
+  Write("[Tarsel]\nServidor=postgresql://caja:secreto@servidor/tienda\n");
+  EXPECT_THROW(plat::InstalledServer(), plat::DataError);
+}
+
+TEST_F(InstallationFile, AStationPointedAtAServerWritesNoDatabaseOfItsOwn) {
+  QTemporaryDir datos;
+  plat::TableDef def;
+  def.name = "TBCLIENT";
+  def.fields = {{"Id", plat::FieldType::String, 10}};
+  def.indexes = {{"", {"Id"}, plat::ixPrimary | plat::ixUnique}};
+  Write("[Tarsel]\nServidor=postgresql://caja@servidor/tienda\n");
+  try {
+    plat::Database::CreateTable(datos.path(), def);
+    ADD_FAILURE() << "a database of its own";
+  } catch (const plat::DataError &e) {
+    EXPECT_EQ(e.code(), plat::err::BadPath);
+  }
+  EXPECT_FALSE(QFileInfo::exists(datos.filePath(plat::Database::FileName())));
+  Write("[Tarsel]\nServidor=\n");
+  plat::Database::CreateTable(datos.path(), def);
+  EXPECT_TRUE(plat::Database::TableExists(datos.path(), "TBCLIENT"));
+  plat::Database::Release(datos.path());
+}
+
+TEST(TestServer, AnswersOnItsSocketOnlyAndIsGoneWhenStopped) {
+  plat::TestServer server;
+  if (!server.start()) {
+    if (server.missingPrograms()) GTEST_SKIP() << server.error().toStdString();
+    FAIL() << server.error().toStdString();
+  }
+  const QString socket = server.socketFolder() + QStringLiteral("/.s.PGSQL.5432");
+  EXPECT_TRUE(QFileInfo::exists(socket));
+  {
+    QSqlDatabase db = plat::ConnectServer(plat::ParseServerAddress(server.url()), QStringLiteral("prueba"));
+    QSqlQuery q(db);
+    ASSERT_TRUE(q.exec(QStringLiteral("SHOW listen_addresses")));
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(q.value(0).toString(), QString());
+    ASSERT_TRUE(q.exec(QStringLiteral("SELECT current_user")));
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(q.value(0).toString(), plat::TestServer::User());
+    db.close();
+  }
+  QSqlDatabase::removeDatabase(QStringLiteral("prueba"));
+  server.stop();
+  EXPECT_FALSE(QFileInfo::exists(socket));
+  EXPECT_FALSE(QFileInfo::exists(server.dataFolder() + QStringLiteral("/postmaster.pid")));
+  EXPECT_THROW(plat::ConnectServer(plat::ParseServerAddress(server.url()), QStringLiteral("prueba")),
+               plat::DataError);
+}
+
+// A server of its own for each test, and one connection to it.
+class OnServer : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!server.start()) {
+      if (server.missingPrograms()) GTEST_SKIP() << server.error().toStdString();
+      FAIL() << server.error().toStdString();
+    }
+    db = plat::ConnectServer(plat::ParseServerAddress(server.url()), QStringLiteral("prueba"));
+    plat::data::InstallServerFunctions(db);
+  }
+  void TearDown() override {
+    db = QSqlDatabase();
+    QSqlDatabase::removeDatabase(QStringLiteral("prueba"));
+  }
+  QSqlQuery Run(const QString &sql, const QVariantList &binds = {}) {
+    QSqlQuery q(db);
+    if (binds.isEmpty()) {
+      EXPECT_TRUE(q.exec(sql)) << q.lastError().text().toStdString();
+      return q;
+    }
+    EXPECT_TRUE(q.prepare(sql)) << q.lastError().text().toStdString();
+    for (const QVariant &v : binds) q.addBindValue(v);
+    EXPECT_TRUE(q.exec()) << q.lastError().text().toStdString();
+    return q;
+  }
+  plat::TestServer server;
+  QSqlDatabase db;
+};
+
+// Keys of case-insensitive indexes sort and compare on the server exactly as in tarsel.db:
+// case and accents ignored, ñ after every n, other characters in code order.
+TEST_F(OnServer, SpanishKeysCompareAsInTheEmbeddedDatabase) {
+  const QStringList nombres{
+      "Ñandú", "Nápoles", "Núñez", "NUÑEZ", "nunez", "Nuno", "Nuñoz", "Ángel", "angel", "ANGEL", "Álvarez",
+      "Avila", "Éric", "Ebro", "Ôscar", "Über", "Ursula", "O'Brien", "Oñate", "Ona", "Onz", "zz", "Zoe",
+      "año", "anz", "aña", "ao", "an", "añ", "Çelik", "Celia", "1 Mayo", "10", "_x", "-guion", "Ça", "ü",
+      "ÿ", "Ÿ", "Œuvre", "ß", "Đorđe", "Dorado", "Ω", "ω", "", "Ȁ", "ɏ", "Ⱥ", "ⱥ", "ǅ"};
+  Run("CREATE TABLE n (i integer, s text)");
+  for (int i = 0; i < nombres.size(); ++i) Run("INSERT INTO n VALUES (?, ?)", {i, nombres[i]});
+  const QString a = plat::data::ServerSpanishKey("a.s"), b = plat::data::ServerSpanishKey("b.s");
+  QSqlQuery q = Run(QStringLiteral("SELECT a.i, b.i, CASE WHEN %1 < %2 THEN -1 WHEN %1 = %2 THEN 0 ELSE 1 END "
+                                   "FROM n a CROSS JOIN n b")
+                        .arg(a, b));
+  int pares = 0;
+  while (q.next()) {
+    const QString &x = nombres[q.value(0).toInt()], &y = nombres[q.value(1).toInt()];
+    const int c = plat::data::CompareSpanish(x, y);
+    EXPECT_EQ(q.value(2).toInt(), c < 0 ? -1 : c > 0 ? 1 : 0) << x.toStdString() << " / " << y.toStdString();
+    ++pares;
+  }
+  EXPECT_EQ(pares, nombres.size() * nombres.size());
+  // A key typed without accents finds the accented one.
+  QSqlQuery f = Run(QStringLiteral("SELECT s FROM n WHERE %1 = %2 ORDER BY i")
+                        .arg(plat::data::ServerSpanishKey("s"), plat::data::ServerSpanishKey("?")),
+                    {QStringLiteral("NUNEZ")});
+  QStringList halladas;
+  while (f.next()) halladas << f.value(0).toString();
+  EXPECT_EQ(halladas, QStringList{"nunez"});
+}
+
+// The other station: takes the record lock of TARSEL_HIJO_PG_TABLA, row 7, and its presence on
+// the server TARSEL_HIJO_PG, says so in the file TARSEL_HIJO_PG_AVISO and stays until killed.
+TEST(HijoServidor, Bloquear) {
+  const QString url = qEnvironmentVariable("TARSEL_HIJO_PG");
+  if (url.isEmpty()) return;
+  QSqlDatabase db = plat::ConnectServer(plat::ParseServerAddress(url), QStringLiteral("hijo"));
+  const bool tomado =
+      plat::data::TryServerLock(db, plat::data::RecordLockOffset(qEnvironmentVariable("TARSEL_HIJO_PG_TABLA"), 7)) &&
+      plat::data::TryServerLock(db, plat::data::PresenceLockOffset(), true);
+  QFile aviso(qEnvironmentVariable("TARSEL_HIJO_PG_AVISO"));
+  ASSERT_TRUE(aviso.open(QIODevice::WriteOnly));
+  aviso.write(tomado ? "1\n" : "0\n");
+  aviso.close();
+  for (;;) QThread::sleep(1);
+}
+
+TEST_F(OnServer, RecordLocksAndPresenceAreSeenByOthersAndFreedWhenTheHolderDies) {
+  const QString aviso = server.socketFolder() + QStringLiteral("/aviso");
+  QProcess otro;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert("TARSEL_HIJO_PG", server.url());
+  env.insert("TARSEL_HIJO_PG_TABLA", "TBCLIENT");
+  env.insert("TARSEL_HIJO_PG_AVISO", aviso);
+  otro.setProcessEnvironment(env);
+  otro.setProcessChannelMode(QProcess::ForwardedChannels);
+  otro.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=HijoServidor.Bloquear"});
+  QElapsedTimer espera;
+  espera.start();
+  QByteArray dicho;
+  while (espera.elapsed() < 30000 && !dicho.endsWith('\n')) {
+    QFile f(aviso);
+    if (f.open(QIODevice::ReadOnly)) dicho = f.readAll();
+    QThread::msleep(10);
+  }
+  ASSERT_EQ(dicho, "1\n");
+
+  const qint64 clave = plat::data::RecordLockOffset("TBCLIENT", 7);
+  EXPECT_FALSE(plat::data::TryServerLock(db, clave));
+  // Another record of the table, and the same row of another table, stay free.
+  for (const qint64 libre : {plat::data::RecordLockOffset("TBCLIENT", 8), plat::data::RecordLockOffset("TBPROVEE", 7)}) {
+    EXPECT_TRUE(plat::data::TryServerLock(db, libre));
+    plat::data::ReleaseServerLock(db, libre);
+  }
+
+  // Its presence lets other stations in and keeps out whoever would replace the database.
+  const qint64 presencia = plat::data::PresenceLockOffset();
+  EXPECT_TRUE(plat::data::TryServerLock(db, presencia, true));
+  plat::data::ReleaseServerLock(db, presencia, true);
+  EXPECT_FALSE(plat::data::TryServerLock(db, presencia));
+
+  ::kill(pid_t(otro.processId()), SIGKILL);
+  otro.waitForFinished();
+  // The server notices the closed connection on its own; give it the time it needs.
+  bool tomado = false;
+  espera.restart();
+  while (espera.elapsed() < 30000 && !(tomado = plat::data::TryServerLock(db, clave))) QThread::msleep(10);
+  EXPECT_TRUE(tomado);
+  plat::data::ReleaseServerLock(db, clave);
+  EXPECT_TRUE(plat::data::TryServerLock(db, presencia));
+  plat::data::ReleaseServerLock(db, presencia);
+}
+
+}  // namespace
