@@ -75,6 +75,9 @@ void Marco(rpt::Band *b, const TSeccionDesc &s) {
 
 rpt::TextControl *Texto(rpt::Control *c) { return dynamic_cast<rpt::TextControl *>(c); }
 
+// One line of a text printer (six to the inch), in layout pixels.
+constexpr int kLineaModoTexto = 96 / 6;
+
 void AlturaModoTexto(rpt::Control *c) {
   if (c && c->height >= 20 && c->height <= 23) c->height = 19;
 }
@@ -768,6 +771,9 @@ void TConstructorFormato::ConstruirLineas(TSeccionDesc &s) {
       if (e->Etiqueta) u = qMax(u, int(Abajo(e->Etiqueta)));
       anchos[col - 1] = qMax(anchos[col - 1], e->AnchoFinal + 8);
     }
+    // A text printer moves a whole line at a time: rows closer than that would print on one
+    // line, the later over the earlier.
+    if (modoTexto && d > topeDatos) d = qMax(d, topeDatos + kLineaModoTexto);
     if (xUltimo > 0) {
       banda->height = d;
       if (titulos) {
@@ -783,7 +789,9 @@ void TConstructorFormato::ConstruirLineas(TSeccionDesc &s) {
             s.BandaSeparadora = CrearBanda(int(rpt::BandType::Child), QStringLiteral("SEPINF_") + s.Nombre, -1, false);
             s.BandaSeparadora->parentBand = titulos->name;
           }
-          s.BandaSeparadora->height = APixeles(s.Separacion);
+          // In text mode the titles' bottom side is a row of dashes: it needs a line of its own
+          // before the first product, or it prints over it.
+          s.BandaSeparadora->height = modoTexto ? qMax(APixeles(s.Separacion), kLineaModoTexto) : APixeles(s.Separacion);
         }
       }
     }

@@ -230,6 +230,8 @@ TInfoVendedorForm::TInfoVendedorForm(QWidget *parent) : TDialogoVenta(parent) {
   raiz->addLayout(botones);
   setMinimumWidth(360);
   EIDVendedor->installEventFilter(this);
+  // The buttons were made first: without this the dialog would open on "F9 · Aceptar".
+  EIDVendedor->setFocus();
   connect(EIDVendedor, &QLineEdit::textEdited, this, [this] { modificado_ = true; });
   connect(BuscarBtn, &QToolButton::clicked, this, [this] { IDVendedorBrowseClick(); });
 }

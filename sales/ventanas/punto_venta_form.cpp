@@ -11,7 +11,6 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QInputDialog>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -48,29 +47,13 @@
 #include "sales/punto_venta.h"
 #include "sales/ventanas/cargar_factura.h"
 #include "sales/ventanas/control_caja_form.h"
+#include "sales/ventanas/dialogos_venta.h"
 #include "sales/ventanas/impresion_ventas.h"
 #include "sales/ventanas/menu_plantillas.h"
 
-// What the till's lines and document ask of the cashier. A customer that requires a supervisor's
-// key is refused here: the till has no supervisor at hand.
-class TInterfazPuntoVenta : public TInterfazVentas {
- public:
-  void Sonido(TSonidoItem s) override { item_.Sonido(s); }
-  bool VerificarFactorCambio(plat::Table *m) override { return item_.VerificarFactorCambio(m); }
-  bool SeleccionarDeposito(const std::array<double, 6> &e, int a, int &r) override {
-    return item_.SeleccionarDeposito(e, a, r);
-  }
-  bool CapturarSeriales(TDatosSeriales &d) override { return item_.CapturarSeriales(d); }
-  bool CapturarSerialesCompuesto(TInventarioItem &i) override { return item_.CapturarSerialesCompuesto(i); }
-  bool BuscarProducto(plat::Table *t, const QString &c, const QString &x, bool r, QString &e) override {
-    return item_.BuscarProducto(t, c, x, r, e);
-  }
-  void Avisar(const ETarsel &aviso) override { item_.Avisar(aviso); }
-  bool AutorizarCliente() override { return false; }
-
- private:
-  TInterfazItemVentanas item_;
-};
+// What the till's lines and document ask of the cashier: the sales windows' own, the supervisor's
+// key for a customer that needs one included.
+class TInterfazPuntoVenta : public TInterfazVentasVentanas {};
 
 namespace {
 
@@ -145,7 +128,9 @@ TPuntoDeVentaForm::TPuntoDeVentaForm(QWidget *parent) : QMainWindow(parent), int
   connect(this, &QWidget::customContextMenuRequested, this,
           [this](const QPoint &p) { PantallaPuntoVenta->popup(mapToGlobal(p)); });
 
-  connect(DetalleBtn, &QAction::triggered, this, [] {});
+  connect(DetalleBtn, &QAction::triggered, this, [this] {
+    if (TInventarioItemVenta *l = LineaDeFila(ItemsGrid->Row())) EditarDetalles(*l, this);
+  });
   connect(VendedorBtn, &QAction::triggered, this, [this] { VendedorBtnClick(); });
   connect(ClienteBtn, &QAction::triggered, this, [this] { ClienteBtnClick(); });
   connect(CantidadBtn, &QAction::triggered, this, [this] { SolicitarColumna(cCantidad); });
@@ -957,6 +942,14 @@ bool TPuntoDeVentaForm::TeclaVentana(QKeyEvent *k) {
     return true;
   };
   switch (k->key()) {
+    case Qt::Key_F1:
+      if (!ctrl) break;
+      if (Documento) {
+        // A line of its own, never one of the sale's.
+        std::unique_ptr<TInventarioItemVenta> linea = Documento->CrearItem();
+        ConsultarPrecio(*linea, this);
+      }
+      return true;
     case Qt::Key_F2:
       if (ctrl) return activa(VendedorBtn);
       if (nada) return activa(DetalleBtn);
@@ -1447,17 +1440,7 @@ void TPuntoDeVentaForm::DetalladoBtnClick() {
 
 void TPuntoDeVentaForm::ClienteBtnClick() {
   if (!Documento) return;
-  bool ok = false;
-  const QString codigo = QInputDialog::getText(this, QStringLiteral("Cliente"), QStringLiteral("Cliente"), QLineEdit::Normal,
-                                               Documento->IDCliente, &ok);
-  if (ok) {
-    try {
-      Documento->AsignarCliente(codigo);
-    } catch (const ETarsel &e) {
-      MostrarExcepcion(e);
-    } catch (const EAbort &) {
-    }
-  }
+  PedirCliente(*Documento, true, this);
   if (!EnPago() && LineaDeFila(1) == nullptr) NuevaFila();
   ActualizarDisplay();
   setWindowTitle(Documento->Caption());
@@ -1470,17 +1453,7 @@ void TPuntoDeVentaForm::ClienteBtnClick() {
 
 void TPuntoDeVentaForm::VendedorBtnClick() {
   if (!Documento) return;
-  bool ok = false;
-  const QString codigo = QInputDialog::getText(this, QStringLiteral("Vendedor"), QStringLiteral("Vendedor"),
-                                               QLineEdit::Normal, Documento->IDVendedor, &ok);
-  if (ok) {
-    try {
-      Documento->AsignarVendedor(codigo);
-    } catch (const ETarsel &e) {
-      MostrarExcepcion(e);
-    } catch (const EAbort &) {
-    }
-  }
+  PedirVendedor(*Documento, this);
   if (LineaDeFila(1) == nullptr) NuevaFila();
   setWindowTitle(Documento->Caption());
 }
@@ -1570,16 +1543,9 @@ namespace {
 bool IniciarVenta(TPuntodeVenta &d, TPuntoDeVentaForm &f) {
   TUsuario *u = Contexto().Usuario;
   try {
-    if (d.IDCliente.isEmpty()) {
-      const QString c = u ? u->ClientePorDefecto() : QString();
-      if (c.isEmpty()) f.ClienteBtnClick();
-      else d.AsignarCliente(c);
-    }
-    if (d.IDCliente.isEmpty()) return false;
-    const QString v = u ? u->VendedorPorDefecto() : QString();
-    if (v.isEmpty()) f.VendedorBtnClick();
-    else d.AsignarVendedor(v);
-    if (d.IDVendedor.isEmpty()) return false;
+    // The user's default customer and vendor, else (or when the default is refused) their dialogs.
+    if (!PedirCliente(d, true, &f)) return false;
+    if (!PedirVendedor(d, &f)) return false;
     int deposito = 1;
     try {
       deposito = u ? u->DepositoPorDefecto() : 1;

@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QStackedWidget>
 #include <QTemporaryDir>
@@ -19,8 +20,12 @@
 #include <QToolBar>
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <functional>
 #include <memory>
+#include <tuple>
 
+#include "core/base/cifrado_claves.h"
 #include "core/base/configuracion_impresion.h"
 #include "core/base/contexto.h"
 #include "core/base/menu_comandos.h"
@@ -31,8 +36,11 @@
 #include "core/widgets/rejilla_edicion.h"
 #include "platform/inifile.h"
 #include "platform/report/layoutfile.h"
+#include "printing/constructor_formato.h"
 #include "printing/layouts_predeterminados.h"
+#include "printing/modelo_formato.h"
 #include "sales/punto_venta.h"
+#include "sales/ventanas/dialogos_venta.h"
 #include "sales/ventanas/punto_venta_form.h"
 #include "support/datos_maestros.h"
 #include "support/fixtures.h"
@@ -87,6 +95,28 @@ class PuntoDeVentaForm : public ::testing::Test {
     contexto->Usuario = nullptr;
   }
 
+  // The built-in "FACTPV" laid out again for text mode on an Epson receipt printer, as the
+  // format editor does when its text-mode box is ticked.
+  void ModoTextoTicket() {
+    EXPECT_TRUE(InstalarLayoutsPredeterminados(contexto->RutaReportes, contexto->RutaDatos).Errores.isEmpty());
+    auto formato = CargarModeloFormato(8180, nullptr, contexto->RutaReportes);
+    ASSERT_TRUE(formato && formato->Hoja());
+    formato->Hoja()->ModoTexto = true;
+    formato->Hoja()->Emulacion = QStringLiteral("Epson LX");
+    TConstructorFormato c(formato.get(), contexto->RutaDatos);
+    c.ModoTexto = true;
+    c.Emulacion = QStringLiteral("Epson LX");
+    ASSERT_TRUE(c.ConstruirReporte());
+    ASSERT_TRUE(c.Grabar());
+    const QString control = QDir(datos.Carpeta()).filePath("control.ini");
+    plat::IniFile::Write(control, "Emulaciones DOS", "1", "Epson LX");
+    for (const auto &[clave, valor] : {std::pair{"ProcesoImpresión", "EPSON"}, {"TipoLetras", "3=8,10,12"},
+                                       {"TamañoLetras", "17.14,12,10"}, {"TipoLetra1", "27 33 4"}, {"TipoLetra2", "27 33 1"},
+                                       {"TipoLetra3", "27 33 0"}, {"ActivaNegrita", "8"}, {"InicializarImpresion", "27 64"},
+                                       {"SaltoPágina", "12"}})
+      plat::IniFile::Write(control, "Epson LX", QString::fromUtf8(clave), QString::fromUtf8(valor));
+  }
+
   TPuntoDeVentaForm *Abrir() {
     auto *doc = new TPuntodeVenta;
     if (!EjecutarPuntoVenta(doc, nullptr)) {
@@ -128,23 +158,7 @@ class PuntoDeVentaForm : public ::testing::Test {
 
 TEST_F(PuntoDeVentaForm, ATwoProductSaleTypedAndPaidInCashShowsTheChangeOpensTheDrawerAndPrintsTheTicket) {
   // The till's receipt format, marked for text mode, prints as raw text on the receipt printer.
-  ASSERT_TRUE(InstalarLayoutsPredeterminados(contexto->RutaReportes, contexto->RutaDatos).Errores.isEmpty());
-  const QString formato = QDir(contexto->RutaReportes).filePath("FACTPV.QR2");
-  {
-    rpt::Report r;
-    ConfiguracionImpresion c;
-    ASSERT_TRUE(CargarReporte(formato, r, c));
-    c.FijarModoTexto(true);
-    c.FijarEmulacion("Epson LX");
-    ASSERT_TRUE(rpt::LayoutFile::save(formato, r, [&] { return BloqueImpresion(c); }));
-  }
-  const QString control = QDir(datos.Carpeta()).filePath("control.ini");
-  plat::IniFile::Write(control, "Emulaciones DOS", "1", "Epson LX");
-  for (const auto &[clave, valor] : {std::pair{"ProcesoImpresión", "EPSON"}, {"TipoLetras", "3=8,10,12"},
-                                     {"TamañoLetras", "17.14,12,10"}, {"TipoLetra1", "27 33 4"}, {"TipoLetra2", "27 33 1"},
-                                     {"TipoLetra3", "27 33 0"}, {"ActivaNegrita", "8"}, {"InicializarImpresion", "27 64"},
-                                     {"SaltoPágina", "12"}})
-    plat::IniFile::Write(control, "Epson LX", QString::fromUtf8(clave), QString::fromUtf8(valor));
+  ModoTextoTicket();
   AbrirDisplay();
   ASSERT_TRUE(DisplayAbierto());
   display.readAll(300);
@@ -440,6 +454,319 @@ TEST_F(PuntoDeVentaForm, CtrlF9KeepsTheSalePendingWithoutDrawerAndStartsTheNext)
   EXPECT_EQ(f->ItemsGrid->RowCount(), 2);
   EXPECT_EQ(f->Paginas->currentIndex(), 0);
   EXPECT_EQ(f->TextoMonto->text(), "Total");
+}
+
+}  // namespace
+
+// ---- The sales dialogs from the till's keys --------------------------------------------------
+
+namespace {
+
+// Answers the modal windows as they come, with keys only: each step is offered the window on top
+// and says whether it was the one it waited for; any other window is closed and counted. A fresh timer per look, so that a window opened
+// from inside a step (a supervisor's key asked while the customer's box is left) is answered too.
+class Guion {
+ public:
+  using Paso = std::function<bool(QWidget *)>;
+  explicit Guion(QList<Paso> pasos) : pasos_(std::move(pasos)) { Mirar(); }
+  ~Guion() { *vivo_ = false; }
+  // Every step taken and no other window shown.
+  bool Completo() const { return pasos_.isEmpty() && Inesperadas.isEmpty(); }
+  QStringList Vistas;       // the windows that were answered, by class
+  QStringList Inesperadas;  // windows no step waited for, closed at once
+
+ private:
+  void Mirar() {
+    auto vivo = vivo_;
+    QTimer::singleShot(5, [this, vivo] {
+      if (!*vivo) return;
+      Mirar();
+      QWidget *m = QApplication::activeModalWidget();
+      if (m == nullptr) return;
+      // Keys go to a window only once it is the active one (offscreen, a window under a closed
+      // one is not made active again by itself).
+      if (!m->isActiveWindow()) {
+        m->activateWindow();
+        return;
+      }
+      const QString clase = QString::fromLatin1(m->metaObject()->className());
+      // The step is taken off first: a window it opens is the next step's.
+      const Paso paso = pasos_.isEmpty() ? Paso() : pasos_.takeFirst();
+      if (paso && paso(m)) {
+        Vistas << clase;
+        return;
+      }
+      if (paso) pasos_.prepend(paso);
+      // Left open it would wait for a person for ever.
+      Inesperadas << clase;
+      if (auto *d = qobject_cast<QDialog *>(m)) d->reject();
+    });
+  }
+  QList<Paso> pasos_;
+  std::shared_ptr<bool> vivo_ = std::make_shared<bool>(true);
+};
+
+// A step for dialog T: the keys are typed into the widget that has its focus.
+template <class T>
+Guion::Paso En(std::function<void(T *)> hacer) {
+  return [hacer](QWidget *w) {
+    auto *d = qobject_cast<T *>(w);
+    if (d == nullptr) return false;
+    hacer(d);
+    return true;
+  };
+}
+
+void Escribir(QWidget *d, const QString &texto) {
+  QWidget *w = d->focusWidget() ? d->focusWidget() : d;
+  QTest::keyClick(w, Qt::Key_A, Qt::ControlModifier);
+  QTest::keyClicks(w, texto);
+}
+
+void Responder(QWidget *d, Qt::Key k) { QTest::keyClick(d->focusWidget() ? d->focusWidget() : d, k); }
+
+class PuntoDeVentaDialogos : public PuntoDeVentaForm {
+ protected:
+  void SetUp() override {
+    PuntoDeVentaForm::SetUp();
+    datos.Sql("INSERT INTO TBVENDED (Id, Nombre) VALUES ('V2','Vendedor Dos')");
+    datos.Sql("INSERT INTO TBCLIENT (Id, Nombre, \"Denominación fiscal\", \"Tipo de precio\") VALUES "
+              "('CN2','Bodega Dos','CN','1'), ('CK','Cliente Con Clave','CN','1')");
+    plat::Table t(datos.Carpeta(), QStringLiteral("TBCLIENT"));
+    t.open();
+    ASSERT_TRUE(t.findKey({QStringLiteral("CK")}));
+    t.edit();
+    t.field(QStringLiteral("Requiere Clave")).setBoolean(true);
+    t.post();
+  }
+  void SinPredeterminados() {
+    const QString control = QDir(datos.Carpeta()).filePath("control.ini");
+    plat::IniFile::Write(control, "Descuento Facturas", "ClientePuntoVenta", "");
+    plat::IniFile::Write(control, "Descuento Facturas", "VendedorPuntoVenta", "");
+  }
+};
+
+TEST_F(PuntoDeVentaDialogos, WithoutDefaultsTheStartAsksTheCustomerThenTheVendorInTheirDialogs) {
+  SinPredeterminados();
+  bool enCodigo = false;
+  Guion guion({En<TInfoClienteForm>([&](TInfoClienteForm *d) {
+                 enCodigo = d->focusWidget() == d->EIDCliente;
+                 Escribir(d, "CN2");
+                 Responder(d, Qt::Key_F9);
+               }),
+               En<TInfoVendedorForm>([](TInfoVendedorForm *d) {
+                 Escribir(d, "V2");
+                 Responder(d, Qt::Key_F9);
+               })});
+  TPuntoDeVentaForm *f = Abrir();
+  ASSERT_TRUE(f);
+  EXPECT_TRUE(guion.Completo());
+  EXPECT_TRUE(enCodigo);
+  EXPECT_EQ(f->windowTitle(), "Factura #0000000001 - [Bodega Dos]");
+  EXPECT_EQ(f->Documento->IDVendedor, "V2");
+  EXPECT_TRUE(dialogos.numbers().isEmpty());
+}
+
+TEST_F(PuntoDeVentaDialogos, ACustomerDialogLeftWithEscStartsNoSale) {
+  SinPredeterminados();
+  Guion guion({En<TInfoClienteForm>([](TInfoClienteForm *d) { Responder(d, Qt::Key_Escape); })});
+  EXPECT_EQ(Abrir(), nullptr);
+  EXPECT_TRUE(guion.Completo());
+}
+
+TEST_F(PuntoDeVentaDialogos, F3AndCtrlF2ChangeTheCustomerAndTheVendorThroughTheirDialogs) {
+  TPuntoDeVentaForm *f = Abrir();
+  ASSERT_TRUE(f);
+  Teclas(f, "P1");
+  Tecla(f, Qt::Key_Tab);
+  {
+    bool enCodigo = false;
+    Guion guion({En<TInfoClienteForm>([&](TInfoClienteForm *d) {
+      enCodigo = d->focusWidget() == d->EIDCliente;
+      Escribir(d, "CN2");
+      Responder(d, Qt::Key_F9);
+    })});
+    Tecla(f, Qt::Key_F3);
+    EXPECT_TRUE(guion.Completo());
+    EXPECT_TRUE(enCodigo);
+  }
+  EXPECT_EQ(f->windowTitle(), "Factura #0000000001 - [Bodega Dos]");
+  {
+    Guion guion({En<TInfoVendedorForm>([](TInfoVendedorForm *d) {
+      Escribir(d, "V2");
+      Responder(d, Qt::Key_F9);
+    })});
+    Tecla(f, Qt::Key_F2, Qt::ControlModifier);
+    EXPECT_TRUE(guion.Completo());
+  }
+  EXPECT_EQ(f->Documento->IDVendedor, "V2");
+  // The line typed before stays, and the cashier goes on typing.
+  EXPECT_EQ(f->Documento->Lineas[0].Codigo, "P1");
+  Teclas(f, "P2");
+  Tecla(f, Qt::Key_Tab);
+  EXPECT_EQ(f->Documento->Lineas[1].Codigo, "P2");
+  EXPECT_TRUE(dialogos.numbers().isEmpty());
+}
+
+TEST_F(PuntoDeVentaDialogos, ACustomerWhoNeedsAKeyIsTakenWhenAManagerGivesIt) {
+  contexto->RondasClave = 1000;
+  {
+    plat::Table t(datos.Carpeta(), QStringLiteral("TBSISSEG"));
+    t.open();
+    for (const auto &[nombre, clave, gerencia] :
+         {std::tuple{"PEDRO", "CLAVE", 0}, std::tuple{"JEFE", "SECRETO", int(kGerenciaGerente)}}) {
+      t.append();
+      t.field(QStringLiteral("UserName")).setString(QString::fromLatin1(nombre));
+      t.field(QStringLiteral("PASS")).setString(CifrarClave(QString::fromLatin1(clave)));
+      t.field(QStringLiteral("Gerencia")).setInteger(gerencia);
+      t.post();
+    }
+  }
+  TPuntoDeVentaForm *f = Abrir();
+  ASSERT_TRUE(f);
+  struct Caso {
+    const char *usuario, *clave, *cliente;
+    QList<int> cajas;
+  };
+  // Not a manager: told, and cancelled; a manager: the customer is the sale's.
+  const Caso casos[] = {{"PEDRO", "CLAVE", "CN1", {1188, 1187}}, {"JEFE", "SECRETO", "CK", {}}};
+  for (const Caso &c : casos) {
+    SCOPED_TRACE(c.usuario);
+    const int antes = static_cast<int>(dialogos.numbers().size());
+    QString mensaje, titulo;
+    const bool gerente = QByteArray(c.usuario) == "JEFE";
+    Guion guion({En<TInfoClienteForm>([](TInfoClienteForm *d) {
+                   Escribir(d, "CK");
+                   Responder(d, Qt::Key_F9);
+                 }),
+                 En<TValidarAutorizadoForm>([&](TValidarAutorizadoForm *d) {
+                   mensaje = d->lbMensaje->text();
+                   titulo = d->windowTitle();
+                   Escribir(d, QString::fromLatin1(c.usuario));
+                   Responder(d, Qt::Key_Return);
+                   Escribir(d, QString::fromLatin1(c.clave));
+                   Responder(d, Qt::Key_Return);
+                   Responder(d, Qt::Key_Return);  // on "Aceptar"
+                   if (!gerente) Responder(d, Qt::Key_Escape);
+                 }),
+                 // The customer dialog again: accepted when the key was given, left otherwise.
+                 En<TInfoClienteForm>([&](TInfoClienteForm *d) {
+                   if (gerente) Responder(d, Qt::Key_F9);
+                   else Responder(d, Qt::Key_Escape);
+                 })});
+    Tecla(f, Qt::Key_F3);
+    EXPECT_EQ(mensaje, "Es necesario una clave autorizada para realizar cualquier transacción sobre este cliente");
+    EXPECT_EQ(titulo, "Clave autorizada");
+    EXPECT_EQ(f->Documento->IDCliente, c.cliente);
+    EXPECT_EQ(dialogos.numbers().mid(antes), c.cajas);
+    EXPECT_FALSE(usuario.Conectado());
+    EXPECT_EQ(contexto->Usuario, &usuario);
+  }
+}
+
+TEST_F(PuntoDeVentaDialogos, F2EditsTheDetailLinesOfTheCurrentLine) {
+  TPuntoDeVentaForm *f = Abrir();
+  ASSERT_TRUE(f);
+  Teclas(f, "P1");
+  Tecla(f, Qt::Key_Tab);
+  Tecla(f, Qt::Key_Up);
+  ASSERT_EQ(f->ItemsGrid->Row(), 1);
+  Guion guion({En<TDefDetallesForm>([](TDefDetallesForm *d) {
+    QTest::keyClicks(d->Memo, "Color rojo");
+    QTest::keyClick(d->Memo, Qt::Key_Return);
+    QTest::keyClicks(d->Memo, "Talla M");
+    QTest::keyClick(d->Memo, Qt::Key_F9);
+  })});
+  Tecla(f, Qt::Key_F2);
+  EXPECT_TRUE(guion.Completo());
+  const TInventarioItemVenta &l = f->Documento->Lineas[0];
+  ASSERT_TRUE(l.LineasDetalle);
+  EXPECT_EQ(*l.LineasDetalle, QStringList({"Color rojo", "Talla M"}));
+}
+
+TEST_F(PuntoDeVentaDialogos, CtrlF1ShowsAPriceOnALineOfItsOwn) {
+  TPuntoDeVentaForm *f = Abrir();
+  ASSERT_TRUE(f);
+  Teclas(f, "P1");
+  Tecla(f, Qt::Key_Tab);
+  QString total, descripcion;
+  Guion guion({En<TConsultorPrecioForm>([&](TConsultorPrecioForm *c) {
+    QTest::keyClicks(c->ECodigo, "P2");
+    QTest::keyClick(c->ECodigo, Qt::Key_Return);
+    descripcion = c->lbDesc->text();
+    total = c->lbTotal->text();
+    QTest::keyClick(c, Qt::Key_Space);  // any key closes it
+  })});
+  Tecla(f, Qt::Key_F1, Qt::ControlModifier);
+  EXPECT_TRUE(guion.Completo());
+  EXPECT_EQ(descripcion, "TUERCA 3/8");
+  EXPECT_EQ(total, "29.40");
+  // The sale keeps its one product and its empty row to type on.
+  EXPECT_EQ(f->Documento->Lineas.size(), 2);
+  EXPECT_EQ(f->Documento->Lineas[0].Codigo, "P1");
+  EXPECT_TRUE(f->Documento->Lineas[1].Codigo.isEmpty());
+  EXPECT_EQ(f->Monto->text(), "Bs 58.00  ");
+}
+
+}  // namespace
+
+// ---- The ticket ------------------------------------------------------------------------------
+
+namespace {
+
+class TicketPuntoVenta : public PuntoDeVentaForm {
+ protected:
+  // Sells P1, P2 and P2 again for 200 in cash on the keyboard; the ticket prints as the sale is
+  // saved.
+  void Vender(TPuntoDeVentaForm *f) {
+    Teclas(f, "P1");
+    Tecla(f, Qt::Key_Tab);
+    Teclas(f, "P2");
+    Tecla(f, Qt::Key_Tab);
+    Tecla(f, Qt::Key_Tab);  // the product above again
+    Tecla(f, Qt::Key_F9);
+    Teclas(f, "200");
+    Tecla(f, Qt::Key_F9);
+  }
+};
+
+TEST_F(TicketPuntoVenta, OnTheReceiptPrinterTheDashedLinesHaveTheirRowsToThemselves) {
+  ModoTextoTicket();
+  TPuntoDeVentaForm *f = Abrir();
+  ASSERT_TRUE(f);
+  Vender(f);
+  QFile t(ticket);
+  ASSERT_TRUE(t.open(QIODevice::ReadOnly));
+  const QList<QByteArray> filas = t.readAll().split('\n');
+  int rayas = 0;
+  QStringList conTexto;
+  for (const QByteArray &fila : filas) {
+    if (!fila.contains("-----")) continue;
+    ++rayas;
+    // The printer's own sequences (ESC ! n) hold no letter or digit.
+    for (char c : fila)
+      if (std::isalnum(static_cast<unsigned char>(c))) {
+        conTexto << QString::fromLatin1(fila);
+        break;
+      }
+  }
+  EXPECT_GE(rayas, 2);
+  EXPECT_TRUE(conTexto.isEmpty()) << conTexto.join('\n').toStdString();
+  // Each product prints its two rows whole: quantity and amount, then code and description.
+  auto cuantas = [&](std::initializer_list<const char *> partes) {
+    int n = 0;
+    for (const QByteArray &fila : filas) {
+      bool todas = true;
+      for (const char *p : partes) todas = todas && fila.contains(p);
+      n += todas;
+    }
+    return n;
+  };
+  EXPECT_EQ(cuantas({"1.00", "50.00"}), 1);
+  EXPECT_EQ(cuantas({"P1", "TORNILLO 3/8"}), 1);
+  EXPECT_EQ(cuantas({"1.00", "29.40"}), 2);
+  EXPECT_EQ(cuantas({"P2", "TUERCA 3/8"}), 2);
+  EXPECT_EQ(cuantas({"Total Operaci", "116.80"}), 1);
 }
 
 }  // namespace
