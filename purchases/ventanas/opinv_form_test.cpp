@@ -20,6 +20,7 @@
 #include "purchases/ventanas/opinv_form.h"
 #include "support/datos_maestros.h"
 #include "support/fixtures.h"
+#include "support/carpeta_prueba.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -27,17 +28,15 @@
 
 namespace {
 
+using tarsel_test::SesionPrueba;
 using tarsel_test::DatosMaestros;
 
 class VentanaOpInv : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(datos.Valido());
-    contexto->RutaDatos = datos.Carpeta();
+    SesionPrueba(contexto, datos.Carpeta());
     contexto->RutaReportes = QDir(dir.path()).filePath("Reportes");
-    contexto->PausaReintentoMs = 2;
-    contexto->FuenteCodigoUsuario = [] { return QStringLiteral("ANA"); };
-    contexto->FuenteNombreUsuario = [] { return QStringLiteral("Ana"); };
     QDir().mkpath(QDir(dir.path()).filePath("pdf"));
     InstalarLayoutsPredeterminados(contexto->RutaReportes, contexto->RutaDatos);
     impresoras = std::make_unique<tarsel_test::ScopedEnv>(
