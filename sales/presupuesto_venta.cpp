@@ -9,6 +9,7 @@
 #include "core/base/tablas.h"
 #include "core/base/textos.h"
 #include "platform/inifile.h"
+#include "sales/pago_documento.h"
 
 namespace {
 
@@ -241,17 +242,6 @@ void TPresupuestoVenta::TomarFormaPago(const TFormaPagoVenta &pago) {
 
 bool TPresupuestoVenta::Registrar() {
   if (Pendiente) return TVentas::Registrar();
-  if (!Validar()) {
-    Estado = etInactivo;
-    throw ETarsel(TextoMensaje(1039), 1039);
-  }
-  TFormaPagoVenta pago;
-  PrepararFormaPago(pago);
-  if (DialogoFormaPago) {
-    if (!DialogoFormaPago(pago) || !pago.Aceptado) return false;
-  } else {
-    pago.Registrar();
-  }
-  TomarFormaPago(pago);
+  if (!AceptarFormaPago(*this)) return false;
   return TVentas::Registrar();
 }
