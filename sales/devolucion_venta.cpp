@@ -100,9 +100,7 @@ void TDevolucionVenta::CargarDocumento(const QString &numero, TTransacciones tip
   }
   if (!BuscarClavePrimaria(encabezados, {numero, nombreTipo})) throw ETarsel(TextoMensaje(1027), 1027);
   plat::Table &e = *encabezados;
-  const QString cliente = TextoCampo(e, "Cliente"), nombre = TextoCampo(e, "Nombre Cliente"),
-                rif = TextoCampo(e, "R.I.F."), nit = TextoCampo(e, "N.I.T."), direccion = TextoCampo(e, "Dirección"),
-                telefono = TextoCampo(e, "Teléfono"), vendedor = TextoCampo(e, "Vendedor");
+  const TClienteDocumento cliente = LeerClienteDocumento(e);
   TPagoOrigen pago;
   pago.TotalItems = RealCampo(e, "Total Items");
   pago.Flete = RealCampo(e, "Flete");
@@ -129,23 +127,9 @@ void TDevolucionVenta::CargarDocumento(const QString &numero, TTransacciones tip
   Estado = etCargando;
   TVentas::NuevoDocumento();
   DocumentosOrigen.clear();
-  try {
-    AsignarCliente(cliente);
-  } catch (const EAbort &) {
-  } catch (const ETarsel &) {
-  }
-  NombreCliente = nombre;
-  RifCliente = rif;
-  NitCliente = nit;
-  DireccionCliente = direccion;
-  TelefonoCliente = telefono;
+  TomarClienteDocumento(cliente);
   PorcRetencion = retencion;
   PagoOrigen = pago;
-  try {
-    AsignarVendedor(vendedor);
-  } catch (const EAbort &) {
-  } catch (const ETarsel &) {
-  }
   const int indice = AgregarOrigen(numero, tipo);
   CargarLineas(*lineas, numero, tipo, indice);
   OrigenCargado = filas > 0;

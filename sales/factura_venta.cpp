@@ -418,12 +418,7 @@ bool TFacturaVenta::CargarDocumento(const QString &numero, TTransacciones tipo) 
         !BuscarClavePrimaria(bloqueo.get(), {numero, nombreTipo}) || !EditarRegistro(*bloqueo))
       throw ETarsel(TextoMensaje(1037), 1037);
   }
-  struct TEncabezado {
-    QString Cliente, Nombre, Rif, Nit, Direccion, Telefono, Vendedor;
-  } e{TextoCampo(*encabezados, "Cliente"),  TextoCampo(*encabezados, "Nombre Cliente"),
-      TextoCampo(*encabezados, "R.I.F."),   TextoCampo(*encabezados, "N.I.T."),
-      TextoCampo(*encabezados, "Dirección"), TextoCampo(*encabezados, "Teléfono"),
-      TextoCampo(*encabezados, "Vendedor")};
+  const TClienteDocumento e = LeerClienteDocumento(*encabezados);
   const bool mismoCliente = !IDCliente.isEmpty() && IDCliente == e.Cliente;
   bool reemplazar = propia || (tipo != PLT && !mismoCliente);
   if (tipo == NET)
@@ -435,21 +430,7 @@ bool TFacturaVenta::CargarDocumento(const QString &numero, TTransacciones tipo) 
     NuevoDocumento();
     Estado = antes;
     DocumentosOrigen.clear();
-    try {
-      AsignarCliente(e.Cliente);
-    } catch (const EAbort &) {
-    } catch (const ETarsel &) {
-    }
-    NombreCliente = e.Nombre;
-    RifCliente = e.Rif;
-    NitCliente = e.Nit;
-    DireccionCliente = e.Direccion;
-    TelefonoCliente = e.Telefono;
-    try {
-      AsignarVendedor(e.Vendedor);
-    } catch (const EAbort &) {
-    } catch (const ETarsel &) {
-    }
+    TomarClienteDocumento(e);
   } else if (tipo == PVT || tipo == NET) {
     // Only the lines that came from a document of the same kind (and typed ones, with a note)
     // stay beside the loaded one.

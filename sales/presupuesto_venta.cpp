@@ -98,30 +98,14 @@ void TVentaAbierta::CargarDocumento(const QString &numero, TTransacciones tipo) 
       throw ETarsel(TextoMensaje(1037), 1037);
   }
   plat::Table &e = *encabezados;
-  const QString cliente = TextoCampo(e, "Cliente"), nombre = TextoCampo(e, "Nombre Cliente"),
-                rif = TextoCampo(e, "R.I.F."), nit = TextoCampo(e, "N.I.T."), direccion = TextoCampo(e, "Dirección"),
-                telefono = TextoCampo(e, "Teléfono"), vendedor = TextoCampo(e, "Vendedor");
+  const TClienteDocumento cliente = LeerClienteDocumento(e);
   const TEstadoTransaccion antes = Estado;
   Estado = etCargando;
   if (propia) {
     LiberarPendiente();
     TVentas::NuevoDocumento();
     DocumentosOrigen.clear();
-    try {
-      AsignarCliente(cliente);
-    } catch (const EAbort &) {
-    } catch (const ETarsel &) {
-    }
-    NombreCliente = nombre;
-    RifCliente = rif;
-    NitCliente = nit;
-    DireccionCliente = direccion;
-    TelefonoCliente = telefono;
-    try {
-      AsignarVendedor(vendedor);
-    } catch (const EAbort &) {
-    } catch (const ETarsel &) {
-    }
+    TomarClienteDocumento(cliente);
   }
   CargarLineas(*lineas, numero, tipo, -1);
   if (propia) {

@@ -726,6 +726,30 @@ bool TVentas::ValidarSeriales() {
   return ok;
 }
 
+TVentas::TClienteDocumento TVentas::LeerClienteDocumento(plat::Table &e) {
+  return {TextoCampo(e, "Cliente"),   TextoCampo(e, "Nombre Cliente"), TextoCampo(e, "R.I.F."),
+          TextoCampo(e, "N.I.T."),    TextoCampo(e, "Dirección"),      TextoCampo(e, "Teléfono"),
+          TextoCampo(e, "Vendedor")};
+}
+
+void TVentas::TomarClienteDocumento(const TClienteDocumento &c) {
+  try {
+    AsignarCliente(c.Cliente);
+  } catch (const EAbort &) {
+  } catch (const ETarsel &) {
+  }
+  NombreCliente = c.Nombre;
+  RifCliente = c.Rif;
+  NitCliente = c.Nit;
+  DireccionCliente = c.Direccion;
+  TelefonoCliente = c.Telefono;
+  try {
+    AsignarVendedor(c.Vendedor);
+  } catch (const EAbort &) {
+  } catch (const ETarsel &) {
+  }
+}
+
 bool TVentas::AbrirTablaPropia(plat::Table *&t, const QString &carpeta, const char *nombre) {
   if (t == nullptr) {
     propias_.push_back(std::make_unique<plat::Table>());

@@ -208,6 +208,14 @@ class TVentas : public TDocumento, public TVentaDeLinea {
   bool GrabarItems();
   bool GrabarSeriales();
   bool GrabarLineasDetalle();
+  // The customer and seller written on a saved document's header row, read before the row moves.
+  struct TClienteDocumento {
+    QString Cliente, Nombre, Rif, Nit, Direccion, Telefono, Vendedor;
+  };
+  static TClienteDocumento LeerClienteDocumento(plat::Table &encabezado);
+  // Takes them on as a document loaded from that one does: the names as written, even when the
+  // customer or the seller is no longer on file.
+  void TomarClienteDocumento(const TClienteDocumento &c);
   // `t` opened as the table `nombre` of `carpeta` unless it is open already; a table the document
   // opens itself is its own and closes with it.
   bool AbrirTablaPropia(plat::Table *&t, const QString &carpeta, const char *nombre);
