@@ -23,6 +23,7 @@
 
 namespace {
 
+using tarsel_test::ImprimirEnPdf;
 using tarsel_test::SesionPrueba;
 using tarsel_test::TextoPdf;
 using tarsel_test::DatosMaestros;
@@ -33,10 +34,7 @@ class ImpresionCompras : public ::testing::Test {
     ASSERT_TRUE(datos.Valido());
     SesionPrueba(contexto, datos.Carpeta());
     contexto->RutaReportes = QDir(dir.path()).filePath("Reportes");
-    QDir().mkpath(QDir(dir.path()).filePath("pdf"));
-    InstalarLayoutsPredeterminados(contexto->RutaReportes, contexto->RutaDatos);
-    impresoras = std::make_unique<tarsel_test::ScopedEnv>(
-        "TARSEL_IMPRESORAS", QStringLiteral("PDF=pdf:%1/compra%n.pdf").arg(QDir(dir.path()).filePath("pdf")));
+    ImprimirEnPdf(QDir(dir.path()).filePath("pdf"), "compra", impresoras);
     datos.Sql("INSERT INTO \"TBPROVEE\" (\"Id\", \"Nombre\", \"Denominación fiscal\") VALUES "
               "('PR1', 'Distribuidora Andina', 'NA')");
     datos.Sql("INSERT INTO \"TBINVENT\" (\"Id\", \"Tipo\", \"Descripción\", \"Impuesto\", \"Costo actual\", "

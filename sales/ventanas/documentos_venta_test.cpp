@@ -33,6 +33,8 @@
 
 namespace {
 
+using tarsel_test::MaestrosImpresos;
+using tarsel_test::ImprimirEnPdf;
 using tarsel_test::SesionPrueba;
 using tarsel_test::TextoPdf;
 using tarsel_test::TInterfazVentasPrueba;
@@ -65,19 +67,8 @@ class DocumentosVenta : public ::testing::Test {
     ASSERT_TRUE(datos.Valido());
     SesionPrueba(contexto, datos.Carpeta());
     contexto->RutaReportes = QDir(dir.path()).filePath("Reportes");
-    AsignarDatoEmpresa("Nombre", "Comercial Los Andes C.A.");
-    QDir().mkpath(QDir(dir.path()).filePath("pdf"));
-    ASSERT_TRUE(InstalarLayoutsPredeterminados(contexto->RutaReportes, contexto->RutaDatos).Errores.isEmpty());
-    impresoras = std::make_unique<tarsel_test::ScopedEnv>(
-        "TARSEL_IMPRESORAS", QStringLiteral("PDF=pdf:%1/doc%n.pdf").arg(QDir(dir.path()).filePath("pdf")));
-    datos.Sql("INSERT INTO TBMONEDA (Id, Nombre, \"Factor cambio\", \"Moneda principal\") VALUES ('BS','Bolívar',1,1)");
-    datos.Sql("INSERT INTO TBCATEGO (Id, Nombre, \"Tipo comisión\") VALUES ('GEN','General','0')");
-    datos.Sql("INSERT INTO TBVENDED (Id, Nombre) VALUES ('V1','Vendedor Uno')");
-    datos.Sql("INSERT INTO TBCLIENT (Id, Nombre, \"Denominación fiscal\", \"Tipo de precio\") VALUES "
-              "('C1','Ferretería El Tornillo','CN','1')");
-    datos.Sql("INSERT INTO TBINVENT (Id, Tipo, \"Categoría\", Moneda, \"Descripción\", \"Precio máximo\", \"Costo actual\", "
-              "Impuesto, Cantidad, \"Existencia Deposito 1\") VALUES "
-              "('P1','P','GEN','BS','TORNILLO 3/8',10,4,16,100,100), ('P2','P','GEN','BS','TUERCA 3/8',2.5,1,16,100,100)");
+    ImprimirEnPdf(QDir(dir.path()).filePath("pdf"), "doc", impresoras);
+    MaestrosImpresos(datos);
   }
 
   template <class D>

@@ -40,6 +40,7 @@
 
 namespace {
 
+using tarsel_test::ImprimirEnPdf;
 using tarsel_test::Numero;
 using tarsel_test::Columna;
 using tarsel_test::SesionPrueba;
@@ -104,10 +105,7 @@ class FacturaVentaVentana : public ::testing::Test {
     plat::IniFile::Write(datos.Control(), "Cierre", "MT",
                          QStringLiteral("%1%2").arg(hoy.month(), 2, 10, QLatin1Char('0')).arg(hoy.year()));
     AsignarDatoEmpresa("Nombre", "Comercial Los Andes C.A.");
-    QDir().mkpath(QDir(dir.path()).filePath("pdf"));
-    ASSERT_TRUE(InstalarLayoutsPredeterminados(contexto->RutaReportes, carpeta).Errores.isEmpty());
-    impresoras = std::make_unique<tarsel_test::ScopedEnv>(
-        "TARSEL_IMPRESORAS", QStringLiteral("PDF=pdf:%1/venta%n.pdf").arg(QDir(dir.path()).filePath("pdf")));
+    ImprimirEnPdf(QDir(dir.path()).filePath("pdf"), "venta", impresoras);
     datos.Sql("INSERT INTO TBMONEDA (Id, Nombre, \"Factor cambio\", \"Moneda principal\") VALUES ('BS','Bolívar',1,1)");
     datos.Sql("INSERT INTO TBCATEGO (Id, Nombre, \"Tipo comisión\") VALUES ('GEN','General','0')");
     datos.Sql("INSERT INTO TBVENDED (Id, Nombre) VALUES ('V1','Vendedor Uno')");

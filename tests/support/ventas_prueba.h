@@ -6,9 +6,11 @@
 #include <QString>
 #include <array>
 
+#include "core/base/configuracion.h"
 #include "core/base/excepciones.h"
 #include "sales/ventas.h"
 #include "support/carpeta_prueba.h"
+#include "support/datos_maestros.h"
 
 namespace tarsel_test {
 
@@ -47,6 +49,21 @@ inline void MaestrosVentas(const QString &carpeta) {
   Fila(carpeta, "TBMONEDA", {{"Id", "BS"}, {"Nombre", "Bolívar"}, {"Factor cambio", 1.0}, {"Moneda principal", true}});
   Fila(carpeta, "TBCATEGO", {{"Id", "GEN"}, {"Nombre", "General"}, {"Tipo comisión", "0"}});
   Fila(carpeta, "TBVENDED", {{"Id", "V1"}, {"Nombre", "Vendedor Uno"}});
+}
+
+// What a printed sales document shows, written with SQL: the company "Comercial Los Andes C.A.",
+// the currency, category and seller, the customer C1 "Ferretería El Tornillo" and the products
+// P1 "TORNILLO 3/8" and P2 "TUERCA 3/8" at 16 % tax.
+inline void MaestrosImpresos(DatosMaestros &datos) {
+  AsignarDatoEmpresa("Nombre", "Comercial Los Andes C.A.");
+  datos.Sql("INSERT INTO TBMONEDA (Id, Nombre, \"Factor cambio\", \"Moneda principal\") VALUES ('BS','Bolívar',1,1)");
+  datos.Sql("INSERT INTO TBCATEGO (Id, Nombre, \"Tipo comisión\") VALUES ('GEN','General','0')");
+  datos.Sql("INSERT INTO TBVENDED (Id, Nombre) VALUES ('V1','Vendedor Uno')");
+  datos.Sql("INSERT INTO TBCLIENT (Id, Nombre, \"Denominación fiscal\", \"Tipo de precio\") VALUES "
+            "('C1','Ferretería El Tornillo','CN','1')");
+  datos.Sql("INSERT INTO TBINVENT (Id, Tipo, \"Categoría\", Moneda, \"Descripción\", \"Precio máximo\", \"Costo actual\", "
+            "Impuesto, Cantidad, \"Existencia Deposito 1\") VALUES "
+            "('P1','P','GEN','BS','TORNILLO 3/8',10,4,16,100,100), ('P2','P','GEN','BS','TUERCA 3/8',2.5,1,16,100,100)");
 }
 
 }  // namespace tarsel_test
