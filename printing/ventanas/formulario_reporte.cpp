@@ -841,21 +841,25 @@ void TFormularioReporte::Ejecutar(bool preliminar) {
     MostrarExcepcion(e);  // an hour that cannot be read: nothing runs
     return;
   }
-  rpt::Report &r = *reporte_;
-  int copias = 1;
-  auto marcar = [this](bool si) {
+  EjecutarReporte(*reporte_, configuracion_, preliminar, windowTitle(), MostrarPreliminar, [this](bool si) {
     ocupado_ = si;
     carpeta_->setEnabled(!si);
     if (orden_) orden_->setEnabled(!si);
-  };
-  if (!preliminar && !SeleccionarImpresora(r, configuracion_, kImprimirRangoPaginas, copias)) return;
-  marcar(true);
+  });
+}
+
+void EjecutarReporte(rpt::Report &r, const ConfiguracionImpresion &configuracion, bool preliminar, const QString &titulo,
+                     const std::function<void(rpt::Report &, const std::function<void()> &)> &mostrar,
+                     const std::function<void(bool)> &ocupado) {
+  int copias = 1;
+  if (!preliminar && !SeleccionarImpresora(r, configuracion, kImprimirRangoPaginas, copias)) return;
+  ocupado(true);
   try {
-    r.setTitle(windowTitle());
+    r.setTitle(titulo);
     if (preliminar) {
-      MostrarPreliminar(r, [this, &r] {
+      mostrar(r, [&configuracion, &r] {
         int n = 1;
-        ImprimirReporte(r, configuracion_, kImprimirRangoPaginas, n, false);
+        ImprimirReporte(r, configuracion, kImprimirRangoPaginas, n, false);
       });
     } else if (copias >= 1) {
       r.copies = copias;
@@ -865,7 +869,7 @@ void TFormularioReporte::Ejecutar(bool preliminar) {
   } catch (const std::exception &e) {
     MostrarMensajeFmt(1061, {QString::fromUtf8(e.what())});
   }
-  marcar(false);
+  ocupado(false);
 }
 
 void TFormularioReporte::PreviewClick() { Ejecutar(true); }

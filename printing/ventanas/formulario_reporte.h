@@ -39,6 +39,14 @@ void CerrarConMarco(QWidget *ventana);
 QVBoxLayout *CrearBotonesReporte(QWidget *ventana, const std::function<void()> &pantalla,
                                  const std::function<void()> &imprimir, const std::function<void()> &quitarFiltros);
 
+// Runs a loaded report titled `titulo`: a preview through `mostrar` (its print button prints the
+// pages the user picks) or a print on the printer and copies the user picks; a failed job shows
+// message 1061. `ocupado` hears true before the job and false after it; a cancelled printer
+// choice runs nothing.
+void EjecutarReporte(rpt::Report &r, const ConfiguracionImpresion &configuracion, bool preliminar, const QString &titulo,
+                     const std::function<void(rpt::Report &, const std::function<void()> &)> &mostrar,
+                     const std::function<void(bool)> &ocupado);
+
 class TFormularioReporte : public QWidget {
   Q_OBJECT
  public:

@@ -261,28 +261,10 @@ void TReportesCreadoUsuarioForm::CarpetaChange(int pagina) {
 void TReportesCreadoUsuarioForm::Ejecutar(bool preliminar) {
   if (ocupado_ || !CargarReporte()) return;
   AplicarFiltros();
-  rpt::Report &r = *reporte_;
-  int copias = 1;
-  if (!preliminar && !SeleccionarImpresora(r, configuracion_, kImprimirRangoPaginas, copias)) return;
-  ocupado_ = true;
-  carpeta_->setEnabled(false);
-  try {
-    r.setTitle(windowTitle());
-    if (preliminar) {
-      MostrarPreliminar(r, [this, &r] {
-        int n = 1;
-        ImprimirReporte(r, configuracion_, kImprimirRangoPaginas, n, false);
-      });
-    } else if (copias >= 1) {
-      r.copies = copias;
-      QString error;
-      if (!rpt::PrintReport(r, &error)) MostrarMensajeFmt(1061, {error});
-    }
-  } catch (const std::exception &e) {
-    MostrarMensajeFmt(1061, {QString::fromUtf8(e.what())});
-  }
-  carpeta_->setEnabled(true);
-  ocupado_ = false;
+  EjecutarReporte(*reporte_, configuracion_, preliminar, windowTitle(), MostrarPreliminar, [this](bool si) {
+    ocupado_ = si;
+    carpeta_->setEnabled(!si);
+  });
 }
 
 void TReportesCreadoUsuarioForm::PreviewClick() { Ejecutar(true); }
