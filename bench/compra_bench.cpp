@@ -172,15 +172,9 @@ BENCHMARK(RegistroDirecto)->Unit(benchmark::kMillisecond);
 int main(int argc, char **argv) {
   QCoreApplication app(argc, argv);
   FijarFormatoNumerico();  // the ratios are read by scripts: "." whatever the machine
-  benchmark::Initialize(&argc, argv);
-  QTemporaryDir dir;
-  Carpeta() = dir.path();
-  CrearDatos(Carpeta());
-  TInformeTiempos informe;
-  benchmark::RunSpecifiedBenchmarks(&informe);
-  const double documento = informe.tiempos["RegistroDocumento"];
-  const double directo = informe.tiempos["RegistroDirecto"];
+  auto tiempos = CorrerSobreDatos(argc, argv, Carpeta(), CrearDatos);
+  const double documento = tiempos["RegistroDocumento"];
+  const double directo = tiempos["RegistroDirecto"];
   if (directo > 0) std::printf("ratio: compra_registro %.2f\n", documento / directo);
-  plat::Database::Release(Carpeta());
   return 0;
 }

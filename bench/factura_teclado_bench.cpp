@@ -145,16 +145,10 @@ int main(int argc, char **argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
   FijarFormatoNumerico();  // the ratios are read by scripts: "." whatever the machine
-  benchmark::Initialize(&argc, argv);
-  QTemporaryDir dir;
-  Carpeta() = dir.path();
-  CrearDatos(Carpeta());
-  TInformeTiempos informe;
-  benchmark::RunSpecifiedBenchmarks(&informe);
-  const double ventana = informe.tiempos["CodigoYEnter"];
-  const double directo = informe.tiempos["LecturaDirecta"];
+  auto tiempos = CorrerSobreDatos(argc, argv, Carpeta(), CrearDatos);
+  const double ventana = tiempos["CodigoYEnter"];
+  const double directo = tiempos["LecturaDirecta"];
   if (directo > 0) std::printf("ratio: factura_teclado %.2f\n", ventana / directo);
   std::printf("factura_teclado: %.3f ms\n", ventana / 1000.0);
-  plat::Database::Release(Carpeta());
   return 0;
 }

@@ -2,55 +2,30 @@
 // against the report engine alone rendering the same layout over the same rows to PDF (no window,
 // no binder, no filter). Prints, after Google Benchmark's table:
 //   ratio: reporte_listado <window and binder time / engine time>   (target: at most 1.5)
-#include <QApplication>
 #include <QDir>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <chrono>
-#include <cstdio>
-#include <map>
 
+#include "bench/bench_reporte.h"
 #include "core/base/configuracion.h"
 #include "core/base/contexto.h"
-#include "core/base/formato_numerico.h"
 #include "core/base/textos.h"
 #include "core/datafiles/tablas_esquema.h"
-#include "core/widgets/impresoras.h"
 #include "platform/data/data.h"
 #include "platform/report/layoutfile.h"
 #include "platform/report/paint.h"
 #include "platform/report/render.h"
 #include "printing/campo_sistema.h"
-#include "printing/layouts_predeterminados.h"
 #include "printing/ventanas/formulario_reporte.h"
-#include "reports/ventanas/modulo_reportes.h"
 
 namespace {
 
+using bench_reporte::Carpeta;
+using bench_reporte::Segundos;
+
 constexpr int kClientes = 20000;
-
-std::map<std::string, double> &Segundos() {
-  static std::map<std::string, double> s;
-  return s;
-}
-
-class ImpresoraPdf : public TSistemaImpresoras {
- public:
-  QStringList Impresoras() override { return {QStringLiteral("PDF")}; }
-  QString Predeterminada() override { return QStringLiteral("PDF"); }
-  bool DialogoImpresion(int &indice, int &copias, bool, int &, int &) override {
-    indice = 0;
-    copias = 1;
-    return true;
-  }
-};
-
-QString &Carpeta() {
-  static QString c;
-  return c;
-}
 
 void Preparar() {
   const QString datos = QDir(Carpeta()).filePath("Datos");
@@ -122,26 +97,4 @@ BENCHMARK(Motor)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 
-int main(int argc, char **argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  FijarFormatoNumerico();  // the ratio is read by scripts: "." whatever the machine
-  QTemporaryDir dir;
-  Carpeta() = dir.path();
-  TContextoInstalado contexto;
-  contexto->RutaDatos = dir.filePath("Datos");
-  contexto->RutaReportes = dir.filePath("Reportes");
-  Preparar();
-  InstalarLayoutsPredeterminados(contexto->RutaReportes, contexto->RutaDatos);
-  ImpresoraPdf impresoras;
-  FijarSistemaImpresoras(&impresoras);
-  RegistrarReportes();
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  FijarSistemaImpresoras(nullptr);
-  auto &s = Segundos();
-  if (s.count("ventana") && s.count("motor") && s["motor"] > 0)
-    std::printf("ratio: reporte_listado %.2f\n", s["ventana"] / s["motor"]);
-  return 0;
-}
+int main(int argc, char **argv) { return bench_reporte::Ejecutar(argc, argv, Preparar, "reporte_listado"); }

@@ -112,15 +112,9 @@ int main(int argc, char **argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
   FijarFormatoNumerico();  // the ratios are read by scripts: "." whatever the machine
-  benchmark::Initialize(&argc, argv);
-  QTemporaryDir dir;
-  Carpeta() = dir.path();
-  CrearTabla(Carpeta());
-  TInformeTiempos informe;
-  benchmark::RunSpecifiedBenchmarks(&informe);
-  const double consulta = informe.tiempos["Consulta"];
-  const double directo = informe.tiempos["SqlDirecto"];
+  auto tiempos = CorrerSobreDatos(argc, argv, Carpeta(), CrearTabla);
+  const double consulta = tiempos["Consulta"];
+  const double directo = tiempos["SqlDirecto"];
   if (directo > 0) std::printf("ratio: lookup %.2f\n", consulta / directo);
-  plat::Database::Release(Carpeta());
   return 0;
 }

@@ -258,18 +258,12 @@ BENCHMARK(LecturaDirecta)->Unit(benchmark::kMicrosecond);
 int main(int argc, char **argv) {
   QCoreApplication app(argc, argv);
   FijarFormatoNumerico();  // the ratios are read by scripts: "." whatever the machine
-  benchmark::Initialize(&argc, argv);
-  QTemporaryDir dir;
-  Carpeta() = dir.path();
-  CrearDatos(Carpeta());
-  TInformeTiempos informe;
-  benchmark::RunSpecifiedBenchmarks(&informe);
-  const double linea = informe.tiempos["LineaPorCodigo"];
-  const double directo = informe.tiempos["LecturaDirecta"];
+  auto tiempos = CorrerSobreDatos(argc, argv, Carpeta(), CrearDatos);
+  const double linea = tiempos["LineaPorCodigo"];
+  const double directo = tiempos["LecturaDirecta"];
   if (directo > 0) std::printf("ratio: venta_linea %.2f\n", linea / directo);
-  const double factura = informe.tiempos["RegistroFactura/iterations:20"];
-  const double filas = informe.tiempos["RegistroDirecto/iterations:20"];
+  const double factura = tiempos["RegistroFactura/iterations:20"];
+  const double filas = tiempos["RegistroDirecto/iterations:20"];
   if (filas > 0) std::printf("ratio: venta_registro %.2f\n", factura / filas);
-  plat::Database::Release(Carpeta());
   return 0;
 }

@@ -24,9 +24,14 @@
 #include "purchases/compras.h"
 #include "support/datos_maestros.h"
 #include "support/fixtures.h"
+#include "support/carpeta_prueba.h"
 
 namespace {
 
+using tarsel_test::Numero;
+using tarsel_test::Columna;
+using tarsel_test::Fila;
+using tarsel_test::SesionPrueba;
 using tarsel_test::DatosMaestros;
 
 class TInterfazPrueba : public TInterfazCompras {
@@ -84,20 +89,6 @@ class TDevolucionPrueba : public TCompras {
   }
 };
 
-double Numero(const QString &carpeta, const QString &sql) {
-  QSqlQuery q(plat::Database::Connection(carpeta));
-  return q.exec(sql) && q.next() ? q.value(0).toDouble() : -1;
-}
-
-void Fila(const QString &carpeta, const QString &tabla, const QVariantMap &campos) {
-  plat::Table t;
-  ASSERT_TRUE(AbrirTabla(t, carpeta, tabla, QString()));
-  t.append();
-  for (auto it = campos.begin(); it != campos.end(); ++it) t.field(NombreCampoAlmacenado(it.key())).setValue(it.value());
-  t.post();
-  t.close();
-}
-
 int Registrar(TCompras &c) {
   try {
     return c.Registrar() ? 0 : -2;
@@ -153,10 +144,7 @@ class Compras : public ::testing::Test {
   void SetUp() override {
     ASSERT_TRUE(datos.Valido());
     carpeta = datos.Carpeta();
-    contexto->RutaDatos = carpeta;
-    contexto->PausaReintentoMs = 2;
-    contexto->FuenteCodigoUsuario = [] { return QStringLiteral("ANA"); };
-    contexto->FuenteNombreUsuario = [] { return QStringLiteral("Ana"); };
+    SesionPrueba(contexto, carpeta);
     PrepararDatos(carpeta);
   }
 
@@ -177,13 +165,7 @@ class Compras : public ::testing::Test {
     return l;
   }
   double Num(const QString &sql) const { return Numero(carpeta, sql); }
-  QStringList Col(const QString &sql) const {
-    QSqlQuery q(plat::Database::Connection(carpeta));
-    QStringList r;
-    if (q.exec(sql))
-      while (q.next()) r << q.value(0).toString();
-    return r;
-  }
+  QStringList Col(const QString &sql) const { return Columna(carpeta, sql); }
   double Producto(const char *campo, const char *id = "P1") const {
     return Num(QStringLiteral("SELECT \"%1\" FROM TBINVENT WHERE Id = '%2'")
                    .arg(NombreCampoAlmacenado(QString::fromUtf8(campo)), QString::fromUtf8(id)));

@@ -19,9 +19,14 @@
 #include "purchases/orden_compra.h"
 #include "support/datos_maestros.h"
 #include "support/fixtures.h"
+#include "support/carpeta_prueba.h"
 
 namespace {
 
+using tarsel_test::Numero;
+using tarsel_test::Columna;
+using tarsel_test::Fila;
+using tarsel_test::SesionPrueba;
 using tarsel_test::DatosMaestros;
 
 class TInterfazDocumentos : public TInterfazCompras {
@@ -36,15 +41,6 @@ class TInterfazDocumentos : public TInterfazCompras {
   bool CambiarCosto(TCambioCosto &) override { return false; }
   QList<int> Avisos;
 };
-
-void Fila(const QString &carpeta, const QString &tabla, const QVariantMap &campos) {
-  plat::Table t;
-  ASSERT_TRUE(AbrirTabla(t, carpeta, tabla, QString()));
-  t.append();
-  for (auto it = campos.begin(); it != campos.end(); ++it) t.field(NombreCampoAlmacenado(it.key())).setValue(it.value());
-  t.post();
-  t.close();
-}
 
 void PrepararDatos(const QString &carpeta) {
   Fila(carpeta, "TBMONEDA", {{"Id", "BS"}, {"Nombre", "Bolívar"}, {"Factor cambio", 1.0}, {"Moneda principal", true}});
@@ -123,10 +119,7 @@ class DocumentosCompra : public ::testing::Test {
   void SetUp() override {
     ASSERT_TRUE(datos.Valido());
     carpeta = datos.Carpeta();
-    contexto->RutaDatos = carpeta;
-    contexto->PausaReintentoMs = 2;
-    contexto->FuenteCodigoUsuario = [] { return QStringLiteral("ANA"); };
-    contexto->FuenteNombreUsuario = [] { return QStringLiteral("Ana"); };
+    SesionPrueba(contexto, carpeta);
     PrepararDatos(carpeta);
   }
   template <class T>
@@ -146,17 +139,8 @@ class DocumentosCompra : public ::testing::Test {
     EXPECT_TRUE(Cargar(*d, numero, tipo));
     return d;
   }
-  double Num(const QString &sql) const {
-    QSqlQuery q(plat::Database::Connection(carpeta));
-    return q.exec(sql) && q.next() ? q.value(0).toDouble() : -1;
-  }
-  QStringList Col(const QString &sql) const {
-    QSqlQuery q(plat::Database::Connection(carpeta));
-    QStringList r;
-    if (q.exec(sql))
-      while (q.next()) r << q.value(0).toString();
-    return r;
-  }
+  double Num(const QString &sql) const { return Numero(carpeta, sql); }
+  QStringList Col(const QString &sql) const { return Columna(carpeta, sql); }
 
   DatosMaestros datos;
   QString carpeta;

@@ -12,9 +12,13 @@
 #include "core/base/tablas.h"
 #include "purchases/operaciones_inventario.h"
 #include "support/datos_maestros.h"
+#include "support/carpeta_prueba.h"
 
 namespace {
 
+using tarsel_test::Numero;
+using tarsel_test::Fila;
+using tarsel_test::SesionPrueba;
 using tarsel_test::DatosMaestros;
 
 // The person in front of the lines: the serials the test gives, nothing else.
@@ -35,24 +39,12 @@ class TInterfazPrueba : public TInterfazItem {
   QList<int> Avisos;
 };
 
-void Fila(const QString &carpeta, const QString &tabla, const QVariantMap &campos) {
-  plat::Table t;
-  ASSERT_TRUE(AbrirTabla(t, carpeta, tabla, QString()));
-  t.append();
-  for (auto it = campos.begin(); it != campos.end(); ++it) t.field(NombreCampoAlmacenado(it.key())).setValue(it.value());
-  t.post();
-  t.close();
-}
-
 class OperacionesInventario : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(datos.Valido());
     carpeta = datos.Carpeta();
-    contexto->RutaDatos = carpeta;
-    contexto->PausaReintentoMs = 2;
-    contexto->FuenteCodigoUsuario = [] { return QStringLiteral("ANA"); };
-    contexto->FuenteNombreUsuario = [] { return QStringLiteral("Ana"); };
+    SesionPrueba(contexto, carpeta);
     Producto("P1", {{"Costo actual", 12.345}, {"Cantidad", 10}, {"Existencia Deposito 1", 4},
                     {"Existencia Deposito 2", 6}});
     Producto("S1", {{"Costo actual", 50}, {"Serial", "T"}});
@@ -80,10 +72,7 @@ class OperacionesInventario : public ::testing::Test {
     l.AsignarCantidad(cantidad);
     return l;
   }
-  double Num(const QString &sql) const {
-    QSqlQuery q(plat::Database::Connection(carpeta));
-    return q.exec(sql) && q.next() ? q.value(0).toDouble() : -1;
-  }
+  double Num(const QString &sql) const { return Numero(carpeta, sql); }
   QString Txt(const QString &sql) const {
     QSqlQuery q(plat::Database::Connection(carpeta));
     return q.exec(sql) && q.next() ? q.value(0).toString() : QStringLiteral("<none>");

@@ -15,9 +15,11 @@
 #include "accounts/forma_pago.h"
 #include "support/datos_maestros.h"
 #include "support/fixtures.h"
+#include "support/carpeta_prueba.h"
 
 namespace {
 
+using tarsel_test::Numero;
 using tarsel_test::DatosMaestros;
 
 class ControlCaja : public ::testing::Test {
@@ -40,10 +42,7 @@ class ControlCaja : public ::testing::Test {
     caja.reset();
     plat::SetNowForTests(QDateTime());
   }
-  double Num(const QString &sql) const {
-    QSqlQuery q(plat::Database::Connection(carpeta));
-    return q.exec(sql) && q.next() ? q.value(0).toDouble() : -1;
-  }
+  double Num(const QString &sql) const { return Numero(carpeta, sql); }
   int Opc() const { return static_cast<int>(Num("SELECT OPC FROM TBCONTAD")); }
   int Filas() const { return static_cast<int>(Num("SELECT COUNT(*) FROM TRCAJDIA")); }
   // The payment as the dialog in its cash-register layout gives it, or a cancel.

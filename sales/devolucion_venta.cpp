@@ -11,15 +11,13 @@
 #include "core/base/tablas.h"
 #include "core/base/textos.h"
 #include "platform/inifile.h"
+#include "sales/pago_documento.h"
 
 namespace {
 
 long double L(double x) { return static_cast<long double>(x); }
 
 bool EsFactura(TTransacciones t) { return t == FCN || t == FCR; }
-
-// A negative amount of 0 is stored as 0, never as -0.
-double Negado(double x) { return x == 0 ? 0.0 : -x; }
 
 }  // namespace
 
@@ -35,20 +33,10 @@ TDevolucionVenta::TDevolucionVenta(QObject *owner) : TVentas(owner) {
 
 bool TDevolucionVenta::AbrirTablas(const QString &carpeta) {
   if (!TVentas::AbrirTablas(carpeta)) return false;
-  auto abrir = [&](plat::Table *&t, const char *nombre) {
-    if (t == nullptr) {
-      propias_.push_back(std::make_unique<plat::Table>());
-      t = propias_.back().get();
-    }
-    return t->isOpen() || AbrirTabla(*t, carpeta, QString::fromUtf8(nombre), QString());
-  };
-  if (!abrir(TablaCajaDia, "TRCAJDIA") || !abrir(TablaLibroISV, "TRLIBROS") || !abrir(TablaCXC, "TRCXC")) return false;
-  bool ok = false;
-  const int copias = plat::IniFile::Read(QDir(carpeta).filePath(QStringLiteral("control.ini")),
-                                         QString::fromUtf8("Configuración"), QStringLiteral("Copias_DevolV"))
-                         .trimmed()
-                         .toInt(&ok);
-  Copias = ok ? copias : 1;
+  if (!AbrirTablaPropia(TablaCajaDia, carpeta, "TRCAJDIA") || !AbrirTablaPropia(TablaLibroISV, carpeta, "TRLIBROS") ||
+      !AbrirTablaPropia(TablaCXC, carpeta, "TRCXC"))
+    return false;
+  Copias = CopiasConfiguradas(carpeta, QStringLiteral("Copias_DevolV"));
   return true;
 }
 
@@ -112,9 +100,7 @@ void TDevolucionVenta::CargarDocumento(const QString &numero, TTransacciones tip
   }
   if (!BuscarClavePrimaria(encabezados, {numero, nombreTipo})) throw ETarsel(TextoMensaje(1027), 1027);
   plat::Table &e = *encabezados;
-  const QString cliente = TextoCampo(e, "Cliente"), nombre = TextoCampo(e, "Nombre Cliente"),
-                rif = TextoCampo(e, "R.I.F."), nit = TextoCampo(e, "N.I.T."), direccion = TextoCampo(e, "Dirección"),
-                telefono = TextoCampo(e, "Teléfono"), vendedor = TextoCampo(e, "Vendedor");
+  const TClienteDocumento cliente = LeerClienteDocumento(e);
   TPagoOrigen pago;
   pago.TotalItems = RealCampo(e, "Total Items");
   pago.Flete = RealCampo(e, "Flete");
@@ -141,23 +127,9 @@ void TDevolucionVenta::CargarDocumento(const QString &numero, TTransacciones tip
   Estado = etCargando;
   TVentas::NuevoDocumento();
   DocumentosOrigen.clear();
-  try {
-    AsignarCliente(cliente);
-  } catch (const EAbort &) {
-  } catch (const ETarsel &) {
-  }
-  NombreCliente = nombre;
-  RifCliente = rif;
-  NitCliente = nit;
-  DireccionCliente = direccion;
-  TelefonoCliente = telefono;
+  TomarClienteDocumento(cliente);
   PorcRetencion = retencion;
   PagoOrigen = pago;
-  try {
-    AsignarVendedor(vendedor);
-  } catch (const EAbort &) {
-  } catch (const ETarsel &) {
-  }
   const int indice = AgregarOrigen(numero, tipo);
   CargarLineas(*lineas, numero, tipo, indice);
   OrigenCargado = filas > 0;
@@ -246,18 +218,7 @@ bool TDevolucionVenta::Registrar() {
   // Goods back are never left pending.
   Pendiente = false;
   ProrratearOrigen();
-  if (!Validar()) {
-    Estado = etInactivo;
-    throw ETarsel(TextoMensaje(1039), 1039);
-  }
-  TFormaPagoVenta pago;
-  PrepararFormaPago(pago);
-  if (DialogoFormaPago) {
-    if (!DialogoFormaPago(pago) || !pago.Aceptado) return false;
-  } else {
-    pago.Registrar();
-  }
-  TomarFormaPago(pago);
+  if (!AceptarFormaPago(*this)) return false;
   return TVentas::Registrar();
 }
 
@@ -283,67 +244,12 @@ QList<TDocumento::TPaso> TDevolucionVenta::PasosAdicionales() {
 }
 
 bool TDevolucionVenta::GrabarCajaDiaria() {
-  plat::Table &t = *TablaCajaDia;
-  if (!AgregarRegistro(t)) return false;
-  auto s = [&](const char *c, const QString &v) { CampoTabla(t, c).setString(v); };
-  auto f = [&](const char *c, double v) { CampoTabla(t, c).setFloat(v); };
-  const double sinImpuesto = TotalFacturaSinImpuesto();
-  const double total = TotalOperacion();
-  const double impuesto = static_cast<double>(L(total) - sinImpuesto);
-  const long double k = CocienteSeguro(impuesto, sinImpuesto) + 1.0L;
-  s("Documento", Numero);
-  s("Tipo documento", NombreTransaccion(DEV));
-  s("Sub Sistema", NombreSubSistema(VTA));
-  s("Sub identificador", IDCliente);
-  s("Tipo movimiento", QStringLiteral("S"));
-  CampoTabla(t, "Fecha").setDate(Emision.date());
-  CampoTabla(t, "Hora").setTime(Hora.time());
-  f("Monto Sin Impuesto", sinImpuesto);
-  f("Impuesto", impuesto);
-  f("Monto Total", total);
-  f("Contado sin Impuesto", static_cast<double>(L(Contado()) / k));
-  f("Crédito sin Impuesto", static_cast<double>(L(FormaPago.Credito) / k));
-  s("Vendedor", IDVendedor);
-  f("Contado", Contado());
-  f("Crédito", FormaPago.Credito);
-  f("Retención", FormaPago.Retencion);
-  f("Efectivo", FormaPago.Efectivo);
-  f("Cheque", FormaPago.Cheque);
-  f("Tarjeta", FormaPago.Tarjeta);
-  s("Cheque Número", FormaPago.NumeroCheque);
-  s("Tarjeta Código", FormaPago.TipoTarjeta);
-  s("Tarjeta Número", FormaPago.NumeroTarjeta);
-  MarcarAuditoria(t);
-  return GrabarRegistro(t);
+  return GrabarFilaCaja(*TablaCajaDia, DEV, QStringLiteral("S"), FormaPago.Retencion);
 }
 
 bool TDevolucionVenta::GrabarLibroFiscal() {
   if (DocumentosOrigen.isEmpty() || !EsFactura(DocumentosOrigen.first().Tipo)) return true;
-  plat::Table &t = *TablaLibroISV;
-  if (!AgregarRegistro(t)) return false;
-  auto s = [&](const char *c, const QString &v) { CampoTabla(t, c).setString(v); };
-  auto f = [&](const char *c, double v) { CampoTabla(t, c).setFloat(Negado(v)); };
-  s("Documento", Numero);
-  s("Tipo documento", NombreTransaccion(DEV));
-  s("Sub sistema", NombreSubSistema(VTA));
-  CampoTabla(t, "Fecha").setDate(Emision.date());
-  s("Id", IDCliente);
-  s("Nombre", NombreCliente);
-  s("R.I.F.", RifCliente);
-  s("N.I.T.", NitCliente);
-  f("Total con impuesto", TotalOperacion());
-  f("Total sin impuesto", TotalFacturaSinImpuesto());
-  if (OpcionesCliente.Contiene(ocContribuyente)) {
-    s("Tipo impuesto", QStringLiteral("CN"));
-    f("Base imp. contribuyente", BaseImponible());
-    f("Impuesto contribuyente", ImpuestoFiscal());
-  } else if (OpcionesCliente.Contiene(ocNoContribuyente) || OpcionesCliente.Contiene(ocExento)) {
-    s("Tipo impuesto", OpcionesCliente.Contiene(ocExento) ? QStringLiteral("EX") : QStringLiteral("NC"));
-    f("Base imp. no contrib.", BaseImponible());
-    f("Impuesto no contrib.", ImpuestoFiscal());
-  }
-  MarcarAuditoria(t);
-  return GrabarRegistro(t);
+  return GrabarFilaLibroFiscal(*TablaLibroISV, DEV, true);
 }
 
 bool TDevolucionVenta::GrabarCuentaPorCobrar() {

@@ -99,7 +99,4 @@ class TDevolucionVenta : public TVentas {
   bool GrabarCajaDiaria();
   bool GrabarLibroFiscal();
   bool GrabarCuentaPorCobrar();
-
- private:
-  std::vector<std::unique_ptr<plat::Table>> propias_;
 };

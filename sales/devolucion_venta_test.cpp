@@ -22,58 +22,21 @@
 #include "sales/factura_venta.h"
 #include "support/datos_maestros.h"
 #include "support/fixtures.h"
+#include "support/ventas_prueba.h"
 
 namespace {
 
+using tarsel_test::Numero;
+using tarsel_test::Columna;
+using tarsel_test::Fila;
+using tarsel_test::MaestrosVentas;
+using tarsel_test::Registrar;
+using tarsel_test::SesionPrueba;
+using tarsel_test::TInterfazVentasPrueba;
 using tarsel_test::DatosMaestros;
 
-class TInterfazPrueba : public TInterfazVentas {
- public:
-  void Sonido(TSonidoItem) override {}
-  bool VerificarFactorCambio(plat::Table *) override { return true; }
-  bool SeleccionarDeposito(const std::array<double, 6> &, int, int &) override { return false; }
-  bool CapturarSeriales(TDatosSeriales &) override { return false; }
-  bool CapturarSerialesCompuesto(TInventarioItem &) override { return false; }
-  bool BuscarProducto(plat::Table *, const QString &, const QString &, bool, QString &) override { return false; }
-  void Avisar(const ETarsel &aviso) override { Avisos << aviso.Numero(); }
-  bool AutorizarCliente() override { return true; }
-  QList<int> Avisos;
-};
-
-void Fila(const QString &carpeta, const QString &tabla, const QVariantMap &campos) {
-  plat::Table t;
-  ASSERT_TRUE(AbrirTabla(t, carpeta, tabla, QString()));
-  t.append();
-  for (auto it = campos.begin(); it != campos.end(); ++it) t.field(NombreCampoAlmacenado(it.key())).setValue(it.value());
-  t.post();
-  t.close();
-}
-
-QStringList Columna(const QString &carpeta, const QString &sql) {
-  QSqlQuery q(plat::Database::Connection(carpeta));
-  QStringList r;
-  if (q.exec(sql))
-    while (q.next()) r << q.value(0).toString();
-  return r;
-}
-
-double Numero(const QString &carpeta, const QString &sql) {
-  QSqlQuery q(plat::Database::Connection(carpeta));
-  return q.exec(sql) && q.next() ? q.value(0).toDouble() : -1;
-}
-
-int Registrar(TVentas &v) {
-  try {
-    return v.Registrar() ? 0 : -2;
-  } catch (const ETarsel &e) {
-    return e.Numero();
-  }
-}
-
 void Maestros(const QString &carpeta) {
-  Fila(carpeta, "TBMONEDA", {{"Id", "BS"}, {"Nombre", "Bolívar"}, {"Factor cambio", 1.0}, {"Moneda principal", true}});
-  Fila(carpeta, "TBCATEGO", {{"Id", "GEN"}, {"Nombre", "General"}, {"Tipo comisión", "0"}});
-  Fila(carpeta, "TBVENDED", {{"Id", "V1"}, {"Nombre", "Vendedor Uno"}});
+  MaestrosVentas(carpeta);
   Fila(carpeta, "TBCLIENT", {{"Id", "CN1"}, {"Nombre", "Ferretería Uno"}, {"R.I.F.", "J-1"},
                              {"Denominación fiscal", "CN"}, {"Tipo de precio", "1"}});
   Fila(carpeta, "TBCLIENT", {{"Id", "NC1"}, {"Nombre", "Cliente Crédito"}, {"Denominación fiscal", "NC"},
@@ -89,10 +52,7 @@ class DevolucionVenta : public ::testing::Test {
   void SetUp() override {
     ASSERT_TRUE(datos.Valido());
     carpeta = datos.Carpeta();
-    contexto->RutaDatos = carpeta;
-    contexto->PausaReintentoMs = 2;
-    contexto->FuenteCodigoUsuario = [] { return QStringLiteral("ANA"); };
-    contexto->FuenteNombreUsuario = [] { return QStringLiteral("Ana"); };
+    SesionPrueba(contexto, carpeta);
     Maestros(carpeta);
   }
 
@@ -136,7 +96,7 @@ class DevolucionVenta : public ::testing::Test {
   DatosMaestros datos;
   QString carpeta;
   TContextoInstalado contexto;
-  TInterfazPrueba interfaz;
+  TInterfazVentasPrueba interfaz;
 };
 
 // Two returns of one line of 5 (2, then 3): the returned quantity adds up, the line and the
@@ -215,7 +175,7 @@ TEST(HijoDevolucion, UnaMas) {
   TContextoInstalado contexto;
   contexto->RutaDatos = carpeta;
   contexto->PausaReintentoMs = 2;
-  TInterfazPrueba interfaz;
+  TInterfazVentasPrueba interfaz;
   TDevolucionVenta d;
   d.Interfaz = &interfaz;
   ASSERT_TRUE(d.AbrirTablas(carpeta));

@@ -11,6 +11,7 @@
 #include "core/devices/dispositivos.h"
 #include "platform/clock.h"
 #include "platform/inifile.h"
+#include "sales/pago_documento.h"
 
 namespace {
 
@@ -39,19 +40,10 @@ TFacturaVenta::TFacturaVenta(QObject *owner) : TVentas(owner) {
 
 bool TFacturaVenta::AbrirTablas(const QString &carpeta) {
   if (!TVentas::AbrirTablas(carpeta)) return false;
-  auto abrir = [&](plat::Table *&t, const char *nombre) {
-    if (t == nullptr) {
-      propias_.push_back(std::make_unique<plat::Table>());
-      t = propias_.back().get();
-    }
-    return t->isOpen() || AbrirTabla(*t, carpeta, QString::fromUtf8(nombre), QString());
-  };
-  if (!abrir(TablaCajaDia, "TRCAJDIA") || !abrir(TablaLibroISV, "TRLIBROS") || !abrir(TablaCXC, "TRCXC")) return false;
-  bool ok = false;
-  const int copias = plat::IniFile::Read(Control(carpeta), QStringLiteral("Configuración"), QStringLiteral("Copias_FacturaV"))
-                         .trimmed()
-                         .toInt(&ok);
-  Copias = ok ? copias : 1;
+  if (!AbrirTablaPropia(TablaCajaDia, carpeta, "TRCAJDIA") || !AbrirTablaPropia(TablaLibroISV, carpeta, "TRLIBROS") ||
+      !AbrirTablaPropia(TablaCXC, carpeta, "TRCXC"))
+    return false;
+  Copias = CopiasConfiguradas(carpeta, QStringLiteral("Copias_FacturaV"));
   return true;
 }
 
@@ -173,18 +165,7 @@ void TFacturaVenta::AjustarPagoAlTotal() {
 
 bool TFacturaVenta::Registrar() {
   if (Pendiente) return TVentas::Registrar();
-  if (!Validar()) {
-    Estado = etInactivo;
-    throw ETarsel(TextoMensaje(1039), 1039);
-  }
-  TFormaPagoVenta pago;
-  PrepararFormaPago(pago);
-  if (DialogoFormaPago) {
-    if (!DialogoFormaPago(pago) || !pago.Aceptado) return false;
-  } else {
-    pago.Registrar();
-  }
-  TomarFormaPago(pago);
+  if (!AceptarFormaPago(*this)) return false;
   if (Gaveta) Gaveta();
   return TVentas::Registrar();
 }
@@ -222,72 +203,13 @@ QList<TDocumento::TPaso> TFacturaVenta::PasosAdicionales() {
 
 bool TFacturaVenta::GrabarCajaDiaria() {
   if (Pendiente) return true;
-  plat::Table &t = *TablaCajaDia;
-  if (!AgregarRegistro(t)) return false;
-  auto s = [&](const char *c, const QString &v) { CampoTabla(t, c).setString(v); };
-  auto f = [&](const char *c, double v) { CampoTabla(t, c).setFloat(v); };
-  const double sinImpuesto = TotalFacturaSinImpuesto();
-  const double total = TotalOperacion();
-  const double impuesto = static_cast<double>(L(total) - sinImpuesto);
-  // k = tax / net + 1; a document without a net part has no tax to take out.
-  const long double k = CocienteSeguro(impuesto, sinImpuesto) + 1.0L;
-  s("Documento", Numero);
-  s("Tipo documento", NombreTransaccion(TipoDocumento()));
-  s("Sub Sistema", NombreSubSistema(VTA));
-  s("Sub identificador", IDCliente);
-  s("Tipo movimiento", QStringLiteral("E"));
-  CampoTabla(t, "Fecha").setDate(Emision.date());
-  CampoTabla(t, "Hora").setTime(Hora.time());
-  f("Monto Sin Impuesto", sinImpuesto);
-  f("Impuesto", impuesto);
-  f("Monto Total", total);
-  f("Contado sin Impuesto", static_cast<double>(L(Contado()) / k));
-  f("Crédito sin Impuesto", static_cast<double>(L(FormaPago.Credito) / k));
-  s("Vendedor", IDVendedor);
-  if (ImprimirRecibo) {
-    s("Número recibo", NumeroRecibo);
-    s("Concepto", TextoMensaje(303));
-  }
-  f("Contado", Contado());
-  f("Crédito", FormaPago.Credito);
-  f("Retención", Retencion());
-  f("Efectivo", FormaPago.Efectivo);
-  f("Cheque", FormaPago.Cheque);
-  f("Tarjeta", FormaPago.Tarjeta);
-  s("Cheque Número", FormaPago.NumeroCheque);
-  s("Tarjeta Código", FormaPago.TipoTarjeta);
-  s("Tarjeta Número", FormaPago.NumeroTarjeta);
-  MarcarAuditoria(t);
-  return GrabarRegistro(t);
+  return GrabarFilaCaja(*TablaCajaDia, TipoDocumento(), QStringLiteral("E"), Retencion(),
+                        ImprimirRecibo ? std::optional<QString>(NumeroRecibo) : std::nullopt);
 }
 
 bool TFacturaVenta::GrabarLibroFiscal() {
   if (Pendiente) return true;
-  plat::Table &t = *TablaLibroISV;
-  if (!AgregarRegistro(t)) return false;
-  auto s = [&](const char *c, const QString &v) { CampoTabla(t, c).setString(v); };
-  auto f = [&](const char *c, double v) { CampoTabla(t, c).setFloat(v); };
-  s("Documento", Numero);
-  s("Tipo documento", NombreTransaccion(TipoDocumento()));
-  s("Sub sistema", NombreSubSistema(VTA));
-  CampoTabla(t, "Fecha").setDate(Emision.date());
-  s("Id", IDCliente);
-  s("Nombre", NombreCliente);
-  s("R.I.F.", RifCliente);
-  s("N.I.T.", NitCliente);
-  f("Total con impuesto", TotalOperacion());
-  f("Total sin impuesto", TotalFacturaSinImpuesto());
-  if (OpcionesCliente.Contiene(ocContribuyente)) {
-    s("Tipo impuesto", QStringLiteral("CN"));
-    f("Base imp. contribuyente", BaseImponible());
-    f("Impuesto contribuyente", ImpuestoFiscal());
-  } else if (OpcionesCliente.Contiene(ocNoContribuyente) || OpcionesCliente.Contiene(ocExento)) {
-    s("Tipo impuesto", OpcionesCliente.Contiene(ocExento) ? QStringLiteral("EX") : QStringLiteral("NC"));
-    f("Base imp. no contrib.", BaseImponible());
-    f("Impuesto no contrib.", ImpuestoFiscal());
-  }
-  MarcarAuditoria(t);
-  return GrabarRegistro(t);
+  return GrabarFilaLibroFiscal(*TablaLibroISV, TipoDocumento(), false);
 }
 
 bool TFacturaVenta::GrabarCuentaPorCobrar() {
@@ -496,12 +418,7 @@ bool TFacturaVenta::CargarDocumento(const QString &numero, TTransacciones tipo) 
         !BuscarClavePrimaria(bloqueo.get(), {numero, nombreTipo}) || !EditarRegistro(*bloqueo))
       throw ETarsel(TextoMensaje(1037), 1037);
   }
-  struct TEncabezado {
-    QString Cliente, Nombre, Rif, Nit, Direccion, Telefono, Vendedor;
-  } e{TextoCampo(*encabezados, "Cliente"),  TextoCampo(*encabezados, "Nombre Cliente"),
-      TextoCampo(*encabezados, "R.I.F."),   TextoCampo(*encabezados, "N.I.T."),
-      TextoCampo(*encabezados, "Dirección"), TextoCampo(*encabezados, "Teléfono"),
-      TextoCampo(*encabezados, "Vendedor")};
+  const TClienteDocumento e = LeerClienteDocumento(*encabezados);
   const bool mismoCliente = !IDCliente.isEmpty() && IDCliente == e.Cliente;
   bool reemplazar = propia || (tipo != PLT && !mismoCliente);
   if (tipo == NET)
@@ -513,21 +430,7 @@ bool TFacturaVenta::CargarDocumento(const QString &numero, TTransacciones tipo) 
     NuevoDocumento();
     Estado = antes;
     DocumentosOrigen.clear();
-    try {
-      AsignarCliente(e.Cliente);
-    } catch (const EAbort &) {
-    } catch (const ETarsel &) {
-    }
-    NombreCliente = e.Nombre;
-    RifCliente = e.Rif;
-    NitCliente = e.Nit;
-    DireccionCliente = e.Direccion;
-    TelefonoCliente = e.Telefono;
-    try {
-      AsignarVendedor(e.Vendedor);
-    } catch (const EAbort &) {
-    } catch (const ETarsel &) {
-    }
+    TomarClienteDocumento(e);
   } else if (tipo == PVT || tipo == NET) {
     // Only the lines that came from a document of the same kind (and typed ones, with a note)
     // stay beside the loaded one.

@@ -95,7 +95,6 @@ class TFacturaVenta : public TVentas {
  private:
   void LiberarPendiente();
   void AjustarPagoAlTotal();
-  std::vector<std::unique_ptr<plat::Table>> propias_;
   std::unique_ptr<plat::Table> bloqueoPendiente_;
 };
 

@@ -16,53 +16,26 @@
 #include "sales/registro_nota_entrega.h"
 #include "support/datos_maestros.h"
 #include "support/fixtures.h"
+#include "support/ventas_prueba.h"
 
 namespace {
 
+using tarsel_test::Numero;
+using tarsel_test::Columna;
+using tarsel_test::Fila;
+using tarsel_test::MaestrosVentas;
+using tarsel_test::Registrar;
+using tarsel_test::SesionPrueba;
+using tarsel_test::TInterfazVentasPrueba;
 using tarsel_test::DatosMaestros;
-
-class TInterfazPrueba : public TInterfazVentas {
- public:
-  void Sonido(TSonidoItem) override {}
-  bool VerificarFactorCambio(plat::Table *) override { return true; }
-  bool SeleccionarDeposito(const std::array<double, 6> &, int, int &) override { return false; }
-  bool CapturarSeriales(TDatosSeriales &) override { return false; }
-  bool CapturarSerialesCompuesto(TInventarioItem &) override { return false; }
-  bool BuscarProducto(plat::Table *, const QString &, const QString &, bool, QString &) override { return false; }
-  void Avisar(const ETarsel &aviso) override { Avisos << aviso.Numero(); }
-  bool AutorizarCliente() override { return true; }
-  QList<int> Avisos;
-};
-
-void Fila(const QString &carpeta, const QString &tabla, const QVariantMap &campos) {
-  plat::Table t;
-  ASSERT_TRUE(AbrirTabla(t, carpeta, tabla, QString()));
-  t.append();
-  for (auto it = campos.begin(); it != campos.end(); ++it) t.field(NombreCampoAlmacenado(it.key())).setValue(it.value());
-  t.post();
-  t.close();
-}
-
-int Registrar(TVentas &v) {
-  try {
-    return v.Registrar() ? 0 : -2;
-  } catch (const ETarsel &e) {
-    return e.Numero();
-  }
-}
 
 class NotaEntregaVenta : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(datos.Valido());
     carpeta = datos.Carpeta();
-    contexto->RutaDatos = carpeta;
-    contexto->PausaReintentoMs = 2;
-    contexto->FuenteCodigoUsuario = [] { return QStringLiteral("ANA"); };
-    contexto->FuenteNombreUsuario = [] { return QStringLiteral("Ana"); };
-    Fila(carpeta, "TBMONEDA", {{"Id", "BS"}, {"Nombre", "Bolívar"}, {"Factor cambio", 1.0}, {"Moneda principal", true}});
-    Fila(carpeta, "TBCATEGO", {{"Id", "GEN"}, {"Nombre", "General"}, {"Tipo comisión", "0"}});
-    Fila(carpeta, "TBVENDED", {{"Id", "V1"}, {"Nombre", "Vendedor Uno"}});
+    SesionPrueba(contexto, carpeta);
+    MaestrosVentas(carpeta);
     Fila(carpeta, "TBCLIENT", {{"Id", "CN1"}, {"Nombre", "Ferretería Uno"}, {"Denominación fiscal", "CN"},
                                {"Tipo de precio", "1"}});
     Fila(carpeta, "TBINVENT", {{"Id", "P1"}, {"Tipo", "P"}, {"Categoría", "GEN"}, {"Moneda", "BS"},
@@ -89,22 +62,13 @@ class NotaEntregaVenta : public ::testing::Test {
     l.AsignarCantidad(cantidad);
     return l;
   }
-  QStringList Col(const QString &sql) const {
-    QSqlQuery q(plat::Database::Connection(carpeta));
-    QStringList r;
-    if (q.exec(sql))
-      while (q.next()) r << q.value(0).toString();
-    return r;
-  }
-  double Num(const QString &sql) const {
-    QSqlQuery q(plat::Database::Connection(carpeta));
-    return q.exec(sql) && q.next() ? q.value(0).toDouble() : -1;
-  }
+  QStringList Col(const QString &sql) const { return Columna(carpeta, sql); }
+  double Num(const QString &sql) const { return Numero(carpeta, sql); }
 
   DatosMaestros datos;
   QString carpeta;
   TContextoInstalado contexto;
-  TInterfazPrueba interfaz;
+  TInterfazVentasPrueba interfaz;
 };
 
 TEST_F(NotaEntregaVenta, ANoteTakesTheStockOnceAndTheInvoiceThatLoadsItTakesNoneAgain) {

@@ -18,23 +18,16 @@
 #include "platform/inifile.h"
 #include "sales/ventas.h"
 #include "support/datos_maestros.h"
+#include "support/ventas_prueba.h"
 
 namespace {
 
+using tarsel_test::Columna;
+using tarsel_test::Fila;
+using tarsel_test::MaestrosVentas;
+using tarsel_test::SesionPrueba;
+using tarsel_test::TInterfazVentasPrueba;
 using tarsel_test::DatosMaestros;
-
-class TInterfazPrueba : public TInterfazVentas {
- public:
-  void Sonido(TSonidoItem) override {}
-  bool VerificarFactorCambio(plat::Table *) override { return true; }
-  bool SeleccionarDeposito(const std::array<double, 6> &, int, int &) override { return false; }
-  bool CapturarSeriales(TDatosSeriales &) override { return false; }
-  bool CapturarSerialesCompuesto(TInventarioItem &) override { return false; }
-  bool BuscarProducto(plat::Table *, const QString &, const QString &, bool, QString &) override { return false; }
-  void Avisar(const ETarsel &aviso) override { Avisos << aviso.Numero(); }
-  bool AutorizarCliente() override { return true; }
-  QList<int> Avisos;
-};
 
 // An invoice as the tests need it.
 class TVentaPrueba : public TVentas {
@@ -47,15 +40,6 @@ class TVentaPrueba : public TVentas {
     return true;
   }
 };
-
-void Fila(const QString &carpeta, const QString &tabla, const QVariantMap &campos) {
-  plat::Table t;
-  ASSERT_TRUE(AbrirTabla(t, carpeta, tabla, QString()));
-  t.append();
-  for (auto it = campos.begin(); it != campos.end(); ++it) t.field(NombreCampoAlmacenado(it.key())).setValue(it.value());
-  t.post();
-  t.close();
-}
 
 // 0 done, else the number of the ETarsel it ended with (-1 an abort).
 template <class F>
@@ -75,13 +59,8 @@ class Plantillas : public ::testing::Test {
   void SetUp() override {
     ASSERT_TRUE(datos.Valido());
     carpeta = datos.Carpeta();
-    contexto->RutaDatos = carpeta;
-    contexto->PausaReintentoMs = 2;
-    contexto->FuenteCodigoUsuario = [] { return QStringLiteral("ANA"); };
-    contexto->FuenteNombreUsuario = [] { return QStringLiteral("Ana"); };
-    Fila(carpeta, "TBMONEDA", {{"Id", "BS"}, {"Nombre", "Bolívar"}, {"Factor cambio", 1.0}, {"Moneda principal", true}});
-    Fila(carpeta, "TBCATEGO", {{"Id", "GEN"}, {"Nombre", "General"}, {"Tipo comisión", "0"}});
-    Fila(carpeta, "TBVENDED", {{"Id", "V1"}, {"Nombre", "Vendedor Uno"}});
+    SesionPrueba(contexto, carpeta);
+    MaestrosVentas(carpeta);
     Fila(carpeta, "TBCLIENT", {{"Id", "CN1"}, {"Nombre", "Cliente CN1"}, {"Denominación fiscal", "CN"},
                                {"Tipo de precio", "1"}});
     Producto("P1", {{"Precio máximo", 100}, {"Precio oferta", 90}, {"Costo actual", 40}, {"Impuesto", 16}});
@@ -126,13 +105,7 @@ class Plantillas : public ::testing::Test {
     ASSERT_TRUE(p->Registrar());
   }
 
-  QStringList Col(const QString &sql) const {
-    QSqlQuery q(plat::Database::Connection(carpeta));
-    QStringList r;
-    if (q.exec(sql))
-      while (q.next()) r << q.value(0).toString();
-    return r;
-  }
+  QStringList Col(const QString &sql) const { return Columna(carpeta, sql); }
   QStringList LineasGuardadas() const {
     return Col("SELECT Orden || '/' || \"Id Producto\" || '/' || Cantidad || '/' || Status FROM TRTIVTAS "
                "WHERE \"Tipo documento\" = 'PLT' ORDER BY Orden");
@@ -141,7 +114,7 @@ class Plantillas : public ::testing::Test {
   DatosMaestros datos;
   QString carpeta;
   TContextoInstalado contexto;
-  TInterfazPrueba interfaz;
+  TInterfazVentasPrueba interfaz;
 };
 
 // ---- Saving -------------------------------------------------------------------------------------

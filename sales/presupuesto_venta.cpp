@@ -9,6 +9,7 @@
 #include "core/base/tablas.h"
 #include "core/base/textos.h"
 #include "platform/inifile.h"
+#include "sales/pago_documento.h"
 
 namespace {
 
@@ -97,30 +98,14 @@ void TVentaAbierta::CargarDocumento(const QString &numero, TTransacciones tipo) 
       throw ETarsel(TextoMensaje(1037), 1037);
   }
   plat::Table &e = *encabezados;
-  const QString cliente = TextoCampo(e, "Cliente"), nombre = TextoCampo(e, "Nombre Cliente"),
-                rif = TextoCampo(e, "R.I.F."), nit = TextoCampo(e, "N.I.T."), direccion = TextoCampo(e, "Dirección"),
-                telefono = TextoCampo(e, "Teléfono"), vendedor = TextoCampo(e, "Vendedor");
+  const TClienteDocumento cliente = LeerClienteDocumento(e);
   const TEstadoTransaccion antes = Estado;
   Estado = etCargando;
   if (propia) {
     LiberarPendiente();
     TVentas::NuevoDocumento();
     DocumentosOrigen.clear();
-    try {
-      AsignarCliente(cliente);
-    } catch (const EAbort &) {
-    } catch (const ETarsel &) {
-    }
-    NombreCliente = nombre;
-    RifCliente = rif;
-    NitCliente = nit;
-    DireccionCliente = direccion;
-    TelefonoCliente = telefono;
-    try {
-      AsignarVendedor(vendedor);
-    } catch (const EAbort &) {
-    } catch (const ETarsel &) {
-    }
+    TomarClienteDocumento(cliente);
   }
   CargarLineas(*lineas, numero, tipo, -1);
   if (propia) {
@@ -241,17 +226,6 @@ void TPresupuestoVenta::TomarFormaPago(const TFormaPagoVenta &pago) {
 
 bool TPresupuestoVenta::Registrar() {
   if (Pendiente) return TVentas::Registrar();
-  if (!Validar()) {
-    Estado = etInactivo;
-    throw ETarsel(TextoMensaje(1039), 1039);
-  }
-  TFormaPagoVenta pago;
-  PrepararFormaPago(pago);
-  if (DialogoFormaPago) {
-    if (!DialogoFormaPago(pago) || !pago.Aceptado) return false;
-  } else {
-    pago.Registrar();
-  }
-  TomarFormaPago(pago);
+  if (!AceptarFormaPago(*this)) return false;
   return TVentas::Registrar();
 }

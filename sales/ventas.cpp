@@ -726,6 +726,115 @@ bool TVentas::ValidarSeriales() {
   return ok;
 }
 
+TVentas::TClienteDocumento TVentas::LeerClienteDocumento(plat::Table &e) {
+  return {TextoCampo(e, "Cliente"),   TextoCampo(e, "Nombre Cliente"), TextoCampo(e, "R.I.F."),
+          TextoCampo(e, "N.I.T."),    TextoCampo(e, "Dirección"),      TextoCampo(e, "Teléfono"),
+          TextoCampo(e, "Vendedor")};
+}
+
+void TVentas::TomarClienteDocumento(const TClienteDocumento &c) {
+  try {
+    AsignarCliente(c.Cliente);
+  } catch (const EAbort &) {
+  } catch (const ETarsel &) {
+  }
+  NombreCliente = c.Nombre;
+  RifCliente = c.Rif;
+  NitCliente = c.Nit;
+  DireccionCliente = c.Direccion;
+  TelefonoCliente = c.Telefono;
+  try {
+    AsignarVendedor(c.Vendedor);
+  } catch (const EAbort &) {
+  } catch (const ETarsel &) {
+  }
+}
+
+bool TVentas::AbrirTablaPropia(plat::Table *&t, const QString &carpeta, const char *nombre) {
+  if (t == nullptr) {
+    propias_.push_back(std::make_unique<plat::Table>());
+    t = propias_.back().get();
+  }
+  return t->isOpen() || AbrirTabla(*t, carpeta, QString::fromUtf8(nombre), QString());
+}
+
+int TVentas::CopiasConfiguradas(const QString &carpeta, const QString &clave) {
+  bool ok = false;
+  const int copias = plat::IniFile::Read(QDir(carpeta).filePath(QStringLiteral("control.ini")),
+                                         QStringLiteral("Configuración"), clave)
+                         .trimmed()
+                         .toInt(&ok);
+  return ok ? copias : 1;
+}
+
+bool TVentas::GrabarFilaCaja(plat::Table &t, TTransacciones tipo, const QString &movimiento, double retencion,
+                            const std::optional<QString> &recibo) {
+  if (!AgregarRegistro(t)) return false;
+  auto s = [&](const char *c, const QString &v) { CampoTabla(t, c).setString(v); };
+  auto f = [&](const char *c, double v) { CampoTabla(t, c).setFloat(v); };
+  const double sinImpuesto = TotalFacturaSinImpuesto();
+  const double total = TotalOperacion();
+  const double impuesto = static_cast<double>(static_cast<long double>(total) - sinImpuesto);
+  // k = tax / net + 1; a document without a net part has no tax to take out.
+  const long double k = CocienteSeguro(impuesto, sinImpuesto) + 1.0L;
+  s("Documento", Numero);
+  s("Tipo documento", NombreTransaccion(tipo));
+  s("Sub Sistema", NombreSubSistema(VTA));
+  s("Sub identificador", IDCliente);
+  s("Tipo movimiento", movimiento);
+  CampoTabla(t, "Fecha").setDate(Emision.date());
+  CampoTabla(t, "Hora").setTime(Hora.time());
+  f("Monto Sin Impuesto", sinImpuesto);
+  f("Impuesto", impuesto);
+  f("Monto Total", total);
+  f("Contado sin Impuesto", static_cast<double>(static_cast<long double>(Contado()) / k));
+  f("Crédito sin Impuesto", static_cast<double>(static_cast<long double>(FormaPago.Credito) / k));
+  s("Vendedor", IDVendedor);
+  if (recibo) {
+    s("Número recibo", *recibo);
+    s("Concepto", TextoMensaje(303));
+  }
+  f("Contado", Contado());
+  f("Crédito", FormaPago.Credito);
+  f("Retención", retencion);
+  f("Efectivo", FormaPago.Efectivo);
+  f("Cheque", FormaPago.Cheque);
+  f("Tarjeta", FormaPago.Tarjeta);
+  s("Cheque Número", FormaPago.NumeroCheque);
+  s("Tarjeta Código", FormaPago.TipoTarjeta);
+  s("Tarjeta Número", FormaPago.NumeroTarjeta);
+  MarcarAuditoria(t);
+  return GrabarRegistro(t);
+}
+
+bool TVentas::GrabarFilaLibroFiscal(plat::Table &t, TTransacciones tipo, bool negado) {
+  if (!AgregarRegistro(t)) return false;
+  auto s = [&](const char *c, const QString &v) { CampoTabla(t, c).setString(v); };
+  // A zero stays a plain zero when negated, so the book never shows "-0".
+  auto f = [&](const char *c, double v) { CampoTabla(t, c).setFloat(negado ? (v == 0 ? 0.0 : -v) : v); };
+  s("Documento", Numero);
+  s("Tipo documento", NombreTransaccion(tipo));
+  s("Sub sistema", NombreSubSistema(VTA));
+  CampoTabla(t, "Fecha").setDate(Emision.date());
+  s("Id", IDCliente);
+  s("Nombre", NombreCliente);
+  s("R.I.F.", RifCliente);
+  s("N.I.T.", NitCliente);
+  f("Total con impuesto", TotalOperacion());
+  f("Total sin impuesto", TotalFacturaSinImpuesto());
+  if (OpcionesCliente.Contiene(ocContribuyente)) {
+    s("Tipo impuesto", QStringLiteral("CN"));
+    f("Base imp. contribuyente", BaseImponible());
+    f("Impuesto contribuyente", ImpuestoFiscal());
+  } else if (OpcionesCliente.Contiene(ocNoContribuyente) || OpcionesCliente.Contiene(ocExento)) {
+    s("Tipo impuesto", OpcionesCliente.Contiene(ocExento) ? QStringLiteral("EX") : QStringLiteral("NC"));
+    f("Base imp. no contrib.", BaseImponible());
+    f("Impuesto no contrib.", ImpuestoFiscal());
+  }
+  MarcarAuditoria(t);
+  return GrabarRegistro(t);
+}
+
 bool TVentas::GrabarEncabezado() {
   plat::Table &t = *TablaTransa;
   if (Reabierto && !BorrarFilasDocumento(t)) return false;

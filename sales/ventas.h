@@ -21,6 +21,7 @@
 #include <QString>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "core/base/tipos.h"
@@ -207,6 +208,26 @@ class TVentas : public TDocumento, public TVentaDeLinea {
   bool GrabarItems();
   bool GrabarSeriales();
   bool GrabarLineasDetalle();
+  // The customer and seller written on a saved document's header row, read before the row moves.
+  struct TClienteDocumento {
+    QString Cliente, Nombre, Rif, Nit, Direccion, Telefono, Vendedor;
+  };
+  static TClienteDocumento LeerClienteDocumento(plat::Table &encabezado);
+  // Takes them on as a document loaded from that one does: the names as written, even when the
+  // customer or the seller is no longer on file.
+  void TomarClienteDocumento(const TClienteDocumento &c);
+  // `t` opened as the table `nombre` of `carpeta` unless it is open already; a table the document
+  // opens itself is its own and closes with it.
+  bool AbrirTablaPropia(plat::Table *&t, const QString &carpeta, const char *nombre);
+  // The copies a document prints by the key `clave` of control.ini [Configuración], 1 when unset.
+  static int CopiasConfiguradas(const QString &carpeta, const QString &clave);
+  // The cash-register row of a saved sale in `caja`: `movimiento` "E" for money in, "S" for money
+  // out; `recibo` the number of the receipt printed with it, if one is.
+  bool GrabarFilaCaja(plat::Table &caja, TTransacciones tipo, const QString &movimiento, double retencion,
+                      const std::optional<QString> &recibo = std::nullopt);
+  // The fiscal-book row of a saved sale in `libro` by the customer's tax class, its amounts negated
+  // for a document that takes a sale back.
+  bool GrabarFilaLibroFiscal(plat::Table &libro, TTransacciones tipo, bool negado);
   bool ActualizarDocumentosOrigen();
   bool ActualizarInventario();
   bool ActualizarSerialesInventario();

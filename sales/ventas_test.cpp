@@ -24,25 +24,19 @@
 #include "sales/ventas.h"
 #include "support/datos_maestros.h"
 #include "support/fixtures.h"
+#include "support/ventas_prueba.h"
 #include "tests/masters/linea_prueba.h"
 
 namespace {
 
+using tarsel_test::Numero;
+using tarsel_test::Columna;
+using tarsel_test::Fila;
+using tarsel_test::MaestrosVentas;
+using tarsel_test::Registrar;
+using tarsel_test::SesionPrueba;
+using tarsel_test::TInterfazVentasPrueba;
 using tarsel_test::DatosMaestros;
-
-class TInterfazPrueba : public TInterfazVentas {
- public:
-  void Sonido(TSonidoItem) override {}
-  bool VerificarFactorCambio(plat::Table *) override { return true; }
-  bool SeleccionarDeposito(const std::array<double, 6> &, int, int &) override { return false; }
-  bool CapturarSeriales(TDatosSeriales &) override { return false; }
-  bool CapturarSerialesCompuesto(TInventarioItem &) override { return false; }
-  bool BuscarProducto(plat::Table *, const QString &, const QString &, bool, QString &) override { return false; }
-  void Avisar(const ETarsel &aviso) override { Avisos << aviso.Numero(); }
-  bool AutorizarCliente() override { return Autorizar; }
-  QList<int> Avisos;
-  bool Autorizar = false;
-};
 
 // An invoice as the tests need it: FCT numbers, pending ones "*" and DTT.
 class TVentaPrueba : public TVentas {
@@ -57,53 +51,13 @@ class TVentaPrueba : public TVentas {
   }
 };
 
-// The saved rows, one value per row.
-QStringList Columna(const QString &carpeta, const QString &sql) {
-  QSqlQuery q(plat::Database::Connection(carpeta));
-  QStringList r;
-  if (q.exec(sql))
-    while (q.next()) r << q.value(0).toString();
-  return r;
-}
-
-double Numero(const QString &carpeta, const QString &sql) {
-  QSqlQuery q(plat::Database::Connection(carpeta));
-  return q.exec(sql) && q.next() ? q.value(0).toDouble() : -1;
-}
-
-// A row put into a table through the data layer (field names as the catalogue gives them).
-void Fila(const QString &carpeta, const QString &tabla, const QVariantMap &campos) {
-  plat::Table t;
-  ASSERT_TRUE(AbrirTabla(t, carpeta, tabla, QString()));
-  t.append();
-  for (auto it = campos.begin(); it != campos.end(); ++it) t.field(NombreCampoAlmacenado(it.key())).setValue(it.value());
-  t.post();
-  t.close();
-}
-
-// 0 saved, else the number of the ETarsel the save ended with (-1 an abort).
-int Registrar(TVentas &v) {
-  try {
-    return v.Registrar() ? 0 : -2;
-  } catch (const ETarsel &e) {
-    return e.Numero();
-  } catch (const EAbort &) {
-    return -1;
-  }
-}
-
 class Ventas : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(datos.Valido());
     carpeta = datos.Carpeta();
-    contexto->RutaDatos = carpeta;
-    contexto->PausaReintentoMs = 2;
-    contexto->FuenteCodigoUsuario = [] { return QStringLiteral("ANA"); };
-    contexto->FuenteNombreUsuario = [] { return QStringLiteral("Ana"); };
-    Fila(carpeta, "TBMONEDA", {{"Id", "BS"}, {"Nombre", "Bolívar"}, {"Factor cambio", 1.0}, {"Moneda principal", true}});
-    Fila(carpeta, "TBCATEGO", {{"Id", "GEN"}, {"Nombre", "General"}, {"Tipo comisión", "0"}});
-    Fila(carpeta, "TBVENDED", {{"Id", "V1"}, {"Nombre", "Vendedor Uno"}});
+    SesionPrueba(contexto, carpeta);
+    MaestrosVentas(carpeta);
     for (const auto &[id, clase] : {std::pair{"CN1", "CN"}, std::pair{"NC1", "NC"}, std::pair{"EX1", "EX"}})
       Fila(carpeta, "TBCLIENT", {{"Id", id}, {"Nombre", QStringLiteral("Cliente ") + id}, {"Denominación fiscal", clase},
                                  {"Tipo de precio", "1"}});
@@ -156,7 +110,7 @@ class Ventas : public ::testing::Test {
   DatosMaestros datos;
   QString carpeta;
   TContextoInstalado contexto;
-  TInterfazPrueba interfaz;
+  TInterfazVentasPrueba interfaz{false};
 };
 
 // ---- Totals and taxes ------------------------------------------------------------------------
@@ -811,7 +765,7 @@ TEST(HijoVentas, Graba) {
   TContextoInstalado contexto;
   contexto->RutaDatos = carpeta;
   contexto->PausaReintentoMs = 2;
-  TInterfazPrueba interfaz;
+  TInterfazVentasPrueba interfaz{false};
   QElapsedTimer espera;
   espera.start();
   while (!QFile::exists(qEnvironmentVariable("TARSEL_HIJO_SALIDA")) && espera.elapsed() < 60000) QThread::msleep(1);
@@ -828,14 +782,13 @@ TEST(HijoVentas, Graba) {
   }
 }
 
-
 // The child of the test above: saves an invoice with a serial and stops for good at a step.
 TEST(HijoVentas, Detenido) {
   const QString carpeta = qEnvironmentVariable("TARSEL_HIJO_DETENIDO");
   if (carpeta.isEmpty()) GTEST_SKIP() << "only as a child process";
   TContextoInstalado contexto;
   contexto->RutaDatos = carpeta;
-  TInterfazPrueba interfaz;
+  TInterfazVentasPrueba interfaz{false};
   TVentaPrueba v;
   v.Interfaz = &interfaz;
   ASSERT_TRUE(v.AbrirTablas(carpeta));

@@ -57,14 +57,12 @@ TDescripcionFiltro DescripcionDe(int id) {
   const TReporteRegistrado *r = ReporteRegistrado(id);
   return r && r->Descripcion ? r->Descripcion() : TDescripcionFiltro();
 }
+}  // namespace
 
-// In the main window's area the frame is what closes (it asks the window first): closing only
-// the window would leave its empty frame behind.
 void CerrarConMarco(QWidget *ventana) {
   if (auto *marco = qobject_cast<QMdiSubWindow *>(ventana->parentWidget())) marco->close();
   else ventana->close();
 }
-}  // namespace
 
 TFormularioReporte::TFormularioReporte(int idCatalogo, QWidget *parent)
     : QWidget(parent), id_(idCatalogo), descripcion_(DescripcionDe(idCatalogo)) {
@@ -448,10 +446,11 @@ void TFormularioReporte::AgregarRango(QVBoxLayout *donde, const TCajaFiltro &c) 
   }
 }
 
-QVBoxLayout *TFormularioReporte::CrearColumnaBotones() {
+QVBoxLayout *CrearBotonesReporte(QWidget *ventana, const std::function<void()> &pantalla,
+                                 const std::function<void()> &imprimir, const std::function<void()> &quitarFiltros) {
   auto *col = new QVBoxLayout;
   auto boton = [&](const QString &texto, const char *nombre) {
-    auto *b = new QPushButton(texto, this);
+    auto *b = new QPushButton(texto, ventana);
     b->setObjectName(QString::fromLatin1(nombre));
     b->setAutoDefault(false);
     col->addWidget(b);
@@ -464,12 +463,17 @@ QVBoxLayout *TFormularioReporte::CrearColumnaBotones() {
   QPushButton *salir = boton(QStringLiteral("Salir"), "Salir");
   QPushButton *ayuda = boton(QStringLiteral("&Ayuda"), "AyudaBtn");
   col->addStretch();
-  connect(preview, &QPushButton::clicked, this, [this] { PreviewClick(); });
-  connect(print, &QPushButton::clicked, this, [this] { PrintClick(); });
-  connect(quitar, &QPushButton::clicked, this, [this] { QuitarFiltrosClick(); });
-  connect(salir, &QPushButton::clicked, this, [this] { CerrarConMarco(this); });
-  connect(ayuda, &QPushButton::clicked, this, [this] { ayuda::MostrarAyuda(0, QString::fromUtf8(metaObject()->className())); });
+  QObject::connect(preview, &QPushButton::clicked, ventana, pantalla);
+  QObject::connect(print, &QPushButton::clicked, ventana, imprimir);
+  QObject::connect(quitar, &QPushButton::clicked, ventana, quitarFiltros);
+  QObject::connect(salir, &QPushButton::clicked, ventana, [ventana] { CerrarConMarco(ventana); });
+  QObject::connect(ayuda, &QPushButton::clicked, ventana,
+                   [ventana] { ayuda::MostrarAyuda(0, QString::fromUtf8(ventana->metaObject()->className())); });
   return col;
+}
+
+QVBoxLayout *TFormularioReporte::CrearColumnaBotones() {
+  return CrearBotonesReporte(this, [this] { PreviewClick(); }, [this] { PrintClick(); }, [this] { QuitarFiltrosClick(); });
 }
 
 // ---- values -------------------------------------------------------------------------------------
@@ -837,21 +841,25 @@ void TFormularioReporte::Ejecutar(bool preliminar) {
     MostrarExcepcion(e);  // an hour that cannot be read: nothing runs
     return;
   }
-  rpt::Report &r = *reporte_;
-  int copias = 1;
-  auto marcar = [this](bool si) {
+  EjecutarReporte(*reporte_, configuracion_, preliminar, windowTitle(), MostrarPreliminar, [this](bool si) {
     ocupado_ = si;
     carpeta_->setEnabled(!si);
     if (orden_) orden_->setEnabled(!si);
-  };
-  if (!preliminar && !SeleccionarImpresora(r, configuracion_, kImprimirRangoPaginas, copias)) return;
-  marcar(true);
+  });
+}
+
+void EjecutarReporte(rpt::Report &r, const ConfiguracionImpresion &configuracion, bool preliminar, const QString &titulo,
+                     const std::function<void(rpt::Report &, const std::function<void()> &)> &mostrar,
+                     const std::function<void(bool)> &ocupado) {
+  int copias = 1;
+  if (!preliminar && !SeleccionarImpresora(r, configuracion, kImprimirRangoPaginas, copias)) return;
+  ocupado(true);
   try {
-    r.setTitle(windowTitle());
+    r.setTitle(titulo);
     if (preliminar) {
-      MostrarPreliminar(r, [this, &r] {
+      mostrar(r, [&configuracion, &r] {
         int n = 1;
-        ImprimirReporte(r, configuracion_, kImprimirRangoPaginas, n, false);
+        ImprimirReporte(r, configuracion, kImprimirRangoPaginas, n, false);
       });
     } else if (copias >= 1) {
       r.copies = copias;
@@ -861,7 +869,7 @@ void TFormularioReporte::Ejecutar(bool preliminar) {
   } catch (const std::exception &e) {
     MostrarMensajeFmt(1061, {QString::fromUtf8(e.what())});
   }
-  marcar(false);
+  ocupado(false);
 }
 
 void TFormularioReporte::PreviewClick() { Ejecutar(true); }

@@ -29,6 +29,24 @@ class TInformacionForm;
 // Dresses the lookup window of a code range beyond the usual (a detail pane beside the grid).
 using TPrepararBusqueda = std::function<void(const TCajaFiltro &, TInformacionForm &)>;
 
+// Closes a report window; in the main window's area the frame is what closes (it asks the window
+// first): closing only the window would leave its empty frame behind.
+void CerrarConMarco(QWidget *ventana);
+
+// The column of buttons every report window has: "Pantalla · F9", "Imprimir · F8", "Abrir
+// Reportes", "Quitar Filtros · F6", "Salir" (closes `ventana`) and "&Ayuda" (the topic of
+// `ventana`'s class), with room below them.
+QVBoxLayout *CrearBotonesReporte(QWidget *ventana, const std::function<void()> &pantalla,
+                                 const std::function<void()> &imprimir, const std::function<void()> &quitarFiltros);
+
+// Runs a loaded report titled `titulo`: a preview through `mostrar` (its print button prints the
+// pages the user picks) or a print on the printer and copies the user picks; a failed job shows
+// message 1061. `ocupado` hears true before the job and false after it; a cancelled printer
+// choice runs nothing.
+void EjecutarReporte(rpt::Report &r, const ConfiguracionImpresion &configuracion, bool preliminar, const QString &titulo,
+                     const std::function<void(rpt::Report &, const std::function<void()> &)> &mostrar,
+                     const std::function<void(bool)> &ocupado);
+
 class TFormularioReporte : public QWidget {
   Q_OBJECT
  public:

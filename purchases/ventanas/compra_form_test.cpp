@@ -29,11 +29,14 @@
 #include "purchases/ventanas/modulo_compras.h"
 #include "support/datos_maestros.h"
 #include "support/fixtures.h"
+#include "support/carpeta_prueba.h"
 
 #include <QLineEdit>
 
 namespace {
 
+using tarsel_test::SesionPrueba;
+using tarsel_test::Fila;
 using tarsel_test::DatosMaestros;
 
 // An invoice as far as the window needs one: the provider's number typed in the window is the
@@ -64,15 +67,6 @@ class TCompraDePrueba : public TCompras {
   bool AsignarNumero() override { return !Numero.isEmpty(); }
 };
 
-void Fila(const QString &carpeta, const QString &tabla, const QVariantMap &campos) {
-  plat::Table t;
-  ASSERT_TRUE(AbrirTabla(t, carpeta, tabla, QString()));
-  t.append();
-  for (auto it = campos.begin(); it != campos.end(); ++it) t.field(NombreCampoAlmacenado(it.key())).setValue(it.value());
-  t.post();
-  t.close();
-}
-
 // Accepts, with F9, the first payment dialog that comes up; `visto` gets its figures.
 void AceptarDialogoConF9(TFormaDePagoCompra *visto, const QString &captura = QString()) {
   QTimer::singleShot(0, [visto, captura] {
@@ -100,10 +94,7 @@ class VentanaCompra : public ::testing::Test {
   void SetUp() override {
     ASSERT_TRUE(datos.Valido());
     const QString c = datos.Carpeta();
-    contexto->RutaDatos = c;
-    contexto->PausaReintentoMs = 2;
-    contexto->FuenteCodigoUsuario = [] { return QStringLiteral("ANA"); };
-    contexto->FuenteNombreUsuario = [] { return QStringLiteral("Ana"); };
+    SesionPrueba(contexto, c);
     usuario.EntrarSinUsuarios();
     contexto->Usuario = &usuario;
     plat::IniFile::Write(datos.Control(), "Cierre", "MT", MesTexto(plat::Today()));
@@ -331,8 +322,6 @@ TEST_F(VentanaCompra, AMenuItemOpensThePurchaseWindowForItsDocument) {
   EXPECT_EQ(item->tag, 25);
   OlvidarComandosMenu();
 }
-
-
 
 TEST_F(VentanaCompra, AnotherWorkingMonthOrADeniedItemOpensNoWindow) {
   plat::IniFile::Write(datos.Control(), "Cierre", "MT", MesTexto(plat::Today().addMonths(-1)));

@@ -30,11 +30,16 @@
 #include "purchases/ventanas/compra_form.h"
 #include "purchases/ventanas/forma_pago_compra_form.h"
 #include "purchases/ventanas/modulo_compras.h"
+#include "support/pdf_prueba.h"
 #include "support/datos_maestros.h"
 #include "support/fixtures.h"
+#include "support/carpeta_prueba.h"
 
 namespace {
 
+using tarsel_test::SesionPrueba;
+using tarsel_test::TextoPdf;
+using tarsel_test::Fila;
 using tarsel_test::DatosMaestros;
 
 }  // namespace
@@ -45,15 +50,6 @@ inline void PrintTo(const QStringList &l, std::ostream *os) { *os << l.join(" | 
 QT_END_NAMESPACE
 
 namespace {
-
-void Fila(const QString &carpeta, const QString &tabla, const QVariantMap &campos) {
-  plat::Table t;
-  ASSERT_TRUE(AbrirTabla(t, carpeta, tabla, QString()));
-  t.append();
-  for (auto it = campos.begin(); it != campos.end(); ++it) t.field(NombreCampoAlmacenado(it.key())).setValue(it.value());
-  t.post();
-  t.close();
-}
 
 QWidget *Foco() { return QApplication::focusWidget(); }
 void Tecla(Qt::Key k, Qt::KeyboardModifiers m = Qt::NoModifier) {
@@ -151,11 +147,8 @@ class ComprasMenu : public ::testing::Test {
   void SetUp() override {
     ASSERT_TRUE(datos.Valido());
     const QString c = datos.Carpeta();
-    contexto->RutaDatos = c;
+    SesionPrueba(contexto, c);
     contexto->RutaReportes = QDir(dir.path()).filePath("Reportes");
-    contexto->PausaReintentoMs = 2;
-    contexto->FuenteCodigoUsuario = [] { return QStringLiteral("ANA"); };
-    contexto->FuenteNombreUsuario = [] { return QStringLiteral("Ana"); };
     usuario.EntrarSinUsuarios();
     contexto->Usuario = &usuario;
     plat::IniFile::Write(datos.Control(), "Cierre", "MT", MesTexto(plat::Today()));
@@ -236,18 +229,7 @@ class ComprasMenu : public ::testing::Test {
     if (!m.open(QIODevice::ReadOnly)) return {};
     return QString::fromUtf8(m.readAll()).split('\n', Qt::SkipEmptyParts);
   }
-  QStringList Pdfs() const {
-    QDir d(QDir(dir.path()).filePath("pdf"));
-    QStringList r;
-    for (const QString &n : d.entryList({"*.pdf"}, QDir::Files, QDir::Name)) r << d.filePath(n);
-    return r;
-  }
-  static QString Texto(const QString &pdf) {
-    QProcess p;
-    p.start("pdftotext", {"-layout", pdf, "-"});
-    p.waitForFinished(30000);
-    return QString::fromUtf8(p.readAllStandardOutput());
-  }
+  QStringList Pdfs() const { return tarsel_test::PdfsDe(QDir(dir.path()).filePath("pdf")); }
 
   DatosMaestros datos;
   QTemporaryDir dir;
@@ -297,7 +279,7 @@ TEST_F(ComprasMenu, AnInvoiceTypedInTheMenusWindowIsPaidPartlyOnCreditSavedAndPr
 
   const QStringList pdfs = Pdfs();
   ASSERT_EQ(pdfs.size(), 1);
-  const QString impresa = Texto(pdfs[0]);
+  const QString impresa = TextoPdf(pdfs[0]);
   for (const char *visto : {"Distribuidora Andina", "A-501", "TORNILLO 3/8", "ARANDELA 1/2", "60.00", "40.00", "125.00"})
     EXPECT_TRUE(impresa.contains(QString::fromUtf8(visto))) << visto << "\n" << impresa.toStdString();
   if (!capturas.isEmpty()) QFile::copy(pdfs[0], QDir(capturas).filePath("factura_compra_menu.pdf"));
@@ -351,7 +333,6 @@ TEST_F(ComprasMenu, AnOrderSavedPendingIsReopenedRegisteredAndClosedByTheInvoice
   EXPECT_EQ(Col("SELECT Documento || ',' || Status FROM TRTCMPS"), QStringList{numero + ",F"});
   EXPECT_EQ(Num("SELECT Cantidad FROM TBINVENT WHERE Id = 'P1'"), 9);
 }
-
 
 // A return starts by choosing what it returns: cancelled, no window stays; chosen, the window
 // holds the invoice's lines, and after its save it asks for the next source, whose cancel closes it.

@@ -16,26 +16,25 @@
 #include "purchases/factura_compra.h"
 #include "purchases/orden_compra.h"
 #include "purchases/ventanas/impresion_compras.h"
+#include "support/pdf_prueba.h"
 #include "support/datos_maestros.h"
 #include "support/fixtures.h"
+#include "support/carpeta_prueba.h"
 
 namespace {
 
+using tarsel_test::ImprimirEnPdf;
+using tarsel_test::SesionPrueba;
+using tarsel_test::TextoPdf;
 using tarsel_test::DatosMaestros;
 
 class ImpresionCompras : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(datos.Valido());
-    contexto->RutaDatos = datos.Carpeta();
+    SesionPrueba(contexto, datos.Carpeta());
     contexto->RutaReportes = QDir(dir.path()).filePath("Reportes");
-    contexto->PausaReintentoMs = 2;
-    contexto->FuenteCodigoUsuario = [] { return QStringLiteral("ANA"); };
-    contexto->FuenteNombreUsuario = [] { return QStringLiteral("Ana"); };
-    QDir().mkpath(QDir(dir.path()).filePath("pdf"));
-    InstalarLayoutsPredeterminados(contexto->RutaReportes, contexto->RutaDatos);
-    impresoras = std::make_unique<tarsel_test::ScopedEnv>(
-        "TARSEL_IMPRESORAS", QStringLiteral("PDF=pdf:%1/compra%n.pdf").arg(QDir(dir.path()).filePath("pdf")));
+    ImprimirEnPdf(QDir(dir.path()).filePath("pdf"), "compra", impresoras);
     datos.Sql("INSERT INTO \"TBPROVEE\" (\"Id\", \"Nombre\", \"Denominación fiscal\") VALUES "
               "('PR1', 'Distribuidora Andina', 'NA')");
     datos.Sql("INSERT INTO \"TBINVENT\" (\"Id\", \"Tipo\", \"Descripción\", \"Impuesto\", \"Costo actual\", "
@@ -67,18 +66,7 @@ class ImpresionCompras : public ::testing::Test {
     ASSERT_NO_THROW(c.Registrar());
     EXPECT_TRUE(c.ErrorImpresion.isEmpty()) << c.ErrorImpresion.toStdString();
   }
-  QStringList Pdfs() const {
-    QDir d(QDir(dir.path()).filePath("pdf"));
-    QStringList r;
-    for (const QString &n : d.entryList({"*.pdf"}, QDir::Files, QDir::Name)) r << d.filePath(n);
-    return r;
-  }
-  static QString Texto(const QString &pdf) {
-    QProcess p;
-    p.start("pdftotext", {"-layout", pdf, "-"});
-    p.waitForFinished(30000);
-    return QString::fromUtf8(p.readAllStandardOutput());
-  }
+  QStringList Pdfs() const { return tarsel_test::PdfsDe(QDir(dir.path()).filePath("pdf")); }
 
   DatosMaestros datos;
   QTemporaryDir dir;
@@ -97,7 +85,7 @@ TEST_F(ImpresionCompras, EachPurchaseDocumentPrintsOnItsOwnFormatAfterItsSave) {
   Registrar(*f);
   QStringList pdfs = Pdfs();
   ASSERT_EQ(pdfs.size(), 2);  // two copies, each a print of its own
-  const QString factura = Texto(pdfs[0]);
+  const QString factura = TextoPdf(pdfs[0]);
   EXPECT_TRUE(factura.contains("A-501")) << factura.toStdString();
   EXPECT_TRUE(factura.contains("Distribuidora Andina")) << factura.toStdString();
   EXPECT_TRUE(factura.contains("TORNILLO 3/8")) << factura.toStdString();
@@ -114,7 +102,7 @@ TEST_F(ImpresionCompras, EachPurchaseDocumentPrintsOnItsOwnFormatAfterItsSave) {
   Registrar(*d);
   pdfs = Pdfs();
   ASSERT_EQ(pdfs.size(), 3);
-  const QString devolucion = Texto(pdfs[2]);
+  const QString devolucion = TextoPdf(pdfs[2]);
   EXPECT_TRUE(devolucion.contains(d->Numero)) << devolucion.toStdString();
   EXPECT_TRUE(devolucion.contains("37.50")) << devolucion.toStdString();
 
@@ -124,7 +112,7 @@ TEST_F(ImpresionCompras, EachPurchaseDocumentPrintsOnItsOwnFormatAfterItsSave) {
   Registrar(*o);
   pdfs = Pdfs();
   ASSERT_EQ(pdfs.size(), 4);
-  EXPECT_TRUE(Texto(pdfs[3]).contains(o->Numero)) << Texto(pdfs[3]).toStdString();
+  EXPECT_TRUE(TextoPdf(pdfs[3]).contains(o->Numero)) << TextoPdf(pdfs[3]).toStdString();
 
   auto n = Documento<TNotaEntregaCompra>();
   n->AsignarProveedor("PR1");
@@ -133,7 +121,7 @@ TEST_F(ImpresionCompras, EachPurchaseDocumentPrintsOnItsOwnFormatAfterItsSave) {
   Registrar(*n);
   pdfs = Pdfs();
   ASSERT_EQ(pdfs.size(), 5);
-  EXPECT_TRUE(Texto(pdfs[4]).contains("NE-77")) << Texto(pdfs[4]).toStdString();
+  EXPECT_TRUE(TextoPdf(pdfs[4]).contains("NE-77")) << TextoPdf(pdfs[4]).toStdString();
 
   // A pending save prints nothing.
   auto p = Documento<TNotaEntregaCompra>();
@@ -160,7 +148,7 @@ TEST_F(ImpresionCompras, TheLastInvoiceOfTheUserIsPrintedAgainOnce) {
   ASSERT_TRUE(otra->Reimprimir());
   const QStringList pdfs = Pdfs();
   ASSERT_EQ(pdfs.size(), 4);
-  EXPECT_TRUE(Texto(pdfs[3]).contains("A-502")) << Texto(pdfs[3]).toStdString();
+  EXPECT_TRUE(TextoPdf(pdfs[3]).contains("A-502")) << TextoPdf(pdfs[3]).toStdString();
   // Nothing saved yet by this user in another class: nothing to print again.
   auto orden = Documento<TOrdenDeCompra>();
   EXPECT_FALSE(orden->Reimprimir());

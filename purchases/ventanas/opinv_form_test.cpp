@@ -18,8 +18,10 @@
 #include "printing/layouts_predeterminados.h"
 #include "purchases/operaciones_inventario.h"
 #include "purchases/ventanas/opinv_form.h"
+#include "support/pdf_prueba.h"
 #include "support/datos_maestros.h"
 #include "support/fixtures.h"
+#include "support/carpeta_prueba.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -27,21 +29,17 @@
 
 namespace {
 
+using tarsel_test::ImprimirEnPdf;
+using tarsel_test::SesionPrueba;
 using tarsel_test::DatosMaestros;
 
 class VentanaOpInv : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(datos.Valido());
-    contexto->RutaDatos = datos.Carpeta();
+    SesionPrueba(contexto, datos.Carpeta());
     contexto->RutaReportes = QDir(dir.path()).filePath("Reportes");
-    contexto->PausaReintentoMs = 2;
-    contexto->FuenteCodigoUsuario = [] { return QStringLiteral("ANA"); };
-    contexto->FuenteNombreUsuario = [] { return QStringLiteral("Ana"); };
-    QDir().mkpath(QDir(dir.path()).filePath("pdf"));
-    InstalarLayoutsPredeterminados(contexto->RutaReportes, contexto->RutaDatos);
-    impresoras = std::make_unique<tarsel_test::ScopedEnv>(
-        "TARSEL_IMPRESORAS", QStringLiteral("PDF=pdf:%1/opinv%n.pdf").arg(QDir(dir.path()).filePath("pdf")));
+    ImprimirEnPdf(QDir(dir.path()).filePath("pdf"), "opinv", impresoras);
     datos.Sql("INSERT INTO \"TBINVENT\" (\"Id\", \"Tipo\", \"Descripción\", \"Costo actual\", \"Cantidad\", "
               "\"Existencia Deposito 1\", \"Existencia Deposito 2\") VALUES "
               "('P1','P','TORNILLO 3/8',12.5,10,4,6), ('F1','P','CABLE POR METRO',2,0,0,0)");

@@ -33,9 +33,11 @@
 #include "support/datos_maestros.h"
 #include "support/fixtures.h"
 #include "support/paginas_prueba.h"
+#include "support/carpeta_prueba.h"
 
 namespace {
 
+using tarsel_test::SesionPrueba;
 using tarsel_test::TImpresoraPdfPrueba;
 
 class TInterfazPrueba : public TInterfazCompras {
@@ -55,11 +57,8 @@ class ReportesCompras : public ::testing::Test {
   void SetUp() override {
     ASSERT_TRUE(datos.Valido());
     ASSERT_TRUE(dir.isValid());
-    contexto->RutaDatos = datos.Carpeta();
+    SesionPrueba(contexto, datos.Carpeta());
     contexto->RutaReportes = dir.filePath("Reportes");
-    contexto->PausaReintentoMs = 2;
-    contexto->FuenteCodigoUsuario = [] { return QStringLiteral("ANA"); };
-    contexto->FuenteNombreUsuario = [] { return QStringLiteral("Ana"); };
     InstalarLayoutsPredeterminados(contexto->RutaReportes, contexto->RutaDatos);
     FijarSistemaImpresoras(&impresoras);
     RegistrarReportes();

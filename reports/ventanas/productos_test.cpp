@@ -38,22 +38,14 @@
 #include "support/datos_maestros.h"
 #include "support/fixtures.h"
 #include "support/paginas_prueba.h"
+#include "support/ventas_prueba.h"
 
 namespace {
 
+using tarsel_test::Fila;
+using tarsel_test::MaestrosVentas;
+using tarsel_test::TInterfazVentasPrueba;
 using tarsel_test::TImpresoraPdfPrueba;
-
-class TInterfazPrueba : public TInterfazVentas {
- public:
-  void Sonido(TSonidoItem) override {}
-  bool VerificarFactorCambio(plat::Table *) override { return true; }
-  bool SeleccionarDeposito(const std::array<double, 6> &, int, int &) override { return false; }
-  bool CapturarSeriales(TDatosSeriales &) override { return false; }
-  bool CapturarSerialesCompuesto(TInventarioItem &) override { return false; }
-  bool BuscarProducto(plat::Table *, const QString &, const QString &, bool, QString &) override { return false; }
-  void Avisar(const ETarsel &) override {}
-  bool AutorizarCliente() override { return true; }
-};
 
 // A cash invoice as these reports read it: type FCN, numbered from the invoice counter.
 class TVentaContado : public TVentas {
@@ -67,15 +59,6 @@ class TVentaContado : public TVentas {
   }
 };
 
-void Fila(const QString &carpeta, const QString &tabla, const QVariantMap &campos) {
-  plat::Table t;
-  ASSERT_TRUE(AbrirTabla(t, carpeta, tabla, QString()));
-  t.append();
-  for (auto it = campos.begin(); it != campos.end(); ++it) t.field(NombreCampoAlmacenado(it.key())).setValue(it.value());
-  t.post();
-  t.close();
-}
-
 class Productos : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -88,9 +71,7 @@ class Productos : public ::testing::Test {
     InstalarLayoutsPredeterminados(contexto->RutaReportes, carpeta);
     FijarSistemaImpresoras(&impresoras);
     RegistrarReportes();
-    Fila(carpeta, "TBMONEDA", {{"Id", "BS"}, {"Nombre", "Bolívar"}, {"Factor cambio", 1.0}, {"Moneda principal", true}});
-    Fila(carpeta, "TBCATEGO", {{"Id", "GEN"}, {"Nombre", "General"}, {"Tipo comisión", "0"}});
-    Fila(carpeta, "TBVENDED", {{"Id", "V1"}, {"Nombre", "Vendedor Uno"}});
+    MaestrosVentas(carpeta);
     Fila(carpeta, "TBCLIENT", {{"Id", "C1"}, {"Nombre", "Abastos La Fe"}, {"Denominación fiscal", "CN"}, {"Tipo de precio", "1"}});
   }
   void TearDown() override {
@@ -155,7 +136,7 @@ class Productos : public ::testing::Test {
   TContextoInstalado contexto;
   tarsel_test::ScopedEnv fecha{"TARSEL_FECHA", "2026-03-15T10:00:00"};
   TImpresoraPdfPrueba impresoras;
-  TInterfazPrueba interfaz;
+  TInterfazVentasPrueba interfaz;
   std::unique_ptr<rpt::Report> reporte;
   std::unique_ptr<TProductosMult> enlace;
 };

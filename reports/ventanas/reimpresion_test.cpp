@@ -28,25 +28,19 @@
 #include "reports/reimpresion.h"
 #include "reports/ventanas/modulo_reportes.h"
 #include "sales/ventas.h"
+#include "support/pdf_prueba.h"
 #include "support/datos_maestros.h"
 #include "support/fixtures.h"
 #include "support/paginas_prueba.h"
+#include "support/ventas_prueba.h"
 
 namespace {
 
+using tarsel_test::SesionPrueba;
+using tarsel_test::TextoPdf;
+using tarsel_test::Fila;
+using tarsel_test::TInterfazVentasPrueba;
 using tarsel_test::DatosMaestros;
-
-class TInterfazPrueba : public TInterfazVentas {
- public:
-  void Sonido(TSonidoItem) override {}
-  bool VerificarFactorCambio(plat::Table *) override { return true; }
-  bool SeleccionarDeposito(const std::array<double, 6> &, int, int &) override { return false; }
-  bool CapturarSeriales(TDatosSeriales &) override { return false; }
-  bool CapturarSerialesCompuesto(TInventarioItem &) override { return false; }
-  bool BuscarProducto(plat::Table *, const QString &, const QString &, bool, QString &) override { return false; }
-  void Avisar(const ETarsel &) override {}
-  bool AutorizarCliente() override { return true; }
-};
 
 // A cash invoice numbered from the invoice counter, as the sales invoice draws it.
 class TFacturaPrueba : public TVentas {
@@ -60,32 +54,13 @@ class TFacturaPrueba : public TVentas {
   }
 };
 
-void Fila(const QString &carpeta, const QString &tabla, const QVariantMap &campos) {
-  plat::Table t;
-  ASSERT_TRUE(AbrirTabla(t, carpeta, tabla, QString()));
-  t.append();
-  for (auto it = campos.begin(); it != campos.end(); ++it) t.field(NombreCampoAlmacenado(it.key())).setValue(it.value());
-  t.post();
-  t.close();
-}
-
-QString TextoPdf(const QString &pdf) {
-  QProcess p;
-  p.start("pdftotext", {"-layout", pdf, "-"});
-  p.waitForFinished(30000);
-  return QString::fromUtf8(p.readAllStandardOutput());
-}
-
 class Reimpresion : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(datos.Valido());
     carpeta = datos.Carpeta();
-    contexto->RutaDatos = carpeta;
+    SesionPrueba(contexto, carpeta);
     contexto->RutaReportes = dir.filePath("Reportes");
-    contexto->PausaReintentoMs = 2;
-    contexto->FuenteCodigoUsuario = [] { return QStringLiteral("ANA"); };
-    contexto->FuenteNombreUsuario = [] { return QStringLiteral("Ana"); };
     QDir().mkpath(contexto->RutaReportes);
     QDir().mkpath(dir.filePath("pdf"));
     Fila(carpeta, "TBMONEDA", {{"Id", "BS"}, {"Nombre", "Bolívar"}, {"Factor cambio", 1.0}, {"Moneda principal", true}});
@@ -167,7 +142,7 @@ class Reimpresion : public ::testing::Test {
   QString carpeta;
   TContextoInstalado contexto;
   tarsel_test::ScopedEnv fecha{"TARSEL_FECHA", "2026-03-15T10:30:00"};
-  TInterfazPrueba interfaz;
+  TInterfazVentasPrueba interfaz;
   tarsel_test::TImpresoraPdfPrueba impresoras;
 };
 

@@ -31,13 +31,9 @@
 #include "platform/report/printers.h"
 #include "platform/report/vista/preview.h"
 #include "printing/campo_sistema.h"
+#include "printing/ventanas/formulario_reporte.h"
 
 namespace {
-
-void CerrarConMarco(QWidget *ventana) {
-  if (auto *marco = qobject_cast<QMdiSubWindow *>(ventana->parentWidget())) marco->close();
-  else ventana->close();
-}
 
 QMdiArea *AreaPrincipal() {
   for (QWidget *w : QApplication::topLevelWidgets())
@@ -153,28 +149,8 @@ void TReportesCreadoUsuarioForm::Construir() {
     if (reporte_) reporte_->modoDOS = si;
   });
 
-  auto *col = new QVBoxLayout;
-  auto boton = [&](const QString &texto, const char *nombre) {
-    auto *b = new QPushButton(texto, this);
-    b->setObjectName(QString::fromLatin1(nombre));
-    b->setAutoDefault(false);
-    col->addWidget(b);
-    return b;
-  };
-  QPushButton *preview = boton(QStringLiteral("Pantalla · F9"), "Preview");
-  QPushButton *print = boton(QStringLiteral("Imprimir · F8"), "Print");
-  boton(QStringLiteral("Abrir Reportes"), "AbrirReporte");
-  QPushButton *quitar = boton(QStringLiteral("Quitar Filtros · F6"), "QuitarFiltros");
-  QPushButton *salir = boton(QStringLiteral("Salir"), "Salir");
-  QPushButton *ayuda = boton(QStringLiteral("&Ayuda"), "AyudaBtn");
-  col->addStretch();
-  raiz->addLayout(col);
-  connect(preview, &QPushButton::clicked, this, [this] { PreviewClick(); });
-  connect(print, &QPushButton::clicked, this, [this] { PrintClick(); });
-  connect(quitar, &QPushButton::clicked, this, [this] { QuitarFiltrosClick(); });
-  connect(salir, &QPushButton::clicked, this, [this] { CerrarConMarco(this); });
-  connect(ayuda, &QPushButton::clicked, this,
-          [this] { ayuda::MostrarAyuda(0, QString::fromUtf8(metaObject()->className())); });
+  raiz->addLayout(
+      CrearBotonesReporte(this, [this] { PreviewClick(); }, [this] { PrintClick(); }, [this] { QuitarFiltrosClick(); }));
 }
 
 // ---- loading ------------------------------------------------------------------------------------
@@ -285,28 +261,10 @@ void TReportesCreadoUsuarioForm::CarpetaChange(int pagina) {
 void TReportesCreadoUsuarioForm::Ejecutar(bool preliminar) {
   if (ocupado_ || !CargarReporte()) return;
   AplicarFiltros();
-  rpt::Report &r = *reporte_;
-  int copias = 1;
-  if (!preliminar && !SeleccionarImpresora(r, configuracion_, kImprimirRangoPaginas, copias)) return;
-  ocupado_ = true;
-  carpeta_->setEnabled(false);
-  try {
-    r.setTitle(windowTitle());
-    if (preliminar) {
-      MostrarPreliminar(r, [this, &r] {
-        int n = 1;
-        ImprimirReporte(r, configuracion_, kImprimirRangoPaginas, n, false);
-      });
-    } else if (copias >= 1) {
-      r.copies = copias;
-      QString error;
-      if (!rpt::PrintReport(r, &error)) MostrarMensajeFmt(1061, {error});
-    }
-  } catch (const std::exception &e) {
-    MostrarMensajeFmt(1061, {QString::fromUtf8(e.what())});
-  }
-  carpeta_->setEnabled(true);
-  ocupado_ = false;
+  EjecutarReporte(*reporte_, configuracion_, preliminar, windowTitle(), MostrarPreliminar, [this](bool si) {
+    ocupado_ = si;
+    carpeta_->setEnabled(!si);
+  });
 }
 
 void TReportesCreadoUsuarioForm::PreviewClick() { Ejecutar(true); }

@@ -30,53 +30,29 @@
 #include "reports/ventanas/modulo_reportes.h"
 #include "sales/devolucion_venta.h"
 #include "sales/factura_venta.h"
+#include "support/pdf_prueba.h"
 #include "support/datos_maestros.h"
 #include "support/fixtures.h"
 #include "support/paginas_prueba.h"
+#include "support/ventas_prueba.h"
 
 namespace {
 
+using tarsel_test::Numero;
+using tarsel_test::SesionPrueba;
+using tarsel_test::TextoPdf;
+using tarsel_test::Fila;
+using tarsel_test::TInterfazVentasPrueba;
 using tarsel_test::DatosMaestros;
 using tarsel_test::TImpresoraPdfPrueba;
-
-class TInterfazPrueba : public TInterfazVentas {
- public:
-  void Sonido(TSonidoItem) override {}
-  bool VerificarFactorCambio(plat::Table *) override { return true; }
-  bool SeleccionarDeposito(const std::array<double, 6> &, int, int &) override { return false; }
-  bool CapturarSeriales(TDatosSeriales &) override { return false; }
-  bool CapturarSerialesCompuesto(TInventarioItem &) override { return false; }
-  bool BuscarProducto(plat::Table *, const QString &, const QString &, bool, QString &) override { return false; }
-  void Avisar(const ETarsel &) override {}
-  bool AutorizarCliente() override { return true; }
-};
-
-void Fila(const QString &carpeta, const QString &tabla, const QVariantMap &campos) {
-  plat::Table t;
-  ASSERT_TRUE(AbrirTabla(t, carpeta, tabla, QString()));
-  t.append();
-  for (auto it = campos.begin(); it != campos.end(); ++it) t.field(NombreCampoAlmacenado(it.key())).setValue(it.value());
-  t.post();
-  t.close();
-}
-
-QString PdfATexto(const QString &pdf) {
-  QProcess p;
-  p.start("pdftotext", {"-layout", pdf, "-"});
-  p.waitForFinished(30000);
-  return QString::fromUtf8(p.readAllStandardOutput());
-}
 
 class RepVentas : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(datos.Valido());
     carpeta = datos.Carpeta();
-    contexto->RutaDatos = carpeta;
+    SesionPrueba(contexto, carpeta);
     contexto->RutaReportes = QDir(carpeta).filePath("../Reportes");
-    contexto->PausaReintentoMs = 2;
-    contexto->FuenteCodigoUsuario = [] { return QStringLiteral("ANA"); };
-    contexto->FuenteNombreUsuario = [] { return QStringLiteral("Ana"); };
     InstalarLayoutsPredeterminados(contexto->RutaReportes, carpeta);
     FijarSistemaImpresoras(&impresoras);
     RegistrarReportes();
@@ -157,10 +133,7 @@ class RepVentas : public ::testing::Test {
     d.Lineas[0].AsignarCantidad(cantidad);
     ASSERT_TRUE(d.Registrar());
   }
-  double Num(const QString &sql) const {
-    QSqlQuery q(plat::Database::Connection(carpeta));
-    return q.exec(sql) && q.next() ? q.value(0).toDouble() : -1;
-  }
+  double Num(const QString &sql) const { return Numero(carpeta, sql); }
   rpt::RenderedReport Ejecutar(int tipo, const std::function<void(TFiltroReporte &)> &ajustar) {
     enlace.reset();
     if (reporte) reporte->closeDataSets();
@@ -196,7 +169,7 @@ class RepVentas : public ::testing::Test {
   DatosMaestros datos;
   QString carpeta;
   TContextoInstalado contexto;
-  TInterfazPrueba interfaz;
+  TInterfazVentasPrueba interfaz;
   TImpresoraPdfPrueba impresoras;
   std::unique_ptr<rpt::Report> reporte;
   std::unique_ptr<TRepVentas> enlace;
@@ -326,7 +299,7 @@ TEST_F(RepVentas, LaRelacionSeImprimeEnPdfDesdeSuVentana) {
   f->MostrarPreliminar = [](rpt::Report &, const std::function<void()> &imprimir) { imprimir(); };
   f->PreviewClick();
   ASSERT_TRUE(QFile::exists(pdf));
-  const QString texto = PdfATexto(pdf);
+  const QString texto = TextoPdf(pdf);
   const double neto = Num(QString::fromUtf8(kNetoSql).arg("2026-03-10", "2026-03-10"));
   EXPECT_TRUE(texto.contains(QRegularExpression("Devoluciones:\\s+1"))) << texto.toStdString();
   EXPECT_TRUE(texto.contains(QRegularExpression("Facturas:\\s+1")));
@@ -401,7 +374,7 @@ TEST_F(RepVentas, CadaReporteSeImprimeEnPdfDesdeSuVentana) {
     f->MostrarPreliminar = [](rpt::Report &, const std::function<void()> &imprimir) { imprimir(); };
     f->PreviewClick();
     ASSERT_TRUE(QFile::exists(pdf));
-    const QString texto = PdfATexto(pdf);
+    const QString texto = TextoPdf(pdf);
     for (const QString &s : c.textos) EXPECT_TRUE(texto.contains(s)) << s.toStdString() << "\n" << texto.toStdString();
     if (qEnvironmentVariableIsSet("TARSEL_CONSERVAR_PDF"))
       QFile::copy(pdf, QDir(qEnvironmentVariable("TARSEL_CONSERVAR_PDF")).filePath(CodigoReporte(c.id) + ".pdf"));
@@ -552,7 +525,7 @@ TEST_F(CierreCaja, SeImprimeEnPdfDesdeSuVentana) {
   f->MostrarPreliminar = [](rpt::Report &, const std::function<void()> &imprimir) { imprimir(); };
   f->PreviewClick();
   ASSERT_TRUE(QFile::exists(pdf));
-  const QString texto = PdfATexto(pdf);
+  const QString texto = TextoPdf(pdf);
   for (const char *dia : {"10", "11"})
     EXPECT_TRUE(texto.contains(QRegularExpression(QStringLiteral("Resumen de Caja del día\\s+%1/03/2026").arg(dia))));
   for (const QString &s : {QStringLiteral("Relación de Caja Diario entre el 10/03/2026 y el 11/03/2026"), Dinero(EfectivoDelDia("2026-03-10")), Dinero(EfectivoDelDia("2026-03-11"))})

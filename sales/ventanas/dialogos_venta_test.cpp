@@ -20,9 +20,11 @@
 #include "support/datos_maestros.h"
 #include "support/fixtures.h"
 #include "support/usuarios_datos.h"
+#include "support/carpeta_prueba.h"
 
 namespace {
 
+using tarsel_test::Fila;
 using tarsel_test::DatosMaestros;
 
 void Captura(QWidget *w, const char *nombre) {
@@ -81,15 +83,6 @@ class TVentaPrueba : public TVentas {
  protected:
   bool AsignarNumero() override { return false; }
 };
-
-void Fila(const QString &carpeta, const QString &tabla, const QVariantMap &campos) {
-  plat::Table t;
-  ASSERT_TRUE(AbrirTabla(t, carpeta, tabla, QString()));
-  t.append();
-  for (auto it = campos.begin(); it != campos.end(); ++it) t.field(NombreCampoAlmacenado(it.key())).setValue(it.value());
-  t.post();
-  t.close();
-}
 
 class DialogosVenta : public ::testing::Test {
  protected:

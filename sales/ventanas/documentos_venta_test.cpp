@@ -26,25 +26,19 @@
 #include "sales/ventanas/impresion_ventas.h"
 #include "sales/ventanas/origen_devolucion_form.h"
 #include "sales/ventanas/registro_nota_entrega_form.h"
+#include "support/pdf_prueba.h"
 #include "support/datos_maestros.h"
 #include "support/fixtures.h"
+#include "support/ventas_prueba.h"
 
 namespace {
 
+using tarsel_test::MaestrosImpresos;
+using tarsel_test::ImprimirEnPdf;
+using tarsel_test::SesionPrueba;
+using tarsel_test::TextoPdf;
+using tarsel_test::TInterfazVentasPrueba;
 using tarsel_test::DatosMaestros;
-
-class TInterfazPrueba : public TInterfazVentas {
- public:
-  void Sonido(TSonidoItem) override {}
-  bool VerificarFactorCambio(plat::Table *) override { return true; }
-  bool SeleccionarDeposito(const std::array<double, 6> &, int, int &) override { return false; }
-  bool CapturarSeriales(TDatosSeriales &) override { return false; }
-  bool CapturarSerialesCompuesto(TInventarioItem &) override { return false; }
-  bool BuscarProducto(plat::Table *, const QString &, const QString &, bool, QString &) override { return false; }
-  void Avisar(const ETarsel &aviso) override { Avisos << aviso.Texto(); }
-  bool AutorizarCliente() override { return true; }
-  QStringList Avisos;
-};
 
 // Acts on the modal dialog of class T once it is up.
 template <class T>
@@ -71,24 +65,10 @@ class DocumentosVenta : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(datos.Valido());
-    contexto->RutaDatos = datos.Carpeta();
+    SesionPrueba(contexto, datos.Carpeta());
     contexto->RutaReportes = QDir(dir.path()).filePath("Reportes");
-    contexto->PausaReintentoMs = 2;
-    contexto->FuenteCodigoUsuario = [] { return QStringLiteral("ANA"); };
-    contexto->FuenteNombreUsuario = [] { return QStringLiteral("Ana"); };
-    AsignarDatoEmpresa("Nombre", "Comercial Los Andes C.A.");
-    QDir().mkpath(QDir(dir.path()).filePath("pdf"));
-    ASSERT_TRUE(InstalarLayoutsPredeterminados(contexto->RutaReportes, contexto->RutaDatos).Errores.isEmpty());
-    impresoras = std::make_unique<tarsel_test::ScopedEnv>(
-        "TARSEL_IMPRESORAS", QStringLiteral("PDF=pdf:%1/doc%n.pdf").arg(QDir(dir.path()).filePath("pdf")));
-    datos.Sql("INSERT INTO TBMONEDA (Id, Nombre, \"Factor cambio\", \"Moneda principal\") VALUES ('BS','Bolívar',1,1)");
-    datos.Sql("INSERT INTO TBCATEGO (Id, Nombre, \"Tipo comisión\") VALUES ('GEN','General','0')");
-    datos.Sql("INSERT INTO TBVENDED (Id, Nombre) VALUES ('V1','Vendedor Uno')");
-    datos.Sql("INSERT INTO TBCLIENT (Id, Nombre, \"Denominación fiscal\", \"Tipo de precio\") VALUES "
-              "('C1','Ferretería El Tornillo','CN','1')");
-    datos.Sql("INSERT INTO TBINVENT (Id, Tipo, \"Categoría\", Moneda, \"Descripción\", \"Precio máximo\", \"Costo actual\", "
-              "Impuesto, Cantidad, \"Existencia Deposito 1\") VALUES "
-              "('P1','P','GEN','BS','TORNILLO 3/8',10,4,16,100,100), ('P2','P','GEN','BS','TUERCA 3/8',2.5,1,16,100,100)");
+    ImprimirEnPdf(QDir(dir.path()).filePath("pdf"), "doc", impresoras);
+    MaestrosImpresos(datos);
   }
 
   template <class D>
@@ -116,18 +96,7 @@ class DocumentosVenta : public ::testing::Test {
     EXPECT_TRUE(f.Registrar());
     return f.Numero;
   }
-  QStringList Pdfs() const {
-    QDir d(QDir(dir.path()).filePath("pdf"));
-    QStringList r;
-    for (const QString &n : d.entryList({"*.pdf"}, QDir::Files, QDir::Name)) r << d.filePath(n);
-    return r;
-  }
-  static QString Texto(const QString &pdf) {
-    QProcess p;
-    p.start("pdftotext", {"-layout", pdf, "-"});
-    EXPECT_TRUE(p.waitForFinished(30000));
-    return QString::fromUtf8(p.readAllStandardOutput());
-  }
+  QStringList Pdfs() const { return tarsel_test::PdfsDe(QDir(dir.path()).filePath("pdf")); }
   void Guardar(const QString &pdf, const QString &nombre) const {
     const QString capturas = qEnvironmentVariable("TARSEL_CAPTURAS");
     if (!capturas.isEmpty()) QFile::copy(pdf, QDir(capturas).filePath(nombre));
@@ -138,7 +107,7 @@ class DocumentosVenta : public ::testing::Test {
   TContextoInstalado contexto;
   std::unique_ptr<tarsel_test::ScopedEnv> impresoras;
   tarsel_test::ScriptedDialogs cajas;
-  TInterfazPrueba interfaz;
+  TInterfazVentasPrueba interfaz;
 };
 
 // A new return opens the source choice; a short number of a registered invoice loads its lines.
@@ -280,7 +249,7 @@ TEST_F(DocumentosVenta, EachDocumentPrintsOnItsFormat) {
   };
   for (int i = 0; i < 3; ++i) {
     SCOPED_TRACE(esperados[i].archivo);
-    const QString texto = Texto(pdfs[i]);
+    const QString texto = TextoPdf(pdfs[i]);
     for (const QString &s : esperados[i].textos) EXPECT_TRUE(texto.contains(s)) << s.toStdString() << "\n" << texto.toStdString();
     Guardar(pdfs[i], esperados[i].archivo);
   }

@@ -33,11 +33,18 @@
 #include "sales/ventanas/forma_pago_venta_form.h"
 #include "sales/ventanas/modulo_ventas.h"
 #include "sales/ventanas/venta_form.h"
+#include "support/pdf_prueba.h"
 #include "support/datos_maestros.h"
 #include "support/fixtures.h"
+#include "support/carpeta_prueba.h"
 
 namespace {
 
+using tarsel_test::ImprimirEnPdf;
+using tarsel_test::Numero;
+using tarsel_test::Columna;
+using tarsel_test::SesionPrueba;
+using tarsel_test::TextoPdf;
 using tarsel_test::DatosMaestros;
 
 QWidget *Foco() { return QApplication::focusWidget(); }
@@ -90,21 +97,15 @@ class FacturaVentaVentana : public ::testing::Test {
   void SetUp() override {
     ASSERT_TRUE(datos.Valido());
     carpeta = datos.Carpeta();
-    contexto->RutaDatos = carpeta;
+    SesionPrueba(contexto, carpeta);
     contexto->RutaReportes = QDir(dir.path()).filePath("Reportes");
-    contexto->PausaReintentoMs = 2;
-    contexto->FuenteCodigoUsuario = [] { return QStringLiteral("ANA"); };
-    contexto->FuenteNombreUsuario = [] { return QStringLiteral("Ana"); };
     usuario.EntrarSinUsuarios();
     contexto->Usuario = &usuario;
     const QDate hoy = plat::Today();
     plat::IniFile::Write(datos.Control(), "Cierre", "MT",
                          QStringLiteral("%1%2").arg(hoy.month(), 2, 10, QLatin1Char('0')).arg(hoy.year()));
     AsignarDatoEmpresa("Nombre", "Comercial Los Andes C.A.");
-    QDir().mkpath(QDir(dir.path()).filePath("pdf"));
-    ASSERT_TRUE(InstalarLayoutsPredeterminados(contexto->RutaReportes, carpeta).Errores.isEmpty());
-    impresoras = std::make_unique<tarsel_test::ScopedEnv>(
-        "TARSEL_IMPRESORAS", QStringLiteral("PDF=pdf:%1/venta%n.pdf").arg(QDir(dir.path()).filePath("pdf")));
+    ImprimirEnPdf(QDir(dir.path()).filePath("pdf"), "venta", impresoras);
     datos.Sql("INSERT INTO TBMONEDA (Id, Nombre, \"Factor cambio\", \"Moneda principal\") VALUES ('BS','Bolívar',1,1)");
     datos.Sql("INSERT INTO TBCATEGO (Id, Nombre, \"Tipo comisión\") VALUES ('GEN','General','0')");
     datos.Sql("INSERT INTO TBVENDED (Id, Nombre) VALUES ('V1','Vendedor Uno')");
@@ -153,29 +154,9 @@ class FacturaVentaVentana : public ::testing::Test {
     Tecla(Qt::Key_Return);
   }
 
-  QStringList Col(const QString &sql) const {
-    QSqlQuery q(plat::Database::Connection(carpeta));
-    QStringList r;
-    if (q.exec(sql))
-      while (q.next()) r << q.value(0).toString();
-    return r;
-  }
-  double Num(const QString &sql) const {
-    QSqlQuery q(plat::Database::Connection(carpeta));
-    return q.exec(sql) && q.next() ? q.value(0).toDouble() : -1;
-  }
-  QStringList Pdfs() const {
-    QDir d(QDir(dir.path()).filePath("pdf"));
-    QStringList r;
-    for (const QString &n : d.entryList({"*.pdf"}, QDir::Files, QDir::Name)) r << d.filePath(n);
-    return r;
-  }
-  static QString Texto(const QString &pdf) {
-    QProcess p;
-    p.start("pdftotext", {"-layout", pdf, "-"});
-    EXPECT_TRUE(p.waitForFinished(30000));
-    return QString::fromUtf8(p.readAllStandardOutput());
-  }
+  QStringList Col(const QString &sql) const { return Columna(carpeta, sql); }
+  double Num(const QString &sql) const { return Numero(carpeta, sql); }
+  QStringList Pdfs() const { return tarsel_test::PdfsDe(QDir(dir.path()).filePath("pdf")); }
 
   DatosMaestros datos;
   QString carpeta;
@@ -237,7 +218,7 @@ TEST_F(FacturaVentaVentana, ACashSaleTypedAtTheKeyboardIsSavedBookedAndPrinted) 
 
   const QStringList pdfs = Pdfs();
   ASSERT_EQ(pdfs.size(), 1);
-  const QString factura = Texto(pdfs[0]);
+  const QString factura = TextoPdf(pdfs[0]);
   if (!capturas.isEmpty()) QFile::copy(pdfs[0], QDir(capturas).filePath("factura_venta.pdf"));
   for (const char *s : {"Comercial Los Andes C.A.", "0000000001", "Ferretería El Tornillo", "TORNILLO 3/8", "TUERCA 3/8",
                         "50.00", "2.50", "52.50", "8.40", "60.90"})
@@ -249,7 +230,7 @@ TEST_F(FacturaVentaVentana, ACashSaleTypedAtTheKeyboardIsSavedBookedAndPrinted) 
   // "Re&imprimir › Por impresora": the same invoice once more on the printer.
   f->ReimprimirDocumentoBtnClick(true);
   ASSERT_EQ(Pdfs().size(), 2);
-  EXPECT_TRUE(Texto(Pdfs()[1]).contains("TUERCA 3/8"));
+  EXPECT_TRUE(TextoPdf(Pdfs()[1]).contains("TUERCA 3/8"));
 }
 
 TEST_F(FacturaVentaVentana, ACreditPartWritesAnFcrAndItsReceivableNetOfTax) {
@@ -282,7 +263,7 @@ TEST_F(FacturaVentaVentana, ACreditPartWritesAnFcrAndItsReceivableNetOfTax) {
   EXPECT_NEAR(Num("SELECT \"Monto neto\" FROM TRCXC"), 50.9 / 1.16, 0.005);
   EXPECT_NEAR(Num("SELECT \"Monto total\" FROM TRCXC"), 50.9, 0.005);
   ASSERT_EQ(Pdfs().size(), 1);
-  EXPECT_TRUE(Texto(Pdfs()[0]).contains("Cliente Crédito"));
+  EXPECT_TRUE(TextoPdf(Pdfs()[0]).contains("Cliente Crédito"));
 }
 
 TEST_F(FacturaVentaVentana, APendingInvoiceReopenedWithF8IsRegisteredForGood) {

@@ -19,69 +19,38 @@
 #include "sales/ventanas/cargar_factura.h"
 #include "sales/ventanas/forma_pago_venta_form.h"
 #include "sales/ventanas/impresion_ventas.h"
+#include "support/pdf_prueba.h"
 #include "support/datos_maestros.h"
 #include "support/fixtures.h"
+#include "support/ventas_prueba.h"
 
 namespace {
 
+using tarsel_test::MaestrosImpresos;
+using tarsel_test::ImprimirEnPdf;
+using tarsel_test::SesionPrueba;
+using tarsel_test::TextoPdf;
+using tarsel_test::TInterfazVentasPrueba;
 using tarsel_test::DatosMaestros;
-
-class TInterfazPrueba : public TInterfazVentas {
- public:
-  void Sonido(TSonidoItem) override {}
-  bool VerificarFactorCambio(plat::Table *) override { return true; }
-  bool SeleccionarDeposito(const std::array<double, 6> &, int, int &) override { return false; }
-  bool CapturarSeriales(TDatosSeriales &) override { return false; }
-  bool CapturarSerialesCompuesto(TInventarioItem &) override { return false; }
-  bool BuscarProducto(plat::Table *, const QString &, const QString &, bool, QString &) override { return false; }
-  void Avisar(const ETarsel &aviso) override { Avisos << aviso.Texto(); }
-  bool AutorizarCliente() override { return true; }
-  QStringList Avisos;
-};
 
 class ImpresionVentas : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(datos.Valido());
-    contexto->RutaDatos = datos.Carpeta();
+    SesionPrueba(contexto, datos.Carpeta());
     contexto->RutaReportes = QDir(dir.path()).filePath("Reportes");
-    contexto->PausaReintentoMs = 2;
-    contexto->FuenteCodigoUsuario = [] { return QStringLiteral("ANA"); };
-    contexto->FuenteNombreUsuario = [] { return QStringLiteral("Ana"); };
-    AsignarDatoEmpresa("Nombre", "Comercial Los Andes C.A.");
-    QDir().mkpath(QDir(dir.path()).filePath("pdf"));
-    ASSERT_TRUE(InstalarLayoutsPredeterminados(contexto->RutaReportes, contexto->RutaDatos).Errores.isEmpty());
-    impresoras = std::make_unique<tarsel_test::ScopedEnv>(
-        "TARSEL_IMPRESORAS", QStringLiteral("PDF=pdf:%1/venta%n.pdf").arg(QDir(dir.path()).filePath("pdf")));
-    datos.Sql("INSERT INTO TBMONEDA (Id, Nombre, \"Factor cambio\", \"Moneda principal\") VALUES ('BS','Bolívar',1,1)");
-    datos.Sql("INSERT INTO TBCATEGO (Id, Nombre, \"Tipo comisión\") VALUES ('GEN','General','0')");
-    datos.Sql("INSERT INTO TBVENDED (Id, Nombre) VALUES ('V1','Vendedor Uno')");
-    datos.Sql("INSERT INTO TBCLIENT (Id, Nombre, \"Denominación fiscal\", \"Tipo de precio\") VALUES "
-              "('C1','Ferretería El Tornillo','CN','1')");
-    datos.Sql("INSERT INTO TBINVENT (Id, Tipo, \"Categoría\", Moneda, \"Descripción\", \"Precio máximo\", \"Costo actual\", "
-              "Impuesto, Cantidad, \"Existencia Deposito 1\") VALUES "
-              "('P1','P','GEN','BS','TORNILLO 3/8',10,4,16,100,100), ('P2','P','GEN','BS','TUERCA 3/8',2.5,1,16,100,100)");
+    ImprimirEnPdf(QDir(dir.path()).filePath("pdf"), "venta", impresoras);
+    MaestrosImpresos(datos);
   }
 
-  QStringList Pdfs() const {
-    QDir d(QDir(dir.path()).filePath("pdf"));
-    QStringList r;
-    for (const QString &n : d.entryList({"*.pdf"}, QDir::Files, QDir::Name)) r << d.filePath(n);
-    return r;
-  }
-  static QString Texto(const QString &pdf) {
-    QProcess p;
-    p.start("pdftotext", {"-layout", pdf, "-"});
-    EXPECT_TRUE(p.waitForFinished(30000));
-    return QString::fromUtf8(p.readAllStandardOutput());
-  }
+  QStringList Pdfs() const { return tarsel_test::PdfsDe(QDir(dir.path()).filePath("pdf")); }
 
   DatosMaestros datos;
   QTemporaryDir dir;
   TContextoInstalado contexto;
   std::unique_ptr<tarsel_test::ScopedEnv> impresoras;
   tarsel_test::ScriptedDialogs cajas;
-  TInterfazPrueba interfaz;
+  TInterfazVentasPrueba interfaz;
 };
 
 TEST_F(ImpresionVentas, ASavedInvoicePrintsItsFormatAndItsCashReceipt) {
@@ -110,12 +79,12 @@ TEST_F(ImpresionVentas, ASavedInvoicePrintsItsFormatAndItsCashReceipt) {
   EXPECT_TRUE(cajas.shown().isEmpty()) << cajas.shown().value(0).text.toStdString();
   const QStringList pdfs = Pdfs();
   ASSERT_EQ(pdfs.size(), 2);
-  const QString factura = Texto(pdfs[0]);
+  const QString factura = TextoPdf(pdfs[0]);
   // 5 x 10 + 2.50 = 52.50, tax 16 % 8.40, total 60.90; change 9.10 out of 70.
   for (const char *s : {"Comercial Los Andes C.A.", "0000000001", "Ferretería El Tornillo", "TORNILLO 3/8", "TUERCA 3/8",
                         "52.50", "60.90"})
     EXPECT_TRUE(factura.contains(QString::fromUtf8(s))) << s << "\n" << factura.toStdString();
-  const QString recibo = Texto(pdfs[1]);
+  const QString recibo = TextoPdf(pdfs[1]);
   for (const char *s : {"Recibo de Caja", "Comercial Los Andes C.A.", "C1", "0000000001", "60.90"})
     EXPECT_TRUE(recibo.contains(QString::fromUtf8(s))) << s << "\n" << recibo.toStdString();
   // The reprint of the last one, from another invoice object of the same user.
@@ -125,7 +94,7 @@ TEST_F(ImpresionVentas, ASavedInvoicePrintsItsFormatAndItsCashReceipt) {
   EXPECT_EQ(otra.UltimoDocumento, "0000000001");
   ASSERT_TRUE(ReimprimirFactura(otra));
   ASSERT_EQ(Pdfs().size(), 3);
-  EXPECT_TRUE(Texto(Pdfs()[2]).contains("TORNILLO 3/8"));
+  EXPECT_TRUE(TextoPdf(Pdfs()[2]).contains("TORNILLO 3/8"));
   const QString capturas = qEnvironmentVariable("TARSEL_CAPTURAS");
   if (!capturas.isEmpty()) {
     QFile::copy(pdfs[0], QDir(capturas).filePath("factura.pdf"));

@@ -29,33 +29,17 @@
 #include "sales/ventas.h"
 #include "support/datos_maestros.h"
 #include "support/fixtures.h"
+#include "support/ventas_prueba.h"
 
 namespace {
 
+using tarsel_test::Columna;
+using tarsel_test::Fila;
+using tarsel_test::MaestrosVentas;
+using tarsel_test::TInterfazVentasPrueba;
 using tarsel_test::DatosMaestros;
 
 enum : int { cCodigo = 1, cDescripcion = 2, cCantidad = 3, cPrecio = 4, cTotal = 5 };
-
-void Fila(const QString &carpeta, const QString &tabla, const QVariantMap &campos) {
-  plat::Table t;
-  ASSERT_TRUE(AbrirTabla(t, carpeta, tabla, QString()));
-  t.append();
-  for (auto it = campos.begin(); it != campos.end(); ++it) t.field(NombreCampoAlmacenado(it.key())).setValue(it.value());
-  t.post();
-  t.close();
-}
-
-class TInterfazPrueba : public TInterfazVentas {
- public:
-  void Sonido(TSonidoItem) override {}
-  bool VerificarFactorCambio(plat::Table *) override { return true; }
-  bool SeleccionarDeposito(const std::array<double, 6> &, int, int &) override { return false; }
-  bool CapturarSeriales(TDatosSeriales &) override { return false; }
-  bool CapturarSerialesCompuesto(TInventarioItem &) override { return false; }
-  bool BuscarProducto(plat::Table *, const QString &, const QString &, bool, QString &) override { return false; }
-  void Avisar(const ETarsel &) override {}
-  bool AutorizarCliente() override { return true; }
-};
 
 class TVentaPrueba : public TVentas {
  public:
@@ -76,9 +60,7 @@ class VentanaPlantillas : public ::testing::Test {
     contexto->RutaDatos = carpeta;
     contexto->PausaReintentoMs = 1;
     contexto->FuenteCodigoUsuario = [] { return QStringLiteral("ANA"); };
-    Fila(carpeta, "TBMONEDA", {{"Id", "BS"}, {"Nombre", "Bolívar"}, {"Factor cambio", 1.0}, {"Moneda principal", true}});
-    Fila(carpeta, "TBCATEGO", {{"Id", "GEN"}, {"Nombre", "General"}, {"Tipo comisión", "0"}});
-    Fila(carpeta, "TBVENDED", {{"Id", "V1"}, {"Nombre", "Vendedor Uno"}});
+    MaestrosVentas(carpeta);
     Fila(carpeta, "TBCLIENT", {{"Id", "CN1"}, {"Nombre", "Cliente CN1"}, {"Denominación fiscal", "CN"},
                                {"Tipo de precio", "1"}});
     for (const auto &[id, precio, costo] : {std::tuple{"P1", 100.0, 40.0}, std::tuple{"P2", 50.0, 10.0},
@@ -116,13 +98,7 @@ class VentanaPlantillas : public ::testing::Test {
     g->SetCells(cCantidad, fila, cantidad);
     g->MoverA(cPrecio, fila);
   }
-  QStringList Col(const QString &sql) const {
-    QSqlQuery q(plat::Database::Connection(carpeta));
-    QStringList r;
-    if (q.exec(sql))
-      while (q.next()) r << q.value(0).toString();
-    return r;
-  }
+  QStringList Col(const QString &sql) const { return Columna(carpeta, sql); }
 
   DatosMaestros datos;
   QString carpeta;
@@ -291,7 +267,7 @@ TEST_F(VentanaPlantillas, TheSalesMenuFillsTheDocumentAndKeepsTheTenNewest) {
   for (int i = 10; i >= 1; --i)
     plat::IniFile::Write(datos.Control(), TPlantillasFrecuentes::Seccion, QStringLiteral("T%1").arg(i),
                          QStringLiteral("Plantilla %1").arg(i));
-  TInterfazPrueba interfaz;
+  TInterfazVentasPrueba interfaz;
   TVentaPrueba venta;
   venta.Interfaz = &interfaz;
   ASSERT_TRUE(venta.AbrirTablas(carpeta));

@@ -1,0 +1,69 @@
+#pragma once
+// What the tests of sales documents (objects, windows and the reports read from them) stand on:
+// the station's answers without a window, a save that reports the message it refused with, and
+// the currency, category and seller every sale needs.
+#include <QList>
+#include <QString>
+#include <array>
+
+#include "core/base/configuracion.h"
+#include "core/base/excepciones.h"
+#include "sales/ventas.h"
+#include "support/carpeta_prueba.h"
+#include "support/datos_maestros.h"
+
+namespace tarsel_test {
+
+// Answers as a station whose clerk picks nothing: no deposit, no serials, no product found; the
+// warnings are kept by number so a test can say which were given.
+class TInterfazVentasPrueba : public TInterfazVentas {
+ public:
+  explicit TInterfazVentasPrueba(bool autorizar = true) : Autorizar(autorizar) {}
+  void Sonido(TSonidoItem) override {}
+  bool VerificarFactorCambio(plat::Table *) override { return true; }
+  bool SeleccionarDeposito(const std::array<double, 6> &, int, int &) override { return false; }
+  bool CapturarSeriales(TDatosSeriales &) override { return false; }
+  bool CapturarSerialesCompuesto(TInventarioItem &) override { return false; }
+  bool BuscarProducto(plat::Table *, const QString &, const QString &, bool, QString &) override { return false; }
+  void Avisar(const ETarsel &aviso) override { Avisos << aviso.Numero(); }
+  bool AutorizarCliente() override { return Autorizar; }
+  QList<int> Avisos;
+  // Whether the supervisor lets a customer over its credit limit through.
+  bool Autorizar;
+};
+
+// 0 for a save that went through, the message's number for one refused, -1 for one the user
+// cancelled and -2 for one that gave up without a message.
+inline int Registrar(TVentas &v) {
+  try {
+    return v.Registrar() ? 0 : -2;
+  } catch (const ETarsel &e) {
+    return e.Numero();
+  } catch (const EAbort &) {
+    return -1;
+  }
+}
+
+// The main currency "BS", the category "GEN" and the seller "V1".
+inline void MaestrosVentas(const QString &carpeta) {
+  Fila(carpeta, "TBMONEDA", {{"Id", "BS"}, {"Nombre", "Bolívar"}, {"Factor cambio", 1.0}, {"Moneda principal", true}});
+  Fila(carpeta, "TBCATEGO", {{"Id", "GEN"}, {"Nombre", "General"}, {"Tipo comisión", "0"}});
+  Fila(carpeta, "TBVENDED", {{"Id", "V1"}, {"Nombre", "Vendedor Uno"}});
+}
+
+// What a printed sales document shows, written with SQL: the company "Comercial Los Andes C.A.",
+// the currency, category and seller, the customer C1 "Ferretería El Tornillo" and the products
+// P1 "TORNILLO 3/8" and P2 "TUERCA 3/8" at 16 % tax.
+inline void MaestrosImpresos(DatosMaestros &datos) {
+  AsignarDatoEmpresa("Nombre", "Comercial Los Andes C.A.");
+  datos.Sql("INSERT INTO TBMONEDA (Id, Nombre, \"Factor cambio\", \"Moneda principal\") VALUES ('BS','Bolívar',1,1)");
+  datos.Sql("INSERT INTO TBCATEGO (Id, Nombre, \"Tipo comisión\") VALUES ('GEN','General','0')");
+  datos.Sql("INSERT INTO TBVENDED (Id, Nombre) VALUES ('V1','Vendedor Uno')");
+  datos.Sql("INSERT INTO TBCLIENT (Id, Nombre, \"Denominación fiscal\", \"Tipo de precio\") VALUES "
+            "('C1','Ferretería El Tornillo','CN','1')");
+  datos.Sql("INSERT INTO TBINVENT (Id, Tipo, \"Categoría\", Moneda, \"Descripción\", \"Precio máximo\", \"Costo actual\", "
+            "Impuesto, Cantidad, \"Existencia Deposito 1\") VALUES "
+            "('P1','P','GEN','BS','TORNILLO 3/8',10,4,16,100,100), ('P2','P','GEN','BS','TUERCA 3/8',2.5,1,16,100,100)");
+}
+
+}  // namespace tarsel_test
