@@ -197,7 +197,7 @@ const Formato kFormatos[] = {
      {8550, 8593, 8636}, 50, "530,460,1016", 41, 8551, 48, "251,969,140,239,245", 42, 8594,
      34, 2, "677,589,583", 41, 8637, 8021, 8024, 0, 8680, 0, 8678},
     {8040, "NOTENTV", "Nota de Entrega de Venta", "Nota de Entrega de Venta", true, true,
-     {8750, 8793, 8836}, 50, "530,648,719", 41, 8751, 34, "251,980,123,239,239", 42, 8794,
+     {8750, 8793, 8836}, 50, "530,600,880", 41, 8751, 34, "251,980,123,239,239", 42, 8794,
      34, 2, "677,560,741", 41, 8837, 8041, 8046, 8878, 8883, 8890, 8895},
     {8060, "DEVOLV", "Devoluciones de Venta", "Devoluciones de Venta de contado o crédito", true, false,
      {8950, 8993, 9036}, 45, "530,490,1004", 42, 8951, 48, "251,974,140,239,257", 42, 8994,
@@ -344,7 +344,8 @@ QList<Elemento> ElementosEncabezado(const Formato &f, bool pie) {
       Ubicar(l, QStringLiteral("Dirección"), 1, 6);
       vendedor(7);
     } else if (codigo == "NOTENTV") {
-      numeroEn(3, 2, 12);
+      // Its long caption leaves the number the room of a smaller print.
+      numeroEn(3, 2, 10);
       Ubicar(l, QStringLiteral("Emisión"), 3, 3);
       Ubicar(l, QStringLiteral("Vencimiento"), 3, 4);
       cliente(5, true);

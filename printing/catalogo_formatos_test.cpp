@@ -161,7 +161,7 @@ struct Secciones {
 const Secciones kSecciones[] = {
     {{8350, 8394, 8438}, "TRVTAS_Tabla", false, 45, "3,530,525,899", 42, 8351, 45, "5,251,881,140,280,280", 42, 8395, 45, 2, "3,677,640,702", 42, 8439},
     {{8550, 8593, 8636}, "TRTVTAS_Tabla", false, 50, "3,530,460,1016", 41, 8551, 48, "5,251,969,140,239,245", 42, 8594, 34, 2, "3,677,589,583", 41, 8637},
-    {{8750, 8793, 8836}, "TRTVTAS_Tabla", false, 50, "3,530,648,719", 41, 8751, 34, "5,251,980,123,239,239", 42, 8794, 34, 2, "3,677,560,741", 41, 8837},
+    {{8750, 8793, 8836}, "TRTVTAS_Tabla", false, 50, "3,530,600,880", 41, 8751, 34, "5,251,980,123,239,239", 42, 8794, 34, 2, "3,677,560,741", 41, 8837},
     {{8950, 8993, 9036}, "TRVTAS_Tabla", false, 45, "3,530,490,1004", 42, 8951, 48, "5,251,974,140,239,257", 42, 8994, 5, 2, "3,677,640,661", 42, 9037},
     {{9150, 9193, 9234}, "TRCMPS_Tabla", true, 37, "3,530,572,934", 42, 9151, 42, "5,251,986,140,251,222", 37, 9194, 42, 2, "3,677,640,732", 42, 9235},
     {{9350, 9393, 9434}, "TRTCMPS_Tabla", true, 45, "3,589,513,805", 41, 9351, 45, "5,251,974,134,245,216", 37, 9394, 45, 2, "3,677,640,732", 41, 9435},
@@ -459,7 +459,7 @@ TEST(CatalogoFormatos, ElementosVisiblesEnSusCeldas) {
     pie.removeLast();
     Comparar(8637, 41, pie);
   }
-  Comparar(8751, 41, CabeceraVentaVisible(Numero("Nota de Entrega No.", 3, 2, 12), std::nullopt, 3, 5, true, 6, 7, 9));
+  Comparar(8751, 41, CabeceraVentaVisible(Numero("Nota de Entrega No.", 3, 2, 10), std::nullopt, 3, 5, true, 6, 7, 9));
   Comparar(8794, 42, OrdenLineasVenta(542, 165, 245, 245));
   Comparar(8837, 41, PieVenta("Crédito", 5, "Total Nota de Entrega"));
   Comparar(8951, 42, CabeceraVentaVisible(Numero("Devolución No.", 3, 2, 14), Pago(3, 3, 14), 4, 4, false, 5, 6, 8));

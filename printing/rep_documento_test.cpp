@@ -1102,6 +1102,12 @@ const QRegularExpression &Numero() {
   return r;
 }
 
+// A printed date (the emission and due dates of a header).
+const QRegularExpression &Fecha() {
+  static const QRegularExpression r(QStringLiteral("^[0-9]{1,2}/[0-9]{1,2}/[0-9]{2,4}$"));
+  return r;
+}
+
 // A code-like text of `n` characters: a capital, then digits.
 QString Codigo(QChar inicial, int n) {
   QString t(inicial);
@@ -1200,6 +1206,9 @@ TEST_F(TextosLargos, NingunImporteCantidadOCodigoSeCortaNiSaleDelPapel) {
   for (const auto &fm : formatos) {
     const QString numero = Codigo('D', 10).left(8) + QStringLiteral("%1").arg(n++, 2, 10, QLatin1Char('0'));
     Documento(fm.cabecera, fm.lineas, numero, fm.tipo, fm.compra);
+    // The sales headers print the document's own number and its dates whole (the purchase
+    // headers do not yet).
+    if (!fm.compra) codigos << numero;
     TImpresionDocumento impresion(fm.tipoImpresion);
     impresion.Preliminar = true;
     rpt::RenderedReport r;
@@ -1221,7 +1230,9 @@ TEST_F(TextosLargos, NingunImporteCantidadOCodigoSeCortaNiSaleDelPapel) {
         EXPECT_LE(x.rect.right(), papel.right() + 0.5) << donde << " ends off the paper at " << x.rect.right()
                                                        << ", the paper at " << papel.right();
         QStringList piezas;
-        if (Numero().match(x.text.trimmed()).hasMatch() || codigos.contains(x.text.trimmed())) piezas << x.text.trimmed();
+        if (Numero().match(x.text.trimmed()).hasMatch() ||
+            (!fm.compra && Fecha().match(x.text.trimmed()).hasMatch()) || codigos.contains(x.text.trimmed()))
+          piezas << x.text.trimmed();
         if (x.wordWrap)
           for (const QString &w : x.text.split(QRegularExpression("[\\s,]+"), Qt::SkipEmptyParts))
             if (codigos.contains(w) || w.startsWith(Codigo('S', 29)) || w.startsWith(Codigo('Q', 29))) piezas << w;

@@ -184,6 +184,14 @@ void TDevolucionVenta::PrepararFormaPago(TFormaPagoVenta &pago) {
   pago.VisualizarImpresion = VisualizarImpresion;
   pago.PorcRetencion = PorcRetencion;
   pago.Preparar(OpcionesPago(), p, d);
+  if (OrigenCargado) {
+    // The dialog stops the person at what the source received; TomarFormaPago checks it again.
+    pago.MaximoEfectivo = MaximoEfectivo();
+    pago.MaximoCheque = MaximoCheque();
+    pago.MaximoTarjeta = MaximoTarjeta();
+    pago.MaximoRetencion = MaximoRetencion();
+    pago.MaximoCredito = MaximoCredito();
+  }
 }
 
 void TDevolucionVenta::TomarFormaPago(const TFormaPagoVenta &pago) {

@@ -252,6 +252,17 @@ TEST_F(DevolucionVenta, NoPaymentKindBeyondWhatTheSourceReceived) {
   };
   EXPECT_EQ(Registrar(*d), 2570);
   EXPECT_EQ(Num("SELECT COUNT(*) FROM TRVTAS WHERE \"Tipo documento\" = 'DEV'"), 0);
+  // The dialog itself holds the person at the source's amounts, at the box to correct.
+  TFormaPagoVenta pago;
+  d->PrepararFormaPago(pago);
+  pago.Efectivo = 600;
+  try {
+    pago.Registrar();
+    ADD_FAILURE() << "the dialog took 600 in cash";
+  } catch (const EPagoVenta &e) {
+    EXPECT_EQ(e.Numero(), 2570);
+    EXPECT_EQ(e.Campo, TCampoPagoVenta::Efectivo);
+  }
   EXPECT_EQ(Num("SELECT DVV FROM TBCONTAD"), 1);
   // A return typed by hand, with no source, has no bounds and every row.
   auto libre = std::make_unique<TDevolucionVenta>();

@@ -1,5 +1,7 @@
 #include "sales/forma_pago_venta.h"
 
+#include <tuple>
+
 #include "core/base/mensajes.h"
 #include "core/base/numeros.h"
 
@@ -209,6 +211,16 @@ void TFormaPagoVenta::Registrar() {
   long double suma = L(Efectivo) + Cheque + Tarjeta + Retencion + Credito;
   if (Muestra(fpVuelto)) suma -= Vuelto;
   if (!conPagos) suma = R2(L(Total));
+  // A kind above its bound is the first thing to correct: the total may well add up.
+  for (const auto &[nombre, monto, maximo, campo] :
+       {std::tuple{"efectivo", Efectivo - (Muestra(fpVuelto) ? Vuelto : 0.0), MaximoEfectivo, TCampoPagoVenta::Efectivo},
+        std::tuple{"cheque", Cheque, MaximoCheque, TCampoPagoVenta::Cheque},
+        std::tuple{"tarjeta", Tarjeta, MaximoTarjeta, TCampoPagoVenta::Tarjeta},
+        std::tuple{"retención", Retencion, MaximoRetencion, TCampoPagoVenta::Retencion}})
+    if (maximo >= 0 && R2(L(monto)) > R2(L(maximo)))
+      throw EPagoVenta(TextoMensajeFmt(2570, {QString::fromUtf8(nombre), FormatearMonto(maximo)}), 2570, campo);
+  if (MaximoCredito >= 0 && R2(L(Credito)) > R2(L(MaximoCredito)))
+    throw EPagoVenta(TextoMensajeFmt(2571, {FormatearMonto(MaximoCredito)}), 2571, TCampoPagoVenta::Credito);
   // Change is given out of cash only: what cheque, card, retention and credit cover together
   // may not pass the total.
   if (conPagos && R2(L(Cheque) + Tarjeta + Retencion + Credito) > R2(L(Total))) {

@@ -48,6 +48,7 @@ enum class TCampoPagoVenta { Ninguno, Efectivo, Cheque, NumeroCheque, Tarjeta, N
 class EPagoVenta : public ETarsel {
  public:
   EPagoVenta(int numero, TCampoPagoVenta campo) : ETarsel(TextoDe(numero), numero), Campo(campo) {}
+  EPagoVenta(const QString &texto, int numero, TCampoPagoVenta campo) : ETarsel(texto, numero), Campo(campo) {}
   TCampoPagoVenta Campo;
 
  private:
@@ -67,6 +68,9 @@ class TFormaPagoVenta {
   QStringList Formatos;       // titles of the print formats offered
   int FormatoImpresion = -1;  // 1-based; -1 no choice offered, 0 the choice was cancelled
   double PorcRetencion = 0;   // the customer's retention, a fraction
+  // The most each payment kind may take (a return gives back no more than its source received);
+  // negative when the kind has no bound.
+  double MaximoEfectivo = -1, MaximoCheque = -1, MaximoTarjeta = -1, MaximoRetencion = -1, MaximoCredito = -1;
 
   // Copies the records in and fills the first shown payment box with what is uncovered.
   void Preparar(std::uint32_t opciones, const TFormaPago &pago, const TDesgloseOperacion &desglose);
@@ -104,8 +108,9 @@ class TFormaPagoVenta {
   // was moved there (the dialog beeps). The due date follows. A working month that cannot be
   // read leaves the date as typed.
   bool AsignarEmision(const QDate &fecha, const QString &mes);
-  // The checks of "F9 · Registrar": EPagoVenta 1024, 1025, 1026, 256, and 2561 for change that
-  // would be given out of a cheque, a card or credit. Sets Aceptado.
+  // The checks of "F9 · Registrar": EPagoVenta 1024, 1025, 1026, 256, 2561 for change that
+  // would be given out of a cheque, a card or credit, and 2570 / 2571 for a kind above its bound.
+  // Sets Aceptado.
   void Registrar();
   bool Aceptado = false;
 

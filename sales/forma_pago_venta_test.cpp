@@ -164,6 +164,53 @@ TEST(FormaPagoVenta, TheRegistrationChecksAndTheBoxToCorrect) {
   EXPECT_EQ(Registro(p), 0);
 }
 
+// Each payment kind given an upper bound (a return's source amounts) is held at it; a kind
+// without a bound takes anything.
+TEST(FormaPagoVenta, APaymentKindAboveItsBoundIsRefusedAtItsBox) {
+  struct Caso {
+    const char *que;
+    double efectivo, cheque, tarjeta, retencion, credito;
+    int mensaje;
+    TCampoPagoVenta campo;
+  } casos[] = {
+      {"all at their bounds", 40, 20, 20, 10, 10, 0, TCampoPagoVenta::Ninguno},
+      {"cash above", 41, 19, 20, 10, 10, 2570, TCampoPagoVenta::Efectivo},
+      {"cheque above", 39, 21, 20, 10, 10, 2570, TCampoPagoVenta::Cheque},
+      {"card above", 40, 19, 21, 10, 10, 2570, TCampoPagoVenta::Tarjeta},
+      {"retention above", 40, 20, 19, 11, 10, 2570, TCampoPagoVenta::Retencion},
+      {"credit above", 40, 20, 19.99, 10, 10.01, 2571, TCampoPagoVenta::Credito},
+  };
+  for (const Caso &c : casos) {
+    SCOPED_TRACE(c.que);
+    TFormaPagoVenta p;
+    p.MaximosDiasDeCredito = 30;
+    p.Preparar(kFactura, TFormaPago{}, Desglose(100));
+    p.MaximoEfectivo = 40;
+    p.MaximoCheque = 20;
+    p.MaximoTarjeta = 20;
+    p.MaximoRetencion = 10;
+    p.MaximoCredito = 10;
+    p.Efectivo = c.efectivo;
+    p.Cheque = c.cheque;
+    p.Tarjeta = c.tarjeta;
+    p.Retencion = c.retencion;
+    p.Credito = c.credito;
+    p.ActualizarVuelto();
+    try {
+      p.Registrar();
+      EXPECT_EQ(c.mensaje, 0);
+    } catch (const EPagoVenta &e) {
+      EXPECT_EQ(e.Numero(), c.mensaje);
+      EXPECT_EQ(e.Campo, c.campo);
+      EXPECT_FALSE(p.Aceptado);
+    }
+  }
+  // Unbounded (the invoice's dialog): the whole total in cash passes.
+  TFormaPagoVenta libre;
+  libre.Preparar(kFactura, TFormaPago{}, Desglose(100));
+  EXPECT_EQ(Registro(libre), 0);
+}
+
 TEST(FormaPagoVenta, DatesStayInTheWorkingMonthAndWithinTheCreditDays) {
   TFormaPagoVenta p;
   p.MaximosDiasDeCredito = 30;

@@ -430,8 +430,8 @@ void TFormaDePagoForm::FormatoBtnClick() {
   Reglas.FormatoImpresion = elegido + 1;
 }
 
-void ConectarFormaPagoVenta(QWidget *padre, TFacturaVenta &documento) {
-  documento.DialogoFormaPago = [padre](TFormaPagoVenta &pago) {
+std::function<bool(TFormaPagoVenta &)> DialogoFormaPagoVenta(QWidget *padre) {
+  return [padre](TFormaPagoVenta &pago) {
     TFormaDePagoForm f(padre);
     f.Reglas = pago;
     f.Mostrar();
@@ -439,6 +439,10 @@ void ConectarFormaPagoVenta(QWidget *padre, TFacturaVenta &documento) {
     pago = f.Reglas;
     return pago.Aceptado;
   };
+}
+
+void ConectarFormaPagoVenta(QWidget *padre, TFacturaVenta &documento) {
+  documento.DialogoFormaPago = DialogoFormaPagoVenta(padre);
 }
 
 bool PedirFormaPagoVenta(QWidget *padre, TFacturaVenta &documento) {

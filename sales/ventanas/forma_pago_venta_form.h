@@ -11,6 +11,7 @@
 //   if (f.exec() == QDialog::Accepted) ...f.Reglas.ObtenerFormaPago(...)...
 #include <QDialog>
 #include <cstdint>
+#include <functional>
 
 #include "sales/forma_pago_venta.h"
 
@@ -75,6 +76,9 @@ class TFormaDePagoForm : public QDialog {
 // invoice is saved and printed. True when saved; false when the dialog was cancelled (nothing
 // saved, nothing told); ETarsel 1039 when the save failed (the reason was told first).
 bool PedirFormaPagoVenta(QWidget *padre, TFacturaVenta &documento);
+// The payment step of any desk sales document: this dialog on the rules the document prepared,
+// modal over `padre`; true when the payment was accepted.
+std::function<bool(TFormaPagoVenta &)> DialogoFormaPagoVenta(QWidget *padre);
 // Puts this dialog in as the invoice's payment step: every registration of `documento` from now
 // on asks for its payment here, after the document discount is applied.
 void ConectarFormaPagoVenta(QWidget *padre, TFacturaVenta &documento);

@@ -1,0 +1,303 @@
+// The return, the quote and the delivery note as the menu opens them, worked by the keyboard
+// alone: the return's source choice over its window, the payment dialog, the pending quote
+// reopened by F8, and the delivery note's registration dialog.
+#include <QApplication>
+#include <QDir>
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QSqlQuery>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "core/base/configuracion.h"
+#include "core/base/contexto.h"
+#include "core/base/menu_comandos.h"
+#include "core/base/usuario.h"
+#include "core/widgets/rejilla_edicion.h"
+#include "documents/ventanas/cargar_documento.h"
+#include "platform/clock.h"
+#include "platform/inifile.h"
+#include "printing/layouts_predeterminados.h"
+#include "sales/factura_venta.h"
+#include "sales/ventanas/forma_pago_venta_form.h"
+#include "sales/ventanas/modulo_ventas.h"
+#include "sales/ventanas/registro_nota_entrega_form.h"
+#include "sales/ventanas/venta_form.h"
+#include "support/datos_maestros.h"
+#include "support/fixtures.h"
+
+namespace {
+
+using tarsel_test::DatosMaestros;
+
+class TInterfazPrueba : public TInterfazVentas {
+ public:
+  void Sonido(TSonidoItem) override {}
+  bool VerificarFactorCambio(plat::Table *) override { return true; }
+  bool SeleccionarDeposito(const std::array<double, 6> &, int, int &) override { return false; }
+  bool CapturarSeriales(TDatosSeriales &) override { return false; }
+  bool CapturarSerialesCompuesto(TInventarioItem &) override { return false; }
+  bool BuscarProducto(plat::Table *, const QString &, const QString &, bool, QString &) override { return false; }
+  void Avisar(const ETarsel &) override {}
+  bool AutorizarCliente() override { return true; }
+};
+
+// Acts on the modal dialog of class T once it is up.
+template <class T>
+void EnDialogo(const std::function<void(T *)> &accion) {
+  auto *vigia = new QTimer;
+  vigia->setInterval(5);
+  QObject::connect(vigia, &QTimer::timeout, [vigia, accion] {
+    auto *d = qobject_cast<T *>(QApplication::activeModalWidget());
+    if (!d || !d->isVisible()) return;
+    vigia->stop();
+    vigia->deleteLater();
+    accion(d);
+  });
+  vigia->start();
+}
+
+// Keeps a picture when TARSEL_CAPTURAS names a folder: the whole screen on a real display (a
+// dialog over its window), the widget alone offscreen.
+void Capturar(QWidget *w, const QString &nombre) {
+  const QString capturas = qEnvironmentVariable("TARSEL_CAPTURAS");
+  if (capturas.isEmpty()) return;
+  QScreen *pantalla = QGuiApplication::primaryScreen();
+  if (QGuiApplication::platformName() == QLatin1String("xcb") && pantalla)
+    pantalla->grabWindow(0).save(QDir(capturas).filePath(nombre));
+  else
+    w->grab().save(QDir(capturas).filePath(nombre));
+}
+
+QWidget *Foco() { return QApplication::focusWidget(); }
+void Teclear(const QString &texto) { QTest::keyClicks(Foco(), texto); }
+void Tecla(Qt::Key tecla, Qt::KeyboardModifiers mod = Qt::NoModifier) { QTest::keyClick(Foco(), tecla, mod); }
+
+// The load dialog, by keys: the number, then Tab up to "Cargar" and Enter.
+void CargarPorTeclado(TCargarDocumentoForm *f, const QString &numero) {
+  QTest::keyClicks(f->EDocumento, numero);
+  for (int i = 0; i < 6 && f->focusWidget() != f->AceptarBtn; ++i) QTest::keyClick(f->focusWidget(), Qt::Key_Tab);
+  ASSERT_EQ(f->focusWidget(), f->AceptarBtn);
+  QTest::keyClick(f->AceptarBtn, Qt::Key_Return);
+}
+
+QString MesTexto(const QDate &d) { return QStringLiteral("%1%2").arg(d.month(), 2, 10, QLatin1Char('0')).arg(d.year()); }
+
+class MenuDocumentosVenta : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(datos.Valido());
+    contexto->RutaDatos = datos.Carpeta();
+    contexto->RutaReportes = QDir(dir.path()).filePath("Reportes");
+    contexto->PausaReintentoMs = 2;
+    contexto->FuenteCodigoUsuario = [] { return QStringLiteral("ANA"); };
+    contexto->FuenteNombreUsuario = [] { return QStringLiteral("Ana"); };
+    usuario.EntrarSinUsuarios();
+    contexto->Usuario = &usuario;
+    plat::IniFile::Write(datos.Control(), QStringLiteral("Cierre"), QStringLiteral("MT"), MesTexto(plat::Today()));
+    AsignarDatoEmpresa("Nombre", "Comercial Los Andes C.A.");
+    QDir().mkpath(QDir(dir.path()).filePath("pdf"));
+    ASSERT_TRUE(InstalarLayoutsPredeterminados(contexto->RutaReportes, contexto->RutaDatos).Errores.isEmpty());
+    impresoras = std::make_unique<tarsel_test::ScopedEnv>(
+        "TARSEL_IMPRESORAS", QStringLiteral("PDF=pdf:%1/doc%n.pdf").arg(QDir(dir.path()).filePath("pdf")));
+    datos.Sql("INSERT INTO TBMONEDA (Id, Nombre, \"Factor cambio\", \"Moneda principal\") VALUES ('BS','Bolívar',1,1)");
+    datos.Sql("INSERT INTO TBCATEGO (Id, Nombre, \"Tipo comisión\") VALUES ('GEN','General','0')");
+    datos.Sql("INSERT INTO TBVENDED (Id, Nombre) VALUES ('V1','Vendedor Uno')");
+    datos.Sql("INSERT INTO TBCLIENT (Id, Nombre, \"Denominación fiscal\", \"Tipo de precio\") VALUES "
+              "('C1','Ferretería El Tornillo','CN','1')");
+    datos.Sql("INSERT INTO TBINVENT (Id, Tipo, \"Categoría\", Moneda, \"Descripción\", \"Precio máximo\", \"Costo actual\", "
+              "Impuesto, Cantidad, \"Existencia Deposito 1\") VALUES "
+              "('P1','P','GEN','BS','TORNILLO 3/8',10,4,16,100,100), ('P2','P','GEN','BS','TUERCA 3/8',2.5,1,16,100,100)");
+    OlvidarComandosMenu();
+    RegistrarVentas();
+  }
+  void TearDown() override {
+    delete f.data();
+    OlvidarComandosMenu();
+  }
+
+  // Runs the menu item as the main window does and finds the window it opened.
+  void Abrir(const char *item, bool activar = true) {
+    const TComandoMenu c = ComandoMenu(QString::fromLatin1(item));
+    ASSERT_TRUE(c.crear && c.ejecutar) << item;
+    QObject *m = c.crear(&principal);
+    ASSERT_NE(m, nullptr);
+    EXPECT_TRUE(c.ejecutar(m));
+    for (QWidget *w : QApplication::topLevelWidgets())
+      if (auto *x = qobject_cast<TVentaForm *>(w)) f = x;
+    ASSERT_FALSE(f.isNull()) << item;
+    if (activar) Activar();
+  }
+  void Activar() {
+    f->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(f));
+  }
+  // From the customer box: customer, Tab, vendor, then Tab up to the grid.
+  void Encabezado() {
+    f->EIDCliente->setFocus();
+    Teclear("C1");
+    Tecla(Qt::Key_Tab);
+    Teclear("V1");
+    for (int i = 0; i < 3; ++i) Tecla(Qt::Key_Tab);
+    ASSERT_TRUE(f->Rejilla->isAncestorOf(Foco()) || Foco() == f->Rejilla);
+  }
+  // P1 x 5 and P2 x 1.
+  void Lineas() {
+    Teclear("P1");
+    Tecla(Qt::Key_Return);
+    ASSERT_EQ(f->Rejilla->Col(), 3);
+    Teclear("5");
+    Tecla(Qt::Key_Down);
+    Teclear("P2");
+    Tecla(Qt::Key_Return);
+  }
+  double Num(const QString &sql) const { return Col(sql).value(0, QStringLiteral("-1")).toDouble(); }
+  QStringList Col(const QString &sql) const {
+    QSqlQuery q(plat::Database::Connection(datos.Carpeta()));
+    QStringList r;
+    if (q.exec(sql))
+      while (q.next()) r << q.value(0).toString();
+    return r;
+  }
+  QString Factura() {
+    TFacturaVenta v;
+    v.Interfaz = &interfaz;
+    v.Gaveta = [] {};
+    EXPECT_TRUE(v.AbrirTablas(datos.Carpeta()));
+    v.NuevoDocumento();
+    v.AsignarCliente("C1");
+    v.AsignarVendedor("V1");
+    TInventarioItemVenta &l = v.AgregarLinea();
+    l.AsignarCodigo("P1");
+    l.AsignarCantidad(5);
+    EXPECT_TRUE(v.Registrar());
+    return v.Numero;
+  }
+
+  DatosMaestros datos;
+  QTemporaryDir dir;
+  TContextoInstalado contexto;
+  TUsuario usuario;
+  std::unique_ptr<tarsel_test::ScopedEnv> impresoras;
+  tarsel_test::ScriptedDialogs cajas;
+  TInterfazPrueba interfaz;
+  QWidget principal;
+  QPointer<TVentaForm> f;
+};
+
+// The menu's return opens its source choice over the window; 2 of the invoice's 5 come back.
+TEST_F(MenuDocumentosVenta, AReturnOfTwoOfFiveFromTheInvoiceChosenAsItsSource) {
+  const QString factura = Factura();
+  bool sobreLaVentana = false;
+  EnDialogo<TCargarDocumentoForm>([&](TCargarDocumentoForm *d) {
+    sobreLaVentana = f && f->isVisible();
+    Capturar(d, "menu_origen_devolucion.png");
+    CargarPorTeclado(d, factura);
+  });
+  Abrir("mnDevolucionVenta", false);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return f && f->Documento->Lineas.size() == 1; }, 5000));
+  Activar();
+  EXPECT_TRUE(sobreLaVentana);
+  EXPECT_FALSE(f->PendienteBtn->isVisible());
+  EXPECT_FALSE(f->PlantillaBtn->isVisible());
+  EXPECT_TRUE(f->windowTitle().startsWith("Devolución #")) << f->windowTitle().toStdString();
+  EXPECT_EQ(f->Rejilla->Cells(3, 1), "5.00");
+
+  // The quantity cell of the line, 2 typed over the 5.
+  f->Rejilla->InCheck = true;
+  f->Rejilla->SetRow(1);
+  f->Rejilla->SetCol(3);
+  f->Rejilla->InCheck = false;
+  f->Rejilla->setFocus();
+  Teclear("2");
+
+  double efectivo = -1;
+  bool otraVez = false;
+  EnDialogo<TFormaDePagoForm>([&](TFormaDePagoForm *d) {
+    efectivo = d->Reglas.Efectivo;
+    // The registration ends with a new return that asks for its source again.
+    EnDialogo<TCargarDocumentoForm>([&](TCargarDocumentoForm *o) {
+      otraVez = true;
+      QTest::keyClick(o, Qt::Key_Escape);
+    });
+    d->RegistrarBtnClick();
+    if (d->isVisible()) {
+      ADD_FAILURE() << "the payment was refused";
+      d->reject();
+    }
+  });
+  Tecla(Qt::Key_F9);
+  EXPECT_TRUE(cajas.shown().isEmpty()) << cajas.shown().value(0).text.toStdString();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return otraVez; }, 5000));
+  EXPECT_TRUE(cajas.shown().isEmpty()) << cajas.shown().value(0).text.toStdString();
+  EXPECT_DOUBLE_EQ(efectivo, 23.2);  // 2 x 10, 16 % tax
+  EXPECT_EQ(Col("SELECT Documento FROM TRVTAS WHERE \"Tipo documento\" = 'DEV'"), QStringList{"0000000001"});
+  EXPECT_EQ(Num("SELECT \"Cantidad Devuelta\" FROM TRIVTAS WHERE Documento = '" + factura +
+                "' AND \"Tipo documento\" <> 'DEV'"),
+            2);
+  EXPECT_EQ(Num("SELECT Cantidad FROM TBINVENT WHERE Id = 'P1'"), 97);
+  EXPECT_TRUE(f->Documento->Lineas.isEmpty());
+}
+
+// A quote saved pending by "&Pendiente", reopened by F8, then registered for good.
+TEST_F(MenuDocumentosVenta, AQuoteSavedPendingReopenedAndRegistered) {
+  Abrir("mnPresupuestoVenta");
+  EXPECT_TRUE(f->PendienteBtn->isVisible());
+  EXPECT_TRUE(f->windowTitle().startsWith("Presupuesto #")) << f->windowTitle().toStdString();
+  Encabezado();
+  Lineas();
+  f->PendienteBtn->click();
+  Activar();
+  EXPECT_TRUE(cajas.shown().isEmpty()) << cajas.shown().value(0).text.toStdString();
+  const QStringList pendiente = Col("SELECT Documento FROM TRTVTAS WHERE Status = 'T'");
+  ASSERT_EQ(pendiente.size(), 1);
+  ASSERT_TRUE(pendiente[0].startsWith('*'));
+  EXPECT_TRUE(f->Documento->Lineas.isEmpty());
+
+  EnDialogo<TCargarDocumentoForm>([&](TCargarDocumentoForm *d) { CargarPorTeclado(d, pendiente[0]); });
+  QTest::keyClick(f->focusWidget() ? f->focusWidget() : f.data(), Qt::Key_F8);
+  ASSERT_EQ(f->Documento->Lineas.size(), 2);
+  EXPECT_TRUE(f->windowTitle().startsWith("* Presupuesto Temporal")) << f->windowTitle().toStdString();
+
+  bool pago = false;
+  EnDialogo<TFormaDePagoForm>([&pago](TFormaDePagoForm *d) {
+    pago = true;
+    d->RegistrarBtnClick();
+  });
+  Activar();
+  QTest::keyClick(f->focusWidget() ? f->focusWidget() : f.data(), Qt::Key_F9);
+  EXPECT_TRUE(pago);
+  EXPECT_TRUE(cajas.shown().isEmpty()) << cajas.shown().value(0).text.toStdString();
+  EXPECT_EQ(Col("SELECT Documento || ' ' || Status FROM TRTVTAS"), QStringList{"0000000001 P"});
+  EXPECT_EQ(Col("SELECT Cantidad FROM TRTIVTAS ORDER BY Orden").join(' '), "5 1");
+  EXPECT_EQ(Num("SELECT Cantidad FROM TBINVENT WHERE Id = 'P1'"), 100);
+}
+
+// A delivery note registered through its dialog takes the stock out.
+TEST_F(MenuDocumentosVenta, ADeliveryNoteRegisteredThroughItsDialogTakesTheStock) {
+  Abrir("mnNotaEntregaVentas");
+  EXPECT_TRUE(f->windowTitle().startsWith("Nota de Entrega #")) << f->windowTitle().toStdString();
+  Encabezado();
+  Lineas();
+  bool dialogo = false;
+  EnDialogo<TRegistroNotaEntregaForm>([&](TRegistroNotaEntregaForm *d) {
+    dialogo = true;
+    Capturar(d, "menu_registro_nota_entrega.png");
+    QTest::keyClick(d, Qt::Key_F9);
+  });
+  Tecla(Qt::Key_F9);
+  EXPECT_TRUE(dialogo);
+  EXPECT_TRUE(cajas.shown().isEmpty()) << cajas.shown().value(0).text.toStdString();
+  EXPECT_EQ(Col("SELECT Documento || ' ' || \"Tipo documento\" || ' ' || Status FROM TRTVTAS"),
+            QStringList{"0000000001 NET P"});
+  EXPECT_EQ(Num("SELECT Cantidad FROM TBINVENT WHERE Id = 'P1'"), 95);
+  EXPECT_EQ(Num("SELECT Cantidad FROM TBINVENT WHERE Id = 'P2'"), 99);
+}
+
+}  // namespace
