@@ -1206,9 +1206,8 @@ TEST_F(TextosLargos, NingunImporteCantidadOCodigoSeCortaNiSaleDelPapel) {
   for (const auto &fm : formatos) {
     const QString numero = Codigo('D', 10).left(8) + QStringLiteral("%1").arg(n++, 2, 10, QLatin1Char('0'));
     Documento(fm.cabecera, fm.lineas, numero, fm.tipo, fm.compra);
-    // The sales headers print the document's own number and its dates whole (the purchase
-    // headers do not yet).
-    if (!fm.compra) codigos << numero;
+    // Every header prints the document's own number and its dates whole.
+    codigos << numero;
     TImpresionDocumento impresion(fm.tipoImpresion);
     impresion.Preliminar = true;
     rpt::RenderedReport r;
@@ -1231,7 +1230,7 @@ TEST_F(TextosLargos, NingunImporteCantidadOCodigoSeCortaNiSaleDelPapel) {
                                                        << ", the paper at " << papel.right();
         QStringList piezas;
         if (Numero().match(x.text.trimmed()).hasMatch() ||
-            (!fm.compra && Fecha().match(x.text.trimmed()).hasMatch()) || codigos.contains(x.text.trimmed()))
+            (Fecha().match(x.text.trimmed()).hasMatch()) || codigos.contains(x.text.trimmed()))
           piezas << x.text.trimmed();
         if (x.wordWrap)
           for (const QString &w : x.text.split(QRegularExpression("[\\s,]+"), Qt::SkipEmptyParts))
