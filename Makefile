@@ -1,7 +1,7 @@
 # Two commands: `make run` and `make test`. Both install what is missing first.
 BUILD ?= build
 JOBS ?= $(shell nproc)
-DEBS = cmake ninja-build g++ pkg-config qt6-base-dev qt6-serialport-dev libqt6sql6-sqlite libqt6sql6-psql \
+DEBS = cmake ninja-build g++ pkg-config qt6-base-dev qt6-serialport-dev libqt6sql6-sqlite libqt6sql6-psql libpq-dev \
        libgl-dev libsqlite3-dev libzip-dev libzint-dev libgtest-dev libgmock-dev libbenchmark-dev sqlite3 zip unzip \
        xvfb xauth poppler-utils zbar-tools libcups2-dev strace qt6-translations-l10n locales postgresql
 

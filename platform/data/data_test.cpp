@@ -1,5 +1,7 @@
 #include "platform/data/data.h"
 #include "platform/data/internal.h"
+#include "platform/data/server.h"
+#include "platform/data/server_internal.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -19,6 +21,10 @@ using plat::Table;
 namespace err = plat::err;
 
 namespace {
+
+// The suite runs a second time with the installation pointed at a database server; what only the
+// embedded database's own files can show is left to the first run.
+bool EnServidor() { return plat::InstalledServer().valid(); }
 
 plat::TableDef Clientes() {
   plat::TableDef d;
@@ -420,7 +426,8 @@ TEST_F(DataTest, OpenErrorsCarryTheirCodes) {
     }
     EXPECT_FALSE(t.isOpen());
   }
-  QFile junk(empty.path() + "/tarsel.db");
+  // On a server the folder's file names the schema; a file that names none is as damaged.
+  QFile junk(empty.path() + (EnServidor() ? "/tarsel.srv" : "/tarsel.db"));
   ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
   junk.write(QByteArray(4096, 'x'));
   junk.close();
@@ -462,8 +469,19 @@ TEST_F(DataTest, LockPostedInsideTransactionIsHeldUntilItEnds) {
   Add(a, "01", "x");
   const qint64 row = a.bookmark().row;
   const QString lockFile = folder + "/tarsel.lck";
+  // Another station: a lock of its own on the file, or a session of its own on the server.
+  QSqlDatabase otra;
+  qint64 salt = 0;
+  if (EnServidor()) {
+    otra = plat::ConnectServer(plat::InstalledServer(), QStringLiteral("otra-estacion"));
+    salt = plat::data::ServerSalt(*plat::data::AcquireFolder(folder, false));
+  }
   auto othersCanLock = [&] {
-    return plat::data::FileLock::TryLock(lockFile, plat::data::RecordLockOffset("TBCLIENT", row), true) != nullptr;
+    const qint64 key = plat::data::RecordLockOffset("TBCLIENT", row);
+    if (!EnServidor()) return plat::data::FileLock::TryLock(lockFile, key, true) != nullptr;
+    const bool got = plat::data::TryServerLock(otra, key ^ salt);
+    if (got) plat::data::ReleaseServerLock(otra, key ^ salt);
+    return got;
   };
   {
     plat::Transaction tx(folder);
@@ -562,6 +580,8 @@ TEST_F(DataTest, CreateTableReplacesAndDefinitionRoundTrips) {
   EXPECT_EQ(got.indexes[1].name, "Nombre_");
   EXPECT_TRUE(got.indexes[1].options & plat::ixCaseInsensitive);
   EXPECT_TRUE(plat::Database::TableExists(folder, "TBCLIENT.DB"));
+  EXPECT_EQ(plat::Database::IntegrityCheck(folder), "ok");
+  if (EnServidor()) return;
   // After a checkpoint a copy of the one file holds the committed rows.
   Add(t, "09", "copia");
   plat::Database::Checkpoint(folder);
@@ -715,6 +735,7 @@ TEST_F(DataTest, NumbersOutOfAFieldsRangeAreRefused) {
 // A folder the program may read but not write is an access problem (520), not a damaged table
 // (523): the operator must not be sent to repair good data.
 TEST_F(DataTest, AReadOnlyFolderIsAnAccessErrorNotADamagedFile) {
+  if (EnServidor()) GTEST_SKIP() << "the server's rights are the server's";
   Table t(folder, "TBCLIENT");
   t.open();
   Add(t, "01", "Uno");
@@ -956,6 +977,7 @@ TEST_F(DataTest, ATableAnotherProgramMadeAnewOpensWithItsNewFields) {
 // Files written by earlier versions: their table of row ids holds the last id given to every
 // insert, or there is no such table at all. Neither lets an id be given twice.
 TEST_F(DataTest, RowIdsOfFilesFromEarlierVersionsAreNeverGivenAgain) {
+  if (EnServidor()) GTEST_SKIP() << "a server's row ids come from a sequence";
   struct Caso {
     const char *nombre;
     bool tablaDeIds;  // the file has the table of last row ids

@@ -15,6 +15,7 @@
 
 #include "platform/data/internal.h"
 #include "platform/data/server.h"
+#include "platform/data/server_internal.h"
 
 namespace plat {
 
@@ -61,6 +62,43 @@ QString IndexSqlName(const QString &table, const QString &index) {
   return table + QLatin1Char('/') + index;
 }
 
+QString ServerType(FieldType t) {
+  switch (t) {
+    case FieldType::Float: return QStringLiteral("double precision");
+    case FieldType::SmallInt:
+    case FieldType::Integer:
+    case FieldType::AutoInc:
+    case FieldType::Boolean: return QStringLiteral("bigint");
+    case FieldType::Graphic:
+    case FieldType::Blob: return QStringLiteral("bytea");
+    default: return QStringLiteral("text");
+  }
+}
+
+namespace {
+bool IsText(FieldType t) { return ServerType(t) == QLatin1String("text"); }
+}  // namespace
+
+QString KeyColumn(const FieldDef &f, bool caseInsensitive, bool server) {
+  const QString column = QuoteIdent(f.name);
+  if (!server) return caseInsensitive ? column + QStringLiteral(" COLLATE ") + QLatin1String(kCollation) : column;
+  if (!IsText(f.type)) return column;
+  // Text compared by code point, as the embedded database does, whatever the server's locale.
+  return caseInsensitive ? ServerSpanishKey(column) : column + QStringLiteral(" COLLATE \"C\"");
+}
+
+QString KeyParam(const FieldDef &f, bool caseInsensitive, bool server) {
+  if (!server) return QStringLiteral("?");
+  const QString typed = QStringLiteral("CAST(? AS ") + ServerType(f.type) + QLatin1Char(')');
+  if (!IsText(f.type)) return typed;
+  return caseInsensitive ? ServerSpanishKey(typed) : typed + QStringLiteral(" COLLATE \"C\"");
+}
+
+QString KeyOrder(bool ascending, bool server) {
+  if (!server) return ascending ? QStringLiteral(" ASC") : QStringLiteral(" DESC");
+  return ascending ? QStringLiteral(" ASC NULLS FIRST") : QStringLiteral(" DESC NULLS LAST");
+}
+
 // ---- errors -----------------------------------------------------------------------------------
 
 int ClassifySql(const QString &nativeCode, const QString &text) {
@@ -99,7 +137,7 @@ void Exec(QSqlQuery &q, const QString &table) {
 
 // ---- statements -------------------------------------------------------------------------------
 
-Statement::Statement(sqlite3 *db, const QString &sql) : db_(db) {
+LiteStatement::LiteStatement(sqlite3 *db, const QString &sql) : db_(db) {
   const QByteArray text = sql.toUtf8();
   const char *tail = nullptr;
   if (sqlite3_prepare_v3(db_, text.constData(), int(text.size()), SQLITE_PREPARE_PERSISTENT, &stmt_, &tail) !=
@@ -116,9 +154,9 @@ Statement::Statement(sqlite3 *db, const QString &sql) : db_(db) {
   }
 }
 
-Statement::~Statement() { sqlite3_finalize(stmt_); }
+LiteStatement::~LiteStatement() { sqlite3_finalize(stmt_); }
 
-void Statement::fail(const QString &table) {
+void LiteStatement::fail(const QString &table) {
   const int code = sqlite3_extended_errcode(db_);
   const QString text = QString::fromUtf8(sqlite3_errmsg(db_));
   if (stmt_) {
@@ -131,7 +169,7 @@ void Statement::fail(const QString &table) {
 
 // The values the program binds are what ToStorage gives (text, numbers, blobs) plus row ids
 // and key values read back; anything else goes as its text, as Qt's driver did.
-void Statement::bind(int position, const QVariant &v) {
+void LiteStatement::bind(int position, const QVariant &v) {
   int rc = SQLITE_OK;
   const int tid = v.typeId();
   if (v.isNull()) {
@@ -213,7 +251,7 @@ void Statement::bind(int position, const QVariant &v) {
   if (rc != SQLITE_OK) fail(QString());
 }
 
-bool Statement::start(const QVariantList &binds, const QString &table) {
+bool LiteStatement::start(const QVariantList &binds, const QString &table) {
   sqlite3_reset(stmt_);
   held_.clear();
   // Reserved up front: the bound text points into these arrays.
@@ -226,26 +264,26 @@ bool Statement::start(const QVariantList &binds, const QString &table) {
   return next(table);
 }
 
-bool Statement::next(const QString &table) {
+bool LiteStatement::next(const QString &table) {
   const int rc = sqlite3_step(stmt_);
   if (rc == SQLITE_ROW) return true;
   if (rc == SQLITE_DONE) return false;
   fail(table);
 }
 
-void Statement::done() {
+void LiteStatement::done() {
   sqlite3_reset(stmt_);
   sqlite3_clear_bindings(stmt_);
   held_.clear();
 }
 
-int Statement::columns() const { return sqlite3_column_count(stmt_); }
+int LiteStatement::columns() const { return sqlite3_column_count(stmt_); }
 
-bool Statement::isNull(int column) const { return sqlite3_column_type(stmt_, column) == SQLITE_NULL; }
+bool LiteStatement::isNull(int column) const { return sqlite3_column_type(stmt_, column) == SQLITE_NULL; }
 
-qint64 Statement::integer(int column) const { return sqlite3_column_int64(stmt_, column); }
+qint64 LiteStatement::integer(int column) const { return sqlite3_column_int64(stmt_, column); }
 
-QVariant Statement::value(int column) const {
+QVariant LiteStatement::value(int column) const {
   switch (sqlite3_column_type(stmt_, column)) {
     case SQLITE_INTEGER: return QVariant(qint64(sqlite3_column_int64(stmt_, column)));
     case SQLITE_FLOAT: return QVariant(sqlite3_column_double(stmt_, column));
@@ -284,6 +322,8 @@ qint64 TableLockOffset(const QString &table) {
 }
 // Below the whole-table locks, above every record lock.
 qint64 PresenceLockOffset() { return (qint64(1) << 62) - 1; }
+qint64 WriterLockOffset() { return (qint64(1) << 62) - 2; }
+qint64 ServerSalt(const Folder &f) { return qint64(NameHash(f.schema) & 0x3FFFFF) << 39; }
 
 namespace {
 int OpenLockFile(const QString &path) {
@@ -327,7 +367,8 @@ std::unique_ptr<FileLock> FileLock::TryLock(const QString &path, qint64 offset, 
 // Closing the description drops its locks; a description that goes back for reuse drops its
 // one lock first.
 FileLock::~FileLock() {
-  if (home_) home_->giveBack(fd_, offset_);
+  if (server_) server_->release(offset_, exclusive_);
+  else if (home_) home_->giveBack(fd_, offset_);
   else ::close(fd_);
 }
 
@@ -476,6 +517,11 @@ QSet<QString> &ExclusiveFolders() {
   static QSet<QString> folders;
   return folders;
 }
+}  // namespace
+
+bool ExclusiveHere(const QString &folderKey) { return ExclusiveFolders().contains(folderKey); }
+
+namespace {
 // Connections must go before the application object does; tables still open afterwards only
 // drop their locks.
 void ReleaseAll() {
@@ -487,6 +533,7 @@ void ReleaseAll() {
     f->lockFiles->close();
     f->presence.reset();
     f->handle = nullptr;
+    if (f->onServer()) CloseOnServer(*f);
     f->db.close();
     f->db = QSqlDatabase();
     QSqlDatabase::removeDatabase(f->connection);
@@ -503,14 +550,23 @@ std::shared_ptr<Folder> AcquireFolder(const QString &folder, bool create) {
   const QString key = FolderKey(folder);
   auto &all = Folders();
   if (auto it = all.find(key); it != all.end()) return *it;
-  // Stations pointed at a server must not each go on with a tarsel.db of their own: the data
-  // would part ways without anybody noticing.
-  if (const ServerAddress server = InstalledServer(); server.valid())
-    throw DataError(err::BadPath,
-                    QStringLiteral("Esta versión no trabaja con el servidor de datos %1 que indica la instalación")
-                        .arg(server.database));
   if (!QFileInfo(key).isDir())
     throw DataError(err::BadPath, QStringLiteral("No existe la carpeta de datos %1").arg(key));
+  static std::atomic<int> serial{0};
+  // Stations pointed at a server never go on with a tarsel.db of their own: the data would
+  // part ways without anybody noticing.
+  if (InstalledServer().valid()) {
+    if (serial == 0) qAddPostRoutine(ReleaseAll);
+    auto f = std::make_shared<Folder>();
+    f->path = key;
+    f->lockPath = key + QStringLiteral("/tarsel.lck");
+    f->lockFiles = std::make_shared<LockFiles>(f->lockPath);
+    f->connection =
+        QStringLiteral("tarsel-server-%1-%2").arg(reinterpret_cast<quintptr>(&serial), 0, 16).arg(++serial);
+    OpenOnServer(*f, create);
+    all.insert(key, f);
+    return f;
+  }
   const QString file = key + QLatin1Char('/') + Database::FileName();
   if (!create && !QFileInfo::exists(file))
     throw DataError(err::NoSuchFile, QStringLiteral("No existe el archivo de datos %1").arg(file));
@@ -518,7 +574,6 @@ std::shared_ptr<Folder> AcquireFolder(const QString &folder, bool create) {
   // wrong folder: it is said for what it is.
   if (const QFileInfo fi(file); fi.exists() && (!fi.isFile() || !fi.isReadable() || !fi.isWritable()))
     throw DataError(err::NoAccess, QStringLiteral("No es posible leer y escribir el archivo de datos %1").arg(file));
-  static std::atomic<int> serial{0};
   if (serial == 0) qAddPostRoutine(ReleaseAll);
   auto f = std::make_shared<Folder>();
   f->path = key;
@@ -586,12 +641,19 @@ void Folder::releaseOrHold(std::unique_ptr<FileLock> lock) {
   if (txDepth > 0) heldUntilCommit.push_back(std::move(lock));
 }
 
+std::unique_ptr<FileLock> Folder::tryLock(qint64 offset, bool exclusive) {
+  return serverLocks ? serverLocks->tryLock(offset, exclusive) : lockFiles->tryLock(offset, exclusive);
+}
+
 std::shared_ptr<Statement> Folder::prepared(const QString &sql) {
   auto it = statements.find(sql);
   if (it != statements.end()) return *it;
   // A table still open when the program ends finds the connection gone.
-  if (!handle) throw DataError(err::NotOpen, QStringLiteral("La carpeta de datos %1 ya fue cerrada").arg(path));
-  auto s = std::make_shared<Statement>(handle, sql);
+  if (!handle && !(server && server->conn))
+    throw DataError(err::NotOpen, QStringLiteral("La carpeta de datos %1 ya fue cerrada").arg(path));
+  std::shared_ptr<Statement> s;
+  if (server) s = std::make_shared<ServerStatement>(server, sql);
+  else s = std::make_shared<LiteStatement>(handle, sql);
   // Filters typed by users make statements without end; one in use lives on through its Run.
   if (statements.size() > 400) statements.clear();
   statements.insert(sql, s);
@@ -600,11 +662,11 @@ std::shared_ptr<Statement> Folder::prepared(const QString &sql) {
 
 int Folder::exec(const QString &sql, const QVariantList &binds, const QString &table) {
   Run r(prepared(sql), binds, table);
-  return sqlite3_changes(handle);
+  return changes();
 }
 
-qint64 Folder::lastInsertId() const { return sqlite3_last_insert_rowid(handle); }
-int Folder::changes() const { return sqlite3_changes(handle); }
+qint64 Folder::lastInsertId() const { return server ? server->lastId : sqlite3_last_insert_rowid(handle); }
+int Folder::changes() const { return server ? server->changes : sqlite3_changes(handle); }
 
 // ---- schema -----------------------------------------------------------------------------------
 
@@ -728,6 +790,7 @@ TableDef ReadSchema(Folder &f, const QString &table) {
 // Opening a table is frequent (every window opens its own), its definition seldom changes:
 // the schema is read again only when its version moved.
 TableDef ReadDefinition(Folder &f, const QString &table) {
+  if (f.onServer()) return ReadServerDefinition(f, table);
   int version = -1;
   {
     Run r(f.prepared(QStringLiteral("PRAGMA schema_version")), {}, table);
@@ -743,8 +806,9 @@ TableDef ReadDefinition(Folder &f, const QString &table) {
   return def;
 }
 
+// A server's row ids come from a sequence, which never gives one twice: no table of them there.
 void EnsureRowIdTable(Folder &f) {
-  if (f.rowIdsReady) return;
+  if (f.rowIdsReady || f.onServer()) return;
   f.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (tabla TEXT PRIMARY KEY, ultimo INTEGER NOT NULL)")
              .arg(QuoteIdent(QLatin1String(kRowIdTable))));
   f.rowIdsReady = true;
@@ -757,6 +821,7 @@ QString NextRowIdExpr(const QString &quotedTable) {
 }
 
 void KeepHighestRowId(Folder &f, const QString &table, qint64 id) {
+  if (f.onServer()) return;
   EnsureRowIdTable(f);
   const QString highest = QStringLiteral("(SELECT max(rowid) FROM ") + QuoteIdent(table) + QLatin1Char(')');
   f.exec(QStringLiteral("INSERT INTO ") + QuoteIdent(QLatin1String(kRowIdTable)) +
@@ -767,6 +832,7 @@ void KeepHighestRowId(Folder &f, const QString &table, qint64 id) {
 }
 
 void ForgetRowIds(Folder &f, const QString &table) {
+  if (f.onServer()) return;
   EnsureRowIdTable(f);
   f.exec(QStringLiteral("DELETE FROM %1 WHERE tabla = ?").arg(QuoteIdent(QLatin1String(kRowIdTable))), {table},
          table);
@@ -789,7 +855,7 @@ void ExecText(Folder &f, const QString &sql, const QString &table) {
 
 // Holds the whole-table lock so that nobody has the table open while it is replaced.
 std::unique_ptr<FileLock> LockWholeTable(Folder &f, const QString &table) {
-  auto lock = f.lockFiles->tryLock(TableLockOffset(table), true);
+  auto lock = f.tryLock(TableLockOffset(table), true);
   if (!lock)
     throw DataError(err::TableInUse, QStringLiteral("La tabla %1 está en uso").arg(table), table);
   return lock;
@@ -810,6 +876,12 @@ void Database::CreateTable(const QString &folder, const TableDef &def) {
     if (fd.type == FieldType::AutoInc && ++autoIncs > 1)
       throw DataError(err::Other, QStringLiteral("Más de un campo autoincremental en %1").arg(table), table);
     cols << QuoteIdent(fd.name) + QLatin1Char(' ') + DeclaredType(fd);
+  }
+  if (f->onServer()) {
+    Transaction t(folder);
+    CreateServerTable(*f, table, def);
+    t.commit();
+    return;
   }
   QStringList statements;
   statements << QStringLiteral("DROP TABLE IF EXISTS %1").arg(QuoteIdent(table));
@@ -851,6 +923,11 @@ void Database::DropTable(const QString &folder, const QString &name) {
   auto f = AcquireFolder(folder, false);
   auto lock = LockWholeTable(*f, table);
   Transaction t(folder);
+  if (f->onServer()) {
+    DropServerTable(*f, table);
+    t.commit();
+    return;
+  }
   ExecText(*f, QStringLiteral("DROP TABLE IF EXISTS %1").arg(QuoteIdent(table)), table);
   ForgetRowIds(*f, table);
   t.commit();
@@ -869,6 +946,7 @@ bool Database::TableExists(const QString &folder, const QString &name) {
   } catch (const DataError &) {
     return false;
   }
+  if (f->onServer()) return ServerTableNames(*f).contains(table);
   QSqlQuery q(f->db);
   q.prepare(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type='table' AND name=? COLLATE NOCASE"));
   q.addBindValue(table);
@@ -878,6 +956,7 @@ bool Database::TableExists(const QString &folder, const QString &name) {
 
 QStringList Database::TableNames(const QString &folder) {
   auto f = AcquireFolder(folder, false);
+  if (f->onServer()) return ServerTableNames(*f);
   QSqlQuery q(f->db);
   if (!q.exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type='table' AND name NOT LIKE 'sqlite%' "
                              "AND name <> '") + QLatin1String(kRowIdTable) + QStringLiteral("' ORDER BY name")))
@@ -895,6 +974,8 @@ TableDef Database::Definition(const QString &folder, const QString &name) {
 
 QString Database::IntegrityCheck(const QString &folder) {
   auto f = AcquireFolder(folder, false);
+  // The server keeps its own files sound; what it could not read fails the statements instead.
+  if (f->onServer()) return QStringLiteral("ok");
   QSqlQuery q(f->db);
   if (!q.exec(QStringLiteral("PRAGMA integrity_check")) || !q.next()) return q.lastError().text();
   return q.value(0).toString();
@@ -910,6 +991,8 @@ bool Database::Release(const QString &folder) {
   (*it)->statements.clear();
   (*it)->lockFiles->close();
   (*it)->handle = nullptr;
+  (*it)->presence.reset();
+  if ((*it)->onServer()) CloseOnServer(**it);
   (*it)->db.close();
   (*it)->db = QSqlDatabase();
   (*it)->presence.reset();
@@ -920,6 +1003,7 @@ bool Database::Release(const QString &folder) {
 
 void Database::Checkpoint(const QString &folder) {
   auto f = AcquireFolder(folder, false);
+  if (f->onServer()) return;  // nothing of the data is in the folder's files
   QSqlQuery q(f->db);
   if (!q.exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"))) ThrowSql(q, QString());
   q.finish();
@@ -930,6 +1014,7 @@ QSqlDatabase Database::Connection(const QString &folder) { return AcquireFolder(
 struct Database::ExclusiveUse::Impl {
   QString key;
   std::unique_ptr<FileLock> lock;
+  std::shared_ptr<ServerGuard> server;  // on a server: the session that holds the folder
 };
 
 Database::ExclusiveUse::ExclusiveUse(std::unique_ptr<Impl> d) : d_(std::move(d)) {}
@@ -937,6 +1022,7 @@ Database::ExclusiveUse::ExclusiveUse(std::unique_ptr<Impl> d) : d_(std::move(d))
 Database::ExclusiveUse::~ExclusiveUse() {
   ExclusiveFolders().remove(d_->key);
   d_->lock.reset();
+  d_->server.reset();
   // The folder's connection goes with the guard; one still in use takes the shared presence
   // lock every other user of the folder holds.
   if (!Release(d_->key)) {
@@ -944,7 +1030,8 @@ Database::ExclusiveUse::~ExclusiveUse() {
     auto it = all.find(d_->key);
     if (it != all.end() && !(*it)->presence) {
       try {
-        (*it)->presence = FileLock::TryLock((*it)->lockPath, PresenceLockOffset(), false);
+        (*it)->presence = (*it)->onServer() ? (*it)->tryLock(PresenceLockOffset(), false)
+                                            : FileLock::TryLock((*it)->lockPath, PresenceLockOffset(), false);
       } catch (const DataError &e) {
         qWarning("No se pudo retomar la presencia en %s: %s", qPrintable(d_->key), e.what());
       }
@@ -957,11 +1044,15 @@ std::unique_ptr<Database::ExclusiveUse> Database::TakeExclusive(const QString &f
   if (ExclusiveFolders().contains(key)) return nullptr;
   // This process's own connection holds a shared lock, which would conflict.
   if (!Release(key)) return nullptr;
-  auto lock = FileLock::TryLock(key + QStringLiteral("/tarsel.lck"), PresenceLockOffset(), true);
-  if (!lock) return nullptr;
   auto d = std::make_unique<ExclusiveUse::Impl>();
   d->key = key;
-  d->lock = std::move(lock);
+  if (InstalledServer().valid()) {
+    d->server = TakeServerExclusive(key);
+    if (!d->server) return nullptr;
+  } else {
+    d->lock = FileLock::TryLock(key + QStringLiteral("/tarsel.lck"), PresenceLockOffset(), true);
+    if (!d->lock) return nullptr;
+  }
   ExclusiveFolders().insert(key);
   return std::unique_ptr<ExclusiveUse>(new ExclusiveUse(std::move(d)));
 }
@@ -979,8 +1070,28 @@ Transaction::Transaction(const QString &folder) : d_(std::make_unique<Impl>()) {
   Folder &f = *d_->f;
   d_->level = f.txDepth + 1;
   // IMMEDIATE takes the write lock now, so a save never fails half-way because another
-  // station began writing after it had read.
-  f.exec(d_->level == 1 ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("SAVEPOINT tarsel_%1").arg(d_->level));
+  // station began writing after it had read. A server lets one writing transaction of the
+  // folder in at a time for the same reason: the saves were written for one writer at a time.
+  if (f.onServer()) {
+    if (d_->level == 1) {
+      ServerExec(*f.server, QStringLiteral("BEGIN"));
+      try {
+        f.exec(QStringLiteral("SELECT pg_advisory_xact_lock(CAST(? AS bigint))"),
+               {WriterLockOffset() ^ ServerSalt(f)});
+      } catch (...) {
+        try {
+          ServerExec(*f.server, QStringLiteral("ROLLBACK"));
+        } catch (const DataError &e) {
+          qWarning("%s", e.what());
+        }
+        throw;
+      }
+    } else {
+      ServerExec(*f.server, QStringLiteral("SAVEPOINT tarsel_%1").arg(d_->level));
+    }
+  } else {
+    f.exec(d_->level == 1 ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("SAVEPOINT tarsel_%1").arg(d_->level));
+  }
   f.txDepth = d_->level;
   if (d_->level == 1) f.txFailed = false;
 }
@@ -1008,14 +1119,17 @@ void Transaction::commit() {
       throw DataError(err::Other, QStringLiteral("Una transacción interna fue revertida"));
     }
     try {
-      f.exec(QStringLiteral("COMMIT"));
+      if (f.onServer()) ServerExec(*f.server, QStringLiteral("COMMIT"));
+      else f.exec(QStringLiteral("COMMIT"));
     } catch (const DataError &) {
       rollback();
       throw;
     }
     f.heldUntilCommit.clear();
+    if (f.serverLocks) f.serverLocks->releasePending();
   } else {
-    f.exec(QStringLiteral("RELEASE tarsel_%1").arg(d_->level));
+    if (f.onServer()) ServerExec(*f.server, QStringLiteral("RELEASE tarsel_%1").arg(d_->level));
+    else f.exec(QStringLiteral("RELEASE tarsel_%1").arg(d_->level));
   }
   f.txDepth = d_->level - 1;
   d_->done = true;
@@ -1032,7 +1146,8 @@ void Transaction::rollback() {
   f.definitions.clear();
   auto quietly = [&](const QString &sql) {
     try {
-      f.exec(sql);
+      if (f.onServer()) ServerExec(*f.server, sql);
+      else f.exec(sql);
     } catch (const DataError &e) {
       qWarning("%s", e.what());
     }
@@ -1040,6 +1155,7 @@ void Transaction::rollback() {
   if (d_->level == 1) {
     quietly(QStringLiteral("ROLLBACK"));
     f.heldUntilCommit.clear();
+    if (f.serverLocks) f.serverLocks->releasePending();
     f.txFailed = false;
   } else {
     quietly(QStringLiteral("ROLLBACK TO tarsel_%1").arg(d_->level));

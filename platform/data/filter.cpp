@@ -43,7 +43,9 @@ struct Operand {
 
 class Compiler {
  public:
-  Compiler(const QString &src, const TableDef &def) : src_(src), def_(def) { advance(); }
+  Compiler(const QString &src, const TableDef &def, bool server) : src_(src), def_(def), server_(server) {
+    advance();
+  }
 
   CompiledFilter run() {
     CompiledFilter out;
@@ -253,12 +255,24 @@ class Compiler {
   }
 
   QString column(int k) const { return QuoteIdent(def_.fields[k].name); }
+  // Text compares by code point on both databases; a server is told so, whatever its locale.
+  QString textColumn(const QString &e) const { return server_ ? e + QStringLiteral(" COLLATE \"C\"") : e; }
+  // A bound value; a server is told its type, which it cannot always guess from the statement.
+  QString mark(int k) const {
+    return server_ ? QStringLiteral("CAST(? AS ") + ServerType(def_.fields[k].type) + QLatin1Char(')')
+                   : QStringLiteral("?");
+  }
+  // A comparison that may be null, as true or false.
+  QString truth(const QString &e) const {
+    return server_ ? QStringLiteral("COALESCE(%1, false)").arg(e) : QStringLiteral("IFNULL(%1, 0)").arg(e);
+  }
+  QString always() const { return server_ ? QStringLiteral("true") : QStringLiteral("1"); }
   bool isText(int k) const {
     return def_.fields[k].type == FieldType::String || def_.fields[k].type == FieldType::Memo;
   }
   // Blank text reads as '' so that comparisons treat null and empty alike.
   QString valueExpr(int k) const {
-    return isText(k) ? QStringLiteral("IFNULL(%1, '')").arg(column(k)) : column(k);
+    return isText(k) ? textColumn(QStringLiteral("COALESCE(%1, '')").arg(column(k))) : column(k);
   }
 
   QString bindFor(int k, const QString &text) {
@@ -273,7 +287,7 @@ class Compiler {
         fail(QStringLiteral("valor '%1' inválido para %2").arg(text, f.name));
       }
     }
-    return QStringLiteral("?");
+    return mark(k);
   }
 
   static QString flip(const QString &op) {
@@ -300,7 +314,13 @@ class Compiler {
     if (tok_.kind != Tok::Op) {
       // A lone field is true when not blank and not zero/false.
       if (a.kind != Operand::Field) fail(QStringLiteral("se esperaba un operador"));
-      return QStringLiteral("(%1 IS NOT NULL AND %1 <> '' AND %1 <> 0)").arg(column(a.field));
+      if (!server_) return QStringLiteral("(%1 IS NOT NULL AND %1 <> '' AND %1 <> 0)").arg(column(a.field));
+      // The server compares like with like: text with the text of zero, numbers with zero.
+      const FieldType t = def_.fields[a.field].type;
+      if (ServerType(t) == QLatin1String("text"))
+        return QStringLiteral("(%1 IS NOT NULL AND %1 <> '' AND %1 <> '0')").arg(column(a.field));
+      if (ServerType(t) == QLatin1String("bytea")) return QStringLiteral("(%1 IS NOT NULL)").arg(column(a.field));
+      return QStringLiteral("(%1 IS NOT NULL AND %1 <> 0)").arg(column(a.field));
     }
     QString op = tok_.text;
     advance();
@@ -328,27 +348,32 @@ class Compiler {
       return nullTest(k, false);
     }
     if (b.kind == Operand::Field) {
-      return QStringLiteral("IFNULL(%1 %2 %3, 0)").arg(valueExpr(k), op, valueExpr(b.field));
+      return truth(QStringLiteral("%1 %2 %3").arg(valueExpr(k), op, valueExpr(b.field)));
     }
     if (isText(k)) {
       if (op == QLatin1String("=") && b.text.isEmpty()) return nullTest(k, false);
       if (op == QLatin1String("=") && b.text.endsWith(QLatin1Char('*'))) {
         const QString prefix = b.text.left(b.text.size() - 1);
-        if (prefix.isEmpty()) return QStringLiteral("1");
+        if (prefix.isEmpty()) return always();
         binds_ << prefix;
         // substr counts characters; a character outside the basic plane is two UTF-16 units.
         const qsizetype characters = prefix.toUcs4().size();
-        return QStringLiteral("(substr(IFNULL(%1, ''), 1, %2) = ?)").arg(column(k), QString::number(characters));
+        return QStringLiteral("(substr(COALESCE(%1, ''), 1, %2) = %3)")
+            .arg(column(k), QString::number(characters), mark(k));
       }
       binds_ << b.text;
-      return QStringLiteral("(IFNULL(%1, '') %2 ?)").arg(column(k), op);
+      return QStringLiteral("(%1 %2 %3)").arg(valueExpr(k), op, mark(k));
     }
-    const QString mark = bindFor(k, b.text);
-    return QStringLiteral("IFNULL(%1 %2 %3, 0)").arg(column(k), op, mark);
+    const QString bound = bindFor(k, b.text);
+    return truth(QStringLiteral("%1 %2 %3").arg(server_ && ServerType(def_.fields[k].type) == QLatin1String("text")
+                                                     ? textColumn(column(k))
+                                                     : column(k),
+                                                 op, bound));
   }
 
   const QString &src_;
   const TableDef &def_;
+  bool server_;
   qsizetype i_ = 0;
   Token tok_;
   QVariantList binds_;
@@ -357,8 +382,8 @@ class Compiler {
 
 }  // namespace
 
-CompiledFilter CompileFilter(const QString &expression, const TableDef &def) {
-  return Compiler(expression, def).run();
+CompiledFilter CompileFilter(const QString &expression, const TableDef &def, bool server) {
+  return Compiler(expression, def, server).run();
 }
 
 }  // namespace data

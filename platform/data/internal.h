@@ -13,14 +13,19 @@
 
 struct sqlite3;
 struct sqlite3_stmt;
+struct pg_conn;
+struct pg_result;
 
 namespace plat::data {
 
 class LockFiles;
 
-// An OFD byte-range lock on the folder's lock file. Each lock has its own open file
-// description, so two holders conflict even inside one process, and the kernel drops the lock
-// when the holder dies. Releasing = destroying.
+class ServerLocks;
+
+// A lock held on behalf of one holder: an OFD byte-range lock on the folder's lock file, or, for
+// a database server, a session advisory lock. Each file lock has its own open file description,
+// so two holders conflict even inside one process; server locks are counted per process for the
+// same reason. Either kind is dropped when the holder dies. Releasing = destroying.
 class FileLock {
  public:
   // nullptr when another holder has a conflicting lock. Throws DataError when the lock file
@@ -31,11 +36,14 @@ class FileLock {
 
  private:
   friend class LockFiles;
+  friend class ServerLocks;
   FileLock(int fd, qint64 offset, std::shared_ptr<LockFiles> home = nullptr)
       : fd_(fd), offset_(offset), home_(std::move(home)) {}
   int fd_;
   qint64 offset_;
   std::shared_ptr<LockFiles> home_;  // takes the description back for the next lock
+  std::shared_ptr<ServerLocks> server_;
+  bool exclusive_ = false;
 };
 
 // The open descriptions of one folder's lock file, kept for the next lock once their lock is
@@ -58,25 +66,64 @@ class LockFiles : public std::enable_shared_from_this<LockFiles> {
   long owner_;  // the process that opened them
 };
 
-// A statement prepared once on the folder's own SQLite handle. The engine's statements go
-// straight to SQLite: Qt's query layer rebuilds its column record and its bind names on every
-// run, which cost more than the statements themselves.
+struct ServerConnection;
+
+// A server session's advisory locks. The server counts a session's locks and never makes two
+// holders of one session conflict, so the holders inside this process are counted here: an
+// exclusive holder shuts out every other one, as the lock file does. `salt` keeps the keys of
+// one data folder apart from another's on the same server.
+class ServerLocks : public std::enable_shared_from_this<ServerLocks> {
+ public:
+  ServerLocks(std::shared_ptr<ServerConnection> conn, qint64 salt) : conn_(std::move(conn)), salt_(salt) {}
+  std::unique_ptr<FileLock> tryLock(qint64 offset, bool exclusive);  // throws DataError
+  // Lets go of the locks released while the session's transaction had failed (after its rollback).
+  void releasePending();
+
+ private:
+  friend class FileLock;
+  void release(qint64 offset, bool exclusive);
+  void unlock(qint64 offset, bool exclusive);
+  std::vector<std::pair<qint64, bool>> pending_;
+  struct Held {
+    int shared = 0;
+    bool exclusive = false;
+  };
+  std::shared_ptr<ServerConnection> conn_;
+  qint64 salt_;
+  QHash<qint64, Held> held_;
+};
+
+// A prepared statement of the folder's database. The engine's statements go straight to the
+// database's own client library: Qt's query layer rebuilds its column record and its bind names
+// on every run, which cost more than the statements themselves.
 class Statement {
  public:
-  Statement(sqlite3 *db, const QString &sql);  // throws DataError
-  ~Statement();
-  Statement(const Statement &) = delete;
-  Statement &operator=(const Statement &) = delete;
-
+  virtual ~Statement() = default;
   // Binds the values in order and runs to the first row: true when there is one. Throws
   // DataError (table names the table in the error). Always call done() afterwards, or use Run.
-  bool start(const QVariantList &binds, const QString &table);
-  bool next(const QString &table);   // the following row
-  void done();                       // resets, so that no read stays open on the file
-  int columns() const;
-  QVariant value(int column) const;  // null reads as a null text, as Qt's driver gave
-  qint64 integer(int column) const;
-  bool isNull(int column) const;
+  virtual bool start(const QVariantList &binds, const QString &table) = 0;
+  virtual bool next(const QString &table) = 0;  // the following row
+  virtual void done() = 0;                      // resets, so that no read stays open
+  virtual int columns() const = 0;
+  virtual QVariant value(int column) const = 0;  // null reads as a null text, as Qt's driver gave
+  virtual qint64 integer(int column) const = 0;
+  virtual bool isNull(int column) const = 0;
+};
+
+// One on the folder's own SQLite handle.
+class LiteStatement : public Statement {
+ public:
+  LiteStatement(sqlite3 *db, const QString &sql);  // throws DataError
+  ~LiteStatement() override;
+  LiteStatement(const LiteStatement &) = delete;
+  LiteStatement &operator=(const LiteStatement &) = delete;
+  bool start(const QVariantList &binds, const QString &table) override;
+  bool next(const QString &table) override;
+  void done() override;
+  int columns() const override;
+  QVariant value(int column) const override;
+  qint64 integer(int column) const override;
+  bool isNull(int column) const override;
 
  private:
   void bind(int position, const QVariant &v);
@@ -111,6 +158,48 @@ qint64 RecordLockOffset(const QString &table, qint64 row);
 qint64 PresenceLockOffset();
 qint64 TableLockOffset(const QString &table);
 
+// The session of a data folder on a database server; conn is null once the folder lets it go.
+struct ServerConnection {
+  pg_conn *conn = nullptr;
+  int statements = 0;  // names given to prepared statements so far
+  qint64 lastId = 0;   // what the last insert gave back
+  int changes = 0;     // rows changed by the last statement
+};
+
+// One prepared on the server through its client library. Values go as text (blobs as bytes) and
+// the server gives them their column's type; rows come back whole with each run.
+class ServerStatement : public Statement {
+ public:
+  ServerStatement(std::shared_ptr<ServerConnection> conn, const QString &sql);  // throws DataError
+  ~ServerStatement() override;
+  ServerStatement(const ServerStatement &) = delete;
+  ServerStatement &operator=(const ServerStatement &) = delete;
+  bool start(const QVariantList &binds, const QString &table) override;
+  bool next(const QString &table) override;
+  void done() override;
+  int columns() const override;
+  QVariant value(int column) const override;
+  qint64 integer(int column) const override;
+  bool isNull(int column) const override;
+
+ private:
+  std::shared_ptr<ServerConnection> conn_;
+  QByteArray name_;
+  int params_ = 0;
+  pg_result *res_ = nullptr;
+  int row_ = 0;
+};
+
+// Runs one statement text on the server (data definition, transaction control). Throws DataError.
+void ServerExec(ServerConnection &c, const QString &sql, const QString &table = QString());
+// Turns a failed server result into a DataError with an engine code.
+[[noreturn]] void ThrowServer(const pg_result *res, pg_conn *conn, const QString &table);
+int ClassifyServer(const QString &sqlState);
+
+// "?" marks become the server's "$1", "$2"...; quoted names and text constants are kept as they
+// are. Answers how many there were in *count.
+QString ServerPlaceholders(const QString &sql, int *count);
+
 // One connection per data folder, kept for the life of the process (or until Release).
 struct Folder {
   QString path;        // absolute
@@ -119,6 +208,10 @@ struct Folder {
   std::shared_ptr<LockFiles> lockFiles;  // record and table locks
   QSqlDatabase db;
   sqlite3 *handle = nullptr;
+  // On a database server: the session, its locks and the folder's own schema there.
+  std::shared_ptr<ServerConnection> server;
+  std::shared_ptr<ServerLocks> serverLocks;
+  QString schema;
   int txDepth = 0;
   bool rowIdsReady = false;  // the table of last row ids exists
   bool txFailed = false;
@@ -130,6 +223,10 @@ struct Folder {
   std::unique_ptr<FileLock> presence;                     // shared; none while this process holds it exclusively
   QHash<QString, std::shared_ptr<Statement>> statements;  // prepared once per connection
 
+  bool onServer() const { return server != nullptr; }
+  // A record, table or presence lock, from the lock file or the server. nullptr when another
+  // holder has a conflicting one. Throws DataError.
+  std::unique_ptr<FileLock> tryLock(qint64 offset, bool exclusive);
   // Takes back a lock this process already holds for the transaction, or nullptr.
   std::unique_ptr<FileLock> takeHeld(qint64 offset);
   // Keeps the lock until the transaction ends, or drops it when none is running.
@@ -159,6 +256,41 @@ QString NextRowIdExpr(const QString &quotedTable);
 void KeepHighestRowId(Folder &f, const QString &table, qint64 id);
 void ForgetRowIds(Folder &f, const QString &table);
 void EnsureRowIdTable(Folder &f);
+
+// ---- where the two databases' statements differ ----
+
+// The server's type for a field's values (also what a bound value is cast to).
+QString ServerType(FieldType t);
+// A key column as the indexes sort it, and a bound value as it compares with that column: the
+// Spanish order for a case-insensitive key, the characters' code order for other text.
+QString KeyColumn(const FieldDef &f, bool caseInsensitive, bool server);
+QString KeyParam(const FieldDef &f, bool caseInsensitive, bool server);
+// " ASC" or " DESC", with nulls first in ascending order on both databases.
+QString KeyOrder(bool ascending, bool server);
+
+// The folder on a server: its session, the schema named by the folder's "tarsel.srv" (made
+// when `create`), the engine's functions and catalogue there, and the presence lock. Throws
+// DataError.
+void OpenOnServer(Folder &f, bool create);
+// Lets the session go (after the folder's statements went).
+void CloseOnServer(Folder &f);
+// A session of its own holding the folder exclusively, or nullptr while another holds it.
+struct ServerGuard;
+std::shared_ptr<ServerGuard> TakeServerExclusive(const QString &folder);
+TableDef ReadServerDefinition(Folder &f, const QString &table);
+void CreateServerTable(Folder &f, const QString &table, const TableDef &def);
+void DropServerTable(Folder &f, const QString &table);
+QStringList ServerTableNames(Folder &f);
+// The name of the file that ties a data folder to its schema on the server.
+QString ServerSchemaFile();
+// Key that serialises the folder's writing transactions on the server, as the embedded
+// database lets one writer in at a time.
+qint64 WriterLockOffset();
+// What the folder's lock keys are mixed with on the server, so that folders sharing a server
+// never share a lock.
+qint64 ServerSalt(const Folder &f);
+// True while this process holds the folder exclusively (Database::TakeExclusive).
+bool ExclusiveHere(const QString &folderKey);
 
 // Normalised table name: trailing ".DB" dropped, validated (err::BadTableName).
 QString SqlTableName(const QString &name);
@@ -192,6 +324,6 @@ struct CompiledFilter {
   QString sql;
   QVariantList binds;
 };
-CompiledFilter CompileFilter(const QString &expression, const TableDef &def);
+CompiledFilter CompileFilter(const QString &expression, const TableDef &def, bool server = false);
 
 }  // namespace plat::data

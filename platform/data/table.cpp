@@ -313,8 +313,11 @@ struct Table::Impl {
   // current index
   int indexPos = -1;
   QList<int> keyPos;
-  QStringList keyExpr;  // column with its collation
+  QStringList keyExpr;   // column with its collation
+  QStringList keyParam;  // a bound value as it compares with that column
   bool keyDesc = false;
+  bool server = false;   // the folder's tables are on a database server
+  QString rowIdCol;      // the column that identifies a row
 
   // view
   std::vector<Row> buf;
@@ -368,6 +371,7 @@ struct Table::Impl {
     findByKey.clear();
     keyPos.clear();
     keyExpr.clear();
+    keyParam.clear();
     keyDesc = false;
     struct Orders {
       Impl *d;
@@ -383,9 +387,8 @@ struct Table::Impl {
       const int p = byLowerName.value(fn.toLower(), -1);
       if (p < 0) throw DataError(err::IndexDamaged, QStringLiteral("Índice dañado en %1").arg(name), name);
       keyPos << p;
-      QString e = QuoteIdent(def.fields[p].name);
-      if (ix.options & ixCaseInsensitive) e += QStringLiteral(" COLLATE ") + QLatin1String(kCollation);
-      keyExpr << e;
+      keyExpr << KeyColumn(def.fields[p], ix.options & ixCaseInsensitive, server);
+      keyParam << KeyParam(def.fields[p], ix.options & ixCaseInsensitive, server);
     }
   }
 
@@ -397,7 +400,7 @@ struct Table::Impl {
         if (which[i]) sets << quoted[int(i)] + QStringLiteral(" = ?");
       Slot slot;
       slot.sql = QStringLiteral("UPDATE ") + qTable + QStringLiteral(" SET ") + sets.join(QStringLiteral(", ")) +
-                 QStringLiteral(" WHERE rowid = ?");
+                 QStringLiteral(" WHERE ") + rowIdCol + QStringLiteral(" = ?");
       it = updates.emplace(which, std::move(slot)).first;
     }
     return it->second;
@@ -407,8 +410,37 @@ struct Table::Impl {
 
   // ---- predicates over the index key (NULL sorts first in ascending order) ----
 
+  // Key column i equal to v (null equals null), with its binds added to b. A server is given
+  // the test the value calls for, so that its indexes serve it.
+  QString eqText(int i, const QVariant &v, QVariantList &b) const {
+    if (!server) {
+      b << v;
+      return keyExpr[i] + QStringLiteral(" IS ?");
+    }
+    if (v.isNull()) return keyExpr[i] + QStringLiteral(" IS NULL");
+    b << v;
+    return keyExpr[i] + QStringLiteral(" = ") + keyParam[i];
+  }
+  void eq(Sql &s, int i, const QVariant &v) const {
+    QVariantList b;
+    const QString t = eqText(i, v, b);
+    s.add(t, b);
+  }
+
   // Rows strictly after value v in column i, in the given direction.
   void after(Sql &s, int i, const QVariant &v, bool asc) const {
+    if (server) {
+      if (asc && v.isNull()) {
+        s.text += QStringLiteral("(%1 IS NOT NULL)").arg(keyExpr[i]);
+      } else if (v.isNull()) {
+        s.text += QStringLiteral("(1 = 0)");
+      } else {
+        s.text += asc ? QStringLiteral("(%1 > %2)").arg(keyExpr[i], keyParam[i])
+                      : QStringLiteral("(%1 IS NULL OR %1 < %2)").arg(keyExpr[i], keyParam[i]);
+        s.binds << v;
+      }
+      return;
+    }
     if (asc)
       s.text += QStringLiteral("((? IS NULL AND %1 IS NOT NULL) OR %1 > ?)").arg(keyExpr[i]);
     else
@@ -422,8 +454,8 @@ struct Table::Impl {
   // column). Collated row values cannot seek, hence the split. Nulls sort first ascending.
   std::vector<Row> fetchAfter(const Row &r, bool forward, int limit) {
     Sql group;
-    for (int i = 0; i < keyExpr.size(); ++i) group.add(QStringLiteral("%1 IS ?").arg(keyExpr[i]), {r.v[keyPos[i]]});
-    group.add(forward ? QStringLiteral("rowid > ?") : QStringLiteral("rowid < ?"), {r.id});
+    for (int i = 0; i < keyExpr.size(); ++i) eq(group, i, r.v[keyPos[i]]);
+    group.add(rowIdCol + (forward ? QStringLiteral(" > ?") : QStringLiteral(" < ?")), {r.id});
     std::vector<Row> rows = fetch(group, forward, limit);
     if (keyExpr.isEmpty() || int(rows.size()) >= limit) return rows;
 
@@ -434,10 +466,7 @@ struct Table::Impl {
       const QVariant v = r.v[keyPos[i]];
       p.text += QLatin1Char('(');
       after(p, i, v, asc);
-      if (i < n - 1) {
-        p.text += QStringLiteral(" OR (%1 IS ? AND ").arg(keyExpr[i]);
-        p.binds << v;
-      }
+      if (i < n - 1) p.text += QStringLiteral(" OR (") + eqText(i, v, p.binds) + QStringLiteral(" AND ");
     }
     for (int i = 0; i < n; ++i) p.text += (i < n - 1) ? QStringLiteral("))") : QStringLiteral(")");
     const QVariant v0 = r.v[keyPos[0]];
@@ -451,9 +480,9 @@ struct Table::Impl {
     if (v0.isNull()) {
       more(asc ? QString() : QStringLiteral("%1 IS NULL").arg(keyExpr[0]), {});
     } else if (asc) {
-      more(QStringLiteral("%1 >= ?").arg(keyExpr[0]), {v0});
+      more(keyExpr[0] + QStringLiteral(" >= ") + keyParam[0], {v0});
     } else {
-      more(QStringLiteral("%1 <= ?").arg(keyExpr[0]), {v0});
+      more(keyExpr[0] + QStringLiteral(" <= ") + keyParam[0], {v0});
       if (int(rows.size()) < limit) more(QStringLiteral("%1 IS NULL").arg(keyExpr[0]), {});
     }
     return rows;
@@ -467,20 +496,15 @@ struct Table::Impl {
     QVariantList hb;
     QString hint;  // seek on the first column; the other direction must keep its nulls
     if (colAsc(forward) && !vals[0].isNull()) {
-      hint = QStringLiteral("%1 >= ?").arg(keyExpr[0]);
+      hint = keyExpr[0] + QStringLiteral(" >= ") + keyParam[0];
       hb << vals[0];
     }
     Sql p;
     for (int i = 0; i < n; ++i) {
       p.text += QLatin1Char('(');
       after(p, i, vals[i], colAsc(forward));
-      if (i == n - 1) {
-        p.text += QStringLiteral(" OR %1 IS ?").arg(keyExpr[i]);
-        p.binds << vals[i];
-      } else {
-        p.text += QStringLiteral(" OR (%1 IS ? AND ").arg(keyExpr[i]);
-        p.binds << vals[i];
-      }
+      if (i == n - 1) p.text += QStringLiteral(" OR ") + eqText(i, vals[i], p.binds);
+      else p.text += QStringLiteral(" OR (") + eqText(i, vals[i], p.binds) + QStringLiteral(" AND ");
     }
     for (int i = 0; i < n; ++i) p.text += (i == n - 1) ? QStringLiteral(")") : QStringLiteral("))");
     s.add(hint, hb);
@@ -490,8 +514,7 @@ struct Table::Impl {
 
   Sql keyEquals(const QVariantList &vals) const {
     Sql s;
-    for (int i = 0; i < vals.size() && i < keyExpr.size(); ++i)
-      s.add(QStringLiteral("%1 IS ?").arg(keyExpr[i]), {vals[i]});
+    for (int i = 0; i < vals.size() && i < keyExpr.size(); ++i) eq(s, i, vals[i]);
     return s;
   }
 
@@ -506,7 +529,7 @@ struct Table::Impl {
   Sql restriction() const {
     Sql s;
     if (masterEmpty) {
-      s.add(QStringLiteral("0"));
+      s.add(QStringLiteral("1 = 0"));
       return s;
     }
     if (master) s.add(keyEquals(masterValues).text, keyEquals(masterValues).binds);
@@ -523,8 +546,8 @@ struct Table::Impl {
   QString orderBy(bool forward) const {
     QStringList parts;
     const bool asc = colAsc(forward);
-    for (const QString &e : keyExpr) parts << e + (asc ? QStringLiteral(" ASC") : QStringLiteral(" DESC"));
-    parts << (forward ? QStringLiteral("rowid ASC") : QStringLiteral("rowid DESC"));
+    for (const QString &e : keyExpr) parts << e + KeyOrder(asc, server);
+    parts << rowIdCol + (forward ? QStringLiteral(" ASC") : QStringLiteral(" DESC"));
     return parts.join(QStringLiteral(", "));
   }
 
@@ -570,7 +593,8 @@ struct Table::Impl {
   // The first row with the key: the statement of a plain look-up is kept at hand.
   std::vector<Row> findFirst(const QVariantList &key) {
     const Sql where = keyEquals(key);
-    if (!unrestricted() || key.isEmpty()) return fetch(where, true, 1);
+    // A server's statement depends on which values are null: looked up by its text instead.
+    if (!unrestricted() || key.isEmpty() || server) return fetch(where, true, 1);
     if (findByKey.size() <= size_t(key.size())) findByKey.resize(size_t(key.size()) + 1);
     Slot &slot = findByKey[size_t(key.size())];
     if (slot.sql.isEmpty())
@@ -714,7 +738,7 @@ struct Table::Impl {
   void lockCurrent() {
     const qint64 off = RecordLockOffset(sqlTable, row().id);
     std::unique_ptr<FileLock> lock = f->takeHeld(off);
-    if (!lock) lock = f->lockFiles->tryLock(off, true);
+    if (!lock) lock = f->tryLock(off, true);
     if (!lock)
       throw DataError(err::RecordLocked, QStringLiteral("Registro bloqueado por otro usuario (%1)").arg(name), name);
     recordLock = std::move(lock);
@@ -775,11 +799,18 @@ struct Table::Impl {
       // Every field is written, a null one as null: one statement per table, prepared once.
       QVariantList binds;
       binds.reserve(def.fields.size() + 1);
-      if (!hasAutoInc) {
-        EnsureRowIdTable(*f);
-        binds << sqlTable;
+      if (server) {
+        for (int i = 0; i < def.fields.size(); ++i) {
+          if (def.fields[i].type == FieldType::AutoInc) binds << sqlTable << def.fields[i].name;
+          binds << editRow[i];
+        }
+      } else {
+        if (!hasAutoInc) {
+          EnsureRowIdTable(*f);
+          binds << sqlTable;
+        }
+        for (const QVariant &v : std::as_const(editRow)) binds << v;
       }
-      for (const QVariant &v : std::as_const(editRow)) binds << v;
       run(insertRow, binds);
       id = f->lastInsertId();
     } else {
@@ -830,7 +861,9 @@ struct Table::Impl {
       // The mark is written first: were the program stopped between the two, the id would
       // only stay unused.
       if (!hasAutoInc) KeepHighestRowId(*f, sqlTable, gone.id);
-      deleted = f->exec(QStringLiteral("DELETE FROM ") + qTable + QStringLiteral(" WHERE rowid = ?"), {gone.id}, name);
+      deleted = f->exec(QStringLiteral("DELETE FROM ") + qTable + QStringLiteral(" WHERE ") + rowIdCol +
+                            QStringLiteral(" = ?"),
+                        {gone.id}, name);
     } catch (...) {
       dropLock();
       throw;
@@ -934,7 +967,7 @@ void Table::open() {
   Impl &d = *d_;
   d.sqlTable = SqlTableName(d.name);
   auto folder = AcquireFolder(d.folderPath, false);
-  auto lock = folder->lockFiles->tryLock(TableLockOffset(d.sqlTable), d.exclusive);
+  auto lock = folder->tryLock(TableLockOffset(d.sqlTable), d.exclusive);
   if (!lock)
     throw DataError(err::TableInUse,
                     QStringLiteral("La tabla %1 está abierta en forma exclusiva por otro usuario").arg(d.name), d.name);
@@ -944,7 +977,13 @@ void Table::open() {
                              [](const FieldDef &fd) { return fd.type == FieldType::AutoInc; });
   d.byName.build(def.fields);
   d.byLowerName.clear();
-  QStringList cols{QStringLiteral("rowid")};
+  d.server = folder->onServer();
+  d.rowIdCol = QStringLiteral("rowid");
+  // On a server the AutoInc field is the row id itself, as the embedded database makes it.
+  if (d.server)
+    for (const FieldDef &fd : def.fields)
+      if (fd.type == FieldType::AutoInc) d.rowIdCol = QuoteIdent(fd.name);
+  QStringList cols{d.rowIdCol};
   for (int i = 0; i < def.fields.size(); ++i) {
     d.byLowerName.insert(def.fields[i].name.toLower(), i);
     cols << QuoteIdent(def.fields[i].name);
@@ -954,16 +993,26 @@ void Table::open() {
   d.selectList = cols.join(QStringLiteral(", "));
   d.qTable = QuoteIdent(d.sqlTable);
   d.selectFrom = QStringLiteral("SELECT ") + d.selectList + QStringLiteral(" FROM ") + d.qTable;
-  d.selectById = {d.selectFrom + QStringLiteral(" WHERE rowid = ?"), {}};
+  d.selectById = {d.selectFrom + QStringLiteral(" WHERE ") + d.rowIdCol + QStringLiteral(" = ?"), {}};
   d.insertRow.st.reset();
-  d.insertRow.sql = QStringLiteral("INSERT INTO ") + d.qTable + QStringLiteral(" (") +
-                (d.hasAutoInc ? d.quoted : QStringList{QStringLiteral("rowid")} + d.quoted).join(QStringLiteral(", ")) +
-                QStringLiteral(") VALUES (") + (d.hasAutoInc ? QString() : NextRowIdExpr(d.qTable) + QStringLiteral(", ")) +
-                QStringList(d.quoted.size(), QStringLiteral("?")).join(QStringLiteral(", ")) + QLatin1Char(')');
+  if (d.server) {
+    QStringList values;
+    for (const FieldDef &fd : def.fields)
+      values << (fd.type == FieldType::AutoInc ? QStringLiteral("tarsel_autoinc(?, ?, CAST(? AS bigint))")
+                                               : QStringLiteral("CAST(? AS ") + ServerType(fd.type) + QLatin1Char(')'));
+    d.insertRow.sql = QStringLiteral("INSERT INTO ") + d.qTable + QStringLiteral(" (") + d.quoted.join(QStringLiteral(", ")) +
+                      QStringLiteral(") VALUES (") + values.join(QStringLiteral(", ")) + QStringLiteral(") RETURNING ") +
+                      d.rowIdCol;
+  } else {
+    d.insertRow.sql = QStringLiteral("INSERT INTO ") + d.qTable + QStringLiteral(" (") +
+                      (d.hasAutoInc ? d.quoted : QStringList{QStringLiteral("rowid")} + d.quoted).join(QStringLiteral(", ")) +
+                      QStringLiteral(") VALUES (") + (d.hasAutoInc ? QString() : NextRowIdExpr(d.qTable) + QStringLiteral(", ")) +
+                      QStringList(d.quoted.size(), QStringLiteral("?")).join(QStringLiteral(", ")) + QLatin1Char(')');
+  }
   d.updates.clear();
   d.f = folder;
   d.tableLock = std::move(lock);
-  if (d.filterOn && !d.filterText.isEmpty()) d.compiledFilter = CompileFilter(d.filterText, d.def);
+  if (d.filterOn && !d.filterText.isEmpty()) d.compiledFilter = CompileFilter(d.filterText, d.def, d.server);
   d.state = State::Browse;
   try {
     if (d.master) d.syncMaster();
@@ -1123,7 +1172,7 @@ void Table::cancelRange() {
 void Table::setFilter(const QString &expression) {
   if (isOpen()) {
     d_->browseMode();
-    CompiledFilter c = CompileFilter(expression, d_->def);
+    CompiledFilter c = CompileFilter(expression, d_->def, d_->server);
     d_->filterText = expression;
     d_->compiledFilter = c;
     if (d_->filterOn) d_->first();
@@ -1137,7 +1186,7 @@ void Table::setFiltered(bool on) {
   if (d_->filterOn == on) return;
   if (isOpen()) {
     d_->browseMode();
-    if (on) d_->compiledFilter = CompileFilter(d_->filterText, d_->def);
+    if (on) d_->compiledFilter = CompileFilter(d_->filterText, d_->def, d_->server);
     d_->filterOn = on;
     d_->first();
   } else {

@@ -92,6 +92,30 @@ class TestServer {
                                    QStringLiteral("immediate"), QStringLiteral("-w"), QStringLiteral("stop")});
   }
 
+  // Leaves the server running after this object goes (for a server shared by several test
+  // programs); StopDetached stops it and removes its folder.
+  void detach() {
+    dir_.setAutoRemove(false);
+    running_ = false;
+  }
+  static bool StopDetached(const QString &socketFolder) {
+    TestServer s;
+    s.bin_ = BinFolder();
+    if (s.bin_.isEmpty()) return false;
+    if (::geteuid() == 0) {
+      if (const passwd *pw = ::getpwnam("postgres")) {
+        s.uid_ = pw->pw_uid;
+        s.gid_ = pw->pw_gid;
+      }
+    }
+    s.workDir_ = socketFolder;
+    const bool ok = s.run(QStringLiteral("pg_ctl"), {QStringLiteral("-D"), socketFolder + QStringLiteral("/data"),
+                                                     QStringLiteral("-m"), QStringLiteral("immediate"),
+                                                     QStringLiteral("-w"), QStringLiteral("stop")});
+    QDir(socketFolder).removeRecursively();
+    return ok;
+  }
+
   bool running() const { return running_; }
   bool missingPrograms() const { return missing_; }
   QString error() const { return error_; }
@@ -119,7 +143,7 @@ class TestServer {
         if (::setgroups(0, nullptr) != 0 || ::setgid(gid) != 0 || ::setuid(uid) != 0) ::_exit(126);
       });
     }
-    p.setWorkingDirectory(dir_.path());
+    p.setWorkingDirectory(workDir_.isEmpty() ? dir_.path() : workDir_);
     p.start(bin_ + QLatin1Char('/') + program, args);
     if (!p.waitForFinished(120000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
       error_ = program + QStringLiteral(" failed: ") + QString::fromLocal8Bit(p.readAll());
@@ -130,6 +154,7 @@ class TestServer {
 
   QTemporaryDir dir_{QDir::tempPath() + QStringLiteral("/pg-XXXXXX")};  // short: socket paths are limited
   QString bin_;
+  QString workDir_;
   QString error_;
   uid_t uid_ = 0;
   gid_t gid_ = 0;

@@ -1,0 +1,310 @@
+// A data folder whose tables live on a database server: the folder holds "tarsel.srv", the name
+// of its own schema there, where the tables, the engine's functions and its catalogue of table
+// definitions are.
+#include <libpq-fe.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QThread>
+
+#include "platform/data/internal.h"
+#include "platform/data/server.h"
+#include "platform/data/server_internal.h"
+
+namespace plat::data {
+
+namespace {
+constexpr const char *kCatalogue = "TARSEL$ESQUEMA";
+
+QString SchemaPath(const QString &folder) { return QDir(folder).filePath(ServerSchemaFile()); }
+
+bool ValidSchema(const QString &name) {
+  static const QRegularExpression re(QStringLiteral("^[a-z][a-z0-9_]{0,62}$"));
+  return re.match(name).hasMatch();
+}
+
+// The schema the folder names; made (with a new name) when the folder names none and `create`.
+// Two stations making it at once agree on the first file written.
+QString FolderSchema(const QString &folder, bool create) {
+  const QString path = SchemaPath(folder);
+  for (int attempt = 0; attempt < 50; ++attempt) {
+    QFile file(path);
+    if (file.open(QIODevice::ReadOnly)) {
+      const QString name = QString::fromUtf8(file.readAll()).trimmed();
+      if (ValidSchema(name)) return name;
+      if (!name.isEmpty() || file.size() > 0 || attempt == 49)
+        throw DataError(err::FileDamaged, QStringLiteral("El archivo %1 no nombra un esquema del servidor").arg(path));
+      QThread::msleep(20);  // being written by the station that made it
+      continue;
+    }
+    if (QFileInfo::exists(path))
+      throw DataError(err::NoAccess, QStringLiteral("No es posible leer el archivo %1").arg(path));
+    if (!create) throw DataError(err::NoSuchFile, QStringLiteral("No existe el archivo de datos %1").arg(path));
+    if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+      const QString name = QStringLiteral("tarsel_%1").arg(QRandomGenerator::system()->generate64(), 16, 16,
+                                                            QLatin1Char('0'));
+      if (file.write(name.toUtf8() + '\n') < 0 || !file.flush())
+        throw DataError(err::BadPath, QStringLiteral("No es posible escribir el archivo %1").arg(path));
+      return name;
+    }
+    if (!QFileInfo::exists(path))
+      throw DataError(err::BadPath, QStringLiteral("No es posible escribir en la carpeta de datos %1").arg(folder));
+  }
+  throw DataError(err::BadPath, QStringLiteral("No es posible leer el archivo %1").arg(path));
+}
+
+pg_conn *Handle(QSqlDatabase db) {
+  const QVariant h = db.driver()->handle();
+  if (!h.isValid() || (qstrcmp(h.typeName(), "PGconn*") != 0 && qstrcmp(h.typeName(), "pg_conn*") != 0))
+    return nullptr;
+  return *static_cast<pg_conn *const *>(h.constData());
+}
+
+// Settings of every session: the folder's schema only, and lock waits as long as the embedded
+// database waits for its writer.
+void PrepareSession(ServerConnection &c, const QString &schema) {
+  ServerExec(c, QStringLiteral("SET search_path TO ") + QuoteIdent(schema));
+  ServerExec(c, QStringLiteral("SET lock_timeout = 15000"));
+}
+
+QJsonObject ToJson(const TableDef &def) {
+  QJsonArray fields, indexes;
+  for (const FieldDef &f : def.fields)
+    fields.append(QJsonObject{{QStringLiteral("n"), f.name}, {QStringLiteral("t"), int(f.type)},
+                              {QStringLiteral("s"), f.size}});
+  for (const IndexDef &ix : def.indexes)
+    indexes.append(QJsonObject{{QStringLiteral("n"), ix.name},
+                               {QStringLiteral("c"), QJsonArray::fromStringList(ix.fields)},
+                               {QStringLiteral("o"), int(ix.options)}});
+  return QJsonObject{{QStringLiteral("campos"), fields}, {QStringLiteral("indices"), indexes}};
+}
+
+TableDef FromJson(const QString &table, const QByteArray &text) {
+  const QJsonObject o = QJsonDocument::fromJson(text).object();
+  TableDef def;
+  def.name = table;
+  for (const QJsonValue &v : o.value(QStringLiteral("campos")).toArray()) {
+    const QJsonObject f = v.toObject();
+    def.fields.append(FieldDef{f.value(QStringLiteral("n")).toString(),
+                               FieldType(f.value(QStringLiteral("t")).toInt()), f.value(QStringLiteral("s")).toInt()});
+  }
+  for (const QJsonValue &v : o.value(QStringLiteral("indices")).toArray()) {
+    const QJsonObject x = v.toObject();
+    IndexDef ix;
+    ix.name = x.value(QStringLiteral("n")).toString();
+    for (const QJsonValue &c : x.value(QStringLiteral("c")).toArray()) ix.fields << c.toString();
+    ix.options = unsigned(x.value(QStringLiteral("o")).toInt());
+    def.indexes.append(ix);
+  }
+  if (def.fields.isEmpty())
+    throw DataError(err::FileDamaged, QStringLiteral("La definición de la tabla %1 está dañada").arg(table), table);
+  return def;
+}
+
+// The functions and the catalogue, made once per schema (by whichever station gets there first).
+void PrepareSchema(Folder &f) {
+  ServerConnection &c = *f.server;
+  {
+    Run r(f.prepared(QStringLiteral("SELECT count(*) FROM pg_proc p JOIN pg_namespace n ON n.oid = p.pronamespace "
+                                    "WHERE n.nspname = ? AND p.proname IN ('tarsel_es', 'tarsel_autoinc')")),
+          {f.schema}, QString());
+    Run t(f.prepared(QStringLiteral("SELECT count(*) FROM pg_tables WHERE schemaname = ? AND tablename = ?")),
+          {f.schema, QLatin1String(kCatalogue)}, QString());
+    if (r->integer(0) == 2 && t->integer(0) == 1) return;
+  }
+  ServerExec(c, QStringLiteral("BEGIN"));
+  try {
+    f.exec(QStringLiteral("SELECT pg_advisory_xact_lock(CAST(? AS bigint))"), {WriterLockOffset() ^ ServerSalt(f)});
+    InstallServerFunctions(f.db);
+    // An AutoInc value given by the program is kept, and the numbering goes on above it.
+    ServerExec(c, QStringLiteral(
+                      "CREATE OR REPLACE FUNCTION tarsel_autoinc(tabla text, campo text, dado bigint) RETURNS bigint "
+                      "LANGUAGE plpgsql AS $tarsel$ DECLARE s text := pg_get_serial_sequence(quote_ident(tabla), campo); "
+                      "BEGIN IF dado IS NULL THEN RETURN nextval(s); END IF; "
+                      "IF dado > coalesce(pg_sequence_last_value(s), 0) THEN PERFORM setval(s, dado); END IF; "
+                      "RETURN dado; END $tarsel$"));
+    ServerExec(c, QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (tabla text PRIMARY KEY, definicion text NOT NULL)")
+                      .arg(QuoteIdent(QLatin1String(kCatalogue))));
+    ServerExec(c, QStringLiteral("COMMIT"));
+  } catch (...) {
+    try {
+      ServerExec(c, QStringLiteral("ROLLBACK"));
+    } catch (const DataError &) {
+    }
+    throw;
+  }
+}
+
+void Disconnect(QSqlDatabase &db, const QString &name, ServerConnection *c) {
+  if (c) c->conn = nullptr;
+  db.close();
+  db = QSqlDatabase();
+  QSqlDatabase::removeDatabase(name);
+}
+}  // namespace
+
+QString ServerSchemaFile() { return QStringLiteral("tarsel.srv"); }
+
+void OpenOnServer(Folder &f, bool create) {
+  const ServerAddress address = InstalledServer();
+  // The server first: a folder is never tied to a server that cannot be reached.
+  f.db = ConnectServer(address, f.connection);
+  try {
+    f.schema = FolderSchema(f.path, create);
+  } catch (...) {
+    Disconnect(f.db, f.connection, nullptr);
+    throw;
+  }
+  f.server = std::make_shared<ServerConnection>();
+  f.server->conn = Handle(f.db);
+  try {
+    if (!f.server->conn) throw DataError(err::Other, QStringLiteral("QPSQL sin manejador"));
+    if (create) {
+      try {
+        ServerExec(*f.server, QStringLiteral("CREATE SCHEMA IF NOT EXISTS ") + QuoteIdent(f.schema));
+      } catch (const DataError &e) {
+        // Another station made it at the same moment.
+        if (e.code() != err::KeyViolation) throw;
+      }
+    }
+    {
+      Run r(f.prepared(QStringLiteral("SELECT count(*) FROM pg_namespace WHERE nspname = ?")), {f.schema}, QString());
+      if (r->integer(0) == 0)
+        throw DataError(err::NoSuchFile, QStringLiteral("El servidor no tiene los datos de %1 (esquema %2)")
+                                             .arg(f.path, f.schema));
+    }
+    PrepareSession(*f.server, f.schema);
+    PrepareSchema(f);
+    f.serverLocks = std::make_shared<ServerLocks>(f.server, ServerSalt(f));
+    if (!ExclusiveHere(f.path)) {
+      f.presence = f.serverLocks->tryLock(PresenceLockOffset(), false);
+      if (!f.presence)
+        throw DataError(err::TableInUse,
+                        QStringLiteral("Otro programa está actualizando o reemplazando los datos de %1").arg(f.path));
+    }
+  } catch (...) {
+    f.statements.clear();
+    f.presence.reset();
+    Disconnect(f.db, f.connection, f.server.get());
+    throw;
+  }
+}
+
+void CloseOnServer(Folder &f) {
+  f.statements.clear();
+  f.heldUntilCommit.clear();
+  f.presence.reset();
+  Disconnect(f.db, f.connection, f.server.get());
+}
+
+struct ServerGuard {
+  QSqlDatabase db;
+  QString name;
+  std::shared_ptr<ServerConnection> conn;
+  std::shared_ptr<ServerLocks> locks;
+  std::unique_ptr<FileLock> lock;
+  ~ServerGuard() {
+    lock.reset();
+    Disconnect(db, name, conn.get());
+  }
+};
+
+std::shared_ptr<ServerGuard> TakeServerExclusive(const QString &folder) {
+  static std::atomic<int> serial{0};
+  auto g = std::make_shared<ServerGuard>();
+  g->name = QStringLiteral("tarsel-exclusive-%1-%2").arg(reinterpret_cast<quintptr>(&serial), 0, 16).arg(++serial);
+  Folder probe;
+  probe.path = folder;
+  probe.schema = FolderSchema(folder, false);
+  g->db = ConnectServer(InstalledServer(), g->name);
+  g->conn = std::make_shared<ServerConnection>();
+  g->conn->conn = Handle(g->db);
+  if (!g->conn->conn) throw DataError(err::Other, QStringLiteral("QPSQL sin manejador"));
+  g->locks = std::make_shared<ServerLocks>(g->conn, ServerSalt(probe));
+  g->lock = g->locks->tryLock(PresenceLockOffset(), true);
+  if (!g->lock) return nullptr;
+  return g;
+}
+
+TableDef ReadServerDefinition(Folder &f, const QString &table) {
+  Run r(f.prepared(QStringLiteral("SELECT definicion FROM ") + QuoteIdent(QLatin1String(kCatalogue)) +
+                   QStringLiteral(" WHERE tabla = ?")),
+        {table}, table);
+  if (!r.hasRow()) throw DataError(err::NoSuchFile, QStringLiteral("No existe la tabla %1").arg(table), table);
+  return FromJson(table, r->value(0).toString().toUtf8());
+}
+
+void CreateServerTable(Folder &f, const QString &table, const TableDef &given) {
+  TableDef def = given;
+  def.name = table;
+  const bool autoInc = std::any_of(def.fields.begin(), def.fields.end(),
+                                   [](const FieldDef &fd) { return fd.type == FieldType::AutoInc; });
+  QStringList cols;
+  // The row id: the AutoInc field where there is one, as in the embedded database.
+  if (!autoInc) cols << QStringLiteral("rowid bigserial PRIMARY KEY");
+  for (const FieldDef &fd : def.fields)
+    cols << QuoteIdent(fd.name) + QLatin1Char(' ') +
+                (fd.type == FieldType::AutoInc ? QStringLiteral("bigserial PRIMARY KEY") : ServerType(fd.type));
+  QStringList statements;
+  statements << QStringLiteral("DROP TABLE IF EXISTS %1").arg(QuoteIdent(table));
+  statements << QStringLiteral("CREATE TABLE %1 (%2)").arg(QuoteIdent(table), cols.join(QStringLiteral(", ")));
+  for (IndexDef &ix : def.indexes) {
+    QStringList parts;
+    for (QString &name : ix.fields) {
+      const auto it = std::find_if(def.fields.begin(), def.fields.end(), [&](const FieldDef &fd) {
+        return fd.name.compare(name, Qt::CaseInsensitive) == 0;
+      });
+      if (it == def.fields.end())
+        throw DataError(err::NoSuchField,
+                        QStringLiteral("El índice '%1' de %2 nombra un campo inexistente: %3").arg(ix.name, table, name),
+                        table);
+      name = it->name;
+      // The first column's order and collation are the index's, as the embedded database reads them back.
+      parts << KeyColumn(*it, ix.options & ixCaseInsensitive, true) + KeyOrder(!(ix.options & ixDescending), true);
+    }
+    const bool primary = ix.name.isEmpty() || (ix.options & ixPrimary);
+    if (primary) {
+      ix.name.clear();
+      ix.options |= ixPrimary | ixUnique;
+    }
+    const bool unique = primary || (ix.options & ixUnique);
+    statements << QStringLiteral("CREATE %1INDEX %2 ON %3 (%4)")
+                      .arg(unique ? QStringLiteral("UNIQUE ") : QString(),
+                           QuoteIdent(IndexSqlName(table, ix.name)), QuoteIdent(table), parts.join(QStringLiteral(", ")));
+  }
+  // The primary index first, as the embedded database lists it.
+  std::stable_sort(def.indexes.begin(), def.indexes.end(), [](const IndexDef &a, const IndexDef &b) {
+    return (a.options & ixPrimary) > (b.options & ixPrimary);
+  });
+  for (const QString &s : statements) ServerExec(*f.server, s, table);
+  f.exec(QStringLiteral("INSERT INTO ") + QuoteIdent(QLatin1String(kCatalogue)) +
+             QStringLiteral(" (tabla, definicion) VALUES (?, ?) ON CONFLICT (tabla) DO UPDATE SET definicion = "
+                            "excluded.definicion"),
+         {table, QString::fromUtf8(QJsonDocument(ToJson(def)).toJson(QJsonDocument::Compact))}, table);
+  f.definitions.remove(table);
+}
+
+void DropServerTable(Folder &f, const QString &table) {
+  ServerExec(*f.server, QStringLiteral("DROP TABLE IF EXISTS %1").arg(QuoteIdent(table)), table);
+  f.exec(QStringLiteral("DELETE FROM ") + QuoteIdent(QLatin1String(kCatalogue)) + QStringLiteral(" WHERE tabla = ?"),
+         {table}, table);
+}
+
+QStringList ServerTableNames(Folder &f) {
+  QStringList out;
+  Run r(f.prepared(QStringLiteral("SELECT tabla FROM ") + QuoteIdent(QLatin1String(kCatalogue)) +
+                   QStringLiteral(" ORDER BY tabla COLLATE \"C\"")),
+        {}, QString());
+  for (bool more = r.hasRow(); more; more = r.next()) out << r->value(0).toString();
+  return out;
+}
+
+}  // namespace plat::data

@@ -1,0 +1,266 @@
+// The engine's statements and locks on a database server, through its client library.
+#include <libpq-fe.h>
+
+#include <QDate>
+#include <QDateTime>
+#include <QTime>
+
+#include "platform/data/internal.h"
+
+namespace plat::data {
+
+namespace {
+// Column types as the server numbers them (pg_type), for what the rows read back.
+constexpr Oid kBool = 16, kBytea = 17, kInt8 = 20, kInt2 = 21, kInt4 = 23, kFloat4 = 700, kFloat8 = 701,
+              kNumeric = 1700;
+
+struct Result {
+  PGresult *r;
+  ~Result() { PQclear(r); }
+};
+
+QString ServerMessage(const PGresult *res, PGconn *conn) {
+  QString text = res ? QString::fromUtf8(PQresultErrorMessage(res)).trimmed() : QString();
+  if (text.isEmpty() && conn) text = QString::fromUtf8(PQerrorMessage(conn)).trimmed();
+  return text.isEmpty() ? QStringLiteral("error del servidor de datos") : text;
+}
+
+PGconn *Live(const ServerConnection &c, const QString &table) {
+  if (!c.conn)
+    throw DataError(err::NotOpen, QStringLiteral("La conexión con el servidor de datos ya fue cerrada"), table);
+  return c.conn;
+}
+}  // namespace
+
+int ClassifyServer(const QString &state) {
+  if (state == QLatin1String("23505")) return err::KeyViolation;
+  if (state == QLatin1String("42P01")) return err::NoSuchFile;
+  // Waiting longer than the session allows for a lock, a deadlock, or a cancelled wait.
+  if (state == QLatin1String("55P03") || state == QLatin1String("40P01") || state == QLatin1String("40001") ||
+      state == QLatin1String("57014"))
+    return err::Busy;
+  if (state == QLatin1String("42501")) return err::NoAccess;
+  // The connection failed, or the server is going down: the data cannot be reached.
+  if (state.startsWith(QLatin1String("08")) || state.startsWith(QLatin1String("57P")) || state.isEmpty())
+    return err::BadPath;
+  if (state.startsWith(QLatin1String("XX"))) return err::FileDamaged;
+  return err::Other;
+}
+
+void ThrowServer(const PGresult *res, PGconn *conn, const QString &table) {
+  const char *state = res ? PQresultErrorField(res, PG_DIAG_SQLSTATE) : nullptr;
+  throw DataError(ClassifyServer(state ? QString::fromLatin1(state) : QString()), ServerMessage(res, conn), table);
+}
+
+void ServerExec(ServerConnection &c, const QString &sql, const QString &table) {
+  PGconn *conn = Live(c, table);
+  Result res{PQexec(conn, sql.toUtf8().constData())};
+  const ExecStatusType st = PQresultStatus(res.r);
+  if (st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK) ThrowServer(res.r, conn, table);
+  c.changes = QByteArray(PQcmdTuples(res.r)).toInt();
+}
+
+QString ServerPlaceholders(const QString &sql, int *count) {
+  QString out;
+  out.reserve(sql.size() + 16);
+  int n = 0;
+  QChar quote;
+  for (const QChar ch : sql) {
+    if (!quote.isNull()) {
+      if (ch == quote) quote = QChar();
+      out += ch;
+    } else if (ch == QLatin1Char('"') || ch == QLatin1Char('\'')) {
+      quote = ch;
+      out += ch;
+    } else if (ch == QLatin1Char('?')) {
+      out += QLatin1Char('$') + QString::number(++n);
+    } else {
+      out += ch;
+    }
+  }
+  if (count) *count = n;
+  return out;
+}
+
+// ---- statements -------------------------------------------------------------------------------
+
+ServerStatement::ServerStatement(std::shared_ptr<ServerConnection> conn, const QString &sql)
+    : conn_(std::move(conn)) {
+  PGconn *c = Live(*conn_, QString());
+  const QString text = ServerPlaceholders(sql, &params_);
+  name_ = "tarsel_" + QByteArray::number(++conn_->statements);
+  Result res{PQprepare(c, name_.constData(), text.toUtf8().constData(), 0, nullptr)};
+  if (PQresultStatus(res.r) != PGRES_COMMAND_OK) ThrowServer(res.r, c, QString());
+}
+
+ServerStatement::~ServerStatement() {
+  done();
+  // The name is freed for the rest of the session; a closed session took it along.
+  if (conn_->conn && PQstatus(conn_->conn) == CONNECTION_OK)
+    PQclear(PQexec(conn_->conn, ("DEALLOCATE " + name_).constData()));
+}
+
+// Values go in their text form, which the server reads as the column's type; a blob goes as
+// bytes. Dates and times go as the engine stores them.
+bool ServerStatement::start(const QVariantList &binds, const QString &table) {
+  done();
+  PGconn *c = Live(*conn_, table);
+  if (binds.size() != params_)
+    throw DataError(err::Other, QStringLiteral("Parámetros: %1 esperados, %2 dados").arg(params_).arg(binds.size()),
+                    table);
+  std::vector<QByteArray> texts(size_t(binds.size()));
+  std::vector<const char *> values(size_t(binds.size()), nullptr);
+  std::vector<int> lengths(size_t(binds.size()), 0);
+  std::vector<int> formats(size_t(binds.size()), 0);
+  for (int i = 0; i < binds.size(); ++i) {
+    const QVariant &v = binds[i];
+    if (v.isNull()) continue;
+    QByteArray &t = texts[size_t(i)];
+    switch (v.typeId()) {
+      case QMetaType::QByteArray:
+        t = v.toByteArray();
+        formats[size_t(i)] = 1;
+        break;
+      case QMetaType::Bool: t = v.toBool() ? "1" : "0"; break;
+      case QMetaType::Double:
+      case QMetaType::Float: t = QByteArray::number(v.toDouble(), 'g', 17); break;
+      case QMetaType::QDate: t = v.toDate().toString(Qt::ISODate).toUtf8(); break;
+      case QMetaType::QTime: t = v.toTime().toString(QStringLiteral("hh:mm:ss.zzz")).toUtf8(); break;
+      case QMetaType::QDateTime: t = v.toDateTime().toString(Qt::ISODateWithMs).toUtf8(); break;
+      default: t = v.toString().toUtf8();
+    }
+    // A string that is null after all (an invalid date) goes as null, as the embedded engine binds it.
+    if (t.isNull() && formats[size_t(i)] == 0) continue;
+    values[size_t(i)] = t.constData();
+    lengths[size_t(i)] = int(t.size());
+  }
+  res_ = PQexecPrepared(c, name_.constData(), int(binds.size()), values.data(), lengths.data(), formats.data(), 0);
+  const ExecStatusType st = PQresultStatus(res_);
+  if (st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK) {
+    PGresult *failed = res_;
+    res_ = nullptr;
+    Result hold{failed};
+    ThrowServer(failed, c, table);
+  }
+  conn_->changes = QByteArray(PQcmdTuples(res_)).toInt();
+  row_ = 0;
+  // An insert gives back the row id it was given (INSERT ... RETURNING).
+  if (st == PGRES_TUPLES_OK && PQntuples(res_) > 0 && qstrncmp(PQcmdStatus(res_), "INSERT", 6) == 0)
+    conn_->lastId = integer(0);
+  return row_ < PQntuples(res_);
+}
+
+bool ServerStatement::next(const QString &) {
+  if (!res_) return false;
+  ++row_;
+  return row_ < PQntuples(res_);
+}
+
+void ServerStatement::done() {
+  PQclear(res_);
+  res_ = nullptr;
+  row_ = 0;
+}
+
+int ServerStatement::columns() const { return res_ ? PQnfields(res_) : 0; }
+
+bool ServerStatement::isNull(int column) const { return !res_ || PQgetisnull(res_, row_, column); }
+
+qint64 ServerStatement::integer(int column) const {
+  if (isNull(column)) return 0;
+  const char *v = PQgetvalue(res_, row_, column);
+  if (PQftype(res_, column) == kBool) return v[0] == 't' ? 1 : 0;
+  bool ok = false;
+  const qint64 n = QByteArray(v).toLongLong(&ok);
+  return ok ? n : qint64(QByteArray(v).toDouble());
+}
+
+QVariant ServerStatement::value(int column) const {
+  if (isNull(column)) return QVariant(QMetaType::fromType<QString>());
+  const char *v = PQgetvalue(res_, row_, column);
+  const int len = PQgetlength(res_, row_, column);
+  switch (PQftype(res_, column)) {
+    case kInt2:
+    case kInt4:
+    case kInt8:
+    case kBool: return QVariant(integer(column));
+    case kFloat4:
+    case kFloat8:
+    case kNumeric: return QVariant(QByteArray(v, len).toDouble());
+    case kBytea: {
+      size_t n = 0;
+      unsigned char *raw = PQunescapeBytea(reinterpret_cast<const unsigned char *>(v), &n);
+      QByteArray out(reinterpret_cast<const char *>(raw), qsizetype(n));
+      PQfreemem(raw);
+      return QVariant(out);
+    }
+    default: return QVariant(QString::fromUtf8(v, len));
+  }
+}
+
+// ---- locks ------------------------------------------------------------------------------------
+
+std::unique_ptr<FileLock> ServerLocks::tryLock(qint64 offset, bool exclusive) {
+  Held &h = held_[offset];
+  const bool conflict = exclusive ? (h.exclusive || h.shared > 0) : h.exclusive;
+  if (conflict) return nullptr;
+  // The server is asked only for the first holder of this process.
+  if (!h.exclusive && h.shared == 0) {
+    PGconn *c = Live(*conn_, QString());
+    const QByteArray key = QByteArray::number(offset ^ salt_);
+    const char *values[] = {key.constData()};
+    Result res{PQexecParams(c,
+                            exclusive ? "SELECT pg_try_advisory_lock($1::bigint)"
+                                      : "SELECT pg_try_advisory_lock_shared($1::bigint)",
+                            1, nullptr, values, nullptr, nullptr, 0)};
+    if (PQresultStatus(res.r) != PGRES_TUPLES_OK) {
+      held_.remove(offset);
+      ThrowServer(res.r, c, QString());
+    }
+    if (PQgetvalue(res.r, 0, 0)[0] != 't') {
+      held_.remove(offset);
+      return nullptr;
+    }
+  }
+  if (exclusive) h.exclusive = true;
+  else ++h.shared;
+  std::unique_ptr<FileLock> lock(new FileLock(-1, offset));
+  lock->server_ = shared_from_this();
+  lock->exclusive_ = exclusive;
+  return lock;
+}
+
+void ServerLocks::release(qint64 offset, bool exclusive) {
+  auto it = held_.find(offset);
+  if (it == held_.end()) return;
+  if (exclusive) it->exclusive = false;
+  else if (it->shared > 0) --it->shared;
+  if (it->exclusive || it->shared > 0) return;
+  held_.erase(it);
+  unlock(offset, exclusive);
+}
+
+void ServerLocks::unlock(qint64 offset, bool exclusive) {
+  // A session that is gone has let go of its locks already.
+  if (!conn_->conn || PQstatus(conn_->conn) != CONNECTION_OK) return;
+  // A transaction that failed takes no statement until it is rolled back: the lock goes then.
+  if (PQtransactionStatus(conn_->conn) == PQTRANS_INERROR) {
+    pending_.push_back({offset, exclusive});
+    return;
+  }
+  const QByteArray key = QByteArray::number(offset ^ salt_);
+  const char *values[] = {key.constData()};
+  PQclear(PQexecParams(conn_->conn,
+                       exclusive ? "SELECT pg_advisory_unlock($1::bigint)"
+                                 : "SELECT pg_advisory_unlock_shared($1::bigint)",
+                       1, nullptr, values, nullptr, nullptr, 0));
+}
+
+void ServerLocks::releasePending() {
+  auto pending = std::move(pending_);
+  pending_.clear();
+  for (const auto &[offset, exclusive] : pending)
+    if (!held_.contains(offset)) unlock(offset, exclusive);
+}
+
+}  // namespace plat::data
