@@ -135,7 +135,7 @@ void AgregarRegistrosPredeterminados(plat::Table &tabla) {
 }
 
 bool ExistenArchivosDatos(const QString &carpeta) {
-  if (carpeta.isEmpty() || !QFileInfo::exists(QDir(carpeta).filePath(plat::Database::FileName()))) return false;
+  if (carpeta.isEmpty() || !plat::Database::Exists(carpeta)) return false;
   try {
     return !plat::Database::TableNames(carpeta).isEmpty();
   } catch (const std::exception &) {

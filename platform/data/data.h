@@ -130,6 +130,9 @@ class DataError : public std::runtime_error {
 class Database {
  public:
   static QString FileName();  // "tarsel.db"
+  // Whether the folder has a database: its "tarsel.db", or, for an installation on a database
+  // server, the file that names the folder's schema there ("tarsel.srv").
+  static bool Exists(const QString &folder);
 
   // Creates the table, replacing one of the same name (its data are lost). Fails with
   // err::TableInUse while any table object of any process has it open.

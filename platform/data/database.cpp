@@ -846,6 +846,11 @@ using namespace data;
 
 QString Database::FileName() { return QStringLiteral("tarsel.db"); }
 
+bool Database::Exists(const QString &folder) {
+  const QString name = InstalledServer().valid() ? ServerSchemaFile() : FileName();
+  return QFileInfo::exists(QDir(folder).filePath(name));
+}
+
 namespace {
 void ExecText(Folder &f, const QString &sql, const QString &table) {
   QSqlQuery q(f.db);
