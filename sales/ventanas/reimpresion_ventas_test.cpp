@@ -259,6 +259,7 @@ TEST_F(ReimpresionVentas, TheButtonIsOffForAUserWithoutALastDocumentOfTheKind) {
       {"nothing saved", "", "", "", false},
       {"another user's last document", "BEA", "", "0000000007,%1", false},
       {"the user's last invoice only", "ANA", "Ult_FacturaVenta", "0000000007,FCN", false},
+      {"a credit invoice under the window's key", "ANA", "", "0000000007,FCR", false},
       {"the user's own", "ANA", "", "0000000007,%1", true},
   };
   for (const Clase *c : {&kDevolucion, &kPresupuesto, &kNotaEntrega})
