@@ -368,7 +368,8 @@ void TRepCierreCajaDiaria::DespuesDeImprimirDetalle(int s, bool impreso) {
 }
 
 void TRepCierreCajaDiaria::AntesDeImprimirGrupo(int s, bool &imprimir) {
-  imprimir = false;
+  // A group that does not print has no footer either (a day without the section's rows).
+  imprimir = grupoVisible_[s] = false;
   if (!Hay(s) || !SeccionActiva(s)) return;
   SumaGrupo[s].fill(0);
   rpt::DataSource &c = *caja_;

@@ -524,7 +524,8 @@ void TRepInformeVenta::DespuesDeImprimirDetalle(int s, bool impreso) {
 }
 
 void TRepInformeVenta::AntesDeImprimirGrupo(int s, bool &imprimir) {
-  imprimir = false;
+  // A group that does not print has no footer either (a day without the section's rows).
+  imprimir = grupoVisible_[s] = false;
   if (!Hay(s) || !SeccionActiva(s)) return;
   Grupo[s].fill(0);
   rpt::DataSource &t = *Tabla(s);

@@ -60,6 +60,8 @@ class TBotonGrupo : public QPushButton {
       : QPushButton(texto, padre), desplegar_(std::move(desplegar)) {
     setFlat(true);
     setAutoDefault(false);
+    // Its caption changes with the item chosen: kept to the left, it does not wander.
+    setStyleSheet(QStringLiteral("text-align: left"));
     connect(this, &QPushButton::pressed, this, [this] { desplegar_(); });
   }
 

@@ -552,16 +552,18 @@ TEST_F(CierreCaja, ElMenuDeAgruparCambiaElTituloDelBotonYLaAgrupacionImpresa) {
     Qt::Key letra;
     const char *boton, *item, *titulo, *seccion;
     QStringList agrupado;  // printed only once the grouping is chosen
+    QString total;         // the group footer's caption, printed once per group
+    int grupos;
   };
   const QList<Caso> casos = {
       {4600, Qt::Key_G, "rxAgruparVentas", "Vendedor1", "A&grupar Ventas por Vendedor", "chVentas",
-       {"Vendedor Vendedor Uno", "Vendedor Vendedora Dos", "Total Vendedor"}},
+       {"Vendedor Vendedor Uno", "Vendedor Vendedora Dos", "Total Vendedor"}, "Total Vendedor", 2},
       {4600, Qt::Key_U, "rxAgruparCobranza", "Usuario1", "Agr&upar Cobranza por Usuario", "chCobranza",
-       {"Total Usuario"}},
+       {"Total Usuario"}, "Total Usuario", 1},
       {4400, Qt::Key_G, "rxAgruparVentas", "Vendedor1", "A&grupar Ventas por Vendedor", "chVentas",
-       {"Vendedor Vendedor Uno", "Vendedor Vendedora Dos", "Total Vendedor"}},
+       {"Vendedor Vendedor Uno", "Vendedor Vendedora Dos", "Total Vendedor"}, "Total Vendedor", 2},
       {4400, Qt::Key_U, "rxAgruparCobranza", "Usuario1", "Agr&upar Cobranza por Usuario", "chCobranza",
-       {"Total Usuario"}},
+       {"Total Usuario"}, "Total Usuario", 1},
   };
   int impresos = 0;
   for (const Caso &c : casos) {
@@ -611,6 +613,8 @@ TEST_F(CierreCaja, ElMenuDeAgruparCambiaElTituloDelBotonYLaAgrupacionImpresa) {
 
     const QString despues = imprimir();
     for (const QString &t : c.agrupado) EXPECT_TRUE(despues.contains(t)) << t.toStdString() << "\n" << despues.toStdString();
+    // One footer per group: a day without the section's rows has none.
+    EXPECT_EQ(despues.count(c.total), c.grupos) << despues.toStdString();
     if (qEnvironmentVariableIsSet("TARSEL_CONSERVAR_PDF"))
       QFile::copy(QDir(carpeta).filePath(QStringLiteral("../agrupado%1.pdf").arg(impresos)),
                   QDir(qEnvironmentVariable("TARSEL_CONSERVAR_PDF")).filePath(QStringLiteral("%1-%2.pdf").arg(c.id).arg(c.boton)));
