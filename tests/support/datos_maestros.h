@@ -15,7 +15,10 @@
 #include <memory>
 
 #include "platform/data/data.h"
+#include "platform/data/server.h"
 #include "platform/inifile.h"
+#include "platform/registry.h"
+#include "support/carpeta_prueba.h"
 
 namespace tarsel_test {
 
@@ -29,10 +32,13 @@ inline QString CarpetaModelo() {
     hecho = true;
     const QString registro = dir.filePath(QStringLiteral("Tarsel.ini"));
     QFile f(registro);
+    // On the run's database server when it has one, as the tests' own tables are.
+    const QString servidor = plat::Registry::Value(QStringLiteral("Servidor"));
     if (f.open(QIODevice::WriteOnly))
       f.write(QStringLiteral("[Tarsel]\nDatos=%1\nOriginal=%2\n")
-                  .arg(dir.filePath(QStringLiteral("Datos")), dir.filePath(QStringLiteral("Original")))
-                  .toUtf8());
+                .arg(dir.filePath(QStringLiteral("Datos")), dir.filePath(QStringLiteral("Original")))
+                .toUtf8() +
+            (servidor.isEmpty() ? QByteArray() : (QStringLiteral("Servidor=") + servidor + QLatin1Char('\n')).toUtf8()));
     f.close();
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -52,8 +58,23 @@ class DatosMaestros {
  public:
   DatosMaestros() {
     QDir().mkpath(Carpeta());
-    QFile::copy(QDir(CarpetaModelo()).filePath(plat::Database::FileName()),
-                QDir(Carpeta()).filePath(plat::Database::FileName()));
+    if (!plat::InstalledServer().valid()) {
+      QFile::copy(QDir(CarpetaModelo()).filePath(plat::Database::FileName()),
+                  QDir(Carpeta()).filePath(plat::Database::FileName()));
+      return;
+    }
+    // On a server the folder's file only names the model's schema: its tables are copied instead.
+    for (const QString &tabla : plat::Database::TableNames(CarpetaModelo())) {
+      plat::Database::CreateTable(Carpeta(), plat::Database::Definition(CarpetaModelo(), tabla));
+      plat::Table de(CarpetaModelo(), tabla), a(Carpeta(), tabla);
+      de.open();
+      a.open();
+      for (de.first(); !de.eof(); de.next()) {
+        a.append();
+        for (int i = 0; i < de.fieldCount(); ++i) a.field(i).setValue(de.field(i).value());
+        a.post();
+      }
+    }
   }
   ~DatosMaestros() { plat::Database::Release(Carpeta()); }
   bool Valido() const { return plat::Database::TableExists(Carpeta(), QStringLiteral("TBVENDED")); }
@@ -65,7 +86,7 @@ class DatosMaestros {
 
   // The row of `tabla` whose `campo` is `valor`, column name -> value (empty when none).
   QVariantMap Fila(const QString &tabla, const QString &valor, const QString &campo = QStringLiteral("Id")) const {
-    QSqlQuery q(plat::Database::Connection(Carpeta()));
+    QSqlQuery q(Lectura(Carpeta()));
     q.prepare(QStringLiteral("SELECT * FROM \"%1\" WHERE \"%2\" = ?").arg(tabla, campo));
     q.addBindValue(valor);
     QVariantMap fila;
@@ -74,16 +95,13 @@ class DatosMaestros {
     return fila;
   }
   int Cuenta(const QString &tabla) const {
-    QSqlQuery q(plat::Database::Connection(Carpeta()));
+    QSqlQuery q(Lectura(Carpeta()));
     q.exec(QStringLiteral("SELECT COUNT(*) FROM \"%1\"").arg(tabla));
     return q.next() ? q.value(0).toInt() : -1;
   }
   // Runs a statement of the test's own (set-up rows), with bound values.
   bool Sql(const QString &sentencia, const QVariantList &valores = {}) const {
-    QSqlQuery q(plat::Database::Connection(Carpeta()));
-    q.prepare(sentencia);
-    for (const QVariant &v : valores) q.addBindValue(v);
-    const bool ok = q.exec();
+    const bool ok = EscribirSql(Carpeta(), sentencia, valores);
     EXPECT_TRUE(ok) << sentencia.toStdString();
     return ok;
   }
