@@ -381,7 +381,7 @@ TEST_F(ComprasMenu, AReturnStartsByChoosingItsSourceAndEndsWhenNoneIsChosen) {
 
 // A delivery note is not paid: F9 opens "Registro de Nota de Entrega" with the note's totals, its
 // date, a note and the copies; Esc there registers nothing, F9 there brings the goods in and
-// prints the note. A pending note asks nothing.
+// prints the note. The next note, kept pending in the same window, asks nothing.
 TEST_F(ComprasMenu, ADeliveryNoteIsRegisteredThroughTheDeliveryNoteRegistrationDialog) {
   plat::IniFile::Write(datos.Control(), QString::fromUtf8("Configuración"), "Copias_NotentC", "2");
   TCompraForm *v = Abrir("mnNotaEntregaCompra");
@@ -480,15 +480,17 @@ TEST_F(ComprasMenu, ADeliveryNoteIsRegisteredThroughTheDeliveryNoteRegistrationD
     }
   });
   guardia.start(20);
-  TCompraForm *w = Abrir("mnNotaEntregaCompra");
-  ASSERT_NE(w, nullptr);
+  // The next note in the same window: the cursor waits in the provider's box.
+  Activar(v);
+  ASSERT_EQ(Foco(), v->EIDProveedor);
   Escribir("PR1");
   Tecla(Qt::Key_Tab);
-  ASSERT_EQ(Foco(), w->EDocumento);
+  ASSERT_EQ(Foco(), v->EDocumento);
   Escribir("NE-302");
-  ASSERT_TRUE(TabHasta([w] { return w->Rejilla->isAncestorOf(Foco()) || Foco() == w->Rejilla; }));
-  Lineas(w, {{"P1", "3"}});
-  w->PendienteBtn->setFocus();
+  ASSERT_TRUE(TabHasta([v] { return v->Rejilla->isAncestorOf(Foco()) || Foco() == v->Rejilla; }));
+  Lineas(v, {{"P1", "3"}});
+  EXPECT_EQ(v->Rejilla->Cells(1, 1), "P1");
+  v->PendienteBtn->setFocus();
   Tecla(Qt::Key_Return);
   guardia.stop();
   EXPECT_FALSE(pregunto);
