@@ -20,7 +20,7 @@
 #include "sales/ventanas/impresion_ventas.h"
 #include "sales/ventanas/origen_devolucion_form.h"
 #include "sales/ventanas/plantillas_form.h"
-#include "sales/ventanas/registro_nota_entrega_form.h"
+#include "sales/ventanas/registro_nota_entrega_venta.h"
 #include "sales/ventanas/venta_form.h"
 
 namespace {
