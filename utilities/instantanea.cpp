@@ -1,14 +1,11 @@
 #include "utilities/instantanea.h"
 
 #include <fcntl.h>
-#include <sqlite3.h>
 #include <unistd.h>
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSqlDatabase>
-#include <QSqlDriver>
 
 #include "core/base/excepciones.h"
 #include "core/base/mensajes.h"
@@ -20,12 +17,6 @@ void Fallo(int numero, const QVariantList &argumentos) {
   throw ETarsel(TextoMensajeFmt(numero, argumentos), numero);
 }
 
-sqlite3 *Manejador(const QSqlDatabase &db) {
-  const QVariant h = db.driver() ? db.driver()->handle() : QVariant();
-  if (!h.isValid() || qstrcmp(h.typeName(), "sqlite3*") != 0) return nullptr;
-  return *static_cast<sqlite3 *const *>(h.constData());
-}
-
 void SincronizarArchivo(const QString &ruta) {
   const int fd = ::open(QFile::encodeName(ruta).constData(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) Fallo(2806, {ruta});
@@ -35,41 +26,18 @@ void SincronizarArchivo(const QString &ruta) {
 }
 
 void CopiarBaseDatos(const QString &datos, const QString &destino) {
-  const QString archivo = QDir(destino).filePath(plat::Database::FileName());
-  QFile::remove(archivo);
-  sqlite3 *origen = nullptr;
   try {
-    origen = Manejador(plat::Database::Connection(datos));
+    plat::Database::Copy(datos, destino);
   } catch (const plat::DataError &e) {
+    plat::Database::Release(datos);
+    plat::Database::Release(destino);
     Fallo(2807, {datos, e.message()});
   }
-  if (!origen) Fallo(2807, {datos, QStringLiteral("QSQLITE")});
-  sqlite3 *copia = nullptr;
-  if (sqlite3_open_v2(QFile::encodeName(archivo).constData(), &copia,
-                      SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
-    const QString porque = QString::fromUtf8(sqlite3_errmsg(copia));
-    sqlite3_close(copia);
-    Fallo(2806, {archivo + QStringLiteral(": ") + porque});
-  }
-  sqlite3_backup *respaldo = sqlite3_backup_init(copia, "main", origen, "main");
-  int rc = SQLITE_ERROR;
-  if (respaldo) {
-    // Another station's save in between makes the backup start over, so the copy is always
-    // one committed state.
-    do {
-      rc = sqlite3_backup_step(respaldo, -1);
-      if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED) sqlite3_sleep(50);
-    } while (rc == SQLITE_OK || rc == SQLITE_BUSY || rc == SQLITE_LOCKED);
-    sqlite3_backup_finish(respaldo);
-  }
-  const QString porque = QString::fromUtf8(sqlite3_errmsg(copia));
-  const bool cerrada = sqlite3_close(copia) == SQLITE_OK;
   plat::Database::Release(datos);
-  if (rc != SQLITE_DONE || !cerrada) {
-    QFile::remove(archivo);
-    Fallo(2807, {datos, porque});
-  }
-  SincronizarArchivo(archivo);
+  plat::Database::Release(destino);
+  // The embedded database's copy is a file of its own, made durable with the folder.
+  const QString archivo = QDir(destino).filePath(plat::Database::FileName());
+  if (QFileInfo::exists(archivo)) SincronizarArchivo(archivo);
 }
 
 void CopiarArchivo(const QString &origen, const QString &destino) {
@@ -99,7 +67,8 @@ void CopiarInstantanea(const QString &datos, const QString &destino, const TAvan
     const QString nombre = f.fileName();
     if (avance) avance(TextoMensajeFmt(2809, {nombre}), paso, pasos);
     ++paso;
-    if (nombre == plat::Database::FileName() || ArchivoDeTrabajo(nombre)) continue;
+    if (nombre == plat::Database::FileName() || nombre == plat::Database::FolderFileName() || ArchivoDeTrabajo(nombre))
+      continue;
     CopiarArchivo(f.absoluteFilePath(), QDir(destino).filePath(nombre));
   }
   SincronizarCarpeta(destino);
@@ -107,8 +76,7 @@ void CopiarInstantanea(const QString &datos, const QString &destino, const TAvan
 }
 
 void VerificarCopia(const QString &carpeta) {
-  const QString archivo = QDir(carpeta).filePath(plat::Database::FileName());
-  if (!QFileInfo(archivo).isFile()) Fallo(2810, {carpeta, TextoMensaje(2811)});
+  if (!plat::Database::Exists(carpeta)) Fallo(2810, {carpeta, TextoMensaje(2811)});
   QString resultado;
   int tablas = 0;
   try {

@@ -4,9 +4,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
-#include <QSqlError>
-#include <QSqlQuery>
-#include <QSqlRecord>
 #include <memory>
 
 #include "core/base/excepciones.h"
@@ -21,29 +18,16 @@ namespace {
   throw ETarsel(TextoMensajeFmt(numero, argumentos), numero);
 }
 
-QSqlDatabase Conexion(const QString &datos) {
+QStringList Revisar(const QString &datos) {
   try {
-    return plat::Database::Connection(datos);
+    return plat::Database::Problems(datos, 100);
   } catch (const plat::DataError &e) {
     Fallo(2807, {datos, e.message()});
   }
 }
 
-QStringList Revisar(const QSqlDatabase &db) {
-  QStringList problemas;
-  QSqlQuery q(db);
-  if (!q.exec(QStringLiteral("PRAGMA integrity_check(100)"))) return {q.lastError().text()};
-  while (q.next())
-    if (q.value(0).toString() != QLatin1String("ok")) problemas << q.value(0).toString();
-  return problemas;
-}
-
 QString Control(const QString &datos) { return QDir(datos).filePath(QStringLiteral("control.ini")); }
 
-// A table name as an SQL identifier: names come from the database's own catalogue.
-QString Identificador(const QString &nombre) {
-  return QLatin1Char('"') + QString(nombre).replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
-}
 
 QString Celda(const QVariant &v) {
   QString t;
@@ -63,21 +47,15 @@ QString Celda(const QVariant &v) {
 
 TInformeIndices OrdenarIndicesDatos(const QString &datos) {
   TInformeIndices informe;
-  {
-    const QSqlDatabase db = Conexion(datos);
-    informe.problemas = Revisar(db);
-    QSqlQuery q(db);
-    q.exec(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'index'"));
-    if (q.next()) informe.indices = q.value(0).toInt();
-    q.finish();
-    if (!q.exec(QStringLiteral("REINDEX"))) {
-      const QString porque = q.lastError().text();
-      q.finish();
-      plat::Database::Release(datos);
-      Fallo(2831, {porque});
-    }
-    informe.problemasDespues = Revisar(db);
+  informe.problemas = Revisar(datos);
+  try {
+    informe.indices = plat::Database::IndexCount(datos);
+    plat::Database::Reindex(datos);
+  } catch (const plat::DataError &e) {
+    plat::Database::Release(datos);
+    Fallo(2831, {e.message()});
   }
+  informe.problemasDespues = Revisar(datos);
   plat::Database::Release(datos);
   return informe;
 }
@@ -123,21 +101,14 @@ TInformeReorganizacion ReorganizarDatos(const QString &datos) {
     }
   }
 
-  const QString db = carpeta.filePath(plat::Database::FileName());
-  informe.tamanoAntes = QFileInfo(db).size();
-  {
-    const QSqlDatabase conexion = Conexion(datos);
-    QSqlQuery q(conexion);
-    if (!q.exec(QStringLiteral("VACUUM"))) {
-      const QString porque = q.lastError().text();
-      q.finish();
-      Fallo(2832, {porque});
-    }
-    q.finish();
+  try {
+    informe.tamanoAntes = plat::Database::Size(datos);
+    plat::Database::Compact(datos);
+    informe.tamanoDespues = plat::Database::Size(datos);
+  } catch (const plat::DataError &e) {
+    Fallo(2832, {e.message()});
   }
-  plat::Database::Checkpoint(datos);
   plat::Database::Release(datos);
-  informe.tamanoDespues = QFileInfo(db).size();
   return informe;
 }
 
@@ -157,34 +128,35 @@ QStringList ExportarTablas(const QString &datos, const QStringList &tablas, cons
   if (exportar.isEmpty() || !QDir().mkpath(exportar)) Fallo(2806, {exportar});
   const QStringList existentes = plat::Database::TableNames(datos);
   QStringList escritos;
-  {
-    const QSqlDatabase db = Conexion(datos);
-    for (const QString &tabla : tablas) {
-      if (!existentes.contains(tabla, Qt::CaseInsensitive)) Fallo(2833, {tabla});
-      const bool usuarios = tabla.compare(QStringLiteral("TBSISSEG"), Qt::CaseInsensitive) == 0;
-      QSqlQuery q(db);
-      q.setForwardOnly(true);
-      if (!q.exec(QStringLiteral("SELECT * FROM %1 ORDER BY rowid").arg(Identificador(tabla)))) Fallo(2833, {tabla});
-      const QSqlRecord r = q.record();
-      QList<int> columnas;
-      QStringList cabecera;
-      for (int i = 0; i < r.count(); ++i) {
-        if (usuarios && r.fieldName(i).compare(QStringLiteral("PASS"), Qt::CaseInsensitive) == 0) continue;
-        columnas << i;
-        cabecera << Celda(r.fieldName(i));
-      }
-      const QString archivo = QDir(exportar).filePath(tabla + QStringLiteral(".csv"));
-      QSaveFile f(archivo);
-      if (!f.open(QIODevice::WriteOnly)) Fallo(2806, {archivo});
-      f.write(cabecera.join(QLatin1Char(';')).toUtf8() + "\r\n");
-      while (q.next()) {
-        QStringList fila;
-        for (int i : columnas) fila << Celda(q.value(i));
-        f.write(fila.join(QLatin1Char(';')).toUtf8() + "\r\n");
-      }
-      if (!f.commit()) Fallo(2806, {archivo});
-      escritos << archivo;
+  for (const QString &tabla : tablas) {
+    if (!existentes.contains(tabla, Qt::CaseInsensitive)) Fallo(2833, {tabla});
+    const bool usuarios = tabla.compare(QStringLiteral("TBSISSEG"), Qt::CaseInsensitive) == 0;
+    const QString archivo = QDir(exportar).filePath(tabla + QStringLiteral(".csv"));
+    QSaveFile f(archivo);
+    if (!f.open(QIODevice::WriteOnly)) Fallo(2806, {archivo});
+    QList<int> columnas;
+    try {
+      plat::Database::ReadRows(
+          datos, tabla,
+          [&](const QStringList &campos) {
+            QStringList cabecera;
+            for (int i = 0; i < campos.size(); ++i) {
+              if (usuarios && campos[i].compare(QStringLiteral("PASS"), Qt::CaseInsensitive) == 0) continue;
+              columnas << i;
+              cabecera << Celda(campos[i]);
+            }
+            f.write(cabecera.join(QLatin1Char(';')).toUtf8() + "\r\n");
+          },
+          [&](const QVariantList &valores) {
+            QStringList fila;
+            for (int i : columnas) fila << Celda(valores[i]);
+            f.write(fila.join(QLatin1Char(';')).toUtf8() + "\r\n");
+          });
+    } catch (const plat::DataError &) {
+      Fallo(2833, {tabla});
     }
+    if (!f.commit()) Fallo(2806, {archivo});
+    escritos << archivo;
   }
   plat::Database::Release(datos);
   return escritos;

@@ -3,6 +3,7 @@
 // with its registry file, the working month March 2024 and rows of that month, and the jobs run
 // as the menu runs them, in a process of their own.
 #include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -10,6 +11,8 @@
 #include <QTemporaryDir>
 
 #include "platform/data/data.h"
+#include "platform/data/server.h"
+#include "platform/registry.h"
 #include "platform/inifile.h"
 #include "support/datos_maestros.h"
 
@@ -20,8 +23,10 @@ class TInstalacionUtilidades {
   TInstalacionUtilidades() {
     for (const char *c : {"Datos", "Original", "Reportes", "Exportar", "Historico", "Respaldos"})
       QDir().mkpath(dir_.filePath(QString::fromUtf8(c)));
-    QFile::copy(QDir(CarpetaModelo()).filePath(plat::Database::FileName()), BaseDatos());
-    QFile::setPermissions(BaseDatos(), QFile::ReadOwner | QFile::WriteOwner);
+    plat::Database::Copy(CarpetaModelo(), Datos());
+    plat::Database::Release(CarpetaModelo());
+    plat::Database::Release(Datos());
+    if (QFileInfo::exists(BaseDatos())) QFile::setPermissions(BaseDatos(), QFile::ReadOwner | QFile::WriteOwner);
     plat::IniFile::Write(Control(), QStringLiteral("Cierre"), QStringLiteral("MT"), QStringLiteral("032024"));
     plat::IniFile::Write(Control(), QStringLiteral("Configuración"), QStringLiteral("Impuesto"), QStringLiteral("16"));
     QFile r(Registro());
@@ -29,7 +34,11 @@ class TInstalacionUtilidades {
       r.write(QStringLiteral("[Tarsel]\nDatos=%1\nOriginal=%2\nReportes=%3\nExportar=%4\nHistoricos=%5\nRespaldos=%6\n")
                   .arg(Datos(), Carpeta("Original"), Carpeta("Reportes"), Carpeta("Exportar"), Historicos(),
                        Carpeta("Respaldos"))
-                  .toUtf8());
+                  .toUtf8() +
+              // The run's database server, when it has one, is the jobs' too.
+              (plat::InstalledServer().valid()
+                   ? (QStringLiteral("Servidor=") + plat::Registry::Value(QStringLiteral("Servidor")) + QLatin1Char('\n')).toUtf8()
+                   : QByteArray()));
   }
   ~TInstalacionUtilidades() { plat::Database::Release(Datos()); }
 
@@ -47,19 +56,17 @@ class TInstalacionUtilidades {
 
   // A cash-register movement of the month, as a document of it.
   bool AgregarMovimiento(const QString &documento, const QString &fecha) const {
-    QSqlQuery q(plat::Database::Connection(Datos()));
-    q.prepare(QStringLiteral("INSERT INTO \"TRCAJDIA\" (\"Documento\", \"Tipo documento\", \"Sub identificador\", "
-                             "\"Fecha\") VALUES (?, 'ING', '', ?)"));
-    q.addBindValue(documento);
-    q.addBindValue(fecha);
-    const bool ok = q.exec();
+    const bool ok = EscribirSql(Datos(),
+                                QStringLiteral("INSERT INTO \"TRCAJDIA\" (\"Documento\", \"Tipo documento\", "
+                                               "\"Sub identificador\", \"Fecha\") VALUES (?, 'ING', '', ?)"),
+                                {documento, fecha});
     plat::Database::Release(Datos());
     return ok;
   }
   static QStringList Movimientos(const QString &carpeta) {
     QStringList documentos;
     {
-      QSqlQuery q(plat::Database::Connection(carpeta));
+      QSqlQuery q(Lectura(carpeta));
       q.exec(QStringLiteral("SELECT \"Documento\" FROM \"TRCAJDIA\" ORDER BY 1"));
       while (q.next()) documentos << q.value(0).toString();
     }

@@ -14,6 +14,7 @@
 #include "core/base/mensajes.h"
 #include "platform/clock.h"
 #include "platform/data/data.h"
+#include "platform/data/server.h"
 
 namespace {
 
@@ -100,6 +101,8 @@ void Devolver(const QString &de, const QString &a, const QStringList &nombres) {
 }  // namespace
 
 QString CrearRespaldoDatos(const QString &datos, const QString &respaldos, const TAvance &avance) {
+  // An archive of the folder would hold only the name of the data's place on the server.
+  if (plat::InstalledServer().valid()) Fallo(2841, {datos});
   if (respaldos.isEmpty() || !QDir().mkpath(respaldos)) Fallo(2806, {respaldos});
   QTemporaryDir instantanea(QDir(respaldos).filePath(QStringLiteral(".instantanea-XXXXXX")));
   if (!instantanea.isValid()) Fallo(2806, {respaldos});
@@ -134,6 +137,7 @@ QStringList RespaldosDisponibles(const QString &respaldos) {
 }
 
 void RecuperarRespaldoDatos(const QString &archivo, const QString &datos, const TAvance &avance) {
+  if (plat::InstalledServer().valid()) Fallo(2841, {datos});
   std::unique_ptr<plat::Database::ExclusiveUse> exclusivo;
   try {
     exclusivo = plat::Database::TakeExclusive(datos);

@@ -18,7 +18,7 @@ namespace {
 QStringList Filas(const QString &carpeta) {
   QStringList filas;
   {
-    const QSqlDatabase db = plat::Database::Connection(carpeta);
+    const QSqlDatabase db = tarsel_test::Lectura(carpeta);
     for (const QString &tabla : plat::Database::TableNames(carpeta)) {
       QSqlQuery q(db);
       EXPECT_TRUE(q.exec(QStringLiteral("SELECT * FROM \"%1\" ORDER BY rowid").arg(tabla)));
@@ -116,3 +116,22 @@ TEST_F(Respaldo, RecuperarConOtraEstacionAbiertaSeNiega) {
 }
 
 }  // namespace
+
+// With the data on a database server an archive of the folder would hold no data: the backup and
+// its recovery are refused, saying where they are done, and nothing is written.
+TEST_F(Respaldo, ConLosDatosEnUnServidorSeNiegaYNoEscribeNada) {
+  if (!plat::InstalledServer().valid()) GTEST_SKIP() << "runs where the installation names a database server";
+  const TEstado antes = Estado();
+  for (int paso = 0; paso < 2; ++paso) {
+    try {
+      if (paso == 0) CrearRespaldoDatos(inst.Datos(), inst.Respaldos());
+      else RecuperarRespaldoDatos(QDir(inst.Respaldos()).filePath(QStringLiteral("Respaldo.zip")), inst.Datos());
+      ADD_FAILURE() << paso;
+    } catch (const ETarsel &e) {
+      EXPECT_EQ(e.Numero(), 2841);
+      EXPECT_TRUE(e.Texto().contains(inst.Datos())) << e.Texto().toStdString();
+    }
+  }
+  EXPECT_TRUE(QDir(inst.Respaldos()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty());
+  EXPECT_EQ(Estado(), antes);
+}

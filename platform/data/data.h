@@ -46,6 +46,7 @@
 #include <QStringList>
 #include <QTime>
 #include <QVariant>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -152,6 +153,23 @@ class Database {
 
   // Runs PRAGMA integrity_check; answers "ok" or the first problem.
   static QString IntegrityCheck(const QString &folder);
+  // The problems the database finds in its files, at most `max` (none on a server, which keeps
+  // its own files sound).
+  static QStringList Problems(const QString &folder, int max);
+  // The indexes of the folder's tables, and rebuilding them all.
+  static int IndexCount(const QString &folder);
+  static void Reindex(const QString &folder);
+  // Gives back the room deleted rows left. Nobody else may have the folder open.
+  static void Compact(const QString &folder);
+  // Bytes the folder's data take (its file; on a server the schema's tables and indexes).
+  static qint64 Size(const QString &folder);
+  // A copy of the folder's data as one committed state, into `to`, which gets a database of its
+  // own (a file, or a schema on the server). Other stations go on saving meanwhile.
+  static void Copy(const QString &from, const QString &to);
+  // Every row of a table in the order it was written, with its field names first.
+  static void ReadRows(const QString &folder, const QString &table,
+                       const std::function<void(const QStringList &fields)> &header,
+                       const std::function<void(const QVariantList &row)> &row);
   // Lets the folder's connection go once no table or transaction uses it (before the folder
   // is moved or removed). False while a table or transaction still uses it.
   static bool Release(const QString &folder);

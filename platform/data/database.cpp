@@ -1004,6 +1004,122 @@ QString Database::IntegrityCheck(const QString &folder) {
   return q.value(0).toString();
 }
 
+QStringList Database::Problems(const QString &folder, int max) {
+  auto f = AcquireFolder(folder, false);
+  if (f->onServer()) return {};
+  QStringList out;
+  QSqlQuery q(f->db);
+  if (!q.exec(QStringLiteral("PRAGMA integrity_check(%1)").arg(qMax(1, max)))) return {q.lastError().text()};
+  while (q.next())
+    if (q.value(0).toString() != QLatin1String("ok")) out << q.value(0).toString();
+  return out;
+}
+
+int Database::IndexCount(const QString &folder) {
+  auto f = AcquireFolder(folder, false);
+  if (f->onServer()) {
+    int n = 0;
+    for (const QString &t : ServerTableNames(*f)) n += int(ReadServerDefinition(*f, t).indexes.size());
+    return n;
+  }
+  QSqlQuery q(f->db);
+  if (!q.exec(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'index'")) || !q.next())
+    ThrowSql(q, QString());
+  return q.value(0).toInt();
+}
+
+void Database::Reindex(const QString &folder) {
+  auto f = AcquireFolder(folder, false);
+  if (f->onServer()) {
+    ServerExec(*f->server, QStringLiteral("REINDEX SCHEMA ") + QuoteIdent(f->schema));
+    return;
+  }
+  QSqlQuery q(f->db);
+  if (!q.exec(QStringLiteral("REINDEX"))) ThrowSql(q, QString());
+}
+
+void Database::Compact(const QString &folder) {
+  auto f = AcquireFolder(folder, false);
+  if (f->onServer()) {
+    // One table at a time: the server's compaction runs outside any transaction.
+    // FULL rewrites each table without its dead rows, which is what gives the room back.
+    for (const QString &t : ServerTableNames(*f))
+      ServerExec(*f->server, QStringLiteral("VACUUM FULL ") + QuoteIdent(t), t);
+    return;
+  }
+  QSqlQuery q(f->db);
+  if (!q.exec(QStringLiteral("VACUUM"))) ThrowSql(q, QString());
+  q.finish();
+  Checkpoint(folder);
+}
+
+qint64 Database::Size(const QString &folder) {
+  auto f = AcquireFolder(folder, false);
+  if (f->onServer()) return ServerSize(*f);
+  return QFileInfo(QDir(f->path).filePath(FileName())).size();
+}
+
+void Database::Copy(const QString &from, const QString &to) {
+  auto source = AcquireFolder(from, false);
+  if (!QDir().mkpath(to)) throw DataError(err::BadPath, QStringLiteral("No es posible crear la carpeta %1").arg(to));
+  if (source->onServer()) {
+    if (Exists(to)) Remove(to);
+    auto target = AcquireFolder(to, true);
+    CopyOnServer(*source, *target);
+    return;
+  }
+  const QString file = QDir(to).filePath(FileName());
+  Remove(to);
+  sqlite3 *copy = nullptr;
+  if (sqlite3_open_v2(QFile::encodeName(file).constData(), &copy, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=
+      SQLITE_OK) {
+    const QString why = QString::fromUtf8(sqlite3_errmsg(copy));
+    sqlite3_close(copy);
+    throw DataError(err::BadPath, file + QStringLiteral(": ") + why);
+  }
+  sqlite3_backup *backup = sqlite3_backup_init(copy, "main", source->handle, "main");
+  int rc = SQLITE_ERROR;
+  if (backup) {
+    // Another station's save in between makes the backup start over, so the copy is always
+    // one committed state.
+    do {
+      rc = sqlite3_backup_step(backup, -1);
+      if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED) sqlite3_sleep(50);
+    } while (rc == SQLITE_OK || rc == SQLITE_BUSY || rc == SQLITE_LOCKED);
+    sqlite3_backup_finish(backup);
+  }
+  const QString why = QString::fromUtf8(sqlite3_errmsg(copy));
+  const bool closed = sqlite3_close(copy) == SQLITE_OK;
+  if (rc != SQLITE_DONE || !closed) {
+    QFile::remove(file);
+    throw DataError(err::Other, why);
+  }
+}
+
+void Database::ReadRows(const QString &folder, const QString &name,
+                       const std::function<void(const QStringList &fields)> &header,
+                       const std::function<void(const QVariantList &row)> &row) {
+  const QString table = SqlTableName(name);
+  auto f = AcquireFolder(folder, false);
+  const TableDef def = ReadDefinition(*f, table);
+  QStringList names, columns;
+  QString order = QStringLiteral("rowid");
+  for (const FieldDef &fd : def.fields) {
+    names << fd.name;
+    columns << QuoteIdent(fd.name);
+    if (f->onServer() && fd.type == FieldType::AutoInc) order = QuoteIdent(fd.name);
+  }
+  if (header) header(names);
+  Run r(f->prepared(QStringLiteral("SELECT ") + columns.join(QStringLiteral(", ")) + QStringLiteral(" FROM ") +
+                    QuoteIdent(table) + QStringLiteral(" ORDER BY ") + order),
+        {}, table);
+  for (bool more = r.hasRow(); more; more = r.next()) {
+    QVariantList values;
+    for (int i = 0; i < names.size(); ++i) values << r->value(i);
+    if (row) row(values);
+  }
+}
+
 bool Database::Release(const QString &folder) {
   const QString key = FolderKey(folder);
   auto &all = Folders();

@@ -279,6 +279,9 @@ struct ServerGuard;
 std::shared_ptr<ServerGuard> TakeServerExclusive(const QString &folder);
 TableDef ReadServerDefinition(Folder &f, const QString &table);
 bool ServerFolderExists(const QString &folder);
+// The folder's schema copied into `to`'s (made new), in one snapshot of the source.
+void CopyOnServer(Folder &from, Folder &to);
+qint64 ServerSize(Folder &f);
 void DropServerFolder(const QString &folder);
 
 void CreateServerTable(Folder &f, const QString &table, const TableDef &def);

@@ -294,6 +294,50 @@ void DropServerFolder(const QString &folder) {
   QFile::remove(SchemaPath(folder));
 }
 
+void CopyOnServer(Folder &from, Folder &to) {
+  ServerConnection &c = *to.server;
+  // One snapshot of the source for every table, while its stations go on saving.
+  ServerExec(c, QStringLiteral("BEGIN ISOLATION LEVEL REPEATABLE READ"));
+  try {
+    QList<QPair<QString, QString>> tables;
+    {
+      Run r(to.prepared(QStringLiteral("SELECT tabla, definicion FROM %1.%2 ORDER BY tabla")
+                            .arg(QuoteIdent(from.schema), QuoteIdent(QLatin1String(kCatalogue)))),
+            {}, QString());
+      for (bool more = r.hasRow(); more; more = r.next()) tables << qMakePair(r->value(0).toString(), r->value(1).toString());
+    }
+    for (const auto &[table, text] : tables) {
+      const TableDef def = FromJson(table, text.toUtf8());
+      CreateServerTable(to, table, def);
+      to.exec(QStringLiteral("INSERT INTO %1 SELECT * FROM %2.%1").arg(QuoteIdent(table), QuoteIdent(from.schema)), {},
+              table);
+      // The copy numbers its rows on from where the source had got.
+      QString key = QStringLiteral("rowid");
+      for (const FieldDef &fd : def.fields)
+        if (fd.type == FieldType::AutoInc) key = fd.name;
+      Run r(to.prepared(QStringLiteral("SELECT setval(pg_get_serial_sequence(quote_ident(?), ?), coalesce(max(%1), 0) + 1, "
+                                       "false) FROM %2")
+                            .arg(QuoteIdent(key), QuoteIdent(table))),
+            {table, key}, table);
+    }
+    ServerExec(c, QStringLiteral("COMMIT"));
+  } catch (...) {
+    try {
+      ServerExec(c, QStringLiteral("ROLLBACK"));
+    } catch (const DataError &) {
+    }
+    to.statements.clear();
+    throw;
+  }
+}
+
+qint64 ServerSize(Folder &f) {
+  Run r(f.prepared(QStringLiteral("SELECT coalesce(sum(pg_total_relation_size(c.oid)), 0) FROM pg_class c JOIN "
+                                  "pg_namespace n ON n.oid = c.relnamespace WHERE n.nspname = ? AND c.relkind = 'r'")),
+        {f.schema}, QString());
+  return r.hasRow() ? r->integer(0) : 0;
+}
+
 TableDef ReadServerDefinition(Folder &f, const QString &table) {
   Run r(f.prepared(QStringLiteral("SELECT definicion FROM ") + QuoteIdent(QLatin1String(kCatalogue)) +
                    QStringLiteral(" WHERE tabla = ?")),
