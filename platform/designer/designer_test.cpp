@@ -279,4 +279,37 @@ TEST_F(ReadOnlyTest, DataSetsReadInIndexOrderThroughTheReadOnlySource) {
   EXPECT_EQ(dynamic_cast<rpt::TableSource *>(ds->source()), nullptr);  // no table object that could write
 }
 
+// A detail follows its master's record; its rows come in its index's order, numbers as numbers.
+TEST_F(ReadOnlyTest, ADetailDataSetFollowsItsMasterInItsIndexOrder) {
+  plat::Database::CreateTable(folder, {"LINEAS", {{"Numero", FT::String, 8}, {"Cantidad", FT::Float, 0}, {"Orden", FT::Integer, 0}},
+                                       {{"", {"Numero", "Orden"}, plat::ixPrimary | plat::ixUnique}}});
+  plat::Table t(folder, "LINEAS");
+  t.open();
+  for (auto [n, c, o] : {std::tuple{"1", 3.0, 10}, {"2", 7.0, 1}, {"1", 2.0, 9}, {"1", 5.0, 100}}) {
+    t.append();
+    t.field("Numero").setValue(QString::fromLatin1(n));
+    t.field("Cantidad").setValue(c);
+    t.field("Orden").setValue(o);
+    t.post();
+  }
+  t.close();
+  rpt::Report r;
+  auto *ventas = r.addDataSet("Ventas");
+  ventas->tableName = "VENTAS";
+  auto *lineas = r.addDataSet("Lineas");
+  lineas->tableName = "LINEAS";
+  lineas->masterSource = "Ventas";
+  lineas->masterFields = QStringList{"Numero"};
+  r.dataSetName = "Ventas";
+  dsg::OpenReadOnly(r, folder);
+  QStringList leido;
+  for (ventas->source()->first(); !ventas->source()->eof(); ventas->source()->next()) {
+    QStringList cantidades;
+    for (lineas->source()->first(); !lineas->source()->eof(); lineas->source()->next())
+      cantidades << QString::number(lineas->source()->value("Cantidad").toDouble());
+    leido << ventas->source()->value("Numero").toString() + ":" + cantidades.join(",");
+  }
+  EXPECT_EQ(leido, (QStringList{"1:2,3,5", "2:7"}));
+}
+
 }  // namespace

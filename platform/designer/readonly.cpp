@@ -1,15 +1,12 @@
 #include "platform/designer/readonly.h"
 
 #include <QDir>
-#include <QSqlDatabase>
-#include <QSqlError>
-#include <QSqlQuery>
-#include <QSqlRecord>
-#include <QUuid>
 #include <sqlite3.h>
+#include <algorithm>
 #include <stdexcept>
 
 #include "platform/data/data.h"
+#include "platform/data/server.h"
 #include "platform/dialogs.h"
 #include "platform/report/datasource.h"
 #include "platform/report/report.h"
@@ -20,37 +17,47 @@ namespace {
 
 QString DatabasePath(const QString &folder) { return QDir(folder).filePath(plat::Database::FileName()); }
 
-QString Quoted(const QString &id) {
-  QString q = id;
-  q.replace('"', QStringLiteral("\"\""));
-  return '"' + q + '"';
+
+// Order of two stored values as the database orders them: nothing first, then numbers, then
+// text by its characters' codes, then bytes.
+int Rank(const QVariant &v) {
+  if (v.isNull()) return 0;
+  switch (v.typeId()) {
+    case QMetaType::LongLong:
+    case QMetaType::Int:
+    case QMetaType::Double: return 1;
+    case QMetaType::QByteArray: return 3;
+    default: return 2;
+  }
 }
 
-// One connection per source, opened read-only and told to refuse writes besides.
-class Connection {
- public:
-  explicit Connection(const QString &folder) : name_(QStringLiteral("dsg_ro_") + QUuid::createUuid().toString()) {
-    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name_);
-    db.setDatabaseName(DatabasePath(folder));
-    db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
-    if (!db.open()) throw std::runtime_error(db.lastError().text().toStdString());
-    QSqlQuery(db).exec(QStringLiteral("PRAGMA query_only = ON"));
+int CompareStored(const QVariant &a, const QVariant &b) {
+  const int ra = Rank(a), rb = Rank(b);
+  if (ra != rb) return ra < rb ? -1 : 1;
+  if (ra == 1) return a.toDouble() < b.toDouble() ? -1 : (b.toDouble() < a.toDouble() ? 1 : 0);
+  if (ra == 2) {
+    const QByteArray x = a.toString().toUtf8(), y = b.toString().toUtf8();
+    return x < y ? -1 : (y < x ? 1 : 0);
   }
-  ~Connection() {
-    { QSqlDatabase::database(name_, false).close(); }
-    QSqlDatabase::removeDatabase(name_);
-  }
-  QSqlDatabase db() const { return QSqlDatabase::database(name_, false); }
+  if (ra == 3) return a.toByteArray() < b.toByteArray() ? -1 : (b.toByteArray() < a.toByteArray() ? 1 : 0);
+  return 0;
+}
 
- private:
-  QString name_;
-};
+// A link value equals a stored one as the database compares them (a number with a number,
+// text with its text).
+bool SameValue(const QVariant &stored, const QVariant &given) {
+  if (stored.isNull() || given.isNull()) return false;
+  bool numeric = false;
+  const double g = given.toDouble(&numeric);
+  if (Rank(stored) == 1 && numeric) return stored.toDouble() == g;
+  return stored.toString() == given.toString();
+}
 
 class ReadOnlySource : public rpt::DataSource {
  public:
   ReadOnlySource(const QString &folder, const plat::TableDef &def, QStringList order, QStringList link,
                  rpt::DataSet *master, QStringList masterFields)
-      : conn_(folder), def_(def), order_(std::move(order)), link_(std::move(link)), master_(master),
+      : folder_(folder), def_(def), order_(std::move(order)), link_(std::move(link)), master_(master),
         masterFields_(std::move(masterFields)) {
     for (const plat::FieldDef &f : def_.fields) fields_ << f.name;
     load();
@@ -76,46 +83,58 @@ class ReadOnlySource : public rpt::DataSource {
     pos_ = b - 1;
     return true;
   }
-  void refresh() override { load(); }
+  void refresh() override {
+    all_.clear();
+    load();
+  }
 
  private:
+  // The table is read once, through the data engine, which only reads for it; a detail keeps
+  // the rows of its master's record.
   void load() {
+    if (all_.isEmpty() || !master_) {
+      all_.clear();
+      QList<int> columns;
+      plat::Database::ReadRows(
+          folder_, def_.name,
+          [&](const QStringList &names) {
+            for (const QString &f : fields_) columns << names.indexOf(f);
+          },
+          [&](const QVariantList &values) {
+            QVariantList row;
+            for (int c : columns) row << (c >= 0 ? values[c] : QVariant());
+            all_ << row;
+          });
+      QList<int> keys;
+      for (const QString &f : order_) keys << fields_.indexOf(f);
+      std::stable_sort(all_.begin(), all_.end(), [&](const QVariantList &a, const QVariantList &b) {
+        for (int k : keys) {
+          if (k < 0) continue;
+          if (const int c = CompareStored(a[k], b[k]); c != 0) return c < 0;
+        }
+        return false;
+      });
+    }
     rows_.clear();
     pos_ = 0;
-    QString sql = QStringLiteral("SELECT ");
-    QStringList cols;
-    for (const QString &f : fields_) cols << Quoted(f);
-    sql += cols.join(", ") + QStringLiteral(" FROM ") + Quoted(def_.name);
-    QVariantList args;
-    if (master_ && master_->source()) {
-      QStringList where;
-      for (int i = 0; i < link_.size() && i < masterFields_.size(); ++i) {
-        where << Quoted(link_[i]) + QStringLiteral(" = ?");
-        args << master_->source()->value(masterFields_[i]);
-      }
-      if (!where.isEmpty()) sql += QStringLiteral(" WHERE ") + where.join(" AND ");
-    }
-    QStringList ord;
-    for (const QString &f : order_) ord << Quoted(f);
-    if (!ord.isEmpty()) sql += QStringLiteral(" ORDER BY ") + ord.join(", ");
-    QSqlQuery q(conn_.db());
-    q.setForwardOnly(true);
-    q.prepare(sql);
-    for (const QVariant &a : args) q.addBindValue(a);
-    if (!q.exec()) return;
-    while (q.next()) {
-      QVariantList row;
-      for (int i = 0; i < fields_.size(); ++i) row << q.value(i);
-      rows_ << row;
+    QList<QPair<int, QVariant>> link;
+    if (master_ && master_->source())
+      for (int i = 0; i < link_.size() && i < masterFields_.size(); ++i)
+        link << qMakePair(int(fields_.indexOf(link_[i])), master_->source()->value(masterFields_[i]));
+    for (const QVariantList &row : std::as_const(all_)) {
+      bool keep = true;
+      for (const auto &[k, v] : link)
+        if (k < 0 || !SameValue(row[k], v)) keep = false;
+      if (keep) rows_ << row;
     }
   }
 
-  Connection conn_;
+  QString folder_;
   plat::TableDef def_;
   QStringList fields_, order_, link_;
   rpt::DataSet *master_;
   QStringList masterFields_;
-  QList<QVariantList> rows_;
+  QList<QVariantList> all_, rows_;
   qsizetype pos_ = 0;
 };
 
@@ -196,6 +215,11 @@ int Authorize(void *hidden, int action, const char *a, const char *, const char 
 }  // namespace
 
 bool QueryIsReadOnly(const QString &folder, const QString &sql, const QStringList &hidden, QString *why) {
+  // Only the embedded database can tell, statement by statement, what a query would read or write.
+  if (plat::InstalledServer().valid()) {
+    if (why) *why = QStringLiteral("server");
+    return false;
+  }
   sqlite3 *db = nullptr;
   const QByteArray path = DatabasePath(folder).toUtf8();
   if (sqlite3_open_v2(path.constData(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
