@@ -1,6 +1,5 @@
 #include "masters/mantenimiento.h"
 
-#include <QSqlQuery>
 
 #include "core/base/configuracion.h"
 #include "core/base/contexto.h"
@@ -11,11 +10,6 @@
 namespace {
 
 [[noreturn]] void Lanzar(int numero) { throw ETarsel(TextoMensaje(numero), numero); }
-
-// Identifiers of the schema, quoted for SQL (they are the program's own names, never typed).
-QString Identificador(const QString &nombre) {
-  return QLatin1Char('"') + QString(nombre).replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
-}
 
 void AbrirOLanzar(plat::Table &tabla, const QString &carpeta, const QString &nombre, const QString &indice) {
   if (tabla.isOpen()) return;
@@ -225,11 +219,15 @@ void TMantenimiento::RechazarEnUso() const {
 
 bool TMantenimiento::Usado(const QString &tabla, const QString &campo, const QString &valor) const {
   if (!plat::Database::TableExists(Entorno.carpetaDatos, tabla)) return false;
-  QSqlQuery q(plat::Database::Connection(Entorno.carpetaDatos));
-  q.prepare(QStringLiteral("SELECT 1 FROM %1 WHERE %2 = ? LIMIT 1").arg(Identificador(tabla), Identificador(campo)));
-  q.addBindValue(valor);
-  if (!q.exec()) throw ETarsel(TextoMensaje(1031), 1031);
-  return q.next();
+  try {
+    plat::Table t(Entorno.carpetaDatos, tabla);
+    t.open();
+    t.setFilter(QLatin1Char('[') + campo + QStringLiteral("]=") + plat::FilterQuote(valor));
+    t.setFiltered(true);
+    return !t.isEmpty();
+  } catch (const plat::DataError &) {
+    throw ETarsel(TextoMensaje(1031), 1031);
+  }
 }
 
 TBusquedaMaestro TMantenimiento::Busqueda() const {
