@@ -224,7 +224,7 @@ class Documentos : public ::testing::Test {
     while (q.next()) r << q.value(0).toString();
     return r;
   }
-  int Contador(const char *campo) { return Valor(QStringLiteral("SELECT \"%1\" FROM TBCONTAD").arg(campo)).toInt(); }
+  int Contador(const char *campo) { return Valor(QStringLiteral("SELECT \"%1\" FROM \"TBCONTAD\"").arg(campo)).toInt(); }
   QString Falla(int n) {
     return plat::IniFile::Read(contexto->ArchivoControl(), "Fallas de Transacciones", QStringLiteral("Error_%1").arg(n));
   }
@@ -497,12 +497,12 @@ TEST_F(Documentos, StationsSavingAtOnceGetUniqueNumbersWithoutGaps) {
     EXPECT_EQ(h->exitCode(), 0);
     delete h;
   }
-  const QStringList numeros = Columna("SELECT Documento FROM TRDOCPRU ORDER BY Documento");
+  const QStringList numeros = Columna(R"(SELECT "Documento" FROM "TRDOCPRU" ORDER BY "Documento")");
   QStringList esperados;
   for (int n = 1; n <= kHijos * kDocumentosPorHijo; ++n) esperados << QStringLiteral("%1").arg(n, 10, 10, QLatin1Char('0'));
   EXPECT_EQ(numeros, esperados);
   EXPECT_EQ(Contador("FCT"), kHijos * kDocumentosPorHijo + 1);
-  EXPECT_EQ(Valor("SELECT COUNT(*) FROM TRIDOCPRU").toInt(), 2 * kHijos * kDocumentosPorHijo);
+  EXPECT_EQ(Valor(R"(SELECT COUNT(*) FROM "TRIDOCPRU")").toInt(), 2 * kHijos * kDocumentosPorHijo);
 }
 
 // The child of the test above: one station saving its documents.

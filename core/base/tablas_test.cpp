@@ -16,6 +16,7 @@
 #include "core/base/mensajes.h"
 #include "core/base/textos.h"
 #include "platform/clock.h"
+#include "platform/data/server.h"
 #include "platform/inifile.h"
 #include "support/fixtures.h"
 
@@ -288,6 +289,35 @@ TEST_F(TablasTest, ProcessesDrawingAtOnceGetDistinctConsecutiveNumbers) {
     cab.open();
     EXPECT_EQ(cab.recordCount(), conDocumento ? kHijos * kPorHijo : 0);
   }
+}
+
+// Eight stations drawing numbers for saves at once from the one counter row: thousands each on a
+// server; on the embedded database, where every commit waits for the disk, a few hundred.
+TEST_F(TablasTest, EightStationsDrawingAtOnceLeaveNoDuplicateNoGapAndTheCounterAtTheTotal) {
+  constexpr int kHijos = 8;
+  const int porHijo = plat::InstalledServer().valid() ? 5000 : 300;
+  Hijos hijos;
+  for (int i = 0; i < kHijos; ++i)
+    hijos << Hijo("numerar", carpeta,
+                  {"TARSEL_HIJO_CUANTOS", QString::number(porHijo), "TARSEL_HIJO_SALIDA",
+                   carpeta + QString("/numeros%1.txt").arg(i), "TARSEL_HIJO_DOCUMENTO", "1"});
+  QList<int> numeros;
+  for (int i = 0; i < kHijos; ++i) {
+    ASSERT_TRUE(hijos.lista[i]->waitForFinished(500000));
+    EXPECT_EQ(hijos.lista[i]->exitCode(), 0);
+    QFile f(carpeta + QString("/numeros%1.txt").arg(i));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    for (const QByteArray &l : f.readAll().split('\n'))
+      if (!l.isEmpty()) numeros << l.toInt();
+  }
+  std::sort(numeros.begin(), numeros.end());
+  ASSERT_EQ(numeros.size(), kHijos * porHijo);
+  for (int i = 0; i < numeros.size(); ++i) ASSERT_EQ(numeros[i], i + 1);
+  Table t(carpeta, "TBCONTAD"), cab(carpeta, "TRVTAS");
+  t.open();
+  EXPECT_EQ(t.field(ccFCT).asInteger(), kHijos * porHijo + 1);
+  cab.open();
+  EXPECT_EQ(cab.recordCount(), kHijos * porHijo);
 }
 
 TEST_F(TablasTest, LockedRowIsRetriedFortyTimesThenAskedAndFreedWhenTheHolderDies) {

@@ -21,36 +21,59 @@ namespace tarsel_test {
 
 inline QString CarpetaBinarios() { return QDir(qEnvironmentVariable("TARSEL_BIN_DIR", ".")).absolutePath(); }
 
+// The installation's database server, as its file names it; empty for the embedded database.
+inline QString ServidorInstalado() {
+  const QString registro = qEnvironmentVariable("TARSEL_REGISTRO");
+  return registro.isEmpty() ? QString()
+                            : plat::IniFile::Read(registro, QStringLiteral("Tarsel"), QStringLiteral("Servidor"));
+}
+
+// A new installation's data folder made by the program in `raiz`/Datos, on the installation's
+// server when there is one.
+inline void CrearDatosInstalacion(const QString &raiz) {
+  const QDir dir(raiz);
+  const QString registro = dir.filePath(QStringLiteral("Tarsel.ini"));
+  QFile f(registro);
+  if (f.open(QIODevice::WriteOnly)) {
+    f.write(QStringLiteral("[Tarsel]\nDatos=%1\nOriginal=%2\n")
+                .arg(dir.filePath(QStringLiteral("Datos")), dir.filePath(QStringLiteral("Original")))
+                .toUtf8());
+    const QString servidor = ServidorInstalado();
+    if (!servidor.isEmpty()) f.write(QStringLiteral("Servidor=%1\n").arg(servidor).toUtf8());
+  }
+  f.close();
+  QProcess p;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert(QStringLiteral("TARSEL_REGISTRO"), registro);
+  env.insert(QStringLiteral("TARSEL_WININI"), dir.filePath(QStringLiteral("win.ini")));
+  env.insert(QStringLiteral("TARSEL_MENSAJES"), dir.filePath(QStringLiteral("mensajes.txt")));
+  env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+  p.setProcessEnvironment(env);
+  p.start(QDir(CarpetaBinarios()).filePath(QStringLiteral("tarsel")), {QStringLiteral("CREARDB"), QStringLiteral("NR")});
+  p.waitForFinished(120000);
+}
+
 // The pristine data folder of this test program, made once.
 inline QString CarpetaModelo() {
   static QTemporaryDir dir;
   static bool hecho = false;
   if (!hecho) {
     hecho = true;
-    const QString registro = dir.filePath(QStringLiteral("Tarsel.ini"));
-    QFile f(registro);
-    if (f.open(QIODevice::WriteOnly))
-      f.write(QStringLiteral("[Tarsel]\nDatos=%1\nOriginal=%2\n")
-                  .arg(dir.filePath(QStringLiteral("Datos")), dir.filePath(QStringLiteral("Original")))
-                  .toUtf8());
-    f.close();
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("TARSEL_REGISTRO"), registro);
-    env.insert(QStringLiteral("TARSEL_WININI"), dir.filePath(QStringLiteral("win.ini")));
-    env.insert(QStringLiteral("TARSEL_MENSAJES"), dir.filePath(QStringLiteral("mensajes.txt")));
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    p.setProcessEnvironment(env);
-    p.start(QDir(CarpetaBinarios()).filePath(QStringLiteral("tarsel")), {QStringLiteral("CREARDB"), QStringLiteral("NR")});
-    p.waitForFinished(120000);
+    CrearDatosInstalacion(dir.path());
   }
   return dir.filePath(QStringLiteral("Datos"));
 }
 
-// A fresh copy of the new installation's data folder for one test.
+// A fresh copy of the new installation's data folder for one test (made anew on a server).
 class DatosMaestros {
  public:
   DatosMaestros() {
+    // A folder on a server is a schema there, which a file copy would share: each test makes
+    // its own.
+    if (!ServidorInstalado().isEmpty()) {
+      CrearDatosInstalacion(dir_.path());
+      return;
+    }
     QDir().mkpath(Carpeta());
     QFile::copy(QDir(CarpetaModelo()).filePath(plat::Database::FileName()),
                 QDir(Carpeta()).filePath(plat::Database::FileName()));
