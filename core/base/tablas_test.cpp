@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEvent>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -320,6 +321,21 @@ TEST_F(TablasTest, EightStationsDrawingAtOnceLeaveNoDuplicateNoGapAndTheCounterA
   EXPECT_EQ(cab.recordCount(), kHijos * porHijo);
 }
 
+// Counts the passes of the event loop: each pass delivers the one event it posts itself.
+class PasadasEventos : public QObject {
+ public:
+  PasadasEventos() { QCoreApplication::postEvent(this, new QEvent(QEvent::User)); }
+  int pasadas = 0;
+
+ protected:
+  bool event(QEvent *e) override {
+    if (e->type() != QEvent::User) return QObject::event(e);
+    ++pasadas;
+    QCoreApplication::postEvent(this, new QEvent(QEvent::User));
+    return true;
+  }
+};
+
 TEST_F(TablasTest, LockedRowIsRetriedFortyTimesThenAskedAndFreedWhenTheHolderDies) {
   const QString listo = carpeta + "/listo";
   Hijos hijos;
@@ -329,8 +345,13 @@ TEST_F(TablasTest, LockedRowIsRetriedFortyTimesThenAskedAndFreedWhenTheHolderDie
   ASSERT_TRUE(AbrirTabla(t, carpeta, "TBCONTAD", ""));
   int preguntas = 0;
   QElapsedTimer reloj;
+  // The window's messages pass after every failed try and once more before each question: 40
+  // silent retries after the first try, then the question.
+  PasadasEventos eventos;
+  QList<int> pasadasAlPreguntar;
   plat::ScopedDialogHandler respuestas([&](const plat::MessageRequest &r) {
     ++preguntas;
+    pasadasAlPreguntar << eventos.pasadas;
     EXPECT_EQ(r.number, 526);
     EXPECT_EQ(r.text, "No es posible editar el registro actual. ¿Desea intentar de nuevo?");
     EXPECT_EQ(r.buttons, (QList<plat::Button>{plat::Button::Yes, plat::Button::No, plat::Button::Help}));
@@ -343,6 +364,7 @@ TEST_F(TablasTest, LockedRowIsRetriedFortyTimesThenAskedAndFreedWhenTheHolderDie
   Contexto().PausaReintentoMs = 1;
   ASSERT_TRUE(EditarRegistro(t));
   EXPECT_EQ(preguntas, 2);
+  EXPECT_EQ(pasadasAlPreguntar, (QList<int>{41, 41 + 42}));
   EXPECT_LT(reloj.elapsed(), 2000);  // the dead holder's lock went with it
   EXPECT_EQ(SiguienteContador(t, ccFCT, 10), "0000000001");
   EXPECT_TRUE(GrabarRegistro(t));
