@@ -1,7 +1,8 @@
 #pragma once
 // A data folder as a new installation has it, made by the program itself (`tarsel CREARDB NR`,
-// once per test program, then copied for each test), the rows read back with SQL, and a second
-// process that holds a record lock.
+// once per test program, then copied for each test; made anew for each test when the tests run
+// on a database server), the rows read back with SQL, and a second process that holds a record
+// lock.
 #include <gtest/gtest.h>
 
 #include <QDir>
