@@ -11,6 +11,7 @@
 #include "core/datafiles/creacion.h"
 #include "core/datafiles/tablas_esquema.h"
 #include "platform/data/data.h"
+#include "platform/registry.h"
 
 namespace {
 
@@ -25,7 +26,10 @@ class LineaComandos : public ::testing::Test {
     registro_ = tmp_.filePath("Tarsel.ini");
     QFile f(registro_);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(QString("[Tarsel]\nDatos=%1\nOriginal=%2\n").arg(Datos(), Original()).toUtf8());
+    // The database server of the run's own installation, when there is one, is the program's too.
+    const QString servidor = plat::Registry::Value("Servidor");
+    f.write(QString("[Tarsel]\nDatos=%1\nOriginal=%2\n").arg(Datos(), Original()).toUtf8() +
+            (servidor.isEmpty() ? QByteArray() : ("Servidor=" + servidor + "\n").toUtf8()));
   }
   void TearDown() override {
     plat::Database::Release(Datos());
@@ -137,8 +141,8 @@ TEST_F(LineaComandos, ActualizarUpgradesFromTheGivenInstructionFile) {
   QStringList mensajes;
   EXPECT_EQ(Ejecutar({"ACTUALIZAR", instrucciones, "NR"}, &mensajes), 0);
   EXPECT_EQ(mensajes, QStringList{"1160|La migración de los datos se ejecuto con éxito"});
-  EXPECT_TRUE(QFile::exists(tmp_.filePath("d_ant/tarsel.db")));
-  EXPECT_TRUE(QFile::exists(tmp_.filePath("o_ant/tarsel.db")));
+  EXPECT_TRUE(QFile::exists(tmp_.filePath("d_ant/" + plat::Database::FolderFileName())));
+  EXPECT_TRUE(QFile::exists(tmp_.filePath("o_ant/" + plat::Database::FolderFileName())));
   plat::Table contador(Datos(), "TBCONTAD");
   contador.open();
   contador.first();
@@ -217,7 +221,7 @@ TEST_F(LineaComandos, AnUpgradeKilledAtAnyStepOfItsSwapLeavesTheOldDataOrTheNew)
     ASSERT_EQ(Ejecutar({"NR"}), 0);          // the next start
 
     EXPECT_FALSE(QFile::exists(QDir(Datos()).filePath("actualizacion.marca")));
-    EXPECT_FALSE(QFile::exists(QDir(Datos()).filePath("tarsel.db.nuevo")));
+    EXPECT_FALSE(QFile::exists(QDir(Datos()).filePath(plat::Database::FolderFileName() + ".nuevo")));
     for (const char *c : {"dnuevo", "onuevo"}) EXPECT_FALSE(QFile::exists(tmp_.filePath(c))) << c;
     QFile leido(QDir(Datos()).filePath("control.ini"));
     ASSERT_TRUE(leido.open(QIODevice::ReadOnly));
@@ -238,7 +242,7 @@ TEST_F(LineaComandos, AnUpgradeKilledAtAnyStepOfItsSwapLeavesTheOldDataOrTheNew)
       EXPECT_FALSE(TieneCampo(tmp_.filePath("d_ant"), "TBCLIENT", "Correo Electronico"));
       EXPECT_TRUE(QFile::exists(tmp_.filePath("d_ant/Foto1.tmp")));
       EXPECT_FALSE(QFile::exists(QDir(Datos()).filePath("Foto1.tmp")));
-      EXPECT_TRUE(QFile::exists(tmp_.filePath("o_ant/tarsel.db")));
+      EXPECT_TRUE(QFile::exists(tmp_.filePath("o_ant/" + plat::Database::FolderFileName())));
       plat::Database::Release(tmp_.filePath("d_ant"));
     } else {
       EXPECT_FALSE(QFile::exists(tmp_.filePath("d_ant")));

@@ -39,6 +39,10 @@ class TEnlazadorReporte {
   // Told when something goes wrong while the pages are made and the report goes on (the
   // window shows it); without it nobody is told.
   std::function<void(const ETarsel &)> Avisar;
+  // Told while a long step of a run reads its rows: first with its text, 0 and the rows it will
+  // read, then after each row with the rows read so far, and at its end with 0 rows (the window
+  // shows its progress window meanwhile); without it nobody is told.
+  std::function<void(const QString &texto, int paso, int pasos)> Progreso;
 };
 
 struct TReporteRegistrado {

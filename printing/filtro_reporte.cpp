@@ -124,6 +124,15 @@ TCajaFiltro &TDescripcionFiltro::Condicion(const QString &nombre, const QString 
   return c;
 }
 
+TCajaFiltro &TDescripcionFiltro::MenuGrupo(const QString &nombre, const QString &titulo, int tag,
+                                            const QList<TOpcionCaja> &items) {
+  TCajaFiltro &c = Agregar(TTipoCaja::MenuGrupo, nombre, titulo);
+  c.Tag = tag;
+  c.Opciones = items;
+  c.Inicial = 0;  // nothing chosen yet, which counts as no grouping
+  return c;
+}
+
 TFiltroReporte::TFiltroReporte(const TDescripcionFiltro &descripcion, const QDate &hoy) : descripcion_(descripcion) {
   for (const TCajaFiltro &c : descripcion_.Cajas) {
     switch (c.Tipo) {

@@ -39,11 +39,19 @@ enum class TTipoCaja {
   Producto,   // a product code with its condition (" ", "=", "<>")
   Deposito,   // one of the five warehouses with its condition (" ", "=", "<>")
   Condicion,  // a text with its condition (" ", "=", "<>"): a reference, a brand
+  // A flat button that drops down the window's grouping menu ("MenuGrupo"), by the mouse or by
+  // Alt and the letter its title marks; it reads its title and the caption of the item chosen.
+  // Its value is the Valor of that item, 0 until one is chosen.
+  MenuGrupo,
 };
 
 struct TOpcionCaja {
+  TOpcionCaja() = default;
+  TOpcionCaja(const QString &texto, int valor, const QString &nombre = QString())
+      : Texto(texto), Valor(valor), Nombre(nombre) {}
   QString Texto;
   int Valor = 0;
+  QString Nombre;  // the name of its control, where it has one of its own (a menu item)
 };
 
 struct TCajaFiltro {
@@ -77,6 +85,9 @@ struct TCajaFiltro {
   QStringList Requiere;
   // "Quitar Filtros" takes the box back to its starting value (code ranges are always emptied).
   bool SeQuita = false;
+  // A grouping-menu button's Tag: the menu takes it when the button drops it down, and an item
+  // chosen goes to the button of the menu's Tag.
+  int Tag = 0;
 };
 
 class TDescripcionFiltro {
@@ -106,6 +117,10 @@ class TDescripcionFiltro {
   TCajaFiltro &Producto(const QString &nombre);
   TCajaFiltro &Deposito(const QString &nombre);
   TCajaFiltro &Condicion(const QString &nombre, const QString &titulo);
+  // A button of the grouping menu: `titulo` is the caption before the item's ("A&grupar Ventas
+  // por "), `items` the menu's items (the first is the caption at start). Every such button of
+  // a report drops down the same menu, made of the first one's items.
+  TCajaFiltro &MenuGrupo(const QString &nombre, const QString &titulo, int tag, const QList<TOpcionCaja> &items);
 
  private:
   TCajaFiltro &Agregar(TTipoCaja tipo, const QString &nombre, const QString &titulo);
@@ -137,6 +152,7 @@ class TFiltroReporte {
   // False while the range's box is not ticked; the dates are answered all the same.
   bool Fechas(const QString &nombre, QDate *desde = nullptr, QDate *hasta = nullptr) const;
 
+  // The chosen index of a choice, or the Valor of the item chosen in a grouping menu.
   void FijarEleccion(const QString &nombre, int indice);
   int Eleccion(const QString &nombre) const;
   void FijarNumero(const QString &nombre, int valor);

@@ -366,7 +366,7 @@ bool TCompras::Registrar() {
     Avisar(CodigoError);
     return noGrabado();
   }
-  if (!Pendiente && DialogoFormaPago && !DialogoFormaPago(*this)) {
+  if (!Pendiente && !ConfirmarRegistro()) {
     Estado = etInactivo;
     return false;
   }
@@ -755,12 +755,16 @@ void TCompras::AceptarFormaPago(const TFormaPago &pago, const TDesgloseOperacion
   Credito = pago.Credito;
   DiasCreditoPago = pago.DiasCredito;
   if (AplicarRetencion) RetencionPago = pago.Retencion;
-  if (TomaDescuentoDelDesglose()) {
-    Descuento = desglose.F1.Descuento;
-    Flete = desglose.F1.Flete;
-    if (desglose.Emision.isValid()) Emision = desglose.Emision;
-  }
+  Descuento = desglose.F1.Descuento;
+  Flete = desglose.F1.Flete;
+  if (desglose.Emision.isValid()) Emision = desglose.Emision;
   Nota = desglose.Nota;
+  TomarTotalesRegistrados(desglose);
+  const double items = TotalItems();
+  FactorProrrateo = items != 0 ? static_cast<double>(static_cast<long double>(TotalFactura()) / items) : 1.0;
+}
+
+void TCompras::TomarTotalesRegistrados(const TDesgloseOperacion &desglose) {
   const TDesgloseFormato1 &f = desglose.F1;
   const long double factura = f.TotalNeto, sinCredito = f.MontoSinCreditoFiscal, impuesto = f.Impuesto;
   TotalFacturaRegistrada = static_cast<double>(factura + sinCredito);
@@ -769,10 +773,6 @@ void TCompras::AceptarFormaPago(const TFormaPago &pago, const TDesgloseOperacion
   TotalOperacionRegistrado = static_cast<double>(factura + sinCredito + impuesto);
   TotalBaseImponibleRegistrada = f.TotalNeto;
   TotalImpuestoImponibleRegistrado = f.Impuesto;
-  if (TomaDescuentoDelDesglose()) {
-    const double items = TotalItems();
-    FactorProrrateo = items != 0 ? static_cast<double>(static_cast<long double>(TotalFactura()) / items) : 1.0;
-  }
 }
 
 // ---- Loading --------------------------------------------------------------------------------

@@ -169,6 +169,8 @@ class TCompras : public TDocumento, public TCompraDeLinea {
   // The payment, the discount, freight and date of the breakdown, the registered totals and the
   // spread of discount and freight over the lines' cost.
   virtual void AceptarFormaPago(const TFormaPago &pago, const TDesgloseOperacion &desglose);
+  // The totals the header and the purchase book store, from a breakdown the person accepted.
+  void TomarTotalesRegistrados(const TDesgloseOperacion &desglose);
 
   // ---- Loading a stored document into this one (the window's load dialog chooses it):
   // DocumentoDeCarga, TipoDocumentoDeCarga and IDProveedorDeCarga, then CargarDocumento. A pending
@@ -226,8 +228,9 @@ class TCompras : public TDocumento, public TCompraDeLinea {
   // What the document takes from the loaded header besides the provider, and from each line.
   virtual void TomarEncabezado(plat::Table &) {}
   virtual void TomarLinea(TInventarioItemCompra &) {}
-  // Whether the registration takes the dialog's discount, freight and date (and so the spread).
-  virtual bool TomaDescuentoDelDesglose() const { return true; }
+  // The registration dialog of a definitive save, after the validation: false when the person
+  // cancels it (nothing is saved). The payment dialog unless the document registers otherwise.
+  virtual bool ConfirmarRegistro() { return !DialogoFormaPago || DialogoFormaPago(*this); }
   bool NumeroProveedorUsado(const QString &numero) const;
   // Under the counter lock: a loaded line whose source another station returned or invoiced
   // meanwhile (less left than this document takes) refuses the save.

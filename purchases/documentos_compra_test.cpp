@@ -314,7 +314,6 @@ TEST_F(DocumentosCompra, TheCaptionAndThePaymentRowsFollowTheProviderAndTheNumbe
   EXPECT_EQ(Nuevo<TOrdenDeCompra>("PR3")->OpcionesFormaPago(), 0x61DFE);
   auto nota = Nuevo<TNotaEntregaCompra>(QString());
   EXPECT_EQ(nota->Caption(), "Nota de Entrega de Compra #<sin numero> - [Sin Nombre]");
-  EXPECT_EQ(nota->OpcionesFormaPago(), 0x6107E);
   EXPECT_EQ(Nuevo<TDevolucionCompra>()->Caption(), "Devolución de Compra #0000000041- [Proveedor Uno]");
   // A delivery note's source pays nothing: no cash, cheque, retention or credit rows.
   EXPECT_EQ(Nuevo<TDevolucionCompra>()->OpcionesFormaPago(), 0x6107E);
@@ -497,7 +496,6 @@ TEST_F(DocumentosCompra, ADeliveryNoteBringsTheGoodsInOnceAndTheInvoiceThatLoads
   auto n = Nuevo<TNotaEntregaCompra>();
   ASSERT_EQ(NumeroProveedor(*n, "NE-1"), 0);
   Linea(*n, "P1", 10, 20);
-  PagarCon(*n, 0);
   ASSERT_EQ(Registrar(*n), 0) << n->CausaFalla.toStdString();
   EXPECT_EQ(Col("SELECT Documento || ':' || Status FROM TRTCMPS"), QStringList{"NE-1:P"});
   EXPECT_EQ(Num("SELECT Cantidad FROM TBINVENT WHERE Id = 'P1'"), 20);
@@ -516,6 +514,70 @@ TEST_F(DocumentosCompra, ADeliveryNoteBringsTheGoodsInOnceAndTheInvoiceThatLoads
   EXPECT_EQ(Num("SELECT Cantidad FROM TBINVENT WHERE Id = 'P1'"), 20);
   EXPECT_DOUBLE_EQ(Num("SELECT \"Costo promedio\" FROM TBINVENT WHERE Id = 'P1'"), 15);
   EXPECT_EQ(Col("SELECT Status FROM TRTCMPS"), QStringList{"F"});
+}
+
+// The note is not paid: it registers through the delivery-note registration dialog, which shows
+// its totals (the taxed lines' rate, the untaxed ones apart) and gives back only the note,
+// copies and preview; the note's date, discount and freight, and so its costs, stay its own.
+TEST_F(DocumentosCompra, ADeliveryNoteRegistersThroughItsOwnDialogAndKeepsItsDateDiscountAndFreight) {
+  Fila(carpeta, "TBINVENT",
+       {{"Id", "P0"}, {"Tipo", "P"}, {"Categoría", "GEN"}, {"Moneda", "BS"}, {"Descripción", "Exento"},
+        {"Impuesto", 0}, {"Cantidad máxima", 1000}, {"Costo actual", 10}});
+  auto n = Nuevo<TNotaEntregaCompra>();
+  ASSERT_EQ(NumeroProveedor(*n, "NE-5"), 0);
+  Linea(*n, "P1", 10, 10);
+  Linea(*n, "P0", 2, 10);
+  n->Descuento = 10;
+  n->Flete = 5;
+  const QDate emision = n->Emision.date();
+  n->DialogoFormaPago = [](TCompras &) {
+    ADD_FAILURE() << "a delivery note asked for a payment";
+    return false;
+  };
+  TRegistroNotaEntrega visto;
+  n->DialogoRegistro = [&visto](TRegistroNotaEntrega &r) {
+    visto = r;
+    return false;
+  };
+  EXPECT_EQ(Registrar(*n), -2);  // cancelled: nothing saved
+  EXPECT_EQ(visto.Opciones, 0x6107Eu);
+  EXPECT_EQ(Num("SELECT COUNT(*) FROM TRTCMPS"), 0);
+  EXPECT_EQ(Num("SELECT Cantidad FROM TBINVENT WHERE Id = 'P1'"), 10);
+
+  n->DialogoRegistro = [&visto, emision](TRegistroNotaEntrega &r) {
+    visto = r;
+    r.Emision = emision.addDays(-3);
+    r.Nota = QString::fromUtf8("Recibido por Ana");
+    return true;
+  };
+  ASSERT_EQ(Registrar(*n), 0) << n->CausaFalla.toStdString();
+  // Gross 120 less 10 plus 5, less the 20 without fiscal credit: base 95, taxed at 25 %.
+  EXPECT_DOUBLE_EQ(visto.TotalItems, 120);
+  EXPECT_DOUBLE_EQ(visto.MontoSinCreditoFiscal, 20);
+  EXPECT_DOUBLE_EQ(visto.SubTotal, 95);
+  EXPECT_DOUBLE_EQ(visto.PorcImpuesto, 25);
+  EXPECT_DOUBLE_EQ(visto.Impuesto, 23.75);
+  EXPECT_TRUE(visto.EmisionEditable());
+  EXPECT_EQ(Col("SELECT Documento || ',' || Status || ',' || \"Emisión\" || ',' || Nota || ',' || Descuento || ',' || "
+                "Flete || ',' || \"Total Factura\" || ',' || Impuesto || ',' || \"Sin Derecho a Crédito\" || ',' || "
+                "\"Total Operación\" FROM TRTCMPS"),
+            QStringList{QStringLiteral("NE-5,P,%1,Recibido por Ana,10.0,5.0,115.0,23.75,20.0,138.75")
+                            .arg(emision.toString(Qt::ISODate))});
+  // The costs are the lines' own: no share of the discount and freight.
+  EXPECT_EQ(Col("SELECT DISTINCT \"Ajuste precio\" FROM TRTICMPS"), QStringList{"1"});
+  EXPECT_EQ(Num("SELECT \"Costo actual\" FROM TBINVENT WHERE Id = 'P1'"), 10);
+  EXPECT_EQ(Num("SELECT Cantidad FROM TBINVENT WHERE Id = 'P1'"), 20);
+
+  // A pending note asks nothing.
+  auto p = Nuevo<TNotaEntregaCompra>();
+  ASSERT_EQ(NumeroProveedor(*p, "NE-6"), 0);
+  Linea(*p, "P1", 1, 10);
+  p->DialogoRegistro = [](TRegistroNotaEntrega &) {
+    ADD_FAILURE() << "a pending note asked for its registration";
+    return false;
+  };
+  ASSERT_EQ(Registrar(*p, true), 0);
+  EXPECT_EQ(Col("SELECT Status FROM TRTCMPS WHERE Documento = 'NE-6'"), QStringList{"T"});
 }
 
 }  // namespace

@@ -66,6 +66,42 @@ QString TNotaEntregaCompra::Caption() {
          QStringLiteral(" - [") + NombreProveedor + QLatin1Char(']');
 }
 
+void TNotaEntregaCompra::PrepararRegistro(TRegistroNotaEntrega &registro) {
+  TDesgloseOperacion d;
+  InicializarDesglose(d, 1);
+  d.Formato = 1;
+  d.Emision = Emision;
+  d.Nota = Nota;
+  d.F1.Descuento = Descuento;
+  d.F1.Flete = Flete;
+  d.F1.TotalItems = TotalItems();
+  d.F1.TotalNeto = TotalFactura();
+  d.F1.MontoSinCreditoFiscal = MontoSinCreditoFiscal;
+  d.F1.Impuesto = Impuesto();
+  // The rate of the taxed lines alone: the untaxed ones are the amount without fiscal credit.
+  d.F1.Reservado = static_cast<float>(PorcImpuestoABaseImponible());
+  d.F1.TotalOperacion = TotalOperacion();
+  registro.Copias = Copias;
+  registro.VisualizarImpresion = VisualizarImpresion;
+  registro.MostrarDesglose(kOpcionesRegistro, d);
+}
+
+bool TNotaEntregaCompra::ConfirmarRegistro() {
+  TRegistroNotaEntrega registro;
+  PrepararRegistro(registro);
+  if (DialogoRegistro && !DialogoRegistro(registro)) return false;
+  TDesgloseOperacion d;
+  InicializarDesglose(d, 1);
+  d.Formato = 1;
+  registro.ObtenerDesglose(d);
+  // The note keeps its own date, discount and freight, and so its lines' costs as typed.
+  Nota = d.Nota;
+  Copias = registro.Copias;
+  VisualizarImpresion = registro.VisualizarImpresion;
+  TomarTotalesRegistrados(d);
+  return true;
+}
+
 bool TNotaEntregaCompra::AsignarNumero() {
   // The provider's own number: nothing is drawn.
   NumeroDocumento();

@@ -5,6 +5,15 @@
 // pending order keeps it); the delivery note carries the provider's own number and brings the
 // goods into stock with their costs, prices and statistics like an invoice, without payment or
 // purchase book.
+//
+// The delivery note is not paid: it registers through "Registro de Nota de Entrega"
+// (documents/registro_nota_entrega.h), which shows its totals and takes the note, copies and
+// preview back; the date, discount and freight shown there stay the note's own.
+//   n.DialogoRegistro = [](TRegistroNotaEntrega &r) { ...the registration dialog...; return ok; };
+#include <cstdint>
+#include <functional>
+
+#include "documents/registro_nota_entrega.h"
 #include "purchases/compras.h"
 
 class TOrdenDeCompra : public TCompras {
@@ -38,9 +47,12 @@ class TNotaEntregaCompra : public TCompras {
   // The number while it is saved: 1027 when there is none.
   QString NumeroDocumento() const;
   QString Caption() override;
-  // The delivery-note registration dialog's rows.
-  int OpcionesFormaPago() const override { return 0x6107E; }
-  double PorcImpuestoDesglose() override { return PorcImpuestoABaseImponible(); }
+  // The rows of the registration dialog.
+  static constexpr std::uint32_t kOpcionesRegistro = 0x6107E;
+  // The registration dialog: true when registered. Without one the note is taken as it opens.
+  std::function<bool(TRegistroNotaEntrega &)> DialogoRegistro;
+  // The note's totals, date, note, copies and preview into the dialog's rules.
+  void PrepararRegistro(TRegistroNotaEntrega &registro);
 
  protected:
   QString NombreClase() const override { return QStringLiteral("NotaEntregaCompra"); }
@@ -50,8 +62,7 @@ class TNotaEntregaCompra : public TCompras {
   QString StatusRegistrado() const override { return QStringLiteral("P"); }
   int MensajeTitulo() const override { return 371; }
   bool VerificaOrigen() const override { return false; }
-  // The registration dialog's date, discount and freight are shown only.
-  bool TomaDescuentoDelDesglose() const override { return false; }
+  bool ConfirmarRegistro() override;
   bool AsignarNumero() override;
   void ComprobarBajoBloqueo() override;
   void TomarLinea(TInventarioItemCompra &linea) override;

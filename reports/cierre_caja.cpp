@@ -43,16 +43,13 @@ TDescripcionFiltro TRepCierreCajaDiaria::Descripcion() {
   usuario.CampoNombre = 3;
   usuario.ColumnasBusqueda = {3};
   usuario.CodificarUsuario = true;
-  auto grupos = [](const char *que) {
-    const QString a = S("Agrupar ") + S(que) + S(" por ");
-    return QStringList{a + S("<NINGUNO>"), a + S("Vendedor"), a + S("Usuario")};
-  };
   d.Marca(S("chVentas"), S("Incluir relación de Ventas"), true);
   d.Marca(S("chDetalleVentas"), S("Mostrar transacciones"), true).Requiere = {S("chVentas")};
-  d.Eleccion(S("rxAgruparVentas"), grupos("Ventas")).Requiere = {S("chVentas"), S("chDetalleVentas")};
+  d.MenuGrupo(S("rxAgruparVentas"), S("A&grupar Ventas por "), 1, MenuGrupo()).Requiere = {S("chVentas"), S("chDetalleVentas")};
   d.Marca(S("chCobranza"), S("Incluir relación de Cobranza"), true);
   d.Marca(S("chDetalleCobranza"), S("Mostrar transacciones"), true).Requiere = {S("chCobranza")};
-  d.Eleccion(S("rxAgruparCobranza"), grupos("Cobranza")).Requiere = {S("chCobranza"), S("chDetalleCobranza")};
+  d.MenuGrupo(S("rxAgruparCobranza"), S("Agr&upar Cobranza por "), 3, MenuGrupo())
+      .Requiere = {S("chCobranza"), S("chDetalleCobranza")};
   d.Marca(S("chMostrarDetCaja"), S("Incluir relación de Ingresos/Egresos"), true);
   d.Rango(S("IDCli"), S("Cliente"), S("TBCLIENT"));
   d.Rango(S("IDCatCli"), S("Categoría de clientes"), S("TBCATCLI"));
@@ -73,8 +70,8 @@ void TRepCierreCajaDiaria::AplicarFiltro(const TFiltroReporte &f) {
     if (f.Marca(S("chDetalleVentas"))) {
       sub |= kCajDetalleVentas;
       const int g = f.Eleccion(S("rxAgruparVentas"));
-      if (g == 1) sub |= kCajVentasVendedor;
-      if (g == 2) sub |= kCajVentasUsuario;
+      if (g == kGrupoVendedor) sub |= kCajVentasVendedor;
+      if (g == kGrupoUsuario) sub |= kCajVentasUsuario;
     }
   }
   if (f.Marca(S("chCobranza"))) {
@@ -82,8 +79,8 @@ void TRepCierreCajaDiaria::AplicarFiltro(const TFiltroReporte &f) {
     if (f.Marca(S("chDetalleCobranza"))) {
       sub |= kCajDetalleCobranza;
       const int g = f.Eleccion(S("rxAgruparCobranza"));
-      if (g == 1) sub |= kCajCobranzaVendedor;
-      if (g == 2) sub |= kCajCobranzaUsuario;
+      if (g == kGrupoVendedor) sub |= kCajCobranzaVendedor;
+      if (g == kGrupoUsuario) sub |= kCajCobranzaUsuario;
     }
   }
   if (f.Marca(S("chMostrarDetCaja"))) sub |= kCajMovimientos | kCajDetalleMovimientos;
@@ -371,7 +368,8 @@ void TRepCierreCajaDiaria::DespuesDeImprimirDetalle(int s, bool impreso) {
 }
 
 void TRepCierreCajaDiaria::AntesDeImprimirGrupo(int s, bool &imprimir) {
-  imprimir = false;
+  // A group that does not print has no footer either (a day without the section's rows).
+  imprimir = grupoVisible_[s] = false;
   if (!Hay(s) || !SeccionActiva(s)) return;
   SumaGrupo[s].fill(0);
   rpt::DataSource &c = *caja_;

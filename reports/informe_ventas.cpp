@@ -31,8 +31,8 @@ void TRepInformeVenta::AplicarFiltro(const TFiltroReporte &f) {
     if (f.Marca(S("chDetalleVentas"))) {
       sub |= kInfDetalleVentas;
       const int g = f.Eleccion(S("rxAgruparVentas"));
-      if (g == 1) sub |= kInfVentasVendedor;
-      if (g == 2) sub |= kInfVentasUsuario;
+      if (g == kGrupoVendedor) sub |= kInfVentasVendedor;
+      if (g == kGrupoUsuario) sub |= kInfVentasUsuario;
     }
   }
   if (f.Marca(S("chVentasPorVendedor"))) sub |= kInfVentasPorVendedor;
@@ -41,8 +41,8 @@ void TRepInformeVenta::AplicarFiltro(const TFiltroReporte &f) {
     if (f.Marca(S("chDetalleCobranza"))) {
       sub |= kInfDetalleCobranza;
       const int g = f.Eleccion(S("rxAgruparCobranza"));
-      if (g == 1) sub |= kInfCobranzaVendedor;
-      if (g == 2) sub |= kInfCobranzaUsuario;
+      if (g == kGrupoVendedor) sub |= kInfCobranzaVendedor;
+      if (g == kGrupoUsuario) sub |= kInfCobranzaUsuario;
     }
   }
   if (f.Marca(S("chCobranzaPorVendedor"))) sub |= kInfCobranzaPorVendedor;
@@ -288,10 +288,11 @@ void TRepInformeVenta::CalcularMes() {
   for (int s : {0, 2}) {
     if (!(s == 0 ? ventas : cobranza)) continue;
     rpt::DataSource &t = *Tabla(s);
-    if (AvisarProgreso)
-      AvisarProgreso(s == 0 ? S("Calculado Ventas Acumuladas del Mes... Por favor, Espere")
-                            : S("Calculado Cobranza Acumuladas del Mes... Por favor, Espere"),
-                     t.recordCount());
+    const QString texto = s == 0 ? S("Calculado Ventas Acumuladas del Mes... Por favor, Espere")
+                                 : S("Calculado Cobranza Acumuladas del Mes... Por favor, Espere");
+    const int filas = t.recordCount();
+    int leidas = 0;
+    if (Progreso) Progreso(texto, 0, filas);
     QHash<QString, double> &lista = s == 0 ? VentasMesVendedor : CobranzaMesVendedor;
     double &total = s == 0 ? VentaDelMes : CobranzaDelMes;
     lista.clear();
@@ -306,8 +307,9 @@ void TRepInformeVenta::CalcularMes() {
       else if (tipo == QLatin1String("PAG")) m = t.value(iMonto).toDouble();
       v += m;
       total += m;
+      if (Progreso) Progreso(texto, ++leidas, filas);
     }
-    if (AvisarProgreso) AvisarProgreso(QString(), 0);
+    if (Progreso) Progreso(texto, 0, 0);
   }
 }
 
@@ -522,7 +524,8 @@ void TRepInformeVenta::DespuesDeImprimirDetalle(int s, bool impreso) {
 }
 
 void TRepInformeVenta::AntesDeImprimirGrupo(int s, bool &imprimir) {
-  imprimir = false;
+  // A group that does not print has no footer either (a day without the section's rows).
+  imprimir = grupoVisible_[s] = false;
   if (!Hay(s) || !SeccionActiva(s)) return;
   Grupo[s].fill(0);
   rpt::DataSource &t = *Tabla(s);

@@ -38,9 +38,6 @@ class TRepInformeVenta : public TRepVentas {
   void AplicarFiltro(const TFiltroReporte &filtro) override;
   void AsignarSubOpciones(unsigned opciones) override;
 
-  // Told before and after the month's figures are read (the window shows its progress then).
-  std::function<void(const QString &texto, int maximo)> AvisarProgreso;
-
   using TSuma = std::array<double, 21>;  // positions 1 to 20
   // Per section (0 to 4): line, group (or salesperson, or category) and day sums.
   std::array<TSuma, 5> Fila{}, Grupo{}, SumaDia{};

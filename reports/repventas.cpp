@@ -48,6 +48,12 @@ int TRepVentas::IdCatalogo(int tipo) {
   }
 }
 
+QList<TOpcionCaja> TRepVentas::MenuGrupo() {
+  return {{S("<NINGUNO>"), kGrupoNinguno, S("NINGUNO1")},
+          {S("Vendedor"), kGrupoVendedor, S("Vendedor1")},
+          {S("Usuario"), kGrupoUsuario, S("Usuario1")}};
+}
+
 TDescripcionFiltro TRepVentas::Descripcion(int tipo) {
   TDescripcionFiltro d;
   if (!IdCatalogo(tipo)) return d;
@@ -89,17 +95,15 @@ TDescripcionFiltro TRepVentas::Descripcion(int tipo) {
                        {{S("Facturas"), FCN}, {S("Notas de Entrega"), NET}, {S("Presupuestos"), PVT}}));
       break;
     case 1: {
-      auto grupos = [](const char *que) {
-    const QString a = S("Agrupar ") + S(que) + S(" por ");
-    return QStringList{a + S("<NINGUNO>"), a + S("Vendedor"), a + S("Usuario")};
-  };
       avanzada(d.Marca(S("chVentas"), S("Incluir relación de Ventas"), true));
       avanzada(d.Marca(S("chDetalleVentas"), S("Mostrar transacciones"), true)).Requiere = {S("chVentas")};
-      avanzada(d.Eleccion(S("rxAgruparVentas"), grupos("Ventas"))).Requiere = {S("chVentas"), S("chDetalleVentas")};
+      avanzada(d.MenuGrupo(S("rxAgruparVentas"), S("A&grupar Ventas por "), 1, MenuGrupo()))
+          .Requiere = {S("chVentas"), S("chDetalleVentas")};
       avanzada(d.Marca(S("chVentasPorVendedor"), S("Incluir relación de Ventas por Vendedor"), true));
       avanzada(d.Marca(S("chCobranza"), S("Incluir relación de Cobranza"), true));
       avanzada(d.Marca(S("chDetalleCobranza"), S("Mostrar transacciones"), true)).Requiere = {S("chCobranza")};
-      avanzada(d.Eleccion(S("rxAgruparCobranza"), grupos("Cobranza"))).Requiere = {S("chCobranza"), S("chDetalleCobranza")};
+      avanzada(d.MenuGrupo(S("rxAgruparCobranza"), S("Agr&upar Cobranza por "), 3, MenuGrupo()))
+          .Requiere = {S("chCobranza"), S("chDetalleCobranza")};
       avanzada(d.Marca(S("chCobranzaPorVendedor"), S("Incluir relación de Cobranza por Vendedor"), true));
       avanzada(d.Marca(S("chMostrarProductos"), S("Mostrar Productos facturados"), true));
       avanzada(d.Marca(S("chResumirProductosPorCategoria"), S("Resumir por Categoría de Productos")))

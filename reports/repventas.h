@@ -62,6 +62,10 @@ class TRepVentas : public TEnlazadorReporte {
   static TDescripcionFiltro Descripcion(int tipo);
   // 4600, 4375, 4580, 4414, 4360 for kinds 1, 2, 3, 5, 6; 0 otherwise.
   static int IdCatalogo(int tipo);
+  // The grouping menu of the daily reports' sales and collections: "<NINGUNO>" (1), "Vendedor"
+  // (2), "Usuario" (3); the values are what their buttons answer once chosen.
+  static QList<TOpcionCaja> MenuGrupo();
+  enum : int { kGrupoNinguno = 1, kGrupoVendedor = 2, kGrupoUsuario = 3 };
 
   bool Enlazar(rpt::Report &reporte) override;
   void AplicarFiltro(const TFiltroReporte &filtro) override;

@@ -15,7 +15,7 @@
 #include <functional>
 
 #include "sales/presupuesto_venta.h"
-#include "sales/registro_nota_entrega.h"
+#include "documents/registro_nota_entrega.h"
 
 class TNotaEntregaVenta : public TVentaAbierta {
   Q_OBJECT

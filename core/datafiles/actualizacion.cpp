@@ -91,7 +91,8 @@ void CopiarValor(plat::Field anterior, plat::Field nuevo) {
 // ---- The swap -----------------------------------------------------------------------------
 //
 // The new database is built in "dnuevo" (and "onuevo"), then takes the old one's place in one
-// rename of the database file, so that a crash or a power cut at any point leaves either the
+// rename of the database file (on a database server, of the file that names the folder's schema
+// there), so that a crash or a power cut at any point leaves either the
 // old data in use or the new, never an empty or half-moved folder. Before anything is touched,
 // a marker in the data folder names the folders of the swap; start-up (and the next upgrade)
 // finish a swap whose rename happened and undo one whose rename did not. The old files are kept
@@ -118,7 +119,7 @@ struct TCambio {
   QString datos, original, anterior, originalAnterior, nuevo, originalNuevo;
 };
 
-QString BaseDatos(const QString &carpeta) { return QDir(carpeta).filePath(plat::Database::FileName()); }
+QString BaseDatos(const QString &carpeta) { return QDir(carpeta).filePath(plat::Database::FolderFileName()); }
 QString Entrante(const QString &carpeta) { return BaseDatos(carpeta) + QStringLiteral(".nuevo"); }
 QString ArchivoMarca(const QString &datos) { return QDir(datos).filePath(QLatin1String(kMarca)); }
 
@@ -177,22 +178,35 @@ bool Entrar(const QString &nuevo, const QString &carpeta) {
   return plat::CopyDurable(BaseDatos(nuevo), Entrante(carpeta)) && QFile::remove(BaseDatos(nuevo));
 }
 
-void QuitarCarpeta(const QString &carpeta) {
+// `conSusDatos`: the folder's database is its own and goes with it (on a server the schema its
+// file names). "d_ant" and "o_ant" name the data in use until the switch, so they only go as files.
+void QuitarCarpeta(const QString &carpeta, bool conSusDatos) {
   if (carpeta.isEmpty() || !QFileInfo(carpeta).isDir()) return;
+  if (conSusDatos) {
+    try {
+      plat::Database::Remove(carpeta);
+    } catch (const plat::DataError &e) {
+      qWarning("%s", e.what());  // a schema left on the server takes nothing from the data
+    }
+  }
   plat::Database::Release(carpeta);
   QDir(carpeta).removeRecursively();
   plat::SyncFolder(QFileInfo(carpeta).absolutePath());
 }
 
-// Everything that happened before the switch is taken back.
+// Everything that happened before the switch is taken back. A new database that already entered
+// goes back to its folder, to go with it.
 void Deshacer(const TCambio &c) {
-  for (const QString &carpeta : {c.datos, c.original}) {
+  for (const auto &[carpeta, nueva] : {std::pair{c.datos, c.nuevo}, std::pair{c.original, c.originalNuevo}}) {
     if (carpeta.isEmpty()) continue;
     QFile::remove(Entrante(carpeta) + QStringLiteral(".copia"));
-    QFile::remove(Entrante(carpeta));
+    if (!(QFileInfo::exists(Entrante(carpeta)) && QFileInfo(nueva).isDir() && !QFileInfo::exists(BaseDatos(nueva)) &&
+          plat::RenameDurable(Entrante(carpeta), BaseDatos(nueva))))
+      QFile::remove(Entrante(carpeta));
     plat::SyncFolder(carpeta);
   }
-  for (const QString &carpeta : {c.anterior, c.originalAnterior, c.nuevo, c.originalNuevo}) QuitarCarpeta(carpeta);
+  for (const QString &carpeta : {c.anterior, c.originalAnterior}) QuitarCarpeta(carpeta, false);
+  for (const QString &carpeta : {c.nuevo, c.originalNuevo}) QuitarCarpeta(carpeta, true);
   QuitarMarca(c.datos);
   plat::SyncFolder(c.datos);
 }
@@ -208,15 +222,17 @@ bool Terminar(const TCambio &c) {
   // stay. Only a file that is the very one kept in "d_ant" goes.
   if (!c.anterior.isEmpty()) {
     for (const QString &nombre : QDir(c.anterior).entryList(QDir::Files | QDir::Hidden | QDir::System)) {
-      if (nombre == plat::Database::FileName() || nombre == QLatin1String("control.ini")) continue;
+      if (nombre == plat::Database::FileName() || nombre == plat::Database::FolderFileName() ||
+          nombre == QLatin1String("control.ini"))
+        continue;
       const QString aqui = QDir(c.datos).filePath(nombre);
       if (plat::SameFile(aqui, QDir(c.anterior).filePath(nombre))) QFile::remove(aqui);
     }
     plat::SyncFolder(c.datos);
   }
   Corte(9);
-  QuitarCarpeta(c.nuevo);
-  QuitarCarpeta(c.originalNuevo);
+  QuitarCarpeta(c.nuevo, true);
+  QuitarCarpeta(c.originalNuevo, true);
   Corte(10);
   QuitarMarca(c.datos);
   return plat::SyncFolder(c.datos);
@@ -238,7 +254,8 @@ QString CarpetaNueva(const QString &carpeta, const QString &nombre, int n) {
 bool Propia(const QString &candidata) {
   static const QStringList propios{QStringLiteral("tarsel.db"),       QStringLiteral("tarsel.db-wal"),
                                    QStringLiteral("tarsel.db-shm"),   QStringLiteral("tarsel.db-journal"),
-                                   QStringLiteral("tarsel.lck"),      QStringLiteral("control.ini"),
+                                   QStringLiteral("tarsel.lck"),      QStringLiteral("tarsel.srv"),
+                                   QStringLiteral("control.ini"),
                                    QStringLiteral("control.ini.lck"), QStringLiteral("control.ini.tmp")};
   if (!QFileInfo(candidata).isDir()) return false;
   for (const QFileInfo &a : QDir(candidata).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot))
@@ -257,7 +274,7 @@ bool HayNuevas(const QString &carpeta, const QString &nombre) {
 void LimpiarNuevas(const QString &carpeta, const QString &nombre) {
   for (int n = 1; n <= 999; ++n) {
     const QString candidata = CarpetaNueva(carpeta, nombre, n);
-    if (Propia(candidata)) QuitarCarpeta(candidata);
+    if (Propia(candidata)) QuitarCarpeta(candidata, true);
   }
 }
 
@@ -525,8 +542,8 @@ bool ActualizarArchivosDatos(const QString &archivoInstrucciones) {
     creada = CrearTablasLista(1);
   }
   if (!creada) {
-    QuitarCarpeta(nuevoDatos);
-    QuitarCarpeta(nuevoOriginal);
+    QuitarCarpeta(nuevoDatos, true);
+    QuitarCarpeta(nuevoOriginal, true);
     return false;
   }
 
@@ -556,8 +573,8 @@ bool ActualizarArchivosDatos(const QString &archivoInstrucciones) {
   }
   if (!cambiadas) {
     // The old folders stay in use; the half-made new ones go.
-    QuitarCarpeta(nuevoDatos);
-    QuitarCarpeta(nuevoOriginal);
+    QuitarCarpeta(nuevoDatos, true);
+    QuitarCarpeta(nuevoOriginal, true);
   }
 
   ventana.reset();

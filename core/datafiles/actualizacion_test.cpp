@@ -174,8 +174,8 @@ TEST_F(Actualizacion, CarriesTheOldRowsIntoTheNewTablesAndKeepsTheOldFoldersAsid
             "La migración de los datos se ejecuto con éxito sin embargo existen advertencias que debe revisar en " + erract_);
 
   // The old folders are kept aside; the new ones took their place.
-  EXPECT_TRUE(QFileInfo::exists(tmp_.filePath("d_ant/tarsel.db")));
-  EXPECT_TRUE(QFileInfo::exists(tmp_.filePath("o_ant/tarsel.db")));
+  EXPECT_TRUE(QFileInfo::exists(tmp_.filePath("d_ant/" + plat::Database::FolderFileName())));
+  EXPECT_TRUE(QFileInfo::exists(tmp_.filePath("o_ant/" + plat::Database::FolderFileName())));
   EXPECT_FALSE(QFileInfo::exists(tmp_.filePath("dnuevo")));
   EXPECT_FALSE(QFileInfo::exists(tmp_.filePath("onuevo")));
   EXPECT_EQ(Leer(QDir(Contexto().RutaDatos).filePath("control.ini")), "[Cierre]\nMT=032020\n");
@@ -241,7 +241,7 @@ TEST_F(Actualizacion, AnUnchangedFolderIsCopiedWithoutWarningsAndTheOldFoldersAr
   }
   EXPECT_FALSE(QFile::exists(erract_));
   for (const char *c : {"d_ant", "o_ant", "d_ant2", "o_ant2"})
-    EXPECT_TRUE(QFileInfo::exists(tmp_.filePath(c) + "/tarsel.db")) << c;
+    EXPECT_TRUE(QFileInfo::exists(tmp_.filePath(c) + "/" + plat::Database::FolderFileName())) << c;
   plat::Table monedas(Contexto().RutaDatos, "TBMONEDA");
   monedas.open();
   EXPECT_EQ(monedas.recordCount(), 3);
@@ -310,7 +310,10 @@ TEST_F(Actualizacion, DataThatCannotBeReadStopTheUpgradeAndSwapNothing) {
   const QString instrucciones = QDir(CarpetaPrograma()).filePath("actinfo.txt");
   Escribir(instrucciones, "");
   for (const QString &c : {Contexto().RutaDatos, Contexto().RutaOriginal}) plat::Database::Release(c);
-  const QString base = QDir(Contexto().RutaDatos).filePath("tarsel.db");
+  // On a database server the folder's file names its schema there: a file that names none is as
+  // damaged, and there is no half of it to cut.
+  const bool servidor = plat::Database::FolderFileName() != plat::Database::FileName();
+  const QString base = QDir(Contexto().RutaDatos).filePath(plat::Database::FolderFileName());
   struct Caso {
     const char *nombre;
     std::function<void()> danar;
@@ -322,6 +325,7 @@ TEST_F(Actualizacion, DataThatCannotBeReadStopTheUpgradeAndSwapNothing) {
   };
   const auto limpia = Contenido(Contexto().RutaDatos);
   for (const Caso &c : casos) {
+    if (servidor && QByteArray(c.nombre) == "cortada") continue;
     for (auto it = limpia.begin(); it != limpia.end(); ++it) Escribir(QDir(Contexto().RutaDatos).filePath(it.key()), it.value());
     c.danar();
     const auto antes = Contenido(Contexto().RutaDatos);
@@ -399,7 +403,7 @@ TEST_F(Actualizacion, NoFreeNameForTheOldFolderLeavesEverythingInPlace) {
   EXPECT_FALSE(ActualizarArchivosDatos(instrucciones));
   ASSERT_EQ(dialogos.shown().size(), 1);
   EXPECT_EQ(dialogos.shown().first().icon, plat::Icon::Error);
-  EXPECT_TRUE(QFileInfo::exists(QDir(Contexto().RutaDatos).filePath("tarsel.db")));
+  EXPECT_TRUE(QFileInfo::exists(QDir(Contexto().RutaDatos).filePath(plat::Database::FolderFileName())));
   EXPECT_FALSE(QFileInfo::exists(tmp_.filePath("dnuevo")));
   EXPECT_FALSE(QFileInfo::exists(tmp_.filePath("o_ant")));
   plat::Table monedas(Contexto().RutaDatos, "TBMONEDA");

@@ -292,6 +292,6 @@ TEST_F(CrearArchivosDatosTest, ChoosingToUpgradeRunsTheUpgradeInsteadOfCreating)
   EXPECT_FALSE(CrearArchivosDatos(1));
   AsignarCarpetaPrograma(QString());
   EXPECT_EQ(dialogos.numbers(), (QList<int>{1191, 1160}));
-  EXPECT_TRUE(QFileInfo::exists(tmp_.filePath("d_ant/tarsel.db")));
+  EXPECT_TRUE(QFileInfo::exists(tmp_.filePath("d_ant/" + plat::Database::FolderFileName())));
   EXPECT_EQ(Filas(Contexto().RutaDatos, "TBMONEDA"), 3);
 }

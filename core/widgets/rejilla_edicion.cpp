@@ -857,7 +857,12 @@ bool TEditStringGrid::Contiene(QWidget *w) const {
 }
 
 void TEditStringGrid::CambioDeFoco(QWidget *antes, QWidget *ahora) {
-  const bool estaba = Contiene(antes), esta = Contiene(ahora);
+  // A dialog that took the focus from the grid did not make it leave; the focus coming back from
+  // it (or from nowhere) to another control of this window does: a window moves its focus while
+  // its dialog is up, to start the next document.
+  const bool dejadaDesdeFuera = enFoco_ && !Contiene(antes) && (antes == nullptr || antes->window() != window()) &&
+                                ahora != nullptr && ahora->window() == window() && !Contiene(ahora);
+  const bool estaba = Contiene(antes) || dejadaDesdeFuera, esta = Contiene(ahora);
   if (!estaba && esta) {
     if (enFoco_) return;  // the focus came back to the grid
     enFoco_ = true;

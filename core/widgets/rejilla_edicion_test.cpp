@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDialog>
 #include <QHeaderView>
 #include <QImage>
 #include <QPainter>
@@ -311,6 +312,33 @@ TEST(EditGrid, SalirDeLaRejillaRechazadoRetieneElFoco) {
   QApplication::processEvents();
   EXPECT_EQ(h.Foco(), h.otro);
   EXPECT_EQ(salidas, 1);
+}
+
+// A dialog opened from the grid does not make it leave; when the window then puts its focus
+// elsewhere (the next document's first box), the grid has been left, and going back is entering.
+TEST(EditGrid, LaVentanaQueMueveElFocoMientrasSuDialogoEstaAbiertoSaleDeLaRejilla) {
+  Hoja h;
+  int entradas = 0, salidas = 0;
+  h.g->OnEnter = [&](TEditStringGrid *) { ++entradas; };
+  h.g->OnExit = [&](TEditStringGrid *) { ++salidas; };
+  QDialog d(&h.w);
+  auto *caja = new QLineEdit(&d);
+  d.show();
+  QApplication::setActiveWindow(&d);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&d));
+  caja->setFocus();
+  QApplication::processEvents();
+  EXPECT_EQ(salidas, 0);
+  h.otro->setFocus();
+  d.close();
+  QApplication::setActiveWindow(&h.w);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&h.w));
+  QApplication::processEvents();
+  ASSERT_EQ(h.Foco(), h.otro);
+  EXPECT_EQ(salidas, 1);
+  h.g->setFocus();
+  QApplication::processEvents();
+  EXPECT_EQ(entradas, 1);
 }
 
 }  // namespace

@@ -130,9 +130,17 @@ class DataError : public std::runtime_error {
 class Database {
  public:
   static QString FileName();  // "tarsel.db"
+  // The file of a data folder that holds its database ("tarsel.db") or, for an installation on
+  // a database server, names the folder's schema there ("tarsel.srv"). Renaming it moves the
+  // folder's data as a whole, in one step.
+  static QString FolderFileName();
   // Whether the folder has a database: its "tarsel.db", or, for an installation on a database
   // server, the file that names the folder's schema there ("tarsel.srv").
   static bool Exists(const QString &folder);
+  // Drops the folder's database (its files; on a server its schema and the file naming it),
+  // once nothing of this process uses it. False while a table or transaction still does.
+  static bool Remove(const QString &folder);
+
 
   // Creates the table, replacing one of the same name (its data are lost). Fails with
   // err::TableInUse while any table object of any process has it open.

@@ -846,10 +846,28 @@ using namespace data;
 
 QString Database::FileName() { return QStringLiteral("tarsel.db"); }
 
+QString Database::FolderFileName() { return InstalledServer().valid() ? ServerSchemaFile() : FileName(); }
+
 bool Database::Exists(const QString &folder) {
-  const QString name = InstalledServer().valid() ? ServerSchemaFile() : FileName();
-  return QFileInfo::exists(QDir(folder).filePath(name));
+  if (InstalledServer().valid()) {
+    if (Folders().contains(FolderKey(folder))) return true;
+    return ServerFolderExists(FolderKey(folder));
+  }
+  return QFileInfo::exists(QDir(folder).filePath(FileName()));
 }
+
+bool Database::Remove(const QString &folder) {
+  if (!Release(folder)) return false;
+  const QString key = FolderKey(folder);
+  if (InstalledServer().valid()) {
+    DropServerFolder(key);
+    return true;
+  }
+  for (const QString &suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm"), QStringLiteral("-journal")})
+    QFile::remove(QDir(key).filePath(FileName() + suffix));
+  return true;
+}
+
 
 namespace {
 void ExecText(Folder &f, const QString &sql, const QString &table) {

@@ -184,7 +184,7 @@ class ServerStatement : public Statement {
 
  private:
   std::shared_ptr<ServerConnection> conn_;
-  QByteArray name_;
+  QByteArray name_, text_;
   int params_ = 0;
   pg_result *res_ = nullptr;
   int row_ = 0;
@@ -278,6 +278,9 @@ void CloseOnServer(Folder &f);
 struct ServerGuard;
 std::shared_ptr<ServerGuard> TakeServerExclusive(const QString &folder);
 TableDef ReadServerDefinition(Folder &f, const QString &table);
+bool ServerFolderExists(const QString &folder);
+void DropServerFolder(const QString &folder);
+
 void CreateServerTable(Folder &f, const QString &table, const TableDef &def);
 void DropServerTable(Folder &f, const QString &table);
 QStringList ServerTableNames(Folder &f);

@@ -73,6 +73,8 @@ pg_conn *Handle(QSqlDatabase db) {
 void PrepareSession(ServerConnection &c, const QString &schema) {
   ServerExec(c, QStringLiteral("SET search_path TO ") + QuoteIdent(schema));
   ServerExec(c, QStringLiteral("SET lock_timeout = 15000"));
+  // What the server says in passing (a table dropped that was not there) is nobody's business.
+  ServerExec(c, QStringLiteral("SET client_min_messages = warning"));
 }
 
 QJsonObject ToJson(const TableDef &def) {
@@ -205,6 +207,10 @@ void CloseOnServer(Folder &f) {
   Disconnect(f.db, f.connection, f.server.get());
 }
 
+namespace {
+QString NamedSchema(const QString &folder);
+}  // namespace
+
 struct ServerGuard {
   QSqlDatabase db;
   QString name;
@@ -221,9 +227,11 @@ std::shared_ptr<ServerGuard> TakeServerExclusive(const QString &folder) {
   static std::atomic<int> serial{0};
   auto g = std::make_shared<ServerGuard>();
   g->name = QStringLiteral("tarsel-exclusive-%1-%2").arg(reinterpret_cast<quintptr>(&serial), 0, 16).arg(++serial);
+  // A folder whose file names no schema is still taken (whatever it names): what is wrong with
+  // its data is told when they are read.
   Folder probe;
   probe.path = folder;
-  probe.schema = FolderSchema(folder, false);
+  probe.schema = NamedSchema(folder);
   g->db = ConnectServer(InstalledServer(), g->name);
   g->conn = std::make_shared<ServerConnection>();
   g->conn->conn = Handle(g->db);
@@ -232,6 +240,58 @@ std::shared_ptr<ServerGuard> TakeServerExclusive(const QString &folder) {
   g->lock = g->locks->tryLock(PresenceLockOffset(), true);
   if (!g->lock) return nullptr;
   return g;
+}
+
+namespace {
+// A session of its own for work on folders nobody has open.
+struct Session {
+  QString name;
+  QSqlDatabase db;
+  ServerConnection conn;
+  Session() {
+    static std::atomic<int> serial{0};
+    name = QStringLiteral("tarsel-session-%1-%2").arg(reinterpret_cast<quintptr>(&serial), 0, 16).arg(++serial);
+    db = ConnectServer(InstalledServer(), name);
+    conn.conn = Handle(db);
+    if (!conn.conn) {
+      Disconnect(db, name, nullptr);
+      throw DataError(err::Other, QStringLiteral("QPSQL sin manejador"));
+    }
+    ServerExec(conn, QStringLiteral("SET client_min_messages = warning"));
+  }
+  ~Session() { Disconnect(db, name, &conn); }
+  bool schemaExists(const QString &schema) {
+    ServerStatement st(std::shared_ptr<ServerConnection>(&conn, [](ServerConnection *) {}),
+                       QStringLiteral("SELECT count(*) FROM pg_namespace WHERE nspname = ?"));
+    const bool found = st.start({schema}, QString()) && st.integer(0) > 0;
+    st.done();
+    return found;
+  }
+};
+
+// The schema a folder's file names, or an empty text when it names none.
+QString NamedSchema(const QString &folder) {
+  QFile file(SchemaPath(folder));
+  if (!file.open(QIODevice::ReadOnly)) return QString();
+  const QString name = QString::fromUtf8(file.readAll()).trimmed();
+  return ValidSchema(name) ? name : QString();
+}
+}  // namespace
+
+bool ServerFolderExists(const QString &folder) {
+  const QString schema = NamedSchema(folder);
+  if (schema.isEmpty()) return QFileInfo::exists(SchemaPath(folder));  // a damaged file is still somebody's data
+  Session s;
+  return s.schemaExists(schema);
+}
+
+void DropServerFolder(const QString &folder) {
+  const QString schema = NamedSchema(folder);
+  if (!schema.isEmpty()) {
+    Session s;
+    ServerExec(s.conn, QStringLiteral("DROP SCHEMA IF EXISTS %1 CASCADE").arg(QuoteIdent(schema)));
+  }
+  QFile::remove(SchemaPath(folder));
 }
 
 TableDef ReadServerDefinition(Folder &f, const QString &table) {
@@ -284,6 +344,8 @@ void CreateServerTable(Folder &f, const QString &table, const TableDef &given) {
   std::stable_sort(def.indexes.begin(), def.indexes.end(), [](const IndexDef &a, const IndexDef &b) {
     return (a.options & ixPrimary) > (b.options & ixPrimary);
   });
+  // Statements prepared on the old table would read columns it no longer has.
+  f.statements.clear();
   for (const QString &s : statements) ServerExec(*f.server, s, table);
   f.exec(QStringLiteral("INSERT INTO ") + QuoteIdent(QLatin1String(kCatalogue)) +
              QStringLiteral(" (tabla, definicion) VALUES (?, ?) ON CONFLICT (tabla) DO UPDATE SET definicion = "

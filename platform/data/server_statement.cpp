@@ -87,9 +87,9 @@ QString ServerPlaceholders(const QString &sql, int *count) {
 ServerStatement::ServerStatement(std::shared_ptr<ServerConnection> conn, const QString &sql)
     : conn_(std::move(conn)) {
   PGconn *c = Live(*conn_, QString());
-  const QString text = ServerPlaceholders(sql, &params_);
+  text_ = ServerPlaceholders(sql, &params_).toUtf8();
   name_ = "tarsel_" + QByteArray::number(++conn_->statements);
-  Result res{PQprepare(c, name_.constData(), text.toUtf8().constData(), 0, nullptr)};
+  Result res{PQprepare(c, name_.constData(), text_.constData(), 0, nullptr)};
   if (PQresultStatus(res.r) != PGRES_COMMAND_OK) ThrowServer(res.r, c, QString());
 }
 
@@ -135,7 +135,21 @@ bool ServerStatement::start(const QVariantList &binds, const QString &table) {
     lengths[size_t(i)] = int(t.size());
   }
   res_ = PQexecPrepared(c, name_.constData(), int(binds.size()), values.data(), lengths.data(), formats.data(), 0);
-  const ExecStatusType st = PQresultStatus(res_);
+  ExecStatusType st = PQresultStatus(res_);
+  // A table made anew (by this station or another) with other columns leaves the plan kept for
+  // its statement unusable: outside a transaction it is prepared again and run once more.
+  if (st == PGRES_FATAL_ERROR && PQtransactionStatus(c) == PQTRANS_IDLE) {
+    const char *state = PQresultErrorField(res_, PG_DIAG_SQLSTATE);
+    if (state && qstrcmp(state, "0A000") == 0) {
+      PQclear(res_);
+      res_ = nullptr;
+      PQclear(PQexec(c, ("DEALLOCATE " + name_).constData()));
+      Result again{PQprepare(c, name_.constData(), text_.constData(), 0, nullptr)};
+      if (PQresultStatus(again.r) != PGRES_COMMAND_OK) ThrowServer(again.r, c, table);
+      res_ = PQexecPrepared(c, name_.constData(), int(binds.size()), values.data(), lengths.data(), formats.data(), 0);
+      st = PQresultStatus(res_);
+    }
+  }
   if (st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK) {
     PGresult *failed = res_;
     res_ = nullptr;

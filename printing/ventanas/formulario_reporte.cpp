@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
@@ -35,6 +36,7 @@
 #include "core/base/textos.h"
 #include "core/widgets/ayuda.h"
 #include "core/widgets/busqueda.h"
+#include "core/widgets/progreso.h"
 #include "platform/clock.h"
 #include "platform/report/layoutfile.h"
 #include "platform/report/vista/preview.h"
@@ -49,6 +51,33 @@ std::map<int, TPrepararBusqueda> &Busquedas() {
   static std::map<int, TPrepararBusqueda> b;
   return b;
 }
+
+// A grouping button: pressed, or reached by the letter its caption marks, it drops down the
+// window's grouping menu. Disabled, it hears neither.
+class TBotonGrupo : public QPushButton {
+ public:
+  TBotonGrupo(const QString &texto, QWidget *padre, std::function<void()> desplegar)
+      : QPushButton(texto, padre), desplegar_(std::move(desplegar)) {
+    setFlat(true);
+    setAutoDefault(false);
+    // Its caption changes with the item chosen: kept to the left, it does not wander.
+    setStyleSheet(QStringLiteral("text-align: left"));
+    connect(this, &QPushButton::pressed, this, [this] { desplegar_(); });
+  }
+
+ protected:
+  bool event(QEvent *e) override {
+    // Alt and the marked letter drop the menu as the mouse does, rather than clicking.
+    if (e->type() == QEvent::Shortcut) {
+      if (isEnabled()) desplegar_();
+      return true;
+    }
+    return QPushButton::event(e);
+  }
+
+ private:
+  std::function<void()> desplegar_;
+};
 
 }  // namespace
 
@@ -338,6 +367,36 @@ void TFormularioReporte::Construir() {
         connect(cb, &QComboBox::currentIndexChanged, this, [this] { ActualizarHabilitadas(); });
         break;
       }
+      case TTipoCaja::MenuGrupo: {
+        const QString nombre = c.Nombre;
+        auto *b = new TBotonGrupo(c.Titulo + (c.Opciones.isEmpty() ? QString() : c.Opciones.first().Texto), pagina,
+                                  [this, nombre] { DesplegarMenuGrupo(nombre); });
+        b->setObjectName(nombre);
+        b->setProperty("Tag", c.Tag);
+        b->setProperty("Agrupacion", c.Inicial.toInt());
+        auto *fila = new QHBoxLayout;
+        fila->addWidget(b);
+        fila->addStretch();
+        donde->addLayout(fila);
+        if (!menuGrupo_) {
+          // One menu for every grouping button; the Tag it takes on dropping down says whose it is.
+          menuGrupo_ = new QMenu(this);
+          menuGrupo_->setObjectName(QStringLiteral("MenuGrupo"));
+          menuGrupo_->setProperty("Tag", 0);
+          for (const TOpcionCaja &o : c.Opciones) {
+            QAction *a = menuGrupo_->addAction(o.Texto);
+            a->setObjectName(o.Nombre);
+            a->setProperty("Tag", o.Valor);
+            connect(a, &QAction::triggered, this, [this, a] { ElegirGrupo(a); });
+          }
+          // The press that dropped the menu never sees its release.
+          connect(menuGrupo_, &QMenu::aboutToHide, this, [this] {
+            for (QPushButton *p : findChildren<QPushButton *>())
+              if (p->property("Agrupacion").isValid()) p->setDown(false);
+          });
+        }
+        break;
+      }
       case TTipoCaja::Producto: {
         auto *fila = new QHBoxLayout;
         auto *op = new QComboBox(pagina);
@@ -556,6 +615,9 @@ TFiltroReporte TFormularioReporte::Valores(bool resolverRangos) const {
       case TTipoCaja::Agrupar:
         if (auto *cb = Control<QComboBox>(c.Nombre)) f.FijarEleccion(c.Nombre, cb->currentIndex());
         break;
+      case TTipoCaja::MenuGrupo:
+        if (auto *b = Control<QPushButton>(c.Nombre)) f.FijarEleccion(c.Nombre, b->property("Agrupacion").toInt());
+        break;
       case TTipoCaja::Producto: {
         auto *op = Control<QComboBox>(QStringLiteral("cbFiltroProd"));
         auto *codigo = Control<QLineEdit>(QStringLiteral("IDProducto"));
@@ -658,6 +720,47 @@ void TFormularioReporte::SalirProducto(const TCajaFiltro &c) {
     hallado = false;
   }
   nombre->setText(hallado ? t->field(QStringLiteral("Descripción")).asString() : TextoMensaje(1030));
+}
+
+// ---- grouping menu ------------------------------------------------------------------------------
+
+void TFormularioReporte::DesplegarMenuGrupo(const QString &nombre) {
+  auto *b = Control<QPushButton>(nombre);
+  if (!menuGrupo_ || !b || !b->isEnabled()) return;
+  menuGrupo_->setProperty("Tag", b->property("Tag"));
+  menuGrupo_->popup(b->mapToGlobal(QPoint(0, b->height())));
+}
+
+void TFormularioReporte::ElegirGrupo(QAction *item) {
+  const int tag = menuGrupo_->property("Tag").toInt();
+  for (const TCajaFiltro &c : descripcion_.Cajas) {
+    if (c.Tipo != TTipoCaja::MenuGrupo || c.Tag != tag) continue;
+    if (auto *b = Control<QPushButton>(c.Nombre)) {
+      b->setProperty("Agrupacion", item->property("Tag"));
+      b->setText(c.Titulo + item->text());
+    }
+  }
+}
+
+// ---- progress -----------------------------------------------------------------------------------
+
+void TFormularioReporte::MostrarProgreso(const QString &texto, int paso, int pasos) {
+  if (!progreso_) return;
+  if (pasos <= 0) {
+    progreso_->hide();
+    QCoreApplication::processEvents();
+    return;
+  }
+  if (paso == 0) {
+    progreso_->Label1->setText(texto);
+    progreso_->Progreso->setValue(0);
+    progreso_->Progreso->setMaximum(pasos);
+    progreso_->show();
+    QCoreApplication::processEvents();
+    return;
+  }
+  // The bar paints itself when its value moves; the rows are not slowed by the event loop.
+  progreso_->Progreso->setValue(paso);
 }
 
 plat::Table *TFormularioReporte::TablaDe(const TCajaFiltro &c) const {
@@ -802,7 +905,12 @@ bool TFormularioReporte::CargarReporte() {
       r.openDataSets(Contexto().RutaDatos);
       r.vocabulary = VocabularioTarsel();  // the company fields print control.ini's data
       enlazador_ = crearEnlazador_();
-      if (enlazador_) enlazador_->Avisar = [](const ETarsel &aviso) { MostrarExcepcion(aviso); };
+      if (enlazador_) {
+        enlazador_->Avisar = [](const ETarsel &aviso) { MostrarExcepcion(aviso); };
+        progreso_ = new TStatusForm(this);
+        progreso_->setObjectName(QStringLiteral("StatusForm"));
+        enlazador_->Progreso = [this](const QString &texto, int paso, int pasos) { MostrarProgreso(texto, paso, pasos); };
+      }
       if (enlazador_ && enlazador_->Enlazar(r)) {
         cargado_ = true;
       } else {
@@ -913,8 +1021,17 @@ void TFormularioReporte::keyPressEvent(QKeyEvent *e) {
     case Qt::Key_Escape: CerrarConMarco(this); return;
     case Qt::Key_Return:
     case Qt::Key_Enter: focusNextChild(); return;
-    default: QWidget::keyPressEvent(e);
+    default: break;
   }
+  // A grouping button out of sight (on another page) still answers its letter while usable; in
+  // sight, the button itself takes it.
+  const QKeySequence tecla(QKeyCombination(e->modifiers() & ~Qt::KeypadModifier, Qt::Key(e->key())));
+  for (const TCajaFiltro &c : descripcion_.Cajas)
+    if (c.Tipo == TTipoCaja::MenuGrupo && tecla == QKeySequence::mnemonic(c.Titulo)) {
+      DesplegarMenuGrupo(c.Nombre);
+      return;
+    }
+  QWidget::keyPressEvent(e);
 }
 
 bool TFormularioReporte::eventFilter(QObject *o, QEvent *e) {

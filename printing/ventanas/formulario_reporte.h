@@ -21,10 +21,13 @@
 class QGroupBox;
 class QLabel;
 class QLineEdit;
+class QMenu;
+class QAction;
 class QPushButton;
 class QTabWidget;
 class QVBoxLayout;
 class TInformacionForm;
+class TStatusForm;
 
 // Dresses the lookup window of a code range beyond the usual (a detail pane beside the grid).
 using TPrepararBusqueda = std::function<void(const TCajaFiltro &, TInformacionForm &)>;
@@ -124,6 +127,12 @@ class TFormularioReporte : public QWidget {
   // The caption: the report's title, and the days and hours asked for when it has them.
   void MostrarTitulo();
   void SalirProducto(const TCajaFiltro &c);
+  // The grouping menu dropped down below a grouping button (while it can be used), and an item
+  // chosen from it given to the button of the menu's Tag.
+  void DesplegarMenuGrupo(const QString &nombre);
+  void ElegirGrupo(QAction *item);
+  // The binder's long steps, on the progress window.
+  void MostrarProgreso(const QString &texto, int paso, int pasos);
   void Ejecutar(bool preliminar);
 
   int id_;
@@ -136,6 +145,8 @@ class TFormularioReporte : public QWidget {
   QGroupBox *orden_ = nullptr;
   QTabWidget *carpeta_ = nullptr;
   QWidget *opciones_ = nullptr;
+  QMenu *menuGrupo_ = nullptr;
+  TStatusForm *progreso_ = nullptr;  // made when the layout is bound: the binder's long steps
   std::unique_ptr<rpt::Report> reporte_;
   std::unique_ptr<TEnlazadorReporte> enlazador_;
   ConfiguracionImpresion configuracion_;

@@ -7,6 +7,10 @@
 #include <QDir>
 #include <QApplication>
 #include <QLineEdit>
+#include <QMenu>
+#include <QProgressBar>
+#include <QSignalSpy>
+#include <QTabWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
@@ -18,6 +22,8 @@
 #include "core/base/contexto.h"
 #include "platform/report/layoutfile.h"
 #include "platform/report/report.h"
+#include "core/widgets/progreso.h"
+#include "platform/report/render.h"
 #include "printing/ventanas/formulario_reporte.h"
 #include "support/fixtures.h"
 
@@ -161,6 +167,160 @@ TEST_F(FormularioReporte, SalirNoDejaUnMarcoVacio) {
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(area->subWindowList().isEmpty());
   }
+}
+
+// A report whose two grouping buttons share one menu, and whose binder reads rows behind the
+// progress window while the pages are made.
+constexpr int kInformeDiario = 4600;  // "INFVTA"
+
+class EnlazadorConFilas : public TEnlazadorReporte {
+ public:
+  EnlazadorConFilas(TFiltroReporte *destino, int filas, bool *visible) : destino_(destino), filas_(filas), visible_(visible) {}
+  bool Enlazar(rpt::Report &r) override {
+    r.beforePrint = [this](rpt::Report &, bool &) {
+      if (!Progreso) return;
+      Progreso(QStringLiteral("Leyendo..."), 0, filas_);
+      for (int i = 1; i <= filas_; ++i) Progreso(QStringLiteral("Leyendo..."), i, filas_);
+      *visible_ = VentanaVisible();
+      Progreso(QStringLiteral("Leyendo..."), 0, 0);
+    };
+    return true;
+  }
+  void AplicarFiltro(const TFiltroReporte &f) override { *destino_ = f; }
+
+ private:
+  static bool VentanaVisible() {
+    for (QWidget *w : QApplication::topLevelWidgets())
+      if (qobject_cast<TStatusForm *>(w) && w->isVisible()) return true;
+    return false;
+  }
+  TFiltroReporte *destino_;
+  int filas_;
+  bool *visible_;
+};
+
+class MenuGrupoReporte : public FormularioReporte {
+ protected:
+  void SetUp() override {
+    FormularioReporte::SetUp();
+    rpt::Report r;
+    r.addBand(rpt::BandType::Detail, "Detalle", 20);
+    ASSERT_TRUE(rpt::LayoutFile::save(QDir(dir.path()).filePath("INFVTA.QR2"), r));
+    RegistrarReporteMenu({kInformeDiario, QString(),
+                          [] {
+                            const QList<TOpcionCaja> items = {{"<NINGUNO>", 1, "NINGUNO1"}, {"Vendedor", 2, "Vendedor1"},
+                                                              {"Usuario", 3, "Usuario1"}};
+                            TDescripcionFiltro d;
+                            d.Dia("Fechas");
+                            d.Marca("chVentas", "Incluir relación de Ventas", true);
+                            d.MenuGrupo("rxAgruparVentas", "A&grupar Ventas por ", 1, items).Requiere = {"chVentas"};
+                            d.Marca("chCobranza", "Incluir relación de Cobranza", true).Avanzada = true;
+                            TCajaFiltro &cobranza = d.MenuGrupo("rxAgruparCobranza", "Agr&upar Cobranza por ", 3, items);
+                            cobranza.Requiere = {"chCobranza"};
+                            cobranza.Avanzada = true;
+                            return d;
+                          },
+                          [this] { return std::make_unique<EnlazadorConFilas>(&recibido, 7, &visibleAlLeer); }});
+    f.reset(CrearFormularioReporte(kInformeDiario));
+    ASSERT_TRUE(f);
+    f->show();
+    QApplication::setActiveWindow(f.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(f.get()));
+    menu = f->findChild<QMenu *>("MenuGrupo");
+    ASSERT_TRUE(menu);
+  }
+  void TearDown() override {
+    if (menu) menu->hide();
+    f.reset();
+  }
+  // Alt and a letter as the user types them, wherever the focus is.
+  void Alt(Qt::Key letra) {
+    QWidget *foco = QApplication::focusWidget() ? QApplication::focusWidget() : f.get();
+    QTest::keyClick(foco, letra, Qt::AltModifier);
+    QApplication::processEvents();
+  }
+  QPushButton *Boton(const char *nombre) const { return f->Control<QPushButton>(nombre); }
+
+  std::unique_ptr<TFormularioReporte> f;
+  QMenu *menu = nullptr;
+  bool visibleAlLeer = false;
+};
+
+TEST_F(MenuGrupoReporte, AltYSuLetraDespleganElMenuBajoElBotonMientrasSePuedaUsar) {
+  EXPECT_EQ(Boton("rxAgruparVentas")->text(), "A&grupar Ventas por <NINGUNO>");
+  EXPECT_EQ(Boton("rxAgruparCobranza")->text(), "Agr&upar Cobranza por <NINGUNO>");
+  struct Caso {
+    const char *que;
+    Qt::Key letra;
+    const char *boton;
+    int tag;
+  };
+  // The sales button is on the page in sight, the collections one on the page behind it.
+  for (const Caso &c : {Caso{"Alt+G", Qt::Key_G, "rxAgruparVentas", 1}, Caso{"Alt+U", Qt::Key_U, "rxAgruparCobranza", 3}}) {
+    SCOPED_TRACE(c.que);
+    menu->setProperty("Tag", 0);
+    Alt(c.letra);
+    ASSERT_TRUE(menu->isVisible());
+    EXPECT_EQ(menu->property("Tag").toInt(), c.tag);
+    QPushButton *b = Boton(c.boton);
+    EXPECT_EQ(menu->pos(), b->mapToGlobal(QPoint(0, b->height())));
+    menu->hide();
+  }
+  // Without its section the button is disabled: neither its letter nor the mouse drop the menu.
+  f->Control<QCheckBox>("chVentas")->setChecked(false);
+  ASSERT_FALSE(Boton("rxAgruparVentas")->isEnabled());
+  Alt(Qt::Key_G);
+  EXPECT_FALSE(menu->isVisible());
+  QTest::mousePress(Boton("rxAgruparVentas"), Qt::LeftButton);
+  EXPECT_FALSE(menu->isVisible());
+  // The mouse on the enabled one drops it with that button's Tag.
+  f->Control<QCheckBox>("chVentas")->setChecked(true);
+  QTest::mousePress(Boton("rxAgruparVentas"), Qt::LeftButton);
+  ASSERT_TRUE(menu->isVisible());
+  EXPECT_EQ(menu->property("Tag").toInt(), 1);
+}
+
+TEST_F(MenuGrupoReporte, ElItemElegidoVaAlBotonDelMenuConSuTituloYAlEnlazador) {
+  f->MostrarPreliminar = [](rpt::Report &, const std::function<void()> &) {};
+  // Nothing chosen yet: 0, which the reports take as no grouping.
+  f->PreviewClick();
+  EXPECT_EQ(recibido.Eleccion("rxAgruparVentas"), 0);
+  Alt(Qt::Key_U);
+  ASSERT_TRUE(menu->isVisible());
+  // Down to "Usuario" and Enter, as on the keyboard.
+  for (int i = 0; i < 3; ++i) QTest::keyClick(menu, Qt::Key_Down);
+  QTest::keyClick(menu, Qt::Key_Return);
+  EXPECT_FALSE(menu->isVisible());
+  EXPECT_EQ(Boton("rxAgruparCobranza")->text(), "Agr&upar Cobranza por Usuario");
+  EXPECT_EQ(Boton("rxAgruparVentas")->text(), "A&grupar Ventas por <NINGUNO>");
+  Alt(Qt::Key_G);
+  menu->findChild<QAction *>("Vendedor1")->trigger();
+  EXPECT_EQ(Boton("rxAgruparVentas")->text(), "A&grupar Ventas por Vendedor");
+  f->PreviewClick();
+  EXPECT_EQ(recibido.Eleccion("rxAgruparVentas"), 2);
+  EXPECT_EQ(recibido.Eleccion("rxAgruparCobranza"), 3);
+  // F6 keeps the groupings, and so does the next run.
+  f->QuitarFiltrosClick();
+  f->PreviewClick();
+  EXPECT_EQ(recibido.Eleccion("rxAgruparVentas"), 2);
+  EXPECT_EQ(Boton("rxAgruparCobranza")->text(), "Agr&upar Cobranza por Usuario");
+}
+
+TEST_F(MenuGrupoReporte, LaBarraDeProgresoAvanzaFilaPorFilaMientrasSeHaceElReporte) {
+  ASSERT_TRUE(f->CargarReporte());
+  auto *ventana = f->findChild<TStatusForm *>("StatusForm");
+  ASSERT_TRUE(ventana);
+  QSignalSpy pasos(ventana->Progreso, &QProgressBar::valueChanged);
+  f->MostrarPreliminar = [](rpt::Report &r, const std::function<void()> &) { rpt::Render(r); };
+  f->PreviewClick();
+  QList<int> valores;
+  for (const QList<QVariant> &p : pasos) valores << p.at(0).toInt();
+  EXPECT_EQ(valores, QList<int>({1, 2, 3, 4, 5, 6, 7}));
+  EXPECT_EQ(ventana->Progreso->maximum(), 7);
+  EXPECT_EQ(ventana->Label1->text(), "Leyendo...");
+  // In sight while the rows are read, gone when the pages are done.
+  EXPECT_TRUE(visibleAlLeer);
+  EXPECT_FALSE(ventana->isVisible());
 }
 
 }  // namespace

@@ -1,7 +1,10 @@
 // The purchase documents as the Compras menu runs them, driven with the keyboard only: the real
 // invoice typed, paid partly on credit in its payment dialog, saved with its stock, costs, book
-// row and payable and printed to a PDF printer.
+// row and payable and printed to a PDF printer; the delivery note registered through its own
+// registration dialog.
 #include <QApplication>
+#include <QCheckBox>
+#include <QDateEdit>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
@@ -9,6 +12,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QSqlError>
+#include <QSpinBox>
 #include <QSqlQuery>
 #include <QTest>
 #include <QTimer>
@@ -23,6 +27,7 @@
 #include "core/widgets/editores_numericos.h"
 #include "core/widgets/rejilla_edicion.h"
 #include "documents/ventanas/cargar_documento.h"
+#include "documents/ventanas/registro_nota_entrega_form.h"
 #include "platform/clock.h"
 #include "platform/inifile.h"
 #include "printing/layouts_predeterminados.h"
@@ -372,6 +377,128 @@ TEST_F(ComprasMenu, AReturnStartsByChoosingItsSourceAndEndsWhenNoneIsChosen) {
   EXPECT_EQ(Num("SELECT Cantidad FROM TBINVENT WHERE Id = 'P1'"), 4);
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_TRUE(sigue.isNull() || !sigue->isVisible());
+}
+
+// A delivery note is not paid: F9 opens "Registro de Nota de Entrega" with the note's totals, its
+// date, a note and the copies; Esc there registers nothing, F9 there brings the goods in and
+// prints the note. The next note, kept pending in the same window, asks nothing.
+TEST_F(ComprasMenu, ADeliveryNoteIsRegisteredThroughTheDeliveryNoteRegistrationDialog) {
+  plat::IniFile::Write(datos.Control(), QString::fromUtf8("Configuración"), "Copias_NotentC", "2");
+  TCompraForm *v = Abrir("mnNotaEntregaCompra");
+  ASSERT_NE(v, nullptr);
+  Escribir("PR1");
+  Tecla(Qt::Key_Tab);
+  ASSERT_EQ(Foco(), v->EDocumento);
+  Escribir("NE-301");
+  ASSERT_TRUE(TabHasta([v] { return v->Rejilla->isAncestorOf(Foco()) || Foco() == v->Rejilla; }));
+  Lineas(v, {{"P1", "6"}, {"P2", "4"}});
+  EXPECT_EQ(v->windowTitle(), "Nota de Entrega de Compra #NE-301 - [Distribuidora Andina]");
+  EXPECT_EQ(v->ETotalItems->text(), "100.00");
+
+  bool cancelado = false;
+  EnDialogo<TRegistroNotaEntregaForm>([&cancelado](TRegistroNotaEntregaForm *) {
+    cancelado = true;
+    Tecla(Qt::Key_Escape);
+  });
+  Tecla(Qt::Key_F9);
+  ASSERT_TRUE(cancelado);
+  EXPECT_TRUE(Mensajes().isEmpty()) << Mensajes().join("\n").toStdString();
+  EXPECT_EQ(Col("SELECT COUNT(*) FROM TRTCMPS"), QStringList{"0"});
+  EXPECT_EQ(Num("SELECT Cantidad FROM TBINVENT WHERE Id = 'P1'"), 4);
+  EXPECT_EQ(v->Rejilla->Cells(1, 2), "P2");  // the note stays as typed
+  EXPECT_TRUE(Pdfs().isEmpty());
+
+  struct {
+    QString titulo;
+    double bruto = 0, base = 0, impuesto = 0, porcentaje = 0, total = 0;
+    bool descuentoVisible = true, emisionActiva = false, emisionConFoco = false;
+    QDate emision;
+    int copias = 0;
+  } visto;
+  const QString capturas = qEnvironmentVariable("TARSEL_CAPTURAS");
+  EnDialogo<TRegistroNotaEntregaForm>([&visto, capturas](TRegistroNotaEntregaForm *d) {
+    visto.titulo = d->windowTitle();
+    visto.bruto = d->ETotalItems->isVisible() ? d->ETotalItems->ValorAlmacenado() : -1;
+    visto.base = d->ETotalNeto->isVisible() ? d->ETotalNeto->ValorAlmacenado() : -1;
+    visto.impuesto = d->EImpuesto->isVisible() ? d->EImpuesto->ValorAlmacenado() : -1;
+    visto.porcentaje = d->EPorcImpuesto->ValorAlmacenado();
+    visto.total = d->ETotalOperacion->isVisible() ? d->ETotalOperacion->ValorAlmacenado() : -1;
+    visto.descuentoVisible = d->EPrimerDescuento->isVisible();
+    visto.emisionActiva = d->EEmision->isEnabled();
+    visto.emisionConFoco = Foco() == d->EEmision;
+    visto.emision = d->EEmision->date();
+    visto.copias = d->SECopias->value();
+    ASSERT_TRUE(TabHasta([d] { return Foco() == d->ENota; }));
+    Escribir("Caja 3 abierta");
+    ASSERT_TRUE(TabHasta([d] { return Foco() == d->SECopias; }));
+    Reescribir("1");
+    if (!capturas.isEmpty()) d->grab().save(QDir(capturas).filePath("nota_entrega_compra_registro.png"));
+    Tecla(Qt::Key_F9);
+  });
+  Activar(v);
+  v->Rejilla->setFocus();
+  Tecla(Qt::Key_F9);
+  EXPECT_TRUE(Mensajes().isEmpty()) << Mensajes().join("\n").toStdString();
+  EXPECT_EQ(visto.titulo, "Registro de Nota de Entrega");
+  EXPECT_DOUBLE_EQ(visto.bruto, 100);
+  EXPECT_DOUBLE_EQ(visto.base, 100);
+  EXPECT_DOUBLE_EQ(visto.impuesto, 25);
+  EXPECT_DOUBLE_EQ(visto.porcentaje, 25);
+  EXPECT_DOUBLE_EQ(visto.total, 125);
+  EXPECT_FALSE(visto.descuentoVisible);
+  EXPECT_TRUE(visto.emisionActiva);
+  EXPECT_TRUE(visto.emisionConFoco);
+  EXPECT_EQ(visto.emision, plat::Today());
+  EXPECT_EQ(visto.copias, 2);
+
+  EXPECT_EQ(Col("SELECT Documento || ',' || \"Tipo documento\" || ',' || Proveedor || ',' || Status || ',' || Nota "
+                "FROM TRTCMPS"),
+            QStringList{"NE-301,NEC,PR1,P,Caja 3 abierta"});
+  EXPECT_EQ(Num("SELECT \"Total Operación\" FROM TRTCMPS"), 125);
+  EXPECT_EQ(Col("SELECT \"Id Producto\" || ':' || Cantidad || ':' || Status FROM TRTICMPS ORDER BY Orden"),
+            (QStringList{"P1:6.0:P", "P2:4.0:P"}));
+  // The goods are in, at the average cost: P1 4 at 7.00 + 6 at 10.00, P2 6 at 5.00 + 4 at 10.00.
+  EXPECT_EQ(Col("SELECT Id || ':' || Cantidad || ':' || \"Existencia Deposito 1\" || ':' || \"Costo promedio\" "
+                "FROM TBINVENT ORDER BY Id"),
+            (QStringList{"P1:10.0:10.0:8.8", "P2:10.0:10.0:7.0"}));
+  EXPECT_EQ(Num("SELECT COUNT(*) FROM TRLIBROS"), 0);
+  const QStringList pdfs = Pdfs();
+  ASSERT_EQ(pdfs.size(), 1);  // the one copy asked for in the dialog
+  const QString impresa = TextoPdf(pdfs[0]);
+  for (const char *visible : {"NE-301", "Distribuidora Andina", "TORNILLO 3/8", "ARANDELA 1/2", "125.00"})
+    EXPECT_TRUE(impresa.contains(QString::fromUtf8(visible))) << visible << "\n" << impresa.toStdString();
+  if (!capturas.isEmpty()) QFile::copy(pdfs[0], QDir(capturas).filePath("nota_entrega_compra.pdf"));
+  EXPECT_TRUE(v->EIDProveedor->text().isEmpty());
+
+  // Kept pending, the note is saved as it is, without its registration dialog.
+  bool pregunto = false;
+  QTimer guardia;
+  QObject::connect(&guardia, &QTimer::timeout, [&pregunto] {
+    if (auto *d = qobject_cast<TRegistroNotaEntregaForm *>(QApplication::activeModalWidget())) {
+      pregunto = true;
+      d->reject();
+    }
+  });
+  guardia.start(20);
+  // The next note in the same window: the cursor waits in the provider's box.
+  Activar(v);
+  ASSERT_EQ(Foco(), v->EIDProveedor);
+  Escribir("PR1");
+  Tecla(Qt::Key_Tab);
+  ASSERT_EQ(Foco(), v->EDocumento);
+  Escribir("NE-302");
+  ASSERT_TRUE(TabHasta([v] { return v->Rejilla->isAncestorOf(Foco()) || Foco() == v->Rejilla; }));
+  Lineas(v, {{"P1", "3"}});
+  EXPECT_EQ(v->Rejilla->Cells(1, 1), "P1");
+  v->PendienteBtn->setFocus();
+  Tecla(Qt::Key_Return);
+  guardia.stop();
+  EXPECT_FALSE(pregunto);
+  EXPECT_TRUE(Mensajes().isEmpty()) << Mensajes().join("\n").toStdString();
+  EXPECT_EQ(Col("SELECT Documento || ',' || Status FROM TRTCMPS ORDER BY Documento"),
+            (QStringList{"NE-301,P", "NE-302,T"}));
+  EXPECT_EQ(Num("SELECT Cantidad FROM TBINVENT WHERE Id = 'P1'"), 10);
+  EXPECT_EQ(Pdfs().size(), 1);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <QWidget>
 
 #include "core/base/menu_comandos.h"
+#include "documents/ventanas/registro_nota_entrega_form.h"
 #include "purchases/compras.h"
 #include "purchases/devolucion_compra.h"
 #include "purchases/factura_compra.h"
@@ -16,8 +17,9 @@
 
 namespace {
 
-// What the window asks of each purchase document: the document's own payment dialog (shown by
-// its Registrar, so the window asks none of its own), number, caption, loading and printing.
+// What the window asks of each purchase document: the document's own payment dialog, or the
+// delivery note's registration dialog (shown by its Registrar, so the window asks none of its
+// own), number, caption, loading and printing.
 void PrepararDocumentoCompra(TCompraForm &v) {
   TCompras *doc = v.Compras;
   TCompraForm *ventana = &v;
@@ -35,6 +37,8 @@ void PrepararDocumentoCompra(TCompraForm &v) {
     c.VisualizarImpresion = preliminar;
     return true;
   };
+  if (auto *nota = qobject_cast<TNotaEntregaCompra *>(doc))
+    nota->DialogoRegistro = [ventana](TRegistroNotaEntrega &r) { return MostrarRegistroNotaEntrega(r, ventana); };
   if (v.NumeroVisible)
     v.NumeroEntrada = [](TCompras &c, const QString &texto) { c.AsignarNumeroProveedor(texto); };
   v.Titulo = [doc](const TCompras &) { return doc->Caption(); };

@@ -1,10 +1,7 @@
 #include "reports/ventanas/modulo_reportes.h"
 
-#include <QCoreApplication>
-
 #include "core/base/menu_comandos.h"
 #include "core/widgets/busqueda.h"
-#include "core/widgets/progreso.h"
 #include "masters/ventanas/detbrowse_cuentas.h"
 #include "masters/ventanas/detbrowse_invent.h"
 #include "printing/ventanas/formulario_reporte.h"
@@ -90,23 +87,9 @@ void RegistrarReportes() {
   Ventas(2, "mnRepRelacionVentas");
   Ventas(3, "mnRelacionVentasPorCatPro");
   Ventas(5, "mnRepTransacPendVentas");
+  // The month's figures are read behind the report window's progress window.
   RegistrarReporteMenu({TRepVentas::IdCatalogo(1), QStringLiteral("mnRepInformeVentasDiarios"), [] { return TRepVentas::Descripcion(1); },
-                        [] {
-                          // The month's figures are read behind the progress window.
-                          auto b = std::make_unique<TRepInformeVenta>();
-                          auto ventana = std::make_shared<std::unique_ptr<TStatusForm>>();
-                          b->AvisarProgreso = [ventana](const QString &texto, int maximo) {
-                            ventana->reset();
-                            if (!texto.isEmpty()) {
-                              *ventana = std::make_unique<TStatusForm>();
-                              (*ventana)->Label1->setText(texto);
-                              (*ventana)->Progreso->setMaximum(maximo);
-                              (*ventana)->show();
-                            }
-                            QCoreApplication::processEvents();
-                          };
-                          return b;
-                        }},
+                        [] { return std::make_unique<TRepInformeVenta>(); }},
                        PanelMaestro);
   RegistrarReporteMenu({TRepVentas::IdCatalogo(6), QStringLiteral("mnRepComisionesVendedores"), [] { return TRepVentas::Descripcion(6); },
                         [] { return std::make_unique<TRepComisionVendedor>(); }},

@@ -1,10 +1,17 @@
 // The sales reports over invoices saved by the invoice object (a return row beside them): what
 // each report adds, keeps out and says of its conditions, checked against sums read with SQL,
 // and printed to PDF through the report window.
+#include <QApplication>
+#include <QCheckBox>
 #include <QDateEdit>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMenu>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
 #include <QProcess>
 #include <QRadioButton>
 #include <QRegularExpression>
@@ -15,6 +22,7 @@
 #include "core/base/esquema.h"
 #include "core/base/tablas.h"
 #include "core/base/textos.h"
+#include "core/widgets/progreso.h"
 #include "platform/report/layoutfile.h"
 #include "platform/report/render.h"
 #include "printing/campo_sistema.h"
@@ -462,7 +470,7 @@ TEST_F(CierreCaja, CadaDiaCierraConSuResumenQueSumaSusFilas) {
 TEST_F(CierreCaja, LasVentasAgrupadasPorVendedorYUnaLineaPorDia) {
   const rpt::RenderedReport out = Ejecutar(4, [](TFiltroReporte &f) {
     f.FijarFechas("Fechas", true, QDate(2026, 3, 11), QDate(2026, 3, 11));
-    f.FijarEleccion("rxAgruparVentas", 1);
+    f.FijarEleccion("rxAgruparVentas", TRepVentas::kGrupoVendedor);
     f.FijarMarca("chDetalleCobranza", false);
   });
   EXPECT_EQ(De(out, "TituloGrupoDetalleVentas"), QStringList({"Vendedor Vendedora Dos"}));
@@ -507,7 +515,7 @@ TEST_F(CierreCaja, ElInformeDiarioDaUnaSeccionPorDiaConDatos) {
   EXPECT_EQ(De(resumen, "PD_MontoSinImpuesto"), QStringList({"70.00", "100.00", "100.00"}));
   const rpt::RenderedReport porVendedor = Ejecutar(1, [&](TFiltroReporte &f) {
     rango(f);
-    f.FijarEleccion("rxAgruparVentas", 1);
+    f.FijarEleccion("rxAgruparVentas", TRepVentas::kGrupoVendedor);
   });
   EXPECT_EQ(De(porVendedor, "TituloGrupoDetalleVentas"), QStringList({"Vendedor Vendedor Uno", "Vendedor Vendedora Dos"}));
   EXPECT_EQ(De(porVendedor, "TituloTotalGrupoDetalleVentas"), QStringList({"Total Vendedor", "Total Vendedor"}));
@@ -532,6 +540,128 @@ TEST_F(CierreCaja, SeImprimeEnPdfDesdeSuVentana) {
     EXPECT_TRUE(texto.contains(s)) << s.toStdString() << "\n" << texto.toStdString();
   if (qEnvironmentVariableIsSet("TARSEL_CONSERVAR_PDF"))
     QFile::copy(pdf, QDir(qEnvironmentVariable("TARSEL_CONSERVAR_PDF")).filePath("CAJDIA.pdf"));
+}
+
+// The daily report's and the cash closing's grouping buttons, driven at the keyboard in the real
+// windows: Alt and the button's letter drop the grouping menu while the button is usable, the
+// item chosen is the button's caption, and the printed report comes grouped that way.
+TEST_F(CierreCaja, ElMenuDeAgruparCambiaElTituloDelBotonYLaAgrupacionImpresa) {
+  tarsel_test::ScopedEnv fecha("TARSEL_FECHA", "2026-03-11T18:00:00");
+  struct Caso {
+    int id;
+    Qt::Key letra;
+    const char *boton, *item, *titulo, *seccion;
+    QStringList agrupado;  // printed only once the grouping is chosen
+    QString total;         // the group footer's caption, printed once per group
+    int grupos;
+  };
+  const QList<Caso> casos = {
+      {4600, Qt::Key_G, "rxAgruparVentas", "Vendedor1", "A&grupar Ventas por Vendedor", "chVentas",
+       {"Vendedor Vendedor Uno", "Vendedor Vendedora Dos", "Total Vendedor"}, "Total Vendedor", 2},
+      {4600, Qt::Key_U, "rxAgruparCobranza", "Usuario1", "Agr&upar Cobranza por Usuario", "chCobranza",
+       {"Total Usuario"}, "Total Usuario", 1},
+      {4400, Qt::Key_G, "rxAgruparVentas", "Vendedor1", "A&grupar Ventas por Vendedor", "chVentas",
+       {"Vendedor Vendedor Uno", "Vendedor Vendedora Dos", "Total Vendedor"}, "Total Vendedor", 2},
+      {4400, Qt::Key_U, "rxAgruparCobranza", "Usuario1", "Agr&upar Cobranza por Usuario", "chCobranza",
+       {"Total Usuario"}, "Total Usuario", 1},
+  };
+  int impresos = 0;
+  for (const Caso &c : casos) {
+    SCOPED_TRACE(testing::Message() << c.id << " " << c.boton);
+    std::unique_ptr<TFormularioReporte> f(CrearFormularioReporte(c.id));
+    ASSERT_TRUE(f);
+    f->Control<QRadioButton>("rbEntreLosDias")->setChecked(true);
+    f->Control<QDateEdit>("FechaDesde")->setDate(QDate(2026, 3, 10));
+    f->Control<QDateEdit>("FechaHasta")->setDate(QDate(2026, 3, 11));
+    f->MostrarPreliminar = [](rpt::Report &, const std::function<void()> &imprimir) { imprimir(); };
+    f->show();
+    QApplication::setActiveWindow(f.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(f.get()));
+    auto imprimir = [&] {
+      const QString pdf = QDir(carpeta).filePath(QStringLiteral("../agrupado%1.pdf").arg(++impresos));
+      tarsel_test::ScopedEnv env("TARSEL_IMPRESORAS", "PDF=pdf:" + pdf);
+      f->PreviewClick();
+      EXPECT_TRUE(QFile::exists(pdf));
+      return TextoPdf(pdf);
+    };
+    auto alt = [&] {
+      QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : f.get(), c.letra, Qt::AltModifier);
+      QApplication::processEvents();
+    };
+    auto *menu = f->findChild<QMenu *>("MenuGrupo");
+    auto *boton = f->Control<QPushButton>(c.boton);
+    ASSERT_TRUE(menu && boton);
+    const QString antes = imprimir();
+    for (const QString &t : c.agrupado) EXPECT_FALSE(antes.contains(t)) << t.toStdString();
+
+    // Without its section the button is disabled and its letter does nothing.
+    f->Control<QCheckBox>(c.seccion)->setChecked(false);
+    EXPECT_FALSE(boton->isEnabled());
+    alt();
+    EXPECT_FALSE(menu->isVisible());
+    f->Control<QCheckBox>(c.seccion)->setChecked(true);
+    alt();
+    ASSERT_TRUE(menu->isVisible());
+    EXPECT_EQ(menu->pos(), boton->mapToGlobal(QPoint(0, boton->height())));
+    // The item by the arrows and Enter, as typed.
+    for (int i = 0; i < 4 && (!menu->activeAction() || menu->activeAction()->objectName() != QLatin1String(c.item)); ++i)
+      QTest::keyClick(menu, Qt::Key_Down);
+    ASSERT_TRUE(menu->activeAction());
+    QTest::keyClick(menu, Qt::Key_Return);
+    EXPECT_FALSE(menu->isVisible());
+    EXPECT_EQ(boton->text(), c.titulo);
+
+    const QString despues = imprimir();
+    for (const QString &t : c.agrupado) EXPECT_TRUE(despues.contains(t)) << t.toStdString() << "\n" << despues.toStdString();
+    // One footer per group: a day without the section's rows has none.
+    EXPECT_EQ(despues.count(c.total), c.grupos) << despues.toStdString();
+    if (qEnvironmentVariableIsSet("TARSEL_CONSERVAR_PDF"))
+      QFile::copy(QDir(carpeta).filePath(QStringLiteral("../agrupado%1.pdf").arg(impresos)),
+                  QDir(qEnvironmentVariable("TARSEL_CONSERVAR_PDF")).filePath(QStringLiteral("%1-%2.pdf").arg(c.id).arg(c.boton)));
+  }
+}
+
+// The daily report reads every sales row and then every receivables row for the month's figures;
+// the progress window's bar goes through them one by one.
+TEST_F(CierreCaja, ElInformeDiarioAvanzaLaBarraPorCadaFilaDelMes) {
+  tarsel_test::ScopedEnv fecha("TARSEL_FECHA", "2026-03-11T18:00:00");
+  const int ventas = int(Num("SELECT COUNT(*) FROM TRVTAS")), cobros = int(Num("SELECT COUNT(*) FROM TRCXC"));
+  ASSERT_GE(ventas, 4);
+  ASSERT_GE(cobros, 2);
+  std::unique_ptr<TFormularioReporte> f(CrearFormularioReporte(4600));
+  ASSERT_TRUE(f);
+  ASSERT_TRUE(f->CargarReporte());
+  auto *ventana = f->findChild<TStatusForm *>("StatusForm");
+  ASSERT_TRUE(ventana);
+  QSignalSpy pasos(ventana->Progreso, &QProgressBar::valueChanged);
+  QStringList textos;
+  QObject::connect(ventana->Progreso, &QProgressBar::valueChanged, ventana, [&](int v) {
+    if (v == 1) textos << ventana->Label1->text();
+  });
+  f->MostrarPreliminar = [](rpt::Report &r, const std::function<void()> &) { rpt::Render(r); };
+  f->PreviewClick();
+  // The pages are laid out again once their count is known, and every layout reads the month
+  // again: the same two steps as often as there were layouts.
+  QList<QList<int>> tramos{{}};
+  for (const QList<QVariant> &p : pasos) {
+    const int v = p.at(0).toInt();
+    if (v == 0) tramos.append(QList<int>());
+    else tramos.last() << v;
+  }
+  QList<int> filasVentas, filasCobros;
+  for (int i = 1; i <= ventas; ++i) filasVentas << i;
+  for (int i = 1; i <= cobros; ++i) filasCobros << i;
+  ASSERT_GE(tramos.size(), 2);
+  ASSERT_EQ(tramos.size() % 2, 0);
+  QStringList esperados;
+  for (int i = 0; i < tramos.size(); i += 2) {
+    EXPECT_EQ(tramos[i], filasVentas);
+    EXPECT_EQ(tramos[i + 1], filasCobros);
+    esperados << "Calculado Ventas Acumuladas del Mes... Por favor, Espere"
+              << "Calculado Cobranza Acumuladas del Mes... Por favor, Espere";
+  }
+  EXPECT_EQ(textos, esperados);
+  EXPECT_FALSE(ventana->isVisible());
 }
 
 }  // namespace

@@ -25,7 +25,7 @@
 #include "documents/ventanas/cargar_documento.h"
 #include "sales/ventanas/impresion_ventas.h"
 #include "sales/ventanas/origen_devolucion_form.h"
-#include "sales/ventanas/registro_nota_entrega_form.h"
+#include "sales/ventanas/registro_nota_entrega_venta.h"
 #include "support/pdf_prueba.h"
 #include "support/datos_maestros.h"
 #include "support/fixtures.h"

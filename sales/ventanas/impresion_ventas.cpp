@@ -27,11 +27,17 @@ void ConectarImpresionVentas(TVentas &venta) {
   };
 }
 
-bool ReimprimirFactura(TFacturaVenta &factura, bool preliminar) {
-  if (!factura.PermiteReimprimirDocumento()) return false;
-  const TImpresionVenta d = factura.DatosReimpresion();
+bool ReimprimirVenta(TVentas &venta, const TImpresionVenta &d, bool preliminar) {
+  if (!venta.PermiteReimprimirDocumento()) return false;
+  // A container of its own: the one the saves print through keeps the document's copies and
+  // preview choice, which a reprint must not change.
   TImpresionDocumento imp(d.TipoImpresion);
   imp.Titulo = d.Titulo;
+  imp.Copias = 1;
   imp.Preliminar = preliminar;
   return imp.Imprimir(d.IdFormato, kReimprimirDocumento, {d.Numero, d.Tipo});
+}
+
+bool ReimprimirFactura(TFacturaVenta &factura, bool preliminar) {
+  return ReimprimirVenta(factura, factura.DatosReimpresion(), preliminar);
 }

@@ -27,7 +27,7 @@
 #include "sales/factura_venta.h"
 #include "sales/ventanas/forma_pago_venta_form.h"
 #include "sales/ventanas/modulo_ventas.h"
-#include "sales/ventanas/registro_nota_entrega_form.h"
+#include "sales/ventanas/registro_nota_entrega_venta.h"
 #include "sales/ventanas/venta_form.h"
 #include "support/datos_maestros.h"
 #include "support/fixtures.h"

@@ -20,7 +20,7 @@
 #include "sales/ventanas/impresion_ventas.h"
 #include "sales/ventanas/origen_devolucion_form.h"
 #include "sales/ventanas/plantillas_form.h"
-#include "sales/ventanas/registro_nota_entrega_form.h"
+#include "sales/ventanas/registro_nota_entrega_venta.h"
 #include "sales/ventanas/venta_form.h"
 
 namespace {
@@ -42,11 +42,15 @@ void PrepararFactura(TVentaForm &v) {
 
 // The return: F8 and every new return choose its source. The first choice waits until the window
 // is on screen, so that it opens over the return it fills; from then on each registration ends
-// with a new return that asks for its source again. No templates and no pending saves.
+// with a new return that asks for its source again. No templates and no pending saves;
+// "Re&imprimir" prints the user's last return.
 void PrepararDevolucion(TVentaForm &v) {
   auto &devolucion = static_cast<TDevolucionVenta &>(*v.Documento);
   devolucion.DialogoFormaPago = DialogoFormaPagoVenta(&v);
   ConectarImpresionVentas(devolucion);
+  v.Reimprimir = [](TVentas &d, bool porImpresora) {
+    ReimprimirVenta(d, static_cast<TDevolucionVenta &>(d).DatosReimpresion(), !porImpresora);
+  };
   v.Cargar = [](TVentas &d) {
     static_cast<TDevolucionVenta &>(d).Cargar();
     return true;
@@ -61,12 +65,15 @@ void PrepararDevolucion(TVentaForm &v) {
   });
 }
 
-// The quote and the delivery note: F8 reopens one of their own pending saves; the templates
-// menu as the invoice has it.
+// The quote and the delivery note: F8 reopens one of their own pending saves; the reprint and
+// the templates menu as the invoice has them.
 void PrepararVentaAbierta(TVentaForm &v) {
   auto &documento = static_cast<TVentaAbierta &>(*v.Documento);
   ConectarImpresionVentas(documento);
   ConectarCargaPendientes(documento, &v);
+  v.Reimprimir = [](TVentas &d, bool porImpresora) {
+    ReimprimirVenta(d, static_cast<TVentaAbierta &>(d).DatosReimpresion(), !porImpresora);
+  };
   v.Cargar = [](TVentas &d) {
     static_cast<TVentaAbierta &>(d).Cargar();
     return true;

@@ -1,8 +1,7 @@
 #pragma once
 // A data folder as a new installation has it, made by the program itself (`tarsel CREARDB NR`,
-// once per test program, then copied for each test; made anew for each test when the tests run
-// on a database server), the rows read back with SQL, and a second process that holds a record
-// lock.
+// once per test program, then copied for each test), the rows read back with SQL, and a second
+// process that holds a record lock.
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -16,43 +15,14 @@
 #include <memory>
 
 #include "platform/data/data.h"
+#include "platform/data/server.h"
 #include "platform/inifile.h"
+#include "platform/registry.h"
+#include "support/carpeta_prueba.h"
 
 namespace tarsel_test {
 
 inline QString CarpetaBinarios() { return QDir(qEnvironmentVariable("TARSEL_BIN_DIR", ".")).absolutePath(); }
-
-// The installation's database server, as its file names it; empty for the embedded database.
-inline QString ServidorInstalado() {
-  const QString registro = qEnvironmentVariable("TARSEL_REGISTRO");
-  return registro.isEmpty() ? QString()
-                            : plat::IniFile::Read(registro, QStringLiteral("Tarsel"), QStringLiteral("Servidor"));
-}
-
-// A new installation's data folder made by the program in `raiz`/Datos, on the installation's
-// server when there is one.
-inline void CrearDatosInstalacion(const QString &raiz) {
-  const QDir dir(raiz);
-  const QString registro = dir.filePath(QStringLiteral("Tarsel.ini"));
-  QFile f(registro);
-  if (f.open(QIODevice::WriteOnly)) {
-    f.write(QStringLiteral("[Tarsel]\nDatos=%1\nOriginal=%2\n")
-                .arg(dir.filePath(QStringLiteral("Datos")), dir.filePath(QStringLiteral("Original")))
-                .toUtf8());
-    const QString servidor = ServidorInstalado();
-    if (!servidor.isEmpty()) f.write(QStringLiteral("Servidor=%1\n").arg(servidor).toUtf8());
-  }
-  f.close();
-  QProcess p;
-  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-  env.insert(QStringLiteral("TARSEL_REGISTRO"), registro);
-  env.insert(QStringLiteral("TARSEL_WININI"), dir.filePath(QStringLiteral("win.ini")));
-  env.insert(QStringLiteral("TARSEL_MENSAJES"), dir.filePath(QStringLiteral("mensajes.txt")));
-  env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-  p.setProcessEnvironment(env);
-  p.start(QDir(CarpetaBinarios()).filePath(QStringLiteral("tarsel")), {QStringLiteral("CREARDB"), QStringLiteral("NR")});
-  p.waitForFinished(120000);
-}
 
 // The pristine data folder of this test program, made once.
 inline QString CarpetaModelo() {
@@ -60,24 +30,51 @@ inline QString CarpetaModelo() {
   static bool hecho = false;
   if (!hecho) {
     hecho = true;
-    CrearDatosInstalacion(dir.path());
+    const QString registro = dir.filePath(QStringLiteral("Tarsel.ini"));
+    QFile f(registro);
+    // On the run's database server when it has one, as the tests' own tables are.
+    const QString servidor = plat::Registry::Value(QStringLiteral("Servidor"));
+    if (f.open(QIODevice::WriteOnly))
+      f.write(QStringLiteral("[Tarsel]\nDatos=%1\nOriginal=%2\n")
+                .arg(dir.filePath(QStringLiteral("Datos")), dir.filePath(QStringLiteral("Original")))
+                .toUtf8() +
+            (servidor.isEmpty() ? QByteArray() : (QStringLiteral("Servidor=") + servidor + QLatin1Char('\n')).toUtf8()));
+    f.close();
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("TARSEL_REGISTRO"), registro);
+    env.insert(QStringLiteral("TARSEL_WININI"), dir.filePath(QStringLiteral("win.ini")));
+    env.insert(QStringLiteral("TARSEL_MENSAJES"), dir.filePath(QStringLiteral("mensajes.txt")));
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    p.setProcessEnvironment(env);
+    p.start(QDir(CarpetaBinarios()).filePath(QStringLiteral("tarsel")), {QStringLiteral("CREARDB"), QStringLiteral("NR")});
+    p.waitForFinished(120000);
   }
   return dir.filePath(QStringLiteral("Datos"));
 }
 
-// A fresh copy of the new installation's data folder for one test (made anew on a server).
+// A fresh copy of the new installation's data folder for one test.
 class DatosMaestros {
  public:
   DatosMaestros() {
-    // A folder on a server is a schema there, which a file copy would share: each test makes
-    // its own.
-    if (!ServidorInstalado().isEmpty()) {
-      CrearDatosInstalacion(dir_.path());
+    QDir().mkpath(Carpeta());
+    if (!plat::InstalledServer().valid()) {
+      QFile::copy(QDir(CarpetaModelo()).filePath(plat::Database::FileName()),
+                  QDir(Carpeta()).filePath(plat::Database::FileName()));
       return;
     }
-    QDir().mkpath(Carpeta());
-    QFile::copy(QDir(CarpetaModelo()).filePath(plat::Database::FileName()),
-                QDir(Carpeta()).filePath(plat::Database::FileName()));
+    // On a server the folder's file only names the model's schema: its tables are copied instead.
+    for (const QString &tabla : plat::Database::TableNames(CarpetaModelo())) {
+      plat::Database::CreateTable(Carpeta(), plat::Database::Definition(CarpetaModelo(), tabla));
+      plat::Table de(CarpetaModelo(), tabla), a(Carpeta(), tabla);
+      de.open();
+      a.open();
+      for (de.first(); !de.eof(); de.next()) {
+        a.append();
+        for (int i = 0; i < de.fieldCount(); ++i) a.field(i).setValue(de.field(i).value());
+        a.post();
+      }
+    }
   }
   ~DatosMaestros() { plat::Database::Release(Carpeta()); }
   bool Valido() const { return plat::Database::TableExists(Carpeta(), QStringLiteral("TBVENDED")); }
@@ -89,7 +86,7 @@ class DatosMaestros {
 
   // The row of `tabla` whose `campo` is `valor`, column name -> value (empty when none).
   QVariantMap Fila(const QString &tabla, const QString &valor, const QString &campo = QStringLiteral("Id")) const {
-    QSqlQuery q(plat::Database::Connection(Carpeta()));
+    QSqlQuery q(Lectura(Carpeta()));
     q.prepare(QStringLiteral("SELECT * FROM \"%1\" WHERE \"%2\" = ?").arg(tabla, campo));
     q.addBindValue(valor);
     QVariantMap fila;
@@ -98,16 +95,13 @@ class DatosMaestros {
     return fila;
   }
   int Cuenta(const QString &tabla) const {
-    QSqlQuery q(plat::Database::Connection(Carpeta()));
+    QSqlQuery q(Lectura(Carpeta()));
     q.exec(QStringLiteral("SELECT COUNT(*) FROM \"%1\"").arg(tabla));
     return q.next() ? q.value(0).toInt() : -1;
   }
   // Runs a statement of the test's own (set-up rows), with bound values.
   bool Sql(const QString &sentencia, const QVariantList &valores = {}) const {
-    QSqlQuery q(plat::Database::Connection(Carpeta()));
-    q.prepare(sentencia);
-    for (const QVariant &v : valores) q.addBindValue(v);
-    const bool ok = q.exec();
+    const bool ok = EscribirSql(Carpeta(), sentencia, valores);
     EXPECT_TRUE(ok) << sentencia.toStdString();
     return ok;
   }

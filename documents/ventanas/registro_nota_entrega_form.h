@@ -1,17 +1,21 @@
 #pragma once
 // "Registro de Nota de Entrega": registers a delivery note (sales or purchases). It shows the
 // note's totals by the option mask, lets the emission date and the note be fixed, and collects
-// the copies and the preview choice. The rules are the object's (sales/registro_nota_entrega.h);
+// the copies and the preview choice. The rules are the object's (documents/registro_nota_entrega.h);
 // the dialog shows them and copies the boxes back.
 //
 //   TRegistroNotaEntregaForm f(ventana);
 //   f.SECopias->setValue(documento.Copias);  f.chVisualizarImpresion->setChecked(...);
 //   f.MostrarDesglose(0x2106F, desglose);
 //   if (f.exec() == QDialog::Accepted) { f.ObtenerDesglose(desglose); ...SECopias... }
+//
+// A document that prepared its registration in a TRegistroNotaEntrega hands it to
+// MostrarRegistroNotaEntrega, which shows it and, when registered, gives back the date, note,
+// copies and preview typed.
 #include <QDialog>
 #include <cstdint>
 
-#include "sales/registro_nota_entrega.h"
+#include "documents/registro_nota_entrega.h"
 
 class QCheckBox;
 class QDateEdit;
@@ -20,7 +24,6 @@ class QLineEdit;
 class QPushButton;
 class QSpinBox;
 class TCustomNumEdit;
-class TNotaEntregaVenta;
 
 class TRegistroNotaEntregaForm : public QDialog {
   Q_OBJECT
@@ -48,5 +51,6 @@ class TRegistroNotaEntregaForm : public QDialog {
   void keyPressEvent(QKeyEvent *e) override;
 };
 
-// The registration of a sales delivery note through the dialog (the note's DialogoRegistro).
-void ConectarRegistroNotaEntrega(TNotaEntregaVenta &nota, QWidget *padre);
+// Shows the registration `r` was prepared with (its mask and breakdown, copies, preview) over
+// `padre`; true when registered, with what the person typed back in `r`. Esc leaves `r` as it was.
+bool MostrarRegistroNotaEntrega(TRegistroNotaEntrega &r, QWidget *padre);

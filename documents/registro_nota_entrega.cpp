@@ -1,4 +1,4 @@
-#include "sales/registro_nota_entrega.h"
+#include "documents/registro_nota_entrega.h"
 
 #include "core/base/numeros.h"
 #include "platform/clock.h"

@@ -1,4 +1,4 @@
-#include "sales/ventanas/registro_nota_entrega_form.h"
+#include "documents/ventanas/registro_nota_entrega_form.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -8,14 +8,12 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPointer>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QVBoxLayout>
 
 #include "core/widgets/editores_numericos.h"
 #include "platform/clock.h"
-#include "sales/nota_entrega_venta.h"
 
 namespace {
 
@@ -198,21 +196,18 @@ void TRegistroNotaEntregaForm::keyPressEvent(QKeyEvent *e) {
   }
 }
 
-void ConectarRegistroNotaEntrega(TNotaEntregaVenta &nota, QWidget *padre) {
-  QPointer<QWidget> ventana(padre);
-  nota.DialogoRegistro = [ventana](TRegistroNotaEntrega &r) {
-    TRegistroNotaEntregaForm f(ventana.data());
-    f.SECopias->setValue(r.Copias);
-    f.chVisualizarImpresion->setChecked(r.VisualizarImpresion);
-    // The note prepared its breakdown into `r`; the dialog shows the same figures.
-    f.Reglas = r;
-    f.MostrarDesglose(r.Opciones, r.Desglose());
-    if (f.exec() != QDialog::Accepted) return false;
-    f.Leer();
-    r.Emision = f.Reglas.Emision;
-    r.Nota = f.Reglas.Nota;
-    r.Copias = f.Reglas.Copias;
-    r.VisualizarImpresion = f.Reglas.VisualizarImpresion;
-    return true;
-  };
+bool MostrarRegistroNotaEntrega(TRegistroNotaEntrega &r, QWidget *padre) {
+  TRegistroNotaEntregaForm f(padre);
+  f.SECopias->setValue(r.Copias);
+  f.chVisualizarImpresion->setChecked(r.VisualizarImpresion);
+  // The document prepared its breakdown into `r`; the dialog shows the same figures.
+  f.Reglas = r;
+  f.MostrarDesglose(r.Opciones, r.Desglose());
+  if (f.exec() != QDialog::Accepted) return false;
+  f.Leer();
+  r.Emision = f.Reglas.Emision;
+  r.Nota = f.Reglas.Nota;
+  r.Copias = f.Reglas.Copias;
+  r.VisualizarImpresion = f.Reglas.VisualizarImpresion;
+  return true;
 }
