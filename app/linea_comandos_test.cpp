@@ -1,7 +1,10 @@
 // The program run from its command line, as installation scripts and the first run use it.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QMap>
+#include <QSqlQuery>
 #include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -11,6 +14,7 @@
 #include "core/datafiles/creacion.h"
 #include "core/datafiles/tablas_esquema.h"
 #include "platform/data/data.h"
+#include "platform/data/server.h"
 #include "platform/registry.h"
 
 namespace {
@@ -252,4 +256,137 @@ TEST_F(LineaComandos, AnUpgradeKilledAtAnyStepOfItsSwapLeavesTheOldDataOrTheNew)
     plat::Database::Release(Datos());
     plat::Database::Release(Original());
   }
+}
+
+namespace {
+
+// What a folder holds, as the engine gives it: every table with its fields and indexes, and its
+// rows in primary-key order, each value as the program reads it.
+QString Volcado(const QString &carpeta) {
+  QStringList out;
+  for (const QString &tabla : plat::Database::TableNames(carpeta)) {
+    const plat::TableDef def = plat::Database::Definition(carpeta, tabla);
+    out << "TABLA " + tabla;
+    for (const plat::FieldDef &f : def.fields)
+      out << QString("  campo %1 %2 %3").arg(f.name).arg(int(f.type)).arg(f.type == plat::FieldType::String ? f.size : 0);
+    for (const plat::IndexDef &ix : def.indexes)
+      out << QString("  indice '%1' %2 %3").arg(ix.name, ix.fields.join(",")).arg(ix.options);
+    plat::Table t(carpeta, tabla);
+    t.open();
+    for (t.first(); !t.eof(); t.next()) {
+      QStringList valores;
+      for (int i = 0; i < t.fieldCount(); ++i) valores << t.field(i).asString();
+      out << "  fila " + valores.join("|");
+    }
+  }
+  return out.join('\n');
+}
+
+// The tables the server itself has for the folder, with their indexes: each defined index and the
+// key of the row ids.
+QString IndicesEnServidor(const QString &carpeta) {
+  QStringList out;
+  for (const QString &tabla : plat::Database::TableNames(carpeta)) {
+    QSqlQuery q(plat::Database::Connection(carpeta));
+    q.prepare("SELECT count(*) FROM pg_indexes WHERE schemaname = current_schema() AND tablename = ?");
+    q.addBindValue(tabla);
+    if (!q.exec() || !q.next()) return "sin respuesta";
+    const int definidos = int(plat::Database::Definition(carpeta, tabla).indexes.size());
+    if (q.value(0).toInt() != definidos + 1) out << QString("%1: %2 de %3").arg(tabla).arg(q.value(0).toInt()).arg(definidos + 1);
+  }
+  return out.join(", ");
+}
+
+}  // namespace
+
+// The other program of the test below (does nothing in a normal run): on the folder it is given,
+// with the installation it is given, it makes older customers data or writes what the folder
+// holds.
+TEST(HijoLineaComandos, Trabajar) {
+  const QString carpeta = qEnvironmentVariable("TARSEL_HIJO_CARPETA");
+  const QString accion = qEnvironmentVariable("TARSEL_HIJO_ACCION");
+  if (carpeta.isEmpty()) return;
+  if (accion == "preparar") {
+    plat::TableDef clientes;
+    for (int n : NumerosEsquema())
+      if (DefinicionTabla(n)->Nombre == "TBCLIENT") clientes = DefinicionMotor(*DefinicionTabla(n));
+    clientes.fields.removeIf([](const plat::FieldDef &f) { return f.name == "Correo Electronico"; });
+    plat::Database::CreateTable(carpeta, clientes);
+    plat::Table t(carpeta, "TBCLIENT");
+    t.open();
+    for (const char *nombre : {"PÉREZ", "Ñandú", "perez", "Álvarez"}) {
+      t.append();
+      t.field("Id").setString(QString("C%1").arg(t.recordCount() + 1));
+      t.field("Nombre").setString(QString::fromUtf8(nombre));
+      t.field("Límite de crédito").setFloat(1234.5);
+      t.post();
+    }
+  } else if (accion == "volcar") {
+    QFile salida(qEnvironmentVariable("TARSEL_HIJO_SALIDA"));
+    ASSERT_TRUE(salida.open(QIODevice::WriteOnly));
+    salida.write(Volcado(carpeta).toUtf8());
+    if (plat::InstalledServer().valid()) {
+      EXPECT_EQ(IndicesEnServidor(carpeta), "");
+    }
+  }
+  plat::Database::Release(carpeta);
+}
+
+// The program's creation and upgrade of the data, on the embedded database and on the server:
+// the same tables, fields, indexes and rows, compared by what each holds.
+TEST_F(LineaComandos, CreationAndUpgradeLeaveTheSameDataOnBothDatabases) {
+  const QString servidor = plat::Registry::Value("Servidor");
+  if (servidor.isEmpty()) GTEST_SKIP() << "runs where the installation names a database server";
+  const QString instrucciones = tmp_.filePath("instrucciones.txt");
+  {
+    QFile f(instrucciones);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("TBCLIENT,Correo Electronico=V,sin correo\n");
+  }
+  const auto hijo = [&](const QString &registro, const QString &accion, const QString &carpeta, const QString &salida) {
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("TARSEL_REGISTRO", registro);
+    env.insert("TARSEL_HIJO_ACCION", accion);
+    env.insert("TARSEL_HIJO_CARPETA", carpeta);
+    env.insert("TARSEL_HIJO_SALIDA", salida);
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    p.setProcessEnvironment(env);
+    p.setProcessChannelMode(QProcess::ForwardedChannels);
+    p.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=HijoLineaComandos.Trabajar"});
+    return p.waitForFinished(120000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+  };
+  QMap<QString, QString> volcados;  // by database, after the creation and after the upgrade
+  for (const bool enServidor : {false, true}) {
+    SCOPED_TRACE(enServidor ? "server" : "embedded");
+    const QString base = tmp_.filePath(enServidor ? "servidor" : "local");
+    QDir().mkpath(base + "/Datos");
+    const QString registro = base + "/Tarsel.ini";
+    {
+      QFile f(registro);
+      ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+      f.write(QString("[Tarsel]\nDatos=%1/Datos\nOriginal=%1/Original\n").arg(base).toUtf8() +
+              (enServidor ? ("Servidor=" + servidor + "\n").toUtf8() : QByteArray()));
+    }
+    ASSERT_EQ(Ejecutar({"CREARDB", "NR"}, nullptr, registro), 0);
+    ASSERT_TRUE(hijo(registro, "volcar", base + "/Datos", base + "/creada.txt"));
+    ASSERT_TRUE(hijo(registro, "preparar", base + "/Datos", QString()));
+    QStringList mensajes;
+    ASSERT_EQ(Ejecutar({"ACTUALIZAR", instrucciones, "NR"}, &mensajes, registro), 0);
+    EXPECT_EQ(mensajes, QStringList{"1160|La migración de los datos se ejecuto con éxito"});
+    ASSERT_TRUE(hijo(registro, "volcar", base + "/Datos", base + "/actualizada.txt"));
+    for (const QString cual : {"creada", "actualizada"}) {
+      QFile f(base + "/" + cual + ".txt");
+      ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+      volcados[cual + QString(enServidor ? "-servidor" : "-local")] = QString::fromUtf8(f.readAll());
+    }
+  }
+  for (const QString cual : {"creada", "actualizada"}) {
+    const QString local = volcados[cual + "-local"], remoto = volcados[cual + "-servidor"];
+    EXPECT_GT(local.count("TABLA "), 30) << cual.toStdString();
+    EXPECT_EQ(local, remoto) << cual.toStdString();
+  }
+  // The upgrade carried the older customers over, with the new column's value.
+  EXPECT_TRUE(volcados["actualizada-servidor"].contains("|PÉREZ|")) << volcados["actualizada-servidor"].left(200).toStdString();
+  EXPECT_TRUE(volcados["actualizada-servidor"].contains("sin correo"));
 }

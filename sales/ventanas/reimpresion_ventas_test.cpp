@@ -27,7 +27,7 @@
 #include "sales/nota_entrega_venta.h"
 #include "sales/presupuesto_venta.h"
 #include "sales/ventanas/modulo_ventas.h"
-#include "sales/ventanas/registro_nota_entrega_form.h"
+#include "documents/ventanas/registro_nota_entrega_form.h"
 #include "sales/ventanas/venta_form.h"
 #include "support/carpeta_prueba.h"
 #include "support/datos_maestros.h"

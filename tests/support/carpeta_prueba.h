@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QHash>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -107,7 +108,10 @@ inline bool EscribirSql(const QString &carpeta, const QString &sentencia, const 
   QSqlQuery q(db);
   q.prepare(sentencia);
   for (const QVariant &v : valores) q.addBindValue(v);
-  if (!q.exec()) return false;
+  if (!q.exec()) {
+    ADD_FAILURE() << q.lastError().text().toStdString();
+    return false;
+  }
   for (const QString &tabla : tablas) {
     if (volcado(tabla) == antes.value(tabla)) continue;
     plat::Table t(carpeta, tabla);
