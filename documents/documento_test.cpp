@@ -17,10 +17,30 @@
 #include "core/base/tablas.h"
 #include "core/datafiles/tablas_esquema.h"
 #include "documents/documento.h"
+#include "platform/data/server.h"
 #include "platform/inifile.h"
 #include "support/fixtures.h"
 
 namespace {
+
+// A connection of another station to the folder's database, named "otra-estacion".
+QSqlDatabase OtraEstacion(const QString &carpeta) {
+  if (!plat::InstalledServer().valid()) {
+    QSqlDatabase otra = QSqlDatabase::addDatabase("QSQLITE", "otra-estacion");
+    otra.setDatabaseName(QDir(carpeta).filePath(plat::Database::FileName()));
+    otra.open();
+    return otra;
+  }
+  // On a server: the folder's schema, named by its file there.
+  QSqlDatabase otra = plat::ConnectServer(plat::InstalledServer(), "otra-estacion");
+  QFile esquema(QDir(carpeta).filePath("tarsel.srv"));
+  esquema.open(QIODevice::ReadOnly);
+  QSqlQuery q(otra);
+  q.prepare("SELECT set_config('search_path', ?, false)");
+  q.addBindValue(QString::fromUtf8(esquema.readAll()).trimmed());
+  q.exec();
+  return otra;
+}
 
 struct TLineaPrueba {
   double Monto = 0;
@@ -80,12 +100,10 @@ class TDocumentoPrueba : public TDocumento {
     ++Impresiones;
     TransaccionAbiertaAlImprimir = plat::Transaction::Active(encabezados_->folder());
     // What another station sees: a connection of its own.
-    QSqlDatabase otra = QSqlDatabase::addDatabase("QSQLITE", "otra-estacion");
-    otra.setDatabaseName(QDir(encabezados_->folder()).filePath(plat::Database::FileName()));
-    otra.open();
+    QSqlDatabase otra = OtraEstacion(encabezados_->folder());
     {
       QSqlQuery q(otra);
-      q.prepare("SELECT COUNT(*) FROM TRDOCPRU WHERE Documento = ?");
+      q.prepare(R"(SELECT COUNT(*) FROM "TRDOCPRU" WHERE "Documento" = ?)");
       q.addBindValue(Numero);
       q.exec();
       FilasVistasAlImprimir = q.next() ? q.value(0).toInt() : -1;
@@ -224,7 +242,7 @@ class Documentos : public ::testing::Test {
     while (q.next()) r << q.value(0).toString();
     return r;
   }
-  int Contador(const char *campo) { return Valor(QStringLiteral("SELECT \"%1\" FROM TBCONTAD").arg(campo)).toInt(); }
+  int Contador(const char *campo) { return Valor(QStringLiteral("SELECT \"%1\" FROM \"TBCONTAD\"").arg(campo)).toInt(); }
   QString Falla(int n) {
     return plat::IniFile::Read(contexto->ArchivoControl(), "Fallas de Transacciones", QStringLiteral("Error_%1").arg(n));
   }
@@ -280,9 +298,9 @@ TEST_F(Documentos, ASaveWritesEverythingTakesTheNextNumberAndPrintsAfterTheCommi
   ASSERT_EQ(Grabar(*d), 0);
   EXPECT_EQ(d->Numero, "0000000001");
   EXPECT_EQ(Contador("FCT"), 2);
-  EXPECT_DOUBLE_EQ(Valor("SELECT Total FROM TRDOCPRU WHERE Documento = '0000000001'").toDouble(), 34.8);
-  EXPECT_EQ(Valor("SELECT Status FROM TRDOCPRU WHERE Documento = '0000000001'").toString(), "R");
-  EXPECT_EQ(Valor("SELECT COUNT(*) FROM TRIDOCPRU WHERE Documento = '0000000001'").toInt(), 2);
+  EXPECT_DOUBLE_EQ(Valor(R"(SELECT "Total" FROM "TRDOCPRU" WHERE "Documento" = '0000000001')").toDouble(), 34.8);
+  EXPECT_EQ(Valor(R"(SELECT "Status" FROM "TRDOCPRU" WHERE "Documento" = '0000000001')").toString(), "R");
+  EXPECT_EQ(Valor(R"(SELECT COUNT(*) FROM "TRIDOCPRU" WHERE "Documento" = '0000000001')").toInt(), 2);
   // Printed once, with the transaction closed and the rows visible to another station.
   EXPECT_EQ(d->Impresiones, 1);
   EXPECT_FALSE(d->TransaccionAbiertaAlImprimir);
@@ -303,8 +321,8 @@ TEST_F(Documentos, AFailureHalfWayLeavesNothingLogsItAndPrintsNothing) {
     EXPECT_EQ(Grabar(*d), 1091);
     EXPECT_TRUE(dialogos.shown().isEmpty());  // the object raises; the window shows
     EXPECT_EQ(d->Impresiones, 0);
-    EXPECT_EQ(Valor("SELECT COUNT(*) FROM TRDOCPRU").toInt(), 0);
-    EXPECT_EQ(Valor("SELECT COUNT(*) FROM TRIDOCPRU").toInt(), 0);
+    EXPECT_EQ(Valor(R"(SELECT COUNT(*) FROM "TRDOCPRU")").toInt(), 0);
+    EXPECT_EQ(Valor(R"(SELECT COUNT(*) FROM "TRIDOCPRU")").toInt(), 0);
     EXPECT_EQ(Contador("FCT"), 1);
   }
   EXPECT_EQ(plat::IniFile::Read(contexto->ArchivoControl(), "Fallas de Transacciones", "Errores"), "SI");
@@ -335,7 +353,7 @@ TEST_F(Documentos, ACheckUnderTheLockRefusesTheSaveWithItsOwnMessage) {
   };
   EXPECT_EQ(Grabar(*d), 1120);
   EXPECT_TRUE(bloqueado);
-  EXPECT_EQ(Valor("SELECT COUNT(*) FROM TRDOCPRU").toInt(), 0);
+  EXPECT_EQ(Valor(R"(SELECT COUNT(*) FROM "TRDOCPRU")").toInt(), 0);
   EXPECT_EQ(Contador("FCT"), 1);
   EXPECT_TRUE(plat::IniFile::Read(contexto->ArchivoControl(), "Fallas de Transacciones", "Errores").isEmpty());
   Estacion otra(carpeta);
@@ -349,7 +367,7 @@ TEST_F(Documentos, AFailureLogThatCannotBeWrittenRaises1092) {
   auto d = estacion->Nuevo();
   d->PasoGrabacion = FallarEn("lineas");
   EXPECT_EQ(Grabar(*d), 1092);
-  EXPECT_EQ(Valor("SELECT COUNT(*) FROM TRDOCPRU").toInt(), 0);
+  EXPECT_EQ(Valor(R"(SELECT COUNT(*) FROM "TRDOCPRU")").toInt(), 0);
 }
 
 TEST_F(Documentos, APrintThatFailsKeepsTheSaveAndItsText) {
@@ -358,7 +376,7 @@ TEST_F(Documentos, APrintThatFailsKeepsTheSaveAndItsText) {
   ASSERT_EQ(Grabar(*d), 0);
   EXPECT_EQ(d->ErrorImpresion, "Sin impresora");
   EXPECT_FALSE(d->Ocupado);
-  EXPECT_EQ(Valor("SELECT COUNT(*) FROM TRDOCPRU").toInt(), 1);
+  EXPECT_EQ(Valor(R"(SELECT COUNT(*) FROM "TRDOCPRU")").toInt(), 1);
 }
 
 // A document saved inside another one's save is a savepoint of it: it draws no number, takes
@@ -377,7 +395,7 @@ TEST_F(Documentos, AnEmbeddedDocumentIsASavepointOfTheEmbeddingSave) {
     auto i = interno();
     d->Interno = i.get();
     ASSERT_EQ(Grabar(*d), 0);
-    EXPECT_EQ(Columna("SELECT Documento FROM TRDOCPRU ORDER BY Documento"), (QStringList{"0000000001", "INT-1"}));
+    EXPECT_EQ(Columna(R"(SELECT "Documento" FROM "TRDOCPRU" ORDER BY "Documento")"), (QStringList{"0000000001", "INT-1"}));
     EXPECT_EQ(Contador("FCT"), 2);
     EXPECT_EQ(d->Impresiones, 1);
     EXPECT_EQ(i->Impresiones, 0);
@@ -392,8 +410,8 @@ TEST_F(Documentos, AnEmbeddedDocumentIsASavepointOfTheEmbeddingSave) {
     i->PasoGrabacion = FallarEn("lineas");
     d->Interno = i.get();
     EXPECT_EQ(Grabar(*d), 1091);
-    EXPECT_EQ(Valor("SELECT COUNT(*) FROM TRDOCPRU").toInt(), 0);
-    EXPECT_EQ(Valor("SELECT COUNT(*) FROM TRIDOCPRU").toInt(), 0);
+    EXPECT_EQ(Valor(R"(SELECT COUNT(*) FROM "TRDOCPRU")").toInt(), 0);
+    EXPECT_EQ(Valor(R"(SELECT COUNT(*) FROM "TRIDOCPRU")").toInt(), 0);
     EXPECT_EQ(Contador("FCT"), 2);
     EXPECT_EQ(d->Impresiones, 0);
     EXPECT_TRUE(Falla(1).startsWith("FCN,0000000002,")) << Falla(1).toStdString();
@@ -407,8 +425,8 @@ TEST_F(Documentos, AnEmbeddedDocumentIsASavepointOfTheEmbeddingSave) {
     d->Interno = i.get();
     d->ToleraFallaInterna = true;
     ASSERT_EQ(Grabar(*d), 0);
-    EXPECT_EQ(Columna("SELECT Documento FROM TRDOCPRU"), QStringList{"0000000002"});
-    EXPECT_EQ(Valor("SELECT COUNT(*) FROM TRIDOCPRU").toInt(), 2);
+    EXPECT_EQ(Columna(R"(SELECT "Documento" FROM "TRDOCPRU")"), QStringList{"0000000002"});
+    EXPECT_EQ(Valor(R"(SELECT COUNT(*) FROM "TRIDOCPRU")").toInt(), 2);
     EXPECT_EQ(Contador("FCT"), 3);
   }
 }
@@ -421,7 +439,7 @@ TEST_F(Documentos, APendingDocumentReopenedIsReplacedByTheDefinitiveOne) {
   EXPECT_EQ(d->Numero, "*000000000");
   EXPECT_EQ(Contador("DTT"), 1);
   EXPECT_EQ(Contador("FCT"), 1);
-  EXPECT_EQ(Valor("SELECT Status FROM TRDOCPRU WHERE Documento = '*000000000'").toString(), "T");
+  EXPECT_EQ(Valor(R"(SELECT "Status" FROM "TRDOCPRU" WHERE "Documento" = '*000000000')").toString(), "T");
 
   // Reopened and saved pending again: the same number, its rows replaced.
   auto r = estacion->Nuevo({10, 20});
@@ -429,7 +447,7 @@ TEST_F(Documentos, APendingDocumentReopenedIsReplacedByTheDefinitiveOne) {
   r->Reabrir("*000000000", PVT);
   ASSERT_EQ(Grabar(*r), 0);
   EXPECT_EQ(r->Numero, "*000000000");
-  EXPECT_EQ(Valor("SELECT COUNT(*) FROM TRIDOCPRU WHERE Documento = '*000000000'").toInt(), 2);
+  EXPECT_EQ(Valor(R"(SELECT COUNT(*) FROM "TRIDOCPRU" WHERE "Documento" = '*000000000')").toInt(), 2);
   EXPECT_EQ(Contador("DTT"), 1);
 
   // Registered: the pending rows give way to the definitive number's.
@@ -437,8 +455,8 @@ TEST_F(Documentos, APendingDocumentReopenedIsReplacedByTheDefinitiveOne) {
   f->Reabrir("*000000000", PVT);
   ASSERT_EQ(Grabar(*f), 0);
   EXPECT_EQ(f->Numero, "0000000001");
-  EXPECT_EQ(Columna("SELECT Documento || Status FROM TRDOCPRU"), QStringList{"0000000001R"});
-  EXPECT_EQ(Columna("SELECT DISTINCT Documento FROM TRIDOCPRU"), QStringList{"0000000001"});
+  EXPECT_EQ(Columna(R"(SELECT "Documento" || "Status" FROM "TRDOCPRU")"), QStringList{"0000000001R"});
+  EXPECT_EQ(Columna(R"(SELECT DISTINCT "Documento" FROM "TRIDOCPRU")"), QStringList{"0000000001"});
 }
 
 TEST_F(Documentos, TheSourcesTakeTheirStatusWithTheSaveAndOnlyWithIt) {
@@ -461,10 +479,10 @@ TEST_F(Documentos, TheSourcesTakeTheirStatusWithTheSaveAndOnlyWithIt) {
 
   d->PasoGrabacion = FallarEn("confirmar");
   EXPECT_EQ(Grabar(*d), 1091);
-  EXPECT_EQ(Columna("SELECT Status FROM TRDOCPRU WHERE \"Tipo documento\" = 'NET'"), (QStringList{"P", "P"}));
+  EXPECT_EQ(Columna(R"(SELECT "Status" FROM "TRDOCPRU" WHERE "Tipo documento" = 'NET')"), (QStringList{"P", "P"}));
   d->PasoGrabacion = nullptr;
   ASSERT_EQ(Grabar(*d), 0);
-  EXPECT_EQ(Columna("SELECT Status FROM TRDOCPRU WHERE \"Tipo documento\" = 'NET'"), (QStringList{"F", "F"}));
+  EXPECT_EQ(Columna(R"(SELECT "Status" FROM "TRDOCPRU" WHERE "Tipo documento" = 'NET')"), (QStringList{"F", "F"}));
 }
 
 // ---- Several stations ----------------------------------------------------------------------
@@ -497,12 +515,12 @@ TEST_F(Documentos, StationsSavingAtOnceGetUniqueNumbersWithoutGaps) {
     EXPECT_EQ(h->exitCode(), 0);
     delete h;
   }
-  const QStringList numeros = Columna("SELECT Documento FROM TRDOCPRU ORDER BY Documento");
+  const QStringList numeros = Columna(R"(SELECT "Documento" FROM "TRDOCPRU" ORDER BY "Documento")");
   QStringList esperados;
   for (int n = 1; n <= kHijos * kDocumentosPorHijo; ++n) esperados << QStringLiteral("%1").arg(n, 10, 10, QLatin1Char('0'));
   EXPECT_EQ(numeros, esperados);
   EXPECT_EQ(Contador("FCT"), kHijos * kDocumentosPorHijo + 1);
-  EXPECT_EQ(Valor("SELECT COUNT(*) FROM TRIDOCPRU").toInt(), 2 * kHijos * kDocumentosPorHijo);
+  EXPECT_EQ(Valor(R"(SELECT COUNT(*) FROM "TRIDOCPRU")").toInt(), 2 * kHijos * kDocumentosPorHijo);
 }
 
 // The child of the test above: one station saving its documents.

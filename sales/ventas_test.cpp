@@ -105,7 +105,7 @@ class Ventas : public ::testing::Test {
   }
   QStringList Col(const QString &sql) const { return Columna(carpeta, sql); }
   double Num(const QString &sql) const { return Numero(carpeta, sql); }
-  int Contador() const { return static_cast<int>(Num("SELECT FCT FROM TBCONTAD")); }
+  int Contador() const { return static_cast<int>(Num(R"(SELECT "FCT" FROM "TBCONTAD")")); }
 
   DatosMaestros datos;
   QString carpeta;
@@ -717,9 +717,9 @@ TEST_F(Ventas, TwoStationsSavingAtOnceGetConsecutiveNumbers) {
   }
   QStringList esperados;
   for (int n = 1; n <= kEstaciones * kDocumentosPorEstacion; ++n) esperados << QString("%1").arg(n, 10, 10, QChar('0'));
-  EXPECT_EQ(Col("SELECT Documento FROM TRVTAS ORDER BY Documento"), esperados);
+  EXPECT_EQ(Col(R"(SELECT "Documento" FROM "TRVTAS" ORDER BY "Documento")"), esperados);
   EXPECT_EQ(Contador(), kEstaciones * kDocumentosPorEstacion + 1);
-  EXPECT_EQ(Num("SELECT Cantidad FROM TBINVENT WHERE Id = 'P1'"), 100 - kEstaciones * kDocumentosPorEstacion);
+  EXPECT_EQ(Num(R"(SELECT "Cantidad" FROM "TBINVENT" WHERE "Id" = 'P1')"), 100 - kEstaciones * kDocumentosPorEstacion);
 }
 
 // A station killed anywhere inside its save: none of its rows, the counter where it was, and the
@@ -746,9 +746,10 @@ TEST_F(Ventas, AStationKilledInTheMiddleOfASaveLeavesNothing) {
     ASSERT_TRUE(QFile::exists(listo)) << "the child did not reach the step";
     ::kill(static_cast<pid_t>(hijo.processId()), SIGKILL);
     hijo.waitForFinished();
-    for (const char *tabla : {"TRVTAS", "TRIVTAS", "TRSERIAL"}) EXPECT_EQ(Num(QString("SELECT COUNT(*) FROM ") + tabla), 0);
-    EXPECT_EQ(Num("SELECT Cantidad FROM TBINVENT WHERE Id = 'P1'"), 100);
-    EXPECT_EQ(Num("SELECT COUNT(*) FROM TBSERIAL WHERE Id = 'P5'"), 1);
+    for (const char *tabla : {"TRVTAS", "TRIVTAS", "TRSERIAL"})
+      EXPECT_EQ(Num(QString(R"(SELECT COUNT(*) FROM "%1")").arg(tabla)), 0);
+    EXPECT_EQ(Num(R"(SELECT "Cantidad" FROM "TBINVENT" WHERE "Id" = 'P1')"), 100);
+    EXPECT_EQ(Num(R"(SELECT COUNT(*) FROM "TBSERIAL" WHERE "Id" = 'P5')"), 1);
     EXPECT_EQ(Contador(), 1);
     EXPECT_EQ(plat::Database::IntegrityCheck(carpeta), "ok");
   }

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEvent>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -16,6 +17,7 @@
 #include "core/base/mensajes.h"
 #include "core/base/textos.h"
 #include "platform/clock.h"
+#include "platform/data/server.h"
 #include "platform/inifile.h"
 #include "support/fixtures.h"
 
@@ -290,6 +292,50 @@ TEST_F(TablasTest, ProcessesDrawingAtOnceGetDistinctConsecutiveNumbers) {
   }
 }
 
+// Eight stations drawing numbers for saves at once from the one counter row: thousands each on a
+// server; on the embedded database, where every commit waits for the disk, a few hundred.
+TEST_F(TablasTest, EightStationsDrawingAtOnceLeaveNoDuplicateNoGapAndTheCounterAtTheTotal) {
+  constexpr int kHijos = 8;
+  const int porHijo = plat::InstalledServer().valid() ? 5000 : 300;
+  Hijos hijos;
+  for (int i = 0; i < kHijos; ++i)
+    hijos << Hijo("numerar", carpeta,
+                  {"TARSEL_HIJO_CUANTOS", QString::number(porHijo), "TARSEL_HIJO_SALIDA",
+                   carpeta + QString("/numeros%1.txt").arg(i), "TARSEL_HIJO_DOCUMENTO", "1"});
+  QList<int> numeros;
+  for (int i = 0; i < kHijos; ++i) {
+    ASSERT_TRUE(hijos.lista[i]->waitForFinished(500000));
+    EXPECT_EQ(hijos.lista[i]->exitCode(), 0);
+    QFile f(carpeta + QString("/numeros%1.txt").arg(i));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    for (const QByteArray &l : f.readAll().split('\n'))
+      if (!l.isEmpty()) numeros << l.toInt();
+  }
+  std::sort(numeros.begin(), numeros.end());
+  ASSERT_EQ(numeros.size(), kHijos * porHijo);
+  for (int i = 0; i < numeros.size(); ++i) ASSERT_EQ(numeros[i], i + 1);
+  Table t(carpeta, "TBCONTAD"), cab(carpeta, "TRVTAS");
+  t.open();
+  EXPECT_EQ(t.field(ccFCT).asInteger(), kHijos * porHijo + 1);
+  cab.open();
+  EXPECT_EQ(cab.recordCount(), kHijos * porHijo);
+}
+
+// Counts the passes of the event loop: each pass delivers the one event it posts itself.
+class PasadasEventos : public QObject {
+ public:
+  PasadasEventos() { QCoreApplication::postEvent(this, new QEvent(QEvent::User)); }
+  int pasadas = 0;
+
+ protected:
+  bool event(QEvent *e) override {
+    if (e->type() != QEvent::User) return QObject::event(e);
+    ++pasadas;
+    QCoreApplication::postEvent(this, new QEvent(QEvent::User));
+    return true;
+  }
+};
+
 TEST_F(TablasTest, LockedRowIsRetriedFortyTimesThenAskedAndFreedWhenTheHolderDies) {
   const QString listo = carpeta + "/listo";
   Hijos hijos;
@@ -299,8 +345,13 @@ TEST_F(TablasTest, LockedRowIsRetriedFortyTimesThenAskedAndFreedWhenTheHolderDie
   ASSERT_TRUE(AbrirTabla(t, carpeta, "TBCONTAD", ""));
   int preguntas = 0;
   QElapsedTimer reloj;
+  // The window's messages pass after every failed try and once more before each question: 40
+  // silent retries after the first try, then the question.
+  PasadasEventos eventos;
+  QList<int> pasadasAlPreguntar;
   plat::ScopedDialogHandler respuestas([&](const plat::MessageRequest &r) {
     ++preguntas;
+    pasadasAlPreguntar << eventos.pasadas;
     EXPECT_EQ(r.number, 526);
     EXPECT_EQ(r.text, "No es posible editar el registro actual. ¿Desea intentar de nuevo?");
     EXPECT_EQ(r.buttons, (QList<plat::Button>{plat::Button::Yes, plat::Button::No, plat::Button::Help}));
@@ -313,6 +364,7 @@ TEST_F(TablasTest, LockedRowIsRetriedFortyTimesThenAskedAndFreedWhenTheHolderDie
   Contexto().PausaReintentoMs = 1;
   ASSERT_TRUE(EditarRegistro(t));
   EXPECT_EQ(preguntas, 2);
+  EXPECT_EQ(pasadasAlPreguntar, (QList<int>{41, 41 + 42}));
   EXPECT_LT(reloj.elapsed(), 2000);  // the dead holder's lock went with it
   EXPECT_EQ(SiguienteContador(t, ccFCT, 10), "0000000001");
   EXPECT_TRUE(GrabarRegistro(t));
