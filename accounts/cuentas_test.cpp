@@ -15,6 +15,7 @@
 #include <random>
 #include <signal.h>
 
+#include "support/carpeta_prueba.h"
 #include "accounts/cuentas.h"
 #include "core/base/contexto.h"
 #include "core/base/mensajes.h"
@@ -56,10 +57,9 @@ class Cuentas : public ::testing::Test {
   void TearDown() override { plat::Database::Release(carpeta); }
 
   QSqlQuery Sql(const QString &sentencia, const QVariantList &valores = {}) {
-    QSqlQuery q(plat::Database::Connection(carpeta));
-    q.prepare(sentencia);
-    for (const QVariant &v : valores) q.addBindValue(v);
-    EXPECT_TRUE(q.exec()) << sentencia.toStdString();
+    bool ok = false;
+    QSqlQuery q = tarsel_test::ConsultaSql(carpeta, sentencia, valores, &ok);
+    EXPECT_TRUE(ok) << sentencia.toStdString();
     return q;
   }
   QVariant Valor(const QString &sentencia, const QVariantList &valores = {}) {

@@ -5,6 +5,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include "support/carpeta_prueba.h"
 #include "core/base/contexto.h"
 #include "core/base/tablas.h"
 #include "core/datafiles/tablas_esquema.h"
@@ -97,7 +98,7 @@ TEST_F(Movimientos, TheSourceHeaderFollowsItsLines) {
                              {{"D", "R"}, true, ""},    {{"D", "P"}, true, ""},   {{}, true, ""},
                              {{"F", "D"}, true, "D"}};
   for (const Caso &c : casos) {
-    plat::Database::Connection(carpeta).exec("DELETE FROM TRILINPRU");
+    tarsel_test::EscribirSql(carpeta, "DELETE FROM TRILINPRU");
     for (int i = 0; i < c.Lineas.size(); ++i) Linea(i + 1, 1, c.Lineas[i]);
     EXPECT_EQ(StatusSegunLineas(&lineas, {"0000000001", "FCM"}, c.Devolucion), QString::fromLatin1(c.Esperado))
         << c.Lineas.join(',').toStdString() << (c.Devolucion ? " return" : " invoice");

@@ -74,7 +74,7 @@ class OperacionesInventario : public ::testing::Test {
   }
   double Num(const QString &sql) const { return Numero(carpeta, sql); }
   QString Txt(const QString &sql) const {
-    QSqlQuery q(plat::Database::Connection(carpeta));
+    QSqlQuery q(tarsel_test::Lectura(carpeta));
     return q.exec(sql) && q.next() ? q.value(0).toString() : QStringLiteral("<none>");
   }
   double Campo(const QString &id, const QString &campo) const {

@@ -76,7 +76,7 @@ TEST_F(ControlCaja, UnRetiroEnEfectivoEsUnaFilaNumeradaConOPC) {
   ASSERT_TRUE(caja->Registrar());
   EXPECT_EQ(Opc(), 8);
   ASSERT_EQ(Filas(), 1);
-  QSqlQuery q(plat::Database::Connection(carpeta));
+  QSqlQuery q(tarsel_test::Lectura(carpeta));
   ASSERT_TRUE(q.exec("SELECT * FROM TRCAJDIA"));
   ASSERT_TRUE(q.next());
   auto v = [&](const char *c) { return q.value(NombreCampoAlmacenado(c)); };

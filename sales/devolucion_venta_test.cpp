@@ -233,7 +233,7 @@ TEST_F(DevolucionVenta, ACreditPartDrawsACreditNoteThatLowersTheCustomersBalance
             QStringList{"S/232.0"});
 
   // Another payment lowered the invoice's balance to 100: the rest may not be credited beyond it.
-  QSqlQuery(plat::Database::Connection(carpeta)).exec("UPDATE TRCXC SET Saldo = 100 WHERE \"Tipo documento\" = 'FCR'");
+  tarsel_test::EscribirSql(carpeta, "UPDATE TRCXC SET Saldo = 100 WHERE \"Tipo documento\" = 'FCR'");
   auto mas = Devolucion(factura, FCR, 3);
   EXPECT_DOUBLE_EQ(mas->MaximoCredito(), 100);
   EXPECT_EQ(Registrar(*mas), 2571);

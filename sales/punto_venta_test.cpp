@@ -73,7 +73,7 @@ class PuntoVenta : public ::testing::Test {
     return v;
   }
   QStringList Col(const QString &sql) const {
-    QSqlQuery q(plat::Database::Connection(carpeta));
+    QSqlQuery q(tarsel_test::Lectura(carpeta));
     QStringList r;
     if (q.exec(sql))
       while (q.next()) r << q.value(0).toString();

@@ -128,6 +128,20 @@ inline bool EscribirSql(const QString &carpeta, const QString &sentencia, const 
   return true;
 }
 
+// A statement of a test's own on the folder's data: a read answers its rows (through Lectura), a
+// write goes through EscribirSql and answers no rows. `ok` tells whether it ran.
+inline QSqlQuery ConsultaSql(const QString &carpeta, const QString &sentencia, const QVariantList &valores, bool *ok) {
+  if (!sentencia.trimmed().startsWith(QStringLiteral("SELECT"), Qt::CaseInsensitive)) {
+    *ok = EscribirSql(carpeta, sentencia, valores);
+    return QSqlQuery(Lectura(carpeta));
+  }
+  QSqlQuery q(Lectura(carpeta));
+  q.prepare(sentencia);
+  for (const QVariant &v : valores) q.addBindValue(v);
+  *ok = q.exec();
+  return q;
+}
+
 // The first column of what `sql` reads from the data folder, one value a row.
 inline QStringList Columna(const QString &carpeta, const QString &sql) {
   QSqlQuery q(Lectura(carpeta));
