@@ -24,6 +24,7 @@
 #include <QToolButton>
 #include <functional>
 
+#include "support/carpeta_prueba.h"
 #include "accounts/cuentas.h"
 #include "accounts/mantmult.h"
 #include "accounts/ventanas/cuentas_form.h"
@@ -157,7 +158,7 @@ class VentanaCuentas : public ::testing::Test {
     Escribir(monto);
   }
   QVariant Valor(const QString &sql) {
-    QSqlQuery q(plat::Database::Connection(carpeta));
+    QSqlQuery q(tarsel_test::Lectura(carpeta));
     EXPECT_TRUE(q.exec(sql)) << sql.toStdString();
     return q.next() ? q.value(0) : QVariant();
   }

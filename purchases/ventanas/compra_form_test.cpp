@@ -160,7 +160,7 @@ class VentanaCompra : public ::testing::Test {
     Escribir("4");
   }
   QList<double> Cantidades() const {
-    QSqlQuery q(plat::Database::Connection(datos.Carpeta()));
+    QSqlQuery q(tarsel_test::Lectura(datos.Carpeta()));
     QList<double> r;
     if (q.exec("SELECT \"Cantidad\" FROM TRICMPS ORDER BY \"Orden\""))
       while (q.next()) r << q.value(0).toDouble();

@@ -216,7 +216,7 @@ class ComprasMenu : public ::testing::Test {
     }
   }
   QStringList Col(const QString &sql) const {
-    QSqlQuery q(plat::Database::Connection(datos.Carpeta()));
+    QSqlQuery q(tarsel_test::Lectura(datos.Carpeta()));
     QStringList r;
     if (q.exec(sql))
       while (q.next()) r << q.value(0).toString();

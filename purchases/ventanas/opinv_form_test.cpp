@@ -71,7 +71,7 @@ class VentanaOpInv : public ::testing::Test {
     return r;
   }
   double Num(const QString &sql) const {
-    QSqlQuery q(plat::Database::Connection(datos.Carpeta()));
+    QSqlQuery q(tarsel_test::Lectura(datos.Carpeta()));
     return q.exec(sql) && q.next() ? q.value(0).toDouble() : -1;
   }
 

@@ -155,11 +155,11 @@ class ReportesCompras : public ::testing::Test {
   }
 
   double Num(const QString &sql) const {
-    QSqlQuery q(plat::Database::Connection(datos.Carpeta()));
+    QSqlQuery q(tarsel_test::Lectura(datos.Carpeta()));
     return q.exec(sql) && q.next() ? q.value(0).toDouble() : -1;
   }
   QStringList Col(const QString &sql) const {
-    QSqlQuery q(plat::Database::Connection(datos.Carpeta()));
+    QSqlQuery q(tarsel_test::Lectura(datos.Carpeta()));
     QStringList r;
     if (q.exec(sql))
       while (q.next()) r << q.value(0).toString();

@@ -75,8 +75,7 @@ class Reimpresion : public ::testing::Test {
     FijarSistemaImpresoras(&impresoras);
     RegistrarReportes();
     // The next invoice the counter gives is number 15.
-    QSqlQuery q(plat::Database::Connection(carpeta));
-    ASSERT_TRUE(q.exec("UPDATE TBCONTAD SET FCT = 15"));
+    ASSERT_TRUE(tarsel_test::EscribirSql(carpeta, "UPDATE TBCONTAD SET FCT = 15"));
   }
   void TearDown() override {
     FijarSistemaImpresoras(nullptr);
@@ -115,10 +114,7 @@ class Reimpresion : public ::testing::Test {
     return v.Numero;
   }
   void Anular(const QString &numero) {
-    QSqlQuery q(plat::Database::Connection(carpeta));
-    q.prepare("UPDATE TRVTAS SET Status = 'A' WHERE Documento = ?");
-    q.addBindValue(numero);
-    ASSERT_TRUE(q.exec());
+    ASSERT_TRUE(tarsel_test::EscribirSql(carpeta, "UPDATE TRVTAS SET Status = 'A' WHERE Documento = ?", {numero}));
   }
 
   // Runs the window's print (through its preview's print button) to `archivo`; answers the text.

@@ -49,11 +49,11 @@ class VentanaCaja : public ::testing::Test {
     plat::SetNowForTests(QDateTime());
   }
   double Num(const QString &sql) const {
-    QSqlQuery q(plat::Database::Connection(datos.Carpeta()));
+    QSqlQuery q(tarsel_test::Lectura(datos.Carpeta()));
     return q.exec(sql) && q.next() ? q.value(0).toDouble() : -1;
   }
   QString Texto(const QString &sql) const {
-    QSqlQuery q(plat::Database::Connection(datos.Carpeta()));
+    QSqlQuery q(tarsel_test::Lectura(datos.Carpeta()));
     return q.exec(sql) && q.next() ? q.value(0).toString() : QStringLiteral("<none>");
   }
   int Opc() const { return static_cast<int>(Num("SELECT OPC FROM TBCONTAD")); }

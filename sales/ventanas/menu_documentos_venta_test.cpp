@@ -159,7 +159,7 @@ class MenuDocumentosVenta : public ::testing::Test {
   }
   double Num(const QString &sql) const { return Col(sql).value(0, QStringLiteral("-1")).toDouble(); }
   QStringList Col(const QString &sql) const {
-    QSqlQuery q(plat::Database::Connection(datos.Carpeta()));
+    QSqlQuery q(tarsel_test::Lectura(datos.Carpeta()));
     QStringList r;
     if (q.exec(sql))
       while (q.next()) r << q.value(0).toString();

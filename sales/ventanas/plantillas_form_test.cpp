@@ -221,7 +221,7 @@ TEST_F(VentanaPlantillas, TheMenuAppendsAnotherTemplatesLinesUnderTheCurrentCode
   EXPECT_EQ(ventana->ETotalSinImpuesto->text(), "280.00");
 
   // A listed template that is gone: the lookup is offered once, and nothing chosen loads nothing.
-  QSqlQuery(plat::Database::Connection(carpeta)).exec("DELETE FROM TRTVTAS");
+  tarsel_test::EscribirSql(carpeta, "DELETE FROM TRTVTAS");
   int busquedas = 0;
   const auto buscar = [&](plat::Table &, const QString &) {
     ++busquedas;

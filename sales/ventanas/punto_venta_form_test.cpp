@@ -139,7 +139,7 @@ class PuntoDeVentaForm : public ::testing::Test {
   void Teclas(TPuntoDeVentaForm *f, const QString &texto) { QTest::keyClicks(Foco(f), texto); }
   void Tecla(TPuntoDeVentaForm *f, Qt::Key k, Qt::KeyboardModifiers m = Qt::NoModifier) { QTest::keyClick(Foco(f), k, m); }
   QStringList Col(const QString &sql) const {
-    QSqlQuery q(plat::Database::Connection(datos.Carpeta()));
+    QSqlQuery q(tarsel_test::Lectura(datos.Carpeta()));
     QStringList r;
     if (q.exec(sql))
       while (q.next()) r << q.value(0).toString();

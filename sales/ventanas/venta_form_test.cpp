@@ -113,7 +113,7 @@ class VentanaVenta : public ::testing::Test {
     Tecla(Qt::Key_Return);
   }
   QStringList Col(const QString &sql) const {
-    QSqlQuery q(plat::Database::Connection(carpeta));
+    QSqlQuery q(tarsel_test::Lectura(carpeta));
     QStringList r;
     if (q.exec(sql))
       while (q.next()) r << q.value(0).toString();
