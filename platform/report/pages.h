@@ -24,6 +24,8 @@ struct Primitive {
   Font font;
   Alignment alignment = Alignment::Left;
   bool wordWrap = false;
+  // A wrapped text whose band grew to hold all its lines (else what its box holds prints).
+  bool grows = false;
   // Background of a text box, fill of a rectangle or ellipse (invalid: none)
   QColor fill;
   // Line, rectangle and ellipse outline

@@ -506,6 +506,7 @@ class Run {
       }
       p.alignment = t->alignment;
       p.wordWrap = t->wordWrap;
+      p.grows = t->wordWrap && t->growBand;
       if (!t->transparent) p.fill = t->background;
       p.name = c->name;
       page().items.append(p);

@@ -1,7 +1,9 @@
 #include "platform/report/textmode.h"
 
 #include <QByteArrayView>
+#include <algorithm>
 #include <cmath>
+#include <numeric>
 
 #include "platform/codepage.h"
 #include "platform/report/rawprint.h"
@@ -400,13 +402,24 @@ QByteArray IbmLine(const DosEmulation &e, const QList<Cell> &cells, bool lineZer
 
 }  // namespace
 
+int TQRDOSModeExportFilter::IbmPitchOf(const QFont &font) const {
+  const int t = IbmPitch(Points(font));
+  // Compressed and expanded print without a sequence to select them come out at the pitch they
+  // are based on: measure the text at the width the printer will really give it.
+  return t >= 3 && emulation_.on[t].isEmpty() ? (t % 2 ? 1 : 2) : t;
+}
+
+double TQRDOSModeExportFilter::CharWidth(const QFont &font) const {
+  if (emulation_.kind == DosEmulation::Kind::Ibm) return emulation_.width[IbmPitchOf(font)];
+  if (emulation_.kind == DosEmulation::Kind::Epson && !emulation_.fonts.isEmpty())
+    return emulation_.fonts[EpsonFont(emulation_.fonts, Points(font))].width;
+  return 0;
+}
+
 void TQRDOSModeExportFilter::PlaceIbm(const QFont &font, QByteArray text, TextAlign align, int left, int right,
                                       int y) {
   const DosEmulation &e = emulation_;
-  int t = IbmPitch(Points(font));
-  // Compressed and expanded print without a sequence to select them come out at the pitch they
-  // are based on: measure the text at the width the printer will really give it.
-  if (t >= 3 && e.on[t].isEmpty()) t = t % 2 ? 1 : 2;
+  const int t = IbmPitchOf(font);
   const double wt = e.width[t];
   const int i = RoundEven(y * 6.0 / 254.0);
   if (i < 0 || i >= static_cast<int>(lines_.size())) return;
@@ -694,6 +707,39 @@ QFont QtFont(const Font &f) {
   return q;
 }
 
+// One line on paper in layout pixels: six lines to the inch.
+constexpr double kPixelesPorLinea = 96.0 / 6.0;
+
+// `texto` broken into lines of at most `columnas` characters, at blanks where it can.
+QStringList Envolver(const QString &texto, int columnas) {
+  QStringList lineas;
+  for (const QString &parrafo : texto.split(QLatin1Char('\n'))) {
+    QString resto = parrafo;
+    while (resto.size() > columnas) {
+      qsizetype corte = resto.lastIndexOf(QLatin1Char(' '), columnas);
+      const bool enBlanco = corte > 0;
+      if (!enBlanco) corte = columnas;  // one word wider than the column: cut inside it
+      lineas << resto.left(corte).trimmed();
+      resto = resto.mid(enBlanco ? corte + 1 : corte);
+    }
+    lineas << resto;
+  }
+  return lineas;
+}
+
+// The lines a text prints on paper. A wrapped text breaks where its box ends at the printer's
+// own character width; unless its band grew for it, only the lines its box holds print.
+QStringList LineasDeTexto(const Primitive &p, double anchoLetra, int left, int right) {
+  if (!p.wordWrap || anchoLetra <= 0) return p.text.split(QLatin1Char('\n'));
+  const int columnas = std::max(1, static_cast<int>(std::floor((right - left) / 254.0 / anchoLetra + kEps)));
+  QStringList lineas = Envolver(p.text, columnas);
+  if (!p.grows) {
+    const int caben = std::max(1, static_cast<int>(std::floor(p.rect.height() / kPixelesPorLinea + kEps)));
+    if (lineas.size() > caben) lineas = lineas.mid(0, caben);
+  }
+  return lineas;
+}
+
 TextAlign Align(Alignment a) {
   switch (a) {
     case Alignment::Right:
@@ -721,19 +767,74 @@ bool TextModeSink::begin(const RenderedReport &report) {
 bool TextModeSink::page(const RenderedReport &, const Page &page) {
   if (!filter_) return false;
   filter_->NuevaPagina();
-  for (const Primitive &p : page.items) {
-    if (p.kind != Primitive::Kind::Text) continue;
+  // The printer moves the paper a whole line at a time, six to the inch, while the engine laid
+  // the bands out by the height of its fonts: a text that wraps takes more lines on paper than
+  // its band grew on screen. Each band that needs it grows here by whole lines, and every band
+  // below it moves down as much, so that no line of one band prints on a line of another.
+  const QList<BandMark> &bands = page.bands;
+  QList<qsizetype> orden(bands.size());
+  std::iota(orden.begin(), orden.end(), 0);
+  std::stable_sort(orden.begin(), orden.end(), [&](qsizetype a, qsizetype b) {
+    return bands[a].rect.top() < bands[b].rect.top() ||
+           (bands[a].rect.top() == bands[b].rect.top() && bands[a].rect.left() < bands[b].rect.left());
+  });
+  auto banda = [&](const Primitive &p) -> qsizetype {
+    for (qsizetype k : orden) {
+      const QRectF &r = bands[k].rect;
+      if (p.rect.top() >= r.top() - 0.5 && p.rect.top() < r.bottom() && p.rect.left() >= r.left() - 0.5 &&
+          p.rect.left() <= r.right() + 0.5)
+        return k;
+    }
+    return -1;
+  };
+  struct Crecida {
+    double bottom;  // where the band ended as laid out
+    double extra;   // how much lower it ends on paper
+  };
+  QList<Crecida> crecidas;
+  // Everything that starts below a band that grew moves down with it; page footers stay at the
+  // bottom where they belong.
+  auto desplazamiento = [&](double top, BandType tipo) {
+    double d = 0;
+    if (tipo == BandType::PageFooter) return d;
+    for (const Crecida &c : crecidas)
+      if (c.bottom <= top + 0.5) d += c.extra;
+    return d;
+  };
+  QList<QList<const Primitive *>> textos(bands.size() + 1);
+  for (const Primitive &p : page.items)
+    if (p.kind == Primitive::Kind::Text) {
+      const qsizetype k = banda(p);
+      textos[k < 0 ? bands.size() : k] << &p;
+    }
+  QList<QRectF> marcos(bands.size());
+  auto escribir = [&](const Primitive &p, double d) -> int {
     const QFont font = QtFont(p.font);
-    // A text of several lines prints each on its own line, a line's height apart.
-    const double alto = (p.font.size > 0 ? p.font.size : 10) * 96.0 / 72.0 * 1.15;
-    const QStringList lineas = p.text.split(QLatin1Char('\n'));
+    const int left = Tenths(p.rect.left()), right = Tenths(p.rect.right());
+    QStringList lineas = LineasDeTexto(p, filter_->CharWidth(font), left, right);
+    const int primera = RoundEven(Tenths(p.rect.top() + d) * 6.0 / 254.0);
     for (int i = 0; i < lineas.size(); ++i)
-      filter_->EscribirTexto(font, lineas[i], Align(p.alignment), Tenths(p.rect.left()), Tenths(p.rect.right()),
-                             Tenths(p.rect.top() + i * alto));
+      filter_->EscribirTexto(font, lineas[i], Align(p.alignment), left, right,
+                             i == 0 ? Tenths(p.rect.top() + d) : qRound((primera + i) * 254.0 / 6.0));
+    return primera + static_cast<int>(lineas.size()) - 1;
+  };
+  for (qsizetype k : orden) {
+    const BandMark &b = bands[k];
+    const double d = desplazamiento(b.rect.top(), b.type);
+    double abajo = b.rect.bottom() + d;
+    for (const Primitive *p : textos[k]) {
+      const int ultima = escribir(*p, d);
+      // Where the next band must start for its first line to fall below this text's last one.
+      abajo = std::max(abajo, (ultima + 0.5) * kPixelesPorLinea + 1);
+    }
+    marcos[k] = QRectF(b.rect.left(), b.rect.top() + d, b.rect.width(), abajo - b.rect.top() - d);
+    if (abajo > b.rect.bottom() + d + 0.01) crecidas.append({b.rect.bottom(), abajo - b.rect.bottom() - d});
   }
+  for (const Primitive *p : textos[bands.size()]) escribir(*p, desplazamiento(p->rect.top(), BandType::Detail));
   // Frames after the texts, so that a side goes to a free line next to the band's own texts.
-  for (const BandMark &b : page.bands)
-    if (b.frame.top || b.frame.bottom) filter_->DibujarMarco(b.rect, b.frame.top, b.frame.bottom);
+  for (qsizetype k = 0; k < bands.size(); ++k)
+    if (bands[k].frame.top || bands[k].frame.bottom)
+      filter_->DibujarMarco(marcos[k], bands[k].frame.top, bands[k].frame.bottom);
   return filter_->FinPagina();
 }
 

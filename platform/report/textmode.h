@@ -110,8 +110,11 @@ class TQRDOSModeExportFilter {
   int LinesPerPage() const { return linesPerPage_; }
   const QByteArray &Line(int i) const { return lines_[i]; }
   const DosEmulation &Emulation() const { return emulation_; }
+  // The width in inches of one character of `font` as the emulation prints it (0: unknown).
+  double CharWidth(const QFont &font) const;
 
  private:
+  int IbmPitchOf(const QFont &font) const;
   void PlaceIbm(const QFont &font, QByteArray text, TextAlign align, int left, int right, int y);
   void PlaceEpson(const QFont &font, QByteArray text, TextAlign align, int left, int right, int y);
   bool Send(const QByteArray &bytes);

@@ -6,9 +6,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <csignal>
+#include <cstring>
 
 #include "platform/report/rawprint.h"
 #include "support/fixtures.h"
@@ -622,6 +624,138 @@ TEST_F(TextMode, InsertedTextsLeaveTheLineInThePitchAndStyleItWasLaidOutFor) {
     f->NuevaPagina();
     ComprobarLinea(*f, c.puestos, c.nombre);
   }
+}
+
+}  // namespace
+
+namespace {
+
+// A receipt's rows as the engine hands them over: one band per row, 19 pixels tall, a
+// description at the left and its amount right-aligned in a box beside it. The middle row's
+// description is wrapped and its band grew for it on screen, but less than it takes on paper.
+struct Fila {
+  const char *descripcion;
+  const char *monto;
+  double alto;
+};
+
+rpt::RenderedReport Recibo(const QList<Fila> &filas, bool crece) {
+  rpt::RenderedReport r;
+  r.title = QStringLiteral("Ticket");
+  r.sheet = QSizeF(816, 1056);
+  rpt::Page p;
+  p.number = 1;
+  double y = 96;
+  for (qsizetype k = 0; k < filas.size(); ++k) {
+    rpt::Primitive d;
+    d.rect = QRectF(0, y, 160, filas[k].alto);  // 20 columns at 12 cpi
+    d.text = QString::fromLatin1(filas[k].descripcion);
+    d.font.size = 10;
+    d.wordWrap = crece;
+    d.grows = crece;
+    d.name = QStringLiteral("Descripcion");
+    rpt::Primitive m = d;
+    m.rect = QRectF(168, y, 64, 19);
+    m.text = QString::fromLatin1(filas[k].monto);
+    m.alignment = rpt::Alignment::Right;
+    m.wordWrap = m.grows = false;
+    m.name = QStringLiteral("Total");
+    p.items << d << m;
+    p.bands.append({QStringLiteral("Detalle"), rpt::BandType::Detail, QRectF(0, y, 240, filas[k].alto), {}});
+    y += filas[k].alto;
+  }
+  rpt::Primitive t;
+  t.rect = QRectF(168, y, 64, 19);
+  t.text = QStringLiteral("1,321.90");
+  t.font.size = 10;
+  t.alignment = rpt::Alignment::Right;
+  t.name = QStringLiteral("TotalOperacion");
+  p.items << t;
+  p.bands.append({QStringLiteral("Resumen"), rpt::BandType::Summary, QRectF(0, y, 240, 19), {}});
+  r.pages << p;
+  return r;
+}
+
+// What each printed line says, the printer's own sequences left out.
+QStringList Renglones(QByteArray escrito) {
+  // The job's start: initialisation, page length and its byte of lines.
+  const QByteArray inicio("\x1b@\x1b" "C");
+  if (escrito.startsWith(inicio)) escrito.remove(0, inicio.size() + 1);
+  QStringList out;
+  for (const QByteArray &l : escrito.split('\n')) {
+    QString s;
+    for (const Glyph &g : Head(QByteArray(l).replace('\r', "").replace('\x0c', "")))
+      s += QLatin1Char(g.c);
+    out << s;
+  }
+  return out;
+}
+
+TEST_F(TextMode, AWrappedDescriptionTakesItsOwnLinesAndTheRowsBelowMoveDown) {
+  const char *larga = "TORNILLO HEXAGONAL GALVANIZADO CON ROSCA FINA DE 3/8 X 2 PUL";  // 60 characters
+  ASSERT_EQ(strlen(larga), 60u);
+  rpt::TextModeSink sink(QStringLiteral("IBM Proprinter"), plat::IniDocument::FromText(Control()), kLista,
+                         QStringLiteral("Matriz"));
+  ASSERT_TRUE(rpt::SendPages(Recibo({{"ARANDELA PLANA", "58.00", 19},
+                                     {larga, "1,234.50", 24},  // grew on screen, by less than a line
+                                     {"TUERCA CIEGA", "29.40", 19}},
+                                    true),
+                             sink, {}));
+  const QStringList renglones = Renglones(Escrito());
+  // Every word belongs to one row; no line holds words of two.
+  const QList<QStringList> palabras = {{"ARANDELA", "PLANA", "58.00"},
+                                       QString::fromLatin1(larga).split(' ') << "1,234.50",
+                                       {"TUERCA", "CIEGA", "29.40"},
+                                       {"1,321.90"}};
+  QList<int> primera(palabras.size(), -1), ultima(palabras.size(), -1);
+  QString descripcion;
+  for (int n = 0; n < renglones.size(); ++n) {
+    QSet<int> filas;
+    for (const QString &w : renglones[n].split(' ', Qt::SkipEmptyParts)) {
+      int f = -1;
+      for (int k = 0; k < palabras.size() && f < 0; ++k)
+        if (palabras[k].contains(w)) f = k;
+      ASSERT_GE(f, 0) << "\"" << w.toStdString() << "\" on line " << n << ": " << renglones[n].toStdString();
+      filas << f;
+      if (primera[f] < 0) primera[f] = n;
+      ultima[f] = n;
+    }
+    EXPECT_LE(filas.size(), 1) << "line " << n << ": " << renglones[n].toStdString();
+    if (filas.contains(1)) descripcion += renglones[n].left(20).trimmed() + QLatin1Char(' ');
+  }
+  // The description is all there, in its column, on lines of its own after the first row's.
+  EXPECT_EQ(descripcion.trimmed(), QString::fromLatin1(larga));
+  EXPECT_GT(primera[1], ultima[0]);
+  EXPECT_GT(primera[2], ultima[1]);
+  EXPECT_GT(primera[3], ultima[2]);
+  EXPECT_EQ(ultima[1] - primera[1], 3);  // 60 characters in 20 columns, broken at blanks: 4 lines
+  // The amounts are whole and end at the same column.
+  for (const char *monto : {"58.00", "1,234.50", "29.40", "1,321.90"}) {
+    const auto linea = std::find_if(renglones.begin(), renglones.end(),
+                                    [&](const QString &l) { return l.contains(QLatin1String(monto)); });
+    ASSERT_NE(linea, renglones.end()) << monto;
+    EXPECT_EQ(linea->indexOf(QLatin1String(monto)) + strlen(monto), 29u) << monto << ": " << linea->toStdString();
+  }
+}
+
+// A wrapped text whose band did not grow prints what its box holds, and nothing below it.
+TEST_F(TextMode, AWrappedTextWhoseBandDidNotGrowPrintsWhatItsBoxHolds) {
+  rpt::RenderedReport r = Recibo({{"TORNILLO HEXAGONAL GALVANIZADO", "1.00", 19}, {"TUERCA", "2.00", 19}}, true);
+  for (rpt::Primitive &p : r.pages[0].items) p.grows = false;
+  rpt::TextModeSink sink(QStringLiteral("IBM Proprinter"), plat::IniDocument::FromText(Control()), kLista,
+                         QStringLiteral("Matriz"));
+  ASSERT_TRUE(rpt::SendPages(r, sink, {}));
+  const QStringList renglones = Renglones(Escrito());
+  const QStringList llenos = [&] {
+    QStringList l;
+    for (const QString &s : renglones)
+      if (!s.trimmed().isEmpty()) l << s.trimmed();
+    return l;
+  }();
+  ASSERT_EQ(llenos.size(), 3) << llenos.join('|').toStdString();
+  EXPECT_TRUE(llenos[0].startsWith("TORNILLO HEXAGONAL ") && llenos[0].endsWith(" 1.00")) << llenos[0].toStdString();
+  EXPECT_TRUE(llenos[1].startsWith("TUERCA ") && llenos[1].endsWith(" 2.00")) << llenos[1].toStdString();
+  EXPECT_EQ(llenos[2], "1,321.90");
 }
 
 }  // namespace

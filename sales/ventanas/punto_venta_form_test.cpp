@@ -13,6 +13,8 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QRegularExpression>
+#include <QSet>
 #include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -20,7 +22,9 @@
 #include <QToolBar>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <tuple>
@@ -767,6 +771,116 @@ TEST_F(TicketPuntoVenta, OnTheReceiptPrinterTheDashedLinesHaveTheirRowsToThemsel
   EXPECT_EQ(cuantas({"1.00", "29.40"}), 2);
   EXPECT_EQ(cuantas({"P2", "TUERCA 3/8"}), 2);
   EXPECT_EQ(cuantas({"Total Operaci", "116.80"}), 1);
+}
+
+// What a ticket's line prints: its characters without the printer's own sequences (ESC @,
+// ESC ! n, line ends and the page feed).
+QStringList LineasImpresas(const QByteArray &ticket) {
+  QStringList out;
+  for (const QByteArray &l : ticket.split('\n')) {
+    QString s;
+    for (qsizetype i = 0; i < l.size(); ++i) {
+      if (l[i] == '\x1b') {
+        i += l.mid(i + 1, 1) == "!" ? 2 : 1;
+        continue;
+      }
+      if (static_cast<uchar>(l[i]) >= 32) s += QLatin1Char(l[i]);
+    }
+    out << s;
+  }
+  return out;
+}
+
+// How wide a ticket's line prints, in inches, on the test's Epson receipt printer: ESC ! n picks
+// 17.14 characters to the inch with bit 2 of n, 12 with bit 0, else 10.
+double AnchoImpreso(const QByteArray &linea) {
+  double cpi = 10, ancho = 0;
+  for (qsizetype i = 0; i < linea.size(); ++i) {
+    if (linea[i] == '\x1b') {
+      if (linea.mid(i + 1, 1) == "!" && i + 2 < linea.size()) {
+        const int n = static_cast<uchar>(linea[i + 2]);
+        cpi = n & 4 ? 17.14 : n & 1 ? 12 : 10;
+        i += 2;
+      } else {
+        ++i;
+      }
+    } else if (static_cast<uchar>(linea[i]) >= 32) {
+      ancho += 1 / cpi;
+    }
+  }
+  return ancho;
+}
+
+TEST_F(TicketPuntoVenta, ALongDescriptionPrintsOnLinesOfItsOwnBetweenTheRowsAndTheAmountsStayWhole) {
+  const QString larga = QStringLiteral("PERNO HEXAGONAL GALVANIZADO CON ROSCA FINA DE 1/2 X 3 PULGAD");
+  ASSERT_EQ(larga.size(), 60);
+  datos.Sql(QStringLiteral("INSERT INTO TBINVENT (Id, Tipo, \"Categoría\", Moneda, \"Descripción\", \"Precio máximo\", "
+                           "\"Costo actual\", Impuesto, \"Exento de Impuesto\", Cantidad, \"Existencia Deposito 1\") "
+                           "VALUES ('P3','P','GEN','BS',?,100,4,0,1,100,100)"),
+            {larga});
+  ModoTextoTicket();
+  TPuntoDeVentaForm *f = Abrir();
+  ASSERT_TRUE(f);
+  for (const char *codigo : {"P1", "P3", "P2"}) {
+    Teclas(f, codigo);
+    Tecla(f, Qt::Key_Tab);
+  }
+  Tecla(f, Qt::Key_F9);
+  Teclas(f, "200");
+  Tecla(f, Qt::Key_F9);
+  for (const plat::MessageRequest &m : dialogos.shown()) ADD_FAILURE() << m.number << " " << m.text.toStdString();
+  QFile t(ticket);
+  ASSERT_TRUE(t.open(QIODevice::ReadOnly));
+  const QByteArray crudo = t.readAll();
+  const QStringList lineas = LineasImpresas(crudo);
+  const QString todo = lineas.join('\n');
+  // Words that belong to one product only: its code, its description and its amount.
+  const QList<QStringList> propias = {{"P1", "TORNILLO", "50.00"},
+                                      QStringList{"P3", "100.00"} + larga.split(' ').filter(QRegularExpression("^[A-Z]{3,}$")),
+                                      {"P2", "TUERCA", "29.40"}};
+  QList<int> primera(3, -1), ultima(3, -1);
+  QStringList descripcion;
+  int totales = -1;
+  for (int n = 0; n < lineas.size(); ++n) {
+    QSet<int> de;
+    for (const QString &w : lineas[n].split(' ', Qt::SkipEmptyParts))
+      for (int k = 0; k < 3; ++k)
+        if (propias[k].contains(w)) de << k;
+    EXPECT_LE(de.size(), 1) << "line " << n << " holds two products: " << lineas[n].toStdString() << "\n" << todo.toStdString();
+    for (int k : de) {
+      if (primera[k] < 0) primera[k] = n;
+      ultima[k] = n;
+    }
+    if (de.contains(1)) descripcion << lineas[n].simplified();
+    if (lineas[n].contains("Total Operaci")) totales = n;
+  }
+  // The products in their order, one after the other; the totals after the last one.
+  EXPECT_GT(primera[1], ultima[0]) << todo.toStdString();
+  EXPECT_GT(primera[2], ultima[1]) << todo.toStdString();
+  EXPECT_GT(totales, ultima[2]) << todo.toStdString();
+  // The whole description, over more than one line, each of them its own.
+  EXPECT_TRUE(descripcion.join(' ').contains(larga)) << descripcion.join('|').toStdString();
+  EXPECT_GT(ultima[1] - primera[1], 1);
+  // No line runs past the ticket's width (the dashed rules), where the printer would go on with
+  // it over the next one.
+  double regla = 0;
+  for (const QByteArray &l : crudo.split('\n'))
+    if (l.contains("-----")) regla = std::max(regla, AnchoImpreso(l));
+  ASSERT_GT(regla, 0);
+  for (const QByteArray &l : crudo.split('\n'))
+    EXPECT_LE(AnchoImpreso(l), regla + 0.01) << l.toStdString();
+  // Every amount whole, ending at the same column.
+  QList<qsizetype> finales;
+  for (const char *monto : {"50.00", "100.00", "29.40"}) {
+    const auto l = std::find_if(lineas.begin(), lineas.end(), [&](const QString &s) {
+      return s.split(' ', Qt::SkipEmptyParts).contains(QLatin1String(monto));
+    });
+    ASSERT_NE(l, lineas.end()) << monto << "\n" << todo.toStdString();
+    finales << l->indexOf(QLatin1String(monto)) + qsizetype(strlen(monto));
+  }
+  EXPECT_EQ(finales[0], finales[1]) << todo.toStdString();
+  EXPECT_EQ(finales[1], finales[2]) << todo.toStdString();
+  EXPECT_TRUE(todo.contains("187.40")) << todo.toStdString();
 }
 
 }  // namespace
