@@ -165,10 +165,8 @@ TMenuF::TMenuF(QWidget *parent) : QMainWindow(parent) {
   CargarReportesUsuario();
 
   SeleccionarMes = [] { return SeleccionarMesHistorico(); };
-  // The set-up's choice (printer, paper, orientation) is kept for the rest of the run.
-  ConfigurarImpresoras = [this, impresora = std::make_shared<QPrinter>()] {
-    ConfigurarImpresora(*impresora, this);
-  };
+  // The set-up's choice (printer, paper, orientation) is the program's printer for the rest of the run.
+  ConfigurarImpresoras = [this] { ConfigurarImpresora(this); };
   AbrirAyuda = [](int contexto) { ayuda::MostrarAyuda(contexto); };
   resize(1024, 720);
   setWindowState(Qt::WindowMaximized);

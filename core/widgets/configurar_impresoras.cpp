@@ -5,7 +5,6 @@
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QPrinter>
 #include <QPrinterInfo>
 #include <QPushButton>
 #include <QRadioButton>
@@ -13,7 +12,7 @@
 
 #include "core/widgets/impresoras.h"
 
-TConfigurarImpresorasForm::TConfigurarImpresorasForm(const QPrinter &impresora, QWidget *parent)
+TConfigurarImpresorasForm::TConfigurarImpresorasForm(const rpt::PrinterSetup &actual, QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
                           Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint) {
   setObjectName(QStringLiteral("ConfigurarImpresoras"));
@@ -56,12 +55,10 @@ TConfigurarImpresorasForm::TConfigurarImpresorasForm(const QPrinter &impresora, 
 
   TSistemaImpresoras &sistema = SistemaImpresoras();
   cbImpresora->addItems(sistema.Impresoras());
-  QString actual = impresora.printerName();
-  if (cbImpresora->findText(actual) < 0) actual = sistema.Predeterminada();
-  cbImpresora->setCurrentIndex(qMax(0, cbImpresora->findText(actual)));
-  const QPageLayout pagina = impresora.pageLayout();
-  LlenarPapeles(pagina.pageSize());
-  (pagina.orientation() == QPageLayout::Landscape ? rbHorizontal : rbVertical)->setChecked(true);
+  const QString nombre = cbImpresora->findText(actual.name) >= 0 ? actual.name : sistema.Predeterminada();
+  cbImpresora->setCurrentIndex(qMax(0, cbImpresora->findText(nombre)));
+  LlenarPapeles(actual.pageSize.isValid() ? actual.pageSize : QPrinterInfo::printerInfo(Impresora()).defaultPageSize());
+  (actual.orientation == QPageLayout::Landscape ? rbHorizontal : rbVertical)->setChecked(true);
   connect(cbImpresora, &QComboBox::currentIndexChanged, this, [this] { LlenarPapeles(Papel()); });
 }
 
@@ -92,15 +89,11 @@ QPageLayout::Orientation TConfigurarImpresorasForm::Orientacion() const {
   return rbHorizontal->isChecked() ? QPageLayout::Landscape : QPageLayout::Portrait;
 }
 
-void TConfigurarImpresorasForm::Aplicar(QPrinter &impresora) const {
-  if (!Impresora().isEmpty()) impresora.setPrinterName(Impresora());
-  if (Papel().isValid()) impresora.setPageSize(Papel());
-  impresora.setPageOrientation(Orientacion());
-}
+rpt::PrinterSetup TConfigurarImpresorasForm::Eleccion() const { return {Impresora(), Papel(), Orientacion()}; }
 
-bool ConfigurarImpresora(QPrinter &impresora, QWidget *parent) {
-  TConfigurarImpresorasForm forma(impresora, parent);
+bool ConfigurarImpresora(QWidget *parent) {
+  TConfigurarImpresorasForm forma(rpt::CurrentPrinter(), parent);
   if (forma.exec() != QDialog::Accepted) return false;
-  forma.Aplicar(impresora);
+  rpt::SetCurrentPrinter(forma.Eleccion());
   return true;
 }

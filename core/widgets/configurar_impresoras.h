@@ -3,23 +3,25 @@
 #include <QPageLayout>
 #include <QPageSize>
 
+#include "platform/report/printers.h"
+
 class QComboBox;
-class QPrinter;
 class QRadioButton;
 
 // "Configurar Impresoras": the printer set-up of the program. It chooses the printer, the paper
-// and the orientation; copies and pages belong to each print, not here.
+// and the orientation that become the program's current printer for the rest of the run (every
+// print that names no printer of its own goes there); copies and pages belong to each print.
 class TConfigurarImpresorasForm : public QDialog {
   Q_OBJECT
  public:
-  // Starts from what `impresora` holds (its printer, paper and orientation).
-  explicit TConfigurarImpresorasForm(const QPrinter &impresora, QWidget *parent = nullptr);
+  // Starts from `actual` (a printer no longer listed, or none, starts on the default one).
+  explicit TConfigurarImpresorasForm(const rpt::PrinterSetup &actual, QWidget *parent = nullptr);
 
   QString Impresora() const;
   QPageSize Papel() const;
   QPageLayout::Orientation Orientacion() const;
-  // Puts the choice into `impresora`.
-  void Aplicar(QPrinter &impresora) const;
+  // The choice as a printer set-up.
+  rpt::PrinterSetup Eleccion() const;
 
   QComboBox *cbImpresora, *cbPapel;
   QRadioButton *rbVertical, *rbHorizontal;
@@ -28,5 +30,6 @@ class TConfigurarImpresorasForm : public QDialog {
   void LlenarPapeles(const QPageSize &actual);
 };
 
-// Shows the set-up on `impresora`; answers true when it was accepted and applied.
-bool ConfigurarImpresora(QPrinter &impresora, QWidget *parent = nullptr);
+// Shows the set-up on the program's current printer; when it is accepted the choice becomes the
+// current printer and the answer is true.
+bool ConfigurarImpresora(QWidget *parent = nullptr);

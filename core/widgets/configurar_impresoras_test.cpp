@@ -1,12 +1,20 @@
 #include "core/widgets/configurar_impresoras.h"
 
+#include <QApplication>
 #include <QComboBox>
-#include <QPrinter>
+#include <QDir>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <functional>
 #include <gtest/gtest.h>
 
+#include "core/base/contexto.h"
+#include "core/base/usuario.h"
 #include "core/widgets/impresoras.h"
+#include "platform/report/printers.h"
+#include "tests/support/fixtures.h"
 
 namespace {
 
@@ -17,13 +25,11 @@ struct DosImpresoras : TSistemaImpresoras {
 };
 
 // The set-up chooses printer, paper and orientation; it is no print dialog (nothing about
-// copies or pages), and it starts on the program's default printer.
+// copies or pages), and with no printer chosen yet it starts on the default printer.
 TEST(ConfigurarImpresoras, EligeImpresoraPapelYOrientacion) {
   DosImpresoras sistema;
   FijarSistemaImpresoras(&sistema);
-  QPrinter impresora;
-  impresora.setPageOrientation(QPageLayout::Portrait);
-  TConfigurarImpresorasForm forma(impresora);
+  TConfigurarImpresorasForm forma(rpt::PrinterSetup{});
   EXPECT_EQ(forma.windowTitle(), QStringLiteral("Configurar Impresoras"));
   EXPECT_TRUE(forma.findChildren<QSpinBox *>().isEmpty());
   EXPECT_EQ(forma.Impresora(), QStringLiteral("Caja"));
@@ -36,13 +42,106 @@ TEST(ConfigurarImpresoras, EligeImpresoraPapelYOrientacion) {
   ASSERT_GE(legal, 0);
   forma.cbPapel->setCurrentIndex(legal);
   forma.rbHorizontal->setChecked(true);
-  EXPECT_EQ(forma.Impresora(), QStringLiteral("Oficina"));
-  EXPECT_EQ(forma.Papel().id(), QPageSize::Legal);
-  EXPECT_EQ(forma.Orientacion(), QPageLayout::Landscape);
-  forma.Aplicar(impresora);
-  EXPECT_EQ(impresora.pageLayout().orientation(), QPageLayout::Landscape);
-  EXPECT_EQ(impresora.pageLayout().pageSize().id(), QPageSize::Legal);
+  const rpt::PrinterSetup eleccion = forma.Eleccion();
+  EXPECT_EQ(eleccion.name, QStringLiteral("Oficina"));
+  EXPECT_EQ(eleccion.pageSize.id(), QPageSize::Legal);
+  EXPECT_EQ(eleccion.orientation, QPageLayout::Landscape);
   FijarSistemaImpresoras(nullptr);
+}
+
+struct UsuarioPrueba : TUsuario {
+  UsuarioPrueba() { modoImpresion_ = 'D'; }
+};
+
+// Two PDF printers, "A" the default. What the set-up chooses is where the program prints for the
+// rest of the run.
+class ImpresoraDelPrograma : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(dir.isValid());
+    antes = rpt::CurrentPrinter();
+    rpt::SetCurrentPrinter({});
+    reporte.title = "Factura 0000000001";
+    reporte.addBand(rpt::BandType::Detail, "Detalle", 20)->add<rpt::Label>("Etiqueta")->caption = "Factura";
+    contexto->Usuario = &usuario;
+  }
+  void TearDown() override { rpt::SetCurrentPrinter(antes); }
+
+  // Runs the set-up as the menu does, `accion` working the dialog once it is up.
+  bool Configurar(const std::function<void(TConfigurarImpresorasForm *)> &accion) {
+    bool visto = false;
+    QTimer::singleShot(0, [&] {
+      auto *forma = qobject_cast<TConfigurarImpresorasForm *>(QApplication::activeModalWidget());
+      ASSERT_NE(forma, nullptr);
+      visto = true;
+      accion(forma);
+    });
+    const bool aceptado = ConfigurarImpresora();
+    EXPECT_TRUE(visto);
+    return aceptado;
+  }
+  // Prints the report as a document does: its printer from its settings, no dialog.
+  bool Imprimir(QChar eleccion, const QString &nombre) {
+    ConfiguracionImpresion c;
+    c.FijarImpresora(eleccion, nombre);
+    int copias = 1;
+    return ImprimirReporte(reporte, c, kImprimirSoloSiPregunta, copias, false);
+  }
+  QStringList Pdfs() { return QDir(dir.path()).entryList({"*.pdf"}, QDir::Files, QDir::Name); }
+
+  QTemporaryDir dir;
+  tarsel_test::ScopedEnv impresoras{"TARSEL_IMPRESORAS",
+                                    "A=pdf:" + dir.filePath("a-%n.pdf") + ";B=pdf:" + dir.filePath("b-%n.pdf")};
+  rpt::PrinterSetup antes;
+  rpt::Report reporte;
+  UsuarioPrueba usuario;
+  tarsel_test::ScriptedDialogs mensajes;
+  TContextoInstalado contexto;
+};
+
+TEST_F(ImpresoraDelPrograma, ChoosingBPrintsOnBWhileALayoutNamingAKeepsA) {
+  ASSERT_TRUE(Configurar([](TConfigurarImpresorasForm *f) {
+    EXPECT_EQ(f->Impresora(), "A");
+    f->cbImpresora->setCurrentIndex(f->cbImpresora->findText("B"));
+    f->cbPapel->setCurrentIndex(f->cbPapel->findText(QPageSize(QPageSize::Legal).name()));
+    f->rbHorizontal->setChecked(true);
+    f->accept();
+  }));
+  EXPECT_TRUE(Imprimir('W', QString()));
+  EXPECT_EQ(Pdfs(), QStringList{"b-1.pdf"});
+  EXPECT_TRUE(Imprimir('R', "A"));
+  EXPECT_EQ(Pdfs(), (QStringList{"a-1.pdf", "b-1.pdf"}));
+  // A layout naming a printer that is gone prints where the program prints.
+  EXPECT_TRUE(Imprimir('R', "Canon"));
+  EXPECT_EQ(Pdfs(), (QStringList{"a-1.pdf", "b-1.pdf", "b-2.pdf"}));
+  EXPECT_TRUE(mensajes.shown().isEmpty());
+
+  // The set-up opens again on what was chosen; cancelling it changes nothing.
+  EXPECT_FALSE(Configurar([](TConfigurarImpresorasForm *f) {
+    EXPECT_EQ(f->Impresora(), "B");
+    EXPECT_EQ(f->Papel().id(), QPageSize::Legal);
+    EXPECT_TRUE(f->rbHorizontal->isChecked());
+    f->cbImpresora->setCurrentIndex(f->cbImpresora->findText("A"));
+    f->reject();
+  }));
+  EXPECT_EQ(rpt::CurrentPrinter().name, "B");
+  EXPECT_EQ(SistemaImpresoras().Actual(), "B");
+}
+
+// The print dialog, when the settings ask for it, starts on the program's printer.
+TEST_F(ImpresoraDelPrograma, ThePrintDialogStartsOnTheProgramsPrinter) {
+  rpt::SetCurrentPrinter({"B", {}, QPageLayout::Portrait});
+  QString inicial;
+  QTimer::singleShot(0, [&] {
+    QWidget *d = QApplication::activeModalWidget();
+    ASSERT_NE(d, nullptr);
+    inicial = d->findChild<QComboBox *>()->currentText();
+    static_cast<QDialog *>(d)->accept();
+  });
+  int copias = 1;
+  EXPECT_TRUE(ImprimirReporte(reporte, ConfiguracionImpresion(), kImprimirRangoPaginas, copias, false));
+  EXPECT_EQ(inicial, "B");
+  EXPECT_EQ(Pdfs(), QStringList{"b-1.pdf"});
 }
 
 }  // namespace

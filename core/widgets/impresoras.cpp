@@ -84,7 +84,7 @@ class ImpresorasInstaladas : public TSistemaImpresoras {
   }
   bool DialogoImpresion(int &indice, int &copias, bool rango, int &desde, int &hasta) override {
     const QList<rpt::PrinterInfo> lista = rpt::Printers();
-    if (indice < 0 || indice >= lista.size()) indice = rpt::DefaultPrinterIndex();
+    if (indice < 0 || indice >= lista.size()) indice = rpt::CurrentPrinterIndex();
     if (indice < 0) throw ETarsel(QStringLiteral("No hay impresoras definidas"));
     if (lista[indice].kind != rpt::PrinterInfo::Kind::System) {
       QStringList nombres;
@@ -145,6 +145,11 @@ TSistemaImpresoras &SistemaImpresoras() {
 }
 
 void FijarSistemaImpresoras(TSistemaImpresoras *sistema) { Actual() = sistema; }
+
+QString TSistemaImpresoras::Actual() {
+  const QString elegida = rpt::CurrentPrinter().name;
+  return !elegida.isEmpty() && Impresoras().contains(elegida) ? elegida : Predeterminada();
+}
 
 namespace {
 

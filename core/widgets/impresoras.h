@@ -19,7 +19,10 @@ class TSistemaImpresoras {
   virtual QStringList Impresoras() = 0;
   // The default printer's name; empty when there is none.
   virtual QString Predeterminada() = 0;
-  // The print dialog on `indice` (-1: the default printer). Answers false when cancelled;
+  // The program's current printer: the one chosen in "Configurar Impresoras" while it is still
+  // listed, the default one otherwise.
+  virtual QString Actual();
+  // The print dialog on `indice` (-1: the program's current printer). Answers false when cancelled;
   // otherwise leaves the chosen printer and copies. `rango` offers a page range from page 1,
   // left in `desde` and `hasta` (0: all pages). A printer that fails raises ETarsel.
   virtual bool DialogoImpresion(int &indice, int &copias, bool rango, int &desde, int &hasta) = 0;
@@ -39,7 +42,7 @@ bool CargarReporte(const QString &archivo, rpt::Report &reporte, ConfiguracionIm
 // offer a page range in it. Documents pass 1, reports pass 2.
 enum : int { kImprimirSoloSiPregunta = 1, kImprimirRangoPaginas = 2 };
 
-// Decides the printer (left in the report's printer index; -1 = the default printer), the page
+// Decides the printer (left in the report's printer index; -1 = the program's current printer), the page
 // range and the copies before a document or report is printed. False when printing must not go
 // on (no printers, dialog cancelled, printer error); the reason has been shown.
 bool SeleccionarImpresora(rpt::Report &reporte, const ConfiguracionImpresion &configuracion, int banderas,

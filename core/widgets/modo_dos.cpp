@@ -19,7 +19,7 @@ namespace {
 // The name of the printer the report prints on; empty when there is none.
 QString ImpresoraDe(const rpt::Report &r) {
   const QList<rpt::PrinterInfo> lista = rpt::Printers();
-  const int i = r.printerIndex >= 0 && r.printerIndex < lista.size() ? r.printerIndex : rpt::DefaultPrinterIndex();
+  const int i = r.printerIndex >= 0 && r.printerIndex < lista.size() ? r.printerIndex : rpt::CurrentPrinterIndex();
   return i >= 0 ? lista[i].name : QString();
 }
 

@@ -95,6 +95,25 @@ TEST_F(ImpresionModoTexto, TextModeLayoutOnARawPrinterWritesItsBytes) {
   EXPECT_FALSE(QFile::exists(dir_.filePath(QStringLiteral("Factura 15.pdf"))));
 }
 
+// A layout that names no printer goes to the program's current printer: chosen as the raw one,
+// the text reaches it; left alone, the default (graphic) printer takes the layout.
+TEST_F(ImpresionModoTexto, ALayoutWithoutItsOwnPrinterPrintsOnTheProgramsCurrentPrinter) {
+  Guardar(true);
+  const rpt::PrinterSetup antes = rpt::CurrentPrinter();
+  for (const QString &actual : {QString(), QStringLiteral("Matriz")}) {
+    rpt::SetCurrentPrinter({actual, {}, QPageLayout::Portrait});
+    rpt::Report r;
+    ConfiguracionImpresion c;
+    ASSERT_TRUE(CargarReporte(capas_, r, c));
+    c.FijarImpresora('W', QString());
+    int copias = 1;
+    EXPECT_TRUE(ImprimirReporte(r, c, kImprimirSoloSiPregunta, copias, false));
+  }
+  rpt::SetCurrentPrinter(antes);
+  EXPECT_TRUE(Leer(dir_.filePath(QStringLiteral("Factura 15.pdf"))).startsWith("%PDF"));
+  EXPECT_TRUE(Leer(dir_.filePath(QStringLiteral("matriz.prn"))).startsWith("\x1b@"));
+}
+
 // Text mode off, or a printer that cannot take raw data: the layout prints graphically.
 TEST_F(ImpresionModoTexto, OtherwiseAPdf) {
   for (const bool modoTexto : {false, true}) {

@@ -43,6 +43,11 @@ QString SafeTitle(const QString &title) {
   return t.isEmpty() ? QStringLiteral("reporte") : t;
 }
 
+PrinterSetup &Current() {
+  static PrinterSetup current;
+  return current;
+}
+
 }  // namespace
 
 QList<PrinterInfo> Printers() {
@@ -58,6 +63,16 @@ int DefaultPrinterIndex() {
   if (Declared()) return 0;
   const int i = PrinterIndex(QPrinterInfo::defaultPrinterName());
   return i >= 0 ? i : 0;
+}
+
+PrinterSetup CurrentPrinter() { return Current(); }
+
+void SetCurrentPrinter(const PrinterSetup &setup) { Current() = setup; }
+
+int CurrentPrinterIndex() {
+  // A printer chosen earlier in the run may have gone since; the default then takes its place.
+  const int chosen = Current().name.isEmpty() ? -1 : PrinterIndex(Current().name);
+  return chosen >= 0 ? chosen : DefaultPrinterIndex();
 }
 
 int PrinterIndex(const QString &name) {
@@ -80,7 +95,7 @@ QString PdfFileFor(const PrinterInfo &printer, const QString &title) {
 
 bool PrintPages(const RenderedReport &report, int index, const JobOptions &options, QString *error) {
   const QList<PrinterInfo> l = Printers();
-  if (index < 0 || index >= l.size()) index = DefaultPrinterIndex();
+  if (index < 0 || index >= l.size()) index = CurrentPrinterIndex();
   if (index < 0) {
     if (error) *error = QStringLiteral("No hay impresoras definidas");
     return false;

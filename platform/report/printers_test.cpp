@@ -76,4 +76,35 @@ TEST(Printers, APdfPrinterWritesTheJobAndAFailedJobLeavesNoFile) {
   EXPECT_FALSE(QFile::exists(dir.filePath("lpt1")));
 }
 
+// A job that names no printer goes to the program's current printer: the one chosen while it is
+// listed, the default one when none was chosen or the chosen one has gone. A job that names its
+// printer keeps it.
+TEST(Printers, AJobWithoutAPrinterGoesToTheProgramsCurrentPrinter) {
+  QTemporaryDir dir;
+  ScopedEnv e("TARSEL_IMPRESORAS", QString("A=pdf:%1;B=pdf:%2").arg(dir.filePath("a-%t.pdf"), dir.filePath("b-%t.pdf")));
+  const rpt::PrinterSetup antes = rpt::CurrentPrinter();
+  struct Caso {
+    QString elegida;
+    int indice;  // of the job
+    QString archivo;
+  } casos[] = {
+      {"", -1, "a-1.pdf"},        {"B", -1, "b-2.pdf"}, {"Retirada", -1, "a-3.pdf"},
+      {"B", 0, "a-4.pdf"},        {"A", 1, "b-5.pdf"},  {"B", 7, "b-6.pdf"},
+  };
+  int n = 0;
+  for (const Caso &c : casos) {
+    const QString titulo = QString::number(++n);
+    rpt::SetCurrentPrinter({c.elegida, QPageSize(QPageSize::Legal), QPageLayout::Landscape});
+    QString error;
+    EXPECT_TRUE(rpt::PrintPages(TwoPages(titulo), c.indice, {}, &error)) << error.toStdString();
+    const QStringList escritos = QDir(dir.path()).entryList({"*-" + titulo + ".pdf"}, QDir::Files);
+    EXPECT_EQ(escritos, QStringList{c.archivo}) << c.elegida.toStdString() << " " << c.indice;
+  }
+  rpt::SetCurrentPrinter({"B", {}, QPageLayout::Portrait});
+  EXPECT_EQ(rpt::CurrentPrinterIndex(), 1);
+  ScopedEnv ninguna("TARSEL_IMPRESORAS", "");
+  EXPECT_EQ(rpt::CurrentPrinterIndex(), -1);
+  rpt::SetCurrentPrinter(antes);
+}
+
 }  // namespace

@@ -522,6 +522,9 @@ void TReportDesignerForm::CrearMenus() {
     QPrintDialog d(&p, this);
     if (d.exec() != QDialog::Accepted) return;
     QRepDesigner1->report().printerIndex = rpt::PrinterIndex(p.printerName());
+    // The printer chosen here also becomes the program's printer, as in "Configurar Impresoras".
+    if (QRepDesigner1->report().printerIndex >= 0)
+      rpt::SetCurrentPrinter({p.printerName(), p.pageLayout().pageSize(), p.pageLayout().orientation()});
     ActualizarFuentes();
     QRepDesigner1->refresh();
   });

@@ -390,7 +390,7 @@ bool EditarPropiedadesReporte(TPaginaReporte &pagina, ConfiguracionImpresion &re
   TSistemaImpresoras &sistema = SistemaImpresoras();
   const QStringList emulaciones = rpt::DosEmulationNames(plat::IniFile::Load(Contexto().ArchivoControl()), QString::fromUtf8(kSeccionEmulaciones));
   std::unique_ptr<TReportPropertyForm> d(
-      new TReportPropertyForm(sistema.Impresoras(), sistema.Predeterminada(), emulaciones, papeles,
+      new TReportPropertyForm(sistema.Impresoras(), sistema.Actual(), emulaciones, papeles,
                               QApplication::activeWindow()));
   d->Llenar(pagina, registro);
   if (d->exec() != QDialog::Accepted) return false;
