@@ -29,6 +29,7 @@
 #include <memory>
 #include <tuple>
 
+#include "platform/registry.h"
 #include "core/base/cifrado_claves.h"
 #include "core/base/configuracion_impresion.h"
 #include "core/base/contexto.h"
@@ -77,8 +78,11 @@ class PuntoDeVentaForm : public ::testing::Test {
     plat::IniFile::Write(control, "Descuento Facturas", "ClientePuntoVenta", "CN1");
     plat::IniFile::Write(control, "Descuento Facturas", "VendedorPuntoVenta", "V1");
     const QString registro = dir.filePath("Tarsel.ini");
+    // The run's database server, when it has one, stays the data's.
+    const QString servidor = plat::Registry::Value("Servidor");
     QFile f(registro);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    if (!servidor.isEmpty()) f.write(("[Tarsel]\nServidor=" + servidor + "\n").toUtf8());
     f.write(QStringLiteral("[Tarsel\\Puertos]\nCOM1=%1\nLPT1=%2\n"
                            "[Tarsel\\Display]\nUsaDisplay=SI\nPuerto=COM1\nBaudios=9600\nBit_Dato=8\nParidad=0\nBit_Parada=1\n"
                            "[Tarsel\\Gaveta]\nUsaGaveta=SI\nPuerto=LPT1\nComandoApertura=27 112 0 25 250\n")
