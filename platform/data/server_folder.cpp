@@ -208,67 +208,57 @@ void CloseOnServer(Folder &f) {
 }
 
 namespace {
-QString NamedSchema(const QString &folder);
-}  // namespace
-
-struct ServerGuard {
-  QSqlDatabase db;
-  QString name;
-  std::shared_ptr<ServerConnection> conn;
-  std::shared_ptr<ServerLocks> locks;
-  std::unique_ptr<FileLock> lock;
-  ~ServerGuard() {
-    lock.reset();
-    Disconnect(db, name, conn.get());
-  }
-};
-
-std::shared_ptr<ServerGuard> TakeServerExclusive(const QString &folder) {
-  static std::atomic<int> serial{0};
-  auto g = std::make_shared<ServerGuard>();
-  g->name = QStringLiteral("tarsel-exclusive-%1-%2").arg(reinterpret_cast<quintptr>(&serial), 0, 16).arg(++serial);
-  // A folder whose file names no schema is still taken (whatever it names): what is wrong with
-  // its data is told when they are read.
-  Folder probe;
-  probe.path = folder;
-  probe.schema = NamedSchema(folder);
-  g->db = ConnectServer(InstalledServer(), g->name);
-  g->conn = std::make_shared<ServerConnection>();
-  g->conn->conn = Handle(g->db);
-  if (!g->conn->conn) throw DataError(err::Other, QStringLiteral("QPSQL sin manejador"));
-  g->locks = std::make_shared<ServerLocks>(g->conn, ServerSalt(probe));
-  g->lock = g->locks->tryLock(PresenceLockOffset(), true);
-  if (!g->lock) return nullptr;
-  return g;
-}
-
-namespace {
-// A session of its own for work on folders nobody has open.
+// A session of its own: for work on folders nobody has open, and for holding a folder exclusively.
 struct Session {
   QString name;
   QSqlDatabase db;
-  ServerConnection conn;
+  std::shared_ptr<ServerConnection> conn = std::make_shared<ServerConnection>();
   Session() {
     static std::atomic<int> serial{0};
     name = QStringLiteral("tarsel-session-%1-%2").arg(reinterpret_cast<quintptr>(&serial), 0, 16).arg(++serial);
     db = ConnectServer(InstalledServer(), name);
-    conn.conn = Handle(db);
-    if (!conn.conn) {
+    conn->conn = Handle(db);
+    if (!conn->conn) {
       Disconnect(db, name, nullptr);
       throw DataError(err::Other, QStringLiteral("QPSQL sin manejador"));
     }
-    ServerExec(conn, QStringLiteral("SET client_min_messages = warning"));
+    ServerExec(*conn, QStringLiteral("SET client_min_messages = warning"));
   }
-  ~Session() { Disconnect(db, name, &conn); }
+  ~Session() { Disconnect(db, name, conn.get()); }
+  Session(const Session &) = delete;
+  Session &operator=(const Session &) = delete;
   bool schemaExists(const QString &schema) {
-    ServerStatement st(std::shared_ptr<ServerConnection>(&conn, [](ServerConnection *) {}),
-                       QStringLiteral("SELECT count(*) FROM pg_namespace WHERE nspname = ?"));
+    ServerStatement st(conn, QStringLiteral("SELECT count(*) FROM pg_namespace WHERE nspname = ?"));
     const bool found = st.start({schema}, QString()) && st.integer(0) > 0;
     st.done();
     return found;
   }
 };
 
+QString NamedSchema(const QString &folder);
+}  // namespace
+
+struct ServerGuard {
+  Session session;
+  std::shared_ptr<ServerLocks> locks;
+  std::unique_ptr<FileLock> lock;
+  ~ServerGuard() { lock.reset(); }  // before the session goes
+};
+
+std::shared_ptr<ServerGuard> TakeServerExclusive(const QString &folder) {
+  // A folder whose file names no schema is still taken (whatever it names): what is wrong with
+  // its data is told when they are read.
+  Folder probe;
+  probe.path = folder;
+  probe.schema = NamedSchema(folder);
+  auto g = std::make_shared<ServerGuard>();
+  g->locks = std::make_shared<ServerLocks>(g->session.conn, ServerSalt(probe));
+  g->lock = g->locks->tryLock(PresenceLockOffset(), true);
+  if (!g->lock) return nullptr;
+  return g;
+}
+
+namespace {
 // The schema a folder's file names, or an empty text when it names none.
 QString NamedSchema(const QString &folder) {
   QFile file(SchemaPath(folder));
@@ -289,7 +279,7 @@ void DropServerFolder(const QString &folder) {
   const QString schema = NamedSchema(folder);
   if (!schema.isEmpty()) {
     Session s;
-    ServerExec(s.conn, QStringLiteral("DROP SCHEMA IF EXISTS %1 CASCADE").arg(QuoteIdent(schema)));
+    ServerExec(*s.conn, QStringLiteral("DROP SCHEMA IF EXISTS %1 CASCADE").arg(QuoteIdent(schema)));
   }
   QFile::remove(SchemaPath(folder));
 }
