@@ -28,6 +28,7 @@
 #include "sales/ventanas/registro_nota_entrega_venta.h"
 #include "support/pdf_prueba.h"
 #include "support/datos_maestros.h"
+#include "support/dialogo_prueba.h"
 #include "support/fixtures.h"
 #include "support/ventas_prueba.h"
 
@@ -40,20 +41,7 @@ using tarsel_test::TextoPdf;
 using tarsel_test::TInterfazVentasPrueba;
 using tarsel_test::DatosMaestros;
 
-// Acts on the modal dialog of class T once it is up.
-template <class T>
-void EnDialogo(const std::function<void(T *)> &accion) {
-  auto *vigia = new QTimer;
-  vigia->setInterval(5);
-  QObject::connect(vigia, &QTimer::timeout, [vigia, accion] {
-    auto *d = qobject_cast<T *>(QApplication::activeModalWidget());
-    if (!d || !d->isVisible()) return;
-    vigia->stop();
-    vigia->deleteLater();
-    accion(d);
-  });
-  vigia->start();
-}
+using tarsel_test::EnDialogo;
 
 // Keeps a picture of a window when TARSEL_CAPTURAS names a folder.
 void Capturar(QWidget *w, const QString &nombre) {

@@ -35,6 +35,7 @@
 #include "sales/ventanas/venta_form.h"
 #include "support/pdf_prueba.h"
 #include "support/datos_maestros.h"
+#include "support/dialogo_prueba.h"
 #include "support/fixtures.h"
 #include "support/carpeta_prueba.h"
 
@@ -51,23 +52,7 @@ QWidget *Foco() { return QApplication::focusWidget(); }
 void Teclear(const QString &texto) { QTest::keyClicks(Foco(), texto); }
 void Tecla(Qt::Key tecla, Qt::KeyboardModifiers mod = Qt::NoModifier) { QTest::keyClick(Foco(), tecla, mod); }
 
-// Acts on the modal dialog of type T once it is up (the caller then blocks in its exec).
-template <typename T>
-void EnDialogo(std::function<void(T *)> accion) {
-  auto *vigia = new QTimer;
-  vigia->setInterval(5);
-  QObject::connect(vigia, &QTimer::timeout, [vigia, accion] {
-    auto *d = qobject_cast<T *>(QApplication::activeModalWidget());
-    if (!d || !d->isVisible()) return;
-    vigia->stop();
-    vigia->deleteLater();
-    // The keys go where a person's would: into the dialog, once it is the active window.
-    d->activateWindow();
-    if (!QTest::qWaitFor([d] { return QApplication::activeWindow() == d; }, 2000)) return d->reject();
-    accion(d);
-  });
-  vigia->start();
-}
+using tarsel_test::EnDialogo;
 
 // The keys typed into a dialog go to its focused box, as they would once it is in front.
 QWidget *FocoDe(QWidget *dialogo) { return dialogo->focusWidget() ? dialogo->focusWidget() : dialogo; }

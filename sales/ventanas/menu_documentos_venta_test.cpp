@@ -30,6 +30,7 @@
 #include "sales/ventanas/registro_nota_entrega_venta.h"
 #include "sales/ventanas/venta_form.h"
 #include "support/datos_maestros.h"
+#include "support/dialogo_prueba.h"
 #include "support/fixtures.h"
 
 namespace {
@@ -48,20 +49,7 @@ class TInterfazPrueba : public TInterfazVentas {
   bool AutorizarCliente() override { return true; }
 };
 
-// Acts on the modal dialog of class T once it is up.
-template <class T>
-void EnDialogo(const std::function<void(T *)> &accion) {
-  auto *vigia = new QTimer;
-  vigia->setInterval(5);
-  QObject::connect(vigia, &QTimer::timeout, [vigia, accion] {
-    auto *d = qobject_cast<T *>(QApplication::activeModalWidget());
-    if (!d || !d->isVisible()) return;
-    vigia->stop();
-    vigia->deleteLater();
-    accion(d);
-  });
-  vigia->start();
-}
+using tarsel_test::EnDialogo;
 
 // Keeps a picture when TARSEL_CAPTURAS names a folder: the whole screen on a real display (a
 // dialog over its window), the widget alone offscreen.

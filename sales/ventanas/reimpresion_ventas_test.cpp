@@ -31,6 +31,7 @@
 #include "sales/ventanas/venta_form.h"
 #include "support/carpeta_prueba.h"
 #include "support/datos_maestros.h"
+#include "support/dialogo_prueba.h"
 #include "support/fixtures.h"
 #include "support/pdf_prueba.h"
 #include "support/ventas_prueba.h"
@@ -40,20 +41,7 @@ namespace {
 using tarsel_test::DatosMaestros;
 using tarsel_test::TInterfazVentasPrueba;
 
-// Acts on the modal dialog of class T once it is up.
-template <class T>
-void EnDialogo(const std::function<void(T *)> &accion) {
-  auto *vigia = new QTimer;
-  vigia->setInterval(5);
-  QObject::connect(vigia, &QTimer::timeout, [vigia, accion] {
-    auto *d = qobject_cast<T *>(QApplication::activeModalWidget());
-    if (!d || !d->isVisible()) return;
-    vigia->stop();
-    vigia->deleteLater();
-    accion(d);
-  });
-  vigia->start();
-}
+using tarsel_test::EnDialogo;
 
 // The pages on screen, once the preview window is up: how many, then the window closed.
 void AlMostrarPreliminar(int &paginas) {
