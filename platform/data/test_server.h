@@ -74,8 +74,9 @@ class TestServer {
              {QStringLiteral("-D"), dataFolder(), QStringLiteral("-U"), User(), QStringLiteral("--auth=trust"),
               QStringLiteral("-E"), QStringLiteral("UTF8"), QStringLiteral("--locale=C"), QStringLiteral("-N")}))
       return false;
-    // listen_addresses empty: the socket only. fsync off: the cluster is thrown away.
-    const QString options = QStringLiteral("-c listen_addresses='' -c fsync=off -c max_connections=60 -k ") +
+    // listen_addresses empty: the socket only. fsync off: the cluster is thrown away. Every test
+    // program of a parallel run (as many as the machine has cores) holds a few sessions at once.
+    const QString options = QStringLiteral("-c listen_addresses='' -c fsync=off -c max_connections=1000 -k ") +
                             dir_.path();
     if (!run(QStringLiteral("pg_ctl"), {QStringLiteral("-D"), dataFolder(), QStringLiteral("-o"), options,
                                         QStringLiteral("-l"), dir_.filePath(QStringLiteral("server.log")),
