@@ -21,6 +21,7 @@
 #include "sales/ventanas/impresion_ventas.h"
 #include "support/pdf_prueba.h"
 #include "support/datos_maestros.h"
+#include "support/dialogo_prueba.h"
 #include "support/fixtures.h"
 #include "support/ventas_prueba.h"
 
@@ -133,19 +134,6 @@ TEST_F(ImpresionVentas, TheWindowsF9AsksThePaymentThenOpensTheDrawerAndSaves) {
   TInventarioItemVenta &l = f.AgregarLinea();
   l.AsignarCodigo("P1");
   l.AsignarCantidad(2);
-  // Acts on the payment dialog once it is up.
-  auto enDialogo = [](const std::function<void(TFormaDePagoForm *)> &accion) {
-    auto *vigia = new QTimer;
-    vigia->setInterval(5);
-    QObject::connect(vigia, &QTimer::timeout, [vigia, accion] {
-      auto *d = qobject_cast<TFormaDePagoForm *>(QApplication::activeModalWidget());
-      if (!d || !d->isVisible()) return;
-      vigia->stop();
-      vigia->deleteLater();
-      accion(d);
-    });
-    vigia->start();
-  };
   // A pending save that failed leaves the document as it was; F9 then registers it for good.
   f.PasoGrabacion = [](const char *p) {
     if (QByteArray(p) == "encabezado") throw ETarsel("disco lleno");
@@ -153,7 +141,7 @@ TEST_F(ImpresionVentas, TheWindowsF9AsksThePaymentThenOpensTheDrawerAndSaves) {
   EXPECT_THROW(f.RegistrarPendiente(), ETarsel);
   f.PasoGrabacion = nullptr;
   double total = -1;
-  enDialogo([&total](TFormaDePagoForm *d) {
+  tarsel_test::EnDialogo<TFormaDePagoForm>([&total](TFormaDePagoForm *d) {
     total = d->ETotalOperacion->ValorAlmacenado();
     QTest::keyClick(d, Qt::Key_Escape);
   });
@@ -162,7 +150,7 @@ TEST_F(ImpresionVentas, TheWindowsF9AsksThePaymentThenOpensTheDrawerAndSaves) {
   EXPECT_EQ(gavetas, 0);
   EXPECT_EQ(datos.Cuenta("TRVTAS"), 0);
 
-  enDialogo([](TFormaDePagoForm *d) { QTest::keyClick(d, Qt::Key_F9); });
+  tarsel_test::EnDialogo<TFormaDePagoForm>([](TFormaDePagoForm *d) { QTest::keyClick(d, Qt::Key_F9); });
   EXPECT_TRUE(PedirFormaPagoVenta(nullptr, f));
   EXPECT_EQ(gavetas, 1);
   EXPECT_EQ(datos.Cuenta("TRVTAS"), 1);
