@@ -676,7 +676,11 @@ bool TQRDOSModeExportFilter::FinPagina() {
     }
     return true;
   }
-  for (int l = 0; l < linesPerPage_; ++l)
+  int hasta = linesPerPage_;
+  if (Continuous())
+    for (int l = linesPerPage_; l < static_cast<int>(lines_.size()); ++l)
+      if (!lines_[l].isEmpty()) hasta = l + 1;
+  for (int l = 0; l < hasta; ++l)
     if (!Send(lines_[l] + crlf)) return false;
   return true;
 }
@@ -764,9 +768,57 @@ bool TextModeSink::begin(const RenderedReport &report) {
   return filter_->Iniciar(Tenths(report.sheet.width()), Tenths(report.sheet.height()), QtFont(report.font));
 }
 
-bool TextModeSink::page(const RenderedReport &, const Page &page) {
+namespace {
+// Where a band belongs on paper: its page's head, repeated on every sheet a page takes; its
+// foot, which stays at the bottom of each; the body, which flows from sheet to sheet; or an
+// overlay, which stays where the engine put it on the first.
+enum class Zona { Cabeza, Cuerpo, Pie, Fija };
+
+Zona ZonaDe(BandType t) {
+  switch (t) {
+    case BandType::PageHeader:
+    case BandType::ColumnHeader:
+      return Zona::Cabeza;
+    case BandType::PageFooter:
+      return Zona::Pie;
+    case BandType::Overlay:
+      return Zona::Fija;
+    default:
+      return Zona::Cuerpo;
+  }
+}
+
+// The paper line a position in tenths of a millimetre falls on.
+int LineaDe(int tenths) { return RoundEven(tenths * 6.0 / 254.0); }
+
+// One line of text as the page prints it: where the engine put it, and its paper line.
+struct Escritura {
+  QFont font;
+  QString texto;
+  TextAlign align = TextAlign::Left;
+  int left = 0, right = 0, y = 0;
+  int linea = 0;
+};
+
+// A band as it prints on paper: its texts, its frame's box and the lines it takes.
+struct Plan {
+  Zona zona = Zona::Cuerpo;
+  QList<Escritura> textos;
+  QRectF marco;
+  int primera = 0, ultima = 0;
+};
+
+// The lines `desde` to `hasta` of a band moved down by `dl` lines onto a sheet, with the sides of
+// its frame that this part carries.
+struct Trozo {
+  qsizetype banda;
+  int dl, desde, hasta;
+  bool arriba, abajo;
+};
+}  // namespace
+
+bool TextModeSink::page(const RenderedReport &report, const Page &page) {
   if (!filter_) return false;
-  filter_->NuevaPagina();
   // The printer moves the paper a whole line at a time, six to the inch, while the engine laid
   // the bands out by the height of its fonts: a text that wraps takes more lines on paper than
   // its band grew on screen. Each band that needs it grows here by whole lines, and every band
@@ -778,6 +830,14 @@ bool TextModeSink::page(const RenderedReport &, const Page &page) {
     return bands[a].rect.top() < bands[b].rect.top() ||
            (bands[a].rect.top() == bands[b].rect.top() && bands[a].rect.left() < bands[b].rect.left());
   });
+  // A child band belongs where the band it hangs from does.
+  QList<Plan> planes(bands.size());
+  for (qsizetype n = 0; n < orden.size(); ++n) {
+    const BandMark &b = bands[orden[n]];
+    Zona z = ZonaDe(b.type);
+    if (b.type == BandType::Child && n > 0) z = planes[orden[n - 1]].zona;
+    planes[orden[n]].zona = z;
+  }
   auto banda = [&](const Primitive &p) -> qsizetype {
     for (qsizetype k : orden) {
       const QRectF &r = bands[k].rect;
@@ -787,6 +847,9 @@ bool TextModeSink::page(const RenderedReport &, const Page &page) {
     }
     return -1;
   };
+  // A roll of paper has no page to keep: its foot follows what grew above it, and the page runs
+  // on as long as its lines.
+  const bool continuo = filter_->Continuous();
   struct Crecida {
     double bottom;  // where the band ended as laid out
     double extra;   // how much lower it ends on paper
@@ -794,9 +857,9 @@ bool TextModeSink::page(const RenderedReport &, const Page &page) {
   QList<Crecida> crecidas;
   // Everything that starts below a band that grew moves down with it; page footers stay at the
   // bottom where they belong.
-  auto desplazamiento = [&](double top, BandType tipo) {
+  auto desplazamiento = [&](double top, Zona zona) {
     double d = 0;
-    if (tipo == BandType::PageFooter) return d;
+    if (zona == Zona::Pie && !continuo) return d;
     for (const Crecida &c : crecidas)
       if (c.bottom <= top + 0.5) d += c.extra;
     return d;
@@ -807,35 +870,132 @@ bool TextModeSink::page(const RenderedReport &, const Page &page) {
       const qsizetype k = banda(p);
       textos[k < 0 ? bands.size() : k] << &p;
     }
-  QList<QRectF> marcos(bands.size());
-  auto escribir = [&](const Primitive &p, double d) -> int {
+  auto lineas = [&](const Primitive &p, double d, QList<Escritura> &out) -> int {
     const QFont font = QtFont(p.font);
     const int left = Tenths(p.rect.left()), right = Tenths(p.rect.right());
-    QStringList lineas = LineasDeTexto(p, filter_->CharWidth(font), left, right);
-    const int primera = RoundEven(Tenths(p.rect.top() + d) * 6.0 / 254.0);
-    for (int i = 0; i < lineas.size(); ++i)
-      filter_->EscribirTexto(font, lineas[i], Align(p.alignment), left, right,
-                             i == 0 ? Tenths(p.rect.top() + d) : qRound((primera + i) * 254.0 / 6.0));
-    return primera + static_cast<int>(lineas.size()) - 1;
+    const QStringList partes = LineasDeTexto(p, filter_->CharWidth(font), left, right);
+    const int primera = LineaDe(Tenths(p.rect.top() + d));
+    for (int i = 0; i < partes.size(); ++i)
+      out.append({font, partes[i], Align(p.alignment), left, right,
+                  i == 0 ? Tenths(p.rect.top() + d) : qRound((primera + i) * 254.0 / 6.0), primera + i});
+    return primera + static_cast<int>(partes.size()) - 1;
   };
   for (qsizetype k : orden) {
     const BandMark &b = bands[k];
-    const double d = desplazamiento(b.rect.top(), b.type);
+    Plan &plan = planes[k];
+    const double d = desplazamiento(b.rect.top(), plan.zona);
     double abajo = b.rect.bottom() + d;
+    int ultimaTexto = -1;
     for (const Primitive *p : textos[k]) {
-      const int ultima = escribir(*p, d);
+      const int ultima = lineas(*p, d, plan.textos);
+      ultimaTexto = std::max(ultimaTexto, ultima);
       // Where the next band must start for its first line to fall below this text's last one.
       abajo = std::max(abajo, (ultima + 0.5) * kPixelesPorLinea + 1);
     }
-    marcos[k] = QRectF(b.rect.left(), b.rect.top() + d, b.rect.width(), abajo - b.rect.top() - d);
+    plan.marco = QRectF(b.rect.left(), b.rect.top() + d, b.rect.width(), abajo - b.rect.top() - d);
+    plan.primera = LineaDe(Tenths(plan.marco.top()));
+    plan.ultima = std::max({plan.primera, ultimaTexto, LineaDe(Tenths(plan.marco.bottom())) - 1});
     if (abajo > b.rect.bottom() + d + 0.01) crecidas.append({b.rect.bottom(), abajo - b.rect.bottom() - d});
   }
-  for (const Primitive *p : textos[bands.size()]) escribir(*p, desplazamiento(p->rect.top(), BandType::Detail));
-  // Frames after the texts, so that a side goes to a free line next to the band's own texts.
+  QList<Escritura> sueltos;
+  for (const Primitive *p : textos[bands.size()])
+    lineas(*p, desplazamiento(p->rect.top(), Zona::Cuerpo), sueltos);
+
+  // The first line the body may not reach: the page footer's, else the bottom margin's.
+  const int porPagina = filter_->LinesPerPage();
+  int tope = porPagina;
+  bool conPie = false;
   for (qsizetype k = 0; k < bands.size(); ++k)
-    if (bands[k].frame.top || bands[k].frame.bottom)
-      filter_->DibujarMarco(marcos[k], bands[k].frame.top, bands[k].frame.bottom);
-  return filter_->FinPagina();
+    if (planes[k].zona == Zona::Pie) {
+      tope = std::min(tope, planes[k].primera);
+      conPie = true;
+    }
+  if (!conPie) {
+    const double fondo = report.sheet.height() - report.page.bottomMargin * RenderedReport::kPixelsPerMm;
+    tope = std::min(tope, static_cast<int>(std::floor(fondo / kPixelesPorLinea + kEps)));
+  }
+  // Pages break anew only where bands moved down past that line; the engine's own breaks hold
+  // everywhere else, line for line.
+  bool desborda = false;
+  if (!continuo && !crecidas.isEmpty())
+    for (qsizetype k = 0; k < bands.size(); ++k)
+      desborda = desborda || (planes[k].zona == Zona::Cuerpo && planes[k].ultima >= tope);
+
+  QList<QList<Trozo>> hojas(1);
+  if (!desborda) {
+    for (qsizetype k : orden) hojas[0].append(Trozo{k, 0, planes[k].primera, planes[k].ultima, true, true});
+  } else {
+    // The body of every further sheet starts below the repeated head, or at the top margin.
+    int inicio = -1;
+    for (qsizetype k = 0; k < bands.size(); ++k)
+      if (planes[k].zona == Zona::Cabeza) inicio = std::max(inicio, planes[k].ultima + 1);
+    if (inicio < 0) inicio = LineaDe(Tenths(report.page.topMargin * RenderedReport::kPixelsPerMm));
+    inicio = std::clamp(inicio, 0, std::max(0, tope - 1));
+    for (qsizetype k : orden)
+      if (planes[k].zona != Zona::Cuerpo) hojas[0].append(Trozo{k, 0, planes[k].primera, planes[k].ultima, true, true});
+    bool conCuerpo = false;
+    auto nuevaHoja = [&] {
+      hojas.append(QList<Trozo>());
+      for (qsizetype k : orden)
+        if (planes[k].zona == Zona::Cabeza || planes[k].zona == Zona::Pie)
+          hojas.last().append(Trozo{k, 0, planes[k].primera, planes[k].ultima, true, true});
+      conCuerpo = false;
+    };
+    int dl = 0;
+    for (qsizetype k : orden) {
+      const Plan &b = planes[k];
+      if (b.zona != Zona::Cuerpo) continue;
+      int desde = b.primera;
+      for (;;) {
+        if (b.ultima + dl < tope) {
+          hojas.last().append(Trozo{k, dl, desde, b.ultima, desde == b.primera, true});
+          conCuerpo = true;
+          break;
+        }
+        const int hasta = tope - 1 - dl;
+        // A band that fits on a fresh sheet goes there whole; only one taller than a sheet's
+        // body is cut, at a line, so that none of its lines is lost.
+        if (b.ultima - desde + 1 <= tope - inicio || hasta < desde) {
+          if (!conCuerpo && hasta < desde && hojas.size() > 1) {
+            // Not even one line fits below the head: print on, rather than loop for ever.
+            hojas.last().append(Trozo{k, dl, desde, b.ultima, desde == b.primera, true});
+            break;
+          }
+          nuevaHoja();
+          dl = inicio - desde;
+          continue;
+        }
+        hojas.last().append(Trozo{k, dl, desde, hasta, desde == b.primera, false});
+        desde = hasta + 1;
+        nuevaHoja();
+        dl = inicio - desde;
+      }
+    }
+  }
+
+  for (qsizetype h = 0; h < hojas.size(); ++h) {
+    filter_->NuevaPagina();
+    auto poner = [&](const Escritura &e, int dl) {
+      filter_->EscribirTexto(e.font, e.texto, e.align, e.left, e.right,
+                             dl == 0 ? e.y : qRound((e.linea + dl) * 254.0 / 6.0));
+    };
+    for (const Trozo &t : hojas[h])
+      for (const Escritura &e : planes[t.banda].textos)
+        if (e.linea >= t.desde && e.linea <= t.hasta) poner(e, t.dl);
+    if (h == 0)
+      for (const Escritura &e : sueltos) poner(e, 0);
+    // Frames after the texts, so that a side goes to a free line next to the band's own texts.
+    QList<Trozo> marcos = hojas[h];
+    std::stable_sort(marcos.begin(), marcos.end(), [](const Trozo &a, const Trozo &b) { return a.banda < b.banda; });
+    for (const Trozo &t : marcos) {
+      const Frame &f = bands[t.banda].frame;
+      const bool arriba = f.top && t.arriba, abajo = f.bottom && t.abajo;
+      if (arriba || abajo)
+        filter_->DibujarMarco(planes[t.banda].marco.translated(0, t.dl * kPixelesPorLinea), arriba, abajo);
+    }
+    if (!filter_->FinPagina()) return false;
+  }
+  return true;
 }
 
 bool TextModeSink::end() { return filter_ && filter_->Terminar() && filter_->Outcome() == TQRDOSModeExportFilter::Result::Ok; }

@@ -108,6 +108,9 @@ class TQRDOSModeExportFilter {
   Result Outcome() const { return result_; }
   QString Message() const { return message_; }
   int LinesPerPage() const { return linesPerPage_; }
+  // The printer is told neither a page length nor a page feed: the paper (a roll) has no pages,
+  // and a page runs on past its length for as long as it has lines.
+  bool Continuous() const { return emulation_.pageFeed.isEmpty() && emulation_.pageLength.isEmpty(); }
   const QByteArray &Line(int i) const { return lines_[i]; }
   const DosEmulation &Emulation() const { return emulation_; }
   // The width in inches of one character of `font` as the emulation prints it (0: unknown).

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSet>
 #include <QTemporaryDir>
 #include <algorithm>
@@ -756,6 +757,198 @@ TEST_F(TextMode, AWrappedTextWhoseBandDidNotGrowPrintsWhatItsBoxHolds) {
   EXPECT_TRUE(llenos[0].startsWith("TORNILLO HEXAGONAL ") && llenos[0].endsWith(" 1.00")) << llenos[0].toStdString();
   EXPECT_TRUE(llenos[1].startsWith("TUERCA ") && llenos[1].endsWith(" 2.00")) << llenos[1].toStdString();
   EXPECT_EQ(llenos[2], "1,321.90");
+}
+
+}  // namespace
+
+namespace {
+
+// A document on a sheet four inches long (24 lines): a page header, column titles, one band per
+// row, the total and, unless `conPie` is false, a page footer on line 21 (without it the bottom
+// margin of 10 mm ends the body there). Every row's description wraps on paper; on screen its
+// band grew by less than it takes. Each word says which row it belongs to.
+rpt::RenderedReport Paginado(int filas, bool conPie, int palabrasPorFila = 11) {
+  rpt::RenderedReport r;
+  r.title = QStringLiteral("Factura 16");
+  r.sheet = QSizeF(816, 384);
+  r.page.topMargin = 0;
+  r.page.bottomMargin = 10;
+  rpt::Page p;
+  p.number = 1;
+  auto texto = [&](const QString &t, const QRectF &rect, rpt::Alignment a = rpt::Alignment::Left) {
+    rpt::Primitive x;
+    x.rect = rect;
+    x.text = t;
+    x.font.size = 10;
+    x.alignment = a;
+    p.items << x;
+    return &p.items.last();
+  };
+  texto(QStringLiteral("CABECERA"), QRectF(0, 0, 240, 19));
+  p.bands.append({QStringLiteral("Cabecera"), rpt::BandType::PageHeader, QRectF(0, 0, 240, 32), {}});
+  texto(QStringLiteral("DESCRIPCION"), QRectF(0, 32, 160, 16));
+  texto(QStringLiteral("MONTO"), QRectF(168, 32, 64, 16), rpt::Alignment::Right);
+  p.bands.append({QStringLiteral("Titulos"), rpt::BandType::ColumnHeader, QRectF(0, 32, 240, 16), {}});
+  double y = 48;
+  for (int k = 0; k < filas; ++k) {
+    QStringList palabras;
+    for (int c = 0; c < palabrasPorFila; ++c)
+      palabras << QStringLiteral("F%1%2").arg(k, 2, 10, QLatin1Char('0')).arg(QChar('A' + c % 26)) +
+                      (c < 26 ? QString() : QString::number(c / 26));
+    rpt::Primitive *d = texto(palabras.join(' '), QRectF(0, y, 160, 24));  // 20 columns at 12 cpi: 3 lines
+    d->wordWrap = d->grows = true;
+    texto(QStringLiteral("M%1").arg(k, 2, 10, QLatin1Char('0')), QRectF(168, y, 64, 19), rpt::Alignment::Right);
+    p.bands.append({QStringLiteral("Detalle"), rpt::BandType::Detail, QRectF(0, y, 240, 24), {}});
+    y += 24;
+  }
+  texto(QStringLiteral("TOTAL"), QRectF(168, y + 16, 64, 19), rpt::Alignment::Right);
+  rpt::Frame raya;
+  raya.top = true;
+  p.bands.append({QStringLiteral("Resumen"), rpt::BandType::Summary, QRectF(0, y, 240, 35), raya});
+  if (conPie) {
+    texto(QStringLiteral("PIE"), QRectF(0, 336, 240, 19));
+    p.bands.append({QStringLiteral("Pie"), rpt::BandType::PageFooter, QRectF(0, 336, 240, 19), {}});
+  }
+  r.pages << p;
+  return r;
+}
+
+// The written job cut at its page feeds: each sheet's lines, the printer's sequences left out.
+QList<QStringList> Hojas(const QByteArray &escrito) {
+  QList<QStringList> hojas;
+  const QList<QByteArray> partes = escrito.split('\x0c');
+  for (qsizetype h = 0; h < partes.size(); ++h) {
+    if (h == partes.size() - 1 && partes[h].isEmpty()) break;
+    QStringList lineas = Renglones(partes[h]);
+    // What follows the page feed is the next sheet's first line, not a line of this one.
+    if (h > 0 && !lineas.isEmpty() && lineas.first().isEmpty() && partes[h].startsWith("\r\n")) lineas.removeFirst();
+    hojas << lineas;
+  }
+  return hojas;
+}
+
+// Where each row's words and the total land: the sheet and line of every occurrence.
+struct Lugar {
+  int hoja, linea;
+};
+
+TEST_F(TextMode, RowsPushedPastThePageBottomGoOnAFreshSheetUnderTheRepeatedHeading) {
+  for (const bool conPie : {true, false}) {
+    SCOPED_TRACE(conPie ? "with a page footer" : "without a page footer: the bottom margin");
+    ASSERT_TRUE(QFile::remove(salida_) || !QFile::exists(salida_));
+    rpt::TextModeSink sink(QStringLiteral("IBM Proprinter"), plat::IniDocument::FromText(Control()), kLista,
+                           QStringLiteral("Matriz"));
+    const int filas = 9;  // 9 rows of 3 lines from line 3: far past line 21
+    ASSERT_TRUE(rpt::SendPages(Paginado(filas, conPie), sink, {}));
+    const QList<QStringList> hojas = Hojas(Escrito());
+    ASSERT_GE(hojas.size(), 2);
+    QMap<QString, QList<Lugar>> vistas;
+    for (int h = 0; h < hojas.size(); ++h) {
+      const QStringList &l = hojas[h];
+      // No sheet runs past its 24 lines; each starts with its heading at its place and ends with
+      // its footer at its place.
+      EXPECT_LE(l.size(), 24) << "sheet " << h;
+      ASSERT_GE(l.size(), 3) << "sheet " << h;
+      EXPECT_EQ(l[0].trimmed(), "CABECERA") << "sheet " << h;
+      EXPECT_TRUE(l[2].startsWith("DESCRIPCION") && l[2].trimmed().endsWith("MONTO")) << l[2].toStdString();
+      if (conPie) {
+        ASSERT_GE(l.size(), 22) << "sheet " << h;
+        EXPECT_EQ(l[21].trimmed(), "PIE") << "sheet " << h;
+      }
+      for (int n = 0; n < l.size(); ++n)
+        for (const QString &w : l[n].split(' ', Qt::SkipEmptyParts)) {
+          if (w.startsWith('F') || w.startsWith('M') || w == "TOTAL") {
+            vistas[w].append({h, n});
+            // The body keeps above the footer, or above the bottom margin.
+            EXPECT_LT(n, 21) << w.toStdString() << " on sheet " << h;
+          }
+        }
+    }
+    // Every word of every row exactly once, a row's lines together on one sheet, the rows in
+    // order, the total after the last.
+    Lugar antes{0, 0};
+    for (int k = 0; k < filas; ++k) {
+      const QString fila = QStringLiteral("F%1").arg(k, 2, 10, QLatin1Char('0'));
+      const QString monto = QStringLiteral("M%1").arg(k, 2, 10, QLatin1Char('0'));
+      ASSERT_EQ(vistas.value(monto).size(), 1) << monto.toStdString();
+      const Lugar m = vistas.value(monto).first();
+      for (char c = 'A'; c <= 'K'; ++c) {
+        const QList<Lugar> v = vistas.value(fila + QLatin1Char(c));
+        ASSERT_EQ(v.size(), 1) << (fila + QLatin1Char(c)).toStdString();
+        EXPECT_EQ(v[0].hoja, m.hoja) << (fila + QLatin1Char(c)).toStdString();
+        EXPECT_GE(v[0].linea, m.linea) << (fila + QLatin1Char(c)).toStdString();
+      }
+      EXPECT_TRUE(m.hoja > antes.hoja || (m.hoja == antes.hoja && m.linea > antes.linea)) << monto.toStdString();
+      antes = m;
+    }
+    ASSERT_EQ(vistas.value("TOTAL").size(), 1);
+    const Lugar total = vistas.value("TOTAL").first();
+    EXPECT_TRUE(total.hoja > antes.hoja || (total.hoja == antes.hoja && total.linea > antes.linea + 2));
+    // The summary's frame went with it: its top side just above the total, on the same sheet.
+    const QStringList &ultima = hojas[total.hoja];
+    EXPECT_TRUE(ultima[total.linea - 1].startsWith("---") || ultima[total.linea - 2].startsWith("---"))
+        << ultima.join('|').toStdString();
+    int rayas = 0;
+    for (const QStringList &l : hojas) rayas += static_cast<int>(l.filter(QRegularExpression("^-+$")).size());
+    EXPECT_EQ(rayas, 1);
+  }
+}
+
+// A row taller than a sheet's body is cut at its lines: each sheet takes what fits under its
+// heading, and not a word is lost.
+TEST_F(TextMode, ARowTallerThanASheetIsCutAtItsLines) {
+  rpt::TextModeSink sink(QStringLiteral("IBM Proprinter"), plat::IniDocument::FromText(Control()), kLista,
+                         QStringLiteral("Matriz"));
+  const int palabras = 160;  // some 50 lines each: more than two sheets hold
+  ASSERT_TRUE(rpt::SendPages(Paginado(2, true, palabras), sink, {}));
+  const QList<QStringList> hojas = Hojas(Escrito());
+  ASSERT_GE(hojas.size(), 5);
+  QStringList vistas;
+  for (int h = 0; h < hojas.size(); ++h) {
+    ASSERT_GE(hojas[h].size(), 22) << "sheet " << h;
+    EXPECT_LE(hojas[h].size(), 24) << "sheet " << h;
+    EXPECT_EQ(hojas[h][0].trimmed(), "CABECERA") << "sheet " << h;
+    EXPECT_EQ(hojas[h][21].trimmed(), "PIE") << "sheet " << h;
+    for (int n = 3; n < 21; ++n) vistas << hojas[h][n].split(' ', Qt::SkipEmptyParts);
+  }
+  QStringList esperado;
+  for (int k = 0; k < 2; ++k)
+    for (int c = 0; c < palabras; ++c) {
+      esperado << QStringLiteral("F%1%2").arg(k, 2, 10, QLatin1Char('0')).arg(QChar('A' + c % 26)) +
+                      (c < 26 ? QString() : QString::number(c / 26));
+      if (c == 3) esperado << QStringLiteral("M%1").arg(k, 2, 10, QLatin1Char('0'));
+    }
+  esperado << "TOTAL";
+  vistas.removeAll(QStringLiteral("-------------------------------"));
+  EXPECT_EQ(vistas.join(' ').toStdString(), esperado.join(' ').toStdString());
+}
+
+// A receipt printer is told no page length and no page feed: the roll has no pages. A receipt
+// whose rows grew past the sheet's length prints in one run, every row, the total and then its
+// foot, without a page feed.
+TEST_F(TextMode, AReceiptOnARollPrintsAllItsRowsInOneRun) {
+  const QString control = QString::fromUtf8("[Emulaciones DOS]\n1=IBM Rollo\n\n[IBM Rollo]\n") +
+                          QString::fromUtf8(kIbm).replace(QString::fromUtf8("LargoPágina=27 67"),
+                                                          QString::fromUtf8("LargoPágina=")) +
+                          QString::fromUtf8("SaltoPágina=manual\n");
+  rpt::TextModeSink sink(QStringLiteral("IBM Rollo"), plat::IniDocument::FromText(control), kLista,
+                         QStringLiteral("Matriz"));
+  const int filas = 9;
+  ASSERT_TRUE(rpt::SendPages(Paginado(filas, true), sink, {}));
+  const QByteArray escrito = Escrito();
+  EXPECT_FALSE(escrito.contains('\x0c'));
+  const QStringList l = Renglones(escrito);
+  EXPECT_EQ(l.count(QStringLiteral("CABECERA")), 1);
+  QStringList orden;
+  for (const QString &s : l)
+    for (const QString &w : s.split(' ', Qt::SkipEmptyParts))
+      if ((w.startsWith('M') && w != "MONTO") || w == "TOTAL" || w == "PIE" || w.endsWith('K')) orden << w;
+  QStringList esperado;
+  for (int k = 0; k < filas; ++k)
+    esperado << QStringLiteral("M%1").arg(k, 2, 10, QLatin1Char('0'))
+             << QStringLiteral("F%1K").arg(k, 2, 10, QLatin1Char('0'));
+  esperado << "TOTAL" << "PIE";
+  EXPECT_EQ(orden.join(' ').toStdString(), esperado.join(' ').toStdString());
 }
 
 }  // namespace
