@@ -32,16 +32,7 @@ using tarsel_test::MaestrosVentas;
 using tarsel_test::SesionPrueba;
 using tarsel_test::TInterfazVentasPrueba;
 
-class TFacturaEstacion : public TVentas {
- public:
-  TTransacciones TipoDocumento() const override { return FCN; }
-
- protected:
-  bool AsignarNumero() override {
-    Numero = TomarNumero(ccFCT);
-    return true;
-  }
-};
+using TFacturaEstacion = tarsel_test::TFacturaContadoPrueba;
 
 constexpr double kExistencia = 1000000;
 // Each invoice: P1 x 1, P2 x 2, P1 x 3.

@@ -29,17 +29,7 @@ using tarsel_test::SesionPrueba;
 using tarsel_test::TInterfazVentasPrueba;
 using tarsel_test::DatosMaestros;
 
-// An invoice as the tests need it.
-class TVentaPrueba : public TVentas {
- public:
-  TTransacciones TipoDocumento() const override { return FCN; }
-
- protected:
-  bool AsignarNumero() override {
-    Numero = TomarNumero(ccFCT);
-    return true;
-  }
-};
+using TVentaPrueba = tarsel_test::TFacturaContadoPrueba;
 
 // 0 done, else the number of the ETarsel it ended with (-1 an abort).
 template <class F>

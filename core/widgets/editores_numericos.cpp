@@ -571,6 +571,16 @@ void TCustomNumEdit::paintEvent(QPaintEvent *e) {
 
 TCurrencyEdit::TCurrencyEdit(QWidget *parent) : TCustomNumEdit(parent) {}
 
+TCurrencyEdit *CifraDeSoloLectura(QWidget *padre, const char *nombre, const QString &formato) {
+  auto *c = new TCurrencyEdit(padre);
+  c->setObjectName(QLatin1String(nombre));
+  c->SetDisplayFormat(formato);
+  c->setReadOnly(true);
+  c->setFocusPolicy(Qt::NoFocus);
+  c->setMinimumWidth(110);
+  return c;
+}
+
 QString TCurrencyEdit::StandardDisplayFormat() const {
   QString moneda;
   for (QChar c : kMoneda) {

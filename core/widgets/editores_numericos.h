@@ -123,6 +123,10 @@ class TCurrencyEdit : public TCustomNumEdit {
   QString StandardDisplayFormat() const override;
 };
 
+// A figure a dialog shows and the user never types: read-only, out of the Tab order, wide enough
+// for a total.
+TCurrencyEdit *CifraDeSoloLectura(QWidget *padre, const char *nombre, const QString &formato);
+
 // The numeric box with a button that drops down a small calculator (Alt+Down, or F12 where a
 // window asks for it). While the calculator is open the number keys go to it; Enter takes its
 // value into the box and Esc closes it without a value.

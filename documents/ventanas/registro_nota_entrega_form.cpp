@@ -21,13 +21,7 @@ const QString kMonto = QStringLiteral("0.00;-,0.00");
 const QString kPorcentaje = QStringLiteral(",0.00%");
 
 TCustomNumEdit *Cifra(QWidget *padre, const char *nombre, const QString &formato = kMonto) {
-  auto *c = new TCurrencyEdit(padre);
-  c->setObjectName(QLatin1String(nombre));
-  c->SetDisplayFormat(formato);
-  c->setReadOnly(true);
-  c->setFocusPolicy(Qt::NoFocus);
-  c->setMinimumWidth(110);
-  return c;
+  return CifraDeSoloLectura(padre, nombre, formato);
 }
 
 // A hidden row keeps its place.

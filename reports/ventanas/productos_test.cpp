@@ -47,17 +47,7 @@ using tarsel_test::MaestrosVentas;
 using tarsel_test::TInterfazVentasPrueba;
 using tarsel_test::TImpresoraPdfPrueba;
 
-// A cash invoice as these reports read it: type FCN, numbered from the invoice counter.
-class TVentaContado : public TVentas {
- public:
-  TTransacciones TipoDocumento() const override { return FCN; }
-
- protected:
-  bool AsignarNumero() override {
-    Numero = TomarNumero(ccFCT);
-    return true;
-  }
-};
+using TVentaContado = tarsel_test::TFacturaContadoPrueba;
 
 class Productos : public ::testing::Test {
  protected:

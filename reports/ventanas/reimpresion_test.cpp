@@ -42,17 +42,7 @@ using tarsel_test::Fila;
 using tarsel_test::TInterfazVentasPrueba;
 using tarsel_test::DatosMaestros;
 
-// A cash invoice numbered from the invoice counter, as the sales invoice draws it.
-class TFacturaPrueba : public TVentas {
- public:
-  TTransacciones TipoDocumento() const override { return FCN; }
-
- protected:
-  bool AsignarNumero() override {
-    Numero = Pendiente ? TomarNumeroPendiente() : TomarNumero(ccFCT);
-    return true;
-  }
-};
+using TFacturaPrueba = tarsel_test::TFacturaContadoPrueba;
 
 class Reimpresion : public ::testing::Test {
  protected:

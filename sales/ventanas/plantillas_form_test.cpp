@@ -41,16 +41,7 @@ using tarsel_test::DatosMaestros;
 
 enum : int { cCodigo = 1, cDescripcion = 2, cCantidad = 3, cPrecio = 4, cTotal = 5 };
 
-class TVentaPrueba : public TVentas {
- public:
-  TTransacciones TipoDocumento() const override { return FCN; }
-
- protected:
-  bool AsignarNumero() override {
-    Numero = TomarNumero(ccFCT);
-    return true;
-  }
-};
+using TVentaPrueba = tarsel_test::TFacturaContadoPrueba;
 
 class VentanaPlantillas : public ::testing::Test {
  protected:

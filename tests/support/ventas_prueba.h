@@ -32,6 +32,19 @@ class TInterfazVentasPrueba : public TInterfazVentas {
   bool Autorizar;
 };
 
+// A cash invoice numbered as the sales invoice draws it: from the invoice counter, or from the
+// pending counter for a pending save.
+class TFacturaContadoPrueba : public TVentas {
+ public:
+  TTransacciones TipoDocumento() const override { return FCN; }
+
+ protected:
+  bool AsignarNumero() override {
+    Numero = Pendiente ? TomarNumeroPendiente() : TomarNumero(ccFCT);
+    return true;
+  }
+};
+
 // 0 for a save that went through, the message's number for one refused, -1 for one the user
 // cancelled and -2 for one that gave up without a message.
 inline int Registrar(TVentas &v) {
