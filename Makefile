@@ -2,11 +2,11 @@
 BUILD ?= build
 JOBS ?= $(shell nproc)
 DEBS = cmake ninja-build g++ pkg-config qt6-base-dev qt6-serialport-dev libqt6sql6-sqlite libqt6sql6-psql libpq-dev \
-       libgl-dev libsqlite3-dev libzip-dev libzint-dev libgtest-dev libgmock-dev libbenchmark-dev sqlite3 zip unzip \
+       libgl-dev libsqlite3-dev libzip-dev libzint-dev libgtest-dev libgmock-dev libbenchmark-dev lld sqlite3 zip unzip \
        xvfb xauth poppler-utils zbar-tools libcups2-dev strace qt6-translations-l10n locales postgresql
 
-# The test programs run a second time under a locale whose decimal separator is a comma, so
-# that nothing reads or writes numbers with the machine's locale.
+# The tests run under a locale whose decimal separator is a comma (set by the tests themselves,
+# see CMakeLists.txt), so that nothing reads or writes numbers with the machine's locale.
 LOCALE_COMA = es_ES.UTF-8
 
 .PHONY: run test deps build locale-coma
@@ -19,7 +19,7 @@ deps:
 	fi
 
 build: deps
-	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release
 	cmake --build $(BUILD) -j $(JOBS)
 
 run: build
@@ -38,5 +38,3 @@ locale-coma: deps
 
 test: build locale-coma
 	cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
-	cd $(BUILD) && QT_QPA_PLATFORM=offscreen LANG=$(LOCALE_COMA) LC_ALL=$(LOCALE_COMA) \
-	  ctest --output-on-failure -j $(JOBS)

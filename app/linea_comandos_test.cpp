@@ -182,7 +182,10 @@ TEST_F(LineaComandos, AnUpgradeKilledAtAnyStepOfItsSwapLeavesTheOldDataOrTheNew)
     f.write("TBCLIENT,Correo Electronico=V,sin correo\n");
   }
   const QByteArray control = "[Cierre]\nMT=032020\n";
-  for (int paso = 1; paso <= 11; ++paso) {
+  // A cut at each kind of state the swap can be left in: only the marker written, the old files
+  // kept aside, every new file in place but before the switch, just after it, with the new
+  // pristine copy in and the old data let go, with only the marker left; and the whole run (11).
+  for (int paso : {2, 4, 6, 7, 9, 10, 11}) {
     SCOPED_TRACE(paso);
     for (const QString &c : QDir(tmp_.path()).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
       plat::Database::Release(tmp_.filePath(c));

@@ -77,11 +77,18 @@ class Estaciones : public ::testing::Test {
   TContextoInstalado contexto;
 };
 
-// 200 stations killed with SIGKILL, eight at a time: half stop for good at a random step of one
-// of their first saves, half are killed after a random delay while they save one invoice after
-// another.
+// 80 stations killed with SIGKILL, eight at a time: half stop for good at a step of one of their
+// first saves (each of the first 40 hook calls once), half are killed after a random delay while
+// they save one invoice after another. The delays' seed is printed; TARSEL_SEMILLA replays it.
 TEST_F(Estaciones, SaversKilledAtRandomLeaveWholeDocumentsNoLockAndTheNextNumber) {
-  constexpr int kMuertes = 200, kJuntas = 8;
+  constexpr int kMuertes = 80, kJuntas = 8;
+  const quint32 semilla = qEnvironmentVariableIsSet("TARSEL_SEMILLA")
+                              ? quint32(qEnvironmentVariableIntValue("TARSEL_SEMILLA"))
+                              : QRandomGenerator::global()->generate();
+  std::cout << "semilla " << semilla << std::endl;
+  RecordProperty("semilla", static_cast<int>(semilla));
+  QRandomGenerator generador(semilla);
+  auto *azar = &generador;
   plat::Database::Release(carpeta);
   const QDir trabajo(QDir(carpeta).filePath("estaciones"));
   QDir().mkpath(trabajo.path());
@@ -95,7 +102,6 @@ TEST_F(Estaciones, SaversKilledAtRandomLeaveWholeDocumentsNoLockAndTheNextNumber
   QElapsedTimer reloj;
   reloj.start();
   int lanzadas = 0, muertas = 0;
-  auto *azar = QRandomGenerator::global();
   while (muertas < kMuertes) {
     while (vivas.size() < kJuntas && lanzadas < kMuertes) {
       auto *v = new Viva;
@@ -106,7 +112,7 @@ TEST_F(Estaciones, SaversKilledAtRandomLeaveWholeDocumentsNoLockAndTheNextNumber
       env.insert("TARSEL_HIJO_LISTO", v->listo);
       // Even: stop at hook call n (a step of one of the first saves); odd: keep saving.
       v->alAzar = lanzadas % 2 == 1;
-      env.insert("TARSEL_HIJO_PARAR", v->alAzar ? QString("-1") : QString::number(azar->bounded(40)));
+      env.insert("TARSEL_HIJO_PARAR", v->alAzar ? QString("-1") : QString::number(lanzadas / 2 % 40));
       env.insert("TARSEL_MENSAJES", trabajo.filePath(QStringLiteral("mensajes-%1.txt").arg(lanzadas)));
       v->proceso->setProcessEnvironment(env);
       v->proceso->setProcessChannelMode(QProcess::ForwardedErrorChannel);

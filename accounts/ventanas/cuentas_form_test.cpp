@@ -722,44 +722,56 @@ TEST_F(VentanaCuentas, LosBotonesDeReportesMuestranLaVistaPreviaDeLaCuenta) {
 }
 
 // Every button of the account windows (receivables and payables) is pressed by a user denied
-// each option of the menu in turn: a denied report is never previewed, through the button or
-// through its letter, and an allowed one still is.
+// an option of the menu: a denied report is never previewed, through the button or through its
+// letter, and an allowed one still is. The options denied are those the buttons lead to (found
+// by pressing them all with nothing denied) and one they do not.
 TEST_F(VentanaCuentas, LosBotonesQueLlevanAOpcionesDelMenuSiguenSusDerechos) {
   InstalarLayoutsPredeterminados(contexto->RutaReportes, contexto->RutaDatos);
   Cliente("C014", "NC");
-  QList<int> opciones{0};
+  int ajena = 0;
   for (const TItemMenu &item : ItemsMenu())
-    if (item.tag > 0 && item.tag <= 255 && !opciones.contains(item.tag)) opciones << item.tag;
+    if (item.tag > 0 && item.tag <= 255) ajena = item.tag;  // the last option of the menu
+  // The menu items the buttons open while `opcion` is denied.
+  const auto pulsarTodo = [this](bool pagar, int opcion) {
+    UsuarioDenegado usuario(opcion);
+    contexto->Usuario = &usuario;
+    delete ventana;
+    ventana = nullptr;
+    Abrir(pagar);
+    if (opcion == 33 || opcion == 42) Captura(QStringLiteral("cuentas_opcion_%1_denegada.png").arg(opcion));
+    QStringList abiertos;
+    // The report buttons preview their report: named here by the report's menu item.
+    ventana->MostrarPreliminar = [&abiertos](rpt::Report &r, const std::function<void()> &) {
+      for (int tipo = 1; tipo <= 8; ++tipo)
+        if (r.title == TituloCatalogo(CatalogoReportes(TMantMult::IdCatalogo(tipo))))
+          abiertos << ItemMenuEstadoCuenta(tipo);
+    };
+    for (QAbstractButton *b : ventana->findChildren<QAbstractButton *>()) {
+      // Saving and the account lookup lead to no menu option.
+      if (b == ventana->RegistrarBtn || b == static_cast<QAbstractButton *>(ventana->BuscarBtn) || !b->isVisible()) continue;
+      b->click();
+      QApplication::processEvents();
+      // The button's letter reaches it too (Alt+<letter>).
+      const QString texto = b->text();
+      const int amp = texto.indexOf('&');
+      if (amp >= 0 && amp + 1 < texto.size()) {
+        QTest::keyClick(ventana, texto.at(amp + 1).toLatin1(), Qt::AltModifier);
+        QApplication::processEvents();
+      }
+      abiertos << ReportesAbiertos();
+    }
+    contexto->Usuario = nullptr;
+    return abiertos;
+  };
   for (bool pagar : {false, true}) {
+    QList<int> opciones{0};
+    for (const QString &item : pulsarTodo(pagar, 0))
+      if (const TItemMenu *i = BuscarItemMenu(item); i && !opciones.contains(i->tag)) opciones << i->tag;
+    ASSERT_GT(opciones.size(), 1) << "the reports of the mode lead to their options";
+    if (!opciones.contains(ajena)) opciones << ajena;
     for (int opcion : opciones) {
       SCOPED_TRACE(QStringLiteral("%1 opción %2").arg(pagar ? "CxP" : "CxC").arg(opcion).toStdString());
-      UsuarioDenegado usuario(opcion);
-      contexto->Usuario = &usuario;
-      delete ventana;
-      ventana = nullptr;
-      Abrir(pagar);
-      if (opcion == 33 || opcion == 42) Captura(QStringLiteral("cuentas_opcion_%1_denegada.png").arg(opcion));
-      QStringList abiertos;
-      // The report buttons preview their report: named here by the report's menu item.
-      ventana->MostrarPreliminar = [&abiertos](rpt::Report &r, const std::function<void()> &) {
-        for (int tipo = 1; tipo <= 8; ++tipo)
-          if (r.title == TituloCatalogo(CatalogoReportes(TMantMult::IdCatalogo(tipo))))
-            abiertos << ItemMenuEstadoCuenta(tipo);
-      };
-      for (QAbstractButton *b : ventana->findChildren<QAbstractButton *>()) {
-        // Saving and the account lookup lead to no menu option.
-        if (b == ventana->RegistrarBtn || b == static_cast<QAbstractButton *>(ventana->BuscarBtn) || !b->isVisible()) continue;
-        b->click();
-        QApplication::processEvents();
-        // The button's letter reaches it too (Alt+<letter>).
-        const QString texto = b->text();
-        const int amp = texto.indexOf('&');
-        if (amp >= 0 && amp + 1 < texto.size()) {
-          QTest::keyClick(ventana, texto.at(amp + 1).toLatin1(), Qt::AltModifier);
-          QApplication::processEvents();
-        }
-        abiertos << ReportesAbiertos();
-      }
+      QStringList abiertos = pulsarTodo(pagar, opcion);
       for (const QString &item : abiertos) {
         const TItemMenu *i = BuscarItemMenu(item);
         ASSERT_TRUE(i) << item.toStdString();
@@ -771,7 +783,6 @@ TEST_F(VentanaCuentas, LosBotonesQueLlevanAOpcionesDelMenuSiguenSusDerechos) {
       for (int tipo = pagar ? 2 : 1; tipo <= 8; tipo += 2)
         if (const TItemMenu *i = BuscarItemMenu(ItemMenuEstadoCuenta(tipo)); i && i->tag == opcion) --esperados;
       EXPECT_EQ(abiertos.size(), esperados) << abiertos.join(',').toStdString();
-      contexto->Usuario = nullptr;
     }
   }
 }

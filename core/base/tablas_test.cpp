@@ -292,11 +292,12 @@ TEST_F(TablasTest, ProcessesDrawingAtOnceGetDistinctConsecutiveNumbers) {
   }
 }
 
-// Eight stations drawing numbers for saves at once from the one counter row: thousands each on a
-// server; on the embedded database, where every commit waits for the disk, a few hundred.
+// Eight stations drawing numbers for saves at once from the one counter row: a thousand each on a
+// server (enough for every station to wait on every other one many times over); on the embedded
+// database, where every commit waits for the disk, a few hundred.
 TEST_F(TablasTest, EightStationsDrawingAtOnceLeaveNoDuplicateNoGapAndTheCounterAtTheTotal) {
   constexpr int kHijos = 8;
-  const int porHijo = plat::InstalledServer().valid() ? 5000 : 300;
+  const int porHijo = plat::InstalledServer().valid() ? 1000 : 300;
   Hijos hijos;
   for (int i = 0; i < kHijos; ++i)
     hijos << Hijo("numerar", carpeta,

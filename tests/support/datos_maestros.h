@@ -63,20 +63,15 @@ class DatosMaestros {
                   QDir(Carpeta()).filePath(plat::Database::FileName()));
       return;
     }
-    // On a server the folder's file only names the model's schema: its tables are copied instead.
-    for (const QString &tabla : plat::Database::TableNames(CarpetaModelo())) {
-      plat::Database::CreateTable(Carpeta(), plat::Database::Definition(CarpetaModelo(), tabla));
-      plat::Table de(CarpetaModelo(), tabla), a(Carpeta(), tabla);
-      de.open();
-      a.open();
-      for (de.first(); !de.eof(); de.next()) {
-        a.append();
-        for (int i = 0; i < de.fieldCount(); ++i) a.field(i).setValue(de.field(i).value());
-        a.post();
-      }
-    }
+    // On a server the folder's file only names the model's schema: the server copies its tables
+    // into a schema of the test's own, and drops it at the end, so that the server's files do not
+    // pile up over a run.
+    plat::Database::Copy(CarpetaModelo(), Carpeta());
   }
-  ~DatosMaestros() { plat::Database::Release(Carpeta()); }
+  ~DatosMaestros() {
+    plat::Database::Release(Carpeta());
+    if (plat::InstalledServer().valid()) plat::Database::Remove(Carpeta());
+  }
   bool Valido() const { return plat::Database::TableExists(Carpeta(), QStringLiteral("TBVENDED")); }
   QString Carpeta() const { return dir_.filePath(QStringLiteral("Datos")); }
   QString Control() const { return QDir(Carpeta()).filePath(QStringLiteral("control.ini")); }

@@ -1,9 +1,14 @@
 // Starts the throw-away database server the tests that run on a server share, and stops it:
-//   servidor_pruebas arrancar <installation file>   writes [Tarsel] Servidor=<its address>
-//   servidor_pruebas detener <installation file>
+//   servidor_pruebas arrancar <folder>   writes [Tarsel] Servidor=<its address> into the run's
+//                                        installation file in the folder
+//   servidor_pruebas detener <folder>
+// The run is the process that started this one (CTest), as for the tests: see
+// tests/support/instalacion_servidor.h.
 #include <QCoreApplication>
 #include <QFile>
 #include <cstdio>
+
+#include "support/instalacion_servidor.h"
 
 #include "platform/data/test_server.h"
 #include "platform/inifile.h"
@@ -12,10 +17,10 @@ int main(int argc, char **argv) {
   QCoreApplication app(argc, argv);
   const QStringList args = app.arguments();
   if (args.size() != 3) {
-    std::fprintf(stderr, "uso: servidor_pruebas arrancar|detener <archivo de instalación>\n");
+    std::fprintf(stderr, "uso: servidor_pruebas arrancar|detener <carpeta>\n");
     return 2;
   }
-  const QString ini = args[2];
+  const QString ini = tarsel_test::InstalacionServidorDeLaEjecucion(args[2]);
   if (args[1] == QLatin1String("arrancar")) {
     plat::TestServer server;
     if (!server.start()) {

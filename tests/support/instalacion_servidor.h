@@ -1,0 +1,23 @@
+#pragma once
+// The installation file of a test run's throw-away database server. Several runs may share one
+// build folder, so each has a file of its own, named by the run: the process that started the
+// tests and the server's starter alike (CTest, or the shell of a developer who runs them by hand).
+#include <QDir>
+#include <QString>
+#include <unistd.h>
+
+namespace tarsel_test {
+
+inline QString InstalacionServidorDeLaEjecucion(const QString &carpeta) {
+  return QDir(carpeta).filePath(QStringLiteral("Tarsel-%1.ini").arg(qint64(::getppid())));
+}
+
+// A test program started for the server (TARSEL_SERVIDOR_PRUEBAS names the folder) reads the
+// run's installation file, and so do the programs it starts.
+inline void UsarServidorDeLaEjecucion() {
+  const QString carpeta = qEnvironmentVariable("TARSEL_SERVIDOR_PRUEBAS");
+  if (carpeta.isEmpty() || qEnvironmentVariableIsSet("TARSEL_REGISTRO")) return;
+  qputenv("TARSEL_REGISTRO", InstalacionServidorDeLaEjecucion(carpeta).toLocal8Bit());
+}
+
+}  // namespace tarsel_test
