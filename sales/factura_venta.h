@@ -82,6 +82,8 @@ class TFacturaVenta : public TVentas {
   QString Caption();
 
  protected:
+  // Whether a quote loaded again keeps the lines typed by hand beside it.
+  virtual bool ConservaTecleadas() const { return true; }
   bool AsignarNumero() override;
   QList<plat::Table *> TablasGrabacion() const override;
   QList<TPaso> PasosAdicionales() override;
