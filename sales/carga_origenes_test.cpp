@@ -313,4 +313,27 @@ TEST_F(CargaOrigenes, ARegisteredInvoiceIsNeverReopenedAsPending) {
   EXPECT_EQ(Num("SELECT COUNT(*) FROM TRIVTAS"), 1);
 }
 
+// A registered quote or delivery note is no pending one either: its own load does not reopen it.
+TEST_F(CargaOrigenes, ARegisteredQuoteOrNoteIsNeverReopenedAsPending) {
+  const QString presupuesto = Guardar<TPresupuestoVenta>("CN1", {{"P0", 1}});
+  const QString nota = Guardar<TNotaEntregaVenta>("CN1", {{"P2", 1}});
+  auto recargar = [](TVentaAbierta &d, const QString &numero, TTransacciones tipo) {
+    try {
+      d.CargarDocumento(numero, tipo);
+    } catch (const ETarsel &e) {
+      return e.Numero();
+    }
+    return 0;
+  };
+  auto p = Abrir<TPresupuestoVenta>("CN1");
+  EXPECT_EQ(recargar(*p, presupuesto, PVT), 1027);
+  EXPECT_FALSE(p->Reabierto);
+  auto n = Abrir<TNotaEntregaVenta>("CN1");
+  EXPECT_EQ(recargar(*n, nota, NET), 1027);
+  EXPECT_FALSE(n->Reabierto);
+  EXPECT_TRUE(p->Lineas.isEmpty() && n->Lineas.isEmpty());
+  EXPECT_EQ(Col("SELECT \"Tipo documento\" || '|' || Status FROM TRTVTAS ORDER BY \"Tipo documento\""),
+            (QStringList{"NET|P", "PVT|P"}));
+}
+
 }  // namespace
