@@ -394,6 +394,9 @@ bool TFacturaVenta::CargarDocumento(const QString &numero, TTransacciones tipo) 
   lineas->refresh();
   const QString nombreTipo = NombreTransaccion(tipo);
   if (!BuscarClavePrimaria(encabezados, {numero, nombreTipo})) throw ETarsel(TextoMensaje(1027), 1027);
+  // Only a pending invoice is reopened: saving a registered one again would replace its rows.
+  const auto pendiente = [](plat::Table &t) { return TextoCampo(t, "Status") == QLatin1String("T"); };
+  if (propia && !pendiente(*encabezados)) throw ETarsel(TextoMensaje(1027), 1027);
   if (TextoCampo(*encabezados, "Status") == QLatin1String("A")) {
     Avisar(1155);
   } else {
@@ -417,6 +420,8 @@ bool TFacturaVenta::CargarDocumento(const QString &numero, TTransacciones tipo) 
     if (!AbrirTabla(*bloqueo, encabezados->folder(), NombreTablaTransa(), QString()) ||
         !BuscarClavePrimaria(bloqueo.get(), {numero, nombreTipo}) || !EditarRegistro(*bloqueo))
       throw ETarsel(TextoMensaje(1037), 1037);
+    // Another station may have registered it since it was read.
+    if (!pendiente(*bloqueo)) throw ETarsel(TextoMensaje(1027), 1027);
   }
   const TClienteDocumento e = LeerClienteDocumento(*encabezados);
   const bool mismoCliente = !IDCliente.isEmpty() && IDCliente == e.Cliente;
@@ -432,14 +437,23 @@ bool TFacturaVenta::CargarDocumento(const QString &numero, TTransacciones tipo) 
     DocumentosOrigen.clear();
     TomarClienteDocumento(e);
   } else if (tipo == PVT || tipo == NET) {
-    // Only the lines that came from a document of the same kind (and typed ones, with a note)
-    // stay beside the loaded one.
+    // Only the lines that came from documents of the same kind stay beside the loaded one: a
+    // quote loaded again replaces its own lines. Typed lines stay beside a delivery note unless
+    // another kind of document was loaded before it; beside a quote loaded again, as the
+    // document says (ConservaTecleadas).
+    bool otraClase = false;
+    for (const TDocumentoOrigen &o : DocumentosOrigen) otraClase = otraClase || (!o.Numero.isEmpty() && o.Tipo != NET);
+    bool recarga = false;
+    for (const TDocumentoOrigen &o : DocumentosOrigen) recarga = recarga || (o.Numero == numero && o.Tipo == tipo);
     for (int i = Lineas.size() - 1; i >= 0; --i) {
-      const QString origen = Lineas[i].TipoDocumentoOrigen;
-      const bool queda = origen == nombreTipo || (tipo == NET && origen.isEmpty());
+      const TInventarioItemVenta &l = Lineas[i];
+      bool queda;
+      if (l.TipoDocumentoOrigen.isEmpty()) queda = tipo == NET ? !otraClase : recarga && ConservaTecleadas();
+      else queda = l.TipoDocumentoOrigen == nombreTipo && !(recarga && l.DocumentoOrigen == numero);
       if (!queda) Lineas.Quitar(i);
     }
-    if (tipo == PVT) DocumentosOrigen.clear();
+    // The sources of the lines kept stay, so that the save marks each of them.
+    ConservarOrigenesDeLineas();
   }
   if (propia) {
     CargarLineas(*lineas, numero, tipo, -1);

@@ -66,8 +66,9 @@ class TFacturaVenta : public TVentas {
   bool Registrar() override;
 
   // Loads a pending invoice of its own (FCN/FCR, reopened: its save replaces it), an open quote
-  // (PVT) or delivery note (NET). ETarsel 1027 (not found), 1037 (held by another station), 1153
-  // (its lines do not add up to its header); false when five sources are already loaded.
+  // (PVT) or delivery note (NET). ETarsel 1027 (not found; an invoice of its own that is not
+  // pending), 1037 (held by another station), 1153 (its lines do not add up to its header); false
+  // when five sources are already loaded.
   bool CargarDocumento(const QString &numero, TTransacciones tipo);
   // Where open quotes and delivery notes are kept (TRTVTAS), for the load dialog.
   plat::Table *EncabezadosTemporales() const { return EncabezadosDe(PVT); }
@@ -82,6 +83,8 @@ class TFacturaVenta : public TVentas {
   QString Caption();
 
  protected:
+  // Whether a quote loaded again keeps the lines typed by hand beside it.
+  virtual bool ConservaTecleadas() const { return true; }
   bool AsignarNumero() override;
   QList<plat::Table *> TablasGrabacion() const override;
   QList<TPaso> PasosAdicionales() override;

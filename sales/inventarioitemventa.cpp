@@ -360,7 +360,6 @@ bool TInventarioItemVenta::CargarDeLinea(plat::Table &lineas, int indice) {
     Impuesto = RealCampo(lineas, "% Impuesto");
     DescuentoCantidad = RealCampo(lineas, "Descuento en cantidad");
     DescuentoProducto = RealCampo(lineas, "Descuento") - DescuentoCantidad;
-    PorcDescuentoProducto = RealCampo(lineas, "% Descuento");
     if (DescuentoCantidad > 0) OpcionesItem &= ~static_cast<std::uint32_t>(oiCambiarCantidad);
     if (tipo != QLatin1String("PVT")) {
       CargarSerialesDeLinea(lineas, cantidadFila);
@@ -396,6 +395,7 @@ bool TInventarioItemVenta::CargarDeLinea(plat::Table &lineas, int indice) {
         CostoActual = static_cast<double>(static_cast<long double>(CostoActual) / FactorCambio);
       }
     }
+    RestaurarDescuentos(cantidadFila, RealCampo(lineas, "Total"), RealCampo(lineas, "Descuento"));
     if (BajoElCosto(Precio) || !PermiteNivel(NivelDePrecio(Precio).digitValue())) Precio = PrecioInicial();
   }
   CargadoDeDocumento = !plantilla;
@@ -404,6 +404,24 @@ bool TInventarioItemVenta::CargarDeLinea(plat::Table &lineas, int indice) {
   FijarOpcion(oiMueveInventario, mueve);
   Recalcular();
   return true;
+}
+
+void TInventarioItemVenta::RestaurarDescuentos(double cantidad, double total, double descuento) {
+  // The stored "% Descuento" is the whole line's share and the stored discount may have been
+  // typed: neither can be applied again as the product's. The product's own rules are kept when
+  // they still give the stored total at the stored quantity; otherwise (a discount typed by
+  // hand, or a product whose promotion or percentage changed since) the stored discount stands
+  // as the line's manual one and nothing else is worked out again.
+  const double cargada = Cantidad;
+  Cantidad = cantidad;
+  DescuentoManual = 0;
+  Recalcular();
+  if (RedondearDosDecimales(Total) != RedondearDosDecimales(total)) {
+    CantidadEntregada = CantidadPagada = 1;
+    PorcDescuentoProducto = 0;
+    DescuentoManual = descuento > 0 ? descuento : 0;
+  }
+  Cantidad = cargada;
 }
 
 void TInventarioItemVenta::CargarSerialesDeLinea(plat::Table &lineas, double cantidadFila) {

@@ -114,6 +114,8 @@ class TInventarioItemVenta : public TInventarioItem {
   void Contar() const;
   void AvisarNumero(int numero, const QVariantList &argumentos = {}) const;
   void CargarSerialesDeLinea(plat::Table &lineas, double cantidadFila);
+  // The discounts of a stored line of `cantidad` units saved at `total` after `descuento`.
+  void RestaurarDescuentos(double cantidad, double total, double descuento);
   void CargarDetallesDeLinea(plat::Table &lineas);
   TVentaDeLinea *venta_;
 };

@@ -88,6 +88,9 @@ void TVentaAbierta::CargarDocumento(const QString &numero, TTransacciones tipo) 
   const QString nombreTipo = NombreTransaccion(tipo);
   if (!BuscarClavePrimaria(encabezados, {numero, nombreTipo})) throw ETarsel(TextoMensaje(1027), 1027);
   const bool propia = tipo == TipoDocumento();
+  // Only a pending document is reopened: saving a registered one again would replace its rows.
+  const auto pendiente = [](plat::Table &t) { return TextoCampo(t, "Status") == QLatin1String("T"); };
+  if (propia && !pendiente(*encabezados)) throw ETarsel(TextoMensaje(1027), 1027);
   // A pending document of its own stays locked from here until its save rewrites it, so that two
   // stations never reopen the same one.
   std::unique_ptr<plat::Table> bloqueo;
@@ -96,6 +99,8 @@ void TVentaAbierta::CargarDocumento(const QString &numero, TTransacciones tipo) 
     if (!AbrirTabla(*bloqueo, encabezados->folder(), NombreTablaTransa(), QString()) ||
         !BuscarClavePrimaria(bloqueo.get(), {numero, nombreTipo}) || !EditarRegistro(*bloqueo))
       throw ETarsel(TextoMensaje(1037), 1037);
+    // Another station may have registered it since it was read.
+    if (!pendiente(*bloqueo)) throw ETarsel(TextoMensaje(1027), 1027);
   }
   plat::Table &e = *encabezados;
   const TClienteDocumento cliente = LeerClienteDocumento(e);

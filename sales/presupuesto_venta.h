@@ -38,8 +38,8 @@ class TVentaAbierta : public TVentas {
   // Runs the load dialog and loads what it gives.
   void Cargar();
   // Reopens pending document `numero` of this document's type (its header stays locked until
-  // the save rewrites it or a new document gives it up). ETarsel 1027 (not found), 1037 (held by
-  // another station).
+  // the save rewrites it or a new document gives it up). ETarsel 1027 (not found, or not pending),
+  // 1037 (held by another station).
   void CargarDocumento(const QString &numero, TTransacciones tipo);
   bool NuevoDocumento() override;
 

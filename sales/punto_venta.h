@@ -44,5 +44,7 @@ class TPuntodeVenta : public TFacturaVenta {
   QList<TImpresionVenta> DatosImpresion() override;
 
  protected:
+  // The till starts over from a quote loaded again.
+  bool ConservaTecleadas() const override { return false; }
   QList<TPaso> PasosAdicionales() override;
 };

@@ -579,6 +579,26 @@ int TVentas::CargarLineas(plat::Table &lineas, const QString &numero, TTransacci
   return agregadas;
 }
 
+void TVentas::ConservarOrigenesDeLineas() {
+  QList<bool> usado(DocumentosOrigen.size(), false);
+  for (int i = 0; i < Lineas.size(); ++i) {
+    TInventarioItemVenta &l = Lineas[i];
+    if (l.LineaOrigen >= DocumentosOrigen.size() || (l.LineaOrigen >= 0 && DocumentosOrigen[l.LineaOrigen].Numero.isEmpty()))
+      l.LineaOrigen = -1;
+    if (l.LineaOrigen >= 0) usado[l.LineaOrigen] = true;
+  }
+  QList<TDocumentoOrigen> quedan;
+  QList<int> nuevo(DocumentosOrigen.size(), -1);
+  for (int k = 0; k < DocumentosOrigen.size(); ++k)
+    if (usado[k]) {
+      nuevo[k] = static_cast<int>(quedan.size());
+      quedan.append(DocumentosOrigen[k]);
+    }
+  for (int i = 0; i < Lineas.size(); ++i)
+    if (Lineas[i].LineaOrigen >= 0) Lineas[i].LineaOrigen = nuevo[Lineas[i].LineaOrigen];
+  DocumentosOrigen = quedan;
+}
+
 bool TVentas::CargarPlantilla(const QString &codigo) {
   plat::Table *encabezados = EncabezadosDe(PLT);
   plat::Table *lineas = LineasDe(PLT);

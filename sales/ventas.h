@@ -155,6 +155,9 @@ class TVentas : public TDocumento, public TVentaDeLinea {
   // TRTIVTAS) as source `indice`; a row whose product cannot be loaded is dropped (the person
   // was told). Answers how many lines were added.
   int CargarLineas(plat::Table &lineas, const QString &numero, TTransacciones tipo, int indice);
+  // Keeps as sources only those some line still comes from, in their order, and points the
+  // lines at their new slots.
+  void ConservarOrigenesDeLineas();
   // Adds the lines of template `codigo` ("PLT" in TRTVTAS, registered); false when there is no
   // such template. The window's lookup gives the code.
   virtual bool CargarPlantilla(const QString &codigo);
