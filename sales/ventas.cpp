@@ -196,8 +196,8 @@ void TVentas::AsignarVendedor(const QString &codigo) {
 }
 
 QString TVentas::NombreVendedor() const {
-  if (TablaVendedor == nullptr || !TablaVendedor->isOpen() || TablaVendedor->eof()) return QString();
-  if (TablaVendedor->field(QStringLiteral("Id")).asString() != IDVendedor) return QString();
+  // By the code: the window's vendor list and the checks of a new document walk the table.
+  if (IDVendedor.isEmpty() || !BuscarClavePrimaria(TablaVendedor, {IDVendedor})) return QString();
   return TablaVendedor->field(QStringLiteral("Nombre")).asString();
 }
 
