@@ -378,7 +378,11 @@ bool TCompras::Registrar() {
   } catch (const ETarsel &e) {
     if (e.Numero() == 1120) Avisar(1120);
     else if (e.Numero() != 1091 && Interfaz) Interfaz->Avisar(e);
-    if (!CausaFalla.isEmpty()) AnotarErrorDocumento(TablaTransa->folder(), CausaFalla);
+    if (!CausaFalla.isEmpty()) {
+      // What a step raised is the cause: the person reads it before the save's own message.
+      if (Interfaz) Interfaz->Avisar(ETarsel(CausaFalla));
+      AnotarErrorDocumento(TablaTransa->folder(), CausaFalla);
+    }
     return noGrabado();
   }
   UltimoDocumento = Numero;

@@ -164,8 +164,8 @@ class TCompras : public TDocumento, public TCompraDeLinea {
   virtual TDesgloseOperacion Desglose();
   virtual double PorcImpuestoDesglose() { return PorcImpuesto(); }
   int DiasCreditoPago = 0;
-  // The payment block as the document holds it now.
-  TFormaPago FormaPagoActual() const;
+  // The payment block the dialog starts from: the document's, with what the document proposes.
+  virtual TFormaPago FormaPagoActual() const;
   // The payment, the discount, freight and date of the breakdown, the registered totals and the
   // spread of discount and freight over the lines' cost.
   virtual void AceptarFormaPago(const TFormaPago &pago, const TDesgloseOperacion &desglose);

@@ -42,7 +42,11 @@ class TInterfazPrueba : public TInterfazCompras {
   bool CapturarSeriales(TDatosSeriales &) override { return false; }
   bool CapturarSerialesCompuesto(TInventarioItem &) override { return false; }
   bool BuscarProducto(plat::Table *, const QString &, const QString &, bool, QString &) override { return false; }
-  void Avisar(const ETarsel &aviso) override { Avisos << aviso.Numero(); }
+  void Avisar(const ETarsel &aviso) override {
+    Avisos << aviso.Numero();
+    Textos << aviso.Texto();
+  }
+  QStringList Textos;
   bool CambiarCosto(TCambioCosto &a) override {
     Ajustes << a;
     if (Responder) Responder(a);
@@ -552,6 +556,8 @@ TEST_F(Compras, AFailureHalfWayLeavesNothingAndIsLogged) {
     if (QByteArray(p) == "seriales inventario") throw ETarsel("falla de prueba");
   };
   EXPECT_EQ(Registrar(*c), 1039);
+  // The person is told what failed, not only that the save did.
+  EXPECT_TRUE(interfaz.Textos.contains("falla de prueba")) << interfaz.Textos.join('|').toStdString();
   EXPECT_EQ(Num("SELECT COUNT(*) FROM TRCMPS"), 0);
   EXPECT_EQ(Num("SELECT COUNT(*) FROM TRICMPS"), 0);
   EXPECT_EQ(Producto("Cantidad"), 10);

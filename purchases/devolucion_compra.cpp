@@ -27,6 +27,7 @@ std::unique_ptr<TInventarioItemCompra> TDevolucionCompra::CrearItem() {
 bool TDevolucionCompra::NuevoDocumento() {
   if (!TCompras::NuevoDocumento()) return false;
   TotalItemsOrigen = EfectivoOrigen = ChequeOrigen = CreditoOrigen = RetencionOrigen = 0;
+  DescuentoOrigen = FleteOrigen = 0;
   NumeroChequeOrigen.clear();
   NumeroNotaDebito.clear();
   return true;
@@ -40,8 +41,8 @@ QString TDevolucionCompra::Caption() {
 }
 
 void TDevolucionCompra::TomarEncabezado(plat::Table &e) {
-  Flete = RealCampo(e, "Flete");
-  Descuento = RealCampo(e, "Descuento");
+  Flete = FleteOrigen = RealCampo(e, "Flete");
+  Descuento = DescuentoOrigen = RealCampo(e, "Descuento");
   TotalItemsOrigen = RealCampo(e, "Total Items");
   EfectivoOrigen = RealCampo(e, "Efectivo");
   ChequeOrigen = RealCampo(e, "Cheque");
@@ -62,12 +63,43 @@ int TDevolucionCompra::OpcionesFormaPago() const {
 }
 
 TDesgloseOperacion TDevolucionCompra::Desglose() {
+  // A registration that was accepted and then failed left the share in the document: the next
+  // one starts again from the source's figures.
+  Descuento = DescuentoOrigen;
+  Flete = FleteOrigen;
   TDesgloseOperacion d = TCompras::Desglose();
   const double items = TotalItems();
   const long double parte = items > 0 && TotalItemsOrigen > 0 ? static_cast<long double>(items) / TotalItemsOrigen : 1.0L;
-  d.F1.Descuento = static_cast<double>(Descuento * parte);
-  d.F1.Flete = static_cast<double>(parte * Flete);
+  d.F1.Descuento = static_cast<double>(DescuentoOrigen * parte);
+  d.F1.Flete = static_cast<double>(parte * FleteOrigen);
   return d;
+}
+
+TFormaPago TDevolucionCompra::FormaPagoActual() const {
+  TFormaPago f = TCompras::FormaPagoActual();
+  if (ChequeOrigen > 0 && f.NumeroCheque.trimmed().isEmpty()) f.NumeroCheque = NumeroChequeOrigen;
+  if (CreditoOrigen > 0) f.DocumentoDevuelto = NumeroNotaDebito.isEmpty() ? DocumentoDeCarga : NumeroNotaDebito;
+  return f;
+}
+
+bool TDevolucionCompra::NotaDebitoExiste(const QString &numero) const {
+  if (TablaCXP == nullptr || !TablaCXP->isOpen()) return false;
+  plat::Table &t = *TablaCXP;
+  const QString anterior = t.indexName();
+  t.setIndexName(QStringLiteral("Proveedor_Documento_Tipo_"));
+  t.refresh();
+  const bool existe = t.findKey({IDProveedor, numero, NombreTransaccion(NDB)});
+  t.setIndexName(anterior);
+  return existe;
+}
+
+void TDevolucionCompra::ComprobarBajoBloqueo() {
+  TCompraFiscal::ComprobarBajoBloqueo();
+  if (Credito == 0) return;
+  // Said as it is, before anything is written: a debit note without its own number, or with one
+  // the provider already has, is not a failure of the files.
+  if (NumeroNotaDebito.trimmed().isEmpty()) throw ETarsel(TextoMensaje(1033), 1033);
+  if (NotaDebitoExiste(NumeroNotaDebito)) throw ETarsel(TextoMensaje(1107), 1107);
 }
 
 void TDevolucionCompra::AceptarFormaPago(const TFormaPago &pago, const TDesgloseOperacion &desglose) {

@@ -23,11 +23,19 @@ class TDevolucionCompra : public TCompraFiscal {
 
   TTransacciones TipoDocumento() const override { return DVC; }
 
-  // What the loaded document was paid with: the dialog's rows and maxima.
+  // What the loaded document was paid with: the dialog's rows and maxima. Its discount and
+  // freight: the share offered is taken from them at every registration, also after one that
+  // failed.
   double TotalItemsOrigen = 0, EfectivoOrigen = 0, ChequeOrigen = 0, CreditoOrigen = 0, RetencionOrigen = 0;
+  double DescuentoOrigen = 0, FleteOrigen = 0;
   QString NumeroChequeOrigen;
   // The receipt number of the debit note.
   QString NumeroNotaDebito;
+  // The source's cheque number and, for a credit part, the receipt number: the one typed last,
+  // else the source's number.
+  TFormaPago FormaPagoActual() const override;
+  // Whether `numero` is already booked as a debit note (NDB) of the provider.
+  bool NotaDebitoExiste(const QString &numero) const;
 
   QString Caption() override;
   bool PuedeAgregarItems() const override { return false; }
@@ -44,6 +52,8 @@ class TDevolucionCompra : public TCompraFiscal {
   QString PalabraCopias() const override { return QStringLiteral("DevolC"); }
   int MensajeTitulo() const override { return 365; }
   bool AsignarNumero() override;
+  // A credit part needs a receipt number not yet booked for the provider (1033, 1107).
+  void ComprobarBajoBloqueo() override;
   void TomarEncabezado(plat::Table &encabezado) override;
   bool GrabarLibroFiscal() override;
   bool GrabarCuentaPorPagar() override;

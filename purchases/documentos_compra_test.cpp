@@ -14,6 +14,7 @@
 #include "core/base/excepciones.h"
 #include "accounts/cuentas.h"
 #include "core/base/tablas.h"
+#include "platform/inifile.h"
 #include "purchases/devolucion_compra.h"
 #include "purchases/factura_compra.h"
 #include "purchases/orden_compra.h"
@@ -424,6 +425,63 @@ TEST_F(DocumentosCompra, AReturnOffersTheSourcesDiscountAndFreightInTheShareRetu
   EXPECT_DOUBLE_EQ(desglose.F1.Descuento, 4);
   EXPECT_DOUBLE_EQ(desglose.F1.Flete, 2);
   EXPECT_EQ(d->OpcionesFormaPago(), 0x698FE);
+}
+
+TEST_F(DocumentosCompra, AReturnsDialogStartsFromTheSourcesFiguresAlsoAfterASaveThatFailed) {
+  Factura("A-1", 60);
+  // 10 at 10.00 with a discount of 14: four returned are 40 % of it, a discount of 5.60.
+  ASSERT_TRUE(datos.Sql("UPDATE TRCMPS SET Descuento = 14, Cheque = 20, \"Cheque Número\" = 'CH-9' "
+                        "WHERE Documento = 'A-1'"));
+  Fila(carpeta, "TRCXP", {{"Documento", "ND-1"}, {"Tipo documento", "NDB"}, {"Orden", 1}, {"Proveedor", "PR1"}});
+  auto d = Devolucion("A-1");
+  d->Lineas[0].AsignarCantidad(4);
+  QList<double> descuentos;
+  QStringList recibos, cheques;
+  QString recibo = "ND-1";
+  d->DialogoFormaPago = [&](TCompras &c) {
+    TFormaPago pago = c.FormaPagoActual();
+    const TDesgloseOperacion desglose = c.Desglose();
+    descuentos << desglose.F1.Descuento;
+    recibos << pago.DocumentoDevuelto;
+    cheques << pago.NumeroCheque;
+    pago.Credito = 10;
+    pago.DocumentoDevuelto = recibo;
+    c.AceptarFormaPago(pago, desglose);
+    return true;
+  };
+  // A receipt number the provider already has: refused as such, nothing written, nothing logged.
+  EXPECT_EQ(Registrar(*d), 1039);
+  EXPECT_TRUE(interfaz.Avisos.contains(1107));
+  EXPECT_EQ(Num("SELECT COUNT(*) FROM TRCMPS WHERE \"Tipo documento\" = 'DVC'"), 0);
+  EXPECT_TRUE(plat::IniFile::Load(datos.Control()).keys("Fallas de Transacciones").isEmpty());
+  recibo = "ND-2";
+  ASSERT_EQ(Registrar(*d), 0);
+  EXPECT_EQ(descuentos, (QList<double>{5.6, 5.6}));
+  // The source's number is proposed for the receipt until another is typed; its cheque number too.
+  EXPECT_EQ(recibos, (QStringList{"A-1", "ND-1"}));
+  EXPECT_EQ(cheques, (QStringList{"CH-9", "CH-9"}));
+  EXPECT_DOUBLE_EQ(Num("SELECT Descuento FROM TRCMPS WHERE \"Tipo documento\" = 'DVC'"), 5.6);
+  EXPECT_EQ(Col("SELECT Documento FROM TRCXP WHERE \"Tipo documento\" = 'NDB' ORDER BY Documento"),
+            (QStringList{"ND-1", "ND-2"}));
+}
+
+TEST_F(DocumentosCompra, AReturnsCreditPartWithoutAReceiptNumberIsRefusedBeforeAnythingIsWritten) {
+  Factura("A-1", 60);
+  auto d = Devolucion("A-1");
+  d->Lineas[0].AsignarCantidad(4);
+  d->DialogoFormaPago = [](TCompras &c) {
+    TFormaPago pago = c.FormaPagoActual();
+    pago.Credito = 10;
+    pago.DocumentoDevuelto.clear();  // the person emptied the receipt number
+    c.AceptarFormaPago(pago, c.Desglose());
+    return true;
+  };
+  const double contador = Num("SELECT DVC FROM TBCONTAD");
+  EXPECT_EQ(Registrar(*d), 1039);
+  EXPECT_TRUE(interfaz.Avisos.contains(1033));
+  EXPECT_EQ(Num("SELECT COUNT(*) FROM TRCMPS WHERE \"Tipo documento\" = 'DVC'"), 0);
+  EXPECT_EQ(Num("SELECT DVC FROM TBCONTAD"), contador);
+  EXPECT_TRUE(plat::IniFile::Load(datos.Control()).keys("Errores").isEmpty());
 }
 
 // The second station of the test below: returns 5 of the invoice's line.

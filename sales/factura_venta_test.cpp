@@ -393,3 +393,22 @@ TEST_F(FacturaVenta, TheDeliveryNoteHoldsTheInvoicedLinesAndIsTheirOrigin) {
 }
 
 }  // namespace
+
+TEST_F(FacturaVenta, TheSalespersonsNameComesFromItsRecordOnEveryInvoiceOfTheWindow) {
+  // A second salesperson that the vendor table lists first: whatever walks the table (the new
+  // document's check of the masters, the window's list) leaves it off the chosen one.
+  Fila(carpeta, "TBVENDED", {{"Id", "A1"}, {"Nombre", "Vendedor A"}});
+  auto v = Nueva();
+  Linea(*v, "P2", 1);
+  ASSERT_EQ(Registrar(*v), 0);
+  ASSERT_TRUE(v->NuevoDocumento());
+  v->AsignarCliente("CN1");
+  EXPECT_EQ(v->IDVendedor, "V1");  // the next invoice keeps the salesperson
+  Linea(*v, "P2", 2);
+  v->TablaVendedor->last();
+  v->TablaVendedor->next();  // as a walk over the table ends
+  EXPECT_EQ(v->NombreVendedor(), "Vendedor Uno");
+  ASSERT_EQ(Registrar(*v), 0);
+  EXPECT_EQ(Col("SELECT Documento || '|' || Vendedor || '|' || \"Nombre Vendedor\" FROM TRVTAS ORDER BY Documento"),
+            (QStringList{"0000000001|V1|Vendedor Uno", "0000000002|V1|Vendedor Uno"}));
+}

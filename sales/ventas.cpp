@@ -196,8 +196,8 @@ void TVentas::AsignarVendedor(const QString &codigo) {
 }
 
 QString TVentas::NombreVendedor() const {
-  if (TablaVendedor == nullptr || !TablaVendedor->isOpen() || TablaVendedor->eof()) return QString();
-  if (TablaVendedor->field(QStringLiteral("Id")).asString() != IDVendedor) return QString();
+  // By the code: the window's vendor list and the checks of a new document walk the table.
+  if (IDVendedor.isEmpty() || !BuscarClavePrimaria(TablaVendedor, {IDVendedor})) return QString();
   return TablaVendedor->field(QStringLiteral("Nombre")).asString();
 }
 
@@ -571,6 +571,9 @@ int TVentas::CargarLineas(plat::Table &lineas, const QString &numero, TTransacci
     auto linea = CrearItem();
     // Rows invoiced or returned in full load nothing: no line for them.
     if (!linea->CargarDeLinea(lineas, indice) || linea->Codigo.isEmpty()) continue;
+    // The empty line the grid keeps at its end takes the first loaded one.
+    if (agregadas == 0 && Lineas.size() > 0 && Lineas[Lineas.size() - 1].Codigo.isEmpty())
+      Lineas.Quitar(Lineas.size() - 1);
     Lineas.Agregar(std::move(linea));
     ++agregadas;
   }

@@ -182,6 +182,12 @@ QString FormatFloat(const QString &patron, double valor) {
   return AplicarSeccion(s[0], std::fabs(valor), valor < 0);
 }
 
+void ComprobarMontoCelda(const QString &texto, double x) {
+  if (std::isfinite(x) && std::fabs(x) <= TCustomNumEdit::kValorMaximo) return;
+  MostrarMensajeFmt(2533, {texto.trimmed(), FormatearMonto(TCustomNumEdit::kValorMaximo)});
+  throw EAbort();
+}
+
 QString FloatToStr(double valor) {
   QString t = QString::number(valor, 'g', 15);
   const int e = t.indexOf('e');
@@ -544,7 +550,14 @@ void TCustomNumEdit::focusOutEvent(QFocusEvent *e) {
   editando_ = false;
   setCursorPosition(0);
   update();
-  emit Salida();
+  // What the owner does with the value is said by the owner; nothing it raises may reach the
+  // event loop.
+  try {
+    emit Salida();
+  } catch (const EAbort &) {
+  } catch (const ETarsel &ex) {
+    MostrarError(ex.Texto());
+  }
 }
 
 void TCustomNumEdit::paintEvent(QPaintEvent *e) {

@@ -18,6 +18,11 @@ QString FloatToStr(double valor);
 
 class TRxCalculadora;
 
+// A quantity, price or discount typed into a grid cell takes what an amount box takes: `x`, the
+// value of `texto`, beyond TCustomNumEdit::kValorMaximo (or not a number) shows message 2533 and
+// raises EAbort.
+void ComprobarMontoCelda(const QString &texto, double x);
+
 // The numeric edit box every quantity, price and amount is typed into. While editing it takes
 // only the characters of a number or of a small expression ("2*3.5"); "," and "." both type
 // the decimal point; the expression is evaluated when the value is taken; without the focus

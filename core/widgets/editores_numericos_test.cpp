@@ -80,6 +80,26 @@ TEST(NumEdit, ExpresionSeEvaluaAlSalir) {
   v.caja->grab();  // paints the display text without the focus
 }
 
+// What the owner does when the box is left may refuse (a message already shown, or one to show):
+// the box says it and nothing reaches the event loop.
+TEST(NumEdit, UnaSalidaRechazadaPorElDuenoNoEscapaDelEvento) {
+  tarsel_test::ScriptedDialogs dialogos;
+  Ventana<TCurrencyEdit> v;
+  int salidas = 0;
+  QObject::connect(v.caja, &TCustomNumEdit::Salida, [&salidas] {
+    if (++salidas == 1) throw EAbort();
+    throw ETarsel(QStringLiteral("rechazado por el dueño"));
+  });
+  v.Escribir("5");
+  EXPECT_NO_THROW(v.Tab());
+  v.caja->setFocus();
+  v.Escribir("6");
+  EXPECT_NO_THROW(v.Tab());
+  EXPECT_EQ(salidas, 2);
+  ASSERT_EQ(dialogos.shown().size(), 1);
+  EXPECT_EQ(dialogos.shown()[0].text, QString::fromUtf8("rechazado por el dueño"));
+}
+
 TEST(NumEdit, ComaYPuntoSonElSeparadorDecimal) {
   Ventana<TCurrencyEdit> v;
   v.Escribir("1,5");

@@ -23,6 +23,7 @@
 #include "core/widgets/ayuda.h"
 #include "core/widgets/busqueda.h"
 #include "core/widgets/cajas.h"
+#include "core/widgets/editores_numericos.h"
 #include "core/widgets/formulario.h"
 #include "core/widgets/rejilla_edicion.h"
 #include "masters/ventanas/deposito.h"
@@ -492,6 +493,7 @@ bool TCompraForm::AplicarCelda(int columna, int fila, bool cambiaFila) {
     bool ok = true;
     try {
       const double x = EvaluarExpresion(texto);
+      ComprobarMontoCelda(texto, x);
       if (columna == cCantidad) l->AsignarCantidad(x);
       else l->AsignarPrecio(x);
     } catch (const ETarsel &) {

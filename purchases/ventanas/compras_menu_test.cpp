@@ -379,6 +379,61 @@ TEST_F(ComprasMenu, AReturnStartsByChoosingItsSourceAndEndsWhenNoneIsChosen) {
   EXPECT_TRUE(sigue.isNull() || !sigue->isVisible());
 }
 
+// A return of an invoice paid partly on credit: its dialog proposes the source's number as the
+// debit note's receipt, gives back at most what each kind of payment received, and refuses a
+// receipt number the provider already has before anything is saved.
+TEST_F(ComprasMenu, AReturnsDialogProposesTheReceiptCapsThePaymentsAndRefusesABookedReceipt) {
+  TCompraForm *factura = Abrir("mnFacturaCompra");
+  ASSERT_NE(factura, nullptr);
+  Escribir("PR1");
+  Tecla(Qt::Key_Tab);
+  Escribir("A-7");
+  ASSERT_TRUE(TabHasta([factura] { return factura->Rejilla->isAncestorOf(Foco()) || Foco() == factura->Rejilla; }));
+  Lineas(factura, {{"P1", "5"}});
+  PagarConCredito(50);  // 62.50: 12.50 cash, 50.00 on credit
+  Tecla(Qt::Key_F9);
+  ASSERT_EQ(Col("SELECT Documento || ',' || Efectivo || ',' || \"Crédito\" FROM TRCMPS"), QStringList{"A-7,12.5,50.0"});
+  Fila(datos.Carpeta(), "TRCXP", {{"Documento", "A-7"}, {"Tipo documento", "NDB"}, {"Orden", 1}, {"Proveedor", "PR1"}});
+
+  CargarNumero("A-7");
+  TCompraForm *devolucion = Abrir("mnDevolucionCompra");
+  ASSERT_NE(devolucion, nullptr);
+  bool visto = false;
+  EnDialogo<TFormaDePagoCompraForm>([&visto](TFormaDePagoCompraForm *d) {
+    visto = true;
+    EXPECT_TRUE(d->EDocumentoDevolucion->isVisible());
+    EXPECT_EQ(d->EDocumentoDevolucion->text(), "A-7");
+    EXPECT_DOUBLE_EQ(d->EEfectivo->MaxValue(), 12.5);
+    EXPECT_DOUBLE_EQ(d->ECredito->MaxValue(), 50);
+    ASSERT_EQ(Foco(), d->EEfectivo);
+    Reescribir("12.50");
+    Tecla(Qt::Key_Tab);
+    // The card box on the way offers what is left: emptied, the credit box gets it.
+    ASSERT_TRUE(TabHasta([d] {
+      if (Foco() == d->ETarjeta && d->ETarjeta->ValorAlmacenado() != 0) Reescribir("0");
+      return Foco() == d->ECredito;
+    }));
+    EXPECT_DOUBLE_EQ(d->ECredito->ValorAlmacenado(), 50);
+    Tecla(Qt::Key_Tab);
+    Tecla(Qt::Key_F9);
+    // "A-7" is already a debit note of the provider: said, and the dialog stays.
+    ASSERT_TRUE(d->isVisible());
+    EXPECT_EQ(Foco(), d->EDocumentoDevolucion);
+    Reescribir("ND-8");
+    Tecla(Qt::Key_F9);
+  });
+  devolucion->Rejilla->setFocus();
+  EnDialogo<TCargarDocumentoForm>([](TCargarDocumentoForm *) { Tecla(Qt::Key_Escape); }, 400);
+  Tecla(Qt::Key_F9);
+  EXPECT_TRUE(visto);
+  EXPECT_EQ(Mensajes(), QStringList{"1107|Documento ingresado ya existe."});
+  EXPECT_EQ(Col("SELECT Efectivo || ',' || \"Crédito\" FROM TRCMPS WHERE \"Tipo documento\" = 'DVC'"),
+            QStringList{"12.5,50.0"});
+  EXPECT_EQ(Col("SELECT Documento || ',' || COALESCE(\"Documento cancelado\", '') FROM TRCXP WHERE \"Tipo documento\" = 'NDB' "
+                "ORDER BY Documento"),
+            (QStringList{"A-7,", "ND-8,A-7"}));
+}
+
 // A delivery note is not paid: F9 opens "Registro de Nota de Entrega" with the note's totals, its
 // date, a note and the copies; Esc there registers nothing, F9 there brings the goods in and
 // prints the note. The next note, kept pending in the same window, asks nothing.

@@ -611,12 +611,13 @@ void TFormaDePagoCompraForm::keyPressEvent(QKeyEvent *e) {
 
 bool MostrarFormaPagoCompra(std::uint32_t opciones, int maximosDiasDeCredito, double porcRetencion, double porcImpuesto,
                             int &copias, bool &preliminar, TFormaPago &pago, TDesgloseOperacion &desglose,
-                            QWidget *owner) {
+                            QWidget *owner, const std::function<void(TFormaDePagoCompraForm &)> &ajustar) {
   TFormaDePagoCompraForm f(owner);
   f.MaximosDiasDeCredito = maximosDiasDeCredito;
   f.PorcRetencion = porcRetencion;
   f.SECopias->setValue(copias);
   f.chVisualizarImpresion->setChecked(preliminar);
+  if (ajustar) ajustar(f);
   TDesgloseOperacion inicial = desglose;
   inicial.F1.Reservado = static_cast<float>(porcImpuesto);
   f.Preparar(opciones, pago, inicial);

@@ -97,10 +97,11 @@ class TFormaDePagoCompraForm : public QDialog {
 // The dialog over a document's figures, as any purchase document asks it: the rows of
 // `opciones`, the provider's credit days and retention fraction, the tax rate (a percent) the
 // base is taxed at, the copies and the preview. True when accepted, with `pago`, `desglose` (its
-// other fields kept), `copias` and `preliminar` as agreed; nothing changes otherwise.
+// other fields kept), `copias` and `preliminar` as agreed; nothing changes otherwise. `ajustar`
+// sets the dialog up further before it is prepared (the purchase return's maxima and checks).
 bool MostrarFormaPagoCompra(std::uint32_t opciones, int maximosDiasDeCredito, double porcRetencion, double porcImpuesto,
                             int &copias, bool &preliminar, TFormaPago &pago, TDesgloseOperacion &desglose,
-                            QWidget *owner);
+                            QWidget *owner, const std::function<void(TFormaDePagoCompraForm &)> &ajustar = {});
 
 // What the purchase invoice and order ask before their save: the dialog over the document's
 // totals and payment, with the document's copies; on acceptance the document takes it all

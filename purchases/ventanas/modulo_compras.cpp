@@ -29,8 +29,20 @@ void PrepararDocumentoCompra(TCompraForm &v) {
     TDesgloseOperacion desglose = c.Desglose();
     int copias = c.Copias;
     bool preliminar = c.VisualizarImpresion;
+    std::function<void(TFormaDePagoCompraForm &)> ajustar;
+    // A return gives back at most what its source received, each kind of payment on its own.
+    if (auto *d = qobject_cast<TDevolucionCompra *>(&c))
+      ajustar = [d](TFormaDePagoCompraForm &f) {
+        f.FijarMaximoEfectivo(d->EfectivoOrigen);
+        f.FijarMaximoCheque(d->ChequeOrigen);
+        f.FijarMaximoCredito(d->CreditoOrigen);
+        f.FijarMaximoRetencion(d->RetencionOrigen);
+        f.IDProveedor = d->IDProveedor;
+        f.ReciboExiste = [d](const QString &numero) { return d->NotaDebitoExiste(numero); };
+      };
     if (!MostrarFormaPagoCompra(static_cast<std::uint32_t>(c.OpcionesFormaPago()), c.MaximosDiasDeCredito,
-                                c.PorcRetencion, c.PorcImpuestoDesglose(), copias, preliminar, pago, desglose, ventana))
+                                c.PorcRetencion, c.PorcImpuestoDesglose(), copias, preliminar, pago, desglose, ventana,
+                                ajustar))
       return false;
     c.AceptarFormaPago(pago, desglose);
     c.Copias = copias;

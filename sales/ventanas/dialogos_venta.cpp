@@ -474,12 +474,13 @@ void TConsultorPrecioForm::ECodigoExit() {
     return;
   }
   try {
+    // The product comes with one unit: setting the quantity again would ask for its serials.
     linea_->AsignarCodigo(codigo);
-    linea_->AsignarCantidad(1);
+    // The tax the sale adds to the price: none where the customer's price already holds it.
     lbDesc->setText(linea_->Descripcion);
     lbPrecio->setText(FormatearMonto(linea_->Precio));
-    lbIva->setText(FormatearMonto(linea_->MontoImpuesto()));
-    lbTotal->setText(FormatearMonto(static_cast<long double>(linea_->Total) + linea_->MontoImpuesto()));
+    lbIva->setText(FormatearMonto(linea_->ImpuestoLinea));
+    lbTotal->setText(FormatearMonto(static_cast<long double>(linea_->Total) + linea_->ImpuestoLinea));
   } catch (const ETarsel &e) {
     MostrarError(e.Texto());
   } catch (const EAbort &) {

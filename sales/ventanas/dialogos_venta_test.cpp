@@ -19,6 +19,7 @@
 #include "sales/ventanas/dialogos_venta.h"
 #include "support/datos_maestros.h"
 #include "support/fixtures.h"
+#include "support/ventas_prueba.h"
 #include "support/usuarios_datos.h"
 #include "support/carpeta_prueba.h"
 
@@ -132,6 +133,50 @@ TEST_F(DialogosVenta, ThePriceCheckerShowsAScannedCodeAndClosesAtTheNextKey) {
   QTest::keyClick(&f, Qt::Key_A);
   EXPECT_FALSE(f.isVisible());
   EXPECT_EQ(f.result(), QDialog::Accepted);
+}
+
+// The price checker shows what a sale to the document's customer charges for one unit: a
+// non-contributor pays a price that holds the tax, so nothing is added to it; a serialized
+// product shows its price without asking for serials.
+TEST_F(DialogosVenta, ThePriceCheckerShowsWhatTheSaleChargesAndAsksNoSerials) {
+  const QString carpeta = datos.Carpeta();
+  Fila(carpeta, "TBCLIENT", {{"Id", "N1"}, {"Nombre", "No Contribuyente"}, {"Denominación fiscal", "NC"},
+                             {"Tipo de precio", "1"}});
+  Fila(carpeta, "TBINVENT", {{"Id", "P001"}, {"Tipo", "P"}, {"Categoría", "GEN"}, {"Moneda", "BS"},
+                             {"Descripción", "Arandela"}, {"Precio máximo", 10}, {"Impuesto", 12},
+                             {"Cantidad", 10}, {"Existencia Deposito 1", 10}});
+  Fila(carpeta, "TBINVENT", {{"Id", "S1"}, {"Tipo", "P"}, {"Categoría", "GEN"}, {"Moneda", "BS"},
+                             {"Descripción", "Taladro"}, {"Precio máximo", 100}, {"Impuesto", 12}, {"Serial", "T"},
+                             {"Cantidad", 10}, {"Existencia Deposito 1", 10}});
+  struct TContador : tarsel_test::TInterfazVentasPrueba {
+    bool CapturarSeriales(TDatosSeriales &) override {
+      ++Pedidos;
+      return false;
+    }
+    int Pedidos = 0;
+  } contador;
+  struct Caso {
+    const char *cliente, *codigo, *precio, *iva, *total;
+  };
+  // 10.00 + 12 % = 11.20 for a non-contributor; 100.00 + 12.00 for a contributor.
+  for (const Caso &c : {Caso{"N1", "P001", "11.20", "0.00", "11.20"}, Caso{"N1", "S1", "112.00", "0.00", "112.00"},
+                        Caso{"C1", "S1", "100.00", "12.00", "112.00"}}) {
+    SCOPED_TRACE(c.codigo);
+    venta.Interfaz = &contador;
+    venta.AsignarCliente(c.cliente);
+    auto linea = venta.CrearItem();
+    TConsultorPrecioForm f(linea.get());
+    f.show();
+    f.ECodigo->setText(QString::fromLatin1(c.codigo));
+    QTest::keyClick(f.ECodigo, Qt::Key_Return);
+    EXPECT_EQ(f.lbPrecio->text(), c.precio);
+    EXPECT_EQ(f.lbIva->text(), c.iva);
+    EXPECT_EQ(f.lbTotal->text(), c.total);
+    f.accept();
+  }
+  EXPECT_EQ(contador.Pedidos, 0);
+  EXPECT_TRUE(cajas.shown().isEmpty());
+  venta.Interfaz = &interfaz;
 }
 
 TEST_F(DialogosVenta, ThePriceCheckerClosesByItselfWhenItsTimerEnds) {

@@ -324,4 +324,39 @@ TEST_F(FacturaVentaVentana, F9AfterAFailedPendingSaveRegistersForGood) {
   EXPECT_EQ(Num("SELECT COUNT(*) FROM TRCAJDIA"), 1);
 }
 
+// A template chosen from the recent menu of a fresh invoice fills the grid from its first row:
+// the empty line the grid held takes the template's first line, and F9 registers what is shown.
+TEST_F(FacturaVentaVentana, ATemplateLoadedIntoAFreshInvoiceFillsItsFirstRowAndRegisters) {
+  datos.Sql("INSERT INTO TRTVTAS (Documento, \"Tipo documento\", \"Nombre Cliente\", Status) VALUES "
+            "('T1','PLT','Tornilleria','R')");
+  datos.Sql("INSERT INTO TRTIVTAS (Documento, \"Tipo documento\", Orden, \"Id Producto\", Cantidad, Precio, Status) "
+            "VALUES ('T1','PLT',1,'P1',3,10,'R'), ('T1','PLT',2,'P2',1,2.5,'R')");
+  plat::IniFile::Write(datos.Control(), "Plantillas Frecuentes", "T1", "Tornilleria");
+  Abrir();
+  Teclear("C1");
+  Tecla(Qt::Key_Tab);
+  Teclear("V1");
+  for (int i = 0; i < 3; ++i) Tecla(Qt::Key_Tab);
+  ASSERT_TRUE(f->Rejilla->isAncestorOf(Foco()) || Foco() == f->Rejilla);
+  ASSERT_EQ(f->Documento->Lineas.size(), 1);  // the grid's empty line
+  ASSERT_EQ(f->MenuPlantillas->actions().first()->text(), "Tornilleria");
+  f->MenuPlantillas->actions().first()->trigger();
+  // 3 x 10.00 + 1 x 2.50 = 32.50.
+  ASSERT_EQ(f->Documento->Lineas.size(), 2);
+  EXPECT_EQ(f->Rejilla->Cells(1, 1), "P1");
+  EXPECT_EQ(f->Rejilla->Cells(1, 2), "P2");
+  EXPECT_EQ(f->ETotalItems->text(), "32.50");
+  bool pago = false;
+  EnDialogo<TFormaDePagoForm>([&pago](TFormaDePagoForm *d) {
+    pago = true;
+    TeclaEn(d, Qt::Key_F9);
+  });
+  f->Rejilla->setFocus();
+  Tecla(Qt::Key_F9);
+  EXPECT_TRUE(pago);
+  EXPECT_FALSE(cajas.numbers().contains(2068));
+  EXPECT_EQ(Col("SELECT \"Id Producto\" || '|' || Cantidad || '|' || Total FROM TRIVTAS ORDER BY Orden"),
+            (QStringList{"P1|3.0|30.0", "P2|1.0|2.5"}));
+}
+
 }  // namespace

@@ -15,6 +15,7 @@
 #include <QVBoxLayout>
 
 #include "core/base/contexto.h"
+#include "core/base/excepciones.h"
 #include "core/widgets/cajas.h"
 #include "core/widgets/editores_numericos.h"
 #include "core/widgets/seleccion_formato.h"
@@ -217,6 +218,20 @@ TFormaDePagoForm::TFormaDePagoForm(QWidget *owner) : QDialog(owner) {
   for (QWidget *w : std::initializer_list<QWidget *>{ESegundoDescuento, EPorcSegundoDescuento, EFlete, EPorcFlete, EEfectivo,
                                                      ECheque, ETarjeta, ERetencion, ECredito, EVence, EEmision})
     w->installEventFilter(this);
+  // An amount box is left once it has taken what it holds: one it refused keeps the focus, and
+  // says why once.
+  for (TCustomNumEdit *c : std::initializer_list<TCustomNumEdit *>{ESegundoDescuento, EPorcSegundoDescuento, EFlete,
+                                                                   EPorcFlete, EEfectivo, ECheque, ETarjeta, ERetencion,
+                                                                   ECredito})
+    connect(c, &TCustomNumEdit::Salida, this, [this, c] {
+      if (!isVisible()) return;
+      try {
+        Salida(c);
+      } catch (const EAbort &) {
+      } catch (const ETarsel &e) {
+        MostrarExcepcion(e);
+      }
+    });
 }
 
 TFormaDePagoForm::~TFormaDePagoForm() = default;
@@ -277,11 +292,12 @@ void TFormaDePagoForm::Escribir() {
 }
 
 void TFormaDePagoForm::Leer() {
-  Reglas.Efectivo = EEfectivo->Value();
-  Reglas.Cheque = ECheque->Value();
-  Reglas.Tarjeta = ETarjeta->Value();
-  Reglas.Retencion = ERetencion->Value();
-  Reglas.Credito = ECredito->Value();
+  // What each box has taken: a box being typed into is read by its own leave (or by F9).
+  Reglas.Efectivo = EEfectivo->ValorAlmacenado();
+  Reglas.Cheque = ECheque->ValorAlmacenado();
+  Reglas.Tarjeta = ETarjeta->ValorAlmacenado();
+  Reglas.Retencion = ERetencion->ValorAlmacenado();
+  Reglas.Credito = ECredito->ValorAlmacenado();
   Reglas.NumeroCheque = ENumeroCheque->text();
   Reglas.NumeroTarjeta = ENumeroTarjeta->text();
   Reglas.TipoTarjeta = cbTarjeta->currentText();
@@ -355,8 +371,15 @@ void TFormaDePagoForm::Salida(QWidget *caja) {
 
 bool TFormaDePagoForm::eventFilter(QObject *objeto, QEvent *evento) {
   if (isVisible()) {
-    if (evento->type() == QEvent::FocusIn) Entrada(static_cast<QWidget *>(objeto));
-    else if (evento->type() == QEvent::FocusOut) Salida(static_cast<QWidget *>(objeto));
+    // A box that refuses what it holds has said why and keeps the focus; nothing goes further.
+    try {
+      if (evento->type() == QEvent::FocusIn) Entrada(static_cast<QWidget *>(objeto));
+      else if (evento->type() == QEvent::FocusOut && !qobject_cast<TCustomNumEdit *>(objeto))
+        Salida(static_cast<QWidget *>(objeto));
+    } catch (const EAbort &) {
+    } catch (const ETarsel &e) {
+      MostrarExcepcion(e);
+    }
   }
   return QDialog::eventFilter(objeto, evento);
 }
@@ -404,9 +427,16 @@ void TFormaDePagoForm::Enfocar(TCampoPagoVenta campo) {
 }
 
 void TFormaDePagoForm::RegistrarBtnClick() {
-  // A box being typed into counts as it reads now.
-  if (QWidget *f = QApplication::focusWidget()) Salida(f);
-  Leer();
+  // A box being typed into counts as it reads now; one that refuses it keeps the dialog open.
+  try {
+    if (QWidget *f = QApplication::focusWidget()) Salida(f);
+    Leer();
+  } catch (const EAbort &) {
+    return;
+  } catch (const ETarsel &e) {
+    MostrarExcepcion(e);
+    return;
+  }
   if (EVence->isEnabled()) Reglas.Vence = EVence->date();
   try {
     Reglas.Registrar();

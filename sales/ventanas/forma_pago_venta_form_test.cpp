@@ -96,4 +96,23 @@ TEST(FormaDePagoForm, ADiscountTypedIntoItsBoxLowersTheTotalAndTheCash) {
   EXPECT_TRUE(f.Aceptado());
 }
 
+// An amount over what a box takes is refused once, clearly, and the box keeps the focus; Esc
+// then closes the dialog without registering. Nothing escapes the dialog's event handlers.
+TEST(FormaDePagoForm, AnAmountOverTheLimitIsRefusedOnceAndEscStillCloses) {
+  tarsel_test::ScriptedDialogs cajas;
+  TFormaDePagoForm f;
+  f.Preparar(0x37FEF & ~0x800u & ~0x400u, TFormaPago{}, Desglose(120));
+  Mostrar(f);
+  Teclear(f.EEfectivo, "2000000000000");
+  EXPECT_NO_THROW(QTest::keyClick(f.EEfectivo, Qt::Key_Tab));
+  QApplication::processEvents();
+  ASSERT_EQ(cajas.numbers(), QList<int>{2533});
+  EXPECT_EQ(QApplication::focusWidget(), f.EEfectivo);
+  EXPECT_NO_THROW(QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape));
+  QApplication::processEvents();
+  EXPECT_FALSE(f.isVisible());
+  EXPECT_FALSE(f.Aceptado());
+  EXPECT_EQ(cajas.numbers(), QList<int>{2533});
+}
+
 }  // namespace

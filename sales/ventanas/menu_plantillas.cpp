@@ -102,8 +102,10 @@ void TMenuPlantillas::OtrasClick() {
   if (t == nullptr) return;
   const QString codigo = Buscar(*t, TPlantillas::FiltroPlantillas());
   if (codigo.isEmpty()) return;
-  // The name as the lookup left the table, before the load moves it.
-  const QString nombre = TextoCampo(*t, "Nombre Cliente");
+  // The template's own name, read by its key: the lookup that leaves its filter puts the table
+  // back on whatever row comes first, a customer's document as well.
+  QString nombre;
+  if (BuscarClavePrimaria(t, {codigo, NombreTransaccion(PLT)})) nombre = TextoCampo(*t, "Nombre Cliente");
   if (Cargar(codigo) != 1) return;
   try {
     if (TPlantillasFrecuentes::Elegida(ArchivoControl(), codigo, nombre)) CargarPlantillasFrecuentes();

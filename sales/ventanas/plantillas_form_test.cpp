@@ -21,6 +21,7 @@
 #include "core/base/menu_comandos.h"
 #include "core/base/excepciones.h"
 #include "core/base/tablas.h"
+#include "core/widgets/busqueda.h"
 #include "core/widgets/rejilla_edicion.h"
 #include "platform/inifile.h"
 #include "sales/plantillas.h"
@@ -28,6 +29,7 @@
 #include "sales/ventanas/modulo_ventas.h"
 #include "sales/ventas.h"
 #include "support/datos_maestros.h"
+#include "support/dialogo_prueba.h"
 #include "support/fixtures.h"
 #include "support/ventas_prueba.h"
 
@@ -303,6 +305,34 @@ TEST_F(VentanaPlantillas, TheSalesMenuFillsTheDocumentAndKeepsTheTenNewest) {
   EXPECT_TRUE(venta.Registrar());
   EXPECT_EQ(Col("SELECT \"Id Producto\" || '/' || Cantidad || '/' || Precio FROM TRIVTAS ORDER BY Orden"),
             (QStringList{"P2/11.0/45.0", "P2/5.0/45.0", "P2/10.0/45.0"}));
+}
+
+// "Otras..." lists the chosen template under its own name, whatever row of the pending documents
+// the lookup leaves the table on when it drops its filter (a quote of a customer comes first).
+TEST_F(VentanaPlantillas, OtrasListsTheChosenTemplateUnderItsOwnName) {
+  Fila(carpeta, "TRTVTAS", {{"Documento", "0000000001"}, {"Tipo documento", "PVT"},
+                            {"Nombre Cliente", "Cliente CN1"}, {"Status", "P"}});
+  Fila(carpeta, "TRTVTAS", {{"Documento", "T1"}, {"Tipo documento", "PLT"}, {"Nombre Cliente", "Plantilla Uno"},
+                            {"Status", "R"}});
+  Fila(carpeta, "TRTIVTAS", {{"Documento", "T1"}, {"Tipo documento", "PLT"}, {"Orden", 1}, {"Id Producto", "P2"},
+                             {"Cantidad", 2}, {"Precio", 50.0}, {"Status", "R"}});
+  TInterfazVentasPrueba interfaz;
+  TVentaPrueba venta;
+  venta.Interfaz = &interfaz;
+  ASSERT_TRUE(venta.AbrirTablas(carpeta));
+  venta.NuevoDocumento();
+  venta.AsignarCliente("CN1");
+  venta.AsignarVendedor("V1");
+  QMenu menu;
+  TMenuPlantillas *m = MenuPlantillasVenta(&menu, &venta, [] {});
+  // The lookup as the person uses it: it opens on the templates alone and Enter takes the one shown.
+  tarsel_test::EnDialogo<TInformacionForm>([](TInformacionForm *d) {
+    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : d, Qt::Key_Return);
+  });
+  m->Otras->trigger();
+  ASSERT_EQ(venta.Lineas.size(), 1);
+  EXPECT_EQ(plat::IniFile::Read(datos.Control(), TPlantillasFrecuentes::Seccion, "T1"), "Plantilla Uno");
+  EXPECT_EQ(menu.actions().first()->text(), "Plantilla Uno");
 }
 
 }  // namespace

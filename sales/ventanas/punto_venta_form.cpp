@@ -687,6 +687,7 @@ bool TPuntoDeVentaForm::SalirDeCelda(int columna, int fila, int c, int r) {
   auto numero = [this](int col, int f, double &x) {
     try {
       x = EvaluarExpresion(ItemsGrid->Cells(col, f));
+      ComprobarMontoCelda(ItemsGrid->Cells(col, f), x);
       return true;
     } catch (const ETarsel &) {
       return false;

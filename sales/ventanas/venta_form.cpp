@@ -54,12 +54,15 @@ bool Visible(QWidget *w) { return w && w->isVisible() && w->isEnabled(); }
 double ValorCelda(const QString &texto) {
   QString t = texto.trimmed();
   if (t.isEmpty()) return 0;
+  double x = 0;
   try {
-    return EvaluarExpresion(t.remove(QLatin1Char(',')));
+    x = EvaluarExpresion(QString(t).remove(QLatin1Char(',')));
   } catch (const ETarsel &e) {
     MostrarError(e.Texto());
     throw EAbort();
   }
+  ComprobarMontoCelda(t, x);
+  return x;
 }
 
 }  // namespace

@@ -180,6 +180,33 @@ TEST_F(VentanaVenta, F9WithARefusedQuantityInItsCellSavesNothing) {
   EXPECT_DOUBLE_EQ(f->Documento->Lineas[0].Cantidad, 1);
 }
 
+// A quantity, price or discount typed into its cell takes what an amount box takes: one beyond
+// it is refused with message 2533 and the line keeps what it had.
+TEST_F(VentanaVenta, AnAmountBeyondWhatABoxTakesIsRefusedInItsCell) {
+  Abrir();
+  Encabezado();
+  Teclear("P1");
+  Tecla(Qt::Key_Return);
+  ASSERT_EQ(f->Rejilla->Col(), 3);
+  struct Caso {
+    int columna;
+    const char *texto;
+  };
+  for (const Caso &c : {Caso{3, "2000000000000"}, Caso{5, "1e20"}, Caso{6, "5000000000000"}}) {
+    SCOPED_TRACE(c.texto);
+    f->Rejilla->MoverA(c.columna, 1);
+    QApplication::processEvents();
+    Teclear(c.texto);
+    Tecla(Qt::Key_Tab);
+    ASSERT_EQ(cajas.numbers().value(cajas.numbers().size() - 1), 2533);
+  }
+  EXPECT_EQ(cajas.numbers(), (QList<int>{2533, 2533, 2533}));
+  TInventarioItemVenta &l = f->Documento->Lineas[0];
+  EXPECT_EQ(l.Cantidad, 1);
+  EXPECT_EQ(l.Precio, 100);
+  EXPECT_EQ(l.Total, 100);
+}
+
 TEST_F(VentanaVenta, EnterMovesThroughTheHeaderLikeTab) {
   Abrir();
   Teclear("C1");
