@@ -273,18 +273,20 @@ int TCuentas::LongitudCampo(const QString &campo) const {
   return TablaMovimientos->field(campo).size();
 }
 
+QList<TValorGrabado> TCuentas::ValoresGrabados() {
+  QList<TValorGrabado> v;
+  for (const auto &[campo, monto] : {std::pair{"Monto neto", Neto}, {"Impuesto", Impuesto}, {"Monto total", Total}})
+    v.append({QString::fromUtf8(campo), monto, TValorGrabado::MontoNoNegativo});
+  return v;
+}
+
+QList<TTextoGrabado> TCuentas::TextosGrabados() {
+  return {{TablaMovimientos, QStringLiteral("Concepto"), Descripcion}, {TablaMovimientos, QStringLiteral("Notas"), Notas}};
+}
+
 bool TCuentas::Registrar() {
   // What no shop means is refused before anything else: the row would not keep it as typed.
-  for (double monto : {Neto, Impuesto, Total}) {
-    if (!(std::fabs(monto) <= kMontoMaximo))
-      throw ETarsel(TextoMensajeFmt(2533, {QString::number(monto, 'f', 2), FormatearMonto(kMontoMaximo)}), 2533);
-    if (monto < 0) LanzarMensaje(2532);
-  }
-  for (const auto &[campo, texto] : {std::pair{QStringLiteral("Concepto"), Descripcion}, {QStringLiteral("Notas"), Notas}}) {
-    const int longitud = LongitudCampo(campo);
-    if (longitud > 0 && texto.size() > longitud)
-      throw ETarsel(TextoMensajeFmt(2534, {campo, longitud, texto.size()}), 2534);
-  }
+  ComprobarValores();
   if (TiposCredito(Operacion)) {
     if (RedondearDosDecimales(SumaCancelada()) != RedondearDosDecimales(Total)) LanzarMensaje(1085);
     if (ExigeCancelaciones() && EntradasConMonto().isEmpty()) LanzarMensaje(1085);

@@ -90,8 +90,6 @@ class TCuentas : public TDocumento {
 
   TTransacciones TipoDocumento() const override { return Operacion; }
 
-  // The largest amount an operation takes: beyond it a double no longer keeps the cents.
-  static constexpr double kMontoMaximo = 999999999999.99;
   // The characters "Concepto" and "Notas" hold (0 when the table is not open).
   int LongitudCampo(const QString &campo) const;
 
@@ -130,7 +128,7 @@ class TCuentas : public TDocumento {
   // Checks, asks for a payment's breakdown, saves (Grabar), and clears the operation keeping
   // the account: true when saved, false when the payment was not given. Raises ETarsel 1085
   // (cancelled amounts differ from the total) or 1086 (data missing) before anything is
-  // written, 2532 (a negative amount), 2533 (an amount beyond kMontoMaximo) or 2534 (a
+  // written, 2532 (a negative amount), 2533 (an amount beyond kMontoMaximo), 2535 (not a number) or 2534 (a
   // description or notes longer than their field) with nothing written, 2530 or 2531 (a cancelled document changed, or is not the account's) with nothing
   // written, and the save's 1091 or 1092.
   bool Registrar();
@@ -141,6 +139,8 @@ class TCuentas : public TDocumento {
 
  protected:
   plat::Table *TablaPrincipal() const override { return TablaMovimientos; }
+  QList<TValorGrabado> ValoresGrabados() override;
+  QList<TTextoGrabado> TextosGrabados() override;
   QList<plat::Table *> TablasGrabacion() const override {
     return {TablaMovimientos, TablaCaja, TablaLibros, TablaMaestro};
   }

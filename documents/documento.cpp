@@ -1,6 +1,8 @@
 #include "documents/documento.h"
 
+#include <cmath>
 #include <optional>
+#include <utility>
 
 #include "core/base/excepciones.h"
 #include "core/base/mensajes.h"
@@ -157,11 +159,42 @@ bool TDocumento::DescartarCambios() {
   return ok;
 }
 
+void TDocumento::AgregarFormaPago(QList<TValorGrabado> &valores, const TFormaPago &pago) {
+  const std::pair<const char *, double> partes[] = {{"Efectivo", pago.Efectivo}, {"Cheque", pago.Cheque},
+                                                    {"Tarjeta", pago.Tarjeta},   {"Crédito", pago.Credito},
+                                                    {"Retención", pago.Retencion}};
+  for (const auto &[campo, valor] : partes)
+    valores.append({QString::fromUtf8(campo), valor, TValorGrabado::MontoNoNegativo});
+}
+
+void TDocumento::ComprobarValores() {
+  for (const TValorGrabado &v : ValoresGrabados()) {
+    if (!std::isfinite(v.Valor)) throw ETarsel(TextoMensajeFmt(2535, {v.Campo}), 2535);
+    if (v.Clase == TValorGrabado::Cantidad) {
+      if (std::fabs(v.Valor) > kCantidadMaxima)
+        throw ETarsel(TextoMensajeFmt(2536, {FormatoFijo(v.Valor, 3), FormatoFijo(kCantidadMaxima, 3)}), 2536);
+      continue;
+    }
+    if (std::fabs(v.Valor) > kMontoMaximo)
+      throw ETarsel(TextoMensajeFmt(2533, {FormatearMonto(v.Valor), FormatearMonto(kMontoMaximo)}), 2533);
+    if (v.Clase == TValorGrabado::MontoNoNegativo && v.Valor < 0) Lanzar(2532);
+  }
+  for (const TTextoGrabado &t : TextosGrabados()) {
+    if (!t.Tabla || !t.Tabla->isOpen()) continue;
+    const int longitud = t.Tabla->field(t.Campo).size();
+    if (longitud > 0 && t.Texto.size() > longitud)
+      throw ETarsel(TextoMensajeFmt(2534, {t.Campo, longitud, t.Texto.size()}), 2534);
+  }
+}
+
 void TDocumento::Grabar() {
   plat::Table *principal = TablaPrincipal();
   if (!principal || !principal->isOpen()) Lanzar(1091);
   ErrorImpresion.clear();
   CausaFalla.clear();
+  // Before the counter and the transaction: a refused value leaves nothing behind, not even an
+  // entry in the failure log.
+  ComprobarValores();
   contadorEditado_ = false;
   bool ok = false;
   std::optional<ETarsel> causa;

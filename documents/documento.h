@@ -76,6 +76,26 @@ struct TTotalesDocumento {
 };
 TTotalesDocumento SumarImportes(const QList<TImporteLinea> &importes);
 
+// The largest amount and quantity a save stores: up to them a double keeps every cent (and
+// every thousandth of a unit) exact.
+inline constexpr double kMontoMaximo = 999999999999.99;
+inline constexpr double kCantidadMaxima = 999999999.999;
+
+// A number a save stores, named by its field.
+struct TValorGrabado {
+  enum TClase { Monto, MontoNoNegativo, Cantidad };
+  QString Campo;
+  double Valor = 0;
+  TClase Clase = Monto;
+};
+
+// A text a save stores in a field of a table (a memo field takes any length).
+struct TTextoGrabado {
+  plat::Table *Tabla = nullptr;
+  QString Campo;
+  QString Texto;
+};
+
 // A document this one was loaded from (a quote, a delivery note, an invoice being returned).
 struct TDocumentoOrigen {
   QString Numero;
@@ -155,6 +175,11 @@ class TDocumento : public QObject {
 
   virtual TTransacciones TipoDocumento() const = 0;
   void Grabar();
+  // Refuses what the rows would not keep as given: ETarsel 2535 (not a finite number), 2533 (an
+  // amount beyond kMontoMaximo), 2536 (a quantity beyond kCantidadMaxima), 2532 (a payment part
+  // below zero) or 2534 (a text longer than its field). Grabar runs it before anything else; a
+  // document runs it earlier when it would otherwise ask for a payment first.
+  void ComprobarValores();
 
   // ---- Pending documents. A pending save stores status "T" and, by the document's own rule,
   // a pending number ("*" and the DTT counter). Reabrir marks a pending document of its own
@@ -192,6 +217,11 @@ class TDocumento : public QObject {
   // re-reads them.
   virtual QList<plat::Table *> TablasGrabacion() const = 0;
   virtual QList<TImporteLinea> Importes() const { return {}; }
+  // Every amount, quantity and typed text the save stores (ComprobarValores).
+  virtual QList<TValorGrabado> ValoresGrabados() { return {}; }
+  virtual QList<TTextoGrabado> TextosGrabados() { return {}; }
+  // The parts of a payment, none below zero.
+  static void AgregarFormaPago(QList<TValorGrabado> &valores, const TFormaPago &pago);
   // The failure-log kind (1 sales and receivables, 2 purchases and payables) and the provider
   // code written by kind 2.
   virtual int TipoFalla() const { return 0; }

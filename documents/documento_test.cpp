@@ -12,6 +12,8 @@
 #include <QThread>
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "core/base/contexto.h"
 #include "core/base/excepciones.h"
 #include "core/base/tablas.h"
@@ -67,6 +69,9 @@ class TDocumentoPrueba : public TDocumento {
   bool FallaImpresion = false;
   // What the save checks under the counter lock.
   std::function<void()> Comprobacion;
+  // The numbers and the customer code the save stores.
+  QList<TValorGrabado> Valores;
+  QString Cliente;
 
   TTransacciones TipoDocumento() const override { return Pendiente ? PVT : FCN; }
   using TDocumento::Status;
@@ -95,6 +100,8 @@ class TDocumentoPrueba : public TDocumento {
   void ComprobarBajoBloqueo() override {
     if (Comprobacion) Comprobacion();
   }
+  QList<TValorGrabado> ValoresGrabados() override { return Valores; }
+  QList<TTextoGrabado> TextosGrabados() override { return {{encabezados_, QStringLiteral("Cliente"), Cliente}}; }
 
   void Imprimir() override {
     ++Impresiones;
@@ -538,6 +545,46 @@ TEST(HijoDocumentos, Graba) {
     auto d = e.Nuevo();
     ASSERT_NO_THROW(d->Grabar()) << i;
   }
+}
+
+}  // namespace
+
+namespace {
+
+// Every kind lists what it stores; the shared save refuses, before the counter is taken, what the
+// rows would not keep as given, and saves what is just within the bounds.
+TEST_F(Documentos, ValuesBeyondTheBoundsOrNotNumbersAndTextsLongerThanTheirFieldAreRefusedWithNothingWritten) {
+  const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
+  struct Caso {
+    const char *caso;
+    TValorGrabado valor;
+    QString cliente;
+    int numero;  // 0 saved
+  };
+  const Caso casos[] = {
+      {"monto en el máximo", {"Total", 999999999999.99, TValorGrabado::Monto}, "C1", 0},
+      {"monto negativo", {"Total", -5, TValorGrabado::Monto}, "C1", 0},
+      {"monto de un billón", {"Total", 1000000000000.00, TValorGrabado::Monto}, "C1", 2533},
+      {"monto de veinte cifras", {"Total", 1e20, TValorGrabado::Monto}, "C1", 2533},
+      {"monto negativo de veinte cifras", {"Total", -1e20, TValorGrabado::Monto}, "C1", 2533},
+      {"pago de -0.01", {"Efectivo", -0.01, TValorGrabado::MontoNoNegativo}, "C1", 2532},
+      {"cantidad en el máximo", {"Cantidad", 999999999.999, TValorGrabado::Cantidad}, "C1", 0},
+      {"cantidad 1e20", {"Cantidad", 1e20, TValorGrabado::Cantidad}, "C1", 2536},
+      {"monto NaN", {"Flete", nan, TValorGrabado::Monto}, "C1", 2535},
+      {"cantidad infinita", {"Cantidad", -inf, TValorGrabado::Cantidad}, "C1", 2535},
+      {"código de diez", {"Total", 1, TValorGrabado::Monto}, "C123456789", 0},
+      {"código de once", {"Total", 1, TValorGrabado::Monto}, "C1234567890", 2534},
+  };
+  for (const Caso &c : casos) {
+    auto d = estacion->Nuevo();
+    d->Valores = {c.valor};
+    d->Cliente = c.cliente;
+    const int filas = Valor(R"(SELECT COUNT(*) FROM "TRDOCPRU")").toInt(), numero = Contador("FCT");
+    EXPECT_EQ(Grabar(*d), c.numero) << c.caso;
+    EXPECT_EQ(Valor(R"(SELECT COUNT(*) FROM "TRDOCPRU")").toInt(), filas + (c.numero == 0)) << c.caso;
+    EXPECT_EQ(Contador("FCT"), numero + (c.numero == 0)) << c.caso;
+  }
+  EXPECT_TRUE(plat::IniFile::Read(contexto->ArchivoControl(), "Fallas de Transacciones", "Errores").isEmpty());
 }
 
 }  // namespace

@@ -394,17 +394,19 @@ double TInventarioItem::PorcImpuesto() { return Impuesto; }
 bool TInventarioItem::Validar() {
   ErroresItem = 0;
   MensajeError.clear();
-  auto falla = [this](std::uint32_t bit, const QString &texto) {
+  NumeroError = 0;
+  auto falla = [this](std::uint32_t bit, int numero, const QString &texto) {
     ErroresItem |= bit;
+    NumeroError = numero;
     MensajeError = texto;
   };
-  if (Codigo.isEmpty()) falla(eiSinProducto, TextoMensajeFmt(1167, {Codigo, Descripcion}));
+  if (Codigo.isEmpty()) falla(eiSinProducto, 1167, TextoMensajeFmt(1167, {Codigo, Descripcion}));
   double costo = RedondearDosDecimales(static_cast<long double>(CostoUnitario()) * FactorCambio);
   if (PrecioIncluyeImpuesto()) costo = static_cast<double>(ConImpuesto(costo, PorcImpuesto()));
-  if (RedondearDosDecimales(Precio) < costo) falla(eiPrecioMenorCosto, TextoMensaje(1105));
-  if (Cantidad <= 0) falla(eiCantidadInvalida, TextoMensaje(1190));
-  if (Total <= 0) falla(eiTotalInvalido, TextoMensaje(2068));
-  if (!Codigo.isEmpty() && !SerialesCompletos()) falla(eiSerialesIncompletos, TextoMensaje(1138));
+  if (RedondearDosDecimales(Precio) < costo) falla(eiPrecioMenorCosto, 1105, TextoMensaje(1105));
+  if (Cantidad <= 0) falla(eiCantidadInvalida, 1190, TextoMensaje(1190));
+  if (Total <= 0) falla(eiTotalInvalido, 2068, TextoMensaje(2068));
+  if (!Codigo.isEmpty() && !SerialesCompletos()) falla(eiSerialesIncompletos, 1138, TextoMensaje(1138));
   return ErroresItem == 0;
 }
 

@@ -248,6 +248,7 @@ class TInventarioItem {
   std::uint32_t OpcionesItem = OpcionesItemIniciales;
   std::uint32_t ErroresItem = 0;
   QString MensajeError;
+  int NumeroError = 0;  // the message number of MensajeError
   bool PermiteServicios = true;
   double CostoActual = 0;
   double CostoPromedio = 0;

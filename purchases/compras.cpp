@@ -912,9 +912,43 @@ bool TCompras::CargarDocumento() {
   return cargadas > 0 || ordenes.isEmpty();
 }
 
+QList<TValorGrabado> TCompras::ValoresGrabados() {
+  QList<TValorGrabado> v;
+  for (int i = 0; i < Lineas.size(); ++i) {
+    const TInventarioItemCompra &l = Lineas[i];
+    v.append({QStringLiteral("Cantidad"), l.Cantidad, TValorGrabado::Cantidad});
+    v.append({QStringLiteral("Costo"), l.Precio, TValorGrabado::Monto});
+    v.append({QStringLiteral("Total"), l.Total, TValorGrabado::Monto});
+    v.append({QStringLiteral("Impuesto"), l.ImpuestoLinea, TValorGrabado::Monto});
+  }
+  for (const auto &[campo, valor] :
+       {std::pair{"Total Items", TotalItems()}, {"Descuento", Descuento}, {"Flete", Flete}, {"Impuesto", Impuesto()},
+        {"Total Operación", TotalOperacion()}, {"Total Operación", TotalOperacionRegistrado},
+        {"Impuesto", TotalImpuestoRegistrado}, {"Sin derecho a credito", TotalSinDerechoACreditoRegistrado}})
+    v.append({QString::fromUtf8(campo), valor, TValorGrabado::Monto});
+  TFormaPago pago;
+  pago.Efectivo = Efectivo;
+  pago.Cheque = Cheque;
+  pago.Tarjeta = Tarjeta;
+  pago.Credito = Credito;
+  pago.Retencion = RetencionPago;
+  AgregarFormaPago(v, pago);
+  return v;
+}
+
+QList<TTextoGrabado> TCompras::TextosGrabados() {
+  return {{TablaTransa, QStringLiteral("Documento"), Numero}, {TablaTransa, QStringLiteral("Nota"), Nota}};
+}
+
 void TCompras::AsignarNumeroProveedor(const QString &texto) {
   const QString numero = texto.trimmed();
   if (numero.isEmpty()) throw ETarsel(TextoMensaje(1033), 1033);
+  // Cut to the field, two numbers equal in their first characters would be one document.
+  if (TablaTransa && TablaTransa->isOpen()) {
+    const int longitud = TablaTransa->field(QStringLiteral("Documento")).size();
+    if (longitud > 0 && numero.size() > longitud)
+      throw ETarsel(TextoMensajeFmt(2534, {QStringLiteral("Documento"), longitud, numero.size()}), 2534);
+  }
   if (IDProveedor.isEmpty()) throw ETarsel(TextoMensaje(1035), 1035);
   if (Reabierto) return;
   if (NumeroProveedorUsado(numero)) throw ETarsel(TextoMensaje(1028), 1028);

@@ -206,6 +206,8 @@ class TCompras : public TDocumento, public TCompraDeLinea {
   QString ProveedorFalla() const override { return IDProveedor; }
   QList<TPaso> PasosGrabacion() override;
   void ComprobarBajoBloqueo() override;
+  QList<TValorGrabado> ValoresGrabados() override;
+  QList<TTextoGrabado> TextosGrabados() override;
   // Draws or keeps the document's number (under the counter lock).
   virtual bool AsignarNumero() = 0;
   virtual QString NombreTablaTransa() const { return QStringLiteral("TRCMPS"); }

@@ -3,10 +3,13 @@
 // provider's own numbers, the return line by line (also from a second station), and the order
 // and delivery note with their statuses from pending to invoiced.
 #include <QCoreApplication>
+#include <QDir>
 #include <QProcess>
 #include <QSqlQuery>
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <limits>
 #include <memory>
 
 #include "core/base/contexto.h"
@@ -636,6 +639,57 @@ TEST_F(DocumentosCompra, ADeliveryNoteRegistersThroughItsOwnDialogAndKeepsItsDat
   };
   ASSERT_EQ(Registrar(*p, true), 0);
   EXPECT_EQ(Col("SELECT Status FROM TRTCMPS WHERE Documento = 'NE-6'"), QStringList{"T"});
+}
+
+}  // namespace
+
+namespace {
+
+// What the rows could not keep as given is refused before anything is written: no rows, no
+// stock, nothing in the failure log.
+TEST_F(DocumentosCompra, AmountsQuantitiesAndTextsBeyondWhatTheRowsKeepAreRefusedWithNothingWritten) {
+  struct Caso {
+    const char *caso;
+    std::function<void(TFacturaCompra &)> cambiar;
+    int aviso;
+  };
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const Caso casos[] = {
+      {"costo de veinte cifras", [](TFacturaCompra &f) { f.Lineas[0].AsignarPrecio(1e20); }, 2533},
+      {"cantidad 1e20", [](TFacturaCompra &f) { f.Lineas[0].AsignarCantidad(1e20); }, 2536},
+      {"flete NaN", [nan](TFacturaCompra &f) { f.Flete = nan; }, 2535},
+      {"nota de 10.000 caracteres", [](TFacturaCompra &f) { f.Nota = QString(10000, QLatin1Char('n')); }, 2534},
+  };
+  for (const Caso &c : casos) {
+    auto f = Nuevo<TFacturaCompra>();
+    ASSERT_EQ(NumeroProveedor(*f, "A-1"), 0);
+    Linea(*f, "P1", 2, 10);
+    // Changed once the payment dialog was accepted, as a caller may still do.
+    f->DialogoFormaPago = [&c](TCompras &d) {
+      TFormaPago pago = d.FormaPagoActual();
+      const TDesgloseOperacion desglose = d.Desglose();
+      pago.Efectivo = desglose.F1.TotalOperacion;
+      d.AceptarFormaPago(pago, desglose);
+      c.cambiar(static_cast<TFacturaCompra &>(d));
+      return true;
+    };
+    interfaz.Avisos.clear();
+    EXPECT_EQ(Registrar(*f), 1039) << c.caso;
+    EXPECT_TRUE(interfaz.Avisos.contains(c.aviso)) << c.caso << " " << ::testing::PrintToString(interfaz.Avisos);
+    for (const char *t : {"TRCMPS", "TRICMPS", "TRLIBROS", "TRCXP", "TRCAJDIA"})
+      EXPECT_EQ(Num(QStringLiteral("SELECT COUNT(*) FROM %1").arg(t)), 0) << c.caso << " " << t;
+    EXPECT_EQ(Num("SELECT Cantidad FROM TBINVENT WHERE Id = 'P1'"), 10) << c.caso;
+    EXPECT_EQ(plat::IniFile::Read(QDir(carpeta).filePath("control.ini"), "Fallas de Transacciones", "Errores"), QString())
+        << c.caso;
+  }
+}
+
+TEST_F(DocumentosCompra, AProvidersNumberLongerThanItsFieldIsRefusedNotCut) {
+  Factura("1234567890");
+  auto f = Nuevo<TFacturaCompra>();
+  // Eleven characters: cut to ten it would be the invoice above.
+  EXPECT_EQ(NumeroProveedor(*f, "1234567890A"), 2534);
+  EXPECT_EQ(NumeroProveedor(*f, "1234567891"), 0);
 }
 
 }  // namespace

@@ -152,8 +152,28 @@ void TOperacionesInventario::Limpiar() {
   Lineas.Limpiar();
 }
 
+QList<TValorGrabado> TOperacionesInventario::ValoresGrabados() {
+  QList<TValorGrabado> v;
+  for (int i = 0; i < Lineas.size(); ++i) {
+    TItemsOpInv &l = Lineas[i];
+    v.append({QStringLiteral("Cantidad ingresada"), l.Cantidad, TValorGrabado::Cantidad});
+    v.append({QStringLiteral("Costo actual"), l.CostoTotal(), TValorGrabado::Monto});
+    v.append({QStringLiteral("Monto Total"), l.Total, TValorGrabado::Monto});
+  }
+  v.append({QStringLiteral("Monto total"), Monto(), TValorGrabado::Monto});
+  return v;
+}
+
+QList<TTextoGrabado> TOperacionesInventario::TextosGrabados() {
+  return {{TablaOpInventario, QStringLiteral("Descripción"), Descripcion},
+          {TablaOpInventario, QStringLiteral("Autorizado"), Autorizado},
+          {TablaOpInventario, QStringLiteral("Notas"), Notas}};
+}
+
 bool TOperacionesInventario::Registrar() {
   Emision = Fecha;
+  // A refusal is told as it is; only a failed save answers false.
+  ComprobarValores();
   try {
     Grabar();
   } catch (const ETarsel &) {

@@ -91,6 +91,7 @@ class TOperacionesInventario : public TDocumento {
   void Limpiar();
 
   // Saves, prints and empties the document; false when the save failed (nothing written).
+  // Raises what ComprobarValores refuses (nothing written either).
   bool Registrar();
 
   // Prints the saved operation; the windows plug the print container in here.
@@ -103,6 +104,8 @@ class TOperacionesInventario : public TDocumento {
   plat::Table *TablaPrincipal() const override { return TablaOpInventario; }
   QList<plat::Table *> TablasGrabacion() const override;
   bool AnotaFallas() const override { return false; }
+  QList<TValorGrabado> ValoresGrabados() override;
+  QList<TTextoGrabado> TextosGrabados() override;
   void Imprimir() override;
 
  private:

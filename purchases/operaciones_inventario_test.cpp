@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 
 #include "core/base/contexto.h"
 #include "core/base/esquema.h"
@@ -196,5 +197,40 @@ TEST_P(FallaEnPaso, LeavesNoRowsAndTheNextSaveGetsTheSameNumber) {
 
 INSTANTIATE_TEST_SUITE_P(Pasos, FallaEnPaso,
                          ::testing::Values("seriales", "inventario", "seriales inventario", "confirmar"));
+
+}  // namespace
+
+namespace {
+
+// What the rows could not keep as given is refused with its message before anything is written.
+TEST_F(OperacionesInventario, QuantitiesAndTextsBeyondWhatTheRowsKeepAreRefusedWithNothingWritten) {
+  struct Caso {
+    const char *caso;
+    std::function<void(TOperacionesInventario &)> cambiar;
+    int numero;
+  };
+  const Caso casos[] = {
+      {"cantidad 1e20", [](TOperacionesInventario &op) { Linea(op, "P1", 1e20, 2); }, 2536},
+      {"descripción de 81", [](TOperacionesInventario &op) {
+         Linea(op, "P1", 1, 2);
+         op.Descripcion = QString(81, QLatin1Char('d'));
+       }, 2534},
+  };
+  for (const Caso &c : casos) {
+    auto op = Nueva();
+    int numero = 0;
+    try {
+      c.cambiar(*op);
+      op->Registrar();
+    } catch (const ETarsel &e) {
+      numero = e.Numero();
+    }
+    EXPECT_EQ(numero, c.numero) << c.caso;
+    EXPECT_DOUBLE_EQ(Num("SELECT COUNT(*) FROM TROPINV"), 0) << c.caso;
+    EXPECT_DOUBLE_EQ(Num("SELECT COUNT(*) FROM TRIOPINV"), 0) << c.caso;
+    EXPECT_DOUBLE_EQ(Campo("P1", "Cantidad"), 10) << c.caso;
+    EXPECT_DOUBLE_EQ(Num("SELECT OPI FROM TBCONTAD"), 1) << c.caso;
+  }
+}
 
 }  // namespace

@@ -44,6 +44,7 @@ bool TControlCaja::Registrar() {
     throw ETarsel(TextoMensaje(257), 257);
   }
   LimpiarFormaPago(FormaPago);
+  ComprobarValores();
   if (!PedirFormaPago || !PedirFormaPago(Monto, FormaPago)) return false;
   TablaContador = ttContad;
   Descripcion = Concepto;
@@ -52,6 +53,14 @@ bool TControlCaja::Registrar() {
   Grabar();
   return true;
 }
+
+QList<TValorGrabado> TControlCaja::ValoresGrabados() {
+  QList<TValorGrabado> v{{QStringLiteral("Monto Total"), Monto, TValorGrabado::MontoNoNegativo}};
+  AgregarFormaPago(v, FormaPago);
+  return v;
+}
+
+QList<TTextoGrabado> TControlCaja::TextosGrabados() { return {{ttCajDia, QStringLiteral("Concepto"), Concepto}}; }
 
 QList<TDocumento::TPaso> TControlCaja::PasosGrabacion() {
   return {{"numerar", [this] {

@@ -54,7 +54,8 @@ class TControlCaja : public TDocumento {
   QString UsuarioValido(const QString &nombre) const;
 
   // Checks, asks for the split, saves: true when the row is written, false when the payment
-  // was not given (nothing written, no number drawn).
+  // was not given (nothing written, no number drawn). An amount or concept the row would not
+  // keep (ComprobarValores) is refused before the split is asked.
   bool Registrar();
 
   TTransacciones TipoDocumento() const override { return Retiro ? EGR : ING; }
@@ -64,6 +65,8 @@ class TControlCaja : public TDocumento {
   plat::Table *TablaPrincipal() const override { return ttCajDia; }
   QList<plat::Table *> TablasGrabacion() const override { return {ttCajDia}; }
   int TipoFalla() const override { return 1; }
+  QList<TValorGrabado> ValoresGrabados() override;
+  QList<TTextoGrabado> TextosGrabados() override;
 
  private:
   bool GrabarMovimiento();

@@ -5,6 +5,9 @@
 #include <QFile>
 #include <QSqlQuery>
 
+#include <limits>
+
+
 #include "accounts/cuentas.h"
 #include "core/base/contexto.h"
 #include "core/base/esquema.h"
@@ -196,6 +199,36 @@ TEST_F(ControlCaja, UnCobroConRetencionLlegaALaCajaComoSeDesgloso) {
   EXPECT_DOUBLE_EQ(Num("SELECT SUM(\"" + NombreCampoAlmacenado("Retención") + "\") FROM TRCAJDIA"), 5);
   EXPECT_DOUBLE_EQ(Num("SELECT SUM(Cheque) + SUM(Tarjeta) FROM TRCAJDIA"), 0);
   EXPECT_DOUBLE_EQ(Num("SELECT SUM(Contado) FROM TRCAJDIA"), 100);
+}
+
+}  // namespace
+
+namespace {
+
+// What the row could not keep as typed is refused before the payment is even asked.
+TEST_F(ControlCaja, UnMontoOConceptoQueLaFilaNoGuardaSeRechazaSinPedirElPago) {
+  struct Caso {
+    double monto;
+    QString concepto;
+    int numero;
+  };
+  for (const Caso &k : {Caso{1e20, "Vale", 2533}, Caso{std::numeric_limits<double>::infinity(), "Vale", 2535},
+                        Caso{50, QString(101, QLatin1Char('c')), 2534}}) {
+    caja->Concepto = k.concepto;
+    caja->Monto = k.monto;
+    Pago(k.monto, 0);
+    pedidos.clear();
+    int numero = 0;
+    try {
+      caja->Registrar();
+    } catch (const ETarsel &e) {
+      numero = e.Numero();
+    }
+    EXPECT_EQ(numero, k.numero) << k.monto;
+    EXPECT_TRUE(pedidos.isEmpty()) << k.monto;
+    EXPECT_EQ(Filas(), 0);
+    EXPECT_EQ(Opc(), 7);
+  }
 }
 
 }  // namespace

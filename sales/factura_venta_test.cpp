@@ -6,6 +6,9 @@
 #include <QSqlQuery>
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <functional>
+#include <limits>
 #include <memory>
 
 #include "core/base/contexto.h"
@@ -412,3 +415,63 @@ TEST_F(FacturaVenta, TheSalespersonsNameComesFromItsRecordOnEveryInvoiceOfTheWin
   EXPECT_EQ(Col("SELECT Documento || '|' || Vendedor || '|' || \"Nombre Vendedor\" FROM TRVTAS ORDER BY Documento"),
             (QStringList{"0000000001|V1|Vendedor Uno", "0000000002|V1|Vendedor Uno"}));
 }
+
+namespace {
+
+// What a save must never store: each case is refused with its message, told to the person, and
+// nothing is written, no number drawn, nothing entered in the failure log.
+TEST_F(FacturaVenta, AmountsQuantitiesAndTextsBeyondWhatTheRowsKeepAreRefusedWithNothingWritten) {
+  struct Caso {
+    const char *caso;
+    std::function<void(TFacturaVenta &)> cambiar;
+    int aviso;
+  };
+  const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
+  const Caso casos[] = {
+      {"precio de veinte cifras", [](TFacturaVenta &v) { v.Lineas[0].AsignarPrecio(1e20); }, 2533},
+      {"cantidad 1e20 sin verificar existencia",
+       [](TFacturaVenta &v) {
+         v.Lineas[0].OpcionesItem &= ~static_cast<std::uint32_t>(oiVerificarExistencia);
+         v.Lineas[0].AsignarCantidad(1e20);
+       },
+       2536},
+      {"descuento de línea NaN", [nan](TFacturaVenta &v) { v.Lineas[0].AsignarDescuento(nan); }, 2535},
+      {"flete NaN", [nan](TFacturaVenta &v) { v.Flete = nan; }, 2535},
+      {"flete infinito", [inf](TFacturaVenta &v) { v.Flete = inf; }, 2535},
+      {"nota de 10.000 caracteres", [](TFacturaVenta &v) { v.Nota = QString(10000, QLatin1Char('n')); }, 2534},
+  };
+  for (const Caso &c : casos) {
+    auto v = Nueva();
+    Linea(*v, "P1", 2);
+    c.cambiar(*v);
+    interfaz.Avisos.clear();
+    EXPECT_EQ(Registrar(*v), 1039) << c.caso;
+    EXPECT_TRUE(interfaz.Avisos.contains(c.aviso)) << c.caso << " " << ::testing::PrintToString(interfaz.Avisos);
+    for (const char *t : {"TRVTAS", "TRIVTAS", "TRCAJDIA", "TRLIBROS", "TRCXC"})
+      EXPECT_EQ(Num(QStringLiteral("SELECT COUNT(*) FROM %1").arg(t)), 0) << c.caso << " " << t;
+    EXPECT_EQ(Num("SELECT FCT FROM TBCONTAD"), 1) << c.caso;
+    EXPECT_EQ(Num("SELECT Cantidad FROM TBINVENT WHERE Id = 'P1'"), 100) << c.caso;
+    EXPECT_EQ(plat::IniFile::Read(QDir(carpeta).filePath("control.ini"), "Fallas de Transacciones", "Errores"), QString())
+        << c.caso;
+  }
+}
+
+TEST_F(FacturaVenta, ALineBelowItsCostIsRefusedAtTheSaveWithItsOwnMessage) {
+  // A purchase raised P3's cost above its price: the line fails its own check.
+  Fila(carpeta, "TBINVENT", {{"Id", "P3"}, {"Tipo", "P"}, {"Categoría", "GEN"}, {"Moneda", "BS"},
+                             {"Descripción", "Producto P3"}, {"Precio máximo", 100}, {"Costo actual", 150},
+                             {"Costo promedio", 150}, {"Impuesto", 0}, {"Exento de Impuesto", true}, {"Cantidad", 100},
+                             {"Existencia Deposito 1", 100}});
+  auto v = Nueva();
+  Linea(*v, "P1", 1);
+  Linea(*v, "P3", 2);
+  ASSERT_FALSE(v->Lineas[1].Validar());
+  interfaz.Avisos.clear();
+  EXPECT_EQ(Registrar(*v), 1039);
+  EXPECT_TRUE(interfaz.Avisos.contains(1105)) << ::testing::PrintToString(interfaz.Avisos);
+  for (const char *t : {"TRVTAS", "TRIVTAS", "TRCAJDIA", "TRLIBROS"})
+    EXPECT_EQ(Num(QStringLiteral("SELECT COUNT(*) FROM %1").arg(t)), 0) << t;
+  EXPECT_EQ(Num("SELECT Cantidad FROM TBINVENT WHERE Id = 'P3'"), 100);
+}
+
+}  // namespace

@@ -68,6 +68,8 @@ bool TPuntodeVenta::Registrar() {
   VueltoImpresion = static_cast<double>(vuelto);
   FormaPago.Efectivo = static_cast<double>(L(FormaPago.Efectivo) - vuelto);
   FormaPago.Cambio = VueltoImpresion;
+  // What the save would refuse is refused before the drawer opens and the display thanks.
+  ComprobarValores();
   if (AlCalcularVuelto) AlCalcularVuelto(VueltoImpresion);
   MostrarTextoDisplay(LineaCambio(VueltoImpresion), QStringLiteral("GRACIAS POR COMPRAR"));
   const double items = TotalItems();

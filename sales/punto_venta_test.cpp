@@ -136,6 +136,7 @@ TEST_F(PuntoVenta, PaymentsThatDoNotCoverTheTotalOrWouldGiveChangeOutOfACheque) 
       {false, 0, 60, 0, 2561, 0},       // 58 by a cheque of 60 without cash
       {false, 5, 60, 0, 2561, 0},       // change 7 but only 5 in cash
       {false, 10, 50, 0, 0, 8},         // change 2 out of the 10 in cash
+      {false, -100, 158, 0, 2532, 0},   // 100 paid out in cash from a cheque of 158
   };
   for (const Caso &c : casos) {
     SCOPED_TRACE(testing::Message() << c.efectivo << " + " << c.cheque);

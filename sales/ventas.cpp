@@ -455,16 +455,17 @@ bool TVentas::Validar() {
     Avisar(1112);
     ok = false;
   }
-  if (Lineas.size() == 1 && (!Lineas[0].Validar() || !Lineas[0].SerialesCompletos())) ok = false;
-  // A stored line always names its product: one left without a code stops the save here, before
-  // a number is drawn, whoever built the document.
-  if (Lineas.size() > 1)
-    for (int i = 0; i < Lineas.size(); ++i)
-      if (Lineas[i].Codigo.isEmpty()) {
-        Avisar(1167, {QString(), Lineas[i].Descripcion});
-        ok = false;
-        break;
-      }
+  // A line that fails its own check is never stored, whoever built the document: the totals
+  // leave it out, so the header, the cash register and the receivable would not add up to the
+  // rows and the stock moved. The first such line is told with its own message.
+  for (int i = 0; i < Lineas.size(); ++i) {
+    TInventarioItemVenta &l = Lineas[i];
+    if (l.Validar() && l.SerialesCompletos()) continue;
+    if (l.Codigo.isEmpty()) Avisar(1167, {QString(), l.Descripcion});
+    else if (!l.MensajeError.isEmpty() && Interfaz) Interfaz->Avisar(ETarsel(l.MensajeError, l.NumeroError));
+    ok = false;
+    break;
+  }
   if (TotalOperacion() <= 0) {
     Avisar(1128);
     ok = false;
@@ -653,6 +654,24 @@ bool TVentas::Registrar() {
 }
 
 void TVentas::AnotarError(const QString &texto) const { AnotarErrorDocumento(TablaTransa->folder(), texto); }
+
+QList<TValorGrabado> TVentas::ValoresGrabados() {
+  QList<TValorGrabado> v;
+  for (int i = 0; i < Lineas.size(); ++i) {
+    const TInventarioItemVenta &l = Lineas[i];
+    v.append({QStringLiteral("Cantidad"), l.Cantidad, TValorGrabado::Cantidad});
+    for (const auto &[campo, valor] : {std::pair{"Precio", l.Precio}, {"Total", l.Total}, {"Descuento", l.DescuentoManual},
+                                       {"Descuento en cantidad", l.DescuentoCantidad}, {"Impuesto", l.ImpuestoLinea}})
+      v.append({QString::fromUtf8(campo), valor, TValorGrabado::Monto});
+  }
+  for (const auto &[campo, valor] : {std::pair{"Total Items", TotalItems()}, {"Descuento", SegundoDescuento},
+                                     {"Flete", Flete}, {"Impuesto", Impuesto()}, {"Total Operación", TotalOperacion()}})
+    v.append({QString::fromUtf8(campo), valor, TValorGrabado::Monto});
+  AgregarFormaPago(v, FormaPago);
+  return v;
+}
+
+QList<TTextoGrabado> TVentas::TextosGrabados() { return {{TablaTransa, QStringLiteral("Nota"), Nota}}; }
 
 void TVentas::ComprobarBajoBloqueo() {
   bool ok = true;

@@ -128,7 +128,8 @@ class TVentas : public TDocumento, public TVentaDeLinea {
   double FactorAjuste = 1.0;
 
   // ---- Checks and small operations.
-  // Tells each failure (1034, 1112, 1128) and answers whether the document may be saved.
+  // Tells each failure (1034, 1112, 1128, and the first line that fails its own check with that
+  // line's message) and answers whether the document may be saved.
   virtual bool Validar();
   // The first invalid line: false with its grid row (lines from 1), column and message.
   bool PrimerItemInvalido(int &fila, int &columna, QString &mensaje);
@@ -197,6 +198,8 @@ class TVentas : public TDocumento, public TVentaDeLinea {
   void Imprimir() override;
   QList<TPaso> PasosGrabacion() override;
   void ComprobarBajoBloqueo() override;
+  QList<TValorGrabado> ValoresGrabados() override;
+  QList<TTextoGrabado> TextosGrabados() override;
   // The document's own number (drawn with TomarNumero / TomarNumeroPendiente into Numero).
   virtual bool AsignarNumero() = 0;
   // The header and lines tables of the document's kind.

@@ -448,12 +448,18 @@ void TOpInvForm::RegistrarBtnClick() {
     Rejilla->SetCol(ColumnaError > 0 ? ColumnaError : cCodigo);
     Rejilla->InCheck = false;
     Rejilla->setFocus();
-  } else if (Documento->Registrar()) {
-    LimpiarEncabezado();
-    LimpiarLineas();
-    LineasValidas = false;
   } else {
-    MostrarError(kErrorGrabar);
+    bool grabado = false;
+    // What the document refuses (a text longer than its field) is shown by Intentar.
+    if (Intentar([&] { grabado = Documento->Registrar(); })) {
+      if (grabado) {
+        LimpiarEncabezado();
+        LimpiarLineas();
+        LineasValidas = false;
+      } else {
+        MostrarError(kErrorGrabar);
+      }
+    }
   }
   cbDepositos->setEnabled(true);
   EDescripcion->setFocus();

@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QSpinBox>
 
+#include "core/base/usuario.h"
 #include "core/widgets/ayuda.h"
 #include "core/widgets/cajas.h"
 #include "core/widgets/editores_numericos.h"
@@ -46,6 +47,9 @@ TControlCajaForm::TControlCajaForm(TControlCaja *caja, QWidget *parent) : QDialo
                           QStringLiteral("Vale por Bs."), QStringLiteral("Ingreso por Venta"),
                           QStringLiteral("Ingreso por Cobro")});
   EDescripcion->setGeometry(100, 24, 310, 24);
+  // The box holds no more than the row's "Concepto".
+  if (caja_->ttCajDia && caja_->ttCajDia->isOpen())
+    if (const int n = caja_->ttCajDia->field(QStringLiteral("Concepto")).size(); n > 0) EDescripcion->lineEdit()->setMaxLength(n);
   EFecha = new QDateEdit(Grupo);
   EFecha->setObjectName(QStringLiteral("EFecha"));
   EFecha->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
@@ -135,6 +139,12 @@ void TControlCajaForm::Registrar() {
       MostrarExcepcion(e);
       return;
     }
+    // A concept or amount the row would not keep: corrected in its box, the movement stays.
+    if (e.Numero() == 2534 || e.Numero() == 2533 || e.Numero() == 2535) {
+      (e.Numero() == 2534 ? static_cast<QWidget *>(EDescripcion) : EMonto)->setFocus();
+      MostrarExcepcion(e);
+      return;
+    }
     // Nothing of the movement was written and its number was not used: the user is told.
     MostrarExcepcion(e);
   }
@@ -176,6 +186,8 @@ void TControlCajaForm::done(int r) {
 }
 
 bool AbrirControlCaja(const QString &usuario, QWidget *parent) {
+  // Every way in (the menu, the till's F10) answers to the same right.
+  if (!OpcionPermitida(QStringLiteral("mnOperacionCaja"))) return false;
   auto *caja = new TControlCaja;
   if (!caja->AbrirTablas()) {
     delete caja;

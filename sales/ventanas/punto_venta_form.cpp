@@ -334,6 +334,7 @@ TPuntoDeVentaForm::TPuntoDeVentaForm(QWidget *parent) : QMainWindow(parent), int
   hr->addWidget(new QLabel(QStringLiteral("Retención"), PanelRetencion));
   hr->addWidget(ERetencion);
   ENota = new QLineEdit(pago);
+  ENota->setMaxLength(100);  // the header's "Nota"
   SECopias = new QSpinBox(pago);
   SECopias->setRange(0, 999);
   FormatoImpresionBtn = new QPushButton(QStringLiteral("F5 · Formato Impresión"), pago);
@@ -1495,6 +1496,7 @@ void TPuntoDeVentaForm::ActualizarPantalla() {
   EliminarItemBtn->setEnabled(d.PuedeEliminarItems() && !EnPago());
   CargarBtn->setEnabled(d.PuedeCargarTransacciones() && !EnPago());
   ReimprimirBtn->setEnabled(d.PermiteReimprimirDocumento() && !d.UltimoDocumento.isEmpty());
+  MenuControlCaja->setEnabled(OpcionPermitida(QStringLiteral("mnOperacionCaja")));
   ReimprimirBtn->setStatusTip(TextoMensajeFmt(1111, {d.UltimoDocumento}));
   SECopias->setValue(d.Copias);
   ActualizarFilaActual();
@@ -1595,6 +1597,12 @@ bool EjecutarPuntoVenta(TPuntodeVenta *documento, QWidget *principal) {
 }
 
 int EjecutarPuntoVentaIndependiente() {
+  // The menu is not there to refuse it: a cashier denied the till is told so and the run ends.
+  if (!OpcionPermitida(QStringLiteral("mnPuntoVenta"))) {
+    const TItemMenu *item = BuscarItemMenu(QStringLiteral("mnPuntoVenta"));
+    MostrarMensajeFmt(1137, {item ? item->titulo : QStringLiteral("Punto de Venta")});
+    return 0;
+  }
   auto *documento = new TPuntodeVenta;
   documento->Independiente = true;
   if (!EjecutarPuntoVenta(documento, nullptr)) {

@@ -888,3 +888,50 @@ TEST_F(TicketPuntoVenta, ALongDescriptionPrintsOnLinesOfItsOwnBetweenTheRowsAndT
 }
 
 }  // namespace
+
+namespace {
+
+// A cashier whose rights record denies the given options ("019" is "Operaciones de Caja").
+class TUsuarioConDenegadas : public TUsuario {
+ public:
+  explicit TUsuarioConDenegadas(const QString &menu) { menu_ = menu; }
+};
+
+TEST_F(PuntoDeVentaForm, F10OpensNoCashOperationsForACashierDeniedThem) {
+  TUsuarioConDenegadas cajero(QStringLiteral("019"));
+  contexto->Usuario = &cajero;
+  TPuntoDeVentaForm *f = Abrir();
+  ASSERT_TRUE(f);
+  EXPECT_FALSE(f->MenuControlCaja->isEnabled());
+  QString abierta;
+  QTimer::singleShot(0, [&] {
+    if (QWidget *w = QApplication::activeModalWidget()) {
+      abierta = QString::fromLatin1(w->metaObject()->className());
+      w->close();
+    }
+  });
+  Tecla(f, Qt::Key_F10);
+  f->MenuControlCaja->trigger();
+  QApplication::processEvents();
+  EXPECT_EQ(abierta, QString());
+  contexto->Usuario = &usuario;
+}
+
+TEST_F(PuntoDeVentaForm, AloneTheTillDoesNotRunForACashierDeniedThePointOfSale) {
+  TUsuarioConDenegadas cajero(QStringLiteral("016"));
+  contexto->Usuario = &cajero;
+  bool vista = false;
+  QTimer::singleShot(0, [&] {
+    for (QWidget *w : QApplication::topLevelWidgets())
+      if (auto *f = qobject_cast<TPuntoDeVentaForm *>(w); f && f->isVisible()) {
+        vista = true;
+        f->close();
+      }
+  });
+  EXPECT_EQ(EjecutarPuntoVentaIndependiente(), 0);
+  EXPECT_FALSE(vista);
+  EXPECT_EQ(dialogos.numbers(), QList<int>{1137});
+  contexto->Usuario = &usuario;
+}
+
+}  // namespace
