@@ -19,9 +19,10 @@ using tarsel_test::DatosUsuarios;
 using tarsel_test::FilaUsuario;
 
 // Types into the modal login window as a user would, one attempt per pair; an empty list of
-// attempts presses "Salir".
-void Teclear(QList<QPair<QString, QString>> intentos) {
-  QTimer::singleShot(0, [intentos]() mutable {
+// attempts presses "Salir". The typing belongs to `test`: a keystroke still waiting when the
+// test ends is dropped with it, never typed into the next test of the program.
+void TeclearEn(QObject *test, QList<QPair<QString, QString>> intentos) {
+  QTimer::singleShot(0, test, [test, intentos]() mutable {
     auto *login = qobject_cast<TLoginForm *>(QApplication::activeModalWidget());
     ASSERT_TRUE(login);
     if (intentos.isEmpty()) {
@@ -32,7 +33,7 @@ void Teclear(QList<QPair<QString, QString>> intentos) {
     login->EUserName->setText(par.first);
     login->EPassword->setText(par.second);
     login->EntrarBtn->click();
-    if (login->isVisible()) Teclear(intentos);
+    if (login->isVisible()) TeclearEn(test, intentos);
   });
 }
 
@@ -46,8 +47,10 @@ class LoginTest : public ::testing::Test {
                     QString(), QString(), 2});
   }
   void TearDown() override { OlvidarTerminacion(); }
+  void Teclear(const QList<QPair<QString, QString>> &intentos) { TeclearEn(&teclado_, intentos); }
   DatosUsuarios datos_;
   tarsel_test::ScriptedDialogs dialogos_;
+  QObject teclado_;
 };
 
 TEST(Login, TablaVaciaEntraSinUsuario) {
@@ -123,7 +126,7 @@ TEST_F(LoginTest, UnaClaveAnteriorNoSeCompruebaConOtroNombre) {
 TEST_F(LoginTest, CampoVacioYSalir) {
   TUsuario u;
   Teclear({{QStringLiteral("ANA"), QString()}});
-  QTimer::singleShot(50, [] {
+  QTimer::singleShot(50, &teclado_, [] {
     if (auto *l = qobject_cast<TLoginForm *>(QApplication::activeModalWidget())) l->SalirBtn->click();
   });
   EXPECT_FALSE(IniciarSesion(u));

@@ -2,6 +2,7 @@
 // with sales saved by the sales document itself: which products each report lists, the figures
 // of the profit and movements reports for the open month, the labels' copies and their barcode,
 // and every layout printed to PDF through its window.
+#include <QHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -95,9 +96,13 @@ class Productos : public ::testing::Test {
       if (l.VentaAlDetal != detal) l.CambiarUnidadDeVenta();
       l.OpcionesItem &= ~static_cast<std::uint32_t>(oiVerificarExistencia);
       l.AsignarCantidad(cantidad);
+      if (descuentos.contains(codigo)) l.AsignarDescuento(descuentos.value(codigo));
     }
     ASSERT_TRUE(v.Registrar());
   }
+  // A manual discount (an amount) on the lines of a product sold by Vender: the only way a sale
+  // goes below its cost, since no price may.
+  QHash<QString, double> descuentos;
   rpt::RenderedReport Ejecutar(int tipo, const std::function<void(TFiltroReporte &)> &ajustar = {}) {
     enlace.reset();
     if (reporte) reporte->closeDataSets();
@@ -312,8 +317,9 @@ TEST_F(Productos, LaRequisicionComparaConElValorElegido) {
 
 TEST_F(Productos, LaUtilidadDelMesPorProducto) {
   Producto("U1", {{"Precio máximo", 150}, {"Impuesto", 0}, {"Costo actual", 100}, {"Costo promedio", 100}});
-  Producto("U2", {{"Precio máximo", 80}, {"Impuesto", 0}, {"Costo actual", 100}, {"Costo promedio", 100}});
+  Producto("U2", {{"Precio máximo", 100}, {"Impuesto", 0}, {"Costo actual", 100}, {"Costo promedio", 100}});
   Producto("U3", {{"Precio máximo", 9}, {"Impuesto", 0}, {"Costo actual", 5}});  // not sold: left out
+  descuentos.insert("U2", 20);  // sold at 80, below its cost
   Vender({{"U1", 1, false}, {"U2", 1, false}});
   const rpt::RenderedReport out = Ejecutar(3);
   EXPECT_EQ(enlace->Impresos, QStringList({"U1", "U2"}));
@@ -504,9 +510,10 @@ TEST_F(Productos, LosSeisReportesSeImprimenEnPdf) {
   Producto("P1", {{"Precio máximo", 100}, {"Impuesto", 12}, {"Costo actual", 40}, {"Costo promedio", 40},
                   {"Cantidad mínima", 10}, {"Cantidad máxima", 200}, {"Cantidad", 5}, {"Número vendido", 9},
                   {"Descripción", "Tornillo galvanizado 1/4"}});
-  Producto("P2", {{"Precio máximo", 80}, {"Impuesto", 0}, {"Costo actual", 100}, {"Costo promedio", 100}, {"Cantidad", 7},
+  Producto("P2", {{"Precio máximo", 100}, {"Impuesto", 0}, {"Costo actual", 100}, {"Costo promedio", 100}, {"Cantidad", 7},
                   {"Cantidad mínima", 20}, {"Número vendido", 2}, {"Descripción", "Pintura de caucho blanco"}});
   Producto("P3", {{"Costo actual", 12.5}, {"Cantidad", 4}, {"Descripción", "Brocha de 2 pulgadas"}});
+  descuentos.insert("P2", 20);  // sold at 80, below its cost
   Vender({{"P1", 3, false}, {"P2", 1, false}});
   const QStringList esperados[7] = {{},
                                     {"P1", "Tornillo galvanizado 1/4", "112.00", "Valor total del inventario"},
