@@ -28,6 +28,7 @@ void ProcesarMensajes() { QCoreApplication::processEvents(); }
 //   10044 BadPath       the data folder is missing or the file cannot be opened -> 520
 //   10056 FileDamaged   "tarsel.db" is not a database or is damaged             -> 523
 //   10760 NoAccess      "tarsel.db" is there but cannot be read and written     -> 2496
+//   10761 ServerUnreachable the database server cannot be reached            -> 527
 //   any other code                                                              -> 524
 // The codes 10032, 12034, 12036, 10036, 10018, 10061, 10047 and 10049 keep their messages
 // although this engine never raises them. There are no net files, so the old recovery of
@@ -47,6 +48,7 @@ int MensajeErrorApertura(int codigo) {
     case 10049: return 522;
     case 10056: return 523;
     case 10760: return 2496;
+    case 10761: return 527;
     default: return 524;
   }
 }
@@ -72,6 +74,7 @@ namespace {
 bool Reintentar(plat::Table &tabla, int mensaje, const std::function<void()> &operacion) {
   int fallas = 0;
   for (;;) {
+    int pregunta = mensaje;
     try {
       operacion();
       return true;
@@ -79,13 +82,19 @@ bool Reintentar(plat::Table &tabla, int mensaje, const std::function<void()> &op
       // A record another station deleted does not come back by waiting: the user is asked
       // at once.
       if (e.code() == plat::err::RecordDeleted) fallas = 40;
+      // Nor does a server that cannot be reached, and every try waits for it: the user is asked
+      // at once, in words that name the server.
+      if (e.code() == plat::err::ServerUnreachable) {
+        fallas = 40;
+        pregunta = 528;
+      }
     }
     if (fallas == 40) {
       // A question never waits while a transaction is open: the save gives up instead and
       // is rolled back by its guard.
       if (plat::Transaction::Active(tabla.folder())) return false;
       ProcesarMensajes();
-      if (PreguntarMensaje(mensaje, {plat::Button::Yes, plat::Button::No, plat::Button::Help},
+      if (PreguntarMensaje(pregunta, {plat::Button::Yes, plat::Button::No, plat::Button::Help},
                       plat::Button::Yes) == plat::Button::No)
         return false;
       fallas = 0;

@@ -18,6 +18,7 @@
 #include "core/base/textos.h"
 #include "platform/clock.h"
 #include "platform/data/server.h"
+#include "platform/data/test_server.h"
 #include "platform/inifile.h"
 #include "support/fixtures.h"
 
@@ -159,6 +160,52 @@ TEST_F(TablasTest, AbrirTablaShowsTheMessageOfTheEngineCode) {
   EXPECT_EQ(MensajeErrorApertura(12036), 515);
   EXPECT_EQ(MensajeErrorApertura(10061), 520);
   EXPECT_EQ(MensajeErrorApertura(plat::err::Other), 524);
+  EXPECT_EQ(MensajeErrorApertura(plat::err::ServerUnreachable), 527);
+}
+
+// A station whose database server stops: the user is told plainly that the server cannot be
+// reached and asked at once whether to try again; once the server is back the same station
+// draws its number without restarting.
+TEST(TablasServidor, UnServidorCaidoSeDiceYSePreguntaYAlVolverSeSigue) {
+  plat::TestServer servidor;
+  if (!servidor.start()) {
+    if (servidor.missingPrograms()) GTEST_SKIP() << servidor.error().toStdString();
+    FAIL() << servidor.error().toStdString();
+  }
+  QTemporaryDir dir, datos;
+  const QByteArray antes = qgetenv("TARSEL_REGISTRO");
+  {
+    QFile ini(dir.filePath("Tarsel.ini"));
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+    ini.write(("[Tarsel]\nServidor=" + servidor.url() + "\n").toUtf8());
+  }
+  qputenv("TARSEL_REGISTRO", dir.filePath("Tarsel.ini").toLocal8Bit());
+  TContextoInstalado contexto;
+  contexto->RutaDatos = datos.path();
+  contexto->PausaReintentoMs = 2;
+  CrearTablas(datos.path());
+  {
+    Table contad;
+    ASSERT_TRUE(AbrirTabla(contad, datos.path(), "TBCONTAD", ""));
+    servidor.stop();
+    {
+      tarsel_test::ScriptedDialogs dialogos;
+      dialogos.reply(528, plat::Button::No);
+      EXPECT_FALSE(EditarRegistro(contad));
+      Table ventas;
+      EXPECT_FALSE(AbrirTabla(ventas, datos.path(), "TRVTAS", ""));
+      EXPECT_EQ(dialogos.numbers(), QList<int>({528, 527}));
+      EXPECT_EQ(dialogos.shown().value(1).text, "No es posible comunicarse con el servidor de datos.");
+    }
+    ASSERT_TRUE(servidor.start()) << servidor.error().toStdString();
+    tarsel_test::ScriptedDialogs dialogos;
+    ASSERT_TRUE(EditarRegistro(contad));
+    EXPECT_EQ(SiguienteContador(contad, ccFCT, 10), "0000000001");
+    EXPECT_TRUE(GrabarRegistro(contad));
+    EXPECT_TRUE(dialogos.shown().isEmpty());
+  }
+  plat::Database::Release(datos.path());
+  qputenv("TARSEL_REGISTRO", antes);
 }
 
 // A data file that is there but cannot be read (here a folder where the file should be) is said

@@ -111,6 +111,7 @@ constexpr int BadFilter = 10757;         // the filter expression cannot be pars
 constexpr int Busy = 10758;              // the database stayed locked by another writer
 constexpr int Other = 10759;             // anything else the database reported
 constexpr int NoAccess = 10760;          // the data file is there but cannot be read and written
+constexpr int ServerUnreachable = 10761; // the database server cannot be reached, or the session with it was lost
 }  // namespace err
 
 class DataError : public std::runtime_error {

@@ -366,8 +366,14 @@ std::unique_ptr<FileLock> FileLock::TryLock(const QString &path, qint64 offset, 
 
 // Closing the description drops its locks; a description that goes back for reuse drops its
 // one lock first.
+bool FileLock::lost() const {
+  if (!server_) return false;
+  auto it = server_->held_.constFind(offset_);
+  return it == server_->held_.constEnd() || it->epoch != epoch_;
+}
+
 FileLock::~FileLock() {
-  if (server_) server_->release(offset_, exclusive_);
+  if (server_) server_->release(offset_, exclusive_, epoch_);
   else if (home_) home_->giveBack(fd_, offset_);
   else ::close(fd_);
 }

@@ -44,6 +44,11 @@ class FileLock {
   std::shared_ptr<LockFiles> home_;  // takes the description back for the next lock
   std::shared_ptr<ServerLocks> server_;
   bool exclusive_ = false;
+  quint64 epoch_ = 0;  // which holding of the server lock this one counts in
+
+ public:
+  // True when the server session that held it was lost, and the lock with it.
+  bool lost() const;
 };
 
 // The open descriptions of one folder's lock file, kept for the next lock once their lock is
@@ -78,16 +83,23 @@ class ServerLocks : public std::enable_shared_from_this<ServerLocks> {
   std::unique_ptr<FileLock> tryLock(qint64 offset, bool exclusive);  // throws DataError
   // Lets go of the locks released while the session's transaction had failed (after its rollback).
   void releasePending();
+  // After the session was made anew: the presence and table locks are asked for again (the
+  // presence refused throws err::TableInUse, and is asked for at the next statement); record
+  // locks are gone for good, and their holders see them lost.
+  void retake();
 
  private:
   friend class FileLock;
-  void release(qint64 offset, bool exclusive);
+  void release(qint64 offset, bool exclusive, quint64 epoch);
   void unlock(qint64 offset, bool exclusive);
   std::vector<std::pair<qint64, bool>> pending_;
   struct Held {
     int shared = 0;
     bool exclusive = false;
+    quint64 epoch = 0;  // new for every holding, so that a lock lost with its session stays lost
+    int session = 0;    // the session that holds it on the server
   };
+  quint64 epochs_ = 0;
   std::shared_ptr<ServerConnection> conn_;
   qint64 salt_;
   QHash<qint64, Held> held_;
@@ -159,12 +171,24 @@ qint64 PresenceLockOffset();
 qint64 TableLockOffset(const QString &table);
 
 // The session of a data folder on a database server; conn is null once the folder lets it go.
+// A session that is lost (the server restarted, the network went) is made anew before the next
+// statement that runs outside a transaction; one lost inside a transaction fails that
+// transaction, whose writes the server drops.
 struct ServerConnection {
   pg_conn *conn = nullptr;
   int statements = 0;  // names given to prepared statements so far
   qint64 lastId = 0;   // what the last insert gave back
   int changes = 0;     // rows changed by the last statement
+  int session = 0;     // counts the sessions made on this connection; prepared statements die with theirs
+  bool transaction = false;  // a transaction of this session is open (or was, when it was lost)
+  bool renewing = false;     // the session setting and the locks are being taken again
+  bool stale = false;        // made anew, and its setting or locks not yet taken again
+  QByteArray setup;          // what every session of the connection runs first
+  std::weak_ptr<ServerLocks> locks;
 };
+// The connection, made anew when lost outside a transaction. Throws DataError
+// (err::ServerUnreachable while the server cannot be reached; err::NotOpen once closed).
+pg_conn *LiveServer(ServerConnection &c, const QString &table);
 
 // One prepared on the server through its client library. Values go as text (blobs as bytes) and
 // the server gives them their column's type; rows come back whole with each run.
@@ -183,7 +207,9 @@ class ServerStatement : public Statement {
   bool isNull(int column) const override;
 
  private:
+  void prepare(pg_conn *c, const QString &table);
   std::shared_ptr<ServerConnection> conn_;
+  int session_ = 0;  // the session it is prepared in
   QByteArray name_, text_;
   int params_ = 0;
   pg_result *res_ = nullptr;

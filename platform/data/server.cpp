@@ -74,12 +74,13 @@ QSqlDatabase ConnectServer(const ServerAddress &address, const QString &name) {
   if (address.port > 0) db.setPort(address.port);
   if (!address.user.isEmpty()) db.setUserName(address.user);
   db.setDatabaseName(address.database);
-  db.setConnectOptions(QStringLiteral("application_name=tarsel"));
+  // A station waits a bounded time for a server that does not answer, also when reconnecting.
+  db.setConnectOptions(QStringLiteral("application_name=tarsel;connect_timeout=10"));
   if (!db.open()) {
     const QString why = db.lastError().text();
     db = QSqlDatabase();
     QSqlDatabase::removeDatabase(name);
-    throw DataError(err::BadPath, QStringLiteral("No es posible conectar con el servidor: ") + why);
+    throw DataError(err::ServerUnreachable, QStringLiteral("No es posible conectar con el servidor: ") + why);
   }
   return db;
 }

@@ -35,7 +35,8 @@ namespace plat {
 
 // Opens a connection named `name` to the server through Qt's PostgreSQL driver. No password is
 // handed over: the client library takes it from ~/.pgpass or PGPASSWORD. Throws DataError
-// (err::BadPath) when the driver is missing or the server refuses.
+// (err::BadPath) when the driver is missing, err::ServerUnreachable when the server cannot be
+// reached or refuses.
 QSqlDatabase ConnectServer(const ServerAddress &address, const QString &name);
 
 }  // namespace plat

@@ -71,10 +71,12 @@ pg_conn *Handle(QSqlDatabase db) {
 // Settings of every session: the folder's schema only, and lock waits as long as the embedded
 // database waits for its writer.
 void PrepareSession(ServerConnection &c, const QString &schema) {
-  ServerExec(c, QStringLiteral("SET search_path TO ") + QuoteIdent(schema));
-  ServerExec(c, QStringLiteral("SET lock_timeout = 15000"));
   // What the server says in passing (a table dropped that was not there) is nobody's business.
-  ServerExec(c, QStringLiteral("SET client_min_messages = warning"));
+  // Kept for the session made anew after the server went away.
+  c.setup = (QStringLiteral("SET search_path TO ") + QuoteIdent(schema) +
+             QStringLiteral("; SET lock_timeout = 15000; SET client_min_messages = warning"))
+                .toUtf8();
+  ServerExec(c, QString::fromUtf8(c.setup));
 }
 
 QJsonObject ToJson(const TableDef &def) {
@@ -186,6 +188,7 @@ void OpenOnServer(Folder &f, bool create) {
     PrepareSession(*f.server, f.schema);
     PrepareSchema(f);
     f.serverLocks = std::make_shared<ServerLocks>(f.server, ServerSalt(f));
+    f.server->locks = f.serverLocks;
     if (!ExclusiveHere(f.path)) {
       f.presence = f.serverLocks->tryLock(PresenceLockOffset(), false);
       if (!f.presence)
@@ -222,7 +225,8 @@ struct Session {
       Disconnect(db, name, nullptr);
       throw DataError(err::Other, QStringLiteral("QPSQL sin manejador"));
     }
-    ServerExec(*conn, QStringLiteral("SET client_min_messages = warning"));
+    conn->setup = "SET client_min_messages = warning";
+    ServerExec(*conn, QString::fromUtf8(conn->setup));
   }
   ~Session() { Disconnect(db, name, conn.get()); }
   Session(const Session &) = delete;
@@ -253,6 +257,7 @@ std::shared_ptr<ServerGuard> TakeServerExclusive(const QString &folder) {
   probe.schema = NamedSchema(folder);
   auto g = std::make_shared<ServerGuard>();
   g->locks = std::make_shared<ServerLocks>(g->session.conn, ServerSalt(probe));
+  g->session.conn->locks = g->locks;
   g->lock = g->locks->tryLock(PresenceLockOffset(), true);
   if (!g->lock) return nullptr;
   return g;

@@ -25,12 +25,53 @@ QString ServerMessage(const PGresult *res, PGconn *conn) {
   return text.isEmpty() ? QStringLiteral("error del servidor de datos") : text;
 }
 
-PGconn *Live(const ServerConnection &c, const QString &table) {
+[[noreturn]] void Unreachable(PGconn *conn, const QString &table) {
+  const QString why = QString::fromUtf8(PQerrorMessage(conn)).trimmed();
+  throw DataError(err::ServerUnreachable,
+                  QStringLiteral("No es posible comunicarse con el servidor de datos") +
+                      (why.isEmpty() ? QString() : QStringLiteral(": ") + why),
+                  table);
+}
+
+PGconn *Live(ServerConnection &c, const QString &table) { return LiveServer(c, table); }
+}  // namespace
+
+PGconn *LiveServer(ServerConnection &c, const QString &table) {
   if (!c.conn)
     throw DataError(err::NotOpen, QStringLiteral("La conexión con el servidor de datos ya fue cerrada"), table);
-  return c.conn;
+  PGconn *conn = c.conn;
+  if (c.renewing) return conn;
+  // A server that went away closed the socket; reading what waits on it tells so before a
+  // statement is sent into nothing.
+  if (!c.transaction && PQstatus(conn) == CONNECTION_OK && PQtransactionStatus(conn) == PQTRANS_IDLE)
+    PQconsumeInput(conn);
+  if (PQstatus(conn) != CONNECTION_OK) {
+    // The transaction's writes went with the session: it can only fail, as a whole.
+    if (c.transaction) Unreachable(conn, table);
+    PQreset(conn);
+    if (PQstatus(conn) != CONNECTION_OK) Unreachable(conn, table);
+    ++c.session;
+    c.stale = true;
+  }
+  if (c.stale) {
+    c.renewing = true;
+    try {
+      if (!c.setup.isEmpty()) {
+        PGresult *res = PQexec(conn, c.setup.constData());
+        const bool ok = PQresultStatus(res) == PGRES_COMMAND_OK || PQresultStatus(res) == PGRES_TUPLES_OK;
+        PQclear(res);
+        if (!ok) Unreachable(conn, table);
+      }
+      if (auto locks = c.locks.lock()) locks->retake();
+    } catch (...) {
+      c.renewing = false;
+      throw;
+    }
+    c.renewing = false;
+    c.stale = false;
+  }
+  return conn;
 }
-}  // namespace
 
 int ClassifyServer(const QString &state) {
   if (state == QLatin1String("23505")) return err::KeyViolation;
@@ -40,21 +81,33 @@ int ClassifyServer(const QString &state) {
       state == QLatin1String("57014"))
     return err::Busy;
   if (state == QLatin1String("42501")) return err::NoAccess;
-  // The connection failed, or the server is going down: the data cannot be reached.
-  if (state.startsWith(QLatin1String("08")) || state.startsWith(QLatin1String("57P")) || state.isEmpty())
-    return err::BadPath;
+  // The connection failed, or the server is going down: the server cannot be reached.
+  if (state.startsWith(QLatin1String("08")) || state.startsWith(QLatin1String("57P"))) return err::ServerUnreachable;
+  if (state.isEmpty()) return err::BadPath;
   if (state.startsWith(QLatin1String("XX"))) return err::FileDamaged;
   return err::Other;
 }
 
 void ThrowServer(const PGresult *res, PGconn *conn, const QString &table) {
   const char *state = res ? PQresultErrorField(res, PG_DIAG_SQLSTATE) : nullptr;
+  // No state: the client library failed, not the server; a write into a closed socket says so
+  // before the connection is marked as lost.
+  if (conn && (PQstatus(conn) != CONNECTION_OK || !state)) Unreachable(conn, table);
   throw DataError(ClassifyServer(state ? QString::fromLatin1(state) : QString()), ServerMessage(res, conn), table);
 }
 
 void ServerExec(ServerConnection &c, const QString &sql, const QString &table) {
+  const bool ends = sql == QLatin1String("COMMIT") || sql == QLatin1String("ROLLBACK");
+  if (ends && c.transaction && c.conn && PQstatus(c.conn) != CONNECTION_OK) {
+    // The server dropped the transaction with the session: nothing of it was kept.
+    c.transaction = false;
+    if (sql == QLatin1String("ROLLBACK")) return;
+    Unreachable(c.conn, table);
+  }
   PGconn *conn = Live(c, table);
   Result res{PQexec(conn, sql.toUtf8().constData())};
+  if (PQstatus(conn) == CONNECTION_OK) c.transaction = PQtransactionStatus(conn) != PQTRANS_IDLE;
+  if (ends && PQresultStatus(res.r) == PGRES_FATAL_ERROR) c.transaction = false;
   const ExecStatusType st = PQresultStatus(res.r);
   if (st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK) ThrowServer(res.r, conn, table);
   c.changes = QByteArray(PQcmdTuples(res.r)).toInt();
@@ -89,14 +142,19 @@ ServerStatement::ServerStatement(std::shared_ptr<ServerConnection> conn, const Q
   PGconn *c = Live(*conn_, QString());
   text_ = ServerPlaceholders(sql, &params_).toUtf8();
   name_ = "tarsel_" + QByteArray::number(++conn_->statements);
+  prepare(c, QString());
+}
+
+void ServerStatement::prepare(PGconn *c, const QString &table) {
+  session_ = conn_->session;
   Result res{PQprepare(c, name_.constData(), text_.constData(), 0, nullptr)};
-  if (PQresultStatus(res.r) != PGRES_COMMAND_OK) ThrowServer(res.r, c, QString());
+  if (PQresultStatus(res.r) != PGRES_COMMAND_OK) ThrowServer(res.r, c, table);
 }
 
 ServerStatement::~ServerStatement() {
   done();
-  // The name is freed for the rest of the session; a closed session took it along.
-  if (conn_->conn && PQstatus(conn_->conn) == CONNECTION_OK)
+  // The name is freed for the rest of the session; a closed or lost session took it along.
+  if (conn_->conn && PQstatus(conn_->conn) == CONNECTION_OK && session_ == conn_->session)
     PQclear(PQexec(conn_->conn, ("DEALLOCATE " + name_).constData()));
 }
 
@@ -108,6 +166,8 @@ bool ServerStatement::start(const QVariantList &binds, const QString &table) {
   if (binds.size() != params_)
     throw DataError(err::Other, QStringLiteral("Parámetros: %1 esperados, %2 dados").arg(params_).arg(binds.size()),
                     table);
+  // Prepared in a session that was lost since: prepared again in the new one.
+  if (session_ != conn_->session) prepare(c, table);
   std::vector<QByteArray> texts(size_t(binds.size()));
   std::vector<const char *> values(size_t(binds.size()), nullptr);
   std::vector<int> lengths(size_t(binds.size()), 0);
@@ -215,12 +275,13 @@ QVariant ServerStatement::value(int column) const {
 // ---- locks ------------------------------------------------------------------------------------
 
 std::unique_ptr<FileLock> ServerLocks::tryLock(qint64 offset, bool exclusive) {
+  // First, as a lost session made anew changes what is held.
+  PGconn *c = Live(*conn_, QString());
   Held &h = held_[offset];
   const bool conflict = exclusive ? (h.exclusive || h.shared > 0) : h.exclusive;
   if (conflict) return nullptr;
   // The server is asked only for the first holder of this process.
   if (!h.exclusive && h.shared == 0) {
-    PGconn *c = Live(*conn_, QString());
     const QByteArray key = QByteArray::number(offset ^ salt_);
     const char *values[] = {key.constData()};
     Result res{PQexecParams(c,
@@ -235,23 +296,62 @@ std::unique_ptr<FileLock> ServerLocks::tryLock(qint64 offset, bool exclusive) {
       held_.remove(offset);
       return nullptr;
     }
+    h.epoch = ++epochs_;
+    h.session = conn_->session;
   }
   if (exclusive) h.exclusive = true;
   else ++h.shared;
   std::unique_ptr<FileLock> lock(new FileLock(-1, offset));
   lock->server_ = shared_from_this();
   lock->exclusive_ = exclusive;
+  lock->epoch_ = h.epoch;
   return lock;
 }
 
-void ServerLocks::release(qint64 offset, bool exclusive) {
+void ServerLocks::release(qint64 offset, bool exclusive, quint64 epoch) {
   auto it = held_.find(offset);
-  if (it == held_.end()) return;
+  if (it == held_.end() || it->epoch != epoch) return;  // lost with its session
   if (exclusive) it->exclusive = false;
   else if (it->shared > 0) --it->shared;
   if (it->exclusive || it->shared > 0) return;
+  const bool mine = it->session == conn_->session;
   held_.erase(it);
-  unlock(offset, exclusive);
+  if (mine) unlock(offset, exclusive);
+}
+
+void ServerLocks::retake() {
+  pending_.clear();  // the lost session let go of them
+  PGconn *c = conn_->conn;
+  bool presence = true;
+  for (auto it = held_.begin(); it != held_.end();) {
+    if (it->session == conn_->session) {
+      ++it;
+      continue;
+    }
+    // Another station may have taken and written a record meanwhile: its holder must not go on.
+    if (it.key() < WriterLockOffset()) {
+      it = held_.erase(it);
+      continue;
+    }
+    const QByteArray key = QByteArray::number(it.key() ^ salt_);
+    const char *values[] = {key.constData()};
+    Result res{PQexecParams(c,
+                            it->exclusive ? "SELECT pg_try_advisory_lock($1::bigint)"
+                                          : "SELECT pg_try_advisory_lock_shared($1::bigint)",
+                            1, nullptr, values, nullptr, nullptr, 0)};
+    if (PQresultStatus(res.r) != PGRES_TUPLES_OK) ThrowServer(res.r, c, QString());
+    if (PQgetvalue(res.r, 0, 0)[0] == 't') {
+      it->session = conn_->session;
+      ++it;
+    } else if (it.key() == PresenceLockOffset()) {
+      presence = false;  // asked for again at the next statement
+      ++it;
+    } else {
+      it = held_.erase(it);
+    }
+  }
+  if (!presence)
+    throw DataError(err::TableInUse, QStringLiteral("Otro programa está actualizando o reemplazando los datos"));
 }
 
 void ServerLocks::unlock(qint64 offset, bool exclusive) {

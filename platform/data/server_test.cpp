@@ -11,6 +11,7 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <functional>
 
 #include "platform/data/data.h"
 #include "platform/data/internal.h"
@@ -108,7 +109,7 @@ TEST_F(InstallationFile, AStationPointedAtAServerWritesNoDatabaseOfItsOwn) {
     plat::Database::CreateTable(datos.path(), def);
     ADD_FAILURE() << "a database of its own";
   } catch (const plat::DataError &e) {
-    EXPECT_EQ(e.code(), plat::err::BadPath);
+    EXPECT_EQ(e.code(), plat::err::ServerUnreachable);
   }
   EXPECT_FALSE(QFileInfo::exists(datos.filePath(plat::Database::FileName())));
   Write("[Tarsel]\nServidor=\n");
@@ -265,6 +266,134 @@ TEST_F(OnServer, RecordLocksAndPresenceAreSeenByOthersAndFreedWhenTheHolderDies)
   plat::data::ReleaseServerLock(db, clave);
   EXPECT_TRUE(plat::data::TryServerLock(db, presencia));
   plat::data::ReleaseServerLock(db, presencia);
+}
+
+// A station whose server is stopped and started again under it: the engine says plainly that
+// the server cannot be reached, and once it is back the same process goes on saving, with its
+// presence on the folder taken again and the record locks of the lost session gone.
+class StationOnServer : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!server.start()) {
+      if (server.missingPrograms()) GTEST_SKIP() << server.error().toStdString();
+      FAIL() << server.error().toStdString();
+    }
+    ASSERT_TRUE(dir.isValid() && datos.isValid());
+    saved = qgetenv("TARSEL_REGISTRO");
+    QFile ini(dir.filePath(QStringLiteral("Tarsel.ini")));
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+    ini.write(("[Tarsel]\nServidor=" + server.url() + "\n").toUtf8());
+    ini.close();
+    qputenv("TARSEL_REGISTRO", dir.filePath(QStringLiteral("Tarsel.ini")).toLocal8Bit());
+    plat::TableDef def;
+    def.name = "TRVTAS";
+    def.fields = {{"Documento", plat::FieldType::String, 10}, {"Total", plat::FieldType::Float, 0}};
+    def.indexes = {{"", {"Documento"}, plat::ixPrimary | plat::ixUnique}};
+    plat::Database::CreateTable(datos.path(), def);
+  }
+  void TearDown() override {
+    plat::Database::Release(datos.path());
+    qputenv("TARSEL_REGISTRO", saved);
+  }
+  void Save(plat::Table &t, const QString &documento) {
+    plat::Transaction tx(datos.path());
+    t.append();
+    t.field("Documento").setString(documento);
+    t.field("Total").setFloat(10);
+    t.post();
+    tx.commit();
+  }
+  QStringList Documents() {
+    plat::Table t(datos.path(), "TRVTAS");
+    t.open();
+    QStringList out;
+    for (t.first(); !t.eof(); t.next()) out << t.field("Documento").asString();
+    return out;
+  }
+  // Whether another station could take the lock `offset` of the folder now.
+  bool OthersCanLock(qint64 offset, bool shared) {
+    const qint64 key = offset ^ plat::data::ServerSalt(*plat::data::AcquireFolder(datos.path(), false));
+    bool got = false;
+    {
+      QSqlDatabase otra = plat::ConnectServer(plat::InstalledServer(), QStringLiteral("otra-estacion"));
+      got = plat::data::TryServerLock(otra, key, shared);
+      otra.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("otra-estacion"));
+    return got;
+  }
+  static void ExpectUnreachable(const std::function<void()> &f) {
+    try {
+      f();
+      ADD_FAILURE() << "no error while the server is down";
+    } catch (const plat::DataError &e) {
+      EXPECT_EQ(e.code(), plat::err::ServerUnreachable) << e.what();
+    }
+  }
+  plat::TestServer server;
+  QTemporaryDir dir, datos;
+  QByteArray saved;
+};
+
+TEST_F(StationOnServer, GoesOnSavingWhenTheServerIsBackAndSaysPlainlyWhileItIsDown) {
+  plat::Table t(datos.path(), "TRVTAS");
+  t.open();
+  Save(t, "0000000001");
+  Save(t, "0000000002");
+  plat::Table editada(datos.path(), "TRVTAS");
+  editada.open();
+  editada.first();
+  editada.edit();  // holds the record lock of 0000000001
+  const qint64 registro = plat::data::RecordLockOffset("TRVTAS", editada.bookmark().row);
+  EXPECT_FALSE(OthersCanLock(registro, false));
+
+  server.stop();
+  ExpectUnreachable([&] { plat::Transaction tx(datos.path()); });
+  ExpectUnreachable([&] { Save(t, "0000000003"); });
+  ExpectUnreachable([&] { t.refresh(); });
+
+  ASSERT_TRUE(server.start()) << server.error().toStdString();
+  Save(t, "0000000003");
+  EXPECT_EQ(Documents(), QStringList({"0000000001", "0000000002", "0000000003"}));
+  // The lost session's record lock is gone: the edit that held it cannot be posted blindly.
+  EXPECT_TRUE(OthersCanLock(registro, false));
+  editada.field("Total").setFloat(99);
+  EXPECT_THROW(editada.post(), plat::DataError);
+  editada.cancel();
+  editada.first();
+  editada.edit();
+  editada.field("Total").setFloat(99);
+  editada.post();
+  // The station is present on the folder again: nobody may take it over.
+  EXPECT_FALSE(OthersCanLock(plat::data::PresenceLockOffset(), false));
+  EXPECT_TRUE(OthersCanLock(plat::data::PresenceLockOffset(), true));
+}
+
+TEST_F(StationOnServer, ASaveCutByTheServerGoingAwayLeavesNothing) {
+  plat::Table t(datos.path(), "TRVTAS");
+  t.open();
+  Save(t, "0000000001");
+  {
+    plat::Transaction tx(datos.path());
+    for (const char *documento : {"0000000002", "0000000003"}) {
+      t.append();
+      t.field("Documento").setString(documento);
+      t.post();
+    }
+    server.stop();
+    ASSERT_TRUE(server.start()) << server.error().toStdString();
+    ExpectUnreachable([&] {
+      t.append();
+      t.field("Documento").setString("0000000004");
+      t.post();
+      tx.commit();
+    });
+    if (t.state() != plat::Table::State::Browse) t.cancel();
+  }
+  t.refresh();
+  EXPECT_EQ(Documents(), QStringList({"0000000001"}));
+  Save(t, "0000000002");
+  EXPECT_EQ(Documents(), QStringList({"0000000001", "0000000002"}));
 }
 
 }  // namespace

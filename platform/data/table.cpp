@@ -794,6 +794,13 @@ struct Table::Impl {
   void post() {
     requireOpen();
     if (state != State::Edit && state != State::Insert) return;
+    // The lock went with a lost server session: another station may have written the record since.
+    if (state == State::Edit && recordLock && recordLock->lost())
+      throw DataError(err::ServerUnreachable,
+                      QStringLiteral("Se perdió la conexión con el servidor de datos mientras se editaba el registro "
+                                     "(%1)")
+                          .arg(name),
+                      name);
     qint64 id = editId;
     if (state == State::Insert) {
       // Every field is written, a null one as null: one statement per table, prepared once.

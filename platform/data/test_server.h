@@ -53,7 +53,7 @@ class TestServer {
   }
 
   // False with error() saying why; the caller skips only when the programs are missing
-  // (missingPrograms()), and fails otherwise.
+  // (missingPrograms()), and fails otherwise. After stop(), starts the same cluster again.
   bool start() {
     bin_ = BinFolder();
     if (bin_.isEmpty()) {
@@ -70,7 +70,9 @@ class TestServer {
       if (::chown(dir_.path().toLocal8Bit().constData(), uid_, gid_) != 0)
         return fail(QStringLiteral("cannot hand the temporary folder to \"postgres\""));
     }
-    if (!run(QStringLiteral("initdb"),
+    // Started again after stop(): the same cluster, as a server restarted under its stations.
+    const bool made = QFileInfo::exists(dataFolder() + QStringLiteral("/PG_VERSION"));
+    if (!made && !run(QStringLiteral("initdb"),
              {QStringLiteral("-D"), dataFolder(), QStringLiteral("-U"), User(), QStringLiteral("--auth=trust"),
               QStringLiteral("-E"), QStringLiteral("UTF8"), QStringLiteral("--locale=C"), QStringLiteral("-N")}))
       return false;
