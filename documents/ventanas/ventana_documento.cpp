@@ -3,7 +3,9 @@
 #include <QAction>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QMdiSubWindow>
 #include <QVBoxLayout>
 
 #include "core/base/excepciones.h"
@@ -131,3 +133,16 @@ bool TVentanaDocumento::Intentar(const std::function<void()> &operacion) {
 }
 
 void TVentanaDocumento::MostrarErrorDocumento(const ETarsel &error) { MostrarExcepcion(error); }
+
+void TVentanaDocumento::Cerrar() {
+  if (auto *marco = qobject_cast<QMdiSubWindow *>(parentWidget())) marco->close();
+  else close();
+}
+
+void TVentanaDocumento::keyPressEvent(QKeyEvent *e) {
+  if (e->key() == Qt::Key_Escape) {
+    Cerrar();
+    return;
+  }
+  QWidget::keyPressEvent(e);
+}

@@ -256,7 +256,7 @@ TCompraForm::TCompraForm(TCompras *compras, QWidget *parent)
   connect(CargarBtn, &QPushButton::clicked, this, &TCompraForm::CargarBtnClick);
   connect(RegistrarBtn, &QPushButton::clicked, this, &TCompraForm::RegistrarBtnClick);
   connect(PendienteBtn, &QPushButton::clicked, this, &TCompraForm::PendienteBtnClick);
-  connect(CerrarBtn, &QPushButton::clicked, this, &QWidget::close);
+  connect(CerrarBtn, &QPushButton::clicked, this, &TVentanaDocumento::Cerrar);
   connect(ReimprimirDocumentoBtn, &QPushButton::clicked, this, [this] { ReimprimirDocumentoBtnClick(true); });
   connect(porPantalla, &QAction::triggered, this, [this] { ReimprimirDocumentoBtnClick(true); });
   connect(porImpresora, &QAction::triggered, this, [this] { ReimprimirDocumentoBtnClick(false); });
@@ -601,7 +601,7 @@ void TCompraForm::DespuesDeGrabar() {
     // The document is saved; a failure to start the next one only closes the window.
   }
   if (!nuevo || (Iniciar && !Iniciar(*Compras))) {
-    close();
+    Cerrar();
     return;
   }
   MostrarDocumento();
@@ -704,10 +704,6 @@ bool TCompraForm::eventFilter(QObject *objeto, QEvent *e) {
 }
 
 void TCompraForm::keyPressEvent(QKeyEvent *e) {
-  if (e->key() == Qt::Key_Escape) {
-    close();
-    return;
-  }
   QWidget *foco = focusWidget();
   if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && foco != Rejilla && !Rejilla->isAncestorOf(foco)) {
     if (auto *b = qobject_cast<QPushButton *>(foco)) b->click();
@@ -753,7 +749,7 @@ bool AbrirDocumentoCompra(const QString &item, TCompras *documento, const std::f
   }
   // A document that cannot start (a return whose source was not chosen) leaves no window.
   if (forma->Iniciar && !forma->Iniciar(*documento)) {
-    forma->close();
+    forma->Cerrar();
     forma = nullptr;
   }
   if (ventana) *ventana = forma;
