@@ -24,6 +24,7 @@
 // cells are the columns 1 to n.
 #include <QHash>
 #include <QKeySequence>
+#include <QPointer>
 #include <QStringList>
 #include <QWidget>
 #include <functional>
@@ -83,11 +84,13 @@ class TVentanaDocumento : public QWidget {
   void Cerrar();
 
  protected:
+  bool event(QEvent *e) override;
   void keyPressEvent(QKeyEvent *e) override;
   // What the window shows for an error the document raised (override to move the focus first).
   virtual void MostrarErrorDocumento(const ETarsel &error);
 
  private:
+  QPointer<QObject> letra_;
   std::function<int()> cantidad_;
   std::function<QString(int, int)> celda_;
   QStringList titulos_;

@@ -192,6 +192,11 @@ TPlantillasForm::TPlantillasForm(QWidget *parent) : TVentanaDocumento(parent) {
     else RegistrarBtnClick();
   });
 
+  // The header boxes are made after the grid: without this the name box would lead to the
+  // buttons and the first line's keys would be lost.
+  setTabOrder(EIDPlantilla, ENombre);
+  setTabOrder(ENombre, Rejilla);
+
   EIDPlantilla->installEventFilter(this);
   Rejilla->installEventFilter(this);
   setMinimumSize(581, 280);

@@ -4,12 +4,14 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QMenu>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 
 #include "app/modulos.h"
 #include "app/ventana_principal.h"
@@ -113,6 +115,32 @@ TEST_F(VentanasDocumento, CerrarOEscQuitanElMarcoDeLaVentana) {
       for (QMdiSubWindow *s : area->subWindowList()) delete s;
     }
   }
+}
+
+// The window's own Alt letters win over the main window's menus while it has the focus:
+// Alt+I in the invoice is "Re&imprimir", not the "Inventario" menu.
+TEST_F(VentanasDocumento, LasLetrasAltDeLaVentanaGananALasDelMenu) {
+  QMdiArea *area = menu_->AreaMdi();
+  menu_->EjecutarItem(QStringLiteral("mnFacturaVenta"));
+  QApplication::processEvents();
+  ASSERT_EQ(area->subWindowList().size(), 1);
+  QWidget *ventana = area->subWindowList().first()->widget();
+  auto *reimprimir = ventana->findChild<QToolButton *>(QStringLiteral("ReimprimirDocumentoBtn"));
+  ASSERT_TRUE(reimprimir);
+  EXPECT_EQ(reimprimir->text(), "Re&imprimir");
+  // Nothing to reprint yet: the button is enabled only to see that the key reaches it.
+  reimprimir->setEnabled(true);
+  int pulsado = 0;
+  QObject::connect(reimprimir, &QToolButton::clicked, [&] { ++pulsado; });
+  // The reprint itself finds nothing and opens nothing; a menu opened instead is closed.
+  QTimer::singleShot(50, [] {
+    if (QWidget *p = QApplication::activePopupWidget()) p->close();
+  });
+  QWidget *foco = QApplication::focusWidget();
+  ASSERT_TRUE(foco && ventana->isAncestorOf(foco));
+  QTest::keyClick(foco, Qt::Key_I, Qt::AltModifier);
+  QTest::qWait(100);
+  EXPECT_EQ(pulsado, 1);
 }
 
 }  // namespace
