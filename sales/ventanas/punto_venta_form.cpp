@@ -742,6 +742,11 @@ bool TPuntoDeVentaForm::SalirDeCelda(int columna, int fila, int c, int r) {
           if (columna == cCantidad) l->AsignarCantidad(x);
           else if (columna == cPrecio) l->AsignarPrecio(x);
           else l->AsignarDescuento(x);
+        } catch (const ETarsel &e) {
+          // The cashier is told why the figure is refused (the stock, a price under the
+          // minimum), as at the desk.
+          ok = false;
+          if (e.Numero() != 0) MostrarExcepcion(e);
         } catch (const std::exception &) {
           ok = false;
         }

@@ -262,6 +262,37 @@ TEST_F(PuntoDeVentaForm, AnEmptyCodeRepeatsTheProductAboveAndF4GoesUpToItsQuanti
   EXPECT_TRUE(dialogos.numbers().isEmpty());
 }
 
+// A cashier who may not sell without stock.
+class CajeroSinExistenciaCero : public TUsuario {
+ public:
+  CajeroSinExistenciaCero() {
+    codigo_ = QStringLiteral("ANA");
+    opciones_ = QStringLiteral("FC,254,CN1,V1,1");  // every right but selling without stock
+    conectado_ = true;
+  }
+};
+
+// A quantity above the stock is refused with the reason, as the desk invoice gives it.
+TEST_F(PuntoDeVentaForm, AQuantityAboveTheStockIsRefusedWithItsMessage) {
+  CajeroSinExistenciaCero cajero;
+  contexto->Usuario = &cajero;
+  TPuntoDeVentaForm *f = Abrir();
+  ASSERT_TRUE(f);
+  TPuntodeVenta &d = *f->Documento;
+  Teclas(f, "P1");
+  Tecla(f, Qt::Key_Tab);
+  Tecla(f, Qt::Key_F4);
+  ASSERT_EQ(f->ItemsGrid->Col(), 3);
+  Teclas(f, "150");  // 100 in stock
+  Tecla(f, Qt::Key_Tab);
+  EXPECT_EQ(dialogos.numbers(), QList<int>{1136});
+  EXPECT_EQ(f->ItemsGrid->Col(), 3);
+  ASSERT_GE(d.Lineas.size(), 1);
+  EXPECT_DOUBLE_EQ(d.Lineas[0].Cantidad, 1);
+  delete f;
+  contexto->Usuario = &usuario;
+}
+
 TEST_F(PuntoDeVentaForm, TheToolBarComesBackWhereAndAsTheCashierLeftIt) {
   TPuntoDeVentaForm *f = Abrir();
   ASSERT_TRUE(f);
