@@ -30,6 +30,7 @@ class TDevolucionCompra : public TCompraFiscal {
   QString NumeroNotaDebito;
 
   QString Caption() override;
+  QString NumeroDocumentoEntrada() const override { return DocumentoDeCarga; }
   bool PuedeAgregarItems() const override { return false; }
   bool PermaneceTemporal() const override { return false; }
   bool NuevoDocumento() override;

@@ -111,7 +111,10 @@ TCompraForm::TCompraForm(TCompras *compras, QWidget *parent)
   move(5, 5);
   Compras->setParent(this);
   Compras->Interfaz = interfaz_;
-  NumeroVisible = Compras->TipoDocumento() == FCM || Compras->TipoDocumento() == NEC;
+  // The order draws its own number and hides the box; a return shows there, unchangeable, the
+  // number of what it returns.
+  NumeroVisible = Compras->TipoDocumento() != ODC;
+  NumeroEditable = Compras->TipoDocumento() == FCM || Compras->TipoDocumento() == NEC;
   Titulo = TituloPredeterminado;
   NumeroEntrada = NumeroPredeterminado;
   if (Compras->TipoDocumento() == FCM || Compras->TipoDocumento() == ODC)
@@ -141,6 +144,7 @@ TCompraForm::TCompraForm(TCompras *compras, QWidget *parent)
   AgregarCampo(QStringLiteral("Depósito"), cbDepositos, 1, 0);
   lbDocumento->setVisible(NumeroVisible);
   EDocumento->setVisible(NumeroVisible);
+  EDocumento->setEnabled(NumeroEditable);
   Encabezado->setColumnStretch(4, 1);
 
   // ---- Grid.
@@ -359,7 +363,7 @@ void TCompraForm::MostrarDocumento() {
   if (Compras->Deposito >= 1 && Compras->Deposito <= cbDepositos->count())
     cbDepositos->setCurrentIndex(Compras->Deposito - 1);
   if (Compras->Estado != etNuevo) {
-    if (NumeroVisible) EDocumento->setText(Compras->Numero);
+    if (NumeroVisible) EDocumento->setText(Compras->NumeroDocumentoEntrada());
     EscribirLineas();
     for (int f = 1; f < Rejilla->RowCount(); ++f)
       Rejilla->SetCells(cMarca, f, LineaDeFilaGrid(f) ? QStringLiteral("*") : QString());
