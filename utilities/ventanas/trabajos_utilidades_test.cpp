@@ -2,6 +2,9 @@
 #include "utilities/ventanas/trabajos_utilidades.h"
 
 #include <QApplication>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include "core/base/contexto.h"
@@ -9,6 +12,7 @@
 #include "platform/dialogs.h"
 #include "support/fixtures.h"
 #include "utilities/prueba_utilidades_test.h"
+#include "utilities/ventanas/propiedades_form.h"
 
 namespace {
 
@@ -37,6 +41,15 @@ TEST(TrabajosUtilidades, ElAvisoFinalDelCierreNoQuedaBajoElProgreso) {
   EXPECT_TRUE(TrabajoCierreMes());
   EXPECT_EQ(vistos, (QList<int>{2804, 2805}));
   EXPECT_FALSE(progresoAlFinal);
+}
+
+// "Impuesto (%)" takes a rate: the letters typed among its digits are not taken.
+TEST(TrabajosUtilidades, ElImpuestoDeLasPropiedadesSoloTomaUnaTasa) {
+  QTemporaryDir dir;
+  TPropiedadesForm f(dir.filePath(QStringLiteral("control.ini")));
+  f.EImpuesto->clear();
+  QTest::keyClicks(f.EImpuesto, QStringLiteral("1a2.x5"));
+  EXPECT_EQ(f.EImpuesto->text(), QStringLiteral("12.5"));
 }
 
 }  // namespace
