@@ -546,6 +546,11 @@ void TMenuF::ComandoUtilidad(const QString &nombre, const QString &trabajo) {
     return;
   }
   EjecutarFuncionDLL(trabajo, BibliotecaUtilidades);
+  // A restore brings back the data folder's settings of that day, the company's name among them.
+  if (nombre == QLatin1String("mnRecuperarRespaldos")) {
+    CargarConfiguracion();
+    ActualizarTitulo();
+  }
 }
 
 void TMenuF::mnConsultarMesesAnterioresClick() {

@@ -111,7 +111,7 @@ struct EntradaArtesanal {
 
 // A stored (uncompressed) ZIP archive written by hand, so that entry names and types no sound
 // writer would produce can be put in.
-std::string ArchivoArtesanal(const std::vector<EntradaArtesanal> &entradas) {
+std::string ArchivoArtesanal(const std::vector<EntradaArtesanal> &entradas, const std::string &comentario = {}) {
   std::string zip, central;
   for (const auto &[nombre, datos, modo] : entradas) {
     const uint32_t offset = uint32_t(zip.size()), crc = Crc32(datos), n = uint32_t(datos.size());
@@ -133,8 +133,8 @@ std::string ArchivoArtesanal(const std::vector<EntradaArtesanal> &entradas) {
   Le(zip, 0x06054b50u, 4);
   Le(zip, 0, 2), Le(zip, 0, 2);
   Le(zip, uint32_t(entradas.size()), 2), Le(zip, uint32_t(entradas.size()), 2);
-  Le(zip, uint32_t(central.size()), 4), Le(zip, inicio, 4), Le(zip, 0, 2);
-  return zip;
+  Le(zip, uint32_t(central.size()), 4), Le(zip, inicio, 4), Le(zip, uint32_t(comentario.size()), 2);
+  return zip + comentario;
 }
 
 struct Entrada {
@@ -304,7 +304,8 @@ TEST_F(RespaldoTest, EntriesRestoreAsPlainFilesWithTheirBitsLessTheUmaskNeverWri
 }
 
 TEST_F(RespaldoTest, ListingOrRestoringNeverWritesTheArchive) {
-  Escribir(archivo, ArchivoArtesanal({{"a.db", "uno"}}));  // without the comment
+  // With its comment already: opening the handle has nothing to put on it.
+  Escribir(archivo, ArchivoArtesanal({{"a.db", "uno"}}, "Sistema de Respaldo Tarsel."));
   fs::last_write_time(archivo, fs::file_time_type::clock::now() - std::chrono::hours(24 * 30));
   const bool root = geteuid() == 0;
   if (root) {
@@ -478,7 +479,7 @@ TEST_F(RespaldoTest, AnArchiveNameThatIsALinkStaysALinkAndTheBackupWritesWhereIt
   const fs::path real = raiz / "real";
   fs::create_directories(real);
   const fs::path objetivo = real / "copia.zip";
-  Escribir(objetivo, ArchivoArtesanal({{"viejo.db", "viejo"}}));
+  Escribir(objetivo, ArchivoArtesanal({{"viejo.db", "viejo"}}, "Sistema de Respaldo Tarsel."));
   fs::permissions(objetivo, fs::perms(0640));
   const bool root = geteuid() == 0;
   if (root) {
@@ -488,7 +489,7 @@ TEST_F(RespaldoTest, AnArchiveNameThatIsALinkStaysALinkAndTheBackupWritesWhereIt
   fs::create_symlink("real/copia.zip", archivo);
   const std::string antes = Leer(objetivo);
 
-  // Opening and listing through the link leave link and archive as they were.
+  // Opening and listing through the link leave link and archive (its comment on already) as they were.
   Evento ev;
   Respaldo *h = dl::AbrirRespaldo(archivo.c_str(), 0, 0, 0);
   EXPECT_EQ(dl::ListarContenidoRespaldo(h, "", 0, ev.c()), RESPALDO_OK);
@@ -716,6 +717,24 @@ TEST_F(RespaldoTest, TheCommentGoesOnlyOnArchivesOutsideMultiDiskMode) {
     EXPECT_EQ(dl::HacerRespaldo(h, 1, kSinEvento), RESPALDO_OK);
     EXPECT_EQ(LeerArchivo(archivo).comentario, c.comentario) << int(c.multidisco);
     EXPECT_EQ(Nombres(LeerArchivo(archivo)), (std::vector<std::string>{"a.db", "b.db"}));
+  }
+}
+
+// Opening a handle on an archive already there puts the comment on it at once, over another
+// one, whatever the handle is then used for; in multi-disk mode the archive is left as it was.
+TEST_F(RespaldoTest, OpeningAnExistingArchivePutsTheCommentOnItAtOnce) {
+  struct Caso {
+    uint8_t multidisco;
+    const char *comentario;
+  };
+  for (const Caso &c : {Caso{0, "Sistema de Respaldo Tarsel."}, Caso{1, "Copia de otro programa"}}) {
+    Escribir(archivo, ArchivoArtesanal({{"a.db", "uno"}}, "Copia de otro programa"));
+    ASSERT_EQ(LeerArchivo(archivo).comentario, "Copia de otro programa");
+    Respaldo *h = dl::AbrirRespaldo(archivo.c_str(), c.multidisco, 0, 0);
+    ASSERT_NE(h, nullptr);
+    EXPECT_EQ(LeerArchivo(archivo).comentario, c.comentario) << int(c.multidisco);
+    EXPECT_EQ(Nombres(LeerArchivo(archivo)), std::vector<std::string>{"a.db"});
+    dl::CerrarRespaldo(h);
   }
 }
 

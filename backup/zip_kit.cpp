@@ -703,7 +703,30 @@ void RemoveStaleTemporariesIn(const std::string &dir) {
 void RemoveStaleTemporaries(const std::string &archive) { RemoveStaleTemporariesIn(DirOf(ResolveLinks(archive))); }
 
 void ZipKit::setComment(const std::string &text) {
-  if (!multidiskMode) comment_ = text;
+  if (multidiskMode) return;
+  comment_ = text;
+  // An archive already there takes the comment now, over any other; one not made yet takes it
+  // from add().  Whatever goes wrong here leaves the archive as it was, and is not told.
+  const std::string target = ResolveLinks(zipFileName);
+  struct stat st {};
+  if (stat(target.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || ReadLayout(target) == Layout::DiskOfSet) return;
+  ArchiveFile file(target);
+  if (file.Open() != RESPALDO_OK) return;
+  zip_error_t error;
+  zip_error_init(&error);
+  zip_source_t *archiveSource = file.Source(&error);
+  Archive za(archiveSource ? zip_open_from_source(archiveSource, 0, &error) : nullptr);
+  zip_error_fini(&error);
+  if (!za) {
+    if (archiveSource) zip_source_free(archiveSource);
+    return;
+  }
+  int len = 0;
+  const char *actual = zip_get_archive_comment(za.get(), &len, 0);
+  if (actual && std::string(actual, size_t(len)) == comment_.substr(0, 255)) return;
+  if (zip_set_archive_comment(za.get(), comment_.c_str(), zip_uint16_t(std::min<size_t>(comment_.size(), 255))) != 0)
+    return;
+  if (zip_close(za.get()) == 0) za.release();
 }
 
 int ZipKit::add() {

@@ -37,8 +37,8 @@ class ZipKit {
   FileEvent onListing;
   FileEvent onExtracting;
 
-  // Outside multi-disk mode: keeps the comment for the archive that add() writes.  An archive
-  // is only ever written by add(), so a handle that lists or restores leaves it as it is.
+  // Outside multi-disk mode: puts the comment on the named archive at once when it exists (also
+  // for a handle that only lists or restores), and keeps it for the archive that add() writes.
   void setComment(const std::string &text);
 
   int add();

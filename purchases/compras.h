@@ -197,6 +197,9 @@ class TCompras : public TDocumento, public TCompraDeLinea {
   QString ClaveCopias() const { return QStringLiteral("Copias_") + PalabraCopias(); }
   // The window's caption.
   virtual QString Caption() { return QString(); }
+  // What the form's "No. Documento" box shows: the provider's own number, or for a return the
+  // number of the document it returns.
+  virtual QString NumeroDocumentoEntrada() const { return Numero; }
 
  protected:
   plat::Table *TablaPrincipal() const override { return TablaTransa; }

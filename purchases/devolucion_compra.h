@@ -38,6 +38,7 @@ class TDevolucionCompra : public TCompraFiscal {
   bool NotaDebitoExiste(const QString &numero) const;
 
   QString Caption() override;
+  QString NumeroDocumentoEntrada() const override { return DocumentoDeCarga; }
   bool PuedeAgregarItems() const override { return false; }
   bool PermaneceTemporal() const override { return false; }
   bool NuevoDocumento() override;

@@ -36,7 +36,7 @@ TDescripcionFiltro TRepListados::Descripcion(int tipo) {
           {QStringLiteral("Ordenar por 'Código' de %1").arg(palabra), QStringLiteral("Ordenar por 'Nombre' del %1").arg(palabra)});
   d.Rango(QStringLiteral("IDMaster"), palabra, TablaMaestra(tipo));
   if (tipo == 1) d.Rango(QStringLiteral("IDCatCli"), QStringLiteral("Categoría de Cliente"), QStringLiteral("TBCATCLI"));
-  d.ModoTexto(QStringLiteral("Imprimir solo texto (modo MS-DOS)"));
+  d.ModoTexto(QStringLiteral("Imprimir en Modo MS-DOS (solo texto)"));
   if (tipo == 1) {
     TCajaFiltro &agrupar = d.Marca(QStringLiteral("chAgruparPor"), QStringLiteral("Agrupar por Categoría de Clientes"));
     agrupar.Requiere = {QStringLiteral("!chMostrarFicha")};

@@ -14,7 +14,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMdiSubWindow>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QSpinBox>
@@ -865,17 +864,6 @@ bool TFCuentasForm::eventFilter(QObject *objeto, QEvent *evento) {
     }
   }
   return QWidget::eventFilter(objeto, evento);
-}
-
-void TFCuentasForm::keyPressEvent(QKeyEvent *e) {
-  if (e->key() == Qt::Key_Escape) {
-    // In the main window's area the frame is what closes (it closes the window first), so that
-    // no empty frame is left behind.
-    if (auto *marco = qobject_cast<QMdiSubWindow *>(parentWidget())) marco->close();
-    else close();
-    return;
-  }
-  QWidget::keyPressEvent(e);
 }
 
 void TFCuentasForm::closeEvent(QCloseEvent *e) {

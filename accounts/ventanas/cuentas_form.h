@@ -63,7 +63,6 @@ class TFCuentasForm : public TVentanaDocumento {
  protected:
   void MostrarErrorDocumento(const ETarsel &e) override;
   bool eventFilter(QObject *objeto, QEvent *evento) override;
-  void keyPressEvent(QKeyEvent *e) override;
   void closeEvent(QCloseEvent *e) override;
   void resizeEvent(QResizeEvent *e) override;
 

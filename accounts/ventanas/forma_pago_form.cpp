@@ -117,7 +117,7 @@ TFormaPagoForm::TFormaPagoForm(QWidget *owner) : QDialog(owner) {
   CancelarBtn->setGeometry(330, 341, 100, 28);
   setFixedSize(440, Bevel2->y() + Bevel2->height() + kPie);
 
-  for (TRxCalcEdit *c : {EEfectivo, ECheque, ETarjeta}) c->installEventFilter(this);
+  for (QWidget *w : findChildren<QWidget *>()) w->installEventFilter(this);
   connect(EEfectivo, &TCustomNumEdit::Salida, this, [this] {
     Leer(EEfectivo);
     calculo_.ActualizarVuelto();
@@ -354,7 +354,15 @@ void TFormaPagoForm::showEvent(QShowEvent *e) {
 bool TFormaPagoForm::eventFilter(QObject *objeto, QEvent *evento) {
   if (evento->type() == QEvent::FocusIn) {
     auto *caja = qobject_cast<TRxCalcEdit *>(objeto);
-    if (caja && isVisible()) EntradaPago(caja);
+    if (caja && isVisible() && (caja == EEfectivo || caja == ECheque || caja == ETarjeta)) EntradaPago(caja);
+  }
+  // A line edit keeps the keys released in it: F9 would never reach the dialog.
+  if (evento->type() == QEvent::KeyRelease) {
+    auto *k = static_cast<QKeyEvent *>(evento);
+    if (k->key() == Qt::Key_F9 && !k->isAutoRepeat() && AceptarBtn->isEnabled()) {
+      AceptarBtn->setFocus();
+      return true;
+    }
   }
   return QDialog::eventFilter(objeto, evento);
 }

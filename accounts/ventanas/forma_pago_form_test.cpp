@@ -90,4 +90,22 @@ TEST_F(DialogoFormaPago, ElVueltoSeMuestraYCancelarNoTocaLaCuenta) {
   EXPECT_TRUE(cajas.numbers().isEmpty());
 }
 
+// In the cash-register layout F9 leads from the cash box, where the dialog opens, to
+// "F9 · &Aceptar"; Enter there accepts.
+TEST_F(DialogoFormaPago, EnModoCajaF9LlevaDelEfectivoAAceptar) {
+  TFormaPagoForm f;
+  f.ModoCaja();
+  f.MontoBruto = 50;
+  f.MontoTotal = 50;
+  f.show();
+  QApplication::setActiveWindow(&f);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
+  ASSERT_EQ(QApplication::focusWidget(), f.EEfectivo);
+  QTest::keyClick(f.EEfectivo, Qt::Key_F9);
+  QApplication::processEvents();
+  EXPECT_EQ(QApplication::focusWidget(), f.AceptarBtn);
+  QTest::keyClick(f.AceptarBtn, Qt::Key_Return);
+  EXPECT_TRUE(f.Aceptado);
+}
+
 }  // namespace

@@ -70,20 +70,28 @@ void TFormulario::CentrarEnPantalla() {
 
 void TFormulario::BuscarDesde(QWidget *) {}
 
-QAbstractButton *TFormulario::BotonDeLetra(const QKeyEvent *k) const {
+namespace {
+
+QAbstractButton *BotonDeLetraEn(const QWidget *ventana, const QKeyEvent *k, const QAbstractButton *ultimo) {
   if ((k->modifiers() & (Qt::AltModifier | Qt::ControlModifier | Qt::MetaModifier)) != Qt::AltModifier) return nullptr;
   if (k->key() < Qt::Key_0 || k->key() > Qt::Key_Z) return nullptr;
-  QAbstractButton *ayuda = nullptr;
-  for (QAbstractButton *b : findChildren<QAbstractButton *>()) {
+  QAbstractButton *despues = nullptr;
+  for (QAbstractButton *b : ventana->findChildren<QAbstractButton *>()) {
     // Not the buttons of a dialog this window owns, nor hidden or disabled ones.
-    if (b->window() != window() || !b->isVisibleTo(this) || !b->isEnabled()) continue;
+    if (b->window() != ventana->window() || !b->isVisibleTo(ventana) || !b->isEnabled()) continue;
     const QKeySequence letra = QKeySequence::mnemonic(b->text());
     if (letra.isEmpty() || letra[0].key() != Qt::Key(k->key())) continue;
-    // Help shares its letter with "&Avanzar" in some windows: the window's own work goes first.
-    if (b == AyudaBtn) ayuda = b;
+    if (b == ultimo) despues = b;
     else return b;
   }
-  return ayuda;
+  return despues;
+}
+
+}  // namespace
+
+QAbstractButton *TFormulario::BotonDeLetra(const QKeyEvent *k) const {
+  // Help shares its letter with "&Avanzar" in some windows: the window's own work goes first.
+  return BotonDeLetraEn(this, k, AyudaBtn);
 }
 
 namespace {
@@ -115,21 +123,24 @@ class LetraDeBoton : public QObject {
 
 }  // namespace
 
+bool TomarLetraDeBoton(QWidget *ventana, QEvent *e, QPointer<QObject> &letra, const QAbstractButton *ultimo) {
+  if (e->type() != QEvent::ShortcutOverride) return false;
+  auto *k = static_cast<QKeyEvent *>(e);
+  QAbstractButton *b = BotonDeLetraEn(ventana, k, ultimo);
+  if (!b) return false;
+  QWidget *caja = QApplication::focusWidget();
+  if (!caja || !ventana->isAncestorOf(caja)) caja = ventana;
+  // Only one letter waits at a time.
+  delete letra.data();
+  letra = new LetraDeBoton(caja, b, k->key());
+  e->accept();
+  return true;
+}
+
 bool TFormulario::event(QEvent *e) {
   // Taking the override keeps the main window's menu from opening on the same letter; the key
   // press that follows presses the button.
-  if (e->type() == QEvent::ShortcutOverride) {
-    auto *k = static_cast<QKeyEvent *>(e);
-    if (QAbstractButton *b = BotonDeLetra(k)) {
-      QWidget *caja = QApplication::focusWidget();
-      if (!caja || !isAncestorOf(caja)) caja = this;
-      // Only one letter waits at a time.
-      delete letra_.data();
-      letra_ = new LetraDeBoton(caja, b, k->key());
-      e->accept();
-      return true;
-    }
-  }
+  if (TomarLetraDeBoton(this, e, letra_, AyudaBtn)) return true;
   return QDialog::event(e);
 }
 

@@ -52,3 +52,10 @@ class TFormulario : public QDialog {
  private:
   QPointer<QObject> letra_;
 };
+
+// Alt and a letter of a window's own button, before the main window's menu takes the same
+// letter: on the override event of that key `ventana` takes it, and the key press that follows
+// (on whichever of its boxes has the focus) presses the button. `letra` keeps the one letter
+// that may wait at a time; `ultimo` is a button that goes last when another shares its letter.
+// True when the override was taken.
+bool TomarLetraDeBoton(QWidget *ventana, QEvent *e, QPointer<QObject> &letra, const QAbstractButton *ultimo = nullptr);

@@ -1,5 +1,7 @@
 #include "documents/ventanas/cargar_documento.h"
 
+#include <QApplication>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QRadioButton>
@@ -217,4 +219,12 @@ void TCargarDocumentoForm::ResolverProveedor(plat::Table &t, const QString &nume
   f->ClaseDetalle = nullptr;
   ProveedorDocumento.clear();
   if (f->Ejecutar() && f->result() == QDialog::Accepted) ProveedorDocumento = f->Clave;
+}
+
+void TCargarDocumentoForm::changeEvent(QEvent *e) {
+  QDialog::changeEvent(e);
+  // The frame shows the whole title ("Cargar documento de..." or the caller's): room for it and
+  // for the frame's own buttons.
+  if (e->type() == QEvent::WindowTitleChange)
+    setMinimumWidth(std::max(minimumWidth(), QFontMetrics(QApplication::font()).horizontalAdvance(windowTitle()) + 120));
 }

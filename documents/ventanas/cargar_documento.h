@@ -57,6 +57,7 @@ class TCargarDocumentoForm : public QDialog {
   QPushButton *AceptarBtn, *CancelarBtn, *AyudaBtn;
 
  protected:
+  void changeEvent(QEvent *e) override;
   void showEvent(QShowEvent *e) override;
   void keyPressEvent(QKeyEvent *e) override;
 

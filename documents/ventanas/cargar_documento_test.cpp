@@ -120,4 +120,16 @@ TEST(CargarDocumentoProveedor, ANumberOfSeveralProvidersAsksWhichOne) {
   EXPECT_EQ(vistos, (QStringList{"PR1", "PR2"}));  // only that number's documents were offered
 }
 
+// The title is read whole: the dialog is at least as wide as its title and the frame's buttons.
+TEST(CargarDocumentoTitulo, TheDialogIsWideEnoughForItsTitle) {
+  for (const QString &titulo : {QString(), QStringLiteral("Cargar documento de Notas de Entrega de Venta")}) {
+    TCargarDocumentoForm f;
+    if (!titulo.isEmpty()) f.setWindowTitle(titulo);
+    f.show();
+    QApplication::processEvents();
+    EXPECT_GE(f.width(), QFontMetrics(QApplication::font()).horizontalAdvance(f.windowTitle()) + 100)
+        << f.windowTitle().toStdString();
+  }
+}
+
 }  // namespace

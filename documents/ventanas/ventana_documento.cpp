@@ -3,12 +3,15 @@
 #include <QAction>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QMdiSubWindow>
 #include <QVBoxLayout>
 
 #include "core/base/excepciones.h"
 #include "core/base/numeros.h"
 #include "core/widgets/cajas.h"
+#include "core/widgets/formulario.h"
 #include "core/widgets/rejilla_edicion.h"
 #include "documents/documento.h"
 
@@ -131,3 +134,35 @@ bool TVentanaDocumento::Intentar(const std::function<void()> &operacion) {
 }
 
 void TVentanaDocumento::MostrarErrorDocumento(const ETarsel &error) { MostrarExcepcion(error); }
+
+void TVentanaDocumento::Cerrar() {
+  if (auto *marco = qobject_cast<QMdiSubWindow *>(parentWidget())) marco->close();
+  else close();
+}
+
+void TVentanaDocumento::keyPressEvent(QKeyEvent *e) {
+  if (e->key() == Qt::Key_Escape) {
+    Cerrar();
+    return;
+  }
+  QWidget::keyPressEvent(e);
+}
+
+bool TVentanaDocumento::event(QEvent *e) {
+  // The window's own Alt letters (its buttons' and captions') win over the main window's menus
+  // while it has the focus: the menu bar would otherwise take the same letter.
+  if (TomarLetraDeBoton(this, e, letra_)) return true;
+  if (e->type() == QEvent::ShortcutOverride) {
+    auto *k = static_cast<QKeyEvent *>(e);
+    if (k->modifiers() == Qt::AltModifier && k->key() >= Qt::Key_0 && k->key() <= Qt::Key_Z) {
+      const QKeySequence tecla(QKeyCombination(Qt::AltModifier, Qt::Key(k->key())));
+      for (QLabel *l : findChildren<QLabel *>())
+        if (l->buddy() && l->isVisible() && l->buddy()->isEnabled() && QKeySequence::mnemonic(l->text()) == tecla) {
+          k->accept();
+          l->buddy()->setFocus(Qt::ShortcutFocusReason);
+          return true;
+        }
+    }
+  }
+  return QWidget::event(e);
+}

@@ -24,6 +24,7 @@
 // cells are the columns 1 to n.
 #include <QHash>
 #include <QKeySequence>
+#include <QPointer>
 #include <QStringList>
 #include <QWidget>
 #include <functional>
@@ -78,11 +79,18 @@ class TVentanaDocumento : public QWidget {
   // Runs `operacion`; an ETarsel it raises is shown and the answer is false.
   bool Intentar(const std::function<void()> &operacion);
 
+  // Closes the window; in the main window's document area its frame goes with it (the frame
+  // asks the window first, so a window that refuses to close keeps its frame). Esc does the same.
+  void Cerrar();
+
  protected:
+  bool event(QEvent *e) override;
+  void keyPressEvent(QKeyEvent *e) override;
   // What the window shows for an error the document raised (override to move the focus first).
   virtual void MostrarErrorDocumento(const ETarsel &error);
 
  private:
+  QPointer<QObject> letra_;
   std::function<int()> cantidad_;
   std::function<QString(int, int)> celda_;
   QStringList titulos_;

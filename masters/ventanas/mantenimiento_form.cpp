@@ -14,6 +14,7 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QToolButton>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "core/widgets/busqueda.h"
@@ -289,6 +290,7 @@ bool TFormaMantenimiento::RegistrarBtnClick() {
   EID->setFocus();
   cargando_ = false;
   MostrarDatos();
+  EID->selectAll();
   return true;
 }
 
@@ -367,6 +369,9 @@ bool TFormaMantenimiento::Tecla(QKeyEvent *e) {
 }
 
 bool TFormaMantenimiento::eventFilter(QObject *o, QEvent *e) {
+  // The code box is entered to type a code anew: what it holds is selected, so the next code
+  // replaces it. After the focus settles: the box's own focus handling would clear it.
+  if (o == EID && e->type() == QEvent::FocusIn) QTimer::singleShot(0, EID, &QLineEdit::selectAll);
   if (e->type() == QEvent::KeyPress && o->isWidgetType() && isAncestorOf(static_cast<QWidget *>(o)))
     return Tecla(static_cast<QKeyEvent *>(e));
   return TFormulario::eventFilter(o, e);

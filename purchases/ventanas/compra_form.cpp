@@ -112,7 +112,10 @@ TCompraForm::TCompraForm(TCompras *compras, QWidget *parent)
   move(5, 5);
   Compras->setParent(this);
   Compras->Interfaz = interfaz_;
-  NumeroVisible = Compras->TipoDocumento() == FCM || Compras->TipoDocumento() == NEC;
+  // The order draws its own number and hides the box; a return shows there, unchangeable, the
+  // number of what it returns.
+  NumeroVisible = Compras->TipoDocumento() != ODC;
+  NumeroEditable = Compras->TipoDocumento() == FCM || Compras->TipoDocumento() == NEC;
   Titulo = TituloPredeterminado;
   NumeroEntrada = NumeroPredeterminado;
   if (Compras->TipoDocumento() == FCM || Compras->TipoDocumento() == ODC)
@@ -142,6 +145,7 @@ TCompraForm::TCompraForm(TCompras *compras, QWidget *parent)
   AgregarCampo(QStringLiteral("Depósito"), cbDepositos, 1, 0);
   lbDocumento->setVisible(NumeroVisible);
   EDocumento->setVisible(NumeroVisible);
+  EDocumento->setEnabled(NumeroEditable);
   Encabezado->setColumnStretch(4, 1);
 
   // ---- Grid.
@@ -257,7 +261,7 @@ TCompraForm::TCompraForm(TCompras *compras, QWidget *parent)
   connect(CargarBtn, &QPushButton::clicked, this, &TCompraForm::CargarBtnClick);
   connect(RegistrarBtn, &QPushButton::clicked, this, &TCompraForm::RegistrarBtnClick);
   connect(PendienteBtn, &QPushButton::clicked, this, &TCompraForm::PendienteBtnClick);
-  connect(CerrarBtn, &QPushButton::clicked, this, &QWidget::close);
+  connect(CerrarBtn, &QPushButton::clicked, this, &TVentanaDocumento::Cerrar);
   connect(ReimprimirDocumentoBtn, &QPushButton::clicked, this, [this] { ReimprimirDocumentoBtnClick(true); });
   connect(porPantalla, &QAction::triggered, this, [this] { ReimprimirDocumentoBtnClick(true); });
   connect(porImpresora, &QAction::triggered, this, [this] { ReimprimirDocumentoBtnClick(false); });
@@ -360,7 +364,7 @@ void TCompraForm::MostrarDocumento() {
   if (Compras->Deposito >= 1 && Compras->Deposito <= cbDepositos->count())
     cbDepositos->setCurrentIndex(Compras->Deposito - 1);
   if (Compras->Estado != etNuevo) {
-    if (NumeroVisible) EDocumento->setText(Compras->Numero);
+    if (NumeroVisible) EDocumento->setText(Compras->NumeroDocumentoEntrada());
     EscribirLineas();
     for (int f = 1; f < Rejilla->RowCount(); ++f)
       Rejilla->SetCells(cMarca, f, LineaDeFilaGrid(f) ? QStringLiteral("*") : QString());
@@ -603,7 +607,7 @@ void TCompraForm::DespuesDeGrabar() {
     // The document is saved; a failure to start the next one only closes the window.
   }
   if (!nuevo || (Iniciar && !Iniciar(*Compras))) {
-    close();
+    Cerrar();
     return;
   }
   MostrarDocumento();
@@ -706,10 +710,6 @@ bool TCompraForm::eventFilter(QObject *objeto, QEvent *e) {
 }
 
 void TCompraForm::keyPressEvent(QKeyEvent *e) {
-  if (e->key() == Qt::Key_Escape) {
-    close();
-    return;
-  }
   QWidget *foco = focusWidget();
   if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && foco != Rejilla && !Rejilla->isAncestorOf(foco)) {
     if (auto *b = qobject_cast<QPushButton *>(foco)) b->click();
@@ -755,7 +755,7 @@ bool AbrirDocumentoCompra(const QString &item, TCompras *documento, const std::f
   }
   // A document that cannot start (a return whose source was not chosen) leaves no window.
   if (forma->Iniciar && !forma->Iniciar(*documento)) {
-    forma->close();
+    forma->Cerrar();
     forma = nullptr;
   }
   if (ventana) *ventana = forma;

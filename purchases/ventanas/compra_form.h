@@ -43,9 +43,10 @@ class TCompraForm : public TVentanaDocumento {
   // `porPantalla`: preview; otherwise one copy to the printer.
   std::function<void(TCompras &, bool porPantalla)> Reimprimir;
   std::function<bool(TCompras &)> Iniciar;
-  // Whether the number box is shown (the invoice and the delivery note carry the provider's own
-  // number; the order and the return draw theirs).
+  // Whether the number box is shown (not for the order, which draws its number) and whether it
+  // takes a number (the invoice's and the delivery note's are the provider's own).
   bool NumeroVisible = true;
+  bool NumeroEditable = true;
 
   QLineEdit *EIDProveedor, *EDocumento, *ETotalItems;
   QToolButton *IDBrowse;

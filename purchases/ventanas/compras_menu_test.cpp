@@ -365,6 +365,10 @@ TEST_F(ComprasMenu, AReturnStartsByChoosingItsSourceAndEndsWhenNoneIsChosen) {
   EXPECT_EQ(devolucion->EIDProveedor->text(), "PR1");
   EXPECT_EQ(devolucion->Rejilla->Cells(1, 1), "P1");
   EXPECT_EQ(devolucion->Rejilla->Cells(3, 1), "5.00");
+  // The number box shows the invoice returned, and cannot be typed in.
+  EXPECT_TRUE(devolucion->EDocumento->isVisible());
+  EXPECT_FALSE(devolucion->EDocumento->isEnabled());
+  EXPECT_EQ(devolucion->EDocumento->text(), "A-7");
   QPointer<TCompraForm> sigue(devolucion);
   PagarTodo();
   EnDialogo<TCargarDocumentoForm>([](TCargarDocumentoForm *) { Tecla(Qt::Key_Escape); }, 400);

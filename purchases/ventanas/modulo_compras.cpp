@@ -51,7 +51,7 @@ void PrepararDocumentoCompra(TCompraForm &v) {
   };
   if (auto *nota = qobject_cast<TNotaEntregaCompra *>(doc))
     nota->DialogoRegistro = [ventana](TRegistroNotaEntrega &r) { return MostrarRegistroNotaEntrega(r, ventana); };
-  if (v.NumeroVisible)
+  if (v.NumeroEditable)
     v.NumeroEntrada = [](TCompras &c, const QString &texto) { c.AsignarNumeroProveedor(texto); };
   v.Titulo = [doc](const TCompras &) { return doc->Caption(); };
   v.Reimprimir = [](TCompras &c, bool porPantalla) {

@@ -200,7 +200,7 @@ TOpInvForm::TOpInvForm(TOperacionesInventario *documento, QWidget *parent)
   connect(EliminarItemBtn, &QPushButton::clicked, this, [this] { EliminarItemBtnClick(); });
   connect(DepositoBtn, &QPushButton::clicked, this, [this] { DepositoBtnClick(); });
   connect(RegistrarBtn, &QPushButton::clicked, this, [this] { RegistrarBtnClick(); });
-  connect(CerrarBtn, &QPushButton::clicked, this, &QWidget::close);
+  connect(CerrarBtn, &QPushButton::clicked, this, &TVentanaDocumento::Cerrar);
   connect(AyudaBtn, &QPushButton::clicked, this, [this] { ayuda::MostrarAyuda(ayuda::kIndice, QStringLiteral("TOpInvForm")); });
   AgregarAccion(QStringLiteral("Agregar"), Qt::Key_F5, [this] {
     if (AgregarItemBtn->isEnabled()) AgregarItemBtnClick();
@@ -492,10 +492,6 @@ void TOpInvForm::AjustarDescripcion() {
 }
 
 void TOpInvForm::keyPressEvent(QKeyEvent *e) {
-  if (e->key() == Qt::Key_Escape) {
-    close();
-    return;
-  }
   if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && !Rejilla->isAncestorOf(focusWidget()) &&
       focusWidget() != Rejilla) {
     focusNextChild();

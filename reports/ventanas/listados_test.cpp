@@ -119,6 +119,17 @@ class Listados : public ::testing::Test {
 };
 
 // What the boxes ask for is what is listed: the order, the ranges, the groups, the total.
+// The text-mode box of the five listings reads as the report frame's.
+TEST(ListadosCajas, LaCajaDeModoTextoDiceImprimirEnModoMsDos) {
+  for (int tipo = 1; tipo <= 5; ++tipo) {
+    const TDescripcionFiltro d = TRepListados::Descripcion(tipo);
+    QStringList titulos;
+    for (const TCajaFiltro &c : d.Cajas)
+      if (c.Tipo == TTipoCaja::ModoTexto) titulos << c.Titulo;
+    EXPECT_EQ(titulos, QStringList{"Imprimir en Modo MS-DOS (solo texto)"}) << tipo;
+  }
+}
+
 TEST_F(Listados, LosClientesSaleSegunOrdenRangosYGrupos) {
   struct Caso {
     const char *que;

@@ -178,7 +178,7 @@ TPlantillasForm::TPlantillasForm(QWidget *parent) : TVentanaDocumento(parent) {
   connect(EliminarItemBtn, &QPushButton::clicked, this, [this] { EliminarItemBtnClick(); });
   connect(RegistrarBtn, &QPushButton::clicked, this, [this] { RegistrarBtnClick(); });
   connect(EliminarBtn, &QPushButton::clicked, this, [this] { EliminarBtnClick(); });
-  connect(CerrarBtn, &QPushButton::clicked, this, &QWidget::close);
+  connect(CerrarBtn, &QPushButton::clicked, this, &TVentanaDocumento::Cerrar);
   connect(NuevoBtn, &QPushButton::clicked, this,
           [] { ayuda::MostrarAyuda(ayuda::kIndice, QStringLiteral("TPlantillasForm")); });
   AgregarAccion(QStringLiteral("Eliminar"), Qt::Key_F6, [this] {
@@ -191,6 +191,11 @@ TPlantillasForm::TPlantillasForm(QWidget *parent) : TVentanaDocumento(parent) {
     if (Rejilla->hasFocus() || Rejilla->isAncestorOf(QApplication::focusWidget())) RegistrarBtn->setFocus();
     else RegistrarBtnClick();
   });
+
+  // The header boxes are made after the grid: without this the name box would lead to the
+  // buttons and the first line's keys would be lost.
+  setTabOrder(EIDPlantilla, ENombre);
+  setTabOrder(ENombre, Rejilla);
 
   EIDPlantilla->installEventFilter(this);
   Rejilla->installEventFilter(this);
@@ -492,10 +497,6 @@ void TPlantillasForm::EliminarBtnClick() {
 }
 
 void TPlantillasForm::keyPressEvent(QKeyEvent *e) {
-  if (e->key() == Qt::Key_Escape) {
-    close();
-    return;
-  }
   if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && focusWidget() != Rejilla &&
       !Rejilla->isAncestorOf(focusWidget())) {
     focusNextChild();

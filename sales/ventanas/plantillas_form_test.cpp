@@ -100,6 +100,29 @@ class VentanaPlantillas : public ::testing::Test {
   TPlantillasForm *ventana = nullptr;
 };
 
+// Typed at the keyboard only: Tab from the name goes to the first line's code, and what is
+// typed next is that line's product.
+TEST_F(VentanaPlantillas, TabFromTheNameGoesToTheFirstLinesCode) {
+  Abrir();
+  ventana->EIDPlantilla->setFocus();
+  QTest::keyClicks(ventana->EIDPlantilla, "PL7");
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+  ASSERT_EQ(QApplication::focusWidget(), ventana->ENombre);
+  QTest::keyClicks(ventana->ENombre, "Surtido");
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+  QApplication::processEvents();
+  TEditStringGrid *g = ventana->Rejilla;
+  QWidget *foco = QApplication::focusWidget();
+  ASSERT_TRUE(foco == g || g->isAncestorOf(foco));
+  EXPECT_EQ(g->Row(), 1);
+  EXPECT_EQ(g->Col(), cCodigo);
+  QTest::keyClicks(foco, "P2");
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+  EXPECT_EQ(g->Cells(cDescripcion, 1), "Producto P2");
+  ASSERT_EQ(ventana->Plantilla->Lineas.size(), 1);
+  EXPECT_EQ(ventana->Plantilla->Lineas[0].Codigo, "P2");
+}
+
 TEST_F(VentanaPlantillas, TypedAndRegisteredThenBackToAnEmptyTemplate) {
   Abrir();
   EXPECT_EQ(ventana->windowTitle(), "Plantillas");

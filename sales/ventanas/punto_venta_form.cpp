@@ -744,6 +744,11 @@ bool TPuntoDeVentaForm::SalirDeCelda(int columna, int fila, int c, int r) {
           if (columna == cCantidad) l->AsignarCantidad(x);
           else if (columna == cPrecio) l->AsignarPrecio(x);
           else l->AsignarDescuento(x);
+        } catch (const ETarsel &e) {
+          // The cashier is told why the figure is refused (the stock, a price under the
+          // minimum), as at the desk.
+          ok = false;
+          if (e.Numero() != 0) MostrarExcepcion(e);
         } catch (const std::exception &) {
           ok = false;
         }
@@ -1010,7 +1015,18 @@ bool TPuntoDeVentaForm::eventFilter(QObject *objeto, QEvent *evento) {
   }
   auto *w = qobject_cast<QWidget *>(objeto);
   if (w == nullptr || (w != this && !isAncestorOf(w))) return QMainWindow::eventFilter(objeto, evento);
-  if (evento->type() == QEvent::KeyPress) {
+  if (evento->type() == QEvent::ShortcutOverride) {
+    // In the main window's document area the main window's short cuts (Ctrl+F1 "Acerca de...",
+    // F10 its menu) would take the till's keys before they reach it.
+    auto *k = static_cast<QKeyEvent *>(evento);
+    const bool enGrid = objeto == ItemsGrid || objeto == ItemsGrid->InplaceEditor();
+    const bool propia = (k->key() >= Qt::Key_F1 && k->key() <= Qt::Key_F12) || k->key() == Qt::Key_Escape ||
+                        (enGrid && k->key() == Qt::Key_D && k->modifiers() == Qt::AltModifier);
+    if (propia) {
+      k->accept();
+      return true;
+    }
+  } else if (evento->type() == QEvent::KeyPress) {
     auto *k = static_cast<QKeyEvent *>(evento);
     const bool enGrid = objeto == ItemsGrid || objeto == ItemsGrid->InplaceEditor();
     if (enGrid) {

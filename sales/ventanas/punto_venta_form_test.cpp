@@ -2,6 +2,7 @@
 // drawer on pseudo-terminals and a receipt printer that takes raw text: a sale of two products
 // paid in cash, what the display, the drawer, the printer and the tables received; the fast
 // keys of the grid; the tool bar that comes back as the cashier left it.
+#include <QAction>
 #include <QApplication>
 #include <QDateEdit>
 #include <QDir>
@@ -261,6 +262,37 @@ TEST_F(PuntoDeVentaForm, AnEmptyCodeRepeatsTheProductAboveAndF4GoesUpToItsQuanti
   EXPECT_TRUE(dialogos.numbers().isEmpty());
 }
 
+// A cashier who may not sell without stock.
+class CajeroSinExistenciaCero : public TUsuario {
+ public:
+  CajeroSinExistenciaCero() {
+    codigo_ = QStringLiteral("ANA");
+    opciones_ = QStringLiteral("FC,254,CN1,V1,1");  // every right but selling without stock
+    conectado_ = true;
+  }
+};
+
+// A quantity above the stock is refused with the reason, as the desk invoice gives it.
+TEST_F(PuntoDeVentaForm, AQuantityAboveTheStockIsRefusedWithItsMessage) {
+  CajeroSinExistenciaCero cajero;
+  contexto->Usuario = &cajero;
+  TPuntoDeVentaForm *f = Abrir();
+  ASSERT_TRUE(f);
+  TPuntodeVenta &d = *f->Documento;
+  Teclas(f, "P1");
+  Tecla(f, Qt::Key_Tab);
+  Tecla(f, Qt::Key_F4);
+  ASSERT_EQ(f->ItemsGrid->Col(), 3);
+  Teclas(f, "150");  // 100 in stock
+  Tecla(f, Qt::Key_Tab);
+  EXPECT_EQ(dialogos.numbers(), QList<int>{1136});
+  EXPECT_EQ(f->ItemsGrid->Col(), 3);
+  ASSERT_GE(d.Lineas.size(), 1);
+  EXPECT_DOUBLE_EQ(d.Lineas[0].Cantidad, 1);
+  delete f;
+  contexto->Usuario = &usuario;
+}
+
 TEST_F(PuntoDeVentaForm, TheToolBarComesBackWhereAndAsTheCashierLeftIt) {
   TPuntoDeVentaForm *f = Abrir();
   ASSERT_TRUE(f);
@@ -370,6 +402,44 @@ TEST_F(PuntoDeVentaForm, ACreditDueDateBeyondTheCustomersDaysIsRefusedThenHeldTo
 }  // namespace
 
 namespace {
+
+// In the main window's document area the till's own keys win over the main window's short
+// cuts: Ctrl+F1 is the price checker, not the main window's "Acerca de...".
+TEST_F(PuntoDeVentaForm, InTheDocumentAreaTheTillsKeysWinOverTheMainWindowsShortCuts) {
+  OlvidarComandosMenu();
+  RegistrarPuntoVenta();
+  const TComandoMenu c = ComandoMenu(QStringLiteral("mnPuntoVenta"));
+  QMainWindow principal;
+  auto *area = new QMdiArea(&principal);
+  principal.setCentralWidget(area);
+  int acercaDe = 0;
+  auto *acerca = new QAction(QStringLiteral("Acerca de..."), &principal);
+  acerca->setShortcut(QKeySequence(QStringLiteral("Ctrl+F1")));
+  principal.addAction(acerca);
+  QObject::connect(acerca, &QAction::triggered, [&] { ++acercaDe; });
+  principal.show();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&principal));
+  ASSERT_TRUE(c.ejecutar(c.crear(&principal)));
+  ASSERT_EQ(area->subWindowList().size(), 1);
+  auto *f = qobject_cast<TPuntoDeVentaForm *>(area->subWindowList().first()->widget());
+  ASSERT_TRUE(f);
+  QString abierta;
+  QTimer::singleShot(0, [&] {
+    if (QWidget *m = QApplication::activeModalWidget()) {
+      abierta = QString::fromLatin1(m->metaObject()->className());
+      m->close();
+    }
+  });
+  QWidget *foco = QApplication::focusWidget();
+  ASSERT_TRUE(foco && f->isAncestorOf(foco));
+  QTest::keyClick(foco, Qt::Key_F1, Qt::ControlModifier);
+  QApplication::processEvents();
+  EXPECT_EQ(acercaDe, 0);
+  EXPECT_EQ(abierta, "TConsultorPrecioForm");
+  area->closeAllSubWindows();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  OlvidarComandosMenu();
+}
 
 TEST_F(PuntoDeVentaForm, TheMenuOpensTheTillInTheDocumentArea) {
   OlvidarComandosMenu();

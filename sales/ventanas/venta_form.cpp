@@ -312,7 +312,7 @@ void TVentaForm::CrearBotones() {
   connect(impresora, &QAction::triggered, this, [this] { ReimprimirDocumentoBtnClick(true); });
   connect(PendienteBtn, &QPushButton::clicked, this, [this] { PendienteBtnClick(); });
   connect(RegistrarBtn, &QPushButton::clicked, this, [this] { RegistrarBtnClick(); });
-  connect(CerrarBtn, &QPushButton::clicked, this, &QWidget::close);
+  connect(CerrarBtn, &QPushButton::clicked, this, &TVentanaDocumento::Cerrar);
 
   AgregarAccion(QStringLiteral("Consultor de Precios"), QKeySequence(Qt::CTRL | Qt::Key_F1),
                 [this] { ConsultarPrecioClick(); });
@@ -864,7 +864,7 @@ void TVentaForm::DespuesDeRegistrar() {
   Hacer([&] { sigue = Documento->NuevoDocumento(); });
   if (!sigue) {
     Registrando = false;
-    close();
+    Cerrar();
     return;
   }
   MostrarDocumento();
@@ -1012,10 +1012,6 @@ void TVentaForm::closeEvent(QCloseEvent *e) {
 }
 
 void TVentaForm::keyPressEvent(QKeyEvent *e) {
-  if (e->key() == Qt::Key_Escape) {
-    close();
-    return;
-  }
   QWidget *foco = QApplication::focusWidget();
   const bool enRejilla = foco == Rejilla || Rejilla->isAncestorOf(foco);
   if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && !enRejilla) {

@@ -171,6 +171,34 @@ TEST_F(Ventanas, CadaMaestroSeAbreSeEscribeSeBuscaYSeEliminaConElTeclado) {
   EXPECT_EQ(dialogos_.numbers(), (QList<int>{2048, 2048, 2048, 2048}));
 }
 
+// After F9 the saved code waits selected in the code box: the next code typed replaces it.
+TEST_F(Ventanas, TrasF9ElCodigoSiguienteReemplazaAlGuardado) {
+  AbrirMenu();
+  struct Caso {
+    const char *item, *tabla, *cajaNombre, *primero, *segundo;
+  };
+  for (const Caso &c : {Caso{"mnVendedores", "TBVENDED", "ENOMBRE", "V01", "V02"},
+                        Caso{"mnMonedas", "TBMONEDA", "ENombre", "05", "06"}}) {
+    SCOPED_TRACE(c.item);
+    TFormaMantenimiento *f = Abrir(c.item);
+    ASSERT_TRUE(f);
+    for (const char *codigo : {c.primero, c.segundo}) {
+      Escribir(codigo);
+      Tecla(Qt::Key_Return);
+      ASSERT_EQ(Foco(), f->findChild<QLineEdit *>(c.cajaNombre));
+      Escribir(QStringLiteral("Nombre ") + codigo);
+      Tecla(Qt::Key_F9);
+      QApplication::processEvents();
+      EXPECT_EQ(Foco(), f->EID);
+      EXPECT_EQ(f->EID->selectedText(), codigo);
+    }
+    EXPECT_EQ(datos_.Fila(c.tabla, c.segundo)["Nombre"].toString(), QStringLiteral("Nombre ") + c.segundo);
+    EXPECT_TRUE(datos_.Fila(c.tabla, QString::fromLatin1(c.primero) + c.segundo).isEmpty());
+    Tecla(Qt::Key_Escape);
+    QApplication::processEvents();
+  }
+}
+
 // The lookup run by F12: `busqueda` typed, the pane opened with F12 and read by `leer` while the
 // row is under the cursor, then Enter.
 template <class Panel>

@@ -106,14 +106,19 @@ TEST_F(UtilidadesMenu, CierreDeMesGuardaMarzoYAbreAbril) {
 }
 
 TEST_F(UtilidadesMenu, RespaldoYRecuperacion) {
+  AsignarDatoEmpresa(QStringLiteral("Nombre"), QStringLiteral("Ferretería del Respaldo"));
   Ejecutar(QStringLiteral("mnRespaldoDatos"));
   EXPECT_EQ(Cajas(), QList<int>({2815})) << inst_.Cajas().toStdString();
   ASSERT_EQ(QDir(inst_.Respaldos()).entryList({QStringLiteral("*.zip")}).size(), 1);
   ASSERT_TRUE(inst_.AgregarMovimiento(QStringLiteral("0000000002"), QStringLiteral("2024-03-05")));
+  AsignarDatoEmpresa(QStringLiteral("Nombre"), QStringLiteral("Otro Nombre"));
 
   Ejecutar(QStringLiteral("mnRecuperarRespaldos"), [](QDialog *d) { d->accept(); });
   EXPECT_EQ(Cajas(), QList<int>({2815, 2817, 2818})) << inst_.Cajas().toStdString();
   EXPECT_EQ(TInstalacionUtilidades::Movimientos(inst_.Datos()), QStringList({QStringLiteral("0000000001")}));
+  // The main window names the company the restored data belong to.
+  EXPECT_TRUE(menu_->windowTitle().contains(QStringLiteral("Ferretería del Respaldo")))
+      << menu_->windowTitle().toStdString();
 }
 
 TEST_F(UtilidadesMenu, MantenimientoYAcercaDeInforman) {

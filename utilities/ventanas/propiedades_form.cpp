@@ -5,6 +5,7 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QRegularExpressionValidator>
 #include <QListWidget>
 #include <QPushButton>
 #include <QSpinBox>
@@ -40,6 +41,8 @@ TPropiedadesForm::TPropiedadesForm(QString control, QWidget *padre) : QDialog(pa
   gi->addWidget(new QLabel(QStringLiteral("Impuesto (%)"), impuestos), 0, 0);
   EImpuesto = new QLineEdit(propiedades_.Impuesto, impuestos);
   EImpuesto->setObjectName(QStringLiteral("EImpuesto"));
+  // A rate from 0 to 100, with "." for the decimals as every number of the program.
+  EImpuesto->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d{0,3}(\\.\\d{0,4})?")), EImpuesto));
   gi->addWidget(EImpuesto, 0, 1);
   gi->addWidget(new QLabel(QStringLiteral("Descuentos en facturas"), impuestos), 1, 0, 1, 3);
   gi->addWidget(new QLabel(QStringLiteral("Monto mínimo"), impuestos), 2, 1);

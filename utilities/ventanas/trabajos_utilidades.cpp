@@ -83,10 +83,15 @@ bool AsignarRutasUtilidades(const char *datos, const char *original, const char 
 bool TrabajoCierreMes() {
   return Intentar([] {
     TCierreMes cierre(Contexto().RutaDatos, Contexto().RutaHistoricos);
-    TProgresoTrabajo progreso;
     cierre.ConfirmarCierre = [](const QString &mes) { return Preguntar(2804, {mes}); };
-    cierre.Avance = progreso.Avance();
-    if (!cierre.Ejecutar()) return false;
+    {
+      // The progress window goes before the closing message, which it would cover.
+      TProgresoTrabajo progreso;
+      cierre.Avance = progreso.Avance();
+      const bool cerrado = cierre.Ejecutar();
+      cierre.Avance = nullptr;
+      if (!cerrado) return false;
+    }
     Informar(2805, {NombresMeses.value(cierre.Mes() - 1) + QStringLiteral(" de ") + QString::number(cierre.Anio())});
     return true;
   });
