@@ -20,6 +20,9 @@
 #include <QMdiSubWindow>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStyle>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QToolButton>
@@ -118,6 +121,24 @@ QString TFormularioReporte::ArchivoReporte() const {
 
 // ---- building the boxes -------------------------------------------------------------------------
 
+namespace {
+
+// A tab page that scrolls when its window is held shorter than its boxes (a 768-pixel screen). It
+// asks for the whole height of its boxes, so the window opens as tall as they need wherever that fits.
+class TPaginaDesplazable : public QScrollArea {
+ public:
+  explicit TPaginaDesplazable(QWidget *contenido) {
+    setObjectName(contenido->objectName() + QStringLiteral("_Desplazable"));
+    setFrameShape(QFrame::NoFrame);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setWidgetResizable(true);
+    setWidget(contenido);
+  }
+  QSize sizeHint() const override { return widget()->sizeHint() + QSize(2 * frameWidth(), 2 * frameWidth()); }
+};
+
+}  // namespace
+
 void TFormularioReporte::Construir() {
   auto *raiz = new QHBoxLayout(this);
   auto *izquierda = new QVBoxLayout;
@@ -128,13 +149,13 @@ void TFormularioReporte::Construir() {
   carpeta_->setObjectName(QStringLiteral("Carpeta"));
   opciones_ = new QWidget;
   opciones_->setObjectName(QStringLiteral("Opciones"));
-  carpeta_->addTab(opciones_, QStringLiteral("&Opciones"));
+  carpeta_->addTab(new TPaginaDesplazable(opciones_), QStringLiteral("&Opciones"));
   auto *op = new QVBoxLayout(opciones_);
   QVBoxLayout *av = nullptr;
   if (descripcion_.HayAvanzadas()) {
     auto *avanzadas = new QWidget;
     avanzadas->setObjectName(QStringLiteral("Opciones_Avanzadas"));
-    carpeta_->addTab(avanzadas, QStringLiteral("Opciones &Avanzadas"));
+    carpeta_->addTab(new TPaginaDesplazable(avanzadas), QStringLiteral("Opciones &Avanzadas"));
     av = new QVBoxLayout(avanzadas);
   }
 
@@ -453,7 +474,7 @@ void TFormularioReporte::Construir() {
   op->addStretch();
   if (av) av->addStretch();
   izquierda->addWidget(carpeta_);
-  carpeta_->setCurrentWidget(opciones_);
+  carpeta_->setCurrentIndex(0);  // "&Opciones"
   ActualizarHabilitadas();
 }
 
@@ -871,7 +892,7 @@ void TFormularioReporte::QuitarFiltrosClick() {
   }
   ActualizarHabilitadas();
   MostrarTitulo();
-  carpeta_->setCurrentWidget(opciones_);
+  carpeta_->setCurrentIndex(0);  // "&Opciones"
   if (!rangos_.empty() && !descripcion_.Cajas.isEmpty())
     for (const TCajaFiltro &c : descripcion_.Cajas)
       if (c.Tipo == TTipoCaja::Rango) {
@@ -996,6 +1017,11 @@ void TFormularioReporte::Mostrar(QWidget *f, QWidget *principal) {
                                                  Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
   sub->setAttribute(Qt::WA_DeleteOnClose);
   sub->adjustSize();
+  // Taller than the area (a 768-pixel screen under the menu and tool bars): the window takes the
+  // area's height and its pages scroll, one scroll bar wider.
+  const int alto = area->viewport()->height();
+  if (alto > 0 && sub->height() > alto)
+    sub->resize(sub->width() + f->style()->pixelMetric(QStyle::PM_ScrollBarExtent), alto);
   sub->show();
   const int izquierda = std::max(0, (area->width() - sub->width()) / 2);
   sub->move(izquierda, std::min(sub->y(), 5));

@@ -7,6 +7,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QProgressBar>
 #include <QPushButton>
@@ -15,6 +17,7 @@
 #include <QProcess>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QScrollArea>
 #include <QSqlQuery>
 #include <gtest/gtest.h>
 
@@ -665,3 +668,38 @@ TEST_F(CierreCaja, ElInformeDiarioAvanzaLaBarraPorCadaFilaDelMes) {
 }
 
 }  // namespace
+
+// On a 1366x768 screen the document area under the menu and tool bars is about 600 pixels high:
+// every report's window fits it, and a box below what it shows is reached by scrolling its page.
+TEST_F(RepVentas, CadaVentanaDeReporteCabeEnUnaPantallaDe768Pixeles) {
+  QWidget principal;
+  auto *area = new QMdiArea(&principal);
+  area->setObjectName(QStringLiteral("AreaMdi"));
+  principal.resize(1366, 600);
+  area->resize(1366, 600);
+  principal.show();
+  for (int id : {4600, 4375, 4580, 4414, 4360}) {
+    SCOPED_TRACE(id);
+    TFormularioReporte *f = CrearFormularioReporte(id);
+    ASSERT_TRUE(f);
+    TFormularioReporte::Mostrar(f, &principal);
+    QApplication::processEvents();
+    auto *sub = qobject_cast<QMdiSubWindow *>(f->parentWidget());
+    ASSERT_TRUE(sub);
+    EXPECT_LE(sub->geometry().bottom(), area->viewport()->height());
+    // The lowest box of the shown page is reached: the page scrolls down to it.
+    auto *pagina = f->findChild<QScrollArea *>(QStringLiteral("Opciones_Desplazable"));
+    ASSERT_TRUE(pagina);
+    QWidget *ultima = nullptr;
+    for (QWidget *w : pagina->widget()->findChildren<QWidget *>())
+      if (w->isVisibleTo(pagina->widget()) && (!ultima || w->mapTo(pagina->widget(), QPoint(0, w->height())).y() >
+                                                             ultima->mapTo(pagina->widget(), QPoint(0, ultima->height())).y()))
+        ultima = w;
+    ASSERT_TRUE(ultima);
+    pagina->ensureWidgetVisible(ultima, 0, 0);
+    const QPoint abajo = ultima->mapTo(pagina->viewport(), QPoint(0, ultima->height()));
+    EXPECT_LE(abajo.y(), pagina->viewport()->height()) << ultima->objectName().toStdString();
+    sub->close();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+}
