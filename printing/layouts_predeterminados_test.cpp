@@ -60,3 +60,25 @@ TEST(LayoutsPredeterminados, EscribeLosQueFaltanYNuncaReemplazaLosDelUsuario) {
 }
 
 }  // namespace
+
+namespace {
+
+// Every layout the program ships carries its checksum: a copy with one byte changed in the
+// middle of its layout never loads.
+TEST(LayoutsPredeterminados, UnaCopiaConUnByteCambiadoNoCarga) {
+  const QStringList nombres = LayoutsIncluidos();
+  ASSERT_FALSE(nombres.isEmpty());
+  for (const QString &nombre : nombres) {
+    SCOPED_TRACE(nombre.toStdString());
+    QFile f(QStringLiteral(":/reportes/") + nombre);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    QByteArray bytes = f.readAll();
+    rpt::Report r;
+    ASSERT_TRUE(rpt::LayoutFile::fromBytes(bytes, r, {}));
+    // One bit of the print settings that follow the version: still readable, but not as shipped.
+    bytes[16] = static_cast<char>(bytes[16] ^ 1);
+    EXPECT_FALSE(rpt::LayoutFile::fromBytes(bytes, r, {}));
+  }
+}
+
+}  // namespace

@@ -135,6 +135,8 @@ void TProductosMult::CalcularUtilidad() {
 
 void TProductosMult::ImprimirUtilidad(rpt::Control &c, QString &texto) {
   const TUtiPPro &u = Utilidad;
+  // Products without movement after the last listed one take part too.
+  if (c.tag == 312 || c.tag == 313) ContarSinMovimiento(maestros_);
   if (c.tag >= 310) {
     switch (c.tag) {
       case 310: texto = u.ProductoMayorUtilidad; break;

@@ -452,14 +452,24 @@ void TProductosMult::ElegirProductos() {
   if (rangoPorCodigo) inventario_->findNearest({ProductoDesde});
   QList<QVariantList> filas;
   acumular_ = false;
+  sinMovimiento_.clear();
   for (; !inventario_->eof(); inventario_->next()) {
     fila_.clear();
     for (int i = 0; i < nombresCampos_.size(); ++i) fila_ << inventario_->field(i).value();
     if (rangoPorCodigo && Txt(f_->Id) > ProductoHasta) break;
+    calculado_ = false;
     if (CumpleFiltros() && (tipo_ != 4 || TieneMovimientos())) filas << fila_;
+    else if (tipo_ == 3 && calculado_) sinMovimiento_[static_cast<int>(filas.size())] = Txt(f_->Descripcion);
   }
   acumular_ = true;
   productos_->setSource(std::make_unique<rpt::ListSource>(nombresCampos_, filas));
+}
+
+void TProductosMult::ContarSinMovimiento(int antes) {
+  const auto it = sinMovimiento_.constFind(antes);
+  if (it == sinMovimiento_.constEnd() || Utilidad.PorcentajeMenor < 0) return;
+  Utilidad.PorcentajeMenor = 0;
+  Utilidad.ProductoMenorUtilidad = *it;
 }
 
 double TProductosMult::Num(int campo) const { return campo >= 0 ? fila_.value(campo).toDouble() : 0; }
@@ -537,6 +547,7 @@ bool TProductosMult::CalcularProducto() {
       return true;
     case 3:
       CalcularUtilidad();
+      calculado_ = true;
       return Utilidad.UnidadesCompradas != 0 || Utilidad.MontoCompras != 0 ||
              Utilidad.UnidadesVendidasConCosto + Utilidad.UnidadesVendidasSinCosto != 0 || Utilidad.MontoVentas != 0;
     case 5: {
@@ -601,6 +612,7 @@ void TProductosMult::AntesDeImprimirReporte(bool &imprimir) {
   rpt::DataSource *m = productos_ ? productos_->source() : nullptr;
   imprimir = m && m->recordCount() > 0;
   ReiniciarTotales(0);
+  maestros_ = 0;
   Utilidad.Mes = Movimientos.Mes = MesAbierto();
   ReiniciarMovimientos();
   maestroImpreso_ = true;
@@ -627,6 +639,7 @@ void TProductosMult::AntesDeImprimirMaestro(bool &imprimir) {
   for (int i = 0; i < nombresCampos_.size(); ++i) fila_ << m->value(i);
   acumular_ = true;
   factor_ = FactorMoneda();
+  if (tipo_ == 3) ContarSinMovimiento(maestros_++);
   if (tipo_ != 2 && tipo_ != 4) CalcularProducto();
   if (tipo_ == 4) {
     TieneMovimientos();

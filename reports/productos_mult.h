@@ -1,4 +1,5 @@
 #pragma once
+#include <QMap>
 // The six product reports over the product master: the product listing, the physical inventory,
 // the profit per product, the inventory movements, the product requisition and the products
 // without sales. One binder for the six: it walks TBINVENT in code or description order (or by
@@ -150,6 +151,13 @@ class TProductosMult : public TEnlazadorReporte {
   int tipo_;
   double factor_ = 1.0;
   bool acumular_ = true, maestroImpreso_ = true, grupoVisible_ = true;
+  // Profit per product: the products left out for having no movement (0 %), each under the
+  // number of listed products before it (only the last of a run can be the lowest), and how
+  // many listed products have printed.
+  QMap<int, QString> sinMovimiento_;
+  int maestros_ = 0;
+  bool calculado_ = false;
+  void ContarSinMovimiento(int antes);
   rpt::Report *reporte_ = nullptr;
   rpt::DataSet *productos_ = nullptr, *categorias_ = nullptr, *proveedores_ = nullptr;
   rpt::Band *condiciones_ = nullptr, *grupoCategoria_ = nullptr, *pieCategoria_ = nullptr, *grupoProveedor_ = nullptr,

@@ -315,6 +315,11 @@ bool TFacturaVenta::GenerarNotaEntrega() {
     f(t, "Total Sin Imp.", sinImp);
     f(t, "Impuesto", l.ImpuestoLinea);
     f(t, "% Impuesto", l.PorcImpuesto());
+    // The note prints its lines' discounts, so that each line adds up as on the invoice.
+    f(t, "Descuento", l.DescuentoLinea());
+    f(t, "% Descuento", l.PorcDescuentoLinea());
+    f(t, "Descuento en cantidad", l.DescuentoCantidad);
+    f(t, "% Descuento en cantidad", l.PorcDescuentoCantidad());
     f(t, "Ajuste precio", FactorAjuste);
     f(t, "Ajuste impuesto", FactorAjuste);
     s(t, "Tipo Precio", QString(l.NivelPrecio));

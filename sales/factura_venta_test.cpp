@@ -395,6 +395,21 @@ TEST_F(FacturaVenta, TheDeliveryNoteHoldsTheInvoicedLinesAndIsTheirOrigin) {
   EXPECT_EQ(impresiones[2].TipoImpresion, 20);
 }
 
+// The note printed with the invoice adds up: 3 × 100.00 less the line's discount of 30.00 is 270.00.
+TEST_F(FacturaVenta, TheDeliveryNoteLineKeepsTheLinesDiscount) {
+  auto v = Nueva();
+  Linea(*v, "P1", 3);
+  v->Lineas[0].AsignarDescuento(30);
+  v->DialogoFormaPago = [](TFormaPagoVenta &p) {
+    p.ImprimirNotaEntrega = true;
+    p.Registrar();
+    return p.Aceptado;
+  };
+  ASSERT_EQ(Registrar(*v), 0);
+  EXPECT_EQ(Col("SELECT Precio || '|' || Cantidad || '|' || Descuento || '|' || \"Total Sin Imp.\" FROM TRTIVTAS"),
+            QStringList{"100.0|3.0|30.0|270.0"});
+}
+
 }  // namespace
 
 TEST_F(FacturaVenta, TheSalespersonsNameComesFromItsRecordOnEveryInvoiceOfTheWindow) {

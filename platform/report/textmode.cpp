@@ -285,6 +285,7 @@ bool TQRDOSModeExportFilter::Iniciar(int /*paperWidth*/, int paperHeight, const 
 
 void TQRDOSModeExportFilter::NuevaPagina() {
   for (QByteArray &l : lines_) l.clear();
+  rules_.fill(false);
   noPageYet_ = false;
 }
 
@@ -614,27 +615,29 @@ void TQRDOSModeExportFilter::DibujarMarco(const QRectF &band, bool top, bool bot
     const int x = RoundEven(band.left() * 254.0 / 96.0);
     const int y = RoundEven(k * 254.0 / 6.0);
     EscribirTexto(arial, QString(dashes, QLatin1Char('-')), TextAlign::Left, x, x, y);
+    rules_[k] = true;
   };
+  // A side takes its own line or a free neighbour, one that holds nothing or only rules; when
+  // rows stand on both it is left out: a rule printed over a row would hide its figures.
+  auto free = [&](int k) { return empty(k) || (k >= 0 && k < static_cast<int>(rules_.size()) && rules_[k]); };
   if (top) {
     const int i = RoundEven(band.top() / 96.0 * 6.0);
-    if (i == 0)
-      draw(empty(1) ? 1 : 0);
-    else if (empty(i))
+    if (i == 0) {
+      if (empty(1)) draw(1);
+      else if (free(0)) draw(0);
+    } else if (free(i)) {
       draw(i);
-    else if (i > 1 && empty(i - 1))
+    } else if (i > 1 && free(i - 1)) {
       draw(i - 1);
-    else
-      draw(i);
+    }
   }
   if (bottom) {
     // A bottom side below the page is drawn on its last line, so that it is printed.
     const int i = qMin(RoundEven(band.bottom() / 96.0 * 6.0), last);
-    if (empty(i))
+    if (free(i))
       draw(i);
-    else if (i + 1 <= last && empty(i + 1))
+    else if (i + 1 <= last && free(i + 1))
       draw(i + 1);
-    else
-      draw(i);
   }
 }
 

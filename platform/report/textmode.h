@@ -130,6 +130,7 @@ class TQRDOSModeExportFilter {
   QString title_;
   DosEmulation emulation_;
   std::array<QByteArray, 201> lines_;
+  std::array<bool, 201> rules_{};  // lines that hold only a frame's rule
   int linesPerPage_ = 0;
   int defaultPitch_ = 1;  // IBM: pitch; EPSON: font index
   std::unique_ptr<TPrintRaw> job_;

@@ -287,6 +287,38 @@ TEST_F(TextMode, FrameLinesMoveToAFreeNeighbourAndStayOnThePage) {
   EXPECT_EQ(f->Line(23), rayas);
 }
 
+// A heading's rule and the rows around it: a side whose line and neighbour both hold text is
+// left out rather than printed over a row; a line that holds only a rule may take another.
+TEST_F(TextMode, ARuleNeverTakesATextRowsLine) {
+  auto f = Filtro(QStringLiteral("IBM Proprinter"));
+  ASSERT_TRUE(f->Iniciar(2159, 1000, Font(10)));  // 24 lines
+  f->NuevaPagina();
+  // Heading on line 4, rows on lines 5, 6 and 7: the heading band's bottom side (line 5) finds
+  // no free line next to it.
+  f->EscribirTexto(Font(10), QStringLiteral("Cantidad"), TextAlign::Left, 0, 500, qRound(4 * 254 / 6.0));
+  const char *filas[] = {"1", "2", "3"};
+  for (int k = 0; k < 3; ++k) {
+    f->EscribirTexto(Font(10), QString::fromLatin1(filas[k]), TextAlign::Left, 0, 100, qRound((5 + k) * 254 / 6.0));
+    f->EscribirTexto(Font(10), QStringLiteral("9.60"), TextAlign::Right, 1000, 2000, qRound((5 + k) * 254 / 6.0));
+  }
+  f->DibujarMarco(QRectF(0, 96 * 4 / 6.0, 700, 96 / 6.0), false, true);   // bottom on line 5
+  f->DibujarMarco(QRectF(0, 96 * 6 / 6.0, 700, 96 / 6.0), true, false);    // top on line 6
+  f->DibujarMarco(QRectF(0, 96 * 4 / 6.0, 700, 96 / 6.0), true, false);  // top on line 4: 3 is free
+  for (int i = 4; i <= 7; ++i) {
+    const QList<Glyph> g = Head(f->Line(i));
+    QByteArray visto;
+    for (const Glyph &c : g) visto += c.c;
+    EXPECT_FALSE(visto.contains('-')) << i << ": " << visto.toStdString();
+  }
+  QByteArray linea3;
+  for (const Glyph &c : Head(f->Line(3))) linea3 += c.c;
+  EXPECT_TRUE(linea3.startsWith("-----")) << linea3.toStdString();
+  QByteArray linea5;
+  for (const Glyph &c : Head(f->Line(5))) linea5 += c.c;
+  EXPECT_TRUE(linea5.startsWith("1 ")) << linea5.toStdString();
+  EXPECT_TRUE(linea5.endsWith("9.60")) << linea5.toStdString();
+}
+
 TEST_F(TextMode, EpsonSequencesAreReadAsTheirFonts) {
   auto f = Filtro(QStringLiteral("Epson LX"));
   ASSERT_TRUE(f->Iniciar(2159, 2794, Font(10)));

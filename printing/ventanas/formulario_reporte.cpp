@@ -991,9 +991,8 @@ void EjecutarReporte(rpt::Report &r, const ConfiguracionImpresion &configuracion
         ImprimirReporte(r, configuracion, kImprimirRangoPaginas, n, false);
       });
     } else if (copias >= 1) {
-      r.copies = copias;
-      QString error;
-      if (!rpt::PrintReport(r, &error)) MostrarMensajeFmt(1061, {error});
+      // As the preview's print button and the documents do: text mode on a raw printer.
+      EnviarReporte(r, copias);
     }
   } catch (const std::exception &e) {
     MostrarMensajeFmt(1061, {QString::fromUtf8(e.what())});

@@ -20,6 +20,9 @@
 #include <gtest/gtest.h>
 
 #include "core/base/contexto.h"
+#include "core/base/configuracion_impresion.h"
+#include "core/widgets/impresoras.h"
+#include <QFile>
 #include "platform/report/layoutfile.h"
 #include "platform/report/report.h"
 #include "core/widgets/progreso.h"
@@ -324,3 +327,63 @@ TEST_F(MenuGrupoReporte, LaBarraDeProgresoAvanzaFilaPorFilaMientrasSeHaceElRepor
 }
 
 }  // namespace
+
+namespace {
+
+// Two printers, a laser and a dot-matrix one that takes raw data; the dialog picks the second.
+class ImpresorasConMatriz : public TSistemaImpresoras {
+ public:
+  QStringList Impresoras() override { return {QStringLiteral("Laser"), QStringLiteral("Matriz")}; }
+  QString Predeterminada() override { return QStringLiteral("Laser"); }
+  bool DialogoImpresion(int &indice, int &copias, bool, int &, int &) override {
+    indice = 1;
+    copias = 1;
+    ++dialogos;
+    return true;
+  }
+  int dialogos = 0;
+};
+
+
+}  // namespace
+
+// F8 goes the way of the preview's print button: a report marked for text mode prints as text on
+// a raw printer, with the emulation's bytes and the report's text.
+TEST_F(FormularioReporte, F8ImprimeEnModoTextoEnUnaImpresoraDeDatosCrudos) {
+  QFile c(Contexto().ArchivoControl());
+  ASSERT_TRUE(c.open(QIODevice::WriteOnly));
+  c.write("[Emulaciones DOS]\n1=IBM Proprinter\n\n[IBM Proprinter]\nProcesoImpresi\xC3\xB3n=IBM\n"
+          "InicializarImpresion=27 64\nSalto\x50\xC3\xA1gina=12\n");
+  c.close();
+  tarsel_test::ScopedEnv impresoras("TARSEL_IMPRESORAS",
+                                    QStringLiteral("Laser=pdf:%1/%t.pdf;Matriz=raw:%1/matriz.prn").arg(dir.path()));
+  ImpresorasConMatriz sistema;
+  FijarSistemaImpresoras(&sistema);
+  rpt::Report r;
+  auto *banda = r.addBand(rpt::BandType::Detail, "Detalle", 20);
+  banda->add<rpt::Label>(QStringLiteral("Texto"))->caption = QStringLiteral("LISTADO DE PRUEBA");
+  ConfiguracionImpresion conf;
+  conf.FijarModoTexto(true);
+  conf.FijarEmulacion(QStringLiteral("IBM Proprinter"));
+  ASSERT_TRUE(rpt::LayoutFile::save(QDir(dir.path()).filePath("RELVTA.QR2"), r, [&] { return BloqueImpresion(conf); }));
+  RegistrarReporteMenu({kRelacionVentas, QString(),
+                        [] {
+                          TDescripcionFiltro d;
+                          d.ModoTexto("Imprimir en Modo MS-DOS (solo texto)");
+                          return d;
+                        },
+                        [this] { return std::make_unique<EnlazadorPrueba>(&recibido); }});
+  std::unique_ptr<TFormularioReporte> f(CrearFormularioReporte(kRelacionVentas));
+  ASSERT_TRUE(f);
+  tarsel_test::ScriptedDialogs cajas;
+  QTest::keyClick(f.get(), Qt::Key_F8);
+  FijarSistemaImpresoras(nullptr);
+  EXPECT_EQ(sistema.dialogos, 1);
+  EXPECT_TRUE(cajas.shown().empty());
+  QFile prn(QDir(dir.path()).filePath("matriz.prn"));
+  ASSERT_TRUE(prn.open(QIODevice::ReadOnly));
+  const QByteArray bytes = prn.readAll();
+  EXPECT_TRUE(bytes.startsWith("\x1b@"));
+  EXPECT_TRUE(bytes.contains("LISTADO DE PRUEBA"));
+  EXPECT_FALSE(QFile::exists(QDir(dir.path()).filePath("Relación de Ventas del día 15_03_2026.pdf")));
+}

@@ -332,6 +332,19 @@ TEST_F(Productos, LaUtilidadDelMesPorProducto) {
   EXPECT_EQ(De(out, "ProductoMenorUtilidad"), QStringList{"Producto U2"});
 }
 
+// A product with no movement counts with 0 % for the lowest profit while no product has made a
+// loss: it is named there though it is not listed.
+TEST_F(Productos, ElProductoSinMovimientoEsElDeMenorUtilidadSiNingunoPierde) {
+  Producto("U1", {{"Precio máximo", 150}, {"Impuesto", 0}, {"Costo actual", 100}, {"Costo promedio", 100}});
+  Producto("U3", {{"Precio máximo", 9}, {"Impuesto", 0}, {"Costo actual", 5}});  // not sold
+  Vender({{"U1", 1, false}});
+  const rpt::RenderedReport out = Ejecutar(3);
+  EXPECT_EQ(enlace->Impresos, QStringList({"U1"}));
+  EXPECT_EQ(De(out, "ProductoMayorUtilidad"), QStringList{"Producto U1"});
+  EXPECT_EQ(De(out, "ProductoMenorUtilidad"), QStringList{"Producto U3"});
+  EXPECT_EQ(De(out, "PorcentajeProductoMenorUtilidad"), QStringList{"0.00 %"});
+}
+
 TEST_F(Productos, LosMovimientosCuentanLasUnidadesAlDetalComoParteDeLaUnidad) {
   Producto("P4", {{"Precio máximo", 120}, {"Precio empaque", 12}, {"Impuesto", 0}, {"Cantidad detallado", 12},
                   {"Vender al Detal", "T"}, {"Costo actual", 60}});
