@@ -699,6 +699,9 @@ TEST_F(RepVentas, CadaVentanaDeReporteCabeEnUnaPantallaDe768Pixeles) {
     pagina->ensureWidgetVisible(ultima, 0, 0);
     const QPoint abajo = ultima->mapTo(pagina->viewport(), QPoint(0, ultima->height()));
     EXPECT_LE(abajo.y(), pagina->viewport()->height()) << ultima->objectName().toStdString();
+    // The window as a person sees it, scrolled to its lowest box.
+    if (!qEnvironmentVariable("CAPTURAS_REPORTES").isEmpty())
+      principal.grab().save(QDir(qEnvironmentVariable("CAPTURAS_REPORTES")).filePath(QStringLiteral("reporte_%1.png").arg(id)));
     sub->close();
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   }
