@@ -215,6 +215,16 @@ void TEtiquetasInvForm::keyPressEvent(QKeyEvent *e) {
     focusNextChild();
     return;
   }
+  // The buttons show F9 and F8 in their captions, as every report window does: the keys must
+  // do what the captions promise, from whichever box has the focus.
+  if (e->key() == Qt::Key_F9 && preview_->isEnabled()) {
+    PreviewClick();
+    return;
+  }
+  if (e->key() == Qt::Key_F8 && print_->isEnabled()) {
+    PrintClick();
+    return;
+  }
   QWidget::keyPressEvent(e);
 }
 

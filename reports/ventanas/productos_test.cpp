@@ -17,6 +17,7 @@
 #include <QPainter>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include "core/base/configuracion.h"
@@ -500,6 +501,23 @@ TEST_F(Productos, LaVentanaDeEtiquetasImprimeLasCopiasDelModeloElegido) {
   f.EIDExit();
   EXPECT_FALSE(f.Control<QPushButton>("Preview")->isEnabled());
   EXPECT_FALSE(f.Control<QPushButton>("Print")->isEnabled());
+}
+
+// The buttons read "Pantalla · F9" and "Imprimir · F8": the keys do what they say from any box.
+TEST_F(Productos, LasTeclasDeLosBotonesDeEtiquetasFuncionanDesdeCualquierCaja) {
+  Producto("ETQ-0043", {{"Precio máximo", 25}, {"Descripción", "Serrucho"}});
+  TEtiquetasInvForm f;
+  ASSERT_TRUE(f.AbrirTablasFiltro());
+  int vistas = 0;
+  f.MostrarPreliminar = [&](rpt::Report &, const std::function<void()> &) { ++vistas; };
+  f.Control<QLineEdit>("EID")->setText("ETQ-0043");
+  f.EIDExit();
+  for (QWidget *caja : {static_cast<QWidget *>(f.Control<QSpinBox>("SECopias")),
+                        static_cast<QWidget *>(f.Control<QLineEdit>("EID"))}) {
+    const int antes = vistas;
+    QTest::keyClick(caja, Qt::Key_F9);
+    EXPECT_EQ(vistas, antes + 1) << caja->objectName().toStdString();
+  }
 }
 
 TEST_F(Productos, LaUtilidadNoTieneMonedaLocalNiOpciones) {
