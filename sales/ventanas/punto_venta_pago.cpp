@@ -197,9 +197,8 @@ void TPuntoDeVentaForm::RecalcularPago() {
 void TPuntoDeVentaForm::PrepararPago() {
   if (!Documento) return;
   TPuntodeVenta &d = *Documento;
-  // Cash the cashier has typed and not yet left stays as typed.
+  // Cash being typed when the page is prepared again starts over from nothing.
   const bool efectivoTecleado = EEfectivo->property("Tag").toInt() == 1;
-  const double efectivo = EEfectivo->ValorAlmacenado();
   const double items = d.TotalItems();
   // The discount and the freight the page had, else the document's; none the user may not change.
   double descuento = 0, flete = 0;
@@ -239,7 +238,7 @@ void TPuntoDeVentaForm::PrepararPago() {
   // document holds it.
   Pago.Retencion = d.Retencion();
   Pago.Efectivo = 0;
-  Pago.Efectivo = efectivoTecleado ? efectivo : Pago.Restante(0);
+  Pago.Efectivo = efectivoTecleado ? 0 : Pago.Restante(0);
   Pago.Credito = d.FormaPago.Credito;
   MostrarPago();
   Monto->setText(Moneda(Pago.Total) + QStringLiteral("  "));
