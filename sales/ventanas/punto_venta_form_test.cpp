@@ -294,6 +294,30 @@ TEST_F(PuntoDeVentaForm, AQuantityAboveTheStockIsRefusedWithItsMessage) {
   contexto->Usuario = &usuario;
 }
 
+// Ctrl+Shift and the keypad's "+" add one to the line above; beyond the stock the cashier is
+// told why nothing changed.
+TEST_F(PuntoDeVentaForm, OneMoreAboveTheStockWithCtrlShiftPlusIsRefusedWithItsMessage) {
+  CajeroSinExistenciaCero cajero;
+  contexto->Usuario = &cajero;
+  datos.Sql("UPDATE TBINVENT SET Cantidad = 2, \"Existencia Deposito 1\" = 2 WHERE Id = 'P1'");
+  TPuntoDeVentaForm *f = Abrir();
+  ASSERT_TRUE(f);
+  TPuntodeVenta &d = *f->Documento;
+  Teclas(f, "P1");
+  Tecla(f, Qt::Key_Tab);
+  const Qt::KeyboardModifiers mas = Qt::ControlModifier | Qt::ShiftModifier | Qt::KeypadModifier;
+  Tecla(f, Qt::Key_Plus, mas);
+  ASSERT_GE(d.Lineas.size(), 1);
+  EXPECT_DOUBLE_EQ(d.Lineas[0].Cantidad, 2);
+  EXPECT_TRUE(dialogos.numbers().isEmpty());
+  Tecla(f, Qt::Key_Plus, mas);
+  EXPECT_EQ(dialogos.numbers(), QList<int>{1136});
+  EXPECT_DOUBLE_EQ(d.Lineas[0].Cantidad, 2);
+  EXPECT_EQ(f->ItemsGrid->Cells(3, 1), FormatearMonto(2));
+  delete f;
+  contexto->Usuario = &usuario;
+}
+
 TEST_F(PuntoDeVentaForm, TheToolBarComesBackWhereAndAsTheCashierLeftIt) {
   TPuntoDeVentaForm *f = Abrir();
   ASSERT_TRUE(f);
