@@ -29,6 +29,7 @@
 #include "printing/ventanas/formulario_reporte.h"
 #include "core/base/contexto.h"
 #include "core/base/excepciones.h"
+#include "core/base/impuestos.h"
 #include "core/base/mensajes.h"
 #include "core/widgets/cajas.h"
 #include "core/base/numeros.h"
@@ -185,26 +186,60 @@ TFCuentasForm::TFCuentasForm(TCuentas *cuenta, QWidget *parent) : TVentanaDocume
   Totales->addWidget(etiquetaTotal(QStringLiteral("Total")));
   Totales->addWidget(ETotal);
 
-  // The buttons on the right.
-  auto boton = [this](const char *nombre, const QString &texto) {
-    auto *b = new QPushButton(texto, this);
-    b->setObjectName(QLatin1String(nombre));
-    b->setFixedWidth(97);
-    Botones->addWidget(b);
-    return b;
-  };
-  RegistrarBtn = boton("RegistrarBtn", QStringLiteral("Registrar · F9"));
-  Botones->addSpacing(12);
-  EstadoCuentaBtn = boton("EstadoCuentaBtn", QStringLiteral("E. Cue&nta"));
-  PorCobrarPagarBtn = boton("PorCobrarPagarBtn", QStringLiteral("C &x C"));
-  CobrosPagosBtn = boton("CobrosPagosBtn", QStringLiteral("Cobros &Mes"));
-  VencimientosBtn = boton("VencimientosBtn", QStringLiteral("V&encimientos"));
-  Botones->addStretch(1);
-  // F9 leads to "Registrar · F9"; the click (or Enter there) registers.
-  AgregarAccion(QStringLiteral("Registrar"), QKeySequence(Qt::Key_F9), [this] {
-    if (RegistrarBtn->isEnabled()) RegistrarBtn->setFocus();
-  });
+  CrearBotones();
+  ConectarCajas();
+  ReglasRejilla();
+  cuenta_->setParent(nullptr);  // the window frees it
+  // Texts stop where their fields do: nothing typed is cut silently at the save.
+  if (const int n = cuenta_->LongitudCampo(QStringLiteral("Concepto")); n > 0) EDescripcion->lineEdit()->setMaxLength(n);
+  if (const int n = cuenta_->LongitudCampo(QStringLiteral("Notas")); n > 0) ENotas->setMaxLength(n);
+  LimpiarCampos(true);
+  ECopias->setValue(cuenta_->Copias);
+  const QStringList vacias = TCuentas::TextosSaldos(nullptr);
+  for (int i = 0; i < 3; ++i) HStatus[i]->setText(vacias[i]);
+  cbTipoOperacion->setCurrentIndex(0);
+  AplicarDerechosReportes();
+  ItemsGrid->setEnabled(false);
+  ItemsGrid->SetRow(1);
+  ItemsGrid->SetCol(kColCancelado);
+}
 
+// The grid: only the amount to cancel is typed; no rows are added.
+void TFCuentasForm::ReglasRejilla() {
+  ItemsGrid->OnGetEditLimit = [](TEditStringGrid *, int col, int &limite) {
+    if (col == 1) limite = 10;
+    else if (col == 2 || col == 3) limite = 18;
+  };
+  ItemsGrid->OnGetTextAlignment = [](TEditStringGrid *, int col, Qt::Alignment &a) {
+    if (col >= 4) a = Qt::AlignRight | Qt::AlignVCenter;
+  };
+  ItemsGrid->OnCanEditModify = [](TEditStringGrid *g, int col, bool &puede) { puede = col == kColCancelado && g->isEnabled(); };
+  ItemsGrid->OnSelectCell = [this](TEditStringGrid *g, int col, int fila, bool &puede) {
+    if (col == g->Col() && fila == g->Row()) return;  // leaving the grid: its exit checks the row
+    if (col == kColCancelado) {
+      if (!ValidarLineaCancelacion(g->Row())) {
+        puede = false;
+        return;
+      }
+      SumarCancelaciones();
+    }
+  };
+  ItemsGrid->OnNewRow = [this](TEditStringGrid *, int, bool &acepta) {
+    acepta = false;
+    QTimer::singleShot(0, this, [this] { focusNextChild(); });
+  };
+  ItemsGrid->OnExit = [this](TEditStringGrid *) { SalidaRejilla(); };
+  ItemsGrid->OnCanGridAcceptKey = [this](TEditStringGrid *, int, int key, Qt::KeyboardModifiers mods, bool &acepta) {
+    if (key == Qt::Key_Tab && (mods & Qt::ShiftModifier)) {
+      acepta = false;
+      QTimer::singleShot(0, cbTipoOperacion, [this] { cbTipoOperacion->setFocus(Qt::BacktabFocusReason); });
+    }
+  };
+
+}
+
+// The boxes' order, their filters and what leaving or clicking them runs.
+void TFCuentasForm::ConectarCajas() {
   setTabOrder(EID, cbTipoOperacion);
   setTabOrder(cbTipoOperacion, ENumero);
   setTabOrder(ENumero, EDescripcion);
@@ -252,50 +287,29 @@ TFCuentasForm::TFCuentasForm(TCuentas *cuenta, QWidget *parent) : TVentanaDocume
   connect(CobrosPagosBtn, &QPushButton::clicked, this, [this] { Reporte(5); });
   connect(VencimientosBtn, &QPushButton::clicked, this, [this] { Reporte(7); });
 
-  // The grid: only the amount to cancel is typed; no rows are added.
-  ItemsGrid->OnGetEditLimit = [](TEditStringGrid *, int col, int &limite) {
-    if (col == 1) limite = 10;
-    else if (col == 2 || col == 3) limite = 18;
-  };
-  ItemsGrid->OnGetTextAlignment = [](TEditStringGrid *, int col, Qt::Alignment &a) {
-    if (col >= 4) a = Qt::AlignRight | Qt::AlignVCenter;
-  };
-  ItemsGrid->OnCanEditModify = [](TEditStringGrid *g, int col, bool &puede) { puede = col == kColCancelado && g->isEnabled(); };
-  ItemsGrid->OnSelectCell = [this](TEditStringGrid *g, int col, int fila, bool &puede) {
-    if (col == g->Col() && fila == g->Row()) return;  // leaving the grid: its exit checks the row
-    if (col == kColCancelado) {
-      if (!ValidarLineaCancelacion(g->Row())) {
-        puede = false;
-        return;
-      }
-      SumarCancelaciones();
-    }
-  };
-  ItemsGrid->OnNewRow = [this](TEditStringGrid *, int, bool &acepta) {
-    acepta = false;
-    QTimer::singleShot(0, this, [this] { focusNextChild(); });
-  };
-  ItemsGrid->OnExit = [this](TEditStringGrid *) { SalidaRejilla(); };
-  ItemsGrid->OnCanGridAcceptKey = [this](TEditStringGrid *, int, int key, Qt::KeyboardModifiers mods, bool &acepta) {
-    if (key == Qt::Key_Tab && (mods & Qt::ShiftModifier)) {
-      acepta = false;
-      QTimer::singleShot(0, cbTipoOperacion, [this] { cbTipoOperacion->setFocus(Qt::BacktabFocusReason); });
-    }
-  };
+}
 
-  cuenta_->setParent(nullptr);  // the window frees it
-  // Texts stop where their fields do: nothing typed is cut silently at the save.
-  if (const int n = cuenta_->LongitudCampo(QStringLiteral("Concepto")); n > 0) EDescripcion->lineEdit()->setMaxLength(n);
-  if (const int n = cuenta_->LongitudCampo(QStringLiteral("Notas")); n > 0) ENotas->setMaxLength(n);
-  LimpiarCampos(true);
-  ECopias->setValue(cuenta_->Copias);
-  const QStringList vacias = TCuentas::TextosSaldos(nullptr);
-  for (int i = 0; i < 3; ++i) HStatus[i]->setText(vacias[i]);
-  cbTipoOperacion->setCurrentIndex(0);
-  AplicarDerechosReportes();
-  ItemsGrid->setEnabled(false);
-  ItemsGrid->SetRow(1);
-  ItemsGrid->SetCol(kColCancelado);
+// The buttons on the right, and F9 that leads to the first.
+void TFCuentasForm::CrearBotones() {
+  auto boton = [this](const char *nombre, const QString &texto) {
+    auto *b = new QPushButton(texto, this);
+    b->setObjectName(QLatin1String(nombre));
+    b->setFixedWidth(97);
+    Botones->addWidget(b);
+    return b;
+  };
+  RegistrarBtn = boton("RegistrarBtn", QStringLiteral("Registrar · F9"));
+  Botones->addSpacing(12);
+  EstadoCuentaBtn = boton("EstadoCuentaBtn", QStringLiteral("E. Cue&nta"));
+  PorCobrarPagarBtn = boton("PorCobrarPagarBtn", QStringLiteral("C &x C"));
+  CobrosPagosBtn = boton("CobrosPagosBtn", QStringLiteral("Cobros &Mes"));
+  VencimientosBtn = boton("VencimientosBtn", QStringLiteral("V&encimientos"));
+  Botones->addStretch(1);
+  // F9 leads to "Registrar · F9"; the click (or Enter there) registers.
+  AgregarAccion(QStringLiteral("Registrar"), QKeySequence(Qt::Key_F9), [this] {
+    if (RegistrarBtn->isEnabled()) RegistrarBtn->setFocus();
+  });
+
 }
 
 TFCuentasForm::~TFCuentasForm() { delete cuenta_; }
@@ -559,7 +573,7 @@ void TFCuentasForm::SalidaVence() {
 void TFCuentasForm::SalidaMonto() {
   const double neto = Valor(EMonto);
   if (!cobrar_ || cuenta_->Contribuyente)
-    EImpuesto->SetValue(RedondearDosDecimales(static_cast<long double>(neto) * Valor(EPorcImpuesto) * 0.01L));
+    EImpuesto->SetValue(RedondearDosDecimales(ImpuestoDe(neto, Valor(EPorcImpuesto))));
   ETotal->SetValue(static_cast<double>(static_cast<long double>(neto) + Valor(EImpuesto)));
 }
 
@@ -572,8 +586,7 @@ void TFCuentasForm::SalidaTotal() {
   const long double total = Valor(ETotal), neto = Valor(EMonto), impuesto = Valor(EImpuesto);
   if (total == neto + impuesto) return;
   if (impuesto != 0) {
-    const long double tasa = RedondearDosDecimales(Valor(EPorcImpuesto));
-    const double nuevo = RedondearDosDecimales(total - total / (tasa * 0.01L + 1));
+    const double nuevo = RedondearDosDecimales(ImpuestoIncluido(total, RedondearDosDecimales(Valor(EPorcImpuesto))));
     EImpuesto->SetValue(nuevo);
     EMonto->SetValue(static_cast<double>(total - nuevo));
   } else {
@@ -586,7 +599,7 @@ void TFCuentasForm::SalidaPorcentaje() {
   if (tecleado) {
     const double porc = Valor(EPorcImpuesto);
     if (porc > 0) {
-      EImpuesto->SetValue(static_cast<double>(RedondearDosDecimales(porc) * static_cast<long double>(Valor(EMonto)) * 0.01L));
+      EImpuesto->SetValue(static_cast<double>(ImpuestoDe(Valor(EMonto), RedondearDosDecimales(porc))));
     } else {
       EImpuesto->SetValue(0);
       EPorcImpuesto->SetValue(0);

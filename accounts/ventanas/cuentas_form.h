@@ -67,6 +67,10 @@ class TFCuentasForm : public TVentanaDocumento {
   void resizeEvent(QResizeEvent *e) override;
 
  private:
+  // Parts of the constructor.
+  void ReglasRejilla();
+  void ConectarCajas();
+  void CrearBotones();
   void SalidaCodigo();
   void EntradaCodigo();
   void Buscar();

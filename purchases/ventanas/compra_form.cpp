@@ -99,6 +99,7 @@ bool Mostrando(const std::function<void()> &f) {
   } catch (const ETarsel &e) {
     MostrarExcepcion(e);
   } catch (const EAbort &) {
+    // Cancelled by the person, or already told.
   }
   return false;
 }
@@ -167,52 +168,7 @@ TCompraForm::TCompraForm(TCompras *compras, QWidget *parent)
   const int anchos[] = {10, 79, 223, 54, 94, 82};
   for (int c = 0; c < 6; ++c) Rejilla->SetColWidths(c, anchos[c]);
   for (int c : {cDescripcion, cTotal}) Rejilla->SetTabStops(c, false);
-  Rejilla->OnEnter = [this](TEditStringGrid *) { ItemsGridEnter(); };
-  Rejilla->OnExit = [this](TEditStringGrid *) { ItemsGridExit(); };
-  Rejilla->OnSelectCell = [this](TEditStringGrid *g, int c, int r, bool &ok) {
-    const int fila = g->Row();
-    ok = AplicarCelda(g->Col(), fila, r != fila);
-    if (ok && r != fila) {
-      TInventarioItemCompra *l = LineaDeFilaGrid(fila);
-      if (l && !l->Codigo.isEmpty() && !l->SerialesCompletos()) ok = l->CapturarSeriales(false);
-    }
-    (void)c;
-  };
-  Rejilla->OnNewRow = [this](TEditStringGrid *g, int, bool &acepta) {
-    acepta = false;
-    if (!Compras->PuedeAgregarItems()) return;
-    const int nueva = g->RowCount() - 1;
-    if (nueva > 1) {
-      // What the cursor leaves counts before the line is judged.
-      if (!AplicarCelda(g->Col(), g->Row(), true)) return;
-      TInventarioItemCompra *l = LineaDeFilaGrid(nueva - 1);
-      if (l == nullptr || !l->Validar() || !l->SerialesCompletos()) return;
-    }
-    NuevaFilaConLinea(nueva);
-    acepta = true;
-  };
-  Rejilla->OnGetEditLimit = [](TEditStringGrid *, int c, int &limite) {
-    limite = c == cCodigo ? 15 : c == cDescripcion ? 100 : (c == cCantidad || c == cPrecio) ? 18 : 0;
-  };
-  Rejilla->OnCanEditModify = [this](TEditStringGrid *g, int c, bool &puede) {
-    TInventarioItemCompra *l = LineaDeFilaGrid(g->Row());
-    if (l == nullptr) return;
-    if (c == cCodigo) puede = l->OpcionesItem & oiCambiarCodigo;
-    else if (c == cCantidad) puede = l->OpcionesItem & oiCambiarCantidad;
-    else if (c == cPrecio) puede = l->OpcionesItem & 0x0008;
-  };
-  Rejilla->OnGetTextAlignment = [](TEditStringGrid *, int c, Qt::Alignment &a) {
-    a = c == cMarca ? Qt::AlignHCenter : (c >= cPrecio ? Qt::AlignRight : Qt::AlignLeft);
-  };
-  Rejilla->OnEditButtonClick = [this](TEditStringGrid *g) {
-    TInventarioItemCompra *l = LineaDeFilaGrid(g->Row());
-    if (g->Col() != cCodigo || l == nullptr) return;
-    QString elegido;
-    if (!interfaz_->BuscarProducto(Compras->TablaInventario, QString(), QString(), false, elegido)) return;
-    g->SetCells(cCodigo, g->Row(), elegido);
-    g->MoverA(cCantidad, g->Row());
-  };
-
+  ReglasRejilla();
   // ---- Status bar of the lines.
   SerialesItemBtn = BotonPlano(QStringLiteral("&Seriales · F4"), PanelTotales);
   DepositoItemBtn = BotonPlano(QStringLiteral("Depósito · F5"), PanelTotales);
@@ -297,6 +253,56 @@ TCompraForm::TCompraForm(TCompras *compras, QWidget *parent)
   setMinimumSize(560, 350);
   resize(640, 400);
   MostrarDocumento();
+}
+
+// The grid's rules: entering and leaving its cells, a new row, what each cell takes.
+void TCompraForm::ReglasRejilla() {
+  Rejilla->OnEnter = [this](TEditStringGrid *) { ItemsGridEnter(); };
+  Rejilla->OnExit = [this](TEditStringGrid *) { ItemsGridExit(); };
+  Rejilla->OnSelectCell = [this](TEditStringGrid *g, int c, int r, bool &ok) {
+    const int fila = g->Row();
+    ok = AplicarCelda(g->Col(), fila, r != fila);
+    if (ok && r != fila) {
+      TInventarioItemCompra *l = LineaDeFilaGrid(fila);
+      if (l && !l->Codigo.isEmpty() && !l->SerialesCompletos()) ok = l->CapturarSeriales(false);
+    }
+    (void)c;
+  };
+  Rejilla->OnNewRow = [this](TEditStringGrid *g, int, bool &acepta) {
+    acepta = false;
+    if (!Compras->PuedeAgregarItems()) return;
+    const int nueva = g->RowCount() - 1;
+    if (nueva > 1) {
+      // What the cursor leaves counts before the line is judged.
+      if (!AplicarCelda(g->Col(), g->Row(), true)) return;
+      TInventarioItemCompra *l = LineaDeFilaGrid(nueva - 1);
+      if (l == nullptr || !l->Validar() || !l->SerialesCompletos()) return;
+    }
+    NuevaFilaConLinea(nueva);
+    acepta = true;
+  };
+  Rejilla->OnGetEditLimit = [](TEditStringGrid *, int c, int &limite) {
+    limite = c == cCodigo ? 15 : c == cDescripcion ? 100 : (c == cCantidad || c == cPrecio) ? 18 : 0;
+  };
+  Rejilla->OnCanEditModify = [this](TEditStringGrid *g, int c, bool &puede) {
+    TInventarioItemCompra *l = LineaDeFilaGrid(g->Row());
+    if (l == nullptr) return;
+    if (c == cCodigo) puede = l->OpcionesItem & oiCambiarCodigo;
+    else if (c == cCantidad) puede = l->OpcionesItem & oiCambiarCantidad;
+    else if (c == cPrecio) puede = l->OpcionesItem & 0x0008;
+  };
+  Rejilla->OnGetTextAlignment = [](TEditStringGrid *, int c, Qt::Alignment &a) {
+    a = c == cMarca ? Qt::AlignHCenter : (c >= cPrecio ? Qt::AlignRight : Qt::AlignLeft);
+  };
+  Rejilla->OnEditButtonClick = [this](TEditStringGrid *g) {
+    TInventarioItemCompra *l = LineaDeFilaGrid(g->Row());
+    if (g->Col() != cCodigo || l == nullptr) return;
+    QString elegido;
+    if (!interfaz_->BuscarProducto(Compras->TablaInventario, QString(), QString(), false, elegido)) return;
+    g->SetCells(cCodigo, g->Row(), elegido);
+    g->MoverA(cCantidad, g->Row());
+  };
+
 }
 
 TCompraForm::~TCompraForm() {
@@ -603,8 +609,11 @@ void TCompraForm::DespuesDeGrabar() {
   bool nuevo = false;
   try {
     nuevo = Compras->NuevoDocumento();
-  } catch (const std::exception &) {
-    // The document is saved; a failure to start the next one only closes the window.
+  } catch (const ETarsel &e) {
+    // The document is saved; a failure to start the next one says why and closes the window.
+    MostrarExcepcion(e);
+  } catch (const EAbort &) {
+    // Already told; the window closes.
   }
   if (!nuevo || (Iniciar && !Iniciar(*Compras))) {
     Cerrar();

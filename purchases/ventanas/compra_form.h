@@ -83,6 +83,8 @@ class TCompraForm : public TVentanaDocumento {
   bool eventFilter(QObject *objeto, QEvent *e) override;
 
  private:
+  // Parts of the constructor.
+  void ReglasRejilla();
   TInventarioItemCompra *LineaDeFilaGrid(int fila) const;
   void EscribirFila(int fila);
   void EscribirFilas();

@@ -179,6 +179,13 @@ TFormaDePagoCompraForm::TFormaDePagoCompraForm(QWidget *owner) : QDialog(owner) 
   Titulo(this, QStringLiteral("&Nota"), ENota)->setObjectName(QStringLiteral("lbNota"));
   Titulo(this, QStringLiteral("No. Copias"), SECopias)->setObjectName(QStringLiteral("Label6"));
 
+  ConectarCajas();
+  calculo_.CodigoTarjeta = cbTarjeta->currentText();
+  Colocar();
+}
+
+// What the boxes and the buttons run.
+void TFormaDePagoCompraForm::ConectarCajas() {
   // The typing marker: a box typed into is acted on when left, and is not refilled on entry.
   for (TRxCalcEdit *c : {ESegundoDescuento, EPorcSegundoDescuento, EFlete, EPorcFlete, ETotalNeto, EImpuesto, EEfectivo,
                          ECheque, ETarjeta, ERetencion, ECredito}) {
@@ -220,8 +227,6 @@ TFormaDePagoCompraForm::TFormaDePagoCompraForm(QWidget *owner) : QDialog(owner) 
   connect(chImprimirReciboCaja, &QCheckBox::toggled, SEReciboCaja, &QWidget::setEnabled);
   connect(RegistrarBtn, &QPushButton::clicked, this, &TFormaDePagoCompraForm::RegistrarBtnClick);
   connect(CancelarBtn, &QPushButton::clicked, this, &QDialog::reject);
-  calculo_.CodigoTarjeta = cbTarjeta->currentText();
-  Colocar();
 }
 
 TFormaDePagoCompraForm::~TFormaDePagoCompraForm() = default;

@@ -71,6 +71,8 @@ class TFormaDePagoCompraForm : public QDialog {
   void showEvent(QShowEvent *e) override;
 
  private:
+  // Parts of the constructor.
+  void ConectarCajas();
   struct TFila {
     std::uint32_t bit;
     QList<QWidget *> controles;  // the caption first

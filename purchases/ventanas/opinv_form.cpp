@@ -97,56 +97,7 @@ TOpInvForm::TOpInvForm(TOperacionesInventario *documento, QWidget *parent)
   for (int c = 0; c < 7; ++c) Rejilla->SetColWidths(c, anchos[c]);
   for (int c : {cDescripcion, cCosto, cExistencia, cTotal}) Rejilla->SetTabStops(c, false);
 
-  Rejilla->OnEnter = [this](TEditStringGrid *) { ItemsGridEnter(); };
-  Rejilla->OnExit = [this](TEditStringGrid *) { ItemsGridExit(); };
-  Rejilla->OnSelectCell = [this](TEditStringGrid *g, int c, int r, bool &ok) {
-    const int fila = g->Row();
-    ok = AplicarCelda(g->Col(), fila);
-    if (ok && r != fila) {
-      if (TItemsOpInv *l = LineaDeFilaGrid(fila); l && !l->SerialesCompletos())
-        ok = l->CapturarSeriales(false) && l->SerialesCompletos();
-    }
-    if (ok && c != g->Col() && r == fila && g->Col() == cCodigo) {
-      // A refused code keeps the cursor on its cell.
-      TItemsOpInv *l = LineaDeFilaGrid(fila);
-      ok = l == nullptr || !l->Codigo.isEmpty() || g->Cells(cCodigo, fila).trimmed().isEmpty();
-    }
-    MostrarTotal();
-    MostrarDepositoDe(ok ? r : fila);
-  };
-  Rejilla->OnNewRow = [this](TEditStringGrid *g, int, bool &acepta) {
-    const int fila = g->RowCount() - 2;
-    TItemsOpInv *l = LineaDeFilaGrid(fila);
-    if (l) {
-      double x = 0;
-      if (TextoANumero(g->Cells(cCantidad, fila), x)) {
-        try {
-          l->AsignarCantidad(x);
-        } catch (const ETarsel &) {
-        }
-        EscribirFilas();
-      }
-    }
-    acepta = l != nullptr && l->Validar() && l->SerialesCompletos();
-    if (acepta) NuevaFilaConLinea(g->RowCount() - 1);
-    MostrarTotal();
-  };
-  Rejilla->OnGetEditLimit = [](TEditStringGrid *, int c, int &limite) {
-    limite = c == cCodigo ? 15 : c == cDescripcion ? 60 : (c == cCosto || c == cExistencia) ? 18 : 0;
-  };
-  Rejilla->OnCanEditAcceptKey = [this](TEditStringGrid *g, int c, QChar k, bool &acepta) {
-    if (c != cCantidad || (k != QLatin1Char(',') && k != QLatin1Char('.'))) return;
-    TItemsOpInv *l = LineaDeFilaGrid(g->Row());
-    acepta = l != nullptr && (l->OpcionesItem & oiFraccionado);
-  };
-  Rejilla->OnEditButtonClick = [this](TEditStringGrid *g) {
-    TItemsOpInv *l = LineaDeFilaGrid(g->Row());
-    if (l == nullptr || !l->BuscarProducto(g->Cells(cCodigo, g->Row()), QString())) return;
-    EscribirFilas();
-    MostrarTotal();
-    g->MoverA(cCantidad, g->Row());
-  };
-
+  ReglasRejilla();
   SerialesBtn = Boton(QStringLiteral("F4 · &Seriales"), PanelTotales);
   AgregarItemBtn = Boton(QStringLiteral("F5 · Agregar"), PanelTotales);
   EliminarItemBtn = Boton(QStringLiteral("F6 · Eliminar"), PanelTotales);
@@ -225,6 +176,64 @@ TOpInvForm::TOpInvForm(TOperacionesInventario *documento, QWidget *parent)
   }
 }
 
+// The grid's rules: entering and leaving its cells, a new row, what each cell takes.
+void TOpInvForm::ReglasRejilla() {
+  Rejilla->OnEnter = [this](TEditStringGrid *) { ItemsGridEnter(); };
+  Rejilla->OnExit = [this](TEditStringGrid *) { ItemsGridExit(); };
+  Rejilla->OnSelectCell = [this](TEditStringGrid *g, int c, int r, bool &ok) {
+    const int fila = g->Row();
+    ok = AplicarCelda(g->Col(), fila);
+    if (ok && r != fila) {
+      if (TItemsOpInv *l = LineaDeFilaGrid(fila); l && !l->SerialesCompletos())
+        ok = l->CapturarSeriales(false) && l->SerialesCompletos();
+    }
+    if (ok && c != g->Col() && r == fila && g->Col() == cCodigo) {
+      // A refused code keeps the cursor on its cell.
+      TItemsOpInv *l = LineaDeFilaGrid(fila);
+      ok = l == nullptr || !l->Codigo.isEmpty() || g->Cells(cCodigo, fila).trimmed().isEmpty();
+    }
+    MostrarTotal();
+    MostrarDepositoDe(ok ? r : fila);
+  };
+  Rejilla->OnNewRow = [this](TEditStringGrid *g, int, bool &acepta) {
+    const int fila = g->RowCount() - 2;
+    TItemsOpInv *l = LineaDeFilaGrid(fila);
+    bool cantidad = true;
+    if (l) {
+      double x = 0;
+      if (TextoANumero(g->Cells(cCantidad, fila), x)) {
+        try {
+          l->AsignarCantidad(x);
+        } catch (const ETarsel &e) {
+          // The row stays on the refused quantity, and says why.
+          cantidad = false;
+          MostrarExcepcion(e);
+        }
+        EscribirFilas();
+      }
+    }
+    acepta = cantidad && l != nullptr && l->Validar() && l->SerialesCompletos();
+    if (acepta) NuevaFilaConLinea(g->RowCount() - 1);
+    MostrarTotal();
+  };
+  Rejilla->OnGetEditLimit = [](TEditStringGrid *, int c, int &limite) {
+    limite = c == cCodigo ? 15 : c == cDescripcion ? 60 : (c == cCosto || c == cExistencia) ? 18 : 0;
+  };
+  Rejilla->OnCanEditAcceptKey = [this](TEditStringGrid *g, int c, QChar k, bool &acepta) {
+    if (c != cCantidad || (k != QLatin1Char(',') && k != QLatin1Char('.'))) return;
+    TItemsOpInv *l = LineaDeFilaGrid(g->Row());
+    acepta = l != nullptr && (l->OpcionesItem & oiFraccionado);
+  };
+  Rejilla->OnEditButtonClick = [this](TEditStringGrid *g) {
+    TItemsOpInv *l = LineaDeFilaGrid(g->Row());
+    if (l == nullptr || !l->BuscarProducto(g->Cells(cCodigo, g->Row()), QString())) return;
+    EscribirFilas();
+    MostrarTotal();
+    g->MoverA(cCantidad, g->Row());
+  };
+
+}
+
 TOpInvForm::~TOpInvForm() {
   // The document goes with its window.
   delete Documento;
@@ -294,6 +303,7 @@ bool TOpInvForm::AplicarCelda(int columna, int fila) {
     } catch (const ETarsel &e) {
       MostrarExcepcion(e);
     } catch (const EAbort &) {
+      // The serials' dialog was cancelled: the line stays short of them, and says so below.
     }
     EscribirFilas();
     MostrarTotal();

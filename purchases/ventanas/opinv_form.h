@@ -57,6 +57,8 @@ class TOpInvForm : public TVentanaDocumento {
   bool eventFilter(QObject *objeto, QEvent *e) override;
 
  private:
+  // Parts of the constructor.
+  void ReglasRejilla();
   TItemsOpInv *LineaDeFilaGrid(int fila) const;
   // Rewrites the rows from the lines, with the marker of the rows that hold one.
   void EscribirFilas();

@@ -191,6 +191,13 @@ TFormaDePagoForm::TFormaDePagoForm(QWidget *owner) : QDialog(owner) {
   abajo->addWidget(etiqueta(QStringLiteral("&Nota"), ENota), 5, 0);
   abajo->addWidget(ENota, 5, 1, 1, 3);
 
+  CrearBotones(principal);
+
+  ConectarCajas();
+}
+
+// The buttons under the boxes; Enter on a box is not a click on them.
+void TFormaDePagoForm::CrearBotones(QBoxLayout *principal) {
   auto *botones = new QHBoxLayout;
   principal->addLayout(botones);
   FormatoBtn = new QPushButton(QStringLiteral("F5 · Formato Impresión"), this);
@@ -204,7 +211,10 @@ TFormaDePagoForm::TFormaDePagoForm(QWidget *owner) : QDialog(owner) {
   botones->addWidget(RegistrarBtn);
   botones->addWidget(CancelarBtn);
   for (QPushButton *b : {FormatoBtn, RegistrarBtn, CancelarBtn}) b->setAutoDefault(false);
+}
 
+// What the buttons and the boxes run.
+void TFormaDePagoForm::ConectarCajas() {
   connect(RegistrarBtn, &QPushButton::clicked, this, &TFormaDePagoForm::RegistrarBtnClick);
   connect(CancelarBtn, &QPushButton::clicked, this, &QDialog::reject);
   connect(FormatoBtn, &QPushButton::clicked, this, &TFormaDePagoForm::FormatoBtnClick);
@@ -228,6 +238,7 @@ TFormaDePagoForm::TFormaDePagoForm(QWidget *owner) : QDialog(owner) {
       try {
         Salida(c);
       } catch (const EAbort &) {
+        // Already told: the box keeps the focus.
       } catch (const ETarsel &e) {
         MostrarExcepcion(e);
       }
@@ -377,6 +388,7 @@ bool TFormaDePagoForm::eventFilter(QObject *objeto, QEvent *evento) {
       else if (evento->type() == QEvent::FocusOut && !qobject_cast<TCustomNumEdit *>(objeto))
         Salida(static_cast<QWidget *>(objeto));
     } catch (const EAbort &) {
+      // Already told: the box keeps the focus.
     } catch (const ETarsel &e) {
       MostrarExcepcion(e);
     }

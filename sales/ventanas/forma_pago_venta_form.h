@@ -15,6 +15,7 @@
 
 #include "sales/forma_pago_venta.h"
 
+class QBoxLayout;
 class QCheckBox;
 class QDateEdit;
 class QComboBox;
@@ -63,6 +64,9 @@ class TFormaDePagoForm : public QDialog {
   bool eventFilter(QObject *objeto, QEvent *evento) override;
 
  private:
+  // Parts of the constructor.
+  void CrearBotones(QBoxLayout *principal);
+  void ConectarCajas();
   void Leer();
   void Escribir();
   void Entrada(QWidget *caja);

@@ -310,10 +310,13 @@ bool TPlantillasForm::SalirDeCelda(int columna, int fila, int c, int r) {
         EscribirFila(fila);
         ActualizarFilaActual();
         return true;
-      } catch (const ETarsel &) {
+      } catch (const ETarsel &e) {
+        // A numbered refusal says why; one without a number is the product's own silence.
+        if (e.Numero() > 0) MostrarExcepcion(e);
       } catch (const EAbort &) {
+        // Already told (a code that is not there beeps).
       }
-      // A refused product: no box; the cell goes back, or an empty new last row goes.
+      // A refused product: the cell goes back, or an empty new last row goes.
       if (r == fila && c != columna) return false;
       if (l->Codigo.isEmpty() && Rejilla->RowCount() > 2 && fila == Rejilla->RowCount() - 1) QuitarUltimaFila();
       else Rejilla->SetCells(cCodigo, fila, l->Codigo);

@@ -11,9 +11,18 @@
 // The window frees its document when it is destroyed. Its tool bar (which items show, their
 // order, the side it stands on) is kept per user in "control.ini", section "BarraPuntoVenta "
 // and the user's code.
+//
+// The window is a main window of its own (the tool bar moves to any side), so it does not stand
+// on the document window base; its parts are in files of their own: punto_venta_barra.cpp (the
+// tool bar and its actions), punto_venta_rejilla.cpp (the grid and its line rules),
+// punto_venta_teclas.cpp (the keys), punto_venta_pantalla.cpp (the amount panel and the
+// customer display), punto_venta_pago.cpp (the payment page over TFormaPagoVenta, and the
+// registration).
 #include <QMainWindow>
 #include <QPointer>
 #include <QStringList>
+
+#include "sales/forma_pago_venta.h"
 
 class QAction;
 class QComboBox;
@@ -78,6 +87,9 @@ class TPuntoDeVentaForm : public QMainWindow {
   QSpinBox *SECopias;
   QPushButton *FormatoImpresionBtn, *AyudaBtn, *BitBtn2, *RegresarBtn;
 
+  // The payment page's figures and rules: the boxes show it, and what is typed goes into it.
+  TFormaPagoVenta Pago;
+
   // ---- State.
   bool ItemsValidos = false;
   int FilaPendiente = 1, ColumnaPendiente = 1;
@@ -111,6 +123,14 @@ class TPuntoDeVentaForm : public QMainWindow {
   void resizeEvent(QResizeEvent *e) override;
 
  private:
+  // The window's parts, built by the constructor.
+  void CrearBarra();
+  QWidget *CrearCabecera(QWidget *padre);
+  void CrearRejilla();
+  void CrearPaginaPago();
+  // The payment boxes into `p`, and `Pago` into the boxes.
+  void LeerPagos(TFormaPagoVenta &p) const;
+  void MostrarPago();
   TInventarioItemVenta *LineaDeFila(int fila) const;
   bool FilaConProducto(int fila) const;
   void EscribirFila(int fila, int desde = 1);

@@ -35,6 +35,7 @@
 #include "core/base/configuracion_impresion.h"
 #include "core/base/contexto.h"
 #include "core/base/menu_comandos.h"
+#include "core/base/numeros.h"
 #include "core/base/usuario.h"
 #include "core/devices/dispositivos.h"
 #include "core/widgets/editores_numericos.h"
@@ -293,6 +294,30 @@ TEST_F(PuntoDeVentaForm, AQuantityAboveTheStockIsRefusedWithItsMessage) {
   contexto->Usuario = &usuario;
 }
 
+// Ctrl+Shift and the keypad's "+" add one to the line above; beyond the stock the cashier is
+// told why nothing changed.
+TEST_F(PuntoDeVentaForm, OneMoreAboveTheStockWithCtrlShiftPlusIsRefusedWithItsMessage) {
+  CajeroSinExistenciaCero cajero;
+  contexto->Usuario = &cajero;
+  datos.Sql("UPDATE TBINVENT SET Cantidad = 2, \"Existencia Deposito 1\" = 2 WHERE Id = 'P1'");
+  TPuntoDeVentaForm *f = Abrir();
+  ASSERT_TRUE(f);
+  TPuntodeVenta &d = *f->Documento;
+  Teclas(f, "P1");
+  Tecla(f, Qt::Key_Tab);
+  const Qt::KeyboardModifiers mas = Qt::ControlModifier | Qt::ShiftModifier | Qt::KeypadModifier;
+  Tecla(f, Qt::Key_Plus, mas);
+  ASSERT_GE(d.Lineas.size(), 1);
+  EXPECT_DOUBLE_EQ(d.Lineas[0].Cantidad, 2);
+  EXPECT_TRUE(dialogos.numbers().isEmpty());
+  Tecla(f, Qt::Key_Plus, mas);
+  EXPECT_EQ(dialogos.numbers(), QList<int>{1136});
+  EXPECT_DOUBLE_EQ(d.Lineas[0].Cantidad, 2);
+  EXPECT_EQ(f->ItemsGrid->Cells(3, 1), FormatearMonto(2));
+  delete f;
+  contexto->Usuario = &usuario;
+}
+
 TEST_F(PuntoDeVentaForm, TheToolBarComesBackWhereAndAsTheCashierLeftIt) {
   TPuntoDeVentaForm *f = Abrir();
   ASSERT_TRUE(f);
@@ -365,6 +390,55 @@ TEST_F(PuntoDeVentaForm, ACentShortIsRefusedWithTheCashBackToZeroAndNothingWritt
   Teclas(f, "58");
   Tecla(f, Qt::Key_F9);
   EXPECT_EQ(Col("SELECT COUNT(*) FROM TRVTAS"), QStringList{"1"});
+}
+
+TEST_F(PuntoDeVentaForm, ADiscountAndAFreightTypedAsPercentsCarryTheTaxTotalAndCashIntoTheSave) {
+  // 50.00 at 16 %: a 10 % discount leaves 45.00 net, 7.20 tax, 52.20; a 2 % freight (1.00 on
+  // the gross) makes it 46.00 net, 7.36 tax, 53.36. The cash follows the total each time.
+  TPuntoDeVentaForm *f = Abrir();
+  ASSERT_TRUE(f);
+  Teclas(f, "P1");
+  Tecla(f, Qt::Key_Tab);
+  Tecla(f, Qt::Key_F9);
+  ASSERT_EQ(f->Paginas->currentIndex(), 1);
+  EXPECT_DOUBLE_EQ(f->ETotalItems->ValorAlmacenado(), 50);
+  EXPECT_DOUBLE_EQ(f->EImpuesto->ValorAlmacenado(), 8);
+  EXPECT_DOUBLE_EQ(f->ETotalOperacion->ValorAlmacenado(), 58);
+  auto teclear = [&](TRxCalcEdit *caja, const QString &texto) {
+    caja->setFocus();
+    QApplication::processEvents();
+    caja->selectAll();
+    Teclas(f, texto);
+    Tecla(f, Qt::Key_Tab);
+  };
+  teclear(f->EPorcSegundoDescuento, "10");
+  EXPECT_DOUBLE_EQ(f->ESegundoDescuento->ValorAlmacenado(), 5);
+  EXPECT_DOUBLE_EQ(f->ETotalNeto->ValorAlmacenado(), 45);
+  EXPECT_DOUBLE_EQ(f->EImpuesto->ValorAlmacenado(), 7.2);
+  EXPECT_DOUBLE_EQ(f->EPorcImpuesto->ValorAlmacenado(), 16);
+  EXPECT_DOUBLE_EQ(f->ETotalOperacion->ValorAlmacenado(), 52.2);
+  EXPECT_DOUBLE_EQ(f->EEfectivo->ValorAlmacenado(), 52.2);
+  teclear(f->EPorcFlete, "2");
+  EXPECT_DOUBLE_EQ(f->EFlete->ValorAlmacenado(), 1);
+  EXPECT_DOUBLE_EQ(f->ETotalNeto->ValorAlmacenado(), 46);
+  EXPECT_DOUBLE_EQ(f->EImpuesto->ValorAlmacenado(), 7.36);
+  EXPECT_DOUBLE_EQ(f->ETotalOperacion->ValorAlmacenado(), 53.36);
+  EXPECT_DOUBLE_EQ(f->EEfectivo->ValorAlmacenado(), 53.36);
+  EXPECT_EQ(f->Monto->text(), "Bs 53.36  ");
+  f->EEfectivo->setFocus();
+  QApplication::processEvents();
+  Tecla(f, Qt::Key_F9);
+  EXPECT_EQ(Col("SELECT Efectivo || '|' || \"Total Operación\" FROM TRVTAS"), QStringList{"53.36|53.36"});
+}
+
+TEST_F(PuntoDeVentaForm, TheQuantityColumnShowsTheWidestQuantityItsCellTakesWhole) {
+  TPuntoDeVentaForm *f = Abrir();
+  ASSERT_TRUE(f);
+  // The cell's text starts one "0" in from the left edge and the grid line takes a pixel.
+  const QFontMetrics m(f->ItemsGrid->font());
+  for (const QString &cantidad : {FormatearMonto(150), FormatearMonto(TCustomNumEdit::kValorMaximo)})
+    EXPECT_GE(f->ItemsGrid->ColWidths(3), m.horizontalAdvance(QLatin1Char('0')) + m.horizontalAdvance(cantidad) + 1)
+        << cantidad.toStdString();
 }
 
 }  // namespace

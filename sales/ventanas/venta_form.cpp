@@ -450,8 +450,10 @@ bool TVentaForm::AplicarCelda(int columna, int fila, bool saleDeFila) {
       if (l->Codigo.isEmpty()) return true;
       try {
         l->AsignarDescripcion(texto);
-      } catch (const std::exception &) {
-        // A line that does not let its description change keeps it.
+      } catch (const EAbort &) {
+        // Already told: the line keeps its description.
+      } catch (const std::exception &e) {
+        MostrarFalla(e);
       }
       Rejilla->SetCells(cDescripcion, fila, l->Descripcion);
       return true;

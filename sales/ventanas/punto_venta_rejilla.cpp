@@ -1,0 +1,462 @@
+#include <QApplication>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QStackedWidget>
+
+#include "core/base/contexto.h"
+#include "core/base/evaluador.h"
+#include "core/base/excepciones.h"
+#include "core/base/usuario.h"
+#include "core/widgets/cajas.h"
+#include "core/widgets/editores_numericos.h"
+#include "core/widgets/rejilla_edicion.h"
+#include "sales/punto_venta.h"
+#include "sales/ventanas/punto_venta_comun.h"
+#include "sales/ventanas/punto_venta_form.h"
+
+// The point of sale's grid: one row per line of the sale, the rules of entering and leaving
+// its cells, and the actions on the current line.
+
+using namespace punto_venta;
+
+namespace {
+
+struct TColumnaPV {
+  const char *titulo;
+  int ancho;  // 0: from the font (the quantity)
+  TEditStyle estilo;
+  int limite;  // characters the cell takes; 0 not typed
+  bool tabulable;
+};
+// In the order of Col.
+const TColumnaPV kColumnas[cColumnas] = {
+    {"", 10, esSimple, 0, true},
+    {"Código", 92, esEllipsis, 15, true},
+    {"Descripción  ·  (ALT-D)", 111, esSimple, 100, true},
+    {"Cant.", 0, esSimple, 18, true},
+    {"Und.", 35, esDropDown, 0, true},
+    {"Precio", 64, esDropDown, 18, true},
+    {"Dcto.", 48, esSimple, 18, true},
+    {"Imp.", 50, esSimple, 0, false},
+    {"Sub-Total", 75, esSimple, 0, false},
+};
+
+// The quantity column takes the widest quantity a cell accepts, with the grid's own margin
+// (a "0" on either side) and its line.
+int AnchoCantidad(const QFontMetrics &m) {
+  return m.horizontalAdvance(FormatearMonto(TCustomNumEdit::kValorMaximo)) + 2 * m.horizontalAdvance(QLatin1Char('0')) + 1;
+}
+
+}  // namespace
+
+void TPuntoDeVentaForm::CrearRejilla() {
+  ItemsGrid = new TEditStringGrid(Paginas);
+  ItemsGrid->setObjectName(QStringLiteral("ItemsGrid"));
+  QFont letra = ItemsGrid->font();
+  letra.setBold(true);
+  letra.setPixelSize(12);
+  ItemsGrid->setFont(letra);
+  ItemsGrid->verticalHeader()->setDefaultSectionSize(20);
+  ItemsGrid->SetColCount(cColumnas);
+  for (const TColumnaPV &c : kColumnas) ItemsGrid->AddColumn(c.estilo);
+  ItemsGrid->SetRowCount(2);
+  ItemsGrid->SetFixedRows(1);
+  ItemsGrid->SetFixedCols(1);
+  for (int c = 0; c < cColumnas; ++c) {
+    ItemsGrid->SetCells(c, 0, QString::fromUtf8(kColumnas[c].titulo));
+    ItemsGrid->SetColWidths(c, kColumnas[c].ancho > 0 ? kColumnas[c].ancho : AnchoCantidad(QFontMetrics(letra)));
+    if (!kColumnas[c].tabulable) ItemsGrid->SetTabStops(c, false);
+  }
+  ItemsGrid->OnGetTextAlignment = [](TEditStringGrid *, int c, Qt::Alignment &a) {
+    a = c == cMarca ? Qt::AlignCenter : c >= cPrecio ? (Qt::AlignRight | Qt::AlignVCenter) : (Qt::AlignLeft | Qt::AlignVCenter);
+  };
+  ItemsGrid->OnGetEditLimit = [](TEditStringGrid *, int c, int &l) { l = c >= 0 && c < cColumnas ? kColumnas[c].limite : 0; };
+  ItemsGrid->OnCanEditModify = [this](TEditStringGrid *g, int c, bool &puede) {
+    TInventarioItemVenta *l = LineaDeFila(g->Row());
+    if (l == nullptr) return;
+    switch (c) {
+      case cCodigo: puede = (l->OpcionesItem & oiCambiarCodigo) != 0; break;
+      case cDescripcion: puede = l->CambiarDescripcion; break;
+      case cCantidad: puede = (l->OpcionesItem & oiCambiarCantidad) != 0; break;
+      case cPrecio:
+        puede = (l->OpcionesItem & oiCambiarPrecio) && (!Contexto().Usuario || Contexto().Usuario->PermitePrecio(0));
+        break;
+      case cDescuento: puede = !Contexto().Usuario || Contexto().Usuario->PermiteCambiarDescuento(); break;
+      default: puede = false;
+    }
+  };
+  ItemsGrid->OnCanEditAcceptKey = [this](TEditStringGrid *g, int c, QChar k, bool &acepta) {
+    if (c != cCantidad || (k != QLatin1Char(',') && k != QLatin1Char('.'))) return;
+    TInventarioItemVenta *l = LineaDeFila(g->Row());
+    acepta = l != nullptr && (l->OpcionesItem & oiFraccionado);
+  };
+  ItemsGrid->OnSelectCell = [this](TEditStringGrid *g, int c, int r, bool &ok) { ok = SalirDeCelda(g->Col(), g->Row(), c, r); };
+  ItemsGrid->OnColEnter = [this](TEditStringGrid *, int c, bool &ok) { ok = EntrarColumna(c); };
+  ItemsGrid->OnNewRow = [this](TEditStringGrid *, int, bool &acepta) { NuevaFilaGrid(acepta); };
+  ItemsGrid->OnExit = [this](TEditStringGrid *) { ItemsGridExit(); };
+  ItemsGrid->OnEnter = [this](TEditStringGrid *) {
+    if (Documento && LineaDeFila(1) == nullptr) {
+      NuevaFila();
+      MoverCursor(cCodigo, 1);
+    }
+  };
+  ItemsGrid->OnEditButtonClick = [this](TEditStringGrid *g) {
+    TInventarioItemVenta *l = LineaDeFila(g->Row());
+    if (g->Col() != cCodigo || l == nullptr) return;
+    if (!l->BuscarProducto(g->Cells(cCodigo, g->Row()), QString())) return;
+    g->SetCells(cCodigo, g->Row(), l->Codigo);
+    QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
+    QApplication::sendEvent(g, &tab);
+  };
+  Paginas->addWidget(ItemsGrid);
+
+}
+
+TInventarioItemVenta *TPuntoDeVentaForm::LineaDeFila(int fila) const {
+  const int i = fila - 1;
+  if (!Documento || i < 0 || i >= Documento->Lineas.size()) return nullptr;
+  return &Documento->Lineas[i];
+}
+
+bool TPuntoDeVentaForm::FilaConProducto(int fila) const {
+  TInventarioItemVenta *l = LineaDeFila(fila);
+  return l != nullptr && !l->Codigo.isEmpty();
+}
+
+void TPuntoDeVentaForm::EscribirFila(int fila, int desde) {
+  TInventarioItemVenta *l = LineaDeFila(fila);
+  if (l == nullptr) return;
+  ItemsGrid->SetCells(cMarca, fila, Marca());
+  auto poner = [&](int c, const QString &t) {
+    if (c >= desde) ItemsGrid->SetCells(c, fila, t);
+  };
+  poner(cCodigo, l->Codigo);
+  poner(cDescripcion, l->Descripcion);
+  poner(cCantidad, l->Codigo.isEmpty() ? QString() : FormatearMonto(l->Cantidad));
+  poner(cUnidad, l->Codigo.isEmpty() ? QString() : l->UnidadDeVenta());
+  poner(cPrecio, l->Codigo.isEmpty() ? QString() : FormatearMonto(l->Precio));
+  poner(cDescuento, l->Codigo.isEmpty() ? QString() : FormatearMonto(l->DescuentoLinea()));
+  poner(cImpuesto, l->Codigo.isEmpty() ? QString() : FormatearMonto(l->ImpuestoLinea));
+  poner(cTotal, l->Codigo.isEmpty() ? QString() : FormatearMonto(l->Total));
+  if (fila == ItemsGrid->Row() && desde <= ItemsGrid->Col()) ItemsGrid->MostrarEditor();
+}
+
+void TPuntoDeVentaForm::NuevaFila() {
+  AlinearLineas();
+  Documento->AgregarLinea();
+  const int fila = Documento->Lineas.size();
+  if (ItemsGrid->RowCount() <= fila) ItemsGrid->SetRowCount(fila + 1);
+  for (int c = 0; c < ItemsGrid->ColCount(); ++c) ItemsGrid->SetCells(c, fila, QString());
+  ItemsGrid->SetCells(cMarca, fila, Marca());
+}
+
+void TPuntoDeVentaForm::QuitarFila(int fila) {
+  const int i = fila - 1;
+  if (Documento && i >= 0 && i < Documento->Lineas.size()) Documento->EliminarItem(i);
+  const int ultima = ItemsGrid->RowCount() - 1;
+  for (int r = fila; r < ultima; ++r)
+    for (int c = 0; c < ItemsGrid->ColCount(); ++c) ItemsGrid->SetCells(c, r, ItemsGrid->Cells(c, r + 1));
+  for (int c = 0; c < ItemsGrid->ColCount(); ++c) ItemsGrid->SetCells(c, ultima, QString());
+  if (ItemsGrid->RowCount() > 2) {
+    if (ItemsGrid->Row() >= ultima) MoverCursor(ItemsGrid->Col(), ultima - 1);
+    ItemsGrid->SetRowCount(ItemsGrid->RowCount() - 1);
+  }
+  ItemsGrid->viewport()->update();
+}
+
+void TPuntoDeVentaForm::MoverCursor(int c, int r) {
+  const bool antes = ItemsGrid->InCheck;
+  ItemsGrid->InCheck = true;
+  ItemsGrid->SetRow(r);
+  ItemsGrid->SetCol(c);
+  ItemsGrid->InCheck = antes;
+  ItemsGrid->MostrarEditor();
+}
+
+// Lines the grid has lost (a row removed by the grid itself) leave the document too.
+void TPuntoDeVentaForm::AlinearLineas() {
+  if (!Documento) return;
+  while (Documento->Lineas.size() > ItemsGrid->RowCount() - 1) Documento->EliminarItem(Documento->Lineas.size() - 1);
+}
+
+// ---- Grid rules -------------------------------------------------------------------------------
+
+bool TPuntoDeVentaForm::ChequeoLinea(int fila) {
+  TInventarioItemVenta *l = LineaDeFila(fila);
+  if (l == nullptr) return false;
+  if (!l->SerialesCompletos() && !l->CapturarSeriales(false)) return false;
+  if (l->Validar()) return true;
+  const std::uint32_t e = l->ErroresItem;
+  if (e & 0x40u) MoverCursor(cCantidad, fila);
+  else if (e & 0x04u) MoverCursor(cPrecio, fila);
+  else if (e & 0x08u) MoverCursor(cDescuento, fila);
+  return false;
+}
+
+bool TPuntoDeVentaForm::EntrarColumna(int c) {
+  if (!Documento) return true;
+  const int fila = ItemsGrid->Row();
+  const int ultima = ItemsGrid->RowCount() - 1;
+  const bool esUltima = fila == ultima;
+  const int anterior = ItemsGrid->Col();
+  auto agregar = [this] {
+    NuevaFila();
+    MoverCursor(cCodigo, ItemsGrid->RowCount() - 1);
+    ActualizarDisplay();
+  };
+  bool permitido = false;
+  switch (c) {
+    case cCodigo:
+      ColumnaSolicitada = -1;
+      permitido = true;
+      break;
+    case cDescripcion:
+      if (ColumnaSolicitada == cDescripcion) {
+        TInventarioItemVenta *l = LineaDeFila(fila);
+        permitido = l && l->CambiarDescripcion;
+        if (!permitido) MoverCursor(cCodigo, fila);
+      } else {
+        if (esUltima) {
+          if (ChequeoLinea(fila)) agregar();
+        } else {
+          MoverCursor(cCodigo, fila + 1);
+        }
+        ColumnaSolicitada = -1;
+      }
+      break;
+    case cCantidad:
+      if (ColumnaSolicitada == cCantidad || !esUltima) permitido = true;
+      else if (ChequeoLinea(fila)) agregar();
+      break;
+    case cUnidad:
+      if (!esUltima) permitido = true;
+      else if (ChequeoLinea(fila)) agregar();
+      break;
+    case cPrecio:
+    case cDescuento: {
+      const int previa = c == cPrecio ? cCantidad : cPrecio;
+      const std::uint32_t error = c == cPrecio ? 0x04u : 0x08u;
+      if (ColumnaSolicitada == c) {
+        permitido = true;
+      } else if (ColumnaSolicitada == previa) {
+        if (esUltima) agregar();
+        else MoverCursor(cCodigo, fila + 1);
+        ColumnaSolicitada = -1;
+      } else if (!esUltima) {
+        permitido = true;
+      } else {
+        TInventarioItemVenta *l = LineaDeFila(fila);
+        if (l && (l->SerialesCompletos() || l->CapturarSeriales(false)) &&
+            (l->Validar() || (l->ErroresItem & ~error) == 0)) {
+          NuevaFila();
+          permitido = true;
+        }
+      }
+      break;
+    }
+    default:
+      permitido = false;
+  }
+  if (permitido) {
+    switch (anterior) {
+      case cCodigo: Mensajes->setText(QStringLiteral("Utilice F-12 Para buscar por Descripción o F-11 para buscar por Referencia.")); break;
+      case cCantidad: Mensajes->setText(QStringLiteral(" Ingrese la cantidad a vender")); break;
+      case cPrecio: Mensajes->setText(QStringLiteral(" Ingrese el precio de venta")); break;
+      case cDescuento: Mensajes->setText(QStringLiteral(" Ingrese o modifique el descuento")); break;
+      default: break;
+    }
+    if (ColumnaSolicitada != cCantidad && ColumnaSolicitada != cPrecio) ColumnaSolicitada = -1;
+  }
+  return permitido;
+}
+
+bool TPuntoDeVentaForm::SalirDeCelda(int columna, int fila, int c, int r) {
+  TInventarioItemVenta *l = LineaDeFila(fila);
+  if (l == nullptr || ItemsGrid->Tag == 1 || Documento->Estado == etCargando) return true;
+  const bool mismaFila = r == fila;
+  auto numero = [this](int col, int f, double &x) {
+    try {
+      x = EvaluarExpresion(ItemsGrid->Cells(col, f));
+      ComprobarMontoCelda(ItemsGrid->Cells(col, f), x);
+      return true;
+    } catch (const ETarsel &) {
+      return false;
+    } catch (const EAbort &) {
+      return false;
+    }
+  };
+  switch (columna) {
+    case cCodigo: {
+      QString texto = ItemsGrid->Cells(cCodigo, fila).trimmed();
+      const bool enFoco = ItemsGrid->hasFocus() || ItemsGrid->isAncestorOf(QApplication::focusWidget());
+      if (texto.isEmpty() && fila > 1 && mismaFila && enFoco) {
+        // An empty code repeats the product of the row above, from the same warehouse.
+        if (TInventarioItemVenta *arriba = LineaDeFila(fila - 1)) {
+          texto = arriba->Codigo;
+          ItemsGrid->SetCells(cCodigo, fila, texto);
+          l->AsignarDeposito(arriba->Deposito);
+        }
+      }
+      if (!texto.isEmpty() && texto == l->Codigo) break;
+      try {
+        l->AsignarCodigo(texto);
+        EscribirFila(fila, cDescripcion);
+        ItemsGrid->SetCells(cCodigo, fila, l->Codigo);
+        ActualizarFilaActual();
+      } catch (const std::exception &e) {
+        const auto *t = dynamic_cast<const ETarsel *>(&e);
+        if (mismaFila && c != columna) {
+          ItemsGrid->SetCells(cCodigo, fila, l->Codigo);
+          if (t && t->Numero() > 0) MostrarMensaje(t->Numero());
+          return false;
+        }
+        if (l->Codigo.isEmpty() && ItemsGrid->RowCount() > 2) QuitarFila(fila);
+        else ItemsGrid->SetCells(cCodigo, fila, l->Codigo);
+        if (t && t->Numero() > 0) MostrarMensaje(t->Numero());
+        ActualizarDisplay();
+        return true;
+      }
+      break;
+    }
+    case cDescripcion:
+      l->AsignarDescripcion(ItemsGrid->Cells(cDescripcion, fila));
+      ItemsGrid->SetCells(cDescripcion, fila, l->Descripcion);
+      break;
+    case cCantidad:
+    case cPrecio:
+    case cDescuento: {
+      if (l->Codigo.isEmpty()) break;
+      double x = 0;
+      bool ok = numero(columna, fila, x);
+      if (ok) {
+        try {
+          if (columna == cCantidad) l->AsignarCantidad(x);
+          else if (columna == cPrecio) l->AsignarPrecio(x);
+          else l->AsignarDescuento(x);
+        } catch (const ETarsel &e) {
+          // The cashier is told why the figure is refused (the stock, a price under the
+          // minimum), as at the desk.
+          ok = false;
+          if (e.Numero() != 0) MostrarExcepcion(e);
+        } catch (const EAbort &) {
+          // Already told (the serials' dialog cancelled).
+          ok = false;
+        } catch (const std::exception &e) {
+          ok = false;
+          MostrarFalla(e);
+        }
+      }
+      EscribirFila(fila, cCantidad);
+      ActualizarFilaActual();
+      if (!ok) return false;
+      break;
+    }
+    case cUnidad: {
+      const QString t = ItemsGrid->EditorText().trimmed();
+      if (!t.isEmpty() && l->TieneUnidadDetallado && (t.startsWith(QLatin1Char('1')) == l->VentaAlDetal)) {
+        try {
+          l->CambiarUnidadDeVenta();
+        } catch (const ETarsel &e) {
+          EscribirFila(fila, cCantidad);
+          if (e.Numero() != 0) MostrarMensaje(e.Numero());
+          return false;
+        }
+      }
+      EscribirFila(fila, cCantidad);
+      ActualizarFilaActual();
+      break;
+    }
+    default:
+      break;
+  }
+  if (!mismaFila && !l->Codigo.isEmpty()) {
+    if (!l->SerialesCompletos() && !l->CapturarSeriales(false)) return false;
+    if (!l->Validar()) {
+      const std::uint32_t e = l->ErroresItem;
+      MoverCursor(e & 0x04u ? cPrecio : e & 0x08u ? cDescuento : cCantidad, fila);
+      return false;
+    }
+  }
+  return true;
+}
+
+void TPuntoDeVentaForm::NuevaFilaGrid(bool &acepta) {
+  acepta = false;
+  // The grid has added the row already; the line of the row before it is the last one.
+  const int ultima = ItemsGrid->RowCount() - 2;
+  if (!Documento || !Documento->PuedeAgregarItems() || ultima < 1) return;
+  const int col = ItemsGrid->Col();
+  if (col == cMarca || col == cUnidad) return;
+  if (!SalirDeCelda(col, ultima, col, ultima)) return;
+  if (!ChequeoLinea(ultima)) return;
+  AlinearLineas();
+  Documento->AgregarLinea();
+  acepta = true;
+  ItemsGrid->SetCells(cMarca, ItemsGrid->RowCount() - 1, Marca());
+}
+
+void TPuntoDeVentaForm::ItemsGridExit() {
+  ItemsValidos = true;
+  FilaPendiente = 1;
+  ColumnaPendiente = 1;
+  if (!Documento) return;
+  AlinearLineas();
+  const int ultima = ItemsGrid->RowCount() - 1;
+  TInventarioItemVenta *l = LineaDeFila(ultima);
+  if (l == nullptr) {
+    ItemsValidos = false;
+    return;
+  }
+  if (!l->Validar()) {
+    if (ultima == 1) {
+      for (int c = 1; c < ItemsGrid->ColCount(); ++c) ItemsGrid->SetCells(c, 1, QString());
+      Documento->EliminarItem(0);
+      NuevaFila();
+      MoverCursor(cCodigo, 1);
+      ItemsValidos = false;
+    } else {
+      QuitarFila(ultima);
+    }
+  }
+  const int nueva = ItemsGrid->RowCount() - 1;
+  MoverCursor(ItemsGrid->Col() == cMarca ? cCodigo : ItemsGrid->Col(), nueva);
+  ActualizarDisplay();
+  if (TInventarioItemVenta *u = LineaDeFila(nueva); u && !u->SerialesCompletos()) {
+    ItemsValidos = false;
+    FilaPendiente = nueva;
+    ColumnaPendiente = cCantidad;
+  }
+}
+
+void TPuntoDeVentaForm::EliminarItemBtnClick() {
+  if (!Documento) return;
+  const int fila = ItemsGrid->Row();
+  if (Documento->Lineas.size() > 1 && ItemsGrid->RowCount() > 2) {
+    QuitarFila(fila);
+    for (int f = 1; f < ItemsGrid->RowCount(); ++f) EscribirFila(f);
+  } else {
+    if (!Documento->Lineas.isEmpty()) Documento->EliminarItem(0);
+    NuevaFila();
+    for (int c = 1; c < ItemsGrid->ColCount(); ++c) ItemsGrid->SetCells(c, 1, QString());
+    MoverCursor(cCodigo, 1);
+  }
+  ActualizarDisplay();
+  if (!ItemsGrid->hasFocus() && !ItemsGrid->isAncestorOf(QApplication::focusWidget())) EnfocarGrid();
+}
+
+void TPuntoDeVentaForm::DetalladoBtnClick() {
+  int fila = ItemsGrid->Row();
+  if (fila > 1 && fila == ItemsGrid->RowCount() - 1 && !FilaConProducto(fila)) --fila;
+  TInventarioItemVenta *l = LineaDeFila(fila);
+  if (l == nullptr || l->Codigo.isEmpty()) return;
+  try {
+    l->CambiarUnidadDeVenta();
+  } catch (const ETarsel &e) {
+    if (e.Numero() != 0) MostrarMensaje(e.Numero());
+  }
+  EscribirFila(fila, cCantidad);
+  DetalladoBtn->setText(l->VentaAlDetal ? QStringLiteral("F7\nVender Empacado") : QStringLiteral("F7\nVender al Detal"));
+  ActualizarDisplay();
+}
+
