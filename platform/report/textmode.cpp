@@ -285,6 +285,7 @@ bool TQRDOSModeExportFilter::Iniciar(int /*paperWidth*/, int paperHeight, const 
 
 void TQRDOSModeExportFilter::NuevaPagina() {
   for (QByteArray &l : lines_) l.clear();
+  for (QList<TramoTexto> &t : tramos_) t.clear();
   rules_.fill(false);
   noPageYet_ = false;
 }
@@ -401,6 +402,69 @@ QByteArray IbmLine(const DosEmulation &e, const QList<Cell> &cells, bool lineZer
   return out;
 }
 
+// A text never prints over another, and a blank always stays between a label and an amount. An
+// amount (a right-aligned text) wins over a label or a name, whose tail gives way; between two
+// texts aligned alike that overlap, the one its box does not hold gives way, else the one on the
+// left loses its tail. The loser's characters too close to the winner become blanks, or the new
+// text is cut.
+void ApartarIbm(QList<TramoTexto> &tramos, QByteArray &text, double &L, double wt, double box0, double box1, bool right,
+                QList<Cell> &cells, const QList<double> &x) {
+  for (qsizetype s = 0; s < tramos.size() && !text.isEmpty();) {
+    TramoTexto &o = tramos[s];
+    const double fin = L + text.size() * wt;
+    const double blanco = std::min(wt, o.width);
+    const bool solapa = o.x1 > L + kEps && fin > o.x0 + kEps;
+    // Two amounts (or two labels) side by side in their own boxes are left as they were laid out.
+    if (o.x1 + blanco <= L + kEps || fin + blanco <= o.x0 + kEps || (!solapa && right == o.right)) {
+      ++s;
+      continue;
+    }
+    // Half a character of leeway: texts start on the line's columns, not exactly at their box.
+    const bool fueraNuevo = L < box0 - wt / 2 || fin > box1 + wt / 2;
+    const bool fueraOtro = o.x0 < o.box0 - o.width / 2 || o.x1 > o.box1 + o.width / 2;
+    // Two texts aligned alike whose boxes overlap and hold them: as they were laid out.
+    if (right == o.right && !fueraNuevo && !fueraOtro) {
+      ++s;
+      continue;
+    }
+    bool cedeNuevo = L < o.x0;
+    if (right != o.right) cedeNuevo = !right;
+    else if (fueraNuevo != fueraOtro) cedeNuevo = fueraNuevo;
+    if (cedeNuevo) {
+      if (L < o.x0) {
+        text.truncate(std::max<qsizetype>(0, static_cast<qsizetype>(std::floor((o.x0 - wt - L) / wt + kEps))));
+      } else {
+        const qsizetype k = static_cast<qsizetype>(std::ceil((o.x1 + wt - L) / wt - kEps));
+        text.remove(0, std::min(k, text.size()));
+        L += k * wt;
+      }
+      ++s;
+      continue;
+    }
+    double x0 = o.x0, x1 = o.x1;
+    if (o.x0 < L)
+      x1 = o.x0 + std::max(0.0, std::floor((L - o.width - o.x0) / o.width + kEps)) * o.width;
+    else
+      x0 = o.x0 + std::ceil((fin + o.width - o.x0) / o.width - kEps) * o.width;
+    for (qsizetype c = 0; c < cells.size(); ++c) {
+      if (!cells[c].raw.isEmpty() || x[c] < o.x0 - kEps || x[c] >= o.x1 - kEps) continue;
+      if (x[c] >= x1 - kEps || x[c] < x0 - kEps) {
+        cells[c].c = ' ';
+        cells[c].bold = cells[c].underline = cells[c].italic = false;
+      }
+    }
+    if (o.x0 < L) {
+      o.x1 = x1;
+    } else {
+      o.x0 = x0;
+    }
+    if (o.x1 <= o.x0 + kEps)
+      tramos.removeAt(s);
+    else
+      ++s;
+  }
+}
+
 }  // namespace
 
 int TQRDOSModeExportFilter::IbmPitchOf(const QFont &font) const {
@@ -426,9 +490,9 @@ void TQRDOSModeExportFilter::PlaceIbm(const QFont &font, QByteArray text, TextAl
   if (i < 0 || i >= static_cast<int>(lines_.size())) return;
   // An empty text prints nothing: no style or pitch codes around nothing.
   if (text.isEmpty()) return;
-  const double W = text.size() * wt;
+  double W = text.size() * wt;
   // Centred texts are placed as left-aligned ones: forms are aligned to that.
-  const double L = align == TextAlign::Right ? right / 254.0 - W : left / 254.0;
+  double L = align == TextAlign::Right ? right / 254.0 - W : left / 254.0;
   const double limit = BoxLimit(left, right, L + W);
   QByteArray &line = lines_[i];
   // The first text of line 0 sets that line's pitch; later ones are merged as on any line.
@@ -445,6 +509,24 @@ void TQRDOSModeExportFilter::PlaceIbm(const QFont &font, QByteArray text, TextAl
       X += e.width[c.pitch];
       endPitch = c.pitch;
     }
+  }
+  const bool boxed = right > left;
+  if (boxed) {
+    // Where the text really starts: on the first column at or after its place, or past the
+    // line's end in blanks of the line's last pitch.
+    auto inicio = [&](double l) {
+      for (qsizetype c = 0; c < cells.size(); ++c)
+        if (cells[c].raw.isEmpty() && x[c] >= l - kEps) return x[c];
+      const double wp = e.width[endPitch];
+      return X + (wp > 0 ? std::max(0.0, std::trunc((l - X) / wp + kEps)) * wp : 0.0);
+    };
+    L = inicio(L);
+    ApartarIbm(tramos_[i], text, L, wt, left / 254.0, right / 254.0, align == TextAlign::Right, cells, x);
+    if (text.isEmpty()) {
+      line = IbmLine(e, cells, lineZero);
+      return;
+    }
+    W = text.size() * wt;
   }
   // The first character at or after the text's place; past the line's end, blanks of the line's
   // last pitch lead up to it.
@@ -497,6 +579,8 @@ void TQRDOSModeExportFilter::PlaceIbm(const QFont &font, QByteArray text, TextAl
   cells.erase(cells.begin() + P, cells.begin() + Q);
   for (qsizetype k = 0; k < inserted.size(); ++k) cells.insert(P + k, inserted[k]);
   line = IbmLine(e, cells, lineZero);
+  if (boxed && !text.isEmpty())
+    tramos_[i].append(TramoTexto{XP, end, left / 254.0, right / 254.0, wt, align == TextAlign::Right});
 }
 
 void TQRDOSModeExportFilter::PlaceEpson(const QFont &font, QByteArray text, TextAlign align, int left, int right,
