@@ -590,6 +590,9 @@ void TQRDOSModeExportFilter::PlaceEpson(const QFont &font, QByteArray text, Text
   const double wq = e.fonts[q].width;
   const int i = RoundEven(y * 6.0 / 254.0);
   if (i < 0 || i >= static_cast<int>(lines_.size())) return;
+  // An empty text prints nothing: its font and style sequences around nothing would split the
+  // text already standing there, leaving it bold on its first letter only.
+  if (text.isEmpty()) return;
   const double W = text.size() * wq;
   double L = left / 254.0;
   if (align == TextAlign::Right) L = right / 254.0 - W;

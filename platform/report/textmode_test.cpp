@@ -988,3 +988,32 @@ TEST_F(TextMode, TextsThatMeetKeepABlankBetweenThemAndTheAmountWins) {
 }
 
 }  // namespace
+
+namespace {
+
+// An empty bold text (a title with nothing to say) placed on the company's name, before or after
+// it is written: the name stays bold from its first letter to its last, in one pair of sequences.
+TEST_F(TextMode, EpsonEmptyBoldTextLeavesTheNameBoldWhole) {
+  const struct {
+    const char *caso;
+    bool vacioPrimero;
+    int columna;  // where the empty text's box starts, in columns of 12 cpi
+  } casos[] = {{"empty text after, on the name's second letter", false, 1},
+               {"empty text after, at the name's start", false, 0},
+               {"empty text first, on the name's second letter", true, 1}};
+  for (const auto &c : casos) {
+    auto f = Filtro(QStringLiteral("Epson LX"));
+    ASSERT_TRUE(f->Iniciar(2159, 2794, Font(10)));
+    f->NuevaPagina();
+    const auto vacio = [&] { f->EscribirTexto(Font(10, true), QString(), TextAlign::Left, c.columna * 254 / 12, 1000, 254); };
+    if (c.vacioPrimero) vacio();
+    f->EscribirTexto(Font(10, true), QStringLiteral("EMPRESA"), TextAlign::Left, 0, 1000, 254);
+    if (!c.vacioPrimero) vacio();
+    // 10 points: the second font (ESC ! 1); bold adds 8 to its mode byte.
+    const QByteArray linea = f->Line(6);
+    EXPECT_TRUE(linea.contains(QByteArray("\x1b!\x09" "EMPRESA\x1b!\x01"))) << c.caso << ": " << Hex(linea);
+    EXPECT_EQ(linea.count(QByteArray("\x1b!\x09")), 1) << c.caso << ": " << Hex(linea);
+  }
+}
+
+}  // namespace
