@@ -3,6 +3,7 @@
 #include <QByteArrayView>
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <numeric>
 
 #include "platform/codepage.h"
@@ -170,6 +171,65 @@ QByteArray PrintableOnly(QByteArray t) {
   for (char &c : t)
     if (static_cast<uchar>(c) < 32) c = ' ';
   return t;
+}
+
+// A text never prints over another, and a blank always stays between a label and an amount. An
+// amount (a right-aligned text) wins over a label or a name, whose tail gives way; between two
+// texts aligned alike that overlap, the one its box does not hold gives way, else the one on the
+// left loses its tail. The loser's characters too close to the winner become blanks, or the new
+// text is cut.
+// `blanquear(desde, hasta)` turns the characters printed from `desde` to `hasta` into blanks.
+void Apartar(QList<TramoTexto> &tramos, QByteArray &text, double &L, double wt, double box0, double box1, bool right,
+             const std::function<void(double, double)> &blanquear) {
+  for (qsizetype s = 0; s < tramos.size() && !text.isEmpty();) {
+    TramoTexto &o = tramos[s];
+    const double fin = L + text.size() * wt;
+    const double blanco = std::min(wt, o.width);
+    const bool solapa = o.x1 > L + kEps && fin > o.x0 + kEps;
+    // Two amounts (or two labels) side by side in their own boxes are left as they were laid out.
+    if (o.x1 + blanco <= L + kEps || fin + blanco <= o.x0 + kEps || (!solapa && right == o.right)) {
+      ++s;
+      continue;
+    }
+    // Half a character of leeway: texts start on the line's columns, not exactly at their box.
+    const bool fueraNuevo = L < box0 - wt / 2 || fin > box1 + wt / 2;
+    const bool fueraOtro = o.x0 < o.box0 - o.width / 2 || o.x1 > o.box1 + o.width / 2;
+    // Two texts aligned alike whose boxes overlap and hold them: as they were laid out.
+    if (right == o.right && !fueraNuevo && !fueraOtro) {
+      ++s;
+      continue;
+    }
+    bool cedeNuevo = L < o.x0;
+    if (right != o.right) cedeNuevo = !right;
+    else if (fueraNuevo != fueraOtro) cedeNuevo = fueraNuevo;
+    if (cedeNuevo) {
+      if (L < o.x0) {
+        text.truncate(std::max<qsizetype>(0, static_cast<qsizetype>(std::floor((o.x0 - wt - L) / wt + kEps))));
+      } else {
+        const qsizetype k = static_cast<qsizetype>(std::ceil((o.x1 + wt - L) / wt - kEps));
+        text.remove(0, std::min(k, text.size()));
+        L += k * wt;
+      }
+      ++s;
+      continue;
+    }
+    double x0 = o.x0, x1 = o.x1;
+    if (o.x0 < L)
+      x1 = o.x0 + std::max(0.0, std::floor((L - o.width - o.x0) / o.width + kEps)) * o.width;
+    else
+      x0 = o.x0 + std::ceil((fin + o.width - o.x0) / o.width - kEps) * o.width;
+    if (o.x0 < L) {
+      blanquear(x1, o.x1);
+      o.x1 = x1;
+    } else {
+      blanquear(o.x0, x0);
+      o.x0 = x0;
+    }
+    if (o.x1 <= o.x0 + kEps)
+      tramos.removeAt(s);
+    else
+      ++s;
+  }
 }
 
 }  // namespace
@@ -402,68 +462,6 @@ QByteArray IbmLine(const DosEmulation &e, const QList<Cell> &cells, bool lineZer
   return out;
 }
 
-// A text never prints over another, and a blank always stays between a label and an amount. An
-// amount (a right-aligned text) wins over a label or a name, whose tail gives way; between two
-// texts aligned alike that overlap, the one its box does not hold gives way, else the one on the
-// left loses its tail. The loser's characters too close to the winner become blanks, or the new
-// text is cut.
-void ApartarIbm(QList<TramoTexto> &tramos, QByteArray &text, double &L, double wt, double box0, double box1, bool right,
-                QList<Cell> &cells, const QList<double> &x) {
-  for (qsizetype s = 0; s < tramos.size() && !text.isEmpty();) {
-    TramoTexto &o = tramos[s];
-    const double fin = L + text.size() * wt;
-    const double blanco = std::min(wt, o.width);
-    const bool solapa = o.x1 > L + kEps && fin > o.x0 + kEps;
-    // Two amounts (or two labels) side by side in their own boxes are left as they were laid out.
-    if (o.x1 + blanco <= L + kEps || fin + blanco <= o.x0 + kEps || (!solapa && right == o.right)) {
-      ++s;
-      continue;
-    }
-    // Half a character of leeway: texts start on the line's columns, not exactly at their box.
-    const bool fueraNuevo = L < box0 - wt / 2 || fin > box1 + wt / 2;
-    const bool fueraOtro = o.x0 < o.box0 - o.width / 2 || o.x1 > o.box1 + o.width / 2;
-    // Two texts aligned alike whose boxes overlap and hold them: as they were laid out.
-    if (right == o.right && !fueraNuevo && !fueraOtro) {
-      ++s;
-      continue;
-    }
-    bool cedeNuevo = L < o.x0;
-    if (right != o.right) cedeNuevo = !right;
-    else if (fueraNuevo != fueraOtro) cedeNuevo = fueraNuevo;
-    if (cedeNuevo) {
-      if (L < o.x0) {
-        text.truncate(std::max<qsizetype>(0, static_cast<qsizetype>(std::floor((o.x0 - wt - L) / wt + kEps))));
-      } else {
-        const qsizetype k = static_cast<qsizetype>(std::ceil((o.x1 + wt - L) / wt - kEps));
-        text.remove(0, std::min(k, text.size()));
-        L += k * wt;
-      }
-      ++s;
-      continue;
-    }
-    double x0 = o.x0, x1 = o.x1;
-    if (o.x0 < L)
-      x1 = o.x0 + std::max(0.0, std::floor((L - o.width - o.x0) / o.width + kEps)) * o.width;
-    else
-      x0 = o.x0 + std::ceil((fin + o.width - o.x0) / o.width - kEps) * o.width;
-    for (qsizetype c = 0; c < cells.size(); ++c) {
-      if (!cells[c].raw.isEmpty() || x[c] < o.x0 - kEps || x[c] >= o.x1 - kEps) continue;
-      if (x[c] >= x1 - kEps || x[c] < x0 - kEps) {
-        cells[c].c = ' ';
-        cells[c].bold = cells[c].underline = cells[c].italic = false;
-      }
-    }
-    if (o.x0 < L) {
-      o.x1 = x1;
-    } else {
-      o.x0 = x0;
-    }
-    if (o.x1 <= o.x0 + kEps)
-      tramos.removeAt(s);
-    else
-      ++s;
-  }
-}
 
 }  // namespace
 
@@ -521,7 +519,14 @@ void TQRDOSModeExportFilter::PlaceIbm(const QFont &font, QByteArray text, TextAl
       return X + (wp > 0 ? std::max(0.0, std::trunc((l - X) / wp + kEps)) * wp : 0.0);
     };
     L = inicio(L);
-    ApartarIbm(tramos_[i], text, L, wt, left / 254.0, right / 254.0, align == TextAlign::Right, cells, x);
+    Apartar(tramos_[i], text, L, wt, left / 254.0, right / 254.0, align == TextAlign::Right,
+            [&](double desde, double hasta) {
+              for (qsizetype c = 0; c < cells.size(); ++c)
+                if (cells[c].raw.isEmpty() && x[c] >= desde - kEps && x[c] < hasta - kEps) {
+                  cells[c].c = ' ';
+                  cells[c].bold = cells[c].underline = cells[c].italic = false;
+                }
+            });
     if (text.isEmpty()) {
       line = IbmLine(e, cells, lineZero);
       return;
