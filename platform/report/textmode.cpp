@@ -598,13 +598,51 @@ void TQRDOSModeExportFilter::PlaceEpson(const QFont &font, QByteArray text, Text
   // An empty text prints nothing: its font and style sequences around nothing would split the
   // text already standing there, leaving it bold on its first letter only.
   if (text.isEmpty()) return;
-  const double W = text.size() * wq;
+  double W = text.size() * wq;
   double L = left / 254.0;
   if (align == TextAlign::Right) L = right / 254.0 - W;
   if (align == TextAlign::Center) L = (left + right) / 2.0 / 254.0 - W / 2;
   const double limit = BoxLimit(left, right, L + W);
   QByteArray &line = lines_[i];
   const QByteArray &seqQ = e.fonts[q].sequence;
+
+  const bool boxed = right > left;
+  if (boxed && !line.isEmpty()) {
+    // The line's printed characters, each with where it starts (the font sequences skipped).
+    auto recorrer = [&](const std::function<bool(qsizetype, double)> &caracter) {
+      double x = 0;
+      int f = defaultPitch_;
+      for (qsizetype pos = 0; pos < line.size();) {
+        if (static_cast<uchar>(line[pos]) >= 32) {
+          if (caracter(pos, x)) return x;
+          x += e.fonts[f].width;
+          ++pos;
+          continue;
+        }
+        const int j = EpsonMatch(e, line, pos);
+        if (j < 0) {
+          ++pos;
+        } else {
+          f = j;
+          pos += e.fonts[j].sequence.size();
+        }
+      }
+      // Past the line's end the text starts after blanks of the line's last font.
+      const double wf = e.fonts[f].width;
+      return x + (wf > 0 ? std::max(0.0, std::trunc((L - x) / wf + kEps)) * wf : 0.0);
+    };
+    L = recorrer([&](qsizetype, double x) { return x >= L - kEps; });
+    Apartar(tramos_[i], text, L, wq, left / 254.0, right / 254.0, align == TextAlign::Right,
+            [&](double desde, double hasta) {
+              recorrer([&](qsizetype pos, double x) {
+                if (x >= desde - kEps && x < hasta - kEps) line[pos] = ' ';
+                return false;
+              });
+            });
+    if (text.isEmpty()) return;
+    W = text.size() * wq;
+  }
+  const qsizetype largo = text.size();
 
   int r = defaultPitch_;
   if (i == 0 && line.isEmpty()) {
@@ -623,6 +661,7 @@ void TQRDOSModeExportFilter::PlaceEpson(const QFont &font, QByteArray text, Text
   qsizetype P = 0;
   int C = 0;
   int fontAtP = r;
+  double XP = 0;
   bool cleared = false;
   QList<qsizetype> free;
   while (pos < line.size()) {
@@ -656,6 +695,7 @@ void TQRDOSModeExportFilter::PlaceEpson(const QFont &font, QByteArray text, Text
     }
     if (!fixed && X >= L - kEps) {
       fixed = true;
+      XP = X;
       P = pos;
       C = column;
       fontAtP = r;
@@ -670,9 +710,11 @@ void TQRDOSModeExportFilter::PlaceEpson(const QFont &font, QByteArray text, Text
     const double wr = e.fonts[r].width;
     const int blanks = wr > 0 ? static_cast<int>(std::trunc((L - X) / wr + kEps)) : 0;
     if (blanks > 0) line.append(QByteArray(blanks, ' '));
+    XP = X + std::max(0, blanks) * wr;
     P = line.size();
     fontAtP = r;
   }
+  const qsizetype impresos = std::min(largo, text.size());  // the blanks padding it are not its own
   if (!cleared) line.remove(P, text.size());
   if (!seqQ.isEmpty()) {
     const int plain = static_cast<uchar>(seqQ.back());
@@ -691,6 +733,7 @@ void TQRDOSModeExportFilter::PlaceEpson(const QFont &font, QByteArray text, Text
   }
   if (line.size() < P) line.append(QByteArray(P - line.size(), ' '));
   line.insert(P, text);
+  if (boxed) tramos_[i].append(TramoTexto{XP, XP + impresos * wq, left / 254.0, right / 254.0, wq, align == TextAlign::Right});
 }
 
 void TQRDOSModeExportFilter::DibujarMarco(const QRectF &band, bool top, bool bottom) {

@@ -972,19 +972,27 @@ TEST_F(TextMode, TextsThatMeetKeepABlankBetweenThemAndTheAmountWins) {
        {{"J-12345", false, 18, 24}, {"INVERSIONES LOS LLANOS", false, 0, 12}},
        "INVERSIONES LOS L J-12345"},
   };
-  for (const auto &c : casos) {
-    auto f = Filtro(QStringLiteral("IBM Proprinter"));
-    ASSERT_TRUE(f->Iniciar(2159, 2794, Font(10)));  // 10 points: 12 cpi
-    f->NuevaPagina();
-    const auto pos = [](int columna) { return columna * 254 / 12; };  // whole: multiples of 6
-    for (const Texto &t : c.textos)
-      f->EscribirTexto(Font(10), QString::fromLatin1(t.texto), t.derecha ? TextAlign::Right : TextAlign::Left,
-                       pos(t.desde), pos(t.hasta), 254);
-    QByteArray visto;
-    for (const Glyph &g : Head(f->Line(6))) visto += g.c;
-    while (visto.endsWith(' ')) visto.chop(1);
-    EXPECT_EQ(visto.toStdString(), c.papel) << c.caso;
-  }
+  // Both kinds of printer: 10 points print at 12 cpi on either.
+  for (const char *emulacion : {"IBM Proprinter", "Epson LX"})
+    for (const auto &c : casos) {
+      auto f = Filtro(QString::fromLatin1(emulacion));
+      ASSERT_TRUE(f->Iniciar(2159, 2794, Font(10)));
+      f->NuevaPagina();
+      const auto pos = [](int columna) { return columna * 254 / 12; };  // whole: multiples of 6
+      for (const Texto &t : c.textos)
+        f->EscribirTexto(Font(10), QString::fromLatin1(t.texto), t.derecha ? TextAlign::Right : TextAlign::Left,
+                         pos(t.desde), pos(t.hasta), 254);
+      QByteArray visto;
+      if (QByteArray(emulacion).startsWith("IBM")) {
+        for (const Glyph &g : Head(f->Line(6))) visto += g.c;
+      } else {
+        // One font only: its sequence (ESC ! and the mode byte) left out, every byte a column.
+        visto = f->Line(6);
+        for (qsizetype k; (k = visto.indexOf("\x1b!")) >= 0;) visto.remove(k, 3);
+      }
+      while (visto.endsWith(' ')) visto.chop(1);
+      EXPECT_EQ(visto.toStdString(), c.papel) << emulacion << ": " << c.caso;
+    }
 }
 
 }  // namespace
