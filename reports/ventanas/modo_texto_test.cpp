@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <functional>
 #include <iostream>
 #include <gtest/gtest.h>
 
@@ -109,7 +110,7 @@ class ReportesModoTexto : public ::testing::Test {
 
   // The report rendered over the month of March, then sent as text to the dot-matrix printer
   // as the preview's print button sends it. Answers the job's bytes.
-  QByteArray Imprimir(const QString &codigo) {
+  QByteArray Imprimir(const QString &codigo, const std::function<void(TFiltroReporte &)> &ajustar = {}) {
     enlace.reset();
     if (reporte) reporte->closeDataSets();
     reporte = std::make_unique<rpt::Report>();
@@ -130,6 +131,7 @@ class ReportesModoTexto : public ::testing::Test {
     EXPECT_TRUE(enlace->Enlazar(*reporte));
     TFiltroReporte filtro(descripcion, QDate(2026, 3, 11));
     filtro.FijarFechas("Fechas", true, QDate(2026, 3, 1), QDate(2026, 3, 31));
+    if (ajustar) ajustar(filtro);
     enlace->AplicarFiltro(filtro);
     paginas = rpt::Render(*reporte);
     EXPECT_FALSE(paginas.pages.isEmpty()) << codigo.toStdString();
@@ -170,9 +172,24 @@ class ReportesModoTexto : public ::testing::Test {
 // inside one pair of bold on / bold off.
 TEST_F(ReportesModoTexto, CadaReporteSaleLimpioEnLaImpresoraMatricial) {
   static const QRegularExpression regla(QStringLiteral("-{3,}"));
-  for (const QString &codigo : {QStringLiteral("LIBVTA"), QStringLiteral("RELVTA"), QStringLiteral("CAJDIA")}) {
+  const struct {
+    QString codigo;
+    std::function<void(TFiltroReporte &)> ajustar;
+  } casos[] = {
+      {QStringLiteral("LIBVTA"), {}},
+      {QStringLiteral("RELVTA"), {}},
+      // Each day's transactions with their details, under the day's row.
+      {QStringLiteral("RELVTA"),
+       [](TFiltroReporte &f) {
+         f.FijarEleccion("rgTransacciones", 0);
+         f.FijarMarca("chMostrarDetallesTransaccion", true);
+       }},
+      {QStringLiteral("CAJDIA"), {}},
+  };
+  for (const auto &caso : casos) {
+    const QString &codigo = caso.codigo;
     SCOPED_TRACE(codigo.toStdString());
-    const QByteArray trabajo = Imprimir(codigo);
+    const QByteArray trabajo = Imprimir(codigo, caso.ajustar);
     const QList<QList<Renglon>> hojas = tarsel_test::HojasImpresas(trabajo);
     ASSERT_FALSE(hojas.isEmpty());
     QString papel;
