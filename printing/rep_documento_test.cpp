@@ -12,6 +12,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <iostream>
 
 #include "core/base/contexto.h"
 #include "core/base/tablas.h"
@@ -23,6 +24,7 @@
 #include "printing/constructor_formato.h"
 #include "printing/ventanas/impresion_documento.h"
 #include "printing/rep_documento.h"
+#include "support/cabezal_matricial.h"
 #include "support/fixtures.h"
 
 namespace {
@@ -1283,6 +1285,63 @@ TEST_F(TextosLargos, NingunImporteCantidadOCodigoSeCortaNiSaleDelPapel) {
               << b.text.toStdString() << "\" overlap";
         }
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The point-of-sale invoice in text mode for amounts of ten thousand millions: the company's name
+// bold from its first letter to its last, and every amount whole with a blank before it, never
+// touching its label.
+TEST_F(ImpresionDocumentos, FacturaPuntoDeVentaEnModoTextoConMontosGrandes) {
+  {
+    QFile f(contexto->ArchivoControl());
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(QByteArray("[Datos Empresa]\nNombre=COMERCIALIZADORA TARSEL DEL ORIENTE\n\n[Emulaciones DOS]\n"
+                       "1=IBM Proprinter\n\n[IBM Proprinter]\n") +
+            tarsel_test::EmulacionIbmPrueba() + "SaltoP\xC3\xA1gina=12\n");
+  }
+  const QString archivo = QDir(contexto->RutaReportes).filePath("FACTPV.QR2");
+  rpt::Report r;
+  ConfiguracionImpresion c;
+  ASSERT_TRUE(CargarReporte(archivo, r, c));
+  c.FijarModoTexto(true);
+  c.FijarEmulacion("IBM Proprinter");
+  ASSERT_TRUE(rpt::LayoutFile::save(archivo, r, [&] { return BloqueImpresion(c); }));
+  const QString crudo = dir.filePath("matriz.prn");
+  tarsel_test::ScopedEnv matriz("TARSEL_IMPRESORAS", QStringLiteral("Matriz=raw:%1").arg(crudo));
+  Escribir(Simple("0000000003", "P003", 12345678901.23));
+  TImpresionDocumento impresion(1);
+  ASSERT_TRUE(impresion.Imprimir(4545, kImprimirDocumento, {"0000000003", "FCN"}));
+  QFile f(crudo);
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  const QByteArray bytes = f.readAll();
+  // A word holding an amount's decimals is that amount alone.
+  static const QRegularExpression conMonto(QStringLiteral("[0-9]\\.[0-9]{2}"));
+  static const QRegularExpression monto(QStringLiteral("^-?[0-9]{1,3}(,[0-9]{3})*\\.[0-9]{2}$"));
+  QString papel;
+  bool empresa = false;
+  for (const QList<tarsel_test::Renglon> &hoja : tarsel_test::HojasImpresas(bytes))
+    for (const tarsel_test::Renglon &l : hoja) {
+      const QString t = l.Texto();
+      papel += t + QLatin1Char('\n');
+      for (const QString &w : t.split(QLatin1Char(' '), Qt::SkipEmptyParts))
+        if (w.contains(conMonto)) {
+          EXPECT_TRUE(monto.match(w).hasMatch()) << "an amount touching a text: " << t.toStdString();
+        }
+      const qsizetype i = l.bytes.indexOf("COMERCIALIZADORA TARSEL DEL ORIENTE");
+      if (i < 0) continue;
+      empresa = true;
+      const qsizetype on = l.bytes.lastIndexOf("\x1b" "E", i);
+      EXPECT_GE(on, 0);
+      EXPECT_LT(l.bytes.lastIndexOf("\x1b" "F", i), on);
+    }
+  EXPECT_TRUE(empresa) << papel.toStdString();
+  // 2 x 12,345,678,901.23 and its 16 % tax, whole.
+  for (const char *s : {"24,691,357,802.46", "3,950,617,248.39", "28,641,975,050.85"})
+    EXPECT_TRUE(papel.contains(s)) << s << "\n" << papel.toStdString();
+  if (qEnvironmentVariableIsSet("TARSEL_VER_MODO_TEXTO")) std::cout << papel.toStdString();
 }
 
 }  // namespace

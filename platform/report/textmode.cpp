@@ -3,6 +3,7 @@
 #include <QByteArrayView>
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <numeric>
 
 #include "platform/codepage.h"
@@ -172,6 +173,65 @@ QByteArray PrintableOnly(QByteArray t) {
   return t;
 }
 
+// A text never prints over another, and a blank always stays between a label and an amount. An
+// amount (a right-aligned text) wins over a label or a name, whose tail gives way; between two
+// texts aligned alike that overlap, the one its box does not hold gives way, else the one on the
+// left loses its tail. The loser's characters too close to the winner become blanks, or the new
+// text is cut.
+// `blanquear(desde, hasta)` turns the characters printed from `desde` to `hasta` into blanks.
+void Apartar(QList<TramoTexto> &tramos, QByteArray &text, double &L, double wt, double box0, double box1, bool right,
+             const std::function<void(double, double)> &blanquear) {
+  for (qsizetype s = 0; s < tramos.size() && !text.isEmpty();) {
+    TramoTexto &o = tramos[s];
+    const double fin = L + text.size() * wt;
+    const double blanco = std::min(wt, o.width);
+    const bool solapa = o.x1 > L + kEps && fin > o.x0 + kEps;
+    // Two amounts (or two labels) side by side in their own boxes are left as they were laid out.
+    if (o.x1 + blanco <= L + kEps || fin + blanco <= o.x0 + kEps || (!solapa && right == o.right)) {
+      ++s;
+      continue;
+    }
+    // Half a character of leeway: texts start on the line's columns, not exactly at their box.
+    const bool fueraNuevo = L < box0 - wt / 2 || fin > box1 + wt / 2;
+    const bool fueraOtro = o.x0 < o.box0 - o.width / 2 || o.x1 > o.box1 + o.width / 2;
+    // Two texts aligned alike whose boxes overlap and hold them: as they were laid out.
+    if (right == o.right && !fueraNuevo && !fueraOtro) {
+      ++s;
+      continue;
+    }
+    bool cedeNuevo = L < o.x0;
+    if (right != o.right) cedeNuevo = !right;
+    else if (fueraNuevo != fueraOtro) cedeNuevo = fueraNuevo;
+    if (cedeNuevo) {
+      if (L < o.x0) {
+        text.truncate(std::max<qsizetype>(0, static_cast<qsizetype>(std::floor((o.x0 - wt - L) / wt + kEps))));
+      } else {
+        const qsizetype k = static_cast<qsizetype>(std::ceil((o.x1 + wt - L) / wt - kEps));
+        text.remove(0, std::min(k, text.size()));
+        L += k * wt;
+      }
+      ++s;
+      continue;
+    }
+    double x0 = o.x0, x1 = o.x1;
+    if (o.x0 < L)
+      x1 = o.x0 + std::max(0.0, std::floor((L - o.width - o.x0) / o.width + kEps)) * o.width;
+    else
+      x0 = o.x0 + std::ceil((fin + o.width - o.x0) / o.width - kEps) * o.width;
+    if (o.x0 < L) {
+      blanquear(x1, o.x1);
+      o.x1 = x1;
+    } else {
+      blanquear(o.x0, x0);
+      o.x0 = x0;
+    }
+    if (o.x1 <= o.x0 + kEps)
+      tramos.removeAt(s);
+    else
+      ++s;
+  }
+}
+
 }  // namespace
 
 int RoundEven(double v) { return static_cast<int>(std::nearbyint(v)); }
@@ -285,6 +345,7 @@ bool TQRDOSModeExportFilter::Iniciar(int /*paperWidth*/, int paperHeight, const 
 
 void TQRDOSModeExportFilter::NuevaPagina() {
   for (QByteArray &l : lines_) l.clear();
+  for (QList<TramoTexto> &t : tramos_) t.clear();
   rules_.fill(false);
   noPageYet_ = false;
 }
@@ -401,6 +462,7 @@ QByteArray IbmLine(const DosEmulation &e, const QList<Cell> &cells, bool lineZer
   return out;
 }
 
+
 }  // namespace
 
 int TQRDOSModeExportFilter::IbmPitchOf(const QFont &font) const {
@@ -426,9 +488,9 @@ void TQRDOSModeExportFilter::PlaceIbm(const QFont &font, QByteArray text, TextAl
   if (i < 0 || i >= static_cast<int>(lines_.size())) return;
   // An empty text prints nothing: no style or pitch codes around nothing.
   if (text.isEmpty()) return;
-  const double W = text.size() * wt;
+  double W = text.size() * wt;
   // Centred texts are placed as left-aligned ones: forms are aligned to that.
-  const double L = align == TextAlign::Right ? right / 254.0 - W : left / 254.0;
+  double L = align == TextAlign::Right ? right / 254.0 - W : left / 254.0;
   const double limit = BoxLimit(left, right, L + W);
   QByteArray &line = lines_[i];
   // The first text of line 0 sets that line's pitch; later ones are merged as on any line.
@@ -445,6 +507,31 @@ void TQRDOSModeExportFilter::PlaceIbm(const QFont &font, QByteArray text, TextAl
       X += e.width[c.pitch];
       endPitch = c.pitch;
     }
+  }
+  const bool boxed = right > left;
+  if (boxed) {
+    // Where the text really starts: on the first column at or after its place, or past the
+    // line's end in blanks of the line's last pitch.
+    auto inicio = [&](double l) {
+      for (qsizetype c = 0; c < cells.size(); ++c)
+        if (cells[c].raw.isEmpty() && x[c] >= l - kEps) return x[c];
+      const double wp = e.width[endPitch];
+      return X + (wp > 0 ? std::max(0.0, std::trunc((l - X) / wp + kEps)) * wp : 0.0);
+    };
+    L = inicio(L);
+    Apartar(tramos_[i], text, L, wt, left / 254.0, right / 254.0, align == TextAlign::Right,
+            [&](double desde, double hasta) {
+              for (qsizetype c = 0; c < cells.size(); ++c)
+                if (cells[c].raw.isEmpty() && x[c] >= desde - kEps && x[c] < hasta - kEps) {
+                  cells[c].c = ' ';
+                  cells[c].bold = cells[c].underline = cells[c].italic = false;
+                }
+            });
+    if (text.isEmpty()) {
+      line = IbmLine(e, cells, lineZero);
+      return;
+    }
+    W = text.size() * wt;
   }
   // The first character at or after the text's place; past the line's end, blanks of the line's
   // last pitch lead up to it.
@@ -497,6 +584,8 @@ void TQRDOSModeExportFilter::PlaceIbm(const QFont &font, QByteArray text, TextAl
   cells.erase(cells.begin() + P, cells.begin() + Q);
   for (qsizetype k = 0; k < inserted.size(); ++k) cells.insert(P + k, inserted[k]);
   line = IbmLine(e, cells, lineZero);
+  if (boxed && !text.isEmpty())
+    tramos_[i].append(TramoTexto{XP, end, left / 254.0, right / 254.0, wt, align == TextAlign::Right});
 }
 
 void TQRDOSModeExportFilter::PlaceEpson(const QFont &font, QByteArray text, TextAlign align, int left, int right,
@@ -506,13 +595,54 @@ void TQRDOSModeExportFilter::PlaceEpson(const QFont &font, QByteArray text, Text
   const double wq = e.fonts[q].width;
   const int i = RoundEven(y * 6.0 / 254.0);
   if (i < 0 || i >= static_cast<int>(lines_.size())) return;
-  const double W = text.size() * wq;
+  // An empty text prints nothing: its font and style sequences around nothing would split the
+  // text already standing there, leaving it bold on its first letter only.
+  if (text.isEmpty()) return;
+  double W = text.size() * wq;
   double L = left / 254.0;
   if (align == TextAlign::Right) L = right / 254.0 - W;
   if (align == TextAlign::Center) L = (left + right) / 2.0 / 254.0 - W / 2;
   const double limit = BoxLimit(left, right, L + W);
   QByteArray &line = lines_[i];
   const QByteArray &seqQ = e.fonts[q].sequence;
+
+  const bool boxed = right > left;
+  if (boxed && !line.isEmpty()) {
+    // The line's printed characters, each with where it starts (the font sequences skipped).
+    auto recorrer = [&](const std::function<bool(qsizetype, double)> &caracter) {
+      double x = 0;
+      int f = defaultPitch_;
+      for (qsizetype pos = 0; pos < line.size();) {
+        if (static_cast<uchar>(line[pos]) >= 32) {
+          if (caracter(pos, x)) return x;
+          x += e.fonts[f].width;
+          ++pos;
+          continue;
+        }
+        const int j = EpsonMatch(e, line, pos);
+        if (j < 0) {
+          ++pos;
+        } else {
+          f = j;
+          pos += e.fonts[j].sequence.size();
+        }
+      }
+      // Past the line's end the text starts after blanks of the line's last font.
+      const double wf = e.fonts[f].width;
+      return x + (wf > 0 ? std::max(0.0, std::trunc((L - x) / wf + kEps)) * wf : 0.0);
+    };
+    L = recorrer([&](qsizetype, double x) { return x >= L - kEps; });
+    Apartar(tramos_[i], text, L, wq, left / 254.0, right / 254.0, align == TextAlign::Right,
+            [&](double desde, double hasta) {
+              recorrer([&](qsizetype pos, double x) {
+                if (x >= desde - kEps && x < hasta - kEps) line[pos] = ' ';
+                return false;
+              });
+            });
+    if (text.isEmpty()) return;
+    W = text.size() * wq;
+  }
+  const qsizetype largo = text.size();
 
   int r = defaultPitch_;
   if (i == 0 && line.isEmpty()) {
@@ -531,6 +661,7 @@ void TQRDOSModeExportFilter::PlaceEpson(const QFont &font, QByteArray text, Text
   qsizetype P = 0;
   int C = 0;
   int fontAtP = r;
+  double XP = 0;
   bool cleared = false;
   QList<qsizetype> free;
   while (pos < line.size()) {
@@ -564,6 +695,7 @@ void TQRDOSModeExportFilter::PlaceEpson(const QFont &font, QByteArray text, Text
     }
     if (!fixed && X >= L - kEps) {
       fixed = true;
+      XP = X;
       P = pos;
       C = column;
       fontAtP = r;
@@ -578,9 +710,11 @@ void TQRDOSModeExportFilter::PlaceEpson(const QFont &font, QByteArray text, Text
     const double wr = e.fonts[r].width;
     const int blanks = wr > 0 ? static_cast<int>(std::trunc((L - X) / wr + kEps)) : 0;
     if (blanks > 0) line.append(QByteArray(blanks, ' '));
+    XP = X + std::max(0, blanks) * wr;
     P = line.size();
     fontAtP = r;
   }
+  const qsizetype impresos = std::min(largo, text.size());  // the blanks padding it are not its own
   if (!cleared) line.remove(P, text.size());
   if (!seqQ.isEmpty()) {
     const int plain = static_cast<uchar>(seqQ.back());
@@ -599,6 +733,7 @@ void TQRDOSModeExportFilter::PlaceEpson(const QFont &font, QByteArray text, Text
   }
   if (line.size() < P) line.append(QByteArray(P - line.size(), ' '));
   line.insert(P, text);
+  if (boxed) tramos_[i].append(TramoTexto{XP, XP + impresos * wq, left / 254.0, right / 254.0, wq, align == TextAlign::Right});
 }
 
 void TQRDOSModeExportFilter::DibujarMarco(const QRectF &band, bool top, bool bottom) {

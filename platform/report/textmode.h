@@ -68,6 +68,16 @@ int RoundEven(double v);
 
 enum class TextAlign { Left, Right, Center };
 
+// Where a text printed on its line and the box it was laid out in, in inches, with the width of
+// one of its characters: which of two texts that meet gives way depends on how each sits in its
+// box.
+struct TramoTexto {
+  double x0 = 0, x1 = 0;
+  double box0 = 0, box1 = 0;
+  double width = 0;
+  bool right = false;
+};
+
 // The export filter: started once, then per page a new page, the page's texts and band frames
 // and the page end, then finished. Positions are in tenths of a millimetre; band frames in
 // 1/96 inch.
@@ -131,6 +141,9 @@ class TQRDOSModeExportFilter {
   DosEmulation emulation_;
   std::array<QByteArray, 201> lines_;
   std::array<bool, 201> rules_{};  // lines that hold only a frame's rule
+  // Where each boxed text of a line went: a text that meets another is cut so that a blank
+  // stays between them.
+  std::array<QList<TramoTexto>, 201> tramos_;
   int linesPerPage_ = 0;
   int defaultPitch_ = 1;  // IBM: pitch; EPSON: font index
   std::unique_ptr<TPrintRaw> job_;

@@ -14,6 +14,7 @@
 #include <cstring>
 
 #include "platform/report/rawprint.h"
+#include "support/cabezal_matricial.h"
 #include "support/fixtures.h"
 
 namespace {
@@ -26,23 +27,7 @@ const QString kLista = QStringLiteral("Emulaciones DOS");
 
 // Sequences chosen apart from each other so that every byte of an expected line says where it
 // comes from.
-const char *kIbm =
-    "ProcesoImpresión=IBM\n"
-    "Letra10cpi=27 80\n"
-    "Letra12cpi=27 58\n"
-    "ActivaComprimida=15\n"
-    "DesactivaComprimida=18\n"
-    "ActivaExpandida=27 87 1\n"
-    "DesactivaExpandida=27 87 0\n"
-    "ActivaNegrita=27 69\n"
-    "DesactivaNegrita=27 70\n"
-    "ActivaSubrayado=27 45 1\n"
-    "DesactivaSubrayado=27 45 0\n"
-    "ActivaItalica=\n"
-    "DesactivaItalica=\n"
-    "InicializarImpresion=27 64\n"
-    "FinalizarImpresion=12\n"
-    "LargoPágina=27 67\n";
+const char *const kIbm = tarsel_test::EmulacionIbmPrueba();
 
 QString Control() {
   return QString::fromUtf8(
@@ -94,45 +79,8 @@ QByteArray Golden(const char *name) {
 std::string Hex(const QByteArray &b) { return b.toHex(' ').toStdString(); }
 
 // ---- The printer's head -----------------------------------------------------------------------
-// An IBM-style printer as the test emulation's sequences drive it: ESC P 10 cpi, ESC : 12 cpi
-// (each ends compressed and expanded print), SI compressed (17 or 20 cpi), DC2 its end, ESC W 1/0
-// expanded (5 or 6 cpi), ESC E / ESC F bold, ESC - 1/0 underline. Where each printed character
-// lands and how: what a customer sees on the paper.
-struct Glyph {
-  char c;
-  double x;    // inches from the line's start
-  int cpi;
-  bool bold, underline;
-};
-
-QList<Glyph> Head(const QByteArray &line) {
-  QList<Glyph> out;
-  int base = 10;
-  bool comp = false, exp = false, bold = false, under = false;
-  double x = 0;
-  for (qsizetype i = 0; i < line.size();) {
-    const uchar b = static_cast<uchar>(line[i]);
-    const auto at = [&](const char *s, int n) { return line.mid(i, n) == QByteArray(s, n); };
-    if (b >= 32) {
-      const int cpi = exp ? base / 2 : comp ? (base == 10 ? 17 : 20) : base;
-      out.append({line[i], x, cpi, bold, under});
-      x += 1.0 / cpi;
-      ++i;
-    } else if (at("\x1b" "P", 2)) { base = 10; comp = exp = false; i += 2; }
-    else if (at("\x1b:", 2)) { base = 12; comp = exp = false; i += 2; }
-    else if (b == 15) { comp = true; exp = false; ++i; }
-    else if (b == 18) { comp = false; ++i; }
-    else if (at("\x1bW\x01", 3)) { exp = true; comp = false; i += 3; }
-    else if (at("\x1bW\x00", 3)) { exp = false; i += 3; }
-    else if (at("\x1b" "E", 2)) { bold = true; i += 2; }
-    else if (at("\x1b" "F", 2)) { bold = false; i += 2; }
-    else if (at("\x1b-\x01", 3)) { under = true; i += 3; }
-    else if (at("\x1b-\x00", 3)) { under = false; i += 3; }
-    else if (at("\x1b@", 2)) { base = 10; comp = exp = bold = under = false; i += 2; }
-    else { ADD_FAILURE() << "byte the printer does not know at " << i << ": " << Hex(line); ++i; }
-  }
-  return out;
-}
+using tarsel_test::Glyph;
+using tarsel_test::Head;
 
 int Cpi(int points) {
   switch (rpt::IbmPitch(points)) {
@@ -981,6 +929,99 @@ TEST_F(TextMode, AReceiptOnARollPrintsAllItsRowsInOneRun) {
              << QStringLiteral("F%1K").arg(k, 2, 10, QLatin1Char('0'));
   esperado << "TOTAL" << "PIE";
   EXPECT_EQ(orden.join(' ').toStdString(), esperado.join(' ').toStdString());
+}
+
+}  // namespace
+
+namespace {
+
+// Texts that meet on a line: each is read back from the head's paper, and a blank always stands
+// between two of them. A label or a name gives way to an amount (right-aligned); between two
+// texts aligned alike that overlap, the one wider than its box gives way. Positions in characters
+// of 12 cpi, boxes at half inches.
+TEST_F(TextMode, TextsThatMeetKeepABlankBetweenThemAndTheAmountWins) {
+  struct Texto {
+    const char *texto;
+    bool derecha;
+    int desde, hasta;  // the box, in columns
+  };
+  const struct {
+    const char *caso;
+    QList<Texto> textos;  // in the order they are placed
+    const char *papel;
+  } casos[] = {
+      {"a long name then an amount over its tail",
+       {{"DISTRIBUIDORA DEL SUR", false, 0, 12}, {"9.60", true, 12, 24}},
+       "DISTRIBUIDORA DEL S 9.60"},
+      {"an amount then a long name that would run into it",
+       {{"9.60", true, 12, 24}, {"DISTRIBUIDORA DEL SUR", false, 0, 12}},
+       "DISTRIBUIDORA DEL S 9.60"},
+      {"a long amount wider than its box takes the label's tail",
+       {{"Total a pagar:", false, 0, 12}, {"1,234,567,890.12", true, 12, 24}},
+       "Total a 1,234,567,890.12"},
+      {"the label placed after the long amount",
+       {{"1,234,567,890.12", true, 12, 24}, {"Total a pagar:", false, 0, 12}},
+       "Total a 1,234,567,890.12"},
+      {"an amount right against its label gets a blank before it",
+       {{"Total a pagar:", false, 0, 18}, {"123,234.50", true, 18, 24}},
+       "Total a pagar 123,234.50"},
+      {"a name run past its box gives way to the next column's label",
+       {{"INVERSIONES LOS LLANOS", false, 0, 12}, {"J-12345", false, 18, 24}},
+       "INVERSIONES LOS L J-12345"},
+      {"the next column's label placed first",
+       {{"J-12345", false, 18, 24}, {"INVERSIONES LOS LLANOS", false, 0, 12}},
+       "INVERSIONES LOS L J-12345"},
+  };
+  // Both kinds of printer: 10 points print at 12 cpi on either.
+  for (const char *emulacion : {"IBM Proprinter", "Epson LX"})
+    for (const auto &c : casos) {
+      auto f = Filtro(QString::fromLatin1(emulacion));
+      ASSERT_TRUE(f->Iniciar(2159, 2794, Font(10)));
+      f->NuevaPagina();
+      const auto pos = [](int columna) { return columna * 254 / 12; };  // whole: multiples of 6
+      for (const Texto &t : c.textos)
+        f->EscribirTexto(Font(10), QString::fromLatin1(t.texto), t.derecha ? TextAlign::Right : TextAlign::Left,
+                         pos(t.desde), pos(t.hasta), 254);
+      QByteArray visto;
+      if (QByteArray(emulacion).startsWith("IBM")) {
+        for (const Glyph &g : Head(f->Line(6))) visto += g.c;
+      } else {
+        // One font only: its sequence (ESC ! and the mode byte) left out, every byte a column.
+        visto = f->Line(6);
+        for (qsizetype k; (k = visto.indexOf("\x1b!")) >= 0;) visto.remove(k, 3);
+      }
+      while (visto.endsWith(' ')) visto.chop(1);
+      EXPECT_EQ(visto.toStdString(), c.papel) << emulacion << ": " << c.caso;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// An empty bold text (a title with nothing to say) placed on the company's name, before or after
+// it is written: the name stays bold from its first letter to its last, in one pair of sequences.
+TEST_F(TextMode, EpsonEmptyBoldTextLeavesTheNameBoldWhole) {
+  const struct {
+    const char *caso;
+    bool vacioPrimero;
+    int columna;  // where the empty text's box starts, in columns of 12 cpi
+  } casos[] = {{"empty text after, on the name's second letter", false, 1},
+               {"empty text after, at the name's start", false, 0},
+               {"empty text first, on the name's second letter", true, 1}};
+  for (const auto &c : casos) {
+    auto f = Filtro(QStringLiteral("Epson LX"));
+    ASSERT_TRUE(f->Iniciar(2159, 2794, Font(10)));
+    f->NuevaPagina();
+    const auto vacio = [&] { f->EscribirTexto(Font(10, true), QString(), TextAlign::Left, c.columna * 254 / 12, 1000, 254); };
+    if (c.vacioPrimero) vacio();
+    f->EscribirTexto(Font(10, true), QStringLiteral("EMPRESA"), TextAlign::Left, 0, 1000, 254);
+    if (!c.vacioPrimero) vacio();
+    // 10 points: the second font (ESC ! 1); bold adds 8 to its mode byte.
+    const QByteArray linea = f->Line(6);
+    EXPECT_TRUE(linea.contains(QByteArray("\x1b!\x09" "EMPRESA\x1b!\x01"))) << c.caso << ": " << Hex(linea);
+    EXPECT_EQ(linea.count(QByteArray("\x1b!\x09")), 1) << c.caso << ": " << Hex(linea);
+  }
 }
 
 }  // namespace
