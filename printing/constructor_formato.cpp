@@ -692,11 +692,15 @@ void TConstructorFormato::ConstruirSeccion(TSeccionDesc &s, bool /*esBanda*/) {
     }
   }
 
-  // Names and addresses run longer than their cell: they print smaller rather than cut.
+  // Names and addresses run longer than their cell: they wrap within it, whole, and the band
+  // grows to hold them, moving down what lies under them.
   for (TElementoDesc *e : s.Actuales)
     if (auto *d = dynamic_cast<rpt::DBText *>(e->Control); d && !d->autoSize && !d->wordWrap)
       for (const char *campo : {"Nombre Cliente", "Nombre Proveedor", "Nombre Vendedor", "Dirección"})
-        if (d->dataField.compare(QString::fromUtf8(campo), Qt::CaseInsensitive) == 0) d->shrinkToFit = true;
+        if (d->dataField.compare(QString::fromUtf8(campo), Qt::CaseInsensitive) == 0) {
+          d->wordWrap = true;
+          d->growBand = true;
+        }
 
   if (s.Actuales.Cuenta() > 0) {
     banda->height = b + 12;

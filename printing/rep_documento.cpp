@@ -175,7 +175,7 @@ bool TRepDocumento::Preparar(rpt::Report *reporte) {
   if (TipoImpresion == 1 || TipoImpresion == 2 || TipoImpresion == 9) EnlazarEtiquetas({QStringLiteral("Vuelto")}, 2);
   if (TipoImpresion == 3 || TipoImpresion == 4) EnlazarEtiquetas({QStringLiteral("NumeroSeriales")}, 1);
 
-  subTotal_ = seriales_banda_ = nullptr;
+  subTotal_ = seriales_banda_ = partesBanda_ = serialesPartesBanda_ = nullptr;
   if (ConLineas()) {
     EnlazarBanda(QStringLiteral("Encabezado"), [](rpt::Band &, bool &p) { p = true; });
     EnlazarBanda(QStringLiteral("Detalle"), [this](rpt::Band &b, bool &p) { SiguienteDocumento(b, p); });
@@ -183,9 +183,21 @@ bool TRepDocumento::Preparar(rpt::Report *reporte) {
         QStringLiteral("Items"), [this](rpt::Band &b, bool &p) { SiguienteItem(b, p); },
         [this](rpt::Band &b, bool impreso) { DespuesDeImprimirBanda(b, impreso); });
     EnlazarHijas(QStringLiteral("Detalle"));
-    EnlazarBanda(
-        QStringLiteral("PiePagina"), [this](rpt::Band &b, bool &p) { AntesDeImprimirPiePagina(b, p); },
-        [this](rpt::Band &b, bool impreso) { DespuesDeImprimirPiePagina(b, impreso); });
+    if (TipoImpresion == 100) {
+      // An operation's page footer numbers its pages and holds no totals: it closes every page.
+      EnlazarBanda(QStringLiteral("PiePagina"), [](rpt::Band &, bool &p) { p = true; });
+      // A page that goes on with an operation begun on an earlier one says which operation it
+      // is and heads its columns again; the page that begins it has its own heading.
+      operacionEnCurso_ = false;
+      EnlazarBanda(QStringLiteral("Continuacion"), [this](rpt::Band &, bool &p) { p = operacionEnCurso_; });
+      EnlazarBanda(
+          QStringLiteral("Maestro"), [this](rpt::Band &, bool &) { operacionEnCurso_ = false; },
+          [this](rpt::Band &, bool impreso) { operacionEnCurso_ = impreso; });
+    } else {
+      EnlazarBanda(
+          QStringLiteral("PiePagina"), [this](rpt::Band &b, bool &p) { AntesDeImprimirPiePagina(b, p); },
+          [this](rpt::Band &b, bool impreso) { DespuesDeImprimirPiePagina(b, impreso); });
+    }
     subTotal_ = EnlazarBanda(QStringLiteral("SubTotal"), [this](rpt::Band &b, bool &p) { AntesDeImprimirSubTotal(b, p); });
     seriales_banda_ = EnlazarSubDetalle(
         QStringLiteral("Seriales"), [this](rpt::Band &b, bool &m) { TextoSeriales(b, m); },
@@ -207,9 +219,10 @@ bool TRepDocumento::Preparar(rpt::Report *reporte) {
     }
     if (TipoImpresion == 1 || TipoImpresion == 2 || TipoImpresion == 4 || TipoImpresion == 9) {
       const auto despues = [this](rpt::Band &b, bool impreso) { DespuesDeImprimirBanda(b, impreso); };
-      EnlazarBanda(QStringLiteral("PartesItem"), [this](rpt::Band &b, bool &p) { SiguienteParte(b, p); }, despues);
-      EnlazarBanda(QStringLiteral("SerialesPartes"), [this](rpt::Band &b, bool &p) { SiguienteSerialParte(b, p); },
-                   despues);
+      partesBanda_ =
+          EnlazarBanda(QStringLiteral("PartesItem"), [this](rpt::Band &b, bool &p) { SiguienteParte(b, p); }, despues);
+      serialesPartesBanda_ = EnlazarBanda(
+          QStringLiteral("SerialesPartes"), [this](rpt::Band &b, bool &p) { SiguienteSerialParte(b, p); }, despues);
     }
   } else {
     EnlazarBanda(QStringLiteral("Maestro"), [this](rpt::Band &b, bool &p) { SiguienteDocumento(b, p); });
@@ -367,7 +380,7 @@ void TRepDocumento::IniciarRecorrido(rpt::Report &reporte, bool &imprimir) {
   RestaurarActual = VolverAlFinal = false;
   MarcaActual = MarcaAnterior = 0;
   UltimaClave.clear();
-  DocumentoActual = FinDocumento = false;
+  DocumentoActual = FinDocumento = operacionEnCurso_ = false;
   if (seriales_banda_) seriales_banda_->tag = 0;
   reporte.setTitle(TituloDelReporte());
   if (!documentos_) return;
@@ -446,10 +459,39 @@ void TRepDocumento::VerLineaSiguiente() {
   }
 }
 
-void TRepDocumento::SiguienteItem(rpt::Band &, bool &imprimir) {
+void TRepDocumento::SiguienteItem(rpt::Band &banda, bool &imprimir) {
   imprimir = DocumentoActual && lineas_;
+  banda.keepRoom = imprimir ? AltoBajoLaLinea() : 0;
   if (imprimir) VerLineaSiguiente();
   AplazarFin(imprimir);
+}
+
+// What prints under the line about to print: its serials, the parts it shows and their serials.
+// The line keeps room for them on its page, so that they never begin a page alone, cut off
+// from the product they belong to.
+double TRepDocumento::AltoBajoLaLinea() {
+  double alto = 0;
+  if (seriales_banda_ && seriales_banda_->enabled && seriales_) {
+    const qint64 marca = seriales_->bookmark();
+    const QString tipo = TipoImpresion == 100 ? QStringLiteral("OPI") : Texto(lineas_, lTipo_, true);
+    const QString proveedor = EsCompra() ? Texto(documentos_, fCodigo_, true) : QString();
+    if (seriales_->locate({Texto(lineas_, lNumero_, true), tipo, proveedor, Valor(lineas_, lOrden_)}) && SerialDeLaLinea())
+      alto += seriales_banda_->height;
+    if (marca != 0) seriales_->gotoBookmark(marca);
+  }
+  if (!partesBanda_ || !partesBanda_->enabled || !partes_ || partes_->eof()) return alto;
+  const qint64 marca = partes_->bookmark();
+  const qint64 marcaSeriales = serialesPartes_ ? serialesPartes_->bookmark() : 0;
+  for (; !partes_->eof(); partes_->next()) {
+    if (!MuestraParte(Texto(partes_, pMostrar_))) continue;
+    alto += partesBanda_->height;
+    if (serialesPartesBanda_ && serialesPartesBanda_->enabled && serialesPartes_)
+      for (serialesPartes_->first(); !serialesPartes_->eof(); serialesPartes_->next())
+        alto += serialesPartesBanda_->height;
+  }
+  if (marca != 0) partes_->gotoBookmark(marca);
+  if (serialesPartes_ && marcaSeriales != 0) serialesPartes_->gotoBookmark(marcaSeriales);
+  return alto;
 }
 
 void TRepDocumento::VerParteSiguiente() {

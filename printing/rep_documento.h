@@ -128,6 +128,7 @@ class TRepDocumento {
   bool SerialDeLaLinea();
   void VerLineaSiguiente();
   void VerParteSiguiente();
+  double AltoBajoLaLinea();
   void NuevaMarca(qint64 &marca);
   void AplazarFin(bool imprimir);
   void EnlazarHijas(const QString &padre, int profundidad = 0);
@@ -136,12 +137,14 @@ class TRepDocumento {
   rpt::Report *reporte_ = nullptr;
   rpt::DataSource *documentos_ = nullptr, *lineas_ = nullptr, *seriales_ = nullptr, *partes_ = nullptr,
                   *serialesPartes_ = nullptr;
-  rpt::Band *subTotal_ = nullptr, *seriales_banda_ = nullptr;
+  rpt::Band *subTotal_ = nullptr, *seriales_banda_ = nullptr, *partesBanda_ = nullptr, *serialesPartesBanda_ = nullptr;
   // Where the lines, parts and part serials stood when the page footer took the document table
   // back to the previous document.
   qint64 marcaLineas_ = 0, marcaPartes_ = 0, marcaSerialesPartes_ = 0;
   // What FinDocumento becomes once the band about to print has printed.
   bool finTrasBanda_ = false;
+  // An inventory operation's heading has printed and its lines go on.
+  bool operacionEnCurso_ = false;
   // Field positions (-1: the kind has none).
   int fNumero_ = -1, fTipo_ = -1, fCodigo_ = -1, fStatus_ = -1, fUsuario_ = -1, fFecha_ = -1, fHora_ = -1;
   int lNumero_ = -1, lTipo_ = -1, lOrden_ = -1, lProveedor_ = -1, lProducto_ = -1, lDeposito_ = -1;

@@ -1082,22 +1082,8 @@ namespace {
 
 // ---- The longest texts the tables allow, through the eleven default layouts ---------------------
 
-// How wide a text may print, without asking the machine's fonts: a fixed budget per character,
-// in parts of the font's size: digits 0.64 (0.70 bold), separators 0.32 (0.38), capitals 0.80
-// (0.85), anything else 0.64 (0.70). The layouts print in Arial (digits 0.556); DejaVu Sans, the
-// stand-in a bare machine uses, takes 0.636 (bold 0.696) for a digit and 0.318 (0.380) for a
-// comma or point, so a box that holds the budget holds the printed number on either. Codes are
-// written of digits and one capital.
-double Presupuesto(const rpt::Font &f, const QString &texto) {
-  double em = 0;
-  for (const QChar c : texto) {
-    if (c.isDigit()) em += f.bold ? 0.70 : 0.64;
-    else if (c == u',' || c == u'.' || c == u' ') em += f.bold ? 0.38 : 0.32;
-    else if (c.isUpper()) em += f.bold ? 0.85 : 0.80;
-    else em += f.bold ? 0.70 : 0.64;
-  }
-  return em * f.size * 96.0 / 72.0;
-}
+// The smallest a number may print to fit its box and still be read on paper.
+constexpr double kMenorLegible = 5;
 
 const QRegularExpression &Numero() {
   static const QRegularExpression r(QStringLiteral("^-?[0-9][0-9.,]*$"));
@@ -1157,7 +1143,11 @@ class TextosLargos : public ImpresionDocumentos {
           }
           break;
         case plat::FieldType::Float:
-          f.setFloat(n.startsWith("Cantidad") ? 9876.54 : n.startsWith("%") ? 99.99 : n == "Factor cambio" ? 1 : 9876543.21);
+          // The widest the objects take: quantities to 999,999,999.999, amounts to 999,999,999,999.99.
+          f.setFloat(n.startsWith("Cantidad") ? 999999999.999
+                     : n.startsWith("%")      ? 99.99
+                     : n == "Factor cambio"   ? 1
+                                              : 999999999999.99);
           break;
         case plat::FieldType::Date: f.setDate(QDate(2026, 12, 28)); break;
         case plat::FieldType::Time: f.setTime(QTime(23, 58)); break;
@@ -1239,9 +1229,13 @@ TEST_F(TextosLargos, NingunImporteCantidadOCodigoSeCortaNiSaleDelPapel) {
             if (codigos.contains(w) || w.startsWith(Codigo('S', 29)) || w.startsWith(Codigo('Q', 29))) piezas << w;
         for (const QString &t : piezas) {
           ++vistos;
-          EXPECT_LE(Presupuesto(x.font, t), x.rect.width() + 0.5)
-              << donde << ": \"" << t.toStdString() << "\" needs " << Presupuesto(x.font, t) << " in a box of "
-              << x.rect.width();
+          // Measured as the engine lays the page out, in the font it chose for the box.
+          EXPECT_LE(rpt::TextWidth(x.font, t), x.rect.width() + 0.5)
+              << donde << ": \"" << t.toStdString() << "\" needs " << rpt::TextWidth(x.font, t) << " in a box of "
+              << x.rect.width() << " at " << x.font.size << " points";
+          if (!x.wordWrap) {
+            EXPECT_GE(x.font.size, kMenorLegible) << donde;
+          }
         }
       }
     EXPECT_GT(vistos, 10) << fm.formato;
@@ -1258,19 +1252,19 @@ TEST_F(TextosLargos, NingunImporteCantidadOCodigoSeCortaNiSaleDelPapel) {
           }
       }
     EXPECT_GE(descripciones, 2) << fm.formato;
-    // The names in the header print in a smaller font rather than cut, as far as the smallest
-    // readable size allows (measured as the engine prints them).
+    // The names and addresses print whole, wrapped in their box where they are longer than it.
     int nombres = 0;
     for (const rpt::Page &p : r.pages)
       for (const rpt::Primitive &x : p.items) {
-        if (x.text != Nombre(50)) continue;
+        if (x.text != Nombre(50) && x.text != Nombre(100)) continue;
         ++nombres;
-        EXPECT_TRUE(rpt::TextWidth(x.font, x.text) <= x.rect.width() + 0.5 ||
-                    x.font.size == rpt::TextControl::kShrinkMinimumPoints)
-            << fm.formato << " at " << x.font.size << " points in " << x.rect.width();
-        EXPECT_LT(x.font.size, 10) << fm.formato;
+        if (x.wordWrap) {
+          EXPECT_LE(AltoEnvuelto(x), x.rect.height() + 0.5) << fm.formato << " " << x.name.toStdString() << " is cut";
+        } else {
+          EXPECT_LE(rpt::TextWidth(x.font, x.text), x.rect.width() + 0.5) << fm.formato << " " << x.name.toStdString();
+        }
       }
-    EXPECT_GE(nombres, fm.tipoImpresion == 9 ? 0 : 1) << fm.formato;  // the ticket names none
+    EXPECT_GE(nombres, fm.tipoImpresion == 9 ? 0 : 2) << fm.formato;  // the ticket names none
     // No text printed over another.
     for (const rpt::Page &p : r.pages)
       for (int i = 0; i < p.items.size(); ++i)
@@ -1342,6 +1336,108 @@ TEST_F(ImpresionDocumentos, FacturaPuntoDeVentaEnModoTextoConMontosGrandes) {
   for (const char *s : {"24,691,357,802.46", "3,950,617,248.39", "28,641,975,050.85"})
     EXPECT_TRUE(papel.contains(s)) << s << "\n" << papel.toStdString();
   if (qEnvironmentVariableIsSet("TARSEL_VER_MODO_TEXTO")) std::cout << papel.toStdString();
+}
+
+// An inventory operation of many lines, every field at the longest its table allows, through the
+// installed OPINV layout: every page numbered; every page after the first says which operation
+// it continues and heads its columns; descriptions print whole; quantities fit their column.
+TEST_F(TextosLargos, UnaOperacionDeInventarioLargaSeLeeEnCadaPagina) {
+  ASSERT_TRUE(QFile::copy(":/reportes/OPINV.QR2", QDir(contexto->RutaReportes).filePath("OPINV.QR2")));
+  const QString datos = contexto->RutaDatos;
+  const QString numero = Codigo('D', 10);
+  plat::Table op, lin;
+  ASSERT_TRUE(AbrirTabla(op, datos, "TROPINV", ""));
+  ASSERT_TRUE(AbrirTabla(lin, datos, "TRIOPINV", ""));
+  Llenar(op, {{"Documento", numero}, {"Status", ""}});
+  const int lineas = 40;
+  for (int orden = 1; orden <= lineas; ++orden)
+    Llenar(lin, {{"Documento", numero}, {"Orden", orden}, {"Depósito", 99}});
+  TImpresionDocumento impresion(100);
+  impresion.Preliminar = true;
+  rpt::RenderedReport r;
+  impresion.MostrarPreliminar = [&](rpt::Report &reporte, const std::function<void()> &) { r = rpt::Render(reporte); };
+  ASSERT_TRUE(impresion.Imprimir(4535, kImprimirDocumento, {numero}));
+  ASSERT_GE(r.pages.size(), 2);
+  int descripciones = 0, cantidades = 0;
+  for (const rpt::Page &p : r.pages) {
+    const std::string pagina = "page " + std::to_string(p.number);
+    QStringList textos;
+    QMap<QString, QList<rpt::Primitive>> porNombre;
+    for (const rpt::Primitive &x : p.items)
+      if (x.kind == rpt::Primitive::Kind::Text) {
+        textos << x.text;
+        porNombre[x.name] << x;
+      }
+    EXPECT_TRUE(textos.contains(QStringLiteral("Página %1 de %2").arg(p.number).arg(r.pages.size())))
+        << pagina << ": " << textos.join(" | ").toStdString();
+    EXPECT_EQ(textos.count(numero), 1) << pagina;
+    for (const char *titulo : {"Código", "Descripción", "Cantidad", "Costo actual", "Sub-total"})
+      EXPECT_EQ(textos.count(QString::fromUtf8(titulo)), 1) << pagina << " heads " << titulo;
+    const double pie = r.sheet.height() - r.page.bottomMargin * rpt::RenderedReport::kPixelsPerMm;
+    for (const rpt::Primitive &x : p.items)
+      EXPECT_LE(x.rect.bottom(), pie + 0.5) << pagina << ": " << x.name.toStdString() << " past the foot of the page";
+    for (const rpt::Primitive &x : porNombre["Descripcion"]) {
+      ++descripciones;
+      EXPECT_EQ(x.text, Nombre(80));
+      EXPECT_TRUE(x.wordWrap) << pagina;
+      EXPECT_LE(AltoEnvuelto(x), x.rect.height() + 0.5) << pagina << ": the description is cut";
+    }
+    const QList<rpt::Primitive> depositos = porNombre["Deposito"];
+    for (const rpt::Primitive &x : porNombre["Cantidad"]) {
+      ++cantidades;
+      EXPECT_LE(rpt::TextWidth(x.font, x.text), x.rect.width() + 0.5) << pagina << " \"" << x.text.toStdString() << "\"";
+      for (const rpt::Primitive &d : depositos)
+        EXPECT_FALSE(x.rect.intersects(d.rect) && x.rect.intersected(d.rect).width() > 0.5) << pagina;
+    }
+  }
+  EXPECT_EQ(descripciones, lineas);
+  EXPECT_EQ(cantidades, lineas);
+}
+
+}  // namespace
+
+namespace {
+
+// Invoices of 10 to 40 lines whose last line is a composite product with a part shown with its
+// own serial (another part is not shown) and, on the letter format, a serial of its own (on the
+// ticket the four would not fit one page): wherever the page breaks, the part and the serials
+// never begin a page without the line they belong to above them.
+TEST_F(ImpresionDocumentos, LasPartesDeUnCompuestoSeImprimenConSuLinea) {
+  const struct {
+    int tipo, formato;
+    const char *serie;
+    bool serialDeLaLinea;
+  } formatos[] = {{9, 4545, "00000007", false}, {1, 4419, "00000008", true}};
+  for (const auto &fm : formatos)
+    for (int n = 10; n <= 40; ++n) {
+      Factura f = Larga(QString::fromLatin1(fm.serie) + QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0')), n, 10);
+      Linea &kit = f.lineas.last();
+      kit.producto = "KIT";
+      kit.descripcion = "Combo de oficina";
+      if (fm.serialDeLaLinea) kit.seriales << QStringLiteral("SNK-%1").arg(n);
+      kit.partes.append(Parte("PT1", "Parte uno", true, {QStringLiteral("PSK-%1").arg(n)}));
+      kit.partes.append(Parte("PT2", "Parte dos", false, {}));
+      Escribir(f);
+      const std::string caso = std::to_string(fm.formato) + " " + f.numero.toStdString();
+      TImpresionDocumento impresion(fm.tipo);
+      impresion.Preliminar = true;
+      rpt::RenderedReport r;
+      impresion.MostrarPreliminar = [&](rpt::Report &reporte, const std::function<void()> &) { r = rpt::Render(reporte); };
+      ASSERT_TRUE(impresion.Imprimir(fm.formato, kImprimirDocumento, {f.numero, "FCN"})) << caso;
+      int partes = 0;
+      for (const rpt::Page &p : r.pages) {
+        bool linea = false;
+        for (const rpt::BandMark &b : p.bands) {
+          if (b.name == "Items") linea = true;
+          if (b.name == "PartesItem" || b.name == "SerialesPartes" || b.name == "Seriales") {
+            EXPECT_TRUE(linea) << caso << " page " << p.number << ": " << b.name.toStdString() << " without its line\n"
+                               << Volcado(r).toStdString();
+            partes += b.name == "PartesItem";
+          }
+        }
+      }
+      EXPECT_EQ(partes, 1) << caso;
+    }
 }
 
 }  // namespace

@@ -4,7 +4,9 @@
 #include <QFontMetricsF>
 #include <QHash>
 #include <QImage>
+#include <QRegularExpression>
 #include <QTextDocument>
+#include <algorithm>
 #include <cmath>
 #include <map>
 
@@ -43,6 +45,12 @@ double WidthWith(const QFontMetricsF &m, const QString &text) {
   double w = 0;
   for (const QString &l : text.split(QLatin1Char('\n'))) w = qMax(w, m.horizontalAdvance(l));
   return std::ceil(w) + 1;
+}
+
+// A printed number: digits with their separators, maybe a sign, brackets or a percent sign.
+bool IsNumber(const QString &text) {
+  static const QRegularExpression number(QStringLiteral("^\\s*[-+(]?\\s*[0-9][0-9.,' ]*[)%-]?\\s*$"));
+  return number.match(text).hasMatch();
 }
 
 struct Group {
@@ -98,7 +106,9 @@ class Run {
 
     newPage();
     runController(report_, true);
-    for (Band *b : ofType(BandType::Summary)) printWithChildren(b, false);
+    // A summary too tall for what is left of the page starts the next one, never prints past
+    // the page's foot.
+    for (Band *b : ofType(BandType::Summary)) printWithChildren(b, true);
     endPage();
     return std::move(out_);
   }
@@ -332,11 +342,11 @@ class Run {
       return;
     }
     // Measured before the fit check; the page break it may cause prints other bands meanwhile.
-    QHash<const Control *, double> grown;
-    const double height = b->height + growth(b, grown);
+    QHash<const Control *, double> grown, shifts;
+    const double height = b->height + growth(b, grown, shifts);
     if (flows && !inHeader_ && !inFooter_) {
       if (b->forceNewPage && y_ > bodyTop_) newPage();
-      if (y_ + height > bottom_ - reserve_ && y_ > bodyTop_) {
+      if (y_ + height + qMax(0.0, b->keepRoom) > bottom_ - reserve_ && y_ > bodyTop_) {
         if (col_ + 1 < columns_ && !fullWidth(b)) {
           ++col_;
           y_ = columnTop_;
@@ -351,16 +361,20 @@ class Run {
     const double x = full ? left_ : left_ + col_ * (colWidth_ + colSpace_);
     const double w = full || columns_ == 1 ? right_ - left_ : colWidth_;
     grown_ = grown;
+    shifts_ = shifts;
     place(b, QRectF(x, y_, w, height));
     grown_.clear();
+    shifts_.clear();
     y_ += height;
     if (b->afterPrint) b->afterPrint(*b, true);
   }
 
   // How much taller than designed the band must print for its growing texts to fit; never more
-  // than a page can hold.
-  double growth(Band *b, QHash<const Control *, double> &grown) {
-    double extra = 0;
+  // than a page can hold. What is designed below a growing text moves down by as much as the
+  // text grew, whole rows at a time (a caption stays beside its value), so that nothing prints
+  // over its last lines; what stands beside it stays.
+  double growth(Band *b, QHash<const Control *, double> &grown, QHash<const Control *, double> &shifts) {
+    QHash<const Control *, double> own;  // how much each growing control grew
     for (const auto &cp : b->controls()) {
       auto *t = dynamic_cast<TextControl *>(cp.get());
       if (!t || !t->enabled || !t->growBand || !t->wordWrap) continue;
@@ -374,7 +388,23 @@ class Run {
       const double h = std::ceil(need.height());
       if (h <= t->height) continue;
       grown.insert(t, h);
-      extra = qMax(extra, h - t->height);
+      own.insert(t, h - t->height);
+    }
+    double extra = 0;
+    if (!own.isEmpty()) {
+      std::vector<const Control *> order;
+      for (const auto &cp : b->controls())
+        if (cp->enabled) order.push_back(cp.get());
+      std::stable_sort(order.begin(), order.end(), [](const Control *a, const Control *c) { return a->top < c->top; });
+      for (const Control *c : order) {
+        double shift = 0;
+        for (const Control *g : order) {
+          if (g == c || !own.contains(g) || c->top < g->top + g->height - 0.5) continue;
+          shift = qMax(shift, shifts.value(g) + own.value(g));
+        }
+        if (shift > 0) shifts.insert(c, shift);
+        extra = qMax(extra, shift + own.value(c));
+      }
     }
     const double room = qMax(0.0, bottom_ - reserve_ - bodyTop_ - b->height);
     return qMin(extra, room);
@@ -483,7 +513,7 @@ class Run {
   }
 
   void control(Control *c, const QPointF &origin) {
-    QRectF rect(origin.x() + c->left, origin.y() + c->top, c->width, c->height);
+    QRectF rect(origin.x() + c->left, origin.y() + c->top + shifts_.value(c), c->width, c->height);
     if (auto *t = dynamic_cast<TextControl *>(c)) {
       const QString text = textOf(t, false);
       if (auto g = grown_.constFind(c); g != grown_.constEnd()) rect.setHeight(*g);
@@ -503,6 +533,13 @@ class Run {
         while (p.font.size - 0.5 >= TextControl::kShrinkMinimumPoints &&
                WidthWith(metrics(p.font), text) > rect.width())
           p.font.size -= 0.5;
+      }
+      if (!t->wordWrap && IsNumber(text)) {
+        // A number cut loses its leading digits or its sign and reads as another number: one
+        // wider than its box prints smaller, however small it must be, and never cut.
+        for (double w = WidthWith(metrics(p.font), text); w > rect.width() && p.font.size > 1;
+             w = WidthWith(metrics(p.font), text))
+          p.font.size = qMax(1.0, qMin(p.font.size - 0.1, std::floor(p.font.size * rect.width() / w * 10) / 10));
       }
       p.alignment = t->alignment;
       p.wordWrap = t->wordWrap;
@@ -595,6 +632,7 @@ class Run {
   QImage device_ = LayoutDevice();
   QHash<QString, QFontMetricsF> metrics_;
   QHash<const Control *, double> grown_;  // growing controls of the band printing, their heights
+  QHash<const Control *, double> shifts_;  // controls of the band printing moved down by a growing text
   ValueFormats formats_;
   int pageCount_ = 0;
   bool usesPageCount_ = false;

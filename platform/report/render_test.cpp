@@ -1,6 +1,7 @@
 #include "platform/report/render.h"
 
 #include <QTemporaryDir>
+#include <numeric>
 #include <gtest/gtest.h>
 
 #include "platform/report/datasource.h"
@@ -625,6 +626,161 @@ TEST_F(RenderTest, AShrinkingTextPrintsWholeInASmallerFont) {
   ASSERT_TRUE(copia.fromJson(r.toJson()));
   EXPECT_TRUE(dynamic_cast<rpt::Label *>(copia.find("Largo"))->shrinkToFit);
   EXPECT_FALSE(dynamic_cast<rpt::Label *>(copia.find("Corto"))->growBand);
+}
+
+}  // namespace
+
+namespace {
+
+// A number never prints cut: wider than its box, whatever the box's settings, it prints in a
+// font small enough to fit, sign and every digit included, on the side the box is aligned to.
+// Words are left as designed.
+TEST_F(RenderTest, ANumberWiderThanItsBoxPrintsWholeInASmallerFont) {
+  r.dataSetName.clear();
+  auto *b = r.addBand(rpt::BandType::Title, "Titulo", 120);
+  const struct {
+    const char *name, *text;
+    double width;
+    rpt::Alignment alignment;
+    bool shrinks;
+  } casos[] = {
+      {"Importe", "-11,111,155,419.89", 60, rpt::Alignment::Right, true},
+      {"Cantidad", "999,999,999.999", 50, rpt::Alignment::Right, true},
+      {"Estrecho", "999,999,999,999.99", 12, rpt::Alignment::Left, true},  // narrower than the smallest readable size
+      {"Numero", "0000000001", 30, rpt::Alignment::Center, true},
+      {"Cabe", "1,234.50", 120, rpt::Alignment::Right, false},
+      {"Palabras", "Distribuidora Comercial", 40, rpt::Alignment::Left, false},
+      {"Fecha", "28/12/2026", 20, rpt::Alignment::Left, false},
+  };
+  double top = 0;
+  for (const auto &c : casos) {
+    auto *l = b->add<rpt::Label>(c.name, 10, top, c.width, 16);
+    l->caption = c.text;
+    l->alignment = c.alignment;
+    top += 17;
+  }
+  const rpt::RenderedReport out = rpt::Render(r);
+  ASSERT_FALSE(out.pages.isEmpty());
+  QMap<QString, rpt::Primitive> p;
+  for (const rpt::Primitive &x : out.pages[0].items) p.insert(x.name, x);
+  for (const auto &c : casos) {
+    const rpt::Primitive &x = p[c.name];
+    EXPECT_EQ(x.text, c.text) << c.name;
+    EXPECT_EQ(x.rect.width(), c.width) << c.name;  // the box stays where it was designed
+    if (c.shrinks) {
+      ASSERT_GT(rpt::TextWidth(rpt::Font(), c.text), c.width) << c.name;
+      EXPECT_LT(x.font.size, 10) << c.name;
+      EXPECT_LE(rpt::TextWidth(x.font, c.text), c.width) << c.name;
+    } else {
+      EXPECT_EQ(x.font.size, 10) << c.name;
+    }
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// A name and an address stacked in a header both wrap: each prints whole, the rows designed under
+// them move down as far as they grew (a caption in another column with them, so it stays beside
+// its value), what stands beside them stays, and the band is as much taller.
+TEST_F(RenderTest, AGrowingTextPushesDownWhatIsDesignedUnderIt) {
+  r.dataSetName.clear();
+  auto *b = r.addBand(rpt::BandType::Title, "Titulo", 70);
+  auto *nombre = b->add<rpt::Label>("Nombre", 0, 0, 120, 16);
+  nombre->caption = "Distribuidora Comercial Internacional de Repuestos y Servicios";
+  auto *direccion = b->add<rpt::Label>("Direccion", 0, 20, 120, 16);
+  direccion->caption = "Avenida Principal de Los Ruices, Edificio Centro Empresarial, Piso 3, Oficina 3-B";
+  for (auto *t : {nombre, direccion}) {
+    t->wordWrap = true;
+    t->growBand = true;
+  }
+  auto *telefono = b->add<rpt::Label>("Telefono", 0, 40, 120, 16);
+  telefono->caption = "0212-5551234";
+  auto *numero = b->add<rpt::Label>("Numero", 200, 0, 100, 16);
+  numero->caption = "0000000001";
+  auto *rotulo = b->add<rpt::Label>("Rotulo", 200, 40, 100, 16);
+  rotulo->caption = "Teléfono:";
+  auto *linea = b->add<rpt::Shape>("Linea", 0, 60, 300, 4);
+  linea->shape = rpt::ShapeType::HorzLine;
+  const rpt::RenderedReport out = rpt::Render(r);
+  ASSERT_FALSE(out.pages.isEmpty());
+  QMap<QString, rpt::Primitive> p;
+  for (const rpt::Primitive &x : out.pages[0].items) p.insert(x.name, x);
+  const rpt::BandMark banda = out.pages[0].bands[0];
+  const double top = banda.rect.top();
+  // The grown boxes, as tall as their wrapped texts.
+  const double crece1 = p["Nombre"].rect.height() - 16, crece2 = p["Direccion"].rect.height() - 16;
+  ASSERT_GT(crece1, 10);
+  ASSERT_GT(crece2, 10);
+  EXPECT_DOUBLE_EQ(p["Direccion"].rect.top(), top + 20 + crece1);
+  EXPECT_DOUBLE_EQ(p["Telefono"].rect.top(), top + 40 + crece1 + crece2);
+  EXPECT_DOUBLE_EQ(p["Linea"].rect.top(), top + 62 + crece1 + crece2);  // a rule's middle
+  EXPECT_DOUBLE_EQ(p["Numero"].rect.top(), top);
+  EXPECT_DOUBLE_EQ(p["Rotulo"].rect.top(), p["Telefono"].rect.top());
+  EXPECT_DOUBLE_EQ(banda.rect.height(), 70 + crece1 + crece2);
+  // No text over another.
+  EXPECT_LE(p["Nombre"].rect.bottom(), p["Direccion"].rect.top() + 0.01);
+  EXPECT_LE(p["Direccion"].rect.bottom(), p["Telefono"].rect.top() + 0.01);
+}
+
+}  // namespace
+
+namespace {
+
+// A band that must keep room below it for what prints with it starts the next page when the
+// room is short, instead of staying alone at the foot of the page; a band on a fresh page
+// prints whatever it asks.
+TEST_F(RenderTest, ABandKeepingRoomForWhatFollowsStartsTheNextPage) {
+  r.findDataSet("M")->setSource(Rows(60));
+  auto *det = r.addBand(BandType::Detail, "Detalle", 20);
+  AddExpr(det, "Codigo", "M.Código");
+  const auto porPagina = [&](const rpt::RenderedReport &out) {
+    QList<int> n;
+    for (const rpt::Page &p : out.pages) n << BandNames(p).count("Detalle");
+    return n;
+  };
+  const QList<int> libre = porPagina(rpt::Render(r));
+  ASSERT_GE(libre.size(), 2);
+  const int ultima = libre[0];  // the last row the first page holds
+  int fila = 0;
+  // More room than a page has: it still prints, at the top of the next.
+  det->beforePrint = [&](rpt::Band &b, bool &) { b.keepRoom = ++fila == ultima ? 10000 : 0; };
+  det->afterPrint = nullptr;
+  const rpt::RenderedReport out = rpt::Render(r);
+  const QList<int> juntas = porPagina(out);
+  EXPECT_EQ(juntas[0], ultima - 1);  // the row moved on, to keep its room
+  // ...and opened the second page without asking again.
+  EXPECT_EQ(Texts(out.pages[1], "Codigo").value(0), QString("C%1").arg(ultima, 3, 10, QChar('0')));
+  EXPECT_EQ(std::accumulate(juntas.begin(), juntas.end(), 0), 60);
+}
+
+}  // namespace
+
+namespace {
+
+// A summary taller than what is left of the last page prints on a page of its own, whole and
+// above the page footer, never past the foot of the paper.
+TEST_F(RenderTest, ASummaryThatDoesNotFitStartsANewPage) {
+  r.findDataSet("M")->setSource(Rows(63));  // the last page keeps less than the summary needs
+  AddExpr(r.addBand(BandType::Detail, "Detalle", 20), "Codigo", "M.Código");
+  AddLabel(r.addBand(BandType::Summary, "Totales", 150), "Firma", "Autorizado por");
+  AddLabel(r.addBand(BandType::PageFooter, "Pie", 20), "Pagina", "pie");
+  const rpt::RenderedReport out = rpt::Render(r);
+  const double bottom = out.sheet.height() - 10 * rpt::RenderedReport::kPixelsPerMm;
+  int resumenes = 0;
+  for (const rpt::Page &p : out.pages) {
+    double pie = bottom;
+    for (const rpt::BandMark &b : p.bands)
+      if (b.name == "Pie") pie = b.rect.top();
+    for (const rpt::BandMark &b : p.bands) {
+      EXPECT_LE(b.rect.bottom(), bottom + 0.01) << b.name.toStdString() << " page " << p.number;
+      if (b.name != "Totales") continue;
+      ++resumenes;
+      EXPECT_LE(b.rect.bottom(), pie + 0.01) << "page " << p.number;
+    }
+  }
+  EXPECT_EQ(resumenes, 1);
 }
 
 }  // namespace

@@ -144,7 +144,7 @@ class TextControl : public Control {
   bool autoSize = false;
   bool wordWrap = false;
   // With wordWrap: the band grows, while it prints, as much as the wrapped text needs beyond the
-  // control's height (controls below it stay where they were designed).
+  // control's height; controls designed below it (whole rows, beside it or not) move down as much.
   bool growBand = false;
   // Without wordWrap or autoSize: a text wider than the box prints in a font made smaller, down
   // to kShrinkMinimumPoints, until it fits (narrower still, it is cut at the box as any text).
@@ -265,6 +265,9 @@ class Band : public Component {
   double height = 20;  // layout pixels; may change while printing
   bool enabled = true;
   bool forceNewPage = false;
+  // Set while printing (never stored): room that must be left below the band on its page for
+  // what prints with it; short of it, the band starts the next page.
+  double keepRoom = 0;
   Frame frame;
   QColor color = Qt::white;
   bool transparent = true;

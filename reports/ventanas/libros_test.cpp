@@ -7,6 +7,9 @@
 #include <QProcess>
 #include <QRadioButton>
 #include <QTemporaryDir>
+#include <QFontMetricsF>
+#include <QImage>
+#include <QRegularExpression>
 #include <gtest/gtest.h>
 
 #include "core/base/configuracion.h"
@@ -112,6 +115,73 @@ class Libros : public ::testing::Test {
   std::unique_ptr<rpt::Report> reporte;
   std::unique_ptr<TLibrosISV> enlace;
 };
+
+// Both books at their widest: the longest name the table holds and amounts of up to
+// 999,999,999,999.99, a negative one among them. Every name prints whole (wrapped as tall as its
+// lines), every amount whole within its box (sign included), no text over another, all inside
+// the paper.
+TEST_F(Libros, LosNombresYMontosMasAnchosSeImprimenEnteros) {
+  plat::Table libros(contexto->RutaDatos, "TRLIBROS");
+  libros.open();
+  const int largo = libros.field("Nombre").size();
+  libros.close();
+  QString nombre;
+  for (int i = 0; nombre.size() < largo; ++i)
+    nombre += (nombre.isEmpty() ? QString() : QStringLiteral(" ")) +
+              QStringList{"Distribuidora", "Comercial", "Internacional", "de", "Repuestos", "Occidente"}[i % 6];
+  nombre = nombre.left(largo).trimmed();
+  Fila("0000000011", "FAC", "VTA", QDate(2026, 3, 3), "C09", nombre, 999999999999.99, 862068965517.23,
+       137931034482.76, 0, 0);
+  Fila("0000000012", "NCR", "CXC", QDate(2026, 3, 4), "C09", nombre, -11111155419.89, 0, 0, -9578582258.53,
+       -1532573161.36);
+  Fila("Z-000000011", "FCM", "CMP", QDate(2026, 3, 3), "P09", nombre, 999999999999.99, 862068965517.23,
+       137931034482.76, 0, 0);
+  const QRegularExpression numero(QStringLiteral("^-?[0-9][0-9.,]*$"));
+  for (int tipo : {1, 2}) {
+    SCOPED_TRACE(tipo);
+    const rpt::RenderedReport out = Ejecutar(tipo);
+    const double px = rpt::RenderedReport::kPixelsPerMm;
+    const QRectF papel(out.page.leftMargin * px, out.page.topMargin * px,
+                       out.sheet.width() - (out.page.leftMargin + out.page.rightMargin) * px,
+                       out.sheet.height() - (out.page.topMargin + out.page.bottomMargin) * px);
+    int nombres = 0, montos = 0;
+    for (const rpt::Page &p : out.pages)
+      for (int i = 0; i < p.items.size(); ++i) {
+        const rpt::Primitive &x = p.items[i];
+        if (x.kind != rpt::Primitive::Kind::Text || x.text.trimmed().isEmpty()) continue;
+        EXPECT_TRUE(papel.adjusted(-0.5, -0.5, 0.5, 0.5).contains(x.rect)) << x.name.toStdString();
+        if (x.text == nombre) {
+          ++nombres;
+          QImage d(1, 1, QImage::Format_RGB32);
+          d.setDotsPerMeterX(3780);
+          d.setDotsPerMeterY(3780);
+          QFont f(x.font.family);
+          f.setPointSizeF(x.font.size);
+          f.setBold(x.font.bold);
+          const double alto = QFontMetricsF(f, &d)
+                                  .boundingRect(QRectF(0, 0, x.rect.width(), 1e7),
+                                                Qt::AlignTop | Qt::AlignLeft | Qt::TextWordWrap, x.text)
+                                  .height();
+          EXPECT_TRUE(x.wordWrap);
+          EXPECT_LE(alto, x.rect.height() + 0.5) << "the name is cut";
+        }
+        if (numero.match(x.text.trimmed()).hasMatch() && x.text.size() > 12) {
+          ++montos;
+          EXPECT_LE(rpt::TextWidth(x.font, x.text), x.rect.width() + 0.5) << x.name.toStdString() << " " << x.text.toStdString();
+        }
+        if (!(x.text == nombre || numero.match(x.text.trimmed()).hasMatch())) continue;
+        for (int j = 0; j < p.items.size(); ++j) {
+          const rpt::Primitive &y = p.items[j];
+          if (j == i || y.kind != rpt::Primitive::Kind::Text || y.text.trimmed().isEmpty()) continue;
+          const QRectF comun = x.rect.intersected(y.rect);
+          EXPECT_FALSE(comun.width() > 0.5 && comun.height() > 0.5)
+              << x.name.toStdString() << " \"" << x.text.toStdString() << "\" over " << y.name.toStdString();
+        }
+      }
+    EXPECT_EQ(nombres, tipo == 1 ? 2 : 1);
+    EXPECT_GE(montos, 3);
+  }
+}
 
 TEST_F(Libros, CadaLibroGuardaSusFilasDelPeriodoYLasSuma) {
   struct Caso {

@@ -524,6 +524,52 @@ TEST_F(CierreCaja, ElInformeDiarioDaUnaSeccionPorDiaConDatos) {
   EXPECT_EQ(De(porVendedor, "TituloTotalGrupoDetalleVentas"), QStringList({"Total Vendedor", "Total Vendedor"}));
 }
 
+// Every sales report with each of its numbers at the widest an amount takes, negative (its sign
+// was the first thing lost): none prints wider than its box, none over another text, all inside
+// the paper, measured as the engine lays the page out.
+TEST_F(CierreCaja, CadaNumeroDeLosReportesDeVentasCabeEnSuCasillaAlMasAncho) {
+  const QString ancho = QStringLiteral("-999,999,999,999.99");
+  const QRegularExpression numero(QStringLiteral("^-?[0-9][0-9.,]*$"));
+  for (int tipo : {1, 2, 3, 4, 5, 6}) {
+    SCOPED_TRACE(tipo);
+    Ejecutar(tipo, {});  // binds the report; its run here only readies the data
+    // What the binder prints in each text box, then widened when it is a number.
+    for (const auto &b : reporte->bands())
+      for (const auto &c : b->controls())
+        if (auto *t = dynamic_cast<rpt::TextControl *>(c.get())) {
+          auto antes = t->onPrint;
+          t->onPrint = [antes, ancho, &numero](rpt::Control &x, QString &texto) {
+            if (antes) antes(x, texto);
+            if (numero.match(texto.trimmed()).hasMatch()) texto = ancho;
+          };
+        }
+    const rpt::RenderedReport out = rpt::Render(*reporte);
+    ASSERT_FALSE(out.pages.isEmpty());
+    const double px = rpt::RenderedReport::kPixelsPerMm;
+    const QRectF papel(out.page.leftMargin * px, out.page.topMargin * px,
+                       out.sheet.width() - (out.page.leftMargin + out.page.rightMargin) * px,
+                       out.sheet.height() - (out.page.topMargin + out.page.bottomMargin) * px);
+    int anchos = 0;
+    for (const rpt::Page &p : out.pages)
+      for (int i = 0; i < p.items.size(); ++i) {
+        const rpt::Primitive &x = p.items[i];
+        if (x.kind != rpt::Primitive::Kind::Text || x.text.trimmed().isEmpty()) continue;
+        EXPECT_TRUE(papel.adjusted(-0.5, -0.5, 0.5, 0.5).contains(x.rect)) << x.name.toStdString();
+        if (x.text != ancho) continue;
+        ++anchos;
+        EXPECT_LE(rpt::TextWidth(x.font, x.text), x.rect.width() + 0.5) << x.name.toStdString() << " cut";
+        for (int j = 0; j < p.items.size(); ++j) {
+          const rpt::Primitive &y = p.items[j];
+          if (j == i || y.kind != rpt::Primitive::Kind::Text || y.text.trimmed().isEmpty()) continue;
+          const QRectF comun = x.rect.intersected(y.rect);
+          EXPECT_FALSE(comun.width() > 0.5 && comun.height() > 0.5)
+              << x.name.toStdString() << " over " << y.name.toStdString() << " \"" << y.text.toStdString() << "\"";
+        }
+      }
+    EXPECT_GT(anchos, 0);
+  }
+}
+
 TEST_F(CierreCaja, SeImprimeEnPdfDesdeSuVentana) {
   const QString pdf = QDir(carpeta).filePath("../cajdia.pdf");
   tarsel_test::ScopedEnv env("TARSEL_IMPRESORAS", "PDF=pdf:" + pdf);
