@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "platform/inifile.h"
+#include "platform/report/printers.h"
 #include "platform/report/sink.h"
 
 // Text-mode printing for dot-matrix printers: a report's pages become lines of text with the
@@ -83,7 +84,7 @@ class TQRDOSModeExportFilter {
 
   // `settings`: the settings file holding the emulations, listed in its section `listSection`;
   // `printer`: where the raw job goes; `title`: the job's name.
-  TQRDOSModeExportFilter(const QString &emulation, plat::IniDocument settings, QString listSection, QString printer,
+  TQRDOSModeExportFilter(const QString &emulation, plat::IniDocument settings, QString listSection, PrinterInfo printer,
                          QString title);
   ~TQRDOSModeExportFilter();
   TQRDOSModeExportFilter(const TQRDOSModeExportFilter &) = delete;
@@ -126,7 +127,7 @@ class TQRDOSModeExportFilter {
   QString name_;
   plat::IniDocument settings_;
   QString section_;
-  QString printer_;
+  PrinterInfo printer_;
   QString title_;
   DosEmulation emulation_;
   std::array<QByteArray, 201> lines_;
@@ -144,7 +145,7 @@ class TQRDOSModeExportFilter {
 // box, then each band's frame; one raw job named by the report's title.
 class TextModeSink : public PageSink {
  public:
-  TextModeSink(const QString &emulation, plat::IniDocument settings, const QString &listSection, const QString &printer);
+  TextModeSink(const QString &emulation, plat::IniDocument settings, const QString &listSection, const PrinterInfo &printer);
   ~TextModeSink() override;
   bool begin(const RenderedReport &report) override;
   bool page(const RenderedReport &report, const Page &page) override;
@@ -157,7 +158,7 @@ class TextModeSink : public PageSink {
   QString emulation_;
   plat::IniDocument settings_;
   QString section_;
-  QString printer_;
+  PrinterInfo printer_;
   std::unique_ptr<TQRDOSModeExportFilter> filter_;
 };
 
