@@ -90,8 +90,6 @@ class TQRDOSModeExportFilter {
   TQRDOSModeExportFilter(const TQRDOSModeExportFilter &) = delete;
   TQRDOSModeExportFilter &operator=(const TQRDOSModeExportFilter &) = delete;
 
-  static QString Description() { return QStringLiteral("Imprimir modo DOS"); }
-
   // False when nothing can be printed (see Outcome()). The report font sets the default
   // pitch or font.
   bool Iniciar(int paperWidth, int paperHeight, const QFont &reportFont);
