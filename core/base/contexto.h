@@ -11,6 +11,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QVariant>
 #include <functional>
 #include <memory>
 
@@ -25,6 +26,15 @@ namespace plat { class SerialPort; }
 struct TRangoDescuento {
   double Minimo = 0;      // minimum amount
   double Porcentaje = 0;  // percent held as a fraction
+};
+
+// The printer the printer set-up chose for the rest of the run: where every print that names no
+// printer of its own goes. The paper is a QPageSize (none: the printer's own), held as a variant
+// so that the run's state needs no graphics library.
+struct TImpresoraActual {
+  QString Nombre;  // empty: the default printer
+  QVariant Papel;
+  bool Horizontal = false;
 };
 
 class TContexto {
@@ -83,6 +93,7 @@ class TContexto {
   QHash<QString, std::shared_ptr<QLibrary>> Bibliotecas;  // utility libraries by lower-case name
   std::shared_ptr<TComandosMenu> Comandos;                // what the modules plugged into the menu
   TSistemaImpresoras *Impresoras = nullptr;               // nullptr: the installed printers
+  TImpresoraActual ImpresoraActual;
 
  private:
   QString carpetaViva_;

@@ -12,7 +12,7 @@
 
 #include "core/widgets/impresoras.h"
 
-TConfigurarImpresorasForm::TConfigurarImpresorasForm(const rpt::PrinterSetup &actual, QWidget *parent)
+TConfigurarImpresorasForm::TConfigurarImpresorasForm(const TImpresoraActual &actual, QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
                           Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint) {
   setObjectName(QStringLiteral("ConfigurarImpresoras"));
@@ -55,10 +55,11 @@ TConfigurarImpresorasForm::TConfigurarImpresorasForm(const rpt::PrinterSetup &ac
 
   TSistemaImpresoras &sistema = SistemaImpresoras();
   cbImpresora->addItems(sistema.Impresoras());
-  const QString nombre = cbImpresora->findText(actual.name) >= 0 ? actual.name : sistema.Predeterminada();
+  const QString nombre = cbImpresora->findText(actual.Nombre) >= 0 ? actual.Nombre : sistema.Predeterminada();
   cbImpresora->setCurrentIndex(qMax(0, cbImpresora->findText(nombre)));
-  LlenarPapeles(actual.pageSize.isValid() ? actual.pageSize : QPrinterInfo::printerInfo(Impresora()).defaultPageSize());
-  (actual.orientation == QPageLayout::Landscape ? rbHorizontal : rbVertical)->setChecked(true);
+  const QPageSize papel = actual.Papel.value<QPageSize>();
+  LlenarPapeles(papel.isValid() ? papel : QPrinterInfo::printerInfo(Impresora()).defaultPageSize());
+  (actual.Horizontal ? rbHorizontal : rbVertical)->setChecked(true);
   connect(cbImpresora, &QComboBox::currentIndexChanged, this, [this] { LlenarPapeles(Papel()); });
 }
 
@@ -89,11 +90,13 @@ QPageLayout::Orientation TConfigurarImpresorasForm::Orientacion() const {
   return rbHorizontal->isChecked() ? QPageLayout::Landscape : QPageLayout::Portrait;
 }
 
-rpt::PrinterSetup TConfigurarImpresorasForm::Eleccion() const { return {Impresora(), Papel(), Orientacion()}; }
+TImpresoraActual TConfigurarImpresorasForm::Eleccion() const {
+  return {Impresora(), QVariant::fromValue(Papel()), Orientacion() == QPageLayout::Landscape};
+}
 
 bool ConfigurarImpresora(QWidget *parent) {
-  TConfigurarImpresorasForm forma(rpt::CurrentPrinter(), parent);
+  TConfigurarImpresorasForm forma(Contexto().ImpresoraActual, parent);
   if (forma.exec() != QDialog::Accepted) return false;
-  rpt::SetCurrentPrinter(forma.Eleccion());
+  Contexto().ImpresoraActual = forma.Eleccion();
   return true;
 }

@@ -3,7 +3,7 @@
 #include <QPageLayout>
 #include <QPageSize>
 
-#include "platform/report/printers.h"
+#include "core/base/contexto.h"
 
 class QComboBox;
 class QRadioButton;
@@ -15,13 +15,13 @@ class TConfigurarImpresorasForm : public QDialog {
   Q_OBJECT
  public:
   // Starts from `actual` (a printer no longer listed, or none, starts on the default one).
-  explicit TConfigurarImpresorasForm(const rpt::PrinterSetup &actual, QWidget *parent = nullptr);
+  explicit TConfigurarImpresorasForm(const TImpresoraActual &actual, QWidget *parent = nullptr);
 
   QString Impresora() const;
   QPageSize Papel() const;
   QPageLayout::Orientation Orientacion() const;
-  // The choice as a printer set-up.
-  rpt::PrinterSetup Eleccion() const;
+  // The choice as the run's current printer.
+  TImpresoraActual Eleccion() const;
 
   QComboBox *cbImpresora, *cbPapel;
   QRadioButton *rbVertical, *rbHorizontal;

@@ -29,7 +29,7 @@ struct DosImpresoras : TSistemaImpresoras {
 TEST(ConfigurarImpresoras, EligeImpresoraPapelYOrientacion) {
   DosImpresoras sistema;
   FijarSistemaImpresoras(&sistema);
-  TConfigurarImpresorasForm forma(rpt::PrinterSetup{});
+  TConfigurarImpresorasForm forma(TImpresoraActual{});
   EXPECT_EQ(forma.windowTitle(), QStringLiteral("Configurar Impresoras"));
   EXPECT_TRUE(forma.findChildren<QSpinBox *>().isEmpty());
   EXPECT_EQ(forma.Impresora(), QStringLiteral("Caja"));
@@ -42,10 +42,10 @@ TEST(ConfigurarImpresoras, EligeImpresoraPapelYOrientacion) {
   ASSERT_GE(legal, 0);
   forma.cbPapel->setCurrentIndex(legal);
   forma.rbHorizontal->setChecked(true);
-  const rpt::PrinterSetup eleccion = forma.Eleccion();
-  EXPECT_EQ(eleccion.name, QStringLiteral("Oficina"));
-  EXPECT_EQ(eleccion.pageSize.id(), QPageSize::Legal);
-  EXPECT_EQ(eleccion.orientation, QPageLayout::Landscape);
+  const TImpresoraActual eleccion = forma.Eleccion();
+  EXPECT_EQ(eleccion.Nombre, QStringLiteral("Oficina"));
+  EXPECT_EQ(eleccion.Papel.value<QPageSize>().id(), QPageSize::Legal);
+  EXPECT_TRUE(eleccion.Horizontal);
   FijarSistemaImpresoras(nullptr);
 }
 
@@ -59,13 +59,10 @@ class ImpresoraDelPrograma : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(dir.isValid());
-    antes = rpt::CurrentPrinter();
-    rpt::SetCurrentPrinter({});
     reporte.title = "Factura 0000000001";
     reporte.addBand(rpt::BandType::Detail, "Detalle", 20)->add<rpt::Label>("Etiqueta")->caption = "Factura";
     contexto->Usuario = &usuario;
   }
-  void TearDown() override { rpt::SetCurrentPrinter(antes); }
 
   // Runs the set-up as the menu does, `accion` working the dialog once it is up.
   bool Configurar(const std::function<void(TConfigurarImpresorasForm *)> &accion) {
@@ -92,7 +89,6 @@ class ImpresoraDelPrograma : public ::testing::Test {
   QTemporaryDir dir;
   tarsel_test::ScopedEnv impresoras{"TARSEL_IMPRESORAS",
                                     "A=pdf:" + dir.filePath("a-%n.pdf") + ";B=pdf:" + dir.filePath("b-%n.pdf")};
-  rpt::PrinterSetup antes;
   rpt::Report reporte;
   UsuarioPrueba usuario;
   tarsel_test::ScriptedDialogs mensajes;
@@ -124,13 +120,13 @@ TEST_F(ImpresoraDelPrograma, ChoosingBPrintsOnBWhileALayoutNamingAKeepsA) {
     f->cbImpresora->setCurrentIndex(f->cbImpresora->findText("A"));
     f->reject();
   }));
-  EXPECT_EQ(rpt::CurrentPrinter().name, "B");
+  EXPECT_EQ(Contexto().ImpresoraActual.Nombre, "B");
   EXPECT_EQ(SistemaImpresoras().Actual(), "B");
 }
 
 // The print dialog, when the settings ask for it, starts on the program's printer.
 TEST_F(ImpresoraDelPrograma, ThePrintDialogStartsOnTheProgramsPrinter) {
-  rpt::SetCurrentPrinter({"B", {}, QPageLayout::Portrait});
+  Contexto().ImpresoraActual.Nombre = "B";
   QString inicial;
   QTimer::singleShot(0, [&] {
     QWidget *d = QApplication::activeModalWidget();

@@ -75,16 +75,18 @@ class ImpresorasInstaladas : public TSistemaImpresoras {
  public:
   QStringList Impresoras() override {
     QStringList out;
-    for (const rpt::PrinterInfo &p : rpt::Printers()) out << p.name;
+    for (const rpt::PrinterInfo &p : rpt::Printers(AjustesImpresoras())) out << p.name;
     return out;
   }
   QString Predeterminada() override {
-    const int i = rpt::DefaultPrinterIndex();
-    return i < 0 ? QString() : rpt::Printers()[i].name;
+    const rpt::PrinterSettings ajustes = AjustesImpresoras();
+    const int i = rpt::DefaultPrinterIndex(ajustes);
+    return i < 0 ? QString() : rpt::Printers(ajustes)[i].name;
   }
   bool DialogoImpresion(int &indice, int &copias, bool rango, int &desde, int &hasta) override {
-    const QList<rpt::PrinterInfo> lista = rpt::Printers();
-    if (indice < 0 || indice >= lista.size()) indice = rpt::CurrentPrinterIndex();
+    const rpt::PrinterSettings ajustes = AjustesImpresoras();
+    const QList<rpt::PrinterInfo> lista = rpt::Printers(ajustes);
+    if (indice < 0 || indice >= lista.size()) indice = rpt::CurrentPrinterIndex(ajustes);
     if (indice < 0) throw ETarsel(QStringLiteral("No hay impresoras definidas"));
     if (lista[indice].kind != rpt::PrinterInfo::Kind::System) {
       QStringList nombres;
@@ -109,7 +111,7 @@ class ImpresorasInstaladas : public TSistemaImpresoras {
     d.setOptions(o);
     if (d.exec() != QDialog::Accepted) return false;
     copias = impresora.copyCount();
-    indice = rpt::PrinterIndex(impresora.printerName());
+    indice = rpt::PrinterIndex(ajustes, impresora.printerName());
     desde = hasta = 0;
     if (rango && impresora.printRange() == QPrinter::PageRange) {
       desde = impresora.fromPage();
@@ -147,7 +149,7 @@ TSistemaImpresoras &SistemaImpresoras() {
 void FijarSistemaImpresoras(TSistemaImpresoras *sistema) { Actual() = sistema; }
 
 QString TSistemaImpresoras::Actual() {
-  const QString elegida = rpt::CurrentPrinter().name;
+  const QString elegida = Contexto().ImpresoraActual.Nombre;
   return !elegida.isEmpty() && Impresoras().contains(elegida) ? elegida : Predeterminada();
 }
 
@@ -212,7 +214,7 @@ bool EnviarReporte(rpt::Report &reporte, int copias) {
   try {
     // Text mode on a printer that takes raw data; any other printer prints graphically.
     if (ImprimeEnModoDOS(reporte)) return ImprimirModoDOS(reporte, reporte.emulacionDOS);
-    if (rpt::PrintReport(reporte, &error)) return true;
+    if (rpt::PrintReport(reporte, AjustesImpresoras(), &error)) return true;
   } catch (const std::exception &e) {
     MostrarFallaImpresion(e);
     return false;

@@ -8,6 +8,7 @@
 
 #include "core/base/configuracion_impresion.h"
 #include "core/base/excepciones.h"
+#include "core/widgets/ajustes_impresoras.h"
 #include "platform/report/report.h"
 
 // The installed printers (CUPS queues through QPrinterInfo) and the print dialog, behind one

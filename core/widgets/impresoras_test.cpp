@@ -269,4 +269,30 @@ TEST_F(RutaDeImpresion, TheDialogWithoutARangeShowsNoRangeBoxes) {
   EXPECT_TRUE(visto);
 }
 
+// TARSEL_IMPRESORAS is read by the program and handed to the report engine: its printers stand
+// in for CUPS's (the first the default; entries of another kind left out), set but empty it means
+// no printers, and the run's current printer and the program's name go with them.
+TEST(AjustesImpresoras, TarselImpresorasDeclaraLasImpresorasDelMotor) {
+  TContextoInstalado contexto;
+  contexto->ImpresoraActual.Nombre = "Matricial";
+  ScopedEnv e("TARSEL_IMPRESORAS", "Oficina=pdf:/tmp/%t-%n.pdf; Matricial = raw:/dev/null;mala;Otra=ipp:x;=pdf:y;Sin=pdf:");
+  const rpt::PrinterSettings a = AjustesImpresoras();
+  EXPECT_TRUE(a.declared);
+  const QList<rpt::PrinterInfo> l = rpt::Printers(a);
+  ASSERT_EQ(l.size(), 2);
+  EXPECT_EQ(l[0].name, "Oficina");
+  EXPECT_EQ(l[0].kind, rpt::PrinterInfo::Kind::Pdf);
+  EXPECT_EQ(l[0].target, "/tmp/%t-%n.pdf");
+  EXPECT_EQ(l[1].name, "Matricial");
+  EXPECT_EQ(l[1].kind, rpt::PrinterInfo::Kind::Raw);
+  EXPECT_EQ(l[1].target, "/dev/null");
+  EXPECT_EQ(rpt::DefaultPrinterIndex(a), 0);
+  EXPECT_EQ(rpt::CurrentPrinterIndex(a), 1);
+  EXPECT_EQ(a.creator, "Tarsel");
+  ScopedEnv none("TARSEL_IMPRESORAS", "");
+  EXPECT_TRUE(AjustesImpresoras().declared);
+  EXPECT_TRUE(rpt::Printers(AjustesImpresoras()).isEmpty());
+  EXPECT_EQ(SistemaImpresoras().Predeterminada(), QString());
+}
+
 }  // namespace

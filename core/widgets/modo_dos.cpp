@@ -7,6 +7,7 @@
 #include "core/base/contexto.h"
 #include "core/base/mensajes.h"
 #include "core/widgets/cajas.h"
+#include "core/widgets/ajustes_impresoras.h"
 #include "platform/inifile.h"
 #include "platform/report/printers.h"
 #include "platform/report/rawprint.h"
@@ -16,12 +17,8 @@
 
 namespace {
 
-// The name of the printer the report prints on; empty when there is none.
-QString ImpresoraDe(const rpt::Report &r) {
-  const QList<rpt::PrinterInfo> lista = rpt::Printers();
-  const int i = r.printerIndex >= 0 && r.printerIndex < lista.size() ? r.printerIndex : rpt::CurrentPrinterIndex();
-  return i >= 0 ? lista[i].name : QString();
-}
+// The printer the report prints on; one with no name when there is none.
+rpt::PrinterInfo ImpresoraDe(const rpt::Report &r) { return rpt::PrinterFor(AjustesImpresoras(), r.printerIndex); }
 
 }  // namespace
 

@@ -99,9 +99,8 @@ TEST_F(ImpresionModoTexto, TextModeLayoutOnARawPrinterWritesItsBytes) {
 // the text reaches it; left alone, the default (graphic) printer takes the layout.
 TEST_F(ImpresionModoTexto, ALayoutWithoutItsOwnPrinterPrintsOnTheProgramsCurrentPrinter) {
   Guardar(true);
-  const rpt::PrinterSetup antes = rpt::CurrentPrinter();
   for (const QString &actual : {QString(), QStringLiteral("Matriz")}) {
-    rpt::SetCurrentPrinter({actual, {}, QPageLayout::Portrait});
+    Contexto().ImpresoraActual.Nombre = actual;
     rpt::Report r;
     ConfiguracionImpresion c;
     ASSERT_TRUE(CargarReporte(capas_, r, c));
@@ -109,7 +108,6 @@ TEST_F(ImpresionModoTexto, ALayoutWithoutItsOwnPrinterPrintsOnTheProgramsCurrent
     int copias = 1;
     EXPECT_TRUE(ImprimirReporte(r, c, kImprimirSoloSiPregunta, copias, false));
   }
-  rpt::SetCurrentPrinter(antes);
   EXPECT_TRUE(Leer(dir_.filePath(QStringLiteral("Factura 15.pdf"))).startsWith("%PDF"));
   EXPECT_TRUE(Leer(dir_.filePath(QStringLiteral("matriz.prn"))).startsWith("\x1b@"));
 }

@@ -14,26 +14,6 @@ namespace rpt {
 
 namespace {
 
-bool Declared() { return qEnvironmentVariableIsSet("TARSEL_IMPRESORAS"); }
-
-QList<PrinterInfo> DeclaredPrinters() {
-  QList<PrinterInfo> out;
-  for (const QString &entry : qEnvironmentVariable("TARSEL_IMPRESORAS").split(';', Qt::SkipEmptyParts)) {
-    const int eq = entry.indexOf('=');
-    if (eq <= 0) continue;
-    PrinterInfo p;
-    p.name = entry.left(eq).trimmed();
-    const QString rest = entry.mid(eq + 1).trimmed();
-    if (rest.startsWith(QLatin1String("pdf:"), Qt::CaseInsensitive)) p.kind = PrinterInfo::Kind::Pdf;
-    else if (rest.startsWith(QLatin1String("raw:"), Qt::CaseInsensitive)) p.kind = PrinterInfo::Kind::Raw;
-    else continue;
-    p.target = rest.mid(4);
-    if (p.name.isEmpty() || p.target.isEmpty()) continue;
-    out << p;
-  }
-  return out;
-}
-
 // The title as part of a file name: no folder separators or characters file systems refuse.
 QString SafeTitle(const QString &title) {
   QString t;
@@ -43,43 +23,40 @@ QString SafeTitle(const QString &title) {
   return t.isEmpty() ? QStringLiteral("reporte") : t;
 }
 
-PrinterSetup &Current() {
-  static PrinterSetup current;
-  return current;
-}
-
 }  // namespace
 
-QList<PrinterInfo> Printers() {
-  if (Declared()) return DeclaredPrinters();
+QList<PrinterInfo> Printers(const PrinterSettings &settings) {
+  if (settings.declared) return settings.printers;
   QList<PrinterInfo> out;
   for (const QString &n : QPrinterInfo::availablePrinterNames()) out << PrinterInfo{n, PrinterInfo::Kind::System, n};
   return out;
 }
 
-int DefaultPrinterIndex() {
-  const QList<PrinterInfo> l = Printers();
+int DefaultPrinterIndex(const PrinterSettings &settings) {
+  const QList<PrinterInfo> l = Printers(settings);
   if (l.isEmpty()) return -1;
-  if (Declared()) return 0;
-  const int i = PrinterIndex(QPrinterInfo::defaultPrinterName());
+  if (settings.declared) return 0;
+  const int i = PrinterIndex(settings, QPrinterInfo::defaultPrinterName());
   return i >= 0 ? i : 0;
 }
 
-PrinterSetup CurrentPrinter() { return Current(); }
-
-void SetCurrentPrinter(const PrinterSetup &setup) { Current() = setup; }
-
-int CurrentPrinterIndex() {
+int CurrentPrinterIndex(const PrinterSettings &settings) {
   // A printer chosen earlier in the run may have gone since; the default then takes its place.
-  const int chosen = Current().name.isEmpty() ? -1 : PrinterIndex(Current().name);
-  return chosen >= 0 ? chosen : DefaultPrinterIndex();
+  const int chosen = settings.current.isEmpty() ? -1 : PrinterIndex(settings, settings.current);
+  return chosen >= 0 ? chosen : DefaultPrinterIndex(settings);
 }
 
-int PrinterIndex(const QString &name) {
-  const QList<PrinterInfo> l = Printers();
+int PrinterIndex(const PrinterSettings &settings, const QString &name) {
+  const QList<PrinterInfo> l = Printers(settings);
   for (int i = 0; i < l.size(); ++i)
     if (l[i].name == name) return i;
   return -1;
+}
+
+PrinterInfo PrinterFor(const PrinterSettings &settings, int index) {
+  const QList<PrinterInfo> l = Printers(settings);
+  if (index < 0 || index >= l.size()) index = CurrentPrinterIndex(settings);
+  return index >= 0 ? l[index] : PrinterInfo{};
 }
 
 QString PdfFileFor(const PrinterInfo &printer, const QString &title) {
@@ -93,17 +70,16 @@ QString PdfFileFor(const PrinterInfo &printer, const QString &title) {
   }
 }
 
-bool PrintPages(const RenderedReport &report, int index, const JobOptions &options, QString *error) {
-  const QList<PrinterInfo> l = Printers();
-  if (index < 0 || index >= l.size()) index = CurrentPrinterIndex();
-  if (index < 0) {
+bool PrintPages(const RenderedReport &report, int index, const JobOptions &options, const PrinterSettings &settings,
+                QString *error) {
+  const PrinterInfo p = PrinterFor(settings, index);
+  if (p.name.isEmpty()) {
     if (error) *error = QStringLiteral("No hay impresoras definidas");
     return false;
   }
-  const PrinterInfo &p = l[index];
   switch (p.kind) {
     case PrinterInfo::Kind::Pdf: {
-      PdfSink sink(PdfFileFor(p, report.title));
+      PdfSink sink(PdfFileFor(p, report.title), settings.creator);
       if (SendPages(report, sink, options)) return true;
       if (error) *error = sink.errorText();
       return false;
@@ -131,7 +107,7 @@ bool PrintPages(const RenderedReport &report, int index, const JobOptions &optio
   return false;
 }
 
-bool PrintReport(Report &report, QString *error) {
+bool PrintReport(Report &report, const PrinterSettings &settings, QString *error) {
   const RenderedReport pages = Render(report);
   if (pages.pages.isEmpty()) return true;  // the report chose to print nothing
   // "Imprimiendo..." while a long job goes out, when the report asks for it.
@@ -147,7 +123,7 @@ bool PrintReport(Report &report, QString *error) {
       progress->setValue(sent);
     };
   }
-  return PrintPages(pages, report.printerIndex, options, error);
+  return PrintPages(pages, report.printerIndex, options, settings, error);
 }
 
 }  // namespace rpt

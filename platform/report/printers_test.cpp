@@ -2,6 +2,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -27,21 +29,43 @@ rpt::RenderedReport TwoPages(const QString &title) {
   return rpt::Render(r);
 }
 
-TEST(Printers, DeclaredPrintersReplaceCupsTheFirstBeingTheDefault) {
-  ScopedEnv e("TARSEL_IMPRESORAS", "Oficina=pdf:/tmp/%t-%n.pdf; Matricial = raw:/dev/null;mala;Otra=ipp:x");
-  const QList<rpt::PrinterInfo> l = rpt::Printers();
+rpt::PrinterSettings Declared(const QList<rpt::PrinterInfo> &printers, const QString &current = QString()) {
+  rpt::PrinterSettings s;
+  s.declared = true;
+  s.printers = printers;
+  s.current = current;
+  return s;
+}
+
+rpt::PrinterInfo Pdf(const QString &name, const QString &pattern) { return {name, rpt::PrinterInfo::Kind::Pdf, pattern}; }
+
+// The engine knows no settings of the program's own: with nothing in the environment it prints
+// on the printers it is given, the first being the default, and names the creator it is told.
+TEST(Printers, TheEngineAloneUsesThePrintersItIsGiven) {
+  ScopedEnv none("TARSEL_IMPRESORAS", QString());
+  qunsetenv("TARSEL_IMPRESORAS");
+  QTemporaryDir dir;
+  rpt::PrinterSettings s = Declared({Pdf("Oficina", dir.filePath("%t.pdf")),
+                                     {"Matricial", rpt::PrinterInfo::Kind::Raw, dir.filePath("lpt1")}});
+  s.creator = "Programa de prueba";
+  const QList<rpt::PrinterInfo> l = rpt::Printers(s);
   ASSERT_EQ(l.size(), 2);
-  EXPECT_EQ(l[0].name, "Oficina");
-  EXPECT_EQ(l[0].kind, rpt::PrinterInfo::Kind::Pdf);
-  EXPECT_EQ(l[0].target, "/tmp/%t-%n.pdf");
   EXPECT_EQ(l[1].name, "Matricial");
-  EXPECT_EQ(l[1].kind, rpt::PrinterInfo::Kind::Raw);
-  EXPECT_EQ(rpt::DefaultPrinterIndex(), 0);
-  EXPECT_EQ(rpt::PrinterIndex("Matricial"), 1);
-  EXPECT_EQ(rpt::PrinterIndex("Matri"), -1);
-  ScopedEnv none("TARSEL_IMPRESORAS", "");
-  EXPECT_TRUE(rpt::Printers().isEmpty());
-  EXPECT_EQ(rpt::DefaultPrinterIndex(), -1);
+  EXPECT_EQ(rpt::DefaultPrinterIndex(s), 0);
+  EXPECT_EQ(rpt::PrinterIndex(s, "Matricial"), 1);
+  EXPECT_EQ(rpt::PrinterIndex(s, "Matri"), -1);
+  QString error;
+  EXPECT_TRUE(rpt::PrintPages(TwoPages("Listado"), -1, {}, s, &error)) << error.toStdString();
+  QProcess info;
+  info.start("pdfinfo", {dir.filePath("Listado.pdf")});
+  ASSERT_TRUE(info.waitForFinished(30000));
+  EXPECT_TRUE(QString::fromUtf8(info.readAllStandardOutput()).contains(QRegularExpression("Creator: +Programa de prueba")));
+  // A declared list that is empty means no printers, not the system's.
+  const rpt::PrinterSettings empty = Declared({});
+  EXPECT_TRUE(rpt::Printers(empty).isEmpty());
+  EXPECT_EQ(rpt::DefaultPrinterIndex(empty), -1);
+  EXPECT_FALSE(rpt::PrintPages(TwoPages("Otro"), -1, {}, empty, &error));
+  EXPECT_EQ(error, "No hay impresoras definidas");
 }
 
 TEST(Printers, PdfFileNamesTakeTheTitleSafelyAndAFreeCounter) {
@@ -57,21 +81,21 @@ TEST(Printers, PdfFileNamesTakeTheTitleSafelyAndAFreeCounter) {
 
 TEST(Printers, APdfPrinterWritesTheJobAndAFailedJobLeavesNoFile) {
   QTemporaryDir dir;
-  ScopedEnv e("TARSEL_IMPRESORAS", QString("Oficina=pdf:%1;Rota=pdf:%2;Matricial=raw:%3")
-                                       .arg(dir.filePath("%t.pdf"), dir.filePath("no/existe/%t.pdf"), dir.filePath("lpt1")));
+  const rpt::PrinterSettings s = Declared({Pdf("Oficina", dir.filePath("%t.pdf")), Pdf("Rota", dir.filePath("no/existe/%t.pdf")),
+                                           {"Matricial", rpt::PrinterInfo::Kind::Raw, dir.filePath("lpt1")}});
   const rpt::RenderedReport pages = TwoPages("Listado");
   ASSERT_EQ(pages.pages.size(), 2);
   QString error;
   QList<int> sent;
   rpt::JobOptions twice{0, 0, 2, [&](int n, int total) { sent << n * 10 + total; }};
-  EXPECT_TRUE(rpt::PrintPages(pages, -1, twice, &error)) << error.toStdString();
+  EXPECT_TRUE(rpt::PrintPages(pages, -1, twice, s, &error)) << error.toStdString();
   EXPECT_TRUE(QFile::exists(dir.filePath("Listado.pdf")));
   EXPECT_EQ(sent, (QList<int>{14, 24, 34, 44}));
-  EXPECT_FALSE(rpt::PrintPages(pages, 1, {}, &error));
+  EXPECT_FALSE(rpt::PrintPages(pages, 1, {}, s, &error));
   EXPECT_FALSE(error.isEmpty());
   EXPECT_FALSE(QDir(dir.filePath("no")).exists());
   error.clear();
-  EXPECT_FALSE(rpt::PrintPages(pages, 2, {}, &error));  // a raw printer takes no pictures
+  EXPECT_FALSE(rpt::PrintPages(pages, 2, {}, s, &error));  // a raw printer takes no pictures
   EXPECT_FALSE(error.isEmpty());
   EXPECT_FALSE(QFile::exists(dir.filePath("lpt1")));
 }
@@ -81,8 +105,7 @@ TEST(Printers, APdfPrinterWritesTheJobAndAFailedJobLeavesNoFile) {
 // printer keeps it.
 TEST(Printers, AJobWithoutAPrinterGoesToTheProgramsCurrentPrinter) {
   QTemporaryDir dir;
-  ScopedEnv e("TARSEL_IMPRESORAS", QString("A=pdf:%1;B=pdf:%2").arg(dir.filePath("a-%t.pdf"), dir.filePath("b-%t.pdf")));
-  const rpt::PrinterSetup antes = rpt::CurrentPrinter();
+  const QList<rpt::PrinterInfo> ab = {Pdf("A", dir.filePath("a-%t.pdf")), Pdf("B", dir.filePath("b-%t.pdf"))};
   struct Caso {
     QString elegida;
     int indice;  // of the job
@@ -94,17 +117,13 @@ TEST(Printers, AJobWithoutAPrinterGoesToTheProgramsCurrentPrinter) {
   int n = 0;
   for (const Caso &c : casos) {
     const QString titulo = QString::number(++n);
-    rpt::SetCurrentPrinter({c.elegida, QPageSize(QPageSize::Legal), QPageLayout::Landscape});
     QString error;
-    EXPECT_TRUE(rpt::PrintPages(TwoPages(titulo), c.indice, {}, &error)) << error.toStdString();
+    EXPECT_TRUE(rpt::PrintPages(TwoPages(titulo), c.indice, {}, Declared(ab, c.elegida), &error)) << error.toStdString();
     const QStringList escritos = QDir(dir.path()).entryList({"*-" + titulo + ".pdf"}, QDir::Files);
     EXPECT_EQ(escritos, QStringList{c.archivo}) << c.elegida.toStdString() << " " << c.indice;
   }
-  rpt::SetCurrentPrinter({"B", {}, QPageLayout::Portrait});
-  EXPECT_EQ(rpt::CurrentPrinterIndex(), 1);
-  ScopedEnv ninguna("TARSEL_IMPRESORAS", "");
-  EXPECT_EQ(rpt::CurrentPrinterIndex(), -1);
-  rpt::SetCurrentPrinter(antes);
+  EXPECT_EQ(rpt::CurrentPrinterIndex(Declared(ab, "B")), 1);
+  EXPECT_EQ(rpt::CurrentPrinterIndex(Declared({}, "B")), -1);
 }
 
 }  // namespace

@@ -13,8 +13,6 @@
 namespace rpt {
 namespace {
 
-bool UsingDeclaredPrinters() { return qEnvironmentVariableIsSet("TARSEL_IMPRESORAS"); }
-
 bool WriteAll(int fd, const char *data, qsizetype size) {
   while (size > 0) {
     const ssize_t n = ::write(fd, data, static_cast<size_t>(size));
@@ -30,16 +28,10 @@ bool WriteAll(int fd, const char *data, qsizetype size) {
 
 }  // namespace
 
-QString DeclaredRawPrinterPath(const QString &printer) {
-  if (!UsingDeclaredPrinters()) return QString();
-  for (const PrinterInfo &p : Printers())
-    if (p.name == printer) return p.kind == PrinterInfo::Kind::Raw ? p.target : QString();
-  return QString();
-}
-
-bool PrinterTakesRawData(const QString &printer) {
-  if (UsingDeclaredPrinters()) return !DeclaredRawPrinterPath(printer).isEmpty();
-  cups_dest_t *dest = cupsGetNamedDest(CUPS_HTTP_DEFAULT, printer.toUtf8().constData(), nullptr);
+bool PrinterTakesRawData(const PrinterInfo &printer) {
+  if (printer.kind != PrinterInfo::Kind::System) return printer.kind == PrinterInfo::Kind::Raw;
+  if (printer.name.isEmpty()) return false;
+  cups_dest_t *dest = cupsGetNamedDest(CUPS_HTTP_DEFAULT, printer.name.toUtf8().constData(), nullptr);
   if (!dest) return false;
   // A raw queue has no driver: CUPS names its model so.
   const char *model = cupsGetOption("printer-make-and-model", dest->num_options, dest->options);
@@ -48,11 +40,11 @@ bool PrinterTakesRawData(const QString &printer) {
   return raw;
 }
 
-TPrintRaw::TPrintRaw(const QString &printer, const QString &document) : printer_(printer), document_(document) {
-  const QString cannotUse =
-      QStringLiteral("No Es posible utilizar la impresora ") + printer + QStringLiteral(". Puede ser que no este disponible");
-  if (UsingDeclaredPrinters()) {
-    path_ = DeclaredRawPrinterPath(printer);
+TPrintRaw::TPrintRaw(const PrinterInfo &printer, const QString &document) : printer_(printer), document_(document) {
+  const QString cannotUse = QStringLiteral("No Es posible utilizar la impresora ") + printer.name +
+                            QStringLiteral(". Puede ser que no este disponible");
+  if (printer.kind != PrinterInfo::Kind::System || printer.name.isEmpty()) {
+    path_ = printer.kind == PrinterInfo::Kind::Raw ? printer.target : QString();
     if (path_.isEmpty()) {
       messages_ << cannotUse;
       return;
@@ -78,7 +70,7 @@ TPrintRaw::TPrintRaw(const QString &printer, const QString &document) : printer_
     open_ = true;
     return;
   }
-  const QByteArray name = printer.toUtf8();
+  const QByteArray name = printer.name.toUtf8();
   cups_dest_t *dest = cupsGetNamedDest(CUPS_HTTP_DEFAULT, name.constData(), nullptr);
   if (!dest) {
     messages_ << cannotUse;
@@ -106,7 +98,7 @@ TPrintRaw::TPrintRaw(const QString &printer, const QString &document) : printer_
 TPrintRaw::~TPrintRaw() { Cancelar(); }
 
 void TPrintRaw::ErrorPrinting(int number) {
-  messages_ << QStringLiteral(" Ha ocurrido un error al intentar imprimir en ") + printer_ +
+  messages_ << QStringLiteral(" Ha ocurrido un error al intentar imprimir en ") + printer_.name +
                    QStringLiteral(".Error No. ") + QString::number(number);
 }
 
@@ -146,7 +138,7 @@ bool TPrintRaw::Terminar() {
     }
     fd_ = -1;
   } else {
-    ok = cupsFinishDocument(CUPS_HTTP_DEFAULT, printer_.toUtf8().constData()) == IPP_STATUS_OK;
+    ok = cupsFinishDocument(CUPS_HTTP_DEFAULT, printer_.name.toUtf8().constData()) == IPP_STATUS_OK;
     if (!ok) error = cupsLastError();
     cupsJob_ = 0;
   }
@@ -171,7 +163,7 @@ void TPrintRaw::Cancelar() {
     ::close(fd_);
     fd_ = -1;
   } else if (cupsJob_ > 0) {
-    cupsCancelJob2(CUPS_HTTP_DEFAULT, printer_.toUtf8().constData(), cupsJob_, 0);
+    cupsCancelJob2(CUPS_HTTP_DEFAULT, printer_.name.toUtf8().constData(), cupsJob_, 0);
     cupsJob_ = 0;
   }
 }

@@ -3,25 +3,22 @@
 #include <QString>
 #include <QStringList>
 
-// Raw print jobs: bytes sent to a printer unchanged. A printer is either one declared in
-// TARSEL_IMPRESORAS as "<name>=raw:<file or device path>" (its bytes are added to that file
-// or sent to that device), or a
-// CUPS queue (the bytes go through libcups as raw data; no shell, no command line).
-namespace rpt {
+#include "platform/report/printers.h"
 
-// The file or device path of a printer declared raw in TARSEL_IMPRESORAS; empty when the
-// printer is not declared so.
-QString DeclaredRawPrinterPath(const QString &printer);
+// Raw print jobs: bytes sent to a printer unchanged. A printer is either one the program
+// declares raw (its bytes are added to its file or sent to its device), or a system (CUPS) queue
+// (the bytes go through libcups as raw data; no shell, no command line).
+namespace rpt {
 
 // Whether `printer` can take raw data: a printer declared raw, or a raw CUPS queue. A printer
 // that cannot is printed on graphically.
-bool PrinterTakesRawData(const QString &printer);
+bool PrinterTakesRawData(const PrinterInfo &printer);
 
 class TPrintRaw {
  public:
   // Opens a job named `document` on `printer`. When it cannot be opened, Abierto() is false and
   // Mensajes() says why.
-  TPrintRaw(const QString &printer, const QString &document);
+  TPrintRaw(const PrinterInfo &printer, const QString &document);
   // A job still open is withdrawn: nothing half-written is printed.
   ~TPrintRaw();
   TPrintRaw(const TPrintRaw &) = delete;
@@ -39,7 +36,7 @@ class TPrintRaw {
  private:
   void ErrorPrinting(int number);
 
-  QString printer_;
+  PrinterInfo printer_;
   QString document_;
   QStringList messages_;
   bool open_ = false;

@@ -100,15 +100,19 @@ class Run {
     if (r_.beforePrint) r_.beforePrint(r_, print);
     // The handler may title the run (a binder names what it is printing).
     out_.title = r_.title;
-    if (!print) return std::move(out_);
-    if (master_ && !r_.printIfEmpty && master_->eof()) return std::move(out_);
-    detailCount_ = master_ ? master_->recordCount() : 0;
+    const bool nothing = !print || (master_ && !r_.printIfEmpty && master_->eof());
+    if (nothing && r_.emptyText.isEmpty()) return std::move(out_);
+    detailCount_ = master_ && print ? master_->recordCount() : 0;
 
     newPage();
-    runController(report_, true);
-    // A summary too tall for what is left of the page starts the next one, never prints past
-    // the page's foot.
-    for (Band *b : ofType(BandType::Summary)) printWithChildren(b, true);
+    if (!nothing) runController(report_, true);
+    if (!rowsPrinted_ && !r_.emptyText.isEmpty()) {
+      emptyLine();
+    } else {
+      // A summary too tall for what is left of the page starts the next one, never prints past
+      // the page's foot.
+      for (Band *b : ofType(BandType::Summary)) printWithChildren(b, true);
+    }
     endPage();
     return std::move(out_);
   }
@@ -202,6 +206,7 @@ class Run {
         more = first && (isReport || !c.ds);  // no data at all: once
       }
       if (!more) break;
+      ++walking_;
       if (first && header) printWithChildren(header, true);
       first = false;
       any = true;
@@ -219,9 +224,12 @@ class Run {
       for (Band *d : c.details) printWithChildren(d, true, feed);
       for (Controller *s : c.subs) runController(*s, false);
       if (!reportNeed && !bandNeed && src) src->next();
+      --walking_;
     }
+    ++walking_;
     if (any)
       for (auto it = c.groups.rbegin(); it != c.groups.rend(); ++it) closeGroup(**it);
+    --walking_;
     if (!isReport && !any && c.band->printIfEmpty && header) printWithChildren(header, true);
     if (!isReport && footer && (any || c.band->printIfEmpty)) printWithChildren(footer, true);
   }
@@ -323,6 +331,14 @@ class Run {
     }
   }
 
+  // A band that belongs to the page rather than to the rows.
+  bool pageLevel(const Band *b, int depth = 0) const {
+    if (b->type == BandType::ColumnHeader || fullWidth(b)) return true;
+    if (b->type != BandType::Child || depth > 32) return false;
+    const Band *p = r_.findBand(b->parentBand);
+    return p && p != b && pageLevel(p, depth + 1);
+  }
+
   void printWithChildren(Band *b, bool flows, const std::function<void()> &onPrint = {}, int depth = 0) {
     printBand(b, flows, onPrint);
     auto it = children_.find(b->name.toLower());
@@ -357,6 +373,7 @@ class Run {
       }
     }
     if (onPrint) onPrint();
+    if (walking_ > 0 && !pageLevel(b)) rowsPrinted_ = true;
     const bool full = fullWidth(b);
     const double x = full ? left_ : left_ + col_ * (colWidth_ + colSpace_);
     const double w = full || columns_ == 1 ? right_ - left_ : colWidth_;
@@ -367,6 +384,21 @@ class Run {
     shifts_.clear();
     y_ += height;
     if (b->afterPrint) b->afterPrint(*b, true);
+  }
+
+  // The report's line for a run without rows, under the headings, across the printable width.
+  void emptyLine() {
+    const QFontMetricsF &m = metrics(r_.font);
+    const QRectF rect(left_, y_, right_ - left_, std::ceil(m.lineSpacing() * 1.5));
+    page().bands.append(BandMark{QStringLiteral("NoRows"), BandType::Detail, rect, Frame()});
+    Primitive p;
+    p.kind = Primitive::Kind::Text;
+    p.rect = rect;
+    p.text = r_.emptyText;
+    p.font = r_.font;
+    p.name = QStringLiteral("NoRows");
+    page().items.append(p);
+    y_ += rect.height();
   }
 
   // How much taller than designed the band must print for its growing texts to fit; never more
@@ -643,6 +675,8 @@ class Run {
   double y_ = 0, bodyTop_ = 0, columnTop_ = 0, reserve_ = 0;
   int pageNo_ = 0, detailNo_ = 0, detailCount_ = 0;
   bool pageOpen_ = false, inHeader_ = false, inFooter_ = false;
+  bool rowsPrinted_ = false;  // a band of the rows printed: the run is not empty
+  int walking_ = 0;           // inside the walk of some level's records
 };
 
 }  // namespace

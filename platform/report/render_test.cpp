@@ -628,6 +628,61 @@ TEST_F(RenderTest, AShrinkingTextPrintsWholeInASmallerFont) {
   EXPECT_FALSE(dynamic_cast<rpt::Label *>(copia.find("Corto"))->growBand);
 }
 
+// A run without rows, with a line given for it: the first page keeps its title and headings and
+// the line goes under the headings, instead of the summary. Rows are any band the walk prints
+// (a detail, or only a group footer when the detail is off); a report whose handler prints
+// nothing gives no page unless given the line.
+TEST(EmptyRun, TitleHeadingsAndTheGivenLine) {
+  struct Case {
+    const char *what;
+    int rows;
+    bool detailOn;
+    bool handlerPrints;
+    QString emptyText;
+    QStringList texts;
+  } cases[] = {
+      {"no rows", 0, true, true, "Nada", {"Informe", "Código", "Nada"}},
+      {"handler prints nothing", 3, true, false, "Nada", {"Informe", "Código", "Nada"}},
+      {"rows", 2, true, true, "Nada", {"Informe", "Código", "C001", "C002", "Pie", "Total"}},
+      {"only group footers", 2, false, true, "Nada", {"Informe", "Código", "Pie", "Total"}},
+      {"no rows, no line", 0, true, true, "", {"Informe", "Código", "Total"}},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    rpt::Report r;
+    r.dataSetName = "M";
+    r.addDataSet("M")->setSource(Rows(c.rows));
+    r.emptyText = c.emptyText;
+    AddLabel(r.addBand(BandType::Title, "T", 20), "Titulo", "Informe");
+    AddLabel(r.addBand(BandType::ColumnHeader, "CH", 20), "Col", "Código");
+    auto *g = r.addBand(BandType::GroupHeader, "G", 0);
+    g->expression = "M.Grupo";
+    g->footerBand = "GF";
+    auto *gf = r.addBand(BandType::GroupFooter, "GF", 20);
+    AddLabel(gf, "Pie", "Pie");
+    auto *d = r.addBand(BandType::Detail, "D", 20);
+    d->enabled = c.detailOn;
+    auto *f = d->add<rpt::DBText>("F");
+    f->dataSet = "M";
+    f->dataField = "Código";
+    AddLabel(r.addBand(BandType::Summary, "S", 20), "Total", "Total");
+    const bool prints = c.handlerPrints;
+    r.beforePrint = [prints](rpt::Report &, bool &p) { p = prints; };
+    const rpt::RenderedReport out = rpt::Render(r);
+    ASSERT_EQ(out.pages.size(), 1);
+    EXPECT_EQ(Texts(out.pages[0]), c.texts);
+    for (const rpt::Primitive &x : out.pages[0].items) {
+      if (x.name == "NoRows") {
+        EXPECT_GE(x.rect.top(), 40);  // under the title and the headings
+      }
+    }
+  }
+  rpt::Report r;
+  r.addBand(BandType::Title, "T", 20);
+  r.beforePrint = [](rpt::Report &, bool &p) { p = false; };
+  EXPECT_TRUE(rpt::Render(r).pages.isEmpty());
+}
+
 }  // namespace
 
 namespace {

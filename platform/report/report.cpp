@@ -235,6 +235,7 @@ void Report::clear() {
   dataSetName.clear();
   showProgress = true;
   printIfEmpty = true;
+  emptyText.clear();
   printerIndex = -1;
   copies = 1;
   fromPage = toPage = 0;

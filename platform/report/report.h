@@ -373,6 +373,10 @@ class Report : public Component {
   QString dataSetName;  // the master data set the report walks
   bool showProgress = true;
   bool printIfEmpty = true;
+  // A run with no rows to print (the report's handler printed nothing, or no detail band
+  // printed) still gives its first page, headings included, with this line under the headings.
+  // Empty: such a run prints what its bands give, and nothing at all when the handler says so.
+  QString emptyText;
   // Printer settings: index into the printer list (-1: the default printer), copies and the
   // page range (0 = from the first / to the last).
   int printerIndex = -1;

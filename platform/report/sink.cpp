@@ -55,7 +55,8 @@ struct PdfSink::Impl {
   bool first = true;
 };
 
-PdfSink::PdfSink(const QString &path) : d_(std::make_unique<Impl>()), path_(path) {}
+PdfSink::PdfSink(const QString &path, const QString &creator)
+    : d_(std::make_unique<Impl>()), path_(path), creator_(creator) {}
 PdfSink::~PdfSink() = default;
 
 bool PdfSink::begin(const RenderedReport &report) {
@@ -68,7 +69,7 @@ bool PdfSink::begin(const RenderedReport &report) {
   d_->writer = std::make_unique<QPdfWriter>(d_->file.get());
   d_->writer->setResolution(600);
   d_->writer->setTitle(report.title);
-  d_->writer->setCreator(QStringLiteral("Tarsel"));
+  if (!creator_.isEmpty()) d_->writer->setCreator(creator_);
   d_->writer->setPageLayout(LayoutOf(report));
   d_->first = true;
   return true;

@@ -41,7 +41,8 @@ bool SendPages(const RenderedReport &report, PageSink &sink, const JobOptions &o
 
 class PdfSink : public PageSink {
  public:
-  explicit PdfSink(const QString &path);
+  // `creator`: the program named as the file's creator (empty: the toolkit's default).
+  explicit PdfSink(const QString &path, const QString &creator = QString());
   ~PdfSink() override;
   bool begin(const RenderedReport &report) override;
   bool page(const RenderedReport &report, const Page &page) override;
@@ -51,7 +52,7 @@ class PdfSink : public PageSink {
  private:
   struct Impl;
   std::unique_ptr<Impl> d_;
-  QString path_, error_;
+  QString path_, creator_, error_;
 };
 
 // Paints on a QPrinter set up by the caller (printer name, copies); page size and orientation

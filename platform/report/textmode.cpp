@@ -303,7 +303,7 @@ int Points(const QFont &f) { return f.pointSizeF() > 0 ? qRound(f.pointSizeF()) 
 }  // namespace
 
 TQRDOSModeExportFilter::TQRDOSModeExportFilter(const QString &emulation, plat::IniDocument settings, QString listSection,
-                                               QString printer,
+                                               PrinterInfo printer,
                                                QString title)
     : name_(emulation), settings_(std::move(settings)), section_(std::move(listSection)), printer_(std::move(printer)),
       title_(std::move(title)) {}
@@ -896,7 +896,7 @@ TextAlign Align(Alignment a) {
 }  // namespace
 
 TextModeSink::TextModeSink(const QString &emulation, plat::IniDocument settings, const QString &listSection,
-                           const QString &printer)
+                           const PrinterInfo &printer)
     : emulation_(emulation), settings_(std::move(settings)), section_(listSection), printer_(printer) {}
 
 TextModeSink::~TextModeSink() = default;

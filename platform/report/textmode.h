@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "platform/inifile.h"
+#include "platform/report/printers.h"
 #include "platform/report/sink.h"
 
 // Text-mode printing for dot-matrix printers: a report's pages become lines of text with the
@@ -93,13 +94,11 @@ class TQRDOSModeExportFilter {
 
   // `settings`: the settings file holding the emulations, listed in its section `listSection`;
   // `printer`: where the raw job goes; `title`: the job's name.
-  TQRDOSModeExportFilter(const QString &emulation, plat::IniDocument settings, QString listSection, QString printer,
+  TQRDOSModeExportFilter(const QString &emulation, plat::IniDocument settings, QString listSection, PrinterInfo printer,
                          QString title);
   ~TQRDOSModeExportFilter();
   TQRDOSModeExportFilter(const TQRDOSModeExportFilter &) = delete;
   TQRDOSModeExportFilter &operator=(const TQRDOSModeExportFilter &) = delete;
-
-  static QString Description() { return QStringLiteral("Imprimir modo DOS"); }
 
   // False when nothing can be printed (see Outcome()). The report font sets the default
   // pitch or font.
@@ -136,7 +135,7 @@ class TQRDOSModeExportFilter {
   QString name_;
   plat::IniDocument settings_;
   QString section_;
-  QString printer_;
+  PrinterInfo printer_;
   QString title_;
   DosEmulation emulation_;
   std::array<QByteArray, 201> lines_;
@@ -157,7 +156,7 @@ class TQRDOSModeExportFilter {
 // box, then each band's frame; one raw job named by the report's title.
 class TextModeSink : public PageSink {
  public:
-  TextModeSink(const QString &emulation, plat::IniDocument settings, const QString &listSection, const QString &printer);
+  TextModeSink(const QString &emulation, plat::IniDocument settings, const QString &listSection, const PrinterInfo &printer);
   ~TextModeSink() override;
   bool begin(const RenderedReport &report) override;
   bool page(const RenderedReport &report, const Page &page) override;
@@ -170,7 +169,7 @@ class TextModeSink : public PageSink {
   QString emulation_;
   plat::IniDocument settings_;
   QString section_;
-  QString printer_;
+  PrinterInfo printer_;
   std::unique_ptr<TQRDOSModeExportFilter> filter_;
 };
 

@@ -99,12 +99,16 @@ class TextMode : public ::testing::Test {
   void SetUp() override {
     ASSERT_TRUE(dir_.isValid());
     salida_ = dir_.filePath(QStringLiteral("matriz.prn"));
-    env_ = std::make_unique<tarsel_test::ScopedEnv>(
-        "TARSEL_IMPRESORAS", QStringLiteral("Matriz=raw:%1;Laser=pdf:%2/x.pdf").arg(salida_, dir_.path()));
   }
+  // The dot-matrix printer, raw on `ruta` (its file in the test's folder unless told otherwise).
+  rpt::PrinterInfo Matriz(const QString &ruta = QString()) const {
+    return {QStringLiteral("Matriz"), rpt::PrinterInfo::Kind::Raw, ruta.isEmpty() ? salida_ : ruta};
+  }
+  // On `impresora`; one with no name stands for Matriz().
   std::unique_ptr<TQRDOSModeExportFilter> Filtro(const QString &emulacion, const QString &control = Control(),
-                                                 const QString &impresora = QStringLiteral("Matriz")) {
-    return std::make_unique<TQRDOSModeExportFilter>(emulacion, plat::IniDocument::FromText(control), kLista, impresora,
+                                                 const rpt::PrinterInfo &impresora = {}) {
+    return std::make_unique<TQRDOSModeExportFilter>(emulacion, plat::IniDocument::FromText(control), kLista,
+                                                    impresora.name.isEmpty() ? Matriz() : impresora,
                                                     QStringLiteral("Factura 12"));
   }
   QByteArray Escrito() {
@@ -113,7 +117,6 @@ class TextMode : public ::testing::Test {
   }
   QTemporaryDir dir_;
   QString salida_;
-  std::unique_ptr<tarsel_test::ScopedEnv> env_;
 };
 
 TEST_F(TextMode, IbmLetterPageWithBandFrame) {
@@ -316,16 +319,17 @@ TEST_F(TextMode, NothingWrittenWhenThePrintCannotStart) {
   const struct {
     QString emulacion;
     QString control;
-    QString impresora;
+    rpt::PrinterInfo impresora;
     Result resultado;
     QString mensaje;
   } casos[] = {
-      {QStringLiteral("IBM Proprinter"), QStringLiteral("[Otra]\n"), QStringLiteral("Matriz"), Result::NoEmulations, {}},
-      {QStringLiteral("Desconocida"), Control(), QStringLiteral("Matriz"), Result::UnknownEmulation, {}},
-      {QStringLiteral("ibm proprinter"), Control(), QStringLiteral("Matriz"), Result::UnknownEmulation, {}},
-      {QStringLiteral("Sin tipo"), Control(), QStringLiteral("Matriz"), Result::UnknownEmulation, {}},
-      {QStringLiteral("Rota"), Control(), QStringLiteral("Matriz"), Result::BadSequence, {}},
-      {QStringLiteral("IBM Proprinter"), Control(), QStringLiteral("Laser"), Result::PrinterFailed,
+      {QStringLiteral("IBM Proprinter"), QStringLiteral("[Otra]\n"), {}, Result::NoEmulations, {}},
+      {QStringLiteral("Desconocida"), Control(), {}, Result::UnknownEmulation, {}},
+      {QStringLiteral("ibm proprinter"), Control(), {}, Result::UnknownEmulation, {}},
+      {QStringLiteral("Sin tipo"), Control(), {}, Result::UnknownEmulation, {}},
+      {QStringLiteral("Rota"), Control(), {}, Result::BadSequence, {}},
+      {QStringLiteral("IBM Proprinter"), Control(), {QStringLiteral("Laser"), rpt::PrinterInfo::Kind::Pdf, dir_.filePath("x.pdf")},
+       Result::PrinterFailed,
        QStringLiteral("No Es posible utilizar la impresora Laser. Puede ser que no este disponible")},
   };
   for (const auto &c : casos) {
@@ -350,8 +354,7 @@ TEST_F(TextMode, EmptyNameTakesTheFirstEmulation) {
 }
 
 TEST_F(TextMode, PrinterThatCannotBeOpened) {
-  tarsel_test::ScopedEnv env("TARSEL_IMPRESORAS", QStringLiteral("Matriz=raw:%1/no/existe.prn").arg(dir_.path()));
-  auto f = Filtro(QStringLiteral("IBM Proprinter"));
+  auto f = Filtro(QStringLiteral("IBM Proprinter"), Control(), Matriz(dir_.filePath(QStringLiteral("no/existe.prn"))));
   EXPECT_FALSE(f->Iniciar(2159, 2794, Font(10)));
   EXPECT_EQ(f->Outcome(), Result::PrinterFailed);
   EXPECT_EQ(f->Message(),
@@ -361,8 +364,7 @@ TEST_F(TextMode, PrinterThatCannotBeOpened) {
 // A device that refuses the bytes: the job stops at the first failed write with the printer's
 // name in the message.
 TEST_F(TextMode, FailedWriteOnADeviceEndsTheJob) {
-  tarsel_test::ScopedEnv env("TARSEL_IMPRESORAS", QStringLiteral("Matriz=raw:/dev/full"));
-  auto f = Filtro(QStringLiteral("IBM Proprinter"));
+  auto f = Filtro(QStringLiteral("IBM Proprinter"), Control(), Matriz(QStringLiteral("/dev/full")));
   ASSERT_TRUE(f->Iniciar(2159, 2794, Font(10)));
   f->NuevaPagina();
   f->EscribirTexto(Font(10), QStringLiteral("x"), TextAlign::Left, 0, 100, 0);
@@ -406,23 +408,23 @@ TEST_F(TextMode, FailedWriteToAFileLeavesNoHalfJob) {
   EXPECT_EQ(QDir(dir_.path()).entryList(QDir::Files), QStringList{QStringLiteral("matriz.prn")});
 }
 
-// Without declared printers the job goes to CUPS: a queue it does not know cannot be used.
+// A system printer's job goes to CUPS: a queue it does not know cannot be used.
 TEST(TPrintRaw, UnknownCupsQueue) {
-  tarsel_test::ScopedEnv sin("TARSEL_IMPRESORAS", QString());
-  qunsetenv("TARSEL_IMPRESORAS");
-  rpt::TPrintRaw job(QStringLiteral("Tarsel-cola-inexistente"), QStringLiteral("Factura"));
+  const rpt::PrinterInfo cola{QStringLiteral("Tarsel-cola-inexistente"), rpt::PrinterInfo::Kind::System,
+                              QStringLiteral("Tarsel-cola-inexistente")};
+  rpt::TPrintRaw job(cola, QStringLiteral("Factura"));
   EXPECT_FALSE(job.Abierto());
   EXPECT_EQ(job.Mensajes(), QStringList{QStringLiteral(
                                 "No Es posible utilizar la impresora Tarsel-cola-inexistente. Puede ser que no este disponible")});
   EXPECT_FALSE(job.Escribir("x"));
   EXPECT_FALSE(job.Terminar());
-  EXPECT_FALSE(rpt::PrinterTakesRawData(QStringLiteral("Tarsel-cola-inexistente")));
+  EXPECT_FALSE(rpt::PrinterTakesRawData(cola));
 }
 
 TEST_F(TextMode, RawPrintersAreTheDeclaredRawOnes) {
-  EXPECT_TRUE(rpt::PrinterTakesRawData(QStringLiteral("Matriz")));
-  EXPECT_FALSE(rpt::PrinterTakesRawData(QStringLiteral("Laser")));
-  EXPECT_FALSE(rpt::PrinterTakesRawData(QStringLiteral("Otra")));
+  EXPECT_TRUE(rpt::PrinterTakesRawData(Matriz()));
+  EXPECT_FALSE(rpt::PrinterTakesRawData({QStringLiteral("Laser"), rpt::PrinterInfo::Kind::Pdf, dir_.filePath("x.pdf")}));
+  EXPECT_FALSE(rpt::PrinterTakesRawData({}));
 }
 
 TEST(DecodeSequence, ByteValuesSeparatedByBlanks) {
@@ -531,7 +533,7 @@ TEST_F(TextMode, RenderedLayoutThroughTheSink) {
   b->top = 48;   // half an inch: line 3
   const rpt::RenderedReport pages = rpt::Render(r);
   rpt::TextModeSink sink(QStringLiteral("IBM Proprinter"), plat::IniDocument::FromText(Control()), kLista,
-                         QStringLiteral("Matriz"));
+                         Matriz());
   ASSERT_TRUE(rpt::SendPages(pages, sink, {}));
   const QByteArray esperado = QByteArray("\x1b@\x1b" "CB" "\x1b:FACTURA\r\n\r\n\r\n\x1b:") + QByteArray(12, ' ') +
                               "Nro 15\r\n\x0c";
@@ -676,7 +678,7 @@ TEST_F(TextMode, AWrappedDescriptionTakesItsOwnLinesAndTheRowsBelowMoveDown) {
   const char *larga = "TORNILLO HEXAGONAL GALVANIZADO CON ROSCA FINA DE 3/8 X 2 PUL";  // 60 characters
   ASSERT_EQ(strlen(larga), 60u);
   rpt::TextModeSink sink(QStringLiteral("IBM Proprinter"), plat::IniDocument::FromText(Control()), kLista,
-                         QStringLiteral("Matriz"));
+                         Matriz());
   ASSERT_TRUE(rpt::SendPages(Recibo({{"ARANDELA PLANA", "58.00", 19},
                                      {larga, "1,234.50", 24},  // grew on screen, by less than a line
                                      {"TUERCA CIEGA", "29.40", 19}},
@@ -724,7 +726,7 @@ TEST_F(TextMode, AWrappedTextWhoseBandDidNotGrowPrintsWhatItsBoxHolds) {
   rpt::RenderedReport r = Recibo({{"TORNILLO HEXAGONAL GALVANIZADO", "1.00", 19}, {"TUERCA", "2.00", 19}}, true);
   for (rpt::Primitive &p : r.pages[0].items) p.grows = false;
   rpt::TextModeSink sink(QStringLiteral("IBM Proprinter"), plat::IniDocument::FromText(Control()), kLista,
-                         QStringLiteral("Matriz"));
+                         Matriz());
   ASSERT_TRUE(rpt::SendPages(r, sink, {}));
   const QStringList renglones = Renglones(Escrito());
   const QStringList llenos = [&] {
@@ -817,7 +819,7 @@ TEST_F(TextMode, RowsPushedPastThePageBottomGoOnAFreshSheetUnderTheRepeatedHeadi
     SCOPED_TRACE(conPie ? "with a page footer" : "without a page footer: the bottom margin");
     ASSERT_TRUE(QFile::remove(salida_) || !QFile::exists(salida_));
     rpt::TextModeSink sink(QStringLiteral("IBM Proprinter"), plat::IniDocument::FromText(Control()), kLista,
-                           QStringLiteral("Matriz"));
+                           Matriz());
     const int filas = 9;  // 9 rows of 3 lines from line 3: far past line 21
     ASSERT_TRUE(rpt::SendPages(Paginado(filas, conPie), sink, {}));
     const QList<QStringList> hojas = Hojas(Escrito());
@@ -878,7 +880,7 @@ TEST_F(TextMode, RowsPushedPastThePageBottomGoOnAFreshSheetUnderTheRepeatedHeadi
 // heading, and not a word is lost.
 TEST_F(TextMode, ARowTallerThanASheetIsCutAtItsLines) {
   rpt::TextModeSink sink(QStringLiteral("IBM Proprinter"), plat::IniDocument::FromText(Control()), kLista,
-                         QStringLiteral("Matriz"));
+                         Matriz());
   const int palabras = 160;  // some 50 lines each: more than two sheets hold
   ASSERT_TRUE(rpt::SendPages(Paginado(2, true, palabras), sink, {}));
   const QList<QStringList> hojas = Hojas(Escrito());
@@ -912,7 +914,7 @@ TEST_F(TextMode, AReceiptOnARollPrintsAllItsRowsInOneRun) {
                                                           QString::fromUtf8("LargoPágina=")) +
                           QString::fromUtf8("SaltoPágina=manual\n");
   rpt::TextModeSink sink(QStringLiteral("IBM Rollo"), plat::IniDocument::FromText(control), kLista,
-                         QStringLiteral("Matriz"));
+                         Matriz());
   const int filas = 9;
   ASSERT_TRUE(rpt::SendPages(Paginado(filas, true), sink, {}));
   const QByteArray escrito = Escrito();

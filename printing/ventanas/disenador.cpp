@@ -40,6 +40,7 @@
 #include "core/base/menu_comandos.h"
 #include "core/base/textos.h"
 #include "core/widgets/ayuda.h"
+#include "core/widgets/ajustes_impresoras.h"
 #include "platform/designer/dialogs.h"
 #include "platform/designer/messages.h"
 #include "platform/designer/readonly.h"
@@ -521,10 +522,11 @@ void TReportDesignerForm::CrearMenus() {
     QPrinter p;
     QPrintDialog d(&p, this);
     if (d.exec() != QDialog::Accepted) return;
-    QRepDesigner1->report().printerIndex = rpt::PrinterIndex(p.printerName());
+    QRepDesigner1->report().printerIndex = rpt::PrinterIndex(AjustesImpresoras(), p.printerName());
     // The printer chosen here also becomes the program's printer, as in "Configurar Impresoras".
     if (QRepDesigner1->report().printerIndex >= 0)
-      rpt::SetCurrentPrinter({p.printerName(), p.pageLayout().pageSize(), p.pageLayout().orientation()});
+      Contexto().ImpresoraActual = {p.printerName(), QVariant::fromValue(p.pageLayout().pageSize()),
+                                    p.pageLayout().orientation() == QPageLayout::Landscape};
     ActualizarFuentes();
     QRepDesigner1->refresh();
   });
@@ -894,7 +896,7 @@ void TReportDesignerForm::Imprimir() {
   QString error;
   try {
     PrepararDatos(r);
-    if (!rpt::PrintReport(r, &error)) Aviso(error);
+    if (!rpt::PrintReport(r, AjustesImpresoras(), &error)) Aviso(error);
   } catch (const std::exception &e) {
     Aviso(QString::fromUtf8(e.what()));
   }
@@ -910,7 +912,7 @@ void TReportDesignerForm::Presentacion() {
     PrepararDatos(r);
     rpt::PreviewReport(r, [this, &r] {
       QString error;
-      if (!rpt::PrintReport(r, &error)) Aviso(error);
+      if (!rpt::PrintReport(r, AjustesImpresoras(), &error)) Aviso(error);
     });
   } catch (const std::exception &e) {
     Aviso(QString::fromUtf8(e.what()));

@@ -985,6 +985,10 @@ void EjecutarReporte(rpt::Report &r, const ConfiguracionImpresion &configuracion
   ocupado(true);
   try {
     r.setTitle(titulo);
+    // Every report, run on a period or a range with nothing in it, still gives its page with
+    // its title and headings and says so, rather than a blank preview and a print that never
+    // comes out.
+    r.emptyText = QString::fromUtf8(kReporteSinDatos);
     if (preliminar) {
       mostrar(r, [&configuracion, &r] {
         int n = 1;

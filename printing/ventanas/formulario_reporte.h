@@ -42,10 +42,13 @@ void CerrarConMarco(QWidget *ventana);
 QVBoxLayout *CrearBotonesReporte(QWidget *ventana, const std::function<void()> &pantalla,
                                  const std::function<void()> &imprimir, const std::function<void()> &quitarFiltros);
 
+// The line a report with nothing to print shows under its headings.
+inline constexpr char kReporteSinDatos[] = "No hay datos para mostrar";
+
 // Runs a loaded report titled `titulo`: a preview through `mostrar` (its print button prints the
 // pages the user picks) or a print on the printer and copies the user picks; a failed job shows
 // message 1061. `ocupado` hears true before the job and false after it; a cancelled printer
-// choice runs nothing.
+// choice runs nothing. A run without rows prints its headings and kReporteSinDatos.
 void EjecutarReporte(rpt::Report &r, const ConfiguracionImpresion &configuracion, bool preliminar, const QString &titulo,
                      const std::function<void(rpt::Report &, const std::function<void()> &)> &mostrar,
                      const std::function<void(bool)> &ocupado);
