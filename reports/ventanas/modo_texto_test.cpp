@@ -136,11 +136,11 @@ class ReportesModoTexto : public ::testing::Test {
     paginas = rpt::Render(*reporte);
     EXPECT_FALSE(paginas.pages.isEmpty()) << codigo.toStdString();
     QFile::remove(archivo);
-    tarsel_test::ScopedEnv impresoras("TARSEL_IMPRESORAS", "Matriz=raw:" + archivo);
     const QString control = QString::fromUtf8("[Emulaciones DOS]\n1=IBM Proprinter\n\n[IBM Proprinter]\n") +
                             QString::fromUtf8(tarsel_test::EmulacionIbmPrueba()) + QString::fromUtf8("SaltoPágina=12\n");
     rpt::TextModeSink sink(QStringLiteral("IBM Proprinter"), plat::IniDocument::FromText(control),
-                           QStringLiteral("Emulaciones DOS"), QStringLiteral("Matriz"));
+                           QStringLiteral("Emulaciones DOS"),
+                           rpt::PrinterInfo{QStringLiteral("Matriz"), rpt::PrinterInfo::Kind::Raw, archivo});
     EXPECT_TRUE(rpt::SendPages(paginas, sink, {})) << sink.errorText().toStdString();
     QFile f(archivo);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
