@@ -215,9 +215,10 @@ TEST_F(ReimpresionVentas, ReprintsTheUsersLastDocumentOfTheWindowsKind) {
     if (!capturas.isEmpty())
       QFile::copy(impresos[0], QDir(capturas).filePath(QStringLiteral("reimpresion_%1.pdf").arg(c->tipo)));
     EXPECT_TRUE(texto.contains(ultimo)) << texto.toStdString();
-    EXPECT_TRUE(texto.contains(QString::fromUtf8("Quincallería La Esquina"))) << texto.toStdString();
+    // A name may wrap inside its box: compare words, not lines.
+    EXPECT_TRUE(texto.simplified().contains(QString::fromUtf8("Quincallería La Esquina"))) << texto.toStdString();
     EXPECT_FALSE(texto.contains(primero)) << texto.toStdString();
-    EXPECT_FALSE(texto.contains(QString::fromUtf8("Ferretería El Tornillo"))) << texto.toStdString();
+    EXPECT_FALSE(texto.simplified().contains(QString::fromUtf8("Ferretería El Tornillo"))) << texto.toStdString();
     EXPECT_EQ(f->Documento->Copias, 3);
     EXPECT_TRUE(c->visualizar(*f->Documento));
 
