@@ -365,11 +365,17 @@ TEST_F(Compras, ProviderRules) {
 
 TEST_F(Compras, ValidationAndGuardedTotals) {
   auto c = Nueva();
-  EXPECT_FALSE(c->Validar());
-  EXPECT_EQ(c->CodigoError, 1035);
+  auto motivo = [&] {
+    try {
+      c->Validar();
+    } catch (const ETarsel &e) {
+      return e.Numero();
+    }
+    return 0;
+  };
+  EXPECT_EQ(motivo(), 1035);
   c->AgregarLinea();
-  EXPECT_FALSE(c->Validar());
-  EXPECT_EQ(c->CodigoError, 1104);
+  EXPECT_EQ(motivo(), 1104);
   // A freight without items: no division by an items total of 0.
   c->Flete = 10;
   EXPECT_EQ(c->TotalFactura(), 10);

@@ -4,7 +4,6 @@
 #include "core/base/mensajes.h"
 
 TNotaEntregaVenta::TNotaEntregaVenta(QObject *owner) : TVentaAbierta(owner) {
-  ActualizaEstadisticas = true;
   CampoFechaEstadistica = QStringLiteral("Ultima nota entrega venta");
   CampoNumeroEstadistica = QString::fromUtf8("Número nota entrega venta");
   CampoMontoEstadistica = QStringLiteral("Monto nota entrega venta");
