@@ -94,6 +94,54 @@ void TDocumentoMercancia::GrabarDocumento() {
   }
 }
 
+bool TDocumentoMercancia::GrabarEncabezado() {
+  plat::Table &t = *TablaTransa;
+  if (Reabierto && !BorrarFilasReabiertas(t)) return false;
+  if (!AgregarRegistro(t)) return false;
+  const TEncabezadoMercancia e = Encabezado();
+  auto s = [&](const char *c, const QString &v) { CampoTabla(t, c).setString(v); };
+  auto f = [&](const char *c, double v) { CampoTabla(t, c).setFloat(v); };
+  s("Documento", Numero);
+  s("Tipo documento", NombreTransaccion(TipoDocumento()));
+  s("Orden de Compra", OrdenCompra);
+  s("R.I.F.", e.Rif);
+  s("N.I.T.", e.Nit);
+  s("Dirección", e.Direccion);
+  s("Teléfono", e.Telefono);
+  CampoTabla(t, "Emisión").setDate(Emision.date());
+  CampoTabla(t, "Vencimiento").setDate(FechaVencimiento().date());
+  CampoTabla(t, "Hora").setTime(Hora.time());
+  CampoTabla(t, "Depósito").setInteger(Deposito);
+  f("Total Items", e.TotalItems);
+  f("Flete", Flete);
+  f("Descuento", e.Descuento);
+  f("Total Factura", e.TotalFactura);
+  f("Impuesto", e.Impuesto);
+  f("Total Operación", e.TotalOperacion);
+  if (AfectaLibroFiscal) {
+    s("Tipo impuesto", e.ClaseFiscal);
+    f("Base imponible", e.BaseImponible);
+    f("Impuesto fiscal", e.ImpuestoFiscal);
+  } else {
+    f("Base imponible", 0);
+    f("Impuesto fiscal", 0);
+  }
+  f("Contado", e.Contado);
+  f("Crédito", e.Credito);
+  f("Retención", e.Retencion);
+  f("Efectivo", e.Efectivo);
+  f("Cheque", e.Cheque);
+  f("Costo", e.Costo);
+  f("% Impuesto", e.PorcImpuesto);
+  s("Nota", Nota);
+  s("Documento cancelado", DocumentoCancelado);
+  s("Tipo documento cancelado", TipoDocumentoCancelado);
+  s("Status", Status());
+  EscribirEncabezado(t);
+  MarcarAuditoria(t);
+  return GrabarRegistro(t);
+}
+
 bool TDocumentoMercancia::BorrarFilasReabiertas(plat::Table &t) {
   QVariantList clave{NumeroCargado, NombreTransaccion(TipoCargado)};
   if (const std::optional<QString> proveedor = ProveedorFilas()) clave << *proveedor;

@@ -53,6 +53,7 @@ class TDocumentoMercancia : public TDocumento {
   QString Nota, OrdenCompra;
   int MaximosDiasDeCredito = 0;
   QString DocumentoCancelado, TipoDocumentoCancelado;
+  double Flete = 0;
   bool AfectaLibroFiscal = false;
   // Moves the lines that were in the document's warehouse to warehouse `n` with it.
   void AsignarDeposito(int n);
@@ -112,6 +113,21 @@ class TDocumentoMercancia : public TDocumento {
   QString ValorUltimo() const;
 
   // ---- The shared save steps.
+  // The header row's values every kind stores (the account's code and name, and what only the
+  // kind stores, come from EscribirEncabezado). The fiscal class, base and tax go in only for a
+  // document that AfectaLibroFiscal (zero otherwise).
+  struct TEncabezadoMercancia {
+    QString Rif, Nit, Direccion, Telefono;
+    double TotalItems = 0, Descuento = 0, TotalFactura = 0, Impuesto = 0, TotalOperacion = 0;
+    QString ClaseFiscal;
+    double BaseImponible = 0, ImpuestoFiscal = 0;
+    double Contado = 0, Credito = 0, Retencion = 0, Efectivo = 0, Cheque = 0;
+    double Costo = 0, PorcImpuesto = 0;
+  };
+  virtual TEncabezadoMercancia Encabezado() = 0;
+  virtual void EscribirEncabezado(plat::Table &encabezados) = 0;
+  // The header row (a reopened document's replaces its own).
+  bool GrabarEncabezado();
   // The provider written on (and keying) the document's rows; none for a sales document.
   virtual std::optional<QString> ProveedorFilas() const { return std::nullopt; }
   // The rows of `tabla` keyed by the reopened document (number, type[, provider]); false when a

@@ -334,7 +334,12 @@ QList<plat::Table *> TCompras::TablasGrabacion() const {
 QList<TDocumento::TPaso> TCompras::PasosGrabacion() {
   return {{"numerar", [this] { return AsignarNumero(); }},
           PasoContador(),
-          {"encabezado", [this] { return GrabarEncabezado(); }},
+          {"encabezado",
+           [this] {
+             // The reopened document's own lock gives way to the save that replaces its row.
+             LiberarBloqueo();
+             return GrabarEncabezado();
+           }},
           {"items", [this] { return GrabarItems(); }},
           {"seriales", [this] { return GrabarSeriales(); }},
           {"origenes", [this] { return ActualizarDocumentoOrigen(); }},
@@ -372,56 +377,36 @@ bool TCompras::VerificarCantidadesOrigen() {
   return true;
 }
 
-bool TCompras::GrabarEncabezado() {
-  plat::Table &t = *TablaTransa;
-  // The reopened document's own lock gives way to the save that replaces its row.
-  LiberarBloqueo();
-  if (Reabierto && !BorrarFilasReabiertas(t)) return false;
-  if (!AgregarRegistro(t)) return false;
-  auto s = [&](const char *c, const QString &v) { CampoTabla(t, c).setString(v); };
-  auto f = [&](const char *c, double v) { CampoTabla(t, c).setFloat(v); };
-  s("Documento", Numero);
-  s("Tipo documento", NombreTransaccion(TipoDocumento()));
-  s("Proveedor", IDProveedor);
-  s("Orden de Compra", OrdenCompra);
-  s("Nombre Proveedor", NombreProveedor);
-  s("R.I.F.", RifProveedor);
-  s("N.I.T.", NitProveedor);
-  s("Dirección", DireccionProveedor);
-  s("Teléfono", TelefonoProveedor);
-  CampoTabla(t, "Emisión").setDate(Emision.date());
-  CampoTabla(t, "Vencimiento").setDate(FechaVencimiento().date());
-  CampoTabla(t, "Hora").setTime(Hora.time());
-  CampoTabla(t, "Depósito").setInteger(Deposito);
-  f("Total Items", TotalItems());
-  f("Flete", Flete);
-  f("Descuento", Descuento);
-  f("Total Factura", TotalFacturaRegistrada);
-  f("Impuesto", TotalImpuestoRegistrado);
-  f("Total Operación", TotalOperacionRegistrado);
-  f("Sin Derecho a Crédito", TotalSinDerechoACreditoRegistrado);
-  if (AfectaLibroFiscal) {
-    s("Tipo impuesto", ProveedorExtranjero ? QStringLiteral("ET") : QStringLiteral("NA"));
-    f("Base imponible", TotalBaseImponibleRegistrada);
-    f("Impuesto fiscal", TotalImpuestoImponibleRegistrado);
-  } else {
-    f("Base imponible", 0);
-    f("Impuesto fiscal", 0);
-  }
-  f("Contado", Contado());
-  f("Crédito", Credito);
-  f("Retención", Retencion());
-  f("Efectivo", Efectivo);
-  f("Cheque", Cheque);
-  s("Cheque Número", NumeroCheque);
-  f("Costo", TotalCosto());
-  f("% Impuesto", PorcImpuesto());
-  s("Nota", Nota);
-  s("Documento cancelado", DocumentoCancelado);
-  s("Tipo documento cancelado", TipoDocumentoCancelado);
-  s("Status", Status());
-  MarcarAuditoria(t);
-  return GrabarRegistro(t);
+TDocumentoMercancia::TEncabezadoMercancia TCompras::Encabezado() {
+  TEncabezadoMercancia e;
+  e.Rif = RifProveedor;
+  e.Nit = NitProveedor;
+  e.Direccion = DireccionProveedor;
+  e.Telefono = TelefonoProveedor;
+  e.TotalItems = TotalItems();
+  e.Descuento = Descuento;
+  // The totals as the person accepted them in the registration dialog.
+  e.TotalFactura = TotalFacturaRegistrada;
+  e.Impuesto = TotalImpuestoRegistrado;
+  e.TotalOperacion = TotalOperacionRegistrado;
+  e.ClaseFiscal = ProveedorExtranjero ? QStringLiteral("ET") : QStringLiteral("NA");
+  e.BaseImponible = TotalBaseImponibleRegistrada;
+  e.ImpuestoFiscal = TotalImpuestoImponibleRegistrado;
+  e.Contado = Contado();
+  e.Credito = Credito;
+  e.Retencion = Retencion();
+  e.Efectivo = Efectivo;
+  e.Cheque = Cheque;
+  e.Costo = TotalCosto();
+  e.PorcImpuesto = PorcImpuesto();
+  return e;
+}
+
+void TCompras::EscribirEncabezado(plat::Table &t) {
+  CampoTabla(t, "Proveedor").setString(IDProveedor);
+  CampoTabla(t, "Nombre Proveedor").setString(NombreProveedor);
+  CampoTabla(t, "Sin Derecho a Crédito").setFloat(TotalSinDerechoACreditoRegistrado);
+  CampoTabla(t, "Cheque Número").setString(NumeroCheque);
 }
 
 bool TCompras::GrabarItems() {

@@ -89,7 +89,7 @@ class TCompras : public TDocumentoMercancia, public TCompraDeLinea {
   TItemsDocumento Items() const override;
 
   // ---- Totals.
-  double Descuento = 0, Flete = 0;
+  double Descuento = 0;
   double MontoSinCreditoFiscal = 0;
   double Efectivo = 0, Cheque = 0, Tarjeta = 0, Credito = 0;
   QString NumeroCheque;
@@ -211,7 +211,9 @@ class TCompras : public TDocumentoMercancia, public TCompraDeLinea {
   // The reopened pending document's header row, held in edit state (locked) until its save.
   void LiberarBloqueo();
 
-  bool GrabarEncabezado();
+  // The header row: the provider, the part without tax credit, the cheque's number.
+  TEncabezadoMercancia Encabezado() override;
+  void EscribirEncabezado(plat::Table &encabezados) override;
   bool GrabarItems();
   TInterfazItem *InterfazDocumento() const override { return Interfaz; }
   // The purchase rows are keyed by the provider too.

@@ -743,46 +743,37 @@ TFilaLibroFiscal TVentas::FilaLibroFiscal(TTransacciones tipo, bool negado) {
   return r;
 }
 
-bool TVentas::GrabarEncabezado() {
-  plat::Table &t = *TablaTransa;
-  if (Reabierto && !BorrarFilasDocumento(t)) return false;
-  if (!AgregarRegistro(t)) return false;
+TDocumentoMercancia::TEncabezadoMercancia TVentas::Encabezado() {
+  TEncabezadoMercancia e;
+  e.Rif = RifCliente;
+  e.Nit = NitCliente;
+  e.Direccion = DireccionCliente;
+  e.Telefono = TelefonoCliente;
+  e.TotalItems = TotalItems();
+  e.Descuento = SegundoDescuento;
+  e.TotalFactura = TotalFactura();
+  e.Impuesto = Impuesto();
+  e.TotalOperacion = TotalOperacion();
+  e.ClaseFiscal = OpcionesCliente.Contiene(ocContribuyente) ? QStringLiteral("CN") : QStringLiteral("NC");
+  e.BaseImponible = BaseImponible();
+  e.ImpuestoFiscal = ImpuestoFiscal();
+  e.Contado = Contado();
+  e.Credito = FormaPago.Credito;
+  e.Retencion = Retencion();
+  e.Efectivo = FormaPago.Efectivo;
+  e.Cheque = FormaPago.Cheque;
+  e.Costo = TotalCosto();
+  e.PorcImpuesto = PorcImpuesto();
+  return e;
+}
+
+void TVentas::EscribirEncabezado(plat::Table &t) {
   auto s = [&](const char *c, const QString &v) { CampoTabla(t, c).setString(v); };
   auto f = [&](const char *c, double v) { CampoTabla(t, c).setFloat(v); };
-  s("Documento", Numero);
-  s("Tipo documento", NombreTransaccion(TipoDocumento()));
-  s("Orden de Compra", OrdenCompra);
   s("Cliente", IDCliente);
   s("Nombre Cliente", NombreCliente);
-  s("R.I.F.", RifCliente);
-  s("N.I.T.", NitCliente);
-  s("Dirección", DireccionCliente);
-  s("Teléfono", TelefonoCliente);
-  CampoTabla(t, "Emisión").setDate(Emision.date());
-  CampoTabla(t, "Vencimiento").setDate(FechaVencimiento().date());
-  CampoTabla(t, "Hora").setTime(Hora.time());
-  CampoTabla(t, "Depósito").setInteger(Deposito);
-  f("Total Items", TotalItems());
-  f("Flete", Flete);
   f("Descuento items", PrimerDescuento());
-  f("Descuento", SegundoDescuento);
-  f("Total Factura", TotalFactura());
   f("Total Factura Sin Imp.", TotalFacturaSinImpuesto());
-  f("Impuesto", Impuesto());
-  f("Total Operación", TotalOperacion());
-  if (AfectaLibroFiscal) {
-    s("Tipo impuesto", OpcionesCliente.Contiene(ocContribuyente) ? QStringLiteral("CN") : QStringLiteral("NC"));
-    f("Base imponible", BaseImponible());
-    f("Impuesto fiscal", ImpuestoFiscal());
-  } else {
-    f("Base imponible", 0);
-    f("Impuesto fiscal", 0);
-  }
-  f("Contado", Contado());
-  f("Crédito", FormaPago.Credito);
-  f("Retención", Retencion());
-  f("Efectivo", FormaPago.Efectivo);
-  f("Cheque", FormaPago.Cheque);
   f("Tarjeta", FormaPago.Tarjeta);
   if (FormaPago.Cheque > 0) s("Cheque Número", FormaPago.NumeroCheque);
   if (FormaPago.Tarjeta > 0) {
@@ -793,16 +784,8 @@ bool TVentas::GrabarEncabezado() {
   s("Nombre Vendedor", NombreVendedor());
   f("Comisión", ComisionVendedor());
   f("% Comisión", PorcComisionVendedor());
-  f("Costo", TotalCosto());
-  f("% Impuesto", PorcImpuesto());
-  s("Nota", Nota);
-  s("Documento Cancelado", DocumentoCancelado);
-  s("Tipo documento cancelado", TipoDocumentoCancelado);
   s("Número nota crédito", NumeroNotaCredito);
   s("Número recibo", NumeroRecibo);
-  s("Status", Status());
-  MarcarAuditoria(t);
-  return GrabarRegistro(t);
 }
 
 bool TVentas::GrabarItems() {

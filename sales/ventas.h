@@ -110,7 +110,6 @@ class TVentas : public TDocumentoMercancia, public TVentaDeLinea {
   double Contado() const { return FormaPago.Efectivo + FormaPago.Cheque + FormaPago.Tarjeta; }
   double TotalCosto();
   double SegundoDescuento = 0;
-  double Flete = 0;
   TFormaPago FormaPago;
   double FactorAjuste = 1.0;
 
@@ -174,7 +173,9 @@ class TVentas : public TDocumentoMercancia, public TVentaDeLinea {
   virtual QList<TPaso> PasosAdicionales() { return {}; }
   TInterfazItem *InterfazDocumento() const override { return Interfaz; }
 
-  bool GrabarEncabezado();
+  // The header row: the customer, the seller and his commission, the card.
+  TEncabezadoMercancia Encabezado() override;
+  void EscribirEncabezado(plat::Table &encabezados) override;
   bool GrabarItems();
   bool GrabarLineasDetalle();
   // The customer and seller written on a saved document's header row, read before the row moves.
