@@ -81,9 +81,11 @@ void TDocumentoMercancia::GrabarDocumento() {
   Hora = plat::Now();
   try {
     Grabar();
-  } catch (const ETarsel &) {
-    if (!CausaFalla.isEmpty()) AnotarErrorDocumento(TablaTransa->folder(), CausaFalla);
-    throw;
+  } catch (const ETarsel &e) {
+    if (CausaFalla.isEmpty()) throw;
+    AnotarErrorDocumento(TablaTransa->folder(), CausaFalla);
+    // The save's own message and, after it, what the failed step raised: the engine's words.
+    throw ETarsel(e.Texto() + QLatin1Char('\n') + CausaFalla, e.Numero());
   }
   UltimoDocumento = Numero;
   UltimoTipo = TipoDocumento();

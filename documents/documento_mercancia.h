@@ -106,9 +106,10 @@ class TDocumentoMercancia : public TDocumento {
   // the failure log holds entries, and answers the user's last document of this class (its
   // "Ult_" value, "" when none) after taking its number and type.
   QString LeerControl(const QString &carpeta);
-  // Runs the save (TDocumento::Grabar) with a new number unless reopened. A failure enters what a
-  // step raised in "control.ini" [Errores] and goes on as it was raised; a save keeps the user's
-  // last document (ValorUltimo: number, type[, provider]).
+  // Runs the save (TDocumento::Grabar) with a new number unless reopened. A failure goes on as it
+  // was raised; when a step raised it (CausaFalla), its text is entered in "control.ini"
+  // [Errores] and follows the save's message (1091, 1092) in the ETarsel. A save keeps the
+  // user's last document (ValorUltimo: number, type[, provider]).
   void GrabarDocumento();
   QString ValorUltimo() const;
 

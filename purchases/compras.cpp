@@ -295,32 +295,16 @@ bool TCompras::NuevoDocumento() {
 // ---- The save -------------------------------------------------------------------------------
 
 bool TCompras::Registrar() {
-  const auto noGrabado = [this]() -> bool {
-    Estado = etInactivo;
-    throw ETarsel(TextoMensaje(1039), 1039);
-  };
-  try {
-    Validar();
-  } catch (const ETarsel &e) {
-    if (Interfaz) Interfaz->Avisar(e);
-    return noGrabado();
-  }
-  if (!Pendiente && !ConfirmarRegistro()) {
-    Estado = etInactivo;
-    return false;
-  }
+  // Saved or not, the document is at rest again; what stopped the save goes on as it was raised.
+  struct TFin {
+    TCompras &c;
+    ~TFin() { c.Estado = etInactivo; }
+  } fin{*this};
+  Validar();
+  if (!Pendiente && !ConfirmarRegistro()) return false;
   Estado = etGrabando;
-  try {
-    GrabarDocumento();
-  } catch (const ETarsel &e) {
-    if (e.Numero() == 1120) Avisar(1120);
-    else if (e.Numero() != 1091 && Interfaz) Interfaz->Avisar(e);
-    // What a step raised is the cause: the person reads it before the save's own message.
-    if (!CausaFalla.isEmpty() && Interfaz) Interfaz->Avisar(ETarsel(CausaFalla));
-    return noGrabado();
-  }
+  GrabarDocumento();
   UltimoProveedor = IDProveedor;
-  Estado = etInactivo;
   return true;
 }
 

@@ -162,7 +162,9 @@ class TCompras : public TDocumentoMercancia, public TCompraDeLinea {
   // keeps its number.
   void AsignarNumeroProveedor(const QString &texto);
 
-  // ---- Saving. Raises ETarsel 1039 when nothing was saved (the cause told through Interfaz).
+  // ---- Saving. True when saved, false when the registration dialog was cancelled; else raises
+  // what stopped it (a refusal of Validar, a check under the lock, 1091 with the failed step's
+  // words).
   bool Registrar() override;
   // The provider of the user's last document (UltimoDocumento).
   QString UltimoProveedor;

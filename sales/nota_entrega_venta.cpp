@@ -30,9 +30,11 @@ void TNotaEntregaVenta::PrepararRegistro(TRegistroNotaEntrega &registro) {
 
 bool TNotaEntregaVenta::Registrar() {
   if (Pendiente) return TVentas::Registrar();
-  if (!Validar()) {
+  try {
+    Validar();
+  } catch (const ETarsel &) {
     Estado = etInactivo;
-    throw ETarsel(TextoMensaje(1039), 1039);
+    throw;
   }
   TRegistroNotaEntrega registro;
   PrepararRegistro(registro);

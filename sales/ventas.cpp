@@ -402,32 +402,20 @@ double TVentas::PorcComisionVendedor() {
 
 // ---- Checks ---------------------------------------------------------------------------------
 
-bool TVentas::Validar() {
-  bool ok = true;
-  if (IDCliente.isEmpty()) {
-    Avisar(1034);
-    ok = false;
-  }
-  if (IDVendedor.isEmpty()) {
-    Avisar(1112);
-    ok = false;
-  }
+void TVentas::Validar() {
+  if (IDCliente.isEmpty()) throw ETarsel(TextoMensaje(1034), 1034);
+  if (IDVendedor.isEmpty()) throw ETarsel(TextoMensaje(1112), 1112);
   // A line that fails its own check is never stored, whoever built the document: the totals
   // leave it out, so the header, the cash register and the receivable would not add up to the
-  // rows and the stock moved. The first such line is told with its own message.
+  // rows and the stock moved. The first such line refuses with its own message.
   for (int i = 0; i < Lineas.size(); ++i) {
     TInventarioItemVenta &l = Lineas[i];
     if (l.Validar() && l.SerialesCompletos()) continue;
-    if (l.Codigo.isEmpty()) Avisar(1167, {QString(), l.Descripcion});
-    else if (!l.MensajeError.isEmpty() && Interfaz) Interfaz->Avisar(ETarsel(l.MensajeError, l.NumeroError));
-    ok = false;
-    break;
+    if (l.Codigo.isEmpty()) throw ETarsel(TextoMensajeFmt(1167, {QString(), l.Descripcion}), 1167);
+    if (!l.MensajeError.isEmpty()) throw ETarsel(l.MensajeError, l.NumeroError);
+    throw ETarsel(TextoMensaje(1138), 1138);
   }
-  if (TotalOperacion() <= 0) {
-    Avisar(1128);
-    ok = false;
-  }
-  return ok;
+  if (TotalOperacion() <= 0) throw ETarsel(TextoMensaje(1128), 1128);
 }
 
 bool TVentas::PrimerItemInvalido(int &fila, int &columna, QString &mensaje) {
@@ -577,20 +565,13 @@ void TVentas::Imprimir() {
 }
 
 bool TVentas::Registrar() {
-  const auto noGrabado = [this]() -> bool {
-    Estado = etInactivo;
-    throw ETarsel(TextoMensaje(1039), 1039);
-  };
-  if (!Validar()) return noGrabado();
-  try {
-    GrabarDocumento();
-  } catch (const ETarsel &e) {
-    // What the checks under the lock found was told line by line; then why nothing was saved.
-    if (e.Numero() == 1120) Avisar(1120);
-    else if (e.Numero() != 1091 && Interfaz) Interfaz->Avisar(e);
-    return noGrabado();
-  }
-  Estado = etInactivo;
+  // Saved or not, the document is at rest again; what stopped the save goes on as it was raised.
+  struct TFin {
+    TVentas &v;
+    ~TFin() { v.Estado = etInactivo; }
+  } fin{*this};
+  Validar();
+  GrabarDocumento();
   return true;
 }
 

@@ -9,12 +9,12 @@
 //   v.NuevoDocumento();
 //   v.AsignarCliente("C1"); v.AsignarVendedor("V1");
 //   auto &l = v.AgregarLinea(); l.AsignarCodigo("P1"); l.AsignarCantidad(3);
-//   v.Registrar();                             // true when saved; ETarsel 1039 when not
+//   v.Registrar();                             // true when saved; raises why when not
 //
 // Registrar checks the document, takes the counter row, checks the sources and the serials under
 // it, and writes header, lines, parts, serials, detail lines, the sources' statuses, the stock
 // and the serial stock in one transaction (TDocumento::Grabar). A refused or failed save writes
-// nothing and draws no number; the person is told why through Interfaz and ETarsel 1039 ends it.
+// nothing and draws no number, and raises why (ETarsel: its message number and text).
 #include <QDateTime>
 #include <QList>
 #include <QObject>
@@ -114,9 +114,9 @@ class TVentas : public TDocumentoMercancia, public TVentaDeLinea {
   double FactorAjuste = 1.0;
 
   // ---- Checks and small operations.
-  // Tells each failure (1034, 1112, 1128, and the first line that fails its own check with that
-  // line's message) and answers whether the document may be saved.
-  virtual bool Validar();
+  // Raises what refuses the save: 1034, 1112, the first line that fails its own check (with that
+  // line's message), 1128.
+  virtual void Validar();
   // The first invalid line: false with its grid row (lines from 1), column and message.
   bool PrimerItemInvalido(int &fila, int &columna, QString &mensaje);
   virtual bool NuevoDocumento();
@@ -145,7 +145,8 @@ class TVentas : public TDocumentoMercancia, public TVentaDeLinea {
   std::function<void(TVentas &)> Impresora;
   // What the save just written prints, in order (empty: nothing).
   virtual QList<TImpresionVenta> DatosImpresion() { return {}; }
-  // True when saved; ETarsel 1039 when not (the reason told first through Interfaz).
+  // True when saved; else raises what stopped it: a refusal of Validar, a check under the lock
+  // (the serials told one by one, then 1120), or 1091 with what the failed step raised.
   bool Registrar() override;
   // The documents loaded by a load operation; their statuses change when this one is saved.
   bool OrigenCargado = false;
