@@ -96,6 +96,26 @@ void TDocumentoMercancia::GrabarDocumento() {
   }
 }
 
+QList<TDocumento::TPaso> TDocumentoMercancia::PasosGrabacion() {
+  QList<TPaso> pasos{{"numerar", [this] { return AsignarNumero(); }},
+                     PasoContador(),
+                     {"encabezado", [this] { return GrabarEncabezado(); }},
+                     {"items", [this] { return GrabarItems(); }},
+                     {"seriales", [this] { return GrabarSeriales(); }}};
+  pasos += PasosLineas();
+  pasos += QList<TPaso>{{"origenes", [this] { return ActualizarDocumentosOrigen(); }},
+                        {"inventario", [this] { return ActualizarInventario(); }},
+                        {"seriales inventario", [this] { return ActualizarSerialesInventario(); }}};
+  pasos += PasosAdicionales();
+  return pasos;
+}
+
+void TDocumentoMercancia::ComprobarBajoBloqueo() {
+  bool ok = Pendiente || VerificarCantidadesOrigen();
+  if (ok && InventarioUpdate != iuNinguno) ok = ValidarSeriales();
+  if (!ok) throw ETarsel(TextoMensaje(1120), 1120);
+}
+
 bool TDocumentoMercancia::GrabarEncabezado() {
   plat::Table &t = *TablaTransa;
   if (Reabierto && !BorrarFilasReabiertas(t)) return false;

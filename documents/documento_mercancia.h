@@ -128,7 +128,22 @@ class TDocumentoMercancia : public TDocumento {
   virtual TEncabezadoMercancia Encabezado() = 0;
   virtual void EscribirEncabezado(plat::Table &encabezados) = 0;
   // The header row (a reopened document's replaces its own).
-  bool GrabarEncabezado();
+  virtual bool GrabarEncabezado();
+  // The save of every goods document, in order: the number (AsignarNumero), the counter, the
+  // header, the lines (GrabarItems), their serials, what the kind writes beside its lines
+  // (PasosLineas), the sources' statuses (ActualizarDocumentosOrigen), the stock, the serial
+  // stock, then the kind's own steps (PasosAdicionales: cash register, fiscal book, receivable).
+  QList<TPaso> PasosGrabacion() override;
+  virtual bool AsignarNumero() = 0;
+  virtual bool GrabarItems() = 0;
+  virtual QList<TPaso> PasosLineas() { return {}; }
+  virtual bool ActualizarDocumentosOrigen() = 0;
+  virtual QList<TPaso> PasosAdicionales() { return {}; }
+  // Under the counter lock, for a definitive save: a loaded line whose source another station
+  // returned or invoiced meanwhile refuses it (false); then the serials (ValidarSeriales). Either
+  // refuses the save with 1120.
+  void ComprobarBajoBloqueo() override;
+  virtual bool VerificarCantidadesOrigen() = 0;
   // The provider written on (and keying) the document's rows; none for a sales document.
   virtual std::optional<QString> ProveedorFilas() const { return std::nullopt; }
   // The rows of `tabla` keyed by the reopened document (number, type[, provider]); false when a

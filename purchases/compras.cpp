@@ -315,26 +315,10 @@ QList<plat::Table *> TCompras::TablasGrabacion() const {
   return r;
 }
 
-QList<TDocumento::TPaso> TCompras::PasosGrabacion() {
-  return {{"numerar", [this] { return AsignarNumero(); }},
-          PasoContador(),
-          {"encabezado",
-           [this] {
-             // The reopened document's own lock gives way to the save that replaces its row.
-             LiberarBloqueo();
-             return GrabarEncabezado();
-           }},
-          {"items", [this] { return GrabarItems(); }},
-          {"seriales", [this] { return GrabarSeriales(); }},
-          {"origenes", [this] { return ActualizarDocumentoOrigen(); }},
-          {"inventario", [this] { return ActualizarInventario(); }},
-          {"seriales inventario", [this] { return ActualizarSerialesInventario(); }}};
-}
-
-void TCompras::ComprobarBajoBloqueo() {
-  bool ok = Pendiente || VerificarCantidadesOrigen();
-  if (ok && InventarioUpdate != iuNinguno) ok = ValidarSeriales();
-  if (!ok) throw ETarsel(TextoMensaje(1120), 1120);
+bool TCompras::GrabarEncabezado() {
+  // The reopened document's own lock gives way to the save that replaces its row.
+  LiberarBloqueo();
+  return TDocumentoMercancia::GrabarEncabezado();
 }
 
 bool TCompras::VerificarCantidadesOrigen() {
@@ -753,7 +737,7 @@ bool TCompras::NumeroProveedorUsado(const QString &numero) const {
   return BuscarClavePrimaria(TablaTransa, {numero, NombreTransaccion(TipoDocumento()), IDProveedor});
 }
 
-bool TCompras::ActualizarDocumentoOrigen() {
+bool TCompras::ActualizarDocumentosOrigen() {
   if (Pendiente || TablaOrigen == nullptr || TablaItemsOrigen == nullptr) return true;
   const bool devolucion = InventarioUpdate == iuDescargar;
   const QString proveedor = IDProveedorDeCarga.isEmpty() ? IDProveedor : IDProveedorDeCarga;

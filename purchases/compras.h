@@ -180,12 +180,8 @@ class TCompras : public TDocumentoMercancia, public TCompraDeLinea {
   QList<TImporteLinea> Importes() const override;
   int TipoFalla() const override { return 2; }
   QString ProveedorFalla() const override { return IDProveedor; }
-  QList<TPaso> PasosGrabacion() override;
-  void ComprobarBajoBloqueo() override;
   QList<TValorGrabado> ValoresGrabados() override;
   QList<TTextoGrabado> TextosGrabados() override;
-  // Draws or keeps the document's number (under the counter lock).
-  virtual bool AsignarNumero() = 0;
   virtual QString NombreTablaTransa() const { return QStringLiteral("TRCMPS"); }
   virtual QString NombreTablaItems() const { return QStringLiteral("TRICMPS"); }
   virtual QString PalabraCopias() const { return QString(); }
@@ -209,14 +205,15 @@ class TCompras : public TDocumentoMercancia, public TCompraDeLinea {
   bool NumeroProveedorUsado(const QString &numero) const;
   // Under the counter lock: a loaded line whose source another station returned or invoiced
   // meanwhile (less left than this document takes) refuses the save.
-  bool VerificarCantidadesOrigen();
+  bool VerificarCantidadesOrigen() override;
   // The reopened pending document's header row, held in edit state (locked) until its save.
   void LiberarBloqueo();
 
   // The header row: the provider, the part without tax credit, the cheque's number.
   TEncabezadoMercancia Encabezado() override;
   void EscribirEncabezado(plat::Table &encabezados) override;
-  bool GrabarItems();
+  bool GrabarItems() override;
+  bool GrabarEncabezado() override;
   TInterfazItem *InterfazDocumento() const override { return Interfaz; }
   // The purchase rows are keyed by the provider too.
   std::optional<QString> ProveedorFilas() const override { return IDProveedor; }
@@ -226,7 +223,7 @@ class TCompras : public TDocumentoMercancia, public TCompraDeLinea {
   void ActualizarCosto(plat::Table &inventario, TInventarioItem &linea) override;
   // Invoices mark the loaded lines "F"; returns add what they return and mark "D" what is
   // returned in full; then the loaded header follows its lines.
-  bool ActualizarDocumentoOrigen();
+  bool ActualizarDocumentosOrigen() override;
   void Imprimir() override;
 
  private:

@@ -593,28 +593,10 @@ QList<TValorGrabado> TVentas::ValoresGrabados() {
 
 QList<TTextoGrabado> TVentas::TextosGrabados() { return {{TablaTransa, QStringLiteral("Nota"), Nota}}; }
 
-void TVentas::ComprobarBajoBloqueo() {
-  bool ok = true;
-  if (OrigenCargado && !Pendiente) ok = VerificarCantidadesOrigen();
-  if (ok && InventarioUpdate != iuNinguno) ok = ValidarSeriales();
-  if (!ok) throw ETarsel(TextoMensaje(1120), 1120);
-}
-
-QList<TDocumento::TPaso> TVentas::PasosGrabacion() {
-  QList<TPaso> pasos{{"numerar", [this] { return AsignarNumero(); }},
-                     PasoContador(),
-                     {"encabezado", [this] { return GrabarEncabezado(); }},
-                     {"items", [this] { return GrabarItems(); }},
-                     {"seriales", [this] { return GrabarSeriales(); }},
-                     {"detalles", [this] { return GrabarLineasDetalle(); }},
-                     {"origenes", [this] { return ActualizarDocumentosOrigen(); }},
-                     {"inventario", [this] { return ActualizarInventario(); }},
-                     {"seriales inventario", [this] { return ActualizarSerialesInventario(); }}};
-  pasos += PasosAdicionales();
-  return pasos;
-}
+QList<TDocumento::TPaso> TVentas::PasosLineas() { return {{"detalles", [this] { return GrabarLineasDetalle(); }}}; }
 
 bool TVentas::VerificarCantidadesOrigen() {
+  if (!OrigenCargado) return true;
   const TTransacciones propio = TipoDocumento();
   for (int i = 0; i < Lineas.size(); ++i) {
     TInventarioItemVenta &l = Lineas[i];

@@ -161,24 +161,19 @@ class TVentas : public TDocumentoMercancia, public TVentaDeLinea {
   QList<TImporteLinea> Importes() const override;
   int TipoFalla() const override { return 1; }
   void Imprimir() override;
-  QList<TPaso> PasosGrabacion() override;
-  void ComprobarBajoBloqueo() override;
   QList<TValorGrabado> ValoresGrabados() override;
   QList<TTextoGrabado> TextosGrabados() override;
-  // The document's own number (drawn with TomarNumero / TomarNumeroPendiente into Numero).
-  virtual bool AsignarNumero() = 0;
   // The header and lines tables of the document's kind.
   virtual QString NombreTablaTransa() const { return QStringLiteral("TRVTAS"); }
   virtual QString NombreTablaItems() const { return QStringLiteral("TRIVTAS"); }
-  // What a document adds after the shared steps (cash register, fiscal book, receivable).
-  virtual QList<TPaso> PasosAdicionales() { return {}; }
   TInterfazItem *InterfazDocumento() const override { return Interfaz; }
 
   // The header row: the customer, the seller and his commission, the card.
   TEncabezadoMercancia Encabezado() override;
   void EscribirEncabezado(plat::Table &encabezados) override;
-  bool GrabarItems();
+  bool GrabarItems() override;
   bool GrabarLineasDetalle();
+  QList<TPaso> PasosLineas() override;
   // The customer and seller written on a saved document's header row, read before the row moves.
   struct TClienteDocumento {
     QString Cliente, Nombre, Rif, Nit, Direccion, Telefono, Vendedor;
@@ -196,12 +191,12 @@ class TVentas : public TDocumentoMercancia, public TVentaDeLinea {
   // The fiscal-book row of a saved sale by the customer's tax class, its amounts negated for a
   // document that takes a sale back.
   TFilaLibroFiscal FilaLibroFiscal(TTransacciones tipo, bool negado);
-  bool ActualizarDocumentosOrigen();
+  bool ActualizarDocumentosOrigen() override;
   // A sold composite moves its parts' stock; a line sold by the retail unit counts in retail
   // units; a service counts what was sold, the other way round from goods.
   QList<TMovimientoProducto> MovimientosLinea(TInventarioItem &linea, int orden) override;
   void MoverExistencia(plat::Table &inventario, TInventarioItem &linea, const TMovimientoProducto &m) override;
-  bool VerificarCantidadesOrigen();
+  bool VerificarCantidadesOrigen() override;
   // The commission of one line by the vendor's or its category's rates.
   double ComisionLinea(TInventarioItemVenta &linea, double prorrateo);
   // The header and lines tables where documents of `tipo` are kept.
