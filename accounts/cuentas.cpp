@@ -9,6 +9,7 @@
 #include "core/base/numeros.h"
 #include "core/base/tablas.h"
 #include "core/base/textos.h"
+#include "documents/filas_registro.h"
 #include "platform/clock.h"
 
 double NetoDeCredito(double credito, double totalOperacion, double totalSinImpuesto) {
@@ -596,47 +597,29 @@ bool TCXC::GrabarMovimientos() {
 bool TCXC::GrabarCajaDiaria() {
   if (Operacion != PAG) return true;
   if (!TablaCaja || !TablaCaja->isOpen()) return false;
-  plat::Table &t = *TablaCaja;
   const QList<int> entradas = EntradasConMonto();
   const QList<TFormaPago> pagos = RepartirPago();
   for (int k = 0; k < entradas.size(); ++k) {
     const TCuentasDebitos &e = Documentos[entradas[k]];
-    const TFormaPago &p = pagos[k];
-    if (!AgregarRegistro(t)) return false;
-    t.field("Documento").setString(e.NumeroRegistro);
-    t.field("Tipo documento").setString(QStringLiteral("PAG"));
-    t.field("Sub identificador").setString(Codigo);
-    t.field("Sub Sistema").setString(NombreSubSistema(CXC));
-    t.field("Concepto").setString(Descripcion);
-    t.field("Tipo movimiento").setString(QStringLiteral("E"));
-    t.field("Fecha").setDate(Emision.date());
-    t.field("Hora").setTime(plat::Now().time());
-    t.field("Monto Sin Impuesto").setFloat(e.MontoSinImpuesto);
-    t.field("Impuesto").setFloat(e.ImpuestoAplicado);
-    t.field("Monto Total").setFloat(e.MontoAplicado);
-    t.field("Crédito sin Impuesto").setFloat(0);
-    t.field("Crédito").setFloat(0);
-    t.field("Vendedor").setString(Vendedor);
-    t.field("Dcto. Pronto Pago").setFloat(p.DescuentoProntoPago);
-    t.field("Retención").setFloat(p.Retencion);
-    t.field("Efectivo").setFloat(p.Efectivo);
-    t.field("Cheque").setFloat(p.Cheque);
-    t.field("Tarjeta").setFloat(p.Tarjeta);
-    const long double contado = static_cast<long double>(t.field("Retención").asFloat()) +
-                                t.field("Efectivo").asFloat() + t.field("Cheque").asFloat() +
-                                t.field("Tarjeta").asFloat();
-    t.field("Contado").setFloat(static_cast<double>(contado));
-    const double sinImpuesto = t.field("Monto Sin Impuesto").asFloat();
-    const long double razon =
-        sinImpuesto == 0 ? 0.0L : static_cast<long double>(t.field("Impuesto").asFloat()) / sinImpuesto;
-    const long double contadoSinImpuesto = contado / (razon + 1);
-    t.field("Contado sin Impuesto")
-        .setFloat(std::isfinite(static_cast<double>(contadoSinImpuesto)) ? static_cast<double>(contadoSinImpuesto) : 0);
-    t.field("Cheque Número").setString(p.NumeroCheque);
-    t.field("Tarjeta Código").setString(p.TipoTarjeta);
-    t.field("Tarjeta Número").setString(p.NumeroTarjeta);
-    MarcarAuditoria(t);
-    if (!GrabarRegistro(t)) return false;
+    TFilaCaja r;
+    r.Documento = e.NumeroRegistro;
+    r.Tipo = PAG;
+    r.SubSistema = CXC;
+    r.SubIdentificador = Codigo;
+    r.Concepto = Descripcion;
+    r.Movimiento = QStringLiteral("E");
+    r.Fecha = Emision.date();
+    r.Hora = plat::Now().time();
+    r.SinImpuesto = e.MontoSinImpuesto;
+    r.Impuesto = e.ImpuestoAplicado;
+    r.Total = e.MontoAplicado;
+    r.Vendedor = Vendedor;
+    r.Pago = pagos[k];
+    r.Pago.Credito = 0;
+    r.DescuentoProntoPago = r.Pago.DescuentoProntoPago;
+    // What was paid counts the retention with the money.
+    r.Contado = static_cast<long double>(r.Pago.Retencion) + r.Pago.Efectivo + r.Pago.Cheque + r.Pago.Tarjeta;
+    if (!GrabarFilaCaja(*TablaCaja, r)) return false;
   }
   return true;
 }
@@ -644,25 +627,22 @@ bool TCXC::GrabarCajaDiaria() {
 bool TCXC::GrabarLibroFiscal() {
   if (!AfectaLibro || (Operacion != NDB && Operacion != NCR)) return true;
   if (!TablaLibros || !TablaLibros->isOpen()) return false;
-  plat::Table &t = *TablaLibros;
-  const bool contribuyente = TipoImpuesto() == QLatin1String("CN");
   auto fila = [&](const QString &numero, double total, double neto, double impuesto) {
-    if (!AgregarRegistro(t)) return false;
-    t.field("Documento").setString(numero);
-    t.field("Tipo documento").setString(NombreTransaccion(Operacion));
-    t.field("Sub sistema").setString(NombreSubSistema(CXC));
-    t.field("Fecha").setDate(Emision.date());
-    t.field("Id").setString(Codigo);
-    t.field("Nombre").setString(Nombre);
-    t.field("R.I.F.").setString(RIF);
-    t.field("N.I.T.").setString(NIT);
-    t.field("Total con impuesto").setFloat(total);
-    t.field("Total sin impuesto").setFloat(neto);
-    t.field("Tipo impuesto").setString(TipoImpuesto());
-    t.field(contribuyente ? "Base imp. contribuyente" : "Base imp. no contrib.").setFloat(neto);
-    t.field(contribuyente ? "Impuesto contribuyente" : "Impuesto no contrib.").setFloat(impuesto);
-    MarcarAuditoria(t);
-    return GrabarRegistro(t);
+    TFilaLibroFiscal r;
+    r.Documento = numero;
+    r.Tipo = Operacion;
+    r.SubSistema = CXC;
+    r.Fecha = Emision.date();
+    r.Id = Codigo;
+    r.Nombre = Nombre;
+    r.Rif = RIF;
+    r.Nit = NIT;
+    r.TotalConImpuesto = total;
+    r.TotalSinImpuesto = neto;
+    r.ClaseFiscal = TipoImpuesto();
+    r.Base = neto;
+    r.Impuesto = impuesto;
+    return GrabarFilaLibroFiscal(*TablaLibros, r);
   };
   if (Operacion == NDB) return fila(Numero, Total, Neto, Impuesto);
   for (int i : EntradasConMonto()) {
@@ -908,31 +888,23 @@ bool TCXP::GrabarMovimientos() {
 bool TCXP::GrabarLibroFiscal() {
   if (!AfectaLibro || (Operacion != NDB && Operacion != NCR)) return true;
   if (!TablaLibros || !TablaLibros->isOpen()) return false;
-  plat::Table &t = *TablaLibros;
   const long double signo = Operacion == NDB ? -1 : 1;
-  if (!AgregarRegistro(t)) return false;
-  t.field("Documento").setString(Numero);
-  t.field("Tipo documento").setString(NombreTransaccion(Operacion));
-  t.field("Sub identificador").setString(Codigo);
-  t.field("Id").setString(Codigo);
-  t.field("Sub sistema").setString(NombreSubSistema(CXP));
-  t.field("Fecha").setDate(Emision.date());
-  t.field("Nombre").setString(Nombre);
-  t.field("R.I.F.").setString(RIF);
-  t.field("N.I.T.").setString(NIT);
-  t.field("Total con impuesto").setFloat(static_cast<double>(signo * Total));
-  t.field("Total sin impuesto").setFloat(static_cast<double>(signo * Neto));
-  t.field("Tipo impuesto").setString(ClaseFiscal);
-  const QString clase = ClaseFiscal.toUpper();
-  if (clase == QLatin1String("NA")) {
-    t.field("Base imp. p. nacional").setFloat(static_cast<double>(signo * Neto));
-    t.field("Impuesto p. nacional").setFloat(static_cast<double>(signo * Impuesto));
-  } else if (clase == QLatin1String("ET")) {
-    t.field("Base imp. p. importación").setFloat(static_cast<double>(signo * Neto));
-    t.field("Impuesto p. importación").setFloat(static_cast<double>(signo * Impuesto));
-  }
-  MarcarAuditoria(t);
-  return GrabarRegistro(t);
+  TFilaLibroFiscal r;
+  r.Documento = Numero;
+  r.Tipo = Operacion;
+  r.SubSistema = CXP;
+  r.SubIdentificador = Codigo;
+  r.Fecha = Emision.date();
+  r.Id = Codigo;
+  r.Nombre = Nombre;
+  r.Rif = RIF;
+  r.Nit = NIT;
+  r.TotalConImpuesto = static_cast<double>(signo * Total);
+  r.TotalSinImpuesto = static_cast<double>(signo * Neto);
+  r.ClaseFiscal = ClaseFiscal;
+  r.Base = static_cast<double>(signo * Neto);
+  r.Impuesto = static_cast<double>(signo * Impuesto);
+  return GrabarFilaLibroFiscal(*TablaLibros, r);
 }
 
 bool TCXP::BuscarCancelado(const TCuentasDebitos &e) {

@@ -18,39 +18,22 @@
 
 namespace {
 
-bool StatusVigente(const QString &s) {
-  return s.startsWith(QLatin1Char('P')) || s.startsWith(QLatin1Char('R')) || s.startsWith(QLatin1Char('T'));
-}
-
 const char *const kCamposPrecio[4] = {"Precio máximo", "Precio oferta", "Precio mayor", "Precio mínimo"};
 const char *const kCamposPrecioNuevo[4] = {"Precio máximo nuevo", "Precio oferta nuevo", "Precio mayor nuevo",
                                            "Precio mínimo nuevo"};
 
 }  // namespace
 
-TCompras::TCompras(QObject *owner) : TDocumento(owner) {
-  Hora = plat::Now();
+static_assert(oiMueveInventarioCompra == kLineaMueveInventario);
+
+TCompras::TCompras(QObject *owner) : TDocumentoMercancia(owner) {
+  InventarioUpdate = iuCargar;
   Emision = Hora;
-  if (TUsuario *u = Contexto().Usuario) Deposito = u->DepositoPorDefecto();
 }
 
 TCompras::~TCompras() {
   // The lines tell the document they go; let them go while it is whole.
   Lineas.Limpiar();
-}
-
-QString TCompras::NombreClase() const { return QString::fromLatin1(metaObject()->className()).mid(1); }
-
-void TCompras::Avisar(int numero, const QVariantList &argumentos) const {
-  if (Interfaz) Interfaz->Avisar(ETarsel(TextoMensajeFmt(numero, argumentos), numero));
-}
-
-bool TCompras::AbrirTablaPropia(plat::Table *&t, const QString &carpeta, const QString &nombre) {
-  if (t == nullptr) {
-    propias_.push_back(std::make_unique<plat::Table>());
-    t = propias_.back().get();
-  }
-  return AbrirTabla(*t, carpeta, nombre, QString());
 }
 
 bool TCompras::AbrirTablas(const QString &carpeta) {
@@ -62,26 +45,17 @@ bool TCompras::AbrirTablas(const QString &carpeta) {
       !abrir(TablaTransa, NombreTablaTransa()) || !abrir(TablaItems, NombreTablaItems()) ||
       !AbrirTablasDocumento(carpeta))
     return false;
-  const QString control = QDir(carpeta).filePath(QStringLiteral("control.ini"));
-  const QString errores = plat::IniFile::Read(control, QStringLiteral("Fallas de Transacciones"), QStringLiteral("Errores"));
-  if (errores.compare(QStringLiteral("SI"), Qt::CaseInsensitive) == 0) Avisar(1156);
+  const QString ultimo = LeerControl(carpeta);
+  UltimoProveedor = ultimo.section(QLatin1Char(','), 2, 2);
   bool ok = false;
-  const int copias = plat::IniFile::Read(control, QStringLiteral("Configuración"), ClaveCopias()).toInt(&ok);
+  const int copias = plat::IniFile::Read(QDir(carpeta).filePath(QStringLiteral("control.ini")),
+                                         QStringLiteral("Configuración"), ClaveCopias())
+                         .toInt(&ok);
   Copias = ok ? copias : 1;
-  const QString ultimo = plat::IniFile::Read(control, CodigoUsuarioAuditoria(), ClaveUltimo());
-  if (!ultimo.isEmpty()) {
-    UltimoDocumento = ultimo.section(QLatin1Char(','), 0, 0);
-    const int tipo = ValorTransaccion(ultimo.section(QLatin1Char(','), 1, 1));
-    UltimoTipo = tipo >= 0 ? static_cast<TTransacciones>(tipo) : UKN;
-    UltimoProveedor = ultimo.section(QLatin1Char(','), 2, 2);
-  }
   return true;
 }
 
-bool TCompras::SinMovimientoCompra(const QString &tipo) const {
-  const int valor = ValorTransaccion(tipo);
-  return valor >= 0 && TiposSinMovimiento.contains(static_cast<TTransacciones>(valor));
-}
+bool TCompras::SinMovimientoCompra(const QString &tipo) const { return TipoSinMovimiento(tipo); }
 
 // ---- Provider -------------------------------------------------------------------------------
 
@@ -119,18 +93,6 @@ void TCompras::LeerSaldosProveedor() {
 }
 
 // ---- Header ---------------------------------------------------------------------------------
-
-void TCompras::AsignarDeposito(int n) {
-  if (n == Deposito) return;
-  for (int i = 0; i < Lineas.size(); ++i)
-    if (Lineas[i].Deposito == Deposito) Lineas[i].AsignarDeposito(n);
-  Deposito = n;
-}
-
-QDateTime TCompras::FechaVencimiento() {
-  Vence = Emision.addDays(diasVencimiento_);
-  return Vence;
-}
 
 void TCompras::AsignarDiasDeVencimiento(int dias) {
   if (dias >= 0) diasVencimiento_ = dias;
@@ -276,24 +238,11 @@ QList<TImporteLinea> TCompras::Importes() const {
 
 // ---- Validation and clearing ----------------------------------------------------------------
 
-bool TCompras::Validar() {
-  if (IDProveedor.trimmed().isEmpty()) {
-    CodigoError = 1035;
-    return false;
-  }
-  if (Lineas.size() <= 1) {
-    if (Lineas.isEmpty()) {
-      CodigoError = 1035;
-      return false;
-    }
-    if (!Lineas[0].Validar()) {
-      CodigoError = 1104;
-      return false;
-    }
-  }
+void TCompras::Validar() {
+  if (IDProveedor.trimmed().isEmpty() || Lineas.isEmpty()) throw ETarsel(TextoMensaje(1035), 1035);
+  if (Lineas.size() == 1 && !Lineas[0].Validar()) throw ETarsel(TextoMensaje(1104), 1104);
   itemsChanged_ = true;
   if (!(TotalOperacion() > 0)) throw ETarsel(TextoMensaje(1128), 1128);
-  return true;
 }
 
 bool TCompras::NuevoDocumento() {
@@ -345,57 +294,17 @@ bool TCompras::NuevoDocumento() {
 
 // ---- The save -------------------------------------------------------------------------------
 
-bool TCompras::RegistrarPendiente() {
-  Pendiente = true;
-  return Registrar();
-}
-
 bool TCompras::Registrar() {
-  const auto noGrabado = [this]() -> bool {
-    Estado = etInactivo;
-    throw ETarsel(TextoMensaje(1039), 1039);
-  };
-  bool valido = false;
-  try {
-    valido = Validar();
-  } catch (const ETarsel &e) {
-    if (Interfaz) Interfaz->Avisar(e);
-    return noGrabado();
-  }
-  if (!valido) {
-    Avisar(CodigoError);
-    return noGrabado();
-  }
-  if (!Pendiente && !ConfirmarRegistro()) {
-    Estado = etInactivo;
-    return false;
-  }
-  if (!Reabierto) NumeroAsignado.clear();
-  Hora = plat::Now();
+  // Saved or not, the document is at rest again; what stopped the save goes on as it was raised.
+  struct TFin {
+    TCompras &c;
+    ~TFin() { c.Estado = etInactivo; }
+  } fin{*this};
+  Validar();
+  if (!Pendiente && !ConfirmarRegistro()) return false;
   Estado = etGrabando;
-  try {
-    Grabar();
-  } catch (const ETarsel &e) {
-    if (e.Numero() == 1120) Avisar(1120);
-    else if (e.Numero() != 1091 && Interfaz) Interfaz->Avisar(e);
-    if (!CausaFalla.isEmpty()) {
-      // What a step raised is the cause: the person reads it before the save's own message.
-      if (Interfaz) Interfaz->Avisar(ETarsel(CausaFalla));
-      AnotarErrorDocumento(TablaTransa->folder(), CausaFalla);
-    }
-    return noGrabado();
-  }
-  UltimoDocumento = Numero;
-  UltimoTipo = TipoDocumento();
+  GrabarDocumento();
   UltimoProveedor = IDProveedor;
-  try {
-    plat::IniFile::Write(QDir(TablaTransa->folder()).filePath(QStringLiteral("control.ini")), CodigoUsuarioAuditoria(),
-                         ClaveUltimo(),
-                         Numero + QLatin1Char(',') + NombreTransaccion(UltimoTipo) + QLatin1Char(',') + UltimoProveedor);
-  } catch (const std::exception &) {
-    // The document is saved; only the reprint of the last one misses it.
-  }
-  Estado = etInactivo;
   return true;
 }
 
@@ -406,21 +315,10 @@ QList<plat::Table *> TCompras::TablasGrabacion() const {
   return r;
 }
 
-QList<TDocumento::TPaso> TCompras::PasosGrabacion() {
-  return {{"numerar", [this] { return AsignarNumero(); }},
-          PasoContador(),
-          {"encabezado", [this] { return GrabarEncabezado(); }},
-          {"items", [this] { return GrabarItems(); }},
-          {"seriales", [this] { return GrabarSeriales(); }},
-          {"origenes", [this] { return ActualizarDocumentoOrigen(); }},
-          {"inventario", [this] { return ActualizarInventario(); }},
-          {"seriales inventario", [this] { return ActualizarSerialesInventario(); }}};
-}
-
-void TCompras::ComprobarBajoBloqueo() {
-  bool ok = Pendiente || VerificarCantidadesOrigen();
-  if (ok && InventarioUpdate != iuNinguno) ok = ValidarSeriales();
-  if (!ok) throw ETarsel(TextoMensaje(1120), 1120);
+bool TCompras::GrabarEncabezado() {
+  // The reopened document's own lock gives way to the save that replaces its row.
+  LiberarBloqueo();
+  return TDocumentoMercancia::GrabarEncabezado();
 }
 
 bool TCompras::VerificarCantidadesOrigen() {
@@ -447,112 +345,41 @@ bool TCompras::VerificarCantidadesOrigen() {
   return true;
 }
 
-bool TCompras::ValidarSeriales() {
-  bool ok = true;
-  const QString proveedor = IDProveedor;
-  for (int i = 0; i < Lineas.size(); ++i) {
-    TInventarioItemCompra &l = Lineas[i];
-    if (!(l.OpcionesItem & oiSerializado) || !l.Seriales) continue;
-    const int modo = l.ModoSeriales();
-    for (const QString &s : *l.Seriales) {
-      if (modo & msContraExistencia) {
-        const bool existe = BuscarClavePrimaria(TablaSeriales, {l.Codigo, s});
-        if (InventarioUpdate == iuCargar && existe) {
-          Avisar(1143, {s, l.Codigo});
-          ok = false;
-          break;
-        }
-        if (InventarioUpdate == iuDescargar && !existe) {
-          Avisar(1142, {s, l.Codigo});
-          ok = false;
-          break;
-        }
-      } else {
-        if (!BuscarClavePrimaria(TablaTransaSeriales, {l.DocumentoOrigen, l.TipoDocumentoOrigen, proveedor, l.OrdenOrigen, s})) {
-          Avisar(1142, {s, l.Codigo});
-          ok = false;
-          break;
-        }
-        if (!StatusVigente(TextoCampo(*TablaTransaSeriales, "Status"))) {
-          Avisar(1145, {s, l.Codigo, l.DocumentoOrigen, l.TipoDocumentoOrigen});
-          ok = false;
-          break;
-        }
-      }
-    }
-  }
-  return ok;
+TDocumentoMercancia::TEncabezadoMercancia TCompras::Encabezado() {
+  TEncabezadoMercancia e;
+  e.Rif = RifProveedor;
+  e.Nit = NitProveedor;
+  e.Direccion = DireccionProveedor;
+  e.Telefono = TelefonoProveedor;
+  e.TotalItems = TotalItems();
+  e.Descuento = Descuento;
+  // The totals as the person accepted them in the registration dialog.
+  e.TotalFactura = TotalFacturaRegistrada;
+  e.Impuesto = TotalImpuestoRegistrado;
+  e.TotalOperacion = TotalOperacionRegistrado;
+  e.ClaseFiscal = ProveedorExtranjero ? QStringLiteral("ET") : QStringLiteral("NA");
+  e.BaseImponible = TotalBaseImponibleRegistrada;
+  e.ImpuestoFiscal = TotalImpuestoImponibleRegistrado;
+  e.Contado = Contado();
+  e.Credito = Credito;
+  e.Retencion = Retencion();
+  e.Efectivo = Efectivo;
+  e.Cheque = Cheque;
+  e.Costo = TotalCosto();
+  e.PorcImpuesto = PorcImpuesto();
+  return e;
 }
 
-bool TCompras::BorrarFilasPropias(plat::Table &tabla) {
-  const QVariantList clave{NumeroCargado, NombreTransaccion(TipoCargado), IDProveedor};
-  const QString indice = tabla.indexName();
-  if (!indice.isEmpty()) tabla.setIndexName(QString());
-  tabla.refresh();
-  tabla.setRange(clave, clave);
-  bool ok = true;
-  tabla.first();
-  while (ok && !tabla.eof()) ok = EliminarRegistro(tabla);
-  tabla.cancelRange();
-  if (!indice.isEmpty()) tabla.setIndexName(indice);
-  return ok;
-}
-
-bool TCompras::GrabarEncabezado() {
-  plat::Table &t = *TablaTransa;
-  // The reopened document's own lock gives way to the save that replaces its row.
-  LiberarBloqueo();
-  if (Reabierto && !BorrarFilasPropias(t)) return false;
-  if (!AgregarRegistro(t)) return false;
-  auto s = [&](const char *c, const QString &v) { CampoTabla(t, c).setString(v); };
-  auto f = [&](const char *c, double v) { CampoTabla(t, c).setFloat(v); };
-  s("Documento", Numero);
-  s("Tipo documento", NombreTransaccion(TipoDocumento()));
-  s("Proveedor", IDProveedor);
-  s("Orden de Compra", OrdenCompra);
-  s("Nombre Proveedor", NombreProveedor);
-  s("R.I.F.", RifProveedor);
-  s("N.I.T.", NitProveedor);
-  s("Dirección", DireccionProveedor);
-  s("Teléfono", TelefonoProveedor);
-  CampoTabla(t, "Emisión").setDate(Emision.date());
-  CampoTabla(t, "Vencimiento").setDate(FechaVencimiento().date());
-  CampoTabla(t, "Hora").setTime(Hora.time());
-  CampoTabla(t, "Depósito").setInteger(Deposito);
-  f("Total Items", TotalItems());
-  f("Flete", Flete);
-  f("Descuento", Descuento);
-  f("Total Factura", TotalFacturaRegistrada);
-  f("Impuesto", TotalImpuestoRegistrado);
-  f("Total Operación", TotalOperacionRegistrado);
-  f("Sin Derecho a Crédito", TotalSinDerechoACreditoRegistrado);
-  if (AfectaLibroFiscal) {
-    s("Tipo impuesto", ProveedorExtranjero ? QStringLiteral("ET") : QStringLiteral("NA"));
-    f("Base imponible", TotalBaseImponibleRegistrada);
-    f("Impuesto fiscal", TotalImpuestoImponibleRegistrado);
-  } else {
-    f("Base imponible", 0);
-    f("Impuesto fiscal", 0);
-  }
-  f("Contado", Contado());
-  f("Crédito", Credito);
-  f("Retención", Retencion());
-  f("Efectivo", Efectivo);
-  f("Cheque", Cheque);
-  s("Cheque Número", NumeroCheque);
-  f("Costo", TotalCosto());
-  f("% Impuesto", PorcImpuesto());
-  s("Nota", Nota);
-  s("Documento cancelado", DocumentoCancelado);
-  s("Tipo documento cancelado", TipoDocumentoCancelado);
-  s("Status", Status());
-  MarcarAuditoria(t);
-  return GrabarRegistro(t);
+void TCompras::EscribirEncabezado(plat::Table &t) {
+  CampoTabla(t, "Proveedor").setString(IDProveedor);
+  CampoTabla(t, "Nombre Proveedor").setString(NombreProveedor);
+  CampoTabla(t, "Sin Derecho a Crédito").setFloat(TotalSinDerechoACreditoRegistrado);
+  CampoTabla(t, "Cheque Número").setString(NumeroCheque);
 }
 
 bool TCompras::GrabarItems() {
   plat::Table &t = *TablaItems;
-  if (Reabierto && !BorrarFilasPropias(t)) return false;
+  if (Reabierto && !BorrarFilasReabiertas(t)) return false;
   const QString tipo = NombreTransaccion(TipoDocumento());
   for (int i = 0; i < Lineas.size(); ++i) {
     TInventarioItemCompra &l = Lineas[i];
@@ -607,88 +434,39 @@ bool TCompras::GrabarItems() {
   return true;
 }
 
-bool TCompras::GrabarSeriales() {
-  if (InventarioUpdate == iuNinguno) return true;
-  plat::Table &t = *TablaTransaSeriales;
-  if (Reabierto && !BorrarFilasPropias(t)) return false;
-  const QString tipo = NombreTransaccion(TipoDocumento());
-  for (int i = 0; i < Lineas.size(); ++i) {
-    TInventarioItemCompra &l = Lineas[i];
-    if (!(l.OpcionesItem & oiSerializado) || !l.Seriales) continue;
-    for (const QString &serial : *l.Seriales) {
-      if (!AgregarRegistro(t)) return false;
-      CampoTabla(t, "Documento").setString(Numero);
-      CampoTabla(t, "Tipo documento").setString(tipo);
-      CampoTabla(t, "Proveedor").setString(IDProveedor);
-      CampoTabla(t, "Orden").setInteger(i + 1);
-      CampoTabla(t, "Serial").setString(serial);
-      CampoTabla(t, "ID Producto").setString(l.Codigo);
-      CampoTabla(t, "Status").setString(Status());
-      MarcarAuditoria(t);
-      if (!GrabarRegistro(t)) return false;
-    }
+void TCompras::MoverExistencia(plat::Table &t, TInventarioItem &linea, const TMovimientoProducto &m) {
+  auto &l = static_cast<TInventarioItemCompra &>(linea);
+  // The record was re-read under its lock: this stock is the one every other station has left,
+  // and the average takes it on both sides of the division.
+  l.ExistenciaAnterior = RealCampo(t, "Cantidad");
+  if (InventarioUpdate == iuCargar || InventarioUpdate == iuDescargar) {
+    TDocumentoMercancia::MoverExistencia(t, l, m);
+    return;
   }
-  return true;
+  // A count sets the stock to what was counted.
+  CampoTabla(t, "Cantidad").setFloat(m.Cantidad);
+  t.field(QStringLiteral("Existencia Deposito %1").arg(l.Deposito)).setFloat(m.Cantidad);
 }
 
-bool TCompras::ActualizarInventario() {
-  if (InventarioUpdate == iuNinguno || Pendiente) return true;
-  plat::Table &t = *TablaInventario;
-  for (int i = 0; i < Lineas.size(); ++i) {
-    TInventarioItemCompra &l = Lineas[i];
-    if (!(l.OpcionesItem & oiMueveInventarioCompra) || l.Codigo.isEmpty()) continue;
-    if (!EditarProducto(&t, l.Codigo)) return false;
-    // The record was re-read under its lock: this stock is the one every other station has
-    // left, and the average takes it on both sides of the division.
-    const long double existencia = RealCampo(t, "Cantidad");
-    l.ExistenciaAnterior = static_cast<double>(existencia);
-    const long double q = l.Cantidad;
-    const long double factor = l.FactorCambio != 0 ? l.FactorCambio : 1;
-    const long double p = l.Precio;
-    switch (InventarioUpdate) {
-      case iuCargar:
-        SumarExistencia(t, l.Deposito, q);
-        break;
-      case iuDescargar:
-        SumarExistencia(t, l.Deposito, -q);
-        break;
-      default:
-        // A count sets the stock to what was counted.
-        CampoTabla(t, "Cantidad").setFloat(static_cast<double>(q));
-        t.field(QStringLiteral("Existencia Deposito %1").arg(l.Deposito)).setFloat(static_cast<double>(q));
-        break;
-    }
-    l.CostoPromedioAnterior = RealCampo(t, "Costo promedio");
-    l.CostoAnteriorPrevio = RealCampo(t, "Costo anterior");
-    // Goods going back to the provider leave at the cost they came in with: the product's costs
-    // and prices stay.
-    if (InventarioUpdate != iuDescargar) {
-      const long double actual = p * FactorProrrateo / factor;
-      long double promedio = actual;
-      if (existencia > 0)
-        promedio = (std::fabs(existencia) * l.CostoPromedioAnterior + (p / factor) * q) / (std::fabs(existencia) + q);
-      CampoTabla(t, "Costo promedio").setFloat(static_cast<double>(promedio));
-      CampoTabla(t, "Costo actual").setFloat(static_cast<double>(actual));
-      CampoTabla(t, "Costo anterior").setFloat(l.CostoActual);
-      for (int k = 0; k < 4; ++k) CampoTabla(t, kCamposPrecio[k]).setFloat(l.PrecioNuevoProducto(k));
-    }
-    SumarEstadistica(t, {CampoFechaEstadistica, CampoNumeroEstadistica, CampoMontoEstadistica}, Emision.date(),
-                     static_cast<double>(q), l.TotalSinImpuesto());
-    MarcarAuditoria(t);
-    if (!GrabarRegistro(t)) return false;
-  }
-  return true;
-}
-
-bool TCompras::ActualizarSerialesInventario() {
-  if (InventarioUpdate == iuNinguno || InventarioUpdate == iuActualizar || Pendiente) return true;
-  for (int i = 0; i < Lineas.size(); ++i) {
-    TInventarioItemCompra &l = Lineas[i];
-    if (!(l.OpcionesItem & oiMueveInventarioCompra) || !(l.OpcionesItem & oiSerializado) || !l.Seriales) continue;
-    for (const QString &serial : *l.Seriales)
-      if (!MoverSerialInventario(*TablaSeriales, InventarioUpdate, l.Codigo, serial)) return false;
-  }
-  return true;
+void TCompras::ActualizarCosto(plat::Table &t, TInventarioItem &linea) {
+  auto &l = static_cast<TInventarioItemCompra &>(linea);
+  l.CostoPromedioAnterior = RealCampo(t, "Costo promedio");
+  l.CostoAnteriorPrevio = RealCampo(t, "Costo anterior");
+  // Goods going back to the provider leave at the cost they came in with: the product's costs
+  // and prices stay.
+  if (InventarioUpdate == iuDescargar) return;
+  const long double existencia = l.ExistenciaAnterior;
+  const long double q = l.Cantidad;
+  const long double factor = l.FactorCambio != 0 ? l.FactorCambio : 1;
+  const long double p = l.Precio;
+  const long double actual = p * FactorProrrateo / factor;
+  long double promedio = actual;
+  if (existencia > 0)
+    promedio = (std::fabs(existencia) * l.CostoPromedioAnterior + (p / factor) * q) / (std::fabs(existencia) + q);
+  CampoTabla(t, "Costo promedio").setFloat(static_cast<double>(promedio));
+  CampoTabla(t, "Costo actual").setFloat(static_cast<double>(actual));
+  CampoTabla(t, "Costo anterior").setFloat(l.CostoActual);
+  for (int k = 0; k < 4; ++k) CampoTabla(t, kCamposPrecio[k]).setFloat(l.PrecioNuevoProducto(k));
 }
 
 void TCompras::Imprimir() {
@@ -959,7 +737,7 @@ bool TCompras::NumeroProveedorUsado(const QString &numero) const {
   return BuscarClavePrimaria(TablaTransa, {numero, NombreTransaccion(TipoDocumento()), IDProveedor});
 }
 
-bool TCompras::ActualizarDocumentoOrigen() {
+bool TCompras::ActualizarDocumentosOrigen() {
   if (Pendiente || TablaOrigen == nullptr || TablaItemsOrigen == nullptr) return true;
   const bool devolucion = InventarioUpdate == iuDescargar;
   const QString proveedor = IDProveedorDeCarga.isEmpty() ? IDProveedor : IDProveedorDeCarga;

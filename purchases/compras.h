@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "core/base/tipos.h"
-#include "documents/documento.h"
+#include "documents/documento_mercancia.h"
 #include "purchases/inventarioitemcompra.h"
 
 // What a print of a purchase document needs: handed to TCompras::Impresora after a save, or by
@@ -40,7 +40,7 @@ class TInterfazCompras : public TInterfazItem {
   virtual bool CambiarCosto(TCambioCosto &ajuste) = 0;
 };
 
-class TCompras : public TDocumento, public TCompraDeLinea {
+class TCompras : public TDocumentoMercancia, public TCompraDeLinea {
   Q_OBJECT
  public:
   explicit TCompras(QObject *owner = nullptr);
@@ -59,16 +59,12 @@ class TCompras : public TDocumento, public TCompraDeLinea {
   bool MostrarCambioCosto(TCambioCosto &ajuste) override { return Interfaz && Interfaz->CambiarCosto(ajuste); }
 
   // ---- Tables: opened by AbrirTablas in the data folder; the document owns them.
-  plat::Table *TablaProveedor = nullptr, *TablaInventario = nullptr, *TablaMoneda = nullptr,
-              *TablaSeriales = nullptr, *TablaTransaSeriales = nullptr, *TablaTransa = nullptr,
-              *TablaItems = nullptr;
+  plat::Table *TablaProveedor = nullptr;
   // False when a table cannot be opened. Also reads the copies and the user's last document.
   bool AbrirTablas(const QString &carpeta);
 
   // ---- Provider.
   QString IDProveedor, NombreProveedor, RifProveedor, NitProveedor, DireccionProveedor, TelefonoProveedor;
-  QString OrdenCompra;
-  int MaximosDiasDeCredito = 0;
   double Debitos = 0, Creditos = 0;
   double PorcRetencion = 0;  // fraction
   bool ProveedorExtranjero = false;
@@ -78,32 +74,22 @@ class TCompras : public TDocumento, public TCompraDeLinea {
   void AsignarProveedor(const QString &codigo);
 
   // ---- Header.
-  int Deposito = 1;
-  void AsignarDeposito(int n);
-  QDateTime Hora;
-  QDateTime FechaVencimiento();
   void AsignarFechaVencimiento(const QDateTime &fecha);
   int DiasDeVencimiento() const { return diasVencimiento_; }
   void AsignarDiasDeVencimiento(int dias);
-  TInventarioUpdate InventarioUpdate = iuCargar;
-  TEstadoTransaccion Estado = etInactivo;
-  QString Nota;
-  QString DocumentoCancelado, TipoDocumentoCancelado;
   // The share of the document's discount and freight in each line's cost (the registration
   // dialog sets it): the product's current cost is the line's cost times this.
   double FactorProrrateo = 1.0;
-  bool AfectaLibroFiscal = false;
 
   // ---- Lines.
   TLineasDocumento<TInventarioItemCompra> Lineas;
   virtual std::unique_ptr<TInventarioItemCompra> CrearItem();
   TInventarioItemCompra &AgregarLinea();
   void EliminarItem(int indice);
-  TItemsDocumento Items() const;
-  QList<TTransacciones> TiposSinMovimiento;
+  TItemsDocumento Items() const override;
 
   // ---- Totals.
-  double Descuento = 0, Flete = 0;
+  double Descuento = 0;
   double MontoSinCreditoFiscal = 0;
   double Efectivo = 0, Cheque = 0, Tarjeta = 0, Credito = 0;
   QString NumeroCheque;
@@ -124,25 +110,15 @@ class TCompras : public TDocumento, public TCompraDeLinea {
   double Contado() const { return Efectivo + Cheque + Tarjeta; }
   double Retencion();
 
-  // ---- Validation: false with CodigoError 1035 or 1104; a total not above 0 raises 1128.
-  int CodigoError = 0;
-  virtual bool Validar();
+  // ---- Validation: raises ETarsel 1035 (no provider or no line), 1104 (a single line that is
+  // not valid) or 1128 (a total not above 0).
+  virtual void Validar();
   virtual bool NuevoDocumento();
 
-  // ---- What the window offers.
-  virtual bool PuedeAgregarItems() const { return true; }
-  virtual bool PuedeEliminarItems() const { return true; }
-  virtual bool PuedeCargarTransacciones() const { return true; }
-  virtual bool PuedeEditarImpuesto() const { return true; }
-  virtual bool PermaneceTemporal() const { return true; }
-  QList<TTransacciones> TiposReimprimibles;
-  bool PermiteReimprimirDocumento() const {
-    return !UltimoDocumento.isEmpty() && TiposReimprimibles.contains(UltimoTipo);
-  }
+  // ---- What the window offers beyond the goods layer's.
+  bool PuedeEditarImpuesto() const override { return true; }
 
-  // ---- The documents this one was loaded from: their header and line tables (the descendant
-  // opens them), and the provider of the loaded document.
-  plat::Table *TablaOrigen = nullptr, *TablaItemsOrigen = nullptr;
+  // ---- The provider of the loaded document (its tables are TablaOrigen, TablaItemsOrigen).
   QString IDProveedorDeCarga;
 
   // ---- Printing. The window plugs the print container in (Impresora); the saved document
@@ -186,14 +162,12 @@ class TCompras : public TDocumento, public TCompraDeLinea {
   // keeps its number.
   void AsignarNumeroProveedor(const QString &texto);
 
-  // ---- Saving. Raises ETarsel 1039 when nothing was saved (the cause told through Interfaz).
-  virtual bool Registrar();
-  bool RegistrarPendiente();
-  // The statistics of TBINVENT the document's type counts in ("" none).
-  QString CampoFechaEstadistica, CampoNumeroEstadistica, CampoMontoEstadistica;
-  QString UltimoDocumento, UltimoProveedor;
-  TTransacciones UltimoTipo = UKN;
-  QString ClaveUltimo() const { return QStringLiteral("Ult_") + NombreClase(); }
+  // ---- Saving. True when saved, false when the registration dialog was cancelled; else raises
+  // what stopped it (a refusal of Validar, a check under the lock, 1091 with the failed step's
+  // words).
+  bool Registrar() override;
+  // The provider of the user's last document (UltimoDocumento).
+  QString UltimoProveedor;
   QString ClaveCopias() const { return QStringLiteral("Copias_") + PalabraCopias(); }
   // The window's caption.
   virtual QString Caption() { return QString(); }
@@ -202,27 +176,19 @@ class TCompras : public TDocumento, public TCompraDeLinea {
   virtual QString NumeroDocumentoEntrada() const { return Numero; }
 
  protected:
-  plat::Table *TablaPrincipal() const override { return TablaTransa; }
   QList<plat::Table *> TablasGrabacion() const override;
   QList<TImporteLinea> Importes() const override;
   int TipoFalla() const override { return 2; }
   QString ProveedorFalla() const override { return IDProveedor; }
-  QList<TPaso> PasosGrabacion() override;
-  void ComprobarBajoBloqueo() override;
   QList<TValorGrabado> ValoresGrabados() override;
   QList<TTextoGrabado> TextosGrabados() override;
-  // Draws or keeps the document's number (under the counter lock).
-  virtual bool AsignarNumero() = 0;
   virtual QString NombreTablaTransa() const { return QStringLiteral("TRCMPS"); }
   virtual QString NombreTablaItems() const { return QStringLiteral("TRICMPS"); }
-  virtual QString NombreClase() const;
   virtual QString PalabraCopias() const { return QString(); }
   // The title of a print ("%s" the number, "%s" the provider's name); 0 for none.
   virtual int MensajeTitulo() const { return 0; }
   // The tables a document opens beside the common ones; false stops the start.
   virtual bool AbrirTablasDocumento(const QString &) { return true; }
-  // Opens `nombre` into `t`, a table the document owns when `t` is not given.
-  bool AbrirTablaPropia(plat::Table *&t, const QString &carpeta, const QString &nombre);
   // The source tables for a load of `tipo` (TablaOrigen, TablaItemsOrigen); ETarsel 1102 when
   // one cannot be opened.
   virtual void TablasDeCarga(TTransacciones tipo);
@@ -239,30 +205,32 @@ class TCompras : public TDocumento, public TCompraDeLinea {
   bool NumeroProveedorUsado(const QString &numero) const;
   // Under the counter lock: a loaded line whose source another station returned or invoiced
   // meanwhile (less left than this document takes) refuses the save.
-  bool VerificarCantidadesOrigen();
+  bool VerificarCantidadesOrigen() override;
   // The reopened pending document's header row, held in edit state (locked) until its save.
   void LiberarBloqueo();
 
-  bool GrabarEncabezado();
-  bool GrabarItems();
-  bool GrabarSeriales();
-  bool ActualizarInventario();
-  bool ActualizarSerialesInventario();
-  bool ValidarSeriales();
+  // The header row: the provider, the part without tax credit, the cheque's number.
+  TEncabezadoMercancia Encabezado() override;
+  void EscribirEncabezado(plat::Table &encabezados) override;
+  bool GrabarItems() override;
+  bool GrabarEncabezado() override;
+  TInterfazItem *InterfazDocumento() const override { return Interfaz; }
+  // The purchase rows are keyed by the provider too.
+  std::optional<QString> ProveedorFilas() const override { return IDProveedor; }
+  // A count sets the stock to what was counted; the stock before it is kept on the line.
+  void MoverExistencia(plat::Table &inventario, TInventarioItem &linea, const TMovimientoProducto &m) override;
+  // Goods coming in bring the product's average, current and previous cost and its new prices.
+  void ActualizarCosto(plat::Table &inventario, TInventarioItem &linea) override;
   // Invoices mark the loaded lines "F"; returns add what they return and mark "D" what is
   // returned in full; then the loaded header follows its lines.
-  bool ActualizarDocumentoOrigen();
+  bool ActualizarDocumentosOrigen() override;
   void Imprimir() override;
-  void Avisar(int numero, const QVariantList &argumentos = {}) const;
 
  private:
   void LeerSaldosProveedor();
   void Sumar();
-  bool BorrarFilasPropias(plat::Table &tabla);
-  std::vector<std::unique_ptr<plat::Table>> propias_;
   std::unique_ptr<plat::Table> bloqueo_;
   QString carpeta_;
   bool itemsChanged_ = true;
-  int diasVencimiento_ = 0;
   double sumaTotal_ = 0, sumaSinImpuesto_ = 0, sumaImpuesto_ = 0, sumaBase_ = 0, sumaFiscal_ = 0;
 };

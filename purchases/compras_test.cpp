@@ -341,7 +341,7 @@ TEST_F(Compras, SerialsComeIntoStockAndOnesAlreadyThereStopTheSave) {
   d->NumeroProveedor = "F-2";
   serializada(*d, "S1", "A-1");
   serializada(*d, "S2", "B-1");
-  EXPECT_EQ(Registrar(*d), 1039);
+  EXPECT_EQ(Registrar(*d), 1120);
   EXPECT_EQ(interfaz.Avisos.count(1143), 2);
   EXPECT_EQ(Num("SELECT COUNT(*) FROM TRCMPS WHERE Documento = 'F-2'"), 0);
 }
@@ -365,11 +365,17 @@ TEST_F(Compras, ProviderRules) {
 
 TEST_F(Compras, ValidationAndGuardedTotals) {
   auto c = Nueva();
-  EXPECT_FALSE(c->Validar());
-  EXPECT_EQ(c->CodigoError, 1035);
+  auto motivo = [&] {
+    try {
+      c->Validar();
+    } catch (const ETarsel &e) {
+      return e.Numero();
+    }
+    return 0;
+  };
+  EXPECT_EQ(motivo(), 1035);
   c->AgregarLinea();
-  EXPECT_FALSE(c->Validar());
-  EXPECT_EQ(c->CodigoError, 1104);
+  EXPECT_EQ(motivo(), 1104);
   // A freight without items: no division by an items total of 0.
   c->Flete = 10;
   EXPECT_EQ(c->TotalFactura(), 10);
@@ -555,9 +561,14 @@ TEST_F(Compras, AFailureHalfWayLeavesNothingAndIsLogged) {
   c->PasoGrabacion = [](const char *p) {
     if (QByteArray(p) == "seriales inventario") throw ETarsel("falla de prueba");
   };
-  EXPECT_EQ(Registrar(*c), 1039);
   // The person is told what failed, not only that the save did.
-  EXPECT_TRUE(interfaz.Textos.contains("falla de prueba")) << interfaz.Textos.join('|').toStdString();
+  try {
+    c->Registrar();
+    ADD_FAILURE() << "saved";
+  } catch (const ETarsel &e) {
+    EXPECT_EQ(e.Numero(), 1091);
+    EXPECT_TRUE(e.Texto().contains("falla de prueba")) << e.Texto().toStdString();
+  }
   EXPECT_EQ(Num("SELECT COUNT(*) FROM TRCMPS"), 0);
   EXPECT_EQ(Num("SELECT COUNT(*) FROM TRICMPS"), 0);
   EXPECT_EQ(Producto("Cantidad"), 10);

@@ -231,8 +231,7 @@ TEST_F(DocumentosCompra, ANumberSavedByAnotherStationSinceItWasTypedRefusesTheSa
   ASSERT_EQ(NumeroProveedor(*f, "A-1"), 0);
   Linea(*f, "P1", 1, 10);
   Factura("A-1");
-  EXPECT_EQ(Registrar(*f), 1039);
-  EXPECT_TRUE(interfaz.Avisos.contains(1028));
+  EXPECT_EQ(Registrar(*f), 1028);
   EXPECT_EQ(Num("SELECT COUNT(*) FROM TRCMPS"), 1);
 }
 
@@ -453,8 +452,7 @@ TEST_F(DocumentosCompra, AReturnsDialogStartsFromTheSourcesFiguresAlsoAfterASave
     return true;
   };
   // A receipt number the provider already has: refused as such, nothing written, nothing logged.
-  EXPECT_EQ(Registrar(*d), 1039);
-  EXPECT_TRUE(interfaz.Avisos.contains(1107));
+  EXPECT_EQ(Registrar(*d), 1107);
   EXPECT_EQ(Num("SELECT COUNT(*) FROM TRCMPS WHERE \"Tipo documento\" = 'DVC'"), 0);
   EXPECT_TRUE(plat::IniFile::Load(datos.Control()).keys("Fallas de Transacciones").isEmpty());
   recibo = "ND-2";
@@ -480,8 +478,7 @@ TEST_F(DocumentosCompra, AReturnsCreditPartWithoutAReceiptNumberIsRefusedBeforeA
     return true;
   };
   const double contador = Num("SELECT DVC FROM TBCONTAD");
-  EXPECT_EQ(Registrar(*d), 1039);
-  EXPECT_TRUE(interfaz.Avisos.contains(1033));
+  EXPECT_EQ(Registrar(*d), 1033);
   EXPECT_EQ(Num("SELECT COUNT(*) FROM TRCMPS WHERE \"Tipo documento\" = 'DVC'"), 0);
   EXPECT_EQ(Num("SELECT DVC FROM TBCONTAD"), contador);
   EXPECT_TRUE(plat::IniFile::Load(datos.Control()).keys("Errores").isEmpty());
@@ -513,8 +510,7 @@ TEST_F(DocumentosCompra, ASecondStationCannotReturnMoreThanWasBought) {
   ASSERT_TRUE(otra.waitForFinished(60000));
   ASSERT_EQ(otra.exitCode(), 0);
   ASSERT_EQ(Num("SELECT \"Cantidad devuelta\" FROM TRICMPS WHERE \"Tipo documento\" = 'FCM'"), 5);
-  EXPECT_EQ(Registrar(*d), 1039);
-  EXPECT_TRUE(interfaz.Avisos.contains(1120));
+  EXPECT_EQ(Registrar(*d), 1120);
   EXPECT_EQ(Num("SELECT \"Cantidad devuelta\" FROM TRICMPS WHERE \"Tipo documento\" = 'FCM'"), 5);
   EXPECT_EQ(Num("SELECT Cantidad FROM TBINVENT WHERE Id = 'P1'"), 15);
 }
@@ -674,8 +670,7 @@ TEST_F(DocumentosCompra, AmountsQuantitiesAndTextsBeyondWhatTheRowsKeepAreRefuse
       return true;
     };
     interfaz.Avisos.clear();
-    EXPECT_EQ(Registrar(*f), 1039) << c.caso;
-    EXPECT_TRUE(interfaz.Avisos.contains(c.aviso)) << c.caso << " " << ::testing::PrintToString(interfaz.Avisos);
+    EXPECT_EQ(Registrar(*f), c.aviso) << c.caso;
     for (const char *t : {"TRCMPS", "TRICMPS", "TRLIBROS", "TRCXP", "TRCAJDIA"})
       EXPECT_EQ(Num(QStringLiteral("SELECT COUNT(*) FROM %1").arg(t)), 0) << c.caso << " " << t;
     EXPECT_EQ(Num("SELECT Cantidad FROM TBINVENT WHERE Id = 'P1'"), 10) << c.caso;

@@ -4,6 +4,7 @@
 #include "core/base/excepciones.h"
 #include "core/base/mensajes.h"
 #include "core/base/tablas.h"
+#include "documents/filas_registro.h"
 
 // ---- What the invoice and the return share ---------------------------------------------------
 
@@ -47,38 +48,25 @@ void TCompraFiscal::PrepararCuenta(TCXP &cxp, TTransacciones operacion) {
 }
 
 bool TCompraFiscal::GrabarLibro(const QString &numero, int signo) {
-  plat::Table &t = *TablaLibros;
-  if (!AgregarRegistro(t)) return false;
-  auto s = [&](const char *campo, const QString &v) { CampoTabla(t, campo).setString(v); };
-  auto f = [&](const char *campo, double v) { CampoTabla(t, campo).setFloat(v == 0 ? 0 : signo * v); };
-  try {
-    s("Documento", numero);
-    s("Tipo documento", NombreTransaccion(TipoDocumento()));
-    s("Sub identificador", IDProveedor);
-    s("Sub sistema", NombreSubSistema(CMP));
-    CampoTabla(t, "Fecha").setDate(Emision.date());
-    CampoTabla(t, "Hora").setTime(Hora.time());
-    s("Id", IDProveedor);
-    s("Nombre", NombreProveedor);
-    s("R.I.F.", RifProveedor);
-    s("N.I.T.", NitProveedor);
-    CampoTabla(t, "Total con impuesto").setFloat(TotalOperacionRegistrado);
-    CampoTabla(t, "Total sin impuesto").setFloat(TotalFacturaSinImpuesto());
-    s("Tipo impuesto", ProveedorExtranjero ? QStringLiteral("ET") : QStringLiteral("NA"));
-    if (ProveedorExtranjero) {
-      f("Base imp. p. importación", TotalBaseImponibleRegistrada);
-      f("Impuesto p. importación", TotalImpuestoImponibleRegistrado);
-    } else {
-      f("Base imp. p. nacional", TotalBaseImponibleRegistrada);
-      f("Impuesto p. nacional", TotalImpuestoImponibleRegistrado);
-    }
-    f("Sin derecho a credito", TotalSinDerechoACreditoRegistrado);
-    MarcarAuditoria(t);
-  } catch (const std::exception &) {
-    t.cancel();
-    return false;
-  }
-  return GrabarRegistro(t);
+  auto v = [&](double x) { return static_cast<double>(static_cast<long double>(signo) * x); };
+  TFilaLibroFiscal r;
+  r.Documento = numero;
+  r.Tipo = TipoDocumento();
+  r.SubSistema = CMP;
+  r.SubIdentificador = IDProveedor;
+  r.Fecha = Emision.date();
+  r.Hora = Hora.time();
+  r.Id = IDProveedor;
+  r.Nombre = NombreProveedor;
+  r.Rif = RifProveedor;
+  r.Nit = NitProveedor;
+  r.TotalConImpuesto = TotalOperacionRegistrado;
+  r.TotalSinImpuesto = TotalFacturaSinImpuesto();
+  r.ClaseFiscal = ProveedorExtranjero ? QStringLiteral("ET") : QStringLiteral("NA");
+  r.Base = v(TotalBaseImponibleRegistrada);
+  r.Impuesto = v(TotalImpuestoImponibleRegistrado);
+  r.SinDerechoACredito = v(TotalSinDerechoACreditoRegistrado);
+  return GrabarFilaLibroFiscal(*TablaLibros, r);
 }
 
 // ---- Invoice --------------------------------------------------------------------------------

@@ -5,6 +5,7 @@
 #include "core/base/mensajes.h"
 #include "core/base/tablas.h"
 #include "core/base/usuario.h"
+#include "documents/filas_registro.h"
 #include "platform/clock.h"
 
 TControlCaja::TControlCaja(QObject *owner) : TDocumento(owner) { Fecha = plat::Now().date(); }
@@ -72,28 +73,24 @@ QList<TDocumento::TPaso> TControlCaja::PasosGrabacion() {
 }
 
 bool TControlCaja::GrabarMovimiento() {
-  plat::Table &t = *ttCajDia;
-  if (!AgregarRegistro(t)) return false;
-  t.field("Documento").setString(Numero);
-  t.field("Tipo documento").setString(NombreTransaccion(Retiro ? EGR : ING));
-  t.field("Sub identificador").setString(QString());
-  t.field("Sub Sistema").setString(NombreSubSistema(CAJ));
-  t.field("Número recibo").setString(QString());
-  t.field("Concepto").setString(Concepto);
-  t.field("Tipo movimiento").setString(Retiro ? QStringLiteral("S") : QStringLiteral("E"));
-  t.field("Fecha").setDate(Fecha);
-  t.field("Hora").setTime(plat::Now().time());
-  for (const char *c : {"Monto Sin Impuesto", "Monto Total", "Contado sin Impuesto", "Contado"}) t.field(c).setFloat(Monto);
-  for (const char *c : {"Impuesto", "Crédito sin Impuesto", "Dcto. Pronto Pago", "Crédito"}) t.field(c).setFloat(0);
-  t.field("Vendedor").setString(QString());
-  t.field("Retención").setFloat(FormaPago.Retencion);
-  t.field("Efectivo").setFloat(FormaPago.Efectivo);
-  t.field("Cheque").setFloat(FormaPago.Cheque);
-  t.field("Tarjeta").setFloat(FormaPago.Tarjeta);
-  for (const char *c : {"Cheque Número", "Tarjeta Código", "Tarjeta Número"}) t.field(c).setString(QString());
-  t.field("Numero control").setString(Numero);
-  t.field("Status").setString(QStringLiteral("R"));
-  t.field("Usuario").setString(Usuario);
-  MarcarAuditoria(t);
-  return GrabarRegistro(t);
+  TFilaCaja r;
+  r.Documento = Numero;
+  r.Tipo = Retiro ? EGR : ING;
+  r.SubSistema = CAJ;
+  r.Recibo = QString();
+  r.Concepto = Concepto;
+  r.Movimiento = Retiro ? QStringLiteral("S") : QStringLiteral("E");
+  r.Fecha = Fecha;
+  r.Hora = plat::Now().time();
+  r.SinImpuesto = r.Total = Monto;
+  r.Contado = Monto;
+  r.DescuentoProntoPago = 0;
+  r.Pago.Efectivo = FormaPago.Efectivo;
+  r.Pago.Cheque = FormaPago.Cheque;
+  r.Pago.Tarjeta = FormaPago.Tarjeta;
+  r.Pago.Retencion = FormaPago.Retencion;
+  r.NumeroControl = Numero;
+  r.Status = QStringLiteral("R");
+  r.Usuario = Usuario;
+  return GrabarFilaCaja(*ttCajDia, r);
 }

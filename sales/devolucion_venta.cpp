@@ -22,7 +22,6 @@ bool EsFactura(TTransacciones t) { return t == FCN || t == FCR; }
 }  // namespace
 
 TDevolucionVenta::TDevolucionVenta(QObject *owner) : TVentas(owner) {
-  ActualizaEstadisticas = true;
   CampoFechaEstadistica = QString::fromUtf8("Ultima devolución venta");
   CampoNumeroEstadistica = QString::fromUtf8("Número devuelto en venta");
   CampoMontoEstadistica = QString::fromUtf8("Monto devuelto en venta");
@@ -33,8 +32,9 @@ TDevolucionVenta::TDevolucionVenta(QObject *owner) : TVentas(owner) {
 
 bool TDevolucionVenta::AbrirTablas(const QString &carpeta) {
   if (!TVentas::AbrirTablas(carpeta)) return false;
-  if (!AbrirTablaPropia(TablaCajaDia, carpeta, "TRCAJDIA") || !AbrirTablaPropia(TablaLibroISV, carpeta, "TRLIBROS") ||
-      !AbrirTablaPropia(TablaCXC, carpeta, "TRCXC"))
+  if (!AbrirTablaPropia(TablaCajaDia, carpeta, QStringLiteral("TRCAJDIA")) ||
+      !AbrirTablaPropia(TablaLibroISV, carpeta, QStringLiteral("TRLIBROS")) ||
+      !AbrirTablaPropia(TablaCXC, carpeta, QStringLiteral("TRCXC")))
     return false;
   Copias = CopiasConfiguradas(carpeta, QStringLiteral("Copias_DevolV"));
   return true;
@@ -252,12 +252,12 @@ QList<TDocumento::TPaso> TDevolucionVenta::PasosAdicionales() {
 }
 
 bool TDevolucionVenta::GrabarCajaDiaria() {
-  return GrabarFilaCaja(*TablaCajaDia, DEV, QStringLiteral("S"), FormaPago.Retencion);
+  return GrabarFilaCaja(*TablaCajaDia, FilaCaja(DEV, QStringLiteral("S"), FormaPago.Retencion));
 }
 
 bool TDevolucionVenta::GrabarLibroFiscal() {
   if (DocumentosOrigen.isEmpty() || !EsFactura(DocumentosOrigen.first().Tipo)) return true;
-  return GrabarFilaLibroFiscal(*TablaLibroISV, DEV, true);
+  return GrabarFilaLibroFiscal(*TablaLibroISV, FilaLibroFiscal(DEV, true));
 }
 
 bool TDevolucionVenta::GrabarCuentaPorCobrar() {

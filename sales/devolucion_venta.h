@@ -84,8 +84,8 @@ class TDevolucionVenta : public TVentas {
   // Takes back what the dialog accepted; ETarsel 2570 / 2571 for an amount above its bound.
   void TomarFormaPago(const TFormaPagoVenta &pago);
 
-  // The payment dialog, then the save. False when the payment was not given; ETarsel 1039 when
-  // the save fails, 2570 / 2571 (nothing saved) for amounts the source did not receive.
+  // The payment dialog, then the save. False when the payment was not given; else what stopped
+  // the save is raised, 2570 / 2571 (nothing saved) for amounts the source did not receive.
   bool Registrar() override;
 
   QList<TImpresionVenta> DatosImpresion() override;

@@ -191,8 +191,8 @@ TEST(HijoDevolucion, UnaMas) {
   QElapsedTimer espera;
   espera.start();
   while (!QFile::exists(qEnvironmentVariable("TARSEL_HIJO_SIGUE")) && espera.elapsed() < 60000) QThread::msleep(5);
-  EXPECT_EQ(Registrar(d), 1039);
-  EXPECT_EQ(interfaz.Avisos, QList<int>{1120});
+  EXPECT_EQ(Registrar(d), 1120);
+  EXPECT_TRUE(interfaz.Avisos.isEmpty());
   EXPECT_TRUE(d.Numero.isEmpty());
 }
 

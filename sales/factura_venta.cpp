@@ -28,7 +28,6 @@ QString MesDeTrabajo(const QString &carpeta) {
 }
 
 TFacturaVenta::TFacturaVenta(QObject *owner) : TVentas(owner) {
-  ActualizaEstadisticas = true;
   CampoFechaEstadistica = QStringLiteral("Ultima venta");
   CampoNumeroEstadistica = QStringLiteral("Número vendido");
   CampoMontoEstadistica = QStringLiteral("Monto vendido");
@@ -40,8 +39,9 @@ TFacturaVenta::TFacturaVenta(QObject *owner) : TVentas(owner) {
 
 bool TFacturaVenta::AbrirTablas(const QString &carpeta) {
   if (!TVentas::AbrirTablas(carpeta)) return false;
-  if (!AbrirTablaPropia(TablaCajaDia, carpeta, "TRCAJDIA") || !AbrirTablaPropia(TablaLibroISV, carpeta, "TRLIBROS") ||
-      !AbrirTablaPropia(TablaCXC, carpeta, "TRCXC"))
+  if (!AbrirTablaPropia(TablaCajaDia, carpeta, QStringLiteral("TRCAJDIA")) ||
+      !AbrirTablaPropia(TablaLibroISV, carpeta, QStringLiteral("TRLIBROS")) ||
+      !AbrirTablaPropia(TablaCXC, carpeta, QStringLiteral("TRCXC")))
     return false;
   Copias = CopiasConfiguradas(carpeta, QStringLiteral("Copias_FacturaV"));
   return true;
@@ -203,13 +203,13 @@ QList<TDocumento::TPaso> TFacturaVenta::PasosAdicionales() {
 
 bool TFacturaVenta::GrabarCajaDiaria() {
   if (Pendiente) return true;
-  return GrabarFilaCaja(*TablaCajaDia, TipoDocumento(), QStringLiteral("E"), Retencion(),
-                        ImprimirRecibo ? std::optional<QString>(NumeroRecibo) : std::nullopt);
+  return GrabarFilaCaja(*TablaCajaDia, FilaCaja(TipoDocumento(), QStringLiteral("E"), Retencion(),
+                                                ImprimirRecibo ? std::optional<QString>(NumeroRecibo) : std::nullopt));
 }
 
 bool TFacturaVenta::GrabarLibroFiscal() {
   if (Pendiente) return true;
-  return GrabarFilaLibroFiscal(*TablaLibroISV, TipoDocumento(), false);
+  return GrabarFilaLibroFiscal(*TablaLibroISV, FilaLibroFiscal(TipoDocumento(), false));
 }
 
 bool TFacturaVenta::GrabarCuentaPorCobrar() {

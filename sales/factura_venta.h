@@ -62,7 +62,7 @@ class TFacturaVenta : public TVentas {
 
   // A pending save goes straight to the save; a definitive one applies the document discount,
   // asks for the payment (false when it is not given: nothing saved, no message), opens the
-  // drawer and saves. ETarsel 1039 when the save fails.
+  // drawer and saves; what stops the save is raised.
   bool Registrar() override;
 
   // Loads a pending invoice of its own (FCN/FCR, reopened: its save replaces it), an open quote

@@ -221,7 +221,7 @@ TEST_F(FacturaVenta, AFailureInTheCashRegisterStepLeavesNothingAndDrawsNoNumber)
   v->PasoGrabacion = [](const char *p) {
     if (QByteArray(p) == "caja") throw ETarsel("disco lleno");
   };
-  EXPECT_EQ(Registrar(*v), 1039);
+  EXPECT_EQ(Registrar(*v), 1091);
   for (const char *t : {"TRVTAS", "TRIVTAS", "TRCAJDIA", "TRLIBROS", "TRCXC"})
     EXPECT_EQ(Num(QStringLiteral("SELECT COUNT(*) FROM %1").arg(t)), 0) << t;
   EXPECT_EQ(Num("SELECT FCT FROM TBCONTAD"), 1);
@@ -244,7 +244,7 @@ TEST_F(FacturaVenta, AFailureInTheReceivableTakesBackTheWholeInvoice) {
     if (QByteArray(p) == "cuenta por cobrar") *enCuenta = true;
     else if (*enCuenta) throw ETarsel("falla en la cuenta");
   };
-  EXPECT_EQ(Registrar(*v), 1039);
+  EXPECT_EQ(Registrar(*v), 1091);
   for (const char *t : {"TRVTAS", "TRIVTAS", "TRCAJDIA", "TRLIBROS", "TRCXC"})
     EXPECT_EQ(Num(QStringLiteral("SELECT COUNT(*) FROM %1").arg(t)), 0) << t;
 }
@@ -460,8 +460,7 @@ TEST_F(FacturaVenta, AmountsQuantitiesAndTextsBeyondWhatTheRowsKeepAreRefusedWit
     Linea(*v, "P1", 2);
     c.cambiar(*v);
     interfaz.Avisos.clear();
-    EXPECT_EQ(Registrar(*v), 1039) << c.caso;
-    EXPECT_TRUE(interfaz.Avisos.contains(c.aviso)) << c.caso << " " << ::testing::PrintToString(interfaz.Avisos);
+    EXPECT_EQ(Registrar(*v), c.aviso) << c.caso;
     for (const char *t : {"TRVTAS", "TRIVTAS", "TRCAJDIA", "TRLIBROS", "TRCXC"})
       EXPECT_EQ(Num(QStringLiteral("SELECT COUNT(*) FROM %1").arg(t)), 0) << c.caso << " " << t;
     EXPECT_EQ(Num("SELECT FCT FROM TBCONTAD"), 1) << c.caso;
@@ -482,8 +481,7 @@ TEST_F(FacturaVenta, ALineBelowItsCostIsRefusedAtTheSaveWithItsOwnMessage) {
   Linea(*v, "P3", 2);
   ASSERT_FALSE(v->Lineas[1].Validar());
   interfaz.Avisos.clear();
-  EXPECT_EQ(Registrar(*v), 1039);
-  EXPECT_TRUE(interfaz.Avisos.contains(1105)) << ::testing::PrintToString(interfaz.Avisos);
+  EXPECT_EQ(Registrar(*v), 1105);
   for (const char *t : {"TRVTAS", "TRIVTAS", "TRCAJDIA", "TRLIBROS"})
     EXPECT_EQ(Num(QStringLiteral("SELECT COUNT(*) FROM %1").arg(t)), 0) << t;
   EXPECT_EQ(Num("SELECT Cantidad FROM TBINVENT WHERE Id = 'P3'"), 100);

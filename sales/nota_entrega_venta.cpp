@@ -4,7 +4,6 @@
 #include "core/base/mensajes.h"
 
 TNotaEntregaVenta::TNotaEntregaVenta(QObject *owner) : TVentaAbierta(owner) {
-  ActualizaEstadisticas = true;
   CampoFechaEstadistica = QStringLiteral("Ultima nota entrega venta");
   CampoNumeroEstadistica = QString::fromUtf8("Número nota entrega venta");
   CampoMontoEstadistica = QStringLiteral("Monto nota entrega venta");
@@ -31,9 +30,11 @@ void TNotaEntregaVenta::PrepararRegistro(TRegistroNotaEntrega &registro) {
 
 bool TNotaEntregaVenta::Registrar() {
   if (Pendiente) return TVentas::Registrar();
-  if (!Validar()) {
+  try {
+    Validar();
+  } catch (const ETarsel &) {
     Estado = etInactivo;
-    throw ETarsel(TextoMensaje(1039), 1039);
+    throw;
   }
   TRegistroNotaEntrega registro;
   PrepararRegistro(registro);

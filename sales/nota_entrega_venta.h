@@ -30,7 +30,7 @@ class TNotaEntregaVenta : public TVentaAbierta {
   std::function<bool(TRegistroNotaEntrega &)> DialogoRegistro;
   void PrepararRegistro(TRegistroNotaEntrega &registro);
   // A pending save goes straight to the save; a definitive one asks the registration dialog
-  // first (false when it is cancelled). ETarsel 1039 when the save fails.
+  // first (false when it is cancelled); what stops the save is raised.
   bool Registrar() override;
   QString TituloPendientes() const override { return QStringLiteral("Notas de Entrega Temporales"); }
 

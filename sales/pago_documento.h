@@ -1,6 +1,6 @@
 #pragma once
-// The payment step a sales document goes through before its save: checked first (message 1039
-// when it does not pass, and the document goes back to inactive), then its payment prepared,
+// The payment step a sales document goes through before its save: checked first (what refuses
+// it is raised, and the document goes back to inactive), then its payment prepared,
 // shown through the document's dialog when a window wired one (without a window it is taken as
 // it stands) and handed back to the document.
 #include "core/base/excepciones.h"
@@ -10,9 +10,11 @@
 // False when the user closed the dialog without accepting: nothing is saved.
 template <class Documento>
 bool AceptarFormaPago(Documento &documento) {
-  if (!documento.Validar()) {
+  try {
+    documento.Validar();
+  } catch (const ETarsel &) {
     documento.Estado = etInactivo;
-    throw ETarsel(TextoMensaje(1039), 1039);
+    throw;
   }
   TFormaPagoVenta pago;
   documento.PrepararFormaPago(pago);

@@ -263,9 +263,11 @@ bool TPlantillas::Registrar() {
   eliminando_ = false;
   try {
     Grabar();
-  } catch (const ETarsel &) {
-    // Nothing of this save was written: the stored template is as it was.
-    return noGrabado();
+  } catch (const ETarsel &e) {
+    // Nothing of this save was written: the stored template is as it was. The save's message
+    // goes on with what the failed step raised.
+    Estado = etInactivo;
+    throw ETarsel(CausaFalla.isEmpty() ? e.Texto() : e.Texto() + QLatin1Char('\n') + CausaFalla, e.Numero());
   }
   Estado = etInactivo;
   modificar_ = true;

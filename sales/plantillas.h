@@ -11,7 +11,7 @@
 //   p.SetIDPlantilla("BASICA");               // a new code, or a stored one loaded (1095, 1097)
 //   p.Nombre = "Cesta básica";
 //   auto &l = p.AgregarLinea(); l.AsignarCodigo("P1"); l.AsignarCantidad(2);
-//   p.Registrar();                            // true when saved; ETarsel 1039 when not
+//   p.Registrar();                            // true when saved; ETarsel when not
 //
 // The save writes the header (edited or appended) and replaces the lines in one transaction:
 // a save that fails leaves the stored template as it was. Deleting asks first (2048) and takes
@@ -116,8 +116,8 @@ class TPlantillas : public TDocumento {
   bool NuevaPlantilla();
   // There is something to save under a code.
   bool PuedeGrabar();
-  // True when saved; ETarsel 1039 when nothing was (nothing to save, or the save failed and
-  // left the stored template as it was).
+  // True when saved; ETarsel 1039 when there is nothing to save, 1091 with what the failed step
+  // raised when the save failed (the stored template stays as it was).
   bool Registrar();
   // Asks 2048; on Yes deletes the template's rows in one transaction and forgets it in the
   // recent list. False when the person said No; ETarsel 1091 when the delete failed.

@@ -138,7 +138,7 @@ TEST_F(Plantillas, AFailedSaveLeavesTheStoredTemplateWhole) {
     p->PasoGrabacion = [paso](const char *actual) {
       if (QString(actual) == paso) throw ETarsel("Disco lleno");
     };
-    EXPECT_EQ(Resultado([&] { p->Registrar(); }), 1039);
+    EXPECT_EQ(Resultado([&] { p->Registrar(); }), 1091);
     EXPECT_EQ(LineasGuardadas(), (QStringList{"1/P1/2.0/R", "2/P2/1.0/R", "3/P3/5.0/R"}));
     EXPECT_EQ(Col("SELECT \"Nombre Cliente\" FROM TRTVTAS"), QStringList{"Surtido"});
   }

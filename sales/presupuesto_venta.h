@@ -87,7 +87,7 @@ class TPresupuestoVenta : public TVentaAbierta {
   void PrepararFormaPago(TFormaPagoVenta &pago);
   void TomarFormaPago(const TFormaPagoVenta &pago);
   // A pending save goes straight to the save; a definitive one applies the volume discount and
-  // asks for the payment first (false when it is not given). ETarsel 1039 when the save fails.
+  // asks for the payment first (false when it is not given); what stops the save is raised.
   bool Registrar() override;
   QString TituloPendientes() const override { return QStringLiteral("Presupuesto de Venta Temporales"); }
 

@@ -37,15 +37,14 @@ void TPuntodeVenta::ElegirFormato(int eleccion) {
   if (eleccion >= 1 && eleccion <= 4) FormatoImpresion = eleccion;
 }
 
-bool TPuntodeVenta::Validar() {
-  if (!TVentas::Validar()) return false;
-  if (Pendiente) return true;
+void TPuntodeVenta::Validar() {
+  TVentas::Validar();
+  if (Pendiente) return;
   const double pagado = RedondearDosDecimales(L(Contado()) + FormaPago.Credito + Retencion());
   if (pagado < RedondearDosDecimales(TotalOperacion())) {
     FormaPago.Efectivo = 0;
     throw ETarsel(TextoMensaje(1024), 1024);
   }
-  return true;
 }
 
 bool TPuntodeVenta::Registrar() {
@@ -53,9 +52,11 @@ bool TPuntodeVenta::Registrar() {
   GenerarNota = false;
   ImprimirRecibo = false;
   if (Pendiente) return TVentas::Registrar();
-  if (!Validar()) {
+  try {
+    Validar();
+  } catch (const ETarsel &) {
     Estado = etInactivo;
-    throw ETarsel(TextoMensaje(1039), 1039);
+    throw;
   }
   FormaPago.Retencion = Retencion();
   long double vuelto = L(Retencion()) + (L(FormaPago.Efectivo) + FormaPago.Cheque + FormaPago.Tarjeta) +

@@ -31,7 +31,7 @@ class TPuntodeVenta : public TFacturaVenta {
 
   // The payment must cover the total once both are rounded to the cent; a pending save needs
   // no payment. ETarsel 1024 (cash set to 0) when it does not cover it.
-  bool Validar() override;
+  void Validar() override;
   bool Registrar() override;
   // The change of the sale just computed, before the save (the screen's amount panel).
   std::function<void(double vuelto)> AlCalcularVuelto;

@@ -19,40 +19,21 @@
 
 namespace {
 
-bool StatusVigente(const QString &s) {
-  return s == QLatin1String("P") || s == QLatin1String("R") || s == QLatin1String("T");
-}
-
 bool EsFactura(TTransacciones t) { return t == FCN || t == FCR; }
 
 }  // namespace
 
-TVentas::TVentas(QObject *owner) : TDocumento(owner) {
-  Hora = plat::Now();
-  if (TUsuario *u = Contexto().Usuario) Deposito = u->DepositoPorDefecto();
-}
+static_assert(oiMueveInventario == kLineaMueveInventario);
+
+TVentas::TVentas(QObject *owner) : TDocumentoMercancia(owner) { InventarioUpdate = iuDescargar; }
 
 TVentas::~TVentas() {
   // The lines tell the document they go; let them go while it is whole.
   Lineas.Limpiar();
 }
 
-QString TVentas::NombreClase() const { return QString::fromLatin1(metaObject()->className()).mid(1); }
-
-QString TVentas::ClaveUltimo() const { return QStringLiteral("Ult_") + NombreClase(); }
-
-void TVentas::Avisar(int numero, const QVariantList &argumentos) const {
-  if (Interfaz) Interfaz->Avisar(ETarsel(TextoMensajeFmt(numero, argumentos), numero));
-}
-
 bool TVentas::AbrirTablas(const QString &carpeta) {
-  auto abrir = [&](plat::Table *&t, const char *nombre) {
-    if (t == nullptr) {
-      propias_.push_back(std::make_unique<plat::Table>());
-      t = propias_.back().get();
-    }
-    return AbrirTabla(*t, carpeta, QString::fromUtf8(nombre), QString());
-  };
+  auto abrir = [&](plat::Table *&t, const char *nombre) { return AbrirTablaPropia(t, carpeta, QString::fromUtf8(nombre)); };
   if (!abrir(TablaContador, "TBCONTAD") || !abrir(TablaCliente, "TBCLIENT") || !abrir(TablaInventario, "TBINVENT") ||
       !abrir(TablaCategoria, "TBCATEGO") || !abrir(TablaVendedor, "TBVENDED") || !abrir(TablaMoneda, "TBMONEDA") ||
       !abrir(TablaPartes, "TBPARTES") || !abrir(TablaSeriales, "TBSERIAL") || !abrir(TablaTransaSeriales, "TRSERIAL") ||
@@ -69,15 +50,7 @@ bool TVentas::AbrirTablas(const QString &carpeta) {
   } else {
     if (!abrir(tablaEncabezadosOtra_, "TRVTAS") || !abrir(tablaLineasOtra_, "TRIVTAS")) return false;
   }
-  const QString errores = plat::IniFile::Read(QDir(carpeta).filePath(QStringLiteral("control.ini")),
-                                              QStringLiteral("Fallas de Transacciones"), QStringLiteral("Errores"));
-  if (errores.compare(QStringLiteral("SI"), Qt::CaseInsensitive) == 0) Avisar(1156);
-  // The last document this user saved with this class.
-  const QString ultimo = plat::IniFile::Read(QDir(carpeta).filePath(QStringLiteral("control.ini")),
-                                             CodigoUsuarioAuditoria(), ClaveUltimo());
-  UltimoDocumento = ultimo.section(QLatin1Char(','), 0, 0);
-  const int tipo = ValorTransaccion(ultimo.section(QLatin1Char(','), 1));
-  UltimoTipo = ultimo.isEmpty() || tipo < 0 ? UKN : static_cast<TTransacciones>(tipo);
+  LeerControl(carpeta);
   return true;
 }
 
@@ -215,19 +188,7 @@ TVentas::TTasasVendedor TVentas::TasasVendedor() const {
   return r;
 }
 
-// ---- Warehouse and dates --------------------------------------------------------------------
-
-void TVentas::AsignarDeposito(int n) {
-  if (n == Deposito) return;
-  for (int i = 0; i < Lineas.size(); ++i)
-    if (Lineas[i].Deposito == Deposito) Lineas[i].AsignarDeposito(n);
-  Deposito = n;
-}
-
-QDateTime TVentas::FechaVencimiento() {
-  Vence = Emision.addDays(diasVencimiento_);
-  return Vence;
-}
+// ---- Dates ------------------------------------------------------------------------------------
 
 void TVentas::AsignarFechaVencimiento(const QDateTime &fecha) {
   if (fecha > Emision) Vence = fecha;
@@ -261,11 +222,7 @@ std::unique_ptr<TInventarioItemVenta> TVentas::CrearItem() {
   return l;
 }
 
-bool TVentas::SinMovimiento(const QString &tipo) const {
-  for (TTransacciones t : TiposSinMovimiento)
-    if (NombreTransaccion(t) == tipo) return true;
-  return false;
-}
+bool TVentas::SinMovimiento(const QString &tipo) const { return TipoSinMovimiento(tipo); }
 
 TInventarioItemVenta &TVentas::AgregarLinea() { return Lineas.Agregar(CrearItem()); }
 
@@ -445,32 +402,20 @@ double TVentas::PorcComisionVendedor() {
 
 // ---- Checks ---------------------------------------------------------------------------------
 
-bool TVentas::Validar() {
-  bool ok = true;
-  if (IDCliente.isEmpty()) {
-    Avisar(1034);
-    ok = false;
-  }
-  if (IDVendedor.isEmpty()) {
-    Avisar(1112);
-    ok = false;
-  }
+void TVentas::Validar() {
+  if (IDCliente.isEmpty()) throw ETarsel(TextoMensaje(1034), 1034);
+  if (IDVendedor.isEmpty()) throw ETarsel(TextoMensaje(1112), 1112);
   // A line that fails its own check is never stored, whoever built the document: the totals
   // leave it out, so the header, the cash register and the receivable would not add up to the
-  // rows and the stock moved. The first such line is told with its own message.
+  // rows and the stock moved. The first such line refuses with its own message.
   for (int i = 0; i < Lineas.size(); ++i) {
     TInventarioItemVenta &l = Lineas[i];
     if (l.Validar() && l.SerialesCompletos()) continue;
-    if (l.Codigo.isEmpty()) Avisar(1167, {QString(), l.Descripcion});
-    else if (!l.MensajeError.isEmpty() && Interfaz) Interfaz->Avisar(ETarsel(l.MensajeError, l.NumeroError));
-    ok = false;
-    break;
+    if (l.Codigo.isEmpty()) throw ETarsel(TextoMensajeFmt(1167, {QString(), l.Descripcion}), 1167);
+    if (!l.MensajeError.isEmpty()) throw ETarsel(l.MensajeError, l.NumeroError);
+    throw ETarsel(TextoMensaje(1138), 1138);
   }
-  if (TotalOperacion() <= 0) {
-    Avisar(1128);
-    ok = false;
-  }
-  return ok;
+  if (TotalOperacion() <= 0) throw ETarsel(TextoMensaje(1128), 1128);
 }
 
 bool TVentas::PrimerItemInvalido(int &fila, int &columna, QString &mensaje) {
@@ -619,41 +564,16 @@ void TVentas::Imprimir() {
   if (!Pendiente && Impresora) Impresora(*this);
 }
 
-bool TVentas::RegistrarPendiente() {
-  Pendiente = true;
-  return Registrar();
-}
-
 bool TVentas::Registrar() {
-  const auto noGrabado = [this]() -> bool {
-    Estado = etInactivo;
-    throw ETarsel(TextoMensaje(1039), 1039);
-  };
-  if (!Validar()) return noGrabado();
-  if (!Reabierto) NumeroAsignado.clear();
-  Hora = plat::Now();
-  try {
-    Grabar();
-  } catch (const ETarsel &e) {
-    // What the checks under the lock found was told line by line; then why nothing was saved.
-    if (e.Numero() == 1120) Avisar(1120);
-    else if (e.Numero() != 1091 && Interfaz) Interfaz->Avisar(e);
-    if (!CausaFalla.isEmpty()) AnotarError(CausaFalla);
-    return noGrabado();
-  }
-  UltimoDocumento = Numero;
-  UltimoTipo = TipoDocumento();
-  try {
-    plat::IniFile::Write(QDir(TablaTransa->folder()).filePath(QStringLiteral("control.ini")), CodigoUsuarioAuditoria(),
-                         ClaveUltimo(), Numero + QLatin1Char(',') + NombreTransaccion(UltimoTipo));
-  } catch (const std::exception &) {
-    // The document is saved; only the reprint of the last one misses it.
-  }
-  Estado = etInactivo;
+  // Saved or not, the document is at rest again; what stopped the save goes on as it was raised.
+  struct TFin {
+    TVentas &v;
+    ~TFin() { v.Estado = etInactivo; }
+  } fin{*this};
+  Validar();
+  GrabarDocumento();
   return true;
 }
-
-void TVentas::AnotarError(const QString &texto) const { AnotarErrorDocumento(TablaTransa->folder(), texto); }
 
 QList<TValorGrabado> TVentas::ValoresGrabados() {
   QList<TValorGrabado> v;
@@ -673,28 +593,10 @@ QList<TValorGrabado> TVentas::ValoresGrabados() {
 
 QList<TTextoGrabado> TVentas::TextosGrabados() { return {{TablaTransa, QStringLiteral("Nota"), Nota}}; }
 
-void TVentas::ComprobarBajoBloqueo() {
-  bool ok = true;
-  if (OrigenCargado && !Pendiente) ok = VerificarCantidadesOrigen();
-  if (ok && InventarioUpdate != iuNinguno) ok = ValidarSeriales();
-  if (!ok) throw ETarsel(TextoMensaje(1120), 1120);
-}
-
-QList<TDocumento::TPaso> TVentas::PasosGrabacion() {
-  QList<TPaso> pasos{{"numerar", [this] { return AsignarNumero(); }},
-                     PasoContador(),
-                     {"encabezado", [this] { return GrabarEncabezado(); }},
-                     {"items", [this] { return GrabarItems(); }},
-                     {"seriales", [this] { return GrabarSeriales(); }},
-                     {"detalles", [this] { return GrabarLineasDetalle(); }},
-                     {"origenes", [this] { return ActualizarDocumentosOrigen(); }},
-                     {"inventario", [this] { return ActualizarInventario(); }},
-                     {"seriales inventario", [this] { return ActualizarSerialesInventario(); }}};
-  pasos += PasosAdicionales();
-  return pasos;
-}
+QList<TDocumento::TPaso> TVentas::PasosLineas() { return {{"detalles", [this] { return GrabarLineasDetalle(); }}}; }
 
 bool TVentas::VerificarCantidadesOrigen() {
+  if (!OrigenCargado) return true;
   const TTransacciones propio = TipoDocumento();
   for (int i = 0; i < Lineas.size(); ++i) {
     TInventarioItemVenta &l = Lineas[i];
@@ -715,59 +617,6 @@ bool TVentas::VerificarCantidadesOrigen() {
   return true;
 }
 
-bool TVentas::ValidarSeriales() {
-  if (InventarioUpdate == iuNinguno) return true;
-  bool ok = true;
-  for (int i = 0; i < Lineas.size(); ++i) {
-    TInventarioItemVenta &l = Lineas[i];
-    if (!(l.OpcionesItem & oiSerializado)) continue;
-    const int modo = l.ModoSeriales();
-    // One list of serials per product code: the line's own, or each part's.
-    struct TGrupo {
-      QString Codigo, Linea;
-      QStringList Seriales;
-    };
-    QList<TGrupo> grupos;
-    if (l.Compuesto && l.PartesSeriales) {
-      for (const TParteSeriales &p : *l.PartesSeriales) grupos.append({p.CodigoParte(), p.Linea(), p.Seriales});
-    } else if (l.Seriales) {
-      grupos.append({l.Codigo, QString(), *l.Seriales});
-    }
-    for (const TGrupo &g : grupos) {
-      for (const QString &serial : g.Seriales) {
-        bool bueno = true;
-        if (modo & msContraExistencia) {
-          const bool existe = BuscarClavePrimaria(TablaSeriales, {g.Codigo, serial});
-          if (InventarioUpdate == iuDescargar && !existe) {
-            Avisar(1142, {serial, g.Codigo});
-            bueno = false;
-          } else if (InventarioUpdate == iuCargar && existe) {
-            Avisar(1143, {serial, g.Codigo});
-            bueno = false;
-          }
-        } else {
-          plat::Table *t = g.Linea.isEmpty() ? TablaTransaSeriales : TablaTransaSerialesPartes;
-          QVariantList clave{l.DocumentoOrigen, l.TipoDocumentoOrigen, QString(), l.OrdenOrigen};
-          if (!g.Linea.isEmpty()) clave << g.Linea.toInt();
-          clave << serial;
-          if (!BuscarClavePrimaria(t, clave)) {
-            Avisar(1142, {serial, g.Codigo});
-            bueno = false;
-          } else if (!StatusVigente(t->field(QStringLiteral("Status")).asString())) {
-            Avisar(1145, {serial, g.Codigo, l.DocumentoOrigen, l.TipoDocumentoOrigen});
-            bueno = false;
-          }
-        }
-        if (!bueno) {
-          ok = false;
-          break;
-        }
-      }
-    }
-  }
-  return ok;
-}
-
 TVentas::TClienteDocumento TVentas::LeerClienteDocumento(plat::Table &e) {
   return {TextoCampo(e, "Cliente"),   TextoCampo(e, "Nombre Cliente"), TextoCampo(e, "R.I.F."),
           TextoCampo(e, "N.I.T."),    TextoCampo(e, "Dirección"),      TextoCampo(e, "Teléfono"),
@@ -775,10 +624,16 @@ TVentas::TClienteDocumento TVentas::LeerClienteDocumento(plat::Table &e) {
 }
 
 void TVentas::TomarClienteDocumento(const TClienteDocumento &c) {
+  // A customer or seller no longer on file (1034, 1112), an empty code, or a customer whose
+  // supervisor key was refused (told with 1187) is not taken: the document keeps the one it had
+  // (none after a new document) and the names the source was written with, and its save asks for
+  // a customer and a seller on file (Validar).
   try {
     AsignarCliente(c.Cliente);
   } catch (const EAbort &) {
+    // Nothing to take, or refused and told.
   } catch (const ETarsel &) {
+    // Not on file: the source's names stand.
   }
   NombreCliente = c.Nombre;
   RifCliente = c.Rif;
@@ -788,16 +643,10 @@ void TVentas::TomarClienteDocumento(const TClienteDocumento &c) {
   try {
     AsignarVendedor(c.Vendedor);
   } catch (const EAbort &) {
+    // No seller on the source.
   } catch (const ETarsel &) {
+    // Not on file: the document keeps the seller it had.
   }
-}
-
-bool TVentas::AbrirTablaPropia(plat::Table *&t, const QString &carpeta, const char *nombre) {
-  if (t == nullptr) {
-    propias_.push_back(std::make_unique<plat::Table>());
-    t = propias_.back().get();
-  }
-  return t->isOpen() || AbrirTabla(*t, carpeta, QString::fromUtf8(nombre), QString());
 }
 
 int TVentas::CopiasConfiguradas(const QString &carpeta, const QString &clave) {
@@ -809,114 +658,85 @@ int TVentas::CopiasConfiguradas(const QString &carpeta, const QString &clave) {
   return ok ? copias : 1;
 }
 
-bool TVentas::GrabarFilaCaja(plat::Table &t, TTransacciones tipo, const QString &movimiento, double retencion,
-                            const std::optional<QString> &recibo) {
-  if (!AgregarRegistro(t)) return false;
-  auto s = [&](const char *c, const QString &v) { CampoTabla(t, c).setString(v); };
-  auto f = [&](const char *c, double v) { CampoTabla(t, c).setFloat(v); };
-  const double sinImpuesto = TotalFacturaSinImpuesto();
-  const double total = TotalOperacion();
-  const double impuesto = static_cast<double>(static_cast<long double>(total) - sinImpuesto);
-  // k = tax / net + 1; a document without a net part has no tax to take out.
-  const long double k = CocienteSeguro(impuesto, sinImpuesto) + 1.0L;
-  s("Documento", Numero);
-  s("Tipo documento", NombreTransaccion(tipo));
-  s("Sub Sistema", NombreSubSistema(VTA));
-  s("Sub identificador", IDCliente);
-  s("Tipo movimiento", movimiento);
-  CampoTabla(t, "Fecha").setDate(Emision.date());
-  CampoTabla(t, "Hora").setTime(Hora.time());
-  f("Monto Sin Impuesto", sinImpuesto);
-  f("Impuesto", impuesto);
-  f("Monto Total", total);
-  f("Contado sin Impuesto", static_cast<double>(static_cast<long double>(Contado()) / k));
-  f("Crédito sin Impuesto", static_cast<double>(static_cast<long double>(FormaPago.Credito) / k));
-  s("Vendedor", IDVendedor);
+TFilaCaja TVentas::FilaCaja(TTransacciones tipo, const QString &movimiento, double retencion,
+                           const std::optional<QString> &recibo) {
+  TFilaCaja r;
+  r.Documento = Numero;
+  r.Tipo = tipo;
+  r.SubSistema = VTA;
+  r.SubIdentificador = IDCliente;
+  r.Movimiento = movimiento;
+  r.Fecha = Emision.date();
+  r.Hora = Hora.time();
+  r.SinImpuesto = TotalFacturaSinImpuesto();
+  r.Total = TotalOperacion();
+  r.Impuesto = static_cast<double>(static_cast<long double>(r.Total) - r.SinImpuesto);
+  r.Contado = Contado();
+  r.Vendedor = IDVendedor;
+  r.Pago = FormaPago;
+  r.Pago.Retencion = retencion;
   if (recibo) {
-    s("Número recibo", *recibo);
-    s("Concepto", TextoMensaje(303));
+    r.Recibo = *recibo;
+    r.Concepto = TextoMensaje(303);
   }
-  f("Contado", Contado());
-  f("Crédito", FormaPago.Credito);
-  f("Retención", retencion);
-  f("Efectivo", FormaPago.Efectivo);
-  f("Cheque", FormaPago.Cheque);
-  f("Tarjeta", FormaPago.Tarjeta);
-  s("Cheque Número", FormaPago.NumeroCheque);
-  s("Tarjeta Código", FormaPago.TipoTarjeta);
-  s("Tarjeta Número", FormaPago.NumeroTarjeta);
-  MarcarAuditoria(t);
-  return GrabarRegistro(t);
+  return r;
 }
 
-bool TVentas::GrabarFilaLibroFiscal(plat::Table &t, TTransacciones tipo, bool negado) {
-  if (!AgregarRegistro(t)) return false;
-  auto s = [&](const char *c, const QString &v) { CampoTabla(t, c).setString(v); };
-  // A zero stays a plain zero when negated, so the book never shows "-0".
-  auto f = [&](const char *c, double v) { CampoTabla(t, c).setFloat(negado ? (v == 0 ? 0.0 : -v) : v); };
-  s("Documento", Numero);
-  s("Tipo documento", NombreTransaccion(tipo));
-  s("Sub sistema", NombreSubSistema(VTA));
-  CampoTabla(t, "Fecha").setDate(Emision.date());
-  s("Id", IDCliente);
-  s("Nombre", NombreCliente);
-  s("R.I.F.", RifCliente);
-  s("N.I.T.", NitCliente);
-  f("Total con impuesto", TotalOperacion());
-  f("Total sin impuesto", TotalFacturaSinImpuesto());
-  if (OpcionesCliente.Contiene(ocContribuyente)) {
-    s("Tipo impuesto", QStringLiteral("CN"));
-    f("Base imp. contribuyente", BaseImponible());
-    f("Impuesto contribuyente", ImpuestoFiscal());
-  } else if (OpcionesCliente.Contiene(ocNoContribuyente) || OpcionesCliente.Contiene(ocExento)) {
-    s("Tipo impuesto", OpcionesCliente.Contiene(ocExento) ? QStringLiteral("EX") : QStringLiteral("NC"));
-    f("Base imp. no contrib.", BaseImponible());
-    f("Impuesto no contrib.", ImpuestoFiscal());
+TFilaLibroFiscal TVentas::FilaLibroFiscal(TTransacciones tipo, bool negado) {
+  const long double signo = negado ? -1 : 1;
+  auto v = [&](double x) { return static_cast<double>(signo * x); };
+  TFilaLibroFiscal r;
+  r.Documento = Numero;
+  r.Tipo = tipo;
+  r.SubSistema = VTA;
+  r.Fecha = Emision.date();
+  r.Id = IDCliente;
+  r.Nombre = NombreCliente;
+  r.Rif = RifCliente;
+  r.Nit = NitCliente;
+  r.TotalConImpuesto = v(TotalOperacion());
+  r.TotalSinImpuesto = v(TotalFacturaSinImpuesto());
+  if (OpcionesCliente.Contiene(ocContribuyente)) r.ClaseFiscal = QStringLiteral("CN");
+  else if (OpcionesCliente.Contiene(ocExento)) r.ClaseFiscal = QStringLiteral("EX");
+  else if (OpcionesCliente.Contiene(ocNoContribuyente)) r.ClaseFiscal = QStringLiteral("NC");
+  if (r.ClaseFiscal) {
+    r.Base = v(BaseImponible());
+    r.Impuesto = v(ImpuestoFiscal());
   }
-  MarcarAuditoria(t);
-  return GrabarRegistro(t);
+  return r;
 }
 
-bool TVentas::GrabarEncabezado() {
-  plat::Table &t = *TablaTransa;
-  if (Reabierto && !BorrarFilasDocumento(t)) return false;
-  if (!AgregarRegistro(t)) return false;
+TDocumentoMercancia::TEncabezadoMercancia TVentas::Encabezado() {
+  TEncabezadoMercancia e;
+  e.Rif = RifCliente;
+  e.Nit = NitCliente;
+  e.Direccion = DireccionCliente;
+  e.Telefono = TelefonoCliente;
+  e.TotalItems = TotalItems();
+  e.Descuento = SegundoDescuento;
+  e.TotalFactura = TotalFactura();
+  e.Impuesto = Impuesto();
+  e.TotalOperacion = TotalOperacion();
+  e.ClaseFiscal = OpcionesCliente.Contiene(ocContribuyente) ? QStringLiteral("CN") : QStringLiteral("NC");
+  e.BaseImponible = BaseImponible();
+  e.ImpuestoFiscal = ImpuestoFiscal();
+  e.Contado = Contado();
+  e.Credito = FormaPago.Credito;
+  e.Retencion = Retencion();
+  e.Efectivo = FormaPago.Efectivo;
+  e.Cheque = FormaPago.Cheque;
+  e.Costo = TotalCosto();
+  e.PorcImpuesto = PorcImpuesto();
+  return e;
+}
+
+void TVentas::EscribirEncabezado(plat::Table &t) {
   auto s = [&](const char *c, const QString &v) { CampoTabla(t, c).setString(v); };
   auto f = [&](const char *c, double v) { CampoTabla(t, c).setFloat(v); };
-  s("Documento", Numero);
-  s("Tipo documento", NombreTransaccion(TipoDocumento()));
-  s("Orden de Compra", OrdenCompra);
   s("Cliente", IDCliente);
   s("Nombre Cliente", NombreCliente);
-  s("R.I.F.", RifCliente);
-  s("N.I.T.", NitCliente);
-  s("Dirección", DireccionCliente);
-  s("Teléfono", TelefonoCliente);
-  CampoTabla(t, "Emisión").setDate(Emision.date());
-  CampoTabla(t, "Vencimiento").setDate(FechaVencimiento().date());
-  CampoTabla(t, "Hora").setTime(Hora.time());
-  CampoTabla(t, "Depósito").setInteger(Deposito);
-  f("Total Items", TotalItems());
-  f("Flete", Flete);
   f("Descuento items", PrimerDescuento());
-  f("Descuento", SegundoDescuento);
-  f("Total Factura", TotalFactura());
   f("Total Factura Sin Imp.", TotalFacturaSinImpuesto());
-  f("Impuesto", Impuesto());
-  f("Total Operación", TotalOperacion());
-  if (AfectaLibroFiscal) {
-    s("Tipo impuesto", OpcionesCliente.Contiene(ocContribuyente) ? QStringLiteral("CN") : QStringLiteral("NC"));
-    f("Base imponible", BaseImponible());
-    f("Impuesto fiscal", ImpuestoFiscal());
-  } else {
-    f("Base imponible", 0);
-    f("Impuesto fiscal", 0);
-  }
-  f("Contado", Contado());
-  f("Crédito", FormaPago.Credito);
-  f("Retención", Retencion());
-  f("Efectivo", FormaPago.Efectivo);
-  f("Cheque", FormaPago.Cheque);
   f("Tarjeta", FormaPago.Tarjeta);
   if (FormaPago.Cheque > 0) s("Cheque Número", FormaPago.NumeroCheque);
   if (FormaPago.Tarjeta > 0) {
@@ -927,16 +747,8 @@ bool TVentas::GrabarEncabezado() {
   s("Nombre Vendedor", NombreVendedor());
   f("Comisión", ComisionVendedor());
   f("% Comisión", PorcComisionVendedor());
-  f("Costo", TotalCosto());
-  f("% Impuesto", PorcImpuesto());
-  s("Nota", Nota);
-  s("Documento Cancelado", DocumentoCancelado);
-  s("Tipo documento cancelado", TipoDocumentoCancelado);
   s("Número nota crédito", NumeroNotaCredito);
   s("Número recibo", NumeroRecibo);
-  s("Status", Status());
-  MarcarAuditoria(t);
-  return GrabarRegistro(t);
 }
 
 bool TVentas::GrabarItems() {
@@ -1075,66 +887,9 @@ bool TVentas::GrabarPartes(TInventarioItemVenta &l, int q, const QString &claseF
   return ok;
 }
 
-bool TVentas::BorrarPrefijo(plat::Table &t) {
-  const QString tipo = NombreTransaccion(TipoCargado);
-  const QString indice = t.indexName();
-  if (!indice.isEmpty()) t.setIndexName(QString());
-  bool ok = true;
-  for (;;) {
-    t.setRange({NumeroCargado, tipo}, {NumeroCargado, tipo});
-    t.first();
-    const bool hay = !t.eof();
-    if (hay && !EliminarRegistro(t)) ok = false;
-    t.cancelRange();
-    if (!hay || !ok) break;
-  }
-  if (!indice.isEmpty()) t.setIndexName(indice);
-  return ok;
-}
-
-bool TVentas::GrabarSeriales() {
-  if (InventarioUpdate == iuNinguno) return true;
-  if (Reabierto && (!BorrarPrefijo(*TablaTransaSeriales) || !BorrarPrefijo(*TablaTransaSerialesPartes))) return false;
-  const QString tipo = NombreTransaccion(TipoDocumento());
-  for (int i = 0; i < Lineas.size(); ++i) {
-    TInventarioItemVenta &l = Lineas[i];
-    const int q = i + 1;
-    if (l.Compuesto && l.PartesSeriales) {
-      for (const TParteSeriales &p : *l.PartesSeriales)
-        for (const QString &serial : p.Seriales) {
-          plat::Table &t = *TablaTransaSerialesPartes;
-          if (!AgregarRegistro(t)) return false;
-          CampoTabla(t, "Documento").setString(Numero);
-          CampoTabla(t, "Tipo documento").setString(tipo);
-          CampoTabla(t, "Orden").setInteger(q);
-          CampoTabla(t, "Linea").setInteger(p.Linea().toInt());
-          CampoTabla(t, "Serial").setString(serial);
-          CampoTabla(t, "ID Producto").setString(p.CodigoParte());
-          CampoTabla(t, "Status").setString(Status());
-          MarcarAuditoria(t);
-          if (!GrabarRegistro(t)) return false;
-        }
-    } else if (l.Seriales) {
-      for (const QString &serial : *l.Seriales) {
-        plat::Table &t = *TablaTransaSeriales;
-        if (!AgregarRegistro(t)) return false;
-        CampoTabla(t, "Documento").setString(Numero);
-        CampoTabla(t, "Tipo documento").setString(tipo);
-        CampoTabla(t, "Orden").setInteger(q);
-        CampoTabla(t, "Serial").setString(serial);
-        CampoTabla(t, "ID Producto").setString(l.Codigo);
-        CampoTabla(t, "Status").setString(Status());
-        MarcarAuditoria(t);
-        if (!GrabarRegistro(t)) return false;
-      }
-    }
-  }
-  return true;
-}
-
 bool TVentas::GrabarLineasDetalle() {
   plat::Table &t = *TablaTransaLineas;
-  if (Reabierto && !BorrarPrefijo(t)) return false;
+  if (Reabierto && !BorrarFilasReabiertas(t)) return false;
   const QString tipo = NombreTransaccion(TipoDocumento());
   for (int i = 0; i < Lineas.size(); ++i) {
     const TInventarioItemVenta &l = Lineas[i];
@@ -1201,84 +956,41 @@ bool TVentas::ActualizarDocumentosOrigen() {
   return ok;
 }
 
-bool TVentas::ActualizarInventario() {
-  if (InventarioUpdate == iuNinguno || Pendiente) return true;
-  const QString tipo = NombreTransaccion(TipoDocumento());
-  for (int i = 0; i < Lineas.size(); ++i) {
-    TInventarioItemVenta &l = Lineas[i];
-    if (!(l.OpcionesItem & oiMueveInventario)) continue;
-    if (l.Compuesto) {
-      struct TParte {
-        QString Codigo;
-        double Monto, Cantidad;
-      };
-      QList<TParte> partes;
-      RecorrerPrefijo(TablaTransaPartes, {Numero, tipo, i + 1}, [&](plat::Table &p) {
-        partes.append({p.field(QStringLiteral("Id Producto")).asString(), RealCampo(p, "Total Sin Imp."), RealCampo(p, "Cantidad")});
-        return true;
-      });
-      for (const TParte &p : partes) {
-        if (!EditarProducto(TablaInventario, p.Codigo)) return false;
-        if (!ActualizarExistencia(l.Deposito, l.VentaAlDetal, p.Monto, l.CantidadDetallado, p.Cantidad)) return false;
-      }
-    } else {
-      if (!EditarProducto(TablaInventario, l.Codigo)) return false;
-      if (!ActualizarExistencia(l.Deposito, l.VentaAlDetal, l.TotalSinImpuesto(), l.CantidadDetallado, l.Cantidad))
-        return false;
-    }
-  }
-  return true;
+QList<TDocumentoMercancia::TMovimientoProducto> TVentas::MovimientosLinea(TInventarioItem &l, int orden) {
+  if (!l.Compuesto) return TDocumentoMercancia::MovimientosLinea(l, orden);
+  // The parts as the save's own lines rows wrote them, with their share of the line.
+  QList<TMovimientoProducto> partes;
+  RecorrerPrefijo(TablaTransaPartes, {Numero, NombreTransaccion(TipoDocumento()), orden}, [&](plat::Table &p) {
+    partes.append({p.field(QStringLiteral("Id Producto")).asString(), RealCampo(p, "Cantidad"), RealCampo(p, "Total Sin Imp.")});
+    return true;
+  });
+  return partes;
 }
 
-bool TVentas::ActualizarExistencia(int deposito, bool detallado, double monto, double unidadesEmpaque, double cantidad) {
-  plat::Table &t = *TablaInventario;
+void TVentas::MoverExistencia(plat::Table &t, TInventarioItem &l, const TMovimientoProducto &m) {
   const QString tipo = TextoCampo(t, "Tipo");
-  const QString existencia = QStringLiteral("Existencia Deposito %1").arg(deposito);
-  const QString unidades = QStringLiteral("Unidades Deposito %1").arg(deposito);
   if (tipo == QLatin1String("P")) {
-    const long double signo = InventarioUpdate == iuCargar ? 1 : InventarioUpdate == iuDescargar ? -1 : 0;
-    if (detallado) {
-      // Counted in retail units, then split back into whole packages and loose units.
-      auto mover = [&](const QString &campoEmpaques, const QString &campoUnidades) {
-        const long double total = static_cast<long double>(t.field(campoEmpaques).asFloat()) * unidadesEmpaque +
-                                  t.field(campoUnidades).asFloat() + signo * cantidad;
-        double empaques = t.field(campoEmpaques).asFloat(), sueltas = t.field(campoUnidades).asFloat();
-        ConvertirUnidadesDetalladas(empaques, sueltas, unidadesEmpaque, static_cast<double>(total));
-        t.field(campoEmpaques).setFloat(empaques);
-        t.field(campoUnidades).setFloat(sueltas);
-      };
-      mover(NombreCampoAlmacenado(QStringLiteral("Cantidad")), NombreCampoAlmacenado(QStringLiteral("Unidades")));
-      mover(existencia, unidades);
-    } else {
-      SumarExistencia(t, deposito, signo * cantidad);
+    if (!l.VentaAlDetal) {
+      TDocumentoMercancia::MoverExistencia(t, l, m);
+      return;
     }
+    // Counted in retail units, then split back into whole packages and loose units.
+    const long double signo = SignoMovimiento();
+    const double unidadesEmpaque = l.CantidadDetallado;
+    auto mover = [&](const QString &campoEmpaques, const QString &campoUnidades) {
+      const long double total = static_cast<long double>(t.field(campoEmpaques).asFloat()) * unidadesEmpaque +
+                                t.field(campoUnidades).asFloat() + signo * m.Cantidad;
+      double empaques = t.field(campoEmpaques).asFloat(), sueltas = t.field(campoUnidades).asFloat();
+      ConvertirUnidadesDetalladas(empaques, sueltas, unidadesEmpaque, static_cast<double>(total));
+      t.field(campoEmpaques).setFloat(empaques);
+      t.field(campoUnidades).setFloat(sueltas);
+    };
+    mover(NombreCampoAlmacenado(QStringLiteral("Cantidad")), NombreCampoAlmacenado(QStringLiteral("Unidades")));
+    mover(QStringLiteral("Existencia Deposito %1").arg(l.Deposito), QStringLiteral("Unidades Deposito %1").arg(l.Deposito));
   } else if (tipo == QLatin1String("S")) {
     // A service counts what was sold: the other way round.
-    const long double signo = InventarioUpdate == iuDescargar ? 1 : InventarioUpdate == iuCargar ? -1 : 0;
-    SumarExistencia(t, deposito, signo * cantidad);
+    SumarExistencia(t, l.Deposito, -SignoMovimiento() * m.Cantidad);
   }
-  if (ActualizaEstadisticas)
-    SumarEstadistica(t, {CampoFechaEstadistica, CampoNumeroEstadistica, CampoMontoEstadistica}, Emision.date(), cantidad,
-                     monto);
-  MarcarAuditoria(t);
-  return GrabarRegistro(t);
-}
-
-bool TVentas::ActualizarSerialesInventario() {
-  if (InventarioUpdate == iuNinguno || Pendiente) return true;
-  for (int i = 0; i < Lineas.size(); ++i) {
-    TInventarioItemVenta &l = Lineas[i];
-    if (!(l.OpcionesItem & oiMueveInventario) || !(l.OpcionesItem & oiSerializado)) continue;
-    if (l.Compuesto && l.PartesSeriales) {
-      for (const TParteSeriales &p : *l.PartesSeriales)
-        for (const QString &serial : p.Seriales)
-          if (!MoverSerialInventario(*TablaSeriales, InventarioUpdate, p.CodigoParte(), serial)) return false;
-    } else if (l.Seriales) {
-      for (const QString &serial : *l.Seriales)
-        if (!MoverSerialInventario(*TablaSeriales, InventarioUpdate, l.Codigo, serial)) return false;
-    }
-  }
-  return true;
 }
 
 QList<TImporteLinea> TVentas::Importes() const {

@@ -9,12 +9,12 @@
 //   v.NuevoDocumento();
 //   v.AsignarCliente("C1"); v.AsignarVendedor("V1");
 //   auto &l = v.AgregarLinea(); l.AsignarCodigo("P1"); l.AsignarCantidad(3);
-//   v.Registrar();                             // true when saved; ETarsel 1039 when not
+//   v.Registrar();                             // true when saved; raises why when not
 //
 // Registrar checks the document, takes the counter row, checks the sources and the serials under
 // it, and writes header, lines, parts, serials, detail lines, the sources' statuses, the stock
 // and the serial stock in one transaction (TDocumento::Grabar). A refused or failed save writes
-// nothing and draws no number; the person is told why through Interfaz and ETarsel 1039 ends it.
+// nothing and draws no number, and raises why (ETarsel: its message number and text).
 #include <QDateTime>
 #include <QList>
 #include <QObject>
@@ -25,7 +25,7 @@
 #include <vector>
 
 #include "core/base/tipos.h"
-#include "documents/documento.h"
+#include "documents/documento_mercancia.h"
 #include "sales/impresion_ventas.h"
 #include "sales/inventarioitemventa.h"
 
@@ -37,7 +37,7 @@ class TInterfazVentas : public TInterfazItem {
   virtual bool AutorizarCliente() = 0;
 };
 
-class TVentas : public TDocumento, public TVentaDeLinea {
+class TVentas : public TDocumentoMercancia, public TVentaDeLinea {
   Q_OBJECT
  public:
   explicit TVentas(QObject *owner = nullptr);
@@ -56,20 +56,14 @@ class TVentas : public TDocumento, public TVentaDeLinea {
   void LineaCambiada() override { SetItemsChanged(true); }
 
   // ---- Tables: opened by AbrirTablas (owned), or handed over before it (borrowed).
-  plat::Table *TablaCliente = nullptr, *TablaInventario = nullptr, *TablaCategoria = nullptr,
-              *TablaVendedor = nullptr, *TablaMoneda = nullptr, *TablaSeriales = nullptr,
-              *TablaTransaSeriales = nullptr, *TablaTransaSerialesPartes = nullptr, *TablaPartes = nullptr,
-              *TablaTransaPartes = nullptr, *TablaTransaLineas = nullptr, *TablaTransa = nullptr,
-              *TablaItems = nullptr;
-  // The header and lines tables of the last loaded source document.
-  plat::Table *TablaOrigen = nullptr, *TablaItemsOrigen = nullptr;
+  plat::Table *TablaCliente = nullptr, *TablaCategoria = nullptr, *TablaVendedor = nullptr, *TablaPartes = nullptr,
+              *TablaTransaPartes = nullptr, *TablaTransaLineas = nullptr;
   // Opens the counter, the masters and the save's tables of `carpeta`; false when one cannot be
   // opened. Tells message 1156 when the failure log holds entries.
   virtual bool AbrirTablas(const QString &carpeta);
 
   // ---- The customer.
-  QString IDCliente, NombreCliente, RifCliente, NitCliente, OrdenCompra, DireccionCliente, TelefonoCliente;
-  int MaximosDiasDeCredito = 0;
+  QString IDCliente, NombreCliente, RifCliente, NitCliente, DireccionCliente, TelefonoCliente;
   TOpcionesClienteSet OpcionesCliente;
   int TipoPrecioCliente = 0;
   double PorcRetencion = 0;    // fraction
@@ -84,17 +78,11 @@ class TVentas : public TDocumento, public TVentaDeLinea {
   double ComisionVendedor();
   double PorcComisionVendedor();
 
-  // ---- Warehouse and dates.
-  int Deposito = 1;
-  void AsignarDeposito(int n);
-  QDateTime Hora;
-  QDateTime FechaVencimiento();
+  // ---- Dates.
   void AsignarFechaVencimiento(const QDateTime &fecha);
   int DiasDeVencimiento();
   void AsignarDiasDeVencimiento(int dias);
   QString MonedaUtilizada;
-  TInventarioUpdate InventarioUpdate = iuDescargar;
-  TEstadoTransaccion Estado = etInactivo;
   bool ReadOnly = false;
 
   // ---- Lines.
@@ -104,7 +92,7 @@ class TVentas : public TDocumento, public TVentaDeLinea {
   virtual std::unique_ptr<TInventarioItemVenta> CrearItem();
   void EliminarItem(int indice);
   // The lines as the serial window counts them.
-  TItemsDocumento Items() const;
+  TItemsDocumento Items() const override;
   void SetItemsChanged(bool cambiado);
 
   // ---- Totals (recomputed from the valid lines after any change).
@@ -122,32 +110,20 @@ class TVentas : public TDocumento, public TVentaDeLinea {
   double Contado() const { return FormaPago.Efectivo + FormaPago.Cheque + FormaPago.Tarjeta; }
   double TotalCosto();
   double SegundoDescuento = 0;
-  double Flete = 0;
   TFormaPago FormaPago;
-  QString Nota;
   double FactorAjuste = 1.0;
 
   // ---- Checks and small operations.
-  // Tells each failure (1034, 1112, 1128, and the first line that fails its own check with that
-  // line's message) and answers whether the document may be saved.
-  virtual bool Validar();
+  // Raises what refuses the save: 1034, 1112, the first line that fails its own check (with that
+  // line's message), 1128.
+  virtual void Validar();
   // The first invalid line: false with its grid row (lines from 1), column and message.
   bool PrimerItemInvalido(int &fila, int &columna, QString &mensaje);
   virtual bool NuevoDocumento();
   // A new document starts without a customer (the point of sale keeps its own).
   bool ReiniciarCliente = true;
-  // What the document lets the person do (the form asks).
-  virtual bool PuedeAgregarItems() const { return true; }
-  virtual bool PuedeEliminarItems() const { return true; }
-  virtual bool PuedeCargarTransacciones() const { return true; }
+  // What the document lets the person do beyond the goods layer's (the form asks).
   virtual bool PuedeCargarPlantillas() const { return !IDCliente.isEmpty(); }
-  virtual bool PuedeEditarImpuesto() const { return false; }
-  virtual bool PermaneceTemporal() const { return true; }
-  // The last document of the user may be printed again when its type is one of these.
-  QList<TTransacciones> TiposReimprimibles;
-  virtual bool PermiteReimprimirDocumento() const {
-    return !UltimoDocumento.isEmpty() && TiposReimprimibles.contains(UltimoTipo);
-  }
   // The masters that hold no record, by their names ("Clientes", ...); empty when all do.
   QStringList FichasVacias() const;
 
@@ -169,51 +145,35 @@ class TVentas : public TDocumento, public TVentaDeLinea {
   std::function<void(TVentas &)> Impresora;
   // What the save just written prints, in order (empty: nothing).
   virtual QList<TImpresionVenta> DatosImpresion() { return {}; }
-  // True when saved; ETarsel 1039 when not (the reason told first through Interfaz).
-  virtual bool Registrar();
-  bool RegistrarPendiente();
+  // True when saved; else raises what stopped it: a refusal of Validar, a check under the lock
+  // (the serials told one by one, then 1120), or 1091 with what the failed step raised.
+  bool Registrar() override;
   // The documents loaded by a load operation; their statuses change when this one is saved.
   bool OrigenCargado = false;
-  // Source types whose loaded lines move no stock and no serials again.
-  QList<TTransacciones> TiposSinMovimiento;
-  // The document keeps product statistics (field names in TBINVENT: date, count, amount).
-  bool ActualizaEstadisticas = false;
-  QString CampoFechaEstadistica, CampoNumeroEstadistica, CampoMontoEstadistica;
-  bool AfectaLibroFiscal = false;
   // Every line row records this document as its origin (the invoice's generated note).
   bool CargadoDeNota = false;
   QString NumeroNota;
   TTransacciones TipoNota = UKN;
-  QString DocumentoCancelado, TipoDocumentoCancelado, NumeroNotaCredito, NumeroRecibo;
-  // The last document this user saved with this class ("Ult_" key of control.ini).
-  QString UltimoDocumento;
-  TTransacciones UltimoTipo = UKN;
-  QString ClaveUltimo() const;
+  QString NumeroNotaCredito, NumeroRecibo;
 
  protected:
-  plat::Table *TablaPrincipal() const override { return TablaTransa; }
   QList<plat::Table *> TablasGrabacion() const override;
   QList<TImporteLinea> Importes() const override;
   int TipoFalla() const override { return 1; }
   void Imprimir() override;
-  QList<TPaso> PasosGrabacion() override;
-  void ComprobarBajoBloqueo() override;
   QList<TValorGrabado> ValoresGrabados() override;
   QList<TTextoGrabado> TextosGrabados() override;
-  // The document's own number (drawn with TomarNumero / TomarNumeroPendiente into Numero).
-  virtual bool AsignarNumero() = 0;
   // The header and lines tables of the document's kind.
   virtual QString NombreTablaTransa() const { return QStringLiteral("TRVTAS"); }
   virtual QString NombreTablaItems() const { return QStringLiteral("TRIVTAS"); }
-  // What a document adds after the shared steps (cash register, fiscal book, receivable).
-  virtual QList<TPaso> PasosAdicionales() { return {}; }
-  // The class word of the "Ult_" key (the class name without its first letter).
-  virtual QString NombreClase() const;
+  TInterfazItem *InterfazDocumento() const override { return Interfaz; }
 
-  bool GrabarEncabezado();
-  bool GrabarItems();
-  bool GrabarSeriales();
+  // The header row: the customer, the seller and his commission, the card.
+  TEncabezadoMercancia Encabezado() override;
+  void EscribirEncabezado(plat::Table &encabezados) override;
+  bool GrabarItems() override;
   bool GrabarLineasDetalle();
+  QList<TPaso> PasosLineas() override;
   // The customer and seller written on a saved document's header row, read before the row moves.
   struct TClienteDocumento {
     QString Cliente, Nombre, Rif, Nit, Direccion, Telefono, Vendedor;
@@ -222,37 +182,29 @@ class TVentas : public TDocumento, public TVentaDeLinea {
   // Takes them on as a document loaded from that one does: the names as written, even when the
   // customer or the seller is no longer on file.
   void TomarClienteDocumento(const TClienteDocumento &c);
-  // `t` opened as the table `nombre` of `carpeta` unless it is open already; a table the document
-  // opens itself is its own and closes with it.
-  bool AbrirTablaPropia(plat::Table *&t, const QString &carpeta, const char *nombre);
   // The copies a document prints by the key `clave` of control.ini [Configuración], 1 when unset.
   static int CopiasConfiguradas(const QString &carpeta, const QString &clave);
-  // The cash-register row of a saved sale in `caja`: `movimiento` "E" for money in, "S" for money
-  // out; `recibo` the number of the receipt printed with it, if one is.
-  bool GrabarFilaCaja(plat::Table &caja, TTransacciones tipo, const QString &movimiento, double retencion,
-                      const std::optional<QString> &recibo = std::nullopt);
-  // The fiscal-book row of a saved sale in `libro` by the customer's tax class, its amounts negated
-  // for a document that takes a sale back.
-  bool GrabarFilaLibroFiscal(plat::Table &libro, TTransacciones tipo, bool negado);
-  bool ActualizarDocumentosOrigen();
-  bool ActualizarInventario();
-  bool ActualizarSerialesInventario();
-  bool ActualizarExistencia(int deposito, bool detallado, double monto, double unidadesEmpaque, double cantidad);
-  bool VerificarCantidadesOrigen();
-  bool ValidarSeriales();
+  // The cash-register row of a saved sale: `movimiento` "E" for money in, "S" for money out;
+  // `recibo` the number of the receipt printed with it, if one is.
+  TFilaCaja FilaCaja(TTransacciones tipo, const QString &movimiento, double retencion,
+                     const std::optional<QString> &recibo = std::nullopt);
+  // The fiscal-book row of a saved sale by the customer's tax class, its amounts negated for a
+  // document that takes a sale back.
+  TFilaLibroFiscal FilaLibroFiscal(TTransacciones tipo, bool negado);
+  bool ActualizarDocumentosOrigen() override;
+  // A sold composite moves its parts' stock; a line sold by the retail unit counts in retail
+  // units; a service counts what was sold, the other way round from goods.
+  QList<TMovimientoProducto> MovimientosLinea(TInventarioItem &linea, int orden) override;
+  void MoverExistencia(plat::Table &inventario, TInventarioItem &linea, const TMovimientoProducto &m) override;
+  bool VerificarCantidadesOrigen() override;
   // The commission of one line by the vendor's or its category's rates.
   double ComisionLinea(TInventarioItemVenta &linea, double prorrateo);
-  void Avisar(int numero, const QVariantList &argumentos = {}) const;
-  // Enters what stopped a save in "control.ini" [Errores].
-  void AnotarError(const QString &texto) const;
   // The header and lines tables where documents of `tipo` are kept.
   plat::Table *EncabezadosDe(TTransacciones tipo) const;
   plat::Table *LineasDe(TTransacciones tipo) const;
 
  private:
   bool GrabarPartes(TInventarioItemVenta &linea, int orden, const QString &claseFiscal, double base, double fiscal);
-  // Deletes the rows of the reopened document from a table keyed by number and type first.
-  bool BorrarPrefijo(plat::Table &tabla);
   plat::Table *tablaEncabezadosOtra_ = nullptr, *tablaLineasOtra_ = nullptr;
   void CargarCliente();
   void LeerOpcionesCliente();
@@ -268,6 +220,4 @@ class TVentas : public TDocumento, public TVentaDeLinea {
   bool comisionCambiada_ = true;
   double totalItems_ = 0, totalSinImpuestoLineas_ = 0, primerDescuento_ = 0, impuestoLineas_ = 0,
          impuestoFiscalLineas_ = 0, totalCosto_ = 0, comision_ = 0;
-  int diasVencimiento_ = 0;
-  std::vector<std::unique_ptr<plat::Table>> propias_;
 };

@@ -174,8 +174,8 @@ TEST_F(Ventas, AnEmptyDocumentAndADiscountAboveTheItemsGiveNoTotals) {
   v->SegundoDescuento = 500;
   EXPECT_EQ(v->TotalFactura(), 0);
   EXPECT_EQ(v->TotalOperacion(), 0);
-  EXPECT_EQ(Registrar(*v), 1039);
-  EXPECT_EQ(interfaz.Avisos, QList<int>{1128});
+  EXPECT_EQ(Registrar(*v), 1128);
+  EXPECT_TRUE(interfaz.Avisos.isEmpty());
   EXPECT_EQ(Contador(), 1);
 }
 
@@ -345,8 +345,8 @@ TEST_F(Ventas, ASerialNotInStockStopsTheSaveBeforeANumberIsDrawn) {
   TInventarioItemVenta &l = v->AgregarLinea();
   l.AsignarCodigo("P5");
   l.Seriales = std::make_unique<QStringList>(QStringList{"S-2"});
-  EXPECT_EQ(Registrar(*v), 1039);
-  EXPECT_EQ(interfaz.Avisos, (QList<int>{1142, 1120}));
+  EXPECT_EQ(Registrar(*v), 1120);
+  EXPECT_EQ(interfaz.Avisos, QList<int>{1142});
   EXPECT_EQ(Contador(), 1);
   EXPECT_EQ(Num("SELECT COUNT(*) FROM TRVTAS"), 0);
   EXPECT_EQ(Num("SELECT COUNT(*) FROM TRIVTAS"), 0);
@@ -369,7 +369,7 @@ TEST_F(Ventas, AFailureHalfWayLeavesNothingAndIsLogged) {
     v->PasoGrabacion = [paso](const char *p) {
       if (QString(p) == paso) throw ETarsel("Disco lleno");
     };
-    EXPECT_EQ(Registrar(*v), 1039);
+    EXPECT_EQ(Registrar(*v), 1091);
     for (const char *tabla : {"TRVTAS", "TRIVTAS"}) EXPECT_EQ(Num(QString("SELECT COUNT(*) FROM ") + tabla), 0);
     EXPECT_EQ(Col("SELECT Cantidad || '/' || COALESCE(Unidades, 0.0) FROM TBINVENT WHERE Id IN ('P1', 'P4') ORDER BY Id"),
               (QStringList{"100.0/0.0", "2.0/1.0"}));
@@ -400,7 +400,7 @@ TEST_F(Ventas, ACounterRowHeldElsewhereLeavesTheDocumentUnsavedAndUnlogged) {
   otra.edit();
   tarsel_test::ScriptedDialogs dialogos;
   dialogos.reply(526, plat::Button::No);
-  EXPECT_EQ(Registrar(*v), 1039);
+  EXPECT_EQ(Registrar(*v), 1091);
   EXPECT_EQ(dialogos.numbers(), QList<int>{526});
   otra.cancel();
   EXPECT_EQ(Num("SELECT COUNT(*) FROM TRVTAS"), 0);
@@ -484,8 +484,8 @@ TEST_F(Ventas, ALineReturnedInTwoPartsAndNeverTwiceOver) {
   EXPECT_EQ(Num("SELECT Cantidad FROM TBINVENT WHERE Id = 'P1'"), 103);
 
   interfaz.Avisos.clear();
-  EXPECT_EQ(Registrar(*segunda), 1039);
-  EXPECT_EQ(interfaz.Avisos, QList<int>{1120});
+  EXPECT_EQ(Registrar(*segunda), 1120);
+  EXPECT_TRUE(interfaz.Avisos.isEmpty());
   EXPECT_EQ(Num("SELECT DVV FROM TBCONTAD"), 2);
   EXPECT_EQ(Num("SELECT Cantidad FROM TBINVENT WHERE Id = 'P1'"), 103);
 
@@ -543,8 +543,8 @@ TEST_F(Ventas, SerialsOfALineFromADeliveryNoteMustStillBeOnTheNote) {
   l.OrdenOrigen = 1;
   l.Seriales = std::make_unique<QStringList>(QStringList{"S-9"});
   ASSERT_EQ(l.ModoSeriales(), 0x31);
-  EXPECT_EQ(Registrar(*v), 1039);
-  EXPECT_EQ(interfaz.Avisos, (QList<int>{1145, 1120}));
+  EXPECT_EQ(Registrar(*v), 1120);
+  EXPECT_EQ(interfaz.Avisos, QList<int>{1145});
   datos.Sql("UPDATE TRSERIAL SET Status = 'P'");
   interfaz.Avisos.clear();
   ASSERT_EQ(Registrar(*v), 0);
@@ -852,8 +852,14 @@ TEST_F(Ventas, ALineWithoutAProductIsNeverStored) {
   v->AgregarLinea();
   for (bool pendiente : {false, true}) {
     interfaz.Avisos.clear();
-    EXPECT_THROW(pendiente ? v->RegistrarPendiente() : v->Registrar(), ETarsel);
-    EXPECT_EQ(interfaz.Avisos, QList<int>{1167});
+    int numero = 0;
+    try {
+      pendiente ? v->RegistrarPendiente() : v->Registrar();
+    } catch (const ETarsel &e) {
+      numero = e.Numero();
+    }
+    EXPECT_EQ(numero, 1167);
+    EXPECT_TRUE(interfaz.Avisos.isEmpty());
   }
   EXPECT_EQ(Num("SELECT COUNT(*) FROM TRVTAS"), 0);
   EXPECT_EQ(Num("SELECT COUNT(*) FROM TRIVTAS"), 0);

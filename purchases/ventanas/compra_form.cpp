@@ -634,10 +634,7 @@ void TCompraForm::RegistrarBtnClick() {
   const bool seguir = Mostrando([&] {
     // The registration is never the pending save.
     Compras->Pendiente = false;
-    if (!Compras->Validar()) {
-      MostrarMensaje(Compras->CodigoError);
-      throw EAbort();
-    }
+    Compras->Validar();
     if (PedirFormaPago && !PedirFormaPago(*Compras)) throw EAbort();
     grabado = Compras->Registrar();
   });

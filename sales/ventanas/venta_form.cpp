@@ -854,7 +854,7 @@ bool TVentaForm::Registrar(bool pendiente) {
     }
     // A pending save that failed left the document marked pending: F9 registers it for good.
     Documento->Pendiente = false;
-    if (!Documento->Validar()) return;
+    Documento->Validar();
     if (PedirFormaPago && !PedirFormaPago(*Documento)) return;
     grabado = Documento->Registrar();
   });

@@ -257,7 +257,7 @@ TEST_F(VentanaVenta, ASaveThatFailsIsToldAndTheLinesStay) {
   Encabezado();
   Lineas();
   Tecla(Qt::Key_F9);
-  EXPECT_EQ(cajas.numbers(), QList<int>({1112, 1039}));
+  EXPECT_EQ(cajas.numbers(), QList<int>({1112}));
   EXPECT_TRUE(Col("SELECT Documento FROM TRVTAS").isEmpty());
   EXPECT_EQ(f->Documento->Lineas.size(), 2);
   EXPECT_EQ(f->Rejilla->Cells(1, 1), "P1");

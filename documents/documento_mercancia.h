@@ -1,0 +1,178 @@
+#pragma once
+// What every document that moves goods shares, sales and purchases alike: its lines (product,
+// warehouse, serials), the stock and serial stock the save moves, the product statistics, the
+// sources it was loaded from, the "Errores" note of a failed save and the user's last document.
+// The sales and purchase documents derive from it and give only what differs:
+//
+//   - the lines themselves (Items) and what a line moves (MovimientosLinea: a sold composite
+//     moves its parts);
+//   - the stock movement of one product (MoverExistencia; by default the movement's sign times
+//     the quantity in the line's warehouse) and the cost update after it (ActualizarCosto, none
+//     by default);
+//   - the provider of the rows they store, for the documents keyed by it (ProveedorFilas);
+//   - their save steps beyond the shared ones, the receivable or payable among them.
+//
+// The fiscal-book and cash-register rows they write go through the one writer of each
+// (documents/filas_registro.h).
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "core/base/tipos.h"
+#include "documents/documento.h"
+#include "documents/filas_registro.h"
+#include "documents/movimientos.h"
+#include "masters/inventarioitem.h"
+
+// The bit of a line's OpcionesItem that says the line moves stock (sales and purchase lines
+// alike).
+inline constexpr std::uint32_t kLineaMueveInventario = 0x0800;
+
+class TDocumentoMercancia : public TDocumento {
+  Q_OBJECT
+ public:
+  explicit TDocumentoMercancia(QObject *owner = nullptr);
+  ~TDocumentoMercancia() override;
+
+  // ---- Tables the shared steps use: opened by the kind (its AbrirTablas), owned by it or by
+  // this document (AbrirTablaPropia).
+  plat::Table *TablaInventario = nullptr, *TablaMoneda = nullptr, *TablaSeriales = nullptr,
+              *TablaTransaSeriales = nullptr, *TablaTransa = nullptr, *TablaItems = nullptr;
+  plat::Table *TablaTransaSerialesPartes = nullptr;  // a sold composite's serials ("TRSERPARTES")
+  // The header and lines tables of the last loaded source document.
+  plat::Table *TablaOrigen = nullptr, *TablaItemsOrigen = nullptr;
+
+  // ---- Header.
+  int Deposito = 1;
+  QDateTime Hora;
+  TInventarioUpdate InventarioUpdate = iuNinguno;
+  TEstadoTransaccion Estado = etInactivo;
+  QString Nota, OrdenCompra;
+  int MaximosDiasDeCredito = 0;
+  QString DocumentoCancelado, TipoDocumentoCancelado;
+  double Flete = 0;
+  bool AfectaLibroFiscal = false;
+  // Moves the lines that were in the document's warehouse to warehouse `n` with it.
+  void AsignarDeposito(int n);
+  // The emission date plus the days of credit.
+  QDateTime FechaVencimiento();
+
+  // ---- Lines, in document order.
+  virtual TItemsDocumento Items() const = 0;
+  // Source types whose loaded lines move no stock and no serials again.
+  QList<TTransacciones> TiposSinMovimiento;
+  bool TipoSinMovimiento(const QString &tipo) const;
+
+  // ---- The statistics of "TBINVENT" the kind counts in (no field names: none).
+  QString CampoFechaEstadistica, CampoNumeroEstadistica, CampoMontoEstadistica;
+
+  // ---- What the window offers.
+  virtual bool PuedeAgregarItems() const { return true; }
+  virtual bool PuedeEliminarItems() const { return true; }
+  virtual bool PuedeCargarTransacciones() const { return true; }
+  virtual bool PuedeEditarImpuesto() const { return false; }
+  virtual bool PermaneceTemporal() const { return true; }
+
+  // ---- The last document this user saved with this class ("Ult_" key of control.ini); it may
+  // be printed again when its type is one of TiposReimprimibles.
+  QString UltimoDocumento;
+  TTransacciones UltimoTipo = UKN;
+  QList<TTransacciones> TiposReimprimibles;
+  virtual bool PermiteReimprimirDocumento() const {
+    return !UltimoDocumento.isEmpty() && TiposReimprimibles.contains(UltimoTipo);
+  }
+  QString ClaveUltimo() const { return QStringLiteral("Ult_") + NombreClase(); }
+
+  // ---- Saving: Registrar checks, asks what the kind asks and saves; RegistrarPendiente keeps
+  // the document aside.
+  virtual bool Registrar() = 0;
+  bool RegistrarPendiente();
+
+ protected:
+  // The class word of the "Ult_" key (the class name without its first letter).
+  virtual QString NombreClase() const;
+  plat::Table *TablaPrincipal() const override { return TablaTransa; }
+  // What the person is told through (none: nobody).
+  virtual TInterfazItem *InterfazDocumento() const = 0;
+  void Avisar(int numero, const QVariantList &argumentos = {}) const;
+
+  // `t` opened as the table `nombre` of `carpeta` unless it is open already; a table the document
+  // opens itself is its own and closes with it.
+  bool AbrirTablaPropia(plat::Table *&t, const QString &carpeta, const QString &nombre);
+  // Reads what the data folder's "control.ini" keeps for the document: tells message 1156 when
+  // the failure log holds entries, and answers the user's last document of this class (its
+  // "Ult_" value, "" when none) after taking its number and type.
+  QString LeerControl(const QString &carpeta);
+  // Runs the save (TDocumento::Grabar) with a new number unless reopened. A failure goes on as it
+  // was raised; when a step raised it (CausaFalla), its text is entered in "control.ini"
+  // [Errores] and follows the save's message (1091, 1092) in the ETarsel. A save keeps the
+  // user's last document (ValorUltimo: number, type[, provider]).
+  void GrabarDocumento();
+  QString ValorUltimo() const;
+
+  // ---- The shared save steps.
+  // The header row's values every kind stores (the account's code and name, and what only the
+  // kind stores, come from EscribirEncabezado). The fiscal class, base and tax go in only for a
+  // document that AfectaLibroFiscal (zero otherwise).
+  struct TEncabezadoMercancia {
+    QString Rif, Nit, Direccion, Telefono;
+    double TotalItems = 0, Descuento = 0, TotalFactura = 0, Impuesto = 0, TotalOperacion = 0;
+    QString ClaseFiscal;
+    double BaseImponible = 0, ImpuestoFiscal = 0;
+    double Contado = 0, Credito = 0, Retencion = 0, Efectivo = 0, Cheque = 0;
+    double Costo = 0, PorcImpuesto = 0;
+  };
+  virtual TEncabezadoMercancia Encabezado() = 0;
+  virtual void EscribirEncabezado(plat::Table &encabezados) = 0;
+  // The header row (a reopened document's replaces its own).
+  virtual bool GrabarEncabezado();
+  // The save of every goods document, in order: the number (AsignarNumero), the counter, the
+  // header, the lines (GrabarItems), their serials, what the kind writes beside its lines
+  // (PasosLineas), the sources' statuses (ActualizarDocumentosOrigen), the stock, the serial
+  // stock, then the kind's own steps (PasosAdicionales: cash register, fiscal book, receivable).
+  QList<TPaso> PasosGrabacion() override;
+  virtual bool AsignarNumero() = 0;
+  virtual bool GrabarItems() = 0;
+  virtual QList<TPaso> PasosLineas() { return {}; }
+  virtual bool ActualizarDocumentosOrigen() = 0;
+  virtual QList<TPaso> PasosAdicionales() { return {}; }
+  // Under the counter lock, for a definitive save: a loaded line whose source another station
+  // returned or invoiced meanwhile refuses it (false); then the serials (ValidarSeriales). Either
+  // refuses the save with 1120.
+  void ComprobarBajoBloqueo() override;
+  virtual bool VerificarCantidadesOrigen() = 0;
+  // The provider written on (and keying) the document's rows; none for a sales document.
+  virtual std::optional<QString> ProveedorFilas() const { return std::nullopt; }
+  // The rows of `tabla` keyed by the reopened document (number, type[, provider]); false when a
+  // delete fails.
+  bool BorrarFilasReabiertas(plat::Table &tabla);
+  // The serial rows of the lines (a composite's in TablaTransaSerialesPartes).
+  bool GrabarSeriales();
+  // Under the counter lock: every serial of the lines against the stock of serials or the source
+  // document, each failure told (1142, 1143, 1145); false when one failed.
+  bool ValidarSeriales();
+  // The stock of each product the lines move, its cost, its statistics.
+  bool ActualizarInventario();
+  bool ActualizarSerialesInventario();
+  int diasVencimiento_ = 0;
+
+  // What one product of a line moves: the line's own, or a sold composite's part.
+  struct TMovimientoProducto {
+    QString Codigo;
+    double Cantidad = 0;
+    double Monto = 0;  // the amount the statistics count
+  };
+  virtual QList<TMovimientoProducto> MovimientosLinea(TInventarioItem &linea, int orden);
+  // On the product's row in edit state: its stock moved by `m` of `linea`.
+  virtual void MoverExistencia(plat::Table &inventario, TInventarioItem &linea, const TMovimientoProducto &m);
+  // After the stock: the product's costs and prices (none by default).
+  virtual void ActualizarCosto(plat::Table &, TInventarioItem &) {}
+  // +1 for goods coming in, -1 going out, 0 otherwise.
+  long double SignoMovimiento() const;
+
+ private:
+  std::vector<std::unique_ptr<plat::Table>> propias_;
+};

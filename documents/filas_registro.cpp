@@ -1,0 +1,91 @@
+#include "documents/filas_registro.h"
+
+#include <cmath>
+
+#include "core/base/numeros.h"
+#include "core/base/tablas.h"
+
+bool GrabarFilaLibroFiscal(plat::Table &t, const TFilaLibroFiscal &fila) {
+  if (!AgregarRegistro(t)) return false;
+  auto s = [&](const char *c, const QString &v) { CampoTabla(t, c).setString(v); };
+  auto f = [&](const char *c, double v) { CampoTabla(t, c).setFloat(v == 0 ? 0.0 : v); };
+  s("Documento", fila.Documento);
+  s("Tipo documento", NombreTransaccion(fila.Tipo));
+  s("Sub sistema", NombreSubSistema(fila.SubSistema));
+  if (fila.SubIdentificador) s("Sub identificador", *fila.SubIdentificador);
+  CampoTabla(t, "Fecha").setDate(fila.Fecha);
+  if (fila.Hora) CampoTabla(t, "Hora").setTime(*fila.Hora);
+  s("Id", fila.Id);
+  s("Nombre", fila.Nombre);
+  s("R.I.F.", fila.Rif);
+  s("N.I.T.", fila.Nit);
+  f("Total con impuesto", fila.TotalConImpuesto);
+  f("Total sin impuesto", fila.TotalSinImpuesto);
+  if (fila.ClaseFiscal) {
+    s("Tipo impuesto", *fila.ClaseFiscal);
+    const QString clase = fila.ClaseFiscal->trimmed().toUpper();
+    const char *base = nullptr, *impuesto = nullptr;
+    if (clase == QLatin1String("CN")) {
+      base = "Base imp. contribuyente";
+      impuesto = "Impuesto contribuyente";
+    } else if (clase == QLatin1String("NC") || clase == QLatin1String("EX")) {
+      base = "Base imp. no contrib.";
+      impuesto = "Impuesto no contrib.";
+    } else if (clase == QLatin1String("NA")) {
+      base = "Base imp. p. nacional";
+      impuesto = "Impuesto p. nacional";
+    } else if (clase == QLatin1String("ET")) {
+      base = "Base imp. p. importación";
+      impuesto = "Impuesto p. importación";
+    }
+    if (base != nullptr) {
+      f(base, fila.Base);
+      f(impuesto, fila.Impuesto);
+    }
+  }
+  if (fila.SinDerechoACredito) f("Sin derecho a credito", *fila.SinDerechoACredito);
+  MarcarAuditoria(t);
+  return GrabarRegistro(t);
+}
+
+bool GrabarFilaCaja(plat::Table &t, const TFilaCaja &fila) {
+  if (!AgregarRegistro(t)) return false;
+  auto s = [&](const char *c, const QString &v) { CampoTabla(t, c).setString(v); };
+  auto f = [&](const char *c, double v) { CampoTabla(t, c).setFloat(v); };
+  const long double k = CocienteSeguro(fila.Impuesto, fila.SinImpuesto) + 1.0L;
+  // A tax of minus the net would divide by zero: such a row keeps no part without tax.
+  auto sinImpuesto = [&](long double monto) {
+    const double r = static_cast<double>(monto / k);
+    return std::isfinite(r) ? r : 0.0;
+  };
+  s("Documento", fila.Documento);
+  s("Tipo documento", NombreTransaccion(fila.Tipo));
+  s("Sub Sistema", NombreSubSistema(fila.SubSistema));
+  s("Sub identificador", fila.SubIdentificador);
+  s("Tipo movimiento", fila.Movimiento);
+  CampoTabla(t, "Fecha").setDate(fila.Fecha);
+  CampoTabla(t, "Hora").setTime(fila.Hora);
+  f("Monto Sin Impuesto", fila.SinImpuesto);
+  f("Impuesto", fila.Impuesto);
+  f("Monto Total", fila.Total);
+  f("Contado sin Impuesto", sinImpuesto(fila.Contado));
+  f("Crédito sin Impuesto", sinImpuesto(fila.Pago.Credito));
+  s("Vendedor", fila.Vendedor);
+  if (fila.Recibo) s("Número recibo", *fila.Recibo);
+  if (fila.Concepto) s("Concepto", *fila.Concepto);
+  if (fila.DescuentoProntoPago) f("Dcto. Pronto Pago", *fila.DescuentoProntoPago);
+  f("Contado", static_cast<double>(fila.Contado));
+  f("Crédito", fila.Pago.Credito);
+  f("Retención", fila.Pago.Retencion);
+  f("Efectivo", fila.Pago.Efectivo);
+  f("Cheque", fila.Pago.Cheque);
+  f("Tarjeta", fila.Pago.Tarjeta);
+  s("Cheque Número", fila.Pago.NumeroCheque);
+  s("Tarjeta Código", fila.Pago.TipoTarjeta);
+  s("Tarjeta Número", fila.Pago.NumeroTarjeta);
+  if (fila.NumeroControl) s("Numero control", *fila.NumeroControl);
+  if (fila.Status) s("Status", *fila.Status);
+  if (fila.Usuario) s("Usuario", *fila.Usuario);
+  MarcarAuditoria(t);
+  return GrabarRegistro(t);
+}

@@ -1,0 +1,56 @@
+#pragma once
+// The two rows a goods document (and an account operation or a cash movement) leaves outside its
+// own tables: the fiscal book's ("TRLIBROS") and the cash register's ("TRCAJDIA"). Each has one
+// writer; a document fills the row's values and the writer lays them into the table's columns,
+// so the books read every row the same way whoever wrote it.
+//
+// Both add the row to a table of the save and post it: false when the table refuses (the step,
+// and with it the save, fails).
+#include <QDate>
+#include <QString>
+#include <QTime>
+#include <optional>
+
+#include "core/base/tipos.h"
+#include "platform/data/data.h"
+
+// A fiscal-book row. The amounts go in as given (a document that takes a sale back gives them
+// negated); a zero is always a plain zero, never "-0". The base and the tax go in the columns of
+// the fiscal class: "CN" contributor, "NC"/"EX" non-contributor, "NA" national and "ET" import
+// purchases; a row without a class fills none of them.
+struct TFilaLibroFiscal {
+  QString Documento;
+  TTransacciones Tipo = UKN;
+  TSubSistema SubSistema = VTA;
+  std::optional<QString> SubIdentificador;
+  QDate Fecha;
+  std::optional<QTime> Hora;
+  QString Id, Nombre, Rif, Nit;
+  double TotalConImpuesto = 0, TotalSinImpuesto = 0;
+  std::optional<QString> ClaseFiscal;  // "Tipo impuesto"
+  double Base = 0, Impuesto = 0;
+  std::optional<double> SinDerechoACredito;
+};
+bool GrabarFilaLibroFiscal(plat::Table &libro, const TFilaLibroFiscal &fila);
+
+// A cash-register row. "Contado sin Impuesto" and "Crédito sin Impuesto" are the cash and credit
+// parts without their share of tax (tax / net + 1; a row without a net part takes none out).
+struct TFilaCaja {
+  QString Documento;
+  TTransacciones Tipo = UKN;
+  TSubSistema SubSistema = VTA;
+  QString SubIdentificador;
+  QString Movimiento;  // "E" money in, "S" money out
+  QDate Fecha;
+  QTime Hora;
+  double SinImpuesto = 0, Impuesto = 0, Total = 0;
+  long double Contado = 0;
+  QString Vendedor;
+  // Cash, cheque, card, credit, retention and the cheque's and card's numbers.
+  TFormaPago Pago;
+  std::optional<QString> Recibo, Concepto;
+  std::optional<double> DescuentoProntoPago;
+  // A movement of the register itself carries its control number, status and cashier.
+  std::optional<QString> NumeroControl, Status, Usuario;
+};
+bool GrabarFilaCaja(plat::Table &caja, const TFilaCaja &fila);
