@@ -738,7 +738,7 @@ struct Table::Impl {
   void lockCurrent() {
     const qint64 off = RecordLockOffset(sqlTable, row().id);
     std::unique_ptr<FileLock> lock = f->takeHeld(off);
-    if (!lock) lock = f->tryLock(off, true);
+    if (!lock) lock = f->recordLock(off);
     if (!lock)
       throw DataError(err::RecordLocked, QStringLiteral("Registro bloqueado por otro usuario (%1)").arg(name), name);
     recordLock = std::move(lock);
