@@ -661,8 +661,9 @@ std::unique_ptr<FileLock> Folder::recordLock(qint64 offset) {
   for (;;) {
     if (auto lock = lockFiles->tryLock(offset, true)) return lock;
     if (deadline.hasExpired()) return nullptr;
-    // Asking the lock file costs next to nothing: the waiter follows the holder closely.
-    QThread::usleep(500);
+    // Asking the lock file costs next to nothing: the waiter follows the holder within a couple
+    // of milliseconds, and several waiters still leave the processor to the holder.
+    QThread::msleep(2);
   }
 }
 
