@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QThread>
+#include <optional>
 
 #include "core/base/contexto.h"
 #include "core/base/esquema.h"
@@ -11,6 +12,7 @@
 #include "core/base/textos.h"
 #include "core/base/usuario.h"
 #include "platform/clock.h"
+#include "platform/data/espera.h"
 #include "platform/inifile.h"
 
 namespace {
@@ -73,12 +75,18 @@ bool AbrirTabla(plat::Table &tabla, const QString &carpeta, const QString &nombr
 namespace {
 bool Reintentar(plat::Table &tabla, int mensaje, const std::function<void()> &operacion) {
   int fallas = 0;
+  // A record another station holds is waited for by the engine, which hands it over the moment
+  // it is let go, instead of sleeping through the pause and asking again.
+  bool esperarBloqueo = false;
   for (;;) {
     int pregunta = mensaje;
     try {
+      std::optional<plat::WaitForLocks> espera;
+      if (esperarBloqueo) espera.emplace(tabla.folder(), Contexto().PausaReintentoMs);
       operacion();
       return true;
     } catch (const plat::DataError &e) {
+      esperarBloqueo = e.code() == plat::err::RecordLocked;
       // A record another station deleted does not come back by waiting: the user is asked
       // at once.
       if (e.code() == plat::err::RecordDeleted) fallas = 40;
@@ -102,7 +110,7 @@ bool Reintentar(plat::Table &tabla, int mensaje, const std::function<void()> &op
       ++fallas;
     }
     ProcesarMensajes();
-    if (Contexto().PausaReintentoMs > 0) QThread::msleep(Contexto().PausaReintentoMs);
+    if (!esperarBloqueo && Contexto().PausaReintentoMs > 0) QThread::msleep(Contexto().PausaReintentoMs);
   }
 }
 }  // namespace
@@ -223,8 +231,10 @@ bool BuscarClavePrimaria(plat::Table *tabla, const QVariantList &clave, bool rel
   if (tabla == nullptr || !tabla->isOpen()) return false;
   const QString indice = tabla->indexName();
   if (!indice.isEmpty()) tabla->setIndexName(QString());
-  if (releer) tabla->refresh();
+  // The look-up reads the row as it is now; only a key not found leaves the cursor where it was,
+  // and that row is what is read again.
   const bool encontrado = tabla->findKey(clave);
+  if (!encontrado && releer) tabla->refresh();
   if (!indice.isEmpty()) tabla->setIndexName(indice);
   return encontrado;
 }

@@ -1,4 +1,5 @@
 #include "platform/data/data.h"
+#include "platform/data/espera.h"
 #include "platform/data/internal.h"
 #include "platform/data/server.h"
 #include "platform/data/server_internal.h"
@@ -11,6 +12,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <signal.h>
+#include <thread>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -386,6 +388,110 @@ TEST_F(DataTest, RecordLockConflictsBetweenHoldersAndFreesOnPostAndClose) {
   b.close();
   a.edit();
   a.cancel();
+}
+
+// Another program holding the row of key "01" until its input is closed.
+struct OtherHolder {
+  pid_t pid = -1;
+  int input = -1;
+  bool locked = false;
+  explicit OtherHolder(const QString &folder) {
+    int in[2], out[2];
+    if (pipe(in) != 0 || pipe(out) != 0) return;
+    const QByteArray program = (QCoreApplication::applicationDirPath() + "/tarsel-bloqueo-prueba").toLocal8Bit();
+    const QByteArray where = folder.toLocal8Bit();
+    pid = fork();
+    if (pid == 0) {
+      dup2(in[0], 0);
+      dup2(out[1], 1);
+      close(in[1]);
+      close(out[0]);
+      execl(program.constData(), program.constData(), where.constData(), "TBCLIENT", "01", nullptr);
+      _exit(127);
+    }
+    close(in[0]);
+    close(out[1]);
+    input = in[1];
+    char said[32] = {};
+    const ssize_t n = read(out[0], said, sizeof said - 1);
+    close(out[0]);
+    locked = n > 0 && QByteArray(said).startsWith("bloqueado");
+  }
+  // Closing its input makes it let go and end.
+  void letGo() {
+    if (input >= 0) close(input);
+    input = -1;
+  }
+  ~OtherHolder() {
+    letGo();
+    if (pid > 0) waitpid(pid, nullptr, 0);
+  }
+};
+
+// While a wait is granted, an edit of a record another program holds gets it the moment that
+// program lets it go, instead of being refused; a holder that keeps it still refuses it once the
+// wait is over, and without a wait the refusal comes at once, as before.
+TEST_F(DataTest, WaitForLocksHandsOverTheRecordItsHolderLetsGo) {
+  Table t(folder, "TBCLIENT");
+  t.open();
+  Add(t, "01", "x");
+  ASSERT_TRUE(t.findKey({"01"}));
+  OtherHolder other(folder);
+  ASSERT_TRUE(other.locked);
+  auto refused = [&] {
+    try {
+      t.edit();
+    } catch (const DataError &e) {
+      return e.code() == err::RecordLocked;
+    }
+    t.cancel();
+    return false;
+  };
+  EXPECT_TRUE(refused());
+  {
+    plat::WaitForLocks wait(folder, 20);
+    EXPECT_TRUE(refused());
+  }
+  // The holder lets go only after the edit has begun to wait for it.
+  std::thread later([&] {
+    QThread::msleep(300);
+    other.letGo();
+  });
+  {
+    plat::WaitForLocks wait(folder, 600000);
+    EXPECT_NO_THROW(t.edit());
+  }
+  later.join();
+  ASSERT_EQ(t.state(), Table::State::Edit);
+  t.field("Nombre").setString("mío");
+  t.post();
+  EXPECT_EQ(t.field("Nombre").asString(), "mío");
+}
+
+// A holder of this same program is waited for as well, and the wait ends with the guard.
+TEST_F(DataTest, WaitForLocksEndsWithItsGuard) {
+  Table a(folder, "TBCLIENT"), b(folder, "TBCLIENT");
+  a.open();
+  Add(a, "01", "x");
+  b.open();
+  ASSERT_TRUE(b.findKey({"01"}));
+  a.edit();
+  {
+    plat::WaitForLocks wait(folder, 20);
+    EXPECT_THROW(b.edit(), DataError);
+  }
+  a.cancel();
+  {
+    plat::WaitForLocks wait(folder, 600000);
+    b.edit();
+  }
+  try {
+    a.edit();
+    FAIL() << "the record was given twice";
+  } catch (const DataError &e) {
+    EXPECT_EQ(e.code(), err::RecordLocked);
+  }
+  b.cancel();
 }
 
 TEST_F(DataTest, ExclusiveOpenShutsOthersOut) {

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
 #include <QSqlDriver>
@@ -10,9 +11,11 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QSet>
+#include <QThread>
 #include <atomic>
 #include <cerrno>
 
+#include "platform/data/espera.h"
 #include "platform/data/internal.h"
 #include "platform/data/server.h"
 #include "platform/data/server_internal.h"
@@ -651,6 +654,19 @@ std::unique_ptr<FileLock> Folder::tryLock(qint64 offset, bool exclusive) {
   return serverLocks ? serverLocks->tryLock(offset, exclusive) : lockFiles->tryLock(offset, exclusive);
 }
 
+std::unique_ptr<FileLock> Folder::recordLock(qint64 offset) {
+  if (lockWaitMs <= 0) return tryLock(offset, true);
+  if (serverLocks) return serverLocks->waitLock(offset, lockWaitMs);
+  const QDeadlineTimer deadline(lockWaitMs);
+  for (;;) {
+    if (auto lock = lockFiles->tryLock(offset, true)) return lock;
+    if (deadline.hasExpired()) return nullptr;
+    // Asking the lock file costs next to nothing: the waiter follows the holder within a couple
+    // of milliseconds, and several waiters still leave the processor to the holder.
+    QThread::msleep(2);
+  }
+}
+
 std::shared_ptr<Statement> Folder::prepared(const QString &sql) {
   auto it = statements.find(sql);
   if (it != statements.end()) return *it;
@@ -1202,7 +1218,34 @@ std::unique_ptr<Database::ExclusiveUse> Database::TakeExclusive(const QString &f
   return std::unique_ptr<ExclusiveUse>(new ExclusiveUse(std::move(d)));
 }
 
+// ---- Waiting for record locks -----------------------------------------------------------------
+
+WaitForLocks::WaitForLocks(const QString &folder, int ms) {
+  auto &all = Folders();
+  auto it = all.find(FolderKey(folder));
+  if (it == all.end()) return;
+  folder_ = *it;
+  before_ = folder_->lockWaitMs;
+  folder_->lockWaitMs = ms;
+}
+
+WaitForLocks::~WaitForLocks() {
+  if (folder_) folder_->lockWaitMs = before_;
+}
+
 // ---- Transaction ------------------------------------------------------------------------------
+
+namespace {
+// The record locks kept for the transaction, once it has ended: on a server in one statement.
+void ReleaseHeld(data::Folder &f) {
+  if (f.serverLocks) f.serverLocks->beginBatch();
+  f.heldUntilCommit.clear();
+  if (f.serverLocks) {
+    f.serverLocks->endBatch();
+    f.serverLocks->releasePending();
+  }
+}
+}  // namespace
 
 struct Transaction::Impl {
   std::shared_ptr<Folder> f;
@@ -1270,8 +1313,7 @@ void Transaction::commit() {
       rollback();
       throw;
     }
-    f.heldUntilCommit.clear();
-    if (f.serverLocks) f.serverLocks->releasePending();
+    ReleaseHeld(f);
   } else {
     if (f.onServer()) ServerExec(*f.server, QStringLiteral("RELEASE tarsel_%1").arg(d_->level));
     else f.exec(QStringLiteral("RELEASE tarsel_%1").arg(d_->level));
@@ -1299,8 +1341,7 @@ void Transaction::rollback() {
   };
   if (d_->level == 1) {
     quietly(QStringLiteral("ROLLBACK"));
-    f.heldUntilCommit.clear();
-    if (f.serverLocks) f.serverLocks->releasePending();
+    ReleaseHeld(f);
     f.txFailed = false;
   } else {
     quietly(QStringLiteral("ROLLBACK TO tarsel_%1").arg(d_->level));

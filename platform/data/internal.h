@@ -81,8 +81,15 @@ class ServerLocks : public std::enable_shared_from_this<ServerLocks> {
  public:
   ServerLocks(std::shared_ptr<ServerConnection> conn, qint64 salt) : conn_(std::move(conn)), salt_(salt) {}
   std::unique_ptr<FileLock> tryLock(qint64 offset, bool exclusive);  // throws DataError
+  // An exclusive lock, waiting up to `waitMs` for its holder to let it go (outside a transaction
+  // the server itself wakes the waiter); nullptr when it is still held then.
+  std::unique_ptr<FileLock> waitLock(qint64 offset, int waitMs);
   // Lets go of the locks released while the session's transaction had failed (after its rollback).
   void releasePending();
+  // While a batch lasts, the locks released wait and then go to the server in one statement (the
+  // record locks a transaction kept, at its end).
+  void beginBatch() { batching_ = true; }
+  void endBatch();
   // After the session was made anew: the presence and table locks are asked for again (the
   // presence refused throws err::TableInUse, and is asked for at the next statement); record
   // locks are gone for good, and their holders see them lost.
@@ -93,6 +100,8 @@ class ServerLocks : public std::enable_shared_from_this<ServerLocks> {
   void release(qint64 offset, bool exclusive, quint64 epoch);
   void unlock(qint64 offset, bool exclusive);
   std::vector<std::pair<qint64, bool>> pending_;
+  std::vector<std::pair<qint64, bool>> batch_;
+  bool batching_ = false;
   struct Held {
     int shared = 0;
     bool exclusive = false;
@@ -253,6 +262,9 @@ struct Folder {
   // A record, table or presence lock, from the lock file or the server. nullptr when another
   // holder has a conflicting one. Throws DataError.
   std::unique_ptr<FileLock> tryLock(qint64 offset, bool exclusive);
+  // A record lock: at once, or waiting up to lockWaitMs while a retry asked for it (WaitForLocks).
+  std::unique_ptr<FileLock> recordLock(qint64 offset);
+  int lockWaitMs = 0;
   // Takes back a lock this process already holds for the transaction, or nullptr.
   std::unique_ptr<FileLock> takeHeld(qint64 offset);
   // Keeps the lock until the transaction ends, or drops it when none is running.

@@ -3,6 +3,8 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QDeadlineTimer>
+#include <QThread>
 #include <QTime>
 
 #include "platform/data/internal.h"
@@ -308,6 +310,47 @@ std::unique_ptr<FileLock> ServerLocks::tryLock(qint64 offset, bool exclusive) {
   return lock;
 }
 
+std::unique_ptr<FileLock> ServerLocks::waitLock(qint64 offset, int waitMs) {
+  std::unique_ptr<FileLock> lock = tryLock(offset, true);
+  if (lock || waitMs <= 0) return lock;
+  const QDeadlineTimer deadline(waitMs);
+  const auto inProcess = [&] {
+    const auto it = held_.constFind(offset);
+    return it != held_.constEnd() && (it->exclusive || it->shared > 0);
+  };
+  // A holder of this process is not seen by the server; inside a transaction a lock wait that
+  // runs out would fail the transaction. Both are asked again, a little later each time.
+  while (conn_->transaction || inProcess()) {
+    if (deadline.hasExpired()) return nullptr;
+    QThread::msleep(1);
+    if ((lock = tryLock(offset, true))) return lock;
+  }
+  PGconn *c = Live(*conn_, QString());
+  const QByteArray key = QByteArray::number(offset ^ salt_);
+  const QByteArray wait = QByteArray::number(qMax<qint64>(1, deadline.remainingTime())) + "ms";
+  const char *values[] = {key.constData(), wait.constData()};
+  // The server wakes the waiter the moment the holder lets go. The time limit is the statement's
+  // own: outside a transaction it ends with it. A condition of a query without tables is
+  // evaluated before its column, so the limit is set before the wait begins.
+  Result res{PQexecParams(c,
+                          "SELECT pg_advisory_lock($1::bigint) WHERE set_config('lock_timeout', $2, true) IS NOT NULL",
+                          2, nullptr, values, nullptr, nullptr, 0)};
+  if (PQresultStatus(res.r) != PGRES_TUPLES_OK) {
+    const char *state = PQresultErrorField(res.r, PG_DIAG_SQLSTATE);
+    if (PQstatus(c) == CONNECTION_OK && state && qstrcmp(state, "55P03") == 0) return nullptr;
+    ThrowServer(res.r, c, QString());
+  }
+  Held &h = held_[offset];
+  h.epoch = ++epochs_;
+  h.session = conn_->session;
+  h.exclusive = true;
+  lock.reset(new FileLock(-1, offset));
+  lock->server_ = shared_from_this();
+  lock->exclusive_ = true;
+  lock->epoch_ = h.epoch;
+  return lock;
+}
+
 void ServerLocks::release(qint64 offset, bool exclusive, quint64 epoch) {
   auto it = held_.find(offset);
   if (it == held_.end() || it->epoch != epoch) return;  // lost with its session
@@ -362,12 +405,45 @@ void ServerLocks::unlock(qint64 offset, bool exclusive) {
     pending_.push_back({offset, exclusive});
     return;
   }
+  if (batching_) {
+    batch_.push_back({offset, exclusive});
+    return;
+  }
   const QByteArray key = QByteArray::number(offset ^ salt_);
   const char *values[] = {key.constData()};
   PQclear(PQexecParams(conn_->conn,
                        exclusive ? "SELECT pg_advisory_unlock($1::bigint)"
                                  : "SELECT pg_advisory_unlock_shared($1::bigint)",
                        1, nullptr, values, nullptr, nullptr, 0));
+}
+
+void ServerLocks::endBatch() {
+  batching_ = false;
+  auto batch = std::move(batch_);
+  batch_.clear();
+  if (batch.empty()) return;
+  if (batch.size() == 1) {
+    unlock(batch.front().first, batch.front().second);
+    return;
+  }
+  if (!conn_->conn || PQstatus(conn_->conn) != CONNECTION_OK) return;
+  if (PQtransactionStatus(conn_->conn) == PQTRANS_INERROR) {
+    pending_.insert(pending_.end(), batch.begin(), batch.end());
+    return;
+  }
+  QByteArray exclusive = "{", shared = "{";
+  for (const auto &[offset, isExclusive] : batch) {
+    QByteArray &list = isExclusive ? exclusive : shared;
+    if (list.size() > 1) list += ',';
+    list += QByteArray::number(offset ^ salt_);
+  }
+  exclusive += '}';
+  shared += '}';
+  const char *values[] = {exclusive.constData(), shared.constData()};
+  PQclear(PQexecParams(conn_->conn,
+                       "SELECT (SELECT count(pg_advisory_unlock(k)) FROM unnest($1::bigint[]) k), "
+                       "(SELECT count(pg_advisory_unlock_shared(k)) FROM unnest($2::bigint[]) k)",
+                       2, nullptr, values, nullptr, nullptr, 0));
 }
 
 void ServerLocks::releasePending() {

@@ -302,7 +302,8 @@ struct Table::Impl {
   };
   Slot selectById, insertRow;
   std::unordered_map<std::string, Slot> updates;  // by the fields written (one byte per field)
-  std::vector<Slot> findByKey;                    // by the number of key values, unrestricted
+  // By the number of key values (and, on a server, which of them are null), unrestricted.
+  std::unordered_map<quint32, Slot> findByKey;
   QStringList quoted;                                             // field names as SQL names
   TableDef def;
   bool hasAutoInc = false;  // its row id is the AutoInc field, never reused by SQLite itself
@@ -316,6 +317,17 @@ struct Table::Impl {
   QStringList keyExpr;   // column with its collation
   QStringList keyParam;  // a bound value as it compares with that column
   bool keyDesc = false;
+  // The indexes switched away from since the table was opened, ready to be switched back to
+  // without building their statements again (a look-up on the primary key goes there and back).
+  struct IndexState {
+    QList<int> keyPos;
+    QStringList keyExpr, keyParam;
+    bool keyDesc = false;
+    QString orderForward, orderBackward;
+    std::unordered_map<quint32, Slot> findByKey;
+  };
+  std::unordered_map<int, IndexState> indexStates;
+  bool indexResolved = false;
   bool server = false;   // the folder's tables are on a database server
   QString rowIdCol;      // the column that identifies a row
 
@@ -367,7 +379,25 @@ struct Table::Impl {
     if (pos < 0 && !ixName.isEmpty())
       throw DataError(err::NoSuchIndex, QStringLiteral("La tabla %1 no tiene el índice '%2'").arg(name, ixName),
                       name);
+    if (indexResolved && pos == indexPos) return;
+    if (indexResolved)
+      indexStates[indexPos] = IndexState{std::move(keyPos),        std::move(keyExpr),       std::move(keyParam),
+                                         keyDesc,                  std::move(orderForward), std::move(orderBackward),
+                                         std::move(findByKey)};
+    indexResolved = true;
     indexPos = pos;
+    if (auto it = indexStates.find(pos); it != indexStates.end()) {
+      IndexState &st = it->second;
+      keyPos = std::move(st.keyPos);
+      keyExpr = std::move(st.keyExpr);
+      keyParam = std::move(st.keyParam);
+      keyDesc = st.keyDesc;
+      orderForward = std::move(st.orderForward);
+      orderBackward = std::move(st.orderBackward);
+      findByKey = std::move(st.findByKey);
+      indexStates.erase(it);
+      return;
+    }
     findByKey.clear();
     keyPos.clear();
     keyExpr.clear();
@@ -593,10 +623,13 @@ struct Table::Impl {
   // The first row with the key: the statement of a plain look-up is kept at hand.
   std::vector<Row> findFirst(const QVariantList &key) {
     const Sql where = keyEquals(key);
-    // A server's statement depends on which values are null: looked up by its text instead.
-    if (!unrestricted() || key.isEmpty() || server) return fetch(where, true, 1);
-    if (findByKey.size() <= size_t(key.size())) findByKey.resize(size_t(key.size()) + 1);
-    Slot &slot = findByKey[size_t(key.size())];
+    if (!unrestricted() || key.isEmpty() || key.size() > 24) return fetch(where, true, 1);
+    // A server's statement depends on which values are null as well.
+    quint32 which = quint32(key.size());
+    if (server)
+      for (int i = 0; i < key.size(); ++i)
+        if (key[i].isNull()) which |= 1u << (i + 8);
+    Slot &slot = findByKey[which];
     if (slot.sql.isEmpty())
       slot.sql = selectFrom + QStringLiteral(" WHERE ") + where.text + orderForward + QStringLiteral("1");
     return readRows(run(slot, where.binds));
@@ -738,7 +771,7 @@ struct Table::Impl {
   void lockCurrent() {
     const qint64 off = RecordLockOffset(sqlTable, row().id);
     std::unique_ptr<FileLock> lock = f->takeHeld(off);
-    if (!lock) lock = f->tryLock(off, true);
+    if (!lock) lock = f->recordLock(off);
     if (!lock)
       throw DataError(err::RecordLocked, QStringLiteral("Registro bloqueado por otro usuario (%1)").arg(name), name);
     recordLock = std::move(lock);
@@ -995,6 +1028,8 @@ void Table::open() {
     d.byLowerName.insert(def.fields[i].name.toLower(), i);
     cols << QuoteIdent(def.fields[i].name);
   }
+  d.indexStates.clear();
+  d.indexResolved = false;
   d.resolveIndex(d.index);
   d.quoted = cols.mid(1);
   d.selectList = cols.join(QStringLiteral(", "));
