@@ -168,6 +168,23 @@ TEST(FormaPagoCompra, ChangeIsTheCashAboveTheTotalAndTheCashReturnedIsWhatStays)
   EXPECT_DOUBLE_EQ(p.Cambio, 75);
 }
 
+// A total that keeps its unrounded tax (100 + 25.856) is paid in full with 125.86: no change
+// of 0.004 is owed, and the payment is accepted with the cash whole.
+TEST(FormaPagoCompra, ACashPaymentOfTheTotalToTheCentOwesNoChange) {
+  TDesgloseOperacion d = Desglose();
+  d.F1.Impuesto = 25.856;
+  d.F1.Reservado = 25.856;
+  d.F1.TotalOperacion = 125.856;
+  TFormaDePagoCompra f;
+  f.MaximosDiasDeCredito = 30;
+  f.Preparar(kFactura | fpVuelto, TFormaPago{}, d);
+  f.Efectivo = 125.86;
+  f.ActualizarVuelto();
+  EXPECT_DOUBLE_EQ(f.Vuelto, 0);
+  ASSERT_EQ(Refusal(f), 0);
+  EXPECT_DOUBLE_EQ(f.ObtenerFormaPago().Efectivo, 125.86);
+}
+
 TEST(FormaPagoCompra, TheDiscountAndTheFreightRecomputeBaseTaxAndTotal) {
   TFormaDePagoCompra f = Dialogo(kFactura);
   f.AsignarSegundoDescuento(10);

@@ -6,6 +6,7 @@
 #include <QSqlQuery>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <functional>
 #include <limits>
@@ -488,3 +489,44 @@ TEST_F(FacturaVenta, ALineBelowItsCostIsRefusedAtTheSaveWithItsOwnMessage) {
 }
 
 }  // namespace
+
+// Prices whose tax falls on fractions of a cent and large totals: cash of the total to the cent
+// owes no change and the save goes through; header, cash register and fiscal book agree to the
+// cent with the hand computation (quantity × price, then 16 % of it). The rows keep the tax
+// unrounded, as they always have: compared to the cent.
+TEST_F(FacturaVenta, LargeAmountsAndHalfCentTaxesSaveAndAgreeToTheCent) {
+  const struct {
+    double precio, cantidad, neto, impuesto;
+  } casos[] = {
+      {98765.43, 100, 9876543.00, 1580246.88},
+      {98765.43, 120, 11851851.60, 1896296.26},
+      {98765.43, 101, 9975308.43, 1596049.35},
+      {0.05, 1, 0.05, 0.01},
+      {12345.67, 7, 86419.69, 13827.15},
+  };
+  int n = 0;
+  for (const auto &c : casos) {
+    SCOPED_TRACE(testing::Message() << c.precio << " x " << c.cantidad);
+    const QString id = QStringLiteral("G%1").arg(++n);
+    Fila(carpeta, "TBINVENT", {{"Id", id}, {"Tipo", "P"}, {"Categoría", "GEN"}, {"Moneda", "BS"},
+                               {"Descripción", id}, {"Precio máximo", c.precio}, {"Costo actual", 0.01},
+                               {"Costo promedio", 0.01}, {"Impuesto", 16}, {"Exento de Impuesto", false},
+                               {"Cantidad", 1000}, {"Existencia Deposito 1", 1000}});
+    auto v = Nueva();
+    Linea(*v, id, c.cantidad);
+    v->DialogoFormaPago = [](TFormaPagoVenta &p) {
+      p.Registrar();
+      EXPECT_DOUBLE_EQ(p.Vuelto, 0);
+      return p.Aceptado;
+    };
+    ASSERT_EQ(Registrar(*v), 0);
+    const auto Centimos = [this](const QString &sql) { return std::round(Num(sql) * 100) / 100; };
+    const QString doc = QStringLiteral("(SELECT MAX(Documento) FROM TRVTAS)");
+    const double total = std::round((c.neto + c.impuesto) * 100) / 100;
+    EXPECT_NEAR(Centimos("SELECT \"Total Operación\" FROM TRVTAS WHERE Documento = " + doc), total, 0.001);
+    EXPECT_NEAR(Centimos("SELECT Efectivo FROM TRVTAS WHERE Documento = " + doc), total, 0.001);
+    EXPECT_NEAR(Centimos("SELECT \"Monto Total\" FROM TRCAJDIA WHERE Documento = " + doc), total, 0.001);
+    EXPECT_NEAR(Centimos("SELECT \"Total con impuesto\" FROM TRLIBROS WHERE Documento = " + doc), total, 0.001);
+    EXPECT_NEAR(Centimos("SELECT \"Impuesto contribuyente\" FROM TRLIBROS WHERE Documento = " + doc), c.impuesto, 0.001);
+  }
+}

@@ -165,7 +165,9 @@ void TFormaPagoVenta::ActualizarVuelto() {
     Vuelto = 0;
     return;
   }
-  const double v = D(L(R2(L(Efectivo) + Cheque + Tarjeta + Retencion + Credito)) - Total);
+  // Both sides in cents: a total that keeps its unrounded tax (…,856) is paid with …,86 and
+  // owes no change; a change of 0.004 would take the payment a cent below the total.
+  const double v = R2(L(R2(L(Efectivo) + Cheque + Tarjeta + Retencion + Credito)) - R2(L(Total)));
   // Change is handed out of the drawer: never more than the cash received.
   Vuelto = v <= 0 ? 0 : (v < Efectivo ? v : (Efectivo > 0 ? Efectivo : 0));
 }
