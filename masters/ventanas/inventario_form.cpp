@@ -37,6 +37,15 @@ const char *const kUnidades[] = {"UND", "CAJ", "BUL", "KLG", "GRS", "MTS", "CMS"
 const QStringList kFotosConocidas{QStringLiteral("TJPEGImage"), QStringLiteral("TBitmap"),
                                   QStringLiteral("TGIFImage"), QStringLiteral("TIcon")};
 
+// The four price levels in the object's order: caption and the names of their three boxes.
+struct NivelPrecio {
+  const char *rotulo, *precio, *utilidad, *conImpuesto;
+};
+const NivelPrecio kNiveles[4] = {{"Máximo", "EPrecioMaximo", "EUtiPreMax", "EPreMaxConImp"},
+                                 {"Oferta", "EPrecioOferta", "EUtiPreOfe", "EPreOfeConImp"},
+                                 {"Mayor", "EPrecioMayor", "EUtiPreMay", "EPreMayConImp"},
+                                 {"Mínimo", "EPrecioMinimo", "EUtiPreMin", "EPreMinConImp"}};
+
 QComboBox *ListaUnidades(QWidget *padre, const QString &nombre) {
   auto *c = new QComboBox(padre);
   c->setObjectName(nombre);
@@ -91,6 +100,17 @@ TCustomNumEdit *TInventarioForm::Caja(QWidget *padre, const QString &nombre, boo
 TInventarioForm::TInventarioForm(bool tipoProducto, QWidget *parent)
     : TFormaMantenimiento(tipoProducto ? QStringLiteral("Inventario") : QStringLiteral("Servicios"), parent),
       TipoProducto(tipoProducto) {
+  CrearBotones();
+  QWidget *zona = CrearCarpeta();
+  if (!TipoProducto) AdaptarAServicios();
+  Montar(zona);
+  ColocarEnFilas();
+  ConectarDatosGenerales();
+  ConectarPrecios();
+  resize(640, 470);
+}
+
+void TInventarioForm::CrearBotones() {
   EID->setMaxLength(15);
   EID->setToolTip(QStringLiteral("Ingrese el código o Presione la \r\ntecla [F12] para buscar por Nombre."));
   AyudaBtn->setText(QStringLiteral("&Ayuda"));
@@ -101,7 +121,9 @@ TInventarioForm::TInventarioForm(bool tipoProducto, QWidget *parent)
   ImportarBtn->setEnabled(false);
   RegistrarBtn->setEnabled(false);
   for (QPushButton *b : {AvanzarBtn, ImportarBtn}) b->setAutoDefault(false);
+}
 
+QWidget *TInventarioForm::CrearCarpeta() {
   auto *zona = new QWidget(this);
   auto *zl = new QVBoxLayout(zona);
   zl->setContentsMargins(0, 0, 0, 0);
@@ -118,7 +140,20 @@ TInventarioForm::TInventarioForm(bool tipoProducto, QWidget *parent)
   Carpeta->setObjectName(QStringLiteral("Carpeta"));
   zl->addWidget(Carpeta, 1);
 
-  // ---- page 1: general data ----
+  Carpeta->addTab(CrearPaginaGeneral(), QStringLiteral("&Datos generales"));
+  Carpeta->addTab(CrearPaginaPrecios(), QStringLiteral("&Moneda/Costos/Precios"));
+  Carpeta->addTab(CrearPaginaDetallado(), QStringLiteral("Desglosar Empaque de Venta Nomal (Ventas detalladas)"));
+  Carpeta->addTab(CrearPaginaEstadisticas(), QString::fromUtf8("Estadísticas"));
+  // Every page's tab in sight: the window is as wide as its tabs, measured in the font they are
+  // drawn with.
+  Carpeta->setUsesScrollButtons(false);
+  Carpeta->ensurePolished();
+  Carpeta->tabBar()->ensurePolished();
+  Carpeta->setMinimumWidth(Carpeta->tabBar()->sizeHint().width() + 8);
+  return zona;
+}
+
+QWidget *TInventarioForm::CrearPaginaGeneral() {
   auto *p1 = new QWidget;
   EDESCRIPCION = new QLineEdit(p1);
   EDESCRIPCION->setObjectName(QStringLiteral("EDESCRIPCION"));
@@ -158,50 +193,48 @@ TInventarioForm::TInventarioForm(bool tipoProducto, QWidget *parent)
   for (QPushButton *b : {SerialesBtn, CompuestoBtn}) b->setCheckable(true);
   SerialesBtn->setObjectName(QStringLiteral("SerialesBtn"));
   CompuestoBtn->setObjectName(QStringLiteral("CompuestoBtn"));
-  {
-    auto *g = new QGridLayout(p1);
-    auto *f = new QFormLayout;
-    f->addRow(QString::fromUtf8("Descripción"), EDESCRIPCION);
-    lbMarca = new QLabel(QStringLiteral("Marca"), p1);
-    f->addRow(lbMarca, EMARCA);
-    f->addRow(QStringLiteral("Referencia"), ERef);
-    f->addRow(QString::fromUtf8("Categoría"), cbCategoria);
-    f->addRow(QStringLiteral("Proveedor Principal"), cbProveedorP);
-    f->addRow(QStringLiteral("Proveedor Secundario"), cbProveedorS);
-    lbUnidad = new QLabel(QStringLiteral("Unidad"), p1);
-    f->addRow(lbUnidad, EUnidad);
-    g->addLayout(f, 0, 0, 1, 2);
-    auto *checks = new QVBoxLayout;
-    for (QCheckBox *c : {chDescripcionEditable, cbFraccionado, cbExento, cbSeriales}) checks->addWidget(c);
-    g->addLayout(checks, 1, 0);
-    auto *foto = new QVBoxLayout;
-    foto->addWidget(FotoPrd, 0, Qt::AlignHCenter);
-    foto->addWidget(lbFotoNoDisp, 0, Qt::AlignHCenter);
-    auto *bf = new QGridLayout;
-    bf->addWidget(IncFotoBtn, 0, 0);
-    bf->addWidget(ElimFotoBtn, 0, 1);
-    bf->addWidget(SerialesBtn, 1, 0);
-    bf->addWidget(CompuestoBtn, 1, 1);
-    foto->addLayout(bf);
-    g->addLayout(foto, 0, 2, 2, 1);
-  }
-  Carpeta->addTab(p1, QStringLiteral("&Datos generales"));
 
-  // ---- page 2: currency, costs and prices ----
+  auto *g = new QGridLayout(p1);
+  auto *f = new QFormLayout;
+  const QList<QPair<QString, QWidget *>> filas{{QString::fromUtf8("Descripción"), EDESCRIPCION},
+                                               {QStringLiteral("Marca"), EMARCA},
+                                               {QStringLiteral("Referencia"), ERef},
+                                               {QString::fromUtf8("Categoría"), cbCategoria},
+                                               {QStringLiteral("Proveedor Principal"), cbProveedorP},
+                                               {QStringLiteral("Proveedor Secundario"), cbProveedorS},
+                                               {QStringLiteral("Unidad"), EUnidad}};
+  for (const auto &[rotulo, caja] : filas) f->addRow(rotulo, caja);
+  // Services rename these two.
+  lbMarca = qobject_cast<QLabel *>(f->labelForField(EMARCA));
+  lbUnidad = qobject_cast<QLabel *>(f->labelForField(EUnidad));
+  g->addLayout(f, 0, 0, 1, 2);
+  auto *checks = new QVBoxLayout;
+  for (QCheckBox *c : {chDescripcionEditable, cbFraccionado, cbExento, cbSeriales}) checks->addWidget(c);
+  g->addLayout(checks, 1, 0);
+  auto *foto = new QVBoxLayout;
+  foto->addWidget(FotoPrd, 0, Qt::AlignHCenter);
+  foto->addWidget(lbFotoNoDisp, 0, Qt::AlignHCenter);
+  auto *bf = new QGridLayout;
+  bf->addWidget(IncFotoBtn, 0, 0);
+  bf->addWidget(ElimFotoBtn, 0, 1);
+  bf->addWidget(SerialesBtn, 1, 0);
+  bf->addWidget(CompuestoBtn, 1, 1);
+  foto->addLayout(bf);
+  g->addLayout(foto, 0, 2, 2, 1);
+  return p1;
+}
+
+QWidget *TInventarioForm::CrearPaginaPrecios() {
   auto *p2 = new QWidget;
   cbMonedas = ListaTabla(p2, QStringLiteral("cbMonedas"));
   ECostoActual = Caja(p2, QStringLiteral("ECostoActual"));
   ECostoPromedio = Caja(p2, QStringLiteral("ECostoPromedio"));
   ECostoAnterior = Caja(p2, QStringLiteral("ECostoAnterior"));
   EImpuesto = Caja(p2, QStringLiteral("EImpuesto"), true);
-  const char *nombres[4][4] = {{"Máximo", "EPrecioMaximo", "EUtiPreMax", "EPreMaxConImp"},
-                               {"Oferta", "EPrecioOferta", "EUtiPreOfe", "EPreOfeConImp"},
-                               {"Mayor", "EPrecioMayor", "EUtiPreMay", "EPreMayConImp"},
-                               {"Mínimo", "EPrecioMinimo", "EUtiPreMin", "EPreMinConImp"}};
   for (int n = 0; n < 4; ++n) {
-    EPrecio[n] = Caja(p2, QString::fromUtf8(nombres[n][1]));
-    EUtilidad[n] = Caja(p2, QString::fromUtf8(nombres[n][2]), true);
-    EConImpuesto[n] = Caja(p2, QString::fromUtf8(nombres[n][3]));
+    EPrecio[n] = Caja(p2, QString::fromUtf8(kNiveles[n].precio));
+    EUtilidad[n] = Caja(p2, QString::fromUtf8(kNiveles[n].utilidad), true);
+    EConImpuesto[n] = Caja(p2, QString::fromUtf8(kNiveles[n].conImpuesto));
     EUtilidad[n]->SetMinValue(0);
   }
   ECantidad = Caja(p2, QStringLiteral("ECantidad"));
@@ -221,42 +254,39 @@ TInventarioForm::TInventarioForm(bool tipoProducto, QWidget *parent)
       new QCheckBox(QStringLiteral("Aplicar redondeo al precio con impuesto incluido \r\n(precio + impuesto)"), p2);
   chAplicaRedonPrecImp->setObjectName(QStringLiteral("chAplicaRedonPrecImp"));
   chAplicaRedonPrecImp->setEnabled(false);
-  {
-    auto *g = new QGridLayout(p2);
-    g->addWidget(new QLabel(QStringLiteral("Moneda"), p2), 0, 0);
-    g->addWidget(cbMonedas, 0, 1, 1, 2);
-    g->addWidget(new QLabel(QStringLiteral("Costo Actual"), p2), 1, 0);
-    g->addWidget(ECostoActual, 1, 1);
-    g->addWidget(new QLabel(QStringLiteral("Costo Promedio"), p2), 1, 2);
-    g->addWidget(ECostoPromedio, 1, 3);
-    g->addWidget(new QLabel(QStringLiteral("Ultimo costo"), p2), 2, 0);
-    g->addWidget(ECostoAnterior, 2, 1);
-    g->addWidget(new QLabel(QStringLiteral("Impuesto ( % )"), p2), 2, 2);
-    g->addWidget(EImpuesto, 2, 3);
-    g->addWidget(new QLabel(QStringLiteral("Precio"), p2), 3, 1);
-    g->addWidget(new QLabel(QStringLiteral("Utilidad (%)"), p2), 3, 2);
-    g->addWidget(new QLabel(QStringLiteral("Precio + Impuesto"), p2), 3, 3);
-    for (int n = 0; n < 4; ++n) {
-      g->addWidget(new QLabel(QString::fromUtf8(nombres[n][0]), p2), 4 + n, 0);
-      g->addWidget(EPrecio[n], 4 + n, 1);
-      g->addWidget(EUtilidad[n], 4 + n, 2);
-      g->addWidget(EConImpuesto[n], 4 + n, 3);
-    }
-    lbCantidad = new QLabel(QStringLiteral("Cantidad Actual"), p2);
-    g->addWidget(lbCantidad, 8, 0);
-    g->addWidget(ECantidad, 8, 1);
-    g->addWidget(EUnidadesDetalladas, 8, 2);
-    g->addWidget(new QLabel(QString::fromUtf8("Mínima"), p2), 9, 0);
-    g->addWidget(EMinima, 9, 1);
-    lbMaxima = new QLabel(QString::fromUtf8("Máxima"), p2);
-    g->addWidget(lbMaxima, 9, 2);
-    g->addWidget(EMaxima, 9, 3);
-    g->addWidget(chRedondearAuto, 10, 0, 1, 4);
-    g->addWidget(chAplicaRedonPrecImp, 11, 0, 1, 4);
-  }
-  Carpeta->addTab(p2, QStringLiteral("&Moneda/Costos/Precios"));
 
-  // ---- page 3: the retail unit ----
+  auto *g = new QGridLayout(p2);
+  // A caption and its box to its right.
+  const auto par = [g, p2](const QString &rotulo, QWidget *caja, int fila, int columna) {
+    auto *l = new QLabel(rotulo, p2);
+    g->addWidget(l, fila, columna);
+    g->addWidget(caja, fila, columna + 1);
+    return l;
+  };
+  g->addWidget(new QLabel(QStringLiteral("Moneda"), p2), 0, 0);
+  g->addWidget(cbMonedas, 0, 1, 1, 2);
+  par(QStringLiteral("Costo Actual"), ECostoActual, 1, 0);
+  par(QStringLiteral("Costo Promedio"), ECostoPromedio, 1, 2);
+  par(QStringLiteral("Ultimo costo"), ECostoAnterior, 2, 0);
+  par(QStringLiteral("Impuesto ( % )"), EImpuesto, 2, 2);
+  const QStringList columnas{QStringLiteral("Precio"), QStringLiteral("Utilidad (%)"), QStringLiteral("Precio + Impuesto")};
+  for (int c = 0; c < columnas.size(); ++c) g->addWidget(new QLabel(columnas[c], p2), 3, 1 + c);
+  for (int n = 0; n < 4; ++n) {
+    g->addWidget(new QLabel(QString::fromUtf8(kNiveles[n].rotulo), p2), 4 + n, 0);
+    g->addWidget(EPrecio[n], 4 + n, 1);
+    g->addWidget(EUtilidad[n], 4 + n, 2);
+    g->addWidget(EConImpuesto[n], 4 + n, 3);
+  }
+  lbCantidad = par(QStringLiteral("Cantidad Actual"), ECantidad, 8, 0);
+  g->addWidget(EUnidadesDetalladas, 8, 2);
+  par(QString::fromUtf8("Mínima"), EMinima, 9, 0);
+  lbMaxima = par(QString::fromUtf8("Máxima"), EMaxima, 9, 2);
+  g->addWidget(chRedondearAuto, 10, 0, 1, 4);
+  g->addWidget(chAplicaRedonPrecImp, 11, 0, 1, 4);
+  return p2;
+}
+
+QWidget *TInventarioForm::CrearPaginaDetallado() {
   auto *p3 = new QWidget;
   EUndDetallado = ListaUnidades(p3, QStringLiteral("EUndDetallado"));
   ECantDetallado = Caja(p3, QStringLiteral("ECantDetallado"));
@@ -268,45 +298,40 @@ TInventarioForm::TInventarioForm(bool tipoProducto, QWidget *parent)
   ECostoActualDetal->setReadOnly(true);
   ECostoActualDetal->setFocusPolicy(Qt::NoFocus);
   chVenderDetallado = new QCheckBox(QStringLiteral("Haga clic para utilizar esta forma de venta por defecto."), p3);
-  {
-    auto *g = new QGridLayout(p3);
-    g->addWidget(new QLabel(QStringLiteral("1. Indique la unidad utilizada para vender de forma Detallada"), p3), 0, 0, 1, 2);
-    g->addWidget(EUndDetallado, 1, 1);
-    g->addWidget(new QLabel(QStringLiteral("2. Indique cuantas UNIDADES DETALLADAS tiene un EMPAQUE"), p3), 2, 0, 1, 2);
-    g->addWidget(ECantDetallado, 3, 1);
-    g->addWidget(new QLabel(QStringLiteral("3. Indique Precio de Venta por cada Unidad Detallada"), p3), 4, 0, 1, 2);
-    auto *precios = new QGridLayout;
-    precios->addWidget(new QLabel(QStringLiteral("Costo"), p3), 0, 0);
-    precios->addWidget(new QLabel(QStringLiteral("Precio"), p3), 0, 1);
-    precios->addWidget(new QLabel(QStringLiteral("Utilidad (%)"), p3), 0, 2);
-    precios->addWidget(new QLabel(QStringLiteral("Precio + Impuesto"), p3), 0, 3);
-    precios->addWidget(ECostoActualDetal, 1, 0);
-    precios->addWidget(EPrecioDetallado, 1, 1);
-    precios->addWidget(EUtiPreDet, 1, 2);
-    precios->addWidget(EPreDetConImp, 1, 3);
-    g->addLayout(precios, 5, 0, 1, 2);
-    g->addWidget(chVenderDetallado, 6, 0, 1, 2);
-    g->setRowStretch(7, 1);
-  }
-  Carpeta->addTab(p3, QStringLiteral("Desglosar Empaque de Venta Nomal (Ventas detalladas)"));
-  Carpeta->addTab(CrearPaginaEstadisticas(), QString::fromUtf8("Estadísticas"));
-  // Every page's tab in sight: the window is as wide as its tabs, measured in the font they are
-  // drawn with.
-  Carpeta->setUsesScrollButtons(false);
-  Carpeta->ensurePolished();
-  Carpeta->tabBar()->ensurePolished();
-  Carpeta->setMinimumWidth(Carpeta->tabBar()->sizeHint().width() + 8);
 
-  if (!TipoProducto) {
-    lbCantidad->setText(QStringLiteral("Cantidad Facturada"));
-    lbUnidad->setText(QStringLiteral("Unidades de Venta ( Dia, Hora, Trabajo Realizado, etc"));
-    EMARCA->hide();
-    lbMarca->hide();
-    EMaxima->hide();
-    lbMaxima->hide();
+  auto *g = new QGridLayout(p3);
+  // The three steps, each a caption over its box.
+  const QList<QPair<QString, QWidget *>> pasos{
+      {QStringLiteral("1. Indique la unidad utilizada para vender de forma Detallada"), EUndDetallado},
+      {QStringLiteral("2. Indique cuantas UNIDADES DETALLADAS tiene un EMPAQUE"), ECantDetallado},
+      {QStringLiteral("3. Indique Precio de Venta por cada Unidad Detallada"), nullptr}};
+  for (int i = 0; i < pasos.size(); ++i) {
+    g->addWidget(new QLabel(pasos[i].first, p3), 2 * i, 0, 1, 2);
+    if (pasos[i].second) g->addWidget(pasos[i].second, 2 * i + 1, 1);
   }
+  auto *precios = new QGridLayout;
+  const QList<QPair<QString, TCustomNumEdit *>> columnas{{QStringLiteral("Costo"), ECostoActualDetal},
+                                                         {QStringLiteral("Precio"), EPrecioDetallado},
+                                                         {QStringLiteral("Utilidad (%)"), EUtiPreDet},
+                                                         {QStringLiteral("Precio + Impuesto"), EPreDetConImp}};
+  for (int c = 0; c < columnas.size(); ++c) precios->addWidget(new QLabel(columnas[c].first, p3), 0, c);
+  for (int c = 0; c < columnas.size(); ++c) precios->addWidget(columnas[c].second, 1, c);
+  g->addLayout(precios, 5, 0, 1, 2);
+  g->addWidget(chVenderDetallado, 6, 0, 1, 2);
+  g->setRowStretch(7, 1);
+  return p3;
+}
 
-  Montar(zona);
+void TInventarioForm::AdaptarAServicios() {
+  lbCantidad->setText(QStringLiteral("Cantidad Facturada"));
+  lbUnidad->setText(QStringLiteral("Unidades de Venta ( Dia, Hora, Trabajo Realizado, etc"));
+  EMARCA->hide();
+  lbMarca->hide();
+  EMaxima->hide();
+  lbMaxima->hide();
+}
+
+void TInventarioForm::ColocarEnFilas() {
   // The photo's thumbnail beside the code, the import and "Avanzar" in the button row.
   if (auto *raiz = qobject_cast<QVBoxLayout *>(layout())) {
     if (auto *fila = qobject_cast<QHBoxLayout *>(raiz->itemAt(0)->layout())) fila->addWidget(FotoPrdIcon);
@@ -316,8 +341,9 @@ TInventarioForm::TInventarioForm(bool tipoProducto, QWidget *parent)
     }
   }
   for (QWidget *w : {static_cast<QWidget *>(AvanzarBtn), static_cast<QWidget *>(ImportarBtn)}) w->installEventFilter(this);
+}
 
-  // ---- handlers ----
+void TInventarioForm::ConectarDatosGenerales() {
   BrowseBtn->disconnect(this);
   connect(BrowseBtn, &QToolButton::clicked, this, [this] { Buscar(); });
   connect(AvanzarBtn, &QPushButton::clicked, this, &TInventarioForm::AvanzarBtnClick);
@@ -336,19 +362,25 @@ TInventarioForm::TInventarioForm(bool tipoProducto, QWidget *parent)
     setWindowTitle(PalabraTitulo() + QStringLiteral(" - ") + Obj()->Descripcion +
                    QStringLiteral(" - [ Ultimo Código -> ") + Obj()->UltimoID() + QStringLiteral(" ]"));
   });
-  connect(EMARCA, &QLineEdit::editingFinished, this, [this] { if (Obj()) Obj()->Marca = EMARCA->text(); });
-  connect(ERef, &QLineEdit::editingFinished, this, [this] { if (Obj()) Obj()->Referencia = ERef->text(); });
-  connect(EUnidad, &QComboBox::currentTextChanged, this, [this](const QString &t) { if (Obj()) Obj()->Unidad = t; });
-  connect(EUndDetallado, &QComboBox::currentTextChanged, this,
-          [this](const QString &t) { if (Obj()) Obj()->UnidadDetallado = t; });
-  connect(cbCategoria, &QComboBox::activated, this, [this] { if (Obj()) Obj()->SetCategoria(Codigo(cbCategoria)); });
-  connect(cbProveedorP, &QComboBox::activated, this, [this] { if (Obj()) Obj()->SetProveedor(Codigo(cbProveedorP)); });
-  connect(cbProveedorS, &QComboBox::activated, this,
-          [this] { if (Obj()) Obj()->SetProveedorSecundario(Codigo(cbProveedorS)); });
-  connect(cbMonedas, &QComboBox::activated, this, [this] { if (Obj()) Obj()->SetMoneda(Codigo(cbMonedas)); });
-  connect(chDescripcionEditable, &QCheckBox::clicked, this,
-          [this](bool v) { if (Obj()) Obj()->CambiarDescripcion = v; });
-  connect(chVenderDetallado, &QCheckBox::clicked, this, [this](bool v) { if (Obj()) Obj()->VenderAlDetal = v; });
+  // Leaving a box, choosing in a list or clicking a mark stores it.
+  const QList<QPair<QLineEdit *, QString TMntInv::*>> textos{{EMARCA, &TMntInv::Marca}, {ERef, &TMntInv::Referencia}};
+  for (const auto &[caja, campo] : textos)
+    connect(caja, &QLineEdit::editingFinished, this, [this, caja, campo] { if (Obj()) Obj()->*campo = caja->text(); });
+  const QList<QPair<QComboBox *, QString TMntInv::*>> unidades{{EUnidad, &TMntInv::Unidad},
+                                                              {EUndDetallado, &TMntInv::UnidadDetallado}};
+  for (const auto &[lista, campo] : unidades)
+    connect(lista, &QComboBox::currentTextChanged, this, [this, campo](const QString &t) { if (Obj()) Obj()->*campo = t; });
+  const QList<QPair<QComboBox *, void (TMntInv::*)(const QString &)>> tablas{
+      {cbCategoria, &TMntInv::SetCategoria},
+      {cbProveedorP, &TMntInv::SetProveedor},
+      {cbProveedorS, &TMntInv::SetProveedorSecundario},
+      {cbMonedas, &TMntInv::SetMoneda}};
+  for (const auto &[lista, setter] : tablas)
+    connect(lista, &QComboBox::activated, this, [this, lista, setter] { if (Obj()) (Obj()->*setter)(Codigo(lista)); });
+  const QList<QPair<QCheckBox *, bool TMntInv::*>> marcas{{chDescripcionEditable, &TMntInv::CambiarDescripcion},
+                                                          {chVenderDetallado, &TMntInv::VenderAlDetal}};
+  for (const auto &[marca, campo] : marcas)
+    connect(marca, &QCheckBox::clicked, this, [this, campo](bool v) { if (Obj()) Obj()->*campo = v; });
   connect(cbFraccionado, &QCheckBox::clicked, this, [this](bool v) {
     if (!Obj()) return;
     if (Obj()->EsCompuesto()) v = false;
@@ -374,6 +406,9 @@ TInventarioForm::TInventarioForm(bool tipoProducto, QWidget *parent)
     }
     SerialesBtn->setChecked(Obj()->Serial);
   });
+}
+
+void TInventarioForm::ConectarPrecios() {
   connect(chRedondearAuto, &QCheckBox::clicked, this, [this] {
     chAplicaRedonPrecImp->setEnabled(chRedondearAuto->isChecked());
     for (int n = 0; n < 4; ++n) SalidaNivel(n, nullptr);
@@ -397,11 +432,11 @@ TInventarioForm::TInventarioForm(bool tipoProducto, QWidget *parent)
   for (TCustomNumEdit *e : {EPrecioDetallado, EUtiPreDet, EPreDetConImp})
     connect(e, &TCustomNumEdit::Salida, this, [this, e] { SalidaNivel(TMntInv::nvEmpaque, e); });
   connect(ECantDetallado, &TCustomNumEdit::Salida, this, &TInventarioForm::ECantDetalladoExit);
-  connect(EMinima, &TCustomNumEdit::Salida, this, [this] { if (Obj()) Obj()->CantidadMinima = EMinima->ValorAlmacenado(); });
-  connect(EMaxima, &TCustomNumEdit::Salida, this, [this] { if (Obj()) Obj()->CantidadMaxima = EMaxima->ValorAlmacenado(); });
+  const QList<QPair<TCustomNumEdit *, double TMntInv::*>> limites{{EMinima, &TMntInv::CantidadMinima},
+                                                                  {EMaxima, &TMntInv::CantidadMaxima}};
+  for (const auto &[caja, campo] : limites)
+    connect(caja, &TCustomNumEdit::Salida, this, [this, caja, campo] { if (Obj()) Obj()->*campo = caja->ValorAlmacenado(); });
   for (TCustomNumEdit *e : {ECantidad, EUnidadesDetalladas}) e->installEventFilter(this);
-
-  resize(640, 470);
 }
 
 QString TInventarioForm::TextoNombre() const { return EDESCRIPCION->text(); }

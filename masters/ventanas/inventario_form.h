@@ -74,6 +74,16 @@ class TInventarioForm : public TFormaMantenimiento {
   bool eventFilter(QObject *o, QEvent *e) override;
 
  private:
+  // The window is built in these steps, in this order (the focus follows the order of creation).
+  void CrearBotones();
+  QWidget *CrearCarpeta();
+  QWidget *CrearPaginaGeneral();
+  QWidget *CrearPaginaPrecios();
+  QWidget *CrearPaginaDetallado();
+  void AdaptarAServicios();
+  void ColocarEnFilas();
+  void ConectarDatosGenerales();
+  void ConectarPrecios();
   void CargarListas();
   void MostrarNivel(int nivel);
   void MostrarPrecios();

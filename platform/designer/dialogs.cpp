@@ -174,237 +174,9 @@ class ControlDialog : public QDialog {
     auto *page = new QWidget;
     form_ = new QFormLayout(page);
     tabs->addTab(page, QStringLiteral("General"));
-
-    name_ = new QLineEdit(c.name);
-    name_->setObjectName("Nombre");
-    form_->addRow(QStringLiteral("Nombre"), name_);
-    auto *geo = new QHBoxLayout;
-    left_ = Measure(c.left);
-    top_ = Measure(c.top);
-    width_ = Measure(c.width);
-    height_ = Measure(c.height);
-    width_->setMinimum(d.settings().minWidth);
-    height_->setMinimum(d.settings().minHeight);
-    for (auto [t, w] : {std::pair{"Izquierda", left_}, {"Arriba", top_}, {"Ancho", width_}, {"Alto", height_}}) {
-      geo->addWidget(new QLabel(QString::fromUtf8(t)));
-      geo->addWidget(w);
-    }
-    form_->addRow(QStringLiteral("Posición"), geo);
-    enabled_ = new QCheckBox(QStringLiteral("Habilitado"));
-    enabled_->setChecked(c.enabled);
-    form_->addRow(QString(), enabled_);
-
-    switch (c.type()) {
-      case rpt::ControlType::Label:
-        caption_ = new QLineEdit(static_cast<const rpt::Label &>(c).caption);
-        caption_->setObjectName("Texto");
-        form_->addRow(QStringLiteral("Texto"), caption_);
-        setWindowTitle(Message("Label"));
-        break;
-      case rpt::ControlType::DBText: {
-        const auto &x = static_cast<const rpt::DBText &>(c);
-        fields_ = std::make_unique<FieldChoice>(d, x.dataSet, x.dataField);
-        form_->addRow(QStringLiteral("Conjunto de datos"), fields_->dataSet);
-        form_->addRow(QStringLiteral("Campo"), fields_->field);
-        mask_ = new QLineEdit(x.displayMask);
-        mask_->setObjectName("Mascara");
-        form_->addRow(QStringLiteral("Máscara"), mask_);
-        setWindowTitle(Message("Datafield"));
-        break;
-      }
-      case rpt::ControlType::Expr: {
-        const auto &x = static_cast<const rpt::Expr &>(c);
-        expression_ = new QLineEdit(x.expression);
-        expression_->setObjectName("Expresion");
-        form_->addRow(Message("Expression"), expression_);
-        master_ = new QComboBox;
-        master_->setObjectName("Maestro");
-        master_->addItem(QString());
-        for (const auto &b : d.report().bands())
-          if (b->type == rpt::BandType::SubDetail) master_->addItem(b->name);
-        for (const auto &s : d.report().dataSets()) master_->addItem(s->name);
-        master_->setCurrentText(x.master);
-        form_->addRow(QStringLiteral("Maestro"), master_);
-        mask_ = new QLineEdit(x.mask);
-        mask_->setObjectName("Mascara");
-        form_->addRow(QStringLiteral("Máscara"), mask_);
-        reset_ = new QCheckBox(QStringLiteral("Reiniciar después de imprimir"));
-        reset_->setChecked(x.resetAfterPrint);
-        form_->addRow(QString(), reset_);
-        setWindowTitle(Message("Expression"));
-        break;
-      }
-      case rpt::ControlType::SysData: {
-        const auto &x = static_cast<const rpt::SysData &>(c);
-        caption_ = new QLineEdit(x.text);
-        form_->addRow(QStringLiteral("Texto"), caption_);
-        sys_ = new QComboBox;
-        // The engine's kinds, then the variables of the report's vocabulary.
-        for (int i = 0; i < rpt::kSysDataTypeCount; ++i) sys_->addItem(rpt::SysDataTypeName(static_cast<rpt::SysDataType>(i)));
-        const rpt::Report *r = c.band() ? c.band()->report() : nullptr;
-        if (r && r->vocabulary) sys_->addItems(r->vocabulary->variables());
-        if (x.data == rpt::SysDataType::Variable && sys_->findText(x.variable) < 0) sys_->addItem(x.variable);
-        sys_->setCurrentIndex(x.data == rpt::SysDataType::Variable ? sys_->findText(x.variable) : static_cast<int>(x.data));
-        form_->addRow(QStringLiteral("Tipo"), sys_);
-        setWindowTitle(Message("Sysdata"));
-        break;
-      }
-      case rpt::ControlType::Memo: {
-        memo_ = new QPlainTextEdit(static_cast<const rpt::Memo &>(c).lines.join('\n'));
-        form_->addRow(QStringLiteral("Líneas"), memo_);
-        setWindowTitle(Message("Memo"));
-        break;
-      }
-      case rpt::ControlType::Shape: {
-        const auto &x = static_cast<const rpt::Shape &>(c);
-        shape_ = new QComboBox;
-        shape_->setObjectName("Figura");
-        shape_->addItems(ShapeTexts());
-        shape_->setCurrentIndex(static_cast<int>(x.shape));
-        form_->addRow(Message("Shape"), shape_);
-        penWidth_ = new QSpinBox;
-        penWidth_->setRange(1, 20);
-        penWidth_->setValue(x.penWidth);
-        form_->addRow(QStringLiteral("Ancho de línea"), penWidth_);
-        penStyle_ = PenStyles(x.penStyle);
-        form_->addRow(QStringLiteral("Estilo de línea"), penStyle_);
-        penColor_ = new ColorButton(QStringLiteral("Color de línea..."), x.penColor);
-        form_->addRow(QString(), penColor_);
-        brushSolid_ = new QCheckBox(QStringLiteral("Relleno sólido"));
-        brushSolid_->setChecked(x.brushSolid);
-        brushColor_ = new ColorButton(QStringLiteral("Color de relleno..."), x.brushColor);
-        form_->addRow(brushSolid_, brushColor_);
-        setWindowTitle(Message("Shape"));
-        break;
-      }
-      case rpt::ControlType::Image: {
-        const auto &x = static_cast<const rpt::Image &>(c);
-        picture_ = x.picture;
-        auto *load = new QPushButton(QStringLiteral("Cargar imagen..."));
-        auto *clear = new QPushButton(QStringLiteral("Quitar imagen"));
-        preview_ = new QLabel;
-        preview_->setFixedSize(120, 90);
-        preview_->setFrameShape(QFrame::Box);
-        showPicture();
-        connect(load, &QPushButton::clicked, this, [this] {
-          const QString f = QFileDialog::getOpenFileName(this, Message("Image"), QString(),
-                                                         QStringLiteral("Imágenes (*.png *.jpg *.jpeg *.bmp)"));
-          if (f.isEmpty()) return;
-          QFile file(f);
-          if (file.open(QIODevice::ReadOnly)) picture_ = file.readAll();
-          showPicture();
-        });
-        connect(clear, &QPushButton::clicked, this, [this] {
-          picture_.clear();
-          showPicture();
-        });
-        auto *row = new QHBoxLayout;
-        row->addWidget(preview_);
-        row->addWidget(load);
-        row->addWidget(clear);
-        form_->addRow(Message("Image"), row);
-        stretch_ = new QCheckBox(QStringLiteral("Estirar"));
-        stretch_->setChecked(x.stretch);
-        center_ = new QCheckBox(QStringLiteral("Centrar"));
-        center_->setChecked(x.center);
-        autoSizeImg_ = new QCheckBox(QStringLiteral("Ajustar al tamaño de la imagen"));
-        autoSizeImg_->setChecked(x.autoSize);
-        form_->addRow(stretch_, center_);
-        form_->addRow(QString(), autoSizeImg_);
-        setWindowTitle(Message("Image"));
-        break;
-      }
-      case rpt::ControlType::DBImage: {
-        const auto &x = static_cast<const rpt::DBImage &>(c);
-        fields_ = std::make_unique<FieldChoice>(d, x.dataSet, x.dataField);
-        form_->addRow(QStringLiteral("Conjunto de datos"), fields_->dataSet);
-        form_->addRow(QStringLiteral("Campo"), fields_->field);
-        stretch_ = new QCheckBox(QStringLiteral("Estirar"));
-        stretch_->setChecked(x.stretch);
-        center_ = new QCheckBox(QStringLiteral("Centrar"));
-        center_->setChecked(x.center);
-        form_->addRow(stretch_, center_);
-        setWindowTitle(Message("Image datafield"));
-        break;
-      }
-      case rpt::ControlType::RichText:
-        memo_ = new QPlainTextEdit(static_cast<const rpt::RichText &>(c).html);
-        form_->addRow(QStringLiteral("Texto (HTML)"), memo_);
-        setWindowTitle(Message("Richtext"));
-        break;
-      case rpt::ControlType::DBRichText: {
-        const auto &x = static_cast<const rpt::DBRichText &>(c);
-        fields_ = std::make_unique<FieldChoice>(d, x.dataSet, x.dataField);
-        form_->addRow(QStringLiteral("Conjunto de datos"), fields_->dataSet);
-        form_->addRow(QStringLiteral("Campo"), fields_->field);
-        setWindowTitle(Message("Richtext datafield"));
-        break;
-      }
-      case rpt::ControlType::DBBarcode: {
-        const auto &x = static_cast<const rpt::DBBarcode &>(c);
-        fields_ = std::make_unique<FieldChoice>(d, x.dataSet, x.dataField);
-        form_->addRow(QStringLiteral("Conjunto de datos"), fields_->dataSet);
-        form_->addRow(QStringLiteral("Campo"), fields_->field);
-        symbology_ = new QComboBox;
-        for (auto [n, t] : {std::pair{20, "Code 128"}, {8, "Code 39"}, {13, "EAN-13"}, {34, "UPC-A"},
-                            {3, "Interleaved 2 of 5"}, {58, "QR"}})
-          symbology_->addItem(QString::fromLatin1(t), n);
-        symbology_->setCurrentIndex(std::max(0, symbology_->findData(x.symbology)));
-        form_->addRow(QStringLiteral("Tipo de código"), symbology_);
-        showText_ = new QCheckBox(QStringLiteral("Mostrar el texto"));
-        showText_->setChecked(x.showText);
-        form_->addRow(QString(), showText_);
-        barColor_ = new ColorButton(QStringLiteral("Color..."), x.color);
-        form_->addRow(QString(), barColor_);
-        setWindowTitle(QStringLiteral("Código de barras"));
-        break;
-      }
-    }
-
-    if (auto *t = dynamic_cast<const rpt::TextControl *>(&c)) {
-      font_ = t->font;
-      auto *page2 = new QWidget;
-      auto *f2 = new QFormLayout(page2);
-      fontButton_ = new QPushButton;
-      fontButton_->setObjectName("Fuente");
-      showFont();
-      connect(fontButton_, &QPushButton::clicked, this, [this] {
-        QFont q(font_.family);
-        q.setPointSizeF(font_.size);
-        q.setBold(font_.bold);
-        q.setItalic(font_.italic);
-        q.setUnderline(font_.underline);
-        q.setStrikeOut(font_.strikeOut);
-        bool ok = false;
-        const QFont n = QFontDialog::getFont(&ok, q, this);
-        if (!ok) return;
-        font_.family = n.family();
-        font_.size = n.pointSizeF();
-        font_.bold = n.bold();
-        font_.italic = n.italic();
-        font_.underline = n.underline();
-        font_.strikeOut = n.strikeOut();
-        showFont();
-      });
-      f2->addRow(QStringLiteral("Fuente"), fontButton_);
-      fontColor_ = new ColorButton(QStringLiteral("Color del texto..."), t->font.color);
-      f2->addRow(QString(), fontColor_);
-      alignment_ = new QComboBox;
-      alignment_->setObjectName("Alineacion");
-      alignment_->addItems({QStringLiteral("Izquierda"), QStringLiteral("Derecha"), QStringLiteral("Centrado")});
-      alignment_->setCurrentIndex(static_cast<int>(t->alignment));
-      f2->addRow(QStringLiteral("Alineación"), alignment_);
-      transparent_ = new QCheckBox(QStringLiteral("Transparente"));
-      transparent_->setChecked(t->transparent);
-      background_ = new ColorButton(QStringLiteral("Color de fondo..."), t->background);
-      f2->addRow(transparent_, background_);
-      autoSize_ = new QCheckBox(QStringLiteral("Ajustar a lo ancho"));
-      autoSize_->setChecked(t->autoSize);
-      wordWrap_ = new QCheckBox(QStringLiteral("Dividir en líneas"));
-      wordWrap_->setChecked(t->wordWrap);
-      f2->addRow(autoSize_, wordWrap_);
-      tabs->addTab(page2, QStringLiteral("Fuente y alineación"));
-    }
+    addPlacementRows(d, c);
+    addKindRows(d, c);
+    if (auto *t = dynamic_cast<const rpt::TextControl *>(&c)) tabs->addTab(fontPage(*t), QStringLiteral("Fuente y alineación"));
     frame_ = std::make_unique<FrameBox>(c.frame);
     auto *page3 = new QWidget;
     auto *l3 = new QVBoxLayout(page3);
@@ -512,6 +284,246 @@ class ControlDialog : public QDialog {
   }
 
  private:
+  // The rows every element has: its name, position and size, and whether it prints.
+  void addPlacementRows(Designer &d, const rpt::Control &c) {
+    name_ = new QLineEdit(c.name);
+    name_->setObjectName("Nombre");
+    form_->addRow(QStringLiteral("Nombre"), name_);
+    auto *geo = new QHBoxLayout;
+    left_ = Measure(c.left);
+    top_ = Measure(c.top);
+    width_ = Measure(c.width);
+    height_ = Measure(c.height);
+    width_->setMinimum(d.settings().minWidth);
+    height_->setMinimum(d.settings().minHeight);
+    for (auto [t, w] : {std::pair{"Izquierda", left_}, {"Arriba", top_}, {"Ancho", width_}, {"Alto", height_}}) {
+      geo->addWidget(new QLabel(QString::fromUtf8(t)));
+      geo->addWidget(w);
+    }
+    form_->addRow(QStringLiteral("Posición"), geo);
+    enabled_ = new QCheckBox(QStringLiteral("Habilitado"));
+    enabled_->setChecked(c.enabled);
+    form_->addRow(QString(), enabled_);
+  }
+
+  // The rows of the element's own kind, and the dialog's title that names the kind.
+  void addKindRows(const Designer &d, const rpt::Control &c) {
+    switch (c.type()) {
+      case rpt::ControlType::Label:
+        caption_ = new QLineEdit(static_cast<const rpt::Label &>(c).caption);
+        caption_->setObjectName("Texto");
+        form_->addRow(QStringLiteral("Texto"), caption_);
+        setWindowTitle(Message("Label"));
+        break;
+      case rpt::ControlType::DBText: {
+        const auto &x = static_cast<const rpt::DBText &>(c);
+        addFieldRows(d, x.dataSet, x.dataField);
+        mask_ = new QLineEdit(x.displayMask);
+        mask_->setObjectName("Mascara");
+        form_->addRow(QStringLiteral("Máscara"), mask_);
+        setWindowTitle(Message("Datafield"));
+        break;
+      }
+      case rpt::ControlType::Expr: addExpressionRows(d, static_cast<const rpt::Expr &>(c)); break;
+      case rpt::ControlType::SysData: addSysDataRows(c, static_cast<const rpt::SysData &>(c)); break;
+      case rpt::ControlType::Memo:
+        memo_ = new QPlainTextEdit(static_cast<const rpt::Memo &>(c).lines.join('\n'));
+        form_->addRow(QStringLiteral("Líneas"), memo_);
+        setWindowTitle(Message("Memo"));
+        break;
+      case rpt::ControlType::Shape: addShapeRows(static_cast<const rpt::Shape &>(c)); break;
+      case rpt::ControlType::Image: addImageRows(static_cast<const rpt::Image &>(c)); break;
+      case rpt::ControlType::DBImage: {
+        const auto &x = static_cast<const rpt::DBImage &>(c);
+        addFieldRows(d, x.dataSet, x.dataField);
+        addPictureFit(x.stretch, x.center);
+        form_->addRow(stretch_, center_);
+        setWindowTitle(Message("Image datafield"));
+        break;
+      }
+      case rpt::ControlType::RichText:
+        memo_ = new QPlainTextEdit(static_cast<const rpt::RichText &>(c).html);
+        form_->addRow(QStringLiteral("Texto (HTML)"), memo_);
+        setWindowTitle(Message("Richtext"));
+        break;
+      case rpt::ControlType::DBRichText: {
+        const auto &x = static_cast<const rpt::DBRichText &>(c);
+        addFieldRows(d, x.dataSet, x.dataField);
+        setWindowTitle(Message("Richtext datafield"));
+        break;
+      }
+      case rpt::ControlType::DBBarcode: addBarcodeRows(d, static_cast<const rpt::DBBarcode &>(c)); break;
+    }
+  }
+
+  // The data set and field of a data-aware element.
+  void addFieldRows(const Designer &d, const QString &dataSet, const QString &dataField) {
+    fields_ = std::make_unique<FieldChoice>(d, dataSet, dataField);
+    form_->addRow(QStringLiteral("Conjunto de datos"), fields_->dataSet);
+    form_->addRow(QStringLiteral("Campo"), fields_->field);
+  }
+
+  // How a picture fills its element; the caller places the two boxes.
+  void addPictureFit(bool stretch, bool center) {
+    stretch_ = new QCheckBox(QStringLiteral("Estirar"));
+    stretch_->setChecked(stretch);
+    center_ = new QCheckBox(QStringLiteral("Centrar"));
+    center_->setChecked(center);
+  }
+
+  void addExpressionRows(const Designer &d, const rpt::Expr &x) {
+    expression_ = new QLineEdit(x.expression);
+    expression_->setObjectName("Expresion");
+    form_->addRow(Message("Expression"), expression_);
+    master_ = new QComboBox;
+    master_->setObjectName("Maestro");
+    master_->addItem(QString());
+    for (const auto &b : d.report().bands())
+      if (b->type == rpt::BandType::SubDetail) master_->addItem(b->name);
+    for (const auto &s : d.report().dataSets()) master_->addItem(s->name);
+    master_->setCurrentText(x.master);
+    form_->addRow(QStringLiteral("Maestro"), master_);
+    mask_ = new QLineEdit(x.mask);
+    mask_->setObjectName("Mascara");
+    form_->addRow(QStringLiteral("Máscara"), mask_);
+    reset_ = new QCheckBox(QStringLiteral("Reiniciar después de imprimir"));
+    reset_->setChecked(x.resetAfterPrint);
+    form_->addRow(QString(), reset_);
+    setWindowTitle(Message("Expression"));
+  }
+
+  void addSysDataRows(const rpt::Control &c, const rpt::SysData &x) {
+    caption_ = new QLineEdit(x.text);
+    form_->addRow(QStringLiteral("Texto"), caption_);
+    sys_ = new QComboBox;
+    // The engine's kinds, then the variables of the report's vocabulary.
+    for (int i = 0; i < rpt::kSysDataTypeCount; ++i) sys_->addItem(rpt::SysDataTypeName(static_cast<rpt::SysDataType>(i)));
+    const rpt::Report *r = c.band() ? c.band()->report() : nullptr;
+    if (r && r->vocabulary) sys_->addItems(r->vocabulary->variables());
+    if (x.data == rpt::SysDataType::Variable && sys_->findText(x.variable) < 0) sys_->addItem(x.variable);
+    sys_->setCurrentIndex(x.data == rpt::SysDataType::Variable ? sys_->findText(x.variable) : static_cast<int>(x.data));
+    form_->addRow(QStringLiteral("Tipo"), sys_);
+    setWindowTitle(Message("Sysdata"));
+  }
+
+  void addShapeRows(const rpt::Shape &x) {
+    shape_ = new QComboBox;
+    shape_->setObjectName("Figura");
+    shape_->addItems(ShapeTexts());
+    shape_->setCurrentIndex(static_cast<int>(x.shape));
+    form_->addRow(Message("Shape"), shape_);
+    penWidth_ = new QSpinBox;
+    penWidth_->setRange(1, 20);
+    penWidth_->setValue(x.penWidth);
+    form_->addRow(QStringLiteral("Ancho de línea"), penWidth_);
+    penStyle_ = PenStyles(x.penStyle);
+    form_->addRow(QStringLiteral("Estilo de línea"), penStyle_);
+    penColor_ = new ColorButton(QStringLiteral("Color de línea..."), x.penColor);
+    form_->addRow(QString(), penColor_);
+    brushSolid_ = new QCheckBox(QStringLiteral("Relleno sólido"));
+    brushSolid_->setChecked(x.brushSolid);
+    brushColor_ = new ColorButton(QStringLiteral("Color de relleno..."), x.brushColor);
+    form_->addRow(brushSolid_, brushColor_);
+    setWindowTitle(Message("Shape"));
+  }
+
+  void addImageRows(const rpt::Image &x) {
+    picture_ = x.picture;
+    auto *load = new QPushButton(QStringLiteral("Cargar imagen..."));
+    auto *clear = new QPushButton(QStringLiteral("Quitar imagen"));
+    preview_ = new QLabel;
+    preview_->setFixedSize(120, 90);
+    preview_->setFrameShape(QFrame::Box);
+    showPicture();
+    connect(load, &QPushButton::clicked, this, [this] {
+      const QString f = QFileDialog::getOpenFileName(this, Message("Image"), QString(),
+                                                     QStringLiteral("Imágenes (*.png *.jpg *.jpeg *.bmp)"));
+      if (f.isEmpty()) return;
+      QFile file(f);
+      if (file.open(QIODevice::ReadOnly)) picture_ = file.readAll();
+      showPicture();
+    });
+    connect(clear, &QPushButton::clicked, this, [this] {
+      picture_.clear();
+      showPicture();
+    });
+    auto *row = new QHBoxLayout;
+    row->addWidget(preview_);
+    row->addWidget(load);
+    row->addWidget(clear);
+    form_->addRow(Message("Image"), row);
+    addPictureFit(x.stretch, x.center);
+    autoSizeImg_ = new QCheckBox(QStringLiteral("Ajustar al tamaño de la imagen"));
+    autoSizeImg_->setChecked(x.autoSize);
+    form_->addRow(stretch_, center_);
+    form_->addRow(QString(), autoSizeImg_);
+    setWindowTitle(Message("Image"));
+  }
+
+  void addBarcodeRows(const Designer &d, const rpt::DBBarcode &x) {
+    addFieldRows(d, x.dataSet, x.dataField);
+    symbology_ = new QComboBox;
+    for (auto [n, t] : {std::pair{20, "Code 128"}, {8, "Code 39"}, {13, "EAN-13"}, {34, "UPC-A"},
+                        {3, "Interleaved 2 of 5"}, {58, "QR"}})
+      symbology_->addItem(QString::fromLatin1(t), n);
+    symbology_->setCurrentIndex(std::max(0, symbology_->findData(x.symbology)));
+    form_->addRow(QStringLiteral("Tipo de código"), symbology_);
+    showText_ = new QCheckBox(QStringLiteral("Mostrar el texto"));
+    showText_->setChecked(x.showText);
+    form_->addRow(QString(), showText_);
+    barColor_ = new ColorButton(QStringLiteral("Color..."), x.color);
+    form_->addRow(QString(), barColor_);
+    setWindowTitle(QStringLiteral("Código de barras"));
+  }
+
+  // The page of the elements that print text: font, colours, alignment and fitting.
+  QWidget *fontPage(const rpt::TextControl &t) {
+    font_ = t.font;
+    auto *page2 = new QWidget;
+    auto *f2 = new QFormLayout(page2);
+    fontButton_ = new QPushButton;
+    fontButton_->setObjectName("Fuente");
+    showFont();
+    connect(fontButton_, &QPushButton::clicked, this, [this] { chooseFont(); });
+    f2->addRow(QStringLiteral("Fuente"), fontButton_);
+    fontColor_ = new ColorButton(QStringLiteral("Color del texto..."), t.font.color);
+    f2->addRow(QString(), fontColor_);
+    alignment_ = new QComboBox;
+    alignment_->setObjectName("Alineacion");
+    alignment_->addItems({QStringLiteral("Izquierda"), QStringLiteral("Derecha"), QStringLiteral("Centrado")});
+    alignment_->setCurrentIndex(static_cast<int>(t.alignment));
+    f2->addRow(QStringLiteral("Alineación"), alignment_);
+    transparent_ = new QCheckBox(QStringLiteral("Transparente"));
+    transparent_->setChecked(t.transparent);
+    background_ = new ColorButton(QStringLiteral("Color de fondo..."), t.background);
+    f2->addRow(transparent_, background_);
+    autoSize_ = new QCheckBox(QStringLiteral("Ajustar a lo ancho"));
+    autoSize_->setChecked(t.autoSize);
+    wordWrap_ = new QCheckBox(QStringLiteral("Dividir en líneas"));
+    wordWrap_->setChecked(t.wordWrap);
+    f2->addRow(autoSize_, wordWrap_);
+    return page2;
+  }
+
+  void chooseFont() {
+    QFont q(font_.family);
+    q.setPointSizeF(font_.size);
+    q.setBold(font_.bold);
+    q.setItalic(font_.italic);
+    q.setUnderline(font_.underline);
+    q.setStrikeOut(font_.strikeOut);
+    bool ok = false;
+    const QFont n = QFontDialog::getFont(&ok, q, this);
+    if (!ok) return;
+    font_.family = n.family();
+    font_.size = n.pointSizeF();
+    font_.bold = n.bold();
+    font_.italic = n.italic();
+    font_.underline = n.underline();
+    font_.strikeOut = n.strikeOut();
+    showFont();
+  }
+
   void showFont() {
     fontButton_->setText(QStringLiteral("%1, %2").arg(font_.family).arg(font_.size));
   }

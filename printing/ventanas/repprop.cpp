@@ -133,8 +133,13 @@ TReportPropertyForm::TReportPropertyForm(const QStringList &impresoras, const QS
   v->setSizeConstraint(QLayout::SetFixedSize);  // a dialog frame: as large as its contents
   auto *tabs = new QTabWidget(this);
   v->addWidget(tabs);
+  tabs->addTab(CrearPaginaPagina(), QStringLiteral("Página"));
+  tabs->addTab(CrearPaginaImpresora(emulaciones), QStringLiteral("Impresora"));
+  v->addLayout(CrearBotones());
+  Conectar();
+}
 
-  // "Página"
+QWidget *TReportPropertyForm::CrearPaginaPagina() {
   auto *pagina = new QWidget;
   auto *g = new QGridLayout(pagina);
   auto *orient = new QGroupBox(QStringLiteral("Orientación"), pagina);
@@ -145,7 +150,33 @@ TReportPropertyForm::TReportPropertyForm(const QStringList &impresoras, const QS
   ov->addWidget(OrientationRadioGroupVertical);
   ov->addWidget(OrientationRadioGroupHorizontal);
   g->addWidget(orient, 0, 0);
+  g->addWidget(CrearGrupoMarco(pagina), 1, 0);
+  g->addWidget(CrearGrupoPapel(pagina), 0, 1);
+  QGroupBox *margenes = CrearGrupoMargenes(pagina);
+  g->addWidget(margenes, 1, 1);
+  // The unit beside each measure: width, length and the five margins.
+  auto *cg = qobject_cast<QGridLayout *>(PanelPersonalizado->layout());
+  auto *rg = qobject_cast<QGridLayout *>(margenes->layout());
+  const QList<QPair<QGridLayout *, int>> sitios{{cg, 0}, {cg, 1}, {rg, 0}, {rg, 1}, {rg, 2}, {rg, 3}, {rg, 4}};
+  for (int i = 0; i < sitios.size(); ++i) {
+    auto *l = new QLabel(sitios[i].first->parentWidget());
+    l->setObjectName(QStringLiteral("UnitLabel%1").arg(i + 1));
+    sitios[i].first->addWidget(l, sitios[i].second, 2);
+    UnitLabels << l;
+  }
 
+  auto *titulo = new QGroupBox(QStringLiteral("Título "), pagina);
+  auto *th = new QHBoxLayout(titulo);
+  TitleEdit = new QLineEdit(titulo);
+  TitleEdit->setObjectName(QStringLiteral("TitleEdit"));
+  FontButton = new QPushButton(QStringLiteral("Fuente..."), titulo);
+  th->addWidget(TitleEdit);
+  th->addWidget(FontButton);
+  g->addWidget(titulo, 2, 0, 1, 2);
+  return pagina;
+}
+
+QGroupBox *TReportPropertyForm::CrearGrupoMarco(QWidget *pagina) {
   auto *marco = new QGroupBox(QStringLiteral("Marco"), pagina);
   auto *mg = new QGridLayout(marco);
   TopCheckBox = new QCheckBox(QStringLiteral("Arriba"), marco);
@@ -171,13 +202,16 @@ TReportPropertyForm::TReportPropertyForm(const QStringList &impresoras, const QS
   mg->addWidget(new QLabel(QStringLiteral("Lineas"), marco), 3, 2);
   ColorButton = new QPushButton(QStringLiteral("&Color..."), marco);
   mg->addWidget(ColorButton, 4, 0, 1, 2);
-  g->addWidget(marco, 1, 0);
+  return marco;
+}
 
+QGroupBox *TReportPropertyForm::CrearGrupoPapel(QWidget *pagina) {
   auto *papel = new QGroupBox(QStringLiteral("Tamaño del papel"), pagina);
   auto *pg = new QGridLayout(papel);
   PaperSize = new QComboBox(papel);
   PaperSize->setObjectName(QStringLiteral("PaperSize"));
   pg->addWidget(PaperSize, 0, 0, 1, 3);
+  // The custom size's measures, shown only for the last paper.
   PanelPersonalizado = new QWidget(papel);
   auto *cg = new QGridLayout(PanelPersonalizado);
   cg->setContentsMargins(0, 0, 0, 0);
@@ -188,8 +222,10 @@ TReportPropertyForm::TReportPropertyForm(const QStringList &impresoras, const QS
   cg->addWidget(new QLabel(QStringLiteral("Largo"), PanelPersonalizado), 1, 0);
   cg->addWidget(LengthSpinEdit, 1, 1);
   pg->addWidget(PanelPersonalizado, 1, 0, 1, 3);
-  g->addWidget(papel, 0, 1);
+  return papel;
+}
 
+QGroupBox *TReportPropertyForm::CrearGrupoMargenes(QWidget *pagina) {
   auto *margenes = new QGroupBox(QStringLiteral("Margenes"), pagina);
   auto *rg = new QGridLayout(margenes);
   const struct {
@@ -211,27 +247,10 @@ TReportPropertyForm::TReportPropertyForm(const QStringList &impresoras, const QS
   Columns = new TCajaMedida(QStringLiteral("Columns"), TCajaMedida::Tipo::Columnas, margenes);
   rg->addWidget(new QLabel(QStringLiteral("Número de columnas"), margenes), fila, 0);
   rg->addWidget(Columns, fila, 1);
-  g->addWidget(margenes, 1, 1);
-  // The unit beside each measure: width, length and the five margins.
-  const QList<QPair<QGridLayout *, int>> sitios{{cg, 0}, {cg, 1}, {rg, 0}, {rg, 1}, {rg, 2}, {rg, 3}, {rg, 4}};
-  for (int i = 0; i < sitios.size(); ++i) {
-    auto *l = new QLabel(sitios[i].first->parentWidget());
-    l->setObjectName(QStringLiteral("UnitLabel%1").arg(i + 1));
-    sitios[i].first->addWidget(l, sitios[i].second, 2);
-    UnitLabels << l;
-  }
+  return margenes;
+}
 
-  auto *titulo = new QGroupBox(QStringLiteral("Título "), pagina);
-  auto *th = new QHBoxLayout(titulo);
-  TitleEdit = new QLineEdit(titulo);
-  TitleEdit->setObjectName(QStringLiteral("TitleEdit"));
-  FontButton = new QPushButton(QStringLiteral("Fuente..."), titulo);
-  th->addWidget(TitleEdit);
-  th->addWidget(FontButton);
-  g->addWidget(titulo, 2, 0, 1, 2);
-  tabs->addTab(pagina, QStringLiteral("Página"));
-
-  // "Impresora"
+QWidget *TReportPropertyForm::CrearPaginaImpresora(const QStringList &emulaciones) {
   auto *impresora = new QWidget;
   auto *iv = new QVBoxLayout(impresora);
   auto *grupo = new QGroupBox(QStringLiteral("Impresora"), impresora);
@@ -251,16 +270,6 @@ TReportPropertyForm::TReportPropertyForm(const QStringList &impresoras, const QS
   gv->addWidget(cbTipoEmulacion);
   iv->addWidget(grupo);
   iv->addStretch();
-  tabs->addTab(impresora, QStringLiteral("Impresora"));
-
-  auto *botones = new QHBoxLayout;
-  botones->addStretch();
-  AceptarBtn = new QPushButton(QStringLiteral("Aceptar"), this);
-  CancelarBtn = new QPushButton(QStringLiteral("Cancelar"), this);
-  AceptarBtn->setDefault(true);
-  botones->addWidget(AceptarBtn);
-  botones->addWidget(CancelarBtn);
-  v->addLayout(botones);
 
   // Created state: the default printer, the printer list off until a printer is chosen.
   rbImpresoraWindows->setChecked(true);
@@ -275,7 +284,21 @@ TReportPropertyForm::TReportPropertyForm(const QStringList &impresoras, const QS
   }
   for (const QString &e : emulaciones)
     if (!e.isEmpty()) cbTipoEmulacion->addItem(e);
+  return impresora;
+}
 
+QHBoxLayout *TReportPropertyForm::CrearBotones() {
+  auto *botones = new QHBoxLayout;
+  botones->addStretch();
+  AceptarBtn = new QPushButton(QStringLiteral("Aceptar"), this);
+  CancelarBtn = new QPushButton(QStringLiteral("Cancelar"), this);
+  AceptarBtn->setDefault(true);
+  botones->addWidget(AceptarBtn);
+  botones->addWidget(CancelarBtn);
+  return botones;
+}
+
+void TReportPropertyForm::Conectar() {
   connect(rbImpresoraEspecifica, &QRadioButton::toggled, cbImpresoras, &QWidget::setEnabled);
   connect(chImprimirModoDOS, &QCheckBox::toggled, cbTipoEmulacion, &QWidget::setEnabled);
   connect(PaperSize, &QComboBox::currentIndexChanged, this, [this] { CambioPapel(); });

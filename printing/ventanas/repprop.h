@@ -15,6 +15,8 @@
 
 #include "core/widgets/impresoras.h"
 
+class QHBoxLayout;
+
 namespace rpt {
 class Report;
 }
@@ -90,6 +92,14 @@ class TReportPropertyForm : public QDialog {
   void showEvent(QShowEvent *e) override;
 
  private:
+  // The dialog is built in these steps, in this order (the focus follows the order of creation).
+  QWidget *CrearPaginaPagina();
+  QGroupBox *CrearGrupoMarco(QWidget *pagina);
+  QGroupBox *CrearGrupoPapel(QWidget *pagina);
+  QGroupBox *CrearGrupoMargenes(QWidget *pagina);
+  QWidget *CrearPaginaImpresora(const QStringList &emulaciones);
+  QHBoxLayout *CrearBotones();
+  void Conectar();
   void CambioPapel();
   QStringList impresoras_;
   QString actual_;
