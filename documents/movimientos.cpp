@@ -21,7 +21,7 @@ void SumarEstadistica(plat::Table &inventario, const TCamposEstadistica &campos,
 }
 
 bool EditarProducto(plat::Table *inventario, const QString &codigo) {
-  return BuscarClavePrimaria(inventario, {codigo}) && EditarRegistro(*inventario);
+  return EditarClavePrimaria(inventario, {codigo});
 }
 
 bool MoverSerialInventario(plat::Table &seriales, TInventarioUpdate movimiento, const QString &codigo,

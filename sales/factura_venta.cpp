@@ -290,6 +290,7 @@ bool TFacturaVenta::GenerarNotaEntrega() {
 
   plat::Table &t = *LineasDe(NET);
   const double a = static_cast<double>(CocienteSeguro(descuento, sinImpuesto));
+  const TTasasVendedor tasas = TasasVendedor();
   int n = 0;
   for (int i : elegibles) {
     TInventarioItemVenta &l = Lineas[i];
@@ -325,7 +326,7 @@ bool TFacturaVenta::GenerarNotaEntrega() {
     s(t, "Tipo Precio", QString(l.NivelPrecio));
     s(t, "Status", QStringLiteral("F"));
     s(t, "Vendedor", IDVendedor);
-    const double comision = ComisionLinea(l, a);
+    const double comision = ComisionLinea(l, a, tasas);
     f(t, "Comisión", comision);
     f(t, "% Comisión", RedondearDosDecimales(CocienteSeguro(comision, sinImp) * 100));
     f(t, "Costo", l.CostoTotal());

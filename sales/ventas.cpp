@@ -170,22 +170,39 @@ void TVentas::AsignarVendedor(const QString &codigo) {
 
 QString TVentas::NombreVendedor() const {
   // By the code: the window's vendor list and the checks of a new document walk the table.
+  if (const TVendedorLeido *v = VendedorGrabacion()) return v->Nombre;
   if (IDVendedor.isEmpty() || !BuscarClavePrimaria(TablaVendedor, {IDVendedor})) return QString();
   return TablaVendedor->field(QStringLiteral("Nombre")).asString();
 }
 
-TVentas::TTasasVendedor TVentas::TasasVendedor() const {
-  TTasasVendedor r;
-  if (IDVendedor.isEmpty() || !BuscarClavePrimaria(TablaVendedor, {IDVendedor})) return r;
+std::optional<TVentas::TVendedorLeido> TVentas::LeerVendedor() const {
+  if (IDVendedor.isEmpty() || !BuscarClavePrimaria(TablaVendedor, {IDVendedor})) return std::nullopt;
   plat::Table &t = *TablaVendedor;
+  TVendedorLeido r;
+  r.Id = IDVendedor;
+  r.Nombre = t.field(QStringLiteral("Nombre")).asString();
   auto tasa = [&](const char *c) { return static_cast<float>(RealCampo(t, c) * 0.01); };
-  r.Maximo = tasa("Comisión precio máximo");
-  r.Oferta = tasa("Comisión precio oferta");
-  r.Mayor = tasa("Comisión precio mayor");
-  r.Minimo = tasa("Comisión precio mínimo");
-  r.Utilidad = tasa("Comisión por utilidad");
-  r.PorPrecios = CampoTabla(t, "Comisión Por Precios").asBoolean();
+  r.Tasas.Maximo = tasa("Comisión precio máximo");
+  r.Tasas.Oferta = tasa("Comisión precio oferta");
+  r.Tasas.Mayor = tasa("Comisión precio mayor");
+  r.Tasas.Minimo = tasa("Comisión precio mínimo");
+  r.Tasas.Utilidad = tasa("Comisión por utilidad");
+  r.Tasas.PorPrecios = CampoTabla(t, "Comisión Por Precios").asBoolean();
   return r;
+}
+
+const TVentas::TVendedorLeido *TVentas::VendedorGrabacion() const {
+  // Outside the save that read it the row may have changed since: it is read again.
+  if (vendedorGrabacion_ && vendedorGrabacion_->Id == IDVendedor && TablaVendedor &&
+      plat::Transaction::Active(TablaVendedor->folder()))
+    return &*vendedorGrabacion_;
+  return nullptr;
+}
+
+TVentas::TTasasVendedor TVentas::TasasVendedor() const {
+  if (const TVendedorLeido *v = VendedorGrabacion()) return v->Tasas;
+  const std::optional<TVendedorLeido> v = LeerVendedor();
+  return v ? v->Tasas : TTasasVendedor{};
 }
 
 // ---- Dates ------------------------------------------------------------------------------------
@@ -342,8 +359,7 @@ double TVentas::Retencion() {
   return RedondearDosDecimales(static_cast<long double>(TotalFactura()) * PorcRetencion);
 }
 
-double TVentas::ComisionLinea(TInventarioItemVenta &l, double prorrateo) {
-  const TTasasVendedor v = TasasVendedor();
+double TVentas::ComisionLinea(TInventarioItemVenta &l, double prorrateo, const TTasasVendedor &v) {
   std::array<float, 4> niveles{};  // máximo, oferta, mayor, mínimo
   float tasa = 0;
   bool sobreUtilidad = false;
@@ -386,9 +402,10 @@ double TVentas::ComisionVendedor() {
   if (!comisionCambiada_) return comision_;
   const double items = TotalItems();
   const double a = items == 0 ? 1.0 : static_cast<double>(static_cast<long double>(SegundoDescuento) / items);
+  const TTasasVendedor tasas = TasasVendedor();
   long double suma = 0;
   for (int i = 0; i < Lineas.size(); ++i)
-    if (Lineas[i].Validar()) suma += ComisionLinea(Lineas[i], a);
+    if (Lineas[i].Validar()) suma += ComisionLinea(Lineas[i], a, tasas);
   comision_ = static_cast<double>(suma);
   comisionCambiada_ = false;
   return comision_;
@@ -744,6 +761,8 @@ void TVentas::EscribirEncabezado(plat::Table &t) {
     s("Tarjeta Número", FormaPago.NumeroTarjeta);
   }
   s("Vendedor", IDVendedor);
+  // The vendor's row is read once for the whole save: its name here, its rates for the lines.
+  vendedorGrabacion_ = LeerVendedor();
   s("Nombre Vendedor", NombreVendedor());
   f("Comisión", ComisionVendedor());
   f("% Comisión", PorcComisionVendedor());
@@ -758,6 +777,7 @@ bool TVentas::GrabarItems() {
   const double a = items == 0 ? 1.0 : static_cast<double>(static_cast<long double>(SegundoDescuento) / items);
   const QString tipo = NombreTransaccion(TipoDocumento());
   const QString claseFiscal = OpcionesCliente.Contiene(ocContribuyente) ? QStringLiteral("CN") : QStringLiteral("NC");
+  const TTasasVendedor tasas = TasasVendedor();
   bool ok = true;
   for (int i = 0; i < Lineas.size(); ++i) {
     TInventarioItemVenta &l = Lineas[i];
@@ -816,7 +836,7 @@ bool TVentas::GrabarItems() {
     }
     s("Status", Status());
     s("Vendedor", IDVendedor);
-    const double comision = ComisionLinea(l, a);
+    const double comision = ComisionLinea(l, a, tasas);
     f("Comisión", comision);
     f("% Comisión", RedondearDosDecimales(CocienteSeguro(comision, sinImpuesto) * 100));
     f("Costo", l.CostoVenta());

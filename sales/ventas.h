@@ -197,8 +197,14 @@ class TVentas : public TDocumentoMercancia, public TVentaDeLinea {
   QList<TMovimientoProducto> MovimientosLinea(TInventarioItem &linea, int orden) override;
   void MoverExistencia(plat::Table &inventario, TInventarioItem &linea, const TMovimientoProducto &m) override;
   bool VerificarCantidadesOrigen() override;
+  struct TTasasVendedor {
+    float Maximo = 0, Oferta = 0, Mayor = 0, Minimo = 0, Utilidad = 0;
+    bool PorPrecios = false;
+  };
+  // The vendor's rates: read from the row, or, inside a save, the ones its header read.
+  TTasasVendedor TasasVendedor() const;
   // The commission of one line by the vendor's or its category's rates.
-  double ComisionLinea(TInventarioItemVenta &linea, double prorrateo);
+  double ComisionLinea(TInventarioItemVenta &linea, double prorrateo, const TTasasVendedor &tasas);
   // The header and lines tables where documents of `tipo` are kept.
   plat::Table *EncabezadosDe(TTransacciones tipo) const;
   plat::Table *LineasDe(TTransacciones tipo) const;
@@ -211,11 +217,15 @@ class TVentas : public TDocumentoMercancia, public TVentaDeLinea {
   void RecalcularCliente(TOpcionesClienteSet anteriores);
   void Sumar();
   double ValorTasa(const char *campo) const;
-  struct TTasasVendedor {
-    float Maximo = 0, Oferta = 0, Mayor = 0, Minimo = 0, Utilidad = 0;
-    bool PorPrecios = false;
+  // The vendor's row as a save's header read it: its lines and notes take the same rates without
+  // reading the row again. Kept only while that save's transaction is open.
+  struct TVendedorLeido {
+    QString Id, Nombre;
+    TTasasVendedor Tasas;
   };
-  TTasasVendedor TasasVendedor() const;
+  std::optional<TVendedorLeido> LeerVendedor() const;
+  const TVendedorLeido *VendedorGrabacion() const;
+  std::optional<TVendedorLeido> vendedorGrabacion_;
   bool cambiado_ = true;
   bool comisionCambiada_ = true;
   double totalItems_ = 0, totalSinImpuestoLineas_ = 0, primerDescuento_ = 0, impuestoLineas_ = 0,

@@ -302,6 +302,25 @@ TEST_F(Ventas, CommissionByPriceLevelAsStored) {
   EXPECT_EQ(Col("SELECT \"Nombre Vendedor\" FROM TRVTAS"), QStringList{"Vendedor Dos"});
 }
 
+TEST_F(Ventas, TheSaveTakesTheVendorsRatesAsTheyStandWhenItRuns) {
+  Fila(carpeta, "TBVENDED", {{"Id", "V2"}, {"Nombre", "Vendedor Dos"}, {"Comisión Por Precios", true},
+                             {"Comisión precio máximo", 5}});
+  auto v = Nueva();
+  v->AsignarVendedor("V2");
+  Linea(*v, "P1", 2);  // level 1, 200 sold
+  Linea(*v, "P1", 1);  // level 1, 100 sold
+  // Another station raises the rate and renames the vendor before this one saves: 8 % of 200 and of 100.
+  datos.Sql("UPDATE TBVENDED SET \"Comisión precio máximo\" = 8, Nombre = 'Vendedor 2' WHERE Id = 'V2'");
+  ASSERT_EQ(Registrar(*v), 0);
+  EXPECT_DOUBLE_EQ(Num("SELECT \"Comisión\" FROM TRIVTAS WHERE Orden = 1"), 16);
+  EXPECT_DOUBLE_EQ(Num("SELECT \"Comisión\" FROM TRIVTAS WHERE Orden = 2"), 8);
+  EXPECT_DOUBLE_EQ(Num("SELECT \"Comisión\" FROM TRVTAS"), 24);
+  EXPECT_EQ(Col("SELECT \"Nombre Vendedor\" FROM TRVTAS"), QStringList{"Vendedor 2"});
+  // After the save the row is read again: a later change counts outside it.
+  datos.Sql("UPDATE TBVENDED SET Nombre = 'Vendedor Tres' WHERE Id = 'V2'");
+  EXPECT_EQ(v->NombreVendedor(), "Vendedor Tres");
+}
+
 TEST_F(Ventas, ACompositeWritesItsPartsByShareAndMovesTheirStock) {
   Producto("A", {{"Precio máximo", 30}});
   Producto("B", {{"Precio máximo", 20}});

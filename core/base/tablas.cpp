@@ -227,6 +227,15 @@ double RealCampo(plat::Table &tabla, const char *nombre) { return CampoTabla(tab
 
 QString TextoCampo(plat::Table &tabla, const char *nombre) { return CampoTabla(tabla, nombre).asString(); }
 
+bool EditarClavePrimaria(plat::Table *tabla, const QVariantList &clave) {
+  if (tabla == nullptr || !tabla->isOpen()) return false;
+  // A table kept on another index keeps it: found on the primary key, then edited there.
+  if (!tabla->indexName().isEmpty()) return BuscarClavePrimaria(tabla, clave) && EditarRegistro(*tabla);
+  bool encontrado = false;
+  if (!Reintentar(*tabla, 526, [&] { encontrado = tabla->editKey(clave); })) return false;
+  return encontrado;
+}
+
 bool BuscarClavePrimaria(plat::Table *tabla, const QVariantList &clave, bool releer) {
   if (tabla == nullptr || !tabla->isOpen()) return false;
   const QString indice = tabla->indexName();

@@ -82,6 +82,9 @@ QString TextoCampo(plat::Table &tabla, const char *nombre);
 // Exact key on the primary index, the table's own index put back afterwards; with `releer` the
 // rows other stations wrote are read first. False for a table that is not open.
 bool BuscarClavePrimaria(plat::Table *tabla, const QVariantList &clave, bool releer = true);
+// The record with the primary key, locked and in edit, read once under its lock (with
+// EditarRegistro's retries). False when there is none or the lock was not given.
+bool EditarClavePrimaria(plat::Table *tabla, const QVariantList &clave);
 
 // Walks, on the primary index and after re-reading, the rows whose key starts with `prefijo`;
 // the range and the table's own index are put back afterwards, also when `f` raises. `f` may

@@ -344,6 +344,9 @@ class Table : public QObject {
 
   // Editing.
   void edit();          // locks the record (err::RecordLocked at once) and re-reads it
+  // findKey and edit in one: on the primary index, a row found before is locked first and read
+  // once under its lock. False when no record has the key (the cursor does not move).
+  bool editKey(const QVariantList &values);
   void insert();        // a new record; where it goes is the index's business
   void append();
   void post();          // err::KeyViolation on a duplicate unique key

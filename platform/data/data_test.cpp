@@ -12,6 +12,8 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <signal.h>
+#include <sqlite3.h>
+#include <functional>
 #include <thread>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -388,6 +390,105 @@ TEST_F(DataTest, RecordLockConflictsBetweenHoldersAndFreesOnPostAndClose) {
   b.close();
   a.edit();
   a.cancel();
+}
+
+// editKey is findKey and edit in one: what it answers is the row as it stands once locked,
+// whatever another holder did to it since this table found it.
+TEST_F(DataTest, EditKeyLocksAndReadsTheRowAsItStandsNow) {
+  struct Caso {
+    const char *nombre;
+    std::function<void(Table &otra)> cambio;
+    const char *clave;
+    bool encontrada;
+    const char *valor;  // Nombre read in edit
+  };
+  const Caso casos[] = {
+      {"cambiada", [](Table &o) { o.findKey({"01"}); o.edit(); o.field("Nombre").setString("nuevo"); o.post(); },
+       "01", true, "nuevo"},
+      {"borrada y vuelta a crear", [this](Table &o) { o.findKey({"01"}); o.deleteRecord(); Add(o, "01", "otra"); },
+       "01", true, "otra"},
+      {"con otra clave", [](Table &o) { o.findKey({"01"}); o.edit(); o.field("Id").setString("09"); o.post(); },
+       "01", false, ""},
+      {"la clave nueva", [](Table &o) { o.findKey({"01"}); o.edit(); o.field("Id").setString("09"); o.post(); },
+       "09", true, "uno"},
+      {"nunca vista", [](Table &) {}, "07", false, ""},
+  };
+  for (const Caso &c : casos) {
+    SCOPED_TRACE(c.nombre);
+    Table a(folder, "TBCLIENT"), b(folder, "TBCLIENT");
+    a.open();
+    a.emptyTable();
+    Add(a, "01", "uno");
+    Add(a, "02", "dos");
+    ASSERT_TRUE(a.findKey({"01"}));
+    ASSERT_TRUE(a.findKey({"02"}));
+    b.open();
+    c.cambio(b);
+    ASSERT_EQ(a.editKey({c.clave}), c.encontrada);
+    if (!c.encontrada) {
+      EXPECT_EQ(a.state(), Table::State::Browse);
+      EXPECT_EQ(a.field("Id").asString(), "02");  // the cursor did not move
+      continue;
+    }
+    EXPECT_EQ(a.state(), Table::State::Edit);
+    EXPECT_EQ(a.field("Nombre").asString(), c.valor);
+    // Held: the other holder cannot have it until the post.
+    b.findKey({c.clave});
+    EXPECT_THROW(b.edit(), DataError);
+    a.field("Nombre").setString(a.field("Nombre").asString() + "+");
+    a.post();
+    b.findKey({c.clave});
+    EXPECT_EQ(b.field("Nombre").asString(), QString(c.valor) + "+");
+  }
+}
+
+TEST_F(DataTest, EditKeyRefusesARowAnotherHolds) {
+  Table a(folder, "TBCLIENT"), b(folder, "TBCLIENT");
+  a.open();
+  Add(a, "01", "uno");
+  Add(a, "02", "dos");
+  ASSERT_TRUE(a.findKey({"01"}));
+  b.open();
+  ASSERT_TRUE(b.findKey({"01"}));
+  b.edit();
+  a.findKey({"02"});
+  try {
+    a.editKey({"01"});
+    FAIL() << "second holder got the lock";
+  } catch (const DataError &e) {
+    EXPECT_EQ(e.code(), err::RecordLocked);
+  }
+  EXPECT_EQ(a.state(), Table::State::Browse);
+  EXPECT_EQ(a.field("Id").asString(), "02");
+  b.cancel();
+  EXPECT_TRUE(a.editKey({"01"}));
+  a.cancel();
+}
+
+// A save edits rows it looked up before: once locked, the row is read once, not found and then
+// read again.
+TEST_F(DataTest, EditKeyOfARowFoundBeforeReadsItOnce) {
+  if (EnServidor()) GTEST_SKIP() << "counts the embedded database's statements";
+  Table t(folder, "TBCLIENT");
+  t.open();
+  Add(t, "01", "uno");
+  Add(t, "02", "dos");
+  ASSERT_TRUE(t.findKey({"01"}));
+  t.findKey({"02"});
+  const std::shared_ptr<plat::data::Folder> f = plat::data::AcquireFolder(folder, false);
+  int lecturas = 0;
+  sqlite3_trace_v2(
+      f->handle, SQLITE_TRACE_STMT,
+      [](unsigned, void *n, void *st, void *) {
+        if (QString::fromUtf8(sqlite3_sql(static_cast<sqlite3_stmt *>(st))).trimmed().startsWith("SELECT"))
+          ++*static_cast<int *>(n);
+        return 0;
+      },
+      &lecturas);
+  ASSERT_TRUE(t.editKey({"01"}));
+  sqlite3_trace_v2(f->handle, 0, nullptr, nullptr);
+  EXPECT_EQ(lecturas, 1);
+  t.cancel();
 }
 
 // Another program holding the row of key "01" until its input is closed.

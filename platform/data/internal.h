@@ -257,6 +257,9 @@ struct Folder {
   std::vector<std::unique_ptr<FileLock>> heldUntilCommit;  // locks posted inside a transaction
   std::unique_ptr<FileLock> presence;                     // shared; none while this process holds it exclusively
   QHash<QString, std::shared_ptr<Statement>> statements;  // prepared once per connection
+  // The row id a primary key was last found at, by table: a hint for locking the row before
+  // reading it (the row read under the lock is checked against the key).
+  QHash<QString, qint64> keyIds;
 
   bool onServer() const { return server != nullptr; }
   // A record, table or presence lock, from the lock file or the server. nullptr when another

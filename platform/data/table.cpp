@@ -779,6 +779,56 @@ struct Table::Impl {
 
   void dropLock() { f->releaseOrHold(std::move(recordLock)); }
 
+  // Where a primary key's row was found; only whole keys on the primary index, unrestricted.
+  bool keyHint(const QVariantList &key, QString *hint) const {
+    if (!index.isEmpty() || key.isEmpty() || key.size() != keyPos.size() || !unrestricted()) return false;
+    QString h = sqlTable;
+    for (const QVariant &v : key) h += QChar(0x1f) + (v.isNull() ? QString(QChar(0x1e)) : v.toString());
+    *hint = std::move(h);
+    return true;
+  }
+
+  void rememberId(const QVariantList &key, qint64 id) {
+    QString hint;
+    if (!keyHint(key, &hint)) return;
+    if (f->keyIds.size() >= 50000) f->keyIds.clear();
+    f->keyIds.insert(hint, id);
+  }
+
+  // Locks the row `id`, then reads it: when it still holds `key` it is the current record, in
+  // edit. False (nothing held, nothing moved) when the row is gone or holds another key.
+  bool editById(qint64 id, const QVariantList &key) {
+    const qint64 off = RecordLockOffset(sqlTable, id);
+    std::unique_ptr<FileLock> lock = f->takeHeld(off);
+    if (!lock) lock = f->recordLock(off);
+    if (!lock)
+      throw DataError(err::RecordLocked, QStringLiteral("Registro bloqueado por otro usuario (%1)").arg(name), name);
+    Row fresh;
+    bool same = false;
+    try {
+      same = readById(id, &fresh);
+      for (int i = 0; same && i < key.size(); ++i) same = fresh.v[keyPos[i]] == key[i];
+      if (same) {
+        setSingle(fresh);
+        scrolled();
+      }
+    } catch (...) {
+      f->releaseOrHold(std::move(lock));
+      throw;
+    }
+    if (!same) {
+      f->releaseOrHold(std::move(lock));
+      return false;
+    }
+    recordLock = std::move(lock);
+    editRow = fresh.v;
+    dirty = QVector<bool>(def.fields.size(), false);
+    modified = false;
+    editId = fresh.id;
+    state = State::Edit;
+    return true;
+  }
+
   void edit() {
     requireOpen();
     if (state == State::Edit || state == State::Insert) return;
@@ -1176,8 +1226,27 @@ bool Table::findKey(const QVariantList &values) {
   const QVariantList key = d_->storageKey(values);
   auto rows = d_->findFirst(key);
   if (rows.empty()) return false;
+  d_->rememberId(key, rows.front().id);
   d_->setSingle(std::move(rows.front()));
   d_->scrolled();
+  return true;
+}
+
+bool Table::editKey(const QVariantList &values) {
+  d_->browseMode();
+  if (d_->keyExpr.isEmpty())
+    throw DataError(err::NoSuchIndex, QStringLiteral("La tabla %1 no tiene índice activo").arg(d_->name), d_->name);
+  const QVariantList key = d_->storageKey(values);
+  QString hint;
+  if (d_->keyHint(key, &hint)) {
+    const auto it = d_->f->keyIds.constFind(hint);
+    if (it != d_->f->keyIds.cend()) {
+      if (d_->editById(*it, key)) return true;
+      d_->f->keyIds.remove(hint);
+    }
+  }
+  if (!findKey(values)) return false;
+  d_->edit();
   return true;
 }
 
