@@ -8,6 +8,7 @@
 #include "core/base/contexto.h"
 #include "core/base/esquema.h"
 #include "core/base/excepciones.h"
+#include "core/base/impuestos.h"
 #include "core/base/mensajes.h"
 #include "core/base/numeros.h"
 #include "core/base/tablas.h"
@@ -259,22 +260,22 @@ void TVentas::SetItemsChanged(bool cambiado) {
 
 void TVentas::Sumar() {
   if (!cambiado_) return;
-  long double items = 0, sinImpuesto = 0, descuento = 0, impuesto = 0, fiscal = 0, costo = 0;
+  long double items = 0, descuento = 0, impuesto = 0, costo = 0;
   for (int i = 0; i < Lineas.size(); ++i) {
     TInventarioItemVenta &l = Lineas[i];
     if (!l.Validar()) continue;
     items += l.Total;
-    sinImpuesto += l.TotalSinImpuesto();
     descuento += l.DescuentoLinea();
     impuesto += l.ImpuestoLinea;
-    fiscal += l.MontoImpuesto();
     costo += l.CostoVenta();
   }
+  // The lines' net and fiscal tax, with the breakdown by rate, as every document sums them.
+  CalcularTotales();
   totalItems_ = static_cast<double>(items);
-  totalSinImpuestoLineas_ = static_cast<double>(sinImpuesto);
+  totalSinImpuestoLineas_ = TDocumento::Neto;
   primerDescuento_ = static_cast<double>(descuento);
   impuestoLineas_ = static_cast<double>(impuesto);
-  impuestoFiscalLineas_ = static_cast<double>(fiscal);
+  impuestoFiscalLineas_ = TDocumento::Impuesto;
   totalCosto_ = static_cast<double>(costo);
   // Validar on each line told the document it changed; the sums stand until the next change.
   cambiado_ = false;
@@ -333,7 +334,7 @@ double TVentas::ImpuestoFiscal() {
 
 double TVentas::PorcImpuesto() {
   const double factura = TotalFactura();
-  return static_cast<double>(CocienteSeguro(Impuesto(), factura) * 100);
+  return static_cast<double>(TasaDeImpuesto(Impuesto(), factura));
 }
 
 double TVentas::Retencion() {

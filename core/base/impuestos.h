@@ -15,3 +15,10 @@ long double ConImpuesto(long double monto, long double tasa);
 long double SinImpuesto(long double montoConImpuesto, long double tasa);
 // The tax an amount with tax holds.
 long double ImpuestoIncluido(long double montoConImpuesto, long double tasa);
+// The rate (percent) a tax is of its base; 0 without a base.
+long double TasaDeImpuesto(long double impuesto, long double base);
+// The configured rate (Contexto().TasaImpuesto) as a percent, rounded to the cent.
+double TasaImpuestoConfigurada();
+// Contexto().TasaImpuesto x amount. The rate is single precision and the product keeps its error
+// (16.5 % of 1 000 000 is 165 000.0066), which RedondearDosDecimales settles.
+long double CalcularImpuesto(long double monto);

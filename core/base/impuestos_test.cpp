@@ -25,3 +25,9 @@ TEST(Impuestos, CadaFormaDeUnMismoMonto) {
     EXPECT_EQ(RedondearDosDecimales(ImpuestoIncluido(c.monto, c.tasa)), c.incluido);
   }
 }
+
+TEST(Impuestos, LaTasaQueUnImpuestoEsDeSuBase) {
+  EXPECT_EQ(double(TasaDeImpuesto(32, 200)), 16);
+  EXPECT_EQ(RedondearDosDecimales(TasaDeImpuesto(16296.23, 98765)), 16.5);
+  EXPECT_EQ(double(TasaDeImpuesto(5, 0)), 0);
+}
