@@ -315,7 +315,7 @@ double TVentas::TotalFacturaSinImpuesto() {
 double TVentas::Impuesto() {
   const double factura = TotalFactura();
   if (factura <= 0) return 0;
-  const long double i = CocienteSeguro(factura, totalItems_) * impuestoLineas_;
+  const long double i = ImpuestoProrrateado(impuestoLineas_, factura, totalItems_);
   return OpcionesCliente.Contiene(ocNoContribuyente) ? RedondearDosDecimales(i) : static_cast<double>(i);
 }
 
@@ -329,7 +329,7 @@ double TVentas::TotalOperacion() { return static_cast<double>(static_cast<long d
 double TVentas::ImpuestoFiscal() {
   if (OpcionesCliente.Contiene(ocExento) || OpcionesCliente.Contiene(ocExportacion)) return 0;
   const double factura = TotalFactura();
-  return static_cast<double>(CocienteSeguro(factura, totalItems_) * impuestoFiscalLineas_);
+  return static_cast<double>(ImpuestoProrrateado(impuestoFiscalLineas_, factura, totalItems_));
 }
 
 double TVentas::PorcImpuesto() {

@@ -27,3 +27,7 @@ long double TasaDeImpuesto(long double impuesto, long double base) { return base
 double TasaImpuestoConfigurada() {
   return RedondearDosDecimales(static_cast<long double>(Contexto().TasaImpuesto) * 100);
 }
+
+long double ImpuestoProrrateado(long double impuesto, long double parte, long double todo) {
+  return (todo == 0 ? 0 : parte / todo) * impuesto;
+}

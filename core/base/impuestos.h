@@ -15,6 +15,9 @@ long double ConImpuesto(long double monto, long double tasa);
 long double SinImpuesto(long double montoConImpuesto, long double tasa);
 // The tax an amount with tax holds.
 long double ImpuestoIncluido(long double montoConImpuesto, long double tasa);
+// The share of a tax that goes with `parte` of the amount `todo` it was worked out on (a
+// document's discount and freight move its lines' tax so); none when `todo` is 0.
+long double ImpuestoProrrateado(long double impuesto, long double parte, long double todo);
 // The rate (percent) a tax is of its base; 0 without a base.
 long double TasaDeImpuesto(long double impuesto, long double base);
 // The configured rate (Contexto().TasaImpuesto) as a percent, rounded to the cent.

@@ -26,6 +26,12 @@ TEST(Impuestos, CadaFormaDeUnMismoMonto) {
   }
 }
 
+TEST(Impuestos, LaParteDeUnImpuesto) {
+  // 102,250 of 102,468.71 carries 16,344.0341505226... of 16,378.9936.
+  EXPECT_NEAR(double(ImpuestoProrrateado(16378.9936, 102250, 102468.71)), 16344.0341505226, 1e-9);
+  EXPECT_EQ(double(ImpuestoProrrateado(12, 50, 0)), 0);
+}
+
 TEST(Impuestos, LaTasaQueUnImpuestoEsDeSuBase) {
   EXPECT_EQ(double(TasaDeImpuesto(32, 200)), 16);
   EXPECT_EQ(RedondearDosDecimales(TasaDeImpuesto(16296.23, 98765)), 16.5);
