@@ -215,7 +215,7 @@ double TCompras::TotalCosto() {
 double TCompras::PorcImpuesto() {
   const double total = TotalFactura();
   if (total == 0) return 0;
-  return RedondearDosDecimales((static_cast<long double>(TotalOperacion()) / total - 1) * 100);
+  return RedondearDosDecimales(TasaDeTotal(TotalOperacion(), total));
 }
 
 double TCompras::PorcImpuestoABaseImponible() {

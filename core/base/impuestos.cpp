@@ -31,3 +31,9 @@ double TasaImpuestoConfigurada() {
 long double ImpuestoProrrateado(long double impuesto, long double parte, long double todo) {
   return (todo == 0 ? 0 : parte / todo) * impuesto;
 }
+
+long double TasaDeTotal(long double conImpuesto, long double sinImpuesto) { return (conImpuesto / sinImpuesto - 1) * 100; }
+
+long double SinImpuestoDeIgualTasa(long double monto, long double impuesto, long double base) {
+  return monto / ((base == 0 ? 0 : impuesto / base) + 1.0L);
+}

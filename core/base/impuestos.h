@@ -20,6 +20,11 @@ long double ImpuestoIncluido(long double montoConImpuesto, long double tasa);
 long double ImpuestoProrrateado(long double impuesto, long double parte, long double todo);
 // The rate (percent) a tax is of its base; 0 without a base.
 long double TasaDeImpuesto(long double impuesto, long double base);
+// The rate (percent) an amount with tax holds over the same amount without it.
+long double TasaDeTotal(long double conImpuesto, long double sinImpuesto);
+// A part of an amount, without the tax at the rate `impuesto` is of `base` (infinite or NaN
+// where the tax is minus the base: the caller decides what such a part is).
+long double SinImpuestoDeIgualTasa(long double monto, long double impuesto, long double base);
 // The configured rate (Contexto().TasaImpuesto) as a percent, rounded to the cent.
 double TasaImpuestoConfigurada();
 // Contexto().TasaImpuesto x amount. The rate is single precision and the product keeps its error

@@ -32,6 +32,13 @@ TEST(Impuestos, LaParteDeUnImpuesto) {
   EXPECT_EQ(double(ImpuestoProrrateado(12, 50, 0)), 0);
 }
 
+TEST(Impuestos, LaParteSinImpuestoALaTasaDeUnDocumento) {
+  // 16 % (16 of 100): 58 holds 50 without tax.
+  EXPECT_EQ(RedondearDosDecimales(SinImpuestoDeIgualTasa(58, 16, 100)), 50);
+  EXPECT_EQ(double(SinImpuestoDeIgualTasa(58, 0, 0)), 58);
+  EXPECT_EQ(RedondearDosDecimales(TasaDeTotal(115061.23, 98765)), 16.5);
+}
+
 TEST(Impuestos, LaTasaQueUnImpuestoEsDeSuBase) {
   EXPECT_EQ(double(TasaDeImpuesto(32, 200)), 16);
   EXPECT_EQ(RedondearDosDecimales(TasaDeImpuesto(16296.23, 98765)), 16.5);
