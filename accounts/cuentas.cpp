@@ -5,6 +5,7 @@
 #include "core/base/configuracion.h"
 #include "core/base/contexto.h"
 #include "core/base/excepciones.h"
+#include "core/base/impuestos.h"
 #include "core/base/mensajes.h"
 #include "core/base/numeros.h"
 #include "core/base/tablas.h"
@@ -207,6 +208,28 @@ bool TCuentas::AplicarCancelacion(int indice, double monto) {
   e.MontoSinImpuesto = static_cast<double>(static_cast<long double>(cantidad) - impuesto);
   e.MontoAplicado = static_cast<double>(static_cast<long double>(e.ImpuestoAplicado) + e.MontoSinImpuesto);
   return true;
+}
+
+double TCuentas::SaldoRestante(int indice, double monto) const {
+  if (indice < 0 || indice >= Documentos.size()) return 0;
+  return static_cast<double>(static_cast<long double>(Documentos[indice].Saldo) - monto);
+}
+
+TCuentas::TMontos TCuentas::Montos(double neto, double impuesto) {
+  return {neto, impuesto, static_cast<double>(static_cast<long double>(neto) + impuesto)};
+}
+
+TCuentas::TMontos TCuentas::MontosConTasa(double neto, double porc) {
+  return Montos(neto, RedondearDosDecimales(ImpuestoDe(neto, porc)));
+}
+
+TCuentas::TMontos TCuentas::MontosDesdeTotal(double total, double porc) {
+  const double impuesto = RedondearDosDecimales(ImpuestoIncluido(total, RedondearDosDecimales(porc)));
+  return {static_cast<double>(static_cast<long double>(total) - impuesto), impuesto, total};
+}
+
+double TCuentas::TasaDe(double neto, double impuesto) {
+  return static_cast<double>(TasaDeImpuesto(impuesto, neto));
 }
 
 QString TCuentas::SumarCancelaciones() {

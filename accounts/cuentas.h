@@ -111,6 +111,19 @@ class TCuentas : public TDocumento {
   // tax part, when it is below 0 or above the line's balance. A contributor's tax part is the
   // document's share of tax; a document whose total is 0 gives no tax part.
   bool AplicarCancelacion(int indice, double monto);
+  // What line `indice` keeps of its balance once `monto` is cancelled on it.
+  double SaldoRestante(int indice, double monto) const;
+  // The operation's boxes while they are typed: the total is net + tax. With a rate (percent)
+  // the tax is the net's share, rounded to the cent; from a total with tax, the tax it holds at
+  // the rate rounded to the cent, itself rounded to the cent, and the net the rest.
+  struct TMontos {
+    double Neto = 0, Impuesto = 0, Total = 0;
+  };
+  static TMontos Montos(double neto, double impuesto);
+  static TMontos MontosConTasa(double neto, double porc);
+  static TMontos MontosDesdeTotal(double total, double porc);
+  // The rate (percent) a tax is of its net; 0 without a net.
+  static double TasaDe(double neto, double impuesto);
   // Net, tax and total from the lines with a net part; answers the cancelled numbers joined
   // by ",".
   QString SumarCancelaciones();

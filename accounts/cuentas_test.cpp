@@ -249,6 +249,20 @@ TEST_F(Cuentas, PaymentSharesAreSplitInCentsSoEveryColumnAddsUpToThePayment) {
   EXPECT_EQ(RedondearDosDecimales(efectivoCxc), 70.0);
 }
 
+TEST(MontosOperacion, TheBoxesOfAnOperationBeingTyped) {
+  // 16.5 % of 98,765.00 is 16,296.225: the half cent goes up.
+  TCuentas::TMontos m = TCuentas::MontosConTasa(98765, 16.5);
+  EXPECT_DOUBLE_EQ(m.Impuesto, 16296.23);
+  EXPECT_DOUBLE_EQ(m.Total, 115061.23);
+  // Back from that total: 115,061.23 / 1.165 = 98,765.0043, tax 16,296.2257.
+  m = TCuentas::MontosDesdeTotal(115061.23, 16.5);
+  EXPECT_DOUBLE_EQ(m.Impuesto, 16296.23);
+  EXPECT_DOUBLE_EQ(m.Neto, 98765);
+  EXPECT_DOUBLE_EQ(TCuentas::Montos(50, 8).Total, 58);
+  EXPECT_DOUBLE_EQ(TCuentas::TasaDe(200, 32), 16);
+  EXPECT_DOUBLE_EQ(TCuentas::TasaDe(0, 5), 0);
+}
+
 TEST(RepartirEnCentimos, PartsAddUpToTheAmount) {
   struct Caso {
     double monto;

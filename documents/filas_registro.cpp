@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "core/base/impuestos.h"
 #include "core/base/numeros.h"
 #include "core/base/tablas.h"
 
@@ -52,10 +53,9 @@ bool GrabarFilaCaja(plat::Table &t, const TFilaCaja &fila) {
   if (!AgregarRegistro(t)) return false;
   auto s = [&](const char *c, const QString &v) { CampoTabla(t, c).setString(v); };
   auto f = [&](const char *c, double v) { CampoTabla(t, c).setFloat(v); };
-  const long double k = CocienteSeguro(fila.Impuesto, fila.SinImpuesto) + 1.0L;
   // A tax of minus the net would divide by zero: such a row keeps no part without tax.
   auto sinImpuesto = [&](long double monto) {
-    const double r = static_cast<double>(monto / k);
+    const double r = static_cast<double>(SinImpuestoDeIgualTasa(monto, fila.Impuesto, fila.SinImpuesto));
     return std::isfinite(r) ? r : 0.0;
   };
   s("Documento", fila.Documento);

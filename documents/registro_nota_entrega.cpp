@@ -1,5 +1,6 @@
 #include "documents/registro_nota_entrega.h"
 
+#include "core/base/impuestos.h"
 #include "core/base/numeros.h"
 #include "platform/clock.h"
 
@@ -23,7 +24,7 @@ void TRegistroNotaEntrega::MostrarDesglose(std::uint32_t opciones, const TDesglo
   if (MuestraSubTotal()) {
     MontoSinCreditoFiscal = d.MontoSinCreditoFiscal;
     SubTotal = RedondearDosDecimales(L(TotalItems) - d.Descuento + d.Flete - d.MontoSinCreditoFiscal);
-    Impuesto = RedondearDosDecimales(L(SubTotal) * d.Reservado * 0.01L);
+    Impuesto = RedondearDosDecimales(ImpuestoDe(SubTotal, d.Reservado));
     PorcImpuesto = RedondearDosDecimales(d.Reservado);
     TotalOperacion = static_cast<double>(L(SubTotal) + Impuesto + MontoSinCreditoFiscal);
   }

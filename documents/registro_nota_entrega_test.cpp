@@ -43,6 +43,14 @@ TEST(RegistroNotaEntrega, TheTotalsTheMaskShows) {
     EXPECT_DOUBLE_EQ(r.TotalOperacion, c.esperadoTotal);
     EXPECT_DOUBLE_EQ(r.PorcImpuesto, 12);
   }
+  // 16.5 % of a base of 98,765.00 is 16,296.225: the half cent goes up.
+  {
+    TRegistroNotaEntrega r;
+    r.MostrarDesglose(0x0002F, Desglose(98765.43, 1000.43, 1000, 0, 16.5, 0));
+    EXPECT_DOUBLE_EQ(r.SubTotal, 98765);
+    EXPECT_DOUBLE_EQ(r.Impuesto, 16296.23);
+    EXPECT_DOUBLE_EQ(r.TotalOperacion, 115061.23);
+  }
   // Gross hidden, no subtotal row: nothing of them is shown.
   TRegistroNotaEntrega r;
   r.MostrarDesglose(0x1000, Desglose(100, 0, 0, 0, 12, 112));

@@ -471,6 +471,10 @@ double TInventarioItem::TotalSinImpuesto() {
   return Total;
 }
 
+double TInventarioItem::TotalConImpuesto() const {
+  return static_cast<double>(static_cast<long double>(Total) + ImpuestoLinea);
+}
+
 double TInventarioItem::Existencia(int i) const { return i >= 0 && i <= 5 ? Existencias[i] : -1; }
 
 QString TInventarioItem::UbicacionActual() const {

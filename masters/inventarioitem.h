@@ -212,6 +212,9 @@ class TInventarioItem {
   double PrecioEmpaqueDocumento();
   QChar NivelDePrecio(double precio);
   double TotalSinImpuesto();
+  // What the customer pays for the line: its total and the tax the sale adds (none when the
+  // price already holds it).
+  double TotalConImpuesto() const;
   double Existencia(int i) const;
   QString UbicacionActual() const;
   void SeleccionarDeposito();

@@ -221,6 +221,7 @@ const CasoLinea kCasos[] = {
        EXPECT_DOUBLE_EQ(l.BaseImponible(), 100);
        EXPECT_DOUBLE_EQ(l.MontoImpuesto(), 12);
        EXPECT_EQ(l.ImpuestoLinea, 0);
+       EXPECT_DOUBLE_EQ(l.TotalConImpuesto(), 112);
      }},
     {"ImpuestoAparte", {{"Precio máximo", 100}, {"Impuesto", 16.5}, {"Cantidad", 9}, {"Existencia Deposito 1", 9}},
      Nada,
@@ -230,6 +231,7 @@ const CasoLinea kCasos[] = {
        EXPECT_DOUBLE_EQ(l.ImpuestoLinea, 49.5);
        EXPECT_DOUBLE_EQ(l.MontoImpuesto(), 49.5);
        EXPECT_EQ(l.TotalSinImpuesto(), 300);
+       EXPECT_DOUBLE_EQ(l.TotalConImpuesto(), 349.5);
      }},
     {"ExentoSinImpuesto", {{"Precio máximo", 112}, {"Impuesto", 12}, {"Exento de Impuesto", true}},
      [](DatosInventario &, TLineaPrueba &l) { l.IncluyeImpuesto = true; }, nullptr, 0, {},

@@ -195,7 +195,7 @@ void TMntInv::AsignarPrecioImpuesto(int nivel, double x) {
   const long double t = Impuesto;
   long double c;
   if (t != 0) {
-    c = x / ((t + 100) * 0.01L);
+    c = SinImpuesto(x, t);
     if (costo > c && x != 0) Lanzar(1100);
   } else {
     if (!(x >= costo || x == 0)) Lanzar(1100);
@@ -544,7 +544,7 @@ void TMntInv::LimpiarCampos() {
   Foto.clear();
   TipoFoto.clear();
   actualizarCompuestos_ = false;
-  Impuesto = RedondearDosDecimales(static_cast<long double>(Contexto().TasaImpuesto) * 100);
+  Impuesto = TasaImpuestoConfigurada();
   // A new product starts with the providers and currency of the product last shown.
   ProveedorPrincipal.clear();
   ProveedorSecundario.clear();

@@ -7,6 +7,7 @@
 #include "core/base/contexto.h"
 #include "core/base/esquema.h"
 #include "core/base/excepciones.h"
+#include "core/base/impuestos.h"
 #include "core/base/mensajes.h"
 #include "core/base/numeros.h"
 #include "core/base/tablas.h"
@@ -181,7 +182,8 @@ double TCompras::TotalFacturaSinImpuesto() {
 double TCompras::Impuesto() {
   const double total = TotalFactura();
   if (!(total > 0)) return 0;
-  return static_cast<double>(CocienteSeguro(total, TotalItems()) * sumaImpuesto_);
+  const double items = TotalItems();
+  return static_cast<double>(ImpuestoProrrateado(sumaImpuesto_, total, items));
 }
 
 void TCompras::AsignarImpuesto(double impuesto) {
@@ -199,7 +201,8 @@ double TCompras::BaseImponible() {
 double TCompras::ImpuestoFiscal() {
   const double total = TotalFactura();
   if (!(total > 0)) return 0;
-  return static_cast<double>(CocienteSeguro(total, TotalItems()) * sumaFiscal_);
+  const double items = TotalItems();
+  return static_cast<double>(ImpuestoProrrateado(sumaFiscal_, total, items));
 }
 
 double TCompras::TotalCosto() {
@@ -212,12 +215,12 @@ double TCompras::TotalCosto() {
 double TCompras::PorcImpuesto() {
   const double total = TotalFactura();
   if (total == 0) return 0;
-  return RedondearDosDecimales((static_cast<long double>(TotalOperacion()) / total - 1) * 100);
+  return RedondearDosDecimales(TasaDeTotal(TotalOperacion(), total));
 }
 
 double TCompras::PorcImpuestoABaseImponible() {
   TotalItems();
-  return RedondearDosDecimales(CocienteSeguro(sumaFiscal_, sumaBase_) * 100);
+  return RedondearDosDecimales(TasaDeImpuesto(sumaFiscal_, sumaBase_));
 }
 
 double TCompras::Retencion() {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/base/impuestos.h"
 #include "core/base/mensajes.h"
 #include "core/base/numeros.h"
 #include "platform/clock.h"
@@ -84,7 +85,7 @@ void TFormaDePagoCompra::Recalcular(bool completo) {
     const LD resto = (100 - static_cast<LD>(PorcSegundoDescuento)) * 0.01L;
     SinCreditoFiscal = static_cast<double>(resto * desglose_.F1.MontoSinCreditoFiscal);
     TotalNeto = RedondearDosDecimales(static_cast<LD>(TotalItems) * resto + Flete - SinCreditoFiscal);
-    Impuesto = RedondearDosDecimales(static_cast<LD>(TotalNeto) * PorcImpuestoDesglose() * 0.01L);
+    Impuesto = RedondearDosDecimales(ImpuestoDe(TotalNeto, PorcImpuestoDesglose()));
     PorcImpuesto = RedondearDosDecimales(PorcImpuestoDesglose());
     TotalOperacion = static_cast<double>(static_cast<LD>(TotalNeto) + Impuesto + SinCreditoFiscal);
   }
@@ -159,7 +160,7 @@ TFormaDePagoCompra::TBase TFormaDePagoCompra::AsignarBase(double base) {
     return TBase::Negativa;
   }
   TotalNeto = base;
-  Impuesto = RedondearDosDecimales(static_cast<LD>(base) * PorcImpuestoDesglose() * 0.01L);
+  Impuesto = RedondearDosDecimales(ImpuestoDe(base, PorcImpuestoDesglose()));
   SinCreditoFiscal = static_cast<double>(static_cast<LD>(limite) - base);
   TotalOperacion = static_cast<double>(static_cast<LD>(TotalNeto) + Impuesto + SinCreditoFiscal);
   Recalcular(false);
@@ -169,7 +170,7 @@ TFormaDePagoCompra::TBase TFormaDePagoCompra::AsignarBase(double base) {
 void TFormaDePagoCompra::AsignarImpuesto(double impuesto) {
   if (impuesto > 0 && TotalNeto > 0) {
     Impuesto = impuesto;
-    PorcImpuesto = RedondearDosDecimales(static_cast<LD>(impuesto) / TotalNeto * 100);
+    PorcImpuesto = RedondearDosDecimales(TasaDeImpuesto(impuesto, TotalNeto));
   } else {
     Impuesto = PorcImpuesto = 0;
   }

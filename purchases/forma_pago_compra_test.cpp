@@ -45,6 +45,20 @@ int Refusal(TFormaDePagoCompra &f, const std::function<bool(const QString &)> &r
   return 0;
 }
 
+TEST(FormaPagoCompra, TheTaxOfAHalfCentGoesUp) {
+  // 16.5 % of 98,765.00 is 16,296.225.
+  TDesgloseOperacion d = Desglose();
+  d.F1.TotalItems = d.F1.TotalNeto = 98764;
+  d.F1.Reservado = 16.5;
+  TFormaDePagoCompra f;
+  f.MaximosDiasDeCredito = 30;
+  f.Preparar(kFactura, TFormaPago{}, d);
+  f.AsignarFlete(1);
+  EXPECT_DOUBLE_EQ(f.TotalNeto, 98765);
+  EXPECT_DOUBLE_EQ(f.Impuesto, 16296.23);
+  EXPECT_DOUBLE_EQ(f.TotalOperacion, 115061.23);
+}
+
 TEST(FormaPagoCompra, TheFirstPaymentShownTakesWhatIsLeftAfterTheRetention) {
   TFormaDePagoCompra f = Dialogo(kFactura, 0.05);
   EXPECT_DOUBLE_EQ(f.TotalOperacion, 125);

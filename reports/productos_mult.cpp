@@ -5,6 +5,7 @@
 
 #include "core/base/configuracion.h"
 #include "core/base/contexto.h"
+#include "core/base/impuestos.h"
 #include "core/base/tablas.h"
 #include "core/base/textos.h"
 #include "core/base/tipos.h"
@@ -679,7 +680,7 @@ void TProductosMult::ImprimirCampoProducto(rpt::Control &c, QString &texto) {
       return;
     }
     long double v = valor;
-    if (OpcionesListado & kLisConImpuesto) v = v * (static_cast<long double>(Num(f_->Impuesto)) + 100) * 0.01L;
+    if (OpcionesListado & kLisConImpuesto) v = ConImpuesto(v, Num(f_->Impuesto));
     if (Opciones & kProdMonedaLocal) v *= factor_;
     texto = rpt::FormatNumber(t->displayMask, static_cast<double>(v));
     return;

@@ -4,6 +4,7 @@
 
 #include "accounts/cuentas.h"
 #include "core/base/contexto.h"
+#include "core/base/impuestos.h"
 #include "core/base/mensajes.h"
 #include "core/base/numeros.h"
 #include "core/base/tablas.h"
@@ -72,6 +73,11 @@ bool TFacturaVenta::PermaneceTemporal() const {
 }
 
 // ---- Before the payment -----------------------------------------------------------------------
+
+double TFacturaVenta::DescuentoPropuesto() {
+  const double f = FraccionDescuento();
+  return f != 0 ? static_cast<double>(L(TotalItems()) * f) : SegundoDescuento;
+}
 
 double TFacturaVenta::FraccionDescuento() {
   if (DescuentoCliente > 0) return static_cast<double>(L(DescuentoCliente) * 0.01L);
@@ -282,7 +288,7 @@ bool TFacturaVenta::GenerarNotaEntrega() {
   s(h, "Vendedor", IDVendedor);
   s(h, "Nombre Vendedor", NombreVendedor());
   f(h, "Costo", static_cast<double>(costo));
-  f(h, "% Impuesto", static_cast<double>(CocienteSeguro(impuesto, total) * 100));
+  f(h, "% Impuesto", static_cast<double>(TasaDeImpuesto(impuesto, total)));
   s(h, "Nota", TextoMensajeFmt(305, {Numero}));
   s(h, "Status", QStringLiteral("F"));
   MarcarAuditoria(h);

@@ -49,6 +49,9 @@ class TFacturaVenta : public TVentas {
   // ranges of the configuration (the first of ranges 1 and 2 whose threshold is above the
   // gross, else range 3). A fraction; 0 gives no discount.
   double FraccionDescuento();
+  // The document discount a payment starts from: that share of the items, else the discount
+  // the document already has.
+  double DescuentoPropuesto();
   // The rows of the payment dialog this customer and document allow.
   std::uint32_t OpcionesPago() const;
   // Fills the payment rules as the dialog opens with them, and takes back what was accepted.

@@ -321,6 +321,35 @@ TEST_F(FacturaVenta, ThePaymentStoredAgreesWithTheTotalToTheCent) {
   EXPECT_DOUBLE_EQ(Num("SELECT Efectivo FROM TRCAJDIA"), 166);
 }
 
+// Lines with a discount of their own, taxed and exempt, a document discount and freight: the
+// tax of the lines follows the document total's share of the items.
+TEST_F(FacturaVenta, TheTotalsOfTaxedAndExemptLinesWithDiscountsAndFreight) {
+  Producto("PA", 98765.43, 16);
+  Producto("PB", 1234.57, 16);
+  auto v = Nueva();
+  Linea(*v, "PA", 1);
+  v->Lineas[0].AsignarDescuento(100.43);  // 98,665.00, tax 15,786.40
+  Linea(*v, "PB", 3);                      // 3,703.71, tax 592.5936
+  Linea(*v, "P2", 2);                      // 100.00 exempt
+  v->SegundoDescuento = 468.71;
+  v->Flete = 250;
+  EXPECT_DOUBLE_EQ(v->TotalItems(), 102468.71);
+  EXPECT_DOUBLE_EQ(v->TotalFactura(), 102250);
+  EXPECT_DOUBLE_EQ(v->TotalFacturaSinImpuesto(), 102250);
+  // 102,250 / 102,468.71 x 16,378.9936 = 16,344.0341505226...
+  EXPECT_NEAR(v->Impuesto(), 16344.0341505226, 1e-9);
+  EXPECT_NEAR(v->ImpuestoFiscal(), 16344.0341505226, 1e-9);
+  EXPECT_NEAR(v->TotalOperacion(), 118594.0341505226, 1e-9);
+  EXPECT_NEAR(v->PorcImpuesto(), 15.984385477283748, 1e-12);
+  // The lines' breakdown by rate, in the order the rates first appear.
+  ASSERT_EQ(v->DesgloseImpuesto.size(), 2);
+  EXPECT_DOUBLE_EQ(v->DesgloseImpuesto[0].Tasa, 16);
+  EXPECT_DOUBLE_EQ(v->DesgloseImpuesto[0].Base, 102368.71);
+  EXPECT_DOUBLE_EQ(v->DesgloseImpuesto[0].Impuesto, 16378.9936);
+  EXPECT_DOUBLE_EQ(v->DesgloseImpuesto[1].Base, 100);
+  EXPECT_DOUBLE_EQ(v->DesgloseImpuesto[1].Impuesto, 0);
+}
+
 // The document discount as the payment dialog opens: the customer's own percent, else the
 // configured volume ranges.
 TEST_F(FacturaVenta, TheDocumentDiscountComesFromTheCustomerOrTheVolumeRanges) {
@@ -340,6 +369,7 @@ TEST_F(FacturaVenta, TheDocumentDiscountComesFromTheCustomerOrTheVolumeRanges) {
     datos.Sql(QStringLiteral("UPDATE TBCLIENT SET \"% Descuento\" = %1 WHERE Id = 'CN1'").arg(c.descuentoCliente));
     auto v = Nueva();
     Linea(*v, "P2", c.cantidad * 2);
+    EXPECT_NEAR(v->DescuentoPropuesto(), c.esperado, 1e-9);
     TFormaPagoVenta p;
     v->PrepararFormaPago(p);
     EXPECT_NEAR(v->SegundoDescuento, c.esperado, 1e-9);

@@ -2,6 +2,7 @@
 
 #include <tuple>
 
+#include "core/base/impuestos.h"
 #include "core/base/mensajes.h"
 #include "core/base/numeros.h"
 
@@ -84,13 +85,13 @@ double TFormaPagoVenta::Restante(double x) const {
 }
 
 void TFormaPagoVenta::Recalcular() {
-  const long double tasa = L(porcImpuestoExacto_) * 0.01L;
   const long double neto = L(TotalItems) - Descuento + Flete;
   SubTotal = R2(neto);
-  Impuesto = R2(L(SubTotal) * tasa);
+  const long double impuesto = ImpuestoDe(SubTotal, porcImpuestoExacto_);
+  Impuesto = R2(impuesto);
   PorcImpuesto = R2(porcImpuestoExacto_);
   // The unrounded tax goes into the total, as it always has.
-  Total = R2(neto + L(SubTotal) * tasa);
+  Total = R2(neto + impuesto);
   if (Muestra(fpRetencion)) Retencion = R2(L(Total) * PorcRetencion);
   if (Efectivo > 0) {
     if (Total != Restante(0)) Efectivo = Restante(Efectivo);

@@ -69,6 +69,14 @@ TEST(FormaPagoVenta, ADiscountOnACashOnlyPaymentLowersTheCash) {
   EXPECT_DOUBLE_EQ(q.Impuesto, 28.8);
   EXPECT_DOUBLE_EQ(q.Total, 208.8);
   EXPECT_DOUBLE_EQ(q.Efectivo, 208.8);
+  // 16.5 % of 98,765.00 is 16,296.225: the tax shown goes up the half cent, and so does the
+  // total, which carries the unrounded tax.
+  TFormaPagoVenta m;
+  m.Preparar(kFactura, TFormaPago{}, Desglose(98765, 16.5));
+  m.AsignarDescuento(0);
+  EXPECT_DOUBLE_EQ(m.SubTotal, 98765);
+  EXPECT_DOUBLE_EQ(m.Impuesto, 16296.23);
+  EXPECT_DOUBLE_EQ(m.Total, 115061.23);
 }
 
 // A cheque for more than the total would hand change out of the cheque: refused with its own

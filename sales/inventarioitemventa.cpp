@@ -270,8 +270,7 @@ void TInventarioItemVenta::RecargarProducto() {
     neto = Precio;
     bruto = ConImpuesto(Precio, tasa);
   } else {
-    const long double divisor = 1 + tasa * 0.01L;
-    neto = divisor != 0 ? Precio / divisor : static_cast<long double>(Precio);
+    neto = SinImpuesto(Precio, tasa);
     bruto = Precio;
   }
   Limpiar();

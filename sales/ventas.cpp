@@ -8,6 +8,7 @@
 #include "core/base/contexto.h"
 #include "core/base/esquema.h"
 #include "core/base/excepciones.h"
+#include "core/base/impuestos.h"
 #include "core/base/mensajes.h"
 #include "core/base/numeros.h"
 #include "core/base/tablas.h"
@@ -276,22 +277,22 @@ void TVentas::SetItemsChanged(bool cambiado) {
 
 void TVentas::Sumar() {
   if (!cambiado_) return;
-  long double items = 0, sinImpuesto = 0, descuento = 0, impuesto = 0, fiscal = 0, costo = 0;
+  long double items = 0, descuento = 0, impuesto = 0, costo = 0;
   for (int i = 0; i < Lineas.size(); ++i) {
     TInventarioItemVenta &l = Lineas[i];
     if (!l.Validar()) continue;
     items += l.Total;
-    sinImpuesto += l.TotalSinImpuesto();
     descuento += l.DescuentoLinea();
     impuesto += l.ImpuestoLinea;
-    fiscal += l.MontoImpuesto();
     costo += l.CostoVenta();
   }
+  // The lines' net and fiscal tax, with the breakdown by rate, as every document sums them.
+  CalcularTotales();
   totalItems_ = static_cast<double>(items);
-  totalSinImpuestoLineas_ = static_cast<double>(sinImpuesto);
+  totalSinImpuestoLineas_ = TDocumento::Neto;
   primerDescuento_ = static_cast<double>(descuento);
   impuestoLineas_ = static_cast<double>(impuesto);
-  impuestoFiscalLineas_ = static_cast<double>(fiscal);
+  impuestoFiscalLineas_ = TDocumento::Impuesto;
   totalCosto_ = static_cast<double>(costo);
   // Validar on each line told the document it changed; the sums stand until the next change.
   cambiado_ = false;
@@ -331,7 +332,7 @@ double TVentas::TotalFacturaSinImpuesto() {
 double TVentas::Impuesto() {
   const double factura = TotalFactura();
   if (factura <= 0) return 0;
-  const long double i = CocienteSeguro(factura, totalItems_) * impuestoLineas_;
+  const long double i = ImpuestoProrrateado(impuestoLineas_, factura, totalItems_);
   return OpcionesCliente.Contiene(ocNoContribuyente) ? RedondearDosDecimales(i) : static_cast<double>(i);
 }
 
@@ -345,12 +346,12 @@ double TVentas::TotalOperacion() { return static_cast<double>(static_cast<long d
 double TVentas::ImpuestoFiscal() {
   if (OpcionesCliente.Contiene(ocExento) || OpcionesCliente.Contiene(ocExportacion)) return 0;
   const double factura = TotalFactura();
-  return static_cast<double>(CocienteSeguro(factura, totalItems_) * impuestoFiscalLineas_);
+  return static_cast<double>(ImpuestoProrrateado(impuestoFiscalLineas_, factura, totalItems_));
 }
 
 double TVentas::PorcImpuesto() {
   const double factura = TotalFactura();
-  return static_cast<double>(CocienteSeguro(Impuesto(), factura) * 100);
+  return static_cast<double>(TasaDeImpuesto(Impuesto(), factura));
 }
 
 double TVentas::Retencion() {

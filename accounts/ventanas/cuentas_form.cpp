@@ -49,10 +49,6 @@ constexpr int kColCancelado = 6;
 
 QString Decimal() { return SeparadorDecimal(); }
 
-double TasaConfigurada() {
-  return RedondearDosDecimales(static_cast<long double>(Contexto().TasaImpuesto) * 100);
-}
-
 TRxCalcEdit *CajaMonto(QWidget *padre, const char *nombre, const QString &formato) {
   auto *c = new TRxCalcEdit(padre);
   c->setObjectName(QLatin1String(nombre));
@@ -356,7 +352,7 @@ void TFCuentasForm::LimpiarCampos(bool conCodigo) {
   EMonto->SetValue(0);
   EImpuesto->SetValue(0);
   ETotal->SetValue(0);
-  EPorcImpuesto->SetValue(TasaConfigurada());
+  EPorcImpuesto->SetValue(TasaImpuestoConfigurada());
   chAfectaLibroISV->setChecked(false);
 }
 
@@ -572,23 +568,27 @@ void TFCuentasForm::SalidaVence() {
 
 void TFCuentasForm::SalidaMonto() {
   const double neto = Valor(EMonto);
-  if (!cobrar_ || cuenta_->Contribuyente)
-    EImpuesto->SetValue(RedondearDosDecimales(ImpuestoDe(neto, Valor(EPorcImpuesto))));
-  ETotal->SetValue(static_cast<double>(static_cast<long double>(neto) + Valor(EImpuesto)));
+  if (!cobrar_ || cuenta_->Contribuyente) {
+    const TCuentas::TMontos m = TCuentas::MontosConTasa(neto, Valor(EPorcImpuesto));
+    EImpuesto->SetValue(m.Impuesto);
+    ETotal->SetValue(m.Total);
+  } else {
+    ETotal->SetValue(TCuentas::Montos(neto, Valor(EImpuesto)).Total);
+  }
 }
 
 void TFCuentasForm::SalidaImpuesto() {
-  EPorcImpuesto->SetValue((!cobrar_ || cuenta_->Contribuyente) ? TasaConfigurada() : 0.0);
-  ETotal->SetValue(static_cast<double>(static_cast<long double>(Valor(EMonto)) + Valor(EImpuesto)));
+  EPorcImpuesto->SetValue((!cobrar_ || cuenta_->Contribuyente) ? TasaImpuestoConfigurada() : 0.0);
+  ETotal->SetValue(TCuentas::Montos(Valor(EMonto), Valor(EImpuesto)).Total);
 }
 
 void TFCuentasForm::SalidaTotal() {
   const long double total = Valor(ETotal), neto = Valor(EMonto), impuesto = Valor(EImpuesto);
   if (total == neto + impuesto) return;
   if (impuesto != 0) {
-    const double nuevo = RedondearDosDecimales(ImpuestoIncluido(total, RedondearDosDecimales(Valor(EPorcImpuesto))));
-    EImpuesto->SetValue(nuevo);
-    EMonto->SetValue(static_cast<double>(total - nuevo));
+    const TCuentas::TMontos m = TCuentas::MontosDesdeTotal(Valor(ETotal), Valor(EPorcImpuesto));
+    EImpuesto->SetValue(m.Impuesto);
+    EMonto->SetValue(m.Neto);
   } else {
     EMonto->SetValue(static_cast<double>(total));
   }
@@ -605,7 +605,7 @@ void TFCuentasForm::SalidaPorcentaje() {
       EPorcImpuesto->SetValue(0);
     }
   }
-  ETotal->SetValue(static_cast<double>(static_cast<long double>(Valor(EMonto)) + Valor(EImpuesto)));
+  ETotal->SetValue(TCuentas::Montos(Valor(EMonto), Valor(EImpuesto)).Total);
 }
 
 // ---- the open documents ------------------------------------------------------------------------
@@ -660,8 +660,7 @@ bool TFCuentasForm::ValidarLineaCancelacion(int fila) {
   }
   monto = RedondearDosDecimales(monto);
   if (!cuenta_->AplicarCancelacion(linea, monto)) return false;
-  const TCuentasDebitos &e = cuenta_->Documentos[linea];
-  ItemsGrid->SetCells(5, fila, FormatearMonto(static_cast<long double>(e.Saldo) - monto));
+  ItemsGrid->SetCells(5, fila, FormatearMonto(cuenta_->SaldoRestante(linea, monto)));
   ItemsGrid->SetCells(kColCancelado, fila, FormatearMonto(monto));
   return true;
 }
@@ -673,7 +672,7 @@ void TFCuentasForm::SumarCancelaciones() {
   if (cobrar_ && !cuenta_->Contribuyente)
     EPorcImpuesto->SetValue(0);
   else if (cuenta_->Neto != 0)
-    EPorcImpuesto->SetValue(static_cast<double>(static_cast<long double>(cuenta_->Impuesto) / cuenta_->Neto * 100));
+    EPorcImpuesto->SetValue(TCuentas::TasaDe(cuenta_->Neto, cuenta_->Impuesto));
   ETotal->SetValue(cuenta_->Total);
 }
 

@@ -15,3 +15,18 @@ long double ConImpuesto(long double monto, long double tasa);
 long double SinImpuesto(long double montoConImpuesto, long double tasa);
 // The tax an amount with tax holds.
 long double ImpuestoIncluido(long double montoConImpuesto, long double tasa);
+// The share of a tax that goes with `parte` of the amount `todo` it was worked out on (a
+// document's discount and freight move its lines' tax so); none when `todo` is 0.
+long double ImpuestoProrrateado(long double impuesto, long double parte, long double todo);
+// The rate (percent) a tax is of its base; 0 without a base.
+long double TasaDeImpuesto(long double impuesto, long double base);
+// The rate (percent) an amount with tax holds over the same amount without it.
+long double TasaDeTotal(long double conImpuesto, long double sinImpuesto);
+// A part of an amount, without the tax at the rate `impuesto` is of `base` (infinite or NaN
+// where the tax is minus the base: the caller decides what such a part is).
+long double SinImpuestoDeIgualTasa(long double monto, long double impuesto, long double base);
+// The configured rate (Contexto().TasaImpuesto) as a percent, rounded to the cent.
+double TasaImpuestoConfigurada();
+// Contexto().TasaImpuesto x amount. The rate is single precision and the product keeps its error
+// (16.5 % of 1 000 000 is 165 000.0066), which RedondearDosDecimales settles.
+long double CalcularImpuesto(long double monto);

@@ -71,10 +71,6 @@ double PorcentajeUtilidad(long double precio, long double costo) {
   return 0.0;
 }
 
-long double CalcularImpuesto(long double monto) {
-  return static_cast<long double>(Contexto().TasaImpuesto) * monto;
-}
-
 long double IncrementarPorcentaje(long double valor, long double porcentaje) {
   return valor * (porcentaje * 0.01L + 1.0L);
 }

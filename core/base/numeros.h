@@ -28,10 +28,6 @@ double AplicarPorcentaje(long double base, long double porcentaje);
 // price x 100 when cost <= 0 and price != 0; 0 when both are 0.
 double PorcentajeUtilidad(long double precio, long double costo);
 
-// Contexto().TasaImpuesto x amount. The rate is single precision and the product keeps its error
-// (16.5 % of 1 000 000 is 165 000.0066), which RedondearDosDecimales settles.
-long double CalcularImpuesto(long double monto);
-
 // value x (percent x 0.01 + 1), in extended precision.
 long double IncrementarPorcentaje(long double valor, long double porcentaje);
 

@@ -4,6 +4,7 @@
 
 #include "core/base/configuracion.h"
 #include "core/base/excepciones.h"
+#include "core/base/impuestos.h"
 #include "support/fixtures.h"
 #include "support/locale_maquina.h"
 
@@ -51,6 +52,8 @@ TEST(Numeros, ImpuestoConTasaDeSimplePrecision) {
   const long double impuesto = CalcularImpuesto(1000000);
   EXPECT_NEAR(static_cast<double>(impuesto), 165000.0066, 1e-4);
   EXPECT_EQ(RedondearDosDecimales(impuesto), 165000.01);
+  // The rate as a percent: 16.5 once rounded to the cent, not the float's 16.4999998.
+  EXPECT_EQ(TasaImpuestoConfigurada(), 16.5);
   Contexto().TasaImpuesto = antes;
 }
 

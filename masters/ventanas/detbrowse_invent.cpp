@@ -7,6 +7,7 @@
 
 #include "core/base/contexto.h"
 #include "core/base/esquema.h"
+#include "core/base/impuestos.h"
 #include "core/base/mensajes.h"
 #include "core/base/numeros.h"
 #include "core/base/textos.h"
@@ -38,9 +39,9 @@ QString ConMiles(double x) { return FormatearMensaje(QStringLiteral("%n"), {x});
 TPreciosDetalle CalcularPreciosDetalle(const std::array<double, 5> &precios, double impuesto, double descuento) {
   TPreciosDetalle r;
   const long double t = impuesto;
-  for (int i = 0; i < 5; ++i) r.ConImpuesto[i] = precios[i] + RedondearDosDecimales(t * precios[i] * 0.01L);
+  for (int i = 0; i < 5; ++i) r.ConImpuesto[i] = precios[i] + RedondearDosDecimales(ImpuestoDe(precios[i], t));
   r.ConDescuento = RedondearDosDecimales((100.0L - descuento) * precios[0] * 0.01L);
-  r.ConDescuentoEImpuesto = r.ConDescuento + RedondearDosDecimales(t * r.ConDescuento * 0.01L);
+  r.ConDescuentoEImpuesto = r.ConDescuento + RedondearDosDecimales(ImpuestoDe(r.ConDescuento, t));
   return r;
 }
 

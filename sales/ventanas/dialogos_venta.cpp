@@ -480,7 +480,7 @@ void TConsultorPrecioForm::ECodigoExit() {
     lbDesc->setText(linea_->Descripcion);
     lbPrecio->setText(FormatearMonto(linea_->Precio));
     lbIva->setText(FormatearMonto(linea_->ImpuestoLinea));
-    lbTotal->setText(FormatearMonto(static_cast<long double>(linea_->Total) + linea_->ImpuestoLinea));
+    lbTotal->setText(FormatearMonto(linea_->TotalConImpuesto()));
   } catch (const ETarsel &e) {
     MostrarError(e.Texto());
   } catch (const EAbort &) {

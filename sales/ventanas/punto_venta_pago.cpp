@@ -205,10 +205,7 @@ void TPuntoDeVentaForm::PrepararPago() {
   const bool conDescuento = !Contexto().Usuario || Contexto().Usuario->PermiteCambiarDescuento();
   if (conDescuento) {
     descuento = ESegundoDescuento->ValorAlmacenado();
-    if (descuento <= 0) {
-      const double fraccion = d.FraccionDescuento();
-      descuento = fraccion != 0 ? static_cast<double>(static_cast<long double>(items) * fraccion) : d.SegundoDescuento;
-    }
+    if (descuento <= 0) descuento = d.DescuentoPropuesto();
   }
   const bool conFlete = !Contexto().Usuario || Contexto().Usuario->PermiteCambiarFlete();
   if (conFlete) flete = EFlete->ValorAlmacenado() != 0 ? EFlete->ValorAlmacenado() : d.Flete;

@@ -71,7 +71,7 @@ void TPuntoDeVentaForm::ActualizarDisplay() {
     l = LineaDeFila(--fila);
   }
   if (l != nullptr && !l->Codigo.isEmpty())
-    MostrarItemDisplay(l->Descripcion, static_cast<double>(static_cast<long double>(l->ImpuestoLinea) + l->Total), total);
+    MostrarItemDisplay(l->Descripcion, l->TotalConImpuesto(), total);
 }
 
 void TPuntoDeVentaForm::RestaurarPanel() {
