@@ -90,8 +90,10 @@ void TFormaPagoVenta::Recalcular() {
   const long double impuesto = ImpuestoDe(SubTotal, porcImpuestoExacto_);
   Impuesto = R2(impuesto);
   PorcImpuesto = R2(porcImpuestoExacto_);
-  // The unrounded tax goes into the total, as it always has.
-  Total = R2(neto + impuesto);
+  // The unrounded tax goes into the total, as it always has; added to the subtotal as shown,
+  // so that a net a hair under its cents (98,765.43 − 1,000.43 + 1,000 in binary) does not
+  // lose the half cent the tax carries, and subtotal plus tax is the total on the page.
+  Total = R2(L(SubTotal) + impuesto);
   if (Muestra(fpRetencion)) Retencion = R2(L(Total) * PorcRetencion);
   if (Efectivo > 0) {
     if (Total != Restante(0)) Efectivo = Restante(Efectivo);

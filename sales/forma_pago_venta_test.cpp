@@ -77,6 +77,17 @@ TEST(FormaPagoVenta, ADiscountOnACashOnlyPaymentLowersTheCash) {
   EXPECT_DOUBLE_EQ(m.SubTotal, 98765);
   EXPECT_DOUBLE_EQ(m.Impuesto, 16296.23);
   EXPECT_DOUBLE_EQ(m.Total, 115061.23);
+  // The same subtotal reached through a discount and a freight (98,765.43 − 1,000.43 + 1,000,
+  // which binary arithmetic leaves a hair under 98,765): the page must still add up, subtotal
+  // 98,765.00 + tax 16,296.23 = total 115,061.23.
+  TFormaPagoVenta n;
+  n.Preparar(kFactura, TFormaPago{}, Desglose(98765.43, 16.5));
+  n.AsignarDescuento(1000.43);
+  n.AsignarFlete(1000);
+  EXPECT_DOUBLE_EQ(n.SubTotal, 98765);
+  EXPECT_DOUBLE_EQ(n.Impuesto, 16296.23);
+  EXPECT_DOUBLE_EQ(n.Total, 115061.23);
+  EXPECT_DOUBLE_EQ(n.Efectivo, 115061.23);
 }
 
 // A cheque for more than the total would hand change out of the cheque: refused with its own
