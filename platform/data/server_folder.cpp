@@ -142,6 +142,8 @@ void PrepareSchema(Folder &f) {
     try {
       ServerExec(c, QStringLiteral("ROLLBACK"));
     } catch (const DataError &) {
+      // The failure that stopped the work is the one rethrown below; a rollback refused by a
+      // session already broken adds nothing to it.
     }
     throw;
   }
@@ -320,6 +322,8 @@ void CopyOnServer(Folder &from, Folder &to) {
     try {
       ServerExec(c, QStringLiteral("ROLLBACK"));
     } catch (const DataError &) {
+      // The failure that stopped the work is the one rethrown below; a rollback refused by a
+      // session already broken adds nothing to it.
     }
     to.statements.clear();
     throw;
