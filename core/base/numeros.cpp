@@ -56,6 +56,21 @@ QString FormatoFijo(long double x, int decimales) {
 QString FormatearMonto(long double x) { return FormatoFijo(x, 2); }
 
 double RedondearDosDecimales(long double x) {
+  if (!std::isfinite(x)) return 0.0;
+  // Saves round every amount many times: away from a half cent the printed amount's rounding is
+  // the plain one on the cents, so only near a half (where the amount's 18 printed digits decide)
+  // or beyond what a double holds in whole cents is the amount printed and read back.
+  const long double centimos = std::fabs(x * 100.0L);
+  if (centimos < 4.0e15L) {
+    const long double entero = std::floor(centimos);
+    const long double resto = centimos - entero;
+    if (std::fabs(resto - 0.5L) > centimos * 1.0e-15L) {
+      const long double n = resto > 0.5L ? entero + 1 : entero;
+      if (n == 0) return 0.0;
+      const double r = static_cast<double>(n) / 100.0;
+      return x < 0 ? -r : r;
+    }
+  }
   bool ok = false;
   const double r = FormatearMonto(x).left(30).toDouble(&ok);
   return ok ? r : 0.0;

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <vector>
+
 #include "core/base/configuracion.h"
 #include "core/base/excepciones.h"
 #include "core/base/impuestos.h"
@@ -23,6 +26,29 @@ TEST(Numeros, RedondearDosDecimales) {
       {static_cast<long double>(0.165f) * 1000000, 165000.01},
   };
   for (const auto &c : casos) EXPECT_EQ(RedondearDosDecimales(c.x), c.esperado) << static_cast<double>(c.x);
+}
+
+// Rounding an amount gives the amount as printed, read back: near every half cent (a few units
+// in the last place either side) and over a spread of magnitudes and signs.
+TEST(Numeros, RedondearDosDecimalesEsElMontoImpreso) {
+  std::vector<long double> valores;
+  for (long double base : {0.005L, 1.005L, 2.675L, 99.995L, 1234.565L, 987654.325L, 12345678901.235L}) {
+    long double arriba = base, abajo = base;
+    for (int i = 0; i < 8; ++i) {
+      valores.push_back(arriba);
+      valores.push_back(abajo);
+      arriba = std::nextafter(arriba, 1e30L);
+      abajo = std::nextafter(abajo, -1e30L);
+    }
+    valores.push_back(static_cast<double>(base));
+    valores.push_back(static_cast<float>(base));
+  }
+  long double x = 0.0001L;
+  for (int i = 0; i < 400; ++i, x *= 1.0973L) valores.push_back(x + i * 0.0025L);
+  valores.push_back(5e15L + 0.125L);
+  valores.push_back(1e25L);
+  for (long double v : valores)
+    for (long double s : {v, -v}) EXPECT_EQ(RedondearDosDecimales(s), FormatearMonto(s).toDouble()) << static_cast<double>(s);
 }
 
 TEST(Numeros, FormatearMonto) {
