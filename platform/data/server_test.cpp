@@ -317,6 +317,9 @@ class StationOnServer : public ::testing::Test {
     {
       QSqlDatabase otra = plat::ConnectServer(plat::InstalledServer(), QStringLiteral("otra-estacion"));
       got = plat::data::TryServerLock(otra, key, shared);
+      // Let go before closing: a closed connection's locks go only when its server process
+      // ends, which a loaded machine can delay past the next statement of the test.
+      if (got) plat::data::ReleaseServerLock(otra, key, shared);
       otra.close();
     }
     QSqlDatabase::removeDatabase(QStringLiteral("otra-estacion"));
