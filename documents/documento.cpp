@@ -4,6 +4,7 @@
 #include <optional>
 #include <utility>
 
+#include "core/base/contexto.h"
 #include "core/base/excepciones.h"
 #include "core/base/mensajes.h"
 #include "core/base/numeros.h"
@@ -209,6 +210,18 @@ void TDocumento::Grabar() {
   }
   if (conContador) {
     contadorEditado_ = !Incrustado;
+    // One moment for every row of the save: reading the clock for each row cost more than
+    // writing it. A save inside another keeps the outer one's.
+    struct Momento {
+      std::optional<QDateTime> &m;
+      bool propio;
+      explicit Momento(std::optional<QDateTime> &m) : m(m), propio(!m) {
+        if (propio) m = plat::Now();
+      }
+      ~Momento() {
+        if (propio) m.reset();
+      }
+    } momento{Contexto().MomentoGrabacion};
     bool refusado = false;
     std::optional<plat::Transaction> transaccion;
     try {

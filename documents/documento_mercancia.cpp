@@ -2,6 +2,7 @@
 
 #include <QDir>
 
+#include "core/base/esquema.h"
 #include "core/base/excepciones.h"
 #include "core/base/mensajes.h"
 #include "core/base/tablas.h"
@@ -291,9 +292,38 @@ void TDocumentoMercancia::MoverExistencia(plat::Table &t, TInventarioItem &l, co
   SumarExistencia(t, l.Deposito, SignoMovimiento() * m.Cantidad);
 }
 
+QStringList TDocumentoMercancia::CamposMovimiento() const {
+  QStringList campos{QStringLiteral("Tipo"), QStringLiteral("Cantidad"), QStringLiteral("Unidades"),
+                     QStringLiteral("Usuario"), QString::fromUtf8("Estación"), QStringLiteral("Modificado")};
+  for (const QString &c : {CampoFechaEstadistica, CampoNumeroEstadistica, CampoMontoEstadistica})
+    if (!c.isEmpty()) campos << NombreCampoAlmacenado(c);
+  for (const plat::FieldDef &f : TablaInventario->definition().fields)
+    if (f.name.startsWith(QLatin1String("Existencia Deposito ")) || f.name.startsWith(QLatin1String("Unidades Deposito ")))
+      campos << f.name;
+  return campos;
+}
+
 bool TDocumentoMercancia::ActualizarInventario() {
   if (InventarioUpdate == iuNinguno || Pendiente) return true;
-  plat::Table &t = *TablaInventario;
+  // A product row has some two hundred fields and a line moves a handful: the row is read under
+  // its lock with those alone, the rest of it left as it is.
+  if (existencias_ == nullptr || existencias_->folder() != TablaInventario->folder()) {
+    if (existencias_ == nullptr) {
+      propias_.push_back(std::make_unique<plat::Table>());
+      existencias_ = propias_.back().get();
+    }
+    existencias_->close();
+    existencias_->setFieldSubset(CamposMovimiento());
+  }
+  if (!AbrirTabla(*existencias_, TablaInventario->folder(), QStringLiteral("TBINVENT"), QString())) return false;
+  plat::Table &t = *existencias_;
+  // A step that fails half-way lets go of the row it holds.
+  struct Soltar {
+    plat::Table &t;
+    ~Soltar() {
+      if (t.state() == plat::Table::State::Edit) t.cancel();
+    }
+  } soltar{t};
   const TItemsDocumento items = Items();
   for (int i = 0; i < items.size(); ++i) {
     TInventarioItem &l = *items[i];

@@ -170,9 +170,14 @@ class TDocumentoMercancia : public TDocumento {
   virtual void MoverExistencia(plat::Table &inventario, TInventarioItem &linea, const TMovimientoProducto &m);
   // After the stock: the product's costs and prices (none by default).
   virtual void ActualizarCosto(plat::Table &, TInventarioItem &) {}
+  // The fields of "TBINVENT" the three above read or write, with the statistics and the audit
+  // stamp: the row a line moves is read under its lock with these alone.
+  virtual QStringList CamposMovimiento() const;
   // +1 for goods coming in, -1 going out, 0 otherwise.
   long double SignoMovimiento() const;
 
  private:
   std::vector<std::unique_ptr<plat::Table>> propias_;
+  // "TBINVENT" with the fields of CamposMovimiento, opened at the first save that moves stock.
+  plat::Table *existencias_ = nullptr;
 };

@@ -451,6 +451,13 @@ void TCompras::MoverExistencia(plat::Table &t, TInventarioItem &linea, const TMo
   t.field(QStringLiteral("Existencia Deposito %1").arg(l.Deposito)).setFloat(m.Cantidad);
 }
 
+QStringList TCompras::CamposMovimiento() const {
+  QStringList campos = TDocumentoMercancia::CamposMovimiento();
+  campos << QStringLiteral("Costo promedio") << QStringLiteral("Costo actual") << QStringLiteral("Costo anterior");
+  for (const char *c : kCamposPrecio) campos << QString::fromUtf8(c);
+  return campos;
+}
+
 void TCompras::ActualizarCosto(plat::Table &t, TInventarioItem &linea) {
   auto &l = static_cast<TInventarioItemCompra &>(linea);
   l.CostoPromedioAnterior = RealCampo(t, "Costo promedio");

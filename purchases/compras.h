@@ -221,6 +221,7 @@ class TCompras : public TDocumentoMercancia, public TCompraDeLinea {
   void MoverExistencia(plat::Table &inventario, TInventarioItem &linea, const TMovimientoProducto &m) override;
   // Goods coming in bring the product's average, current and previous cost and its new prices.
   void ActualizarCosto(plat::Table &inventario, TInventarioItem &linea) override;
+  QStringList CamposMovimiento() const override;
   // Invoices mark the loaded lines "F"; returns add what they return and mark "D" what is
   // returned in full; then the loaded header follows its lines.
   bool ActualizarDocumentosOrigen() override;

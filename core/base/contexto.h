@@ -7,12 +7,14 @@
 //
 // Code reads it from one place, Contexto(). A test installs a fresh one for its scope with
 // TContextoInstalado, and the one before it comes back when the scope ends.
+#include <QDateTime>
 #include <QHash>
 #include <QObject>
 #include <QPointer>
 #include <QString>
 #include <QVariant>
 #include <functional>
+#include <optional>
 #include <memory>
 
 #include "core/base/tipos.h"
@@ -77,6 +79,9 @@ class TContexto {
   // Who stamps records and signs the failure log; empty means the logged-in user.
   std::function<QString()> FuenteCodigoUsuario;
   std::function<QString()> FuenteNombreUsuario;
+  // While a document is saved, the moment its rows are stamped with (all of them alike); unset,
+  // each stamp reads the clock.
+  std::optional<QDateTime> MomentoGrabacion;
   // An orderly end of the run has been asked for.
   bool TerminacionSolicitada = false;
 

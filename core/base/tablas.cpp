@@ -169,7 +169,8 @@ void MarcarAuditoria(plat::Table &tabla) {
   try {
     tabla.field(QStringLiteral("Usuario")).setString(CodigoUsuarioAuditoria());
     tabla.field(QStringLiteral("Estación")).clear();
-    tabla.field(QStringLiteral("Modificado")).setDateTime(plat::Now());
+    const std::optional<QDateTime> &momento = Contexto().MomentoGrabacion;
+    tabla.field(QStringLiteral("Modificado")).setDateTime(momento ? *momento : plat::Now());
   } catch (const std::exception &e) {
     // The stamp is not worth losing the save for: the text is shown and the save goes on.
     AvisarError(QString::fromUtf8(e.what()));
@@ -220,6 +221,12 @@ void AvisarFallasTransacciones() {
 }
 
 plat::Field CampoTabla(plat::Table &tabla, const char *nombre) {
+  // Every row a save writes names its fields here: the stored name, when it is the catalogue's,
+  // is found without building a string.
+  if (tabla.isOpen()) {
+    const int p = tabla.fieldIndexUtf8(nombre);
+    if (p >= 0) return tabla.field(p);
+  }
   return tabla.field(NombreCampoAlmacenado(QString::fromUtf8(nombre)));
 }
 

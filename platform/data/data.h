@@ -45,6 +45,7 @@
 #include <QString>
 #include <QStringList>
 #include <QTime>
+#include <string_view>
 #include <QVariant>
 #include <functional>
 #include <memory>
@@ -294,6 +295,10 @@ class Table : public QObject {
   QString indexName() const;
   void setExclusive(bool exclusive);
   bool exclusive() const;
+  // Before open: only these fields (and the indexes they cover; the primary key's fields always)
+  // are read and written. A row edited through such a table keeps its other fields as they are.
+  // Empty: every field.
+  void setFieldSubset(const QStringList &names);
 
   void open();   // throws DataError; no-op when open
   void close();  // cancels a pending edit or insert
@@ -306,6 +311,7 @@ class Table : public QObject {
   int fieldIndex(const QString &name) const;  // -1 when unknown
   Field field(const QString &name);           // throws DataError(err::NoSuchField)
   Field field(int position);
+  int fieldIndexUtf8(std::string_view name) const;  // the exact name's UTF-8 bytes; -1 when unknown
   QStringList indexNames() const;             // "" is the primary index when there is one
   IndexDef currentIndex() const;
 

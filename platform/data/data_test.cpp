@@ -442,6 +442,44 @@ TEST_F(DataTest, EditKeyLocksAndReadsTheRowAsItStandsNow) {
   }
 }
 
+TEST_F(DataTest, ATableOfSomeFieldsEditsThemAndLeavesTheRestOfTheRowAsItIs) {
+  Table full(folder, "TBCLIENT");
+  full.open();
+  Add(full, "01", "uno", 7.5);
+  full.findKey({"01"});
+  full.edit();
+  full.field("Alta").setDate(QDate(2026, 3, 4));
+  full.post();
+  Table some(folder, "TBCLIENT");
+  some.setFieldSubset({"% retención", "Modificado"});  // any case; the key comes with it
+  some.open();
+  ASSERT_EQ(some.fieldCount(), 3);
+  EXPECT_EQ(some.indexNames(), QStringList{QString()});  // the name index is left out with its field
+  EXPECT_THROW(some.field("Nombre"), DataError);
+  // The edit holds the row against the whole table's holders, as any edit does.
+  ASSERT_TRUE(some.editKey({"01"}));
+  full.findKey({"01"});
+  EXPECT_THROW(full.edit(), DataError);
+  EXPECT_EQ(some.field("% Retención").asFloat(), 7.5);
+  some.field("% Retención").setFloat(8.25);
+  some.field("Modificado").setDate(QDate(2026, 5, 6));
+  some.post();
+  // A row added through it leaves the other fields empty.
+  some.append();
+  some.field("Id").setString("02");
+  some.field("% Retención").setFloat(1);
+  some.post();
+  full.refresh();
+  ASSERT_TRUE(full.findKey({"01"}));
+  EXPECT_EQ(full.field("Nombre").asString(), "uno");
+  EXPECT_EQ(full.field("Alta").asDate(), QDate(2026, 3, 4));
+  EXPECT_EQ(full.field("% Retención").asFloat(), 8.25);
+  EXPECT_EQ(full.field("Modificado").asDate(), QDate(2026, 5, 6));
+  ASSERT_TRUE(full.findKey({"02"}));
+  EXPECT_TRUE(full.field("Nombre").isNull());
+  EXPECT_EQ(full.field("% Retención").asFloat(), 1.0);
+}
+
 TEST_F(DataTest, EditKeyRefusesARowAnotherHolds) {
   Table a(folder, "TBCLIENT"), b(folder, "TBCLIENT");
   a.open();

@@ -418,7 +418,9 @@ std::unique_ptr<FileLock> LockFiles::tryLock(qint64 offset, bool exclusive) {
 
 void LockFiles::giveBack(int fd, qint64 offset) {
   bool unlocked = false;
-  if (mine() && spare_.size() < 32) {
+  // A save holds a lock per product it moves until it commits: enough descriptions are kept for
+  // a long document's to come back for the next one without opening the file again.
+  if (mine() && spare_.size() < 256) {
     try {
       unlocked = SetLock(fd, offset, F_UNLCK);
     } catch (const DataError &) {

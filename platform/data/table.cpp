@@ -1,5 +1,9 @@
 #include <QLocale>
+#include <QSet>
+#include <algorithm>
 #include <cmath>
+#include <string>
+#include <string_view>
 
 #include "platform/data/internal.h"
 
@@ -21,9 +25,11 @@ class FieldNames {
  public:
   void build(const QList<FieldDef> &fields) {
     names_.clear();
+    utf8_.clear();
     size_t n = 16;
     while (n < size_t(fields.size()) * 3) n *= 2;
     slots_.assign(n, -1);
+    utf8Slots_.assign(n, -1);
     for (int i = 0; i < fields.size(); ++i) {
       names_.push_back(fields[i].name);
       size_t h = hash(fields[i].name) & (n - 1);
@@ -32,6 +38,24 @@ class FieldNames {
         h = (h + 1) & (n - 1);
       }
       if (slots_[h] < 0) slots_[h] = i;
+      const QByteArray bytes = fields[i].name.toUtf8();
+      utf8_.emplace_back(bytes.constData(), size_t(bytes.size()));
+      h = hash(utf8_.back()) & (n - 1);
+      while (utf8Slots_[h] >= 0) {
+        if (utf8_[size_t(utf8Slots_[h])] == utf8_.back()) break;
+        h = (h + 1) & (n - 1);
+      }
+      if (utf8Slots_[h] < 0) utf8Slots_[h] = i;
+    }
+  }
+  // The program names most fields by a literal: looked up by its bytes, nothing is converted.
+  int find(std::string_view utf8) const {
+    if (utf8Slots_.empty()) return -1;
+    const size_t mask = utf8Slots_.size() - 1;
+    for (size_t h = hash(utf8) & mask;; h = (h + 1) & mask) {
+      const int p = utf8Slots_[h];
+      if (p < 0) return -1;
+      if (utf8_[size_t(p)] == utf8) return p;
     }
   }
   int find(const QString &name) const {
@@ -50,8 +74,15 @@ class FieldNames {
     for (const QChar c : s) h = (h ^ c.unicode()) * 16777619u;
     return h ^ (h >> 15);
   }
+  static size_t hash(std::string_view s) {
+    quint32 h = 2166136261u;
+    for (const char c : s) h = (h ^ static_cast<unsigned char>(c)) * 16777619u;
+    return h ^ (h >> 15);
+  }
   std::vector<QString> names_;
   std::vector<int> slots_;
+  std::vector<std::string> utf8_;
+  std::vector<int> utf8Slots_;
 };
 
 struct Sql {
@@ -283,12 +314,34 @@ QVariant ToStorage(const FieldDef &f, const QVariant &v) {
 }
 }  // namespace data
 
+namespace {
+// The fields named (any case), those of the primary key and an AutoInc one, in the table's order; the indexes
+// whose fields all remain.
+TableDef Subset(const TableDef &def, const QStringList &names) {
+  QSet<QString> keep;
+  for (const QString &n : names) keep.insert(n.toLower());
+  for (const IndexDef &ix : def.indexes)
+    if (ix.options & ixPrimary)
+      for (const QString &n : ix.fields) keep.insert(n.toLower());
+  TableDef r;
+  r.name = def.name;
+  // An AutoInc field stays too: on a server it is what identifies the row.
+  for (const FieldDef &f : def.fields)
+    if (keep.contains(f.name.toLower()) || f.type == FieldType::AutoInc) r.fields.append(f);
+  for (const IndexDef &ix : def.indexes)
+    if (std::all_of(ix.fields.begin(), ix.fields.end(), [&](const QString &n) { return keep.contains(n.toLower()); }))
+      r.indexes.append(ix);
+  return r;
+}
+}  // namespace
+
 // ---------------------------------------------------------------------------------------------
 
 struct Table::Impl {
   Table *q;
   QString folderPath, name, index;
   bool exclusive = false;
+  QStringList subset;
 
   std::shared_ptr<Folder> f;
   std::unique_ptr<FileLock> tableLock;
@@ -302,6 +355,7 @@ struct Table::Impl {
   };
   Slot selectById, insertRow;
   std::unordered_map<std::string, Slot> updates;  // by the fields written (one byte per field)
+  std::unordered_map<std::string, Slot> inserts;  // an embedded table's, by the fields that hold a value
   // By the number of key values (and, on a server, which of them are null), unrestricted.
   std::unordered_map<quint32, Slot> findByKey;
   QStringList quoted;                                             // field names as SQL names
@@ -432,6 +486,31 @@ struct Table::Impl {
       slot.sql = QStringLiteral("UPDATE ") + qTable + QStringLiteral(" SET ") + sets.join(QStringLiteral(", ")) +
                  QStringLiteral(" WHERE ") + rowIdCol + QStringLiteral(" = ?");
       it = updates.emplace(which, std::move(slot)).first;
+    }
+    return it->second;
+  }
+
+  // An embedded table is given only the fields that hold a value: a row of a document's lines
+  // leaves most of its fields empty, and an omitted field is null as a bound null would be.
+  Slot &insertSlot(const std::string &which) {
+    auto it = inserts.find(which);
+    if (it == inserts.end()) {
+      QStringList cols, values;
+      if (!hasAutoInc) {
+        cols << QStringLiteral("rowid");
+        values << NextRowIdExpr(qTable);
+      }
+      for (size_t i = 0; i < which.size(); ++i)
+        if (which[i]) {
+          cols << quoted[int(i)];
+          values << QStringLiteral("?");
+        }
+      Slot slot;
+      slot.sql = QStringLiteral("INSERT INTO ") + qTable +
+                 (cols.isEmpty() ? QStringLiteral(" DEFAULT VALUES")
+                                 : QStringLiteral(" (") + cols.join(QStringLiteral(", ")) + QStringLiteral(") VALUES (") +
+                                       values.join(QStringLiteral(", ")) + QLatin1Char(')'));
+      it = inserts.emplace(which, std::move(slot)).first;
     }
     return it->second;
   }
@@ -886,7 +965,7 @@ struct Table::Impl {
                       name);
     qint64 id = editId;
     if (state == State::Insert) {
-      // Every field is written, a null one as null: one statement per table, prepared once.
+      // A server is given every field, a null one as null: one statement per table, prepared once.
       QVariantList binds;
       binds.reserve(def.fields.size() + 1);
       if (server) {
@@ -894,14 +973,21 @@ struct Table::Impl {
           if (def.fields[i].type == FieldType::AutoInc) binds << sqlTable << def.fields[i].name;
           binds << editRow[i];
         }
+        run(insertRow, binds);
       } else {
         if (!hasAutoInc) {
           EnsureRowIdTable(*f);
           binds << sqlTable;
         }
-        for (const QVariant &v : std::as_const(editRow)) binds << v;
+        std::string which(size_t(def.fields.size()), '\0');
+        for (int i = 0; i < def.fields.size(); ++i) {
+          const QVariant &v = editRow[i];
+          if (v.isNull()) continue;
+          which[size_t(i)] = 1;
+          binds << v;
+        }
+        run(insertSlot(which), binds);
       }
-      run(insertRow, binds);
       id = f->lastInsertId();
     } else {
       QVariantList binds;
@@ -961,13 +1047,15 @@ struct Table::Impl {
     dropLock();
     if (deleted == 0)
       throw DataError(err::RecordDeleted, QStringLiteral("El registro fue eliminado por otro usuario"), name);
-    auto rows = fetchAfter(gone, true, 32);
+    // The cursor needs only the record after the gone one: a save deletes rows one by one, and
+    // the rows beyond come when the cursor moves on.
+    auto rows = fetchAfter(gone, true, 1);
     if (!rows.empty()) {
       buf = std::move(rows);
       cur = 0;
       atEof = atBof = false;
     } else {
-      rows = fetchAfter(gone, false, 32);
+      rows = fetchAfter(gone, false, 1);
       if (rows.empty()) {
         setEmpty();
       } else {
@@ -983,11 +1071,22 @@ struct Table::Impl {
 
   void setField(int pos, const QVariant &v) {
     requireOpen();
-    if (state != State::Edit && state != State::Insert)
-      throw DataError(err::NotEditing, QStringLiteral("La tabla %1 no está en modo de edición").arg(name), name);
+    requireEditing();
     editRow[pos] = ToStorage(def.fields[pos], v);
     dirty[pos] = true;
     modified = true;
+  }
+  // A value already in the form the field stores.
+  void setStored(int pos, QVariant &&v) {
+    requireOpen();
+    requireEditing();
+    editRow[pos] = std::move(v);
+    dirty[pos] = true;
+    modified = true;
+  }
+  void requireEditing() const {
+    if (state != State::Edit && state != State::Insert)
+      throw DataError(err::NotEditing, QStringLiteral("La tabla %1 no está en modo de edición").arg(name), name);
   }
 
   void closeTable() {
@@ -1050,6 +1149,7 @@ void Table::setIndexName(const QString &name) {
 }
 QString Table::indexName() const { return d_->index; }
 void Table::setExclusive(bool exclusive) { d_->exclusive = exclusive; }
+void Table::setFieldSubset(const QStringList &names) { d_->subset = names; }
 bool Table::exclusive() const { return d_->exclusive; }
 
 void Table::open() {
@@ -1062,6 +1162,7 @@ void Table::open() {
     throw DataError(err::TableInUse,
                     QStringLiteral("La tabla %1 está abierta en forma exclusiva por otro usuario").arg(d.name), d.name);
   TableDef def = ReadDefinition(*folder, d.sqlTable);
+  if (!d.subset.isEmpty()) def = Subset(def, d.subset);
   d.def = def;
   d.hasAutoInc = std::any_of(def.fields.begin(), def.fields.end(),
                              [](const FieldDef &fd) { return fd.type == FieldType::AutoInc; });
@@ -1096,12 +1197,10 @@ void Table::open() {
                       QStringLiteral(") VALUES (") + values.join(QStringLiteral(", ")) + QStringLiteral(") RETURNING ") +
                       d.rowIdCol;
   } else {
-    d.insertRow.sql = QStringLiteral("INSERT INTO ") + d.qTable + QStringLiteral(" (") +
-                      (d.hasAutoInc ? d.quoted : QStringList{QStringLiteral("rowid")} + d.quoted).join(QStringLiteral(", ")) +
-                      QStringLiteral(") VALUES (") + (d.hasAutoInc ? QString() : NextRowIdExpr(d.qTable) + QStringLiteral(", ")) +
-                      QStringList(d.quoted.size(), QStringLiteral("?")).join(QStringLiteral(", ")) + QLatin1Char(')');
+    d.insertRow.sql.clear();  // an embedded table's inserts name the fields that hold a value
   }
   d.updates.clear();
+  d.inserts.clear();
   d.f = folder;
   d.tableLock = std::move(lock);
   if (d.filterOn && !d.filterText.isEmpty()) d.compiledFilter = CompileFilter(d.filterText, d.def, d.server);
@@ -1134,6 +1233,8 @@ Field Table::field(const QString &name) {
                     d_->name);
   return Field(this, p);
 }
+
+int Table::fieldIndexUtf8(std::string_view name) const { return d_->byName.find(name); }
 
 Field Table::field(int position) {
   d_->requireOpen();
@@ -1459,8 +1560,20 @@ QByteArray Field::asBlob() const {
 }
 
 void Field::setValue(const QVariant &v) { t_->d_->setField(pos_, v); }
-void Field::setString(const QString &v) { t_->d_->setField(pos_, v); }
-void Field::setFloat(double v) { t_->d_->setField(pos_, v); }
+void Field::setString(const QString &v) {
+  t_->d_->requireOpen();
+  const FieldDef &f = t_->d_->def.fields[pos_];
+  if (f.type != FieldType::String && f.type != FieldType::Memo) return t_->d_->setField(pos_, v);
+  // A text into a text field is what most of a save writes: stored as the conversion would.
+  if (v.isEmpty()) return t_->d_->setStored(pos_, QVariant());
+  if (f.type == FieldType::String && f.size > 0 && v.size() > f.size) return t_->d_->setStored(pos_, v.left(f.size));
+  t_->d_->setStored(pos_, v);
+}
+void Field::setFloat(double v) {
+  t_->d_->requireOpen();
+  if (t_->d_->def.fields[pos_].type != FieldType::Float || !std::isfinite(v)) return t_->d_->setField(pos_, v);
+  t_->d_->setStored(pos_, v);
+}
 void Field::setInteger(qint64 v) { t_->d_->setField(pos_, v); }
 void Field::setBoolean(bool v) { t_->d_->setField(pos_, v); }
 void Field::setDate(const QDate &v) { t_->d_->setField(pos_, v.isValid() ? QVariant(v) : QVariant()); }
