@@ -7,6 +7,7 @@
 #include <QRegularExpression>
 #include <QStringDecoder>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <sys/stat.h>
 #include <fcntl.h>
@@ -94,10 +95,11 @@ class WriterLock {
   int fd_ = -1;
 };
 
-// The new contents beside the file, synced, renamed over it, and the folder synced so that the
-// rename itself survives a power cut.
+// The new contents beside the file, synced, renamed over it (or exchanged with it), and the
+// folder synced so that the rename itself survives a power cut.
 // mode < 0: a new file, made with the process's usual permissions.
-bool ReplaceFile(const QString &path, const QByteArray &data, int mode) {
+// exchange: the file is a regular one, whose inode may change places with the temporary file's.
+bool ReplaceFile(const QString &path, const QByteArray &data, int mode, bool exchange) {
   const QByteArray target = QFile::encodeName(path);
   const QByteArray temp = QFile::encodeName(path + QStringLiteral(".tmp"));
   const int fd = ::open(temp.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
@@ -106,7 +108,12 @@ bool ReplaceFile(const QString &path, const QByteArray &data, int mode) {
   ok = ok && WriteAll(fd, data) && ::fsync(fd) == 0;
   const int saved = errno;
   if (::close(fd) != 0) ok = false;
-  if (ok && ::rename(temp.constData(), target.constData()) == 0) {
+  // The new contents change places with the old ones, which stay in "<file>.tmp" for the next
+  // write: a file rewritten at every save (the last document of each user) would otherwise take
+  // a new inode each time, and finding one is the file system's slowest step.
+  const bool swapped =
+      ok && exchange && ::renameat2(AT_FDCWD, temp.constData(), AT_FDCWD, target.constData(), RENAME_EXCHANGE) == 0;
+  if (ok && (swapped || ::rename(temp.constData(), target.constData()) == 0)) {
     // The new contents are in place and every reader sees them: the write succeeded. Only the
     // rename's survival of a power cut is left, and a folder that cannot be synced is said so
     // (some file systems cannot sync a folder at all, EINVAL: their renames are as safe as they
@@ -291,18 +298,20 @@ bool IniFile::Update(const QString &path, const std::function<void(IniDocument &
   bool exists = false;
   const QByteArray before = ReadFile(target, &exists);
   int mode = -1;
+  bool regular = false;
   if (exists) {
     // The rename would replace a file its owner made read-only; it stays as it is.
     const QByteArray t = QFile::encodeName(target);
     struct stat st {};
     if (::access(t.constData(), W_OK) != 0 || ::stat(t.constData(), &st) != 0) return false;
     mode = int(st.st_mode & 07777);
+    regular = S_ISREG(st.st_mode);
   }
   IniDocument d = IniDocument::FromBytes(before);
   change(d);
   const QByteArray after = d.toBytes();
   if (exists && after == before) return true;
-  return ReplaceFile(target, after, mode);
+  return ReplaceFile(target, after, mode, regular);
 }
 bool IniFile::Write(const QString &path, const QString &section, const QString &key,
                     const QString &value) {

@@ -48,8 +48,9 @@ class IniDocument {
 // The file on disk. Every call opens and closes the file again, as the program expects. A
 // write is a read-modify-write under an exclusive lock of "<file>.lck", so two processes that
 // update the same file never lose each other's lines, and the new contents reach the file by
-// the rename of a synced temporary file "<file>.tmp" of the same folder: a reader, a crash or
-// a full disk sees the old file or the new one, never a part. A missing file reads as empty.
+// the rename of a synced temporary file "<file>.tmp" of the same folder (which then keeps the
+// old contents, to be overwritten by the next write): a reader, a crash or a full disk sees the
+// old file or the new one, never a part. A missing file reads as empty.
 // A write answers false when the file or its folder cannot be written (a read-only file
 // included) or the disk refuses the data; the file is then as it was.
 class IniFile {

@@ -8,6 +8,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -170,16 +171,28 @@ TEST(IniFile, AFileThatCannotBeWrittenIsReportedAndLeftAsItWas) {
   EXPECT_EQ(ReadBytes(p), "[Cierre]\nMT=012027\n");
 }
 
-TEST(IniFile, WriteKeepsTheFilesPermissionsAndLeavesNoTemporaryFile) {
+// The old contents stay aside in the temporary file, which the next write fills again: a file
+// rewritten at every save never takes a new inode.
+TEST(IniFile, WriteKeepsTheFilesPermissionsAndReusesItsTemporaryFile) {
   QTemporaryDir dir;
   const QString p = dir.filePath("control.ini");
   WriteBytes(p, "[Cierre]\nMT=012027\n");
   QFile::setPermissions(p, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup);
+  const auto permisos = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadUser | QFile::WriteUser;
   ASSERT_TRUE(IniFile::Write(p, "Cierre", "MT", "022027"));
-  EXPECT_EQ(QFile::permissions(p), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadUser |
-                                       QFile::WriteUser);
-  EXPECT_FALSE(QFile::exists(p + ".tmp"));
+  EXPECT_EQ(QFile::permissions(p), permisos);
   EXPECT_EQ(ReadBytes(p), "[Cierre]\nMT=022027\n");
+  const QString aparte = p + ".tmp";
+  ASSERT_TRUE(QFile::exists(aparte));
+  EXPECT_EQ(QFile::permissions(aparte), permisos);  // what it holds is no more open than the file
+  struct stat antes {};
+  ASSERT_EQ(::stat(QFile::encodeName(aparte).constData(), &antes), 0);
+  ASSERT_TRUE(IniFile::Write(p, "Cierre", "MT", "032027"));
+  struct stat despues {};
+  ASSERT_EQ(::stat(QFile::encodeName(p).constData(), &despues), 0);
+  EXPECT_EQ(despues.st_ino, antes.st_ino);  // the file is now the inode that was set aside
+  EXPECT_EQ(ReadBytes(p), "[Cierre]\nMT=032027\n");
+  EXPECT_EQ(IniFile::Read(p, "Cierre", "MT"), "032027");
 }
 
 namespace {
@@ -219,7 +232,7 @@ bool HayStrace() { return QProcess::execute("strace", {"-o", "/dev/null", "true"
 }  // namespace
 
 // Killed at every system call of a write that can leave a mark (the temporary file's creation
-// and writes, its sync, the rename, the folder's sync): the file is always whole.
+// and writes, its sync, the exchange of names, the folder's sync): the file is always whole.
 TEST(IniFile, AProcessKilledInTheMiddleOfAWriteLeavesTheOldFileOrTheNew) {
   if (!HayStrace()) GTEST_SKIP() << "strace is not available";
   QTemporaryDir dir;
@@ -228,14 +241,14 @@ TEST(IniFile, AProcessKilledInTheMiddleOfAWriteLeavesTheOldFileOrTheNew) {
     const char *llamada;
     QString ruta;
   } pasos[] = {{"openat", p + ".tmp"}, {"write", p + ".tmp"},  {"fsync", p + ".tmp"},
-               {"rename", p + ".tmp"}, {"fsync", dir.path()}};
+               {"renameat2", p + ".tmp"}, {"fsync", dir.path()}};
   for (const auto &paso : pasos) {
     for (int n = 1; n <= 3; ++n) {
       WriteBytes(p, IniDocument::FromText("[Cierre]\nMT=012027\n[Datos]\nDato=" + Valor(0) + "\nFin=1\n").toBytes());
       EXPECT_EQ(HijoConStrace(p, paso.llamada, paso.ruta, n), -1) << paso.llamada << " " << n;
       EXPECT_TRUE(Entero(ReadBytes(p))) << paso.llamada << " " << n;
       // Killed before the n-th rename: n-1 versions made it, whole.
-      if (QString(paso.llamada) == "rename") {
+      if (QString(paso.llamada) == "renameat2") {
         EXPECT_EQ(IniFile::Read(p, "Datos", "Dato"), Valor(n - 1)) << n;
       }
     }
