@@ -710,6 +710,75 @@ TEST_F(DataTest, LockPostedInsideTransactionIsHeldUntilItEnds) {
   EXPECT_TRUE(othersCanLock());
 }
 
+// A server is sent a transaction's writes without waiting for each answer; a write it refuses
+// fails the transaction all the same, with its own cause, wherever the refusal is heard.
+TEST_F(DataTest, AKeyTakenByAnotherRowFailsTheTransactionWithItsCauseAndNothingOfItIsKept) {
+  Table t(folder, "TBCLIENT");
+  t.open();
+  Add(t, "01", "a");
+  Add(t, "02", "b");
+  Add(t, "03", "c");
+  bool refused = false;
+  try {
+    plat::Transaction tx(folder);
+    ASSERT_TRUE(t.findKey({"01"}));
+    t.edit();
+    t.field("Nombre").setString("cambiado");
+    t.post();
+    ASSERT_TRUE(t.findKey({"03"}));
+    t.edit();
+    t.field("Id").setString("02");  // the key of another row
+    t.post();
+    Add(t, "04", "d");
+    tx.commit();
+  } catch (const DataError &e) {
+    refused = true;
+    EXPECT_EQ(e.code(), err::KeyViolation) << e.what();
+    EXPECT_EQ(e.table(), "TBCLIENT");
+  }
+  EXPECT_TRUE(refused);
+  t.cancel();
+  t.refresh();
+  EXPECT_EQ(Walk(t), QStringList({"01", "02", "03"}));
+  EXPECT_EQ(Walk(t, "Nombre"), QStringList({"a", "b", "c"}));
+}
+
+// The row an edit holds, taken away by a program that ignores the record locks: the transaction
+// that writes it fails (the server hears of it with the next statement that waits) and keeps nothing.
+TEST_F(DataTest, ARowGoneUnderAnEditFailsTheTransactionThatWritesIt) {
+  if (!EnServidor()) GTEST_SKIP() << "on the embedded database nobody writes while the transaction is open";
+  Table t(folder, "TBCLIENT");
+  t.open();
+  Add(t, "01", "a");
+  Add(t, "02", "b");
+  QSqlDatabase otra = plat::ConnectServer(plat::InstalledServer(), QStringLiteral("otro-programa"));
+  ASSERT_TRUE(t.findKey({"02"}));
+  t.edit();
+  {
+    QSqlQuery q(otra);
+    ASSERT_TRUE(q.exec(QStringLiteral("DELETE FROM %1.\"TBCLIENT\" WHERE \"Id\" = '02'")
+                           .arg(plat::data::AcquireFolder(folder, false)->schema)));
+  }
+  bool refused = false;
+  try {
+    plat::Transaction tx(folder);
+    t.field("Nombre").setString("cambiado");
+    t.post();
+    Add(t, "03", "c");
+    tx.commit();
+  } catch (const DataError &e) {
+    refused = true;
+    EXPECT_EQ(e.code(), err::RecordDeleted) << e.what();
+    EXPECT_EQ(e.table(), "TBCLIENT");
+  }
+  EXPECT_TRUE(refused);
+  t.cancel();
+  t.refresh();
+  EXPECT_EQ(Walk(t), QStringList({"01"}));
+  otra = QSqlDatabase();
+  QSqlDatabase::removeDatabase(QStringLiteral("otro-programa"));
+}
+
 TEST_F(DataTest, MasterDetailFollowsTheMaster) {
   plat::TableDef d;
   d.name = "LINEAS";

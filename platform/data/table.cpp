@@ -582,14 +582,15 @@ struct Table::Impl {
   }
 
   Run run(const QString &sql, const QVariantList &binds) { return Run(f->prepared(sql), binds, name); }
-  Run run(Slot &slot, const QVariantList &binds) {
+  std::shared_ptr<Statement> statement(Slot &slot) {
     std::shared_ptr<Statement> st = slot.st.lock();
     if (!st) {
       st = f->prepared(slot.sql);
       slot.st = st;
     }
-    return Run(std::move(st), binds, name);
+    return st;
   }
+  Run run(Slot &slot, const QVariantList &binds) { return Run(statement(slot), binds, name); }
 
   std::vector<Row> readRows(Run &&query) {
     std::vector<Row> rows;
@@ -768,9 +769,15 @@ struct Table::Impl {
 
   // ---- editing ----
 
-  void lockCurrent() {
+  // A server reads the row in the same exchange as the lock's request (readById right after).
+  void readAfterLock(qint64 id, qint64 off) {
+    if (server) f->readAfterLock(statement(selectById), {id}, off);
+  }
+
+  void lockCurrent(bool thenRead = false) {
     const qint64 off = RecordLockOffset(sqlTable, row().id);
     std::unique_ptr<FileLock> lock = f->takeHeld(off);
+    if (!lock && thenRead) readAfterLock(row().id, off);
     if (!lock) lock = f->recordLock(off);
     if (!lock)
       throw DataError(err::RecordLocked, QStringLiteral("Registro bloqueado por otro usuario (%1)").arg(name), name);
@@ -800,7 +807,10 @@ struct Table::Impl {
   bool editById(qint64 id, const QVariantList &key) {
     const qint64 off = RecordLockOffset(sqlTable, id);
     std::unique_ptr<FileLock> lock = f->takeHeld(off);
-    if (!lock) lock = f->recordLock(off);
+    if (!lock) {
+      readAfterLock(id, off);
+      lock = f->recordLock(off);
+    }
     if (!lock)
       throw DataError(err::RecordLocked, QStringLiteral("Registro bloqueado por otro usuario (%1)").arg(name), name);
     Row fresh;
@@ -836,7 +846,7 @@ struct Table::Impl {
       startInsert();
       return;
     }
-    lockCurrent();
+    lockCurrent(true);
     Row fresh;
     bool found = false;
     try {
@@ -913,9 +923,13 @@ struct Table::Impl {
       }
       if (!binds.isEmpty()) {
         binds << id;
-        run(updateSlot(which), binds);
-        if (f->changes() == 0)
-          throw DataError(err::RecordDeleted, QStringLiteral("El registro fue eliminado por otro usuario"), name);
+        // Inside a server's transaction the row's absence is told by the commit at the latest.
+        std::shared_ptr<Statement> st = statement(updateSlot(which));
+        if (!st->send(binds, name, true)) {
+          run(updateSlot(which), binds);
+          if (f->changes() == 0)
+            throw DataError(err::RecordDeleted, QStringLiteral("El registro fue eliminado por otro usuario"), name);
+        }
       }
     }
     dropLock();
