@@ -137,6 +137,12 @@ class Statement {
     (void)binds, (void)table, (void)oneRow;
     return false;
   }
+  // An insert sent so (a table without an AutoInc field): the row id it is given, 0 until the
+  // server's answer is read (ServerSettle). nullptr when it must run with start() instead.
+  virtual std::shared_ptr<const qint64> sendInsert(const QVariantList &binds, const QString &table) {
+    (void)binds, (void)table;
+    return nullptr;
+  }
 };
 
 // One on the folder's own SQLite handle.
@@ -196,8 +202,9 @@ struct ServerConnection {
   pg_conn *conn = nullptr;
   // Statements sent in the pipeline and not yet answered, in order, with what their answer needs.
   struct Sent {
-    enum Kind { Write, OneRow, Quiet, Answer, Sync } kind;
+    enum Kind { Write, OneRow, Insert, Quiet, Answer, Sync } kind;
     QString table;
+    std::shared_ptr<qint64> id;  // Insert: where the row id given goes
   };
   std::vector<Sent> sent;
   bool pipeline = false;  // in the client library's pipeline mode
@@ -245,8 +252,10 @@ class ServerStatement : public Statement {
 
  private:
   bool send(const QVariantList &binds, const QString &table, bool oneRow) override;
+  std::shared_ptr<const qint64> sendInsert(const QVariantList &binds, const QString &table) override;
 
  private:
+  bool queue(const QVariantList &binds, const QString &table, int kind, std::shared_ptr<qint64> id);
   friend class ServerLocks;
   void prepare(pg_conn *c, const QString &table);
   // The values in the form the client library sends them.
@@ -259,6 +268,7 @@ class ServerStatement : public Statement {
   int sendOn(pg_conn *c, const Values &v) const;  // queued in the pipeline, not waited for
   std::shared_ptr<ServerConnection> conn_;
   int session_ = 0;  // the session it is prepared in
+  int checkedSession_ = -1;  // the session its variant that fails on no row changed is prepared in
   QByteArray name_, text_;
   int params_ = 0;
   pg_result *res_ = nullptr;

@@ -65,12 +65,12 @@ void Enter(ServerConnection &c, PGconn *conn, const QString &table) {
 // in its turn.
 void Queued(ServerConnection &c, PGconn *conn, int queued, ServerConnection::Sent::Kind kind, const QString &table) {
   if (!queued || PQflush(conn) != 0) Unreachable(conn, table);
-  c.sent.push_back({kind, table});
+  c.sent.push_back({kind, table, nullptr});
 }
 
 void SyncPoint(ServerConnection &c, PGconn *conn, const QString &table) {
   if (!PQpipelineSync(conn)) Unreachable(conn, table);
-  c.sent.push_back({ServerConnection::Sent::Sync, table});
+  c.sent.push_back({ServerConnection::Sent::Sync, table, nullptr});
 }
 
 // Reads every answer the pipeline owes (it ends with a synchronization point) and leaves the
@@ -114,6 +114,10 @@ std::vector<PGresult *> Drain(ServerConnection &c, const QString &table, bool qu
       if (st == PGRES_PIPELINE_ABORTED) {
         // Skipped after an earlier failure, which is the one told.
         note(DataError(err::Other, QStringLiteral("El servidor dejó la instrucción sin hacer tras una falla"), s.table));
+      } else if (Failed(st) && s.kind == ServerConnection::Sent::OneRow &&
+                 qstrcmp(PQresultErrorField(r, PG_DIAG_SQLSTATE), "22012") == 0) {
+        // No row to divide by: the update changed none.
+        note(DataError(err::RecordDeleted, QStringLiteral("El registro fue eliminado por otro usuario"), s.table));
       } else if (Failed(st)) {
         try {
           ThrowServer(r, conn, s.table);
@@ -122,6 +126,8 @@ std::vector<PGresult *> Drain(ServerConnection &c, const QString &table, bool qu
         }
       } else if (s.kind == ServerConnection::Sent::OneRow && QByteArray(PQcmdTuples(r)).toInt() == 0) {
         note(DataError(err::RecordDeleted, QStringLiteral("El registro fue eliminado por otro usuario"), s.table));
+      } else if (s.kind == ServerConnection::Sent::Insert && s.id && PQntuples(r) > 0) {
+        *s.id = QByteArray(PQgetvalue(r, 0, 0)).toLongLong();
       }
     }
     PQclear(r);
@@ -332,15 +338,12 @@ ServerStatement::ServerStatement(std::shared_ptr<ServerConnection> conn, const Q
 }
 
 void ServerStatement::prepare(PGconn *c, const QString &table) {
-  session_ = conn_->session;
-  // Inside a transaction's pipeline it goes with the statements around it.
-  if (conn_->pipeline) {
-    Queued(*conn_, c, PQsendPrepare(c, name_.constData(), text_.constData(), 0, nullptr),
-           ServerConnection::Sent::Write, table);
-    return;
-  }
+  // Once per session: what the pipeline owes is read first (a statement prepared after a failure
+  // in it would not be there).
+  ServerSettle(*conn_, table);
   Result res{PQprepare(c, name_.constData(), text_.constData(), 0, nullptr)};
   if (PQresultStatus(res.r) != PGRES_COMMAND_OK) ThrowServer(res.r, c, table);
+  session_ = conn_->session;
 }
 
 ServerStatement::~ServerStatement() {
@@ -349,8 +352,10 @@ ServerStatement::~ServerStatement() {
   if (conn_->aheadFor == this) DropAhead(*conn_);
   // The name is freed for the rest of the session; a closed or lost session took it along (and
   // one in the middle of a pipeline keeps it, unused).
-  if (conn_->conn && PQstatus(conn_->conn) == CONNECTION_OK && session_ == conn_->session && !conn_->pipeline)
+  if (conn_->conn && PQstatus(conn_->conn) == CONNECTION_OK && session_ == conn_->session && !conn_->pipeline) {
     PQclear(PQexec(conn_->conn, ("DEALLOCATE " + name_).constData()));
+    if (checkedSession_ == conn_->session) PQclear(PQexec(conn_->conn, ("DEALLOCATE " + name_ + "_1").constData()));
+  }
 }
 
 // Values go in their text form, which the server reads as the column's type; a blob goes as
@@ -448,6 +453,16 @@ bool ServerStatement::start(const QVariantList &binds, const QString &table) {
 }
 
 bool ServerStatement::send(const QVariantList &binds, const QString &table, bool oneRow) {
+  return queue(binds, table, oneRow ? ServerConnection::Sent::OneRow : ServerConnection::Sent::Write, nullptr);
+}
+
+std::shared_ptr<const qint64> ServerStatement::sendInsert(const QVariantList &binds, const QString &table) {
+  auto id = std::make_shared<qint64>(0);
+  if (!queue(binds, table, ServerConnection::Sent::Insert, id)) return nullptr;
+  return id;
+}
+
+bool ServerStatement::queue(const QVariantList &binds, const QString &table, int kind, std::shared_ptr<qint64> id) {
   if (!conn_->transaction || !conn_->conn) return false;
   done();
   DropAhead(*conn_);
@@ -457,10 +472,29 @@ bool ServerStatement::send(const QVariantList &binds, const QString &table, bool
     throw DataError(err::Other, QStringLiteral("Parámetros: %1 esperados, %2 dados").arg(params_).arg(binds.size()),
                     table);
   if (conn_->failure) throw DataError(*conn_->failure);
-  Enter(*conn_, c, table);
   if (session_ != conn_->session) prepare(c, table);
   const Values v = values(binds);
-  Queued(*conn_, c, sendOn(c, v), oneRow ? ServerConnection::Sent::OneRow : ServerConnection::Sent::Write, table);
+  if (kind == ServerConnection::Sent::OneRow) {
+    // An update that must change its row fails on the server when it changes none, so that the
+    // commit sent behind it can never keep the rest of the transaction.
+    const QByteArray checked = name_ + "_1";
+    if (checkedSession_ != conn_->session) {
+      ServerSettle(*conn_, table);
+      const QByteArray sql = "WITH cambiadas AS (" + text_ + " RETURNING 1) SELECT 1 / count(*) FROM cambiadas";
+      Result res{PQprepare(c, checked.constData(), sql.constData(), 0, nullptr)};
+      if (PQresultStatus(res.r) != PGRES_COMMAND_OK) ThrowServer(res.r, c, table);
+      checkedSession_ = conn_->session;
+    }
+    Enter(*conn_, c, table);
+    Queued(*conn_, c,
+           PQsendQueryPrepared(c, checked.constData(), int(v.values.size()), v.values.data(), v.lengths.data(),
+                               v.formats.data(), 0),
+           ServerConnection::Sent::OneRow, table);
+  } else {
+    Enter(*conn_, c, table);
+    Queued(*conn_, c, sendOn(c, v), ServerConnection::Sent::Kind(kind), table);
+  }
+  conn_->sent.back().id = std::move(id);
   // The server's answers are not left to pile up without end.
   if (conn_->sent.size() >= 200) ServerSettle(*conn_, table);
   return true;

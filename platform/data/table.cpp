@@ -365,7 +365,20 @@ struct Table::Impl {
       throw DataError(err::NotOpen, QStringLiteral("La tabla %1 no está abierta").arg(name), name);
   }
   bool hasRecord() const { return cur >= 0 && cur < int(buf.size()); }
-  const Row &row() const { return buf[size_t(cur)]; }
+  const Row &row() const {
+    const Row &r = buf[size_t(cur)];
+    if (r.id < 0) resolveId(const_cast<Row &>(r));
+    return r;
+  }
+  // A row inserted on a server without waiting has -(its ticket) for an id until the server's
+  // answer is read; it then learns its id (0, which no row has, when the insert never came about).
+  qint64 tickets = 0, pendingTicket = 0;
+  std::shared_ptr<const qint64> pendingId;
+  void resolveId(Row &r) const {
+    const bool mine = pendingId && -r.id == pendingTicket;
+    if (mine && *pendingId == 0 && f->server) ServerSettle(*f->server, name);
+    r.id = mine ? *pendingId : 0;
+  }
 
   void resolveIndex(const QString &ixName) {
     int pos = -1;
@@ -870,7 +883,7 @@ struct Table::Impl {
   void startInsert() {
     browseMode();
     hadRecordBeforeInsert = hasRecord();
-    if (hadRecordBeforeInsert) beforeInsert = row();
+    if (hadRecordBeforeInsert) beforeInsert = buf[size_t(cur)];  // as it is: its id may still be on its way
     editRow = QVector<QVariant>(def.fields.size());
     dirty = QVector<bool>(def.fields.size(), false);
     modified = false;
@@ -895,6 +908,7 @@ struct Table::Impl {
                           .arg(name),
                       name);
     qint64 id = editId;
+    std::shared_ptr<const qint64> pending;
     if (state == State::Insert) {
       // Every field is written, a null one as null: one statement per table, prepared once.
       QVariantList binds;
@@ -911,8 +925,14 @@ struct Table::Impl {
         }
         for (const QVariant &v : std::as_const(editRow)) binds << v;
       }
-      run(insertRow, binds);
-      id = f->lastInsertId();
+      // Inside a server's transaction the insert does not wait for its row id (row() does).
+      pending = server && !hasAutoInc ? statement(insertRow)->sendInsert(binds, name) : nullptr;
+      if (pending) {
+        id = -++tickets;
+      } else {
+        run(insertRow, binds);
+        id = f->lastInsertId();
+      }
     } else {
       QVariantList binds;
       std::string which(size_t(def.fields.size()), '\0');
@@ -940,6 +960,10 @@ struct Table::Impl {
     for (int i = 0; i < def.fields.size(); ++i)
       if (def.fields[i].type == FieldType::AutoInc && fresh.v[i].isNull()) fresh.v[i] = id;
     setSingle(std::move(fresh));
+    if (pending) {
+      pendingTicket = -id;
+      pendingId = std::move(pending);
+    }
     scrolled();
   }
 
