@@ -1303,7 +1303,7 @@ void Transaction::commit() {
       throw DataError(err::Other, QStringLiteral("Una transacción interna fue revertida"));
     }
     try {
-      if (f.onServer()) ServerExec(*f.server, QStringLiteral("COMMIT"));
+      if (f.onServer()) ServerCommit(f);
       else f.exec(QStringLiteral("COMMIT"));
     } catch (const DataError &) {
       rollback();

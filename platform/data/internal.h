@@ -77,6 +77,7 @@ struct ServerConnection;
 // holders of one session conflict, so the holders inside this process are counted here: an
 // exclusive holder shuts out every other one, as the lock file does. `salt` keeps the keys of
 // one data folder apart from another's on the same server.
+struct Folder;
 class ServerLocks : public std::enable_shared_from_this<ServerLocks> {
  public:
   ServerLocks(std::shared_ptr<ServerConnection> conn, qint64 salt) : conn_(std::move(conn)), salt_(salt) {}
@@ -97,6 +98,7 @@ class ServerLocks : public std::enable_shared_from_this<ServerLocks> {
 
  private:
   friend class FileLock;
+  friend void ServerCommit(Folder &f);
   void release(qint64 offset, bool exclusive, quint64 epoch);
   void unlock(qint64 offset, bool exclusive);
   std::vector<std::pair<qint64, bool>> pending_;
@@ -277,6 +279,9 @@ class ServerStatement : public Statement {
 
 // Runs one statement text on the server (data definition, transaction control). Throws DataError.
 void ServerExec(ServerConnection &c, const QString &sql, const QString &table = QString());
+// Commits the folder's transaction and lets go of the record locks it kept, in one exchange
+// (the locks are let go after the rollback when the commit fails). Throws DataError.
+void ServerCommit(Folder &f);
 // Begins the folder's writing transaction (its writer lock `key` taken within it) without waiting:
 // the server takes it while the program goes on, and the next statement that waits hears of it.
 void ServerBeginWriting(ServerConnection &c, qint64 key);

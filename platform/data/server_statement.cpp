@@ -305,6 +305,65 @@ void ServerExec(ServerConnection &c, const QString &sql, const QString &table) {
   c.changes = QByteArray(PQcmdTuples(res.r)).toInt();
 }
 
+void ServerCommit(Folder &f) {
+  ServerConnection &c = *f.server;
+  ServerLocks &locks = *f.serverLocks;
+  locks.beginBatch();
+  {
+    auto held = std::move(f.heldUntilCommit);
+    f.heldUntilCommit.clear();
+  }
+  auto batch = std::move(locks.batch_);
+  locks.batch_.clear();
+  locks.batching_ = false;
+  // They go once the transaction has ended, however it ends.
+  const auto later = [&] { locks.pending_.insert(locks.pending_.end(), batch.begin(), batch.end()); };
+  if (batch.empty() || !c.conn || PQstatus(c.conn) != CONNECTION_OK || c.failure) {
+    later();
+    ServerExec(c, QStringLiteral("COMMIT"));
+    return;
+  }
+  PGconn *conn = Live(c, QString());
+  DropAhead(c);
+  QByteArray exclusive = "{", shared = "{";
+  for (const auto &[offset, isExclusive] : batch) {
+    QByteArray &list = isExclusive ? exclusive : shared;
+    if (list.size() > 1) list += ',';
+    list += QByteArray::number(offset ^ locks.salt_);
+  }
+  exclusive += '}';
+  shared += '}';
+  const char *values[] = {exclusive.constData(), shared.constData()};
+  // The record locks go right behind the commit, in the same exchange.
+  std::vector<PGresult *> answers;
+  try {
+    Enter(c, conn, QString());
+    Queued(c, conn, PQsendQueryParams(conn, "COMMIT", 0, nullptr, nullptr, nullptr, nullptr, 0),
+           ServerConnection::Sent::Answer, QString());
+    Queued(c, conn,
+           PQsendQueryParams(conn,
+                             "SELECT (SELECT count(pg_advisory_unlock(k)) FROM unnest($1::bigint[]) k), "
+                             "(SELECT count(pg_advisory_unlock_shared(k)) FROM unnest($2::bigint[]) k)",
+                             2, nullptr, values, nullptr, nullptr, 0),
+           ServerConnection::Sent::Answer, QString());
+    SyncPoint(c, conn, QString());
+    answers = Drain(c, QString(), false);
+  } catch (...) {
+    later();
+    throw;
+  }
+  Result commit{answers.size() > 0 ? answers[0] : nullptr};
+  Result unlocked{answers.size() > 1 ? answers[1] : nullptr};
+  if (PQresultStatus(unlocked.r) != PGRES_TUPLES_OK) later();
+  if (Failed(PQresultStatus(commit.r))) {
+    c.transaction = false;
+    ThrowServer(commit.r, conn, QString());
+  }
+  // A transaction that had failed is rolled back by its COMMIT, and says so only in its tag.
+  if (qstrcmp(PQcmdStatus(commit.r), "COMMIT") != 0)
+    throw DataError(err::Other, QStringLiteral("El servidor de datos revirtió la transacción"));
+}
+
 QString ServerPlaceholders(const QString &sql, int *count) {
   QString out;
   out.reserve(sql.size() + 16);
@@ -622,6 +681,9 @@ std::unique_ptr<FileLock> ServerLocks::tryLock(qint64 offset, bool exclusive) {
 }
 
 std::unique_ptr<FileLock> ServerLocks::waitLock(qint64 offset, int waitMs) {
+  // The read meant to follow the lock goes with the wait too.
+  ServerStatement *read = conn_->readAfterLockOffset == offset ? conn_->readAfterLock : nullptr;
+  const QVariantList readBinds = conn_->readAfterLockBinds;
   std::unique_ptr<FileLock> lock = tryLock(offset, true);
   if (lock || waitMs <= 0) return lock;
   const QDeadlineTimer deadline(waitMs);
@@ -644,13 +706,34 @@ std::unique_ptr<FileLock> ServerLocks::waitLock(qint64 offset, int waitMs) {
   // The server wakes the waiter the moment the holder lets go. The time limit is the statement's
   // own: outside a transaction it ends with it. A condition of a query without tables is
   // evaluated before its column, so the limit is set before the wait begins.
-  Result res{PQexecParams(c,
-                          "SELECT pg_advisory_lock($1::bigint) WHERE set_config('lock_timeout', $2, true) IS NOT NULL",
-                          2, nullptr, values, nullptr, nullptr, 0)};
+  const char *sql = "SELECT pg_advisory_lock($1::bigint) WHERE set_config('lock_timeout', $2, true) IS NOT NULL";
+  if (read && (read->session_ != conn_->session || read->params_ != readBinds.size())) read = nullptr;
+  Result res{nullptr};
+  Result readRes{nullptr};
+  if (read) {
+    // Behind the wait, the server reads the row the moment the lock is given.
+    Enter(*conn_, c, QString());
+    Queued(*conn_, c, PQsendQueryParams(c, sql, 2, nullptr, values, nullptr, nullptr, 0),
+           ServerConnection::Sent::Answer, QString());
+    const ServerStatement::Values v = read->values(readBinds);
+    Queued(*conn_, c, read->sendOn(c, v), ServerConnection::Sent::Answer, QString());
+    SyncPoint(*conn_, c, QString());
+    std::vector<PGresult *> answers = Drain(*conn_, QString(), false);
+    res.r = answers.empty() ? nullptr : answers[0];
+    if (answers.size() > 1) readRes.r = answers[1];
+  } else {
+    res.r = PQexecParams(c, sql, 2, nullptr, values, nullptr, nullptr, 0);
+  }
   if (PQresultStatus(res.r) != PGRES_TUPLES_OK) {
     const char *state = PQresultErrorField(res.r, PG_DIAG_SQLSTATE);
     if (PQstatus(c) == CONNECTION_OK && state && qstrcmp(state, "55P03") == 0) return nullptr;
     ThrowServer(res.r, c, QString());
+  }
+  if (read && readRes.r) {
+    conn_->ahead = readRes.r;
+    readRes.r = nullptr;
+    conn_->aheadFor = read;
+    conn_->aheadBinds = readBinds;
   }
   Held &h = held_[offset];
   h.epoch = ++epochs_;
@@ -712,6 +795,10 @@ void ServerLocks::retake() {
 void ServerLocks::unlock(qint64 offset, bool exclusive) {
   // A session that is gone has let go of its locks already.
   if (!conn_->conn || PQstatus(conn_->conn) != CONNECTION_OK) return;
+  if (batching_) {
+    batch_.push_back({offset, exclusive});
+    return;
+  }
   DropAhead(*conn_);
   // Called where nothing may be thrown: a failure the pipeline owes goes to the next statement.
   ServerSettle(*conn_, QString(), true);
@@ -719,10 +806,6 @@ void ServerLocks::unlock(qint64 offset, bool exclusive) {
   // A transaction that failed takes no statement until it is rolled back: the lock goes then.
   if (PQtransactionStatus(conn_->conn) == PQTRANS_INERROR) {
     pending_.push_back({offset, exclusive});
-    return;
-  }
-  if (batching_) {
-    batch_.push_back({offset, exclusive});
     return;
   }
   const QByteArray key = QByteArray::number(offset ^ salt_);
