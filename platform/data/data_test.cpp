@@ -779,6 +779,59 @@ TEST_F(DataTest, ARowGoneUnderAnEditFailsTheTransactionThatWritesIt) {
   QSqlDatabase::removeDatabase(QStringLiteral("otro-programa"));
 }
 
+// On a server the rows a transaction is about to edit are locked and read in one exchange: they
+// are the transaction's until it ends, and each edit sees its row as it was once locked.
+TEST_F(DataTest, RowsLockedAheadAreTheTransactionsAndEachEditSeesItsRowAsLocked) {
+  if (!EnServidor()) GTEST_SKIP() << "the embedded database locks each row when it is edited";
+  Table t(folder, "TBCLIENT");
+  t.open();
+  Add(t, "01", "a");
+  Add(t, "02", "b");
+  Add(t, "03", "c");
+  ASSERT_TRUE(t.findKey({"01"}));
+  const qint64 row1 = t.bookmark().row;
+  ASSERT_TRUE(t.findKey({"02"}));
+  const qint64 row2 = t.bookmark().row;
+  QSqlDatabase otra = plat::ConnectServer(plat::InstalledServer(), QStringLiteral("otra-estacion"));
+  const qint64 salt = plat::data::ServerSalt(*plat::data::AcquireFolder(folder, false));
+  const auto othersCanLock = [&](qint64 row) {
+    const qint64 key = plat::data::RecordLockOffset("TBCLIENT", row) ^ salt;
+    const bool got = plat::data::TryServerLock(otra, key);
+    if (got) plat::data::ReleaseServerLock(otra, key);
+    return got;
+  };
+  {
+    // Another program writes row 02 before the transaction locks it.
+    QSqlQuery q(otra);
+    ASSERT_TRUE(q.exec(QStringLiteral("UPDATE %1.\"TBCLIENT\" SET \"Nombre\" = 'nuevo' WHERE \"Id\" = '02'")
+                           .arg(plat::data::AcquireFolder(folder, false)->schema)));
+  }
+  {
+    plat::Transaction tx(folder);
+    t.lockKeysAhead({{"02"}, {"01"}, {"09"}});
+    EXPECT_FALSE(othersCanLock(row1));
+    EXPECT_FALSE(othersCanLock(row2));
+    ASSERT_TRUE(t.editKey({"02"}));
+    EXPECT_EQ(t.field("Nombre").asString(), "nuevo");
+    t.field("Nombre").setString(t.field("Nombre").asString() + "+");
+    t.post();
+    ASSERT_TRUE(t.editKey({"02"}));  // again: the row as this transaction left it
+    EXPECT_EQ(t.field("Nombre").asString(), "nuevo+");
+    t.field("Nombre").setString(t.field("Nombre").asString() + "+");
+    t.post();
+    ASSERT_TRUE(t.editKey({"01"}));
+    t.field("Nombre").setString("z");
+    t.post();
+    tx.commit();
+  }
+  EXPECT_TRUE(othersCanLock(row1));
+  EXPECT_TRUE(othersCanLock(row2));
+  t.refresh();
+  EXPECT_EQ(Walk(t, "Nombre"), QStringList({"z", "nuevo++", "c"}));
+  otra = QSqlDatabase();
+  QSqlDatabase::removeDatabase(QStringLiteral("otra-estacion"));
+}
+
 TEST_F(DataTest, MasterDetailFollowsTheMaster) {
   plat::TableDef d;
   d.name = "LINEAS";

@@ -78,6 +78,7 @@ struct ServerConnection;
 // exclusive holder shuts out every other one, as the lock file does. `salt` keeps the keys of
 // one data folder apart from another's on the same server.
 struct Folder;
+class ServerStatement;
 class ServerLocks : public std::enable_shared_from_this<ServerLocks> {
  public:
   ServerLocks(std::shared_ptr<ServerConnection> conn, qint64 salt) : conn_(std::move(conn)), salt_(salt) {}
@@ -91,6 +92,11 @@ class ServerLocks : public std::enable_shared_from_this<ServerLocks> {
   // record locks a transaction kept, at its end).
   void beginBatch() { batching_ = true; }
   void endBatch();
+  // Inside a transaction: the record locks of `rows` (lock offset, row id) of `table` asked for in
+  // one exchange, each with its row read by `read` (with the row id) once the lock is given. The
+  // locks given are answered (refused ones are left to be asked for again one by one).
+  std::vector<std::unique_ptr<FileLock>> lockAhead(const std::vector<std::pair<qint64, qint64>> &rows,
+                                                   ServerStatement *read, const QString &table);
   // After the session was made anew: the presence and table locks are asked for again (the
   // presence refused throws err::TableInUse, and is asked for at the next statement); record
   // locks are gone for good, and their holders see them lost.
@@ -222,6 +228,16 @@ struct ServerConnection {
   pg_result *ahead = nullptr;
   const ServerStatement *aheadFor = nullptr;
   QVariantList aheadBinds;
+  // Rows read ahead with their locks for the transaction (ServerLocks::lockAhead): each taken by
+  // its first read, dropped when the row is written before that, and when the transaction ends.
+  struct Prefetched {
+    const ServerStatement *read;
+    QVariantList binds;
+    QString table;
+    qint64 id;
+    pg_result *res;
+  };
+  std::vector<Prefetched> prefetched;
   int statements = 0;  // names given to prepared statements so far
   qint64 lastId = 0;   // what the last insert gave back
   int changes = 0;     // rows changed by the last statement

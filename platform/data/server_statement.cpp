@@ -1,6 +1,8 @@
 // The engine's statements and locks on a database server, through its client library.
 #include <libpq-fe.h>
 
+#include <algorithm>
+
 #include <QDate>
 #include <QDateTime>
 #include <QDeadlineTimer>
@@ -47,8 +49,28 @@ void DropAhead(ServerConnection &c) {
   c.aheadBinds.clear();
 }
 
+void DropPrefetched(ServerConnection &c) {
+  for (const ServerConnection::Prefetched &p : c.prefetched) PQclear(p.res);
+  c.prefetched.clear();
+}
+
+// A row written is read from the server again.
+void DropPrefetched(ServerConnection &c, const QString &table, const QVariantList &binds) {
+  if (c.prefetched.empty() || binds.isEmpty()) return;
+  const qint64 id = binds.last().toLongLong();
+  for (auto it = c.prefetched.begin(); it != c.prefetched.end();) {
+    if (it->id == id && it->table == table) {
+      PQclear(it->res);
+      it = c.prefetched.erase(it);
+    } else {
+      ++it;
+    }
+  }
+}
+
 // What was in the pipeline went with a lost session.
 void Forget(ServerConnection &c) {
+  DropPrefetched(c);
   c.sent.clear();
   c.pipeline = false;
   c.readAfterLock = nullptr;
@@ -184,6 +206,7 @@ void ServerSettle(ServerConnection &c, const QString &table, bool quiet) {
 void ServerBeginWriting(ServerConnection &c, qint64 key) {
   PGconn *conn = Live(c, QString());
   DropAhead(c);
+  DropPrefetched(c);
   c.failure.reset();
   const QByteArray k = QByteArray::number(key);
   const char *values[] = {k.constData()};
@@ -280,6 +303,7 @@ void ServerExec(ServerConnection &c, const QString &sql, const QString &table) {
     Unreachable(c.conn, table);
   }
   DropAhead(c);
+  if (ends) DropPrefetched(c);
   if (rollback || sql.startsWith(QLatin1String("ROLLBACK TO"))) {
     // Whatever the pipeline still owes is undone with the rest.
     ServerSettle(c, table, true);
@@ -308,6 +332,7 @@ void ServerExec(ServerConnection &c, const QString &sql, const QString &table) {
 void ServerCommit(Folder &f) {
   ServerConnection &c = *f.server;
   ServerLocks &locks = *f.serverLocks;
+  DropPrefetched(c);
   locks.beginBatch();
   {
     auto held = std::move(f.heldUntilCommit);
@@ -409,6 +434,14 @@ ServerStatement::~ServerStatement() {
   done();
   if (conn_->readAfterLock == this) conn_->readAfterLock = nullptr;
   if (conn_->aheadFor == this) DropAhead(*conn_);
+  for (auto it = conn_->prefetched.begin(); it != conn_->prefetched.end();) {
+    if (it->read == this) {
+      PQclear(it->res);
+      it = conn_->prefetched.erase(it);
+    } else {
+      ++it;
+    }
+  }
   // The name is freed for the rest of the session; a closed or lost session took it along (and
   // one in the middle of a pipeline keeps it, unused).
   if (conn_->conn && PQstatus(conn_->conn) == CONNECTION_OK && session_ == conn_->session && !conn_->pipeline) {
@@ -463,6 +496,14 @@ bool ServerStatement::start(const QVariantList &binds, const QString &table) {
     ahead = conn_->ahead;
     conn_->ahead = nullptr;
   }
+  for (auto it = conn_->prefetched.begin(); !ahead && it != conn_->prefetched.end(); ++it) {
+    if (it->read == this && it->binds == binds) {
+      ahead = it->res;
+      conn_->prefetched.erase(it);
+      break;
+    }
+  }
+  if (!ahead && !text_.startsWith("SELECT")) DropPrefetched(*conn_, table, binds);
   DropAhead(*conn_);
   conn_->readAfterLock = nullptr;
   PGconn *c = Live(*conn_, table);
@@ -531,6 +572,7 @@ bool ServerStatement::queue(const QVariantList &binds, const QString &table, int
     throw DataError(err::Other, QStringLiteral("Parámetros: %1 esperados, %2 dados").arg(params_).arg(binds.size()),
                     table);
   if (conn_->failure) throw DataError(*conn_->failure);
+  if (kind != ServerConnection::Sent::Insert) DropPrefetched(*conn_, table, binds);
   if (session_ != conn_->session) prepare(c, table);
   const Values v = values(binds);
   if (kind == ServerConnection::Sent::OneRow) {
@@ -755,6 +797,60 @@ void ServerLocks::release(qint64 offset, bool exclusive, quint64 epoch) {
   const bool mine = it->session == conn_->session;
   held_.erase(it);
   if (mine) unlock(offset, exclusive);
+}
+
+std::vector<std::unique_ptr<FileLock>> ServerLocks::lockAhead(const std::vector<std::pair<qint64, qint64>> &rows,
+                                                              ServerStatement *read, const QString &table) {
+  std::vector<std::unique_ptr<FileLock>> out;
+  if (!conn_->transaction || !read || read->params_ != 1) return out;
+  PGconn *c = Live(*conn_, table);
+  if (conn_->failure) throw DataError(*conn_->failure);
+  if (read->session_ != conn_->session) read->prepare(c, table);
+  DropAhead(*conn_);
+  // Only the locks this process does not hold already; each once.
+  std::vector<std::pair<qint64, qint64>> asked;
+  for (const auto &[offset, id] : rows) {
+    if (held_.contains(offset)) continue;
+    if (std::any_of(asked.begin(), asked.end(), [&](const auto &a) { return a.first == offset; })) continue;
+    asked.push_back({offset, id});
+  }
+  if (asked.empty()) return out;
+  Enter(*conn_, c, table);
+  std::vector<QByteArray> keys;
+  keys.reserve(asked.size());
+  for (const auto &[offset, id] : asked) {
+    keys.push_back(QByteArray::number(offset ^ salt_));
+    const char *values[] = {keys.back().constData()};
+    Queued(*conn_, c,
+           PQsendQueryParams(c, "SELECT pg_try_advisory_lock($1::bigint)", 1, nullptr, values, nullptr, nullptr, 0),
+           ServerConnection::Sent::Answer, table);
+    const ServerStatement::Values v = read->values({id});
+    Queued(*conn_, c, read->sendOn(c, v), ServerConnection::Sent::Answer, table);
+  }
+  SyncPoint(*conn_, c, table);
+  std::vector<PGresult *> answers = Drain(*conn_, table, false);
+  for (size_t i = 0; i < asked.size(); ++i) {
+    PGresult *lock = 2 * i < answers.size() ? answers[2 * i] : nullptr;
+    PGresult *row = 2 * i + 1 < answers.size() ? answers[2 * i + 1] : nullptr;
+    const bool given = PQresultStatus(lock) == PGRES_TUPLES_OK && PQntuples(lock) == 1 && PQgetvalue(lock, 0, 0)[0] == 't';
+    PQclear(lock);
+    if (!given) {
+      PQclear(row);
+      continue;
+    }
+    const qint64 offset = asked[i].first;
+    Held &h = held_[offset];
+    h.epoch = ++epochs_;
+    h.session = conn_->session;
+    h.exclusive = true;
+    std::unique_ptr<FileLock> l(new FileLock(-1, offset));
+    l->server_ = shared_from_this();
+    l->exclusive_ = true;
+    l->epoch_ = h.epoch;
+    out.push_back(std::move(l));
+    if (row) conn_->prefetched.push_back({read, QVariantList{asked[i].second}, table, asked[i].second, row});
+  }
+  return out;
 }
 
 void ServerLocks::retake() {

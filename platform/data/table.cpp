@@ -1288,6 +1288,23 @@ bool Table::editKey(const QVariantList &values) {
   return true;
 }
 
+void Table::lockKeysAhead(const QList<QVariantList> &keys) {
+  Impl &d = *d_;
+  if (!d.server || !d.f->serverLocks || d.f->txDepth == 0 || d.keyExpr.isEmpty()) return;
+  std::vector<std::pair<qint64, qint64>> rows;
+  for (const QVariantList &values : keys) {
+    QString hint;
+    if (!d.keyHint(d.storageKey(values), &hint)) continue;
+    const auto it = d.f->keyIds.constFind(hint);
+    if (it != d.f->keyIds.cend()) rows.push_back({RecordLockOffset(d.sqlTable, *it), *it});
+  }
+  if (rows.empty()) return;
+  // Kept for the transaction, where editKey takes each back.
+  for (auto &lock : d.f->serverLocks->lockAhead(
+           rows, static_cast<ServerStatement *>(d.statement(d.selectById).get()), d.name))
+    d.f->heldUntilCommit.push_back(std::move(lock));
+}
+
 void Table::findNearest(const QVariantList &values) {
   d_->browseMode();
   if (d_->keyExpr.isEmpty())
