@@ -172,8 +172,10 @@ std::vector<PGresult *> Drain(ServerConnection &c, const QString &table, bool qu
   c.transaction = PQtransactionStatus(conn) != PQTRANS_IDLE;
   if (first) {
     for (PGresult *a : answers) PQclear(a);
+    // Kept for the rest of the transaction too: should the failure be caught on the way, what
+    // follows tells it again rather than that the transaction was already failed.
+    if (c.transaction && !c.failure) c.failure = first;
     if (!quiet) throw *first;
-    if (!c.failure) c.failure = first;
     return {};
   }
   return answers;
@@ -305,9 +307,10 @@ void ServerExec(ServerConnection &c, const QString &sql, const QString &table) {
   DropAhead(c);
   if (ends) DropPrefetched(c);
   if (rollback || sql.startsWith(QLatin1String("ROLLBACK TO"))) {
-    // Whatever the pipeline still owes is undone with the rest.
+    // Whatever the pipeline still owes is undone with the rest (a failure found now came after
+    // the savepoint: its statement heard of any earlier one).
     ServerSettle(c, table, true);
-    if (rollback) c.failure.reset();
+    c.failure.reset();
   } else if (c.failure && c.transaction) {
     throw DataError(*c.failure);
   }
