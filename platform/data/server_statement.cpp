@@ -507,6 +507,7 @@ bool ServerStatement::start(const QVariantList &binds, const QString &table) {
     }
   }
   if (!ahead && !text_.startsWith("SELECT")) DropPrefetched(*conn_, table, binds);
+  res_ = ahead;  // freed by done() whatever happens next
   DropAhead(*conn_);
   conn_->readAfterLock = nullptr;
   PGconn *c = Live(*conn_, table);
@@ -514,9 +515,7 @@ bool ServerStatement::start(const QVariantList &binds, const QString &table) {
     throw DataError(err::Other, QStringLiteral("Parámetros: %1 esperados, %2 dados").arg(params_).arg(binds.size()),
                     table);
   ExecStatusType st;
-  if (ahead) {
-    res_ = ahead;
-  } else {
+  if (!ahead) {
     if (conn_->failure && conn_->transaction) throw DataError(*conn_->failure);
     // Prepared in a session that was lost since: prepared again in the new one.
     if (session_ != conn_->session) prepare(c, table);
