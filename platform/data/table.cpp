@@ -367,7 +367,7 @@ struct Table::Impl {
   bool hasRecord() const { return cur >= 0 && cur < int(buf.size()); }
   const Row &row() const {
     const Row &r = buf[size_t(cur)];
-    if (r.id < 0) resolveId(const_cast<Row &>(r));
+    if (r.id < 0 && pendingId) resolveId(const_cast<Row &>(r));
     return r;
   }
   // A row inserted on a server without waiting has -(its ticket) for an id until the server's
