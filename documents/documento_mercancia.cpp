@@ -325,6 +325,12 @@ bool TDocumentoMercancia::ActualizarInventario() {
     }
   } soltar{t};
   const TItemsDocumento items = Items();
+  // A database server is asked for every product's lock and row at once.
+  QList<QVariantList> productos;
+  for (int i = 0; i < items.size(); ++i)
+    if ((items[i]->OpcionesItem & kLineaMueveInventario) && !items[i]->Codigo.isEmpty())
+      for (const TMovimientoProducto &m : MovimientosLinea(*items[i], i + 1)) productos.append({m.Codigo});
+  t.lockKeysAhead(productos);
   for (int i = 0; i < items.size(); ++i) {
     TInventarioItem &l = *items[i];
     if (!(l.OpcionesItem & kLineaMueveInventario) || l.Codigo.isEmpty()) continue;

@@ -353,6 +353,10 @@ class Table : public QObject {
   // findKey and edit in one: on the primary index, a row found before is locked first and read
   // once under its lock. False when no record has the key (the cursor does not move).
   bool editKey(const QVariantList &values);
+  // Inside a transaction on a server: the rows of these primary keys, about to be edited one by
+  // one with editKey, are locked and read in one exchange (those found before by this process;
+  // the others, and those another station holds, go on one by one). Nothing otherwise.
+  void lockKeysAhead(const QList<QVariantList> &keys);
   void insert();        // a new record; where it goes is the index's business
   void append();
   void post();          // err::KeyViolation on a duplicate unique key

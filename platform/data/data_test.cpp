@@ -748,6 +748,128 @@ TEST_F(DataTest, LockPostedInsideTransactionIsHeldUntilItEnds) {
   EXPECT_TRUE(othersCanLock());
 }
 
+// A server is sent a transaction's writes without waiting for each answer; a write it refuses
+// fails the transaction all the same, with its own cause, wherever the refusal is heard.
+TEST_F(DataTest, AKeyTakenByAnotherRowFailsTheTransactionWithItsCauseAndNothingOfItIsKept) {
+  Table t(folder, "TBCLIENT");
+  t.open();
+  Add(t, "01", "a");
+  Add(t, "02", "b");
+  Add(t, "03", "c");
+  bool refused = false;
+  try {
+    plat::Transaction tx(folder);
+    ASSERT_TRUE(t.findKey({"01"}));
+    t.edit();
+    t.field("Nombre").setString("cambiado");
+    t.post();
+    ASSERT_TRUE(t.findKey({"03"}));
+    t.edit();
+    t.field("Id").setString("02");  // the key of another row
+    t.post();
+    Add(t, "04", "d");
+    tx.commit();
+  } catch (const DataError &e) {
+    refused = true;
+    EXPECT_EQ(e.code(), err::KeyViolation) << e.what();
+    EXPECT_EQ(e.table(), "TBCLIENT");
+  }
+  EXPECT_TRUE(refused);
+  t.cancel();
+  t.refresh();
+  EXPECT_EQ(Walk(t), QStringList({"01", "02", "03"}));
+  EXPECT_EQ(Walk(t, "Nombre"), QStringList({"a", "b", "c"}));
+}
+
+// The row an edit holds, taken away by a program that ignores the record locks: the transaction
+// that writes it fails (the server hears of it with the next statement that waits) and keeps nothing.
+TEST_F(DataTest, ARowGoneUnderAnEditFailsTheTransactionThatWritesIt) {
+  if (!EnServidor()) GTEST_SKIP() << "on the embedded database nobody writes while the transaction is open";
+  Table t(folder, "TBCLIENT");
+  t.open();
+  Add(t, "01", "a");
+  Add(t, "02", "b");
+  QSqlDatabase otra = plat::ConnectServer(plat::InstalledServer(), QStringLiteral("otro-programa"));
+  ASSERT_TRUE(t.findKey({"02"}));
+  t.edit();
+  {
+    QSqlQuery q(otra);
+    ASSERT_TRUE(q.exec(QStringLiteral("DELETE FROM %1.\"TBCLIENT\" WHERE \"Id\" = '02'")
+                           .arg(plat::data::AcquireFolder(folder, false)->schema)));
+  }
+  bool refused = false;
+  try {
+    plat::Transaction tx(folder);
+    t.field("Nombre").setString("cambiado");
+    t.post();
+    Add(t, "03", "c");
+    tx.commit();
+  } catch (const DataError &e) {
+    refused = true;
+    EXPECT_EQ(e.code(), err::RecordDeleted) << e.what();
+    EXPECT_EQ(e.table(), "TBCLIENT");
+  }
+  EXPECT_TRUE(refused);
+  t.cancel();
+  t.refresh();
+  EXPECT_EQ(Walk(t), QStringList({"01"}));
+  otra = QSqlDatabase();
+  QSqlDatabase::removeDatabase(QStringLiteral("otro-programa"));
+}
+
+// On a server the rows a transaction is about to edit are locked and read in one exchange: they
+// are the transaction's until it ends, and each edit sees its row as it was once locked.
+TEST_F(DataTest, RowsLockedAheadAreTheTransactionsAndEachEditSeesItsRowAsLocked) {
+  if (!EnServidor()) GTEST_SKIP() << "the embedded database locks each row when it is edited";
+  Table t(folder, "TBCLIENT");
+  t.open();
+  Add(t, "01", "a");
+  Add(t, "02", "b");
+  Add(t, "03", "c");
+  ASSERT_TRUE(t.findKey({"01"}));
+  const qint64 row1 = t.bookmark().row;
+  ASSERT_TRUE(t.findKey({"02"}));
+  const qint64 row2 = t.bookmark().row;
+  QSqlDatabase otra = plat::ConnectServer(plat::InstalledServer(), QStringLiteral("otra-estacion"));
+  const qint64 salt = plat::data::ServerSalt(*plat::data::AcquireFolder(folder, false));
+  const auto othersCanLock = [&](qint64 row) {
+    const qint64 key = plat::data::RecordLockOffset("TBCLIENT", row) ^ salt;
+    const bool got = plat::data::TryServerLock(otra, key);
+    if (got) plat::data::ReleaseServerLock(otra, key);
+    return got;
+  };
+  {
+    // Another program writes row 02 before the transaction locks it.
+    QSqlQuery q(otra);
+    ASSERT_TRUE(q.exec(QStringLiteral("UPDATE %1.\"TBCLIENT\" SET \"Nombre\" = 'nuevo' WHERE \"Id\" = '02'")
+                           .arg(plat::data::AcquireFolder(folder, false)->schema)));
+  }
+  {
+    plat::Transaction tx(folder);
+    t.lockKeysAhead({{"02"}, {"01"}, {"09"}});
+    EXPECT_FALSE(othersCanLock(row1));
+    EXPECT_FALSE(othersCanLock(row2));
+    ASSERT_TRUE(t.editKey({"02"}));
+    EXPECT_EQ(t.field("Nombre").asString(), "nuevo");
+    t.field("Nombre").setString(t.field("Nombre").asString() + "+");
+    t.post();
+    ASSERT_TRUE(t.editKey({"02"}));  // again: the row as this transaction left it
+    EXPECT_EQ(t.field("Nombre").asString(), "nuevo+");
+    t.field("Nombre").setString(t.field("Nombre").asString() + "+");
+    t.post();
+    ASSERT_TRUE(t.editKey({"01"}));
+    t.field("Nombre").setString("z");
+    t.post();
+    tx.commit();
+  }
+  EXPECT_TRUE(othersCanLock(row1));
+  EXPECT_TRUE(othersCanLock(row2));
+  t.refresh();
+  EXPECT_EQ(Walk(t, "Nombre"), QStringList({"z", "nuevo++", "c"}));
+  otra = QSqlDatabase();
+  QSqlDatabase::removeDatabase(QStringLiteral("otra-estacion"));
+}
+
 TEST_F(DataTest, MasterDetailFollowsTheMaster) {
   plat::TableDef d;
   d.name = "LINEAS";

@@ -669,6 +669,13 @@ std::unique_ptr<FileLock> Folder::recordLock(qint64 offset) {
   }
 }
 
+void Folder::readAfterLock(const std::shared_ptr<Statement> &read, const QVariantList &binds, qint64 offset) {
+  if (!server) return;
+  server->readAfterLock = static_cast<ServerStatement *>(read.get());
+  server->readAfterLockBinds = binds;
+  server->readAfterLockOffset = offset;
+}
+
 std::shared_ptr<Statement> Folder::prepared(const QString &sql) {
   auto it = statements.find(sql);
   if (it != statements.end()) return *it;
@@ -1264,18 +1271,7 @@ Transaction::Transaction(const QString &folder) : d_(std::make_unique<Impl>()) {
   // folder in at a time for the same reason: the saves were written for one writer at a time.
   if (f.onServer()) {
     if (d_->level == 1) {
-      ServerExec(*f.server, QStringLiteral("BEGIN"));
-      try {
-        f.exec(QStringLiteral("SELECT pg_advisory_xact_lock(CAST(? AS bigint))"),
-               {WriterLockOffset() ^ ServerSalt(f)});
-      } catch (...) {
-        try {
-          ServerExec(*f.server, QStringLiteral("ROLLBACK"));
-        } catch (const DataError &e) {
-          qWarning("%s", e.what());
-        }
-        throw;
-      }
+      ServerBeginWriting(*f.server, WriterLockOffset() ^ ServerSalt(f));
     } else {
       ServerExec(*f.server, QStringLiteral("SAVEPOINT tarsel_%1").arg(d_->level));
     }
@@ -1309,7 +1305,7 @@ void Transaction::commit() {
       throw DataError(err::Other, QStringLiteral("Una transacción interna fue revertida"));
     }
     try {
-      if (f.onServer()) ServerExec(*f.server, QStringLiteral("COMMIT"));
+      if (f.onServer()) ServerCommit(f);
       else f.exec(QStringLiteral("COMMIT"));
     } catch (const DataError &) {
       rollback();

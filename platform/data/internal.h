@@ -77,6 +77,8 @@ struct ServerConnection;
 // holders of one session conflict, so the holders inside this process are counted here: an
 // exclusive holder shuts out every other one, as the lock file does. `salt` keeps the keys of
 // one data folder apart from another's on the same server.
+struct Folder;
+class ServerStatement;
 class ServerLocks : public std::enable_shared_from_this<ServerLocks> {
  public:
   ServerLocks(std::shared_ptr<ServerConnection> conn, qint64 salt) : conn_(std::move(conn)), salt_(salt) {}
@@ -90,6 +92,11 @@ class ServerLocks : public std::enable_shared_from_this<ServerLocks> {
   // record locks a transaction kept, at its end).
   void beginBatch() { batching_ = true; }
   void endBatch();
+  // Inside a transaction: the record locks of `rows` (lock offset, row id) of `table` asked for in
+  // one exchange, each with its row read by `read` (with the row id) once the lock is given. The
+  // locks given are answered (refused ones are left to be asked for again one by one).
+  std::vector<std::unique_ptr<FileLock>> lockAhead(const std::vector<std::pair<qint64, qint64>> &rows,
+                                                   ServerStatement *read, const QString &table);
   // After the session was made anew: the presence and table locks are asked for again (the
   // presence refused throws err::TableInUse, and is asked for at the next statement); record
   // locks are gone for good, and their holders see them lost.
@@ -97,6 +104,7 @@ class ServerLocks : public std::enable_shared_from_this<ServerLocks> {
 
  private:
   friend class FileLock;
+  friend void ServerCommit(Folder &f);
   void release(qint64 offset, bool exclusive, quint64 epoch);
   void unlock(qint64 offset, bool exclusive);
   std::vector<std::pair<qint64, bool>> pending_;
@@ -129,6 +137,20 @@ class Statement {
   virtual QVariant value(int column) const = 0;  // null reads as a null text, as Qt's driver gave
   virtual qint64 integer(int column) const = 0;
   virtual bool isNull(int column) const = 0;
+  // A write whose answer is only checked: on a server inside a transaction it is sent without
+  // waiting, and checked with the next statement that waits for its answer or the commit (a
+  // failure fails the transaction there; `oneRow`: no row changed is err::RecordDeleted). False
+  // when it must run with start() instead.
+  virtual bool send(const QVariantList &binds, const QString &table, bool oneRow) {
+    (void)binds, (void)table, (void)oneRow;
+    return false;
+  }
+  // An insert sent so (a table without an AutoInc field): the row id it is given, 0 until the
+  // server's answer is read (ServerSettle). nullptr when it must run with start() instead.
+  virtual std::shared_ptr<const qint64> sendInsert(const QVariantList &binds, const QString &table) {
+    (void)binds, (void)table;
+    return nullptr;
+  }
 };
 
 // One on the folder's own SQLite handle.
@@ -183,8 +205,39 @@ qint64 TableLockOffset(const QString &table);
 // A session that is lost (the server restarted, the network went) is made anew before the next
 // statement that runs outside a transaction; one lost inside a transaction fails that
 // transaction, whose writes the server drops.
+class ServerStatement;
 struct ServerConnection {
   pg_conn *conn = nullptr;
+  // Statements sent in the pipeline and not yet answered, in order, with what their answer needs.
+  struct Sent {
+    enum Kind { Write, OneRow, Insert, Quiet, Answer, Sync } kind;
+    QString table;
+    std::shared_ptr<qint64> id;  // Insert: where the row id given goes
+  };
+  std::vector<Sent> sent;
+  bool pipeline = false;  // in the client library's pipeline mode
+  // A failure found in the pipeline where it could not be thrown: the next statement throws it.
+  std::shared_ptr<DataError> failure;
+  // The read that follows the next record lock asked of the server: sent with it, kept when the
+  // lock is given (the statement finds its answer waiting).
+  ServerStatement *readAfterLock = nullptr;
+  QVariantList readAfterLockBinds;
+  qint64 readAfterLockOffset = 0;
+  // That read's answer, once the lock was given: taken by the statement's next run with the same
+  // values, dropped by anything else asked of the server.
+  pg_result *ahead = nullptr;
+  const ServerStatement *aheadFor = nullptr;
+  QVariantList aheadBinds;
+  // Rows read ahead with their locks for the transaction (ServerLocks::lockAhead): each taken by
+  // its first read, dropped when the row is written before that, and when the transaction ends.
+  struct Prefetched {
+    const ServerStatement *read;
+    QVariantList binds;
+    QString table;
+    qint64 id;
+    pg_result *res;
+  };
+  std::vector<Prefetched> prefetched;
   int statements = 0;  // names given to prepared statements so far
   qint64 lastId = 0;   // what the last insert gave back
   int changes = 0;     // rows changed by the last statement
@@ -216,9 +269,24 @@ class ServerStatement : public Statement {
   bool isNull(int column) const override;
 
  private:
+  bool send(const QVariantList &binds, const QString &table, bool oneRow) override;
+  std::shared_ptr<const qint64> sendInsert(const QVariantList &binds, const QString &table) override;
+
+ private:
+  bool queue(const QVariantList &binds, const QString &table, int kind, std::shared_ptr<qint64> id);
+  friend class ServerLocks;
   void prepare(pg_conn *c, const QString &table);
+  // The values in the form the client library sends them.
+  struct Values {
+    std::vector<QByteArray> texts;
+    std::vector<const char *> values;
+    std::vector<int> lengths, formats;
+  };
+  Values values(const QVariantList &binds) const;
+  int sendOn(pg_conn *c, const Values &v) const;  // queued in the pipeline, not waited for
   std::shared_ptr<ServerConnection> conn_;
   int session_ = 0;  // the session it is prepared in
+  int checkedSession_ = -1;  // the session its variant that fails on no row changed is prepared in
   QByteArray name_, text_;
   int params_ = 0;
   pg_result *res_ = nullptr;
@@ -227,6 +295,15 @@ class ServerStatement : public Statement {
 
 // Runs one statement text on the server (data definition, transaction control). Throws DataError.
 void ServerExec(ServerConnection &c, const QString &sql, const QString &table = QString());
+// Commits the folder's transaction and lets go of the record locks it kept, in one exchange
+// (the locks are let go after the rollback when the commit fails). Throws DataError.
+void ServerCommit(Folder &f);
+// Begins the folder's writing transaction (its writer lock `key` taken within it) without waiting:
+// the server takes it while the program goes on, and the next statement that waits hears of it.
+void ServerBeginWriting(ServerConnection &c, qint64 key);
+// Reads every answer the pipeline still owes; throws the first failure (quiet: kept for the next
+// statement instead, as in a destructor).
+void ServerSettle(ServerConnection &c, const QString &table, bool quiet = false);
 // Turns a failed server result into a DataError with an engine code.
 [[noreturn]] void ThrowServer(const pg_result *res, pg_conn *conn, const QString &table);
 int ClassifyServer(const QString &sqlState);
@@ -268,6 +345,9 @@ struct Folder {
   // A record lock: at once, or waiting up to lockWaitMs while a retry asked for it (WaitForLocks).
   std::unique_ptr<FileLock> recordLock(qint64 offset);
   int lockWaitMs = 0;
+  // On a server: the read that follows the next record lock, sent with the lock's request and
+  // run by the server once the lock is given (nothing when it is refused).
+  void readAfterLock(const std::shared_ptr<Statement> &read, const QVariantList &binds, qint64 offset);
   // Takes back a lock this process already holds for the transaction, or nullptr.
   std::unique_ptr<FileLock> takeHeld(qint64 offset);
   // Keeps the lock until the transaction ends, or drops it when none is running.

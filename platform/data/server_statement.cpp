@@ -1,6 +1,8 @@
 // The engine's statements and locks on a database server, through its client library.
 #include <libpq-fe.h>
 
+#include <algorithm>
+
 #include <QDate>
 #include <QDateTime>
 #include <QDeadlineTimer>
@@ -36,13 +38,203 @@ QString ServerMessage(const PGresult *res, PGconn *conn) {
 }
 
 PGconn *Live(ServerConnection &c, const QString &table) { return LiveServer(c, table); }
+
+bool Failed(ExecStatusType st) { return st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK; }
+
+// The answer read after a record lock is good only for the statement that follows the lock.
+void DropAhead(ServerConnection &c) {
+  PQclear(c.ahead);
+  c.ahead = nullptr;
+  c.aheadFor = nullptr;
+  c.aheadBinds.clear();
+}
+
+void DropPrefetched(ServerConnection &c) {
+  for (const ServerConnection::Prefetched &p : c.prefetched) PQclear(p.res);
+  c.prefetched.clear();
+}
+
+// A row written is read from the server again.
+void DropPrefetched(ServerConnection &c, const QString &table, const QVariantList &binds) {
+  if (c.prefetched.empty() || binds.isEmpty()) return;
+  const qint64 id = binds.last().toLongLong();
+  for (auto it = c.prefetched.begin(); it != c.prefetched.end();) {
+    if (it->id == id && it->table == table) {
+      PQclear(it->res);
+      it = c.prefetched.erase(it);
+    } else {
+      ++it;
+    }
+  }
+}
+
+// What was in the pipeline went with a lost session.
+void Forget(ServerConnection &c) {
+  DropPrefetched(c);
+  c.sent.clear();
+  c.pipeline = false;
+  c.readAfterLock = nullptr;
+  DropAhead(c);
+}
+
+void Enter(ServerConnection &c, PGconn *conn, const QString &table) {
+  if (c.pipeline) return;
+  if (!PQenterPipelineMode(conn)) Unreachable(conn, table);
+  c.pipeline = true;
+}
+
+// The statement just queued goes to the server, which starts on it at once; its answer is read
+// in its turn.
+void Queued(ServerConnection &c, PGconn *conn, int queued, ServerConnection::Sent::Kind kind, const QString &table) {
+  if (!queued || PQflush(conn) != 0) Unreachable(conn, table);
+  c.sent.push_back({kind, table, nullptr});
+}
+
+void SyncPoint(ServerConnection &c, PGconn *conn, const QString &table) {
+  if (!PQpipelineSync(conn)) Unreachable(conn, table);
+  c.sent.push_back({ServerConnection::Sent::Sync, table, nullptr});
+}
+
+// Reads every answer the pipeline owes (it ends with a synchronization point) and leaves the
+// pipeline. The awaited answers are handed back in order; the first failure of the others is
+// thrown, or kept for the next statement when `quiet`.
+std::vector<PGresult *> Drain(ServerConnection &c, const QString &table, bool quiet) {
+  PGconn *conn = c.conn;
+  std::vector<PGresult *> answers;
+  std::shared_ptr<DataError> first;
+  const auto note = [&](DataError e) {
+    if (!first) first = std::make_shared<DataError>(std::move(e));
+  };
+  bool broken = false;
+  for (const ServerConnection::Sent &s : c.sent) {
+    PGresult *r = PQgetResult(conn);
+    if (!r) {
+      broken = true;
+      break;
+    }
+    const ExecStatusType st = PQresultStatus(r);
+    if (s.kind == ServerConnection::Sent::Sync) {
+      PQclear(r);
+      if (st != PGRES_PIPELINE_SYNC) {
+        broken = true;
+        break;
+      }
+      continue;
+    }
+    // A statement's answer ends with a null one.
+    while (PGresult *more = PQgetResult(conn)) PQclear(more);
+    if (PQstatus(conn) != CONNECTION_OK) {
+      PQclear(r);
+      broken = true;
+      break;
+    }
+    if (s.kind == ServerConnection::Sent::Answer) {
+      answers.push_back(r);
+      continue;
+    }
+    if (s.kind != ServerConnection::Sent::Quiet) {
+      if (st == PGRES_PIPELINE_ABORTED) {
+        // Skipped after an earlier failure, which is the one told.
+        note(DataError(err::Other, QStringLiteral("El servidor dejó la instrucción sin hacer tras una falla"), s.table));
+      } else if (Failed(st) && s.kind == ServerConnection::Sent::OneRow &&
+                 qstrcmp(PQresultErrorField(r, PG_DIAG_SQLSTATE), "22012") == 0) {
+        // No row to divide by: the update changed none.
+        note(DataError(err::RecordDeleted, QStringLiteral("El registro fue eliminado por otro usuario"), s.table));
+      } else if (Failed(st)) {
+        try {
+          ThrowServer(r, conn, s.table);
+        } catch (const DataError &e) {
+          note(e);
+        }
+      } else if (s.kind == ServerConnection::Sent::OneRow && QByteArray(PQcmdTuples(r)).toInt() == 0) {
+        note(DataError(err::RecordDeleted, QStringLiteral("El registro fue eliminado por otro usuario"), s.table));
+      } else if (s.kind == ServerConnection::Sent::Insert && s.id && PQntuples(r) > 0) {
+        *s.id = QByteArray(PQgetvalue(r, 0, 0)).toLongLong();
+      }
+    }
+    PQclear(r);
+  }
+  if (broken || PQstatus(conn) != CONNECTION_OK) {
+    for (PGresult *a : answers) PQclear(a);
+    Forget(c);
+    // Outside a transaction the next statement makes the session anew.
+    if (quiet) {
+      if (c.transaction && !c.failure)
+        c.failure = std::make_shared<DataError>(
+            err::ServerUnreachable, QStringLiteral("No es posible comunicarse con el servidor de datos"), table);
+      return {};
+    }
+    Unreachable(conn, table);
+  }
+  c.sent.clear();
+  PQexitPipelineMode(conn);
+  c.pipeline = false;
+  c.transaction = PQtransactionStatus(conn) != PQTRANS_IDLE;
+  if (first) {
+    for (PGresult *a : answers) PQclear(a);
+    // Kept for the rest of the transaction too: should the failure be caught on the way, what
+    // follows tells it again rather than that the transaction was already failed.
+    if (c.transaction && !c.failure) c.failure = first;
+    if (!quiet) throw *first;
+    return {};
+  }
+  return answers;
+}
+
+// Sends a statement after those in the pipeline and waits for its answer (and theirs).
+PGresult *Await(ServerConnection &c, PGconn *conn, int queued, const QString &table) {
+  Queued(c, conn, queued, ServerConnection::Sent::Answer, table);
+  SyncPoint(c, conn, table);
+  std::vector<PGresult *> answers = Drain(c, table, false);
+  return answers.empty() ? nullptr : answers.front();
+}
 }  // namespace
+
+void ServerSettle(ServerConnection &c, const QString &table, bool quiet) {
+  if (!c.pipeline || !c.conn) return;
+  if (c.sent.empty()) {
+    PQexitPipelineMode(c.conn);
+    c.pipeline = false;
+    return;
+  }
+  try {
+    if (c.sent.back().kind != ServerConnection::Sent::Sync) SyncPoint(c, c.conn, table);
+  } catch (const DataError &) {
+    if (!quiet) throw;
+  }
+  Drain(c, table, quiet);
+}
+
+void ServerBeginWriting(ServerConnection &c, qint64 key) {
+  PGconn *conn = Live(c, QString());
+  DropAhead(c);
+  DropPrefetched(c);
+  c.failure.reset();
+  const QByteArray k = QByteArray::number(key);
+  const char *values[] = {k.constData()};
+  try {
+    Enter(c, conn, QString());
+    c.transaction = true;
+    Queued(c, conn, PQsendQueryParams(conn, "BEGIN", 0, nullptr, nullptr, nullptr, nullptr, 0),
+           ServerConnection::Sent::Write, QString());
+    Queued(c, conn,
+           PQsendQueryParams(conn, "SELECT pg_advisory_xact_lock($1::bigint)", 1, nullptr, values, nullptr, nullptr, 0),
+           ServerConnection::Sent::Write, QString());
+  } catch (...) {
+    // Nothing began: the session is looked at afresh by the next statement.
+    c.transaction = false;
+    Forget(c);
+    throw;
+  }
+}
 
 PGconn *LiveServer(ServerConnection &c, const QString &table) {
   if (!c.conn)
     throw DataError(err::NotOpen, QStringLiteral("La conexión con el servidor de datos ya fue cerrada"), table);
   PGconn *conn = c.conn;
   if (c.renewing) return conn;
+  // What was sent without waiting after a transaction (its locks let go) is read first.
+  if (c.pipeline && !c.transaction) ServerSettle(c, table, true);
   // A server that went away closed the socket; reading what waits on it tells so before a
   // statement is sent into nothing.
   if (!c.transaction && PQstatus(conn) == CONNECTION_OK && PQtransactionStatus(conn) == PQTRANS_IDLE)
@@ -50,8 +242,10 @@ PGconn *LiveServer(ServerConnection &c, const QString &table) {
   if (PQstatus(conn) != CONNECTION_OK) {
     // The transaction's writes went with the session: it can only fail, as a whole.
     if (c.transaction) Unreachable(conn, table);
+    Forget(c);
     PQreset(conn);
     if (PQstatus(conn) != CONNECTION_OK) Unreachable(conn, table);
+    if (PQpipelineStatus(conn) != PQ_PIPELINE_OFF) PQexitPipelineMode(conn);
     ++c.session;
     c.stale = true;
   }
@@ -99,20 +293,103 @@ void ThrowServer(const PGresult *res, PGconn *conn, const QString &table) {
 }
 
 void ServerExec(ServerConnection &c, const QString &sql, const QString &table) {
-  const bool ends = sql == QLatin1String("COMMIT") || sql == QLatin1String("ROLLBACK");
+  const bool commit = sql == QLatin1String("COMMIT");
+  const bool rollback = sql == QLatin1String("ROLLBACK");
+  const bool ends = commit || rollback;
   if (ends && c.transaction && c.conn && PQstatus(c.conn) != CONNECTION_OK) {
     // The server dropped the transaction with the session: nothing of it was kept.
     c.transaction = false;
-    if (sql == QLatin1String("ROLLBACK")) return;
+    Forget(c);
+    c.failure.reset();
+    if (rollback) return;
     Unreachable(c.conn, table);
   }
+  DropAhead(c);
+  if (ends) DropPrefetched(c);
+  if (rollback || sql.startsWith(QLatin1String("ROLLBACK TO"))) {
+    // Whatever the pipeline still owes is undone with the rest (a failure found now came after
+    // the savepoint: its statement heard of any earlier one).
+    ServerSettle(c, table, true);
+    c.failure.reset();
+  } else if (c.failure && c.transaction) {
+    throw DataError(*c.failure);
+  }
   PGconn *conn = Live(c, table);
-  Result res{PQexec(conn, sql.toUtf8().constData())};
+  // The commit goes after the writes sent without waiting, and answers with them; anything else
+  // waits for them first.
+  if (!commit) ServerSettle(c, table);
+  if (c.failure && c.transaction && !rollback) throw DataError(*c.failure);
+  Result res{c.pipeline ? Await(c, conn, PQsendQueryParams(conn, "COMMIT", 0, nullptr, nullptr, nullptr, nullptr, 0),
+                                table)
+                        : PQexec(conn, sql.toUtf8().constData())};
   if (PQstatus(conn) == CONNECTION_OK) c.transaction = PQtransactionStatus(conn) != PQTRANS_IDLE;
   if (ends && PQresultStatus(res.r) == PGRES_FATAL_ERROR) c.transaction = false;
   const ExecStatusType st = PQresultStatus(res.r);
   if (st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK) ThrowServer(res.r, conn, table);
+  // A transaction that had failed is rolled back by its COMMIT, and says so only in its tag.
+  if (commit && qstrcmp(PQcmdStatus(res.r), "COMMIT") != 0)
+    throw DataError(err::Other, QStringLiteral("El servidor de datos revirtió la transacción"), table);
   c.changes = QByteArray(PQcmdTuples(res.r)).toInt();
+}
+
+void ServerCommit(Folder &f) {
+  ServerConnection &c = *f.server;
+  ServerLocks &locks = *f.serverLocks;
+  DropPrefetched(c);
+  locks.beginBatch();
+  {
+    auto held = std::move(f.heldUntilCommit);
+    f.heldUntilCommit.clear();
+  }
+  auto batch = std::move(locks.batch_);
+  locks.batch_.clear();
+  locks.batching_ = false;
+  // They go once the transaction has ended, however it ends.
+  const auto later = [&] { locks.pending_.insert(locks.pending_.end(), batch.begin(), batch.end()); };
+  if (batch.empty() || !c.conn || PQstatus(c.conn) != CONNECTION_OK || c.failure) {
+    later();
+    ServerExec(c, QStringLiteral("COMMIT"));
+    return;
+  }
+  PGconn *conn = Live(c, QString());
+  DropAhead(c);
+  QByteArray exclusive = "{", shared = "{";
+  for (const auto &[offset, isExclusive] : batch) {
+    QByteArray &list = isExclusive ? exclusive : shared;
+    if (list.size() > 1) list += ',';
+    list += QByteArray::number(offset ^ locks.salt_);
+  }
+  exclusive += '}';
+  shared += '}';
+  const char *values[] = {exclusive.constData(), shared.constData()};
+  // The record locks go right behind the commit, in the same exchange.
+  std::vector<PGresult *> answers;
+  try {
+    Enter(c, conn, QString());
+    Queued(c, conn, PQsendQueryParams(conn, "COMMIT", 0, nullptr, nullptr, nullptr, nullptr, 0),
+           ServerConnection::Sent::Answer, QString());
+    Queued(c, conn,
+           PQsendQueryParams(conn,
+                             "SELECT (SELECT count(pg_advisory_unlock(k)) FROM unnest($1::bigint[]) k), "
+                             "(SELECT count(pg_advisory_unlock_shared(k)) FROM unnest($2::bigint[]) k)",
+                             2, nullptr, values, nullptr, nullptr, 0),
+           ServerConnection::Sent::Answer, QString());
+    SyncPoint(c, conn, QString());
+    answers = Drain(c, QString(), false);
+  } catch (...) {
+    later();
+    throw;
+  }
+  Result commit{answers.size() > 0 ? answers[0] : nullptr};
+  Result unlocked{answers.size() > 1 ? answers[1] : nullptr};
+  if (PQresultStatus(unlocked.r) != PGRES_TUPLES_OK) later();
+  if (Failed(PQresultStatus(commit.r))) {
+    c.transaction = false;
+    ThrowServer(commit.r, conn, QString());
+  }
+  // A transaction that had failed is rolled back by its COMMIT, and says so only in its tag.
+  if (qstrcmp(PQcmdStatus(commit.r), "COMMIT") != 0)
+    throw DataError(err::Other, QStringLiteral("El servidor de datos revirtió la transacción"));
 }
 
 QString ServerPlaceholders(const QString &sql, int *count) {
@@ -148,40 +425,50 @@ ServerStatement::ServerStatement(std::shared_ptr<ServerConnection> conn, const Q
 }
 
 void ServerStatement::prepare(PGconn *c, const QString &table) {
-  session_ = conn_->session;
+  // Once per session: what the pipeline owes is read first (a statement prepared after a failure
+  // in it would not be there).
+  ServerSettle(*conn_, table);
   Result res{PQprepare(c, name_.constData(), text_.constData(), 0, nullptr)};
   if (PQresultStatus(res.r) != PGRES_COMMAND_OK) ThrowServer(res.r, c, table);
+  session_ = conn_->session;
 }
 
 ServerStatement::~ServerStatement() {
   done();
-  // The name is freed for the rest of the session; a closed or lost session took it along.
-  if (conn_->conn && PQstatus(conn_->conn) == CONNECTION_OK && session_ == conn_->session)
+  if (conn_->readAfterLock == this) conn_->readAfterLock = nullptr;
+  if (conn_->aheadFor == this) DropAhead(*conn_);
+  for (auto it = conn_->prefetched.begin(); it != conn_->prefetched.end();) {
+    if (it->read == this) {
+      PQclear(it->res);
+      it = conn_->prefetched.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  // The name is freed for the rest of the session; a closed or lost session took it along (and
+  // one in the middle of a pipeline keeps it, unused).
+  if (conn_->conn && PQstatus(conn_->conn) == CONNECTION_OK && session_ == conn_->session && !conn_->pipeline) {
     PQclear(PQexec(conn_->conn, ("DEALLOCATE " + name_).constData()));
+    if (checkedSession_ == conn_->session) PQclear(PQexec(conn_->conn, ("DEALLOCATE " + name_ + "_1").constData()));
+  }
 }
 
 // Values go in their text form, which the server reads as the column's type; a blob goes as
 // bytes. Dates and times go as the engine stores them.
-bool ServerStatement::start(const QVariantList &binds, const QString &table) {
-  done();
-  PGconn *c = Live(*conn_, table);
-  if (binds.size() != params_)
-    throw DataError(err::Other, QStringLiteral("Parámetros: %1 esperados, %2 dados").arg(params_).arg(binds.size()),
-                    table);
-  // Prepared in a session that was lost since: prepared again in the new one.
-  if (session_ != conn_->session) prepare(c, table);
-  std::vector<QByteArray> texts(size_t(binds.size()));
-  std::vector<const char *> values(size_t(binds.size()), nullptr);
-  std::vector<int> lengths(size_t(binds.size()), 0);
-  std::vector<int> formats(size_t(binds.size()), 0);
+ServerStatement::Values ServerStatement::values(const QVariantList &binds) const {
+  Values out;
+  out.texts.resize(size_t(binds.size()));
+  out.values.assign(size_t(binds.size()), nullptr);
+  out.lengths.assign(size_t(binds.size()), 0);
+  out.formats.assign(size_t(binds.size()), 0);
   for (int i = 0; i < binds.size(); ++i) {
     const QVariant &v = binds[i];
     if (v.isNull()) continue;
-    QByteArray &t = texts[size_t(i)];
+    QByteArray &t = out.texts[size_t(i)];
     switch (v.typeId()) {
       case QMetaType::QByteArray:
         t = v.toByteArray();
-        formats[size_t(i)] = 1;
+        out.formats[size_t(i)] = 1;
         break;
       case QMetaType::Bool: t = v.toBool() ? "1" : "0"; break;
       case QMetaType::Double:
@@ -192,26 +479,67 @@ bool ServerStatement::start(const QVariantList &binds, const QString &table) {
       default: t = v.toString().toUtf8();
     }
     // A string that is null after all (an invalid date) goes as null, as the embedded engine binds it.
-    if (t.isNull() && formats[size_t(i)] == 0) continue;
-    values[size_t(i)] = t.constData();
-    lengths[size_t(i)] = int(t.size());
+    if (t.isNull() && out.formats[size_t(i)] == 0) continue;
+    out.values[size_t(i)] = t.constData();
+    out.lengths[size_t(i)] = int(t.size());
   }
-  res_ = PQexecPrepared(c, name_.constData(), int(binds.size()), values.data(), lengths.data(), formats.data(), 0);
-  ExecStatusType st = PQresultStatus(res_);
-  // A table made anew (by this station or another) with other columns leaves the plan kept for
-  // its statement unusable: outside a transaction it is prepared again and run once more.
-  if (st == PGRES_FATAL_ERROR && PQtransactionStatus(c) == PQTRANS_IDLE) {
-    const char *state = PQresultErrorField(res_, PG_DIAG_SQLSTATE);
-    if (state && qstrcmp(state, "0A000") == 0) {
-      PQclear(res_);
-      res_ = nullptr;
-      PQclear(PQexec(c, ("DEALLOCATE " + name_).constData()));
-      Result again{PQprepare(c, name_.constData(), text_.constData(), 0, nullptr)};
-      if (PQresultStatus(again.r) != PGRES_COMMAND_OK) ThrowServer(again.r, c, table);
-      res_ = PQexecPrepared(c, name_.constData(), int(binds.size()), values.data(), lengths.data(), formats.data(), 0);
-      st = PQresultStatus(res_);
+  return out;
+}
+
+int ServerStatement::sendOn(PGconn *c, const Values &v) const {
+  return PQsendQueryPrepared(c, name_.constData(), int(v.values.size()), v.values.data(), v.lengths.data(),
+                             v.formats.data(), 0);
+}
+
+bool ServerStatement::start(const QVariantList &binds, const QString &table) {
+  done();
+  // Read already, right after the lock that guards it.
+  PGresult *ahead = nullptr;
+  if (conn_->ahead && conn_->aheadFor == this && conn_->aheadBinds == binds) {
+    ahead = conn_->ahead;
+    conn_->ahead = nullptr;
+  }
+  for (auto it = conn_->prefetched.begin(); !ahead && it != conn_->prefetched.end(); ++it) {
+    if (it->read == this && it->binds == binds) {
+      ahead = it->res;
+      conn_->prefetched.erase(it);
+      break;
     }
   }
+  if (!ahead && !text_.startsWith("SELECT")) DropPrefetched(*conn_, table, binds);
+  res_ = ahead;  // freed by done() whatever happens next
+  DropAhead(*conn_);
+  conn_->readAfterLock = nullptr;
+  PGconn *c = Live(*conn_, table);
+  if (binds.size() != params_)
+    throw DataError(err::Other, QStringLiteral("Parámetros: %1 esperados, %2 dados").arg(params_).arg(binds.size()),
+                    table);
+  ExecStatusType st;
+  if (!ahead) {
+    if (conn_->failure && conn_->transaction) throw DataError(*conn_->failure);
+    // Prepared in a session that was lost since: prepared again in the new one.
+    if (session_ != conn_->session) prepare(c, table);
+    const Values v = values(binds);
+    res_ = conn_->pipeline ? Await(*conn_, c, sendOn(c, v), table)
+                           : PQexecPrepared(c, name_.constData(), int(binds.size()), v.values.data(),
+                                            v.lengths.data(), v.formats.data(), 0);
+    st = PQresultStatus(res_);
+    // A table made anew (by this station or another) with other columns leaves the plan kept for
+    // its statement unusable: outside a transaction it is prepared again and run once more.
+    if (st == PGRES_FATAL_ERROR && PQtransactionStatus(c) == PQTRANS_IDLE) {
+      const char *state = PQresultErrorField(res_, PG_DIAG_SQLSTATE);
+      if (state && qstrcmp(state, "0A000") == 0) {
+        PQclear(res_);
+        res_ = nullptr;
+        PQclear(PQexec(c, ("DEALLOCATE " + name_).constData()));
+        Result again{PQprepare(c, name_.constData(), text_.constData(), 0, nullptr)};
+        if (PQresultStatus(again.r) != PGRES_COMMAND_OK) ThrowServer(again.r, c, table);
+        res_ = PQexecPrepared(c, name_.constData(), int(binds.size()), v.values.data(), v.lengths.data(),
+                              v.formats.data(), 0);
+      }
+    }
+  }
+  st = PQresultStatus(res_);
   if (st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK) {
     PGresult *failed = res_;
     res_ = nullptr;
@@ -224,6 +552,55 @@ bool ServerStatement::start(const QVariantList &binds, const QString &table) {
   if (st == PGRES_TUPLES_OK && PQntuples(res_) > 0 && qstrncmp(PQcmdStatus(res_), "INSERT", 6) == 0)
     conn_->lastId = integer(0);
   return row_ < PQntuples(res_);
+}
+
+bool ServerStatement::send(const QVariantList &binds, const QString &table, bool oneRow) {
+  return queue(binds, table, oneRow ? ServerConnection::Sent::OneRow : ServerConnection::Sent::Write, nullptr);
+}
+
+std::shared_ptr<const qint64> ServerStatement::sendInsert(const QVariantList &binds, const QString &table) {
+  auto id = std::make_shared<qint64>(0);
+  if (!queue(binds, table, ServerConnection::Sent::Insert, id)) return nullptr;
+  return id;
+}
+
+bool ServerStatement::queue(const QVariantList &binds, const QString &table, int kind, std::shared_ptr<qint64> id) {
+  if (!conn_->transaction || !conn_->conn) return false;
+  done();
+  DropAhead(*conn_);
+  conn_->readAfterLock = nullptr;
+  PGconn *c = Live(*conn_, table);
+  if (binds.size() != params_)
+    throw DataError(err::Other, QStringLiteral("Parámetros: %1 esperados, %2 dados").arg(params_).arg(binds.size()),
+                    table);
+  if (conn_->failure) throw DataError(*conn_->failure);
+  if (kind != ServerConnection::Sent::Insert) DropPrefetched(*conn_, table, binds);
+  if (session_ != conn_->session) prepare(c, table);
+  const Values v = values(binds);
+  if (kind == ServerConnection::Sent::OneRow) {
+    // An update that must change its row fails on the server when it changes none, so that the
+    // commit sent behind it can never keep the rest of the transaction.
+    const QByteArray checked = name_ + "_1";
+    if (checkedSession_ != conn_->session) {
+      ServerSettle(*conn_, table);
+      const QByteArray sql = "WITH cambiadas AS (" + text_ + " RETURNING 1) SELECT 1 / count(*) FROM cambiadas";
+      Result res{PQprepare(c, checked.constData(), sql.constData(), 0, nullptr)};
+      if (PQresultStatus(res.r) != PGRES_COMMAND_OK) ThrowServer(res.r, c, table);
+      checkedSession_ = conn_->session;
+    }
+    Enter(*conn_, c, table);
+    Queued(*conn_, c,
+           PQsendQueryPrepared(c, checked.constData(), int(v.values.size()), v.values.data(), v.lengths.data(),
+                               v.formats.data(), 0),
+           ServerConnection::Sent::OneRow, table);
+  } else {
+    Enter(*conn_, c, table);
+    Queued(*conn_, c, sendOn(c, v), ServerConnection::Sent::Kind(kind), table);
+  }
+  conn_->sent.back().id = std::move(id);
+  // The server's answers are not left to pile up without end.
+  if (conn_->sent.size() >= 200) ServerSettle(*conn_, table);
+  return true;
 }
 
 bool ServerStatement::next(const QString &) {
@@ -277,8 +654,16 @@ QVariant ServerStatement::value(int column) const {
 // ---- locks ------------------------------------------------------------------------------------
 
 std::unique_ptr<FileLock> ServerLocks::tryLock(qint64 offset, bool exclusive) {
+  // The read meant to follow this lock, if it is this one.
+  ServerStatement *read = conn_->readAfterLock;
+  const QVariantList readBinds = std::move(conn_->readAfterLockBinds);
+  if (!exclusive || conn_->readAfterLockOffset != offset) read = nullptr;
+  conn_->readAfterLock = nullptr;
+  conn_->readAfterLockBinds.clear();
+  DropAhead(*conn_);
   // First, as a lost session made anew changes what is held.
   PGconn *c = Live(*conn_, QString());
+  if (conn_->failure && conn_->transaction) throw DataError(*conn_->failure);
   Held &h = held_[offset];
   const bool conflict = exclusive ? (h.exclusive || h.shared > 0) : h.exclusive;
   if (conflict) return nullptr;
@@ -286,10 +671,33 @@ std::unique_ptr<FileLock> ServerLocks::tryLock(qint64 offset, bool exclusive) {
   if (!h.exclusive && h.shared == 0) {
     const QByteArray key = QByteArray::number(offset ^ salt_);
     const char *values[] = {key.constData()};
-    Result res{PQexecParams(c,
-                            exclusive ? "SELECT pg_try_advisory_lock($1::bigint)"
-                                      : "SELECT pg_try_advisory_lock_shared($1::bigint)",
-                            1, nullptr, values, nullptr, nullptr, 0)};
+    const char *sql = exclusive ? "SELECT pg_try_advisory_lock($1::bigint)"
+                                : "SELECT pg_try_advisory_lock_shared($1::bigint)";
+    if (read && (read->session_ != conn_->session || read->params_ != readBinds.size())) read = nullptr;
+    Result res{nullptr};
+    Result readRes{nullptr};
+    try {
+      if (read || conn_->pipeline) {
+        // The read goes right behind the request: the server runs it once the lock is given, and
+        // its answer is thrown away when it is refused.
+        Enter(*conn_, c, QString());
+        Queued(*conn_, c, PQsendQueryParams(c, sql, 1, nullptr, values, nullptr, nullptr, 0),
+               ServerConnection::Sent::Answer, QString());
+        if (read) {
+          const ServerStatement::Values v = read->values(readBinds);
+          Queued(*conn_, c, read->sendOn(c, v), ServerConnection::Sent::Answer, QString());
+        }
+        SyncPoint(*conn_, c, QString());
+        std::vector<PGresult *> answers = Drain(*conn_, QString(), false);
+        res.r = answers.empty() ? nullptr : answers[0];
+        if (answers.size() > 1) readRes.r = answers[1];
+      } else {
+        res.r = PQexecParams(c, sql, 1, nullptr, values, nullptr, nullptr, 0);
+      }
+    } catch (...) {
+      held_.remove(offset);
+      throw;
+    }
     if (PQresultStatus(res.r) != PGRES_TUPLES_OK) {
       held_.remove(offset);
       ThrowServer(res.r, c, QString());
@@ -297,6 +705,12 @@ std::unique_ptr<FileLock> ServerLocks::tryLock(qint64 offset, bool exclusive) {
     if (PQgetvalue(res.r, 0, 0)[0] != 't') {
       held_.remove(offset);
       return nullptr;
+    }
+    if (read && readRes.r) {
+      conn_->ahead = readRes.r;
+      readRes.r = nullptr;
+      conn_->aheadFor = read;
+      conn_->aheadBinds = readBinds;
     }
     h.epoch = ++epochs_;
     h.session = conn_->session;
@@ -311,6 +725,9 @@ std::unique_ptr<FileLock> ServerLocks::tryLock(qint64 offset, bool exclusive) {
 }
 
 std::unique_ptr<FileLock> ServerLocks::waitLock(qint64 offset, int waitMs) {
+  // The read meant to follow the lock goes with the wait too.
+  ServerStatement *read = conn_->readAfterLockOffset == offset ? conn_->readAfterLock : nullptr;
+  const QVariantList readBinds = conn_->readAfterLockBinds;
   std::unique_ptr<FileLock> lock = tryLock(offset, true);
   if (lock || waitMs <= 0) return lock;
   const QDeadlineTimer deadline(waitMs);
@@ -326,19 +743,41 @@ std::unique_ptr<FileLock> ServerLocks::waitLock(qint64 offset, int waitMs) {
     if ((lock = tryLock(offset, true))) return lock;
   }
   PGconn *c = Live(*conn_, QString());
+  ServerSettle(*conn_, QString());
   const QByteArray key = QByteArray::number(offset ^ salt_);
   const QByteArray wait = QByteArray::number(qMax<qint64>(1, deadline.remainingTime())) + "ms";
   const char *values[] = {key.constData(), wait.constData()};
   // The server wakes the waiter the moment the holder lets go. The time limit is the statement's
   // own: outside a transaction it ends with it. A condition of a query without tables is
   // evaluated before its column, so the limit is set before the wait begins.
-  Result res{PQexecParams(c,
-                          "SELECT pg_advisory_lock($1::bigint) WHERE set_config('lock_timeout', $2, true) IS NOT NULL",
-                          2, nullptr, values, nullptr, nullptr, 0)};
+  const char *sql = "SELECT pg_advisory_lock($1::bigint) WHERE set_config('lock_timeout', $2, true) IS NOT NULL";
+  if (read && (read->session_ != conn_->session || read->params_ != readBinds.size())) read = nullptr;
+  Result res{nullptr};
+  Result readRes{nullptr};
+  if (read) {
+    // Behind the wait, the server reads the row the moment the lock is given.
+    Enter(*conn_, c, QString());
+    Queued(*conn_, c, PQsendQueryParams(c, sql, 2, nullptr, values, nullptr, nullptr, 0),
+           ServerConnection::Sent::Answer, QString());
+    const ServerStatement::Values v = read->values(readBinds);
+    Queued(*conn_, c, read->sendOn(c, v), ServerConnection::Sent::Answer, QString());
+    SyncPoint(*conn_, c, QString());
+    std::vector<PGresult *> answers = Drain(*conn_, QString(), false);
+    res.r = answers.empty() ? nullptr : answers[0];
+    if (answers.size() > 1) readRes.r = answers[1];
+  } else {
+    res.r = PQexecParams(c, sql, 2, nullptr, values, nullptr, nullptr, 0);
+  }
   if (PQresultStatus(res.r) != PGRES_TUPLES_OK) {
     const char *state = PQresultErrorField(res.r, PG_DIAG_SQLSTATE);
     if (PQstatus(c) == CONNECTION_OK && state && qstrcmp(state, "55P03") == 0) return nullptr;
     ThrowServer(res.r, c, QString());
+  }
+  if (read && readRes.r) {
+    conn_->ahead = readRes.r;
+    readRes.r = nullptr;
+    conn_->aheadFor = read;
+    conn_->aheadBinds = readBinds;
   }
   Held &h = held_[offset];
   h.epoch = ++epochs_;
@@ -360,6 +799,60 @@ void ServerLocks::release(qint64 offset, bool exclusive, quint64 epoch) {
   const bool mine = it->session == conn_->session;
   held_.erase(it);
   if (mine) unlock(offset, exclusive);
+}
+
+std::vector<std::unique_ptr<FileLock>> ServerLocks::lockAhead(const std::vector<std::pair<qint64, qint64>> &rows,
+                                                              ServerStatement *read, const QString &table) {
+  std::vector<std::unique_ptr<FileLock>> out;
+  if (!conn_->transaction || !read || read->params_ != 1) return out;
+  PGconn *c = Live(*conn_, table);
+  if (conn_->failure) throw DataError(*conn_->failure);
+  if (read->session_ != conn_->session) read->prepare(c, table);
+  DropAhead(*conn_);
+  // Only the locks this process does not hold already; each once.
+  std::vector<std::pair<qint64, qint64>> asked;
+  for (const auto &[offset, id] : rows) {
+    if (held_.contains(offset)) continue;
+    if (std::any_of(asked.begin(), asked.end(), [&](const auto &a) { return a.first == offset; })) continue;
+    asked.push_back({offset, id});
+  }
+  if (asked.empty()) return out;
+  Enter(*conn_, c, table);
+  std::vector<QByteArray> keys;
+  keys.reserve(asked.size());
+  for (const auto &[offset, id] : asked) {
+    keys.push_back(QByteArray::number(offset ^ salt_));
+    const char *values[] = {keys.back().constData()};
+    Queued(*conn_, c,
+           PQsendQueryParams(c, "SELECT pg_try_advisory_lock($1::bigint)", 1, nullptr, values, nullptr, nullptr, 0),
+           ServerConnection::Sent::Answer, table);
+    const ServerStatement::Values v = read->values({id});
+    Queued(*conn_, c, read->sendOn(c, v), ServerConnection::Sent::Answer, table);
+  }
+  SyncPoint(*conn_, c, table);
+  std::vector<PGresult *> answers = Drain(*conn_, table, false);
+  for (size_t i = 0; i < asked.size(); ++i) {
+    PGresult *lock = 2 * i < answers.size() ? answers[2 * i] : nullptr;
+    PGresult *row = 2 * i + 1 < answers.size() ? answers[2 * i + 1] : nullptr;
+    const bool given = PQresultStatus(lock) == PGRES_TUPLES_OK && PQntuples(lock) == 1 && PQgetvalue(lock, 0, 0)[0] == 't';
+    PQclear(lock);
+    if (!given) {
+      PQclear(row);
+      continue;
+    }
+    const qint64 offset = asked[i].first;
+    Held &h = held_[offset];
+    h.epoch = ++epochs_;
+    h.session = conn_->session;
+    h.exclusive = true;
+    std::unique_ptr<FileLock> l(new FileLock(-1, offset));
+    l->server_ = shared_from_this();
+    l->exclusive_ = true;
+    l->epoch_ = h.epoch;
+    out.push_back(std::move(l));
+    if (row) conn_->prefetched.push_back({read, QVariantList{asked[i].second}, table, asked[i].second, row});
+  }
+  return out;
 }
 
 void ServerLocks::retake() {
@@ -400,13 +893,17 @@ void ServerLocks::retake() {
 void ServerLocks::unlock(qint64 offset, bool exclusive) {
   // A session that is gone has let go of its locks already.
   if (!conn_->conn || PQstatus(conn_->conn) != CONNECTION_OK) return;
+  if (batching_) {
+    batch_.push_back({offset, exclusive});
+    return;
+  }
+  DropAhead(*conn_);
+  // Called where nothing may be thrown: a failure the pipeline owes goes to the next statement.
+  ServerSettle(*conn_, QString(), true);
+  if (!conn_->conn || PQstatus(conn_->conn) != CONNECTION_OK) return;
   // A transaction that failed takes no statement until it is rolled back: the lock goes then.
   if (PQtransactionStatus(conn_->conn) == PQTRANS_INERROR) {
     pending_.push_back({offset, exclusive});
-    return;
-  }
-  if (batching_) {
-    batch_.push_back({offset, exclusive});
     return;
   }
   const QByteArray key = QByteArray::number(offset ^ salt_);
@@ -427,6 +924,8 @@ void ServerLocks::endBatch() {
     return;
   }
   if (!conn_->conn || PQstatus(conn_->conn) != CONNECTION_OK) return;
+  ServerSettle(*conn_, QString(), true);
+  if (!conn_->conn || PQstatus(conn_->conn) != CONNECTION_OK) return;
   if (PQtransactionStatus(conn_->conn) == PQTRANS_INERROR) {
     pending_.insert(pending_.end(), batch.begin(), batch.end());
     return;
@@ -440,10 +939,10 @@ void ServerLocks::endBatch() {
   exclusive += '}';
   shared += '}';
   const char *values[] = {exclusive.constData(), shared.constData()};
-  PQclear(PQexecParams(conn_->conn,
-                       "SELECT (SELECT count(pg_advisory_unlock(k)) FROM unnest($1::bigint[]) k), "
-                       "(SELECT count(pg_advisory_unlock_shared(k)) FROM unnest($2::bigint[]) k)",
-                       2, nullptr, values, nullptr, nullptr, 0));
+  const char *sql =
+      "SELECT (SELECT count(pg_advisory_unlock(k)) FROM unnest($1::bigint[]) k), "
+      "(SELECT count(pg_advisory_unlock_shared(k)) FROM unnest($2::bigint[]) k)";
+  PQclear(PQexecParams(conn_->conn, sql, 2, nullptr, values, nullptr, nullptr, 0));
 }
 
 void ServerLocks::releasePending() {

@@ -419,7 +419,20 @@ struct Table::Impl {
       throw DataError(err::NotOpen, QStringLiteral("La tabla %1 no está abierta").arg(name), name);
   }
   bool hasRecord() const { return cur >= 0 && cur < int(buf.size()); }
-  const Row &row() const { return buf[size_t(cur)]; }
+  const Row &row() const {
+    const Row &r = buf[size_t(cur)];
+    if (r.id < 0 && pendingId) resolveId(const_cast<Row &>(r));
+    return r;
+  }
+  // A row inserted on a server without waiting has -(its ticket) for an id until the server's
+  // answer is read; it then learns its id (0, which no row has, when the insert never came about).
+  qint64 tickets = 0, pendingTicket = 0;
+  std::shared_ptr<const qint64> pendingId;
+  void resolveId(Row &r) const {
+    const bool mine = pendingId && -r.id == pendingTicket;
+    if (mine && *pendingId == 0 && f->server) ServerSettle(*f->server, name);
+    r.id = mine ? *pendingId : 0;
+  }
 
   void resolveIndex(const QString &ixName) {
     int pos = -1;
@@ -661,14 +674,15 @@ struct Table::Impl {
   }
 
   Run run(const QString &sql, const QVariantList &binds) { return Run(f->prepared(sql), binds, name); }
-  Run run(Slot &slot, const QVariantList &binds) {
+  std::shared_ptr<Statement> statement(Slot &slot) {
     std::shared_ptr<Statement> st = slot.st.lock();
     if (!st) {
       st = f->prepared(slot.sql);
       slot.st = st;
     }
-    return Run(std::move(st), binds, name);
+    return st;
   }
+  Run run(Slot &slot, const QVariantList &binds) { return Run(statement(slot), binds, name); }
 
   std::vector<Row> readRows(Run &&query) {
     std::vector<Row> rows;
@@ -847,9 +861,15 @@ struct Table::Impl {
 
   // ---- editing ----
 
-  void lockCurrent() {
+  // A server reads the row in the same exchange as the lock's request (readById right after).
+  void readAfterLock(qint64 id, qint64 off) {
+    if (server) f->readAfterLock(statement(selectById), {id}, off);
+  }
+
+  void lockCurrent(bool thenRead = false) {
     const qint64 off = RecordLockOffset(sqlTable, row().id);
     std::unique_ptr<FileLock> lock = f->takeHeld(off);
+    if (!lock && thenRead) readAfterLock(row().id, off);
     if (!lock) lock = f->recordLock(off);
     if (!lock)
       throw DataError(err::RecordLocked, QStringLiteral("Registro bloqueado por otro usuario (%1)").arg(name), name);
@@ -879,7 +899,10 @@ struct Table::Impl {
   bool editById(qint64 id, const QVariantList &key) {
     const qint64 off = RecordLockOffset(sqlTable, id);
     std::unique_ptr<FileLock> lock = f->takeHeld(off);
-    if (!lock) lock = f->recordLock(off);
+    if (!lock) {
+      readAfterLock(id, off);
+      lock = f->recordLock(off);
+    }
     if (!lock)
       throw DataError(err::RecordLocked, QStringLiteral("Registro bloqueado por otro usuario (%1)").arg(name), name);
     Row fresh;
@@ -915,7 +938,7 @@ struct Table::Impl {
       startInsert();
       return;
     }
-    lockCurrent();
+    lockCurrent(true);
     Row fresh;
     bool found = false;
     try {
@@ -939,7 +962,7 @@ struct Table::Impl {
   void startInsert() {
     browseMode();
     hadRecordBeforeInsert = hasRecord();
-    if (hadRecordBeforeInsert) beforeInsert = row();
+    if (hadRecordBeforeInsert) beforeInsert = buf[size_t(cur)];  // as it is: its id may still be on its way
     editRow = QVector<QVariant>(def.fields.size());
     dirty = QVector<bool>(def.fields.size(), false);
     modified = false;
@@ -964,6 +987,7 @@ struct Table::Impl {
                           .arg(name),
                       name);
     qint64 id = editId;
+    std::shared_ptr<const qint64> pending;
     if (state == State::Insert) {
       // A server is given every field, a null one as null: one statement per table, prepared once.
       QVariantList binds;
@@ -973,7 +997,14 @@ struct Table::Impl {
           if (def.fields[i].type == FieldType::AutoInc) binds << sqlTable << def.fields[i].name;
           binds << editRow[i];
         }
-        run(insertRow, binds);
+        // Inside a server's transaction the insert does not wait for its row id (row() does).
+        pending = !hasAutoInc ? statement(insertRow)->sendInsert(binds, name) : nullptr;
+        if (pending) {
+          id = -++tickets;
+        } else {
+          run(insertRow, binds);
+          id = f->lastInsertId();
+        }
       } else {
         if (!hasAutoInc) {
           EnsureRowIdTable(*f);
@@ -987,8 +1018,8 @@ struct Table::Impl {
           binds << v;
         }
         run(insertSlot(which), binds);
+        id = f->lastInsertId();
       }
-      id = f->lastInsertId();
     } else {
       QVariantList binds;
       std::string which(size_t(def.fields.size()), '\0');
@@ -999,9 +1030,13 @@ struct Table::Impl {
       }
       if (!binds.isEmpty()) {
         binds << id;
-        run(updateSlot(which), binds);
-        if (f->changes() == 0)
-          throw DataError(err::RecordDeleted, QStringLiteral("El registro fue eliminado por otro usuario"), name);
+        // Inside a server's transaction the row's absence is told by the commit at the latest.
+        std::shared_ptr<Statement> st = statement(updateSlot(which));
+        if (!st->send(binds, name, true)) {
+          run(updateSlot(which), binds);
+          if (f->changes() == 0)
+            throw DataError(err::RecordDeleted, QStringLiteral("El registro fue eliminado por otro usuario"), name);
+        }
       }
     }
     dropLock();
@@ -1012,6 +1047,10 @@ struct Table::Impl {
     for (int i = 0; i < def.fields.size(); ++i)
       if (def.fields[i].type == FieldType::AutoInc && fresh.v[i].isNull()) fresh.v[i] = id;
     setSingle(std::move(fresh));
+    if (pending) {
+      pendingTicket = -id;
+      pendingId = std::move(pending);
+    }
     scrolled();
   }
 
@@ -1349,6 +1388,23 @@ bool Table::editKey(const QVariantList &values) {
   if (!findKey(values)) return false;
   d_->edit();
   return true;
+}
+
+void Table::lockKeysAhead(const QList<QVariantList> &keys) {
+  Impl &d = *d_;
+  if (!d.server || !d.f->serverLocks || d.f->txDepth == 0 || d.keyExpr.isEmpty()) return;
+  std::vector<std::pair<qint64, qint64>> rows;
+  for (const QVariantList &values : keys) {
+    QString hint;
+    if (!d.keyHint(d.storageKey(values), &hint)) continue;
+    const auto it = d.f->keyIds.constFind(hint);
+    if (it != d.f->keyIds.cend()) rows.push_back({RecordLockOffset(d.sqlTable, *it), *it});
+  }
+  if (rows.empty()) return;
+  // Kept for the transaction, where editKey takes each back.
+  for (auto &lock : d.f->serverLocks->lockAhead(
+           rows, static_cast<ServerStatement *>(d.statement(d.selectById).get()), d.name))
+    d.f->heldUntilCommit.push_back(std::move(lock));
 }
 
 void Table::findNearest(const QVariantList &values) {
