@@ -91,7 +91,10 @@ void TDocumentoMercancia::GrabarDocumento() {
   UltimoDocumento = Numero;
   UltimoTipo = TipoDocumento();
   try {
-    plat::IniFile::Write(ArchivoControl(TablaTransa->folder()), CodigoUsuarioAuditoria(), ClaveUltimo(), ValorUltimo());
+    // Written at every save and only worth a reprint: a power cut may take it back to the one
+    // before, never the file with it.
+    plat::IniFile::WriteHint(ArchivoControl(TablaTransa->folder()), CodigoUsuarioAuditoria(), ClaveUltimo(),
+                             ValorUltimo());
   } catch (const std::exception &) {
     // The document is saved; only the reprint of the last one misses it.
   }

@@ -99,7 +99,8 @@ class WriterLock {
 // folder synced so that the rename itself survives a power cut.
 // mode < 0: a new file, made with the process's usual permissions.
 // exchange: the file is a regular one, whose inode may change places with the temporary file's.
-bool ReplaceFile(const QString &path, const QByteArray &data, int mode, bool exchange) {
+// syncFolder: the rename is made to survive a power cut too.
+bool ReplaceFile(const QString &path, const QByteArray &data, int mode, bool exchange, bool syncFolder) {
   const QByteArray target = QFile::encodeName(path);
   const QByteArray temp = QFile::encodeName(path + QStringLiteral(".tmp"));
   const int fd = ::open(temp.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
@@ -114,6 +115,7 @@ bool ReplaceFile(const QString &path, const QByteArray &data, int mode, bool exc
   const bool swapped =
       ok && exchange && ::renameat2(AT_FDCWD, temp.constData(), AT_FDCWD, target.constData(), RENAME_EXCHANGE) == 0;
   if (ok && (swapped || ::rename(temp.constData(), target.constData()) == 0)) {
+    if (!syncFolder) return true;
     // The new contents are in place and every reader sees them: the write succeeded. Only the
     // rename's survival of a power cut is left, and a folder that cannot be synced is said so
     // (some file systems cannot sync a folder at all, EINVAL: their renames are as safe as they
@@ -289,6 +291,14 @@ QString IniFile::Read(const QString &path, const QString &section, const QString
 }
 
 bool IniFile::Update(const QString &path, const std::function<void(IniDocument &)> &change) {
+  return UpdateFile(path, change, true);
+}
+
+bool IniFile::WriteHint(const QString &path, const QString &section, const QString &key, const QString &value) {
+  return UpdateFile(path, [&](IniDocument &d) { d.setValue(section, key, value); }, false);
+}
+
+bool IniFile::UpdateFile(const QString &path, const std::function<void(IniDocument &)> &change, bool syncFolder) {
   // A link stays a link: the file it points to is the one replaced.
   QString target = path;
   const QFileInfo info(path);
@@ -311,7 +321,7 @@ bool IniFile::Update(const QString &path, const std::function<void(IniDocument &
   change(d);
   const QByteArray after = d.toBytes();
   if (exists && after == before) return true;
-  return ReplaceFile(target, after, mode, regular);
+  return ReplaceFile(target, after, mode, regular, syncFolder);
 }
 bool IniFile::Write(const QString &path, const QString &section, const QString &key,
                     const QString &value) {

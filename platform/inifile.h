@@ -63,6 +63,12 @@ class IniFile {
   static IniDocument Load(const QString &path);
   // Runs `change` on the file's current contents under the lock and writes the result back.
   static bool Update(const QString &path, const std::function<void(IniDocument &)> &change);
+  // A value whose loss in a power cut costs only a convenience: written whole as by Write, but
+  // the rename is not waited for until it reaches the disk (a power cut may leave the old file).
+  static bool WriteHint(const QString &path, const QString &section, const QString &key, const QString &value);
+
+ private:
+  static bool UpdateFile(const QString &path, const std::function<void(IniDocument &)> &change, bool syncFolder);
 };
 
 }  // namespace plat

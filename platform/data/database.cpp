@@ -1,4 +1,5 @@
 #include <fcntl.h>
+#include <pthread.h>
 #include <sqlite3.h>
 #include <unistd.h>
 
@@ -381,11 +382,27 @@ FileLock::~FileLock() {
   else ::close(fd_);
 }
 
-LockFiles::LockFiles(const QString &path) : path_(path), owner_(long(::getpid())) {}
+namespace {
+// How many forks stand between this process and the program's start: a child made by fork()
+// counts one more than its parent. Asking the kernel for the process id at every record lock
+// and release cost more than the lock itself.
+std::atomic<unsigned> &Bifurcaciones() {
+  static std::atomic<unsigned> n{0};
+  return n;
+}
+void AlBifurcar() { Bifurcaciones().fetch_add(1, std::memory_order_relaxed); }
+unsigned GeneracionProceso() {
+  static const int registrado = ::pthread_atfork(nullptr, nullptr, AlBifurcar);
+  (void)registrado;
+  return Bifurcaciones().load(std::memory_order_relaxed);
+}
+}  // namespace
+
+LockFiles::LockFiles(const QString &path) : path_(path), owner_(GeneracionProceso()) {}
 
 LockFiles::~LockFiles() { close(); }
 
-bool LockFiles::mine() const { return !closed_ && long(::getpid()) == owner_; }
+bool LockFiles::mine() const { return !closed_ && GeneracionProceso() == owner_; }
 
 void LockFiles::close() {
   for (const int fd : spare_) ::close(fd);

@@ -68,7 +68,7 @@ class LockFiles : public std::enable_shared_from_this<LockFiles> {
   QString path_;
   std::vector<int> spare_;
   bool closed_ = false;
-  long owner_;  // the process that opened them
+  unsigned owner_;  // the process that opened them, as its generation of forks
 };
 
 struct ServerConnection;
