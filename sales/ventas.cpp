@@ -598,9 +598,11 @@ QList<TValorGrabado> TVentas::ValoresGrabados() {
   for (int i = 0; i < Lineas.size(); ++i) {
     const TInventarioItemVenta &l = Lineas[i];
     v.append({QStringLiteral("Cantidad"), l.Cantidad, TValorGrabado::Cantidad});
-    for (const auto &[campo, valor] : {std::pair{"Precio", l.Precio}, {"Total", l.Total}, {"Descuento", l.DescuentoManual},
-                                       {"Descuento en cantidad", l.DescuentoCantidad}, {"Impuesto", l.ImpuestoLinea}})
-      v.append({QString::fromUtf8(campo), valor, TValorGrabado::Monto});
+    v.append({QStringLiteral("Precio"), l.Precio, TValorGrabado::Monto});
+    v.append({QStringLiteral("Total"), l.Total, TValorGrabado::Monto});
+    v.append({QStringLiteral("Descuento"), l.DescuentoManual, TValorGrabado::Monto});
+    v.append({QStringLiteral("Descuento en cantidad"), l.DescuentoCantidad, TValorGrabado::Monto});
+    v.append({QStringLiteral("Impuesto"), l.ImpuestoLinea, TValorGrabado::Monto});
   }
   for (const auto &[campo, valor] : {std::pair{"Total Items", TotalItems()}, {"Descuento", SegundoDescuento},
                                      {"Flete", Flete}, {"Impuesto", Impuesto()}, {"Total Operación", TotalOperacion()}})

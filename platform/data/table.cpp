@@ -74,9 +74,14 @@ class FieldNames {
     for (const QChar c : s) h = (h ^ c.unicode()) * 16777619u;
     return h ^ (h >> 15);
   }
+  // The length and the first and last few bytes: names of one table differ there, and a
+  // collision only costs one more comparison.
   static size_t hash(std::string_view s) {
-    quint32 h = 2166136261u;
-    for (const char c : s) h = (h ^ static_cast<unsigned char>(c)) * 16777619u;
+    quint32 h = 2166136261u ^ quint32(s.size());
+    const size_t n = s.size();
+    for (size_t i = 0; i < n && i < 4; ++i) h = (h ^ static_cast<unsigned char>(s[i])) * 16777619u;
+    for (size_t i = n > 4 ? std::max<size_t>(4, n - 6) : n; i < n; ++i)
+      h = (h ^ static_cast<unsigned char>(s[i])) * 16777619u;
     return h ^ (h >> 15);
   }
   std::vector<QString> names_;
@@ -1012,8 +1017,10 @@ struct Table::Impl {
         }
         std::string which(size_t(def.fields.size()), '\0');
         for (int i = 0; i < def.fields.size(); ++i) {
+          // What a field stores when it holds nothing is an empty QVariant (a null one bound
+          // would be null all the same).
           const QVariant &v = editRow[i];
-          if (v.isNull()) continue;
+          if (!v.isValid()) continue;
           which[size_t(i)] = 1;
           binds << v;
         }
