@@ -358,9 +358,9 @@ struct Table::Impl {
     QString sql;
     std::weak_ptr<Statement> st;  // the folder owns it; gone when the folder lets it go
   };
-  Slot selectById, insertRow;
+  Slot selectById;
   std::unordered_map<std::string, Slot> updates;  // by the fields written (one byte per field)
-  std::unordered_map<std::string, Slot> inserts;  // an embedded table's, by the fields that hold a value
+  std::unordered_map<std::string, Slot> inserts;  // by the fields that hold a value
   // By the number of key values (and, on a server, which of them are null), unrestricted.
   std::unordered_map<quint32, Slot> findByKey;
   QStringList quoted;                                             // field names as SQL names
@@ -508,11 +508,31 @@ struct Table::Impl {
     return it->second;
   }
 
-  // An embedded table is given only the fields that hold a value: a row of a document's lines
-  // leaves most of its fields empty, and an omitted field is null as a bound null would be.
+  // The insert of the fields that hold a value (one byte per field), prepared once per set.
   Slot &insertSlot(const std::string &which) {
     auto it = inserts.find(which);
-    if (it == inserts.end()) {
+    if (it == inserts.end() && server) {
+      // A server's: the AutoInc field always (its number is drawn there), each value cast to its
+      // column's type, the row id returned.
+      QStringList cols, values;
+      for (size_t i = 0; i < which.size(); ++i) {
+        const FieldDef &fd = def.fields[int(i)];
+        if (fd.type == FieldType::AutoInc) {
+          cols << quoted[int(i)];
+          values << QStringLiteral("tarsel_autoinc(?, ?, CAST(? AS bigint))");
+        } else if (which[i]) {
+          cols << quoted[int(i)];
+          values << QStringLiteral("CAST(? AS ") + ServerType(fd.type) + QLatin1Char(')');
+        }
+      }
+      Slot slot;
+      slot.sql = QStringLiteral("INSERT INTO ") + qTable +
+                 (cols.isEmpty() ? QStringLiteral(" DEFAULT VALUES")
+                                 : QStringLiteral(" (") + cols.join(QStringLiteral(", ")) + QStringLiteral(") VALUES (") +
+                                       values.join(QStringLiteral(", ")) + QLatin1Char(')')) +
+                 QStringLiteral(" RETURNING ") + rowIdCol;
+      it = inserts.emplace(which, std::move(slot)).first;
+    } else if (it == inserts.end()) {
       QStringList cols, values;
       if (!hasAutoInc) {
         cols << QStringLiteral("rowid");
@@ -994,20 +1014,28 @@ struct Table::Impl {
     qint64 id = editId;
     std::shared_ptr<const qint64> pending;
     if (state == State::Insert) {
-      // A server is given every field, a null one as null: one statement per table, prepared once.
+      // Only the fields that hold a value are given: a row of a document's lines leaves most of
+      // its fields empty, and an omitted field is null as a bound null would be.
       QVariantList binds;
       binds.reserve(def.fields.size() + 1);
       if (server) {
+        std::string which(size_t(def.fields.size()), '\0');
         for (int i = 0; i < def.fields.size(); ++i) {
-          if (def.fields[i].type == FieldType::AutoInc) binds << sqlTable << def.fields[i].name;
-          binds << editRow[i];
+          const QVariant &v = editRow[i];
+          if (def.fields[i].type == FieldType::AutoInc) {
+            binds << sqlTable << def.fields[i].name << v;
+          } else if (v.isValid()) {
+            which[size_t(i)] = 1;
+            binds << v;
+          }
         }
+        Slot &slot = insertSlot(which);
         // Inside a server's transaction the insert does not wait for its row id (row() does).
-        pending = !hasAutoInc ? statement(insertRow)->sendInsert(binds, name) : nullptr;
+        pending = !hasAutoInc ? statement(slot)->sendInsert(binds, name) : nullptr;
         if (pending) {
           id = -++tickets;
         } else {
-          run(insertRow, binds);
+          run(slot, binds);
           id = f->lastInsertId();
         }
       } else {
@@ -1233,18 +1261,6 @@ void Table::open() {
   d.qTable = QuoteIdent(d.sqlTable);
   d.selectFrom = QStringLiteral("SELECT ") + d.selectList + QStringLiteral(" FROM ") + d.qTable;
   d.selectById = {d.selectFrom + QStringLiteral(" WHERE ") + d.rowIdCol + QStringLiteral(" = ?"), {}};
-  d.insertRow.st.reset();
-  if (d.server) {
-    QStringList values;
-    for (const FieldDef &fd : def.fields)
-      values << (fd.type == FieldType::AutoInc ? QStringLiteral("tarsel_autoinc(?, ?, CAST(? AS bigint))")
-                                               : QStringLiteral("CAST(? AS ") + ServerType(fd.type) + QLatin1Char(')'));
-    d.insertRow.sql = QStringLiteral("INSERT INTO ") + d.qTable + QStringLiteral(" (") + d.quoted.join(QStringLiteral(", ")) +
-                      QStringLiteral(") VALUES (") + values.join(QStringLiteral(", ")) + QStringLiteral(") RETURNING ") +
-                      d.rowIdCol;
-  } else {
-    d.insertRow.sql.clear();  // an embedded table's inserts name the fields that hold a value
-  }
   d.updates.clear();
   d.inserts.clear();
   d.f = folder;
