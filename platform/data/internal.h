@@ -7,6 +7,7 @@
 #include <QString>
 #include <QVariant>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "platform/data/data.h"
@@ -107,6 +108,12 @@ class ServerLocks : public std::enable_shared_from_this<ServerLocks> {
   friend void ServerCommit(Folder &f);
   void release(qint64 offset, bool exclusive, quint64 epoch);
   void unlock(qint64 offset, bool exclusive);
+  // The lock statement `sql`, and `read` (when given) right behind it in one exchange: the
+  // answers of both, the lock's first.
+  std::pair<pg_result *, pg_result *> askWithRead(pg_conn *c, const char *sql, int n, const char *const *values,
+                                                  ServerStatement *read, const QVariantList &readBinds);
+  // The row read behind a lock given, kept for the read that asks for it next.
+  void keepAhead(ServerStatement *read, const QVariantList &readBinds, pg_result *&answer);
   std::vector<std::pair<qint64, bool>> pending_;
   std::vector<std::pair<qint64, bool>> batch_;
   bool batching_ = false;

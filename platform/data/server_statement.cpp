@@ -2,6 +2,7 @@
 #include <libpq-fe.h>
 
 #include <algorithm>
+#include <tuple>
 
 #include <QDate>
 #include <QDateTime>
@@ -653,6 +654,32 @@ QVariant ServerStatement::value(int column) const {
 
 // ---- locks ------------------------------------------------------------------------------------
 
+std::pair<PGresult *, PGresult *> ServerLocks::askWithRead(PGconn *c, const char *sql, int n,
+                                                           const char *const *values, ServerStatement *read,
+                                                           const QVariantList &readBinds) {
+  Enter(*conn_, c, QString());
+  Queued(*conn_, c, PQsendQueryParams(c, sql, n, nullptr, values, nullptr, nullptr, 0), ServerConnection::Sent::Answer,
+         QString());
+  if (read) {
+    const ServerStatement::Values v = read->values(readBinds);
+    Queued(*conn_, c, read->sendOn(c, v), ServerConnection::Sent::Answer, QString());
+  }
+  SyncPoint(*conn_, c, QString());
+  std::vector<PGresult *> answers = Drain(*conn_, QString(), false);
+  PGresult *lock = answers.empty() ? nullptr : answers[0];
+  PGresult *row = answers.size() > 1 ? answers[1] : nullptr;
+  for (size_t i = 2; i < answers.size(); ++i) PQclear(answers[i]);
+  return {lock, row};
+}
+
+void ServerLocks::keepAhead(ServerStatement *read, const QVariantList &readBinds, PGresult *&answer) {
+  if (!read || !answer) return;
+  conn_->ahead = answer;
+  answer = nullptr;
+  conn_->aheadFor = read;
+  conn_->aheadBinds = readBinds;
+}
+
 std::unique_ptr<FileLock> ServerLocks::tryLock(qint64 offset, bool exclusive) {
   // The read meant to follow this lock, if it is this one.
   ServerStatement *read = conn_->readAfterLock;
@@ -680,17 +707,7 @@ std::unique_ptr<FileLock> ServerLocks::tryLock(qint64 offset, bool exclusive) {
       if (read || conn_->pipeline) {
         // The read goes right behind the request: the server runs it once the lock is given, and
         // its answer is thrown away when it is refused.
-        Enter(*conn_, c, QString());
-        Queued(*conn_, c, PQsendQueryParams(c, sql, 1, nullptr, values, nullptr, nullptr, 0),
-               ServerConnection::Sent::Answer, QString());
-        if (read) {
-          const ServerStatement::Values v = read->values(readBinds);
-          Queued(*conn_, c, read->sendOn(c, v), ServerConnection::Sent::Answer, QString());
-        }
-        SyncPoint(*conn_, c, QString());
-        std::vector<PGresult *> answers = Drain(*conn_, QString(), false);
-        res.r = answers.empty() ? nullptr : answers[0];
-        if (answers.size() > 1) readRes.r = answers[1];
+        std::tie(res.r, readRes.r) = askWithRead(c, sql, 1, values, read, readBinds);
       } else {
         res.r = PQexecParams(c, sql, 1, nullptr, values, nullptr, nullptr, 0);
       }
@@ -706,12 +723,7 @@ std::unique_ptr<FileLock> ServerLocks::tryLock(qint64 offset, bool exclusive) {
       held_.remove(offset);
       return nullptr;
     }
-    if (read && readRes.r) {
-      conn_->ahead = readRes.r;
-      readRes.r = nullptr;
-      conn_->aheadFor = read;
-      conn_->aheadBinds = readBinds;
-    }
+    keepAhead(read, readBinds, readRes.r);
     h.epoch = ++epochs_;
     h.session = conn_->session;
   }
@@ -756,15 +768,7 @@ std::unique_ptr<FileLock> ServerLocks::waitLock(qint64 offset, int waitMs) {
   Result readRes{nullptr};
   if (read) {
     // Behind the wait, the server reads the row the moment the lock is given.
-    Enter(*conn_, c, QString());
-    Queued(*conn_, c, PQsendQueryParams(c, sql, 2, nullptr, values, nullptr, nullptr, 0),
-           ServerConnection::Sent::Answer, QString());
-    const ServerStatement::Values v = read->values(readBinds);
-    Queued(*conn_, c, read->sendOn(c, v), ServerConnection::Sent::Answer, QString());
-    SyncPoint(*conn_, c, QString());
-    std::vector<PGresult *> answers = Drain(*conn_, QString(), false);
-    res.r = answers.empty() ? nullptr : answers[0];
-    if (answers.size() > 1) readRes.r = answers[1];
+    std::tie(res.r, readRes.r) = askWithRead(c, sql, 2, values, read, readBinds);
   } else {
     res.r = PQexecParams(c, sql, 2, nullptr, values, nullptr, nullptr, 0);
   }
@@ -773,12 +777,7 @@ std::unique_ptr<FileLock> ServerLocks::waitLock(qint64 offset, int waitMs) {
     if (PQstatus(c) == CONNECTION_OK && state && qstrcmp(state, "55P03") == 0) return nullptr;
     ThrowServer(res.r, c, QString());
   }
-  if (read && readRes.r) {
-    conn_->ahead = readRes.r;
-    readRes.r = nullptr;
-    conn_->aheadFor = read;
-    conn_->aheadBinds = readBinds;
-  }
+  keepAhead(read, readBinds, readRes.r);
   Held &h = held_[offset];
   h.epoch = ++epochs_;
   h.session = conn_->session;

@@ -511,46 +511,31 @@ struct Table::Impl {
   // The insert of the fields that hold a value (one byte per field), prepared once per set.
   Slot &insertSlot(const std::string &which) {
     auto it = inserts.find(which);
-    if (it == inserts.end() && server) {
-      // A server's: the AutoInc field always (its number is drawn there), each value cast to its
-      // column's type, the row id returned.
-      QStringList cols, values;
-      for (size_t i = 0; i < which.size(); ++i) {
-        const FieldDef &fd = def.fields[int(i)];
-        if (fd.type == FieldType::AutoInc) {
-          cols << quoted[int(i)];
-          values << QStringLiteral("tarsel_autoinc(?, ?, CAST(? AS bigint))");
-        } else if (which[i]) {
-          cols << quoted[int(i)];
-          values << QStringLiteral("CAST(? AS ") + ServerType(fd.type) + QLatin1Char(')');
-        }
-      }
-      Slot slot;
-      slot.sql = QStringLiteral("INSERT INTO ") + qTable +
-                 (cols.isEmpty() ? QStringLiteral(" DEFAULT VALUES")
-                                 : QStringLiteral(" (") + cols.join(QStringLiteral(", ")) + QStringLiteral(") VALUES (") +
-                                       values.join(QStringLiteral(", ")) + QLatin1Char(')')) +
-                 QStringLiteral(" RETURNING ") + rowIdCol;
-      it = inserts.emplace(which, std::move(slot)).first;
-    } else if (it == inserts.end()) {
-      QStringList cols, values;
-      if (!hasAutoInc) {
-        cols << QStringLiteral("rowid");
-        values << NextRowIdExpr(qTable);
-      }
-      for (size_t i = 0; i < which.size(); ++i)
-        if (which[i]) {
-          cols << quoted[int(i)];
-          values << QStringLiteral("?");
-        }
-      Slot slot;
-      slot.sql = QStringLiteral("INSERT INTO ") + qTable +
-                 (cols.isEmpty() ? QStringLiteral(" DEFAULT VALUES")
-                                 : QStringLiteral(" (") + cols.join(QStringLiteral(", ")) + QStringLiteral(") VALUES (") +
-                                       values.join(QStringLiteral(", ")) + QLatin1Char(')'));
-      it = inserts.emplace(which, std::move(slot)).first;
+    if (it != inserts.end()) return it->second;
+    QStringList cols, values;
+    // The embedded database is given the next row id (never one used before); a server draws
+    // the AutoInc field's number itself, always, and has each value cast to its column's type.
+    if (!server && !hasAutoInc) {
+      cols << QStringLiteral("rowid");
+      values << NextRowIdExpr(qTable);
     }
-    return it->second;
+    for (size_t i = 0; i < which.size(); ++i) {
+      const FieldDef &fd = def.fields[int(i)];
+      if (server && fd.type == FieldType::AutoInc) {
+        cols << quoted[int(i)];
+        values << QStringLiteral("tarsel_autoinc(?, ?, CAST(? AS bigint))");
+      } else if (which[i]) {
+        cols << quoted[int(i)];
+        values << (server ? QStringLiteral("CAST(? AS ") + ServerType(fd.type) + QLatin1Char(')') : QStringLiteral("?"));
+      }
+    }
+    Slot slot;
+    slot.sql = QStringLiteral("INSERT INTO ") + qTable +
+               (cols.isEmpty() ? QStringLiteral(" DEFAULT VALUES")
+                               : QStringLiteral(" (") + cols.join(QStringLiteral(", ")) + QStringLiteral(") VALUES (") +
+                                     values.join(QStringLiteral(", ")) + QLatin1Char(')'));
+    if (server) slot.sql += QStringLiteral(" RETURNING ") + rowIdCol;
+    return inserts.emplace(which, std::move(slot)).first->second;
   }
 
   QVariant keyStorage(int i, const QVariant &v) const { return ToStorage(def.fields[keyPos[i]], v); }
