@@ -252,9 +252,15 @@ struct ServerConnection {
   bool transaction = false;  // a transaction of this session is open (or was, when it was lost)
   bool renewing = false;     // the session setting and the locks are being taken again
   bool stale = false;        // made anew, and its setting or locks not yet taken again
+  bool lost = false;         // its answers were cut short: made anew before the next statement
   QByteArray setup;          // what every session of the connection runs first
   std::weak_ptr<ServerLocks> locks;
 };
+// The lock statements of every save, prepared by each session as it starts (the server parses
+// them once, not at every lock): "tarsel_escritor" (the writer's key), "tarsel_cerrojos" (an
+// array of record keys, one answer each, in their order) and "tarsel_soltar" (the exclusive and
+// the shared keys to let go, as arrays).
+QByteArray ServerLockStatements();
 // The connection, made anew when lost outside a transaction. Throws DataError
 // (err::ServerUnreachable while the server cannot be reached; err::NotOpen once closed).
 pg_conn *LiveServer(ServerConnection &c, const QString &table);

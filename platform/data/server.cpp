@@ -103,7 +103,7 @@ QSqlQuery RunOn(QSqlDatabase db, const QString &sql, const QVariantList &binds) 
 }
 }  // namespace
 
-void InstallServerFunctions(QSqlDatabase db) {
+QString ServerSpanishFunctionBody() {
   QString from, to;
   SpanishFolding(&from, &to);
   // The body is data-definition text, which takes no parameters; both sets are the engine's
@@ -113,12 +113,22 @@ void InstallServerFunctions(QSqlDatabase db) {
     return QLatin1Char('\'') + s + QLatin1Char('\'');
   };
   // ñ weighs between n and every n-prefixed pair: n followed by the highest code point.
-  const QString body = QStringLiteral("SELECT replace(translate($1, %1, %2), 'ñ', 'n' || chr(1114111))")
-                           .arg(literal(from), literal(to));
+  // translate() walks its whole list of some 300 characters for every character it keeps, and
+  // most keys are plain ASCII, where the fold is lowering A-Z alone: the same key for a tenth
+  // of the work on every index entry a save writes. "C" keeps lower() from the server's locale.
+  return QStringLiteral(" SELECT CASE WHEN octet_length($1) = char_length($1) THEN lower($1 COLLATE \"C\") "
+                        "ELSE replace(translate($1, %1, %2), 'ñ', 'n' || chr(1114111)) END ")
+      .arg(literal(from), literal(to));
+}
+
+void InstallServerFunctions(QSqlDatabase db) {
+  // Not STRICT: the server writes a strict function's body into the statements and index
+  // expressions that use it only when every piece of the body is strict, which CASE is not, and
+  // calling it as a function costs more than the fold itself. A null still gives null.
   RunOn(db,
-        QStringLiteral("CREATE OR REPLACE FUNCTION tarsel_es(text) RETURNS text LANGUAGE sql IMMUTABLE STRICT "
-                       "PARALLEL SAFE AS $tarsel$ ") +
-            body + QStringLiteral(" $tarsel$"),
+        QStringLiteral("CREATE OR REPLACE FUNCTION tarsel_es(text) RETURNS text LANGUAGE sql IMMUTABLE "
+                       "PARALLEL SAFE AS $tarsel$") +
+            ServerSpanishFunctionBody() + QStringLiteral("$tarsel$"),
         {});
 }
 

@@ -74,8 +74,9 @@ void PrepareSession(ServerConnection &c, const QString &schema) {
   // What the server says in passing (a table dropped that was not there) is nobody's business.
   // Kept for the session made anew after the server went away.
   c.setup = (QStringLiteral("SET search_path TO ") + QuoteIdent(schema) +
-             QStringLiteral("; SET lock_timeout = 15000; SET client_min_messages = warning"))
-                .toUtf8();
+             QStringLiteral("; SET lock_timeout = 15000; SET client_min_messages = warning; "))
+                .toUtf8() +
+            ServerLockStatements();
   ServerExec(c, QString::fromUtf8(c.setup));
 }
 
@@ -118,8 +119,9 @@ void PrepareSchema(Folder &f) {
   ServerConnection &c = *f.server;
   {
     Run r(f.prepared(QStringLiteral("SELECT count(*) FROM pg_proc p JOIN pg_namespace n ON n.oid = p.pronamespace "
-                                    "WHERE n.nspname = ? AND p.proname IN ('tarsel_es', 'tarsel_autoinc')")),
-          {f.schema}, QString());
+                                    "WHERE n.nspname = ? AND (p.proname = 'tarsel_autoinc' OR "
+                                    "(p.proname = 'tarsel_es' AND p.prosrc = ?))")),
+          {f.schema, ServerSpanishFunctionBody()}, QString());
     Run t(f.prepared(QStringLiteral("SELECT count(*) FROM pg_tables WHERE schemaname = ? AND tablename = ?")),
           {f.schema, QLatin1String(kCatalogue)}, QString());
     if (r->integer(0) == 2 && t->integer(0) == 1) return;
@@ -227,7 +229,7 @@ struct Session {
       Disconnect(db, name, nullptr);
       throw DataError(err::Other, QStringLiteral("QPSQL sin manejador"));
     }
-    conn->setup = "SET client_min_messages = warning";
+    conn->setup = "SET client_min_messages = warning; " + ServerLockStatements();
     ServerExec(*conn, QString::fromUtf8(conn->setup));
   }
   ~Session() { Disconnect(db, name, conn.get()); }

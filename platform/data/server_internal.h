@@ -9,6 +9,9 @@ namespace plat::data {
 // the key of the Spanish text order. Keys compared with COLLATE "C" sort exactly as the
 // embedded database's collation does. Throws DataError.
 void InstallServerFunctions(QSqlDatabase db);
+// The text of tarsel_es as this program writes it; a schema holding another is renewed (the keys
+// it gives are the same, so the indexes stay as they are).
+QString ServerSpanishFunctionBody();
 // The sort and compare expression for a case-insensitive key over `expression`.
 QString ServerSpanishKey(const QString &expression);
 

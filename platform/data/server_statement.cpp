@@ -42,6 +42,10 @@ PGconn *Live(ServerConnection &c, const QString &table) { return LiveServer(c, t
 
 bool Failed(ExecStatusType st) { return st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK; }
 
+// A session whose answers were cut short is done with, even while its client library, which
+// waits to read the end of a socket it could not write to, still calls it good.
+bool Usable(const ServerConnection &c) { return c.conn && !c.lost && PQstatus(c.conn) == CONNECTION_OK; }
+
 // The answer read after a record lock is good only for the statement that follows the lock.
 void DropAhead(ServerConnection &c) {
   PQclear(c.ahead);
@@ -84,10 +88,11 @@ void Enter(ServerConnection &c, PGconn *conn, const QString &table) {
   c.pipeline = true;
 }
 
-// The statement just queued goes to the server, which starts on it at once; its answer is read
-// in its turn.
+// The statement just queued waits in the connection's buffer and goes with the rest at the next
+// synchronization point: the server wakes once for them all rather than once for each. Its
+// answer is read in its turn.
 void Queued(ServerConnection &c, PGconn *conn, int queued, ServerConnection::Sent::Kind kind, const QString &table) {
-  if (!queued || PQflush(conn) != 0) Unreachable(conn, table);
+  if (!queued) Unreachable(conn, table);
   c.sent.push_back({kind, table, nullptr});
 }
 
@@ -158,6 +163,7 @@ std::vector<PGresult *> Drain(ServerConnection &c, const QString &table, bool qu
   if (broken || PQstatus(conn) != CONNECTION_OK) {
     for (PGresult *a : answers) PQclear(a);
     Forget(c);
+    c.lost = true;
     // Outside a transaction the next statement makes the session anew.
     if (quiet) {
       if (c.transaction && !c.failure)
@@ -206,6 +212,14 @@ void ServerSettle(ServerConnection &c, const QString &table, bool quiet) {
   Drain(c, table, quiet);
 }
 
+QByteArray ServerLockStatements() {
+  return "PREPARE tarsel_escritor(bigint) AS SELECT pg_advisory_xact_lock($1); "
+         "PREPARE tarsel_cerrojos(bigint[]) AS SELECT pg_try_advisory_lock(k) FROM unnest($1) WITH ORDINALITY "
+         "AS u(k, i) ORDER BY i; "
+         "PREPARE tarsel_soltar(bigint[], bigint[]) AS SELECT (SELECT count(pg_advisory_unlock(k)) FROM unnest($1) k), "
+         "(SELECT count(pg_advisory_unlock_shared(k)) FROM unnest($2) k)";
+}
+
 void ServerBeginWriting(ServerConnection &c, qint64 key) {
   PGconn *conn = Live(c, QString());
   DropAhead(c);
@@ -218,9 +232,11 @@ void ServerBeginWriting(ServerConnection &c, qint64 key) {
     c.transaction = true;
     Queued(c, conn, PQsendQueryParams(conn, "BEGIN", 0, nullptr, nullptr, nullptr, nullptr, 0),
            ServerConnection::Sent::Write, QString());
-    Queued(c, conn,
-           PQsendQueryParams(conn, "SELECT pg_advisory_xact_lock($1::bigint)", 1, nullptr, values, nullptr, nullptr, 0),
+    Queued(c, conn, PQsendQueryPrepared(conn, "tarsel_escritor", 1, values, nullptr, nullptr, 0),
            ServerConnection::Sent::Write, QString());
+    // Sent now: a transaction begun on a server that has gone away says so at once, and the
+    // writer's lock is asked for while the save prepares its first rows.
+    if (PQflush(conn) != 0 || !PQconsumeInput(conn) || PQstatus(conn) != CONNECTION_OK) Unreachable(conn, QString());
   } catch (...) {
     // Nothing began: the session is looked at afresh by the next statement.
     c.transaction = false;
@@ -238,12 +254,12 @@ PGconn *LiveServer(ServerConnection &c, const QString &table) {
   if (c.pipeline && !c.transaction) ServerSettle(c, table, true);
   // A server that went away closed the socket; reading what waits on it tells so before a
   // statement is sent into nothing.
-  if (!c.transaction && PQstatus(conn) == CONNECTION_OK && PQtransactionStatus(conn) == PQTRANS_IDLE)
-    PQconsumeInput(conn);
-  if (PQstatus(conn) != CONNECTION_OK) {
+  if (!c.transaction && Usable(c) && PQtransactionStatus(conn) == PQTRANS_IDLE) PQconsumeInput(conn);
+  if (!Usable(c)) {
     // The transaction's writes went with the session: it can only fail, as a whole.
     if (c.transaction) Unreachable(conn, table);
     Forget(c);
+    c.lost = false;
     PQreset(conn);
     if (PQstatus(conn) != CONNECTION_OK) Unreachable(conn, table);
     if (PQpipelineStatus(conn) != PQ_PIPELINE_OFF) PQexitPipelineMode(conn);
@@ -297,7 +313,7 @@ void ServerExec(ServerConnection &c, const QString &sql, const QString &table) {
   const bool commit = sql == QLatin1String("COMMIT");
   const bool rollback = sql == QLatin1String("ROLLBACK");
   const bool ends = commit || rollback;
-  if (ends && c.transaction && c.conn && PQstatus(c.conn) != CONNECTION_OK) {
+  if (ends && c.transaction && c.conn && !Usable(c)) {
     // The server dropped the transaction with the session: nothing of it was kept.
     c.transaction = false;
     Forget(c);
@@ -347,7 +363,7 @@ void ServerCommit(Folder &f) {
   locks.batching_ = false;
   // They go once the transaction has ended, however it ends.
   const auto later = [&] { locks.pending_.insert(locks.pending_.end(), batch.begin(), batch.end()); };
-  if (batch.empty() || !c.conn || PQstatus(c.conn) != CONNECTION_OK || c.failure) {
+  if (batch.empty() || !Usable(c) || c.failure) {
     later();
     ServerExec(c, QStringLiteral("COMMIT"));
     return;
@@ -369,11 +385,7 @@ void ServerCommit(Folder &f) {
     Enter(c, conn, QString());
     Queued(c, conn, PQsendQueryParams(conn, "COMMIT", 0, nullptr, nullptr, nullptr, nullptr, 0),
            ServerConnection::Sent::Answer, QString());
-    Queued(c, conn,
-           PQsendQueryParams(conn,
-                             "SELECT (SELECT count(pg_advisory_unlock(k)) FROM unnest($1::bigint[]) k), "
-                             "(SELECT count(pg_advisory_unlock_shared(k)) FROM unnest($2::bigint[]) k)",
-                             2, nullptr, values, nullptr, nullptr, 0),
+    Queued(c, conn, PQsendQueryPrepared(conn, "tarsel_soltar", 2, values, nullptr, nullptr, 0),
            ServerConnection::Sent::Answer, QString());
     SyncPoint(c, conn, QString());
     answers = Drain(c, QString(), false);
@@ -448,7 +460,7 @@ ServerStatement::~ServerStatement() {
   }
   // The name is freed for the rest of the session; a closed or lost session took it along (and
   // one in the middle of a pipeline keeps it, unused).
-  if (conn_->conn && PQstatus(conn_->conn) == CONNECTION_OK && session_ == conn_->session && !conn_->pipeline) {
+  if (Usable(*conn_) && session_ == conn_->session && !conn_->pipeline) {
     PQclear(PQexec(conn_->conn, ("DEALLOCATE " + name_).constData()));
     if (checkedSession_ == conn_->session) PQclear(PQexec(conn_->conn, ("DEALLOCATE " + name_ + "_1").constData()));
   }
@@ -817,24 +829,28 @@ std::vector<std::unique_ptr<FileLock>> ServerLocks::lockAhead(const std::vector<
   }
   if (asked.empty()) return out;
   Enter(*conn_, c, table);
-  std::vector<QByteArray> keys;
-  keys.reserve(asked.size());
+  // All the keys in one statement, then each row: every read comes after the lock it needs.
+  QByteArray keys = "{";
   for (const auto &[offset, id] : asked) {
-    keys.push_back(QByteArray::number(offset ^ salt_));
-    const char *values[] = {keys.back().constData()};
-    Queued(*conn_, c,
-           PQsendQueryParams(c, "SELECT pg_try_advisory_lock($1::bigint)", 1, nullptr, values, nullptr, nullptr, 0),
-           ServerConnection::Sent::Answer, table);
+    if (keys.size() > 1) keys += ',';
+    keys += QByteArray::number(offset ^ salt_);
+  }
+  keys += '}';
+  const char *values[] = {keys.constData()};
+  Queued(*conn_, c, PQsendQueryPrepared(c, "tarsel_cerrojos", 1, values, nullptr, nullptr, 0),
+         ServerConnection::Sent::Answer, table);
+  for (const auto &[offset, id] : asked) {
     const ServerStatement::Values v = read->values({id});
     Queued(*conn_, c, read->sendOn(c, v), ServerConnection::Sent::Answer, table);
   }
   SyncPoint(*conn_, c, table);
   std::vector<PGresult *> answers = Drain(*conn_, table, false);
+  Result locks{answers.empty() ? nullptr : answers[0]};
+  const bool answered =
+      PQresultStatus(locks.r) == PGRES_TUPLES_OK && PQntuples(locks.r) == int(asked.size()) && PQnfields(locks.r) == 1;
   for (size_t i = 0; i < asked.size(); ++i) {
-    PGresult *lock = 2 * i < answers.size() ? answers[2 * i] : nullptr;
-    PGresult *row = 2 * i + 1 < answers.size() ? answers[2 * i + 1] : nullptr;
-    const bool given = PQresultStatus(lock) == PGRES_TUPLES_OK && PQntuples(lock) == 1 && PQgetvalue(lock, 0, 0)[0] == 't';
-    PQclear(lock);
+    PGresult *row = i + 1 < answers.size() ? answers[i + 1] : nullptr;
+    const bool given = answered && PQgetvalue(locks.r, int(i), 0)[0] == 't';
     if (!given) {
       PQclear(row);
       continue;
@@ -891,7 +907,7 @@ void ServerLocks::retake() {
 
 void ServerLocks::unlock(qint64 offset, bool exclusive) {
   // A session that is gone has let go of its locks already.
-  if (!conn_->conn || PQstatus(conn_->conn) != CONNECTION_OK) return;
+  if (!Usable(*conn_)) return;
   if (batching_) {
     batch_.push_back({offset, exclusive});
     return;
@@ -899,7 +915,7 @@ void ServerLocks::unlock(qint64 offset, bool exclusive) {
   DropAhead(*conn_);
   // Called where nothing may be thrown: a failure the pipeline owes goes to the next statement.
   ServerSettle(*conn_, QString(), true);
-  if (!conn_->conn || PQstatus(conn_->conn) != CONNECTION_OK) return;
+  if (!Usable(*conn_)) return;
   // A transaction that failed takes no statement until it is rolled back: the lock goes then.
   if (PQtransactionStatus(conn_->conn) == PQTRANS_INERROR) {
     pending_.push_back({offset, exclusive});
@@ -922,9 +938,9 @@ void ServerLocks::endBatch() {
     unlock(batch.front().first, batch.front().second);
     return;
   }
-  if (!conn_->conn || PQstatus(conn_->conn) != CONNECTION_OK) return;
+  if (!Usable(*conn_)) return;
   ServerSettle(*conn_, QString(), true);
-  if (!conn_->conn || PQstatus(conn_->conn) != CONNECTION_OK) return;
+  if (!Usable(*conn_)) return;
   if (PQtransactionStatus(conn_->conn) == PQTRANS_INERROR) {
     pending_.insert(pending_.end(), batch.begin(), batch.end());
     return;

@@ -206,6 +206,30 @@ TEST_F(OnServer, SpanishKeysCompareAsInTheEmbeddedDatabase) {
   EXPECT_EQ(halladas, QStringList{"nunez"});
 }
 
+// The full fold of the Spanish key: every character through the folding table, ñ after every n.
+QString FullFold(const QString &expression) {
+  return QStringLiteral("replace(translate(%1, ?, ?), 'ñ', 'n' || chr(1114111))").arg(expression);
+}
+
+// The key function takes a short way for plain ASCII text; every index the engine has built
+// holds keys of the full fold, so both must give the same key for every text.
+TEST_F(OnServer, TheKeyOfEveryTextIsTheFullFoldsKey) {
+  QStringList textos{"", "P0001", "ANA", "Producto 12", "O'Brien", "_x-guion ~{}|", "nunez", "NUÑEZ",
+                     "Café", "aÑo", "Ǆ1", "AÁa", "Ω", "ⱥ", "😀Z"};
+  for (uint c = 1; c < 0x260; ++c) textos << QString(QChar(char16_t(c))) + QStringLiteral("Az");
+  QString from, to;
+  plat::data::SpanishFolding(&from, &to);
+  Run("CREATE TABLE t (i integer, s text)");
+  for (int i = 0; i < textos.size(); ++i) Run("INSERT INTO t VALUES (?, ?)", {i, textos[i]});
+  QSqlQuery q = Run(QStringLiteral("SELECT i, tarsel_es(s) = %1 FROM t").arg(FullFold("s")), {from, to});
+  int vistos = 0;
+  while (q.next()) {
+    EXPECT_TRUE(q.value(1).toBool()) << textos[q.value(0).toInt()].toStdString();
+    ++vistos;
+  }
+  EXPECT_EQ(vistos, textos.size());
+}
+
 // The other station: takes the record lock of TARSEL_HIJO_PG_TABLA, row 7, and its presence on
 // the server TARSEL_HIJO_PG, says so in the file TARSEL_HIJO_PG_AVISO and stays until killed.
 TEST(HijoServidor, Bloquear) {
@@ -370,6 +394,43 @@ TEST_F(StationOnServer, GoesOnSavingWhenTheServerIsBackAndSaysPlainlyWhileItIsDo
   // The station is present on the folder again: nobody may take it over.
   EXPECT_FALSE(OthersCanLock(plat::data::PresenceLockOffset(), false));
   EXPECT_TRUE(OthersCanLock(plat::data::PresenceLockOffset(), true));
+}
+
+// A folder whose key function an earlier program wrote gets this one's when a station opens it.
+TEST_F(StationOnServer, AKeyFunctionWrittenByAnEarlierProgramIsRenewed) {
+  const QString esquema = plat::data::AcquireFolder(datos.path(), false)->schema;
+  plat::Database::Release(datos.path());
+  QString from, to;
+  plat::data::SpanishFolding(&from, &to);
+  auto cuerpo = [&] {
+    QSqlDatabase otra = plat::ConnectServer(plat::InstalledServer(), QStringLiteral("otra-estacion"));
+    QSqlQuery q(otra);
+    q.prepare(QStringLiteral("SELECT p.prosrc FROM pg_proc p JOIN pg_namespace n ON n.oid = p.pronamespace "
+                             "WHERE n.nspname = ? AND p.proname = 'tarsel_es'"));
+    q.addBindValue(esquema);
+    EXPECT_TRUE(q.exec() && q.next()) << q.lastError().text().toStdString();
+    return q.value(0).toString();
+  };
+  {
+    QSqlDatabase otra = plat::ConnectServer(plat::InstalledServer(), QStringLiteral("otra-estacion"));
+    QSqlQuery q(otra);
+    // The earlier text: the full fold for every key.
+    const QString viejo = QStringLiteral(" SELECT replace(translate($1, '%1', '%2'), 'ñ', 'n' || chr(1114111)) ")
+                              .arg(from, to);
+    EXPECT_TRUE(q.exec(QStringLiteral("CREATE OR REPLACE FUNCTION %1.tarsel_es(text) RETURNS text LANGUAGE sql "
+                                      "IMMUTABLE STRICT AS $tarsel$%2$tarsel$")
+                           .arg(plat::data::QuoteIdent(esquema), viejo)))
+        << q.lastError().text().toStdString();
+  }
+  QSqlDatabase::removeDatabase(QStringLiteral("otra-estacion"));
+  ASSERT_NE(cuerpo(), plat::data::ServerSpanishFunctionBody());
+  QSqlDatabase::removeDatabase(QStringLiteral("otra-estacion"));
+  plat::Table t(datos.path(), "TRVTAS");
+  t.open();
+  Save(t, "0000000001");
+  EXPECT_EQ(cuerpo(), plat::data::ServerSpanishFunctionBody());
+  QSqlDatabase::removeDatabase(QStringLiteral("otra-estacion"));
+  EXPECT_EQ(Documents(), QStringList({"0000000001"}));
 }
 
 TEST_F(StationOnServer, ASaveCutByTheServerGoingAwayLeavesNothing) {
