@@ -16,6 +16,8 @@
 #include <functional>
 #include <thread>
 #include <gtest/gtest.h>
+
+#include <cstring>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -1050,6 +1052,123 @@ TEST_F(DataTest, ARecordDeletedUnderTheCursorIsNeverAnotherOne) {
   EXPECT_NE(again.bookmark(), cuatro);
   EXPECT_NE(again.bookmark(), seen);
   EXPECT_EQ(plat::Database::TableNames(folder), QStringList{"TBCLIENT"});
+}
+
+// An amount comes back from the database to its last bit, whether it was written inside a
+// transaction (a server queues it) or alone; the server is given numbers as text.
+TEST_F(DataTest, AmountsComeBackToTheirLastBit) {
+  const double casos[] = {0.1,
+                          1.0 / 3,
+                          98765.43 * 120 * 1.16,
+                          13748147.856,
+                          999999999999.99,
+                          -1234.5678,
+                          5e-324,
+                          2.2250738585072014e-308,
+                          std::numeric_limits<double>::max(),
+                          std::numeric_limits<double>::lowest(),
+                          0.30000000000000004,
+                          1e21,
+                          123456789.12345679};
+  Table t(folder, "TBCLIENT");
+  t.open();
+  int n = 0;
+  {
+    plat::Transaction tx(folder);
+    for (double v : casos) Add(t, QStringLiteral("T%1").arg(n++, 2, 10, QLatin1Char('0')), "", v);
+    tx.commit();
+  }
+  for (double v : casos) Add(t, QStringLiteral("T%1").arg(n++, 2, 10, QLatin1Char('0')), "", v);
+  t.close();
+  t.open();
+  n = 0;
+  for (t.first(); !t.eof(); t.next(), ++n) {
+    const double esperado = casos[n % std::size(casos)], leido = t.field("% Retención").asFloat();
+    EXPECT_EQ(std::memcmp(&esperado, &leido, sizeof(double)), 0)
+        << t.field("Id").asString().toStdString() << ": " << esperado << " / " << leido;
+  }
+  EXPECT_EQ(n, 2 * int(std::size(casos)));
+}
+
+// A document's rows go to a server together: each lands whole in its own row, the last keeps its
+// row id, also mixed with another table's rows, past the number that fits in one statement, and
+// when read back before the transaction ends.
+TEST_F(DataTest, RowsWrittenTogetherKeepTheirValuesAndTheirIds) {
+  plat::TableDef d = Clientes();
+  d.name = "TBVENDED";
+  plat::Database::CreateTable(folder, d);
+  for (int n : {1, 2, 33, 70}) {
+    for (bool mezcla : {false, true}) {
+      const QString prefijo = QStringLiteral("%1%2-").arg(n).arg(mezcla ? "m" : "");
+      const auto id = [&](int i) { return prefijo + QString::number(i); };
+      Table t(folder, "TBCLIENT"), v(folder, "TBVENDED");
+      t.open();
+      v.open();
+      plat::Bookmark ultima;
+      {
+        plat::Transaction tx(folder);
+        for (int i = 0; i < n; ++i) {
+          Add(t, id(i), QStringLiteral("Cliente %1").arg(i), i / 4.0);
+          if (mezcla && i % 10 == 0) Add(v, id(i), QStringLiteral("Vendedor %1").arg(i));
+        }
+        ultima = t.bookmark();
+        Table leida(folder, "TBCLIENT");
+        leida.open();
+        ASSERT_TRUE(leida.findKey({id(0)})) << prefijo.toStdString();
+        EXPECT_EQ(leida.field("Nombre").asString(), "Cliente 0");
+        tx.commit();
+      }
+      ASSERT_TRUE(t.gotoBookmark(ultima));
+      EXPECT_EQ(t.field("Id").asString(), id(n - 1));
+      for (int i = 0; i < n; ++i) {
+        ASSERT_TRUE(t.findKey({id(i)})) << id(i).toStdString();
+        EXPECT_EQ(t.field("Nombre").asString(), QStringLiteral("Cliente %1").arg(i));
+        EXPECT_EQ(t.field("% Retención").asFloat(), i / 4.0);
+      }
+      int vendedores = 0;
+      for (v.first(); !v.eof(); v.next()) vendedores += v.field("Id").asString().startsWith(prefijo);
+      EXPECT_EQ(vendedores, mezcla ? (n + 9) / 10 : 0) << prefijo.toStdString();
+    }
+  }
+}
+
+// A save one of whose rows the database refuses writes none of them, and the next save of as
+// many rows goes through (what the refused save left unprepared is prepared again).
+TEST_F(DataTest, ASaveWithARefusedRowWritesNoneAndTheNextSaves) {
+  plat::TableDef d = Clientes();
+  d.name = "TBVENDED";
+  plat::Database::CreateTable(folder, d);
+  {
+    Table v(folder, "TBVENDED");
+    v.open();
+    Add(v, "K", "Ya estaba");
+  }
+  Table t(folder, "TBCLIENT"), v(folder, "TBVENDED");
+  t.open();
+  v.open();
+  // Rows like those of the save written before: the save sends its rows without asking first.
+  Add(t, "W", "Antes");
+  bool rechazada = false;
+  try {
+    plat::Transaction tx(folder);
+    Add(v, "K", "Repetido");
+    for (int i = 0; i < 5; ++i) Add(t, QStringLiteral("A%1").arg(i), "Uno de cinco");
+    tx.commit();
+  } catch (const DataError &) {
+    rechazada = true;
+  }
+  EXPECT_TRUE(rechazada);
+  if (t.state() != Table::State::Browse) t.cancel();
+  if (v.state() != Table::State::Browse) v.cancel();
+  t.refresh();
+  EXPECT_EQ(Walk(t), QStringList({"W"}));
+  {
+    plat::Transaction tx(folder);
+    for (int i = 0; i < 5; ++i) Add(t, QStringLiteral("B%1").arg(i), "Uno de cinco");
+    tx.commit();
+  }
+  t.refresh();
+  EXPECT_EQ(Walk(t), QStringList({"B0", "B1", "B2", "B3", "B4", "W"}));
 }
 
 // Values a field cannot hold are refused with the field's error, never stored as another number.

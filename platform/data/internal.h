@@ -1,11 +1,13 @@
 #pragma once
 // Pieces shared by the engine's source files; not for use outside platform/data.
 #include <QHash>
+#include <QSet>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QString>
 #include <QVariant>
+#include <map>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -217,12 +219,18 @@ struct ServerConnection {
   pg_conn *conn = nullptr;
   // Statements sent in the pipeline and not yet answered, in order, with what their answer needs.
   struct Sent {
-    enum Kind { Write, OneRow, Insert, Quiet, Answer, Sync } kind;
+    enum Kind { Write, OneRow, Insert, Quiet, Answer, Sync, Prepare } kind;
     QString table;
-    std::shared_ptr<qint64> id;  // Insert: where the row id given goes
+    std::vector<std::shared_ptr<qint64>> ids;  // Insert: where the row ids given go, in order
+    QByteArray prepared;                        // Prepare: the name it gives
   };
   std::vector<Sent> sent;
   bool pipeline = false;  // in the client library's pipeline mode
+  // The insert whose rows wait to go to the server together, as one statement, when anything
+  // else goes (ServerStatement::sendWaiting); always in pipeline mode.
+  ServerStatement *waiting = nullptr;
+  // Names whose preparation in the pipeline the server did not carry out.
+  QSet<QByteArray> unprepared;
   // A failure found in the pipeline where it could not be thrown: the next statement throws it.
   std::shared_ptr<DataError> failure;
   // The read that follows the next record lock asked of the server: sent with it, kept when the
@@ -297,9 +305,27 @@ class ServerStatement : public Statement {
   };
   Values values(const QVariantList &binds) const;
   int sendOn(pg_conn *c, const Values &v) const;  // queued in the pipeline, not waited for
+
+ public:
+  // The rows waiting go into the pipeline, as few statements as they fit in; dropped, they are
+  // forgotten (the session that would have written them went away).
+  void sendWaiting(pg_conn *c);
+  void dropWaiting();
+
+ private:
   std::shared_ptr<ServerConnection> conn_;
   int session_ = 0;  // the session it is prepared in
   int checkedSession_ = -1;  // the session its variant that fails on no row changed is prepared in
+  // An insert's rows waiting to go together, with where their row ids go; its variants for
+  // several rows at once (by their count) and the session each was prepared in.
+  static constexpr int kRowsTogether = 32;
+  std::vector<Values> waiting_;
+  std::vector<std::shared_ptr<qint64>> waitingIds_;
+  QString waitingTable_;
+  std::map<int, int> rowsSession_;
+  bool together_ = false;  // a plain insert of one row of values, which can take many
+  QByteArray rowsName(int rows) const;
+  QByteArray rowsText(int rows) const;
   QByteArray name_, text_;
   int params_ = 0;
   pg_result *res_ = nullptr;

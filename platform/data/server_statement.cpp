@@ -2,6 +2,7 @@
 #include <libpq-fe.h>
 
 #include <algorithm>
+#include <charconv>
 #include <tuple>
 
 #include <QDate>
@@ -75,6 +76,7 @@ void DropPrefetched(ServerConnection &c, const QString &table, const QVariantLis
 
 // What was in the pipeline went with a lost session.
 void Forget(ServerConnection &c) {
+  if (c.waiting) c.waiting->dropWaiting();
   DropPrefetched(c);
   c.sent.clear();
   c.pipeline = false;
@@ -88,17 +90,23 @@ void Enter(ServerConnection &c, PGconn *conn, const QString &table) {
   c.pipeline = true;
 }
 
+// The rows of an insert that wait go before whatever is sent next.
+void SendWaiting(ServerConnection &c, PGconn *conn) {
+  if (c.waiting) c.waiting->sendWaiting(conn);
+}
+
 // The statement just queued waits in the connection's buffer and goes with the rest at the next
 // synchronization point: the server wakes once for them all rather than once for each. Its
 // answer is read in its turn.
 void Queued(ServerConnection &c, PGconn *conn, int queued, ServerConnection::Sent::Kind kind, const QString &table) {
   if (!queued) Unreachable(conn, table);
-  c.sent.push_back({kind, table, nullptr});
+  c.sent.push_back({kind, table, {}, {}});
 }
 
 void SyncPoint(ServerConnection &c, PGconn *conn, const QString &table) {
+  SendWaiting(c, conn);
   if (!PQpipelineSync(conn)) Unreachable(conn, table);
-  c.sent.push_back({ServerConnection::Sent::Sync, table, nullptr});
+  c.sent.push_back({ServerConnection::Sent::Sync, table, {}, {}});
 }
 
 // Reads every answer the pipeline owes (it ends with a synchronization point) and leaves the
@@ -138,6 +146,7 @@ std::vector<PGresult *> Drain(ServerConnection &c, const QString &table, bool qu
       answers.push_back(r);
       continue;
     }
+    if (s.kind == ServerConnection::Sent::Prepare && st != PGRES_COMMAND_OK) c.unprepared.insert(s.prepared);
     if (s.kind != ServerConnection::Sent::Quiet) {
       if (st == PGRES_PIPELINE_ABORTED) {
         // Skipped after an earlier failure, which is the one told.
@@ -154,8 +163,10 @@ std::vector<PGresult *> Drain(ServerConnection &c, const QString &table, bool qu
         }
       } else if (s.kind == ServerConnection::Sent::OneRow && QByteArray(PQcmdTuples(r)).toInt() == 0) {
         note(DataError(err::RecordDeleted, QStringLiteral("El registro fue eliminado por otro usuario"), s.table));
-      } else if (s.kind == ServerConnection::Sent::Insert && s.id && PQntuples(r) > 0) {
-        *s.id = QByteArray(PQgetvalue(r, 0, 0)).toLongLong();
+      } else if (s.kind == ServerConnection::Sent::Insert) {
+        // The rows of one statement come back in the order they were given.
+        for (int i = 0; i < int(s.ids.size()) && i < PQntuples(r); ++i)
+          if (s.ids[size_t(i)]) *s.ids[size_t(i)] = QByteArray(PQgetvalue(r, i, 0)).toLongLong();
       }
     }
     PQclear(r);
@@ -199,6 +210,11 @@ PGresult *Await(ServerConnection &c, PGconn *conn, int queued, const QString &ta
 
 void ServerSettle(ServerConnection &c, const QString &table, bool quiet) {
   if (!c.pipeline || !c.conn) return;
+  try {
+    SendWaiting(c, c.conn);
+  } catch (const DataError &) {
+    if (!quiet) throw;
+  }
   if (c.sent.empty()) {
     PQexitPipelineMode(c.conn);
     c.pipeline = false;
@@ -229,6 +245,7 @@ void ServerBeginWriting(ServerConnection &c, qint64 key) {
   const char *values[] = {k.constData()};
   try {
     Enter(c, conn, QString());
+    SendWaiting(c, conn);
     c.transaction = true;
     Queued(c, conn, PQsendQueryParams(conn, "BEGIN", 0, nullptr, nullptr, nullptr, nullptr, 0),
            ServerConnection::Sent::Write, QString());
@@ -336,6 +353,7 @@ void ServerExec(ServerConnection &c, const QString &sql, const QString &table) {
   // waits for them first.
   if (!commit) ServerSettle(c, table);
   if (c.failure && c.transaction && !rollback) throw DataError(*c.failure);
+  if (c.pipeline) SendWaiting(c, conn);
   Result res{c.pipeline ? Await(c, conn, PQsendQueryParams(conn, "COMMIT", 0, nullptr, nullptr, nullptr, nullptr, 0),
                                 table)
                         : PQexec(conn, sql.toUtf8().constData())};
@@ -383,6 +401,7 @@ void ServerCommit(Folder &f) {
   std::vector<PGresult *> answers;
   try {
     Enter(c, conn, QString());
+    SendWaiting(c, conn);
     Queued(c, conn, PQsendQueryParams(conn, "COMMIT", 0, nullptr, nullptr, nullptr, nullptr, 0),
            ServerConnection::Sent::Answer, QString());
     Queued(c, conn, PQsendQueryPrepared(conn, "tarsel_soltar", 2, values, nullptr, nullptr, 0),
@@ -434,6 +453,7 @@ ServerStatement::ServerStatement(std::shared_ptr<ServerConnection> conn, const Q
   PGconn *c = Live(*conn_, QString());
   text_ = ServerPlaceholders(sql, &params_).toUtf8();
   name_ = "tarsel_" + QByteArray::number(++conn_->statements);
+  together_ = !rowsText(2).isEmpty();
   prepare(c, QString());
 }
 
@@ -447,6 +467,16 @@ void ServerStatement::prepare(PGconn *c, const QString &table) {
 }
 
 ServerStatement::~ServerStatement() {
+  // Rows still waiting belong to the transaction: they go, or the transaction cannot commit.
+  if (conn_->waiting == this) {
+    try {
+      if (!Usable(*conn_)) throw DataError(err::ServerUnreachable, QStringLiteral("Sin conexión con el servidor"));
+      sendWaiting(conn_->conn);
+    } catch (const DataError &e) {
+      dropWaiting();
+      if (!conn_->failure) conn_->failure = std::make_shared<DataError>(e);
+    }
+  }
   done();
   if (conn_->readAfterLock == this) conn_->readAfterLock = nullptr;
   if (conn_->aheadFor == this) DropAhead(*conn_);
@@ -463,6 +493,8 @@ ServerStatement::~ServerStatement() {
   if (Usable(*conn_) && session_ == conn_->session && !conn_->pipeline) {
     PQclear(PQexec(conn_->conn, ("DEALLOCATE " + name_).constData()));
     if (checkedSession_ == conn_->session) PQclear(PQexec(conn_->conn, ("DEALLOCATE " + name_ + "_1").constData()));
+    for (const auto &[rows, session] : rowsSession_)
+      if (session == conn_->session) PQclear(PQexec(conn_->conn, ("DEALLOCATE " + rowsName(rows)).constData()));
   }
 }
 
@@ -485,7 +517,14 @@ ServerStatement::Values ServerStatement::values(const QVariantList &binds) const
         break;
       case QMetaType::Bool: t = v.toBool() ? "1" : "0"; break;
       case QMetaType::Double:
-      case QMetaType::Float: t = QByteArray::number(v.toDouble(), 'g', 17); break;
+      case QMetaType::Float: {
+        // The shortest text that reads back as the same number: the server's reading gives it
+        // to the last bit, and writing it is a small fraction of writing 17 digits.
+        char text[32];
+        const std::to_chars_result r = std::to_chars(text, text + sizeof text, v.toDouble());
+        t = QByteArray(text, int(r.ptr - text));
+        break;
+      }
       case QMetaType::QDate: t = v.toDate().toString(Qt::ISODate).toUtf8(); break;
       case QMetaType::QTime: t = v.toTime().toString(QStringLiteral("hh:mm:ss.zzz")).toUtf8(); break;
       case QMetaType::QDateTime: t = v.toDateTime().toString(Qt::ISODateWithMs).toUtf8(); break;
@@ -533,6 +572,7 @@ bool ServerStatement::start(const QVariantList &binds, const QString &table) {
     // Prepared in a session that was lost since: prepared again in the new one.
     if (session_ != conn_->session) prepare(c, table);
     const Values v = values(binds);
+    if (conn_->pipeline) SendWaiting(*conn_, c);
     res_ = conn_->pipeline ? Await(*conn_, c, sendOn(c, v), table)
                            : PQexecPrepared(c, name_.constData(), int(binds.size()), v.values.data(),
                                             v.lengths.data(), v.formats.data(), 0);
@@ -589,7 +629,7 @@ bool ServerStatement::queue(const QVariantList &binds, const QString &table, int
   if (conn_->failure) throw DataError(*conn_->failure);
   if (kind != ServerConnection::Sent::Insert) DropPrefetched(*conn_, table, binds);
   if (session_ != conn_->session) prepare(c, table);
-  const Values v = values(binds);
+  Values v = values(binds);
   if (kind == ServerConnection::Sent::OneRow) {
     // An update that must change its row fails on the server when it changes none, so that the
     // commit sent behind it can never keep the rest of the transaction.
@@ -602,18 +642,101 @@ bool ServerStatement::queue(const QVariantList &binds, const QString &table, int
       checkedSession_ = conn_->session;
     }
     Enter(*conn_, c, table);
+    SendWaiting(*conn_, c);
     Queued(*conn_, c,
            PQsendQueryPrepared(c, checked.constData(), int(v.values.size()), v.values.data(), v.lengths.data(),
                                v.formats.data(), 0),
            ServerConnection::Sent::OneRow, table);
+  } else if (kind == ServerConnection::Sent::Insert && together_) {
+    // A document's lines go to the server together: one statement for many rows costs the
+    // server little more than one for a single row.
+    Enter(*conn_, c, table);
+    if (conn_->waiting != this || waitingTable_ != table) SendWaiting(*conn_, c);
+    conn_->waiting = this;
+    waitingTable_ = table;
+    waiting_.push_back(std::move(v));
+    waitingIds_.push_back(std::move(id));
+    if (int(waiting_.size()) >= kRowsTogether) sendWaiting(c);
+    return true;
   } else {
     Enter(*conn_, c, table);
+    SendWaiting(*conn_, c);
     Queued(*conn_, c, sendOn(c, v), ServerConnection::Sent::Kind(kind), table);
   }
-  conn_->sent.back().id = std::move(id);
+  if (id) conn_->sent.back().ids.push_back(std::move(id));
   // The server's answers are not left to pile up without end.
   if (conn_->sent.size() >= 200) ServerSettle(*conn_, table);
   return true;
+}
+
+QByteArray ServerStatement::rowsName(int rows) const { return name_ + "_v" + QByteArray::number(rows); }
+
+// The statement for `rows` rows at once: the values of each row after those of the one before,
+// numbered on. Empty when the statement is not a plain insert of one row of values.
+QByteArray ServerStatement::rowsText(int rows) const {
+  static const QByteArray values = " VALUES (", returning = ") RETURNING ";
+  const qsizetype open = text_.indexOf(values), close = text_.lastIndexOf(returning);
+  if (!text_.startsWith("INSERT INTO ") || open < 0 || close < open || text_.contains("tarsel_autoinc")) return {};
+  const QByteArray one = text_.mid(open + values.size(), close - open - values.size());
+  QByteArray out = text_.left(open + values.size() - 1);
+  for (int r = 0; r < rows; ++r) {
+    out += r ? ", (" : "(";
+    // The row's own "$n" become those of its place; the values hold nothing else with a "$".
+    for (qsizetype i = 0; i < one.size(); ++i) {
+      if (one[i] != '$') {
+        out += one[i];
+        continue;
+      }
+      qsizetype j = i + 1;
+      while (j < one.size() && one[j] >= '0' && one[j] <= '9') ++j;
+      out += '$' + QByteArray::number(one.mid(i + 1, j - i - 1).toInt() + r * params_);
+      i = j - 1;
+    }
+    out += ')';
+  }
+  return out + text_.mid(close + 1);
+}
+
+void ServerStatement::sendWaiting(pg_conn *c) {
+  if (conn_->waiting == this) conn_->waiting = nullptr;
+  std::vector<Values> rows = std::move(waiting_);
+  std::vector<std::shared_ptr<qint64>> ids = std::move(waitingIds_);
+  waiting_.clear();
+  waitingIds_.clear();
+  for (size_t first = 0; first < rows.size();) {
+    const int n = int(std::min(rows.size() - first, size_t(kRowsTogether)));
+    QByteArray name = name_;
+    if (n > 1) {
+      name = rowsName(n);
+      const auto [at, made] = rowsSession_.try_emplace(n, conn_->session);
+      if (made || at->second != conn_->session || conn_->unprepared.remove(name)) {
+        const QByteArray text = rowsText(n);
+        Queued(*conn_, c, PQsendPrepare(c, name.constData(), text.constData(), 0, nullptr),
+               ServerConnection::Sent::Prepare, waitingTable_);
+        conn_->sent.back().prepared = name;
+        at->second = conn_->session;
+      }
+    }
+    std::vector<const char *> values;
+    std::vector<int> lengths, formats;
+    for (int r = 0; r < n; ++r) {
+      const Values &v = rows[first + size_t(r)];
+      values.insert(values.end(), v.values.begin(), v.values.end());
+      lengths.insert(lengths.end(), v.lengths.begin(), v.lengths.end());
+      formats.insert(formats.end(), v.formats.begin(), v.formats.end());
+    }
+    Queued(*conn_, c,
+           PQsendQueryPrepared(c, name.constData(), int(values.size()), values.data(), lengths.data(), formats.data(), 0),
+           ServerConnection::Sent::Insert, waitingTable_);
+    conn_->sent.back().ids.assign(ids.begin() + qsizetype(first), ids.begin() + qsizetype(first) + n);
+    first += size_t(n);
+  }
+}
+
+void ServerStatement::dropWaiting() {
+  if (conn_->waiting == this) conn_->waiting = nullptr;
+  waiting_.clear();
+  waitingIds_.clear();
 }
 
 bool ServerStatement::next(const QString &) {
@@ -670,6 +793,7 @@ std::pair<PGresult *, PGresult *> ServerLocks::askWithRead(PGconn *c, const char
                                                            const char *const *values, ServerStatement *read,
                                                            const QVariantList &readBinds) {
   Enter(*conn_, c, QString());
+  SendWaiting(*conn_, c);
   Queued(*conn_, c, PQsendQueryParams(c, sql, n, nullptr, values, nullptr, nullptr, 0), ServerConnection::Sent::Answer,
          QString());
   if (read) {
@@ -829,6 +953,7 @@ std::vector<std::unique_ptr<FileLock>> ServerLocks::lockAhead(const std::vector<
   }
   if (asked.empty()) return out;
   Enter(*conn_, c, table);
+  SendWaiting(*conn_, c);
   // All the keys in one statement, then each row: every read comes after the lock it needs.
   QByteArray keys = "{";
   for (const auto &[offset, id] : asked) {
