@@ -140,7 +140,11 @@ IniDocument IniDocument::FromText(const QString &text) {
   IniDocument d;
   if (text.isEmpty()) return d;
   // The file's own line end: CR LF (Windows), LF, or CR alone (old Macintosh editors).
-  const qsizetype firstBreak = text.indexOf(QRegularExpression(QStringLiteral("[\r\n]")));
+  // Looked for by hand: a pattern built here was compiled again at every read, and the program
+  // reads control.ini at every save.
+  qsizetype firstBreak = 0;
+  while (firstBreak < text.size() && text.at(firstBreak) != '\r' && text.at(firstBreak) != '\n') ++firstBreak;
+  if (firstBreak == text.size()) firstBreak = -1;
   if (firstBreak >= 0) {
     if (text.at(firstBreak) == '\n') d.eol_ = QStringLiteral("\n");
     else if (firstBreak + 1 < text.size() && text.at(firstBreak + 1) == '\n') d.eol_ = QStringLiteral("\r\n");
