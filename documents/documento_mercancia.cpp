@@ -103,6 +103,7 @@ void TDocumentoMercancia::GrabarDocumento() {
 QList<TDocumento::TPaso> TDocumentoMercancia::PasosGrabacion() {
   QList<TPaso> pasos{{"numerar", [this] { return AsignarNumero(); }},
                      PasoContador(),
+                     {"existencias", [this] { return PedirExistencias(); }},
                      {"encabezado", [this] { return GrabarEncabezado(); }},
                      {"items", [this] { return GrabarItems(); }},
                      {"seriales", [this] { return GrabarSeriales(); }}};
@@ -306,8 +307,7 @@ QStringList TDocumentoMercancia::CamposMovimiento() const {
   return campos;
 }
 
-bool TDocumentoMercancia::ActualizarInventario() {
-  if (InventarioUpdate == iuNinguno || Pendiente) return true;
+plat::Table *TDocumentoMercancia::TablaExistencias() {
   // A product row has some two hundred fields and a line moves a handful: the row is read under
   // its lock with those alone, the rest of it left as it is.
   if (existencias_ == nullptr || existencias_->folder() != TablaInventario->folder()) {
@@ -318,7 +318,35 @@ bool TDocumentoMercancia::ActualizarInventario() {
     existencias_->close();
     existencias_->setFieldSubset(CamposMovimiento());
   }
-  if (!AbrirTabla(*existencias_, TablaInventario->folder(), QStringLiteral("TBINVENT"), QString())) return false;
+  if (!AbrirTabla(*existencias_, TablaInventario->folder(), QStringLiteral("TBINVENT"), QString())) return nullptr;
+  return existencias_;
+}
+
+QList<QVariantList> TDocumentoMercancia::ProductosMovidos() {
+  QList<QVariantList> productos;
+  const TItemsDocumento items = Items();
+  for (int i = 0; i < items.size(); ++i)
+    if ((items[i]->OpcionesItem & kLineaMueveInventario) && !items[i]->Codigo.isEmpty())
+      for (const TMovimientoProducto &m : MovimientosLinea(*items[i], i + 1)) productos.append({m.Codigo});
+  return productos;
+}
+
+bool TDocumentoMercancia::PedirExistencias() {
+  if (InventarioUpdate == iuNinguno || Pendiente) return true;
+  plat::Table *t = TablaExistencias();
+  if (t == nullptr) return false;
+  // A composite's parts are known from the rows the save writes later: they wait for the stock
+  // step.
+  QList<QVariantList> productos;
+  for (TInventarioItem *l : Items())
+    if ((l->OpcionesItem & kLineaMueveInventario) && !l->Codigo.isEmpty() && !l->Compuesto) productos.append({l->Codigo});
+  t->lockKeysAhead(productos);
+  return true;
+}
+
+bool TDocumentoMercancia::ActualizarInventario() {
+  if (InventarioUpdate == iuNinguno || Pendiente) return true;
+  if (TablaExistencias() == nullptr) return false;
   plat::Table &t = *existencias_;
   // A step that fails half-way lets go of the row it holds.
   struct Soltar {
@@ -328,12 +356,9 @@ bool TDocumentoMercancia::ActualizarInventario() {
     }
   } soltar{t};
   const TItemsDocumento items = Items();
-  // A database server is asked for every product's lock and row at once.
-  QList<QVariantList> productos;
-  for (int i = 0; i < items.size(); ++i)
-    if ((items[i]->OpcionesItem & kLineaMueveInventario) && !items[i]->Codigo.isEmpty())
-      for (const TMovimientoProducto &m : MovimientosLinea(*items[i], i + 1)) productos.append({m.Codigo});
-  t.lockKeysAhead(productos);
+  // A database server is asked for every product's lock and row at once (already given, when
+  // asked for early).
+  t.lockKeysAhead(ProductosMovidos());
   for (int i = 0; i < items.size(); ++i) {
     TInventarioItem &l = *items[i];
     if (!(l.OpcionesItem & kLineaMueveInventario) || l.Codigo.isEmpty()) continue;

@@ -156,6 +156,13 @@ class TDocumentoMercancia : public TDocumento {
   bool ValidarSeriales();
   // The stock of each product the lines move, its cost, its statistics.
   bool ActualizarInventario();
+  // The product rows of the stock step, opened with the fields it moves (null when they cannot
+  // be opened), and the products the lines move.
+  plat::Table *TablaExistencias();
+  QList<QVariantList> ProductosMovidos();
+  // Early in the save: a database server is asked for the products' locks and rows together with
+  // the save's first rows, rather than alone when the stock step comes.
+  bool PedirExistencias();
   bool ActualizarSerialesInventario();
   int diasVencimiento_ = 0;
 
