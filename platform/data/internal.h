@@ -1,6 +1,7 @@
 #pragma once
 // Pieces shared by the engine's source files; not for use outside platform/data.
 #include <QHash>
+#include <QList>
 #include <QSet>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -264,11 +265,11 @@ struct ServerConnection {
   QByteArray setup;          // what every session of the connection runs first
   std::weak_ptr<ServerLocks> locks;
 };
-// The lock statements of every save, prepared by each session as it starts (the server parses
-// them once, not at every lock): "tarsel_escritor" (the writer's key), "tarsel_cerrojos" (an
-// array of record keys, one answer each, in their order) and "tarsel_soltar" (the exclusive and
-// the shared keys to let go, as arrays).
-QByteArray ServerLockStatements();
+// The lock statements of every save, prepared by each session as it starts, after its setting
+// (the server parses them once, not at every lock): "tarsel_escritor" (the writer's key),
+// "tarsel_cerrojos" (an array of record keys, one answer each, in their order) and
+// "tarsel_soltar" (the exclusive and the shared keys to let go, as arrays).
+QList<QByteArray> ServerLockStatements();
 // The connection, made anew when lost outside a transaction. Throws DataError
 // (err::ServerUnreachable while the server cannot be reached; err::NotOpen once closed).
 pg_conn *LiveServer(ServerConnection &c, const QString &table);

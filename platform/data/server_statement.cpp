@@ -228,12 +228,14 @@ void ServerSettle(ServerConnection &c, const QString &table, bool quiet) {
   Drain(c, table, quiet);
 }
 
-QByteArray ServerLockStatements() {
-  return "PREPARE tarsel_escritor(bigint) AS SELECT pg_advisory_xact_lock($1); "
-         "PREPARE tarsel_cerrojos(bigint[]) AS SELECT pg_try_advisory_lock(k) FROM unnest($1) WITH ORDINALITY "
-         "AS u(k, i) ORDER BY i; "
-         "PREPARE tarsel_soltar(bigint[], bigint[]) AS SELECT (SELECT count(pg_advisory_unlock(k)) FROM unnest($1) k), "
-         "(SELECT count(pg_advisory_unlock_shared(k)) FROM unnest($2) k)";
+QList<QByteArray> ServerLockStatements() {
+  // Each on its own: a statement prepared among others carries all of their text with it into
+  // the server's log.
+  return {"PREPARE tarsel_escritor(bigint) AS SELECT pg_advisory_xact_lock($1)",
+          "PREPARE tarsel_cerrojos(bigint[]) AS SELECT pg_try_advisory_lock(k) FROM unnest($1) WITH ORDINALITY "
+          "AS u(k, i) ORDER BY i",
+          "PREPARE tarsel_soltar(bigint[], bigint[]) AS SELECT (SELECT count(pg_advisory_unlock(k)) FROM unnest($1) k), "
+          "(SELECT count(pg_advisory_unlock_shared(k)) FROM unnest($2) k)"};
 }
 
 void ServerBeginWriting(ServerConnection &c, qint64 key) {
@@ -287,10 +289,12 @@ PGconn *LiveServer(ServerConnection &c, const QString &table) {
     c.renewing = true;
     try {
       if (!c.setup.isEmpty()) {
-        PGresult *res = PQexec(conn, c.setup.constData());
-        const bool ok = PQresultStatus(res) == PGRES_COMMAND_OK || PQresultStatus(res) == PGRES_TUPLES_OK;
-        PQclear(res);
-        if (!ok) Unreachable(conn, table);
+        for (const QByteArray &sql : QList<QByteArray>{c.setup} + ServerLockStatements()) {
+          PGresult *res = PQexec(conn, sql.constData());
+          const bool ok = PQresultStatus(res) == PGRES_COMMAND_OK || PQresultStatus(res) == PGRES_TUPLES_OK;
+          PQclear(res);
+          if (!ok) Unreachable(conn, table);
+        }
       }
       if (auto locks = c.locks.lock()) locks->retake();
     } catch (...) {
