@@ -651,6 +651,9 @@ bool ServerStatement::queue(const QVariantList &binds, const QString &table, int
            PQsendQueryPrepared(c, checked.constData(), int(v.values.size()), v.values.data(), v.lengths.data(),
                                v.formats.data(), 0),
            ServerConnection::Sent::OneRow, table);
+    // Sent at once, as the rows before it: the server changes the row while the program
+    // prepares the next.
+    if (PQflush(c) != 0) Unreachable(c, table);
   } else if (kind == ServerConnection::Sent::Insert && together_) {
     // A document's lines go to the server together: one statement for many rows costs the
     // server little more than one for a single row.
@@ -735,6 +738,8 @@ void ServerStatement::sendWaiting(pg_conn *c) {
     conn_->sent.back().ids.assign(ids.begin() + qsizetype(first), ids.begin() + qsizetype(first) + n);
     first += size_t(n);
   }
+  // Sent at once: the server writes the rows while the program prepares what follows them.
+  if (PQflush(c) != 0) Unreachable(c, waitingTable_);
 }
 
 void ServerStatement::dropWaiting() {
