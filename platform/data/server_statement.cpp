@@ -711,7 +711,9 @@ void ServerStatement::sendWaiting(pg_conn *c) {
   waiting_.clear();
   waitingIds_.clear();
   for (size_t first = 0; first < rows.size();) {
-    const int n = int(std::min(rows.size() - first, size_t(kRowsTogether)));
+    // A statement takes at most 65535 values.
+    const int most = std::clamp(65535 / std::max(params_, 1), 1, kRowsTogether);
+    const int n = int(std::min(rows.size() - first, size_t(most)));
     QByteArray name = name_;
     if (n > 1) {
       name = rowsName(n);
