@@ -322,12 +322,17 @@ plat::Table *TDocumentoMercancia::TablaExistencias() {
   return existencias_;
 }
 
-QList<QVariantList> TDocumentoMercancia::ProductosMovidos() {
+QList<QVariantList> TDocumentoMercancia::ProductosMovidos(bool partes) {
   QList<QVariantList> productos;
   const TItemsDocumento items = Items();
-  for (int i = 0; i < items.size(); ++i)
-    if ((items[i]->OpcionesItem & kLineaMueveInventario) && !items[i]->Codigo.isEmpty())
-      for (const TMovimientoProducto &m : MovimientosLinea(*items[i], i + 1)) productos.append({m.Codigo});
+  for (int i = 0; i < items.size(); ++i) {
+    TInventarioItem &l = *items[i];
+    if (!(l.OpcionesItem & kLineaMueveInventario) || l.Codigo.isEmpty()) continue;
+    if (partes)
+      for (const TMovimientoProducto &m : MovimientosLinea(l, i + 1)) productos.append({m.Codigo});
+    else if (!l.Compuesto)
+      productos.append({l.Codigo});
+  }
   return productos;
 }
 
@@ -337,10 +342,7 @@ bool TDocumentoMercancia::PedirExistencias() {
   if (t == nullptr) return false;
   // A composite's parts are known from the rows the save writes later: they wait for the stock
   // step.
-  QList<QVariantList> productos;
-  for (TInventarioItem *l : Items())
-    if ((l->OpcionesItem & kLineaMueveInventario) && !l->Codigo.isEmpty() && !l->Compuesto) productos.append({l->Codigo});
-  t->lockKeysAhead(productos);
+  t->lockKeysAhead(ProductosMovidos(false));
   return true;
 }
 
@@ -358,7 +360,7 @@ bool TDocumentoMercancia::ActualizarInventario() {
   const TItemsDocumento items = Items();
   // A database server is asked for every product's lock and row at once (already given, when
   // asked for early).
-  t.lockKeysAhead(ProductosMovidos());
+  t.lockKeysAhead(ProductosMovidos(true));
   for (int i = 0; i < items.size(); ++i) {
     TInventarioItem &l = *items[i];
     if (!(l.OpcionesItem & kLineaMueveInventario) || l.Codigo.isEmpty()) continue;

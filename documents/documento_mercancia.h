@@ -157,9 +157,9 @@ class TDocumentoMercancia : public TDocumento {
   // The stock of each product the lines move, its cost, its statistics.
   bool ActualizarInventario();
   // The product rows of the stock step, opened with the fields it moves (null when they cannot
-  // be opened), and the products the lines move.
+  // be opened), and the products the lines move (with a composite's parts, or without them).
   plat::Table *TablaExistencias();
-  QList<QVariantList> ProductosMovidos();
+  QList<QVariantList> ProductosMovidos(bool partes);
   // Early in the save: a database server is asked for the products' locks and rows together with
   // the save's first rows, rather than alone when the stock step comes.
   bool PedirExistencias();

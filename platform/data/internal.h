@@ -262,7 +262,7 @@ struct ServerConnection {
   bool renewing = false;     // the session setting and the locks are being taken again
   bool stale = false;        // made anew, and its setting or locks not yet taken again
   bool lost = false;         // its answers were cut short: made anew before the next statement
-  QByteArray setup;          // what every session of the connection runs first
+  QList<QByteArray> setup;   // what every session of the connection runs first, in order
   std::weak_ptr<ServerLocks> locks;
 };
 // The lock statements of every save, prepared by each session as it starts, after its setting
@@ -296,6 +296,7 @@ class ServerStatement : public Statement {
 
  private:
   bool queue(const QVariantList &binds, const QString &table, int kind, std::shared_ptr<qint64> id);
+  void checkBinds(const QVariantList &binds, const QString &table) const;  // as many as its "?"
   friend class ServerLocks;
   void prepare(pg_conn *c, const QString &table);
   // The values in the form the client library sends them.

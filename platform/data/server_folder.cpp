@@ -73,11 +73,11 @@ pg_conn *Handle(QSqlDatabase db) {
 void PrepareSession(ServerConnection &c, const QString &schema) {
   // What the server says in passing (a table dropped that was not there) is nobody's business.
   // Kept for the session made anew after the server went away.
-  c.setup = (QStringLiteral("SET search_path TO ") + QuoteIdent(schema) +
-             QStringLiteral("; SET lock_timeout = 15000; SET client_min_messages = warning"))
-                .toUtf8();
-  ServerExec(c, QString::fromUtf8(c.setup));
-  for (const QByteArray &sql : ServerLockStatements()) ServerExec(c, QString::fromUtf8(sql));
+  c.setup = QList<QByteArray>{(QStringLiteral("SET search_path TO ") + QuoteIdent(schema) +
+                               QStringLiteral("; SET lock_timeout = 15000; SET client_min_messages = warning"))
+                                  .toUtf8()} +
+            ServerLockStatements();
+  for (const QByteArray &sql : c.setup) ServerExec(c, QString::fromUtf8(sql));
 }
 
 QJsonObject ToJson(const TableDef &def) {
@@ -229,9 +229,8 @@ struct Session {
       Disconnect(db, name, nullptr);
       throw DataError(err::Other, QStringLiteral("QPSQL sin manejador"));
     }
-    conn->setup = "SET client_min_messages = warning";
-    ServerExec(*conn, QString::fromUtf8(conn->setup));
-    for (const QByteArray &sql : ServerLockStatements()) ServerExec(*conn, QString::fromUtf8(sql));
+    conn->setup = QList<QByteArray>{"SET client_min_messages = warning"} + ServerLockStatements();
+    for (const QByteArray &sql : conn->setup) ServerExec(*conn, QString::fromUtf8(sql));
   }
   ~Session() { Disconnect(db, name, conn.get()); }
   Session(const Session &) = delete;

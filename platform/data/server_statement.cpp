@@ -288,13 +288,11 @@ PGconn *LiveServer(ServerConnection &c, const QString &table) {
   if (c.stale) {
     c.renewing = true;
     try {
-      if (!c.setup.isEmpty()) {
-        for (const QByteArray &sql : QList<QByteArray>{c.setup} + ServerLockStatements()) {
-          PGresult *res = PQexec(conn, sql.constData());
-          const bool ok = PQresultStatus(res) == PGRES_COMMAND_OK || PQresultStatus(res) == PGRES_TUPLES_OK;
-          PQclear(res);
-          if (!ok) Unreachable(conn, table);
-        }
+      for (const QByteArray &sql : c.setup) {
+        PGresult *res = PQexec(conn, sql.constData());
+        const bool ok = PQresultStatus(res) == PGRES_COMMAND_OK || PQresultStatus(res) == PGRES_TUPLES_OK;
+        PQclear(res);
+        if (!ok) Unreachable(conn, table);
       }
       if (auto locks = c.locks.lock()) locks->retake();
     } catch (...) {
@@ -567,9 +565,7 @@ bool ServerStatement::start(const QVariantList &binds, const QString &table) {
   DropAhead(*conn_);
   conn_->readAfterLock = nullptr;
   PGconn *c = Live(*conn_, table);
-  if (binds.size() != params_)
-    throw DataError(err::Other, QStringLiteral("Parámetros: %1 esperados, %2 dados").arg(params_).arg(binds.size()),
-                    table);
+  checkBinds(binds, table);
   ExecStatusType st;
   if (!ahead) {
     if (conn_->failure && conn_->transaction) throw DataError(*conn_->failure);
@@ -611,6 +607,12 @@ bool ServerStatement::start(const QVariantList &binds, const QString &table) {
   return row_ < PQntuples(res_);
 }
 
+void ServerStatement::checkBinds(const QVariantList &binds, const QString &table) const {
+  if (binds.size() != params_)
+    throw DataError(err::Other, QStringLiteral("Parámetros: %1 esperados, %2 dados").arg(params_).arg(binds.size()),
+                    table);
+}
+
 bool ServerStatement::send(const QVariantList &binds, const QString &table, bool oneRow) {
   return queue(binds, table, oneRow ? ServerConnection::Sent::OneRow : ServerConnection::Sent::Write, nullptr);
 }
@@ -627,9 +629,7 @@ bool ServerStatement::queue(const QVariantList &binds, const QString &table, int
   DropAhead(*conn_);
   conn_->readAfterLock = nullptr;
   PGconn *c = Live(*conn_, table);
-  if (binds.size() != params_)
-    throw DataError(err::Other, QStringLiteral("Parámetros: %1 esperados, %2 dados").arg(params_).arg(binds.size()),
-                    table);
+  checkBinds(binds, table);
   if (conn_->failure) throw DataError(*conn_->failure);
   if (kind != ServerConnection::Sent::Insert) DropPrefetched(*conn_, table, binds);
   if (session_ != conn_->session) prepare(c, table);
@@ -710,9 +710,9 @@ void ServerStatement::sendWaiting(pg_conn *c) {
   std::vector<std::shared_ptr<qint64>> ids = std::move(waitingIds_);
   waiting_.clear();
   waitingIds_.clear();
+  // A statement takes at most 65535 values.
+  const int most = std::clamp(65535 / std::max(params_, 1), 1, kRowsTogether);
   for (size_t first = 0; first < rows.size();) {
-    // A statement takes at most 65535 values.
-    const int most = std::clamp(65535 / std::max(params_, 1), 1, kRowsTogether);
     const int n = int(std::min(rows.size() - first, size_t(most)));
     QByteArray name = name_;
     if (n > 1) {
