@@ -166,9 +166,9 @@ void TInventarioItem::AsignarCodigo(const QString &codigo) {
   if (codigo.trimmed().isEmpty()) throw EAbort();
   if (codigo != Codigo && !Opcion(oiCambiarCodigo)) throw EAbort();
   if (TablaInventario == nullptr) throw EAbort();
-  // Rows written by other stations must be seen.
-  TablaInventario->refresh();
-  if (!BuscarClave(TablaInventario, {codigo})) {
+  // The look-up reads the row as other stations left it; a code not found reads again the row
+  // the cursor stays on.
+  if (!BuscarClavePrimaria(TablaInventario, {codigo})) {
     if (Interfaz) Interfaz->Sonido(TSonidoItem::Exclamacion);
     throw EAbort();
   }
@@ -188,7 +188,8 @@ void TInventarioItem::AsignarCodigo(const QString &codigo) {
     }
     Recalcular();
   }
-  BuscarClave(TablaInventario, {codigo});
+  // A composite's load walks its parts; the cursor is put back on the product only if it moved.
+  if (TablaInventario->eof() || Texto(TablaInventario, "Id") != codigo) BuscarClave(TablaInventario, {codigo});
 }
 
 void TInventarioItem::AsignarDescripcion(const QString &texto) {
@@ -206,7 +207,9 @@ bool TInventarioItem::CargarDeInventario() {
   Categoria = Texto(inv, "Categoría");
   Referencia = Texto(inv, "Referencia");
   Moneda = Texto(inv, "Moneda");
-  MonedaPrincipal = BuscarClave(TablaMoneda, {Moneda}) ? Campo(TablaMoneda, "Moneda principal").asBoolean() : true;
+  // One look-up of the currency serves the whole load: nothing below moves its cursor.
+  const bool monedaHallada = BuscarClave(TablaMoneda, {Moneda});
+  MonedaPrincipal = monedaHallada ? Campo(TablaMoneda, "Moneda principal").asBoolean() : true;
 
   Marca = Texto(inv, "Marca");
   Unidad = Texto(inv, "Unidad");
@@ -266,7 +269,7 @@ bool TInventarioItem::CargarDeInventario() {
   Impuesto = Real(inv, "Impuesto");
   FijarOpcion(oiExento, Campo(inv, "Exento de Impuesto").asBoolean());
 
-  if (BuscarClave(TablaMoneda, {Moneda})) {
+  if (monedaHallada) {
     if (Opcion(oiVerificarFactorCambio) && Interfaz) Interfaz->VerificarFactorCambio(TablaMoneda);
     FactorCambio = Real(TablaMoneda, "Factor cambio");
   } else {

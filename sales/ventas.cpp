@@ -465,7 +465,7 @@ QStringList TVentas::FichasVacias() const {
                                                            {TablaMoneda, "Moneda"}};
   for (const auto &[t, nombre] : fichas) {
     if (t == nullptr || !t->isOpen()) continue;
-    t->refresh();
+    // The first page is read anew: it tells what other stations entered since.
     t->first();
     if (t->eof()) vacias << QString::fromUtf8(nombre);
   }
