@@ -1171,6 +1171,50 @@ TEST_F(DataTest, ASaveWithARefusedRowWritesNoneAndTheNextSaves) {
   EXPECT_EQ(Walk(t), QStringList({"B0", "B1", "B2", "B3", "B4", "W"}));
 }
 
+// A change whose statement was first used behind a refused row (its preparation skipped with the
+// rest of the transaction) is made in the next transaction all the same.
+TEST_F(DataTest, AChangeFirstMadeBehindARefusedRowIsMadeInTheNextTransaction) {
+  plat::TableDef d = Clientes();
+  d.name = "TBVENDED";
+  plat::Database::CreateTable(folder, d);
+  d.name = "TBPROVEE";
+  plat::Database::CreateTable(folder, d);
+  Table t(folder, "TBCLIENT"), v(folder, "TBVENDED"), p(folder, "TBPROVEE");
+  t.open();
+  v.open();
+  p.open();
+  Add(t, "W", "Antes");
+  Add(v, "K", "Ya estaba");
+  bool rechazada = false;
+  try {
+    plat::Transaction tx(folder);
+    ASSERT_TRUE(t.findKey({"W"}));
+    t.edit();
+    t.field("Nombre").setString("Primera");
+    // The refused row goes to the server ahead of the change.
+    Add(v, "K", "Repetido");
+    Add(p, "P", "Otro");
+    t.post();
+    tx.commit();
+  } catch (const DataError &) {
+    rechazada = true;
+  }
+  EXPECT_TRUE(rechazada);
+  if (t.state() != Table::State::Browse) t.cancel();
+  if (v.state() != Table::State::Browse) v.cancel();
+  {
+    plat::Transaction tx(folder);
+    ASSERT_TRUE(t.findKey({"W"}));
+    t.edit();
+    t.field("Nombre").setString("Segunda");
+    t.post();
+    tx.commit();
+  }
+  t.refresh();
+  ASSERT_TRUE(t.findKey({"W"}));
+  EXPECT_EQ(t.field("Nombre").asString(), "Segunda");
+}
+
 // Values a field cannot hold are refused with the field's error, never stored as another number.
 TEST_F(DataTest, NumbersOutOfAFieldsRangeAreRefused) {
   plat::TableDef d;

@@ -299,6 +299,8 @@ class ServerStatement : public Statement {
   void checkBinds(const QVariantList &binds, const QString &table) const;  // as many as its "?"
   friend class ServerLocks;
   void prepare(pg_conn *c, const QString &table);
+  // Not prepared in the session, or its preparation was skipped after a failure in the pipeline.
+  bool unprepared();
   // The values in the form the client library sends them.
   struct Values {
     std::vector<QByteArray> texts;

@@ -103,6 +103,17 @@ void Queued(ServerConnection &c, PGconn *conn, int queued, ServerConnection::Sen
   c.sent.push_back({kind, table, {}, {}});
 }
 
+// Prepared in its turn in the pipeline: a statement that fails to prepare is told with the first
+// failure, and one whose preparation the server skipped after an earlier failure is prepared
+// again at its next use.
+void QueuePrepare(ServerConnection &c, PGconn *conn, const QByteArray &name, const QByteArray &text,
+                  const QString &table) {
+  Enter(c, conn, table);
+  Queued(c, conn, PQsendPrepare(conn, name.constData(), text.constData(), 0, nullptr),
+         ServerConnection::Sent::Prepare, table);
+  c.sent.back().prepared = name;
+}
+
 void SyncPoint(ServerConnection &c, PGconn *conn, const QString &table) {
   SendWaiting(c, conn);
   if (!PQpipelineSync(conn)) Unreachable(conn, table);
@@ -460,6 +471,13 @@ ServerStatement::ServerStatement(std::shared_ptr<ServerConnection> conn, const Q
 }
 
 void ServerStatement::prepare(PGconn *c, const QString &table) {
+  // Inside a transaction it goes ahead of its first use without a wait of its own: a save's
+  // statements prepared one by one made the first save of a station wait once for each.
+  if (conn_->transaction) {
+    QueuePrepare(*conn_, c, name_, text_, table);
+    session_ = conn_->session;
+    return;
+  }
   // Once per session: what the pipeline owes is read first (a statement prepared after a failure
   // in it would not be there).
   ServerSettle(*conn_, table);
@@ -467,6 +485,8 @@ void ServerStatement::prepare(PGconn *c, const QString &table) {
   if (PQresultStatus(res.r) != PGRES_COMMAND_OK) ThrowServer(res.r, c, table);
   session_ = conn_->session;
 }
+
+bool ServerStatement::unprepared() { return session_ != conn_->session || conn_->unprepared.remove(name_); }
 
 ServerStatement::~ServerStatement() {
   // Rows still waiting belong to the transaction: they go, or the transaction cannot commit.
@@ -570,7 +590,7 @@ bool ServerStatement::start(const QVariantList &binds, const QString &table) {
   if (!ahead) {
     if (conn_->failure && conn_->transaction) throw DataError(*conn_->failure);
     // Prepared in a session that was lost since: prepared again in the new one.
-    if (session_ != conn_->session) prepare(c, table);
+    if (unprepared()) prepare(c, table);
     const Values v = values(binds);
     if (conn_->pipeline) SendWaiting(*conn_, c);
     res_ = conn_->pipeline ? Await(*conn_, c, sendOn(c, v), table)
@@ -632,17 +652,15 @@ bool ServerStatement::queue(const QVariantList &binds, const QString &table, int
   checkBinds(binds, table);
   if (conn_->failure) throw DataError(*conn_->failure);
   if (kind != ServerConnection::Sent::Insert) DropPrefetched(*conn_, table, binds);
-  if (session_ != conn_->session) prepare(c, table);
+  if (unprepared()) prepare(c, table);
   Values v = values(binds);
   if (kind == ServerConnection::Sent::OneRow) {
     // An update that must change its row fails on the server when it changes none, so that the
     // commit sent behind it can never keep the rest of the transaction.
     const QByteArray checked = name_ + "_1";
-    if (checkedSession_ != conn_->session) {
-      ServerSettle(*conn_, table);
-      const QByteArray sql = "WITH cambiadas AS (" + text_ + " RETURNING 1) SELECT 1 / count(*) FROM cambiadas";
-      Result res{PQprepare(c, checked.constData(), sql.constData(), 0, nullptr)};
-      if (PQresultStatus(res.r) != PGRES_COMMAND_OK) ThrowServer(res.r, c, table);
+    if (checkedSession_ != conn_->session || conn_->unprepared.remove(checked)) {
+      QueuePrepare(*conn_, c, checked,
+                   "WITH cambiadas AS (" + text_ + " RETURNING 1) SELECT 1 / count(*) FROM cambiadas", table);
       checkedSession_ = conn_->session;
     }
     Enter(*conn_, c, table);
@@ -719,10 +737,7 @@ void ServerStatement::sendWaiting(pg_conn *c) {
       name = rowsName(n);
       const auto [at, made] = rowsSession_.try_emplace(n, conn_->session);
       if (made || at->second != conn_->session || conn_->unprepared.remove(name)) {
-        const QByteArray text = rowsText(n);
-        Queued(*conn_, c, PQsendPrepare(c, name.constData(), text.constData(), 0, nullptr),
-               ServerConnection::Sent::Prepare, waitingTable_);
-        conn_->sent.back().prepared = name;
+        QueuePrepare(*conn_, c, name, rowsText(n), waitingTable_);
         at->second = conn_->session;
       }
     }
@@ -847,7 +862,9 @@ std::unique_ptr<FileLock> ServerLocks::tryLock(qint64 offset, bool exclusive) {
     const char *values[] = {key.constData()};
     const char *sql = exclusive ? "SELECT pg_try_advisory_lock($1::bigint)"
                                 : "SELECT pg_try_advisory_lock_shared($1::bigint)";
-    if (read && (read->session_ != conn_->session || read->params_ != readBinds.size())) read = nullptr;
+    if (read && (read->session_ != conn_->session || conn_->unprepared.contains(read->name_) ||
+                 read->params_ != readBinds.size()))
+      read = nullptr;
     Result res{nullptr};
     Result readRes{nullptr};
     try {
@@ -910,7 +927,9 @@ std::unique_ptr<FileLock> ServerLocks::waitLock(qint64 offset, int waitMs) {
   // own: outside a transaction it ends with it. A condition of a query without tables is
   // evaluated before its column, so the limit is set before the wait begins.
   const char *sql = "SELECT pg_advisory_lock($1::bigint) WHERE set_config('lock_timeout', $2, true) IS NOT NULL";
-  if (read && (read->session_ != conn_->session || read->params_ != readBinds.size())) read = nullptr;
+  if (read && (read->session_ != conn_->session || conn_->unprepared.contains(read->name_) ||
+                 read->params_ != readBinds.size()))
+      read = nullptr;
   Result res{nullptr};
   Result readRes{nullptr};
   if (read) {
@@ -953,7 +972,7 @@ std::vector<std::unique_ptr<FileLock>> ServerLocks::lockAhead(const std::vector<
   if (!conn_->transaction || !read || read->params_ != 1) return out;
   PGconn *c = Live(*conn_, table);
   if (conn_->failure) throw DataError(*conn_->failure);
-  if (read->session_ != conn_->session) read->prepare(c, table);
+  if (read->unprepared()) read->prepare(c, table);
   DropAhead(*conn_);
   // Only the locks this process does not hold already; each once.
   std::vector<std::pair<qint64, qint64>> asked;
