@@ -134,6 +134,33 @@ QList<plat::Table *> TDocumento::TablasTocadas() const {
   return tablas;
 }
 
+bool TDocumento::ContadorConTransaccion(std::optional<plat::Transaction> &transaccion) {
+  // Longer than the previous save takes to let go of the counter after its commit, and well
+  // short of the server's look for deadlocks: a program that holds the row and waits for the
+  // writers' turn is left to go on.
+  constexpr int kEsperaContadorMs = 500;
+  plat::Table *principal = TablaPrincipal();
+  if (!TablaContador || !TablaContador->isOpen() || TablaContador->state() != plat::Table::State::Browse)
+    return false;
+  const QString carpeta = principal->folder();
+  if (!plat::Transaction::BeginsInTurn(carpeta) || plat::Transaction::Active(carpeta)) return false;
+  try {
+    transaccion.emplace(carpeta);
+    QList<plat::RowsAhead> filas = FilasAdelantadas();
+    filas.prepend({TablaContador, {}, true});
+    if (plat::Table::LockAhead(filas, kEsperaContadorMs)) {
+      TablaContador->edit();
+      return true;
+    }
+  } catch (const std::exception &) {
+    // Not given in time, or the server failed: the usual way waits, asks and tells.
+  }
+  CancelarEdiciones();
+  if (transaccion) transaccion->rollback();
+  transaccion.reset();
+  return false;
+}
+
 void TDocumento::CancelarEdiciones() {
   for (plat::Table *t : TablasTocadas()) {
     try {
@@ -199,9 +226,13 @@ void TDocumento::Grabar() {
   contadorEditado_ = false;
   bool ok = false;
   std::optional<ETarsel> causa;
+  std::optional<plat::Transaction> transaccion;
   // The counter row orders the saves of every station; it is taken before the transaction so
-  // that the question of a long wait is never asked while one is open.
-  const bool conContador = Incrustado || (TablaContador && TablaContador->isOpen() && EditarRegistro(*TablaContador));
+  // that the question of a long wait is never asked while one is open, unless it comes at once
+  // with the transaction.
+  const bool conContador =
+      Incrustado || ContadorConTransaccion(transaccion) ||
+      (TablaContador && TablaContador->isOpen() && EditarRegistro(*TablaContador));
   if (!conContador && !Incrustado) {
     // The counter row was not given (the user stopped waiting for it): nothing was attempted,
     // so nothing is entered in the failure log.
@@ -223,7 +254,6 @@ void TDocumento::Grabar() {
       }
     } momento{Contexto().MomentoGrabacion};
     bool refusado = false;
-    std::optional<plat::Transaction> transaccion;
     try {
       try {
         ComprobarBajoBloqueo();
@@ -231,7 +261,7 @@ void TDocumento::Grabar() {
         refusado = true;
         throw;
       }
-      transaccion.emplace(principal->folder());
+      if (!transaccion) transaccion.emplace(principal->folder());
       ok = true;
       for (const TPaso &p : PasosGrabacion()) {
         Paso(p.Nombre);
@@ -246,6 +276,10 @@ void TDocumento::Grabar() {
       }
     } catch (const ETarsel &e) {
       if (refusado) {
+        if (transaccion) {
+          CancelarEdiciones();
+          transaccion->rollback();
+        }
         DescartarCambios();
         throw;
       }

@@ -25,7 +25,10 @@
 // The save (Grabar):
 //  1. Interactive (not Incrustado): the counter row of "TBCONTAD" is put in edit state, which
 //     locks it for every other station, before the transaction opens (a question about a
-//     locked row is never asked while one is open).
+//     locked row is never asked while one is open). Where the writers take turns (a database
+//     server), the transaction opens first and the counter row is asked for with the rows the
+//     save locks ahead (FilasAdelantadas), in one exchange; a counter row not given at once
+//     takes the way above.
 //  2. The checks that must see what no other station is changing (ComprobarBajoBloqueo: the
 //     quantities left in the sources, the serials). One that raises ends the save there: the
 //     counter row is freed, nothing is written or logged, and its ETarsel goes on unchanged.
@@ -43,6 +46,7 @@
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <optional>
 #include <functional>
 #include <memory>
 #include <utility>
@@ -206,8 +210,10 @@ class TDocumento : public QObject {
   };
   // The steps of the save, in order, inside the transaction.
   virtual QList<TPaso> PasosGrabacion() = 0;
-  // Runs under the counter lock, before the transaction; raises ETarsel to refuse the save.
+  // Runs under the counter lock, before the steps; raises ETarsel to refuse the save.
   virtual void ComprobarBajoBloqueo() {}
+  // Rows the save will edit, asked for together with the counter row where that saves a wait.
+  virtual QList<plat::RowsAhead> FilasAdelantadas() { return {}; }
   // Posts the counter row (interactive saves; embedded ones never touch it). Place it after the
   // last number is drawn.
   TPaso PasoContador();
@@ -253,6 +259,9 @@ class TDocumento : public QObject {
 
  private:
   QList<plat::Table *> TablasTocadas() const;
+  // Where the writers take turns: opens `transaccion` and takes the counter row in edit together
+  // with FilasAdelantadas; false, with the transaction taken back, when that cannot be done at once.
+  bool ContadorConTransaccion(std::optional<plat::Transaction> &transaccion);
   void CancelarEdiciones();
   // Leaves the save's tables as the database has them after a rollback; false when that fails.
   bool DescartarCambios();

@@ -338,12 +338,19 @@ QList<QVariantList> TDocumentoMercancia::ProductosMovidos(bool partes) {
 
 bool TDocumentoMercancia::PedirExistencias() {
   if (InventarioUpdate == iuNinguno || Pendiente) return true;
+  if (TablaExistencias() == nullptr) return false;
+  // Those asked for with the counter row are held already.
+  for (const plat::RowsAhead &r : FilasAdelantadas()) r.table->lockKeysAhead(r.keys);
+  return true;
+}
+
+QList<plat::RowsAhead> TDocumentoMercancia::FilasAdelantadas() {
+  if (InventarioUpdate == iuNinguno || Pendiente) return {};
   plat::Table *t = TablaExistencias();
-  if (t == nullptr) return false;
+  if (t == nullptr) return {};
   // A composite's parts are known from the rows the save writes later: they wait for the stock
   // step.
-  t->lockKeysAhead(ProductosMovidos(false));
-  return true;
+  return {{t, ProductosMovidos(false), false}};
 }
 
 bool TDocumentoMercancia::ActualizarInventario() {

@@ -163,6 +163,7 @@ class TDocumentoMercancia : public TDocumento {
   // Early in the save: a database server is asked for the products' locks and rows together with
   // the save's first rows, rather than alone when the stock step comes.
   bool PedirExistencias();
+  QList<plat::RowsAhead> FilasAdelantadas() override;
   bool ActualizarSerialesInventario();
   int diasVencimiento_ = 0;
 

@@ -530,6 +530,55 @@ TEST_F(Documentos, StationsSavingAtOnceGetUniqueNumbersWithoutGaps) {
   EXPECT_EQ(Valor(R"(SELECT COUNT(*) FROM "TRIDOCPRU")").toInt(), 2 * kHijos * kDocumentosPorHijo);
 }
 
+// Another program holds the counter row: the save waits for it the usual way and asks, with no
+// transaction open; told to stop, it leaves nothing; once the row is let go, the save takes it.
+TEST_F(Documentos, ACounterRowAnotherProgramHoldsIsAskedForOutsideTheTransaction) {
+  const QString aviso = dir.filePath("retenido"), soltar = dir.filePath("soltar");
+  QProcess hijo;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert("TARSEL_HIJO_RETENER", carpeta);
+  env.insert("TARSEL_HIJO_AVISO", aviso);
+  env.insert("TARSEL_HIJO_SOLTAR", soltar);
+  hijo.setProcessEnvironment(env);
+  hijo.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+  hijo.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=HijoDocumentos.Retener"});
+  QElapsedTimer espera;
+  espera.start();
+  while (!QFile::exists(aviso) && hijo.state() != QProcess::NotRunning && espera.elapsed() < 60000)
+    QThread::msleep(5);
+  ASSERT_TRUE(QFile::exists(aviso));
+  {
+    tarsel_test::ScriptedDialogs dialogos;
+    dialogos.reply(526, plat::Button::No);
+    auto d = estacion->Nuevo();
+    EXPECT_EQ(Grabar(*d), 1091);
+    EXPECT_EQ(dialogos.numbers(), QList<int>{526});
+  }
+  EXPECT_FALSE(plat::Transaction::Active(carpeta));
+  EXPECT_EQ(Valor(R"(SELECT COUNT(*) FROM "TRDOCPRU")").toInt(), 0);
+  EXPECT_TRUE(plat::IniFile::Read(contexto->ArchivoControl(), "Fallas de Transacciones", "Errores").isEmpty());
+  QFile(soltar).open(QIODevice::WriteOnly);
+  EXPECT_TRUE(hijo.waitForFinished(60000));
+  auto e = estacion->Nuevo();
+  ASSERT_EQ(Grabar(*e), 0);
+  EXPECT_EQ(e->Numero, "0000000001");
+  EXPECT_EQ(Contador("FCT"), 2);
+}
+
+// The other program of the test above: holds the counter row until told to let go.
+TEST(HijoDocumentos, Retener) {
+  const QString carpeta = qEnvironmentVariable("TARSEL_HIJO_RETENER");
+  if (carpeta.isEmpty()) GTEST_SKIP() << "only as a child process";
+  Estacion e(carpeta);
+  e.contador.first();
+  e.contador.edit();
+  QFile(qEnvironmentVariable("TARSEL_HIJO_AVISO")).open(QIODevice::WriteOnly);
+  QElapsedTimer espera;
+  espera.start();
+  while (!QFile::exists(qEnvironmentVariable("TARSEL_HIJO_SOLTAR")) && espera.elapsed() < 60000) QThread::msleep(5);
+  e.contador.cancel();
+}
+
 // The child of the test above: one station saving its documents.
 TEST(HijoDocumentos, Graba) {
   const QString carpeta = qEnvironmentVariable("TARSEL_HIJO_DOCUMENTOS");

@@ -214,6 +214,9 @@ class Transaction {
   void commit();                                // throws DataError; the guard is then done
   void rollback();
   static bool Active(const QString &folder);
+  // Whether beginning waits in turn behind the writer before: a server hands the folder to the next
+  // writer the moment the one before ends; the embedded database is asked again after a pause.
+  static bool BeginsInTurn(const QString &folder);
   Transaction(const Transaction &) = delete;
   Transaction &operator=(const Transaction &) = delete;
 
@@ -225,6 +228,13 @@ class Transaction {
 // ---- Table ----------------------------------------------------------------------------------
 
 class Table;
+
+// Rows of one table to be locked ahead together with others' (Table::LockAhead).
+struct RowsAhead {
+  Table *table = nullptr;
+  QList<QVariantList> keys;  // rows by primary key
+  bool current = false;      // and the table's current record
+};
 
 // A field of the current record (or of the record being edited). Cheap to copy; valid while
 // the table stays open.
@@ -357,6 +367,12 @@ class Table : public QObject {
   // one with editKey, are locked and read in one exchange (those found before by this process;
   // the others, and those another station holds, go on one by one). Nothing otherwise.
   void lockKeysAhead(const QList<QVariantList> &keys);
+  // Inside a transaction on a server: the current records marked `current` (waited for, at most
+  // `waitMs` each) and the rows of the primary keys (as lockKeysAhead) of several tables of one
+  // folder, locked and read in one exchange; edit and editKey then take them without asking again.
+  // True when every current record asked for is held. False, with nothing asked, elsewhere or for
+  // a record not in view; a current record not given in time fails the transaction (err::Busy).
+  static bool LockAhead(const QList<RowsAhead> &rows, int waitMs);
   void insert();        // a new record; where it goes is the index's business
   void append();
   void post();          // err::KeyViolation on a duplicate unique key

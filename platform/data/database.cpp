@@ -1364,6 +1364,12 @@ void Transaction::rollback() {
   }
 }
 
+bool Transaction::BeginsInTurn(const QString &folder) {
+  auto &all = Folders();
+  auto it = all.find(FolderKey(folder));
+  return it != all.end() && (*it)->onServer();
+}
+
 bool Transaction::Active(const QString &folder) {
   auto &all = Folders();
   auto it = all.find(FolderKey(folder));

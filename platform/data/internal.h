@@ -96,11 +96,19 @@ class ServerLocks : public std::enable_shared_from_this<ServerLocks> {
   // record locks a transaction kept, at its end).
   void beginBatch() { batching_ = true; }
   void endBatch();
-  // Inside a transaction: the record locks of `rows` (lock offset, row id) of `table` asked for in
-  // one exchange, each with its row read by `read` (with the row id) once the lock is given. The
-  // locks given are answered (refused ones are left to be asked for again one by one).
-  std::vector<std::unique_ptr<FileLock>> lockAhead(const std::vector<std::pair<qint64, qint64>> &rows,
-                                                   ServerStatement *read, const QString &table);
+  // A record lock asked for ahead: its row is read by `read` (with the row id) once it is given.
+  // One `waited` for is asked for first and waited for; the others are only tried.
+  struct AheadRow {
+    qint64 offset;
+    qint64 id;
+    ServerStatement *read;
+    QString table;
+    bool waited = false;
+  };
+  // Inside a transaction: the locks of `rows` asked for in one exchange, those waited for at most
+  // `waitMs` each. The locks given are answered (refused ones are left to be asked for again one by
+  // one); one waited for and not given fails the transaction (err::Busy).
+  std::vector<std::unique_ptr<FileLock>> lockAhead(const std::vector<AheadRow> &rows, int waitMs = 0);
   // After the session was made anew: the presence and table locks are asked for again (the
   // presence refused throws err::TableInUse, and is asked for at the next statement); record
   // locks are gone for good, and their holders see them lost.
@@ -456,6 +464,8 @@ QString ServerSchemaFile();
 // Key that serialises the folder's writing transactions on the server, as the embedded
 // database lets one writer in at a time.
 qint64 WriterLockOffset();
+// How long a session on a server waits for a lock, as the embedded database waits for its writer.
+inline constexpr int kServerLockTimeoutMs = 15000;
 // What the folder's lock keys are mixed with on the server, so that folders sharing a server
 // never share a lock.
 qint64 ServerSalt(const Folder &f);

@@ -74,7 +74,7 @@ void PrepareSession(ServerConnection &c, const QString &schema) {
   // What the server says in passing (a table dropped that was not there) is nobody's business.
   // Kept for the session made anew after the server went away.
   c.setup = QList<QByteArray>{(QStringLiteral("SET search_path TO ") + QuoteIdent(schema) +
-                               QStringLiteral("; SET lock_timeout = 15000; SET client_min_messages = warning"))
+                               QStringLiteral("; SET lock_timeout = %1; SET client_min_messages = warning").arg(kServerLockTimeoutMs))
                                   .toUtf8()} +
             ServerLockStatements();
   for (const QByteArray &sql : c.setup) ServerExec(c, QString::fromUtf8(sql));

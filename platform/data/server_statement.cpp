@@ -966,51 +966,78 @@ void ServerLocks::release(qint64 offset, bool exclusive, quint64 epoch) {
   if (mine) unlock(offset, exclusive);
 }
 
-std::vector<std::unique_ptr<FileLock>> ServerLocks::lockAhead(const std::vector<std::pair<qint64, qint64>> &rows,
-                                                              ServerStatement *read, const QString &table) {
+std::vector<std::unique_ptr<FileLock>> ServerLocks::lockAhead(const std::vector<AheadRow> &rows, int waitMs) {
   std::vector<std::unique_ptr<FileLock>> out;
-  if (!conn_->transaction || !read || read->params_ != 1) return out;
+  if (!conn_->transaction) return out;
+  // Only the locks this process does not hold already; each once; those waited for first, so that
+  // one not given leaves nothing else asked for.
+  std::vector<AheadRow> asked;
+  for (const bool waited : {true, false})
+    for (const AheadRow &r : rows) {
+      if (r.waited != waited || !r.read || r.read->params_ != 1 || held_.contains(r.offset)) continue;
+      if (std::any_of(asked.begin(), asked.end(), [&](const AheadRow &a) { return a.offset == r.offset; })) continue;
+      asked.push_back(r);
+    }
+  if (asked.empty()) return out;
+  const QString &table = asked.front().table;
   PGconn *c = Live(*conn_, table);
   if (conn_->failure) throw DataError(*conn_->failure);
-  if (read->unprepared()) read->prepare(c, table);
+  for (const AheadRow &r : asked)
+    if (r.read->unprepared()) r.read->prepare(c, r.table);
   DropAhead(*conn_);
-  // Only the locks this process does not hold already; each once.
-  std::vector<std::pair<qint64, qint64>> asked;
-  for (const auto &[offset, id] : rows) {
-    if (held_.contains(offset)) continue;
-    if (std::any_of(asked.begin(), asked.end(), [&](const auto &a) { return a.first == offset; })) continue;
-    asked.push_back({offset, id});
-  }
-  if (asked.empty()) return out;
   Enter(*conn_, c, table);
   SendWaiting(*conn_, c);
-  // All the keys in one statement, then each row: every read comes after the lock it needs.
-  QByteArray keys = "{";
-  for (const auto &[offset, id] : asked) {
-    if (keys.size() > 1) keys += ',';
-    keys += QByteArray::number(offset ^ salt_);
+  // Each lock waited for with a limit of its own, the transaction's own limit put back after them.
+  const QByteArray wait = QByteArray::number(qMax(1, waitMs)) + "ms";
+  const QByteArray usual = QByteArray::number(kServerLockTimeoutMs);
+  size_t waited = 0;
+  for (; waited < asked.size() && asked[waited].waited; ++waited) {
+    const QByteArray key = QByteArray::number(asked[waited].offset ^ salt_);
+    const char *values[] = {key.constData(), wait.constData()};
+    Queued(*conn_, c,
+           PQsendQueryParams(c,
+                             "SELECT pg_advisory_lock($1::bigint) WHERE set_config('lock_timeout', $2, true) IS NOT NULL",
+                             2, nullptr, values, nullptr, nullptr, 0),
+           ServerConnection::Sent::Write, asked[waited].table);
   }
-  keys += '}';
-  const char *values[] = {keys.constData()};
-  Queued(*conn_, c, PQsendQueryPrepared(c, "tarsel_cerrojos", 1, values, nullptr, nullptr, 0),
-         ServerConnection::Sent::Answer, table);
-  for (const auto &[offset, id] : asked) {
-    const ServerStatement::Values v = read->values({id});
-    Queued(*conn_, c, read->sendOn(c, v), ServerConnection::Sent::Answer, table);
+  if (waited > 0) {
+    const char *values[] = {usual.constData()};
+    Queued(*conn_, c,
+           PQsendQueryParams(c, "SELECT set_config('lock_timeout', $1, true)", 1, nullptr, values, nullptr, nullptr, 0),
+           ServerConnection::Sent::Write, table);
+  }
+  // The others' keys in one statement, then each row: every read comes after the lock it needs.
+  const bool tried = waited < asked.size();
+  if (tried) {
+    QByteArray keys = "{";
+    for (size_t i = waited; i < asked.size(); ++i) {
+      if (keys.size() > 1) keys += ',';
+      keys += QByteArray::number(asked[i].offset ^ salt_);
+    }
+    keys += '}';
+    const char *values[] = {keys.constData()};
+    Queued(*conn_, c, PQsendQueryPrepared(c, "tarsel_cerrojos", 1, values, nullptr, nullptr, 0),
+           ServerConnection::Sent::Answer, table);
+  }
+  for (const AheadRow &r : asked) {
+    const ServerStatement::Values v = r.read->values({r.id});
+    Queued(*conn_, c, r.read->sendOn(c, v), ServerConnection::Sent::Answer, r.table);
   }
   SyncPoint(*conn_, c, table);
+  // A lock waited for and not given fails here, with nothing asked for behind it.
   std::vector<PGresult *> answers = Drain(*conn_, table, false);
-  Result locks{answers.empty() ? nullptr : answers[0]};
-  const bool answered =
-      PQresultStatus(locks.r) == PGRES_TUPLES_OK && PQntuples(locks.r) == int(asked.size()) && PQnfields(locks.r) == 1;
+  const size_t first = tried ? 1 : 0;
+  Result locks{tried && !answers.empty() ? answers[0] : nullptr};
+  const bool answered = tried && PQresultStatus(locks.r) == PGRES_TUPLES_OK &&
+                        PQntuples(locks.r) == int(asked.size() - waited) && PQnfields(locks.r) == 1;
   for (size_t i = 0; i < asked.size(); ++i) {
-    PGresult *row = i + 1 < answers.size() ? answers[i + 1] : nullptr;
-    const bool given = answered && PQgetvalue(locks.r, int(i), 0)[0] == 't';
+    PGresult *row = first + i < answers.size() ? answers[first + i] : nullptr;
+    const bool given = i < waited || (answered && PQgetvalue(locks.r, int(i - waited), 0)[0] == 't');
     if (!given) {
       PQclear(row);
       continue;
     }
-    const qint64 offset = asked[i].first;
+    const qint64 offset = asked[i].offset;
     Held &h = held_[offset];
     h.epoch = ++epochs_;
     h.session = conn_->session;
@@ -1020,7 +1047,7 @@ std::vector<std::unique_ptr<FileLock>> ServerLocks::lockAhead(const std::vector<
     l->exclusive_ = true;
     l->epoch_ = h.epoch;
     out.push_back(std::move(l));
-    if (row) conn_->prefetched.push_back({read, QVariantList{asked[i].second}, table, asked[i].second, row});
+    if (row) conn_->prefetched.push_back({asked[i].read, QVariantList{asked[i].id}, asked[i].table, asked[i].id, row});
   }
   return out;
 }

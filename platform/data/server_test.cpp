@@ -460,4 +460,59 @@ TEST_F(StationOnServer, ASaveCutByTheServerGoingAwayLeavesNothing) {
   EXPECT_EQ(Documents(), QStringList({"0000000001", "0000000002"}));
 }
 
+// Records locked ahead in one exchange: one waited for is held with the rows tried behind it until
+// the transaction ends; one another station holds past the wait fails the transaction, with
+// nothing asked for behind it held.
+TEST_F(StationOnServer, ARecordWaitedForAheadIsHeldWithTheOthersOrFailsTheTransactionAlone) {
+  plat::Table t(datos.path(), "TRVTAS"), u(datos.path(), "TRVTAS");
+  t.open();
+  u.open();
+  Save(t, "0000000001");
+  Save(t, "0000000002");
+  ASSERT_TRUE(u.findKey({"0000000002"}));
+  ASSERT_TRUE(t.findKey({"0000000001"}));
+  const qint64 uno = plat::data::RecordLockOffset("TRVTAS", t.bookmark().row);
+  const qint64 dos = plat::data::RecordLockOffset("TRVTAS", u.bookmark().row);
+  const QList<plat::RowsAhead> filas{{&t, {}, true}, {&u, {{"0000000002"}}, false}};
+  {
+    plat::Transaction tx(datos.path());
+    EXPECT_TRUE(plat::Table::LockAhead(filas, 500));
+    EXPECT_FALSE(OthersCanLock(uno, false));
+    EXPECT_FALSE(OthersCanLock(dos, false));
+    t.edit();
+    t.field("Total").setFloat(20);
+    t.post();
+    tx.commit();
+  }
+  EXPECT_TRUE(OthersCanLock(uno, false));
+  EXPECT_TRUE(OthersCanLock(dos, false));
+  t.refresh();
+  EXPECT_EQ(t.field("Total").asFloat(), 20);
+
+  const qint64 clave = uno ^ plat::data::ServerSalt(*plat::data::AcquireFolder(datos.path(), false));
+  {
+    QSqlDatabase otra = plat::ConnectServer(plat::InstalledServer(), QStringLiteral("tenedora"));
+    ASSERT_TRUE(plat::data::TryServerLock(otra, clave));
+    {
+      plat::Transaction tx(datos.path());
+      try {
+        plat::Table::LockAhead(filas, 200);
+        ADD_FAILURE() << "a record another station holds was given";
+      } catch (const plat::DataError &e) {
+        EXPECT_EQ(e.code(), plat::err::Busy) << e.what();
+      }
+      EXPECT_TRUE(OthersCanLock(dos, false));
+      tx.rollback();
+    }
+    plat::data::ReleaseServerLock(otra, clave);
+    otra.close();
+  }
+  QSqlDatabase::removeDatabase(QStringLiteral("tenedora"));
+  // Let go, it is given to the next transaction.
+  t.refresh();
+  plat::Transaction tx(datos.path());
+  EXPECT_TRUE(plat::Table::LockAhead(filas, 500));
+  tx.commit();
+}
+
 }  // namespace

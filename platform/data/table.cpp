@@ -904,6 +904,17 @@ struct Table::Impl {
     f->keyIds.insert(hint, id);
   }
 
+  // The rows of these primary keys found before by this process, to be locked ahead.
+  void rowsAhead(const QList<QVariantList> &keys, std::vector<ServerLocks::AheadRow> *rows) {
+    auto *read = static_cast<ServerStatement *>(statement(selectById).get());
+    for (const QVariantList &values : keys) {
+      QString hint;
+      if (!keyHint(storageKey(values), &hint)) continue;
+      const auto it = f->keyIds.constFind(hint);
+      if (it != f->keyIds.cend()) rows->push_back({RecordLockOffset(sqlTable, *it), *it, read, name});
+    }
+  }
+
   // Locks the row `id`, then reads it: when it still holds `key` it is the current record, in
   // edit. False (nothing held, nothing moved) when the row is gone or holds another key.
   bool editById(qint64 id, const QVariantList &key) {
@@ -1401,18 +1412,38 @@ bool Table::editKey(const QVariantList &values) {
 void Table::lockKeysAhead(const QList<QVariantList> &keys) {
   Impl &d = *d_;
   if (!d.server || !d.f->serverLocks || d.f->txDepth == 0 || d.keyExpr.isEmpty()) return;
-  std::vector<std::pair<qint64, qint64>> rows;
-  for (const QVariantList &values : keys) {
-    QString hint;
-    if (!d.keyHint(d.storageKey(values), &hint)) continue;
-    const auto it = d.f->keyIds.constFind(hint);
-    if (it != d.f->keyIds.cend()) rows.push_back({RecordLockOffset(d.sqlTable, *it), *it});
-  }
+  std::vector<ServerLocks::AheadRow> rows;
+  d.rowsAhead(keys, &rows);
   if (rows.empty()) return;
   // Kept for the transaction, where editKey takes each back.
-  for (auto &lock : d.f->serverLocks->lockAhead(
-           rows, static_cast<ServerStatement *>(d.statement(d.selectById).get()), d.name))
-    d.f->heldUntilCommit.push_back(std::move(lock));
+  for (auto &lock : d.f->serverLocks->lockAhead(rows)) d.f->heldUntilCommit.push_back(std::move(lock));
+}
+
+bool Table::LockAhead(const QList<RowsAhead> &rows, int waitMs) {
+  std::shared_ptr<Folder> f;
+  std::vector<ServerLocks::AheadRow> asked;
+  for (const RowsAhead &r : rows) {
+    if (!r.table || !r.table->isOpen()) continue;
+    Impl &d = *r.table->d_;
+    if (!d.server || !d.f->serverLocks || d.f->txDepth == 0 || (f && f != d.f)) return false;
+    f = d.f;
+    if (r.current) {
+      if (!d.hasRecord() || d.state != State::Browse) return false;
+      asked.push_back({RecordLockOffset(d.sqlTable, d.row().id), d.row().id,
+                       static_cast<ServerStatement *>(d.statement(d.selectById).get()), d.name, true});
+    }
+    if (!d.keyExpr.isEmpty()) d.rowsAhead(r.keys, &asked);
+  }
+  if (!f) return false;
+  const size_t waited = size_t(std::count_if(asked.begin(), asked.end(), [](const auto &a) { return a.waited; }));
+  std::vector<std::unique_ptr<FileLock>> locks = f->serverLocks->lockAhead(asked, waitMs);
+  // Answered when every row waited for is held, this process's own locks included.
+  size_t held = 0;
+  for (const auto &a : asked)
+    if (a.waited && std::any_of(locks.begin(), locks.end(), [&](const auto &l) { return l->offset() == a.offset; }))
+      ++held;
+  for (auto &lock : locks) f->heldUntilCommit.push_back(std::move(lock));
+  return held == waited;
 }
 
 void Table::findNearest(const QVariantList &values) {
