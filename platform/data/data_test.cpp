@@ -1132,6 +1132,77 @@ TEST_F(DataTest, RowsWrittenTogetherKeepTheirValuesAndTheirIds) {
   }
 }
 
+// The changes of rows locked ahead go to a server together: each row keeps its own values, past
+// the number that fits in one statement and with another table's rows in between, and a read
+// inside the transaction sees them; a row another program deleted under one of them fails the
+// transaction, with none of them written.
+TEST_F(DataTest, RowsChangedTogetherKeepTheirValuesAndFailWholeWhenOneIsGone) {
+  plat::TableDef d = Clientes();
+  d.name = "TBVENDED";
+  plat::Database::CreateTable(folder, d);
+  Table t(folder, "TBCLIENT"), v(folder, "TBVENDED");
+  t.open();
+  v.open();
+  constexpr int kFilas = 40;
+  const auto id = [](int i) { return QStringLiteral("C%1").arg(i, 2, 10, QLatin1Char('0')); };
+  QList<QVariantList> claves;
+  for (int i = 0; i < kFilas; ++i) {
+    Add(t, id(i), "Antes", i);
+    claves << QVariantList{id(i)};
+  }
+  const auto cambiar = [&](int desde, int hasta, const QString &nombre) {
+    for (int i = desde; i < hasta; ++i) {
+      ASSERT_TRUE(t.editKey({id(i)})) << i;
+      t.field("Nombre").setString(nombre.arg(i));
+      t.field("% Retención").setFloat(i + 0.25);
+      t.post();
+      if (i % 9 == 0) Add(v, nombre.left(1) + id(i), "Entre medio");
+    }
+  };
+  for (const QVariantList &c : claves) ASSERT_TRUE(t.findKey(c));
+  {
+    plat::Transaction tx(folder);
+    t.lockKeysAhead(claves);
+    cambiar(0, kFilas, QStringLiteral("Cambio %1"));
+    Table leida(folder, "TBCLIENT");
+    leida.open();
+    ASSERT_TRUE(leida.findKey({id(kFilas - 1)}));
+    EXPECT_EQ(leida.field("Nombre").asString(), QStringLiteral("Cambio %1").arg(kFilas - 1));
+    tx.commit();
+  }
+  for (int i = 0; i < kFilas; ++i) {
+    ASSERT_TRUE(t.findKey({id(i)}));
+    EXPECT_EQ(t.field("Nombre").asString(), QStringLiteral("Cambio %1").arg(i));
+    EXPECT_EQ(t.field("% Retención").asFloat(), i + 0.25);
+  }
+  EXPECT_EQ(Walk(v).size(), 5);
+  if (!EnServidor()) return;
+
+  QSqlDatabase otra = plat::ConnectServer(plat::InstalledServer(), QStringLiteral("otro-programa"));
+  bool refused = false;
+  try {
+    plat::Transaction tx(folder);
+    t.lockKeysAhead(claves.mid(0, 10));
+    QSqlQuery q(otra);
+    ASSERT_TRUE(q.exec(QStringLiteral("DELETE FROM %1.\"TBCLIENT\" WHERE \"Id\" = '%2'")
+                           .arg(plat::data::AcquireFolder(folder, false)->schema, id(5))));
+    cambiar(0, 10, QStringLiteral("Segundo %1"));
+    tx.commit();
+  } catch (const DataError &e) {
+    refused = true;
+    EXPECT_EQ(e.code(), err::RecordDeleted) << e.what();
+  }
+  EXPECT_TRUE(refused);
+  if (t.state() != Table::State::Browse) t.cancel();
+  for (int i = 0; i < 10; ++i) {
+    if (i == 5) continue;
+    ASSERT_TRUE(t.findKey({id(i)}));
+    EXPECT_EQ(t.field("Nombre").asString(), QStringLiteral("Cambio %1").arg(i));
+  }
+  otra = QSqlDatabase();
+  QSqlDatabase::removeDatabase(QStringLiteral("otro-programa"));
+}
+
 // A save one of whose rows the database refuses writes none of them, and the next save of as
 // many rows goes through (what the refused save left unprepared is prepared again).
 TEST_F(DataTest, ASaveWithARefusedRowWritesNoneAndTheNextSaves) {

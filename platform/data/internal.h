@@ -335,9 +335,13 @@ class ServerStatement : public Statement {
   std::vector<std::shared_ptr<qint64>> waitingIds_;
   QString waitingTable_;
   std::map<int, int> rowsSession_;
-  bool together_ = false;  // a plain insert of one row of values, which can take many
+  // A plain insert of one row of values, or change of one row by its id, which can take many.
+  bool together_ = false;
   QByteArray rowsName(int rows) const;
   QByteArray rowsText(int rows) const;
+  QByteArray updateRowsText(int rows) const;
+  // One row's change, failing on the server when the row is gone.
+  void sendChecked(pg_conn *c, const Values &v, const QString &table);
   QByteArray name_, text_;
   int params_ = 0;
   pg_result *res_ = nullptr;

@@ -654,35 +654,24 @@ bool ServerStatement::queue(const QVariantList &binds, const QString &table, int
   if (kind != ServerConnection::Sent::Insert) DropPrefetched(*conn_, table, binds);
   if (unprepared()) prepare(c, table);
   Values v = values(binds);
-  if (kind == ServerConnection::Sent::OneRow) {
-    // An update that must change its row fails on the server when it changes none, so that the
-    // commit sent behind it can never keep the rest of the transaction.
-    const QByteArray checked = name_ + "_1";
-    if (checkedSession_ != conn_->session || conn_->unprepared.remove(checked)) {
-      QueuePrepare(*conn_, c, checked,
-                   "WITH cambiadas AS (" + text_ + " RETURNING 1) SELECT 1 / count(*) FROM cambiadas", table);
-      checkedSession_ = conn_->session;
-    }
+  if ((kind == ServerConnection::Sent::Insert || kind == ServerConnection::Sent::OneRow) && together_) {
+    // A document's lines, and the stock of the products they move, go to the server together:
+    // one statement for many rows costs the server little more than one for a single row.
     Enter(*conn_, c, table);
-    SendWaiting(*conn_, c);
-    Queued(*conn_, c,
-           PQsendQueryPrepared(c, checked.constData(), int(v.values.size()), v.values.data(), v.lengths.data(),
-                               v.formats.data(), 0),
-           ServerConnection::Sent::OneRow, table);
-    // Sent at once, as the rows before it: the server changes the row while the program
-    // prepares the next.
-    if (PQflush(c) != 0) Unreachable(c, table);
-  } else if (kind == ServerConnection::Sent::Insert && together_) {
-    // A document's lines go to the server together: one statement for many rows costs the
-    // server little more than one for a single row.
-    Enter(*conn_, c, table);
-    if (conn_->waiting != this || waitingTable_ != table) SendWaiting(*conn_, c);
+    // A row changed twice goes in two statements, the second after the first.
+    const bool again = kind == ServerConnection::Sent::OneRow &&
+                       std::any_of(waiting_.begin(), waiting_.end(), [&](const Values &w) {
+                         return w.texts.back() == v.texts.back();
+                       });
+    if (conn_->waiting != this || waitingTable_ != table || again) SendWaiting(*conn_, c);
     conn_->waiting = this;
     waitingTable_ = table;
     waiting_.push_back(std::move(v));
     waitingIds_.push_back(std::move(id));
     if (int(waiting_.size()) >= kRowsTogether) sendWaiting(c);
     return true;
+  } else if (kind == ServerConnection::Sent::OneRow) {
+    sendChecked(c, v, table);
   } else {
     Enter(*conn_, c, table);
     SendWaiting(*conn_, c);
@@ -699,6 +688,7 @@ QByteArray ServerStatement::rowsName(int rows) const { return name_ + "_v" + QBy
 // The statement for `rows` rows at once: the values of each row after those of the one before,
 // numbered on. Empty when the statement is not a plain insert of one row of values.
 QByteArray ServerStatement::rowsText(int rows) const {
+  if (text_.startsWith("UPDATE ")) return updateRowsText(rows);
   static const QByteArray values = " VALUES (", returning = ") RETURNING ";
   const qsizetype open = text_.indexOf(values), close = text_.lastIndexOf(returning);
   if (!text_.startsWith("INSERT INTO ") || open < 0 || close < open || text_.contains("tarsel_autoinc")) return {};
@@ -722,6 +712,44 @@ QByteArray ServerStatement::rowsText(int rows) const {
   return out + text_.mid(close + 1);
 }
 
+// The change of `rows` rows at once, each with its values after those of the one before, numbered
+// on: failing on the server, as one row's change does, when any of them is gone. Empty when the
+// statement is not a plain change of one row by its id with every value cast to its type.
+QByteArray ServerStatement::updateRowsText(int rows) const {
+  static const QByteArray set = " SET ", where = " WHERE ", cast = " = CAST($";
+  const qsizetype at = text_.indexOf(set), end = text_.lastIndexOf(where);
+  if (at < 0 || end < at) return {};
+  // Each change is `"column" = CAST($n AS type)`, numbered from 1 in order, the row's id last.
+  QList<QByteArray> columns, types;
+  const QByteArray changes = text_.mid(at + set.size(), end - at - set.size()) + ", ";
+  for (qsizetype i = 0; i < changes.size();) {
+    const qsizetype eq = changes.indexOf(cast, i), stop = changes.indexOf(")", eq), as = changes.indexOf(" AS ", eq);
+    if (eq < 0 || stop < 0 || as < 0 || as > stop || changes.mid(stop, 3) != "), ") return {};
+    if (changes.mid(eq + cast.size(), as - eq - cast.size()) != QByteArray::number(columns.size() + 1)) return {};
+    columns << changes.mid(i, eq - i);
+    types << changes.mid(as + 4, stop - as - 4);
+    i = stop + 3;
+  }
+  const QByteArray id = text_.mid(end + where.size());
+  const qsizetype idCast = id.indexOf(cast);
+  if (idCast < 0 || id.mid(idCast) != cast + QByteArray::number(columns.size() + 1) + " AS bigint)" ||
+      params_ != columns.size() + 1)
+    return {};
+  QByteArray out = "WITH v AS (VALUES ";
+  for (int r = 0; r < rows; ++r) {
+    out += r ? ", (" : "(";
+    for (int k = 0; k <= columns.size(); ++k) {
+      out += k ? ", CAST($" : "CAST($";
+      out += QByteArray::number(r * params_ + k + 1) + " AS " + (k < columns.size() ? types[k] : "bigint") + ')';
+    }
+    out += ')';
+  }
+  out += "), cambiadas AS (" + text_.left(at + set.size());
+  for (int k = 0; k < columns.size(); ++k) out += (k ? ", " : "") + columns[k] + " = v.column" + QByteArray::number(k + 1);
+  out += " FROM v" + where + id.left(idCast) + " = v.column" + QByteArray::number(columns.size() + 1);
+  return out + " RETURNING 1) SELECT 1 / (count(*) = " + QByteArray::number(rows) + ")::int FROM cambiadas";
+}
+
 void ServerStatement::sendWaiting(pg_conn *c) {
   if (conn_->waiting == this) conn_->waiting = nullptr;
   std::vector<Values> rows = std::move(waiting_);
@@ -730,8 +758,14 @@ void ServerStatement::sendWaiting(pg_conn *c) {
   waitingIds_.clear();
   // A statement takes at most 65535 values.
   const int most = std::clamp(65535 / std::max(params_, 1), 1, kRowsTogether);
+  const bool update = text_.startsWith("UPDATE ");
   for (size_t first = 0; first < rows.size();) {
     const int n = int(std::min(rows.size() - first, size_t(most)));
+    if (update && n == 1) {
+      sendChecked(c, rows[first], waitingTable_);
+      ++first;
+      continue;
+    }
     QByteArray name = name_;
     if (n > 1) {
       name = rowsName(n);
@@ -751,12 +785,32 @@ void ServerStatement::sendWaiting(pg_conn *c) {
     }
     Queued(*conn_, c,
            PQsendQueryPrepared(c, name.constData(), int(values.size()), values.data(), lengths.data(), formats.data(), 0),
-           ServerConnection::Sent::Insert, waitingTable_);
-    conn_->sent.back().ids.assign(ids.begin() + qsizetype(first), ids.begin() + qsizetype(first) + n);
+           update ? ServerConnection::Sent::OneRow : ServerConnection::Sent::Insert, waitingTable_);
+    if (!update) conn_->sent.back().ids.assign(ids.begin() + qsizetype(first), ids.begin() + qsizetype(first) + n);
     first += size_t(n);
   }
   // Sent at once: the server writes the rows while the program prepares what follows them.
   if (PQflush(c) != 0) Unreachable(c, waitingTable_);
+}
+
+void ServerStatement::sendChecked(pg_conn *c, const Values &v, const QString &table) {
+  // A change that must change its row fails on the server when it changes none, so that the
+  // commit sent behind it can never keep the rest of the transaction.
+  const QByteArray checked = name_ + "_1";
+  if (checkedSession_ != conn_->session || conn_->unprepared.remove(checked)) {
+    QueuePrepare(*conn_, c, checked, "WITH cambiadas AS (" + text_ + " RETURNING 1) SELECT 1 / count(*) FROM cambiadas",
+                 table);
+    checkedSession_ = conn_->session;
+  }
+  Enter(*conn_, c, table);
+  SendWaiting(*conn_, c);
+  Queued(*conn_, c,
+         PQsendQueryPrepared(c, checked.constData(), int(v.values.size()), v.values.data(), v.lengths.data(),
+                             v.formats.data(), 0),
+         ServerConnection::Sent::OneRow, table);
+  // Sent at once, as the rows before it: the server changes the row while the program prepares
+  // what follows.
+  if (PQflush(c) != 0) Unreachable(c, table);
 }
 
 void ServerStatement::dropWaiting() {

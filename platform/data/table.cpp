@@ -497,12 +497,18 @@ struct Table::Impl {
   Slot &updateSlot(const std::string &which) {
     auto it = updates.find(which);
     if (it == updates.end()) {
+      // On a server each value says its type, as an insert's do: changes of several rows can then
+      // go in one statement.
       QStringList sets;
       for (size_t i = 0; i < which.size(); ++i)
-        if (which[i]) sets << quoted[int(i)] + QStringLiteral(" = ?");
+        if (which[i])
+          sets << quoted[int(i)] + (server ? QStringLiteral(" = CAST(? AS ") + ServerType(def.fields[int(i)].type) +
+                                                 QLatin1Char(')')
+                                           : QStringLiteral(" = ?"));
       Slot slot;
       slot.sql = QStringLiteral("UPDATE ") + qTable + QStringLiteral(" SET ") + sets.join(QStringLiteral(", ")) +
-                 QStringLiteral(" WHERE ") + rowIdCol + QStringLiteral(" = ?");
+                 QStringLiteral(" WHERE ") + rowIdCol +
+                 (server ? QStringLiteral(" = CAST(? AS bigint)") : QStringLiteral(" = ?"));
       it = updates.emplace(which, std::move(slot)).first;
     }
     return it->second;
