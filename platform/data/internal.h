@@ -97,7 +97,8 @@ class ServerLocks : public std::enable_shared_from_this<ServerLocks> {
   void beginBatch() { batching_ = true; }
   void endBatch();
   // A record lock asked for ahead: its row is read by `read` (with the row id) once it is given.
-  // One `waited` for is asked for first and waited for; the others are only tried.
+  // One `waited` for is asked for first and waited for, and held for the transaction only (a
+  // failure of anything asked for behind it can never leave it held); the others are only tried.
   struct AheadRow {
     qint64 offset;
     qint64 id;
@@ -133,6 +134,7 @@ class ServerLocks : public std::enable_shared_from_this<ServerLocks> {
     bool exclusive = false;
     quint64 epoch = 0;  // new for every holding, so that a lock lost with its session stays lost
     int session = 0;    // the session that holds it on the server
+    bool xact = false;  // the server lets go of it when the transaction ends, whatever happens
   };
   quint64 epochs_ = 0;
   std::shared_ptr<ServerConnection> conn_;

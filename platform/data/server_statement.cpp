@@ -944,6 +944,7 @@ std::unique_ptr<FileLock> ServerLocks::tryLock(qint64 offset, bool exclusive) {
     keepAhead(read, readBinds, readRes.r);
     h.epoch = ++epochs_;
     h.session = conn_->session;
+    h.xact = false;
   }
   if (exclusive) h.exclusive = true;
   else ++h.shared;
@@ -982,8 +983,8 @@ std::unique_ptr<FileLock> ServerLocks::waitLock(qint64 offset, int waitMs) {
   // evaluated before its column, so the limit is set before the wait begins.
   const char *sql = "SELECT pg_advisory_lock($1::bigint) WHERE set_config('lock_timeout', $2, true) IS NOT NULL";
   if (read && (read->session_ != conn_->session || conn_->unprepared.contains(read->name_) ||
-                 read->params_ != readBinds.size()))
-      read = nullptr;
+               read->params_ != readBinds.size()))
+    read = nullptr;
   Result res{nullptr};
   Result readRes{nullptr};
   if (read) {
@@ -1002,6 +1003,7 @@ std::unique_ptr<FileLock> ServerLocks::waitLock(qint64 offset, int waitMs) {
   h.epoch = ++epochs_;
   h.session = conn_->session;
   h.exclusive = true;
+  h.xact = false;
   lock.reset(new FileLock(-1, offset));
   lock->server_ = shared_from_this();
   lock->exclusive_ = true;
@@ -1015,7 +1017,7 @@ void ServerLocks::release(qint64 offset, bool exclusive, quint64 epoch) {
   if (exclusive) it->exclusive = false;
   else if (it->shared > 0) --it->shared;
   if (it->exclusive || it->shared > 0) return;
-  const bool mine = it->session == conn_->session;
+  const bool mine = it->session == conn_->session && !it->xact;
   held_.erase(it);
   if (mine) unlock(offset, exclusive);
 }
@@ -1050,7 +1052,8 @@ std::vector<std::unique_ptr<FileLock>> ServerLocks::lockAhead(const std::vector<
     const char *values[] = {key.constData(), wait.constData()};
     Queued(*conn_, c,
            PQsendQueryParams(c,
-                             "SELECT pg_advisory_lock($1::bigint) WHERE set_config('lock_timeout', $2, true) IS NOT NULL",
+                             "SELECT pg_advisory_xact_lock($1::bigint) WHERE set_config('lock_timeout', $2, true) IS "
+                             "NOT NULL",
                              2, nullptr, values, nullptr, nullptr, 0),
            ServerConnection::Sent::Write, asked[waited].table);
   }
@@ -1080,6 +1083,18 @@ std::vector<std::unique_ptr<FileLock>> ServerLocks::lockAhead(const std::vector<
   SyncPoint(*conn_, c, table);
   // A lock waited for and not given fails here, with nothing asked for behind it.
   std::vector<PGresult *> answers = Drain(*conn_, table, false);
+  // A read that failed fails the transaction, as any of its statements does: nothing of it is
+  // kept for the edits.
+  for (PGresult *a : answers) {
+    if (!Failed(PQresultStatus(a))) continue;
+    try {
+      ThrowServer(a, c, table);
+    } catch (const DataError &e) {
+      for (PGresult *b : answers) PQclear(b);
+      if (!conn_->failure) conn_->failure = std::make_shared<DataError>(e);
+      throw;
+    }
+  }
   const size_t first = tried ? 1 : 0;
   Result locks{tried && !answers.empty() ? answers[0] : nullptr};
   const bool answered = tried && PQresultStatus(locks.r) == PGRES_TUPLES_OK &&
@@ -1096,6 +1111,7 @@ std::vector<std::unique_ptr<FileLock>> ServerLocks::lockAhead(const std::vector<
     h.epoch = ++epochs_;
     h.session = conn_->session;
     h.exclusive = true;
+    h.xact = i < waited;
     std::unique_ptr<FileLock> l(new FileLock(-1, offset));
     l->server_ = shared_from_this();
     l->exclusive_ = true;

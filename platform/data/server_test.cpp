@@ -510,9 +510,29 @@ TEST_F(StationOnServer, ARecordWaitedForAheadIsHeldWithTheOthersOrFailsTheTransa
   QSqlDatabase::removeDatabase(QStringLiteral("tenedora"));
   // Let go, it is given to the next transaction.
   t.refresh();
-  plat::Transaction tx(datos.path());
-  EXPECT_TRUE(plat::Table::LockAhead(filas, 500));
-  tx.commit();
+  {
+    plat::Transaction tx(datos.path());
+    EXPECT_TRUE(plat::Table::LockAhead(filas, 500));
+    tx.commit();
+  }
+
+  // Given, and then something asked for behind it fails (the row's read, whose table another
+  // program changed meanwhile): the lock goes with the failed transaction.
+  {
+    QSqlDatabase otra = plat::ConnectServer(plat::InstalledServer(), QStringLiteral("cambiadora"));
+    QSqlQuery q(otra);
+    ASSERT_TRUE(q.exec(QStringLiteral("ALTER TABLE %1.\"TRVTAS\" DROP COLUMN \"Total\"")
+                           .arg(plat::data::AcquireFolder(datos.path(), false)->schema)))
+        << q.lastError().text().toStdString();
+    otra.close();
+  }
+  QSqlDatabase::removeDatabase(QStringLiteral("cambiadora"));
+  {
+    plat::Transaction tx(datos.path());
+    EXPECT_THROW(plat::Table::LockAhead(filas, 500), plat::DataError);
+    tx.rollback();
+  }
+  EXPECT_TRUE(OthersCanLock(uno, false));
 }
 
 }  // namespace
