@@ -2,6 +2,7 @@
 #include <libpq-fe.h>
 
 #include <algorithm>
+#include <optional>
 #include <charconv>
 #include <tuple>
 
@@ -1084,16 +1085,19 @@ std::vector<std::unique_ptr<FileLock>> ServerLocks::lockAhead(const std::vector<
   // A lock waited for and not given fails here, with nothing asked for behind it.
   std::vector<PGresult *> answers = Drain(*conn_, table, false);
   // A read that failed fails the transaction, as any of its statements does: nothing of it is
-  // kept for the edits.
-  for (PGresult *a : answers) {
-    if (!Failed(PQresultStatus(a))) continue;
-    try {
-      ThrowServer(a, c, table);
-    } catch (const DataError &e) {
-      for (PGresult *b : answers) PQclear(b);
-      if (!conn_->failure) conn_->failure = std::make_shared<DataError>(e);
-      throw;
+  // kept for the edits, and the locks given go with the transaction.
+  std::optional<DataError> failed;
+  for (PGresult *&a : answers) {
+    if (!a || !Failed(PQresultStatus(a))) continue;
+    if (!failed) {
+      try {
+        ThrowServer(a, c, table);
+      } catch (const DataError &e) {
+        failed = e;
+      }
     }
+    PQclear(a);
+    a = nullptr;
   }
   const size_t first = tried ? 1 : 0;
   Result locks{tried && !answers.empty() ? answers[0] : nullptr};
@@ -1118,6 +1122,10 @@ std::vector<std::unique_ptr<FileLock>> ServerLocks::lockAhead(const std::vector<
     l->epoch_ = h.epoch;
     out.push_back(std::move(l));
     if (row) conn_->prefetched.push_back({asked[i].read, QVariantList{asked[i].id}, asked[i].table, asked[i].id, row});
+  }
+  if (failed) {
+    if (!conn_->failure) conn_->failure = std::make_shared<DataError>(*failed);
+    throw *failed;
   }
   return out;
 }

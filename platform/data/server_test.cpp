@@ -517,7 +517,7 @@ TEST_F(StationOnServer, ARecordWaitedForAheadIsHeldWithTheOthersOrFailsTheTransa
   }
 
   // Given, and then something asked for behind it fails (the row's read, whose table another
-  // program changed meanwhile): the lock goes with the failed transaction.
+  // program changed meanwhile): the locks go with the failed transaction.
   {
     QSqlDatabase otra = plat::ConnectServer(plat::InstalledServer(), QStringLiteral("cambiadora"));
     QSqlQuery q(otra);
@@ -533,6 +533,7 @@ TEST_F(StationOnServer, ARecordWaitedForAheadIsHeldWithTheOthersOrFailsTheTransa
     tx.rollback();
   }
   EXPECT_TRUE(OthersCanLock(uno, false));
+  EXPECT_TRUE(OthersCanLock(dos, false));
 }
 
 }  // namespace
