@@ -340,7 +340,8 @@ bool TDocumentoMercancia::PedirExistencias() {
   if (InventarioUpdate == iuNinguno || Pendiente) return true;
   if (TablaExistencias() == nullptr) return false;
   // Those asked for with the counter row are held already.
-  for (const plat::RowsAhead &r : FilasAdelantadas()) r.table->lockKeysAhead(r.keys);
+  for (const plat::RowsAhead &r : FilasAdelantadas())
+    if (r.lock) r.table->lockKeysAhead(r.keys);
   return true;
 }
 

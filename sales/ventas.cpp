@@ -773,6 +773,13 @@ void TVentas::EscribirEncabezado(plat::Table &t) {
   s("Número recibo", NumeroRecibo);
 }
 
+QList<plat::RowsAhead> TVentas::FilasAdelantadas() {
+  QList<plat::RowsAhead> filas = TDocumentoMercancia::FilasAdelantadas();
+  if (!IDVendedor.isEmpty() && TablaVendedor && TablaVendedor->isOpen())
+    filas.append({TablaVendedor, {{IDVendedor}}, false, false});
+  return filas;
+}
+
 bool TVentas::GrabarItems() {
   plat::Table &t = *TablaItems;
   if (Reabierto && (!BorrarFilasDocumento(t) || !BorrarFilasDocumento(*TablaTransaPartes))) return false;

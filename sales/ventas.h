@@ -171,6 +171,8 @@ class TVentas : public TDocumentoMercancia, public TVentaDeLinea {
   // The header row: the customer, the seller and his commission, the card.
   TEncabezadoMercancia Encabezado() override;
   void EscribirEncabezado(plat::Table &encabezados) override;
+  // With the products, the salesperson's row the header reads.
+  QList<plat::RowsAhead> FilasAdelantadas() override;
   bool GrabarItems() override;
   bool GrabarLineasDetalle();
   QList<TPaso> PasosLineas() override;

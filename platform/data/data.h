@@ -234,6 +234,7 @@ struct RowsAhead {
   Table *table = nullptr;
   QList<QVariantList> keys;  // rows by primary key
   bool current = false;      // and the table's current record
+  bool lock = true;          // false: the keys' rows only read, as findKey on the primary index reads them
 };
 
 // A field of the current record (or of the record being edited). Cheap to copy; valid while
@@ -369,7 +370,8 @@ class Table : public QObject {
   void lockKeysAhead(const QList<QVariantList> &keys);
   // Inside a transaction on a server: the current records marked `current` (waited for, at most
   // `waitMs` each) and the rows of the primary keys (as lockKeysAhead) of several tables of one
-  // folder, locked and read in one exchange; edit and editKey then take them without asking again.
+  // folder, locked and read in one exchange; edit and editKey then take them without asking again,
+  // and findKey the rows only read (until the table is written).
   // True when every current record asked for is held. False, with nothing asked, elsewhere or for
   // a record not in view; a current record not given in time fails the transaction (err::Busy).
   static bool LockAhead(const QList<RowsAhead> &rows, int waitMs);

@@ -1203,6 +1203,41 @@ TEST_F(DataTest, RowsChangedTogetherKeepTheirValuesAndFailWholeWhenOneIsGone) {
   QSqlDatabase::removeDatabase(QStringLiteral("otro-programa"));
 }
 
+// Rows only read ahead are what a look-up by key finds, until their table is written: a row the
+// transaction changed, or inserted with a key read ahead as missing, is read again.
+TEST_F(DataTest, RowsReadAheadAreFoundByKeyUntilTheirTableIsWritten) {
+  if (!EnServidor()) GTEST_SKIP() << "the embedded database reads nothing ahead";
+  Table t(folder, "TBCLIENT"), u(folder, "TBCLIENT");
+  t.open();
+  u.open();
+  Add(t, "A", "Uno");
+  Add(t, "C", "Tres");
+  ASSERT_TRUE(t.findKey({"A"}));
+  {
+    plat::Transaction tx(folder);
+    EXPECT_TRUE(plat::Table::LockAhead({{&u, {{"A"}, {"B"}, {"C"}}, false, false}}, 0));
+    t.edit();
+    t.field("Nombre").setString("Dos");
+    t.post();
+    ASSERT_TRUE(u.findKey({"A"}));
+    EXPECT_EQ(u.field("Nombre").asString(), "Dos");
+    Add(t, "B", "Nuevo");
+    ASSERT_TRUE(u.findKey({"B"}));
+    EXPECT_EQ(u.field("Nombre").asString(), "Nuevo");
+    ASSERT_TRUE(u.findKey({"C"}));
+    EXPECT_EQ(u.field("Nombre").asString(), "Tres");
+    tx.commit();
+  }
+  {
+    plat::Transaction tx(folder);
+    EXPECT_TRUE(plat::Table::LockAhead({{&u, {{"D"}}, false, false}}, 0));
+    Add(t, "D", "Cuatro");
+    ASSERT_TRUE(u.findKey({"D"}));
+    EXPECT_EQ(u.field("Nombre").asString(), "Cuatro");
+    tx.commit();
+  }
+}
+
 // A save one of whose rows the database refuses writes none of them, and the next save of as
 // many rows goes through (what the refused save left unprepared is prepared again).
 TEST_F(DataTest, ASaveWithARefusedRowWritesNoneAndTheNextSaves) {

@@ -105,6 +105,8 @@ class ServerLocks : public std::enable_shared_from_this<ServerLocks> {
     ServerStatement *read;
     QString table;
     bool waited = false;
+    bool locked = true;  // false: only read, with `binds` (a look-up by key, its row not known)
+    QVariantList binds;
   };
   // Inside a transaction: the locks of `rows` asked for in one exchange, those waited for at most
   // `waitMs` each. The locks given are answered (refused ones are left to be asked for again one by
@@ -260,7 +262,7 @@ struct ServerConnection {
     const ServerStatement *read;
     QVariantList binds;
     QString table;
-    qint64 id;
+    qint64 id;  // -1: a look-up by key, whose row is not known
     pg_result *res;
   };
   std::vector<Prefetched> prefetched;

@@ -61,12 +61,14 @@ void DropPrefetched(ServerConnection &c) {
   c.prefetched.clear();
 }
 
-// A row written is read from the server again.
-void DropPrefetched(ServerConnection &c, const QString &table, const QVariantList &binds) {
-  if (c.prefetched.empty() || binds.isEmpty()) return;
-  const qint64 id = binds.last().toLongLong();
+// A row written is read from the server again, and so is any look-up by key of its table (an
+// insert's among them: the row inserted may be the one looked up).
+void DropPrefetched(ServerConnection &c, const QString &table, const QVariantList &binds, bool insert = false) {
+  if (c.prefetched.empty()) return;
+  // A change or a delete names its row by its id, last; an insert names none.
+  const qint64 id = insert || binds.isEmpty() ? -1 : binds.last().toLongLong();
   for (auto it = c.prefetched.begin(); it != c.prefetched.end();) {
-    if (it->id == id && it->table == table) {
+    if ((it->id == id || it->id < 0) && it->table == table) {
       PQclear(it->res);
       it = c.prefetched.erase(it);
     } else {
@@ -652,7 +654,7 @@ bool ServerStatement::queue(const QVariantList &binds, const QString &table, int
   PGconn *c = Live(*conn_, table);
   checkBinds(binds, table);
   if (conn_->failure) throw DataError(*conn_->failure);
-  if (kind != ServerConnection::Sent::Insert) DropPrefetched(*conn_, table, binds);
+  DropPrefetched(*conn_, table, binds, kind == ServerConnection::Sent::Insert);
   if (unprepared()) prepare(c, table);
   Values v = values(binds);
   if ((kind == ServerConnection::Sent::Insert || kind == ServerConnection::Sent::OneRow) && together_) {
@@ -1031,10 +1033,21 @@ std::vector<std::unique_ptr<FileLock>> ServerLocks::lockAhead(const std::vector<
   std::vector<AheadRow> asked;
   for (const bool waited : {true, false})
     for (const AheadRow &r : rows) {
-      if (r.waited != waited || !r.read || r.read->params_ != 1 || held_.contains(r.offset)) continue;
+      if (!r.locked || r.waited != waited || !r.read || r.read->params_ != 1 || held_.contains(r.offset)) continue;
       if (std::any_of(asked.begin(), asked.end(), [&](const AheadRow &a) { return a.offset == r.offset; })) continue;
       asked.push_back(r);
     }
+  size_t waited = 0;
+  while (waited < asked.size() && asked[waited].waited) ++waited;
+  const size_t locked = asked.size();
+  // The rows only read come last, each look-up once.
+  for (const AheadRow &r : rows) {
+    if (r.locked || !r.read || r.read->params_ != r.binds.size()) continue;
+    if (std::any_of(asked.begin() + qsizetype(locked), asked.end(),
+                    [&](const AheadRow &a) { return a.read == r.read && a.binds == r.binds; }))
+      continue;
+    asked.push_back(r);
+  }
   if (asked.empty()) return out;
   const QString &table = asked.front().table;
   PGconn *c = Live(*conn_, table);
@@ -1047,16 +1060,15 @@ std::vector<std::unique_ptr<FileLock>> ServerLocks::lockAhead(const std::vector<
   // Each lock waited for with a limit of its own, the transaction's own limit put back after them.
   const QByteArray wait = QByteArray::number(qMax(1, waitMs)) + "ms";
   const QByteArray usual = QByteArray::number(kServerLockTimeoutMs);
-  size_t waited = 0;
-  for (; waited < asked.size() && asked[waited].waited; ++waited) {
-    const QByteArray key = QByteArray::number(asked[waited].offset ^ salt_);
+  for (size_t i = 0; i < waited; ++i) {
+    const QByteArray key = QByteArray::number(asked[i].offset ^ salt_);
     const char *values[] = {key.constData(), wait.constData()};
     Queued(*conn_, c,
            PQsendQueryParams(c,
                              "SELECT pg_advisory_xact_lock($1::bigint) WHERE set_config('lock_timeout', $2, true) IS "
                              "NOT NULL",
                              2, nullptr, values, nullptr, nullptr, 0),
-           ServerConnection::Sent::Write, asked[waited].table);
+           ServerConnection::Sent::Write, asked[i].table);
   }
   if (waited > 0) {
     const char *values[] = {usual.constData()};
@@ -1065,10 +1077,10 @@ std::vector<std::unique_ptr<FileLock>> ServerLocks::lockAhead(const std::vector<
            ServerConnection::Sent::Write, table);
   }
   // The others' keys in one statement, then each row: every read comes after the lock it needs.
-  const bool tried = waited < asked.size();
+  const bool tried = waited < locked;
   if (tried) {
     QByteArray keys = "{";
-    for (size_t i = waited; i < asked.size(); ++i) {
+    for (size_t i = waited; i < locked; ++i) {
       if (keys.size() > 1) keys += ',';
       keys += QByteArray::number(asked[i].offset ^ salt_);
     }
@@ -1078,7 +1090,7 @@ std::vector<std::unique_ptr<FileLock>> ServerLocks::lockAhead(const std::vector<
            ServerConnection::Sent::Answer, table);
   }
   for (const AheadRow &r : asked) {
-    const ServerStatement::Values v = r.read->values({r.id});
+    const ServerStatement::Values v = r.read->values(r.locked ? QVariantList{r.id} : r.binds);
     Queued(*conn_, c, r.read->sendOn(c, v), ServerConnection::Sent::Answer, r.table);
   }
   SyncPoint(*conn_, c, table);
@@ -1102,9 +1114,13 @@ std::vector<std::unique_ptr<FileLock>> ServerLocks::lockAhead(const std::vector<
   const size_t first = tried ? 1 : 0;
   Result locks{tried && !answers.empty() ? answers[0] : nullptr};
   const bool answered = tried && PQresultStatus(locks.r) == PGRES_TUPLES_OK &&
-                        PQntuples(locks.r) == int(asked.size() - waited) && PQnfields(locks.r) == 1;
+                        PQntuples(locks.r) == int(locked - waited) && PQnfields(locks.r) == 1;
   for (size_t i = 0; i < asked.size(); ++i) {
     PGresult *row = first + i < answers.size() ? answers[first + i] : nullptr;
+    if (i >= locked) {
+      if (row) conn_->prefetched.push_back({asked[i].read, asked[i].binds, asked[i].table, -1, row});
+      continue;
+    }
     const bool given = i < waited || (answered && PQgetvalue(locks.r, int(i - waited), 0)[0] == 't');
     if (!given) {
       PQclear(row);

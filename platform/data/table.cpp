@@ -731,8 +731,16 @@ struct Table::Impl {
 
   // The first row with the key: the statement of a plain look-up is kept at hand.
   std::vector<Row> findFirst(const QVariantList &key) {
+    QVariantList binds;
+    if (Slot *slot = keySlot(key, &binds)) return readRows(run(*slot, binds));
+    return fetch(keyEquals(key), true, 1);
+  }
+
+  // The statement kept for a plain look-up of `key` (storage values) on the current index, and its
+  // values; null for a look-up that is not a plain one.
+  Slot *keySlot(const QVariantList &key, QVariantList *binds) {
+    if (!unrestricted() || key.isEmpty() || key.size() > 24) return nullptr;
     const Sql where = keyEquals(key);
-    if (!unrestricted() || key.isEmpty() || key.size() > 24) return fetch(where, true, 1);
     // A server's statement depends on which values are null as well.
     quint32 which = quint32(key.size());
     if (server)
@@ -741,7 +749,8 @@ struct Table::Impl {
     Slot &slot = findByKey[which];
     if (slot.sql.isEmpty())
       slot.sql = selectFrom + QStringLiteral(" WHERE ") + where.text + orderForward + QStringLiteral("1");
-    return readRows(run(slot, where.binds));
+    *binds = where.binds;
+    return &slot;
   }
 
   bool readById(qint64 id, Row *out) {
@@ -917,7 +926,7 @@ struct Table::Impl {
       QString hint;
       if (!keyHint(storageKey(values), &hint)) continue;
       const auto it = f->keyIds.constFind(hint);
-      if (it != f->keyIds.cend()) rows->push_back({RecordLockOffset(sqlTable, *it), *it, read, name});
+      if (it != f->keyIds.cend()) rows->push_back({RecordLockOffset(sqlTable, *it), *it, read, name, false, true, {}});
     }
   }
 
@@ -1436,9 +1445,20 @@ bool Table::LockAhead(const QList<RowsAhead> &rows, int waitMs) {
     if (r.current) {
       if (!d.hasRecord() || d.state != State::Browse) return false;
       asked.push_back({RecordLockOffset(d.sqlTable, d.row().id), d.row().id,
-                       static_cast<ServerStatement *>(d.statement(d.selectById).get()), d.name, true});
+                       static_cast<ServerStatement *>(d.statement(d.selectById).get()), d.name, true, true, {}});
     }
-    if (!d.keyExpr.isEmpty()) d.rowsAhead(r.keys, &asked);
+    if (d.keyExpr.isEmpty()) continue;
+    if (r.lock) {
+      d.rowsAhead(r.keys, &asked);
+      continue;
+    }
+    // Only read: as the primary key's look-up will read them.
+    if (!d.index.isEmpty()) continue;
+    for (const QVariantList &values : r.keys) {
+      QVariantList binds;
+      if (Impl::Slot *slot = d.keySlot(d.storageKey(values), &binds))
+        asked.push_back({0, -1, static_cast<ServerStatement *>(d.statement(*slot).get()), d.name, false, false, binds});
+    }
   }
   if (!f) return false;
   const size_t waited = size_t(std::count_if(asked.begin(), asked.end(), [](const auto &a) { return a.waited; }));
