@@ -21,6 +21,7 @@
 #include "documents/documento.h"
 #include "platform/data/server.h"
 #include "platform/inifile.h"
+#include "support/hijo_prueba.h"
 #include "support/fixtures.h"
 
 namespace {
@@ -535,18 +536,10 @@ TEST_F(Documentos, StationsSavingAtOnceGetUniqueNumbersWithoutGaps) {
 TEST_F(Documentos, ACounterRowAnotherProgramHoldsIsAskedForOutsideTheTransaction) {
   const QString aviso = dir.filePath("retenido"), soltar = dir.filePath("soltar");
   QProcess hijo;
-  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-  env.insert("TARSEL_HIJO_RETENER", carpeta);
-  env.insert("TARSEL_HIJO_AVISO", aviso);
-  env.insert("TARSEL_HIJO_SOLTAR", soltar);
-  hijo.setProcessEnvironment(env);
-  hijo.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-  hijo.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=HijoDocumentos.Retener"});
-  QElapsedTimer espera;
-  espera.start();
-  while (!QFile::exists(aviso) && hijo.state() != QProcess::NotRunning && espera.elapsed() < 60000)
-    QThread::msleep(5);
-  ASSERT_TRUE(QFile::exists(aviso));
+  tarsel_test::IniciarHijo(
+      hijo, "HijoDocumentos.Retener",
+      {{"TARSEL_HIJO_RETENER", carpeta}, {"TARSEL_HIJO_AVISO", aviso}, {"TARSEL_HIJO_SOLTAR", soltar}});
+  ASSERT_TRUE(tarsel_test::EsperarAviso(hijo, aviso));
   {
     tarsel_test::ScriptedDialogs dialogos;
     dialogos.reply(526, plat::Button::No);

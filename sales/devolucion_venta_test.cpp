@@ -20,6 +20,7 @@
 #include "core/base/tablas.h"
 #include "sales/devolucion_venta.h"
 #include "sales/factura_venta.h"
+#include "support/hijo_prueba.h"
 #include "support/datos_maestros.h"
 #include "support/fixtures.h"
 #include "support/ventas_prueba.h"
@@ -123,18 +124,10 @@ TEST_F(DevolucionVenta, TwoPartialReturnsAndAStationThatAsksForOneMore) {
   plat::Database::Release(carpeta);
   const QString cargada = QDir(carpeta).filePath("cargada"), sigue = QDir(carpeta).filePath("sigue");
   QProcess hijo;
-  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-  env.insert("TARSEL_HIJO_DEVOLUCION", carpeta);
-  env.insert("TARSEL_HIJO_CARGADA", cargada);
-  env.insert("TARSEL_HIJO_SIGUE", sigue);
-  hijo.setProcessEnvironment(env);
-  hijo.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-  hijo.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=HijoDevolucion.UnaMas"});
-  QElapsedTimer t;
-  t.start();
-  while (!QFile::exists(cargada) && !hijo.waitForFinished(10) && t.elapsed() < 60000) {
-  }
-  ASSERT_TRUE(QFile::exists(cargada)) << "the second station did not load the invoice";
+  tarsel_test::IniciarHijo(
+      hijo, "HijoDevolucion.UnaMas",
+      {{"TARSEL_HIJO_DEVOLUCION", carpeta}, {"TARSEL_HIJO_CARGADA", cargada}, {"TARSEL_HIJO_SIGUE", sigue}});
+  ASSERT_TRUE(tarsel_test::EsperarAviso(hijo, cargada)) << "the second station did not load the invoice";
 
   auto segunda = Devolucion(factura, FCN, 3);
   ASSERT_EQ(Registrar(*segunda), 0);

@@ -22,6 +22,7 @@
 #include "core/base/tablas.h"
 #include "platform/inifile.h"
 #include "sales/ventas.h"
+#include "support/hijo_prueba.h"
 #include "support/datos_maestros.h"
 #include "support/fixtures.h"
 #include "support/ventas_prueba.h"
@@ -751,18 +752,10 @@ TEST_F(Ventas, AStationKilledInTheMiddleOfASaveLeavesNothing) {
     const QString listo = QDir(carpeta).filePath("listo");
     QFile::remove(listo);
     QProcess hijo;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("TARSEL_HIJO_DETENIDO", carpeta);
-    env.insert("TARSEL_HIJO_PASO", paso);
-    env.insert("TARSEL_HIJO_LISTO", listo);
-    hijo.setProcessEnvironment(env);
-    hijo.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    hijo.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=HijoVentas.Detenido"});
-    QElapsedTimer t;
-    t.start();
-    while (!QFile::exists(listo) && !hijo.waitForFinished(10) && t.elapsed() < 60000) {
-    }
-    ASSERT_TRUE(QFile::exists(listo)) << "the child did not reach the step";
+    tarsel_test::IniciarHijo(
+        hijo, "HijoVentas.Detenido",
+        {{"TARSEL_HIJO_DETENIDO", carpeta}, {"TARSEL_HIJO_PASO", paso}, {"TARSEL_HIJO_LISTO", listo}});
+    ASSERT_TRUE(tarsel_test::EsperarAviso(hijo, listo)) << "the child did not reach the step";
     ::kill(static_cast<pid_t>(hijo.processId()), SIGKILL);
     hijo.waitForFinished();
     for (const char *tabla : {"TRVTAS", "TRIVTAS", "TRSERIAL"})

@@ -1,0 +1,35 @@
+#pragma once
+// Another station in a test: this same test program started again to run one child test, which
+// tells where it is by writing a file.
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QList>
+#include <QPair>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QString>
+
+namespace tarsel_test {
+
+// Starts the child test `prueba` ("Suite.Test") with `variables` added to this environment; its
+// errors go to this program's.
+inline void IniciarHijo(QProcess &hijo, const QString &prueba, const QList<QPair<QString, QString>> &variables) {
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  for (const auto &[nombre, valor] : variables) env.insert(nombre, valor);
+  hijo.setProcessEnvironment(env);
+  hijo.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+  hijo.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=") + prueba});
+}
+
+// Waits for the child to write `aviso`, for a minute at most; false when it ended, or the minute
+// passed, without writing it.
+inline bool EsperarAviso(QProcess &hijo, const QString &aviso) {
+  QElapsedTimer espera;
+  espera.start();
+  while (!QFile::exists(aviso) && !hijo.waitForFinished(10) && espera.elapsed() < 60000) {
+  }
+  return QFile::exists(aviso);
+}
+
+}  // namespace tarsel_test
