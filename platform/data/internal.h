@@ -279,8 +279,8 @@ struct ServerConnection {
 };
 // The lock statements of every save, prepared by each session as it starts, after its setting
 // (the server parses them once, not at every lock): "tarsel_escritor" (the writer's key),
-// "tarsel_cerrojos" (an array of record keys, one answer each, in their order) and
-// "tarsel_soltar" (the exclusive and the shared keys to let go, as arrays).
+// "tarsel_cerrojos" (an array of record keys tried for the transaction, one answer each, in their
+// order) and "tarsel_soltar" (the exclusive and the shared keys to let go, as arrays).
 QList<QByteArray> ServerLockStatements();
 // The connection, made anew when lost outside a transaction. Throws DataError
 // (err::ServerUnreachable while the server cannot be reached; err::NotOpen once closed).

@@ -246,7 +246,7 @@ QList<QByteArray> ServerLockStatements() {
   // Each on its own: a statement prepared among others carries all of their text with it into
   // the server's log.
   return {"PREPARE tarsel_escritor(bigint) AS SELECT pg_advisory_xact_lock($1)",
-          "PREPARE tarsel_cerrojos(bigint[]) AS SELECT pg_try_advisory_lock(k) FROM unnest($1) WITH ORDINALITY "
+          "PREPARE tarsel_cerrojos(bigint[]) AS SELECT pg_try_advisory_xact_lock(k) FROM unnest($1) WITH ORDINALITY "
           "AS u(k, i) ORDER BY i",
           "PREPARE tarsel_soltar(bigint[], bigint[]) AS SELECT (SELECT count(pg_advisory_unlock(k)) FROM unnest($1) k), "
           "(SELECT count(pg_advisory_unlock_shared(k)) FROM unnest($2) k)"};
@@ -1077,6 +1077,8 @@ std::vector<std::unique_ptr<FileLock>> ServerLocks::lockAhead(const std::vector<
            ServerConnection::Sent::Write, table);
   }
   // The others' keys in one statement, then each row: every read comes after the lock it needs.
+  // All are the transaction's own: the commit lets go of them with the writer's turn, so that the
+  // next writer never finds them still held for the moment before a release sent behind it.
   const bool tried = waited < locked;
   if (tried) {
     QByteArray keys = "{";
@@ -1131,7 +1133,7 @@ std::vector<std::unique_ptr<FileLock>> ServerLocks::lockAhead(const std::vector<
     h.epoch = ++epochs_;
     h.session = conn_->session;
     h.exclusive = true;
-    h.xact = i < waited;
+    h.xact = true;
     std::unique_ptr<FileLock> l(new FileLock(-1, offset));
     l->server_ = shared_from_this();
     l->exclusive_ = true;
