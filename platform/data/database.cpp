@@ -1269,6 +1269,7 @@ void ReleaseHeld(data::Folder &f) {
   if (f.serverLocks) {
     f.serverLocks->endBatch();
     f.serverLocks->releasePending();
+    f.serverLocks->endTransaction();
   }
 }
 }  // namespace

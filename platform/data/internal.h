@@ -116,6 +116,9 @@ class ServerLocks : public std::enable_shared_from_this<ServerLocks> {
   // presence refused throws err::TableInUse, and is asked for at the next statement); record
   // locks are gone for good, and their holders see them lost.
   void retake();
+  // The transaction has ended: its own locks went with it on the server, and a holder still in
+  // edit finds its lock lost rather than writing as if it held it.
+  void endTransaction();
 
  private:
   friend class FileLock;

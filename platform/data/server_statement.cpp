@@ -1148,6 +1148,13 @@ std::vector<std::unique_ptr<FileLock>> ServerLocks::lockAhead(const std::vector<
   return out;
 }
 
+void ServerLocks::endTransaction() {
+  for (auto it = held_.begin(); it != held_.end();) {
+    if (it->xact) it = held_.erase(it);
+    else ++it;
+  }
+}
+
 void ServerLocks::retake() {
   pending_.clear();  // the lost session let go of them
   PGconn *c = conn_->conn;

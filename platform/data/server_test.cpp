@@ -536,4 +536,42 @@ TEST_F(StationOnServer, ARecordWaitedForAheadIsHeldWithTheOthersOrFailsTheTransa
   EXPECT_TRUE(OthersCanLock(dos, false));
 }
 
+// The locks a save is given ahead are the transaction's own: whatever is still in edit when it
+// ends has lost them, and must not write as if it held them.
+TEST_F(StationOnServer, AnEditLeftOpenPastItsTransactionNoLongerHoldsTheRowsLockedAhead) {
+  plat::Table t(datos.path(), "TRVTAS"), u(datos.path(), "TRVTAS");
+  t.open();
+  u.open();
+  Save(t, "0000000001");
+  Save(t, "0000000002");
+  ASSERT_TRUE(u.findKey({"0000000002"}));
+  ASSERT_TRUE(t.findKey({"0000000001"}));
+  const qint64 esperada = plat::data::RecordLockOffset("TRVTAS", t.bookmark().row);
+  const qint64 intentada = plat::data::RecordLockOffset("TRVTAS", u.bookmark().row);
+  for (const bool confirmada : {false, true}) {
+    SCOPED_TRACE(confirmada ? "commit" : "rollback");
+    {
+      plat::Transaction tx(datos.path());
+      ASSERT_TRUE(plat::Table::LockAhead({{&t, {}, true}, {&u, {{"0000000002"}}, false}}, 500));
+      t.edit();
+      u.edit();
+      if (confirmada) tx.commit();
+      else tx.rollback();
+    }
+    EXPECT_TRUE(OthersCanLock(esperada, false));
+    EXPECT_TRUE(OthersCanLock(intentada, false));
+    for (plat::Table *x : {&t, &u}) {
+      x->field("Total").setFloat(99);
+      EXPECT_THROW(x->post(), plat::DataError);
+      x->cancel();
+      x->refresh();
+      EXPECT_EQ(x->field("Total").asFloat(), 10);
+    }
+    // Asked for again, each is the server's to give.
+    t.edit();
+    EXPECT_FALSE(OthersCanLock(esperada, false));
+    t.cancel();
+  }
+}
+
 }  // namespace
