@@ -36,6 +36,7 @@ void TInventarioItemVenta::AvisarNumero(int numero, const QVariantList &argument
 void TInventarioItemVenta::Limpiar() {
   TInventarioItem::Limpiar();
   DescuentoManual = DescuentoCantidad = DescuentoProducto = PorcDescuentoProducto = 0;
+  descuentoCargado_ = {};
   CantidadPagada = CantidadEntregada = 1.0;
   OpcionesItem |= oiPromociones;
   Deposito = venta_ ? venta_->DepositoVenta() : 1;
@@ -102,6 +103,7 @@ double TInventarioItemVenta::PorcDescuentoCantidad() const {
 }
 
 void TInventarioItemVenta::AsignarDescuento(double monto) {
+  descuentoCargado_ = {};
   DescuentoManual = monto;
   Recalcular();
 }
@@ -186,6 +188,7 @@ void TInventarioItemVenta::AsignarPrecio(double p) {
 }
 
 void TInventarioItemVenta::Recalcular() {
+  if (descuentoCargado_.monto > 0) DescuentoManual = ParteDescuentoCargado(Cantidad);
   const long double p = Precio, q = Cantidad, x = CantidadEntregada, y = CantidadPagada;
   NivelPrecio = NivelDePrecio(Precio);
   const double bruto = RedondearDosDecimales(p * q);
@@ -223,6 +226,7 @@ bool TInventarioItemVenta::CargarDeInventario() {
   TMarcaCargando marca(OpcionesItem);
   plat::Table &inv = *TablaInventario;
   PorcDescuentoProducto = RealCampo(inv, "% Descuento");
+  descuentoCargado_ = {};
   CantidadPagada = RealCampo(inv, "Cantidad pagada");
   CantidadEntregada = RealCampo(inv, "Cantidad entregada");
   if (VenderAlDetal != VentaAlDetal) CambiarUnidadDeVenta();
@@ -394,7 +398,8 @@ bool TInventarioItemVenta::CargarDeLinea(plat::Table &lineas, int indice) {
         CostoActual = static_cast<double>(static_cast<long double>(CostoActual) / FactorCambio);
       }
     }
-    RestaurarDescuentos(cantidadFila, RealCampo(lineas, "Total"), RealCampo(lineas, "Descuento"));
+    RestaurarDescuentos(cantidadFila, RealCampo(lineas, "Total"), RealCampo(lineas, "Descuento"),
+                        RealCampo(lineas, "Cantidad Devuelta"));
     if (BajoElCosto(Precio) || !PermiteNivel(NivelDePrecio(Precio).digitValue())) Precio = PrecioInicial();
   }
   CargadoDeDocumento = !plantilla;
@@ -405,22 +410,35 @@ bool TInventarioItemVenta::CargarDeLinea(plat::Table &lineas, int indice) {
   return true;
 }
 
-void TInventarioItemVenta::RestaurarDescuentos(double cantidad, double total, double descuento) {
+void TInventarioItemVenta::RestaurarDescuentos(double cantidad, double total, double descuento, double devuelta) {
   // The stored "% Descuento" is the whole line's share and the stored discount may have been
   // typed: neither can be applied again as the product's. The product's own rules are kept when
   // they still give the stored total at the stored quantity; otherwise (a discount typed by
   // hand, or a product whose promotion or percentage changed since) the stored discount stands
-  // as the line's manual one and nothing else is worked out again.
+  // as the line's manual one and nothing else is worked out again. It stands for the units
+  // loaded: part of a line returned takes back its part of the discount, not all of it.
   const double cargada = Cantidad;
   Cantidad = cantidad;
   DescuentoManual = 0;
+  descuentoCargado_ = {};
   Recalcular();
   if (RedondearDosDecimales(Total) != RedondearDosDecimales(total)) {
     CantidadEntregada = CantidadPagada = 1;
     PorcDescuentoProducto = 0;
-    DescuentoManual = descuento > 0 ? descuento : 0;
+    if (descuento > 0) descuentoCargado_ = {descuento, cantidad, devuelta};
+    DescuentoManual = descuento > 0 ? ParteDescuentoCargado(cargada) : 0;
   }
   Cantidad = cargada;
+}
+
+double TInventarioItemVenta::ParteDescuentoCargado(double cantidad) const {
+  const DescuentoCargado &d = descuentoCargado_;
+  if (d.cantidad <= 0) return d.monto;
+  // Each part's cents are what the units returned so far leave of the whole, so that the parts
+  // of one line returned in turn add up to its discount exactly.
+  const long double porUnidad = static_cast<long double>(d.monto) / d.cantidad;
+  return RedondearDosDecimales(RedondearDosDecimales(porUnidad * (d.devuelta + cantidad)) -
+                               RedondearDosDecimales(porUnidad * d.devuelta));
 }
 
 void TInventarioItemVenta::CargarSerialesDeLinea(plat::Table &lineas, double cantidadFila) {

@@ -114,8 +114,16 @@ class TInventarioItemVenta : public TInventarioItem {
   void Contar() const;
   void AvisarNumero(int numero, const QVariantList &argumentos = {}) const;
   void CargarSerialesDeLinea(plat::Table &lineas, double cantidadFila);
-  // The discounts of a stored line of `cantidad` units saved at `total` after `descuento`.
-  void RestaurarDescuentos(double cantidad, double total, double descuento);
+  // The discounts of a stored line of `cantidad` units (`devuelta` of them already returned)
+  // saved at `total` after `descuento`.
+  void RestaurarDescuentos(double cantidad, double total, double descuento, double devuelta);
+  // The share of a loaded line's standing discount that `cantidad` of its units carry.
+  double ParteDescuentoCargado(double cantidad) const;
   void CargarDetallesDeLinea(plat::Table &lineas);
   TVentaDeLinea *venta_;
+  // A stored line's discount that stands as typed: the whole of it, over the stored quantity, of
+  // which `devuelta` units had come back before. Nothing when `monto` is 0.
+  struct DescuentoCargado {
+    double monto = 0, cantidad = 0, devuelta = 0;
+  } descuentoCargado_;
 };

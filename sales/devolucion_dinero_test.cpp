@@ -1,0 +1,380 @@
+// The money a sales return and the invoice it comes from leave in the books, worked out by hand:
+// partial returns of a discounted, taxed line that must add up to the invoice; a mixed cash and
+// credit invoice with its cash-register split, receivable and credit note; a non-contributor's
+// credit invoice with a document discount; and the retention a return gives back.
+#include <QString>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <ostream>
+#include <memory>
+
+#include "core/base/contexto.h"
+#include "core/base/excepciones.h"
+#include "sales/devolucion_venta.h"
+#include "sales/factura_venta.h"
+#include "support/datos_maestros.h"
+#include "support/fixtures.h"
+#include "support/ventas_prueba.h"
+
+namespace {
+
+using tarsel_test::Columna;
+using tarsel_test::DatosMaestros;
+using tarsel_test::Fila;
+using tarsel_test::MaestrosVentas;
+using tarsel_test::Numero;
+using tarsel_test::Registrar;
+using tarsel_test::SesionPrueba;
+using tarsel_test::TInterfazVentasPrueba;
+
+constexpr double kCentavo = 0.005;
+
+// One amount read back with SQL and the value worked out by hand.
+struct Monto {
+  const char *sql;
+  double esperado;
+};
+
+class DevolucionDinero : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(datos.Valido());
+    carpeta = datos.Carpeta();
+    SesionPrueba(contexto, carpeta);
+    MaestrosVentas(carpeta);
+    // A contributor paying cash; one with credit; one with a 5 % retention; a non-contributor
+    // with credit (its prices hold the tax).
+    Fila(carpeta, "TBCLIENT", {{"Id", "CN1"}, {"Nombre", "Ferretería Uno"}, {"R.I.F.", "J-1"},
+                               {"Denominación fiscal", "CN"}, {"Tipo de precio", "1"}});
+    Fila(carpeta, "TBCLIENT", {{"Id", "CN2"}, {"Nombre", "Ferretería Dos"}, {"R.I.F.", "J-2"},
+                               {"Denominación fiscal", "CN"}, {"Tipo de precio", "1"}, {"Días de crédito", 30},
+                               {"Límite de crédito", 100000}});
+    Fila(carpeta, "TBCLIENT", {{"Id", "CN3"}, {"Nombre", "Ferretería Tres"}, {"R.I.F.", "J-3"},
+                               {"Denominación fiscal", "CN"}, {"Tipo de precio", "1"}, {"% Retención", 5}});
+    Fila(carpeta, "TBCLIENT", {{"Id", "NC1"}, {"Nombre", "Cliente Crédito"}, {"Denominación fiscal", "NC"},
+                               {"Tipo de precio", "1"}, {"Días de crédito", 30}, {"Límite de crédito", 100000}});
+    // P1 at 100 + 16 %; P2 the same with the product's own 10 % discount.
+    Producto("P1", 0);
+    Producto("P2", 10);
+  }
+
+  void Producto(const QString &id, double porcDescuento) {
+    Fila(carpeta, "TBINVENT", {{"Id", id}, {"Tipo", "P"}, {"Categoría", "GEN"}, {"Moneda", "BS"},
+                               {"Descripción", QStringLiteral("Producto ") + id}, {"Precio máximo", 100},
+                               {"Costo actual", 40}, {"Costo promedio", 40}, {"Impuesto", 16},
+                               {"% Descuento", porcDescuento}, {"Cantidad", 100}, {"Existencia Deposito 1", 100}});
+  }
+
+  // An invoice of one line saved through the invoice object; `descuentoLinea` is typed on the
+  // line, the dialog step is the caller's (the whole total in cash when none).
+  QString Factura(const QString &cliente, const QString &producto, double cantidad, double descuentoLinea,
+                  std::function<bool(TFormaPagoVenta &)> dialogo) {
+    TFacturaVenta f;
+    f.Interfaz = &interfaz;
+    f.Gaveta = [] {};
+    EXPECT_TRUE(f.AbrirTablas(carpeta));
+    f.NuevoDocumento();
+    f.AsignarCliente(cliente);
+    f.AsignarVendedor("V1");
+    TInventarioItemVenta &l = f.AgregarLinea();
+    l.AsignarCodigo(producto);
+    l.AsignarCantidad(cantidad);
+    if (descuentoLinea > 0) l.AsignarDescuento(descuentoLinea);
+    f.DialogoFormaPago = std::move(dialogo);
+    EXPECT_EQ(Registrar(f), 0);
+    return f.Numero;
+  }
+
+  // A return of `cantidad` units of the one line of source (`numero`, `tipo`).
+  std::unique_ptr<TDevolucionVenta> Devolucion(const QString &numero, TTransacciones tipo, double cantidad) {
+    auto d = std::make_unique<TDevolucionVenta>();
+    d->Interfaz = &interfaz;
+    EXPECT_TRUE(d->AbrirTablas(carpeta));
+    d->ElegirOrigen = [numero, tipo](TDevolucionVenta &, QString &n, TTransacciones &t) {
+      n = numero;
+      t = tipo;
+      return true;
+    };
+    d->NuevoDocumento();
+    EXPECT_EQ(d->Lineas.size(), 1);
+    if (d->Lineas.size() == 1) d->Lineas[0].AsignarCantidad(cantidad);
+    return d;
+  }
+
+  double Num(const QString &sql) const { return Numero(carpeta, sql); }
+  QStringList Col(const QString &sql) const { return Columna(carpeta, sql); }
+  void Comprobar(std::initializer_list<Monto> montos) const {
+    for (const Monto &m : montos) EXPECT_NEAR(Num(QString::fromUtf8(m.sql)), m.esperado, kCentavo) << m.sql;
+  }
+
+  DatosMaestros datos;
+  QString carpeta;
+  TContextoInstalado contexto;
+  TInterfazVentasPrueba interfaz;
+};
+
+// ---- Two partial returns of a discounted, taxed line ----------------------------------------
+
+// The invoice: 5 x 100 with a line discount of 50 (typed, or the product's 10 %) = 450, tax 16 %
+// = 72; document discount 45: total 405, tax 405 / 450 x 72 = 64.80, to pay 469.80 in cash.
+// The line keeps 10 % off whatever part of it comes back:
+//   2 units: 200 - 20 = 180, tax 28.80; discount 45 x 180 / 450 = 18; net 162;
+//            tax 162 / 180 x 28.80 = 25.92; total 187.92.
+//   3 units: 300 - 30 = 270, tax 43.20; discount 45 x 270 / 450 = 27; net 243;
+//            tax 243 / 270 x 43.20 = 38.88; total 281.88.
+// Together: 469.80 and a net of 405, the invoice's own.
+struct CasoLinea {
+  const char *nombre, *producto;
+  double descuentoTecleado;
+};
+void PrintTo(const CasoLinea &c, std::ostream *os) { *os << c.nombre; }
+
+class DevolucionesParciales : public DevolucionDinero, public ::testing::WithParamInterface<CasoLinea> {};
+
+TEST_P(DevolucionesParciales, ReturnTheLinesDiscountByShareAndAddUpToTheInvoice) {
+  const CasoLinea &c = GetParam();
+  const QString factura = Factura("CN1", c.producto, 5, c.descuentoTecleado, [](TFormaPagoVenta &p) {
+    p.AsignarDescuento(45);
+    p.Registrar();
+    return p.Aceptado;
+  });
+  Comprobar({{"SELECT Total FROM TRIVTAS WHERE \"Tipo documento\" = 'FCN'", 450},
+             {"SELECT \"Total Operación\" FROM TRVTAS WHERE \"Tipo documento\" = 'FCN'", 469.80}});
+
+  struct Esperado {
+    double cantidad, linea, descuento, neto, impuesto, total;
+  } devoluciones[] = {{2, 180, 18, 162, 25.92, 187.92}, {3, 270, 27, 243, 38.88, 281.88}};
+  int n = 0;
+  for (const Esperado &e : devoluciones) {
+    ++n;
+    SCOPED_TRACE(n);
+    auto d = Devolucion(factura, FCN, e.cantidad);
+    ASSERT_EQ(Registrar(*d), 0);
+    const QString doc = "'" + d->Numero + "'";
+    auto q = [&](const char *sql) { return QString::fromUtf8(sql).arg(doc).toUtf8(); };
+    const QByteArray linea = q("SELECT Total FROM TRIVTAS WHERE \"Tipo documento\" = 'DEV' AND Documento = %1"),
+                     descuento = q("SELECT Descuento FROM TRVTAS WHERE \"Tipo documento\" = 'DEV' AND Documento = %1"),
+                     neto = q("SELECT \"Total Factura\" FROM TRVTAS WHERE \"Tipo documento\" = 'DEV' AND Documento = %1"),
+                     impuesto = q("SELECT Impuesto FROM TRVTAS WHERE \"Tipo documento\" = 'DEV' AND Documento = %1"),
+                     total = q("SELECT \"Total Operación\" FROM TRVTAS WHERE \"Tipo documento\" = 'DEV' AND Documento = %1"),
+                     caja = q("SELECT \"Monto Total\" FROM TRCAJDIA WHERE \"Tipo documento\" = 'DEV' AND Documento = %1"),
+                     efectivo = q("SELECT Efectivo FROM TRCAJDIA WHERE \"Tipo documento\" = 'DEV' AND Documento = %1"),
+                     libro = q("SELECT \"Total con impuesto\" FROM TRLIBROS WHERE \"Tipo documento\" = 'DEV' AND Documento = %1"),
+                     base = q("SELECT \"Base imp. contribuyente\" FROM TRLIBROS WHERE \"Tipo documento\" = 'DEV' AND Documento = %1"),
+                     fiscal = q("SELECT \"Impuesto contribuyente\" FROM TRLIBROS WHERE \"Tipo documento\" = 'DEV' AND Documento = %1");
+    Comprobar({{linea.constData(), e.linea},
+               {descuento.constData(), e.descuento},
+               {neto.constData(), e.neto},
+               {impuesto.constData(), e.impuesto},
+               {total.constData(), e.total},
+               {caja.constData(), e.total},
+               {efectivo.constData(), e.total},
+               {libro.constData(), -e.total},
+               {base.constData(), -e.neto},
+               {fiscal.constData(), -e.impuesto}});
+  }
+  // Everything came back: the returns hold, together, what the invoice charged.
+  Comprobar({{"SELECT SUM(\"Total Operación\") FROM TRVTAS WHERE \"Tipo documento\" = 'DEV'", 469.80},
+             {"SELECT SUM(\"Total Factura\") FROM TRVTAS WHERE \"Tipo documento\" = 'DEV'", 405},
+             {"SELECT SUM(\"Total con impuesto\") FROM TRLIBROS", 0},
+             {"SELECT SUM(\"Base imp. contribuyente\") FROM TRLIBROS", 0},
+             {"SELECT Cantidad FROM TBINVENT WHERE Id = 'P1' OR Id = 'P2' ORDER BY Cantidad LIMIT 1", 100}});
+  EXPECT_EQ(Col("SELECT Status FROM TRVTAS WHERE \"Tipo documento\" = 'FCN'"), QStringList{"D"});
+}
+
+INSTANTIATE_TEST_SUITE_P(Lineas, DevolucionesParciales,
+                         ::testing::Values(CasoLinea{"DescuentoTecleado", "P1", 50},
+                                           CasoLinea{"DescuentoDelProducto", "P2", 0}),
+                         [](const ::testing::TestParamInfo<CasoLinea> &i) { return std::string(i.param.nombre); });
+
+// One unit back of 5 x 100 less a typed 150 (350, 30 % off; + 16 % = 406 in cash): the unit
+// comes back at 100 - 30 = 70, tax 11.20, 81.20 in all.
+TEST_F(DevolucionDinero, OneUnitOfALineWithALargeTypedDiscountComesBackAtItsShare) {
+  const QString factura = Factura("CN1", "P1", 5, 150, nullptr);
+  Comprobar({{"SELECT \"Total Operación\" FROM TRVTAS WHERE \"Tipo documento\" = 'FCN'", 406}});
+  auto d = Devolucion(factura, FCN, 1);
+  ASSERT_EQ(Registrar(*d), 0);
+  Comprobar({{"SELECT Total FROM TRIVTAS WHERE \"Tipo documento\" = 'DEV'", 70},
+             {"SELECT \"Total Operación\" FROM TRVTAS WHERE \"Tipo documento\" = 'DEV'", 81.20},
+             {"SELECT Efectivo FROM TRCAJDIA WHERE \"Tipo documento\" = 'DEV'", 81.20}});
+}
+
+// Three single units back of 3 x 100 less a typed 50: 50 / 3 = 16.666... a unit, which no cent
+// amount is. Each return takes what the units returned so far leave of the 50: 16.67, then
+// 33.33 - 16.67 = 16.66, then 50 - 33.33 = 16.67; the lines come back at 83.33, 83.34 and 83.33,
+// the 250 the invoice charged for them.
+TEST_F(DevolucionDinero, SingleUnitsReturnedInTurnGiveBackTheTypedDiscountToTheCent) {
+  const QString factura = Factura("CN1", "P1", 3, 50, nullptr);
+  for (const double esperado : {83.33, 83.34, 83.33}) {
+    auto d = Devolucion(factura, FCN, 1);
+    ASSERT_EQ(Registrar(*d), 0);
+    EXPECT_NEAR(Num(QStringLiteral("SELECT Total FROM TRIVTAS WHERE \"Tipo documento\" = 'DEV' AND Documento = '%1'")
+                        .arg(d->Numero)),
+                esperado, kCentavo);
+  }
+  Comprobar({{"SELECT SUM(Total) FROM TRIVTAS WHERE \"Tipo documento\" = 'DEV'", 250}});
+}
+
+// ---- A mixed cash and credit invoice and its return ------------------------------------------
+
+// The invoice: 5 x 100 + 16 % = 580 for a contributor with credit, 180 in cash and 400 on credit
+// at 30 days. Without tax (k = 80 / 500 + 1 = 1.16): cash 155.17, credit 344.83; the receivable
+// is 400, of which 344.83 net and 55.17 tax.
+// The return of 2: 200 + 32 = 232, given back as 32 in cash and 200 as a credit note: without
+// tax 27.59 and 172.41; the credit note is 200 (172.41 net, 27.59 tax) and the invoice then owes
+// 200.
+TEST_F(DevolucionDinero, AMixedInvoiceAndItsReturnSplitCashAndCreditAlike) {
+  const QString factura = Factura("CN2", "P1", 5, 0, [](TFormaPagoVenta &p) {
+    p.Efectivo = 180;
+    p.Credito = 400;
+    p.AsignarDias(30);
+    p.Registrar();
+    return p.Aceptado;
+  });
+  EXPECT_EQ(Col("SELECT \"Tipo documento\" FROM TRCAJDIA"), QStringList{"FCR"});
+  Comprobar({{"SELECT Contado FROM TRVTAS WHERE \"Tipo documento\" = 'FCR'", 180},
+             {"SELECT \"Crédito\" FROM TRVTAS WHERE \"Tipo documento\" = 'FCR'", 400},
+             {"SELECT \"Monto Sin Impuesto\" FROM TRCAJDIA WHERE \"Tipo documento\" = 'FCR'", 500},
+             {"SELECT Impuesto FROM TRCAJDIA WHERE \"Tipo documento\" = 'FCR'", 80},
+             {"SELECT \"Monto Total\" FROM TRCAJDIA WHERE \"Tipo documento\" = 'FCR'", 580},
+             {"SELECT Contado FROM TRCAJDIA WHERE \"Tipo documento\" = 'FCR'", 180},
+             {"SELECT Efectivo FROM TRCAJDIA WHERE \"Tipo documento\" = 'FCR'", 180},
+             {"SELECT \"Crédito\" FROM TRCAJDIA WHERE \"Tipo documento\" = 'FCR'", 400},
+             {"SELECT \"Contado sin Impuesto\" FROM TRCAJDIA WHERE \"Tipo documento\" = 'FCR'", 155.17},
+             {"SELECT \"Crédito sin Impuesto\" FROM TRCAJDIA WHERE \"Tipo documento\" = 'FCR'", 344.83},
+             {"SELECT \"Total con impuesto\" FROM TRLIBROS WHERE \"Tipo documento\" = 'FCR'", 580},
+             {"SELECT \"Base imp. contribuyente\" FROM TRLIBROS WHERE \"Tipo documento\" = 'FCR'", 500},
+             {"SELECT \"Impuesto contribuyente\" FROM TRLIBROS WHERE \"Tipo documento\" = 'FCR'", 80},
+             {"SELECT \"Monto total\" FROM TRCXC WHERE \"Tipo documento\" = 'FCR'", 400},
+             {"SELECT \"Monto neto\" FROM TRCXC WHERE \"Tipo documento\" = 'FCR'", 344.83},
+             {"SELECT Impuesto FROM TRCXC WHERE \"Tipo documento\" = 'FCR'", 55.17},
+             {"SELECT Saldo FROM TRCXC WHERE \"Tipo documento\" = 'FCR'", 400}});
+  EXPECT_EQ(Col("SELECT \"Tipo impuesto\" FROM TRLIBROS"), QStringList{"CN"});
+
+  auto d = Devolucion(factura, FCR, 2);
+  EXPECT_EQ(d->OpcionesPago() & (fpEfectivo | fpCheque | fpTarjeta | fpCredito | fpRetencion), fpEfectivo | fpCredito);
+  d->DialogoFormaPago = [](TFormaPagoVenta &p) {
+    p.Efectivo = 32;
+    p.Credito = 200;
+    p.Registrar();
+    return p.Aceptado;
+  };
+  ASSERT_EQ(Registrar(*d), 0);
+  EXPECT_FALSE(d->NumeroNotaCredito.isEmpty());
+  EXPECT_EQ(Col("SELECT \"Número nota crédito\" FROM TRVTAS WHERE \"Tipo documento\" = 'DEV'"),
+            QStringList{d->NumeroNotaCredito});
+  EXPECT_EQ(Col("SELECT Documento || '/' || \"Tipo documento cancelado\" || '/' || \"Documento cancelado\" FROM TRCXC "
+                "WHERE \"Tipo documento\" = 'NCR'"),
+            QStringList{d->NumeroNotaCredito + "/FCR/" + factura});
+  Comprobar({{"SELECT Contado FROM TRVTAS WHERE \"Tipo documento\" = 'DEV'", 32},
+             {"SELECT \"Crédito\" FROM TRVTAS WHERE \"Tipo documento\" = 'DEV'", 200},
+             {"SELECT \"Total Operación\" FROM TRVTAS WHERE \"Tipo documento\" = 'DEV'", 232},
+             {"SELECT \"Monto Sin Impuesto\" FROM TRCAJDIA WHERE \"Tipo documento\" = 'DEV'", 200},
+             {"SELECT Impuesto FROM TRCAJDIA WHERE \"Tipo documento\" = 'DEV'", 32},
+             {"SELECT \"Monto Total\" FROM TRCAJDIA WHERE \"Tipo documento\" = 'DEV'", 232},
+             {"SELECT Contado FROM TRCAJDIA WHERE \"Tipo documento\" = 'DEV'", 32},
+             {"SELECT Efectivo FROM TRCAJDIA WHERE \"Tipo documento\" = 'DEV'", 32},
+             {"SELECT \"Crédito\" FROM TRCAJDIA WHERE \"Tipo documento\" = 'DEV'", 200},
+             {"SELECT \"Contado sin Impuesto\" FROM TRCAJDIA WHERE \"Tipo documento\" = 'DEV'", 27.59},
+             {"SELECT \"Crédito sin Impuesto\" FROM TRCAJDIA WHERE \"Tipo documento\" = 'DEV'", 172.41},
+             {"SELECT \"Total con impuesto\" FROM TRLIBROS WHERE \"Tipo documento\" = 'DEV'", -232},
+             {"SELECT \"Total sin impuesto\" FROM TRLIBROS WHERE \"Tipo documento\" = 'DEV'", -200},
+             {"SELECT \"Base imp. contribuyente\" FROM TRLIBROS WHERE \"Tipo documento\" = 'DEV'", -200},
+             {"SELECT \"Impuesto contribuyente\" FROM TRLIBROS WHERE \"Tipo documento\" = 'DEV'", -32},
+             {"SELECT \"Monto total\" FROM TRCXC WHERE \"Tipo documento\" = 'NCR'", 200},
+             {"SELECT \"Monto neto\" FROM TRCXC WHERE \"Tipo documento\" = 'NCR'", 172.41},
+             {"SELECT Impuesto FROM TRCXC WHERE \"Tipo documento\" = 'NCR'", 27.59},
+             {"SELECT Saldo FROM TRCXC WHERE \"Tipo documento\" = 'FCR'", 200},
+             {"SELECT Cantidad FROM TBINVENT WHERE Id = 'P1'", 97}});
+  EXPECT_EQ(Col("SELECT \"Tipo movimiento\" FROM TRCAJDIA WHERE \"Tipo documento\" = 'DEV'"), QStringList{"S"});
+}
+
+// ---- A non-contributor's credit invoice with a document discount -----------------------------
+
+// Prices hold the tax: 5 x 116 = 580 (500 without tax, 80 of fiscal tax); document discount 58:
+// total 522, without tax 522 / 580 x 500 = 450, fiscal tax 522 / 580 x 80 = 72, all on credit;
+// the receivable is 522 (450 net, 72 tax).
+// The return of 2: 232 (200 without tax, 32 fiscal tax); discount 58 x 232 / 580 = 23.20;
+// total 208.80, without tax 208.80 / 232 x 200 = 180, fiscal tax 28.80; all as a credit note of
+// 208.80 (180 net, 28.80 tax); the invoice then owes 313.20. Each line row carries the ratio
+// 208.80 / 232 = 0.9.
+TEST_F(DevolucionDinero, ANonContributorsDiscountedCreditInvoiceAndItsReturn) {
+  const QString factura = Factura("NC1", "P1", 5, 0, [](TFormaPagoVenta &p) {
+    p.AsignarDescuento(58);
+    p.Credito = p.Efectivo;
+    p.Efectivo = 0;
+    p.AsignarDias(30);
+    p.Registrar();
+    return p.Aceptado;
+  });
+  Comprobar({{"SELECT \"Total Factura\" FROM TRVTAS WHERE \"Tipo documento\" = 'FCR'", 522},
+             {"SELECT \"Total Factura Sin Imp.\" FROM TRVTAS WHERE \"Tipo documento\" = 'FCR'", 450},
+             {"SELECT \"Total Operación\" FROM TRVTAS WHERE \"Tipo documento\" = 'FCR'", 522},
+             {"SELECT \"Base imponible\" FROM TRVTAS WHERE \"Tipo documento\" = 'FCR'", 450},
+             {"SELECT \"Impuesto fiscal\" FROM TRVTAS WHERE \"Tipo documento\" = 'FCR'", 72},
+             {"SELECT \"Monto Sin Impuesto\" FROM TRCAJDIA WHERE \"Tipo documento\" = 'FCR'", 450},
+             {"SELECT Impuesto FROM TRCAJDIA WHERE \"Tipo documento\" = 'FCR'", 72},
+             {"SELECT \"Crédito\" FROM TRCAJDIA WHERE \"Tipo documento\" = 'FCR'", 522},
+             {"SELECT \"Crédito sin Impuesto\" FROM TRCAJDIA WHERE \"Tipo documento\" = 'FCR'", 450},
+             {"SELECT \"Total con impuesto\" FROM TRLIBROS WHERE \"Tipo documento\" = 'FCR'", 522},
+             {"SELECT \"Base imp. no contrib.\" FROM TRLIBROS WHERE \"Tipo documento\" = 'FCR'", 450},
+             {"SELECT \"Impuesto no contrib.\" FROM TRLIBROS WHERE \"Tipo documento\" = 'FCR'", 72},
+             {"SELECT \"Monto total\" FROM TRCXC WHERE \"Tipo documento\" = 'FCR'", 522},
+             {"SELECT \"Monto neto\" FROM TRCXC WHERE \"Tipo documento\" = 'FCR'", 450},
+             {"SELECT Impuesto FROM TRCXC WHERE \"Tipo documento\" = 'FCR'", 72},
+             {"SELECT \"Ajuste precio\" FROM TRIVTAS WHERE \"Tipo documento\" = 'FCR'", 0.9}});
+
+  auto d = Devolucion(factura, FCR, 2);
+  ASSERT_EQ(Registrar(*d), 0);
+  EXPECT_EQ(Col("SELECT \"Tipo impuesto\" FROM TRLIBROS WHERE \"Tipo documento\" = 'DEV'"), QStringList{"NC"});
+  Comprobar({{"SELECT Descuento FROM TRVTAS WHERE \"Tipo documento\" = 'DEV'", 23.20},
+             {"SELECT \"Total Factura\" FROM TRVTAS WHERE \"Tipo documento\" = 'DEV'", 208.80},
+             {"SELECT \"Total Factura Sin Imp.\" FROM TRVTAS WHERE \"Tipo documento\" = 'DEV'", 180},
+             {"SELECT \"Total Operación\" FROM TRVTAS WHERE \"Tipo documento\" = 'DEV'", 208.80},
+             {"SELECT \"Base imponible\" FROM TRVTAS WHERE \"Tipo documento\" = 'DEV'", 180},
+             {"SELECT \"Impuesto fiscal\" FROM TRVTAS WHERE \"Tipo documento\" = 'DEV'", 28.80},
+             {"SELECT \"Crédito\" FROM TRVTAS WHERE \"Tipo documento\" = 'DEV'", 208.80},
+             {"SELECT \"Ajuste precio\" FROM TRIVTAS WHERE \"Tipo documento\" = 'DEV'", 0.9},
+             {"SELECT \"Monto Sin Impuesto\" FROM TRCAJDIA WHERE \"Tipo documento\" = 'DEV'", 180},
+             {"SELECT Impuesto FROM TRCAJDIA WHERE \"Tipo documento\" = 'DEV'", 28.80},
+             {"SELECT \"Monto Total\" FROM TRCAJDIA WHERE \"Tipo documento\" = 'DEV'", 208.80},
+             {"SELECT \"Crédito sin Impuesto\" FROM TRCAJDIA WHERE \"Tipo documento\" = 'DEV'", 180},
+             {"SELECT \"Total con impuesto\" FROM TRLIBROS WHERE \"Tipo documento\" = 'DEV'", -208.80},
+             {"SELECT \"Total sin impuesto\" FROM TRLIBROS WHERE \"Tipo documento\" = 'DEV'", -180},
+             {"SELECT \"Base imp. no contrib.\" FROM TRLIBROS WHERE \"Tipo documento\" = 'DEV'", -180},
+             {"SELECT \"Impuesto no contrib.\" FROM TRLIBROS WHERE \"Tipo documento\" = 'DEV'", -28.80},
+             {"SELECT \"Monto total\" FROM TRCXC WHERE \"Tipo documento\" = 'NCR'", 208.80},
+             {"SELECT \"Monto neto\" FROM TRCXC WHERE \"Tipo documento\" = 'NCR'", 180},
+             {"SELECT Impuesto FROM TRCXC WHERE \"Tipo documento\" = 'NCR'", 28.80},
+             {"SELECT Saldo FROM TRCXC WHERE \"Tipo documento\" = 'FCR'", 313.20}});
+}
+
+// ---- Retention --------------------------------------------------------------------------------
+
+// The invoice: 500 + 80 = 580 for a customer retaining 5 % of the net: retention 25, cash 555
+// (478.45 without tax). The return of 2 takes the invoice's share 25 / 500 = 5 %: retention
+// 10 of its 200, cash 232 - 10 = 222 (191.38 without tax).
+TEST_F(DevolucionDinero, TheRetentionGoesBackByTheInvoicesShare) {
+  const QString factura = Factura("CN3", "P1", 5, 0, nullptr);
+  Comprobar({{"SELECT \"Retención\" FROM TRVTAS WHERE \"Tipo documento\" = 'FCN'", 25},
+             {"SELECT Contado FROM TRVTAS WHERE \"Tipo documento\" = 'FCN'", 555},
+             {"SELECT \"Retención\" FROM TRCAJDIA WHERE \"Tipo documento\" = 'FCN'", 25},
+             {"SELECT Contado FROM TRCAJDIA WHERE \"Tipo documento\" = 'FCN'", 555},
+             {"SELECT Efectivo FROM TRCAJDIA WHERE \"Tipo documento\" = 'FCN'", 555},
+             {"SELECT \"Monto Total\" FROM TRCAJDIA WHERE \"Tipo documento\" = 'FCN'", 580},
+             {"SELECT \"Contado sin Impuesto\" FROM TRCAJDIA WHERE \"Tipo documento\" = 'FCN'", 478.45}});
+
+  auto d = Devolucion(factura, FCN, 2);
+  EXPECT_DOUBLE_EQ(d->PorcRetencion, 0.05);
+  ASSERT_EQ(Registrar(*d), 0);
+  Comprobar({{"SELECT \"Retención\" FROM TRVTAS WHERE \"Tipo documento\" = 'DEV'", 10},
+             {"SELECT Contado FROM TRVTAS WHERE \"Tipo documento\" = 'DEV'", 222},
+             {"SELECT \"Retención\" FROM TRCAJDIA WHERE \"Tipo documento\" = 'DEV'", 10},
+             {"SELECT Contado FROM TRCAJDIA WHERE \"Tipo documento\" = 'DEV'", 222},
+             {"SELECT Efectivo FROM TRCAJDIA WHERE \"Tipo documento\" = 'DEV'", 222},
+             {"SELECT \"Monto Total\" FROM TRCAJDIA WHERE \"Tipo documento\" = 'DEV'", 232},
+             {"SELECT \"Contado sin Impuesto\" FROM TRCAJDIA WHERE \"Tipo documento\" = 'DEV'", 191.38}});
+}
+
+}  // namespace
