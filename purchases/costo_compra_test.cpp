@@ -1,0 +1,355 @@
+// What a purchase does to the money, worked out by hand and read back from the rows: the
+// product's stock and its average, current and previous cost when the document's discount and
+// freight are spread over the lines (also in a foreign currency), the totals of an invoice with
+// a line without fiscal credit, the retention, the payable of the credit part, and a partial
+// return with its debit note. The payment goes through the figures of the purchase payment
+// dialog as the purchase window runs them.
+#include <QSqlQuery>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "core/base/contexto.h"
+#include "core/base/esquema.h"
+#include "core/base/excepciones.h"
+#include "core/base/tablas.h"
+#include "purchases/devolucion_compra.h"
+#include "purchases/factura_compra.h"
+#include "purchases/forma_pago_compra.h"
+#include "support/carpeta_prueba.h"
+#include "support/datos_maestros.h"
+#include "support/fixtures.h"
+
+namespace {
+
+using tarsel_test::Columna;
+using tarsel_test::DatosMaestros;
+using tarsel_test::Fila;
+using tarsel_test::Numero;
+using tarsel_test::SesionPrueba;
+
+class TInterfazCosto : public TInterfazCompras {
+ public:
+  void Sonido(TSonidoItem) override {}
+  bool VerificarFactorCambio(plat::Table *) override { return true; }
+  bool SeleccionarDeposito(const std::array<double, 6> &, int, int &) override { return false; }
+  bool CapturarSeriales(TDatosSeriales &) override { return false; }
+  bool CapturarSerialesCompuesto(TInventarioItem &) override { return false; }
+  bool BuscarProducto(plat::Table *, const QString &, const QString &, bool, QString &) override { return false; }
+  void Avisar(const ETarsel &aviso) override { Avisos << aviso.Numero(); }
+  // The price adjustment: accepted with a new máximo (document currency) when one is set.
+  bool CambiarCosto(TCambioCosto &a) override {
+    if (NuevoMaximo <= 0) return false;
+    a.PNuevos[0] = NuevoMaximo;
+    return true;
+  }
+  double NuevoMaximo = 0;
+  QList<int> Avisos;
+};
+
+void PrepararDatos(const QString &carpeta) {
+  Fila(carpeta, "TBMONEDA", {{"Id", "BS"}, {"Nombre", "Bolívar"}, {"Factor cambio", 1.0}, {"Moneda principal", true}});
+  Fila(carpeta, "TBMONEDA", {{"Id", "US"}, {"Nombre", "Dólar"}, {"Factor cambio", 4.0}, {"Moneda principal", false}});
+  Fila(carpeta, "TBCATEGO", {{"Id", "GEN"}, {"Nombre", "General"}, {"Tipo comisión", "0"}});
+  Fila(carpeta, "TBPROVEE",
+       {{"Id", "PR1"}, {"Nombre", "Proveedor Uno"}, {"Denominación fiscal", "NA"}, {"Días de crédito", 30}});
+  Fila(carpeta, "TBPROVEE",
+       {{"Id", "PR3"}, {"Nombre", "Proveedor Tres"}, {"Denominación fiscal", "NA"}, {"Días de crédito", 30},
+        {"% Retención", 3}});
+  auto producto = [&](const QString &id, QVariantMap campos) {
+    campos.insert("Id", id);
+    campos.insert("Tipo", "P");
+    campos.insert("Categoría", "GEN");
+    if (!campos.contains("Moneda")) campos.insert("Moneda", "BS");
+    if (!campos.contains("Impuesto")) campos.insert("Impuesto", 25);
+    campos.insert("Descripción", QStringLiteral("Producto ") + id);
+    campos.insert("Cantidad máxima", 1000);
+    Fila(carpeta, "TBINVENT", campos);
+  };
+  // Stock 10 at an average of 10.00, current cost 10.00, previous 9.00; tax 25 %.
+  producto("P1", {{"Cantidad", 10}, {"Existencia Deposito 1", 10}, {"Costo promedio", 10}, {"Costo actual", 10},
+                  {"Costo anterior", 9}, {"Precio máximo", 20}, {"Precio oferta", 18}, {"Precio mayor", 16},
+                  {"Precio mínimo", 14}});
+  // Stock 10 in warehouse 2 at an average and a current cost of 5.00.
+  producto("P2", {{"Cantidad", 10}, {"Existencia Deposito 2", 10}, {"Costo promedio", 5}, {"Costo actual", 5},
+                  {"Costo anterior", 5}, {"Precio máximo", 9}});
+  // Exempt, no stock, current cost 30.00.
+  producto("E1", {{"Impuesto", 0}, {"Exento de Impuesto", true}, {"Costo promedio", 30}, {"Costo actual", 30},
+                  {"Precio máximo", 45}});
+  // Priced in dollars (factor 4): stock 5 at 10.00 dollars, máximo 15 dollars.
+  producto("U1", {{"Moneda", "US"}, {"Cantidad", 5}, {"Existencia Deposito 1", 5}, {"Costo promedio", 10},
+                  {"Costo actual", 10}, {"Costo anterior", 8}, {"Precio máximo", 15}});
+}
+
+// What the person does in the payment dialog: a second discount and a freight typed, then
+// `credito` of the total to pay on credit (the rest stays where the dialog put it).
+struct TPagoDialogo {
+  double descuento = 0, flete = 0, credito = 0;
+  int dias = 0;
+};
+
+// The purchase window's registration: the dialog's figures prepared from the document, what the
+// person types, "Registrar", and the document takes back what was agreed.
+void PagarConDialogo(TCompras &c, TPagoDialogo p) {
+  c.DialogoFormaPago = [p](TCompras &doc) {
+    TFormaPago pago = doc.FormaPagoActual();
+    TDesgloseOperacion desglose = doc.Desglose();
+    TDesgloseOperacion inicial = desglose;
+    inicial.F1.Reservado = static_cast<float>(doc.PorcImpuestoDesglose());
+    TFormaDePagoCompra f;
+    f.MaximosDiasDeCredito = doc.MaximosDiasDeCredito;
+    f.PorcRetencion = doc.PorcRetencion;
+    f.Preparar(static_cast<std::uint32_t>(doc.OpcionesFormaPago()), pago, inicial);
+    if (p.descuento != 0) f.AsignarSegundoDescuento(p.descuento);
+    if (p.flete != 0) f.AsignarFlete(p.flete);
+    if (p.credito != 0) {
+      f.Credito = p.credito;
+      if (f.Muestra(fpEfectivo)) f.Efectivo = f.Restante(f.Efectivo);
+      f.AsignarDias(p.dias);
+    }
+    f.Registrar();
+    pago = f.ObtenerFormaPago();
+    f.ObtenerDesglose(desglose);
+    doc.AceptarFormaPago(pago, desglose);
+    return true;
+  };
+}
+
+int Registrar(TCompras &c) {
+  try {
+    return c.Registrar() ? 0 : -2;
+  } catch (const ETarsel &e) {
+    return e.Numero();
+  }
+}
+
+class CostoCompra : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(datos.Valido());
+    carpeta = datos.Carpeta();
+    SesionPrueba(contexto, carpeta);
+    PrepararDatos(carpeta);
+  }
+  template <class T>
+  std::unique_ptr<T> Nuevo(const QString &proveedor) {
+    auto c = std::make_unique<T>();
+    c->Interfaz = &interfaz;
+    EXPECT_TRUE(c->AbrirTablas(carpeta));
+    c->NuevoDocumento();
+    if (!proveedor.isEmpty()) c->AsignarProveedor(proveedor);
+    return c;
+  }
+  std::unique_ptr<TFacturaCompra> Factura(const QString &numero, const QString &proveedor = "PR1") {
+    auto f = Nuevo<TFacturaCompra>(proveedor);
+    f->AsignarNumeroProveedor(numero);
+    return f;
+  }
+  static TInventarioItemCompra &Linea(TCompras &c, const QString &codigo, double cantidad, double costo) {
+    TInventarioItemCompra &l = c.AgregarLinea();
+    l.AsignarCodigo(codigo);
+    l.AsignarCantidad(cantidad);
+    l.AsignarPrecio(costo);
+    return l;
+  }
+  double Num(const QString &sql) const { return Numero(carpeta, sql); }
+  double Producto(const char *campo, const QString &id) const {
+    return Num(QStringLiteral("SELECT \"%1\" FROM TBINVENT WHERE Id = '%2'")
+                   .arg(NombreCampoAlmacenado(QString::fromUtf8(campo)), id));
+  }
+  double Encabezado(const char *campo, const char *tipo = "FCM") const {
+    return Num(QStringLiteral("SELECT \"%1\" FROM TRCMPS WHERE \"Tipo documento\" = '%2'")
+                   .arg(QString::fromUtf8(campo), QString::fromUtf8(tipo)));
+  }
+  double Libro(const char *campo, const char *tipo = "FCM") const {
+    return Num(QStringLiteral("SELECT \"%1\" FROM TRLIBROS WHERE \"Tipo documento\" = '%2'")
+                   .arg(QString::fromUtf8(campo), QString::fromUtf8(tipo)));
+  }
+  double Cuenta(const char *campo, const char *tipo) const {
+    return Num(QStringLiteral("SELECT \"%1\" FROM TRCXP WHERE \"Tipo documento\" = '%2'")
+                   .arg(QString::fromUtf8(campo), QString::fromUtf8(tipo)));
+  }
+
+  DatosMaestros datos;
+  QString carpeta;
+  TContextoInstalado contexto;
+  TInterfazCosto interfaz;
+};
+
+// ---- The cost a purchase leaves on the product ------------------------------------------------
+
+struct CasoCostoCompra {
+  const char *nombre;
+  const char *producto;
+  double cantidad, costo;  // the line, cost in the document's currency
+  double descuento, flete;  // typed in the payment dialog
+  double nuevoMaximo;       // the price adjustment's new máximo (document currency); 0: none
+  // Expected: the spread factor on the line row, the product's stock, average, current and
+  // previous cost, its máximo, and the line's "Costo Anterior".
+  double ajuste, existencia, promedio, actual, anterior, maximo, costoAnteriorLinea;
+};
+
+// Average = (stock x average + cost / factor x quantity) / (stock + quantity); current cost =
+// cost x spread / factor; previous = the current cost when the line was entered.
+const CasoCostoCompra kCasos[] = {
+    // 120 of goods, discount 12 and freight 6: 114 / 120 = 0.95 of every cost.
+    // (10 x 10 + 12 x 10) / 20 = 11.00; 12 x 0.95 = 11.40.
+    {"DescuentoYFlete", "P1", 10, 12, 12, 6, 0, 0.95, 20, 11.0, 11.4, 10, 20, 100},
+    // 5 at 48.00 in a product priced in dollars (factor 4), freight 24 on 240: 1.1.
+    // (5 x 10 + 48 / 4 x 5) / 10 = 11.00 dollars; 48 x 1.1 / 4 = 13.20 dollars; the new máximo
+    // 80.00 in the document's currency is 20 dollars. The line's cost then: 4 x 5 x 10 = 200.
+    {"MonedaExtranjera", "U1", 5, 48, 0, 24, 80, 1.1, 10, 11.0, 13.2, 10, 20, 200},
+    // No stock before: the average is the current cost, 30 x 0.9 = 27.00.
+    {"SinExistenciaConDescuento", "E1", 2, 30, 6, 0, 0, 0.9, 2, 27.0, 27.0, 30, 45, 60},
+};
+
+class CostoCompraCasos : public CostoCompra, public ::testing::WithParamInterface<CasoCostoCompra> {};
+
+TEST_P(CostoCompraCasos, TheDiscountAndFreightOfTheDialogReachTheCurrentCostButNotTheAverage) {
+  const CasoCostoCompra &k = GetParam();
+  interfaz.NuevoMaximo = k.nuevoMaximo;
+  auto f = Factura("A-1");
+  Linea(*f, k.producto, k.cantidad, k.costo);
+  PagarConDialogo(*f, {k.descuento, k.flete, 0, 0});
+  ASSERT_EQ(Registrar(*f), 0);
+  const QString id = QString::fromUtf8(k.producto);
+  EXPECT_NEAR(Num("SELECT \"Ajuste precio\" FROM TRICMPS"), k.ajuste, 1e-9);
+  EXPECT_NEAR(Num("SELECT \"Costo Anterior\" FROM TRICMPS"), k.costoAnteriorLinea, 1e-9);
+  EXPECT_NEAR(Producto("Cantidad", id), k.existencia, 1e-9);
+  EXPECT_NEAR(Producto("Costo promedio", id), k.promedio, 1e-9);
+  EXPECT_NEAR(Producto("Costo actual", id), k.actual, 1e-9);
+  EXPECT_NEAR(Producto("Costo anterior", id), k.anterior, 1e-9);
+  EXPECT_NEAR(Producto("Precio máximo", id), k.maximo, 1e-9);
+  // The purchase statistics take the line's own amount, before discount and freight.
+  EXPECT_NEAR(Producto("Número comprados", id), k.cantidad, 1e-9);
+  EXPECT_NEAR(Producto("Monto comprado", id), k.cantidad * k.costo, 1e-9);
+}
+INSTANTIATE_TEST_SUITE_P(Casos, CostoCompraCasos, ::testing::ValuesIn(kCasos),
+                         [](const auto &i) { return std::string(i.param.nombre); });
+
+// ---- Totals, purchase book and payable ----------------------------------------------------------
+
+// 10 of P1 at 12.00 (120, tax 30), discount 12 and freight 6 in the dialog: base
+// 120 x 0.9 + 6 = 114, tax 28.50, 142.50 to pay; 100 of it on credit for 30 days.
+// The payable splits 100 by the document's ratio 28.5 / 114: 80.00 net, 20.00 tax.
+TEST_F(CostoCompra, AnInvoiceWithDiscountFreightAndCreditStoresTheDialogsTotalsAndAPayableNetOfTax) {
+  auto f = Factura("A-1");
+  Linea(*f, "P1", 10, 12);
+  PagarConDialogo(*f, {12, 6, 100, 30});
+  ASSERT_EQ(Registrar(*f), 0);
+  EXPECT_NEAR(Encabezado("Total Items"), 120, 1e-9);
+  EXPECT_NEAR(Encabezado("Descuento"), 12, 1e-9);
+  EXPECT_NEAR(Encabezado("Flete"), 6, 1e-9);
+  EXPECT_NEAR(Encabezado("Total Factura"), 114, 1e-9);
+  EXPECT_NEAR(Encabezado("Impuesto"), 28.5, 1e-9);
+  EXPECT_NEAR(Encabezado("Total Operación"), 142.5, 1e-9);
+  EXPECT_NEAR(Encabezado("Crédito"), 100, 1e-9);
+  EXPECT_NEAR(Encabezado("Contado"), 42.5, 1e-9);
+  EXPECT_NEAR(Encabezado("Costo"), 100, 1e-9);  // 10 x 10.00, the cost when entered
+  EXPECT_NEAR(Encabezado("% Impuesto"), 25, 1e-9);
+  EXPECT_NEAR(Libro("Total con impuesto"), 142.5, 1e-9);
+  EXPECT_NEAR(Libro("Total sin impuesto"), 114, 1e-9);
+  EXPECT_NEAR(Libro("Base imp. p. nacional"), 114, 1e-9);
+  EXPECT_NEAR(Libro("Impuesto p. nacional"), 28.5, 1e-9);
+  EXPECT_NEAR(Cuenta("Monto neto", "FCM"), 80, 1e-9);
+  EXPECT_NEAR(Cuenta("Impuesto", "FCM"), 20, 1e-9);
+  EXPECT_NEAR(Cuenta("Monto total", "FCM"), 100, 1e-9);
+  // One book row, and the cash part is no cash-register movement of a sale.
+  EXPECT_EQ(Num("SELECT COUNT(*) FROM TRLIBROS"), 1);
+  EXPECT_EQ(Num("SELECT COUNT(*) FROM TRCAJDIA"), 0);
+}
+
+// 4 of P1 at 10.00 (40, tax 10) and 2 of the exempt E1 at 30.00 (60), discount 10 (10 %): the
+// part without fiscal credit 60 x 0.9 = 54, base 100 x 0.9 - 54 = 36 at 25 % = 9, total 99. The
+// header and the book keep 90 as the invoice's total, 36 as base, 54 without credit; the whole
+// 99 on credit is 99 / (1 + 9 / 90) = 90 net and 9 tax.
+TEST_F(CostoCompra, ALineWithoutFiscalCreditKeepsItsShareOutOfTheBaseAndTheTax) {
+  auto f = Factura("A-1");
+  Linea(*f, "P1", 4, 10);
+  Linea(*f, "E1", 2, 30);
+  PagarConDialogo(*f, {10, 0, 99, 30});
+  ASSERT_EQ(Registrar(*f), 0);
+  EXPECT_NEAR(Encabezado("Total Factura"), 90, 1e-9);
+  EXPECT_NEAR(Encabezado("Impuesto"), 9, 1e-9);
+  EXPECT_NEAR(Encabezado("Total Operación"), 99, 1e-9);
+  EXPECT_NEAR(Encabezado("Sin Derecho a Crédito"), 54, 1e-9);
+  EXPECT_NEAR(Encabezado("Base imponible"), 36, 1e-9);
+  EXPECT_NEAR(Encabezado("Impuesto fiscal"), 9, 1e-9);
+  EXPECT_NEAR(Encabezado("% Impuesto"), 10, 1e-9);
+  EXPECT_NEAR(Libro("Total con impuesto"), 99, 1e-9);
+  EXPECT_NEAR(Libro("Total sin impuesto"), 90, 1e-9);
+  EXPECT_NEAR(Libro("Base imp. p. nacional"), 36, 1e-9);
+  EXPECT_NEAR(Libro("Impuesto p. nacional"), 9, 1e-9);
+  EXPECT_NEAR(Libro("Sin derecho a credito"), 54, 1e-9);
+  EXPECT_NEAR(Cuenta("Monto neto", "FCM"), 90, 1e-9);
+  EXPECT_NEAR(Cuenta("Impuesto", "FCM"), 9, 1e-9);
+  // Both products take the spread 90 / 100: P1 (10 x 10 + 10 x 4) / 14 = 10.00 and 9.00 now.
+  EXPECT_NEAR(Producto("Costo promedio", "P1"), 10, 1e-9);
+  EXPECT_NEAR(Producto("Costo actual", "P1"), 9, 1e-9);
+  EXPECT_NEAR(Producto("Costo actual", "E1"), 27, 1e-9);
+}
+
+// A provider retaining 3 %: the dialog's retention is 3 % of the 125 to pay, 3.75 (the document
+// proposed 3 % of the 100 of goods, 3.00); the header keeps the dialog's. The rest, 121.25, on
+// credit: 121.25 / 1.25 = 97.00 net and 24.25 tax.
+TEST_F(CostoCompra, TheRetentionAgreedInTheDialogIsTheOneStoredAndTheCreditIsWhatIsLeft) {
+  auto f = Factura("A-1", "PR3");
+  Linea(*f, "P1", 10, 10);
+  PagarConDialogo(*f, {0, 0, 121.25, 30});
+  ASSERT_EQ(Registrar(*f), 0);
+  EXPECT_NEAR(Encabezado("Retención"), 3.75, 1e-9);
+  EXPECT_NEAR(Encabezado("Crédito"), 121.25, 1e-9);
+  EXPECT_NEAR(Encabezado("Contado"), 0, 1e-9);
+  EXPECT_NEAR(Encabezado("Total Operación"), 125, 1e-9);
+  EXPECT_NEAR(Cuenta("Monto neto", "FCM"), 97, 1e-9);
+  EXPECT_NEAR(Cuenta("Impuesto", "FCM"), 24.25, 1e-9);
+}
+
+// ---- A partial return ---------------------------------------------------------------------------
+
+// An invoice of 10 of P2 at 7.00 into warehouse 2 (70, tax 17.50, all 87.50 on credit): stock
+// 20, average (10 x 5 + 7 x 10) / 20 = 6.00, current 7.00, previous 5.00. Returning 5 of it takes
+// them out of warehouse 2 at the cost they have: average, current and previous cost stay 6.00,
+// 7.00 and 5.00. The 43.75 on credit is a debit note of 35.00 net and 8.75 tax, and what the
+// invoice still owes is 87.50 - 43.75 = 43.75.
+TEST_F(CostoCompra, APartialReturnTakesTheGoodsOutOfTheirWarehouseAtTheirCostAndBooksItsDebitNote) {
+  {
+    auto f = Factura("A-1");
+    f->Deposito = 2;
+    Linea(*f, "P2", 10, 7);
+    PagarConDialogo(*f, {0, 0, 87.5, 30});
+    ASSERT_EQ(Registrar(*f), 0);
+  }
+  ASSERT_NEAR(Producto("Cantidad", "P2"), 20, 1e-9);
+  ASSERT_NEAR(Producto("Existencia Deposito 2", "P2"), 20, 1e-9);
+  ASSERT_NEAR(Producto("Costo promedio", "P2"), 6, 1e-9);
+  auto d = Nuevo<TDevolucionCompra>(QString());
+  d->DocumentoDeCarga = "A-1";
+  d->TipoDocumentoDeCarga = FCM;
+  d->IDProveedorDeCarga = "PR1";
+  ASSERT_TRUE(d->CargarDocumento());
+  ASSERT_EQ(d->Lineas.size(), 1);
+  d->Lineas[0].AsignarCantidad(5);
+  PagarConDialogo(*d, {0, 0, 43.75, 0});
+  ASSERT_EQ(Registrar(*d), 0);
+  EXPECT_NEAR(Producto("Cantidad", "P2"), 15, 1e-9);
+  EXPECT_NEAR(Producto("Existencia Deposito 2", "P2"), 15, 1e-9);
+  EXPECT_NEAR(Producto("Existencia Deposito 1", "P2"), 0, 1e-9);
+  EXPECT_NEAR(Producto("Número devuelto en compra", "P2"), 5, 1e-9);
+  EXPECT_NEAR(Producto("Monto devuelto en compra", "P2"), 35, 1e-9);
+  EXPECT_NEAR(Producto("Costo actual", "P2"), 7, 1e-9);
+  EXPECT_NEAR(Producto("Costo anterior", "P2"), 5, 1e-9);
+  EXPECT_NEAR(Producto("Costo promedio", "P2"), 6, 1e-9);
+  EXPECT_NEAR(Encabezado("Total Operación", "DVC"), 43.75, 1e-9);
+  EXPECT_NEAR(Libro("Total con impuesto", "DVC"), 43.75, 1e-9);
+  EXPECT_NEAR(Libro("Total sin impuesto", "DVC"), 35, 1e-9);
+  EXPECT_NEAR(Libro("Base imp. p. nacional", "DVC"), -35, 1e-9);
+  EXPECT_NEAR(Libro("Impuesto p. nacional", "DVC"), -8.75, 1e-9);
+  EXPECT_NEAR(Cuenta("Monto neto", "NDB"), 35, 1e-9);
+  EXPECT_NEAR(Cuenta("Impuesto", "NDB"), 8.75, 1e-9);
+  EXPECT_NEAR(Cuenta("Saldo", "FCM"), 43.75, 1e-9);
+  // The debit note is booked once, by the return's own row.
+  EXPECT_EQ(Num("SELECT COUNT(*) FROM TRLIBROS WHERE \"Tipo documento\" <> 'FCM'"), 1);
+}
+
+}  // namespace
