@@ -358,7 +358,9 @@ void TRepInformeVenta::Acumular(int s) {
     const double p[] = {v("Descuento"), sinImp, v("Total Operación") - sinImp, v("Total Operación"), v("Contado"),
                         v("Crédito"), costo, sinImp - costo};
     for (int i = 0; i < 8; ++i) l[i + 1] = p[i] * x;
-    l[9] = PorcentajeBeneficio(l[8], l[7]);
+    // A return's percentage is its own profit over its own cost, then signed: both of its signed
+    // figures are negative, and their quotient would print it as a gain.
+    l[9] = costo != 0 ? x * PorcentajeBeneficio(sinImp - costo, costo) : PorcentajeBeneficio(l[8], 0);
     FlujoVentas[0] += v("Efectivo") * x;
     FlujoVentas[1] += v("Cheque") * x;
     FlujoVentas[2] += v("Tarjeta") * x;
@@ -603,6 +605,7 @@ void TRepInformeVenta::ImprimirValor(int s, rpt::Control &c, QString &texto) {
   if (pos < 1 || pos > 9) return;
   const TSuma &fila = tag >= 201 ? dia : tag >= 101 ? Grupo[s] : (Detallado(s) ? Fila[s] : dia);
   double v = fila[pos];
-  if (s == 0 && pos == 9) v = PorcentajeBeneficio(fila[2] - fila[7], fila[7]);
+  // A document's own line keeps its signed percentage; sums work theirs out of their own totals.
+  if (s == 0 && pos == 9 && &fila != &Fila[s]) v = PorcentajeBeneficio(fila[2] - fila[7], fila[7]);
   Formatear(c, texto, v);
 }

@@ -1,0 +1,359 @@
+// The money the reports add up on one shop day, worked out by hand from the documents' own
+// figures: a cash invoice with a document discount, a credit invoice at three price levels, a
+// return of part of the discounted invoice and a point-of-sale sale to a non-contributor. The
+// daily sales report, the sales book and the commission report read those rows back; the profit
+// per product report reads a product bought at two costs, sold with a discount and partly
+// returned.
+#include <QDir>
+#include <QLocale>
+#include <gtest/gtest.h>
+
+#include "core/base/contexto.h"
+#include "core/base/textos.h"
+#include "platform/report/layoutfile.h"
+#include "platform/report/render.h"
+#include "printing/campo_sistema.h"
+#include "printing/layouts_predeterminados.h"
+#include "reports/comisiones.h"
+#include "reports/informe_ventas.h"
+#include "reports/librosisv.h"
+#include "reports/productos_mult.h"
+#include "reports/repventas.h"
+#include "reports/ventanas/modulo_reportes.h"
+#include "sales/devolucion_venta.h"
+#include "sales/factura_venta.h"
+#include "sales/punto_venta.h"
+#include "support/datos_maestros.h"
+#include "support/fixtures.h"
+#include "support/paginas_prueba.h"
+#include "support/ventas_prueba.h"
+
+namespace {
+
+using tarsel_test::Fila;
+using tarsel_test::TImpresoraPdfPrueba;
+using tarsel_test::TInterfazVentasPrueba;
+
+QString Dinero(double v) { return QLocale::c().toString(v, 'f', 2); }
+
+// P1 lists at 100 / 80 / 70 / 65 with 16 % tax and costs 60. The salesperson V1 earns 10 % at
+// the top price, 6 % at the offer price, 4 % and 2 % below, nothing on collections.
+//
+// The 10th of March 2026, in this order:
+//  1. FCN of CN1 (contributor): 4 x P1 at 100 = 400, document discount 40, all cash.
+//  2. FCR of CN1: 1 x P1 at 100, 2 x P1 at 80, 1 x P1 at 90, all on credit.
+//  3. DEV of invoice 1: one unit of the four comes back, in cash.
+//  4. FCN at the till for NC1 (non-contributor: prices include tax): 1 x P1 at 116, cash.
+class MontosDelDia : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(datos.Valido());
+    carpeta = datos.Carpeta();
+    tarsel_test::SesionPrueba(contexto, carpeta);
+    contexto->RutaReportes = QDir(carpeta).filePath("../Reportes");
+    InstalarLayoutsPredeterminados(contexto->RutaReportes, carpeta);
+    FijarSistemaImpresoras(&impresoras);
+    RegistrarReportes();
+    Fila(carpeta, "TBMONEDA", {{"Id", "BS"}, {"Nombre", "Bolívar"}, {"Factor cambio", 1.0}, {"Moneda principal", true}});
+    Fila(carpeta, "TBCATEGO", {{"Id", "GEN"}, {"Nombre", "General"}, {"Tipo comisión", "0"}});
+    Fila(carpeta, "TBVENDED", {{"Id", "V1"}, {"Nombre", "Vendedor Uno"}, {"Comisión por cobranza", 0.0},
+                               {"Comisión Por Precios", true}, {"Comisión precio máximo", 10.0},
+                               {"Comisión precio oferta", 6.0}, {"Comisión precio mayor", 4.0},
+                               {"Comisión precio mínimo", 2.0}});
+    Fila(carpeta, "TBCLIENT", {{"Id", "CN1"}, {"Nombre", "Ferretería Uno"}, {"R.I.F.", "J-1"}, {"Categoría", "A"},
+                               {"Denominación fiscal", "CN"}, {"Tipo de precio", "1"}, {"Días de crédito", 30},
+                               {"Límite de crédito", 10000}});
+    Fila(carpeta, "TBCLIENT", {{"Id", "NC1"}, {"Nombre", "Bodega Dos"}, {"Categoría", "B"},
+                               {"Denominación fiscal", "NC"}, {"Tipo de precio", "1"}});
+    Fila(carpeta, "TBINVENT", {{"Id", "P1"}, {"Tipo", "P"}, {"Categoría", "GEN"}, {"Moneda", "BS"},
+                               {"Descripción", "Producto P1"}, {"Precio máximo", 100}, {"Precio oferta", 80},
+                               {"Precio mayor", 70}, {"Precio mínimo", 65}, {"Costo actual", 60},
+                               {"Costo promedio", 60}, {"Impuesto", 16}, {"Exento de Impuesto", false},
+                               {"Cantidad", 100}, {"Existencia Deposito 1", 100}});
+    tarsel_test::ScopedEnv f("TARSEL_FECHA", "2026-03-10T10:00:00");
+    // 1.
+    {
+      auto v = Nueva<TFacturaVenta>("CN1");
+      Linea(*v, 4);
+      v->DialogoFormaPago = [](TFormaPagoVenta &p) {
+        p.AsignarDescuento(40);
+        p.Registrar();
+        return p.Aceptado;
+      };
+      ASSERT_TRUE(v->Registrar());
+      ASSERT_DOUBLE_EQ(v->SegundoDescuento, 40);
+    }
+    // 2.
+    {
+      auto v = Nueva<TFacturaVenta>("CN1");
+      Linea(*v, 1);
+      Linea(*v, 2, 80);
+      Linea(*v, 1, 90);
+      v->DialogoFormaPago = [](TFormaPagoVenta &p) {
+        p.Efectivo = 0;
+        p.LlenarAlEntrar(TCampoPagoVenta::Credito);
+        p.Registrar();
+        return p.Aceptado;
+      };
+      ASSERT_TRUE(v->Registrar());
+      ASSERT_EQ(v->TipoDocumento(), FCR);
+    }
+    // 3.
+    {
+      TDevolucionVenta d;
+      d.Interfaz = &interfaz;
+      ASSERT_TRUE(d.AbrirTablas(carpeta));
+      d.NuevoDocumento();
+      d.CargarDocumento("0000000001", FCN);
+      ASSERT_EQ(d.Lineas.size(), 1);
+      d.Lineas[0].AsignarCantidad(1);
+      ASSERT_TRUE(d.Registrar());
+    }
+    // 4.
+    {
+      auto v = Nueva<TPuntodeVenta>("NC1");
+      Linea(*v, 1);
+      v->FormaPago.Efectivo = 116;
+      ASSERT_TRUE(v->Registrar());
+    }
+  }
+  void TearDown() override {
+    enlace.reset();
+    if (reporte) reporte->closeDataSets();
+    reporte.reset();
+    FijarSistemaImpresoras(nullptr);
+  }
+  template <class T>
+  std::unique_ptr<T> Nueva(const QString &cliente) {
+    auto v = std::make_unique<T>();
+    v->Interfaz = &interfaz;
+    v->Gaveta = [] {};
+    EXPECT_TRUE(v->AbrirTablas(carpeta));
+    v->NuevoDocumento();
+    v->AsignarCliente(cliente);
+    v->AsignarVendedor("V1");
+    return v;
+  }
+  // A line of P1; a price of 0 keeps the customer's list price.
+  static void Linea(TVentas &v, double cantidad, double precio = 0) {
+    TInventarioItemVenta &l = v.AgregarLinea();
+    l.AsignarCodigo("P1");
+    l.AsignarCantidad(cantidad);
+    if (precio) l.AsignarPrecio(precio);
+  }
+  template <class B>
+  rpt::RenderedReport Ejecutar(int id, std::unique_ptr<B> b, const TDescripcionFiltro &desc,
+                               const std::function<void(TFiltroReporte &)> &ajustar) {
+    enlace.reset();
+    if (reporte) reporte->closeDataSets();
+    reporte = std::make_unique<rpt::Report>();
+    EXPECT_TRUE(rpt::LayoutFile::load(QDir(Contexto().RutaReportes).filePath(CodigoReporte(id) + ".QR2"), *reporte));
+    reporte->openDataSets(carpeta);
+    reporte->vocabulary = VocabularioTarsel();
+    EXPECT_TRUE(b->Enlazar(*reporte));
+    TFiltroReporte filtro(desc, QDate(2026, 3, 10));
+    filtro.FijarFechas("Fechas", true, QDate(2026, 3, 10), QDate(2026, 3, 10));
+    if (ajustar) ajustar(filtro);
+    b->AplicarFiltro(filtro);
+    enlace = std::move(b);
+    return rpt::Render(*reporte);
+  }
+  static QStringList De(const rpt::RenderedReport &out, const QString &nombre) {
+    QStringList r;
+    for (const rpt::Page &p : out.pages)
+      for (const rpt::Primitive &x : p.items)
+        if (x.kind == rpt::Primitive::Kind::Text && x.name == nombre) r << x.text;
+    return r;
+  }
+  static QStringList Montos(std::initializer_list<double> v) {
+    QStringList r;
+    for (double x : v) r << Dinero(x);
+    return r;
+  }
+
+  tarsel_test::DatosMaestros datos;
+  QString carpeta;
+  TContextoInstalado contexto;
+  TInterfazVentasPrueba interfaz;
+  TImpresoraPdfPrueba impresoras;
+  std::unique_ptr<rpt::Report> reporte;
+  std::unique_ptr<TEnlazadorReporte> enlace;
+};
+
+// Each document's line in the daily sales report, with its sign, and the day's sums.
+//   1. discount 40; without tax 400 - 40 = 360; tax 64 x 360 / 400 = 57.60; total 417.60; cash;
+//      cost 4 x 60 = 240; profit 120; 120 / 240 = 50 %.
+//   2. 100 + 160 + 90 = 350; tax 56; total 406; credit; cost 240; profit 110; 45.83 %.
+//   3. a = 100 / 400: discount 40 x a = 10; without tax 90; tax 16 x 90 / 100 = 14.40; total
+//      104.40; cost 60; profit 30, 50 %; every figure, the percentage too, with the sign -1.
+//   4. 116 with tax included: without tax 100, tax 16, total 116; cost 60; profit 40, 66.67 %.
+TEST_F(MontosDelDia, ElInformeDiarioDaCadaDocumentoConSuSignoYLasSumasDelDia) {
+  const rpt::RenderedReport out = Ejecutar(TRepVentas::IdCatalogo(1), std::make_unique<TRepInformeVenta>(),
+                                           TRepVentas::Descripcion(1), {});
+  struct Caso {
+    const char *etiqueta;
+    QStringList documentos;
+    double dia;
+  };
+  const QList<Caso> casos = {
+      {"Descuento", Montos({40, 0, -10, 0}), 30},
+      {"MontoSinImpuesto", Montos({360, 350, -90, 100}), 720},
+      {"Impuesto", Montos({57.6, 56, -14.4, 16}), 115.2},
+      {"MontoOperacion", Montos({417.6, 406, -104.4, 116}), 835.2},
+      {"Contado", Montos({417.6, 0, -104.4, 116}), 429.2},
+      {"Credito", Montos({0, 406, 0, 0}), 406},
+      {"Costo", Montos({240, 240, -60, 60}), 480},
+      {"Beneficio", Montos({120, 110, -30, 40}), 240},
+  };
+  for (const Caso &c : casos) {
+    SCOPED_TRACE(c.etiqueta);
+    EXPECT_EQ(De(out, c.etiqueta), c.documentos);
+    EXPECT_EQ(De(out, QStringLiteral("Total") + c.etiqueta), QStringList{Dinero(c.dia)});
+  }
+  // The percentage keeps the document's sign: a return's profit is taken back.
+  const QStringList porcentajes = De(out, "PorcentajeBeneficio");
+  ASSERT_EQ(porcentajes.size(), 4);
+  EXPECT_TRUE(porcentajes[0].startsWith("50.00")) << porcentajes[0].toStdString();
+  EXPECT_TRUE(porcentajes[1].startsWith("45.83")) << porcentajes[1].toStdString();
+  EXPECT_TRUE(porcentajes[2].startsWith("-50.00")) << porcentajes[2].toStdString();
+  EXPECT_TRUE(porcentajes[3].startsWith("66.67")) << porcentajes[3].toStdString();
+  // The day: 240 / 480 = 50 %.
+  ASSERT_EQ(De(out, "TotalPorcentajeBeneficio").size(), 1);
+  EXPECT_TRUE(De(out, "TotalPorcentajeBeneficio")[0].startsWith("50.00"));
+  // Per salesperson: without tax plus freight, and the day's net sales.
+  EXPECT_EQ(De(out, "VXV_MontoSinImpuesto"), QStringList{Dinero(720)});
+  EXPECT_EQ(De(out, "VXV_TotalOperacion"), QStringList{Dinero(835.2)});
+  EXPECT_EQ(De(out, "VXV_Credito"), QStringList{Dinero(406)});
+  // Cash flow: 417.60 - 104.40 + 116 in cash.
+  EXPECT_EQ(De(out, "MontoEfectivoVentas"), QStringList{Dinero(429.2)});
+  // Products billed: 4 + 4 - 1 + 1 units; 360 + 350 - 90 + 100 without tax (each line at its
+  // document's adjustment 0.9, 1, 0.9, 1); cost 480.
+  EXPECT_EQ(De(out, "PD_TotalCantidadFacturada"), QStringList{Dinero(8)});
+  EXPECT_EQ(De(out, "PD_TotalMontoSinImpuesto"), QStringList{Dinero(720)});
+  EXPECT_EQ(De(out, "PD_TotalCosto"), QStringList{Dinero(480)});
+  EXPECT_EQ(De(out, "PD_TotalBeneficio"), QStringList{Dinero(240)});
+}
+
+// The sales book: the return's row negative, the till's non-contributor sale in its own columns.
+//   with tax 417.60 + 406 - 104.40 + 116 = 835.20; contributor bases 360 + 350 - 90 = 620, their
+//   tax 57.60 + 56 - 14.40 = 99.20; non-contributor base 100, tax 16.
+TEST_F(MontosDelDia, ElLibroDeVentasSumaBasesEImpuestosConLaDevolucionEnNegativo) {
+  const rpt::RenderedReport out = Ejecutar(TLibrosISV::IdCatalogo(1), std::make_unique<TLibrosISV>(1),
+                                           TLibrosISV::Descripcion(1), {});
+  auto *libro = static_cast<TLibrosISV *>(enlace.get());
+  const QList<double> esperados = {835.2, 620, 99.2, 100, 16};
+  ASSERT_EQ(libro->Totales.size(), esperados.size());
+  for (int i = 0; i < esperados.size(); ++i) EXPECT_NEAR(libro->Totales[i], esperados[i], 0.005) << i;
+  EXPECT_EQ(De(out, "TotalVentasConISV"), QStringList{"835.20"});
+  EXPECT_EQ(De(out, "TotalBaseImpContribuyentes"), QStringList{"620.00"});
+  EXPECT_EQ(De(out, "TotalImpContribuyentes"), QStringList{"99.20"});
+  EXPECT_EQ(De(out, "TotalBaseImpNoContribuyentes"), QStringList{"100.00"});
+  EXPECT_EQ(De(out, "TotalImpNoContribuyentes"), QStringList{"16.00"});
+  // One row per invoice and return, none for the credit invoice's receivable.
+  EXPECT_EQ(tarsel_test::Numero(carpeta, "SELECT COUNT(*) FROM TRLIBROS"), 4);
+  EXPECT_NEAR(tarsel_test::Numero(carpeta, "SELECT \"Total con impuesto\" FROM TRLIBROS WHERE \"Tipo documento\" = 'DEV'"),
+              -104.4, 0.005);
+}
+
+// The salesperson's commission, line by line at the rate of its price level, less the return's.
+//   1. 10 % of (400 - 0.1 x 400) = 36.00.
+//   2. 10 % of 100 = 10.00; 6 % of 160 = 9.60; 90 lies between the offer and the top price: 6 %
+//      of 90 = 5.40; 25.00, 25 / 350 = 7.14 %.
+//   3. the returned unit at the top price: 10 % of (100 - 0.1 x 100) = 9.00, taken back.
+//   4. 10 % of 100 = 10.00.
+//   The sales amount: 360 + 350 - 90 + 100 = 720; commission 36 + 25 - 9 + 10 = 62; 8.61 %.
+TEST_F(MontosDelDia, LaComisionSigueElNivelDePrecioDeCadaLineaYLaDevolucionLaDescuenta) {
+  EXPECT_EQ(tarsel_test::Numero(carpeta, "SELECT Comisión FROM TRVTAS WHERE Documento = '0000000002'"), 25);
+  EXPECT_NEAR(tarsel_test::Numero(carpeta, "SELECT \"% Comisión\" FROM TRVTAS WHERE Documento = '0000000002'"), 7.14, 1e-9);
+  EXPECT_NEAR(tarsel_test::Numero(carpeta, "SELECT Comisión FROM TRVTAS WHERE \"Tipo documento\" = 'DEV'"), 9, 1e-9);
+  const rpt::RenderedReport out = Ejecutar(TRepVentas::IdCatalogo(6), std::make_unique<TRepComisionVendedor>(),
+                                           TRepVentas::Descripcion(6), {});
+  EXPECT_EQ(De(out, "ResumenMontoVenta"), QStringList{"720.00"});
+  EXPECT_EQ(De(out, "ResumenComisionVenta"), QStringList{"62.00"});
+  ASSERT_EQ(De(out, "ResumenPorcComisionVenta").size(), 1);
+  EXPECT_TRUE(De(out, "ResumenPorcComisionVenta")[0].startsWith("8.61")) << De(out, "ResumenPorcComisionVenta")[0].toStdString();
+  // Document by document, the return's commission negative.
+  const rpt::RenderedReport det = Ejecutar(TRepVentas::IdCatalogo(6), std::make_unique<TRepComisionVendedor>(),
+                                           TRepVentas::Descripcion(6), [](TFiltroReporte &f) { f.FijarEleccion("rgComVen", 1); });
+  EXPECT_EQ(De(det, "TipoV"), QStringList({"FCN", "FCR", "DEV", "FCN"}));
+  EXPECT_EQ(De(det, "MontoOperacionSinImpuesto"), Montos({360, 350, -90, 100}));
+  EXPECT_EQ(De(det, "TotalComisionVenta"), QStringList{"62.00"});
+}
+
+// Profit per product for the open month: P2 bought 10 at 5 and 10 at 7, 2 of the dearer ones
+// returned to the provider; sold 5 at 10 with a tenth off the invoice while its average cost was
+// 6, 2 of them returned, then sold 3 at 10 at an average cost of 6.20.
+//   bought 10 + 10 - 2 = 18 for 50 + 70 - 14 = 106;
+//   sold 5 - 2 + 3 = 6 units carrying a cost; sales 50 x 0.9 - 20 x 0.9 + 30 = 57;
+//   cost of sales 30 - 12 + 18.60 = 36.60; profit 57 - 36.60 = 20.40; 20.40 / 36.60 = 55.74 %.
+TEST_F(MontosDelDia, LaUtilidadDelProductoCompradoADosCostosYDevueltoEnParte) {
+  Fila(carpeta, "TBINVENT", {{"Id", "P2"}, {"Tipo", "P"}, {"Categoría", "GEN"}, {"Moneda", "BS"},
+                             {"Descripción", "Producto P2"}, {"Precio máximo", 10}, {"Costo actual", 6},
+                             {"Costo promedio", 6}, {"Impuesto", 0}, {"Exento de Impuesto", true},
+                             {"Cantidad", 100}, {"Existencia Deposito 1", 100}});
+  auto compra = [this](const char *doc, const char *tipo, double cantidad, double total) {
+    Fila(carpeta, "TRICMPS", {{"Documento", doc}, {"Tipo documento", tipo}, {"Proveedor", "PR1"}, {"Orden", 1},
+                              {"Fecha", QDate(2026, 3, 5)}, {"Id Producto", "P2"}, {"Id Categoría", "GEN"},
+                              {"Cantidad", cantidad}, {"Total", total}, {"Status", "R"}});
+  };
+  compra("A-1", "FCM", 10, 50);
+  compra("A-2", "FCM", 10, 70);
+  compra("D-1", "DVC", 2, 14);
+  tarsel_test::ScopedEnv f("TARSEL_FECHA", "2026-03-12T10:00:00");
+  QString primera;
+  {
+    auto v = Nueva<TFacturaVenta>("CN1");
+    TInventarioItemVenta &l = v->AgregarLinea();
+    l.AsignarCodigo("P2");
+    l.AsignarCantidad(5);
+    v->DialogoFormaPago = [](TFormaPagoVenta &p) {
+      p.AsignarDescuento(5);
+      p.Registrar();
+      return p.Aceptado;
+    };
+    ASSERT_TRUE(v->Registrar());
+    primera = v->Numero;
+  }
+  {
+    TDevolucionVenta d;
+    d.Interfaz = &interfaz;
+    ASSERT_TRUE(d.AbrirTablas(carpeta));
+    d.NuevoDocumento();
+    d.CargarDocumento(primera, FCN);
+    ASSERT_EQ(d.Lineas.size(), 1);
+    d.Lineas[0].AsignarCantidad(2);
+    ASSERT_TRUE(d.Registrar());
+  }
+  ASSERT_TRUE(datos.Sql("UPDATE TBINVENT SET \"Costo promedio\" = 6.2, \"Costo actual\" = 6.2 WHERE Id = 'P2'"));
+  {
+    auto v = Nueva<TFacturaVenta>("CN1");
+    TInventarioItemVenta &l = v->AgregarLinea();
+    l.AsignarCodigo("P2");
+    l.AsignarCantidad(3);
+    v->DialogoFormaPago = [](TFormaPagoVenta &p) {
+      p.Registrar();
+      return p.Aceptado;
+    };
+    ASSERT_TRUE(v->Registrar());
+  }
+  const rpt::RenderedReport out = Ejecutar(TProductosMult::IdCatalogo(3), std::make_unique<TProductosMult>(3),
+                                           TProductosMult::Descripcion(3),
+                                           [](TFiltroReporte &f) { f.FijarRango("ID", "P2", "P2"); });
+  struct Caso {
+    const char *etiqueta;
+    QString valor;
+  };
+  for (const Caso &c : {Caso{"UnidadesCompradas", "18"}, Caso{"MontoCompras", "106.00"},
+                        Caso{"UnidadesVendidasConCosto", "6"}, Caso{"UnidadesVendidasSinCosto", "0"},
+                        Caso{"MontoVentas", "57.00"}, Caso{"CostoVentas", "36.60"}, Caso{"Beneficio", "20.40"},
+                        Caso{"TotalFinalBeneficio", "20.40"}}) {
+    SCOPED_TRACE(c.etiqueta);
+    const QStringList v = De(out, c.etiqueta);
+    ASSERT_EQ(v.size(), 1);
+    EXPECT_DOUBLE_EQ(QLocale::c().toDouble(QString(v[0]).remove(',').remove('%').trimmed()), QLocale::c().toDouble(c.valor));
+  }
+  ASSERT_EQ(De(out, "PorcentajeBeneficio").size(), 1);
+  EXPECT_TRUE(De(out, "PorcentajeBeneficio")[0].startsWith("55.74")) << De(out, "PorcentajeBeneficio")[0].toStdString();
+}
+
+}  // namespace
