@@ -332,7 +332,7 @@ bool TFacturaVenta::GenerarNotaEntrega() {
     s(t, "Tipo Precio", QString(l.NivelPrecio));
     s(t, "Status", QStringLiteral("F"));
     s(t, "Vendedor", IDVendedor);
-    const double comision = ComisionLinea(l, a, tasas);
+    const double comision = ComisionLinea(l, a, tasas, TMargenComision::NotaEntrega);
     f(t, "Comisión", comision);
     f(t, "% Comisión", RedondearDosDecimales(CocienteSeguro(comision, sinImp) * 100));
     f(t, "Costo", l.CostoTotal());

@@ -360,7 +360,8 @@ double TVentas::Retencion() {
   return RedondearDosDecimales(static_cast<long double>(TotalFactura()) * PorcRetencion);
 }
 
-double TVentas::ComisionLinea(TInventarioItemVenta &l, double prorrateo, const TTasasVendedor &v) {
+double TVentas::ComisionLinea(TInventarioItemVenta &l, double prorrateo, const TTasasVendedor &v,
+                              TMargenComision margen) {
   std::array<float, 4> niveles{};  // máximo, oferta, mayor, mínimo
   float tasa = 0;
   bool sobreUtilidad = false;
@@ -395,7 +396,12 @@ double TVentas::ComisionLinea(TInventarioItemVenta &l, double prorrateo, const T
   }
   const long double s = l.TotalSinImpuesto();
   long double base = s - prorrateo * s;
-  if (sobreUtilidad) base -= l.CostoVenta();
+  if (margen == TMargenComision::NotaEntrega) {
+    if (sobreUtilidad) base -= l.CostoTotal();
+    base = RedondearDosDecimales(base);
+  } else if (sobreUtilidad) {
+    base -= l.CostoVenta();
+  }
   return RedondearDosDecimales(static_cast<long double>(tasa) * base);
 }
 

@@ -205,8 +205,12 @@ class TVentas : public TDocumentoMercancia, public TVentaDeLinea {
   };
   // The vendor's rates: read from the row, or, inside a save, the ones its header read.
   TTasasVendedor TasasVendedor() const;
-  // The commission of one line by the vendor's or its category's rates.
-  double ComisionLinea(TInventarioItemVenta &linea, double prorrateo, const TTasasVendedor &tasas);
+  // The commission of one line by the vendor's or its category's rates. A document's line earns
+  // on its margin over its cost of sale; the delivery note an invoice sends earns on its margin
+  // over the cost it stores (the current one), its base rounded to the cent first.
+  enum class TMargenComision { CostoVenta, NotaEntrega };
+  double ComisionLinea(TInventarioItemVenta &linea, double prorrateo, const TTasasVendedor &tasas,
+                       TMargenComision margen = TMargenComision::CostoVenta);
   // The header and lines tables where documents of `tipo` are kept.
   plat::Table *EncabezadosDe(TTransacciones tipo) const;
   plat::Table *LineasDe(TTransacciones tipo) const;
