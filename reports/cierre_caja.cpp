@@ -226,9 +226,11 @@ bool TRepCierreCajaDiaria::SeccionActiva(int s) const {
 bool TRepCierreCajaDiaria::Aceptada(int s) {
   if (caja_->value(S("Sub Sistema")).toString() != SubSistema(s)) return false;
   if (!CumpleComunes(*caja_, S("Fecha"), QString())) return false;
-  // Only sales have lines: the product filters do not touch collections and cash movements.
-  if (s == 0 && HayFiltroLineas() &&
-      !LineasCumplen(*lineas_, caja_->value(S("Documento")).toString(), caja_->value(S("Tipo documento")).toString()))
+  // Only sales have lines: the product filters do not touch collections and cash movements. A
+  // return is looked at without a filter too: one of goods sent on a delivery note is no cash.
+  const QString tipo = caja_->value(S("Tipo documento")).toString();
+  if (s == 0 && (HayFiltroLineas() || tipo == QLatin1String("DEV")) &&
+      !LineasCumplen(*lineas_, caja_->value(S("Documento")).toString(), tipo, true))
     return false;
   return true;
 }

@@ -481,7 +481,8 @@ bool TRepVentas::LineaCumple(rpt::DataSource &s) {
   return true;
 }
 
-bool TRepVentas::LineasCumplen(plat::Table &lineas, const QString &documento, const QString &tipo) {
+bool TRepVentas::LineasCumplen(plat::Table &lineas, const QString &documento, const QString &tipo,
+                               bool sinNotasDevueltas) {
   lineas.setRange({documento, tipo}, {documento, tipo});
   lineas.first();
   bool hay = false, alguna = false;
@@ -489,7 +490,8 @@ bool TRepVentas::LineasCumplen(plat::Table &lineas, const QString &documento, co
             iCat = lineas.fieldIndex(S("Id Categoría"));
   for (; !lineas.eof() && !alguna; lineas.next()) {
     hay = true;
-    bool pasa = true;
+    bool pasa = !(sinNotasDevueltas && tipo == QLatin1String("DEV") &&
+                  lineas.field(S("Cargado de tipo documento")).asString().trimmed() == QLatin1String("NET"));
     if (Opciones & kVtaProducto)
       pasa = pasa && ((lineas.field(iProd).asString() == Producto) == (OperadorProducto == QLatin1Char('I')));
     if (Opciones & kVtaDeposito)

@@ -103,7 +103,9 @@ class TRepVentas : public TEnlazadorReporte {
   bool CumpleComunes(rpt::DataSource &s, const QString &fecha, const QString &status);
   // Whether a document's lines (in `lineas`, on its primary key) let it through the product,
   // warehouse and product-category filters. A document without lines passes.
-  bool LineasCumplen(plat::Table &lineas, const QString &documento, const QString &tipo);
+  // With `sinNotasDevueltas`, a return's line that came from a delivery note does not pass: such a
+  // return gave back goods never paid for.
+  bool LineasCumplen(plat::Table &lineas, const QString &documento, const QString &tipo, bool sinNotasDevueltas = false);
   bool LineaCumple(rpt::DataSource &s);
   bool HayFiltroLineas() const { return Opciones & (kVtaCatProducto | kVtaProducto | kVtaDeposito); }
   void LeerFiltrosComunes(const TFiltroReporte &f, unsigned &op);
