@@ -16,57 +16,17 @@
 #include "core/base/tablas.h"
 #include "core/datafiles/tablas_esquema.h"
 #include "support/carpeta_prueba.h"
+#include "support/cuentas_prueba.h"
 #include "support/fixtures.h"
 
 namespace {
 
-const int kTablasDinero[] = {2465 /*TBCONTAD*/, 2935 /*TBCLIENT*/, 3091 /*TBPROVEE*/, 3300 /*TRCXC*/,
-                             3360 /*TRCXP*/,    3260 /*TRCAJDIA*/, 4010 /*TRLIBROS*/, 3130 /*TBVENDED*/};
-
-class CuentasDinero : public ::testing::Test {
+class CuentasDinero : public tarsel_test::CuentasPrueba {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(dir.isValid());
-    carpeta = dir.filePath("Datos");
-    contexto->RutaDatos = carpeta;
-    contexto->PausaReintentoMs = 1;
+    CuentasPrueba::SetUp();
     contexto->TasaImpuesto = 0.16f;
-    QDir().mkpath(carpeta);
-    for (int n : kTablasDinero) {
-      plat::Table t;
-      t.setFolder(carpeta);
-      CrearTablaDesdeEsquema(t, n, false);
-    }
-    plat::Table c(carpeta, "TBCONTAD");
-    c.open();
-    c.append();
-    for (int i = 0; i < 15; ++i) c.field(i).setInteger(1);
-    c.post();
   }
-  void TearDown() override { plat::Database::Release(carpeta); }
-
-  QSqlQuery Sql(const QString &sentencia, const QVariantList &valores = {}) {
-    bool ok = false;
-    QSqlQuery q = tarsel_test::ConsultaSql(carpeta, sentencia, valores, &ok);
-    EXPECT_TRUE(ok) << sentencia.toStdString();
-    return q;
-  }
-  QVariant Valor(const QString &sentencia, const QVariantList &valores = {}) {
-    QSqlQuery q = Sql(sentencia, valores);
-    return q.next() ? q.value(0) : QVariant();
-  }
-  QList<QVariantMap> Filas(const QString &sentencia, const QVariantList &valores = {}) {
-    QSqlQuery q = Sql(sentencia, valores);
-    QList<QVariantMap> r;
-    while (q.next()) {
-      QVariantMap f;
-      for (int i = 0; i < q.record().count(); ++i) f.insert(q.record().fieldName(i), q.value(i));
-      r << f;
-    }
-    return r;
-  }
-  double Num(const QString &sentencia, const QVariantList &valores = {}) { return Valor(sentencia, valores).toDouble(); }
-  void Contador(const char *campo, int valor) { Sql(QStringLiteral("UPDATE TBCONTAD SET \"%1\" = ?").arg(campo), {valor}); }
 
   void Cuenta(const QString &tabla, const QString &id, const QString &clase, double retencion = 0) {
     plat::Table t(carpeta, tabla);
@@ -79,36 +39,9 @@ class CuentasDinero : public ::testing::Test {
     t.field("% Retención").setFloat(retencion);
     t.post();
   }
-  void Documento(const QString &tabla, const QString &cuenta, const QString &numero, const QString &tipo,
-                 double total, double impuesto, double saldo) {
-    plat::Table t(carpeta, tabla);
-    t.open();
-    t.append();
-    t.field("Documento").setString(numero);
-    t.field("Tipo documento").setString(tipo);
-    t.field(tabla == "TRCXC" ? "Cliente" : "Proveedor").setString(cuenta);
-    if (tabla == "TRCXP") t.field("Orden").setInteger(1);
-    t.field("Concepto").setString("Factura " + numero);
-    t.field("Emisión").setDate(QDate(2026, 11, 1));
-    t.field("Monto total").setFloat(total);
-    t.field("Impuesto").setFloat(impuesto);
-    t.field("Monto neto").setFloat(total - impuesto);
-    t.field("Saldo").setFloat(saldo);
-    t.post();
-  }
-
-  QTemporaryDir dir;
-  QString carpeta;
-  TContextoInstalado contexto;
 };
 
-int Registrar(TCuentas &c) {
-  try {
-    return c.Registrar() ? 0 : -1;
-  } catch (const ETarsel &e) {
-    return e.Numero();
-  }
-}
+using tarsel_test::Registrar;
 
 // Loads the open documents and cancels on each what `montos` says, in the list's order.
 void Cancelar(TCuentas &c, const QList<double> &montos) {

@@ -23,119 +23,14 @@
 #include "core/base/tablas.h"
 #include "core/datafiles/tablas_esquema.h"
 #include "platform/inifile.h"
+#include "support/cuentas_prueba.h"
 #include "support/fixtures.h"
 
 namespace {
 
-// Schema numbers of the tables the account operations touch.
-const int kTablas[] = {2465 /*TBCONTAD*/, 2935 /*TBCLIENT*/, 3091 /*TBPROVEE*/, 3300 /*TRCXC*/,
-                       3360 /*TRCXP*/,    3260 /*TRCAJDIA*/, 4010 /*TRLIBROS*/, 3130 /*TBVENDED*/};
+class Cuentas : public tarsel_test::CuentasPrueba {};
 
-void CrearDatos(const QString &carpeta) {
-  QDir().mkpath(carpeta);
-  for (int n : kTablas) {
-    plat::Table t;
-    t.setFolder(carpeta);
-    CrearTablaDesdeEsquema(t, n, false);
-  }
-  plat::Table c(carpeta, "TBCONTAD");
-  c.open();
-  c.append();
-  for (int i = 0; i < 15; ++i) c.field(i).setInteger(1);
-  c.post();
-}
-
-class Cuentas : public ::testing::Test {
- protected:
-  void SetUp() override {
-    ASSERT_TRUE(dir.isValid());
-    carpeta = dir.filePath("Datos");
-    contexto->RutaDatos = carpeta;
-    contexto->PausaReintentoMs = 1;
-    CrearDatos(carpeta);
-  }
-  void TearDown() override { plat::Database::Release(carpeta); }
-
-  QSqlQuery Sql(const QString &sentencia, const QVariantList &valores = {}) {
-    bool ok = false;
-    QSqlQuery q = tarsel_test::ConsultaSql(carpeta, sentencia, valores, &ok);
-    EXPECT_TRUE(ok) << sentencia.toStdString();
-    return q;
-  }
-  QVariant Valor(const QString &sentencia, const QVariantList &valores = {}) {
-    QSqlQuery q = Sql(sentencia, valores);
-    return q.next() ? q.value(0) : QVariant();
-  }
-  // column -> values of every row, in the order of the statement.
-  QList<QVariantMap> Filas(const QString &sentencia, const QVariantList &valores = {}) {
-    QSqlQuery q = Sql(sentencia, valores);
-    QList<QVariantMap> r;
-    while (q.next()) {
-      QVariantMap f;
-      for (int i = 0; i < q.record().count(); ++i) f.insert(q.record().fieldName(i), q.value(i));
-      r << f;
-    }
-    return r;
-  }
-  void Contador(const char *campo, int valor) {
-    Sql(QStringLiteral("UPDATE TBCONTAD SET \"%1\" = ?").arg(campo), {valor});
-  }
-  int LeerContador(const char *campo) { return Valor(QStringLiteral("SELECT \"%1\" FROM TBCONTAD").arg(campo)).toInt(); }
-
-  void Cliente(const QString &id, const QString &clase = "NC", int dias = 30) {
-    plat::Table t(carpeta, "TBCLIENT");
-    t.open();
-    t.append();
-    t.field("Id").setString(id);
-    t.field("Nombre").setString("Cliente " + id);
-    t.field("R.I.F.").setString("J-" + id);
-    t.field("Denominación fiscal").setString(clase);
-    t.field("Días de crédito").setInteger(dias);
-    t.post();
-  }
-  void Proveedor(const QString &id, const QString &clase = "NA", int dias = 30) {
-    plat::Table t(carpeta, "TBPROVEE");
-    t.open();
-    t.append();
-    t.field("Id").setString(id);
-    t.field("Nombre").setString("Proveedor " + id);
-    t.field("Denominación fiscal").setString(clase);
-    t.field("Días de crédito").setInteger(dias);
-    t.post();
-  }
-  // An open document of an account: an invoice row with its balance.
-  void Documento(const QString &tabla, const QString &cuenta, const QString &numero, const QString &tipo,
-                 double total, double impuesto, double saldo) {
-    plat::Table t(carpeta, tabla);
-    t.open();
-    t.append();
-    t.field("Documento").setString(numero);
-    t.field("Tipo documento").setString(tipo);
-    t.field(tabla == "TRCXC" ? "Cliente" : "Proveedor").setString(cuenta);
-    if (tabla == "TRCXP") t.field("Orden").setInteger(1);
-    t.field("Concepto").setString("Factura " + numero);
-    t.field("Emisión").setDate(QDate(2026, 11, 1));
-    t.field("Monto total").setFloat(total);
-    t.field("Impuesto").setFloat(impuesto);
-    t.field("Monto neto").setFloat(total - impuesto);
-    t.field("Saldo").setFloat(saldo);
-    t.post();
-  }
-
-  QTemporaryDir dir;
-  QString carpeta;
-  TContextoInstalado contexto;
-};
-
-// What TCuentas::Registrar ends with: 0 saved, -1 the payment was not given, else the number of
-// the ETarsel it raised.
-int Registrar(TCuentas &c) {
-  try {
-    return c.Registrar() ? 0 : -1;
-  } catch (const ETarsel &e) {
-    return e.Numero();
-  }
-}
+using tarsel_test::Registrar;
 
 // A payment typed as the window types it: the open documents loaded, amounts applied in order.
 int Pagar(TCuentas &c, const QString &cuenta, TTransacciones op, const QList<double> &montos,
