@@ -88,18 +88,7 @@ class DevolucionDinero : public ::testing::Test {
 
   // A return of `cantidad` units of the one line of source (`numero`, `tipo`).
   std::unique_ptr<TDevolucionVenta> Devolucion(const QString &numero, TTransacciones tipo, double cantidad) {
-    auto d = std::make_unique<TDevolucionVenta>();
-    d->Interfaz = &interfaz;
-    EXPECT_TRUE(d->AbrirTablas(carpeta));
-    d->ElegirOrigen = [numero, tipo](TDevolucionVenta &, QString &n, TTransacciones &t) {
-      n = numero;
-      t = tipo;
-      return true;
-    };
-    d->NuevoDocumento();
-    EXPECT_EQ(d->Lineas.size(), 1);
-    if (d->Lineas.size() == 1) d->Lineas[0].AsignarCantidad(cantidad);
-    return d;
+    return tarsel_test::DevolucionDeUnaLinea(carpeta, interfaz, numero, tipo, cantidad);
   }
 
   double Num(const QString &sql) const { return Numero(carpeta, sql); }

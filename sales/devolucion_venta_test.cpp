@@ -77,18 +77,7 @@ class DevolucionVenta : public ::testing::Test {
   }
 
   std::unique_ptr<TDevolucionVenta> Devolucion(const QString &numero, TTransacciones tipo, double cantidad) {
-    auto d = std::make_unique<TDevolucionVenta>();
-    d->Interfaz = &interfaz;
-    EXPECT_TRUE(d->AbrirTablas(carpeta));
-    d->ElegirOrigen = [numero, tipo](TDevolucionVenta &, QString &n, TTransacciones &t) {
-      n = numero;
-      t = tipo;
-      return true;
-    };
-    d->NuevoDocumento();
-    EXPECT_EQ(d->Lineas.size(), 1);
-    if (d->Lineas.size() == 1) d->Lineas[0].AsignarCantidad(cantidad);
-    return d;
+    return tarsel_test::DevolucionDeUnaLinea(carpeta, interfaz, numero, tipo, cantidad);
   }
 
   QStringList Col(const QString &sql) const { return Columna(carpeta, sql); }

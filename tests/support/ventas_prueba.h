@@ -4,10 +4,14 @@
 // the currency, category and seller every sale needs.
 #include <QList>
 #include <QString>
+#include <gtest/gtest.h>
+
 #include <array>
+#include <memory>
 
 #include "core/base/configuracion.h"
 #include "core/base/excepciones.h"
+#include "sales/devolucion_venta.h"
 #include "sales/ventas.h"
 #include "support/carpeta_prueba.h"
 #include "support/datos_maestros.h"
@@ -77,6 +81,25 @@ inline void MaestrosImpresos(DatosMaestros &datos) {
   datos.Sql("INSERT INTO TBINVENT (Id, Tipo, \"Categoría\", Moneda, \"Descripción\", \"Precio máximo\", \"Costo actual\", "
             "Impuesto, Cantidad, \"Existencia Deposito 1\") VALUES "
             "('P1','P','GEN','BS','TORNILLO 3/8',10,4,16,100,100), ('P2','P','GEN','BS','TUERCA 3/8',2.5,1,16,100,100)");
+}
+
+// A return loaded from the one-line document (`numero`, `tipo`) as the window loads it, its line
+// set to `cantidad`.
+inline std::unique_ptr<TDevolucionVenta> DevolucionDeUnaLinea(const QString &carpeta, TInterfazVentas &interfaz,
+                                                              const QString &numero, TTransacciones tipo,
+                                                              double cantidad) {
+  auto d = std::make_unique<TDevolucionVenta>();
+  d->Interfaz = &interfaz;
+  EXPECT_TRUE(d->AbrirTablas(carpeta));
+  d->ElegirOrigen = [numero, tipo](TDevolucionVenta &, QString &n, TTransacciones &t) {
+    n = numero;
+    t = tipo;
+    return true;
+  };
+  d->NuevoDocumento();
+  EXPECT_EQ(d->Lineas.size(), 1);
+  if (d->Lineas.size() == 1) d->Lineas[0].AsignarCantidad(cantidad);
+  return d;
 }
 
 }  // namespace tarsel_test
