@@ -123,11 +123,7 @@ class CierreCajaDia : public ::testing::Test {
     return rpt::Render(*reporte);
   }
   static QStringList De(const rpt::RenderedReport &out, const QString &nombre) {
-    QStringList r;
-    for (const rpt::Page &p : out.pages)
-      for (const rpt::Primitive &x : p.items)
-        if (x.kind == rpt::Primitive::Kind::Text && x.name == nombre) r << x.text;
-    return r;
+    return tarsel_test::TextosDe(out, nombre);
   }
   // The texts of one column, in no particular order (rows of one day come in the table's order).
   static QStringList Ordenadas(QStringList l) {

@@ -183,11 +183,7 @@ class ReportesCompras : public ::testing::Test {
     return rpt::Render(*reporte);
   }
   static QStringList De(const rpt::RenderedReport &out, const QString &nombre) {
-    QStringList r;
-    for (const rpt::Page &p : out.pages)
-      for (const rpt::Primitive &x : p.items)
-        if (x.kind == rpt::Primitive::Kind::Text && x.name == nombre) r << x.text;
-    return r;
+    return tarsel_test::TextosDe(out, nombre);
   }
   // The report printed from its window to the PDF printer, as text.
   QString Pdf(int tipo, const std::function<void(TFormularioReporte &)> &ajustar = {}) {

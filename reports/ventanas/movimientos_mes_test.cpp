@@ -95,11 +95,7 @@ class MovimientosMes : public ::testing::Test {
     return rpt::Render(*reporte);
   }
   static QStringList De(const rpt::RenderedReport &out, const QString &nombre) {
-    QStringList r;
-    for (const rpt::Page &p : out.pages)
-      for (const rpt::Primitive &x : p.items)
-        if (x.kind == rpt::Primitive::Kind::Text && x.name == nombre) r << x.text;
-    return r;
+    return tarsel_test::TextosDe(out, nombre);
   }
   static QDate Marzo(int dia) { return QDate(2026, 3, dia); }
 

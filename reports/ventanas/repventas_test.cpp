@@ -169,11 +169,7 @@ class RepVentas : public ::testing::Test {
     return rpt::Render(*reporte);
   }
   static QStringList De(const rpt::RenderedReport &out, const QString &nombre) {
-    QStringList r;
-    for (const rpt::Page &p : out.pages)
-      for (const rpt::Primitive &x : p.items)
-        if (x.kind == rpt::Primitive::Kind::Text && x.name == nombre) r << x.text;
-    return r;
+    return tarsel_test::TextosDe(out, nombre);
   }
   static QString Dinero(double v) { return QLocale::c().toString(v, 'f', 2); }
 

@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QRect>
 #include <QString>
+#include <QStringList>
 #include <gtest/gtest.h>
 
 #include "core/widgets/impresoras.h"
@@ -23,6 +24,15 @@ class TImpresoraPdfPrueba : public TSistemaImpresoras {
     return true;
   }
 };
+
+// The texts a report printed through the control `nombre`, in page order.
+inline QStringList TextosDe(const rpt::RenderedReport &out, const QString &nombre) {
+  QStringList r;
+  for (const rpt::Page &p : out.pages)
+    for (const rpt::Primitive &x : p.items)
+      if (x.kind == rpt::Primitive::Kind::Text && x.name == nombre) r << x.text;
+  return r;
+}
 
 // A report as text: every primitive's kind, control, box (whole layout pixels) and text, page
 // by page. No pixels and no fonts: the same on every machine.
