@@ -16,6 +16,7 @@
 #include "purchases/devolucion_compra.h"
 #include "purchases/factura_compra.h"
 #include "purchases/forma_pago_compra.h"
+#include "support/compras_prueba.h"
 #include "support/carpeta_prueba.h"
 #include "support/datos_maestros.h"
 #include "support/fixtures.h"
@@ -28,15 +29,8 @@ using tarsel_test::Fila;
 using tarsel_test::Numero;
 using tarsel_test::SesionPrueba;
 
-class TInterfazCosto : public TInterfazCompras {
+class TInterfazCosto : public tarsel_test::TInterfazComprasPrueba {
  public:
-  void Sonido(TSonidoItem) override {}
-  bool VerificarFactorCambio(plat::Table *) override { return true; }
-  bool SeleccionarDeposito(const std::array<double, 6> &, int, int &) override { return false; }
-  bool CapturarSeriales(TDatosSeriales &) override { return false; }
-  bool CapturarSerialesCompuesto(TInventarioItem &) override { return false; }
-  bool BuscarProducto(plat::Table *, const QString &, const QString &, bool, QString &) override { return false; }
-  void Avisar(const ETarsel &aviso) override { Avisos << aviso.Numero(); }
   // The price adjustment: accepted with a new máximo (document currency) when one is set.
   bool CambiarCosto(TCambioCosto &a) override {
     if (NuevoMaximo <= 0) return false;
@@ -44,7 +38,6 @@ class TInterfazCosto : public TInterfazCompras {
     return true;
   }
   double NuevoMaximo = 0;
-  QList<int> Avisos;
 };
 
 void PrepararDatos(const QString &carpeta) {

@@ -21,6 +21,7 @@
 #include "purchases/devolucion_compra.h"
 #include "purchases/factura_compra.h"
 #include "purchases/orden_compra.h"
+#include "support/compras_prueba.h"
 #include "support/datos_maestros.h"
 #include "support/fixtures.h"
 #include "support/carpeta_prueba.h"
@@ -33,18 +34,7 @@ using tarsel_test::Fila;
 using tarsel_test::SesionPrueba;
 using tarsel_test::DatosMaestros;
 
-class TInterfazDocumentos : public TInterfazCompras {
- public:
-  void Sonido(TSonidoItem) override {}
-  bool VerificarFactorCambio(plat::Table *) override { return true; }
-  bool SeleccionarDeposito(const std::array<double, 6> &, int, int &) override { return false; }
-  bool CapturarSeriales(TDatosSeriales &) override { return false; }
-  bool CapturarSerialesCompuesto(TInventarioItem &) override { return false; }
-  bool BuscarProducto(plat::Table *, const QString &, const QString &, bool, QString &) override { return false; }
-  void Avisar(const ETarsel &aviso) override { Avisos << aviso.Numero(); }
-  bool CambiarCosto(TCambioCosto &) override { return false; }
-  QList<int> Avisos;
-};
+using TInterfazDocumentos = tarsel_test::TInterfazComprasPrueba;
 
 void PrepararDatos(const QString &carpeta) {
   Fila(carpeta, "TBMONEDA", {{"Id", "BS"}, {"Nombre", "Bolívar"}, {"Factor cambio", 1.0}, {"Moneda principal", true}});

@@ -11,6 +11,7 @@
 #include "core/base/excepciones.h"
 #include "core/base/tablas.h"
 #include "purchases/operaciones_inventario.h"
+#include "support/compras_prueba.h"
 #include "support/carpeta_prueba.h"
 #include "support/datos_maestros.h"
 
@@ -20,17 +21,7 @@ using tarsel_test::DatosMaestros;
 using tarsel_test::Fila;
 using tarsel_test::SesionPrueba;
 
-class TInterfazMontos : public TInterfazItem {
- public:
-  void Sonido(TSonidoItem) override {}
-  bool VerificarFactorCambio(plat::Table *) override { return true; }
-  bool SeleccionarDeposito(const std::array<double, 6> &, int, int &) override { return false; }
-  bool CapturarSeriales(TDatosSeriales &) override { return false; }
-  bool CapturarSerialesCompuesto(TInventarioItem &) override { return false; }
-  bool BuscarProducto(plat::Table *, const QString &, const QString &, bool, QString &) override { return false; }
-  void Avisar(const ETarsel &aviso) override { Avisos << aviso.Numero(); }
-  QList<int> Avisos;
-};
+using TInterfazMontos = tarsel_test::TInterfazComprasPrueba;
 
 // What a product's row holds before the operation and what it must hold after it.
 struct Ficha {

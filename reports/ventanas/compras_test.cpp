@@ -30,6 +30,7 @@
 #include "purchases/orden_compra.h"
 #include "reports/repcompras.h"
 #include "reports/ventanas/modulo_reportes.h"
+#include "support/compras_prueba.h"
 #include "support/datos_maestros.h"
 #include "support/fixtures.h"
 #include "support/paginas_prueba.h"
@@ -40,17 +41,7 @@ namespace {
 using tarsel_test::SesionPrueba;
 using tarsel_test::TImpresoraPdfPrueba;
 
-class TInterfazPrueba : public TInterfazCompras {
- public:
-  void Sonido(TSonidoItem) override {}
-  bool VerificarFactorCambio(plat::Table *) override { return true; }
-  bool SeleccionarDeposito(const std::array<double, 6> &, int, int &) override { return false; }
-  bool CapturarSeriales(TDatosSeriales &) override { return false; }
-  bool CapturarSerialesCompuesto(TInventarioItem &) override { return false; }
-  bool BuscarProducto(plat::Table *, const QString &, const QString &, bool, QString &) override { return false; }
-  void Avisar(const ETarsel &) override {}
-  bool CambiarCosto(TCambioCosto &) override { return false; }
-};
+using TInterfazPrueba = tarsel_test::TInterfazComprasPrueba;
 
 class ReportesCompras : public ::testing::Test {
  protected:

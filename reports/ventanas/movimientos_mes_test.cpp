@@ -23,6 +23,7 @@
 #include "sales/devolucion_venta.h"
 #include "sales/factura_venta.h"
 #include "reports/ventanas/modulo_reportes.h"
+#include "support/compras_prueba.h"
 #include "support/datos_maestros.h"
 #include "support/fixtures.h"
 #include "support/paginas_prueba.h"
@@ -272,17 +273,7 @@ TEST_F(MovimientosMes, LasPartesCuentanSegunSuLineaDeVenta) {
   EXPECT_EQ(De(out, "TotalFinalFCR"), QStringList{"9"});
 }
 
-class TInterfazCompraPrueba : public TInterfazCompras {
- public:
-  void Sonido(TSonidoItem) override {}
-  bool VerificarFactorCambio(plat::Table *) override { return true; }
-  bool SeleccionarDeposito(const std::array<double, 6> &, int, int &) override { return false; }
-  bool CapturarSeriales(TDatosSeriales &) override { return false; }
-  bool CapturarSerialesCompuesto(TInventarioItem &) override { return false; }
-  bool BuscarProducto(plat::Table *, const QString &, const QString &, bool, QString &) override { return false; }
-  void Avisar(const ETarsel &) override {}
-  bool CambiarCosto(TCambioCosto &) override { return false; }
-};
+using TInterfazCompraPrueba = tarsel_test::TInterfazComprasPrueba;
 
 // A month of product P1 made by the documents themselves: stock 100, a purchase invoice of 20,
 // a cash sale of 5, a return of 2 of that sale and an inventory operation taking 1 out. The stock

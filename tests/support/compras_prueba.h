@@ -1,0 +1,26 @@
+#pragma once
+// The station's answers without a window for goods documents (purchases, inventory operations):
+// the exchange rate accepted, every question answered no, the warnings kept by number.
+#include <QList>
+#include <QString>
+#include <array>
+
+#include "core/base/excepciones.h"
+#include "purchases/compras.h"
+
+namespace tarsel_test {
+
+class TInterfazComprasPrueba : public TInterfazCompras {
+ public:
+  void Sonido(TSonidoItem) override {}
+  bool VerificarFactorCambio(plat::Table *) override { return true; }
+  bool SeleccionarDeposito(const std::array<double, 6> &, int, int &) override { return false; }
+  bool CapturarSeriales(TDatosSeriales &) override { return false; }
+  bool CapturarSerialesCompuesto(TInventarioItem &) override { return false; }
+  bool BuscarProducto(plat::Table *, const QString &, const QString &, bool, QString &) override { return false; }
+  void Avisar(const ETarsel &aviso) override { Avisos << aviso.Numero(); }
+  bool CambiarCosto(TCambioCosto &) override { return false; }
+  QList<int> Avisos;
+};
+
+}  // namespace tarsel_test
