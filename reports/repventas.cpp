@@ -487,11 +487,11 @@ bool TRepVentas::LineasCumplen(plat::Table &lineas, const QString &documento, co
   lineas.first();
   bool hay = false, alguna = false;
   const int iProd = lineas.fieldIndex(S("Id Producto")), iDep = lineas.fieldIndex(S("Depósito")),
-            iCat = lineas.fieldIndex(S("Id Categoría"));
+            iCat = lineas.fieldIndex(S("Id Categoría")), iCargado = lineas.fieldIndex(S("Cargado de tipo documento"));
   for (; !lineas.eof() && !alguna; lineas.next()) {
     hay = true;
     bool pasa = !(sinNotasDevueltas && tipo == QLatin1String("DEV") &&
-                  lineas.field(S("Cargado de tipo documento")).asString().trimmed() == QLatin1String("NET"));
+                  lineas.field(iCargado).asString().trimmed() == QLatin1String("NET"));
     if (Opciones & kVtaProducto)
       pasa = pasa && ((lineas.field(iProd).asString() == Producto) == (OperadorProducto == QLatin1Char('I')));
     if (Opciones & kVtaDeposito)
