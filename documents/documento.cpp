@@ -161,6 +161,27 @@ bool TDocumento::ContadorConTransaccion(std::optional<plat::Transaction> &transa
   return false;
 }
 
+bool TDocumento::ContadorEsperado(std::optional<plat::Transaction> &transaccion) {
+  if (!TablaContador || !TablaContador->isOpen()) return false;
+  const QString carpeta = TablaPrincipal()->folder();
+  // Each round waits for the station that held the row to be done with it; a few rounds lost to
+  // others that came first are normal under load. Past them the row is kept as the embedded
+  // engine keeps it, so that a save always ends.
+  constexpr int kRondas = 20;
+  for (int ronda = 0;; ++ronda) {
+    if (!EditarRegistro(*TablaContador)) return false;
+    if (!plat::Transaction::BeginsInTurn(carpeta) || plat::Transaction::Active(carpeta) || ronda == kRondas)
+      return true;
+    try {
+      TablaContador->cancel();
+    } catch (const std::exception &) {
+      // Not let go: the save goes on holding it, as the embedded engine does.
+      return TablaContador->state() != plat::Table::State::Browse;
+    }
+    if (ContadorConTransaccion(transaccion)) return true;
+  }
+}
+
 void TDocumento::CancelarEdiciones() {
   for (plat::Table *t : TablasTocadas()) {
     try {
@@ -231,8 +252,7 @@ void TDocumento::Grabar() {
   // that the question of a long wait is never asked while one is open, unless it comes at once
   // with the transaction.
   const bool conContador =
-      Incrustado || ContadorConTransaccion(transaccion) ||
-      (TablaContador && TablaContador->isOpen() && EditarRegistro(*TablaContador));
+      Incrustado || ContadorConTransaccion(transaccion) || ContadorEsperado(transaccion);
   if (!conContador && !Incrustado) {
     // The counter row was not given (the user stopped waiting for it): nothing was attempted,
     // so nothing is entered in the failure log.

@@ -27,8 +27,9 @@
 //     locks it for every other station, before the transaction opens (a question about a
 //     locked row is never asked while one is open). Where the writers take turns (a database
 //     server), the transaction opens first and the counter row is asked for with the rows the
-//     save locks ahead (FilasAdelantadas), in one exchange; a counter row not given at once
-//     takes the way above.
+//     save locks ahead (FilasAdelantadas), in one exchange; a counter row not given at once is
+//     waited for the way above, let go once given, and asked for again behind the writers' turn
+//     (a station holding it while it waits for the turn would stop the one whose turn it is).
 //  2. The checks that must see what no other station is changing (ComprobarBajoBloqueo: the
 //     quantities left in the sources, the serials). One that raises ends the save there: the
 //     counter row is freed, nothing is written or logged, and its ETarsel goes on unchanged.
@@ -262,6 +263,10 @@ class TDocumento : public QObject {
   // Where the writers take turns: opens `transaccion` and takes the counter row in edit together
   // with FilasAdelantadas; false, with the transaction taken back, when that cannot be done at once.
   bool ContadorConTransaccion(std::optional<plat::Transaction> &transaccion);
+  // The counter row waited for the usual way (the user asked after a long wait). Where the writers
+  // take turns it is let go once given and asked for again behind the writers' turn, so that no
+  // station ever holds it while it waits for that turn; false when the user stopped waiting.
+  bool ContadorEsperado(std::optional<plat::Transaction> &transaccion);
   void CancelarEdiciones();
   // Leaves the save's tables as the database has them after a rollback; false when that fails.
   bool DescartarCambios();

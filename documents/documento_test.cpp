@@ -542,10 +542,12 @@ TEST_F(Documentos, ACounterRowAnotherProgramHoldsIsAskedForOutsideTheTransaction
   ASSERT_TRUE(tarsel_test::EsperarAviso(hijo, aviso));
   {
     tarsel_test::ScriptedDialogs dialogos;
-    dialogos.reply(526, plat::Button::No);
+    // A server tells which station holds it.
+    const int pregunta = plat::InstalledServer().valid() ? 2537 : 526;
+    dialogos.reply(pregunta, plat::Button::No);
     auto d = estacion->Nuevo();
     EXPECT_EQ(Grabar(*d), 1091);
-    EXPECT_EQ(dialogos.numbers(), QList<int>{526});
+    EXPECT_EQ(dialogos.numbers(), QList<int>{pregunta});
   }
   EXPECT_FALSE(plat::Transaction::Active(carpeta));
   EXPECT_EQ(Valor(R"(SELECT COUNT(*) FROM "TRDOCPRU")").toInt(), 0);

@@ -4,10 +4,13 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QDateTime>
 #include <QFile>
 #include <QMap>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QSqlQuery>
+#include <QTemporaryDir>
 #include <QThread>
 #include <gtest/gtest.h>
 
@@ -19,6 +22,11 @@
 #include "core/base/tablas.h"
 #include "core/base/textos.h"
 #include "platform/data/data.h"
+#include "platform/data/internal.h"
+#include "platform/data/server.h"
+#include "platform/data/test_server.h"
+#include "sales/factura_venta.h"
+#include "sales/forma_pago_venta.h"
 #include "sales/ventas.h"
 #include "support/datos_maestros.h"
 #include "support/fixtures.h"
@@ -177,6 +185,256 @@ TEST_F(Estaciones, SaversKilledAtRandomLeaveWholeDocumentsNoLockAndTheNextNumber
   contador.open();
   EXPECT_EQ(contador.field(ccFCT).asInteger(), guardadas + 2);
   std::cout << guardadas << " invoices saved by " << kMuertes << " stations killed\n";
+}
+
+// Eight stations saving on a server that crashes (stopped at once, as a power cut does) and
+// comes back, several times: every station saves again within seconds, no session is left
+// holding a record lock while it does nothing, and what was saved is whole and numbered without
+// a gap. Runs on a server of its own, which it stops.
+TEST(EstacionesServidorCaido, EveryStationSavesAgainAndNoIdleSessionKeepsARecordLock) {
+  // The run on the shared server would only repeat it.
+  if (qEnvironmentVariableIsSet("TARSEL_SERVIDOR_PRUEBAS")) GTEST_SKIP() << "runs on a server of its own";
+  plat::TestServer servidor;
+  if (!servidor.start()) {
+    if (servidor.missingPrograms()) GTEST_SKIP() << servidor.error().toStdString();
+    FAIL() << servidor.error().toStdString();
+  }
+  QTemporaryDir dir;
+  const QString carpeta = dir.filePath("Datos");
+  const QString registro = dir.filePath("Tarsel.ini");
+  {
+    QFile ini(registro);
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+    ini.write(QStringLiteral("[Tarsel]\nDatos=%1\nOriginal=%2\nServidor=%3\n")
+                  .arg(carpeta, dir.filePath("Original"), servidor.url())
+                  .toUtf8());
+  }
+  const QByteArray registroAntes = qgetenv("TARSEL_REGISTRO");
+  qputenv("TARSEL_REGISTRO", registro.toLocal8Bit());
+  struct Restaurar {
+    QByteArray antes;
+    ~Restaurar() { qputenv("TARSEL_REGISTRO", antes); }
+  } restaurar{registroAntes};
+  {
+    QProcess crear;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("TARSEL_WININI", dir.filePath("win.ini"));
+    env.insert("TARSEL_MENSAJES", dir.filePath("crear.txt"));
+    crear.setProcessEnvironment(env);
+    crear.start(QDir(tarsel_test::CarpetaBinarios()).filePath("tarsel"), {"CREARDB", "NR"});
+    ASSERT_TRUE(crear.waitForFinished(120000));
+    ASSERT_TRUE(plat::Database::TableExists(carpeta, "TBVENDED"));
+  }
+  TContextoInstalado contexto;
+  SesionPrueba(contexto, carpeta);
+  MaestrosVentas(carpeta);
+  Fila(carpeta, "TBCLIENT", {{"Id", "CN1"}, {"Nombre", "Cliente CN1"}, {"Denominación fiscal", "CN"},
+                             {"Tipo de precio", "1"}});
+  for (const char *id : {"P1", "P2"})
+    Fila(carpeta, "TBINVENT", {{"Id", id}, {"Tipo", "P"}, {"Categoría", "GEN"}, {"Moneda", "BS"},
+                               {"Descripción", QStringLiteral("Producto ") + id}, {"Precio máximo", 10},
+                               {"Impuesto", 0}, {"Cantidad", kExistencia}, {"Existencia Deposito 1", kExistencia}});
+  const qint64 sal = plat::data::ServerSalt(*plat::data::AcquireFolder(carpeta, false));
+  plat::Database::Release(carpeta);
+
+  constexpr int kEstaciones = 8, kCaidas = 5;
+  const QDir trabajo(dir.filePath("estaciones"));
+  QDir().mkpath(trabajo.path());
+  const QString pausa = trabajo.filePath("pausa");
+  std::vector<std::unique_ptr<QProcess>> estaciones;
+  for (int i = 0; i < kEstaciones; ++i) {
+    auto p = std::make_unique<QProcess>();
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("TARSEL_HIJO_SERVIDOR", carpeta);
+    env.insert("TARSEL_HIJO_CUENTA", trabajo.filePath(QStringLiteral("cuenta-%1").arg(i)));
+    env.insert("TARSEL_HIJO_PAUSA", pausa);
+    env.insert("TARSEL_MENSAJES", trabajo.filePath(QStringLiteral("mensajes-%1.txt").arg(i)));
+    p->setProcessEnvironment(env);
+    p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    p->start(QCoreApplication::applicationFilePath(), {"--gtest_filter=HijoEstaciones.GrabaTrasCaidas"});
+    ASSERT_TRUE(p->waitForStarted());
+    estaciones.push_back(std::move(p));
+  }
+  struct Matar {
+    std::vector<std::unique_ptr<QProcess>> &e;
+    ~Matar() {
+      for (auto &p : e)
+        if (p->state() != QProcess::NotRunning) {
+          ::kill(static_cast<pid_t>(p->processId()), SIGKILL);
+          p->waitForFinished();
+        }
+    }
+  } matar{estaciones};
+  // A station's saves, as it counts them; "pausada" once it stopped between two saves.
+  auto cuenta = [&](int i) {
+    QFile f(trabajo.filePath(QStringLiteral("cuenta-%1").arg(i)));
+    return f.open(QIODevice::ReadOnly) ? QString::fromLatin1(f.readAll()).trimmed() : QString();
+  };
+  auto guardadas = [&](int i) { return cuenta(i).section(' ', 0, 0).toInt(); };
+  // Waits until every station has saved `mas` more than `desde`; the milliseconds it took.
+  auto esperarTodas = [&](const QList<int> &desde, int mas, qint64 limiteMs) -> qint64 {
+    QElapsedTimer reloj;
+    reloj.start();
+    for (;;) {
+      bool todas = true;
+      for (int i = 0; i < kEstaciones; ++i) {
+        if (estaciones[size_t(i)]->state() == QProcess::NotRunning) {
+          ADD_FAILURE() << "station " << i << " ended by itself";
+          return -1;
+        }
+        todas = todas && guardadas(i) >= desde[i] + mas;
+      }
+      if (todas) return reloj.elapsed();
+      if (reloj.elapsed() > limiteMs) return -1;
+      QThread::msleep(20);
+    }
+  };
+  auto contar = [&] {
+    QList<int> c;
+    for (int i = 0; i < kEstaciones; ++i) c << guardadas(i);
+    return c;
+  };
+  auto texto = [](const QList<int> &c) {
+    std::string s;
+    for (const int n : c) s += std::to_string(n) + ' ';
+    return s;
+  };
+  // The record locks held on the server: key -> whether its session is idle.
+  auto cerrojosDeRegistro = [&] {
+    QList<QPair<qint64, QString>> out;
+    QSqlDatabase db = plat::ConnectServer(plat::InstalledServer(), QStringLiteral("observador"));
+    {
+      QSqlQuery q(db);
+      EXPECT_TRUE(q.exec("SELECT (l.classid::bigint << 32) | l.objid::bigint, a.state || ' ' || a.pid || ' ' || a.query FROM pg_locks l JOIN "
+                         "pg_stat_activity a ON a.pid = l.pid WHERE l.locktype = 'advisory' AND l.granted"));
+      while (q.next()) {
+        const qint64 offset = q.value(0).toLongLong() ^ sal;
+        if (offset < plat::data::WriterLockOffset()) out << qMakePair(offset, q.value(1).toString());
+      }
+    }
+    db.close();
+    db = QSqlDatabase();
+    QSqlDatabase::removeDatabase(QStringLiteral("observador"));
+    return out;
+  };
+
+  ASSERT_GE(esperarTodas(QList<int>(kEstaciones, 0), 3, 120000), 0) << "the stations did not start saving";
+  for (int caida = 0; caida < kCaidas; ++caida) {
+    servidor.stop();
+    QThread::msleep(300);
+    ASSERT_TRUE(servidor.start()) << servidor.error().toStdString();
+    const QList<int> antes = contar();
+    const qint64 ms = esperarTodas(antes, 3, 30000);
+    ASSERT_GE(ms, 0) << "crash " << caida << ": saves since the restart " << texto(contar())
+                     << " against " << texto(antes) << "; record locks held: "
+                     << [&] {
+                          QString s;
+                          for (const auto &[o, estado] : cerrojosDeRegistro())
+                            s += QStringLiteral("%1 (%2) ").arg(o).arg(estado);
+                          return s.toStdString();
+                        }();
+    std::cout << "crash " << caida << ": every station saved again within " << ms << " ms" << std::endl;
+  }
+
+  // Stopped between two saves, no station holds a record lock.
+  QFile(pausa).open(QIODevice::WriteOnly);
+  {
+    QElapsedTimer reloj;
+    reloj.start();
+    for (int i = 0; i < kEstaciones; ++i)
+      while (!cuenta(i).endsWith("pausada")) {
+        ASSERT_LT(reloj.elapsed(), 60000) << "station " << i << " did not stop";
+        ASSERT_NE(estaciones[size_t(i)]->state(), QProcess::NotRunning);
+        QThread::msleep(20);
+      }
+  }
+  const auto cerrojos = cerrojosDeRegistro();
+  EXPECT_TRUE(cerrojos.isEmpty()) << cerrojos.size() << " record locks held by stations between saves, the first "
+                                  << cerrojos.value(0).first << " ("
+                                  << cerrojos.value(0).second.toStdString() << ")";
+  for (auto &p : estaciones) {
+    ::kill(static_cast<pid_t>(p->processId()), SIGKILL);
+    p->waitForFinished();
+  }
+
+  // Whole documents numbered without a gap, the stock and the cash of those only.
+  plat::Table cab(carpeta, "TRVTAS"), lin(carpeta, "TRIVTAS"), caja(carpeta, "TRCAJDIA");
+  cab.open();
+  lin.open();
+  caja.open();
+  QMap<QString, int> lineas;
+  for (lin.first(); !lin.eof(); lin.next()) ++lineas[TextoCampo(lin, "Documento")];
+  QMap<QString, double> cobrado;
+  for (caja.first(); !caja.eof(); caja.next()) cobrado[TextoCampo(caja, "Documento")] += RealCampo(caja, "Monto Total");
+  QStringList numeros;
+  for (cab.first(); !cab.eof(); cab.next()) {
+    const QString numero = TextoCampo(cab, "Documento");
+    numeros << numero;
+    EXPECT_EQ(lineas.take(numero), kLineasPorFactura) << numero.toStdString();
+    EXPECT_EQ(cobrado.take(numero), 60) << numero.toStdString();
+  }
+  EXPECT_TRUE(lineas.isEmpty()) << "lines without a header";
+  EXPECT_TRUE(cobrado.isEmpty()) << "cash rows without a header";
+  numeros.sort();
+  const int total = int(numeros.size());
+  for (int i = 0; i < total; ++i) ASSERT_EQ(numeros[i], RellenarCeros(QString::number(i + 1), 10));
+  plat::Table inv(carpeta, "TBINVENT");
+  inv.open();
+  ASSERT_TRUE(inv.findKey({"P1"}));
+  EXPECT_EQ(RealCampo(inv, "Cantidad"), kExistencia - kP1PorFactura * total);
+  ASSERT_TRUE(inv.findKey({"P2"}));
+  EXPECT_EQ(RealCampo(inv, "Cantidad"), kExistencia - kP2PorFactura * total);
+  std::cout << total << " invoices saved by " << kEstaciones << " stations over " << kCaidas << " crashes\n";
+  cab.close();
+  lin.close();
+  caja.close();
+  inv.close();
+  plat::Database::Release(carpeta);
+}
+
+// The child of the test above: one station saving invoices, one after another, whatever the
+// server does; it counts its saves in a file and stops between two while the pause file is there.
+TEST(HijoEstaciones, GrabaTrasCaidas) {
+  const QString carpeta = qEnvironmentVariable("TARSEL_HIJO_SERVIDOR");
+  if (carpeta.isEmpty()) GTEST_SKIP() << "only as a child process";
+  TContextoInstalado contexto;
+  contexto->RutaDatos = carpeta;
+  contexto->PausaReintentoMs = 5;
+  TInterfazVentasPrueba interfaz{false};
+  const QString cuenta = qEnvironmentVariable("TARSEL_HIJO_CUENTA");
+  const QString pausa = qEnvironmentVariable("TARSEL_HIJO_PAUSA");
+  auto escribir = [&](const QString &texto) {
+    QFile f(cuenta + ".tmp");
+    if (f.open(QIODevice::WriteOnly)) f.write(texto.toLatin1());
+    f.close();
+    QFile::remove(cuenta);
+    QFile::rename(cuenta + ".tmp", cuenta);
+  };
+  int guardadas = 0;
+  for (;;) {
+    if (QFile::exists(pausa)) {
+      escribir(QStringLiteral("%1 pausada").arg(guardadas));
+      for (;;) QThread::sleep(1);
+    }
+    try {
+      TFacturaVenta v;
+      v.Interfaz = &interfaz;
+      v.Gaveta = [] {};
+      v.DialogoFormaPago = [](TFormaPagoVenta &p) {
+        p.Registrar();
+        return p.Aceptado;
+      };
+      if (!v.AbrirTablas(carpeta)) {
+        QThread::msleep(50);
+        continue;
+      }
+      LlenarFactura(v);
+      if (tarsel_test::Registrar(v) == 0) escribir(QString::number(++guardadas));
+    } catch (const std::exception &) {
+      // The server went away under the station: it tries again, as a cashier would.
+      QThread::msleep(50);
+    }
+  }
 }
 
 // The child of the test above: one station saving invoices until it is killed.

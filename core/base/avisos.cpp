@@ -18,11 +18,12 @@ void AvisarError(const QString &texto) {
   plat::ShowMessage(r);
 }
 
-plat::Button PreguntarMensaje(int numero, const QList<plat::Button> &botones, plat::Button defecto) {
+plat::Button PreguntarMensaje(int numero, const QList<plat::Button> &botones, plat::Button defecto,
+                              const QVariantList &argumentos) {
   plat::MessageRequest r;
   r.number = numero;
   r.helpTopic = numero;
-  r.text = TextoMensaje(numero);
+  r.text = argumentos.isEmpty() ? TextoMensaje(numero) : TextoMensajeFmt(numero, argumentos);
   r.buttons = botones;
   r.defaultButton = defecto;
   return plat::ShowMessage(r);

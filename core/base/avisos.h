@@ -11,4 +11,5 @@
 // object has to say travels as ETarsel to the window that called it.
 void AvisarMensaje(int numero, const QVariantList &argumentos = {});
 void AvisarError(const QString &texto);
-plat::Button PreguntarMensaje(int numero, const QList<plat::Button> &botones, plat::Button defecto);
+plat::Button PreguntarMensaje(int numero, const QList<plat::Button> &botones, plat::Button defecto,
+                              const QVariantList &argumentos = {});

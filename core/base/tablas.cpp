@@ -102,8 +102,23 @@ bool Reintentar(plat::Table &tabla, int mensaje, const std::function<void()> &op
       // is rolled back by its guard.
       if (plat::Transaction::Active(tabla.folder())) return false;
       ProcesarMensajes();
-      if (PreguntarMensaje(pregunta, {plat::Button::Yes, plat::Button::No, plat::Button::Help},
-                      plat::Button::Yes) == plat::Button::No)
+      // Held longer than any save takes: where the server can tell whose it is, the user is told,
+      // since waiting on will not help while that station keeps it.
+      QVariantList argumentos;
+      if (esperarBloqueo) {
+        std::optional<plat::Table::Holder> quien;
+        try {
+          quien = tabla.currentRowHolder();
+        } catch (const plat::DataError &) {
+          // Not knowing whose it is, the usual question is asked.
+        }
+        if (quien) {
+          pregunta = 2537;
+          argumentos = {quien->station, quien->seconds < 0 ? QStringLiteral("?") : QString::number(quien->seconds)};
+        }
+      }
+      if (PreguntarMensaje(pregunta, {plat::Button::Yes, plat::Button::No, plat::Button::Help}, plat::Button::Yes,
+                           argumentos) == plat::Button::No)
         return false;
       fallas = 0;
     } else {

@@ -6,6 +6,7 @@
 #include <QEvent>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QThread>
 #include <gtest/gtest.h>
@@ -397,11 +398,24 @@ TEST_F(TablasTest, LockedRowIsRetriedFortyTimesThenAskedAndFreedWhenTheHolderDie
   // silent retries after the first try, then the question.
   PasadasEventos eventos;
   QList<int> pasadasAlPreguntar;
+  // A server can tell whose the row is: the user is told which station keeps it.
+  const bool servidor = plat::InstalledServer().valid();
   plat::ScopedDialogHandler respuestas([&](const plat::MessageRequest &r) {
     ++preguntas;
     pasadasAlPreguntar << eventos.pasadas;
-    EXPECT_EQ(r.number, 526);
-    EXPECT_EQ(r.text, "No es posible editar el registro actual. ¿Desea intentar de nuevo?");
+    if (servidor) {
+      EXPECT_EQ(r.number, 2537);
+      const QString estacion = plat::ServerApplicationName().mid(7);
+      EXPECT_TRUE(QRegularExpression("^No es posible editar el registro actual: la estación " +
+                                     QRegularExpression::escape(estacion) +
+                                     " lo tiene tomado desde hace [0-9]+ segundos\\. ¿Desea intentar de nuevo\\?$")
+                      .match(r.text)
+                      .hasMatch())
+          << r.text.toStdString();
+    } else {
+      EXPECT_EQ(r.number, 526);
+      EXPECT_EQ(r.text, "No es posible editar el registro actual. ¿Desea intentar de nuevo?");
+    }
     EXPECT_EQ(r.buttons, (QList<plat::Button>{plat::Button::Yes, plat::Button::No, plat::Button::Help}));
     if (preguntas == 1) return plat::Button::Yes;  // 40 more silent tries
     ::kill(hijo->processId(), SIGKILL);
@@ -426,9 +440,10 @@ TEST_F(TablasTest, AnswerNoGivesUp) {
   Table t;
   ASSERT_TRUE(AbrirTabla(t, carpeta, "TBCONTAD", ""));
   tarsel_test::ScriptedDialogs dialogos;
-  dialogos.reply(526, plat::Button::No);
+  const int pregunta = plat::InstalledServer().valid() ? 2537 : 526;
+  dialogos.reply(pregunta, plat::Button::No);
   EXPECT_FALSE(EditarRegistro(t));
-  EXPECT_EQ(dialogos.numbers(), QList<int>{526});
+  EXPECT_EQ(dialogos.numbers(), QList<int>{pregunta});
   {
     // Inside a transaction nobody is asked: the save gives up.
     plat::Transaction tx(carpeta);

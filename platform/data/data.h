@@ -49,6 +49,7 @@
 #include <QVariant>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -361,6 +362,15 @@ class Table : public QObject {
 
   // Editing.
   void edit();          // locks the record (err::RecordLocked at once) and re-reads it
+  // Who holds the record lock of the current row, where the database can tell (a server):
+  // the station as it named itself when it connected, and the seconds it has been doing what it
+  // does now (-1 when the server does not say). Nothing when no other station holds it, or when
+  // the database cannot tell.
+  struct Holder {
+    QString station;
+    qint64 seconds = -1;
+  };
+  std::optional<Holder> currentRowHolder();
   // findKey and edit in one: on the primary index, a row found before is locked first and read
   // once under its lock. False when no record has the key (the cursor does not move).
   bool editKey(const QVariantList &values);

@@ -125,6 +125,8 @@ class ServerLocks : public std::enable_shared_from_this<ServerLocks> {
   friend void ServerCommit(Folder &f);
   void release(qint64 offset, bool exclusive, quint64 epoch);
   void unlock(qint64 offset, bool exclusive);
+  // Whether this session holds the exclusive lock `offset` on the server.
+  bool heldBySession(pg_conn *c, qint64 offset);
   // The lock statement `sql`, and `read` (when given) right behind it in one exchange: the
   // answers of both, the lock's first.
   std::pair<pg_result *, pg_result *> askWithRead(pg_conn *c, const char *sql, int n, const char *const *values,

@@ -1,6 +1,7 @@
 #include "platform/data/server.h"
 
 #include <QSqlError>
+#include <QSysInfo>
 #include <QUrl>
 
 #include "platform/data/data.h"
@@ -66,6 +67,16 @@ ServerAddress InstalledServer() {
 
 namespace plat {
 
+QString ServerApplicationName() {
+  // The server keeps 63 bytes of it; only plain characters, so that the connection options
+  // need no quoting.
+  QString host;
+  for (const QChar c : QSysInfo::machineHostName())
+    if (c.isLetterOrNumber() && c.unicode() < 128) host += c;
+    else if (c == QLatin1Char('.') || c == QLatin1Char('-') || c == QLatin1Char('_')) host += c;
+  return (QStringLiteral("tarsel@") + (host.isEmpty() ? QStringLiteral("?") : host)).left(63);
+}
+
 QSqlDatabase ConnectServer(const ServerAddress &address, const QString &name) {
   if (!QSqlDatabase::isDriverAvailable(QStringLiteral("QPSQL")))
     throw DataError(err::BadPath, QStringLiteral("Falta el controlador de PostgreSQL (QPSQL)"));
@@ -75,7 +86,8 @@ QSqlDatabase ConnectServer(const ServerAddress &address, const QString &name) {
   if (!address.user.isEmpty()) db.setUserName(address.user);
   db.setDatabaseName(address.database);
   // A station waits a bounded time for a server that does not answer, also when reconnecting.
-  db.setConnectOptions(QStringLiteral("application_name=tarsel;connect_timeout=10"));
+  // It names itself by its machine, so that another station can tell whose a held record is.
+  db.setConnectOptions(QStringLiteral("application_name=%1;connect_timeout=10").arg(ServerApplicationName()));
   if (!db.open()) {
     const QString why = db.lastError().text();
     db = QSqlDatabase();

@@ -38,5 +38,7 @@ namespace plat {
 // (err::BadPath) when the driver is missing, err::ServerUnreachable when the server cannot be
 // reached or refuses.
 QSqlDatabase ConnectServer(const ServerAddress &address, const QString &name);
+// How a station names itself to the server: "tarsel@" and its machine's name.
+QString ServerApplicationName();
 
 }  // namespace plat

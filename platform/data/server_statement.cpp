@@ -998,8 +998,13 @@ std::unique_ptr<FileLock> ServerLocks::waitLock(qint64 offset, int waitMs) {
   }
   if (PQresultStatus(res.r) != PGRES_TUPLES_OK) {
     const char *state = PQresultErrorField(res.r, PG_DIAG_SQLSTATE);
-    if (PQstatus(c) == CONNECTION_OK && state && qstrcmp(state, "55P03") == 0) return nullptr;
-    ThrowServer(res.r, c, QString());
+    if (PQstatus(c) != CONNECTION_OK || !state || qstrcmp(state, "55P03") != 0) ThrowServer(res.r, c, QString());
+    // The server may hand the lock over in the very moment the wait runs out: the statement
+    // fails, yet the session holds the lock, and a session's lock outlives the statement. Left
+    // unknown it would be held until the station ends, and every other station would wait on it.
+    if (!heldBySession(c, offset)) return nullptr;
+    PQclear(readRes.r);  // the read behind the lock was skipped: the row is read anew
+    readRes.r = nullptr;
   }
   keepAhead(read, readBinds, readRes.r);
   Held &h = held_[offset];
@@ -1012,6 +1017,19 @@ std::unique_ptr<FileLock> ServerLocks::waitLock(qint64 offset, int waitMs) {
   lock->exclusive_ = true;
   lock->epoch_ = h.epoch;
   return lock;
+}
+
+bool ServerLocks::heldBySession(PGconn *c, qint64 offset) {
+  const QByteArray key = QByteArray::number(offset ^ salt_);
+  const char *values[] = {key.constData()};
+  // An advisory lock on one bigint key shows its high half as classid and its low half as objid.
+  Result res{PQexecParams(c,
+                          "SELECT count(*) FROM pg_locks WHERE locktype = 'advisory' AND objsubid = 1 AND granted "
+                          "AND mode = 'ExclusiveLock' AND pid = pg_backend_pid() "
+                          "AND ((classid::bigint << 32) | objid::bigint) = $1::bigint",
+                          1, nullptr, values, nullptr, nullptr, 0)};
+  if (PQresultStatus(res.r) != PGRES_TUPLES_OK) ThrowServer(res.r, c, QString());
+  return PQntuples(res.r) == 1 && QByteArray(PQgetvalue(res.r, 0, 0)).toInt() > 0;
 }
 
 void ServerLocks::release(qint64 offset, bool exclusive, quint64 epoch) {
@@ -1165,7 +1183,8 @@ void ServerLocks::retake() {
       continue;
     }
     // Another station may have taken and written a record meanwhile: its holder must not go on.
-    if (it.key() < WriterLockOffset()) {
+    // A transaction's own lock ended with the transaction the lost session had.
+    if (it.key() < WriterLockOffset() || it->xact) {
       it = held_.erase(it);
       continue;
     }

@@ -1545,6 +1545,27 @@ void Table::setMaster(Table *master, const QStringList &masterFields) {
 }
 
 void Table::edit() { d_->edit(); }
+
+std::optional<Table::Holder> Table::currentRowHolder() {
+  d_->requireOpen();
+  if (!d_->server || !d_->hasRecord()) return std::nullopt;
+  const qint64 key = RecordLockOffset(d_->sqlTable, d_->row().id) ^ ServerSalt(*d_->f);
+  // An advisory lock on one bigint key shows its high half as classid and its low half as objid.
+  // An idle holder has held it at least since it went idle; a busy one since its transaction or
+  // statement began.
+  Run r(d_->f->prepared(QStringLiteral(
+            "SELECT a.application_name, CAST(floor(extract(epoch FROM now() - coalesce(a.xact_start, "
+            "a.state_change))) AS bigint) FROM pg_locks l JOIN pg_stat_activity a ON a.pid = l.pid "
+            "WHERE l.locktype = 'advisory' AND l.objsubid = 1 AND l.granted AND l.pid <> pg_backend_pid() "
+            "AND ((CAST(l.classid AS bigint) << 32) | CAST(l.objid AS bigint)) = CAST(? AS bigint) LIMIT 1")),
+        {key}, d_->name);
+  if (!r.hasRow()) return std::nullopt;
+  Holder h;
+  h.station = r->value(0).toString();
+  if (h.station.startsWith(QLatin1String("tarsel@"))) h.station = h.station.mid(7);
+  if (!r->isNull(1)) h.seconds = r->integer(1);
+  return h;
+}
 void Table::insert() {
   d_->requireOpen();
   d_->startInsert();
