@@ -24,7 +24,10 @@ void TRegistroNotaEntrega::MostrarDesglose(std::uint32_t opciones, const TDesglo
   if (MuestraSubTotal()) {
     MontoSinCreditoFiscal = d.MontoSinCreditoFiscal;
     SubTotal = RedondearDosDecimales(L(TotalItems) - d.Descuento + d.Flete - d.MontoSinCreditoFiscal);
-    Impuesto = RedondearDosDecimales(ImpuestoDe(SubTotal, d.Reservado));
+    // The document's own tax, from its lines; the single rate the breakdown carries is only
+    // what the box shows beside it, and cents off when the lines carry different rates.
+    Impuesto = RedondearDosDecimales(desglose.Totales ? L(SubTotal) * TasaExacta(desglose.Totales(d.Descuento, d.Flete))
+                                                      : ImpuestoDe(SubTotal, d.Reservado));
     PorcImpuesto = RedondearDosDecimales(d.Reservado);
     TotalOperacion = static_cast<double>(L(SubTotal) + Impuesto + MontoSinCreditoFiscal);
   }

@@ -21,6 +21,27 @@ TDesgloseOperacion Desglose(double bruto, double descuento, double flete, double
   return d;
 }
 
+// A document that says how its totals come out is taken at its word: lines at 25 % and 8 % of
+// 777,777.77 and 100 have a tax of 194,452.4425, not 25.00 % (the blended rate shown) of the base.
+TEST(RegistroNotaEntrega, TheTaxIsTheDocumentsOwnWhenItSaysHowItComesOut) {
+  TDesgloseOperacion d = Desglose(777877.77, 0, 0, 0, 25, 972330.21);
+  d.Totales = [](double descuento, double flete) {
+    TDesgloseFormato1 t{};
+    t.TotalItems = 777877.77;
+    t.Descuento = descuento;
+    t.Flete = flete;
+    t.TotalNeto = 777877.77 - descuento + flete;
+    t.Impuesto = 194452.4425 * t.TotalNeto / 777877.77;
+    t.TotalOperacion = t.TotalNeto + t.Impuesto;
+    return t;
+  };
+  TRegistroNotaEntrega r;
+  r.MostrarDesglose(0x0002F, d);
+  EXPECT_DOUBLE_EQ(r.SubTotal, 777877.77);
+  EXPECT_DOUBLE_EQ(r.Impuesto, 194452.44);
+  EXPECT_DOUBLE_EQ(r.TotalOperacion, 972330.21);
+}
+
 TEST(RegistroNotaEntrega, TheTotalsTheMaskShows) {
   struct {
     std::uint32_t mascara;

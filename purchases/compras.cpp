@@ -536,7 +536,33 @@ TDesgloseOperacion TCompras::Desglose() {
   d.F1.MontoSinCreditoFiscal = MontoSinCreditoFiscal;
   d.F1.Impuesto = Impuesto();
   d.F1.TotalOperacion = TotalOperacion();
+  d.Totales = CalculoTotales();
   return d;
+}
+
+std::function<TDesgloseFormato1(double, double)> TCompras::CalculoTotales() {
+  return [this](double descuento, double flete) {
+    TotalItems();
+    // The registered breakdown of a purchase: the taxable base is the items less the discount
+    // plus the freight, less the untaxed lines' share (without fiscal credit, discounted alike);
+    // its tax is the taxed lines' own rate, exact. A single rate rounded to two decimals is whole
+    // bolívares off when the lines carry different rates.
+    const long double items = sumaTotal_;
+    const long double resto = items != 0 ? (items - descuento) / items : 1.0L;
+    const long double sinCredito = resto * MontoSinCreditoFiscal;
+    const double base = RedondearDosDecimales(items * resto + flete - sinCredito);
+    const long double tasa = sumaBase_ != 0 ? static_cast<long double>(sumaFiscal_) / sumaBase_ : 0.0L;
+    TDesgloseFormato1 t{};
+    t.TotalItems = static_cast<double>(items);
+    t.Descuento = descuento;
+    t.Flete = flete;
+    t.TotalNeto = base;
+    t.MontoSinCreditoFiscal = static_cast<double>(sinCredito);
+    t.Impuesto = static_cast<double>(base * tasa);
+    t.Reservado = static_cast<float>(tasa * 100);
+    t.TotalOperacion = static_cast<double>(base + RedondearDosDecimales(base * tasa) + sinCredito);
+    return t;
+  };
 }
 
 void TCompras::AceptarFormaPago(const TFormaPago &pago, const TDesgloseOperacion &desglose) {

@@ -138,6 +138,10 @@ class TCompras : public TDocumentoMercancia, public TCompraDeLinea {
   virtual int OpcionesFormaPago() const { return 0; }
   // The totals the dialog starts from (layout 1); PorcImpuestoDesglose is the rate it shows.
   virtual TDesgloseOperacion Desglose();
+  // The registered breakdown under another document discount and freight, worked out from the
+  // lines (the breakdown's `Totales`; its TotalNeto is the taxable base): the tax the payment and
+  // registration dialogs show after a discount is the lines' own.
+  std::function<TDesgloseFormato1(double descuento, double flete)> CalculoTotales();
   virtual double PorcImpuestoDesglose() { return PorcImpuesto(); }
   int DiasCreditoPago = 0;
   // The payment block the dialog starts from: the document's, with what the document proposes.

@@ -252,6 +252,25 @@ TEST_F(CostoCompra, AnInvoiceWithDiscountFreightAndCreditStoresTheDialogsTotalsA
   EXPECT_EQ(Num("SELECT COUNT(*) FROM TRCAJDIA"), 0);
 }
 
+// Lines taxed at 25 % (777,777.77) and 8 % (100) and a discount of 10 typed in the dialog: the
+// tax is the lines' own, 194,452.4425 x 777,867.77 / 777,877.77 = 194,449.9427, not the blended
+// rate's (24.9978 %, shown as 25.00 %, would make it 194,466.94); the header, the book and
+// what is paid hold that tax and its total, 972,317.71.
+TEST_F(CostoCompra, TheTaxAfterADiscountTypedInTheDialogIsTheLinesOwn) {
+  Fila(carpeta, "TBINVENT", {{"Id", "R8"}, {"Tipo", "P"}, {"Categoría", "GEN"}, {"Moneda", "BS"}, {"Impuesto", 8},
+                             {"Descripción", "Producto R8"}, {"Cantidad máxima", 1000}});
+  auto f = Factura("A-9");
+  Linea(*f, "P1", 1, 777777.77);
+  Linea(*f, "R8", 1, 100);
+  PagarConDialogo(*f, {10, 0, 0, 0});
+  ASSERT_EQ(Registrar(*f), 0);
+  EXPECT_NEAR(Encabezado("Impuesto"), 194449.94, 1e-6);
+  EXPECT_NEAR(Encabezado("Total Operación"), 972317.71, 1e-6);
+  EXPECT_NEAR(Encabezado("Contado"), 972317.71, 1e-6);
+  EXPECT_NEAR(Libro("Impuesto p. nacional"), 194449.94, 1e-6);
+  EXPECT_NEAR(Libro("Total con impuesto"), 972317.71, 1e-6);
+}
+
 // 4 of P1 at 10.00 (40, tax 10) and 2 of the exempt E1 at 30.00 (60), discount 10 (10 %): the
 // part without fiscal credit 60 x 0.9 = 54, base 100 x 0.9 - 54 = 36 at 25 % = 9, total 99. The
 // header and the book keep 90 as the invoice's total, 36 as base, 54 without credit; the whole

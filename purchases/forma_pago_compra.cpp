@@ -85,7 +85,11 @@ void TFormaDePagoCompra::Recalcular(bool completo) {
     const LD resto = (100 - static_cast<LD>(PorcSegundoDescuento)) * 0.01L;
     SinCreditoFiscal = static_cast<double>(resto * desglose_.F1.MontoSinCreditoFiscal);
     TotalNeto = RedondearDosDecimales(static_cast<LD>(TotalItems) * resto + Flete - SinCreditoFiscal);
-    Impuesto = RedondearDosDecimales(ImpuestoDe(TotalNeto, PorcImpuestoDesglose()));
+    // The lines' own tax, prorated by the document as it stores it: a single blended rate,
+    // rounded to two decimals, is whole bolívares off when the lines carry different rates.
+    Impuesto = RedondearDosDecimales(desglose_.Totales
+                                         ? static_cast<LD>(TotalNeto) * TasaExacta(desglose_.Totales(SegundoDescuento, Flete))
+                                         : ImpuestoDe(TotalNeto, PorcImpuestoDesglose()));
     PorcImpuesto = RedondearDosDecimales(PorcImpuestoDesglose());
     TotalOperacion = static_cast<double>(static_cast<LD>(TotalNeto) + Impuesto + SinCreditoFiscal);
   }
@@ -339,6 +343,7 @@ TDesgloseOperacion DesgloseCompra(TCompras &compra) {
   d.F1.TotalNeto = compra.TotalFactura();
   d.F1.MontoSinCreditoFiscal = compra.MontoSinCreditoFiscal;
   d.F1.TotalOperacion = compra.TotalOperacion();
+  d.Totales = compra.CalculoTotales();
   return d;
 }
 

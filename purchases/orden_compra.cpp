@@ -81,6 +81,7 @@ void TNotaEntregaCompra::PrepararRegistro(TRegistroNotaEntrega &registro) {
   // The rate of the taxed lines alone: the untaxed ones are the amount without fiscal credit.
   d.F1.Reservado = static_cast<float>(PorcImpuestoABaseImponible());
   d.F1.TotalOperacion = TotalOperacion();
+  d.Totales = CalculoTotales();
   registro.Copias = Copias;
   registro.VisualizarImpresion = VisualizarImpresion;
   registro.MostrarDesglose(kOpcionesRegistro, d);

@@ -107,14 +107,8 @@ void TFacturaVenta::PrepararFormaPago(TFormaPagoVenta &pago) {
   d.Nota = cancela.isEmpty() ? Nota : TextoMensajeFmt(304, {cancela.join(QStringLiteral(", "))});
   const double f = FraccionDescuento();
   if (f != 0) SegundoDescuento = static_cast<double>(L(TotalItems()) * f);
-  d.F1.DescuentoProductos = PrimerDescuento();
-  d.F1.TotalItems = TotalItems();
+  LlenarDesglose(d);
   d.F1.Descuento = f != 0 ? SegundoDescuento : 0;
-  d.F1.Flete = Flete;
-  d.F1.TotalNeto = TotalFactura();
-  d.F1.Impuesto = Impuesto();
-  d.F1.Reservado = static_cast<float>(PorcImpuesto());
-  d.F1.TotalOperacion = TotalOperacion();
   TFormaPago p = FormaPago;
   p.Retencion = Retencion();
   p.DiasCredito = 0;
@@ -143,7 +137,6 @@ void TFacturaVenta::TomarFormaPago(const TFormaPagoVenta &pago) {
   const double items = TotalItems();
   FactorAjuste = items == 0 ? 1.0 : static_cast<double>(L(TotalFactura()) / items);
   Nota = pago.Nota;
-  AjustarPagoAlTotal();
   Copias = pago.Copias;
   if (pago.FormatoImpresion > 0) FormatoImpresion = pago.FormatoImpresion;
   VisualizarImpresion = pago.VisualizarImpresion;
@@ -152,21 +145,6 @@ void TFacturaVenta::TomarFormaPago(const TFormaPagoVenta &pago) {
   ImprimirRecibo = pago.Muestra(fpReciboCaja) && pago.ImprimirReciboCaja;
   CopiasRecibo = pago.CopiasReciboCaja;
   SetItemsChanged(true);
-}
-
-void TFacturaVenta::AjustarPagoAlTotal() {
-  // The dialog works the total out from the blended tax rate, the document from its lines: a
-  // cent apart at most. The payment follows the document, so that what is stored, shown and
-  // printed agrees to the cent.
-  const long double pagado = L(FormaPago.Efectivo) + FormaPago.Cheque + FormaPago.Tarjeta + FormaPago.Credito +
-                             FormaPago.Retencion;
-  const double diferencia = RedondearDosDecimales(L(RedondearDosDecimales(TotalOperacion())) - RedondearDosDecimales(pagado));
-  if (diferencia == 0 || diferencia > 0.05 || diferencia < -0.05) return;
-  for (double *monto : {&FormaPago.Efectivo, &FormaPago.Cheque, &FormaPago.Tarjeta, &FormaPago.Credito})
-    if (*monto > 0 && L(*monto) + diferencia >= 0) {
-      *monto = RedondearDosDecimales(L(*monto) + diferencia);
-      return;
-    }
 }
 
 bool TFacturaVenta::Registrar() {

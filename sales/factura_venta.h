@@ -100,7 +100,6 @@ class TFacturaVenta : public TVentas {
 
  private:
   void LiberarPendiente();
-  void AjustarPagoAlTotal();
   std::unique_ptr<plat::Table> bloqueoPendiente_;
 };
 

@@ -13,6 +13,7 @@
 #include <memory>
 
 #include "core/base/contexto.h"
+#include "core/base/numeros.h"
 #include "core/base/esquema.h"
 #include "core/base/excepciones.h"
 #include "core/base/tablas.h"
@@ -305,20 +306,64 @@ TEST_F(FacturaVenta, ADeliveryNoteInvoicedMovesNoStockAgainAndOffersNoNewNote) {
 
 // The dialog's total comes from the blended tax rate, the document's from its lines; a cent
 // between them goes to the payment, so that stored payment and stored total agree.
-TEST_F(FacturaVenta, ThePaymentStoredAgreesWithTheTotalToTheCent) {
+// A payment handed over that does not add up to the invoice's total is refused as the dialog
+// refuses it; nothing is moved to make it agree.
+TEST_F(FacturaVenta, APaymentThatDoesNotAddUpToTheTotalIsRefusedAndNothingIsWritten) {
   auto v = Nueva();
   Linea(*v, "P1", 1);
   Linea(*v, "P2", 1);
   v->DialogoFormaPago = [](TFormaPagoVenta &p) {
-    p.Total += 0.01;  // as the rate's rounding can leave it
-    p.Efectivo += 0.01;
     p.Registrar();
+    p.Efectivo += 0.01;  // a payment a cent over a total of 166, with no change row
     return p.Aceptado;
   };
-  ASSERT_EQ(Registrar(*v), 0);
-  EXPECT_DOUBLE_EQ(Num("SELECT \"Total Operación\" FROM TRVTAS"), 166);
-  EXPECT_DOUBLE_EQ(Num("SELECT Efectivo FROM TRVTAS"), 166);
-  EXPECT_DOUBLE_EQ(Num("SELECT Efectivo FROM TRCAJDIA"), 166);
+  EXPECT_EQ(Registrar(*v), 1024);
+  EXPECT_EQ(Num("SELECT COUNT(*) FROM TRVTAS") + Num("SELECT COUNT(*) FROM TRCAJDIA"), 0);
+}
+
+// Lines taxed at two rates and a discount or freight typed in the payment dialog: the dialog's
+// total is the invoice's own, worked out from its lines (16 % of 777,777.77 and 8 % of 100 over
+// a discount of 10: 777,867.77 + 777,867.77 / 777,877.77 x 124,452.4432 = 902,318.6133), and the
+// stored header, the cash row and the book row hold that same total, paid in cash.
+TEST_F(FacturaVenta, TheTotalTheDialogShowsAfterADiscountOrFreightIsTheOneStored) {
+  const struct {
+    double a, b, descuento, flete, total;
+  } casos[] = {
+      {777777.77, 100.00, 10, 0, 902318.61},
+      {1234567.89, 4321.09, 1234.56, 0, 1435333.78},
+      {777777.77, 55555.55, 1234.56, 0, 960796.70},
+      // 1,238,888.98 + 250 = 1,239,138.98; tax 1,239,138.98 / 1,238,888.98 x 197,876.5496 = 197,916.4797
+      {1234567.89, 4321.09, 0, 250, 1437055.46},
+  };
+  int n = 0;
+  for (const auto &c : casos) {
+    SCOPED_TRACE(testing::Message() << c.a << " + " << c.b << " - " << c.descuento << " + " << c.flete);
+    const QString a = QStringLiteral("A%1").arg(++n), b = QStringLiteral("B%1").arg(n);
+    Producto(a, c.a, 16);
+    Producto(b, c.b, 8);
+    auto v = Nueva();
+    Linea(*v, a, 1);
+    Linea(*v, b, 1);
+    double mostrado = 0;
+    v->DialogoFormaPago = [&](TFormaPagoVenta &p) {
+      if (c.descuento != 0) p.AsignarDescuento(c.descuento);
+      if (c.flete != 0) p.AsignarFlete(c.flete);
+      mostrado = p.Total;
+      p.Registrar();
+      return p.Aceptado;
+    };
+    ASSERT_EQ(Registrar(*v), 0);
+    EXPECT_DOUBLE_EQ(mostrado, c.total);
+    // The header and the rows keep a contributor's unrounded tax, as the header always has:
+    // they agree to the cent; what was paid is the cents themselves.
+    const QString doc = QStringLiteral(" WHERE Documento = (SELECT MAX(Documento) FROM TRVTAS)");
+    const auto centimos = [this](const QString &sql) { return RedondearDosDecimales(Num(sql)); };
+    EXPECT_DOUBLE_EQ(centimos("SELECT \"Total Operación\" FROM TRVTAS" + doc), c.total);
+    EXPECT_DOUBLE_EQ(Num("SELECT Efectivo FROM TRVTAS" + doc), c.total);
+    EXPECT_DOUBLE_EQ(Num("SELECT Efectivo FROM TRCAJDIA" + doc), c.total);
+    EXPECT_DOUBLE_EQ(centimos("SELECT \"Monto Total\" FROM TRCAJDIA" + doc), c.total);
+    EXPECT_DOUBLE_EQ(centimos("SELECT \"Total con impuesto\" FROM TRLIBROS" + doc), c.total);
+  }
 }
 
 // Lines with a discount of their own, taxed and exempt, a document discount and freight: the

@@ -40,7 +40,9 @@ void TFormaPagoVenta::Preparar(std::uint32_t opciones, const TFormaPago &pago, c
   Impuesto = d.Impuesto;
   PorcImpuesto = R2(d.Reservado);
   porcImpuestoExacto_ = d.Reservado;
-  Total = d.TotalOperacion;
+  totales_ = desglose.Totales;
+  // What is paid is whole cents: the total a contributor's unrounded tax leaves is paid rounded.
+  Total = R2(d.TotalOperacion);
 
   Efectivo = pago.Efectivo;
   Cheque = pago.Cheque;
@@ -85,15 +87,25 @@ double TFormaPagoVenta::Restante(double x) const {
 }
 
 void TFormaPagoVenta::Recalcular() {
-  const long double neto = L(TotalItems) - Descuento + Flete;
-  SubTotal = R2(neto);
-  const long double impuesto = ImpuestoDe(SubTotal, porcImpuestoExacto_);
-  Impuesto = R2(impuesto);
-  PorcImpuesto = R2(porcImpuestoExacto_);
-  // The unrounded tax goes into the total, as it always has; added to the subtotal as shown,
-  // so that a net a hair under its cents (98,765.43 − 1,000.43 + 1,000 in binary) does not
-  // lose the half cent the tax carries, and subtotal plus tax is the total on the page.
-  Total = R2(L(SubTotal) + impuesto);
+  if (totales_) {
+    // The document's own figures: a blended rate, and a single-precision one at that, is cents
+    // off the lines' tax on large amounts.
+    const TDesgloseFormato1 t = totales_(Descuento, Flete);
+    SubTotal = R2(t.TotalNeto);
+    Impuesto = R2(t.Impuesto);
+    PorcImpuesto = R2(t.Reservado);
+    Total = R2(t.TotalOperacion);
+  } else {
+    const long double neto = L(TotalItems) - Descuento + Flete;
+    SubTotal = R2(neto);
+    const long double impuesto = ImpuestoDe(SubTotal, porcImpuestoExacto_);
+    Impuesto = R2(impuesto);
+    PorcImpuesto = R2(porcImpuestoExacto_);
+    // The unrounded tax goes into the total, as it always has; added to the subtotal as shown,
+    // so that a net a hair under its cents (98,765.43 − 1,000.43 + 1,000 in binary) does not
+    // lose the half cent the tax carries, and subtotal plus tax is the total on the page.
+    Total = R2(L(SubTotal) + impuesto);
+  }
   if (Muestra(fpRetencion)) Retencion = R2(L(Total) * PorcRetencion);
   if (Efectivo > 0) {
     if (Total != Restante(0)) Efectivo = Restante(Efectivo);

@@ -16,6 +16,7 @@
 #include <QString>
 #include <QStringList>
 #include <cstdint>
+#include <functional>
 
 #include "core/base/excepciones.h"
 #include "core/base/tipos.h"
@@ -88,8 +89,9 @@ class TFormaPagoVenta {
 
   // What is still uncovered when the box holding `x` is left out: never below 0.
   double Restante(double x) const;
-  // Net, tax, total and retention again after the discount or the freight changed; the cash
-  // (else the cheque, else the card) absorbs the difference.
+  // Net, tax, total and retention again after the discount or the freight changed, as the
+  // document works them out when it says how (else from the breakdown's rate); the cash (else
+  // the cheque, else the card) absorbs the difference.
   void Recalcular();
   // The discount and the freight typed as an amount or as a percent of the gross.
   void AsignarDescuento(double monto);
@@ -121,4 +123,6 @@ class TFormaPagoVenta {
  private:
   double SumaPagos() const;
   float porcImpuestoExacto_ = 0;  // the breakdown's rate, unrounded
+  // The document's totals under another discount and freight (the breakdown's `Totales`).
+  std::function<TDesgloseFormato1(double, double)> totales_;
 };

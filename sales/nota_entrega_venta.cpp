@@ -17,12 +17,7 @@ void TNotaEntregaVenta::PrepararRegistro(TRegistroNotaEntrega &registro) {
   d.Formato = 1;
   d.Emision = Emision;
   d.Nota = Nota;
-  d.F1.DescuentoProductos = PrimerDescuento();
-  d.F1.TotalItems = TotalItems();
-  d.F1.TotalNeto = TotalFactura();
-  d.F1.Impuesto = Impuesto();
-  d.F1.Reservado = static_cast<float>(PorcImpuesto());
-  d.F1.TotalOperacion = TotalOperacion();
+  LlenarDesglose(d);
   registro.Copias = Copias;
   registro.VisualizarImpresion = VisualizarImpresion;
   registro.MostrarDesglose(kOpcionesRegistro, d);

@@ -5,6 +5,7 @@
 // it stands) and handed back to the document.
 #include "core/base/excepciones.h"
 #include "core/base/mensajes.h"
+#include "core/base/numeros.h"
 #include "sales/forma_pago_venta.h"
 
 // False when the user closed the dialog without accepting: nothing is saved.
@@ -24,5 +25,13 @@ bool AceptarFormaPago(Documento &documento) {
     pago.Registrar();
   }
   documento.TomarFormaPago(pago);
+  // What is paid is the document's own total to the cent. The dialog works from that total, so
+  // a payment that is not has been changed on its way here: it is refused, never moved to agree.
+  const bool paga = pago.Muestra(fpEfectivo) || pago.Muestra(fpCheque) || pago.Muestra(fpTarjeta) ||
+                    pago.Muestra(fpRetencion) || pago.Muestra(fpCredito);
+  const TFormaPago &f = documento.FormaPago;
+  if (paga && RedondearDosDecimales(static_cast<long double>(f.Efectivo) + f.Cheque + f.Tarjeta + f.Credito +
+                                    f.Retencion) != RedondearDosDecimales(documento.TotalOperacion()))
+    throw EPagoVenta(1024, TCampoPagoVenta::Efectivo);
   return true;
 }

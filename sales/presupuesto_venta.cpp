@@ -199,14 +199,7 @@ void TPresupuestoVenta::PrepararFormaPago(TFormaPagoVenta &pago) {
   d.Formato = 1;
   d.Emision = Emision;
   d.Nota = Nota;
-  d.F1.DescuentoProductos = PrimerDescuento();
-  d.F1.TotalItems = TotalItems();
-  d.F1.Descuento = SegundoDescuento;
-  d.F1.Flete = Flete;
-  d.F1.TotalNeto = TotalFactura();
-  d.F1.Impuesto = Impuesto();
-  d.F1.Reservado = static_cast<float>(PorcImpuesto());
-  d.F1.TotalOperacion = TotalOperacion();
+  LlenarDesglose(d);
   TFormaPago p = FormaPago;
   p.Retencion = Retencion();
   pago.MaximosDiasDeCredito = MaximosDiasDeCredito;

@@ -59,9 +59,11 @@ bool TPuntodeVenta::Registrar() {
     throw;
   }
   FormaPago.Retencion = Retencion();
-  long double vuelto = L(Retencion()) + (L(FormaPago.Efectivo) + FormaPago.Cheque + FormaPago.Tarjeta) +
-                       FormaPago.Credito - TotalOperacion();
-  if (RedondearDosDecimales(vuelto) == 0) vuelto = 0;
+  // In cents on both sides: the drawer takes and gives whole cents, whatever fraction a
+  // contributor's unrounded tax leaves in the total.
+  long double vuelto = RedondearDosDecimales(L(Retencion()) + (L(FormaPago.Efectivo) + FormaPago.Cheque +
+                                                               FormaPago.Tarjeta) + FormaPago.Credito -
+                                             RedondearDosDecimales(TotalOperacion()));
   // Change is paid out of the drawer's cash only: a cheque, card or credit beyond the total is
   // not stored as negative cash.
   if (vuelto > 0 && RedondearDosDecimales(vuelto) > RedondearDosDecimales(FormaPago.Efectivo))

@@ -122,6 +122,28 @@ TEST_F(PuntoVenta, ACashSaleGivesItsChangeOutOfTheCashAndWritesTheInvoicesRows) 
   EXPECT_NEAR(imp[0].Vuelto, 12.6, 1e-9);
 }
 
+// A contributor's tax leaves a fraction of a cent in the total (3 x 12.34 + 16 % = 42.9432): the
+// customer pays the total in cents, 42.94, gets the change of 50 in cents, 7.06, and the drawer's
+// rows hold those cents.
+TEST_F(PuntoVenta, TheCashKeptAndTheChangeGivenAreWholeCents) {
+  Producto("PC", 12.34, 16);
+  auto v = std::make_unique<TPuntodeVenta>();
+  v->Interfaz = &interfaz;
+  v->Gaveta = [] {};
+  ASSERT_TRUE(v->AbrirTablas(carpeta));
+  v->NuevoDocumento();
+  v->AsignarCliente("CN1");
+  v->AsignarVendedor("V1");
+  TInventarioItemVenta &l = v->AgregarLinea();
+  l.AsignarCodigo("PC");
+  l.AsignarCantidad(3);
+  v->FormaPago.Efectivo = 50;
+  ASSERT_EQ(Registrar(*v), 0);
+  EXPECT_DOUBLE_EQ(v->VueltoImpresion, 7.06);
+  EXPECT_EQ(Col("SELECT Efectivo FROM TRVTAS"), QStringList{"42.94"});
+  EXPECT_EQ(Col("SELECT Efectivo FROM TRCAJDIA"), QStringList{"42.94"});
+}
+
 TEST_F(PuntoVenta, PaymentsThatDoNotCoverTheTotalOrWouldGiveChangeOutOfACheque) {
   struct Caso {
     bool segunda;   // total 87.40, else 58.00

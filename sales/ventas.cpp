@@ -341,6 +341,32 @@ void TVentas::AsignarImpuesto(double impuesto) {
   impuestoLineas_ = impuesto;
 }
 
+void TVentas::LlenarDesglose(TDesgloseOperacion &d) {
+  d.Formato = 1;
+  d.F1 = CalculoTotales()(SegundoDescuento, Flete);
+  d.Totales = CalculoTotales();
+}
+
+std::function<TDesgloseFormato1(double, double)> TVentas::CalculoTotales() {
+  return [this](double descuento, double flete) {
+    const double antesDescuento = SegundoDescuento, antesFlete = Flete;
+    SegundoDescuento = descuento;
+    Flete = flete;
+    TDesgloseFormato1 t{};
+    t.DescuentoProductos = PrimerDescuento();
+    t.TotalItems = TotalItems();
+    t.Descuento = descuento;
+    t.Flete = flete;
+    t.TotalNeto = TotalFactura();
+    t.Impuesto = Impuesto();
+    t.Reservado = static_cast<float>(PorcImpuesto());
+    t.TotalOperacion = TotalOperacion();
+    SegundoDescuento = antesDescuento;
+    Flete = antesFlete;
+    return t;
+  };
+}
+
 double TVentas::TotalOperacion() { return static_cast<double>(static_cast<long double>(TotalFactura()) + Impuesto()); }
 
 double TVentas::ImpuestoFiscal() {

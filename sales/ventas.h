@@ -107,6 +107,11 @@ class TVentas : public TDocumentoMercancia, public TVentaDeLinea {
   double ImpuestoFiscal();
   double PorcImpuesto();
   double Retencion();
+  // The totals as the payment and registration dialogs take them: the document's figures now
+  // (its document discount and freight included), and `Totales`, the way to them under another
+  // discount and freight. The dialog never works a total out of its own.
+  void LlenarDesglose(TDesgloseOperacion &d);
+  std::function<TDesgloseFormato1(double descuento, double flete)> CalculoTotales();
   double Contado() const { return FormaPago.Efectivo + FormaPago.Cheque + FormaPago.Tarjeta; }
   double TotalCosto();
   double SegundoDescuento = 0;

@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringList>
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
 
 // Types shared by every module. The enumerations whose names are stored in the tables keep
@@ -109,6 +110,11 @@ struct TDesgloseFormato1 {
   double TotalOperacion;            // "Total a pagar"
 };
 
+// The tax of `t` as a fraction of its net, exact: what a dialog applies to the net it shows.
+inline long double TasaExacta(const TDesgloseFormato1 &t) {
+  return t.TotalNeto != 0 ? static_cast<long double>(t.Impuesto) / t.TotalNeto : 0.0L;
+}
+
 // The totals of a document in its second, short layout.
 struct TDesgloseFormato2 {
   double TotalNeto;
@@ -123,6 +129,11 @@ struct TDesgloseOperacion {
   QDateTime Emision;
   QString Nota;
   std::uint8_t Formato = 0;         // 1 or 2
+  // The document's own totals (layout 1) under another document discount and freight, worked
+  // out from its lines as it will store them; empty where the document offers none. A dialog
+  // that lets the user change the discount or the freight asks it, so that the total it shows
+  // is the one the document stores, prints and books.
+  std::function<TDesgloseFormato1(double descuento, double flete)> Totales;
   union {
     TDesgloseFormato1 F1;
     TDesgloseFormato2 F2;

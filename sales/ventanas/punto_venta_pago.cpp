@@ -225,6 +225,7 @@ void TPuntoDeVentaForm::PrepararPago() {
   desglose.F1.Descuento = descuento;
   desglose.F1.Flete = flete;
   desglose.F1.Reservado = static_cast<float>(d.PorcImpuesto());
+  desglose.Totales = d.CalculoTotales();
   Pago.MaximosDiasDeCredito = d.MaximosDiasDeCredito;
   Pago.PorcRetencion = d.PorcRetencion;
   Pago.Preparar(fpDescuentoProductos | fpTotalBruto | fpDescuento | fpFlete | fpSubTotal | fpTotal | fpEfectivo | fpCheque |
