@@ -1,5 +1,6 @@
 #include "accounts/cuentas.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "core/base/configuracion.h"
@@ -40,6 +41,102 @@ QList<double> RepartirEnCentimos(double monto, const QList<double> &pesos) {
   }
   partes[ultimo] = static_cast<double>((centimos - dados) / 100.0L);
   return partes;
+}
+
+QList<QList<qint64>> RepartirTablaEnCentimos(const QList<qint64> &filas, const QList<qint64> &columnas) {
+  const int n = filas.size(), m = columnas.size();
+  qint64 total = 0, totalColumnas = 0;
+  for (qint64 f : filas) {
+    if (f < 0) return {};
+    total += f;
+  }
+  for (qint64 c : columnas) totalColumnas += c;
+  if (total <= 0 || total != totalColumnas) return {};
+  // Each cell starts at the floor of its exact share; `resto` keeps the fraction left over, in
+  // units of 1/total, so that no share is ever rounded in floating point. Amounts of a whole
+  // cent near the largest a box takes multiply past 2^63.
+  QList<QList<qint64>> tabla(n, QList<qint64>(m, 0)), resto(n, QList<qint64>(m, 0));
+  QList<qint64> faltaFila = filas, faltaColumna = columnas;
+  for (int i = 0; i < n; ++i)
+    for (int j = 0; j < m; ++j) {
+      const __int128 p = static_cast<__int128>(filas[i]) * columnas[j];
+      qint64 piso = static_cast<qint64>(p / total), r = static_cast<qint64>(p % total);
+      if (r < 0) {
+        r += total;
+        --piso;
+      }
+      tabla[i][j] = piso;
+      resto[i][j] = r;
+      faltaFila[i] -= piso;
+      faltaColumna[j] -= piso;
+    }
+  // A row is short by exactly the sum of its fractions, and a column too: the fractions are
+  // already a way to make up every shortfall with less than a cent per cell. So a way in whole
+  // cents exists as well (a flow's integrality: rows to cells of capacity one to columns), and
+  // while some row is still short an augmenting path reaches a column that is short. The
+  // largest fractions go first, so that the paths have little left to move.
+  QList<QList<bool>> sube(n, QList<bool>(m, false));
+  struct Celda {
+    int i, j;
+    qint64 r;
+  };
+  QList<Celda> celdas;
+  for (int i = 0; i < n; ++i)
+    for (int j = 0; j < m; ++j)
+      if (resto[i][j] > 0) celdas.append({i, j, resto[i][j]});
+  std::stable_sort(celdas.begin(), celdas.end(), [](const Celda &a, const Celda &b) { return a.r > b.r; });
+  for (const Celda &c : celdas)
+    if (faltaFila[c.i] > 0 && faltaColumna[c.j] > 0) {
+      sube[c.i][c.j] = true;
+      --faltaFila[c.i];
+      --faltaColumna[c.j];
+    }
+  for (;;) {
+    // From every short row: to a column through a cell not raised yet, back to a row through a
+    // raised one.
+    QList<int> desdeColumna(m, -1), desdeFila(n, -2);
+    QList<int> cola;
+    for (int i = 0; i < n; ++i)
+      if (faltaFila[i] > 0) {
+        desdeFila[i] = -1;
+        cola << i;
+      }
+    if (cola.isEmpty()) break;
+    int destino = -1;
+    for (int k = 0; k < cola.size() && destino < 0; ++k) {
+      const int i = cola[k];
+      for (int j = 0; j < m; ++j) {
+        if (resto[i][j] == 0 || sube[i][j] || desdeColumna[j] >= 0) continue;
+        desdeColumna[j] = i;
+        if (faltaColumna[j] > 0) {
+          destino = j;
+          break;
+        }
+        for (int h = 0; h < n; ++h)
+          if (sube[h][j] && desdeFila[h] == -2) {
+            desdeFila[h] = j;
+            cola << h;
+          }
+      }
+    }
+    if (destino < 0) return {};  // not reached: see above
+    --faltaColumna[destino];
+    for (int j = destino;;) {
+      const int i = desdeColumna[j];
+      sube[i][j] = true;
+      const int anterior = desdeFila[i];
+      if (anterior < 0) {
+        --faltaFila[i];
+        break;
+      }
+      sube[i][anterior] = false;
+      j = anterior;
+    }
+  }
+  for (int i = 0; i < n; ++i)
+    for (int j = 0; j < m; ++j)
+      if (sube[i][j]) ++tabla[i][j];
+  return tabla;
 }
 
 namespace {

@@ -58,6 +58,12 @@ double NetoDeCredito(double credito, double totalOperacion, double totalSinImpue
 // takes what is left, so the parts always add up to `monto` (rounded to cents).
 QList<double> RepartirEnCentimos(double monto, const QList<double> &pesos);
 
+// Splits a table of whole cents whose rows must add up to `filas` and whose columns to
+// `columnas`: cell (i, j) is the floor or the ceiling of filas[i] x columnas[j] / total. Rows
+// are 0 or more, columns of either sign. Empty when the rows add up to nothing or to another
+// total than the columns; otherwise there is always an answer.
+QList<QList<qint64>> RepartirTablaEnCentimos(const QList<qint64> &filas, const QList<qint64> &columnas);
+
 class TCuentas : public TDocumento {
   Q_OBJECT
  public:
