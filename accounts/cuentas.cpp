@@ -1,5 +1,6 @@
 #include "accounts/cuentas.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "core/base/configuracion.h"
@@ -20,26 +21,100 @@ double NetoDeCredito(double credito, double totalOperacion, double totalSinImpue
   return static_cast<double>(credito / (razon + 1));
 }
 
-QList<double> RepartirEnCentimos(double monto, const QList<double> &pesos) {
-  QList<double> partes(pesos.size(), 0.0);
-  long double suma = 0;
-  int ultimo = -1;
-  for (int i = 0; i < pesos.size(); ++i)
-    if (pesos[i] > 0) {
-      suma += pesos[i];
-      ultimo = i;
-    }
-  if (ultimo < 0) return partes;
-  const long long centimos = std::llroundl(static_cast<long double>(monto) * 100);
-  long long dados = 0;
-  for (int i = 0; i < ultimo; ++i) {
-    if (pesos[i] <= 0) continue;
-    const long long c = std::llroundl(centimos * static_cast<long double>(pesos[i]) / suma);
-    partes[i] = static_cast<double>(c / 100.0L);
-    dados += c;
+QList<QList<qint64>> RepartirTablaEnCentimos(const QList<qint64> &filas, const QList<qint64> &columnas) {
+  const int n = filas.size(), m = columnas.size();
+  qint64 total = 0, totalColumnas = 0;
+  for (qint64 f : filas) {
+    if (f < 0) return {};
+    total += f;
   }
-  partes[ultimo] = static_cast<double>((centimos - dados) / 100.0L);
-  return partes;
+  for (qint64 c : columnas) totalColumnas += c;
+  if (total <= 0 || total != totalColumnas) return {};
+  // Each cell starts at the floor of its exact share; `resto` keeps the fraction left over, in
+  // units of 1/total, so that no share is ever rounded in floating point. Amounts of a whole
+  // cent near the largest a box takes multiply past 2^63.
+  QList<QList<qint64>> tabla(n, QList<qint64>(m, 0)), resto(n, QList<qint64>(m, 0));
+  QList<qint64> faltaFila = filas, faltaColumna = columnas;
+  for (int i = 0; i < n; ++i)
+    for (int j = 0; j < m; ++j) {
+      const __int128 p = static_cast<__int128>(filas[i]) * columnas[j];
+      qint64 piso = static_cast<qint64>(p / total), r = static_cast<qint64>(p % total);
+      if (r < 0) {
+        r += total;
+        --piso;
+      }
+      tabla[i][j] = piso;
+      resto[i][j] = r;
+      faltaFila[i] -= piso;
+      faltaColumna[j] -= piso;
+    }
+  // A row is short by exactly the sum of its fractions, and a column too: the fractions are
+  // already a way to make up every shortfall with less than a cent per cell. So a way in whole
+  // cents exists as well (a flow's integrality: rows to cells of capacity one to columns), and
+  // while some row is still short an augmenting path reaches a column that is short. The
+  // largest fractions go first, so that the paths have little left to move.
+  QList<QList<bool>> sube(n, QList<bool>(m, false));
+  struct Celda {
+    int i, j;
+    qint64 r;
+  };
+  QList<Celda> celdas;
+  for (int i = 0; i < n; ++i)
+    for (int j = 0; j < m; ++j)
+      if (resto[i][j] > 0) celdas.append({i, j, resto[i][j]});
+  std::stable_sort(celdas.begin(), celdas.end(), [](const Celda &a, const Celda &b) { return a.r > b.r; });
+  for (const Celda &c : celdas)
+    if (faltaFila[c.i] > 0 && faltaColumna[c.j] > 0) {
+      sube[c.i][c.j] = true;
+      --faltaFila[c.i];
+      --faltaColumna[c.j];
+    }
+  for (;;) {
+    // From every short row: to a column through a cell not raised yet, back to a row through a
+    // raised one.
+    QList<int> desdeColumna(m, -1), desdeFila(n, -2);
+    QList<int> cola;
+    for (int i = 0; i < n; ++i)
+      if (faltaFila[i] > 0) {
+        desdeFila[i] = -1;
+        cola << i;
+      }
+    if (cola.isEmpty()) break;
+    int destino = -1;
+    for (int k = 0; k < cola.size() && destino < 0; ++k) {
+      const int i = cola[k];
+      for (int j = 0; j < m; ++j) {
+        if (resto[i][j] == 0 || sube[i][j] || desdeColumna[j] >= 0) continue;
+        desdeColumna[j] = i;
+        if (faltaColumna[j] > 0) {
+          destino = j;
+          break;
+        }
+        for (int h = 0; h < n; ++h)
+          if (sube[h][j] && desdeFila[h] == -2) {
+            desdeFila[h] = j;
+            cola << h;
+          }
+      }
+    }
+    if (destino < 0) return {};  // not reached: see above
+    --faltaColumna[destino];
+    for (int j = destino;;) {
+      const int i = desdeColumna[j];
+      sube[i][j] = true;
+      const int anterior = desdeFila[i];
+      if (anterior < 0) {
+        --faltaFila[i];
+        break;
+      }
+      sube[i][anterior] = false;
+      j = anterior;
+    }
+  }
+  for (int i = 0; i < n; ++i)
+    for (int j = 0; j < m; ++j)
+      if (sube[i][j]) ++tabla[i][j];
+  return tabla;
 }
 
 namespace {
@@ -118,21 +193,49 @@ double TCuentas::SumaCancelada() const {
 
 QList<TFormaPago> TCuentas::RepartirPago() const {
   const QList<int> entradas = EntradasConMonto();
-  QList<double> pesos;
-  for (int i : entradas) pesos << Documentos[i].MontoAplicado;
-  const QList<double> efectivo = RepartirEnCentimos(FormaPago.Efectivo, pesos);
-  const QList<double> cheque = RepartirEnCentimos(FormaPago.Cheque, pesos);
-  const QList<double> tarjeta = RepartirEnCentimos(FormaPago.Tarjeta, pesos);
-  const QList<double> retencion = RepartirEnCentimos(FormaPago.Retencion, pesos);
-  const QList<double> descuento = RepartirEnCentimos(FormaPago.DescuentoProntoPago, pesos);
+  if (entradas.isEmpty()) return {};
+  QList<qint64> filas;
+  qint64 cancelado = 0;
+  for (int i : entradas)
+    cancelado += filas.emplace_back(std::llround(static_cast<long double>(Documentos[i].MontoAplicado) * 100));
+  const bool conTarjeta = PagaConTarjeta();
+  // An amount typed beyond the cent (the boxes take expressions) is taken to the cent with the
+  // others, so that together they keep their total to the cent, as the dialog accepted them:
+  // the largest fractions round up.
+  const long double montos[5] = {FormaPago.Efectivo, FormaPago.Cheque, conTarjeta ? FormaPago.Tarjeta : 0.0,
+                                 FormaPago.Retencion, FormaPago.DescuentoProntoPago};
+  QList<qint64> columnas;
+  long double exacto = 0;
+  qint64 pisos = 0;
+  QList<QPair<long double, int>> fracciones;
+  for (int j = 0; j < 5; ++j) {
+    const long double x = montos[j] * 100;
+    exacto += x;
+    pisos += columnas.emplace_back(static_cast<qint64>(std::floor(x)));
+    fracciones.append({x - std::floor(x), j});
+  }
+  std::stable_sort(fracciones.begin(), fracciones.end(), [](const auto &a, const auto &b) { return a.first > b.first; });
+  for (qint64 k = std::llround(exacto) - pisos, f = 0; k > 0 && f < fracciones.size(); --k, ++f)
+    ++columnas[fracciones[f].second];
+  qint64 pagado = 0;
+  for (qint64 c : columnas) pagado += c;
+  // What the payment holds beyond the documents is the change the dialog gave back, and change
+  // comes out of the cash: no document was paid with it. Nothing else may hold more or less.
+  const qint64 vuelto = pagado - cancelado;
+  if (vuelto < 0) LanzarMensaje(1024);
+  columnas[0] -= vuelto;
+  if (vuelto > 0 && columnas[0] < 0) LanzarMensaje(2561);
+  const QList<QList<qint64>> tabla = RepartirTablaEnCentimos(filas, columnas);
+  if (tabla.size() != filas.size()) LanzarMensaje(1024);
+  auto monto = [](qint64 centimos) { return static_cast<double>(centimos) / 100.0; };
   QList<TFormaPago> r;
-  for (int k = 0; k < entradas.size(); ++k) {
+  for (const QList<qint64> &t : tabla) {
     TFormaPago p = FormaPago;
-    p.Efectivo = efectivo[k];
-    p.Cheque = cheque[k];
-    p.Tarjeta = tarjeta[k];
-    p.Retencion = retencion[k];
-    p.DescuentoProntoPago = descuento[k];
+    p.Efectivo = monto(t[0]);
+    p.Cheque = monto(t[1]);
+    p.Tarjeta = monto(t[2]);
+    p.Retencion = monto(t[3]);
+    p.DescuentoProntoPago = monto(t[4]);
     r << p;
   }
   return r;
@@ -315,7 +418,11 @@ bool TCuentas::Registrar() {
     if (RedondearDosDecimales(SumaCancelada()) != RedondearDosDecimales(Total)) LanzarMensaje(1085);
     if (ExigeCancelaciones() && EntradasConMonto().isEmpty()) LanzarMensaje(1085);
   }
-  if (Operacion == PAG && !PedirFormaPago()) return false;
+  if (Operacion == PAG) {
+    if (!PedirFormaPago()) return false;
+    // A breakdown the documents cannot be paid with is refused before anything is written.
+    RepartirPago();
+  }
   if (FaltanDatos()) LanzarMensaje(1086);
   Grabar();
   Limpiar(false);
@@ -602,14 +709,16 @@ bool TCXC::GrabarMovimientos() {
   }
   if (Operacion != NCR && Operacion != PAG) return false;
   const QList<int> entradas = EntradasConMonto();
-  const QList<TFormaPago> pagos = RepartirPago();
+  // A credit note carries no payment to split.
+  const QList<TFormaPago> pagos = Operacion == PAG ? RepartirPago() : QList<TFormaPago>();
   for (int k = 0; k < entradas.size(); ++k) {
     TCuentasDebitos &e = Documentos[entradas[k]];
     const QString numero = RellenarCeros(QString::number(primerRecibo_ + k), 10);
     Numero = numero;
     if (k == 0) PrimerImpreso = numero;
     if (!AgregarRegistro(t)) return false;
-    EscribirMovimiento(numero, e.MontoSinImpuesto, e.ImpuestoAplicado, e.MontoAplicado, &e, &pagos[k]);
+    EscribirMovimiento(numero, e.MontoSinImpuesto, e.ImpuestoAplicado, e.MontoAplicado, &e,
+                       pagos.isEmpty() ? nullptr : &pagos[k]);
     e.NumeroRegistro = numero;
     if (!GrabarRegistro(t)) return false;
   }
@@ -884,11 +993,13 @@ bool TCXP::GrabarMovimientos() {
     if (numero.isEmpty() || numero == QLatin1String("#")) return false;
     const QList<int> entradas = EntradasConMonto();
     if (entradas.isEmpty()) return false;
-    const QList<TFormaPago> pagos = RepartirPago();
+    // A debit note carries no payment to split.
+    const QList<TFormaPago> pagos = Operacion == PAG ? RepartirPago() : QList<TFormaPago>();
     for (int k = 0; k < entradas.size(); ++k) {
       TCuentasDebitos &e = Documentos[entradas[k]];
       if (!AgregarRegistro(t)) return false;
-      EscribirMovimiento(Numero, k + 1, e.MontoSinImpuesto, e.ImpuestoAplicado, e.MontoAplicado, &e, &pagos[k]);
+      EscribirMovimiento(Numero, k + 1, e.MontoSinImpuesto, e.ImpuestoAplicado, e.MontoAplicado, &e,
+                         pagos.isEmpty() ? nullptr : &pagos[k]);
       e.NumeroRegistro = Numero;
       if (!GrabarRegistro(t)) return false;
     }

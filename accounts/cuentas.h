@@ -54,9 +54,11 @@ struct TImpresionCuenta {
 // untaxed total. A document without an untaxed total carries no tax: all of it is net.
 double NetoDeCredito(double credito, double totalOperacion, double totalSinImpuesto);
 
-// Splits `monto` over the weights in whole cents, proportionally; the last weight greater than 0
-// takes what is left, so the parts always add up to `monto` (rounded to cents).
-QList<double> RepartirEnCentimos(double monto, const QList<double> &pesos);
+// Splits a table of whole cents whose rows must add up to `filas` and whose columns to
+// `columnas`: cell (i, j) is the floor or the ceiling of filas[i] x columnas[j] / total. Rows
+// are 0 or more, columns of either sign. Empty when the rows add up to nothing or to another
+// total than the columns; otherwise there is always an answer.
+QList<QList<qint64>> RepartirTablaEnCentimos(const QList<qint64> &filas, const QList<qint64> &columnas);
 
 class TCuentas : public TDocumento {
   Q_OBJECT
@@ -143,7 +145,8 @@ class TCuentas : public TDocumento {
   // (cancelled amounts differ from the total) or 1086 (data missing) before anything is
   // written, 2532 (a negative amount), 2533 (an amount beyond kMontoMaximo), 2535 (not a number) or 2534 (a
   // description or notes longer than their field) with nothing written, 2530 or 2531 (a cancelled document changed, or is not the account's) with nothing
-  // written, and the save's 1091 or 1092.
+  // written, 1024 or 2561 (a payment's breakdown that does not cover its documents, or whose
+  // change is more than its cash) with nothing written, and the save's 1091 or 1092.
   bool Registrar();
   virtual bool FaltanDatos() const = 0;
   virtual void Limpiar(bool conCuenta) = 0;
@@ -179,8 +182,12 @@ class TCuentas : public TDocumento {
   bool SumarEstadisticas(int signo);
   virtual QString CampoEstadistica(bool numero) const = 0;
   bool PedirFormaPago();
-  // The payment breakdown of each line with an amount, in cents, in list order.
+  // The payment breakdown of each line with an amount, in list order and in whole cents: each
+  // line's parts add up to what it cancels, each part (cash, cheque, card, retention, discount)
+  // over the lines to the payment's, its cash less the change. ETarsel 1024 when the payment
+  // does not cover what it cancels, 2561 when its change is more than its cash.
   QList<TFormaPago> RepartirPago() const;
+  virtual bool PagaConTarjeta() const = 0;  // its rows have a card part
   // The lines whose amount cancelled now is greater than 0.
   QList<int> EntradasConMonto() const;
   double SumaCancelada() const;
@@ -214,6 +221,7 @@ class TCXC : public TCuentas {
   QString CampoCuenta() const override { return QStringLiteral("Cliente"); }
   int TipoFalla() const override { return 1; }
   bool UsaCaja() const override { return true; }
+  bool PagaConTarjeta() const override { return true; }
   bool ExigeCancelaciones() const override { return false; }
   QList<TPaso> PasosGrabacion() override;
   QString CampoEstadistica(bool numero) const override;
@@ -259,6 +267,7 @@ class TCXP : public TCuentas {
   int TipoFalla() const override { return 2; }
   QString ProveedorFalla() const override { return Codigo; }
   bool UsaCaja() const override { return false; }
+  bool PagaConTarjeta() const override { return false; }
   bool ExigeCancelaciones() const override { return true; }
   QList<TPaso> PasosGrabacion() override;
   QString CampoEstadistica(bool numero) const override;

@@ -158,26 +158,6 @@ TEST(MontosOperacion, TheBoxesOfAnOperationBeingTyped) {
   EXPECT_DOUBLE_EQ(TCuentas::TasaDe(0, 5), 0);
 }
 
-TEST(RepartirEnCentimos, PartsAddUpToTheAmount) {
-  struct Caso {
-    double monto;
-    QList<double> pesos, partes;
-  } casos[] = {
-      {100, {33.33, 33.33, 33.34}, {33.33, 33.33, 33.34}},
-      {100, {60, 40}, {60, 40}},
-      {100, {50, 30, 20}, {50, 30, 20}},
-      {10, {1, 1, 1}, {3.33, 3.33, 3.34}},
-      {10, {1, 1, 0}, {5, 5, 0}},   // the last document with an amount takes the rest
-      {0.01, {1, 1}, {0.01, 0}},
-      {7, {0, 0}, {0, 0}},
-  };
-  for (const Caso &c : casos) {
-    const QList<double> r = RepartirEnCentimos(c.monto, c.pesos);
-    ASSERT_EQ(r.size(), c.partes.size());
-    for (int i = 0; i < r.size(); ++i) EXPECT_DOUBLE_EQ(r[i], c.partes[i]) << c.monto << " " << i;
-  }
-}
-
 TEST(NetoDeCredito, SplitsByTheDocumentsTaxRatioAndTreatsNoUntaxedTotalAsNoTax) {
   EXPECT_DOUBLE_EQ(NetoDeCredito(116, 116, 100), 100);
   EXPECT_DOUBLE_EQ(NetoDeCredito(58, 116, 100), 50);
