@@ -22,6 +22,7 @@
 #include "core/base/terminacion.h"
 #include "core/base/usuario.h"
 #include "printing/layouts_predeterminados.h"
+#include "core/widgets/modo_dos.h"
 #include "core/widgets/idioma.h"
 #include "sales/ventanas/punto_venta_form.h"
 
@@ -150,6 +151,8 @@ int EjecutarTarsel(QApplication &app) {
   // layout already there, the user's own, is never replaced; what cannot be written yet is
   // written by a later run.
   InstalarLayoutsPredeterminados(Contexto().RutaReportes, Contexto().RutaDatos);
+  // And the printer emulations text mode needs, when "control.ini" lists none.
+  if (QFileInfo(Contexto().RutaDatos).isDir()) InstalarEmulacionesPredeterminadas(Contexto().ArchivoControl());
   if (Contexto().Parametros.NoEjecutar) {
     delete splash;
     return loteHecho ? 0 : 1;

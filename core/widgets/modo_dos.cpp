@@ -2,7 +2,9 @@
 
 #include <QProgressDialog>
 #include <QVariantList>
+#include <initializer_list>
 #include <memory>
+#include <utility>
 
 #include "core/base/contexto.h"
 #include "core/base/mensajes.h"
@@ -62,4 +64,47 @@ bool ImprimirModoDOS(rpt::Report &reporte, const QString &emulacion) {
 
 bool ImprimeEnModoDOS(const rpt::Report &reporte) {
   return reporte.modoDOS && rpt::PrinterTakesRawData(ImpresoraDe(reporte));
+}
+
+bool InstalarEmulacionesPredeterminadas(const QString &archivoControl) {
+  const QString lista = QString::fromUtf8(kSeccionEmulaciones);
+  struct Emulacion {
+    const char *nombre;
+    std::initializer_list<std::pair<const char *, const char *>> valores;
+  };
+  const Emulacion emulaciones[] = {
+      {"IBM Proprinter",
+       {{"ProcesoImpresión", "IBM"},
+        {"Letra10cpi", "18"},
+        {"Letra12cpi", "27 58"},
+        {"ActivaComprimida", "15"},
+        {"DesactivaComprimida", "18"},
+        {"ActivaNegrita", "27 69"},
+        {"DesactivaNegrita", "27 70"},
+        {"InicializarImpresion", "27 64"},
+        {"SaltoPágina", "12"},
+        {"LargoPágina", "27 67"},
+        {"TamañoLetras", "10,12,17,20,5,6"}}},
+      {"Epson LX",
+       {{"ProcesoImpresión", "EPSON"},
+        {"TipoLetras", "3=8,10,12"},
+        {"TamañoLetras", "17.14,12,10"},
+        {"TipoLetra1", "27 33 4"},
+        {"TipoLetra2", "27 33 1"},
+        {"TipoLetra3", "27 33 0"},
+        {"ActivaNegrita", "8"},
+        {"InicializarImpresion", "27 64"},
+        {"SaltoPágina", "12"}}},
+  };
+  if (!plat::IniFile::Load(archivoControl).keys(lista).isEmpty()) return true;
+  return plat::IniFile::Update(archivoControl, [&](plat::IniDocument &ini) {
+    if (!ini.keys(lista).isEmpty()) return;  // another station wrote them meanwhile
+    int n = 0;
+    for (const Emulacion &e : emulaciones) {
+      const QString nombre = QString::fromUtf8(e.nombre);
+      ini.setValue(lista, QString::number(++n), nombre);
+      if (ini.hasSection(nombre)) continue;
+      for (const auto &[clave, valor] : e.valores) ini.setValue(nombre, QString::fromUtf8(clave), QString::fromUtf8(valor));
+    }
+  });
 }

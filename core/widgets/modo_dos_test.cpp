@@ -8,6 +8,7 @@
 
 #include "core/base/contexto.h"
 #include "core/widgets/impresoras.h"
+#include "platform/inifile.h"
 #include "platform/report/layoutfile.h"
 #include "platform/report/printers.h"
 #include "platform/report/report.h"
@@ -124,6 +125,31 @@ TEST_F(ImpresionModoTexto, OtherwiseAPdf) {
     EXPECT_TRUE(Leer(pdf).startsWith("%PDF")) << modoTexto;
     EXPECT_FALSE(QFile::exists(dir_.filePath(QStringLiteral("matriz.prn"))));
   }
+}
+
+// A new installation's "control.ini" holds no emulation: the program puts in the two it
+// documents, and a layout in text mode prints on the raw printer at once. A file that lists its
+// own emulations keeps them as they are.
+TEST_F(ImpresionModoTexto, ANewInstallationPrintsInTextModeWithNoFileEdited) {
+  Escribir("[Cierre]\nMT=122026\n");
+  Guardar(true);
+  ASSERT_TRUE(InstalarEmulacionesPredeterminadas(Contexto().ArchivoControl()));
+  const plat::IniDocument ini = plat::IniFile::Load(Contexto().ArchivoControl());
+  EXPECT_EQ(ini.value("Cierre", "MT"), "122026");
+  EXPECT_EQ(ini.value("Emulaciones DOS", "1"), "IBM Proprinter");
+  EXPECT_EQ(ini.value("Emulaciones DOS", "2"), "Epson LX");
+  EXPECT_EQ(ini.value("Epson LX", "TipoLetra1"), "27 33 4");
+  {
+    tarsel_test::ScriptedDialogs cajas;
+    EXPECT_TRUE(Imprimir(QStringLiteral("Matriz")));
+    EXPECT_TRUE(cajas.shown().isEmpty());
+  }
+  EXPECT_TRUE(Leer(dir_.filePath(QStringLiteral("matriz.prn"))).startsWith("\x1b@"));
+
+  const QByteArray propio = "[Emulaciones DOS]\n1=Mi Matriz\n\n[Mi Matriz]\nProcesoImpresi\xC3\xB3n=IBM\n";
+  Escribir(propio);
+  ASSERT_TRUE(InstalarEmulacionesPredeterminadas(Contexto().ArchivoControl()));
+  EXPECT_EQ(Leer(Contexto().ArchivoControl()), propio);
 }
 
 TEST_F(ImpresionModoTexto, FailuresShowTheirMessageAndPrintNothing) {
