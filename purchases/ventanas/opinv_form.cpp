@@ -169,7 +169,7 @@ TOpInvForm::TOpInvForm(TOperacionesInventario *documento, QWidget *parent)
   LimpiarEncabezado();
   LimpiarLineas();
   if (Documento) {
-    const int d = Documento->Deposito();
+    const int d = Documento->Deposito;
     if (d >= 1 && d <= cbDepositos->count()) cbDepositos->setCurrentIndex(d - 1);
     else if (cbDepositos->count() > 0) cbDepositos->setCurrentIndex(0);
     else cbDepositos->setEnabled(false);
@@ -259,9 +259,9 @@ void TOpInvForm::MostrarTotal() { ETotal->setText(FormatearMonto(Documento ? Doc
 
 void TOpInvForm::MostrarDepositoDe(int fila) {
   TItemsOpInv *l = LineaDeFilaGrid(fila);
-  const int d = l ? l->Deposito : Documento->Deposito();
+  const int d = l ? l->Deposito : Documento->Deposito;
   cbDepositos->setCurrentIndex(d - 1);
-  cbDepositos->setEnabled(d == Documento->Deposito());
+  cbDepositos->setEnabled(d == Documento->Deposito);
 }
 
 void TOpInvForm::NuevaFilaConLinea(int fila) {
