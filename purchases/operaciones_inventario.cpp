@@ -1,6 +1,7 @@
 #include "purchases/operaciones_inventario.h"
 
 #include <QStringList>
+#include <cmath>
 #include <memory>
 
 #include "core/base/contexto.h"
@@ -42,6 +43,9 @@ void TItemsOpInv::Limpiar() {
 }
 
 void TItemsOpInv::AsignarCantidad(double x) {
+  // Rounding would turn it into a 0, which the save would store as an operation of nothing.
+  if (!std::isfinite(x))
+    throw ETarsel(TextoMensajeFmt(2535, {QStringLiteral("Cantidad ingresada")}), 2535);
   Cantidad = RedondearDosDecimales(x);
   if (Opcion(oiSerializado) && !Opcion(oiCargando)) CapturarSeriales(false);
   Recalcular();
@@ -163,6 +167,9 @@ bool TOperacionesInventario::Registrar() {
   Emision = Fecha;
   // Refusals are told as they are, before anything is tried; only a failed save answers false.
   ComprobarValores();
+  for (int i = 0; i < Lineas.size(); ++i)
+    if (!Lineas[i].Validar())
+      throw ETarsel(TextoMensajeFmt(1167, {Lineas[i].Codigo, Lineas[i].Descripcion}), 1167);
   try {
     GrabarDocumento();
   } catch (const ETarsel &) {

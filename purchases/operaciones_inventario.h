@@ -32,6 +32,7 @@ class TItemsOpInv : public TInventarioItem {
  public:
   explicit TItemsOpInv(TOperacionesInventario *documento);
 
+  // A quantity that is not a finite number is refused (ETarsel 2535) and the line kept as it was.
   void AsignarCantidad(double x) override;
   double CostoTotal() override;
   bool Validar() override;
@@ -85,7 +86,8 @@ class TOperacionesInventario : public TDocumentoMercancia {
   void Limpiar();
 
   // Saves, prints and empties the document; false when the save failed (nothing written, the
-  // lines kept for another try). Raises what ComprobarValores refuses (nothing written either).
+  // lines kept for another try). Raises what is refused before the save, with nothing written: a
+  // value the rows would not keep (ComprobarValores), a line without a product (1167).
   bool Registrar() override;
 
   // Prints the saved operation; the windows plug the print container in here.
