@@ -164,6 +164,7 @@ QList<TTextoGrabado> TOperacionesInventario::TextosGrabados() {
 }
 
 bool TOperacionesInventario::Registrar() {
+  FallaGrabacion.reset();
   Emision = Fecha;
   // Refusals are told as they are, before anything is tried; only a failed save answers false.
   ComprobarValores();
@@ -172,7 +173,9 @@ bool TOperacionesInventario::Registrar() {
       throw ETarsel(TextoMensajeFmt(1167, {Lineas[i].Codigo, Lineas[i].Descripcion}), 1167);
   try {
     GrabarDocumento();
-  } catch (const ETarsel &) {
+  } catch (const ETarsel &e) {
+    // The window tells it; the operation stays as it was for another try.
+    FallaGrabacion = e;
     return false;
   }
   Limpiar();

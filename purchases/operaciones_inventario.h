@@ -9,7 +9,7 @@
 //   if (!op.AbrirTablas(carpeta)) ...
 //   op.Descripcion = "Rotura"; op.Autorizado = "Gerencia";
 //   TItemsOpInv &l = op.NuevaLinea(); l.AsignarCodigo("P1"); l.AsignarCantidad(-2);
-//   if (!op.Registrar()) ...                  // "Error al intentar guardar la transacción"
+//   if (!op.Registrar()) ... op.FallaGrabacion ...   // what stopped the save, for the window
 //
 // A goods document: the save writes header (TROPINV), lines (TRIOPINV), line serials (TRSERIAL),
 // the stock of each product and warehouse with its charge and discharge counts, and the serial
@@ -20,7 +20,9 @@
 #include <QDateTime>
 #include <QString>
 #include <functional>
+#include <optional>
 
+#include "core/base/excepciones.h"
 #include "documents/documento_mercancia.h"
 #include "masters/inventarioitem.h"
 
@@ -85,10 +87,12 @@ class TOperacionesInventario : public TDocumentoMercancia {
   // Empties the header and the lines for the next operation.
   void Limpiar();
 
-  // Saves, prints and empties the document; false when the save failed (nothing written, the
-  // lines kept for another try). Raises what is refused before the save, with nothing written: a
-  // value the rows would not keep (ComprobarValores), a line without a product (1167).
+  // Saves, prints and empties the document. False when the save failed (nothing written, the
+  // lines kept for another try), with what stopped it in FallaGrabacion. Raises what is refused
+  // before the save, with nothing written: a value the rows would not keep (ComprobarValores), a
+  // line without a product (1167).
   bool Registrar() override;
+  std::optional<ETarsel> FallaGrabacion;
 
   // Prints the saved operation; the windows plug the print container in here.
   std::function<void(const TImpresionOpInv &)> Impresora;

@@ -11,7 +11,9 @@
 #include "core/base/contexto.h"
 #include "core/base/esquema.h"
 #include "core/base/excepciones.h"
+#include "core/base/mensajes.h"
 #include "core/base/tablas.h"
+#include "platform/inifile.h"
 #include "purchases/operaciones_inventario.h"
 #include "support/datos_maestros.h"
 #include "support/carpeta_prueba.h"
@@ -292,6 +294,26 @@ TEST_F(OperacionesInventario, ALineTheSaveCannotStoreIsRefusedWithNothingWritten
     EXPECT_DOUBLE_EQ(Campo("P1", "Existencia Deposito 2"), 6) << c.caso;
     EXPECT_DOUBLE_EQ(Num("SELECT OPI FROM TBCONTAD"), 1) << c.caso;
   }
+}
+
+// A save that fails keeps what stopped it for the window, the step's own words included. Its
+// rows are all taken back, so nothing is noted for a reorganisation either.
+TEST_F(OperacionesInventario, AFailedSaveKeepsWhatStoppedIt) {
+  auto op = Nueva();
+  Linea(*op, "P1", 5, 2);
+  op->PasoGrabacion = [](const char *nombre) {
+    if (std::strcmp(nombre, "inventario") == 0) throw ETarsel(QStringLiteral("disco lleno"));
+  };
+  ASSERT_FALSE(op->Registrar());
+  ASSERT_TRUE(op->FallaGrabacion.has_value());
+  EXPECT_EQ(op->FallaGrabacion->Numero(), 1091);
+  EXPECT_TRUE(op->FallaGrabacion->Texto().startsWith(TextoMensaje(1091)));
+  EXPECT_TRUE(op->FallaGrabacion->Texto().endsWith(QStringLiteral("disco lleno")));
+  EXPECT_TRUE(plat::IniFile::Load(datos.Control()).keys("Errores").isEmpty());
+
+  op->PasoGrabacion = nullptr;
+  ASSERT_TRUE(op->Registrar());
+  EXPECT_FALSE(op->FallaGrabacion.has_value());
 }
 
 }  // namespace

@@ -30,8 +30,6 @@
 
 namespace {
 
-const QString kErrorGrabar = QStringLiteral("Error al intentar guardar la transacción");
-
 enum : int { cMarca = 0, cCodigo = 1, cDescripcion = 2, cCosto = 3, cExistencia = 4, cCantidad = 5, cTotal = 6 };
 
 QPushButton *Boton(const QString &texto, QWidget *padre) {
@@ -460,14 +458,15 @@ void TOpInvForm::RegistrarBtnClick() {
     Rejilla->setFocus();
   } else {
     bool grabado = false;
-    // What the document refuses (a text longer than its field) is shown by Intentar.
+    // What the document refuses before the save (a text longer than its field) is shown by
+    // Intentar; a failed save by what stopped it.
     if (Intentar([&] { grabado = Documento->Registrar(); })) {
       if (grabado) {
         LimpiarEncabezado();
         LimpiarLineas();
         LineasValidas = false;
-      } else {
-        MostrarError(kErrorGrabar);
+      } else if (Documento->FallaGrabacion) {
+        MostrarErrorDocumento(*Documento->FallaGrabacion);
       }
     }
   }
