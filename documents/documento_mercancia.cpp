@@ -1,6 +1,7 @@
 #include "documents/documento_mercancia.h"
 
 #include <QDir>
+#include <utility>
 
 #include "core/base/esquema.h"
 #include "core/base/excepciones.h"
@@ -38,7 +39,11 @@ QString TDocumentoMercancia::LeerControl(const QString &carpeta) {
   const QString control = ArchivoControl(carpeta);
   const QString errores = plat::IniFile::Read(control, QStringLiteral("Fallas de Transacciones"), QStringLiteral("Errores"));
   if (errores.compare(QStringLiteral("SI"), Qt::CaseInsensitive) == 0) Avisar(1156);
-  const QString ultimo = plat::IniFile::Read(control, CodigoUsuarioAuditoria(), ClaveUltimo());
+  return LeerUltimo(carpeta);
+}
+
+QString TDocumentoMercancia::LeerUltimo(const QString &carpeta) {
+  const QString ultimo = plat::IniFile::Read(ArchivoControl(carpeta), CodigoUsuarioAuditoria(), ClaveUltimo());
   UltimoDocumento = ultimo.section(QLatin1Char(','), 0, 0);
   const int tipo = ValorTransaccion(ultimo.section(QLatin1Char(','), 1, 1));
   UltimoTipo = ultimo.isEmpty() || tipo < 0 ? UKN : static_cast<TTransacciones>(tipo);
@@ -84,7 +89,7 @@ void TDocumentoMercancia::GrabarDocumento() {
     Grabar();
   } catch (const ETarsel &e) {
     if (CausaFalla.isEmpty()) throw;
-    AnotarErrorDocumento(TablaTransa->folder(), CausaFalla);
+    if (AnotaFallas()) AnotarErrorDocumento(TablaTransa->folder(), CausaFalla);
     // The save's own message and, after it, what the failed step raised: the engine's words.
     throw ETarsel(e.Texto() + QLatin1Char('\n') + CausaFalla, e.Numero());
   }
@@ -125,7 +130,12 @@ bool TDocumentoMercancia::GrabarEncabezado() {
   plat::Table &t = *TablaTransa;
   if (Reabierto && !BorrarFilasReabiertas(t)) return false;
   if (!AgregarRegistro(t)) return false;
-  const TEncabezadoMercancia e = Encabezado();
+  EscribirEncabezado(t);
+  MarcarAuditoria(t);
+  return GrabarRegistro(t);
+}
+
+void TDocumentoMercancia::EscribirEncabezadoComercial(plat::Table &t, const TEncabezadoMercancia &e) {
   auto s = [&](const char *c, const QString &v) { CampoTabla(t, c).setString(v); };
   auto f = [&](const char *c, double v) { CampoTabla(t, c).setFloat(v); };
   s("Documento", Numero);
@@ -164,9 +174,6 @@ bool TDocumentoMercancia::GrabarEncabezado() {
   s("Documento cancelado", DocumentoCancelado);
   s("Tipo documento cancelado", TipoDocumentoCancelado);
   s("Status", Status());
-  EscribirEncabezado(t);
-  MarcarAuditoria(t);
-  return GrabarRegistro(t);
 }
 
 bool TDocumentoMercancia::BorrarFilasReabiertas(plat::Table &t) {
@@ -377,8 +384,7 @@ bool TDocumentoMercancia::ActualizarInventario() {
       if (!EditarProducto(&t, m.Codigo)) return false;
       MoverExistencia(t, l, m);
       ActualizarCosto(t, l);
-      SumarEstadistica(t, {CampoFechaEstadistica, CampoNumeroEstadistica, CampoMontoEstadistica}, Emision.date(),
-                       m.Cantidad, m.Monto);
+      SumarEstadisticas(t, l, m);
       MarcarAuditoria(t);
       if (!GrabarRegistro(t)) return false;
     }
@@ -386,19 +392,37 @@ bool TDocumentoMercancia::ActualizarInventario() {
   return true;
 }
 
+void TDocumentoMercancia::SumarEstadisticas(plat::Table &t, TInventarioItem &, const TMovimientoProducto &m) {
+  SumarEstadistica(t, {CampoFechaEstadistica, CampoNumeroEstadistica, CampoMontoEstadistica}, Emision.date(),
+                   m.Cantidad, m.Monto);
+}
+
 bool TDocumentoMercancia::ActualizarSerialesInventario() {
   if (InventarioUpdate == iuNinguno || Pendiente) return true;
+  // Product code and serial; a serial may be taken out and brought in again by two lines.
+  using TClave = std::pair<QString, QString>;
+  QList<TClave> entradas, salidas;
+  auto anotar = [&](TInventarioUpdate movimiento, const QString &codigo, const QString &serial) {
+    const TClave clave{codigo, serial};
+    if (movimiento == iuCargar && !salidas.removeOne(clave)) entradas.append(clave);
+    else if (movimiento == iuDescargar && !entradas.removeOne(clave)) salidas.append(clave);
+  };
   for (TInventarioItem *item : Items()) {
     TInventarioItem &l = *item;
     if (!(l.OpcionesItem & kLineaMueveInventario) || !(l.OpcionesItem & oiSerializado)) continue;
+    const TInventarioUpdate movimiento = MovimientoDeLinea(l);
     if (l.Compuesto && l.PartesSeriales) {
       for (const TParteSeriales &p : *l.PartesSeriales)
-        for (const QString &serial : p.Seriales)
-          if (!MoverSerialInventario(*TablaSeriales, InventarioUpdate, p.CodigoParte(), serial)) return false;
+        for (const QString &serial : p.Seriales) anotar(movimiento, p.CodigoParte(), serial);
     } else if (l.Seriales) {
-      for (const QString &serial : *l.Seriales)
-        if (!MoverSerialInventario(*TablaSeriales, InventarioUpdate, l.Codigo, serial)) return false;
+      for (const QString &serial : *l.Seriales) anotar(movimiento, l.Codigo, serial);
     }
+  }
+  for (const auto &[codigo, serial] : salidas)
+    if (!MoverSerialInventario(*TablaSeriales, iuDescargar, codigo, serial)) return false;
+  for (const auto &[codigo, serial] : entradas) {
+    if (ConservaSerialEnExistencia() && BuscarClavePrimaria(TablaSeriales, {codigo, serial})) continue;
+    if (!MoverSerialInventario(*TablaSeriales, iuCargar, codigo, serial)) return false;
   }
   return true;
 }

@@ -1,14 +1,19 @@
 #pragma once
-// What every document that moves goods shares, sales and purchases alike: its lines (product,
-// warehouse, serials), the stock and serial stock the save moves, the product statistics, the
-// sources it was loaded from, the "Errores" note of a failed save and the user's last document.
-// The sales and purchase documents derive from it and give only what differs:
+// What every document that moves goods shares, sales, purchases and inventory operations alike:
+// its lines (product, warehouse, serials), the stock and serial stock the save moves, the product
+// statistics, the sources it was loaded from, the "Errores" note of a failed save and the user's
+// last document. The sales and purchase documents and the inventory operation derive from it and
+// give only what differs:
 //
 //   - the lines themselves (Items) and what a line moves (MovimientosLinea: a sold composite
 //     moves its parts);
+//   - the header row (EscribirEncabezado; sales and purchases share most of theirs,
+//     EscribirEncabezadoComercial);
 //   - the stock movement of one product (MoverExistencia; by default the movement's sign times
-//     the quantity in the line's warehouse) and the cost update after it (ActualizarCosto, none
-//     by default);
+//     the quantity in the line's warehouse), the statistics it counts in (SumarEstadisticas) and
+//     the cost update after it (ActualizarCosto, none by default);
+//   - which way a line's serials go (MovimientoDeLinea: the document's movement, or the line's
+//     own in an inventory operation, whose lines go both ways);
 //   - the provider of the rows they store, for the documents keyed by it (ProveedorFilas);
 //   - their save steps beyond the shared ones, the receivable or payable among them.
 //
@@ -103,19 +108,25 @@ class TDocumentoMercancia : public TDocumento {
   // opens itself is its own and closes with it.
   bool AbrirTablaPropia(plat::Table *&t, const QString &carpeta, const QString &nombre);
   // Reads what the data folder's "control.ini" keeps for the document: tells message 1156 when
-  // the failure log holds entries, and answers the user's last document of this class (its
-  // "Ult_" value, "" when none) after taking its number and type.
+  // the failure log holds entries, and answers the user's last document of this class (LeerUltimo).
   QString LeerControl(const QString &carpeta);
+  // The user's last document of this class: its "Ult_" value ("" when none), after taking its
+  // number and type.
+  QString LeerUltimo(const QString &carpeta);
   // Runs the save (TDocumento::Grabar) with a new number unless reopened. A failure goes on as it
-  // was raised; when a step raised it (CausaFalla), its text is entered in "control.ini"
-  // [Errores] and follows the save's message (1091, 1092) in the ETarsel. A save keeps the
-  // user's last document (ValorUltimo: number, type[, provider]).
+  // was raised; when a step raised it (CausaFalla), its text follows the save's message (1091,
+  // 1092) in the ETarsel, and is entered in "control.ini" [Errores] for a document whose failures
+  // are logged (AnotaFallas). A save keeps the user's last document (ValorUltimo: number, type[,
+  // provider]).
   void GrabarDocumento();
   QString ValorUltimo() const;
 
   // ---- The shared save steps.
-  // The header row's values every kind stores (the account's code and name, and what only the
-  // kind stores, come from EscribirEncabezado). The fiscal class, base and tax go in only for a
+  // The header row (a reopened document's replaces its own), its fields from EscribirEncabezado.
+  virtual bool GrabarEncabezado();
+  virtual void EscribirEncabezado(plat::Table &encabezados) = 0;
+  // The header values sales and purchases both store (the account's code and name, and what only
+  // the kind stores, the kind writes after them). The fiscal class, base and tax go in only for a
   // document that AfectaLibroFiscal (zero otherwise).
   struct TEncabezadoMercancia {
     QString Rif, Nit, Direccion, Telefono;
@@ -125,10 +136,7 @@ class TDocumentoMercancia : public TDocumento {
     double Contado = 0, Credito = 0, Retencion = 0, Efectivo = 0, Cheque = 0;
     double Costo = 0, PorcImpuesto = 0;
   };
-  virtual TEncabezadoMercancia Encabezado() = 0;
-  virtual void EscribirEncabezado(plat::Table &encabezados) = 0;
-  // The header row (a reopened document's replaces its own).
-  virtual bool GrabarEncabezado();
+  void EscribirEncabezadoComercial(plat::Table &encabezados, const TEncabezadoMercancia &e);
   // The save of every goods document, in order: the number (AsignarNumero), the counter, the
   // header, the lines (GrabarItems), their serials, what the kind writes beside its lines
   // (PasosLineas), the sources' statuses (ActualizarDocumentosOrigen), the stock, the serial
@@ -164,7 +172,14 @@ class TDocumentoMercancia : public TDocumento {
   // the save's first rows, rather than alone when the stock step comes.
   bool PedirExistencias();
   QList<plat::RowsAhead> FilasAdelantadas() override;
+  // The serials in stock: those the lines take out leave it, those they bring in enter it; a
+  // serial brought in and taken out by the same document counts for neither.
   bool ActualizarSerialesInventario();
+  // Which way the serials of `linea` go; the document's movement unless its lines go both ways.
+  virtual TInventarioUpdate MovimientoDeLinea(TInventarioItem &) { return InventarioUpdate; }
+  // A serial coming in that is in stock already: false stops the save (two units under one
+  // serial); true leaves the serial as it is, for a document that records what is on the shelf.
+  virtual bool ConservaSerialEnExistencia() const { return false; }
   int diasVencimiento_ = 0;
 
   // What one product of a line moves: the line's own, or a sold composite's part.
@@ -176,6 +191,9 @@ class TDocumentoMercancia : public TDocumento {
   virtual QList<TMovimientoProducto> MovimientosLinea(TInventarioItem &linea, int orden);
   // On the product's row in edit state: its stock moved by `m` of `linea`.
   virtual void MoverExistencia(plat::Table &inventario, TInventarioItem &linea, const TMovimientoProducto &m);
+  // On the same row: the statistics `m` counts in (by default the document's three fields:
+  // the date, the units, the amount).
+  virtual void SumarEstadisticas(plat::Table &inventario, TInventarioItem &linea, const TMovimientoProducto &m);
   // After the stock: the product's costs and prices (none by default).
   virtual void ActualizarCosto(plat::Table &, TInventarioItem &) {}
   // The fields of "TBINVENT" the three above read or write, with the statistics and the audit

@@ -374,6 +374,7 @@ TDocumentoMercancia::TEncabezadoMercancia TCompras::Encabezado() {
 }
 
 void TCompras::EscribirEncabezado(plat::Table &t) {
+  EscribirEncabezadoComercial(t, Encabezado());
   CampoTabla(t, "Proveedor").setString(IDProveedor);
   CampoTabla(t, "Nombre Proveedor").setString(NombreProveedor);
   CampoTabla(t, "Sin Derecho a Crédito").setFloat(TotalSinDerechoACreditoRegistrado);

@@ -213,8 +213,9 @@ class TCompras : public TDocumentoMercancia, public TCompraDeLinea {
   // The reopened pending document's header row, held in edit state (locked) until its save.
   void LiberarBloqueo();
 
-  // The header row: the provider, the part without tax credit, the cheque's number.
-  TEncabezadoMercancia Encabezado() override;
+  // The header row: what sales and purchases share, then the provider, the part without tax
+  // credit, the cheque's number.
+  TEncabezadoMercancia Encabezado();
   void EscribirEncabezado(plat::Table &encabezados) override;
   bool GrabarItems() override;
   bool GrabarEncabezado() override;

@@ -1,8 +1,8 @@
 #include "purchases/operaciones_inventario.h"
 
-#include <QDir>
 #include <QStringList>
 #include <cmath>
+#include <memory>
 
 #include "core/base/contexto.h"
 #include "core/base/esquema.h"
@@ -11,13 +11,17 @@
 #include "core/base/numeros.h"
 #include "core/base/tablas.h"
 #include "core/base/usuario.h"
+#include "documents/movimientos.h"
 #include "platform/clock.h"
-#include "platform/inifile.h"
 
 namespace {
 
-void Sumar(plat::Table &t, const QString &campo, long double cantidad) {
-  plat::Field f = t.field(campo);
+// The charge and discharge counts an operation keeps on the product, in place of the sales or
+// purchase statistics.
+const char *const kCamposCargos[] = {"Número de cargos", "Monto cargos", "Número de descargos", "Monto descargos"};
+
+void Sumar(plat::Table &t, const char *campo, long double cantidad) {
+  plat::Field f = CampoTabla(t, campo);
   f.setFloat(static_cast<double>(static_cast<long double>(f.asFloat()) + cantidad));
 }
 
@@ -33,12 +37,15 @@ TItemsOpInv::TItemsOpInv(TOperacionesInventario *documento) : TInventarioItem(do
 void TItemsOpInv::Limpiar() {
   TInventarioItem::Limpiar();
   // A line whose product changes stands in the document's warehouse again.
-  Deposito = operacion_->Deposito();
+  Deposito = operacion_->Deposito;
   PermiteServicios = false;
   Cantidad = 0;
 }
 
 void TItemsOpInv::AsignarCantidad(double x) {
+  // Rounding would turn it into a 0, which the save would store as an operation of nothing.
+  if (!std::isfinite(x))
+    throw ETarsel(TextoMensajeFmt(2535, {QStringLiteral("Cantidad ingresada")}), 2535);
   Cantidad = RedondearDosDecimales(x);
   if (Opcion(oiSerializado) && !Opcion(oiCargando)) CapturarSeriales(false);
   Recalcular();
@@ -79,39 +86,32 @@ void TItemsOpInv::Recalcular() {
 
 // ---- The document -----------------------------------------------------------------------------
 
-TOperacionesInventario::TOperacionesInventario(QObject *owner) : TDocumento(owner) {
-  Fecha = Hora = plat::Now();
-  if (TUsuario *u = Contexto().Usuario) deposito_ = u->DepositoPorDefecto();
-  if (deposito_ < 1 || deposito_ > 5) deposito_ = 1;
+TOperacionesInventario::TOperacionesInventario(QObject *owner) : TDocumentoMercancia(owner) {
+  // Each line goes in or out by its own sign (MovimientoDeLinea); the document does both.
+  InventarioUpdate = iuActualizar;
+  Fecha = Hora;
+  if (TUsuario *u = Contexto().Usuario) Deposito = u->DepositoPorDefecto();
+  if (Deposito < 1 || Deposito > 5) Deposito = 1;
 }
 
-TOperacionesInventario::~TOperacionesInventario() { Lineas.Limpiar(); }
-
-QString TOperacionesInventario::ArchivoControl() const {
-  return QDir(TablaOpInventario ? TablaOpInventario->folder() : Contexto().RutaDatos)
-      .filePath(QStringLiteral("control.ini"));
+TOperacionesInventario::~TOperacionesInventario() {
+  // The lines ask the document for its warehouse; let them go while it is whole.
+  Lineas.Limpiar();
 }
 
 bool TOperacionesInventario::AbrirTablas(const QString &carpeta) {
   auto abrir = [&](plat::Table *&t, const char *nombre) {
-    if (t == nullptr) {
-      propias_.push_back(std::make_unique<plat::Table>());
-      t = propias_.back().get();
-    }
-    return AbrirTabla(*t, carpeta, QString::fromUtf8(nombre), QString());
+    return AbrirTablaPropia(t, carpeta, QString::fromUtf8(nombre));
   };
-  if (!abrir(TablaInventario, "TBINVENT") || !abrir(TablaTransaSeriales, "TRSERIAL") ||
-      !abrir(TablaOpInventario, "TROPINV") || !abrir(TablaItemOpInventario, "TRIOPINV") ||
-      !abrir(TablaContador, "TBCONTAD") || !abrir(TablaSeriales, "TBSERIAL"))
+  if (!abrir(TablaInventario, "TBINVENT") || !abrir(TablaTransaSeriales, "TRSERIAL") || !abrir(TablaTransa, "TROPINV") ||
+      !abrir(TablaItems, "TRIOPINV") || !abrir(TablaContador, "TBCONTAD") || !abrir(TablaSeriales, "TBSERIAL"))
     return false;
-  const QString ultimo = plat::IniFile::Read(QDir(carpeta).filePath(QStringLiteral("control.ini")),
-                                             CodigoUsuarioAuditoria(), QStringLiteral("Ult_OperacionesInventario"));
-  UltimoDocumento = ultimo.section(QLatin1Char(','), 0, 0);
+  LeerUltimo(carpeta);
   return true;
 }
 
 QList<plat::Table *> TOperacionesInventario::TablasGrabacion() const {
-  return {TablaOpInventario, TablaItemOpInventario, TablaTransaSeriales, TablaInventario, TablaSeriales};
+  return {TablaTransa, TablaItems, TablaTransaSeriales, TablaInventario, TablaSeriales};
 }
 
 TItemsDocumento TOperacionesInventario::Items() const {
@@ -126,16 +126,9 @@ TItemsOpInv &TOperacionesInventario::NuevaLinea() {
   l->TablaSeriales = TablaSeriales;
   l->TablaTransaSeriales = TablaTransaSeriales;
   l->Interfaz = Interfaz;
-  l->Deposito = deposito_;
+  l->Deposito = Deposito;
   l->OpcionesItem &= ~oiVerificarExistencia;
   return Lineas.Agregar(std::move(l));
-}
-
-void TOperacionesInventario::AsignarDeposito(int deposito) {
-  if (deposito == deposito_) return;
-  for (int i = 0; i < Lineas.size(); ++i)
-    if (Lineas[i].Deposito == deposito_) Lineas[i].AsignarDeposito(deposito);
-  deposito_ = deposito;
 }
 
 double TOperacionesInventario::Monto() const {
@@ -165,51 +158,38 @@ QList<TValorGrabado> TOperacionesInventario::ValoresGrabados() {
 }
 
 QList<TTextoGrabado> TOperacionesInventario::TextosGrabados() {
-  return {{TablaOpInventario, QStringLiteral("Descripción"), Descripcion},
-          {TablaOpInventario, QStringLiteral("Autorizado"), Autorizado},
-          {TablaOpInventario, QStringLiteral("Notas"), Notas}};
+  return {{TablaTransa, QStringLiteral("Descripción"), Descripcion},
+          {TablaTransa, QStringLiteral("Autorizado"), Autorizado},
+          {TablaTransa, QStringLiteral("Notas"), Notas}};
 }
 
 bool TOperacionesInventario::Registrar() {
+  FallaGrabacion.reset();
   Emision = Fecha;
-  // A refusal is told as it is; only a failed save answers false.
+  // Refusals are told as they are, before anything is tried; only a failed save answers false.
   ComprobarValores();
+  for (int i = 0; i < Lineas.size(); ++i)
+    if (!Lineas[i].Validar())
+      throw ETarsel(TextoMensajeFmt(1167, {Lineas[i].Codigo, Lineas[i].Descripcion}), 1167);
   try {
-    Grabar();
-  } catch (const ETarsel &) {
+    GrabarDocumento();
+  } catch (const ETarsel &e) {
+    // The window tells it; the operation stays as it was for another try.
+    FallaGrabacion = e;
     return false;
-  }
-  UltimoDocumento = Numero;
-  try {
-    plat::IniFile::Write(ArchivoControl(), CodigoUsuarioAuditoria(), QStringLiteral("Ult_OperacionesInventario"),
-                         Numero + QStringLiteral(",OPI"));
-  } catch (const std::exception &) {
-    // Only the reprint of the last operation misses it; the operation is saved.
   }
   Limpiar();
   return true;
 }
 
-QList<TDocumento::TPaso> TOperacionesInventario::PasosGrabacion() {
-  return {{"numerar",
-           [this] {
-             Hora = plat::Now();
-             Numero = TomarNumero(ccOPI);
-             return true;
-           }},
-          PasoContador(),
-          {"encabezado", [this] { return GrabarEncabezado(); }},
-          {"lineas", [this] { return GrabarLineas(); }},
-          {"seriales", [this] { return GrabarSeriales(); }},
-          {"inventario", [this] { return ActualizarInventario(); }},
-          {"seriales inventario", [this] { return ActualizarSerialesInventario(); }}};
+bool TOperacionesInventario::AsignarNumero() {
+  Numero = TomarNumero(ccOPI);
+  return true;
 }
 
-bool TOperacionesInventario::GrabarEncabezado() {
-  plat::Table &t = *TablaOpInventario;
-  if (!AgregarRegistro(t)) return false;
+void TOperacionesInventario::EscribirEncabezado(plat::Table &t) {
   CampoTabla(t, "Documento").setString(Numero);
-  CampoTabla(t, "Tipo transacción").setString(QStringLiteral("OPI"));
+  CampoTabla(t, "Tipo transacción").setString(NombreTransaccion(OPI));
   CampoTabla(t, "Descripción").setString(Descripcion);
   CampoTabla(t, "Autorizado").setString(Autorizado);
   CampoTabla(t, "Fecha").setDate(Fecha.date());
@@ -217,12 +197,10 @@ bool TOperacionesInventario::GrabarEncabezado() {
   CampoTabla(t, "Notas").setString(Notas);
   CampoTabla(t, "Monto total").setFloat(Monto());
   CampoTabla(t, "Número de items").setInteger(NumeroItems());
-  MarcarAuditoria(t);
-  return GrabarRegistro(t);
 }
 
-bool TOperacionesInventario::GrabarLineas() {
-  plat::Table &t = *TablaItemOpInventario;
+bool TOperacionesInventario::GrabarItems() {
+  plat::Table &t = *TablaItems;
   for (int i = 0; i < Lineas.size(); ++i) {
     TItemsOpInv &l = Lineas[i];
     if (!AgregarRegistro(t)) return false;
@@ -244,73 +222,21 @@ bool TOperacionesInventario::GrabarLineas() {
   return true;
 }
 
-bool TOperacionesInventario::GrabarSeriales() {
-  plat::Table &t = *TablaTransaSeriales;
-  for (int i = 0; i < Lineas.size(); ++i) {
-    TItemsOpInv &l = Lineas[i];
-    if (!(l.OpcionesItem & oiSerializado) || !l.Seriales) continue;
-    for (const QString &serial : *l.Seriales) {
-      if (!AgregarRegistro(t)) return false;
-      CampoTabla(t, "Documento").setString(Numero);
-      CampoTabla(t, "Tipo documento").setString(QStringLiteral("OPI"));
-      CampoTabla(t, "Orden").setInteger(i + 1);
-      CampoTabla(t, "Serial").setString(serial);
-      CampoTabla(t, "ID Producto").setString(l.Codigo);
-      CampoTabla(t, "Status").setString(QStringLiteral("R"));
-      MarcarAuditoria(t);
-      if (!GrabarRegistro(t)) return false;
-    }
-  }
-  return true;
+void TOperacionesInventario::MoverExistencia(plat::Table &t, TInventarioItem &l, const TMovimientoProducto &) {
+  SumarExistencia(t, l.Deposito, l.Cantidad);
 }
 
-bool TOperacionesInventario::ActualizarInventario() {
-  plat::Table &t = *TablaInventario;
-  for (int i = 0; i < Lineas.size(); ++i) {
-    TItemsOpInv &l = Lineas[i];
-    if (!BuscarClavePrimaria(&t, {l.Codigo}) || !EditarRegistro(t)) return false;
-    const long double cantidad = l.Cantidad;
-    Sumar(t, NombreCampoAlmacenado(QStringLiteral("Cantidad")), cantidad);
-    Sumar(t, QStringLiteral("Existencia Deposito %1").arg(l.Deposito), cantidad);
-    const bool cargo = l.Cantidad > 0;
-    Sumar(t, NombreCampoAlmacenado(cargo ? QStringLiteral("Número de cargos") : QStringLiteral("Número de descargos")),
-          1);
-    Sumar(t, NombreCampoAlmacenado(cargo ? QStringLiteral("Monto cargos") : QStringLiteral("Monto descargos")), l.Total);
-    MarcarAuditoria(t);
-    if (!GrabarRegistro(t)) return false;
-  }
-  return true;
+void TOperacionesInventario::SumarEstadisticas(plat::Table &t, TInventarioItem &l, const TMovimientoProducto &) {
+  // A line of 0 moves nothing and still counts, as a discharge.
+  const int k = l.Cantidad > 0 ? 0 : 2;
+  Sumar(t, kCamposCargos[k], 1);
+  Sumar(t, kCamposCargos[k + 1], l.Total);
 }
 
-bool TOperacionesInventario::ActualizarSerialesInventario() {
-  // A serial brought in and taken out by the same operation leaves the serial stock alone.
-  const QChar tab(QLatin1Char('\t'));
-  QStringList entradas, salidas;
-  for (int i = 0; i < Lineas.size(); ++i) {
-    TItemsOpInv &l = Lineas[i];
-    if (!(l.OpcionesItem & oiSerializado) || !l.Seriales) continue;
-    for (const QString &serial : *l.Seriales) {
-      const QString clave = l.Codigo + tab + serial;
-      if (l.Cantidad > 0) {
-        if (!salidas.removeOne(clave)) entradas.append(clave);
-      } else if (l.Cantidad < 0) {
-        if (!entradas.removeOne(clave)) salidas.append(clave);
-      }
-    }
-  }
-  plat::Table &t = *TablaSeriales;
-  for (const QString &clave : salidas)
-    if (BuscarClavePrimaria(&t, {clave.section(tab, 0, 0), clave.section(tab, 1)}) && !EliminarRegistro(t)) return false;
-  for (const QString &clave : entradas) {
-    if (BuscarClavePrimaria(&t, {clave.section(tab, 0, 0), clave.section(tab, 1)})) continue;
-    if (!AgregarRegistro(t)) return false;
-    t.field(QStringLiteral("Id")).setString(clave.section(tab, 0, 0));
-    t.field(QStringLiteral("Serial")).setString(clave.section(tab, 1));
-    CampoTabla(t, "Depósito").setInteger(1);
-    MarcarAuditoria(t);
-    if (!GrabarRegistro(t)) return false;
-  }
-  return true;
+QStringList TOperacionesInventario::CamposMovimiento() const {
+  QStringList campos = TDocumentoMercancia::CamposMovimiento();
+  for (const char *c : kCamposCargos) campos << NombreCampoAlmacenado(QString::fromUtf8(c));
+  return campos;
 }
 
 void TOperacionesInventario::Imprimir() {

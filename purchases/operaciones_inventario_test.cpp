@@ -1,16 +1,19 @@
 // Inventory operations on a data folder as a new installation has it (`tarsel CREARDB NR`),
 // their rows read back with SQL: stock per warehouse with the charge and discharge counts, the
-// serial stock, and a save that fails half-way.
+// serial stock, a save that fails half-way and what is refused before anything is written.
 #include <QSqlQuery>
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <functional>
+#include <limits>
 
 #include "core/base/contexto.h"
 #include "core/base/esquema.h"
 #include "core/base/excepciones.h"
+#include "core/base/mensajes.h"
 #include "core/base/tablas.h"
+#include "platform/inifile.h"
 #include "purchases/operaciones_inventario.h"
 #include "support/datos_maestros.h"
 #include "support/carpeta_prueba.h"
@@ -231,6 +234,86 @@ TEST_F(OperacionesInventario, QuantitiesAndTextsBeyondWhatTheRowsKeepAreRefusedW
     EXPECT_DOUBLE_EQ(Campo("P1", "Cantidad"), 10) << c.caso;
     EXPECT_DOUBLE_EQ(Num("SELECT OPI FROM TBCONTAD"), 1) << c.caso;
   }
+}
+
+}  // namespace
+
+namespace {
+
+// A quantity that is not a finite number is refused by the line itself, which keeps what it had;
+// no zero takes its place on the way to the save.
+TEST_F(OperacionesInventario, ALineRefusesAQuantityThatIsNotAFiniteNumber) {
+  const double inf = std::numeric_limits<double>::infinity();
+  for (double x : {std::numeric_limits<double>::quiet_NaN(), inf, -inf}) {
+    auto op = Nueva();
+    TItemsOpInv &l = Linea(*op, "P1", -3, 2);
+    int numero = 0;
+    QString texto;
+    try {
+      l.AsignarCantidad(x);
+    } catch (const ETarsel &e) {
+      numero = e.Numero();
+      texto = e.Texto();
+    }
+    EXPECT_EQ(numero, 2535) << x;
+    EXPECT_EQ(texto, QString::fromUtf8("El valor de \"Cantidad ingresada\" no es un número válido.")) << x;
+    EXPECT_DOUBLE_EQ(l.Cantidad, -3) << x;
+    EXPECT_DOUBLE_EQ(op->Monto(), -3 * 12.345) << x;
+  }
+}
+
+// What the save could not store as given is refused before anything is written, with its own
+// message: a quantity put on a line past its checks, a line that never got its product.
+TEST_F(OperacionesInventario, ALineTheSaveCannotStoreIsRefusedWithNothingWritten) {
+  struct Caso {
+    const char *caso;
+    std::function<void(TOperacionesInventario &)> cambiar;
+    int numero;
+  };
+  const Caso casos[] = {
+      {"cantidad NaN", [](TOperacionesInventario &op) {
+         Linea(op, "P1", 1, 2).Cantidad = std::numeric_limits<double>::quiet_NaN();
+       }, 2535},
+      {"línea sin producto", [](TOperacionesInventario &op) {
+         Linea(op, "P1", 1, 2);
+         op.NuevaLinea();
+       }, 1167},
+  };
+  for (const Caso &c : casos) {
+    auto op = Nueva();
+    c.cambiar(*op);
+    int numero = 0;
+    try {
+      op->Registrar();
+    } catch (const ETarsel &e) {
+      numero = e.Numero();
+    }
+    EXPECT_EQ(numero, c.numero) << c.caso;
+    EXPECT_EQ(datos.Cuenta("TROPINV"), 0) << c.caso;
+    EXPECT_EQ(datos.Cuenta("TRIOPINV"), 0) << c.caso;
+    EXPECT_DOUBLE_EQ(Campo("P1", "Existencia Deposito 2"), 6) << c.caso;
+    EXPECT_DOUBLE_EQ(Num("SELECT OPI FROM TBCONTAD"), 1) << c.caso;
+  }
+}
+
+// A save that fails keeps what stopped it for the window, the step's own words included. Its
+// rows are all taken back, so nothing is noted for a reorganisation either.
+TEST_F(OperacionesInventario, AFailedSaveKeepsWhatStoppedIt) {
+  auto op = Nueva();
+  Linea(*op, "P1", 5, 2);
+  op->PasoGrabacion = [](const char *nombre) {
+    if (std::strcmp(nombre, "inventario") == 0) throw ETarsel(QStringLiteral("disco lleno"));
+  };
+  ASSERT_FALSE(op->Registrar());
+  ASSERT_TRUE(op->FallaGrabacion.has_value());
+  EXPECT_EQ(op->FallaGrabacion->Numero(), 1091);
+  EXPECT_TRUE(op->FallaGrabacion->Texto().startsWith(TextoMensaje(1091)));
+  EXPECT_TRUE(op->FallaGrabacion->Texto().endsWith(QStringLiteral("disco lleno")));
+  EXPECT_TRUE(plat::IniFile::Load(datos.Control()).keys("Errores").isEmpty());
+
+  op->PasoGrabacion = nullptr;
+  ASSERT_TRUE(op->Registrar());
+  EXPECT_FALSE(op->FallaGrabacion.has_value());
 }
 
 }  // namespace

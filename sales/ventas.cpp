@@ -783,6 +783,7 @@ TDocumentoMercancia::TEncabezadoMercancia TVentas::Encabezado() {
 }
 
 void TVentas::EscribirEncabezado(plat::Table &t) {
+  EscribirEncabezadoComercial(t, Encabezado());
   auto s = [&](const char *c, const QString &v) { CampoTabla(t, c).setString(v); };
   auto f = [&](const char *c, double v) { CampoTabla(t, c).setFloat(v); };
   s("Cliente", IDCliente);

@@ -173,8 +173,9 @@ class TVentas : public TDocumentoMercancia, public TVentaDeLinea {
   virtual QString NombreTablaItems() const { return QStringLiteral("TRIVTAS"); }
   TInterfazItem *InterfazDocumento() const override { return Interfaz; }
 
-  // The header row: the customer, the seller and his commission, the card.
-  TEncabezadoMercancia Encabezado() override;
+  // The header row: what sales and purchases share, then the customer, the seller and his
+  // commission, the card.
+  TEncabezadoMercancia Encabezado();
   void EscribirEncabezado(plat::Table &encabezados) override;
   // With the products, the salesperson's row the header reads.
   QList<plat::RowsAhead> FilasAdelantadas() override;

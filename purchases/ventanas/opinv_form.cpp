@@ -30,8 +30,6 @@
 
 namespace {
 
-const QString kErrorGrabar = QStringLiteral("Error al intentar guardar la transacción");
-
 enum : int { cMarca = 0, cCodigo = 1, cDescripcion = 2, cCosto = 3, cExistencia = 4, cCantidad = 5, cTotal = 6 };
 
 QPushButton *Boton(const QString &texto, QWidget *padre) {
@@ -169,7 +167,7 @@ TOpInvForm::TOpInvForm(TOperacionesInventario *documento, QWidget *parent)
   LimpiarEncabezado();
   LimpiarLineas();
   if (Documento) {
-    const int d = Documento->Deposito();
+    const int d = Documento->Deposito;
     if (d >= 1 && d <= cbDepositos->count()) cbDepositos->setCurrentIndex(d - 1);
     else if (cbDepositos->count() > 0) cbDepositos->setCurrentIndex(0);
     else cbDepositos->setEnabled(false);
@@ -259,9 +257,9 @@ void TOpInvForm::MostrarTotal() { ETotal->setText(FormatearMonto(Documento ? Doc
 
 void TOpInvForm::MostrarDepositoDe(int fila) {
   TItemsOpInv *l = LineaDeFilaGrid(fila);
-  const int d = l ? l->Deposito : Documento->Deposito();
+  const int d = l ? l->Deposito : Documento->Deposito;
   cbDepositos->setCurrentIndex(d - 1);
-  cbDepositos->setEnabled(d == Documento->Deposito());
+  cbDepositos->setEnabled(d == Documento->Deposito);
 }
 
 void TOpInvForm::NuevaFilaConLinea(int fila) {
@@ -460,14 +458,15 @@ void TOpInvForm::RegistrarBtnClick() {
     Rejilla->setFocus();
   } else {
     bool grabado = false;
-    // What the document refuses (a text longer than its field) is shown by Intentar.
+    // What the document refuses before the save (a text longer than its field) is shown by
+    // Intentar; a failed save by what stopped it.
     if (Intentar([&] { grabado = Documento->Registrar(); })) {
       if (grabado) {
         LimpiarEncabezado();
         LimpiarLineas();
         LineasValidas = false;
-      } else {
-        MostrarError(kErrorGrabar);
+      } else if (Documento->FallaGrabacion) {
+        MostrarErrorDocumento(*Documento->FallaGrabacion);
       }
     }
   }

@@ -7,10 +7,14 @@
 #include <QSqlQuery>
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "core/base/contexto.h"
 #include "core/base/menu_comandos.h"
 #include "purchases/ventanas/modulo_compras.h"
 #include "core/base/esquema.h"
+#include "core/base/excepciones.h"
+#include "core/base/mensajes.h"
 #include "core/base/tablas.h"
 #include "core/widgets/rejilla_edicion.h"
 #include "platform/clock.h"
@@ -122,6 +126,27 @@ TEST_F(VentanaOpInv, TypedLinesAreSavedPrintedOnOpinvAndTheWindowIsCleared) {
     EXPECT_TRUE(texto.contains(QString::fromUtf8(s))) << s << "\n" << texto.toStdString();
   const QString capturasPdf = qEnvironmentVariable("TARSEL_CAPTURAS");
   if (!capturasPdf.isEmpty()) QFile::copy(pdfs[0], QDir(capturasPdf).filePath("opinv.pdf"));
+}
+
+// A save that fails shows what stopped it, once: the save's message with the failed step's own
+// words. The window keeps the operation for another try.
+TEST_F(VentanaOpInv, AFailedSaveShowsItsCauseOnceAndKeepsTheOperation) {
+  Encabezado("Conteo", "Gerencia");
+  Linea(1, "P1", "5");
+  f->ItemsGridExit();
+  ASSERT_TRUE(f->LineasValidas);
+  f->Documento->PasoGrabacion = [](const char *paso) {
+    if (std::strcmp(paso, "inventario") == 0) throw ETarsel(QStringLiteral("disco lleno"));
+  };
+  f->RegistrarBtnClick();
+  ASSERT_EQ(cajas.shown().size(), 1);
+  EXPECT_EQ(cajas.shown()[0].number, 1091);
+  EXPECT_TRUE(cajas.shown()[0].text.startsWith(TextoMensaje(1091))) << cajas.shown()[0].text.toStdString();
+  EXPECT_TRUE(cajas.shown()[0].text.endsWith("disco lleno")) << cajas.shown()[0].text.toStdString();
+  EXPECT_EQ(datos.Cuenta("TROPINV"), 0);
+  EXPECT_TRUE(Pdfs().isEmpty());
+  EXPECT_EQ(f->EDescripcion->text(), "Conteo");
+  EXPECT_EQ(f->Rejilla->Cells(1, 1), "P1");
 }
 
 TEST_F(VentanaOpInv, ABlankReasonIsRefusedAndNothingIsSaved) {
