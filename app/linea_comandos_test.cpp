@@ -181,7 +181,8 @@ TEST_F(LineaComandos, AnUpgradeKilledAtAnyStepOfItsSwapLeavesTheOldDataOrTheNew)
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write("TBCLIENT,Correo Electronico=V,sin correo\n");
   }
-  const QByteArray control = "[Cierre]\nMT=032020\n";
+  // It lists an emulation: a start adds the default ones to a file that lists none.
+  const QByteArray control = "[Cierre]\nMT=032020\n\n[Emulaciones DOS]\n1=Epson LX\n";
   // A cut at each kind of state the swap can be left in: only the marker written, the old files
   // kept aside, every new file in place but before the switch, just after it, with the new
   // pristine copy in and the old data let go, with only the marker left; and the whole run (11).

@@ -10,6 +10,8 @@
 #include <QLabel>
 #include <QLinearGradient>
 #include <QMdiArea>
+
+#include "core/widgets/teclas_ventana.h"
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
@@ -150,6 +152,8 @@ TMenuF::TMenuF(QWidget *parent) : QMainWindow(parent) {
   fuente.setPointSize(8);
   setFont(fuente);
 
+  // A key the focused window shares with the menu is the window's.
+  qApp->installEventFilter(new TTeclasDeVentana(this));
   mdi_ = new QMdiArea(this);
   mdi_->setObjectName(QStringLiteral("AreaMdi"));
   mdi_->setBackground(FondoMdi());

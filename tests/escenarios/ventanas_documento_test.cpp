@@ -2,8 +2,10 @@
 // takes its frame off the desktop and out of the window list.
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QApplication>
 #include <QDialog>
+#include <QKeySequence>
 #include <QMenu>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -115,6 +117,38 @@ TEST_F(VentanasDocumento, CerrarOEscQuitanElMarcoDeLaVentana) {
       for (QMdiSubWindow *s : area->subWindowList()) delete s;
     }
   }
+}
+
+// The window's own keys win over the menu's while it has the focus: Ctrl+F1 in the desk invoice
+// is its price checker, not "Acerca de..." (both answer to it; Qt alone fires neither).
+TEST_F(VentanasDocumento, UnaTeclaQueLaVentanaCompartaConElMenuEsDeLaVentana) {
+  QMdiArea *area = menu_->AreaMdi();
+  menu_->EjecutarItem(QStringLiteral("mnFacturaVenta"));
+  QApplication::processEvents();
+  ASSERT_EQ(area->subWindowList().size(), 1);
+  QWidget *ventana = area->subWindowList().first()->widget();
+  QAction *consultor = nullptr, *acerca = nullptr;
+  for (QAction *a : ventana->actions())
+    if (a->text() == QStringLiteral("Consultor de Precios")) consultor = a;
+  for (QAction *a : menu_->findChildren<QAction *>())
+    if (a->shortcuts().contains(QKeySequence(Qt::CTRL | Qt::Key_F1)) && !ventana->actions().contains(a)) acerca = a;
+  ASSERT_TRUE(consultor);
+  ASSERT_TRUE(acerca) << "the menu no longer shares the key: the test shows nothing";
+  // The checker is modal and closes itself later; it is closed at once here.
+  QTimer cerrar;
+  QObject::connect(&cerrar, &QTimer::timeout, [] {
+    if (auto *d = qobject_cast<QDialog *>(QApplication::activeModalWidget())) d->reject();
+  });
+  cerrar.start(10);
+  int consultado = 0, acercaDe = 0;
+  QObject::connect(consultor, &QAction::triggered, [&] { ++consultado; });
+  QObject::connect(acerca, &QAction::triggered, [&] { ++acercaDe; });
+  QWidget *foco = QApplication::focusWidget();
+  ASSERT_TRUE(foco && ventana->isAncestorOf(foco));
+  QTest::keyClick(foco, Qt::Key_F1, Qt::ControlModifier);
+  QTest::qWait(30);
+  EXPECT_EQ(consultado, 1);
+  EXPECT_EQ(acercaDe, 0);
 }
 
 // The window's own Alt letters win over the main window's menus while it has the focus:
