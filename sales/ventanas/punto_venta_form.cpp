@@ -166,7 +166,12 @@ void TPuntoDeVentaForm::ActualizarPantalla() {
 void TPuntoDeVentaForm::showEvent(QShowEvent *e) {
   QMainWindow::showEvent(e);
   AjustarColumnas();
-  MostrarTextoDisplay(QStringLiteral("CAJA ABIERTA"), QStringLiteral("PROXIMO CLIENTE"));
+  // Once, when the till opens: the document area shows the window again as it closes it, and a
+  // till that was closed must not tell the customer it is open.
+  if (!cajaAnunciada_) {
+    cajaAnunciada_ = true;
+    MostrarTextoDisplay(QStringLiteral("CAJA ABIERTA"), QStringLiteral("PROXIMO CLIENTE"));
+  }
   EnfocarGrid();
 }
 

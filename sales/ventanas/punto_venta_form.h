@@ -123,6 +123,7 @@ class TPuntoDeVentaForm : public QMainWindow {
   void resizeEvent(QResizeEvent *e) override;
 
  private:
+  bool cajaAnunciada_ = false;  // the display was told the till is open
   // The window's parts, built by the constructor.
   void CrearBarra();
   QWidget *CrearCabecera(QWidget *padre);

@@ -516,6 +516,8 @@ TEST_F(PuntoDeVentaForm, InTheDocumentAreaTheTillsKeysWinOverTheMainWindowsShort
 }
 
 TEST_F(PuntoDeVentaForm, TheMenuOpensTheTillInTheDocumentArea) {
+  AbrirDisplay();
+  display.readAll(300);
   OlvidarComandosMenu();
   RegistrarPuntoVenta();
   const TComandoMenu c = ComandoMenu(QStringLiteral("mnPuntoVenta"));
@@ -533,13 +535,20 @@ TEST_F(PuntoDeVentaForm, TheMenuOpensTheTillInTheDocumentArea) {
   ASSERT_TRUE(f);
   EXPECT_EQ(f->Documento.data(), modulo);
   EXPECT_EQ(f->Documento->IDCliente, "CN1");
-  // Esc on an empty sale closes the window, and that frees the sale.
+  // Esc on an empty sale closes the window, and that frees the sale; the display says the till
+  // is closed, and nothing after that says it is open.
+  display.readAll(200);
   QPointer<QObject> documento = modulo;
   QTest::keyClick(f->ItemsGrid->InplaceEditor(), Qt::Key_Escape);
   QApplication::processEvents();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_TRUE(documento.isNull());
   EXPECT_TRUE(area->subWindowList().isEmpty());
+  QTest::qWait(100);  // what the display port still has to write
+  const QByteArray mostrado = display.readAll(200);
+  const qsizetype cerrada = mostrado.lastIndexOf("DISCULPE...         CAJA CERRADA        ");
+  EXPECT_GE(cerrada, 0) << mostrado.toStdString();
+  EXPECT_LT(mostrado.lastIndexOf("CAJA ABIERTA"), cerrada) << mostrado.toStdString();
   OlvidarComandosMenu();
 }
 
