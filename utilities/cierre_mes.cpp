@@ -94,6 +94,9 @@ void TCierreMes::Cerrar() {
   // The closed month's own settings: the month it holds, and no closing pending in it.
   Escribir(Control(armado), [](plat::IniDocument &d) { d.setValue(kCierre, QStringLiteral("N7"), QStringLiteral("0")); });
   QFile::remove(Control(armado) + QStringLiteral(".lck"));
+  // The write keeps the old contents aside for the next one; a closed month is written no more,
+  // and a stale copy saying a closing is pending (N7=1) has no place in it.
+  QFile::remove(Control(armado) + QStringLiteral(".tmp"));
   Corte("verificacion");
   if (Avance) Avance(TextoMensaje(2813), 1, 1);
   VerificarCopia(armado);

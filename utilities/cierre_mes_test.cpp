@@ -35,9 +35,10 @@ void EsperarCerrado(const TInstalacionUtilidades &inst) {
   EXPECT_EQ(inst.Cierre("N7"), QStringLiteral("0"));
   ASSERT_TRUE(QFileInfo(MesCerrado(inst)).isDir());
   EsperarMesEnteroONinguno(inst);
-  // Only the month folder: nothing half-built is left beside it.
+  // Only the month folder: nothing half-built is left beside it, nor a stale settings copy in it.
   EXPECT_EQ(QDir(inst.Historicos()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
             QStringList({QStringLiteral("2024-MAR")}));
+  EXPECT_FALSE(QFileInfo::exists(QDir(MesCerrado(inst)).filePath(QStringLiteral("control.ini.tmp"))));
 }
 
 class CierreMes : public ::testing::Test {
