@@ -834,7 +834,11 @@ void TEditStringGrid::mousePressEvent(QMouseEvent *e) {
   if (!i.isValid()) return;
   const int c = i.column(), r = i.row() + fixedRows_;
   if (c < fixedCols_) return;
-  Proteger([&] { MoverA(c, r); });
+  // A cell that cannot be entered still takes the cursor to its row, in the column it had: what
+  // the user does next (F6 deletes the line) is meant for the row clicked.
+  Proteger([&] {
+    if (!MoverA(c, r) && r != row_) MoverA(col_, r);
+  });
   if (editor_->isVisible()) editor_->setFocus(); else setFocus();
 }
 

@@ -121,6 +121,30 @@ TEST(EditGrid, SalidaDeFilaRechazadaQuitaLaFilaAgregada) {
   EXPECT_EQ(h.g->Row(), 1);
 }
 
+// A click on a cell that cannot be entered (a loaded line's code) still makes its row current,
+// in the column the cursor had: F6 then deletes the row clicked, not the one left.
+TEST(EditGrid, UnClicEnUnaCeldaVedadaHaceActualSuFila) {
+  Hoja h;
+  h.g->SetRowCount(4);
+  for (int r = 1; r < 4; ++r) {
+    h.g->SetCells(1, r, QString("P%1").arg(r));
+    h.g->SetCells(2, r, "1");
+  }
+  h.g->SetCol(2);
+  h.g->OnColEnter = [](TEditStringGrid *, int c, bool &ok) { ok = c != 1; };
+  const QRect celda = h.g->visualRect(h.g->model()->index(2 - 1, 1));
+  QTest::mouseClick(h.g->viewport(), Qt::LeftButton, Qt::NoModifier, celda.center());
+  QApplication::processEvents();
+  EXPECT_EQ(h.g->Row(), 2);
+  EXPECT_EQ(h.g->Col(), 2);
+  // A row that cannot be left keeps the cursor where it is.
+  h.g->OnRowExit = [](TEditStringGrid *, int, bool &ok) { ok = false; };
+  const QRect otra = h.g->visualRect(h.g->model()->index(3 - 1, 1));
+  QTest::mouseClick(h.g->viewport(), Qt::LeftButton, Qt::NoModifier, otra.center());
+  QApplication::processEvents();
+  EXPECT_EQ(h.g->Row(), 2);
+}
+
 TEST(EditGrid, OrdenDeLosEventosAlCambiarDeCelda) {
   Hoja h;
   h.Registrar();
