@@ -675,6 +675,14 @@ TEST_F(DocumentosCompra, AProvidersNumberLongerThanItsFieldIsRefusedNotCut) {
   // Eleven characters: cut to ten it would be the invoice above.
   EXPECT_EQ(NumeroProveedor(*f, "1234567890A"), 2534);
   EXPECT_EQ(NumeroProveedor(*f, "1234567891"), 0);
+  // Measured in characters: ten emoji fit the ten of the field (twenty UTF-16 units), eleven not.
+  const QString emoji = QString::fromUtf8("\xF0\x9F\x98\x80");
+  EXPECT_EQ(NumeroProveedor(*f, emoji.repeated(11)), 2534);
+  ASSERT_EQ(NumeroProveedor(*f, emoji.repeated(10)), 0);
+  Linea(*f, "P1", 1, 10);
+  PagarCon(*f, 0);
+  ASSERT_EQ(Registrar(*f), 0);
+  EXPECT_EQ(Col("SELECT Documento FROM TRICMPS WHERE Documento <> '1234567890'"), QStringList{emoji.repeated(10)});
 }
 
 }  // namespace

@@ -501,6 +501,45 @@ TEST_F(FacturaVenta, AmountsQuantitiesAndTextsBeyondWhatTheRowsKeepAreRefusedWit
   }
 }
 
+// The note is measured in characters, as the person counts them: 100 of them are stored whole
+// whatever they take in UTF-16 (an emoji takes two units), and one more is refused quoting
+// character counts.
+TEST_F(FacturaVenta, TheNoteIsMeasuredInCharactersStoredWholeUpToItsSizeAndRefusedBeyond) {
+  const QString emoji = QString::fromUtf8("\xF0\x9F\x98\x80"), ideograma = QString::fromUtf8("\xF0\xA0\x80\x8B");
+  const struct {
+    const char *caso;
+    QString nota;
+    int caracteres;  // of a note refused; 0: stored
+  } casos[] = {
+      {"50 emoji y 50 eñes", emoji.repeated(50) + QString::fromUtf8("ñ").repeated(50), 0},
+      {"100 ideogramas", QString::fromUtf8("漢字").repeated(25) + ideograma.repeated(50), 0},
+      {"101 con un emoji de más", emoji.repeated(51) + QString::fromUtf8("ñ").repeated(50), 101},
+  };
+  for (const auto &c : casos) {
+    SCOPED_TRACE(c.caso);
+    const int antes = static_cast<int>(Num("SELECT COUNT(*) FROM TRVTAS"));
+    auto v = Nueva();
+    Linea(*v, "P2", 1);
+    v->Nota = c.nota;
+    QString aviso;
+    try {
+      v->Registrar();
+    } catch (const ETarsel &e) {
+      aviso = e.Texto();
+    }
+    if (c.caracteres == 0) {
+      EXPECT_EQ(aviso, QString());
+      EXPECT_EQ(Col("SELECT Nota FROM TRVTAS WHERE Documento = (SELECT MAX(Documento) FROM TRVTAS)"),
+                QStringList{c.nota});
+    } else {
+      EXPECT_EQ(aviso, QStringLiteral("El campo \"Nota\" admite 100 caracteres como máximo; el texto tiene %1.")
+                           .arg(c.caracteres));
+      EXPECT_EQ(Num("SELECT COUNT(*) FROM TRVTAS"), antes);
+    }
+  }
+  EXPECT_EQ(Num("SELECT COUNT(*) FROM TRVTAS WHERE Nota LIKE '%?%'"), 0);
+}
+
 TEST_F(FacturaVenta, ALineBelowItsCostIsRefusedAtTheSaveWithItsOwnMessage) {
   // A purchase raised P3's cost above its price: the line fails its own check.
   Fila(carpeta, "TBINVENT", {{"Id", "P3"}, {"Tipo", "P"}, {"Categoría", "GEN"}, {"Moneda", "BS"},
