@@ -39,7 +39,7 @@ void TItemsOpInv::Limpiar() {
 }
 
 void TItemsOpInv::AsignarCantidad(double x) {
-  Cantidad = RedondearDosDecimales(x);
+  Cantidad = CantidadQueGuarda(x, x);
   if (Opcion(oiSerializado) && !Opcion(oiCargando)) CapturarSeriales(false);
   Recalcular();
 }

@@ -475,12 +475,6 @@ TEST_F(FacturaVenta, AmountsQuantitiesAndTextsBeyondWhatTheRowsKeepAreRefusedWit
   const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
   const Caso casos[] = {
       {"precio de veinte cifras", [](TFacturaVenta &v) { v.Lineas[0].AsignarPrecio(1e20); }, 2533},
-      {"cantidad 1e20 sin verificar existencia",
-       [](TFacturaVenta &v) {
-         v.Lineas[0].OpcionesItem &= ~static_cast<std::uint32_t>(oiVerificarExistencia);
-         v.Lineas[0].AsignarCantidad(1e20);
-       },
-       2536},
       {"descuento de línea NaN", [nan](TFacturaVenta &v) { v.Lineas[0].AsignarDescuento(nan); }, 2535},
       {"flete NaN", [nan](TFacturaVenta &v) { v.Flete = nan; }, 2535},
       {"flete infinito", [inf](TFacturaVenta &v) { v.Flete = inf; }, 2535},
@@ -499,6 +493,43 @@ TEST_F(FacturaVenta, AmountsQuantitiesAndTextsBeyondWhatTheRowsKeepAreRefusedWit
     EXPECT_EQ(plat::IniFile::Read(QDir(carpeta).filePath("control.ini"), "Fallas de Transacciones", "Errores"), QString())
         << c.caso;
   }
+}
+
+// A line keeps its quantity with two decimals: the largest it keeps within the saves' bound,
+// 999,999,999.99, is taken and stored as typed; a quantity that would pass it once rounded is
+// refused as it is typed, quoting it as typed, and the line keeps what it had.
+TEST_F(FacturaVenta, TheLargestQuantityALineKeepsIsSavedAsTypedAndMoreIsRefusedQuotingWhatWasTyped) {
+  Fila(carpeta, "TBINVENT", {{"Id", "PM"}, {"Tipo", "P"}, {"Categoría", "GEN"}, {"Moneda", "BS"},
+                             {"Descripción", "Tornillo"}, {"Precio máximo", 1}, {"Costo actual", 0.01},
+                             {"Costo promedio", 0.01}, {"Impuesto", 0}, {"Exento de Impuesto", true},
+                             {"Fraccionado", "T"}, {"Cantidad", 1e10}, {"Existencia Deposito 1", 1e10}});
+  const struct {
+    double tecleada;
+    QString aviso;  // empty: taken
+  } casos[] = {
+      {999999999.999, "La cantidad 999999999.999 excede la máxima admitida (999999999.99)."},
+      {999999999.995, "La cantidad 999999999.995 excede la máxima admitida (999999999.99)."},
+      {1000000000, "La cantidad 1000000000 excede la máxima admitida (999999999.99)."},
+      {999999999.99, ""},
+  };
+  auto v = Nueva();
+  Linea(*v, "PM", 3);
+  for (const auto &c : casos) {
+    QString aviso;
+    try {
+      v->Lineas[0].AsignarCantidad(c.tecleada);
+    } catch (const ETarsel &e) {
+      EXPECT_EQ(e.Numero(), 2536) << c.tecleada;
+      aviso = e.Texto();
+    }
+    EXPECT_EQ(aviso, c.aviso) << c.tecleada;
+    EXPECT_EQ(v->Lineas[0].Cantidad, c.aviso.isEmpty() ? 999999999.99 : 3.0) << c.tecleada;
+  }
+  ASSERT_EQ(Registrar(*v), 0);
+  EXPECT_EQ(Num("SELECT Cantidad FROM TRIVTAS"), 999999999.99);
+  EXPECT_EQ(Num("SELECT Total FROM TRIVTAS"), 999999999.99);
+  EXPECT_EQ(Num("SELECT \"Total Operación\" FROM TRVTAS"), 999999999.99);
+  EXPECT_EQ(Num("SELECT \"Existencia Deposito 1\" FROM TBINVENT WHERE Id = 'PM'"), 1e10 - 999999999.99);
 }
 
 // The note is measured in characters, as the person counts them: 100 of them are stored whole
