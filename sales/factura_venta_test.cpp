@@ -532,6 +532,31 @@ TEST_F(FacturaVenta, TheLargestQuantityALineKeepsIsSavedAsTypedAndMoreIsRefusedQ
   EXPECT_EQ(Num("SELECT \"Existencia Deposito 1\" FROM TBINVENT WHERE Id = 'PM'"), 1e10 - 999999999.99);
 }
 
+// A negative discount on a line is refused at the save with its own message (not the serials'),
+// and the window is sent to the line's discount cell.
+TEST_F(FacturaVenta, ANegativeLineDiscountIsRefusedWithItsOwnMessage) {
+  auto v = Nueva();
+  Linea(*v, "P2", 1);
+  Linea(*v, "P1", 2);
+  v->Lineas[1].AsignarDescuento(-5);
+  QString texto;
+  try {
+    v->Registrar();
+  } catch (const ETarsel &e) {
+    EXPECT_EQ(e.Numero(), 2842);
+    texto = e.Texto();
+  }
+  EXPECT_EQ(texto, "El descuento no puede ser negativo.");
+  for (const char *t : {"TRVTAS", "TRIVTAS", "TRCAJDIA", "TRLIBROS"})
+    EXPECT_EQ(Num(QStringLiteral("SELECT COUNT(*) FROM %1").arg(t)), 0) << t;
+  int fila = 0, columna = 0;
+  QString mensaje;
+  EXPECT_FALSE(v->PrimerItemInvalido(fila, columna, mensaje));
+  EXPECT_EQ(fila, 2);
+  EXPECT_EQ(columna, 6);
+  EXPECT_EQ(mensaje, "El descuento no puede ser negativo.");
+}
+
 // The note is measured in characters, as the person counts them: 100 of them are stored whole
 // whatever they take in UTF-16 (an emoji takes two units), and one more is refused quoting
 // character counts.
