@@ -230,9 +230,7 @@ void TDocumento::ComprobarValores() {
   }
   for (const TTextoGrabado &t : TextosGrabados()) {
     if (!t.Tabla || !t.Tabla->isOpen()) continue;
-    const int longitud = t.Tabla->field(t.Campo).size();
-    if (longitud > 0 && t.Texto.size() > longitud)
-      throw ETarsel(TextoMensajeFmt(2534, {t.Campo, longitud, t.Texto.size()}), 2534);
+    ComprobarLargo(*t.Tabla, t.Campo, t.Texto);
   }
 }
 

@@ -53,6 +53,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/base/numeros.h"  // kMontoMaximo, kCantidadMaxima
 #include "core/base/tipos.h"
 #include "platform/data/data.h"
 
@@ -80,11 +81,6 @@ struct TTotalesDocumento {
   QList<TImpuestoTasa> Desglose;
 };
 TTotalesDocumento SumarImportes(const QList<TImporteLinea> &importes);
-
-// The largest amount and quantity a save stores: up to them a double keeps every cent (and
-// every thousandth of a unit) exact.
-inline constexpr double kMontoMaximo = 999999999999.99;
-inline constexpr double kCantidadMaxima = 999999999.999;
 
 // A number a save stores, named by its field.
 struct TValorGrabado {

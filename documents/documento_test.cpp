@@ -631,4 +631,45 @@ TEST_F(Documentos, ValuesBeyondTheBoundsOrNotNumbersAndTextsLongerThanTheirField
   EXPECT_TRUE(plat::IniFile::Read(contexto->ArchivoControl(), "Fallas de Transacciones", "Errores").isEmpty());
 }
 
+// A text is measured in characters, as the person counts them: ten of them fill the ten of the
+// field whatever they take in UTF-16, and are stored whole; eleven are refused with character
+// counts in the message. Nothing is ever stored cut (half an emoji would read back as "?").
+TEST_F(Documentos, ATextIsMeasuredInCharactersStoredWholeUpToItsFieldAndRefusedBeyond) {
+  const QString emoji = QString::fromUtf8("\xF0\x9F\x98\x80"), ideograma = QString::fromUtf8("\xF0\xA0\x80\x8B");
+  const struct {
+    const char *caso;
+    QString texto;
+    int rechazado;  // the characters the message counts; 0: stored
+  } casos[] = {
+      {"diez emoji", emoji.repeated(10), 0},
+      {"diez acentuadas", QString::fromUtf8("ñáéíóúüÑÁÉ"), 0},
+      {"diez ideogramas", QString::fromUtf8("漢字") + ideograma.repeated(8), 0},
+      {"once emoji", emoji.repeated(11), 11},
+      {"a y diez ideogramas", "a" + ideograma.repeated(10), 11},
+      {"once acentuadas", QString::fromUtf8("ñáéíóúüÑÁÉÍ"), 11},
+  };
+  for (const auto &c : casos) {
+    SCOPED_TRACE(c.caso);
+    auto d = estacion->Nuevo();
+    d->Codigo = d->Cliente = c.texto;
+    const int filas = Valor(R"(SELECT COUNT(*) FROM "TRDOCPRU")").toInt();
+    QString aviso;
+    try {
+      d->Grabar();
+    } catch (const ETarsel &e) {
+      EXPECT_EQ(e.Numero(), 2534);
+      aviso = e.Texto();
+    }
+    if (c.rechazado == 0) {
+      EXPECT_EQ(aviso, QString());
+      EXPECT_EQ(Columna(QStringLiteral(R"(SELECT "Cliente" FROM "TRDOCPRU" WHERE "Documento" = '%1')").arg(d->Numero)),
+                QStringList{c.texto});
+    } else {
+      EXPECT_EQ(aviso, QStringLiteral("El campo \"Cliente\" admite 10 caracteres como máximo; el texto tiene %1.")
+                           .arg(c.rechazado));
+      EXPECT_EQ(Valor(R"(SELECT COUNT(*) FROM "TRDOCPRU")").toInt(), filas);
+    }
+  }
+}
+
 }  // namespace

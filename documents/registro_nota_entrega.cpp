@@ -2,6 +2,7 @@
 
 #include "core/base/impuestos.h"
 #include "core/base/numeros.h"
+#include "core/base/textos.h"
 #include "platform/clock.h"
 
 namespace {
@@ -34,12 +35,12 @@ void TRegistroNotaEntrega::MostrarDesglose(std::uint32_t opciones, const TDesglo
   if (MuestraTotal()) TotalOperacion = d.TotalOperacion;
   // Without the editable bit the box keeps the date it opened with: today's.
   Emision = EmisionEditable() ? desglose.Emision.date() : plat::Now().date();
-  Nota = desglose.Nota.left(kLargoNota);
+  Nota = PrimerosCaracteres(desglose.Nota, kLargoNota);
 }
 
 void TRegistroNotaEntrega::ObtenerDesglose(TDesgloseOperacion &desglose) const {
   desglose.Emision = QDateTime(Emision, desglose.Emision.time());
-  desglose.Nota = Nota.left(kLargoNota);
+  desglose.Nota = PrimerosCaracteres(Nota, kLargoNota);
   desglose.F1.TotalItems = TotalItems;
   desglose.F1.Descuento = desglose_.F1.Descuento;
   desglose.F1.Flete = desglose_.F1.Flete;

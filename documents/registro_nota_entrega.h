@@ -36,7 +36,7 @@ class TRegistroNotaEntrega {
   double PrimerDescuento = 0, PorcPrimerDescuento = 0, TotalItems = 0, SubTotal = 0, Impuesto = 0, PorcImpuesto = 0,
          MontoSinCreditoFiscal = 0, TotalOperacion = 0;
   QDate Emision;
-  QString Nota;  // at most 100 characters
+  QString Nota;  // at most 100 characters (an emoji is one): a longer one is handed on cut to them
   static constexpr int kLargoNota = 100;
 
   // The breakdown as the caller gave it.

@@ -90,7 +90,16 @@ TEST(RegistroNotaEntrega, WhatIsHandedBack) {
   d.F1.DescuentoProductos = 99;
   r.ObtenerDesglose(d);
   EXPECT_EQ(d.Emision.date(), QDate(2026, 12, 10));
-  EXPECT_EQ(d.Nota.size(), 100);
+  EXPECT_EQ(d.Nota, QString(100, 'x'));
+  // The note box holds 100 characters, not 100 UTF-16 units: 100 emoji are handed back whole, and
+  // a longer note loses whole characters only.
+  const QString emoji = QString::fromUtf8("\xF0\x9F\x98\x80");
+  r.Nota = emoji.repeated(100);
+  r.ObtenerDesglose(d);
+  EXPECT_EQ(d.Nota, emoji.repeated(100));
+  r.Nota = "a" + emoji.repeated(100);
+  r.ObtenerDesglose(d);
+  EXPECT_EQ(d.Nota, "a" + emoji.repeated(99));
   EXPECT_DOUBLE_EQ(d.F1.TotalItems, 100);
   EXPECT_DOUBLE_EQ(d.F1.Descuento, 7);  // handed back as given
   EXPECT_DOUBLE_EQ(d.F1.Flete, 3);

@@ -220,6 +220,74 @@ TEST_F(Cuentas, UnClienteNuevoGuardaSusValoresPorDefecto) {
   EXPECT_EQ(texto, "'X' no es un número entero válido");
 }
 
+// Texts are measured in characters, as the person counts them: a text of exactly its field's
+// size is stored whole whatever it takes in UTF-16 (an emoji two units) and loads back as it
+// was typed; one character more is refused with the field, its size and the text's length,
+// and the stored record stays as it was.
+TEST_F(Cuentas, UnTextoSeMideEnCaracteresYElQueNoCabeSeRechazaSinCortarse) {
+  const QString emoji = QString::fromUtf8("\xF0\x9F\x98\x80"), ideograma = QString::fromUtf8("\xF0\xA0\x80\x8B");
+  struct Caso {
+    const char *caso;
+    QString TMntCli::*miembro;
+    const char *columna;
+    QString texto;  // exactly the field's size
+    int tamano;
+  };
+  const Caso casos[] = {
+      {"nombre de 50 emoji", &TMntCli::Nombre, "Nombre", emoji.repeated(50), 50},
+      {"R.I.F. de 12 ideogramas", &TMntCli::RIF, "R.I.F.", ideograma.repeated(12), 12},
+      {"dirección de 100 acentuadas", &TMntCli::Direccion, "Dirección", QString::fromUtf8("ñáéíóúüÑÁÉ").repeated(10), 100},
+      {"teléfono CJK", &TMntCli::Telefono, "Teléfono", QString::fromUtf8("電話").repeated(10) + ideograma.repeated(20), 40},
+      {"notas mezcladas", &TMntCli::Notas, "Notas",
+       (QStringLiteral("a") + emoji + QString::fromUtf8("漢") + ideograma + QString::fromUtf8("é")).repeated(20), 100},
+  };
+  const int antes = datos_.Cuenta("TBCLIENT");
+  auto c = Abrir<TMntCli>();
+  TMntCli &cliente = *c;
+  for (const Caso &k : casos) {
+    SCOPED_TRACE(k.caso);
+    const QString columna = QString::fromUtf8(k.columna);
+    c->SetId("C1");
+    c->Nombre = "ANA";
+    cliente.*k.miembro = k.texto;
+    ASSERT_EQ(Mensaje([&] { c->Registrar(); }), 0);
+    EXPECT_EQ(datos_.Fila("TBCLIENT", "C1")[columna].toString(), k.texto);
+    c->SetId("C1");
+    EXPECT_EQ(cliente.*k.miembro, k.texto);
+
+    cliente.*k.miembro = k.texto + emoji;
+    QString texto;
+    EXPECT_EQ(Mensaje([&] { c->Registrar(); }, &texto), 2534);
+    EXPECT_EQ(texto, QStringLiteral("El campo \"%1\" admite %2 caracteres como máximo; el texto tiene %3.")
+                         .arg(columna).arg(k.tamano).arg(k.tamano + 1));
+    EXPECT_EQ(datos_.Fila("TBCLIENT", "C1")[columna].toString(), k.texto);
+    EXPECT_EQ(cliente.*k.miembro, k.texto + emoji);  // kept for the person to shorten
+  }
+
+  // "a" and 30 emoji: 31 characters, 61 UTF-16 units, in a field of 50 characters.
+  c->SetId("C2");
+  c->Nombre = "a" + emoji.repeated(30);
+  ASSERT_EQ(Mensaje([&] { c->Registrar(); }), 0);
+  c->SetId("C2");
+  EXPECT_EQ(c->Nombre, "a" + emoji.repeated(30));
+  // A new customer whose name does not fit is not created.
+  c->SetId("C3");
+  c->Nombre = emoji.repeated(51);
+  EXPECT_EQ(Mensaje([&] { c->Registrar(); }), 2534);
+  EXPECT_TRUE(datos_.Fila("TBCLIENT", "C3").isEmpty());
+
+  // The code: ten emoji are the ten characters of the code field; eleven are refused when the
+  // code is taken, before any record (that of its first ten) is loaded.
+  c->SetId(emoji.repeated(10));
+  c->Nombre = "LUIS";
+  ASSERT_EQ(Mensaje([&] { c->Registrar(); }), 0);
+  EXPECT_EQ(datos_.Fila("TBCLIENT", emoji.repeated(10))["Nombre"].toString(), "LUIS");
+  QString texto;
+  EXPECT_EQ(Mensaje([&] { c->SetId(emoji.repeated(11)); }, &texto), 2534);
+  EXPECT_EQ(texto, "El campo \"Id\" admite 10 caracteres como máximo; el texto tiene 11.");
+  EXPECT_EQ(datos_.Cuenta("TBCLIENT"), antes + 3);  // C1, C2 and the emoji code
+}
+
 TEST_F(Cuentas, UnProveedorNuevoGuardaSuRetencionYSuTipo) {
   auto p = Abrir<TMntPro>();
   p->SetId("P9");

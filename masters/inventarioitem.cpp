@@ -338,19 +338,13 @@ void TInventarioItem::AsignarCantidad(double x) {
     Recalcular();
     return;
   }
-  auto limitar = [this](double valor) {
-    const double redondeado = RedondearDosDecimales(valor);
-    Cantidad = Opcion(oiLimitarCantidad) && redondeado > CantidadLimite ? CantidadLimite : redondeado;
-  };
+  const double tecleada = x;
   if (Tipo == QLatin1Char('S')) {
-    if (Opcion(oiLimitarCantidad)) {
-      limitar(x);
-    } else if (x < CantidadMinimaServicio) {
+    if (!Opcion(oiLimitarCantidad) && x < CantidadMinimaServicio) {
       Avisar(1106, {CantidadMinimaServicio});
       throw EAbort();
-    } else {
-      Cantidad = RedondearDosDecimales(x);
     }
+    Cantidad = CantidadQueGuarda(x, tecleada);
   } else {
     if (x < 0) throw ETarsel(TextoMensaje(256), 256);
     if (!Opcion(oiFraccionado)) x = std::trunc(x);
@@ -375,9 +369,18 @@ void TInventarioItem::AsignarCantidad(double x) {
         }
       }
     }
-    limitar(x);
+    Cantidad = CantidadQueGuarda(x, tecleada);
   }
   Recalcular();
+}
+
+double TInventarioItem::CantidadQueGuarda(double valor, double tecleada) const {
+  if (!std::isfinite(valor)) throw ETarsel(TextoMensajeFmt(2535, {QStringLiteral("Cantidad")}), 2535);
+  const double redondeada = RedondearDosDecimales(valor);
+  if (Opcion(oiLimitarCantidad) && redondeada > CantidadLimite) return CantidadLimite;
+  if (std::fabs(redondeada) > kCantidadMaximaLinea)
+    throw ETarsel(TextoMensajeFmt(2536, {FormatoSinCeros(tecleada, 6), FormatoFijo(kCantidadMaximaLinea, 2)}), 2536);
+  return redondeada;
 }
 
 void TInventarioItem::AsignarPrecio(double x) { Precio = x; }

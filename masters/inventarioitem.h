@@ -54,6 +54,10 @@ enum : std::uint32_t {
 };
 constexpr std::uint32_t OpcionesItemIniciales = 0x4F7B;
 
+// A line keeps its quantity with two decimals, so the largest it keeps within the bound of the
+// saves (kCantidadMaxima, 999999999.999) is 999999999.99.
+inline constexpr double kCantidadMaximaLinea = 999999999.99;
+
 // ErroresItem bits set by Validar (the sales line adds 0x04 and 0x08).
 enum : std::uint32_t {
   eiSinProducto = 0x01,
@@ -296,6 +300,12 @@ class TInventarioItem {
  protected:
   bool Opcion(std::uint32_t bit) const { return (OpcionesItem & bit) != 0; }
   void FijarOpcion(std::uint32_t bit, bool activa);
+  // The quantity the line keeps for `valor` (what `tecleada`, the quantity as typed, became):
+  // CantidadLimite when oiLimitarCantidad is set and valor rounded exceeds it, else valor
+  // rounded to two decimals. What is not a number raises ETarsel 2535; what would exceed
+  // kCantidadMaximaLinea once rounded raises 2536 quoting the quantity as typed, never the
+  // rounded one nobody typed.
+  double CantidadQueGuarda(double valor, double tecleada) const;
 
  private:
   TDatosSeriales PrepararSeriales(QStringList *lista);

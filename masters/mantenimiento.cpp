@@ -16,6 +16,8 @@ void AbrirOLanzar(plat::Table &tabla, const QString &carpeta, const QString &nom
   tabla.setFolder(carpeta);
   tabla.setTableName(nombre);
   tabla.setIndexName(indice);
+  // What a person typed into a master is refused when it does not fit, never stored cut.
+  tabla.setRefuseLongTexts(true);
   try {
     tabla.open();
   } catch (const plat::DataError &e) {
@@ -101,6 +103,8 @@ void TMantenimiento::SetId(const QString &codigo) {
   const bool modificarAntes = modificar_;
   id_ = codigo;
   if (codigo.isEmpty()) Lanzar(1096);
+  // Cut to its field, a longer code would load (and save over) the record of its first characters.
+  ComprobarLargo(*tabla_, tabla_->field(0).name(), codigo);
   modificar_ = tabla_->findKey({codigo});
   if (modificar_) {
     try {
@@ -177,6 +181,9 @@ void TMantenimiento::GuardarDatos() {
   } catch (const ETarsel &) {
     Deshacer(t);
     throw;
+  } catch (const plat::TextTooLong &e) {
+    Deshacer(t);
+    throw TextoDemasiadoLargo(e.field(), e.size(), e.length());
   } catch (const std::exception &e) {
     Deshacer(t);
     // The engine's own words say what went wrong; the user also reads that nothing was saved.

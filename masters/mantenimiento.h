@@ -87,12 +87,14 @@ class TMantenimiento : public QObject {
   ~TMantenimiento() override;
 
   // Opens the master's tables (and the statistics table, on first use). A table that cannot be
-  // opened raises ETarsel with the engine's message (512-524, 1102).
+  // opened raises ETarsel with the engine's message (512-524, 1102). The tables refuse a text
+  // longer than its field (counted in characters): a save raises 2534 with the field, its size
+  // and the text's length, and writes nothing.
   virtual void AbrirTablas();
 
-  // Loads the record of the code, or prepares a new one. An empty code raises 1096; a new code
-  // when the user may not add raises 1095 (Modificar is false by then). The code is kept even
-  // when a check fails.
+  // Loads the record of the code, or prepares a new one. An empty code raises 1096, a code
+  // longer than the code field 2534; a new code when the user may not add raises 1095
+  // (Modificar is false by then). The code is kept even when a check fails.
   void SetId(const QString &codigo);
   const QString &Id() const { return id_; }
   // The code as the lookup chose it, without loading (leaving the code box loads it).

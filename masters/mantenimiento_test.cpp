@@ -2,6 +2,8 @@
 // refuses, what deleting refuses, and the statistics grid. Rows are read back with SQL.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "core/base/mensajes.h"
 #include "core/base/contexto.h"
 #include "core/base/tablas.h"
@@ -229,6 +231,48 @@ TEST_F(Maestros, UnGuardadoQueLaBaseRechazaDiceSusPalabrasYNoEscribeNada) {
   EXPECT_GT(texto.size(), TextoMensaje(1031).size() + 2);
   EXPECT_EQ(datos_.Fila("TBVENDED", "01")["Nombre"].toString(), "DIRECTO");
   EXPECT_EQ(v->Nombre, "NUEVO NOMBRE");
+}
+
+// Every master refuses a text that does not fit its field, counted in characters, and stores
+// one that fits whole: the tables they open refuse instead of cutting.
+TEST_F(Maestros, CadaMaestroRechazaElTextoQueNoCabeYGuardaEnteroElQueCabe) {
+  const QString emoji = QString::fromUtf8("\xF0\x9F\x98\x80");
+  struct Caso {
+    const char *tabla, *columna;
+    int tamano;
+    std::function<std::unique_ptr<TMantenimiento>()> abrir;
+    std::function<void(TMantenimiento &, const QString &nombre, const QString &texto)> escribir;
+  };
+  const Caso casos[] = {
+      {"TBVENDED", "Dirección", 100, [this] { return std::unique_ptr<TMantenimiento>(Abrir<TMntVnd>()); },
+       [](TMantenimiento &m, const QString &n, const QString &t) {
+         auto &v = static_cast<TMntVnd &>(m);
+         v.Nombre = n;
+         v.Direccion = t;
+       }},
+      {"TBCATEGO", "Nombre", 40, [this] { return std::unique_ptr<TMantenimiento>(Abrir<TMntCtg>()); },
+       [](TMantenimiento &m, const QString &, const QString &t) { static_cast<TMntCtg &>(m).Nombre = t; }},
+      {"TBCATCLI", "Notas", 100, [this] { return std::unique_ptr<TMantenimiento>(Abrir<TMntCtC>()); },
+       [](TMantenimiento &m, const QString &n, const QString &t) {
+         auto &c = static_cast<TMntCtC &>(m);
+         c.Nombre = n;
+         c.Notas = t;
+       }},
+  };
+  for (const Caso &c : casos) {
+    SCOPED_TRACE(c.tabla);
+    auto m = c.abrir();
+    m->SetId("T1");
+    c.escribir(*m, "UNO", emoji.repeated(c.tamano + 1));
+    QString texto;
+    EXPECT_EQ(Mensaje([&] { m->Registrar(); }, &texto), 2534);
+    EXPECT_EQ(texto, QStringLiteral("El campo \"%1\" admite %2 caracteres como máximo; el texto tiene %3.")
+                         .arg(QString::fromUtf8(c.columna)).arg(c.tamano).arg(c.tamano + 1));
+    EXPECT_TRUE(datos_.Fila(c.tabla, "T1").isEmpty());
+    c.escribir(*m, "UNO", emoji.repeated(c.tamano));
+    ASSERT_EQ(Mensaje([&] { m->Registrar(); }), 0);
+    EXPECT_EQ(datos_.Fila(c.tabla, "T1")[QString::fromUtf8(c.columna)].toString(), emoji.repeated(c.tamano));
+  }
 }
 
 TEST_F(Maestros, NoSeEliminaLoQueOtrasFilasUsan) {

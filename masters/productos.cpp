@@ -31,6 +31,7 @@ void EscribirBandera(plat::Table &t, const char *campo, bool valor) {
 
 void AbrirEn(plat::Table &t, const QString &carpeta, const char *nombre, const QString &indice = QString()) {
   if (t.isOpen()) return;
+  t.setRefuseLongTexts(true);
   if (!AbrirTabla(t, carpeta, U(nombre), indice)) throw ETarsel(TextoMensajeFmt(512, {U(nombre)}), 512);
 }
 
@@ -699,6 +700,9 @@ bool TMntInv::Registrar() {
                   2049);
   // The serials are the stock counted one by one: in retail units where the product has them.
   if (Serial && SerialesIniciales.size() != ExistenciaEnUnidades()) Lanzar(1147);
+  // Refused before anything is locked: cut to its field, a serial would be another one.
+  if (seriales_.isOpen())
+    for (const QString &s : SerialesIniciales) ComprobarLargo(seriales_, seriales_.field(1).name(), s);
   VerificarTamanoFoto(Foto.size());
   // The question comes before the save: no window is shown while its transaction is open.
   actualizarCompuestos_ = false;

@@ -275,6 +275,31 @@ TEST_F(Productos, LosSerialesInicialesLlevanLaExistenciaDeLosDepositos) {
   EXPECT_EQ(Mensaje([&] { e->CapturarSerialesIniciales(0); }), 1198);
 }
 
+// A serial is measured in characters like every text: thirty emoji are the thirty of its field
+// and are stored whole; one more is refused before anything is written (cut, it would be
+// another serial), and so is a description one character longer than its field.
+TEST_F(Productos, UnSerialOUnaDescripcionQueNoCabenSeRechazanSinCortarse) {
+  const QString emoji = QString::fromUtf8("\xF0\x9F\x98\x80");
+  auto p = Nuevo("A1");
+  p->Depositos.Cantidad[0] = 2;
+  p->AsignarCantidad(2);
+  p->SerialesIniciales = QStringList{emoji.repeated(30), emoji.repeated(31)};
+  p->AsignarSerial(true);
+  EXPECT_EQ(Mensaje([&] { p->Registrar(); }), 2534);
+  EXPECT_TRUE(Producto("A1").isEmpty());
+  EXPECT_TRUE(Seriales("A1").isEmpty());
+
+  p->SerialesIniciales = QStringList{emoji.repeated(30), QStringLiteral("S2")};
+  p->Descripcion = emoji.repeated(101);
+  EXPECT_EQ(Mensaje([&] { p->Registrar(); }), 2534);
+  EXPECT_TRUE(Producto("A1").isEmpty());
+
+  p->Descripcion = emoji.repeated(100);
+  ASSERT_EQ(Mensaje([&] { p->Registrar(); }), 0);
+  EXPECT_EQ(Producto("A1")["Descripción"].toString(), emoji.repeated(100));
+  EXPECT_EQ(Seriales("A1"), (QMap<QString, int>{{emoji.repeated(30), 1}, {QStringLiteral("S2"), 1}}));
+}
+
 TEST_F(Productos, GuardarDosVecesUnProductoConSerialesLosDejaEnSuDeposito) {
   datos_.Sql("INSERT INTO \"TBINVENT\" (\"Id\", \"Tipo\", \"Descripción\", \"Categoría\", \"Moneda\", "
              "\"Proveedor principal\", \"Proveedor secundario\", \"Cantidad\", \"Existencia Deposito 2\", "

@@ -759,11 +759,7 @@ void TCompras::AsignarNumeroProveedor(const QString &texto) {
   const QString numero = texto.trimmed();
   if (numero.isEmpty()) throw ETarsel(TextoMensaje(1033), 1033);
   // Cut to the field, two numbers equal in their first characters would be one document.
-  if (TablaTransa && TablaTransa->isOpen()) {
-    const int longitud = TablaTransa->field(QStringLiteral("Documento")).size();
-    if (longitud > 0 && numero.size() > longitud)
-      throw ETarsel(TextoMensajeFmt(2534, {QStringLiteral("Documento"), longitud, numero.size()}), 2534);
-  }
+  if (TablaTransa && TablaTransa->isOpen()) ComprobarLargo(*TablaTransa, QStringLiteral("Documento"), numero);
   if (IDProveedor.isEmpty()) throw ETarsel(TextoMensaje(1035), 1035);
   if (Reabierto) return;
   if (NumeroProveedorUsado(numero)) throw ETarsel(TextoMensaje(1028), 1028);

@@ -675,6 +675,50 @@ TEST_F(DocumentosCompra, AProvidersNumberLongerThanItsFieldIsRefusedNotCut) {
   // Eleven characters: cut to ten it would be the invoice above.
   EXPECT_EQ(NumeroProveedor(*f, "1234567890A"), 2534);
   EXPECT_EQ(NumeroProveedor(*f, "1234567891"), 0);
+  // Measured in characters: ten emoji fit the ten of the field (twenty UTF-16 units), eleven not.
+  const QString emoji = QString::fromUtf8("\xF0\x9F\x98\x80");
+  EXPECT_EQ(NumeroProveedor(*f, emoji.repeated(11)), 2534);
+  ASSERT_EQ(NumeroProveedor(*f, emoji.repeated(10)), 0);
+  Linea(*f, "P1", 1, 10);
+  PagarCon(*f, 0);
+  ASSERT_EQ(Registrar(*f), 0);
+  EXPECT_EQ(Col("SELECT Documento FROM TRICMPS WHERE Documento <> '1234567890'"), QStringList{emoji.repeated(10)});
+}
+
+// A purchase line keeps its quantity with two decimals, as a sale line does: the largest it
+// keeps within the saves' bound, 999,999,999.99, is taken and stored as typed; a quantity that
+// would pass it once rounded is refused as it is typed, quoting it as typed.
+TEST_F(DocumentosCompra, TheLargestQuantityALineKeepsIsSavedAsTypedAndMoreIsRefusedQuotingWhatWasTyped) {
+  Fila(carpeta, "TBINVENT", {{"Id", "PM"}, {"Tipo", "P"}, {"Categoría", "GEN"}, {"Moneda", "BS"},
+                             {"Descripción", "Tornillo"}, {"Impuesto", 25}, {"Fraccionado", "T"},
+                             {"Costo actual", 1}, {"Costo promedio", 1}});
+  auto f = Nuevo<TFacturaCompra>();
+  ASSERT_EQ(NumeroProveedor(*f, "A-9"), 0);
+  TInventarioItemCompra &l = Linea(*f, "PM", 3, 1);
+  const struct {
+    double tecleada;
+    QString aviso;  // empty: taken
+  } casos[] = {
+      {999999999.999, "La cantidad 999999999.999 excede la máxima admitida (999999999.99)."},
+      {1000000000.001, "La cantidad 1000000000.001 excede la máxima admitida (999999999.99)."},
+      {999999999.99, ""},
+  };
+  for (const auto &c : casos) {
+    QString aviso;
+    try {
+      l.AsignarCantidad(c.tecleada);
+    } catch (const ETarsel &e) {
+      EXPECT_EQ(e.Numero(), 2536) << c.tecleada;
+      aviso = e.Texto();
+    }
+    EXPECT_EQ(aviso, c.aviso) << c.tecleada;
+    EXPECT_EQ(l.Cantidad, c.aviso.isEmpty() ? 999999999.99 : 3.0) << c.tecleada;
+  }
+  PagarCon(*f, 0);
+  ASSERT_EQ(Registrar(*f), 0) << f->CausaFalla.toStdString();
+  EXPECT_EQ(Num("SELECT Cantidad FROM TRICMPS WHERE Documento = 'A-9'"), 999999999.99);
+  EXPECT_EQ(Num("SELECT Total FROM TRICMPS WHERE Documento = 'A-9'"), 999999999.99);
+  EXPECT_EQ(Num("SELECT Cantidad FROM TBINVENT WHERE Id = 'PM'"), 999999999.99);
 }
 
 }  // namespace

@@ -53,8 +53,7 @@ void TInventarioItemCompra::AsignarCantidad(double x) {
   if (Opcion(oiCambiarCantidad)) {
     if (x < 0) throw ETarsel(TextoMensaje(256), 256);
     if (x + Existencias[0] > CantidadMaxima && Interfaz) Interfaz->Sonido(TSonidoItem::Informacion);
-    const double redondeado = RedondearDosDecimales(x);
-    Cantidad = Opcion(oiLimitarCantidad) && redondeado > CantidadLimite ? CantidadLimite : redondeado;
+    Cantidad = CantidadQueGuarda(x, x);
     Recalcular();
   }
   if (Opcion(oiSerializado) && !Opcion(oiCargando)) CapturarSeriales(false);

@@ -46,7 +46,7 @@ void TItemsOpInv::AsignarCantidad(double x) {
   // Rounding would turn it into a 0, which the save would store as an operation of nothing.
   if (!std::isfinite(x))
     throw ETarsel(TextoMensajeFmt(2535, {QStringLiteral("Cantidad ingresada")}), 2535);
-  Cantidad = RedondearDosDecimales(x);
+  Cantidad = CantidadQueGuarda(x, x);
   if (Opcion(oiSerializado) && !Opcion(oiCargando)) CapturarSeriales(false);
   Recalcular();
 }

@@ -520,12 +520,6 @@ TEST_F(FacturaVenta, AmountsQuantitiesAndTextsBeyondWhatTheRowsKeepAreRefusedWit
   const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
   const Caso casos[] = {
       {"precio de veinte cifras", [](TFacturaVenta &v) { v.Lineas[0].AsignarPrecio(1e20); }, 2533},
-      {"cantidad 1e20 sin verificar existencia",
-       [](TFacturaVenta &v) {
-         v.Lineas[0].OpcionesItem &= ~static_cast<std::uint32_t>(oiVerificarExistencia);
-         v.Lineas[0].AsignarCantidad(1e20);
-       },
-       2536},
       {"descuento de línea NaN", [nan](TFacturaVenta &v) { v.Lineas[0].AsignarDescuento(nan); }, 2535},
       {"flete NaN", [nan](TFacturaVenta &v) { v.Flete = nan; }, 2535},
       {"flete infinito", [inf](TFacturaVenta &v) { v.Flete = inf; }, 2535},
@@ -544,6 +538,107 @@ TEST_F(FacturaVenta, AmountsQuantitiesAndTextsBeyondWhatTheRowsKeepAreRefusedWit
     EXPECT_EQ(plat::IniFile::Read(QDir(carpeta).filePath("control.ini"), "Fallas de Transacciones", "Errores"), QString())
         << c.caso;
   }
+}
+
+// A line keeps its quantity with two decimals: the largest it keeps within the saves' bound,
+// 999,999,999.99, is taken and stored as typed; a quantity that would pass it once rounded is
+// refused as it is typed, quoting it as typed, and the line keeps what it had.
+TEST_F(FacturaVenta, TheLargestQuantityALineKeepsIsSavedAsTypedAndMoreIsRefusedQuotingWhatWasTyped) {
+  Fila(carpeta, "TBINVENT", {{"Id", "PM"}, {"Tipo", "P"}, {"Categoría", "GEN"}, {"Moneda", "BS"},
+                             {"Descripción", "Tornillo"}, {"Precio máximo", 1}, {"Costo actual", 0.01},
+                             {"Costo promedio", 0.01}, {"Impuesto", 0}, {"Exento de Impuesto", true},
+                             {"Fraccionado", "T"}, {"Cantidad", 1e10}, {"Existencia Deposito 1", 1e10}});
+  const struct {
+    double tecleada;
+    QString aviso;  // empty: taken
+  } casos[] = {
+      {999999999.999, "La cantidad 999999999.999 excede la máxima admitida (999999999.99)."},
+      {999999999.995, "La cantidad 999999999.995 excede la máxima admitida (999999999.99)."},
+      {1000000000, "La cantidad 1000000000 excede la máxima admitida (999999999.99)."},
+      {999999999.99, ""},
+  };
+  auto v = Nueva();
+  Linea(*v, "PM", 3);
+  for (const auto &c : casos) {
+    QString aviso;
+    try {
+      v->Lineas[0].AsignarCantidad(c.tecleada);
+    } catch (const ETarsel &e) {
+      EXPECT_EQ(e.Numero(), 2536) << c.tecleada;
+      aviso = e.Texto();
+    }
+    EXPECT_EQ(aviso, c.aviso) << c.tecleada;
+    EXPECT_EQ(v->Lineas[0].Cantidad, c.aviso.isEmpty() ? 999999999.99 : 3.0) << c.tecleada;
+  }
+  ASSERT_EQ(Registrar(*v), 0);
+  EXPECT_EQ(Num("SELECT Cantidad FROM TRIVTAS"), 999999999.99);
+  EXPECT_EQ(Num("SELECT Total FROM TRIVTAS"), 999999999.99);
+  EXPECT_EQ(Num("SELECT \"Total Operación\" FROM TRVTAS"), 999999999.99);
+  EXPECT_EQ(Num("SELECT \"Existencia Deposito 1\" FROM TBINVENT WHERE Id = 'PM'"), 1e10 - 999999999.99);
+}
+
+// A negative discount on a line is refused at the save with its own message (not the serials'),
+// and the window is sent to the line's discount cell.
+TEST_F(FacturaVenta, ANegativeLineDiscountIsRefusedWithItsOwnMessage) {
+  auto v = Nueva();
+  Linea(*v, "P2", 1);
+  Linea(*v, "P1", 2);
+  v->Lineas[1].AsignarDescuento(-5);
+  QString texto;
+  try {
+    v->Registrar();
+  } catch (const ETarsel &e) {
+    EXPECT_EQ(e.Numero(), 2842);
+    texto = e.Texto();
+  }
+  EXPECT_EQ(texto, "El descuento no puede ser negativo.");
+  for (const char *t : {"TRVTAS", "TRIVTAS", "TRCAJDIA", "TRLIBROS"})
+    EXPECT_EQ(Num(QStringLiteral("SELECT COUNT(*) FROM %1").arg(t)), 0) << t;
+  int fila = 0, columna = 0;
+  QString mensaje;
+  EXPECT_FALSE(v->PrimerItemInvalido(fila, columna, mensaje));
+  EXPECT_EQ(fila, 2);
+  EXPECT_EQ(columna, 6);
+  EXPECT_EQ(mensaje, "El descuento no puede ser negativo.");
+}
+
+// The note is measured in characters, as the person counts them: 100 of them are stored whole
+// whatever they take in UTF-16 (an emoji takes two units), and one more is refused quoting
+// character counts.
+TEST_F(FacturaVenta, TheNoteIsMeasuredInCharactersStoredWholeUpToItsSizeAndRefusedBeyond) {
+  const QString emoji = QString::fromUtf8("\xF0\x9F\x98\x80"), ideograma = QString::fromUtf8("\xF0\xA0\x80\x8B");
+  const struct {
+    const char *caso;
+    QString nota;
+    int caracteres;  // of a note refused; 0: stored
+  } casos[] = {
+      {"50 emoji y 50 eñes", emoji.repeated(50) + QString::fromUtf8("ñ").repeated(50), 0},
+      {"100 ideogramas", QString::fromUtf8("漢字").repeated(25) + ideograma.repeated(50), 0},
+      {"101 con un emoji de más", emoji.repeated(51) + QString::fromUtf8("ñ").repeated(50), 101},
+  };
+  for (const auto &c : casos) {
+    SCOPED_TRACE(c.caso);
+    const int antes = static_cast<int>(Num("SELECT COUNT(*) FROM TRVTAS"));
+    auto v = Nueva();
+    Linea(*v, "P2", 1);
+    v->Nota = c.nota;
+    QString aviso;
+    try {
+      v->Registrar();
+    } catch (const ETarsel &e) {
+      aviso = e.Texto();
+    }
+    if (c.caracteres == 0) {
+      EXPECT_EQ(aviso, QString());
+      EXPECT_EQ(Col("SELECT Nota FROM TRVTAS WHERE Documento = (SELECT MAX(Documento) FROM TRVTAS)"),
+                QStringList{c.nota});
+    } else {
+      EXPECT_EQ(aviso, QStringLiteral("El campo \"Nota\" admite 100 caracteres como máximo; el texto tiene %1.")
+                           .arg(c.caracteres));
+      EXPECT_EQ(Num("SELECT COUNT(*) FROM TRVTAS"), antes);
+    }
+  }
+  EXPECT_EQ(Num("SELECT COUNT(*) FROM TRVTAS WHERE Nota LIKE '%?%'"), 0);
 }
 
 TEST_F(FacturaVenta, ALineBelowItsCostIsRefusedAtTheSaveWithItsOwnMessage) {

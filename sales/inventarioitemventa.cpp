@@ -255,7 +255,12 @@ bool TInventarioItemVenta::CargarDeInventario() {
 bool TInventarioItemVenta::Validar() {
   TInventarioItem::Validar();
   if (Precio <= 0) ErroresItem |= eiPrecioInvalido;
-  if (DescuentoManual < 0) ErroresItem |= eiDescuentoNegativo;
+  if (DescuentoManual < 0) {
+    // A text of its own: without one the document refused the line with the serials' 1138.
+    ErroresItem |= eiDescuentoNegativo;
+    NumeroError = 2842;
+    MensajeError = TextoMensaje(2842);
+  }
   return ErroresItem == 0;
 }
 

@@ -8,6 +8,7 @@
 
 #include "core/base/numeros.h"
 #include "core/base/tabla_cadenas.h"
+#include "core/base/textos.h"
 
 namespace {
 
@@ -46,8 +47,9 @@ QString ConMiles(const QString &fijo) {
 }
 
 QString Rellenar(const QString &texto, int ancho, bool izquierda) {
-  if (texto.size() >= ancho) return texto;
-  const QString blancos(ancho - texto.size(), QLatin1Char(' '));
+  const int largo = LargoTexto(texto);
+  if (largo >= ancho) return texto;
+  const QString blancos(ancho - largo, QLatin1Char(' '));
   return izquierda ? texto + blancos : blancos + texto;
 }
 
@@ -101,7 +103,7 @@ QString FormatearMensaje(const QString &formato, const QVariantList &argumentos)
     switch (tipo.unicode()) {
       case 's':
         valor = arg.toString();
-        if (precision >= 0) valor = valor.left(precision);
+        if (precision >= 0) valor = PrimerosCaracteres(valor, precision);
         break;
       case 'd':
       case 'u': {

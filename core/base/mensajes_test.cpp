@@ -35,6 +35,11 @@ TEST(Mensajes, FormatearMensaje) {
       {"%x", {255}, "FF"},
       {"sin tipo %q", {1}, "sin tipo %q"},
       {"%.2s", {"abcdef"}, "ab"},
+      // Widths and precisions count characters: an emoji is one, never cut in two.
+      {"%.2s|", {QString::fromUtf8("\xF0\x9F\x98\x80\xF0\x9F\x98\x81x")},
+       QString::fromUtf8("\xF0\x9F\x98\x80\xF0\x9F\x98\x81|")},
+      {"[%-3s][%3s]", {QString::fromUtf8("\xF0\x9F\x98\x80"), QString::fromUtf8("ñ")},
+       QString::fromUtf8("[\xF0\x9F\x98\x80  ][  ñ]")},
   };
   for (const auto &c : casos)
     EXPECT_EQ(FormatearMensaje(c.formato, c.args), c.esperado) << c.formato.toStdString();

@@ -55,6 +55,14 @@ QString FormatoFijo(long double x, int decimales) {
 
 QString FormatearMonto(long double x) { return FormatoFijo(x, 2); }
 
+QString FormatoSinCeros(long double x, int maximo) {
+  QString r = FormatoFijo(x, maximo);
+  if (!r.contains(QLatin1Char('.'))) return r;
+  while (r.endsWith(QLatin1Char('0'))) r.chop(1);
+  if (r.endsWith(QLatin1Char('.'))) r.chop(1);
+  return r;
+}
+
 double RedondearDosDecimales(long double x) {
   if (!std::isfinite(x)) return 0.0;
   // Saves round every amount many times: away from a half cent the printed amount's rounding is

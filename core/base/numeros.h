@@ -17,6 +17,16 @@ QString FormatoFijo(long double x, int decimales);
 // FormatoFijo with two decimals.
 QString FormatearMonto(long double x);
 
+// x in fixed notation with as many decimals as it needs, up to `maximo` (FormatoFijo, then the
+// trailing zeros and a bare decimal point dropped): 999999999.999 gives "999999999.999", 1e9
+// gives "1000000000". The way to quote a number a person typed.
+QString FormatoSinCeros(long double x, int maximo);
+
+// The largest amount and quantity a save stores: up to them a double keeps every cent (and
+// every thousandth of a unit) exact.
+inline constexpr double kMontoMaximo = 999999999999.99;
+inline constexpr double kCantidadMaxima = 999999999.999;
+
 // x rounded to two decimals as FormatearMonto shows it: 2.675 (stored a little below) gives
 // 2.67, 0.125 gives 0.13, -0.125 gives -0.13.
 double RedondearDosDecimales(long double x);

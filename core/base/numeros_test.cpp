@@ -64,6 +64,23 @@ TEST(Numeros, FormatearMonto) {
   EXPECT_EQ(FormatoFijo(1.0 / 3, 4), "0.3333");
 }
 
+TEST(Numeros, FormatoSinCerosQuotesATypedNumberWithTheDecimalsItHas) {
+  const struct {
+    long double x;
+    int maximo;
+    QString esperado;
+  } casos[] = {
+      {999999999.999, 6, "999999999.999"},  // stored a little above: the six decimals end in zeros
+      {999999999.9951, 6, "999999999.9951"},
+      {1e9, 6, "1000000000"},
+      {1e20, 6, "100000000000000000000"},
+      {-2.5, 6, "-2.5"},
+      {0.0004, 3, "0"},
+      {12.3456, 2, "12.35"},
+  };
+  for (const auto &c : casos) EXPECT_EQ(FormatoSinCeros(c.x, c.maximo), c.esperado) << static_cast<double>(c.x);
+}
+
 TEST(Numeros, ElFormatoFijoNoMiraElLocaleDeLaMaquina) {
   TLocaleComaDeLaMaquina maquina;
   if (!maquina.BibliotecaC()) GTEST_SKIP() << "la máquina no tiene un locale con coma decimal";

@@ -11,6 +11,7 @@
 #include "core/base/mensajes.h"
 #include "core/base/textos.h"
 #include "core/base/usuario.h"
+#include "platform/characters.h"
 #include "platform/clock.h"
 #include "platform/data/espera.h"
 #include "platform/inifile.h"
@@ -268,4 +269,15 @@ bool BuscarClavePrimaria(plat::Table *tabla, const QVariantList &clave, bool rel
   if (!encontrado && releer) tabla->refresh();
   if (!indice.isEmpty()) tabla->setIndexName(indice);
   return encontrado;
+}
+
+void ComprobarLargo(plat::Table &tabla, const QString &campo, const QString &texto) {
+  const plat::Field f = tabla.field(campo);
+  if (f.type() != plat::FieldType::String || f.size() <= 0) return;
+  const int largo = plat::CharacterCount(texto);
+  if (largo > f.size()) throw TextoDemasiadoLargo(f.name(), f.size(), largo);
+}
+
+ETarsel TextoDemasiadoLargo(const QString &campo, int tamano, int largo) {
+  return ETarsel(TextoMensajeFmt(2534, {campo, tamano, largo}), 2534);
 }

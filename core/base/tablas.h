@@ -23,6 +23,7 @@
 #include <functional>
 #include <type_traits>
 
+#include "core/base/excepciones.h"
 #include "platform/data/data.h"
 
 // Field positions of the counter row of "TBCONTAD".
@@ -71,6 +72,18 @@ void AvisarFallasTransacciones();
 // Contexto().PausaReintentoMs between tries.
 QString CodigoUsuarioAuditoria();
 QString NombreUsuarioAuditoria();
+
+// ---- Texts that must fit their fields ---------------------------------------------------------
+//
+// A text that does not fit its field is refused, never cut: a cut one would be stored as
+// something nobody typed. Sizes and lengths are in characters (Unicode code points: an emoji or
+// a CJK ideograph is one, as a person counts it, though QString holds some as two units).
+
+// Raises ETarsel 2534 when `texto` is longer than the field of the open table (nothing for a
+// field without a size, such as a memo).
+void ComprobarLargo(plat::Table &tabla, const QString &campo, const QString &texto);
+// Message 2534 for a field of `tamano` characters given a text of `largo`.
+ETarsel TextoDemasiadoLargo(const QString &campo, int tamano, int largo);
 
 // ---- Reading rows by the names the program gives their fields ---------------------------------
 

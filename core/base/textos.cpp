@@ -12,22 +12,31 @@
 
 #include "core/base/excepciones.h"
 #include "core/base/mensajes.h"
+#include "platform/characters.h"
+
+int LargoTexto(const QString &texto) { return plat::CharacterCount(texto); }
+
+QString PrimerosCaracteres(const QString &texto, int n) { return plat::LeftCharacters(texto, n); }
 
 bool EstaVacio(const QString &texto) { return texto.trimmed().isEmpty(); }
 
 QString Espacios(int n) { return n > 0 ? QString(n, QLatin1Char(' ')) : QString(); }
 
 QString AlinearDerecha(const QString &texto, int ancho) {
-  return texto.size() >= ancho ? texto : Espacios(ancho - texto.size()) + texto;
+  const int largo = LargoTexto(texto);
+  return largo >= ancho ? texto : Espacios(ancho - largo) + texto;
 }
 
 QString AlinearIzquierda(const QString &texto, int ancho) {
-  return texto.size() >= ancho ? texto : texto + Espacios(ancho - texto.size());
+  const int largo = LargoTexto(texto);
+  return largo >= ancho ? texto : texto + Espacios(ancho - largo);
 }
 
 QString RellenarCeros(const QString &texto, int ancho) {
   QString r = AlinearDerecha(texto, ancho);
-  for (int i = 0; i < ancho && i < r.size(); ++i)
+  // The blanks among the first `ancho` characters: a character of two units is one of them.
+  const int unidades = static_cast<int>(PrimerosCaracteres(r, ancho).size());
+  for (int i = 0; i < unidades; ++i)
     if (r.at(i) == QLatin1Char(' ')) r[i] = QLatin1Char('0');
   return r;
 }

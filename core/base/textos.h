@@ -8,12 +8,19 @@ class QObject;
 
 // Small text routines shared by the whole program. None of them keeps state.
 
+// The characters of a text as a person counts them (Unicode code points): an emoji or a CJK
+// ideograph beyond the basic plane is one, though QString holds it as two UTF-16 units. Field
+// sizes, widths and columns are all counted so.
+int LargoTexto(const QString &texto);
+// The first n characters of the text (all of it when shorter), never half of one.
+QString PrimerosCaracteres(const QString &texto, int n);
+
 // True when the text is empty once leading and trailing blanks are removed.
 bool EstaVacio(const QString &texto);
 // n blanks (none for n <= 0).
 QString Espacios(int n);
-// Blanks added on the left (AlinearDerecha) or right (AlinearIzquierda) up to the width; a text
-// as long as the width or longer comes back unchanged.
+// Blanks added on the left (AlinearDerecha) or right (AlinearIzquierda) up to the width in
+// characters; a text as long as the width or longer comes back unchanged.
 QString AlinearDerecha(const QString &texto, int ancho);
 QString AlinearIzquierda(const QString &texto, int ancho);
 // AlinearDerecha to the width, then every blank among the first `ancho` characters becomes "0".

@@ -26,6 +26,12 @@ TEST(Textos, Alinear) {
   EXPECT_EQ(AlinearDerecha("abcdef", 3), "abcdef");
   EXPECT_EQ(AlinearIzquierda("ab", 4), "ab  ");
   EXPECT_EQ(AlinearIzquierda("abcd", 4), "abcd");
+  // The width counts characters: an emoji (two UTF-16 units) or a CJK ideograph is one column.
+  const QString emoji = QString::fromUtf8("\xF0\x9F\x98\x80"), ideograma = QString::fromUtf8("\xF0\xA0\x80\x8B");
+  EXPECT_EQ(AlinearDerecha(emoji + "a", 4), "  " + emoji + "a");
+  EXPECT_EQ(AlinearIzquierda(ideograma.repeated(2), 3), ideograma.repeated(2) + " ");
+  EXPECT_EQ(AlinearIzquierda(QString::fromUtf8("añó"), 4), QString::fromUtf8("añó "));
+  EXPECT_EQ(RellenarCeros(emoji + " 1", 4), "0" + emoji + "01");
   EXPECT_EQ(Espacios(3), "   ");
   EXPECT_EQ(Espacios(-2), "");
   EXPECT_TRUE(EstaVacio("  \t "));

@@ -14,6 +14,7 @@
 
 #include "core/widgets/editores_numericos.h"
 #include "platform/clock.h"
+#include "core/widgets/largo_caja.h"
 
 namespace {
 
@@ -92,7 +93,7 @@ TRegistroNotaEntregaForm::TRegistroNotaEntregaForm(QWidget *owner) : QDialog(own
   g->addWidget(EEmision, r++, 1);
   ENota = new QLineEdit(this);
   ENota->setObjectName(QStringLiteral("ENota"));
-  ENota->setMaxLength(TRegistroNotaEntrega::kLargoNota);
+  LimitarCaracteres(ENota, TRegistroNotaEntrega::kLargoNota);
   lbNota = etiqueta(QStringLiteral("&Nota"), ENota, "lbNota");
   g->addWidget(lbNota, r, 0);
   g->addWidget(ENota, r++, 1, 1, 2);

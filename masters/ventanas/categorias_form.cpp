@@ -10,12 +10,13 @@
 #include <QVBoxLayout>
 
 #include "core/widgets/editores_numericos.h"
+#include "core/widgets/largo_caja.h"
 
 namespace {
 QLineEdit *Caja(QWidget *padre, const QString &nombre, int largo) {
   auto *e = new QLineEdit(padre);
   e->setObjectName(nombre);
-  e->setMaxLength(largo);
+  LimitarCaracteres(e, largo);
   return e;
 }
 

@@ -4,13 +4,14 @@
 #include <QLabel>
 
 #include "core/base/mensajes.h"
+#include "core/widgets/largo_caja.h"
 
 namespace cuenta_form {
 
 QLineEdit *Texto(QWidget *padre, const char *nombre, int largo) {
   auto *e = new QLineEdit(padre);
   e->setObjectName(QString::fromLatin1(nombre));
-  e->setMaxLength(largo);
+  LimitarCaracteres(e, largo);
   return e;
 }
 

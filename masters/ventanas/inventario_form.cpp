@@ -28,6 +28,7 @@
 #include "masters/ventanas/detbrowse_invent.h"
 #include "masters/ventanas/existencias_deposito.h"
 #include "masters/ventanas/inventarioitem_ventanas.h"
+#include "core/widgets/largo_caja.h"
 
 namespace {
 
@@ -51,7 +52,7 @@ QComboBox *ListaUnidades(QWidget *padre, const QString &nombre) {
   c->setObjectName(nombre);
   c->setEditable(true);
   for (const char *u : kUnidades) c->addItem(QString::fromUtf8(u));
-  c->lineEdit()->setMaxLength(20);
+  LimitarCaracteres(c->lineEdit(), 20);
   return c;
 }
 
@@ -111,7 +112,7 @@ TInventarioForm::TInventarioForm(bool tipoProducto, QWidget *parent)
 }
 
 void TInventarioForm::CrearBotones() {
-  EID->setMaxLength(15);
+  LimitarCaracteres(EID, 15);
   EID->setToolTip(QStringLiteral("Ingrese el código o Presione la \r\ntecla [F12] para buscar por Nombre."));
   AyudaBtn->setText(QStringLiteral("&Ayuda"));
   AvanzarBtn = new QPushButton(QStringLiteral("&Avanzar   "), this);
@@ -157,13 +158,13 @@ QWidget *TInventarioForm::CrearPaginaGeneral() {
   auto *p1 = new QWidget;
   EDESCRIPCION = new QLineEdit(p1);
   EDESCRIPCION->setObjectName(QStringLiteral("EDESCRIPCION"));
-  EDESCRIPCION->setMaxLength(100);
+  LimitarCaracteres(EDESCRIPCION, 100);
   EMARCA = new QLineEdit(p1);
   EMARCA->setObjectName(QStringLiteral("EMARCA"));
-  EMARCA->setMaxLength(20);
+  LimitarCaracteres(EMARCA, 20);
   ERef = new QLineEdit(p1);
   ERef->setObjectName(QStringLiteral("ERef"));
-  ERef->setMaxLength(20);
+  LimitarCaracteres(ERef, 20);
   cbCategoria = ListaTabla(p1, QStringLiteral("cbCategoria"));
   cbProveedorP = ListaTabla(p1, QStringLiteral("cbProveedorP"));
   cbProveedorS = ListaTabla(p1, QStringLiteral("cbProveedorS"));

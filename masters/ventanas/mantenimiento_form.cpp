@@ -22,6 +22,7 @@
 #include "core/widgets/rejilla_edicion.h"
 #include "core/base/mensajes.h"
 #include "core/widgets/cajas.h"
+#include "core/widgets/largo_caja.h"
 
 namespace {
 
@@ -53,7 +54,7 @@ TFormaMantenimiento::TFormaMantenimiento(const QString &titulo, QWidget *parent)
 
   EID = new QLineEdit(this);
   EID->setObjectName(QStringLiteral("EID"));
-  EID->setMaxLength(10);
+  LimitarCaracteres(EID, 10);
   BrowseBtn = new QToolButton(this);
   BrowseBtn->setObjectName(QStringLiteral("BrowseBtn"));
   BrowseBtn->setText(QStringLiteral("..."));

@@ -13,16 +13,17 @@
 #include "core/widgets/editores_numericos.h"
 #include "core/base/mensajes.h"
 #include "core/widgets/cajas.h"
+#include "core/widgets/largo_caja.h"
 
 TMonedasForm::TMonedasForm(QWidget *parent) : TFormaMantenimiento(QStringLiteral("Monedas"), parent) {
   AyudaBtn->setText(QStringLiteral("&Ayuda"));
   auto *datos = new QWidget(this);
   ENombre = new QLineEdit(datos);
   ENombre->setObjectName(QStringLiteral("ENombre"));
-  ENombre->setMaxLength(20);
+  LimitarCaracteres(ENombre, 20);
   ENotas = new QLineEdit(datos);
   ENotas->setObjectName(QStringLiteral("ENotas"));
-  ENotas->setMaxLength(100);
+  LimitarCaracteres(ENotas, 100);
   EFactorCambio = CajaCalculadora(datos, QStringLiteral("EFactorCambio"));
   chAvisarCaducidad = new QCheckBox(QStringLiteral("Advertir vencimiento del factor de cambio"), datos);
   chAvisarCaducidad->setObjectName(QStringLiteral("chAvisarCaducidad"));

@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include "core/widgets/editores_numericos.h"
+#include "core/widgets/largo_caja.h"
 
 namespace {
 QGroupBox *Grupo(const QString &titulo, const QList<QPair<QString, QWidget *>> &cajas, QWidget *padre) {
@@ -25,10 +26,10 @@ TVendedorForm::TVendedorForm(QWidget *parent) : TFormaMantenimiento(QStringLiter
   auto *datos = new QWidget;
   ENOMBRE = new QLineEdit(datos);
   ENOMBRE->setObjectName(QStringLiteral("ENOMBRE"));
-  ENOMBRE->setMaxLength(50);
+  LimitarCaracteres(ENOMBRE, 50);
   EDIRECCION = new QLineEdit(datos);
   EDIRECCION->setObjectName(QStringLiteral("EDIRECCION"));
-  EDIRECCION->setMaxLength(100);
+  LimitarCaracteres(EDIRECCION, 100);
   EPrecioMaximo = CajaCalculadora(datos, QStringLiteral("EPrecioMaximo"));
   EPrecioOferta = CajaCalculadora(datos, QStringLiteral("EPrecioOferta"));
   EPrecioMayor = CajaCalculadora(datos, QStringLiteral("EPrecioMayor"));

@@ -27,7 +27,10 @@
 //
 // Rules worth knowing:
 //  - Field names are exact ("% Retención", "R.I.F."); a case-insensitive match is accepted too.
-//  - "" and null read alike; text is cut to the field's size on assignment.
+//  - "" and null read alike. A text field's size counts characters (Unicode code points, not
+//    UTF-16 units). A longer text is cut to that many characters on assignment, never inside a
+//    character; a table set to refuse long texts (setRefuseLongTexts) raises TextTooLong instead
+//    and leaves the field as it was.
 //  - Moving the cursor while editing posts a changed record (an untouched one is dropped);
 //    close() cancels.
 //  - Record locks taken inside a Transaction are kept until it ends, so what another process
@@ -67,7 +70,7 @@ bool FieldTypeFromName(const QString &name, FieldType *type);
 struct FieldDef {
   QString name;
   FieldType type = FieldType::String;
-  int size = 0;  // characters of a String field; ignored otherwise
+  int size = 0;  // characters (code points) of a String field; ignored otherwise
 };
 
 enum IndexOption : unsigned {
@@ -114,6 +117,7 @@ constexpr int Busy = 10758;              // the database stayed locked by anothe
 constexpr int Other = 10759;             // anything else the database reported
 constexpr int NoAccess = 10760;          // the data file is there but cannot be read and written
 constexpr int ServerUnreachable = 10761; // the database server cannot be reached, or the session with it was lost
+constexpr int TextTooLong = 10762;       // a text longer than its field, given to a table that refuses long texts
 }  // namespace err
 
 class DataError : public std::runtime_error {
@@ -127,6 +131,21 @@ class DataError : public std::runtime_error {
   int code_;
   QString message_;
   QString table_;
+};
+
+// A text longer than its field, refused (err::TextTooLong): the field, its size and the text's
+// length, both in characters.
+class TextTooLong : public DataError {
+ public:
+  TextTooLong(const QString &field, int size, int length);
+  const QString &field() const { return field_; }
+  int size() const { return size_; }
+  int length() const { return length_; }
+
+ private:
+  QString field_;
+  int size_;
+  int length_;
 };
 
 // ---- Database (one per data folder) ---------------------------------------------------------
@@ -307,6 +326,10 @@ class Table : public QObject {
   QString indexName() const;
   void setExclusive(bool exclusive);
   bool exclusive() const;
+  // Whether a text longer than its field is refused (TextTooLong) instead of cut. Off by default:
+  // rows copied from old data files into narrower fields rely on the cut.
+  void setRefuseLongTexts(bool on);
+  bool refusesLongTexts() const;
   // Before open: only these fields (and the indexes they cover; the primary key's fields always)
   // are read and written. A row edited through such a table keeps its other fields as they are.
   // Empty: every field.

@@ -196,6 +196,68 @@ TEST_F(DataTest, FieldsByNameAndPositionWithConversions) {
   t.cancel();
 }
 
+// A text field's size counts characters (code points), not UTF-16 units: a text of exactly that
+// many characters is stored whole whatever it takes in UTF-16, a longer one is cut to that many
+// characters and never inside one (half an emoji would be stored as "?"), or refused, naming
+// the field, by a table that refuses long texts.
+TEST_F(DataTest, TextSizesCountCharactersAndALongerTextIsCutWholeOrRefused) {
+  plat::TableDef d;
+  d.name = "TEXTOS";
+  d.fields = {{"Id", FieldType::String, 10}, {"Texto", FieldType::String, 30}};
+  d.indexes = {{"", {"Id"}, plat::ixPrimary | plat::ixUnique}};
+  plat::Database::CreateTable(folder, d);
+  const QString emoji = QString::fromUtf8("\xF0\x9F\x98\x80"), ideograma = QString::fromUtf8("\xF0\xA0\x80\x8B");
+  const struct {
+    const char *caso;
+    QString texto;
+    QString cortado;  // what a table that cuts keeps
+    int largo;        // the characters a refusing table names; 0: it fits
+  } casos[] = {
+      {"30 emoji", emoji.repeated(30), emoji.repeated(30), 0},
+      {"a y 29 ideogramas", "a" + ideograma.repeated(29), "a" + ideograma.repeated(29), 0},
+      {"30 eñes", QString::fromUtf8("ñ").repeated(30), QString::fromUtf8("ñ").repeated(30), 0},
+      {"31 emoji", emoji.repeated(31), emoji.repeated(30), 31},
+      {"a y 30 emoji", "a" + emoji.repeated(30), "a" + emoji.repeated(29), 31},
+      {"40 letras", QString(40, QLatin1Char('x')), QString(30, QLatin1Char('x')), 40},
+  };
+  const QString id = emoji.repeated(10);  // a key of ten characters, twenty units
+  for (const bool rechaza : {false, true}) {
+    for (const bool comoValor : {false, true}) {
+      for (const auto &c : casos) {
+        SCOPED_TRACE(testing::Message() << c.caso << (rechaza ? " rechaza" : " corta") << (comoValor ? " setValue" : ""));
+        Table t(folder, "TEXTOS");
+        t.setRefuseLongTexts(rechaza);
+        t.open();
+        if (!t.findKey({id})) {
+          t.append();
+          t.field("Id").setString(id);
+        } else {
+          t.edit();
+        }
+        t.field("Texto").setString("antes");
+        try {
+          if (comoValor) t.field("Texto").setValue(c.texto);
+          else t.field("Texto").setString(c.texto);
+          EXPECT_FALSE(rechaza && c.largo) << "not refused";
+        } catch (const plat::TextTooLong &e) {
+          EXPECT_TRUE(rechaza && c.largo) << "refused";
+          EXPECT_EQ(e.code(), err::TextTooLong);
+          EXPECT_EQ(e.field(), "Texto");
+          EXPECT_EQ(e.size(), 30);
+          EXPECT_EQ(e.length(), c.largo);
+        }
+        t.post();
+        // Read back by another table object, from the database.
+        Table r(folder, "TEXTOS");
+        r.open();
+        ASSERT_TRUE(r.findKey({id}));
+        EXPECT_EQ(r.field("Id").asString(), id);
+        EXPECT_EQ(r.field("Texto").asString(), rechaza && c.largo ? QStringLiteral("antes") : c.cortado);
+      }
+    }
+  }
+}
+
 TEST_F(DataTest, TimesDateTimesBlobsAndTextInput) {
   plat::TableDef d;
   d.name = "VARIOS";

@@ -26,6 +26,11 @@ namespace plat {
 DataError::DataError(int code, const QString &message, const QString &table)
     : std::runtime_error(message.toStdString()), code_(code), message_(message), table_(table) {}
 
+TextTooLong::TextTooLong(const QString &field, int size, int length)
+    : DataError(err::TextTooLong,
+                QStringLiteral("El texto para el campo %1 tiene %2 caracteres; el campo admite %3").arg(field).arg(length).arg(size)),
+      field_(field), size_(size), length_(length) {}
+
 bool FieldTypeFromName(const QString &name, FieldType *type) {
   static const QHash<QString, FieldType> names{
       {"ftstring", FieldType::String},     {"ftmemo", FieldType::Memo},

@@ -491,9 +491,10 @@ QString QuoteIdent(const QString &ident);
 QString IndexSqlName(const QString &table, const QString &index);
 TableDef ReadDefinition(Folder &f, const QString &table);  // err::NoSuchFile when missing
 
-// What the database keeps for a value given by the program (text cut to size, "" -> null,
-// dates as ISO text). Throws DataError for a value the field cannot take.
-QVariant ToStorage(const FieldDef &f, const QVariant &v);
+// What the database keeps for a value given by the program ("" -> null, dates as ISO text).
+// A text longer than its field (in characters) is cut to the field's size, or, with
+// `refuseLongText`, refused with TextTooLong. Throws DataError for a value the field cannot take.
+QVariant ToStorage(const FieldDef &f, const QVariant &v, bool refuseLongText = false);
 
 // Turns a failed statement into a DataError with an engine code.
 [[noreturn]] void ThrowSql(const QSqlQuery &q, const QString &table);

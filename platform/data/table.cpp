@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/characters.h"
 #include "platform/data/internal.h"
 
 namespace plat {
@@ -203,6 +204,17 @@ QString StoredTime(const QTime &t) {
   return s;
 }
 
+// The text a field of its size keeps. Sizes count characters, not UTF-16 units: a cut never
+// splits a character in two (half of one is stored as "?").
+QString FitText(const FieldDef &f, const QString &s, bool refuse) {
+  // A text of no more units than the size has no more characters either.
+  if (f.size <= 0 || s.size() <= f.size) return s;
+  const int length = CharacterCount(s);
+  if (length <= f.size) return s;
+  if (refuse) throw TextTooLong(f.name, f.size, length);
+  return LeftCharacters(s, f.size);
+}
+
 [[noreturn]] void BadValue(const FieldDef &f, const QVariant &v) {
   throw DataError(err::Other, QStringLiteral("'%1' no es un valor válido para el campo %2")
                                   .arg(v.toString(), f.name));
@@ -212,7 +224,7 @@ QString StoredTime(const QTime &t) {
 
 namespace data {
 // What the database keeps for a value given by the program.
-QVariant ToStorage(const FieldDef &f, const QVariant &v) {
+QVariant ToStorage(const FieldDef &f, const QVariant &v, bool refuseLongText) {
   if (!v.isValid() || v.isNull()) return QVariant();
   const int tid = v.typeId();
   const bool isStr = tid == QMetaType::QString;
@@ -225,7 +237,7 @@ QVariant ToStorage(const FieldDef &f, const QVariant &v) {
       else if (tid == QMetaType::QDate) s = v.toDate().toString(QStringLiteral("dd/MM/yyyy"));
       else if (tid == QMetaType::Bool) s = v.toBool() ? QStringLiteral("True") : QStringLiteral("False");
       else s = v.toString();
-      if (f.type == FieldType::String && f.size > 0 && s.size() > f.size) s.truncate(f.size);
+      if (f.type == FieldType::String) s = FitText(f, s, refuseLongText);
       if (s.isEmpty()) return QVariant();
       return s;
     }
@@ -346,6 +358,7 @@ struct Table::Impl {
   Table *q;
   QString folderPath, name, index;
   bool exclusive = false;
+  bool refuseLongTexts = false;
   QStringList subset;
 
   std::shared_ptr<Folder> f;
@@ -1157,7 +1170,7 @@ struct Table::Impl {
   void setField(int pos, const QVariant &v) {
     requireOpen();
     requireEditing();
-    editRow[pos] = ToStorage(def.fields[pos], v);
+    editRow[pos] = ToStorage(def.fields[pos], v, refuseLongTexts);
     dirty[pos] = true;
     modified = true;
   }
@@ -1236,6 +1249,8 @@ QString Table::indexName() const { return d_->index; }
 void Table::setExclusive(bool exclusive) { d_->exclusive = exclusive; }
 void Table::setFieldSubset(const QStringList &names) { d_->subset = names; }
 bool Table::exclusive() const { return d_->exclusive; }
+void Table::setRefuseLongTexts(bool on) { d_->refuseLongTexts = on; }
+bool Table::refusesLongTexts() const { return d_->refuseLongTexts; }
 
 void Table::open() {
   if (isOpen()) return;
@@ -1708,7 +1723,7 @@ void Field::setString(const QString &v) {
   if (f.type != FieldType::String && f.type != FieldType::Memo) return t_->d_->setField(pos_, v);
   // A text into a text field is what most of a save writes: stored as the conversion would.
   if (v.isEmpty()) return t_->d_->setStored(pos_, QVariant());
-  if (f.type == FieldType::String && f.size > 0 && v.size() > f.size) return t_->d_->setStored(pos_, v.left(f.size));
+  if (f.type == FieldType::String) return t_->d_->setStored(pos_, FitText(f, v, t_->d_->refuseLongTexts));
   t_->d_->setStored(pos_, v);
 }
 void Field::setFloat(double v) {
