@@ -380,7 +380,14 @@ double TInventarioItem::CantidadQueGuarda(double valor, double tecleada) const {
   if (Opcion(oiLimitarCantidad) && redondeada > CantidadLimite) return CantidadLimite;
   if (std::fabs(redondeada) > kCantidadMaximaLinea)
     throw ETarsel(TextoMensajeFmt(2536, {FormatoSinCeros(tecleada, 6), FormatoFijo(kCantidadMaximaLinea, 2)}), 2536);
+  ComprobarImporteLinea(Precio, redondeada);
   return redondeada;
+}
+
+void TInventarioItem::ComprobarImporteLinea(double precio, double cantidad) {
+  const long double importe = static_cast<long double>(precio) * cantidad;
+  if (std::fabs(RedondearDosDecimales(importe)) > kMontoMaximo)
+    throw ETarsel(TextoMensajeFmt(2533, {FormatearMonto(importe), FormatearMonto(kMontoMaximo)}), 2533);
 }
 
 void TInventarioItem::AsignarPrecio(double x) { Precio = x; }

@@ -306,6 +306,9 @@ class TInventarioItem {
   // kCantidadMaximaLinea once rounded raises 2536 quoting the quantity as typed, never the
   // rounded one nobody typed.
   double CantidadQueGuarda(double valor, double tecleada) const;
+  // A line whose price times quantity would pass the largest amount a document keeps is refused
+  // when the price or the quantity is typed (ETarsel 2533 quoting that amount), not at the save.
+  static void ComprobarImporteLinea(double precio, double cantidad);
 
  private:
   TDatosSeriales PrepararSeriales(QStringList *lista);

@@ -66,6 +66,7 @@ void TInventarioItemCompra::AsignarPrecio(double x) {
     if (Interfaz) Interfaz->Sonido(TSonidoItem::Informacion);
   }
   if (x < 0) throw ETarsel(TextoMensaje(256), 256);
+  ComprobarImporteLinea(x, Cantidad);
   // A cost typed with no more decimals than it shows keeps the stored, more precise one (a cost
   // the price adjustment gave).
   QString t = FormatoFijo(x, 6);

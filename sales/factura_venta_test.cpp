@@ -519,7 +519,14 @@ TEST_F(FacturaVenta, AmountsQuantitiesAndTextsBeyondWhatTheRowsKeepAreRefusedWit
   };
   const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
   const Caso casos[] = {
-      {"precio de veinte cifras", [](TFacturaVenta &v) { v.Lineas[0].AsignarPrecio(1e20); }, 2533},
+      // Past the line's own refusal as it is typed: the save checks what it writes all the same.
+      {"precio de veinte cifras",
+       [](TFacturaVenta &v) {
+         v.Lineas[0].Precio = 1e20;
+         v.Lineas[0].Recalcular();
+         v.SetItemsChanged(true);
+       },
+       2533},
       {"descuento de línea NaN", [nan](TFacturaVenta &v) { v.Lineas[0].AsignarDescuento(nan); }, 2535},
       {"flete NaN", [nan](TFacturaVenta &v) { v.Flete = nan; }, 2535},
       {"flete infinito", [inf](TFacturaVenta &v) { v.Flete = inf; }, 2535},
@@ -538,6 +545,34 @@ TEST_F(FacturaVenta, AmountsQuantitiesAndTextsBeyondWhatTheRowsKeepAreRefusedWit
     EXPECT_EQ(plat::IniFile::Read(QDir(carpeta).filePath("control.ini"), "Fallas de Transacciones", "Errores"), QString())
         << c.caso;
   }
+}
+
+// A price times a quantity past the largest amount a document keeps is refused as the price or
+// the quantity is typed, quoting the amount, and the line keeps what it had: 999,999,999,999 x 50
+// is 49,999,999,999,950.00.
+TEST_F(FacturaVenta, ALineWhoseAmountWouldPassTheLargestIsRefusedAsItIsTyped) {
+  Fila(carpeta, "TBINVENT", {{"Id", "PG"}, {"Tipo", "P"}, {"Categoría", "GEN"}, {"Moneda", "BS"},
+                             {"Descripción", "Grúa"}, {"Precio máximo", 999999999999.0}, {"Costo actual", 1},
+                             {"Costo promedio", 1}, {"Impuesto", 0}, {"Exento de Impuesto", true},
+                             {"Cantidad", 1000}, {"Existencia Deposito 1", 1000}});
+  auto v = Nueva();
+  Linea(*v, "PG", 1);
+  TInventarioItemVenta &l = v->Lineas[0];
+  ASSERT_DOUBLE_EQ(l.Total, 999999999999.0);
+  try {
+    l.AsignarCantidad(50);
+    ADD_FAILURE() << "a quantity taking the line past the bound was taken";
+  } catch (const ETarsel &e) {
+    EXPECT_EQ(e.Numero(), 2533);
+    EXPECT_TRUE(e.Texto().contains("49999999999950.00")) << e.Texto().toStdString();
+  }
+  EXPECT_DOUBLE_EQ(l.Cantidad, 1);
+  EXPECT_DOUBLE_EQ(l.Total, 999999999999.0);
+  // The other way round: the quantity first, then a price that takes it past.
+  auto w = Nueva();
+  Linea(*w, "P1", 50);
+  EXPECT_THROW(w->Lineas[0].AsignarPrecio(999999999999.0), ETarsel);
+  EXPECT_DOUBLE_EQ(w->Lineas[0].Precio, 100);
 }
 
 // A line keeps its quantity with two decimals: the largest it keeps within the saves' bound,

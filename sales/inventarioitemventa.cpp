@@ -151,6 +151,7 @@ bool TInventarioItemVenta::BajoElCosto(double precio) {
 
 void TInventarioItemVenta::AsignarPrecio(double p) {
   // Inside a product's load (the retail unit switching over) the price is the product's own.
+  if (!Opcion(oiCargando)) ComprobarImporteLinea(p, Cantidad);
   if (Opcion(oiCargando)) {
     Precio = p;
     Recalcular();
