@@ -8,7 +8,7 @@
 
 #include "core/base/numeros.h"
 #include "core/base/tabla_cadenas.h"
-#include "core/base/textos.h"
+#include "platform/characters.h"
 
 namespace {
 
@@ -47,7 +47,7 @@ QString ConMiles(const QString &fijo) {
 }
 
 QString Rellenar(const QString &texto, int ancho, bool izquierda) {
-  const int largo = LargoTexto(texto);
+  const int largo = plat::CharacterCount(texto);
   if (largo >= ancho) return texto;
   const QString blancos(ancho - largo, QLatin1Char(' '));
   return izquierda ? texto + blancos : blancos + texto;
@@ -103,7 +103,7 @@ QString FormatearMensaje(const QString &formato, const QVariantList &argumentos)
     switch (tipo.unicode()) {
       case 's':
         valor = arg.toString();
-        if (precision >= 0) valor = PrimerosCaracteres(valor, precision);
+        if (precision >= 0) valor = plat::LeftCharacters(valor, precision);
         break;
       case 'd':
       case 'u': {
