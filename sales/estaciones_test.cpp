@@ -59,19 +59,25 @@ void LlenarFactura(TVentas &v) {
   }
 }
 
+// The masters every station sells from: the customer CN1 and the products P1 and P2 at 10.00,
+// untaxed, with a stock that never runs out.
+void MaestrosEstaciones(const QString &carpeta) {
+  MaestrosVentas(carpeta);
+  Fila(carpeta, "TBCLIENT", {{"Id", "CN1"}, {"Nombre", "Cliente CN1"}, {"Denominación fiscal", "CN"},
+                             {"Tipo de precio", "1"}});
+  for (const char *id : {"P1", "P2"})
+    Fila(carpeta, "TBINVENT", {{"Id", id}, {"Tipo", "P"}, {"Categoría", "GEN"}, {"Moneda", "BS"},
+                               {"Descripción", QStringLiteral("Producto ") + id}, {"Precio máximo", 10},
+                               {"Impuesto", 0}, {"Cantidad", kExistencia}, {"Existencia Deposito 1", kExistencia}});
+}
+
 class Estaciones : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(datos.Valido());
     carpeta = datos.Carpeta();
     SesionPrueba(contexto, carpeta);
-    MaestrosVentas(carpeta);
-    Fila(carpeta, "TBCLIENT", {{"Id", "CN1"}, {"Nombre", "Cliente CN1"}, {"Denominación fiscal", "CN"},
-                               {"Tipo de precio", "1"}});
-    for (const char *id : {"P1", "P2"})
-      Fila(carpeta, "TBINVENT", {{"Id", id}, {"Tipo", "P"}, {"Categoría", "GEN"}, {"Moneda", "BS"},
-                                 {"Descripción", QStringLiteral("Producto ") + id}, {"Precio máximo", 10},
-                                 {"Impuesto", 0}, {"Cantidad", kExistencia}, {"Existencia Deposito 1", kExistencia}});
+    MaestrosEstaciones(carpeta);
   }
 
   double Existencia(const QString &id) {
@@ -227,13 +233,7 @@ TEST(EstacionesServidorCaido, EveryStationSavesAgainAndNoIdleSessionKeepsARecord
   }
   TContextoInstalado contexto;
   SesionPrueba(contexto, carpeta);
-  MaestrosVentas(carpeta);
-  Fila(carpeta, "TBCLIENT", {{"Id", "CN1"}, {"Nombre", "Cliente CN1"}, {"Denominación fiscal", "CN"},
-                             {"Tipo de precio", "1"}});
-  for (const char *id : {"P1", "P2"})
-    Fila(carpeta, "TBINVENT", {{"Id", id}, {"Tipo", "P"}, {"Categoría", "GEN"}, {"Moneda", "BS"},
-                               {"Descripción", QStringLiteral("Producto ") + id}, {"Precio máximo", 10},
-                               {"Impuesto", 0}, {"Cantidad", kExistencia}, {"Existencia Deposito 1", kExistencia}});
+  MaestrosEstaciones(carpeta);
   const qint64 sal = plat::data::ServerSalt(*plat::data::AcquireFolder(carpeta, false));
   plat::Database::Release(carpeta);
 
