@@ -14,6 +14,7 @@
 #include "core/base/excepciones.h"
 #include "core/base/mensajes.h"
 #include "core/widgets/cajas.h"
+#include "core/widgets/largo_caja.h"
 #include "core/base/tablas.h"
 #include "core/base/terminacion.h"
 #include "core/base/usuario.h"
@@ -39,10 +40,10 @@ TLoginForm::TLoginForm(QWidget *parent) : QDialog(parent) {
 
   EUserName = new QLineEdit(this);
   EUserName->setObjectName(QStringLiteral("EUserName"));
-  EUserName->setMaxLength(15);
+  LimitarCaracteres(EUserName, 15);
   EPassword = new QLineEdit(this);
   EPassword->setObjectName(QStringLiteral("EPassword"));
-  EPassword->setMaxLength(15);
+  LimitarCaracteres(EPassword, 15);
   EPassword->setEchoMode(QLineEdit::Password);
   // The same "*" on every platform, whatever bullet the style would draw.
   EPassword->setStyleSheet(QStringLiteral("QLineEdit { lineedit-password-character: 42; }"));

@@ -139,7 +139,10 @@ TEST_F(LoginTest, ClaveSeEscribeEnMayusculas) {
   QTest::keyClicks(login.EPassword, QStringLiteral("clave1"));
   EXPECT_EQ(login.EPassword->text(), QStringLiteral("CLAVE1"));
   EXPECT_EQ(login.EPassword->echoMode(), QLineEdit::Password);
-  EXPECT_EQ(login.EUserName->maxLength(), 15);
+  const QString quince = QString::fromUtf8("\xC3\x91").repeated(14) + QString::fromUtf8("\xF0\x9F\x98\x80");
+  login.EUserName->insert(quince);
+  login.EUserName->insert(QStringLiteral("A"));
+  EXPECT_EQ(login.EUserName->text(), quince);
 }
 
 TEST_F(LoginTest, ClaveSeMuestraConAsteriscos) {

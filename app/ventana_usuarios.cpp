@@ -29,6 +29,7 @@
 #include "core/widgets/impresoras.h"
 #include "core/base/mensajes.h"
 #include "core/widgets/cajas.h"
+#include "core/widgets/largo_caja.h"
 #include "core/base/tablas.h"
 #include "core/base/textos.h"
 #include "core/base/usuario.h"
@@ -233,17 +234,17 @@ void TSeguridadForm::CrearControles() {
   auto *datos = new QGridLayout;
   EUserName = CajaMayusculas(new QLineEdit(this));
   EUserName->setObjectName(QStringLiteral("EUserName"));
-  EUserName->setMaxLength(10);
+  LimitarCaracteres(EUserName, 10);
   BuscarUsuarioBtn = CrearBotonBusqueda(this);
   ENombre = new QLineEdit(this);
   ENombre->setObjectName(QStringLiteral("ENombre"));
-  ENombre->setMaxLength(100);
+  LimitarCaracteres(ENombre, 100);
   EPassword = CajaMayusculas(new QLineEdit(this));
   EPassword->setObjectName(QStringLiteral("EPassword"));
   EClaveConfirmada = CajaMayusculas(new QLineEdit(this));
   EClaveConfirmada->setObjectName(QStringLiteral("EClaveConfirmada"));
   for (QLineEdit *c : {EPassword, EClaveConfirmada}) {
-    c->setMaxLength(15);
+    LimitarCaracteres(c, 15);
     c->setEchoMode(QLineEdit::Password);
     c->setStyleSheet(QStringLiteral("QLineEdit { lineedit-password-character: 42; }"));
   }
@@ -371,7 +372,7 @@ void TSeguridadForm::CrearControles() {
   EVendedor = CajaMayusculas(new QLineEdit(pv));
   EVendedor->setObjectName(QStringLiteral("EVendedor"));
   for (QLineEdit *c : {ECliente, EVendedor}) {
-    c->setMaxLength(10);
+    LimitarCaracteres(c, 10);
     c->setFixedWidth(100);
   }
   BuscarClienteBtn = CrearBotonBusqueda(pv);

@@ -39,6 +39,7 @@
 #include "core/widgets/editores_numericos.h"
 #include "core/widgets/formulario.h"
 #include "core/widgets/rejilla_edicion.h"
+#include "core/widgets/largo_caja.h"
 #include "masters/ventanas/detbrowse_cuentas.h"
 #include "accounts/ventanas/forma_pago_form.h"
 #include "platform/clock.h"
@@ -82,7 +83,7 @@ TFCuentasForm::TFCuentasForm(TCuentas *cuenta, QWidget *parent) : TVentanaDocume
 
   EID = new QLineEdit(panelDatos_);
   EID->setObjectName(QStringLiteral("EID"));
-  EID->setMaxLength(10);
+  LimitarCaracteres(EID, 10);
   BuscarBtn = CrearBotonBusqueda(panelDatos_);
   cbTipoOperacion = new QComboBox(panelDatos_);
   cbTipoOperacion->setObjectName(QStringLiteral("cbTipoOperacion"));
@@ -187,8 +188,8 @@ TFCuentasForm::TFCuentasForm(TCuentas *cuenta, QWidget *parent) : TVentanaDocume
   ReglasRejilla();
   cuenta_->setParent(nullptr);  // the window frees it
   // Texts stop where their fields do: nothing typed is cut silently at the save.
-  if (const int n = cuenta_->LongitudCampo(QStringLiteral("Concepto")); n > 0) EDescripcion->lineEdit()->setMaxLength(n);
-  if (const int n = cuenta_->LongitudCampo(QStringLiteral("Notas")); n > 0) ENotas->setMaxLength(n);
+  if (const int n = cuenta_->LongitudCampo(QStringLiteral("Concepto")); n > 0) LimitarCaracteres(EDescripcion->lineEdit(), n);
+  if (const int n = cuenta_->LongitudCampo(QStringLiteral("Notas")); n > 0) LimitarCaracteres(ENotas, n);
   LimpiarCampos(true);
   ECopias->setValue(cuenta_->Copias);
   const QStringList vacias = TCuentas::TextosSaldos(nullptr);

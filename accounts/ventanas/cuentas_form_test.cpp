@@ -627,7 +627,13 @@ TEST_F(VentanaCuentas, LasCajasRechazanLoQueNingunComercioQuiereDecir) {
   Tecla(Qt::Key_A, Qt::ControlModifier);
   Escribir(QString(70, QLatin1Char('x')));
   EXPECT_EQ(ventana->EDescripcion->currentText().size(), 60);
-  EXPECT_EQ(ventana->ENotas->maxLength(), 100);
+  // The notes hold their field's 100 characters, an emoji being one of them.
+  const QString cienEmoji = QString::fromUtf8("\xF0\x9F\x98\x80").repeated(100);
+  ventana->ENotas->clear();
+  ventana->ENotas->insert(cienEmoji);
+  ventana->ENotas->insert(QStringLiteral("a"));
+  EXPECT_EQ(ventana->ENotas->text(), cienEmoji);
+  ventana->ENotas->clear();
 
   const auto antes = cajas.numbers().size();
   ventana->EMonto->setFocus();

@@ -12,6 +12,7 @@
 #include "accounts/cuentas.h"
 #include "core/widgets/cajas.h"
 #include "core/widgets/editores_numericos.h"
+#include "core/widgets/largo_caja.h"
 
 namespace {
 
@@ -76,7 +77,7 @@ TFormaPagoForm::TFormaPagoForm(QWidget *owner) : QDialog(owner) {
   Etiqueta(this, QStringLiteral("&Cheque"), 16, 162, ECheque);
   ENumeroCheque = new QLineEdit(this);
   ENumeroCheque->setObjectName(QStringLiteral("ENumeroCheque"));
-  ENumeroCheque->setMaxLength(12);
+  LimitarCaracteres(ENumeroCheque, 12);
   ENumeroCheque->setGeometry(256, 162, 164, 24);
   ENumeroCheque->setEnabled(false);
   Etiqueta(this, QStringLiteral("No."), 226, 162, ENumeroCheque);
@@ -84,7 +85,7 @@ TFormaPagoForm::TFormaPagoForm(QWidget *owner) : QDialog(owner) {
   lbTarjeta = Etiqueta(this, QStringLiteral("Tar&jeta "), 16, 194, ETarjeta);
   ENumeroTarjeta = new QLineEdit(this);
   ENumeroTarjeta->setObjectName(QStringLiteral("ENumeroTarjeta"));
-  ENumeroTarjeta->setMaxLength(15);
+  LimitarCaracteres(ENumeroTarjeta, 15);
   ENumeroTarjeta->setGeometry(256, 194, 164, 24);
   ENumeroTarjeta->setEnabled(false);
   lbNumeroTarjeta = Etiqueta(this, QStringLiteral("No."), 226, 194, ENumeroTarjeta);
@@ -92,7 +93,7 @@ TFormaPagoForm::TFormaPagoForm(QWidget *owner) : QDialog(owner) {
   cbTarjeta->setObjectName(QStringLiteral("cbTarjeta"));
   cbTarjeta->setEditable(true);
   cbTarjeta->addItems({QStringLiteral("VISA"), QStringLiteral("MASTER "), QStringLiteral("AMEX"), QStringLiteral("DINNERS")});
-  cbTarjeta->lineEdit()->setMaxLength(8);
+  LimitarCaracteres(cbTarjeta->lineEdit(), 8);
   cbTarjeta->setCurrentIndex(0);
   cbTarjeta->setGeometry(256, 226, 164, 24);
   cbTarjeta->setEnabled(false);

@@ -11,6 +11,7 @@
 #include "core/base/excepciones.h"
 #include "core/base/mensajes.h"
 #include "core/widgets/cajas.h"
+#include "core/widgets/largo_caja.h"
 #include "core/base/tablas.h"
 #include "platform/clock.h"
 
@@ -26,7 +27,7 @@ TAdvertenciaFactorCambio::TAdvertenciaFactorCambio(QWidget *owner) : QDialog(own
   g->addWidget(new QLabel(QStringLiteral("Nombre"), this), 0, 0);
   ENombre = new QLineEdit(this);
   ENombre->setReadOnly(true);
-  ENombre->setMaxLength(20);
+  LimitarCaracteres(ENombre, 20);
   ENombre->setFocusPolicy(Qt::ClickFocus);  // skipped by Tab
   g->addWidget(ENombre, 0, 1, 1, 2);
   g->addWidget(new QLabel(QStringLiteral("Factor de Cambio"), this), 1, 0);

@@ -22,6 +22,7 @@
 #include "core/widgets/ayuda.h"
 #include "core/widgets/editores_numericos.h"
 #include "core/widgets/progreso.h"
+#include "core/widgets/largo_caja.h"
 #include "masters/ventanas/busqueda_productos.h"
 
 namespace {
@@ -59,7 +60,7 @@ TAjustarPreciosForm::TAjustarPreciosForm(QWidget *parent) : QDialog(parent) {
   EMoneda = Lista(g, "EMoneda", {});
   EMarca = new QLineEdit(g);
   EMarca->setObjectName(QStringLiteral("EMarca"));
-  EMarca->setMaxLength(20);
+  LimitarCaracteres(EMarca, 20);
   f->addRow(QStringLiteral("Tipo"), ETipo);
   f->addRow(QStringLiteral("Categoria"), ECategoria);
   f->addRow(QStringLiteral("Proveedor"), EProveedor);
@@ -68,7 +69,7 @@ TAjustarPreciosForm::TAjustarPreciosForm(QWidget *parent) : QDialog(parent) {
   auto codigo = [&](QLineEdit *&caja, QLabel *&etiqueta, const char *nombre, const char *titulo) {
     caja = new QLineEdit(g);
     caja->setObjectName(QString::fromLatin1(nombre));
-    caja->setMaxLength(15);
+    LimitarCaracteres(caja, 15);
     caja->setMaximumWidth(140);
     auto *boton = new QPushButton(QStringLiteral("..."), g);
     boton->setFocusPolicy(Qt::NoFocus);

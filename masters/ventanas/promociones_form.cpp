@@ -25,6 +25,7 @@
 #include "core/base/numeros.h"
 #include "core/widgets/ayuda.h"
 #include "core/widgets/editores_numericos.h"
+#include "core/widgets/largo_caja.h"
 #include "masters/ventanas/busqueda_productos.h"
 
 namespace {
@@ -66,7 +67,7 @@ TPromocionDeProductosForm::TPromocionDeProductosForm(QWidget *parent)
   auto *f = new QFormLayout;
   EID = new QLineEdit(this);
   EID->setObjectName(QStringLiteral("EID"));
-  EID->setMaxLength(15);
+  LimitarCaracteres(EID, 15);
   auto *boton = new QPushButton(QStringLiteral("..."), this);
   boton->setFocusPolicy(Qt::NoFocus);
   boton->setMaximumWidth(28);

@@ -26,6 +26,7 @@
 #include "core/widgets/editores_numericos.h"
 #include "core/widgets/formulario.h"
 #include "core/widgets/rejilla_edicion.h"
+#include "core/widgets/largo_caja.h"
 #include "masters/ventanas/deposito.h"
 #include "masters/ventanas/detbrowse_cuentas.h"
 #include "masters/ventanas/inventarioitem_ventanas.h"
@@ -129,7 +130,7 @@ TCompraForm::TCompraForm(TCompras *compras, QWidget *parent)
   filaProveedor->setSpacing(1);
   EIDProveedor = new QLineEdit(cajaProveedor);
   EIDProveedor->setObjectName(QStringLiteral("EIDProveedor"));
-  EIDProveedor->setMaxLength(10);
+  LimitarCaracteres(EIDProveedor, 10);
   IDBrowse = CrearBotonBusqueda(cajaProveedor);
   IDBrowse->setObjectName(QStringLiteral("IDBrowse"));
   IDBrowse->setFocusPolicy(Qt::NoFocus);
@@ -137,7 +138,7 @@ TCompraForm::TCompraForm(TCompras *compras, QWidget *parent)
   filaProveedor->addWidget(IDBrowse);
   EDocumento = new QLineEdit;
   EDocumento->setObjectName(QStringLiteral("EDocumento"));
-  EDocumento->setMaxLength(10);
+  LimitarCaracteres(EDocumento, 10);
   cbDepositos = new QComboBox;
   cbDepositos->setObjectName(QStringLiteral("cbDepositos"));
   for (int n = 1; n <= 5; ++n) cbDepositos->addItem(TSeleccionarDepositoForm::NombreDeposito(n));

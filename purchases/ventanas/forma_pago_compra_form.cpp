@@ -14,6 +14,7 @@
 #include "core/widgets/caja_fecha.h"
 #include "core/widgets/cajas.h"
 #include "core/widgets/editores_numericos.h"
+#include "core/widgets/largo_caja.h"
 #include "platform/inifile.h"
 #include "purchases/compras.h"
 
@@ -76,20 +77,20 @@ TFormaDePagoCompraForm::TFormaDePagoCompraForm(QWidget *owner) : QDialog(owner) 
   ECheque = Monto(this, "ECheque");
   ENumeroCheque = new QLineEdit(this);
   ENumeroCheque->setObjectName(QStringLiteral("ENumeroCheque"));
-  ENumeroCheque->setMaxLength(12);
+  LimitarCaracteres(ENumeroCheque, 12);
   ENumeroCheque->resize(110, 20);
   ENumeroCheque->setEnabled(false);
   ETarjeta = Monto(this, "ETarjeta");
   ENumeroTarjeta = new QLineEdit(this);
   ENumeroTarjeta->setObjectName(QStringLiteral("ENumeroTarjeta"));
-  ENumeroTarjeta->setMaxLength(20);
+  LimitarCaracteres(ENumeroTarjeta, 20);
   ENumeroTarjeta->resize(110, 20);
   ENumeroTarjeta->setEnabled(false);
   cbTarjeta = new QComboBox(this);
   cbTarjeta->setObjectName(QStringLiteral("cbTarjeta"));
   cbTarjeta->setEditable(true);
   cbTarjeta->addItems({QStringLiteral("VISA"), QStringLiteral("MASTER "), QStringLiteral("AMEX"), QStringLiteral("DINNERS")});
-  cbTarjeta->lineEdit()->setMaxLength(8);
+  LimitarCaracteres(cbTarjeta->lineEdit(), 8);
   cbTarjeta->resize(115, 20);
   cbTarjeta->setEnabled(false);
   ERetencion = Monto(this, "ERetencion");
@@ -117,7 +118,7 @@ TFormaDePagoCompraForm::TFormaDePagoCompraForm(QWidget *owner) : QDialog(owner) 
   EVuelto->setEnabled(false);
   ENota = new QLineEdit(this);
   ENota->setObjectName(QStringLiteral("ENota"));
-  ENota->setMaxLength(100);
+  LimitarCaracteres(ENota, 100);
   chVisualizarImpresion = new QCheckBox(QStringLiteral("Visualizar Impresión"), this);
   chVisualizarImpresion->setObjectName(QStringLiteral("chVisualizarImpresion"));
   SECopias = new QSpinBox(this);

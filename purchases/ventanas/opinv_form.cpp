@@ -22,6 +22,7 @@
 #include "core/widgets/ayuda.h"
 #include "core/widgets/cajas.h"
 #include "core/widgets/rejilla_edicion.h"
+#include "core/widgets/largo_caja.h"
 #include "masters/ventanas/deposito.h"
 #include "platform/clock.h"
 #include "platform/inifile.h"
@@ -54,10 +55,10 @@ TOpInvForm::TOpInvForm(TOperacionesInventario *documento, QWidget *parent)
 
   EDescripcion = new QLineEdit;
   EDescripcion->setObjectName(QStringLiteral("EDescripcion"));
-  EDescripcion->setMaxLength(80);
+  LimitarCaracteres(EDescripcion, 80);
   EAutorizado = new QLineEdit;
   EAutorizado->setObjectName(QStringLiteral("EAutorizado"));
-  EAutorizado->setMaxLength(60);
+  LimitarCaracteres(EAutorizado, 60);
   EEmision = new QDateEdit;
   EEmision->setObjectName(QStringLiteral("EEmision"));
   EEmision->setCalendarPopup(true);
@@ -117,7 +118,7 @@ TOpInvForm::TOpInvForm(TOperacionesInventario *documento, QWidget *parent)
   notas->addWidget(new QLabel(QStringLiteral("Notas"), panelNotas_));
   ENotas = new QLineEdit(panelNotas_);
   ENotas->setObjectName(QStringLiteral("ENotas"));
-  ENotas->setMaxLength(100);
+  LimitarCaracteres(ENotas, 100);
   notas->addWidget(ENotas, 1);
   chVisualizarImpresion = new QCheckBox(QStringLiteral("Visualizar Impresión"), panelNotas_);
   notas->addWidget(chVisualizarImpresion);

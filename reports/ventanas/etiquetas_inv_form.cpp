@@ -20,6 +20,7 @@
 #include "core/base/textos.h"
 #include "core/widgets/busqueda.h"
 #include "core/widgets/cajas.h"
+#include "core/widgets/largo_caja.h"
 #include "masters/ventanas/detbrowse_invent.h"
 #include "platform/report/layoutfile.h"
 #include "platform/report/vista/preview.h"
@@ -40,7 +41,7 @@ TEtiquetasInvForm::TEtiquetasInvForm(QWidget *parent) : QWidget(parent) {
   fila->addWidget(new QLabel(QStringLiteral("Código del Producto"), this));
   eid_ = new QLineEdit(this);
   eid_->setObjectName(QStringLiteral("EID"));
-  eid_->setMaxLength(15);
+  LimitarCaracteres(eid_, 15);
   eid_->installEventFilter(this);
   fila->addWidget(eid_);
   auto *buscar = new QToolButton(this);

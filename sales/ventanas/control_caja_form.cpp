@@ -14,6 +14,7 @@
 #include "core/widgets/ayuda.h"
 #include "core/widgets/cajas.h"
 #include "core/widgets/editores_numericos.h"
+#include "core/widgets/largo_caja.h"
 #include "platform/clock.h"
 #include "sales/control_caja.h"
 #include "accounts/ventanas/forma_pago_form.h"
@@ -49,7 +50,7 @@ TControlCajaForm::TControlCajaForm(TControlCaja *caja, QWidget *parent) : QDialo
   EDescripcion->setGeometry(100, 24, 310, 24);
   // The box holds no more than the row's "Concepto".
   if (caja_->ttCajDia && caja_->ttCajDia->isOpen())
-    if (const int n = caja_->ttCajDia->field(QStringLiteral("Concepto")).size(); n > 0) EDescripcion->lineEdit()->setMaxLength(n);
+    if (const int n = caja_->ttCajDia->field(QStringLiteral("Concepto")).size(); n > 0) LimitarCaracteres(EDescripcion->lineEdit(), n);
   EFecha = new QDateEdit(Grupo);
   EFecha->setObjectName(QStringLiteral("EFecha"));
   EFecha->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));

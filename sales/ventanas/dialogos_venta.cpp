@@ -22,6 +22,7 @@
 #include "core/widgets/busqueda.h"
 #include "core/widgets/cajas.h"
 #include "core/widgets/editores_numericos.h"
+#include "core/widgets/largo_caja.h"
 #include "masters/ventanas/detbrowse_cuentas.h"
 
 namespace {
@@ -29,7 +30,7 @@ namespace {
 QLineEdit *Caja(const char *nombre, int maximo, QWidget *padre) {
   auto *c = new QLineEdit(padre);
   c->setObjectName(QString::fromLatin1(nombre));
-  if (maximo > 0) c->setMaxLength(maximo);
+  if (maximo > 0) LimitarCaracteres(c, maximo);
   return c;
 }
 

@@ -19,6 +19,7 @@
 #include "core/widgets/cajas.h"
 #include "core/widgets/editores_numericos.h"
 #include "core/widgets/seleccion_formato.h"
+#include "core/widgets/largo_caja.h"
 #include "sales/factura_venta.h"
 
 namespace {
@@ -105,14 +106,14 @@ TFormaDePagoForm::TFormaDePagoForm(QWidget *owner) : QDialog(owner) {
   ECheque = Monto(this, "ECheque");
   ENumeroCheque = new QLineEdit(this);
   ENumeroCheque->setObjectName(QStringLiteral("ENumeroCheque"));
-  ENumeroCheque->setMaxLength(12);
+  LimitarCaracteres(ENumeroCheque, 12);
   ENumeroCheque->setMinimumWidth(110);
   fila(der, fpCheque, {etiqueta(QStringLiteral("&Cheque"), ECheque), ECheque, new QLabel(QStringLiteral("No."), this),
                        ENumeroCheque});
   ETarjeta = Monto(this, "ETarjeta");
   ENumeroTarjeta = new QLineEdit(this);
   ENumeroTarjeta->setObjectName(QStringLiteral("ENumeroTarjeta"));
-  ENumeroTarjeta->setMaxLength(20);
+  LimitarCaracteres(ENumeroTarjeta, 20);
   ENumeroTarjeta->setMinimumWidth(150);
   fila(der, fpTarjeta, {etiqueta(QStringLiteral("Tar&jeta "), ETarjeta), ETarjeta, new QLabel(QStringLiteral("No."), this),
                         ENumeroTarjeta});
@@ -120,7 +121,7 @@ TFormaDePagoForm::TFormaDePagoForm(QWidget *owner) : QDialog(owner) {
   cbTarjeta->setObjectName(QStringLiteral("cbTarjeta"));
   cbTarjeta->setEditable(true);
   cbTarjeta->addItems({QStringLiteral("VISA"), QStringLiteral("MASTER "), QStringLiteral("AMEX"), QStringLiteral("DINNERS")});
-  cbTarjeta->lineEdit()->setMaxLength(8);
+  LimitarCaracteres(cbTarjeta->lineEdit(), 8);
   cbTarjeta->setEnabled(false);
   fila(der, fpTarjeta, {etiqueta(QStringLiteral("Tipo"), cbTarjeta), cbTarjeta});
   ERetencion = Monto(this, "ERetencion");
@@ -187,7 +188,7 @@ TFormaDePagoForm::TFormaDePagoForm(QWidget *owner) : QDialog(owner) {
   SEReciboCaja->setProperty("fila", static_cast<qulonglong>(fpReciboCaja));
   ENota = new QLineEdit(marco);
   ENota->setObjectName(QStringLiteral("ENota"));
-  ENota->setMaxLength(100);
+  LimitarCaracteres(ENota, 100);
   abajo->addWidget(etiqueta(QStringLiteral("&Nota"), ENota), 5, 0);
   abajo->addWidget(ENota, 5, 1, 1, 3);
 

@@ -96,6 +96,24 @@ TEST(FormaDePagoForm, ADiscountTypedIntoItsBoxLowersTheTotalAndTheCash) {
   EXPECT_TRUE(f.Aceptado());
 }
 
+// The note's box holds the header's 100 characters as a person counts them: 100 emoji (200
+// UTF-16 units) go in whole and reach the payment; a 101st is refused, not cut in half.
+TEST(FormaDePagoForm, TheNoteHoldsItsHundredCharactersWhateverTheirUnits) {
+  tarsel_test::ScriptedDialogs cajas;
+  TFormaDePagoForm f;
+  f.Preparar(0x37FEF & ~0x300u, TFormaPago{}, Desglose(100));
+  Mostrar(f);
+  QString cien;
+  for (int i = 0; i < 100; ++i) cien += QString::fromUtf8("\xF0\x9F\x98\x80");
+  f.ENota->insert(cien);
+  EXPECT_EQ(f.ENota->text(), cien);
+  f.ENota->insert(QStringLiteral("a"));
+  EXPECT_EQ(f.ENota->text(), cien);
+  f.RegistrarBtnClick();
+  ASSERT_TRUE(f.Aceptado());
+  EXPECT_EQ(f.Reglas.ObtenerDesglose({}).Nota, cien);
+}
+
 // An amount over what a box takes is refused once, clearly, and the box keeps the focus; Esc
 // then closes the dialog without registering. Nothing escapes the dialog's event handlers.
 TEST(FormaDePagoForm, AnAmountOverTheLimitIsRefusedOnceAndEscStillCloses) {

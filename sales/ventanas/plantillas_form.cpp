@@ -24,6 +24,7 @@
 #include "core/widgets/cajas.h"
 #include "core/widgets/formulario.h"
 #include "core/widgets/rejilla_edicion.h"
+#include "core/widgets/largo_caja.h"
 #include "sales/plantillas.h"
 #include "sales/ventanas/menu_plantillas.h"
 
@@ -63,10 +64,10 @@ TPlantillasForm::TPlantillasForm(QWidget *parent) : TVentanaDocumento(parent) {
 
   EIDPlantilla = new QLineEdit;
   EIDPlantilla->setObjectName(QStringLiteral("EIDPlantilla"));
-  EIDPlantilla->setMaxLength(10);
+  LimitarCaracteres(EIDPlantilla, 10);
   ENombre = new QLineEdit;
   ENombre->setObjectName(QStringLiteral("ENombre"));
-  ENombre->setMaxLength(50);
+  LimitarCaracteres(ENombre, 50);
   auto *codigo = new QWidget;
   auto *filaCodigo = new QHBoxLayout(codigo);
   filaCodigo->setContentsMargins(0, 0, 0, 0);

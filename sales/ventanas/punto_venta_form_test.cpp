@@ -294,6 +294,29 @@ TEST_F(PuntoDeVentaForm, AQuantityAboveTheStockIsRefusedWithItsMessage) {
   contexto->Usuario = &usuario;
 }
 
+// A product priced at the largest price a box takes sells one; 50 of them would pass the largest
+// amount a document keeps, and are refused once, in the quantity's cell.
+TEST_F(PuntoDeVentaForm, APriceTimesAQuantityPastTheLargestAmountIsRefusedOnceInTheCell) {
+  datos.Sql("INSERT INTO TBINVENT (Id, Tipo, \"Categoría\", Moneda, \"Descripción\", \"Precio máximo\", \"Costo actual\", "
+            "Impuesto, \"Exento de Impuesto\", Cantidad, \"Existencia Deposito 1\") VALUES "
+            "('P9','P','GEN','BS','PROPIEDAD',999999999999,1,0,1,100,100)");
+  TPuntoDeVentaForm *f = Abrir();
+  ASSERT_TRUE(f);
+  TPuntodeVenta &d = *f->Documento;
+  Teclas(f, "P9");
+  Tecla(f, Qt::Key_Tab);
+  Tecla(f, Qt::Key_F4);
+  ASSERT_EQ(f->ItemsGrid->Col(), 3);
+  Teclas(f, "50");
+  Tecla(f, Qt::Key_Tab);
+  EXPECT_EQ(dialogos.numbers(), QList<int>{2533});
+  EXPECT_EQ(f->ItemsGrid->Col(), 3);
+  ASSERT_GE(d.Lineas.size(), 1);
+  EXPECT_DOUBLE_EQ(d.Lineas[0].Cantidad, 1);
+  EXPECT_DOUBLE_EQ(d.Lineas[0].Total, 999999999999.0);
+  delete f;
+}
+
 // Ctrl+Shift and the keypad's "+" add one to the line above; beyond the stock the cashier is
 // told why nothing changed.
 TEST_F(PuntoDeVentaForm, OneMoreAboveTheStockWithCtrlShiftPlusIsRefusedWithItsMessage) {

@@ -21,6 +21,7 @@
 #include "core/widgets/editores_numericos.h"
 #include "core/widgets/rejilla_edicion.h"
 #include "core/widgets/seleccion_formato.h"
+#include "core/widgets/largo_caja.h"
 #include "sales/punto_venta.h"
 #include "sales/ventanas/punto_venta_comun.h"
 #include "sales/ventanas/punto_venta_form.h"
@@ -66,10 +67,10 @@ void TPuntoDeVentaForm::CrearPaginaPago() {
   EEfectivo = calc();
   ECheque = calc();
   ENumeroCheque = new QLineEdit(pago);
-  ENumeroCheque->setMaxLength(12);
+  LimitarCaracteres(ENumeroCheque, 12);
   ETarjeta = calc();
   ENumeroTarjeta = new QLineEdit(pago);
-  ENumeroTarjeta->setMaxLength(15);
+  LimitarCaracteres(ENumeroTarjeta, 15);
   cbTarjeta = new QComboBox(pago);
   cbTarjeta->addItems({QStringLiteral("VISA"), QStringLiteral("MASTER "), QStringLiteral("AMEX"), QStringLiteral("DINNERS"),
                        QStringLiteral("MAESTRO")});
@@ -93,7 +94,7 @@ void TPuntoDeVentaForm::CrearPaginaPago() {
   hr->addWidget(new QLabel(QStringLiteral("Retención"), PanelRetencion));
   hr->addWidget(ERetencion);
   ENota = new QLineEdit(pago);
-  ENota->setMaxLength(100);  // the header's "Nota"
+  LimitarCaracteres(ENota, 100);  // the header's "Nota"
   SECopias = new QSpinBox(pago);
   SECopias->setRange(0, 999);
   FormatoImpresionBtn = new QPushButton(QStringLiteral("F5 · Formato Impresión"), pago);

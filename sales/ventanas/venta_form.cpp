@@ -28,6 +28,7 @@
 #include "core/widgets/cajas.h"
 #include "core/widgets/editores_numericos.h"
 #include "core/widgets/rejilla_edicion.h"
+#include "core/widgets/largo_caja.h"
 #include "masters/ventanas/deposito.h"
 #include "sales/ventanas/menu_plantillas.h"
 #include "sales/ventas.h"
@@ -77,7 +78,7 @@ TVentaForm::TVentaForm(std::unique_ptr<TVentas> documento, QWidget *parent)
 
   EIDCliente = new QLineEdit;
   EIDCliente->setObjectName(QStringLiteral("EIDCliente"));
-  EIDCliente->setMaxLength(10);
+  LimitarCaracteres(EIDCliente, 10);
   BuscarClienteBtn = new QToolButton;
   BuscarClienteBtn->setText(QStringLiteral("..."));
   BuscarClienteBtn->setFocusPolicy(Qt::NoFocus);
@@ -89,7 +90,7 @@ TVentaForm::TVentaForm(std::unique_ptr<TVentas> documento, QWidget *parent)
   lc->addWidget(BuscarClienteBtn);
   ENombreCliente = new QLineEdit;
   ENombreCliente->setObjectName(QStringLiteral("ENombreCliente"));
-  ENombreCliente->setMaxLength(60);
+  LimitarCaracteres(ENombreCliente, 50);  // the header's "Nombre Cliente", as the customer's own name
   cbDepositos = new QComboBox;
   cbDepositos->setObjectName(QStringLiteral("cbDepositos"));
   for (int n = 1; n <= 5; ++n) cbDepositos->addItem(TSeleccionarDepositoForm::NombreDeposito(n));
@@ -101,7 +102,7 @@ TVentaForm::TVentaForm(std::unique_ptr<TVentas> documento, QWidget *parent)
   lpVendedor->setMinimumWidth(180);
   EOrdenCompra = new QLineEdit;
   EOrdenCompra->setObjectName(QStringLiteral("EOrdenCompra"));
-  EOrdenCompra->setMaxLength(20);
+  LimitarCaracteres(EOrdenCompra, 20);
   ClienteBtn = BotonBarra(QStringLiteral("Cambiar · F3"), "ClienteBtn", this);
   AgregarCampo(QStringLiteral("Cliente"), cliente, 0, 0);
   Encabezado->addWidget(ENombreCliente, 0, 2, 1, 3);

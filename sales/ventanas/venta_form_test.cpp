@@ -207,6 +207,30 @@ TEST_F(VentanaVenta, AnAmountBeyondWhatABoxTakesIsRefusedInItsCell) {
   EXPECT_EQ(l.Total, 100);
 }
 
+// Each factor may fit its box while their product passes the largest amount a document keeps:
+// 999,999,999,999 x 50 is refused once, in the quantity's cell, and the line keeps its 1.
+TEST_F(VentanaVenta, APriceTimesAQuantityPastTheLargestAmountIsRefusedOnceInTheCell) {
+  Abrir();
+  Encabezado();
+  Teclear("P1");
+  Tecla(Qt::Key_Return);
+  f->Rejilla->MoverA(5, 1);
+  QApplication::processEvents();
+  Teclear("999999999999");
+  Tecla(Qt::Key_Tab);
+  ASSERT_TRUE(cajas.numbers().isEmpty());
+  ASSERT_EQ(f->Documento->Lineas[0].Total, 999999999999.0);
+  f->Rejilla->MoverA(3, 1);
+  QApplication::processEvents();
+  Teclear("50");
+  Tecla(Qt::Key_Tab);
+  EXPECT_EQ(cajas.numbers(), QList<int>{2533});
+  const TInventarioItemVenta &l = f->Documento->Lineas[0];
+  EXPECT_EQ(l.Cantidad, 1);
+  EXPECT_EQ(l.Total, 999999999999.0);
+  EXPECT_EQ(f->Rejilla->Col(), 3);
+}
+
 TEST_F(VentanaVenta, EnterMovesThroughTheHeaderLikeTab) {
   Abrir();
   Teclear("C1");

@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 
 #include "core/widgets/cajas.h"
+#include "core/widgets/largo_caja.h"
 
 namespace {
 const char *const kTitulosEmpresa[] = {"Nombre", "R.I.F.", "N.I.T.", "Dirección", "Teléfonos", "Fax"};
@@ -29,7 +30,7 @@ TPropiedadesForm::TPropiedadesForm(QString control, QWidget *padre) : QDialog(pa
   auto *fe = new QFormLayout(empresa);
   for (int i = 0; i < 6; ++i) {
     auto *e = new QLineEdit(propiedades_.Empresa.value(i), empresa);
-    e->setMaxLength(120);
+    LimitarCaracteres(e, 120);
     e->setObjectName(QStringLiteral("EEmpresa%1").arg(i));
     fe->addRow(QString::fromUtf8(kTitulosEmpresa[i]), e);
     EEmpresa << e;
