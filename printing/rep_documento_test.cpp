@@ -1285,9 +1285,9 @@ TEST_F(TextosLargos, NingunImporteCantidadOCodigoSeCortaNiSaleDelPapel) {
 
 namespace {
 
-// The point-of-sale invoice in text mode for amounts of ten thousand millions: the company's name
-// bold from its first letter to its last, and every amount whole with a blank before it, never
-// touching its label.
+// The point-of-sale invoice in text mode for amounts of ten thousand millions and of hundreds of
+// thousands of millions: the company's name bold from its first letter to its last, every
+// caption whole, and every amount whole with a blank before it, never touching its label.
 TEST_F(ImpresionDocumentos, FacturaPuntoDeVentaEnModoTextoConMontosGrandes) {
   {
     QFile f(contexto->ArchivoControl());
@@ -1305,37 +1305,55 @@ TEST_F(ImpresionDocumentos, FacturaPuntoDeVentaEnModoTextoConMontosGrandes) {
   ASSERT_TRUE(rpt::LayoutFile::save(archivo, r, [&] { return BloqueImpresion(c); }));
   const QString crudo = dir.filePath("matriz.prn");
   tarsel_test::ScopedEnv matriz("TARSEL_IMPRESORAS", QStringLiteral("Matriz=raw:%1").arg(crudo));
-  Escribir(Simple("0000000003", "P003", 12345678901.23));
-  TImpresionDocumento impresion(1);
-  ASSERT_TRUE(impresion.Imprimir(4545, kImprimirDocumento, {"0000000003", "FCN"}));
-  QFile f(crudo);
-  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-  const QByteArray bytes = f.readAll();
-  // A word holding an amount's decimals is that amount alone.
-  static const QRegularExpression conMonto(QStringLiteral("[0-9]\\.[0-9]{2}"));
-  static const QRegularExpression monto(QStringLiteral("^-?[0-9]{1,3}(,[0-9]{3})*\\.[0-9]{2}$"));
-  QString papel;
-  bool empresa = false;
-  for (const QList<tarsel_test::Renglon> &hoja : tarsel_test::HojasImpresas(bytes))
-    for (const tarsel_test::Renglon &l : hoja) {
-      const QString t = l.Texto();
-      papel += t + QLatin1Char('\n');
-      for (const QString &w : t.split(QLatin1Char(' '), Qt::SkipEmptyParts))
-        if (w.contains(conMonto)) {
-          EXPECT_TRUE(monto.match(w).hasMatch()) << "an amount touching a text: " << t.toStdString();
-        }
-      const qsizetype i = l.bytes.indexOf("COMERCIALIZADORA TARSEL DEL ORIENTE");
-      if (i < 0) continue;
-      empresa = true;
-      const qsizetype on = l.bytes.lastIndexOf("\x1b" "E", i);
-      EXPECT_GE(on, 0);
-      EXPECT_LT(l.bytes.lastIndexOf("\x1b" "F", i), on);
-    }
-  EXPECT_TRUE(empresa) << papel.toStdString();
-  // 2 x 12,345,678,901.23 and its 16 % tax, whole.
-  for (const char *s : {"24,691,357,802.46", "3,950,617,248.39", "28,641,975,050.85"})
-    EXPECT_TRUE(papel.contains(s)) << s << "\n" << papel.toStdString();
-  if (qEnvironmentVariableIsSet("TARSEL_VER_MODO_TEXTO")) std::cout << papel.toStdString();
+  // Two units at the price, 16 % tax.
+  const struct {
+    const char *numero;
+    double precio;
+    QStringList montos;
+  } casos[] = {
+      // 2 x 12,345,678,901.23 and its tax.
+      {"0000000003", 12345678901.23, {"24,691,357,802.46", "3,950,617,248.39", "28,641,975,050.85"}},
+      // 2 x 400,000,000,000: 800,000,000,000; tax 128,000,000,000; 928,000,000,000 in all.
+      {"0000000004", 400000000000.00, {"800,000,000,000.00", "128,000,000,000.00", "928,000,000,000.00"}},
+  };
+  for (const auto &caso : casos) {
+    SCOPED_TRACE(caso.numero);
+    QFile::remove(crudo);
+    Escribir(Simple(caso.numero, "P003", caso.precio));
+    TImpresionDocumento impresion(1);
+    ASSERT_TRUE(impresion.Imprimir(4545, kImprimirDocumento, {caso.numero, "FCN"}));
+    QFile f(crudo);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray bytes = f.readAll();
+    // A word holding an amount's decimals is that amount alone.
+    static const QRegularExpression conMonto(QStringLiteral("[0-9]\\.[0-9]{2}"));
+    static const QRegularExpression monto(QStringLiteral("^-?[0-9]{1,3}(,[0-9]{3})*\\.[0-9]{2}$"));
+    QString papel;
+    QStringList palabras;
+    bool empresa = false;
+    for (const QList<tarsel_test::Renglon> &hoja : tarsel_test::HojasImpresas(bytes))
+      for (const tarsel_test::Renglon &l : hoja) {
+        const QString t = l.Texto();
+        papel += t + QLatin1Char('\n');
+        palabras << t.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        for (const QString &w : t.split(QLatin1Char(' '), Qt::SkipEmptyParts))
+          if (w.contains(conMonto)) {
+            EXPECT_TRUE(monto.match(w).hasMatch()) << "an amount touching a text: " << t.toStdString();
+          }
+        const qsizetype i = l.bytes.indexOf("COMERCIALIZADORA TARSEL DEL ORIENTE");
+        if (i < 0) continue;
+        empresa = true;
+        const qsizetype on = l.bytes.lastIndexOf("\x1b" "E", i);
+        EXPECT_GE(on, 0);
+        EXPECT_LT(l.bytes.lastIndexOf("\x1b" "F", i), on);
+      }
+    EXPECT_TRUE(empresa) << papel.toStdString();
+    for (const QString &s : caso.montos) EXPECT_TRUE(palabras.contains(s)) << s.toStdString() << "\n" << papel.toStdString();
+    // The captions in the printer's code page 850 ("ó" is 0xA2).
+    for (const char *s : {"Descuento", "Impuesto", "Operaci\xa2n", "Contado"})
+      EXPECT_TRUE(palabras.contains(QString::fromLatin1(s))) << s << "\n" << papel.toStdString();
+    if (qEnvironmentVariableIsSet("TARSEL_VER_MODO_TEXTO")) std::cout << papel.toStdString();
+  }
 }
 
 // An inventory operation of many lines, every field at the longest its table allows, through the

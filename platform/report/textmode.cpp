@@ -1,6 +1,7 @@
 #include "platform/report/textmode.h"
 
 #include <QByteArrayView>
+#include <QMap>
 #include <algorithm>
 #include <cmath>
 #include <functional>
@@ -397,7 +398,8 @@ QList<Cell> IbmCells(const DosEmulation &e, const QByteArray &line, int p) {
         pos += e.on[f].size();
       } else if (MatchAt(line, pos, e.off[f])) {
         known = true;
-        p = (f == 3 || f == 5) ? 1 : 2;
+        // Compressed or expanded print ends on the pitch it was based on: 12 cpi stays 12 cpi.
+        if (p >= 3 && e.off[p] == e.off[f]) p = p % 2 ? 1 : 2;
         pos += e.off[f].size();
       }
     }
@@ -938,6 +940,89 @@ struct Escritura {
   int linea = 0;
 };
 
+// Where a text's characters fall on its paper line, in inches: the engine's box measured at the
+// printer's width for its letters, on the columns the printer steps by.
+struct Extension {
+  double x0 = 0, x1 = 0, ancho = 0;
+};
+
+Extension ExtensionDe(const Escritura &e, const TQRDOSModeExportFilter &filtro) {
+  const double w = filtro.CharWidth(e.font);
+  const double W = e.texto.size() * w;
+  double L = e.left / 254.0;
+  if (e.align == TextAlign::Right) L = e.right / 254.0 - W;
+  // IBM printers place a centred text as a left-aligned one.
+  if (e.align == TextAlign::Center && filtro.Emulation().kind == DosEmulation::Kind::Epson)
+    L = (e.left + e.right) / 2.0 / 254.0 - W / 2;
+  if (w > 0) L = std::floor(L / w + kEps) * w;
+  return {L, L + W, w};
+}
+
+// Whether two texts on one line would touch or overlap: a blank of the wider letter stays between
+// them, one more where their letters differ, as their columns need not line up.
+bool SeTocan(const Extension &a, const Extension &b) {
+  const double ancho = std::max(a.ancho, b.ancho);
+  const double blanco = ancho + (std::abs(a.ancho - b.ancho) > kEps ? std::min(a.ancho, b.ancho) : 0.0);
+  return a.x0 < b.x1 + blanco - kEps && b.x0 < a.x1 + blanco - kEps;
+}
+
+// On paper a figure is never cut and never runs into its neighbour, however many digits it has:
+// a text that would touch one printed further left on its line goes down to the first line of its
+// band where it touches nothing, in its own column, as a row wraps; the band grows by the lines
+// this adds. What stood on a line first keeps it. A left-aligned text that only misses its blank
+// because the printer's columns fall short of its place moves one column right instead, when
+// that leaves it clear. The texts end in the order they print, left to right on each line, so
+// that each is placed past the last as the columns above were worked out.
+void Separar(QList<Escritura> &textos, const TQRDOSModeExportFilter &filtro) {
+  QList<qsizetype> orden(textos.size());
+  std::iota(orden.begin(), orden.end(), 0);
+  std::stable_sort(orden.begin(), orden.end(), [&](qsizetype a, qsizetype b) {
+    return textos[a].linea < textos[b].linea || (textos[a].linea == textos[b].linea && textos[a].left < textos[b].left);
+  });
+  QMap<int, QList<Extension>> puestos;
+  QList<qsizetype> bajan;
+  auto libre = [&](int linea, const Extension &x) {
+    for (const Extension &o : puestos.value(linea))
+      if (SeTocan(o, x)) return false;
+    return true;
+  };
+  for (qsizetype i : orden) {
+    Escritura &e = textos[i];
+    if (e.texto.trimmed().isEmpty()) continue;
+    const Extension x = ExtensionDe(e, filtro);
+    if (libre(e.linea, x)) {
+      puestos[e.linea] << x;
+      continue;
+    }
+    if (e.align == TextAlign::Left && x.ancho > 0) {
+      Extension corrida = x;
+      corrida.x0 += x.ancho;
+      corrida.x1 += x.ancho;
+      if (libre(e.linea, corrida)) {
+        // Its new place falls inside the column it now starts on, so the printer puts it there.
+        const int paso = static_cast<int>(std::ceil(corrida.x0 * 254.0 - kEps)) - e.left;
+        e.left += paso;
+        e.right += paso;
+        puestos[e.linea] << corrida;
+        continue;
+      }
+    }
+    bajan << i;
+  }
+  for (qsizetype i : bajan) {
+    Escritura &e = textos[i];
+    const Extension x = ExtensionDe(e, filtro);
+    int linea = e.linea + 1;
+    while (!libre(linea, x)) ++linea;
+    puestos[linea] << x;
+    e.linea = linea;
+    e.y = qRound(linea * 254.0 / 6.0);
+  }
+  std::stable_sort(textos.begin(), textos.end(), [](const Escritura &a, const Escritura &b) {
+    return a.linea < b.linea || (a.linea == b.linea && a.left < b.left);
+  });
+}
+
 // A band as it prints on paper: its texts, its frame's box and the lines it takes.
 struct Plan {
   Zona zona = Zona::Cuerpo;
@@ -1024,11 +1109,13 @@ bool TextModeSink::page(const RenderedReport &report, const Page &page) {
     const double d = desplazamiento(b.rect.top(), plan.zona);
     double abajo = b.rect.bottom() + d;
     int ultimaTexto = -1;
-    for (const Primitive *p : textos[k]) {
-      const int ultima = lineas(*p, d, plan.textos);
-      ultimaTexto = std::max(ultimaTexto, ultima);
+    for (const Primitive *p : textos[k]) lineas(*p, d, plan.textos);
+    Separar(plan.textos, *filter_);
+
+    for (const Escritura &e : plan.textos) {
+      ultimaTexto = std::max(ultimaTexto, e.linea);
       // Where the next band must start for its first line to fall below this text's last one.
-      abajo = std::max(abajo, (ultima + 0.5) * kPixelesPorLinea + 1);
+      abajo = std::max(abajo, (e.linea + 0.5) * kPixelesPorLinea + 1);
     }
     plan.marco = QRectF(b.rect.left(), b.rect.top() + d, b.rect.width(), abajo - b.rect.top() - d);
     plan.primera = LineaDe(Tenths(plan.marco.top()));

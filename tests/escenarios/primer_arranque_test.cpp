@@ -11,8 +11,13 @@
 
 #include "core/base/configuracion.h"
 #include "core/base/contexto.h"
+#include "core/widgets/modo_dos.h"
 #include "platform/clock.h"
 #include "platform/inifile.h"
+#include "platform/report/layoutfile.h"
+#include "platform/report/report.h"
+#include "support/carpeta_prueba.h"
+#include "support/fixtures.h"
 
 namespace {
 
@@ -115,6 +120,34 @@ TEST(PrimerArranque, ElPrimerModuloTomaElMesDeHoy) {
   EXPECT_TRUE(VerificarMesDeTrabajo());
   EXPECT_EQ(plat::IniFile::Read(control, QStringLiteral("Cierre"), QStringLiteral("MT")), QStringLiteral("122026"));
   plat::SetNowForTests(QDateTime());
+}
+
+// A new installation prints in text mode on a raw printer as it comes: the customer list with
+// its text-mode box ticked, with no file edited, comes out as the first emulation's bytes.
+TEST(PrimerArranque, ImprimeEnModoTextoSinEditarNingunArchivo) {
+  if (QFile::exists("/etc/xdg/Maretonics/Tarsel.ini")) GTEST_SKIP() << "this machine has a system-wide installation";
+  QTemporaryDir home;
+  ASSERT_EQ(PrimerArranque(home.path()), 0);
+  TContextoInstalado contexto;
+  contexto->RutaDatos = home.filePath("Tarsel/Datos");
+  contexto->RutaReportes = home.filePath("Tarsel/Reportes");
+  tarsel_test::Fila(contexto->RutaDatos, "TBCLIENT", {{"Id", "C1"}, {"Nombre", "Ferretería Uno"}});
+  const QString crudo = home.filePath("matriz.prn");
+  tarsel_test::ScopedEnv impresoras("TARSEL_IMPRESORAS", QStringLiteral("Matriz=raw:%1").arg(crudo));
+  rpt::Report r;
+  ASSERT_TRUE(rpt::LayoutFile::load(QDir(contexto->RutaReportes).filePath("LISCLI.QR2"), r));
+  r.openDataSets(contexto->RutaDatos);
+  r.modoDOS = true;
+  tarsel_test::ScriptedDialogs cajas;
+  EXPECT_TRUE(ImprimirModoDOS(r, QString()));
+  r.closeDataSets();
+  EXPECT_TRUE(cajas.shown().isEmpty()) << cajas.shown().value(0).number;
+  QFile f(crudo);
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  const QByteArray bytes = f.readAll();
+  // IBM Proprinter, the first one listed: reset, page length and its 66 lines, then the page.
+  EXPECT_TRUE(bytes.startsWith(QByteArray("\x1b@\x1b" "C\x42", 5))) << bytes.left(16).toHex(' ').toStdString();
+  EXPECT_TRUE(bytes.contains("Ferreter")) << bytes.toStdString();
 }
 
 }  // namespace

@@ -68,6 +68,51 @@ inline QList<Glyph> Head(const QByteArray &line) {
   return out;
 }
 
+// The README's Epson LX as a section of "control.ini" (its name's line left to the caller).
+inline const char *EmulacionEpsonLx() {
+  return "ProcesoImpresión=EPSON\n"
+         "TipoLetras=3=8,10,12\n"
+         "TamañoLetras=17.14,12,10\n"
+         "TipoLetra1=27 33 4\n"
+         "TipoLetra2=27 33 1\n"
+         "TipoLetra3=27 33 0\n"
+         "ActivaNegrita=8\n"
+         "InicializarImpresion=27 64\n"
+         "SaltoPágina=12\n";
+}
+
+// An Epson printer's head: ESC ! n chooses the print mode (bit 0 elite 12 cpi, bit 2 condensed,
+// 17.14 cpi or 20 with elite, bit 3 bold, bit 5 double width, bit 7 underline), ESC @ resets.
+inline QList<Glyph> HeadEpson(const QByteArray &line) {
+  QList<Glyph> out;
+  double cpi = 10;
+  bool bold = false, under = false;
+  double x = 0;
+  for (qsizetype i = 0; i < line.size();) {
+    const uchar b = static_cast<uchar>(line[i]);
+    if (b >= 32) {
+      out.append({line[i], x, static_cast<int>(cpi), bold, under});
+      x += 1.0 / cpi;
+      ++i;
+    } else if (line.mid(i, 2) == QByteArray("\x1b!") && i + 2 < line.size()) {
+      const uchar n = static_cast<uchar>(line[i + 2]);
+      cpi = (n & 4) ? ((n & 1) ? 20 : 17.14) : ((n & 1) ? 12 : 10);
+      if (n & 32) cpi /= 2;
+      bold = n & 8;
+      under = n & 128;
+      i += 3;
+    } else if (line.mid(i, 2) == QByteArray("\x1b@")) {
+      cpi = 10;
+      bold = under = false;
+      i += 2;
+    } else {
+      ADD_FAILURE() << "byte the printer does not know at " << i << ": " << line.toHex(' ').toStdString();
+      ++i;
+    }
+  }
+  return out;
+}
+
 // One printed line: its bytes as sent and the characters the head put on paper, each at the
 // column of its own width (a blank fills where nothing printed).
 struct Renglon {
@@ -82,18 +127,32 @@ struct Renglon {
 
 // A job as it comes out: its sheets (split at the page feed), each a list of lines. The job's
 // start (reset, page length and its count) is left out.
-inline QList<QList<Renglon>> HojasImpresas(QByteArray trabajo) {
+// `epson`: the job of an Epson emulation (reset alone at its start, no page length).
+inline QList<QList<Renglon>> HojasImpresas(QByteArray trabajo, bool epson = false) {
   const QByteArray inicio("\x1b@\x1b" "C");
   QList<QList<Renglon>> hojas;
   while (trabajo.startsWith(inicio)) trabajo.remove(0, inicio.size() + 1);
-  for (const QByteArray &hoja : trabajo.split('\x0c')) {
+  if (epson && trabajo.startsWith("\x1b@")) trabajo.remove(0, 2);
+  // A page feed ends a sheet; the same byte after an Epson's ESC ! is a print mode.
+  QList<QByteArray> partes(1);
+  for (qsizetype i = 0; i < trabajo.size(); ++i) {
+    if (epson && trabajo.mid(i, 2) == QByteArray("\x1b!") && i + 2 < trabajo.size()) {
+      partes.last() += trabajo.mid(i, 3);
+      i += 2;
+    } else if (trabajo[i] == '\x0c') {
+      partes.append(QByteArray());
+    } else {
+      partes.last() += trabajo[i];
+    }
+  }
+  for (const QByteArray &hoja : partes) {
     QList<Renglon> lineas;
     QByteArray resto = hoja;
     while (resto.startsWith(inicio)) resto.remove(0, inicio.size() + 1);
     for (const QByteArray &l : resto.split('\n')) {
       QByteArray b = l;
       if (b.endsWith('\r')) b.chop(1);
-      lineas.append({b, Head(b)});
+      lineas.append({b, epson ? HeadEpson(b) : Head(b)});
     }
     // The page feed after the last line leaves an empty remainder behind.
     if (lineas.size() == 1 && lineas[0].bytes.isEmpty()) continue;
