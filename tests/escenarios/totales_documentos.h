@@ -1,0 +1,225 @@
+#pragma once
+// Documents built from fixed seeds through the real document objects and their payment or
+// registration rules, then read back: the total the dialog showed, the stored header, the
+// printed page, the cash part plus the credit part, and the book row must be one amount to the
+// cent. What the sales and the purchase tables share: the draws, the masters, and the reading
+// back of one saved document.
+#include <QDir>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <random>
+
+#include "core/base/contexto.h"
+#include "core/base/excepciones.h"
+#include "core/base/numeros.h"
+#include "platform/report/render.h"
+#include "printing/ventanas/impresion_documento.h"
+#include "support/datos_maestros.h"
+#include "support/fixtures.h"
+#include "support/pdf_prueba.h"
+#include "support/carpeta_prueba.h"
+
+namespace tarsel_test {
+
+// mt19937's output is fixed by the standard, its distributions are not: the draws are made here
+// so that a seed builds the same documents everywhere.
+class Azar {
+ public:
+  explicit Azar(std::uint32_t semilla) : g_(semilla) {}
+  int Entero(int desde, int hasta) { return desde + static_cast<int>(g_() % static_cast<std::uint32_t>(hasta - desde + 1)); }
+  bool Sale(int porciento) { return Entero(1, 100) <= porciento; }
+  // A whole number of cents between the two amounts.
+  double Centimos(double desde, double hasta) {
+    const auto a = static_cast<int>(std::llround(desde * 100)), b = static_cast<int>(std::llround(hasta * 100));
+    return b <= a ? a / 100.0 : Entero(a, b) / 100.0;
+  }
+  template <class T, std::size_t N>
+  const T &Uno(const T (&lista)[N]) {
+    return lista[static_cast<std::size_t>(Entero(0, static_cast<int>(N) - 1))];
+  }
+
+ private:
+  std::mt19937 g_;
+};
+
+// What one saved document is read back by, and what its dialog showed.
+struct Guardado {
+  QString traza;
+  QString tabla;      // its header's table
+  QString numero, tipo, proveedor;
+  int tipoImpresion = 0, formato = 0;
+  double mostrado = 0;
+  // Where its money went: the cash-register row (sales) or the header's cash part
+  // (purchases), the receivable or payable row of its credit part, and the book row.
+  enum { Ninguna, Caja, ContadoEncabezado } contado = Ninguna;
+  QString tablaCuenta, numeroCuenta, tipoCuenta;  // the credit part's row, when it has one
+  bool libro = false;
+  double esperado = -1;  // worked out by hand, when it was
+};
+
+// Products: every rate (0, 8, 12, 16, 16.5 %), a product discount, fractions, a box sold by the
+// unit, one priced in dollars and a large amount.
+struct Producto {
+  const char *id;
+  double precio, impuesto;
+  QVariantMap extra;
+};
+
+class TotalesDocumentos : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(datos.Valido());
+    carpeta = datos.Carpeta();
+    tarsel_test::SesionPrueba(contexto, carpeta);
+    contexto->RutaReportes = QDir(dir.path()).filePath("Reportes");
+    tarsel_test::ImprimirEnPdf(QDir(dir.path()).filePath("pdf"), "doc", impresoras);
+    Fila(carpeta, "TBMONEDA", {{"Id", "BS"}, {"Nombre", "Bolívar"}, {"Factor cambio", 1.0}, {"Moneda principal", true}});
+    Fila(carpeta, "TBCATEGO", {{"Id", "GEN"}, {"Nombre", "General"}, {"Tipo comisión", "0"}});
+    Fila(carpeta, "TBVENDED", {{"Id", "V1"}, {"Nombre", "Vendedor Uno"}});
+    Fila(carpeta, "TBMONEDA", {{"Id", "US"}, {"Nombre", "Dólar"}, {"Factor cambio", 4.37}, {"Moneda principal", false}});
+    const auto cliente = [&](const char *id, const char *clase, QVariantMap campos) {
+      campos.insert("Id", id);
+      campos.insert("Nombre", QStringLiteral("Cliente %1").arg(id));
+      campos.insert("R.I.F.", QStringLiteral("J-%1").arg(id));
+      campos.insert("Denominación fiscal", clase);
+      campos.insert("Tipo de precio", "1");
+      Fila(carpeta, "TBCLIENT", campos);
+    };
+    cliente("CN1", "CN", {});
+    cliente("CR1", "CN", {{"Días de crédito", 30}, {"Límite de crédito", 1e9}});
+    cliente("NC1", "NC", {{"Días de crédito", 30}, {"Límite de crédito", 1e9}});
+    cliente("EX1", "EX", {});
+    cliente("EP1", "EP", {});
+    Fila(carpeta, "TBPROVEE",
+         {{"Id", "PR1"}, {"Nombre", "Proveedor Uno"}, {"Denominación fiscal", "NA"}, {"Días de crédito", 30}});
+    for (const Producto &p : kProductos) {
+      QVariantMap c = p.extra;
+      c.insert("Id", p.id);
+      c.insert("Tipo", "P");
+      c.insert("Categoría", "GEN");
+      if (!c.contains("Moneda")) c.insert("Moneda", "BS");
+      c.insert("Descripción", QStringLiteral("Producto %1").arg(p.id));
+      c.insert("Precio máximo", p.precio);
+      c.insert("Impuesto", p.impuesto);
+      c.insert("Exento de Impuesto", p.impuesto == 0);
+      c.insert("Costo actual", 0.01);
+      c.insert("Costo promedio", 0.01);
+      c.insert("Cantidad máxima", 1e7);
+      if (!c.contains("Cantidad")) {
+        c.insert("Cantidad", 1e6);
+        c.insert("Existencia Deposito 1", 1e6);
+      }
+      Fila(carpeta, "TBINVENT", c);
+    }
+  }
+
+  static inline const Producto kProductos[] = {
+      {"T16", 137.93, 16, {}},
+      {"T08", 12.47, 8, {{"% Descuento", 7}}},
+      {"T12", 1999.99, 12, {{"Fraccionado", "T"}}},
+      {"T165", 0.99, 16.5, {}},
+      {"EX0", 45.55, 0, {}},
+      {"USD", 23.19, 16, {{"Moneda", "US"}}},
+      {"DET", 120.37, 16, {{"Precio empaque", 10.03}, {"Cantidad detallado", 12}, {"Vender al Detal", "T"},
+                           {"Unidad", "CAJA"}, {"Unidad detllado", "UND"}, {"Cantidad", 1e5},
+                           {"Existencia Deposito 1", 1e5}}},
+      {"BIG", 98765.43, 16, {}},
+  };
+
+  // What the person does in the payment dialog: a discount and freight, part on credit.
+  struct Pago {
+    double descuento = 0, flete = 0, fraccionCredito = 0;
+  };
+  static Pago PagoAlAzar(Azar &a, double items, bool credito) {
+    Pago p;
+    if (a.Sale(40)) p.descuento = a.Centimos(0.01, items * 0.15);
+    if (a.Sale(30)) p.flete = a.Centimos(0.01, 250);
+    if (credito && a.Sale(70)) p.fraccionCredito = a.Entero(1, 100) / 100.0;
+    return p;
+  }
+  // ---- Reading back -----------------------------------------------------------------------------
+
+  double Num(const QString &sql, const QVariantList &valores) const {
+    bool ok = false;
+    QSqlQuery q = tarsel_test::ConsultaSql(carpeta, sql, valores, &ok);
+    EXPECT_TRUE(ok) << sql.toStdString();
+    return ok && q.next() ? q.value(0).toDouble() : std::nan("");
+  }
+
+  // The printed page's "Total Operación": the document printed through its format.
+  double Impreso(const Guardado &g) {
+    TImpresionDocumento impresion(g.tipoImpresion);
+    impresion.Preliminar = true;
+    rpt::RenderedReport r;
+    impresion.MostrarPreliminar = [&](rpt::Report &reporte, const std::function<void()> &) { r = rpt::Render(reporte); };
+    if (!impresion.Imprimir(g.formato, kImprimirDocumento, {g.numero, g.tipo, g.proveedor})) return std::nan("");
+    // The amount printed on the caption's line, the nearest to its right.
+    for (const rpt::Page &p : r.pages)
+      for (const rpt::Primitive &rotulo : p.items) {
+        if (rotulo.kind != rpt::Primitive::Kind::Text || rotulo.text.trimmed() != QStringLiteral("Total Operación")) continue;
+        const rpt::Primitive *valor = nullptr;
+        for (const rpt::Primitive &x : p.items)
+          if (x.kind == rpt::Primitive::Kind::Text && std::fabs(x.rect.top() - rotulo.rect.top()) < 1 &&
+              x.rect.left() > rotulo.rect.left() && (!valor || x.rect.left() < valor->rect.left()))
+            valor = &x;
+        if (valor) return LeerMonto(valor->text);
+      }
+    ADD_FAILURE() << "sin total impreso " << g.traza.toStdString();
+    return std::nan("");
+  }
+  static double LeerMonto(QString texto) {
+    texto.remove(QLatin1Char(','));
+    return texto.trimmed().toDouble();
+  }
+
+  void Comprobar(Guardado &g) {
+    SCOPED_TRACE(g.traza.toStdString());
+    const QString clave = QStringLiteral(" WHERE Documento = ? AND \"Tipo documento\" = ?");
+    const QVariantList valores = {g.numero, g.tipo};
+    const double total = RedondearDosDecimales(g.mostrado);
+    EXPECT_GT(total, 0);
+    if (g.esperado >= 0) {
+      EXPECT_DOUBLE_EQ(total, g.esperado) << "a mano";
+    }
+    const auto centimos = [](double x) { return RedondearDosDecimales(std::fabs(x)); };
+    QString enc = "SELECT \"Total Operación\" FROM " + g.tabla + clave;
+    QVariantList ve = valores;
+    if (!g.proveedor.isEmpty()) {
+      enc += " AND Proveedor = ?";
+      ve << g.proveedor;
+    }
+    EXPECT_DOUBLE_EQ(centimos(Num(enc, ve)), total) << "encabezado";
+    EXPECT_DOUBLE_EQ(centimos(Impreso(g)), total) << "impreso";
+    if (g.contado != Guardado::Ninguna) {
+      const double contado =
+          g.contado == Guardado::Caja
+              ? Num("SELECT Contado FROM TRCAJDIA" + clave, valores)
+              : Num(enc.replace("\"Total Operación\"", "Contado"), ve);
+      const double credito =
+          g.tablaCuenta.isEmpty()
+              ? 0
+              : Num("SELECT \"Monto total\" FROM " + g.tablaCuenta + clave, {g.numeroCuenta, g.tipoCuenta});
+      EXPECT_DOUBLE_EQ(centimos(std::fabs(contado) + std::fabs(credito)), total)
+          << "contado " << contado << " + crédito " << credito;
+    }
+    if (g.libro) {
+      QString libro = "SELECT \"Total con impuesto\" FROM TRLIBROS" + clave;
+      EXPECT_DOUBLE_EQ(centimos(Num(libro, valores)), total) << "libro";
+    }
+  }
+
+  tarsel_test::DatosMaestros datos;
+  QTemporaryDir dir;
+  QString carpeta;
+  TContextoInstalado contexto;
+  std::unique_ptr<tarsel_test::ScopedEnv> impresoras;
+};
+
+}  // namespace tarsel_test
+
