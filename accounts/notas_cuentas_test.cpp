@@ -20,6 +20,7 @@
 #include "platform/report/report.h"
 #include "printing/ventanas/impresion_documento.h"
 #include "printing/rep_documento.h"
+#include "support/textos_largos_prueba.h"
 #include "support/fixtures.h"
 
 namespace {
@@ -213,6 +214,39 @@ TEST_F(NotasCuentas, UnaNotaDeDebitoDeProveedorMuestraProveedorYMontos) {
                         "16.00", "116.00", "14/12/2026", "13/01/2027"})
     EXPECT_TRUE(t.contains(QString::fromUtf8(s))) << s << "\n" << t.toStdString();
   for (const char *s : {"ND-4410", "Otro Proveedor", "J-00000000-0", "FC-7000"}) EXPECT_FALSE(t.contains(s)) << s;
+}
+
+// Every account document at the longest description its rows hold, two rows of one number: each
+// row's description prints whole in its column, wrapped, the second row and the totals below it.
+TEST_F(NotasCuentas, LaDescripcionMasLargaDeCadaFilaSeImprimeEntera) {
+  plat::Table t(contexto->RutaDatos, "TRCXC");
+  t.open();
+  const int largo = t.field("Concepto").size();
+  t.close();
+  const QString uno = tarsel_test::PalabrasHasta(largo);
+  const QString dos = QStringLiteral("Otra ") + tarsel_test::PalabrasHasta(largo - 5);
+  ASSERT_TRUE(InstalarLayoutsPredeterminados(contexto->RutaReportes, contexto->RutaDatos).Escritos.contains("PAGC.QR2"));
+  const struct {
+    int tipo, id;
+    const char *codigo, *transaccion;
+  } casos[] = {{10, 4500, "NOTDEBC", "NDB"}, {12, 4490, "NOTCREC", "NCR"}, {14, 4503, "PAGC", "PAG"},
+               {16, 4504, "CHQDEVC", "CHD"}, {11, 4505, "NOTCREP", "NCR"}, {13, 4510, "NOTDEBP", "NDB"},
+               {15, 4517, "PAGP", "PAG"},    {17, 4518, "CHQDEVP", "CHD"}};
+  int n = 0;
+  for (const auto &c : casos) {
+    SCOPED_TRACE(c.codigo);
+    const bool cliente = c.tipo % 2 == 0;
+    const QString numero = QStringLiteral("L%1").arg(++n, 9, 10, QLatin1Char('0'));
+    Escribir(cliente, {{numero, c.transaccion, 1, "X01", "Parte", uno, 100, 16, "FCR", "0000000001"},
+                       {numero, c.transaccion, 2, "X01", "Parte", dos, 50, 8, "FCR", "0000000002"}});
+    TImpresionDocumento impresion(c.tipo);
+    impresion.Preliminar = true;
+    rpt::RenderedReport r;
+    impresion.MostrarPreliminar = [&](rpt::Report &reporte, const std::function<void()> &) { r = rpt::Render(reporte); };
+    ASSERT_TRUE(impresion.Imprimir(c.id, kImprimirDocumento, {numero, c.transaccion}));
+    // Both rows, and the header's description of the first.
+    EXPECT_EQ(tarsel_test::RevisarTextosLargos(r, {uno, dos}, {"LTotales"}), 3);
+  }
 }
 
 // A second installation writes only what is missing: a layout the user redesigned stays as the

@@ -27,6 +27,7 @@
 #include "platform/report/render.h"
 #include "printing/ventanas/formulario_reporte.h"
 #include "printing/layouts_predeterminados.h"
+#include "support/textos_largos_prueba.h"
 #include "support/fixtures.h"
 #include "support/paginas_prueba.h"
 
@@ -300,6 +301,33 @@ TEST_F(ReportesCuentas, LasPaginasDeLosOchoReportesSonLasEsperadas) {
       if (tipo == 1) f.FijarMarca("chAgruparPorCat", true);
     }));
     tarsel_test::CompararConDorado(hoja, dorados.filePath(codigo + ".txt"));
+  }
+}
+
+// The account reports with every movement at the longest description its field holds: each
+// prints whole in its column, wrapped, the next movement and the totals below it.
+TEST_F(ReportesCuentas, LaDescripcionMasLargaDeCadaMovimientoSeImprimeEntera) {
+  Muestra();
+  QString concepto;
+  for (const char *tabla : {"TRCXC", "TRCXP"}) {
+    plat::Table t(contexto->RutaDatos, tabla);
+    t.open();
+    concepto = tarsel_test::PalabrasHasta(t.field("Concepto").size());
+    for (t.first(); !t.eof(); t.next()) {
+      t.edit();
+      t.field("Concepto").setString(concepto);
+      t.post();
+    }
+  }
+  for (int tipo = 1; tipo <= 6; ++tipo) {
+    SCOPED_TRACE(CodigoReporte(TMantMult::IdCatalogo(tipo)).toStdString());
+    const rpt::RenderedReport out = Ejecutar(tipo);
+    const int movimientos = tarsel_test::TextosDe(out, "Campo0").size();
+    ASSERT_GT(movimientos, 0);
+    EXPECT_EQ(tarsel_test::RevisarTextosLargos(out, {concepto},
+                                               {"Campo0", "TotalSaldo", "TotalDebitos", "TotalCreditos", "TotalFinalSaldo",
+                                                "TotalFinalDebitos", "TotalFinalCreditos"}),
+              movimientos);
   }
 }
 

@@ -26,6 +26,7 @@
 #include "support/datos_maestros.h"
 #include "support/fixtures.h"
 #include "support/paginas_prueba.h"
+#include "support/textos_largos_prueba.h"
 #include "support/ventas_prueba.h"
 
 namespace {
@@ -228,6 +229,42 @@ TEST_F(MontosDelDia, ElInformeDiarioDaCadaDocumentoConSuSignoYLasSumasDelDia) {
   EXPECT_EQ(De(out, "PD_TotalMontoSinImpuesto"), QStringList{Dinero(720)});
   EXPECT_EQ(De(out, "PD_TotalCosto"), QStringList{Dinero(480)});
   EXPECT_EQ(De(out, "PD_TotalBeneficio"), QStringList{Dinero(240)});
+}
+
+// The salesperson's name and the product's description at the longest their fields hold: the
+// per-salesperson sales and collections and the billed products print them whole, wrapped in
+// their columns, with the day's totals under them.
+TEST_F(MontosDelDia, ElInformeDiarioImprimeEnterosElVendedorYLaDescripcionMasLargos) {
+  QString nombre, descripcion;
+  {
+    plat::Table t(carpeta, "TBVENDED");
+    t.open();
+    nombre = tarsel_test::PalabrasHasta(t.field("Nombre").size());
+    ASSERT_TRUE(t.findKey({"V1"}));
+    t.edit();
+    t.field("Nombre").setString(nombre);
+    t.post();
+  }
+  {
+    plat::Table t(carpeta, "TRIVTAS");
+    t.open();
+    descripcion = tarsel_test::PalabrasHasta(t.field("Descripción").size());
+    for (t.first(); !t.eof(); t.next()) {
+      t.edit();
+      t.field("Descripción").setString(descripcion);
+      t.post();
+    }
+  }
+  Fila(carpeta, "TRCXC", {{"Documento", "0000000090"}, {"Tipo documento", "PAG"}, {"Cliente", "CN1"},
+                          {"Vendedor", "V1"}, {"Emisión", QDate(2026, 3, 10)}, {"Monto neto", 100.0},
+                          {"Impuesto", 16.0}, {"Monto total", 116.0}, {"Efectivo", 116.0}});
+  const rpt::RenderedReport out = Ejecutar(TRepVentas::IdCatalogo(1), std::make_unique<TRepInformeVenta>(),
+                                           TRepVentas::Descripcion(1), {});
+  ASSERT_EQ(De(out, "CCobranzaPorVendedor1"), QStringList{nombre});
+  EXPECT_EQ(tarsel_test::RevisarTextosLargos(
+                out, {nombre, descripcion},
+                {"VXV_TotalMontoSinImpuesto", "CXV_TotalMontoSinImpuesto", "PD_TotalCantidadFacturada"}),
+            3);
 }
 
 // The sales book: the return's row negative, the till's non-contributor sale in its own columns.

@@ -5,8 +5,6 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
-#include <QFontMetricsF>
-#include <QImage>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QProcess>
@@ -26,6 +24,7 @@
 #include "reports/ventanas/modulo_reportes.h"
 #include "support/fixtures.h"
 #include "support/paginas_prueba.h"
+#include "support/textos_largos_prueba.h"
 
 namespace {
 
@@ -193,67 +192,31 @@ TEST_F(Listados, LasPaginasDeLosCincoListadosSonLasEsperadas) {
   }
 }
 
-// The longest name and address the customers' table holds print whole, in the rows and on the
-// cards: a wrapped one as tall as its lines (measured as the engine lays out), another on one line
-// within its box, none over another text, all inside the paper.
+// Customers, providers and salespersons at the longest names and addresses their tables hold,
+// in rows and in cards: each prints whole, wrapped when it must, pushing what follows down.
 TEST_F(Listados, ElNombreYLaDireccionMasLargosSeImprimenEnteros) {
-  plat::Table clientes(contexto->RutaDatos, "TBCLIENT");
-  clientes.open();
-  const int largoNombre = clientes.field("Nombre").size(), largoDireccion = clientes.field("Dirección").size();
-  clientes.close();
-  const auto palabras = [](int n) {
-    QString t;
-    for (int i = 0; t.size() < n; ++i)
-      t += (t.isEmpty() ? QString() : QStringLiteral(" ")) +
-           QStringList{"Distribuidora", "Comercial", "Internacional", "de", "Repuestos", "Occidente"}[i % 6];
-    return t.left(n).trimmed();
+  struct Caso {
+    int tipo;
+    const char *tabla, *codigo;
+    int enFilas, enFichas;  // names and addresses printed
   };
-  const QString nombre = palabras(largoNombre), direccion = palabras(largoDireccion);
-  Fila("TBCLIENT", {{"Id", "C05"}, {"Nombre", nombre}, {"Categoría", "A"}, {"Dirección", direccion}});
-  const auto envuelto = [](const rpt::Primitive &x) {
-    QImage d(1, 1, QImage::Format_RGB32);
-    d.setDotsPerMeterX(3780);
-    d.setDotsPerMeterY(3780);
-    QFont f(x.font.family);
-    f.setPointSizeF(x.font.size);
-    f.setBold(x.font.bold);
-    return QFontMetricsF(f, &d)
-        .boundingRect(QRectF(0, 0, x.rect.width(), 1e7), Qt::AlignTop | Qt::AlignLeft | Qt::TextWordWrap, x.text)
-        .height();
-  };
-  for (bool ficha : {false, true}) {
-    SCOPED_TRACE(ficha ? "cards" : "rows");
-    const rpt::RenderedReport out = Ejecutar(1, [ficha](TFiltroReporte &f) { f.FijarMarca("chMostrarFicha", ficha); });
-    const double px = rpt::RenderedReport::kPixelsPerMm;
-    const QRectF papel(out.page.leftMargin * px, out.page.topMargin * px,
-                       out.sheet.width() - (out.page.leftMargin + out.page.rightMargin) * px,
-                       out.sheet.height() - (out.page.topMargin + out.page.bottomMargin) * px);
-    int vistos = 0;
-    for (const rpt::Page &p : out.pages)
-      for (int i = 0; i < p.items.size(); ++i) {
-        const rpt::Primitive &x = p.items[i];
-        if (x.kind != rpt::Primitive::Kind::Text || x.text.trimmed().isEmpty()) continue;
-        EXPECT_TRUE(papel.adjusted(-0.5, -0.5, 0.5, 0.5).contains(x.rect)) << x.name.toStdString();
-        if (x.text == nombre || x.text == direccion) {
-          ++vistos;
-          if (x.wordWrap) {
-            // One line prints whole in a box a little lower than the font's line.
-            EXPECT_TRUE(envuelto(x) <= x.rect.height() + 0.5 || rpt::TextWidth(x.font, x.text) <= x.rect.width())
-                << x.name.toStdString() << " is cut";
-          } else {
-            EXPECT_LE(rpt::TextWidth(x.font, x.text), x.rect.width() + 0.5) << x.name.toStdString() << " is cut";
-          }
-        }
-        if (!(x.text == nombre || x.text == direccion)) continue;
-        for (int j = 0; j < p.items.size(); ++j) {
-          const rpt::Primitive &y = p.items[j];
-          if (j == i || y.kind != rpt::Primitive::Kind::Text || y.text.trimmed().isEmpty()) continue;
-          const QRectF comun = x.rect.intersected(y.rect);
-          EXPECT_FALSE(comun.width() > 0.5 && comun.height() > 0.5)
-              << x.name.toStdString() << " \"" << x.text.toStdString() << "\" over " << y.name.toStdString();
-        }
-      }
-    EXPECT_EQ(vistos, ficha ? 2 : 1);
+  const Caso casos[] = {{1, "TBCLIENT", "C05", 1, 2}, {2, "TBPROVEE", "P05", 1, 2}, {3, "TBVENDED", "V5", 2, 2}};
+  for (const Caso &c : casos) {
+    SCOPED_TRACE(c.tabla);
+    plat::Table t(contexto->RutaDatos, c.tabla);
+    t.open();
+    const QString nombre = tarsel_test::PalabrasHasta(t.field("Nombre").size());
+    const QString direccion = tarsel_test::PalabrasHasta(t.field("Dirección").size());
+    t.close();
+    Textos campos = {{"Id", c.codigo}, {"Nombre", nombre}, {"Dirección", direccion}};
+    if (c.tipo == 1) campos.append(qMakePair(QStringLiteral("Categoría"), QStringLiteral("A")));
+    Fila(c.tabla, campos);
+    const QStringList largos = {nombre, direccion};
+    for (bool ficha : {false, true}) {
+      SCOPED_TRACE(ficha ? "cards" : "rows");
+      const rpt::RenderedReport out = Ejecutar(c.tipo, [ficha](TFiltroReporte &f) { f.FijarMarca("chMostrarFicha", ficha); });
+      EXPECT_EQ(tarsel_test::RevisarTextosLargos(out, largos, {"TotalRegistros"}), ficha ? c.enFichas : c.enFilas);
+    }
   }
 }
 

@@ -40,6 +40,7 @@
 #include "support/datos_maestros.h"
 #include "support/fixtures.h"
 #include "support/paginas_prueba.h"
+#include "support/textos_largos_prueba.h"
 #include "support/ventas_prueba.h"
 
 namespace {
@@ -391,6 +392,54 @@ TEST_F(Productos, LosMovimientosCuentanLasUnidadesAlDetalComoParteDeLaUnidad) {
   EXPECT_TRUE(Ejecutar(4, [](TFiltroReporte &f) { f.FijarTipos("RxTipoTransaccion", {FCM}); }).pages.isEmpty());
   // Only returns: the invoice's lines, found next to where returns would be, are not returns.
   EXPECT_TRUE(Ejecutar(4, [](TFiltroReporte &f) { f.FijarTipos("RxTipoTransaccion", {DEV}); }).pages.isEmpty());
+}
+
+// A product whose description fills its field and a provider whose name fills its own: every
+// product report prints them whole, the description wrapped in its column with the row below
+// moved down and the totals under its last line.
+TEST_F(Productos, LasDescripcionesYNombresMasLargosSeImprimenEnteros) {
+  plat::Table inv(carpeta, "TBINVENT"), prov(carpeta, "TBPROVEE");
+  inv.open();
+  prov.open();
+  const QString descripcion = tarsel_test::PalabrasHasta(inv.field("Descripción").size());
+  const QString proveedor = tarsel_test::PalabrasHasta(prov.field("Nombre").size());
+  inv.close();
+  prov.close();
+  Fila(carpeta, "TBPROVEE", {{"Id", "PL"}, {"Nombre", proveedor}});
+  Producto("L1", {{"Descripción", descripcion}, {"Precio máximo", 150}, {"Impuesto", 0}, {"Costo actual", 100},
+                  {"Costo promedio", 100}, {"Proveedor principal", "PL"}});
+  Producto("L2", {{"Precio máximo", 100}, {"Impuesto", 0}, {"Costo actual", 100}, {"Costo promedio", 100},
+                  {"Proveedor principal", "PL"}});
+  descuentos.insert("L2", 20);  // the lowest profit: the highest is the long one alone
+  Vender({{"L1", 1, false}, {"L2", 1, false}});
+  const auto soloL = [](TFiltroReporte &f) { f.FijarRango("ID", "L1", "L2"); };
+  struct Caso {
+    const char *que;
+    int tipo;
+    std::function<void(TFiltroReporte &)> ajustar;
+    int largos;  // texts holding the description or the provider's name
+    QStringList despues;
+  };
+  const QList<Caso> casos = {
+      {"listing", 1, soloL, 1, {"Campo0", "SubTotalInventario"}},
+      {"listing by provider", 1,
+       [&](TFiltroReporte &f) {
+         soloL(f);
+         f.FijarEleccion("cbAgruparPor", 2);
+       },
+       2, {"Campo0", "SubTotalInventarioPorProveedor", "SubTotalInventario"}},
+      {"physical inventory", 2, soloL, 1, {"Campo0", "LTotal"}},
+      {"profit per product", 3, {}, 2, {"Campo0", "TotalFinalMontoVentas", "ProductoMenorUtilidad"}},
+      {"movements in detail", 4, {}, 1, {"TipoDocumento", "TotalFCN", "TotalFinalFCN"}},
+      {"movements summarised", 4, [](TFiltroReporte &f) { f.FijarMarca("chDetallado", false); }, 1,
+       {"Campo2", "TotalFinalFCN"}},
+  };
+  for (const Caso &c : casos) {
+    SCOPED_TRACE(c.que);
+    const rpt::RenderedReport out = Ejecutar(c.tipo, c.ajustar);
+    ASSERT_FALSE(out.pages.isEmpty());
+    EXPECT_EQ(tarsel_test::RevisarTextosLargos(out, {descripcion, proveedor}, c.despues), c.largos);
+  }
 }
 
 TEST_F(Productos, LasPartesDeUnCompuestoVendidoCuentanBajoSuProducto) {
