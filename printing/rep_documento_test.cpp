@@ -428,9 +428,43 @@ TEST_F(ImpresionDocumentos, OtroFormatoCargaSuPropioArchivoYTitulo) {
   EXPECT_EQ(impresion.FormatoEnlazado(), 4565);
   const QStringList pdfs = Pdfs();
   ASSERT_EQ(pdfs.size(), 2);
-  EXPECT_EQ(Titulo(pdfs[0]), "Factura de Venta de Contado");
   EXPECT_EQ(Titulo(pdfs[1]), "Factura de Venta a Crédito");
   EXPECT_TRUE(Texto(pdfs[1]).contains("CREDITO"));
+}
+
+// The print job is named after the invoice it carries: a credit invoice printed on a cash model
+// is not queued as a cash invoice, nor a cash one on a credit model.
+TEST_F(ImpresionDocumentos, ElTrabajoDeImpresionLlevaElNombreDeLaFacturaQueImprime) {
+  Factura contado = Simple("0000000001");
+  Factura credito = Simple("0000000002");
+  credito.tipo = "FCR";
+  Escribir(contado);
+  Escribir(credito);
+  const struct {
+    int tipo, formato;
+    const char *numero, *tipoDocumento, *titulo;
+  } casos[] = {
+      {1, 4419, "0000000001", "FCN", "Factura de Venta de Contado"},
+      {1, 4419, "0000000002", "FCR", "Factura de Venta a Crédito"},
+      {1, 4565, "0000000001", "FCN", "Factura de Venta de Contado"},
+      {1, 4565, "0000000002", "FCR", "Factura de Venta a Crédito"},
+      {9, 4545, "0000000001", "FCN", "Factura en Punto de Venta de Contado"},
+      {9, 4545, "0000000002", "FCR", "Factura en Punto de Venta a Crédito"},
+      {9, 4555, "0000000001", "FCN", "Factura en Punto de Venta de Contado"},
+      {9, 4555, "0000000002", "FCR", "Factura en Punto de Venta a Crédito"},
+  };
+  int impresos = 0;
+  for (const auto &c : casos) {
+    TImpresionDocumento impresion(c.tipo);
+    impresion.Titulo = TituloReporteImpreso();
+    ASSERT_TRUE(impresion.Imprimir(c.formato, kImprimirDocumento, {c.numero, c.tipoDocumento})) << c.formato;
+    const QStringList pdfs = Pdfs();
+    ASSERT_EQ(pdfs.size(), ++impresos);
+    const QString pdf = pdfs.last();
+    EXPECT_EQ(Titulo(pdf), QString::fromUtf8(c.titulo)) << c.formato << " " << c.tipoDocumento;
+    EXPECT_TRUE(Texto(pdf).contains(QString::fromLatin1(c.tipoDocumento) == "FCR" ? "CREDITO" : "CONTADO"))
+        << c.formato << " " << c.tipoDocumento;
+  }
 }
 
 // The catalogue's layouts have no "Vuelto"; a user may add one, as a label or an expression.
