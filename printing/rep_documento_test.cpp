@@ -1500,64 +1500,64 @@ TEST_F(ImpresionDocumentos, LasPartesDeUnCompuestoQuedanEnLaPaginaDeSuLinea) {
   int numero = 0;
   for (const auto &fm : casos)
     for (int kit = 1; kit <= kLineas; ++kit) {
-        const int partes = fm.partes;
-        Factura f = Larga(QStringLiteral("0000009%1").arg(++numero, 3, 10, QLatin1Char('0')), kLineas, 10);
-        Linea &l = f.lineas[kit - 1];
-        l.producto = "KIT";
-        l.descripcion = "Combo de oficina";
-        for (int p = 1; p <= partes; ++p)
-          l.partes.append(Parte(QStringLiteral("PT%1").arg(p), QStringLiteral("Pieza %1").arg(p), true,
-                                p == 2 && fm.serial ? QStringList{QStringLiteral("PS-%1").arg(p)} : QStringList{}));
-        Escribir(f);
-        const std::string caso = std::to_string(fm.formato) + " " + std::to_string(partes) + " parts, kit on line " +
-                                 std::to_string(kit);
-        TImpresionDocumento impresion(fm.tipo);
-        impresion.Preliminar = true;
-        rpt::RenderedReport r;
-        impresion.MostrarPreliminar = [&](rpt::Report &reporte, const std::function<void()> &) { r = rpt::Render(reporte); };
-        ASSERT_TRUE(impresion.Imprimir(fm.formato, kImprimirDocumento, {f.numero, "FCN"})) << caso;
-        ASSERT_FALSE(r.pages.isEmpty()) << caso;
-        int impresas = 0, seriales = 0, paginaKit = -1;
-        double finPartes = -1;
-        for (int i = 0; i < r.pages.size(); ++i) {
-          const rpt::Page &p = r.pages[i];
-          double linea = -1;
+      const int partes = fm.partes;
+      Factura f = Larga(QStringLiteral("0000009%1").arg(++numero, 3, 10, QLatin1Char('0')), kLineas, 10);
+      Linea &l = f.lineas[kit - 1];
+      l.producto = "KIT";
+      l.descripcion = "Combo de oficina";
+      for (int p = 1; p <= partes; ++p)
+        l.partes.append(Parte(QStringLiteral("PT%1").arg(p), QStringLiteral("Pieza %1").arg(p), true,
+                              p == 2 && fm.serial ? QStringList{QStringLiteral("PS-%1").arg(p)} : QStringList{}));
+      Escribir(f);
+      const std::string caso = std::to_string(fm.formato) + " " + std::to_string(partes) + " parts, kit on line " +
+                               std::to_string(kit);
+      TImpresionDocumento impresion(fm.tipo);
+      impresion.Preliminar = true;
+      rpt::RenderedReport r;
+      impresion.MostrarPreliminar = [&](rpt::Report &reporte, const std::function<void()> &) { r = rpt::Render(reporte); };
+      ASSERT_TRUE(impresion.Imprimir(fm.formato, kImprimirDocumento, {f.numero, "FCN"})) << caso;
+      ASSERT_FALSE(r.pages.isEmpty()) << caso;
+      int impresas = 0, seriales = 0, paginaKit = -1;
+      double finPartes = -1;
+      for (int i = 0; i < r.pages.size(); ++i) {
+        const rpt::Page &p = r.pages[i];
+        double linea = -1;
+        for (const rpt::BandMark &b : p.bands) {
+          const QStringList textos = TextosEnBanda(p, b);
+          if (b.name == "Items" && textos.contains("Combo de oficina")) {
+            linea = b.rect.bottom();
+            paginaKit = i;
+          }
+          if (b.name != "PartesItem" && b.name != "SerialesPartes") continue;
+          EXPECT_EQ(i, paginaKit) << caso << ": " << b.name.toStdString() << " on page " << i + 1
+                                  << " away from its line\n" << Volcado(r).toStdString();
+          EXPECT_GE(b.rect.top(), linea - 0.01) << caso << ": " << b.name.toStdString() << " above its line";
+          finPartes = b.rect.bottom();
+          if (b.name == "PartesItem") {
+            ++impresas;
+          } else {
+            ++seriales;
+            EXPECT_TRUE(textos.contains("PS-2")) << caso << ": " << textos.join('|').toStdString();
+            EXPECT_TRUE(textos.filter(QRegularExpression("^Serial\\b")).size() == 1)
+                << caso << ": the part's serial without its caption: " << textos.join('|').toStdString();
+          }
+        }
+        if (i == r.pages.size() - 1 && kit == kLineas) {
           for (const rpt::BandMark &b : p.bands) {
-            const QStringList textos = TextosEnBanda(p, b);
-            if (b.name == "Items" && textos.contains("Combo de oficina")) {
-              linea = b.rect.bottom();
-              paginaKit = i;
-            }
-            if (b.name != "PartesItem" && b.name != "SerialesPartes") continue;
-            EXPECT_EQ(i, paginaKit) << caso << ": " << b.name.toStdString() << " on page " << i + 1
-                                    << " away from its line\n" << Volcado(r).toStdString();
-            EXPECT_GE(b.rect.top(), linea - 0.01) << caso << ": " << b.name.toStdString() << " above its line";
-            finPartes = b.rect.bottom();
-            if (b.name == "PartesItem") {
-              ++impresas;
-            } else {
-              ++seriales;
-              EXPECT_TRUE(textos.contains("PS-2")) << caso << ": " << textos.join('|').toStdString();
-              EXPECT_TRUE(textos.filter(QRegularExpression("^Serial\\b")).size() == 1)
-                  << caso << ": the part's serial without its caption: " << textos.join('|').toStdString();
-            }
-          }
-          if (i == r.pages.size() - 1 && kit == kLineas) {
-            for (const rpt::BandMark &b : p.bands) {
-              if (b.name != "PiePagina") continue;
-              EXPECT_GE(b.rect.top(), finPartes - 0.01) << caso << ": the totals above the last part\n"
-                                                        << Volcado(r).toStdString();
-            }
+            if (b.name != "PiePagina") continue;
+            EXPECT_GE(b.rect.top(), finPartes - 0.01) << caso << ": the totals above the last part\n"
+                                                      << Volcado(r).toStdString();
           }
         }
-        EXPECT_EQ(impresas, partes) << caso << "\n" << Volcado(r).toStdString();
-        EXPECT_EQ(seriales, fm.serial ? 1 : 0) << caso;
-        if (qEnvironmentVariableIsSet("TARSEL_CONSERVAR_PDF") && (kit == 5 || kit == kLineas)) {
-          TImpresionDocumento papel(fm.tipo);
-          ASSERT_TRUE(papel.Imprimir(fm.formato, kImprimirDocumento, {f.numero, "FCN"}));
-          QFile::copy(Pdfs().last(), QDir(qEnvironmentVariable("TARSEL_CONSERVAR_PDF"))
-                                         .filePath(QStringLiteral("kit_%1_%2_%3.pdf").arg(fm.formato).arg(partes).arg(kit)));
-        }
+      }
+      EXPECT_EQ(impresas, partes) << caso << "\n" << Volcado(r).toStdString();
+      EXPECT_EQ(seriales, fm.serial ? 1 : 0) << caso;
+      if (qEnvironmentVariableIsSet("TARSEL_CONSERVAR_PDF") && (kit == 5 || kit == kLineas)) {
+        TImpresionDocumento papel(fm.tipo);
+        ASSERT_TRUE(papel.Imprimir(fm.formato, kImprimirDocumento, {f.numero, "FCN"}));
+        QFile::copy(Pdfs().last(), QDir(qEnvironmentVariable("TARSEL_CONSERVAR_PDF"))
+                                       .filePath(QStringLiteral("kit_%1_%2_%3.pdf").arg(fm.formato).arg(partes).arg(kit)));
+      }
     }
 }
 
