@@ -442,9 +442,11 @@ QList<Elemento> ElementosEncabezado(const Formato &f, bool pie) {
 // code of 15 characters, a quantity to 9,999.99 and an amount to 9,999,999.99, at 10 points
 // on letter paper and 8 on the ticket. The description takes what is left and wraps.
 constexpr int kCodigoCarta = 350, kCantidadCarta = 165, kImporteCarta = 245;
-constexpr int kCodigoTicket = 280, kDescripcionTicket = 265;
+constexpr int kCodigoTicket = 280, kDescripcionTicket = 265, kCantidadTicket = 160, kImporteTicket = 180;
 // Letter paper between the margins, less the 8-pixel gap after each column (21 tenths).
 constexpr int kAnchoCarta = 1918, kHueco = 21;
+// The ticket between its margins.
+constexpr int kAnchoTicket = kCodigoTicket + kHueco + kDescripcionTicket;
 
 QList<Elemento> ElementosLineas(const Formato &f) {
   const QString codigo = QString::fromLatin1(f.codigo);
@@ -557,8 +559,12 @@ void ConstruirFormato(QMap<int, QString> &c, const Formato &f) {
     const int descripcionParte = pv ? kDescripcionTicket : ancha ? 790 : 618;
     // The band's columns hold the quantity and the description, so that the amount after them
     // starts where the description ends.
-    const QString columnasPartes = pv ? QStringLiteral("2,%1,%2").arg(kCodigoTicket + kHueco).arg(kDescripcionTicket)
-                                      : QStringLiteral("3,%1,%2,0").arg(kCantidadCarta + kHueco).arg(descripcionParte + kHueco);
+    // The ticket's parts take one row each, as on letter paper: a kit and its parts must fit the
+    // short page together, or the parts would print on a page without their line.
+    const int descripcionParteTicket = kAnchoTicket - kCantidadTicket - kImporteTicket - 2 * kHueco;
+    const QString columnasPartes =
+        pv ? QStringLiteral("3,%1,%2,%3").arg(kCantidadTicket + kHueco).arg(descripcionParteTicket + kHueco).arg(kImporteTicket)
+           : QStringLiteral("3,%1,%2,0").arg(kCantidadCarta + kHueco).arg(descripcionParte + kHueco);
     bandas << QStringLiteral("1;") + LineaSeccion(8, QStringLiteral("Partes de compuesto"), QStringLiteral("PartesItem"),
                                                   QStringLiteral("Items"), 48, sinBordes, QStringLiteral("0,1"),
                                                   columnasPartes, QStringLiteral("NO"), 3, f.partes);
@@ -576,14 +582,13 @@ void ConstruirFormato(QMap<int, QString> &c, const Formato &f) {
                               parte(QStringLiteral("Descripción"), 2, descripcionParte, kIzq),
                               parte(QStringLiteral("Total"), 4, kImporteCarta, kDer)};
     if (pv) {
-      // As the ticket's lines: quantity and amount, the description (which wraps) under the amount.
+      // Quantity, description (which wraps) and amount, at the ticket's size.
       for (Elemento &e : partes) e.tamano = 8;
-      partes[0].anchoRotulo = partes[0].anchoValor = kCodigoTicket;
+      partes[0].anchoRotulo = partes[0].anchoValor = kCantidadTicket;
       partes[0].alineacion = kDer;
-      partes[1].fila = 2;
-      partes[1].anchoRotulo = partes[1].anchoValor = kDescripcionTicket;
-      partes[2].columna = 2;
-      partes[2].anchoRotulo = partes[2].anchoValor = kDescripcionTicket;
+      partes[1].anchoRotulo = partes[1].anchoValor = descripcionParteTicket;
+      partes[2].columna = 3;
+      partes[2].anchoRotulo = partes[2].anchoValor = kImporteTicket;
     }
     PonerElementos(c, f.partes, partes);
   }
@@ -597,10 +602,10 @@ void ConstruirFormato(QMap<int, QString> &c, const Formato &f) {
     e.anchoRotulo = e.anchoValor = 618;
     e.visible = true;
     if (pv) {
-      // A serial takes the ticket's whole width, without its caption.
-      e.rotulo.clear();
+      // Its caption, then the serial to the ticket's edge.
       e.tamano = 8;
-      e.anchoRotulo = e.anchoValor = kCodigoTicket + kHueco + kDescripcionTicket;
+      e.anchoRotulo = -1;
+      e.anchoValor = kAnchoTicket;
     }
     PonerElementos(c, f.serialesPartes, {e});
   }

@@ -101,8 +101,8 @@ TEST(CatalogoFormatos, BandasYHoja) {
       {8124, {detalle(false), seriales(9678), subtotal("0,1", 9680), carta}},
       {8144, {detalle(false), seriales(9878), subtotal("0,1", 9880), carta}},
       {8166, {detalle(false), seriales(10081), partes(10083), serPartes(10090), subtotal("0,1", 10095), carta}},
-      {8186, {detalle(false), seriales(10281), partes(10283, "2,301,265"), serPartes(10290), subtotal("0,1", 10295), ticket}},
-      {8206, {detalle(false), seriales(10481), partes(10483, "2,301,265"), serPartes(10490), subtotal("0,1", 10495), ticket}},
+      {8186, {detalle(false), seriales(10281), partes(10283, "3,181,205,180"), serPartes(10290), subtotal("0,1", 10295), ticket}},
+      {8206, {detalle(false), seriales(10481), partes(10483, "3,181,205,180"), serPartes(10490), subtotal("0,1", 10495), ticket}},
   };
   for (const auto &[primero, lineas] : casos)
     for (int i = 0; i < lineas.size(); ++i) EXPECT_EQ(CatalogoFormatos(primero + i), lineas[i]) << primero + i;
@@ -128,16 +128,16 @@ TEST(CatalogoFormatos, ElementosDeLasBandas) {
                                             .arg(descripcion)) << id;
     EXPECT_EQ(CatalogoFormatos(id + 2), "2;;;TRIVPART_Tabla.Total;;Arial;10;;0;0;1;4;1;245;245;SI;");
   }
-  // The ticket's parts: quantity and amount, the description under the amount.
+  // The ticket's parts: quantity, description and amount on one row, across the 566 tenths.
   for (int id : {10283, 10483}) {
-    EXPECT_EQ(CatalogoFormatos(id), "2;;;TRIVPART_Tabla.Cantidad;;Arial;8;;0;0;1;1;1;280;280;SI;");
-    EXPECT_EQ(CatalogoFormatos(id + 1), "2;;;TRIVPART_Tabla.Descripción;;Arial;8;;0;0;0;2;2;265;265;SI;");
-    EXPECT_EQ(CatalogoFormatos(id + 2), "2;;;TRIVPART_Tabla.Total;;Arial;8;;0;0;1;2;1;265;265;SI;");
+    EXPECT_EQ(CatalogoFormatos(id), "2;;;TRIVPART_Tabla.Cantidad;;Arial;8;;0;0;1;1;1;160;160;SI;");
+    EXPECT_EQ(CatalogoFormatos(id + 1), "2;;;TRIVPART_Tabla.Descripción;;Arial;8;;0;0;0;2;1;184;184;SI;");
+    EXPECT_EQ(CatalogoFormatos(id + 2), "2;;;TRIVPART_Tabla.Total;;Arial;8;;0;0;1;3;1;180;180;SI;");
   }
   for (int id : {8490, 8890, 9090, 10090})
     EXPECT_EQ(CatalogoFormatos(id), "2;S/N ;;TRSERPARTES_Tabla.Serial;Serial ;Arial;10;;0;0;0;1;1;618;618;SI;") << id;
   for (int id : {10290, 10490})
-    EXPECT_EQ(CatalogoFormatos(id), "2;S/N ;;TRSERPARTES_Tabla.Serial;;Arial;8;;0;0;0;1;1;566;566;SI;") << id;
+    EXPECT_EQ(CatalogoFormatos(id), "2;S/N ;;TRSERPARTES_Tabla.Serial;Serial ;Arial;8;;0;0;0;1;1;-1;566;SI;") << id;
   const QList<std::pair<int, const char *>> subtotales = {
       {8495, "TRIVTAS_Tabla"},  {8678, "TRTIVTAS_Tabla"}, {8895, "TRTIVTAS_Tabla"}, {9095, "TRIVTAS_Tabla"},
       {9280, "TRICMPS_Tabla"},  {9478, "TRTICMPS_Tabla"}, {9680, "TRTICMPS_Tabla"}, {9880, "TRICMPS_Tabla"},

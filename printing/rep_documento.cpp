@@ -336,7 +336,7 @@ bool TRepDocumento::AceptaRegistro() {
 }
 
 QString TRepDocumento::TituloDelReporte() const {
-  QString titulo = ::TituloReporte(IdCatalogo);
+  QString titulo = ::TituloReporte(idTitulo_ != 0 ? idTitulo_ : IdCatalogo);
   if (Opciones & kDocRangoFecha) {
     const QString desde = FechaDesde.toString(QStringLiteral("dd/MM/yyyy"));
     titulo += QLatin1Char(' ') + (FechaDesde == FechaHasta
@@ -382,6 +382,7 @@ void TRepDocumento::IniciarRecorrido(rpt::Report &reporte, bool &imprimir) {
   UltimaClave.clear();
   DocumentoActual = FinDocumento = operacionEnCurso_ = false;
   if (seriales_banda_) seriales_banda_->tag = 0;
+  idTitulo_ = 0;
   reporte.setTitle(TituloDelReporte());
   if (!documentos_) return;
   // Other stations may have added documents since the layout was loaded.
@@ -401,8 +402,26 @@ void TRepDocumento::IniciarRecorrido(rpt::Report &reporte, bool &imprimir) {
     imprimir = true;
     NuevaMarca(MarcaActual);
     UltimaClave = ClaveActual();
+    if (UnSoloDocumento) {
+      idTitulo_ = CatalogoDelTitulo();
+      reporte.setTitle(TituloDelReporte());
+    }
   }
   FinDocumento = DocumentoActual = hallado;
+}
+
+// Cash and credit invoices share their layouts' data: either model prints either kind. The one
+// invoice of the run names the model of its own kind.
+int TRepDocumento::CatalogoDelTitulo() {
+  const bool credito = Texto(documentos_, fTipo_) == NombreTransaccion(FCR);
+  const bool contado = Texto(documentos_, fTipo_) == NombreTransaccion(FCN);
+  if (!credito && !contado) return 0;
+  struct Par {
+    int contado, credito;
+  };
+  for (const Par &p : {Par{4419, 4565}, Par{4545, 4555}})
+    if (IdCatalogo == p.contado || IdCatalogo == p.credito) return credito ? p.credito : p.contado;
+  return 0;
 }
 
 void TRepDocumento::ReiniciarTotales() {

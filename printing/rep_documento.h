@@ -73,7 +73,9 @@ class TRepDocumento {
   void TextoSeriales(rpt::Band &banda, bool &mas);
   void ImprimirCampo(rpt::Control &control, QString &texto);
 
-  // The report title the run gets: the catalogue title and the date and time filters.
+  // The report title the run gets: the catalogue title and the date and time filters. It names
+  // the print job, so a sales invoice printed alone takes the title of its own kind's model:
+  // a credit invoice on the cash model is still queued as a credit invoice.
   QString TituloDelReporte() const;
   // The key of the document row at the document table's position.
   QString ClaveActual();
@@ -123,6 +125,7 @@ class TRepDocumento {
   rpt::Band *EnlazarSubDetalle(const QString &nombre, std::function<void(rpt::Band &, bool &)> datos,
                                std::function<void(rpt::Band &, bool &)> antes);
   bool BuscarInicio();
+  int CatalogoDelTitulo();
   void AcotarDocumentos();
   bool LineaDelDocumento();
   bool SerialDeLaLinea();
@@ -145,6 +148,8 @@ class TRepDocumento {
   bool finTrasBanda_ = false;
   // An inventory operation's heading has printed and its lines go on.
   bool operacionEnCurso_ = false;
+  // The catalogue entry whose title the run takes (0: IdCatalogo's).
+  int idTitulo_ = 0;
   // Field positions (-1: the kind has none).
   int fNumero_ = -1, fTipo_ = -1, fCodigo_ = -1, fStatus_ = -1, fUsuario_ = -1, fFecha_ = -1, fHora_ = -1;
   int lNumero_ = -1, lTipo_ = -1, lOrden_ = -1, lProveedor_ = -1, lProducto_ = -1, lDeposito_ = -1;

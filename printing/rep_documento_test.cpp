@@ -428,9 +428,43 @@ TEST_F(ImpresionDocumentos, OtroFormatoCargaSuPropioArchivoYTitulo) {
   EXPECT_EQ(impresion.FormatoEnlazado(), 4565);
   const QStringList pdfs = Pdfs();
   ASSERT_EQ(pdfs.size(), 2);
-  EXPECT_EQ(Titulo(pdfs[0]), "Factura de Venta de Contado");
   EXPECT_EQ(Titulo(pdfs[1]), "Factura de Venta a Crédito");
   EXPECT_TRUE(Texto(pdfs[1]).contains("CREDITO"));
+}
+
+// The print job is named after the invoice it carries: a credit invoice printed on a cash model
+// is not queued as a cash invoice, nor a cash one on a credit model.
+TEST_F(ImpresionDocumentos, ElTrabajoDeImpresionLlevaElNombreDeLaFacturaQueImprime) {
+  Factura contado = Simple("0000000001");
+  Factura credito = Simple("0000000002");
+  credito.tipo = "FCR";
+  Escribir(contado);
+  Escribir(credito);
+  const struct {
+    int tipo, formato;
+    const char *numero, *tipoDocumento, *titulo;
+  } casos[] = {
+      {1, 4419, "0000000001", "FCN", "Factura de Venta de Contado"},
+      {1, 4419, "0000000002", "FCR", "Factura de Venta a Crédito"},
+      {1, 4565, "0000000001", "FCN", "Factura de Venta de Contado"},
+      {1, 4565, "0000000002", "FCR", "Factura de Venta a Crédito"},
+      {9, 4545, "0000000001", "FCN", "Factura en Punto de Venta de Contado"},
+      {9, 4545, "0000000002", "FCR", "Factura en Punto de Venta a Crédito"},
+      {9, 4555, "0000000001", "FCN", "Factura en Punto de Venta de Contado"},
+      {9, 4555, "0000000002", "FCR", "Factura en Punto de Venta a Crédito"},
+  };
+  int impresos = 0;
+  for (const auto &c : casos) {
+    TImpresionDocumento impresion(c.tipo);
+    impresion.Titulo = TituloReporteImpreso();
+    ASSERT_TRUE(impresion.Imprimir(c.formato, kImprimirDocumento, {c.numero, c.tipoDocumento})) << c.formato;
+    const QStringList pdfs = Pdfs();
+    ASSERT_EQ(pdfs.size(), ++impresos);
+    const QString pdf = pdfs.last();
+    EXPECT_EQ(Titulo(pdf), QString::fromUtf8(c.titulo)) << c.formato << " " << c.tipoDocumento;
+    EXPECT_TRUE(Texto(pdf).contains(QString::fromLatin1(c.tipoDocumento) == "FCR" ? "CREDITO" : "CONTADO"))
+        << c.formato << " " << c.tipoDocumento;
+  }
 }
 
 // The catalogue's layouts have no "Vuelto"; a user may add one, as a label or an expression.
@@ -1455,6 +1489,93 @@ TEST_F(ImpresionDocumentos, LasPartesDeUnCompuestoSeImprimenConSuLinea) {
         }
       }
       EXPECT_EQ(partes, 1) << caso;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// The text printed inside a band (its own primitives, by where they stand).
+QStringList TextosEnBanda(const rpt::Page &p, const rpt::BandMark &b) {
+  QStringList l;
+  for (const rpt::Primitive &x : p.items)
+    if (x.kind == rpt::Primitive::Kind::Text && !x.text.isEmpty() && b.rect.contains(x.rect.center())) l << x.text;
+  return l;
+}
+
+// A 20-line invoice with a kit at every place, the last one included: wherever the page breaks,
+// every part and part serial prints on the page of the kit's line, below it, and the totals come
+// after the last of them. A part's serial prints with its caption. The kits are as large as a
+// page of the format holds with their line: on the ticket three parts, or two and a serial.
+TEST_F(ImpresionDocumentos, LasPartesDeUnCompuestoQuedanEnLaPaginaDeSuLinea) {
+  const struct {
+    int tipo, formato, partes;
+    bool serial;
+  } casos[] = {{9, 4545, 3, false}, {9, 4545, 2, true}, {9, 4555, 3, false},
+               {1, 4419, 3, true},  {1, 4419, 5, true}};
+  constexpr int kLineas = 20;
+  int numero = 0;
+  for (const auto &fm : casos)
+    for (int kit = 1; kit <= kLineas; ++kit) {
+      const int partes = fm.partes;
+      Factura f = Larga(QStringLiteral("0000009%1").arg(++numero, 3, 10, QLatin1Char('0')), kLineas, 10);
+      Linea &l = f.lineas[kit - 1];
+      l.producto = "KIT";
+      l.descripcion = "Combo de oficina";
+      for (int p = 1; p <= partes; ++p)
+        l.partes.append(Parte(QStringLiteral("PT%1").arg(p), QStringLiteral("Pieza %1").arg(p), true,
+                              p == 2 && fm.serial ? QStringList{QStringLiteral("PS-%1").arg(p)} : QStringList{}));
+      Escribir(f);
+      const std::string caso = std::to_string(fm.formato) + " " + std::to_string(partes) + " parts, kit on line " +
+                               std::to_string(kit);
+      TImpresionDocumento impresion(fm.tipo);
+      impresion.Preliminar = true;
+      rpt::RenderedReport r;
+      impresion.MostrarPreliminar = [&](rpt::Report &reporte, const std::function<void()> &) { r = rpt::Render(reporte); };
+      ASSERT_TRUE(impresion.Imprimir(fm.formato, kImprimirDocumento, {f.numero, "FCN"})) << caso;
+      ASSERT_FALSE(r.pages.isEmpty()) << caso;
+      int impresas = 0, seriales = 0, paginaKit = -1;
+      double finPartes = -1;
+      for (int i = 0; i < r.pages.size(); ++i) {
+        const rpt::Page &p = r.pages[i];
+        double linea = -1;
+        for (const rpt::BandMark &b : p.bands) {
+          const QStringList textos = TextosEnBanda(p, b);
+          if (b.name == "Items" && textos.contains("Combo de oficina")) {
+            linea = b.rect.bottom();
+            paginaKit = i;
+          }
+          if (b.name != "PartesItem" && b.name != "SerialesPartes") continue;
+          EXPECT_EQ(i, paginaKit) << caso << ": " << b.name.toStdString() << " on page " << i + 1
+                                  << " away from its line\n" << Volcado(r).toStdString();
+          EXPECT_GE(b.rect.top(), linea - 0.01) << caso << ": " << b.name.toStdString() << " above its line";
+          finPartes = b.rect.bottom();
+          if (b.name == "PartesItem") {
+            ++impresas;
+          } else {
+            ++seriales;
+            EXPECT_TRUE(textos.contains("PS-2")) << caso << ": " << textos.join('|').toStdString();
+            EXPECT_TRUE(textos.filter(QRegularExpression("^Serial\\b")).size() == 1)
+                << caso << ": the part's serial without its caption: " << textos.join('|').toStdString();
+          }
+        }
+        if (i == r.pages.size() - 1 && kit == kLineas) {
+          for (const rpt::BandMark &b : p.bands) {
+            if (b.name != "PiePagina") continue;
+            EXPECT_GE(b.rect.top(), finPartes - 0.01) << caso << ": the totals above the last part\n"
+                                                      << Volcado(r).toStdString();
+          }
+        }
+      }
+      EXPECT_EQ(impresas, partes) << caso << "\n" << Volcado(r).toStdString();
+      EXPECT_EQ(seriales, fm.serial ? 1 : 0) << caso;
+      if (qEnvironmentVariableIsSet("TARSEL_CONSERVAR_PDF") && (kit == 5 || kit == kLineas)) {
+        TImpresionDocumento papel(fm.tipo);
+        ASSERT_TRUE(papel.Imprimir(fm.formato, kImprimirDocumento, {f.numero, "FCN"}));
+        QFile::copy(Pdfs().last(), QDir(qEnvironmentVariable("TARSEL_CONSERVAR_PDF"))
+                                       .filePath(QStringLiteral("kit_%1_%2_%3.pdf").arg(fm.formato).arg(partes).arg(kit)));
+      }
     }
 }
 

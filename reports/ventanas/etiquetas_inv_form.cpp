@@ -92,6 +92,10 @@ TEtiquetasInvForm::TEtiquetasInvForm(QWidget *parent) : QWidget(parent) {
   connect(salir, &QPushButton::clicked, this, [this] { close(); });
   connect(buscar, &QToolButton::clicked, this, [this] { EIDButtonClick(); });
   connect(eid_, &QLineEdit::editingFinished, this, [this] { EIDExit(); });
+  // Labels are offered for a product only: none yet, and none while the code typed is no product.
+  preview_->setEnabled(false);
+  print_->setEnabled(false);
+  connect(eid_, &QLineEdit::textEdited, this, [this] { OfrecerEtiquetas(ProductoHallado()); });
 }
 
 TEtiquetasInvForm::~TEtiquetasInvForm() {
@@ -194,16 +198,23 @@ void TEtiquetasInvForm::EIDButtonClick() {
   }
 }
 
-void TEtiquetasInvForm::EIDExit() {
-  bool hallado = false;
+bool TEtiquetasInvForm::ProductoHallado() {
   try {
     tbinvent_.setIndexName(QString());
-    hallado = tbinvent_.findKey({eid_->text()});
+    return tbinvent_.findKey({eid_->text()});
   } catch (...) {
-    hallado = false;
+    return false;
   }
+}
+
+void TEtiquetasInvForm::OfrecerEtiquetas(bool hallado) {
   preview_->setEnabled(hallado);
   print_->setEnabled(hallado);
+}
+
+void TEtiquetasInvForm::EIDExit() {
+  OfrecerEtiquetas(ProductoHallado());
+  codigoRevisado_ = eid_->text();
   MostrarProducto();
 }
 
@@ -217,7 +228,9 @@ void TEtiquetasInvForm::keyPressEvent(QKeyEvent *e) {
     return;
   }
   // The buttons show F9 and F8 in their captions, as every report window does: the keys must
-  // do what the captions promise, from whichever box has the focus.
+  // do what the captions promise, from whichever box has the focus. A code typed and not yet
+  // left is taken as leaving the box would, so that the label and its title are of that code.
+  if ((e->key() == Qt::Key_F9 || e->key() == Qt::Key_F8) && eid_->text() != codigoRevisado_) EIDExit();
   if (e->key() == Qt::Key_F9 && preview_->isEnabled()) {
     PreviewClick();
     return;

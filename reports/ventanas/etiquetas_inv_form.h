@@ -47,6 +47,8 @@ class TEtiquetasInvForm : public QWidget {
  private:
   void Ejecutar(bool preliminar);
   void MostrarProducto();
+  bool ProductoHallado();
+  void OfrecerEtiquetas(bool hallado);
 
   plat::Table tbinvent_;
   QLineEdit *eid_ = nullptr;
@@ -58,6 +60,8 @@ class TEtiquetasInvForm : public QWidget {
   ConfiguracionImpresion configuracion_;
   int idFormato_ = 4540, formatoCargado_ = -1;
   bool cargado_ = false, enlazado_ = false, ocupado_ = false;
+  // The code the buttons were last set for.
+  QString codigoRevisado_;
 };
 
 // Opens the window as a child of the main window.

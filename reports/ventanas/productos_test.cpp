@@ -565,6 +565,45 @@ TEST_F(Productos, LasTeclasDeLosBotonesDeEtiquetasFuncionanDesdeCualquierCaja) {
   }
 }
 
+// Labels are offered only for a product that is there: a new window, or a code typed that is no
+// product, leaves both buttons and their keys without effect; a product's code typed and F8
+// pressed at once prints its label.
+TEST_F(Productos, SinUnProductoHalladoLasEtiquetasNoSeOfrecenNiPorSusTeclas) {
+  Producto("ETQ-0044", {{"Precio máximo", 25}, {"Descripción", "Alicate"}});
+  const QString pdf = reportes.filePath(QStringLiteral("etiquetas.pdf"));
+  tarsel_test::ScopedEnv env("TARSEL_IMPRESORAS", "PDF=pdf:" + pdf);
+  TEtiquetasInvForm f;
+  ASSERT_TRUE(f.AbrirTablasFiltro());
+  int vistas = 0;
+  f.MostrarPreliminar = [&](rpt::Report &, const std::function<void()> &) { ++vistas; };
+  auto *eid = f.Control<QLineEdit>("EID");
+  const auto ofrecidas = [&] { return f.Control<QPushButton>("Preview")->isEnabled() || f.Control<QPushButton>("Print")->isEnabled(); };
+  EXPECT_FALSE(ofrecidas()) << "a new window has no product";
+  if (qEnvironmentVariableIsSet("TARSEL_CONSERVAR_PDF"))
+    f.grab().save(QDir(qEnvironmentVariable("TARSEL_CONSERVAR_PDF")).filePath("ventana_etiquetas_nueva.png"));
+  for (const QString &codigo : {QString(), QStringLiteral("NOESTA")}) {
+    eid->clear();
+    QTest::keyClicks(eid, codigo);
+    QTest::keyClick(eid, Qt::Key_F8);
+    QTest::keyClick(eid, Qt::Key_F9);
+    EXPECT_FALSE(QFile::exists(pdf)) << codigo.toStdString();
+    EXPECT_EQ(vistas, 0) << codigo.toStdString();
+    EXPECT_FALSE(ofrecidas()) << codigo.toStdString();
+  }
+  eid->clear();
+  QTest::keyClicks(eid, "ETQ-0044");
+  QTest::keyClick(eid, Qt::Key_F8);
+  EXPECT_TRUE(QFile::exists(pdf));
+  EXPECT_EQ(f.windowTitle(), "Etiquetas de Inventario: Producto #ETQ-0044");
+  // The code changed to one that is no product after a found one: the old one is not printed.
+  QFile::remove(pdf);
+  eid->clear();
+  QTest::keyClicks(eid, "ETQ-0045");
+  QTest::keyClick(eid, Qt::Key_F8);
+  EXPECT_FALSE(QFile::exists(pdf));
+  EXPECT_FALSE(ofrecidas());
+}
+
 TEST_F(Productos, LaUtilidadNoTieneMonedaLocalNiOpciones) {
   for (int tipo : {1, 3, 4, 5}) {
     std::unique_ptr<TFormularioReporte> f(CrearFormularioReporte(TProductosMult::IdCatalogo(tipo)));
