@@ -172,7 +172,14 @@ TEST_F(VentanaProductos, ElRedondeoAutomaticoAlcanzaAlPrecioDetallado) {
   EXPECT_EQ(f->EPrecioDetallado->ValorAlmacenado(), 25);
   EXPECT_NEAR(f->EPreDetConImp->ValorAlmacenado(), 28, 1e-9);
   EXPECT_TRUE(dialogos_.numbers().isEmpty());
+  // A picture for a person to look at, where TARSEL_CAPTURAS says.
+  const QString capturas = qEnvironmentVariable("TARSEL_CAPTURAS");
+  if (!capturas.isEmpty()) {
+    f->Carpeta->setCurrentIndex(2);
+    f->grab().save(capturas + QStringLiteral("/producto_detallado_redondeado.png"));
+  }
 }
+
 TEST_F(VentanaProductos, CompuestoSeNiegaConExistenciaOSiEsParte) {
   Producto("E1", 3);
   Producto("E2", 0);
