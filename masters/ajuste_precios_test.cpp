@@ -2,8 +2,11 @@
 // rounding kinds, the tax run and exempt products, and a run that fails leaving nothing changed.
 #include <gtest/gtest.h>
 
+#include <array>
+
 #include "core/base/contexto.h"
 #include "core/base/excepciones.h"
+#include "core/base/impuestos.h"
 #include "masters/ajuste_precios.h"
 #include "support/datos_maestros.h"
 
@@ -139,6 +142,102 @@ TEST_F(AjustePrecios, ImpuestoRespetaExentosSalvoQueSeMarqueLaCasilla) {
   a.AjustarImpuesto({}, 12, true);
   EXPECT_DOUBLE_EQ(Campo("E1", "Impuesto"), 12);
   EXPECT_FALSE(datos_.Fila("TBINVENT", "E1").value("Exento de Impuesto").toBool());
+}
+
+// A brand's products of one category within a code range, priced by percentages on their
+// prices, then by margins on their last cost. Each row: code, kind, category, brand, the five
+// prices (máximo, oferta, mayor, mínimo, empaque), tax %, current and average cost, retail units
+// per package.
+struct FilaAjuste {
+  const char *id, *tipo, *categoria, *marca;
+  double precios[5], impuesto, costoActual, costoPromedio, detallado;
+};
+const FilaAjuste kFilasAjuste[] = {
+    {"B1", "P", "FER", "TRUPER", {100, 90, 80, 70, 10}, 16, 60, 55, 12},
+    {"B2", "P", "FER", "TRUPER", {47, 0, 0, 0, 4.2}, 0, 30, 30, 10},
+    {"B9", "P", "FER", "TRUPER", {200, 0, 0, 0, 0}, 12, 150, 150, 0},
+    // Outside the selection: before "B", after "B9", another brand, another category, a service.
+    {"A1", "P", "FER", "TRUPER", {100, 90, 80, 70, 10}, 16, 60, 55, 12},
+    {"C1", "P", "FER", "TRUPER", {100, 90, 80, 70, 10}, 16, 60, 55, 12},
+    {"B3", "P", "FER", "STANLEY", {100, 90, 80, 70, 10}, 16, 60, 55, 12},
+    {"B4", "P", "PIN", "TRUPER", {100, 90, 80, 70, 10}, 16, 60, 55, 12},
+    {"B5", "S", "FER", "TRUPER", {100, 90, 80, 70, 10}, 16, 60, 55, 12},
+};
+
+TEST_F(AjustePrecios, UnaMarcaDeUnaCategoriaEnUnRangoDeCodigosPorPreciosYPorCostos) {
+  for (const FilaAjuste &f : kFilasAjuste)
+    ASSERT_TRUE(datos_.Sql(QString::fromUtf8("INSERT INTO \"TBINVENT\" (\"Id\", \"Tipo\", \"Categoría\", \"Marca\", "
+                                             "\"Precio máximo\", \"Precio oferta\", \"Precio mayor\", \"Precio mínimo\", "
+                                             "\"Precio empaque\", \"Impuesto\", \"Costo actual\", \"Costo promedio\", "
+                                             "\"Cantidad detallado\") VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                           {f.id, f.tipo, f.categoria, f.marca, f.precios[0], f.precios[1], f.precios[2],
+                            f.precios[3], f.precios[4], f.impuesto, f.costoActual, f.costoPromedio, f.detallado}));
+  TSeleccionAjuste s;
+  s.Tipo = 1;
+  s.Categoria = "FER";
+  s.Marca = "TRUPER";
+  s.Desde = "B";
+  s.Hasta = "B9";
+  const char *const campos[5] = {"Precio máximo", "Precio oferta", "Precio mayor", "Precio mínimo", "Precio empaque"};
+  auto comprobar = [&](const char *paso, const QMap<QString, std::array<double, 5>> &esperados) {
+    for (const FilaAjuste &f : kFilasAjuste)
+      for (int n = 0; n < 5; ++n) {
+        const double esperado = esperados.contains(f.id) ? esperados[f.id][n] : f.precios[n];
+        EXPECT_NEAR(Campo(f.id, campos[n]), esperado, 1e-9) << paso << " " << f.id << " " << campos[n];
+      }
+  };
+
+  // +10 %, +5 %, -10 %, 0 % and +20 %, rounded to tens with the tax included, the price kept
+  // without it. B1 (16 %): 110 x 1.16 = 127.60 -> 130; 94.50 x 1.16 = 109.62 -> 110;
+  // 72 x 1.16 = 83.52 -> 80; 70 x 1.16 = 81.20 -> 80; 12 x 1.16 = 13.92 -> 10, each / 1.16.
+  // B2 (no tax): 51.70 -> 50; 4.20 x 1.2 = 5.04 -> 10 (5 and over goes up); 0 stays 0.
+  // B9 (12 %): 220 x 1.12 = 246.40 -> 250, / 1.12.
+  TParametrosPrecios p;
+  const double porcentajes[5] = {10, 5, -10, 0, 20};
+  std::copy(std::begin(porcentajes), std::end(porcentajes), p.Porcentaje);
+  p.Redondeo = 2;
+  p.ConImpuesto = true;
+  EXPECT_EQ(TAjustePrecios(datos_.Carpeta()).AjustarPrecios(s, p), 3);
+  comprobar("precios", {{"B1", {130 / 1.16, 110 / 1.16, 80 / 1.16, 80 / 1.16, 10 / 1.16}},
+                        {"B2", {50, 0, 0, 0, 10}},
+                        {"B9", {250 / 1.12, 0, 0, 0, 0}}});
+
+  // Margins of 40, 35, 30, 25 and 50 % of the selling price over the last cost, no rounding:
+  // price = cost / (1 - margin). B1 (60, 12 a package): 100, 92.3077, 85.7143, 80 and 5 / 0.5 = 10;
+  // B2 (30, 10 a package): 50, 46.1538, 42.8571, 40 and 3 / 0.5 = 6; B9 (150, no retail unit):
+  // 250, 230.7692, 214.2857, 200 and 0.
+  TParametrosPrecios c;
+  const double margenes[5] = {40, 35, 30, 25, 50};
+  std::copy(std::begin(margenes), std::end(margenes), c.Porcentaje);
+  c.SobreCostos = true;
+  c.CostoPromedio = false;
+  EXPECT_EQ(TAjustePrecios(datos_.Carpeta()).AjustarPrecios(s, c), 3);
+  comprobar("costos", {{"B1", {100, 60 / 0.65, 60 / 0.7, 80, 10}},
+                       {"B2", {50, 30 / 0.65, 30 / 0.7, 40, 6}},
+                       {"B9", {250, 150 / 0.65, 150 / 0.7, 200, 0}}});
+}
+
+// A price whose price with tax is a round half (stored as the half divided by the tax factor, as
+// a rounding with the tax included leaves it) goes up when only rounded: 12.50 with tax -> 13
+// units, 25 -> 30 tens, 2 250 -> 2 300 hundreds, 1 500 -> 2 000 thousands.
+TEST_F(AjustePrecios, UnaMitadConElImpuestoIncluidoSube) {
+  struct Caso {
+    const char *id;
+    double conImpuesto, impuesto;
+    int redondeo;
+    double esperado;  // with tax
+  } casos[] = {{"H1", 12.5, 12, 1, 13},    {"H2", 12.5, 16, 1, 13},  {"H3", 25, 12, 2, 30},
+               {"H4", 2250, 16, 3, 2300}, {"H5", 1500, 12, 4, 2000}, {"H6", 0.5, 8, 1, 1}};
+  for (const Caso &k : casos) {
+    Producto(k.id, "MITAD", double(SinImpuesto(k.conImpuesto, k.impuesto)), k.impuesto);
+    TSeleccionAjuste s;
+    s.Desde = s.Hasta = k.id;
+    TParametrosPrecios p;
+    p.Redondeo = k.redondeo;
+    p.ConImpuesto = true;
+    TAjustePrecios(datos_.Carpeta()).AjustarPrecios(s, p);
+    EXPECT_NEAR(Campo(k.id, "Precio máximo"), k.esperado / (1 + k.impuesto / 100), 1e-9) << k.id;
+  }
 }
 
 }  // namespace

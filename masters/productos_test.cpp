@@ -140,6 +140,72 @@ TEST_F(Productos, PrecioUtilidadYPrecioConImpuestoVanJuntos) {
   EXPECT_TRUE(q->DetallarPartes);
 }
 
+// Every level, the retail one included, takes any of its three boxes. Cost 7.35, 16 % tax, 12
+// retail units a package (a unit costs 0.6125). By hand:
+//   máximo, margin 40: 140 x 7.35 x 0.01 = 10.29, tax 1.6464 -> 1.65, with tax 11.94;
+//   oferta, 11.60 with tax: 11.60 / 1.16 = 10.00, margin 10 / 7.35 - 1 = 36.0544 %;
+//   mayor, price 9: margin 22.4490 %, with tax 9 + 1.44 = 10.44;
+//   mínimo, 8.50 with tax is 7.3276 before tax, under the cost (unrounded): 1100, nothing moves;
+//   mínimo, price 7.349 shows as 7.35, the cost's figure: taken, margin -0.0136 %, with tax
+//   7.349 + 1.18 (1.17584) = 8.529;
+//   mínimo, 8.53 with tax: 7.353448 before tax, margin 0.0469 %;
+//   retail, margin 60: 0.6125 x 1.6 = 0.98, with tax 0.98 + 0.16 = 1.14;
+//   retail, 0.71 with tax is 0.6121 before tax, under the unit cost: 1100;
+//   retail, price 0.60 under 0.61: 1100.
+// Saved and loaded again, each level shows the same margin and, from its stored price, the same
+// price with tax (the mínimo's 7.353448 + 1.18 = 8.533448 shows as 8.53).
+TEST_F(Productos, CadaNivelTomaSuPrecioSuUtilidadOSuPrecioConImpuesto) {
+  enum Caja { Precio, Utilidad, ConImpuesto };
+  struct Paso {
+    int nivel;
+    Caja caja;
+    double valor;
+    int mensaje;
+    double precio, utilidad, conImpuesto;
+  };
+  const Paso pasos[] = {
+      {TMntInv::nvMaximo, Utilidad, 40, 0, 10.29, 40, 11.94},
+      {TMntInv::nvOferta, ConImpuesto, 11.60, 0, 10, 10 / 7.35 * 100 - 100, 11.60},
+      {TMntInv::nvMayor, Precio, 9, 0, 9, 9 / 7.35 * 100 - 100, 10.44},
+      {TMntInv::nvMinimo, ConImpuesto, 8.50, 1100, 0, -100, 0},
+      {TMntInv::nvMinimo, Precio, 7.349, 0, 7.349, 7.349 / 7.35 * 100 - 100, 8.529},
+      {TMntInv::nvMinimo, ConImpuesto, 8.53, 0, 8.53 / 1.16, 8.53 / 1.16 / 7.35 * 100 - 100, 8.53},
+      {TMntInv::nvEmpaque, Utilidad, 60, 0, 0.98, 60, 1.14},
+      {TMntInv::nvEmpaque, ConImpuesto, 0.71, 1100, 0.98, 60, 1.14},
+      {TMntInv::nvEmpaque, Precio, 0.60, 1100, 0.98, 60, 1.14},
+  };
+  auto p = Nuevo("N1", 7.35);
+  p->AsignarImpuesto(16);
+  p->AsignarCantidadDetallado(12);
+  int i = 0;
+  for (const Paso &s : pasos) {
+    const int m = Mensaje([&] {
+      switch (s.caja) {
+        case Precio: p->AsignarPrecio(s.nivel, s.valor); break;
+        case Utilidad: p->AsignarUtilidad(s.nivel, s.valor); break;
+        case ConImpuesto: p->AsignarPrecioImpuesto(s.nivel, s.valor); break;
+      }
+    });
+    EXPECT_EQ(m, s.mensaje) << "paso " << i;
+    EXPECT_NEAR(p->Precio[s.nivel], s.precio, 1e-9) << "paso " << i;
+    EXPECT_NEAR(p->Utilidad[s.nivel], s.utilidad, 1e-9) << "paso " << i;
+    EXPECT_NEAR(p->PrecioImpuesto[s.nivel], s.conImpuesto, 1e-9) << "paso " << i;
+    ++i;
+  }
+  double utilidades[5];
+  std::copy(std::begin(p->Utilidad), std::end(p->Utilidad), utilidades);
+  ASSERT_TRUE(p->Registrar());
+  auto q = Abrir();
+  q->SetId("N1");
+  const double precios[5] = {10.29, 10, 9, 8.53 / 1.16, 0.98};
+  const double conImpuesto[5] = {11.94, 11.60, 10.44, 8.53 / 1.16 + 1.18, 1.14};
+  for (int n = TMntInv::nvMaximo; n <= TMntInv::nvEmpaque; ++n) {
+    EXPECT_NEAR(q->Precio[n], precios[n], 1e-9) << n;
+    EXPECT_NEAR(q->Utilidad[n], utilidades[n], 1e-9) << n;
+    EXPECT_NEAR(q->PrecioImpuesto[n], conImpuesto[n], 1e-9) << n;
+  }
+}
+
 TEST_F(Productos, UnCostoNuevoSubeLosPreciosSoloConUnidadDetalladaAlcanzada) {
   // Without a retail unit the price stays and the margin follows.
   auto p = Nuevo("A1", 10);

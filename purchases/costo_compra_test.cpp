@@ -7,12 +7,14 @@
 #include <QSqlQuery>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 #include "core/base/contexto.h"
 #include "core/base/esquema.h"
 #include "core/base/excepciones.h"
 #include "core/base/tablas.h"
+#include "masters/productos.h"
 #include "purchases/devolucion_compra.h"
 #include "purchases/factura_compra.h"
 #include "purchases/forma_pago_compra.h"
@@ -33,11 +35,14 @@ class TInterfazCosto : public tarsel_test::TInterfazComprasPrueba {
  public:
   // The price adjustment: accepted with a new máximo (document currency) when one is set.
   bool CambiarCosto(TCambioCosto &a) override {
+    if (Ajustar) return Ajustar(a);
     if (NuevoMaximo <= 0) return false;
     a.PNuevos[0] = NuevoMaximo;
     return true;
   }
   double NuevoMaximo = 0;
+  // What the person does in the dialog instead, when set.
+  std::function<bool(TCambioCosto &)> Ajustar;
 };
 
 void PrepararDatos(const QString &carpeta) {
@@ -219,6 +224,82 @@ TEST_P(CostoCompraCasos, TheDiscountAndFreightOfTheDialogReachTheCurrentCostButN
 }
 INSTANTIATE_TEST_SUITE_P(Casos, CostoCompraCasos, ::testing::ValuesIn(kCasos),
                          [](const auto &i) { return std::string(i.param.nombre); });
+
+// ---- The price adjustment of a purchase at a new cost ------------------------------------------
+
+// U2 is priced in dollars (factor 4): cost 10.00 (40.00 Bs), máximo 15, oferta 14, mayor 13,
+// mínimo 12 dollars (60, 56, 52, 48 Bs), 5 in stock at an average of 10.00. Bought: 5 at 50.00 Bs.
+// The dialog opens with the previous cost 4 x 5 x 10 / 5 = 40.00 Bs and the previous margins
+// 50, 40, 30 and 20 %; over the new cost 50 the unchanged prices are 20, 12, 4 and -4 %. "Haga clic
+// para actualizar precios con utilidad anterior" makes them 75, 70, 65 and 60 Bs, which the
+// foreign boxes show as 18.75, 17.50, 16.25 and 15.00 dollars beside the cost 12.50.
+// Saved: current cost 50 / 4 = 12.50 dollars, average (5 x 10 + 12.50 x 5) / 10 = 11.25,
+// previous 10.00, and the four prices in dollars; the product window then shows the same margins
+// over the new cost, and with its 16 % tax 18.75 + 3.00 = 21.75 for the máximo.
+TEST_F(CostoCompra, ThePreviousMarginsAppliedInThePriceAdjustmentReachTheProductInItsCurrency) {
+  Fila(carpeta, "TBINVENT", {{"Id", "U2"}, {"Tipo", "P"}, {"Categoría", "GEN"}, {"Moneda", "US"}, {"Impuesto", 16},
+                             {"Descripción", "Producto U2"}, {"Cantidad máxima", 1000}, {"Cantidad", 5},
+                             {"Existencia Deposito 1", 5}, {"Costo promedio", 10}, {"Costo actual", 10},
+                             {"Costo anterior", 9}, {"Precio máximo", 15}, {"Precio oferta", 14},
+                             {"Precio mayor", 13}, {"Precio mínimo", 12}});
+  int abierto = 0;
+  interfaz.Ajustar = [&](TCambioCosto &a) {
+    ++abierto;
+    a.Mostrar();
+    EXPECT_TRUE(a.AplicarMonedaExtranjera);
+    EXPECT_FLOAT_EQ(a.FactorCambio, 4);
+    EXPECT_NEAR(a.PCostoViejo, 40, 1e-9);
+    EXPECT_NEAR(a.CostoViejoME, 10, 1e-9);
+    EXPECT_NEAR(a.PCostoNuevo, 50, 1e-9);
+    EXPECT_NEAR(a.CostoNuevoME, 12.5, 1e-9);
+    const double viejos[4] = {60, 56, 52, 48}, anteriores[4] = {50, 40, 30, 20}, actuales[4] = {20, 12, 4, -4};
+    for (int i = 0; i < 4; ++i) {
+      EXPECT_NEAR(a.PViejos[i], viejos[i], 1e-9) << i;
+      EXPECT_NEAR(a.PNuevos[i], viejos[i], 1e-9) << i;
+      EXPECT_NEAR(a.MargenesAnteriores[i], anteriores[i], 1e-9) << i;
+      EXPECT_NEAR(a.MargenesActuales[i], actuales[i], 1e-9) << i;
+    }
+    a.UsarMargenesAnteriores();
+    const double nuevos[4] = {75, 70, 65, 60};
+    for (int i = 0; i < 4; ++i) {
+      // The margin is carried in single precision: within a millionth of a bolívar.
+      EXPECT_NEAR(a.PNuevos[i], nuevos[i], 1e-5) << i;
+      EXPECT_NEAR(a.PreciosME[i], nuevos[i] / 4, 1e-5) << i;
+      EXPECT_NEAR(a.MargenesActuales[i], anteriores[i], 1e-5) << i;
+    }
+    a.Aceptar();
+    return true;
+  };
+  auto f = Factura("A-9");
+  TInventarioItemCompra &l = Linea(*f, "U2", 5, 50);
+  EXPECT_EQ(abierto, 1);
+  EXPECT_NEAR(l.PrecioMaximoNuevo(), 75, 1e-5);
+  EXPECT_NEAR(l.Total, 250, 1e-9);
+  PagarConDialogo(*f, {});
+  ASSERT_EQ(Registrar(*f), 0);
+  EXPECT_EQ(abierto, 1);
+
+  EXPECT_NEAR(Producto("Costo actual", "U2"), 12.5, 1e-9);
+  EXPECT_NEAR(Producto("Costo promedio", "U2"), 11.25, 1e-9);
+  EXPECT_NEAR(Producto("Costo anterior", "U2"), 10, 1e-9);
+  const char *const campos[4] = {"Precio máximo", "Precio oferta", "Precio mayor", "Precio mínimo"};
+  const double dolares[4] = {18.75, 17.5, 16.25, 15};
+  for (int i = 0; i < 4; ++i) EXPECT_NEAR(Producto(campos[i], "U2"), dolares[i], 1e-6) << campos[i];
+  // The line row keeps the new prices in the document's currency.
+  EXPECT_NEAR(Num("SELECT \"Precio máximo nuevo\" FROM TRICMPS"), 75, 1e-5);
+  EXPECT_NEAR(Num("SELECT \"Precio mínimo nuevo\" FROM TRICMPS"), 60, 1e-5);
+
+  TMntInv p;
+  p.Entorno.carpetaDatos = carpeta;
+  p.Entorno.archivoControl = datos.Control();
+  p.Entorno.puedeAgregar = p.Entorno.puedeModificar = p.Entorno.puedeEliminar = [] { return true; };
+  p.AbrirTablas();
+  p.Limpiar(true);
+  p.SetId("U2");
+  const double margenes[4] = {50, 40, 30, 20};
+  for (int i = 0; i < 4; ++i) EXPECT_NEAR(p.Utilidad[i], margenes[i], 1e-4) << i;
+  EXPECT_NEAR(p.PrecioImpuesto[TMntInv::nvMaximo], 21.75, 1e-6);
+}
 
 // ---- Totals, purchase book and payable ----------------------------------------------------------
 

@@ -9,6 +9,8 @@
 
 #include "core/base/contexto.h"
 #include "core/base/excepciones.h"
+#include "masters/monedas.h"
+#include "masters/promociones.h"
 #include "sales/factura_venta.h"
 #include "support/datos_maestros.h"
 #include "support/fixtures.h"
@@ -152,6 +154,55 @@ TEST_F(MonedaComision, ADollarProductsCostFloorIsInBolivares) {
   l.AsignarPrecio(40);
   EXPECT_DOUBLE_EQ(l.Precio, 40);
   EXPECT_EQ(l.NivelPrecio, QChar('0'));
+}
+
+// ---- After the dollar's factor changes -----------------------------------------------------------
+
+// The dollar goes from 4 to 5 bolívares in the currency master while an invoice is open, and D1
+// carries a promotion of 10 % with "3 x 2" typed in the promotion window, whose prices are in
+// dollars: "Precio Base" 25 x 0.9 = 22.50, "Precio con Impuesto" 25 x 1.16 x 0.9 = 26.10.
+// The next D1 line of the open invoice is at the new factor: 25 x 5 = 125.00 at level 1, cost
+// floor 10 x 5 = 50.00, average cost 9 x 5 = 45.00 a unit. Three units: two groups' worth paid,
+// 2 x 125 = 250 (375 - 250 = 125 off by quantity), then 10 % of 250 = 25.00 by promotion: 225.00,
+// tax 36.00, in dollars 225 / 5 = 45 = 2 x 22.50, what the window showed. The product's dollar
+// prices and costs stay as they were.
+TEST_F(MonedaComision, ADollarProductSoldAfterTheFactorChangesTakesTheNewFactorAndItsPromotion) {
+  auto v = Nueva("CN1");
+  EXPECT_DOUBLE_EQ(Linea(*v, "D1", 1).Precio, 100);
+
+  TMntMnd moneda;
+  moneda.Entorno.carpetaDatos = carpeta;
+  moneda.Entorno.archivoControl = datos.Control();
+  moneda.Entorno.puedeAgregar = moneda.Entorno.puedeModificar = moneda.Entorno.puedeEliminar = [] { return true; };
+  moneda.AbrirTablas();
+  moneda.Limpiar(true);
+  moneda.SetId("US");
+  ASSERT_DOUBLE_EQ(moneda.FactorCambio, 4);
+  moneda.FactorCambio = 5;
+  ASSERT_TRUE(moneda.Registrar());
+
+  TPromocion promocion(carpeta);
+  ASSERT_TRUE(promocion.AbrirTablas());
+  ASSERT_TRUE(promocion.Cargar("D1"));
+  promocion.AsignarPrecioConImpuesto(26.10);
+  EXPECT_NEAR(promocion.Descuento, 10, 1e-9);
+  EXPECT_NEAR(promocion.PrecioBase(), 22.50, 1e-9);
+  promocion.Entregada = 3;
+  promocion.Pagada = 2;
+  ASSERT_TRUE(promocion.Registrar());
+
+  TInventarioItemVenta &l = Linea(*v, "D1", 3);
+  EXPECT_DOUBLE_EQ(l.FactorCambio, 5);
+  EXPECT_DOUBLE_EQ(l.Precio, 125);
+  EXPECT_EQ(l.NivelPrecio, QChar('1'));
+  EXPECT_NEAR(l.DescuentoCantidad, 125, 1e-9);
+  EXPECT_NEAR(l.DescuentoProducto, 25, 1e-9);
+  EXPECT_NEAR(l.Total, 225, 1e-9);
+  EXPECT_NEAR(l.ImpuestoLinea, 36, 1e-9);
+  EXPECT_NEAR(l.CostoVenta(), 135, 1e-9);
+  EXPECT_THROW(l.AsignarPrecio(49.99), EAbort);
+  EXPECT_EQ(Num("SELECT \"Precio máximo\" FROM TBINVENT WHERE Id = 'D1'"), 25);
+  EXPECT_EQ(Num("SELECT \"Costo actual\" FROM TBINVENT WHERE Id = 'D1'"), 10);
 }
 
 // ---- The invoice saved -------------------------------------------------------------------------

@@ -412,11 +412,11 @@ void TInventarioForm::ConectarDatosGenerales() {
 void TInventarioForm::ConectarPrecios() {
   connect(chRedondearAuto, &QCheckBox::clicked, this, [this] {
     chAplicaRedonPrecImp->setEnabled(chRedondearAuto->isChecked());
-    for (int n = 0; n < 4; ++n) SalidaNivel(n, nullptr);
+    for (int n = TMntInv::nvMaximo; n <= TMntInv::nvEmpaque; ++n) SalidaNivel(n, nullptr);
     EPrecio[0]->setFocus();
   });
   connect(chAplicaRedonPrecImp, &QCheckBox::clicked, this, [this] {
-    for (int n = 0; n < 4; ++n) SalidaNivel(n, nullptr);
+    for (int n = TMntInv::nvMaximo; n <= TMntInv::nvEmpaque; ++n) SalidaNivel(n, nullptr);
     EPrecio[0]->setFocus();
   });
   connect(ECostoActual, &TCustomNumEdit::Salida, this, &TInventarioForm::ECostoActualExit);
@@ -628,7 +628,7 @@ void TInventarioForm::ECostoActualExit() {
   const double x = ECostoActual->ValorAlmacenado();
   Aplicar(ECostoActual, [&] { o->CambiarCostoActual(x); });
   MostrarPrecios();
-  for (int n = 0; n < 4; ++n) SalidaNivel(n, nullptr);
+  for (int n = TMntInv::nvMaximo; n <= TMntInv::nvEmpaque; ++n) SalidaNivel(n, nullptr);
 }
 
 void TInventarioForm::EImpuestoExit() {
@@ -704,7 +704,7 @@ void TInventarioForm::CompuestoBtnClick() {
     Seleccionar(cbMonedas, o->Moneda);
     Aplicar(nullptr, [o] { o->TomarCostosDePartes(); });
     MostrarPrecios();
-    for (int n = 0; n < 4; ++n) SalidaNivel(n, nullptr);
+    for (int n = TMntInv::nvMaximo; n <= TMntInv::nvEmpaque; ++n) SalidaNivel(n, nullptr);
     EstadoCompuesto(true);
     ECostoPromedio->setReadOnly(true);
   } else {

@@ -136,6 +136,50 @@ TEST_F(VentanaProductos, ElRedondeoAutomaticoLlevaElPrecioAUnMultiploDeCincoSobr
   EXPECT_EQ(f->Obj()->PrecioOferta(), 0);
 }
 
+
+// The retail unit's price is one of the five the automatic rounding looks after: turning the
+// rounding on rounds it, and so does a new cost that rebuilds the prices from their margins.
+// Cost 120 a box of 12 (10.00 a unit), "Precio máximo" 150 (25 %); the retail price typed 12.50
+// without rounding stays. Rounding on: 12.50 is a half, up to 15.00 (above the unit cost 10.00),
+// margin 50 %, with tax 15 + 1.80 = 16.80. Cost 180: the unit cost 15.00 reaches the retail price
+// and 180 passes the máximo, so the margins rebuild them: máximo 180 x 1.25 = 225 (already a
+// multiple of 5), retail 15 x 1.5 = 22.50, rounded up to 25.00 (margin 66.67 %, with tax 28.00).
+TEST_F(VentanaProductos, ElRedondeoAutomaticoAlcanzaAlPrecioDetallado) {
+  TInventarioForm *f = Abrir();
+  ASSERT_NE(f, nullptr);
+  Codigo(f, "D1");
+  f->Carpeta->setCurrentIndex(1);
+  Teclear(f->ECostoActual, "120", f->ECostoPromedio);
+  Teclear(f->EPrecio[0], "150", f->EUtilidad[0]);
+  f->Carpeta->setCurrentIndex(2);
+  Teclear(f->ECantDetallado, "12", f->EPrecioDetallado);
+  Teclear(f->EPrecioDetallado, "12.5", f->EUtiPreDet);
+  ASSERT_EQ(f->Obj()->PrecioEmpaque(), 12.5);
+
+  f->Carpeta->setCurrentIndex(1);
+  f->chRedondearAuto->click();
+  EXPECT_EQ(f->Obj()->PrecioMaximo(), 150);
+  EXPECT_EQ(f->Obj()->PrecioEmpaque(), 15);
+  EXPECT_NEAR(f->Obj()->Utilidad[TMntInv::nvEmpaque], 50, 1e-9);
+  EXPECT_NEAR(f->Obj()->PrecioImpuesto[TMntInv::nvEmpaque], 16.80, 1e-9);
+  EXPECT_EQ(f->EPrecioDetallado->ValorAlmacenado(), 15);
+
+  Teclear(f->ECostoActual, "180", f->ECostoPromedio);
+  EXPECT_EQ(f->Obj()->PrecioMaximo(), 225);
+  EXPECT_EQ(f->Obj()->PrecioEmpaque(), 25);
+  EXPECT_NEAR(f->Obj()->Utilidad[TMntInv::nvEmpaque], 200.0 / 3, 1e-9);
+  EXPECT_NEAR(f->Obj()->PrecioImpuesto[TMntInv::nvEmpaque], 28, 1e-9);
+  EXPECT_EQ(f->EPrecioDetallado->ValorAlmacenado(), 25);
+  EXPECT_NEAR(f->EPreDetConImp->ValorAlmacenado(), 28, 1e-9);
+  EXPECT_TRUE(dialogos_.numbers().isEmpty());
+  // A picture for a person to look at, where TARSEL_CAPTURAS says.
+  const QString capturas = qEnvironmentVariable("TARSEL_CAPTURAS");
+  if (!capturas.isEmpty()) {
+    f->Carpeta->setCurrentIndex(2);
+    f->grab().save(capturas + QStringLiteral("/producto_detallado_redondeado.png"));
+  }
+}
+
 TEST_F(VentanaProductos, CompuestoSeNiegaConExistenciaOSiEsParte) {
   Producto("E1", 3);
   Producto("E2", 0);
