@@ -403,13 +403,14 @@ TEST_F(ComprasMenu, AClickOnARowOfAReturnMakesItTheOneF6TakesOut) {
   TEditStringGrid *g = devolucion->Rejilla;
   ASSERT_EQ(g->RowCount(), 3);
   ASSERT_EQ(g->Cells(1, 2), "P2");
-  g->setFocus();
-  QApplication::processEvents();
-  ASSERT_EQ(g->Row(), 1);
-  const QRect celda = g->visualRect(g->model()->index(2 - 1, 1));
-  QTest::mouseClick(g->viewport(), Qt::LeftButton, Qt::NoModifier, celda.center());
-  QApplication::processEvents();
-  EXPECT_EQ(g->Row(), 2);
+  // Straight from the box the window opened on, as the mouse goes: row 1's code, then row 2's.
+  ASSERT_FALSE(g->isAncestorOf(Foco()) || Foco() == g);
+  for (const int fila : {1, 2}) {
+    const QRect celda = g->visualRect(g->model()->index(fila - 1, 1));
+    QTest::mouseClick(g->viewport(), Qt::LeftButton, Qt::NoModifier, celda.center());
+    QApplication::processEvents();
+    EXPECT_EQ(g->Row(), fila);
+  }
   Tecla(Qt::Key_F6);
   EXPECT_EQ(g->RowCount(), 2);
   EXPECT_EQ(g->Cells(1, 1), "P1");
