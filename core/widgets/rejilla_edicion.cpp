@@ -691,6 +691,7 @@ void TEditStringGrid::keyPressEvent(QKeyEvent *e) {
     if (sinMod && (key == Qt::Key_Down || (key == Qt::Key_Tab && col_ == LastTabColumn())) && row_ == ultima) {
       SetRowCount(RowCount() + 1);
       bool acepta = true;
+      QuedarseEnCelda = false;
       if (OnNewRow) OnNewRow(this, RowCount(), acepta);
       const int nueva = RowCount() - 1;
       if (acepta) {
@@ -714,7 +715,8 @@ void TEditStringGrid::keyPressEvent(QKeyEvent *e) {
         AddingRow = false;
       } else {
         setRowCount(rowCount() - 1);
-        MoverA(primeraCol, row_);
+        if (!QuedarseEnCelda) MoverA(primeraCol, row_);
+        QuedarseEnCelda = false;
       }
       return;
     }

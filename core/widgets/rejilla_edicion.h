@@ -140,6 +140,9 @@ class TEditStringGrid : public QTableWidget {
   QString EditorText() const;
   TEGInplaceEdit *InplaceEditor() const { return editor_; }
   bool AddingRow = false;
+  // Set by OnNewRow when it refuses because the cell being left refused what was typed in it:
+  // the cursor then stays in that cell rather than going back to the first column.
+  bool QuedarseEnCelda = false;
   bool InCheck = false;
 
   // Events (all optional).

@@ -1,9 +1,14 @@
 #include "core/widgets/teclas_ventana.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QKeySequence>
+#include <QLabel>
+#include <QMdiSubWindow>
+#include <QMenuBar>
+#include <QTabBar>
 #include <QWidget>
 
 QAction *TTeclasDeVentana::AccionPropia(QWidget *foco, const QKeyEvent &evento) {
@@ -26,11 +31,86 @@ bool TTeclasDeVentana::Compartida(QAction *propia, QWidget *foco, const QKeyEven
   return false;
 }
 
+QObject *TTeclasDeVentana::DuenoDeLetra(QWidget *ventana, const QKeyEvent &evento, int &pagina) {
+  pagina = -1;
+  if ((evento.modifiers() & (Qt::AltModifier | Qt::ControlModifier | Qt::MetaModifier)) != Qt::AltModifier) return nullptr;
+  if (evento.key() < Qt::Key_0 || evento.key() > Qt::Key_Z) return nullptr;
+  auto marca = [&evento](const QString &texto) {
+    const QKeySequence letra = QKeySequence::mnemonic(texto);
+    return !letra.isEmpty() && letra[0].key() == Qt::Key(evento.key());
+  };
+  auto usable = [ventana](QWidget *w) { return w->window() == ventana->window() && w->isVisible() && w->isEnabled(); };
+  // The window's own work goes before its help, which some windows mark with the same letter.
+  QAbstractButton *ayuda = nullptr;
+  for (QAbstractButton *b : ventana->findChildren<QAbstractButton *>()) {
+    if (!usable(b) || !marca(b->text())) continue;
+    if (b->objectName() != QLatin1String("AyudaBtn")) return b;
+    if (!ayuda) ayuda = b;
+  }
+  for (QLabel *l : ventana->findChildren<QLabel *>())
+    if (l->buddy() && usable(l) && l->buddy()->isEnabled() && marca(l->text())) return l;
+  for (QTabBar *t : ventana->findChildren<QTabBar *>()) {
+    if (!usable(t)) continue;
+    for (int i = 0; i < t->count(); ++i)
+      if (t->isTabEnabled(i) && marca(t->tabText(i))) {
+        pagina = i;
+        return t;
+      }
+  }
+  return ayuda;
+}
+
+namespace {
+
+// Whether a menu of `principal`'s bar marks the letter of `evento`: only then does the letter
+// need taking from it; any other goes the usual way.
+bool LetraDelMenu(QWidget *principal, const QKeyEvent &evento) {
+  for (QMenuBar *barra : principal->findChildren<QMenuBar *>())
+    for (QAction *a : barra->actions()) {
+      const QKeySequence letra = QKeySequence::mnemonic(a->text());
+      if (!letra.isEmpty() && letra[0].key() == Qt::Key(evento.key()) && a->isVisible()) return true;
+    }
+  return false;
+}
+
+}  // namespace
+
 bool TTeclasDeVentana::eventFilter(QObject *objeto, QEvent *evento) {
   if (evento->type() != QEvent::ShortcutOverride && evento->type() != QEvent::KeyPress) return false;
   QWidget *foco = QApplication::focusWidget();
-  if (objeto != foco) return false;
   auto *tecla = static_cast<QKeyEvent *>(evento);
+  // An Alt letter nothing inside a child window took on its way up reaches the window's frame
+  // before the main window's menus.
+  if (evento->type() == QEvent::ShortcutOverride) {
+    auto *marco = qobject_cast<QMdiSubWindow *>(objeto);
+    if (marco && marco->widget() && foco && marco->isAncestorOf(foco) && LetraDelMenu(marco->window(), *tecla)) {
+      int pagina = -1;
+      if (QObject *dueno = DuenoDeLetra(marco->widget(), *tecla, pagina)) {
+        letra_ = dueno;
+        paginaLetra_ = pagina;
+        teclaLetra_ = tecla->key();
+        evento->accept();
+        return true;
+      }
+    }
+  }
+  if (objeto != foco) return false;
+  if (evento->type() == QEvent::KeyPress && letra_) {
+    QPointer<QObject> dueno = letra_;
+    letra_ = nullptr;
+    if (tecla->key() == teclaLetra_) {
+      if (auto *t = qobject_cast<QTabBar *>(dueno)) {
+        t->setCurrentIndex(paginaLetra_);
+      } else if (auto *l = qobject_cast<QLabel *>(dueno)) {
+        if (l->buddy()) l->buddy()->setFocus(Qt::ShortcutFocusReason);
+      } else if (auto *b = qobject_cast<QAbstractButton *>(dueno)) {
+        // As a button's letter does anywhere: the box being left takes its value first.
+        if (b->focusPolicy() & Qt::TabFocus) b->setFocus(Qt::ShortcutFocusReason);
+        if (dueno && b->isEnabled()) b->click();
+      }
+      return true;
+    }
+  }
   QAction *accion = AccionPropia(foco, *tecla);
   if (!accion || !Compartida(accion, foco, *tecla)) return false;
   // Accepting the override keeps every shortcut out of it: the key comes back as a key press,

@@ -96,6 +96,19 @@ void CerrarConMarco(QWidget *ventana) {
   else ventana->close();
 }
 
+TTecladoDeReporte::TTecladoDeReporte(QWidget *ventana) : ventana_(ventana) {
+  QWidget *foco = QApplication::focusWidget();
+  foco_ = foco && ventana->isAncestorOf(foco) ? foco : ventana->focusWidget();
+}
+
+TTecladoDeReporte::~TTecladoDeReporte() {
+  if (!ventana_ || !ventana_->isVisible()) return;
+  if (auto *marco = qobject_cast<QMdiSubWindow *>(ventana_->parentWidget()))
+    if (QMdiArea *area = marco->mdiArea()) area->setActiveSubWindow(marco);
+  ventana_->activateWindow();
+  if (foco_ && foco_->isVisible() && foco_->isEnabled()) foco_->setFocus(Qt::OtherFocusReason);
+}
+
 TFormularioReporte::TFormularioReporte(int idCatalogo, QWidget *parent)
     : QWidget(parent), id_(idCatalogo), descripcion_(DescripcionDe(idCatalogo)) {
   setAttribute(Qt::WA_DeleteOnClose);
@@ -970,6 +983,7 @@ void TFormularioReporte::Ejecutar(bool preliminar) {
     MostrarExcepcion(e);  // an hour that cannot be read: nothing runs
     return;
   }
+  TTecladoDeReporte teclado(this);
   EjecutarReporte(*reporte_, configuracion_, preliminar, windowTitle(), MostrarPreliminar, [this](bool si) {
     ocupado_ = si;
     carpeta_->setEnabled(!si);
@@ -1052,15 +1066,20 @@ void TFormularioReporte::keyPressEvent(QKeyEvent *e) {
     case Qt::Key_Enter: focusNextChild(); return;
     default: break;
   }
+  if (LetraDeGrupo(e)) return;
+  QWidget::keyPressEvent(e);
+}
+
+bool TFormularioReporte::LetraDeGrupo(const QKeyEvent *e) {
   // A grouping button out of sight (on another page) still answers its letter while usable; in
   // sight, the button itself takes it.
   const QKeySequence tecla(QKeyCombination(e->modifiers() & ~Qt::KeypadModifier, Qt::Key(e->key())));
   for (const TCajaFiltro &c : descripcion_.Cajas)
     if (c.Tipo == TTipoCaja::MenuGrupo && tecla == QKeySequence::mnemonic(c.Titulo)) {
       DesplegarMenuGrupo(c.Nombre);
-      return;
+      return true;
     }
-  QWidget::keyPressEvent(e);
+  return false;
 }
 
 bool TFormularioReporte::eventFilter(QObject *o, QEvent *e) {
@@ -1074,6 +1093,8 @@ bool TFormularioReporte::eventFilter(QObject *o, QEvent *e) {
       return true;
     }
     if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) { focusNextChild(); return true; }
+    // The letter of a grouping button, typed in a box, is not a letter for the box.
+    if (LetraDeGrupo(k)) return true;
   }
   return QWidget::eventFilter(o, e);
 }

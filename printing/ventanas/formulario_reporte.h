@@ -36,6 +36,21 @@ using TPrepararBusqueda = std::function<void(const TCajaFiltro &, TInformacionFo
 // first): closing only the window would leave its empty frame behind.
 void CerrarConMarco(QWidget *ventana);
 
+// Held over a preview or a print: when it ends, the box of `ventana` that had the keyboard has it
+// again, in the window made active. The preview and the print dialog take the keyboard, and the
+// options disabled meanwhile push it out of the window; without this F8, F9 and Esc would reach
+// nothing until the window is clicked.
+class TTecladoDeReporte {
+ public:
+  explicit TTecladoDeReporte(QWidget *ventana);
+  ~TTecladoDeReporte();
+  TTecladoDeReporte(const TTecladoDeReporte &) = delete;
+  TTecladoDeReporte &operator=(const TTecladoDeReporte &) = delete;
+
+ private:
+  QPointer<QWidget> ventana_, foco_;
+};
+
 // The column of buttons every report window has: "Pantalla · F9", "Imprimir · F8", "Abrir
 // Reportes", "Quitar Filtros · F6", "Salir" (closes `ventana`) and "&Ayuda" (the topic of
 // `ventana`'s class), with room below them.
@@ -133,6 +148,9 @@ class TFormularioReporte : public QWidget {
   // The grouping menu dropped down below a grouping button (while it can be used), and an item
   // chosen from it given to the button of the menu's Tag.
   void DesplegarMenuGrupo(const QString &nombre);
+  // Drops the grouping menu for the Alt letter of a grouping button out of sight; false when the
+  // key is no such letter.
+  bool LetraDeGrupo(const QKeyEvent *e);
   void ElegirGrupo(QAction *item);
   // The binder's long steps, on the progress window.
   void MostrarProgreso(const QString &texto, int paso, int pasos);

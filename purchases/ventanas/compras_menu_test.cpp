@@ -383,6 +383,42 @@ TEST_F(ComprasMenu, AReturnStartsByChoosingItsSourceAndEndsWhenNoneIsChosen) {
   EXPECT_TRUE(sigue.isNull() || !sigue->isVisible());
 }
 
+// In a return, whose codes cannot be typed, a click on row 2's code makes row 2 current: F6 then
+// takes out row 2's line and row 1's stays.
+TEST_F(ComprasMenu, AClickOnARowOfAReturnMakesItTheOneF6TakesOut) {
+  TCompraForm *factura = Abrir("mnFacturaCompra");
+  ASSERT_NE(factura, nullptr);
+  Escribir("PR1");
+  Tecla(Qt::Key_Tab);
+  Escribir("A-7");
+  ASSERT_TRUE(TabHasta([factura] { return factura->Rejilla->isAncestorOf(Foco()) || Foco() == factura->Rejilla; }));
+  Lineas(factura, {{"P1", "5"}, {"P2", "3"}});
+  PagarTodo();
+  Tecla(Qt::Key_F9);
+  ASSERT_EQ(Col("SELECT Documento || ',' || Status FROM TRCMPS"), QStringList{"A-7,R"});
+
+  CargarNumero("A-7");
+  TCompraForm *devolucion = Abrir("mnDevolucionCompra");
+  ASSERT_NE(devolucion, nullptr);
+  TEditStringGrid *g = devolucion->Rejilla;
+  ASSERT_EQ(g->RowCount(), 3);
+  ASSERT_EQ(g->Cells(1, 2), "P2");
+  // Straight from the box the window opened on, as the mouse goes: row 1's code, then row 2's.
+  ASSERT_FALSE(g->isAncestorOf(Foco()) || Foco() == g);
+  for (const int fila : {1, 2}) {
+    const QRect celda = g->visualRect(g->model()->index(fila - 1, 1));
+    QTest::mouseClick(g->viewport(), Qt::LeftButton, Qt::NoModifier, celda.center());
+    QApplication::processEvents();
+    EXPECT_EQ(g->Row(), fila);
+  }
+  Tecla(Qt::Key_F6);
+  EXPECT_EQ(g->RowCount(), 2);
+  EXPECT_EQ(g->Cells(1, 1), "P1");
+  EXPECT_EQ(g->Cells(3, 1), "5.00");
+  ASSERT_EQ(devolucion->Compras->Lineas.size(), 1);
+  EXPECT_EQ(devolucion->Compras->Lineas[0].Codigo, "P1");
+}
+
 // A return of an invoice paid partly on credit: its dialog proposes the source's number as the
 // debit note's receipt, gives back at most what each kind of payment received, and refuses a
 // receipt number the provider already has before anything is saved.

@@ -89,7 +89,7 @@ TEtiquetasInvForm::TEtiquetasInvForm(QWidget *parent) : QWidget(parent) {
   principal->addLayout(botones);
   connect(preview_, &QPushButton::clicked, this, [this] { PreviewClick(); });
   connect(print_, &QPushButton::clicked, this, [this] { PrintClick(); });
-  connect(salir, &QPushButton::clicked, this, [this] { close(); });
+  connect(salir, &QPushButton::clicked, this, [this] { CerrarConMarco(this); });
   connect(buscar, &QToolButton::clicked, this, [this] { EIDButtonClick(); });
   connect(eid_, &QLineEdit::editingFinished, this, [this] { EIDExit(); });
   // Labels are offered for a product only: none yet, and none while the code typed is no product.
@@ -145,6 +145,7 @@ void TEtiquetasInvForm::Ejecutar(bool preliminar) {
   enlazador_->CodigoProducto = eid_->text();
   enlazador_->Copias = copias_->value();
   rpt::Report &r = *reporte_;
+  TTecladoDeReporte teclado(this);
   int copias = 1;
   if (!preliminar && !SeleccionarImpresora(r, configuracion_, kImprimirRangoPaginas, copias)) return;
   ocupado_ = true;
@@ -220,7 +221,7 @@ void TEtiquetasInvForm::EIDExit() {
 
 void TEtiquetasInvForm::keyPressEvent(QKeyEvent *e) {
   if (e->key() == Qt::Key_Escape) {
-    close();
+    CerrarConMarco(this);
     return;
   }
   if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {

@@ -261,6 +261,7 @@ void TReportesCreadoUsuarioForm::CarpetaChange(int pagina) {
 void TReportesCreadoUsuarioForm::Ejecutar(bool preliminar) {
   if (ocupado_ || !CargarReporte()) return;
   AplicarFiltros();
+  TTecladoDeReporte teclado(this);
   EjecutarReporte(*reporte_, configuracion_, preliminar, windowTitle(), MostrarPreliminar, [this](bool si) {
     ocupado_ = si;
     carpeta_->setEnabled(!si);

@@ -2,6 +2,7 @@
 // alone: the return's source choice over its window, the payment dialog, the pending quote
 // reopened by F8, and the delivery note's registration dialog.
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QGuiApplication>
 #include <QLineEdit>
@@ -231,6 +232,45 @@ TEST_F(MenuDocumentosVenta, AReturnOfTwoOfFiveFromTheInvoiceChosenAsItsSource) {
             2);
   EXPECT_EQ(Num("SELECT Cantidad FROM TBINVENT WHERE Id = 'P1'"), 97);
   EXPECT_TRUE(f->Documento->Lineas.isEmpty());
+  // The new return, its source not chosen, has no customer: nor a vendor to show.
+  QApplication::processEvents();
+  EXPECT_TRUE(f->EIDCliente->text().isEmpty());
+  EXPECT_TRUE(f->lpVendedor->currentText().isEmpty()) << f->lpVendedor->currentText().toStdString();
+  EXPECT_FALSE(f->lpVendedor->isEnabled());
+}
+
+// The invoice's title shows the number it will take; when another station takes that number
+// first, the invoice is saved under the next one and the clerk is told which. Taken as the title
+// said, nothing is told.
+TEST_F(MenuDocumentosVenta, AnInvoiceSavedUnderAnotherNumberThanItsTitleSaysWhichItTook) {
+  Abrir("mnFacturaVenta");
+  for (const bool otraEstacion : {true, false}) {
+    SCOPED_TRACE(otraEstacion);
+    Encabezado();
+    Lineas();
+    const QString siguiente = otraEstacion ? "0000000001" : "0000000003";
+    ASSERT_TRUE(f->windowTitle().contains("#" + siguiente)) << f->windowTitle().toStdString();
+    // Another station takes number 1 meanwhile.
+    if (otraEstacion) {
+      ASSERT_TRUE(datos.Sql("UPDATE TBCONTAD SET FCT = FCT + 1"));
+    }
+    EnDialogo<TFormaDePagoForm>([](TFormaDePagoForm *d) { d->RegistrarBtnClick(); });
+    const qsizetype antes = cajas.shown().size();
+    Tecla(Qt::Key_F9);
+    const QString tomado = otraEstacion ? "0000000002" : "0000000003";
+    ASSERT_TRUE(Col("SELECT Documento FROM TRVTAS").contains(tomado))
+        << Col("SELECT Documento || ' ' || \"Tipo documento\" FROM TRVTAS").join(",").toStdString() << " "
+        << cajas.numbers().size();
+    QList<int> nuevas;
+    for (const plat::MessageRequest &m : cajas.shown().mid(antes)) nuevas << m.number;
+    if (otraEstacion) {
+      ASSERT_EQ(nuevas, QList<int>{1111});
+      EXPECT_EQ(cajas.shown().last().text, "Ultimo documento procesado '0000000002'.");
+    } else {
+      EXPECT_TRUE(nuevas.isEmpty());
+    }
+    Activar();
+  }
 }
 
 // A quote saved pending by "&Pendiente", reopened by F8, then registered for good.

@@ -273,24 +273,35 @@ class CajeroSinExistenciaCero : public TUsuario {
   }
 };
 
-// A quantity above the stock is refused with the reason, as the desk invoice gives it.
+// A quantity above the stock is refused with the reason, as the desk invoice gives it, and the
+// cursor stays on the quantity whichever key tried to leave it.
 TEST_F(PuntoDeVentaForm, AQuantityAboveTheStockIsRefusedWithItsMessage) {
   CajeroSinExistenciaCero cajero;
   contexto->Usuario = &cajero;
-  TPuntoDeVentaForm *f = Abrir();
-  ASSERT_TRUE(f);
-  TPuntodeVenta &d = *f->Documento;
-  Teclas(f, "P1");
-  Tecla(f, Qt::Key_Tab);
-  Tecla(f, Qt::Key_F4);
-  ASSERT_EQ(f->ItemsGrid->Col(), 3);
-  Teclas(f, "150");  // 100 in stock
-  Tecla(f, Qt::Key_Tab);
-  EXPECT_EQ(dialogos.numbers(), QList<int>{1136});
-  EXPECT_EQ(f->ItemsGrid->Col(), 3);
-  ASSERT_GE(d.Lineas.size(), 1);
-  EXPECT_DOUBLE_EQ(d.Lineas[0].Cantidad, 1);
-  delete f;
+  for (const Qt::Key salida : {Qt::Key_Tab, Qt::Key_Down, Qt::Key_Return}) {
+    SCOPED_TRACE(QKeySequence(salida).toString().toStdString());
+    const qsizetype antes = dialogos.numbers().size();
+    TPuntoDeVentaForm *f = Abrir();
+    ASSERT_TRUE(f);
+    TPuntodeVenta &d = *f->Documento;
+    Teclas(f, "P1");
+    Tecla(f, Qt::Key_Tab);
+    Tecla(f, Qt::Key_F4);
+    ASSERT_EQ(f->ItemsGrid->Col(), 3);
+    Teclas(f, "150");  // 100 in stock
+    Tecla(f, salida);
+    EXPECT_EQ(dialogos.numbers().mid(antes), QList<int>{1136});
+    EXPECT_EQ(f->ItemsGrid->Row(), 1);
+    EXPECT_EQ(f->ItemsGrid->Col(), 3);
+    ASSERT_GE(d.Lineas.size(), 1);
+    EXPECT_DOUBLE_EQ(d.Lineas[0].Cantidad, 1);
+    // What is typed next goes into the quantity, never over the product's code.
+    Teclas(f, "2");
+    EXPECT_EQ(f->ItemsGrid->Col(), 3);
+    EXPECT_EQ(f->ItemsGrid->Cells(1, 1), "P1");
+    EXPECT_EQ(d.Lineas[0].Codigo, "P1");
+    delete f;
+  }
   contexto->Usuario = &usuario;
 }
 

@@ -388,7 +388,11 @@ void TPuntoDeVentaForm::NuevaFilaGrid(bool &acepta) {
   if (!Documento || !Documento->PuedeAgregarItems() || ultima < 1) return;
   const int col = ItemsGrid->Col();
   if (col == cMarca || col == cUnidad) return;
-  if (!SalirDeCelda(col, ultima, col, ultima)) return;
+  // A refused cell keeps the cursor: what is typed next must not land on the product's code.
+  if (!SalirDeCelda(col, ultima, col, ultima)) {
+    ItemsGrid->QuedarseEnCelda = true;
+    return;
+  }
   if (!ChequeoLinea(ultima)) return;
   AlinearLineas();
   Documento->AgregarLinea();

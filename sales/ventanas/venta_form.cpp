@@ -50,6 +50,15 @@ QPushButton *BotonBarra(const QString &texto, const char *nombre, QWidget *padre
 
 bool Visible(QWidget *w) { return w && w->isVisible() && w->isEnabled(); }
 
+// The number a document's title shows after its "#" (digits only); empty when it shows none.
+QString NumeroDelTitulo(const QString &titulo) {
+  const qsizetype i = titulo.indexOf(QLatin1Char('#'));
+  if (i < 0) return {};
+  qsizetype j = i + 1;
+  while (j < titulo.size() && titulo.at(j).isDigit()) ++j;
+  return titulo.mid(i + 1, j - i - 1);
+}
+
 // A typed amount: the evaluator's value, or the number shown in the cell with its separators.
 // An expression the evaluator cannot read is told here and raised again as already told.
 double ValorCelda(const QString &texto) {
@@ -124,6 +133,7 @@ TVentaForm::TVentaForm(std::unique_ptr<TVentas> documento, QWidget *parent)
                      static_cast<QWidget *>(EOrdenCompra), static_cast<QWidget *>(lpVendedor)})
     w->installEventFilter(this);
   lpVendedor->lineEdit()->installEventFilter(this);
+  connect(lpVendedor->lineEdit(), &QLineEdit::textEdited, this, [this](const QString &t) { VendedorTecleado(t); });
   Rejilla->installEventFilter(this);
 
   connect(EIDCliente, &QLineEdit::textEdited, this, [this] { clienteModificado_ = true; });
@@ -566,8 +576,11 @@ void TVentaForm::ItemsGridNewRow(int nuevaFila, bool &acepta) {
   const int arriba = nuevaFila - 2;
   TInventarioItemVenta *l = LineaDeFilaGrid(arriba);
   if (l == nullptr) return;
-  // The cell being left is taken before the row above is judged.
-  if (!AplicarCelda(Rejilla->Col(), arriba, true)) return;
+  // The cell being left is taken before the row above is judged; refused, the cursor stays in it.
+  if (!AplicarCelda(Rejilla->Col(), arriba, true)) {
+    Rejilla->QuedarseEnCelda = true;
+    return;
+  }
   if (!l->Validar() || !l->SerialesCompletos()) return;
   Documento->AgregarLinea();
   Rejilla->SetCells(cMarca, nuevaFila - 1, QStringLiteral("*"));
@@ -577,6 +590,10 @@ void TVentaForm::ItemsGridNewRow(int nuevaFila, bool &acepta) {
 void TVentaForm::ItemsGridRowEnter(int fila) {
   if (Documento == nullptr || Documento->ReadOnly) return;
   TInventarioItemVenta *l = LineaDeFilaGrid(fila);
+  // The button says what F4 does to the line the cursor is on.
+  if (l && l->VentaAlDetal) DetalladoBtn->setText(QStringLiteral("F4· Vender Normal"));
+  else if (DetalladoBtn->text().contains(QStringLiteral("Vender Normal")))
+    DetalladoBtn->setText(QStringLiteral("F4· Vender al Detal"));
   if (l == nullptr || l->Codigo.isEmpty()) return;
   if (TEGColumn *precio = Rejilla->ColumnAt(cPrecio)) precio->PickList = ListaPrecios(*l);
   if (TEGColumn *unidad = Rejilla->ColumnAt(cUnidad)) {
@@ -703,6 +720,23 @@ void TVentaForm::lpVendedorEnter() {
   const int i = lpVendedor->findData(TextoCampo(*t, "Id"));
   if (i < 0) return;
   lpVendedor->setCurrentIndex(i);
+  lpVendedor->lineEdit()->selectAll();
+}
+
+void TVentaForm::VendedorTecleado(const QString &texto) {
+  // The box lists vendors by name; a code typed for one is shown as that name, once no longer
+  // code could still be meant ("V1" waits while "V10" exists).
+  const QString t = texto.trimmed();
+  if (t.isEmpty()) return;
+  int hallado = -1;
+  for (int i = 0; i < lpVendedor->count(); ++i) {
+    const QString id = lpVendedor->itemData(i).toString();
+    if (!id.startsWith(t, Qt::CaseInsensitive)) continue;
+    if (id.size() != t.size() || hallado >= 0) return;
+    hallado = i;
+  }
+  if (hallado < 0) return;
+  lpVendedor->setCurrentIndex(hallado);
   lpVendedor->lineEdit()->selectAll();
 }
 
@@ -904,8 +938,15 @@ void TVentaForm::RegistrarBtnClick() {
     if (!mensaje.isEmpty()) MostrarError(mensaje);
     return;
   }
-  if (Registrar(false)) DespuesDeRegistrar();
-  else EnfocarRejilla();
+  // The title shows the number the document should take; another station may take it first.
+  const QString anunciado = NumeroDelTitulo(windowTitle());
+  if (!Registrar(false)) {
+    EnfocarRejilla();
+    return;
+  }
+  if (!anunciado.isEmpty() && !Documento->Numero.isEmpty() && anunciado != Documento->Numero)
+    MostrarMensajeFmt(1111, {Documento->Numero});
+  DespuesDeRegistrar();
 }
 
 void TVentaForm::PendienteBtnClick() {
@@ -949,7 +990,9 @@ void TVentaForm::MostrarDocumento() {
   EOrdenCompra->setText(d.OrdenCompra);
   // A document is shown as new until it has a customer or a line: the state alone stays "new"
   // while the first document is typed.
-  const bool nuevo = d.Estado == etNuevo && d.IDCliente.isEmpty() && !TieneLineas();
+  // A return whose source choice was cancelled is in the same case, though no longer "new": its
+  // vendor stays the document's for the next customer, but is not shown without one.
+  const bool nuevo = d.IDCliente.isEmpty() && !TieneLineas();
   if (!nuevo) {
     ENombreCliente->setEnabled(d.OpcionesCliente.Contiene(ocPedirDatosFiscales) && !d.ReadOnly);
     lpVendedor->setEnabled(!d.ReadOnly);
@@ -1011,6 +1054,7 @@ void TVentaForm::closeEvent(QCloseEvent *e) {
     e->ignore();
     return;
   }
+  cerrando_ = true;
   TVentanaDocumento::closeEvent(e);
 }
 
@@ -1038,7 +1082,7 @@ void TVentaForm::AjustarDescripcion() {
 
 bool TVentaForm::eventFilter(QObject *objeto, QEvent *e) {
   if (objeto == Rejilla && e->type() == QEvent::Resize) AjustarDescripcion();
-  if (DejaLaCaja(e) && Documento) {
+  if (DejaLaCaja(e) && Documento && !cerrando_) {
     if (objeto == EIDCliente) {
       EIDClienteExit();
     } else if (objeto == ENombreCliente) {

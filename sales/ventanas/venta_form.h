@@ -90,6 +90,8 @@ class TVentaForm : public TVentanaDocumento {
   void IDClienteBrowseClick();
   void lpVendedorEnter();
   void lpVendedorExit();
+  // A code typed in the vendor box, shown as its vendor's name once no other code goes on from it.
+  void VendedorTecleado(const QString &texto);
   void ClienteBtnClick();
   void RegistrarBtnClick();
   void PendienteBtnClick();
@@ -139,6 +141,8 @@ class TVentaForm : public TVentanaDocumento {
   int filaDestino_ = 0;
   bool clienteModificado_ = false;
   bool celdaRechazada_ = false;
+  // The window is going: the focus its boxes lose on the way is no leaving of them.
+  bool cerrando_ = false;
 };
 
 // Opens the window of `documento` as the menu item `item` ("mnFacturaVenta") does: the item's

@@ -383,6 +383,100 @@ TEST_F(VentanaVenta, AQuantityRefusedBeforeDownAddsNoRow) {
   EXPECT_EQ(f->Documento->Lineas.size(), 1);
 }
 
+// The F4 button says what F4 does to the current line: after a line sold by the retail unit, a
+// line sold normally offers the retail unit again, and back on the retail line it offers the
+// normal unit.
+TEST_F(VentanaVenta, TheF4ButtonFollowsTheCurrentLinesUnit) {
+  Fila(carpeta, "TBINVENT", {{"Id", "P3"}, {"Tipo", "P"}, {"Categoría", "GEN"}, {"Moneda", "BS"},
+                             {"Descripción", "Caja de 12"}, {"Precio máximo", 120}, {"Impuesto", 16}, {"Cantidad", 50},
+                             {"Existencia Deposito 1", 50}, {"Cantidad detallado", 12}, {"Unidad detllado", "UND"}, {"Precio empaque", 11}});
+  Abrir();
+  Encabezado();
+  Teclear("P3");
+  Tecla(Qt::Key_Return);
+  Tecla(Qt::Key_F4);
+  ASSERT_TRUE(f->Documento->Lineas[0].VentaAlDetal);
+  EXPECT_TRUE(f->DetalladoBtn->text().contains("Vender Normal")) << f->DetalladoBtn->text().toStdString();
+  Tecla(Qt::Key_Down);
+  ASSERT_EQ(f->Rejilla->Row(), 2);
+  Teclear("P1");
+  Tecla(Qt::Key_Return);
+  EXPECT_FALSE(f->Documento->Lineas[1].VentaAlDetal);
+  EXPECT_TRUE(f->DetalladoBtn->text().contains("Vender al Detal")) << f->DetalladoBtn->text().toStdString();
+  const QString capturas = qEnvironmentVariable("TARSEL_CAPTURAS");
+  if (!capturas.isEmpty()) f->grab().save(QDir(capturas).filePath("venta_form_f4_linea_normal.png"));
+  Tecla(Qt::Key_Up);
+  ASSERT_EQ(f->Rejilla->Row(), 1);
+  EXPECT_TRUE(f->DetalladoBtn->text().contains("Vender Normal")) << f->DetalladoBtn->text().toStdString();
+}
+
+// The vendor box shows vendors by name: a code typed is shown as its vendor's name as soon as no
+// other code goes on from it, so that "V1" waits while "V10" exists.
+TEST_F(VentanaVenta, AVendorsCodeTypedShowsItsNameOnceNoOtherCodeGoesOnFromIt) {
+  Fila(carpeta, "TBVENDED", {{"Id", "V10"}, {"Nombre", "Vendedor Diez"}});
+  Fila(carpeta, "TBVENDED", {{"Id", "X7"}, {"Nombre", "Ximena Rojas"}});
+  struct Caso {
+    const char *tecleado, *mientras, *mostrado, *vendedor;  // mientras: nullptr, still open
+  };
+  const Caso casos[] = {{"X7", "Ximena Rojas", "Ximena Rojas", "X7"},
+                        {"x7", "Ximena Rojas", "Ximena Rojas", "X7"},
+                        {"V10", "Vendedor Diez", "Vendedor Diez", "V10"},
+                        {"V1", nullptr, "Vendedor Uno", "V1"}};
+  for (const Caso &c : casos) {
+    SCOPED_TRACE(c.tecleado);
+    Abrir();
+    Teclear("C1");
+    Tecla(Qt::Key_Tab);
+    ASSERT_TRUE(Foco() == f->lpVendedor || Foco() == f->lpVendedor->lineEdit());
+    Teclear(QString::fromLatin1(c.tecleado));
+    if (c.mientras) EXPECT_EQ(f->lpVendedor->currentText(), QString::fromUtf8(c.mientras));
+    Tecla(Qt::Key_Tab);
+    EXPECT_EQ(f->Documento->IDVendedor, c.vendedor);
+    EXPECT_EQ(f->lpVendedor->currentText(), QString::fromUtf8(c.mostrado));
+    delete f.data();
+  }
+}
+
+// A clerk who may not sell above the stock.
+class VendedorSinExistenciaCero : public TUsuario {
+ public:
+  VendedorSinExistenciaCero() {
+    codigo_ = QStringLiteral("ANA");
+    opciones_ = QStringLiteral("FC,254,C1,V1,1");  // every right but selling without stock
+    conectado_ = true;
+  }
+};
+
+// A quantity above the stock is refused with its reason, and the cursor stays on the quantity
+// whichever key tried to leave it: the digits typed next never replace the product's code.
+TEST_F(VentanaVenta, AQuantityAboveTheStockKeepsTheCursorOnTheQuantity) {
+  VendedorSinExistenciaCero vendedor;
+  contexto->Usuario = &vendedor;
+  for (const Qt::Key salida : {Qt::Key_Tab, Qt::Key_Down, Qt::Key_Return}) {
+    SCOPED_TRACE(QKeySequence(salida).toString().toStdString());
+    const qsizetype antes = cajas.numbers().size();
+    Abrir();
+    Encabezado();
+    Teclear("P1");
+    Tecla(Qt::Key_Return);
+    ASSERT_EQ(f->Rejilla->Col(), 3);
+    Teclear("60");  // 50 in stock
+    Tecla(salida);
+    EXPECT_EQ(cajas.numbers().mid(antes), QList<int>{1136});
+    EXPECT_EQ(f->Rejilla->Row(), 1);
+    EXPECT_EQ(f->Rejilla->Col(), 3);
+    EXPECT_EQ(f->Rejilla->RowCount(), 2);
+    ASSERT_EQ(f->Documento->Lineas.size(), 1);
+    EXPECT_DOUBLE_EQ(f->Documento->Lineas[0].Cantidad, 1);
+    Teclear("2");
+    EXPECT_EQ(f->Rejilla->Col(), 3);
+    EXPECT_EQ(f->Rejilla->Cells(1, 1), "P1");
+    EXPECT_EQ(f->Documento->Lineas[0].Codigo, "P1");
+    delete f.data();
+  }
+  contexto->Usuario = &usuario;
+}
+
 TEST_F(VentanaVenta, AFixedDescriptionIsSkippedBothWays) {
   Abrir();
   Encabezado();

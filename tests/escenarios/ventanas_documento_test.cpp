@@ -2,18 +2,25 @@
 // takes its frame off the desktop and out of the window list.
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
 #include <QKeySequence>
+#include <QLabel>
 #include <QMenu>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenuBar>
 #include <QPointer>
 #include <QPushButton>
+#include <QShortcut>
+#include <QTabBar>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <functional>
+#include <iostream>
 
 #include "app/modulos.h"
 #include "app/ventana_principal.h"
@@ -119,6 +126,29 @@ TEST_F(VentanasDocumento, CerrarOEscQuitanElMarcoDeLaVentana) {
   }
 }
 
+// A customer that does not exist is told once; Esc then closes the invoice without telling it
+// again on the way out.
+TEST_F(VentanasDocumento, EscTrasClienteNoExisteCierraSinRepetirElMensaje) {
+  QMdiArea *area = menu_->AreaMdi();
+  menu_->EjecutarItem(QStringLiteral("mnFacturaVenta"));
+  QApplication::processEvents();
+  ASSERT_EQ(area->subWindowList().size(), 1);
+  QWidget *ventana = area->subWindowList().first()->widget();
+  QWidget *foco = QApplication::focusWidget();
+  ASSERT_TRUE(foco && ventana->isAncestorOf(foco));
+  // What opening told (masters still empty) is not this test's.
+  const qsizetype antes = dialogos_.numbers().size();
+  QTest::keyClicks(foco, QStringLiteral("ZZ"));
+  QTest::keyClick(foco, Qt::Key_Tab);
+  ASSERT_EQ(dialogos_.numbers().mid(antes), QList<int>{1034});
+  ASSERT_EQ(QApplication::focusWidget(), foco);
+  QTest::keyClick(foco, Qt::Key_Escape);
+  QTest::qWait(20);
+  QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_EQ(dialogos_.numbers().mid(antes), QList<int>{1034});
+  EXPECT_TRUE(area->subWindowList().isEmpty());
+}
+
 // The window's own keys win over the menu's while it has the focus: Ctrl+F1 in the desk invoice
 // is its price checker, not "Acerca de..." (both answer to it; Qt alone fires neither).
 TEST_F(VentanasDocumento, UnaTeclaQueLaVentanaCompartaConElMenuEsDeLaVentana) {
@@ -175,6 +205,275 @@ TEST_F(VentanasDocumento, LasLetrasAltDeLaVentanaGananALasDelMenu) {
   QTest::keyClick(foco, Qt::Key_I, Qt::AltModifier);
   QTest::qWait(100);
   EXPECT_EQ(pulsado, 1);
+}
+
+// The keys the main window answers to by itself: its actions' and short cuts' keys, the Alt
+// letters of its menus and of its own buttons.
+QList<QPair<QKeySequence, QString>> TeclasDelMenu(TMenuF *menu) {
+  QList<QPair<QKeySequence, QString>> teclas;
+  for (QAction *a : menu->findChildren<QAction *>())
+    for (const QKeySequence &k : a->shortcuts()) teclas.append({k, a->objectName()});
+  for (QShortcut *s : menu->findChildren<QShortcut *>()) teclas.append({s->key(), QStringLiteral("QShortcut")});
+  for (QAction *a : menu->menuBar()->actions())
+    if (!QKeySequence::mnemonic(a->text()).isEmpty()) teclas.append({QKeySequence::mnemonic(a->text()), a->text()});
+  for (QAbstractButton *b : menu->findChildren<QAbstractButton *>())
+    if (!QKeySequence::mnemonic(b->text()).isEmpty()) teclas.append({QKeySequence::mnemonic(b->text()), b->text()});
+  return teclas;
+}
+
+// One key a window claims for itself: what owns it, and whether the owner answered.
+struct TeclaPropia {
+  QKeySequence tecla;
+  QString dueno;
+  // Gets ready to watch the owner in a fresh copy of the window; answers whether it answered.
+  std::function<std::function<bool()>(QWidget *ventana)> vigilar;
+};
+
+// The n-th object of `ventana` of T's own class named `nombre`: the same object in a fresh copy
+// of the window.
+template <class T>
+T *Buscar(QWidget *ventana, const char *clase, const QString &nombre, int n) {
+  int i = 0;
+  for (QObject *x : ventana->findChildren<QObject *>())
+    if (qstrcmp(x->metaObject()->className(), clase) == 0 && x->objectName() == nombre && i++ == n)
+      return qobject_cast<T *>(x);
+  return nullptr;
+}
+
+// Whether the widget got the key as its own short cut, or emitted what it emits when it does.
+std::function<bool()> VigilarEvento(QObject *dueno, std::function<bool()> ademas = {}) {
+  struct Filtro : QObject {
+    bool visto = false;
+    bool eventFilter(QObject *, QEvent *e) override {
+      if (e->type() == QEvent::Shortcut && !static_cast<QShortcutEvent *>(e)->isAmbiguous()) visto = true;
+      return false;
+    }
+  };
+  auto *f = new Filtro;
+  f->setParent(dueno);
+  dueno->installEventFilter(f);
+  QPointer<Filtro> p = f;
+  return [p, ademas] { return (p && p->visto) || (ademas && ademas()); };
+}
+
+QList<TeclaPropia> TeclasDeLaVentana(QWidget *ventana) {
+  QList<TeclaPropia> propias;
+  // The n-th object of its class and name, found again in a fresh copy of the window.
+  auto indice = [ventana](QObject *o) {
+    int n = 0;
+    for (QObject *x : ventana->findChildren<QObject *>())
+      if (x == o) break;
+      else if (qstrcmp(x->metaObject()->className(), o->metaObject()->className()) == 0 &&
+               x->objectName() == o->objectName())
+        ++n;
+    return n;
+  };
+  QList<QAction *> acciones = ventana->actions();
+  for (QAction *a : ventana->findChildren<QAction *>())
+    if (!acciones.contains(a)) acciones << a;
+  for (QAction *a : acciones) {
+    if (!a->isEnabled()) continue;
+    const bool propia = ventana->actions().contains(a);
+    const QString nombre = a->text();
+    for (const QKeySequence &k : a->shortcuts())
+      propias.append({k, QStringLiteral("acción ") + nombre, [nombre, propia](QWidget *v) -> std::function<bool()> {
+                        QList<QAction *> todas = v->actions() + v->findChildren<QAction *>();
+                        auto contador = std::make_shared<int>(0);
+                        for (QAction *x : todas)
+                          if (x->text() == nombre && (propia == v->actions().contains(x)))
+                            QObject::connect(x, &QAction::triggered, [contador] { ++*contador; });
+                        return [contador] { return *contador > 0; };
+                      }});
+  }
+  for (QShortcut *s : ventana->findChildren<QShortcut *>()) {
+    if (!s->isEnabled()) continue;
+    const QString nombre = s->objectName();
+    const int n = indice(s);
+    const char *clase = s->metaObject()->className();
+    propias.append({s->key(), QStringLiteral("atajo ") + s->key().toString(), [clase, nombre, n](QWidget *v) -> std::function<bool()> {
+                      QShortcut *x = Buscar<QShortcut>(v, clase, nombre, n);
+                      auto contador = std::make_shared<int>(0);
+                      if (x) QObject::connect(x, &QShortcut::activated, [contador] { ++*contador; });
+                      return [contador] { return *contador > 0; };
+                    }});
+  }
+  for (QAbstractButton *b : ventana->findChildren<QAbstractButton *>()) {
+    const QKeySequence k = QKeySequence::mnemonic(b->text());
+    if (k.isEmpty() || !b->isVisible() || !b->isEnabled()) continue;
+    const QString nombre = b->objectName();
+    const char *clase = b->metaObject()->className();
+    const int n = indice(b);
+    propias.append({k, QStringLiteral("botón ") + b->text(), [clase, nombre, n](QWidget *v) -> std::function<bool()> {
+                      QAbstractButton *x = Buscar<QAbstractButton>(v, clase, nombre, n);
+                      if (!x) return [] { return false; };
+                      auto contador = std::make_shared<int>(0);
+                      QObject::connect(x, &QAbstractButton::pressed, [contador] { ++*contador; });
+                      QObject::connect(x, &QAbstractButton::clicked, [contador] { ++*contador; });
+                      return VigilarEvento(x, [contador] { return *contador > 0; });
+                    }});
+  }
+  for (QLabel *l : ventana->findChildren<QLabel *>()) {
+    const QKeySequence k = QKeySequence::mnemonic(l->text());
+    if (k.isEmpty() || !l->buddy() || !l->isVisible() || !l->buddy()->isEnabled()) continue;
+    const QString nombre = l->objectName();
+    const char *clase = l->metaObject()->className();
+    const int n = indice(l);
+    propias.append({k, QStringLiteral("rótulo ") + l->text(), [clase, nombre, n](QWidget *v) -> std::function<bool()> {
+                      QLabel *x = Buscar<QLabel>(v, clase, nombre, n);
+                      if (!x || !x->buddy()) return [] { return false; };
+                      QPointer<QWidget> companero = x->buddy();
+                      return VigilarEvento(x, [companero] {
+                        QWidget *f = QApplication::focusWidget();
+                        return companero && f && (f == companero || companero->isAncestorOf(f));
+                      });
+                    }});
+  }
+  for (QTabBar *t : ventana->findChildren<QTabBar *>()) {
+    if (!t->isVisible()) continue;
+    for (int i = 0; i < t->count(); ++i) {
+      const QKeySequence k = QKeySequence::mnemonic(t->tabText(i));
+      if (k.isEmpty() || !t->isTabEnabled(i)) continue;
+      const QString nombre = t->objectName();
+      const char *clase = t->metaObject()->className();
+      const int n = indice(t);
+      propias.append({k, QStringLiteral("página ") + t->tabText(i), [clase, nombre, n, i](QWidget *v) -> std::function<bool()> {
+                        QTabBar *x = Buscar<QTabBar>(v, clase, nombre, n);
+                        if (!x) return [] { return false; };
+                        // Another page first, so that a change shows.
+                        if (x->count() > 1) x->setCurrentIndex(i == 0 ? 1 : 0);
+                        QPointer<QTabBar> p = x;
+                        return VigilarEvento(x, [p, i] { return p && p->currentIndex() == i; });
+                      }});
+    }
+  }
+  return propias;
+}
+
+// Every window the menu opens, scanned for keys it shares with the main window: while the
+// window has the focus, each such key is the window's own and the main window's stays quiet.
+TEST_F(VentanasDocumento, CadaTeclaQueUnaVentanaCompartaConElMenuEsDeLaVentana) {
+  const QList<QPair<QKeySequence, QString>> delMenu = TeclasDelMenu(menu_.get());
+  ASSERT_FALSE(delMenu.isEmpty());
+  const QSet<QObject *> objetosDelMenu = [&] {
+    QSet<QObject *> s;
+    for (QObject *o : menu_->findChildren<QObject *>()) s.insert(o);
+    return s;
+  }();
+  QMdiArea *area = menu_->AreaMdi();
+  // What the main window does with one of its keys: a menu of its bar drops, or an action or
+  // short cut of its own fires.
+  int delMenuDisparadas = 0;
+  for (QAction *a : menu_->findChildren<QAction *>())
+    if (!a->shortcuts().isEmpty()) QObject::connect(a, &QAction::triggered, [&] { ++delMenuDisparadas; });
+  for (QShortcut *s : menu_->findChildren<QShortcut *>())
+    QObject::connect(s, &QShortcut::activated, [&] { ++delMenuDisparadas; });
+  // Dialogs and menus opened on the way are closed; a menu of the main bar counts as the main
+  // window answering.
+  QTimer cerrar;
+  QObject::connect(&cerrar, &QTimer::timeout, [&] {
+    if (auto *m = qobject_cast<QMenu *>(QApplication::activePopupWidget())) {
+      if (menu_->menuBar()->actions().contains(m->menuAction())) ++delMenuDisparadas;
+      m->close();
+    }
+    if (auto *d = qobject_cast<QDialog *>(QApplication::activeModalWidget())) d->reject();
+  });
+  cerrar.start(10);
+  auto limpiar = [&] {
+    QTest::qWait(20);
+    for (QMdiSubWindow *s : area->subWindowList()) delete s;
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    if (menu_->menuBar()->activeAction()) menu_->menuBar()->setActiveAction(nullptr);
+    // Offscreen, a closed menu or dialog gives the keyboard back to no one: the main window takes
+    // it again, as the window system does.
+    QApplication::setActiveWindow(menu_.get());
+    EXPECT_TRUE(QTest::qWaitForWindowActive(menu_.get()));
+  };
+  auto abrir = [&](const QString &item) -> QWidget * {
+    menu_->EjecutarItem(item);
+    QTest::qWait(30);
+    if (area->subWindowList().size() != 1) return nullptr;
+    QWidget *v = area->subWindowList().first()->widget();
+    QApplication::setActiveWindow(menu_.get());
+    area->setActiveSubWindow(area->subWindowList().first());
+    return v;
+  };
+  int ventanas = 0, compartidas = 0;
+  for (const TItemMenu &item : ItemsMenu()) {
+    if (item.tipo != TTipoItemMenu::Comando) continue;
+    if (item.patron != TPatronComando::Modulo && item.patron != TPatronComando::Informe) continue;
+    if (!ComandoMenu(item.nombre).Definido() || !menu_->Accion(item.nombre)->isEnabled()) continue;
+    SCOPED_TRACE(item.nombre.toStdString());
+    QWidget *ventana = abrir(item.nombre);
+    if (!ventana) {
+      // A modal window is a window of its own: the main window's keys do not reach it.
+      limpiar();
+      continue;
+    }
+    ++ventanas;
+    QList<TeclaPropia> propias;
+    for (const TeclaPropia &p : TeclasDeLaVentana(ventana))
+      for (const auto &[k, nombre] : delMenu)
+        if (p.tecla == k) {
+          propias << p;
+          if (qEnvironmentVariableIsSet("TARSEL_LISTAR_TECLAS"))
+            std::cout << item.nombre.toStdString() << ": " << k.toString().toStdString() << " " << p.dueno.toStdString()
+                      << " / " << nombre.toStdString() << "\n";
+        }
+    limpiar();
+    for (const TeclaPropia &p : propias) {
+      ++compartidas;
+      SCOPED_TRACE((p.tecla.toString() + QLatin1Char(' ') + p.dueno).toStdString());
+      QWidget *v = abrir(item.nombre);
+      ASSERT_TRUE(v);
+      const std::function<bool()> contesto = p.vigilar(v);
+      QWidget *foco = QApplication::focusWidget();
+      if (!foco || !v->isAncestorOf(foco)) {
+        // A window that opens without the keyboard (not this test's matter) is given it.
+        for (QWidget *w : v->findChildren<QWidget *>())
+          if ((w->focusPolicy() & Qt::TabFocus) && w->isVisible() && w->isEnabled()) {
+            w->setFocus();
+            break;
+          }
+        foco = QApplication::focusWidget();
+      }
+      if (!foco || !v->isAncestorOf(foco)) {
+        ADD_FAILURE() << "the window does not take the keyboard; it has: "
+                      << (foco ? foco->metaObject()->className() : "nothing") << " "
+                      << (foco ? foco->objectName().toStdString() : std::string());
+        limpiar();
+        continue;
+      }
+      EXPECT_FALSE(objetosDelMenu.contains(foco));
+      delMenuDisparadas = 0;
+      const QKeyCombination c = p.tecla[0];
+      // Where the key's override stopped: taken inside the window's frame, the key is the window's
+      // (a box of it may still refuse to be left, as an empty code does).
+      struct Recorrido : QObject {
+        QKeyCombination tecla;
+        QObject *ultimo = nullptr;
+        bool eventFilter(QObject *o, QEvent *e) override {
+          if (e->type() == QEvent::ShortcutOverride && static_cast<QKeyEvent *>(e)->keyCombination() == tecla) ultimo = o;
+          return false;
+        }
+      } recorrido;
+      recorrido.tecla = c;
+      qApp->installEventFilter(&recorrido);
+      QTest::keyClick(foco, c.key(), c.keyboardModifiers());
+      qApp->removeEventFilter(&recorrido);
+      QWidget *marco = v->parentWidget();
+      auto *w = qobject_cast<QWidget *>(recorrido.ultimo);
+      const bool tomada = w && marco && (w == marco || marco->isAncestorOf(w));
+      if (auto *m = qobject_cast<QMenu *>(QApplication::activePopupWidget()))
+        if (menu_->menuBar()->actions().contains(m->menuAction())) ++delMenuDisparadas;
+      if (menu_->menuBar()->activeAction()) ++delMenuDisparadas;
+      QTest::qWait(30);
+      EXPECT_TRUE(contesto() || tomada);
+      EXPECT_EQ(delMenuDisparadas, 0);
+      limpiar();
+    }
+  }
+  EXPECT_GT(ventanas, 20);
+  EXPECT_GT(compartidas, 0) << "no window shares a key with the menu: the scan shows nothing";
 }
 
 }  // namespace
