@@ -429,7 +429,9 @@ TEST_F(VentanaVenta, AVendorsCodeTypedShowsItsNameOnceNoOtherCodeGoesOnFromIt) {
     Tecla(Qt::Key_Tab);
     ASSERT_TRUE(Foco() == f->lpVendedor || Foco() == f->lpVendedor->lineEdit());
     Teclear(QString::fromLatin1(c.tecleado));
-    if (c.mientras) EXPECT_EQ(f->lpVendedor->currentText(), QString::fromUtf8(c.mientras));
+    if (c.mientras) {
+      EXPECT_EQ(f->lpVendedor->currentText(), QString::fromUtf8(c.mientras));
+    }
     Tecla(Qt::Key_Tab);
     EXPECT_EQ(f->Documento->IDVendedor, c.vendedor);
     EXPECT_EQ(f->lpVendedor->currentText(), QString::fromUtf8(c.mostrado));
