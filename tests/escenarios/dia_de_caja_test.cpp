@@ -146,7 +146,7 @@ QStringList Ordenadas(QStringList l) {
 //  FCN 3      50        0        8     58        0       58    0     0    58
 //  DEV 1    -100        0      -16   -116        0     -116    0     0  -116
 //  day       336.21   413.79   120    390      480      142  100   148   870
-// Collections: contado 150, ef 100, tj 50, total 150. Register: ING 300 / 200 / 0 / 500,
+// Collections: contado 150 (150 / 1.16 = 129.31 without tax, 20.69 tax), ef 100, tj 50, total 150. Register: ING 300 / 200 / 0 / 500,
 // EGR -120 / 0 / 0 / -120; day 180 / 200 / 0 / 380.
 // Summary: without tax 336.2069 + 413.7931 = 750; total 870 - 0 = 870; sales income
 // 142 + 100 + 148 = 390; cash 180 + 142 + 100 = 422 (200 + 58 - 116 + 100 + 300 - 120 in the
@@ -241,6 +241,8 @@ TEST_F(DiaDeCaja, ElCierreSumaLoQueCadaDocumentoEscribio) {
       {"TotalVentaCheque", {"100.00"}},
       {"TotalVentaTarjeta", {"148.00"}},
       {"TotalVentaTotal", {"870.00"}},
+      {"CobroMontoSinImpuesto", {"129.31"}},
+      {"CobroImpuesto", {"20.69"}},
       {"CobroMontoTotal", {"150.00"}},
       {"CobroEfectivo", {"100.00"}},
       {"CobroCheque", {"0.00"}},
