@@ -1,7 +1,8 @@
 // The four purchase documents on a data folder as a new installation has it, their rows read
 // back with SQL: the invoice with its purchase-book row and the payable of its credit part, the
 // provider's own numbers, the return line by line (also from a second station), and the order
-// and delivery note with their statuses from pending to invoiced.
+// and delivery note with their statuses from pending to invoiced, and an order received and
+// invoiced in two deliveries.
 #include <QCoreApplication>
 #include <QDir>
 #include <QProcess>
@@ -331,6 +332,61 @@ TEST_F(DocumentosCompra, AnInvoiceThatTakesOnlyOneOfTheOrdersTwoLinesLeavesTheOr
   ASSERT_EQ(Registrar(*f), 0);
   EXPECT_EQ(Col("SELECT \"Id Producto\" || ':' || Status FROM TRTICMPS ORDER BY Orden"), (QStringList{"P1:F", "P2:P"}));
   EXPECT_EQ(Col("SELECT Status FROM TRTCMPS"), QStringList{"P"});
+}
+
+// An order of P1 10 at 12 and P2 5 at 8 (120 + 40 = 160, tax 25 % = 40, 200) arrives in two
+// deliveries, each invoiced from the order. Both products start at 10 on hand at an average 10.
+//  Invoice A-1 takes P1 only: 10 x 12 = 120, tax 30, 150 in cash; P1 20 on hand, average
+//    (10 x 10 + 12 x 10) / 20 = 11, current cost 12. The order stays open with P2.
+//  Invoice A-2 loads the order again: only P2 comes, invoiced at 9 as the provider charged it:
+//    5 x 9 = 45, tax 11.25, 56.25 on credit (payable 45 net, 11.25 tax); P2 15 on hand, average
+//    (10 x 10 + 9 x 5) / 15 = 9.67 (9.6667), current cost 9. The order is used up.
+TEST_F(DocumentosCompra, AnOrderReceivedInTwoDeliveriesIsInvoicedTwiceAndUsedUp) {
+  auto o = Nuevo<TOrdenDeCompra>();
+  Linea(*o, "P1", 10, 12);
+  Linea(*o, "P2", 5, 8);
+  PagarCon(*o, 0);
+  ASSERT_EQ(Registrar(*o), 0);
+  EXPECT_EQ(Num("SELECT \"Total Operación\" FROM TRTCMPS"), 200);
+
+  auto a = Nuevo<TFacturaCompra>(QString());
+  ASSERT_TRUE(Cargar(*a, o->Numero, ODC));
+  ASSERT_EQ(a->Lineas.size(), 2);
+  a->EliminarItem(1);
+  ASSERT_EQ(NumeroProveedor(*a, "A-1"), 0);
+  PagarCon(*a, 0);
+  ASSERT_EQ(Registrar(*a), 0);
+  EXPECT_EQ(Col("SELECT \"Id Producto\" || ':' || Status FROM TRTICMPS ORDER BY Orden"), (QStringList{"P1:F", "P2:P"}));
+  EXPECT_EQ(Col("SELECT Status FROM TRTCMPS"), QStringList{"P"});
+  EXPECT_DOUBLE_EQ(Num("SELECT \"Total Operación\" FROM TRCMPS WHERE Documento = 'A-1'"), 150);
+  EXPECT_DOUBLE_EQ(Num("SELECT Efectivo FROM TRCMPS WHERE Documento = 'A-1'"), 150);
+  EXPECT_DOUBLE_EQ(Num("SELECT \"Base imp. p. nacional\" FROM TRLIBROS WHERE Documento = 'A-1'"), 120);
+  EXPECT_DOUBLE_EQ(Num("SELECT \"Impuesto p. nacional\" FROM TRLIBROS WHERE Documento = 'A-1'"), 30);
+  EXPECT_EQ(Num("SELECT Cantidad FROM TBINVENT WHERE Id = 'P1'"), 20);
+  EXPECT_NEAR(Num("SELECT \"Costo promedio\" FROM TBINVENT WHERE Id = 'P1'"), 11, 1e-9);
+  EXPECT_NEAR(Num("SELECT \"Costo actual\" FROM TBINVENT WHERE Id = 'P1'"), 12, 1e-9);
+
+  auto b = Nuevo<TFacturaCompra>(QString());
+  ASSERT_TRUE(Cargar(*b, o->Numero, ODC));
+  ASSERT_EQ(b->Lineas.size(), 1);
+  EXPECT_EQ(b->Lineas[0].Codigo, "P2");
+  b->Lineas[0].AsignarPrecio(9);
+  ASSERT_EQ(NumeroProveedor(*b, "A-2"), 0);
+  PagarCon(*b, 56.25);
+  ASSERT_EQ(Registrar(*b), 0);
+  EXPECT_EQ(Col("SELECT Status FROM TRTICMPS UNION ALL SELECT Status FROM TRTCMPS"), (QStringList{"F", "F", "F"}));
+  EXPECT_DOUBLE_EQ(Num("SELECT \"Total Operación\" FROM TRCMPS WHERE Documento = 'A-2'"), 56.25);
+  EXPECT_DOUBLE_EQ(Num("SELECT \"Crédito\" FROM TRCMPS WHERE Documento = 'A-2'"), 56.25);
+  EXPECT_DOUBLE_EQ(Num("SELECT Total FROM TRICMPS WHERE Documento = 'A-2'"), 45);
+  EXPECT_DOUBLE_EQ(Num("SELECT \"Base imp. p. nacional\" FROM TRLIBROS WHERE Documento = 'A-2'"), 45);
+  EXPECT_DOUBLE_EQ(Num("SELECT \"Impuesto p. nacional\" FROM TRLIBROS WHERE Documento = 'A-2'"), 11.25);
+  EXPECT_DOUBLE_EQ(Num("SELECT \"Monto neto\" FROM TRCXP"), 45);
+  EXPECT_DOUBLE_EQ(Num("SELECT Impuesto FROM TRCXP"), 11.25);
+  EXPECT_DOUBLE_EQ(Num("SELECT \"Monto total\" FROM TRCXP"), 56.25);
+  EXPECT_EQ(Num("SELECT Cantidad FROM TBINVENT WHERE Id = 'P2'"), 15);
+  EXPECT_NEAR(Num("SELECT \"Costo promedio\" FROM TBINVENT WHERE Id = 'P2'"), 145.0 / 15, 1e-9);
+  EXPECT_NEAR(Num("SELECT \"Costo actual\" FROM TBINVENT WHERE Id = 'P2'"), 9, 1e-9);
+  EXPECT_EQ(Num("SELECT Cantidad FROM TBINVENT WHERE Id = 'P1'"), 20);
 }
 
 // ---- Return ---------------------------------------------------------------------------------

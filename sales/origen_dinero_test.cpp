@@ -2,7 +2,9 @@
 // read back with SQL: a quote with a line discount whose quantity is lowered in the invoice, a
 // delivery note partly returned and then invoiced, two quotes of one customer with a document
 // discount, an invoice that mixes delivery-note lines with typed ones and sends the typed ones
-// with a note of its own, and a pending invoice with a typed discount reopened and registered.
+// with a note of its own, a pending invoice with a typed discount reopened and registered, a quote
+// invoiced after the dollar rose, a delivery note invoiced in two goes, and a template invoiced to
+// customers of other price levels and tax modes.
 #include <QString>
 #include <gtest/gtest.h>
 
@@ -14,6 +16,7 @@
 #include "sales/devolucion_venta.h"
 #include "sales/factura_venta.h"
 #include "sales/nota_entrega_venta.h"
+#include "sales/plantillas.h"
 #include "sales/presupuesto_venta.h"
 #include "support/datos_maestros.h"
 #include "support/fixtures.h"
@@ -380,3 +383,184 @@ TEST_F(OrigenDinero, APendingInvoiceWithATypedDiscountChargesWhatItShowed) {
 }
 
 }  // namespace
+
+// A quote of CN5 (5 % off of its own) made while the dollar is at 10, with a discount typed on a
+// line, the volume discount of the quote and 30 of freight, invoiced once the dollar is at 12.
+// Every range gives 2 %. The quote:
+//   P1 4 x 100 less 40 typed = 360, tax 57.60; PU 3 x (5 x 10) = 150, tax 24; items 510;
+//   its discount 2 % of 510 = 10.20 (the quote does not use the customer's own), freight 30;
+//   net 510 - 10.20 + 30 = 529.80, tax 16 % = 84.77 (84.768), total 614.57.
+// The invoice takes the lines, not the quote's discount or freight:
+//   P1 keeps its 40 typed: 360, tax 57.60; PU at today's rate 5 x 12 = 60: 180, tax 28.80;
+//   items 540; the customer's own 5 % = 27; its own freight typed 20;
+//   net 540 - 27 + 20 = 533, tax 16 % = 85.28, total 618.28; adjustment 533 / 540;
+//   the cash row's net 533, the book's base 533 and tax 85.28. PU's cost is the one the quote
+//   recorded in bolívares, 3 x 2 x 10 = 60: the stored cost is taken back at the line's rate.
+TEST_F(OrigenDinero, AQuoteInvoicedAfterTheDollarRoseTakesTodaysPriceAndTheInvoicesOwnDiscountAndFreight) {
+  for (int i = 0; i < 3; ++i) contexto->RangoDescuento[i] = {1e9, 0.02};
+  Fila(carpeta, "TBMONEDA", {{"Id", "US"}, {"Nombre", "Dólar"}, {"Factor cambio", 10.0}, {"Moneda principal", false}});
+  Fila(carpeta, "TBINVENT", {{"Id", "PU"}, {"Tipo", "P"}, {"Categoría", "GEN"}, {"Moneda", "US"},
+                             {"Descripción", "Producto en dólares"}, {"Precio máximo", 5}, {"Costo actual", 2},
+                             {"Costo promedio", 2}, {"Impuesto", 16}, {"Cantidad", 100}, {"Existencia Deposito 1", 100}});
+  auto q = Abrir<TPresupuestoVenta>("CN5");
+  Linea(*q, "P1", 4, 40);
+  Linea(*q, "PU", 3);
+  EXPECT_NEAR(q->Lineas[1].Precio, 50, 1e-9);
+  q->DialogoFormaPago = [](TFormaPagoVenta &p) {
+    EXPECT_NEAR(p.Descuento, 10.20, 1e-9);
+    p.AsignarFlete(30);
+    p.Registrar();
+    return p.Aceptado;
+  };
+  ASSERT_EQ(Registrar(*q), 0);
+  const QString presupuesto = q->Numero;
+  Comprobar({{"SELECT \"Total Items\" FROM TRTVTAS", 510},
+             {"SELECT Descuento FROM TRTVTAS", 10.20},
+             {"SELECT Flete FROM TRTVTAS", 30},
+             {"SELECT \"Total Factura\" FROM TRTVTAS", 529.80},
+             {"SELECT Impuesto FROM TRTVTAS", 84.77},
+             {"SELECT \"Total Operación\" FROM TRTVTAS", 614.57}});
+
+  datos.Sql("UPDATE TBMONEDA SET \"Factor cambio\" = 12 WHERE Id = 'US'");
+  auto f = Factura();
+  ASSERT_TRUE(f->CargarDocumento(presupuesto, PVT));
+  ASSERT_EQ(f->Lineas.size(), 2);
+  EXPECT_NEAR(f->Lineas[0].Total, 360, 1e-9);
+  EXPECT_NEAR(f->Lineas[1].Precio, 60, 1e-9);
+  EXPECT_NEAR(f->Lineas[1].Total, 180, 1e-9);
+  EXPECT_NEAR(f->TotalItems(), 540, 1e-9);
+  f->DialogoFormaPago = [](TFormaPagoVenta &p) {
+    EXPECT_NEAR(p.Descuento, 27, 1e-9);
+    EXPECT_NEAR(p.Flete, 0, 1e-9);
+    p.AsignarFlete(20);
+    EXPECT_NEAR(p.Total, 618.28, 1e-9);
+    p.Registrar();
+    return p.Aceptado;
+  };
+  ASSERT_EQ(Registrar(*f), 0);
+  Comprobar(Importes(f->Numero, 540, 27, 533, 85.28, 618.28));
+  const QString w = QStringLiteral(" WHERE \"Tipo documento\" = 'FCN' AND \"Id Producto\" = '%1'");
+  Comprobar({{"SELECT Flete FROM TRVTAS", 20},
+             {"SELECT \"Monto Sin Impuesto\" FROM TRCAJDIA", 533},
+             {"SELECT Impuesto FROM TRCAJDIA", 85.28},
+             {"SELECT \"Base imp. contribuyente\" FROM TRLIBROS", 533},
+             {"SELECT \"Impuesto contribuyente\" FROM TRLIBROS", 85.28},
+             {"SELECT Precio FROM TRIVTAS" + w.arg("P1"), 100},
+             {"SELECT Descuento FROM TRIVTAS" + w.arg("P1"), 40},
+             {"SELECT Total FROM TRIVTAS" + w.arg("P1"), 360},
+             {"SELECT Precio FROM TRIVTAS" + w.arg("PU"), 60},
+             {"SELECT Total FROM TRIVTAS" + w.arg("PU"), 180},
+             {"SELECT Impuesto FROM TRIVTAS" + w.arg("PU"), 28.80},
+             {"SELECT \"Factor cambio\" FROM TRIVTAS" + w.arg("PU"), 12},
+             {"SELECT Costo FROM TRIVTAS" + w.arg("PU"), 60},
+             {"SELECT \"Ajuste precio\" * 540 FROM TRIVTAS" + w.arg("PU"), 533},
+             {"SELECT Cantidad FROM TBINVENT WHERE Id = 'PU'", 97}});
+  EXPECT_EQ(Col("SELECT Status FROM TRTVTAS UNION ALL SELECT Status FROM TRTIVTAS"), (QStringList{"F", "F", "F"}));
+}
+
+// A delivery note of 2 x P1 (200, tax 32) and 3 x P2 (150, tax 12) to CN1 is invoiced in two
+// goes: the first invoice drops P2 and charges 200 + 32 = 232; the note stays open with P2 alone,
+// which the second invoice loads and charges 150 + 12 = 162. The note took the stock; neither
+// invoice takes it again. The note is used up by the second.
+TEST_F(OrigenDinero, PartOfADeliveryNoteInvoicedThenTheRest) {
+  const QString nota = Guardar<TNotaEntregaVenta>("CN1", [](TVentas &v) {
+    Linea(v, "P1", 2);
+    Linea(v, "P2", 3);
+  });
+  auto f = Factura();
+  ASSERT_TRUE(f->CargarDocumento(nota, NET));
+  ASSERT_EQ(f->Lineas.size(), 2);
+  f->EliminarItem(1);
+  ASSERT_EQ(f->Lineas.size(), 1);
+  ASSERT_EQ(Registrar(*f), 0);
+  const QString primera = f->Numero;
+  Comprobar(Importes(primera, 200, 0, 200, 32, 232));
+  EXPECT_EQ(Col("SELECT Status FROM TRTVTAS"), QStringList{"P"});
+  EXPECT_EQ(Col("SELECT \"Id Producto\" || '/' || Status FROM TRTIVTAS ORDER BY Orden"), (QStringList{"P1/F", "P2/P"}));
+
+  auto g = Factura();
+  ASSERT_TRUE(g->CargarDocumento(nota, NET));
+  ASSERT_EQ(g->Lineas.size(), 1);
+  EXPECT_EQ(g->Lineas[0].Codigo, "P2");
+  ASSERT_EQ(Registrar(*g), 0);
+  Comprobar(Importes(g->Numero, 150, 0, 150, 12, 162));
+  EXPECT_EQ(Col("SELECT Status FROM TRTVTAS UNION ALL SELECT Status FROM TRTIVTAS"), (QStringList{"F", "F", "F"}));
+  Comprobar({{"SELECT SUM(\"Monto Total\") FROM TRCAJDIA", 394},
+             {"SELECT Cantidad FROM TBINVENT WHERE Id = 'P1'", 98},
+             {"SELECT Cantidad FROM TBINVENT WHERE Id = 'P2'", 97}});
+}
+
+// A template saved at its own prices, invoiced to a contributor at "Precio máximo", a contributor
+// at "Precio mayor" and a non-contributor at "Precio mayor" (its prices hold the tax). The
+// template's price stands whatever the customer's level; the product's own 10 % still applies at
+// the "Precio máximo" level. No document discount.
+//   PT 2 x 100 (its máximo; mayor would be 80) and 1 x 90 typed; P4 3 x 12.35; PD 1 x 200 less 10 %.
+//   contributor: 200 + 90 + 37.05 + 180 = 507.05, tax 16 % = 81.13 (81.128), total 588.18;
+//   non-contributor: 2 x 116 = 232, 104.40, 3 x 14.326 = 42.98 (42.978), 232 - 23.20 = 208.80;
+//     588.18 with the tax inside: net 588.18 / 1.16 = 507.05, tax 81.13.
+TEST_F(OrigenDinero, ATemplateInvoicedAtItsOwnPricesToCustomersOfOtherLevels) {
+  for (int i = 0; i < 3; ++i) contexto->RangoDescuento[i] = {1e9, 0};
+  Fila(carpeta, "TBCLIENT", {{"Id", "CM3"}, {"Nombre", "Mayorista"}, {"R.I.F.", "J-3"}, {"Denominación fiscal", "CN"},
+                             {"Tipo de precio", "3"}});
+  Fila(carpeta, "TBCLIENT", {{"Id", "NM3"}, {"Nombre", "Consumidor Mayor"}, {"Denominación fiscal", "NC"},
+                             {"Tipo de precio", "3"}});
+  Fila(carpeta, "TBINVENT", {{"Id", "PT"}, {"Tipo", "P"}, {"Categoría", "GEN"}, {"Moneda", "BS"},
+                             {"Descripción", "Producto PT"}, {"Precio máximo", 100}, {"Precio oferta", 90},
+                             {"Precio mayor", 80}, {"Precio mínimo", 70}, {"Costo actual", 40}, {"Costo promedio", 40},
+                             {"Impuesto", 16}, {"Cantidad", 100}, {"Existencia Deposito 1", 100}});
+  Producto("P4", 12.35, 16, 5);
+  Producto("PD", 200, 16, 50);
+  datos.Sql("UPDATE TBINVENT SET \"% Descuento\" = 10 WHERE Id = 'PD'");
+  {
+    TPlantillas p;
+    p.Interfaz = &interfaz;
+    ASSERT_TRUE(p.AbrirTablas(carpeta));
+    p.NuevaPlantilla();
+    p.SetIDPlantilla("SURTIDO");
+    p.Nombre = "Surtido";
+    const auto linea = [&p](const char *codigo, double cantidad) -> TInventarioItemPlantilla & {
+      TInventarioItemPlantilla &l = p.AgregarLinea();
+      l.AsignarCodigo(QString::fromLatin1(codigo));
+      l.AsignarCantidad(cantidad);
+      return l;
+    };
+    linea("PT", 2);
+    linea("PT", 1).AsignarPrecio(90);
+    linea("P4", 3);
+    linea("PD", 1);
+    ASSERT_TRUE(p.Registrar());
+  }
+  struct Caso {
+    const char *cliente;
+    QStringList lineas;  // product/price/total
+    double items, neto, impuesto, total;
+  } casos[] = {
+      {"CN1", {"PT/100.0/200.0", "PT/90.0/90.0", "P4/12.35/37.05", "PD/200.0/180.0"}, 507.05, 507.05, 81.13, 588.18},
+      {"CM3", {"PT/100.0/200.0", "PT/90.0/90.0", "P4/12.35/37.05", "PD/200.0/180.0"}, 507.05, 507.05, 81.13, 588.18},
+      {"NM3", {"PT/116.0/232.0", "PT/104.4/104.4", "P4/14.326/42.98", "PD/232.0/208.8"}, 588.18, 507.05, 81.13, 588.18},
+  };
+  for (const Caso &c : casos) {
+    SCOPED_TRACE(c.cliente);
+    for (const char *t : {"TRVTAS", "TRIVTAS", "TRCAJDIA", "TRLIBROS"})
+      datos.Sql(QStringLiteral("DELETE FROM %1").arg(QString::fromLatin1(t)));
+    auto f = Factura(QString::fromLatin1(c.cliente));
+    ASSERT_TRUE(f->CargarPlantilla("SURTIDO"));
+    ASSERT_EQ(f->Lineas.size(), 4);
+    ASSERT_EQ(Registrar(*f), 0);
+    EXPECT_EQ(Col("SELECT \"Id Producto\" || '/' || ROUND(Precio, 4) || '/' || Total FROM TRIVTAS ORDER BY Orden"),
+              c.lineas);
+    const bool contribuyente = c.cliente[0] == 'C';
+    Comprobar({{"SELECT \"Total Items\" FROM TRVTAS", c.items},
+               {"SELECT \"Total Factura Sin Imp.\" FROM TRVTAS", c.neto},
+               {"SELECT \"Total Operación\" FROM TRVTAS", c.total},
+               {"SELECT \"Monto Sin Impuesto\" FROM TRCAJDIA", c.neto},
+               {"SELECT Impuesto FROM TRCAJDIA", c.impuesto},
+               {"SELECT \"Monto Total\" FROM TRCAJDIA", c.total},
+               {contribuyente ? "SELECT \"Base imp. contribuyente\" FROM TRLIBROS"
+                              : "SELECT \"Base imp. no contrib.\" FROM TRLIBROS",
+                c.neto},
+               {contribuyente ? "SELECT \"Impuesto contribuyente\" FROM TRLIBROS"
+                              : "SELECT \"Impuesto no contrib.\" FROM TRLIBROS",
+                c.impuesto}});
+  }
+}
