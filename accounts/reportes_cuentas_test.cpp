@@ -288,6 +288,47 @@ TEST_F(ReportesCuentas, AgruparPorCategoriaDaUnPiePorCategoriaConSusTotales) {
   EXPECT_EQ(De(t, "TotalFinalSaldo").value(0), "132.00");
 }
 
+// Three customers with 70 movements each, alternately a credit invoice of 10.01 still owing
+// 6.68 and a payment of 3.33: per customer 35 x 10.01 = 350.35 of debits, 35 x 3.33 = 116.55 of
+// credits, a balance of 233.80 and 35 x 6.68 = 233.80 open; for the three 1051.05, 349.65,
+// 701.40 and 701.40. The detailed reports run over several pages and the summaries fit on one:
+// either way every total is what the movements add up to, none counted twice at a page break.
+TEST_F(ReportesCuentas, LosTotalesDeVariasPaginasSumanCadaMovimientoUnaVez) {
+  for (const char *c : {"C01", "C02", "C03"}) {
+    Cuenta(true, c, QString("Cliente ") + c);
+    QList<Movimiento> ms;
+    for (int i = 0; i < 70; ++i)
+      ms.append({c, QStringLiteral("%1-%2").arg(c).arg(i, 3, 10, QLatin1Char('0')), i % 2 ? "PAG" : "FCR", i - 80,
+                 i + 10, i % 2 ? 3.33 : 10.01, i % 2 ? 0 : 6.68});
+    Mover(true, ms);
+  }
+  const struct {
+    int tipo;
+    const char *cuenta, *resumen, *final;
+    const char *valorCuenta, *valorFinal;
+  } casos[] = {{1, "TotalSaldo", "ResumenTotalSaldo", "TotalFinalSaldo", "233.80", "701.40"},
+               {1, "TotalDebitos", "ResumenTotalDebitos", "TotalFinalDebitos", "350.35", "1,051.05"},
+               {1, "TotalCreditos", "ResumenTotalCreditos", "TotalFinalCreditos", "116.55", "349.65"},
+               {3, "TotalSaldo", "ResumenTotalSaldo", "TotalFinalSaldo", "233.80", "701.40"},
+               {5, "TotalCreditos", "ResumenTotalCreditos", "TotalFinalCreditos", "116.55", "349.65"},
+               {7, "TotalCortes", "ResumenTotalCortes", "TotalFinalCortes", "233.80", "701.40"}};
+  for (const auto &k : casos) {
+    for (const bool detallado : {true, false}) {
+      SCOPED_TRACE(QStringLiteral("%1 %2 %3").arg(k.tipo).arg(k.final).arg(detallado).toStdString());
+      const rpt::RenderedReport out = Ejecutar(k.tipo, [&](TFiltroReporte &f) {
+        f.FijarMarca("chDetallado", detallado);
+        if (k.tipo == 7) f.FijarEleccion("rgVencimiento", 1);  // all fall due after the working date
+      });
+      if (detallado) {
+        EXPECT_GT(out.pages.size(), 1);
+      }
+      const Textos t = TextosDe(out);
+      EXPECT_EQ(De(t, detallado ? k.cuenta : k.resumen), QStringList(3, k.valorCuenta));
+      EXPECT_EQ(De(t, k.final), QStringList({k.valorFinal}));
+    }
+  }
+}
+
 // ---- golden pages ------------------------------------------------------------------------------
 
 TEST_F(ReportesCuentas, LasPaginasDeLosOchoReportesSonLasEsperadas) {

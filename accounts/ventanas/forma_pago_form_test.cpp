@@ -7,10 +7,12 @@
 #include <QTest>
 #include <QTimer>
 #include <functional>
+#include <memory>
 #include <gtest/gtest.h>
 
 #include "accounts/cuentas.h"
 #include "core/base/contexto.h"
+#include "core/base/formato_numerico.h"
 #include "core/widgets/editores_numericos.h"
 #include "support/fixtures.h"
 
@@ -88,6 +90,64 @@ TEST_F(DialogoFormaPago, ElVueltoSeMuestraYCancelarNoTocaLaCuenta) {
   EXPECT_EQ(sinExceso, 0);
   EXPECT_EQ(cxc.FormaPago.Efectivo, 7);
   EXPECT_TRUE(cajas.numbers().isEmpty());
+}
+
+// Typed as the user types an amount, with the program's decimal separator.
+QString Monto(const char *texto) { return QString::fromLatin1(texto).replace(QLatin1Char('.'), SeparadorDecimal()); }
+
+// A customer with 5 % retention pays 1392.00 with a 2 % prompt-payment discount, part in cash
+// and the rest by cheque, as the boxes are typed: the discount 1392 x 2 % = 27.84 leaves 1364.16
+// to pay; the retention is 5 % of that, 68.208 -> 68.21; the cash typed is 295.95 and entering
+// the cheque box proposes what is left, 1364.16 - 295.95 - 68.21 = 1000.00. A provider with 1 %
+// retention paying 2784.00 with 1 % discount: 27.84 off, 2756.16 to pay, retention 27.5616 ->
+// 27.56, cash 728.60, cheque 2000.00. No change is due in either; the account keeps the split.
+TEST_F(DialogoFormaPago, DescuentoRetencionEfectivoYChequeTecleadosQuedanEnLaCuenta) {
+  const struct {
+    bool proveedor;
+    double bruto, retencion;
+    const char *porcDescuento, *efectivo;
+    double descuento, total, retenido, cheque;
+  } casos[] = {{false, 1392, 0.05, "2", "295.95", 27.84, 1364.16, 68.21, 1000},
+               {true, 2784, 0.01, "1", "728.60", 27.84, 2756.16, 27.56, 2000}};
+  for (const auto &k : casos) {
+    SCOPED_TRACE(k.proveedor ? "proveedor" : "cliente");
+    std::unique_ptr<TCuentas> cuenta;
+    if (k.proveedor) cuenta = std::make_unique<TCXP>();
+    else cuenta = std::make_unique<TCXC>();
+    cuenta->Total = k.bruto;
+    cuenta->PorcRetencion = k.retencion;
+    double total = -1, retencion = -1, cheque = -1, vuelto = -1;
+    const bool aceptado = Pedir(*cuenta, [&](TFormaPagoForm *f) {
+      Teclear(f->EPorcDctoPPago, Monto(k.porcDescuento));
+      Teclear(f->EEfectivo, Monto(k.efectivo));
+      f->ECheque->setFocus();
+      QApplication::processEvents();
+      total = f->ETotalOperacion->ValorAlmacenado();
+      retencion = f->ERetencion->ValorAlmacenado();
+      cheque = f->ECheque->ValorAlmacenado();
+      vuelto = f->EVuelto->ValorAlmacenado();
+      // Leaving the cheque opens its number, and goes there.
+      f->EVuelto->setFocus();
+      QApplication::processEvents();
+      QTest::keyClicks(f->ENumeroCheque, "556677");
+      f->AceptarBtn->click();
+      // A refused split keeps the dialog open: leave it, so that the refusal shows below.
+      if (f->isVisible()) f->reject();
+    });
+    EXPECT_TRUE(aceptado);
+    EXPECT_DOUBLE_EQ(total, k.total);
+    EXPECT_DOUBLE_EQ(retencion, k.retenido);
+    EXPECT_NEAR(cheque, k.cheque, 1e-9);
+    EXPECT_EQ(vuelto, 0);
+    const TFormaPago &p = cuenta->FormaPago;
+    EXPECT_DOUBLE_EQ(p.DescuentoProntoPago, k.descuento);
+    EXPECT_NEAR(p.Efectivo, QString::fromLatin1(k.efectivo).toDouble(), 1e-9);
+    EXPECT_NEAR(p.Cheque, k.cheque, 1e-9);
+    EXPECT_DOUBLE_EQ(p.Retencion, k.retenido);
+    EXPECT_EQ(p.Tarjeta, 0);
+    EXPECT_EQ(p.NumeroCheque, "556677");
+    for (const auto &c : cajas.shown()) ADD_FAILURE() << c.text.toStdString();
+  }
 }
 
 // In the cash-register layout F9 leads from the cash box, where the dialog opens, to
