@@ -169,6 +169,41 @@ TEST_F(OperacionesInventario, SerialsEnterInWarehouseOneAndOnesInAndOutCancel) {
   EXPECT_DOUBLE_EQ(Campo("S1", "Existencia Deposito 3"), 1);
 }
 
+// A serialised product already in stock, serial B7 in warehouse 2 at a cost of 50. Moving it to
+// warehouse 3 (-1 in 2, +1 in 3, both lines naming B7) keeps the serial where it is, records it
+// on both lines, leaves the stock at 1 and counts a charge of 50 and a discharge of -50, summing
+// 0; taking it out of warehouse 3 afterwards removes the serial, leaves no stock and counts a
+// second discharge of -50, for -100 in all.
+TEST_F(OperacionesInventario, ASerialMovedBetweenWarehousesStaysAndTakenOutGoes) {
+  ASSERT_TRUE(datos.Sql("UPDATE TBINVENT SET \"Cantidad\" = 1, \"Existencia Deposito 2\" = 1 WHERE Id = 'S1'"));
+  Fila(carpeta, "TBSERIAL", {{"Id", "S1"}, {"Serial", "B7"}, {"Depósito", 1}});
+  auto op = Nueva();
+  interfaz.Seriales = {{"B7"}, {"B7"}};
+  Linea(*op, "S1", -1, 2);
+  Linea(*op, "S1", 1, 3);
+  EXPECT_DOUBLE_EQ(op->Monto(), 0);
+  ASSERT_TRUE(op->Registrar());
+  EXPECT_EQ(Txt("SELECT GROUP_CONCAT(\"Serial\" || '@' || \"Orden\" || \"Status\") FROM "
+                "(SELECT * FROM TRSERIAL WHERE \"Tipo documento\" = 'OPI' ORDER BY \"Orden\")"),
+            "B7@1R,B7@2R");
+  EXPECT_EQ(Txt("SELECT \"Serial\" || '@' || \"Depósito\" FROM TBSERIAL WHERE \"Id\" = 'S1'"), "B7@1");
+  struct Esperado {
+    const char *campo;
+    double despuesDelTraslado, despuesDeLaSalida;
+  } fichas[] = {{"Cantidad", 1, 0},           {"Existencia Deposito 2", 0, 0}, {"Existencia Deposito 3", 1, 0},
+                {"Número de cargos", 1, 1},   {"Monto cargos", 50, 50},        {"Número de descargos", 1, 2},
+                {"Monto descargos", -50, -100}};
+  for (const Esperado &e : fichas) EXPECT_DOUBLE_EQ(Campo("S1", e.campo), e.despuesDelTraslado) << e.campo;
+
+  auto salida = Nueva();
+  interfaz.Seriales = {{"B7"}};
+  Linea(*salida, "S1", -1, 3);
+  EXPECT_DOUBLE_EQ(salida->Monto(), -50);
+  ASSERT_TRUE(salida->Registrar());
+  EXPECT_DOUBLE_EQ(Num("SELECT COUNT(*) FROM TBSERIAL WHERE \"Id\" = 'S1'"), 0);
+  for (const Esperado &e : fichas) EXPECT_DOUBLE_EQ(Campo("S1", e.campo), e.despuesDeLaSalida) << e.campo;
+}
+
 // A save that fails at any of its steps leaves nothing behind, and the next one gets the number.
 class FallaEnPaso : public OperacionesInventario, public ::testing::WithParamInterface<const char *> {};
 

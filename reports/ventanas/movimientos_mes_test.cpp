@@ -9,6 +9,7 @@
 
 #include "core/base/configuracion.h"
 #include "core/base/contexto.h"
+#include "core/base/esquema.h"
 #include "core/base/textos.h"
 #include "core/base/tipos.h"
 #include "platform/inifile.h"
@@ -23,6 +24,7 @@
 #include "sales/devolucion_venta.h"
 #include "sales/factura_venta.h"
 #include "reports/ventanas/modulo_reportes.h"
+#include "support/carpeta_prueba.h"
 #include "support/compras_prueba.h"
 #include "support/datos_maestros.h"
 #include "support/fixtures.h"
@@ -80,17 +82,17 @@ class MovimientosMes : public ::testing::Test {
     Fila(carpeta, "TRIOPINV", {{"Documento", doc}, {"Orden", orden}, {"Código", producto}, {"Depósito", 1},
                                {"Fecha", fecha}, {"Cantidad ingresada", cantidad}});
   }
-  rpt::RenderedReport Ejecutar(const std::function<void(TFiltroReporte &)> &ajustar = {}) {
+  rpt::RenderedReport Ejecutar(const std::function<void(TFiltroReporte &)> &ajustar = {}, int tipo = 4) {
     enlace.reset();
     if (reporte) reporte->closeDataSets();
     reporte = std::make_unique<rpt::Report>();
-    EXPECT_TRUE(rpt::LayoutFile::load(QDir(reportes.path()).filePath(CodigoReporte(TProductosMult::IdCatalogo(4)) + ".QR2"),
-                                      *reporte));
+    EXPECT_TRUE(rpt::LayoutFile::load(
+        QDir(reportes.path()).filePath(CodigoReporte(TProductosMult::IdCatalogo(tipo)) + ".QR2"), *reporte));
     reporte->openDataSets(carpeta);
     reporte->vocabulary = VocabularioTarsel();
-    enlace = std::make_unique<TProductosMult>(4);
+    enlace = std::make_unique<TProductosMult>(tipo);
     EXPECT_TRUE(enlace->Enlazar(*reporte));
-    TFiltroReporte filtro(TProductosMult::Descripcion(4), FechaDeTrabajo().date());
+    TFiltroReporte filtro(TProductosMult::Descripcion(tipo), FechaDeTrabajo().date());
     if (ajustar) ajustar(filtro);
     enlace->AplicarFiltro(filtro);
     return rpt::Render(*reporte);
@@ -357,6 +359,136 @@ TEST_F(MovimientosMes, CompraVentaDevolucionYOperacionHechasPorLosDocumentos) {
   EXPECT_EQ(De(out, "TotalDEV"), QStringList{"2"});
   EXPECT_EQ(De(out, "TotalFCM"), QStringList{"20"});
   EXPECT_EQ(De(out, "TotalOPI"), QStringList{"-1"});
+}
+
+// A month of Q1 as a shop lives it, every figure worked out by hand. Q1 starts with 10 in
+// warehouse 1 at a cost of 4.00 (average 4.00).
+//   bought 10 at 5.00 (F-1): average (10 x 4 + 10 x 5) / 20 = 4.50, current cost 5.00;
+//   bought 5 at 6.10 (F-2): average (20 x 4.50 + 5 x 6.10) / 25 = 120.50 / 25 = 4.82, current 6.10;
+//   sold 4, 1 of them returned: stock 25 - 4 + 1 = 22, all in warehouse 1.
+// The count then finds 3 more in warehouse 2 (+3), 2 broken in warehouse 1 (-2), and moves 5
+// from warehouse 1 to warehouse 3 (-5 in 1, +5 in 3); each line at the current cost 6.10:
+//   18.30, -12.20, -30.50, 30.50; the operation sums 6.10; every line saw a stock of 22.
+//   stock 22 + 3 - 2 - 5 + 5 = 23: warehouse 1 22 - 2 - 5 = 15, warehouse 2 3, warehouse 3 5;
+//   charges +2 for 18.30 + 30.50 = 48.80, discharges +2 for -12.20 - 30.50 = -42.70.
+// The listing values the stock at the current cost: 23 x 6.10 = 140.30; the physical inventory
+// shows 15, 3, 5 and 23; the movements give 10 and 5 bought, 4 sold, 1 returned and the four
+// operation lines, whose sum is +1.
+TEST_F(MovimientosMes, UnMesDeCompraVentaConteoYTrasladoEntreDepositos) {
+  Fila(carpeta, "TBPROVEE", {{"Id", "PR1"}, {"Nombre", "Proveedor Uno"}, {"Denominación fiscal", "NA"}});
+  Fila(carpeta, "TBCLIENT", {{"Id", "CN1"}, {"Nombre", "Ferretería Uno"}, {"Denominación fiscal", "CN"},
+                             {"Tipo de precio", "1"}});
+  Fila(carpeta, "TBINVENT", {{"Id", "Q1"}, {"Tipo", "P"}, {"Categoría", "GEN"}, {"Moneda", "BS"},
+                             {"Descripción", "Producto Q1"}, {"Precio máximo", 10}, {"Costo actual", 4},
+                             {"Costo promedio", 4}, {"Impuesto", 16}, {"Cantidad", 10}, {"Existencia Deposito 1", 10}});
+  const auto fila = [this] { return datos.Fila("TBINVENT", "Q1"); };
+  const auto comprar = [this](const char *numero, double cantidad, double costo) {
+    TInterfazCompraPrueba ic;
+    TFacturaCompra c;
+    c.Interfaz = &ic;
+    ASSERT_TRUE(c.AbrirTablas(carpeta));
+    c.NuevoDocumento();
+    c.AsignarProveedor("PR1");
+    c.AsignarNumeroProveedor(numero);
+    TInventarioItemCompra &l = c.AgregarLinea();
+    l.AsignarCodigo("Q1");
+    l.AsignarCantidad(cantidad);
+    l.AsignarPrecio(costo);
+    c.DialogoFormaPago = [](TCompras &d) {
+      TFormaPago pago = d.FormaPagoActual();
+      const TDesgloseOperacion desglose = d.Desglose();
+      pago.Efectivo = desglose.F1.TotalOperacion;
+      d.AceptarFormaPago(pago, desglose);
+      return true;
+    };
+    ASSERT_TRUE(c.Registrar());
+  };
+  comprar("F-1", 10, 5);
+  EXPECT_NEAR(fila().value(NombreCampoAlmacenado("Costo promedio")).toDouble(), 4.5, 1e-9);
+  comprar("F-2", 5, 6.1);
+  EXPECT_NEAR(fila().value(NombreCampoAlmacenado("Costo promedio")).toDouble(), 4.82, 1e-9);
+  EXPECT_NEAR(fila().value(NombreCampoAlmacenado("Costo actual")).toDouble(), 6.1, 1e-9);
+  tarsel_test::TInterfazVentasPrueba iv;
+  QString factura;
+  {
+    TFacturaVenta f;
+    f.Interfaz = &iv;
+    f.Gaveta = [] {};
+    ASSERT_TRUE(f.AbrirTablas(carpeta));
+    f.NuevoDocumento();
+    f.AsignarCliente("CN1");
+    f.AsignarVendedor("V1");
+    TInventarioItemVenta &l = f.AgregarLinea();
+    l.AsignarCodigo("Q1");
+    l.AsignarCantidad(4);
+    ASSERT_EQ(tarsel_test::Registrar(f), 0);
+    factura = f.Numero;
+  }
+  {
+    TDevolucionVenta d;
+    d.Interfaz = &iv;
+    ASSERT_TRUE(d.AbrirTablas(carpeta));
+    d.ElegirOrigen = [factura](TDevolucionVenta &, QString &n, TTransacciones &t) {
+      n = factura;
+      t = FCN;
+      return true;
+    };
+    d.NuevoDocumento();
+    ASSERT_EQ(d.Lineas.size(), 1);
+    d.Lineas[0].AsignarCantidad(1);
+    ASSERT_EQ(tarsel_test::Registrar(d), 0);
+  }
+  ASSERT_NEAR(fila().value("Cantidad").toDouble(), 22, 1e-9);
+  ASSERT_NEAR(fila().value(NombreCampoAlmacenado("Existencia Deposito 1")).toDouble(), 22, 1e-9);
+  const QVariantMap antes = fila();
+  {
+    TOperacionesInventario op;
+    op.Interfaz = &iv;
+    ASSERT_TRUE(op.AbrirTablas(carpeta));
+    op.Descripcion = QStringLiteral("Conteo y traslado");
+    const std::pair<double, int> lineas[] = {{3, 2}, {-2, 1}, {-5, 1}, {5, 3}};
+    for (const auto &[cantidad, deposito] : lineas) {
+      TItemsOpInv &l = op.NuevaLinea();
+      l.AsignarCodigo("Q1");
+      l.AsignarDeposito(deposito);
+      l.AsignarCantidad(cantidad);
+    }
+    EXPECT_NEAR(op.Monto(), 6.1, 1e-9);
+    ASSERT_TRUE(op.Registrar());
+  }
+  const QVariantMap despues = fila();
+  const QList<std::pair<const char *, double>> ficha = {
+      {"Cantidad", 23}, {"Existencia Deposito 1", 15}, {"Existencia Deposito 2", 3}, {"Existencia Deposito 3", 5}};
+  for (const auto &[campo, valor] : ficha) EXPECT_NEAR(despues.value(NombreCampoAlmacenado(campo)).toDouble(), valor, 1e-9) << campo;
+  const QList<std::pair<const char *, double>> cambios = {
+      {"Número de cargos", 2}, {"Monto cargos", 48.8}, {"Número de descargos", 2}, {"Monto descargos", -42.7}};
+  for (const auto &[campo, valor] : cambios)
+    EXPECT_NEAR(despues.value(NombreCampoAlmacenado(campo)).toDouble() - antes.value(NombreCampoAlmacenado(campo)).toDouble(),
+                valor, 1e-9)
+        << campo;
+  EXPECT_NEAR(tarsel_test::Numero(carpeta, "SELECT \"Monto total\" FROM TROPINV"), 6.1, 1e-9);
+  EXPECT_NEAR(tarsel_test::Numero(carpeta, "SELECT SUM(\"Monto Total\") FROM TRIOPINV"), 6.1, 1e-9);
+  EXPECT_NEAR(tarsel_test::Numero(carpeta, "SELECT MIN(\"Cantidad actual\") + MAX(\"Cantidad actual\") FROM TRIOPINV"),
+              44, 1e-9);
+  EXPECT_NEAR(tarsel_test::Numero(carpeta, "SELECT \"Monto Total\" FROM TRIOPINV WHERE \"Orden\" = 1"), 18.3, 1e-9);
+
+  const auto soloQ1 = [](TFiltroReporte &f) { f.FijarRango("ID", "Q1", "Q1"); };
+  rpt::RenderedReport out = Ejecutar(soloQ1, 1);
+  EXPECT_EQ(De(out, "SubTotalInventario"), QStringList{"140.30"});
+  out = Ejecutar(soloQ1, 2);
+  EXPECT_EQ(enlace->Impresos, QStringList{"Q1"});
+  EXPECT_EQ(De(out, "Campo3"), QStringList{"15"});
+  EXPECT_EQ(De(out, "Campo4"), QStringList{"3"});
+  EXPECT_EQ(De(out, "Campo5"), QStringList{"5"});
+  EXPECT_EQ(De(out, "Campo8"), QStringList{"23"});
+  out = Ejecutar(soloQ1, 4);
+  EXPECT_EQ(De(out, "TipoDocumento"), QStringList({"FCN", "DEV", "FCM", "FCM", "OPI", "OPI", "OPI", "OPI"}));
+  EXPECT_EQ(De(out, "FCM"), QStringList({"", "", "10", "5", "", "", "", ""}));
+  EXPECT_EQ(De(out, "OPI"), QStringList({"", "", "", "", "3", "-2", "-5", "5"}));
+  EXPECT_EQ(De(out, "TotalFCN"), QStringList{"4"});
+  EXPECT_EQ(De(out, "TotalDEV"), QStringList{"1"});
+  EXPECT_EQ(De(out, "TotalFCM"), QStringList{"15"});
+  EXPECT_EQ(De(out, "TotalOPI"), QStringList{"1"});
 }
 
 }  // namespace

@@ -330,6 +330,118 @@ TEST_F(Productos, LaUtilidadDelMesPorProducto) {
   EXPECT_EQ(De(out, "ProductoMenorUtilidad"), QStringList{"Producto U2"});
 }
 
+// The profit of the month by category, from sales lines as the documents leave them. In GEN:
+//   X1 (average cost 100): 3 sold for 450 at a cost of 300, 2 returned for 300 at 200: 1 unit
+//      with cost, sales 150, cost 100, profit 50, 50 %;
+//   X2 (no cost at all): 2 sold for 80 with no cost: profit is the sales, 80, and 100 %.
+//   GEN: sales 230, cost 100, profit 130, 130 %.
+// In HER, products with a current cost of 5 sold once with no cost on the line:
+//   Y1 for 0.40: a profit of 0.40 with no cost of sales rounds to 0: 0 and 0 %;
+//   Y2 for 2.50: rounds to 2 (halves to the even number), so it stays 2.50, 100 %;
+//   Y3 for 0.50: rounds to 0 (halves to the even number): 0 and 0 %.
+//   HER: sales 0.40 + 2.50 + 0.50 = 3.40, no cost, profit 2.50 and so 100 %.
+// Report: 3 units sold without cost in HER + 2 in GEN = 5, 1 with cost; sales 233.40, cost 100,
+// profit 132.50, 132.50 %. Highest: X2 at 100 % (Y2's equal 100 % does not replace it); lowest:
+// the last product at 0 % or less, Y3. A February sale and a line still pending are left out.
+TEST_F(Productos, LaUtilidadPorCategoriaRedondeaLoQueNoTieneCosto) {
+  Fila(carpeta, "TBCATEGO", {{"Id", "HER"}, {"Nombre", "Herramientas"}, {"Tipo comisión", "0"}});
+  Producto("X1", {{"Costo actual", 110}, {"Costo promedio", 100}});
+  Producto("X2", {{"Costo actual", 0}, {"Costo promedio", 0}});
+  for (const char *id : {"Y1", "Y2", "Y3"}) Producto(id, {{"Costo actual", 5}});
+  ASSERT_TRUE(datos.Sql("UPDATE TBINVENT SET \"Categoría\" = 'HER' WHERE Id LIKE 'Y%'"));
+  int orden = 0;
+  const auto linea = [&](const char *tipo, const char *producto, double cantidad, double neto, double costo,
+                         const QDate &fecha = QDate(2026, 3, 10), const char *status = "R") {
+    Fila(carpeta, "TRIVTAS", {{"Documento", QStringLiteral("%1").arg(++orden, 10, 10, QLatin1Char('0'))},
+                              {"Tipo documento", tipo}, {"Orden", 1}, {"Cliente", "C1"}, {"Fecha", fecha},
+                              {"Id Producto", producto}, {"Cantidad", cantidad}, {"Total Sin Imp.", neto},
+                              {"Ajuste precio", 1}, {"Costo", costo}, {"Status", status}});
+  };
+  linea("FCN", "X1", 3, 450, 300);
+  linea("DEV", "X1", 2, 300, 200);
+  linea("FCN", "X1", 9, 900, 600, QDate(2026, 2, 27));
+  linea("FCR", "X1", 9, 900, 600, QDate(2026, 3, 11), "P");
+  linea("FCR", "X2", 2, 80, 0);
+  linea("FCN", "Y1", 1, 0.4, 0);
+  linea("FCN", "Y2", 1, 2.5, 0);
+  linea("FCN", "Y3", 1, 0.5, 0);
+  const rpt::RenderedReport out = Ejecutar(3, [](TFiltroReporte &f) {
+    f.FijarEleccion("cbAgruparPor", 1);
+    f.FijarRango("ID", "X1", "Y9");
+  });
+  EXPECT_EQ(enlace->Impresos, QStringList({"X1", "X2", "Y1", "Y2", "Y3"}));
+  const auto cifras = [&out](const QString &etiqueta) {
+    QStringList v = De(out, etiqueta);
+    for (QString &t : v) t = t.remove(',').remove('%').trimmed();
+    return v;
+  };
+  struct Caso {
+    const char *etiqueta;
+    QStringList valores;
+  } casos[] = {
+      {"UnidadesVendidasConCosto", {"1", "0", "0", "0", "0"}},
+      {"UnidadesVendidasSinCosto", {"0", "2", "1", "1", "1"}},
+      {"MontoVentas", {"150.00", "80.00", "0.40", "2.50", "0.50"}},
+      {"CostoVentas", {"100.00", "0.00", "0.00", "0.00", "0.00"}},
+      {"Beneficio", {"50.00", "80.00", "0.00", "2.50", "0.00"}},
+      {"PorcentajeBeneficio", {"50.00", "100.00", "0.00", "100.00", "0.00"}},
+      {"TotalCategoriaUnidadesVendidasConCosto", {"1", "0"}},
+      {"TotalCategoriaUnidadesVendidasSinCosto", {"2", "3"}},
+      {"TotalCategoriaMontoVentas", {"230.00", "3.40"}},
+      {"TotalCategoriaCostoVentas", {"100.00", "0.00"}},
+      {"TotalCategoriaBeneficio", {"130.00", "2.50"}},
+      {"TotalCategoriaPorcentajeBeneficio", {"130.00", "100.00"}},
+      {"TotalFinalUnidadesVendidasSinCosto", {"5"}},
+      {"TotalFinalMontoVentas", {"233.40"}},
+      {"TotalFinalCostoVentas", {"100.00"}},
+      {"TotalFinalBeneficio", {"132.50"}},
+      {"TotalFinalPorcentajeBeneficio", {"132.50"}},
+      {"ProductoMayorUtilidad", {"Producto X2"}},
+      {"PorcentajeProductoMayorUtilidad", {"100.00"}},
+      {"ProductoMenorUtilidad", {"Producto Y3"}},
+      {"PorcentajeProductoMenorUtilidad", {"0.00"}},
+  };
+  for (const Caso &c : casos) EXPECT_EQ(cifras(c.etiqueta), c.valores) << c.etiqueta;
+}
+
+// The products never sold and what their stock is worth at the current cost, in local currency.
+//   N1 (GEN): 4 at 2.50 = 10.00;  N3 (HER, in dollars at 4): 3 x 1.25 x 4 = 15.00;
+//   N2 was sold once: out; N4 has no stock: out unless asked for (worth 0);
+//   N5 is a service with 2 at 7.00 = 14.00: out unless asked for.
+// By category: GEN 10.00, HER 15.00, the report 25.00; with services 39.00.
+TEST_F(Productos, LosProductosSinVentasValenSuExistenciaAlCostoActualEnMonedaLocal) {
+  Fila(carpeta, "TBCATEGO", {{"Id", "HER"}, {"Nombre", "Herramientas"}, {"Tipo comisión", "0"}});
+  Fila(carpeta, "TBMONEDA", {{"Id", "US"}, {"Nombre", "Dólar"}, {"Factor cambio", 4.0}, {"Moneda principal", false}});
+  Producto("N1", {{"Costo actual", 2.5}, {"Cantidad", 4}});
+  Producto("N2", {{"Costo actual", 2.5}, {"Cantidad", 4}, {"Número vendido", 1}});
+  Producto("N3", {{"Costo actual", 1.25}, {"Cantidad", 3}});
+  Producto("N4", {{"Costo actual", 9}, {"Cantidad", 0}});
+  Producto("N5", {{"Tipo", "S"}, {"Costo actual", 7}, {"Cantidad", 2}});
+  ASSERT_TRUE(datos.Sql("UPDATE TBINVENT SET \"Categoría\" = 'HER', \"Moneda\" = 'US' WHERE Id = 'N3'"));
+  struct Caso {
+    const char *que;
+    bool servicios, cero;
+    QStringList impresos, porCategoria;
+    QString total;
+  } casos[] = {
+      {"neither box", false, false, {"N1", "N3"}, {"10.00", "15.00"}, "25.00"},
+      {"services", true, false, {"N1", "N5", "N3"}, {"24.00", "15.00"}, "39.00"},
+      {"zero stock", false, true, {"N1", "N4", "N3"}, {"10.00", "15.00"}, "25.00"},
+  };
+  for (const Caso &c : casos) {
+    SCOPED_TRACE(c.que);
+    const rpt::RenderedReport out = Ejecutar(6, [&c](TFiltroReporte &f) {
+      f.FijarEleccion("cbAgruparPor", 1);
+      f.FijarRango("ID", "N1", "N9");
+      f.FijarMarca("chPRDSVTAIncluirServicio", c.servicios);
+      f.FijarMarca("chPRDSVTAIncluirProductosExtCero", c.cero);
+    });
+    EXPECT_EQ(enlace->Impresos, c.impresos);
+    EXPECT_EQ(De(out, "SubTotalInventarioPorCategoria"), c.porCategoria);
+    EXPECT_EQ(De(out, "SubTotalInventario"), QStringList{c.total});
+  }
+}
+
 // A product with no movement counts with 0 % for the lowest profit while no product has made a
 // loss: it is named there though it is not listed.
 TEST_F(Productos, ElProductoSinMovimientoEsElDeMenorUtilidadSiNingunoPierde) {
