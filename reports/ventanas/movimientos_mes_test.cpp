@@ -18,6 +18,7 @@
 #include "printing/campo_sistema.h"
 #include "printing/layouts_predeterminados.h"
 #include "printing/ventanas/formulario_reporte.h"
+#include "printing/ventanas/impresion_documento.h"
 #include "purchases/factura_compra.h"
 #include "purchases/operaciones_inventario.h"
 #include "reports/productos_mult.h"
@@ -472,6 +473,23 @@ TEST_F(MovimientosMes, UnMesDeCompraVentaConteoYTrasladoEntreDepositos) {
               44, 1e-9);
   EXPECT_NEAR(tarsel_test::Numero(carpeta, "SELECT \"Monto Total\" FROM TRIOPINV WHERE \"Orden\" = 1"), 18.3, 1e-9);
 
+  {
+    TImpresionDocumento impresion(100);
+    impresion.Preliminar = true;
+    rpt::RenderedReport hoja;
+    impresion.MostrarPreliminar = [&](rpt::Report &r, const std::function<void()> &) { hoja = rpt::Render(r); };
+    ASSERT_TRUE(impresion.Imprimir(4535, kImprimirDocumento, {QStringLiteral("0000000001")}));
+    ASSERT_EQ(hoja.pages.size(), 1);
+    // Each line at the current cost, its sub-total signed, and the operation's total.
+    EXPECT_EQ(De(hoja, "Cantidad"), QStringList({"3.00", "-2.00", "-5.00", "5.00"}));
+    EXPECT_EQ(De(hoja, "Deposito"), QStringList({"2", "1", "1", "3"}));
+    EXPECT_EQ(De(hoja, "Costo"), QStringList({"6.10", "6.10", "6.10", "6.10"}));
+    EXPECT_EQ(De(hoja, "SubTotal"), QStringList({"18.30", "-12.20", "-30.50", "30.50"}));
+    EXPECT_EQ(De(hoja, "MontoTotal"), QStringList{"6.10"});
+  }
+  // Counts of February and April around it are not the month's.
+  Operacion("0000000000", 1, QDate(2026, 2, 28), "Q1", 7);
+  Operacion("0000000002", 1, QDate(2026, 4, 1), "Q1", -9);
   const auto soloQ1 = [](TFiltroReporte &f) { f.FijarRango("ID", "Q1", "Q1"); };
   rpt::RenderedReport out = Ejecutar(soloQ1, 1);
   EXPECT_EQ(De(out, "SubTotalInventario"), QStringList{"140.30"});
