@@ -16,6 +16,7 @@
 #include <QTabWidget>
 #include <QPainter>
 #include <QProcess>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -36,7 +37,9 @@
 #include "reports/ventanas/etiquetas_inv_form.h"
 #include "reports/ventanas/modulo_reportes.h"
 #include "purchases/operaciones_inventario.h"
+#include "sales/devolucion_venta.h"
 #include "sales/ventas.h"
+#include "support/carpeta_prueba.h"
 #include "support/datos_maestros.h"
 #include "support/fixtures.h"
 #include "support/paginas_prueba.h"
@@ -572,6 +575,47 @@ TEST_F(Productos, LasPartesDeUnCompuestoVendidoCuentanBajoSuProducto) {
   ASSERT_EQ(con.size(), 1);
   ASSERT_EQ(sin.size(), 1);
   EXPECT_EQ(con[0].toDouble() + sin[0].toDouble(), 7);
+}
+
+// A composite K (two of A in each, at the same list price, so A takes the whole line) sold 3 at
+// 100 and 1 of them returned: A moved 6 out on the invoice and 2 back on the return. Its month:
+// 6 - 2 = 4 units sold for 300 - 100 = 200; the movements show the invoice's 6 under "FCN" and
+// the return's 2 under "DEV".
+TEST_F(Productos, UnCompuestoDevueltoDevuelveSusPartes) {
+  Producto("A", {{"Precio máximo", 30}, {"Impuesto", 0}, {"Costo actual", 10}, {"Costo promedio", 10}});
+  Producto("K", {{"Precio máximo", 100}, {"Impuesto", 0}, {"Compuesto", "T"}});
+  Fila(carpeta, "TBPARTES", {{"Id producto compuesto", "K"}, {"Linea", 1}, {"Id producto", "A"}, {"Cantidad", 2},
+                             {"Precio máximo", 100}});
+  Vender({{"K", 3, false}});
+  {
+    QSqlQuery q(tarsel_test::Lectura(carpeta));
+    ASSERT_TRUE(q.exec("SELECT \"Documento\" FROM TRVTAS") && q.next());
+    TDevolucionVenta d;
+    d.Interfaz = &interfaz;
+    ASSERT_TRUE(d.AbrirTablas(carpeta));
+    d.ElegirOrigen = [numero = q.value(0).toString()](TDevolucionVenta &, QString &n, TTransacciones &t) {
+      n = numero;
+      t = FCN;
+      return true;
+    };
+    d.NuevoDocumento();
+    ASSERT_EQ(d.Lineas.size(), 1);
+    d.Lineas[0].AsignarCantidad(1);
+    ASSERT_EQ(tarsel_test::Registrar(d), 0);
+  }
+  rpt::RenderedReport out = Ejecutar(4);
+  EXPECT_EQ(enlace->Impresos, QStringList{"A"});
+  EXPECT_EQ(De(out, "TipoDocumento"), QStringList({"FCN", "DEV"}));
+  EXPECT_EQ(De(out, "FCN"), QStringList({"6", ""}));
+  EXPECT_EQ(De(out, "DEV"), QStringList({"", "2"}));
+  EXPECT_EQ(De(out, "TotalDEV"), QStringList{"2"});
+  out = Ejecutar(3);
+  EXPECT_EQ(enlace->Impresos, QStringList{"A"});
+  const QStringList con = De(out, "UnidadesVendidasConCosto"), sin = De(out, "UnidadesVendidasSinCosto");
+  ASSERT_EQ(con.size(), 1);
+  ASSERT_EQ(sin.size(), 1);
+  EXPECT_EQ(con[0].toDouble() + sin[0].toDouble(), 4);
+  EXPECT_EQ(De(out, "MontoVentas"), QStringList{"200.00"});
 }
 
 TEST_F(Productos, LasEtiquetasSalenTantasComoCopiasYSuCodigoSeLee) {
