@@ -345,12 +345,13 @@ TEST_F(Productos, LaUtilidadDelMesPorProducto) {
 //   HER: sales 0.40 + 2.50 + 0.50 = 3.40, no cost, profit 2.50 and so 100 %.
 // Report: 3 units sold without cost in HER + 2 in GEN = 5, 1 with cost; sales 233.40, cost 100,
 // profit 132.50, 132.50 %. Highest: X2 at 100 % (Y2's equal 100 % does not replace it); lowest:
-// the last product at 0 % or less, Y3. A February sale and a line still pending are left out.
+// the last product at 0 % or less, which is Y4, last of all and never sold (0 %), though it is
+// not listed. A February sale and a line still pending are left out.
 TEST_F(Productos, LaUtilidadPorCategoriaRedondeaLoQueNoTieneCosto) {
   Fila(carpeta, "TBCATEGO", {{"Id", "HER"}, {"Nombre", "Herramientas"}, {"Tipo comisión", "0"}});
   Producto("X1", {{"Costo actual", 110}, {"Costo promedio", 100}});
   Producto("X2", {{"Costo actual", 0}, {"Costo promedio", 0}});
-  for (const char *id : {"Y1", "Y2", "Y3"}) Producto(id, {{"Costo actual", 5}});
+  for (const char *id : {"Y1", "Y2", "Y3", "Y4"}) Producto(id, {{"Costo actual", 5}});
   ASSERT_TRUE(datos.Sql("UPDATE TBINVENT SET \"Categoría\" = 'HER' WHERE Id LIKE 'Y%'"));
   int orden = 0;
   const auto linea = [&](const char *tipo, const char *producto, double cantidad, double neto, double costo,
@@ -401,7 +402,7 @@ TEST_F(Productos, LaUtilidadPorCategoriaRedondeaLoQueNoTieneCosto) {
       {"TotalFinalPorcentajeBeneficio", {"132.50"}},
       {"ProductoMayorUtilidad", {"Producto X2"}},
       {"PorcentajeProductoMayorUtilidad", {"100.00"}},
-      {"ProductoMenorUtilidad", {"Producto Y3"}},
+      {"ProductoMenorUtilidad", {"Producto Y4"}},
       {"PorcentajeProductoMenorUtilidad", {"0.00"}},
   };
   for (const Caso &c : casos) EXPECT_EQ(cifras(c.etiqueta), c.valores) << c.etiqueta;
