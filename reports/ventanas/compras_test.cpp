@@ -448,10 +448,10 @@ void PagarConDialogo(TCompras &c, double descuento, double flete, double credito
 //
 // Return 0000000001 of A-101: 4 Q1 (50.00, tax 8.00) and 1 E1 (20.00): 70.00, 70 / 185 of the
 // source's discount and freight: 7.00 and 3.50. Without credit 20 x 0.9 = 18.00; base 63 + 3.5 -
-// 18 = 48.50; tax 7.76; 74.26. The retention given back is at the source's "Retención" / "Total
-// Factura", 146.42 / 175.75: 74.26 x 0.833115 = 61.867 -> 61.87; the rest, 12.39, off the credit:
-// a debit note A-101 of 12.39 x 66.50 / 74.10 = 11.1192 net (the return's own 70 - 7 + 3.5 and its
-// tax 8 x 66.5 / 70 = 7.60), leaving 40 - 12.39 = 27.61 owed on A-101.
+// 18 = 48.50; tax 7.76; 74.26. The retention given back is the source's share of what it paid,
+// 146.42 / 195.23: 74.26 x 0.749987 = 55.694 -> 55.69; the rest, 18.57, off the credit: a debit
+// note A-101 of 18.57 x 66.50 / 74.10 = 16.6654 net (the return's own 70 - 7 + 3.5 and its tax
+// 8 x 66.5 / 70 = 7.60), leaving 40 - 18.57 = 21.43 owed on A-101.
 //
 // Purchase book (rows as stored; a return's totals stay positive and its bases go negative):
 //   A-101  195.23   sin derecho 54.00   nacional 121.75 / 19.48
@@ -461,8 +461,8 @@ void PagarConDialogo(TCompras &c, double descuento, double flete, double credito
 //   totals 437.04, 36.00, 117.69, 18.83, 100.00, 16.00.
 // Relation of purchases (a return subtracts): without tax 175.75 + 100 + 44.44 - 66.50 = 253.69;
 // freight 9.25 + 4 - 3.50 = 9.75; tax 19.48 + 16 + 7.11 - 7.76 = 34.83; operation 195.23 + 116 +
-// 51.55 - 74.26 = 288.52; retention 146.42 + 51.55 - 61.87 = 136.10; cash 8.81; credit 40 + 116 -
-// 12.39 = 143.61 (136.10 + 8.81 + 143.61 = 288.52); 3 invoices and 1 return.
+// 51.55 - 74.26 = 288.52; retention 146.42 + 51.55 - 55.69 = 142.28; cash 8.81; credit 40 + 116 -
+// 18.57 = 137.43 (142.28 + 8.81 + 137.43 = 288.52); 3 invoices and 1 return.
 TEST_F(ReportesCompras, UnMesDeComprasConRetencionExentosMonedaYDevolucionEnLibroYRelacion) {
   Fila("TBMONEDA", {{"Id", "US"}, {"Nombre", "Dólar"}, {"Factor cambio", 4.0}, {"Moneda principal", false}});
   Fila("TBCATEGO", {{"Id", "IMP"}, {"Nombre", "Importados"}, {"Tipo comisión", "0"}});
@@ -525,7 +525,7 @@ TEST_F(ReportesCompras, UnMesDeComprasConRetencionExentosMonedaYDevolucionEnLibr
     ASSERT_EQ(d->Lineas.size(), 2);
     d->Lineas[0].AsignarCantidad(4);
     d->Lineas[1].AsignarCantidad(1);
-    PagarConDialogo(*d, 0, 0, 12.39, 0);
+    PagarConDialogo(*d, 0, 0, 18.57, 0);
     ASSERT_TRUE(registrar(*d));
   }
 
@@ -538,7 +538,7 @@ TEST_F(ReportesCompras, UnMesDeComprasConRetencionExentosMonedaYDevolucionEnLibr
       {"A-101", "FCM", 175.75, 9.25, 18.5, 19.48, 195.23, 54, 146.42, 8.81, 40},
       {"B-7", "FCM", 100, 4, 0, 16, 116, 0, 0, 0, 116},
       {"C-55", "FCM", 44.44, 0, 0, 7.11, 51.55, 0, 51.55, 0, 0},
-      {"0000000001", "DVC", 66.5, 3.5, 7, 7.76, 74.26, 18, 61.87, 0, 12.39},
+      {"0000000001", "DVC", 66.5, 3.5, 7, 7.76, 74.26, 18, 55.69, 0, 18.57},
   };
   for (const Encabezado &e : encabezados) {
     SCOPED_TRACE(e.documento);
@@ -555,14 +555,14 @@ TEST_F(ReportesCompras, UnMesDeComprasConRetencionExentosMonedaYDevolucionEnLibr
     EXPECT_NEAR(campo("Contado"), e.contado, 1e-6);
     EXPECT_NEAR(campo("Crédito"), e.credito, 1e-6);
   }
-  // The payables: A-101 36.10 net + 3.90 tax, less the debit note's 12.39; B-7 100 + 16; C-55 none.
+  // The payables: A-101 36.10 net + 3.90 tax, less the debit note's 18.57; B-7 100 + 16; C-55 none.
   EXPECT_NEAR(Num("SELECT \"Monto neto\" FROM TRCXP WHERE Documento = 'A-101' AND \"Tipo documento\" = 'FCM'"),
               36.0976, 1e-4);
   EXPECT_NEAR(Num("SELECT \"Impuesto\" FROM TRCXP WHERE Documento = 'A-101' AND \"Tipo documento\" = 'FCM'"),
               3.9024, 1e-4);
-  EXPECT_NEAR(Num("SELECT Saldo FROM TRCXP WHERE Documento = 'A-101' AND \"Tipo documento\" = 'FCM'"), 27.61, 1e-6);
-  EXPECT_NEAR(Num("SELECT \"Monto neto\" FROM TRCXP WHERE \"Tipo documento\" = 'NDB'"), 11.1192, 1e-4);
-  EXPECT_NEAR(Num("SELECT \"Monto total\" FROM TRCXP WHERE \"Tipo documento\" = 'NDB'"), 12.39, 1e-6);
+  EXPECT_NEAR(Num("SELECT Saldo FROM TRCXP WHERE Documento = 'A-101' AND \"Tipo documento\" = 'FCM'"), 21.43, 1e-6);
+  EXPECT_NEAR(Num("SELECT \"Monto neto\" FROM TRCXP WHERE \"Tipo documento\" = 'NDB'"), 16.6654, 1e-4);
+  EXPECT_NEAR(Num("SELECT \"Monto total\" FROM TRCXP WHERE \"Tipo documento\" = 'NDB'"), 18.57, 1e-6);
   EXPECT_NEAR(Num("SELECT \"Monto neto\" FROM TRCXP WHERE Documento = 'B-7'"), 100, 1e-6);
   EXPECT_EQ(Num("SELECT COUNT(*) FROM TRCXP WHERE Documento = 'C-55'"), 0);
   // Stock: Q1 20 + 10 + 4 - 4, E1 3 - 1, U1 5 + 8.
@@ -618,14 +618,14 @@ TEST_F(ReportesCompras, UnMesDeComprasConRetencionExentosMonedaYDevolucionEnLibr
 
   // The relation of the day's purchases.
   const rpt::RenderedReport out = Ejecutar(1);
-  const TRepCompras::TFila general = {253.69, 9.75, 34.83, 288.52, 136.10, 8.81, 143.61};
+  const TRepCompras::TFila general = {253.69, 9.75, 34.83, 288.52, 142.28, 8.81, 137.43};
   for (int i = 0; i < TRepCompras::kColumnas; ++i) EXPECT_NEAR(enlace->General[i], general[i], 1e-6) << i;
   EXPECT_EQ(enlace->NumeroFacturas, 3);
   EXPECT_EQ(enlace->NumeroDevoluciones, 1);
   EXPECT_EQ(De(out, "TotalMontoSinImpuesto"), QStringList{"253.69"});
   EXPECT_EQ(De(out, "TotalMontoOperacion"), QStringList{"288.52"});
-  EXPECT_EQ(De(out, "TotalRetencion"), QStringList{"136.10"});
-  EXPECT_EQ(De(out, "TotalCredito"), QStringList{"143.61"});
+  EXPECT_EQ(De(out, "TotalRetencion"), QStringList{"142.28"});
+  EXPECT_EQ(De(out, "TotalCredito"), QStringList{"137.43"});
 }
 
 }  // namespace
