@@ -453,16 +453,22 @@ void PagarConDialogo(TCompras &c, double descuento, double flete, double credito
 // note A-101 of 18.57 x 66.50 / 74.10 = 16.6654 net (the return's own 70 - 7 + 3.5 and its tax
 // 8 x 66.5 / 70 = 7.60), leaving 40 - 18.57 = 21.43 owed on A-101.
 //
+// Return 0000000002 of B-7: 2 U1 (24.00, tax 3.84), a quarter of its freight, 1.00: base 25.00,
+// tax 4.00, 29.00, all off the credit (the source had nothing else): a debit note B-7 of 25 net and
+// 4 tax, leaving 116 - 29 = 87 owed on B-7.
+//
 // Purchase book (rows as stored; a return's totals stay positive and its bases go negative):
-//   A-101  195.23   sin derecho 54.00   nacional 121.75 / 19.48
-//   B-7    116.00                       importación 100.00 / 16.00
-//   C-55    51.55                       nacional 44.44 / 7.11
-//   DVC     74.26   sin derecho -18.00  nacional -48.50 / -7.76
-//   totals 437.04, 36.00, 117.69, 18.83, 100.00, 16.00.
-// Relation of purchases (a return subtracts): without tax 175.75 + 100 + 44.44 - 66.50 = 253.69;
-// freight 9.25 + 4 - 3.50 = 9.75; tax 19.48 + 16 + 7.11 - 7.76 = 34.83; operation 195.23 + 116 +
-// 51.55 - 74.26 = 288.52; retention 146.42 + 51.55 - 55.69 = 142.28; cash 8.81; credit 40 + 116 -
-// 18.57 = 137.43 (142.28 + 8.81 + 137.43 = 288.52); 3 invoices and 1 return.
+//   A-101  195.23  sin imp. 175.75  sin derecho 54.00   nacional 121.75 / 19.48
+//   B-7    116.00  sin imp. 100.00                      importación 100.00 / 16.00
+//   C-55    51.55  sin imp.  44.44                      nacional 44.44 / 7.11
+//   DVC 1   74.26  sin imp.  66.50  sin derecho -18.00  nacional -48.50 / -7.76
+//   DVC 2   29.00  sin imp.  25.00                      importación -25.00 / -4.00
+//   totals 466.04, 36.00, 117.69, 18.83, 75.00, 12.00.
+// Relation of purchases (a return subtracts): without tax 175.75 + 100 + 44.44 - 66.50 - 25 =
+// 228.69; freight 9.25 + 4 - 3.50 - 1 = 8.75; tax 19.48 + 16 + 7.11 - 7.76 - 4 = 30.83; operation
+// 195.23 + 116 + 51.55 - 74.26 - 29 = 259.52; retention 146.42 + 51.55 - 55.69 = 142.28; cash
+// 8.81; credit 40 + 116 - 18.57 - 29 = 108.43 (142.28 + 8.81 + 108.43 = 259.52); 3 invoices and
+// 2 returns.
 TEST_F(ReportesCompras, UnMesDeComprasConRetencionExentosMonedaYDevolucionEnLibroYRelacion) {
   Fila("TBMONEDA", {{"Id", "US"}, {"Nombre", "Dólar"}, {"Factor cambio", 4.0}, {"Moneda principal", false}});
   Fila("TBCATEGO", {{"Id", "IMP"}, {"Nombre", "Importados"}, {"Tipo comisión", "0"}});
@@ -528,6 +534,17 @@ TEST_F(ReportesCompras, UnMesDeComprasConRetencionExentosMonedaYDevolucionEnLibr
     PagarConDialogo(*d, 0, 0, 18.57, 0);
     ASSERT_TRUE(registrar(*d));
   }
+  {
+    auto d = Nuevo<TDevolucionCompra>(QString());
+    d->DocumentoDeCarga = "B-7";
+    d->TipoDocumentoDeCarga = FCM;
+    d->IDProveedorDeCarga = "PR6";
+    ASSERT_TRUE(d->CargarDocumento());
+    ASSERT_EQ(d->Lineas.size(), 1);
+    d->Lineas[0].AsignarCantidad(2);
+    PagarConDialogo(*d, 0, 0, 29, 0);
+    ASSERT_TRUE(registrar(*d));
+  }
 
   // The headers, as the dialog agreed them.
   struct Encabezado {
@@ -539,6 +556,7 @@ TEST_F(ReportesCompras, UnMesDeComprasConRetencionExentosMonedaYDevolucionEnLibr
       {"B-7", "FCM", 100, 4, 0, 16, 116, 0, 0, 0, 116},
       {"C-55", "FCM", 44.44, 0, 0, 7.11, 51.55, 0, 51.55, 0, 0},
       {"0000000001", "DVC", 66.5, 3.5, 7, 7.76, 74.26, 18, 55.69, 0, 18.57},
+      {"0000000002", "DVC", 25, 1, 0, 4, 29, 0, 0, 0, 29},
   };
   for (const Encabezado &e : encabezados) {
     SCOPED_TRACE(e.documento);
@@ -561,14 +579,17 @@ TEST_F(ReportesCompras, UnMesDeComprasConRetencionExentosMonedaYDevolucionEnLibr
   EXPECT_NEAR(Num("SELECT \"Impuesto\" FROM TRCXP WHERE Documento = 'A-101' AND \"Tipo documento\" = 'FCM'"),
               3.9024, 1e-4);
   EXPECT_NEAR(Num("SELECT Saldo FROM TRCXP WHERE Documento = 'A-101' AND \"Tipo documento\" = 'FCM'"), 21.43, 1e-6);
-  EXPECT_NEAR(Num("SELECT \"Monto neto\" FROM TRCXP WHERE \"Tipo documento\" = 'NDB'"), 16.6654, 1e-4);
-  EXPECT_NEAR(Num("SELECT \"Monto total\" FROM TRCXP WHERE \"Tipo documento\" = 'NDB'"), 18.57, 1e-6);
-  EXPECT_NEAR(Num("SELECT \"Monto neto\" FROM TRCXP WHERE Documento = 'B-7'"), 100, 1e-6);
+  EXPECT_NEAR(Num("SELECT \"Monto neto\" FROM TRCXP WHERE Documento = 'A-101' AND \"Tipo documento\" = 'NDB'"), 16.6654, 1e-4);
+  EXPECT_NEAR(Num("SELECT \"Monto total\" FROM TRCXP WHERE Documento = 'A-101' AND \"Tipo documento\" = 'NDB'"), 18.57, 1e-6);
+  EXPECT_NEAR(Num("SELECT \"Monto neto\" FROM TRCXP WHERE Documento = 'B-7' AND \"Tipo documento\" = 'FCM'"), 100, 1e-6);
+  EXPECT_NEAR(Num("SELECT Saldo FROM TRCXP WHERE Documento = 'B-7' AND \"Tipo documento\" = 'FCM'"), 87, 1e-6);
+  EXPECT_NEAR(Num("SELECT \"Monto neto\" FROM TRCXP WHERE Documento = 'B-7' AND \"Tipo documento\" = 'NDB'"), 25, 1e-6);
+  EXPECT_NEAR(Num("SELECT Impuesto FROM TRCXP WHERE Documento = 'B-7' AND \"Tipo documento\" = 'NDB'"), 4, 1e-6);
   EXPECT_EQ(Num("SELECT COUNT(*) FROM TRCXP WHERE Documento = 'C-55'"), 0);
-  // Stock: Q1 20 + 10 + 4 - 4, E1 3 - 1, U1 5 + 8.
+  // Stock: Q1 20 + 10 + 4 - 4, E1 3 - 1, U1 5 + 8 - 2.
   EXPECT_NEAR(Num("SELECT Cantidad FROM TBINVENT WHERE Id = 'Q1'"), 30, 1e-9);
   EXPECT_NEAR(Num("SELECT Cantidad FROM TBINVENT WHERE Id = 'E1'"), 2, 1e-9);
-  EXPECT_NEAR(Num("SELECT Cantidad FROM TBINVENT WHERE Id = 'U1'"), 13, 1e-9);
+  EXPECT_NEAR(Num("SELECT Cantidad FROM TBINVENT WHERE Id = 'U1'"), 11, 1e-9);
 
   // The purchase book, row by row and in its totals.
   {
@@ -582,25 +603,26 @@ TEST_F(ReportesCompras, UnMesDeComprasConRetencionExentosMonedaYDevolucionEnLibr
     TFiltroReporte filtro(TLibrosISV::Descripcion(2), FechaDeTrabajo().date());
     libro.AplicarFiltro(filtro);
     const rpt::RenderedReport out = rpt::Render(r);
-    EXPECT_EQ(De(out, "Campo1"), QStringList({"A-101", "B-7", "C-55", "0000000001"}));
-    const QList<double> esperados = {437.04, 36, 117.69, 18.83, 100, 16};
+    EXPECT_EQ(De(out, "Campo1"), QStringList({"A-101", "B-7", "C-55", "0000000001", "0000000002"}));
+    const QList<double> esperados = {466.04, 36, 117.69, 18.83, 75, 12};
     ASSERT_EQ(libro.Totales.size(), esperados.size());
     for (int i = 0; i < esperados.size(); ++i) EXPECT_NEAR(libro.Totales[i], esperados[i], 1e-6) << i;
-    EXPECT_EQ(De(out, "TotalComprasConISV"), QStringList{"437.04"});
+    EXPECT_EQ(De(out, "TotalComprasConISV"), QStringList{"466.04"});
     EXPECT_EQ(De(out, "TotalBaseImpNacionales"), QStringList{"117.69"});
     EXPECT_EQ(De(out, "TotalImpNacionales"), QStringList{"18.83"});
-    EXPECT_EQ(De(out, "TotalBaseImpExtranjeros"), QStringList{"100.00"});
+    EXPECT_EQ(De(out, "TotalBaseImpExtranjeros"), QStringList{"75.00"});
     r.closeDataSets();
   }
   struct FilaLibro {
     const char *documento;
-    double total, sinDerecho, baseNac, impNac, baseImp, impImp;
+    double total, sinImpuesto, sinDerecho, baseNac, impNac, baseImp, impImp;
   };
   const FilaLibro filas[] = {
-      {"A-101", 195.23, 54, 121.75, 19.48, 0, 0},
-      {"B-7", 116, 0, 0, 0, 100, 16},
-      {"C-55", 51.55, 0, 44.44, 7.11, 0, 0},
-      {"0000000001", 74.26, -18, -48.5, -7.76, 0, 0},
+      {"A-101", 195.23, 175.75, 54, 121.75, 19.48, 0, 0},
+      {"B-7", 116, 100, 0, 0, 0, 100, 16},
+      {"C-55", 51.55, 44.44, 0, 44.44, 7.11, 0, 0},
+      {"0000000001", 74.26, 66.5, -18, -48.5, -7.76, 0, 0},
+      {"0000000002", 29, 25, 0, 0, 0, -25, -4},
   };
   for (const FilaLibro &f : filas) {
     SCOPED_TRACE(f.documento);
@@ -609,6 +631,7 @@ TEST_F(ReportesCompras, UnMesDeComprasConRetencionExentosMonedaYDevolucionEnLibr
                      .arg(NombreCampoAlmacenado(QString::fromUtf8(c)), QString::fromUtf8(f.documento)));
     };
     EXPECT_NEAR(campo("Total con impuesto"), f.total, 1e-6);
+    EXPECT_NEAR(campo("Total sin impuesto"), f.sinImpuesto, 1e-6);
     EXPECT_NEAR(campo("Sin derecho a credito"), f.sinDerecho, 1e-6);
     EXPECT_NEAR(campo("Base imp. p. nacional"), f.baseNac, 1e-6);
     EXPECT_NEAR(campo("Impuesto p. nacional"), f.impNac, 1e-6);
@@ -618,14 +641,32 @@ TEST_F(ReportesCompras, UnMesDeComprasConRetencionExentosMonedaYDevolucionEnLibr
 
   // The relation of the day's purchases.
   const rpt::RenderedReport out = Ejecutar(1);
-  const TRepCompras::TFila general = {253.69, 9.75, 34.83, 288.52, 142.28, 8.81, 137.43};
+  const TRepCompras::TFila general = {228.69, 8.75, 30.83, 259.52, 142.28, 8.81, 108.43};
   for (int i = 0; i < TRepCompras::kColumnas; ++i) EXPECT_NEAR(enlace->General[i], general[i], 1e-6) << i;
   EXPECT_EQ(enlace->NumeroFacturas, 3);
-  EXPECT_EQ(enlace->NumeroDevoluciones, 1);
-  EXPECT_EQ(De(out, "TotalMontoSinImpuesto"), QStringList{"253.69"});
-  EXPECT_EQ(De(out, "TotalMontoOperacion"), QStringList{"288.52"});
+  EXPECT_EQ(enlace->NumeroDevoluciones, 2);
+  EXPECT_EQ(De(out, "TotalMontoSinImpuesto"), QStringList{"228.69"});
+  EXPECT_EQ(De(out, "TotalMontoOperacion"), QStringList{"259.52"});
   EXPECT_EQ(De(out, "TotalRetencion"), QStringList{"142.28"});
-  EXPECT_EQ(De(out, "TotalCredito"), QStringList{"137.43"});
+  EXPECT_EQ(De(out, "TotalCredito"), QStringList{"108.43"});
+
+  // The purchase book printed from its window, as the shop hands it in.
+  const QString pdf = dir.filePath("libro_compras.pdf");
+  tarsel_test::ScopedEnv env("TARSEL_IMPRESORAS", "PDF=pdf:" + pdf);
+  std::unique_ptr<TFormularioReporte> f(CrearFormularioReporte(TLibrosISV::IdCatalogo(2)));
+  ASSERT_TRUE(f);
+  f->MostrarPreliminar = [](rpt::Report &, const std::function<void()> &imprimir) { imprimir(); };
+  f->PreviewClick();
+  ASSERT_TRUE(QFile::exists(pdf));
+  QProcess p;
+  p.start("pdftotext", {"-layout", pdf, "-"});
+  ASSERT_TRUE(p.waitForFinished(30000));
+  const QString texto = QString::fromUtf8(p.readAllStandardOutput());
+  for (const char *cifra : {"195.23", "121.75", "19.48", "-48.50", "-7.76", "-25.00", "-4.00", "466.04", "117.69",
+                            "18.83", "75.00", "12.00", "Importadora Caribe"})
+    EXPECT_TRUE(texto.contains(QString::fromUtf8(cifra))) << cifra << "\n" << texto.toStdString();
+  if (qEnvironmentVariableIsSet("TARSEL_CONSERVAR_PDF"))
+    QFile::copy(pdf, QDir(qEnvironmentVariable("TARSEL_CONSERVAR_PDF")).filePath(QFileInfo(pdf).fileName()));
 }
 
 }  // namespace
