@@ -445,4 +445,52 @@ TEST_F(CostoCompra, APartialReturnTakesTheGoodsOutOfTheirWarehouseAtTheirCostAnd
   EXPECT_EQ(Num("SELECT COUNT(*) FROM TRLIBROS WHERE \"Tipo documento\" <> 'FCM'"), 1);
 }
 
+// The retention a return gives back is the source's share of what it paid: the retention over its
+// total to pay, as the dialog retained it. 10 of P1 at 10.00 is 100 + 25 of tax, 125 to pay; the
+// retention at 3 %, 75 % and 100 % of it is 3.75, 93.75 and 125, the rest in cash. Returning 4 of
+// them is 40 + 10, 50 to pay, of which the source's share retained is 50 x 3.75 / 125 = 1.50,
+// 50 x 93.75 / 125 = 37.50 and 50 x 125 / 125 = 50: the rest, 48.50, 12.50 and 0, comes back in
+// cash. (Over the invoice's amount before tax, 125 / 100, the 100 % provider's return would
+// retain 62.50 of 50 and could not be registered at all.)
+TEST_F(CostoCompra, AReturnGivesBackTheRetentionInTheShareTheSourceRetainedOfWhatItPaid) {
+  struct Caso {
+    const char *proveedor;
+    double porcentaje, retencionFactura, contadoFactura, retencionDevolucion, contadoDevolucion;
+  };
+  const Caso casos[] = {
+      {"R03", 3, 3.75, 121.25, 1.5, 48.5},
+      {"R75", 75, 93.75, 31.25, 37.5, 12.5},
+      {"R100", 100, 125, 0, 50, 0},
+  };
+  for (const Caso &c : casos) {
+    SCOPED_TRACE(c.proveedor);
+    Fila(carpeta, "TBPROVEE", {{"Id", c.proveedor}, {"Nombre", c.proveedor}, {"Denominación fiscal", "NA"},
+                               {"% Retención", c.porcentaje}});
+    const QString numero = QStringLiteral("F-") + c.proveedor;
+    {
+      auto f = Factura(numero, c.proveedor);
+      Linea(*f, "P1", 10, 10);
+      PagarConDialogo(*f, {0, 0, 0, 0});
+      ASSERT_EQ(Registrar(*f), 0);
+    }
+    const QString factura = QStringLiteral(" FROM TRCMPS WHERE Documento = '%1'").arg(numero);
+    EXPECT_NEAR(Num("SELECT \"Retención\"" + factura), c.retencionFactura, 1e-9);
+    EXPECT_NEAR(Num("SELECT Contado" + factura), c.contadoFactura, 1e-9);
+    auto d = Nuevo<TDevolucionCompra>(QString());
+    d->DocumentoDeCarga = numero;
+    d->TipoDocumentoDeCarga = FCM;
+    d->IDProveedorDeCarga = c.proveedor;
+    ASSERT_TRUE(d->CargarDocumento());
+    ASSERT_EQ(d->Lineas.size(), 1);
+    d->Lineas[0].AsignarCantidad(4);
+    PagarConDialogo(*d, {0, 0, 0, 0});
+    ASSERT_EQ(Registrar(*d), 0);
+    const QString devolucion =
+        QStringLiteral(" FROM TRCMPS WHERE \"Tipo documento\" = 'DVC' AND \"Documento cancelado\" = '%1'").arg(numero);
+    EXPECT_NEAR(Num("SELECT \"Total Operación\"" + devolucion), 50, 1e-9);
+    EXPECT_NEAR(Num("SELECT \"Retención\"" + devolucion), c.retencionDevolucion, 1e-9);
+    EXPECT_NEAR(Num("SELECT Contado" + devolucion), c.contadoDevolucion, 1e-9);
+  }
+}
+
 }  // namespace

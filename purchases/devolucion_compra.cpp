@@ -49,8 +49,11 @@ void TDevolucionCompra::TomarEncabezado(plat::Table &e) {
   NumeroChequeOrigen = TextoCampo(e, "Cheque Número");
   CreditoOrigen = RealCampo(e, "Crédito");
   RetencionOrigen = RealCampo(e, "Retención");
-  // A source without a total retained nothing that could be given back.
-  const double total = RealCampo(e, "Total Factura");
+  // The payment dialog retains its rate of the total to pay, tax included: the share given back
+  // is the source's retention over what the source paid, so that a return retains what the
+  // source retained on the same goods (over the amount before tax, a provider retaining all of
+  // it would retain more than the return is worth). A source without a total retained nothing.
+  const double total = RealCampo(e, "Total Operación");
   PorcRetencion = total != 0 ? static_cast<double>(static_cast<long double>(RetencionOrigen) / total) : 0;
 }
 

@@ -27,7 +27,9 @@
 #include "printing/ventanas/formulario_reporte.h"
 #include "purchases/devolucion_compra.h"
 #include "purchases/factura_compra.h"
+#include "purchases/forma_pago_compra.h"
 #include "purchases/orden_compra.h"
+#include "reports/librosisv.h"
 #include "reports/repcompras.h"
 #include "reports/ventanas/modulo_reportes.h"
 #include "support/compras_prueba.h"
@@ -399,6 +401,272 @@ TEST_F(ReportesCompras, UnLayoutSinLaTablaDeProveedoresEstaIncompleto) {
   rpt::Report bien;
   ASSERT_TRUE(rpt::LayoutFile::load(archivo, bien));
   EXPECT_TRUE(con.Enlazar(bien));
+}
+
+// ---- A month of purchases through the payment dialog, and what the books and reports show -------
+
+// What the person does in the payment dialog: a discount and a freight typed, and `credito` of the
+// total to pay on credit; the cash box keeps what is left after the retention and the credit.
+void PagarConDialogo(TCompras &c, double descuento, double flete, double credito, int dias) {
+  c.DialogoFormaPago = [=](TCompras &doc) {
+    TFormaPago pago = doc.FormaPagoActual();
+    TDesgloseOperacion desglose = doc.Desglose();
+    TFormaDePagoCompra f;
+    f.MaximosDiasDeCredito = doc.MaximosDiasDeCredito;
+    f.PorcRetencion = doc.PorcRetencion;
+    f.Preparar(static_cast<std::uint32_t>(doc.OpcionesFormaPago()), pago, desglose);
+    if (descuento != 0) f.AsignarSegundoDescuento(descuento);
+    if (flete != 0) f.AsignarFlete(flete);
+    if (credito != 0) {
+      f.Credito = credito;
+      f.Efectivo = f.Restante(f.Efectivo);
+      f.AsignarDias(dias);
+    }
+    f.Registrar();
+    pago = f.ObtenerFormaPago();
+    f.ObtenerDesglose(desglose);
+    doc.AceptarFormaPago(pago, desglose);
+    return true;
+  };
+}
+
+// Tax 16 % on Q1 and U1 (U1 priced in dollars at 4 bolívares), E1 exempt; all on 15/03/2026.
+//
+// A-101, Distribuidora Andina (national, 30 days, "% Retención" 75): 10 Q1 at 12.50 (125.00, tax
+// 20.00) and 3 E1 at 20.00 (60.00 exempt): 185.00 of goods. Discount 18.50 (10 %) and freight 9.25
+// typed: without fiscal credit 60 x 0.9 = 54.00; base 185 x 0.9 + 9.25 - 54 = 121.75; tax
+// 121.75 x 16 % = 19.48; to pay 121.75 + 19.48 + 54 = 195.23; retention 195.23 x 0.75 = 146.4225
+// -> 146.42; 40.00 on credit; cash 195.23 - 146.42 - 40 = 8.81. The header's "Total Factura" is
+// 121.75 + 54 = 175.75. The payable splits 40 by the document's own ratio: its tax is 20 x
+// 175.75 / 185 = 19.00, so 40 x 175.75 / 194.75 = 36.0976 net and 3.9024 tax.
+//
+// B-7, Importadora Caribe (foreign, 60 days, no retention): 8 U1 at 12.00 (96.00, tax 15.36),
+// freight 4.00: base 100.00, tax 16.00, 116.00, all on credit: 100 net, 16 tax; import columns.
+//
+// C-55, Ferretería Central (national, no credit days, "% Retención" 100): 4 Q1 at 11.11 = 44.44,
+// tax 7.1104 -> 7.11, to pay 51.55, all of it retained: no cash, no credit.
+//
+// Return 0000000001 of A-101: 4 Q1 (50.00, tax 8.00) and 1 E1 (20.00): 70.00, 70 / 185 of the
+// source's discount and freight: 7.00 and 3.50. Without credit 20 x 0.9 = 18.00; base 63 + 3.5 -
+// 18 = 48.50; tax 7.76; 74.26. The retention given back is the source's share of what it paid,
+// 146.42 / 195.23: 74.26 x 0.749987 = 55.694 -> 55.69; the rest, 18.57, off the credit: a debit
+// note A-101 of 18.57 x 66.50 / 74.10 = 16.6654 net (the return's own 70 - 7 + 3.5 and its tax
+// 8 x 66.5 / 70 = 7.60), leaving 40 - 18.57 = 21.43 owed on A-101.
+//
+// Return 0000000002 of B-7: 2 U1 (24.00, tax 3.84), a quarter of its freight, 1.00: base 25.00,
+// tax 4.00, 29.00, all off the credit (the source had nothing else): a debit note B-7 of 25 net and
+// 4 tax, leaving 116 - 29 = 87 owed on B-7.
+//
+// Purchase book (rows as stored; a return's totals stay positive and its bases go negative):
+//   A-101  195.23  sin imp. 175.75  sin derecho 54.00   nacional 121.75 / 19.48
+//   B-7    116.00  sin imp. 100.00                      importación 100.00 / 16.00
+//   C-55    51.55  sin imp.  44.44                      nacional 44.44 / 7.11
+//   DVC 1   74.26  sin imp.  66.50  sin derecho -18.00  nacional -48.50 / -7.76
+//   DVC 2   29.00  sin imp.  25.00                      importación -25.00 / -4.00
+//   totals 466.04, 36.00, 117.69, 18.83, 75.00, 12.00.
+// Relation of purchases (a return subtracts): without tax 175.75 + 100 + 44.44 - 66.50 - 25 =
+// 228.69; freight 9.25 + 4 - 3.50 - 1 = 8.75; tax 19.48 + 16 + 7.11 - 7.76 - 4 = 30.83; operation
+// 195.23 + 116 + 51.55 - 74.26 - 29 = 259.52; retention 146.42 + 51.55 - 55.69 = 142.28; cash
+// 8.81; credit 40 + 116 - 18.57 - 29 = 108.43 (142.28 + 8.81 + 108.43 = 259.52); 3 invoices and
+// 2 returns.
+TEST_F(ReportesCompras, UnMesDeComprasConRetencionExentosMonedaYDevolucionEnLibroYRelacion) {
+  Fila("TBMONEDA", {{"Id", "US"}, {"Nombre", "Dólar"}, {"Factor cambio", 4.0}, {"Moneda principal", false}});
+  Fila("TBCATEGO", {{"Id", "IMP"}, {"Nombre", "Importados"}, {"Tipo comisión", "0"}});
+  Fila("TBPROVEE", {{"Id", "PR5"}, {"Nombre", "Distribuidora Andina"}, {"Denominación fiscal", "NA"},
+                    {"Días de crédito", 30}, {"% Retención", 75}});
+  Fila("TBPROVEE", {{"Id", "PR6"}, {"Nombre", "Importadora Caribe"}, {"Denominación fiscal", "ET"},
+                    {"Días de crédito", 60}});
+  Fila("TBPROVEE", {{"Id", "PR7"}, {"Nombre", "Ferretería Central"}, {"Denominación fiscal", "NA"},
+                    {"% Retención", 100}});
+  auto producto = [&](const QString &id, const QString &cat, QVariantMap campos) {
+    campos.insert("Id", id);
+    campos.insert("Tipo", "P");
+    campos.insert("Categoría", cat);
+    campos.insert("Descripción", QStringLiteral("Producto ") + id);
+    campos.insert("Cantidad máxima", 1000);
+    if (!campos.contains("Moneda")) campos.insert("Moneda", "BS");
+    Fila("TBINVENT", campos);
+  };
+  producto("Q1", "FER", {{"Impuesto", 16}, {"Cantidad", 20}, {"Existencia Deposito 1", 20}, {"Costo promedio", 10},
+                         {"Costo actual", 10}});
+  producto("E1", "FER", {{"Impuesto", 0}, {"Exento de Impuesto", true}, {"Costo actual", 20}});
+  producto("U1", "IMP", {{"Impuesto", 16}, {"Moneda", "US"}, {"Cantidad", 5}, {"Existencia Deposito 1", 5},
+                         {"Costo promedio", 2.5}, {"Costo actual", 2.5}});
+  auto registrar = [](TCompras &c) {
+    try {
+      return c.Registrar();
+    } catch (const ETarsel &e) {
+      ADD_FAILURE() << e.Numero() << " " << e.what();
+      return false;
+    }
+  };
+  {
+    auto f = Nuevo<TFacturaCompra>("PR5");
+    f->AsignarNumeroProveedor("A-101");
+    Linea(*f, "Q1", 10, 12.5);
+    Linea(*f, "E1", 3, 20);
+    PagarConDialogo(*f, 18.5, 9.25, 40, 30);
+    ASSERT_TRUE(registrar(*f));
+  }
+  {
+    auto f = Nuevo<TFacturaCompra>("PR6");
+    f->AsignarNumeroProveedor("B-7");
+    Linea(*f, "U1", 8, 12);
+    PagarConDialogo(*f, 0, 4, 116, 60);
+    ASSERT_TRUE(registrar(*f));
+  }
+  {
+    auto f = Nuevo<TFacturaCompra>("PR7");
+    f->AsignarNumeroProveedor("C-55");
+    Linea(*f, "Q1", 4, 11.11);
+    PagarConDialogo(*f, 0, 0, 0, 0);
+    ASSERT_TRUE(registrar(*f));
+  }
+  {
+    auto d = Nuevo<TDevolucionCompra>(QString());
+    d->DocumentoDeCarga = "A-101";
+    d->TipoDocumentoDeCarga = FCM;
+    d->IDProveedorDeCarga = "PR5";
+    ASSERT_TRUE(d->CargarDocumento());
+    ASSERT_EQ(d->Lineas.size(), 2);
+    d->Lineas[0].AsignarCantidad(4);
+    d->Lineas[1].AsignarCantidad(1);
+    PagarConDialogo(*d, 0, 0, 18.57, 0);
+    ASSERT_TRUE(registrar(*d));
+  }
+  {
+    auto d = Nuevo<TDevolucionCompra>(QString());
+    d->DocumentoDeCarga = "B-7";
+    d->TipoDocumentoDeCarga = FCM;
+    d->IDProveedorDeCarga = "PR6";
+    ASSERT_TRUE(d->CargarDocumento());
+    ASSERT_EQ(d->Lineas.size(), 1);
+    d->Lineas[0].AsignarCantidad(2);
+    PagarConDialogo(*d, 0, 0, 29, 0);
+    ASSERT_TRUE(registrar(*d));
+  }
+
+  // The headers, as the dialog agreed them.
+  struct Encabezado {
+    const char *documento, *tipo;
+    double totalFactura, flete, descuento, impuesto, operacion, sinDerecho, retencion, contado, credito;
+  };
+  const Encabezado encabezados[] = {
+      {"A-101", "FCM", 175.75, 9.25, 18.5, 19.48, 195.23, 54, 146.42, 8.81, 40},
+      {"B-7", "FCM", 100, 4, 0, 16, 116, 0, 0, 0, 116},
+      {"C-55", "FCM", 44.44, 0, 0, 7.11, 51.55, 0, 51.55, 0, 0},
+      {"0000000001", "DVC", 66.5, 3.5, 7, 7.76, 74.26, 18, 55.69, 0, 18.57},
+      {"0000000002", "DVC", 25, 1, 0, 4, 29, 0, 0, 0, 29},
+  };
+  for (const Encabezado &e : encabezados) {
+    SCOPED_TRACE(e.documento);
+    const QString w = QStringLiteral(" FROM TRCMPS WHERE Documento = '%1' AND \"Tipo documento\" = '%2'")
+                          .arg(QString::fromUtf8(e.documento), QString::fromUtf8(e.tipo));
+    auto campo = [&](const char *c) { return Num(QStringLiteral("SELECT \"%1\"").arg(QString::fromUtf8(c)) + w); };
+    EXPECT_NEAR(campo("Total Factura"), e.totalFactura, 1e-6);
+    EXPECT_NEAR(campo("Flete"), e.flete, 1e-6);
+    EXPECT_NEAR(campo("Descuento"), e.descuento, 1e-6);
+    EXPECT_NEAR(campo("Impuesto"), e.impuesto, 1e-6);
+    EXPECT_NEAR(campo("Total Operación"), e.operacion, 1e-6);
+    EXPECT_NEAR(campo("Sin Derecho a Crédito"), e.sinDerecho, 1e-6);
+    EXPECT_NEAR(campo("Retención"), e.retencion, 1e-6);
+    EXPECT_NEAR(campo("Contado"), e.contado, 1e-6);
+    EXPECT_NEAR(campo("Crédito"), e.credito, 1e-6);
+  }
+  // The payables: A-101 36.10 net + 3.90 tax, less the debit note's 18.57; B-7 100 + 16; C-55 none.
+  EXPECT_NEAR(Num("SELECT \"Monto neto\" FROM TRCXP WHERE Documento = 'A-101' AND \"Tipo documento\" = 'FCM'"),
+              36.0976, 1e-4);
+  EXPECT_NEAR(Num("SELECT \"Impuesto\" FROM TRCXP WHERE Documento = 'A-101' AND \"Tipo documento\" = 'FCM'"),
+              3.9024, 1e-4);
+  EXPECT_NEAR(Num("SELECT Saldo FROM TRCXP WHERE Documento = 'A-101' AND \"Tipo documento\" = 'FCM'"), 21.43, 1e-6);
+  EXPECT_NEAR(Num("SELECT \"Monto neto\" FROM TRCXP WHERE Documento = 'A-101' AND \"Tipo documento\" = 'NDB'"), 16.6654, 1e-4);
+  EXPECT_NEAR(Num("SELECT \"Monto total\" FROM TRCXP WHERE Documento = 'A-101' AND \"Tipo documento\" = 'NDB'"), 18.57, 1e-6);
+  EXPECT_NEAR(Num("SELECT \"Monto neto\" FROM TRCXP WHERE Documento = 'B-7' AND \"Tipo documento\" = 'FCM'"), 100, 1e-6);
+  EXPECT_NEAR(Num("SELECT Saldo FROM TRCXP WHERE Documento = 'B-7' AND \"Tipo documento\" = 'FCM'"), 87, 1e-6);
+  EXPECT_NEAR(Num("SELECT \"Monto neto\" FROM TRCXP WHERE Documento = 'B-7' AND \"Tipo documento\" = 'NDB'"), 25, 1e-6);
+  EXPECT_NEAR(Num("SELECT Impuesto FROM TRCXP WHERE Documento = 'B-7' AND \"Tipo documento\" = 'NDB'"), 4, 1e-6);
+  EXPECT_EQ(Num("SELECT COUNT(*) FROM TRCXP WHERE Documento = 'C-55'"), 0);
+  // Stock: Q1 20 + 10 + 4 - 4, E1 3 - 1, U1 5 + 8 - 2.
+  EXPECT_NEAR(Num("SELECT Cantidad FROM TBINVENT WHERE Id = 'Q1'"), 30, 1e-9);
+  EXPECT_NEAR(Num("SELECT Cantidad FROM TBINVENT WHERE Id = 'E1'"), 2, 1e-9);
+  EXPECT_NEAR(Num("SELECT Cantidad FROM TBINVENT WHERE Id = 'U1'"), 11, 1e-9);
+
+  // The purchase book, row by row and in its totals.
+  {
+    rpt::Report r;
+    ASSERT_TRUE(rpt::LayoutFile::load(
+        QDir(contexto->RutaReportes).filePath(CodigoReporte(TLibrosISV::IdCatalogo(2)) + ".QR2"), r));
+    r.openDataSets(contexto->RutaDatos);
+    r.vocabulary = VocabularioTarsel();
+    TLibrosISV libro(2);
+    ASSERT_TRUE(libro.Enlazar(r));
+    TFiltroReporte filtro(TLibrosISV::Descripcion(2), FechaDeTrabajo().date());
+    libro.AplicarFiltro(filtro);
+    const rpt::RenderedReport out = rpt::Render(r);
+    EXPECT_EQ(De(out, "Campo1"), QStringList({"A-101", "B-7", "C-55", "0000000001", "0000000002"}));
+    const QList<double> esperados = {466.04, 36, 117.69, 18.83, 75, 12};
+    ASSERT_EQ(libro.Totales.size(), esperados.size());
+    for (int i = 0; i < esperados.size(); ++i) EXPECT_NEAR(libro.Totales[i], esperados[i], 1e-6) << i;
+    EXPECT_EQ(De(out, "TotalComprasConISV"), QStringList{"466.04"});
+    EXPECT_EQ(De(out, "TotalBaseImpNacionales"), QStringList{"117.69"});
+    EXPECT_EQ(De(out, "TotalImpNacionales"), QStringList{"18.83"});
+    EXPECT_EQ(De(out, "TotalBaseImpExtranjeros"), QStringList{"75.00"});
+    r.closeDataSets();
+  }
+  struct FilaLibro {
+    const char *documento;
+    double total, sinImpuesto, sinDerecho, baseNac, impNac, baseImp, impImp;
+  };
+  const FilaLibro filas[] = {
+      {"A-101", 195.23, 175.75, 54, 121.75, 19.48, 0, 0},
+      {"B-7", 116, 100, 0, 0, 0, 100, 16},
+      {"C-55", 51.55, 44.44, 0, 44.44, 7.11, 0, 0},
+      {"0000000001", 74.26, 66.5, -18, -48.5, -7.76, 0, 0},
+      {"0000000002", 29, 25, 0, 0, 0, -25, -4},
+  };
+  for (const FilaLibro &f : filas) {
+    SCOPED_TRACE(f.documento);
+    auto campo = [&](const char *c) {
+      return Num(QStringLiteral("SELECT \"%1\" FROM TRLIBROS WHERE Documento = '%2'")
+                     .arg(NombreCampoAlmacenado(QString::fromUtf8(c)), QString::fromUtf8(f.documento)));
+    };
+    EXPECT_NEAR(campo("Total con impuesto"), f.total, 1e-6);
+    EXPECT_NEAR(campo("Total sin impuesto"), f.sinImpuesto, 1e-6);
+    EXPECT_NEAR(campo("Sin derecho a credito"), f.sinDerecho, 1e-6);
+    EXPECT_NEAR(campo("Base imp. p. nacional"), f.baseNac, 1e-6);
+    EXPECT_NEAR(campo("Impuesto p. nacional"), f.impNac, 1e-6);
+    EXPECT_NEAR(campo("Base imp. p. importación"), f.baseImp, 1e-6);
+    EXPECT_NEAR(campo("Impuesto p. importación"), f.impImp, 1e-6);
+  }
+
+  // The relation of the day's purchases.
+  const rpt::RenderedReport out = Ejecutar(1);
+  const TRepCompras::TFila general = {228.69, 8.75, 30.83, 259.52, 142.28, 8.81, 108.43};
+  for (int i = 0; i < TRepCompras::kColumnas; ++i) EXPECT_NEAR(enlace->General[i], general[i], 1e-6) << i;
+  EXPECT_EQ(enlace->NumeroFacturas, 3);
+  EXPECT_EQ(enlace->NumeroDevoluciones, 2);
+  EXPECT_EQ(De(out, "TotalMontoSinImpuesto"), QStringList{"228.69"});
+  EXPECT_EQ(De(out, "TotalMontoOperacion"), QStringList{"259.52"});
+  EXPECT_EQ(De(out, "TotalRetencion"), QStringList{"142.28"});
+  EXPECT_EQ(De(out, "TotalCredito"), QStringList{"108.43"});
+
+  // The purchase book printed from its window, as the shop hands it in.
+  const QString pdf = dir.filePath("libro_compras.pdf");
+  tarsel_test::ScopedEnv env("TARSEL_IMPRESORAS", "PDF=pdf:" + pdf);
+  std::unique_ptr<TFormularioReporte> f(CrearFormularioReporte(TLibrosISV::IdCatalogo(2)));
+  ASSERT_TRUE(f);
+  f->MostrarPreliminar = [](rpt::Report &, const std::function<void()> &imprimir) { imprimir(); };
+  f->PreviewClick();
+  ASSERT_TRUE(QFile::exists(pdf));
+  QProcess p;
+  p.start("pdftotext", {"-layout", pdf, "-"});
+  ASSERT_TRUE(p.waitForFinished(30000));
+  const QString texto = QString::fromUtf8(p.readAllStandardOutput());
+  for (const char *cifra : {"195.23", "121.75", "19.48", "-48.50", "-7.76", "-25.00", "-4.00", "466.04", "117.69",
+                            "18.83", "75.00", "12.00", "Importadora Caribe"})
+    EXPECT_TRUE(texto.contains(QString::fromUtf8(cifra))) << cifra << "\n" << texto.toStdString();
+  if (qEnvironmentVariableIsSet("TARSEL_CONSERVAR_PDF"))
+    QFile::copy(pdf, QDir(qEnvironmentVariable("TARSEL_CONSERVAR_PDF")).filePath(QFileInfo(pdf).fileName()));
 }
 
 }  // namespace
