@@ -201,6 +201,9 @@ TEST_F(PuntoVentaDinero, ACustomerChangedAfterThePromotionLinesRepricesThemAndKe
       {"CN1", "OF1", "PD", 9, 45, 18, 0, 7.2},
       // From the offer price to the maximum: 7 -> 50, 10 % off is 5: 45.
       {"OF1", "CN1", "PD", 10, 45, 20, 5, 7.2},
+      // Units out of a box: the unit's 12 takes its tax (13.92; 7 -> 97.44), and gives it back.
+      {"CN1", "NC1", "DT", 13.92, 97.44, 0, 0, 0},
+      {"NC1", "CN1", "DT", 12, 84, 0, 0, 13.44},
   };
   for (const Caso &c : casos) {
     SCOPED_TRACE(testing::Message() << c.antes << " -> " << c.despues << " " << c.producto);
