@@ -126,7 +126,12 @@ void TInventarioItemVenta::NivelNoAutorizado(int nivel) const {
 }
 
 double TInventarioItemVenta::PrecioInicial() {
-  if (VentaAlDetal) return static_cast<double>(static_cast<long double>(PrecioEmpaque) * FactorCambio);
+  // A customer whose prices hold the tax pays it on a unit out of a box as on the box itself.
+  if (VentaAlDetal) {
+    long double p = static_cast<long double>(PrecioEmpaque) * FactorCambio;
+    if (PrecioIncluyeImpuesto()) p = ConImpuesto(p, PorcImpuesto());
+    return static_cast<double>(p);
+  }
   const int nivel = venta_ ? venta_->ClienteTipoPrecio() : 0;
   double lista = PrecioMaximo;
   switch (nivel) {

@@ -64,7 +64,7 @@ class PuntoVentaDinero : public ::testing::Test {
     campos.insert("Id", id);
     campos.insert("Tipo", "P");
     campos.insert("Categoría", "GEN");
-    campos.insert("Moneda", "BS");
+    if (!campos.contains("Moneda")) campos.insert("Moneda", "BS");
     campos.insert("Descripción", QStringLiteral("Producto ") + id);
     if (!campos.contains("Costo actual")) {
       campos.insert("Costo actual", 1);
@@ -201,6 +201,9 @@ TEST_F(PuntoVentaDinero, ACustomerChangedAfterThePromotionLinesRepricesThemAndKe
       {"CN1", "OF1", "PD", 9, 45, 18, 0, 7.2},
       // From the offer price to the maximum: 7 -> 50, 10 % off is 5: 45.
       {"OF1", "CN1", "PD", 10, 45, 20, 5, 7.2},
+      // Units out of a box: the unit's 12 takes its tax (13.92; 7 -> 97.44), and gives it back.
+      {"CN1", "NC1", "DT", 13.92, 97.44, 0, 0, 0},
+      {"NC1", "CN1", "DT", 12, 84, 0, 0, 13.44},
   };
   for (const Caso &c : casos) {
     SCOPED_TRACE(testing::Message() << c.antes << " -> " << c.despues << " " << c.producto);
@@ -432,3 +435,173 @@ TEST_F(PuntoVentaDinero, ADocumentDiscountAtTheTillIsSpreadOverTheLinesAndTheirT
 }
 
 }  // namespace
+
+// ---- A mixed basket for a customer whose prices hold the tax, kept pending or not -------------
+
+namespace {
+
+// One figure of a stored row: table, field, which row, what it must hold.
+struct CifraGuardada {
+  const char *tabla, *campo, *donde;
+  double valor;
+};
+
+// The customer "NC9" does not contribute: every price holds the 16 % tax, nothing is added on top
+// and the tax inside goes to the book as a non-contributor's.
+//   DT, 6 units out of its box of 12: the unit's 12 + 16 % = 13.92; 6 -> 83.52, of which 72 net
+//      and 11.52 tax; cost 60 / 12 x 6 = 30.
+//   FR, sold in fractions: 12.50 + 16 % = 14.50; 2.25 -> 32.625, a half cent up: 32.63, holding
+//      32.63 / 1.16 = 28.129310... net and 4.500690... tax; cost 6 x 2.25 = 13.50.
+//   US, priced in dollars at 36.50 Bs: 2.40 $ = 87.60 Bs + 16 % = 101.616; 3 -> 304.848:
+//      304.85, holding 262.801724... net and 42.048276... tax; cost 1.50 $ x 36.5 x 3 = 164.25.
+// The lines: 421.00, of which 421 / 1.16 = 362.931034... net.
+// On the payment page the cashier types 5 % off (21.05) and 2 % freight (8.42): 408.37 due, no
+// tax on top; the share of the lines kept is 408.37 / 421 = 0.97, so 408.37 / 1.16 =
+// 352.043103... net and 56.326897... of tax inside.
+// Paid with a card of 200 and 250 in cash: 41.63 back, 208.37 of cash stays in the drawer.
+constexpr double kNeto = 408.37 / 1.16;
+const CifraGuardada kCestaNoContribuyente[] = {
+    {"TRVTAS", "Total Items", "", 421},
+    {"TRVTAS", "Descuento items", "", 0},
+    {"TRVTAS", "Descuento", "", 21.05},
+    {"TRVTAS", "Flete", "", 8.42},
+    {"TRVTAS", "Total Factura", "", 408.37},
+    {"TRVTAS", "Total Factura Sin Imp.", "", kNeto},
+    {"TRVTAS", "Impuesto", "", 0},
+    {"TRVTAS", "% Impuesto", "", 0},
+    {"TRVTAS", "Total Operación", "", 408.37},
+    {"TRVTAS", "Base imponible", "", kNeto},
+    {"TRVTAS", "Impuesto fiscal", "", 408.37 - kNeto},
+    {"TRVTAS", "Efectivo", "", 208.37},
+    {"TRVTAS", "Tarjeta", "", 200},
+    {"TRVTAS", "Contado", "", 408.37},
+    {"TRVTAS", "Crédito", "", 0},
+    {"TRVTAS", "Costo", "", 30 + 13.5 + 164.25},
+    {"TRIVTAS", "Precio", "Orden = 1", 13.92},
+    {"TRIVTAS", "Cantidad", "Orden = 1", 6},
+    {"TRIVTAS", "Cantidad detallado", "Orden = 1", 12},
+    {"TRIVTAS", "Total", "Orden = 1", 83.52},
+    {"TRIVTAS", "Total Sin Imp.", "Orden = 1", 72},
+    {"TRIVTAS", "Impuesto", "Orden = 1", 0},
+    {"TRIVTAS", "% Impuesto", "Orden = 1", 16},
+    {"TRIVTAS", "Base imponible", "Orden = 1", 72},
+    {"TRIVTAS", "Impuesto fiscal", "Orden = 1", 11.52},
+    {"TRIVTAS", "Costo", "Orden = 1", 30},
+    {"TRIVTAS", "Ajuste precio", "Orden = 1", 0.97},
+    {"TRIVTAS", "Precio", "Orden = 2", 14.5},
+    {"TRIVTAS", "Cantidad", "Orden = 2", 2.25},
+    {"TRIVTAS", "Cantidad detallado", "Orden = 2", 0},
+    {"TRIVTAS", "Total", "Orden = 2", 32.63},
+    {"TRIVTAS", "Total Sin Imp.", "Orden = 2", 32.63 / 1.16},
+    {"TRIVTAS", "Impuesto fiscal", "Orden = 2", 32.63 - 32.63 / 1.16},
+    {"TRIVTAS", "Costo", "Orden = 2", 13.5},
+    {"TRIVTAS", "Precio", "Orden = 3", 101.616},
+    {"TRIVTAS", "Cantidad", "Orden = 3", 3},
+    {"TRIVTAS", "Factor cambio", "Orden = 3", 36.5},
+    {"TRIVTAS", "Total", "Orden = 3", 304.85},
+    {"TRIVTAS", "Total Sin Imp.", "Orden = 3", 304.85 / 1.16},
+    {"TRIVTAS", "Impuesto", "Orden = 3", 0},
+    {"TRIVTAS", "Impuesto fiscal", "Orden = 3", 304.85 - 304.85 / 1.16},
+    {"TRIVTAS", "Costo", "Orden = 3", 164.25},
+    {"TRIVTAS", "Ajuste impuesto", "Orden = 3", 0.97},
+    {"TRCAJDIA", "Monto Sin Impuesto", "", kNeto},
+    {"TRCAJDIA", "Impuesto", "", 408.37 - kNeto},
+    {"TRCAJDIA", "Monto Total", "", 408.37},
+    {"TRCAJDIA", "Contado sin Impuesto", "", kNeto},
+    {"TRCAJDIA", "Crédito sin Impuesto", "", 0},
+    {"TRCAJDIA", "Contado", "", 408.37},
+    {"TRCAJDIA", "Efectivo", "", 208.37},
+    {"TRCAJDIA", "Tarjeta", "", 200},
+    {"TRCAJDIA", "Cheque", "", 0},
+    {"TRLIBROS", "Total con impuesto", "", 408.37},
+    {"TRLIBROS", "Total sin impuesto", "", kNeto},
+    {"TRLIBROS", "Base imp. no contrib.", "", kNeto},
+    {"TRLIBROS", "Impuesto no contrib.", "", 408.37 - kNeto},
+    // The box of 10 x 12 = 120 units less 6: 9 boxes and 6 units; the sale counts its net.
+    {"TBINVENT", "Cantidad", "Id = 'DT'", 9},
+    {"TBINVENT", "Unidades", "Id = 'DT'", 6},
+    {"TBINVENT", "Existencia Deposito 1", "Id = 'DT'", 9},
+    {"TBINVENT", "Unidades Deposito 1", "Id = 'DT'", 6},
+    {"TBINVENT", "Número vendido", "Id = 'DT'", 6},
+    {"TBINVENT", "Monto vendido", "Id = 'DT'", 72},
+    {"TBINVENT", "Cantidad", "Id = 'FR'", 97.75},
+    {"TBINVENT", "Existencia Deposito 1", "Id = 'FR'", 97.75},
+    {"TBINVENT", "Número vendido", "Id = 'FR'", 2.25},
+    {"TBINVENT", "Monto vendido", "Id = 'FR'", 32.63 / 1.16},
+    {"TBINVENT", "Cantidad", "Id = 'US'", 97},
+    {"TBINVENT", "Existencia Deposito 1", "Id = 'US'", 97},
+    {"TBINVENT", "Monto vendido", "Id = 'US'", 304.85 / 1.16},
+};
+
+}  // namespace
+
+TEST_F(PuntoVentaDinero, AMixedBasketForACustomerWhosePricesHoldTheTaxPaidByCardAndCashWithChange) {
+  Cliente("NC9", "NC");
+  Fila(carpeta, "TBMONEDA", {{"Id", "US"}, {"Nombre", "Dólar"}, {"Factor cambio", 36.5}, {"Moneda principal", false}});
+  Producto("FR", {{"Precio máximo", 12.5}, {"Impuesto", 16}, {"Fraccionado", "T"}, {"Costo actual", 6},
+                  {"Costo promedio", 6}});
+  Producto("US", {{"Precio máximo", 2.4}, {"Impuesto", 16}, {"Moneda", "US"}, {"Costo actual", 1.5},
+                  {"Costo promedio", 1.5}});
+  for (const bool pendiente : {false, true}) {
+    SCOPED_TRACE(pendiente ? "kept pending, then resumed" : "paid at once");
+    Vaciar();
+    datos.Sql("UPDATE TBINVENT SET Cantidad = 100, \"Existencia Deposito 1\" = 100, Unidades = 0, "
+              "\"Unidades Deposito 1\" = 0, \"Número vendido\" = 0, \"Monto vendido\" = 0");
+    datos.Sql("UPDATE TBINVENT SET Cantidad = 10, \"Existencia Deposito 1\" = 10 WHERE Id = 'DT'");
+    auto v = Venta("NC9");
+    TInventarioItemVenta &dt = Linea(*v, "DT", 6);
+    ASSERT_TRUE(dt.VentaAlDetal);
+    TInventarioItemVenta &fr = Linea(*v, "FR", 2.25);
+    TInventarioItemVenta &us = Linea(*v, "US", 3);
+    EXPECT_NEAR(dt.Total, 83.52, 1e-9);
+    EXPECT_NEAR(fr.Total, 32.63, 1e-9);
+    EXPECT_NEAR(fr.Cantidad, 2.25, 1e-9);
+    EXPECT_NEAR(us.Precio, 101.616, 1e-9);
+    EXPECT_NEAR(us.Total, 304.85, 1e-9);
+    EXPECT_NEAR(v->TotalItems(), 421, 1e-9);
+    std::unique_ptr<TPuntodeVenta> w;
+    if (pendiente) {
+      ASSERT_TRUE(v->RegistrarPendiente());
+      EXPECT_EQ(Filas("TRCAJDIA") + Filas("TRLIBROS"), 0);
+      EXPECT_EQ(Num("SELECT Cantidad FROM TBINVENT WHERE Id = 'FR'"), 100);
+      w = std::make_unique<TPuntodeVenta>();
+      w->Interfaz = &interfaz;
+      w->Gaveta = [this] { ++gavetas; };
+      w->AlCalcularVuelto = [this](double x) { vuelto = x; };
+      ASSERT_TRUE(w->AbrirTablas(carpeta));
+      w->NuevoDocumento();
+      ASSERT_TRUE(w->CargarDocumento(v->Numero, FCN));
+      EXPECT_EQ(w->IDCliente, "NC9");
+      w->AsignarVendedor("V1");
+    }
+    TPuntodeVenta &p = pendiente ? *w : *v;
+    EXPECT_NEAR(p.TotalItems(), 421, 1e-9);
+    // What the payment page hands over.
+    p.SegundoDescuento = 421 * 5 * 0.01;
+    p.Flete = 421 * 2 * 0.01;
+    p.FormaPago.Efectivo = 250;
+    p.FormaPago.Tarjeta = 200;
+    p.FormaPago.TipoTarjeta = "VISA";
+    p.FormaPago.NumeroTarjeta = "4111";
+    vuelto = -1;
+    gavetas = 0;
+    ASSERT_EQ(tarsel_test::Registrar(p), 0);
+    EXPECT_NEAR(vuelto, 41.63, 1e-9);
+    EXPECT_EQ(gavetas, 1);
+    // The pending rows are replaced by the invoice's, under an invoice number.
+    EXPECT_EQ(Col("SELECT COUNT(*) FROM TRVTAS WHERE Documento LIKE '*%'"), QStringList{"0"});
+    EXPECT_EQ(Col("SELECT COUNT(*) FROM TRIVTAS"), QStringList{"3"});
+    EXPECT_EQ(Col("SELECT \"Tipo documento\" || '|' || Status FROM TRVTAS"), QStringList{"FCN|R"});
+    EXPECT_EQ(Col("SELECT Status FROM TRIVTAS ORDER BY Orden"), (QStringList{"R", "R", "R"}));
+    EXPECT_EQ(Texto("TRCAJDIA", "Tarjeta Código"), "VISA");
+    EXPECT_EQ(Texto("TRLIBROS", "Tipo impuesto").trimmed(), "NC");
+    for (const CifraGuardada &c : kCestaNoContribuyente) {
+      SCOPED_TRACE(testing::Message() << c.tabla << " " << c.campo << " " << c.donde);
+      const QString donde = *c.donde ? QStringLiteral(" WHERE ") + QString::fromUtf8(c.donde) : QString();
+      EXPECT_EQ(Num(QStringLiteral("SELECT COUNT(*) FROM %1%2").arg(QString::fromLatin1(c.tabla), donde)), 1);
+      EXPECT_NEAR(Num(QStringLiteral("SELECT \"%1\" FROM %2%3")
+                          .arg(NombreCampoAlmacenado(QString::fromUtf8(c.campo)), QString::fromLatin1(c.tabla), donde)),
+                  c.valor, 1e-9);
+    }
+  }
+}

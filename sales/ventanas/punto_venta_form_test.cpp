@@ -46,10 +46,12 @@
 #include "printing/constructor_formato.h"
 #include "printing/layouts_predeterminados.h"
 #include "printing/modelo_formato.h"
+#include "documents/ventanas/cargar_documento.h"
 #include "sales/punto_venta.h"
 #include "sales/ventanas/dialogos_venta.h"
 #include "sales/ventanas/punto_venta_form.h"
 #include "support/datos_maestros.h"
+#include "support/dialogo_prueba.h"
 #include "support/fixtures.h"
 #include "support/pty.h"
 
@@ -463,6 +465,123 @@ TEST_F(PuntoDeVentaForm, ADiscountAndAFreightTypedAsPercentsCarryTheTaxTotalAndC
   QApplication::processEvents();
   Tecla(f, Qt::Key_F9);
   EXPECT_EQ(Col("SELECT Efectivo || '|' || \"Total Operación\" FROM TRVTAS"), QStringList{"53.36|53.36"});
+}
+
+// A non-contributor's basket: 6 units out of a box of 12 at 12 + 16 % = 13.92 each (83.52), 2.25
+// of a product sold in fractions at 12.50 + 16 % = 14.50 (32.625, a half cent up: 32.63) and 3 of
+// a product priced at 2.40 $ with the dollar at 36.50 Bs: 87.60 + 16 % = 101.616 each (304.848:
+// 304.85). 421.00 in all, the tax inside the prices. Kept pending with Ctrl+F9, loaded again with
+// F8 and paid: 5 % off is 21.05 and 2 % freight 8.42, so 408.37 with no tax on top, which holds
+// 408.37 / 1.16 = 352.04 net; a card of 200 and 250 in cash leave 41.63 of change and 208.37 of
+// cash in the drawer.
+TEST_F(PuntoDeVentaForm, ANonContributorsBasketKeptPendingThenPaidWithPercentsCardAndCash) {
+  datos.Sql("INSERT INTO TBCLIENT (Id, Nombre, \"Denominación fiscal\", \"Tipo de precio\") VALUES "
+            "('NC9','Bodega Nueve','NC','1')");
+  datos.Sql("INSERT INTO TBMONEDA (Id, Nombre, \"Factor cambio\", \"Moneda principal\") VALUES ('US','Dólar',36.5,0)");
+  datos.Sql("INSERT INTO TBINVENT (Id, Tipo, \"Categoría\", Moneda, \"Descripción\", \"Precio máximo\", \"Precio empaque\", "
+            "\"Cantidad detallado\", \"Vender al Detal\", Unidad, \"Unidad detllado\", \"Costo actual\", \"Costo promedio\", "
+            "Impuesto, Cantidad, \"Existencia Deposito 1\") VALUES "
+            "('DT','P','GEN','BS','CLAVOS CAJA',120,12,12,'T','CAJA','UND',60,60,16,10,10)");
+  datos.Sql("INSERT INTO TBINVENT (Id, Tipo, \"Categoría\", Moneda, \"Descripción\", \"Precio máximo\", Fraccionado, "
+            "\"Costo actual\", \"Costo promedio\", Impuesto, Cantidad, \"Existencia Deposito 1\") VALUES "
+            "('FR','P','GEN','BS','CABLE METRO',12.5,'T',6,6,16,100,100), "
+            "('US','P','GEN','US','BROCA IMPORTADA',2.4,'F',1.5,1.5,16,100,100)");
+  plat::IniFile::Write(QDir(datos.Carpeta()).filePath("control.ini"), "Descuento Facturas", "ClientePuntoVenta", "NC9");
+  ModoTextoTicket();
+  AbrirDisplay();
+  ASSERT_TRUE(DisplayAbierto());
+  display.readAll(300);
+  TPuntoDeVentaForm *f = Abrir();
+  ASSERT_TRUE(f);
+  for (const auto &[codigo, cantidad] : {std::pair{"DT", "6"}, {"FR", "2.25"}, {"US", "3"}}) {
+    Teclas(f, QString::fromLatin1(codigo));
+    Tecla(f, Qt::Key_Tab);
+    Tecla(f, Qt::Key_F4);
+    Teclas(f, QString::fromLatin1(cantidad));
+    Tecla(f, Qt::Key_Tab);
+  }
+  EXPECT_EQ(f->Monto->text(), "Bs 421.00  ");
+  // Each line with its tax and the running total.
+  const QByteArray lineas = display.readAll();
+  EXPECT_GE(lineas.indexOf("<83.52    >    83.52"), 0) << lineas.toStdString();
+  EXPECT_GE(lineas.indexOf("<32.63    >   116.15"), 0) << lineas.toStdString();
+  EXPECT_GE(lineas.indexOf("<304.85   >   421.00"), 0) << lineas.toStdString();
+  Tecla(f, Qt::Key_F9, Qt::ControlModifier);
+  ASSERT_EQ(Col("SELECT Documento || '|' || Status || '|' || \"Total Operación\" FROM TRVTAS"),
+            QStringList{"*000000000|T|421.0"});
+  EXPECT_EQ(Col("SELECT COUNT(*) FROM TRCAJDIA"), QStringList{"0"});
+  EXPECT_EQ(Col("SELECT Cantidad FROM TBINVENT WHERE Id = 'FR'"), QStringList{"100"});
+
+  // F8, the pending invoices, its number.
+  tarsel_test::EnDialogo<TCargarDocumentoForm>([](TCargarDocumentoForm *c) {
+    c->Tipos->buttons().at(2)->click();
+    c->EDocumento->setText("*000000000");
+    c->AceptarBtn->click();
+  });
+  Tecla(f, Qt::Key_F8);
+  // The offscreen platform gives the keyboard back to no window when a dialog closes.
+  f->activateWindow();
+  QApplication::processEvents();
+  ASSERT_EQ(f->Documento->Lineas.size(), 3);
+  EXPECT_EQ(f->windowTitle(), "* Factura Temporal *000000000 - [Bodega Nueve]");
+  Tecla(f, Qt::Key_F9);
+  ASSERT_EQ(f->Paginas->currentIndex(), 1);
+  EXPECT_DOUBLE_EQ(f->ETotalItems->ValorAlmacenado(), 421);
+  EXPECT_DOUBLE_EQ(f->EImpuesto->ValorAlmacenado(), 0);
+  EXPECT_DOUBLE_EQ(f->ETotalOperacion->ValorAlmacenado(), 421);
+  EXPECT_TRUE(display.readAll().contains("TOTAL         421.00"));
+  auto teclear = [&](TRxCalcEdit *caja, const QString &texto) {
+    caja->setFocus();
+    QApplication::processEvents();
+    caja->selectAll();
+    Teclas(f, texto);
+    Tecla(f, Qt::Key_Tab);
+  };
+  teclear(f->EPorcSegundoDescuento, "5");
+  teclear(f->EPorcFlete, "2");
+  EXPECT_DOUBLE_EQ(f->ESegundoDescuento->ValorAlmacenado(), 21.05);
+  EXPECT_DOUBLE_EQ(f->EFlete->ValorAlmacenado(), 8.42);
+  EXPECT_DOUBLE_EQ(f->ETotalNeto->ValorAlmacenado(), 408.37);
+  EXPECT_DOUBLE_EQ(f->EImpuesto->ValorAlmacenado(), 0);
+  EXPECT_DOUBLE_EQ(f->ETotalOperacion->ValorAlmacenado(), 408.37);
+  EXPECT_DOUBLE_EQ(f->EEfectivo->ValorAlmacenado(), 408.37);
+  EXPECT_EQ(f->Monto->text(), "Bs 408.37  ");
+  // 250 in cash; the cheque offers the 158.37 left and is left at 0; the card offers them too
+  // and takes 200, then its number.
+  teclear(f->EEfectivo, "250");
+  EXPECT_EQ(Foco(f), f->ECheque);
+  EXPECT_DOUBLE_EQ(f->ECheque->ValorAlmacenado(), 158.37);
+  Teclas(f, "0");
+  Tecla(f, Qt::Key_Tab);
+  EXPECT_EQ(Foco(f), f->ETarjeta);
+  EXPECT_DOUBLE_EQ(f->ETarjeta->ValorAlmacenado(), 158.37);
+  Teclas(f, "200");
+  Tecla(f, Qt::Key_Tab);
+  EXPECT_EQ(Foco(f), f->ENumeroTarjeta);
+  Teclas(f, "4111");
+  Tecla(f, Qt::Key_F9);
+  for (const plat::MessageRequest &m : dialogos.shown()) ADD_FAILURE() << m.number << " " << m.text.toStdString();
+  EXPECT_TRUE(display.readAll().contains("SU CAMBIO      41.63GRACIAS POR COMPRAR "));
+  EXPECT_EQ(f->TextoMonto->text(), "Vuelto");
+  EXPECT_EQ(f->Monto->text(), "Bs 41.63  ");
+
+  EXPECT_EQ(Col("SELECT Documento || '|' || \"Tipo documento\" || '|' || Status || '|' || Descuento || '|' || Flete || '|' || "
+                "\"Total Factura\" || '|' || Impuesto || '|' || \"Total Operación\" || '|' || ROUND(\"Base imponible\", 6) "
+                "|| '|' || Efectivo || '|' || Tarjeta || '|' || Costo FROM TRVTAS"),
+            QStringList{"0000000001|FCN|R|21.05|8.42|408.37|0.0|408.37|352.043103|208.37|200.0|207.75"});
+  EXPECT_EQ(Col("SELECT \"Id Producto\" || '|' || Precio || '|' || Cantidad || '|' || Total || '|' || Impuesto || '|' || "
+                "ROUND(\"Total Sin Imp.\", 6) || '|' || Costo || '|' || Status FROM TRIVTAS ORDER BY Orden"),
+            (QStringList{"DT|13.92|6.0|83.52|0.0|72.0|30.0|R", "FR|14.5|2.25|32.63|0.0|28.12931|13.5|R",
+                         "US|101.616|3.0|304.85|0.0|262.801724|164.25|R"}));
+  EXPECT_EQ(Col("SELECT Efectivo || '|' || Tarjeta || '|' || Contado || '|' || \"Monto Total\" || '|' || "
+                "ROUND(\"Monto Sin Impuesto\", 6) || '|' || ROUND(\"Contado sin Impuesto\", 6) FROM TRCAJDIA"),
+            QStringList{"208.37|200.0|408.37|408.37|352.043103|352.043103"});
+  EXPECT_EQ(Col("SELECT \"Tipo impuesto\" || '|' || \"Total con impuesto\" || '|' || ROUND(\"Base imp. no contrib.\", 6) || "
+                "'|' || ROUND(\"Impuesto no contrib.\", 6) FROM TRLIBROS"),
+            QStringList{"NC|408.37|352.043103|56.326897"});
+  EXPECT_EQ(Col("SELECT Id || '|' || Cantidad || '|' || IFNULL(Unidades, 0) FROM TBINVENT WHERE Id IN ('DT','FR','US') "
+                "ORDER BY Id"),
+            (QStringList{"DT|9.0|6.0", "FR|97.75|0", "US|97.0|0"}));
 }
 
 TEST_F(PuntoDeVentaForm, TheQuantityColumnShowsTheWidestQuantityItsCellTakesWhole) {

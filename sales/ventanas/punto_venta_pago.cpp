@@ -282,6 +282,13 @@ void TPuntoDeVentaForm::SalirPago(QWidget *caja) {
       return e->ValorAlmacenado();
     }
   };
+  // The box that goes with an amount just given was still disabled when the key chose where the
+  // focus goes next, so the cashier is taken there.
+  auto enfocar = [this](QWidget *siguiente) {
+    regresandoFoco_ = true;
+    siguiente->setFocus();
+    regresandoFoco_ = false;
+  };
   if (caja == EEfectivo) {
     valor(EEfectivo);
     Mensajes->clear();
@@ -290,15 +297,18 @@ void TPuntoDeVentaForm::SalirPago(QWidget *caja) {
     const bool con = valor(ECheque) != 0;
     ENumeroCheque->setEnabled(con);
     Mensajes->clear();
+    if (con && ENumeroCheque->text().isEmpty()) enfocar(ENumeroCheque);
   } else if (caja == ETarjeta) {
     const bool con = valor(ETarjeta) != 0;
     ENumeroTarjeta->setEnabled(con);
     cbTarjeta->setEnabled(con);
     Mensajes->clear();
+    if (con) enfocar(ENumeroTarjeta);
   } else if (caja == ECredito) {
     const bool con = valor(ECredito) != 0;
     EVence->setEnabled(con);
     Mensajes->clear();
+    if (con) enfocar(EVence);
   } else if ((caja == EVence || EVence->isAncestorOf(caja)) && Documento) {
     // A due date beyond the customer's credit days, or not after the emission, becomes the last
     // day the credit allows.
