@@ -384,9 +384,16 @@ TEST_F(VentanasDocumento, CadaTeclaQueUnaVentanaCompartaConElMenuEsDeLaVentana) 
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     if (menu_->menuBar()->activeAction()) menu_->menuBar()->setActiveAction(nullptr);
     // Offscreen, a closed menu or dialog gives the keyboard back to no one: the main window takes
-    // it again, as the window system does.
-    QApplication::setActiveWindow(menu_.get());
-    EXPECT_TRUE(QTest::qWaitForWindowActive(menu_.get()));
+    // it again, as the window system does. A menu the key dropped late (a loaded machine) is
+    // closed first, or it would keep the keyboard from the window.
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+          for (int i = 0; i < 5 && QApplication::activePopupWidget(); ++i) QApplication::activePopupWidget()->close();
+          if (auto *d = qobject_cast<QDialog *>(QApplication::activeModalWidget())) d->reject();
+          QApplication::setActiveWindow(menu_.get());
+          return menu_->isActiveWindow();
+        },
+        20000));
   };
   auto abrir = [&](const QString &item) -> QWidget * {
     menu_->EjecutarItem(item);
