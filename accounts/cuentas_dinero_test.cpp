@@ -27,18 +27,6 @@ class CuentasDinero : public tarsel_test::CuentasPrueba {
     CuentasPrueba::SetUp();
     contexto->TasaImpuesto = 0.16f;
   }
-
-  void Cuenta(const QString &tabla, const QString &id, const QString &clase, double retencion = 0) {
-    plat::Table t(carpeta, tabla);
-    t.open();
-    t.append();
-    t.field("Id").setString(id);
-    t.field("Nombre").setString("Cuenta " + id);
-    t.field("Denominación fiscal").setString(clase);
-    t.field("Días de crédito").setInteger(30);
-    t.field("% Retención").setFloat(retencion);
-    t.post();
-  }
 };
 
 using tarsel_test::Registrar;

@@ -56,18 +56,6 @@ class CuentasMes : public tarsel_test::CuentasPrueba {
     CuentasPrueba::TearDown();
   }
 
-  void Cuenta(const QString &tabla, const QString &id, const QString &clase, double retencion) {
-    plat::Table t(carpeta, tabla);
-    t.open();
-    t.append();
-    t.field("Id").setString(id);
-    t.field("Nombre").setString("Cuenta " + id);
-    t.field("Denominación fiscal").setString(clase);
-    t.field("Días de crédito").setInteger(30);
-    t.field("% Retención").setFloat(retencion);
-    t.post();
-  }
-
   // The credit part of a sales or purchase invoice, booked by the invoice's save as the
   // documents book it: an embedded object inside the document's transaction.
   void FacturaCredito(TCuentas &c, const QString &cuenta, const QString &numero, int dia, double neto,

@@ -27,6 +27,7 @@
 #include "support/cabezal_matricial.h"
 #include "support/datos_maestros.h"
 #include "support/fixtures.h"
+#include "support/reporte_texto_prueba.h"
 #include "support/ventas_prueba.h"
 
 namespace {
@@ -78,11 +79,7 @@ class ReportesModoTexto : public ::testing::Test {
     }
     archivo = salida.filePath("matriz.prn");
   }
-  void TearDown() override {
-    enlace.reset();
-    if (reporte) reporte->closeDataSets();
-    reporte.reset();
-  }
+  void TearDown() override { texto.Cerrar(); }
 
   void Producto(const QString &id, double precio, double impuesto) {
     Fila(carpeta, "TBINVENT", {{"Id", id}, {"Tipo", "P"}, {"Categoría", "GEN"}, {"Moneda", "BS"},
@@ -111,46 +108,17 @@ class ReportesModoTexto : public ::testing::Test {
   // The report rendered over the month of March, then sent as text to the dot-matrix printer
   // as the preview's print button sends it. Answers the job's bytes.
   QByteArray Imprimir(const QString &codigo, const std::function<void(TFiltroReporte &)> &ajustar = {}) {
-    enlace.reset();
-    if (reporte) reporte->closeDataSets();
-    reporte = std::make_unique<rpt::Report>();
-    EXPECT_TRUE(rpt::LayoutFile::load(QDir(Contexto().RutaReportes).filePath(codigo + ".QR2"), *reporte));
-    reporte->openDataSets(carpeta);
-    reporte->vocabulary = VocabularioTarsel();
-    TDescripcionFiltro descripcion;
-    if (codigo == "LIBVTA") {
-      enlace = std::make_unique<TLibrosISV>(1);
-      descripcion = TLibrosISV::Descripcion(1);
-    } else if (codigo == "CAJDIA") {
-      enlace = std::make_unique<TRepCierreCajaDiaria>();
-      descripcion = TRepCierreCajaDiaria::Descripcion();
-    } else {
-      enlace = std::make_unique<TRepVentas>(2);
-      descripcion = TRepVentas::Descripcion(2);
-    }
-    EXPECT_TRUE(enlace->Enlazar(*reporte));
-    TFiltroReporte filtro(descripcion, QDate(2026, 3, 11));
-    filtro.FijarFechas("Fechas", true, QDate(2026, 3, 1), QDate(2026, 3, 31));
-    if (ajustar) ajustar(filtro);
-    enlace->AplicarFiltro(filtro);
-    paginas = rpt::Render(*reporte);
-    EXPECT_FALSE(paginas.pages.isEmpty()) << codigo.toStdString();
-    QFile::remove(archivo);
     const QString control = QString::fromUtf8("[Emulaciones DOS]\n1=IBM Proprinter\n\n[IBM Proprinter]\n") +
                             QString::fromUtf8(tarsel_test::EmulacionIbmPrueba()) + QString::fromUtf8("SaltoPágina=12\n");
-    rpt::TextModeSink sink(QStringLiteral("IBM Proprinter"), plat::IniDocument::FromText(control),
-                           QStringLiteral("Emulaciones DOS"),
-                           rpt::PrinterInfo{QStringLiteral("Matriz"), rpt::PrinterInfo::Kind::Raw, archivo});
-    EXPECT_TRUE(rpt::SendPages(paginas, sink, {})) << sink.errorText().toStdString();
-    QFile f(archivo);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    return texto.Imprimir(carpeta, codigo, QDate(2026, 3, 11), QDate(2026, 3, 1), QDate(2026, 3, 31), ajustar,
+                          QStringLiteral("IBM Proprinter"), control, archivo);
   }
 
   // The amounts the engine laid out (texts that are a figure with two decimals).
   QStringList Montos() const {
     static const QRegularExpression monto(QStringLiteral("^-?[0-9][0-9,]*\\.[0-9]{2}$"));
     QStringList out;
-    for (const rpt::Page &p : paginas.pages)
+    for (const rpt::Page &p : texto.paginas.pages)
       for (const rpt::Primitive &x : p.items)
         if (x.kind == rpt::Primitive::Kind::Text && monto.match(x.text.trimmed()).hasMatch()) out << x.text.trimmed();
     return out;
@@ -162,9 +130,7 @@ class ReportesModoTexto : public ::testing::Test {
   TInterfazVentasPrueba interfaz;
   QTemporaryDir salida;
   QString archivo;
-  std::unique_ptr<rpt::Report> reporte;
-  std::unique_ptr<TEnlazadorReporte> enlace;
-  rpt::RenderedReport paginas;
+  tarsel_test::TReporteEnTexto texto;
 };
 
 // Every report on paper: no line holds both a rule and text; every amount the report laid out

@@ -32,6 +32,7 @@
 #include "support/cabezal_matricial.h"
 #include "support/datos_maestros.h"
 #include "support/fixtures.h"
+#include "support/reporte_texto_prueba.h"
 #include "support/ventas_prueba.h"
 
 namespace {
@@ -123,11 +124,7 @@ class MontosGrandesModoTexto : public ::testing::Test {
     }
     archivo = salida.filePath("matriz.prn");
   }
-  void TearDown() override {
-    enlace.reset();
-    if (reporte) reporte->closeDataSets();
-    reporte.reset();
-  }
+  void TearDown() override { texto.Cerrar(); }
 
   static QString Control(Cabezal c) {
     return c == Cabezal::Ibm
@@ -141,39 +138,7 @@ class MontosGrandesModoTexto : public ::testing::Test {
   // The report over one day, rendered, then sent as text to the dot-matrix printer as the
   // preview's print button sends it. Answers the job's bytes.
   QByteArray Imprimir(const QString &codigo, const QDate &dia, Cabezal cabezal) {
-    enlace.reset();
-    if (reporte) reporte->closeDataSets();
-    reporte = std::make_unique<rpt::Report>();
-    EXPECT_TRUE(rpt::LayoutFile::load(QDir(Contexto().RutaReportes).filePath(codigo + ".QR2"), *reporte));
-    reporte->openDataSets(carpeta);
-    reporte->vocabulary = VocabularioTarsel();
-    TDescripcionFiltro descripcion;
-    if (codigo == "LIBVTA") {
-      enlace = std::make_unique<TLibrosISV>(1);
-      descripcion = TLibrosISV::Descripcion(1);
-    } else if (codigo == "CAJDIA") {
-      enlace = std::make_unique<TRepCierreCajaDiaria>();
-      descripcion = TRepCierreCajaDiaria::Descripcion();
-    } else if (codigo == "INFVTA") {
-      enlace = std::make_unique<TRepInformeVenta>();
-      descripcion = TRepVentas::Descripcion(1);
-    } else {
-      enlace = std::make_unique<TRepVentas>(2);
-      descripcion = TRepVentas::Descripcion(2);
-    }
-    EXPECT_TRUE(enlace->Enlazar(*reporte));
-    TFiltroReporte filtro(descripcion, dia);
-    filtro.FijarFechas("Fechas", true, dia, dia);
-    enlace->AplicarFiltro(filtro);
-    paginas = rpt::Render(*reporte);
-    EXPECT_FALSE(paginas.pages.isEmpty()) << codigo.toStdString();
-    QFile::remove(archivo);
-    rpt::TextModeSink sink(Emulacion(cabezal), plat::IniDocument::FromText(Control(cabezal)),
-                           QStringLiteral("Emulaciones DOS"),
-                           rpt::PrinterInfo{QStringLiteral("Matriz"), rpt::PrinterInfo::Kind::Raw, archivo});
-    EXPECT_TRUE(rpt::SendPages(paginas, sink, {})) << sink.errorText().toStdString();
-    QFile f(archivo);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    return texto.Imprimir(carpeta, codigo, dia, dia, dia, {}, Emulacion(cabezal), Control(cabezal), archivo);
   }
 
   tarsel_test::DatosMaestros datos;
@@ -183,9 +148,7 @@ class MontosGrandesModoTexto : public ::testing::Test {
   QTemporaryDir salida;
   QString archivo;
   QStringList facturas;
-  std::unique_ptr<rpt::Report> reporte;
-  std::unique_ptr<TEnlazadorReporte> enlace;
-  rpt::RenderedReport paginas;
+  tarsel_test::TReporteEnTexto texto;
 };
 
 // What the head put on paper, line by line, and every word on it (blank-separated).
@@ -236,7 +199,7 @@ TEST_F(MontosGrandesModoTexto, CadaReporteImprimeCadaMontoEnteroYSeparado) {
         SCOPED_TRACE(caso);
         const Papel papel = Leer(Imprimir(QString::fromLatin1(codigo), d.fecha, cabezal), cabezal);
         if (qEnvironmentVariableIsSet("TARSEL_VER_MODO_TEXTO")) std::cout << caso << "\n" << papel.texto.toStdString();
-        PalabrasEnteras(paginas, papel, caso);
+        PalabrasEnteras(texto.paginas, papel, caso);
         // The sales list gives a day's net figures: a day whose sale came back adds up to nothing.
         if (!(d.devuelta && QByteArray(codigo) == "RELVTA")) {
           for (const QString &m : d.montos)

@@ -39,6 +39,18 @@ class CuentasPrueba : public ::testing::Test {
   }
   void TearDown() override { plat::Database::Release(carpeta); }
 
+  // A customer (TBCLIENT) or provider (TBPROVEE) of 30 days' credit.
+  void Cuenta(const QString &tabla, const QString &id, const QString &clase, double retencion = 0) {
+    plat::Table t(carpeta, tabla);
+    t.open();
+    t.append();
+    t.field("Id").setString(id);
+    t.field("Nombre").setString("Cuenta " + id);
+    t.field("Denominación fiscal").setString(clase);
+    t.field("Días de crédito").setInteger(30);
+    t.field("% Retención").setFloat(retencion);
+    t.post();
+  }
   QSqlQuery Sql(const QString &sentencia, const QVariantList &valores = {}) {
     bool ok = false;
     QSqlQuery q = ConsultaSql(carpeta, sentencia, valores, &ok);
