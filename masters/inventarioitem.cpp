@@ -374,7 +374,7 @@ void TInventarioItem::AsignarCantidad(double x) {
   Recalcular();
 }
 
-double TInventarioItem::CantidadQueGuarda(double valor, double tecleada) const {
+double TInventarioItem::CantidadQueGuarda(double valor, double tecleada) {
   if (!std::isfinite(valor)) throw ETarsel(TextoMensajeFmt(2535, {QStringLiteral("Cantidad")}), 2535);
   const double redondeada = RedondearDosDecimales(valor);
   if (Opcion(oiLimitarCantidad) && redondeada > CantidadLimite) return CantidadLimite;
@@ -385,7 +385,9 @@ double TInventarioItem::CantidadQueGuarda(double valor, double tecleada) const {
 }
 
 void TInventarioItem::ComprobarImporteLinea(double precio, double cantidad) {
-  const long double importe = static_cast<long double>(precio) * cantidad;
+  long double importe = RedondearDosDecimales(static_cast<long double>(precio) * cantidad);
+  if (const double tasa = ImpuestoAparte(); tasa != 0 && std::fabs(importe) <= kMontoMaximo)
+    importe += ImpuestoDe(importe, tasa);
   if (std::fabs(RedondearDosDecimales(importe)) > kMontoMaximo)
     throw ETarsel(TextoMensajeFmt(2533, {FormatearMonto(importe), FormatearMonto(kMontoMaximo)}), 2533);
 }

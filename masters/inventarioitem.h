@@ -305,10 +305,14 @@ class TInventarioItem {
   // rounded to two decimals. What is not a number raises ETarsel 2535; what would exceed
   // kCantidadMaximaLinea once rounded raises 2536 quoting the quantity as typed, never the
   // rounded one nobody typed.
-  double CantidadQueGuarda(double valor, double tecleada) const;
-  // A line whose price times quantity would pass the largest amount a document keeps is refused
-  // when the price or the quantity is typed (ETarsel 2533 quoting that amount), not at the save.
-  static void ComprobarImporteLinea(double precio, double cantidad);
+  double CantidadQueGuarda(double valor, double tecleada);
+  // A line whose price times quantity, with the tax that goes beside it, would pass the largest
+  // amount a document keeps is refused when the price or the quantity is typed (ETarsel 2533
+  // quoting that amount), not at the save.
+  void ComprobarImporteLinea(double precio, double cantidad);
+  // The tax percent the line adds beside its amount (0 when its price holds the tax, or when the
+  // document keeps no tax of its lines).
+  virtual double ImpuestoAparte() { return 0; }
 
  private:
   TDatosSeriales PrepararSeriales(QStringList *lista);

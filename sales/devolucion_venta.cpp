@@ -219,8 +219,9 @@ bool TDevolucionVenta::Registrar() {
   // Goods back are never left pending.
   Pendiente = false;
   ProrratearOrigen();
+  TIntentoRegistro intento(*this);
   if (!AceptarFormaPago(*this)) return false;
-  return TVentas::Registrar();
+  return intento.Terminar(TVentas::Registrar());
 }
 
 // ---- The save -----------------------------------------------------------------------------------

@@ -105,10 +105,11 @@ void TFacturaVenta::PrepararFormaPago(TFormaPagoVenta &pago) {
   for (const TDocumentoOrigen &o : DocumentosOrigen)
     if (o.Tipo == PVT || o.Tipo == NET) cancela << NombreTransaccion(o.Tipo) + QLatin1Char('-') + o.Numero;
   d.Nota = cancela.isEmpty() ? Nota : TextoMensajeFmt(304, {cancela.join(QStringLiteral(", "))});
+  // The discount offered is the customer's or the ranges', none without them; the totals shown
+  // are worked out with the discount shown.
   const double f = FraccionDescuento();
-  if (f != 0) SegundoDescuento = static_cast<double>(L(TotalItems()) * f);
+  SegundoDescuento = f != 0 ? static_cast<double>(L(TotalItems()) * f) : 0;
   LlenarDesglose(d);
-  d.F1.Descuento = f != 0 ? SegundoDescuento : 0;
   TFormaPago p = FormaPago;
   p.Retencion = Retencion();
   p.DiasCredito = 0;
@@ -148,10 +149,11 @@ void TFacturaVenta::TomarFormaPago(const TFormaPagoVenta &pago) {
 }
 
 bool TFacturaVenta::Registrar() {
-  if (Pendiente) return TVentas::Registrar();
+  TIntentoRegistro intento(*this);
+  if (Pendiente) return intento.Terminar(TVentas::Registrar());
   if (!AceptarFormaPago(*this)) return false;
   if (Gaveta) Gaveta();
-  return TVentas::Registrar();
+  return intento.Terminar(TVentas::Registrar());
 }
 
 // ---- The save ---------------------------------------------------------------------------------

@@ -612,13 +612,24 @@ TEST_F(FacturaVenta, TheLargestQuantityALineKeepsIsSavedAsTypedAndMoreIsRefusedQ
   EXPECT_EQ(Num("SELECT \"Existencia Deposito 1\" FROM TBINVENT WHERE Id = 'PM'"), 1e10 - 999999999.99);
 }
 
-// A negative discount on a line is refused at the save with its own message (not the serials'),
-// and the window is sent to the line's discount cell.
+// A negative discount on a line is refused as it is given, the line keeping what it had; one
+// that reached the line all the same is refused at the save with its own message (not the
+// serials'), and the window is sent to the line's discount cell.
 TEST_F(FacturaVenta, ANegativeLineDiscountIsRefusedWithItsOwnMessage) {
   auto v = Nueva();
   Linea(*v, "P2", 1);
   Linea(*v, "P1", 2);
-  v->Lineas[1].AsignarDescuento(-5);
+  const double total = v->Lineas[1].Total;
+  try {
+    v->Lineas[1].AsignarDescuento(-5);
+    ADD_FAILURE() << "aceptado";
+  } catch (const ETarsel &e) {
+    EXPECT_EQ(e.Numero(), 2842);
+  }
+  EXPECT_EQ(v->Lineas[1].DescuentoManual, 0);
+  EXPECT_EQ(v->Lineas[1].Total, total);
+  v->Lineas[1].DescuentoManual = -5;
+  v->Lineas[1].Recalcular();
   QString texto;
   try {
     v->Registrar();

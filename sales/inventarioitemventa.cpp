@@ -103,6 +103,9 @@ double TInventarioItemVenta::PorcDescuentoCantidad() const {
 }
 
 void TInventarioItemVenta::AsignarDescuento(double monto) {
+  // Refused where it is typed, the line keeping what it had: a line left holding it would only
+  // be refused at the save, far from its cell.
+  if (monto < 0) throw ETarsel(TextoMensaje(2842), 2842);
   descuentoCargado_ = {};
   DescuentoManual = monto;
   Recalcular();

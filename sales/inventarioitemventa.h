@@ -59,6 +59,7 @@ class TInventarioItemVenta : public TInventarioItem {
   bool Validar() override;
   bool CargarDeInventario() override;
   bool PrecioIncluyeImpuesto() override;
+  double ImpuestoAparte() override { return PrecioIncluyeImpuesto() ? 0 : PorcImpuesto(); }
   TSerialesOrigen SerialesDeOrigen() override;
   TItemsDocumento ItemsDocumento() override;
   TInventarioUpdate MovimientoInventario() override;

@@ -24,7 +24,8 @@ void TNotaEntregaVenta::PrepararRegistro(TRegistroNotaEntrega &registro) {
 }
 
 bool TNotaEntregaVenta::Registrar() {
-  if (Pendiente) return TVentas::Registrar();
+  TIntentoRegistro intento(*this);
+  if (Pendiente) return intento.Terminar(TVentas::Registrar());
   try {
     Validar();
   } catch (const ETarsel &) {
@@ -41,5 +42,5 @@ bool TNotaEntregaVenta::Registrar() {
   Nota = d.Nota;
   Copias = registro.Copias;
   VisualizarImpresion = registro.VisualizarImpresion;
-  return TVentas::Registrar();
+  return intento.Terminar(TVentas::Registrar());
 }

@@ -223,7 +223,8 @@ void TPresupuestoVenta::TomarFormaPago(const TFormaPagoVenta &pago) {
 }
 
 bool TPresupuestoVenta::Registrar() {
-  if (Pendiente) return TVentas::Registrar();
+  TIntentoRegistro intento(*this);
+  if (Pendiente) return intento.Terminar(TVentas::Registrar());
   if (!AceptarFormaPago(*this)) return false;
-  return TVentas::Registrar();
+  return intento.Terminar(TVentas::Registrar());
 }

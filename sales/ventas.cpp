@@ -614,6 +614,23 @@ void TVentas::Imprimir() {
   if (!Pendiente && Impresora) Impresora(*this);
 }
 
+TVentas::TIntentoRegistro::TIntentoRegistro(TVentas &v)
+    : v_(v), pago_(v.FormaPago), descuento_(v.SegundoDescuento), flete_(v.Flete), ajuste_(v.FactorAjuste),
+      dias_(v.diasVencimiento_), emision_(v.Emision), vence_(v.Vence), nota_(v.Nota) {}
+
+TVentas::TIntentoRegistro::~TIntentoRegistro() {
+  if (registrado_) return;
+  v_.FormaPago = pago_;
+  v_.SegundoDescuento = descuento_;
+  v_.Flete = flete_;
+  v_.FactorAjuste = ajuste_;
+  v_.diasVencimiento_ = dias_;
+  v_.Emision = emision_;
+  v_.Vence = vence_;
+  v_.Nota = nota_;
+  v_.SetItemsChanged(true);
+}
+
 bool TVentas::Registrar() {
   // Saved or not, the document is at rest again; what stopped the save goes on as it was raised.
   struct TFin {

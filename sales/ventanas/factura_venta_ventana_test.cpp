@@ -359,4 +359,200 @@ TEST_F(FacturaVentaVentana, ATemplateLoadedIntoAFreshInvoiceFillsItsFirstRowAndR
             (QStringList{"P1|3.0|30.0", "P2|1.0|2.5"}));
 }
 
+
+// A line discount below zero is refused by its cell at once: message 2842, the cell and the
+// total as they were, the cursor still in "Dcto."; the line is never dropped, and F9 registers
+// both lines. On the last row the key is Tab, on the first Down.
+TEST_F(FacturaVentaVentana, ANegativeLineDiscountIsRefusedInItsCellAndTheLineStays) {
+  Abrir();
+  Vender("C1");
+  ASSERT_EQ(f->Rejilla->Row(), 2);
+  struct Caso {
+    int fila;
+    Qt::Key tecla;
+  };
+  for (const Caso &c : {Caso{2, Qt::Key_Tab}, Caso{1, Qt::Key_Down}}) {
+    SCOPED_TRACE(c.fila);
+    const qsizetype antes = cajas.numbers().size();
+    if (f->Rejilla->Row() != c.fila) Tecla(Qt::Key_Up);
+    ASSERT_EQ(f->Rejilla->Row(), c.fila);
+    while (f->Rejilla->Col() < 6) Tecla(Qt::Key_Tab);
+    ASSERT_EQ(f->Rejilla->Col(), 6);
+    Teclear("-5");
+    Tecla(c.tecla);
+    EXPECT_EQ(cajas.numbers().mid(antes), QList<int>{2842});
+    EXPECT_EQ(f->Rejilla->Row(), c.fila);
+    EXPECT_EQ(f->Rejilla->Col(), 6);
+    EXPECT_EQ(f->Rejilla->Cells(6, c.fila), "0.00");
+    EXPECT_EQ(f->Rejilla->Cells(7, c.fila), c.fila == 1 ? "50.00" : "2.50");
+    // 5 x 10.00 + 1 x 2.50.
+    EXPECT_EQ(f->ETotalItems->text(), "52.50");
+    EXPECT_EQ(f->Documento->Lineas[c.fila - 1].DescuentoManual, 0);
+  }
+  EnDialogo<TFormaDePagoForm>([](TFormaDePagoForm *d) {
+    TeclaEn(d, Qt::Key_F9);
+    if (d->isVisible()) d->reject();
+  });
+  Tecla(Qt::Key_F9);
+  EXPECT_EQ(cajas.numbers(), (QList<int>{2842, 2842}));
+  // 52.50 + 16 % 8.40 = 60.90.
+  EXPECT_EQ(Col("SELECT \"Total Items\" || '|' || \"Total Operación\" || '|' || Efectivo FROM TRVTAS"),
+            QStringList{"52.5|60.9|60.9"});
+  EXPECT_EQ(Col("SELECT \"Id Producto\" || '|' || Total || '|' || Descuento FROM TRIVTAS ORDER BY Orden"),
+            (QStringList{"P1|50.0|0.0", "P2|2.5|0.0"}));
+}
+
+// Leaving a discount or freight box of "Forma de Pago", by Tab, Enter or a click on the cash,
+// recomputes the cash before the cash box is entered. An invoice of 26.99 without tax:
+// 5 % discount = 1.3495 (1.35), 2 % freight = 0.5398 (0.54): 26.99 - 1.3495 + 0.5398 = 26.1803,
+// so 26.18 to pay and 26.18 in cash; freight alone: 26.99 + 0.5398 = 27.5298, so 27.53.
+TEST_F(FacturaVentaVentana, LeavingTheFreightBoxRecomputesTheCashBeforeAnythingReadsIt) {
+  datos.Sql("INSERT INTO TBINVENT (Id, Tipo, \"Categoría\", Moneda, \"Descripción\", \"Precio máximo\", \"Costo actual\", "
+            "Impuesto, Cantidad, \"Existencia Deposito 1\") VALUES ('P3','P','GEN','BS','LLAVE 10',26.99,10,0,100,100)");
+  Abrir();
+  enum class Salida { Tab, Enter, Clic };
+  struct Caso {
+    const char *descuento;
+    Salida salida;
+    double total;
+  };
+  const Caso casos[] = {{"5", Salida::Tab, 26.18}, {"", Salida::Enter, 27.53}, {"5", Salida::Clic, 26.18}};
+  for (const Caso &c : casos) {
+    SCOPED_TRACE(c.total);
+    f->EIDCliente->setFocus();
+    Teclear("C1");
+    Tecla(Qt::Key_Tab);
+    Teclear("V1");
+    for (int i = 0; i < 3; ++i) Tecla(Qt::Key_Tab);
+    ASSERT_TRUE(f->Rejilla->isAncestorOf(Foco()) || Foco() == f->Rejilla);
+    Teclear("P3");
+    Tecla(Qt::Key_Return);
+    double total = -1, efectivo = -1;
+    EnDialogo<TFormaDePagoForm>([&](TFormaDePagoForm *d) {
+      if (*c.descuento) {
+        if (!TabularHasta(d, d->EPorcSegundoDescuento)) return d->reject();
+        TeclaEn(d, Qt::Key_A, Qt::ControlModifier);
+        TeclearEn(d, c.descuento);
+      }
+      if (!TabularHasta(d, d->EPorcFlete)) return d->reject();
+      TeclaEn(d, Qt::Key_A, Qt::ControlModifier);
+      TeclearEn(d, "2");
+      if (c.salida == Salida::Tab) TeclaEn(d, Qt::Key_Tab);
+      else if (c.salida == Salida::Enter) TeclaEn(d, Qt::Key_Return);
+      else QTest::mouseClick(d->EEfectivo, Qt::LeftButton);
+      total = d->ETotalOperacion->ValorAlmacenado();
+      efectivo = d->EEfectivo->ValorAlmacenado();
+      TeclaEn(d, Qt::Key_F9);
+      if (d->isVisible()) d->reject();
+    });
+    Tecla(Qt::Key_F9);
+    EXPECT_TRUE(cajas.shown().isEmpty()) << cajas.shown().value(0).text.toStdString();
+    EXPECT_DOUBLE_EQ(total, c.total);
+    EXPECT_DOUBLE_EQ(efectivo, c.total);
+    f->activateWindow();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return QApplication::activeWindow() == f && Foco(); }, 5000));
+  }
+  // The cash is the total to the cent (the header keeps the total's own figures beside it).
+  EXPECT_EQ(Col("SELECT ROUND(\"Total Operación\", 2) || '|' || Efectivo FROM TRVTAS ORDER BY Documento"),
+            (QStringList{"26.18|26.18", "27.53|27.53", "26.18|26.18"}));
+}
+
+// A line whose amount fits but whose amount plus its tax does not is refused when its price is
+// typed, as the line's own amount is: 900,000,000,000 + 16 % = 1,044,000,000,000.00, beyond
+// 999,999,999,999.99. The line keeps its price and F9 registers it as it is.
+TEST_F(FacturaVentaVentana, ALineAtTheCeilingPlusItsTaxIsRefusedWhenItsPriceIsTyped) {
+  Abrir();
+  Vender("C1");
+  // Row 2 holds 1 x 2.50.
+  while (f->Rejilla->Col() < 5) Tecla(Qt::Key_Tab);
+  ASSERT_EQ(f->Rejilla->Col(), 5);
+  Teclear("900000000000");
+  Tecla(Qt::Key_Tab);
+  EXPECT_EQ(cajas.numbers(), QList<int>{2533});
+  EXPECT_EQ(f->Rejilla->Col(), 5);
+  EXPECT_EQ(f->Documento->Lineas[1].Precio, 2.5);
+  EXPECT_EQ(f->ETotalItems->text(), "52.50");
+}
+
+// A save refused for its amounts (two lines of 600,000,000,000 each fit; with 16 % tax the
+// invoice is 1,392,000,000,000.00, beyond what a document keeps) leaves the invoice as before
+// F9: with the second line gone, "Pendiente" keeps what is left (600,000,000,000 + 96,000,000,000
+// = 696,000,000,000), not the refused payment.
+TEST_F(FacturaVentaVentana, ARefusedSaveKeepsNothingOfItsPaymentForPendiente) {
+  Abrir();
+  Vender("C1");
+  f->Rejilla->MoverA(3, 1);
+  QApplication::processEvents();
+  Teclear("1");
+  Tecla(Qt::Key_Tab);
+  for (int fila : {1, 2}) {
+    f->Rejilla->MoverA(5, fila);
+    QApplication::processEvents();
+    Teclear("600000000000");
+    Tecla(Qt::Key_Tab);
+  }
+  ASSERT_TRUE(cajas.numbers().isEmpty());
+  ASSERT_EQ(f->ETotalItems->text(), "1200000000000.00");
+  EnDialogo<TFormaDePagoForm>([](TFormaDePagoForm *d) {
+    TeclaEn(d, Qt::Key_F9);
+    if (d->isVisible()) d->reject();
+  });
+  Tecla(Qt::Key_F9);
+  ASSERT_EQ(cajas.numbers(), QList<int>{2533});
+  EXPECT_EQ(Num("SELECT COUNT(*) FROM TRVTAS"), 0);
+  EXPECT_EQ(f->Documento->FormaPago.Efectivo, 0);
+  f->activateWindow();
+  ASSERT_TRUE(QTest::qWaitFor([this] { return QApplication::activeWindow() == f && Foco(); }, 5000));
+  f->Rejilla->MoverA(1, 2);
+  QApplication::processEvents();
+  Tecla(Qt::Key_F6);
+  ASSERT_EQ(f->Documento->Lineas.size(), 1);
+  Tecla(Qt::Key_P, Qt::AltModifier);
+  ASSERT_TRUE(QTest::qWaitFor([this] { return f->Documento->Lineas.size() == 0 || cajas.shown().size() > 1; }, 5000));
+  EXPECT_EQ(cajas.numbers(), QList<int>{2533});
+  EXPECT_EQ(Col("SELECT Status || '|' || \"Total Operación\" || '|' || Efectivo || '|' || Contado FROM TRVTAS"),
+            QStringList{"T|696000000000.0|0.0|0.0"});
+}
+
+// A save that failed after a 10 % discount taken in "Forma de Pago" leaves the invoice as before
+// F9: the next dialog offers no discount and the whole 60.90 (52.50 + 16 % 8.40), accepted as
+// shown, and the invoice is stored at that.
+TEST_F(FacturaVentaVentana, AFailedSaveLeavesTheNextPaymentDialogAsBeforeF9) {
+  Abrir();
+  Vender("C1");
+  f->Documento->PasoGrabacion = [](const char *paso) {
+    if (QByteArray(paso) == "encabezado") throw ETarsel("disco lleno");
+  };
+  EnDialogo<TFormaDePagoForm>([](TFormaDePagoForm *d) {
+    if (!TabularHasta(d, d->EPorcSegundoDescuento)) return d->reject();
+    TeclaEn(d, Qt::Key_A, Qt::ControlModifier);
+    TeclearEn(d, "10");
+    TeclaEn(d, Qt::Key_Tab);
+    TeclaEn(d, Qt::Key_F9);
+    if (d->isVisible()) d->reject();
+  });
+  Tecla(Qt::Key_F9);
+  ASSERT_FALSE(cajas.shown().isEmpty());
+  ASSERT_EQ(Num("SELECT COUNT(*) FROM TRVTAS"), 0);
+  const qsizetype antes = cajas.shown().size();
+  f->Documento->PasoGrabacion = nullptr;
+  double descuento = -1, total = -1, efectivo = -1;
+  EnDialogo<TFormaDePagoForm>([&](TFormaDePagoForm *d) {
+    descuento = d->ESegundoDescuento->ValorAlmacenado();
+    total = d->ETotalOperacion->ValorAlmacenado();
+    efectivo = d->EEfectivo->ValorAlmacenado();
+    TeclaEn(d, Qt::Key_F9);
+    if (d->isVisible()) d->reject();
+  });
+  f->activateWindow();
+  ASSERT_TRUE(QTest::qWaitFor([this] { return QApplication::activeWindow() == f && Foco(); }, 5000));
+  Tecla(Qt::Key_F9);
+  EXPECT_EQ(cajas.shown().size(), antes) << cajas.shown().last().text.toStdString();
+  EXPECT_EQ(descuento, 0);
+  EXPECT_DOUBLE_EQ(total, 60.9);
+  EXPECT_DOUBLE_EQ(efectivo, 60.9);
+  EXPECT_EQ(Col("SELECT \"Total Operación\" || '|' || Descuento || '|' || Efectivo FROM TRVTAS"),
+            QStringList{"60.9|0.0|60.9"});
+}
+
 }  // namespace

@@ -278,7 +278,7 @@ void TFormaDePagoForm::Mostrar() {
   adjustSize();
 }
 
-void TFormaDePagoForm::Escribir() {
+void TFormaDePagoForm::Escribir(const QWidget *enEdicion) {
   escribiendo_ = true;
   const std::pair<TCustomNumEdit *, double> cifras[] = {
       {EPrimerDescuento, Reglas.PrimerDescuento}, {EPorcPrimerDescuento, Reglas.PorcPrimerDescuento},
@@ -291,7 +291,7 @@ void TFormaDePagoForm::Escribir() {
       {ERetencion, Reglas.Retencion},             {ECredito, Reglas.Credito},
       {EVuelto, Reglas.Vuelto}};
   for (const auto &[caja, valor] : cifras)
-    if (caja != QApplication::focusWidget() || caja->isReadOnly()) caja->SetValue(valor);
+    if (caja != enEdicion || caja->isReadOnly()) caja->SetValue(valor);
   EEmision->setDate(Reglas.Emision);
   EVence->setDate(Reglas.Vence);
   seDiasDeVencimiento->setValue(Reglas.Dias);
@@ -376,7 +376,9 @@ void TFormaDePagoForm::Salida(QWidget *caja) {
   else if (caja == EPorcSegundoDescuento && valor != Reglas.PorcDescuento) Reglas.AsignarPorcDescuento(valor);
   else if (caja == EFlete && valor != Reglas.Flete) Reglas.AsignarFlete(valor);
   else if (caja == EPorcFlete && valor != Reglas.PorcFlete) Reglas.AsignarPorcFlete(valor);
-  Escribir();
+  // The box the focus went to is entered after this (Tab, Enter or a click): it must find the
+  // figures of what was just left, its own included, before it reads them.
+  Escribir(nullptr);
   if (caja == ECheque && Reglas.Cheque > 0 && ENumeroCheque->text().isEmpty()) ENumeroCheque->setFocus();
   else if (caja == ETarjeta && Reglas.Tarjeta > 0 && ENumeroTarjeta->text().isEmpty()) ENumeroTarjeta->setFocus();
 }

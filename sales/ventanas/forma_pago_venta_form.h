@@ -9,6 +9,7 @@
 //   f.Reglas.MaximosDiasDeCredito = 30;  f.Reglas.Copias = 2;  ...
 //   f.Preparar(0x37FEF, documento.FormaPago, desglose);
 //   if (f.exec() == QDialog::Accepted) ...f.Reglas.ObtenerFormaPago(...)...
+#include <QApplication>
 #include <QDialog>
 #include <cstdint>
 #include <functional>
@@ -68,7 +69,10 @@ class TFormaDePagoForm : public QDialog {
   void CrearBotones(QBoxLayout *principal);
   void ConectarCajas();
   void Leer();
-  void Escribir();
+  // The rules' figures into the boxes, all but `enEdicion`, the box being typed into (none while
+  // a box is being left: the focus has moved on, but nothing has been typed where it went).
+  void Escribir(const QWidget *enEdicion);
+  void Escribir() { Escribir(QApplication::focusWidget()); }
   void Entrada(QWidget *caja);
   void Salida(QWidget *caja);
   void Enfocar(TCampoPagoVenta campo);

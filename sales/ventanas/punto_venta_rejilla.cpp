@@ -412,6 +412,16 @@ void TPuntoDeVentaForm::ItemsGridExit() {
     ItemsValidos = false;
     return;
   }
+  if (!l->Validar() && !l->Codigo.isEmpty()) {
+    // A line the cashier typed is never dropped: the cursor goes back to what it lacks, and the
+    // cashier is told.
+    const std::uint32_t e = l->ErroresItem;
+    ItemsValidos = false;
+    FilaPendiente = ultima;
+    ColumnaPendiente = e & 0x04u ? cPrecio : e & 0x08u ? cDescuento : cCantidad;
+    if (!l->MensajeError.isEmpty()) MostrarError(l->MensajeError);
+    return;
+  }
   if (!l->Validar()) {
     if (ultima == 1) {
       for (int c = 1; c < ItemsGrid->ColCount(); ++c) ItemsGrid->SetCells(c, 1, QString());

@@ -636,7 +636,9 @@ void TVentaForm::ItemsGridExit() {
   const int n = Documento->Lineas.size();
   if (n == 0) return;
   TInventarioItemVenta &ultima = Documento->Lineas[n - 1];
-  if (ultima.Validar()) return;
+  // Only the row the grid opened and nobody filled goes; a line with its product stays whatever
+  // it lacks, and F9 takes the cursor to it with its message.
+  if (!ultima.Codigo.isEmpty() || ultima.Validar()) return;
   if (n == 1) {
     if (ultima.Codigo.isEmpty()) VaciarFila(1);
     Rejilla->InCheck = true;

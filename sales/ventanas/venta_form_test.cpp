@@ -208,7 +208,8 @@ TEST_F(VentanaVenta, AnAmountBeyondWhatABoxTakesIsRefusedInItsCell) {
 }
 
 // Each factor may fit its box while their product passes the largest amount a document keeps:
-// 999,999,999,999 x 50 is refused once, in the quantity's cell, and the line keeps its 1.
+// 800,000,000,000 (with 16 % tax 928,000,000,000.00) fits, x 50 is refused once, in the
+// quantity's cell, and the line keeps its 1.
 TEST_F(VentanaVenta, APriceTimesAQuantityPastTheLargestAmountIsRefusedOnceInTheCell) {
   Abrir();
   Encabezado();
@@ -216,10 +217,10 @@ TEST_F(VentanaVenta, APriceTimesAQuantityPastTheLargestAmountIsRefusedOnceInTheC
   Tecla(Qt::Key_Return);
   f->Rejilla->MoverA(5, 1);
   QApplication::processEvents();
-  Teclear("999999999999");
+  Teclear("800000000000");
   Tecla(Qt::Key_Tab);
   ASSERT_TRUE(cajas.numbers().isEmpty());
-  ASSERT_EQ(f->Documento->Lineas[0].Total, 999999999999.0);
+  ASSERT_EQ(f->Documento->Lineas[0].Total, 800000000000.0);
   f->Rejilla->MoverA(3, 1);
   QApplication::processEvents();
   Teclear("50");
@@ -227,7 +228,7 @@ TEST_F(VentanaVenta, APriceTimesAQuantityPastTheLargestAmountIsRefusedOnceInTheC
   EXPECT_EQ(cajas.numbers(), QList<int>{2533});
   const TInventarioItemVenta &l = f->Documento->Lineas[0];
   EXPECT_EQ(l.Cantidad, 1);
-  EXPECT_EQ(l.Total, 999999999999.0);
+  EXPECT_EQ(l.Total, 800000000000.0);
   EXPECT_EQ(f->Rejilla->Col(), 3);
 }
 
