@@ -110,15 +110,19 @@ class FacturaVentaVentana : public ::testing::Test {
   }
 
   // Facturación › "Factura de Venta", as the main window runs it.
-  void Abrir() {
-    const TComandoMenu c = ComandoMenu("mnFacturaVenta");
+  void Abrir(const char *comando = "mnFacturaVenta", const std::function<bool()> &listo = {}) {
+    const TComandoMenu c = ComandoMenu(comando);
     ASSERT_TRUE(c.Definido());
     QObject *m = c.crear(&principal);
-    ASSERT_NE(qobject_cast<TFacturaVenta *>(m), nullptr);
+    ASSERT_NE(qobject_cast<TVentas *>(m), nullptr);
     ASSERT_TRUE(c.ejecutar(m));
     for (QWidget *w : QApplication::topLevelWidgets())
       if (auto *x = qobject_cast<TVentaForm *>(w)) f = x;
     ASSERT_TRUE(f);
+    // A window may open with a dialog of its own first (the return's choice of a source).
+    if (listo) {
+      ASSERT_TRUE(QTest::qWaitFor(listo, 5000));
+    }
     f->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(f));
     f->EIDCliente->setFocus();
@@ -400,6 +404,49 @@ TEST_F(FacturaVentaVentana, ANegativeLineDiscountIsRefusedInItsCellAndTheLineSta
             QStringList{"52.5|60.9|60.9"});
   EXPECT_EQ(Col("SELECT \"Id Producto\" || '|' || Total || '|' || Descuento FROM TRIVTAS ORDER BY Orden"),
             (QStringList{"P1|50.0|0.0", "P2|2.5|0.0"}));
+}
+
+// The same at the desk's other documents: the quote, the delivery note and the return typed by
+// hand (its choice of a source cancelled). Each is registered with both lines, as typed.
+TEST_F(FacturaVentaVentana, TheDesksOtherDocumentsRefuseANegativeLineDiscountInItsCell) {
+  struct Caso {
+    const char *comando, *tipo, *lineas;
+  };
+  for (const Caso &c : {Caso{"mnPresupuestoVenta", "PVT", "TRTIVTAS"}, Caso{"mnNotaEntregaVentas", "NET", "TRTIVTAS"},
+                        Caso{"mnDevolucionVenta", "DEV", "TRIVTAS"}}) {
+    SCOPED_TRACE(c.comando);
+    delete f.data();
+    const qsizetype antes = cajas.numbers().size();
+    const bool conOrigen = QByteArray(c.tipo) == "DEV";
+    bool sinOrigen = false;
+    if (conOrigen)
+      EnDialogo<TCargarDocumentoForm>([&sinOrigen](TCargarDocumentoForm *d) {
+        sinOrigen = true;
+        d->reject();
+      });
+    ASSERT_NO_FATAL_FAILURE(Abrir(c.comando, [&] { return !conOrigen || sinOrigen; }));
+    Vender("C1");
+    while (f->Rejilla->Col() < 6) Tecla(Qt::Key_Tab);
+    Teclear("-5");
+    Tecla(Qt::Key_Tab);
+    EXPECT_EQ(cajas.numbers().mid(antes), QList<int>{2842});
+    EXPECT_EQ(f->Rejilla->Row(), 2);
+    EXPECT_EQ(f->Rejilla->Col(), 6);
+    EXPECT_EQ(f->Rejilla->Cells(6, 2), "0.00");
+    EXPECT_EQ(f->ETotalItems->text(), "52.50");
+    EnDialogo<QDialog>([conOrigen](QDialog *d) {
+      TeclaEn(d, Qt::Key_F9);
+      if (d->isVisible()) d->reject();
+      // The next return starts with its choice of a source again.
+      if (conOrigen) EnDialogo<TCargarDocumentoForm>([](TCargarDocumentoForm *o) { o->reject(); });
+    });
+    Tecla(Qt::Key_F9);
+    EXPECT_EQ(cajas.numbers().mid(antes), QList<int>{2842});
+    EXPECT_EQ(Col(QStringLiteral("SELECT \"Id Producto\" || '|' || Total FROM %1 WHERE \"Tipo documento\" = '%2' "
+                                 "ORDER BY Orden")
+                      .arg(c.lineas, c.tipo)),
+              (QStringList{"P1|50.0", "P2|2.5"}));
+  }
 }
 
 // Leaving a discount or freight box of "Forma de Pago", by Tab, Enter or a click on the cash,

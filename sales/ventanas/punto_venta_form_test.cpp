@@ -330,6 +330,41 @@ TEST_F(PuntoDeVentaForm, APriceTimesAQuantityPastTheLargestAmountIsRefusedOnceIn
   delete f;
 }
 
+// A line discount below zero typed at the till (Ctrl+F5 on the last line) is refused by its cell
+// at once with message 2842: the cell shows the line's 0.00 again, the total stays 87.40
+// (58.00 + 29.40), the cursor stays in "Dcto." and the sale is paid and stored with both lines.
+TEST_F(PuntoDeVentaForm, ANegativeLineDiscountIsRefusedInItsCellAndTheLineStays) {
+  TPuntoDeVentaForm *f = Abrir();
+  ASSERT_TRUE(f);
+  Teclas(f, "P1");
+  Tecla(f, Qt::Key_Tab);
+  Teclas(f, "P2");
+  Tecla(f, Qt::Key_Return);
+  ASSERT_EQ(f->ItemsGrid->Row(), 3);
+  Tecla(f, Qt::Key_F5, Qt::ControlModifier);
+  ASSERT_EQ(f->ItemsGrid->Row(), 2);
+  ASSERT_EQ(f->ItemsGrid->Col(), 6);
+  Teclas(f, "-5");
+  Tecla(f, Qt::Key_Tab);
+  EXPECT_EQ(dialogos.numbers(), QList<int>{2842});
+  EXPECT_EQ(f->ItemsGrid->Row(), 2);
+  EXPECT_EQ(f->ItemsGrid->Col(), 6);
+  EXPECT_EQ(f->ItemsGrid->Cells(6, 2), "0.00");
+  EXPECT_EQ(f->Monto->text(), "Bs 87.40  ");
+  ASSERT_EQ(f->Documento->Lineas.size(), 2);
+  EXPECT_EQ(f->Documento->Lineas[1].DescuentoManual, 0);
+  Tecla(f, Qt::Key_F9);
+  ASSERT_EQ(f->Paginas->currentIndex(), 1);
+  EXPECT_DOUBLE_EQ(f->EEfectivo->ValorAlmacenado(), 87.4);
+  Tecla(f, Qt::Key_F9);
+  // Told once, at the cell (this data folder has no ticket layout: 1057 after the save).
+  EXPECT_EQ(dialogos.numbers().count(2842), 1);
+  EXPECT_EQ(Col("SELECT \"Id Producto\" || '|' || Total || '|' || Descuento FROM TRIVTAS ORDER BY Orden"),
+            (QStringList{"P1|50.0|0.0", "P2|29.4|0.0"}));
+  EXPECT_EQ(Col("SELECT \"Total Operación\" || '|' || Efectivo FROM TRVTAS"), QStringList{"87.4|87.4"});
+  delete f;
+}
+
 // Ctrl+Shift and the keypad's "+" add one to the line above; beyond the stock the cashier is
 // told why nothing changed.
 TEST_F(PuntoDeVentaForm, OneMoreAboveTheStockWithCtrlShiftPlusIsRefusedWithItsMessage) {
