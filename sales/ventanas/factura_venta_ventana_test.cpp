@@ -392,6 +392,8 @@ TEST_F(FacturaVentaVentana, ANegativeLineDiscountIsRefusedInItsCellAndTheLineSta
     // 5 x 10.00 + 1 x 2.50.
     EXPECT_EQ(f->ETotalItems->text(), "52.50");
     EXPECT_EQ(f->Documento->Lineas[c.fila - 1].DescuentoManual, 0);
+    const QString capturas = qEnvironmentVariable("TARSEL_CAPTURAS");
+    if (!capturas.isEmpty()) f->grab().save(QDir(capturas).filePath(QStringLiteral("descuento_rechazado_%1.png").arg(c.fila)));
   }
   EnDialogo<TFormaDePagoForm>([](TFormaDePagoForm *d) {
     TeclaEn(d, Qt::Key_F9);
@@ -489,6 +491,9 @@ TEST_F(FacturaVentaVentana, LeavingTheFreightBoxRecomputesTheCashBeforeAnythingR
       else QTest::mouseClick(d->EEfectivo, Qt::LeftButton);
       total = d->ETotalOperacion->ValorAlmacenado();
       efectivo = d->EEfectivo->ValorAlmacenado();
+      const QString capturas = qEnvironmentVariable("TARSEL_CAPTURAS");
+      if (!capturas.isEmpty())
+        d->grab().save(QDir(capturas).filePath(QStringLiteral("flete_%1.png").arg(static_cast<int>(c.salida))));
       TeclaEn(d, Qt::Key_F9);
       if (d->isVisible()) d->reject();
     });
