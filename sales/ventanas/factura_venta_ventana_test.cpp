@@ -127,14 +127,18 @@ class FacturaVentaVentana : public ::testing::Test {
     ASSERT_TRUE(QTest::qWaitForWindowActive(f));
     f->EIDCliente->setFocus();
   }
-  // Customer, Tab, vendor, Tab up to the grid; "P1", Enter, "2+3", Down, "P2", Enter.
-  void Vender(const QString &cliente) {
+  // Customer, Tab, vendor, Tab up to the grid.
+  void Encabezado(const QString &cliente) {
     Teclear(cliente);
     Tecla(Qt::Key_Tab);
     ASSERT_TRUE(Foco() == f->lpVendedor || Foco() == f->lpVendedor->lineEdit());
     Teclear("V1");
     for (int i = 0; i < 3; ++i) Tecla(Qt::Key_Tab);
     ASSERT_TRUE(f->Rejilla->isAncestorOf(Foco()) || Foco() == f->Rejilla);
+  }
+  // The header, then "P1", Enter, "2+3", Down, "P2", Enter.
+  void Vender(const QString &cliente) {
+    ASSERT_NO_FATAL_FAILURE(Encabezado(cliente));
     Teclear("P1");
     Tecla(Qt::Key_Return);
     Teclear("2+3");
@@ -337,11 +341,7 @@ TEST_F(FacturaVentaVentana, ATemplateLoadedIntoAFreshInvoiceFillsItsFirstRowAndR
             "VALUES ('T1','PLT',1,'P1',3,10,'R'), ('T1','PLT',2,'P2',1,2.5,'R')");
   plat::IniFile::Write(datos.Control(), "Plantillas Frecuentes", "T1", "Tornilleria");
   Abrir();
-  Teclear("C1");
-  Tecla(Qt::Key_Tab);
-  Teclear("V1");
-  for (int i = 0; i < 3; ++i) Tecla(Qt::Key_Tab);
-  ASSERT_TRUE(f->Rejilla->isAncestorOf(Foco()) || Foco() == f->Rejilla);
+  ASSERT_NO_FATAL_FAILURE(Encabezado("C1"));
   ASSERT_EQ(f->Documento->Lineas.size(), 1);  // the grid's empty line
   ASSERT_EQ(f->MenuPlantillas->actions().first()->text(), "Tornilleria");
   f->MenuPlantillas->actions().first()->trigger();
@@ -469,11 +469,7 @@ TEST_F(FacturaVentaVentana, LeavingTheFreightBoxRecomputesTheCashBeforeAnythingR
   for (const Caso &c : casos) {
     SCOPED_TRACE(c.total);
     f->EIDCliente->setFocus();
-    Teclear("C1");
-    Tecla(Qt::Key_Tab);
-    Teclear("V1");
-    for (int i = 0; i < 3; ++i) Tecla(Qt::Key_Tab);
-    ASSERT_TRUE(f->Rejilla->isAncestorOf(Foco()) || Foco() == f->Rejilla);
+    ASSERT_NO_FATAL_FAILURE(Encabezado("C1"));
     Teclear("P3");
     Tecla(Qt::Key_Return);
     double total = -1, efectivo = -1;
