@@ -436,7 +436,8 @@ void TPlantillasForm::ItemsGridExit() {
   if (!Plantilla || CerrarBtn->hasFocus()) return;
   const int ultima = Rejilla->RowCount() - 1;
   TInventarioItemPlantilla *l = LineaDeFilaGrid(ultima);
-  if (l == nullptr || l->Validar()) return;
+  // Only the row the grid opened and nobody filled goes; a line with its product stays.
+  if (l == nullptr || !l->Codigo.isEmpty() || l->Validar()) return;
   if (ultima == 1) {
     for (int c = 1; c < Rejilla->ColCount(); ++c) Rejilla->SetCells(c, 1, QString());
   } else {

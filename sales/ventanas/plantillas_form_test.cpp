@@ -169,6 +169,30 @@ TEST_F(VentanaPlantillas, TypedAndRegisteredThenBackToAnEmptyTemplate) {
   EXPECT_FALSE(ventana->EliminarBtn->isEnabled());
 }
 
+// A line typed on the last row is kept when F9 takes the focus out of the grid, even one the
+// line's own checks find wanting (a product sold below its cost of 12.00 at 10.00): it is
+// stored with the template, not dropped without a word.
+TEST_F(VentanaPlantillas, ALineTypedOnTheLastRowIsKeptWhenF9LeavesTheGrid) {
+  Fila(carpeta, "TBINVENT", {{"Id", "P4"}, {"Tipo", "P"}, {"Categoría", "GEN"}, {"Moneda", "BS"},
+                             {"Descripción", "Producto P4"}, {"Precio máximo", 10.0}, {"Costo actual", 12.0},
+                             {"Impuesto", 16}, {"Cantidad", 100}, {"Existencia Deposito 1", 100}});
+  Abrir();
+  Codigo("PL4");
+  ventana->ENombre->setText("Surtido");
+  ventana->ENombreExit();
+  ventana->Rejilla->setFocus();
+  QApplication::processEvents();
+  Renglon(1, "P1", "2");
+  Renglon(2, "P4", "1");
+  ASSERT_EQ(ventana->Plantilla->Lineas.size(), 2);
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_F9);
+  EXPECT_EQ(ventana->Plantilla->Lineas.size(), 2);
+  EXPECT_EQ(ventana->Rejilla->Cells(cCodigo, 2), "P4");
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_F9);
+  EXPECT_EQ(Col("SELECT \"Id Producto\" || '/' || Cantidad FROM TRTIVTAS ORDER BY Orden"),
+            (QStringList{"P1/2.0", "P4/1.0"}));
+}
+
 TEST_F(VentanaPlantillas, F6RemovesTheRowAndMovesTheOthersUp) {
   Abrir();
   Codigo("PL2");
