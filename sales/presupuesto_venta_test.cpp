@@ -134,6 +134,42 @@ TEST_F(PresupuestoVenta, TheVolumeDiscountOnTheQuotesTotal) {
   }
 }
 
+// A save that fails after a discount of 10 and a freight of 5 were taken in the payment leaves
+// the quote as before it: the next payment starts from 1 x 100.00 untaxed with neither, and the
+// quote is stored at 100.00.
+TEST_F(PresupuestoVenta, AFailedSaveKeepsNothingOfItsPayment) {
+  auto p = Nuevo();
+  Linea(*p, "P1", 1);
+  p->DialogoFormaPago = [](TFormaPagoVenta &pago) {
+    pago.AsignarDescuento(10);
+    pago.AsignarFlete(5);
+    pago.Registrar();
+    return true;
+  };
+  p->PasoGrabacion = [](const char *paso) {
+    if (QByteArray(paso) == "encabezado") throw ETarsel("disco lleno");
+  };
+  EXPECT_THROW(p->Registrar(), ETarsel);
+  EXPECT_EQ(Num("SELECT COUNT(*) FROM TRTVTAS"), 0);
+  EXPECT_EQ(p->SegundoDescuento, 0);
+  EXPECT_EQ(p->Flete, 0);
+  EXPECT_EQ(p->FormaPago.Efectivo, 0);
+  EXPECT_DOUBLE_EQ(p->TotalOperacion(), 100);
+  p->PasoGrabacion = nullptr;
+  double descuento = -1, total = -1;
+  p->DialogoFormaPago = [&](TFormaPagoVenta &pago) {
+    descuento = pago.Descuento;
+    total = pago.Total;
+    pago.Registrar();
+    return true;
+  };
+  ASSERT_TRUE(p->Registrar());
+  EXPECT_EQ(descuento, 0);
+  EXPECT_EQ(total, 100);
+  EXPECT_EQ(Col("SELECT \"Total Operación\" || '|' || Descuento || '|' || Flete || '|' || Efectivo FROM TRTVTAS"),
+            QStringList{"100.0|0.0|0.0|100.0"});
+}
+
 TEST_F(PresupuestoVenta, APendingQuoteIsReopenedByOneStationAndRegisteredForGood) {
   auto p = Nuevo();
   Linea(*p, "P1", 2);
