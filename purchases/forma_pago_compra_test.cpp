@@ -309,6 +309,13 @@ TEST(FormaPagoCompra, TheMaskFollowsTheProvidersCreditDaysAndRetention) {
 TEST(FormaPagoCompra, TheDocumentTakesThePaymentTheTotalsAndTheDueDaysOnlyWithCredit) {
   TCompraSinTablas compra;
   compra.Emision = QDateTime(QDate(2026, 2, 10), QTime(9, 30));
+  // The purchase the dialog shows: one line of 100 at 25 %.
+  TInventarioItemCompra &l = compra.AgregarLinea();
+  l.Codigo = "P1";
+  l.Impuesto = 25;
+  l.Cantidad = 1;
+  l.Precio = 100;
+  l.Recalcular();
   TFormaDePagoCompra f = Dialogo(kFactura);
   f.AsignarPorcFlete(4);
   f.Efectivo = 0;
@@ -332,6 +339,7 @@ TEST(FormaPagoCompra, TheDocumentTakesThePaymentTheTotalsAndTheDueDaysOnlyWithCr
 
   // The same terms without credit: no due days.
   TFormaPago sinCredito = f.ObtenerFormaPago();
+  sinCredito.Efectivo = 130;
   sinCredito.Credito = 0;
   AplicarFormaPagoCompra(compra, sinCredito, d);
   EXPECT_EQ(compra.DiasDeVencimiento(), 0);
