@@ -68,7 +68,8 @@ class CargaTrasCambios : public ::testing::Test {
     for (int i = 0; i < 3; ++i) contexto->RangoDescuento[i] = {1e9, 0};
     Fila(carpeta, "TBMONEDA", {{"Id", "US"}, {"Nombre", "Dólar"}, {"Factor cambio", 4.0}});
     Fila(carpeta, "TBCLIENT", {{"Id", "C1"}, {"Nombre", "Ferretería Uno"}, {"R.I.F.", "J-1"},
-                               {"Denominación fiscal", "CN"}, {"Tipo de precio", "1"}});
+                               {"Denominación fiscal", "CN"}, {"Tipo de precio", "1"}, {"Días de crédito", 30},
+                               {"Límite de crédito", 100000}});
     Fila(carpeta, "TBPROVEE", {{"Id", "PR1"}, {"Nombre", "Proveedor Uno"}, {"Denominación fiscal", "NA"}});
     // P1: 100 (offer 90) + 16 %, cost 40. PU: 10 dollars + 16 %, cost 5 dollars.
     Fila(carpeta, "TBINVENT", {{"Id", "P1"}, {"Tipo", "P"}, {"Categoría", "GEN"}, {"Moneda", "BS"},
@@ -138,8 +139,10 @@ const char *Nombre(ParVenta p) {
 }
 
 // One cell: the loading document's one line (price, total, tax kept by the line, cost) and its
-// document figures (net, total). The cash row holds the total; the book row the total and the
-// net, negated in a return.
+// document figures (net, total). It is paid half in cash and half on credit: the cash row holds
+// the total and the two halves, the book row the total and the net (negated in a return), the
+// account row (the invoice's receivable, the return's credit note) half the total, half the net
+// and half the tax.
 struct CeldaVenta {
   ParVenta par;
   Cambio cambio;
@@ -164,7 +167,19 @@ class CargaVentas : public CargaTrasCambios {
     v->AgregarLinea().AsignarCodigo(producto);
     return v;
   }
-  static void Pagar(TVentas &v) { v.FormaPago.Efectivo = v.TotalOperacion(); }
+  // Half in cash and half on credit (every total here is an even number of cents), at the till
+  // or through the payment dialog.
+  static void Pagar(TVentas &v) {
+    v.FormaPago.Efectivo = v.FormaPago.Credito = v.TotalOperacion() / 2;
+  }
+  static std::function<bool(TFormaPagoVenta &)> Dialogo(double total) {
+    return [total](TFormaPagoVenta &p) {
+      p.Efectivo = p.Credito = total / 2;
+      p.AsignarDias(30);
+      p.Registrar();
+      return p.Aceptado;
+    };
+  }
 
   // The first document, saved; its number.
   QString Origen(ParVenta par) {
@@ -184,6 +199,7 @@ class CargaVentas : public CargaTrasCambios {
       case ParVenta::FacturaPendiente: {
         auto f = ConCliente<TFacturaVenta>();
         f->Gaveta = [] {};
+        f->DialogoFormaPago = Dialogo(f->TotalOperacion());
         if (par == ParVenta::FacturaPendiente) EXPECT_TRUE(f->RegistrarPendiente());
         else EXPECT_EQ(tarsel_test::Registrar(*f), 0);
         return f->Numero;
@@ -192,7 +208,7 @@ class CargaVentas : public CargaTrasCambios {
       case ParVenta::CajaPendiente: {
         auto v = ConCliente<TPuntodeVenta>();
         v->Gaveta = [] {};
-        Pagar(*v);
+        if (par == ParVenta::CajaDevolucion) Pagar(*v);
         if (par == ParVenta::CajaPendiente) EXPECT_TRUE(v->RegistrarPendiente());
         else EXPECT_EQ(tarsel_test::Registrar(*v), 0);
         return v->Numero;
@@ -217,7 +233,8 @@ class CargaVentas : public CargaTrasCambios {
     switch (par) {
       case ParVenta::FacturaDevolucion:
       case ParVenta::CajaDevolucion: {
-        auto d = tarsel_test::DevolucionDeUnaLinea(carpeta, interfaz, origen, FCN, 1);
+        auto d = tarsel_test::DevolucionDeUnaLinea(carpeta, interfaz, origen, FCR, 1);
+        d->DialogoFormaPago = Dialogo(d->TotalOperacion());
         EXPECT_EQ(tarsel_test::Registrar(*d), 0);
         return {d->Numero, QStringLiteral("DEV")};
       }
@@ -228,7 +245,7 @@ class CargaVentas : public CargaTrasCambios {
         EXPECT_TRUE(v->CargarDocumento(origen, par == ParVenta::PresupuestoCaja ? PVT : FCN));
         Pagar(*v);
         EXPECT_EQ(tarsel_test::Registrar(*v), 0);
-        return {v->Numero, QStringLiteral("FCN")};
+        return {v->Numero, QStringLiteral("FCR")};
       }
       default: {
         auto f = Abrir<TFacturaVenta>();
@@ -242,8 +259,9 @@ class CargaVentas : public CargaTrasCambios {
           EXPECT_TRUE(f->CargarDocumento(origen, tipo));
         }
         EXPECT_EQ(f->Lineas.size(), 1);
+        f->DialogoFormaPago = Dialogo(f->TotalOperacion());
         EXPECT_EQ(tarsel_test::Registrar(*f), 0);
-        return {f->Numero, QStringLiteral("FCN")};
+        return {f->Numero, QStringLiteral("FCR")};
       }
     }
   }
@@ -342,17 +360,29 @@ TEST_F(CargaVentas, EveryPairAfterEachChange) {
         {"SELECT Costo FROM TRIVTAS", c.costo},
         {"SELECT \"Total Factura Sin Imp.\" FROM TRVTAS", c.neto},
         {"SELECT \"Total Operación\" FROM TRVTAS", c.totalOperacion},
-        {"SELECT Efectivo FROM TRVTAS", c.totalOperacion},
+        {"SELECT Efectivo FROM TRVTAS", c.totalOperacion / 2},
+        {"SELECT \"Crédito\" FROM TRVTAS", c.totalOperacion / 2},
         {"SELECT \"Monto Total\" FROM TRCAJDIA", c.totalOperacion},
         {"SELECT \"Monto Sin Impuesto\" FROM TRCAJDIA", c.neto},
-        {"SELECT Efectivo FROM TRCAJDIA", c.totalOperacion},
+        {"SELECT Efectivo FROM TRCAJDIA", c.totalOperacion / 2},
+        {"SELECT \"Crédito\" FROM TRCAJDIA", c.totalOperacion / 2},
+        {"SELECT \"Crédito sin Impuesto\" FROM TRCAJDIA", c.neto / 2},
         {"SELECT \"Total con impuesto\" FROM TRLIBROS", signo * c.totalOperacion},
         {"SELECT \"Total sin impuesto\" FROM TRLIBROS", signo * c.neto},
     };
     for (const auto &m : montos)
       EXPECT_NEAR(Num(QString::fromUtf8(m.sql) + fila), m.esperado, kCentavo) << m.sql;
-    // All paid in cash: no receivable.
-    EXPECT_EQ(Num("SELECT COUNT(*) FROM TRCXC"), 0);
+    // The account row: the invoice's own receivable, or the return's credit note, which leaves
+    // nothing owed on the invoice it gives back in full.
+    const QString cuenta = tipo == QLatin1String("DEV")
+                               ? QStringLiteral(" FROM TRCXC WHERE \"Tipo documento\" = 'NCR'")
+                               : QStringLiteral(" FROM TRCXC WHERE \"Tipo documento\" = 'FCR' AND Documento = '%1'").arg(numero);
+    EXPECT_NEAR(Num("SELECT \"Monto total\"" + cuenta), c.totalOperacion / 2, kCentavo);
+    EXPECT_NEAR(Num("SELECT \"Monto neto\"" + cuenta), c.neto / 2, kCentavo);
+    EXPECT_NEAR(Num("SELECT Impuesto" + cuenta), (c.totalOperacion - c.neto) / 2, kCentavo);
+    if (tipo == QLatin1String("DEV")) {
+      EXPECT_NEAR(Num("SELECT Saldo FROM TRCXC WHERE \"Tipo documento\" = 'FCR'"), 0, kCentavo);
+    }
   }
 }
 
@@ -412,13 +442,7 @@ class CargaCompras : public CargaTrasCambios {
   }
   // The registration dialog accepted as it opens, all in cash.
   static int Registrar(TCompras &c, bool pendiente = false) {
-    c.DialogoFormaPago = [](TCompras &d) {
-      TFormaPago pago = d.FormaPagoActual();
-      const TDesgloseOperacion desglose = d.Desglose();
-      pago.Efectivo = desglose.F1.TotalOperacion;
-      d.AceptarFormaPago(pago, desglose);
-      return true;
-    };
+    tarsel_test::PagarEnEfectivo(c);
     try {
       return (pendiente ? c.RegistrarPendiente() : c.Registrar()) ? 0 : -2;
     } catch (const ETarsel &e) {
