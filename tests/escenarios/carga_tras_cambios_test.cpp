@@ -9,8 +9,8 @@
 //   rate, except in a return, which gives back what was paid, at the sale's rate;
 // - its discount is the stored one ("% Descuento" of the row), so a promotion begun since is not
 //   given; a template stores no discount, and its line takes the product's of today;
-// - its cost is the stored one, except in a pending document (its rows carry no cost of their
-//   own) and a template (none stored), which take the product's of today;
+// - its cost is the stored one, except in a pending document reopened (the load does not take a
+//   pending row's cost back) and a template (none stored), which take the product's of today;
 // - the price level of the customer does not reprice a stored line;
 // - a customer who became a non-contributor pays what the stored line charged, now with the
 //   tax inside the price (the stored price plus its tax);
@@ -272,7 +272,7 @@ class CargaVentas : public CargaTrasCambios {
 // Base figures, one unit: P1 100 + 16 = 116, cost 40; PU 10 x 4 = 40 + 6.40 = 46.40, cost 5 x 4 =
 // 20. After the change:
 // - rate 5: PU at 10 x 5 = 50 + 8 = 58 where the stored price is turned into today's rate; the
-//   stored cost 20 stays (20 / 5 = 4 dollars at 5), but a pending row stores no cost: 5 x 5 = 25.
+//   stored cost 20 stays (20 / 5 = 4 dollars at 5), but a pending one is today's: 5 x 5 = 25.
 //   A return gives back 40 + 6.40 = 46.40 at factor 4. A template stores 40 in bolívares and no
 //   rate: 40 + 6.40, cost 5 x 5 = 25.
 // - price 120: the stored 100 stands: 116.
