@@ -7,8 +7,9 @@
 // What a loaded line keeps and what it works out again:
 // - a sales line keeps the stored price in the product's currency: it is turned into today's
 //   rate, except in a return, which gives back what was paid, at the sale's rate;
-// - its discount is the stored one ("% Descuento" of the row), so a promotion begun since is not
-//   given; a template stores no discount, and its line takes the product's of today;
+// - its discount is the stored one ("% Descuento" of the row), and a quantity offer begun since
+//   is not given either; a template stores no discount, and its line takes the product's
+//   percentage and offer of today;
 // - its cost is the stored one, except in a pending document reopened (the load does not take a
 //   pending row's cost back) and a template (none stored), which take the product's of today;
 // - the price level of the customer does not reprice a stored line;
@@ -86,8 +87,9 @@ class CargaTrasCambios : public ::testing::Test {
                           "TRICMPS", "TRTCMPS", "TRTICMPS", "TRCXP"})
       datos.Sql(QStringLiteral("DELETE FROM ") + QString::fromLatin1(t));
     datos.Sql("UPDATE TBMONEDA SET \"Factor cambio\" = 4 WHERE Id = 'US'");
-    datos.Sql("UPDATE TBINVENT SET \"Precio máximo\" = 100, \"% Descuento\" = 0, \"Costo actual\" = 40, "
-              "\"Costo promedio\" = 40, Cantidad = 100, \"Existencia Deposito 1\" = 100 WHERE Id = 'P1'");
+    datos.Sql("UPDATE TBINVENT SET \"Precio máximo\" = 100, \"% Descuento\" = 0, \"Cantidad entregada\" = 0, "
+              "\"Cantidad pagada\" = 0, \"Costo actual\" = 40, \"Costo promedio\" = 40, Cantidad = 100, "
+              "\"Existencia Deposito 1\" = 100 WHERE Id = 'P1'");
     datos.Sql("UPDATE TBINVENT SET Cantidad = 100, \"Existencia Deposito 1\" = 100 WHERE Id = 'PU'");
     datos.Sql("UPDATE TBCLIENT SET \"Denominación fiscal\" = 'CN', \"Tipo de precio\" = '1' WHERE Id = 'C1'");
     datos.Sql("UPDATE TBPROVEE SET \"Denominación fiscal\" = 'NA' WHERE Id = 'PR1'");
@@ -164,7 +166,9 @@ class CargaVentas : public CargaTrasCambios {
     auto v = Abrir<Documento>();
     v->AsignarCliente("C1");
     v->AsignarVendedor("V1");
-    v->AgregarLinea().AsignarCodigo(producto);
+    TInventarioItemVenta &l = v->AgregarLinea();
+    l.AsignarCodigo(producto);
+    l.AsignarCantidad(cantidad);
     return v;
   }
   // Half in cash and half on credit (every total here is an even number of cents), at the till
@@ -220,7 +224,9 @@ class CargaVentas : public CargaTrasCambios {
         p.NuevaPlantilla();
         p.SetIDPlantilla("BASICA");
         p.Nombre = "Básica";
-        p.AgregarLinea().AsignarCodigo(producto);
+        TInventarioItemPlantilla &l = p.AgregarLinea();
+        l.AsignarCodigo(producto);
+        l.AsignarCantidad(cantidad);
         EXPECT_TRUE(p.Registrar());
         return QStringLiteral("BASICA");
       }
@@ -233,7 +239,7 @@ class CargaVentas : public CargaTrasCambios {
     switch (par) {
       case ParVenta::FacturaDevolucion:
       case ParVenta::CajaDevolucion: {
-        auto d = tarsel_test::DevolucionDeUnaLinea(carpeta, interfaz, origen, FCR, 1);
+        auto d = tarsel_test::DevolucionDeUnaLinea(carpeta, interfaz, origen, FCR, cantidad);
         d->DialogoFormaPago = Dialogo(d->TotalOperacion());
         EXPECT_EQ(tarsel_test::Registrar(*d), 0);
         return {d->Numero, QStringLiteral("DEV")};
@@ -267,6 +273,7 @@ class CargaVentas : public CargaTrasCambios {
   }
 
   QString producto;
+  double cantidad = 1;
 };
 
 // Base figures, one unit: P1 100 + 16 = 116, cost 40; PU 10 x 4 = 40 + 6.40 = 46.40, cost 5 x 4 =
@@ -403,6 +410,29 @@ TEST_F(CargaVentas, ANonContributorWhoBecameAContributorPaysWhatTheStoredLineCha
     EXPECT_NEAR(Num("SELECT Impuesto FROM TRIVTAS" + fila), 16, kCentavo);
     EXPECT_NEAR(Num("SELECT \"Total Operación\" FROM TRVTAS" + fila), 116, kCentavo);
     EXPECT_NEAR(Num("SELECT \"Monto Total\" FROM TRCAJDIA" + fila), 116, kCentavo);
+  }
+}
+
+// A quantity offer (take 3, pay 2) begun after 3 x P1 were stored at 300 + 48 = 348: a stored
+// line keeps what it charged, 348, also in the return that gives it back; a template stores no
+// promotion, and its 3 units take today's offer: 2 x 100 = 200 + 32 = 232.
+TEST_F(CargaVentas, AQuantityOfferBegunSinceIsGivenOnlyToATemplatesLine) {
+  const struct {
+    ParVenta par;
+    double total;
+  } casos[] = {{ParVenta::PresupuestoFactura, 348}, {ParVenta::FacturaDevolucion, 348},
+               {ParVenta::FacturaPendiente, 348}, {ParVenta::PlantillaFactura, 232}};
+  for (const auto &c : casos) {
+    SCOPED_TRACE(Nombre(c.par));
+    Reiniciar();
+    producto = QStringLiteral("P1");
+    cantidad = 3;
+    const QString origen = Origen(c.par);
+    datos.Sql("UPDATE TBINVENT SET \"Cantidad entregada\" = 3, \"Cantidad pagada\" = 2 WHERE Id = 'P1'");
+    const auto [numero, tipo] = Destino(c.par, origen);
+    const QString fila = QStringLiteral(" WHERE Documento = '%1' AND \"Tipo documento\" = '%2'").arg(numero, tipo);
+    EXPECT_NEAR(Num("SELECT \"Total Operación\" FROM TRVTAS" + fila), c.total, kCentavo);
+    EXPECT_NEAR(Num("SELECT \"Monto Total\" FROM TRCAJDIA" + fila), c.total, kCentavo);
   }
 }
 
