@@ -85,7 +85,7 @@ void PrepararDatos(const QString &carpeta) {
 struct TPagoDialogo {
   double descuento = 0, flete = 0, credito = 0;
   int dias = 0;
-  double impuesto = 0;
+  double impuesto = 0, base = 0;
 };
 
 // The purchase window's registration: the dialog's figures prepared from the document, what the
@@ -102,6 +102,7 @@ void PagarConDialogo(TCompras &c, TPagoDialogo p) {
     f.Preparar(static_cast<std::uint32_t>(doc.OpcionesFormaPago()), pago, inicial);
     if (p.descuento != 0) f.AsignarSegundoDescuento(p.descuento);
     if (p.flete != 0) f.AsignarFlete(p.flete);
+    if (p.base != 0) f.AsignarBase(p.base);
     if (p.impuesto != 0) f.AsignarImpuesto(p.impuesto);
     if (p.credito != 0) {
       f.Credito = p.credito;
@@ -411,7 +412,8 @@ TEST_F(CostoCompra, TheRetentionAgreedInTheDialogIsTheOneStoredAndTheCreditIsWha
 // The payable's net and tax are the header's, in cents: the whole 227.60 on credit is 210.00
 // and 17.60; 100.00 of it is round2(17.60 x 100 / 227.60) = round2(7.7329) = 7.73 of tax and
 // 100 - 7.73 = 92.27 net. A tax the provider's invoice says, 17.55 typed in the dialog, is the
-// one stored: 227.55 to pay, 210.00 and 17.55 on credit.
+// one stored: 227.55 to pay, 210.00 and 17.55 on credit. So is a base it says, 100 typed: the
+// rest of the 210, 110, without fiscal credit, tax round2(100 x 16 %) = 16.00, 226.00 to pay.
 TEST_F(CostoCompra, TheHeaderTheBookAndThePayableHoldTheFreightsTaxOnceInCents) {
   for (const char *id : {"G16", "X00"})
     Fila(carpeta, "TBINVENT",
@@ -421,20 +423,21 @@ TEST_F(CostoCompra, TheHeaderTheBookAndThePayableHoldTheFreightsTaxOnceInCents) 
           {"Costo promedio", 100}});
   struct Caso {
     const char *numero;
-    double credito, impuestoTecleado;  // 0: none typed
-    double impuesto, total, contado, neto, impuestoCuenta;
+    double credito, impuestoTecleado, baseTecleada;  // 0: none typed
+    double base, sinDerecho, impuesto, total, contado, neto, impuestoCuenta;
   };
   const Caso casos[] = {
-      {"F-1", 227.60, 0, 17.60, 227.60, 0, 210.00, 17.60},
-      {"F-2", 100.00, 0, 17.60, 227.60, 127.60, 92.27, 7.73},
-      {"F-3", 227.55, 17.55, 17.55, 227.55, 0, 210.00, 17.55},
+      {"F-1", 227.60, 0, 0, 110, 100, 17.60, 227.60, 0, 210.00, 17.60},
+      {"F-2", 100.00, 0, 0, 110, 100, 17.60, 227.60, 127.60, 92.27, 7.73},
+      {"F-3", 227.55, 17.55, 0, 110, 100, 17.55, 227.55, 0, 210.00, 17.55},
+      {"F-4", 226.00, 0, 100, 100, 110, 16.00, 226.00, 0, 210.00, 16.00},
   };
   for (const Caso &k : casos) {
     SCOPED_TRACE(k.numero);
     auto f = Factura(k.numero);
     Linea(*f, "G16", 1, 100);
     Linea(*f, "X00", 1, 100);
-    PagarConDialogo(*f, {0, 10, k.credito, 30, k.impuestoTecleado});
+    PagarConDialogo(*f, {0, 10, k.credito, 30, k.impuestoTecleado, k.baseTecleada});
     ASSERT_EQ(Registrar(*f), 0);
     const QString enc = QStringLiteral(" FROM TRCMPS WHERE Documento = '%1'").arg(k.numero);
     const QString libro = QStringLiteral(" FROM TRLIBROS WHERE Documento = '%1'").arg(k.numero);
@@ -442,16 +445,16 @@ TEST_F(CostoCompra, TheHeaderTheBookAndThePayableHoldTheFreightsTaxOnceInCents) 
     EXPECT_DOUBLE_EQ(Num("SELECT \"Total Factura\"" + enc), 210);
     EXPECT_DOUBLE_EQ(Num("SELECT Impuesto" + enc), k.impuesto);
     EXPECT_DOUBLE_EQ(Num("SELECT \"Impuesto fiscal\"" + enc), k.impuesto);
-    EXPECT_DOUBLE_EQ(Num("SELECT \"Base imponible\"" + enc), 110);
-    EXPECT_DOUBLE_EQ(Num("SELECT \"Sin Derecho a Crédito\"" + enc), 100);
+    EXPECT_DOUBLE_EQ(Num("SELECT \"Base imponible\"" + enc), k.base);
+    EXPECT_DOUBLE_EQ(Num("SELECT \"Sin Derecho a Crédito\"" + enc), k.sinDerecho);
     EXPECT_DOUBLE_EQ(Num("SELECT \"Total Operación\"" + enc), k.total);
     EXPECT_DOUBLE_EQ(Num("SELECT Contado" + enc), k.contado);
     EXPECT_DOUBLE_EQ(Num("SELECT \"Crédito\"" + enc), k.credito);
     EXPECT_DOUBLE_EQ(Num("SELECT \"Total con impuesto\"" + libro), k.total);
     EXPECT_DOUBLE_EQ(Num("SELECT \"Total sin impuesto\"" + libro), 210);
-    EXPECT_DOUBLE_EQ(Num("SELECT \"Base imp. p. nacional\"" + libro), 110);
+    EXPECT_DOUBLE_EQ(Num("SELECT \"Base imp. p. nacional\"" + libro), k.base);
     EXPECT_DOUBLE_EQ(Num("SELECT \"Impuesto p. nacional\"" + libro), k.impuesto);
-    EXPECT_DOUBLE_EQ(Num("SELECT \"Sin derecho a credito\"" + libro), 100);
+    EXPECT_DOUBLE_EQ(Num("SELECT \"Sin derecho a credito\"" + libro), k.sinDerecho);
     EXPECT_DOUBLE_EQ(Num("SELECT \"Monto neto\"" + cuenta), k.neto);
     EXPECT_DOUBLE_EQ(Num("SELECT Impuesto" + cuenta), k.impuestoCuenta);
     EXPECT_DOUBLE_EQ(Num("SELECT \"Monto total\"" + cuenta), k.credito);
