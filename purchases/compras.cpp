@@ -141,22 +141,19 @@ TItemsDocumento TCompras::Items() const {
 // ---- Totals ---------------------------------------------------------------------------------
 
 void TCompras::Sumar() {
-  long double total = 0, sinImpuesto = 0, base = 0, fiscal = 0, sinCredito = 0;
-  for (int i = 0; i < Lineas.size(); ++i) {
-    TInventarioItemCompra &l = Lineas[i];
-    if (!l.Validar()) continue;
-    total += l.Total;
-    sinImpuesto += l.TotalSinImpuesto();
-    base += l.BaseImponible();
-    const double monto = l.MontoImpuesto();
-    fiscal += monto;
-    if (monto == 0) sinCredito += l.Total;
-  }
+  long double total = 0;
+  for (int i = 0; i < Lineas.size(); ++i)
+    if (Lineas[i].Validar()) total += Lineas[i].Total;
+  // The lines' net and fiscal tax by rate, as every document sums them; the lines without fiscal
+  // credit are those under rate 0.
+  CalcularTotales();
+  long double base = 0, sinCredito = 0;
+  for (const TImpuestoTasa &t : DesgloseImpuesto) (t.Tasa == 0 ? sinCredito : base) += t.Base;
   // Each line's total is whole cents: so are their sums.
   sumaTotal_ = RedondearDosDecimales(total);
-  sumaSinImpuesto_ = RedondearDosDecimales(sinImpuesto);
+  sumaSinImpuesto_ = RedondearDosDecimales(TDocumento::Neto);
   sumaBase_ = static_cast<double>(base);
-  sumaFiscal_ = static_cast<double>(fiscal);
+  sumaFiscal_ = TDocumento::Impuesto;
   MontoSinCreditoFiscal = RedondearDosDecimales(sinCredito);
   impuestoDado_.reset();
   if (AplicarRetencion) RetencionPago = RedondearDosDecimales(total * static_cast<long double>(PorcRetencion));
@@ -258,7 +255,11 @@ QList<TImporteLinea> TCompras::Importes() const {
   QList<TImporteLinea> r;
   for (int i = 0; i < Lineas.size(); ++i) {
     auto &l = const_cast<TInventarioItemCompra &>(Lineas[i]);
-    if (l.Validar()) r.append({l.TotalSinImpuesto(), l.ImpuestoLinea, l.PorcImpuesto()});
+    if (!l.Validar()) continue;
+    // The fiscal tax: an exempt line, or one whose tax comes to nothing, is without fiscal
+    // credit, under rate 0.
+    const double impuesto = l.MontoImpuesto();
+    r.append({l.TotalSinImpuesto(), impuesto, impuesto != 0 ? l.PorcImpuesto() : 0});
   }
   return r;
 }

@@ -202,6 +202,8 @@ class TCompras : public TDocumentoMercancia, public TCompraDeLinea {
 
  protected:
   QList<plat::Table *> TablasGrabacion() const override;
+  // Each valid line's net and fiscal tax at its rate (0 for a line without fiscal credit), which
+  // CalcularTotales sums for Totales.
   QList<TImporteLinea> Importes() const override;
   int TipoFalla() const override { return 2; }
   QString ProveedorFalla() const override { return IDProveedor; }
