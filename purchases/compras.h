@@ -160,9 +160,10 @@ class TCompras : public TDocumentoMercancia, public TCompraDeLinea {
   // The payment block the dialog starts from: the document's, with what the document proposes.
   virtual TFormaPago FormaPagoActual() const;
   // What the dialog agreed (TotalesAcordados), with a payment whose parts (cash, cheque, card,
-  // credit and, for a provider who retains, the retention) are its total to the cent, else ETarsel
-  // 1024 and the document stays as it was; then the payment, the discount, freight and date of the
-  // breakdown, the registered totals and the spread of discount and freight over the lines' cost.
+  // credit and, for a provider who retains, the retention) are its total to the cent when the
+  // dialog shows a payment row at all, else ETarsel 1024 and the document stays as it was; then
+  // the payment, the discount, freight and date of the breakdown, the registered totals and the
+  // spread of discount and freight over the lines' cost.
   virtual void AceptarFormaPago(const TFormaPago &pago, const TDesgloseOperacion &desglose);
   // A breakdown held against the document's own totals under its discount and freight: its gross
   // and its invoice (taxable base plus the part without fiscal credit) must be the document's, and

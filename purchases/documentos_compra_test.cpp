@@ -691,6 +691,37 @@ TEST_F(DocumentosCompra, ADeliveryNoteRegistersThroughItsOwnDialogAndKeepsItsDat
 }
 
 
+// A delivery note is not paid, so a return of part of it gives nothing back: its dialog shows no
+// payment row (0x6107E) and it registers with nothing paid. 10 of P1 at 10.00 come in, 4 go back:
+// 40 + 25 % = 50.00 is the return's total, with no cash, no credit and no debit note; the stock is
+// 10 + 10 - 4 = 16.
+TEST_F(DocumentosCompra, AReturnOfADeliveryNotePaysNothingAndIsRegistered) {
+  auto n = Nuevo<TNotaEntregaCompra>();
+  ASSERT_EQ(NumeroProveedor(*n, "NE-9"), 0);
+  Linea(*n, "P1", 10, 10);
+  ASSERT_EQ(Registrar(*n), 0) << n->CausaFalla.toStdString();
+  auto d = Devolucion("NE-9", NEC);
+  ASSERT_EQ(d->Lineas.size(), 1);
+  d->Lineas[0].AsignarCantidad(4);
+  EXPECT_EQ(d->OpcionesFormaPago(), 0x6107E);
+  d->DialogoFormaPago = [](TCompras &c) {
+    TDesgloseOperacion desglose = c.Desglose();
+    TFormaDePagoCompra f;
+    f.Preparar(static_cast<std::uint32_t>(c.OpcionesFormaPago()), c.FormaPagoActual(), desglose);
+    f.Registrar();
+    f.ObtenerDesglose(desglose);
+    c.AceptarFormaPago(f.ObtenerFormaPago(), desglose);
+    return true;
+  };
+  ASSERT_EQ(Registrar(*d), 0) << d->CausaFalla.toStdString();
+  const QString w = " FROM TRCMPS WHERE \"Tipo documento\" = 'DVC'";
+  EXPECT_DOUBLE_EQ(Num("SELECT \"Total Operación\"" + w), 50);
+  EXPECT_DOUBLE_EQ(Num("SELECT Contado" + w), 0);
+  EXPECT_DOUBLE_EQ(Num("SELECT \"Crédito\"" + w), 0);
+  EXPECT_EQ(Num("SELECT COUNT(*) FROM TRCXP"), 0);
+  EXPECT_EQ(Num("SELECT Cantidad FROM TBINVENT WHERE Id = 'P1'"), 16);
+}
+
 // 10 of P1 at 10.00 (25 %) and 2 of the exempt P0 at 10.00: gross 120, 20 of it without fiscal
 // credit. Under a discount d and a freight f the purchase's totals are, by the payment dialog's
 // rule: invoice 120 - d + f; without fiscal credit 20 x (120 - d) / 120; base round2(the invoice
