@@ -576,7 +576,7 @@ TDesgloseFormato1 TCompras::TotalesAcordados(const TDesgloseFormato1 &b) {
   t.MontoSinCreditoFiscal = RedondearDosDecimales(factura - t.TotalNeto);
   t.Impuesto = RedondearDosDecimales(b.Impuesto);
   t.TotalOperacion = RedondearDosDecimales(factura + t.Impuesto);
-  // Comparisons a number that is not one never passes.
+  // A figure that is not a number fails every comparison: such a breakdown is refused too.
   const bool cuadra = RedondearDosDecimales(b.TotalItems) == propio.TotalItems && t.TotalNeto >= 0 &&
                       t.MontoSinCreditoFiscal >= 0 && t.Impuesto >= 0 &&
                       RedondearDosDecimales(static_cast<LD>(b.TotalNeto) + b.MontoSinCreditoFiscal) ==
