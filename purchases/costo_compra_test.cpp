@@ -442,23 +442,24 @@ TEST_F(CostoCompra, TheHeaderTheBookAndThePayableHoldTheFreightsTaxOnceInCents) 
     const QString enc = QStringLiteral(" FROM TRCMPS WHERE Documento = '%1'").arg(k.numero);
     const QString libro = QStringLiteral(" FROM TRLIBROS WHERE Documento = '%1'").arg(k.numero);
     const QString cuenta = QStringLiteral(" FROM TRCXP WHERE Documento = '%1'").arg(k.numero);
-    EXPECT_DOUBLE_EQ(Num("SELECT \"Total Factura\"" + enc), 210);
-    EXPECT_DOUBLE_EQ(Num("SELECT Impuesto" + enc), k.impuesto);
-    EXPECT_DOUBLE_EQ(Num("SELECT \"Impuesto fiscal\"" + enc), k.impuesto);
-    EXPECT_DOUBLE_EQ(Num("SELECT \"Base imponible\"" + enc), k.base);
-    EXPECT_DOUBLE_EQ(Num("SELECT \"Sin Derecho a Crédito\"" + enc), k.sinDerecho);
-    EXPECT_DOUBLE_EQ(Num("SELECT \"Total Operación\"" + enc), k.total);
-    EXPECT_DOUBLE_EQ(Num("SELECT Contado" + enc), k.contado);
-    EXPECT_DOUBLE_EQ(Num("SELECT \"Crédito\"" + enc), k.credito);
-    EXPECT_DOUBLE_EQ(Num("SELECT \"Total con impuesto\"" + libro), k.total);
-    EXPECT_DOUBLE_EQ(Num("SELECT \"Total sin impuesto\"" + libro), 210);
-    EXPECT_DOUBLE_EQ(Num("SELECT \"Base imp. p. nacional\"" + libro), k.base);
-    EXPECT_DOUBLE_EQ(Num("SELECT \"Impuesto p. nacional\"" + libro), k.impuesto);
-    EXPECT_DOUBLE_EQ(Num("SELECT \"Sin derecho a credito\"" + libro), k.sinDerecho);
-    EXPECT_DOUBLE_EQ(Num("SELECT \"Monto neto\"" + cuenta), k.neto);
-    EXPECT_DOUBLE_EQ(Num("SELECT Impuesto" + cuenta), k.impuestoCuenta);
-    EXPECT_DOUBLE_EQ(Num("SELECT \"Monto total\"" + cuenta), k.credito);
-    EXPECT_DOUBLE_EQ(Num("SELECT Saldo" + cuenta), k.credito);
+    const struct {
+      const QString &desde;
+      const char *campo;
+      double valor;
+    } columnas[] = {
+        {enc, "Total Factura", 210},          {enc, "Impuesto", k.impuesto},
+        {enc, "Impuesto fiscal", k.impuesto}, {enc, "Base imponible", k.base},
+        {enc, "Sin Derecho a Crédito", k.sinDerecho}, {enc, "Total Operación", k.total},
+        {enc, "Contado", k.contado},          {enc, "Crédito", k.credito},
+        {libro, "Total con impuesto", k.total}, {libro, "Total sin impuesto", 210},
+        {libro, "Base imp. p. nacional", k.base}, {libro, "Impuesto p. nacional", k.impuesto},
+        {libro, "Sin derecho a credito", k.sinDerecho}, {cuenta, "Monto neto", k.neto},
+        {cuenta, "Impuesto", k.impuestoCuenta}, {cuenta, "Monto total", k.credito},
+        {cuenta, "Saldo", k.credito},
+    };
+    for (const auto &c : columnas)
+      EXPECT_DOUBLE_EQ(Num(QStringLiteral("SELECT \"%1\"").arg(QString::fromUtf8(c.campo)) + c.desde), c.valor)
+          << c.campo;
   }
 }
 
