@@ -283,6 +283,21 @@ TEST(FormaPagoCompra, TheEmissionDateIsHeldInTheWorkingMonth) {
   }
 }
 
+// A percent typed gives an amount at rest, in whole cents: 3.333 % of 100 is 3.33 of discount and
+// 0.125 % of it 0.13 of freight (a half cent goes up); the percent stays as typed.
+TEST(FormaPagoCompra, ADiscountOrFreightFromAPercentIsWholeCents) {
+  TFormaDePagoCompra f = Dialogo(kFactura);
+  f.AsignarPorcSegundoDescuento(3.333);
+  EXPECT_DOUBLE_EQ(f.SegundoDescuento, 3.33);
+  EXPECT_DOUBLE_EQ(f.PorcSegundoDescuento, 3.333);
+  f.AsignarPorcFlete(0.125);
+  EXPECT_DOUBLE_EQ(f.Flete, 0.13);
+  EXPECT_DOUBLE_EQ(f.PorcFlete, 0.125);
+  // 100 - 3.33 + 0.13 = 96.80 at 25 %: 24.20, 121.00.
+  EXPECT_DOUBLE_EQ(f.TotalNeto, 96.8);
+  EXPECT_DOUBLE_EQ(f.TotalOperacion, 121);
+}
+
 class TCompraSinTablas : public TCompras {
  public:
   TTransacciones TipoDocumento() const override { return FCM; }
