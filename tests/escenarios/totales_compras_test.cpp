@@ -1,5 +1,6 @@
 // Purchase documents from fixed seeds: invoices and returns of part of them, each read back
-// against the total its payment dialog showed.
+// against the total its payment dialog showed, and every amount it stored (header, lines, cash
+// part, payable, book) in whole cents, split into net and tax as its header is.
 #include <QMap>
 #include <QSqlQuery>
 #include <gtest/gtest.h>
