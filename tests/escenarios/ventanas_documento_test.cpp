@@ -59,6 +59,8 @@ class VentanasDocumento : public ::testing::Test {
     contexto_->Usuario = &usuario_;
     menu_ = std::make_unique<TMenuF>();
     menu_->show();
+    // A window system without a window manager (Xvfb) activates only what is asked to be.
+    menu_->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(menu_.get()));
   }
   void TearDown() override {
