@@ -100,6 +100,26 @@ class VentanaPlantillas : public ::testing::Test {
   TPlantillasForm *ventana = nullptr;
 };
 
+// An Alt letter of a caption moves the keyboard to its box and types nothing: Alt+C from the name
+// goes back to the code, which keeps "KIT1" (and leaving it loads nothing else); Alt+N from the
+// code goes to the name, which keeps what was typed.
+TEST_F(VentanaPlantillas, AnAltLetterMovesToItsBoxAndTypesNothing) {
+  Abrir();
+  ventana->EIDPlantilla->setFocus();
+  QTest::keyClicks(ventana->EIDPlantilla, "KIT1");
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+  ASSERT_EQ(QApplication::focusWidget(), ventana->ENombre);
+  QTest::keyClicks(ventana->ENombre, "Surtido");
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_C, Qt::AltModifier);
+  EXPECT_EQ(QApplication::focusWidget(), ventana->EIDPlantilla);
+  EXPECT_EQ(ventana->EIDPlantilla->text().toStdString(), "KIT1");
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_N, Qt::AltModifier);
+  EXPECT_EQ(QApplication::focusWidget(), ventana->ENombre);
+  EXPECT_EQ(ventana->ENombre->text().toStdString(), "Surtido");
+  EXPECT_EQ(ventana->EIDPlantilla->text().toStdString(), "KIT1");
+  EXPECT_EQ(ventana->Plantilla->IDPlantilla().toStdString(), "KIT1");
+}
+
 // Typed at the keyboard only: Tab from the name goes to the first line's code, and what is
 // typed next is that line's product.
 TEST_F(VentanaPlantillas, TabFromTheNameGoesToTheFirstLinesCode) {

@@ -549,6 +549,29 @@ TEST_F(VentanaVenta, ReprintStaysOffAfterAPendingKeep) {
   EXPECT_EQ(reimpresiones, 0);
 }
 
+// The window's own Alt letters answer from every control, the grid's cell editors included:
+// Alt+P from the "Und." cell's drop-down keeps the sale pending, and types nothing in the cell.
+TEST_F(VentanaVenta, AltPFromTheUnitCellsDropDownKeepsTheSalePending) {
+  Abrir();
+  Encabezado();
+  Lineas();
+  TEditStringGrid *g = f->Rejilla;
+  ASSERT_TRUE(g->MoverA(4, 1));
+  ASSERT_EQ(g->Col(), 4);
+  QWidget *editor = Foco();
+  ASSERT_TRUE(editor && g->isAncestorOf(editor));
+  // With the list dropped down (Alt+Down): the list takes what is typed, but not the window's
+  // letters.
+  Tecla(Qt::Key_Down, Qt::AltModifier);
+  auto *lista = editor->findChild<TPopupListbox *>();
+  ASSERT_TRUE(lista && lista->isVisible());
+  Tecla(Qt::Key_P, Qt::AltModifier);
+  // A letter taken as a button's own short cut presses it a moment later, as a click shows.
+  QTest::qWait(150);
+  EXPECT_EQ(Col("SELECT Status FROM TRVTAS"), QStringList{"T"});
+  EXPECT_EQ(Col("SELECT COUNT(*) FROM TRIVTAS"), QStringList{"2"});
+}
+
 TEST_F(VentanaVenta, CtrlF1OpensThePriceCheckerOnALineOfItsOwn) {
   Abrir();
   Encabezado();
