@@ -215,6 +215,26 @@ class ComprasMenu : public ::testing::Test {
       Tecla(Qt::Key_Tab);
     }
   }
+  // Invoice "A-7" of PR1 typed with `lineas`, paid in cash and registered; then the return
+  // window, which opens on choosing it. nullptr when either step failed.
+  TCompraForm *DevolucionDeA7(const QList<std::pair<QString, QString>> &lineas) {
+    TCompraForm *factura = Abrir("mnFacturaCompra");
+    if (factura == nullptr) return nullptr;
+    Escribir("PR1");
+    Tecla(Qt::Key_Tab);
+    Escribir("A-7");
+    if (!TabHasta([factura] { return factura->Rejilla->isAncestorOf(Foco()) || Foco() == factura->Rejilla; }))
+      return nullptr;
+    Lineas(factura, lineas);
+    PagarTodo();
+    Tecla(Qt::Key_F9);
+    if (Col("SELECT Documento || ',' || Status FROM TRCMPS") != QStringList{"A-7,R"}) {
+      ADD_FAILURE() << "invoice A-7 not registered";
+      return nullptr;
+    }
+    CargarNumero("A-7");
+    return Abrir("mnDevolucionCompra");
+  }
   QStringList Col(const QString &sql) const {
     QSqlQuery q(tarsel_test::Lectura(datos.Carpeta()));
     QStringList r;
@@ -387,19 +407,7 @@ TEST_F(ComprasMenu, AReturnStartsByChoosingItsSourceAndEndsWhenNoneIsChosen) {
 // after it, so the lines, the source's number and the provider stay, and F9 registers the return.
 TEST_F(ComprasMenu, AReturnsProviderIsFixedOnceItsSourceIsLoaded) {
   Fila(datos.Carpeta(), "TBPROVEE", {{"Id", "PR2"}, {"Nombre", "Ferretería Sur"}, {"Denominación fiscal", "NA"}});
-  TCompraForm *factura = Abrir("mnFacturaCompra");
-  ASSERT_NE(factura, nullptr);
-  Escribir("PR1");
-  Tecla(Qt::Key_Tab);
-  Escribir("A-7");
-  ASSERT_TRUE(TabHasta([factura] { return factura->Rejilla->isAncestorOf(Foco()) || Foco() == factura->Rejilla; }));
-  Lineas(factura, {{"P1", "5"}});
-  PagarTodo();
-  Tecla(Qt::Key_F9);
-  ASSERT_EQ(Col("SELECT Documento || ',' || Status FROM TRCMPS"), QStringList{"A-7,R"});
-
-  CargarNumero("A-7");
-  TCompraForm *devolucion = Abrir("mnDevolucionCompra");
+  TCompraForm *devolucion = DevolucionDeA7({{"P1", "5"}});
   ASSERT_NE(devolucion, nullptr);
   ASSERT_EQ(devolucion->EIDProveedor->text(), "PR1");
   QTest::mouseClick(devolucion->EIDProveedor, Qt::LeftButton);
@@ -424,19 +432,7 @@ TEST_F(ComprasMenu, AReturnsProviderIsFixedOnceItsSourceIsLoaded) {
 // In a return, whose codes cannot be typed, a click on row 2's code makes row 2 current: F6 then
 // takes out row 2's line and row 1's stays.
 TEST_F(ComprasMenu, AClickOnARowOfAReturnMakesItTheOneF6TakesOut) {
-  TCompraForm *factura = Abrir("mnFacturaCompra");
-  ASSERT_NE(factura, nullptr);
-  Escribir("PR1");
-  Tecla(Qt::Key_Tab);
-  Escribir("A-7");
-  ASSERT_TRUE(TabHasta([factura] { return factura->Rejilla->isAncestorOf(Foco()) || Foco() == factura->Rejilla; }));
-  Lineas(factura, {{"P1", "5"}, {"P2", "3"}});
-  PagarTodo();
-  Tecla(Qt::Key_F9);
-  ASSERT_EQ(Col("SELECT Documento || ',' || Status FROM TRCMPS"), QStringList{"A-7,R"});
-
-  CargarNumero("A-7");
-  TCompraForm *devolucion = Abrir("mnDevolucionCompra");
+  TCompraForm *devolucion = DevolucionDeA7({{"P1", "5"}, {"P2", "3"}});
   ASSERT_NE(devolucion, nullptr);
   TEditStringGrid *g = devolucion->Rejilla;
   ASSERT_EQ(g->RowCount(), 3);

@@ -9,20 +9,12 @@
 
 #include "core/widgets/editores_numericos.h"
 #include "support/cajas_tapadas.h"
+#include "support/desglose_prueba.h"
 #include "support/fixtures.h"
 
 namespace {
 
-TDesgloseOperacion DesgloseDeCien() {
-  TDesgloseOperacion d;
-  InicializarDesglose(d, 1);
-  d.Formato = 1;
-  d.Emision = QDateTime(QDate(2026, 2, 10), QTime(10, 0));
-  d.F1.TotalItems = d.F1.TotalNeto = 100;
-  d.F1.Impuesto = d.F1.Reservado = 25;
-  d.F1.TotalOperacion = 125;
-  return d;
-}
+using tarsel_test::DesgloseDeCien;
 
 TEST(FormaDePagoCompraForm, TheMaskChoosesTheRowsAndTheyStackWithoutGaps) {
   TFormaDePagoCompraForm con, sin;

@@ -14,20 +14,11 @@
 #include "sales/ventanas/forma_pago_venta_form.h"
 #include "core/base/contexto.h"
 #include "support/cajas_tapadas.h"
+#include "support/desglose_prueba.h"
 #include "support/fixtures.h"
 
 namespace {
 
-TDesgloseOperacion Desglose() {
-  TDesgloseOperacion d;
-  InicializarDesglose(d, 1);
-  d.Formato = 1;
-  d.Emision = QDateTime(QDate(2026, 2, 10), QTime(10, 0));
-  d.F1.TotalItems = d.F1.TotalNeto = 100;
-  d.F1.Impuesto = d.F1.Reservado = 25;
-  d.F1.TotalOperacion = 125;
-  return d;
-}
 
 QStringList Tapadas(QWidget &d) {
   d.show();
@@ -42,7 +33,7 @@ TEST(CajasTapadas, NoCaptionLiesOverABoxInTheDialogsLaidOutByHand) {
   const std::function<QStringList()> dialogos[] = {
       [&] {
         TFormaDePagoForm f;
-        f.Preparar(todas, TFormaPago{}, Desglose());
+        f.Preparar(todas, TFormaPago{}, tarsel_test::DesgloseDeCien());
         return Tapadas(f);
       },
       [] {
@@ -64,7 +55,7 @@ TEST(CajasTapadas, NoCaptionLiesOverABoxInTheDialogsLaidOutByHand) {
       },
       [&] {
         TRegistroNotaEntregaForm f;
-        f.MostrarDesglose(todas, Desglose());
+        f.MostrarDesglose(todas, tarsel_test::DesgloseDeCien());
         return Tapadas(f);
       },
       [] {

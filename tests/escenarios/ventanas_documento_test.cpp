@@ -102,6 +102,29 @@ class VentanasDocumento : public ::testing::Test {
         },
         20000));
   }
+  // Presses `tecla` in `caja` of the window `v`; counts in `abiertas` a menu of the main bar it
+  // dropped. Answers whether the key's override stopped inside the window's frame: so taken, the
+  // key is the window's (a box of it may still refuse to be left, as an empty code does).
+  bool Pulsar(QWidget *v, QWidget *caja, QKeyCombination tecla, int &abiertas) {
+    struct Recorrido : QObject {
+      QKeyCombination tecla;
+      QObject *ultimo = nullptr;
+      bool eventFilter(QObject *o, QEvent *e) override {
+        if (e->type() == QEvent::ShortcutOverride && static_cast<QKeyEvent *>(e)->keyCombination() == tecla) ultimo = o;
+        return false;
+      }
+    } recorrido;
+    recorrido.tecla = tecla;
+    qApp->installEventFilter(&recorrido);
+    QTest::keyClick(caja, tecla.key(), tecla.keyboardModifiers());
+    qApp->removeEventFilter(&recorrido);
+    if (auto *m = qobject_cast<QMenu *>(QApplication::activePopupWidget()))
+      if (menu_->menuBar()->actions().contains(m->menuAction())) ++abiertas;
+    if (menu_->menuBar()->activeAction()) ++abiertas;
+    QWidget *marco = v->parentWidget();
+    auto *w = qobject_cast<QWidget *>(recorrido.ultimo);
+    return w && marco && (w == marco || marco->isAncestorOf(w));
+  }
   // Every menu item that opens a module's or a report's window the user may open.
   static QStringList ItemsDeVentana(TMenuF *menu) {
     QStringList items;
@@ -471,27 +494,7 @@ TEST_F(VentanasDocumento, CadaTeclaQueUnaVentanaCompartaConElMenuEsDeLaVentana) 
       }
       EXPECT_FALSE(objetosDelMenu.contains(foco));
       delMenuDisparadas = 0;
-      const QKeyCombination c = p.tecla[0];
-      // Where the key's override stopped: taken inside the window's frame, the key is the window's
-      // (a box of it may still refuse to be left, as an empty code does).
-      struct Recorrido : QObject {
-        QKeyCombination tecla;
-        QObject *ultimo = nullptr;
-        bool eventFilter(QObject *o, QEvent *e) override {
-          if (e->type() == QEvent::ShortcutOverride && static_cast<QKeyEvent *>(e)->keyCombination() == tecla) ultimo = o;
-          return false;
-        }
-      } recorrido;
-      recorrido.tecla = c;
-      qApp->installEventFilter(&recorrido);
-      QTest::keyClick(foco, c.key(), c.keyboardModifiers());
-      qApp->removeEventFilter(&recorrido);
-      QWidget *marco = v->parentWidget();
-      auto *w = qobject_cast<QWidget *>(recorrido.ultimo);
-      const bool tomada = w && marco && (w == marco || marco->isAncestorOf(w));
-      if (auto *m = qobject_cast<QMenu *>(QApplication::activePopupWidget()))
-        if (menu_->menuBar()->actions().contains(m->menuAction())) ++delMenuDisparadas;
-      if (menu_->menuBar()->activeAction()) ++delMenuDisparadas;
+      const bool tomada = Pulsar(v, foco, p.tecla[0], delMenuDisparadas);
       QTest::qWait(30);
       EXPECT_TRUE(contesto() || tomada);
       EXPECT_EQ(delMenuDisparadas, 0);
@@ -604,26 +607,7 @@ TEST_F(VentanasDocumento, CadaLetraAltYTeclaCompartidaDesdeUnaCajaYDesdeLaRejill
         for (QLineEdit *l : antes.keys()) vivas.insert(l, l);
         abiertas = 0;
         const QKeyCombination c = p.tecla[0];
-        // Where the key's override stopped: taken inside the window's frame, the key is the
-        // window's (a box of it may still refuse to be left, as an empty code does).
-        struct Recorrido : QObject {
-          QKeyCombination tecla;
-          QObject *ultimo = nullptr;
-          bool eventFilter(QObject *o, QEvent *e) override {
-            if (e->type() == QEvent::ShortcutOverride && static_cast<QKeyEvent *>(e)->keyCombination() == tecla) ultimo = o;
-            return false;
-          }
-        } recorrido;
-        recorrido.tecla = c;
-        qApp->installEventFilter(&recorrido);
-        QTest::keyClick(origen, c.key(), c.keyboardModifiers());
-        qApp->removeEventFilter(&recorrido);
-        QWidget *marco = v->parentWidget();
-        auto *w = qobject_cast<QWidget *>(recorrido.ultimo);
-        const bool tomada = w && marco && (w == marco || marco->isAncestorOf(w));
-        if (auto *m = qobject_cast<QMenu *>(QApplication::activePopupWidget()))
-          if (menu_->menuBar()->actions().contains(m->menuAction())) ++abiertas;
-        if (menu_->menuBar()->activeAction()) ++abiertas;
+        const bool tomada = Pulsar(v, origen, c, abiertas);
         // A button's own short cut presses it a moment later, as a click shows.
         QTest::qWait(p.dueno.startsWith(QStringLiteral("botón")) ? 130 : 20);
         EXPECT_TRUE(contesto() || tomada);
