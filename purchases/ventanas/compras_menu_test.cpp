@@ -420,6 +420,8 @@ TEST_F(ComprasMenu, AReturnsProviderIsFixedOnceItsSourceIsLoaded) {
   EXPECT_EQ(devolucion->Compras->IDProveedor, "PR1");
   EXPECT_EQ(devolucion->EDocumento->text(), "A-7");
   EXPECT_EQ(devolucion->Rejilla->Cells(1, 1), "P1");
+  const QString capturas = qEnvironmentVariable("TARSEL_CAPTURAS");
+  if (!capturas.isEmpty()) devolucion->grab().save(QDir(capturas).filePath("devolucion_compra_proveedor_fijo.png"));
   PagarTodo();
   EnDialogo<TCargarDocumentoForm>([](TCargarDocumentoForm *) { Tecla(Qt::Key_Escape); }, 400);
   devolucion->Rejilla->setFocus();

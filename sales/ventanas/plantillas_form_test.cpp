@@ -4,6 +4,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMdiArea>
@@ -118,6 +119,8 @@ TEST_F(VentanaPlantillas, AnAltLetterMovesToItsBoxAndTypesNothing) {
   EXPECT_EQ(ventana->ENombre->text().toStdString(), "Surtido");
   EXPECT_EQ(ventana->EIDPlantilla->text().toStdString(), "KIT1");
   EXPECT_EQ(ventana->Plantilla->IDPlantilla().toStdString(), "KIT1");
+  const QString capturas = qEnvironmentVariable("TARSEL_CAPTURAS");
+  if (!capturas.isEmpty()) ventana->grab().save(QDir(capturas).filePath("plantillas_alt_n.png"));
 }
 
 // Typed at the keyboard only: Tab from the name goes to the first line's code, and what is
