@@ -524,12 +524,15 @@ QWidget *Origen(QWidget *ventana, bool rejilla) {
     QApplication::processEvents();
     QWidget *editor = g->InplaceEditor();
     // A window that sends the keyboard away from an empty grid (to the customer box, say), or
-    // shows no editor on a row without a line, still has the editor take it when it is given
-    // straight to it, as after lines were typed.
+    // shows no editor on a row without a line, has the editor take it as after lines were typed:
+    // its rule for entering the grid is set aside meanwhile, nothing else of it.
     if (editor && QApplication::focusWidget() != editor) {
+      const auto entrada = g->OnEnter;
+      g->OnEnter = nullptr;
       editor->show();
       editor->setFocus();
       QApplication::processEvents();
+      g->OnEnter = entrada;
     }
     return editor && QApplication::focusWidget() == editor ? editor : nullptr;
   }
