@@ -5,6 +5,7 @@
 #include "core/base/impuestos.h"
 #include "core/base/mensajes.h"
 #include "core/base/numeros.h"
+#include "core/base/pagos.h"
 #include "platform/clock.h"
 #include "purchases/compras.h"
 
@@ -111,8 +112,7 @@ void TFormaDePagoCompra::Recalcular(bool completo) {
 
 void TFormaDePagoCompra::ActualizarVuelto() {
   if (!Muestra(fpVuelto)) return;
-  const double pagado = RedondearDosDecimales(static_cast<LD>(Efectivo) + Cheque + Tarjeta + Retencion + Credito);
-  Vuelto = std::max(0.0, static_cast<double>(static_cast<LD>(pagado) - TotalOperacion));
+  Vuelto = VueltoDePago(static_cast<LD>(Efectivo) + Cheque + Tarjeta + Retencion + Credito, TotalOperacion);
 }
 
 void TFormaDePagoCompra::AsignarSegundoDescuento(double monto) {
@@ -258,16 +258,22 @@ bool TFormaDePagoCompra::AsignarEmision(const QDate &fecha, const QString &mt) {
 }
 
 void TFormaDePagoCompra::Registrar(const std::function<bool(const QString &)> &reciboExiste) {
+  // A part no drawer holds is refused first, with its box: a sum alone takes -5 of cash beside a
+  // cheque of the total + 5.
+  ComprobarPartesPago<TCampoPagoCompra>(
+      {{"Efectivo", Efectivo, TCampoPagoCompra::Efectivo}, {"Cheque", Cheque, TCampoPagoCompra::Cheque},
+       {"Tarjeta", Tarjeta, TCampoPagoCompra::Tarjeta}, {"Retención", Retencion, TCampoPagoCompra::Retencion},
+       {"Crédito", Credito, TCampoPagoCompra::Credito}},
+      [](const ETarsel &e, TCampoPagoCompra caja) { return EFormaPagoCompra(e.Texto(), e.Numero(), caja); });
   const bool algunPago = Muestra(fpEfectivo) || Muestra(fpCheque) || Muestra(fpTarjeta) || Muestra(fpRetencion) ||
                          Muestra(fpCredito);
-  LD suma = static_cast<LD>(Efectivo) + Cheque + Tarjeta + Retencion + Credito;
-  if (Muestra(fpVuelto)) suma -= Vuelto;
-  if (!algunPago) suma = RedondearDosDecimales(TotalOperacion);
-  if (RedondearDosDecimales(suma) != RedondearDosDecimales(TotalOperacion))
+  const LD suma = algunPago ? static_cast<LD>(Efectivo) + Cheque + Tarjeta + Retencion + Credito
+                            : static_cast<LD>(RedondearDosDecimales(TotalOperacion));
+  if (!PagoCuadra(suma, algunPago && Muestra(fpVuelto) ? Vuelto : 0.0, TotalOperacion))
     throw EFormaPagoCompra(1024, TCampoPagoCompra::Pagos);
   // Change comes out of the cash drawer only: a cheque, a card or a credit above what is owed
   // would book more than the invoice.
-  if (RedondearDosDecimales(Vuelto) > RedondearDosDecimales(Efectivo)) {
+  if (!VueltoCabeEnEfectivo(Vuelto, Efectivo)) {
     const TCampoPagoCompra campo = Cheque > 0 ? TCampoPagoCompra::Cheque
                                    : Tarjeta > 0 ? TCampoPagoCompra::Tarjeta
                                                  : TCampoPagoCompra::Credito;

@@ -45,12 +45,13 @@ enum : std::uint32_t {
 };
 
 // The box a refusal sends the person back to.
-enum class TCampoPagoCompra { Ninguno, Pagos, Cheque, Tarjeta, Credito, NumeroCheque, NumeroTarjeta, Vence,
-                              DocumentoDevolucion };
+enum class TCampoPagoCompra { Ninguno, Pagos, Efectivo, Cheque, Tarjeta, Retencion, Credito, NumeroCheque,
+                              NumeroTarjeta, Vence, DocumentoDevolucion };
 
 class EFormaPagoCompra : public ETarsel {
  public:
   EFormaPagoCompra(int numero, TCampoPagoCompra campo);
+  EFormaPagoCompra(const QString &texto, int numero, TCampoPagoCompra campo) : ETarsel(texto, numero), Campo(campo) {}
   TCampoPagoCompra Campo;
 };
 

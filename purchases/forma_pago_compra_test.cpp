@@ -5,9 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
+#include <limits>
 
 #include "purchases/compras.h"
+#include "support/partes_pago_prueba.h"
 
 namespace {
 
@@ -332,6 +335,40 @@ TEST(FormaPagoCompra, TheDocumentTakesThePaymentTheTotalsAndTheDueDaysOnlyWithCr
   sinCredito.Credito = 0;
   AplicarFormaPagoCompra(compra, sinCredito, d);
   EXPECT_EQ(compra.DiasDeVencimiento(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// A part no drawer holds is refused with its message and its box, also where the parts add up
+// to the 125 owed by the sum alone (-5 of cash beside a cheque of 130).
+TEST(FormaPagoCompra, APartNoDrawerHoldsIsRefusedWithItsBox) {
+  for (TCampoPagoCompra campo : {TCampoPagoCompra::Efectivo, TCampoPagoCompra::Cheque, TCampoPagoCompra::Tarjeta,
+                                 TCampoPagoCompra::Retencion, TCampoPagoCompra::Credito})
+    for (const tarsel_test::TParteMala &m : tarsel_test::kPartesMalas) {
+      TFormaDePagoCompra f = Dialogo(kFactura, 0.75);
+      f.Efectivo = f.Cheque = f.Tarjeta = f.Retencion = f.Credito = 0;
+      f.NumeroCheque = f.NumeroTarjeta = "123";
+      double *parte = campo == TCampoPagoCompra::Efectivo    ? &f.Efectivo
+                      : campo == TCampoPagoCompra::Cheque    ? &f.Cheque
+                      : campo == TCampoPagoCompra::Tarjeta   ? &f.Tarjeta
+                      : campo == TCampoPagoCompra::Retencion ? &f.Retencion
+                                                             : &f.Credito;
+      *parte = m.Valor;
+      double *otra = campo == TCampoPagoCompra::Efectivo ? &f.Cheque : &f.Efectivo;
+      if (m.Valor < 0 && std::isfinite(m.Valor)) *otra = 125 - m.Valor;
+      int numero = 0;
+      TCampoPagoCompra donde = TCampoPagoCompra::Ninguno;
+      try {
+        f.Registrar({});
+      } catch (const EFormaPagoCompra &e) {
+        numero = e.Numero();
+        donde = e.Campo;
+      }
+      EXPECT_EQ(numero, m.Mensaje) << static_cast<int>(campo) << " " << m.Valor;
+      EXPECT_EQ(donde, campo) << static_cast<int>(campo) << " " << m.Valor;
+    }
 }
 
 }  // namespace
