@@ -93,6 +93,8 @@ void TDocumentoMercancia::GrabarDocumento() {
     // The save's own message and, after it, what the failed step raised: the engine's words.
     throw ETarsel(e.Texto() + QLatin1Char('\n') + CausaFalla, e.Numero());
   }
+  // A document kept aside is not one to reprint: the last one stays the last registered.
+  if (Pendiente) return;
   UltimoDocumento = Numero;
   UltimoTipo = TipoDocumento();
   try {

@@ -645,6 +645,7 @@ TEST_F(PuntoDeVentaForm, InTheDocumentAreaTheTillsKeysWinOverTheMainWindowsShort
   principal.addAction(acerca);
   QObject::connect(acerca, &QAction::triggered, [&] { ++acercaDe; });
   principal.show();
+  principal.activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(&principal));
   ASSERT_TRUE(c.ejecutar(c.crear(&principal)));
   ASSERT_EQ(area->subWindowList().size(), 1);
@@ -680,28 +681,45 @@ TEST_F(PuntoDeVentaForm, TheMenuOpensTheTillInTheDocumentArea) {
   auto *area = new QMdiArea(&principal);
   principal.setCentralWidget(area);
   principal.show();
-  QObject *modulo = c.crear(&principal);
-  ASSERT_TRUE(modulo);
-  ASSERT_TRUE(c.ejecutar(modulo));
-  ASSERT_EQ(area->subWindowList().size(), 1);
-  auto *f = qobject_cast<TPuntoDeVentaForm *>(area->subWindowList().first()->widget());
-  ASSERT_TRUE(f);
-  EXPECT_EQ(f->Documento.data(), modulo);
-  EXPECT_EQ(f->Documento->IDCliente, "CN1");
-  // Esc on an empty sale closes the window, and that frees the sale; the display says the till
-  // is closed, and nothing after that says it is open.
-  display.readAll(200);
-  QPointer<QObject> documento = modulo;
-  QTest::keyClick(f->ItemsGrid->InplaceEditor(), Qt::Key_Escape);
-  QApplication::processEvents();
-  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-  EXPECT_TRUE(documento.isNull());
-  EXPECT_TRUE(area->subWindowList().isEmpty());
-  QTest::qWait(100);  // what the display port still has to write
-  const QByteArray mostrado = display.readAll(200);
-  const qsizetype cerrada = mostrado.lastIndexOf("DISCULPE...         CAJA CERRADA        ");
-  EXPECT_GE(cerrada, 0) << mostrado.toStdString();
-  EXPECT_LT(mostrado.lastIndexOf("CAJA ABIERTA"), cerrada) << mostrado.toStdString();
+  // A window system without a window manager (Xvfb) activates only what is asked to be.
+  principal.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&principal));
+  // Every way the till's window closes: Esc in the grid, the frame's close, the document area
+  // closing its windows. Nothing the closing sets off (the focus leaving the grid, the frame
+  // going) says the till is open after it says it is closed.
+  enum Cierre { Esc, Marco, Area };
+  for (const Cierre cierre : {Esc, Marco, Area}) {
+    SCOPED_TRACE(cierre);
+    QObject *modulo = c.crear(&principal);
+    ASSERT_TRUE(modulo);
+    ASSERT_TRUE(c.ejecutar(modulo));
+    ASSERT_EQ(area->subWindowList().size(), 1);
+    QMdiSubWindow *marco = area->subWindowList().first();
+    auto *f = qobject_cast<TPuntoDeVentaForm *>(marco->widget());
+    ASSERT_TRUE(f);
+    EXPECT_EQ(f->Documento.data(), modulo);
+    EXPECT_EQ(f->Documento->IDCliente, "CN1");
+    area->setActiveSubWindow(marco);
+    QTest::qWait(20);
+    ASSERT_TRUE(f->ItemsGrid->isAncestorOf(QApplication::focusWidget()));
+    display.readAll(200);
+    QPointer<QObject> documento = modulo;
+    switch (cierre) {
+      case Esc: QTest::keyClick(f->ItemsGrid->InplaceEditor(), Qt::Key_Escape); break;
+      case Marco: marco->close(); break;
+      case Area: area->closeAllSubWindows(); break;
+    }
+    QApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(documento.isNull());
+    EXPECT_TRUE(area->subWindowList().isEmpty());
+    QTest::qWait(100);  // what the display port still has to write
+    const QByteArray mostrado = display.readAll(200);
+    const qsizetype cerrada = mostrado.lastIndexOf("DISCULPE...         CAJA CERRADA        ");
+    EXPECT_GE(cerrada, 0) << mostrado.toStdString();
+    // The closing words are the last the display got.
+    EXPECT_TRUE(mostrado.endsWith("DISCULPE...         CAJA CERRADA        ")) << mostrado.toStdString();
+  }
   OlvidarComandosMenu();
 }
 

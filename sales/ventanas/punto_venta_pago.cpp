@@ -249,7 +249,7 @@ void TPuntoDeVentaForm::PrepararPago() {
   ENumeroTarjeta->setEnabled(false);
   cbTarjeta->setEnabled(false);
   setWindowTitle(d.Caption());
-  MostrarTextoDisplay(TPuntodeVenta::LineaTotal(d.TotalOperacion()), QString());
+  Display(TPuntodeVenta::LineaTotal(d.TotalOperacion()), QString());
 }
 
 void TPuntoDeVentaForm::EntrarPago(QWidget *caja) {
