@@ -312,6 +312,22 @@ TQRDOSModeExportFilter::TQRDOSModeExportFilter(const QString &emulation, plat::I
 TQRDOSModeExportFilter::~TQRDOSModeExportFilter() = default;
 
 bool TQRDOSModeExportFilter::Iniciar(int /*paperWidth*/, int paperHeight, const QFont &reportFont) {
+  if (!LeerEmulacion(reportFont)) return false;
+  // Six lines to the inch; the page buffer holds 201 lines.
+  linesPerPage_ = qBound(1, RoundEven(paperHeight * 6.0 / 254.0), static_cast<int>(lines_.size()));
+  noPageYet_ = true;
+  job_ = std::make_unique<TPrintRaw>(printer_, title_);
+  if (!job_->Abierto()) {
+    result_ = Result::PrinterFailed;
+    message_ = job_->Mensajes().value(0);
+    job_.reset();
+    return false;
+  }
+  initPending_ = true;
+  return true;
+}
+
+bool TQRDOSModeExportFilter::LeerEmulacion(const QFont &reportFont) {
   const QStringList keys = settings_.keys(section_);
   if (keys.isEmpty()) {
     result_ = Result::NoEmulations;
@@ -330,17 +346,6 @@ bool TQRDOSModeExportFilter::Iniciar(int /*paperWidth*/, int paperHeight, const 
   }
   defaultPitch_ = emulation_.kind == DosEmulation::Kind::Ibm ? IbmPitch(Points(reportFont))
                                                              : EpsonFont(emulation_.fonts, Points(reportFont));
-  // Six lines to the inch; the page buffer holds 201 lines.
-  linesPerPage_ = qBound(1, RoundEven(paperHeight * 6.0 / 254.0), static_cast<int>(lines_.size()));
-  noPageYet_ = true;
-  job_ = std::make_unique<TPrintRaw>(printer_, title_);
-  if (!job_->Abierto()) {
-    result_ = Result::PrinterFailed;
-    message_ = job_->Mensajes().value(0);
-    job_.reset();
-    return false;
-  }
-  initPending_ = true;
   return true;
 }
 
@@ -1023,6 +1028,29 @@ void Separar(QList<Escritura> &textos, const TQRDOSModeExportFilter &filtro) {
   });
 }
 
+// The lines a text prints on paper, moved down by `d`, appended to `out`.
+void Lineas(const Primitive &p, double d, const TQRDOSModeExportFilter &filtro, QList<Escritura> &out) {
+  const QFont font = QtFont(p.font);
+  const int left = Tenths(p.rect.left()), right = Tenths(p.rect.right());
+  const QStringList partes = LineasDeTexto(p, filtro.CharWidth(font), left, right);
+  const int primera = LineaDe(Tenths(p.rect.top() + d));
+  for (int i = 0; i < partes.size(); ++i)
+    out.append({font, partes[i], Align(p.alignment), left, right,
+                i == 0 ? Tenths(p.rect.top() + d) : qRound((primera + i) * 254.0 / 6.0), primera + i});
+}
+
+// A band's texts as they print on paper, the band moved down by `d` (its texts in `out`), and
+// where the band must end there: below its last text's line, so that the next band's first line
+// falls below it.
+double TextosEnPapel(const QList<const Primitive *> &textos, double bottom, double d,
+                     const TQRDOSModeExportFilter &filtro, QList<Escritura> &out) {
+  for (const Primitive *p : textos) Lineas(*p, d, filtro, out);
+  Separar(out, filtro);
+  double abajo = bottom + d;
+  for (const Escritura &e : out) abajo = std::max(abajo, (e.linea + 0.5) * kPixelesPorLinea + 1);
+  return abajo;
+}
+
 // A band as it prints on paper: its texts, its frame's box and the lines it takes.
 struct Plan {
   Zona zona = Zona::Cuerpo;
@@ -1093,38 +1121,20 @@ bool TextModeSink::page(const RenderedReport &report, const Page &page) {
       const qsizetype k = banda(p);
       textos[k < 0 ? bands.size() : k] << &p;
     }
-  auto lineas = [&](const Primitive &p, double d, QList<Escritura> &out) -> int {
-    const QFont font = QtFont(p.font);
-    const int left = Tenths(p.rect.left()), right = Tenths(p.rect.right());
-    const QStringList partes = LineasDeTexto(p, filter_->CharWidth(font), left, right);
-    const int primera = LineaDe(Tenths(p.rect.top() + d));
-    for (int i = 0; i < partes.size(); ++i)
-      out.append({font, partes[i], Align(p.alignment), left, right,
-                  i == 0 ? Tenths(p.rect.top() + d) : qRound((primera + i) * 254.0 / 6.0), primera + i});
-    return primera + static_cast<int>(partes.size()) - 1;
-  };
   for (qsizetype k : orden) {
     const BandMark &b = bands[k];
     Plan &plan = planes[k];
     const double d = desplazamiento(b.rect.top(), plan.zona);
-    double abajo = b.rect.bottom() + d;
+    const double abajo = TextosEnPapel(textos[k], b.rect.bottom(), d, *filter_, plan.textos);
     int ultimaTexto = -1;
-    for (const Primitive *p : textos[k]) lineas(*p, d, plan.textos);
-    Separar(plan.textos, *filter_);
-
-    for (const Escritura &e : plan.textos) {
-      ultimaTexto = std::max(ultimaTexto, e.linea);
-      // Where the next band must start for its first line to fall below this text's last one.
-      abajo = std::max(abajo, (e.linea + 0.5) * kPixelesPorLinea + 1);
-    }
+    for (const Escritura &e : plan.textos) ultimaTexto = std::max(ultimaTexto, e.linea);
     plan.marco = QRectF(b.rect.left(), b.rect.top() + d, b.rect.width(), abajo - b.rect.top() - d);
     plan.primera = LineaDe(Tenths(plan.marco.top()));
     plan.ultima = std::max({plan.primera, ultimaTexto, LineaDe(Tenths(plan.marco.bottom())) - 1});
     if (abajo > b.rect.bottom() + d + 0.01) crecidas.append({b.rect.bottom(), abajo - b.rect.bottom() - d});
   }
   QList<Escritura> sueltos;
-  for (const Primitive *p : textos[bands.size()])
-    lineas(*p, desplazamiento(p->rect.top(), Zona::Cuerpo), sueltos);
+  for (const Primitive *p : textos[bands.size()]) Lineas(*p, desplazamiento(p->rect.top(), Zona::Cuerpo), *filter_, sueltos);
 
   // The first line the body may not reach: the page footer's, else the bottom margin's.
   const int porPagina = filter_->LinesPerPage();
@@ -1221,6 +1231,24 @@ bool TextModeSink::page(const RenderedReport &report, const Page &page) {
     if (!filter_->FinPagina()) return false;
   }
   return true;
+}
+
+TextModePaper::TextModePaper(const QString &emulation, plat::IniDocument settings, const QString &listSection,
+                             const Font &reportFont)
+    : filter_(std::make_unique<TQRDOSModeExportFilter>(emulation, std::move(settings), listSection, PrinterInfo(),
+                                                       QString())) {
+  ok_ = filter_->LeerEmulacion(QtFont(reportFont));
+}
+
+TextModePaper::~TextModePaper() = default;
+
+double TextModePaper::BandBottom(const QRectF &band, const QList<Primitive> &items) const {
+  if (!ok_) return band.bottom();
+  QList<const Primitive *> textos;
+  for (const Primitive &p : items)
+    if (p.kind == Primitive::Kind::Text) textos << &p;
+  QList<Escritura> escritas;
+  return TextosEnPapel(textos, band.bottom(), 0, *filter_, escritas);
 }
 
 bool TextModeSink::end() { return filter_ && filter_->Terminar() && filter_->Outcome() == TQRDOSModeExportFilter::Result::Ok; }
