@@ -436,7 +436,8 @@ void TRepVentas::AntesDeImprimirReporte(rpt::Report &reporte, bool &imprimir) {
     SaltarQueNoCumplen();
     imprimir = !s->eof();
   }
-  if (imprimir) MostrarCondiciones(tipo_ == 5);
+  // A run with nothing to print says so under its own conditions, not the last run's.
+  MostrarCondiciones(tipo_ == 5);
 }
 
 bool TRepVentas::CumpleComunes(rpt::DataSource &s, const QString &fecha, const QString &status) {
