@@ -96,7 +96,8 @@ bool InstalarEmulacionesPredeterminadas(const QString &archivoControl) {
         {"TipoLetra3", "27 33 0"},
         {"ActivaNegrita", "8"},
         {"InicializarImpresion", "27 64"},
-        {"SaltoPágina", "12"}}},
+        {"SaltoPágina", "12"},
+        {"LargoPágina", "27 67"}}},
   };
   if (!plat::IniFile::Load(archivoControl).keys(lista).isEmpty()) return true;
   return plat::IniFile::Update(archivoControl, [&](plat::IniDocument &ini) {
