@@ -601,6 +601,10 @@ class Run {
              w = WidthWith(metrics(p.font), text))
           p.font.size = qMax(1.0, qMin(p.font.size - 0.1, std::floor(p.font.size * rect.width() / w * 10) / 10));
       }
+      // A box laid out shorter than its letters' line would cut their descenders where the back
+      // ends clip to it ("p" loses its tail, "y" reads "v"): the line prints whole, the band
+      // keeps its height.
+      if (!t->wordWrap && !text.isEmpty()) p.rect.setHeight(qMax(p.rect.height(), std::ceil(metrics(p.font).height())));
       p.alignment = t->alignment;
       p.wordWrap = t->wordWrap;
       p.grows = t->wordWrap && t->growBand;
