@@ -603,8 +603,12 @@ class Run {
       }
       // A box laid out shorter than its letters' line would cut their descenders where the back
       // ends clip to it ("p" loses its tail, "y" reads "v"): the line prints whole, the band
-      // keeps its height.
-      if (!t->wordWrap && !text.isEmpty()) p.rect.setHeight(qMax(p.rect.height(), std::ceil(metrics(p.font).height())));
+      // keeps its height. A box short by less than a pixel loses no more than the letters' own
+      // blank edge, and is left as laid out.
+      if (!t->wordWrap && !text.isEmpty()) {
+        const double linea = metrics(p.font).height();
+        if (linea > p.rect.height() + 1) p.rect.setHeight(linea);
+      }
       p.alignment = t->alignment;
       p.wordWrap = t->wordWrap;
       p.grows = t->wordWrap && t->growBand;

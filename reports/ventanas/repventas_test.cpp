@@ -285,6 +285,22 @@ TEST_F(RepVentas, AgrupadaConVentasAlternadasCadaGrupoSaleUnaVez) {
       EXPECT_EQ(De(out, "TotalMontoSinImpuestoPorGrupo"), c.totales);
       EXPECT_EQ(De(out, "TotalMontoSinImpuesto"), QStringList{"110.00"});
     }
+  // The day's reports that group their sales by vendor (row by row, the only way they group):
+  // the daily sales report and the cash closing.
+  const struct {
+    int tipo;
+    const char *total;
+  } diarios[] = {{1, "TotalGrupoMontoSinImpuesto"}, {4, "TotalGrupoVentaTotal"}};
+  for (const auto &d : diarios) {
+    SCOPED_TRACE(d.tipo);
+    const rpt::RenderedReport out = Ejecutar(d.tipo, [&](TFiltroReporte &f) {
+      f.FijarFechas("Fechas", true, QDate(2026, 3, 12), QDate(2026, 3, 12));
+      f.FijarEleccion("rxAgruparVentas", TRepVentas::kGrupoVendedor);
+      f.FijarMarca("chDetalleVentas", true);
+    });
+    EXPECT_EQ(De(out, "TituloGrupoDetalleVentas"), QStringList({"Vendedor Vendedor Uno", "Vendedor Vendedora Dos"}));
+    EXPECT_EQ(De(out, d.total), QStringList({"40.00", "70.00"}));
+  }
 }
 
 TEST_F(RepVentas, PorCategoriaSumaCantidadesYMontosDeLasLineas) {
