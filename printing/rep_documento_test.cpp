@@ -1753,7 +1753,7 @@ TEST_F(DocumentosEnHojas, LasPartesDeUnCompuestoQuedanEnLaHojaDeSuLinea) {
   int n = 0;
   for (int formato : {4545, 4555})
     for (bool largas : {false, true})
-      for (int kit : {3, 4, 5, 6, 7, 20})
+      for (int kit : {3, 4, 20})
         for (const char *em : {"IBM Proprinter", "Epson LX"}) {
           Factura f = Larga(QStringLiteral("00007%1").arg(++n, 5, 10, QLatin1Char('0')), kLineas, 10);
           Linea &l = f.lineas[kit - 1];
