@@ -264,6 +264,12 @@ TEST_F(RepVentas, AgrupadaConVentasAlternadasCadaGrupoSaleUnaVez) {
     Vender("NC1", "V1", "P1", 1);
     Vender("CN1", "V1", "P1", 3);
     Vender("NC1", "V2", "P1", 5);
+    // Kept pending in the same alternation, for the pending transactions.
+    for (const char *vendedor : {"V2", "V1", "V1", "V2"}) {
+      auto v = Nueva("CN1", vendedor);
+      Linea(*v, "P1", 1);
+      ASSERT_TRUE(v->RegistrarPendiente());
+    }
   }
   const struct {
     int grupo;
@@ -301,6 +307,13 @@ TEST_F(RepVentas, AgrupadaConVentasAlternadasCadaGrupoSaleUnaVez) {
     EXPECT_EQ(De(out, "TituloGrupoDetalleVentas"), QStringList({"Vendedor Vendedor Uno", "Vendedor Vendedora Dos"}));
     EXPECT_EQ(De(out, d.total), QStringList({"40.00", "70.00"}));
   }
+  // The pending transactions grouped by vendor: each vendor once.
+  const rpt::RenderedReport pendientes = Ejecutar(5, [](TFiltroReporte &f) {
+    f.FijarFechas("Fechas", true, QDate(2026, 3, 12), QDate(2026, 3, 12));
+    f.FijarEleccion("cbAgruparPor", 2);
+  });
+  EXPECT_EQ(De(pendientes, "EtiquetaGrupo1"), QStringList({"Vendedor Vendedor Uno", "Vendedor Vendedora Dos"}));
+  EXPECT_EQ(De(pendientes, "Campo1_2").size(), 4);
 }
 
 TEST_F(RepVentas, PorCategoriaSumaCantidadesYMontosDeLasLineas) {
