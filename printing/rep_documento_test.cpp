@@ -1744,50 +1744,58 @@ TEST_F(DocumentosEnHojas, CadaHojaSumaSusLineasYLosTotalesSiguenALaUltima) {
       }
 }
 
-// A 20-line till invoice (cash and credit forms) with a 3-part kit at several places, on both
-// shipped emulations: parts whose descriptions fit their column print on the sheet of the kit's
-// line, below it. Descriptions that wrap (17 characters a line) make the kit longer than the
-// ticket's sheet holds: its parts then follow it in order on the next sheet (the README says so).
+// A 3-part kit at the places where a sheet breaks, on both shipped emulations: the till's cash
+// and credit forms (20 lines) with parts whose descriptions fit their 17 characters, and the
+// letter invoice (45 lines) with parts whose descriptions wrap to three lines each: the parts
+// print on the sheet of the kit's line, below it, the kit moving whole to the next sheet when it
+// does not fit under the lines before it. On the till's sheet, parts that wrap make a kit taller
+// than the sheet: its parts then follow it in order (the README says so).
 TEST_F(DocumentosEnHojas, LasPartesDeUnCompuestoQuedanEnLaHojaDeSuLinea) {
-  constexpr int kLineas = 20;
+  const QString larga = QStringLiteral(" de repuesto para la oficina con tornillos, tuercas y arandelas");
+  const struct {
+    int tipo, formato, lineas;
+    QList<int> kits;
+    bool largas, enteras;
+  } casos[] = {
+      {9, 4545, 20, {3, 4, 20}, false, true},
+      {9, 4555, 20, {3, 4, 20}, false, true},
+      {9, 4545, 20, {3, 4, 20}, true, false},
+      {1, 4419, 45, {24, 25, 26}, true, true},
+  };
   int n = 0;
-  for (int formato : {4545, 4555})
-    for (bool largas : {false, true})
-      for (int kit : {3, 4, 20})
-        for (const char *em : {"IBM Proprinter", "Epson LX"}) {
-          Factura f = Larga(QStringLiteral("00007%1").arg(++n, 5, 10, QLatin1Char('0')), kLineas, 10);
-          Linea &l = f.lineas[kit - 1];
-          l.producto = "KIT";
-          l.descripcion = "Combo de oficina";
-          for (int p = 1; p <= 3; ++p)
-            l.partes.append(Parte(QStringLiteral("PT%1").arg(p),
-                                  largas ? QStringLiteral("Pieza %1 de repuesto para la oficina").arg(p)
-                                         : QStringLiteral("Pieza %1").arg(p),
-                                  true, {}));
-          if (formato == 4555) f.tipo = "FCR";
-          Escribir(f);
-          const std::string caso = std::to_string(formato) + (largas ? " long" : " short") + " kit on line " +
-                                   std::to_string(kit) + " " + em;
-          const QList<QStringList> hojas = Hojas(9, formato, f.numero, f.tipo, em);
-          int hojaKit = -1, filaKit = -1, partes = 0;
-          for (int k = 0; k < hojas.size(); ++k)
-            for (int fila = 0; fila < hojas[k].size(); ++fila) {
-              const QString &t = hojas[k][fila];
-              if (t.contains(QRegularExpression("\\bKIT\\b"))) {
-                hojaKit = k;
-                filaKit = fila;
-              }
-              if (!t.contains(QRegularExpression("\\bPieza [123]\\b"))) continue;
-              ++partes;
-              if (largas) {
-                EXPECT_TRUE(k > hojaKit || fila > filaKit) << caso << ": a part above its line";
-                continue;
-              }
-              EXPECT_EQ(k, hojaKit) << caso << ": a part away from its line\n" << Dibujo(Leer(hojas)).toStdString();
-              EXPECT_GT(fila, filaKit) << caso;
+  for (const auto &c : casos)
+    for (int kit : c.kits)
+      for (const char *em : {"IBM Proprinter", "Epson LX"}) {
+        Factura f = Larga(QStringLiteral("00007%1").arg(++n, 5, 10, QLatin1Char('0')), c.lineas, 10);
+        Linea &l = f.lineas[kit - 1];
+        l.producto = "KIT";
+        l.descripcion = "Combo de oficina";
+        for (int p = 1; p <= 3; ++p)
+          l.partes.append(Parte(QStringLiteral("PT%1").arg(p), QStringLiteral("Pieza %1").arg(p) + (c.largas ? larga : QString()),
+                                true, {}));
+        if (c.formato == 4555) f.tipo = "FCR";
+        Escribir(f);
+        const std::string caso = std::to_string(c.formato) + (c.largas ? " wrapped" : " short") + " kit on line " +
+                                 std::to_string(kit) + " " + em;
+        const QList<QStringList> hojas = Hojas(c.tipo, c.formato, f.numero, f.tipo, em);
+        int hojaKit = -1, filaKit = -1, partes = 0;
+        for (int k = 0; k < hojas.size(); ++k)
+          for (int fila = 0; fila < hojas[k].size(); ++fila) {
+            const QString &t = hojas[k][fila];
+            if (t.contains(QRegularExpression("\\bKIT\\b"))) {
+              hojaKit = k;
+              filaKit = fila;
             }
-          EXPECT_EQ(partes, 3) << caso << "\n" << Dibujo(Leer(hojas)).toStdString();
-        }
+            if (!t.contains(QRegularExpression("\\bPieza [123]\\b"))) continue;
+            ++partes;
+            EXPECT_TRUE(k > hojaKit || fila > filaKit) << caso << ": a part above its line";
+            if (c.enteras) {
+              EXPECT_EQ(k, hojaKit) << caso << ": a part away from its line\n" << Dibujo(Leer(hojas)).toStdString();
+            }
+          }
+        EXPECT_EQ(partes, 3) << caso << "\n" << Dibujo(Leer(hojas)).toStdString();
+        if (qEnvironmentVariableIsSet("TARSEL_VER_MODO_TEXTO")) std::cout << "==== " << caso << "\n" << Dibujo(Leer(hojas)).toStdString();
+      }
 }
 
 }  // namespace

@@ -94,6 +94,12 @@ class Run {
     if (r_.vocabulary) formats_ = r_.vocabulary->formats();
 
     build();
+    // Answered only while this run lives.
+    struct Medida {
+      Report &r;
+      ~Medida() { r.bandHeight = nullptr; }
+    } medida{r_};
+    r_.bandHeight = [this](Band &b) { return measure(&b); };
     master_ = report_.ds ? report_.ds->source() : nullptr;
     if (master_) master_->first();
     bool print = true;
@@ -391,6 +397,12 @@ class Run {
 
   double bandLeft(const Band *b) const { return fullWidth(b) ? left_ : left_ + col_ * (colWidth_ + colSpace_); }
   double bandWidth(const Band *b) const { return fullWidth(b) || columns_ == 1 ? right_ - left_ : colWidth_; }
+
+  double measure(Band *b) {
+    QHash<const Control *, double> grown, shifts;
+    const double laidOut = b->height + growth(b, grown, shifts);
+    return onPaper(b, laidOut, grown, shifts);
+  }
 
   // How tall the band prints where it stands now: as laid out, or taller when the paper needs
   // more room for it. Its texts are worked out as it will print them, running totals untouched.
