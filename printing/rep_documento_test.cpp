@@ -1326,9 +1326,8 @@ TEST_F(ImpresionDocumentos, FacturaPuntoDeVentaEnModoTextoConMontosGrandes) {
   {
     QFile f(contexto->ArchivoControl());
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(QByteArray("[Datos Empresa]\nNombre=COMERCIALIZADORA TARSEL DEL ORIENTE\n\n[Emulaciones DOS]\n"
-                       "1=IBM Proprinter\n\n[IBM Proprinter]\n") +
-            tarsel_test::EmulacionIbmPrueba() + "SaltoP\xC3\xA1gina=12\n");
+    f.write(QByteArray("[Datos Empresa]\nNombre=COMERCIALIZADORA TARSEL DEL ORIENTE\n\n") +
+            tarsel_test::EmulacionesInstaladas().toUtf8());
   }
   const QString archivo = QDir(contexto->RutaReportes).filePath("FACTPV.QR2");
   rpt::Report r;
@@ -1365,7 +1364,8 @@ TEST_F(ImpresionDocumentos, FacturaPuntoDeVentaEnModoTextoConMontosGrandes) {
     QString papel;
     QStringList palabras;
     bool empresa = false;
-    for (const QList<tarsel_test::Renglon> &hoja : tarsel_test::HojasImpresas(bytes))
+    for (const QList<tarsel_test::Renglon> &hoja : tarsel_test::HojasImpresas(
+             bytes, tarsel_test::Emulacion(tarsel_test::EmulacionesInstaladas(), QStringLiteral("IBM Proprinter"))))
       for (const tarsel_test::Renglon &l : hoja) {
         const QString t = l.Texto();
         papel += t + QLatin1Char('\n');

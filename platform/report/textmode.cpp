@@ -422,7 +422,12 @@ QByteArray IbmPitchChange(const DosEmulation &e, int from, int to) {
   int base = from;
   if (from >= 3) {
     out += e.off[from];
-    base = e.off[from].isEmpty() ? 0 : (from % 2 ? 1 : 2);
+    // An end that is also a pitch's own sequence selects that pitch (the Proprinter's DC2 ends
+    // compressed print at 10 cpi, whatever it was based on), as the line is read back.
+    if (e.off[from].isEmpty()) base = 0;
+    else if (e.off[from] == e.on[1]) base = 1;
+    else if (e.off[from] == e.on[2]) base = 2;
+    else base = from % 2 ? 1 : 2;
   }
   const int want = to % 2 ? 1 : 2;
   if (base != want || to <= 2) {

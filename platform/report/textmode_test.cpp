@@ -25,9 +25,27 @@ using Result = TQRDOSModeExportFilter::Result;
 // The test settings list their emulations where the program's "control.ini" does.
 const QString kLista = QStringLiteral("Emulaciones DOS");
 
-// Sequences chosen apart from each other so that every byte of an expected line says where it
-// comes from.
-const char *const kIbm = tarsel_test::EmulacionIbmPrueba();
+// An IBM-style printer whose sequences are chosen apart from each other so that every byte of an
+// expected line says where it comes from: ESC P 10 cpi, ESC : 12 cpi (each ends compressed and
+// expanded print), SI compressed (17 or 20 cpi), DC2 its end, ESC W 1/0 expanded (5 or 6 cpi),
+// ESC E / ESC F bold, ESC - 1/0 underline, ESC @ reset.
+const char *const kIbm =
+    "ProcesoImpresión=IBM\n"
+    "Letra10cpi=27 80\n"
+    "Letra12cpi=27 58\n"
+    "ActivaComprimida=15\n"
+    "DesactivaComprimida=18\n"
+    "ActivaExpandida=27 87 1\n"
+    "DesactivaExpandida=27 87 0\n"
+    "ActivaNegrita=27 69\n"
+    "DesactivaNegrita=27 70\n"
+    "ActivaSubrayado=27 45 1\n"
+    "DesactivaSubrayado=27 45 0\n"
+    "ActivaItalica=\n"
+    "DesactivaItalica=\n"
+    "InicializarImpresion=27 64\n"
+    "FinalizarImpresion=12\n"
+    "LargoPágina=27 67\n";
 
 QString Control() {
   return QString::fromUtf8(
@@ -80,7 +98,12 @@ std::string Hex(const QByteArray &b) { return b.toHex(' ').toStdString(); }
 
 // ---- The printer's head -----------------------------------------------------------------------
 using tarsel_test::Glyph;
-using tarsel_test::Head;
+
+// What the printer of those sequences puts on paper from one line.
+QList<Glyph> Head(const QByteArray &line) {
+  static const rpt::DosEmulation e = tarsel_test::Emulacion(Control(), QStringLiteral("IBM Proprinter"));
+  return tarsel_test::HeadIbm(line, e);
+}
 
 int Cpi(int points) {
   switch (rpt::IbmPitch(points)) {

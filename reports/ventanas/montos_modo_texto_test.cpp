@@ -126,13 +126,8 @@ class MontosGrandesModoTexto : public ::testing::Test {
   }
   void TearDown() override { texto.Cerrar(); }
 
-  static QString Control(Cabezal c) {
-    return c == Cabezal::Ibm
-               ? QString::fromUtf8("[Emulaciones DOS]\n1=IBM Proprinter\n\n[IBM Proprinter]\n") +
-                     QString::fromUtf8(tarsel_test::EmulacionIbmPrueba()) + QString::fromUtf8("SaltoPágina=12\n")
-               : QString::fromUtf8("[Emulaciones DOS]\n1=Epson LX\n\n[Epson LX]\n") +
-                     QString::fromUtf8(tarsel_test::EmulacionEpsonLx());
-  }
+  // The emulations as a new installation writes them; each test prints on one of them.
+  static QString Control(Cabezal) { return tarsel_test::EmulacionesInstaladas(); }
   static QString Emulacion(Cabezal c) { return c == Cabezal::Ibm ? "IBM Proprinter" : "Epson LX"; }
 
   // The report over one day, rendered, then sent as text to the dot-matrix printer as the
@@ -159,7 +154,9 @@ struct Papel {
 
 Papel Leer(const QByteArray &trabajo, Cabezal cabezal) {
   Papel p;
-  for (const QList<Renglon> &hoja : tarsel_test::HojasImpresas(trabajo, cabezal == Cabezal::Epson)) {
+  const rpt::DosEmulation e = tarsel_test::Emulacion(tarsel_test::EmulacionesInstaladas(),
+                                                     cabezal == Cabezal::Ibm ? "IBM Proprinter" : "Epson LX");
+  for (const QList<Renglon> &hoja : tarsel_test::HojasImpresas(trabajo, e)) {
     for (const Renglon &r : hoja) {
       const QString t = r.Texto();
       p.texto += t + QLatin1Char('\n');
