@@ -1084,13 +1084,17 @@ void Separar(QList<Escritura> &textos, const TQRDOSModeExportFilter &filtro, dou
         for (qsizetype k = 0; k < linea.size(); ++k) MoverA(*linea[k], antes[k], xs[k].x0);
         break;
       }
-      // The two go down together, each where it was, to a line of their own below the rest.
+      // What follows the meeting point goes down, each where it was, to a line of its own below
+      // the rest, so the row still reads from its start; a figure takes its caption along.
+      const bool conTitulo =
+          linea[choque]->align != TextAlign::Right && linea[choque + 1]->align == TextAlign::Right;
       ++ultima;
-      for (Escritura *e : {linea[choque], linea[choque + 1]}) {
-        e->linea = ultima;
-        indices.removeOne(static_cast<qsizetype>(e - textos.data()));
+      for (qsizetype k = conTitulo ? choque : choque + 1; k < linea.size(); ++k) {
+        const qsizetype i = linea[k] - textos.data();
+        textos[i].linea = ultima;
+        indices.removeOne(i);
+        porLinea[ultima] << i;
       }
-      porLinea[ultima] << (linea[choque] - textos.data()) << (linea[choque + 1] - textos.data());
     }
   }
   for (Escritura &e : textos) e.y = qRound(e.linea * 254.0 / 6.0);

@@ -11,6 +11,7 @@
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cmath>
 
 #include "core/widgets/modo_dos.h"
@@ -131,15 +132,17 @@ struct Renglon {
     for (const Glyph &g : glifos) s += QLatin1Char(g.c);
     return s;
   }
-  // The line as a person reads it, each character at its column of 1/12 inch: gaps and
-  // alignment as on the paper, whatever pitch printed them.
+  // The line as a person reads it: its characters one after another, the blanks between them
+  // counted in columns of 1/12 inch, so that gaps and alignment read as on the paper whatever
+  // pitch printed them.
   QString Dibujo() const {
     QString s;
+    double fin = 0;
     for (const Glyph &g : glifos) {
       if (g.c == ' ') continue;
-      const qsizetype col = static_cast<qsizetype>(std::floor(g.x * 12 + 1e-6));
-      if (s.size() < col) s += QString(col - s.size(), QLatin1Char(' '));
-      if (s.size() == col) s += QLatin1Char(g.c);
+      s += QString(std::max(0, static_cast<int>(std::lround((g.x - fin) * 12))), QLatin1Char(' '));
+      s += QLatin1Char(g.c);
+      fin = g.x + 1.0 / g.cpi;
     }
     return s;
   }
