@@ -21,6 +21,7 @@
 #include "printing/ventanas/impresion_documento.h"
 #include "support/cabezal_matricial.h"
 #include "support/fixtures.h"
+#include "support/registro_lleno.h"
 
 namespace {
 
@@ -77,14 +78,8 @@ class FilasModoTexto : public ::testing::Test {
   // Every field of a new record filled, as a document of `monto` has them: amounts at `monto`,
   // quantities 1, rates 16 %, texts short but for the address and the names.
   static void Llenar(plat::Table &t, const QMap<QString, QVariant> &fijos, double monto) {
-    ASSERT_TRUE(AgregarRegistro(t));
-    for (int i = 0; i < t.fieldCount(); ++i) {
-      plat::Field f = t.field(i);
+    tarsel_test::LlenarRegistro(t, fijos, [&](plat::Field &f) {
       const QString n = f.name();
-      if (fijos.contains(n)) {
-        f.setValue(fijos[n]);
-        continue;
-      }
       switch (f.type()) {
         case plat::FieldType::String:
           if (n == "Status" || n == "Mostrar linea" || n.startsWith("Cargado") || n.startsWith("Carga")) break;
@@ -102,9 +97,7 @@ class FilasModoTexto : public ::testing::Test {
         case plat::FieldType::Time: f.setTime(QTime(10, 30)); break;
         default: break;
       }
-    }
-    MarcarAuditoria(t);
-    ASSERT_TRUE(GrabarRegistro(t));
+    });
   }
 
   // A document of three lines of the format's kind, every amount `monto`.

@@ -26,6 +26,7 @@
 #include "printing/rep_documento.h"
 #include "support/cabezal_matricial.h"
 #include "support/fixtures.h"
+#include "support/registro_lleno.h"
 
 namespace {
 
@@ -1157,14 +1158,8 @@ class TextosLargos : public ImpresionDocumentos {
  protected:
   // Every field of a new record at the longest the table allows, but for the given ones.
   void Llenar(plat::Table &t, const QMap<QString, QVariant> &fijos) {
-    ASSERT_TRUE(AgregarRegistro(t));
-    for (int i = 0; i < t.fieldCount(); ++i) {
-      plat::Field f = t.field(i);
+    tarsel_test::LlenarRegistro(t, fijos, [&](plat::Field &f) {
       const QString n = f.name();
-      if (fijos.contains(n)) {
-        f.setValue(fijos[n]);
-        continue;
-      }
       switch (f.type()) {
         case plat::FieldType::String:
           if (n == "Status" || n == "Mostrar linea" || n.startsWith("Cargado")) break;
@@ -1187,9 +1182,7 @@ class TextosLargos : public ImpresionDocumentos {
         case plat::FieldType::Time: f.setTime(QTime(23, 58)); break;
         default: break;
       }
-    }
-    MarcarAuditoria(t);
-    ASSERT_TRUE(GrabarRegistro(t));
+    });
   }
   // A document of two lines, each with serials and a composite part, in the kind's tables.
   void Documento(const char *cabecera, const char *lineas, const QString &numero, const QString &tipo, bool compra) {
