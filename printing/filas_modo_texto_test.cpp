@@ -7,7 +7,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <iostream>
 
@@ -25,6 +24,8 @@
 
 namespace {
 
+using tarsel_test::Cifra;
+using tarsel_test::ParesDeFila;
 using tarsel_test::Renglon;
 using Hojas = QList<QList<Renglon>>;
 
@@ -151,36 +152,6 @@ class FilasModoTexto : public ::testing::Test {
 
 QTemporaryDir *FilasModoTexto::dir = nullptr;
 TContextoInstalado *FilasModoTexto::contexto = nullptr;
-
-bool Cifra(const QString &t) {
-  static const QRegularExpression cifra(QStringLiteral("^-?[0-9][0-9,]*\\.[0-9]{2}$"));
-  return cifra.match(t).hasMatch();
-}
-
-// The pairs the page laid out side by side on one row, nothing between them: a figure and the
-// text left of it (its caption, or the figure of the column before), and the header's captions
-// and their values. Answers them as caption -> value; a wrapped text is no one's caption.
-QList<QPair<QString, QString>> ParesDeFila(const rpt::RenderedReport &vista) {
-  static const QStringList titulos{"Cliente", "Proveedor", "R.I.F.", "N.I.T.", "Emisión", "Vencimiento", "Vendedor"};
-  QList<QPair<QString, QString>> out;
-  for (const rpt::Page &p : vista.pages) {
-    QList<const rpt::Primitive *> textos;
-    for (const rpt::Primitive &x : p.items)
-      if (x.kind == rpt::Primitive::Kind::Text && !x.text.trimmed().isEmpty()) textos << &x;
-    for (const rpt::Primitive *v : textos) {
-      const QString valor = v->text.trimmed();
-      if (valor.contains(QLatin1Char(' ')) || v->wordWrap) continue;
-      const rpt::Primitive *titulo = nullptr;
-      for (const rpt::Primitive *t : textos) {
-        if (t == v || std::abs(t->rect.top() - v->rect.top()) > 1 || t->rect.right() > v->rect.left() + 1) continue;
-        if (!titulo || t->rect.right() > titulo->rect.right()) titulo = t;
-      }
-      if (!titulo || titulo->wordWrap || titulo->text.contains(QLatin1Char('\n'))) continue;
-      if (Cifra(valor) || titulos.contains(titulo->text.trimmed())) out.append({titulo->text.trimmed(), valor});
-    }
-  }
-  return out;
-}
 
 // FACTURAV, DEVOLV, FACTPV, PRESUPV, NOTENTV and DEVOLC, and every other document format, at
 // 1,234,567.89, 10^8, 10^9 and 999,999,999,999.99 on both shipped printers: each figure right

@@ -1068,7 +1068,10 @@ void Separar(QList<Escritura> &textos, const TQRDOSModeExportFilter &filtro, dou
       for (qsizetype i : indices) x << ExtensionDe(textos[i], filtro);
       QList<qsizetype> orden(indices.size());
       std::iota(orden.begin(), orden.end(), 0);
-      std::stable_sort(orden.begin(), orden.end(), [&](qsizetype a, qsizetype b) { return x[a].x0 < x[b].x0; });
+      // In the order of their boxes, as the page reads: a figure that runs left past a short
+      // neighbour's start still prints after it.
+      auto centro = [&](qsizetype k) { return textos[indices[k]].left + textos[indices[k]].right; };
+      std::stable_sort(orden.begin(), orden.end(), [&](qsizetype a, qsizetype b) { return centro(a) < centro(b); });
       QList<Escritura *> linea;
       QList<Extension> xs, antes;
       double a = lo, b = hi;

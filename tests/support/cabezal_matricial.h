@@ -8,6 +8,8 @@
 #include <QByteArray>
 #include <QFile>
 #include <QList>
+#include <QPair>
+#include <QRegularExpression>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -17,6 +19,7 @@
 #include "core/widgets/modo_dos.h"
 #include "platform/codepage.h"
 #include "platform/inifile.h"
+#include "platform/report/pages.h"
 #include "platform/report/textmode.h"
 
 namespace tarsel_test {
@@ -163,6 +166,9 @@ struct Renglon {
   }
 };
 
+// A job's sheets as they come out of the printer, each a list of lines.
+using Hojas = QList<QList<Renglon>>;
+
 // A job as it comes out of a printer of the emulation `e`: its sheets (split at the page
 // feed), each a list of lines. The job's start (reset, page length and its count) is left out.
 inline QList<QList<Renglon>> HojasImpresas(QByteArray trabajo, const rpt::DosEmulation &e) {
@@ -226,10 +232,46 @@ inline bool JuntoASuTitulo(const QList<QList<Renglon>> &hojas, const QString &ti
       for (qsizetype i = 0; i + partes.size() < p.size(); ++i) {
         bool es = true;
         for (qsizetype k = 0; k < partes.size() && es; ++k) es = p[i + k].texto == partes[k];
-        if (es && p[i + partes.size()].texto == monto) return true;
+        if (es && p[i + partes.size()].texto == QString::fromLatin1(plat::ToCodePage850(monto))) return true;
       }
     }
   return false;
+}
+
+// A figure as the program prints it: digits with thousands commas and two decimals.
+inline bool Cifra(const QString &t) {
+  static const QRegularExpression cifra(QStringLiteral("^-?[0-9][0-9,]*\\.[0-9]{2}$"));
+  return cifra.match(t).hasMatch();
+}
+
+// The pairs the page laid out side by side on one row, nothing between them: a figure and the
+// text left of it (its caption, or the figure of the column before), and the header's captions
+// and their values. Answers them as caption -> value; a wrapped text is no one's caption.
+inline QList<QPair<QString, QString>> ParesDeFila(const rpt::RenderedReport &vista) {
+  static const QStringList titulos{"Cliente", "Proveedor", "R.I.F.", "N.I.T.", "Emisión", "Vencimiento", "Vendedor"};
+  QList<QPair<QString, QString>> out;
+  for (const rpt::Page &p : vista.pages) {
+    QList<const rpt::Primitive *> textos;
+    for (const rpt::Primitive &x : p.items)
+      if (x.kind == rpt::Primitive::Kind::Text && !x.text.trimmed().isEmpty()) textos << &x;
+    for (const rpt::Primitive *v : textos) {
+      const QString valor = v->text.trimmed();
+      if (valor.contains(QLatin1Char(' ')) || v->wordWrap) continue;
+      const rpt::Primitive *titulo = nullptr;
+      bool encima = false;  // a text of the row reaches over its start: no one is beside it
+      for (const rpt::Primitive *t : textos) {
+        if (t == v || std::abs(t->rect.top() - v->rect.top()) > 1) continue;
+        if (t->rect.right() > v->rect.left() + 1) {
+          encima = encima || t->rect.left() < v->rect.left();
+          continue;
+        }
+        if (!titulo || t->rect.right() > titulo->rect.right()) titulo = t;
+      }
+      if (encima || !titulo || titulo->wordWrap || titulo->text.contains(QLatin1Char('\n'))) continue;
+      if (Cifra(valor) || titulos.contains(titulo->text.trimmed())) out.append({titulo->text.trimmed(), valor});
+    }
+  }
+  return out;
 }
 
 }  // namespace tarsel_test

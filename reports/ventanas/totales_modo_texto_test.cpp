@@ -1,0 +1,197 @@
+// Every report of the menus printed in text mode on the emulations a new installation writes,
+// over a month whose every amount is 10^8 or the largest a document keeps: on the paper each
+// figure of a row, its totals and footers among them ("Totales del mes", a book's total tax),
+// stands right after its caption, as the page laid the two out side by side.
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <iostream>
+#include <gtest/gtest.h>
+
+#include "accounts/ventanas/estado_cuenta.h"
+#include "core/base/configuracion.h"
+#include "core/base/contexto.h"
+#include "core/base/tablas.h"
+#include "core/base/textos.h"
+#include "platform/inifile.h"
+#include "platform/report/layoutfile.h"
+#include "platform/report/render.h"
+#include "platform/report/sink.h"
+#include "platform/report/textmode.h"
+#include "printing/campo_sistema.h"
+#include "printing/enlazador_reporte.h"
+#include "printing/layouts_predeterminados.h"
+#include "reports/ventanas/modulo_reportes.h"
+#include "support/cabezal_matricial.h"
+#include "support/datos_maestros.h"
+#include "support/fixtures.h"
+#include "support/registro_lleno.h"
+
+namespace {
+
+// Each table a report reads, with the types of document of its rows (one row of each).
+const struct {
+  const char *tabla;
+  QStringList tipos;
+} kTablas[] = {{"TBCATCLI", {""}},         {"TBCATEGO", {""}},         {"TBCLIENT", {""}},
+               {"TBPROVEE", {""}},         {"TBVENDED", {""}},         {"TBINVENT", {""}},
+               {"ECLIENT", {""}},          {"EINVENT", {""}},          {"EPROVEE", {""}},
+               {"EVENDED", {""}},          {"TRVTAS", {"FCN", "DEV"}}, {"TRIVTAS", {"FCN", "DEV"}},
+               {"TRCMPS", {"FCM", "DVC"}}, {"TRICMPS", {"FCM", "DVC"}}, {"TRTVTAS", {"NET", "PVT"}},
+               {"TRTIVTAS", {"NET", "PVT"}}, {"TRTCMPS", {"ODC", "NEC"}}, {"TRTICMPS", {"ODC", "NEC"}},
+               {"TRCXC", {"FCR", "PAG"}},  {"TRCXP", {"FCM", "PAG"}},         {"TRCAJDIA", {"FCN"}},
+               {"TRLIBROS", {"FCN", "FCM"}}, {"TROPINV", {""}},        {"TRIOPINV", {""}}};
+
+class TotalesModoTexto : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    datos = new tarsel_test::DatosMaestros;
+    ASSERT_TRUE(datos->Valido());
+    contexto = new TContextoInstalado;
+    tarsel_test::SesionPrueba(*contexto, datos->Carpeta());
+    (*contexto)->RutaReportes = QDir(datos->Carpeta()).filePath("../Reportes");
+    InstalarLayoutsPredeterminados((*contexto)->RutaReportes, datos->Carpeta());
+    RegistrarReportes();
+    RegistrarReportesCuentas();
+    AsignarDatoEmpresa("Nombre", QStringLiteral("COMERCIALIZADORA TARSEL DEL ORIENTE"));
+  }
+  static void TearDownTestSuite() {
+    delete contexto;
+    delete datos;
+  }
+
+  // One row in each table the reports read, every amount `monto`, all of the day `dia`.
+  static void Mes(double monto, const QDate &dia) {
+    for (const auto &t : kTablas) {
+      plat::Table tabla;
+      ASSERT_TRUE(AbrirTabla(tabla, datos->Carpeta(), QString::fromLatin1(t.tabla), QString()));
+      tabla.first();
+      while (!tabla.isEmpty()) ASSERT_TRUE(EliminarRegistro(tabla));
+      for (const QString &tipo : t.tipos)
+      tarsel_test::LlenarRegistro(tabla, {}, [&](plat::Field &f) {
+        const QString n = f.name();
+        switch (f.type()) {
+          case plat::FieldType::String:
+            if (n == "Status" || n.startsWith("Cargado") || n.startsWith("Carga")) break;
+            if (n == "Tipo documento") f.setString(tipo);
+            else if (n == "Documento") f.setString(QStringLiteral("0000000001"));
+            else if (n == "Cliente") f.setString(QStringLiteral("C01"));
+            else if (n == "Proveedor") f.setString(QStringLiteral("PR1"));
+            else if (n == "Vendedor") f.setString(QStringLiteral("V01"));
+            else if (n == "Id Producto" || n == "Código" || n == "Producto") f.setString(QStringLiteral("P01"));
+            else if (n == "Período") f.setString(dia.toString(QStringLiteral("MMyyyy")));
+            else if (n == "Categoría") f.setString(QStringLiteral("GEN"));
+            else if (n == "Tipo") f.setString(QStringLiteral("P"));
+            else if (n == "Moneda") f.setString(QStringLiteral("BS"));
+            else if (n == "Id")
+              f.setString(QString::fromLatin1(t.tabla) == "TBCLIENT"   ? QStringLiteral("C01")
+                          : QString::fromLatin1(t.tabla) == "TBPROVEE" ? QStringLiteral("PR1")
+                          : QString::fromLatin1(t.tabla) == "TBVENDED" ? QStringLiteral("V01")
+                          : QString::fromLatin1(t.tabla) == "TBINVENT" ? QStringLiteral("P01")
+                                                                       : QStringLiteral("GEN"));
+            else if (n.startsWith("Nombre") || n.startsWith("Descripción"))
+              f.setString(QStringLiteral("Ferretería del Sur").left(f.size()));
+            else f.setString(QStringLiteral("X1").left(f.size()));
+            break;
+          case plat::FieldType::Float:
+            // Counts and quantities one, so that no figure a report works out passes the amounts.
+            f.setFloat(n.contains(QRegularExpression("^(Cant|Unid|Número|Exist|Días|Factor)")) ? 1
+                       : n.startsWith("%")                                                ? 16
+                                                                                          : monto);
+            break;
+          case plat::FieldType::Integer:
+            f.setInteger(n == "Mes" ? dia.month() : n == "Año" ? dia.year() : 1);
+            break;
+          case plat::FieldType::Date: f.setDate(dia); break;
+          case plat::FieldType::Time: f.setTime(QTime(10, 30)); break;
+          default: break;
+        }
+      });
+    }
+  }
+
+  // The report `r` over the month of `dia`, rendered into `vista` and printed as text on
+  // `emulacion`. Answers the sheets; none when the report printed nothing.
+  static tarsel_test::Hojas Imprimir(const TReporteRegistrado &r, const QDate &dia, const QString &emulacion,
+                                     rpt::RenderedReport &vista) {
+    const QString entrada = CatalogoReportes(r.Id);
+    rpt::Report reporte;
+    if (!rpt::LayoutFile::load(QDir((*contexto)->RutaReportes).filePath(CodigoCatalogo(entrada) + ".QR2"), reporte)) return {};
+    reporte.openDataSets(datos->Carpeta());
+    reporte.vocabulary = VocabularioTarsel();
+    std::unique_ptr<TEnlazadorReporte> enlace = r.Enlazador();
+    if (!enlace->Enlazar(reporte)) return {};
+    const TDescripcionFiltro descripcion = r.Descripcion();
+    QDate primero, ultimo;
+    LimitesDelMes(dia, primero, ultimo);
+    TFiltroReporte filtro(descripcion, dia);
+    for (const TCajaFiltro &c : descripcion.Cajas)
+      if (c.Tipo == TTipoCaja::Fechas || c.Tipo == TTipoCaja::Dia) filtro.FijarFechas(c.Nombre, true, primero, ultimo);
+    enlace->AplicarFiltro(filtro);
+    try {
+      vista = rpt::Render(reporte);
+    } catch (const ETarsel &) {
+      return {};
+    }
+    if (vista.pages.isEmpty()) return {};
+    QTemporaryDir d;
+    const QString archivo = d.filePath("matriz.prn");
+    const QString control = tarsel_test::EmulacionesInstaladas();
+    rpt::TextModeSink sink(emulacion, plat::IniDocument::FromText(control), QStringLiteral("Emulaciones DOS"),
+                           rpt::PrinterInfo{QStringLiteral("Matriz"), rpt::PrinterInfo::Kind::Raw, archivo});
+    EXPECT_TRUE(rpt::SendPages(vista, sink, {})) << sink.errorText().toStdString();
+    reporte.closeDataSets();
+    QFile f(archivo);
+    EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+    return tarsel_test::HojasImpresas(f.readAll(), tarsel_test::Emulacion(control, emulacion));
+  }
+
+  static tarsel_test::DatosMaestros *datos;
+  static TContextoInstalado *contexto;
+};
+
+tarsel_test::DatosMaestros *TotalesModoTexto::datos = nullptr;
+TContextoInstalado *TotalesModoTexto::contexto = nullptr;
+
+// Every registered report (listings, books, sales, purchases, products, accounts, reprints) at
+// 10^8 on both printers and at 999,999,999,999.99 on the IBM: each figure beside its caption.
+TEST_F(TotalesModoTexto, CadaCifraDeCadaReporteQuedaEnLaFilaDeSuTitulo) {
+  const QDate dia = FechaDeTrabajo().date();
+  const struct {
+    double monto;
+    QStringList emulaciones;
+  } casos[] = {{100000000.00, {"IBM Proprinter", "Epson LX"}}, {999999999999.99, {"IBM Proprinter"}}};
+  for (const auto &caso : casos) {
+    Mes(caso.monto, dia);
+    int reportes = 0;
+    for (const int id : IdsCatalogoReportes()) {
+      const TReporteRegistrado *r = ReporteRegistrado(id);
+      if (!r) continue;
+      for (const QString &emulacion : caso.emulaciones) {
+        const std::string nombre = CodigoCatalogo(CatalogoReportes(id)).toStdString() + " " +
+                                   QString::number(caso.monto, 'f', 2).toStdString() + " " + emulacion.toStdString();
+        SCOPED_TRACE(nombre);
+        rpt::RenderedReport vista;
+        const tarsel_test::Hojas hojas = Imprimir(*r, dia, emulacion, vista);
+        if (hojas.isEmpty()) continue;
+        if (qEnvironmentVariableIsSet("TARSEL_VER_MODO_TEXTO")) std::cout << nombre << "\n" << tarsel_test::Dibujo(hojas).toStdString();
+        int cifras = 0;
+        for (const auto &[titulo, valor] : tarsel_test::ParesDeFila(vista)) {
+          // A figure a report works out of several amounts (a product of two) may pass what a
+          // document keeps; those are not this sweep's.
+          if (valor.size() > 18 || (tarsel_test::Cifra(titulo) && titulo.size() > 18)) continue;
+          cifras += tarsel_test::Cifra(valor);
+          EXPECT_TRUE(tarsel_test::JuntoASuTitulo(hojas, titulo, valor))
+              << nombre << ": \"" << valor.toStdString() << "\" not beside \"" << titulo.toStdString() << "\"\n"
+              << tarsel_test::Dibujo(hojas).toStdString();
+        }
+        reportes += cifras > 0;
+        if (qEnvironmentVariableIsSet("TARSEL_VER_MODO_TEXTO")) std::cout << nombre << ": " << cifras << " figures\n";
+      }
+    }
+    EXPECT_GE(reportes, 15) << caso.monto;
+  }
+}
+
+}  // namespace
