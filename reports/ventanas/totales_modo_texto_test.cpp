@@ -30,15 +30,16 @@
 
 namespace {
 
-// Each table a report reads, with the types of document of its rows (one row of each).
+// Each table a report reads, with the types of document of its rows (one row of each, numbered
+// in order): a return beside two invoices leaves the month something to add up.
 const struct {
   const char *tabla;
   QStringList tipos;
 } kTablas[] = {{"TBCATCLI", {""}},         {"TBCATEGO", {""}},         {"TBCLIENT", {""}},
                {"TBPROVEE", {""}},         {"TBVENDED", {""}},         {"TBINVENT", {""}},
                {"ECLIENT", {""}},          {"EINVENT", {""}},          {"EPROVEE", {""}},
-               {"EVENDED", {""}},          {"TRVTAS", {"FCN", "DEV"}}, {"TRIVTAS", {"FCN", "DEV"}},
-               {"TRCMPS", {"FCM", "DVC"}}, {"TRICMPS", {"FCM", "DVC"}}, {"TRTVTAS", {"NET", "PVT"}},
+               {"EVENDED", {""}},          {"TRVTAS", {"FCN", "DEV", "FCN"}}, {"TRIVTAS", {"FCN", "DEV", "FCN"}},
+               {"TRCMPS", {"FCM", "DVC", "FCM"}}, {"TRICMPS", {"FCM", "DVC", "FCM"}}, {"TRTVTAS", {"NET", "PVT"}},
                {"TRTIVTAS", {"NET", "PVT"}}, {"TRTCMPS", {"ODC", "NEC"}}, {"TRTICMPS", {"ODC", "NEC"}},
                {"TRCXC", {"FCR", "PAG"}},  {"TRCXP", {"FCM", "PAG"}},         {"TRCAJDIA", {"FCN"}},
                {"TRLIBROS", {"FCN", "FCM"}}, {"TROPINV", {""}},        {"TRIOPINV", {""}}};
@@ -68,14 +69,16 @@ class TotalesModoTexto : public ::testing::Test {
       ASSERT_TRUE(AbrirTabla(tabla, datos->Carpeta(), QString::fromLatin1(t.tabla), QString()));
       tabla.first();
       while (!tabla.isEmpty()) ASSERT_TRUE(EliminarRegistro(tabla));
-      for (const QString &tipo : t.tipos)
+      for (qsizetype k = 0; k < t.tipos.size(); ++k) {
+      const QString &tipo = t.tipos[k];
       tarsel_test::LlenarRegistro(tabla, {}, [&](plat::Field &f) {
         const QString n = f.name();
         switch (f.type()) {
           case plat::FieldType::String:
-            if (n == "Status" || n.startsWith("Cargado") || n.startsWith("Carga")) break;
-            if (n == "Tipo documento") f.setString(tipo);
-            else if (n == "Documento") f.setString(QStringLiteral("0000000001"));
+            if (n.startsWith("Cargado") || n.startsWith("Carga")) break;
+            if (n == "Status") f.setString(QStringLiteral("R"));  // registered
+            else if (n == "Tipo documento") f.setString(tipo);
+            else if (n == "Documento") f.setString(QStringLiteral("%1").arg(k + 1, 10, 10, QLatin1Char('0')));
             else if (n == "Cliente") f.setString(QStringLiteral("C01"));
             else if (n == "Proveedor") f.setString(QStringLiteral("PR1"));
             else if (n == "Vendedor") f.setString(QStringLiteral("V01"));
@@ -96,9 +99,11 @@ class TotalesModoTexto : public ::testing::Test {
             break;
           case plat::FieldType::Float:
             // Counts and quantities one, so that no figure a report works out passes the amounts.
-            f.setFloat(n.contains(QRegularExpression("^(Cant|Unid|Número|Exist|Días|Factor)")) ? 1
-                       : n.startsWith("%")                                                ? 16
-                                                                                          : monto);
+            // Costs half the amount, so that a profit is left.
+            f.setFloat(n.contains(QRegularExpression("^(Cant|Unid|Número|Exist|Días|Factor|Ajuste precio)")) ? 1
+                       : n.startsWith("%")                                                             ? 16
+                       : n.startsWith("Costo")                                                         ? monto / 2
+                                                                                                       : monto);
             break;
           case plat::FieldType::Integer:
             f.setInteger(n == "Mes" ? dia.month() : n == "Año" ? dia.year() : 1);
@@ -108,6 +113,7 @@ class TotalesModoTexto : public ::testing::Test {
           default: break;
         }
       });
+      }
     }
   }
 
