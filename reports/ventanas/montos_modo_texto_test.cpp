@@ -150,13 +150,15 @@ class MontosGrandesModoTexto : public ::testing::Test {
 struct Papel {
   QString texto;
   QStringList palabras;
+  tarsel_test::Hojas hojas;
 };
 
 Papel Leer(const QByteArray &trabajo, Cabezal cabezal) {
   Papel p;
   const rpt::DosEmulation e = tarsel_test::Emulacion(tarsel_test::EmulacionesInstaladas(),
                                                      cabezal == Cabezal::Ibm ? "IBM Proprinter" : "Epson LX");
-  for (const QList<Renglon> &hoja : tarsel_test::HojasImpresas(trabajo, e)) {
+  p.hojas = tarsel_test::HojasImpresas(trabajo, e);
+  for (const QList<Renglon> &hoja : p.hojas) {
     for (const Renglon &r : hoja) {
       const QString t = r.Texto();
       p.texto += t + QLatin1Char('\n');
@@ -185,8 +187,17 @@ void PalabrasEnteras(const rpt::RenderedReport &paginas, Papel papel, const std:
   EXPECT_GT(vistas, 0) << caso;
 }
 
+// Each figure the engine laid out beside a caption (or beside the figure of the column before)
+// stands right after it on paper, on one line.
+void JuntoASusTitulos(const rpt::RenderedReport &paginas, const Papel &papel, const std::string &caso) {
+  for (const auto &[titulo, valor] : tarsel_test::ParesDeFila(paginas))
+    EXPECT_TRUE(tarsel_test::JuntoASuTitulo(papel.hojas, titulo, valor))
+        << caso << ": \"" << valor.toStdString() << "\" not beside \"" << titulo.toStdString() << "\"\n"
+        << tarsel_test::Dibujo(papel.hojas).toStdString();
+}
+
 // LIBVTA, RELVTA, CAJDIA and INFVTA of each day, on both printers: every figure whole, with
-// its sign, between blanks; the day's own amounts among them.
+// its sign, between blanks, beside its caption; the day's own amounts among them.
 TEST_F(MontosGrandesModoTexto, CadaReporteImprimeCadaMontoEnteroYSeparado) {
   for (const Dia &d : Dias())
     for (const char *codigo : {"LIBVTA", "RELVTA", "CAJDIA", "INFVTA"})
@@ -197,6 +208,7 @@ TEST_F(MontosGrandesModoTexto, CadaReporteImprimeCadaMontoEnteroYSeparado) {
         const Papel papel = Leer(Imprimir(QString::fromLatin1(codigo), d.fecha, cabezal), cabezal);
         if (qEnvironmentVariableIsSet("TARSEL_VER_MODO_TEXTO")) std::cout << caso << "\n" << papel.texto.toStdString();
         PalabrasEnteras(texto.paginas, papel, caso);
+        JuntoASusTitulos(texto.paginas, papel, caso);
         // The sales list gives a day's net figures: a day whose sale came back adds up to nothing.
         if (!(d.devuelta && QByteArray(codigo) == "RELVTA")) {
           for (const QString &m : d.montos)
@@ -248,6 +260,7 @@ TEST_F(MontosGrandesModoTexto, LaFacturaDeVentaImprimeCadaMontoEnteroYSeparado) 
       const Papel papel = Leer(f.readAll(), cabezal);
       if (qEnvironmentVariableIsSet("TARSEL_VER_MODO_TEXTO")) std::cout << caso << "\n" << papel.texto.toStdString();
       PalabrasEnteras(vista, papel, caso);
+      JuntoASusTitulos(vista, papel, caso);
       for (const QString &m : d.montos)
         EXPECT_TRUE(papel.palabras.contains(m)) << caso << ": " << m.toStdString() << "\n" << papel.texto.toStdString();
     }
