@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <cmath>
 #include <iostream>
 
 #include "core/base/contexto.h"
@@ -101,8 +102,8 @@ class FilasModoTexto : public ::testing::Test {
     });
   }
 
-  // A document of three lines of the format's kind, every amount `monto`.
-  static void Documento(const Formato &fm, const QString &numero, double monto) {
+  // A document of `lineas` lines of the format's kind, every amount `monto`.
+  static void Documento(const Formato &fm, const QString &numero, double monto, int lineas = 3) {
     const QString datos = (*contexto)->RutaDatos;
     plat::Table cab, lin;
     ASSERT_TRUE(AbrirTabla(cab, datos, fm.cabecera, ""));
@@ -111,10 +112,12 @@ class FilasModoTexto : public ::testing::Test {
     Llenar(cab, {{"Documento", numero}, {"Tipo documento", fm.tipo}, {quien, "C01"}, {"Status", ""},
                  {"Vendedor", "V01"}},
            monto);
-    for (int orden = 1; orden <= 3; ++orden)
+    // Many lines share the document's amount, so that no figure passes it.
+    const double porLinea = lineas <= 3 ? monto : std::floor(monto / lineas * 100) / 100;
+    for (int orden = 1; orden <= lineas; ++orden)
       Llenar(lin, {{"Documento", numero}, {"Tipo documento", fm.tipo}, {quien, "C01"}, {"Orden", orden},
                    {"Status", ""}, {"Id Producto", QStringLiteral("P%1").arg(orden)}},
-             monto);
+             porLinea);
   }
 
   // The document printed on `emulacion` in text mode through its format, and the page the engine
@@ -180,6 +183,37 @@ TEST_F(FilasModoTexto, CadaCifraQuedaEnLaFilaDeSuTitulo) {
         }
         EXPECT_GE(cifras, 5) << caso;
       }
+}
+
+
+// The documents a shop prints most, with 8 and 25 lines sharing the document's amount (so over
+// more than one sheet): every figure still beside its caption, the page subtotals' among them.
+TEST_F(FilasModoTexto, ConMuchasLineasCadaCifraQuedaEnLaFilaDeSuTitulo) {
+  const double montos[] = {1234567.89, 1000000000.00, 999999999999.99};
+  int n = 1000;
+  for (const Formato &fm : kFormatos) {
+    if (!QStringList({"FACTURAV", "DEVOLV", "FACTPV", "PRESUPV", "NOTENTV", "DEVOLC"}).contains(QString::fromLatin1(fm.codigo)))
+      continue;
+    for (const int lineas : {8, 25})
+      for (const double monto : montos)
+        for (const char *emulacion : {"IBM Proprinter", "Epson LX"}) {
+          const QString numero = QStringLiteral("%1").arg(++n, 10, 10, QLatin1Char('0'));
+          Documento(fm, numero, monto, lineas);
+          const std::string caso = std::string(fm.codigo) + " " + std::to_string(lineas) + " lines " +
+                                   QString::number(monto, 'f', 2).toStdString() + " " + emulacion;
+          SCOPED_TRACE(caso);
+          rpt::RenderedReport vista;
+          const Hojas hojas = Imprimir(fm, numero, QString::fromLatin1(emulacion), vista);
+          int cifras = 0;
+          for (const auto &[titulo, valor] : ParesDeFila(vista)) {
+            cifras += Cifra(valor);
+            EXPECT_TRUE(tarsel_test::JuntoASuTitulo(hojas, titulo, valor))
+                << caso << ": \"" << valor.toStdString() << "\" not beside \"" << titulo.toStdString() << "\"\n"
+                << tarsel_test::Dibujo(hojas).toStdString();
+          }
+          EXPECT_GE(cifras, lineas) << caso;
+        }
+  }
 }
 
 }  // namespace

@@ -1043,8 +1043,9 @@ int Espaciar(QList<Escritura *> &linea, QList<Extension> &x, double lo, double h
 // row; two that cannot be kept apart on their line go down together, below the band's other
 // rows. The texts end in the order they print, left to right on each line, so that each is
 // placed past the last as the columns above were worked out. `lo`-`hi`: the band's width, in
-// inches, as far as a text may move sideways.
-void Separar(QList<Escritura> &textos, const TQRDOSModeExportFilter &filtro, double lo, double hi) {
+// inches, as far as a text may move sideways; when that is not room enough, the paper's width
+// (`papel`), margins included.
+void Separar(QList<Escritura> &textos, const TQRDOSModeExportFilter &filtro, double lo, double hi, double papel) {
   // Rows by the paper line of their first line.
   QMap<int, QList<qsizetype>> filas;
   for (qsizetype i = 0; i < textos.size(); ++i) filas[textos[i].linea - textos[i].parte] << i;
@@ -1082,7 +1083,12 @@ void Separar(QList<Escritura> &textos, const TQRDOSModeExportFilter &filtro, dou
         b = std::max(b, x[k].x1);
       }
       antes = xs;
-      const int choque = Espaciar(linea, xs, a, b);
+      int choque = Espaciar(linea, xs, a, b);
+      if (choque >= 0) {
+        // The margins too, before anything leaves its line.
+        xs = antes;
+        choque = Espaciar(linea, xs, std::min(a, 0.0), std::max(b, papel));
+      }
       if (choque < 0) {
         for (qsizetype k = 0; k < linea.size(); ++k) MoverA(*linea[k], antes[k], xs[k].x0);
         break;
@@ -1091,8 +1097,11 @@ void Separar(QList<Escritura> &textos, const TQRDOSModeExportFilter &filtro, dou
       // the rest, so the row still reads from its start; a figure takes its caption along.
       const bool conTitulo =
           linea[choque]->align != TextAlign::Right && linea[choque + 1]->align == TextAlign::Right;
+      const qsizetype desde = conTitulo ? choque : choque + 1;
+      // The whole line would go down as it is: it stays, and the printer cuts what runs over.
+      if (desde == 0) break;
       ++ultima;
-      for (qsizetype k = conTitulo ? choque : choque + 1; k < linea.size(); ++k) {
+      for (qsizetype k = desde; k < linea.size(); ++k) {
         const qsizetype i = linea[k] - textos.data();
         textos[i].linea = ultima;
         indices.removeOne(i);
@@ -1201,7 +1210,7 @@ bool TextModeSink::page(const RenderedReport &report, const Page &page) {
     double abajo = b.rect.bottom() + d;
     int ultimaTexto = -1;
     for (const Primitive *p : textos[k]) lineas(*p, d, plan.textos);
-    Separar(plan.textos, *filter_, b.rect.left() / 96.0, b.rect.right() / 96.0);
+    Separar(plan.textos, *filter_, b.rect.left() / 96.0, b.rect.right() / 96.0, report.sheet.width() / 96.0);
 
     for (const Escritura &e : plan.textos) {
       ultimaTexto = std::max(ultimaTexto, e.linea);

@@ -1160,17 +1160,22 @@ TEST_F(TextMode, AWrappedHeaderValuePushesTheRowsBelowItDown) {
       << todo.toStdString();
 }
 
-// A band that leaves no room sideways: the caption and its amount go down together, below the
-// band's other rows, and read as one row there.
+// A line with no room sideways, on the band or in the margins: the caption and its amount go
+// down together, below the band's other rows, and read as one row there.
 TEST_F(TextMode, ACaptionAndFigureThatCannotMeetOnTheirLineGoBelowTogether) {
   const QString monto = QStringLiteral("999,999,999,999.99");
   rpt::RenderedReport r = Documento(monto, 780);
-  // Nothing may move: the band ends at the amount's box and a text stands just left of the caption.
-  rpt::Primitive vecino = r.pages[0].items.first();
-  vecino.rect = QRectF(440, 206, 80, 19);
-  vecino.text = QStringLiteral("Descuento 0.00");
-  r.pages[0].items << vecino;
-  r.pages[0].bands.last().rect.setLeft(440);
+  // The paper ends where the amount's box does, and a text of 65 columns fills the line up to
+  // the caption's place (528 / 8 = 66 columns): nothing can move.
+  r.sheet.setWidth(780);
+  for (rpt::Primitive &x : r.pages[0].items) {
+    if (x.text == QStringLiteral("Flete")) {
+      x.text = QString(65, QLatin1Char('X'));
+      x.rect = QRectF(0, 206, 520, 19);
+    } else if (x.text == QStringLiteral("0.00")) {
+      x.text.clear();
+    }
+  }
   rpt::TextModeSink sink(QStringLiteral("IBM Proprinter"), plat::IniDocument::FromText(Control()), kLista, Matriz());
   ASSERT_TRUE(rpt::SendPages(r, sink, {}));
   const QStringList renglones = Renglones(Escrito());
@@ -1183,6 +1188,32 @@ TEST_F(TextMode, ACaptionAndFigureThatCannotMeetOnTheirLineGoBelowTogether) {
   EXPECT_TRUE(renglones[n].contains(QRegularExpression(QRegularExpression::escape(titulo) + " +" +
                                                        QRegularExpression::escape(monto))))
       << todo.toStdString();
+}
+
+// A caption and amount wider than the whole paper (a narrow ticket): the print ends, the amount
+// whole on its line, where the printer cuts the caption before it.
+TEST_F(TextMode, ACaptionAndFigureWiderThanThePaperStillPrint) {
+  const QString monto = QStringLiteral("999,999,999,999.99");
+  rpt::RenderedReport r;
+  r.title = QStringLiteral("Ticket");
+  r.sheet = QSizeF(200, 1056);
+  rpt::Page p;
+  p.number = 1;
+  rpt::Primitive titulo;
+  titulo.rect = QRectF(0, 6, 120, 19);  // 15 columns
+  titulo.text = QStringLiteral("Total Operación");
+  titulo.font.size = 10;
+  rpt::Primitive cifra = titulo;
+  cifra.rect = QRectF(0, 6, 200, 19);  // 18 columns from column 7 to the paper's edge
+  cifra.text = monto;
+  cifra.alignment = rpt::Alignment::Right;
+  p.items << titulo << cifra;
+  p.bands.append({QStringLiteral("PiePagina"), rpt::BandType::Summary, QRectF(0, 0, 200, 32), {}});
+  r.pages << p;
+  rpt::TextModeSink sink(QStringLiteral("IBM Proprinter"), plat::IniDocument::FromText(Control()), kLista, Matriz());
+  ASSERT_TRUE(rpt::SendPages(r, sink, {}));
+  const QStringList renglones = Renglones(Escrito());
+  EXPECT_GE(LineaCon(renglones, monto), 0) << renglones.join('\n').toStdString();
 }
 
 }  // namespace
