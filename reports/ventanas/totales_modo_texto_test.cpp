@@ -22,6 +22,8 @@
 #include "printing/campo_sistema.h"
 #include "printing/enlazador_reporte.h"
 #include "printing/layouts_predeterminados.h"
+#include "printing/ventanas/impresion_documento.h"
+#include "core/widgets/impresoras.h"
 #include "reports/ventanas/modulo_reportes.h"
 #include "support/cabezal_matricial.h"
 #include "support/datos_maestros.h"
@@ -41,7 +43,7 @@ const struct {
                {"EVENDED", {""}},          {"TRVTAS", {"FCN", "DEV", "FCN"}}, {"TRIVTAS", {"FCN", "DEV", "FCN"}},
                {"TRCMPS", {"FCM", "DVC", "FCM"}}, {"TRICMPS", {"FCM", "DVC", "FCM"}}, {"TRTVTAS", {"NET", "PVT"}},
                {"TRTIVTAS", {"NET", "PVT"}}, {"TRTCMPS", {"ODC", "NEC"}}, {"TRTICMPS", {"ODC", "NEC"}},
-               {"TRCXC", {"FCR", "PAG"}},  {"TRCXP", {"FCM", "PAG"}},         {"TRCAJDIA", {"FCN"}},
+               {"TRCXC", {"FCR", "PAG", "NDB", "NCR", "CHD"}},  {"TRCXP", {"FCM", "PAG", "NDB", "NCR", "CHD"}},         {"TRCAJDIA", {"FCN"}},
                {"TRLIBROS", {"FCN", "FCM"}}, {"TROPINV", {""}},        {"TRIOPINV", {""}}};
 
 class TotalesModoTexto : public ::testing::Test {
@@ -78,7 +80,7 @@ class TotalesModoTexto : public ::testing::Test {
             if (n.startsWith("Cargado") || n.startsWith("Carga")) break;
             if (n == "Status") f.setString(QStringLiteral("R"));  // registered
             else if (n == "Tipo documento") f.setString(tipo);
-            else if (n == "Documento") f.setString(QStringLiteral("%1").arg(k + 1, 10, 10, QLatin1Char('0')));
+            else if (n == "Documento" || n == "Número recibo") f.setString(QStringLiteral("%1").arg(k + 1, 10, 10, QLatin1Char('0')));
             else if (n == "Cliente") f.setString(QStringLiteral("C01"));
             else if (n == "Proveedor") f.setString(QStringLiteral("PR1"));
             else if (n == "Vendedor") f.setString(QStringLiteral("V01"));
@@ -197,6 +199,75 @@ TEST_F(TotalesModoTexto, CadaCifraDeCadaReporteQuedaEnLaFilaDeSuTitulo) {
       }
     }
     EXPECT_GE(reportes, 15) << caso.monto;
+  }
+}
+
+// The account notes, payments, returned cheques and the cash receipt, printed as their
+// operations print them, on both printers at 10^8 and at the largest amount: each figure beside
+// its caption.
+TEST_F(TotalesModoTexto, CadaNotaDeCuentaYReciboQuedaEnLaFilaDeSuTitulo) {
+  const QDate dia = FechaDeTrabajo().date();
+  // Kind, format, its code, the type of its row and its number in the table (the order of the
+  // types above).
+  const struct {
+    int tipo, formato;
+    const char *codigo, *transaccion, *numero;
+    bool proveedor;
+  } notas[] = {{10, 4500, "NOTDEBC", "NDB", "0000000003", false}, {12, 4490, "NOTCREC", "NCR", "0000000004", false},
+               {14, 4503, "PAGC", "PAG", "0000000002", false},    {16, 4504, "CHQDEVC", "CHD", "0000000005", false},
+               {11, 4505, "NOTCREP", "NCR", "0000000004", true},  {13, 4510, "NOTDEBP", "NDB", "0000000003", true},
+               {15, 4517, "PAGP", "PAG", "0000000002", true},     {17, 4518, "CHQDEVP", "CHD", "0000000005", true},
+               {20, 4520, "RECIBOC", "", "0000000001", false}};
+  for (const double monto : {100000000.00, 999999999999.99}) {
+    Mes(monto, dia);
+    for (const auto &n : notas)
+      for (const QString emulacion : {"IBM Proprinter", "Epson LX"}) {
+        const std::string caso = std::string(n.codigo) + " " + QString::number(monto, 'f', 2).toStdString() + " " +
+                                 emulacion.toStdString();
+        SCOPED_TRACE(caso);
+        const QString formato = QDir((*contexto)->RutaReportes).filePath(QString::fromLatin1(n.codigo) + ".QR2");
+        {
+          rpt::Report r;
+          ConfiguracionImpresion c;
+          ASSERT_TRUE(CargarReporte(formato, r, c));
+          c.FijarModoTexto(true);
+          c.FijarEmulacion(emulacion);
+          ASSERT_TRUE(rpt::LayoutFile::save(formato, r, [&] { return BloqueImpresion(c); }));
+        }
+        {
+          QFile f((*contexto)->ArchivoControl());
+          ASSERT_TRUE(f.open(QIODevice::Append));
+          if (!plat::IniFile::Load((*contexto)->ArchivoControl()).hasSection(QStringLiteral("Emulaciones DOS")))
+            f.write("\n" + tarsel_test::EmulacionesInstaladas().toUtf8());
+        }
+        QTemporaryDir d;
+        const QString crudo = d.filePath("matriz.prn");
+        tarsel_test::ScopedEnv matriz("TARSEL_IMPRESORAS", QStringLiteral("Matriz=raw:%1").arg(crudo));
+        const TDocumentosImpresion clave(QString::fromLatin1(n.numero), QString::fromLatin1(n.transaccion),
+                                         n.proveedor ? QStringLiteral("PR1") : QString(), QString::fromLatin1(n.numero));
+        rpt::RenderedReport vista;
+        {
+          TImpresionDocumento impresion(n.tipo);
+          impresion.Preliminar = true;
+          impresion.MostrarPreliminar = [&](rpt::Report &r, const std::function<void()> &) { vista = rpt::Render(r); };
+          ASSERT_TRUE(impresion.Imprimir(n.formato, kImprimirDocumento, clave));
+        }
+        TImpresionDocumento impresion(n.tipo);
+        ASSERT_TRUE(impresion.Imprimir(n.formato, kImprimirDocumento, clave));
+        QFile f(crudo);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << "nothing printed";
+        const tarsel_test::Hojas hojas =
+            tarsel_test::HojasImpresas(f.readAll(), tarsel_test::Emulacion(tarsel_test::EmulacionesInstaladas(), emulacion));
+        if (qEnvironmentVariableIsSet("TARSEL_VER_MODO_TEXTO")) std::cout << caso << "\n" << tarsel_test::Dibujo(hojas).toStdString();
+        int cifras = 0;
+        for (const auto &[titulo, valor] : tarsel_test::ParesDeFila(vista)) {
+          cifras += tarsel_test::Cifra(valor);
+          EXPECT_TRUE(tarsel_test::JuntoASuTitulo(hojas, titulo, valor))
+              << caso << ": \"" << valor.toStdString() << "\" not beside \"" << titulo.toStdString() << "\"\n"
+              << tarsel_test::Dibujo(hojas).toStdString();
+        }
+        EXPECT_GE(cifras, 1) << caso;
+      }
   }
 }
 
