@@ -19,6 +19,7 @@
 #include "platform/report/render.h"
 #include "printing/constructor_formato.h"
 #include "printing/ventanas/impresion_documento.h"
+#include "platform/codepage.h"
 #include "support/cabezal_matricial.h"
 #include "support/fixtures.h"
 #include "support/registro_lleno.h"
@@ -182,6 +183,16 @@ TEST_F(FilasModoTexto, CadaCifraQuedaEnLaFilaDeSuTitulo) {
               << tarsel_test::Dibujo(hojas).toStdString();
         }
         EXPECT_GE(cifras, 5) << caso;
+        // The wrapped address keeps lines of its own: none of its words on a line of another row.
+        for (const QList<Renglon> &hoja : hojas)
+          for (const Renglon &r : hoja) {
+            const QStringList palabras = r.Texto().split(QLatin1Char(' '), Qt::SkipEmptyParts);
+            const bool otraFila = palabras.contains("Vendedor") || palabras.contains("N.I.T.") ||
+                                  palabras.contains(QString::fromLatin1(plat::ToCodePage850(QStringLiteral("Emisión"))));
+            for (const char *w : {"Edificio", "Tarsel,", "Piso", "Ofic."})
+              EXPECT_FALSE(otraFila && palabras.contains(QString::fromLatin1(w)))
+                  << caso << ": " << r.Texto().toStdString() << "\n" << tarsel_test::Dibujo(hojas).toStdString();
+          }
       }
 }
 
