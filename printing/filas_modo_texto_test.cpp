@@ -26,8 +26,6 @@
 
 namespace {
 
-using tarsel_test::Cifra;
-using tarsel_test::ParesDeFila;
 using tarsel_test::Renglon;
 using Hojas = QList<QList<Renglon>>;
 
@@ -125,14 +123,7 @@ class FilasModoTexto : public ::testing::Test {
   // laid out for it.
   static Hojas Imprimir(const Formato &fm, const QString &numero, const QString &emulacion, rpt::RenderedReport &vista) {
     const QString formato = QDir((*contexto)->RutaReportes).filePath(QString::fromLatin1(fm.codigo) + ".QR2");
-    {
-      rpt::Report r;
-      ConfiguracionImpresion c;
-      EXPECT_TRUE(CargarReporte(formato, r, c));
-      c.FijarModoTexto(true);
-      c.FijarEmulacion(emulacion);
-      EXPECT_TRUE(rpt::LayoutFile::save(formato, r, [&] { return BloqueImpresion(c); }));
-    }
+    tarsel_test::ImprimirEnModoTexto(formato, emulacion);
     const QString crudo = dir->filePath("matriz.prn");
     tarsel_test::ScopedEnv matriz("TARSEL_IMPRESORAS", QStringLiteral("Matriz=raw:%1").arg(crudo));
     const TDocumentosImpresion clave(numero, QString::fromLatin1(fm.tipo), fm.compra ? QStringLiteral("C01") : QString());
@@ -174,15 +165,7 @@ TEST_F(FilasModoTexto, CadaCifraQuedaEnLaFilaDeSuTitulo) {
         rpt::RenderedReport vista;
         const Hojas hojas = Imprimir(fm, numero, QString::fromLatin1(emulacion), vista);
         if (qEnvironmentVariableIsSet("TARSEL_VER_MODO_TEXTO")) std::cout << caso << "\n" << tarsel_test::Dibujo(hojas).toStdString();
-        const QList<QPair<QString, QString>> pares = ParesDeFila(vista);
-        int cifras = 0;
-        for (const auto &[titulo, valor] : pares) {
-          cifras += Cifra(valor);
-          EXPECT_TRUE(tarsel_test::JuntoASuTitulo(hojas, titulo, valor))
-              << caso << ": \"" << valor.toStdString() << "\" not beside \"" << titulo.toStdString() << "\"\n"
-              << tarsel_test::Dibujo(hojas).toStdString();
-        }
-        EXPECT_GE(cifras, 5) << caso;
+        EXPECT_GE(tarsel_test::CadaCifraJuntoASuTitulo(vista, hojas, caso), 5) << caso;
         // The wrapped address keeps lines of its own: none of its words on a line of another row.
         for (const QList<Renglon> &hoja : hojas)
           for (const Renglon &r : hoja) {
@@ -215,14 +198,7 @@ TEST_F(FilasModoTexto, ConMuchasLineasCadaCifraQuedaEnLaFilaDeSuTitulo) {
           SCOPED_TRACE(caso);
           rpt::RenderedReport vista;
           const Hojas hojas = Imprimir(fm, numero, QString::fromLatin1(emulacion), vista);
-          int cifras = 0;
-          for (const auto &[titulo, valor] : ParesDeFila(vista)) {
-            cifras += Cifra(valor);
-            EXPECT_TRUE(tarsel_test::JuntoASuTitulo(hojas, titulo, valor))
-                << caso << ": \"" << valor.toStdString() << "\" not beside \"" << titulo.toStdString() << "\"\n"
-                << tarsel_test::Dibujo(hojas).toStdString();
-          }
-          EXPECT_GE(cifras, lineas) << caso;
+          EXPECT_GE(tarsel_test::CadaCifraJuntoASuTitulo(vista, hojas, caso), lineas) << caso;
         }
   }
 }

@@ -187,15 +187,6 @@ void PalabrasEnteras(const rpt::RenderedReport &paginas, Papel papel, const std:
   EXPECT_GT(vistas, 0) << caso;
 }
 
-// Each figure the engine laid out beside a caption (or beside the figure of the column before)
-// stands right after it on paper, on one line.
-void JuntoASusTitulos(const rpt::RenderedReport &paginas, const Papel &papel, const std::string &caso) {
-  for (const auto &[titulo, valor] : tarsel_test::ParesDeFila(paginas))
-    EXPECT_TRUE(tarsel_test::JuntoASuTitulo(papel.hojas, titulo, valor))
-        << caso << ": \"" << valor.toStdString() << "\" not beside \"" << titulo.toStdString() << "\"\n"
-        << tarsel_test::Dibujo(papel.hojas).toStdString();
-}
-
 // LIBVTA, RELVTA, CAJDIA and INFVTA of each day, on both printers: every figure whole, with
 // its sign, between blanks, beside its caption; the day's own amounts among them.
 TEST_F(MontosGrandesModoTexto, CadaReporteImprimeCadaMontoEnteroYSeparado) {
@@ -208,7 +199,7 @@ TEST_F(MontosGrandesModoTexto, CadaReporteImprimeCadaMontoEnteroYSeparado) {
         const Papel papel = Leer(Imprimir(QString::fromLatin1(codigo), d.fecha, cabezal), cabezal);
         if (qEnvironmentVariableIsSet("TARSEL_VER_MODO_TEXTO")) std::cout << caso << "\n" << papel.texto.toStdString();
         PalabrasEnteras(texto.paginas, papel, caso);
-        JuntoASusTitulos(texto.paginas, papel, caso);
+        tarsel_test::CadaCifraJuntoASuTitulo(texto.paginas, papel.hojas, caso);
         // The sales list gives a day's net figures: a day whose sale came back adds up to nothing.
         if (!(d.devuelta && QByteArray(codigo) == "RELVTA")) {
           for (const QString &m : d.montos)
@@ -232,14 +223,7 @@ TEST_F(MontosGrandesModoTexto, LaFacturaDeVentaImprimeCadaMontoEnteroYSeparado) 
       f.write(Control(cabezal).toUtf8());
     }
     const QString formato = QDir(contexto->RutaReportes).filePath("FACTURAV.QR2");
-    {
-      rpt::Report r;
-      ConfiguracionImpresion c;
-      ASSERT_TRUE(CargarReporte(formato, r, c));
-      c.FijarModoTexto(true);
-      c.FijarEmulacion(Emulacion(cabezal));
-      ASSERT_TRUE(rpt::LayoutFile::save(formato, r, [&] { return BloqueImpresion(c); }));
-    }
+    tarsel_test::ImprimirEnModoTexto(formato, Emulacion(cabezal));
     tarsel_test::ScopedEnv matriz("TARSEL_IMPRESORAS", QStringLiteral("Matriz=raw:%1").arg(archivo));
     for (qsizetype k = 0; k < Dias().size(); ++k) {
       const Dia &d = Dias()[k];
@@ -260,7 +244,7 @@ TEST_F(MontosGrandesModoTexto, LaFacturaDeVentaImprimeCadaMontoEnteroYSeparado) 
       const Papel papel = Leer(f.readAll(), cabezal);
       if (qEnvironmentVariableIsSet("TARSEL_VER_MODO_TEXTO")) std::cout << caso << "\n" << papel.texto.toStdString();
       PalabrasEnteras(vista, papel, caso);
-      JuntoASusTitulos(vista, papel, caso);
+      tarsel_test::CadaCifraJuntoASuTitulo(vista, papel.hojas, caso);
       for (const QString &m : d.montos)
         EXPECT_TRUE(papel.palabras.contains(m)) << caso << ": " << m.toStdString() << "\n" << papel.texto.toStdString();
     }

@@ -184,16 +184,7 @@ TEST_F(TotalesModoTexto, CadaCifraDeCadaReporteQuedaEnLaFilaDeSuTitulo) {
         const tarsel_test::Hojas hojas = Imprimir(*r, dia, emulacion, vista);
         if (hojas.isEmpty()) continue;
         if (qEnvironmentVariableIsSet("TARSEL_VER_MODO_TEXTO")) std::cout << nombre << "\n" << tarsel_test::Dibujo(hojas).toStdString();
-        int cifras = 0;
-        for (const auto &[titulo, valor] : tarsel_test::ParesDeFila(vista)) {
-          // A figure a report works out of several amounts (a product of two) may pass what a
-          // document keeps; those are not this sweep's.
-          if (valor.size() > 18 || (tarsel_test::Cifra(titulo) && titulo.size() > 18)) continue;
-          cifras += tarsel_test::Cifra(valor);
-          EXPECT_TRUE(tarsel_test::JuntoASuTitulo(hojas, titulo, valor))
-              << nombre << ": \"" << valor.toStdString() << "\" not beside \"" << titulo.toStdString() << "\"\n"
-              << tarsel_test::Dibujo(hojas).toStdString();
-        }
+        const int cifras = tarsel_test::CadaCifraJuntoASuTitulo(vista, hojas, nombre);
         reportes += cifras > 0;
         if (qEnvironmentVariableIsSet("TARSEL_VER_MODO_TEXTO")) std::cout << nombre << ": " << cifras << " figures\n";
       }
@@ -226,14 +217,7 @@ TEST_F(TotalesModoTexto, CadaNotaDeCuentaYReciboQuedaEnLaFilaDeSuTitulo) {
                                  emulacion.toStdString();
         SCOPED_TRACE(caso);
         const QString formato = QDir((*contexto)->RutaReportes).filePath(QString::fromLatin1(n.codigo) + ".QR2");
-        {
-          rpt::Report r;
-          ConfiguracionImpresion c;
-          ASSERT_TRUE(CargarReporte(formato, r, c));
-          c.FijarModoTexto(true);
-          c.FijarEmulacion(emulacion);
-          ASSERT_TRUE(rpt::LayoutFile::save(formato, r, [&] { return BloqueImpresion(c); }));
-        }
+        tarsel_test::ImprimirEnModoTexto(formato, emulacion);
         {
           QFile f((*contexto)->ArchivoControl());
           ASSERT_TRUE(f.open(QIODevice::Append));
@@ -259,14 +243,7 @@ TEST_F(TotalesModoTexto, CadaNotaDeCuentaYReciboQuedaEnLaFilaDeSuTitulo) {
         const tarsel_test::Hojas hojas =
             tarsel_test::HojasImpresas(f.readAll(), tarsel_test::Emulacion(tarsel_test::EmulacionesInstaladas(), emulacion));
         if (qEnvironmentVariableIsSet("TARSEL_VER_MODO_TEXTO")) std::cout << caso << "\n" << tarsel_test::Dibujo(hojas).toStdString();
-        int cifras = 0;
-        for (const auto &[titulo, valor] : tarsel_test::ParesDeFila(vista)) {
-          cifras += tarsel_test::Cifra(valor);
-          EXPECT_TRUE(tarsel_test::JuntoASuTitulo(hojas, titulo, valor))
-              << caso << ": \"" << valor.toStdString() << "\" not beside \"" << titulo.toStdString() << "\"\n"
-              << tarsel_test::Dibujo(hojas).toStdString();
-        }
-        EXPECT_GE(cifras, 1) << caso;
+        EXPECT_GE(tarsel_test::CadaCifraJuntoASuTitulo(vista, hojas, caso), 1) << caso;
       }
   }
 }

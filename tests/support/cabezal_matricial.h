@@ -16,7 +16,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/widgets/impresoras.h"
 #include "core/widgets/modo_dos.h"
+#include "platform/report/layoutfile.h"
 #include "platform/codepage.h"
 #include "platform/inifile.h"
 #include "platform/report/pages.h"
@@ -272,6 +274,33 @@ inline QList<QPair<QString, QString>> ParesDeFila(const rpt::RenderedReport &vis
     }
   }
   return out;
+}
+
+// The layout file `formato` saved to print in text mode on `emulacion`, as its print settings
+// would have it.
+inline void ImprimirEnModoTexto(const QString &formato, const QString &emulacion) {
+  rpt::Report r;
+  ConfiguracionImpresion c;
+  ASSERT_TRUE(CargarReporte(formato, r, c)) << formato.toStdString();
+  c.FijarModoTexto(true);
+  c.FijarEmulacion(emulacion);
+  ASSERT_TRUE(rpt::LayoutFile::save(formato, r, [&] { return BloqueImpresion(c); }));
+}
+
+// Each pair the page laid out side by side (ParesDeFila) stands so on the paper `hojas`, a
+// failure naming `caso` and drawing the sheets. Answers how many of the pairs end in a figure.
+inline int CadaCifraJuntoASuTitulo(const rpt::RenderedReport &vista, const Hojas &hojas, const std::string &caso) {
+  int cifras = 0;
+  for (const auto &[titulo, valor] : ParesDeFila(vista)) {
+    // A figure a report works out of several amounts (a product of two) may pass what a
+    // document keeps (18 characters); those are not what these checks are about.
+    if (valor.size() > 18 || (Cifra(titulo) && titulo.size() > 18)) continue;
+    cifras += Cifra(valor);
+    EXPECT_TRUE(JuntoASuTitulo(hojas, titulo, valor))
+        << caso << ": \"" << valor.toStdString() << "\" not beside \"" << titulo.toStdString() << "\"\n"
+        << Dibujo(hojas).toStdString();
+  }
+  return cifras;
 }
 
 }  // namespace tarsel_test
