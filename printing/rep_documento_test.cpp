@@ -30,6 +30,7 @@
 #include "printing/rep_documento.h"
 #include "support/cabezal_matricial.h"
 #include "support/fixtures.h"
+#include "support/registro_lleno.h"
 
 namespace {
 
@@ -1173,14 +1174,8 @@ class TextosLargos : public ImpresionDocumentos {
  protected:
   // Every field of a new record at the longest the table allows, but for the given ones.
   void Llenar(plat::Table &t, const QMap<QString, QVariant> &fijos) {
-    ASSERT_TRUE(AgregarRegistro(t));
-    for (int i = 0; i < t.fieldCount(); ++i) {
-      plat::Field f = t.field(i);
+    tarsel_test::LlenarRegistro(t, fijos, [&](plat::Field &f) {
       const QString n = f.name();
-      if (fijos.contains(n)) {
-        f.setValue(fijos[n]);
-        continue;
-      }
       switch (f.type()) {
         case plat::FieldType::String:
           if (n == "Status" || n == "Mostrar linea" || n.startsWith("Cargado")) break;
@@ -1203,9 +1198,7 @@ class TextosLargos : public ImpresionDocumentos {
         case plat::FieldType::Time: f.setTime(QTime(23, 58)); break;
         default: break;
       }
-    }
-    MarcarAuditoria(t);
-    ASSERT_TRUE(GrabarRegistro(t));
+    });
   }
   // A document of two lines, each with serials and a composite part, in the kind's tables.
   void Documento(const char *cabecera, const char *lineas, const QString &numero, const QString &tipo, bool compra) {
@@ -1342,9 +1335,8 @@ TEST_F(ImpresionDocumentos, FacturaPuntoDeVentaEnModoTextoConMontosGrandes) {
   {
     QFile f(contexto->ArchivoControl());
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(QByteArray("[Datos Empresa]\nNombre=COMERCIALIZADORA TARSEL DEL ORIENTE\n\n[Emulaciones DOS]\n"
-                       "1=IBM Proprinter\n\n[IBM Proprinter]\n") +
-            tarsel_test::EmulacionIbmPrueba() + "SaltoP\xC3\xA1gina=12\n");
+    f.write(QByteArray("[Datos Empresa]\nNombre=COMERCIALIZADORA TARSEL DEL ORIENTE\n\n") +
+            tarsel_test::EmulacionesInstaladas().toUtf8());
   }
   const QString archivo = QDir(contexto->RutaReportes).filePath("FACTPV.QR2");
   rpt::Report r;
@@ -1381,7 +1373,8 @@ TEST_F(ImpresionDocumentos, FacturaPuntoDeVentaEnModoTextoConMontosGrandes) {
     QString papel;
     QStringList palabras;
     bool empresa = false;
-    for (const QList<tarsel_test::Renglon> &hoja : tarsel_test::HojasImpresas(bytes))
+    for (const QList<tarsel_test::Renglon> &hoja : tarsel_test::HojasImpresas(
+             bytes, tarsel_test::Emulacion(tarsel_test::EmulacionesInstaladas(), QStringLiteral("IBM Proprinter"))))
       for (const tarsel_test::Renglon &l : hoja) {
         const QString t = l.Texto();
         papel += t + QLatin1Char('\n');
@@ -1629,7 +1622,8 @@ class DocumentosEnHojas : public ImpresionDocumentos {
     QFile f(crudo);
     EXPECT_TRUE(f.open(QIODevice::ReadOnly));
     QList<QStringList> hojas;
-    for (const QList<tarsel_test::Renglon> &h : tarsel_test::HojasImpresas(f.readAll(), emulacion == "Epson LX")) {
+    const rpt::DosEmulation e = tarsel_test::Emulacion(tarsel_test::EmulacionesInstaladas(), emulacion);
+    for (const QList<tarsel_test::Renglon> &h : tarsel_test::HojasImpresas(f.readAll(), e)) {
       QStringList l;
       for (const tarsel_test::Renglon &r : h) l << r.Texto();
       hojas << l;

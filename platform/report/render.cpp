@@ -423,7 +423,7 @@ class Run {
     shifts_.clear();
     measuring_ = false;
     scratch_ = nullptr;
-    return qMax(laidOut, paper_->BandBottom(r, scratch.items) - y_);
+    return qMax(laidOut, paper_->BandBottom(r, scratch.items, out_.sheet.width()) - y_);
   }
 
   // The report's line for a run without rows, under the headings, across the printable width.

@@ -27,9 +27,9 @@ namespace rpt {
 class LinePaper {
  public:
   virtual ~LinePaper() = default;
-  // Where a band laid out at `band`, holding `items`, ends on that paper (layout pixels); never
-  // above band.bottom().
-  virtual double BandBottom(const QRectF &band, const QList<Primitive> &items) const = 0;
+  // Where a band laid out at `band`, holding `items`, on a sheet `sheetWidth` wide, ends on that
+  // paper (layout pixels); never above band.bottom().
+  virtual double BandBottom(const QRectF &band, const QList<Primitive> &items, double sheetWidth) const = 0;
 };
 
 // Renders the report. Field values are read as each band prints. The report's data sets must
