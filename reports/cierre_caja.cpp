@@ -116,7 +116,8 @@ bool TRepCierreCajaDiaria::Enlazar(rpt::Report &reporte) {
     imprimir = false;
     for (; !imprimir && !caja_->eof() && caja_->value(S("Fecha")).toDate() <= FechaFinal; caja_->next())
       imprimir = Aceptada(0) || Aceptada(1) || Aceptada(2);
-    if (imprimir) MostrarCondiciones(false);
+    // A run with nothing to print says so under its own conditions, not the last run's.
+    MostrarCondiciones(false);
   };
   reporte.needData = [this](rpt::Report &, bool &mas) { NecesitaDatos(mas); };
   auto etiquetas = [&reporte](const QStringList &nombres, int primera, const std::function<void(rpt::Control &, QString &)> &h) {
