@@ -1045,8 +1045,8 @@ int Espaciar(QList<Escritura *> &linea, QList<Extension> &x, double lo, double h
 // lines than its row takes pushes the rows below it down, so that no line of one row prints on
 // a line of another. A caption and its figure are one row: when the texts of a line would touch
 // (a figure wider at the printer's pitch than its box), the gap between them shrinks, never the
-// row; two that cannot be kept apart on their line go down together, below the band's other
-// rows. The texts end in the order they print, left to right on each line, so that each is
+// row; what still cannot stay on its line goes down, from where the row meets, to a line below
+// the band's other rows, a figure taking its caption along. The texts end in the order they print, left to right on each line, so that each is
 // placed past the last as the columns above were worked out. `lo`-`hi`: the band's width, in
 // inches, as far as a text may move sideways; when that is not room enough, the paper's width
 // (`papel`), margins included.

@@ -88,6 +88,8 @@ class TotalesModoTexto : public ::testing::Test {
             else if (n == "Período") f.setString(dia.toString(QStringLiteral("MMyyyy")));
             else if (n == "Categoría") f.setString(QStringLiteral("GEN"));
             else if (n == "Tipo") f.setString(QStringLiteral("P"));
+            else if (n == "Sub sistema")
+              f.setString(QStringList({"FCM", "DVC", "ODC", "NEC"}).contains(tipo) ? QStringLiteral("CMP") : QStringLiteral("VTA"));
             else if (n == "Moneda") f.setString(QStringLiteral("BS"));
             else if (n == "Id")
               f.setString(QString::fromLatin1(t.tabla) == "TBCLIENT"   ? QStringLiteral("C01")
