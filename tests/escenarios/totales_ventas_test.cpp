@@ -230,16 +230,20 @@ TEST_F(TotalesVentas, EveryTotalOfAGeneratedSalesDocumentIsOneAmountToTheCent) {
     const QString s = QStringLiteral("semilla %1 ").arg(semilla);
     Guardado f = FacturaVenta(CasoAlAzar(a, {"CN1", "CR1", "NC1", "EX1", "EP1"}), s + "factura");
     Comprobar(f);
+    ComprobarCentimosVenta(f, "TRIVTAS");
     facturas << f;
     const Caso caso = CasoAlAzar(a, {"CN1", "CR1", "NC1", "EX1"});
     const bool monedas = a.Sale(30);
     Guardado pv = VentaPunto(caso, monedas, s + "punto de venta");
     Comprobar(pv);
+    ComprobarCentimosVenta(pv, "TRIVTAS");
     Guardado nota = NotaEntregaVenta(CasoAlAzar(a, {"CN1", "CR1", "NC1", "EX1", "EP1"}), s + "nota de entrega");
     Comprobar(nota);
+    ComprobarCentimosVenta(nota, "TRTIVTAS");
     if (semilla % 2 == 0) {
       Guardado d = DevolucionVenta(a, facturas.takeAt(a.Entero(0, static_cast<int>(facturas.size()) - 1)), s + "devolución");
       Comprobar(d);
+      ComprobarCentimosVenta(d, "TRIVTAS");
     }
   }
   // What the seeds drew: every customer class, discounts, freight, credit, retail units and the
@@ -297,6 +301,7 @@ TEST_F(TotalesVentas, DocumentsWorkedOutByHand) {
     Guardado g = c.puntoDeVenta ? VentaPunto(caso, false, c.nombre) : FacturaVenta(caso, c.nombre);
     g.esperado = c.total;
     Comprobar(g);
+    ComprobarCentimosVenta(g, "TRIVTAS");
   }
 }
 
