@@ -2,11 +2,19 @@
 // an invoice and delivery notes, each read back against the total its dialog showed.
 #include <gtest/gtest.h>
 
+#include "core/base/textos.h"
 #include "documents/registro_nota_entrega.h"
+#include "platform/report/layoutfile.h"
+#include "platform/report/render.h"
+#include "printing/campo_sistema.h"
+#include "printing/layouts_predeterminados.h"
+#include "reports/cierre_caja.h"
+#include "reports/ventanas/modulo_reportes.h"
 #include "sales/devolucion_venta.h"
 #include "sales/factura_venta.h"
 #include "sales/nota_entrega_venta.h"
 #include "sales/punto_venta.h"
+#include "support/paginas_prueba.h"
 #include "support/ventas_prueba.h"
 #include "totales_documentos.h"
 
@@ -218,6 +226,46 @@ class TotalesVentas : public tarsel_test::TotalesDocumentos {
   }
 
 
+  // The cash closing of the days the register holds, printed: each total of the sales section is
+  // the sum of the amounts its rows print.
+  void ComprobarCierreDeCaja() {
+    InstalarLayoutsPredeterminados(contexto->RutaReportes, carpeta);
+    RegistrarReportes();
+    bool ok = false;
+    QSqlQuery q = tarsel_test::ConsultaSql(carpeta, "SELECT MIN(Fecha), MAX(Fecha) FROM TRCAJDIA", {}, &ok);
+    ASSERT_TRUE(ok && q.next());
+    const QDate desde = q.value(0).toDate(), hasta = q.value(1).toDate();
+    ASSERT_TRUE(desde.isValid() && hasta.isValid());
+    rpt::Report reporte;
+    ASSERT_TRUE(rpt::LayoutFile::load(
+        QDir(Contexto().RutaReportes).filePath(CodigoReporte(TRepCierreCajaDiaria::IdCatalogo()) + ".QR2"), reporte));
+    reporte.openDataSets(carpeta);
+    reporte.vocabulary = VocabularioTarsel();
+    TRepCierreCajaDiaria enlace;
+    ASSERT_TRUE(enlace.Enlazar(reporte));
+    TFiltroReporte filtro(TRepCierreCajaDiaria::Descripcion(), desde);
+    filtro.FijarFechas("Fechas", true, desde, hasta);
+    enlace.AplicarFiltro(filtro);
+    const rpt::RenderedReport out = rpt::Render(reporte);
+    const auto suma = [&out](const QString &nombre, int *cuantas) {
+      long long centimos = 0;
+      const QStringList textos = tarsel_test::TextosDe(out, nombre);
+      for (QString t : textos) centimos += std::llround(t.remove(QLatin1Char(',')).toDouble() * 100);
+      if (cuantas) *cuantas = static_cast<int>(textos.size());
+      return centimos;
+    };
+    for (const char *columna : {"VentaContadoSinImpuesto", "VentaCreditoSinImpuesto", "VentaImpuesto", "VentaContado",
+                                "VentaCredito", "VentaRetencion", "VentaEfectivo", "VentaCheque", "VentaTarjeta",
+                                "VentaTotal"}) {
+      SCOPED_TRACE(columna);
+      int filas = 0;
+      const long long porFilas = suma(QString::fromLatin1(columna), &filas);
+      EXPECT_GT(filas, 0);
+      EXPECT_EQ(suma(QStringLiteral("Total") + QString::fromLatin1(columna), nullptr), porFilas);
+    }
+    reporte.closeDataSets();
+  }
+
   tarsel_test::TInterfazVentasPrueba interfaz;
 };
 
@@ -255,6 +303,7 @@ TEST_F(TotalesVentas, EveryTotalOfAGeneratedSalesDocumentIsOneAmountToTheCent) {
   EXPECT_GT(cuenta("SELECT COUNT(*) FROM TRIVTAS WHERE Descuento > 0 AND \"Id Producto\" = 'DET'"), 0);
   EXPECT_GT(cuenta("SELECT COUNT(*) FROM TRIVTAS WHERE \"Id Producto\" = 'USD'"), 0);
   EXPECT_GT(cuenta("SELECT COUNT(*) FROM TRTVTAS WHERE Descuento > 0"), 0);
+  ComprobarCierreDeCaja();
 }
 
 // Worked out by hand, the tax of each rate on the lines' totals after their own discount, then
