@@ -182,7 +182,7 @@ std::optional<TVentas::TVendedorLeido> TVentas::LeerVendedor() const {
   TVendedorLeido r;
   r.Id = IDVendedor;
   r.Nombre = t.field(QStringLiteral("Nombre")).asString();
-  auto tasa = [&](const char *c) { return static_cast<float>(RealCampo(t, c) * 0.01); };
+  auto tasa = [&](const char *c) { return RealCampo(t, c) * 0.01; };
   r.Tasas.Maximo = tasa("Comisión precio máximo");
   r.Tasas.Oferta = tasa("Comisión precio oferta");
   r.Tasas.Mayor = tasa("Comisión precio mayor");
@@ -403,8 +403,8 @@ double TVentas::Retencion() {
 
 double TVentas::ComisionLinea(TInventarioItemVenta &l, double prorrateo, const TTasasVendedor &v,
                               TMargenComision margen) {
-  std::array<float, 4> niveles{};  // máximo, oferta, mayor, mínimo
-  float tasa = 0;
+  std::array<double, 4> niveles{};  // máximo, oferta, mayor, mínimo
+  double tasa = 0;
   bool sobreUtilidad = false;
   bool porNivel = false;
   if (l.TipoComision == QLatin1Char('0')) {

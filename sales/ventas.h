@@ -215,7 +215,7 @@ class TVentas : public TDocumentoMercancia, public TVentaDeLinea {
   void MoverExistencia(plat::Table &inventario, TInventarioItem &linea, const TMovimientoProducto &m) override;
   bool VerificarCantidadesOrigen() override;
   struct TTasasVendedor {
-    float Maximo = 0, Oferta = 0, Mayor = 0, Minimo = 0, Utilidad = 0;
+    double Maximo = 0, Oferta = 0, Mayor = 0, Minimo = 0, Utilidad = 0;
     bool PorPrecios = false;
   };
   // The vendor's rates: read from the row, or, inside a save, the ones its header read.
