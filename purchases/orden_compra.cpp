@@ -79,7 +79,7 @@ void TNotaEntregaCompra::PrepararRegistro(TRegistroNotaEntrega &registro) {
   d.F1.MontoSinCreditoFiscal = MontoSinCreditoFiscal;
   d.F1.Impuesto = Impuesto();
   // The rate of the taxed lines alone: the untaxed ones are the amount without fiscal credit.
-  d.F1.Reservado = static_cast<float>(PorcImpuestoABaseImponible());
+  d.F1.Reservado = PorcImpuestoABaseImponible();
   d.F1.TotalOperacion = TotalOperacion();
   d.Totales = CalculoTotales();
   registro.Copias = Copias;

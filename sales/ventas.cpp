@@ -371,7 +371,7 @@ std::function<TDesgloseFormato1(double, double)> TVentas::CalculoTotales() {
     t.Flete = FleteDocumento();
     t.TotalNeto = TotalFactura();
     t.Impuesto = Impuesto();
-    t.Reservado = static_cast<float>(PorcImpuesto());
+    t.Reservado = PorcImpuesto();
     t.TotalOperacion = TotalOperacion();
     SegundoDescuento = antesDescuento;
     Flete = antesFlete;
