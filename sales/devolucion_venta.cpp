@@ -131,7 +131,7 @@ void TDevolucionVenta::CargarDocumento(const QString &numero, TTransacciones tip
   PorcRetencion = retencion;
   PagoOrigen = pago;
   const int indice = AgregarOrigen(numero, tipo);
-  CargarLineas(*lineas, numero, tipo, indice);
+  CargarLineas(*lineas, numero, tipo, indice, true);
   OrigenCargado = filas > 0;
   Estado = antes;
 }

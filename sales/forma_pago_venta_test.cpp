@@ -1,9 +1,12 @@
 // The rules of the sales payment dialog without its window: the first payment box takes what is
 // uncovered, a discount moves the total and the cash, the change comes out of cash only, the
 // checks of the registration, and the dates.
+#include <cmath>
+#include <limits>
 #include <gtest/gtest.h>
 
 #include "sales/forma_pago_venta.h"
+#include "support/partes_pago_prueba.h"
 
 namespace {
 
@@ -278,6 +281,39 @@ TEST(FormaPagoVenta, EnteringTheCreditTakesTheRemainderAndTheCustomersDays) {
   EXPECT_EQ(p.Dias, 30);
   EXPECT_FALSE(p.LlenarAlEntrar(TCampoPagoVenta::Cheque));  // nothing left
   EXPECT_EQ(Registro(p), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// A part no drawer holds is refused with its message and its box, even where the parts still add
+// up to the total (-5 of cash beside a cheque of 105 pays 100 by the sum alone).
+TEST(FormaPagoVenta, APartNoDrawerHoldsIsRefusedWithItsBox) {
+  for (TCampoPagoVenta campo : {TCampoPagoVenta::Efectivo, TCampoPagoVenta::Cheque, TCampoPagoVenta::Tarjeta,
+                                TCampoPagoVenta::Retencion, TCampoPagoVenta::Credito})
+    for (const tarsel_test::TParteMala &m : tarsel_test::kPartesMalas) {
+      TFormaPagoVenta p;
+      p.MaximosDiasDeCredito = 30;
+      p.Preparar(kFactura, TFormaPago{}, Desglose(100));
+      p.Efectivo = 0;
+      p.NumeroCheque = p.NumeroTarjeta = "123";
+      double *partes[] = {nullptr, &p.Efectivo, &p.Cheque, nullptr, &p.Tarjeta, nullptr, &p.Retencion, &p.Credito};
+      *partes[static_cast<int>(campo)] = m.Valor;
+      double *otra = campo == TCampoPagoVenta::Efectivo ? &p.Cheque : &p.Efectivo;
+      if (m.Valor < 0 && std::isfinite(m.Valor)) *otra = 100 - m.Valor;
+      int numero = 0;
+      TCampoPagoVenta donde = TCampoPagoVenta::Ninguno;
+      try {
+        p.Registrar();
+      } catch (const EPagoVenta &e) {
+        numero = e.Numero();
+        donde = e.Campo;
+      }
+      EXPECT_EQ(numero, m.Mensaje) << static_cast<int>(campo) << " " << m.Valor;
+      EXPECT_EQ(donde, campo) << static_cast<int>(campo) << " " << m.Valor;
+      EXPECT_FALSE(p.Aceptado);
+    }
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <limits>
 #include <memory>
 
 #include "core/base/contexto.h"
@@ -327,6 +328,40 @@ const CasoLibro kLibros[] = {
     {"EX1", 79.4, 79.4, "EX", 0, 0, 79.4, 0},
     {"EP1", 79.4, 79.4, "", 0, 0, 0, 0},
 };
+
+// A part the payment page hands over that no drawer holds is refused before the change is
+// worked out, the drawer opens or the display thanks, even where the parts add up to the 87.40
+// due by the sum alone (-5 of cash beside a cheque of 92.40); nothing is written, and the same
+// sale paid as it should be afterwards is saved.
+TEST_F(PuntoVentaDinero, APartNoDrawerHoldsIsRefusedBeforeTheDrawerOpens) {
+  const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
+  struct Caso {
+    double efectivo, cheque, tarjeta, credito;
+    int mensaje;
+  } casos[] = {{-5, 92.4, 0, 0, 2532}, {92.4, -5, 0, 0, 2532}, {92.4, 0, -5, 0, 2532}, {92.4, 0, 0, -5, 2532},
+               {nan, 0, 0, 0, 2535},   {0, inf, 0, 0, 2535},   {0, 0, -inf, 0, 2535},  {1e13, 0, 0, 0, 2533}};
+  for (const Caso &c : casos) {
+    SCOPED_TRACE(testing::Message() << c.efectivo << " " << c.cheque << " " << c.tarjeta << " " << c.credito);
+    auto v = VentaDosProductos("CR1");
+    v->FormaPago.Efectivo = c.efectivo;
+    v->FormaPago.Cheque = c.cheque;
+    v->FormaPago.NumeroCheque = "123456";
+    v->FormaPago.Tarjeta = c.tarjeta;
+    v->FormaPago.TipoTarjeta = "VISA";
+    v->FormaPago.NumeroTarjeta = "4111";
+    v->FormaPago.Credito = c.credito;
+    gavetas = 0;
+    vuelto = -1;
+    EXPECT_EQ(tarsel_test::Registrar(*v), c.mensaje);
+    EXPECT_EQ(gavetas, 0);
+    EXPECT_EQ(vuelto, -1);
+    for (const char *t : {"TRVTAS", "TRIVTAS", "TRCAJDIA", "TRLIBROS", "TRCXC"}) EXPECT_EQ(Filas(t), 0) << t;
+  }
+  auto v = VentaDosProductos("CR1");
+  v->FormaPago.Efectivo = 87.4;
+  ASSERT_EQ(tarsel_test::Registrar(*v), 0);
+  EXPECT_NEAR(Campo("TRVTAS", "Contado"), 87.4, 1e-9);
+}
 
 TEST_F(PuntoVentaDinero, TheFiscalBookRowByTheCustomersFiscalClass) {
   for (const CasoLibro &c : kLibros) {

@@ -568,7 +568,8 @@ bool TVentas::NuevoDocumento() {
 
 // ---- Loading --------------------------------------------------------------------------------
 
-int TVentas::CargarLineas(plat::Table &lineas, const QString &numero, TTransacciones tipo, int indice) {
+int TVentas::CargarLineas(plat::Table &lineas, const QString &numero, TTransacciones tipo, int indice,
+                          bool precioDeOrigen) {
   const TEstadoTransaccion antes = Estado;
   Estado = etCargando;
   QList<plat::Bookmark> filas;
@@ -580,8 +581,12 @@ int TVentas::CargarLineas(plat::Table &lineas, const QString &numero, TTransacci
   for (const plat::Bookmark &b : filas) {
     if (!lineas.gotoBookmark(b)) continue;
     auto linea = CrearItem();
+    const std::uint32_t precio = linea->OpcionesItem & oiCambiarPrecio;
+    if (precioDeOrigen) linea->OpcionesItem &= ~static_cast<std::uint32_t>(oiCambiarPrecio);
     // Rows invoiced or returned in full load nothing: no line for them.
-    if (!linea->CargarDeLinea(lineas, indice) || linea->Codigo.isEmpty()) continue;
+    const bool cargada = linea->CargarDeLinea(lineas, indice);
+    linea->OpcionesItem = (linea->OpcionesItem & ~static_cast<std::uint32_t>(oiCambiarPrecio)) | precio;
+    if (!cargada || linea->Codigo.isEmpty()) continue;
     // The empty line the grid keeps at its end takes the first loaded one.
     if (agregadas == 0 && Lineas.size() > 0 && Lineas[Lineas.size() - 1].Codigo.isEmpty())
       Lineas.Quitar(Lineas.size() - 1);

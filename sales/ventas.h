@@ -139,8 +139,11 @@ class TVentas : public TDocumentoMercancia, public TVentaDeLinea {
   // ---- Loading.
   // Adds the lines of the stored document (`numero`, `tipo`) from `lineas` (TRIVTAS or
   // TRTIVTAS) as source `indice`; a row whose product cannot be loaded is dropped (the person
-  // was told). Answers how many lines were added.
-  int CargarLineas(plat::Table &lineas, const QString &numero, TTransacciones tipo, int indice);
+  // was told). Answers how many lines were added. `precioDeOrigen`: each line keeps the price it
+  // was stored with, at the rate of that day (a return gives back what was paid), instead of
+  // the stored price turned into today's currency.
+  int CargarLineas(plat::Table &lineas, const QString &numero, TTransacciones tipo, int indice,
+                   bool precioDeOrigen = false);
   // Keeps as sources only those some line still comes from, in their order, and points the
   // lines at their new slots.
   void ConservarOrigenesDeLineas();

@@ -110,11 +110,6 @@ struct TDesgloseFormato1 {
   double TotalOperacion;            // "Total a pagar"
 };
 
-// The tax of `t` as a fraction of its net, exact: what a dialog applies to the net it shows.
-inline long double TasaExacta(const TDesgloseFormato1 &t) {
-  return t.TotalNeto != 0 ? static_cast<long double>(t.Impuesto) / t.TotalNeto : 0.0L;
-}
-
 // The totals of a document in its second, short layout.
 struct TDesgloseFormato2 {
   double TotalNeto;

@@ -548,6 +548,8 @@ void TFormaDePagoCompraForm::RegistrarBtnClick() {
             break;
           }
         break;
+      case TCampoPagoCompra::Efectivo: foco = EEfectivo; break;
+      case TCampoPagoCompra::Retencion: foco = ERetencion; break;
       case TCampoPagoCompra::Cheque: foco = ECheque; break;
       case TCampoPagoCompra::Tarjeta: foco = ETarjeta; break;
       case TCampoPagoCompra::Credito: foco = ECredito; break;

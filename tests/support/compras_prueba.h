@@ -23,4 +23,15 @@ class TInterfazComprasPrueba : public TInterfazCompras {
   QList<int> Avisos;
 };
 
+// The registration dialog accepted as it opens, everything paid in cash.
+inline void PagarEnEfectivo(TCompras &c) {
+  c.DialogoFormaPago = [](TCompras &d) {
+    TFormaPago pago = d.FormaPagoActual();
+    const TDesgloseOperacion desglose = d.Desglose();
+    pago.Efectivo = desglose.F1.TotalOperacion;
+    d.AceptarFormaPago(pago, desglose);
+    return true;
+  };
+}
+
 }  // namespace tarsel_test
