@@ -72,6 +72,14 @@ class DevolucionDinero : public ::testing::Test {
   // line, the dialog step is the caller's (the whole total in cash when none).
   QString Factura(const QString &cliente, const QString &producto, double cantidad, double descuentoLinea,
                   std::function<bool(TFormaPagoVenta &)> dialogo) {
+    return Factura(cliente, {{producto, cantidad, descuentoLinea}}, std::move(dialogo));
+  }
+  struct LineaFactura {
+    QString producto;
+    double cantidad, descuento;
+  };
+  QString Factura(const QString &cliente, const QList<LineaFactura> &lineas,
+                  std::function<bool(TFormaPagoVenta &)> dialogo) {
     TFacturaVenta f;
     f.Interfaz = &interfaz;
     f.Gaveta = [] {};
@@ -79,10 +87,12 @@ class DevolucionDinero : public ::testing::Test {
     f.NuevoDocumento();
     f.AsignarCliente(cliente);
     f.AsignarVendedor("V1");
-    TInventarioItemVenta &l = f.AgregarLinea();
-    l.AsignarCodigo(producto);
-    l.AsignarCantidad(cantidad);
-    if (descuentoLinea > 0) l.AsignarDescuento(descuentoLinea);
+    for (const LineaFactura &linea : lineas) {
+      TInventarioItemVenta &l = f.AgregarLinea();
+      l.AsignarCodigo(linea.producto);
+      l.AsignarCantidad(linea.cantidad);
+      if (linea.descuento > 0) l.AsignarDescuento(linea.descuento);
+    }
     f.DialogoFormaPago = std::move(dialogo);
     EXPECT_EQ(Registrar(f), 0);
     return f.Numero;
@@ -434,23 +444,13 @@ TEST_F(DevolucionDinero, AContributorsInvoiceAndItsReturnStoreTheirTaxInWholeCen
   Fila(carpeta, "TBINVENT", {{"Id", "E1"}, {"Tipo", "P"}, {"Categoría", "GEN"}, {"Moneda", "BS"},
                              {"Descripción", "Exento"}, {"Precio máximo", 4.8}, {"Impuesto", 0},
                              {"Exento de Impuesto", true}, {"Cantidad", 100}, {"Existencia Deposito 1", 100}});
-  TFacturaVenta f;
-  f.Interfaz = &interfaz;
-  f.Gaveta = [] {};
-  ASSERT_TRUE(f.AbrirTablas(carpeta));
-  f.NuevoDocumento();
-  f.AsignarCliente("CN1");
-  f.AsignarVendedor("V1");
-  for (const auto &[codigo, cantidad] : {std::pair{"C1", 4.0}, {"E1", 1.0}}) {
-    TInventarioItemVenta &l = f.AgregarLinea();
-    l.AsignarCodigo(codigo);
-    l.AsignarCantidad(cantidad);
-  }
-  ASSERT_EQ(Registrar(f), 0);
+  const QString factura = Factura("CN1", {{"C1", 4, 0}, {"E1", 1, 0}}, [](TFormaPagoVenta &p) {
+    p.Registrar();
+    return p.Aceptado;
+  });
   auto d = std::make_unique<TDevolucionVenta>();
   d->Interfaz = &interfaz;
   ASSERT_TRUE(d->AbrirTablas(carpeta));
-  const QString factura = f.Numero;
   d->ElegirOrigen = [factura](TDevolucionVenta &, QString &n, TTransacciones &t) {
     n = factura;
     t = FCN;
