@@ -6,6 +6,7 @@
 #include "core/base/esquema.h"
 #include "core/base/excepciones.h"
 #include "core/base/mensajes.h"
+#include "core/base/numeros.h"
 #include "core/base/tablas.h"
 #include "documents/errores.h"
 #include "platform/clock.h"
@@ -139,7 +140,8 @@ bool TDocumentoMercancia::GrabarEncabezado() {
 
 void TDocumentoMercancia::EscribirEncabezadoComercial(plat::Table &t, const TEncabezadoMercancia &e) {
   auto s = [&](const char *c, const QString &v) { CampoTabla(t, c).setString(v); };
-  auto f = [&](const char *c, double v) { CampoTabla(t, c).setFloat(v); };
+  // Money at rest is whole cents (the percentage is no amount).
+  auto f = [&](const char *c, double v) { CampoTabla(t, c).setFloat(RedondearDosDecimales(v)); };
   s("Documento", Numero);
   s("Tipo documento", NombreTransaccion(TipoDocumento()));
   s("Orden de Compra", OrdenCompra);
@@ -171,7 +173,7 @@ void TDocumentoMercancia::EscribirEncabezadoComercial(plat::Table &t, const TEnc
   f("Efectivo", e.Efectivo);
   f("Cheque", e.Cheque);
   f("Costo", e.Costo);
-  f("% Impuesto", e.PorcImpuesto);
+  CampoTabla(t, "% Impuesto").setFloat(e.PorcImpuesto);
   s("Nota", Nota);
   s("Documento cancelado", DocumentoCancelado);
   s("Tipo documento cancelado", TipoDocumentoCancelado);

@@ -187,7 +187,7 @@ TDesgloseFormato1 TCompras::Totales(double descuento, double flete) {
   t.TotalNeto = base;
   t.MontoSinCreditoFiscal = RedondearDosDecimales(static_cast<LD>(factura) - base);
   t.Impuesto = RedondearDosDecimales(base * tasa);
-  t.Reservado = static_cast<float>(tasa * 100);
+  t.Reservado = static_cast<double>(tasa * 100);
   t.TotalOperacion = RedondearDosDecimales(static_cast<LD>(factura) + t.Impuesto);
   return t;
 }

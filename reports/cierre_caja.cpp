@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 
 #include "core/base/contexto.h"
+#include "core/base/numeros.h"
 #include "core/base/tablas.h"
 #include "core/base/textos.h"
 #include "platform/report/datasource.h"
@@ -289,7 +290,9 @@ void TRepCierreCajaDiaria::AntesDeImprimirSeccion(int s, bool &imprimir) {
 void TRepCierreCajaDiaria::Acumular(int s) {
   rpt::DataSource &c = *caja_;
   const QString tipo = c.value(S("Tipo documento")).toString();
-  auto v = [&c](const char *campo) { return c.value(S(campo)).toDouble(); };
+  // Each amount as its row prints it: the totals are then the sums of the printed rows, also over
+  // rows stored with fractions of a cent.
+  auto v = [&c](const char *campo) { return RedondearDosDecimales(c.value(S(campo)).toDouble()); };
   TSuma &l = SumaLinea[s];
   l.fill(0);
   if (s == 0) {

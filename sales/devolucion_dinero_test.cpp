@@ -72,6 +72,14 @@ class DevolucionDinero : public ::testing::Test {
   // line, the dialog step is the caller's (the whole total in cash when none).
   QString Factura(const QString &cliente, const QString &producto, double cantidad, double descuentoLinea,
                   std::function<bool(TFormaPagoVenta &)> dialogo) {
+    return Factura(cliente, {{producto, cantidad, descuentoLinea}}, std::move(dialogo));
+  }
+  struct LineaFactura {
+    QString producto;
+    double cantidad, descuento;
+  };
+  QString Factura(const QString &cliente, const QList<LineaFactura> &lineas,
+                  std::function<bool(TFormaPagoVenta &)> dialogo) {
     TFacturaVenta f;
     f.Interfaz = &interfaz;
     f.Gaveta = [] {};
@@ -79,10 +87,12 @@ class DevolucionDinero : public ::testing::Test {
     f.NuevoDocumento();
     f.AsignarCliente(cliente);
     f.AsignarVendedor("V1");
-    TInventarioItemVenta &l = f.AgregarLinea();
-    l.AsignarCodigo(producto);
-    l.AsignarCantidad(cantidad);
-    if (descuentoLinea > 0) l.AsignarDescuento(descuentoLinea);
+    for (const LineaFactura &linea : lineas) {
+      TInventarioItemVenta &l = f.AgregarLinea();
+      l.AsignarCodigo(linea.producto);
+      l.AsignarCantidad(linea.cantidad);
+      if (linea.descuento > 0) l.AsignarDescuento(linea.descuento);
+    }
     f.DialogoFormaPago = std::move(dialogo);
     EXPECT_EQ(Registrar(f), 0);
     return f.Numero;
@@ -423,3 +433,59 @@ TEST_F(DevolucionDinero, AProductPricedInDollarsComesBackAtTheSalesRate) {
 }
 
 }  // namespace
+
+// A contributor buys 4 x 3.60 = 14.40 at 16 % (tax 2.304) and 4.80 exempt: 19.20, tax 2.30, 21.50
+// paid; everything comes back, and 21.50 is handed back. The invoice, the return and their cash
+// and book rows all hold 2.30 of tax and 21.50, never the 2.304 and 21.504 worked out on the way.
+TEST_F(DevolucionDinero, AContributorsInvoiceAndItsReturnStoreTheirTaxInWholeCents) {
+  Fila(carpeta, "TBINVENT", {{"Id", "C1"}, {"Tipo", "P"}, {"Categoría", "GEN"}, {"Moneda", "BS"},
+                             {"Descripción", "Centavos"}, {"Precio máximo", 3.6}, {"Impuesto", 16},
+                             {"Cantidad", 100}, {"Existencia Deposito 1", 100}});
+  Fila(carpeta, "TBINVENT", {{"Id", "E1"}, {"Tipo", "P"}, {"Categoría", "GEN"}, {"Moneda", "BS"},
+                             {"Descripción", "Exento"}, {"Precio máximo", 4.8}, {"Impuesto", 0},
+                             {"Exento de Impuesto", true}, {"Cantidad", 100}, {"Existencia Deposito 1", 100}});
+  const QString factura = Factura("CN1", {{"C1", 4, 0}, {"E1", 1, 0}}, [](TFormaPagoVenta &p) {
+    p.Registrar();
+    return p.Aceptado;
+  });
+  auto d = std::make_unique<TDevolucionVenta>();
+  d->Interfaz = &interfaz;
+  ASSERT_TRUE(d->AbrirTablas(carpeta));
+  d->ElegirOrigen = [factura](TDevolucionVenta &, QString &n, TTransacciones &t) {
+    n = factura;
+    t = FCN;
+    return true;
+  };
+  d->NuevoDocumento();
+  ASSERT_EQ(d->Lineas.size(), 2);
+  double devuelto = 0;
+  d->DialogoFormaPago = [&devuelto](TFormaPagoVenta &p) {
+    devuelto = p.Total;
+    p.Registrar();
+    return p.Aceptado;
+  };
+  ASSERT_EQ(Registrar(*d), 0);
+  EXPECT_DOUBLE_EQ(devuelto, 21.5);
+  const struct {
+    const char *sql;
+    double valor;
+  } cifras[] = {
+      {"SELECT Impuesto FROM TRIVTAS WHERE \"Id Producto\" = 'C1' AND \"Tipo documento\" = '%1'", 2.3},
+      {"SELECT \"Total Factura\" FROM TRVTAS WHERE \"Tipo documento\" = '%1'", 19.2},
+      {"SELECT Impuesto FROM TRVTAS WHERE \"Tipo documento\" = '%1'", 2.3},
+      {"SELECT \"Total Operación\" FROM TRVTAS WHERE \"Tipo documento\" = '%1'", 21.5},
+      {"SELECT \"Impuesto fiscal\" FROM TRVTAS WHERE \"Tipo documento\" = '%1'", 2.3},
+      {"SELECT Efectivo FROM TRVTAS WHERE \"Tipo documento\" = '%1'", 21.5},
+      {"SELECT \"Monto Total\" FROM TRCAJDIA WHERE \"Tipo documento\" = '%1'", 21.5},
+      {"SELECT Impuesto FROM TRCAJDIA WHERE \"Tipo documento\" = '%1'", 2.3},
+      {"SELECT \"Monto Sin Impuesto\" FROM TRCAJDIA WHERE \"Tipo documento\" = '%1'", 19.2},
+      {"SELECT Efectivo FROM TRCAJDIA WHERE \"Tipo documento\" = '%1'", 21.5},
+      {"SELECT ABS(\"Total con impuesto\") FROM TRLIBROS WHERE \"Tipo documento\" = '%1'", 21.5},
+      {"SELECT ABS(\"Impuesto contribuyente\") FROM TRLIBROS WHERE \"Tipo documento\" = '%1'", 2.3},
+  };
+  for (const char *tipo : {"FCN", "DEV"})
+    for (const auto &c : cifras) {
+      const QString sql = QString::fromUtf8(c.sql).arg(QString::fromLatin1(tipo));
+      EXPECT_DOUBLE_EQ(Num(sql), c.valor) << sql.toStdString();
+    }
+}

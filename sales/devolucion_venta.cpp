@@ -267,7 +267,8 @@ bool TDevolucionVenta::GrabarCuentaPorCobrar() {
   cxc.Emision = Emision;
   cxc.AsignarDiasVencimiento(0);
   cxc.Descripcion = TextoMensajeFmt(301, {Numero});
-  const double neto = NetoDeCredito(FormaPago.Credito, TotalOperacion(), TotalFacturaSinImpuesto());
+  // The credit's net share in whole cents; its tax is what the net leaves of it.
+  const double neto = RedondearDosDecimales(NetoDeCredito(FormaPago.Credito, TotalOperacion(), TotalFacturaSinImpuesto()));
   const double impuesto = static_cast<double>(L(FormaPago.Credito) - neto);
   cxc.AsignarMonto(neto);
   cxc.AsignarImpuesto(impuesto);

@@ -13,7 +13,7 @@ namespace {
 constexpr std::uint32_t kFactura = 0x37FEF;
 
 // A breakdown of gross `bruto` at tax rate `tasa` (percent), no discount nor freight.
-TDesgloseOperacion Desglose(double bruto, float tasa = 0) {
+TDesgloseOperacion Desglose(double bruto, double tasa = 0) {
   TDesgloseOperacion d;
   d.Formato = 1;
   d.Emision = QDateTime(QDate(2026, 12, 10), QTime(10, 0));
@@ -91,6 +91,18 @@ TEST(FormaPagoVenta, ADiscountOnACashOnlyPaymentLowersTheCash) {
   EXPECT_DOUBLE_EQ(n.Impuesto, 16296.23);
   EXPECT_DOUBLE_EQ(n.Total, 115061.23);
   EXPECT_DOUBLE_EQ(n.Efectivo, 115061.23);
+}
+
+// A breakdown handed without the document's own way to its totals: the dialog applies its rate as
+// given. 12.7 % of 10,000,000 is 1,270,000.00; a rate held to single precision (12.6999998) made
+// it 1,269,999.98.
+TEST(FormaPagoVenta, TheRateOfABreakdownIsAppliedAtFullPrecision) {
+  TFormaPagoVenta p;
+  p.Preparar(kFactura, TFormaPago{}, Desglose(10000000, 12.7));
+  p.AsignarDescuento(0);
+  EXPECT_DOUBLE_EQ(p.SubTotal, 10000000);
+  EXPECT_DOUBLE_EQ(p.Impuesto, 1270000);
+  EXPECT_DOUBLE_EQ(p.Total, 11270000);
 }
 
 // A cheque for more than the total would hand change out of the cheque: refused with its own

@@ -245,12 +245,12 @@ bool TInventarioItemVenta::CargarDeInventario() {
       if (TipoComision == QLatin1Char('0')) {
         ComisionMaximo = ComisionOferta = ComisionMayor = ComisionMinimo = ComisionUtilidad = 0;
       } else if (TipoComision == QLatin1Char('1')) {
-        ComisionMaximo = static_cast<float>(RealCampo(*TablaCategoria, "% Comisión precio máximo") * 0.01);
-        ComisionOferta = static_cast<float>(RealCampo(*TablaCategoria, "% Comisión precio oferta") * 0.01);
-        ComisionMayor = static_cast<float>(RealCampo(*TablaCategoria, "% Comisión precio mayor") * 0.01);
-        ComisionMinimo = static_cast<float>(RealCampo(*TablaCategoria, "% Comisión precio mínimo") * 0.01);
+        ComisionMaximo = RealCampo(*TablaCategoria, "% Comisión precio máximo") * 0.01;
+        ComisionOferta = RealCampo(*TablaCategoria, "% Comisión precio oferta") * 0.01;
+        ComisionMayor = RealCampo(*TablaCategoria, "% Comisión precio mayor") * 0.01;
+        ComisionMinimo = RealCampo(*TablaCategoria, "% Comisión precio mínimo") * 0.01;
       } else if (TipoComision == QLatin1Char('2')) {
-        ComisionUtilidad = static_cast<float>(RealCampo(*TablaCategoria, "Comisión por utilidad") * 0.01);
+        ComisionUtilidad = RealCampo(*TablaCategoria, "Comisión por utilidad") * 0.01;
       }
     }
   }

@@ -115,6 +115,10 @@ class TVentas : public TDocumentoMercancia, public TVentaDeLinea {
   double Contado() const { return FormaPago.Efectivo + FormaPago.Cheque + FormaPago.Tarjeta; }
   double TotalCosto();
   double SegundoDescuento = 0;
+  // The document discount and the freight in whole cents, as the totals take them and the header
+  // stores them.
+  double DescuentoDocumento() const;
+  double FleteDocumento() const;
   TFormaPago FormaPago;
   double FactorAjuste = 1.0;
 
@@ -182,6 +186,11 @@ class TVentas : public TDocumentoMercancia, public TVentaDeLinea {
   void EscribirEncabezado(plat::Table &encabezados) override;
   // With the products, the salesperson's row the header reads.
   QList<plat::RowsAhead> FilasAdelantadas() override;
+  // What a line row stores of its net, its taxable base and its fiscal tax, in whole cents.
+  struct TImportesLinea {
+    double SinImpuesto = 0, Base = 0, Fiscal = 0;
+  };
+  static TImportesLinea ImportesGrabados(TInventarioItemVenta &linea);
   bool GrabarItems() override;
   bool GrabarLineasDetalle();
   QList<TPaso> PasosLineas() override;
@@ -209,7 +218,7 @@ class TVentas : public TDocumentoMercancia, public TVentaDeLinea {
   void MoverExistencia(plat::Table &inventario, TInventarioItem &linea, const TMovimientoProducto &m) override;
   bool VerificarCantidadesOrigen() override;
   struct TTasasVendedor {
-    float Maximo = 0, Oferta = 0, Mayor = 0, Minimo = 0, Utilidad = 0;
+    double Maximo = 0, Oferta = 0, Mayor = 0, Minimo = 0, Utilidad = 0;
     bool PorPrecios = false;
   };
   // The vendor's rates: read from the row, or, inside a save, the ones its header read.

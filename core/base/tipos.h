@@ -106,7 +106,7 @@ struct TDesgloseFormato1 {
   double TotalNeto;                 // "Sub Total"
   double MontoSinCreditoFiscal;     // part of the total without tax credit (purchases)
   double Impuesto;                  // "Impuesto"
-  float Reservado;
+  double Reservado;                 // the tax rate in percent (at full precision: it is applied to money)
   double TotalOperacion;            // "Total a pagar"
 };
 

@@ -644,7 +644,7 @@ bool MostrarFormaPagoCompra(std::uint32_t opciones, int maximosDiasDeCredito, do
   f.chVisualizarImpresion->setChecked(preliminar);
   if (ajustar) ajustar(f);
   TDesgloseOperacion inicial = desglose;
-  inicial.F1.Reservado = static_cast<float>(porcImpuesto);
+  inicial.F1.Reservado = porcImpuesto;
   f.Preparar(opciones, pago, inicial);
   f.exec();
   if (!f.Aceptado) return false;

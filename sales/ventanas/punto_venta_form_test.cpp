@@ -565,20 +565,22 @@ TEST_F(PuntoDeVentaForm, ANonContributorsBasketKeptPendingThenPaidWithPercentsCa
   EXPECT_EQ(f->TextoMonto->text(), "Vuelto");
   EXPECT_EQ(f->Monto->text(), "Bs 41.63  ");
 
+  // Stored in whole cents: the net 408.37 / 1.16 = 352.0431 as 352.04, the tax inside the rest,
+  // 56.33; each line's net likewise (32.63 / 1.16 = 28.1293, 304.85 / 1.16 = 262.8017).
   EXPECT_EQ(Col("SELECT Documento || '|' || \"Tipo documento\" || '|' || Status || '|' || Descuento || '|' || Flete || '|' || "
                 "\"Total Factura\" || '|' || Impuesto || '|' || \"Total Operación\" || '|' || ROUND(\"Base imponible\", 6) "
                 "|| '|' || Efectivo || '|' || Tarjeta || '|' || Costo FROM TRVTAS"),
-            QStringList{"0000000001|FCN|R|21.05|8.42|408.37|0.0|408.37|352.043103|208.37|200.0|207.75"});
+            QStringList{"0000000001|FCN|R|21.05|8.42|408.37|0.0|408.37|352.04|208.37|200.0|207.75"});
   EXPECT_EQ(Col("SELECT \"Id Producto\" || '|' || Precio || '|' || Cantidad || '|' || Total || '|' || Impuesto || '|' || "
                 "ROUND(\"Total Sin Imp.\", 6) || '|' || Costo || '|' || Status FROM TRIVTAS ORDER BY Orden"),
-            (QStringList{"DT|13.92|6.0|83.52|0.0|72.0|30.0|R", "FR|14.5|2.25|32.63|0.0|28.12931|13.5|R",
-                         "US|101.616|3.0|304.85|0.0|262.801724|164.25|R"}));
+            (QStringList{"DT|13.92|6.0|83.52|0.0|72.0|30.0|R", "FR|14.5|2.25|32.63|0.0|28.13|13.5|R",
+                         "US|101.616|3.0|304.85|0.0|262.8|164.25|R"}));
   EXPECT_EQ(Col("SELECT Efectivo || '|' || Tarjeta || '|' || Contado || '|' || \"Monto Total\" || '|' || "
                 "ROUND(\"Monto Sin Impuesto\", 6) || '|' || ROUND(\"Contado sin Impuesto\", 6) FROM TRCAJDIA"),
-            QStringList{"208.37|200.0|408.37|408.37|352.043103|352.043103"});
+            QStringList{"208.37|200.0|408.37|408.37|352.04|352.04"});
   EXPECT_EQ(Col("SELECT \"Tipo impuesto\" || '|' || \"Total con impuesto\" || '|' || ROUND(\"Base imp. no contrib.\", 6) || "
                 "'|' || ROUND(\"Impuesto no contrib.\", 6) FROM TRLIBROS"),
-            QStringList{"NC|408.37|352.043103|56.326897"});
+            QStringList{"NC|408.37|352.04|56.33"});
   EXPECT_EQ(Col("SELECT Id || '|' || Cantidad || '|' || IFNULL(Unidades, 0) FROM TBINVENT WHERE Id IN ('DT','FR','US') "
                 "ORDER BY Id"),
             (QStringList{"DT|9.0|6.0", "FR|97.75|0", "US|97.0|0"}));
