@@ -259,6 +259,19 @@ class TCompras : public TDocumentoMercancia, public TCompraDeLinea {
  private:
   void LeerSaldosProveedor();
   void Sumar();
+  // What the registration dialog agrees and the document takes before its save: kept aside at F9
+  // and put back when the save is refused, so that the next F9 starts from the document as it was.
+  struct TAcordado {
+    double Efectivo, Cheque, Tarjeta, Credito, RetencionPago, Descuento, Flete, FactorProrrateo;
+    double TotalFacturaRegistrada, TotalImpuestoRegistrado, TotalOperacionRegistrado,
+        TotalSinDerechoACreditoRegistrado, TotalBaseImponibleRegistrada, TotalImpuestoImponibleRegistrado;
+    QString NumeroCheque, Nota;
+    int DiasCreditoPago, DiasVencimiento;
+    QDateTime Emision, Vence;
+    std::optional<double> ImpuestoDado;
+  };
+  TAcordado Acordado() const;
+  void Restaurar(const TAcordado &a);
   std::unique_ptr<plat::Table> bloqueo_;
   QString carpeta_;
   bool itemsChanged_ = true;
