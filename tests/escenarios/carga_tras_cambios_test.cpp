@@ -487,6 +487,20 @@ class CargaCompras : public CargaTrasCambios {
   static void PagarConCredito(TCompras &c, tarsel_test::TTecleoPagoCompra tecleo = {}) {
     tarsel_test::PagarConCredito(c, kCredito, 30, std::move(tecleo));
   }
+  // A discount of 5 and a freight of 3 typed in a dialog whose F9 is refused: handed over with
+  // the cash one cent over, or accepted while another station takes a number the save needs.
+  static tarsel_test::TTecleoPagoCompra Abandonado(std::function<void()> otraEstacion) {
+    tarsel_test::TTecleoPagoCompra t;
+    t.Descuento = 5;
+    t.Flete = 3;
+    if (otraEstacion) {
+      t.Aceptado = std::move(otraEstacion);
+    } else {
+      t.EfectivoDeMas = 0.01;
+      t.SinComprobar = true;
+    }
+    return t;
+  }
   // The save: 0, or the number of what refused it.
   static int Registrar(TCompras &c, bool pendiente = false) {
     try {
@@ -521,10 +535,11 @@ class CargaCompras : public CargaTrasCambios {
   }
   // The second document, loaded and saved; its number, type and header table. Its first F9 is
   // refused and what it typed is abandoned: the dialog hands over a discount of 5, a freight of 3
-  // and a cash one cent over (1024); a purchase invoice of an order or a delivery note is, besides,
-  // refused under the lock after the dialog accepted them, because another station saved the
-  // provider's number meanwhile (1028), and takes the next number. The same F9 again saves what
-  // the document holds, as if nothing had been tried before.
+  // and a cash one cent over (1024). Then the dialog accepts that discount and freight and the
+  // save is refused under the lock, because another station took a number meanwhile: the
+  // provider's number of a purchase invoice of an order or a delivery note (1028), which takes the
+  // next one, or a return's debit note number (1107), for which the person types another. The
+  // same F9 again saves what the document holds, as if nothing had been tried before.
   struct TDestino {
     QString numero, tipo, encabezados, lineas;
   };
@@ -551,19 +566,27 @@ class CargaCompras : public CargaTrasCambios {
     const bool nuevoNumero = par == ParCompra::OrdenFactura || par == ParCompra::NotaFactura;
     if (nuevoNumero) c->AsignarNumeroProveedor("F-2");
     if (par != ParCompra::NotaPendiente) {
-      PagarConCredito(*c, {5, 3, 0.01, true, {}});
+      PagarConCredito(*c, Abandonado({}));
       EXPECT_EQ(Registrar(*c), 1024);
     }
     if (nuevoNumero) {
-      PagarConCredito(*c, {5, 3, 0, false, [this] {
-                         Fila(carpeta, "TRCMPS", {{"Documento", "F-2"}, {"Tipo documento", "FCM"},
-                                                  {"Proveedor", "PR1"}, {"Status", "R"}});
-                       }});
+      PagarConCredito(*c, Abandonado([this] {
+                        Fila(carpeta, "TRCMPS", {{"Documento", "F-2"}, {"Tipo documento", "FCM"},
+                                                 {"Proveedor", "PR1"}, {"Status", "R"}});
+                      }));
       EXPECT_EQ(Registrar(*c), 1028);
-      datos.Sql("DELETE FROM TRCMPS WHERE Documento = 'F-2'");
       c->AsignarNumeroProveedor("F-3");
     }
-    PagarConCredito(*c);
+    if (par == ParCompra::FacturaDevolucion) {
+      PagarConCredito(*c, Abandonado([this] {
+                        Fila(carpeta, "TRCXP", {{"Documento", "F-1"}, {"Tipo documento", "NDB"},
+                                                {"Proveedor", "PR1"}, {"Orden", 1}});
+                      }));
+      EXPECT_EQ(Registrar(*c), 1107);
+    }
+    tarsel_test::TTecleoPagoCompra tecleo;
+    if (par == ParCompra::FacturaDevolucion) tecleo.Recibo = QStringLiteral("D-1");
+    PagarConCredito(*c, tecleo);
     EXPECT_EQ(Registrar(*c), 0);
     d.numero = c->Numero;
     return d;
@@ -668,7 +691,8 @@ TEST_F(CargaCompras, EveryPairAfterEachChange) {
       EXPECT_NEAR(Num("SELECT Saldo" + cxp), kCredito, kCentavo);
       EXPECT_EQ(Num("SELECT COUNT(*) FROM TRCXP"), 1);
     } else if (d.tipo == QLatin1String("DVC")) {
-      const QString ndb = QStringLiteral(" FROM TRCXP WHERE \"Tipo documento\" = 'NDB'");
+      const QString ndb = QStringLiteral(" FROM TRCXP WHERE \"Tipo documento\" = 'NDB' AND Documento = 'D-1'");
+      EXPECT_EQ(Num("SELECT COUNT(*)" + ndb + " AND \"Documento cancelado\" = 'F-1'"), 1);
       EXPECT_NEAR(Num("SELECT \"Monto total\"" + ndb), kCredito, kCentavo);
       EXPECT_NEAR(Num("SELECT \"Monto neto\"" + ndb), kCreditoNeto, kCentavo);
       EXPECT_NEAR(Num("SELECT Impuesto" + ndb), kCreditoImpuesto, kCentavo);

@@ -21,6 +21,7 @@ void PagarConCredito(TCompras &c, double credito, int dias, TTecleoPagoCompra te
     if (tecleo.Descuento != 0) f.AsignarSegundoDescuento(tecleo.Descuento);
     if (tecleo.Flete != 0) f.AsignarFlete(tecleo.Flete);
     f.Efectivo += tecleo.EfectivoDeMas;
+    if (!tecleo.Recibo.isEmpty()) f.DocumentoDevolucion = tecleo.Recibo;
     if (!tecleo.SinComprobar) f.Registrar();
     f.ObtenerDesglose(desglose);
     d.AceptarFormaPago(f.ObtenerFormaPago(), desglose);

@@ -38,11 +38,13 @@ inline void PagarEnEfectivo(TCompras &c) {
 // What the person types in the payment dialog beyond the credit: a second discount and a freight
 // (left in turn, each working the totals out again), then cash beyond what the dialog put there.
 // `sinComprobar` hands the payment over as typed, as a dialog that did not check it would;
-// `aceptado` runs once the document took it (what another station does meanwhile).
+// `aceptado` runs once the document took it (what another station does meanwhile); `recibo`, when
+// given, is the return receipt number typed over the one proposed.
 struct TTecleoPagoCompra {
   double Descuento = 0, Flete = 0, EfectivoDeMas = 0;
   bool SinComprobar = false;
   std::function<void()> Aceptado;
+  QString Recibo;
 };
 
 // The payment dialog as the window runs it: it opens on what the document proposes, the person
