@@ -459,12 +459,15 @@ const char *Nombre(ParCompra p) {
 constexpr double kCredito = 10;
 
 // One cell: the loading document's line (cost, total, the sale price it sets) and its total; the
-// book's base goes to the national or the import columns by the provider's class.
+// book's base goes to the national or the import columns by the provider's class. A document
+// that brings the goods in sets the product's current and previous cost (in the product's
+// currency) to the line's; 0 where the loading document leaves the product's costs alone.
 struct CeldaCompra {
   ParCompra par;
   Cambio cambio;
   double costo, total, precioNuevo, totalOperacion;
   bool importacion;
+  double costoProducto;
 };
 
 class CargaCompras : public CargaTrasCambios {
@@ -598,36 +601,40 @@ class CargaCompras : public CargaTrasCambios {
 // Base figures, one unit: P1 at its cost 40 + 16 % = 46.40, its sale price 100; PU at 5 x 4 = 20 +
 // 3.20 = 23.20, its sale price 10 x 4 = 40. The stored cost and prices stand after every change:
 // the rate (20 at factor 4), the product's price (the line sets 100 again), its cost (40); a
-// pending order or delivery note reopened keeps its stored line as the others do. A provider
+// pending order or delivery note reopened keeps its stored line as the others do, and so its
+// rate: a purchase that brings PU in sets its cost to 20 / 4 = 5 dollars, and the previous cost
+// to what the stored line was loaded with (P1's 40 also after the product's cost moved to 50).
+// An invoice of a delivery note moves nothing again, a return leaves the costs, an order has no
+// stock. A provider
 // become foreign moves the book's base to the import columns; an order or a delivery note writes
 // no book. A purchase line has no promotion and a provider no price level.
 const CeldaCompra kCeldasCompra[] = {
     // clang-format off
-    // pair                            change           cost total new price total op. import
-    {ParCompra::OrdenFactura,      Cambio::Tasa,    20,  20,   40,       23.20,    false},
-    {ParCompra::OrdenFactura,      Cambio::Precio,  40,  40,   100,      46.40,    false},
-    {ParCompra::OrdenFactura,      Cambio::Costo,   40,  40,   100,      46.40,    false},
-    {ParCompra::OrdenFactura,      Cambio::Clase,   40,  40,   100,      46.40,    true},
-    {ParCompra::NotaFactura,       Cambio::Tasa,    20,  20,   40,       23.20,    false},
-    {ParCompra::NotaFactura,       Cambio::Precio,  40,  40,   100,      46.40,    false},
-    {ParCompra::NotaFactura,       Cambio::Costo,   40,  40,   100,      46.40,    false},
-    {ParCompra::NotaFactura,       Cambio::Clase,   40,  40,   100,      46.40,    true},
-    {ParCompra::FacturaDevolucion, Cambio::Tasa,    20,  20,   40,       23.20,    false},
-    {ParCompra::FacturaDevolucion, Cambio::Precio,  40,  40,   100,      46.40,    false},
-    {ParCompra::FacturaDevolucion, Cambio::Costo,   40,  40,   100,      46.40,    false},
-    {ParCompra::FacturaDevolucion, Cambio::Clase,   40,  40,   100,      46.40,    true},
-    {ParCompra::FacturaPendiente,  Cambio::Tasa,    20,  20,   40,       23.20,    false},
-    {ParCompra::FacturaPendiente,  Cambio::Precio,  40,  40,   100,      46.40,    false},
-    {ParCompra::FacturaPendiente,  Cambio::Costo,   40,  40,   100,      46.40,    false},
-    {ParCompra::FacturaPendiente,  Cambio::Clase,   40,  40,   100,      46.40,    true},
-    {ParCompra::OrdenPendiente,    Cambio::Tasa,    20,  20,   40,       23.20,    false},
-    {ParCompra::OrdenPendiente,    Cambio::Precio,  40,  40,   100,      46.40,    false},
-    {ParCompra::OrdenPendiente,    Cambio::Costo,   40,  40,   100,      46.40,    false},
-    {ParCompra::OrdenPendiente,    Cambio::Clase,   40,  40,   100,      46.40,    false},
-    {ParCompra::NotaPendiente,     Cambio::Tasa,    20,  20,   40,       23.20,    false},
-    {ParCompra::NotaPendiente,     Cambio::Precio,  40,  40,   100,      46.40,    false},
-    {ParCompra::NotaPendiente,     Cambio::Costo,   40,  40,   100,      46.40,    false},
-    {ParCompra::NotaPendiente,     Cambio::Clase,   40,  40,   100,      46.40,    false},
+    // pair                            change           cost total new price total op. import  product cost
+    {ParCompra::OrdenFactura,      Cambio::Tasa,    20,  20,   40,       23.20,    false, 5},
+    {ParCompra::OrdenFactura,      Cambio::Precio,  40,  40,   100,      46.40,    false, 40},
+    {ParCompra::OrdenFactura,      Cambio::Costo,   40,  40,   100,      46.40,    false, 40},
+    {ParCompra::OrdenFactura,      Cambio::Clase,   40,  40,   100,      46.40,    true,  40},
+    {ParCompra::NotaFactura,       Cambio::Tasa,    20,  20,   40,       23.20,    false, 0},
+    {ParCompra::NotaFactura,       Cambio::Precio,  40,  40,   100,      46.40,    false, 0},
+    {ParCompra::NotaFactura,       Cambio::Costo,   40,  40,   100,      46.40,    false, 0},
+    {ParCompra::NotaFactura,       Cambio::Clase,   40,  40,   100,      46.40,    true,  0},
+    {ParCompra::FacturaDevolucion, Cambio::Tasa,    20,  20,   40,       23.20,    false, 0},
+    {ParCompra::FacturaDevolucion, Cambio::Precio,  40,  40,   100,      46.40,    false, 0},
+    {ParCompra::FacturaDevolucion, Cambio::Costo,   40,  40,   100,      46.40,    false, 0},
+    {ParCompra::FacturaDevolucion, Cambio::Clase,   40,  40,   100,      46.40,    true,  0},
+    {ParCompra::FacturaPendiente,  Cambio::Tasa,    20,  20,   40,       23.20,    false, 5},
+    {ParCompra::FacturaPendiente,  Cambio::Precio,  40,  40,   100,      46.40,    false, 40},
+    {ParCompra::FacturaPendiente,  Cambio::Costo,   40,  40,   100,      46.40,    false, 40},
+    {ParCompra::FacturaPendiente,  Cambio::Clase,   40,  40,   100,      46.40,    true,  40},
+    {ParCompra::OrdenPendiente,    Cambio::Tasa,    20,  20,   40,       23.20,    false, 0},
+    {ParCompra::OrdenPendiente,    Cambio::Precio,  40,  40,   100,      46.40,    false, 0},
+    {ParCompra::OrdenPendiente,    Cambio::Costo,   40,  40,   100,      46.40,    false, 0},
+    {ParCompra::OrdenPendiente,    Cambio::Clase,   40,  40,   100,      46.40,    false, 0},
+    {ParCompra::NotaPendiente,     Cambio::Tasa,    20,  20,   40,       23.20,    false, 5},
+    {ParCompra::NotaPendiente,     Cambio::Precio,  40,  40,   100,      46.40,    false, 40},
+    {ParCompra::NotaPendiente,     Cambio::Costo,   40,  40,   100,      46.40,    false, 40},
+    {ParCompra::NotaPendiente,     Cambio::Clase,   40,  40,   100,      46.40,    false, 40},
     // clang-format on
 };
 
@@ -669,6 +676,11 @@ TEST_F(CargaCompras, EveryPairAfterEachChange) {
         {"SELECT \"Ajuste precio\" FROM " + d.lineas, 1},
     };
     for (const auto &m : montos) EXPECT_NEAR(Num(m.sql + fila), m.esperado, kCentavo) << m.sql.toStdString();
+    if (c.costoProducto != 0) {
+      const QString p = QStringLiteral(" FROM TBINVENT WHERE Id = '%1'").arg(producto);
+      EXPECT_NEAR(Num("SELECT \"Costo actual\"" + p), c.costoProducto, kCentavo);
+      EXPECT_NEAR(Num("SELECT \"Costo anterior\"" + p), c.costoProducto, kCentavo);
+    }
     // The book: a return's row carries its bases negated, its totals as they are; an order or a
     // delivery note writes none.
     if (d.tipo == QLatin1String("FCM") || d.tipo == QLatin1String("DVC")) {
