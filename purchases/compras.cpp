@@ -330,11 +330,69 @@ bool TCompras::Registrar() {
     ~TFin() { c.Estado = etInactivo; }
   } fin{*this};
   Validar();
-  if (!Pendiente && !ConfirmarRegistro()) return false;
-  Estado = etGrabando;
-  GrabarDocumento();
+  // A refused save, in the dialog or under the lock, leaves nothing of what that F9 agreed.
+  const TAcordado antes = Acordado();
+  try {
+    if (!Pendiente && !ConfirmarRegistro()) {
+      Restaurar(antes);
+      return false;
+    }
+    Estado = etGrabando;
+    GrabarDocumento();
+  } catch (...) {
+    Restaurar(antes);
+    throw;
+  }
   UltimoProveedor = IDProveedor;
   return true;
+}
+
+TCompras::TAcordado TCompras::Acordado() const {
+  return {Efectivo,
+          Cheque,
+          Tarjeta,
+          Credito,
+          RetencionPago,
+          Descuento,
+          Flete,
+          FactorProrrateo,
+          TotalFacturaRegistrada,
+          TotalImpuestoRegistrado,
+          TotalOperacionRegistrado,
+          TotalSinDerechoACreditoRegistrado,
+          TotalBaseImponibleRegistrada,
+          TotalImpuestoImponibleRegistrado,
+          NumeroCheque,
+          Nota,
+          DiasCreditoPago,
+          diasVencimiento_,
+          Emision,
+          Vence,
+          impuestoDado_};
+}
+
+void TCompras::Restaurar(const TAcordado &a) {
+  Efectivo = a.Efectivo;
+  Cheque = a.Cheque;
+  Tarjeta = a.Tarjeta;
+  Credito = a.Credito;
+  RetencionPago = a.RetencionPago;
+  Descuento = a.Descuento;
+  Flete = a.Flete;
+  FactorProrrateo = a.FactorProrrateo;
+  TotalFacturaRegistrada = a.TotalFacturaRegistrada;
+  TotalImpuestoRegistrado = a.TotalImpuestoRegistrado;
+  TotalOperacionRegistrado = a.TotalOperacionRegistrado;
+  TotalSinDerechoACreditoRegistrado = a.TotalSinDerechoACreditoRegistrado;
+  TotalBaseImponibleRegistrada = a.TotalBaseImponibleRegistrada;
+  TotalImpuestoImponibleRegistrado = a.TotalImpuestoImponibleRegistrado;
+  NumeroCheque = a.NumeroCheque;
+  Nota = a.Nota;
+  DiasCreditoPago = a.DiasCreditoPago;
+  diasVencimiento_ = a.DiasVencimiento;
+  Emision = a.Emision;
+  Vence = a.Vence;
+  impuestoDado_ = a.ImpuestoDado;
 }
 
 QList<plat::Table *> TCompras::TablasGrabacion() const {

@@ -638,6 +638,9 @@ void TCompraForm::RegistrarBtnClick() {
     ~Fin() { f->Registrando = false; }
   } fin{this};
   bool grabado = false;
+  // A dialog shown here, before Registrar, is the document's too: a save that does not happen
+  // keeps nothing of it.
+  const TCompras::TAcordado antes = Compras->Acordado();
   const bool seguir = Mostrando([&] {
     // The registration is never the pending save.
     Compras->Pendiente = false;
@@ -648,6 +651,7 @@ void TCompraForm::RegistrarBtnClick() {
   if (seguir && grabado) {
     DespuesDeGrabar();
   } else {
+    Compras->Restaurar(antes);
     Rejilla->setFocus();
   }
 }

@@ -23,6 +23,7 @@
 
 #include <functional>
 #include <memory>
+#include <utility>
 
 #include "core/base/contexto.h"
 #include "core/base/excepciones.h"
@@ -90,7 +91,8 @@ class CargaTrasCambios : public ::testing::Test {
     datos.Sql("UPDATE TBINVENT SET \"Precio máximo\" = 100, \"% Descuento\" = 0, \"Cantidad entregada\" = 0, "
               "\"Cantidad pagada\" = 0, \"Costo actual\" = 40, \"Costo promedio\" = 40, Cantidad = 100, "
               "\"Existencia Deposito 1\" = 100 WHERE Id = 'P1'");
-    datos.Sql("UPDATE TBINVENT SET Cantidad = 100, \"Existencia Deposito 1\" = 100 WHERE Id = 'PU'");
+    datos.Sql("UPDATE TBINVENT SET Cantidad = 100, \"Existencia Deposito 1\" = 100, \"Precio máximo\" = 10, "
+              "\"Costo actual\" = 5, \"Costo promedio\" = 5 WHERE Id = 'PU'");
     datos.Sql("UPDATE TBCLIENT SET \"Denominación fiscal\" = 'CN', \"Tipo de precio\" = '1' WHERE Id = 'C1'");
     datos.Sql("UPDATE TBPROVEE SET \"Denominación fiscal\" = 'NA' WHERE Id = 'PR1'");
   }
@@ -438,7 +440,7 @@ TEST_F(CargaVentas, AQuantityOfferBegunSinceIsGivenOnlyToATemplatesLine) {
 
 // ---- Purchases --------------------------------------------------------------------------------
 
-enum class ParCompra { OrdenFactura, NotaFactura, FacturaDevolucion, FacturaPendiente };
+enum class ParCompra { OrdenFactura, NotaFactura, FacturaDevolucion, FacturaPendiente, OrdenPendiente, NotaPendiente };
 
 const char *Nombre(ParCompra p) {
   switch (p) {
@@ -446,21 +448,35 @@ const char *Nombre(ParCompra p) {
     case ParCompra::NotaFactura: return "delivery note -> purchase invoice";
     case ParCompra::FacturaDevolucion: return "purchase invoice -> purchase return";
     case ParCompra::FacturaPendiente: return "pending purchase invoice reopened";
+    case ParCompra::OrdenPendiente: return "pending purchase order reopened";
+    case ParCompra::NotaPendiente: return "pending purchase delivery note reopened";
   }
   return "";
 }
 
+// What a purchase puts on credit, the rest in cash: 10 of 46.40 or of 23.20, so that the
+// payable's share of the header's tax is no whole number of cents before it is rounded.
+constexpr double kCredito = 10;
+
 // One cell: the loading document's line (cost, total, the sale price it sets) and its total; the
-// book's base goes to the national or the import columns by the provider's class.
+// book's base goes to the national or the import columns by the provider's class. A document
+// that brings the goods in sets the product's current and previous cost (in the product's
+// currency) to the line's; 0 where the loading document leaves the product's costs alone.
 struct CeldaCompra {
   ParCompra par;
   Cambio cambio;
   double costo, total, precioNuevo, totalOperacion;
   bool importacion;
+  double costoProducto;
 };
 
 class CargaCompras : public CargaTrasCambios {
  protected:
+  void SetUp() override {
+    CargaTrasCambios::SetUp();
+    // A provider who gives credit: the payment dialog shows its credit row.
+    datos.Sql("UPDATE TBPROVEE SET \"Días de crédito\" = 30 WHERE Id = 'PR1'");
+  }
   template <class Documento>
   std::unique_ptr<Documento> Abrir(const QString &proveedor) {
     auto c = std::make_unique<Documento>();
@@ -470,9 +486,26 @@ class CargaCompras : public CargaTrasCambios {
     if (!proveedor.isEmpty()) c->AsignarProveedor(proveedor);
     return c;
   }
-  // The registration dialog accepted as it opens, all in cash.
+  // The payment dialog as the window runs it: kCredito on credit at 30 days, the rest in cash.
+  static void PagarConCredito(TCompras &c, tarsel_test::TTecleoPagoCompra tecleo = {}) {
+    tarsel_test::PagarConCredito(c, kCredito, 30, std::move(tecleo));
+  }
+  // A discount of 5 and a freight of 3 typed in a dialog whose F9 is refused: handed over with
+  // the cash one cent over, or accepted while another station takes a number the save needs.
+  static tarsel_test::TTecleoPagoCompra Abandonado(std::function<void()> otraEstacion) {
+    tarsel_test::TTecleoPagoCompra t;
+    t.Descuento = 5;
+    t.Flete = 3;
+    if (otraEstacion) {
+      t.Aceptado = std::move(otraEstacion);
+    } else {
+      t.EfectivoDeMas = 0.01;
+      t.SinComprobar = true;
+    }
+    return t;
+  }
+  // The save: 0, or the number of what refused it.
   static int Registrar(TCompras &c, bool pendiente = false) {
-    tarsel_test::PagarEnEfectivo(c);
     try {
       return (pendiente ? c.RegistrarPendiente() : c.Registrar()) ? 0 : -2;
     } catch (const ETarsel &e) {
@@ -483,10 +516,10 @@ class CargaCompras : public CargaTrasCambios {
   QPair<QString, TTransacciones> Origen(ParCompra par) {
     std::unique_ptr<TCompras> c;
     TTransacciones tipo = FCM;
-    if (par == ParCompra::OrdenFactura) {
+    if (par == ParCompra::OrdenFactura || par == ParCompra::OrdenPendiente) {
       c = Abrir<TOrdenDeCompra>("PR1");
       tipo = ODC;
-    } else if (par == ParCompra::NotaFactura) {
+    } else if (par == ParCompra::NotaFactura || par == ParCompra::NotaPendiente) {
       c = Abrir<TNotaEntregaCompra>("PR1");
       c->AsignarNumeroProveedor("N-1");
       tipo = NEC;
@@ -497,22 +530,69 @@ class CargaCompras : public CargaTrasCambios {
     TInventarioItemCompra &l = c->AgregarLinea();
     l.AsignarCodigo(producto);
     l.AsignarCantidad(1);
-    EXPECT_EQ(Registrar(*c, par == ParCompra::FacturaPendiente), 0);
+    PagarConCredito(*c);
+    const bool pendiente =
+        par == ParCompra::FacturaPendiente || par == ParCompra::OrdenPendiente || par == ParCompra::NotaPendiente;
+    EXPECT_EQ(Registrar(*c, pendiente), 0);
     return {c->Numero, tipo};
   }
-  // The second document, loaded and saved; its number and type.
-  QPair<QString, QString> Destino(ParCompra par, const QString &numero, TTransacciones tipo) {
+  // The second document, loaded and saved; its number, type and header table. Its first F9 is
+  // refused and what it typed is abandoned: the dialog hands over a discount of 5, a freight of 3
+  // and a cash one cent over (1024). Then the dialog accepts that discount and freight and the
+  // save is refused under the lock, because another station took a number meanwhile: the
+  // provider's number of a purchase invoice of an order or a delivery note (1028), which takes the
+  // next one, or a return's debit note number (1107), for which the person types another. The
+  // same F9 again saves what the document holds, as if nothing had been tried before.
+  struct TDestino {
+    QString numero, tipo, encabezados, lineas;
+  };
+  TDestino Destino(ParCompra par, const QString &numero, TTransacciones tipo) {
     std::unique_ptr<TCompras> c;
-    if (par == ParCompra::FacturaDevolucion) c = Abrir<TDevolucionCompra>(QString());
-    else c = Abrir<TFacturaCompra>(QString());
+    TDestino d{QString(), QStringLiteral("FCM"), QStringLiteral("TRCMPS"), QStringLiteral("TRICMPS")};
+    if (par == ParCompra::FacturaDevolucion) {
+      c = Abrir<TDevolucionCompra>(QString());
+      d.tipo = QStringLiteral("DVC");
+    } else if (par == ParCompra::OrdenPendiente) {
+      c = Abrir<TOrdenDeCompra>(QString());
+      d = {QString(), QStringLiteral("ODC"), QStringLiteral("TRTCMPS"), QStringLiteral("TRTICMPS")};
+    } else if (par == ParCompra::NotaPendiente) {
+      c = Abrir<TNotaEntregaCompra>(QString());
+      d = {QString(), QStringLiteral("NEC"), QStringLiteral("TRTCMPS"), QStringLiteral("TRTICMPS")};
+    } else {
+      c = Abrir<TFacturaCompra>(QString());
+    }
     c->DocumentoDeCarga = numero;
     c->TipoDocumentoDeCarga = tipo;
     c->IDProveedorDeCarga = QStringLiteral("PR1");
     EXPECT_TRUE(c->CargarDocumento());
     EXPECT_EQ(c->Lineas.size(), 1);
-    if (par == ParCompra::OrdenFactura || par == ParCompra::NotaFactura) c->AsignarNumeroProveedor("F-2");
+    const bool nuevoNumero = par == ParCompra::OrdenFactura || par == ParCompra::NotaFactura;
+    if (nuevoNumero) c->AsignarNumeroProveedor("F-2");
+    if (par != ParCompra::NotaPendiente) {
+      PagarConCredito(*c, Abandonado({}));
+      EXPECT_EQ(Registrar(*c), 1024);
+    }
+    if (nuevoNumero) {
+      PagarConCredito(*c, Abandonado([this] {
+                        Fila(carpeta, "TRCMPS", {{"Documento", "F-2"}, {"Tipo documento", "FCM"},
+                                                 {"Proveedor", "PR1"}, {"Status", "R"}});
+                      }));
+      EXPECT_EQ(Registrar(*c), 1028);
+      c->AsignarNumeroProveedor("F-3");
+    }
+    if (par == ParCompra::FacturaDevolucion) {
+      PagarConCredito(*c, Abandonado([this] {
+                        Fila(carpeta, "TRCXP", {{"Documento", "F-1"}, {"Tipo documento", "NDB"},
+                                                {"Proveedor", "PR1"}, {"Orden", 1}});
+                      }));
+      EXPECT_EQ(Registrar(*c), 1107);
+    }
+    tarsel_test::TTecleoPagoCompra tecleo;
+    if (par == ParCompra::FacturaDevolucion) tecleo.Recibo = QStringLiteral("D-1");
+    PagarConCredito(*c, tecleo);
     EXPECT_EQ(Registrar(*c), 0);
-    return {c->Numero, par == ParCompra::FacturaDevolucion ? QStringLiteral("DVC") : QStringLiteral("FCM")};
+    d.numero = c->Numero;
+    return d;
   }
 
   QString producto;
@@ -520,30 +600,48 @@ class CargaCompras : public CargaTrasCambios {
 
 // Base figures, one unit: P1 at its cost 40 + 16 % = 46.40, its sale price 100; PU at 5 x 4 = 20 +
 // 3.20 = 23.20, its sale price 10 x 4 = 40. The stored cost and prices stand after every change:
-// the rate (20 at factor 4), the product's price (the line sets 100 again), its cost (40). A
-// provider become foreign moves the book's base to the import columns. A purchase line has no
-// promotion and a provider no price level.
+// the rate (20 at factor 4), the product's price (the line sets 100 again), its cost (40); a
+// pending order or delivery note reopened keeps its stored line as the others do, and so its
+// rate: a purchase that brings PU in sets its cost to 20 / 4 = 5 dollars, and the previous cost
+// to what the stored line was loaded with (P1's 40 also after the product's cost moved to 50).
+// An invoice of a delivery note moves nothing again, a return leaves the costs, an order has no
+// stock. A provider
+// become foreign moves the book's base to the import columns; an order or a delivery note writes
+// no book. A purchase line has no promotion and a provider no price level.
 const CeldaCompra kCeldasCompra[] = {
     // clang-format off
-    // pair                            change           cost total new price total op. import
-    {ParCompra::OrdenFactura,      Cambio::Tasa,    20,  20,   40,       23.20,    false},
-    {ParCompra::OrdenFactura,      Cambio::Precio,  40,  40,   100,      46.40,    false},
-    {ParCompra::OrdenFactura,      Cambio::Costo,   40,  40,   100,      46.40,    false},
-    {ParCompra::OrdenFactura,      Cambio::Clase,   40,  40,   100,      46.40,    true},
-    {ParCompra::NotaFactura,       Cambio::Tasa,    20,  20,   40,       23.20,    false},
-    {ParCompra::NotaFactura,       Cambio::Precio,  40,  40,   100,      46.40,    false},
-    {ParCompra::NotaFactura,       Cambio::Costo,   40,  40,   100,      46.40,    false},
-    {ParCompra::NotaFactura,       Cambio::Clase,   40,  40,   100,      46.40,    true},
-    {ParCompra::FacturaDevolucion, Cambio::Tasa,    20,  20,   40,       23.20,    false},
-    {ParCompra::FacturaDevolucion, Cambio::Precio,  40,  40,   100,      46.40,    false},
-    {ParCompra::FacturaDevolucion, Cambio::Costo,   40,  40,   100,      46.40,    false},
-    {ParCompra::FacturaDevolucion, Cambio::Clase,   40,  40,   100,      46.40,    true},
-    {ParCompra::FacturaPendiente,  Cambio::Tasa,    20,  20,   40,       23.20,    false},
-    {ParCompra::FacturaPendiente,  Cambio::Precio,  40,  40,   100,      46.40,    false},
-    {ParCompra::FacturaPendiente,  Cambio::Costo,   40,  40,   100,      46.40,    false},
-    {ParCompra::FacturaPendiente,  Cambio::Clase,   40,  40,   100,      46.40,    true},
+    // pair                            change           cost total new price total op. import  product cost
+    {ParCompra::OrdenFactura,      Cambio::Tasa,    20,  20,   40,       23.20,    false, 5},
+    {ParCompra::OrdenFactura,      Cambio::Precio,  40,  40,   100,      46.40,    false, 40},
+    {ParCompra::OrdenFactura,      Cambio::Costo,   40,  40,   100,      46.40,    false, 40},
+    {ParCompra::OrdenFactura,      Cambio::Clase,   40,  40,   100,      46.40,    true,  40},
+    {ParCompra::NotaFactura,       Cambio::Tasa,    20,  20,   40,       23.20,    false, 0},
+    {ParCompra::NotaFactura,       Cambio::Precio,  40,  40,   100,      46.40,    false, 0},
+    {ParCompra::NotaFactura,       Cambio::Costo,   40,  40,   100,      46.40,    false, 0},
+    {ParCompra::NotaFactura,       Cambio::Clase,   40,  40,   100,      46.40,    true,  0},
+    {ParCompra::FacturaDevolucion, Cambio::Tasa,    20,  20,   40,       23.20,    false, 0},
+    {ParCompra::FacturaDevolucion, Cambio::Precio,  40,  40,   100,      46.40,    false, 0},
+    {ParCompra::FacturaDevolucion, Cambio::Costo,   40,  40,   100,      46.40,    false, 0},
+    {ParCompra::FacturaDevolucion, Cambio::Clase,   40,  40,   100,      46.40,    true,  0},
+    {ParCompra::FacturaPendiente,  Cambio::Tasa,    20,  20,   40,       23.20,    false, 5},
+    {ParCompra::FacturaPendiente,  Cambio::Precio,  40,  40,   100,      46.40,    false, 40},
+    {ParCompra::FacturaPendiente,  Cambio::Costo,   40,  40,   100,      46.40,    false, 40},
+    {ParCompra::FacturaPendiente,  Cambio::Clase,   40,  40,   100,      46.40,    true,  40},
+    {ParCompra::OrdenPendiente,    Cambio::Tasa,    20,  20,   40,       23.20,    false, 0},
+    {ParCompra::OrdenPendiente,    Cambio::Precio,  40,  40,   100,      46.40,    false, 0},
+    {ParCompra::OrdenPendiente,    Cambio::Costo,   40,  40,   100,      46.40,    false, 0},
+    {ParCompra::OrdenPendiente,    Cambio::Clase,   40,  40,   100,      46.40,    false, 0},
+    {ParCompra::NotaPendiente,     Cambio::Tasa,    20,  20,   40,       23.20,    false, 5},
+    {ParCompra::NotaPendiente,     Cambio::Precio,  40,  40,   100,      46.40,    false, 40},
+    {ParCompra::NotaPendiente,     Cambio::Costo,   40,  40,   100,      46.40,    false, 40},
+    {ParCompra::NotaPendiente,     Cambio::Clase,   40,  40,   100,      46.40,    false, 40},
     // clang-format on
 };
+
+// The payable of kCredito: the header's tax in the credit's share, in cents, and the rest of the
+// credit net. Both products carry 16 %: 10 x 6.40 / 46.40 = 10 x 3.20 / 23.20 = 1.3793 -> 1.38,
+// and 10 - 1.38 = 8.62 (the tax ratio's net, 10 / 1.16 = 8.6207, is no whole number of cents).
+constexpr double kCreditoNeto = 8.62, kCreditoImpuesto = 1.38;
 
 TEST_F(CargaCompras, EveryPairAfterEachChange) {
   for (const CeldaCompra &c : kCeldasCompra) {
@@ -554,27 +652,68 @@ TEST_F(CargaCompras, EveryPairAfterEachChange) {
     const auto [origen, tipoOrigen] = Origen(c.par);
     ASSERT_FALSE(origen.isEmpty());
     Cambiar(c.cambio);
-    const auto [numero, tipo] = Destino(c.par, origen, tipoOrigen);
-    const QString fila = QStringLiteral(" WHERE Documento = '%1' AND \"Tipo documento\" = '%2'").arg(numero, tipo);
-    // A return's book row carries its bases negated, its totals as they are.
-    const double signo = tipo == QLatin1String("DVC") ? -1 : 1;
-    const double base = c.total;
+    const TDestino d = Destino(c.par, origen, tipoOrigen);
+    ASSERT_FALSE(d.numero.isEmpty());
+    const QString fila =
+        QStringLiteral(" WHERE Documento = '%1' AND \"Tipo documento\" = '%2' AND Proveedor = 'PR1'").arg(d.numero, d.tipo);
+    const QString libro = QStringLiteral(" WHERE Documento = '%1' AND \"Tipo documento\" = '%2'").arg(d.numero, d.tipo);
+    // A delivery note is not paid; the others pay kCredito on credit and the rest in cash.
+    const bool nota = d.tipo == QLatin1String("NEC");
+    const double credito = nota ? 0 : kCredito;
     const struct {
       QString sql;
       double esperado;
     } montos[] = {
-        {"SELECT Costo FROM TRICMPS", c.costo},
-        {"SELECT Total FROM TRICMPS", c.total},
-        {"SELECT \"Precio máximo nuevo\" FROM TRICMPS", c.precioNuevo},
-        {"SELECT \"Total Operación\" FROM TRCMPS", c.totalOperacion},
-        {"SELECT \"Total con impuesto\" FROM TRLIBROS", c.totalOperacion},
-        {c.importacion ? "SELECT \"Base imp. p. importación\" FROM TRLIBROS" : "SELECT \"Base imp. p. nacional\" FROM TRLIBROS",
-         signo * base},
-        {c.importacion ? "SELECT \"Base imp. p. nacional\" FROM TRLIBROS" : "SELECT \"Base imp. p. importación\" FROM TRLIBROS",
-         0},
+        {"SELECT Costo FROM " + d.lineas, c.costo},
+        {"SELECT Total FROM " + d.lineas, c.total},
+        {"SELECT \"Precio máximo nuevo\" FROM " + d.lineas, c.precioNuevo},
+        {"SELECT \"Total Operación\" FROM " + d.encabezados, c.totalOperacion},
+        {"SELECT Impuesto FROM " + d.encabezados, c.totalOperacion - c.total},
+        {"SELECT Descuento FROM " + d.encabezados, 0},
+        {"SELECT Flete FROM " + d.encabezados, 0},
+        {"SELECT \"Crédito\" FROM " + d.encabezados, credito},
+        {"SELECT Efectivo FROM " + d.encabezados, nota ? 0 : c.totalOperacion - kCredito},
+        {"SELECT \"Ajuste precio\" FROM " + d.lineas, 1},
     };
     for (const auto &m : montos) EXPECT_NEAR(Num(m.sql + fila), m.esperado, kCentavo) << m.sql.toStdString();
-    EXPECT_EQ(Num("SELECT COUNT(*) FROM TRCXP"), 0);
+    if (c.costoProducto != 0) {
+      const QString p = QStringLiteral(" FROM TBINVENT WHERE Id = '%1'").arg(producto);
+      EXPECT_NEAR(Num("SELECT \"Costo actual\"" + p), c.costoProducto, kCentavo);
+      EXPECT_NEAR(Num("SELECT \"Costo anterior\"" + p), c.costoProducto, kCentavo);
+    }
+    // The book: a return's row carries its bases negated, its totals as they are; an order or a
+    // delivery note writes none.
+    if (d.tipo == QLatin1String("FCM") || d.tipo == QLatin1String("DVC")) {
+      const double signo = d.tipo == QLatin1String("DVC") ? -1 : 1;
+      const QString propia = c.importacion ? "\"Base imp. p. importación\"" : "\"Base imp. p. nacional\"";
+      const QString otra = c.importacion ? "\"Base imp. p. nacional\"" : "\"Base imp. p. importación\"";
+      EXPECT_NEAR(Num("SELECT \"Total con impuesto\" FROM TRLIBROS" + libro), c.totalOperacion, kCentavo);
+      EXPECT_NEAR(Num("SELECT " + propia + " FROM TRLIBROS" + libro), signo * c.total, kCentavo);
+      EXPECT_NEAR(Num("SELECT " + otra + " FROM TRLIBROS" + libro), 0, kCentavo);
+    } else {
+      EXPECT_EQ(Num("SELECT COUNT(*) FROM TRLIBROS" + libro), 0);
+    }
+    // The payable: an invoice's own credit, owed in full; a return's debit note, which cancels
+    // the credit of the invoice it gives back in full; an order or a delivery note books none.
+    if (d.tipo == QLatin1String("FCM")) {
+      const QString cxp = QStringLiteral(" FROM TRCXP WHERE Documento = '%1' AND \"Tipo documento\" = 'FCM'").arg(d.numero);
+      EXPECT_NEAR(Num("SELECT \"Monto total\"" + cxp), kCredito, kCentavo);
+      EXPECT_NEAR(Num("SELECT \"Monto neto\"" + cxp), kCreditoNeto, kCentavo);
+      EXPECT_NEAR(Num("SELECT Impuesto" + cxp), kCreditoImpuesto, kCentavo);
+      EXPECT_NEAR(Num("SELECT Saldo" + cxp), kCredito, kCentavo);
+      EXPECT_EQ(Num("SELECT COUNT(*) FROM TRCXP"), 1);
+    } else if (d.tipo == QLatin1String("DVC")) {
+      const QString ndb = QStringLiteral(" FROM TRCXP WHERE \"Tipo documento\" = 'NDB' AND Documento = 'D-1'");
+      EXPECT_EQ(Num("SELECT COUNT(*)" + ndb + " AND \"Documento cancelado\" = 'F-1'"), 1);
+      EXPECT_NEAR(Num("SELECT \"Monto total\"" + ndb), kCredito, kCentavo);
+      EXPECT_NEAR(Num("SELECT \"Monto neto\"" + ndb), kCreditoNeto, kCentavo);
+      EXPECT_NEAR(Num("SELECT Impuesto" + ndb), kCreditoImpuesto, kCentavo);
+      EXPECT_NEAR(Num("SELECT Saldo" + ndb), 0, kCentavo);
+      EXPECT_NEAR(Num("SELECT Saldo FROM TRCXP WHERE \"Tipo documento\" = 'FCM'"), 0, kCentavo);
+      EXPECT_NEAR(Num("SELECT \"Monto cancelado\" FROM TRCXP WHERE \"Tipo documento\" = 'FCM'"), kCredito, kCentavo);
+    } else {
+      EXPECT_EQ(Num("SELECT COUNT(*) FROM TRCXP"), 0);
+    }
   }
 }
 
