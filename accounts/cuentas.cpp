@@ -404,6 +404,7 @@ QList<TValorGrabado> TCuentas::ValoresGrabados() {
   QList<TValorGrabado> v;
   for (const auto &[campo, monto] : {std::pair{"Monto neto", Neto}, {"Impuesto", Impuesto}, {"Monto total", Total}})
     v.append({QString::fromUtf8(campo), monto, TValorGrabado::MontoNoNegativo});
+  if (Operacion == PAG) AgregarFormaPago(v, FormaPago);
   return v;
 }
 
@@ -420,6 +421,9 @@ bool TCuentas::Registrar() {
   }
   if (Operacion == PAG) {
     if (!PedirFormaPago()) return false;
+    // Whatever the dialog (or a caller) handed over, a part no drawer holds is refused before
+    // the split reads it.
+    ComprobarValores();
     // A breakdown the documents cannot be paid with is refused before anything is written.
     RepartirPago();
   }

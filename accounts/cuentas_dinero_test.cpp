@@ -25,7 +25,7 @@ class CuentasDinero : public tarsel_test::CuentasPrueba {
  protected:
   void SetUp() override {
     CuentasPrueba::SetUp();
-    contexto->TasaImpuesto = 0.16f;
+    contexto->TasaImpuesto = 0.16;
   }
 };
 

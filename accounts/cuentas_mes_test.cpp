@@ -45,7 +45,7 @@ class CuentasMes : public tarsel_test::CuentasPrueba {
  protected:
   void SetUp() override {
     CuentasPrueba::SetUp();
-    contexto->TasaImpuesto = 0.16f;
+    contexto->TasaImpuesto = 0.16;
     contexto->RutaReportes = dir.filePath("Reportes");
     InstalarLayoutsPredeterminados(contexto->RutaReportes, contexto->RutaDatos);
   }

@@ -218,7 +218,7 @@ TEST_F(Cuentas, CreditNoteOfAContributorSplitsTaxAndWritesTheSalesBook) {
 TEST_F(Cuentas, DebitNoteDrawsItsNumberAndTaxesOnlyAContributor) {
   Cliente("CN1", "CN");
   Cliente("NC1", "NC");
-  contexto->TasaImpuesto = 0.16f;
+  contexto->TasaImpuesto = 0.16;
   Contador("NDB", 41);
   for (const char *id : {"CN1", "NC1"}) {
     TCXC cxc;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/base/numeros.h"
+#include "core/base/pagos.h"
 
 double TCalculoFormaPago::Contado() const {
   long double suma = static_cast<long double>(Efectivo) + Cheque;
@@ -44,8 +45,7 @@ void TCalculoFormaPago::Recalcular() {
 
 void TCalculoFormaPago::ActualizarVuelto() {
   if (!ConVuelto()) return;
-  const double pagado = RedondearDosDecimales(static_cast<long double>(Efectivo) + Cheque + Tarjeta + Retencion);
-  Vuelto = std::max(0.0, static_cast<double>(static_cast<long double>(pagado) - Total));
+  Vuelto = VueltoDePago(static_cast<long double>(Efectivo) + Cheque + Tarjeta + Retencion, Total);
 }
 
 void TCalculoFormaPago::AsignarDescuento(double monto) {
@@ -71,9 +71,15 @@ void TCalculoFormaPago::AsignarPorcentajeDescuento(double porcentaje) {
 }
 
 void TCalculoFormaPago::Aceptar() const {
-  long double suma = Contado();
-  if (ConVuelto()) suma -= Vuelto;
-  if (RedondearDosDecimales(suma) != RedondearDosDecimales(Total))
+  // A part the layout does not count is not looked at.
+  ComprobarPartesPago<TCampoFormaPago>(
+      {{"Efectivo", Efectivo, TCampoFormaPago::Efectivo},
+       {"Cheque", Cheque, TCampoFormaPago::Cheque},
+       {"Tarjeta", ConTarjeta() ? Tarjeta : 0.0, TCampoFormaPago::Tarjeta},
+       {"Retención", ConRetencion() ? Retencion : 0.0, TCampoFormaPago::Retencion},
+       {"Descuento", ConDescuento() ? DescuentoProntoPago : 0.0, TCampoFormaPago::Descuento}},
+      [](const ETarsel &e, TCampoFormaPago caja) { return EFormaPago(e.Texto(), caja, e.Numero()); });
+  if (!PagoCuadra(Contado(), ConVuelto() ? Vuelto : 0.0, Total))
     throw EFormaPago(QStringLiteral("Desglose de pago no cuadra"), TCampoFormaPago::Efectivo);
   if (Cheque > 0 && NumeroCheque.trimmed().isEmpty() && Modo != TModoFormaPago::Caja)
     throw EFormaPago(QStringLiteral("Se requiere número de cheque"), TCampoFormaPago::NumeroCheque);

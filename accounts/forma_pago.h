@@ -21,12 +21,12 @@
 enum class TModoFormaPago { Completo, Pagar, Caja };
 
 // The box an acceptance check sends the user back to.
-enum class TCampoFormaPago { Ninguno, Efectivo, NumeroCheque, NumeroTarjeta };
+enum class TCampoFormaPago { Ninguno, Efectivo, Cheque, Tarjeta, Retencion, Descuento, NumeroCheque, NumeroTarjeta };
 
 // A refused acceptance: the text to show and the box to correct.
 class EFormaPago : public ETarsel {
  public:
-  EFormaPago(const QString &texto, TCampoFormaPago campo) : ETarsel(texto), Campo(campo) {}
+  EFormaPago(const QString &texto, TCampoFormaPago campo, int numero = 0) : ETarsel(texto, numero), Campo(campo) {}
   TCampoFormaPago Campo;
 };
 
@@ -54,7 +54,8 @@ class TCalculoFormaPago {
   // The prompt-payment discount typed as an amount or as a percent of the gross.
   void AsignarDescuento(double monto);
   void AsignarPorcentajeDescuento(double porcentaje);
-  // Raises EFormaPago when the split does not add up to the total or a number is missing.
+  // Raises EFormaPago when a part is no amount a drawer holds (2535, 2532, 2533, with its box),
+  // when the split does not add up to the total or a number is missing.
   void Aceptar() const;
   // The payment as the caller keeps it: cash as typed (change included), the numbers only for
   // an amount above 0, no card in the provider layout.

@@ -293,7 +293,8 @@ void TMantMult::AntesDeImprimirReporte(rpt::Report &, bool &imprimir) {
     }
   }
   imprimir = hay;
-  if (hay) ArmarCondiciones();
+  // A run with nothing to print says so under its own conditions, not the last run's.
+  ArmarCondiciones();
 }
 
 void TMantMult::SiguienteRegistro(rpt::Band &, bool &imprimir) {

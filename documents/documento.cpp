@@ -8,6 +8,7 @@
 #include "core/base/excepciones.h"
 #include "core/base/mensajes.h"
 #include "core/base/numeros.h"
+#include "core/base/pagos.h"
 #include "core/base/tablas.h"
 #include "core/base/textos.h"
 #include "platform/clock.h"
@@ -209,9 +210,10 @@ bool TDocumento::DescartarCambios() {
 }
 
 void TDocumento::AgregarFormaPago(QList<TValorGrabado> &valores, const TFormaPago &pago) {
-  const std::pair<const char *, double> partes[] = {{"Efectivo", pago.Efectivo}, {"Cheque", pago.Cheque},
-                                                    {"Tarjeta", pago.Tarjeta},   {"Crédito", pago.Credito},
-                                                    {"Retención", pago.Retencion}};
+  const std::pair<const char *, double> partes[] = {
+      {"Efectivo", pago.Efectivo},   {"Cheque", pago.Cheque},   {"Tarjeta", pago.Tarjeta},
+      {"Crédito", pago.Credito},     {"Retención", pago.Retencion}, {"Descuento", pago.DescuentoProntoPago},
+      {"Vuelto", pago.Cambio}};
   for (const auto &[campo, valor] : partes)
     valores.append({QString::fromUtf8(campo), valor, TValorGrabado::MontoNoNegativo});
 }
@@ -224,9 +226,12 @@ void TDocumento::ComprobarValores() {
         throw ETarsel(TextoMensajeFmt(2536, {FormatoFijo(v.Valor, 3), FormatoFijo(kCantidadMaxima, 3)}), 2536);
       continue;
     }
+    if (v.Clase == TValorGrabado::MontoNoNegativo) {
+      ComprobarPartePago(v.Campo, v.Valor);
+      continue;
+    }
     if (std::fabs(v.Valor) > kMontoMaximo)
       throw ETarsel(TextoMensajeFmt(2533, {FormatearMonto(v.Valor), FormatearMonto(kMontoMaximo)}), 2533);
-    if (v.Clase == TValorGrabado::MontoNoNegativo && v.Valor < 0) Lanzar(2532);
   }
   for (const TTextoGrabado &t : TextosGrabados()) {
     if (!t.Tabla || !t.Tabla->isOpen()) continue;

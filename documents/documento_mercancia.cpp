@@ -6,6 +6,7 @@
 #include "core/base/esquema.h"
 #include "core/base/excepciones.h"
 #include "core/base/mensajes.h"
+#include "core/base/numeros.h"
 #include "core/base/tablas.h"
 #include "documents/errores.h"
 #include "platform/clock.h"
@@ -93,6 +94,8 @@ void TDocumentoMercancia::GrabarDocumento() {
     // The save's own message and, after it, what the failed step raised: the engine's words.
     throw ETarsel(e.Texto() + QLatin1Char('\n') + CausaFalla, e.Numero());
   }
+  // A document kept aside is not one to reprint: the last one stays the last registered.
+  if (Pendiente) return;
   UltimoDocumento = Numero;
   UltimoTipo = TipoDocumento();
   try {
@@ -137,7 +140,8 @@ bool TDocumentoMercancia::GrabarEncabezado() {
 
 void TDocumentoMercancia::EscribirEncabezadoComercial(plat::Table &t, const TEncabezadoMercancia &e) {
   auto s = [&](const char *c, const QString &v) { CampoTabla(t, c).setString(v); };
-  auto f = [&](const char *c, double v) { CampoTabla(t, c).setFloat(v); };
+  // Money at rest is whole cents (the percentage is no amount).
+  auto f = [&](const char *c, double v) { CampoTabla(t, c).setFloat(RedondearDosDecimales(v)); };
   s("Documento", Numero);
   s("Tipo documento", NombreTransaccion(TipoDocumento()));
   s("Orden de Compra", OrdenCompra);
@@ -169,7 +173,7 @@ void TDocumentoMercancia::EscribirEncabezadoComercial(plat::Table &t, const TEnc
   f("Efectivo", e.Efectivo);
   f("Cheque", e.Cheque);
   f("Costo", e.Costo);
-  f("% Impuesto", e.PorcImpuesto);
+  CampoTabla(t, "% Impuesto").setFloat(e.PorcImpuesto);
   s("Nota", Nota);
   s("Documento cancelado", DocumentoCancelado);
   s("Tipo documento cancelado", TipoDocumentoCancelado);

@@ -9,7 +9,11 @@
 bool GrabarFilaLibroFiscal(plat::Table &t, const TFilaLibroFiscal &fila) {
   if (!AgregarRegistro(t)) return false;
   auto s = [&](const char *c, const QString &v) { CampoTabla(t, c).setString(v); };
-  auto f = [&](const char *c, double v) { CampoTabla(t, c).setFloat(v == 0 ? 0.0 : v); };
+  // Money at rest is whole cents, whoever fills the row.
+  auto f = [&](const char *c, double v) {
+    v = RedondearDosDecimales(v);
+    CampoTabla(t, c).setFloat(v == 0 ? 0.0 : v);
+  };
   s("Documento", fila.Documento);
   s("Tipo documento", NombreTransaccion(fila.Tipo));
   s("Sub sistema", NombreSubSistema(fila.SubSistema));
@@ -52,12 +56,21 @@ bool GrabarFilaLibroFiscal(plat::Table &t, const TFilaLibroFiscal &fila) {
 bool GrabarFilaCaja(plat::Table &t, const TFilaCaja &fila) {
   if (!AgregarRegistro(t)) return false;
   auto s = [&](const char *c, const QString &v) { CampoTabla(t, c).setString(v); };
-  auto f = [&](const char *c, double v) { CampoTabla(t, c).setFloat(v); };
+  // Money at rest is whole cents, whoever fills the row.
+  auto f = [&](const char *c, double v) { CampoTabla(t, c).setFloat(RedondearDosDecimales(v)); };
   // A tax of minus the net would divide by zero: such a row keeps no part without tax.
   auto sinImpuesto = [&](long double monto) {
     const double r = static_cast<double>(SinImpuestoDeIgualTasa(monto, fila.Impuesto, fila.SinImpuesto));
-    return std::isfinite(r) ? r : 0.0;
+    return std::isfinite(r) ? RedondearDosDecimales(r) : 0.0;
   };
+  // The cash and the credit parts without tax: when the two are the whole row, the credit's is
+  // what the cash's leaves of the net, so that they add up to it.
+  const double contadoSinImpuesto = sinImpuesto(fila.Contado);
+  const bool enteros = RedondearDosDecimales(fila.Contado + fila.Pago.Credito) == RedondearDosDecimales(fila.Total) &&
+                       fila.Pago.Credito != 0 && fila.Contado != 0;
+  const double creditoSinImpuesto =
+      enteros ? static_cast<double>(static_cast<long double>(RedondearDosDecimales(fila.SinImpuesto)) - contadoSinImpuesto)
+              : sinImpuesto(fila.Pago.Credito);
   s("Documento", fila.Documento);
   s("Tipo documento", NombreTransaccion(fila.Tipo));
   s("Sub Sistema", NombreSubSistema(fila.SubSistema));
@@ -68,8 +81,8 @@ bool GrabarFilaCaja(plat::Table &t, const TFilaCaja &fila) {
   f("Monto Sin Impuesto", fila.SinImpuesto);
   f("Impuesto", fila.Impuesto);
   f("Monto Total", fila.Total);
-  f("Contado sin Impuesto", sinImpuesto(fila.Contado));
-  f("Crédito sin Impuesto", sinImpuesto(fila.Pago.Credito));
+  f("Contado sin Impuesto", contadoSinImpuesto);
+  f("Crédito sin Impuesto", creditoSinImpuesto);
   s("Vendedor", fila.Vendedor);
   if (fila.Recibo) s("Número recibo", *fila.Recibo);
   if (fila.Concepto) s("Concepto", *fila.Concepto);

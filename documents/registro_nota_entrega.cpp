@@ -22,13 +22,19 @@ void TRegistroNotaEntrega::MostrarDesglose(std::uint32_t opciones, const TDesglo
     PorcPrimerDescuento = RedondearDosDecimales(L(d.DescuentoProductos) / (L(d.DescuentoProductos) + d.TotalItems) * 100);
   }
   if (MuestraTotalItems()) TotalItems = d.TotalItems;
-  if (MuestraSubTotal()) {
+  if (MuestraSubTotal() && desglose.Totales) {
+    // The document's own totals, as it stores and prints them: the single rate the breakdown
+    // carries is only what the box shows beside them.
+    const TDesgloseFormato1 t = desglose.Totales(d.Descuento, d.Flete);
+    MontoSinCreditoFiscal = t.MontoSinCreditoFiscal;
+    SubTotal = RedondearDosDecimales(t.TotalNeto);
+    Impuesto = RedondearDosDecimales(t.Impuesto);
+  } else if (MuestraSubTotal()) {
     MontoSinCreditoFiscal = d.MontoSinCreditoFiscal;
     SubTotal = RedondearDosDecimales(L(TotalItems) - d.Descuento + d.Flete - d.MontoSinCreditoFiscal);
-    // The document's own tax, from its lines; the single rate the breakdown carries is only
-    // what the box shows beside it, and cents off when the lines carry different rates.
-    Impuesto = RedondearDosDecimales(desglose.Totales ? L(SubTotal) * TasaExacta(desglose.Totales(d.Descuento, d.Flete))
-                                                      : ImpuestoDe(SubTotal, d.Reservado));
+    Impuesto = RedondearDosDecimales(ImpuestoDe(SubTotal, d.Reservado));
+  }
+  if (MuestraSubTotal()) {
     PorcImpuesto = RedondearDosDecimales(d.Reservado);
     TotalOperacion = static_cast<double>(L(SubTotal) + Impuesto + MontoSinCreditoFiscal);
   }

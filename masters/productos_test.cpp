@@ -22,7 +22,7 @@ class Productos : public ::testing::Test {
     ASSERT_TRUE(datos_.Valido());
     contexto_->FuenteCodigoUsuario = [] { return QStringLiteral("ANA"); };
     contexto_->PausaReintentoMs = 1;
-    contexto_->TasaImpuesto = 0.12f;
+    contexto_->TasaImpuesto = 0.12;
   }
   template <class T = TMntInv>
   std::unique_ptr<T> Abrir() {

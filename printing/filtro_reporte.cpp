@@ -1,5 +1,7 @@
 #include "printing/filtro_reporte.h"
 
+#include "core/base/excepciones.h"
+#include "core/base/mensajes.h"
 #include "platform/data/data.h"
 
 const TCajaFiltro *TDescripcionFiltro::Caja(const QString &nombre) const {
@@ -207,6 +209,15 @@ bool TFiltroReporte::Fechas(const QString &nombre, QDate *desde, QDate *hasta) c
   if (desde) *desde = v.segundo.toDate();
   if (hasta) *hasta = v.tercero.toDate();
   return v.primero.toBool() && Habilitada(nombre);
+}
+
+void TFiltroReporte::Validar() const {
+  for (const TCajaFiltro &c : descripcion_.Cajas) {
+    if (c.Tipo != TTipoCaja::Fechas && c.Tipo != TTipoCaja::Dia) continue;
+    QDate desde, hasta;
+    if (Fechas(c.Nombre, &desde, &hasta) && desde.isValid() && hasta.isValid() && hasta < desde)
+      throw ETarsel(TextoMensaje(256), 256);
+  }
 }
 
 void TFiltroReporte::FijarHoras(const QString &nombre, bool activas, int desde, int hasta) {

@@ -174,6 +174,10 @@ class TFiltroReporte {
   void FijarTipos(const QString &nombre, const QList<int> &valores);
   QList<int> Tipos(const QString &nombre) const;
 
+  // Raises ETarsel 256 "Valor incorrecto" for a period that counts and ends before it starts:
+  // it has no day in it, and a report run on it would say there is nothing where there is.
+  void Validar() const;
+
  private:
   // A range: set, from, to. Dates: ticked, from, to. Others: the value in `primero`.
   struct TValor {

@@ -1,6 +1,7 @@
 // The filter value a report window hands its binder, built here by hand as a binder's test does.
 #include <gtest/gtest.h>
 
+#include "core/base/excepciones.h"
 #include "printing/filtro_reporte.h"
 
 namespace {
@@ -164,6 +165,39 @@ TEST(FiltroReporte, ElMesTerminaSegunElCalendario) {
   EXPECT_EQ(desde, QDate(2100, 2, 10));
   EXPECT_EQ(hasta, QDate(2100, 2, 10));
   EXPECT_EQ(NombreMes(2), "febrero");
+}
+
+}  // namespace
+
+namespace {
+
+// A period that ends before it starts is refused before anything runs ("Valor incorrecto"); one
+// day, a whole month and a range not ticked pass.
+TEST(FiltroReporte, UnPeriodoQueTerminaAntesDeEmpezarSeRechaza) {
+  const struct {
+    bool activas;
+    QDate desde, hasta;
+    bool valido;
+  } casos[] = {{true, QDate(2024, 3, 31), QDate(2024, 3, 1), false},
+               {true, QDate(2024, 3, 2), QDate(2024, 3, 1), false},
+               {true, QDate(2024, 3, 1), QDate(2024, 3, 1), true},
+               {true, QDate(2024, 3, 1), QDate(2024, 3, 31), true},
+               {false, QDate(2024, 3, 31), QDate(2024, 3, 1), true}};
+  for (const auto &c : casos) {
+    SCOPED_TRACE(c.desde.toString().toStdString() + " " + c.hasta.toString().toStdString());
+    TFiltroReporte f(Descripcion());
+    f.FijarFechas("fechas", c.activas, c.desde, c.hasta);
+    if (c.valido) {
+      EXPECT_NO_THROW(f.Validar());
+      continue;
+    }
+    try {
+      f.Validar();
+      ADD_FAILURE() << "accepted";
+    } catch (const ETarsel &e) {
+      EXPECT_EQ(e.Numero(), 256);
+    }
+  }
 }
 
 }  // namespace

@@ -501,12 +501,14 @@ double TRepDocumento::AltoBajoLaLinea() {
   if (!partesBanda_ || !partesBanda_->enabled || !partes_ || partes_->eof()) return alto;
   const qint64 marca = partes_->bookmark();
   const qint64 marcaSeriales = serialesPartes_ ? serialesPartes_->bookmark() : 0;
+  // Each part as tall as it prints with its own texts: a description that wraps takes its lines.
+  const auto medir = [this](rpt::Band &b) { return reporte_ && reporte_->bandHeight ? reporte_->bandHeight(b) : b.height; };
   for (; !partes_->eof(); partes_->next()) {
     if (!MuestraParte(Texto(partes_, pMostrar_))) continue;
-    alto += partesBanda_->height;
+    alto += medir(*partesBanda_);
     if (serialesPartesBanda_ && serialesPartesBanda_->enabled && serialesPartes_)
       for (serialesPartes_->first(); !serialesPartes_->eof(); serialesPartes_->next())
-        alto += serialesPartesBanda_->height;
+        alto += medir(*serialesPartesBanda_);
   }
   if (marca != 0) partes_->gotoBookmark(marca);
   if (serialesPartes_ && marcaSeriales != 0) serialesPartes_->gotoBookmark(marcaSeriales);

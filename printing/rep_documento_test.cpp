@@ -12,12 +12,16 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QLocale>
 #include <iostream>
+#include <numeric>
 
 #include "core/base/contexto.h"
 #include "core/base/tablas.h"
 #include "core/datafiles/tablas_esquema.h"
+#include "core/base/textos.h"
 #include "core/widgets/impresoras.h"
+#include "core/widgets/modo_dos.h"
 #include "platform/report/layoutfile.h"
 #include "platform/report/render.h"
 #include "printing/catalogo_formatos.h"
@@ -26,6 +30,7 @@
 #include "printing/rep_documento.h"
 #include "support/cabezal_matricial.h"
 #include "support/fixtures.h"
+#include "support/registro_lleno.h"
 
 namespace {
 
@@ -81,12 +86,24 @@ class ImpresionDocumentos : public ::testing::Test {
   }
   void TearDown() override { plat::Database::Release(contexto->RutaDatos); }
 
-  // Writes a sales document the way the sales objects do: header, lines, serials and parts.
+  // Writes a document the way the sales objects do: header, lines, serials and parts. Quotes and
+  // delivery notes go to the pending sales tables, a purchase return to the purchases, its party
+  // the provider.
   void Escribir(const Factura &f) {
     const QString datos = contexto->RutaDatos;
+    const bool temporal = f.tipo == "PVT" || f.tipo == "NET", compra = f.tipo == "DVC";
+    const char *parte = compra ? "Proveedor" : "Cliente";
     plat::Table cab, lin, ser, par, serPar;
-    ASSERT_TRUE(AbrirTabla(cab, datos, "TRVTAS", ""));
-    ASSERT_TRUE(AbrirTabla(lin, datos, "TRIVTAS", ""));
+    ASSERT_TRUE(AbrirTabla(cab, datos, compra ? "TRCMPS" : temporal ? "TRTVTAS" : "TRVTAS", ""));
+    ASSERT_TRUE(AbrirTabla(lin, datos, compra ? "TRICMPS" : temporal ? "TRTIVTAS" : "TRIVTAS", ""));
+    // Fields a purchase does not keep are left out.
+    const auto poner = [](plat::Table &t, const char *campo, const QVariant &v) {
+      if (t.fieldIndex(QString::fromUtf8(campo)) < 0) return;
+      if (v.typeId() == QMetaType::QString) t.field(campo).setString(v.toString());
+      else if (v.typeId() == QMetaType::QDate) t.field(campo).setDate(v.toDate());
+      else if (v.typeId() == QMetaType::QTime) t.field(campo).setTime(v.toTime());
+      else t.field(campo).setFloat(v.toDouble());
+    };
     ASSERT_TRUE(AbrirTabla(ser, datos, "TRSERIAL", ""));
     ASSERT_TRUE(AbrirTabla(par, datos, "TRIVPART", ""));
     ASSERT_TRUE(AbrirTabla(serPar, datos, "TRSERPARTES", ""));
@@ -98,12 +115,12 @@ class ImpresionDocumentos : public ::testing::Test {
       lin.field("Documento").setString(f.numero);
       lin.field("Tipo documento").setString(f.tipo);
       lin.field("Orden").setInteger(orden);
-      lin.field("Cliente").setString(f.cliente);
-      lin.field("Fecha").setDate(f.emision);
+      lin.field(parte).setString(f.cliente);
+      poner(lin, "Fecha", f.emision);
       lin.field("Id Producto").setString(l.producto);
       lin.field("Descripción").setString(l.descripcion);
       lin.field("Cantidad").setFloat(l.cantidad);
-      lin.field("Precio").setFloat(l.precio);
+      poner(lin, compra ? "Costo" : "Precio", l.precio);
       lin.field("Total").setFloat(l.cantidad * l.precio);
       lin.field("Depósito").setInteger(l.deposito);
       MarcarAuditoria(lin);
@@ -145,15 +162,15 @@ class ImpresionDocumentos : public ::testing::Test {
     ASSERT_TRUE(AgregarRegistro(cab));
     cab.field("Documento").setString(f.numero);
     cab.field("Tipo documento").setString(f.tipo);
-    cab.field("Cliente").setString(f.cliente);
-    cab.field("Nombre Cliente").setString("Comercial Los Andes, C.A.");
+    cab.field(parte).setString(f.cliente);
+    poner(cab, compra ? "Nombre Proveedor" : "Nombre Cliente", QStringLiteral("Comercial Los Andes, C.A."));
     cab.field("R.I.F.").setString("J-30123456-7");
     cab.field("Dirección").setString("Av. Bolívar 12, Mérida");
     cab.field("Emisión").setDate(f.emision);
     cab.field("Vencimiento").setDate(f.emision);
     cab.field("Hora").setTime(f.hora);
-    cab.field("Vendedor").setString("V01");
-    cab.field("Nombre Vendedor").setString("Ana Pérez");
+    poner(cab, "Vendedor", QStringLiteral("V01"));
+    poner(cab, "Nombre Vendedor", QStringLiteral("Ana Pérez"));
     cab.field("Total Items").setFloat(total);
     cab.field("Impuesto").setFloat(total * 0.16);
     cab.field("Total Factura").setFloat(total);
@@ -1157,14 +1174,8 @@ class TextosLargos : public ImpresionDocumentos {
  protected:
   // Every field of a new record at the longest the table allows, but for the given ones.
   void Llenar(plat::Table &t, const QMap<QString, QVariant> &fijos) {
-    ASSERT_TRUE(AgregarRegistro(t));
-    for (int i = 0; i < t.fieldCount(); ++i) {
-      plat::Field f = t.field(i);
+    tarsel_test::LlenarRegistro(t, fijos, [&](plat::Field &f) {
       const QString n = f.name();
-      if (fijos.contains(n)) {
-        f.setValue(fijos[n]);
-        continue;
-      }
       switch (f.type()) {
         case plat::FieldType::String:
           if (n == "Status" || n == "Mostrar linea" || n.startsWith("Cargado")) break;
@@ -1187,9 +1198,7 @@ class TextosLargos : public ImpresionDocumentos {
         case plat::FieldType::Time: f.setTime(QTime(23, 58)); break;
         default: break;
       }
-    }
-    MarcarAuditoria(t);
-    ASSERT_TRUE(GrabarRegistro(t));
+    });
   }
   // A document of two lines, each with serials and a composite part, in the kind's tables.
   void Documento(const char *cabecera, const char *lineas, const QString &numero, const QString &tipo, bool compra) {
@@ -1326,9 +1335,8 @@ TEST_F(ImpresionDocumentos, FacturaPuntoDeVentaEnModoTextoConMontosGrandes) {
   {
     QFile f(contexto->ArchivoControl());
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(QByteArray("[Datos Empresa]\nNombre=COMERCIALIZADORA TARSEL DEL ORIENTE\n\n[Emulaciones DOS]\n"
-                       "1=IBM Proprinter\n\n[IBM Proprinter]\n") +
-            tarsel_test::EmulacionIbmPrueba() + "SaltoP\xC3\xA1gina=12\n");
+    f.write(QByteArray("[Datos Empresa]\nNombre=COMERCIALIZADORA TARSEL DEL ORIENTE\n\n") +
+            tarsel_test::EmulacionesInstaladas().toUtf8());
   }
   const QString archivo = QDir(contexto->RutaReportes).filePath("FACTPV.QR2");
   rpt::Report r;
@@ -1365,7 +1373,8 @@ TEST_F(ImpresionDocumentos, FacturaPuntoDeVentaEnModoTextoConMontosGrandes) {
     QString papel;
     QStringList palabras;
     bool empresa = false;
-    for (const QList<tarsel_test::Renglon> &hoja : tarsel_test::HojasImpresas(bytes))
+    for (const QList<tarsel_test::Renglon> &hoja : tarsel_test::HojasImpresas(
+             bytes, tarsel_test::Emulacion(tarsel_test::EmulacionesInstaladas(), QStringLiteral("IBM Proprinter"))))
       for (const tarsel_test::Renglon &l : hoja) {
         const QString t = l.Texto();
         papel += t + QLatin1Char('\n');
@@ -1577,6 +1586,210 @@ TEST_F(ImpresionDocumentos, LasPartesDeUnCompuestoQuedanEnLaPaginaDeSuLinea) {
                                        .filePath(QStringLiteral("kit_%1_%2_%3.pdf").arg(fm.formato).arg(partes).arg(kit)));
       }
     }
+}
+
+}  // namespace
+
+namespace {
+
+// The documents of every kind on a dot-matrix printer, with the emulations a new installation
+// writes: each sheet as the head prints it.
+class DocumentosEnHojas : public ImpresionDocumentos {
+ protected:
+  void SetUp() override {
+    ImpresionDocumentos::SetUp();
+    ASSERT_TRUE(InstalarEmulacionesPredeterminadas(contexto->ArchivoControl()));
+  }
+
+  // The document `numero` printed in text mode through the format `formato` of print kind
+  // `tipo` on the shipped emulation `emulacion`: its sheets, each a list of printed lines.
+  QList<QStringList> Hojas(int tipo, int formato, const QString &numero, const QString &tipoDoc,
+                           const QString &emulacion) {
+    const QString codigo = CodigoCatalogo(CatalogoReportes(formato));
+    const QString archivo = QDir(contexto->RutaReportes).filePath(codigo + ".QR2");
+    rpt::Report r;
+    ConfiguracionImpresion c;
+    EXPECT_TRUE(CargarReporte(archivo, r, c));
+    c.FijarModoTexto(true);
+    c.FijarEmulacion(emulacion);
+    EXPECT_TRUE(rpt::LayoutFile::save(archivo, r, [&] { return BloqueImpresion(c); }));
+    const QString crudo = dir.filePath("matriz.prn");
+    QFile::remove(crudo);
+    tarsel_test::ScopedEnv matriz("TARSEL_IMPRESORAS", QStringLiteral("Matriz=raw:%1").arg(crudo));
+    TImpresionDocumento impresion(tipo);
+    EXPECT_TRUE(impresion.Imprimir(formato, kImprimirDocumento,
+                                   {numero, tipoDoc, tipoDoc == "DVC" ? QStringLiteral("C001") : QString()}));
+    QFile f(crudo);
+    EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+    QList<QStringList> hojas;
+    const rpt::DosEmulation e = tarsel_test::Emulacion(tarsel_test::EmulacionesInstaladas(), emulacion);
+    for (const QList<tarsel_test::Renglon> &h : tarsel_test::HojasImpresas(f.readAll(), e)) {
+      QStringList l;
+      for (const tarsel_test::Renglon &r : h) l << r.Texto();
+      hojas << l;
+    }
+    return hojas;
+  }
+};
+
+// An amount as the layouts print it: thousands separated by commas, two decimals.
+QString Monto(double v) { return QLocale(QLocale::English).toString(v, 'f', 2); }
+
+// The sheets of one printed document, read back: which of its lines (by code "L001".."L025")
+// each sheet holds, where they and the totals stand, and what its subtotal says.
+struct HojaLeida {
+  QList<int> lineas;      // line numbers on the sheet, in order
+  int ultimaFila = -1;    // the paper line of its last document line
+  QString subtotal;       // the amount beside "Sub Total por Página" (empty: none)
+  int filaTotales = -1;   // the paper line of "Total Operación" (-1: none)
+  QStringList texto;
+};
+
+QList<HojaLeida> Leer(const QList<QStringList> &hojas) {
+  static const QRegularExpression codigo(QStringLiteral("\\bL0(\\d\\d)\\b"));
+  QList<HojaLeida> out;
+  for (const QStringList &h : hojas) {
+    HojaLeida l;
+    l.texto = h;
+    for (int f = 0; f < h.size(); ++f) {
+      const QString &t = h[f];
+      for (auto it = codigo.globalMatch(t); it.hasNext();) {
+        l.lineas << it.next().captured(1).toInt();
+        l.ultimaFila = f;
+      }
+      // The printer's code page: "á" is 0xA0, "ó" 0xA2.
+      if (t.contains(QString::fromLatin1("Sub Total por P\xa0gina"))) l.subtotal = t.split(' ', Qt::SkipEmptyParts).last();
+      if (t.contains(QString::fromLatin1("Total Operaci\xa2n"))) l.filaTotales = f;
+    }
+    out << l;
+  }
+  return out;
+}
+
+QString Dibujo(const QList<HojaLeida> &hojas) {
+  QString out;
+  for (const HojaLeida &h : hojas) {
+    out += QStringLiteral("---- hoja\n");
+    for (const QString &l : h.texto)
+      if (!l.trimmed().isEmpty()) out += QLatin1Char('|') + l + QLatin1Char('\n');
+  }
+  return out;
+}
+
+// Every kind of document with 3, 8 and 25 lines (a third of them with a description that wraps)
+// at amounts up to the largest a document keeps, on both shipped emulations: each line prints
+// once; every sheet holds lines; each sheet but the last ends with the subtotal of the lines
+// printed so far (the lines of this sheet and the ones before, as the page's running total
+// restarts only at the next document); the last sheet has the totals below its last line; 3 and 8
+// lines print on one sheet, as the graphic page does.
+TEST_F(DocumentosEnHojas, CadaHojaSumaSusLineasYLosTotalesSiguenALaUltima) {
+  const struct {
+    int tipo, formato;
+    const char *tipoDoc;
+    bool ticket;  // the till's narrow form: 8 lines with wrapped descriptions do not fit its sheet
+  } formatos[] = {{1, 4419, "FCN", false}, {2, 4425, "DEV", false}, {9, 4545, "FCN", true},
+                  {3, 4430, "PVT", false}, {4, 4435, "NET", false}, {6, 4475, "DVC", false}};
+  const struct {
+    int lineas;
+    double precio;  // of line 1; line i costs i - 1 more
+  } tamanos[] = {
+      {3, 333333333333.33},  // 999,999,999,999.99 less 3.00 (0 + 1 + 2) in all
+      {8, 1000000000.00},
+      {25, 1234567.89},
+  };
+  int n = 0;
+  for (const auto &fm : formatos)
+    for (const auto &tm : tamanos)
+      for (const char *em : {"IBM Proprinter", "Epson LX"}) {
+        Factura f = Larga(QStringLiteral("00000%1").arg(++n, 5, 10, QLatin1Char('0')), tm.lineas, 0);
+        f.tipo = fm.tipoDoc;
+        for (int i = 0; i < tm.lineas; ++i) {
+          f.lineas[i].precio = tm.precio + i;
+          if (i % 3 == 1) f.lineas[i].descripcion += QStringLiteral(" tornillo de acero galvanizado con tuerca y arandela");
+        }
+        Escribir(f);
+        const std::string caso = std::to_string(fm.formato) + " " + std::to_string(tm.lineas) + " lines " + em;
+        const QList<HojaLeida> hojas = Leer(Hojas(fm.tipo, fm.formato, f.numero, f.tipo, em));
+        if (qEnvironmentVariableIsSet("TARSEL_VER_MODO_TEXTO")) std::cout << "==== " << caso << "\n" << Dibujo(hojas).toStdString();
+        ASSERT_FALSE(hojas.isEmpty()) << caso;
+        if (tm.lineas <= 8 && !(fm.ticket && tm.lineas == 8)) {
+          EXPECT_EQ(hojas.size(), 1) << caso << ": a short document on more than one sheet\n" << Dibujo(hojas).toStdString();
+        }
+        QList<int> todas;
+        double sumado = 0;
+        for (int k = 0; k < hojas.size(); ++k) {
+          const HojaLeida &h = hojas[k];
+          const bool ultima = k == hojas.size() - 1;
+          EXPECT_FALSE(h.lineas.isEmpty()) << caso << ": sheet " << k + 1 << " holds no line\n" << Dibujo(hojas).toStdString();
+          todas << h.lineas;
+          for (int l : h.lineas) sumado += tm.precio + (l - 1);
+          if (ultima) {
+            EXPECT_TRUE(h.subtotal.isEmpty()) << caso;
+            EXPECT_GT(h.filaTotales, h.ultimaFila) << caso << ": the totals not below the last line\n"
+                                                  << Dibujo(hojas).toStdString();
+          } else {
+            EXPECT_EQ(h.subtotal, Monto(sumado)) << caso << ": sheet " << k + 1 << "\n" << Dibujo(hojas).toStdString();
+            EXPECT_EQ(h.filaTotales, -1) << caso << ": totals on sheet " << k + 1;
+          }
+        }
+        QList<int> esperadas(tm.lineas);
+        std::iota(esperadas.begin(), esperadas.end(), 1);
+        EXPECT_EQ(todas, esperadas) << caso << "\n" << Dibujo(hojas).toStdString();
+      }
+}
+
+// A 3-part kit at the places where a sheet breaks, on both shipped emulations: the till's cash
+// and credit forms (20 lines) with parts whose descriptions fit their 17 characters, and the
+// letter invoice (45 lines) with parts whose descriptions wrap to three lines each: the parts
+// print on the sheet of the kit's line, below it, the kit moving whole to the next sheet when it
+// does not fit under the lines before it. On the till's sheet, parts that wrap make a kit taller
+// than the sheet: its parts then follow it in order (the README says so).
+TEST_F(DocumentosEnHojas, LasPartesDeUnCompuestoQuedanEnLaHojaDeSuLinea) {
+  const QString larga = QStringLiteral(" de repuesto para la oficina con tornillos, tuercas y arandelas");
+  const struct {
+    int tipo, formato, lineas;
+    QList<int> kits;
+    bool largas, enteras;
+  } casos[] = {
+      {9, 4545, 20, {3, 4, 20}, false, true},
+      {9, 4555, 20, {3, 4, 20}, false, true},
+      {9, 4545, 20, {3, 4, 20}, true, false},
+      {1, 4419, 45, {24, 25, 26}, true, true},
+  };
+  int n = 0;
+  for (const auto &c : casos)
+    for (int kit : c.kits)
+      for (const char *em : {"IBM Proprinter", "Epson LX"}) {
+        Factura f = Larga(QStringLiteral("00007%1").arg(++n, 5, 10, QLatin1Char('0')), c.lineas, 10);
+        Linea &l = f.lineas[kit - 1];
+        l.producto = "KIT";
+        l.descripcion = "Combo de oficina";
+        for (int p = 1; p <= 3; ++p)
+          l.partes.append(Parte(QStringLiteral("PT%1").arg(p), QStringLiteral("Pieza %1").arg(p) + (c.largas ? larga : QString()),
+                                true, {}));
+        if (c.formato == 4555) f.tipo = "FCR";
+        Escribir(f);
+        const std::string caso = std::to_string(c.formato) + (c.largas ? " wrapped" : " short") + " kit on line " +
+                                 std::to_string(kit) + " " + em;
+        const QList<QStringList> hojas = Hojas(c.tipo, c.formato, f.numero, f.tipo, em);
+        int hojaKit = -1, filaKit = -1, partes = 0;
+        for (int k = 0; k < hojas.size(); ++k)
+          for (int fila = 0; fila < hojas[k].size(); ++fila) {
+            const QString &t = hojas[k][fila];
+            if (t.contains(QRegularExpression("\\bKIT\\b"))) {
+              hojaKit = k;
+              filaKit = fila;
+            }
+            if (!t.contains(QRegularExpression("\\bPieza [123]\\b"))) continue;
+            ++partes;
+            EXPECT_TRUE(k > hojaKit || fila > filaKit) << caso << ": a part above its line";
+            if (c.enteras) {
+              EXPECT_EQ(k, hojaKit) << caso << ": a part away from its line\n" << Dibujo(Leer(hojas)).toStdString();
+            }
+          }
+        EXPECT_EQ(partes, 3) << caso << "\n" << Dibujo(Leer(hojas)).toStdString();
+        if (qEnvironmentVariableIsSet("TARSEL_VER_MODO_TEXTO")) std::cout << "==== " << caso << "\n" << Dibujo(Leer(hojas)).toStdString();
+      }
 }
 
 }  // namespace

@@ -15,7 +15,9 @@ double TCambioCosto::Margen(double precio, double costo) {
 }
 
 double TCambioCosto::AplicarMargen(double margen) const {
-  const float f = static_cast<float>(margen * 0.01);
+  // The margin's fraction is kept at full precision: a narrower one left its noise in the price
+  // (50 + 40 % came out 70.0000003).
+  const long double f = static_cast<long double>(margen) * 0.01L;
   return static_cast<double>(static_cast<long double>(PCostoNuevo) + static_cast<long double>(PCostoNuevo) * f);
 }
 

@@ -27,7 +27,7 @@ class TCambioCosto {
   std::array<double, kPrecios> PViejos{};  // the product's current prices
   double PCostoNuevo = 0;
   std::array<double, kPrecios> PNuevos{};
-  float FactorCambio = 1;
+  double FactorCambio = 1;
   bool AplicarMonedaExtranjera = false;
   // A price was typed: showing again keeps the previous margins and the foreign boxes as they are.
   bool PreciosEditados = false;

@@ -73,4 +73,31 @@ TEST(CambioCosto, ForeignCurrencyBoxesAndANegativeAmountKeepsTheOldOne) {
   EXPECT_FALSE(a.PreciosEditados);
 }
 
+// Prices worked out from a margin or a foreign amount carry no noise of a narrower number:
+//   50 + 40 % = 50 + 20 = 70; 50 + 30 % = 50 + 15 = 65;
+//   123,456,789.65 + 40 % = 123,456,789.65 + 49,382,715.86 = 172,839,505.51;
+//   the previous margin of 56 over 40 is 40 %, again on 50: 70;
+//   10 in a currency at 4.37 is 43.70, and 43.70 back is 10.
+TEST(CambioCosto, PricesFromAMarginOrAForeignAmountAreWorkedOutInDoublePrecision) {
+  struct Caso {
+    double costo, margen, precio;
+  };
+  for (const Caso &c : {Caso{50, 40, 70}, Caso{50, 30, 65}, Caso{123456789.65, 40, 172839505.51}}) {
+    SCOPED_TRACE(c.costo);
+    TCambioCosto a = Ajuste(40, 60, c.costo, 60);
+    a.AsignarMargen(0, c.margen);
+    EXPECT_DOUBLE_EQ(a.PNuevos[0], c.precio);
+  }
+  TCambioCosto b = Ajuste(40, 56, 50, 56);
+  b.UsarMargenesAnteriores();
+  EXPECT_DOUBLE_EQ(b.PNuevos[0], 70);
+  TCambioCosto m;
+  m.FactorCambio = 4.37;
+  m.AplicarMonedaExtranjera = true;
+  m.Mostrar();
+  m.AsignarCostoME(10);
+  EXPECT_DOUBLE_EQ(m.PCostoNuevo, 43.7);
+  EXPECT_DOUBLE_EQ(m.CostoNuevoME, 10);
+}
+
 }  // namespace

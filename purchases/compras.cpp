@@ -10,6 +10,7 @@
 #include "core/base/impuestos.h"
 #include "core/base/mensajes.h"
 #include "core/base/numeros.h"
+#include "core/base/pagos.h"
 #include "core/base/tablas.h"
 #include "core/base/usuario.h"
 #include "documents/errores.h"
@@ -140,24 +141,21 @@ TItemsDocumento TCompras::Items() const {
 // ---- Totals ---------------------------------------------------------------------------------
 
 void TCompras::Sumar() {
-  long double total = 0, sinImpuesto = 0, impuesto = 0, base = 0, fiscal = 0, sinCredito = 0;
-  for (int i = 0; i < Lineas.size(); ++i) {
-    TInventarioItemCompra &l = Lineas[i];
-    if (!l.Validar()) continue;
-    total += l.Total;
-    sinImpuesto += l.TotalSinImpuesto();
-    impuesto += l.ImpuestoLinea;
-    base += l.BaseImponible();
-    const double monto = l.MontoImpuesto();
-    fiscal += monto;
-    if (monto == 0) sinCredito += l.Total;
-  }
-  sumaTotal_ = static_cast<double>(total);
-  sumaSinImpuesto_ = static_cast<double>(sinImpuesto);
-  sumaImpuesto_ = static_cast<double>(impuesto);
+  long double total = 0;
+  for (int i = 0; i < Lineas.size(); ++i)
+    if (Lineas[i].Validar()) total += Lineas[i].Total;
+  // The lines' net and fiscal tax by rate, as every document sums them; the lines without fiscal
+  // credit are those under rate 0.
+  CalcularTotales();
+  long double base = 0, sinCredito = 0;
+  for (const TImpuestoTasa &t : DesgloseImpuesto) (t.Tasa == 0 ? sinCredito : base) += t.Base;
+  // Each line's total is whole cents: so are their sums.
+  sumaTotal_ = RedondearDosDecimales(total);
+  sumaSinImpuesto_ = RedondearDosDecimales(TDocumento::Neto);
   sumaBase_ = static_cast<double>(base);
-  sumaFiscal_ = static_cast<double>(fiscal);
-  MontoSinCreditoFiscal = static_cast<double>(sinCredito);
+  sumaFiscal_ = TDocumento::Impuesto;
+  MontoSinCreditoFiscal = RedondearDosDecimales(sinCredito);
+  impuestoDado_.reset();
   if (AplicarRetencion) RetencionPago = RedondearDosDecimales(total * static_cast<long double>(PorcRetencion));
 }
 
@@ -169,53 +167,76 @@ double TCompras::TotalItems() {
   return sumaTotal_;
 }
 
+TDesgloseFormato1 TCompras::Totales(double descuento, double flete) {
+  using LD = long double;
+  const LD items = TotalItems();
+  const LD d = RedondearDosDecimales(descuento), f = RedondearDosDecimales(flete);
+  const double factura = RedondearDosDecimales(items - d + f);
+  // The payment dialog's rule: the part without fiscal credit is discounted like the rest and
+  // takes none of the freight; the base is rounded, and the part without credit is what is left
+  // of the invoice, so that the two are the invoice to the cent.
+  const LD resto = items != 0 ? (items - d) / items : 1.0L;
+  const double base = RedondearDosDecimales(items * resto + f - resto * MontoSinCreditoFiscal);
+  // The taxed lines' own rate, exact: a single rate rounded to two decimals is whole bolívares
+  // off when the lines carry different rates.
+  const LD tasa = sumaBase_ != 0 ? static_cast<LD>(sumaFiscal_) / sumaBase_ : 0.0L;
+  TDesgloseFormato1 t{};
+  t.TotalItems = static_cast<double>(items);
+  t.Descuento = static_cast<double>(d);
+  t.Flete = static_cast<double>(f);
+  t.TotalNeto = base;
+  t.MontoSinCreditoFiscal = RedondearDosDecimales(static_cast<LD>(factura) - base);
+  t.Impuesto = RedondearDosDecimales(base * tasa);
+  t.Reservado = static_cast<double>(tasa * 100);
+  t.TotalOperacion = RedondearDosDecimales(static_cast<LD>(factura) + t.Impuesto);
+  return t;
+}
+
+TDesgloseFormato1 TCompras::Totales() {
+  TDesgloseFormato1 t = Totales(Descuento, Flete);
+  if (impuestoDado_) {
+    t.TotalOperacion = RedondearDosDecimales(static_cast<long double>(t.TotalOperacion) - t.Impuesto + *impuestoDado_);
+    t.Impuesto = *impuestoDado_;
+  }
+  return t;
+}
+
 double TCompras::TotalFactura() {
-  TotalItems();
-  return static_cast<double>(static_cast<long double>(sumaTotal_) - Descuento + Flete);
+  const TDesgloseFormato1 t = Totales();
+  return RedondearDosDecimales(static_cast<long double>(t.TotalNeto) + t.MontoSinCreditoFiscal);
 }
 
 double TCompras::TotalFacturaSinImpuesto() {
   TotalItems();
-  return static_cast<double>(static_cast<long double>(sumaSinImpuesto_) - Descuento + Flete);
+  return RedondearDosDecimales(static_cast<long double>(sumaSinImpuesto_) - RedondearDosDecimales(Descuento) +
+                               RedondearDosDecimales(Flete));
 }
 
-double TCompras::Impuesto() {
-  const double total = TotalFactura();
-  if (!(total > 0)) return 0;
-  const double items = TotalItems();
-  return static_cast<double>(ImpuestoProrrateado(sumaImpuesto_, total, items));
-}
+double TCompras::Impuesto() { return Totales().Impuesto; }
 
 void TCompras::AsignarImpuesto(double impuesto) {
   TotalItems();
-  sumaImpuesto_ = impuesto;
+  impuestoDado_ = RedondearDosDecimales(impuesto);
 }
 
-double TCompras::TotalOperacion() { return static_cast<double>(static_cast<long double>(TotalFactura()) + Impuesto()); }
+double TCompras::TotalOperacion() { return Totales().TotalOperacion; }
 
-double TCompras::BaseImponible() {
-  TotalItems();
-  return static_cast<double>(static_cast<long double>(sumaBase_) - Descuento + Flete);
-}
+double TCompras::BaseImponible() { return Totales().TotalNeto; }
 
-double TCompras::ImpuestoFiscal() {
-  const double total = TotalFactura();
-  if (!(total > 0)) return 0;
-  const double items = TotalItems();
-  return static_cast<double>(ImpuestoProrrateado(sumaFiscal_, total, items));
-}
+double TCompras::ImpuestoFiscal() { return Impuesto(); }
 
 double TCompras::TotalCosto() {
   long double suma = 0;
   for (int i = 0; i < Lineas.size(); ++i)
     if (Lineas[i].Validar()) suma += Lineas[i].CostoTotal();
-  return static_cast<double>(suma);
+  return RedondearDosDecimales(suma);
 }
 
 double TCompras::PorcImpuesto() {
-  const double total = TotalFactura();
-  if (total == 0) return 0;
-  return RedondearDosDecimales(TasaDeTotal(TotalOperacion(), total));
+  const TDesgloseFormato1 t = Totales();
+  const long double factura = static_cast<long double>(t.TotalNeto) + t.MontoSinCreditoFiscal;
+  if (factura == 0) return 0;
+  return RedondearDosDecimales(TasaDeTotal(t.TotalOperacion, factura));
 }
 
 double TCompras::PorcImpuestoABaseImponible() {
@@ -234,7 +255,11 @@ QList<TImporteLinea> TCompras::Importes() const {
   QList<TImporteLinea> r;
   for (int i = 0; i < Lineas.size(); ++i) {
     auto &l = const_cast<TInventarioItemCompra &>(Lineas[i]);
-    if (l.Validar()) r.append({l.TotalSinImpuesto(), l.ImpuestoLinea, l.PorcImpuesto()});
+    if (!l.Validar()) continue;
+    // The fiscal tax: an exempt line, or one whose tax comes to nothing, is without fiscal
+    // credit, under rate 0.
+    const double impuesto = l.MontoImpuesto();
+    r.append({l.TotalSinImpuesto(), impuesto, impuesto != 0 ? l.PorcImpuesto() : 0});
   }
   return r;
 }
@@ -282,6 +307,7 @@ bool TCompras::NuevoDocumento() {
     TipoDocumentoCancelado.clear();
     Efectivo = Cheque = Tarjeta = Credito = 0;
     DiasCreditoPago = 0;
+    impuestoDado_.reset();
     NumeroCheque.clear();
     Emision = plat::Now();
     diasVencimiento_ = 0;
@@ -304,11 +330,69 @@ bool TCompras::Registrar() {
     ~TFin() { c.Estado = etInactivo; }
   } fin{*this};
   Validar();
-  if (!Pendiente && !ConfirmarRegistro()) return false;
-  Estado = etGrabando;
-  GrabarDocumento();
+  // A refused save, in the dialog or under the lock, leaves nothing of what that F9 agreed.
+  const TAcordado antes = Acordado();
+  try {
+    if (!Pendiente && !ConfirmarRegistro()) {
+      Restaurar(antes);
+      return false;
+    }
+    Estado = etGrabando;
+    GrabarDocumento();
+  } catch (...) {
+    Restaurar(antes);
+    throw;
+  }
   UltimoProveedor = IDProveedor;
   return true;
+}
+
+TCompras::TAcordado TCompras::Acordado() const {
+  return {Efectivo,
+          Cheque,
+          Tarjeta,
+          Credito,
+          RetencionPago,
+          Descuento,
+          Flete,
+          FactorProrrateo,
+          TotalFacturaRegistrada,
+          TotalImpuestoRegistrado,
+          TotalOperacionRegistrado,
+          TotalSinDerechoACreditoRegistrado,
+          TotalBaseImponibleRegistrada,
+          TotalImpuestoImponibleRegistrado,
+          NumeroCheque,
+          Nota,
+          DiasCreditoPago,
+          diasVencimiento_,
+          Emision,
+          Vence,
+          impuestoDado_};
+}
+
+void TCompras::Restaurar(const TAcordado &a) {
+  Efectivo = a.Efectivo;
+  Cheque = a.Cheque;
+  Tarjeta = a.Tarjeta;
+  Credito = a.Credito;
+  RetencionPago = a.RetencionPago;
+  Descuento = a.Descuento;
+  Flete = a.Flete;
+  FactorProrrateo = a.FactorProrrateo;
+  TotalFacturaRegistrada = a.TotalFacturaRegistrada;
+  TotalImpuestoRegistrado = a.TotalImpuestoRegistrado;
+  TotalOperacionRegistrado = a.TotalOperacionRegistrado;
+  TotalSinDerechoACreditoRegistrado = a.TotalSinDerechoACreditoRegistrado;
+  TotalBaseImponibleRegistrada = a.TotalBaseImponibleRegistrada;
+  TotalImpuestoImponibleRegistrado = a.TotalImpuestoImponibleRegistrado;
+  NumeroCheque = a.NumeroCheque;
+  Nota = a.Nota;
+  DiasCreditoPago = a.DiasCreditoPago;
+  diasVencimiento_ = a.DiasVencimiento;
+  Emision = a.Emision;
+  Vence = a.Vence;
+  impuestoDado_ = a.ImpuestoDado;
 }
 
 QList<plat::Table *> TCompras::TablasGrabacion() const {
@@ -363,11 +447,12 @@ TDocumentoMercancia::TEncabezadoMercancia TCompras::Encabezado() {
   e.ClaseFiscal = ProveedorExtranjero ? QStringLiteral("ET") : QStringLiteral("NA");
   e.BaseImponible = TotalBaseImponibleRegistrada;
   e.ImpuestoFiscal = TotalImpuestoImponibleRegistrado;
-  e.Contado = Contado();
-  e.Credito = Credito;
+  // The parts of the payment at rest, whole cents (they add up to the total to the cent).
+  e.Contado = RedondearDosDecimales(Contado());
+  e.Credito = RedondearDosDecimales(Credito);
   e.Retencion = Retencion();
-  e.Efectivo = Efectivo;
-  e.Cheque = Cheque;
+  e.Efectivo = RedondearDosDecimales(Efectivo);
+  e.Cheque = RedondearDosDecimales(Cheque);
   e.Costo = TotalCosto();
   e.PorcImpuesto = PorcImpuesto();
   return e;
@@ -413,12 +498,13 @@ bool TCompras::GrabarItems() {
     f("Cantidad detallado", 0);
     f("Cantidad devuelta", 0);
     f("Total", l.Total);
-    f("Impuesto", l.ImpuestoLinea);
+    // The line's tax at rest is whole cents; the document's is worked out from the exact ones.
+    f("Impuesto", RedondearDosDecimales(l.ImpuestoLinea));
     f("% Impuesto", l.PorcImpuesto());
     if (AfectaLibroFiscal) {
       s("Tipo impuesto", QStringLiteral("CN"));
       f("Base imponible", l.BaseImponible());
-      f("Impuesto fiscal", l.MontoImpuesto());
+      f("Impuesto fiscal", RedondearDosDecimales(l.MontoImpuesto()));
     } else {
       f("Base imponible", 0);
       f("Impuesto fiscal", 0);
@@ -530,43 +616,45 @@ TDesgloseOperacion TCompras::Desglose() {
   d.Formato = 1;
   d.Emision = Emision;
   d.Nota = Nota;
-  d.F1.TotalItems = TotalItems();
-  d.F1.Descuento = Descuento;
-  d.F1.Flete = Flete;
-  d.F1.TotalNeto = TotalFactura();
-  d.F1.MontoSinCreditoFiscal = MontoSinCreditoFiscal;
-  d.F1.Impuesto = Impuesto();
-  d.F1.TotalOperacion = TotalOperacion();
+  d.F1 = Totales();
   d.Totales = CalculoTotales();
   return d;
 }
 
 std::function<TDesgloseFormato1(double, double)> TCompras::CalculoTotales() {
-  return [this](double descuento, double flete) {
-    TotalItems();
-    // The registered breakdown of a purchase: the taxable base is the items less the discount
-    // plus the freight, less the untaxed lines' share (without fiscal credit, discounted alike);
-    // its tax is the taxed lines' own rate, exact. A single rate rounded to two decimals is whole
-    // bolívares off when the lines carry different rates.
-    const long double items = sumaTotal_;
-    const long double resto = items != 0 ? (items - descuento) / items : 1.0L;
-    const long double sinCredito = resto * MontoSinCreditoFiscal;
-    const double base = RedondearDosDecimales(items * resto + flete - sinCredito);
-    const long double tasa = sumaBase_ != 0 ? static_cast<long double>(sumaFiscal_) / sumaBase_ : 0.0L;
-    TDesgloseFormato1 t{};
-    t.TotalItems = static_cast<double>(items);
-    t.Descuento = descuento;
-    t.Flete = flete;
-    t.TotalNeto = base;
-    t.MontoSinCreditoFiscal = static_cast<double>(sinCredito);
-    t.Impuesto = static_cast<double>(base * tasa);
-    t.Reservado = static_cast<float>(tasa * 100);
-    t.TotalOperacion = static_cast<double>(base + RedondearDosDecimales(base * tasa) + sinCredito);
-    return t;
-  };
+  return [this](double descuento, double flete) { return Totales(descuento, flete); };
+}
+
+TDesgloseFormato1 TCompras::TotalesAcordados(const TDesgloseFormato1 &b) {
+  using LD = long double;
+  const TDesgloseFormato1 propio = Totales(b.Descuento, b.Flete);
+  const LD factura = static_cast<LD>(propio.TotalNeto) + propio.MontoSinCreditoFiscal;
+  TDesgloseFormato1 t = propio;
+  t.TotalNeto = RedondearDosDecimales(b.TotalNeto);
+  t.MontoSinCreditoFiscal = RedondearDosDecimales(factura - t.TotalNeto);
+  t.Impuesto = RedondearDosDecimales(b.Impuesto);
+  t.TotalOperacion = RedondearDosDecimales(factura + t.Impuesto);
+  // A figure that is not a number fails every comparison: such a breakdown is refused too.
+  const bool cuadra = RedondearDosDecimales(b.TotalItems) == propio.TotalItems && t.TotalNeto >= 0 &&
+                      t.MontoSinCreditoFiscal >= 0 && t.Impuesto >= 0 &&
+                      RedondearDosDecimales(static_cast<LD>(b.TotalNeto) + b.MontoSinCreditoFiscal) ==
+                          RedondearDosDecimales(factura) &&
+                      RedondearDosDecimales(b.TotalOperacion) == t.TotalOperacion;
+  if (!cuadra) throw ETarsel(TextoMensaje(1024), 1024);
+  return t;
 }
 
 void TCompras::AceptarFormaPago(const TFormaPago &pago, const TDesgloseOperacion &desglose) {
+  const TDesgloseFormato1 t = TotalesAcordados(desglose.F1);
+  // What is paid is the agreed total to the cent (the cash already less its change): a payment
+  // that is not is refused, never moved to agree. A document whose dialog shows no payment row (a
+  // return of a delivery note, which was never paid) pays nothing.
+  // The cash, cheque, card, retention and credit rows of the payment dialog's mask.
+  const std::uint32_t filasPago = 0x80 | 0x100 | 0x200 | 0x400 | 0x800;
+  const long double partes = static_cast<long double>(pago.Efectivo) + pago.Cheque + pago.Tarjeta + pago.Credito +
+                             (AplicarRetencion ? pago.Retencion : 0);
+  if ((static_cast<std::uint32_t>(OpcionesFormaPago()) & filasPago) != 0 && !PagoCuadra(partes, 0, t.TotalOperacion))
+    throw ETarsel(TextoMensaje(1024), 1024);
   Efectivo = pago.Efectivo;
   Cheque = pago.Cheque;
   Tarjeta = pago.Tarjeta;
@@ -574,24 +662,24 @@ void TCompras::AceptarFormaPago(const TFormaPago &pago, const TDesgloseOperacion
   Credito = pago.Credito;
   DiasCreditoPago = pago.DiasCredito;
   if (AplicarRetencion) RetencionPago = pago.Retencion;
-  Descuento = desglose.F1.Descuento;
-  Flete = desglose.F1.Flete;
+  Descuento = t.Descuento;
+  Flete = t.Flete;
   if (desglose.Emision.isValid()) Emision = desglose.Emision;
   Nota = desglose.Nota;
-  TomarTotalesRegistrados(desglose);
+  TomarTotalesRegistrados(t);
   const double items = TotalItems();
   FactorProrrateo = items != 0 ? static_cast<double>(static_cast<long double>(TotalFactura()) / items) : 1.0;
 }
 
-void TCompras::TomarTotalesRegistrados(const TDesgloseOperacion &desglose) {
-  const TDesgloseFormato1 &f = desglose.F1;
-  const long double factura = f.TotalNeto, sinCredito = f.MontoSinCreditoFiscal, impuesto = f.Impuesto;
-  TotalFacturaRegistrada = static_cast<double>(factura + sinCredito);
-  TotalImpuestoRegistrado = f.Impuesto;
-  TotalSinDerechoACreditoRegistrado = f.MontoSinCreditoFiscal;
-  TotalOperacionRegistrado = static_cast<double>(factura + sinCredito + impuesto);
-  TotalBaseImponibleRegistrada = f.TotalNeto;
-  TotalImpuestoImponibleRegistrado = f.Impuesto;
+void TCompras::TomarTotalesRegistrados(const TDesgloseFormato1 &t) {
+  // A tax the provider's invoice gave stays the document's own until its lines change.
+  if (t.Impuesto != Totales(t.Descuento, t.Flete).Impuesto) impuestoDado_ = t.Impuesto;
+  else impuestoDado_.reset();
+  TotalBaseImponibleRegistrada = t.TotalNeto;
+  TotalSinDerechoACreditoRegistrado = t.MontoSinCreditoFiscal;
+  TotalFacturaRegistrada = RedondearDosDecimales(static_cast<long double>(t.TotalNeto) + t.MontoSinCreditoFiscal);
+  TotalImpuestoRegistrado = TotalImpuestoImponibleRegistrado = t.Impuesto;
+  TotalOperacionRegistrado = t.TotalOperacion;
 }
 
 // ---- Loading --------------------------------------------------------------------------------

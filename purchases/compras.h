@@ -16,6 +16,7 @@
 #include <QString>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "core/base/tipos.h"
@@ -88,14 +89,26 @@ class TCompras : public TDocumentoMercancia, public TCompraDeLinea {
   void EliminarItem(int indice);
   TItemsDocumento Items() const override;
 
-  // ---- Totals.
+  // ---- Totals: one value. Totales works them out from the lines, a document discount and a
+  // freight, in whole cents: the invoice is the items less the discount plus the freight; the
+  // lines without tax, discounted like the rest, are without fiscal credit; the taxable base is
+  // the invoice less that part (so a freight is taxed whole), the rest of the invoice is without
+  // fiscal credit, and the tax is the base at the taxed lines' own rate. The getters below, the
+  // payment and registration dialogs (the breakdown's Totales), and through the registered totals
+  // the header, the book, the payable and the printed page all read it.
   double Descuento = 0;
-  double MontoSinCreditoFiscal = 0;
+  double MontoSinCreditoFiscal = 0;  // the lines without tax, before the discount
   double Efectivo = 0, Cheque = 0, Tarjeta = 0, Credito = 0;
   QString NumeroCheque;
   double RetencionPago = 0;
+  // The totals as agreed in the registration dialog (TotalesAcordados): what the header, the
+  // book and the payable store.
   double TotalFacturaRegistrada = 0, TotalImpuestoRegistrado = 0, TotalOperacionRegistrado = 0,
          TotalSinDerechoACreditoRegistrado = 0, TotalBaseImponibleRegistrada = 0, TotalImpuestoImponibleRegistrado = 0;
+  TDesgloseFormato1 Totales(double descuento, double flete);
+  // Under the document's own discount and freight, with the tax of the provider's invoice when
+  // one was given (AsignarImpuesto, or a tax agreed in the dialog) and the lines stayed as they were.
+  TDesgloseFormato1 Totales();
   double TotalItems();
   double TotalFactura();
   double TotalFacturaSinImpuesto();
@@ -136,21 +149,44 @@ class TCompras : public TDocumentoMercancia, public TCompraDeLinea {
   // the document is registered with the payment fields as they are.
   std::function<bool(TCompras &)> DialogoFormaPago;
   virtual int OpcionesFormaPago() const { return 0; }
-  // The totals the dialog starts from (layout 1); PorcImpuestoDesglose is the rate it shows.
+  // The totals the dialog starts from (layout 1, the document's Totales); PorcImpuestoDesglose is
+  // the rate it shows.
   virtual TDesgloseOperacion Desglose();
-  // The registered breakdown under another document discount and freight, worked out from the
-  // lines (the breakdown's `Totales`; its TotalNeto is the taxable base): the tax the payment and
-  // registration dialogs show after a discount is the lines' own.
+  // Totales under another document discount and freight (the breakdown's `Totales`): what the
+  // payment and registration dialogs show after the person changed them.
   std::function<TDesgloseFormato1(double descuento, double flete)> CalculoTotales();
   virtual double PorcImpuestoDesglose() { return PorcImpuesto(); }
   int DiasCreditoPago = 0;
   // The payment block the dialog starts from: the document's, with what the document proposes.
   virtual TFormaPago FormaPagoActual() const;
-  // The payment, the discount, freight and date of the breakdown, the registered totals and the
+  // What the dialog agreed (TotalesAcordados), with a payment whose parts (cash, cheque, card,
+  // credit and, for a provider who retains, the retention) are its total to the cent when the
+  // dialog shows a payment row at all, else ETarsel 1024 and the document stays as it was; then
+  // the payment, the discount, freight and date of the breakdown, the registered totals and the
   // spread of discount and freight over the lines' cost.
   virtual void AceptarFormaPago(const TFormaPago &pago, const TDesgloseOperacion &desglose);
-  // The totals the header and the purchase book store, from a breakdown the person accepted.
-  void TomarTotalesRegistrados(const TDesgloseOperacion &desglose);
+  // A breakdown held against the document's own totals under its discount and freight: its gross
+  // and its invoice (taxable base plus the part without fiscal credit) must be the document's, and
+  // its total the invoice plus its tax; the split between base and the part without credit, and
+  // the tax, may be what the provider's invoice says (typed in the dialog). ETarsel 1024 when it
+  // does not hold; otherwise the agreed totals, in whole cents.
+  TDesgloseFormato1 TotalesAcordados(const TDesgloseFormato1 &desglose);
+  // The agreed totals become the registered ones the header, the book and the payable store.
+  void TomarTotalesRegistrados(const TDesgloseFormato1 &acordado);
+  // What the registration dialog agrees and the document takes before its save: kept aside at F9
+  // and put back when the save is refused or fails (Registrar does it; so does a window that shows
+  // the dialog before Registrar), so that the next F9 starts from the document as it was.
+  struct TAcordado {
+    double Efectivo, Cheque, Tarjeta, Credito, RetencionPago, Descuento, Flete, FactorProrrateo;
+    double TotalFacturaRegistrada, TotalImpuestoRegistrado, TotalOperacionRegistrado,
+        TotalSinDerechoACreditoRegistrado, TotalBaseImponibleRegistrada, TotalImpuestoImponibleRegistrado;
+    QString NumeroCheque, Nota;
+    int DiasCreditoPago, DiasVencimiento;
+    QDateTime Emision, Vence;
+    std::optional<double> ImpuestoDado;
+  };
+  TAcordado Acordado() const;
+  void Restaurar(const TAcordado &a);
 
   // ---- Loading a stored document into this one (the window's load dialog chooses it):
   // DocumentoDeCarga, TipoDocumentoDeCarga and IDProveedorDeCarga, then CargarDocumento. A pending
@@ -181,6 +217,8 @@ class TCompras : public TDocumentoMercancia, public TCompraDeLinea {
 
  protected:
   QList<plat::Table *> TablasGrabacion() const override;
+  // Each valid line's net and fiscal tax at its rate (0 for a line without fiscal credit), which
+  // CalcularTotales sums for Totales.
   QList<TImporteLinea> Importes() const override;
   int TipoFalla() const override { return 2; }
   QString ProveedorFalla() const override { return IDProveedor; }
@@ -238,5 +276,7 @@ class TCompras : public TDocumentoMercancia, public TCompraDeLinea {
   std::unique_ptr<plat::Table> bloqueo_;
   QString carpeta_;
   bool itemsChanged_ = true;
-  double sumaTotal_ = 0, sumaSinImpuesto_ = 0, sumaImpuesto_ = 0, sumaBase_ = 0, sumaFiscal_ = 0;
+  double sumaTotal_ = 0, sumaSinImpuesto_ = 0, sumaBase_ = 0, sumaFiscal_ = 0;
+  // The tax the provider's invoice gives, in place of the lines' own, until the lines change.
+  std::optional<double> impuestoDado_;
 };

@@ -484,8 +484,8 @@ TEST_F(Compras, AnAcceptedAdjustmentGivesTheCostAndTheNewPricesThePurchaseStores
   };
   l.AsignarPrecio(11);
   EXPECT_EQ(l.Precio, 12.345678);
-  // The máximo had 9 over 5.5: the same margin over the new cost.
-  EXPECT_NEAR(l.PrecioMaximoNuevo(), 12.345678 * (1 + static_cast<float>((9 / 5.5 - 1) * 100 * 0.01)), 1e-9);
+  // The máximo had 9 over 5.5: the same margin over the new cost, 12.345678 x 9 / 5.5.
+  EXPECT_NEAR(l.PrecioMaximoNuevo(), 12.345678 * 9 / 5.5, 1e-9);
   // The cost shown with two decimals typed again keeps the hidden ones.
   interfaz.Aceptar = false;
   l.AsignarPrecio(12.35);

@@ -80,10 +80,12 @@ void PrepararDatos(const QString &carpeta) {
 }
 
 // What the person does in the payment dialog: a second discount and a freight typed, then
-// `credito` of the total to pay on credit (the rest stays where the dialog put it).
+// `credito` of the total to pay on credit (the rest stays where the dialog put it); a tax typed as
+// the provider's invoice gives it, when not 0.
 struct TPagoDialogo {
   double descuento = 0, flete = 0, credito = 0;
   int dias = 0;
+  double impuesto = 0, base = 0;
 };
 
 // The purchase window's registration: the dialog's figures prepared from the document, what the
@@ -100,6 +102,8 @@ void PagarConDialogo(TCompras &c, TPagoDialogo p) {
     f.Preparar(static_cast<std::uint32_t>(doc.OpcionesFormaPago()), pago, inicial);
     if (p.descuento != 0) f.AsignarSegundoDescuento(p.descuento);
     if (p.flete != 0) f.AsignarFlete(p.flete);
+    if (p.base != 0) f.AsignarBase(p.base);
+    if (p.impuesto != 0) f.AsignarImpuesto(p.impuesto);
     if (p.credito != 0) {
       f.Credito = p.credito;
       if (f.Muestra(fpEfectivo)) f.Efectivo = f.Restante(f.Efectivo);
@@ -396,6 +400,124 @@ TEST_F(CostoCompra, TheRetentionAgreedInTheDialogIsTheOneStoredAndTheCreditIsWha
   EXPECT_NEAR(Encabezado("Total Operación"), 125, 1e-9);
   EXPECT_NEAR(Cuenta("Monto neto", "FCM"), 97, 1e-9);
   EXPECT_NEAR(Cuenta("Impuesto", "FCM"), 24.25, 1e-9);
+}
+
+// G16 (16 %) and the exempt X00 at 100.00 each, a freight of 10 typed in the dialog. The dialog's
+// rule is the one the header keeps: without fiscal credit (100 - 0) % of 100 = 100; taxable base
+// round2(200 x 1 + 10 - 100) = 110, so the whole freight is taxed and none of it goes with the
+// exempt goods; tax round2(110 x 16 %) = 17.60; 110 + 17.60 + 100 = 227.60 to pay. The header's
+// invoice total is 110 + 100 = 210 and the book's total without tax 200 - 0 + 10 = 210. (The
+// model's own tax, 210 / 200 x 16 = 16.80, prorates the freight over the exempt goods too: a
+// payable split by it was 227.60 / (1 + 16.80 / 210) = 210.7407 net and 16.8593 tax.)
+// The payable's net and tax are the header's, in cents: the whole 227.60 on credit is 210.00
+// and 17.60; 100.00 of it is round2(17.60 x 100 / 227.60) = round2(7.7329) = 7.73 of tax and
+// 100 - 7.73 = 92.27 net. A tax the provider's invoice says, 17.55 typed in the dialog, is the
+// one stored: 227.55 to pay, 210.00 and 17.55 on credit. So is a base it says, 100 typed: the
+// rest of the 210, 110, without fiscal credit, tax round2(100 x 16 %) = 16.00, 226.00 to pay.
+TEST_F(CostoCompra, TheHeaderTheBookAndThePayableHoldTheFreightsTaxOnceInCents) {
+  for (const char *id : {"G16", "X00"})
+    Fila(carpeta, "TBINVENT",
+         {{"Id", id}, {"Tipo", "P"}, {"Categoría", "GEN"}, {"Moneda", "BS"},
+          {"Impuesto", QString::fromLatin1(id) == "G16" ? 16 : 0}, {"Exento de Impuesto", QString::fromLatin1(id) == "X00"},
+          {"Descripción", QStringLiteral("Producto ") + id}, {"Cantidad máxima", 1000}, {"Costo actual", 100},
+          {"Costo promedio", 100}});
+  struct Caso {
+    const char *numero;
+    double credito, impuestoTecleado, baseTecleada;  // 0: none typed
+    double base, sinDerecho, impuesto, total, contado, neto, impuestoCuenta;
+  };
+  const Caso casos[] = {
+      {"F-1", 227.60, 0, 0, 110, 100, 17.60, 227.60, 0, 210.00, 17.60},
+      {"F-2", 100.00, 0, 0, 110, 100, 17.60, 227.60, 127.60, 92.27, 7.73},
+      {"F-3", 227.55, 17.55, 0, 110, 100, 17.55, 227.55, 0, 210.00, 17.55},
+      {"F-4", 226.00, 0, 100, 100, 110, 16.00, 226.00, 0, 210.00, 16.00},
+  };
+  for (const Caso &k : casos) {
+    SCOPED_TRACE(k.numero);
+    auto f = Factura(k.numero);
+    Linea(*f, "G16", 1, 100);
+    Linea(*f, "X00", 1, 100);
+    PagarConDialogo(*f, {0, 10, k.credito, 30, k.impuestoTecleado, k.baseTecleada});
+    ASSERT_EQ(Registrar(*f), 0);
+    const QString enc = QStringLiteral(" FROM TRCMPS WHERE Documento = '%1'").arg(k.numero);
+    const QString libro = QStringLiteral(" FROM TRLIBROS WHERE Documento = '%1'").arg(k.numero);
+    const QString cuenta = QStringLiteral(" FROM TRCXP WHERE Documento = '%1'").arg(k.numero);
+    const struct {
+      const QString &desde;
+      const char *campo;
+      double valor;
+    } columnas[] = {
+        {enc, "Total Factura", 210},          {enc, "Impuesto", k.impuesto},
+        {enc, "Impuesto fiscal", k.impuesto}, {enc, "Base imponible", k.base},
+        {enc, "Sin Derecho a Crédito", k.sinDerecho}, {enc, "Total Operación", k.total},
+        {enc, "Contado", k.contado},          {enc, "Crédito", k.credito},
+        {libro, "Total con impuesto", k.total}, {libro, "Total sin impuesto", 210},
+        {libro, "Base imp. p. nacional", k.base}, {libro, "Impuesto p. nacional", k.impuesto},
+        {libro, "Sin derecho a credito", k.sinDerecho}, {cuenta, "Monto neto", k.neto},
+        {cuenta, "Impuesto", k.impuestoCuenta}, {cuenta, "Monto total", k.credito},
+        {cuenta, "Saldo", k.credito},
+    };
+    for (const auto &c : columnas)
+      EXPECT_DOUBLE_EQ(Num(QStringLiteral("SELECT \"%1\"").arg(QString::fromUtf8(c.campo)) + c.desde), c.valor)
+          << c.campo;
+  }
+}
+
+// An exempt purchase of 100 (two of E1 at 50.00): base 0, tax 0, 100 without fiscal credit, 100
+// to pay. Its breakdown, as the document gives it, taken as it stands: 100 stored, not twice it.
+// A breakdown that counts the 100 both as taxable base and as without fiscal credit does not add
+// up to the document's 100 and is refused with 1024 before anything is written; the same
+// registration with the document's own breakdown then saves it once.
+TEST_F(CostoCompra, ABreakdownThatIsNotTheDocumentsOwnIsRefusedAndNothingIsWritten) {
+  const double existencia = Producto("Cantidad", "E1");
+  auto f = Factura("E-1");
+  Linea(*f, "E1", 2, 50);
+  bool otro = true;
+  f->DialogoFormaPago = [&otro](TCompras &doc) {
+    TFormaPago pago = doc.FormaPagoActual();
+    TDesgloseOperacion desglose = doc.Desglose();
+    if (otro) {
+      desglose.F1.TotalNeto = 100;
+      desglose.F1.TotalOperacion = 200;
+    }
+    pago.Efectivo = desglose.F1.TotalOperacion;
+    doc.AceptarFormaPago(pago, desglose);
+    return true;
+  };
+  EXPECT_EQ(Registrar(*f), 1024);
+  EXPECT_EQ(Num("SELECT COUNT(*) FROM TRCMPS"), 0);
+  EXPECT_EQ(Num("SELECT COUNT(*) FROM TRICMPS"), 0);
+  EXPECT_EQ(Num("SELECT COUNT(*) FROM TRLIBROS"), 0);
+  EXPECT_DOUBLE_EQ(Producto("Cantidad", "E1"), existencia);
+  otro = false;
+  ASSERT_EQ(Registrar(*f), 0);
+  EXPECT_EQ(Num("SELECT COUNT(*) FROM TRCMPS"), 1);
+  EXPECT_DOUBLE_EQ(Encabezado("Total Factura"), 100);
+  EXPECT_DOUBLE_EQ(Encabezado("Base imponible"), 0);
+  EXPECT_DOUBLE_EQ(Encabezado("Sin Derecho a Crédito"), 100);
+  EXPECT_DOUBLE_EQ(Encabezado("Impuesto"), 0);
+  EXPECT_DOUBLE_EQ(Encabezado("Total Operación"), 100);
+  EXPECT_DOUBLE_EQ(Encabezado("Contado"), 100);
+  EXPECT_DOUBLE_EQ(Libro("Total con impuesto"), 100);
+  EXPECT_DOUBLE_EQ(Producto("Cantidad", "E1"), existencia + 2);
+}
+
+// The breakdown of the exempt purchase handed straight to the document, as an object's caller may:
+// the document's own figures, 100 in all.
+TEST_F(CostoCompra, TheDocumentsOwnBreakdownOfAnExemptPurchaseIsItsTotal) {
+  auto f = Factura("E-2");
+  Linea(*f, "E1", 2, 50);
+  const TDesgloseOperacion d = f->Desglose();
+  EXPECT_DOUBLE_EQ(d.F1.TotalNeto, 0);
+  EXPECT_DOUBLE_EQ(d.F1.MontoSinCreditoFiscal, 100);
+  EXPECT_DOUBLE_EQ(d.F1.TotalOperacion, 100);
+  TFormaPago pago = f->FormaPagoActual();
+  pago.Efectivo = 100;
+  f->AceptarFormaPago(pago, d);
+  ASSERT_EQ(Registrar(*f), 0);
+  EXPECT_DOUBLE_EQ(Encabezado("Total Factura"), 100);
+  EXPECT_DOUBLE_EQ(Encabezado("Total Operación"), 100);
+  EXPECT_DOUBLE_EQ(Libro("Total con impuesto"), 100);
 }
 
 // ---- A partial return ---------------------------------------------------------------------------

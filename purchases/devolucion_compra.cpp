@@ -3,6 +3,7 @@
 #include "accounts/cuentas.h"
 #include "core/base/excepciones.h"
 #include "core/base/mensajes.h"
+#include "core/base/numeros.h"
 #include "core/base/tablas.h"
 
 TDevolucionCompra::TDevolucionCompra(QObject *owner) : TCompraFiscal(owner) {
@@ -73,8 +74,8 @@ TDesgloseOperacion TDevolucionCompra::Desglose() {
   TDesgloseOperacion d = TCompras::Desglose();
   const double items = TotalItems();
   const long double parte = items > 0 && TotalItemsOrigen > 0 ? static_cast<long double>(items) / TotalItemsOrigen : 1.0L;
-  d.F1.Descuento = static_cast<double>(DescuentoOrigen * parte);
-  d.F1.Flete = static_cast<double>(parte * FleteOrigen);
+  // The share of the source's discount and freight, in cents, and the totals under them.
+  d.F1 = Totales(RedondearDosDecimales(DescuentoOrigen * parte), RedondearDosDecimales(parte * FleteOrigen));
   return d;
 }
 

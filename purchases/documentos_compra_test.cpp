@@ -21,6 +21,7 @@
 #include "platform/inifile.h"
 #include "purchases/devolucion_compra.h"
 #include "purchases/factura_compra.h"
+#include "purchases/forma_pago_compra.h"
 #include "purchases/orden_compra.h"
 #include "support/compras_prueba.h"
 #include "support/datos_maestros.h"
@@ -493,6 +494,7 @@ TEST_F(DocumentosCompra, AReturnsDialogStartsFromTheSourcesFiguresAlsoAfterASave
     recibos << pago.DocumentoDevuelto;
     cheques << pago.NumeroCheque;
     pago.Credito = 10;
+    pago.Efectivo = desglose.F1.TotalOperacion - pago.Credito;
     pago.DocumentoDevuelto = recibo;
     c.AceptarFormaPago(pago, desglose);
     return true;
@@ -518,9 +520,11 @@ TEST_F(DocumentosCompra, AReturnsCreditPartWithoutAReceiptNumberIsRefusedBeforeA
   d->Lineas[0].AsignarCantidad(4);
   d->DialogoFormaPago = [](TCompras &c) {
     TFormaPago pago = c.FormaPagoActual();
+    const TDesgloseOperacion desglose = c.Desglose();
     pago.Credito = 10;
+    pago.Efectivo = desglose.F1.TotalOperacion - pago.Credito;
     pago.DocumentoDevuelto.clear();  // the person emptied the receipt number
-    c.AceptarFormaPago(pago, c.Desglose());
+    c.AceptarFormaPago(pago, desglose);
     return true;
   };
   const double contador = Num("SELECT DVC FROM TBCONTAD");
@@ -654,17 +658,20 @@ TEST_F(DocumentosCompra, ADeliveryNoteRegistersThroughItsOwnDialogAndKeepsItsDat
     return true;
   };
   ASSERT_EQ(Registrar(*n), 0) << n->CausaFalla.toStdString();
-  // Gross 120 less 10 plus 5, less the 20 without fiscal credit: base 95, taxed at 25 %.
+  // Gross 120 less 10 plus 5 is 115. The 20 without fiscal credit is discounted like the rest,
+  // 20 x 110 / 120 = 18.3333; base round2(110 + 5 - 18.3333) = 96.67 and the rest of the 115,
+  // 18.33, without credit; tax round2(96.67 x 25 %) = 24.17; 139.17 in all.
   EXPECT_DOUBLE_EQ(visto.TotalItems, 120);
-  EXPECT_DOUBLE_EQ(visto.MontoSinCreditoFiscal, 20);
-  EXPECT_DOUBLE_EQ(visto.SubTotal, 95);
+  EXPECT_DOUBLE_EQ(visto.MontoSinCreditoFiscal, 18.33);
+  EXPECT_DOUBLE_EQ(visto.SubTotal, 96.67);
   EXPECT_DOUBLE_EQ(visto.PorcImpuesto, 25);
-  EXPECT_DOUBLE_EQ(visto.Impuesto, 23.75);
+  EXPECT_DOUBLE_EQ(visto.Impuesto, 24.17);
+  EXPECT_DOUBLE_EQ(visto.TotalOperacion, 139.17);
   EXPECT_TRUE(visto.EmisionEditable());
   EXPECT_EQ(Col("SELECT Documento || ',' || Status || ',' || \"Emisión\" || ',' || Nota || ',' || Descuento || ',' || "
                 "Flete || ',' || \"Total Factura\" || ',' || Impuesto || ',' || \"Sin Derecho a Crédito\" || ',' || "
                 "\"Total Operación\" FROM TRTCMPS"),
-            QStringList{QStringLiteral("NE-5,P,%1,Recibido por Ana,10.0,5.0,115.0,23.75,20.0,138.75")
+            QStringList{QStringLiteral("NE-5,P,%1,Recibido por Ana,10.0,5.0,115.0,24.17,18.33,139.17")
                             .arg(emision.toString(Qt::ISODate))});
   // The costs are the lines' own: no share of the discount and freight.
   EXPECT_EQ(Col("SELECT DISTINCT \"Ajuste precio\" FROM TRTICMPS"), QStringList{"1"});
@@ -683,6 +690,91 @@ TEST_F(DocumentosCompra, ADeliveryNoteRegistersThroughItsOwnDialogAndKeepsItsDat
   EXPECT_EQ(Col("SELECT Status FROM TRTCMPS WHERE Documento = 'NE-6'"), QStringList{"T"});
 }
 
+
+// A delivery note is not paid, so a return of part of it gives nothing back: its dialog shows no
+// payment row (0x6107E) and it registers with nothing paid. 10 of P1 at 10.00 come in, 4 go back:
+// 40 + 25 % = 50.00 is the return's total, with no cash, no credit and no debit note; the stock is
+// 10 + 10 - 4 = 16.
+TEST_F(DocumentosCompra, AReturnOfADeliveryNotePaysNothingAndIsRegistered) {
+  auto n = Nuevo<TNotaEntregaCompra>();
+  ASSERT_EQ(NumeroProveedor(*n, "NE-9"), 0);
+  Linea(*n, "P1", 10, 10);
+  ASSERT_EQ(Registrar(*n), 0) << n->CausaFalla.toStdString();
+  auto d = Devolucion("NE-9", NEC);
+  ASSERT_EQ(d->Lineas.size(), 1);
+  d->Lineas[0].AsignarCantidad(4);
+  EXPECT_EQ(d->OpcionesFormaPago(), 0x6107E);
+  d->DialogoFormaPago = [](TCompras &c) {
+    TDesgloseOperacion desglose = c.Desglose();
+    TFormaDePagoCompra f;
+    f.Preparar(static_cast<std::uint32_t>(c.OpcionesFormaPago()), c.FormaPagoActual(), desglose);
+    f.Registrar();
+    f.ObtenerDesglose(desglose);
+    c.AceptarFormaPago(f.ObtenerFormaPago(), desglose);
+    return true;
+  };
+  ASSERT_EQ(Registrar(*d), 0) << d->CausaFalla.toStdString();
+  const QString w = " FROM TRCMPS WHERE \"Tipo documento\" = 'DVC'";
+  EXPECT_DOUBLE_EQ(Num("SELECT \"Total Operación\"" + w), 50);
+  EXPECT_DOUBLE_EQ(Num("SELECT Contado" + w), 0);
+  EXPECT_DOUBLE_EQ(Num("SELECT \"Crédito\"" + w), 0);
+  EXPECT_EQ(Num("SELECT COUNT(*) FROM TRCXP"), 0);
+  EXPECT_EQ(Num("SELECT Cantidad FROM TBINVENT WHERE Id = 'P1'"), 16);
+}
+
+// 10 of P1 at 10.00 (25 %) and 2 of the exempt P0 at 10.00: gross 120, 20 of it without fiscal
+// credit. Under a discount d and a freight f the purchase's totals are, by the payment dialog's
+// rule: invoice 120 - d + f; without fiscal credit 20 x (120 - d) / 120; base round2(the invoice
+// less that), the rest of the invoice without credit; tax round2(base x 25 %).
+//   d 0,  f 0:  base 100,   without credit 20,    tax 25.00, 145.00
+//   d 0,  f 10: base 110,   without credit 20,    tax 27.50, 157.50 (the freight all taxed)
+//   d 10, f 5:  base 96.67, without credit 18.33, tax 24.17, 139.17 (round2(115 - 18.3333))
+// The document, the payment dialog and the delivery-note registration show those same figures.
+TEST_F(DocumentosCompra, TheDocumentThePaymentDialogAndTheNoteRegistrationShowOneTotalsValue) {
+  Fila(carpeta, "TBINVENT",
+       {{"Id", "P0"}, {"Tipo", "P"}, {"Categoría", "GEN"}, {"Moneda", "BS"}, {"Descripción", "Exento"},
+        {"Impuesto", 0}, {"Cantidad máxima", 1000}, {"Costo actual", 10}});
+  struct Caso {
+    double descuento, flete, base, sinCredito, impuesto, total;
+  };
+  const Caso casos[] = {{0, 0, 100, 20, 25, 145}, {0, 10, 110, 20, 27.5, 157.5}, {10, 5, 96.67, 18.33, 24.17, 139.17}};
+  auto n = Nuevo<TNotaEntregaCompra>();
+  Linea(*n, "P1", 10, 10);
+  Linea(*n, "P0", 2, 10);
+  for (const Caso &k : casos) {
+    SCOPED_TRACE(testing::Message() << k.descuento << " " << k.flete);
+    n->Descuento = k.descuento;
+    n->Flete = k.flete;
+    EXPECT_DOUBLE_EQ(n->TotalFactura(), 120 - k.descuento + k.flete);
+    EXPECT_DOUBLE_EQ(n->BaseImponible(), k.base);
+    EXPECT_DOUBLE_EQ(n->Impuesto(), k.impuesto);
+    EXPECT_DOUBLE_EQ(n->TotalOperacion(), k.total);
+    TFormaDePagoCompra pago;
+    pago.Preparar(0x61DFE, FormaPagoDeCompra(*n), DesgloseCompra(*n));
+    EXPECT_DOUBLE_EQ(pago.TotalNeto, k.base);
+    EXPECT_DOUBLE_EQ(pago.SinCreditoFiscal, k.sinCredito);
+    EXPECT_DOUBLE_EQ(pago.Impuesto, k.impuesto);
+    EXPECT_DOUBLE_EQ(pago.TotalOperacion, k.total);
+    EXPECT_DOUBLE_EQ(pago.Efectivo, k.total);
+    // Typed in the dialog instead: the same figures.
+    n->Descuento = n->Flete = 0;
+    TFormaDePagoCompra tecleado;
+    tecleado.Preparar(0x61DFE, FormaPagoDeCompra(*n), DesgloseCompra(*n));
+    tecleado.AsignarSegundoDescuento(k.descuento);
+    tecleado.AsignarFlete(k.flete);
+    EXPECT_DOUBLE_EQ(tecleado.TotalNeto, k.base);
+    EXPECT_DOUBLE_EQ(tecleado.Impuesto, k.impuesto);
+    EXPECT_DOUBLE_EQ(tecleado.TotalOperacion, k.total);
+    n->Descuento = k.descuento;
+    n->Flete = k.flete;
+    TRegistroNotaEntrega registro;
+    n->PrepararRegistro(registro);
+    EXPECT_DOUBLE_EQ(registro.SubTotal, k.base);
+    EXPECT_DOUBLE_EQ(registro.MontoSinCreditoFiscal, k.sinCredito);
+    EXPECT_DOUBLE_EQ(registro.Impuesto, k.impuesto);
+    EXPECT_DOUBLE_EQ(registro.TotalOperacion, k.total);
+  }
+}
 }  // namespace
 
 namespace {

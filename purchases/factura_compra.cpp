@@ -2,7 +2,9 @@
 
 #include "accounts/cuentas.h"
 #include "core/base/excepciones.h"
+#include "core/base/impuestos.h"
 #include "core/base/mensajes.h"
+#include "core/base/numeros.h"
 #include "core/base/tablas.h"
 #include "documents/filas_registro.h"
 
@@ -42,9 +44,12 @@ void TCompraFiscal::PrepararCuenta(TCXP &cxp, TTransacciones operacion) {
   cxp.AsignarID(IDProveedor);
   cxp.AsignarTipoOperacion(operacion);
   cxp.Emision = Emision;
-  const double neto = NetoDeCredito(Credito, TotalOperacion(), TotalFactura());
-  cxp.AsignarMonto(neto);
-  cxp.AsignarImpuesto(static_cast<double>(static_cast<long double>(Credito) - neto));
+  // The header's net and tax in the credit's share, in cents: its tax over what is paid, and the
+  // rest of the credit net, so that the two are the credit.
+  const double impuesto =
+      RedondearDosDecimales(ImpuestoProrrateado(TotalImpuestoRegistrado, Credito, TotalOperacionRegistrado));
+  cxp.AsignarMonto(RedondearDosDecimales(static_cast<long double>(Credito) - impuesto));
+  cxp.AsignarImpuesto(impuesto);
 }
 
 bool TCompraFiscal::GrabarLibro(const QString &numero, int signo) {
@@ -61,7 +66,7 @@ bool TCompraFiscal::GrabarLibro(const QString &numero, int signo) {
   r.Rif = RifProveedor;
   r.Nit = NitProveedor;
   r.TotalConImpuesto = TotalOperacionRegistrado;
-  r.TotalSinImpuesto = TotalFacturaSinImpuesto();
+  r.TotalSinImpuesto = TotalFacturaRegistrada;
   r.ClaseFiscal = ProveedorExtranjero ? QStringLiteral("ET") : QStringLiteral("NA");
   r.Base = v(TotalBaseImponibleRegistrada);
   r.Impuesto = v(TotalImpuestoImponibleRegistrado);

@@ -5,6 +5,7 @@
 #include "core/base/impuestos.h"
 #include "core/base/mensajes.h"
 #include "core/base/numeros.h"
+#include "core/base/pagos.h"
 #include "platform/clock.h"
 #include "purchases/compras.h"
 
@@ -81,18 +82,21 @@ double TFormaDePagoCompra::Restante(double x) const {
 }
 
 void TFormaDePagoCompra::Recalcular(bool completo) {
-  if (completo) {
+  if (completo && desglose_.Totales) {
+    // The document's own totals under this discount and freight: what it stores, books and prints.
+    const TDesgloseFormato1 t = desglose_.Totales(SegundoDescuento, Flete);
+    SinCreditoFiscal = t.MontoSinCreditoFiscal;
+    TotalNeto = t.TotalNeto;
+    Impuesto = t.Impuesto;
+    TotalOperacion = t.TotalOperacion;
+  } else if (completo) {
     const LD resto = (100 - static_cast<LD>(PorcSegundoDescuento)) * 0.01L;
     SinCreditoFiscal = static_cast<double>(resto * desglose_.F1.MontoSinCreditoFiscal);
     TotalNeto = RedondearDosDecimales(static_cast<LD>(TotalItems) * resto + Flete - SinCreditoFiscal);
-    // The lines' own tax, prorated by the document as it stores it: a single blended rate,
-    // rounded to two decimals, is whole bolívares off when the lines carry different rates.
-    Impuesto = RedondearDosDecimales(desglose_.Totales
-                                         ? static_cast<LD>(TotalNeto) * TasaExacta(desglose_.Totales(SegundoDescuento, Flete))
-                                         : ImpuestoDe(TotalNeto, PorcImpuestoDesglose()));
-    PorcImpuesto = RedondearDosDecimales(PorcImpuestoDesglose());
+    Impuesto = RedondearDosDecimales(ImpuestoDe(TotalNeto, PorcImpuestoDesglose()));
     TotalOperacion = static_cast<double>(static_cast<LD>(TotalNeto) + Impuesto + SinCreditoFiscal);
   }
+  if (completo) PorcImpuesto = RedondearDosDecimales(PorcImpuestoDesglose());
   if (Muestra(fpRetencion)) Retencion = RedondearDosDecimales(static_cast<LD>(TotalOperacion) * PorcRetencion);
   double *caja = nullptr;
   double prueba = 0;
@@ -111,8 +115,7 @@ void TFormaDePagoCompra::Recalcular(bool completo) {
 
 void TFormaDePagoCompra::ActualizarVuelto() {
   if (!Muestra(fpVuelto)) return;
-  const double pagado = RedondearDosDecimales(static_cast<LD>(Efectivo) + Cheque + Tarjeta + Retencion + Credito);
-  Vuelto = std::max(0.0, static_cast<double>(static_cast<LD>(pagado) - TotalOperacion));
+  Vuelto = VueltoDePago(static_cast<LD>(Efectivo) + Cheque + Tarjeta + Retencion + Credito, TotalOperacion);
 }
 
 void TFormaDePagoCompra::AsignarSegundoDescuento(double monto) {
@@ -130,7 +133,8 @@ void TFormaDePagoCompra::AsignarPorcSegundoDescuento(double porcentaje) {
     SegundoDescuento = PorcSegundoDescuento = 0;
   } else {
     PorcSegundoDescuento = porcentaje;
-    SegundoDescuento = static_cast<double>(static_cast<LD>(TotalItems) * porcentaje * 0.01L);
+    // An amount at rest is whole cents: the percent's amount is rounded once, here.
+    SegundoDescuento = RedondearDosDecimales(static_cast<LD>(TotalItems) * porcentaje * 0.01L);
     if (!(static_cast<LD>(TotalItems) + Flete - SegundoDescuento > 0)) SegundoDescuento = PorcSegundoDescuento = 0;
   }
   Recalcular(true);
@@ -149,7 +153,7 @@ void TFormaDePagoCompra::AsignarFlete(double monto) {
 void TFormaDePagoCompra::AsignarPorcFlete(double porcentaje) {
   if (porcentaje > 0) {
     PorcFlete = porcentaje;
-    Flete = static_cast<double>(static_cast<LD>(TotalItems) * porcentaje * 0.01L);
+    Flete = RedondearDosDecimales(static_cast<LD>(TotalItems) * porcentaje * 0.01L);
   } else {
     Flete = PorcFlete = 0;
   }
@@ -258,16 +262,22 @@ bool TFormaDePagoCompra::AsignarEmision(const QDate &fecha, const QString &mt) {
 }
 
 void TFormaDePagoCompra::Registrar(const std::function<bool(const QString &)> &reciboExiste) {
+  // A part no drawer holds is refused first, with its box: a sum alone takes -5 of cash beside a
+  // cheque of the total + 5.
+  ComprobarPartesPago<TCampoPagoCompra>(
+      {{"Efectivo", Efectivo, TCampoPagoCompra::Efectivo}, {"Cheque", Cheque, TCampoPagoCompra::Cheque},
+       {"Tarjeta", Tarjeta, TCampoPagoCompra::Tarjeta}, {"Retención", Retencion, TCampoPagoCompra::Retencion},
+       {"Crédito", Credito, TCampoPagoCompra::Credito}},
+      [](const ETarsel &e, TCampoPagoCompra caja) { return EFormaPagoCompra(e.Texto(), e.Numero(), caja); });
   const bool algunPago = Muestra(fpEfectivo) || Muestra(fpCheque) || Muestra(fpTarjeta) || Muestra(fpRetencion) ||
                          Muestra(fpCredito);
-  LD suma = static_cast<LD>(Efectivo) + Cheque + Tarjeta + Retencion + Credito;
-  if (Muestra(fpVuelto)) suma -= Vuelto;
-  if (!algunPago) suma = RedondearDosDecimales(TotalOperacion);
-  if (RedondearDosDecimales(suma) != RedondearDosDecimales(TotalOperacion))
+  const LD suma = algunPago ? static_cast<LD>(Efectivo) + Cheque + Tarjeta + Retencion + Credito
+                            : static_cast<LD>(RedondearDosDecimales(TotalOperacion));
+  if (!PagoCuadra(suma, algunPago && Muestra(fpVuelto) ? Vuelto : 0.0, TotalOperacion))
     throw EFormaPagoCompra(1024, TCampoPagoCompra::Pagos);
   // Change comes out of the cash drawer only: a cheque, a card or a credit above what is owed
   // would book more than the invoice.
-  if (RedondearDosDecimales(Vuelto) > RedondearDosDecimales(Efectivo)) {
+  if (!VueltoCabeEnEfectivo(Vuelto, Efectivo)) {
     const TCampoPagoCompra campo = Cheque > 0 ? TCampoPagoCompra::Cheque
                                    : Tarjeta > 0 ? TCampoPagoCompra::Tarjeta
                                                  : TCampoPagoCompra::Credito;
@@ -330,22 +340,7 @@ std::uint32_t MascaraFormaPagoCompra(const TCompras &compra) {
   return m;
 }
 
-TDesgloseOperacion DesgloseCompra(TCompras &compra) {
-  TDesgloseOperacion d;
-  InicializarDesglose(d, 1);
-  d.Formato = 1;
-  d.Emision = compra.Emision;
-  d.Nota = compra.Nota;
-  d.F1.TotalItems = compra.TotalItems();
-  d.F1.Descuento = compra.Descuento;
-  d.F1.Flete = compra.Flete;
-  d.F1.Impuesto = compra.Impuesto();
-  d.F1.TotalNeto = compra.TotalFactura();
-  d.F1.MontoSinCreditoFiscal = compra.MontoSinCreditoFiscal;
-  d.F1.TotalOperacion = compra.TotalOperacion();
-  d.Totales = compra.CalculoTotales();
-  return d;
-}
+TDesgloseOperacion DesgloseCompra(TCompras &compra) { return compra.Desglose(); }
 
 TFormaPago FormaPagoDeCompra(const TCompras &compra) {
   TFormaPago p;
@@ -360,25 +355,7 @@ TFormaPago FormaPagoDeCompra(const TCompras &compra) {
 }
 
 void AplicarFormaPagoCompra(TCompras &compra, const TFormaPago &pago, const TDesgloseOperacion &desglose) {
-  const TDesgloseFormato1 &d = desglose.F1;
-  compra.Descuento = d.Descuento;
-  compra.Flete = d.Flete;
-  if (desglose.Emision.isValid()) compra.Emision = desglose.Emision;
-  compra.Efectivo = pago.Efectivo;
-  compra.Cheque = pago.Cheque;
-  compra.Tarjeta = pago.Tarjeta;
-  compra.Credito = pago.Credito;
-  compra.NumeroCheque = pago.NumeroCheque;
-  compra.RetencionPago = pago.Retencion;
+  compra.AceptarFormaPago(pago, desglose);
   compra.AsignarDiasDeVencimiento(pago.Credito > 0 ? pago.DiasCredito : 0);
   compra.FechaVencimiento();
-  compra.TotalFacturaRegistrada = static_cast<double>(static_cast<LD>(d.TotalNeto) + d.MontoSinCreditoFiscal);
-  compra.TotalImpuestoRegistrado = d.Impuesto;
-  compra.TotalSinDerechoACreditoRegistrado = d.MontoSinCreditoFiscal;
-  compra.TotalOperacionRegistrado = static_cast<double>(static_cast<LD>(d.TotalNeto) + d.MontoSinCreditoFiscal + d.Impuesto);
-  compra.TotalBaseImponibleRegistrada = d.TotalNeto;
-  compra.TotalImpuestoImponibleRegistrado = d.Impuesto;
-  const double items = compra.TotalItems();
-  compra.FactorProrrateo = items != 0 ? static_cast<double>(static_cast<LD>(compra.TotalFactura()) / items) : 1.0;
-  compra.Nota = desglose.Nota;
 }

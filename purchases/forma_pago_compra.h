@@ -45,12 +45,13 @@ enum : std::uint32_t {
 };
 
 // The box a refusal sends the person back to.
-enum class TCampoPagoCompra { Ninguno, Pagos, Cheque, Tarjeta, Credito, NumeroCheque, NumeroTarjeta, Vence,
-                              DocumentoDevolucion };
+enum class TCampoPagoCompra { Ninguno, Pagos, Efectivo, Cheque, Tarjeta, Retencion, Credito, NumeroCheque,
+                              NumeroTarjeta, Vence, DocumentoDevolucion };
 
 class EFormaPagoCompra : public ETarsel {
  public:
   EFormaPagoCompra(int numero, TCampoPagoCompra campo);
+  EFormaPagoCompra(const QString &texto, int numero, TCampoPagoCompra campo) : ETarsel(texto, numero), Campo(campo) {}
   TCampoPagoCompra Campo;
 };
 
@@ -136,11 +137,11 @@ class TFormaDePagoCompra {
 // What a purchase invoice or order passes: every row but the credit when the provider gives no
 // credit days, and no retention when the provider has none.
 std::uint32_t MascaraFormaPagoCompra(const TCompras &compra);
-// The document's breakdown and payment as the dialog takes them (the tax rate goes apart:
-// PorcImpuestoABaseImponible).
+// The document's breakdown (its Desglose) and payment as the dialog takes them (the tax rate goes
+// apart: PorcImpuestoABaseImponible).
 TDesgloseOperacion DesgloseCompra(TCompras &compra);
 TFormaPago FormaPagoDeCompra(const TCompras &compra);
-// What the accepted dialog gives back, written into the document before its save: discount,
-// freight, emission, due days (only with credit), registered totals, the spread factor of the
-// discount and freight, the note and the payment.
+// What the accepted dialog gives back, taken by the document before its save (its
+// AceptarFormaPago: ETarsel 1024 for totals that are not its own or a payment that does not add
+// up to them), and the due days only with credit.
 void AplicarFormaPagoCompra(TCompras &compra, const TFormaPago &pago, const TDesgloseOperacion &desglose);

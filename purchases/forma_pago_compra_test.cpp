@@ -5,9 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
+#include <limits>
 
 #include "purchases/compras.h"
+#include "support/partes_pago_prueba.h"
 
 namespace {
 
@@ -280,6 +283,21 @@ TEST(FormaPagoCompra, TheEmissionDateIsHeldInTheWorkingMonth) {
   }
 }
 
+// A percent typed gives an amount at rest, in whole cents: 3.333 % of 100 is 3.33 of discount and
+// 0.125 % of it 0.13 of freight (a half cent goes up); the percent stays as typed.
+TEST(FormaPagoCompra, ADiscountOrFreightFromAPercentIsWholeCents) {
+  TFormaDePagoCompra f = Dialogo(kFactura);
+  f.AsignarPorcSegundoDescuento(3.333);
+  EXPECT_DOUBLE_EQ(f.SegundoDescuento, 3.33);
+  EXPECT_DOUBLE_EQ(f.PorcSegundoDescuento, 3.333);
+  f.AsignarPorcFlete(0.125);
+  EXPECT_DOUBLE_EQ(f.Flete, 0.13);
+  EXPECT_DOUBLE_EQ(f.PorcFlete, 0.125);
+  // 100 - 3.33 + 0.13 = 96.80 at 25 %: 24.20, 121.00.
+  EXPECT_DOUBLE_EQ(f.TotalNeto, 96.8);
+  EXPECT_DOUBLE_EQ(f.TotalOperacion, 121);
+}
+
 class TCompraSinTablas : public TCompras {
  public:
   TTransacciones TipoDocumento() const override { return FCM; }
@@ -306,6 +324,13 @@ TEST(FormaPagoCompra, TheMaskFollowsTheProvidersCreditDaysAndRetention) {
 TEST(FormaPagoCompra, TheDocumentTakesThePaymentTheTotalsAndTheDueDaysOnlyWithCredit) {
   TCompraSinTablas compra;
   compra.Emision = QDateTime(QDate(2026, 2, 10), QTime(9, 30));
+  // The purchase the dialog shows: one line of 100 at 25 %.
+  TInventarioItemCompra &l = compra.AgregarLinea();
+  l.Codigo = "P1";
+  l.Impuesto = 25;
+  l.Cantidad = 1;
+  l.Precio = 100;
+  l.Recalcular();
   TFormaDePagoCompra f = Dialogo(kFactura);
   f.AsignarPorcFlete(4);
   f.Efectivo = 0;
@@ -329,9 +354,44 @@ TEST(FormaPagoCompra, TheDocumentTakesThePaymentTheTotalsAndTheDueDaysOnlyWithCr
 
   // The same terms without credit: no due days.
   TFormaPago sinCredito = f.ObtenerFormaPago();
+  sinCredito.Efectivo = 130;
   sinCredito.Credito = 0;
   AplicarFormaPagoCompra(compra, sinCredito, d);
   EXPECT_EQ(compra.DiasDeVencimiento(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// A part no drawer holds is refused with its message and its box, also where the parts add up
+// to the 125 owed by the sum alone (-5 of cash beside a cheque of 130).
+TEST(FormaPagoCompra, APartNoDrawerHoldsIsRefusedWithItsBox) {
+  for (TCampoPagoCompra campo : {TCampoPagoCompra::Efectivo, TCampoPagoCompra::Cheque, TCampoPagoCompra::Tarjeta,
+                                 TCampoPagoCompra::Retencion, TCampoPagoCompra::Credito})
+    for (const tarsel_test::TParteMala &m : tarsel_test::kPartesMalas) {
+      TFormaDePagoCompra f = Dialogo(kFactura, 0.75);
+      f.Efectivo = f.Cheque = f.Tarjeta = f.Retencion = f.Credito = 0;
+      f.NumeroCheque = f.NumeroTarjeta = "123";
+      double *parte = campo == TCampoPagoCompra::Efectivo    ? &f.Efectivo
+                      : campo == TCampoPagoCompra::Cheque    ? &f.Cheque
+                      : campo == TCampoPagoCompra::Tarjeta   ? &f.Tarjeta
+                      : campo == TCampoPagoCompra::Retencion ? &f.Retencion
+                                                             : &f.Credito;
+      *parte = m.Valor;
+      double *otra = campo == TCampoPagoCompra::Efectivo ? &f.Cheque : &f.Efectivo;
+      if (m.Valor < 0 && std::isfinite(m.Valor)) *otra = 125 - m.Valor;
+      int numero = 0;
+      TCampoPagoCompra donde = TCampoPagoCompra::Ninguno;
+      try {
+        f.Registrar({});
+      } catch (const EFormaPagoCompra &e) {
+        numero = e.Numero();
+        donde = e.Campo;
+      }
+      EXPECT_EQ(numero, m.Mensaje) << static_cast<int>(campo) << " " << m.Valor;
+      EXPECT_EQ(donde, campo) << static_cast<int>(campo) << " " << m.Valor;
+    }
 }
 
 }  // namespace

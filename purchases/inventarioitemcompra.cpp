@@ -86,7 +86,7 @@ bool TInventarioItemCompra::AjustarPrecios() {
   a.PCostoNuevo = Precio;
   for (int i = 0; i < TCambioCosto::kPrecios; ++i) a.PNuevos[static_cast<size_t>(i)] = PrecioNuevo(i);
   a.PreciosEditados = false;
-  a.FactorCambio = static_cast<float>(FactorCambio);
+  a.FactorCambio = FactorCambio;
   a.AplicarMonedaExtranjera = !MonedaPrincipal;
   if (!compra_->MostrarCambioCosto(a)) return false;
   AjustandoPrecios = true;

@@ -67,24 +67,9 @@ QString TNotaEntregaCompra::Caption() {
 }
 
 void TNotaEntregaCompra::PrepararRegistro(TRegistroNotaEntrega &registro) {
-  TDesgloseOperacion d;
-  InicializarDesglose(d, 1);
-  d.Formato = 1;
-  d.Emision = Emision;
-  d.Nota = Nota;
-  d.F1.Descuento = Descuento;
-  d.F1.Flete = Flete;
-  d.F1.TotalItems = TotalItems();
-  d.F1.TotalNeto = TotalFactura();
-  d.F1.MontoSinCreditoFiscal = MontoSinCreditoFiscal;
-  d.F1.Impuesto = Impuesto();
-  // The rate of the taxed lines alone: the untaxed ones are the amount without fiscal credit.
-  d.F1.Reservado = static_cast<float>(PorcImpuestoABaseImponible());
-  d.F1.TotalOperacion = TotalOperacion();
-  d.Totales = CalculoTotales();
   registro.Copias = Copias;
   registro.VisualizarImpresion = VisualizarImpresion;
-  registro.MostrarDesglose(kOpcionesRegistro, d);
+  registro.MostrarDesglose(kOpcionesRegistro, Desglose());
 }
 
 bool TNotaEntregaCompra::ConfirmarRegistro() {
@@ -95,11 +80,12 @@ bool TNotaEntregaCompra::ConfirmarRegistro() {
   InicializarDesglose(d, 1);
   d.Formato = 1;
   registro.ObtenerDesglose(d);
+  const TDesgloseFormato1 acordado = TotalesAcordados(d.F1);
   // The note keeps its own date, discount and freight, and so its lines' costs as typed.
   Nota = d.Nota;
   Copias = registro.Copias;
   VisualizarImpresion = registro.VisualizarImpresion;
-  TomarTotalesRegistrados(d);
+  TomarTotalesRegistrados(acordado);
   return true;
 }
 

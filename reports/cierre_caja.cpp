@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 
 #include "core/base/contexto.h"
+#include "core/base/numeros.h"
 #include "core/base/tablas.h"
 #include "core/base/textos.h"
 #include "platform/report/datasource.h"
@@ -116,7 +117,8 @@ bool TRepCierreCajaDiaria::Enlazar(rpt::Report &reporte) {
     imprimir = false;
     for (; !imprimir && !caja_->eof() && caja_->value(S("Fecha")).toDate() <= FechaFinal; caja_->next())
       imprimir = Aceptada(0) || Aceptada(1) || Aceptada(2);
-    if (imprimir) MostrarCondiciones(false);
+    // A run with nothing to print says so under its own conditions, not the last run's.
+    MostrarCondiciones(false);
   };
   reporte.needData = [this](rpt::Report &, bool &mas) { NecesitaDatos(mas); };
   auto etiquetas = [&reporte](const QStringList &nombres, int primera, const std::function<void(rpt::Control &, QString &)> &h) {
@@ -288,7 +290,9 @@ void TRepCierreCajaDiaria::AntesDeImprimirSeccion(int s, bool &imprimir) {
 void TRepCierreCajaDiaria::Acumular(int s) {
   rpt::DataSource &c = *caja_;
   const QString tipo = c.value(S("Tipo documento")).toString();
-  auto v = [&c](const char *campo) { return c.value(S(campo)).toDouble(); };
+  // Each amount as its row prints it: the totals are then the sums of the printed rows, also over
+  // rows stored with fractions of a cent.
+  auto v = [&c](const char *campo) { return RedondearDosDecimales(c.value(S(campo)).toDouble()); };
   TSuma &l = SumaLinea[s];
   l.fill(0);
   if (s == 0) {

@@ -67,7 +67,8 @@ bool TRepComisionVendedor::Enlazar(rpt::Report &reporte) {
     imprimir = BuscarVendedor((SubOpciones & kComDetalle) ? 1 : 2);
     for (TValores *v : {&VentasVendedor, &CobranzaVendedor, &SumaVendedor, &VentasFinal, &CobranzaFinal, &TotalFinal})
       v->fill(0);
-    if (imprimir) MostrarCondiciones(false);
+    // A run with nothing to print says so under its own conditions, not the last run's.
+    MostrarCondiciones(false);
   };
   auto etiquetas = [&reporte](const QStringList &nombres, int primera, const std::function<void(rpt::Control &, QString &)> &h) {
     for (int i = 0; i < nombres.size(); ++i) {

@@ -121,7 +121,8 @@ void TLibrosISV::AntesDeImprimirReporte(rpt::Report &reporte, bool &imprimir) {
   }
   while (!s->eof() && !CumpleFiltros()) s->next();
   imprimir = !s->eof();
-  if (imprimir) MostrarCondiciones();
+  // A run with nothing to print says so under its own conditions, not the last run's.
+  MostrarCondiciones();
 }
 
 void TLibrosISV::AntesDeImprimirMaestro(rpt::Band &, bool &imprimir) {

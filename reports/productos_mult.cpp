@@ -617,7 +617,8 @@ void TProductosMult::AntesDeImprimirReporte(bool &imprimir) {
   Utilidad.Mes = Movimientos.Mes = MesAbierto();
   ReiniciarMovimientos();
   maestroImpreso_ = true;
-  if (imprimir) MostrarCondiciones();
+  // A run with nothing to print says so under its own conditions, not the last run's.
+  MostrarCondiciones();
 }
 
 void TProductosMult::AntesDeImprimirGrupo(bool &imprimir) {

@@ -480,7 +480,8 @@ void TRepCompras::AntesDeImprimirReporte(bool &imprimir) {
     imprimir = s && s->recordCount() > 0;
     if (s) s->first();
   }
-  if (imprimir) MostrarCondiciones();
+  // A run with nothing to print says so under its own conditions, not the last run's.
+  MostrarCondiciones();
 }
 
 void TRepCompras::AntesDeImprimirMaestro(rpt::Band &, bool &imprimir) {

@@ -163,7 +163,8 @@ void TRepListados::AntesDeImprimirReporte(rpt::Report &reporte, bool &imprimir) 
   m->first();
   while (!m->eof() && !CumpleFiltros()) m->next();
   imprimir = !m->eof();
-  if (imprimir) MostrarCondiciones();
+  // A run with nothing to print says so under its own conditions, not the last run's.
+  MostrarCondiciones();
 }
 
 void TRepListados::AntesDeImprimirMaestro(rpt::Band &, bool &imprimir) {

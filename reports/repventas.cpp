@@ -19,11 +19,13 @@ QString S(const char *t) { return QString::fromUtf8(t); }
 bool Entre(const QString &v, const QString &desde, const QString &hasta) { return v >= desde && v <= hasta; }
 
 // The fields an index of the sales tables leads with, by its name.
+// The names are compared as the UTF-8 they are written in: read as Latin-1 an accented name never
+// matches, and the report walks in date order however it groups.
 QStringList CamposIndice(const QString &indice) {
-  if (indice == QLatin1String("Cliente_Emisión_")) return {S("Cliente"), S("Emisión")};
-  if (indice == QLatin1String("Vendedor_Emisión_")) return {S("Vendedor"), S("Emisión")};
-  if (indice == QLatin1String("Usuario_Emisión_")) return {S("Usuario"), S("Emisión")};
-  if (indice == QLatin1String("Categoria_Ven_Producto_")) return {S("Id Categoría"), S("Vendedor"), S("Id Producto")};
+  if (indice == S("Cliente_Emisión_")) return {S("Cliente"), S("Emisión")};
+  if (indice == S("Vendedor_Emisión_")) return {S("Vendedor"), S("Emisión")};
+  if (indice == S("Usuario_Emisión_")) return {S("Usuario"), S("Emisión")};
+  if (indice == S("Categoria_Ven_Producto_")) return {S("Id Categoría"), S("Vendedor"), S("Id Producto")};
   return {S("Emisión")};
 }
 
@@ -434,7 +436,8 @@ void TRepVentas::AntesDeImprimirReporte(rpt::Report &reporte, bool &imprimir) {
     SaltarQueNoCumplen();
     imprimir = !s->eof();
   }
-  if (imprimir) MostrarCondiciones(tipo_ == 5);
+  // A run with nothing to print says so under its own conditions, not the last run's.
+  MostrarCondiciones(tipo_ == 5);
 }
 
 bool TRepVentas::CumpleComunes(rpt::DataSource &s, const QString &fecha, const QString &status) {
@@ -538,6 +541,22 @@ void TRepVentas::SaltarQueNoCumplen() {
   while (!s.eof() && !CumpleFiltros()) s.next();
 }
 
+bool TRepVentas::SaltarQueNoCumplenEnElGrupo() {
+  rpt::DataSource &s = *principal_->source();
+  const QString campo = tipo_ == 2 ? CampoGrupo() : QString();
+  const QString valor = campo.isEmpty() || s.eof() ? QString() : s.value(campo).toString();
+  while (!s.eof() && !CumpleFiltros()) {
+    s.next();
+    // A row of the next group must meet the engine's group check, or it would print under this
+    // group's heading and add to its total: the band stays out and the engine steps on to it.
+    if (!campo.isEmpty() && !s.eof() && s.value(campo).toString() != valor) {
+      s.prior();
+      return false;
+    }
+  }
+  return !s.eof();
+}
+
 QString TRepVentas::CampoGrupo() const {
   if (tipo_ == 3) return S("Vendedor");
   if (Opciones & kVtaGrupoCliente) return S("Cliente");
@@ -555,8 +574,7 @@ void TRepVentas::AntesDeImprimirGrupo(rpt::Band &, bool &imprimir) {
 }
 
 void TRepVentas::AntesDeImprimirDia(rpt::Band &, bool &imprimir) {
-  SaltarQueNoCumplen();
-  imprimir = diaVisible_ = !principal_->source()->eof();
+  imprimir = diaVisible_ = SaltarQueNoCumplenEnElGrupo();
   if (!imprimir) return;
   if (tipo_ == 2) Dia.fill(0);
   if (tipo_ == 3) Categoria.fill(0);
@@ -566,9 +584,8 @@ void TRepVentas::AntesDeImprimirMaestro(rpt::Band &, bool &imprimir) {
   rpt::DataSource &s = *principal_->source();
   imprimir = false;
   if (Opciones & kVtaResumenDia) {
-    SaltarQueNoCumplen();
-    detalleVisible_ = !s.eof();
-    if (s.eof()) return;
+    detalleVisible_ = SaltarQueNoCumplenEnElGrupo();
+    if (!detalleVisible_) return;
     Dia.fill(0);
     const QDate dia = s.value(S("Emisión")).toDate();
     const QString campo = CampoGrupo();

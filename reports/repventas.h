@@ -141,6 +141,9 @@ class TRepVentas : public TEnlazadorReporte {
   void ImprimirTotalCategoria(rpt::Control &c, QString &texto);
   void AplicarGrupo(const QString &sufijo, rpt::DataSet *tabla, const QString &nombreTabla);
   void SaltarQueNoCumplen();
+  // The same within the group of the current row (kind 2 grouped): false, on the group's last
+  // row, when no row of the group passes.
+  bool SaltarQueNoCumplenEnElGrupo();
   void Buscar(rpt::DataSource &s);
   QString CampoGrupo() const;
 

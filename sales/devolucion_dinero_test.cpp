@@ -1,7 +1,8 @@
 // The money a sales return and the invoice it comes from leave in the books, worked out by hand:
 // partial returns of a discounted, taxed line that must add up to the invoice; a mixed cash and
 // credit invoice with its cash-register split, receivable and credit note; a non-contributor's
-// credit invoice with a document discount; and the retention a return gives back.
+// credit invoice with a document discount; the retention a return gives back; and a product
+// priced in dollars returned after the rate moved.
 #include <QString>
 #include <gtest/gtest.h>
 
@@ -13,6 +14,7 @@
 #include "core/base/excepciones.h"
 #include "sales/devolucion_venta.h"
 #include "sales/factura_venta.h"
+#include "sales/punto_venta.h"
 #include "support/datos_maestros.h"
 #include "support/fixtures.h"
 #include "support/ventas_prueba.h"
@@ -70,6 +72,14 @@ class DevolucionDinero : public ::testing::Test {
   // line, the dialog step is the caller's (the whole total in cash when none).
   QString Factura(const QString &cliente, const QString &producto, double cantidad, double descuentoLinea,
                   std::function<bool(TFormaPagoVenta &)> dialogo) {
+    return Factura(cliente, {{producto, cantidad, descuentoLinea}}, std::move(dialogo));
+  }
+  struct LineaFactura {
+    QString producto;
+    double cantidad, descuento;
+  };
+  QString Factura(const QString &cliente, const QList<LineaFactura> &lineas,
+                  std::function<bool(TFormaPagoVenta &)> dialogo) {
     TFacturaVenta f;
     f.Interfaz = &interfaz;
     f.Gaveta = [] {};
@@ -77,10 +87,12 @@ class DevolucionDinero : public ::testing::Test {
     f.NuevoDocumento();
     f.AsignarCliente(cliente);
     f.AsignarVendedor("V1");
-    TInventarioItemVenta &l = f.AgregarLinea();
-    l.AsignarCodigo(producto);
-    l.AsignarCantidad(cantidad);
-    if (descuentoLinea > 0) l.AsignarDescuento(descuentoLinea);
+    for (const LineaFactura &linea : lineas) {
+      TInventarioItemVenta &l = f.AgregarLinea();
+      l.AsignarCodigo(linea.producto);
+      l.AsignarCantidad(linea.cantidad);
+      if (linea.descuento > 0) l.AsignarDescuento(linea.descuento);
+    }
     f.DialogoFormaPago = std::move(dialogo);
     EXPECT_EQ(Registrar(f), 0);
     return f.Numero;
@@ -366,4 +378,114 @@ TEST_F(DevolucionDinero, TheRetentionGoesBackByTheInvoicesShare) {
              {"SELECT \"Contado sin Impuesto\" FROM TRCAJDIA WHERE \"Tipo documento\" = 'DEV'", 191.38}});
 }
 
+// ---- A product priced in dollars, returned after the rate moved --------------------------------
+
+// PU costs 10 dollars at 4 bolívares each, + 16 %. The contributor takes 2, at the desk or at the
+// till: the line is 2 x 40 = 80, tax 12.80, 92.80 in cash. The rate then moves to 5, and one unit
+// comes back. What is returned is what was paid for it, at the sale's rate: price 40 at factor 4,
+// 40 + 6.40 = 46.40 in cash, the book's row -46.40 / -40 / -6.40. At today's rate it would be
+// 50 + 8 = 58, 11.60 more than the customer paid.
+TEST_F(DevolucionDinero, AProductPricedInDollarsComesBackAtTheSalesRate) {
+  Fila(carpeta, "TBMONEDA", {{"Id", "US"}, {"Nombre", "Dólar"}, {"Factor cambio", 4.0}});
+  Fila(carpeta, "TBINVENT", {{"Id", "PU"}, {"Tipo", "P"}, {"Categoría", "GEN"}, {"Moneda", "US"},
+                             {"Descripción", "Producto en dólares"}, {"Precio máximo", 10}, {"Costo actual", 5},
+                             {"Costo promedio", 5}, {"Impuesto", 16}, {"Cantidad", 100}, {"Existencia Deposito 1", 100}});
+  for (const bool caja : {false, true}) {
+    SCOPED_TRACE(caja ? "till" : "desk");
+    for (const char *t : {"TRVTAS", "TRIVTAS", "TRCAJDIA", "TRLIBROS"}) datos.Sql(QStringLiteral("DELETE FROM ") + t);
+    datos.Sql("UPDATE TBMONEDA SET \"Factor cambio\" = 4 WHERE Id = 'US'");
+    QString factura;
+    if (caja) {
+      TPuntodeVenta v;
+      v.Interfaz = &interfaz;
+      v.Gaveta = [] {};
+      ASSERT_TRUE(v.AbrirTablas(carpeta));
+      v.NuevoDocumento();
+      v.AsignarCliente("CN1");
+      v.AsignarVendedor("V1");
+      TInventarioItemVenta &l = v.AgregarLinea();
+      l.AsignarCodigo("PU");
+      l.AsignarCantidad(2);
+      v.FormaPago.Efectivo = 92.80;
+      ASSERT_EQ(Registrar(v), 0);
+      factura = v.Numero;
+    } else {
+      factura = Factura("CN1", "PU", 2, 0, nullptr);
+    }
+    Comprobar({{"SELECT Precio FROM TRIVTAS WHERE \"Tipo documento\" = 'FCN'", 40},
+               {"SELECT \"Total Operación\" FROM TRVTAS WHERE \"Tipo documento\" = 'FCN'", 92.80},
+               {"SELECT Efectivo FROM TRCAJDIA WHERE \"Tipo documento\" = 'FCN'", 92.80}});
+    datos.Sql("UPDATE TBMONEDA SET \"Factor cambio\" = 5 WHERE Id = 'US'");
+    auto d = Devolucion(factura, FCN, 1);
+    ASSERT_EQ(Registrar(*d), 0);
+    Comprobar({{"SELECT Precio FROM TRIVTAS WHERE \"Tipo documento\" = 'DEV'", 40},
+               {"SELECT \"Factor cambio\" FROM TRIVTAS WHERE \"Tipo documento\" = 'DEV'", 4},
+               {"SELECT Total FROM TRIVTAS WHERE \"Tipo documento\" = 'DEV'", 40},
+               {"SELECT Impuesto FROM TRIVTAS WHERE \"Tipo documento\" = 'DEV'", 6.40},
+               {"SELECT \"Total Operación\" FROM TRVTAS WHERE \"Tipo documento\" = 'DEV'", 46.40},
+               {"SELECT Impuesto FROM TRVTAS WHERE \"Tipo documento\" = 'DEV'", 6.40},
+               {"SELECT Efectivo FROM TRCAJDIA WHERE \"Tipo documento\" = 'DEV'", 46.40},
+               {"SELECT \"Monto Total\" FROM TRCAJDIA WHERE \"Tipo documento\" = 'DEV'", 46.40},
+               {"SELECT \"Total con impuesto\" FROM TRLIBROS WHERE \"Tipo documento\" = 'DEV'", -46.40},
+               {"SELECT \"Total sin impuesto\" FROM TRLIBROS WHERE \"Tipo documento\" = 'DEV'", -40},
+               {"SELECT \"Impuesto contribuyente\" FROM TRLIBROS WHERE \"Tipo documento\" = 'DEV'", -6.40}});
+  }
+}
+
 }  // namespace
+
+// A contributor buys 4 x 3.60 = 14.40 at 16 % (tax 2.304) and 4.80 exempt: 19.20, tax 2.30, 21.50
+// paid; everything comes back, and 21.50 is handed back. The invoice, the return and their cash
+// and book rows all hold 2.30 of tax and 21.50, never the 2.304 and 21.504 worked out on the way.
+TEST_F(DevolucionDinero, AContributorsInvoiceAndItsReturnStoreTheirTaxInWholeCents) {
+  Fila(carpeta, "TBINVENT", {{"Id", "C1"}, {"Tipo", "P"}, {"Categoría", "GEN"}, {"Moneda", "BS"},
+                             {"Descripción", "Centavos"}, {"Precio máximo", 3.6}, {"Impuesto", 16},
+                             {"Cantidad", 100}, {"Existencia Deposito 1", 100}});
+  Fila(carpeta, "TBINVENT", {{"Id", "E1"}, {"Tipo", "P"}, {"Categoría", "GEN"}, {"Moneda", "BS"},
+                             {"Descripción", "Exento"}, {"Precio máximo", 4.8}, {"Impuesto", 0},
+                             {"Exento de Impuesto", true}, {"Cantidad", 100}, {"Existencia Deposito 1", 100}});
+  const QString factura = Factura("CN1", {{"C1", 4, 0}, {"E1", 1, 0}}, [](TFormaPagoVenta &p) {
+    p.Registrar();
+    return p.Aceptado;
+  });
+  auto d = std::make_unique<TDevolucionVenta>();
+  d->Interfaz = &interfaz;
+  ASSERT_TRUE(d->AbrirTablas(carpeta));
+  d->ElegirOrigen = [factura](TDevolucionVenta &, QString &n, TTransacciones &t) {
+    n = factura;
+    t = FCN;
+    return true;
+  };
+  d->NuevoDocumento();
+  ASSERT_EQ(d->Lineas.size(), 2);
+  double devuelto = 0;
+  d->DialogoFormaPago = [&devuelto](TFormaPagoVenta &p) {
+    devuelto = p.Total;
+    p.Registrar();
+    return p.Aceptado;
+  };
+  ASSERT_EQ(Registrar(*d), 0);
+  EXPECT_DOUBLE_EQ(devuelto, 21.5);
+  const struct {
+    const char *sql;
+    double valor;
+  } cifras[] = {
+      {"SELECT Impuesto FROM TRIVTAS WHERE \"Id Producto\" = 'C1' AND \"Tipo documento\" = '%1'", 2.3},
+      {"SELECT \"Total Factura\" FROM TRVTAS WHERE \"Tipo documento\" = '%1'", 19.2},
+      {"SELECT Impuesto FROM TRVTAS WHERE \"Tipo documento\" = '%1'", 2.3},
+      {"SELECT \"Total Operación\" FROM TRVTAS WHERE \"Tipo documento\" = '%1'", 21.5},
+      {"SELECT \"Impuesto fiscal\" FROM TRVTAS WHERE \"Tipo documento\" = '%1'", 2.3},
+      {"SELECT Efectivo FROM TRVTAS WHERE \"Tipo documento\" = '%1'", 21.5},
+      {"SELECT \"Monto Total\" FROM TRCAJDIA WHERE \"Tipo documento\" = '%1'", 21.5},
+      {"SELECT Impuesto FROM TRCAJDIA WHERE \"Tipo documento\" = '%1'", 2.3},
+      {"SELECT \"Monto Sin Impuesto\" FROM TRCAJDIA WHERE \"Tipo documento\" = '%1'", 19.2},
+      {"SELECT Efectivo FROM TRCAJDIA WHERE \"Tipo documento\" = '%1'", 21.5},
+      {"SELECT ABS(\"Total con impuesto\") FROM TRLIBROS WHERE \"Tipo documento\" = '%1'", 21.5},
+      {"SELECT ABS(\"Impuesto contribuyente\") FROM TRLIBROS WHERE \"Tipo documento\" = '%1'", 2.3},
+  };
+  for (const char *tipo : {"FCN", "DEV"})
+    for (const auto &c : cifras) {
+      const QString sql = QString::fromUtf8(c.sql).arg(QString::fromLatin1(tipo));
+      EXPECT_DOUBLE_EQ(Num(sql), c.valor) << sql.toStdString();
+    }
+}

@@ -131,7 +131,7 @@ void TDevolucionVenta::CargarDocumento(const QString &numero, TTransacciones tip
   PorcRetencion = retencion;
   PagoOrigen = pago;
   const int indice = AgregarOrigen(numero, tipo);
-  CargarLineas(*lineas, numero, tipo, indice);
+  CargarLineas(*lineas, numero, tipo, indice, true);
   OrigenCargado = filas > 0;
   Estado = antes;
 }
@@ -268,7 +268,8 @@ bool TDevolucionVenta::GrabarCuentaPorCobrar() {
   cxc.Emision = Emision;
   cxc.AsignarDiasVencimiento(0);
   cxc.Descripcion = TextoMensajeFmt(301, {Numero});
-  const double neto = NetoDeCredito(FormaPago.Credito, TotalOperacion(), TotalFacturaSinImpuesto());
+  // The credit's net share in whole cents; its tax is what the net leaves of it.
+  const double neto = RedondearDosDecimales(NetoDeCredito(FormaPago.Credito, TotalOperacion(), TotalFacturaSinImpuesto()));
   const double impuesto = static_cast<double>(L(FormaPago.Credito) - neto);
   cxc.AsignarMonto(neto);
   cxc.AsignarImpuesto(impuesto);

@@ -212,7 +212,8 @@ bool TFacturaVenta::GrabarCuentaPorCobrar() {
   cxc.Emision = Emision;
   cxc.AsignarDiasVencimiento(DiasDeVencimiento());
   cxc.Descripcion = TextoMensajeFmt(300, {Numero});
-  const double neto = NetoDeCredito(FormaPago.Credito, TotalOperacion(), TotalFacturaSinImpuesto());
+  // The credit's net share in whole cents; its tax is what the net leaves of it.
+  const double neto = RedondearDosDecimales(NetoDeCredito(FormaPago.Credito, TotalOperacion(), TotalFacturaSinImpuesto()));
   cxc.AsignarMonto(neto);
   cxc.AsignarImpuesto(static_cast<double>(L(FormaPago.Credito) - neto));
   cxc.Vendedor = IDVendedor;
@@ -238,8 +239,13 @@ bool TFacturaVenta::GenerarNotaEntrega() {
   if (elegibles.isEmpty()) return true;
   const double items = TotalItems();
   const long double r = items == 0 ? 0.0L : total / items;
-  const double descuento = static_cast<double>(L(SegundoDescuento) * r);
-  const double flete = static_cast<double>(L(Flete) * r);
+  // The note's share of the document's figures, in whole cents like every stored amount.
+  const double descuento = RedondearDosDecimales(L(DescuentoDocumento()) * r);
+  const double flete = RedondearDosDecimales(L(FleteDocumento()) * r);
+  total = RedondearDosDecimales(total);
+  impuesto = RedondearDosDecimales(impuesto);
+  sinImpuesto = RedondearDosDecimales(sinImpuesto);
+  costo = RedondearDosDecimales(costo);
   plat::Table &h = *EncabezadosDe(NET);
   if (!AgregarRegistro(h)) return false;
   auto s = [](plat::Table &t, const char *c, const QString &v) { CampoTabla(t, c).setString(v); };
@@ -298,14 +304,14 @@ bool TFacturaVenta::GenerarNotaEntrega() {
     f(t, "Cantidad", l.Cantidad);
     f(t, "Cantidad detallado", l.CantidadDetallado);
     f(t, "Total", l.Total);
-    const double sinImp = l.TotalSinImpuesto();
+    const double sinImp = ImportesGrabados(l).SinImpuesto;
     f(t, "Total Sin Imp.", sinImp);
-    f(t, "Impuesto", l.ImpuestoLinea);
+    f(t, "Impuesto", RedondearDosDecimales(l.ImpuestoLinea));
     f(t, "% Impuesto", l.PorcImpuesto());
     // The note prints its lines' discounts, so that each line adds up as on the invoice.
-    f(t, "Descuento", l.DescuentoLinea());
+    f(t, "Descuento", RedondearDosDecimales(l.DescuentoLinea()));
     f(t, "% Descuento", l.PorcDescuentoLinea());
-    f(t, "Descuento en cantidad", l.DescuentoCantidad);
+    f(t, "Descuento en cantidad", RedondearDosDecimales(l.DescuentoCantidad));
     f(t, "% Descuento en cantidad", l.PorcDescuentoCantidad());
     f(t, "Ajuste precio", FactorAjuste);
     f(t, "Ajuste impuesto", FactorAjuste);
@@ -315,7 +321,7 @@ bool TFacturaVenta::GenerarNotaEntrega() {
     const double comision = ComisionLinea(l, a, tasas, TMargenComision::NotaEntrega);
     f(t, "Comisión", comision);
     f(t, "% Comisión", RedondearDosDecimales(CocienteSeguro(comision, sinImp) * 100));
-    f(t, "Costo", l.CostoTotal());
+    f(t, "Costo", RedondearDosDecimales(l.CostoTotal()));
     f(t, "Cantidad Devuelta", 0);
     MarcarAuditoria(t);
     if (!GrabarRegistro(t)) return false;

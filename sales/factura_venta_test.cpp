@@ -354,8 +354,7 @@ TEST_F(FacturaVenta, TheTotalTheDialogShowsAfterADiscountOrFreightIsTheOneStored
     };
     ASSERT_EQ(Registrar(*v), 0);
     EXPECT_DOUBLE_EQ(mostrado, c.total);
-    // The header and the rows keep a contributor's unrounded tax, as the header always has:
-    // they agree to the cent; what was paid is the cents themselves.
+    // The header and the rows keep whole cents, the same as what was paid.
     const QString doc = QStringLiteral(" WHERE Documento = (SELECT MAX(Documento) FROM TRVTAS)");
     const auto centimos = [this](const QString &sql) { return RedondearDosDecimales(Num(sql)); };
     EXPECT_DOUBLE_EQ(centimos("SELECT \"Total Operación\" FROM TRVTAS" + doc), c.total);
@@ -381,11 +380,12 @@ TEST_F(FacturaVenta, TheTotalsOfTaxedAndExemptLinesWithDiscountsAndFreight) {
   EXPECT_DOUBLE_EQ(v->TotalItems(), 102468.71);
   EXPECT_DOUBLE_EQ(v->TotalFactura(), 102250);
   EXPECT_DOUBLE_EQ(v->TotalFacturaSinImpuesto(), 102250);
-  // 102,250 / 102,468.71 x 16,378.9936 = 16,344.0341505226...
-  EXPECT_NEAR(v->Impuesto(), 16344.0341505226, 1e-9);
-  EXPECT_NEAR(v->ImpuestoFiscal(), 16344.0341505226, 1e-9);
-  EXPECT_NEAR(v->TotalOperacion(), 118594.0341505226, 1e-9);
-  EXPECT_NEAR(v->PorcImpuesto(), 15.984385477283748, 1e-12);
+  // 102,250 / 102,468.71 x 16,378.9936 = 16,344.0341505226..., kept in whole cents: 16,344.03;
+  // 102,250 + 16,344.03 = 118,594.03; 16,344.03 / 102,250 x 100 = 15.98438141809...
+  EXPECT_DOUBLE_EQ(v->Impuesto(), 16344.03);
+  EXPECT_DOUBLE_EQ(v->ImpuestoFiscal(), 16344.03);
+  EXPECT_DOUBLE_EQ(v->TotalOperacion(), 118594.03);
+  EXPECT_NEAR(v->PorcImpuesto(), 16344.03 / 102250 * 100, 1e-12);
   // The lines' breakdown by rate, in the order the rates first appear.
   ASSERT_EQ(v->DesgloseImpuesto.size(), 2);
   EXPECT_DOUBLE_EQ(v->DesgloseImpuesto[0].Tasa, 16);

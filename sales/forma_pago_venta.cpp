@@ -5,6 +5,7 @@
 #include "core/base/impuestos.h"
 #include "core/base/mensajes.h"
 #include "core/base/numeros.h"
+#include "core/base/pagos.h"
 
 namespace {
 
@@ -180,11 +181,9 @@ void TFormaPagoVenta::ActualizarVuelto() {
     Vuelto = 0;
     return;
   }
-  // Both sides in cents: a total that keeps its unrounded tax (…,856) is paid with …,86 and
-  // owes no change; a change of 0.004 would take the payment a cent below the total.
-  const double v = R2(L(R2(L(Efectivo) + Cheque + Tarjeta + Retencion + Credito)) - R2(L(Total)));
-  // Change is handed out of the drawer: never more than the cash received.
-  Vuelto = v <= 0 ? 0 : (v < Efectivo ? v : (Efectivo > 0 ? Efectivo : 0));
+  const double v = VueltoDePago(L(Efectivo) + Cheque + Tarjeta + Retencion + Credito, Total);
+  // Change is handed out of the drawer: the box never shows more than the cash received.
+  Vuelto = VueltoCabeEnEfectivo(v, Efectivo) ? v : (Efectivo > 0 ? Efectivo : 0);
 }
 
 void TFormaPagoVenta::AsignarDias(int dias) {
@@ -223,11 +222,18 @@ bool TFormaPagoVenta::AsignarEmision(const QDate &fecha, const QString &mes) {
 
 void TFormaPagoVenta::Registrar() {
   Aceptado = false;
+  // A part no drawer holds is the first thing to correct: a sum alone takes -5 of cash beside a
+  // cheque of the total + 5.
+  ComprobarPartesPago<TCampoPagoVenta>(
+      {{"Efectivo", Efectivo, TCampoPagoVenta::Efectivo}, {"Cheque", Cheque, TCampoPagoVenta::Cheque},
+       {"Tarjeta", Tarjeta, TCampoPagoVenta::Tarjeta}, {"Retención", Retencion, TCampoPagoVenta::Retencion},
+       {"Crédito", Credito, TCampoPagoVenta::Credito}},
+      [](const ETarsel &e, TCampoPagoVenta caja) { return EPagoVenta(e.Texto(), e.Numero(), caja); });
   const bool conPagos = Muestra(fpEfectivo) || Muestra(fpCheque) || Muestra(fpTarjeta) || Muestra(fpRetencion) ||
                         Muestra(fpCredito);
-  long double suma = L(Efectivo) + Cheque + Tarjeta + Retencion + Credito;
-  if (Muestra(fpVuelto)) suma -= Vuelto;
-  if (!conPagos) suma = R2(L(Total));
+  const long double pagado = L(Efectivo) + Cheque + Tarjeta + Retencion + Credito;
+  const long double suma = conPagos ? pagado : L(R2(L(Total)));
+  const double vuelto = conPagos && Muestra(fpVuelto) ? Vuelto : 0.0;
   // A kind above its bound is the first thing to correct: the total may well add up.
   for (const auto &[nombre, monto, maximo, campo] :
        {std::tuple{"efectivo", Efectivo - (Muestra(fpVuelto) ? Vuelto : 0.0), MaximoEfectivo, TCampoPagoVenta::Efectivo},
@@ -240,14 +246,14 @@ void TFormaPagoVenta::Registrar() {
     throw EPagoVenta(TextoMensajeFmt(2571, {FormatearMonto(MaximoCredito)}), 2571, TCampoPagoVenta::Credito);
   // Change is given out of cash only: what cheque, card, retention and credit cover together
   // may not pass the total.
-  if (conPagos && R2(L(Cheque) + Tarjeta + Retencion + Credito) > R2(L(Total))) {
+  if (conPagos && !VueltoCabeEnEfectivo(VueltoDePago(pagado, Total), Efectivo)) {
     const TCampoPagoVenta campo = Cheque > 0   ? TCampoPagoVenta::Cheque
                                   : Tarjeta > 0 ? TCampoPagoVenta::Tarjeta
                                   : Credito > 0 ? TCampoPagoVenta::Credito
                                                 : TCampoPagoVenta::Retencion;
     throw EPagoVenta(2561, campo);
   }
-  if (R2(suma) != R2(L(Total))) {
+  if (!PagoCuadra(suma, vuelto, Total)) {
     TCampoPagoVenta campo = TCampoPagoVenta::Ninguno;
     for (const auto &[fila, c] : {std::pair{fpEfectivo, TCampoPagoVenta::Efectivo}, {fpCheque, TCampoPagoVenta::Cheque},
                                   {fpTarjeta, TCampoPagoVenta::Tarjeta}, {fpRetencion, TCampoPagoVenta::Retencion},

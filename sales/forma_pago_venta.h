@@ -122,7 +122,7 @@ class TFormaPagoVenta {
 
  private:
   double SumaPagos() const;
-  float porcImpuestoExacto_ = 0;  // the breakdown's rate, unrounded
+  double porcImpuestoExacto_ = 0;  // the breakdown's rate, unrounded
   // The document's totals under another discount and freight (the breakdown's `Totales`).
   std::function<TDesgloseFormato1(double, double)> totales_;
 };

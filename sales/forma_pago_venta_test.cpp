@@ -1,16 +1,19 @@
 // The rules of the sales payment dialog without its window: the first payment box takes what is
 // uncovered, a discount moves the total and the cash, the change comes out of cash only, the
 // checks of the registration, and the dates.
+#include <cmath>
+#include <limits>
 #include <gtest/gtest.h>
 
 #include "sales/forma_pago_venta.h"
+#include "support/partes_pago_prueba.h"
 
 namespace {
 
 constexpr std::uint32_t kFactura = 0x37FEF;
 
 // A breakdown of gross `bruto` at tax rate `tasa` (percent), no discount nor freight.
-TDesgloseOperacion Desglose(double bruto, float tasa = 0) {
+TDesgloseOperacion Desglose(double bruto, double tasa = 0) {
   TDesgloseOperacion d;
   d.Formato = 1;
   d.Emision = QDateTime(QDate(2026, 12, 10), QTime(10, 0));
@@ -88,6 +91,18 @@ TEST(FormaPagoVenta, ADiscountOnACashOnlyPaymentLowersTheCash) {
   EXPECT_DOUBLE_EQ(n.Impuesto, 16296.23);
   EXPECT_DOUBLE_EQ(n.Total, 115061.23);
   EXPECT_DOUBLE_EQ(n.Efectivo, 115061.23);
+}
+
+// A breakdown handed without the document's own way to its totals: the dialog applies its rate as
+// given. 12.7 % of 10,000,000 is 1,270,000.00; a rate held to single precision (12.6999998) made
+// it 1,269,999.98.
+TEST(FormaPagoVenta, TheRateOfABreakdownIsAppliedAtFullPrecision) {
+  TFormaPagoVenta p;
+  p.Preparar(kFactura, TFormaPago{}, Desglose(10000000, 12.7));
+  p.AsignarDescuento(0);
+  EXPECT_DOUBLE_EQ(p.SubTotal, 10000000);
+  EXPECT_DOUBLE_EQ(p.Impuesto, 1270000);
+  EXPECT_DOUBLE_EQ(p.Total, 11270000);
 }
 
 // A cheque for more than the total would hand change out of the cheque: refused with its own
@@ -266,6 +281,39 @@ TEST(FormaPagoVenta, EnteringTheCreditTakesTheRemainderAndTheCustomersDays) {
   EXPECT_EQ(p.Dias, 30);
   EXPECT_FALSE(p.LlenarAlEntrar(TCampoPagoVenta::Cheque));  // nothing left
   EXPECT_EQ(Registro(p), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// A part no drawer holds is refused with its message and its box, even where the parts still add
+// up to the total (-5 of cash beside a cheque of 105 pays 100 by the sum alone).
+TEST(FormaPagoVenta, APartNoDrawerHoldsIsRefusedWithItsBox) {
+  for (TCampoPagoVenta campo : {TCampoPagoVenta::Efectivo, TCampoPagoVenta::Cheque, TCampoPagoVenta::Tarjeta,
+                                TCampoPagoVenta::Retencion, TCampoPagoVenta::Credito})
+    for (const tarsel_test::TParteMala &m : tarsel_test::kPartesMalas) {
+      TFormaPagoVenta p;
+      p.MaximosDiasDeCredito = 30;
+      p.Preparar(kFactura, TFormaPago{}, Desglose(100));
+      p.Efectivo = 0;
+      p.NumeroCheque = p.NumeroTarjeta = "123";
+      double *partes[] = {nullptr, &p.Efectivo, &p.Cheque, nullptr, &p.Tarjeta, nullptr, &p.Retencion, &p.Credito};
+      *partes[static_cast<int>(campo)] = m.Valor;
+      double *otra = campo == TCampoPagoVenta::Efectivo ? &p.Cheque : &p.Efectivo;
+      if (m.Valor < 0 && std::isfinite(m.Valor)) *otra = 100 - m.Valor;
+      int numero = 0;
+      TCampoPagoVenta donde = TCampoPagoVenta::Ninguno;
+      try {
+        p.Registrar();
+      } catch (const EPagoVenta &e) {
+        numero = e.Numero();
+        donde = e.Campo;
+      }
+      EXPECT_EQ(numero, m.Mensaje) << static_cast<int>(campo) << " " << m.Valor;
+      EXPECT_EQ(donde, campo) << static_cast<int>(campo) << " " << m.Valor;
+      EXPECT_FALSE(p.Aceptado);
+    }
 }
 
 }  // namespace

@@ -248,12 +248,12 @@ bool TInventarioItemVenta::CargarDeInventario() {
       if (TipoComision == QLatin1Char('0')) {
         ComisionMaximo = ComisionOferta = ComisionMayor = ComisionMinimo = ComisionUtilidad = 0;
       } else if (TipoComision == QLatin1Char('1')) {
-        ComisionMaximo = static_cast<float>(RealCampo(*TablaCategoria, "% Comisión precio máximo") * 0.01);
-        ComisionOferta = static_cast<float>(RealCampo(*TablaCategoria, "% Comisión precio oferta") * 0.01);
-        ComisionMayor = static_cast<float>(RealCampo(*TablaCategoria, "% Comisión precio mayor") * 0.01);
-        ComisionMinimo = static_cast<float>(RealCampo(*TablaCategoria, "% Comisión precio mínimo") * 0.01);
+        ComisionMaximo = RealCampo(*TablaCategoria, "% Comisión precio máximo") * 0.01;
+        ComisionOferta = RealCampo(*TablaCategoria, "% Comisión precio oferta") * 0.01;
+        ComisionMayor = RealCampo(*TablaCategoria, "% Comisión precio mayor") * 0.01;
+        ComisionMinimo = RealCampo(*TablaCategoria, "% Comisión precio mínimo") * 0.01;
       } else if (TipoComision == QLatin1Char('2')) {
-        ComisionUtilidad = static_cast<float>(RealCampo(*TablaCategoria, "Comisión por utilidad") * 0.01);
+        ComisionUtilidad = RealCampo(*TablaCategoria, "Comisión por utilidad") * 0.01;
       }
     }
   }
@@ -401,6 +401,15 @@ bool TInventarioItemVenta::CargarDeLinea(plat::Table &lineas, int indice) {
       Precio = RealCampo(lineas, "Precio");
       if (factorFila != 0) FactorCambio = factorFila;
     }
+    // A customer who became a non-contributor since (or stopped being one) pays what the stored
+    // line charged: its price, total and discount take the tax inside, or give it up, at the
+    // rate the line was charged. A row that kept a tax amount held net prices.
+    const double tasaFila = RealCampo(lineas, "% Impuesto");
+    const bool filaNeta = RealCampo(lineas, "Impuesto") != 0;
+    long double modo = 1;
+    if (!Opcion(oiExento) && tasaFila > 0 && filaNeta == PrecioIncluyeImpuesto())
+      modo = filaNeta ? 1 + tasaFila / 100.0L : 1 / (1 + tasaFila / 100.0L);
+    Precio = static_cast<double>(Precio * modo);
     if (status != QLatin1String("T")) {
       const double costo = RealCampo(lineas, "Costo");
       if (cantidadFila != 0 && detallado != 0) CostoPromedio = static_cast<double>(static_cast<long double>(costo) * detallado / cantidadFila);
@@ -412,8 +421,8 @@ bool TInventarioItemVenta::CargarDeLinea(plat::Table &lineas, int indice) {
         CostoActual = static_cast<double>(static_cast<long double>(CostoActual) / FactorCambio);
       }
     }
-    RestaurarDescuentos(cantidadFila, RealCampo(lineas, "Total"), RealCampo(lineas, "Descuento"),
-                        RealCampo(lineas, "Cantidad Devuelta"));
+    RestaurarDescuentos(cantidadFila, RedondearDosDecimales(RealCampo(lineas, "Total") * modo),
+                        RedondearDosDecimales(RealCampo(lineas, "Descuento") * modo), RealCampo(lineas, "Cantidad Devuelta"));
     if (BajoElCosto(Precio) || !PermiteNivel(NivelDePrecio(Precio).digitValue())) Precio = PrecioInicial();
   }
   CargadoDeDocumento = !plantilla;

@@ -85,7 +85,7 @@ class TInventarioItemVenta : public TInventarioItem {
   double CostoVenta() const;
   // The commission data of the product's category.
   QChar TipoComision = QChar();
-  float ComisionMaximo = 0, ComisionOferta = 0, ComisionMayor = 0, ComisionMinimo = 0, ComisionUtilidad = 0;
+  double ComisionMaximo = 0, ComisionOferta = 0, ComisionMayor = 0, ComisionMinimo = 0, ComisionUtilidad = 0;
 
   double CantidadPagada = 1;
   double CantidadEntregada = 1;

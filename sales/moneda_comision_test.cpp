@@ -308,3 +308,22 @@ TEST_F(MonedaComision, TheDeliveryNoteOfADollarInvoiceCarriesItsCommissionOnTheC
 }
 
 }  // namespace
+
+namespace {
+
+// A salesperson paid 7 % of the maximum price sells one unit at 500,000.07: 7 % of it is
+// 35,000.0049, a commission of 35,000.00; a rate held to single precision (0.0700000003) made it
+// 35,000.00505 and so 35,000.01.
+TEST_F(MonedaComision, ACommissionRateIsTakenAtFullPrecision) {
+  Fila(carpeta, "TBVENDED", {{"Id", "V7"}, {"Nombre", "Vendedor Siete"}, {"Comisión Por Precios", true},
+                             {"Comisión precio máximo", 7}});
+  Producto("GR", "GEN", "BS", 500000.07, 0, 0, 0, 1, 1);
+  auto v = Nueva("CN1", "V7");
+  Linea(*v, "GR", 1);
+  EXPECT_DOUBLE_EQ(v->ComisionVendedor(), 35000);
+  ASSERT_EQ(Registrar(*v), 0);
+  EXPECT_DOUBLE_EQ(Num("SELECT \"Comisión\" FROM TRIVTAS"), 35000);
+  EXPECT_DOUBLE_EQ(Num("SELECT \"Comisión\" FROM TRVTAS"), 35000);
+}
+
+}  // namespace

@@ -3,6 +3,7 @@
 #include "core/base/excepciones.h"
 #include "core/base/mensajes.h"
 #include "core/base/numeros.h"
+#include "core/base/pagos.h"
 #include "core/base/textos.h"
 #include "core/devices/dispositivos.h"
 
@@ -53,22 +54,23 @@ bool TPuntodeVenta::Registrar() {
   ImprimirRecibo = false;
   if (Pendiente) return TVentas::Registrar();
   try {
+    // What the payment page handed over is checked before anything adds it up.
+    for (const auto &[nombre, monto] : {std::pair{"Efectivo", FormaPago.Efectivo}, {"Cheque", FormaPago.Cheque},
+                                        {"Tarjeta", FormaPago.Tarjeta}, {"Crédito", FormaPago.Credito}})
+      ComprobarPartePago(QString::fromUtf8(nombre), monto);
     Validar();
   } catch (const ETarsel &) {
     Estado = etInactivo;
     throw;
   }
   FormaPago.Retencion = Retencion();
-  // In cents on both sides: the drawer takes and gives whole cents, whatever fraction a
-  // contributor's unrounded tax leaves in the total.
-  long double vuelto = RedondearDosDecimales(L(Retencion()) + (L(FormaPago.Efectivo) + FormaPago.Cheque +
-                                                               FormaPago.Tarjeta) + FormaPago.Credito -
-                                             RedondearDosDecimales(TotalOperacion()));
+  const double vuelto = VueltoDePago(
+      L(Retencion()) + L(FormaPago.Efectivo) + FormaPago.Cheque + FormaPago.Tarjeta + FormaPago.Credito,
+      TotalOperacion());
   // Change is paid out of the drawer's cash only: a cheque, card or credit beyond the total is
   // not stored as negative cash.
-  if (vuelto > 0 && RedondearDosDecimales(vuelto) > RedondearDosDecimales(FormaPago.Efectivo))
-    throw ETarsel(TextoMensaje(2561), 2561);
-  VueltoImpresion = static_cast<double>(vuelto);
+  if (!VueltoCabeEnEfectivo(vuelto, FormaPago.Efectivo)) throw ETarsel(TextoMensaje(2561), 2561);
+  VueltoImpresion = vuelto;
   FormaPago.Efectivo = static_cast<double>(L(FormaPago.Efectivo) - vuelto);
   FormaPago.Cambio = VueltoImpresion;
   // What the save would refuse is refused before the drawer opens and the display thanks.

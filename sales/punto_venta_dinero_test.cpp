@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <limits>
 #include <memory>
 
 #include "core/base/contexto.h"
@@ -328,6 +329,40 @@ const CasoLibro kLibros[] = {
     {"EP1", 79.4, 79.4, "", 0, 0, 0, 0},
 };
 
+// A part the payment page hands over that no drawer holds is refused before the change is
+// worked out, the drawer opens or the display thanks, even where the parts add up to the 87.40
+// due by the sum alone (-5 of cash beside a cheque of 92.40); nothing is written, and the same
+// sale paid as it should be afterwards is saved.
+TEST_F(PuntoVentaDinero, APartNoDrawerHoldsIsRefusedBeforeTheDrawerOpens) {
+  const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
+  struct Caso {
+    double efectivo, cheque, tarjeta, credito;
+    int mensaje;
+  } casos[] = {{-5, 92.4, 0, 0, 2532}, {92.4, -5, 0, 0, 2532}, {92.4, 0, -5, 0, 2532}, {92.4, 0, 0, -5, 2532},
+               {nan, 0, 0, 0, 2535},   {0, inf, 0, 0, 2535},   {0, 0, -inf, 0, 2535},  {1e13, 0, 0, 0, 2533}};
+  for (const Caso &c : casos) {
+    SCOPED_TRACE(testing::Message() << c.efectivo << " " << c.cheque << " " << c.tarjeta << " " << c.credito);
+    auto v = VentaDosProductos("CR1");
+    v->FormaPago.Efectivo = c.efectivo;
+    v->FormaPago.Cheque = c.cheque;
+    v->FormaPago.NumeroCheque = "123456";
+    v->FormaPago.Tarjeta = c.tarjeta;
+    v->FormaPago.TipoTarjeta = "VISA";
+    v->FormaPago.NumeroTarjeta = "4111";
+    v->FormaPago.Credito = c.credito;
+    gavetas = 0;
+    vuelto = -1;
+    EXPECT_EQ(tarsel_test::Registrar(*v), c.mensaje);
+    EXPECT_EQ(gavetas, 0);
+    EXPECT_EQ(vuelto, -1);
+    for (const char *t : {"TRVTAS", "TRIVTAS", "TRCAJDIA", "TRLIBROS", "TRCXC"}) EXPECT_EQ(Filas(t), 0) << t;
+  }
+  auto v = VentaDosProductos("CR1");
+  v->FormaPago.Efectivo = 87.4;
+  ASSERT_EQ(tarsel_test::Registrar(*v), 0);
+  EXPECT_NEAR(Campo("TRVTAS", "Contado"), 87.4, 1e-9);
+}
+
 TEST_F(PuntoVentaDinero, TheFiscalBookRowByTheCustomersFiscalClass) {
   for (const CasoLibro &c : kLibros) {
     SCOPED_TRACE(c.cliente);
@@ -368,20 +403,22 @@ TEST_F(PuntoVentaDinero, ACreditPartMakesAnFcrAndSplitsCashAndCreditByTheSalesTa
     EXPECT_NEAR(Campo("TRVTAS", "Efectivo"), c.efectivoGuardado, 1e-9);
     EXPECT_NEAR(Campo("TRVTAS", "Contado"), 40, 1e-9);
     EXPECT_NEAR(Campo("TRVTAS", "Crédito"), 47.4, 1e-9);
-    // Tax share t = 8 / 79.40: cash 40 / (t + 1) = 40 x 79.40 / 87.40, credit 47.40 x 79.40 / 87.40.
+    // Tax share t = 8 / 79.40: cash 40 / (t + 1) = 40 x 79.40 / 87.40 = 36.3387, kept as 36.34;
+    // the credit's is what that leaves of the net 79.40: 43.06 (47.40 x 79.40 / 87.40 = 43.0613).
     EXPECT_EQ(Texto("TRCAJDIA", "Tipo documento"), "FCR");
     EXPECT_NEAR(Campo("TRCAJDIA", "Contado"), 40, 1e-9);
     EXPECT_NEAR(Campo("TRCAJDIA", "Crédito"), 47.4, 1e-9);
     EXPECT_NEAR(Campo("TRCAJDIA", "Efectivo"), c.efectivoGuardado, 1e-9);
-    EXPECT_NEAR(Campo("TRCAJDIA", "Contado sin Impuesto"), 40 * 79.4 / 87.4, 1e-9);
-    EXPECT_NEAR(Campo("TRCAJDIA", "Crédito sin Impuesto"), 47.4 * 79.4 / 87.4, 1e-9);
+    EXPECT_NEAR(Campo("TRCAJDIA", "Contado sin Impuesto"), 36.34, 1e-9);
+    EXPECT_NEAR(Campo("TRCAJDIA", "Crédito sin Impuesto"), 43.06, 1e-9);
     EXPECT_EQ(Texto("TRLIBROS", "Tipo documento"), "FCR");
-    // The receivable: the credit's net 47.40 / (8 / 79.40 + 1) and its tax the rest.
+    // The receivable: the credit's net 47.40 / (8 / 79.40 + 1) = 43.0613, 43.06, and its tax the
+    // rest, 4.34.
     ASSERT_EQ(Filas("TRCXC"), 1);
     EXPECT_EQ(Texto("TRCXC", "Tipo documento"), "FCR");
     EXPECT_EQ(Texto("TRCXC", "Cliente"), "CR1");
-    EXPECT_NEAR(Campo("TRCXC", "Monto neto"), 47.4 * 79.4 / 87.4, 1e-9);
-    EXPECT_NEAR(Campo("TRCXC", "Impuesto"), 47.4 - 47.4 * 79.4 / 87.4, 1e-9);
+    EXPECT_NEAR(Campo("TRCXC", "Monto neto"), 43.06, 1e-9);
+    EXPECT_NEAR(Campo("TRCXC", "Impuesto"), 4.34, 1e-9);
     EXPECT_NEAR(Campo("TRCXC", "Monto total"), 47.4, 1e-9);
     EXPECT_NEAR(Campo("TRCXC", "Saldo"), 47.4, 1e-9);
   }
@@ -401,7 +438,8 @@ TEST_F(PuntoVentaDinero, TheRetentionCountsAsPaidAndTheChangeComesOffTheCash) {
   EXPECT_NEAR(Campo("TRCAJDIA", "Retención"), 1.59, 1e-9);
   EXPECT_NEAR(Campo("TRCAJDIA", "Efectivo"), 85.81, 1e-9);
   EXPECT_NEAR(Campo("TRCAJDIA", "Contado"), 85.81, 1e-9);
-  EXPECT_NEAR(Campo("TRCAJDIA", "Contado sin Impuesto"), 85.81 * 79.4 / 87.4, 1e-9);
+  // 85.81 x 79.40 / 87.40 = 77.9555: 77.96.
+  EXPECT_NEAR(Campo("TRCAJDIA", "Contado sin Impuesto"), 77.96, 1e-9);
   EXPECT_NEAR(Campo("TRCAJDIA", "Monto Total"), 87.4, 1e-9);
 }
 
@@ -457,9 +495,10 @@ struct CifraGuardada {
 // The lines: 421.00, of which 421 / 1.16 = 362.931034... net.
 // On the payment page the cashier types 5 % off (21.05) and 2 % freight (8.42): 408.37 due, no
 // tax on top; the share of the lines kept is 408.37 / 421 = 0.97, so 408.37 / 1.16 =
-// 352.043103... net and 56.326897... of tax inside.
+// 352.043103... net, stored 352.04, and 408.37 - 352.04 = 56.33 of tax inside. Each line keeps
+// its net in cents and its tax as what the net leaves of its total.
 // Paid with a card of 200 and 250 in cash: 41.63 back, 208.37 of cash stays in the drawer.
-constexpr double kNeto = 408.37 / 1.16;
+constexpr double kNeto = 352.04;
 const CifraGuardada kCestaNoContribuyente[] = {
     {"TRVTAS", "Total Items", "", 421},
     {"TRVTAS", "Descuento items", "", 0},
@@ -492,16 +531,16 @@ const CifraGuardada kCestaNoContribuyente[] = {
     {"TRIVTAS", "Cantidad", "Orden = 2", 2.25},
     {"TRIVTAS", "Cantidad detallado", "Orden = 2", 0},
     {"TRIVTAS", "Total", "Orden = 2", 32.63},
-    {"TRIVTAS", "Total Sin Imp.", "Orden = 2", 32.63 / 1.16},
-    {"TRIVTAS", "Impuesto fiscal", "Orden = 2", 32.63 - 32.63 / 1.16},
+    {"TRIVTAS", "Total Sin Imp.", "Orden = 2", 28.13},  // 28.129310...
+    {"TRIVTAS", "Impuesto fiscal", "Orden = 2", 4.5},   // 32.63 - 28.13
     {"TRIVTAS", "Costo", "Orden = 2", 13.5},
     {"TRIVTAS", "Precio", "Orden = 3", 101.616},
     {"TRIVTAS", "Cantidad", "Orden = 3", 3},
     {"TRIVTAS", "Factor cambio", "Orden = 3", 36.5},
     {"TRIVTAS", "Total", "Orden = 3", 304.85},
-    {"TRIVTAS", "Total Sin Imp.", "Orden = 3", 304.85 / 1.16},
+    {"TRIVTAS", "Total Sin Imp.", "Orden = 3", 262.8},  // 262.801724...
     {"TRIVTAS", "Impuesto", "Orden = 3", 0},
-    {"TRIVTAS", "Impuesto fiscal", "Orden = 3", 304.85 - 304.85 / 1.16},
+    {"TRIVTAS", "Impuesto fiscal", "Orden = 3", 42.05},  // 304.85 - 262.80
     {"TRIVTAS", "Costo", "Orden = 3", 164.25},
     {"TRIVTAS", "Ajuste impuesto", "Orden = 3", 0.97},
     {"TRCAJDIA", "Monto Sin Impuesto", "", kNeto},
@@ -603,5 +642,41 @@ TEST_F(PuntoVentaDinero, AMixedBasketForACustomerWhosePricesHoldTheTaxPaidByCard
                           .arg(NombreCampoAlmacenado(QString::fromUtf8(c.campo)), QString::fromLatin1(c.tabla), donde)),
                   c.valor, 1e-9);
     }
+  }
+}
+
+// 5 % off and 2 % freight typed as percents on 15.79 of lines (one T1 at 15.79 + 16 %): the
+// amounts are 0.7895 and 0.3158, kept as 0.79 and 0.32, so the document is 15.79 - 0.79 + 0.32 =
+// 15.32; its tax 15.32 / 15.79 x 2.5264 = 2.4512, 2.45; 17.77 due. The line's own tax 2.5264 is
+// kept as 2.53. Every row holds whole cents, and net plus tax is the total in each.
+TEST_F(PuntoVentaDinero, APercentDiscountAndFreightAtTheTillAreStoredInWholeCents) {
+  Producto("T1", {{"Precio máximo", 15.79}, {"Impuesto", 16}});
+  auto v = Venta("CN1");
+  Linea(*v, "T1", 1);
+  v->SegundoDescuento = 15.79 * 5 * 0.01;
+  v->Flete = 15.79 * 2 * 0.01;
+  EXPECT_NEAR(v->TotalOperacion(), 17.77, 1e-9);
+  v->FormaPago.Efectivo = 20;
+  ASSERT_EQ(tarsel_test::Registrar(*v), 0);
+  EXPECT_NEAR(vuelto, 2.23, 1e-9);
+  const CifraGuardada cifras[] = {
+      {"TRVTAS", "Total Items", "", 15.79},          {"TRVTAS", "Descuento", "", 0.79},
+      {"TRVTAS", "Flete", "", 0.32},                 {"TRVTAS", "Total Factura", "", 15.32},
+      {"TRVTAS", "Total Factura Sin Imp.", "", 15.32}, {"TRVTAS", "Impuesto", "", 2.45},
+      {"TRVTAS", "Total Operación", "", 17.77},      {"TRVTAS", "Base imponible", "", 15.32},
+      {"TRVTAS", "Impuesto fiscal", "", 2.45},       {"TRVTAS", "Contado", "", 17.77},
+      {"TRVTAS", "Efectivo", "", 17.77},             {"TRIVTAS", "Total", "", 15.79},
+      {"TRIVTAS", "Total Sin Imp.", "", 15.79},      {"TRIVTAS", "Impuesto", "", 2.53},
+      {"TRIVTAS", "Base imponible", "", 15.79},      {"TRIVTAS", "Impuesto fiscal", "", 2.53},
+      {"TRCAJDIA", "Monto Sin Impuesto", "", 15.32}, {"TRCAJDIA", "Impuesto", "", 2.45},
+      {"TRCAJDIA", "Monto Total", "", 17.77},        {"TRCAJDIA", "Contado", "", 17.77},
+      {"TRCAJDIA", "Contado sin Impuesto", "", 15.32}, {"TRLIBROS", "Total con impuesto", "", 17.77},
+      {"TRLIBROS", "Total sin impuesto", "", 15.32}, {"TRLIBROS", "Base imp. contribuyente", "", 15.32},
+      {"TRLIBROS", "Impuesto contribuyente", "", 2.45},
+  };
+  for (const CifraGuardada &c : cifras) {
+    SCOPED_TRACE(testing::Message() << c.tabla << " " << c.campo);
+    // Stored exactly as the cents read: no fraction of a cent left beside them.
+    EXPECT_DOUBLE_EQ(Campo(c.tabla, c.campo), c.valor);
   }
 }

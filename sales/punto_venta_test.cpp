@@ -153,7 +153,7 @@ TEST_F(PuntoVenta, PaymentsThatDoNotCoverTheTotalOrWouldGiveChangeOutOfACheque) 
   };
   const Caso casos[] = {
       {true, 87.4, 0, 0, 0, 87.4},      // exact: change 0
-      {true, 87.399, 0, 0, 0, 87.399},  // equal once rounded to the cent
+      {true, 87.399, 0, 0, 0, 87.4},    // equal once rounded to the cent, and kept so
       {true, 87.39, 0, 0, 1024, 0},     // a cent short
       {false, 0, 60, 0, 2561, 0},       // 58 by a cheque of 60 without cash
       {false, 5, 60, 0, 2561, 0},       // change 7 but only 5 in cash

@@ -182,7 +182,7 @@ std::optional<TVentas::TVendedorLeido> TVentas::LeerVendedor() const {
   TVendedorLeido r;
   r.Id = IDVendedor;
   r.Nombre = t.field(QStringLiteral("Nombre")).asString();
-  auto tasa = [&](const char *c) { return static_cast<float>(RealCampo(t, c) * 0.01); };
+  auto tasa = [&](const char *c) { return RealCampo(t, c) * 0.01; };
   r.Tasas.Maximo = tasa("Comisión precio máximo");
   r.Tasas.Oferta = tasa("Comisión precio oferta");
   r.Tasas.Mayor = tasa("Comisión precio mayor");
@@ -288,12 +288,13 @@ void TVentas::Sumar() {
   }
   // The lines' net and fiscal tax, with the breakdown by rate, as every document sums them.
   CalcularTotales();
-  totalItems_ = static_cast<double>(items);
+  // The lines' totals are whole cents each; their sums are kept so, free of the binary noise.
+  totalItems_ = RedondearDosDecimales(items);
   totalSinImpuestoLineas_ = TDocumento::Neto;
-  primerDescuento_ = static_cast<double>(descuento);
+  primerDescuento_ = RedondearDosDecimales(descuento);
   impuestoLineas_ = static_cast<double>(impuesto);
   impuestoFiscalLineas_ = TDocumento::Impuesto;
-  totalCosto_ = static_cast<double>(costo);
+  totalCosto_ = RedondearDosDecimales(costo);
   // Validar on each line told the document it changed; the sums stand until the next change.
   cambiado_ = false;
 }
@@ -313,27 +314,38 @@ double TVentas::TotalCosto() {
   return totalCosto_;
 }
 
+// The document's figures are whole cents: the discount and the freight as they are stored, and
+// each amount worked out from them rounded once; the tax is the total's part beyond the net, so
+// that net and tax add up to the total the customer pays.
+namespace {
+// Whole cents; a figure that is not a number stays so, for the save to refuse it.
+double Centimos(long double x) { return std::isfinite(x) ? RedondearDosDecimales(x) : static_cast<double>(x); }
+}  // namespace
+
+double TVentas::DescuentoDocumento() const { return Centimos(SegundoDescuento); }
+double TVentas::FleteDocumento() const { return Centimos(Flete); }
+
 double TVentas::TotalFactura() {
   Sumar();
-  const long double t = static_cast<long double>(totalItems_) - SegundoDescuento + Flete;
-  return t < 0 ? 0 : static_cast<double>(t);
+  const long double t = static_cast<long double>(totalItems_) - DescuentoDocumento() + FleteDocumento();
+  return t < 0 ? 0 : Centimos(t);
 }
 
 double TVentas::TotalFacturaSinImpuesto() {
   Sumar();
   long double t;
   if (OpcionesCliente.Contiene(ocNoContribuyente))
-    t = CocienteSeguro(static_cast<long double>(totalItems_) - SegundoDescuento + Flete, totalItems_) * totalSinImpuestoLineas_;
+    t = CocienteSeguro(static_cast<long double>(totalItems_) - DescuentoDocumento() + FleteDocumento(), totalItems_) *
+        totalSinImpuestoLineas_;
   else
-    t = static_cast<long double>(totalSinImpuestoLineas_) - SegundoDescuento + Flete;
-  return t < 0 ? 0 : static_cast<double>(t);
+    t = static_cast<long double>(totalSinImpuestoLineas_) - DescuentoDocumento() + FleteDocumento();
+  return t < 0 ? 0 : Centimos(t);
 }
 
 double TVentas::Impuesto() {
   const double factura = TotalFactura();
   if (factura <= 0) return 0;
-  const long double i = ImpuestoProrrateado(impuestoLineas_, factura, totalItems_);
-  return OpcionesCliente.Contiene(ocNoContribuyente) ? RedondearDosDecimales(i) : static_cast<double>(i);
+  return Centimos(ImpuestoProrrateado(impuestoLineas_, factura, totalItems_));
 }
 
 void TVentas::AsignarImpuesto(double impuesto) {
@@ -355,11 +367,11 @@ std::function<TDesgloseFormato1(double, double)> TVentas::CalculoTotales() {
     TDesgloseFormato1 t{};
     t.DescuentoProductos = PrimerDescuento();
     t.TotalItems = TotalItems();
-    t.Descuento = descuento;
-    t.Flete = flete;
+    t.Descuento = DescuentoDocumento();
+    t.Flete = FleteDocumento();
     t.TotalNeto = TotalFactura();
     t.Impuesto = Impuesto();
-    t.Reservado = static_cast<float>(PorcImpuesto());
+    t.Reservado = PorcImpuesto();
     t.TotalOperacion = TotalOperacion();
     SegundoDescuento = antesDescuento;
     Flete = antesFlete;
@@ -367,12 +379,15 @@ std::function<TDesgloseFormato1(double, double)> TVentas::CalculoTotales() {
   };
 }
 
-double TVentas::TotalOperacion() { return static_cast<double>(static_cast<long double>(TotalFactura()) + Impuesto()); }
+double TVentas::TotalOperacion() { return Centimos(static_cast<long double>(TotalFactura()) + Impuesto()); }
 
 double TVentas::ImpuestoFiscal() {
   if (OpcionesCliente.Contiene(ocExento) || OpcionesCliente.Contiene(ocExportacion)) return 0;
   const double factura = TotalFactura();
-  return static_cast<double>(ImpuestoProrrateado(impuestoFiscalLineas_, factura, totalItems_));
+  // Prices that hold the tax: the tax inside is what the net leaves of the total.
+  if (OpcionesCliente.Contiene(ocNoContribuyente))
+    return RedondearDosDecimales(static_cast<long double>(factura) - TotalFacturaSinImpuesto());
+  return RedondearDosDecimales(ImpuestoProrrateado(impuestoFiscalLineas_, factura, totalItems_));
 }
 
 double TVentas::PorcImpuesto() {
@@ -388,8 +403,8 @@ double TVentas::Retencion() {
 
 double TVentas::ComisionLinea(TInventarioItemVenta &l, double prorrateo, const TTasasVendedor &v,
                               TMargenComision margen) {
-  std::array<float, 4> niveles{};  // máximo, oferta, mayor, mínimo
-  float tasa = 0;
+  std::array<double, 4> niveles{};  // máximo, oferta, mayor, mínimo
+  double tasa = 0;
   bool sobreUtilidad = false;
   bool porNivel = false;
   if (l.TipoComision == QLatin1Char('0')) {
@@ -553,7 +568,8 @@ bool TVentas::NuevoDocumento() {
 
 // ---- Loading --------------------------------------------------------------------------------
 
-int TVentas::CargarLineas(plat::Table &lineas, const QString &numero, TTransacciones tipo, int indice) {
+int TVentas::CargarLineas(plat::Table &lineas, const QString &numero, TTransacciones tipo, int indice,
+                          bool precioDeOrigen) {
   const TEstadoTransaccion antes = Estado;
   Estado = etCargando;
   QList<plat::Bookmark> filas;
@@ -565,8 +581,12 @@ int TVentas::CargarLineas(plat::Table &lineas, const QString &numero, TTransacci
   for (const plat::Bookmark &b : filas) {
     if (!lineas.gotoBookmark(b)) continue;
     auto linea = CrearItem();
+    const std::uint32_t precio = linea->OpcionesItem & oiCambiarPrecio;
+    if (precioDeOrigen) linea->OpcionesItem &= ~static_cast<std::uint32_t>(oiCambiarPrecio);
     // Rows invoiced or returned in full load nothing: no line for them.
-    if (!linea->CargarDeLinea(lineas, indice) || linea->Codigo.isEmpty()) continue;
+    const bool cargada = linea->CargarDeLinea(lineas, indice);
+    linea->OpcionesItem = (linea->OpcionesItem & ~static_cast<std::uint32_t>(oiCambiarPrecio)) | precio;
+    if (!cargada || linea->Codigo.isEmpty()) continue;
     // The empty line the grid keeps at its end takes the first loaded one.
     if (agregadas == 0 && Lineas.size() > 0 && Lineas[Lineas.size() - 1].Codigo.isEmpty())
       Lineas.Quitar(Lineas.size() - 1);
@@ -739,7 +759,7 @@ TFilaCaja TVentas::FilaCaja(TTransacciones tipo, const QString &movimiento, doub
   r.Hora = Hora.time();
   r.SinImpuesto = TotalFacturaSinImpuesto();
   r.Total = TotalOperacion();
-  r.Impuesto = static_cast<double>(static_cast<long double>(r.Total) - r.SinImpuesto);
+  r.Impuesto = RedondearDosDecimales(static_cast<long double>(r.Total) - r.SinImpuesto);
   r.Contado = Contado();
   r.Vendedor = IDVendedor;
   r.Pago = FormaPago;
@@ -782,7 +802,7 @@ TDocumentoMercancia::TEncabezadoMercancia TVentas::Encabezado() {
   e.Direccion = DireccionCliente;
   e.Telefono = TelefonoCliente;
   e.TotalItems = TotalItems();
-  e.Descuento = SegundoDescuento;
+  e.Descuento = DescuentoDocumento();
   e.TotalFactura = TotalFactura();
   e.Impuesto = Impuesto();
   e.TotalOperacion = TotalOperacion();
@@ -807,7 +827,7 @@ void TVentas::EscribirEncabezado(plat::Table &t) {
   s("Nombre Cliente", NombreCliente);
   f("Descuento items", PrimerDescuento());
   f("Total Factura Sin Imp.", TotalFacturaSinImpuesto());
-  f("Tarjeta", FormaPago.Tarjeta);
+  f("Tarjeta", RedondearDosDecimales(FormaPago.Tarjeta));
   if (FormaPago.Cheque > 0) s("Cheque Número", FormaPago.NumeroCheque);
   if (FormaPago.Tarjeta > 0) {
     s("Tarjeta Código", FormaPago.TipoTarjeta);
@@ -828,6 +848,16 @@ QList<plat::RowsAhead> TVentas::FilasAdelantadas() {
   if (!IDVendedor.isEmpty() && TablaVendedor && TablaVendedor->isOpen())
     filas.append({TablaVendedor, {{IDVendedor}}, false, false});
   return filas;
+}
+
+TVentas::TImportesLinea TVentas::ImportesGrabados(TInventarioItemVenta &l) {
+  TImportesLinea r;
+  r.SinImpuesto = RedondearDosDecimales(l.TotalSinImpuesto());
+  r.Base = RedondearDosDecimales(l.BaseImponible());
+  if (r.Base == 0) r.Fiscal = 0;
+  else if (l.PrecioIncluyeImpuesto()) r.Fiscal = RedondearDosDecimales(static_cast<long double>(l.Total) - r.Base);
+  else r.Fiscal = RedondearDosDecimales(l.MontoImpuesto());
+  return r;
 }
 
 bool TVentas::GrabarItems() {
@@ -865,20 +895,23 @@ bool TVentas::GrabarItems() {
     f("Cantidad", l.Cantidad);
     f("Cantidad detallado", l.VentaAlDetal ? l.CantidadDetallado : 0);
     f("Cantidad Devuelta", 0);
+    // The line's amounts in whole cents: a tax held in the price is what the net leaves of the
+    // line's total.
+    const TImportesLinea importes = ImportesGrabados(l);
     f("Total", l.Total);
-    const double sinImpuesto = l.TotalSinImpuesto();
+    const double sinImpuesto = importes.SinImpuesto;
     f("Total Sin Imp.", sinImpuesto);
-    f("Impuesto", l.ImpuestoLinea);
+    f("Impuesto", RedondearDosDecimales(l.ImpuestoLinea));
     f("% Impuesto", l.PorcImpuesto());
-    f("Descuento", l.DescuentoLinea());
+    f("Descuento", RedondearDosDecimales(l.DescuentoLinea()));
     f("% Descuento", l.PorcDescuentoLinea());
-    f("Descuento en cantidad", l.DescuentoCantidad);
+    f("Descuento en cantidad", RedondearDosDecimales(l.DescuentoCantidad));
     f("% Descuento en cantidad", l.PorcDescuentoCantidad());
     double base = 0, fiscal = 0;
     if (AfectaLibroFiscal) {
       s("Tipo impuesto", claseFiscal);
-      base = l.BaseImponible();
-      fiscal = l.MontoImpuesto();
+      base = importes.Base;
+      fiscal = importes.Fiscal;
     }
     f("Base imponible", base);
     f("Impuesto fiscal", fiscal);
@@ -952,13 +985,15 @@ bool TVentas::GrabarPartes(TInventarioItemVenta &l, int q, const QString &claseF
     CampoTabla(t, "Descripción").setString(p.Descripcion);
     f("Cantidad", static_cast<long double>(p.Cantidad) * l.Cantidad);
     f("Precio", s * l.Precio);
-    f("Total", s * l.Total);
-    f("Total Sin Imp.", s * l.TotalSinImpuesto());
-    f("Impuesto", s * l.ImpuestoLinea);
-    f("Costo", s * l.CostoVenta());
+    // The part's share of each amount of the line, in whole cents.
+    auto m = [&](const char *c, long double v) { CampoTabla(t, c).setFloat(RedondearDosDecimales(v)); };
+    m("Total", s * l.Total);
+    m("Total Sin Imp.", s * l.TotalSinImpuesto());
+    m("Impuesto", s * l.ImpuestoLinea);
+    m("Costo", s * l.CostoVenta());
     if (!claseFiscal.isEmpty()) CampoTabla(t, "Tipo impuesto").setString(claseFiscal);
-    f("Base imponible", s * base);
-    f("Impuesto fiscal", s * fiscal);
+    m("Base imponible", s * base);
+    m("Impuesto fiscal", s * fiscal);
     CampoTabla(t, "Tipo precio").setString(QString(l.NivelPrecio));
     CampoTabla(t, "Mostrar linea").setString(l.DetallarPartes ? QStringLiteral("T") : QStringLiteral("F"));
     CampoTabla(t, "Mostrar precio").setString(l.MostrarPrecioPartes ? QStringLiteral("T") : QStringLiteral("F"));

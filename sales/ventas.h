@@ -115,6 +115,10 @@ class TVentas : public TDocumentoMercancia, public TVentaDeLinea {
   double Contado() const { return FormaPago.Efectivo + FormaPago.Cheque + FormaPago.Tarjeta; }
   double TotalCosto();
   double SegundoDescuento = 0;
+  // The document discount and the freight in whole cents, as the totals take them and the header
+  // stores them.
+  double DescuentoDocumento() const;
+  double FleteDocumento() const;
   TFormaPago FormaPago;
   double FactorAjuste = 1.0;
 
@@ -135,8 +139,11 @@ class TVentas : public TDocumentoMercancia, public TVentaDeLinea {
   // ---- Loading.
   // Adds the lines of the stored document (`numero`, `tipo`) from `lineas` (TRIVTAS or
   // TRTIVTAS) as source `indice`; a row whose product cannot be loaded is dropped (the person
-  // was told). Answers how many lines were added.
-  int CargarLineas(plat::Table &lineas, const QString &numero, TTransacciones tipo, int indice);
+  // was told). Answers how many lines were added. `precioDeOrigen`: each line keeps the price it
+  // was stored with, at the rate of that day (a return gives back what was paid), instead of
+  // the stored price turned into today's currency.
+  int CargarLineas(plat::Table &lineas, const QString &numero, TTransacciones tipo, int indice,
+                   bool precioDeOrigen = false);
   // Keeps as sources only those some line still comes from, in their order, and points the
   // lines at their new slots.
   void ConservarOrigenesDeLineas();
@@ -204,6 +211,11 @@ class TVentas : public TDocumentoMercancia, public TVentaDeLinea {
   void EscribirEncabezado(plat::Table &encabezados) override;
   // With the products, the salesperson's row the header reads.
   QList<plat::RowsAhead> FilasAdelantadas() override;
+  // What a line row stores of its net, its taxable base and its fiscal tax, in whole cents.
+  struct TImportesLinea {
+    double SinImpuesto = 0, Base = 0, Fiscal = 0;
+  };
+  static TImportesLinea ImportesGrabados(TInventarioItemVenta &linea);
   bool GrabarItems() override;
   bool GrabarLineasDetalle();
   QList<TPaso> PasosLineas() override;
@@ -231,7 +243,7 @@ class TVentas : public TDocumentoMercancia, public TVentaDeLinea {
   void MoverExistencia(plat::Table &inventario, TInventarioItem &linea, const TMovimientoProducto &m) override;
   bool VerificarCantidadesOrigen() override;
   struct TTasasVendedor {
-    float Maximo = 0, Oferta = 0, Mayor = 0, Minimo = 0, Utilidad = 0;
+    double Maximo = 0, Oferta = 0, Mayor = 0, Minimo = 0, Utilidad = 0;
     bool PorPrecios = false;
   };
   // The vendor's rates: read from the row, or, inside a save, the ones its header read.

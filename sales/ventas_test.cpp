@@ -129,7 +129,8 @@ struct CasoTotales {
 // EX: no tax anywhere.
 const CasoTotales kCasosTotales[] = {
     {"CN1", 250, 235, 235, 30.08, 265.08, 30.08, 12.8},
-    {"NC1", 282, 267, 250.0 * 267 / 282, 0, 267, 32.0 * 267 / 282, 0},
+    // 250 x 267 / 282 = 236.7021 is kept as 236.70; the tax inside is the rest of 267: 30.30.
+    {"NC1", 282, 267, 236.7, 0, 267, 30.3, 0},
     {"EX1", 250, 235, 235, 0, 235, 0, 0},
 };
 

@@ -408,7 +408,7 @@ TEST_F(VentanaCuentas, UnaNotaDeCreditoDeProveedorLlevaSuNumeroYSeImprime) {
     t.post();
   }
   ASSERT_TRUE(InstalarLayoutsPredeterminados(contexto->RutaReportes, contexto->RutaDatos).Escritos.contains("PAGC.QR2"));
-  contexto->TasaImpuesto = 0.16f;
+  contexto->TasaImpuesto = 0.16;
   Abrir(true);
   CuentaYOperacion("P001", 0);
   EXPECT_EQ(ventana->Cuenta()->Operacion, NCR);

@@ -317,8 +317,12 @@ void TFormaPagoForm::Aceptar() {
     calculo_.Aceptar();
   } catch (const EFormaPago &e) {
     Aceptado = false;
-    MostrarError(e.Texto());
+    MostrarExcepcion(e);
     switch (e.Campo) {
+      case TCampoFormaPago::Cheque: ECheque->setFocus(); break;
+      case TCampoFormaPago::Tarjeta: ETarjeta->setFocus(); break;
+      case TCampoFormaPago::Retencion: ERetencion->setFocus(); break;
+      case TCampoFormaPago::Descuento: EDctoPPago->setFocus(); break;
       case TCampoFormaPago::NumeroCheque:
         ENumeroCheque->setEnabled(true);
         ENumeroCheque->setFocus();

@@ -150,6 +150,30 @@ TEST_F(DialogoFormaPago, DescuentoRetencionEfectivoYChequeTecleadosQuedanEnLaCue
   }
 }
 
+// "-5" typed in the cash with the cheque at the total + 5 adds up to the 100.00 owed by the sum
+// alone: the dialog refuses it with 2532, stays open on the cash box, and the account keeps
+// nothing of it.
+TEST_F(DialogoFormaPago, UnEfectivoNegativoTecleadoSeRechazaEnSuCaja) {
+  TCXC cxc;
+  cxc.Total = 100;
+  bool abierto = false, enEfectivo = false;
+  EXPECT_FALSE(Pedir(cxc, [&](TFormaPagoForm *f) {
+    Teclear(f->ECheque, "105");
+    QTest::keyClicks(f->ENumeroCheque, "556677");
+    Teclear(f->EEfectivo, "-5");
+    f->AceptarBtn->click();
+    QApplication::processEvents();
+    abierto = f->isVisible();
+    enEfectivo = f->EEfectivo->hasFocus();
+    if (f->isVisible()) f->reject();
+  }));
+  EXPECT_TRUE(abierto);
+  EXPECT_TRUE(enEfectivo);
+  EXPECT_EQ(cajas.numbers(), QList<int>{2532});
+  EXPECT_EQ(cxc.FormaPago.Efectivo, 0);
+  EXPECT_EQ(cxc.FormaPago.Cheque, 0);
+}
+
 // In the cash-register layout F9 leads from the cash box, where the dialog opens, to
 // "F9 · &Aceptar"; Enter there accepts.
 TEST_F(DialogoFormaPago, EnModoCajaF9LlevaDelEfectivoAAceptar) {

@@ -126,7 +126,7 @@ bool CargarConfiguracion() {
 
     double impuesto = 0;
     if (LeerNumero(LeerIni(Contexto().ArchivoControl(), kConfiguracion, QStringLiteral("Impuesto")), impuesto))
-      Contexto().TasaImpuesto = static_cast<float>(impuesto * 0.01L);
+      Contexto().TasaImpuesto = static_cast<double>(impuesto * 0.01L);
 
     LeerRangosDescuento();
     return true;

@@ -75,7 +75,7 @@ TEST_F(Instalacion, CargaLasCarpetasDelRegistro) {
   EXPECT_EQ(Contexto().RutaOriginal, dir_.path() + "/Original");
   EXPECT_EQ(Contexto().RutaHistoricos, dir_.path() + "/Historico");
   EXPECT_EQ(Contexto().ArchivoControl(), datos_ + "/control.ini");
-  EXPECT_FLOAT_EQ(Contexto().TasaImpuesto, 0.165f);
+  EXPECT_DOUBLE_EQ(Contexto().TasaImpuesto, 0.165);
   EXPECT_TRUE(dialogos.shown().isEmpty());
 }
 

@@ -52,9 +52,9 @@ class TContexto {
   // "control.ini" of RutaDatos; "" while no data folder is known.
   const QString ArchivoControl() const;
 
-  // From "control.ini": the tax rate (single precision, as it has always been kept) and the
-  // three discount ranges of invoices.
-  float TasaImpuesto = 0.165f;
+  // From "control.ini": the tax rate (a fraction, at full precision: a narrower one put a cent
+  // on the tax of large amounts) and the three discount ranges of invoices.
+  double TasaImpuesto = 0.165;
   TRangoDescuento RangoDescuento[3];
 
   // The consultation of a closed month. Entering swaps the data folder for the month's folder

@@ -27,6 +27,5 @@ long double TasaDeTotal(long double conImpuesto, long double sinImpuesto);
 long double SinImpuestoDeIgualTasa(long double monto, long double impuesto, long double base);
 // The configured rate (Contexto().TasaImpuesto) as a percent, rounded to the cent.
 double TasaImpuestoConfigurada();
-// Contexto().TasaImpuesto x amount. The rate is single precision and the product keeps its error
-// (16.5 % of 1 000 000 is 165 000.0066), which RedondearDosDecimales settles.
+// Contexto().TasaImpuesto x amount, unrounded (callers round where the amount is fixed).
 long double CalcularImpuesto(long double monto);

@@ -89,13 +89,14 @@ TEST(Numeros, ElFormatoFijoNoMiraElLocaleDeLaMaquina) {
   EXPECT_EQ(RedondearDosDecimales(0.125), 0.13);
 }
 
-TEST(Numeros, ImpuestoConTasaDeSimplePrecision) {
-  const float antes = Contexto().TasaImpuesto;
-  Contexto().TasaImpuesto = 0.165f;
+// 16.5 % of 1,000,000 is 165,000.00; a rate held to single precision (0.1650000066) made it
+// 165,000.0066 and so 165,000.01 once rounded.
+TEST(Numeros, ImpuestoConLaTasaConfiguradaEnDoblePrecision) {
+  const double antes = Contexto().TasaImpuesto;
+  Contexto().TasaImpuesto = 0.165;
   const long double impuesto = CalcularImpuesto(1000000);
-  EXPECT_NEAR(static_cast<double>(impuesto), 165000.0066, 1e-4);
-  EXPECT_EQ(RedondearDosDecimales(impuesto), 165000.01);
-  // The rate as a percent: 16.5 once rounded to the cent, not the float's 16.4999998.
+  EXPECT_NEAR(static_cast<double>(impuesto), 165000, 1e-6);
+  EXPECT_EQ(RedondearDosDecimales(impuesto), 165000.00);
   EXPECT_EQ(TasaImpuestoConfigurada(), 16.5);
   Contexto().TasaImpuesto = antes;
 }

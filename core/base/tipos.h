@@ -106,14 +106,9 @@ struct TDesgloseFormato1 {
   double TotalNeto;                 // "Sub Total"
   double MontoSinCreditoFiscal;     // part of the total without tax credit (purchases)
   double Impuesto;                  // "Impuesto"
-  float Reservado;
+  double Reservado;                 // the tax rate in percent (at full precision: it is applied to money)
   double TotalOperacion;            // "Total a pagar"
 };
-
-// The tax of `t` as a fraction of its net, exact: what a dialog applies to the net it shows.
-inline long double TasaExacta(const TDesgloseFormato1 &t) {
-  return t.TotalNeto != 0 ? static_cast<long double>(t.Impuesto) / t.TotalNeto : 0.0L;
-}
 
 // The totals of a document in its second, short layout.
 struct TDesgloseFormato2 {

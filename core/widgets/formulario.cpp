@@ -6,6 +6,7 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QKeySequence>
+#include <QLabel>
 #include <QPushButton>
 #include <QScreen>
 #include <QToolButton>
@@ -97,29 +98,43 @@ QAbstractButton *TFormulario::BotonDeLetra(const QKeyEvent *k) const {
 namespace {
 
 // Catches the key press that follows a taken override on the box that has the focus, before
-// the box types the letter into itself, and presses the button instead.
-class LetraDeBoton : public QObject {
+// the box types the letter into itself, and presses the button or gives the caption's box the
+// keyboard instead.
+class LetraPendiente : public QObject {
  public:
-  LetraDeBoton(QWidget *caja, QAbstractButton *boton, int tecla)
-      : QObject(caja), boton_(boton), tecla_(tecla) {
+  LetraPendiente(QWidget *caja, QObject *dueno, int tecla) : QObject(caja), dueno_(dueno), tecla_(tecla) {
     caja->installEventFilter(this);
   }
   bool eventFilter(QObject *, QEvent *e) override {
     if (e->type() != QEvent::KeyPress) return false;
     const bool mia = static_cast<QKeyEvent *>(e)->key() == tecla_;
     deleteLater();
-    if (!mia || !boton_) return false;
-    QPointer<QAbstractButton> b = boton_;
+    if (!mia || !dueno_) return false;
+    if (auto *l = qobject_cast<QLabel *>(dueno_)) {
+      if (QWidget *companero = l->buddy()) companero->setFocus(Qt::ShortcutFocusReason);
+      return true;
+    }
+    QPointer<QAbstractButton> b = qobject_cast<QAbstractButton *>(dueno_);
     // As the letter of a button does anywhere: the box being left copies its value first.
-    if (b->focusPolicy() & Qt::TabFocus) b->setFocus(Qt::ShortcutFocusReason);
+    if (b && (b->focusPolicy() & Qt::TabFocus)) b->setFocus(Qt::ShortcutFocusReason);
     if (b && b->isEnabled()) b->click();
     return true;
   }
 
  private:
-  QPointer<QAbstractButton> boton_;
+  QPointer<QObject> dueno_;
   int tecla_;
 };
+
+bool TomarLetra(QWidget *ventana, QKeyEvent *k, QObject *dueno, QPointer<QObject> &letra) {
+  QWidget *caja = QApplication::focusWidget();
+  if (!caja || !ventana->isAncestorOf(caja)) caja = ventana;
+  // Only one letter waits at a time.
+  delete letra.data();
+  letra = new LetraPendiente(caja, dueno, k->key());
+  k->accept();
+  return true;
+}
 
 }  // namespace
 
@@ -128,13 +143,19 @@ bool TomarLetraDeBoton(QWidget *ventana, QEvent *e, QPointer<QObject> &letra, co
   auto *k = static_cast<QKeyEvent *>(e);
   QAbstractButton *b = BotonDeLetraEn(ventana, k, ultimo);
   if (!b) return false;
-  QWidget *caja = QApplication::focusWidget();
-  if (!caja || !ventana->isAncestorOf(caja)) caja = ventana;
-  // Only one letter waits at a time.
-  delete letra.data();
-  letra = new LetraDeBoton(caja, b, k->key());
-  e->accept();
-  return true;
+  return TomarLetra(ventana, k, b, letra);
+}
+
+bool TomarLetraDeRotulo(QWidget *ventana, QEvent *e, QPointer<QObject> &letra) {
+  if (e->type() != QEvent::ShortcutOverride) return false;
+  auto *k = static_cast<QKeyEvent *>(e);
+  if (k->modifiers() != Qt::AltModifier || k->key() < Qt::Key_0 || k->key() > Qt::Key_Z) return false;
+  const QKeySequence tecla(QKeyCombination(Qt::AltModifier, Qt::Key(k->key())));
+  for (QLabel *l : ventana->findChildren<QLabel *>())
+    if (l->buddy() && l->window() == ventana->window() && l->isVisible() && l->buddy()->isEnabled() &&
+        QKeySequence::mnemonic(l->text()) == tecla)
+      return TomarLetra(ventana, k, l, letra);
+  return false;
 }
 
 bool TFormulario::event(QEvent *e) {

@@ -59,3 +59,6 @@ class TFormulario : public QDialog {
 // that may wait at a time; `ultimo` is a button that goes last when another shares its letter.
 // True when the override was taken.
 bool TomarLetraDeBoton(QWidget *ventana, QEvent *e, QPointer<QObject> &letra, const QAbstractButton *ultimo = nullptr);
+// The same for the Alt letter of a caption of `ventana`: the key press that follows gives the
+// caption's box the keyboard, and the letter is typed nowhere.
+bool TomarLetraDeRotulo(QWidget *ventana, QEvent *e, QPointer<QObject> &letra);

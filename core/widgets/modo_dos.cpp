@@ -25,10 +25,12 @@ rpt::PrinterInfo ImpresoraDe(const rpt::Report &r) { return rpt::PrinterFor(Ajus
 }  // namespace
 
 bool ImprimirModoDOS(rpt::Report &reporte, const QString &emulacion) {
-  const rpt::RenderedReport paginas = rpt::Render(reporte);
+  const plat::IniDocument ajustes = plat::IniFile::Load(Contexto().ArchivoControl());
+  // Laid out on the printer's own lines: each page as much as its sheet holds.
+  const rpt::TextModePaper papel(emulacion, ajustes, QString::fromUtf8(kSeccionEmulaciones), reporte.font);
+  const rpt::RenderedReport paginas = rpt::Render(reporte, &papel);
   if (paginas.pages.isEmpty()) return true;  // the report chose to print nothing
-  rpt::TextModeSink sink(emulacion, plat::IniFile::Load(Contexto().ArchivoControl()),
-                         QString::fromUtf8(kSeccionEmulaciones), ImpresoraDe(reporte));
+  rpt::TextModeSink sink(emulacion, ajustes, QString::fromUtf8(kSeccionEmulaciones), ImpresoraDe(reporte));
   rpt::JobOptions opciones{reporte.fromPage, reporte.toPage, reporte.copies, {}};
   // "Imprimiendo..." while the job goes out, when the report asks for it.
   std::unique_ptr<QProgressDialog> progreso;
@@ -94,7 +96,8 @@ bool InstalarEmulacionesPredeterminadas(const QString &archivoControl) {
         {"TipoLetra3", "27 33 0"},
         {"ActivaNegrita", "8"},
         {"InicializarImpresion", "27 64"},
-        {"SaltoPágina", "12"}}},
+        {"SaltoPágina", "12"},
+        {"LargoPágina", "27 67"}}},
   };
   if (!plat::IniFile::Load(archivoControl).keys(lista).isEmpty()) return true;
   return plat::IniFile::Update(archivoControl, [&](plat::IniDocument &ini) {

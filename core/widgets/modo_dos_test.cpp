@@ -45,7 +45,7 @@ class ImpresionModoTexto : public ::testing::Test {
     c.write(control);
   }
 
-  void Guardar(bool modoTexto) {
+  void Guardar(bool modoTexto, const QString &emulacion = QStringLiteral("IBM Proprinter")) {
     rpt::Report r;
     r.title = QStringLiteral("Factura 15");
     r.page.paper = rpt::PaperSize::Letter;
@@ -61,7 +61,7 @@ class ImpresionModoTexto : public ::testing::Test {
     ConfiguracionImpresion c;
     c.FijarImpresora('R', QStringLiteral("Matriz"));
     c.FijarModoTexto(modoTexto);
-    c.FijarEmulacion(QStringLiteral("IBM Proprinter"));
+    c.FijarEmulacion(emulacion);
     ASSERT_TRUE(rpt::LayoutFile::save(capas_, r, [&] { return BloqueImpresion(c); }));
   }
 
@@ -145,6 +145,15 @@ TEST_F(ImpresionModoTexto, ANewInstallationPrintsInTextModeWithNoFileEdited) {
     EXPECT_TRUE(cajas.shown().isEmpty());
   }
   EXPECT_TRUE(Leer(dir_.filePath(QStringLiteral("matriz.prn"))).startsWith("\x1b@"));
+  // Both shipped emulations tell the printer the page's length, 66 lines for a letter sheet of
+  // 11 inches at six lines an inch, so a page feed never depends on the printer's own setting.
+  for (const char *emulacion : {"IBM Proprinter", "Epson LX"}) {
+    SCOPED_TRACE(emulacion);
+    Guardar(true, QString::fromLatin1(emulacion));
+    QFile::remove(dir_.filePath(QStringLiteral("matriz.prn")));
+    EXPECT_TRUE(Imprimir(QStringLiteral("Matriz")));
+    EXPECT_TRUE(Leer(dir_.filePath(QStringLiteral("matriz.prn"))).startsWith(QByteArray("\x1b@\x1b" "C\x42")));
+  }
 
   const QByteArray propio = "[Emulaciones DOS]\n1=Mi Matriz\n\n[Mi Matriz]\nProcesoImpresi\xC3\xB3n=IBM\n";
   Escribir(propio);

@@ -152,17 +152,6 @@ bool TVentanaDocumento::event(QEvent *e) {
   // The window's own Alt letters (its buttons' and captions') win over the main window's menus
   // while it has the focus: the menu bar would otherwise take the same letter.
   if (TomarLetraDeBoton(this, e, letra_)) return true;
-  if (e->type() == QEvent::ShortcutOverride) {
-    auto *k = static_cast<QKeyEvent *>(e);
-    if (k->modifiers() == Qt::AltModifier && k->key() >= Qt::Key_0 && k->key() <= Qt::Key_Z) {
-      const QKeySequence tecla(QKeyCombination(Qt::AltModifier, Qt::Key(k->key())));
-      for (QLabel *l : findChildren<QLabel *>())
-        if (l->buddy() && l->isVisible() && l->buddy()->isEnabled() && QKeySequence::mnemonic(l->text()) == tecla) {
-          k->accept();
-          l->buddy()->setFocus(Qt::ShortcutFocusReason);
-          return true;
-        }
-    }
-  }
+  if (TomarLetraDeRotulo(this, e, letra_)) return true;
   return QWidget::event(e);
 }

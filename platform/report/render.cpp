@@ -74,7 +74,7 @@ struct Controller {
 class Run {
  public:
   // `pageCount`: what PAGECOUNT answers (0 while the pages are still being counted).
-  Run(Report &r, int pageCount) : r_(r), pageCount_(pageCount) {}
+  Run(Report &r, int pageCount, const LinePaper *paper) : r_(r), paper_(paper), pageCount_(pageCount) {}
   bool usesPageCount() const { return usesPageCount_; }
 
   RenderedReport go() {
@@ -94,6 +94,12 @@ class Run {
     if (r_.vocabulary) formats_ = r_.vocabulary->formats();
 
     build();
+    // Answered only while this run lives.
+    struct Medida {
+      Report &r;
+      ~Medida() { r.bandHeight = nullptr; }
+    } medida{r_};
+    r_.bandHeight = [this](Band &b) { return measure(&b); };
     master_ = report_.ds ? report_.ds->source() : nullptr;
     if (master_) master_->first();
     bool print = true;
@@ -359,9 +365,13 @@ class Run {
     }
     // Measured before the fit check; the page break it may cause prints other bands meanwhile.
     QHash<const Control *, double> grown, shifts;
-    const double height = b->height + growth(b, grown, shifts);
+    const double laidOut = b->height + growth(b, grown, shifts);
+    double height = onPaper(b, laidOut, grown, shifts);
     if (flows && !inHeader_ && !inFooter_) {
-      if (b->forceNewPage && y_ > bodyTop_) newPage();
+      if (b->forceNewPage && y_ > bodyTop_) {
+        newPage();
+        height = onPaper(b, laidOut, grown, shifts);
+      }
       if (y_ + height + qMax(0.0, b->keepRoom) > bottom_ - reserve_ && y_ > bodyTop_) {
         if (col_ + 1 < columns_ && !fullWidth(b)) {
           ++col_;
@@ -370,13 +380,12 @@ class Run {
         } else {
           newPage();
         }
+        height = onPaper(b, laidOut, grown, shifts);
       }
     }
     if (onPrint) onPrint();
     if (walking_ > 0 && !pageLevel(b)) rowsPrinted_ = true;
-    const bool full = fullWidth(b);
-    const double x = full ? left_ : left_ + col_ * (colWidth_ + colSpace_);
-    const double w = full || columns_ == 1 ? right_ - left_ : colWidth_;
+    const double x = bandLeft(b), w = bandWidth(b);
     grown_ = grown;
     shifts_ = shifts;
     place(b, QRectF(x, y_, w, height));
@@ -384,6 +393,37 @@ class Run {
     shifts_.clear();
     y_ += height;
     if (b->afterPrint) b->afterPrint(*b, true);
+  }
+
+  double bandLeft(const Band *b) const { return fullWidth(b) ? left_ : left_ + col_ * (colWidth_ + colSpace_); }
+  double bandWidth(const Band *b) const { return fullWidth(b) || columns_ == 1 ? right_ - left_ : colWidth_; }
+
+  double measure(Band *b) {
+    QHash<const Control *, double> grown, shifts;
+    const double laidOut = b->height + growth(b, grown, shifts);
+    return onPaper(b, laidOut, grown, shifts);
+  }
+
+  // How tall the band prints where it stands now: as laid out, or taller when the paper needs
+  // more room for it. Its texts are worked out as it will print them, running totals untouched.
+  double onPaper(Band *b, double laidOut, const QHash<const Control *, double> &grown,
+                 const QHash<const Control *, double> &shifts) {
+    if (!paper_) return laidOut;
+    const QRectF r(bandLeft(b), y_, bandWidth(b), laidOut);
+    Page scratch;
+    scratch_ = &scratch;
+    measuring_ = true;
+    grown_ = grown;
+    shifts_ = shifts;
+    for (size_t i = 0; i < b->controls().size(); ++i) {
+      Control *c = b->controls()[i].get();
+      if (c->enabled) control(c, r.topLeft());
+    }
+    grown_.clear();
+    shifts_.clear();
+    measuring_ = false;
+    scratch_ = nullptr;
+    return qMax(laidOut, paper_->BandBottom(r, scratch.items, out_.sheet.width()) - y_);
   }
 
   // The report's line for a run without rows, under the headings, across the printable width.
@@ -444,7 +484,7 @@ class Run {
 
   // ---- Output --------------------------------------------------------------------------------
 
-  Page &page() { return out_.pages.last(); }
+  Page &page() { return scratch_ ? *scratch_ : out_.pages.last(); }
 
   const QFontMetricsF &metrics(const Font &f) {
     const QString key = FontKey(f);
@@ -547,7 +587,7 @@ class Run {
   void control(Control *c, const QPointF &origin) {
     QRectF rect(origin.x() + c->left, origin.y() + c->top + shifts_.value(c), c->width, c->height);
     if (auto *t = dynamic_cast<TextControl *>(c)) {
-      const QString text = textOf(t, false);
+      const QString text = textOf(t, measuring_);
       if (auto g = grown_.constFind(c); g != grown_.constEnd()) rect.setHeight(*g);
       if (t->autoSize && !t->wordWrap) {
         const double w = WidthWith(metrics(t->font), text);
@@ -572,6 +612,14 @@ class Run {
         for (double w = WidthWith(metrics(p.font), text); w > rect.width() && p.font.size > 1;
              w = WidthWith(metrics(p.font), text))
           p.font.size = qMax(1.0, qMin(p.font.size - 0.1, std::floor(p.font.size * rect.width() / w * 10) / 10));
+      }
+      // A box laid out shorter than its letters' line would cut their descenders where the back
+      // ends clip to it ("p" loses its tail, "y" reads "v"): the line prints whole, the band
+      // keeps its height. A box short by less than a pixel loses no more than the letters' own
+      // blank edge, and is left as laid out.
+      if (!t->wordWrap && !text.isEmpty()) {
+        const double linea = metrics(p.font).height();
+        if (linea > p.rect.height() + 1) p.rect.setHeight(linea);
       }
       p.alignment = t->alignment;
       p.wordWrap = t->wordWrap;
@@ -656,6 +704,9 @@ class Run {
   }
 
   Report &r_;
+  const LinePaper *paper_;
+  Page *scratch_ = nullptr;  // where a band's controls go while it is measured on paper
+  bool measuring_ = false;
   RenderedReport out_;
   Controller report_;
   std::vector<std::unique_ptr<Controller>> subs_;
@@ -686,15 +737,15 @@ double TextWidth(const Font &font, const QString &text) {
   return WidthWith(QFontMetricsF(MeasureFont(font), &device), text);
 }
 
-RenderedReport Render(Report &report) {
-  Run counting(report, 0);
+RenderedReport Render(Report &report, const LinePaper *paper) {
+  Run counting(report, 0, paper);
   RenderedReport out = counting.go();
   if (!counting.usesPageCount() || out.pages.isEmpty()) return out;
   // Laid out again with the count known. A text that changed with it may move a band to another
   // page, so it is laid out once more while the count still changes.
   for (int pass = 0; pass < 3; ++pass) {
     const int count = static_cast<int>(out.pages.size());
-    out = Run(report, count).go();
+    out = Run(report, count, paper).go();
     if (out.pages.size() == count) break;
   }
   return out;

@@ -21,11 +21,24 @@
 
 namespace rpt {
 
+// Paper that moves a whole line at a time, as a dot-matrix printer's in text mode: there a band
+// may need more room than it was laid out with, its texts wrapping at the printer's own letter
+// width and a figure that would touch its neighbour moving to a line of its own.
+class LinePaper {
+ public:
+  virtual ~LinePaper() = default;
+  // Where a band laid out at `band`, holding `items`, on a sheet `sheetWidth` wide, ends on that
+  // paper (layout pixels); never above band.bottom().
+  virtual double BandBottom(const QRectF &band, const QList<Primitive> &items, double sheetWidth) const = 0;
+};
+
 // Renders the report. Field values are read as each band prints. The report's data sets must
 // be open (Report::openDataSets) or have sources. A report whose expressions use PAGECOUNT is
 // run twice (hooks included: the report's beforePrint starts each run afresh), the second time
 // with the count known.
-RenderedReport Render(Report &report);
+// With `paper`, each band takes the room it takes on that paper, so pages break where the
+// paper's sheets do and what a page footer sums is what its sheet holds.
+RenderedReport Render(Report &report, const LinePaper *paper = nullptr);
 
 // Layout pixels of a font's text (the widest line), as the back ends will print it.
 double TextWidth(const Font &font, const QString &text);

@@ -1,5 +1,8 @@
 #include "platform/report/render.h"
 
+#include <QFont>
+#include <QFontMetricsF>
+#include <QImage>
 #include <QTemporaryDir>
 #include <numeric>
 #include <gtest/gtest.h>
@@ -836,6 +839,44 @@ TEST_F(RenderTest, ASummaryThatDoesNotFitStartsANewPage) {
     }
   }
   EXPECT_EQ(resumenes, 1);
+}
+
+}  // namespace
+
+namespace {
+
+// A one-line text in a box shorter than its font's line (a report title laid out tight under
+// its rule) keeps its descenders: its box reaches down to the font's full line, measured as the
+// back ends print it, whatever the font installed. The band and its frame stay as designed.
+TEST_F(RenderTest, UnTextoEnUnaCajaMasBajaQueSuLetraConservaSusDescendentes) {
+  auto *b = r.addBand(BandType::Title, "Titulo", 24);
+  b->frame.bottom = true;
+  auto *t = AddLabel(b, "TituloReporte", "Libro de Compras y pagos");
+  t->font.size = 16;
+  t->font.bold = true;
+  t->width = 500;
+  t->height = 16;
+  const rpt::RenderedReport out = rpt::Render(r);
+  ASSERT_FALSE(out.pages.isEmpty());
+  QImage dispositivo(1, 1, QImage::Format_RGB32);
+  dispositivo.setDotsPerMeterX(3780);
+  dispositivo.setDotsPerMeterY(3780);
+  QFont letra(t->font.family);
+  letra.setPointSizeF(16);
+  letra.setBold(true);
+  const double linea = QFontMetricsF(letra, &dispositivo).height();
+  int vistos = 0;
+  for (const rpt::Primitive &p : out.pages[0].items)
+    if (p.name == "TituloReporte" && p.kind == rpt::Primitive::Kind::Text) {
+      ++vistos;
+      EXPECT_GE(p.rect.height(), linea - 0.01);
+    }
+  EXPECT_EQ(vistos, 1);
+  for (const rpt::BandMark &m : out.pages[0].bands) {
+    if (m.name == "Titulo") {
+      EXPECT_DOUBLE_EQ(m.rect.height(), 24);
+    }
+  }
 }
 
 }  // namespace

@@ -407,6 +407,10 @@ class Report : public Component {
   // Run-time hooks.
   std::function<void(Report &, bool &print)> beforePrint;
   std::function<void(Report &, bool &more)> needData;  // when there is no master data set
+  // Set by the renderer while the report renders: how tall `band` prints where the page stands,
+  // with the data sets where they are now (its growing texts, and on a line printer's paper the
+  // lines it takes there), so that a handler can keep room for bands still to come.
+  std::function<double(Band &)> bandHeight;
   std::shared_ptr<const Vocabulary> vocabulary;
 
   // The layout as JSON (everything but the hooks and run-time state) and back. fromJson

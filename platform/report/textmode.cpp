@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <limits>
+#include <map>
 #include <numeric>
 
 #include "platform/codepage.h"
@@ -312,6 +314,22 @@ TQRDOSModeExportFilter::TQRDOSModeExportFilter(const QString &emulation, plat::I
 TQRDOSModeExportFilter::~TQRDOSModeExportFilter() = default;
 
 bool TQRDOSModeExportFilter::Iniciar(int /*paperWidth*/, int paperHeight, const QFont &reportFont) {
+  if (!LeerEmulacion(reportFont)) return false;
+  // Six lines to the inch; the page buffer holds 201 lines.
+  linesPerPage_ = qBound(1, RoundEven(paperHeight * 6.0 / 254.0), static_cast<int>(lines_.size()));
+  noPageYet_ = true;
+  job_ = std::make_unique<TPrintRaw>(printer_, title_);
+  if (!job_->Abierto()) {
+    result_ = Result::PrinterFailed;
+    message_ = job_->Mensajes().value(0);
+    job_.reset();
+    return false;
+  }
+  initPending_ = true;
+  return true;
+}
+
+bool TQRDOSModeExportFilter::LeerEmulacion(const QFont &reportFont) {
   const QStringList keys = settings_.keys(section_);
   if (keys.isEmpty()) {
     result_ = Result::NoEmulations;
@@ -330,17 +348,6 @@ bool TQRDOSModeExportFilter::Iniciar(int /*paperWidth*/, int paperHeight, const 
   }
   defaultPitch_ = emulation_.kind == DosEmulation::Kind::Ibm ? IbmPitch(Points(reportFont))
                                                              : EpsonFont(emulation_.fonts, Points(reportFont));
-  // Six lines to the inch; the page buffer holds 201 lines.
-  linesPerPage_ = qBound(1, RoundEven(paperHeight * 6.0 / 254.0), static_cast<int>(lines_.size()));
-  noPageYet_ = true;
-  job_ = std::make_unique<TPrintRaw>(printer_, title_);
-  if (!job_->Abierto()) {
-    result_ = Result::PrinterFailed;
-    message_ = job_->Mensajes().value(0);
-    job_.reset();
-    return false;
-  }
-  initPending_ = true;
   return true;
 }
 
@@ -422,7 +429,12 @@ QByteArray IbmPitchChange(const DosEmulation &e, int from, int to) {
   int base = from;
   if (from >= 3) {
     out += e.off[from];
-    base = e.off[from].isEmpty() ? 0 : (from % 2 ? 1 : 2);
+    // An end that is also a pitch's own sequence selects that pitch (the Proprinter's DC2 ends
+    // compressed print at 10 cpi, whatever it was based on), as the line is read back.
+    if (e.off[from].isEmpty()) base = 0;
+    else if (e.off[from] == e.on[1]) base = 1;
+    else if (e.off[from] == e.on[2]) base = 2;
+    else base = from % 2 ? 1 : 2;
   }
   const int want = to % 2 ? 1 : 2;
   if (base != want || to <= 2) {
@@ -938,10 +950,14 @@ struct Escritura {
   TextAlign align = TextAlign::Left;
   int left = 0, right = 0, y = 0;
   int linea = 0;
+  int fuente = 0;  // which of its band's texts it is a line of
+  int parte = 0;   // which line of that text (0: its first)
 };
 
-// Where a text's characters fall on its paper line, in inches: the engine's box measured at the
-// printer's width for its letters, on the columns the printer steps by.
+// Where a text asks to start and end on its paper line, in inches: the engine's box measured at
+// the printer's width for its letters. The printer starts it on the first column it reaches at or
+// before that place, stepping by the letters of what stands left of it; so a text whose place is
+// a blank of its left neighbour's width or more past that neighbour's end is printed past a blank.
 struct Extension {
   double x0 = 0, x1 = 0, ancho = 0;
 };
@@ -954,73 +970,185 @@ Extension ExtensionDe(const Escritura &e, const TQRDOSModeExportFilter &filtro) 
   // IBM printers place a centred text as a left-aligned one.
   if (e.align == TextAlign::Center && filtro.Emulation().kind == DosEmulation::Kind::Epson)
     L = (e.left + e.right) / 2.0 / 254.0 - W / 2;
-  if (w > 0) L = std::floor(L / w + kEps) * w;
   return {L, L + W, w};
 }
 
-// Whether two texts on one line would touch or overlap: a blank of the wider letter stays between
-// them, one more where their letters differ, as their columns need not line up.
-bool SeTocan(const Extension &a, const Extension &b) {
+// The room two texts side by side keep between their places: a blank of the wider letter, one
+// more where their letters differ, as their columns need not line up, and the tenth of a
+// millimetre a moved text's place is rounded up to.
+double Blanco(const Extension &a, const Extension &b) {
   const double ancho = std::max(a.ancho, b.ancho);
-  const double blanco = ancho + (std::abs(a.ancho - b.ancho) > kEps ? std::min(a.ancho, b.ancho) : 0.0);
-  return a.x0 < b.x1 + blanco - kEps && b.x0 < a.x1 + blanco - kEps;
+  return ancho + (std::abs(a.ancho - b.ancho) > kEps ? std::min(a.ancho, b.ancho) : 0.0) + 1.0 / 254.0;
 }
 
-// On paper a figure is never cut and never runs into its neighbour, however many digits it has:
-// a text that would touch one printed further left on its line goes down to the first line of its
-// band where it touches nothing, in its own column, as a row wraps; the band grows by the lines
-// this adds. What stood on a line first keeps it. A left-aligned text that only misses its blank
-// because the printer's columns fall short of its place moves one column right instead, when
-// that leaves it clear. The texts end in the order they print, left to right on each line, so
-// that each is placed past the last as the columns above were worked out.
-void Separar(QList<Escritura> &textos, const TQRDOSModeExportFilter &filtro) {
+// The text moved so that it asks to start at `x0`: its box moves with it, so that it keeps the
+// same place in it.
+void MoverA(Escritura &e, const Extension &x, double x0) {
+  if (std::abs(x0 - x.x0) < kEps) return;
+  const int paso = static_cast<int>(std::ceil((x0 - x.x0) * 254.0 - kEps));
+  e.left += paso;
+  e.right += paso;
+}
+
+// The texts of one paper line, left to right, spaced so that a blank stays between each two:
+// the texts move sideways, never off their line. A text that meets an amount (a right-aligned
+// text, which keeps its column's figures in line) makes room by moving left, together with what
+// stands left of it; otherwise the one on the right moves right, together with what follows. Each
+// keeps within `lo`-`hi` (inches). Answers the neighbours, left and right, that could not be
+// kept apart: -1 when all could.
+int Espaciar(QList<Escritura *> &linea, QList<Extension> &x, double lo, double hi) {
+  const qsizetype n = linea.size();
+  // How far text k can go left (or right) with its neighbours that way giving room.
+  auto holguraIzq = [&](qsizetype k) {
+    double pos = lo;
+    for (qsizetype j = 0; j < k; ++j) pos += (x[j].x1 - x[j].x0) + Blanco(x[j], x[j + 1]);
+    return x[k].x0 - pos;
+  };
+  auto holguraDer = [&](qsizetype k) {
+    double pos = hi;
+    for (qsizetype j = n - 1; j > k; --j) pos -= (x[j].x1 - x[j].x0) + Blanco(x[j - 1], x[j]);
+    return pos - x[k].x1;
+  };
+  auto aIzq = [&](qsizetype k, double d) {
+    for (qsizetype j = k; j >= 0 && d > kEps; --j) {
+      x[j].x0 -= d;
+      x[j].x1 -= d;
+      d = j > 0 ? x[j - 1].x1 + Blanco(x[j - 1], x[j]) - x[j].x0 : 0;
+    }
+  };
+  auto aDer = [&](qsizetype k, double d) {
+    for (qsizetype j = k; j < n && d > kEps; ++j) {
+      x[j].x0 += d;
+      x[j].x1 += d;
+      d = j + 1 < n ? x[j].x1 + Blanco(x[j], x[j + 1]) - x[j + 1].x0 : 0;
+    }
+  };
+  for (qsizetype i = 0; i + 1 < n; ++i) {
+    const double falta = x[i].x1 + Blanco(x[i], x[i + 1]) - x[i + 1].x0;
+    if (falta <= kEps) continue;
+    const bool izquierdaPrimero = linea[i + 1]->align == TextAlign::Right;
+    double izq = std::max(0.0, holguraIzq(i)), der = std::max(0.0, holguraDer(i + 1));
+    if (izq + der + kEps < falta) return static_cast<int>(i);
+    const double primero = std::min(falta, izquierdaPrimero ? izq : der);
+    if (izquierdaPrimero) {
+      aIzq(i, primero);
+      aDer(i + 1, x[i].x1 + Blanco(x[i], x[i + 1]) - x[i + 1].x0);
+    } else {
+      aDer(i + 1, primero);
+      aIzq(i, x[i].x1 + Blanco(x[i], x[i + 1]) - x[i + 1].x0);
+    }
+  }
+  return -1;
+}
+
+// A band's texts on paper. The rows the engine laid out stay apart: a text that wraps onto more
+// lines than its row takes pushes the rows below it down, so that no line of one row prints on
+// a line of another. A caption and its figure are one row: when the texts of a line would touch
+// (a figure wider at the printer's pitch than its box), the gap between them shrinks, never the
+// row; what still cannot stay on its line goes down, from where the row meets, to a line below
+// the band's other rows, a figure taking its caption along. The texts end in the order they print, left to right on each line, so that each is
+// placed past the last as the columns above were worked out. `lo`-`hi`: the band's width, in
+// inches, as far as a text may move sideways; when that is not room enough, the paper's width
+// (`papel`), margins included.
+void Separar(QList<Escritura> &textos, const TQRDOSModeExportFilter &filtro, double lo, double hi, double papel) {
+  // Rows by the paper line of their first line.
+  QMap<int, QList<qsizetype>> filas;
+  for (qsizetype i = 0; i < textos.size(); ++i) filas[textos[i].linea - textos[i].parte] << i;
+  int baja = 0, ocupada = std::numeric_limits<int>::min();
+  for (auto f = filas.begin(); f != filas.end(); ++f) {
+    const int inicio = std::max(f.key() + baja, ocupada + 1);
+    baja = inicio - f.key();
+    for (qsizetype i : f.value()) {
+      textos[i].linea += baja;
+      ocupada = std::max(ocupada, textos[i].linea);
+    }
+  }
+  std::map<int, QList<qsizetype>> porLinea;
+  for (qsizetype i = 0; i < textos.size(); ++i)
+    if (!textos[i].texto.trimmed().isEmpty()) porLinea[textos[i].linea] << i;
+  int ultima = ocupada;
+  for (auto l = porLinea.begin(); l != porLinea.end(); ++l) {
+    QList<qsizetype> indices = l->second;
+    for (;;) {
+      QList<Extension> x;
+      for (qsizetype i : indices) x << ExtensionDe(textos[i], filtro);
+      QList<qsizetype> orden(indices.size());
+      std::iota(orden.begin(), orden.end(), 0);
+      // In the order of their boxes, as the page reads: a figure that runs left past a short
+      // neighbour's start still prints after it.
+      auto centro = [&](qsizetype k) { return textos[indices[k]].left + textos[indices[k]].right; };
+      std::stable_sort(orden.begin(), orden.end(), [&](qsizetype a, qsizetype b) { return centro(a) < centro(b); });
+      QList<Escritura *> linea;
+      QList<Extension> xs, antes;
+      double a = lo, b = hi;
+      for (qsizetype k : orden) {
+        linea << &textos[indices[k]];
+        xs << x[k];
+        a = std::min(a, x[k].x0);
+        b = std::max(b, x[k].x1);
+      }
+      antes = xs;
+      int choque = Espaciar(linea, xs, a, b);
+      if (choque >= 0) {
+        // The margins too, before anything leaves its line.
+        xs = antes;
+        choque = Espaciar(linea, xs, std::min(a, 0.0), std::max(b, papel));
+      }
+      if (choque < 0) {
+        for (qsizetype k = 0; k < linea.size(); ++k) MoverA(*linea[k], antes[k], xs[k].x0);
+        break;
+      }
+      // What follows the meeting point goes down, each where it was, to a line of its own below
+      // the rest, so the row still reads from its start; a figure takes its caption along.
+      const bool conTitulo =
+          linea[choque]->align != TextAlign::Right && linea[choque + 1]->align == TextAlign::Right;
+      const qsizetype desde = conTitulo ? choque : choque + 1;
+      // The whole line would go down as it is: it stays, and the printer cuts what runs over.
+      if (desde == 0) break;
+      ++ultima;
+      for (qsizetype k = desde; k < linea.size(); ++k) {
+        const qsizetype i = linea[k] - textos.data();
+        textos[i].linea = ultima;
+        indices.removeOne(i);
+        porLinea[ultima] << i;
+      }
+    }
+  }
+  for (Escritura &e : textos) e.y = qRound(e.linea * 254.0 / 6.0);
+  QList<double> x0(textos.size());
+  for (qsizetype i = 0; i < textos.size(); ++i) x0[i] = ExtensionDe(textos[i], filtro).x0;
   QList<qsizetype> orden(textos.size());
   std::iota(orden.begin(), orden.end(), 0);
   std::stable_sort(orden.begin(), orden.end(), [&](qsizetype a, qsizetype b) {
-    return textos[a].linea < textos[b].linea || (textos[a].linea == textos[b].linea && textos[a].left < textos[b].left);
+    return textos[a].linea < textos[b].linea || (textos[a].linea == textos[b].linea && x0[a] < x0[b]);
   });
-  QMap<int, QList<Extension>> puestos;
-  QList<qsizetype> bajan;
-  auto libre = [&](int linea, const Extension &x) {
-    for (const Extension &o : puestos.value(linea))
-      if (SeTocan(o, x)) return false;
-    return true;
-  };
-  for (qsizetype i : orden) {
-    Escritura &e = textos[i];
-    if (e.texto.trimmed().isEmpty()) continue;
-    const Extension x = ExtensionDe(e, filtro);
-    if (libre(e.linea, x)) {
-      puestos[e.linea] << x;
-      continue;
-    }
-    if (e.align == TextAlign::Left && x.ancho > 0) {
-      Extension corrida = x;
-      corrida.x0 += x.ancho;
-      corrida.x1 += x.ancho;
-      if (libre(e.linea, corrida)) {
-        // Its new place falls inside the column it now starts on, so the printer puts it there.
-        const int paso = static_cast<int>(std::ceil(corrida.x0 * 254.0 - kEps)) - e.left;
-        e.left += paso;
-        e.right += paso;
-        puestos[e.linea] << corrida;
-        continue;
-      }
-    }
-    bajan << i;
-  }
-  for (qsizetype i : bajan) {
-    Escritura &e = textos[i];
-    const Extension x = ExtensionDe(e, filtro);
-    int linea = e.linea + 1;
-    while (!libre(linea, x)) ++linea;
-    puestos[linea] << x;
-    e.linea = linea;
-    e.y = qRound(linea * 254.0 / 6.0);
-  }
-  std::stable_sort(textos.begin(), textos.end(), [](const Escritura &a, const Escritura &b) {
-    return a.linea < b.linea || (a.linea == b.linea && a.left < b.left);
-  });
+  QList<Escritura> ordenados;
+  for (qsizetype i : orden) ordenados << textos[i];
+  textos = ordenados;
+}
+
+// The lines a text prints on paper, moved down by `d`, appended to `out`.
+void Lineas(const Primitive &p, double d, const TQRDOSModeExportFilter &filtro, QList<Escritura> &out) {
+  const QFont font = QtFont(p.font);
+  const int left = Tenths(p.rect.left()), right = Tenths(p.rect.right());
+  const QStringList partes = LineasDeTexto(p, filtro.CharWidth(font), left, right);
+  const int primera = LineaDe(Tenths(p.rect.top() + d));
+  const int fuente = out.isEmpty() ? 0 : out.last().fuente + 1;
+  for (int i = 0; i < partes.size(); ++i)
+    out.append({font, partes[i], Align(p.alignment), left, right,
+                i == 0 ? Tenths(p.rect.top() + d) : qRound((primera + i) * 254.0 / 6.0), primera + i, fuente, i});
+}
+
+// A band's texts as they print on paper, the band moved down by `d` (its texts in `out`), and
+// where the band must end there: below its last text's line, so that the next band's first line
+// falls below it.
+double TextosEnPapel(const QList<const Primitive *> &textos, const QRectF &banda, double anchoHoja, double d,
+                     const TQRDOSModeExportFilter &filtro, QList<Escritura> &out) {
+  for (const Primitive *p : textos) Lineas(*p, d, filtro, out);
+  Separar(out, filtro, banda.left() / 96.0, banda.right() / 96.0, anchoHoja / 96.0);
+  double abajo = banda.bottom() + d;
+  for (const Escritura &e : out) abajo = std::max(abajo, (e.linea + 0.5) * kPixelesPorLinea + 1);
+  return abajo;
 }
 
 // A band as it prints on paper: its texts, its frame's box and the lines it takes.
@@ -1093,38 +1221,20 @@ bool TextModeSink::page(const RenderedReport &report, const Page &page) {
       const qsizetype k = banda(p);
       textos[k < 0 ? bands.size() : k] << &p;
     }
-  auto lineas = [&](const Primitive &p, double d, QList<Escritura> &out) -> int {
-    const QFont font = QtFont(p.font);
-    const int left = Tenths(p.rect.left()), right = Tenths(p.rect.right());
-    const QStringList partes = LineasDeTexto(p, filter_->CharWidth(font), left, right);
-    const int primera = LineaDe(Tenths(p.rect.top() + d));
-    for (int i = 0; i < partes.size(); ++i)
-      out.append({font, partes[i], Align(p.alignment), left, right,
-                  i == 0 ? Tenths(p.rect.top() + d) : qRound((primera + i) * 254.0 / 6.0), primera + i});
-    return primera + static_cast<int>(partes.size()) - 1;
-  };
   for (qsizetype k : orden) {
     const BandMark &b = bands[k];
     Plan &plan = planes[k];
     const double d = desplazamiento(b.rect.top(), plan.zona);
-    double abajo = b.rect.bottom() + d;
+    const double abajo = TextosEnPapel(textos[k], b.rect, report.sheet.width(), d, *filter_, plan.textos);
     int ultimaTexto = -1;
-    for (const Primitive *p : textos[k]) lineas(*p, d, plan.textos);
-    Separar(plan.textos, *filter_);
-
-    for (const Escritura &e : plan.textos) {
-      ultimaTexto = std::max(ultimaTexto, e.linea);
-      // Where the next band must start for its first line to fall below this text's last one.
-      abajo = std::max(abajo, (e.linea + 0.5) * kPixelesPorLinea + 1);
-    }
+    for (const Escritura &e : plan.textos) ultimaTexto = std::max(ultimaTexto, e.linea);
     plan.marco = QRectF(b.rect.left(), b.rect.top() + d, b.rect.width(), abajo - b.rect.top() - d);
     plan.primera = LineaDe(Tenths(plan.marco.top()));
     plan.ultima = std::max({plan.primera, ultimaTexto, LineaDe(Tenths(plan.marco.bottom())) - 1});
     if (abajo > b.rect.bottom() + d + 0.01) crecidas.append({b.rect.bottom(), abajo - b.rect.bottom() - d});
   }
   QList<Escritura> sueltos;
-  for (const Primitive *p : textos[bands.size()])
-    lineas(*p, desplazamiento(p->rect.top(), Zona::Cuerpo), sueltos);
+  for (const Primitive *p : textos[bands.size()]) Lineas(*p, desplazamiento(p->rect.top(), Zona::Cuerpo), *filter_, sueltos);
 
   // The first line the body may not reach: the page footer's, else the bottom margin's.
   const int porPagina = filter_->LinesPerPage();
@@ -1221,6 +1331,24 @@ bool TextModeSink::page(const RenderedReport &report, const Page &page) {
     if (!filter_->FinPagina()) return false;
   }
   return true;
+}
+
+TextModePaper::TextModePaper(const QString &emulation, plat::IniDocument settings, const QString &listSection,
+                             const Font &reportFont)
+    : filter_(std::make_unique<TQRDOSModeExportFilter>(emulation, std::move(settings), listSection, PrinterInfo(),
+                                                       QString())) {
+  ok_ = filter_->LeerEmulacion(QtFont(reportFont));
+}
+
+TextModePaper::~TextModePaper() = default;
+
+double TextModePaper::BandBottom(const QRectF &band, const QList<Primitive> &items, double sheetWidth) const {
+  if (!ok_) return band.bottom();
+  QList<const Primitive *> textos;
+  for (const Primitive &p : items)
+    if (p.kind == Primitive::Kind::Text) textos << &p;
+  QList<Escritura> escritas;
+  return TextosEnPapel(textos, band, sheetWidth, 0, *filter_, escritas);
 }
 
 bool TextModeSink::end() { return filter_ && filter_->Terminar() && filter_->Outcome() == TQRDOSModeExportFilter::Result::Ok; }

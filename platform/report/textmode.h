@@ -10,6 +10,7 @@
 
 #include "platform/inifile.h"
 #include "platform/report/printers.h"
+#include "platform/report/render.h"
 #include "platform/report/sink.h"
 
 // Text-mode printing for dot-matrix printers: a report's pages become lines of text with the
@@ -103,6 +104,9 @@ class TQRDOSModeExportFilter {
   // False when nothing can be printed (see Outcome()). The report font sets the default
   // pitch or font.
   bool Iniciar(int paperWidth, int paperHeight, const QFont &reportFont);
+  // Reads the emulation alone, opening no job: enough to measure texts with CharWidth(). False
+  // when it cannot be used (see Outcome()).
+  bool LeerEmulacion(const QFont &reportFont);
   void NuevaPagina();
   // A text box from `left` to `right` on the line at `y`: left-aligned texts start at `left`,
   // right-aligned ones end at `right`.
@@ -150,6 +154,19 @@ class TQRDOSModeExportFilter {
   bool noPageYet_ = true;
   Result result_ = Result::Ok;
   QString message_;
+};
+
+// The paper of an emulation, for laying a report out before it is printed as text
+// (Render(report, &paper)): each band as tall as its lines on that printer.
+class TextModePaper : public LinePaper {
+ public:
+  TextModePaper(const QString &emulation, plat::IniDocument settings, const QString &listSection, const Font &reportFont);
+  ~TextModePaper() override;
+  double BandBottom(const QRectF &band, const QList<Primitive> &items, double sheetWidth) const override;
+
+ private:
+  std::unique_ptr<TQRDOSModeExportFilter> filter_;
+  bool ok_ = false;
 };
 
 // The engine's pages printed as text: each text primitive placed with its font, alignment and

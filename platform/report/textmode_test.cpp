@@ -13,6 +13,7 @@
 #include <csignal>
 #include <cstring>
 
+#include "platform/codepage.h"
 #include "platform/report/rawprint.h"
 #include "support/cabezal_matricial.h"
 #include "support/fixtures.h"
@@ -25,9 +26,27 @@ using Result = TQRDOSModeExportFilter::Result;
 // The test settings list their emulations where the program's "control.ini" does.
 const QString kLista = QStringLiteral("Emulaciones DOS");
 
-// Sequences chosen apart from each other so that every byte of an expected line says where it
-// comes from.
-const char *const kIbm = tarsel_test::EmulacionIbmPrueba();
+// An IBM-style printer whose sequences are chosen apart from each other so that every byte of an
+// expected line says where it comes from: ESC P 10 cpi, ESC : 12 cpi (each ends compressed and
+// expanded print), SI compressed (17 or 20 cpi), DC2 its end, ESC W 1/0 expanded (5 or 6 cpi),
+// ESC E / ESC F bold, ESC - 1/0 underline, ESC @ reset.
+const char *const kIbm =
+    "ProcesoImpresión=IBM\n"
+    "Letra10cpi=27 80\n"
+    "Letra12cpi=27 58\n"
+    "ActivaComprimida=15\n"
+    "DesactivaComprimida=18\n"
+    "ActivaExpandida=27 87 1\n"
+    "DesactivaExpandida=27 87 0\n"
+    "ActivaNegrita=27 69\n"
+    "DesactivaNegrita=27 70\n"
+    "ActivaSubrayado=27 45 1\n"
+    "DesactivaSubrayado=27 45 0\n"
+    "ActivaItalica=\n"
+    "DesactivaItalica=\n"
+    "InicializarImpresion=27 64\n"
+    "FinalizarImpresion=12\n"
+    "LargoPágina=27 67\n";
 
 QString Control() {
   return QString::fromUtf8(
@@ -80,7 +99,12 @@ std::string Hex(const QByteArray &b) { return b.toHex(' ').toStdString(); }
 
 // ---- The printer's head -----------------------------------------------------------------------
 using tarsel_test::Glyph;
-using tarsel_test::Head;
+
+// What the printer of those sequences puts on paper from one line.
+QList<Glyph> Head(const QByteArray &line) {
+  static const rpt::DosEmulation e = tarsel_test::Emulacion(Control(), QStringLiteral("IBM Proprinter"));
+  return tarsel_test::HeadIbm(line, e);
+}
 
 int Cpi(int points) {
   switch (rpt::IbmPitch(points)) {
@@ -1024,6 +1048,172 @@ TEST_F(TextMode, EpsonEmptyBoldTextLeavesTheNameBoldWhole) {
     EXPECT_TRUE(linea.contains(QByteArray("\x1b!\x09" "EMPRESA\x1b!\x01"))) << c.caso << ": " << Hex(linea);
     EXPECT_EQ(linea.count(QByteArray("\x1b!\x09")), 1) << c.caso << ": " << Hex(linea);
   }
+}
+
+}  // namespace
+
+namespace {
+
+// A document's header and footer as the layout builder lays them out, 12 cpi on the paper:
+// rows of caption and value 19 pixels apart. The header's address wraps in its 15-column box
+// (its band grew for it on screen by less than it takes) and the vendor's row follows it; the
+// footer's last column holds "Total Operación" and its amount, the amount right-aligned in a
+// box of 14 columns that `monto` may not fit, above "Contado". `ancho`: the footer band's width.
+rpt::RenderedReport Documento(const QString &monto, double ancho) {
+  rpt::RenderedReport r;
+  r.title = QStringLiteral("Factura 20");
+  r.sheet = QSizeF(816, 1056);
+  rpt::Page p;
+  p.number = 1;
+  auto texto = [&](const QString &t, double x, double y, double w, bool derecha = false, bool envuelve = false) {
+    rpt::Primitive a;
+    a.rect = QRectF(x, y, w, envuelve ? 38 : 19);
+    a.text = t;
+    a.font.size = 10;
+    a.alignment = derecha ? rpt::Alignment::Right : rpt::Alignment::Left;
+    a.wordWrap = a.grows = envuelve;
+    p.items << a;
+  };
+  texto(QStringLiteral("N.I.T."), 0, 6, 56);
+  texto(QStringLiteral("NIT-0012345"), 64, 6, 120);
+  texto(QStringLiteral("Dirección"), 0, 25, 80);
+  texto(QStringLiteral("Calle 5 con Av. Bolivar, Piso 3, Ofic. 12"), 88, 25, 120, false, true);
+  texto(QStringLiteral("Vendedor"), 0, 63, 80);
+  texto(QStringLiteral("V01"), 88, 63, 80);
+  texto(QStringLiteral("Jose Gregorio"), 176, 63, 120);
+  p.bands.append({QStringLiteral("Encabezado"), rpt::BandType::PageHeader, QRectF(0, 0, ancho, 96), {}});
+  // "Total Operación" (15 columns and one for its blank) ends at 528 + 128 = 656; its amount's
+  // box starts 8 pixels (one column) past it and holds 14 columns.
+  texto(QStringLiteral("Flete"), 0, 206, 48);
+  texto(QStringLiteral("0.00"), 56, 206, 112, true);
+  texto(QStringLiteral("Total Operación"), 528, 206, 128);
+  texto(monto, 664, 206, 112, true);
+  texto(QStringLiteral("Contado"), 528, 225, 128);
+  texto(QStringLiteral("1,234.50"), 664, 225, 112, true);
+  p.bands.append({QStringLiteral("PiePagina"), rpt::BandType::Summary, QRectF(0, 200, ancho, 48), {}});
+  r.pages << p;
+  return r;
+}
+
+// The line that holds `palabra`, and its index; -1 when none does.
+int LineaCon(const QStringList &renglones, const QString &palabra) {
+  for (int n = 0; n < renglones.size(); ++n)
+    if (renglones[n].split(' ', Qt::SkipEmptyParts).contains(palabra)) return n;
+  return -1;
+}
+
+// An amount too wide for its box at 12 cpi: 999,999,999,999.99 is 18 columns in a box of 14, so
+// it reaches into its caption. The caption moves left (the gap shrinks, not the row) and both
+// stay on their line, the amount ending where "Contado"'s amount ends.
+TEST_F(TextMode, AFigureKeepsItsCaptionsRowAndTheGapShrinks) {
+  const QString grande = QStringLiteral("999,999,999,999.99");
+  for (const QString &monto : {QStringLiteral("1,234.50"), QStringLiteral("1,234,567.89"), grande}) {
+    SCOPED_TRACE(monto.toStdString());
+    QFile::remove(salida_);
+    rpt::TextModeSink sink(QStringLiteral("IBM Proprinter"), plat::IniDocument::FromText(Control()), kLista, Matriz());
+    ASSERT_TRUE(rpt::SendPages(Documento(monto, 780), sink, {}));
+    const QStringList renglones = Renglones(Escrito());
+    const int n = LineaCon(renglones, monto);
+    ASSERT_GE(n, 0) << renglones.join('\n').toStdString();
+    const QString linea = renglones[n];
+    const QString titulo = QString::fromLatin1(plat::ToCodePage850(QStringLiteral("Total Operación")));
+    EXPECT_TRUE(linea.contains(titulo + QLatin1Char(' '))) << linea.toStdString();
+    EXPECT_TRUE(linea.trimmed().endsWith(titulo + QStringLiteral(" ") + monto) ||
+                linea.contains(QRegularExpression(QRegularExpression::escape(titulo) + " +" + QRegularExpression::escape(monto))))
+        << linea.toStdString();
+    // The amount ends where its box ends, as "Contado"'s does on the next row.
+    const int contado = LineaCon(renglones, QStringLiteral("Contado"));
+    ASSERT_GT(contado, n) << renglones.join(QLatin1Char(10)).toStdString();
+    EXPECT_EQ(linea.indexOf(monto) + monto.size(), renglones[contado].indexOf(QStringLiteral("1,234.50")) + 8)
+        << renglones.join(QLatin1Char(10)).toStdString();
+    // The caption starts at column 528 / 8 = 66, or left of it by what the amount needs: the
+    // 18 columns of the largest start at 97 - 18 = 79, so the caption's 15 end by 78, a blank
+    // before the amount, and start by 63.
+    if (monto == grande) {
+      EXPECT_LE(linea.indexOf(titulo), 63) << linea.toStdString();
+      EXPECT_GE(linea.indexOf(titulo), 60) << linea.toStdString();
+    } else {
+      EXPECT_EQ(linea.indexOf(titulo), 66) << linea.toStdString();
+    }
+  }
+}
+
+// The wrapped address takes lines of its own, and the vendor's row follows its last one, each
+// value beside its caption; the N.I.T. on its caption's line.
+TEST_F(TextMode, AWrappedHeaderValuePushesTheRowsBelowItDown) {
+  rpt::TextModeSink sink(QStringLiteral("IBM Proprinter"), plat::IniDocument::FromText(Control()), kLista, Matriz());
+  ASSERT_TRUE(rpt::SendPages(Documento(QStringLiteral("1.00"), 780), sink, {}));
+  const QStringList renglones = Renglones(Escrito());
+  const QString todo = renglones.join('\n');
+  const int nit = LineaCon(renglones, QStringLiteral("N.I.T."));
+  ASSERT_GE(nit, 0) << todo.toStdString();
+  EXPECT_TRUE(renglones[nit].contains(QRegularExpression("N\\.I\\.T\\. +NIT-0012345"))) << todo.toStdString();
+  // "Calle 5 con Av. Bolivar, Piso 3, Ofic. 12" in 15 columns: "Calle 5 con" / "Av. Bolivar," /
+  // "Piso 3, Ofic." / "12".
+  const int calle = LineaCon(renglones, QStringLiteral("Calle"));
+  const int vendedor = LineaCon(renglones, QStringLiteral("Vendedor"));
+  ASSERT_GE(calle, 0) << todo.toStdString();
+  EXPECT_EQ(LineaCon(renglones, QStringLiteral("12")), calle + 3) << todo.toStdString();
+  EXPECT_GT(vendedor, calle + 3) << todo.toStdString();
+  EXPECT_TRUE(renglones[vendedor].contains(QRegularExpression("^Vendedor +V01 +Jose Gregorio$")) ||
+              renglones[vendedor].trimmed().contains(QRegularExpression("^Vendedor +V01 +Jose Gregorio$")))
+      << todo.toStdString();
+}
+
+// A line with no room sideways, on the band or in the margins: the caption and its amount go
+// down together, below the band's other rows, and read as one row there.
+TEST_F(TextMode, ACaptionAndFigureThatCannotMeetOnTheirLineGoBelowTogether) {
+  const QString monto = QStringLiteral("999,999,999,999.99");
+  rpt::RenderedReport r = Documento(monto, 780);
+  // The paper ends where the amount's box does, and a text of 65 columns fills the line up to
+  // the caption's place (528 / 8 = 66 columns): nothing can move.
+  r.sheet.setWidth(780);
+  for (rpt::Primitive &x : r.pages[0].items) {
+    if (x.text == QStringLiteral("Flete")) {
+      x.text = QString(65, QLatin1Char('X'));
+      x.rect = QRectF(0, 206, 520, 19);
+    } else if (x.text == QStringLiteral("0.00")) {
+      x.text.clear();
+    }
+  }
+  rpt::TextModeSink sink(QStringLiteral("IBM Proprinter"), plat::IniDocument::FromText(Control()), kLista, Matriz());
+  ASSERT_TRUE(rpt::SendPages(r, sink, {}));
+  const QStringList renglones = Renglones(Escrito());
+  const QString todo = renglones.join('\n');
+  const int n = LineaCon(renglones, monto);
+  const int contado = LineaCon(renglones, QStringLiteral("Contado"));
+  ASSERT_GE(n, 0) << todo.toStdString();
+  EXPECT_GT(n, contado) << todo.toStdString();
+  const QString titulo = QString::fromLatin1(plat::ToCodePage850(QStringLiteral("Total Operación")));
+  EXPECT_TRUE(renglones[n].contains(QRegularExpression(QRegularExpression::escape(titulo) + " +" +
+                                                       QRegularExpression::escape(monto))))
+      << todo.toStdString();
+}
+
+// A caption and amount wider than the whole paper (a narrow ticket): the print ends, the amount
+// whole on its line, where the printer cuts the caption before it.
+TEST_F(TextMode, ACaptionAndFigureWiderThanThePaperStillPrint) {
+  const QString monto = QStringLiteral("999,999,999,999.99");
+  rpt::RenderedReport r;
+  r.title = QStringLiteral("Ticket");
+  r.sheet = QSizeF(200, 1056);
+  rpt::Page p;
+  p.number = 1;
+  rpt::Primitive titulo;
+  titulo.rect = QRectF(0, 6, 120, 19);  // 15 columns
+  titulo.text = QStringLiteral("Total Operación");
+  titulo.font.size = 10;
+  rpt::Primitive cifra = titulo;
+  cifra.rect = QRectF(0, 6, 200, 19);  // 18 columns from column 7 to the paper's edge
+  cifra.text = monto;
+  cifra.alignment = rpt::Alignment::Right;
+  p.items << titulo << cifra;
+  p.bands.append({QStringLiteral("PiePagina"), rpt::BandType::Summary, QRectF(0, 0, 200, 32), {}});
+  r.pages << p;
+  rpt::TextModeSink sink(QStringLiteral("IBM Proprinter"), plat::IniDocument::FromText(Control()), kLista, Matriz());
+  ASSERT_TRUE(rpt::SendPages(r, sink, {}));
+  const QStringList renglones = Renglones(Escrito());
+  EXPECT_GE(LineaCon(renglones, monto), 0) << renglones.join('\n').toStdString();
 }
 
 }  // namespace

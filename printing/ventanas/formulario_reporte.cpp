@@ -977,10 +977,15 @@ void TFormularioReporte::Ejecutar(bool preliminar) {
   // A number typed short stands for its padded form, and the boxes show which.
   for (auto &[nombre, r] : rangos_) RellenarRango(r);
   try {
-    if (FiltroPropio) FiltroPropio(*enlazador_);
-    else enlazador_->AplicarFiltro(Filtro());
+    if (FiltroPropio) {
+      FiltroPropio(*enlazador_);
+    } else {
+      const TFiltroReporte filtro = Filtro();
+      filtro.Validar();
+      enlazador_->AplicarFiltro(filtro);
+    }
   } catch (const ETarsel &e) {
-    MostrarExcepcion(e);  // an hour that cannot be read: nothing runs
+    MostrarExcepcion(e);  // an hour that cannot be read, a period that ends before it starts: nothing runs
     return;
   }
   TTecladoDeReporte teclado(this);

@@ -118,6 +118,8 @@ TCompraForm::TCompraForm(TCompras *compras, QWidget *parent)
   // number of what it returns.
   NumeroVisible = Compras->TipoDocumento() != ODC;
   NumeroEditable = Compras->TipoDocumento() == FCM || Compras->TipoDocumento() == NEC;
+  // A return's provider and warehouse are those of the document it returns.
+  ProveedorEditable = Compras->TipoDocumento() != DVC;
   Titulo = TituloPredeterminado;
   NumeroEntrada = NumeroPredeterminado;
   if (Compras->TipoDocumento() == FCM || Compras->TipoDocumento() == ODC)
@@ -148,6 +150,9 @@ TCompraForm::TCompraForm(TCompras *compras, QWidget *parent)
   lbDocumento->setVisible(NumeroVisible);
   EDocumento->setVisible(NumeroVisible);
   EDocumento->setEnabled(NumeroEditable);
+  for (QWidget *w : {static_cast<QWidget *>(EIDProveedor), static_cast<QWidget *>(IDBrowse),
+                     static_cast<QWidget *>(cbDepositos)})
+    w->setEnabled(ProveedorEditable);
   Encabezado->setColumnStretch(4, 1);
 
   // ---- Grid.
@@ -407,7 +412,7 @@ void TCompraForm::EIDProveedorExit() {
     return;
   }
   const bool haciaCerrar = QApplication::focusWidget() == CerrarBtn;
-  if (haciaCerrar || !proveedorModificado_) return;
+  if (haciaCerrar || !proveedorModificado_ || !ProveedorEditable) return;
   proveedorModificado_ = false;
   try {
     Compras->AsignarProveedor(EIDProveedor->text());
@@ -428,6 +433,7 @@ void TCompraForm::EIDProveedorExit() {
 }
 
 void TCompraForm::IDBrowseClick() {
+  if (!ProveedorEditable) return;
   EIDProveedor->setFocus();
   TInformacionForm *f = VentanaInformacion();
   f->Tabla = Compras->TablaProveedor;
@@ -632,6 +638,9 @@ void TCompraForm::RegistrarBtnClick() {
     ~Fin() { f->Registrando = false; }
   } fin{this};
   bool grabado = false;
+  // A dialog shown here, before Registrar, is the document's too: a save that does not happen
+  // keeps nothing of it.
+  const TCompras::TAcordado antes = Compras->Acordado();
   const bool seguir = Mostrando([&] {
     // The registration is never the pending save.
     Compras->Pendiente = false;
@@ -642,6 +651,7 @@ void TCompraForm::RegistrarBtnClick() {
   if (seguir && grabado) {
     DespuesDeGrabar();
   } else {
+    Compras->Restaurar(antes);
     Rejilla->setFocus();
   }
 }

@@ -47,6 +47,8 @@ class TCompraForm : public TVentanaDocumento {
   // takes a number (the invoice's and the delivery note's are the provider's own).
   bool NumeroVisible = true;
   bool NumeroEditable = true;
+  // Whether the provider and warehouse boxes take a value (not a return's: they are its source's).
+  bool ProveedorEditable = true;
 
   QLineEdit *EIDProveedor, *EDocumento, *ETotalItems;
   QToolButton *IDBrowse;

@@ -32,6 +32,7 @@
 #include "support/carpeta_prueba.h"
 
 #include <QLineEdit>
+#include <functional>
 
 namespace {
 
@@ -54,6 +55,8 @@ class TCompraDePrueba : public TCompras {
     return TCompras::Registrar();
   }
   int Registros = 0;
+  // The number cannot be given: the save fails after the payment dialog was accepted.
+  bool FallarNumero = false;
   // Lines that ask for the price adjustment when their cost changes, as the invoice's do.
   bool AjustarPrecios = false;
   std::unique_ptr<TInventarioItemCompra> CrearItem() override {
@@ -64,21 +67,24 @@ class TCompraDePrueba : public TCompras {
 
  protected:
   QString NombreClase() const override { return QStringLiteral("FacturaCompra"); }
-  bool AsignarNumero() override { return !Numero.isEmpty(); }
+  bool AsignarNumero() override { return !FallarNumero && !Numero.isEmpty(); }
 };
 
-// Accepts, with F9, the first payment dialog that comes up; `visto` gets its figures.
-void AceptarDialogoConF9(TFormaDePagoCompra *visto, const QString &captura = QString()) {
-  QTimer::singleShot(0, [visto, captura] {
+// Accepts, with F9, the first payment dialog that comes up; `visto` gets its figures as it
+// opens; `tecleo` types in it before the F9.
+void AceptarDialogoConF9(TFormaDePagoCompra *visto, const QString &captura = QString(),
+                         const std::function<void(TFormaDePagoCompraForm &)> &tecleo = {}) {
+  QTimer::singleShot(0, [visto, captura, tecleo] {
     auto *d = qobject_cast<TFormaDePagoCompraForm *>(QApplication::activeModalWidget());
     if (d == nullptr) {
-      AceptarDialogoConF9(visto, captura);
+      AceptarDialogoConF9(visto, captura, tecleo);
       return;
     }
     if (visto) *visto = d->Calculo();
     if (!captura.isEmpty()) d->grab().save(captura);
     QApplication::setActiveWindow(d);
     EXPECT_TRUE(QTest::qWaitForWindowActive(d));
+    if (tecleo) tecleo(*d);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_F9);
     if (d->isVisible()) {
       ADD_FAILURE() << "the payment dialog did not take F9";
@@ -224,6 +230,42 @@ TEST_F(VentanaCompra, ASecondF9WhileRegisteringDoesNothing) {
   EXPECT_EQ(doc->Registros, 1);
   EXPECT_EQ(Cantidades(), QList<double>({6, 4}));
   EXPECT_FALSE(f->Registrando);
+}
+
+// A save that fails after the payment dialog was accepted keeps nothing of that dialog: the
+// next F9 opens it on the purchase as it was, 41 + 2 of tax = 43 with no discount, not on the
+// 5 of discount typed before (41 - 5 = 36 before its tax).
+TEST_F(VentanaCompra, ASaveThatFailsKeepsNothingOfThePaymentDialog) {
+  TeclearCompra();
+  doc->FallarNumero = true;
+  TFormaDePagoCompra visto;
+  AceptarDialogoConF9(&visto, QString(), [](TFormaDePagoCompraForm &d) {
+    d.ESegundoDescuento->setFocus();
+    QTest::keyClicks(QApplication::focusWidget(), "5");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_DOUBLE_EQ(d.Calculo().SegundoDescuento, 5);
+  });
+  Tecla(Qt::Key_F9);
+  EXPECT_EQ(doc->Registros, 1);
+  EXPECT_FALSE(Mensajes().isEmpty());
+  EXPECT_TRUE(Cantidades().isEmpty());
+  EXPECT_DOUBLE_EQ(doc->Descuento, 0);
+  doc->FallarNumero = false;
+  const QString capturas = qEnvironmentVariable("TARSEL_CAPTURAS");
+  AceptarDialogoConF9(&visto, capturas.isEmpty() ? QString() : QDir(capturas).filePath("forma_pago_tras_falla.png"));
+  // The message box of the failure took the window's focus with it.
+  QApplication::setActiveWindow(f);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(f));
+  f->Rejilla->setFocus();
+  ASSERT_NE(Foco(), nullptr);
+  Tecla(Qt::Key_F9);
+  EXPECT_EQ(doc->Registros, 2);
+  EXPECT_DOUBLE_EQ(visto.SegundoDescuento, 0);
+  EXPECT_DOUBLE_EQ(visto.TotalOperacion, 43);
+  EXPECT_EQ(Cantidades(), QList<double>({6, 4}));
+  const QVariantMap cabecera = datos.Fila("TRCMPS", "F-77", "Documento");
+  EXPECT_DOUBLE_EQ(cabecera.value(NombreCampoAlmacenado("Descuento")).toDouble(), 0);
+  EXPECT_DOUBLE_EQ(cabecera.value(NombreCampoAlmacenado("Total Operación")).toDouble(), 43);
 }
 
 TEST_F(VentanaCompra, ANewCostTypedOpensThePriceAdjustment) {

@@ -215,6 +215,26 @@ class ComprasMenu : public ::testing::Test {
       Tecla(Qt::Key_Tab);
     }
   }
+  // Invoice "A-7" of PR1 typed with `lineas`, paid in cash and registered; then the return
+  // window, which opens on choosing it. nullptr when either step failed.
+  TCompraForm *DevolucionDeA7(const QList<std::pair<QString, QString>> &lineas) {
+    TCompraForm *factura = Abrir("mnFacturaCompra");
+    if (factura == nullptr) return nullptr;
+    Escribir("PR1");
+    Tecla(Qt::Key_Tab);
+    Escribir("A-7");
+    if (!TabHasta([factura] { return factura->Rejilla->isAncestorOf(Foco()) || Foco() == factura->Rejilla; }))
+      return nullptr;
+    Lineas(factura, lineas);
+    PagarTodo();
+    Tecla(Qt::Key_F9);
+    if (Col("SELECT Documento || ',' || Status FROM TRCMPS") != QStringList{"A-7,R"}) {
+      ADD_FAILURE() << "invoice A-7 not registered";
+      return nullptr;
+    }
+    CargarNumero("A-7");
+    return Abrir("mnDevolucionCompra");
+  }
   QStringList Col(const QString &sql) const {
     QSqlQuery q(tarsel_test::Lectura(datos.Carpeta()));
     QStringList r;
@@ -383,28 +403,45 @@ TEST_F(ComprasMenu, AReturnStartsByChoosingItsSourceAndEndsWhenNoneIsChosen) {
   EXPECT_TRUE(sigue.isNull() || !sigue->isVisible());
 }
 
+// A return's provider is the loaded source's: its box takes neither a click nor what is typed
+// after it, so the lines, the source's number and the provider stay, and F9 registers the return.
+TEST_F(ComprasMenu, AReturnsProviderIsFixedOnceItsSourceIsLoaded) {
+  Fila(datos.Carpeta(), "TBPROVEE", {{"Id", "PR2"}, {"Nombre", "Ferretería Sur"}, {"Denominación fiscal", "NA"}});
+  TCompraForm *devolucion = DevolucionDeA7({{"P1", "5"}});
+  ASSERT_NE(devolucion, nullptr);
+  ASSERT_EQ(devolucion->EIDProveedor->text(), "PR1");
+  QTest::mouseClick(devolucion->EIDProveedor, Qt::LeftButton);
+  QApplication::processEvents();
+  if (Foco() == devolucion->EIDProveedor) Reescribir("PR2");
+  Tecla(Qt::Key_Tab);
+  EXPECT_FALSE(devolucion->EIDProveedor->isEnabled());
+  EXPECT_FALSE(devolucion->IDBrowse->isEnabled());
+  EXPECT_EQ(devolucion->EIDProveedor->text(), "PR1");
+  EXPECT_EQ(devolucion->Compras->IDProveedor, "PR1");
+  EXPECT_EQ(devolucion->EDocumento->text(), "A-7");
+  EXPECT_EQ(devolucion->Rejilla->Cells(1, 1), "P1");
+  const QString capturas = qEnvironmentVariable("TARSEL_CAPTURAS");
+  if (!capturas.isEmpty()) devolucion->grab().save(QDir(capturas).filePath("devolucion_compra_proveedor_fijo.png"));
+  PagarTodo();
+  EnDialogo<TCargarDocumentoForm>([](TCargarDocumentoForm *) { Tecla(Qt::Key_Escape); }, 400);
+  devolucion->Rejilla->setFocus();
+  Tecla(Qt::Key_F9);
+  EXPECT_TRUE(Mensajes().isEmpty()) << Mensajes().join("\n").toStdString();
+  EXPECT_EQ(Col("SELECT Proveedor || ',' || \"Documento cancelado\" FROM TRCMPS WHERE \"Tipo documento\" = 'DVC'"),
+            QStringList{"PR1,A-7"});
+}
+
 // In a return, whose codes cannot be typed, a click on row 2's code makes row 2 current: F6 then
 // takes out row 2's line and row 1's stays.
 TEST_F(ComprasMenu, AClickOnARowOfAReturnMakesItTheOneF6TakesOut) {
-  TCompraForm *factura = Abrir("mnFacturaCompra");
-  ASSERT_NE(factura, nullptr);
-  Escribir("PR1");
-  Tecla(Qt::Key_Tab);
-  Escribir("A-7");
-  ASSERT_TRUE(TabHasta([factura] { return factura->Rejilla->isAncestorOf(Foco()) || Foco() == factura->Rejilla; }));
-  Lineas(factura, {{"P1", "5"}, {"P2", "3"}});
-  PagarTodo();
-  Tecla(Qt::Key_F9);
-  ASSERT_EQ(Col("SELECT Documento || ',' || Status FROM TRCMPS"), QStringList{"A-7,R"});
-
-  CargarNumero("A-7");
-  TCompraForm *devolucion = Abrir("mnDevolucionCompra");
+  TCompraForm *devolucion = DevolucionDeA7({{"P1", "5"}, {"P2", "3"}});
   ASSERT_NE(devolucion, nullptr);
   TEditStringGrid *g = devolucion->Rejilla;
   ASSERT_EQ(g->RowCount(), 3);
   ASSERT_EQ(g->Cells(1, 2), "P2");
-  // Straight from the box the window opened on, as the mouse goes: row 1's code, then row 2's.
-  ASSERT_FALSE(g->isAncestorOf(Foco()) || Foco() == g);
+  // From where the window opened (the grid's first row: the provider box is the source's and
+  // takes no focus), as the mouse goes: row 1's code, then row 2's.
+  ASSERT_TRUE(g->isAncestorOf(Foco()) || Foco() == g);
   for (const int fila : {1, 2}) {
     const QRect celda = g->visualRect(g->model()->index(fila - 1, 1));
     QTest::mouseClick(g->viewport(), Qt::LeftButton, Qt::NoModifier, celda.center());

@@ -350,6 +350,23 @@ void TFormaDePagoCompraForm::Colocar() {
                          chImprimirNotaEntrega, SENotaEntrega, chImprimirReciboCaja, SEReciboCaja, RegistrarBtn,
                          CancelarBtn, FormatoImpresionBtn};
   for (int i = 1; i < orden.size(); ++i) setTabOrder(orden[i - 1], orden[i]);
+  RecortarTitulos();
+}
+
+void TFormaDePagoCompraForm::RecortarTitulos() {
+  // A caption ends where the box beside or under it begins: laid over the box, it would take the
+  // clicks meant for it, and what is typed next would go to the box that kept the keyboard.
+  const auto hijos = findChildren<QWidget *>(Qt::FindDirectChildrenOnly);
+  for (QLabel *titulo : findChildren<QLabel *>(Qt::FindDirectChildrenOnly)) {
+    if (titulo->isHidden()) continue;
+    QRect r = titulo->geometry();
+    for (QWidget *caja : hijos) {
+      if (caja == Marco || caja->isHidden() || qobject_cast<QLabel *>(caja) || !r.intersects(caja->geometry())) continue;
+      if (caja->x() > r.x()) r.setRight(caja->x() - 4);
+      else if (caja->y() > r.y()) r.setBottom(caja->y() - 1);
+    }
+    titulo->setGeometry(r);
+  }
 }
 
 void TFormaDePagoCompraForm::Mostrar() {
@@ -548,6 +565,8 @@ void TFormaDePagoCompraForm::RegistrarBtnClick() {
             break;
           }
         break;
+      case TCampoPagoCompra::Efectivo: foco = EEfectivo; break;
+      case TCampoPagoCompra::Retencion: foco = ERetencion; break;
       case TCampoPagoCompra::Cheque: foco = ECheque; break;
       case TCampoPagoCompra::Tarjeta: foco = ETarjeta; break;
       case TCampoPagoCompra::Credito: foco = ECredito; break;
@@ -625,7 +644,7 @@ bool MostrarFormaPagoCompra(std::uint32_t opciones, int maximosDiasDeCredito, do
   f.chVisualizarImpresion->setChecked(preliminar);
   if (ajustar) ajustar(f);
   TDesgloseOperacion inicial = desglose;
-  inicial.F1.Reservado = static_cast<float>(porcImpuesto);
+  inicial.F1.Reservado = porcImpuesto;
   f.Preparar(opciones, pago, inicial);
   f.exec();
   if (!f.Aceptado) return false;

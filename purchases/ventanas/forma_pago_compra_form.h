@@ -80,6 +80,8 @@ class TFormaDePagoCompraForm : public QDialog {
     int alto;                    // in rows
   };
   void Colocar();
+  // Captions end before the boxes they would otherwise lie over.
+  void RecortarTitulos();
   void Mostrar();
   void Leer(TRxCalcEdit *caja);
   void Entrada(QWidget *caja);

@@ -8,20 +8,13 @@
 #include <gtest/gtest.h>
 
 #include "core/widgets/editores_numericos.h"
+#include "support/cajas_tapadas.h"
+#include "support/desglose_prueba.h"
 #include "support/fixtures.h"
 
 namespace {
 
-TDesgloseOperacion DesgloseDeCien() {
-  TDesgloseOperacion d;
-  InicializarDesglose(d, 1);
-  d.Formato = 1;
-  d.Emision = QDateTime(QDate(2026, 2, 10), QTime(10, 0));
-  d.F1.TotalItems = d.F1.TotalNeto = 100;
-  d.F1.Impuesto = d.F1.Reservado = 25;
-  d.F1.TotalOperacion = 125;
-  return d;
-}
+using tarsel_test::DesgloseDeCien;
 
 TEST(FormaDePagoCompraForm, TheMaskChoosesTheRowsAndTheyStackWithoutGaps) {
   TFormaDePagoCompraForm con, sin;
@@ -69,6 +62,44 @@ TEST(FormaDePagoCompraForm, AShortPaymentIsRefusedAndTheDialogStaysOpen) {
   QTest::keyClick(f.EEfectivo, Qt::Key_F9);
   EXPECT_TRUE(f.Aceptado);
   EXPECT_DOUBLE_EQ(f.ObtenerFormaPago().Efectivo, 125);
+}
+
+// Every box takes the focus wherever it is clicked: a click on the left end of "Efectivo",
+// "Cheque", "Retención" or "Crédito" (where a caption once lay) gives that box the keyboard, not
+// leaving it with the box that had it, where what is typed next would go.
+TEST(FormaDePagoCompraForm, EveryBoxTakesTheFocusWhereverItIsClicked) {
+  // Every row (the purchase return's mask less its "no cash" variant, with card and change).
+  for (const std::uint32_t mascara : {0x3FFFFu, 0x69DFEu}) {
+    SCOPED_TRACE(mascara);
+    TFormaDePagoCompraForm f;
+    f.MaximosDiasDeCredito = 30;
+    f.Preparar(mascara, TFormaPago{}, DesgloseDeCien());
+    f.show();
+    QApplication::setActiveWindow(&f);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
+    EXPECT_EQ(tarsel_test::CajasTapadas(&f), QStringList{});
+    for (TRxCalcEdit *caja : {f.EEfectivo, f.ECheque, f.ERetencion, f.ECredito}) {
+      SCOPED_TRACE(caja->objectName().toStdString());
+      f.ESegundoDescuento->setFocus();
+      // As the window system does: the click goes to whatever widget lies at that point.
+      const QPoint punto = caja->mapTo(&f, QPoint(3, caja->height() / 2));
+      QWidget *bajo = f.childAt(punto);
+      ASSERT_TRUE(bajo);
+      // The box's own entry rules may pass the keyboard on (a cheque with nothing left to pay):
+      // what counts is that the box got it.
+      struct Entrada : QObject {
+        bool vista = false;
+        bool eventFilter(QObject *, QEvent *e) override {
+          vista = vista || e->type() == QEvent::FocusIn;
+          return false;
+        }
+      } entrada;
+      caja->installEventFilter(&entrada);
+      QTest::mouseClick(bajo, Qt::LeftButton, Qt::NoModifier, bajo->mapFrom(&f, punto));
+      caja->removeEventFilter(&entrada);
+      EXPECT_TRUE(entrada.vista);
+    }
+  }
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "purchases/factura_compra.h"
 #include "purchases/orden_compra.h"
 #include "purchases/ventanas/impresion_compras.h"
+#include "support/compras_prueba.h"
 #include "support/pdf_prueba.h"
 #include "support/datos_maestros.h"
 #include "support/fixtures.h"
@@ -56,13 +57,7 @@ class ImpresionCompras : public ::testing::Test {
     l.AsignarPrecio(12.5);
   }
   static void Registrar(TCompras &c) {
-    c.DialogoFormaPago = [](TCompras &d) {
-      TFormaPago pago = d.FormaPagoActual();
-      const TDesgloseOperacion desglose = d.Desglose();
-      pago.Efectivo = desglose.F1.TotalOperacion;
-      d.AceptarFormaPago(pago, desglose);
-      return true;
-    };
+    tarsel_test::PagarEnEfectivo(c);
     ASSERT_NO_THROW(c.Registrar());
     EXPECT_TRUE(c.ErrorImpresion.isEmpty()) << c.ErrorImpresion.toStdString();
   }

@@ -308,4 +308,33 @@ TEST_F(CierreCajaDia, LaDevolucionDeUnaNotaDeEntregaNoEntraEnElCierre) {
   }
 }
 
+// Rows kept from before amounts were stored in whole cents: three sales of 23.375 without tax
+// and 2.806 of tax, 26.18 in cash each. Each prints 23.38, 2.81 and 26.18; the day's totals are
+// the sums of what the rows print (3 x 23.38 = 70.14, 3 x 2.81 = 8.43), not of the fractions
+// behind them (70.125 and 8.418 would print 70.13 and 8.42).
+TEST_F(CierreCajaDia, LosTotalesSonLaSumaDeLasFilasImpresas) {
+  ASSERT_TRUE(datos.Sql("DELETE FROM TRCAJDIA"));
+  for (const char *doc : {"0000000201", "0000000202", "0000000203"})
+    Caja(doc, "FCN", "CN1", "VTA", "V1", "ANA",
+         {{"Monto Sin Impuesto", 23.375}, {"Impuesto", 2.806}, {"Monto Total", 26.181}, {"Contado sin Impuesto", 23.375},
+          {"Contado", 26.18}, {"Efectivo", 26.18}});
+  const rpt::RenderedReport out = Ejecutar();
+  EXPECT_EQ(De(out, "VentaContadoSinImpuesto"), QStringList({"23.38", "23.38", "23.38"}));
+  EXPECT_EQ(De(out, "TotalVentaContadoSinImpuesto"), QStringList({"70.14"}));
+  EXPECT_EQ(De(out, "TotalVentaImpuesto"), QStringList({"8.43"}));
+  for (const char *columna : {"VentaContadoSinImpuesto", "VentaCreditoSinImpuesto", "VentaImpuesto", "VentaContado",
+                              "VentaCredito", "VentaRetencion", "VentaEfectivo", "VentaCheque", "VentaTarjeta",
+                              "VentaTotal"}) {
+    SCOPED_TRACE(columna);
+    const QString nombre = QString::fromLatin1(columna);
+    double filas = 0;
+    for (QString t : De(out, nombre)) filas += t.remove(QLatin1Char(',')).toDouble();
+    const QStringList total = De(out, QStringLiteral("Total") + nombre);
+    ASSERT_EQ(total.size(), 1);
+    EXPECT_EQ(total[0], D(filas));
+  }
+  // The day's summary adds the same printed amounts: 3 x 26.18 in cash.
+  EXPECT_EQ(De(out, "RC_VentaEfectivo"), QStringList({"78.54"}));
+}
+
 }  // namespace

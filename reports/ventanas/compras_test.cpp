@@ -437,8 +437,8 @@ void PagarConDialogo(TCompras &c, double descuento, double flete, double credito
 // typed: without fiscal credit 60 x 0.9 = 54.00; base 185 x 0.9 + 9.25 - 54 = 121.75; tax
 // 121.75 x 16 % = 19.48; to pay 121.75 + 19.48 + 54 = 195.23; retention 195.23 x 0.75 = 146.4225
 // -> 146.42; 40.00 on credit; cash 195.23 - 146.42 - 40 = 8.81. The header's "Total Factura" is
-// 121.75 + 54 = 175.75. The payable splits 40 by the document's own ratio: its tax is 20 x
-// 175.75 / 185 = 19.00, so 40 x 175.75 / 194.75 = 36.0976 net and 3.9024 tax.
+// 121.75 + 54 = 175.75. The payable's net and tax are the header's in the credit's share: tax
+// 19.48 x 40 / 195.23 = 3.9912 -> 3.99, and 40 - 3.99 = 36.01 net.
 //
 // B-7, Importadora Caribe (foreign, 60 days, no retention): 8 U1 at 12.00 (96.00, tax 15.36),
 // freight 4.00: base 100.00, tax 16.00, 116.00, all on credit: 100 net, 16 tax; import columns.
@@ -450,8 +450,8 @@ void PagarConDialogo(TCompras &c, double descuento, double flete, double credito
 // source's discount and freight: 7.00 and 3.50. Without credit 20 x 0.9 = 18.00; base 63 + 3.5 -
 // 18 = 48.50; tax 7.76; 74.26. The retention given back is the source's share of what it paid,
 // 146.42 / 195.23: 74.26 x 0.749987 = 55.694 -> 55.69; the rest, 18.57, off the credit: a debit
-// note A-101 of 18.57 x 66.50 / 74.10 = 16.6654 net (the return's own 70 - 7 + 3.5 and its tax
-// 8 x 66.5 / 70 = 7.60), leaving 40 - 18.57 = 21.43 owed on A-101.
+// note A-101 whose tax is the return's 7.76 x 18.57 / 74.26 = 1.9405 -> 1.94 and net 18.57 - 1.94
+// = 16.63, leaving 40 - 18.57 = 21.43 owed on A-101.
 //
 // Return 0000000002 of B-7: 2 U1 (24.00, tax 3.84), a quarter of its freight, 1.00: base 25.00,
 // tax 4.00, 29.00, all off the credit (the source had nothing else): a debit note B-7 of 25 net and
@@ -573,13 +573,14 @@ TEST_F(ReportesCompras, UnMesDeComprasConRetencionExentosMonedaYDevolucionEnLibr
     EXPECT_NEAR(campo("Contado"), e.contado, 1e-6);
     EXPECT_NEAR(campo("Crédito"), e.credito, 1e-6);
   }
-  // The payables: A-101 36.10 net + 3.90 tax, less the debit note's 18.57; B-7 100 + 16; C-55 none.
+  // The payables: A-101 36.01 net + 3.99 tax, less the debit note's 18.57; B-7 100 + 16; C-55 none.
   EXPECT_NEAR(Num("SELECT \"Monto neto\" FROM TRCXP WHERE Documento = 'A-101' AND \"Tipo documento\" = 'FCM'"),
-              36.0976, 1e-4);
+              36.01, 1e-6);
   EXPECT_NEAR(Num("SELECT \"Impuesto\" FROM TRCXP WHERE Documento = 'A-101' AND \"Tipo documento\" = 'FCM'"),
-              3.9024, 1e-4);
+              3.99, 1e-6);
   EXPECT_NEAR(Num("SELECT Saldo FROM TRCXP WHERE Documento = 'A-101' AND \"Tipo documento\" = 'FCM'"), 21.43, 1e-6);
-  EXPECT_NEAR(Num("SELECT \"Monto neto\" FROM TRCXP WHERE Documento = 'A-101' AND \"Tipo documento\" = 'NDB'"), 16.6654, 1e-4);
+  EXPECT_NEAR(Num("SELECT \"Monto neto\" FROM TRCXP WHERE Documento = 'A-101' AND \"Tipo documento\" = 'NDB'"), 16.63, 1e-6);
+  EXPECT_NEAR(Num("SELECT Impuesto FROM TRCXP WHERE Documento = 'A-101' AND \"Tipo documento\" = 'NDB'"), 1.94, 1e-6);
   EXPECT_NEAR(Num("SELECT \"Monto total\" FROM TRCXP WHERE Documento = 'A-101' AND \"Tipo documento\" = 'NDB'"), 18.57, 1e-6);
   EXPECT_NEAR(Num("SELECT \"Monto neto\" FROM TRCXP WHERE Documento = 'B-7' AND \"Tipo documento\" = 'FCM'"), 100, 1e-6);
   EXPECT_NEAR(Num("SELECT Saldo FROM TRCXP WHERE Documento = 'B-7' AND \"Tipo documento\" = 'FCM'"), 87, 1e-6);

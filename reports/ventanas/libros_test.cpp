@@ -1,5 +1,6 @@
 // The sales and purchases books over a few fiscal-book rows: which rows each book keeps, the
 // period and code ranges, the totals, and both printed to PDF through their window.
+#include <QDateEdit>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -257,6 +258,52 @@ TEST_F(Libros, ElMesActualVaDelPrimeroAlUltimoDiaYLosLibrosSeImprimenEnPdf) {
     if (qEnvironmentVariableIsSet("TARSEL_CONSERVAR_PDF"))
       QFile::copy(pdf, QDir(qEnvironmentVariable("TARSEL_CONSERVAR_PDF")).filePath(QFileInfo(pdf).fileName()));
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The purchase book run three times from one window: March (its two rows), then April, which has
+// none: its page says so under April's own dates, not March's; then 31/03 to 01/03, a period
+// that ends before it starts: refused with message 256 "Valor incorrecto", nothing shown.
+TEST_F(Libros, UnaVentanaCorridaDosVecesMuestraLasCondicionesDeCadaCorrida) {
+  const QString mensajes = dir.filePath("mensajes.txt");
+  tarsel_test::ScopedEnv avisos("TARSEL_MENSAJES", mensajes);
+  std::unique_ptr<TFormularioReporte> f(CrearFormularioReporte(TLibrosISV::IdCatalogo(2)));
+  ASSERT_TRUE(f);
+  rpt::RenderedReport vista;
+  int vistas = 0;
+  f->MostrarPreliminar = [&](rpt::Report &r, const std::function<void()> &) {
+    ++vistas;
+    vista = rpt::Render(r);
+  };
+  const auto correr = [&](const QDate &desde, const QDate &hasta) {
+    f->Control<QRadioButton>("rbEntreLosDias")->setChecked(true);
+    f->Control<QDateEdit>("FechaDesde")->setDate(desde);
+    f->Control<QDateEdit>("FechaHasta")->setDate(hasta);
+    vista = rpt::RenderedReport();
+    f->PreviewClick();
+  };
+  correr(QDate(2026, 3, 1), QDate(2026, 3, 31));
+  ASSERT_EQ(vistas, 1);
+  EXPECT_EQ(De(vista, "Campo1"), QStringList({"A-77", "B-12"}));
+  EXPECT_EQ(De(vista, "CampoCondiciones").join(" ").simplified().toStdString(), "Fechas: Desde 01/03/2026 Hasta 31/03/2026");
+
+  correr(QDate(2026, 4, 1), QDate(2026, 4, 30));
+  ASSERT_EQ(vistas, 2);
+  QStringList textos;
+  for (const rpt::Page &p : vista.pages)
+    for (const rpt::Primitive &x : p.items) textos << x.text;
+  EXPECT_TRUE(textos.contains(QString::fromUtf8(kReporteSinDatos))) << textos.join(" | ").toStdString();
+  EXPECT_TRUE(De(vista, "Campo1").isEmpty());
+  EXPECT_EQ(De(vista, "CampoCondiciones").join(" ").simplified().toStdString(), "Fechas: Desde 01/04/2026 Hasta 30/04/2026");
+
+  correr(QDate(2026, 3, 31), QDate(2026, 3, 1));
+  EXPECT_EQ(vistas, 2);
+  QFile m(mensajes);
+  ASSERT_TRUE(m.open(QIODevice::ReadOnly));
+  EXPECT_TRUE(QString::fromUtf8(m.readAll()).startsWith("256|Valor incorrecto"));
 }
 
 }  // namespace

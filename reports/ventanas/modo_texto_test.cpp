@@ -108,10 +108,8 @@ class ReportesModoTexto : public ::testing::Test {
   // The report rendered over the month of March, then sent as text to the dot-matrix printer
   // as the preview's print button sends it. Answers the job's bytes.
   QByteArray Imprimir(const QString &codigo, const std::function<void(TFiltroReporte &)> &ajustar = {}) {
-    const QString control = QString::fromUtf8("[Emulaciones DOS]\n1=IBM Proprinter\n\n[IBM Proprinter]\n") +
-                            QString::fromUtf8(tarsel_test::EmulacionIbmPrueba()) + QString::fromUtf8("SaltoPágina=12\n");
     return texto.Imprimir(carpeta, codigo, QDate(2026, 3, 11), QDate(2026, 3, 1), QDate(2026, 3, 31), ajustar,
-                          QStringLiteral("IBM Proprinter"), control, archivo);
+                          QStringLiteral("IBM Proprinter"), tarsel_test::EmulacionesInstaladas(), archivo);
   }
 
   // The amounts the engine laid out (texts that are a figure with two decimals).
@@ -156,7 +154,8 @@ TEST_F(ReportesModoTexto, CadaReporteSaleLimpioEnLaImpresoraMatricial) {
     const QString &codigo = caso.codigo;
     SCOPED_TRACE(codigo.toStdString());
     const QByteArray trabajo = Imprimir(codigo, caso.ajustar);
-    const QList<QList<Renglon>> hojas = tarsel_test::HojasImpresas(trabajo);
+    const QList<QList<Renglon>> hojas = tarsel_test::HojasImpresas(
+        trabajo, tarsel_test::Emulacion(tarsel_test::EmulacionesInstaladas(), QStringLiteral("IBM Proprinter")));
     ASSERT_FALSE(hojas.isEmpty());
     QString papel;
     QStringList impresos;  // every word on paper

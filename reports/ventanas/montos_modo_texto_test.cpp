@@ -126,13 +126,8 @@ class MontosGrandesModoTexto : public ::testing::Test {
   }
   void TearDown() override { texto.Cerrar(); }
 
-  static QString Control(Cabezal c) {
-    return c == Cabezal::Ibm
-               ? QString::fromUtf8("[Emulaciones DOS]\n1=IBM Proprinter\n\n[IBM Proprinter]\n") +
-                     QString::fromUtf8(tarsel_test::EmulacionIbmPrueba()) + QString::fromUtf8("SaltoPágina=12\n")
-               : QString::fromUtf8("[Emulaciones DOS]\n1=Epson LX\n\n[Epson LX]\n") +
-                     QString::fromUtf8(tarsel_test::EmulacionEpsonLx());
-  }
+  // The emulations as a new installation writes them; each test prints on one of them.
+  static QString Control(Cabezal) { return tarsel_test::EmulacionesInstaladas(); }
   static QString Emulacion(Cabezal c) { return c == Cabezal::Ibm ? "IBM Proprinter" : "Epson LX"; }
 
   // The report over one day, rendered, then sent as text to the dot-matrix printer as the
@@ -155,11 +150,15 @@ class MontosGrandesModoTexto : public ::testing::Test {
 struct Papel {
   QString texto;
   QStringList palabras;
+  tarsel_test::Hojas hojas;
 };
 
 Papel Leer(const QByteArray &trabajo, Cabezal cabezal) {
   Papel p;
-  for (const QList<Renglon> &hoja : tarsel_test::HojasImpresas(trabajo, cabezal == Cabezal::Epson)) {
+  const rpt::DosEmulation e = tarsel_test::Emulacion(tarsel_test::EmulacionesInstaladas(),
+                                                     cabezal == Cabezal::Ibm ? "IBM Proprinter" : "Epson LX");
+  p.hojas = tarsel_test::HojasImpresas(trabajo, e);
+  for (const QList<Renglon> &hoja : p.hojas) {
     for (const Renglon &r : hoja) {
       const QString t = r.Texto();
       p.texto += t + QLatin1Char('\n');
@@ -189,7 +188,7 @@ void PalabrasEnteras(const rpt::RenderedReport &paginas, Papel papel, const std:
 }
 
 // LIBVTA, RELVTA, CAJDIA and INFVTA of each day, on both printers: every figure whole, with
-// its sign, between blanks; the day's own amounts among them.
+// its sign, between blanks, beside its caption; the day's own amounts among them.
 TEST_F(MontosGrandesModoTexto, CadaReporteImprimeCadaMontoEnteroYSeparado) {
   for (const Dia &d : Dias())
     for (const char *codigo : {"LIBVTA", "RELVTA", "CAJDIA", "INFVTA"})
@@ -200,6 +199,7 @@ TEST_F(MontosGrandesModoTexto, CadaReporteImprimeCadaMontoEnteroYSeparado) {
         const Papel papel = Leer(Imprimir(QString::fromLatin1(codigo), d.fecha, cabezal), cabezal);
         if (qEnvironmentVariableIsSet("TARSEL_VER_MODO_TEXTO")) std::cout << caso << "\n" << papel.texto.toStdString();
         PalabrasEnteras(texto.paginas, papel, caso);
+        tarsel_test::CadaCifraJuntoASuTitulo(texto.paginas, papel.hojas, caso);
         // The sales list gives a day's net figures: a day whose sale came back adds up to nothing.
         if (!(d.devuelta && QByteArray(codigo) == "RELVTA")) {
           for (const QString &m : d.montos)
@@ -223,14 +223,7 @@ TEST_F(MontosGrandesModoTexto, LaFacturaDeVentaImprimeCadaMontoEnteroYSeparado) 
       f.write(Control(cabezal).toUtf8());
     }
     const QString formato = QDir(contexto->RutaReportes).filePath("FACTURAV.QR2");
-    {
-      rpt::Report r;
-      ConfiguracionImpresion c;
-      ASSERT_TRUE(CargarReporte(formato, r, c));
-      c.FijarModoTexto(true);
-      c.FijarEmulacion(Emulacion(cabezal));
-      ASSERT_TRUE(rpt::LayoutFile::save(formato, r, [&] { return BloqueImpresion(c); }));
-    }
+    tarsel_test::ImprimirEnModoTexto(formato, Emulacion(cabezal));
     tarsel_test::ScopedEnv matriz("TARSEL_IMPRESORAS", QStringLiteral("Matriz=raw:%1").arg(archivo));
     for (qsizetype k = 0; k < Dias().size(); ++k) {
       const Dia &d = Dias()[k];
@@ -251,6 +244,7 @@ TEST_F(MontosGrandesModoTexto, LaFacturaDeVentaImprimeCadaMontoEnteroYSeparado) 
       const Papel papel = Leer(f.readAll(), cabezal);
       if (qEnvironmentVariableIsSet("TARSEL_VER_MODO_TEXTO")) std::cout << caso << "\n" << papel.texto.toStdString();
       PalabrasEnteras(vista, papel, caso);
+      tarsel_test::CadaCifraJuntoASuTitulo(vista, papel.hojas, caso);
       for (const QString &m : d.montos)
         EXPECT_TRUE(papel.palabras.contains(m)) << caso << ": " << m.toStdString() << "\n" << papel.texto.toStdString();
     }

@@ -300,13 +300,7 @@ TEST_F(MovimientosMes, CompraVentaDevolucionYOperacionHechasPorLosDocumentos) {
     l.AsignarCodigo("P1");
     l.AsignarCantidad(20);
     l.AsignarPrecio(40);
-    c.DialogoFormaPago = [](TCompras &d) {
-      TFormaPago pago = d.FormaPagoActual();
-      const TDesgloseOperacion desglose = d.Desglose();
-      pago.Efectivo = desglose.F1.TotalOperacion;
-      d.AceptarFormaPago(pago, desglose);
-      return true;
-    };
+    tarsel_test::PagarEnEfectivo(c);
     ASSERT_TRUE(c.Registrar());
   }
   tarsel_test::TInterfazVentasPrueba iv;
@@ -395,13 +389,7 @@ TEST_F(MovimientosMes, UnMesDeCompraVentaConteoYTrasladoEntreDepositos) {
     l.AsignarCodigo("Q1");
     l.AsignarCantidad(cantidad);
     l.AsignarPrecio(costo);
-    c.DialogoFormaPago = [](TCompras &d) {
-      TFormaPago pago = d.FormaPagoActual();
-      const TDesgloseOperacion desglose = d.Desglose();
-      pago.Efectivo = desglose.F1.TotalOperacion;
-      d.AceptarFormaPago(pago, desglose);
-      return true;
-    };
+    tarsel_test::PagarEnEfectivo(c);
     ASSERT_TRUE(c.Registrar());
   };
   comprar("F-1", 10, 5);

@@ -97,6 +97,17 @@ void Revisar(int id, const QTemporaryDir &reportes) {
     }
     EXPECT_TRUE(titulo) << tarsel_test::VolcadoPaginas(paginas).toStdString();
     ASSERT_TRUE(linea) << tarsel_test::VolcadoPaginas(paginas).toStdString();
+    // A report that prints its conditions prints this run's period on the empty page too.
+    const QStringList condiciones = tarsel_test::TextosDe(paginas, QStringLiteral("CampoCondiciones"));
+    const TFiltroReporte filtro = f->Filtro();
+    for (const TCajaFiltro &c : filtro.Descripcion().Cajas) {
+      QDate desde, hasta;
+      if ((c.Tipo != TTipoCaja::Fechas && c.Tipo != TTipoCaja::Dia) || condiciones.isEmpty() ||
+          !filtro.Fechas(c.Nombre, &desde, &hasta))
+        continue;
+      const QString periodo = QStringLiteral("Desde %1 Hasta %2").arg(desde.toString("dd/MM/yyyy"), hasta.toString("dd/MM/yyyy"));
+      EXPECT_TRUE(condiciones.join(' ').contains(periodo)) << periodo.toStdString() << " | " << condiciones.join(" | ").toStdString();
+    }
     if (tieneEncabezados) {
       // A heading printed, and the line under it.
       const rpt::BandMark *columnas = nullptr;

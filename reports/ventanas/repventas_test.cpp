@@ -253,6 +253,69 @@ TEST_F(RepVentas, AgrupadaPorVendedorCadaGrupoSumaLoSuyo) {
   EXPECT_EQ(De(out, "DocTipo"), QStringList({"FCN", "DEV", "FCN"}));
 }
 
+// Four sales of one day whose vendors and customers alternate (V2, V1, V1, V2; CN1, NC1, CN1, NC1),
+// grouped by vendor and by customer: each group once, in the order of its code, its total the sum
+// of its own sales: V1 10 + 30 = 40, V2 20 + 50 = 70; CN1 20 + 30 = 50, NC1 10 + 50 = 60; 110 in
+// all.
+TEST_F(RepVentas, AgrupadaConVentasAlternadasCadaGrupoSaleUnaVez) {
+  {
+    tarsel_test::ScopedEnv f("TARSEL_FECHA", "2026-03-12T10:00:00");
+    Vender("CN1", "V2", "P1", 2);
+    Vender("NC1", "V1", "P1", 1);
+    Vender("CN1", "V1", "P1", 3);
+    Vender("NC1", "V2", "P1", 5);
+    // Kept pending in the same alternation, for the pending transactions.
+    for (const char *vendedor : {"V2", "V1", "V1", "V2"}) {
+      auto v = Nueva("CN1", vendedor);
+      Linea(*v, "P1", 1);
+      ASSERT_TRUE(v->RegistrarPendiente());
+    }
+  }
+  const struct {
+    int grupo;
+    QStringList etiquetas, totales;
+  } casos[] = {
+      {2, {"Vendedor Vendedor Uno", "Vendedor Vendedora Dos"}, {"40.00", "70.00"}},
+      {1, {"Cliente Ferretería Uno", "Cliente Bodega Dos"}, {"50.00", "60.00"}},
+  };
+  for (const auto &c : casos)
+    for (int transacciones : {0, 1}) {
+      SCOPED_TRACE(std::to_string(c.grupo) + (transacciones == 0 ? " each transaction" : " a line a day"));
+      const rpt::RenderedReport out = Ejecutar(2, [&](TFiltroReporte &f) {
+        f.FijarFechas("Fechas", true, QDate(2026, 3, 12), QDate(2026, 3, 12));
+        f.FijarEleccion("cbAgruparPor", c.grupo);
+        f.FijarEleccion("rgTransacciones", transacciones);
+        f.FijarMarca("chMostrarDetallesTransaccion", true);
+      });
+      EXPECT_EQ(De(out, "EtiquetaGrupo"), c.etiquetas);
+      EXPECT_EQ(De(out, "TotalMontoSinImpuestoPorGrupo"), c.totales);
+      EXPECT_EQ(De(out, "TotalMontoSinImpuesto"), QStringList{"110.00"});
+    }
+  // The day's reports that group their sales by vendor (row by row, the only way they group):
+  // the daily sales report and the cash closing.
+  const struct {
+    int tipo;
+    const char *total;
+  } diarios[] = {{1, "TotalGrupoMontoSinImpuesto"}, {4, "TotalGrupoVentaTotal"}};
+  for (const auto &d : diarios) {
+    SCOPED_TRACE(d.tipo);
+    const rpt::RenderedReport out = Ejecutar(d.tipo, [&](TFiltroReporte &f) {
+      f.FijarFechas("Fechas", true, QDate(2026, 3, 12), QDate(2026, 3, 12));
+      f.FijarEleccion("rxAgruparVentas", TRepVentas::kGrupoVendedor);
+      f.FijarMarca("chDetalleVentas", true);
+    });
+    EXPECT_EQ(De(out, "TituloGrupoDetalleVentas"), QStringList({"Vendedor Vendedor Uno", "Vendedor Vendedora Dos"}));
+    EXPECT_EQ(De(out, d.total), QStringList({"40.00", "70.00"}));
+  }
+  // The pending transactions grouped by vendor: each vendor once.
+  const rpt::RenderedReport pendientes = Ejecutar(5, [](TFiltroReporte &f) {
+    f.FijarFechas("Fechas", true, QDate(2026, 3, 12), QDate(2026, 3, 12));
+    f.FijarEleccion("cbAgruparPor", 2);
+  });
+  EXPECT_EQ(De(pendientes, "EtiquetaGrupo1"), QStringList({"Vendedor Vendedor Uno", "Vendedor Vendedora Dos"}));
+  EXPECT_EQ(De(pendientes, "Campo1_2").size(), 4);
+}
+
 TEST_F(RepVentas, PorCategoriaSumaCantidadesYMontosDeLasLineas) {
   const rpt::RenderedReport out = Ejecutar(3, {});
   // Lines of registered invoices only (the pending one's 3 x P1 is left out).

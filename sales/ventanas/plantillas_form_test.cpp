@@ -4,6 +4,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMdiArea>
@@ -99,6 +100,28 @@ class VentanaPlantillas : public ::testing::Test {
   tarsel_test::ScriptedDialogs cajas;
   TPlantillasForm *ventana = nullptr;
 };
+
+// An Alt letter of a caption moves the keyboard to its box and types nothing: Alt+C from the name
+// goes back to the code, which keeps "KIT1" (and leaving it loads nothing else); Alt+N from the
+// code goes to the name, which keeps what was typed.
+TEST_F(VentanaPlantillas, AnAltLetterMovesToItsBoxAndTypesNothing) {
+  Abrir();
+  ventana->EIDPlantilla->setFocus();
+  QTest::keyClicks(ventana->EIDPlantilla, "KIT1");
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+  ASSERT_EQ(QApplication::focusWidget(), ventana->ENombre);
+  QTest::keyClicks(ventana->ENombre, "Surtido");
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_C, Qt::AltModifier);
+  EXPECT_EQ(QApplication::focusWidget(), ventana->EIDPlantilla);
+  EXPECT_EQ(ventana->EIDPlantilla->text().toStdString(), "KIT1");
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_N, Qt::AltModifier);
+  EXPECT_EQ(QApplication::focusWidget(), ventana->ENombre);
+  EXPECT_EQ(ventana->ENombre->text().toStdString(), "Surtido");
+  EXPECT_EQ(ventana->EIDPlantilla->text().toStdString(), "KIT1");
+  EXPECT_EQ(ventana->Plantilla->IDPlantilla().toStdString(), "KIT1");
+  const QString capturas = qEnvironmentVariable("TARSEL_CAPTURAS");
+  if (!capturas.isEmpty()) ventana->grab().save(QDir(capturas).filePath("plantillas_alt_n.png"));
+}
 
 // Typed at the keyboard only: Tab from the name goes to the first line's code, and what is
 // typed next is that line's product.

@@ -170,7 +170,7 @@ void TPuntoDeVentaForm::showEvent(QShowEvent *e) {
   // till that was closed must not tell the customer it is open.
   if (!cajaAnunciada_) {
     cajaAnunciada_ = true;
-    MostrarTextoDisplay(QStringLiteral("CAJA ABIERTA"), QStringLiteral("PROXIMO CLIENTE"));
+    Display(QStringLiteral("CAJA ABIERTA"), QStringLiteral("PROXIMO CLIENTE"));
   }
   EnfocarGrid();
 }
@@ -201,8 +201,19 @@ void TPuntoDeVentaForm::closeEvent(QCloseEvent *e) {
     return;
   }
   GuardarBarra();
-  MostrarTextoDisplay(QStringLiteral("DISCULPE..."), QStringLiteral("CAJA CERRADA"));
+  Display(QStringLiteral("DISCULPE..."), QStringLiteral("CAJA CERRADA"));
+  // What the closing still sets off (the grid losing the keyboard, the frame going) must not
+  // tell the customer the till is open again.
+  cajaCerrada_ = true;
   e->accept();
+}
+
+void TPuntoDeVentaForm::Display(const QString &linea1, const QString &linea2) {
+  if (!cajaCerrada_) MostrarTextoDisplay(linea1, linea2);
+}
+
+void TPuntoDeVentaForm::DisplayItem(const QString &descripcion, double total, double monto) {
+  if (!cajaCerrada_) MostrarItemDisplay(descripcion, total, monto);
 }
 
 // ---- Runs -------------------------------------------------------------------------------------

@@ -124,6 +124,10 @@ class TPuntoDeVentaForm : public QMainWindow {
 
  private:
   bool cajaAnunciada_ = false;  // the display was told the till is open
+  bool cajaCerrada_ = false;    // the display was told the till is closed: it hears no more
+  // The customer display as this window writes it: nothing once the till has closed.
+  void Display(const QString &linea1, const QString &linea2);
+  void DisplayItem(const QString &descripcion, double total, double monto);
   // The window's parts, built by the constructor.
   void CrearBarra();
   QWidget *CrearCabecera(QWidget *padre);

@@ -600,20 +600,22 @@ TEST_F(PuntoDeVentaForm, ANonContributorsBasketKeptPendingThenPaidWithPercentsCa
   EXPECT_EQ(f->TextoMonto->text(), "Vuelto");
   EXPECT_EQ(f->Monto->text(), "Bs 41.63  ");
 
+  // Stored in whole cents: the net 408.37 / 1.16 = 352.0431 as 352.04, the tax inside the rest,
+  // 56.33; each line's net likewise (32.63 / 1.16 = 28.1293, 304.85 / 1.16 = 262.8017).
   EXPECT_EQ(Col("SELECT Documento || '|' || \"Tipo documento\" || '|' || Status || '|' || Descuento || '|' || Flete || '|' || "
                 "\"Total Factura\" || '|' || Impuesto || '|' || \"Total Operación\" || '|' || ROUND(\"Base imponible\", 6) "
                 "|| '|' || Efectivo || '|' || Tarjeta || '|' || Costo FROM TRVTAS"),
-            QStringList{"0000000001|FCN|R|21.05|8.42|408.37|0.0|408.37|352.043103|208.37|200.0|207.75"});
+            QStringList{"0000000001|FCN|R|21.05|8.42|408.37|0.0|408.37|352.04|208.37|200.0|207.75"});
   EXPECT_EQ(Col("SELECT \"Id Producto\" || '|' || Precio || '|' || Cantidad || '|' || Total || '|' || Impuesto || '|' || "
                 "ROUND(\"Total Sin Imp.\", 6) || '|' || Costo || '|' || Status FROM TRIVTAS ORDER BY Orden"),
-            (QStringList{"DT|13.92|6.0|83.52|0.0|72.0|30.0|R", "FR|14.5|2.25|32.63|0.0|28.12931|13.5|R",
-                         "US|101.616|3.0|304.85|0.0|262.801724|164.25|R"}));
+            (QStringList{"DT|13.92|6.0|83.52|0.0|72.0|30.0|R", "FR|14.5|2.25|32.63|0.0|28.13|13.5|R",
+                         "US|101.616|3.0|304.85|0.0|262.8|164.25|R"}));
   EXPECT_EQ(Col("SELECT Efectivo || '|' || Tarjeta || '|' || Contado || '|' || \"Monto Total\" || '|' || "
                 "ROUND(\"Monto Sin Impuesto\", 6) || '|' || ROUND(\"Contado sin Impuesto\", 6) FROM TRCAJDIA"),
-            QStringList{"208.37|200.0|408.37|408.37|352.043103|352.043103"});
+            QStringList{"208.37|200.0|408.37|408.37|352.04|352.04"});
   EXPECT_EQ(Col("SELECT \"Tipo impuesto\" || '|' || \"Total con impuesto\" || '|' || ROUND(\"Base imp. no contrib.\", 6) || "
                 "'|' || ROUND(\"Impuesto no contrib.\", 6) FROM TRLIBROS"),
-            QStringList{"NC|408.37|352.043103|56.326897"});
+            QStringList{"NC|408.37|352.04|56.33"});
   EXPECT_EQ(Col("SELECT Id || '|' || Cantidad || '|' || IFNULL(Unidades, 0) FROM TBINVENT WHERE Id IN ('DT','FR','US') "
                 "ORDER BY Id"),
             (QStringList{"DT|9.0|6.0", "FR|97.75|0", "US|97.0|0"}));
@@ -680,6 +682,7 @@ TEST_F(PuntoDeVentaForm, InTheDocumentAreaTheTillsKeysWinOverTheMainWindowsShort
   principal.addAction(acerca);
   QObject::connect(acerca, &QAction::triggered, [&] { ++acercaDe; });
   principal.show();
+  principal.activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(&principal));
   ASSERT_TRUE(c.ejecutar(c.crear(&principal)));
   ASSERT_EQ(area->subWindowList().size(), 1);
@@ -715,28 +718,45 @@ TEST_F(PuntoDeVentaForm, TheMenuOpensTheTillInTheDocumentArea) {
   auto *area = new QMdiArea(&principal);
   principal.setCentralWidget(area);
   principal.show();
-  QObject *modulo = c.crear(&principal);
-  ASSERT_TRUE(modulo);
-  ASSERT_TRUE(c.ejecutar(modulo));
-  ASSERT_EQ(area->subWindowList().size(), 1);
-  auto *f = qobject_cast<TPuntoDeVentaForm *>(area->subWindowList().first()->widget());
-  ASSERT_TRUE(f);
-  EXPECT_EQ(f->Documento.data(), modulo);
-  EXPECT_EQ(f->Documento->IDCliente, "CN1");
-  // Esc on an empty sale closes the window, and that frees the sale; the display says the till
-  // is closed, and nothing after that says it is open.
-  display.readAll(200);
-  QPointer<QObject> documento = modulo;
-  QTest::keyClick(f->ItemsGrid->InplaceEditor(), Qt::Key_Escape);
-  QApplication::processEvents();
-  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-  EXPECT_TRUE(documento.isNull());
-  EXPECT_TRUE(area->subWindowList().isEmpty());
-  QTest::qWait(100);  // what the display port still has to write
-  const QByteArray mostrado = display.readAll(200);
-  const qsizetype cerrada = mostrado.lastIndexOf("DISCULPE...         CAJA CERRADA        ");
-  EXPECT_GE(cerrada, 0) << mostrado.toStdString();
-  EXPECT_LT(mostrado.lastIndexOf("CAJA ABIERTA"), cerrada) << mostrado.toStdString();
+  // A window system without a window manager (Xvfb) activates only what is asked to be.
+  principal.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&principal));
+  // Every way the till's window closes: Esc in the grid, the frame's close, the document area
+  // closing its windows. Nothing the closing sets off (the focus leaving the grid, the frame
+  // going) says the till is open after it says it is closed.
+  enum Cierre { Esc, Marco, Area };
+  for (const Cierre cierre : {Esc, Marco, Area}) {
+    SCOPED_TRACE(cierre);
+    QObject *modulo = c.crear(&principal);
+    ASSERT_TRUE(modulo);
+    ASSERT_TRUE(c.ejecutar(modulo));
+    ASSERT_EQ(area->subWindowList().size(), 1);
+    QMdiSubWindow *marco = area->subWindowList().first();
+    auto *f = qobject_cast<TPuntoDeVentaForm *>(marco->widget());
+    ASSERT_TRUE(f);
+    EXPECT_EQ(f->Documento.data(), modulo);
+    EXPECT_EQ(f->Documento->IDCliente, "CN1");
+    area->setActiveSubWindow(marco);
+    QTest::qWait(20);
+    ASSERT_TRUE(f->ItemsGrid->isAncestorOf(QApplication::focusWidget()));
+    display.readAll(200);
+    QPointer<QObject> documento = modulo;
+    switch (cierre) {
+      case Esc: QTest::keyClick(f->ItemsGrid->InplaceEditor(), Qt::Key_Escape); break;
+      case Marco: marco->close(); break;
+      case Area: area->closeAllSubWindows(); break;
+    }
+    QApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(documento.isNull());
+    EXPECT_TRUE(area->subWindowList().isEmpty());
+    QTest::qWait(100);  // what the display port still has to write
+    const QByteArray mostrado = display.readAll(200);
+    const qsizetype cerrada = mostrado.lastIndexOf("DISCULPE...         CAJA CERRADA        ");
+    EXPECT_GE(cerrada, 0) << mostrado.toStdString();
+    // The closing words are the last the display got.
+    EXPECT_TRUE(mostrado.endsWith("DISCULPE...         CAJA CERRADA        ")) << mostrado.toStdString();
+  }
   OlvidarComandosMenu();
 }
 

@@ -225,7 +225,7 @@ void TPuntoDeVentaForm::PrepararPago() {
   desglose.F1.TotalItems = items;
   desglose.F1.Descuento = descuento;
   desglose.F1.Flete = flete;
-  desglose.F1.Reservado = static_cast<float>(d.PorcImpuesto());
+  desglose.F1.Reservado = d.PorcImpuesto();
   desglose.Totales = d.CalculoTotales();
   Pago.MaximosDiasDeCredito = d.MaximosDiasDeCredito;
   Pago.PorcRetencion = d.PorcRetencion;
@@ -249,7 +249,7 @@ void TPuntoDeVentaForm::PrepararPago() {
   ENumeroTarjeta->setEnabled(false);
   cbTarjeta->setEnabled(false);
   setWindowTitle(d.Caption());
-  MostrarTextoDisplay(TPuntodeVenta::LineaTotal(d.TotalOperacion()), QString());
+  Display(TPuntodeVenta::LineaTotal(d.TotalOperacion()), QString());
 }
 
 void TPuntoDeVentaForm::EntrarPago(QWidget *caja) {

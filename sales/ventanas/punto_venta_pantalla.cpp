@@ -63,7 +63,7 @@ void TPuntoDeVentaForm::ActualizarDisplay() {
   TInventarioItemVenta *l = LineaDeFila(fila);
   if (l != nullptr && l->Codigo.isEmpty()) {
     if (fila == 1) {
-      MostrarTextoDisplay(QStringLiteral("CAJA ABIERTA"), QStringLiteral("PROXIMO CLIENTE"));
+      Display(QStringLiteral("CAJA ABIERTA"), QStringLiteral("PROXIMO CLIENTE"));
       return;
     }
     l = LineaDeFila(--fila);
@@ -71,13 +71,13 @@ void TPuntoDeVentaForm::ActualizarDisplay() {
     l = LineaDeFila(--fila);
   }
   if (l != nullptr && !l->Codigo.isEmpty())
-    MostrarItemDisplay(l->Descripcion, l->TotalConImpuesto(), total);
+    DisplayItem(l->Descripcion, l->TotalConImpuesto(), total);
 }
 
 void TPuntoDeVentaForm::RestaurarPanel() {
   TextoMonto->setText(QStringLiteral("Total"));
   TextoMonto->setProperty("Tag", 0);
   Monto->setText(Moneda(Documento ? Documento->TotalOperacion() : 0) + QStringLiteral("  "));
-  MostrarTextoDisplay(QStringLiteral("CAJA ABIERTA"), QStringLiteral("PROXIMO CLIENTE"));
+  Display(QStringLiteral("CAJA ABIERTA"), QStringLiteral("PROXIMO CLIENTE"));
 }
 

@@ -591,9 +591,9 @@ void TVentaForm::ItemsGridRowEnter(int fila) {
   if (Documento == nullptr || Documento->ReadOnly) return;
   TInventarioItemVenta *l = LineaDeFilaGrid(fila);
   // The button says what F4 does to the line the cursor is on.
-  if (l && l->VentaAlDetal) DetalladoBtn->setText(QStringLiteral("F4· Vender Normal"));
+  if (l && l->VentaAlDetal) DetalladoBtn->setText(QStringLiteral("F4 · Vender Normal"));
   else if (DetalladoBtn->text().contains(QStringLiteral("Vender Normal")))
-    DetalladoBtn->setText(QStringLiteral("F4· Vender al Detal"));
+    DetalladoBtn->setText(QStringLiteral("F4 · Vender al Detal"));
   if (l == nullptr || l->Codigo.isEmpty()) return;
   if (TEGColumn *precio = Rejilla->ColumnAt(cPrecio)) precio->PickList = ListaPrecios(*l);
   if (TEGColumn *unidad = Rejilla->ColumnAt(cUnidad)) {
@@ -782,7 +782,7 @@ void TVentaForm::DetalladoBtnClick() {
   if (l == nullptr || l->Codigo.isEmpty()) return;
   Hacer([&] { l->CambiarUnidadDeVenta(); });
   for (int c = cCantidad; c <= cTotal; ++c) Rejilla->SetCells(c, fila, Celda(LineaDeFila(fila), c));
-  DetalladoBtn->setText(l->VentaAlDetal ? QStringLiteral("F4· Vender Normal") : QStringLiteral("F4· Vender al Detal"));
+  DetalladoBtn->setText(l->VentaAlDetal ? QStringLiteral("F4 · Vender Normal") : QStringLiteral("F4 · Vender al Detal"));
   MostrarTotalesLinea();
   ItemsGridRowEnter(fila);
 }

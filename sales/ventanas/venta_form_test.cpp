@@ -397,18 +397,19 @@ TEST_F(VentanaVenta, TheF4ButtonFollowsTheCurrentLinesUnit) {
   Tecla(Qt::Key_Return);
   Tecla(Qt::Key_F4);
   ASSERT_TRUE(f->Documento->Lineas[0].VentaAlDetal);
-  EXPECT_TRUE(f->DetalladoBtn->text().contains("Vender Normal")) << f->DetalladoBtn->text().toStdString();
+  // The caption keeps the "F4 · " it was designed with.
+  EXPECT_EQ(f->DetalladoBtn->text().toStdString(), "F4 · Vender Normal");
   Tecla(Qt::Key_Down);
   ASSERT_EQ(f->Rejilla->Row(), 2);
   Teclear("P1");
   Tecla(Qt::Key_Return);
   EXPECT_FALSE(f->Documento->Lineas[1].VentaAlDetal);
-  EXPECT_TRUE(f->DetalladoBtn->text().contains("Vender al Detal")) << f->DetalladoBtn->text().toStdString();
+  EXPECT_EQ(f->DetalladoBtn->text().toStdString(), "F4 · Vender al Detal");
   const QString capturas = qEnvironmentVariable("TARSEL_CAPTURAS");
   if (!capturas.isEmpty()) f->grab().save(QDir(capturas).filePath("venta_form_f4_linea_normal.png"));
   Tecla(Qt::Key_Up);
   ASSERT_EQ(f->Rejilla->Row(), 1);
-  EXPECT_TRUE(f->DetalladoBtn->text().contains("Vender Normal")) << f->DetalladoBtn->text().toStdString();
+  EXPECT_EQ(f->DetalladoBtn->text().toStdString(), "F4 · Vender Normal");
 }
 
 // The vendor box shows vendors by name: a code typed is shown as its vendor's name as soon as no
@@ -529,6 +530,47 @@ TEST_F(VentanaVenta, TheReprintGoesToThePrinterWithOneCopyAndKeepsTheDocumentsCo
   f->ReimprimirDocumentoBtnClick(false);
   EXPECT_EQ(impresiones, (QList<std::pair<bool, int>>{{true, 1}, {false, 3}}));
   EXPECT_EQ(f->Documento->Copias, 3);
+}
+
+// A pending keep is not a document to reprint: "Re&imprimir" stays off after Alt+P, and
+// "control.ini" names no last document (a registered one turns it on: the test above).
+TEST_F(VentanaVenta, ReprintStaysOffAfterAPendingKeep) {
+  Abrir();
+  int reimpresiones = 0;
+  f->Reimprimir = [&](TVentas &, bool) { ++reimpresiones; };
+  ASSERT_FALSE(f->ReimprimirDocumentoBtn->isEnabled());
+  Encabezado();
+  Lineas();
+  Tecla(Qt::Key_P, Qt::AltModifier);
+  ASSERT_EQ(Col("SELECT Status FROM TRVTAS"), QStringList{"T"});
+  EXPECT_FALSE(f->ReimprimirDocumentoBtn->isEnabled());
+  EXPECT_TRUE(f->Documento->UltimoDocumento.isEmpty()) << f->Documento->UltimoDocumento.toStdString();
+  EXPECT_TRUE(plat::IniFile::Read(datos.Control(), "ANA", f->Documento->ClaveUltimo()).isEmpty());
+  Tecla(Qt::Key_I, Qt::AltModifier);
+  EXPECT_EQ(reimpresiones, 0);
+}
+
+// The window's own Alt letters answer from every control, the grid's cell editors included:
+// Alt+P from the "Und." cell's drop-down keeps the sale pending, and types nothing in the cell.
+TEST_F(VentanaVenta, AltPFromTheUnitCellsDropDownKeepsTheSalePending) {
+  Abrir();
+  Encabezado();
+  Lineas();
+  TEditStringGrid *g = f->Rejilla;
+  ASSERT_TRUE(g->MoverA(4, 1));
+  ASSERT_EQ(g->Col(), 4);
+  QWidget *editor = Foco();
+  ASSERT_TRUE(editor && g->isAncestorOf(editor));
+  // With the list dropped down (Alt+Down): the list takes what is typed, but not the window's
+  // letters.
+  Tecla(Qt::Key_Down, Qt::AltModifier);
+  auto *lista = editor->findChild<TPopupListbox *>();
+  ASSERT_TRUE(lista && lista->isVisible());
+  Tecla(Qt::Key_P, Qt::AltModifier);
+  // A letter taken as a button's own short cut presses it a moment later, as a click shows.
+  QTest::qWait(150);
+  EXPECT_EQ(Col("SELECT Status FROM TRVTAS"), QStringList{"T"});
+  EXPECT_EQ(Col("SELECT COUNT(*) FROM TRIVTAS"), QStringList{"2"});
 }
 
 TEST_F(VentanaVenta, CtrlF1OpensThePriceCheckerOnALineOfItsOwn) {

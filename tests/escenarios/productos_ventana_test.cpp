@@ -52,7 +52,7 @@ class VentanaProductos : public ::testing::Test {
   void SetUp() override {
     ASSERT_TRUE(datos_.Valido());
     contexto_->RutaDatos = datos_.Carpeta();
-    contexto_->TasaImpuesto = 0.12f;
+    contexto_->TasaImpuesto = 0.12;
     contexto_->PausaReintentoMs = 1;
     plat::SetNowForTests(QDateTime(QDate(2024, 3, 7), QTime(10, 0)));
     plat::IniFile::Write(contexto_->ArchivoControl(), "Cierre", "MT", "032024");

@@ -1,7 +1,11 @@
 // Purchase documents from fixed seeds: invoices and returns of part of them, each read back
-// against the total its payment dialog showed.
+// against the total its payment dialog showed, and every amount it stored (header, lines, cash
+// part, payable, book) in whole cents, split into net and tax as its header is.
+#include <QMap>
+#include <QSqlQuery>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <tuple>
 
 #include "purchases/devolucion_compra.h"
@@ -137,6 +141,85 @@ class TotalesCompras : public tarsel_test::TotalesDocumentos {
   }
 
 
+  // ---- Every stored amount in whole cents, the parts adding up to their whole -----------------
+
+  double Valor(const QString &sql, const QVariantList &valores) const { return Num(sql, valores); }
+  static bool Centimos(double x) { return std::isfinite(x) && std::fabs(x * 100 - std::nearbyint(x * 100)) < 1e-6; }
+  static double R2(double x) { return std::nearbyint(x * 100) / 100; }
+
+  // The header, its lines, its cash part, its payable and its book row: every money column
+  // whole cents; the header's parts add up (base and without credit to the invoice, invoice and
+  // tax to the total, cash, credit and retention to the total, lines to the gross); the book and
+  // the payable split net and tax as the header does, the payable in the credit's share.
+  void ComprobarCentimos(const Guardado &g) {
+    SCOPED_TRACE(g.traza.toStdString());
+    const QString clave = QStringLiteral(" WHERE Documento = ? AND \"Tipo documento\" = ? AND Proveedor = ?");
+    const QVariantList valores = {g.numero, g.tipo, g.proveedor};
+    const auto columnas = [&](const QString &tabla, const QStringList &nombres, const QString &donde,
+                              const QVariantList &v) {
+      QMap<QString, double> r;
+      for (const QString &c : nombres) {
+        r[c] = Valor("SELECT \"" + c + "\" FROM " + tabla + donde, v);
+        EXPECT_TRUE(Centimos(r[c])) << tabla.toStdString() << " " << c.toStdString() << " " << r[c];
+      }
+      return r;
+    };
+    const QMap<QString, double> e =
+        columnas("TRCMPS",
+                 {"Total Items", "Descuento", "Flete", "Total Factura", "Impuesto", "Total Operación",
+                  "Sin Derecho a Crédito", "Base imponible", "Impuesto fiscal", "Contado", "Crédito", "Retención",
+                  "Efectivo", "Cheque", "Costo"},
+                 clave, valores);
+    EXPECT_DOUBLE_EQ(R2(e["Total Items"] - e["Descuento"] + e["Flete"]), e["Total Factura"]);
+    EXPECT_DOUBLE_EQ(R2(e["Base imponible"] + e["Sin Derecho a Crédito"]), e["Total Factura"]);
+    EXPECT_DOUBLE_EQ(R2(e["Total Factura"] + e["Impuesto"]), e["Total Operación"]);
+    EXPECT_DOUBLE_EQ(e["Impuesto fiscal"], e["Impuesto"]);
+    EXPECT_DOUBLE_EQ(R2(e["Efectivo"] + e["Cheque"]), e["Contado"]);
+    EXPECT_DOUBLE_EQ(R2(e["Contado"] + e["Crédito"] + e["Retención"]), e["Total Operación"]);
+
+    bool leido = false;
+    QSqlQuery lineas = tarsel_test::ConsultaSql(
+        carpeta,
+        "SELECT Total, Impuesto, \"Base imponible\", \"Impuesto fiscal\", \"Costo Anterior\" FROM TRICMPS" + clave,
+        valores, &leido);
+    EXPECT_TRUE(leido);
+    long double bruto = 0;
+    int n = 0;
+    while (lineas.next()) {
+      ++n;
+      for (int i = 0; i < 5; ++i)
+        EXPECT_TRUE(Centimos(lineas.value(i).toDouble())) << "línea " << n << " columna " << i << " "
+                                                            << lineas.value(i).toDouble();
+      bruto += lineas.value(0).toDouble();
+    }
+    EXPECT_GT(n, 0);
+    EXPECT_DOUBLE_EQ(R2(static_cast<double>(bruto)), e["Total Items"]);
+
+    const double signo = g.tipo == QLatin1String("DVC") ? -1 : 1;
+    const QMap<QString, double> l =
+        columnas("TRLIBROS",
+                 {"Total con impuesto", "Total sin impuesto", "Base imp. p. nacional", "Impuesto p. nacional",
+                  "Sin derecho a credito"},
+                 QStringLiteral(" WHERE Documento = ? AND \"Tipo documento\" = ?"), {g.numero, g.tipo});
+    EXPECT_DOUBLE_EQ(l["Total con impuesto"], e["Total Operación"]);
+    EXPECT_DOUBLE_EQ(l["Total sin impuesto"], e["Total Factura"]);
+    EXPECT_DOUBLE_EQ(l["Base imp. p. nacional"], signo * e["Base imponible"]);
+    EXPECT_DOUBLE_EQ(l["Impuesto p. nacional"], signo * e["Impuesto"]);
+    EXPECT_DOUBLE_EQ(l["Sin derecho a credito"], signo * e["Sin Derecho a Crédito"]);
+
+    if (g.tablaCuenta.isEmpty()) {
+      EXPECT_DOUBLE_EQ(e["Crédito"], 0);
+      return;
+    }
+    const QMap<QString, double> c =
+        columnas("TRCXP", {"Monto neto", "Impuesto", "Monto total", "Saldo"},
+                 QStringLiteral(" WHERE Documento = ? AND \"Tipo documento\" = ? AND Proveedor = ?"),
+                 {g.numeroCuenta, g.tipoCuenta, g.proveedor});
+    EXPECT_DOUBLE_EQ(c["Monto total"], e["Crédito"]);
+    EXPECT_DOUBLE_EQ(R2(c["Monto neto"] + c["Impuesto"]), c["Monto total"]);
+    EXPECT_DOUBLE_EQ(c["Impuesto"], R2(e["Impuesto"] * e["Crédito"] / e["Total Operación"]));
+  }
+
   tarsel_test::TInterfazComprasPrueba interfazCompras;
 };
 
@@ -147,22 +230,35 @@ TEST_F(TotalesCompras, EveryTotalOfAGeneratedPurchaseDocumentIsOneAmountToTheCen
     const QString s = QStringLiteral("semilla %1 ").arg(semilla);
     Guardado f = FacturaCompra(a, static_cast<int>(semilla), s + "factura");
     Comprobar(f);
+    ComprobarCentimos(f);
     facturas << f;
     if (semilla % 2 == 0) {
       Guardado d = DevolucionCompra(a, facturas.takeAt(a.Entero(0, static_cast<int>(facturas.size()) - 1)), s + "devolución");
       Comprobar(d);
+      ComprobarCentimos(d);
     }
   }
+  // A purchase writes no cash-register row: its cash part is the header's.
+  EXPECT_EQ(tarsel_test::Numero(carpeta, "SELECT COUNT(*) FROM TRCAJDIA"), 0);
+  // What is still owed on each invoice after its returns' debit notes is whole cents too.
+  for (const QString &saldo : tarsel_test::Columna(carpeta, "SELECT Saldo FROM TRCXP WHERE \"Tipo documento\" = 'FCM'"))
+    EXPECT_TRUE(Centimos(saldo.toDouble())) << saldo.toStdString();
   const auto cuenta = [this](const char *sql) { return tarsel_test::Numero(carpeta, QString::fromUtf8(sql)); };
   EXPECT_GT(cuenta("SELECT COUNT(*) FROM TRCMPS WHERE Descuento > 0 AND Flete > 0 AND \"Crédito\" > 0"), 0);
   EXPECT_GT(cuenta("SELECT COUNT(*) FROM TRCMPS WHERE \"Tipo documento\" = 'DVC' AND \"Crédito\" > 0"), 0);
   EXPECT_GT(cuenta("SELECT COUNT(*) FROM TRCMPS WHERE \"Tipo documento\" = 'DVC' AND Contado > 0"), 0);
+  // Freight on a purchase with exempt lines, and on one of them partly on credit.
+  EXPECT_GT(cuenta("SELECT COUNT(*) FROM TRCMPS WHERE Flete > 0 AND \"Sin Derecho a Crédito\" > 0"), 0);
+  EXPECT_GT(cuenta("SELECT COUNT(*) FROM TRCMPS WHERE Flete > 0 AND \"Sin Derecho a Crédito\" > 0 AND "
+                   "\"Crédito\" > 0 AND Contado > 0"), 0);
 }
 
 // Worked out by hand: T16 7 x 10.01 = 70.07 at 16 % and the exempt EX0 3 x 3.33 = 9.99: 80.06.
-// The discount of 0.06 takes 0.06 / 80.06 off both; the freight of 5 is all taxable. Without
-// fiscal credit 9.99 x 80 / 80.06 = 9.9825; base 80.00 + 5 - 9.9825 = 75.0175, 75.02; tax 16 %
-// 12.0032, 12.00; 97.0025 to pay, 97.00, half of it on credit.
+// The discount of 0.06 takes 0.06 / 80.06 off both; the freight of 5 is all taxable. The invoice
+// is 80.06 - 0.06 + 5 = 85.00. Without fiscal credit 9.99 x 80 / 80.06 = 9.9825; base
+// 80.00 + 5 - 9.9825 = 75.0175, 75.02, and the rest of the 85.00, 9.98, without credit; tax 16 %
+// 12.0032, 12.00; 85.00 + 12.00 = 97.00 to pay, half of it on credit: 48.50, whose tax is
+// 12.00 x 48.50 / 97.00 = 6.00 and net 42.50.
 TEST_F(TotalesCompras, AnInvoiceWorkedOutByHand) {
   auto c = Compra<TFacturaCompra>();
   c->AsignarProveedor("PR1");
@@ -185,6 +281,14 @@ TEST_F(TotalesCompras, AnInvoiceWorkedOutByHand) {
   g.tipoCuenta = "FCM";
   g.esperado = 97.00;
   Comprobar(g);
+  ComprobarCentimos(g);
+  const QString enc = " FROM TRCMPS WHERE Documento = 'M-1'";
+  EXPECT_DOUBLE_EQ(tarsel_test::Numero(carpeta, "SELECT \"Base imponible\"" + enc), 75.02);
+  EXPECT_DOUBLE_EQ(tarsel_test::Numero(carpeta, "SELECT \"Sin Derecho a Crédito\"" + enc), 9.98);
+  EXPECT_DOUBLE_EQ(tarsel_test::Numero(carpeta, "SELECT Impuesto" + enc), 12);
+  EXPECT_DOUBLE_EQ(tarsel_test::Numero(carpeta, "SELECT \"Total Operación\"" + enc), 97);
+  EXPECT_DOUBLE_EQ(tarsel_test::Numero(carpeta, "SELECT \"Monto neto\" FROM TRCXP WHERE Documento = 'M-1'"), 42.5);
+  EXPECT_DOUBLE_EQ(tarsel_test::Numero(carpeta, "SELECT Impuesto FROM TRCXP WHERE Documento = 'M-1'"), 6);
 }
 
 }  // namespace

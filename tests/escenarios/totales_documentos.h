@@ -214,6 +214,111 @@ class TotalesDocumentos : public ::testing::Test {
     }
   }
 
+  // ---- Whole cents at rest -----------------------------------------------------------------------
+
+  // The money columns of one kind of row.
+  struct ColumnasMonto {
+    const char *tabla;
+    QStringList campos;
+  };
+  static bool EnCentimos(double x) { return std::fabs(x * 100 - std::round(x * 100)) < 1e-6; }
+  // Every money column of the rows `donde` selects in `tabla` holds whole cents; answers the rows'
+  // count.
+  int ComprobarColumnasEnCentimos(const QString &tabla, const QStringList &campos, const QString &donde,
+                                  const QVariantList &valores) const {
+    QStringList columnas;
+    for (const QString &c : campos) columnas << QStringLiteral("\"%1\"").arg(c);
+    bool ok = false;
+    QSqlQuery q = tarsel_test::ConsultaSql(carpeta, "SELECT " + columnas.join(", ") + " FROM " + tabla + donde, valores, &ok);
+    EXPECT_TRUE(ok) << tabla.toStdString();
+    int filas = 0;
+    while (ok && q.next()) {
+      ++filas;
+      for (int i = 0; i < campos.size(); ++i) {
+        const double x = q.value(i).toDouble();
+        EXPECT_TRUE(EnCentimos(x)) << tabla.toStdString() << " \"" << campos[i].toStdString() << "\" = " << x;
+      }
+    }
+    return filas;
+  }
+
+  // Every stored money column of the document's header, lines, cash row, book row and the credit
+  // part's account row is whole cents, and each row splits net and tax as the header does: the
+  // header's net ("Total Factura Sin Imp.") and its tax (the rest of "Total Operación"); the book
+  // row's base and tax the header's; an account row its share of them, adding up to its amount;
+  // the lines add up to the header's "Total Items".
+  void ComprobarCentimosVenta(const Guardado &g, const QString &tablaLineas) {
+    SCOPED_TRACE(g.traza.toStdString() + " (céntimos)");
+    const QString clave = QStringLiteral(" WHERE Documento = ? AND \"Tipo documento\" = ?");
+    const QVariantList valores = {g.numero, g.tipo};
+    const QStringList encabezado = {"Total Items", "Flete", "Descuento items", "Descuento", "Total Factura",
+                                    "Total Factura Sin Imp.", "Impuesto", "Total Operación", "Base imponible",
+                                    "Impuesto fiscal", "Contado", "Crédito", "Retención", "Efectivo", "Cheque",
+                                    "Tarjeta", "Comisión", "Costo"};
+    EXPECT_EQ(ComprobarColumnasEnCentimos(g.tabla, encabezado, clave, valores), 1);
+    EXPECT_GT(ComprobarColumnasEnCentimos(tablaLineas, {"Total", "Total Sin Imp.", "Impuesto", "Descuento",
+                                                        "Descuento en cantidad", "Base imponible", "Impuesto fiscal",
+                                                        "Comisión", "Costo"},
+                                          clave, valores),
+              0);
+    const auto num = [&](const QString &sql, const QVariantList &v) { return Num(sql, v); };
+    const double neto = num("SELECT \"Total Factura Sin Imp.\" FROM " + g.tabla + clave, valores);
+    const double total = num("SELECT \"Total Operación\" FROM " + g.tabla + clave, valores);
+    const double impuesto = total - neto;
+    EXPECT_NEAR(num("SELECT SUM(Total) FROM " + tablaLineas + clave, valores),
+                num("SELECT \"Total Items\" FROM " + g.tabla + clave, valores), 1e-6);
+    if (g.contado == Guardado::Caja) {
+      const QStringList caja = {"Monto Sin Impuesto", "Impuesto", "Monto Total", "Contado sin Impuesto",
+                                "Crédito sin Impuesto", "Contado", "Crédito", "Retención", "Efectivo", "Cheque", "Tarjeta"};
+      EXPECT_EQ(ComprobarColumnasEnCentimos("TRCAJDIA", caja, clave, valores), 1);
+      EXPECT_NEAR(num("SELECT \"Monto Sin Impuesto\" FROM TRCAJDIA" + clave, valores), neto, 1e-6);
+      EXPECT_NEAR(num("SELECT Impuesto FROM TRCAJDIA" + clave, valores), impuesto, 1e-6);
+      EXPECT_NEAR(num("SELECT \"Monto Total\" FROM TRCAJDIA" + clave, valores), total, 1e-6);
+      // Cash and credit that make the whole split the net between them.
+      const double contado = num("SELECT Contado FROM TRCAJDIA" + clave, valores),
+                   credito = num("SELECT \"Crédito\" FROM TRCAJDIA" + clave, valores);
+      if (std::fabs(contado + credito - total) < 1e-6) {
+        EXPECT_NEAR(num("SELECT \"Contado sin Impuesto\" + \"Crédito sin Impuesto\" FROM TRCAJDIA" + clave, valores),
+                    neto, 1e-6);
+      }
+    }
+    if (g.libro) {
+      const QStringList libro = {"Total con impuesto", "Total sin impuesto", "Base imp. contribuyente",
+                                 "Impuesto contribuyente", "Base imp. no contrib.", "Impuesto no contrib."};
+      EXPECT_EQ(ComprobarColumnasEnCentimos("TRLIBROS", libro, clave, valores), 1);
+      EXPECT_NEAR(std::fabs(num("SELECT \"Total sin impuesto\" FROM TRLIBROS" + clave, valores)), neto, 1e-6);
+      EXPECT_NEAR(std::fabs(num("SELECT \"Total con impuesto\" FROM TRLIBROS" + clave, valores)), total, 1e-6);
+      const double base = num("SELECT \"Base imponible\" FROM " + g.tabla + clave, valores),
+                   fiscal = num("SELECT \"Impuesto fiscal\" FROM " + g.tabla + clave, valores);
+      // A row with a fiscal class (an export has none) holds the header's base and tax.
+      if (num("SELECT COUNT(*) FROM TRLIBROS" + clave + " AND TRIM(IFNULL(\"Tipo impuesto\", '')) <> ''", valores) == 1) {
+        EXPECT_NEAR(std::fabs(num("SELECT IFNULL(\"Base imp. contribuyente\", 0) + IFNULL(\"Base imp. no contrib.\", 0) FROM TRLIBROS" + clave,
+                                  valores)),
+                    base, 1e-6);
+        EXPECT_NEAR(std::fabs(num("SELECT IFNULL(\"Impuesto contribuyente\", 0) + IFNULL(\"Impuesto no contrib.\", 0) FROM TRLIBROS" + clave,
+                                  valores)),
+                    fiscal, 1e-6);
+      }
+      // A document whose tax goes to the book splits its total as its base and that tax.
+      if (fiscal != 0) {
+        EXPECT_NEAR(base + fiscal, total, 1e-6);
+      }
+    }
+    if (!g.tablaCuenta.isEmpty()) {
+      const QVariantList cuenta = {g.numeroCuenta, g.tipoCuenta};
+      EXPECT_EQ(ComprobarColumnasEnCentimos(g.tablaCuenta, {"Monto neto", "Impuesto", "Monto total", "Saldo"}, clave, cuenta),
+                1);
+      const double montoNeto = num("SELECT \"Monto neto\" FROM " + g.tablaCuenta + clave, cuenta),
+                   montoImpuesto = num("SELECT Impuesto FROM " + g.tablaCuenta + clave, cuenta),
+                   monto = num("SELECT \"Monto total\" FROM " + g.tablaCuenta + clave, cuenta);
+      EXPECT_NEAR(montoNeto + montoImpuesto, monto, 1e-6);
+      // Its share of the header's net, to the cent.
+      if (total != 0) {
+        EXPECT_LE(std::fabs(montoNeto - monto * neto / total), 0.005 + 1e-9);
+      }
+    }
+  }
+
   tarsel_test::DatosMaestros datos;
   QTemporaryDir dir;
   QString carpeta;

@@ -2,11 +2,19 @@
 // an invoice and delivery notes, each read back against the total its dialog showed.
 #include <gtest/gtest.h>
 
+#include "core/base/textos.h"
 #include "documents/registro_nota_entrega.h"
+#include "platform/report/layoutfile.h"
+#include "platform/report/render.h"
+#include "printing/campo_sistema.h"
+#include "printing/layouts_predeterminados.h"
+#include "reports/cierre_caja.h"
+#include "reports/ventanas/modulo_reportes.h"
 #include "sales/devolucion_venta.h"
 #include "sales/factura_venta.h"
 #include "sales/nota_entrega_venta.h"
 #include "sales/punto_venta.h"
+#include "support/paginas_prueba.h"
 #include "support/ventas_prueba.h"
 #include "totales_documentos.h"
 
@@ -218,6 +226,46 @@ class TotalesVentas : public tarsel_test::TotalesDocumentos {
   }
 
 
+  // The cash closing of the days the register holds, printed: each total of the sales section is
+  // the sum of the amounts its rows print.
+  void ComprobarCierreDeCaja() {
+    InstalarLayoutsPredeterminados(contexto->RutaReportes, carpeta);
+    RegistrarReportes();
+    bool ok = false;
+    QSqlQuery q = tarsel_test::ConsultaSql(carpeta, "SELECT MIN(Fecha), MAX(Fecha) FROM TRCAJDIA", {}, &ok);
+    ASSERT_TRUE(ok && q.next());
+    const QDate desde = q.value(0).toDate(), hasta = q.value(1).toDate();
+    ASSERT_TRUE(desde.isValid() && hasta.isValid());
+    rpt::Report reporte;
+    ASSERT_TRUE(rpt::LayoutFile::load(
+        QDir(Contexto().RutaReportes).filePath(CodigoReporte(TRepCierreCajaDiaria::IdCatalogo()) + ".QR2"), reporte));
+    reporte.openDataSets(carpeta);
+    reporte.vocabulary = VocabularioTarsel();
+    TRepCierreCajaDiaria enlace;
+    ASSERT_TRUE(enlace.Enlazar(reporte));
+    TFiltroReporte filtro(TRepCierreCajaDiaria::Descripcion(), desde);
+    filtro.FijarFechas("Fechas", true, desde, hasta);
+    enlace.AplicarFiltro(filtro);
+    const rpt::RenderedReport out = rpt::Render(reporte);
+    const auto suma = [&out](const QString &nombre, int *cuantas) {
+      long long centimos = 0;
+      const QStringList textos = tarsel_test::TextosDe(out, nombre);
+      for (QString t : textos) centimos += std::llround(t.remove(QLatin1Char(',')).toDouble() * 100);
+      if (cuantas) *cuantas = static_cast<int>(textos.size());
+      return centimos;
+    };
+    for (const char *columna : {"VentaContadoSinImpuesto", "VentaCreditoSinImpuesto", "VentaImpuesto", "VentaContado",
+                                "VentaCredito", "VentaRetencion", "VentaEfectivo", "VentaCheque", "VentaTarjeta",
+                                "VentaTotal"}) {
+      SCOPED_TRACE(columna);
+      int filas = 0;
+      const long long porFilas = suma(QString::fromLatin1(columna), &filas);
+      EXPECT_GT(filas, 0);
+      EXPECT_EQ(suma(QStringLiteral("Total") + QString::fromLatin1(columna), nullptr), porFilas);
+    }
+    reporte.closeDataSets();
+  }
+
   tarsel_test::TInterfazVentasPrueba interfaz;
 };
 
@@ -230,16 +278,20 @@ TEST_F(TotalesVentas, EveryTotalOfAGeneratedSalesDocumentIsOneAmountToTheCent) {
     const QString s = QStringLiteral("semilla %1 ").arg(semilla);
     Guardado f = FacturaVenta(CasoAlAzar(a, {"CN1", "CR1", "NC1", "EX1", "EP1"}), s + "factura");
     Comprobar(f);
+    ComprobarCentimosVenta(f, "TRIVTAS");
     facturas << f;
     const Caso caso = CasoAlAzar(a, {"CN1", "CR1", "NC1", "EX1"});
     const bool monedas = a.Sale(30);
     Guardado pv = VentaPunto(caso, monedas, s + "punto de venta");
     Comprobar(pv);
+    ComprobarCentimosVenta(pv, "TRIVTAS");
     Guardado nota = NotaEntregaVenta(CasoAlAzar(a, {"CN1", "CR1", "NC1", "EX1", "EP1"}), s + "nota de entrega");
     Comprobar(nota);
+    ComprobarCentimosVenta(nota, "TRTIVTAS");
     if (semilla % 2 == 0) {
       Guardado d = DevolucionVenta(a, facturas.takeAt(a.Entero(0, static_cast<int>(facturas.size()) - 1)), s + "devolución");
       Comprobar(d);
+      ComprobarCentimosVenta(d, "TRIVTAS");
     }
   }
   // What the seeds drew: every customer class, discounts, freight, credit, retail units and the
@@ -251,6 +303,7 @@ TEST_F(TotalesVentas, EveryTotalOfAGeneratedSalesDocumentIsOneAmountToTheCent) {
   EXPECT_GT(cuenta("SELECT COUNT(*) FROM TRIVTAS WHERE Descuento > 0 AND \"Id Producto\" = 'DET'"), 0);
   EXPECT_GT(cuenta("SELECT COUNT(*) FROM TRIVTAS WHERE \"Id Producto\" = 'USD'"), 0);
   EXPECT_GT(cuenta("SELECT COUNT(*) FROM TRTVTAS WHERE Descuento > 0"), 0);
+  ComprobarCierreDeCaja();
 }
 
 // Worked out by hand, the tax of each rate on the lines' totals after their own discount, then
@@ -297,6 +350,7 @@ TEST_F(TotalesVentas, DocumentsWorkedOutByHand) {
     Guardado g = c.puntoDeVenta ? VentaPunto(caso, false, c.nombre) : FacturaVenta(caso, c.nombre);
     g.esperado = c.total;
     Comprobar(g);
+    ComprobarCentimosVenta(g, "TRIVTAS");
   }
 }
 

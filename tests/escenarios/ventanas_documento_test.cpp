@@ -8,6 +8,7 @@
 #include <QDialog>
 #include <QKeySequence>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -29,6 +30,8 @@
 #include "core/base/usuario.h"
 #include "platform/clock.h"
 #include "platform/inifile.h"
+#include "core/widgets/rejilla_edicion.h"
+#include "support/cajas_tapadas.h"
 #include "support/datos_maestros.h"
 #include "support/fixtures.h"
 
@@ -59,12 +62,79 @@ class VentanasDocumento : public ::testing::Test {
     contexto_->Usuario = &usuario_;
     menu_ = std::make_unique<TMenuF>();
     menu_->show();
+    // A window system without a window manager (Xvfb) activates only what is asked to be.
+    menu_->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(menu_.get()));
   }
   void TearDown() override {
     menu_.reset();
     OlvidarComandosMenu();
     plat::SetNowForTests(QDateTime());
+  }
+
+  // The window the menu item opens, active in the main window's area; nullptr when it opens
+  // none there (a modal window is a window of its own: the main window's keys do not reach it).
+  QWidget *AbrirVentana(const QString &item) {
+    QMdiArea *area = menu_->AreaMdi();
+    menu_->EjecutarItem(item);
+    QTest::qWait(30);
+    if (area->subWindowList().size() != 1) return nullptr;
+    QWidget *v = area->subWindowList().first()->widget();
+    QApplication::setActiveWindow(menu_.get());
+    area->setActiveSubWindow(area->subWindowList().first());
+    return v;
+  }
+  // Closes the windows the menu opened and gives the main window the keyboard back.
+  void CerrarVentanas() {
+    QTest::qWait(20);
+    for (QMdiSubWindow *s : menu_->AreaMdi()->subWindowList()) delete s;
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    if (menu_->menuBar()->activeAction()) menu_->menuBar()->setActiveAction(nullptr);
+    // Offscreen, a closed menu or dialog gives the keyboard back to no one: the main window takes
+    // it again, as the window system does. A menu the key dropped late (a loaded machine) is
+    // closed first, or it would keep the keyboard from the window.
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+          for (int i = 0; i < 5 && QApplication::activePopupWidget(); ++i) QApplication::activePopupWidget()->close();
+          if (auto *d = qobject_cast<QDialog *>(QApplication::activeModalWidget())) d->reject();
+          QApplication::setActiveWindow(menu_.get());
+          return menu_->isActiveWindow();
+        },
+        20000));
+  }
+  // Presses `tecla` in `caja` of the window `v`; counts in `abiertas` a menu of the main bar it
+  // dropped. Answers whether the key's override stopped inside the window's frame: so taken, the
+  // key is the window's (a box of it may still refuse to be left, as an empty code does).
+  bool Pulsar(QWidget *v, QWidget *caja, QKeyCombination tecla, int &abiertas) {
+    struct Recorrido : QObject {
+      QKeyCombination tecla;
+      QObject *ultimo = nullptr;
+      bool eventFilter(QObject *o, QEvent *e) override {
+        if (e->type() == QEvent::ShortcutOverride && static_cast<QKeyEvent *>(e)->keyCombination() == tecla) ultimo = o;
+        return false;
+      }
+    } recorrido;
+    recorrido.tecla = tecla;
+    qApp->installEventFilter(&recorrido);
+    QTest::keyClick(caja, tecla.key(), tecla.keyboardModifiers());
+    qApp->removeEventFilter(&recorrido);
+    if (auto *m = qobject_cast<QMenu *>(QApplication::activePopupWidget()))
+      if (menu_->menuBar()->actions().contains(m->menuAction())) ++abiertas;
+    if (menu_->menuBar()->activeAction()) ++abiertas;
+    QWidget *marco = v->parentWidget();
+    auto *w = qobject_cast<QWidget *>(recorrido.ultimo);
+    return w && marco && (w == marco || marco->isAncestorOf(w));
+  }
+  // Every menu item that opens a module's or a report's window the user may open.
+  static QStringList ItemsDeVentana(TMenuF *menu) {
+    QStringList items;
+    for (const TItemMenu &item : ItemsMenu()) {
+      if (item.tipo != TTipoItemMenu::Comando) continue;
+      if (item.patron != TPatronComando::Modulo && item.patron != TPatronComando::Informe) continue;
+      if (!ComandoMenu(item.nombre).Definido() || !menu->Accion(item.nombre)->isEnabled()) continue;
+      items << item.nombre;
+    }
+    return items;
   }
 
   TContextoInstalado contexto_;
@@ -359,7 +429,6 @@ TEST_F(VentanasDocumento, CadaTeclaQueUnaVentanaCompartaConElMenuEsDeLaVentana) 
     for (QObject *o : menu_->findChildren<QObject *>()) s.insert(o);
     return s;
   }();
-  QMdiArea *area = menu_->AreaMdi();
   // What the main window does with one of its keys: a menu of its bar drops, or an action or
   // short cut of its own fires.
   int delMenuDisparadas = 0;
@@ -378,39 +447,12 @@ TEST_F(VentanasDocumento, CadaTeclaQueUnaVentanaCompartaConElMenuEsDeLaVentana) 
     if (auto *d = qobject_cast<QDialog *>(QApplication::activeModalWidget())) d->reject();
   });
   cerrar.start(10);
-  auto limpiar = [&] {
-    QTest::qWait(20);
-    for (QMdiSubWindow *s : area->subWindowList()) delete s;
-    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    if (menu_->menuBar()->activeAction()) menu_->menuBar()->setActiveAction(nullptr);
-    // Offscreen, a closed menu or dialog gives the keyboard back to no one: the main window takes
-    // it again, as the window system does. A menu the key dropped late (a loaded machine) is
-    // closed first, or it would keep the keyboard from the window.
-    EXPECT_TRUE(QTest::qWaitFor(
-        [&] {
-          for (int i = 0; i < 5 && QApplication::activePopupWidget(); ++i) QApplication::activePopupWidget()->close();
-          if (auto *d = qobject_cast<QDialog *>(QApplication::activeModalWidget())) d->reject();
-          QApplication::setActiveWindow(menu_.get());
-          return menu_->isActiveWindow();
-        },
-        20000));
-  };
-  auto abrir = [&](const QString &item) -> QWidget * {
-    menu_->EjecutarItem(item);
-    QTest::qWait(30);
-    if (area->subWindowList().size() != 1) return nullptr;
-    QWidget *v = area->subWindowList().first()->widget();
-    QApplication::setActiveWindow(menu_.get());
-    area->setActiveSubWindow(area->subWindowList().first());
-    return v;
-  };
+  auto limpiar = [&] { CerrarVentanas(); };
+  auto abrir = [&](const QString &item) { return AbrirVentana(item); };
   int ventanas = 0, compartidas = 0;
-  for (const TItemMenu &item : ItemsMenu()) {
-    if (item.tipo != TTipoItemMenu::Comando) continue;
-    if (item.patron != TPatronComando::Modulo && item.patron != TPatronComando::Informe) continue;
-    if (!ComandoMenu(item.nombre).Definido() || !menu_->Accion(item.nombre)->isEnabled()) continue;
-    SCOPED_TRACE(item.nombre.toStdString());
-    QWidget *ventana = abrir(item.nombre);
+  for (const QString &item : ItemsDeVentana(menu_.get())) {
+    SCOPED_TRACE(item.toStdString());
+    QWidget *ventana = abrir(item);
     if (!ventana) {
       // A modal window is a window of its own: the main window's keys do not reach it.
       limpiar();
@@ -423,14 +465,14 @@ TEST_F(VentanasDocumento, CadaTeclaQueUnaVentanaCompartaConElMenuEsDeLaVentana) 
         if (p.tecla == k) {
           propias << p;
           if (qEnvironmentVariableIsSet("TARSEL_LISTAR_TECLAS"))
-            std::cout << item.nombre.toStdString() << ": " << k.toString().toStdString() << " " << p.dueno.toStdString()
+            std::cout << item.toStdString() << ": " << k.toString().toStdString() << " " << p.dueno.toStdString()
                       << " / " << nombre.toStdString() << "\n";
         }
     limpiar();
     for (const TeclaPropia &p : propias) {
       ++compartidas;
       SCOPED_TRACE((p.tecla.toString() + QLatin1Char(' ') + p.dueno).toStdString());
-      QWidget *v = abrir(item.nombre);
+      QWidget *v = abrir(item);
       ASSERT_TRUE(v);
       const std::function<bool()> contesto = p.vigilar(v);
       QWidget *foco = QApplication::focusWidget();
@@ -452,27 +494,7 @@ TEST_F(VentanasDocumento, CadaTeclaQueUnaVentanaCompartaConElMenuEsDeLaVentana) 
       }
       EXPECT_FALSE(objetosDelMenu.contains(foco));
       delMenuDisparadas = 0;
-      const QKeyCombination c = p.tecla[0];
-      // Where the key's override stopped: taken inside the window's frame, the key is the window's
-      // (a box of it may still refuse to be left, as an empty code does).
-      struct Recorrido : QObject {
-        QKeyCombination tecla;
-        QObject *ultimo = nullptr;
-        bool eventFilter(QObject *o, QEvent *e) override {
-          if (e->type() == QEvent::ShortcutOverride && static_cast<QKeyEvent *>(e)->keyCombination() == tecla) ultimo = o;
-          return false;
-        }
-      } recorrido;
-      recorrido.tecla = c;
-      qApp->installEventFilter(&recorrido);
-      QTest::keyClick(foco, c.key(), c.keyboardModifiers());
-      qApp->removeEventFilter(&recorrido);
-      QWidget *marco = v->parentWidget();
-      auto *w = qobject_cast<QWidget *>(recorrido.ultimo);
-      const bool tomada = w && marco && (w == marco || marco->isAncestorOf(w));
-      if (auto *m = qobject_cast<QMenu *>(QApplication::activePopupWidget()))
-        if (menu_->menuBar()->actions().contains(m->menuAction())) ++delMenuDisparadas;
-      if (menu_->menuBar()->activeAction()) ++delMenuDisparadas;
+      const bool tomada = Pulsar(v, foco, p.tecla[0], delMenuDisparadas);
       QTest::qWait(30);
       EXPECT_TRUE(contesto() || tomada);
       EXPECT_EQ(delMenuDisparadas, 0);
@@ -481,6 +503,140 @@ TEST_F(VentanasDocumento, CadaTeclaQueUnaVentanaCompartaConElMenuEsDeLaVentana) 
   }
   EXPECT_GT(ventanas, 20);
   EXPECT_GT(compartidas, 0) << "no window shares a key with the menu: the scan shows nothing";
+}
+
+// The text of every line box of the window (its grid's cell editor included), to tell what a key
+// typed into any of them.
+QHash<QLineEdit *, QString> TextosDeCajas(QWidget *ventana) {
+  QHash<QLineEdit *, QString> textos;
+  for (QLineEdit *l : ventana->findChildren<QLineEdit *>()) textos.insert(l, l->text());
+  return textos;
+}
+
+// Where a key is pressed from: the first box of the window that takes the keyboard, or its
+// grid's cell editor once the grid has the keyboard. nullptr when the window has no such place
+// (a grid the window sends the keyboard away from until its header is filled, say).
+QWidget *Origen(QWidget *ventana, bool rejilla) {
+  if (rejilla) {
+    auto *g = ventana->findChild<TEditStringGrid *>();
+    if (!g || !g->isVisible() || !g->isEnabled()) return nullptr;
+    g->setFocus();
+    QApplication::processEvents();
+    QWidget *editor = g->InplaceEditor();
+    // A window that sends the keyboard away from an empty grid (to the customer box, say), or
+    // shows no editor on a row without a line, has the editor take it as after lines were typed:
+    // its rule for entering the grid is set aside meanwhile, nothing else of it.
+    if (editor && QApplication::focusWidget() != editor) {
+      const auto entrada = g->OnEnter;
+      g->OnEnter = nullptr;
+      editor->show();
+      editor->setFocus();
+      QApplication::processEvents();
+      g->OnEnter = entrada;
+    }
+    return editor && QApplication::focusWidget() == editor ? editor : nullptr;
+  }
+  for (QLineEdit *l : ventana->findChildren<QLineEdit *>()) {
+    if (!l->isVisible() || !l->isEnabled() || l->isReadOnly() || !(l->focusPolicy() & Qt::TabFocus)) continue;
+    bool enRejilla = false;
+    for (QWidget *p = l->parentWidget(); p && p != ventana; p = p->parentWidget())
+      enRejilla = enRejilla || qobject_cast<TEditStringGrid *>(p);
+    if (enRejilla) continue;
+    l->setFocus();
+    QApplication::processEvents();
+    if (QApplication::focusWidget() == l) return l;
+  }
+  return nullptr;
+}
+
+// Every window the menu opens, from a box and from its grid's cell editor: each Alt letter of the
+// window and each key it shares with the main window is the window's (its button pressed, its
+// caption's box given the keyboard, its page shown, its action run), the main window's menu stays
+// shut, and the letter is typed into no box: a caption's letter changes no box's text, a button's
+// adds its letter to none. No box of the window lies under another widget where it is clicked.
+TEST_F(VentanasDocumento, CadaLetraAltYTeclaCompartidaDesdeUnaCajaYDesdeLaRejilla) {
+  const QList<QPair<QKeySequence, QString>> delMenu = TeclasDelMenu(menu_.get());
+  int abiertas = 0;
+  QObject::connect(menu_->menuBar(), &QMenuBar::triggered, [&] { ++abiertas; });
+  QTimer cerrar;
+  QObject::connect(&cerrar, &QTimer::timeout, [&] {
+    if (auto *m = qobject_cast<QMenu *>(QApplication::activePopupWidget())) {
+      if (menu_->menuBar()->actions().contains(m->menuAction())) ++abiertas;
+      m->close();
+    }
+    if (auto *d = qobject_cast<QDialog *>(QApplication::activeModalWidget())) d->reject();
+  });
+  cerrar.start(10);
+  int ventanas = 0, pulsadas = 0, desdeRejilla = 0;
+  for (const QString &item : ItemsDeVentana(menu_.get())) {
+    SCOPED_TRACE(item.toStdString());
+    QWidget *ventana = AbrirVentana(item);
+    if (!ventana) {
+      CerrarVentanas();
+      continue;
+    }
+    ++ventanas;
+    EXPECT_EQ(tarsel_test::CajasTapadas(ventana), QStringList{});
+    // The window's Alt letters, and its keys the main window also answers to.
+    QList<TeclaPropia> propias;
+    for (const TeclaPropia &p : TeclasDeLaVentana(ventana)) {
+      const QKeyCombination c = p.tecla[0];
+      const bool letra = p.tecla.count() == 1 && c.keyboardModifiers() == Qt::AltModifier &&
+                         c.key() >= Qt::Key_0 && c.key() <= Qt::Key_Z;
+      bool compartida = false;
+      for (const auto &[k, nombre] : delMenu) compartida = compartida || k == p.tecla;
+      if (letra || compartida) propias << p;
+    }
+    CerrarVentanas();
+    for (const bool rejilla : {false, true}) {
+      for (const TeclaPropia &p : propias) {
+        SCOPED_TRACE((p.tecla.toString() + QLatin1Char(' ') + p.dueno + (rejilla ? " (rejilla)" : " (caja)")).toStdString());
+        QWidget *v = AbrirVentana(item);
+        ASSERT_TRUE(v);
+        // Watched first: watching a page shows another one, which may hide the box.
+        const std::function<bool()> contesto = p.vigilar(v);
+        QWidget *origen = Origen(v, rejilla);
+        if (!origen) {
+          // No grid that takes the keyboard before the window's header is filled; a box hidden
+          // by the page the watch showed.
+          CerrarVentanas();
+          if (rejilla) break;
+          continue;
+        }
+        ++pulsadas;
+        desdeRejilla += rejilla;
+        const QHash<QLineEdit *, QString> antes = TextosDeCajas(v);
+        QHash<QLineEdit *, QPointer<QLineEdit>> vivas;
+        for (QLineEdit *l : antes.keys()) vivas.insert(l, l);
+        abiertas = 0;
+        const QKeyCombination c = p.tecla[0];
+        const bool tomada = Pulsar(v, origen, c, abiertas);
+        // A button's own short cut presses it a moment later, as a click shows.
+        QTest::qWait(p.dueno.startsWith(QStringLiteral("botón")) ? 130 : 20);
+        EXPECT_TRUE(contesto() || tomada);
+        EXPECT_EQ(abiertas, 0);
+        const bool soloFoco = p.dueno.startsWith(QStringLiteral("rótulo")) || p.dueno.startsWith(QStringLiteral("página"));
+        const QString letra = c.keyboardModifiers() == Qt::AltModifier ? QKeySequence(c.key()).toString().toLower() : QString();
+        for (auto it = antes.begin(); it != antes.end(); ++it) {
+          QLineEdit *l = vivas.value(it.key());
+          if (!l) continue;
+          SCOPED_TRACE(l->objectName().toStdString());
+          if (soloFoco) {
+            EXPECT_EQ(l->text().toStdString(), it.value().toStdString());
+          } else if (!letra.isEmpty()) {
+            EXPECT_LE(l->text().count(letra, Qt::CaseInsensitive), it.value().count(letra, Qt::CaseInsensitive))
+                << l->text().toStdString();
+          }
+        }
+        CerrarVentanas();
+      }
+    }
+  }
+  EXPECT_GT(ventanas, 20);
+  EXPECT_GT(pulsadas, 100);
+  EXPECT_GT(desdeRejilla, 0) << "no grid took the keyboard: the sweep shows nothing of grid editors";
+  if (qEnvironmentVariableIsSet("TARSEL_LISTAR_TECLAS"))
+    std::cout << ventanas << " windows, " << pulsadas << " keys, " << desdeRejilla << " from a grid\n";
 }
 
 }  // namespace

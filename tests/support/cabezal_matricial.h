@@ -1,35 +1,48 @@
 #pragma once
-// An IBM-style dot-matrix printer as the test emulations' sequences drive it: ESC P 10 cpi, ESC :
-// 12 cpi (each ends compressed and expanded print), SI compressed (17 or 20 cpi), DC2 its end,
-// ESC W 1/0 expanded (5 or 6 cpi), ESC E / ESC F bold, ESC - 1/0 underline, ESC @ reset. Where
-// each printed character lands and how: what a customer sees on the paper.
+// A dot-matrix printer's head fed a text-mode job: where each printed character lands and how,
+// what a customer sees on the paper. The printer is the one an emulation of "control.ini"
+// describes, read as the program reads it; the emulations a new installation writes are at hand
+// too, so that documents and reports are checked on the printers the program ships for.
 #include <gtest/gtest.h>
 
 #include <QByteArray>
+#include <QFile>
 #include <QList>
+#include <QPair>
+#include <QRegularExpression>
 #include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <cmath>
+
+#include "core/widgets/impresoras.h"
+#include "core/widgets/modo_dos.h"
+#include "platform/report/layoutfile.h"
+#include "platform/codepage.h"
+#include "platform/inifile.h"
+#include "platform/report/pages.h"
+#include "platform/report/textmode.h"
 
 namespace tarsel_test {
 
-// The emulation those sequences make, as a section of "control.ini" (its name's line left to the
-// caller). A page feed ends each sheet.
-inline const char *EmulacionIbmPrueba() {
-  return "ProcesoImpresión=IBM\n"
-         "Letra10cpi=27 80\n"
-         "Letra12cpi=27 58\n"
-         "ActivaComprimida=15\n"
-         "DesactivaComprimida=18\n"
-         "ActivaExpandida=27 87 1\n"
-         "DesactivaExpandida=27 87 0\n"
-         "ActivaNegrita=27 69\n"
-         "DesactivaNegrita=27 70\n"
-         "ActivaSubrayado=27 45 1\n"
-         "DesactivaSubrayado=27 45 0\n"
-         "ActivaItalica=\n"
-         "DesactivaItalica=\n"
-         "InicializarImpresion=27 64\n"
-         "FinalizarImpresion=12\n"
-         "LargoPágina=27 67\n";
+// "control.ini" of a new installation: its emulations exactly as the program writes them.
+inline QString EmulacionesInstaladas() {
+  QTemporaryDir d;
+  const QString control = d.filePath(QStringLiteral("control.ini"));
+  EXPECT_TRUE(InstalarEmulacionesPredeterminadas(control));
+  QFile f(control);
+  EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+  return QString::fromUtf8(f.readAll());
+}
+
+// The emulation `nombre` of the settings `control`, as the program reads it.
+inline rpt::DosEmulation Emulacion(const QString &control, const QString &nombre) {
+  rpt::DosEmulation e;
+  EXPECT_EQ(rpt::ReadDosEmulation(plat::IniDocument::FromText(control), QString::fromUtf8(kSeccionEmulaciones), nombre, e),
+            rpt::DosEmulationStatus::Ok)
+      << nombre.toStdString();
+  return e;
 }
 
 struct Glyph {
@@ -39,46 +52,37 @@ struct Glyph {
   bool bold, underline;
 };
 
-inline QList<Glyph> Head(const QByteArray &line) {
+// An IBM printer's head. Each sequence does what the emulation names it for: the 10 and 12 cpi
+// ones select that pitch and end compressed and expanded print; compressed print is 17 cpi on
+// 10 and 20 on 12, expanded half the pitch. A sequence that both ends compressed print and
+// selects 10 cpi (the Proprinter's DC2) leaves the head at 10 cpi, whatever it was based on.
+inline QList<Glyph> HeadIbm(const QByteArray &line, const rpt::DosEmulation &e) {
   QList<Glyph> out;
   int base = 10;
   bool comp = false, exp = false, bold = false, under = false;
   double x = 0;
   for (qsizetype i = 0; i < line.size();) {
     const uchar b = static_cast<uchar>(line[i]);
-    const auto at = [&](const char *s, int n) { return line.mid(i, n) == QByteArray(s, n); };
+    const auto at = [&](const QByteArray &s) { return !s.isEmpty() && line.mid(i, s.size()) == s; };
     if (b >= 32) {
       const int cpi = exp ? base / 2 : comp ? (base == 10 ? 17 : 20) : base;
       out.append({line[i], x, cpi, bold, under});
       x += 1.0 / cpi;
       ++i;
-    } else if (at("\x1b" "P", 2)) { base = 10; comp = exp = false; i += 2; }
-    else if (at("\x1b:", 2)) { base = 12; comp = exp = false; i += 2; }
-    else if (b == 15) { comp = true; exp = false; ++i; }
-    else if (b == 18) { comp = false; ++i; }
-    else if (at("\x1bW\x01", 3)) { exp = true; comp = false; i += 3; }
-    else if (at("\x1bW\x00", 3)) { exp = false; i += 3; }
-    else if (at("\x1b" "E", 2)) { bold = true; i += 2; }
-    else if (at("\x1b" "F", 2)) { bold = false; i += 2; }
-    else if (at("\x1b-\x01", 3)) { under = true; i += 3; }
-    else if (at("\x1b-\x00", 3)) { under = false; i += 3; }
-    else if (at("\x1b@", 2)) { base = 10; comp = exp = bold = under = false; i += 2; }
+    } else if (at(e.initialize)) { base = 10; comp = exp = bold = under = false; i += e.initialize.size(); }
+    else if (at(e.on[1])) { base = 10; comp = exp = false; i += e.on[1].size(); }
+    else if (at(e.on[2])) { base = 12; comp = exp = false; i += e.on[2].size(); }
+    else if (at(e.on[3])) { comp = true; exp = false; i += e.on[3].size(); }
+    else if (at(e.off[3])) { comp = false; i += e.off[3].size(); }
+    else if (at(e.on[5])) { exp = true; comp = false; i += e.on[5].size(); }
+    else if (at(e.off[5])) { exp = false; i += e.off[5].size(); }
+    else if (at(e.on[7])) { bold = true; i += e.on[7].size(); }
+    else if (at(e.off[7])) { bold = false; i += e.off[7].size(); }
+    else if (at(e.on[8])) { under = true; i += e.on[8].size(); }
+    else if (at(e.off[8])) { under = false; i += e.off[8].size(); }
     else { ADD_FAILURE() << "byte the printer does not know at " << i << ": " << line.toHex(' ').toStdString(); ++i; }
   }
   return out;
-}
-
-// The README's Epson LX as a section of "control.ini" (its name's line left to the caller).
-inline const char *EmulacionEpsonLx() {
-  return "ProcesoImpresión=EPSON\n"
-         "TipoLetras=3=8,10,12\n"
-         "TamañoLetras=17.14,12,10\n"
-         "TipoLetra1=27 33 4\n"
-         "TipoLetra2=27 33 1\n"
-         "TipoLetra3=27 33 0\n"
-         "ActivaNegrita=8\n"
-         "InicializarImpresion=27 64\n"
-         "SaltoPágina=12\n";
 }
 
 // An Epson printer's head: ESC ! n chooses the print mode (bit 0 elite 12 cpi, bit 2 condensed,
@@ -113,6 +117,16 @@ inline QList<Glyph> HeadEpson(const QByteArray &line) {
   return out;
 }
 
+inline QList<Glyph> Head(const QByteArray &line, const rpt::DosEmulation &e) {
+  return e.kind == rpt::DosEmulation::Kind::Epson ? HeadEpson(line) : HeadIbm(line, e);
+}
+
+// A word on paper: blank-separated characters and where they stand, in inches.
+struct Palabra {
+  QString texto;
+  double x0 = 0, x1 = 0;
+};
+
 // One printed line: its bytes as sent and the characters the head put on paper, each at the
 // column of its own width (a blank fills where nothing printed).
 struct Renglon {
@@ -123,42 +137,170 @@ struct Renglon {
     for (const Glyph &g : glifos) s += QLatin1Char(g.c);
     return s;
   }
+  // The line as a person reads it: its characters one after another, the blanks between them
+  // counted in columns of 1/12 inch, so that gaps and alignment read as on the paper whatever
+  // pitch printed them.
+  QString Dibujo() const {
+    QString s;
+    double fin = 0;
+    for (const Glyph &g : glifos) {
+      if (g.c == ' ') continue;
+      s += QString(std::max(0, static_cast<int>(std::lround((g.x - fin) * 12))), QLatin1Char(' '));
+      s += QLatin1Char(g.c);
+      fin = g.x + 1.0 / g.cpi;
+    }
+    return s;
+  }
+  QList<Palabra> Palabras() const {
+    QList<Palabra> out;
+    bool dentro = false;
+    for (const Glyph &g : glifos) {
+      if (g.c == ' ') {
+        dentro = false;
+        continue;
+      }
+      if (!dentro) out.append({QString(), g.x, g.x});
+      dentro = true;
+      out.last().texto += QLatin1Char(g.c);
+      out.last().x1 = g.x + 1.0 / g.cpi;
+    }
+    return out;
+  }
 };
 
-// A job as it comes out: its sheets (split at the page feed), each a list of lines. The job's
-// start (reset, page length and its count) is left out.
-// `epson`: the job of an Epson emulation (reset alone at its start, no page length).
-inline QList<QList<Renglon>> HojasImpresas(QByteArray trabajo, bool epson = false) {
-  const QByteArray inicio("\x1b@\x1b" "C");
-  QList<QList<Renglon>> hojas;
-  while (trabajo.startsWith(inicio)) trabajo.remove(0, inicio.size() + 1);
-  if (epson && trabajo.startsWith("\x1b@")) trabajo.remove(0, 2);
-  // A page feed ends a sheet; the same byte after an Epson's ESC ! is a print mode.
+// A job's sheets as they come out of the printer, each a list of lines.
+using Hojas = QList<QList<Renglon>>;
+
+// A job as it comes out of a printer of the emulation `e`: its sheets (split at the page
+// feed), each a list of lines. The job's start (reset, page length and its count) is left out.
+inline QList<QList<Renglon>> HojasImpresas(QByteArray trabajo, const rpt::DosEmulation &e) {
+  const bool epson = e.kind == rpt::DosEmulation::Kind::Epson;
+  const QByteArray inicio = e.initialize + e.pageLength;
+  // The page length is followed by the count of lines, whatever it is.
+  const qsizetype largo = inicio.size() + (e.pageLength.isEmpty() ? 0 : 1);
+  auto quitarInicio = [&](QByteArray &b) {
+    while (!inicio.isEmpty() && b.startsWith(inicio)) b.remove(0, largo);
+  };
+  quitarInicio(trabajo);
+  const QByteArray fin = epson ? e.initialize + e.pageFeed : e.pageFeed;
   QList<QByteArray> partes(1);
   for (qsizetype i = 0; i < trabajo.size(); ++i) {
+    // The page feed's byte inside an Epson's ESC ! is a print mode.
     if (epson && trabajo.mid(i, 2) == QByteArray("\x1b!") && i + 2 < trabajo.size()) {
       partes.last() += trabajo.mid(i, 3);
       i += 2;
-    } else if (trabajo[i] == '\x0c') {
+    } else if (!fin.isEmpty() && trabajo.mid(i, fin.size()) == fin) {
       partes.append(QByteArray());
+      i += fin.size() - 1;
     } else {
       partes.last() += trabajo[i];
     }
   }
-  for (const QByteArray &hoja : partes) {
+  QList<QList<Renglon>> hojas;
+  for (QByteArray hoja : partes) {
+    quitarInicio(hoja);
     QList<Renglon> lineas;
-    QByteArray resto = hoja;
-    while (resto.startsWith(inicio)) resto.remove(0, inicio.size() + 1);
-    for (const QByteArray &l : resto.split('\n')) {
+    for (const QByteArray &l : hoja.split('\n')) {
       QByteArray b = l;
       if (b.endsWith('\r')) b.chop(1);
-      lineas.append({b, epson ? HeadEpson(b) : Head(b)});
+      lineas.append({b, Head(b, e)});
     }
     // The page feed after the last line leaves an empty remainder behind.
     if (lineas.size() == 1 && lineas[0].bytes.isEmpty()) continue;
     hojas.append(lineas);
   }
   return hojas;
+}
+
+// The sheets drawn as text, a line of dashes between them: what to look at when a check fails.
+inline QString Dibujo(const QList<QList<Renglon>> &hojas) {
+  QString s;
+  for (qsizetype h = 0; h < hojas.size(); ++h) {
+    s += QStringLiteral("---- hoja %1 ----\n").arg(h + 1);
+    for (const Renglon &r : hojas[h]) s += r.Dibujo() + QLatin1Char('\n');
+  }
+  return s;
+}
+
+// Whether `monto` stands on paper right after `titulo` on one line, nothing printed between
+// them and a blank at least apart: a caption and its figure read as one row. The caption as the
+// program writes it; the printer gets it in the code page 850.
+inline bool JuntoASuTitulo(const QList<QList<Renglon>> &hojas, const QString &titulo, const QString &monto) {
+  const QStringList partes =
+      QString::fromLatin1(plat::ToCodePage850(titulo)).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+  for (const QList<Renglon> &hoja : hojas)
+    for (const Renglon &r : hoja) {
+      const QList<Palabra> p = r.Palabras();
+      for (qsizetype i = 0; i + partes.size() < p.size(); ++i) {
+        bool es = true;
+        for (qsizetype k = 0; k < partes.size() && es; ++k) es = p[i + k].texto == partes[k];
+        if (es && p[i + partes.size()].texto == QString::fromLatin1(plat::ToCodePage850(monto))) return true;
+      }
+    }
+  return false;
+}
+
+// A figure as the program prints it: digits with thousands commas and two decimals.
+inline bool Cifra(const QString &t) {
+  static const QRegularExpression cifra(QStringLiteral("^-?[0-9][0-9,]*\\.[0-9]{2}$"));
+  return cifra.match(t).hasMatch();
+}
+
+// The pairs the page laid out side by side on one row, nothing between them: a figure and the
+// text left of it (its caption, or the figure of the column before), and the header's captions
+// and their values. Answers them as caption -> value; a wrapped text is no one's caption.
+inline QList<QPair<QString, QString>> ParesDeFila(const rpt::RenderedReport &vista) {
+  static const QStringList titulos{"Cliente", "Proveedor", "R.I.F.", "N.I.T.", "Emisión", "Vencimiento", "Vendedor"};
+  QList<QPair<QString, QString>> out;
+  for (const rpt::Page &p : vista.pages) {
+    QList<const rpt::Primitive *> textos;
+    for (const rpt::Primitive &x : p.items)
+      if (x.kind == rpt::Primitive::Kind::Text && !x.text.trimmed().isEmpty()) textos << &x;
+    for (const rpt::Primitive *v : textos) {
+      const QString valor = v->text.trimmed();
+      if (valor.contains(QLatin1Char(' ')) || v->wordWrap) continue;
+      const rpt::Primitive *titulo = nullptr;
+      bool encima = false;  // a text of the row reaches over its start: no one is beside it
+      for (const rpt::Primitive *t : textos) {
+        if (t == v || std::abs(t->rect.top() - v->rect.top()) > 1) continue;
+        if (t->rect.right() > v->rect.left() + 1) {
+          encima = encima || t->rect.left() < v->rect.left();
+          continue;
+        }
+        if (!titulo || t->rect.right() > titulo->rect.right()) titulo = t;
+      }
+      if (encima || !titulo || titulo->wordWrap || titulo->text.contains(QLatin1Char('\n'))) continue;
+      if (Cifra(valor) || titulos.contains(titulo->text.trimmed())) out.append({titulo->text.trimmed(), valor});
+    }
+  }
+  return out;
+}
+
+// The layout file `formato` saved to print in text mode on `emulacion`, as its print settings
+// would have it.
+inline void ImprimirEnModoTexto(const QString &formato, const QString &emulacion) {
+  rpt::Report r;
+  ConfiguracionImpresion c;
+  ASSERT_TRUE(CargarReporte(formato, r, c)) << formato.toStdString();
+  c.FijarModoTexto(true);
+  c.FijarEmulacion(emulacion);
+  ASSERT_TRUE(rpt::LayoutFile::save(formato, r, [&] { return BloqueImpresion(c); }));
+}
+
+// Each pair the page laid out side by side (ParesDeFila) stands so on the paper `hojas`, a
+// failure naming `caso` and drawing the sheets. Answers how many of the pairs end in a figure.
+inline int CadaCifraJuntoASuTitulo(const rpt::RenderedReport &vista, const Hojas &hojas, const std::string &caso) {
+  int cifras = 0;
+  for (const auto &[titulo, valor] : ParesDeFila(vista)) {
+    // A figure a report works out of several amounts (a product of two) may pass what a
+    // document keeps (18 characters); those are not what these checks are about.
+    if (valor.size() > 18 || (Cifra(titulo) && titulo.size() > 18)) continue;
+    cifras += Cifra(valor);
+    EXPECT_TRUE(JuntoASuTitulo(hojas, titulo, valor))
+        << caso << ": \"" << valor.toStdString() << "\" not beside \"" << titulo.toStdString() << "\"\n"
+        << Dibujo(hojas).toStdString();
+  }
+  return cifras;
 }
 
 }  // namespace tarsel_test

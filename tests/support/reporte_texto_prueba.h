@@ -67,7 +67,9 @@ struct TReporteEnTexto {
     filtro.FijarFechas("Fechas", true, desde, hasta);
     if (ajustar) ajustar(filtro);
     enlace->AplicarFiltro(filtro);
-    paginas = rpt::Render(*reporte);
+    const rpt::TextModePaper papel(emulacion, plat::IniDocument::FromText(control), QStringLiteral("Emulaciones DOS"),
+                                   reporte->font);
+    paginas = rpt::Render(*reporte, &papel);
     EXPECT_FALSE(paginas.pages.isEmpty()) << codigo.toStdString();
     QFile::remove(archivo);
     rpt::TextModeSink sink(emulacion, plat::IniDocument::FromText(control), QStringLiteral("Emulaciones DOS"),

@@ -1,0 +1,206 @@
+// Every document format printed in text mode on the emulations a new installation writes, with
+// amounts from about a million up to the largest a document keeps: on the paper the printer's
+// head puts out, each figure stands on its caption's row, right after it, as the page laid the
+// two out side by side; a header's rows stay apart, a wrapped address never sharing a line with
+// the row below it.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <cmath>
+#include <iostream>
+
+#include "core/base/contexto.h"
+#include "core/base/tablas.h"
+#include "core/datafiles/tablas_esquema.h"
+#include "core/widgets/impresoras.h"
+#include "platform/report/layoutfile.h"
+#include "platform/report/render.h"
+#include "printing/constructor_formato.h"
+#include "printing/ventanas/impresion_documento.h"
+#include "platform/codepage.h"
+#include "support/cabezal_matricial.h"
+#include "support/fixtures.h"
+#include "support/registro_lleno.h"
+
+namespace {
+
+using tarsel_test::Renglon;
+using Hojas = QList<QList<Renglon>>;
+
+// Wraps in every header's address column, at either printer's pitch.
+const char *const kDireccion = "Calle 5 con Av. Bolívar, Edificio Tarsel, Piso 3, Ofic. 12, Mérida";
+
+// One format: its catalogue id, print kind, tables and document type.
+struct Formato {
+  int id, tipoImpresion;
+  const char *codigo, *cabecera, *lineas, *tipo;
+  bool compra;
+};
+
+const Formato kFormatos[] = {
+    {4419, 1, "FACTURAV", "TRVTAS", "TRIVTAS", "FCN", false},  {4565, 1, "FACTVCRD", "TRVTAS", "TRIVTAS", "FCR", false},
+    {4425, 2, "DEVOLV", "TRVTAS", "TRIVTAS", "DEV", false},    {4430, 3, "PRESUPV", "TRTVTAS", "TRTIVTAS", "PVT", false},
+    {4435, 4, "NOTENTV", "TRTVTAS", "TRTIVTAS", "NET", false}, {4545, 9, "FACTPV", "TRVTAS", "TRIVTAS", "FCN", false},
+    {4555, 9, "FACPVCRD", "TRVTAS", "TRIVTAS", "FCR", false},  {4470, 5, "FACTURAC", "TRCMPS", "TRICMPS", "FCM", true},
+    {4475, 6, "DEVOLC", "TRCMPS", "TRICMPS", "DVC", true},     {4480, 7, "ORDCMP", "TRTCMPS", "TRTICMPS", "ODC", true},
+    {4485, 8, "NOTENTC", "TRTCMPS", "TRTICMPS", "NEC", true}};
+
+class FilasModoTexto : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    dir = new QTemporaryDir;
+    ASSERT_TRUE(dir->isValid());
+    contexto = new TContextoInstalado;
+    (*contexto)->RutaDatos = dir->filePath("Datos");
+    (*contexto)->RutaReportes = dir->filePath("Reportes");
+    QDir().mkpath((*contexto)->RutaDatos);
+    QDir().mkpath((*contexto)->RutaReportes);
+    for (int n : {3470, 3550, 4068, 6555, 6580, 3620, 3700, 3780, 3850, 3900, 3965, 3300, 3360, 3400, 3430}) {
+      plat::Table t;
+      t.setFolder((*contexto)->RutaDatos);
+      CrearTablaDesdeEsquema(t, n, false);
+    }
+    QStringList errores;
+    ASSERT_EQ(CrearFormatosPredeterminados((*contexto)->RutaReportes, (*contexto)->RutaDatos, &errores).size(), 11)
+        << errores.join("\n").toStdString();
+    QFile f((*contexto)->ArchivoControl());
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(QByteArray("[Datos Empresa]\nNombre=COMERCIALIZADORA TARSEL DEL ORIENTE\nN.I.T.=0012345678\n\n") +
+            tarsel_test::EmulacionesInstaladas().toUtf8());
+  }
+  static void TearDownTestSuite() {
+    plat::Database::Release((*contexto)->RutaDatos);
+    delete contexto;
+    delete dir;
+  }
+
+  // Every field of a new record filled, as a document of `monto` has them: amounts at `monto`,
+  // quantities 1, rates 16 %, texts short but for the address and the names.
+  static void Llenar(plat::Table &t, const QMap<QString, QVariant> &fijos, double monto) {
+    tarsel_test::LlenarRegistro(t, fijos, [&](plat::Field &f) {
+      const QString n = f.name();
+      switch (f.type()) {
+        case plat::FieldType::String:
+          if (n == "Status" || n == "Mostrar linea" || n.startsWith("Cargado") || n.startsWith("Carga")) break;
+          if (n.startsWith("Dirección")) f.setString(QString::fromUtf8(kDireccion).left(f.size()));
+          else if (n.startsWith("Nombre")) f.setString(QStringLiteral("José Gregorio Hernández").left(f.size()));
+          else if (n.startsWith("Descripción")) f.setString(QStringLiteral("Tornillo de acero").left(f.size()));
+          else if (n == "N.I.T.") f.setString(QStringLiteral("NIT-0012345"));
+          else if (n == "R.I.F.") f.setString(QStringLiteral("J-30123456-7"));
+          else f.setString(QStringLiteral("X1").left(f.size()));
+          break;
+        case plat::FieldType::Float:
+          f.setFloat(n.startsWith("Cantidad") ? 1 : n.startsWith("%") ? 16 : n == "Factor cambio" ? 1 : monto);
+          break;
+        case plat::FieldType::Date: f.setDate(QDate(2026, 12, 14)); break;
+        case plat::FieldType::Time: f.setTime(QTime(10, 30)); break;
+        default: break;
+      }
+    });
+  }
+
+  // A document of `lineas` lines of the format's kind, every amount `monto`.
+  static void Documento(const Formato &fm, const QString &numero, double monto, int lineas = 3) {
+    const QString datos = (*contexto)->RutaDatos;
+    plat::Table cab, lin;
+    ASSERT_TRUE(AbrirTabla(cab, datos, fm.cabecera, ""));
+    ASSERT_TRUE(AbrirTabla(lin, datos, fm.lineas, ""));
+    const char *quien = fm.compra ? "Proveedor" : "Cliente";
+    Llenar(cab, {{"Documento", numero}, {"Tipo documento", fm.tipo}, {quien, "C01"}, {"Status", ""},
+                 {"Vendedor", "V01"}},
+           monto);
+    // Many lines share the document's amount, so that no figure passes it.
+    const double porLinea = lineas <= 3 ? monto : std::floor(monto / lineas * 100) / 100;
+    for (int orden = 1; orden <= lineas; ++orden)
+      Llenar(lin, {{"Documento", numero}, {"Tipo documento", fm.tipo}, {quien, "C01"}, {"Orden", orden},
+                   {"Status", ""}, {"Id Producto", QStringLiteral("P%1").arg(orden)}},
+             porLinea);
+  }
+
+  // The document printed on `emulacion` in text mode through its format, and the page the engine
+  // laid out for it.
+  static Hojas Imprimir(const Formato &fm, const QString &numero, const QString &emulacion, rpt::RenderedReport &vista) {
+    const QString formato = QDir((*contexto)->RutaReportes).filePath(QString::fromLatin1(fm.codigo) + ".QR2");
+    tarsel_test::ImprimirEnModoTexto(formato, emulacion);
+    const QString crudo = dir->filePath("matriz.prn");
+    tarsel_test::ScopedEnv matriz("TARSEL_IMPRESORAS", QStringLiteral("Matriz=raw:%1").arg(crudo));
+    const TDocumentosImpresion clave(numero, QString::fromLatin1(fm.tipo), fm.compra ? QStringLiteral("C01") : QString());
+    {
+      TImpresionDocumento impresion(fm.tipoImpresion);
+      impresion.Preliminar = true;
+      impresion.MostrarPreliminar = [&](rpt::Report &r, const std::function<void()> &) { vista = rpt::Render(r); };
+      EXPECT_TRUE(impresion.Imprimir(fm.id, kImprimirDocumento, clave));
+    }
+    QFile::remove(crudo);
+    TImpresionDocumento impresion(fm.tipoImpresion);
+    EXPECT_TRUE(impresion.Imprimir(fm.id, kImprimirDocumento, clave));
+    QFile f(crudo);
+    EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+    return tarsel_test::HojasImpresas(f.readAll(), tarsel_test::Emulacion(tarsel_test::EmulacionesInstaladas(), emulacion));
+  }
+
+  static QTemporaryDir *dir;
+  static TContextoInstalado *contexto;
+};
+
+QTemporaryDir *FilasModoTexto::dir = nullptr;
+TContextoInstalado *FilasModoTexto::contexto = nullptr;
+
+// FACTURAV, DEVOLV, FACTPV, PRESUPV, NOTENTV and DEVOLC, and every other document format, at
+// 1,234,567.89, 10^8, 10^9 and 999,999,999,999.99 on both shipped printers: each figure right
+// after its caption on one line, as the page laid them out ("Total Operación" and its total,
+// every line's discount and total, each amount of the footer).
+TEST_F(FilasModoTexto, CadaCifraQuedaEnLaFilaDeSuTitulo) {
+  const double montos[] = {1234567.89, 100000000.00, 1000000000.00, 999999999999.99};
+  int n = 0;
+  for (const Formato &fm : kFormatos)
+    for (const double monto : montos)
+      for (const char *emulacion : {"IBM Proprinter", "Epson LX"}) {
+        const QString numero = QStringLiteral("%1").arg(++n, 10, 10, QLatin1Char('0'));
+        Documento(fm, numero, monto);
+        const std::string caso = std::string(fm.codigo) + " " + QString::number(monto, 'f', 2).toStdString() + " " + emulacion;
+        SCOPED_TRACE(caso);
+        rpt::RenderedReport vista;
+        const Hojas hojas = Imprimir(fm, numero, QString::fromLatin1(emulacion), vista);
+        if (qEnvironmentVariableIsSet("TARSEL_VER_MODO_TEXTO")) std::cout << caso << "\n" << tarsel_test::Dibujo(hojas).toStdString();
+        EXPECT_GE(tarsel_test::CadaCifraJuntoASuTitulo(vista, hojas, caso), 5) << caso;
+        // The wrapped address keeps lines of its own: none of its words on a line of another row.
+        for (const QList<Renglon> &hoja : hojas)
+          for (const Renglon &r : hoja) {
+            const QStringList palabras = r.Texto().split(QLatin1Char(' '), Qt::SkipEmptyParts);
+            const bool otraFila = palabras.contains("Vendedor") || palabras.contains("N.I.T.") ||
+                                  palabras.contains(QString::fromLatin1(plat::ToCodePage850(QStringLiteral("Emisión"))));
+            for (const char *w : {"Edificio", "Tarsel,", "Piso", "Ofic."})
+              EXPECT_FALSE(otraFila && palabras.contains(QString::fromLatin1(w)))
+                  << caso << ": " << r.Texto().toStdString() << "\n" << tarsel_test::Dibujo(hojas).toStdString();
+          }
+      }
+}
+
+
+// The documents a shop prints most, with 8 and 25 lines sharing the document's amount (so over
+// more than one sheet): every figure still beside its caption, the page subtotals' among them.
+TEST_F(FilasModoTexto, ConMuchasLineasCadaCifraQuedaEnLaFilaDeSuTitulo) {
+  const double montos[] = {1234567.89, 1000000000.00, 999999999999.99};
+  int n = 1000;
+  for (const Formato &fm : kFormatos) {
+    if (!QStringList({"FACTURAV", "DEVOLV", "FACTPV", "PRESUPV", "NOTENTV", "DEVOLC"}).contains(QString::fromLatin1(fm.codigo)))
+      continue;
+    for (const int lineas : {8, 25})
+      for (const double monto : montos)
+        for (const char *emulacion : {"IBM Proprinter", "Epson LX"}) {
+          const QString numero = QStringLiteral("%1").arg(++n, 10, 10, QLatin1Char('0'));
+          Documento(fm, numero, monto, lineas);
+          const std::string caso = std::string(fm.codigo) + " " + std::to_string(lineas) + " lines " +
+                                   QString::number(monto, 'f', 2).toStdString() + " " + emulacion;
+          SCOPED_TRACE(caso);
+          rpt::RenderedReport vista;
+          const Hojas hojas = Imprimir(fm, numero, QString::fromLatin1(emulacion), vista);
+          EXPECT_GE(tarsel_test::CadaCifraJuntoASuTitulo(vista, hojas, caso), lineas) << caso;
+        }
+  }
+}
+
+}  // namespace

@@ -1,0 +1,33 @@
+#include "support/compras_prueba.h"
+
+#include <utility>
+
+#include "purchases/forma_pago_compra.h"
+
+namespace tarsel_test {
+
+void PagarConCredito(TCompras &c, double credito, int dias, TTecleoPagoCompra tecleo) {
+  c.DialogoFormaPago = [credito, dias, tecleo = std::move(tecleo)](TCompras &d) {
+    TFormaDePagoCompra f;
+    f.MaximosDiasDeCredito = d.MaximosDiasDeCredito;
+    f.PorcRetencion = d.PorcRetencion;
+    TDesgloseOperacion desglose = d.Desglose();
+    desglose.F1.Reservado = static_cast<float>(d.PorcImpuestoDesglose());
+    f.Preparar(static_cast<std::uint32_t>(d.OpcionesFormaPago()), d.FormaPagoActual(), desglose);
+    f.Efectivo = 0;
+    f.Credito = credito;
+    f.Efectivo = f.Restante(0);
+    f.AsignarDias(dias);
+    if (tecleo.Descuento != 0) f.AsignarSegundoDescuento(tecleo.Descuento);
+    if (tecleo.Flete != 0) f.AsignarFlete(tecleo.Flete);
+    f.Efectivo += tecleo.EfectivoDeMas;
+    if (!tecleo.Recibo.isEmpty()) f.DocumentoDevolucion = tecleo.Recibo;
+    if (!tecleo.SinComprobar) f.Registrar();
+    f.ObtenerDesglose(desglose);
+    d.AceptarFormaPago(f.ObtenerFormaPago(), desglose);
+    if (tecleo.Aceptado) tecleo.Aceptado();
+    return true;
+  };
+}
+
+}  // namespace tarsel_test
