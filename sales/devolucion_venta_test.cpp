@@ -181,6 +181,25 @@ TEST(HijoDevolucion, UnaMas) {
 // A credit invoice returned in part: the return draws DVV and NCR, the credit note cancels its
 // share of the invoice's receivable, and only the credit row is offered, bounded by what the
 // invoice still owes.
+// A line sold by the fraction returned in two parts: 2.71 units, 2.06 back first, then the 0.65
+// left as the return loads them (2.71 - 2.06 = 0.65; in binary floating point the difference
+// reads 0.6499999999999999, a hair under the 0.65 the line keeps). The rest goes back: the line
+// ends with 2.06 + 0.65 = 2.71 returned and status "D", and the stock is whole again,
+// 100 - 2.71 + 2.06 + 0.65 = 100.
+TEST_F(DevolucionVenta, WhatIsLeftOfAFractionalLineComesBackInFull) {
+  datos.Sql("UPDATE TBINVENT SET Fraccionado = 'T' WHERE Id = 'P1'");
+  const QString factura = Factura(2.71);
+  EXPECT_NEAR(Num("SELECT Cantidad FROM TBINVENT WHERE Id = 'P1'"), 97.29, 1e-9);
+  auto primera = Devolucion(factura, FCN, 2.06);
+  ASSERT_EQ(Registrar(*primera), 0);
+  auto resto = tarsel_test::DevolucionDeUnaLinea(carpeta, interfaz, factura, FCN, 0.65);
+  ASSERT_EQ(resto->Lineas.size(), 1);
+  ASSERT_EQ(Registrar(*resto), 0);
+  EXPECT_NEAR(Num("SELECT \"Cantidad Devuelta\" FROM TRIVTAS WHERE \"Tipo documento\" = 'FCN'"), 2.71, 1e-9);
+  EXPECT_EQ(Col("SELECT Status FROM TRIVTAS WHERE \"Tipo documento\" = 'FCN'"), QStringList{"D"});
+  EXPECT_NEAR(Num("SELECT Cantidad FROM TBINVENT WHERE Id = 'P1'"), 100, 1e-9);
+}
+
 TEST_F(DevolucionVenta, ACreditPartDrawsACreditNoteThatLowersTheCustomersBalance) {
   const QString factura = Factura(5, "NC1", [](TFormaPagoVenta &p) {
     p.Credito = p.Efectivo;
