@@ -420,6 +420,32 @@ TEST_F(DocumentosCompra, AReturnInTwoPartsMarksTheLineAndThenTheInvoiceReturnedW
   EXPECT_EQ(Num("SELECT Cantidad FROM TBINVENT WHERE Id = 'P1'"), 10);
 }
 
+// A line bought by the fraction returned in two parts: 1.92 units of P1 bought, 1 returned, then
+// the 0.92 left typed as the return shows them (1.92 - 1 = 0.92; in binary floating point the
+// difference reads 0.9199999999999999, a hair under the 0.92 typed). The rest goes back: the
+// line and the invoice end "D", and the stock is 10 + 1.92 - 1 - 0.92 = 10.
+TEST_F(DocumentosCompra, WhatIsLeftOfAFractionalLineGoesBackInFull) {
+  tarsel_test::EscribirSql(carpeta, "UPDATE TBINVENT SET Fraccionado = 'T' WHERE Id = 'P1'");
+  auto f = Nuevo<TFacturaCompra>();
+  ASSERT_EQ(NumeroProveedor(*f, "A-1"), 0);
+  Linea(*f, "P1", 1.92, 10);
+  PagarCon(*f, 0);
+  ASSERT_EQ(Registrar(*f), 0);
+  auto d = Devolucion("A-1");
+  ASSERT_EQ(d->Lineas.size(), 1);
+  d->Lineas[0].AsignarCantidad(1);
+  PagarCon(*d, 0);
+  ASSERT_EQ(Registrar(*d), 0);
+  auto resto = Devolucion("A-1");
+  ASSERT_EQ(resto->Lineas.size(), 1);
+  resto->Lineas[0].AsignarCantidad(0.92);
+  PagarCon(*resto, 0);
+  ASSERT_EQ(Registrar(*resto), 0);
+  EXPECT_EQ(Col("SELECT Status FROM TRICMPS WHERE \"Tipo documento\" = 'FCM'"), QStringList{"D"});
+  EXPECT_EQ(Col("SELECT Status FROM TRCMPS WHERE \"Tipo documento\" = 'FCM'"), QStringList{"D"});
+  EXPECT_NEAR(Num("SELECT Cantidad FROM TBINVENT WHERE Id = 'P1'"), 10, 1e-9);
+}
+
 TEST_F(DocumentosCompra, AReturnedSerialLeavesTheStockAndIsMarkedReturnedInTheInvoice) {
   auto f = Nuevo<TFacturaCompra>();
   ASSERT_EQ(NumeroProveedor(*f, "A-1"), 0);

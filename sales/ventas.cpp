@@ -659,10 +659,8 @@ bool TVentas::VerificarCantidadesOrigen() {
     plat::Table *t = LineasDe(static_cast<TTransacciones>(tipo));
     if (!BuscarClavePrimaria(t, {l.DocumentoOrigen, l.TipoDocumentoOrigen, l.OrdenOrigen})) continue;
     const QString status = TextoCampo(*t, "Status");
-    // Quantities keep three decimals: what is left is weighed in thousandths, so that the
-    // difference of two stored quantities never refuses the rest of a line by a hair.
     const long double queda = static_cast<long double>(RealCampo(*t, "Cantidad")) - RealCampo(*t, "Cantidad Devuelta");
-    const bool alcanza = std::llround(queda * 1000) >= std::llround(static_cast<long double>(l.Cantidad) * 1000);
+    const bool alcanza = QuedaAlcanza(queda, l.Cantidad);
     if (EsFactura(propio)) {
       if (status != QLatin1String("P") || !alcanza) return false;
     } else if (propio == DEV) {

@@ -114,10 +114,6 @@ const QList<FallaConocida> &FallasConocidas() {
       // save then fails as if another station had paid the invoice.
       {"devolución de compra a crédito sobre una factura pagada",
        [](const Violacion &v) { return v.invariante == "operacion" && v.detalle.startsWith(QStringLiteral("devolución de compra")) && v.detalle.contains("fue modificado desde otra estación"); }},
-      // Found by the player, not mended yet: a purchase return of what is left of a line refused
-      // as if another station had changed it (the sales return's like fault is mended).
-      {"devolución de compra del resto de una línea",
-       [](const Violacion &v) { return v.invariante == "operacion" && v.detalle.startsWith(QStringLiteral("devolución de compra")) && v.detalle.contains(" 1120 "); }},
       // Found by the player, not analysed yet: a part of a line sold by the fraction given back at
       // a little more per unit than was paid.
       {"devolución fraccionada por encima de lo pagado",
@@ -125,9 +121,17 @@ const QList<FallaConocida> &FallasConocidas() {
   };
   return lista;
 }
+// TARSEL_SIMULACION_SIN_CONOCIDAS holds some of the known ones to the rule as well: "todas", or
+// words of their names separated by commas.
 QString Conocida(const Violacion &v) {
-  for (const FallaConocida &f : FallasConocidas())
-    if (f.es(v)) return QString::fromUtf8(f.nombre);
+  const QStringList reglas = qEnvironmentVariable("TARSEL_SIMULACION_SIN_CONOCIDAS").split(',', Qt::SkipEmptyParts);
+  for (const FallaConocida &f : FallasConocidas()) {
+    if (!f.es(v)) continue;
+    const QString nombre = QString::fromUtf8(f.nombre);
+    for (const QString &r : reglas)
+      if (r == "todas" || nombre.contains(r)) return QString();
+    return nombre;
+  }
   return QString();
 }
 
