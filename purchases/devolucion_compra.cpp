@@ -26,7 +26,7 @@ std::unique_ptr<TInventarioItemCompra> TDevolucionCompra::CrearItem() {
 
 bool TDevolucionCompra::NuevoDocumento() {
   if (!TCompras::NuevoDocumento()) return false;
-  TotalItemsOrigen = EfectivoOrigen = ChequeOrigen = CreditoOrigen = RetencionOrigen = 0;
+  TotalItemsOrigen = EfectivoOrigen = ChequeOrigen = CreditoOrigen = RetencionOrigen = SaldoCreditoOrigen = 0;
   DescuentoOrigen = FleteOrigen = 0;
   NumeroChequeOrigen.clear();
   NumeroNotaDebito.clear();
@@ -47,7 +47,17 @@ void TDevolucionCompra::TomarEncabezado(plat::Table &e) {
   EfectivoOrigen = RealCampo(e, "Efectivo");
   ChequeOrigen = RealCampo(e, "Cheque");
   NumeroChequeOrigen = TextoCampo(e, "Cheque Número");
-  CreditoOrigen = RealCampo(e, "Crédito");
+  CreditoOrigen = SaldoCreditoOrigen = RealCampo(e, "Crédito");
+  if (CreditoOrigen > 0 && TablaCXP != nullptr && TablaCXP->isOpen()) {
+    plat::Table &t = *TablaCXP;
+    const QString anterior = t.indexName();
+    t.setIndexName(QStringLiteral("Proveedor_Documento_Tipo_"));
+    t.refresh();
+    if (t.findKey({IDProveedorDeCarga.isEmpty() ? IDProveedor : IDProveedorDeCarga, TextoCampo(e, "Documento"),
+                   TextoCampo(e, "Tipo documento")}))
+      SaldoCreditoOrigen = std::min(CreditoOrigen, RealCampo(t, "Saldo"));
+    t.setIndexName(anterior);
+  }
   RetencionOrigen = RealCampo(e, "Retención");
   // The payment dialog retains its rate of the total to pay, tax included: the share given back
   // is the source's retention over what the source paid, so that a return retains what the

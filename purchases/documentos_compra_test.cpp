@@ -489,6 +489,50 @@ TEST_F(DocumentosCompra, AReturnOnCreditBooksADebitNoteThatCancelsThePayableOfTh
   EXPECT_DOUBLE_EQ(Num("SELECT Saldo FROM TRCXP WHERE \"Tipo documento\" = 'FCM'"), 75);
 }
 
+// A return gives back on credit no more than the payable still owes: the invoice of 10 x 10.00 +
+// 25 % = 125.00 was bought 25 in cash and 100 on credit, and 80 of the 100 were paid since
+// (a payment through the payables object, as the account window makes it), so 100 - 80 = 20 are
+// owed. Returning 2 units (20.00 + 5.00 tax = 25.00) takes 20 on credit, which the debit note
+// cancels to 0, and 25 - 20 = 5 in cash. Offering the 100 of the source would let the person
+// book a debit note the payable cannot take, and the save would fail for it.
+TEST_F(DocumentosCompra, AReturnGivesBackOnCreditNoMoreThanThePayableStillOwes) {
+  Factura("A-1", 100);
+  {
+    TCXP pago;
+    ASSERT_TRUE(pago.Ejecutar());
+    pago.AsignarID("PR1");
+    pago.AsignarTipoOperacion(PAG);
+    pago.AsignarNumero("R-1");
+    pago.CargarDocumentosAbiertos();
+    ASSERT_EQ(pago.Documentos.size(), 1);
+    ASSERT_TRUE(pago.AplicarCancelacion(0, 80));
+    pago.SumarCancelaciones();
+    pago.Descripcion = "Abono";
+    pago.DialogoFormaPago = [](TCuentas &c) {
+      c.FormaPago = TFormaPago();
+      c.FormaPago.Efectivo = c.Total;
+      return true;
+    };
+    ASSERT_TRUE(pago.Registrar());
+  }
+  EXPECT_DOUBLE_EQ(Num("SELECT Saldo FROM TRCXP WHERE \"Tipo documento\" = 'FCM'"), 20);
+  auto d = Devolucion("A-1");
+  d->Lineas[0].AsignarCantidad(2);
+  EXPECT_DOUBLE_EQ(d->CreditoOrigen, 100);
+  EXPECT_DOUBLE_EQ(d->MaximoCredito(), 20);
+  d->DialogoFormaPago = [](TCompras &c) {
+    TFormaPago pago = c.FormaPagoActual();
+    pago.Credito = 20;
+    pago.Efectivo = 5;
+    pago.DocumentoDevuelto = "ND-1";
+    c.AceptarFormaPago(pago, c.Desglose());
+    return true;
+  };
+  ASSERT_EQ(Registrar(*d), 0) << d->CausaFalla.toStdString();
+  EXPECT_DOUBLE_EQ(Num("SELECT \"Monto total\" FROM TRCXP WHERE \"Tipo documento\" = 'NDB'"), 20);
+  EXPECT_DOUBLE_EQ(Num("SELECT Saldo FROM TRCXP WHERE \"Tipo documento\" = 'FCM'"), 0);
+}
+
 TEST_F(DocumentosCompra, AReturnOffersTheSourcesDiscountAndFreightInTheShareReturned) {
   Factura("A-1");
   ASSERT_TRUE(datos.Sql("UPDATE TRCMPS SET Descuento = 10, Flete = 5, Efectivo = 50, \"Crédito\" = 62, Cheque = 0, "

@@ -26,7 +26,7 @@ std::function<bool(TCompras &)> DialogoCompraSimulado(double descuento, double f
     if (fraccionCredito != 0 && f.Muestra(fpCredito)) {
       f.Credito = RedondearDosDecimales(f.TotalOperacion * fraccionCredito);
       // A return gives back on credit at most what its source left on credit.
-      if (auto *d = qobject_cast<TDevolucionCompra *>(&doc)) f.Credito = std::min(f.Credito, d->CreditoOrigen);
+      if (auto *d = qobject_cast<TDevolucionCompra *>(&doc)) f.Credito = std::min(f.Credito, d->MaximoCredito());
       if (f.Muestra(fpEfectivo)) f.Efectivo = f.Restante(f.Efectivo);
       f.AsignarDias(doc.TipoDocumento() == DVC ? 0 : 30);
     }

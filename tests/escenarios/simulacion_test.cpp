@@ -109,11 +109,6 @@ const QList<FallaConocida> &FallasConocidas() {
       // A return of a product priced in another currency priced again at today's rate.
       {"devolución al cambio del día",
        [](const Violacion &v) { return v.invariante == "devolucion" && v.detalle.contains(" USD devuelve "); }},
-      // Found by the player, not mended yet (see the note of this run): a purchase return offers
-      // on credit what its source was bought on credit, not what the payable still owes, and its
-      // save then fails as if another station had paid the invoice.
-      {"devolución de compra a crédito sobre una factura pagada",
-       [](const Violacion &v) { return v.invariante == "operacion" && v.detalle.startsWith(QStringLiteral("devolución de compra")) && v.detalle.contains("fue modificado desde otra estación"); }},
       // Found by the player, not analysed yet: a part of a line sold by the fraction given back at
       // a little more per unit than was paid.
       {"devolución fraccionada por encima de lo pagado",
