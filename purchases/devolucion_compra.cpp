@@ -75,17 +75,23 @@ int TDevolucionCompra::OpcionesFormaPago() const {
   return mascara;
 }
 
-TDesgloseOperacion TDevolucionCompra::Desglose() {
-  // A registration that was accepted and then failed left the share in the document: the next
-  // one starts again from the source's figures.
-  Descuento = DescuentoOrigen;
-  Flete = FleteOrigen;
-  TDesgloseOperacion d = TCompras::Desglose();
+void TDevolucionCompra::TomarParteOrigen() {
   const double items = TotalItems();
   const long double parte = items > 0 && TotalItemsOrigen > 0 ? static_cast<long double>(items) / TotalItemsOrigen : 1.0L;
-  d.F1.Descuento = static_cast<double>(DescuentoOrigen * parte);
-  d.F1.Flete = static_cast<double>(parte * FleteOrigen);
-  return d;
+  Descuento = static_cast<double>(DescuentoOrigen * parte);
+  Flete = static_cast<double>(parte * FleteOrigen);
+}
+
+void TDevolucionCompra::Validar() {
+  TomarParteOrigen();
+  TCompras::Validar();
+}
+
+TDesgloseOperacion TDevolucionCompra::Desglose() {
+  // A registration that was accepted and then failed left its figures in the document: the next
+  // one starts again from the source's.
+  TomarParteOrigen();
+  return TCompras::Desglose();
 }
 
 TFormaPago TDevolucionCompra::FormaPagoActual() const {

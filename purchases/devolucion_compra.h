@@ -48,6 +48,9 @@ class TDevolucionCompra : public TCompraFiscal {
   bool PuedeAgregarItems() const override { return false; }
   bool PermaneceTemporal() const override { return false; }
   bool NuevoDocumento() override;
+  // The return's total is judged with the share of the source's discount and freight that it
+  // gives back, as its payment dialog offers them, never with the whole.
+  void Validar() override;
   int OpcionesFormaPago() const override;
   // The loaded document's discount and freight in the share the returned items are of it.
   TDesgloseOperacion Desglose() override;
@@ -64,4 +67,8 @@ class TDevolucionCompra : public TCompraFiscal {
   void TomarEncabezado(plat::Table &encabezado) override;
   bool GrabarLibroFiscal() override;
   bool GrabarCuentaPorPagar() override;
+
+ private:
+  // The document's discount and freight := the source's, in the share of its items returned.
+  void TomarParteOrigen();
 };

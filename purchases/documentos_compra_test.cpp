@@ -533,6 +533,24 @@ TEST_F(DocumentosCompra, AReturnGivesBackOnCreditNoMoreThanThePayableStillOwes) 
   EXPECT_DOUBLE_EQ(Num("SELECT Saldo FROM TRCXP WHERE \"Tipo documento\" = 'FCM'"), 0);
 }
 
+// A small part of an invoice whose document discount is larger than that part: 10 x P1 at
+// 10.00 = 100.00 less a discount of 20.00. One unit back is 10.00 of the 100.00 items, a share
+// s = 10 / 100 = 0.1, so it carries 20 x 0.1 = 2.00 of the discount: 10 - 2 = 8.00, tax 25 %
+// 2.00, 10.00 paid back in cash. Judged against the whole discount (10 - 20 < 0) it would be
+// refused as a total below zero (1128) before the payment dialog opened.
+TEST_F(DocumentosCompra, APartSmallerThanTheSourcesDiscountIsReturnedWithItsShare) {
+  Factura("A-1");
+  ASSERT_TRUE(datos.Sql("UPDATE TRCMPS SET Descuento = 20, \"Total Factura\" = 80, Impuesto = 20, "
+                        "\"Total Operación\" = 100, Efectivo = 100"));
+  auto d = Devolucion("A-1");
+  d->Lineas[0].AsignarCantidad(1);
+  PagarCon(*d, 0);
+  ASSERT_EQ(Registrar(*d), 0);
+  EXPECT_DOUBLE_EQ(Num("SELECT Descuento FROM TRCMPS WHERE \"Tipo documento\" = 'DVC'"), 2);
+  EXPECT_DOUBLE_EQ(Num("SELECT \"Total Operación\" FROM TRCMPS WHERE \"Tipo documento\" = 'DVC'"), 10);
+  EXPECT_DOUBLE_EQ(Num("SELECT Efectivo FROM TRCMPS WHERE \"Tipo documento\" = 'DVC'"), 10);
+}
+
 TEST_F(DocumentosCompra, AReturnOffersTheSourcesDiscountAndFreightInTheShareReturned) {
   Factura("A-1");
   ASSERT_TRUE(datos.Sql("UPDATE TRCMPS SET Descuento = 10, Flete = 5, Efectivo = 50, \"Crédito\" = 62, Cheque = 0, "

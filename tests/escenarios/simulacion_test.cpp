@@ -7,6 +7,8 @@
 // The suite plays a few fixed seeds on each database. Played by hand for as long as wanted:
 //   TARSEL_SIMULACION_SEMILLA=<first seed> TARSEL_SIMULACION_SEMILLAS=<how many seeds>
 //   TARSEL_SIMULACION_OPERACIONES=<operations per seed>
+//   [TARSEL_SIMULACION_REDUCIR=0: no shortening; TARSEL_SIMULACION_VOLCADO=<tables>: their rows
+//   printed where it broke; TARSEL_SIMULACION_SIN_CONOCIDAS: see FallasConocidas]
 //   escenarios_tests --gtest_filter='SimulacionMes.DesdeElEntorno'
 // Each seed starts from a new installation. A broken invariant is printed with its seed and the
 // shortest list of operations found (operations left out while it still breaks), the replay.
@@ -108,11 +110,7 @@ const QList<FallaConocida> &FallasConocidas() {
       {"fracciones de céntimo guardadas", [](const Violacion &v) { return v.invariante == "centimos"; }},
       // A return of a product priced in another currency priced again at today's rate.
       {"devolución al cambio del día",
-       [](const Violacion &v) { return v.invariante == "devolucion" && v.detalle.contains(" USD devuelve "); }},
-      // Found by the player, not analysed yet: a part of a line sold by the fraction given back at
-      // a little more per unit than was paid.
-      {"devolución fraccionada por encima de lo pagado",
-       [](const Violacion &v) { return v.invariante == "devolucion" && v.detalle.contains(" F12 devuelve "); }},
+       [](const Violacion &v) { return v.invariante == "devolucion" && v.detalle.contains(" USD devuel"); }},
   };
   return lista;
 }
@@ -230,18 +228,23 @@ QList<Violacion> Invariantes(const Foto &f, const std::map<QString, double> &exi
     }
   }
 
-  // A return gives back for each unit at most what was paid for it: the source line's total per
-  // unit, taken by the source's proration of its document discount and freight.
+  // A return gives back for its units at most what was paid for them: the source line's total
+  // per unit, taken by the source's proration of its document discount and freight. Each part is
+  // worked out to the cent on its own, so a part may come out a cent above its share; all the
+  // returns of a line together never give back more than the line was paid, a cent a return
+  // aside.
   std::map<QString, double> proporcion;
   for (const QVariantList &r : vtas.filas) {
     const double items = vtas.N(r, "Total Items");
     proporcion[clave(vtas, r)] = items > 0 ? vtas.N(r, "Total Factura") / items : 1;
   }
-  std::map<QString, double> devuelto;
+  std::map<QString, double> devuelto, montoDevuelto;
+  std::map<QString, int> devoluciones;
   for (const QVariantList &r : ivtas.filas) {
     if (ivtas.T(r, "Tipo documento") != "DEV") continue;
     const QString origen = ivtas.T(r, "Cargado de documento") + "/" + ivtas.T(r, "Cargado de tipo documento");
-    const auto fuente = lineaPorClave.find(origen + "/" + ivtas.T(r, "Cargado de orden"));
+    const QString linea = origen + "/" + ivtas.T(r, "Cargado de orden");
+    const auto fuente = lineaPorClave.find(linea);
     if (fuente == lineaPorClave.end()) {
       mal("devolucion", "TRIVTAS " + clave(ivtas, r) + " sin línea de origen " + origen);
       continue;
@@ -249,16 +252,22 @@ QList<Violacion> Invariantes(const Foto &f, const std::map<QString, double> &exi
     const double cantidadOrigen = ivtas.N(fuente->second, "Cantidad"), cantidad = ivtas.N(r, "Cantidad");
     if (cantidadOrigen <= 0 || cantidad <= 0) continue;
     const double pagado = ivtas.N(fuente->second, "Total") / cantidadOrigen * proporcion[origen];
-    const double devuelve = ivtas.N(r, "Total") / cantidad * proporcion[clave(ivtas, r)];
-    if (devuelve > pagado + 0.005 + 0.005 / cantidad)
+    const double devuelve = ivtas.N(r, "Total") * proporcion[clave(ivtas, r)];
+    if (devuelve > pagado * cantidad + 0.015)
       mal("devolucion", "TRIVTAS " + clave(ivtas, r) + " " + ivtas.T(r, "Id Producto") + " devuelve " + Cifra(devuelve) +
-                            " por unidad, pagado " + Cifra(pagado) + " (" + origen + ")");
-    devuelto[origen + "/" + ivtas.T(r, "Cargado de orden")] += cantidad;
+                            " por " + Cifra(cantidad) + " unidades, pagadas a " + Cifra(pagado) + " (" + origen + ")");
+    devuelto[linea] += cantidad;
+    montoDevuelto[linea] += devuelve;
+    devoluciones[linea]++;
   }
   for (const auto &[linea, cantidad] : devuelto) {
     const QVariantList &fuente = lineaPorClave[linea];
     if (cantidad > ivtas.N(fuente, "Cantidad") + 1e-6)
       mal("devolucion", "TRIVTAS " + linea + " devueltas " + Cifra(cantidad) + " de " + Cifra(ivtas.N(fuente, "Cantidad")));
+    const double pagado = ivtas.N(fuente, "Total") * proporcion[linea.section('/', 0, 1)];
+    if (montoDevuelto[linea] > pagado + 0.01 * devoluciones[linea] + 0.005)
+      mal("devolucion", "TRIVTAS " + linea + " " + ivtas.T(fuente, "Id Producto") + " devuelto " +
+                            Cifra(montoDevuelto[linea]) + " de " + Cifra(pagado) + " pagado");
   }
 
   // Stock: what the new installation held, plus what came in, less what went out, by the lines
@@ -997,7 +1006,8 @@ TEST(SimulacionMes, DesdeElEntorno) {
   for (int i = 0; i < semillas; ++i) {
     std::printf("semilla %u\n", primera + static_cast<std::uint32_t>(i));
     std::fflush(stdout);
-    if (!Jugar(primera + static_cast<std::uint32_t>(i), cuantas, true, &jugadas)) ++rotas;
+    if (!Jugar(primera + static_cast<std::uint32_t>(i), cuantas, qEnvironmentVariable("TARSEL_SIMULACION_REDUCIR") != "0", &jugadas))
+      ++rotas;
     std::fflush(stdout);
   }
   std::printf("operaciones jugadas: %d, semillas rotas: %d de %d\n", jugadas, rotas, semillas);
