@@ -111,6 +111,13 @@ const QList<FallaConocida> &FallasConocidas() {
       // A return of a product priced in another currency priced again at today's rate.
       {"devolución al cambio del día",
        [](const Violacion &v) { return v.invariante == "devolucion" && v.detalle.contains(" USD devuel"); }},
+      // A refused or failed save leaves the document discount taken in the payment dialog in the
+      // document: tried again, the dialog starts from a total that already subtracts it.
+      {"registro rechazado que deja el pago en el documento",
+       [](const Violacion &v) {
+         return v.invariante == "falla" && (v.detalle.startsWith("factura") || v.detalle.startsWith("punto de venta")) &&
+                (v.detalle.contains("otra vez muestra") || v.detalle.contains("otra vez: 1105"));
+       }},
   };
   return lista;
 }
@@ -537,12 +544,18 @@ class Tienda {
     if (otra != 0)
       v << Violacion{"falla", Describir(o) + " otra vez: " + QString::number(otra) + " " + ultimoTexto_};
   }
-  int Grabar(const std::function<bool()> &registrar) {
+  int Grabar(const std::function<bool()> &registrar, const TVentas *venta = nullptr) {
     ultimoTexto_.clear();
     try {
       return registrar() ? 0 : -2;
     } catch (const ETarsel &e) {
       ultimoTexto_ = e.Texto();
+      // What the sale held when it was refused, to tell the replay's story.
+      if (venta)
+        for (int i = 0; i < venta->Lineas.size(); ++i) {
+          const TInventarioItemVenta &l = venta->Lineas[i];
+          ultimoTexto_ += QStringLiteral(" [%1 x %2 a %3 = %4]").arg(l.Codigo).arg(l.Cantidad).arg(l.Precio).arg(l.Total);
+        }
       return e.Numero();
     } catch (const EAbort &) {
       return -1;
@@ -561,7 +574,8 @@ class Tienda {
     const ProductoSim &p = a.Uno(kProductosSim);
     TInventarioItemVenta &l = v.AgregarLinea();
     l.AsignarCodigo(QString::fromLatin1(p.id));
-    l.AsignarCantidad(QByteArray(p.id) == "F12" ? a.Entero(1, 5000) / 1000.0 : a.Entero(1, 9));
+    // A fraction to the hundredth, as a line keeps it.
+    l.AsignarCantidad(QByteArray(p.id) == "F12" ? a.Entero(1, 500) / 100.0 : a.Entero(1, 9));
     if (a.Sale(25) && l.Total > 1) l.AsignarDescuento(a.Centimos(0.01, l.Total * 0.1));
   }
   void Factura(Azar &a, const Operacion &o, QList<Violacion> &v, bool punto) {
@@ -584,9 +598,13 @@ class Tienda {
     const int fila = a.Entero(0, n - 1);
     std::function<void(const char *)> falla = FallaEn(a);
     // What the person types in the payment dialog; `mal` leaves a cent uncovered.
-    const auto pagar = [=](TFormaPagoVenta &p, bool mal) {
+    // The total each dialog showed once the discount and freight were typed: the same document
+    // tried again must show the same.
+    QList<double> mostrados;
+    const auto pagar = [=, &mostrados](TFormaPagoVenta &p, bool mal) {
       if (descuento != 0) p.AsignarDescuento(descuento);
       if (flete != 0) p.AsignarFlete(flete);
+      mostrados << p.Total;
       p.Efectivo = p.Cheque = p.Tarjeta = p.Credito = 0;
       if (forma == 1) {
         p.Cheque = RedondearDosDecimales(p.Total * fraccion);
@@ -628,7 +646,7 @@ class Tienda {
       }
       if (!punto) {
         f->DialogoFormaPago = [&](TFormaPagoVenta &p) { return pagar(p, noCuadra); };
-        return Grabar([&] { return f->Registrar(); });
+        return Grabar([&] { return f->Registrar(); }, f.get());
       }
       // The till's payment page works from the same rules and hands the sale what was agreed.
       return Grabar([&] {
@@ -637,8 +655,11 @@ class Tienda {
         if (!pagar(p, noCuadra)) return false;
         f->TomarFormaPago(p);
         return f->Registrar();
-      });
+      }, f.get());
     });
+    if (mostrados.size() == 2 && !Igual(mostrados[0], mostrados[1]))
+      v << Violacion{"falla", Describir(o) + " otra vez muestra " + Cifra(mostrados[1]) + ", la primera vez " +
+                                  Cifra(mostrados[0])};
   }
 
   void Devolucion(Azar &a, const Operacion &o, QList<Violacion> &v) {
@@ -667,7 +688,7 @@ class Tienda {
     for (int i = 0; i < d->Lineas.size(); ++i) {
       TInventarioItemVenta &l = d->Lineas[i];
       const double c = l.Cantidad;
-      const double parte = c != std::floor(c) ? std::floor(c * a.Entero(1, 100) * 10) / 1000.0 : std::floor(c * a.Entero(1, 100) / 100.0);
+      const double parte = c != std::floor(c) ? std::floor(c * a.Entero(1, 100)) / 100.0 : std::floor(c * a.Entero(1, 100) / 100.0);
       l.AsignarCantidad(std::max(parte, std::min(c, 1.0)));
     }
     const int reparto = a.Entero(0, 1);
@@ -705,7 +726,7 @@ class Tienda {
       } else if (d->Lineas[0].Cantidad != cantidadBuena) {
         d->Lineas[0].AsignarCantidad(cantidadBuena);
       }
-      const int r = Grabar([&] { return d->Registrar(); });
+      const int r = Grabar([&] { return d->Registrar(); }, d.get());
       return sinCubrir && !conFalla ? 0 : r;
     });
   }
