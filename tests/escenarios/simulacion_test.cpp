@@ -28,8 +28,14 @@
 #include "accounts/forma_pago.h"
 #include "core/base/excepciones.h"
 #include "core/base/numeros.h"
+#include "core/base/textos.h"
 #include "platform/clock.h"
 #include "platform/data/server.h"
+#include "platform/report/layoutfile.h"
+#include "platform/report/render.h"
+#include "printing/campo_sistema.h"
+#include "printing/layouts_predeterminados.h"
+#include "reports/cierre_caja.h"
 #include "purchases/devolucion_compra.h"
 #include "purchases/factura_compra.h"
 #include "sales/control_caja.h"
@@ -39,6 +45,7 @@
 #include "support/compras_prueba.h"
 #include "support/datos_maestros.h"
 #include "support/fixtures.h"
+#include "support/paginas_prueba.h"
 #include "support/ventas_prueba.h"
 #include "simulacion.h"
 #include "totales_documentos.h"
@@ -370,6 +377,60 @@ QList<Violacion> Invariantes(const Foto &f, const std::map<QString, double> &exi
   return v;
 }
 
+// ---- The reports of the day, read every few steps (they are printed whole each time) --------------
+
+// The cash closing of `dia` printed from what the documents wrote: its totals in cash, cheque and
+// card are the day's cash-register rows summed, a return and a withdrawal counted out.
+QList<Violacion> CierreDelDia(const QString &carpeta, const QDate &dia, const Foto &f) {
+  QList<Violacion> v;
+  rpt::Report reporte;
+  if (!rpt::LayoutFile::load(
+          QDir(Contexto().RutaReportes).filePath(CodigoReporte(TRepCierreCajaDiaria::IdCatalogo()) + ".QR2"), reporte))
+    return {Violacion{"cierre", "sin su formato"}};
+  reporte.openDataSets(carpeta);
+  reporte.vocabulary = VocabularioTarsel();
+  rpt::RenderedReport out;
+  {
+    TRepCierreCajaDiaria enlace;
+    if (!enlace.Enlazar(reporte)) v << Violacion{"cierre", "no se enlaza"};
+    TFiltroReporte filtro(TRepCierreCajaDiaria::Descripcion(), dia);
+    filtro.FijarFechas("Fechas", true, dia, dia);
+    enlace.AplicarFiltro(filtro);
+    out = rpt::Render(reporte);
+  }
+  reporte.closeDataSets();
+  const Tabla &caja = f["TRCAJDIA"];
+  double efectivo = 0, cheque = 0, tarjeta = 0;
+  const QString fecha = dia.toString(Qt::ISODate);
+  for (const QVariantList &r : caja.filas) {
+    if (!caja.T(r, "Fecha").startsWith(fecha)) continue;
+    const QString tipo = caja.T(r, "Tipo documento");
+    const auto signado = [&](const char *campo) {
+      return tipo == "DEV" || tipo == "EGR" ? -std::fabs(caja.N(r, campo)) : caja.N(r, campo);
+    };
+    efectivo += signado("Efectivo");
+    cheque += signado("Cheque");
+    tarjeta += signado("Tarjeta");
+  }
+  const auto impreso = [&out](const char *nombre) {
+    const QStringList t = tarsel_test::TextosDe(out, QString::fromLatin1(nombre));
+    return t.isEmpty() ? std::nan("") : QString(t.first()).remove(QLatin1Char(',')).trimmed().toDouble();
+  };
+  const struct {
+    const char *nombre;
+    double esperado;
+  } cifras[] = {{"RC_TotalEfectivo", efectivo},
+                {"RC_TotalCheque", cheque},
+                {"RC_TotalTarjeta", tarjeta},
+                {"RC_Total", efectivo + cheque + tarjeta}};
+  // A day without a row prints the page that says so, without figures.
+  for (const auto &c : cifras)
+    if (!Igual(impreso(c.nombre), RedondearDosDecimales(c.esperado)) && !(std::isnan(impreso(c.nombre)) && c.esperado == 0))
+      v << Violacion{"cierre", QStringLiteral("%1 del %2: impreso %3, filas de caja %4")
+                                   .arg(QString::fromLatin1(c.nombre), fecha, Cifra(impreso(c.nombre)), Cifra(c.esperado))};
+  return v;
+}
+
 // ---- The player ----------------------------------------------------------------------------------
 
 enum Clase {
@@ -440,6 +501,8 @@ class Tienda {
     contexto_->RangoDescuento[0] = contexto_->RangoDescuento[1] = contexto_->RangoDescuento[2] = {1e9, 0};
     dia_ = QDate(2026, 3, 2);
     plat::SetNowForTests(QDateTime(dia_, QTime(9, 0)));
+    contexto_->RutaReportes = QDir(carpeta_).filePath("../Reportes");
+    InstalarLayoutsPredeterminados(contexto_->RutaReportes, carpeta_);
     using tarsel_test::Fila;
     tarsel_test::MaestrosVentas(carpeta_);
     Fila(carpeta_, "TBMONEDA", {{"Id", "US"}, {"Nombre", "Dólar"}, {"Factor cambio", 4.0}, {"Moneda principal", false}});
@@ -479,6 +542,7 @@ class Tienda {
   ~Tienda() { plat::SetNowForTests(QDateTime()); }
 
   const QString &Carpeta() const { return carpeta_; }
+  const QDate &Dia() const { return dia_; }
   const std::map<QString, double> &ExistenciaInicial() const { return existencia_; }
 
   // Plays one operation. A failure made on purpose must change nothing stored; the same
@@ -919,6 +983,8 @@ struct Resultado {
   std::map<QString, QString> conocidas;  // known faults met: name -> first detail
 };
 
+constexpr int kPasosReportes = 25;
+
 Resultado Reproducir(const QList<Operacion> &ops) {
   tarsel_test::DatosMaestros datos;
   Resultado r;
@@ -938,7 +1004,13 @@ Resultado Reproducir(const QList<Operacion> &ops) {
     } catch (const std::exception &e) {
       v << Violacion{"operacion", Describir(ops[i]) + " lanzó " + QString::fromUtf8(e.what())};
     }
-    v << Invariantes(Leer(tienda.Carpeta()), tienda.ExistenciaInicial());
+    const Foto foto = Leer(tienda.Carpeta());
+    v << Invariantes(foto, tienda.ExistenciaInicial());
+    // The reports of the day are printed whole: every few steps, before the day moves on, and
+    // at the end.
+    const bool ultimo = i + 1 == ops.size();
+    if (ultimo || (i + 1) % kPasosReportes == 0 || (i + 1 < ops.size() && ops[i + 1].clase == kDia))
+      v << CierreDelDia(tienda.Carpeta(), tienda.Dia(), foto);
     for (const Violacion &x : v) {
       const QString conocida = Conocida(x);
       if (!conocida.isEmpty()) {
