@@ -1,7 +1,6 @@
 #include "documents/documento_mercancia.h"
 
 #include <QDir>
-#include <cmath>
 #include <utility>
 
 #include "core/base/esquema.h"
@@ -119,10 +118,6 @@ QList<TDocumento::TPaso> TDocumentoMercancia::PasosGrabacion() {
                         {"seriales inventario", [this] { return ActualizarSerialesInventario(); }}};
   pasos += PasosAdicionales();
   return pasos;
-}
-
-bool TDocumentoMercancia::QuedaAlcanza(long double queda, double cantidad) {
-  return std::llround(queda * 1000) >= std::llround(static_cast<long double>(cantidad) * 1000);
 }
 
 void TDocumentoMercancia::ComprobarBajoBloqueo() {

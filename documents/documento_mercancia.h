@@ -152,10 +152,6 @@ class TDocumentoMercancia : public TDocumento {
   // refuses the save with 1120.
   void ComprobarBajoBloqueo() override;
   virtual bool VerificarCantidadesOrigen() = 0;
-  // Whether what is left of a source's line (`queda`) covers `cantidad`. Quantities are kept to
-  // the hundredth and weighed here in thousandths, so that the difference of two stored
-  // quantities never refuses the rest of a line by a hair.
-  static bool QuedaAlcanza(long double queda, double cantidad);
   // The provider written on (and keying) the document's rows; none for a sales document.
   virtual std::optional<QString> ProveedorFilas() const { return std::nullopt; }
   // The rows of `tabla` keyed by the reopened document (number, type[, provider]); false when a

@@ -200,6 +200,23 @@ TEST_F(DevolucionVenta, WhatIsLeftOfAFractionalLineComesBackInFull) {
   EXPECT_NEAR(Num("SELECT Cantidad FROM TBINVENT WHERE Id = 'P1'"), 100, 1e-9);
 }
 
+// A line of 0.8 units sold by the fraction, returned as 0.7 and then 0.1: 0.7 + 0.1 = 0.8 units
+// are back (in binary floating point the sum reads 0.7999999999999999, a hair under 0.8). The
+// line and the invoice are fully returned, "D", and "Cantidad Devuelta" holds 0.8; nothing of it
+// is offered to a third return, whose load finds no line left.
+TEST_F(DevolucionVenta, AFractionalLineReturnedInPartsEndsFullyReturned) {
+  datos.Sql("UPDATE TBINVENT SET Fraccionado = 'T' WHERE Id = 'P1'");
+  const QString factura = Factura(0.8);
+  auto primera = Devolucion(factura, FCN, 0.7);
+  ASSERT_EQ(Registrar(*primera), 0);
+  auto segunda = Devolucion(factura, FCN, 0.1);
+  ASSERT_EQ(Registrar(*segunda), 0);
+  EXPECT_EQ(Col("SELECT \"Cantidad Devuelta\" || '/' || Status FROM TRIVTAS WHERE \"Tipo documento\" = 'FCN'"),
+            QStringList{"0.8/D"});
+  EXPECT_EQ(Col("SELECT Status FROM TRVTAS WHERE \"Tipo documento\" = 'FCN'"), QStringList{"D"});
+  EXPECT_NEAR(Num("SELECT Cantidad FROM TBINVENT WHERE Id = 'P1'"), 100, 1e-9);
+}
+
 TEST_F(DevolucionVenta, ACreditPartDrawsACreditNoteThatLowersTheCustomersBalance) {
   const QString factura = Factura(5, "NC1", [](TFormaPagoVenta &p) {
     p.Credito = p.Efectivo;

@@ -660,7 +660,7 @@ bool TVentas::VerificarCantidadesOrigen() {
     if (!BuscarClavePrimaria(t, {l.DocumentoOrigen, l.TipoDocumentoOrigen, l.OrdenOrigen})) continue;
     const QString status = TextoCampo(*t, "Status");
     const long double queda = static_cast<long double>(RealCampo(*t, "Cantidad")) - RealCampo(*t, "Cantidad Devuelta");
-    const bool alcanza = QuedaAlcanza(queda, l.Cantidad);
+    const bool alcanza = CantidadAlcanza(queda, l.Cantidad);
     if (EsFactura(propio)) {
       if (status != QLatin1String("P") || !alcanza) return false;
     } else if (propio == DEV) {
