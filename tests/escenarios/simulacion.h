@@ -10,7 +10,7 @@ namespace tarsel_test {
 
 // The purchase window's registration: the dialog prepared from the document, a discount, freight
 // and part on credit typed (a return's receipt number `recibo`), "Registrar", and what was agreed
-// handed back; `noCuadra` leaves the cash a cent over. False when the dialog refuses.
+// handed back; `noCuadra` leaves the cash a cent over. The dialog's refusal is raised.
 std::function<bool(TCompras &)> DialogoCompraSimulado(double descuento, double flete, double fraccionCredito,
                                                       bool noCuadra, const QString &recibo = QString());
 
