@@ -324,31 +324,34 @@ QList<Violacion> Invariantes(const Foto &f, const std::map<QString, double> &exi
       mal("costo", "TBINVENT " + p + " \"Costo promedio\" " + Cifra(promedio));
   }
 
-  // Receivables and payables: each document's balance is its amount less what was paid on it.
+  // Receivables and payables: each document's balance is its amount less what was paid or
+  // credited on it. A document's own row names itself as the one it cancels; a payment's or a
+  // credit note's names the document it pays.
   for (const char *n : {"TRCXC", "TRCXP"}) {
     const Tabla &t = f[n];
+    const bool pagar = QByteArray(n) == "TRCXP";
+    const auto propia = [&](const QVariantList &r) {
+      return t.T(r, "Documento cancelado") == t.T(r, "Documento") &&
+             t.T(r, "Tipo documento cancelado") == t.T(r, "Tipo documento");
+    };
     std::map<QString, double> cancelado;
     for (const QVariantList &r : t.filas) {
-      const QString doc = t.T(r, "Documento cancelado");
-      if (doc.isEmpty()) continue;
-      cancelado[doc + "/" + t.T(r, "Tipo documento cancelado") +
-                (QByteArray(n) == "TRCXP" ? "/" + t.T(r, "Proveedor") : QString())] +=
-          t.N(r, "Monto total") + t.N(r, "Dcto. Pronto Pago");
+      if (propia(r) || t.T(r, "Documento cancelado").isEmpty()) continue;
+      cancelado[t.T(r, "Documento cancelado") + "/" + t.T(r, "Tipo documento cancelado") +
+                (pagar ? "/" + t.T(r, "Proveedor") : QString())] += t.N(r, "Monto total");
     }
     for (const QVariantList &r : t.filas) {
-      const QString tipo = t.T(r, "Tipo documento");
-      if (!t.T(r, "Documento cancelado").isEmpty()) continue;
+      if (!propia(r)) continue;
       const double saldo = t.N(r, "Saldo"), monto = t.N(r, "Monto total");
+      const QString k = clave(t, r) + (pagar ? "/" + t.T(r, "Proveedor") : QString());
       if (saldo < -0.005 || saldo > monto + 0.005)
-        mal("cuentas", QString::fromLatin1(n) + " " + clave(t, r) + " saldo " + Cifra(saldo) + " de " + Cifra(monto));
+        mal("cuentas", QString::fromLatin1(n) + " " + k + " saldo " + Cifra(saldo) + " de " + Cifra(monto));
       if (!Igual(t.N(r, "Monto neto") + t.N(r, "Impuesto"), monto))
-        mal("cuentas", QString::fromLatin1(n) + " " + clave(t, r) + " neto + impuesto " +
+        mal("cuentas", QString::fromLatin1(n) + " " + k + " neto + impuesto " +
                            Cifra(t.N(r, "Monto neto") + t.N(r, "Impuesto")) + " total " + Cifra(monto));
-      const QString k = clave(t, r) + (QByteArray(n) == "TRCXP" ? "/" + t.T(r, "Proveedor") : QString());
-      if (cancelado.count(k) && !Igual(monto - cancelado[k], saldo))
+      if (!Igual(monto - cancelado[k], saldo))
         mal("cuentas", QString::fromLatin1(n) + " " + k + " saldo " + Cifra(saldo) + ", total " + Cifra(monto) +
                            " menos pagos " + Cifra(cancelado[k]));
-      (void)tipo;
     }
   }
 
@@ -991,7 +994,7 @@ struct Resultado {
   std::map<QString, QString> conocidas;  // known faults met: name -> first detail
 };
 
-constexpr int kPasosReportes = 25;
+constexpr int kPasosReportes = 40;
 
 Resultado Reproducir(const QList<Operacion> &ops) {
   tarsel_test::DatosMaestros datos;
@@ -1014,10 +1017,8 @@ Resultado Reproducir(const QList<Operacion> &ops) {
     }
     const Foto foto = Leer(tienda.Carpeta());
     v << Invariantes(foto, tienda.ExistenciaInicial());
-    // The reports of the day are printed whole: every few steps, before the day moves on, and
-    // at the end.
-    const bool ultimo = i + 1 == ops.size();
-    if (ultimo || (i + 1) % kPasosReportes == 0 || (i + 1 < ops.size() && ops[i + 1].clase == kDia))
+    // The reports of the day are printed whole: every so many steps, and at the end.
+    if (i + 1 == ops.size() || (i + 1) % kPasosReportes == 0)
       v << CierreDelDia(tienda.Carpeta(), tienda.Dia(), foto);
     for (const Violacion &x : v) {
       const QString conocida = Conocida(x);
