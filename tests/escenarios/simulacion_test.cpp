@@ -41,6 +41,7 @@
 #include "sales/control_caja.h"
 #include "sales/devolucion_venta.h"
 #include "sales/factura_venta.h"
+#include "sales/presupuesto_venta.h"
 #include "sales/punto_venta.h"
 #include "support/compras_prueba.h"
 #include "support/datos_maestros.h"
@@ -451,27 +452,31 @@ enum Clase {
   kCobro,
   kPagoProveedor,
   kCaja,
+  kPendiente,
+  kPresupuesto,
   kTasa,
   kPrecio,
   kCosto,
+  kCliente,
   kDia,
   kClases
 };
-const char *const kNombres[] = {"factura",   "punto de venta", "devolución", "compra", "devolución de compra",
-                                "cobro",     "pago a proveedor", "caja",     "tasa",   "precio",
-                                "costo",     "día"};
+const char *const kNombres[] = {"factura",   "punto de venta", "devolución", "compra",   "devolución de compra",
+                                "cobro",     "pago a proveedor", "caja",     "pendiente", "presupuesto",
+                                "tasa",      "precio",         "costo",      "cliente",  "día"};
 // How often each is drawn, out of 100.
-const int kPesos[] = {22, 14, 10, 10, 5, 8, 4, 5, 5, 5, 4, 8};
+const int kPesos[] = {17, 12, 10, 10, 5, 8, 4, 5, 5, 5, 4, 4, 3, 3, 5};
 
 struct Operacion {
   Clase clase;
   std::uint32_t semilla;
   // 0 plays it straight; else it is first made to fail in that way, then tried again.
-  enum Falla { Ninguna, Grabacion, PagoNoCuadra, FueraDeLimite } falla;
+  enum Falla { Ninguna, Grabacion, PagoNoCuadra, FueraDeLimite, Bloqueo } falla;
 };
 
 QString Describir(const Operacion &o) {
-  static const char *const fallas[] = {"", " (falla al grabar)", " (pago que no cuadra)", " (fuera de límite)"};
+  static const char *const fallas[] = {"", " (falla al grabar)", " (pago que no cuadra)", " (fuera de límite)",
+                                       " (producto tomado por otra estación)"};
   return QStringLiteral("%1#%2%3").arg(QString::fromUtf8(kNombres[o.clase])).arg(o.semilla).arg(QString::fromLatin1(fallas[o.falla]));
 }
 
@@ -482,8 +487,10 @@ QList<Operacion> Generar(std::uint32_t semilla, int cuantas) {
     int x = a.Entero(1, 100), c = 0;
     while (c < kClases - 1 && x > kPesos[c]) x -= kPesos[c++];
     Operacion o{static_cast<Clase>(c), static_cast<std::uint32_t>(a.Entero(1, 1 << 30)), Operacion::Ninguna};
+    // A product held by another station is tried at the desk and the till, where it costs a
+    // second process.
     const bool documento = c <= kCaja;
-    if (documento && a.Sale(15)) o.falla = static_cast<Operacion::Falla>(a.Entero(1, 3));
+    if (documento && a.Sale(15)) o.falla = static_cast<Operacion::Falla>(a.Entero(1, c <= kPuntoVenta ? 4 : 3));
     ops << o;
   }
   return ops;
@@ -537,6 +544,9 @@ class Tienda {
       if (!c.contains("Moneda")) c.insert("Moneda", "BS");
       c.insert("Descripción", QStringLiteral("Producto %1").arg(p.id));
       c.insert("Precio máximo", p.precio);
+      c.insert("Precio oferta", RedondearDosDecimales(p.precio * 0.95));
+      c.insert("Precio mayor", RedondearDosDecimales(p.precio * 0.9));
+      c.insert("Precio mínimo", RedondearDosDecimales(p.precio * 0.85));
       c.insert("Impuesto", p.impuesto);
       c.insert("Exento de Impuesto", p.impuesto == 0);
       c.insert("Costo actual", p.costo);
@@ -578,6 +588,14 @@ class Tienda {
         const ProductoSim &p = a.Uno(kProductosSim);
         return Maestro("TBINVENT", p.id, "Costo actual", a.Centimos(p.costo * 0.7, p.costo * 1.1));
       }
+      case kPendiente: return Pendiente(a, v);
+      case kPresupuesto: return Presupuesto(a, v);
+      case kCliente: {
+        // The customer's price level or tax class moves (credit customers keep theirs).
+        const QString cliente = QString::fromLatin1(a.Entero(0, 1) ? "CN1" : "EX1");
+        if (a.Sale(50)) return Maestro("TBCLIENT", cliente, "Tipo de precio", QString::number(a.Entero(1, 4)));
+        return Maestro("TBCLIENT", cliente, "Denominación fiscal", QString::fromLatin1(a.Entero(0, 1) ? "CN" : "EX"));
+      }
       case kDia:
         dia_ = dia_.addDays(1);
         plat::SetNowForTests(QDateTime(dia_, QTime(9, 0)));
@@ -587,12 +605,12 @@ class Tienda {
   }
 
  private:
-  void Maestro(const char *tabla, const QString &id, const char *campo, double valor) {
+  void Maestro(const char *tabla, const QString &id, const char *campo, const QVariant &valor) {
     plat::Table t(carpeta_, QString::fromLatin1(tabla));
     t.open();
     if (!t.findKey({id})) return;
     t.edit();
-    t.field(QString::fromUtf8(campo)).setFloat(valor);
+    t.field(NombreCampoAlmacenado(QString::fromUtf8(campo))).setValue(valor);
     t.post();
   }
 
@@ -707,6 +725,12 @@ class Tienda {
       const bool grabacion = conFalla && o.falla == Operacion::Grabacion;
       const bool noCuadra = conFalla && o.falla == Operacion::PagoNoCuadra;
       f->PasoGrabacion = grabacion ? falla : nullptr;
+      // Another station holds the first line's product while the save runs.
+      std::optional<tarsel_test::BloqueoExterno> otra;
+      if (conFalla && o.falla == Operacion::Bloqueo) {
+        otra.emplace(carpeta_, "TBINVENT", f->Lineas[0].Codigo);
+        if (!otra->Listo()) return -4;
+      }
       // A quantity beyond the bound may be refused as it is typed, or at the save.
       if (conFalla && o.falla == Operacion::FueraDeLimite) {
         const int r = Grabar([&] {
@@ -733,6 +757,85 @@ class Tienda {
     if (mostrados.size() == 2 && !Igual(mostrados[0], mostrados[1]))
       v << Violacion{"falla", Describir(o) + " otra vez muestra " + Cifra(mostrados[1]) + ", la primera vez " +
                                   Cifra(mostrados[0])};
+  }
+
+  // A desk invoice kept pending, or one kept before reopened, a line added, and registered.
+  void Pendiente(Azar &a, QList<Violacion> &v) {
+    const Foto foto = Leer(carpeta_);
+    const Tabla &t = foto["TRVTAS"];
+    QList<QPair<QString, QString>> pendientes;
+    for (const QVariantList &r : t.filas)
+      if (t.T(r, "Status") == "T") pendientes << qMakePair(t.T(r, "Documento"), t.T(r, "Tipo documento"));
+    auto f = std::make_unique<TFacturaVenta>();
+    f->Interfaz = &interfaz_;
+    f->Gaveta = [] {};
+    if (!f->AbrirTablas(carpeta_)) return;
+    f->NuevoDocumento();
+    const bool reabrir = !pendientes.isEmpty() && a.Sale(60);
+    int r = 0;
+    if (reabrir) {
+      const auto p = pendientes[a.Entero(0, static_cast<int>(pendientes.size()) - 1)];
+      r = Grabar([&] { return f->CargarDocumento(p.first, static_cast<TTransacciones>(ValorTransaccion(p.second))); });
+      if (r == 0) {
+        LineaVenta(*f, a);
+        f->DialogoFormaPago = [](TFormaPagoVenta &pago) {
+          pago.Registrar();
+          return pago.Aceptado;
+        };
+        r = Grabar([&] { return f->Registrar(); }, f.get());
+      }
+    } else {
+      f->AsignarCliente(QString::fromLatin1(a.Uno(kClientes)));
+      f->AsignarVendedor("V1");
+      const int n = a.Entero(1, 3);
+      for (int i = 0; i < n; ++i) LineaVenta(*f, a);
+      r = Grabar([&] { return f->RegistrarPendiente(); }, f.get());
+    }
+    if (r != 0 && r != 1105)
+      v << Violacion{"operacion", QStringLiteral("pendiente %1: %2 %3").arg(reabrir ? "reabierta" : "guardada").arg(r).arg(ultimoTexto_)};
+  }
+
+  // A quote saved open, or an open quote loaded into a desk invoice and registered.
+  void Presupuesto(Azar &a, QList<Violacion> &v) {
+    const Foto foto = Leer(carpeta_);
+    const Tabla &t = foto["TRTVTAS"];
+    QStringList abiertos;
+    for (const QVariantList &r : t.filas)
+      if (t.T(r, "Tipo documento") == "PVT" && t.T(r, "Status") == "P") abiertos << t.T(r, "Documento");
+    int r = 0;
+    const bool facturar = !abiertos.isEmpty() && a.Sale(60);
+    if (facturar) {
+      auto f = std::make_unique<TFacturaVenta>();
+      f->Interfaz = &interfaz_;
+      f->Gaveta = [] {};
+      if (!f->AbrirTablas(carpeta_)) return;
+      f->NuevoDocumento();
+      const QString numero = abiertos[a.Entero(0, static_cast<int>(abiertos.size()) - 1)];
+      r = Grabar([&] { return f->CargarDocumento(numero, PVT); });
+      if (r == 0) {
+        f->DialogoFormaPago = [](TFormaPagoVenta &pago) {
+          pago.Registrar();
+          return pago.Aceptado;
+        };
+        r = Grabar([&] { return f->Registrar(); }, f.get());
+      }
+    } else {
+      auto p = std::make_unique<TPresupuestoVenta>();
+      p->Interfaz = &interfaz_;
+      if (!p->AbrirTablas(carpeta_)) return;
+      p->NuevoDocumento();
+      p->AsignarCliente(QString::fromLatin1(a.Uno(kClientes)));
+      p->AsignarVendedor("V1");
+      const int n = a.Entero(1, 3);
+      for (int i = 0; i < n; ++i) LineaVenta(*p, a);
+      p->DialogoFormaPago = [](TFormaPagoVenta &pago) {
+        pago.Registrar();
+        return pago.Aceptado;
+      };
+      r = Grabar([&] { return p->Registrar(); }, p.get());
+    }
+    if (r != 0 && r != 1105)
+      v << Violacion{"operacion", QStringLiteral("presupuesto %1: %2 %3").arg(facturar ? "facturado" : "guardado").arg(r).arg(ultimoTexto_)};
   }
 
   void Devolucion(Azar &a, const Operacion &o, QList<Violacion> &v) {
@@ -1093,12 +1196,20 @@ bool Jugar(std::uint32_t semilla, int cuantas, bool reducir, int *jugadas) {
 
 // A few fixed seeds, a few hundred operations in all, on each database.
 TEST(SimulacionMes, SemillasFijas) {
+  const std::uint32_t semillas[] = {11u, 12u, 13u};
+  constexpr int kOperaciones = 80;
+  // What the seeds draw: every operation, and every way of failing on purpose.
+  QSet<int> clases, fallas;
+  for (std::uint32_t semilla : semillas)
+    for (const Operacion &o : Generar(semilla, kOperaciones)) {
+      clases << o.clase;
+      fallas << o.falla;
+    }
+  EXPECT_EQ(clases.size(), static_cast<int>(kClases));
+  EXPECT_EQ(fallas.size(), 5);
   int jugadas = 0;
-  for (std::uint32_t semilla : {11u, 12u, 13u}) {
-    std::printf("semilla %u\n", semilla);
-    Jugar(semilla, 80, false, &jugadas);
-  }
-  EXPECT_GT(jugadas, 0);
+  for (std::uint32_t semilla : semillas) Jugar(semilla, kOperaciones, false, &jugadas);
+  EXPECT_EQ(jugadas, 3 * kOperaciones);
 }
 
 // The long run, from the environment (see the top of this file); skipped without it.
