@@ -150,7 +150,9 @@ QString Conocida(const Violacion &v) {
 
 bool Centimos(double x) { return std::isfinite(x) && std::fabs(x * 100 - std::round(x * 100)) < 1e-6; }
 // Two amounts equal to the cent (an amount stored with a fraction of a cent is told apart, as such).
-bool Igual(double a, double b) { return std::fabs(RedondearDosDecimales(a) - RedondearDosDecimales(b)) < 0.001; }
+bool Igual(double a, double b) {
+  return std::fabs(a - b) < 0.001 || std::fabs(RedondearDosDecimales(a) - RedondearDosDecimales(b)) < 0.001;
+}
 QString Cifra(double x) { return QString::number(x, 'f', 6); }
 
 // ---- The invariants ------------------------------------------------------------------------------
