@@ -253,16 +253,16 @@ QList<Violacion> Invariantes(const Foto &f, const std::map<QString, double> &exi
 
   // A return gives back for its units at most what was paid for them: the source line's total
   // per unit, taken by the source's proration of its document discount and freight. Each part is
-  // worked out to the cent on its own, so a part may come out a cent above its share; all the
-  // returns of a line together never give back more than the line was paid, a cent a return
-  // aside.
+  // worked out to the cent on its own, so a part may come out a cent above its share (scaled by
+  // the proration); all the returns of a line together never give back more than the line was
+  // paid, that cent a return aside.
   std::map<QString, double> proporcion;
   for (const QVariantList &r : vtas.filas) {
     const double items = vtas.N(r, "Total Items");
     proporcion[clave(vtas, r)] = items > 0 ? vtas.N(r, "Total Factura") / items : 1;
   }
   std::map<QString, double> devuelto, montoDevuelto;
-  std::map<QString, int> devoluciones;
+  std::map<QString, double> holguras;
   for (const QVariantList &r : ivtas.filas) {
     if (ivtas.T(r, "Tipo documento") != "DEV") continue;
     const QString origen = ivtas.T(r, "Cargado de documento") + "/" + ivtas.T(r, "Cargado de tipo documento");
@@ -276,19 +276,21 @@ QList<Violacion> Invariantes(const Foto &f, const std::map<QString, double> &exi
     if (cantidadOrigen <= 0 || cantidad <= 0) continue;
     const double pagado = ivtas.N(fuente->second, "Total") / cantidadOrigen * proporcion[origen];
     const double devuelve = ivtas.N(r, "Total") * proporcion[clave(ivtas, r)];
-    if (devuelve > pagado * cantidad + 0.015)
+    // A cent of the part's own rounding, as the document's discount and freight scale it.
+    const double holgura = 0.01 * std::max(1.0, proporcion[clave(ivtas, r)]) + 0.005;
+    if (devuelve > pagado * cantidad + holgura)
       mal("devolucion", "TRIVTAS " + clave(ivtas, r) + " " + ivtas.T(r, "Id Producto") + " devuelve " + Cifra(devuelve) +
                             " por " + Cifra(cantidad) + " unidades, pagadas a " + Cifra(pagado) + " (" + origen + ")");
     devuelto[linea] += cantidad;
     montoDevuelto[linea] += devuelve;
-    devoluciones[linea]++;
+    holguras[linea] += holgura;
   }
   for (const auto &[linea, cantidad] : devuelto) {
     const QVariantList &fuente = lineaPorClave[linea];
     if (cantidad > ivtas.N(fuente, "Cantidad") + 1e-6)
       mal("devolucion", "TRIVTAS " + linea + " devueltas " + Cifra(cantidad) + " de " + Cifra(ivtas.N(fuente, "Cantidad")));
     const double pagado = ivtas.N(fuente, "Total") * proporcion[linea.section('/', 0, 1)];
-    if (montoDevuelto[linea] > pagado + 0.01 * devoluciones[linea] + 0.005)
+    if (montoDevuelto[linea] > pagado + holguras[linea])
       mal("devolucion", "TRIVTAS " + linea + " " + ivtas.T(fuente, "Id Producto") + " devuelto " +
                             Cifra(montoDevuelto[linea]) + " de " + Cifra(pagado) + " pagado");
   }
