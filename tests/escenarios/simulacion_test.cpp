@@ -119,13 +119,15 @@ const QList<FallaConocida> &FallasConocidas() {
       // A return of a product priced in another currency priced again at today's rate.
       {"devolución al cambio del día",
        [](const Violacion &v) { return v.invariante == "devolucion" && v.detalle.contains(" USD devuel"); }},
-      // A refused or failed save leaves the document discount taken in the payment dialog in the
-      // document: tried again, the dialog starts from a total that already subtracts it.
+      // The same, met when such a return is tried again after a refusal: its price at today's
+      // rate is then below the product's cost (1105).
       {"devolución al cambio del día, otra vez",
        [](const Violacion &v) {
          return v.invariante == "falla" && v.detalle.startsWith(QStringLiteral("devolución#")) && v.detalle.contains(" 1105 ") &&
                 v.detalle.contains("[USD");
        }},
+      // A refused or failed save leaves the document discount taken in the payment dialog in the
+      // document: tried again, the dialog starts from a total that already subtracts it.
       {"registro rechazado que deja el pago en el documento",
        [](const Violacion &v) {
          return v.invariante == "falla" && (v.detalle.startsWith("factura") || v.detalle.startsWith("punto de venta")) &&
