@@ -1,6 +1,9 @@
 #include "documents/movimientos.h"
 
+#include <cmath>
+
 #include "core/base/esquema.h"
+#include "core/base/numeros.h"
 #include "core/base/tablas.h"
 
 void SumarExistencia(plat::Table &inventario, int deposito, long double cantidad) {
@@ -48,11 +51,15 @@ bool MarcarStatus(plat::Table *tabla, const QVariantList &clave, const QString &
 double AnotarDevolucion(plat::Table &lineas, const char *campoDevuelta, double cantidad) {
   plat::Field campo = CampoTabla(lineas, campoDevuelta);
   const double antes = campo.asFloat();
-  const double devuelta = static_cast<double>(static_cast<long double>(antes) + cantidad);
+  // Kept to the hundredth, as the line's own quantity is.
+  const double devuelta = RedondearDosDecimales(static_cast<long double>(antes) + cantidad);
   campo.setFloat(devuelta);
-  // Compared as "at least", not "equal": sums of fractional returns need not land exactly.
-  if (devuelta >= RealCampo(lineas, "Cantidad")) CampoTabla(lineas, "Status").setString(QStringLiteral("D"));
+  if (CantidadAlcanza(devuelta, RealCampo(lineas, "Cantidad"))) CampoTabla(lineas, "Status").setString(QStringLiteral("D"));
   return antes;
+}
+
+bool CantidadAlcanza(long double disponible, double cantidad) {
+  return std::llround(disponible * 100) >= std::llround(static_cast<long double>(cantidad) * 100);
 }
 
 QString StatusSegunLineas(plat::Table *lineas, const QVariantList &prefijo, bool devolucion) {

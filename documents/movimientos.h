@@ -51,6 +51,11 @@ bool MarcarStatus(plat::Table *tabla, const QVariantList &clave, const QString &
 // before.
 double AnotarDevolucion(plat::Table &lineas, const char *campoDevuelta, double cantidad);
 
+// Whether `disponible` covers `cantidad`. A line keeps its quantities to the hundredth: they are
+// weighed in hundredths, so that the sum or difference of two stored quantities never refuses or
+// leaves open the rest of a line by a hair (0.7 + 0.1 reads 0.7999999999999999 in binary).
+bool CantidadAlcanza(long double disponible, double cantidad);
+
 // The status a source's header takes once its lines (those under `prefijo`) hold what the save
 // wrote: "F" when nothing is left open and the document invoices it, "D" when everything of it
 // was returned, "" to leave it as it is.

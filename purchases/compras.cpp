@@ -423,7 +423,7 @@ bool TCompras::VerificarCantidadesOrigen() {
     const QString status = TextoCampo(t, "Status");
     if (devolucion) {
       const long double queda = static_cast<long double>(RealCampo(t, "Cantidad")) - RealCampo(t, "Cantidad devuelta");
-      if (!(status.startsWith(QLatin1Char('R')) || status.startsWith(QLatin1Char('P'))) || queda < l.Cantidad)
+      if (!(status.startsWith(QLatin1Char('R')) || status.startsWith(QLatin1Char('P'))) || !CantidadAlcanza(queda, l.Cantidad))
         return false;
     } else if (!status.startsWith(QLatin1Char('P'))) {
       return false;

@@ -27,7 +27,7 @@ std::unique_ptr<TInventarioItemCompra> TDevolucionCompra::CrearItem() {
 
 bool TDevolucionCompra::NuevoDocumento() {
   if (!TCompras::NuevoDocumento()) return false;
-  TotalItemsOrigen = EfectivoOrigen = ChequeOrigen = CreditoOrigen = RetencionOrigen = 0;
+  TotalItemsOrigen = EfectivoOrigen = ChequeOrigen = CreditoOrigen = RetencionOrigen = SaldoCreditoOrigen = 0;
   DescuentoOrigen = FleteOrigen = 0;
   NumeroChequeOrigen.clear();
   NumeroNotaDebito.clear();
@@ -48,7 +48,17 @@ void TDevolucionCompra::TomarEncabezado(plat::Table &e) {
   EfectivoOrigen = RealCampo(e, "Efectivo");
   ChequeOrigen = RealCampo(e, "Cheque");
   NumeroChequeOrigen = TextoCampo(e, "Cheque Número");
-  CreditoOrigen = RealCampo(e, "Crédito");
+  CreditoOrigen = SaldoCreditoOrigen = RealCampo(e, "Crédito");
+  if (CreditoOrigen > 0 && TablaCXP != nullptr && TablaCXP->isOpen()) {
+    plat::Table &t = *TablaCXP;
+    const QString anterior = t.indexName();
+    t.setIndexName(QStringLiteral("Proveedor_Documento_Tipo_"));
+    t.refresh();
+    if (t.findKey({IDProveedorDeCarga.isEmpty() ? IDProveedor : IDProveedorDeCarga, TextoCampo(e, "Documento"),
+                   TextoCampo(e, "Tipo documento")}))
+      SaldoCreditoOrigen = std::min(CreditoOrigen, RealCampo(t, "Saldo"));
+    t.setIndexName(anterior);
+  }
   RetencionOrigen = RealCampo(e, "Retención");
   // The payment dialog retains its rate of the total to pay, tax included: the share given back
   // is the source's retention over what the source paid, so that a return retains what the
@@ -66,17 +76,24 @@ int TDevolucionCompra::OpcionesFormaPago() const {
   return mascara;
 }
 
-TDesgloseOperacion TDevolucionCompra::Desglose() {
-  // A registration that was accepted and then failed left the share in the document: the next
-  // one starts again from the source's figures.
-  Descuento = DescuentoOrigen;
-  Flete = FleteOrigen;
-  TDesgloseOperacion d = TCompras::Desglose();
+void TDevolucionCompra::TomarParteOrigen() {
   const double items = TotalItems();
   const long double parte = items > 0 && TotalItemsOrigen > 0 ? static_cast<long double>(items) / TotalItemsOrigen : 1.0L;
-  // The share of the source's discount and freight, in cents, and the totals under them.
-  d.F1 = Totales(RedondearDosDecimales(DescuentoOrigen * parte), RedondearDosDecimales(parte * FleteOrigen));
-  return d;
+  // The share of the source's discount and freight, in cents.
+  Descuento = RedondearDosDecimales(DescuentoOrigen * parte);
+  Flete = RedondearDosDecimales(parte * FleteOrigen);
+}
+
+void TDevolucionCompra::Validar() {
+  TomarParteOrigen();
+  TCompras::Validar();
+}
+
+TDesgloseOperacion TDevolucionCompra::Desglose() {
+  // A registration that was accepted and then failed left its figures in the document: the next
+  // one starts again from the source's.
+  TomarParteOrigen();
+  return TCompras::Desglose();
 }
 
 TFormaPago TDevolucionCompra::FormaPagoActual() const {

@@ -14,6 +14,8 @@
 //   d->DialogoFormaPago = ...;   // AceptarFormaPago(pago, desglose); pago.DocumentoDevuelto is
 //                                // the debit note's number
 //   d->Registrar();
+#include <algorithm>
+
 #include "purchases/factura_compra.h"
 
 class TDevolucionCompra : public TCompraFiscal {
@@ -29,6 +31,10 @@ class TDevolucionCompra : public TCompraFiscal {
   double TotalItemsOrigen = 0, EfectivoOrigen = 0, ChequeOrigen = 0, CreditoOrigen = 0, RetencionOrigen = 0;
   double DescuentoOrigen = 0, FleteOrigen = 0;
   QString NumeroChequeOrigen;
+  // What the source still owes on its payable (its credit part when it has no row): the debit
+  // note can cancel no more than that, so the credit given back is bounded by both.
+  double SaldoCreditoOrigen = 0;
+  double MaximoCredito() const { return std::min(CreditoOrigen, SaldoCreditoOrigen); }
   // The receipt number of the debit note.
   QString NumeroNotaDebito;
   // The source's cheque number and, for a credit part, the receipt number: the one typed last,
@@ -42,6 +48,9 @@ class TDevolucionCompra : public TCompraFiscal {
   bool PuedeAgregarItems() const override { return false; }
   bool PermaneceTemporal() const override { return false; }
   bool NuevoDocumento() override;
+  // The return's total is judged with the share of the source's discount and freight that it
+  // gives back, as its payment dialog offers them, never with the whole.
+  void Validar() override;
   int OpcionesFormaPago() const override;
   // The loaded document's discount and freight in the share the returned items are of it.
   TDesgloseOperacion Desglose() override;
@@ -58,4 +67,8 @@ class TDevolucionCompra : public TCompraFiscal {
   void TomarEncabezado(plat::Table &encabezado) override;
   bool GrabarLibroFiscal() override;
   bool GrabarCuentaPorPagar() override;
+
+ private:
+  // The document's discount and freight := the source's, in the share of its items returned.
+  void TomarParteOrigen();
 };

@@ -421,6 +421,32 @@ TEST_F(DocumentosCompra, AReturnInTwoPartsMarksTheLineAndThenTheInvoiceReturnedW
   EXPECT_EQ(Num("SELECT Cantidad FROM TBINVENT WHERE Id = 'P1'"), 10);
 }
 
+// A line bought by the fraction returned in two parts: 1.92 units of P1 bought, 1 returned, then
+// the 0.92 left typed as the return shows them (1.92 - 1 = 0.92; in binary floating point the
+// difference reads 0.9199999999999999, a hair under the 0.92 typed). The rest goes back: the
+// line and the invoice end "D", and the stock is 10 + 1.92 - 1 - 0.92 = 10.
+TEST_F(DocumentosCompra, WhatIsLeftOfAFractionalLineGoesBackInFull) {
+  tarsel_test::EscribirSql(carpeta, "UPDATE TBINVENT SET Fraccionado = 'T' WHERE Id = 'P1'");
+  auto f = Nuevo<TFacturaCompra>();
+  ASSERT_EQ(NumeroProveedor(*f, "A-1"), 0);
+  Linea(*f, "P1", 1.92, 10);
+  PagarCon(*f, 0);
+  ASSERT_EQ(Registrar(*f), 0);
+  auto d = Devolucion("A-1");
+  ASSERT_EQ(d->Lineas.size(), 1);
+  d->Lineas[0].AsignarCantidad(1);
+  PagarCon(*d, 0);
+  ASSERT_EQ(Registrar(*d), 0);
+  auto resto = Devolucion("A-1");
+  ASSERT_EQ(resto->Lineas.size(), 1);
+  resto->Lineas[0].AsignarCantidad(0.92);
+  PagarCon(*resto, 0);
+  ASSERT_EQ(Registrar(*resto), 0);
+  EXPECT_EQ(Col("SELECT Status FROM TRICMPS WHERE \"Tipo documento\" = 'FCM'"), QStringList{"D"});
+  EXPECT_EQ(Col("SELECT Status FROM TRCMPS WHERE \"Tipo documento\" = 'FCM'"), QStringList{"D"});
+  EXPECT_NEAR(Num("SELECT Cantidad FROM TBINVENT WHERE Id = 'P1'"), 10, 1e-9);
+}
+
 TEST_F(DocumentosCompra, AReturnedSerialLeavesTheStockAndIsMarkedReturnedInTheInvoice) {
   auto f = Nuevo<TFacturaCompra>();
   ASSERT_EQ(NumeroProveedor(*f, "A-1"), 0);
@@ -462,6 +488,68 @@ TEST_F(DocumentosCompra, AReturnOnCreditBooksADebitNoteThatCancelsThePayableOfTh
   EXPECT_DOUBLE_EQ(Num("SELECT \"Monto neto\" FROM TRCXP WHERE \"Tipo documento\" = 'NDB'"), 40);
   EXPECT_DOUBLE_EQ(Num("SELECT Impuesto FROM TRCXP WHERE \"Tipo documento\" = 'NDB'"), 10);
   EXPECT_DOUBLE_EQ(Num("SELECT Saldo FROM TRCXP WHERE \"Tipo documento\" = 'FCM'"), 75);
+}
+
+// A return gives back on credit no more than the payable still owes: the invoice of 10 x 10.00 +
+// 25 % = 125.00 was bought 25 in cash and 100 on credit, and 80 of the 100 were paid since
+// (a payment through the payables object, as the account window makes it), so 100 - 80 = 20 are
+// owed. Returning 2 units (20.00 + 5.00 tax = 25.00) takes 20 on credit, which the debit note
+// cancels to 0, and 25 - 20 = 5 in cash. Offering the 100 of the source would let the person
+// book a debit note the payable cannot take, and the save would fail for it.
+TEST_F(DocumentosCompra, AReturnGivesBackOnCreditNoMoreThanThePayableStillOwes) {
+  Factura("A-1", 100);
+  {
+    TCXP pago;
+    ASSERT_TRUE(pago.Ejecutar());
+    pago.AsignarID("PR1");
+    pago.AsignarTipoOperacion(PAG);
+    pago.AsignarNumero("R-1");
+    pago.CargarDocumentosAbiertos();
+    ASSERT_EQ(pago.Documentos.size(), 1);
+    ASSERT_TRUE(pago.AplicarCancelacion(0, 80));
+    pago.SumarCancelaciones();
+    pago.Descripcion = "Abono";
+    pago.DialogoFormaPago = [](TCuentas &c) {
+      c.FormaPago = TFormaPago();
+      c.FormaPago.Efectivo = c.Total;
+      return true;
+    };
+    ASSERT_TRUE(pago.Registrar());
+  }
+  EXPECT_DOUBLE_EQ(Num("SELECT Saldo FROM TRCXP WHERE \"Tipo documento\" = 'FCM'"), 20);
+  auto d = Devolucion("A-1");
+  d->Lineas[0].AsignarCantidad(2);
+  EXPECT_DOUBLE_EQ(d->CreditoOrigen, 100);
+  EXPECT_DOUBLE_EQ(d->MaximoCredito(), 20);
+  d->DialogoFormaPago = [](TCompras &c) {
+    TFormaPago pago = c.FormaPagoActual();
+    pago.Credito = 20;
+    pago.Efectivo = 5;
+    pago.DocumentoDevuelto = "ND-1";
+    c.AceptarFormaPago(pago, c.Desglose());
+    return true;
+  };
+  ASSERT_EQ(Registrar(*d), 0) << d->CausaFalla.toStdString();
+  EXPECT_DOUBLE_EQ(Num("SELECT \"Monto total\" FROM TRCXP WHERE \"Tipo documento\" = 'NDB'"), 20);
+  EXPECT_DOUBLE_EQ(Num("SELECT Saldo FROM TRCXP WHERE \"Tipo documento\" = 'FCM'"), 0);
+}
+
+// A small part of an invoice whose document discount is larger than that part: 10 x P1 at
+// 10.00 = 100.00 less a discount of 20.00. One unit back is 10.00 of the 100.00 items, a share
+// s = 10 / 100 = 0.1, so it carries 20 x 0.1 = 2.00 of the discount: 10 - 2 = 8.00, tax 25 %
+// 2.00, 10.00 paid back in cash. Judged against the whole discount (10 - 20 < 0) it would be
+// refused as a total below zero (1128) before the payment dialog opened.
+TEST_F(DocumentosCompra, APartSmallerThanTheSourcesDiscountIsReturnedWithItsShare) {
+  Factura("A-1");
+  ASSERT_TRUE(datos.Sql("UPDATE TRCMPS SET Descuento = 20, \"Total Factura\" = 80, Impuesto = 20, "
+                        "\"Total Operación\" = 100, Efectivo = 100"));
+  auto d = Devolucion("A-1");
+  d->Lineas[0].AsignarCantidad(1);
+  PagarCon(*d, 0);
+  ASSERT_EQ(Registrar(*d), 0);
+  EXPECT_DOUBLE_EQ(Num("SELECT Descuento FROM TRCMPS WHERE \"Tipo documento\" = 'DVC'"), 2);
+  EXPECT_DOUBLE_EQ(Num("SELECT \"Total Operación\" FROM TRCMPS WHERE \"Tipo documento\" = 'DVC'"), 10);
+  EXPECT_DOUBLE_EQ(Num("SELECT Efectivo FROM TRCMPS WHERE \"Tipo documento\" = 'DVC'"), 10);
 }
 
 TEST_F(DocumentosCompra, AReturnOffersTheSourcesDiscountAndFreightInTheShareReturned) {

@@ -181,6 +181,63 @@ TEST(HijoDevolucion, UnaMas) {
 // A credit invoice returned in part: the return draws DVV and NCR, the credit note cancels its
 // share of the invoice's receivable, and only the credit row is offered, bounded by what the
 // invoice still owes.
+// A line sold by the fraction returned in two parts: 2.71 units, 2.06 back first, then the 0.65
+// left as the return loads them (2.71 - 2.06 = 0.65; in binary floating point the difference
+// reads 0.6499999999999999, a hair under the 0.65 the line keeps). The rest goes back: the line
+// ends with 2.06 + 0.65 = 2.71 returned and status "D", and the stock is whole again,
+// 100 - 2.71 + 2.06 + 0.65 = 100.
+TEST_F(DevolucionVenta, WhatIsLeftOfAFractionalLineComesBackInFull) {
+  datos.Sql("UPDATE TBINVENT SET Fraccionado = 'T' WHERE Id = 'P1'");
+  const QString factura = Factura(2.71);
+  EXPECT_NEAR(Num("SELECT Cantidad FROM TBINVENT WHERE Id = 'P1'"), 97.29, 1e-9);
+  auto primera = Devolucion(factura, FCN, 2.06);
+  ASSERT_EQ(Registrar(*primera), 0);
+  auto resto = tarsel_test::DevolucionDeUnaLinea(carpeta, interfaz, factura, FCN, 0.65);
+  ASSERT_EQ(resto->Lineas.size(), 1);
+  ASSERT_EQ(Registrar(*resto), 0);
+  EXPECT_NEAR(Num("SELECT \"Cantidad Devuelta\" FROM TRIVTAS WHERE \"Tipo documento\" = 'FCN'"), 2.71, 1e-9);
+  EXPECT_EQ(Col("SELECT Status FROM TRIVTAS WHERE \"Tipo documento\" = 'FCN'"), QStringList{"D"});
+  EXPECT_NEAR(Num("SELECT Cantidad FROM TBINVENT WHERE Id = 'P1'"), 100, 1e-9);
+}
+
+// A line of 0.8 units sold by the fraction, returned as 0.7 and then 0.1: 0.7 + 0.1 = 0.8 units
+// are back (in binary floating point the sum reads 0.7999999999999999, a hair under 0.8). The
+// line and the invoice are fully returned, "D", and "Cantidad Devuelta" holds 0.8; nothing of it
+// is offered to a third return, whose load finds no line left.
+TEST_F(DevolucionVenta, AFractionalLineReturnedInPartsEndsFullyReturned) {
+  datos.Sql("UPDATE TBINVENT SET Fraccionado = 'T' WHERE Id = 'P1'");
+  const QString factura = Factura(0.8);
+  auto primera = Devolucion(factura, FCN, 0.7);
+  ASSERT_EQ(Registrar(*primera), 0);
+  auto segunda = Devolucion(factura, FCN, 0.1);
+  ASSERT_EQ(Registrar(*segunda), 0);
+  EXPECT_EQ(Col("SELECT \"Cantidad Devuelta\" || '/' || Status FROM TRIVTAS WHERE \"Tipo documento\" = 'FCN'"),
+            QStringList{"0.8/D"});
+  EXPECT_EQ(Col("SELECT Status FROM TRVTAS WHERE \"Tipo documento\" = 'FCN'"), QStringList{"D"});
+  EXPECT_NEAR(Num("SELECT Cantidad FROM TBINVENT WHERE Id = 'P1'"), 100, 1e-9);
+}
+
+// A line whose product takes 7 % off, returned one unit at a time: 2 x 12.47 = 24.94, 7 % is
+// 1.7458, 1.75 off: 23.19, tax 16 % 3.7104, 26.90 paid. The units given back share the 1.75
+// the sale took, 0.875 each: the first takes 0.88 (0.875 rounded), the second what is left,
+// 1.75 - 0.88 = 0.87. So 12.47 - 0.88 = 11.59 and 12.47 - 0.87 = 11.60 come back, 23.19 in
+// all, never 11.60 twice (23.20, more than the line was paid).
+TEST_F(DevolucionVenta, UnitsOfALineWithAProductDiscountGiveBackWhatTheLineWasPaid) {
+  datos.Sql("UPDATE TBINVENT SET \"Precio máximo\" = 12.47, \"% Descuento\" = 7, \"Costo actual\" = 5, "
+            "\"Costo promedio\" = 5 WHERE Id = 'P1'");
+  const QString factura = Factura(2);
+  EXPECT_DOUBLE_EQ(Num("SELECT Total FROM TRIVTAS WHERE \"Tipo documento\" = 'FCN'"), 23.19);
+  auto primera = Devolucion(factura, FCN, 1);
+  ASSERT_EQ(Registrar(*primera), 0);
+  auto segunda = Devolucion(factura, FCN, 1);
+  ASSERT_EQ(Registrar(*segunda), 0);
+  EXPECT_EQ(Col("SELECT Descuento || '/' || Total FROM TRIVTAS WHERE \"Tipo documento\" = 'DEV' ORDER BY Documento"),
+            (QStringList{"0.88/11.59", "0.87/11.6"}));
+  // Handed back: 11.59 x 1.16 = 13.4444, 13.44, and 11.60 x 1.16 = 13.456, 13.46: 26.90.
+  EXPECT_EQ(Col("SELECT Contado FROM TRVTAS WHERE \"Tipo documento\" = 'DEV' ORDER BY Documento"),
+            (QStringList{"13.44", "13.46"}));
+}
+
 TEST_F(DevolucionVenta, ACreditPartDrawsACreditNoteThatLowersTheCustomersBalance) {
   const QString factura = Factura(5, "NC1", [](TFormaPagoVenta &p) {
     p.Credito = p.Efectivo;

@@ -440,12 +440,15 @@ void TInventarioItemVenta::RestaurarDescuentos(double cantidad, double total, do
   // hand, or a product whose promotion or percentage changed since) the stored discount stands
   // as the line's manual one and nothing else is worked out again. It stands for the units
   // loaded: part of a line returned takes back its part of the discount, not all of it.
+  // A return always gives back the stored discount in the share of its units: the product's
+  // rules worked out again on each part could add up to a cent more than the line was paid.
   const double cargada = Cantidad;
   Cantidad = cantidad;
   DescuentoManual = 0;
   descuentoCargado_ = {};
   Recalcular();
-  if (RedondearDosDecimales(Total) != RedondearDosDecimales(total)) {
+  const bool devolucion = venta_ != nullptr && venta_->TipoVenta() == DEV;
+  if (devolucion || RedondearDosDecimales(Total) != RedondearDosDecimales(total)) {
     CantidadEntregada = CantidadPagada = 1;
     PorcDescuentoProducto = 0;
     if (descuento > 0) descuentoCargado_ = {descuento, cantidad, devuelta};

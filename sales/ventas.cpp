@@ -697,10 +697,11 @@ bool TVentas::VerificarCantidadesOrigen() {
     if (!BuscarClavePrimaria(t, {l.DocumentoOrigen, l.TipoDocumentoOrigen, l.OrdenOrigen})) continue;
     const QString status = TextoCampo(*t, "Status");
     const long double queda = static_cast<long double>(RealCampo(*t, "Cantidad")) - RealCampo(*t, "Cantidad Devuelta");
+    const bool alcanza = CantidadAlcanza(queda, l.Cantidad);
     if (EsFactura(propio)) {
-      if (status != QLatin1String("P") || queda < l.Cantidad) return false;
+      if (status != QLatin1String("P") || !alcanza) return false;
     } else if (propio == DEV) {
-      if ((status != QLatin1String("P") && status != QLatin1String("R")) || queda < l.Cantidad) return false;
+      if ((status != QLatin1String("P") && status != QLatin1String("R")) || !alcanza) return false;
     }
   }
   return true;

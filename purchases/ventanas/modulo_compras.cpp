@@ -35,7 +35,7 @@ void PrepararDocumentoCompra(TCompraForm &v) {
       ajustar = [d](TFormaDePagoCompraForm &f) {
         f.FijarMaximoEfectivo(d->EfectivoOrigen);
         f.FijarMaximoCheque(d->ChequeOrigen);
-        f.FijarMaximoCredito(d->CreditoOrigen);
+        f.FijarMaximoCredito(d->MaximoCredito());
         f.FijarMaximoRetencion(d->RetencionOrigen);
         f.IDProveedor = d->IDProveedor;
         f.ReciboExiste = [d](const QString &numero) { return d->NotaDebitoExiste(numero); };

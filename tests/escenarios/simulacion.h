@@ -1,0 +1,17 @@
+#pragma once
+// What the simulated month's player shares between its files: the purchase payment dialog as the
+// purchase window fills it (its header cannot live beside the sales dialog's).
+#include <QString>
+#include <functional>
+
+class TCompras;
+
+namespace tarsel_test {
+
+// The purchase window's registration: the dialog prepared from the document, a discount, freight
+// and part on credit typed (a return's receipt number `recibo`), "Registrar", and what was agreed
+// handed back; `noCuadra` leaves the cash a cent over. The dialog's refusal is raised.
+std::function<bool(TCompras &)> DialogoCompraSimulado(double descuento, double flete, double fraccionCredito,
+                                                      bool noCuadra, const QString &recibo = QString());
+
+}  // namespace tarsel_test

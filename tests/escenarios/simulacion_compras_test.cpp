@@ -1,0 +1,64 @@
+// The simulated month's purchase payment dialog (see simulacion_test.cpp).
+#include "simulacion.h"
+
+#include <algorithm>
+
+#include "core/base/excepciones.h"
+#include "core/base/numeros.h"
+#include "purchases/devolucion_compra.h"
+#include "purchases/forma_pago_compra.h"
+
+namespace tarsel_test {
+
+std::function<bool(TCompras &)> DialogoCompraSimulado(double descuento, double flete, double fraccionCredito,
+                                                      bool noCuadra, const QString &recibo) {
+  return [=](TCompras &doc) {
+    TFormaPago fp = doc.FormaPagoActual();
+    TDesgloseOperacion desglose = doc.Desglose();
+    TDesgloseOperacion inicial = desglose;
+    inicial.F1.Reservado = static_cast<float>(doc.PorcImpuestoDesglose());
+    TFormaDePagoCompra f;
+    f.MaximosDiasDeCredito = doc.MaximosDiasDeCredito;
+    f.PorcRetencion = doc.PorcRetencion;
+    f.Preparar(static_cast<std::uint32_t>(doc.OpcionesFormaPago()), fp, inicial);
+    if (descuento != 0) f.AsignarSegundoDescuento(descuento);
+    if (flete != 0) f.AsignarFlete(flete);
+    if (auto *d = qobject_cast<TDevolucionCompra *>(&doc)) {
+      // A return gives back in each kind at most what its source was paid in it (on credit, what
+      // the payable still owes); one those bounds cannot cover is given up, as the person would.
+      f.Efectivo = f.Cheque = f.Credito = 0;
+      if (f.Muestra(fpCredito))
+        f.Credito = std::min(RedondearDosDecimales(f.TotalOperacion * fraccionCredito), d->MaximoCredito());
+      if (f.Muestra(fpEfectivo)) f.Efectivo = std::min(f.Restante(0), d->EfectivoOrigen);
+      if (f.Muestra(fpCheque)) f.Cheque = std::min(f.Restante(0), d->ChequeOrigen);
+      if (f.Muestra(fpCredito)) f.Credito = std::min(f.Credito + f.Restante(0), d->MaximoCredito());
+      if (f.Restante(0) > 0.004) return false;
+      f.AsignarDias(0);
+    } else if (fraccionCredito != 0 && f.Muestra(fpCredito)) {
+      f.Credito = RedondearDosDecimales(f.TotalOperacion * fraccionCredito);
+      if (f.Muestra(fpEfectivo)) f.Efectivo = f.Restante(f.Efectivo);
+      f.AsignarDias(30);
+    }
+    if (f.Muestra(fpReciboDevolucion)) f.DocumentoDevolucion = recibo;
+    if (noCuadra) f.Efectivo += 0.01;
+    // A refusal goes on to the save's caller with its message, as the window shows it, and with
+    // the parts typed.
+    try {
+      f.Registrar();
+    } catch (const ETarsel &e) {
+      throw ETarsel(e.Texto() + QStringLiteral(" [total %1: efectivo %2, cheque %3, retención %4, crédito %5]")
+                                    .arg(f.TotalOperacion, 0, 'f', 4)
+                                    .arg(f.Efectivo, 0, 'f', 4)
+                                    .arg(f.Cheque, 0, 'f', 4)
+                                    .arg(f.Retencion, 0, 'f', 4)
+                                    .arg(f.Credito, 0, 'f', 4),
+                    e.Numero());
+    }
+    fp = f.ObtenerFormaPago();
+    f.ObtenerDesglose(desglose);
+    doc.AceptarFormaPago(fp, desglose);
+    return true;
+  };
+}
+
+}  // namespace tarsel_test

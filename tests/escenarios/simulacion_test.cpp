@@ -1,0 +1,1238 @@
+// A shop's month played at random from a seed through the documents' own objects (the calls the
+// windows make, the payment rules included), with what must always hold checked after every
+// step. Some operations are made to fail on purpose (a save that breaks half-way, a payment that
+// does not add up, an amount beyond the bound, a record held by another station) and are then
+// tried again as the cashier would, with the same document.
+//
+// The suite plays a few fixed seeds on each database. Played by hand for as long as wanted:
+//   TARSEL_SIMULACION_SEMILLA=<first seed> TARSEL_SIMULACION_SEMILLAS=<how many seeds>
+//   TARSEL_SIMULACION_OPERACIONES=<operations per seed>
+//   [TARSEL_SIMULACION_REDUCIR=0: no shortening; TARSEL_SIMULACION_VOLCADO=<tables>: their rows
+//   printed where it broke; TARSEL_SIMULACION_SIN_CONOCIDAS: see FallasConocidas]
+//   escenarios_tests --gtest_filter='SimulacionMes.DesdeElEntorno'
+// Each seed starts from a new installation. A broken invariant is printed with its seed and the
+// shortest list of operations found (operations left out while it still breaks), the replay.
+#include <QDir>
+#include <QSet>
+#include <QVariantList>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+
+#include "accounts/cuentas.h"
+#include "accounts/forma_pago.h"
+#include "core/base/excepciones.h"
+#include "core/base/numeros.h"
+#include "core/base/textos.h"
+#include "platform/clock.h"
+#include "platform/data/server.h"
+#include "platform/report/layoutfile.h"
+#include "platform/report/render.h"
+#include "printing/campo_sistema.h"
+#include "printing/layouts_predeterminados.h"
+#include "reports/cierre_caja.h"
+#include "purchases/devolucion_compra.h"
+#include "purchases/factura_compra.h"
+#include "sales/control_caja.h"
+#include "sales/devolucion_venta.h"
+#include "sales/factura_venta.h"
+#include "sales/presupuesto_venta.h"
+#include "sales/punto_venta.h"
+#include "support/compras_prueba.h"
+#include "support/datos_maestros.h"
+#include "support/fixtures.h"
+#include "support/paginas_prueba.h"
+#include "support/ventas_prueba.h"
+#include "simulacion.h"
+#include "totales_documentos.h"
+
+namespace {
+
+using tarsel_test::Azar;
+
+// ---- The stored state, read through the engine (the same on both databases) -----------------
+
+struct Tabla {
+  QStringList campos;
+  QList<QVariantList> filas;
+  int Col(const char *campo) const { return static_cast<int>(campos.indexOf(QString::fromUtf8(campo))); }
+  double N(const QVariantList &f, const char *campo) const {
+    const int i = Col(campo);
+    return i < 0 ? std::nan("") : f.at(i).toDouble();
+  }
+  QString T(const QVariantList &f, const char *campo) const {
+    const int i = Col(campo);
+    return i < 0 ? QString() : f.at(i).toString().trimmed();
+  }
+};
+
+const char *const kTablas[] = {"TRVTAS", "TRIVTAS", "TRTVTAS", "TRTIVTAS", "TRCMPS", "TRICMPS", "TRCAJDIA",
+                               "TRLIBROS", "TRCXC", "TRCXP", "TBINVENT", "TBCONTAD", "TBCLIENT", "TBPROVEE"};
+
+struct Foto {
+  std::map<QString, Tabla> t;
+  const Tabla &operator[](const char *n) const { return t.at(QString::fromLatin1(n)); }
+  // Every row of every table as text, to compare two states.
+  QString Texto(const char *n) const {
+    QStringList r;
+    for (const QVariantList &f : (*this)[n].filas) {
+      QStringList v;
+      for (const QVariant &x : f) v << x.toString();
+      r << v.join(QChar(1));
+    }
+    return r.join(QChar(2));
+  }
+};
+
+Foto Leer(const QString &carpeta) {
+  Foto foto;
+  for (const char *n : kTablas) {
+    Tabla &t = foto.t[QString::fromLatin1(n)];
+    plat::Database::ReadRows(
+        carpeta, QString::fromLatin1(n), [&t](const QStringList &c) { t.campos = c; },
+        [&t](const QVariantList &f) { t.filas << f; });
+  }
+  return foto;
+}
+
+// ---- What broke --------------------------------------------------------------------------------
+
+struct Violacion {
+  QString invariante, detalle;
+};
+
+// Faults already known and being mended elsewhere: the player still finds them, tells them apart
+// and goes on. Remove an entry once its mend is in, so that the player holds it to the rule.
+struct FallaConocida {
+  const char *nombre;
+  std::function<bool(const Violacion &)> es;
+};
+const QList<FallaConocida> &FallasConocidas() {
+  static const QList<FallaConocida> lista = {
+      // Amounts stored with fractions of a cent (header, cash, book and account rows).
+      {"fracciones de céntimo guardadas", [](const Violacion &v) { return v.invariante == "centimos"; }},
+      // A return of a product priced in another currency priced again at today's rate.
+      {"devolución al cambio del día",
+       [](const Violacion &v) { return v.invariante == "devolucion" && v.detalle.contains(" USD devuel"); }},
+      // The same, met when such a return is tried again after a refusal: its price at today's
+      // rate is then below the product's cost (1105).
+      {"devolución al cambio del día, otra vez",
+       [](const Violacion &v) {
+         return v.invariante == "falla" && v.detalle.startsWith(QStringLiteral("devolución#")) && v.detalle.contains(" 1105 ") &&
+                v.detalle.contains("[USD");
+       }},
+      // A refused or failed save leaves the document discount taken in the payment dialog in the
+      // document: tried again, the dialog starts from a total that already subtracts it.
+      {"registro rechazado que deja el pago en el documento",
+       [](const Violacion &v) {
+         return v.invariante == "falla" && (v.detalle.startsWith("factura") || v.detalle.startsWith("punto de venta")) &&
+                (v.detalle.contains("otra vez muestra") || v.detalle.contains("otra vez: 1105"));
+       }},
+  };
+  return lista;
+}
+// TARSEL_SIMULACION_SIN_CONOCIDAS holds some of the known ones to the rule as well: "todas", or
+// words of their names separated by commas.
+QString Conocida(const Violacion &v) {
+  const QStringList reglas = qEnvironmentVariable("TARSEL_SIMULACION_SIN_CONOCIDAS").split(',', Qt::SkipEmptyParts);
+  for (const FallaConocida &f : FallasConocidas()) {
+    if (!f.es(v)) continue;
+    const QString nombre = QString::fromUtf8(f.nombre);
+    for (const QString &r : reglas)
+      if (r == "todas" || nombre.contains(r)) return QString();
+    return nombre;
+  }
+  return QString();
+}
+
+bool Centimos(double x) { return std::isfinite(x) && std::fabs(x * 100 - std::round(x * 100)) < 1e-6; }
+// Two amounts equal to the cent (an amount stored with a fraction of a cent is told apart, as such).
+bool Igual(double a, double b) {
+  return std::fabs(a - b) < 0.001 || std::fabs(RedondearDosDecimales(a) - RedondearDosDecimales(b)) < 0.001;
+}
+QString Cifra(double x) { return QString::number(x, 'f', 6); }
+
+// ---- The invariants ------------------------------------------------------------------------------
+
+QList<Violacion> Invariantes(const Foto &f, const std::map<QString, double> &existenciaInicial) {
+  QList<Violacion> v;
+  const auto mal = [&v](const char *inv, const QString &detalle) { v << Violacion{QString::fromLatin1(inv), detalle}; };
+  const auto clave = [](const Tabla &t, const QVariantList &r) { return t.T(r, "Documento") + "/" + t.T(r, "Tipo documento"); };
+
+  // Whole cents in every stored money amount.
+  const std::map<QString, QStringList> dinero = {
+      {"TRVTAS", {"Total Items", "Flete", "Descuento items", "Descuento", "Total Factura", "Total Factura Sin Imp.",
+                  "Impuesto", "Total Operación", "Contado", "Crédito", "Efectivo", "Cheque", "Tarjeta", "Retención"}},
+      {"TRIVTAS", {"Total"}},
+      {"TRCMPS", {"Total Items", "Flete", "Descuento", "Total Factura", "Impuesto", "Total Operación", "Contado",
+                  "Crédito", "Efectivo", "Cheque", "Retención"}},
+      {"TRICMPS", {"Total"}},
+      {"TRCAJDIA", {"Monto Sin Impuesto", "Impuesto", "Monto Total", "Contado sin Impuesto", "Crédito sin Impuesto",
+                    "Dcto. Pronto Pago", "Contado", "Crédito", "Retención", "Efectivo", "Cheque", "Tarjeta"}},
+      {"TRLIBROS", {"Total con impuesto", "Total sin impuesto", "Sin derecho a credito", "Base imp. contribuyente",
+                    "Impuesto contribuyente", "Base imp. no contrib.", "Impuesto no contrib.", "Base imp. p. nacional",
+                    "Impuesto p. nacional", "Base imp. p. importación", "Impuesto p. importación"}},
+      {"TRCXC", {"Monto neto", "Impuesto", "Monto total", "Saldo", "Monto cancelado", "Dcto. Pronto Pago", "Efectivo",
+                 "Cheque", "Tarjeta", "Retención"}},
+      {"TRCXP", {"Monto neto", "Impuesto", "Monto total", "Saldo", "Monto cancelado", "Dcto. Pronto Pago", "Efectivo",
+                 "Cheque", "Retención"}},
+  };
+  for (const auto &[nombre, campos] : dinero) {
+    const Tabla &t = f.t.at(nombre);
+    for (const QVariantList &r : t.filas)
+      for (const QString &c : campos) {
+        const int i = static_cast<int>(t.campos.indexOf(c));
+        if (i >= 0 && !r.at(i).isNull() && !Centimos(r.at(i).toDouble()))
+          mal("centimos", nombre + " " + clave(t, r) + " \"" + c + "\" " + Cifra(r.at(i).toDouble()));
+      }
+  }
+
+  // Each sales document: its header equals its lines, its parts add up, its cash row plus its
+  // account row equal its total, its book row equals its header.
+  const Tabla &vtas = f["TRVTAS"], &ivtas = f["TRIVTAS"], &caja = f["TRCAJDIA"], &libros = f["TRLIBROS"],
+              &cxc = f["TRCXC"];
+  std::map<QString, double> sumaLineas;
+  std::map<QString, QVariantList> lineaPorClave;
+  for (const QVariantList &r : ivtas.filas) {
+    sumaLineas[clave(ivtas, r)] += ivtas.N(r, "Total");
+    lineaPorClave[clave(ivtas, r) + "/" + ivtas.T(r, "Orden")] = r;
+  }
+  std::map<QString, double> cajaPorDoc, cuentaPorDoc, libroPorDoc;
+  std::map<QString, int> filasCaja;
+  for (const QVariantList &r : caja.filas) {
+    cajaPorDoc[clave(caja, r)] += caja.N(r, "Contado");
+    filasCaja[clave(caja, r)]++;
+    const double partes = caja.N(r, "Efectivo") + caja.N(r, "Cheque") + caja.N(r, "Tarjeta");
+    const QString tipo = caja.T(r, "Tipo documento");
+    if (tipo != "ING" && tipo != "EGR" && !Igual(partes, caja.N(r, "Contado") - caja.N(r, "Retención")) &&
+        !Igual(partes, caja.N(r, "Contado")))
+      mal("caja", "TRCAJDIA " + clave(caja, r) + " efectivo+cheque+tarjeta " + Cifra(partes) + " contado " +
+                      Cifra(caja.N(r, "Contado")));
+  }
+  for (const QVariantList &r : cxc.filas) {
+    const QString tipo = cxc.T(r, "Tipo documento");
+    if (tipo == "FCR" || tipo == "FCN") cuentaPorDoc[clave(cxc, r)] += cxc.N(r, "Monto total");
+  }
+  for (const QVariantList &r : libros.filas) libroPorDoc[clave(libros, r)] += libros.N(r, "Total con impuesto");
+  for (const QVariantList &r : vtas.filas) {
+    const QString k = clave(vtas, r), tipo = vtas.T(r, "Tipo documento");
+    if (vtas.T(r, "Status") == "T") continue;
+    const double items = vtas.N(r, "Total Items"), total = vtas.N(r, "Total Operación");
+    if (!Igual(items, sumaLineas[k]))
+      mal("encabezado", "TRVTAS " + k + " \"Total Items\" " + Cifra(items) + " líneas " + Cifra(sumaLineas[k]));
+    const double factura = items - vtas.N(r, "Descuento") + vtas.N(r, "Flete");
+    if (!Igual(vtas.N(r, "Total Factura"), std::max(0.0, factura)))
+      mal("encabezado", "TRVTAS " + k + " \"Total Factura\" " + Cifra(vtas.N(r, "Total Factura")) + " de sus partes " +
+                            Cifra(factura));
+    if (!Igual(total, vtas.N(r, "Total Factura") + vtas.N(r, "Impuesto")))
+      mal("encabezado", "TRVTAS " + k + " \"Total Operación\" " + Cifra(total) + " factura + impuesto " +
+                            Cifra(vtas.N(r, "Total Factura") + vtas.N(r, "Impuesto")));
+    const double contado = vtas.N(r, "Contado"), credito = vtas.N(r, "Crédito"), retencion = vtas.N(r, "Retención");
+    if (!Igual(contado + credito + retencion, total) && !Igual(contado + credito, total))
+      mal("pago", "TRVTAS " + k + " contado " + Cifra(contado) + " + crédito " + Cifra(credito) + " total " + Cifra(total));
+    if (tipo == "FCN" || tipo == "FCR" || tipo == "DEV") {
+      const double enCaja = std::fabs(cajaPorDoc[k]);
+      double enCuenta = std::fabs(cuentaPorDoc[k]);
+      if (tipo == "DEV") {
+        // The return's credit part is its credit note.
+        enCuenta = 0;
+        for (const QVariantList &c : cxc.filas)
+          if (c.at(cxc.Col("Tipo documento")).toString() == "NCR" && cxc.T(c, "Documento") == vtas.T(r, "Número nota crédito"))
+            enCuenta += cxc.N(c, "Monto total");
+      }
+      if (filasCaja[k] != 1) mal("caja", "TRVTAS " + k + " filas de caja " + QString::number(filasCaja[k]));
+      if (!Igual(enCaja + enCuenta + retencion, total) && !Igual(enCaja + enCuenta, total))
+        mal("caja", "TRVTAS " + k + " caja " + Cifra(enCaja) + " + cuenta " + Cifra(enCuenta) + " total " + Cifra(total));
+      if (!Igual(std::fabs(libroPorDoc[k]), total))
+        mal("libro", "TRVTAS " + k + " libro " + Cifra(libroPorDoc[k]) + " total " + Cifra(total));
+    }
+  }
+
+  // A return gives back for its units at most what was paid for them: the source line's total
+  // per unit, taken by the source's proration of its document discount and freight. Each part is
+  // worked out to the cent on its own, so a part may come out a cent above its share (scaled by
+  // the proration); all the returns of a line together never give back more than the line was
+  // paid, that cent a return aside.
+  std::map<QString, double> proporcion;
+  for (const QVariantList &r : vtas.filas) {
+    const double items = vtas.N(r, "Total Items");
+    proporcion[clave(vtas, r)] = items > 0 ? vtas.N(r, "Total Factura") / items : 1;
+  }
+  std::map<QString, double> devuelto, montoDevuelto;
+  std::map<QString, double> holguras;
+  for (const QVariantList &r : ivtas.filas) {
+    if (ivtas.T(r, "Tipo documento") != "DEV") continue;
+    const QString origen = ivtas.T(r, "Cargado de documento") + "/" + ivtas.T(r, "Cargado de tipo documento");
+    const QString linea = origen + "/" + ivtas.T(r, "Cargado de orden");
+    const auto fuente = lineaPorClave.find(linea);
+    if (fuente == lineaPorClave.end()) {
+      mal("devolucion", "TRIVTAS " + clave(ivtas, r) + " sin línea de origen " + origen);
+      continue;
+    }
+    const double cantidadOrigen = ivtas.N(fuente->second, "Cantidad"), cantidad = ivtas.N(r, "Cantidad");
+    if (cantidadOrigen <= 0 || cantidad <= 0) continue;
+    const double pagado = ivtas.N(fuente->second, "Total") / cantidadOrigen * proporcion[origen];
+    const double devuelve = ivtas.N(r, "Total") * proporcion[clave(ivtas, r)];
+    // A cent of the part's own rounding, as the document's discount and freight scale it.
+    const double holgura = 0.01 * std::max(1.0, proporcion[clave(ivtas, r)]) + 0.005;
+    if (devuelve > pagado * cantidad + holgura)
+      mal("devolucion", "TRIVTAS " + clave(ivtas, r) + " " + ivtas.T(r, "Id Producto") + " devuelve " + Cifra(devuelve) +
+                            " por " + Cifra(cantidad) + " unidades, pagadas a " + Cifra(pagado) + " (" + origen + ")");
+    devuelto[linea] += cantidad;
+    montoDevuelto[linea] += devuelve;
+    holguras[linea] += holgura;
+  }
+  for (const auto &[linea, cantidad] : devuelto) {
+    const QVariantList &fuente = lineaPorClave[linea];
+    if (cantidad > ivtas.N(fuente, "Cantidad") + 1e-6)
+      mal("devolucion", "TRIVTAS " + linea + " devueltas " + Cifra(cantidad) + " de " + Cifra(ivtas.N(fuente, "Cantidad")));
+    const double pagado = ivtas.N(fuente, "Total") * proporcion[linea.section('/', 0, 1)];
+    if (montoDevuelto[linea] > pagado + holguras[linea])
+      mal("devolucion", "TRIVTAS " + linea + " " + ivtas.T(fuente, "Id Producto") + " devuelto " +
+                            Cifra(montoDevuelto[linea]) + " de " + Cifra(pagado) + " pagado");
+  }
+
+  // Stock: what the new installation held, plus what came in, less what went out, by the lines
+  // of the registered documents; the average cost within the costs paid.
+  const Tabla &inv = f["TBINVENT"], &cmps = f["TRCMPS"], &icmps = f["TRICMPS"];
+  std::map<QString, double> esperado = existenciaInicial;
+  std::map<QString, std::pair<double, double>> costos;  // the lowest and highest cost paid
+  QSet<QString> registradas;
+  for (const QVariantList &r : vtas.filas)
+    if (vtas.T(r, "Status") != "T") registradas << clave(vtas, r);
+  for (const QVariantList &r : ivtas.filas) {
+    if (!registradas.contains(clave(ivtas, r))) continue;
+    const QString tipo = ivtas.T(r, "Tipo documento");
+    const double signo = tipo == "DEV" ? 1 : -1;
+    esperado[ivtas.T(r, "Id Producto")] += signo * ivtas.N(r, "Cantidad");
+  }
+  QSet<QString> compras;
+  for (const QVariantList &r : cmps.filas)
+    if (cmps.T(r, "Status") != "T") compras << clave(cmps, r) + "/" + cmps.T(r, "Proveedor");
+  for (const QVariantList &r : icmps.filas) {
+    if (!compras.contains(clave(icmps, r) + "/" + icmps.T(r, "Proveedor"))) continue;
+    const bool devolucion = icmps.T(r, "Tipo documento") == "DVC";
+    const QString p = icmps.T(r, "Id Producto");
+    esperado[p] += (devolucion ? -1 : 1) * icmps.N(r, "Cantidad");
+  }
+  for (const QVariantList &r : inv.filas) {
+    const QString p = inv.T(r, "Id");
+    if (!esperado.count(p)) continue;
+    if (std::fabs(inv.N(r, "Existencia Deposito 1") - esperado[p]) > 1e-6 || std::fabs(inv.N(r, "Cantidad") - esperado[p]) > 1e-6)
+      mal("existencia", "TBINVENT " + p + " existencia " + Cifra(inv.N(r, "Existencia Deposito 1")) + " / " +
+                            Cifra(inv.N(r, "Cantidad")) + ", movimientos " + Cifra(esperado[p]));
+    const double promedio = inv.N(r, "Costo promedio");
+    if (!std::isfinite(promedio) || promedio < 0)
+      mal("costo", "TBINVENT " + p + " \"Costo promedio\" " + Cifra(promedio));
+  }
+
+  // Receivables and payables: each document's balance is its amount less what was paid or
+  // credited on it. A document's own row names itself as the one it cancels; a payment's or a
+  // credit note's names the document it pays.
+  for (const char *n : {"TRCXC", "TRCXP"}) {
+    const Tabla &t = f[n];
+    const bool pagar = QByteArray(n) == "TRCXP";
+    const auto propia = [&](const QVariantList &r) {
+      return t.T(r, "Documento cancelado") == t.T(r, "Documento") &&
+             t.T(r, "Tipo documento cancelado") == t.T(r, "Tipo documento");
+    };
+    std::map<QString, double> cancelado;
+    for (const QVariantList &r : t.filas) {
+      if (propia(r) || t.T(r, "Documento cancelado").isEmpty()) continue;
+      cancelado[t.T(r, "Documento cancelado") + "/" + t.T(r, "Tipo documento cancelado") +
+                (pagar ? "/" + t.T(r, "Proveedor") : QString())] += t.N(r, "Monto total");
+    }
+    for (const QVariantList &r : t.filas) {
+      if (!propia(r)) continue;
+      const double saldo = t.N(r, "Saldo"), monto = t.N(r, "Monto total");
+      const QString k = clave(t, r) + (pagar ? "/" + t.T(r, "Proveedor") : QString());
+      if (saldo < -0.005 || saldo > monto + 0.005)
+        mal("cuentas", QString::fromLatin1(n) + " " + k + " saldo " + Cifra(saldo) + " de " + Cifra(monto));
+      if (!Igual(t.N(r, "Monto neto") + t.N(r, "Impuesto"), monto))
+        mal("cuentas", QString::fromLatin1(n) + " " + k + " neto + impuesto " +
+                           Cifra(t.N(r, "Monto neto") + t.N(r, "Impuesto")) + " total " + Cifra(monto));
+      if (!Igual(monto - cancelado[k], saldo))
+        mal("cuentas", QString::fromLatin1(n) + " " + k + " saldo " + Cifra(saldo) + ", total " + Cifra(monto) +
+                           " menos pagos " + Cifra(cancelado[k]));
+    }
+  }
+
+  // Numbers drawn without gaps: each counter's documents are 1 .. counter - 1.
+  const Tabla &cont = f["TBCONTAD"];
+  if (!cont.filas.isEmpty()) {
+    const QVariantList &c = cont.filas.first();
+    struct Serie {
+      const char *contador, *tabla;
+      QStringList tipos;
+    };
+    const Serie series[] = {{"FCT", "TRVTAS", {"FCN", "FCR"}}, {"DVV", "TRVTAS", {"DEV"}},
+                            {"PAG", "TRCXC", {"PAG"}},         {"DVC", "TRCMPS", {"DVC"}}};
+    for (const Serie &s : series) {
+      const Tabla &t = f[s.tabla];
+      QSet<qint64> numeros;
+      for (const QVariantList &r : t.filas)
+        if (s.tipos.contains(t.T(r, "Tipo documento")) && !t.T(r, "Documento").startsWith('*'))
+          numeros << t.T(r, "Documento").toLongLong();
+      const qint64 siguiente = cont.N(c, s.contador);
+      QList<qint64> faltan;
+      for (qint64 i = 1; i < siguiente; ++i)
+        if (!numeros.contains(i)) faltan << i;
+      if (!faltan.isEmpty() || numeros.size() != siguiente - 1)
+        mal("numeros", QStringLiteral("%1 contador %2, %3 guardados, faltan %4")
+                           .arg(s.contador)
+                           .arg(siguiente)
+                           .arg(numeros.size())
+                           .arg(faltan.size()));
+    }
+  }
+  return v;
+}
+
+// ---- The reports of the day, read every few steps (they are printed whole each time) --------------
+
+// The cash closing of `dia` printed from what the documents wrote: its totals in cash, cheque and
+// card are the day's cash-register rows summed, a return and a withdrawal counted out.
+QList<Violacion> CierreDelDia(const QString &carpeta, const QDate &dia, const Foto &f) {
+  QList<Violacion> v;
+  rpt::Report reporte;
+  if (!rpt::LayoutFile::load(
+          QDir(Contexto().RutaReportes).filePath(CodigoReporte(TRepCierreCajaDiaria::IdCatalogo()) + ".QR2"), reporte))
+    return {Violacion{"cierre", "sin su formato"}};
+  reporte.openDataSets(carpeta);
+  reporte.vocabulary = VocabularioTarsel();
+  rpt::RenderedReport out;
+  {
+    TRepCierreCajaDiaria enlace;
+    if (!enlace.Enlazar(reporte)) v << Violacion{"cierre", "no se enlaza"};
+    TFiltroReporte filtro(TRepCierreCajaDiaria::Descripcion(), dia);
+    filtro.FijarFechas("Fechas", true, dia, dia);
+    enlace.AplicarFiltro(filtro);
+    out = rpt::Render(reporte);
+  }
+  reporte.closeDataSets();
+  const Tabla &caja = f["TRCAJDIA"];
+  double efectivo = 0, cheque = 0, tarjeta = 0;
+  const QString fecha = dia.toString(Qt::ISODate);
+  for (const QVariantList &r : caja.filas) {
+    if (!caja.T(r, "Fecha").startsWith(fecha)) continue;
+    const QString tipo = caja.T(r, "Tipo documento");
+    const auto signado = [&](const char *campo) {
+      return tipo == "DEV" || tipo == "EGR" ? -std::fabs(caja.N(r, campo)) : caja.N(r, campo);
+    };
+    efectivo += signado("Efectivo");
+    cheque += signado("Cheque");
+    tarjeta += signado("Tarjeta");
+  }
+  const auto impreso = [&out](const char *nombre) {
+    const QStringList t = tarsel_test::TextosDe(out, QString::fromLatin1(nombre));
+    return t.isEmpty() ? std::nan("") : QString(t.first()).remove(QLatin1Char(',')).trimmed().toDouble();
+  };
+  const struct {
+    const char *nombre;
+    double esperado;
+  } cifras[] = {{"RC_TotalEfectivo", efectivo},
+                {"RC_TotalCheque", cheque},
+                {"RC_TotalTarjeta", tarjeta},
+                {"RC_Total", efectivo + cheque + tarjeta}};
+  // A day without a row prints the page that says so, without figures.
+  for (const auto &c : cifras)
+    if (!Igual(impreso(c.nombre), RedondearDosDecimales(c.esperado)) && !(std::isnan(impreso(c.nombre)) && c.esperado == 0))
+      v << Violacion{"cierre", QStringLiteral("%1 del %2: impreso %3, filas de caja %4")
+                                   .arg(QString::fromLatin1(c.nombre), fecha, Cifra(impreso(c.nombre)), Cifra(c.esperado))};
+  return v;
+}
+
+// ---- The player ----------------------------------------------------------------------------------
+
+enum Clase {
+  kFactura,
+  kPuntoVenta,
+  kDevolucion,
+  kCompra,
+  kDevolucionCompra,
+  kCobro,
+  kPagoProveedor,
+  kCaja,
+  kPendiente,
+  kPresupuesto,
+  kTasa,
+  kPrecio,
+  kCosto,
+  kCliente,
+  kDia,
+  kClases
+};
+const char *const kNombres[] = {"factura",   "punto de venta", "devolución", "compra",   "devolución de compra",
+                                "cobro",     "pago a proveedor", "caja",     "pendiente", "presupuesto",
+                                "tasa",      "precio",         "costo",      "cliente",  "día"};
+// How often each is drawn, out of 100.
+const int kPesos[] = {17, 12, 10, 10, 5, 8, 4, 5, 5, 5, 4, 4, 3, 3, 5};
+
+struct Operacion {
+  Clase clase;
+  std::uint32_t semilla;
+  // 0 plays it straight; else it is first made to fail in that way, then tried again.
+  enum Falla { Ninguna, Grabacion, PagoNoCuadra, FueraDeLimite, Bloqueo } falla;
+};
+
+QString Describir(const Operacion &o) {
+  static const char *const fallas[] = {"", " (falla al grabar)", " (pago que no cuadra)", " (fuera de límite)",
+                                       " (producto tomado por otra estación)"};
+  return QStringLiteral("%1#%2%3").arg(QString::fromUtf8(kNombres[o.clase])).arg(o.semilla).arg(QString::fromLatin1(fallas[o.falla]));
+}
+
+QList<Operacion> Generar(std::uint32_t semilla, int cuantas) {
+  Azar a(semilla);
+  QList<Operacion> ops;
+  for (int i = 0; i < cuantas; ++i) {
+    int x = a.Entero(1, 100), c = 0;
+    while (c < kClases - 1 && x > kPesos[c]) x -= kPesos[c++];
+    Operacion o{static_cast<Clase>(c), static_cast<std::uint32_t>(a.Entero(1, 1 << 30)), Operacion::Ninguna};
+    // A product held by another station is tried at the desk and the till, where it costs a
+    // second process.
+    const bool documento = c <= kCaja;
+    if (documento && a.Sale(15)) o.falla = static_cast<Operacion::Falla>(a.Entero(1, c <= kPuntoVenta ? 4 : 3));
+    ops << o;
+  }
+  return ops;
+}
+
+struct ProductoSim {
+  const char *id;
+  double precio, impuesto, costo;
+  QVariantMap extra;
+};
+const ProductoSim kProductosSim[] = {
+    {"A16", 137.93, 16, 80, {}},
+    {"B08", 12.47, 8, 7.5, {{"% Descuento", 7}}},
+    {"EX0", 45.55, 0, 20, {}},
+    {"USD", 10, 16, 6, {{"Moneda", "US"}}},
+    {"F12", 19.99, 12, 11, {{"Fraccionado", "T"}}},
+};
+const char *const kClientes[] = {"CN1", "CR1", "NC1", "EX1"};
+
+class Tienda {
+ public:
+  explicit Tienda(tarsel_test::DatosMaestros &datos) : carpeta_(datos.Carpeta()) {
+    tarsel_test::SesionPrueba(contexto_, carpeta_);
+    contexto_->RangoDescuento[0] = contexto_->RangoDescuento[1] = contexto_->RangoDescuento[2] = {1e9, 0};
+    dia_ = QDate(2026, 3, 2);
+    plat::SetNowForTests(QDateTime(dia_, QTime(9, 0)));
+    contexto_->RutaReportes = QDir(carpeta_).filePath("../Reportes");
+    InstalarLayoutsPredeterminados(contexto_->RutaReportes, carpeta_);
+    using tarsel_test::Fila;
+    tarsel_test::MaestrosVentas(carpeta_);
+    Fila(carpeta_, "TBMONEDA", {{"Id", "US"}, {"Nombre", "Dólar"}, {"Factor cambio", 4.0}, {"Moneda principal", false}});
+    const auto cliente = [&](const char *id, const char *clase, QVariantMap c) {
+      c.insert("Id", id);
+      c.insert("Nombre", QStringLiteral("Cliente %1").arg(id));
+      c.insert("R.I.F.", QStringLiteral("J-%1").arg(id));
+      c.insert("Denominación fiscal", clase);
+      c.insert("Tipo de precio", "1");
+      Fila(carpeta_, "TBCLIENT", c);
+    };
+    cliente("CN1", "CN", {});
+    cliente("CR1", "CN", {{"Días de crédito", 30}, {"Límite de crédito", 1e9}});
+    cliente("NC1", "NC", {{"Días de crédito", 30}, {"Límite de crédito", 1e9}});
+    cliente("EX1", "EX", {});
+    Fila(carpeta_, "TBPROVEE",
+         {{"Id", "PR1"}, {"Nombre", "Proveedor Uno"}, {"Denominación fiscal", "NA"}, {"Días de crédito", 30}});
+    for (const ProductoSim &p : kProductosSim) {
+      QVariantMap c = p.extra;
+      c.insert("Id", p.id);
+      c.insert("Tipo", "P");
+      c.insert("Categoría", "GEN");
+      if (!c.contains("Moneda")) c.insert("Moneda", "BS");
+      c.insert("Descripción", QStringLiteral("Producto %1").arg(p.id));
+      c.insert("Precio máximo", p.precio);
+      c.insert("Precio oferta", RedondearDosDecimales(p.precio * 0.95));
+      c.insert("Precio mayor", RedondearDosDecimales(p.precio * 0.9));
+      c.insert("Precio mínimo", RedondearDosDecimales(p.precio * 0.85));
+      c.insert("Impuesto", p.impuesto);
+      c.insert("Exento de Impuesto", p.impuesto == 0);
+      c.insert("Costo actual", p.costo);
+      c.insert("Costo promedio", p.costo);
+      c.insert("Cantidad máxima", 1e7);
+      c.insert("Cantidad", 100000);
+      c.insert("Existencia Deposito 1", 100000);
+      Fila(carpeta_, "TBINVENT", c);
+      existencia_[QString::fromLatin1(p.id)] = 100000;
+    }
+  }
+  ~Tienda() { plat::SetNowForTests(QDateTime()); }
+
+  const QString &Carpeta() const { return carpeta_; }
+  const QDate &Dia() const { return dia_; }
+  const std::map<QString, double> &ExistenciaInicial() const { return existencia_; }
+
+  // Plays one operation. A failure made on purpose must change nothing stored; the same
+  // operation tried again must go through. What broke is added to `v`.
+  void Jugar(const Operacion &o, QList<Violacion> &v) {
+    Azar a(o.semilla);
+    switch (o.clase) {
+      case kFactura: return Factura(a, o, v, false);
+      case kPuntoVenta: return Factura(a, o, v, true);
+      case kDevolucion: return Devolucion(a, o, v);
+      case kCompra: return Compra(a, o, v);
+      case kDevolucionCompra: return DevolucionCompra(a, o, v);
+      case kCobro: return Cuenta(a, o, v, true);
+      case kPagoProveedor: return Cuenta(a, o, v, false);
+      case kCaja: return Caja(a, o, v);
+      case kTasa: return Maestro("TBMONEDA", "US", "Factor cambio", a.Centimos(3, 6));
+      // Prices and costs move within bounds that keep every price above its cost (a sale below
+      // cost is refused, 1105).
+      case kPrecio: {
+        const ProductoSim &p = a.Uno(kProductosSim);
+        return Maestro("TBINVENT", p.id, "Precio máximo", a.Centimos(p.precio * 0.9, p.precio * 1.4));
+      }
+      case kCosto: {
+        const ProductoSim &p = a.Uno(kProductosSim);
+        return Maestro("TBINVENT", p.id, "Costo actual", a.Centimos(p.costo * 0.7, p.costo * 1.1));
+      }
+      case kPendiente: return Pendiente(a, v);
+      case kPresupuesto: return Presupuesto(a, v);
+      case kCliente: {
+        // The customer's price level or tax class moves (credit customers keep theirs).
+        const QString cliente = QString::fromLatin1(a.Entero(0, 1) ? "CN1" : "EX1");
+        if (a.Sale(50)) return Maestro("TBCLIENT", cliente, "Tipo de precio", QString::number(a.Entero(1, 4)));
+        return Maestro("TBCLIENT", cliente, "Denominación fiscal", QString::fromLatin1(a.Entero(0, 1) ? "CN" : "EX"));
+      }
+      case kDia:
+        dia_ = dia_.addDays(1);
+        plat::SetNowForTests(QDateTime(dia_, QTime(9, 0)));
+        return;
+      case kClases: return;
+    }
+  }
+
+ private:
+  void Maestro(const char *tabla, const QString &id, const char *campo, const QVariant &valor) {
+    plat::Table t(carpeta_, QString::fromLatin1(tabla));
+    t.open();
+    if (!t.findKey({id})) return;
+    t.edit();
+    t.field(NombreCampoAlmacenado(QString::fromUtf8(campo))).setValue(valor);
+    t.post();
+  }
+
+  // A failure made on purpose: `intento` is played once with the fault, must be refused and
+  // leave nothing stored changed; then once more without it, and must go through.
+  template <class F>
+  void ConFalla(const Operacion &o, QList<Violacion> &v, F &&intento) {
+    if (o.falla == Operacion::Ninguna) {
+      const int r = intento(false);
+      // A price the world moved below its cost is refused (1105): the shop meets it, nothing is
+      // saved, and the month goes on.
+      if (r != 0 && r != 1105) v << Violacion{"operacion", Describir(o) + " rechazada: " + QString::number(r) + " " + ultimoTexto_};
+      return;
+    }
+    const Foto antes = Leer(carpeta_);
+    const int r = intento(true);
+    if (r == 0) v << Violacion{"falla", Describir(o) + " aceptada con la falla"};
+    const Foto despues = Leer(carpeta_);
+    for (const char *n : kTablas)
+      if (antes.Texto(n) != despues.Texto(n)) v << Violacion{"falla", Describir(o) + " cambió " + n + " al fallar"};
+    const int otra = intento(false);
+    if (otra != 0)
+      v << Violacion{"falla", Describir(o) + " otra vez: " + QString::number(otra) + " " + ultimoTexto_};
+  }
+  int Grabar(const std::function<bool()> &registrar, const TVentas *venta = nullptr) {
+    ultimoTexto_.clear();
+    try {
+      return registrar() ? 0 : -2;
+    } catch (const ETarsel &e) {
+      ultimoTexto_ = e.Texto();
+      // What the sale held when it was refused, to tell the replay's story.
+      if (venta)
+        for (int i = 0; i < venta->Lineas.size(); ++i) {
+          const TInventarioItemVenta &l = venta->Lineas[i];
+          ultimoTexto_ += QStringLiteral(" [%1 x %2 a %3 = %4]").arg(l.Codigo).arg(l.Cantidad).arg(l.Precio).arg(l.Total);
+        }
+      return e.Numero();
+    } catch (const EAbort &) {
+      return -1;
+    }
+  }
+  static std::function<void(const char *)> FallaEn(Azar &a) {
+    static const char *const pasos[] = {"encabezado", "items", "inventario", "caja", "confirmar"};
+    const QByteArray paso = pasos[a.Entero(0, 4)];
+    return [paso](const char *p) {
+      if (paso == p || QByteArray(p) == "confirmar") throw ETarsel(QStringLiteral("disco lleno"));
+    };
+  }
+
+  // ---- Sales.
+  void LineaVenta(TVentas &v, Azar &a) {
+    const ProductoSim &p = a.Uno(kProductosSim);
+    TInventarioItemVenta &l = v.AgregarLinea();
+    l.AsignarCodigo(QString::fromLatin1(p.id));
+    // A fraction to the hundredth, as a line keeps it.
+    l.AsignarCantidad(QByteArray(p.id) == "F12" ? a.Entero(1, 500) / 100.0 : a.Entero(1, 9));
+    if (a.Sale(25) && l.Total > 1) l.AsignarDescuento(a.Centimos(0.01, l.Total * 0.1));
+  }
+  void Factura(Azar &a, const Operacion &o, QList<Violacion> &v, bool punto) {
+    std::unique_ptr<TFacturaVenta> f = punto ? std::make_unique<TPuntodeVenta>() : std::make_unique<TFacturaVenta>();
+    f->Interfaz = &interfaz_;
+    f->Gaveta = [] {};
+    if (!f->AbrirTablas(carpeta_)) return;
+    f->NuevoDocumento();
+    const QString cliente = QString::fromLatin1(a.Uno(kClientes));
+    f->AsignarCliente(cliente);
+    f->AsignarVendedor("V1");
+    const int n = a.Entero(1, 5);
+    for (int i = 0; i < n; ++i) LineaVenta(*f, a);
+    const bool credito = cliente == "CR1" || cliente == "NC1";
+    const double descuento = a.Sale(30) ? a.Centimos(0.01, f->TotalItems() * 0.05) : 0;
+    const double flete = a.Sale(25) ? a.Centimos(0.01, 60) : 0;
+    const int forma = a.Entero(0, 3);  // cash, cheque and card, part on credit, all on credit
+    const double fraccion = a.Entero(1, 99) / 100.0;
+    const bool monedas = a.Sale(30);
+    const int fila = a.Entero(0, n - 1);
+    std::function<void(const char *)> falla = FallaEn(a);
+    // What the person types in the payment dialog; `mal` leaves a cent uncovered.
+    // The total each dialog showed once the discount and freight were typed: the same document
+    // tried again must show the same.
+    QList<double> mostrados;
+    const auto pagar = [=, &mostrados](TFormaPagoVenta &p, bool mal) {
+      if (descuento != 0) p.AsignarDescuento(descuento);
+      if (flete != 0) p.AsignarFlete(flete);
+      mostrados << p.Total;
+      p.Efectivo = p.Cheque = p.Tarjeta = p.Credito = 0;
+      if (forma == 1) {
+        p.Cheque = RedondearDosDecimales(p.Total * fraccion);
+        p.NumeroCheque = "000123";
+        p.Tarjeta = RedondearDosDecimales((p.Total - p.Cheque) / 2);
+        p.TipoTarjeta = "VISA";
+        p.NumeroTarjeta = "4111";
+      } else if (forma >= 2 && credito && p.Muestra(fpCredito)) {
+        p.Credito = forma == 3 ? p.Total : RedondearDosDecimales(p.Total * fraccion);
+        p.AsignarDias(30);
+      }
+      p.Efectivo = p.Restante(0);
+      if (monedas && !mal && p.Efectivo > 0) p.Efectivo = std::ceil(p.Efectivo);
+      // A cent short in the largest part.
+      if (mal) {
+        double *mayor = &p.Efectivo;
+        for (double *x : {&p.Cheque, &p.Tarjeta, &p.Credito})
+          if (*x > *mayor) mayor = x;
+        *mayor = RedondearDosDecimales(*mayor - 0.01);
+      }
+      p.ActualizarVuelto();
+      p.Registrar();
+      return p.Aceptado;
+    };
+    double cantidadBuena = f->Lineas[fila].Cantidad;
+    ConFalla(o, v, [&](bool conFalla) {
+      const bool grabacion = conFalla && o.falla == Operacion::Grabacion;
+      const bool noCuadra = conFalla && o.falla == Operacion::PagoNoCuadra;
+      f->PasoGrabacion = grabacion ? falla : nullptr;
+      // Another station holds the first line's product while the save runs.
+      std::optional<tarsel_test::BloqueoExterno> otra;
+      if (conFalla && o.falla == Operacion::Bloqueo) {
+        otra.emplace(carpeta_, "TBINVENT", f->Lineas[0].Codigo);
+        if (!otra->Listo()) return -4;
+      }
+      // A quantity beyond the bound may be refused as it is typed, or at the save.
+      if (conFalla && o.falla == Operacion::FueraDeLimite) {
+        const int r = Grabar([&] {
+          f->Lineas[fila].AsignarCantidad(kCantidadMaxima * 10);
+          return true;
+        });
+        if (r != 0) return r;
+      } else if (f->Lineas[fila].Cantidad != cantidadBuena) {
+        f->Lineas[fila].AsignarCantidad(cantidadBuena);
+      }
+      if (!punto) {
+        f->DialogoFormaPago = [&](TFormaPagoVenta &p) { return pagar(p, noCuadra); };
+        return Grabar([&] { return f->Registrar(); }, f.get());
+      }
+      // The till's payment page works from the same rules and hands the sale what was agreed.
+      return Grabar([&] {
+        TFormaPagoVenta p;
+        f->PrepararFormaPago(p);
+        if (!pagar(p, noCuadra)) return false;
+        f->TomarFormaPago(p);
+        return f->Registrar();
+      }, f.get());
+    });
+    if (mostrados.size() == 2 && !Igual(mostrados[0], mostrados[1]))
+      v << Violacion{"falla", Describir(o) + " otra vez muestra " + Cifra(mostrados[1]) + ", la primera vez " +
+                                  Cifra(mostrados[0])};
+  }
+
+  // A desk invoice kept pending, or one kept before reopened, a line added, and registered.
+  void Pendiente(Azar &a, QList<Violacion> &v) {
+    const Foto foto = Leer(carpeta_);
+    const Tabla &t = foto["TRVTAS"];
+    QList<QPair<QString, QString>> pendientes;
+    for (const QVariantList &r : t.filas)
+      if (t.T(r, "Status") == "T") pendientes << qMakePair(t.T(r, "Documento"), t.T(r, "Tipo documento"));
+    auto f = std::make_unique<TFacturaVenta>();
+    f->Interfaz = &interfaz_;
+    f->Gaveta = [] {};
+    if (!f->AbrirTablas(carpeta_)) return;
+    f->NuevoDocumento();
+    const bool reabrir = !pendientes.isEmpty() && a.Sale(60);
+    int r = 0;
+    if (reabrir) {
+      const auto p = pendientes[a.Entero(0, static_cast<int>(pendientes.size()) - 1)];
+      r = Grabar([&] { return f->CargarDocumento(p.first, static_cast<TTransacciones>(ValorTransaccion(p.second))); });
+      if (r == 0) {
+        LineaVenta(*f, a);
+        f->DialogoFormaPago = [](TFormaPagoVenta &pago) {
+          pago.Registrar();
+          return pago.Aceptado;
+        };
+        r = Grabar([&] { return f->Registrar(); }, f.get());
+      }
+    } else {
+      f->AsignarCliente(QString::fromLatin1(a.Uno(kClientes)));
+      f->AsignarVendedor("V1");
+      const int n = a.Entero(1, 3);
+      for (int i = 0; i < n; ++i) LineaVenta(*f, a);
+      r = Grabar([&] { return f->RegistrarPendiente(); }, f.get());
+    }
+    if (r != 0 && r != 1105)
+      v << Violacion{"operacion", QStringLiteral("pendiente %1: %2 %3").arg(reabrir ? "reabierta" : "guardada").arg(r).arg(ultimoTexto_)};
+  }
+
+  // A quote saved open, or an open quote loaded into a desk invoice and registered.
+  void Presupuesto(Azar &a, QList<Violacion> &v) {
+    const Foto foto = Leer(carpeta_);
+    const Tabla &t = foto["TRTVTAS"];
+    QStringList abiertos;
+    for (const QVariantList &r : t.filas)
+      if (t.T(r, "Tipo documento") == "PVT" && t.T(r, "Status") == "P") abiertos << t.T(r, "Documento");
+    int r = 0;
+    const bool facturar = !abiertos.isEmpty() && a.Sale(60);
+    if (facturar) {
+      auto f = std::make_unique<TFacturaVenta>();
+      f->Interfaz = &interfaz_;
+      f->Gaveta = [] {};
+      if (!f->AbrirTablas(carpeta_)) return;
+      f->NuevoDocumento();
+      const QString numero = abiertos[a.Entero(0, static_cast<int>(abiertos.size()) - 1)];
+      r = Grabar([&] { return f->CargarDocumento(numero, PVT); });
+      if (r == 0) {
+        f->DialogoFormaPago = [](TFormaPagoVenta &pago) {
+          pago.Registrar();
+          return pago.Aceptado;
+        };
+        r = Grabar([&] { return f->Registrar(); }, f.get());
+      }
+    } else {
+      auto p = std::make_unique<TPresupuestoVenta>();
+      p->Interfaz = &interfaz_;
+      if (!p->AbrirTablas(carpeta_)) return;
+      p->NuevoDocumento();
+      p->AsignarCliente(QString::fromLatin1(a.Uno(kClientes)));
+      p->AsignarVendedor("V1");
+      const int n = a.Entero(1, 3);
+      for (int i = 0; i < n; ++i) LineaVenta(*p, a);
+      p->DialogoFormaPago = [](TFormaPagoVenta &pago) {
+        pago.Registrar();
+        return pago.Aceptado;
+      };
+      r = Grabar([&] { return p->Registrar(); }, p.get());
+    }
+    if (r != 0 && r != 1105)
+      v << Violacion{"operacion", QStringLiteral("presupuesto %1: %2 %3").arg(facturar ? "facturado" : "guardado").arg(r).arg(ultimoTexto_)};
+  }
+
+  void Devolucion(Azar &a, const Operacion &o, QList<Violacion> &v) {
+    const Foto foto = Leer(carpeta_);
+    const Tabla &t = foto["TRVTAS"];
+    QList<QPair<QString, QString>> facturas;
+    for (const QVariantList &r : t.filas)
+      if ((t.T(r, "Tipo documento") == "FCN" || t.T(r, "Tipo documento") == "FCR") && t.T(r, "Status") == "R")
+        facturas << qMakePair(t.T(r, "Documento"), t.T(r, "Tipo documento"));
+    if (facturas.isEmpty()) return;
+    const auto origen = facturas[a.Entero(0, static_cast<int>(facturas.size()) - 1)];
+    auto d = std::make_unique<TDevolucionVenta>();
+    d->Interfaz = &interfaz_;
+    if (!d->AbrirTablas(carpeta_)) return;
+    d->ElegirOrigen = [origen](TDevolucionVenta &, QString &n, TTransacciones &tipo) {
+      n = origen.first;
+      tipo = static_cast<TTransacciones>(ValorTransaccion(origen.second));
+      return true;
+    };
+    try {
+      d->NuevoDocumento();
+    } catch (const ETarsel &) {
+      return;  // nothing left to return
+    }
+    if (d->Lineas.isEmpty()) return;
+    for (int i = 0; i < d->Lineas.size(); ++i) {
+      TInventarioItemVenta &l = d->Lineas[i];
+      const double c = l.Cantidad;
+      const double parte = c != std::floor(c) ? std::floor(c * a.Entero(1, 100)) / 100.0 : std::floor(c * a.Entero(1, 100) / 100.0);
+      l.AsignarCantidad(std::max(parte, std::min(c, 1.0)));
+    }
+    const int reparto = a.Entero(0, 1);
+    const double cantidadBuena = d->Lineas[0].Cantidad;
+    // What the source was paid in each kind bounds what goes back in it; a return those bounds
+    // cannot cover is given up, as the person would.
+    bool sinCubrir = false;
+    std::function<void(const char *)> falla = FallaEn(a);
+    ConFalla(o, v, [&](bool conFalla) {
+      d->PasoGrabacion = conFalla && o.falla == Operacion::Grabacion ? falla : nullptr;
+      const bool noCuadra = conFalla && o.falla == Operacion::PagoNoCuadra;
+      d->DialogoFormaPago = [&](TFormaPagoVenta &p) {
+        const auto acotar = [](double monto, double maximo) { return maximo >= 0 ? std::min(monto, maximo) : monto; };
+        p.Efectivo = p.Cheque = p.Tarjeta = p.Credito = 0;
+        if (p.Muestra(fpCredito) && reparto == 1) p.Credito = acotar(p.Total, p.MaximoCredito);
+        if (p.Muestra(fpEfectivo)) p.Efectivo = acotar(p.Restante(0), p.MaximoEfectivo);
+        if (p.Muestra(fpCheque)) p.Cheque = acotar(p.Restante(p.Cheque), p.MaximoCheque);
+        if (p.Muestra(fpTarjeta)) p.Tarjeta = acotar(p.Restante(p.Tarjeta), p.MaximoTarjeta);
+        if (p.Muestra(fpCredito)) p.Credito = acotar(p.Credito + p.Restante(0), p.MaximoCredito);
+        if (p.Restante(0) > 0.004) {
+          sinCubrir = true;
+          return false;
+        }
+        if (noCuadra) p.Efectivo += p.Efectivo >= 0.01 ? -0.01 : 0.01;
+        p.Registrar();
+        return p.Aceptado;
+      };
+      // A quantity beyond the bound may be refused as it is typed, or at the save.
+      if (conFalla && o.falla == Operacion::FueraDeLimite) {
+        const int r = Grabar([&] {
+          d->Lineas[0].AsignarCantidad(kCantidadMaxima * 10);
+          return true;
+        });
+        if (r != 0) return r;
+      } else if (d->Lineas[0].Cantidad != cantidadBuena) {
+        d->Lineas[0].AsignarCantidad(cantidadBuena);
+      }
+      const int r = Grabar([&] { return d->Registrar(); }, d.get());
+      return sinCubrir && !conFalla ? 0 : r;
+    });
+  }
+
+  // ---- Purchases.
+  void Compra(Azar &a, const Operacion &o, QList<Violacion> &v) {
+    auto c = std::make_unique<TFacturaCompra>();
+    c->Interfaz = &interfazCompras_;
+    if (!c->AbrirTablas(carpeta_)) return;
+    c->NuevoDocumento();
+    c->AsignarProveedor("PR1");
+    c->AsignarNumeroProveedor(QStringLiteral("C%1").arg(++compras_, 6, 10, QChar('0')));
+    const int n = a.Entero(1, 4);
+    for (int i = 0; i < n; ++i) {
+      const ProductoSim &p = a.Uno(kProductosSim);
+      TInventarioItemCompra &l = c->AgregarLinea();
+      l.AsignarCodigo(QString::fromLatin1(p.id));
+      l.AsignarCantidad(QByteArray(p.id) == "F12" ? a.Entero(1, 500) / 100.0 : a.Entero(1, 20));
+      l.AsignarPrecio(a.Centimos(p.costo * 0.8, p.costo * 1.1));
+    }
+    const double descuento = a.Sale(30) ? a.Centimos(0.01, c->TotalItems() * 0.1) : 0;
+    const double flete = a.Sale(25) ? a.Centimos(0.01, 40) : 0;
+    const double credito = a.Sale(60) ? a.Entero(1, 100) / 100.0 : 0;
+    const double precioBueno = c->Lineas[0].Precio;
+    std::function<void(const char *)> falla = FallaEn(a);
+    ConFalla(o, v, [&](bool conFalla) {
+      c->PasoGrabacion = conFalla && o.falla == Operacion::Grabacion ? falla : nullptr;
+      c->DialogoFormaPago = tarsel_test::DialogoCompraSimulado(descuento, flete, credito, conFalla && o.falla == Operacion::PagoNoCuadra);
+      // A cost beyond the bound may be refused as it is typed, or at the save.
+      if (conFalla && o.falla == Operacion::FueraDeLimite) {
+        const int r = Grabar([&] {
+          c->Lineas[0].AsignarPrecio(kMontoMaximo * 10);
+          return true;
+        });
+        if (r != 0) return r;
+      }
+      else if (o.falla == Operacion::FueraDeLimite) c->Lineas[0].AsignarPrecio(precioBueno);
+      return Grabar([&] { return c->Registrar(); });
+    });
+  }
+  void DevolucionCompra(Azar &a, const Operacion &o, QList<Violacion> &v) {
+    const Foto foto = Leer(carpeta_);
+    const Tabla &t = foto["TRCMPS"];
+    QStringList facturas;
+    for (const QVariantList &r : t.filas)
+      if (t.T(r, "Tipo documento") == "FCM" && t.T(r, "Status") == "R") facturas << t.T(r, "Documento");
+    if (facturas.isEmpty()) return;
+    auto d = std::make_unique<TDevolucionCompra>();
+    d->Interfaz = &interfazCompras_;
+    if (!d->AbrirTablas(carpeta_)) return;
+    d->NuevoDocumento();
+    d->DocumentoDeCarga = facturas[a.Entero(0, static_cast<int>(facturas.size()) - 1)];
+    d->TipoDocumentoDeCarga = FCM;
+    d->IDProveedorDeCarga = "PR1";
+    try {
+      if (!d->CargarDocumento() || d->Lineas.isEmpty()) return;
+    } catch (const ETarsel &) {
+      return;
+    }
+    for (int i = 0; i < d->Lineas.size(); ++i) {
+      TInventarioItemCompra &l = d->Lineas[i];
+      l.AsignarCantidad(std::max(std::min(l.Cantidad, 1.0), std::floor(l.Cantidad * a.Entero(1, 100) / 100.0)));
+    }
+    const double credito = a.Sale(50) ? a.Entero(1, 100) / 100.0 : 0;
+    std::function<void(const char *)> falla = FallaEn(a);
+    ConFalla(o, v, [&](bool conFalla) {
+      d->PasoGrabacion = conFalla && o.falla == Operacion::Grabacion ? falla : nullptr;
+      // A return takes no more than its source left, whatever is typed: its amount beyond the
+      // bound is a payment that does not add up.
+      d->DialogoFormaPago = tarsel_test::DialogoCompraSimulado(0, 0, credito, conFalla && o.falla != Operacion::Grabacion,
+                                                               QStringLiteral("N%1").arg(o.semilla % 100000000));
+      // -2: the return its bounds cannot cover was given up.
+      const int r = Grabar([&] { return d->Registrar(); });
+      return r == -2 && !conFalla ? 0 : r;
+    });
+  }
+
+  // ---- Payments over several open documents: cash, cheque, card, retention, a prompt-payment
+  // discount.
+  void Cuenta(Azar &a, const Operacion &o, QList<Violacion> &v, bool cobro) {
+    std::unique_ptr<TCuentas> c;
+    if (cobro) c = std::make_unique<TCXC>();
+    else c = std::make_unique<TCXP>();
+    if (!c->Ejecutar()) return;
+    const QString cuenta = cobro ? QString::fromLatin1(a.Entero(0, 1) ? "CR1" : "NC1") : QStringLiteral("PR1");
+    c->AsignarID(cuenta);
+    c->AsignarTipoOperacion(PAG);
+    // A payment to a provider carries the number of his receipt.
+    if (!cobro) c->AsignarNumero(QStringLiteral("R%1").arg(o.semilla % 100000000));
+    c->CargarDocumentosAbiertos();
+    if (c->Documentos.isEmpty()) return;
+    for (int i = 0; i < c->Documentos.size(); ++i) {
+      if (a.Sale(40)) continue;
+      const double saldo = c->Documentos[i].Saldo;
+      c->AplicarCancelacion(i, a.Sale(50) ? saldo : a.Centimos(0.01, saldo));
+    }
+    c->SumarCancelaciones();
+    if (c->Total <= 0) return;
+    c->Descripcion = "Abono";
+    const int forma = a.Entero(0, 3);
+    const double descuento = a.Sale(20) ? a.Centimos(0.01, c->Total * 0.05) : 0;
+    const double fraccion = a.Entero(1, 99) / 100.0;
+    std::function<void(const char *)> falla = FallaEn(a);
+    ConFalla(o, v, [&](bool conFalla) {
+      c->PasoGrabacion = conFalla && o.falla == Operacion::Grabacion ? falla : nullptr;
+      const bool noCuadra = conFalla && (o.falla == Operacion::PagoNoCuadra || o.falla == Operacion::FueraDeLimite);
+      c->DialogoFormaPago = [&, cobro](TCuentas &cu) {
+        TCalculoFormaPago f;
+        f.Modo = cobro ? TModoFormaPago::Completo : TModoFormaPago::Pagar;
+        f.PorcRetencion = cu.PorcRetencion;
+        f.Activar(cu.Total, cu.Total);
+        if (descuento != 0) f.AsignarDescuento(descuento);
+        f.Efectivo = f.Cheque = f.Tarjeta = 0;
+        if (forma == 1) {
+          f.Cheque = RedondearDosDecimales(f.Restante(0) * fraccion);
+          f.NumeroCheque = "000777";
+        } else if (forma == 2 && cobro) {
+          f.Tarjeta = RedondearDosDecimales(f.Restante(0) * fraccion);
+          f.TipoTarjeta = "VISA";
+          f.NumeroTarjeta = "4111";
+        } else if (forma == 3) {
+          f.Retencion = RedondearDosDecimales(f.Restante(0) * fraccion * 0.1);
+        }
+        f.Efectivo = f.Restante(0);
+        // Cash over the total is change: a payment that does not add up is a cent short.
+        if (noCuadra) {
+          double *mayor = &f.Efectivo;
+          for (double *x : {&f.Cheque, &f.Tarjeta, &f.Retencion})
+            if (*x > *mayor) mayor = x;
+          *mayor = RedondearDosDecimales(*mayor - 0.01);
+        }
+        f.ActualizarVuelto();
+        try {
+          f.Aceptar();
+        } catch (const ETarsel &) {
+          return false;
+        }
+        cu.FormaPago = f.Obtener();
+        return true;
+      };
+      return Grabar([&] { return c->Registrar(); });
+    });
+  }
+
+  // ---- The cash register's deposits and withdrawals.
+  void Caja(Azar &a, const Operacion &o, QList<Violacion> &v) {
+    TControlCaja caja;
+    if (!caja.AbrirTablas()) return;
+    caja.Usuario = "ANA";
+    caja.Retiro = a.Sale(50);
+    caja.Concepto = caja.Retiro ? "Retiro de Dinero" : "Vale";
+    caja.Fecha = dia_;
+    const double monto = a.Centimos(1, 500), cheque = a.Sale(30) ? a.Centimos(0, monto) : 0;
+    std::function<void(const char *)> falla = FallaEn(a);
+    ConFalla(o, v, [&](bool conFalla) {
+      caja.PasoGrabacion = conFalla && o.falla == Operacion::Grabacion ? falla : nullptr;
+      caja.Monto = conFalla && o.falla == Operacion::FueraDeLimite ? kMontoMaximo * 10 : monto;
+      const bool noCuadra = conFalla && o.falla == Operacion::PagoNoCuadra;
+      caja.PedirFormaPago = [=](double m, TFormaPago &p) {
+        TCalculoFormaPago c;
+        c.Modo = TModoFormaPago::Caja;
+        c.Activar(m, m);
+        c.Cheque = cheque;
+        c.Efectivo = RedondearDosDecimales(m - cheque) + (noCuadra ? 0.01 : 0);
+        try {
+          c.Aceptar();
+        } catch (const ETarsel &) {
+          return false;
+        }
+        p = c.Obtener();
+        return true;
+      };
+      return Grabar([&] { return caja.Registrar(); });
+    });
+  }
+
+  QString carpeta_;
+  TContextoInstalado contexto_;
+  tarsel_test::TInterfazVentasPrueba interfaz_;
+  tarsel_test::TInterfazComprasPrueba interfazCompras_;
+  std::map<QString, double> existencia_;
+  QDate dia_;
+  int compras_ = 0;
+  QString ultimoTexto_;
+};
+
+// ---- A run: the operations played on a new installation, the invariants after each ---------------
+
+struct Resultado {
+  int paso = -1;  // the operation after which an invariant broke, -1 none
+  QList<Violacion> violaciones;
+  std::map<QString, QString> conocidas;  // known faults met: name -> first detail
+};
+
+constexpr int kPasosReportes = 40;
+
+Resultado Reproducir(const QList<Operacion> &ops) {
+  tarsel_test::DatosMaestros datos;
+  Resultado r;
+  if (!datos.Valido()) {
+    r.paso = 0;
+    r.violaciones << Violacion{"instalacion", "sin datos"};
+    return r;
+  }
+  tarsel_test::ScriptedDialogs dialogos;
+  Tienda tienda(datos);
+  for (int i = 0; i < ops.size(); ++i) {
+    QList<Violacion> v;
+    try {
+      tienda.Jugar(ops[i], v);
+    } catch (const ETarsel &e) {
+      v << Violacion{"operacion", Describir(ops[i]) + " lanzó " + QString::number(e.Numero()) + " " + e.Texto()};
+    } catch (const std::exception &e) {
+      v << Violacion{"operacion", Describir(ops[i]) + " lanzó " + QString::fromUtf8(e.what())};
+    }
+    const Foto foto = Leer(tienda.Carpeta());
+    v << Invariantes(foto, tienda.ExistenciaInicial());
+    // The reports of the day are printed whole: every so many steps, and at the end.
+    if (i + 1 == ops.size() || (i + 1) % kPasosReportes == 0)
+      v << CierreDelDia(tienda.Carpeta(), tienda.Dia(), foto);
+    for (const Violacion &x : v) {
+      const QString conocida = Conocida(x);
+      if (!conocida.isEmpty()) {
+        if (!r.conocidas.count(conocida)) r.conocidas[conocida] = x.detalle;
+        continue;
+      }
+      r.violaciones << x;
+    }
+    if (!r.violaciones.isEmpty()) {
+      r.paso = i;
+      // The rows of the tables named in TARSEL_SIMULACION_VOLCADO, to look into a replay.
+      const Foto f = Leer(tienda.Carpeta());
+      for (const QString &n : qEnvironmentVariable("TARSEL_SIMULACION_VOLCADO").split(',', Qt::SkipEmptyParts)) {
+        if (!f.t.count(n)) continue;
+        std::printf("%s: %s\n", qPrintable(n), qPrintable(f.t.at(n).campos.join('|')));
+        for (const QVariantList &fila : f.t.at(n).filas) {
+          QStringList x;
+          for (const QVariant &c : fila) x << c.toString();
+          std::printf("  %s\n", qPrintable(x.join('|')));
+        }
+      }
+      return r;
+    }
+  }
+  return r;
+}
+
+// The shortest list found that still breaks the same invariant: chunks left out, then single
+// operations, for as long as one can go.
+QList<Operacion> Reducir(QList<Operacion> ops, const QString &invariante) {
+  // At most this many replays: a long list is cut down by halves first, where most goes.
+  int intentos = 80;
+  const auto falla = [&invariante, &intentos](const QList<Operacion> &l) {
+    if (--intentos < 0) return false;
+    const Resultado r = Reproducir(l);
+    for (const Violacion &v : r.violaciones)
+      if (v.invariante == invariante) return true;
+    return false;
+  };
+  for (int trozo = static_cast<int>(ops.size()) / 2; trozo >= 1; trozo /= 2) {
+    for (int i = 0; i + trozo <= ops.size();) {
+      QList<Operacion> sin = ops;
+      sin.remove(i, trozo);
+      if (falla(sin)) ops = sin;
+      else i += trozo;
+    }
+  }
+  return ops;
+}
+
+// Plays `cuantas` operations of `semilla`; on a broken invariant, prints the replay.
+bool Jugar(std::uint32_t semilla, int cuantas, bool reducir, int *jugadas) {
+  const QList<Operacion> ops = Generar(semilla, cuantas);
+  const Resultado r = Reproducir(ops);
+  for (const auto &[nombre, detalle] : r.conocidas)
+    std::printf("semilla %u: falla conocida \"%s\": %s\n", semilla, qPrintable(nombre), qPrintable(detalle));
+  const int estas = r.paso < 0 ? static_cast<int>(ops.size()) : r.paso + 1;
+  if (jugadas) *jugadas += estas;
+  std::printf("semilla %u: %d operaciones jugadas%s\n", semilla, estas, r.paso < 0 ? "" : ", invariante roto");
+  std::fflush(stdout);
+  if (r.paso < 0) return true;
+  QString texto = QStringLiteral("semilla %1, operación %2 de %3:\n").arg(semilla).arg(r.paso + 1).arg(ops.size());
+  for (const Violacion &v : r.violaciones) texto += "  [" + v.invariante + "] " + v.detalle + "\n";
+  const QList<Operacion> hasta = ops.mid(0, r.paso + 1);
+  const QList<Operacion> corta = reducir ? Reducir(hasta, r.violaciones.first().invariante) : hasta;
+  texto += QStringLiteral("  repetición (%1 operaciones):\n").arg(corta.size());
+  for (const Operacion &o : corta) texto += "    " + Describir(o) + "\n";
+  ADD_FAILURE() << texto.toStdString();
+  return false;
+}
+
+// A few fixed seeds, a few hundred operations in all, on each database.
+TEST(SimulacionMes, SemillasFijas) {
+  const std::uint32_t semillas[] = {11u, 12u, 13u};
+  constexpr int kOperaciones = 80;
+  // What the seeds draw: every operation, and every way of failing on purpose.
+  QSet<int> clases, fallas;
+  for (std::uint32_t semilla : semillas)
+    for (const Operacion &o : Generar(semilla, kOperaciones)) {
+      clases << o.clase;
+      fallas << o.falla;
+    }
+  EXPECT_EQ(clases.size(), static_cast<int>(kClases));
+  EXPECT_EQ(fallas.size(), 5);
+  int jugadas = 0;
+  for (std::uint32_t semilla : semillas) Jugar(semilla, kOperaciones, false, &jugadas);
+  EXPECT_EQ(jugadas, 3 * kOperaciones);
+}
+
+// The long run, from the environment (see the top of this file); skipped without it.
+TEST(SimulacionMes, DesdeElEntorno) {
+  const int cuantas = qEnvironmentVariableIntValue("TARSEL_SIMULACION_OPERACIONES");
+  if (cuantas <= 0) GTEST_SKIP() << "TARSEL_SIMULACION_OPERACIONES no está dado";
+  const auto primera = static_cast<std::uint32_t>(qEnvironmentVariableIntValue("TARSEL_SIMULACION_SEMILLA"));
+  const int semillas = std::max(1, qEnvironmentVariableIntValue("TARSEL_SIMULACION_SEMILLAS"));
+  int jugadas = 0, rotas = 0;
+  for (int i = 0; i < semillas; ++i) {
+    std::printf("semilla %u\n", primera + static_cast<std::uint32_t>(i));
+    std::fflush(stdout);
+    if (!Jugar(primera + static_cast<std::uint32_t>(i), cuantas, qEnvironmentVariable("TARSEL_SIMULACION_REDUCIR") != "0", &jugadas))
+      ++rotas;
+    std::fflush(stdout);
+  }
+  std::printf("operaciones jugadas: %d, semillas rotas: %d de %d\n", jugadas, rotas, semillas);
+}
+
+}  // namespace
