@@ -65,6 +65,16 @@ QDateTime TDocumentoMercancia::FechaVencimiento() {
   return Vence;
 }
 
+std::function<void()> TDocumentoMercancia::Restauracion() {
+  return [this, emision = Emision, vence = Vence, dias = diasVencimiento_, nota = Nota, flete = Flete] {
+    Emision = emision;
+    Vence = vence;
+    diasVencimiento_ = dias;
+    Nota = nota;
+    Flete = flete;
+  };
+}
+
 bool TDocumentoMercancia::TipoSinMovimiento(const QString &tipo) const {
   const int valor = ValorTransaccion(tipo);
   return valor >= 0 && TiposSinMovimiento.contains(static_cast<TTransacciones>(valor));

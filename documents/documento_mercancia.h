@@ -22,6 +22,7 @@
 #include <QDateTime>
 #include <QList>
 #include <QString>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -97,6 +98,11 @@ class TDocumentoMercancia : public TDocumento {
   bool RegistrarPendiente();
 
  protected:
+  friend class TIntentoRegistro;
+  // What puts the document back as it is now, for an attempt to register it (TIntentoRegistro):
+  // here the dates, the days of credit, the note and the freight the dialogs may change; each
+  // kind adds what its own payment or registration dialog changes.
+  virtual std::function<void()> Restauracion();
   // The class word of the "Ult_" key (the class name without its first letter).
   virtual QString NombreClase() const;
   plat::Table *TablaPrincipal() const override { return TablaTransa; }
@@ -206,4 +212,26 @@ class TDocumentoMercancia : public TDocumento {
   std::vector<std::unique_ptr<plat::Table>> propias_;
   // "TBINVENT" with the fields of CamposMovimiento, opened at the first save that moves stock.
   plat::Table *existencias_ = nullptr;
+};
+
+// One attempt to register a goods document, held for its length: what the payment or
+// registration dialog changes in the document is put back when it ends unless it ends registered
+// (Terminar(true)), so that a save that is refused, fails or is left in its dialog leaves the
+// document as it was before it, and the next attempt works from the lines as they are then.
+class TIntentoRegistro {
+ public:
+  explicit TIntentoRegistro(TDocumentoMercancia &d) : restaurar_(d.Restauracion()) {}
+  ~TIntentoRegistro() {
+    if (!registrado_) restaurar_();
+  }
+  TIntentoRegistro(const TIntentoRegistro &) = delete;
+  TIntentoRegistro &operator=(const TIntentoRegistro &) = delete;
+  bool Terminar(bool registrado) {
+    registrado_ = registrado;
+    return registrado;
+  }
+
+ private:
+  std::function<void()> restaurar_;
+  bool registrado_ = false;
 };

@@ -331,68 +331,39 @@ bool TCompras::Registrar() {
   } fin{*this};
   Validar();
   // A refused save, in the dialog or under the lock, leaves nothing of what that F9 agreed.
-  const TAcordado antes = Acordado();
-  try {
-    if (!Pendiente && !ConfirmarRegistro()) {
-      Restaurar(antes);
-      return false;
-    }
-    Estado = etGrabando;
-    GrabarDocumento();
-  } catch (...) {
-    Restaurar(antes);
-    throw;
-  }
+  TIntentoRegistro intento(*this);
+  if (!Pendiente && !ConfirmarRegistro()) return false;
+  Estado = etGrabando;
+  GrabarDocumento();
   UltimoProveedor = IDProveedor;
-  return true;
+  return intento.Terminar(true);
 }
 
-TCompras::TAcordado TCompras::Acordado() const {
-  return {Efectivo,
-          Cheque,
-          Tarjeta,
-          Credito,
-          RetencionPago,
-          Descuento,
-          Flete,
-          FactorProrrateo,
-          TotalFacturaRegistrada,
-          TotalImpuestoRegistrado,
-          TotalOperacionRegistrado,
-          TotalSinDerechoACreditoRegistrado,
-          TotalBaseImponibleRegistrada,
-          TotalImpuestoImponibleRegistrado,
-          NumeroCheque,
-          Nota,
-          DiasCreditoPago,
-          diasVencimiento_,
-          Emision,
-          Vence,
-          impuestoDado_};
-}
-
-void TCompras::Restaurar(const TAcordado &a) {
-  Efectivo = a.Efectivo;
-  Cheque = a.Cheque;
-  Tarjeta = a.Tarjeta;
-  Credito = a.Credito;
-  RetencionPago = a.RetencionPago;
-  Descuento = a.Descuento;
-  Flete = a.Flete;
-  FactorProrrateo = a.FactorProrrateo;
-  TotalFacturaRegistrada = a.TotalFacturaRegistrada;
-  TotalImpuestoRegistrado = a.TotalImpuestoRegistrado;
-  TotalOperacionRegistrado = a.TotalOperacionRegistrado;
-  TotalSinDerechoACreditoRegistrado = a.TotalSinDerechoACreditoRegistrado;
-  TotalBaseImponibleRegistrada = a.TotalBaseImponibleRegistrada;
-  TotalImpuestoImponibleRegistrado = a.TotalImpuestoImponibleRegistrado;
-  NumeroCheque = a.NumeroCheque;
-  Nota = a.Nota;
-  DiasCreditoPago = a.DiasCreditoPago;
-  diasVencimiento_ = a.DiasVencimiento;
-  Emision = a.Emision;
-  Vence = a.Vence;
-  impuestoDado_ = a.ImpuestoDado;
+std::function<void()> TCompras::Restauracion() {
+  return [this, comun = TDocumentoMercancia::Restauracion(), efectivo = Efectivo, cheque = Cheque, tarjeta = Tarjeta,
+          credito = Credito, retencion = RetencionPago, descuento = Descuento, prorrateo = FactorProrrateo,
+          factura = TotalFacturaRegistrada, impuesto = TotalImpuestoRegistrado, operacion = TotalOperacionRegistrado,
+          sinCredito = TotalSinDerechoACreditoRegistrado, base = TotalBaseImponibleRegistrada,
+          impuestoBase = TotalImpuestoImponibleRegistrado, numeroCheque = NumeroCheque, diasPago = DiasCreditoPago,
+          impuestoDado = impuestoDado_] {
+    comun();
+    Efectivo = efectivo;
+    Cheque = cheque;
+    Tarjeta = tarjeta;
+    Credito = credito;
+    RetencionPago = retencion;
+    Descuento = descuento;
+    FactorProrrateo = prorrateo;
+    TotalFacturaRegistrada = factura;
+    TotalImpuestoRegistrado = impuesto;
+    TotalOperacionRegistrado = operacion;
+    TotalSinDerechoACreditoRegistrado = sinCredito;
+    TotalBaseImponibleRegistrada = base;
+    TotalImpuestoImponibleRegistrado = impuestoBase;
+    NumeroCheque = numeroCheque;
+    DiasCreditoPago = diasPago;
+    impuestoDado_ = impuestoDado;
+  };
 }
 
 QList<plat::Table *> TCompras::TablasGrabacion() const {

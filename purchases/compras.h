@@ -173,20 +173,6 @@ class TCompras : public TDocumentoMercancia, public TCompraDeLinea {
   TDesgloseFormato1 TotalesAcordados(const TDesgloseFormato1 &desglose);
   // The agreed totals become the registered ones the header, the book and the payable store.
   void TomarTotalesRegistrados(const TDesgloseFormato1 &acordado);
-  // What the registration dialog agrees and the document takes before its save: kept aside at F9
-  // and put back when the save is refused or fails (Registrar does it; so does a window that shows
-  // the dialog before Registrar), so that the next F9 starts from the document as it was.
-  struct TAcordado {
-    double Efectivo, Cheque, Tarjeta, Credito, RetencionPago, Descuento, Flete, FactorProrrateo;
-    double TotalFacturaRegistrada, TotalImpuestoRegistrado, TotalOperacionRegistrado,
-        TotalSinDerechoACreditoRegistrado, TotalBaseImponibleRegistrada, TotalImpuestoImponibleRegistrado;
-    QString NumeroCheque, Nota;
-    int DiasCreditoPago, DiasVencimiento;
-    QDateTime Emision, Vence;
-    std::optional<double> ImpuestoDado;
-  };
-  TAcordado Acordado() const;
-  void Restaurar(const TAcordado &a);
 
   // ---- Loading a stored document into this one (the window's load dialog chooses it):
   // DocumentoDeCarga, TipoDocumentoDeCarga and IDProveedorDeCarga, then CargarDocumento. A pending
@@ -216,6 +202,10 @@ class TCompras : public TDocumentoMercancia, public TCompraDeLinea {
   virtual QString NumeroDocumentoEntrada() const { return Numero; }
 
  protected:
+  // With the shared part, what the registration dialog agrees and the document takes before its
+  // save: the payment, the discount, the spread of discount and freight over the lines' cost, the
+  // registered totals and the tax the provider's invoice gave.
+  std::function<void()> Restauracion() override;
   QList<plat::Table *> TablasGrabacion() const override;
   // Each valid line's net and fiscal tax at its rate (0 for a line without fiscal credit), which
   // CalcularTotales sums for Totales.

@@ -52,6 +52,8 @@ bool TPuntodeVenta::Registrar() {
   // The till never generates a delivery note or a cash receipt.
   GenerarNota = false;
   ImprimirRecibo = false;
+  // No TIntentoRegistro here: a payment short of the total leaves the cash at 0 (Validar, 1024)
+  // for the cashier to type again, which putting the payment back would undo.
   if (Pendiente) return TVentas::Registrar();
   try {
     // What the payment page handed over is checked before anything adds it up.

@@ -634,21 +634,15 @@ void TVentas::Imprimir() {
   if (!Pendiente && Impresora) Impresora(*this);
 }
 
-TVentas::TIntentoRegistro::TIntentoRegistro(TVentas &v)
-    : v_(v), pago_(v.FormaPago), descuento_(v.SegundoDescuento), flete_(v.Flete), ajuste_(v.FactorAjuste),
-      dias_(v.diasVencimiento_), emision_(v.Emision), vence_(v.Vence), nota_(v.Nota) {}
-
-TVentas::TIntentoRegistro::~TIntentoRegistro() {
-  if (registrado_) return;
-  v_.FormaPago = pago_;
-  v_.SegundoDescuento = descuento_;
-  v_.Flete = flete_;
-  v_.FactorAjuste = ajuste_;
-  v_.diasVencimiento_ = dias_;
-  v_.Emision = emision_;
-  v_.Vence = vence_;
-  v_.Nota = nota_;
-  v_.SetItemsChanged(true);
+std::function<void()> TVentas::Restauracion() {
+  return [this, comun = TDocumentoMercancia::Restauracion(), pago = FormaPago, descuento = SegundoDescuento,
+          ajuste = FactorAjuste] {
+    comun();
+    FormaPago = pago;
+    SegundoDescuento = descuento;
+    FactorAjuste = ajuste;
+    SetItemsChanged(true);
+  };
 }
 
 bool TVentas::Registrar() {

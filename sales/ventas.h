@@ -169,30 +169,9 @@ class TVentas : public TDocumentoMercancia, public TVentaDeLinea {
   QString NumeroNotaCredito, NumeroRecibo;
 
  protected:
-  // A registration that is refused, fails or is left in its dialog leaves the document as it was
-  // before it: the payment, the discount and freight, the dates and the note the attempt took
-  // are put back, so that the next attempt works from the lines as they are then. Each kind's
-  // Registrar holds one for the length of its attempt.
-  class TIntentoRegistro {
-   public:
-    explicit TIntentoRegistro(TVentas &v);
-    ~TIntentoRegistro();
-    TIntentoRegistro(const TIntentoRegistro &) = delete;
-    TIntentoRegistro &operator=(const TIntentoRegistro &) = delete;
-    bool Terminar(bool registrado) {
-      registrado_ = registrado;
-      return registrado;
-    }
-
-   private:
-    TVentas &v_;
-    TFormaPago pago_;
-    double descuento_, flete_, ajuste_;
-    int dias_;
-    QDateTime emision_, vence_;
-    QString nota_;
-    bool registrado_ = false;
-  };
+  // With the shared part, the payment, the document discount and the adjustment factor the
+  // payment dialog sets; the totals are computed again from the lines after it.
+  std::function<void()> Restauracion() override;
 
   QList<plat::Table *> TablasGrabacion() const override;
   QList<TImporteLinea> Importes() const override;

@@ -637,23 +637,23 @@ void TCompraForm::RegistrarBtnClick() {
     TCompraForm *f;
     ~Fin() { f->Registrando = false; }
   } fin{this};
-  bool grabado = false;
-  // A dialog shown here, before Registrar, is the document's too: a save that does not happen
-  // keeps nothing of it.
-  const TCompras::TAcordado antes = Compras->Acordado();
-  const bool seguir = Mostrando([&] {
-    // The registration is never the pending save.
-    Compras->Pendiente = false;
-    Compras->Validar();
-    if (PedirFormaPago && !PedirFormaPago(*Compras)) throw EAbort();
-    grabado = Compras->Registrar();
-  });
-  if (seguir && grabado) {
-    DespuesDeGrabar();
-  } else {
-    Compras->Restaurar(antes);
-    Rejilla->setFocus();
+  bool registrado = false;
+  {
+    // A dialog shown here, before Registrar, is the document's too: a save that does not happen
+    // keeps nothing of it.
+    TIntentoRegistro intento(*Compras);
+    bool grabado = false;
+    const bool seguir = Mostrando([&] {
+      // The registration is never the pending save.
+      Compras->Pendiente = false;
+      Compras->Validar();
+      if (PedirFormaPago && !PedirFormaPago(*Compras)) throw EAbort();
+      grabado = Compras->Registrar();
+    });
+    registrado = intento.Terminar(seguir && grabado);
   }
+  if (registrado) DespuesDeGrabar();
+  else Rejilla->setFocus();
 }
 
 void TCompraForm::PendienteBtnClick() {
