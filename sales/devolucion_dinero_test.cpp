@@ -489,3 +489,42 @@ TEST_F(DevolucionDinero, AContributorsInvoiceAndItsReturnStoreTheirTaxInWholeCen
       EXPECT_DOUBLE_EQ(Num(sql), c.valor) << sql.toStdString();
     }
 }
+
+namespace {
+
+// An exempt line of 4 x 45.55 = 182.20 sold for 100.20 in cash and 82.00 on credit comes back
+// whole, paid back the same way: 100.20 in cash and the rest, which the dialog proposes, on
+// credit: 182.20 - 100.20 = 82.00, the credit note's net,
+// with no tax (the line is exempt). Worked out in binary the rest is 81.99999999999999, and a tax
+// taken as "the credit less its net" came out -0.00000000000001: the note refused it as a
+// negative amount and the whole return failed to save (1091).
+TEST_F(DevolucionDinero, ACreditPartLeftByTheDialogGivesANoteWhoseTaxIsWholeCents) {
+  Fila(carpeta, "TBINVENT", {{"Id", "E2"}, {"Tipo", "P"}, {"Categoría", "GEN"}, {"Moneda", "BS"},
+                             {"Descripción", "Exento"}, {"Precio máximo", 45.55}, {"Costo actual", 10},
+                             {"Costo promedio", 10}, {"Impuesto", 0}, {"Exento de Impuesto", true},
+                             {"Cantidad", 100}, {"Existencia Deposito 1", 100}});
+  const QString factura = Factura("CN2", "E2", 4, 0, [](TFormaPagoVenta &p) {
+    p.Efectivo = 100.2;
+    p.Credito = 82;
+    p.AsignarDias(30);
+    p.Registrar();
+    return p.Aceptado;
+  });
+  auto d = Devolucion(factura, FCR, 4);
+  d->DialogoFormaPago = [](TFormaPagoVenta &p) {
+    p.Efectivo = 100.2;
+    p.Credito = 0;
+    p.LlenarAlEntrar(TCampoPagoVenta::Credito);
+    p.Registrar();
+    return p.Aceptado;
+  };
+  ASSERT_EQ(Registrar(*d), 0);
+  Comprobar({{"SELECT Contado FROM TRVTAS WHERE \"Tipo documento\" = 'DEV'", 100.2},
+             {"SELECT \"Crédito\" FROM TRVTAS WHERE \"Tipo documento\" = 'DEV'", 82},
+             {"SELECT \"Monto total\" FROM TRCXC WHERE \"Tipo documento\" = 'NCR'", 82},
+             {"SELECT \"Monto neto\" FROM TRCXC WHERE \"Tipo documento\" = 'NCR'", 82},
+             {"SELECT Saldo FROM TRCXC WHERE \"Tipo documento\" = 'FCR'", 0}});
+  EXPECT_EQ(Num("SELECT Impuesto FROM TRCXC WHERE \"Tipo documento\" = 'NCR'"), 0);
+}
+
+}  // namespace

@@ -270,7 +270,9 @@ bool TDevolucionVenta::GrabarCuentaPorCobrar() {
   cxc.Descripcion = TextoMensajeFmt(301, {Numero});
   // The credit's net share in whole cents; its tax is what the net leaves of it.
   const double neto = RedondearDosDecimales(NetoDeCredito(FormaPago.Credito, TotalOperacion(), TotalFacturaSinImpuesto()));
-  const double impuesto = static_cast<double>(L(FormaPago.Credito) - neto);
+  // A credit part the dialog left as the rest of a total is cents off by a binary residue: the
+  // tax taken as a bare difference would be a negative trifle the note refuses.
+  const double impuesto = RedondearDosDecimales(L(FormaPago.Credito) - neto);
   cxc.AsignarMonto(neto);
   cxc.AsignarImpuesto(impuesto);
   cxc.Vendedor = IDVendedor;

@@ -215,7 +215,8 @@ bool TFacturaVenta::GrabarCuentaPorCobrar() {
   // The credit's net share in whole cents; its tax is what the net leaves of it.
   const double neto = RedondearDosDecimales(NetoDeCredito(FormaPago.Credito, TotalOperacion(), TotalFacturaSinImpuesto()));
   cxc.AsignarMonto(neto);
-  cxc.AsignarImpuesto(static_cast<double>(L(FormaPago.Credito) - neto));
+  // Rounded as the credit note's: a credit part left as the rest of a total carries a binary residue.
+  cxc.AsignarImpuesto(RedondearDosDecimales(L(FormaPago.Credito) - neto));
   cxc.Vendedor = IDVendedor;
   cxc.PasoGrabacion = PasoGrabacion;
   cxc.Grabar();

@@ -113,27 +113,9 @@ struct FallaConocida {
   std::function<bool(const Violacion &)> es;
 };
 const QList<FallaConocida> &FallasConocidas() {
-  static const QList<FallaConocida> lista = {
-      // Amounts stored with fractions of a cent (header, cash, book and account rows).
-      {"fracciones de céntimo guardadas", [](const Violacion &v) { return v.invariante == "centimos"; }},
-      // A return of a product priced in another currency priced again at today's rate.
-      {"devolución al cambio del día",
-       [](const Violacion &v) { return v.invariante == "devolucion" && v.detalle.contains(" USD devuel"); }},
-      // The same, met when such a return is tried again after a refusal: its price at today's
-      // rate is then below the product's cost (1105).
-      {"devolución al cambio del día, otra vez",
-       [](const Violacion &v) {
-         return v.invariante == "falla" && v.detalle.startsWith(QStringLiteral("devolución#")) && v.detalle.contains(" 1105 ") &&
-                v.detalle.contains("[USD");
-       }},
-      // A refused or failed save leaves the document discount taken in the payment dialog in the
-      // document: tried again, the dialog starts from a total that already subtracts it.
-      {"registro rechazado que deja el pago en el documento",
-       [](const Violacion &v) {
-         return v.invariante == "falla" && (v.detalle.startsWith("factura") || v.detalle.startsWith("punto de venta")) &&
-                (v.detalle.contains("otra vez muestra") || v.detalle.contains("otra vez: 1105"));
-       }},
-  };
+  // None now: the return at today's rate, the fractions of a cent and the payment kept after a
+  // refused save have been mended and are held to the rule.
+  static const QList<FallaConocida> lista;
   return lista;
 }
 // TARSEL_SIMULACION_SIN_CONOCIDAS holds some of the known ones to the rule as well: "todas", or
@@ -622,8 +604,11 @@ class Tienda {
 
   // A failure made on purpose: `intento` is played once with the fault, must be refused and
   // leave nothing stored changed; then once more without it, and must go through.
+  // `bajoCosto`: a line of the document was already priced below its cost when it was built (the
+  // world moved it there), so the retry may meet 1105 though the failure stopped the first try
+  // before the lines were checked.
   template <class F>
-  void ConFalla(const Operacion &o, QList<Violacion> &v, F &&intento) {
+  void ConFalla(const Operacion &o, QList<Violacion> &v, F &&intento, bool bajoCosto = false) {
     if (o.falla == Operacion::Ninguna) {
       const int r = intento(false);
       // A price the world moved below its cost is refused (1105): the shop meets it, nothing is
@@ -638,8 +623,11 @@ class Tienda {
     for (const char *n : kTablas)
       if (antes.Texto(n) != despues.Texto(n)) v << Violacion{"falla", Describir(o) + " cambió " + n + " al fallar"};
     const int otra = intento(false);
-    if (otra != 0)
-      v << Violacion{"falla", Describir(o) + " otra vez: " + QString::number(otra) + " " + ultimoTexto_};
+    // A price the world moved below its cost refuses the first try as well as the second: the
+    // retry meets the same rule, not something the failure left behind.
+    if (otra != 0 && !(otra == 1105 && (r == 1105 || bajoCosto)))
+      v << Violacion{"falla", Describir(o) + " otra vez: " + QString::number(otra) + " (la primera vez " +
+                                  QString::number(r) + ") " + ultimoTexto_};
   }
   int Grabar(const std::function<bool()> &registrar, const TVentas *venta = nullptr) {
     ultimoTexto_.clear();
@@ -727,6 +715,9 @@ class Tienda {
       return p.Aceptado;
     };
     double cantidadBuena = f->Lineas[fila].Cantidad;
+    bool bajoCosto = false;
+    for (int i = 0; i < f->Lineas.size(); ++i)
+      if (!f->Lineas[i].Validar() && f->Lineas[i].NumeroError == 1105) bajoCosto = true;
     ConFalla(o, v, [&](bool conFalla) {
       const bool grabacion = conFalla && o.falla == Operacion::Grabacion;
       const bool noCuadra = conFalla && o.falla == Operacion::PagoNoCuadra;
@@ -759,7 +750,7 @@ class Tienda {
         f->TomarFormaPago(p);
         return f->Registrar();
       }, f.get());
-    });
+    }, bajoCosto);
     if (mostrados.size() == 2 && !Igual(mostrados[0], mostrados[1]))
       v << Violacion{"falla", Describir(o) + " otra vez muestra " + Cifra(mostrados[1]) + ", la primera vez " +
                                   Cifra(mostrados[0])};
