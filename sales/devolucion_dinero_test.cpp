@@ -503,9 +503,11 @@ TEST_F(DevolucionDinero, ACreditPartLeftByTheDialogGivesANoteWhoseTaxIsWholeCent
                              {"Descripción", "Exento"}, {"Precio máximo", 45.55}, {"Costo actual", 10},
                              {"Costo promedio", 10}, {"Impuesto", 0}, {"Exento de Impuesto", true},
                              {"Cantidad", 100}, {"Existencia Deposito 1", 100}});
+  // The invoice is paid the same way: its receivable of 82.00 is the rest the dialog proposes.
   const QString factura = Factura("CN2", "E2", 4, 0, [](TFormaPagoVenta &p) {
     p.Efectivo = 100.2;
-    p.Credito = 82;
+    p.Credito = 0;
+    p.LlenarAlEntrar(TCampoPagoVenta::Credito);
     p.AsignarDias(30);
     p.Registrar();
     return p.Aceptado;
@@ -523,8 +525,10 @@ TEST_F(DevolucionDinero, ACreditPartLeftByTheDialogGivesANoteWhoseTaxIsWholeCent
              {"SELECT \"Crédito\" FROM TRVTAS WHERE \"Tipo documento\" = 'DEV'", 82},
              {"SELECT \"Monto total\" FROM TRCXC WHERE \"Tipo documento\" = 'NCR'", 82},
              {"SELECT \"Monto neto\" FROM TRCXC WHERE \"Tipo documento\" = 'NCR'", 82},
+             {"SELECT \"Monto neto\" FROM TRCXC WHERE \"Tipo documento\" = 'FCR'", 82},
              {"SELECT Saldo FROM TRCXC WHERE \"Tipo documento\" = 'FCR'", 0}});
   EXPECT_EQ(Num("SELECT Impuesto FROM TRCXC WHERE \"Tipo documento\" = 'NCR'"), 0);
+  EXPECT_EQ(Num("SELECT Impuesto FROM TRCXC WHERE \"Tipo documento\" = 'FCR'"), 0);
 }
 
 }  // namespace
