@@ -94,12 +94,8 @@ void PagarConDialogo(TCompras &c, TPagoDialogo p) {
   c.DialogoFormaPago = [p](TCompras &doc) {
     TFormaPago pago = doc.FormaPagoActual();
     TDesgloseOperacion desglose = doc.Desglose();
-    TDesgloseOperacion inicial = desglose;
-    inicial.F1.Reservado = static_cast<float>(doc.PorcImpuestoDesglose());
     TFormaDePagoCompra f;
-    f.MaximosDiasDeCredito = doc.MaximosDiasDeCredito;
-    f.PorcRetencion = doc.PorcRetencion;
-    f.Preparar(static_cast<std::uint32_t>(doc.OpcionesFormaPago()), pago, inicial);
+    tarsel_test::AbrirFormaPagoCompra(doc, f);
     if (p.descuento != 0) f.AsignarSegundoDescuento(p.descuento);
     if (p.flete != 0) f.AsignarFlete(p.flete);
     if (p.base != 0) f.AsignarBase(p.base);

@@ -7,6 +7,7 @@
 #include "core/base/numeros.h"
 #include "purchases/devolucion_compra.h"
 #include "purchases/forma_pago_compra.h"
+#include "support/compras_prueba.h"
 
 namespace tarsel_test {
 
@@ -15,12 +16,8 @@ std::function<bool(TCompras &)> DialogoCompraSimulado(double descuento, double f
   return [=](TCompras &doc) {
     TFormaPago fp = doc.FormaPagoActual();
     TDesgloseOperacion desglose = doc.Desglose();
-    TDesgloseOperacion inicial = desglose;
-    inicial.F1.Reservado = static_cast<float>(doc.PorcImpuestoDesglose());
     TFormaDePagoCompra f;
-    f.MaximosDiasDeCredito = doc.MaximosDiasDeCredito;
-    f.PorcRetencion = doc.PorcRetencion;
-    f.Preparar(static_cast<std::uint32_t>(doc.OpcionesFormaPago()), fp, inicial);
+    tarsel_test::AbrirFormaPagoCompra(doc, f);
     if (descuento != 0) f.AsignarSegundoDescuento(descuento);
     if (flete != 0) f.AsignarFlete(flete);
     if (auto *d = qobject_cast<TDevolucionCompra *>(&doc)) {

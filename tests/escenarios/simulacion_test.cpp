@@ -510,20 +510,7 @@ class Tienda {
     using tarsel_test::Fila;
     tarsel_test::MaestrosVentas(carpeta_);
     Fila(carpeta_, "TBMONEDA", {{"Id", "US"}, {"Nombre", "Dólar"}, {"Factor cambio", 4.0}, {"Moneda principal", false}});
-    const auto cliente = [&](const char *id, const char *clase, QVariantMap c) {
-      c.insert("Id", id);
-      c.insert("Nombre", QStringLiteral("Cliente %1").arg(id));
-      c.insert("R.I.F.", QStringLiteral("J-%1").arg(id));
-      c.insert("Denominación fiscal", clase);
-      c.insert("Tipo de precio", "1");
-      Fila(carpeta_, "TBCLIENT", c);
-    };
-    cliente("CN1", "CN", {});
-    cliente("CR1", "CN", {{"Días de crédito", 30}, {"Límite de crédito", 1e9}});
-    cliente("NC1", "NC", {{"Días de crédito", 30}, {"Límite de crédito", 1e9}});
-    cliente("EX1", "EX", {});
-    Fila(carpeta_, "TBPROVEE",
-         {{"Id", "PR1"}, {"Nombre", "Proveedor Uno"}, {"Denominación fiscal", "NA"}, {"Días de crédito", 30}});
+    tarsel_test::CuentasDeCadaClase(carpeta_, false);
     for (const ProductoSim &p : kProductosSim) {
       QVariantMap c = p.extra;
       c.insert("Id", p.id);

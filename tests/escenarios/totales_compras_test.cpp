@@ -47,12 +47,8 @@ class TotalesCompras : public tarsel_test::TotalesDocumentos {
     return [pago, &mostrado](TCompras &doc) {
       TFormaPago fp = doc.FormaPagoActual();
       TDesgloseOperacion desglose = doc.Desglose();
-      TDesgloseOperacion inicial = desglose;
-      inicial.F1.Reservado = static_cast<float>(doc.PorcImpuestoDesglose());
       TFormaDePagoCompra f;
-      f.MaximosDiasDeCredito = doc.MaximosDiasDeCredito;
-      f.PorcRetencion = doc.PorcRetencion;
-      f.Preparar(static_cast<std::uint32_t>(doc.OpcionesFormaPago()), fp, inicial);
+      tarsel_test::AbrirFormaPagoCompra(doc, f);
       if (pago.descuento != 0) f.AsignarSegundoDescuento(pago.descuento);
       if (pago.flete != 0) f.AsignarFlete(pago.flete);
       if (pago.fraccionCredito != 0 && f.Muestra(fpCredito)) {

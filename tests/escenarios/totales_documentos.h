@@ -83,21 +83,7 @@ class TotalesDocumentos : public ::testing::Test {
     Fila(carpeta, "TBCATEGO", {{"Id", "GEN"}, {"Nombre", "General"}, {"Tipo comisión", "0"}});
     Fila(carpeta, "TBVENDED", {{"Id", "V1"}, {"Nombre", "Vendedor Uno"}});
     Fila(carpeta, "TBMONEDA", {{"Id", "US"}, {"Nombre", "Dólar"}, {"Factor cambio", 4.37}, {"Moneda principal", false}});
-    const auto cliente = [&](const char *id, const char *clase, QVariantMap campos) {
-      campos.insert("Id", id);
-      campos.insert("Nombre", QStringLiteral("Cliente %1").arg(id));
-      campos.insert("R.I.F.", QStringLiteral("J-%1").arg(id));
-      campos.insert("Denominación fiscal", clase);
-      campos.insert("Tipo de precio", "1");
-      Fila(carpeta, "TBCLIENT", campos);
-    };
-    cliente("CN1", "CN", {});
-    cliente("CR1", "CN", {{"Días de crédito", 30}, {"Límite de crédito", 1e9}});
-    cliente("NC1", "NC", {{"Días de crédito", 30}, {"Límite de crédito", 1e9}});
-    cliente("EX1", "EX", {});
-    cliente("EP1", "EP", {});
-    Fila(carpeta, "TBPROVEE",
-         {{"Id", "PR1"}, {"Nombre", "Proveedor Uno"}, {"Denominación fiscal", "NA"}, {"Días de crédito", 30}});
+    tarsel_test::CuentasDeCadaClase(carpeta, true);
     for (const Producto &p : kProductos) {
       QVariantMap c = p.extra;
       c.insert("Id", p.id);

@@ -157,4 +157,25 @@ inline double Numero(const QString &carpeta, const QString &sql) {
   return q.exec(sql) && q.next() ? q.value(0).toDouble() : -1;
 }
 
+// A customer of each fiscal class: CN1 (contributor, cash), CR1 (contributor) and NC1 (non-
+// contributor) with 30 days and a credit limit no sale reaches, EX1 (exempt) and, with `conEP`,
+// EP1; and the provider PR1 (national, 30 days).
+inline void CuentasDeCadaClase(const QString &carpeta, bool conEP) {
+  const auto cliente = [&](const char *id, const char *clase, QVariantMap c) {
+    c.insert("Id", id);
+    c.insert("Nombre", QStringLiteral("Cliente %1").arg(id));
+    c.insert("R.I.F.", QStringLiteral("J-%1").arg(id));
+    c.insert("Denominación fiscal", clase);
+    c.insert("Tipo de precio", "1");
+    Fila(carpeta, "TBCLIENT", c);
+  };
+  cliente("CN1", "CN", {});
+  cliente("CR1", "CN", {{"Días de crédito", 30}, {"Límite de crédito", 1e9}});
+  cliente("NC1", "NC", {{"Días de crédito", 30}, {"Límite de crédito", 1e9}});
+  cliente("EX1", "EX", {});
+  if (conEP) cliente("EP1", "EP", {});
+  Fila(carpeta, "TBPROVEE",
+       {{"Id", "PR1"}, {"Nombre", "Proveedor Uno"}, {"Denominación fiscal", "NA"}, {"Días de crédito", 30}});
+}
+
 }  // namespace tarsel_test

@@ -6,14 +6,19 @@
 
 namespace tarsel_test {
 
+TDesgloseOperacion AbrirFormaPagoCompra(TCompras &d, TFormaDePagoCompra &f) {
+  f.MaximosDiasDeCredito = d.MaximosDiasDeCredito;
+  f.PorcRetencion = d.PorcRetencion;
+  TDesgloseOperacion desglose = d.Desglose();
+  desglose.F1.Reservado = d.PorcImpuestoDesglose();
+  f.Preparar(static_cast<std::uint32_t>(d.OpcionesFormaPago()), d.FormaPagoActual(), desglose);
+  return desglose;
+}
+
 void PagarConCredito(TCompras &c, double credito, int dias, TTecleoPagoCompra tecleo) {
   c.DialogoFormaPago = [credito, dias, tecleo = std::move(tecleo)](TCompras &d) {
     TFormaDePagoCompra f;
-    f.MaximosDiasDeCredito = d.MaximosDiasDeCredito;
-    f.PorcRetencion = d.PorcRetencion;
-    TDesgloseOperacion desglose = d.Desglose();
-    desglose.F1.Reservado = static_cast<float>(d.PorcImpuestoDesglose());
-    f.Preparar(static_cast<std::uint32_t>(d.OpcionesFormaPago()), d.FormaPagoActual(), desglose);
+    TDesgloseOperacion desglose = AbrirFormaPagoCompra(d, f);
     f.Efectivo = 0;
     f.Credito = credito;
     f.Efectivo = f.Restante(0);

@@ -9,6 +9,8 @@
 #include "core/base/excepciones.h"
 #include "purchases/compras.h"
 
+class TFormaDePagoCompra;
+
 namespace tarsel_test {
 
 class TInterfazComprasPrueba : public TInterfazCompras {
@@ -46,6 +48,11 @@ struct TTecleoPagoCompra {
   std::function<void()> Aceptado;
   QString Recibo;
 };
+
+// The purchase payment dialog's figures opened on the document as the window opens them (its
+// credit days, retention, tax rate at full precision and options); answers the breakdown it
+// opened on, which the caller hands back with what was agreed.
+TDesgloseOperacion AbrirFormaPagoCompra(TCompras &d, TFormaDePagoCompra &f);
 
 // The payment dialog as the window runs it: it opens on what the document proposes, the person
 // types `credito` on credit at `dias` days, the cash takes the rest, then what `tecleo` says, and
