@@ -41,6 +41,8 @@
 #include "sales/control_caja.h"
 #include "sales/devolucion_venta.h"
 #include "sales/factura_venta.h"
+#include "sales/nota_entrega_venta.h"
+#include "sales/plantillas.h"
 #include "sales/presupuesto_venta.h"
 #include "sales/punto_venta.h"
 #include "support/compras_prueba.h"
@@ -289,10 +291,20 @@ QList<Violacion> Invariantes(const Foto &f, const std::map<QString, double> &exi
     if (vtas.T(r, "Status") != "T") registradas << clave(vtas, r);
   for (const QVariantList &r : ivtas.filas) {
     if (!registradas.contains(clave(ivtas, r))) continue;
+    // A delivery note's lines took their stock when the note was registered.
+    if (ivtas.T(r, "Cargado de tipo documento") == "NET") continue;
     const QString tipo = ivtas.T(r, "Tipo documento");
     const double signo = tipo == "DEV" ? 1 : -1;
     esperado[ivtas.T(r, "Id Producto")] += signo * ivtas.N(r, "Cantidad");
   }
+  // Registered delivery notes, open or invoiced since, took their stock out.
+  const Tabla &tvtas = f["TRTVTAS"], &tivtas = f["TRTIVTAS"];
+  QSet<QString> notas;
+  for (const QVariantList &r : tvtas.filas)
+    if (tvtas.T(r, "Tipo documento") == "NET" && (tvtas.T(r, "Status") == "P" || tvtas.T(r, "Status") == "F"))
+      notas << clave(tvtas, r);
+  for (const QVariantList &r : tivtas.filas)
+    if (notas.contains(clave(tivtas, r))) esperado[tivtas.T(r, "Id Producto")] -= tivtas.N(r, "Cantidad");
   QSet<QString> compras;
   for (const QVariantList &r : cmps.filas)
     if (cmps.T(r, "Status") != "T") compras << clave(cmps, r) + "/" + cmps.T(r, "Proveedor");
@@ -353,7 +365,8 @@ QList<Violacion> Invariantes(const Foto &f, const std::map<QString, double> &exi
       QStringList tipos;
     };
     const Serie series[] = {{"FCT", "TRVTAS", {"FCN", "FCR"}}, {"DVV", "TRVTAS", {"DEV"}},
-                            {"PAG", "TRCXC", {"PAG"}},         {"DVC", "TRCMPS", {"DVC"}}};
+                            {"PAG", "TRCXC", {"PAG"}},         {"DVC", "TRCMPS", {"DVC"}},
+                            {"NET", "TRTVTAS", {"NET"}}};
     for (const Serie &s : series) {
       const Tabla &t = f[s.tabla];
       QSet<qint64> numeros;
@@ -447,13 +460,16 @@ enum Clase {
   kCosto,
   kCliente,
   kDia,
+  kNotaEntrega,
+  kPlantilla,
   kClases
 };
 const char *const kNombres[] = {"factura",   "punto de venta", "devolución", "compra",   "devolución de compra",
                                 "cobro",     "pago a proveedor", "caja",     "pendiente", "presupuesto",
-                                "tasa",      "precio",         "costo",      "cliente",  "día"};
+                                "tasa",      "precio",         "costo",      "cliente",  "día",
+                                "nota de entrega", "plantilla"};
 // How often each is drawn, out of 100.
-const int kPesos[] = {17, 12, 10, 10, 5, 8, 4, 5, 5, 5, 4, 4, 3, 3, 5};
+const int kPesos[] = {14, 12, 10, 10, 5, 8, 4, 5, 5, 5, 4, 4, 3, 3, 5, 2, 1};
 
 struct Operacion {
   Clase clase;
@@ -479,6 +495,10 @@ QList<Operacion> Generar(std::uint32_t semilla, int cuantas) {
     // second process.
     const bool documento = c <= kCaja;
     if (documento && a.Sale(15)) o.falla = static_cast<Operacion::Falla>(a.Entero(1, c <= kPuntoVenta ? 4 : 3));
+    // A delivery note has no payment: its save breaks, or a quantity goes beyond the bound.
+    if (c == kNotaEntrega && a.Sale(15)) o.falla = a.Sale(50) ? Operacion::Grabacion : Operacion::FueraDeLimite;
+    // A template's save breaks.
+    if (c == kPlantilla && a.Sale(15)) o.falla = Operacion::Grabacion;
     ops << o;
   }
   return ops;
@@ -575,6 +595,8 @@ class Tienda {
         dia_ = dia_.addDays(1);
         plat::SetNowForTests(QDateTime(dia_, QTime(9, 0)));
         return;
+      case kNotaEntrega: return NotaEntrega(a, o, v);
+      case kPlantilla: return Plantilla(a, o, v);
       case kClases: return;
     }
   }
@@ -820,6 +842,110 @@ class Tienda {
     }
     if (r != 0 && r != 1105)
       v << Violacion{"operacion", QStringLiteral("presupuesto %1: %2 %3").arg(facturar ? "facturado" : "guardado").arg(r).arg(ultimoTexto_)};
+  }
+
+  // A delivery note registered (the goods leave), or an open one loaded into a desk invoice and
+  // registered (the invoice takes no stock again).
+  void NotaEntrega(Azar &a, const Operacion &o, QList<Violacion> &v) {
+    const Foto foto = Leer(carpeta_);
+    const Tabla &t = foto["TRTVTAS"];
+    QStringList abiertas;
+    for (const QVariantList &r : t.filas)
+      if (t.T(r, "Tipo documento") == "NET" && t.T(r, "Status") == "P") abiertas << t.T(r, "Documento");
+    std::unique_ptr<TVentas> doc;
+    if (!abiertas.isEmpty() && a.Sale(50)) {
+      auto f = std::make_unique<TFacturaVenta>();
+      f->Interfaz = &interfaz_;
+      f->Gaveta = [] {};
+      if (!f->AbrirTablas(carpeta_)) return;
+      f->NuevoDocumento();
+      const QString numero = abiertas[a.Entero(0, static_cast<int>(abiertas.size()) - 1)];
+      const int r = Grabar([&] { return f->CargarDocumento(numero, NET); });
+      if (r != 0) {
+        v << Violacion{"operacion", Describir(o) + " no carga la nota " + numero + ": " + QString::number(r) + " " + ultimoTexto_};
+        return;
+      }
+      f->DialogoFormaPago = [](TFormaPagoVenta &pago) {
+        pago.Registrar();
+        return pago.Aceptado;
+      };
+      doc = std::move(f);
+    } else {
+      auto n = std::make_unique<TNotaEntregaVenta>();
+      n->Interfaz = &interfaz_;
+      if (!n->AbrirTablas(carpeta_)) return;
+      n->NuevoDocumento();
+      n->AsignarCliente(QString::fromLatin1(a.Uno(kClientes)));
+      n->AsignarVendedor("V1");
+      const int cuantas = a.Entero(1, 3);
+      for (int i = 0; i < cuantas; ++i) LineaVenta(*n, a);
+      doc = std::move(n);
+    }
+    if (doc->Lineas.isEmpty()) return;
+    bool bajoCosto = false;
+    for (int i = 0; i < doc->Lineas.size(); ++i)
+      if (!doc->Lineas[i].Validar() && doc->Lineas[i].NumeroError == 1105) bajoCosto = true;
+    const double cantidadBuena = doc->Lineas[0].Cantidad;
+    std::function<void(const char *)> falla = FallaEn(a);
+    ConFalla(o, v, [&](bool conFalla) {
+      doc->PasoGrabacion = conFalla && o.falla == Operacion::Grabacion ? falla : nullptr;
+      if (conFalla && o.falla == Operacion::FueraDeLimite) {
+        const int r = Grabar([&] {
+          doc->Lineas[0].AsignarCantidad(kCantidadMaxima * 10);
+          return true;
+        });
+        if (r != 0) return r;
+      } else if (doc->Lineas[0].Cantidad != cantidadBuena) {
+        doc->Lineas[0].AsignarCantidad(cantidadBuena);
+      }
+      return Grabar([&] { return doc->Registrar(); }, doc.get());
+    }, bajoCosto);
+  }
+
+  // A template saved under a new code, or a stored one loaded into a desk invoice at today's
+  // prices and registered.
+  void Plantilla(Azar &a, const Operacion &o, QList<Violacion> &v) {
+    if (!plantillas_.isEmpty() && a.Sale(60)) {
+      auto f = std::make_unique<TFacturaVenta>();
+      f->Interfaz = &interfaz_;
+      f->Gaveta = [] {};
+      if (!f->AbrirTablas(carpeta_)) return;
+      f->NuevoDocumento();
+      f->AsignarCliente(QString::fromLatin1(a.Uno(kClientes)));
+      f->AsignarVendedor("V1");
+      const QString codigo = plantillas_[a.Entero(0, static_cast<int>(plantillas_.size()) - 1)];
+      int r = Grabar([&] { return f->CargarPlantilla(codigo); });
+      if (r == 0 && !f->Lineas.isEmpty()) {
+        f->DialogoFormaPago = [](TFormaPagoVenta &pago) {
+          pago.Registrar();
+          return pago.Aceptado;
+        };
+        r = Grabar([&] { return f->Registrar(); }, f.get());
+      }
+      if (r != 0 && r != 1105)
+        v << Violacion{"operacion", Describir(o) + " cargada " + codigo + ": " + QString::number(r) + " " + ultimoTexto_};
+      return;
+    }
+    TPlantillas p;
+    p.Interfaz = &interfaz_;
+    if (!p.AbrirTablas(carpeta_)) return;
+    p.NuevaPlantilla();
+    const QString codigo = QStringLiteral("PL%1").arg(plantillas_.size() + 1);
+    p.SetIDPlantilla(codigo);
+    p.Nombre = QStringLiteral("Surtido %1").arg(codigo);
+    const int cuantas = a.Entero(1, 3);
+    for (int i = 0; i < cuantas; ++i) {
+      const ProductoSim &prod = a.Uno(kProductosSim);
+      TInventarioItemPlantilla &l = p.AgregarLinea();
+      l.AsignarCodigo(QString::fromLatin1(prod.id));
+      l.AsignarCantidad(QByteArray(prod.id) == "F12" ? a.Entero(1, 500) / 100.0 : a.Entero(1, 9));
+    }
+    std::function<void(const char *)> falla = FallaEn(a);
+    ConFalla(o, v, [&](bool conFalla) {
+      p.PasoGrabacion = conFalla ? falla : nullptr;
+      return Grabar([&] { return p.Registrar(); });
+    });
+    plantillas_ << codigo;
   }
 
   void Devolucion(Azar &a, const Operacion &o, QList<Violacion> &v) {
@@ -1070,6 +1196,7 @@ class Tienda {
   std::map<QString, double> existencia_;
   QDate dia_;
   int compras_ = 0;
+  QStringList plantillas_;
   QString ultimoTexto_;
 };
 
