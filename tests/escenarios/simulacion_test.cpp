@@ -38,6 +38,7 @@
 #include "reports/cierre_caja.h"
 #include "purchases/devolucion_compra.h"
 #include "purchases/factura_compra.h"
+#include "purchases/operaciones_inventario.h"
 #include "sales/control_caja.h"
 #include "sales/devolucion_venta.h"
 #include "sales/factura_venta.h"
@@ -74,7 +75,8 @@ struct Tabla {
 };
 
 const char *const kTablas[] = {"TRVTAS", "TRIVTAS", "TRTVTAS", "TRTIVTAS", "TRCMPS", "TRICMPS", "TRCAJDIA",
-                               "TRLIBROS", "TRCXC", "TRCXP", "TBINVENT", "TBCONTAD", "TBCLIENT", "TBPROVEE"};
+                               "TRLIBROS", "TRCXC", "TRCXP", "TBINVENT", "TBCONTAD", "TBCLIENT", "TBPROVEE",
+                               "TROPINV", "TRIOPINV"};
 
 struct Foto {
   std::map<QString, Tabla> t;
@@ -305,6 +307,15 @@ QList<Violacion> Invariantes(const Foto &f, const std::map<QString, double> &exi
       notas << clave(tvtas, r);
   for (const QVariantList &r : tivtas.filas)
     if (notas.contains(clave(tivtas, r))) esperado[tivtas.T(r, "Id Producto")] -= tivtas.N(r, "Cantidad");
+  // Inventory operations: each line's signed units in its warehouse (warehouse 2 is only theirs).
+  const Tabla &iopinv = f["TRIOPINV"];
+  std::map<QString, double> deposito2;
+  for (const QVariantList &r : iopinv.filas) {
+    const QString p = iopinv.T(r, "Código");
+    const double c = iopinv.N(r, "Cantidad ingresada");
+    esperado[p] += c;
+    if (iopinv.N(r, "Depósito") == 2) deposito2[p] += c;
+  }
   QSet<QString> compras;
   for (const QVariantList &r : cmps.filas)
     if (cmps.T(r, "Status") != "T") compras << clave(cmps, r) + "/" + cmps.T(r, "Proveedor");
@@ -317,9 +328,12 @@ QList<Violacion> Invariantes(const Foto &f, const std::map<QString, double> &exi
   for (const QVariantList &r : inv.filas) {
     const QString p = inv.T(r, "Id");
     if (!esperado.count(p)) continue;
-    if (std::fabs(inv.N(r, "Existencia Deposito 1") - esperado[p]) > 1e-6 || std::fabs(inv.N(r, "Cantidad") - esperado[p]) > 1e-6)
-      mal("existencia", "TBINVENT " + p + " existencia " + Cifra(inv.N(r, "Existencia Deposito 1")) + " / " +
-                            Cifra(inv.N(r, "Cantidad")) + ", movimientos " + Cifra(esperado[p]));
+    const double uno = esperado[p] - deposito2[p];
+    if (std::fabs(inv.N(r, "Existencia Deposito 1") - uno) > 1e-6 ||
+        std::fabs(inv.N(r, "Existencia Deposito 2") - deposito2[p]) > 1e-6 || std::fabs(inv.N(r, "Cantidad") - esperado[p]) > 1e-6)
+      mal("existencia", "TBINVENT " + p + " existencia " + Cifra(inv.N(r, "Existencia Deposito 1")) + " + " +
+                            Cifra(inv.N(r, "Existencia Deposito 2")) + " / " + Cifra(inv.N(r, "Cantidad")) +
+                            ", movimientos " + Cifra(uno) + " + " + Cifra(deposito2[p]));
     const double promedio = inv.N(r, "Costo promedio");
     if (!std::isfinite(promedio) || promedio < 0)
       mal("costo", "TBINVENT " + p + " \"Costo promedio\" " + Cifra(promedio));
@@ -462,14 +476,15 @@ enum Clase {
   kDia,
   kNotaEntrega,
   kPlantilla,
+  kOperacionInventario,
   kClases
 };
 const char *const kNombres[] = {"factura",   "punto de venta", "devolución", "compra",   "devolución de compra",
                                 "cobro",     "pago a proveedor", "caja",     "pendiente", "presupuesto",
                                 "tasa",      "precio",         "costo",      "cliente",  "día",
-                                "nota de entrega", "plantilla"};
+                                "nota de entrega", "plantilla", "operación de inventario"};
 // How often each is drawn, out of 100.
-const int kPesos[] = {14, 12, 10, 10, 5, 8, 4, 5, 5, 5, 4, 4, 3, 3, 5, 2, 1};
+const int kPesos[] = {14, 12, 10, 10, 5, 8, 4, 5, 5, 5, 4, 4, 3, 3, 3, 2, 1, 2};
 
 struct Operacion {
   Clase clase;
@@ -499,6 +514,9 @@ QList<Operacion> Generar(std::uint32_t semilla, int cuantas) {
     if (c == kNotaEntrega && a.Sale(15)) o.falla = a.Sale(50) ? Operacion::Grabacion : Operacion::FueraDeLimite;
     // A template's save breaks.
     if (c == kPlantilla && a.Sale(15)) o.falla = Operacion::Grabacion;
+    // An inventory operation's save breaks, or a quantity goes beyond the bound.
+    if (c == kOperacionInventario && a.Sale(15))
+      o.falla = a.Sale(50) ? Operacion::Grabacion : Operacion::FueraDeLimite;
     ops << o;
   }
   return ops;
@@ -597,6 +615,7 @@ class Tienda {
         return;
       case kNotaEntrega: return NotaEntrega(a, o, v);
       case kPlantilla: return Plantilla(a, o, v);
+      case kOperacionInventario: return OperacionInventario(a, o, v);
       case kClases: return;
     }
   }
@@ -887,7 +906,12 @@ class Tienda {
       if (!doc->Lineas[i].Validar() && doc->Lineas[i].NumeroError == 1105) bajoCosto = true;
     const double cantidadBuena = doc->Lineas[0].Cantidad;
     std::function<void(const char *)> falla = FallaEn(a);
-    ConFalla(o, v, [&](bool conFalla) {
+    // A line loaded from a note takes no more than the note left, whatever is typed: the invoice
+    // that loads one is only made to fail in its save.
+    Operacion op = o;
+    if (doc->TipoDocumento() != NET && op.falla != Operacion::Ninguna) op.falla = Operacion::Grabacion;
+    ConFalla(op, v, [&](bool conFalla) {
+      const Operacion &o = op;
       doc->PasoGrabacion = conFalla && o.falla == Operacion::Grabacion ? falla : nullptr;
       if (conFalla && o.falla == Operacion::FueraDeLimite) {
         const int r = Grabar([&] {
@@ -946,6 +970,50 @@ class Tienda {
       return Grabar([&] { return p.Registrar(); });
     });
     plantillas_ << codigo;
+  }
+
+  // Units in or out of a warehouse, or moved from one to the other (out of one line, into the
+  // next).
+  void OperacionInventario(Azar &a, const Operacion &o, QList<Violacion> &v) {
+    TOperacionesInventario op;
+    op.Interfaz = &interfaz_;
+    if (!op.AbrirTablas(carpeta_)) return;
+    const int clase = a.Entero(0, 2);  // in, out, moved
+    op.Descripcion = QString::fromLatin1(clase == 0 ? "Conteo" : clase == 1 ? "Rotura" : "Traslado");
+    op.Autorizado = "Gerencia";
+    const int cuantas = a.Entero(1, 3);
+    for (int i = 0; i < cuantas; ++i) {
+      const ProductoSim &p = a.Uno(kProductosSim);
+      const double cantidad = QByteArray(p.id) == "F12" ? a.Entero(1, 500) / 100.0 : a.Entero(1, 20);
+      const int deposito = a.Entero(1, 2);
+      const auto linea = [&](double c, int d) {
+        TItemsOpInv &l = op.NuevaLinea();
+        l.AsignarCodigo(QString::fromLatin1(p.id));
+        l.AsignarDeposito(d);
+        l.AsignarCantidad(c);
+      };
+      if (clase == 2) {
+        linea(-cantidad, deposito);
+        linea(cantidad, 3 - deposito);
+      } else {
+        linea(clase == 0 ? cantidad : -cantidad, deposito);
+      }
+    }
+    const double cantidadBuena = op.Lineas[0].Cantidad;
+    std::function<void(const char *)> falla = FallaEn(a);
+    ConFalla(o, v, [&](bool conFalla) {
+      op.PasoGrabacion = conFalla && o.falla == Operacion::Grabacion ? falla : nullptr;
+      if (conFalla && o.falla == Operacion::FueraDeLimite) {
+        const int r = Grabar([&] {
+          op.Lineas[0].AsignarCantidad(kCantidadMaxima * 10);
+          return true;
+        });
+        if (r != 0) return r;
+      } else if (op.Lineas[0].Cantidad != cantidadBuena) {
+        op.Lineas[0].AsignarCantidad(cantidadBuena);
+      }
+      return Grabar([&] { return op.Registrar(); });
+    });
   }
 
   void Devolucion(Azar &a, const Operacion &o, QList<Violacion> &v) {
