@@ -36,6 +36,7 @@
 #include "printing/campo_sistema.h"
 #include "printing/layouts_predeterminados.h"
 #include "reports/cierre_caja.h"
+#include "reports/librosisv.h"
 #include "purchases/devolucion_compra.h"
 #include "purchases/factura_compra.h"
 #include "purchases/operaciones_inventario.h"
@@ -404,26 +405,43 @@ QList<Violacion> Invariantes(const Foto &f, const std::map<QString, double> &exi
 
 // ---- The reports of the day, read every few steps (they are printed whole each time) --------------
 
+// The report of catalogue number `id` printed for the day `dia` through `enlace`, as the reports
+// window prints it; a layout that cannot be read or bound is told in `v`.
+rpt::RenderedReport ImprimirDelDia(const QString &carpeta, int id, TEnlazadorReporte &enlace,
+                                   const TDescripcionFiltro &descripcion, const QDate &dia, QList<Violacion> &v) {
+  const QString nombre = CodigoReporte(id);
+  rpt::Report reporte;
+  if (!rpt::LayoutFile::load(QDir(Contexto().RutaReportes).filePath(nombre + ".QR2"), reporte)) {
+    v << Violacion{"reportes", nombre + " sin su formato"};
+    return {};
+  }
+  reporte.openDataSets(carpeta);
+  reporte.vocabulary = VocabularioTarsel();
+  rpt::RenderedReport out;
+  if (!enlace.Enlazar(reporte)) v << Violacion{"reportes", nombre + " no se enlaza"};
+  TFiltroReporte filtro(descripcion, dia);
+  filtro.FijarFechas("Fechas", true, dia, dia);
+  enlace.AplicarFiltro(filtro);
+  out = rpt::Render(reporte);
+  reporte.closeDataSets();
+  return out;
+}
+
+// A figure printed under `nombre`, NaN when it is not printed.
+double Impreso(const rpt::RenderedReport &out, const char *nombre) {
+  const QStringList t = tarsel_test::TextosDe(out, QString::fromLatin1(nombre));
+  return t.isEmpty() ? std::nan("") : QString(t.first()).remove(QLatin1Char(',')).trimmed().toDouble();
+}
+
 // The cash closing of `dia` printed from what the documents wrote: its totals in cash, cheque and
 // card are the day's cash-register rows summed, a return and a withdrawal counted out.
 QList<Violacion> CierreDelDia(const QString &carpeta, const QDate &dia, const Foto &f) {
   QList<Violacion> v;
-  rpt::Report reporte;
-  if (!rpt::LayoutFile::load(
-          QDir(Contexto().RutaReportes).filePath(CodigoReporte(TRepCierreCajaDiaria::IdCatalogo()) + ".QR2"), reporte))
-    return {Violacion{"cierre", "sin su formato"}};
-  reporte.openDataSets(carpeta);
-  reporte.vocabulary = VocabularioTarsel();
   rpt::RenderedReport out;
   {
     TRepCierreCajaDiaria enlace;
-    if (!enlace.Enlazar(reporte)) v << Violacion{"cierre", "no se enlaza"};
-    TFiltroReporte filtro(TRepCierreCajaDiaria::Descripcion(), dia);
-    filtro.FijarFechas("Fechas", true, dia, dia);
-    enlace.AplicarFiltro(filtro);
-    out = rpt::Render(reporte);
+    out = ImprimirDelDia(carpeta, TRepCierreCajaDiaria::IdCatalogo(), enlace, TRepCierreCajaDiaria::Descripcion(), dia, v);
   }
-  reporte.closeDataSets();
   const Tabla &caja = f["TRCAJDIA"];
   double efectivo = 0, cheque = 0, tarjeta = 0;
   const QString fecha = dia.toString(Qt::ISODate);
@@ -437,10 +455,7 @@ QList<Violacion> CierreDelDia(const QString &carpeta, const QDate &dia, const Fo
     cheque += signado("Cheque");
     tarjeta += signado("Tarjeta");
   }
-  const auto impreso = [&out](const char *nombre) {
-    const QStringList t = tarsel_test::TextosDe(out, QString::fromLatin1(nombre));
-    return t.isEmpty() ? std::nan("") : QString(t.first()).remove(QLatin1Char(',')).trimmed().toDouble();
-  };
+  const auto impreso = [&out](const char *nombre) { return Impreso(out, nombre); };
   const struct {
     const char *nombre;
     double esperado;
@@ -453,6 +468,55 @@ QList<Violacion> CierreDelDia(const QString &carpeta, const QDate &dia, const Fo
     if (!Igual(impreso(c.nombre), RedondearDosDecimales(c.esperado)) && !(std::isnan(impreso(c.nombre)) && c.esperado == 0))
       v << Violacion{"cierre", QStringLiteral("%1 del %2: impreso %3, filas de caja %4")
                                    .arg(QString::fromLatin1(c.nombre), fecha, Cifra(impreso(c.nombre)), Cifra(c.esperado))};
+  return v;
+}
+
+// The sales book (`tipo` 1) or the purchases book (2) of `dia`: each printed total is the sum of
+// its column over the day's book rows of the book's own documents, each with its sign.
+QList<Violacion> LibroDelDia(const QString &carpeta, const QDate &dia, const Foto &f, int tipo) {
+  QList<Violacion> v;
+  rpt::RenderedReport out;
+  {
+    TLibrosISV enlace(tipo);
+    out = ImprimirDelDia(carpeta, TLibrosISV::IdCatalogo(tipo), enlace, TLibrosISV::Descripcion(tipo), dia, v);
+  }
+  struct Total {
+    const char *etiqueta, *campo;
+  };
+  const QList<Total> totales =
+      tipo == 1 ? QList<Total>{{"TotalVentasConISV", "Total con impuesto"},
+                               {"TotalBaseImpContribuyentes", "Base imp. contribuyente"},
+                               {"TotalImpContribuyentes", "Impuesto contribuyente"},
+                               {"TotalBaseImpNoContribuyentes", "Base imp. no contrib."},
+                               {"TotalImpNoContribuyentes", "Impuesto no contrib."}}
+                : QList<Total>{{"TotalComprasConISV", "Total con impuesto"},
+                               {"TotalSinDerechoCredito", "Sin derecho a credito"},
+                               {"TotalBaseImpNacionales", "Base imp. p. nacional"},
+                               {"TotalImpNacionales", "Impuesto p. nacional"},
+                               {"TotalBaseImpExtranjeros", "Base imp. p. importación"},
+                               {"TotalImpExtranjeros", "Impuesto p. importación"}};
+  const Tabla &libros = f["TRLIBROS"];
+  const QString fecha = dia.toString(Qt::ISODate);
+  const QStringList propios = tipo == 1 ? QStringList{"VTA", "CXC"} : QStringList{"CMP", "CXP"};
+  int filas = 0;
+  std::vector<double> sumas(totales.size(), 0.0);
+  for (const QVariantList &r : libros.filas) {
+    if (!libros.T(r, "Fecha").startsWith(fecha)) continue;
+    bool propio = false;
+    for (const QString &p : propios) propio = propio || ValorSubSistema(libros.T(r, "Sub sistema")) == ValorSubSistema(p);
+    if (!propio) continue;
+    ++filas;
+    for (int i = 0; i < totales.size(); ++i) sumas[i] += libros.N(r, totales[i].campo);
+  }
+  // A day without a row prints the page that says so, without figures.
+  for (int i = 0; i < totales.size(); ++i) {
+    const double impreso = Impreso(out, totales[i].etiqueta);
+    if (!Igual(impreso, RedondearDosDecimales(sumas[i])) && !(std::isnan(impreso) && filas == 0))
+      v << Violacion{"libro impreso", QStringLiteral("%1 %2 del %3: impreso %4, filas del libro %5")
+                                          .arg(CodigoReporte(TLibrosISV::IdCatalogo(tipo)),
+                                               QString::fromLatin1(totales[i].etiqueta), fecha, Cifra(impreso),
+                                               Cifra(sumas[i]))};
+  }
   return v;
 }
 
@@ -1301,7 +1365,10 @@ Resultado Reproducir(const QList<Operacion> &ops) {
     v << Invariantes(foto, tienda.ExistenciaInicial());
     // The reports of the day are printed whole: every so many steps, and at the end.
     if (i + 1 == ops.size() || (i + 1) % kPasosReportes == 0)
+    {
       v << CierreDelDia(tienda.Carpeta(), tienda.Dia(), foto);
+      v << LibroDelDia(tienda.Carpeta(), tienda.Dia(), foto, 1) << LibroDelDia(tienda.Carpeta(), tienda.Dia(), foto, 2);
+    }
     for (const Violacion &x : v) {
       const QString conocida = Conocida(x);
       if (!conocida.isEmpty()) {
