@@ -1029,6 +1029,13 @@ class Tienda {
       l.AsignarCantidad(QByteArray(prod.id) == "F12" ? a.Entero(1, 500) / 100.0 : a.Entero(1, 9));
     }
     std::function<void(const char *)> falla = FallaEn(a);
+    // A template of one line is kept only when that line is valid: one the world priced below
+    // its cost is refused (1039) and nothing is saved, as the shop meets it.
+    if (p.Lineas.size() == 1 && !p.Lineas[0].Validar() && p.Lineas[0].NumeroError == 1105) {
+      const int r = Grabar([&] { return p.Registrar(); });
+      if (r != 1039) v << Violacion{"operacion", Describir(o) + " de una línea bajo su costo: " + QString::number(r)};
+      return;
+    }
     ConFalla(o, v, [&](bool conFalla) {
       p.PasoGrabacion = conFalla ? falla : nullptr;
       return Grabar([&] { return p.Registrar(); });
