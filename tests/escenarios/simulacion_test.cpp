@@ -738,6 +738,27 @@ class Tienda {
       return -1;
     }
   }
+  // The numbers of the stored documents of `tipo` in `status`.
+  QStringList Documentos(const char *tabla, const char *tipo, const char *status) const {
+    const Foto foto = Leer(carpeta_);
+    const Tabla &t = foto[tabla];
+    QStringList numeros;
+    for (const QVariantList &r : t.filas)
+      if (t.T(r, "Tipo documento") == tipo && t.T(r, "Status") == status) numeros << t.T(r, "Documento");
+    return numeros;
+  }
+  // A line's quantity for a try: beyond the bound on the try that must fail (refused as it is
+  // typed, or at the save), the good one again on the next.
+  template <class L>
+  int CantidadDelIntento(L &linea, bool fueraDeLimite, double buena) {
+    if (fueraDeLimite)
+      return Grabar([&] {
+        linea.AsignarCantidad(kCantidadMaxima * 10);
+        return true;
+      });
+    if (linea.Cantidad != buena) linea.AsignarCantidad(buena);
+    return 0;
+  }
   static std::function<void(const char *)> FallaEn(Azar &a) {
     static const char *const pasos[] = {"encabezado", "items", "inventario", "caja", "confirmar"};
     const QByteArray paso = pasos[a.Entero(0, 4)];
@@ -867,10 +888,7 @@ class Tienda {
       r = Grabar([&] { return f->CargarDocumento(p.first, static_cast<TTransacciones>(ValorTransaccion(p.second))); });
       if (r == 0) {
         LineaVenta(*f, a);
-        f->DialogoFormaPago = [](TFormaPagoVenta &pago) {
-          pago.Registrar();
-          return pago.Aceptado;
-        };
+        f->DialogoFormaPago = PagoPropuesto;
         r = Grabar([&] { return f->Registrar(); }, f.get());
       }
     } else {
@@ -884,43 +902,51 @@ class Tienda {
       v << Violacion{"operacion", QStringLiteral("pendiente %1: %2 %3").arg(reabrir ? "reabierta" : "guardada").arg(r).arg(ultimoTexto_)};
   }
 
+  // The payment dialog registered as it proposes.
+  static bool PagoPropuesto(TFormaPagoVenta &pago) {
+    pago.Registrar();
+    return pago.Aceptado;
+  }
+  // A desk invoice as the window opens it, paid as its payment dialog proposes; none when its
+  // tables cannot be opened.
+  std::unique_ptr<TFacturaVenta> FacturaNueva() {
+    auto f = std::make_unique<TFacturaVenta>();
+    f->Interfaz = &interfaz_;
+    f->Gaveta = [] {};
+    if (!f->AbrirTablas(carpeta_)) return nullptr;
+    f->NuevoDocumento();
+    f->DialogoFormaPago = PagoPropuesto;
+    return f;
+  }
+  // A new sales document for a customer drawn, with one to three lines.
+  template <class T>
+  std::unique_ptr<T> VentaNueva(Azar &a) {
+    auto d = std::make_unique<T>();
+    d->Interfaz = &interfaz_;
+    if (!d->AbrirTablas(carpeta_)) return nullptr;
+    d->NuevoDocumento();
+    d->AsignarCliente(QString::fromLatin1(a.Uno(kClientes)));
+    d->AsignarVendedor("V1");
+    const int n = a.Entero(1, 3);
+    for (int i = 0; i < n; ++i) LineaVenta(*d, a);
+    return d;
+  }
+
   // A quote saved open, or an open quote loaded into a desk invoice and registered.
   void Presupuesto(Azar &a, QList<Violacion> &v) {
-    const Foto foto = Leer(carpeta_);
-    const Tabla &t = foto["TRTVTAS"];
-    QStringList abiertos;
-    for (const QVariantList &r : t.filas)
-      if (t.T(r, "Tipo documento") == "PVT" && t.T(r, "Status") == "P") abiertos << t.T(r, "Documento");
+    const QStringList abiertos = Documentos("TRTVTAS", "PVT", "P");
     int r = 0;
     const bool facturar = !abiertos.isEmpty() && a.Sale(60);
     if (facturar) {
-      auto f = std::make_unique<TFacturaVenta>();
-      f->Interfaz = &interfaz_;
-      f->Gaveta = [] {};
-      if (!f->AbrirTablas(carpeta_)) return;
-      f->NuevoDocumento();
+      auto f = FacturaNueva();
+      if (!f) return;
       const QString numero = abiertos[a.Entero(0, static_cast<int>(abiertos.size()) - 1)];
       r = Grabar([&] { return f->CargarDocumento(numero, PVT); });
-      if (r == 0) {
-        f->DialogoFormaPago = [](TFormaPagoVenta &pago) {
-          pago.Registrar();
-          return pago.Aceptado;
-        };
-        r = Grabar([&] { return f->Registrar(); }, f.get());
-      }
+      if (r == 0) r = Grabar([&] { return f->Registrar(); }, f.get());
     } else {
-      auto p = std::make_unique<TPresupuestoVenta>();
-      p->Interfaz = &interfaz_;
-      if (!p->AbrirTablas(carpeta_)) return;
-      p->NuevoDocumento();
-      p->AsignarCliente(QString::fromLatin1(a.Uno(kClientes)));
-      p->AsignarVendedor("V1");
-      const int n = a.Entero(1, 3);
-      for (int i = 0; i < n; ++i) LineaVenta(*p, a);
-      p->DialogoFormaPago = [](TFormaPagoVenta &pago) {
-        pago.Registrar();
-        return pago.Aceptado;
-      };
+      auto p = VentaNueva<TPresupuestoVenta>(a);
+      if (!p) return;
+      p->DialogoFormaPago = PagoPropuesto;
       r = Grabar([&] { return p->Registrar(); }, p.get());
     }
     if (r != 0 && r != 1105)
@@ -930,39 +956,21 @@ class Tienda {
   // A delivery note registered (the goods leave), or an open one loaded into a desk invoice and
   // registered (the invoice takes no stock again).
   void NotaEntrega(Azar &a, const Operacion &o, QList<Violacion> &v) {
-    const Foto foto = Leer(carpeta_);
-    const Tabla &t = foto["TRTVTAS"];
-    QStringList abiertas;
-    for (const QVariantList &r : t.filas)
-      if (t.T(r, "Tipo documento") == "NET" && t.T(r, "Status") == "P") abiertas << t.T(r, "Documento");
+    const QStringList abiertas = Documentos("TRTVTAS", "NET", "P");
     std::unique_ptr<TVentas> doc;
     if (!abiertas.isEmpty() && a.Sale(50)) {
-      auto f = std::make_unique<TFacturaVenta>();
-      f->Interfaz = &interfaz_;
-      f->Gaveta = [] {};
-      if (!f->AbrirTablas(carpeta_)) return;
-      f->NuevoDocumento();
+      auto f = FacturaNueva();
+      if (!f) return;
       const QString numero = abiertas[a.Entero(0, static_cast<int>(abiertas.size()) - 1)];
       const int r = Grabar([&] { return f->CargarDocumento(numero, NET); });
       if (r != 0) {
         v << Violacion{"operacion", Describir(o) + " no carga la nota " + numero + ": " + QString::number(r) + " " + ultimoTexto_};
         return;
       }
-      f->DialogoFormaPago = [](TFormaPagoVenta &pago) {
-        pago.Registrar();
-        return pago.Aceptado;
-      };
       doc = std::move(f);
     } else {
-      auto n = std::make_unique<TNotaEntregaVenta>();
-      n->Interfaz = &interfaz_;
-      if (!n->AbrirTablas(carpeta_)) return;
-      n->NuevoDocumento();
-      n->AsignarCliente(QString::fromLatin1(a.Uno(kClientes)));
-      n->AsignarVendedor("V1");
-      const int cuantas = a.Entero(1, 3);
-      for (int i = 0; i < cuantas; ++i) LineaVenta(*n, a);
-      doc = std::move(n);
+      doc = VentaNueva<TNotaEntregaVenta>(a);
+      if (!doc) return;
     }
     if (doc->Lineas.isEmpty()) return;
     bool bajoCosto = false;
@@ -977,15 +985,8 @@ class Tienda {
     ConFalla(op, v, [&](bool conFalla) {
       const Operacion &o = op;
       doc->PasoGrabacion = conFalla && o.falla == Operacion::Grabacion ? falla : nullptr;
-      if (conFalla && o.falla == Operacion::FueraDeLimite) {
-        const int r = Grabar([&] {
-          doc->Lineas[0].AsignarCantidad(kCantidadMaxima * 10);
-          return true;
-        });
-        if (r != 0) return r;
-      } else if (doc->Lineas[0].Cantidad != cantidadBuena) {
-        doc->Lineas[0].AsignarCantidad(cantidadBuena);
-      }
+      if (const int r = CantidadDelIntento(doc->Lineas[0], conFalla && o.falla == Operacion::FueraDeLimite, cantidadBuena))
+        return r;
       return Grabar([&] { return doc->Registrar(); }, doc.get());
     }, bajoCosto);
   }
@@ -994,22 +995,13 @@ class Tienda {
   // prices and registered.
   void Plantilla(Azar &a, const Operacion &o, QList<Violacion> &v) {
     if (!plantillas_.isEmpty() && a.Sale(60)) {
-      auto f = std::make_unique<TFacturaVenta>();
-      f->Interfaz = &interfaz_;
-      f->Gaveta = [] {};
-      if (!f->AbrirTablas(carpeta_)) return;
-      f->NuevoDocumento();
+      auto f = FacturaNueva();
+      if (!f) return;
       f->AsignarCliente(QString::fromLatin1(a.Uno(kClientes)));
       f->AsignarVendedor("V1");
       const QString codigo = plantillas_[a.Entero(0, static_cast<int>(plantillas_.size()) - 1)];
       int r = Grabar([&] { return f->CargarPlantilla(codigo); });
-      if (r == 0 && !f->Lineas.isEmpty()) {
-        f->DialogoFormaPago = [](TFormaPagoVenta &pago) {
-          pago.Registrar();
-          return pago.Aceptado;
-        };
-        r = Grabar([&] { return f->Registrar(); }, f.get());
-      }
+      if (r == 0 && !f->Lineas.isEmpty()) r = Grabar([&] { return f->Registrar(); }, f.get());
       if (r != 0 && r != 1105)
         v << Violacion{"operacion", Describir(o) + " cargada " + codigo + ": " + QString::number(r) + " " + ultimoTexto_};
       return;
@@ -1074,15 +1066,8 @@ class Tienda {
     std::function<void(const char *)> falla = FallaEn(a);
     ConFalla(o, v, [&](bool conFalla) {
       op.PasoGrabacion = conFalla && o.falla == Operacion::Grabacion ? falla : nullptr;
-      if (conFalla && o.falla == Operacion::FueraDeLimite) {
-        const int r = Grabar([&] {
-          op.Lineas[0].AsignarCantidad(kCantidadMaxima * 10);
-          return true;
-        });
-        if (r != 0) return r;
-      } else if (op.Lineas[0].Cantidad != cantidadBuena) {
-        op.Lineas[0].AsignarCantidad(cantidadBuena);
-      }
+      if (const int r = CantidadDelIntento(op.Lineas[0], conFalla && o.falla == Operacion::FueraDeLimite, cantidadBuena))
+        return r;
       return Grabar([&] { return op.Registrar(); });
     });
   }
@@ -1142,15 +1127,8 @@ class Tienda {
         return p.Aceptado;
       };
       // A quantity beyond the bound may be refused as it is typed, or at the save.
-      if (conFalla && o.falla == Operacion::FueraDeLimite) {
-        const int r = Grabar([&] {
-          d->Lineas[0].AsignarCantidad(kCantidadMaxima * 10);
-          return true;
-        });
-        if (r != 0) return r;
-      } else if (d->Lineas[0].Cantidad != cantidadBuena) {
-        d->Lineas[0].AsignarCantidad(cantidadBuena);
-      }
+      if (const int r = CantidadDelIntento(d->Lineas[0], conFalla && o.falla == Operacion::FueraDeLimite, cantidadBuena))
+        return r;
       const int r = Grabar([&] { return d->Registrar(); }, d.get());
       return sinCubrir && !conFalla ? 0 : r;
     });
@@ -1193,11 +1171,7 @@ class Tienda {
     });
   }
   void DevolucionCompra(Azar &a, const Operacion &o, QList<Violacion> &v) {
-    const Foto foto = Leer(carpeta_);
-    const Tabla &t = foto["TRCMPS"];
-    QStringList facturas;
-    for (const QVariantList &r : t.filas)
-      if (t.T(r, "Tipo documento") == "FCM" && t.T(r, "Status") == "R") facturas << t.T(r, "Documento");
+    const QStringList facturas = Documentos("TRCMPS", "FCM", "R");
     if (facturas.isEmpty()) return;
     auto d = std::make_unique<TDevolucionCompra>();
     d->Interfaz = &interfazCompras_;
