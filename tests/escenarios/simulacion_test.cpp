@@ -949,14 +949,22 @@ class Tienda {
       l.AsignarCantidad(std::max(parte, std::min(c, 1.0)));
     }
     const int reparto = a.Entero(0, 1);
-    const double cantidadBuena = d->Lineas[0].Cantidad;
+    // A line sold under a quantity offer goes back whole: its quantity cannot be typed, so the
+    // quantity beyond the bound goes into the first line that takes one; without such a line the
+    // failure is a payment that does not add up.
+    int fila = 0;
+    while (fila < d->Lineas.size() && !(d->Lineas[fila].OpcionesItem & oiCambiarCantidad)) ++fila;
+    const bool sinCantidad = fila == d->Lineas.size();
+    if (sinCantidad) fila = 0;
+    const double cantidadBuena = d->Lineas[fila].Cantidad;
     // What the source was paid in each kind bounds what goes back in it; a return those bounds
     // cannot cover is given up, as the person would.
     bool sinCubrir = false;
     std::function<void(const char *)> falla = FallaEn(a);
     ConFalla(o, v, [&](bool conFalla) {
       d->PasoGrabacion = conFalla && o.falla == Operacion::Grabacion ? falla : nullptr;
-      const bool noCuadra = conFalla && o.falla == Operacion::PagoNoCuadra;
+      const bool noCuadra =
+          conFalla && (o.falla == Operacion::PagoNoCuadra || (o.falla == Operacion::FueraDeLimite && sinCantidad));
       d->DialogoFormaPago = [&](TFormaPagoVenta &p) {
         const auto acotar = [](double monto, double maximo) { return maximo >= 0 ? std::min(monto, maximo) : monto; };
         p.Efectivo = p.Cheque = p.Tarjeta = p.Credito = 0;
@@ -974,14 +982,14 @@ class Tienda {
         return p.Aceptado;
       };
       // A quantity beyond the bound may be refused as it is typed, or at the save.
-      if (conFalla && o.falla == Operacion::FueraDeLimite) {
+      if (conFalla && o.falla == Operacion::FueraDeLimite && !sinCantidad) {
         const int r = Grabar([&] {
-          d->Lineas[0].AsignarCantidad(kCantidadMaxima * 10);
+          d->Lineas[fila].AsignarCantidad(kCantidadMaxima * 10);
           return true;
         });
         if (r != 0) return r;
-      } else if (d->Lineas[0].Cantidad != cantidadBuena) {
-        d->Lineas[0].AsignarCantidad(cantidadBuena);
+      } else if (d->Lineas[fila].Cantidad != cantidadBuena) {
+        d->Lineas[fila].AsignarCantidad(cantidadBuena);
       }
       const int r = Grabar([&] { return d->Registrar(); }, d.get());
       return sinCubrir && !conFalla ? 0 : r;
