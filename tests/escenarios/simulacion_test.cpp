@@ -21,6 +21,7 @@
 #include <cstdio>
 #include <functional>
 #include <map>
+#include <tuple>
 #include <memory>
 #include <optional>
 
@@ -77,7 +78,7 @@ struct Tabla {
 
 const char *const kTablas[] = {"TRVTAS", "TRIVTAS", "TRTVTAS", "TRTIVTAS", "TRCMPS", "TRICMPS", "TRCAJDIA",
                                "TRLIBROS", "TRCXC", "TRCXP", "TBINVENT", "TBCONTAD", "TBCLIENT", "TBPROVEE",
-                               "TROPINV", "TRIOPINV"};
+                               "TROPINV", "TRIOPINV", "TRIVPART"};
 
 struct Foto {
   std::map<QString, Tabla> t;
@@ -146,7 +147,8 @@ QString Cifra(double x) { return QString::number(x, 'f', 6); }
 
 // ---- The invariants ------------------------------------------------------------------------------
 
-QList<Violacion> Invariantes(const Foto &f, const std::map<QString, double> &existenciaInicial) {
+QList<Violacion> Invariantes(const Foto &f, const std::map<QString, double> &existenciaInicial,
+                             const std::map<QString, double> &costosIniciales) {
   QList<Violacion> v;
   const auto mal = [&v](const char *inv, const QString &detalle) { v << Violacion{QString::fromLatin1(inv), detalle}; };
   const auto clave = [](const Tabla &t, const QVariantList &r) { return t.T(r, "Documento") + "/" + t.T(r, "Tipo documento"); };
@@ -292,13 +294,33 @@ QList<Violacion> Invariantes(const Foto &f, const std::map<QString, double> &exi
   QSet<QString> registradas;
   for (const QVariantList &r : vtas.filas)
     if (vtas.T(r, "Status") != "T") registradas << clave(vtas, r);
+  // A product sold by the unit out of a package is counted in units; a kit moves its parts, by
+  // the rows the sale wrote for them, and not itself.
+  std::map<QString, double> porEmpaque;
+  QSet<QString> kits;
+  for (const QVariantList &r : inv.filas) {
+    if (inv.N(r, "Cantidad detallado") > 0 && inv.T(r, "Vender al Detal") == "T")
+      porEmpaque[inv.T(r, "Id")] = inv.N(r, "Cantidad detallado");
+    if (inv.T(r, "Compuesto") == "T" || inv.T(r, "Compuesto") == "true") kits << inv.T(r, "Id");
+  }
+  const auto unidades = [&porEmpaque](const QString &p, double cantidad, double detallado) {
+    return porEmpaque.count(p) && detallado == 0 ? cantidad * porEmpaque.at(p) : cantidad;
+  };
   for (const QVariantList &r : ivtas.filas) {
     if (!registradas.contains(clave(ivtas, r))) continue;
     // A delivery note's lines took their stock when the note was registered.
     if (ivtas.T(r, "Cargado de tipo documento") == "NET") continue;
     const QString tipo = ivtas.T(r, "Tipo documento");
     const double signo = tipo == "DEV" ? 1 : -1;
-    esperado[ivtas.T(r, "Id Producto")] += signo * ivtas.N(r, "Cantidad");
+    const QString p = ivtas.T(r, "Id Producto");
+    if (kits.contains(p)) continue;
+    esperado[p] += signo * unidades(p, ivtas.N(r, "Cantidad"), ivtas.N(r, "Cantidad detallado"));
+  }
+  const Tabla &partes = f["TRIVPART"];
+  for (const QVariantList &r : partes.filas) {
+    if (!registradas.contains(clave(partes, r))) continue;
+    const double signo = partes.T(r, "Tipo documento") == "DEV" ? 1 : -1;
+    esperado[partes.T(r, "Id Producto")] += signo * partes.N(r, "Cantidad");
   }
   // Registered delivery notes, open or invoiced since, took their stock out.
   const Tabla &tvtas = f["TRTVTAS"], &tivtas = f["TRTIVTAS"];
@@ -325,19 +347,39 @@ QList<Violacion> Invariantes(const Foto &f, const std::map<QString, double> &exi
     const bool devolucion = icmps.T(r, "Tipo documento") == "DVC";
     const QString p = icmps.T(r, "Id Producto");
     esperado[p] += (devolucion ? -1 : 1) * icmps.N(r, "Cantidad");
+    // What a unit came in at, in the product's own currency; goods going back leave at theirs.
+    if (devolucion || icmps.N(r, "Cantidad") <= 0) continue;
+    const double factor = icmps.N(r, "Factor cambio") > 0 ? icmps.N(r, "Factor cambio") : 1;
+    const double pagado = icmps.N(r, "Costo") / factor;
+    auto &[menor, mayor] = costos.try_emplace(p, costosIniciales.count(p) ? costosIniciales.at(p) : pagado,
+                                              costosIniciales.count(p) ? costosIniciales.at(p) : pagado)
+                               .first->second;
+    menor = std::min(menor, pagado);
+    mayor = std::max(mayor, pagado);
   }
   for (const QVariantList &r : inv.filas) {
     const QString p = inv.T(r, "Id");
     if (!esperado.count(p)) continue;
+    // A product sold by the unit keeps whole packages and loose units apart: both are counted in
+    // units.
+    const bool detal = porEmpaque.count(p) > 0;
+    const double k = detal ? porEmpaque.at(p) : 1;
     const double uno = esperado[p] - deposito2[p];
-    if (std::fabs(inv.N(r, "Existencia Deposito 1") - uno) > 1e-6 ||
-        std::fabs(inv.N(r, "Existencia Deposito 2") - deposito2[p]) > 1e-6 || std::fabs(inv.N(r, "Cantidad") - esperado[p]) > 1e-6)
-      mal("existencia", "TBINVENT " + p + " existencia " + Cifra(inv.N(r, "Existencia Deposito 1")) + " + " +
-                            Cifra(inv.N(r, "Existencia Deposito 2")) + " / " + Cifra(inv.N(r, "Cantidad")) +
+    const double enUno = inv.N(r, "Existencia Deposito 1") * k + (detal ? inv.N(r, "Unidades Deposito 1") : 0);
+    const double enDos = inv.N(r, "Existencia Deposito 2") * k + (detal ? inv.N(r, "Unidades Deposito 2") : 0);
+    const double total = inv.N(r, "Cantidad") * k + (detal ? inv.N(r, "Unidades") : 0);
+    if (std::fabs(enUno - uno) > 1e-6 || std::fabs(enDos - deposito2[p]) > 1e-6 || std::fabs(total - esperado[p]) > 1e-6)
+      mal("existencia", "TBINVENT " + p + " existencia " + Cifra(enUno) + " + " + Cifra(enDos) + " / " + Cifra(total) +
                             ", movimientos " + Cifra(uno) + " + " + Cifra(deposito2[p]));
     const double promedio = inv.N(r, "Costo promedio");
     if (!std::isfinite(promedio) || promedio < 0)
       mal("costo", "TBINVENT " + p + " \"Costo promedio\" " + Cifra(promedio));
+    // An average lies between the lowest and the highest cost it averages, the first one included.
+    double menor = costosIniciales.count(p) ? costosIniciales.at(p) : promedio, mayor = menor;
+    if (costos.count(p)) std::tie(menor, mayor) = costos.at(p);
+    if (promedio < menor - 1e-6 * std::max(1.0, menor) || promedio > mayor + 1e-6 * std::max(1.0, mayor))
+      mal("costo", "TBINVENT " + p + " \"Costo promedio\" " + Cifra(promedio) + " fuera de los costos pagados " +
+                       Cifra(menor) + " .. " + Cifra(mayor));
   }
 
   // Receivables and payables: each document's balance is its amount less what was paid or
@@ -541,14 +583,17 @@ enum Clase {
   kNotaEntrega,
   kPlantilla,
   kOperacionInventario,
+  kTiendaEspecial,
+  kPromocion,
   kClases
 };
 const char *const kNombres[] = {"factura",   "punto de venta", "devolución", "compra",   "devolución de compra",
                                 "cobro",     "pago a proveedor", "caja",     "pendiente", "presupuesto",
                                 "tasa",      "precio",         "costo",      "cliente",  "día",
-                                "nota de entrega", "plantilla", "operación de inventario"};
+                                "nota de entrega", "plantilla", "operación de inventario", "caja con detal y combo",
+                                "promoción"};
 // How often each is drawn, out of 100.
-const int kPesos[] = {14, 12, 10, 10, 5, 8, 4, 5, 5, 5, 4, 4, 3, 3, 3, 2, 1, 2};
+const int kPesos[] = {12, 10, 9, 9, 5, 8, 4, 5, 5, 5, 3, 3, 3, 3, 3, 2, 1, 2, 5, 3};
 
 struct Operacion {
   Clase clase;
@@ -572,8 +617,9 @@ QList<Operacion> Generar(std::uint32_t semilla, int cuantas) {
     Operacion o{static_cast<Clase>(c), static_cast<std::uint32_t>(a.Entero(1, 1 << 30)), Operacion::Ninguna};
     // A product held by another station is tried at the desk and the till, where it costs a
     // second process.
-    const bool documento = c <= kCaja;
-    if (documento && a.Sale(15)) o.falla = static_cast<Operacion::Falla>(a.Entero(1, c <= kPuntoVenta ? 4 : 3));
+    const bool documento = c <= kCaja || c == kTiendaEspecial;
+    const bool mostrador = c <= kPuntoVenta || c == kTiendaEspecial;
+    if (documento && a.Sale(15)) o.falla = static_cast<Operacion::Falla>(a.Entero(1, mostrador ? 4 : 3));
     // A delivery note has no payment: its save breaks, or a quantity goes beyond the bound.
     if (c == kNotaEntrega && a.Sale(15)) o.falla = a.Sale(50) ? Operacion::Grabacion : Operacion::FueraDeLimite;
     // A template's save breaks.
@@ -599,6 +645,15 @@ const ProductoSim kProductosSim[] = {
     {"F12", 19.99, 12, 11, {{"Fraccionado", "T"}}},
 };
 const char *const kClientes[] = {"CN1", "CR1", "NC1", "EX1"};
+// Sold at the till only: a package of 12 sold by the unit, and a kit of one A16 and two EX0.
+const ProductoSim kDetal{"D12",
+                         120,
+                         16,
+                         60,
+                         {{"Precio empaque", 11.5}, {"Cantidad detallado", 12}, {"Vender al Detal", "T"}, {"Unidad detllado", "UND"}}};
+const ProductoSim kKit{"KIT", 199.9, 16, 120, {{"Compuesto", "T"}}};
+// The products whose promotion starts and ends: a percentage off, or so many given for so many paid.
+const char *const kPromociones[] = {"A16", "EX0", "F12"};
 
 class Tienda {
  public:
@@ -613,7 +668,9 @@ class Tienda {
     tarsel_test::MaestrosVentas(carpeta_);
     Fila(carpeta_, "TBMONEDA", {{"Id", "US"}, {"Nombre", "Dólar"}, {"Factor cambio", 4.0}, {"Moneda principal", false}});
     tarsel_test::CuentasDeCadaClase(carpeta_, false);
-    for (const ProductoSim &p : kProductosSim) {
+    QList<ProductoSim> productos(std::begin(kProductosSim), std::end(kProductosSim));
+    productos << kDetal << kKit;
+    for (const ProductoSim &p : productos) {
       QVariantMap c = p.extra;
       c.insert("Id", p.id);
       c.insert("Tipo", "P");
@@ -633,13 +690,28 @@ class Tienda {
       c.insert("Existencia Deposito 1", 100000);
       Fila(carpeta_, "TBINVENT", c);
       existencia_[QString::fromLatin1(p.id)] = 100000;
+      costoInicial_[QString::fromLatin1(p.id)] = p.costo;
     }
+    // The package product's stock counted in units.
+    existencia_[QString::fromLatin1(kDetal.id)] *= kDetal.extra.value("Cantidad detallado").toDouble();
+    // Each part's share of the kit at every price level, as the kit's own prices.
+    const struct {
+      int linea;
+      const char *id;
+      double cantidad, parte;
+    } partes[] = {{1, "A16", 1, 120}, {2, "EX0", 2, 79.9}};
+    for (const auto &p : partes)
+      Fila(carpeta_, "TBPARTES",
+           {{"Id producto compuesto", kKit.id}, {"Linea", p.linea}, {"Id producto", p.id}, {"Cantidad", p.cantidad},
+            {"Precio máximo", p.parte}, {"Precio oferta", RedondearDosDecimales(p.parte * 0.95)},
+            {"Precio mayor", RedondearDosDecimales(p.parte * 0.9)}, {"Precio mínimo", RedondearDosDecimales(p.parte * 0.85)}});
   }
   ~Tienda() { plat::SetNowForTests(QDateTime()); }
 
   const QString &Carpeta() const { return carpeta_; }
   const QDate &Dia() const { return dia_; }
   const std::map<QString, double> &ExistenciaInicial() const { return existencia_; }
+  const std::map<QString, double> &CostosIniciales() const { return costoInicial_; }
 
   // Plays one operation. A failure made on purpose must change nothing stored; the same
   // operation tried again must go through. What broke is added to `v`.
@@ -672,6 +744,15 @@ class Tienda {
         const QString cliente = QString::fromLatin1(a.Entero(0, 1) ? "CN1" : "EX1");
         if (a.Sale(50)) return Maestro("TBCLIENT", cliente, "Tipo de precio", QString::number(a.Entero(1, 4)));
         return Maestro("TBCLIENT", cliente, "Denominación fiscal", QString::fromLatin1(a.Entero(0, 1) ? "CN" : "EX"));
+      }
+      case kTiendaEspecial: return Factura(a, o, v, true, true);
+      case kPromocion: {
+        // A promotion starts or ends between two operations.
+        const QString p = QString::fromLatin1(a.Uno(kPromociones));
+        if (a.Sale(50)) return Maestro("TBINVENT", p, "% Descuento", a.Sale(50) ? a.Entero(1, 15) : 0);
+        const int pagada = a.Sale(50) ? a.Entero(2, 5) : 0;
+        Maestro("TBINVENT", p, "Cantidad pagada", pagada);
+        return Maestro("TBINVENT", p, "Cantidad entregada", pagada == 0 ? 0 : pagada + 1);
       }
       case kDia:
         dia_ = dia_.addDays(1);
@@ -768,6 +849,19 @@ class Tienda {
   }
 
   // ---- Sales.
+  // A line of the kit, or of the package sold by the unit (now and then by the whole package).
+  void LineaEspecial(TVentas &v, Azar &a) {
+    TInventarioItemVenta &l = v.AgregarLinea();
+    if (a.Sale(50)) {
+      l.AsignarCodigo(QString::fromLatin1(kKit.id));
+      l.AsignarCantidad(a.Entero(1, 3));
+      return;
+    }
+    l.AsignarCodigo(QString::fromLatin1(kDetal.id));
+    if (a.Sale(25)) l.CambiarUnidadDeVenta();
+    l.AsignarCantidad(a.Entero(1, 30));
+    if (a.Sale(25) && l.Total > 1) l.AsignarDescuento(a.Centimos(0.01, l.Total * 0.1));
+  }
   void LineaVenta(TVentas &v, Azar &a) {
     const ProductoSim &p = a.Uno(kProductosSim);
     TInventarioItemVenta &l = v.AgregarLinea();
@@ -776,7 +870,8 @@ class Tienda {
     l.AsignarCantidad(QByteArray(p.id) == "F12" ? a.Entero(1, 500) / 100.0 : a.Entero(1, 9));
     if (a.Sale(25) && l.Total > 1) l.AsignarDescuento(a.Centimos(0.01, l.Total * 0.1));
   }
-  void Factura(Azar &a, const Operacion &o, QList<Violacion> &v, bool punto) {
+  // `especial`: a till sale with the kit and the package sold by the unit after a line of its own.
+  void Factura(Azar &a, const Operacion &o, QList<Violacion> &v, bool punto, bool especial = false) {
     std::unique_ptr<TFacturaVenta> f = punto ? std::make_unique<TPuntodeVenta>() : std::make_unique<TFacturaVenta>();
     f->Interfaz = &interfaz_;
     f->Gaveta = [] {};
@@ -785,8 +880,11 @@ class Tienda {
     const QString cliente = QString::fromLatin1(a.Uno(kClientes));
     f->AsignarCliente(cliente);
     f->AsignarVendedor("V1");
-    const int n = a.Entero(1, 5);
-    for (int i = 0; i < n; ++i) LineaVenta(*f, a);
+    const int n = a.Entero(especial ? 2 : 1, 5);
+    for (int i = 0; i < n; ++i) {
+      if (especial && i > 0) LineaEspecial(*f, a);
+      else LineaVenta(*f, a);
+    }
     const bool credito = cliente == "CR1" || cliente == "NC1";
     const double descuento = a.Sale(30) ? a.Centimos(0.01, f->TotalItems() * 0.05) : 0;
     const double flete = a.Sale(25) ? a.Centimos(0.01, 60) : 0;
@@ -1102,14 +1200,22 @@ class Tienda {
       l.AsignarCantidad(std::max(parte, std::min(c, 1.0)));
     }
     const int reparto = a.Entero(0, 1);
-    const double cantidadBuena = d->Lineas[0].Cantidad;
+    // A line sold under a quantity offer goes back whole: its quantity cannot be typed, so the
+    // quantity beyond the bound goes into the first line that takes one; without such a line the
+    // failure is a payment that does not add up.
+    int fila = 0;
+    while (fila < d->Lineas.size() && !(d->Lineas[fila].OpcionesItem & oiCambiarCantidad)) ++fila;
+    const bool sinCantidad = fila == d->Lineas.size();
+    if (sinCantidad) fila = 0;
+    const double cantidadBuena = d->Lineas[fila].Cantidad;
     // What the source was paid in each kind bounds what goes back in it; a return those bounds
     // cannot cover is given up, as the person would.
     bool sinCubrir = false;
     std::function<void(const char *)> falla = FallaEn(a);
     ConFalla(o, v, [&](bool conFalla) {
       d->PasoGrabacion = conFalla && o.falla == Operacion::Grabacion ? falla : nullptr;
-      const bool noCuadra = conFalla && o.falla == Operacion::PagoNoCuadra;
+      const bool noCuadra =
+          conFalla && (o.falla == Operacion::PagoNoCuadra || (o.falla == Operacion::FueraDeLimite && sinCantidad));
       d->DialogoFormaPago = [&](TFormaPagoVenta &p) {
         const auto acotar = [](double monto, double maximo) { return maximo >= 0 ? std::min(monto, maximo) : monto; };
         p.Efectivo = p.Cheque = p.Tarjeta = p.Credito = 0;
@@ -1127,7 +1233,8 @@ class Tienda {
         return p.Aceptado;
       };
       // A quantity beyond the bound may be refused as it is typed, or at the save.
-      if (const int r = CantidadDelIntento(d->Lineas[0], conFalla && o.falla == Operacion::FueraDeLimite, cantidadBuena))
+      if (const int r = CantidadDelIntento(d->Lineas[fila], conFalla && o.falla == Operacion::FueraDeLimite && !sinCantidad,
+                                           cantidadBuena))
         return r;
       const int r = Grabar([&] { return d->Registrar(); }, d.get());
       return sinCubrir && !conFalla ? 0 : r;
@@ -1306,7 +1413,7 @@ class Tienda {
   TContextoInstalado contexto_;
   tarsel_test::TInterfazVentasPrueba interfaz_;
   tarsel_test::TInterfazComprasPrueba interfazCompras_;
-  std::map<QString, double> existencia_;
+  std::map<QString, double> existencia_, costoInicial_;
   QDate dia_;
   int compras_ = 0;
   QStringList plantillas_;
@@ -1343,7 +1450,7 @@ Resultado Reproducir(const QList<Operacion> &ops) {
       v << Violacion{"operacion", Describir(ops[i]) + " lanzó " + QString::fromUtf8(e.what())};
     }
     const Foto foto = Leer(tienda.Carpeta());
-    v << Invariantes(foto, tienda.ExistenciaInicial());
+    v << Invariantes(foto, tienda.ExistenciaInicial(), tienda.CostosIniciales());
     // The reports of the day are printed whole: every so many steps, and at the end.
     if (i + 1 == ops.size() || (i + 1) % kPasosReportes == 0)
     {
