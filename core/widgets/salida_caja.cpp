@@ -4,6 +4,7 @@
 #include <QFocusEvent>
 #include <QLineEdit>
 #include <QMdiSubWindow>
+#include <QTimer>
 #include <QWidget>
 
 #include "core/base/excepciones.h"
@@ -44,6 +45,20 @@ class TEnCurso {
 
  private:
   QPointer<QWidget> ventana_;
+};
+
+// The press of a click that tried to leave a box that refused: the control clicked does not get
+// it (a drop-down would open its list, a button would be pressed), only the box keeps the focus.
+class TClicRechazado : public QObject {
+ public:
+  explicit TClicRechazado(QWidget *clicado) : QObject(clicado) {
+    clicado->installEventFilter(this);
+    // What the window system sends later is another click.
+    QTimer::singleShot(0, this, [this] { deleteLater(); });
+  }
+  bool eventFilter(QObject *, QEvent *e) override {
+    return e->type() == QEvent::MouseButtonPress || e->type() == QEvent::MouseButtonDblClick;
+  }
 };
 
 void Volver(QWidget *caja) {
@@ -116,7 +131,11 @@ bool TSalidaCaja::eventFilter(QObject *objeto, QEvent *e) {
       if (w && (w == destino || w->isAncestorOf(destino))) avisar = false;
     // Refused, the box has the focus back: it was not left, and it must not act as if it had
     // been (its caret and selection stay).
-    if (!Comprobar(caja_, [this, destino] { comprobar_(destino); }, avisar) && avisar) return true;
+    QPointer<QWidget> clicado = destino;
+    if (!Comprobar(caja_, [this, destino] { comprobar_(destino); }, avisar) && avisar) {
+      if (clicado && static_cast<QFocusEvent *>(e)->reason() == Qt::MouseFocusReason) new TClicRechazado(clicado);
+      return true;
+    }
   }
   return QObject::eventFilter(objeto, e);
 }
