@@ -1605,6 +1605,18 @@ class DocumentosEnHojas : public ImpresionDocumentos {
   // `tipo` on the shipped emulation `emulacion`: its sheets, each a list of printed lines.
   QList<QStringList> Hojas(int tipo, int formato, const QString &numero, const QString &tipoDoc,
                            const QString &emulacion) {
+    QList<QStringList> hojas;
+    for (const QList<tarsel_test::Renglon> &h : Impresas(tipo, formato, numero, tipoDoc, emulacion)) {
+      QStringList l;
+      for (const tarsel_test::Renglon &r : h) l << r.Texto();
+      hojas << l;
+    }
+    return hojas;
+  }
+
+  // The same document as the printer puts it on its continuous forms.
+  tarsel_test::Hojas Impresas(int tipo, int formato, const QString &numero, const QString &tipoDoc,
+                              const QString &emulacion) {
     const QString codigo = CodigoCatalogo(CatalogoReportes(formato));
     const QString archivo = QDir(contexto->RutaReportes).filePath(codigo + ".QR2");
     rpt::Report r;
@@ -1621,14 +1633,7 @@ class DocumentosEnHojas : public ImpresionDocumentos {
                                    {numero, tipoDoc, tipoDoc == "DVC" ? QStringLiteral("C001") : QString()}));
     QFile f(crudo);
     EXPECT_TRUE(f.open(QIODevice::ReadOnly));
-    QList<QStringList> hojas;
-    const rpt::DosEmulation e = tarsel_test::Emulacion(tarsel_test::EmulacionesInstaladas(), emulacion);
-    for (const QList<tarsel_test::Renglon> &h : tarsel_test::HojasImpresas(f.readAll(), e)) {
-      QStringList l;
-      for (const tarsel_test::Renglon &r : h) l << r.Texto();
-      hojas << l;
-    }
-    return hojas;
+    return tarsel_test::HojasImpresas(f.readAll(), tarsel_test::Emulacion(tarsel_test::EmulacionesInstaladas(), emulacion));
   }
 };
 
@@ -1790,6 +1795,34 @@ TEST_F(DocumentosEnHojas, LasPartesDeUnCompuestoQuedanEnLaHojaDeSuLinea) {
         EXPECT_EQ(partes, 3) << caso << "\n" << Dibujo(Leer(hojas)).toStdString();
         if (qEnvironmentVariableIsSet("TARSEL_VER_MODO_TEXTO")) std::cout << "==== " << caso << "\n" << Dibujo(Leer(hojas)).toStdString();
       }
+}
+
+// A 25-line letter invoice and a 25-line till ticket, each over several sheets, on the forms of
+// their own length loaded at their top: every sheet starts at its form's top, on both shipped
+// printers. The letter page is 279.4 mm, 2794 x 6 / 254 = 66 lines; the ticket 139 mm,
+// 1390 x 6 / 254 = 32.83, 33 lines; so sheet k starts on the form's line 66 k (33 k). A reset
+// between the sheets would give the printer back its own page length (66) and make the line it
+// stands on the top of the form.
+TEST_F(DocumentosEnHojas, CadaHojaEmpiezaEnElTopeDeSuFormulario) {
+  const struct {
+    int tipo, formato, largo;
+  } formatos[] = {{1, 4419, 66}, {9, 4545, 33}};
+  int n = 0;
+  for (const auto &fm : formatos)
+    for (const char *em : {"Epson LX", "IBM Proprinter"}) {
+      Factura f = Larga(QStringLiteral("00008%1").arg(++n, 5, 10, QLatin1Char('0')), 25, 1234.56);
+      // A third of the descriptions wrap, so that the letter invoice too takes more than a sheet.
+      for (int i = 1; i < 25; i += 3) f.lineas[i].descripcion += QStringLiteral(" tornillo de acero galvanizado con tuerca y arandela");
+      Escribir(f);
+      const std::string caso = std::to_string(fm.formato) + " " + em;
+      const tarsel_test::Hojas hojas = Impresas(fm.tipo, fm.formato, f.numero, f.tipo, em);
+      ASSERT_GE(hojas.size(), 2) << caso;
+      for (qsizetype k = 0; k < hojas.size(); ++k) {
+        ASSERT_FALSE(hojas[k].isEmpty()) << caso;
+        EXPECT_EQ(hojas[k].first().papel, fm.largo * k) << caso << ": sheet " << k + 1 << "\n"
+                                                        << tarsel_test::Dibujo(hojas).toStdString();
+      }
+    }
 }
 
 }  // namespace

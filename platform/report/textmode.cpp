@@ -817,7 +817,10 @@ bool TQRDOSModeExportFilter::FinPagina() {
   }
   const QByteArray crlf("\r\n");
   if (!e.pageFeed.isEmpty()) {
-    const QByteArray end = e.kind == DosEmulation::Kind::Epson ? e.initialize + e.pageFeed : e.pageFeed;
+    // The reset goes once, at the job's start: sent again before a page feed it would give a
+    // 9-pin printer back its own page length and make the line it stands on the top of the
+    // form, so that every form not of the printer's own length would feed wrong.
+    const QByteArray &end = e.pageFeed;
     int k = -1;
     for (int l = 0; l < linesPerPage_; ++l)
       if (!lines_[l].isEmpty()) k = l;
