@@ -28,6 +28,7 @@
 #include "printing/constructor_formato.h"
 #include "printing/ventanas/impresion_documento.h"
 #include "printing/rep_documento.h"
+#include "printing/layouts_predeterminados.h"
 #include "support/cabezal_matricial.h"
 #include "support/fixtures.h"
 #include "support/registro_lleno.h"
@@ -1615,8 +1616,9 @@ class DocumentosEnHojas : public ImpresionDocumentos {
   }
 
   // The same document as the printer puts it on its continuous forms.
+  // An account operation of several rows prints the range `numero` to `hasta`.
   tarsel_test::Hojas Impresas(int tipo, int formato, const QString &numero, const QString &tipoDoc,
-                              const QString &emulacion) {
+                              const QString &emulacion, const QString &hasta = QString()) {
     const QString codigo = CodigoCatalogo(CatalogoReportes(formato));
     const QString archivo = QDir(contexto->RutaReportes).filePath(codigo + ".QR2");
     rpt::Report r;
@@ -1629,8 +1631,9 @@ class DocumentosEnHojas : public ImpresionDocumentos {
     QFile::remove(crudo);
     tarsel_test::ScopedEnv matriz("TARSEL_IMPRESORAS", QStringLiteral("Matriz=raw:%1").arg(crudo));
     TImpresionDocumento impresion(tipo);
+    impresion.UnSoloDocumento = hasta.isEmpty();
     EXPECT_TRUE(impresion.Imprimir(formato, kImprimirDocumento,
-                                   {numero, tipoDoc, tipoDoc == "DVC" ? QStringLiteral("C001") : QString()}));
+                                   {numero, tipoDoc, tipoDoc == "DVC" ? QStringLiteral("C001") : QString(), hasta}));
     QFile f(crudo);
     EXPECT_TRUE(f.open(QIODevice::ReadOnly));
     return tarsel_test::HojasImpresas(f.readAll(), tarsel_test::Emulacion(tarsel_test::EmulacionesInstaladas(), emulacion));
@@ -1823,6 +1826,44 @@ TEST_F(DocumentosEnHojas, CadaHojaEmpiezaEnElTopeDeSuFormulario) {
                                                         << tarsel_test::Dibujo(hojas).toStdString();
       }
     }
+}
+
+// A customer payment that cancelled 20 documents, printed in text mode with the shipped receipt
+// on both shipped printers: its rows (18 pixels each, 1.125 lines) stand on the paper one line
+// after another; before, every eighth row left an empty line above it, the eighths it added up.
+TEST_F(DocumentosEnHojas, LasFilasDeUnReciboDePagoVanUnaTrasOtra) {
+  ASSERT_TRUE(InstalarLayoutsPredeterminados(contexto->RutaReportes, contexto->RutaDatos).Errores.isEmpty());
+  {
+    plat::Table t;
+    ASSERT_TRUE(AbrirTabla(t, contexto->RutaDatos, "TRCXC", ""));
+    for (int k = 1; k <= 20; ++k) {
+      ASSERT_TRUE(AgregarRegistro(t));
+      t.field("Documento").setString(QStringLiteral("%1").arg(100 + k, 10, 10, QLatin1Char('0')));
+      t.field("Tipo documento").setString("PAG");
+      t.field("Cliente").setString("C001");
+      t.field("Documento cancelado").setString(QStringLiteral("F-%1").arg(k, 4, 10, QLatin1Char('0')));
+      t.field("Emisión").setDate(QDate(2026, 12, 14));
+      t.field("Monto total").setFloat(100);
+      MarcarAuditoria(t);
+      ASSERT_TRUE(GrabarRegistro(t));
+    }
+  }
+  static const QRegularExpression fila(QStringLiteral("\\bF-00(\\d\\d)\\b"));
+  for (const char *em : {"IBM Proprinter", "Epson LX"}) {
+    const tarsel_test::Hojas hojas = Impresas(14, 4503, "0000000101", "PAG", em, "0000000120");
+    QList<int> filas, lineas;
+    for (const QList<tarsel_test::Renglon> &h : hojas)
+      for (const tarsel_test::Renglon &r : h)
+        if (const auto m = fila.match(r.Texto()); m.hasMatch()) {
+          filas << m.captured(1).toInt();
+          lineas << r.papel;
+        }
+    QList<int> esperadas(20);
+    std::iota(esperadas.begin(), esperadas.end(), 1);
+    ASSERT_EQ(filas, esperadas) << em << "\n" << tarsel_test::Dibujo(hojas).toStdString();
+    for (qsizetype k = 1; k < lineas.size(); ++k)
+      EXPECT_EQ(lineas[k], lineas[k - 1] + 1) << em << ": row " << k + 1 << "\n" << tarsel_test::Dibujo(hojas).toStdString();
+  }
 }
 
 }  // namespace

@@ -959,8 +959,6 @@ Zone ZoneOf(BandType t) {
   }
 }
 
-// The paper line a place in layout pixels falls on, measured as the filter measures texts.
-int LineAtPixels(double px) { return PaperLine::At(Tenths(px) / kTenthsPerInch); }
 
 // One line of text as the page prints it: where the engine put it, and its paper line.
 struct Piece {
@@ -1146,29 +1144,35 @@ void Separate(QList<Piece> &texts, const TQRDOSModeExportFilter &filter, double 
   texts = sorted;
 }
 
-// The lines a text prints on paper, moved down by `d`, appended to `out`.
-void PieceLines(const Primitive &p, double d, const TQRDOSModeExportFilter &filter, QList<Piece> &out) {
+// The lines a text prints on paper, the first on the paper line `first`, appended to `out`.
+void PieceLines(const Primitive &p, int first, const TQRDOSModeExportFilter &filter, QList<Piece> &out) {
   const QFont font = QtFont(p.font);
   const int left = Tenths(p.rect.left()), right = Tenths(p.rect.right());
   const QStringList parts = TextLines(p, filter.CharWidth(font), left, right);
-  const int first = LineAtPixels(p.rect.top() + d);
   const int source = out.isEmpty() ? 0 : out.last().source + 1;
   for (int i = 0; i < parts.size(); ++i)
-    out.append({font, parts[i], Align(p.alignment), left, right,
-                i == 0 ? Tenths(p.rect.top() + d) : TenthsOf(PaperLine::Start(first + i)), first + i, source, i});
+    out.append({font, parts[i], Align(p.alignment), left, right, TenthsOf(PaperLine::Start(first + i)), first + i,
+                source, i});
 }
 
-// A band's texts as they print on paper, the band moved down by `d` (its texts in `out`), and
-// where the band must end there: below its last text's line, so that the next band's first line
-// falls below it.
-double TextsOnPaper(const QList<const Primitive *> &texts, const QRectF &band, double sheetWidth, double d,
-                     const TQRDOSModeExportFilter &filter, QList<Piece> &out) {
-  for (const Primitive *p : texts) PieceLines(*p, d, filter, out);
+// A band's texts as they print on paper, the band starting on the paper line `first` (its texts
+// in `out`), and how many lines the band takes there. The paper moves a whole line at a time: a
+// band takes the whole lines its height holds (a row of 18 or 19 pixels, a line and a fraction,
+// takes one), and more when its texts need them; each text stands on the band's line its place
+// in the band falls on, wherever on the sheet the band begins. So rows follow one another line
+// after line, never leaving the fractions they add up to as empty lines between them.
+int TextsOnPaper(const QList<const Primitive *> &texts, const QRectF &band, int first, double sheetWidth,
+                 const TQRDOSModeExportFilter &filter, QList<Piece> &out) {
+  for (const Primitive *p : texts)
+    PieceLines(*p, first + PaperLine::At((p->rect.top() - band.top()) / kPixelsPerInch), filter, out);
   Separate(out, filter, band.left() / kPixelsPerInch, band.right() / kPixelsPerInch, sheetWidth / kPixelsPerInch);
-  double bottom = band.bottom() + d;
-  for (const Piece &e : out) bottom = std::max(bottom, (PaperLine::Start(e.line) + 0.5 / PaperLine::kPerInch) * kPixelsPerInch + 1);
-  return bottom;
+  int lines = PaperLine::In(band.height() / kPixelsPerInch);
+  for (const Piece &e : out) lines = std::max(lines, e.line - first + 1);
+  return lines;
 }
+
+// Layout pixels of a number of paper lines.
+double PixelsOf(int lines) { return PaperLine::Start(lines) * kPixelsPerInch; }
 
 // A band as it prints on paper: its texts, its frame's box and the lines it takes.
 struct Plan {
@@ -1240,20 +1244,37 @@ bool TextModeSink::page(const RenderedReport &report, const Page &page) {
       const qsizetype k = band(p);
       texts[k < 0 ? bands.size() : k] << &p;
     }
-  for (qsizetype k : order) {
+  for (qsizetype n = 0; n < order.size(); ++n) {
+    const qsizetype k = order[n];
     const BandMark &b = bands[k];
     Plan &plan = plans[k];
     const double d = shift(b.rect.top(), plan.zone);
-    const double bottom = TextsOnPaper(texts[k], b.rect, report.sheet.width(), d, *filter_, plan.texts);
-    int lastText = -1;
-    for (const Piece &e : plan.texts) lastText = std::max(lastText, e.line);
-    plan.frameBox = QRectF(b.rect.left(), b.rect.top() + d, b.rect.width(), bottom - b.rect.top() - d);
-    plan.first = LineAtPixels(plan.frameBox.top());
-    plan.last = std::max({plan.first, lastText, LineAtPixels(plan.frameBox.bottom()) - 1});
-    if (bottom > b.rect.bottom() + d + 0.01) growths.append({b.rect.bottom(), bottom - b.rect.bottom() - d});
+    // A band laid out right below another starts on the line after that one's last, so that
+    // bands follow one another on paper as they do on the page; the others (the page's first,
+    // its footers, what the page left room above) start on the line their place falls on.
+    plan.first = PaperLine::At((b.rect.top() + d) / kPixelsPerInch);
+    if (plan.zone != Zone::Foot && plan.zone != Zone::Fixed) {
+      bool below = false;
+      int next = 0;
+      for (qsizetype m = 0; m < n; ++m) {
+        const BandMark &a = bands[order[m]];
+        const Plan &above = plans[order[m]];
+        if (above.zone == Zone::Foot || above.zone == Zone::Fixed || std::abs(a.rect.bottom() - b.rect.top()) > 0.5 ||
+            a.rect.right() <= b.rect.left() || b.rect.right() <= a.rect.left())
+          continue;
+        next = below ? std::max(next, above.last + 1) : above.last + 1;
+        below = true;
+      }
+      if (below) plan.first = next;
+    }
+    const int lines = TextsOnPaper(texts[k], b.rect, plan.first, report.sheet.width(), *filter_, plan.texts);
+    plan.last = plan.first + lines - 1;
+    plan.frameBox = QRectF(b.rect.left(), PixelsOf(plan.first), b.rect.width(), PixelsOf(lines));
+    if (PixelsOf(lines) > b.rect.height() + 0.01) growths.append({b.rect.bottom(), PixelsOf(lines) - b.rect.height()});
   }
   QList<Piece> loose;
-  for (const Primitive *p : texts[bands.size()]) PieceLines(*p, shift(p->rect.top(), Zone::Body), *filter_, loose);
+  for (const Primitive *p : texts[bands.size()])
+    PieceLines(*p, PaperLine::At((p->rect.top() + shift(p->rect.top(), Zone::Body)) / kPixelsPerInch), *filter_, loose);
 
   // The first line the body may not reach: the page footer's, else the bottom margin's.
   const int perPage = filter_->LinesPerPage();
@@ -1283,7 +1304,7 @@ bool TextModeSink::page(const RenderedReport &report, const Page &page) {
     int start = -1;
     for (qsizetype k = 0; k < bands.size(); ++k)
       if (plans[k].zone == Zone::Head) start = std::max(start, plans[k].last + 1);
-    if (start < 0) start = LineAtPixels(report.page.topMargin * RenderedReport::kPixelsPerMm);
+    if (start < 0) start = PaperLine::At(report.page.topMargin * RenderedReport::kPixelsPerMm / kPixelsPerInch);
     start = std::clamp(start, 0, std::max(0, limit - 1));
     for (qsizetype k : order)
       if (plans[k].zone != Zone::Body) sheets[0].append(Slice{k, 0, plans[k].first, plans[k].last, true, true});
@@ -1331,7 +1352,7 @@ bool TextModeSink::page(const RenderedReport &report, const Page &page) {
     filter_->NuevaPagina();
     auto put = [&](const Piece &e, int dl) {
       filter_->EscribirTexto(e.font, e.text, e.align, e.left, e.right,
-                             dl == 0 ? e.y : TenthsOf(PaperLine::Start(e.line + dl)));
+                             TenthsOf(PaperLine::Start(e.line + dl)));
     };
     for (const Slice &t : sheets[h])
       for (const Piece &e : plans[t.band].texts)
@@ -1367,7 +1388,7 @@ double TextModePaper::BandBottom(const QRectF &band, const QList<Primitive> &ite
   for (const Primitive &p : items)
     if (p.kind == Primitive::Kind::Text) texts << &p;
   QList<Piece> pieces;
-  return TextsOnPaper(texts, band, sheetWidth, 0, *filter_, pieces);
+  return band.top() + PixelsOf(TextsOnPaper(texts, band, 0, sheetWidth, *filter_, pieces));
 }
 
 bool TextModeSink::end() { return filter_ && filter_->Terminar() && filter_->Outcome() == TQRDOSModeExportFilter::Result::Ok; }
