@@ -38,8 +38,8 @@ class CajasReales {
     auto *vigia = new QTimer;
     vigia->setInterval(5);
     const int nivel = abiertas_;
-    auto espera = std::make_shared<int>(0);
-    QObject::connect(vigia, &QTimer::timeout, [this, vigia, nivel, espera] {
+    auto espera = std::make_shared<int>(0), vista = std::make_shared<int>(0);
+    QObject::connect(vigia, &QTimer::timeout, [this, vigia, nivel, espera, vista] {
       auto *d = qobject_cast<QDialog *>(QApplication::activeModalWidget());
       if (!d || !d->isVisible() || abiertas_ != nivel) return;
       // A box the window system never activates is closed all the same after a while.
@@ -47,6 +47,9 @@ class CajasReales {
         if (*espera == 1) d->activateWindow();
         return;
       }
+      // TARSEL_CAJAS_ESPERA_MS keeps each box up that long first, to look at it.
+      static const int espera_ms = qEnvironmentVariableIntValue("TARSEL_CAJAS_ESPERA_MS");
+      if (++*vista * 5 < espera_ms) return;
       vigia->stop();
       vigia->deleteLater();
       QWidget *foco = QApplication::focusWidget();
