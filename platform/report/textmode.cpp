@@ -1156,15 +1156,18 @@ void PieceLines(const Primitive &p, int first, const TQRDOSModeExportFilter &fil
 // A band's texts as they print on paper, the band starting on the paper line `first` (its texts
 // in `out`), and how many lines the band takes there. The paper moves a whole line at a time: a
 // band takes the whole lines its height holds (a row of 18 or 19 pixels, a line and a fraction,
-// takes one), and more when its texts need them; each text stands on the band's line its place
-// in the band falls on, wherever on the sheet the band begins. So rows follow one another line
-// after line, never leaving the fractions they add up to as empty lines between them.
+// takes one), and more when its texts need them; a band without texts, a spacer, takes its
+// height rounded to whole lines (14 pixels, most of one, take one). Each text stands on the
+// band's line its place in the band falls on, wherever on the sheet the band begins. So rows
+// follow one another line after line, never leaving the fractions they add up to as empty lines
+// between them.
 int TextsOnPaper(const QList<const Primitive *> &texts, const QRectF &band, int first, double sheetWidth,
                  const TQRDOSModeExportFilter &filter, QList<Piece> &out) {
   for (const Primitive *p : texts)
     PieceLines(*p, first + PaperLine::At((p->rect.top() - band.top()) / kPixelsPerInch), filter, out);
   Separate(out, filter, band.left() / kPixelsPerInch, band.right() / kPixelsPerInch, sheetWidth / kPixelsPerInch);
-  int lines = PaperLine::In(band.height() / kPixelsPerInch);
+  int lines = texts.isEmpty() ? PaperLine::At(band.height() / kPixelsPerInch)
+                               : PaperLine::In(band.height() / kPixelsPerInch);
   for (const Piece &e : out) lines = std::max(lines, e.line - first + 1);
   return lines;
 }
