@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include "core/base/formato_numerico.h"
-#include "platform/screen/message_box.h"
 #include "support/instalacion_servidor.h"
 
 namespace {
@@ -41,7 +40,9 @@ int main(int argc, char **argv) {
   QApplication app(argc, argv);
   // The tests run with the number format the program sets at start-up, whatever the machine's.
   FijarFormatoNumerico();
-  plat::InstallScreenMessageBoxes();
+  // No box a test did not script is put on a screen: on a real desktop nobody would answer it
+  // and the test would wait for ever. Its text is written where the run's output goes, and it
+  // takes its default button, on every platform alike.
   ::testing::InitGoogleTest(&argc, argv);
   ::testing::UnitTest::GetInstance()->listeners().Append(new RepartoSoloParaEsteProceso);
   ::testing::UnitTest::GetInstance()->listeners().Append(new SinVentanasTrasUnFallo);
