@@ -86,6 +86,24 @@ TFigurasDocumento TDocumentoDevuelto::Parte(const TFigurasDevueltas &ahora) cons
   return r;
 }
 
+double TDocumentoDevuelto::ImpuestoConLaBase(const TFigurasDevueltas &ahora) const {
+  using LD = long double;
+  // A source that booked no base (a delivery note) gives its tax back with the lines' tax.
+  if (Lineas.Base == 0 && Lineas.Fiscal == 0)
+    return ParteDevuelta(Encabezado.Impuesto, Tomado.Impuesto, ahora.Impuesto, Lineas.Impuesto);
+  // The header's base a set of line figures carries: its share of the invoice (the goods, less
+  // their share of the discount, plus their share of the freight) less its share of what lies
+  // outside the base, each weighed as the header's own parts are.
+  const LD todo = Lineas.Total, fueraTodo = static_cast<LD>(Lineas.Total) - Lineas.Base;
+  auto base = [&](const TFigurasDevueltas &f) -> LD {
+    if (todo == 0) return 0;
+    LD b = f.Total * (1 - Encabezado.Descuento / todo + Encabezado.Flete / todo);
+    if (fueraTodo != 0) b -= Encabezado.FueraDeBase * (static_cast<LD>(f.Total) - f.Base) / fueraTodo;
+    return b;
+  };
+  return ParteDevuelta(Encabezado.Impuesto, base(Tomado), base(ahora), base(Lineas));
+}
+
 namespace {
 
 // The field `nombre` of the current row; `otro` when the table has no such field.

@@ -80,6 +80,11 @@ struct TDocumentoDevuelto {
   // tax, the tax held in the prices with the lines' (total less net), the part outside the base
   // with the lines' (total less base), the fiscal tax with the lines' own.
   TFigurasDocumento Parte(const TFigurasDevueltas &ahora) const;
+  // For a document whose tax is its taxable base times the rate (a purchase: the whole freight is
+  // taxed, an exempt good's share of it too), the tax a return takes goes with its base, not with
+  // the lines' own tax: 4 of 10 taxed goods and 1 of 3 exempt ones, with a tenth off and freight,
+  // take 48.50 of a 121.75 base and 7.76 of its 19.48, as the base times 16 % says.
+  double ImpuestoConLaBase(const TFigurasDevueltas &ahora) const;
 };
 
 // ---- Read from the stored rows (the sales and the purchase tables alike) ------------------------

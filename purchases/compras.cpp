@@ -204,7 +204,7 @@ TDesgloseFormato1 TCompras::Totales(double descuento, double flete) {
         t.TotalNeto = RedondearDosDecimales(static_cast<LD>(factura) - p.FueraDeBase);
         t.MontoSinCreditoFiscal = p.FueraDeBase;
       }
-      t.Impuesto = p.Impuesto;
+      t.Impuesto = OrigenDevuelto.ImpuestoConLaBase(*partesLineas_);
     }
   }
   t.Reservado = static_cast<double>(tasa * 100);
