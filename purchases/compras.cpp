@@ -647,14 +647,12 @@ TDesgloseFormato1 TCompras::TotalesAcordados(const TDesgloseFormato1 &b) {
 void TCompras::AceptarFormaPago(const TFormaPago &pago, const TDesgloseOperacion &desglose) {
   const TDesgloseFormato1 t = TotalesAcordados(desglose.F1);
   // What is paid is the agreed total to the cent (the cash already less its change): a payment
-  // that is not is refused, never moved to agree. A document whose dialog shows no payment row (a
-  // return of a delivery note, which was never paid) pays nothing.
-  // The cash, cheque, card, retention and credit rows of the payment dialog's mask.
-  const std::uint32_t filasPago = 0x80 | 0x100 | 0x200 | 0x400 | 0x800;
+  // that is not is refused, never moved to agree, and a payment of nothing covers no total. Only
+  // a document that moves no money (a return of a delivery note, which was never paid) pays
+  // nothing.
   const long double partes = static_cast<long double>(pago.Efectivo) + pago.Cheque + pago.Tarjeta + pago.Credito +
                              (AplicarRetencion ? pago.Retencion : 0);
-  if ((static_cast<std::uint32_t>(OpcionesFormaPago()) & filasPago) != 0 && !PagoCuadra(partes, 0, t.TotalOperacion))
-    throw ETarsel(TextoMensaje(1024), 1024);
+  if (!SinCobro() && !PagoCuadra(partes, 0, t.TotalOperacion)) throw ETarsel(TextoMensaje(1024), 1024);
   Efectivo = pago.Efectivo;
   Cheque = pago.Cheque;
   Tarjeta = pago.Tarjeta;

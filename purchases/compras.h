@@ -162,9 +162,11 @@ class TCompras : public TDocumentoMercancia, public TCompraDeLinea {
   int DiasCreditoPago = 0;
   // The payment block the dialog starts from: the document's, with what the document proposes.
   virtual TFormaPago FormaPagoActual() const;
+  // The document moves no money: it is registered without a payment (a delivery note's return).
+  virtual bool SinCobro() const { return false; }
   // What the dialog agreed (TotalesAcordados), with a payment whose parts (cash, cheque, card,
-  // credit and, for a provider who retains, the retention) are its total to the cent when the
-  // dialog shows a payment row at all, else ETarsel 1024 and the document stays as it was; then
+  // credit and, for a provider who retains, the retention) are its total to the cent unless the
+  // document moves no money, else ETarsel 1024 and the document stays as it was; then
   // the payment, the discount, freight and date of the breakdown, the registered totals and the
   // spread of discount and freight over the lines' cost.
   virtual void AceptarFormaPago(const TFormaPago &pago, const TDesgloseOperacion &desglose);
