@@ -24,7 +24,7 @@ std::function<bool(TCompras &)> DialogoCompraSimulado(double descuento, double f
     if (d && loQueCubra) {
       // On the debit note as much as the payable still owes, the rest in money.
       f.Efectivo = f.Cheque = f.Credito = 0;
-      if (f.Muestra(fpCredito)) f.Credito = std::min(f.TotalOperacion, d->MaximoCredito());
+      if (f.Muestra(fpCredito)) f.Credito = std::min(f.Restante(0), d->MaximoCredito());
       f.Efectivo = f.Restante(0);
       f.AsignarDias(0);
     } else if (d) {
@@ -39,8 +39,10 @@ std::function<bool(TCompras &)> DialogoCompraSimulado(double descuento, double f
       if (f.Restante(0) > 0.004) return false;
       f.AsignarDias(0);
     } else if (fraccionCredito != 0 && f.Muestra(fpCredito)) {
-      f.Credito = RedondearDosDecimales(f.TotalOperacion * fraccionCredito);
-      if (f.Muestra(fpEfectivo)) f.Efectivo = f.Restante(f.Efectivo);
+      // A share of what the provider's retention leaves to pay.
+      f.Efectivo = f.Credito = 0;
+      f.Credito = RedondearDosDecimales(f.Restante(0) * fraccionCredito);
+      if (f.Muestra(fpEfectivo)) f.Efectivo = f.Restante(0);
       f.AsignarDias(30);
     }
     if (f.Muestra(fpReciboDevolucion)) f.DocumentoDevolucion = recibo;

@@ -1174,14 +1174,16 @@ class Tienda {
       if (flete != 0) p.AsignarFlete(flete);
       mostrados << p.Total;
       p.Efectivo = p.Cheque = p.Tarjeta = p.Credito = 0;
+      // What the customer's retention leaves to pay.
+      const double aPagar = p.Restante(0);
       if (forma == 1) {
-        p.Cheque = RedondearDosDecimales(p.Total * fraccion);
+        p.Cheque = RedondearDosDecimales(aPagar * fraccion);
         p.NumeroCheque = "000123";
-        p.Tarjeta = RedondearDosDecimales((p.Total - p.Cheque) / 2);
+        p.Tarjeta = RedondearDosDecimales((aPagar - p.Cheque) / 2);
         p.TipoTarjeta = "VISA";
         p.NumeroTarjeta = "4111";
       } else if (forma >= 2 && credito && p.Muestra(fpCredito)) {
-        p.Credito = forma == 3 ? p.Total : RedondearDosDecimales(p.Total * fraccion);
+        p.Credito = forma == 3 ? aPagar : RedondearDosDecimales(aPagar * fraccion);
         p.AsignarDias(30);
       }
       p.Efectivo = p.Restante(0);
@@ -1461,12 +1463,17 @@ class Tienda {
     if (d->Lineas.isEmpty()) return nullptr;
     return d;
   }
+  // A returned line's quantity, and as many of its serials as come back with it.
+  static void CantidadDevuelta(TInventarioItemVenta &l, double cantidad) {
+    l.AsignarCantidad(cantidad);
+    if (l.Seriales && l.Seriales->size() > cantidad) *l.Seriales = l.Seriales->mid(0, static_cast<int>(cantidad));
+  }
   // A return's payment as the person fills it: each kind the dialog shows, at most what it bounds
   // it to, on credit first when `credito`; false when those bounds do not cover the total.
   static bool PagoDevolucion(TFormaPagoVenta &p, bool credito) {
     const auto acotar = [](double monto, double maximo) { return maximo >= 0 ? std::min(monto, maximo) : monto; };
     p.Efectivo = p.Cheque = p.Tarjeta = p.Credito = 0;
-    if (p.Muestra(fpCredito) && credito) p.Credito = acotar(p.Total, p.MaximoCredito);
+    if (p.Muestra(fpCredito) && credito) p.Credito = acotar(p.Restante(0), p.MaximoCredito);
     if (p.Muestra(fpEfectivo)) p.Efectivo = acotar(p.Restante(0), p.MaximoEfectivo);
     if (p.Muestra(fpCheque)) p.Cheque = acotar(p.Restante(p.Cheque), p.MaximoCheque);
     if (p.Muestra(fpTarjeta)) p.Tarjeta = acotar(p.Restante(p.Tarjeta), p.MaximoTarjeta);
@@ -1500,7 +1507,7 @@ class Tienda {
       TInventarioItemVenta &l = d->Lineas[i];
       const double c = l.Cantidad;
       const double parte = c != std::floor(c) ? std::floor(c * a.Entero(1, 100)) / 100.0 : std::floor(c * a.Entero(1, 100) / 100.0);
-      l.AsignarCantidad(std::max(parte, std::min(c, 1.0)));
+      CantidadDevuelta(l, std::max(parte, std::min(c, 1.0)));
     }
     const int reparto = a.Entero(0, 1);
     // A line sold under a quantity offer goes back whole: its quantity cannot be typed, so the
@@ -1607,7 +1614,7 @@ class Tienda {
         if (!(l.OpcionesItem & oiCambiarCantidad)) continue;
         const double c = l.Cantidad;
         const double parte = c != std::floor(c) ? std::floor(c * 100 / quedan) / 100 : std::floor(c / quedan);
-        l.AsignarCantidad(std::max(parte, std::min(c, c != std::floor(c) ? 0.01 : 1.0)));
+        CantidadDevuelta(l, std::max(parte, std::min(c, c != std::floor(c) ? 0.01 : 1.0)));
       }
       const bool credito = a.Sale(50);
       bool cubierto = true;
