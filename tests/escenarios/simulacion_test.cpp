@@ -8,7 +8,9 @@
 //   TARSEL_SIMULACION_SEMILLA=<first seed> TARSEL_SIMULACION_SEMILLAS=<how many seeds>
 //   TARSEL_SIMULACION_OPERACIONES=<operations per seed>
 //   [TARSEL_SIMULACION_REDUCIR=0: no shortening; TARSEL_SIMULACION_VOLCADO=<tables>: their rows
-//   printed where it broke; TARSEL_SIMULACION_SIN_CONOCIDAS: see FallasConocidas]
+//   printed where it broke; TARSEL_SIMULACION_SIN_CONOCIDAS: see FallasConocidas;
+//   TARSEL_SIMULACION_CADA=<n>: the stored state read back every n steps only (and after a step
+//   that broke something on its own, and at the end), for a long run]
 //   escenarios_tests --gtest_filter='SimulacionMes.DesdeElEntorno'
 // Each seed starts from a new installation. A broken invariant is printed with its seed and the
 // shortest list of operations found (operations left out while it still breaks), the replay.
@@ -95,9 +97,12 @@ struct Foto {
   }
 };
 
-Foto Leer(const QString &carpeta) {
+// The tables `solo` (all of them when none are named).
+Foto Leer(const QString &carpeta, std::initializer_list<const char *> solo = {}) {
   Foto foto;
-  for (const char *n : kTablas) {
+  QList<const char *> nombres(solo);
+  if (nombres.isEmpty()) nombres = QList<const char *>(std::begin(kTablas), std::end(kTablas));
+  for (const char *n : nombres) {
     Tabla &t = foto.t[QString::fromLatin1(n)];
     plat::Database::ReadRows(
         carpeta, QString::fromLatin1(n), [&t](const QStringList &c) { t.campos = c; },
@@ -1039,6 +1044,8 @@ class Tienda {
 
  private:
   void Maestro(const char *tabla, const QString &id, const char *campo, const QVariant &valor) {
+    // The documents saved so far keep the customer's class of their day.
+    if (QByteArray(campo) == "Denominación fiscal") AnotarClases(Leer(carpeta_, {"TRVTAS", "TBCLIENT"}));
     plat::Table t(carpeta_, QString::fromLatin1(tabla));
     t.open();
     if (!t.findKey({id})) return;
@@ -1093,7 +1100,7 @@ class Tienda {
   }
   // The numbers of the stored documents of `tipo` in `status`.
   QStringList Documentos(const char *tabla, const char *tipo, const char *status) const {
-    const Foto foto = Leer(carpeta_);
+    const Foto foto = Leer(carpeta_, {tabla});
     const Tabla &t = foto[tabla];
     QStringList numeros;
     for (const QVariantList &r : t.filas)
@@ -1243,7 +1250,7 @@ class Tienda {
 
   // A desk invoice kept pending, or one kept before reopened, a line added, and registered.
   void Pendiente(Azar &a, QList<Violacion> &v) {
-    const Foto foto = Leer(carpeta_);
+    const Foto foto = Leer(carpeta_, {"TRVTAS"});
     const Tabla &t = foto["TRVTAS"];
     QList<QPair<QString, QString>> pendientes;
     for (const QVariantList &r : t.filas)
@@ -1482,7 +1489,7 @@ class Tienda {
   }
   // The last registered invoice (desk or till), its number and type; empty when there is none.
   QPair<QString, QString> UltimaFactura() const {
-    const Foto foto = Leer(carpeta_);
+    const Foto foto = Leer(carpeta_, {"TRVTAS"});
     const Tabla &t = foto["TRVTAS"];
     QPair<QString, QString> ultima;
     for (const QVariantList &r : t.filas)
@@ -1493,7 +1500,7 @@ class Tienda {
   }
 
   void Devolucion(Azar &a, const Operacion &o, QList<Violacion> &v) {
-    const Foto foto = Leer(carpeta_);
+    const Foto foto = Leer(carpeta_, {"TRVTAS"});
     const Tabla &t = foto["TRVTAS"];
     QList<QPair<QString, QString>> facturas;
     for (const QVariantList &r : t.filas)
@@ -1696,8 +1703,7 @@ class Tienda {
 
   // The customer's current class moved to another, the documents saved so far keeping theirs.
   void MoverClase(Azar &a, const QString &cliente) {
-    const Foto foto = Leer(carpeta_);
-    AnotarClases(foto);
+    const Foto foto = Leer(carpeta_, {"TBCLIENT"});
     QString actual;
     const Tabla &t = foto["TBCLIENT"];
     for (const QVariantList &r : t.filas)
@@ -1755,7 +1761,7 @@ class Tienda {
   // a sale's brought back with theirs, or one moved from the first warehouse to the second.
   void Serial(Azar &a, const Operacion &o, QList<Violacion> &v) {
     const QString id = QString::fromLatin1(kSeriado.id);
-    const Foto foto = Leer(carpeta_);
+    const Foto foto = Leer(carpeta_, {"TBSERIAL", "TRIVTAS"});
     const Tabla &s = foto["TBSERIAL"];
     QStringList enExistencia;
     for (const QVariantList &r : s.filas)
@@ -1874,7 +1880,7 @@ class Tienda {
   }
   // The registered purchase invoices: number and provider.
   QList<QPair<QString, QString>> Compras() const {
-    const Foto foto = Leer(carpeta_);
+    const Foto foto = Leer(carpeta_, {"TRCMPS"});
     const Tabla &t = foto["TRCMPS"];
     QList<QPair<QString, QString>> r;
     for (const QVariantList &f : t.filas)
@@ -2140,6 +2146,7 @@ Resultado Reproducir(const QList<Operacion> &ops) {
   }
   tarsel_test::ScriptedDialogs dialogos;
   Tienda tienda(datos);
+  const int cada = std::max(1, qEnvironmentVariableIntValue("TARSEL_SIMULACION_CADA"));
   for (int i = 0; i < ops.size(); ++i) {
     QList<Violacion> v;
     try {
@@ -2149,6 +2156,9 @@ Resultado Reproducir(const QList<Operacion> &ops) {
     } catch (const std::exception &e) {
       v << Violacion{"operacion", Describir(ops[i]) + " lanzó " + QString::fromUtf8(e.what())};
     }
+    // The stored state after every step (or every TARSEL_SIMULACION_CADA steps, for a long run
+    // where reading it all back costs more than the step: what breaks stays broken until read).
+    if ((i + 1) % cada != 0 && i + 1 != ops.size() && v.isEmpty()) continue;
     const Foto foto = Leer(tienda.Carpeta());
     tienda.AnotarClases(foto);
     v << Invariantes(foto, tienda.ExistenciaInicial(), tienda.CostosIniciales(), tienda.Clases());
