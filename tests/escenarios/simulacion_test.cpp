@@ -136,7 +136,7 @@ const QList<FallaConocida> &FallasConocidas() {
       // Each return rounds its own share: the parts of a line or a document add up to a cent or
       // more away from what was paid.
       {"devoluciones en partes que no suman lo pagado",
-       en("devolucion", {"(su parte", "devuelta toda", "por encima de", "(devuelto todo)", "devuelto "})},
+       en("devolucion", {"(su parte", "devuelta toda", "por encima de", "(devuelto todo)", "\" devuelto "})},
       // A return of a document paid through the account cannot give the money back (or gives
       // nothing); a payment of nothing covers a total.
       {"devolución de lo ya cobrado", [](const Violacion &v) {
@@ -144,6 +144,7 @@ const QList<FallaConocida> &FallasConocidas() {
                                                  v.detalle.startsWith("cobrada y devuelta") ||
                                                  v.detalle.startsWith("compra pagada y devuelta"))) ||
                 (v.invariante == "pago" && v.detalle.contains("/DEV ")) ||
+                (v.invariante == "devolucion" && (v.detalle.contains("devuelto en dinero") || v.detalle.contains("devuelto a crédito"))) ||
                 (v.invariante == "caja" && v.detalle.contains("/DEV "));
        }},
       // The tax of a document loaded after the customer's class moved, and of a return made after.
