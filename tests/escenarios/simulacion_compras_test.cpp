@@ -31,8 +31,9 @@ std::function<bool(TCompras &)> DialogoCompraSimulado(double descuento, double f
       // A return gives back in each kind at most what its source was paid in it (on credit, what
       // the payable still owes); one those bounds cannot cover is given up, as the person would.
       f.Efectivo = f.Cheque = f.Credito = 0;
+      // A share of what the retention leaves to give back.
       if (f.Muestra(fpCredito))
-        f.Credito = std::min(RedondearDosDecimales(f.TotalOperacion * fraccionCredito), d->MaximoCredito());
+        f.Credito = std::min(RedondearDosDecimales(f.Restante(0) * fraccionCredito), d->MaximoCredito());
       if (f.Muestra(fpEfectivo)) f.Efectivo = std::min(f.Restante(0), d->EfectivoOrigen);
       if (f.Muestra(fpCheque)) f.Cheque = std::min(f.Restante(0), d->ChequeOrigen);
       if (f.Muestra(fpCredito)) f.Credito = std::min(f.Credito + f.Restante(0), d->MaximoCredito());
