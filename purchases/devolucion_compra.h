@@ -65,6 +65,8 @@ class TDevolucionCompra : public TCompraFiscal {
   // A credit part needs a receipt number not yet booked for the provider (1033, 1107).
   void ComprobarBajoBloqueo() override;
   void TomarEncabezado(plat::Table &encabezado) override;
+  // The header names the debit note of a credit part, as the note's concept names the return.
+  void EscribirEncabezado(plat::Table &encabezados) override;
   bool GrabarLibroFiscal() override;
   bool GrabarCuentaPorPagar() override;
 

@@ -149,8 +149,6 @@ const QList<FallaConocida> &FallasConocidas() {
        }},
       // The tax of a document loaded after the customer's class moved, and of a return made after.
       {"impuesto de la clase movida", en("impuesto", {"el día de la factura", "devuelto al", "clase"})},
-      // The purchase return does not write its debit note's number in its header.
-      {"número de nota de débito", en("nota debito", {"sin el número"})},
   };
   return lista;
 }
