@@ -1572,9 +1572,15 @@ class Tienda {
       LineaVenta(*f, a);
       TInventarioItemVenta &l = f->Lineas[f->Lineas.size() - 1];
       if (l.Codigo != "F12" && (l.OpcionesItem & oiCambiarCantidad)) l.AsignarCantidad(a.Entero(3, 9));
-      // A price with tax typed to three decimals: what the line charges is rounded once.
-      if (f->OpcionesCliente.Contiene(ocNoContribuyente) && a.Sale(50))
-        l.AsignarPrecio(std::floor(l.Precio * 100) / 100 + a.Entero(1, 9) / 1000.0);
+      // A price with tax typed to three decimals: what the line charges is rounded once. One
+      // below the cost the world moved is refused as typed, and the listed price stays.
+      if (f->OpcionesCliente.Contiene(ocNoContribuyente) && a.Sale(50)) {
+        const double precio = std::floor(l.Precio * 100) / 100 + a.Entero(1, 9) / 1000.0;
+        Grabar([&] {
+          l.AsignarPrecio(precio);
+          return true;
+        });
+      }
     }
     const double descuento = a.Sale(50) ? a.Centimos(0.01, f->TotalItems() * 0.1) : 0;
     const double flete = a.Sale(40) ? a.Centimos(0.01, 30) : 0;
