@@ -147,8 +147,6 @@ const QList<FallaConocida> &FallasConocidas() {
                 (v.invariante == "devolucion" && (v.detalle.contains("devuelto en dinero") || v.detalle.contains("devuelto a crédito"))) ||
                 (v.invariante == "caja" && v.detalle.contains("/DEV "));
        }},
-      // The tax of a document loaded after the customer's class moved, and of a return made after.
-      {"impuesto de la clase movida", en("impuesto", {"el día de la factura", "devuelto al", "clase"})},
   };
   return lista;
 }
