@@ -9,16 +9,21 @@
 #include "core/base/impuestos.h"
 #include "core/base/mensajes.h"
 #include "core/base/numeros.h"
+#include "core/base/pagos.h"
 #include "core/base/tablas.h"
 #include "core/base/textos.h"
 #include "documents/filas_registro.h"
 #include "platform/clock.h"
 
+TParteCredito ParteDeCredito(double credito, double totalOperacion, double totalSinImpuesto) {
+  // A document without an amount before tax is taken as having no tax in it.
+  const double impuesto =
+      totalSinImpuesto == 0 ? 0.0 : static_cast<double>(static_cast<long double>(totalOperacion) - totalSinImpuesto);
+  return DividirCredito(credito, impuesto, totalOperacion);
+}
+
 double NetoDeCredito(double credito, double totalOperacion, double totalSinImpuesto) {
-  if (totalSinImpuesto == 0) return credito;
-  const long double razon =
-      (static_cast<long double>(totalOperacion) - totalSinImpuesto) / static_cast<long double>(totalSinImpuesto);
-  return static_cast<double>(credito / (razon + 1));
+  return ParteDeCredito(credito, totalOperacion, totalSinImpuesto).Neto;
 }
 
 QList<QList<qint64>> RepartirTablaEnCentimos(const QList<qint64> &filas, const QList<qint64> &columnas) {
@@ -221,10 +226,7 @@ QList<TFormaPago> TCuentas::RepartirPago() const {
   for (qint64 c : columnas) pagado += c;
   // What the payment holds beyond the documents is the change the dialog gave back, and change
   // comes out of the cash: no document was paid with it. Nothing else may hold more or less.
-  const qint64 vuelto = pagado - cancelado;
-  if (vuelto < 0) LanzarMensaje(1024);
-  columnas[0] -= vuelto;
-  if (vuelto > 0 && columnas[0] < 0) LanzarMensaje(2561);
+  columnas[0] -= VueltoEnCentimos(pagado, cancelado, columnas[0]);
   const QList<QList<qint64>> tabla = RepartirTablaEnCentimos(filas, columnas);
   if (tabla.size() != filas.size()) LanzarMensaje(1024);
   auto monto = [](qint64 centimos) { return static_cast<double>(centimos) / 100.0; };

@@ -31,6 +31,7 @@
 #include <QString>
 #include <functional>
 
+#include "core/base/pagos.h"
 #include "core/base/tipos.h"
 #include "documents/documento.h"
 #include "masters/saldos.h"
@@ -50,8 +51,10 @@ struct TImpresionCuenta {
   int Copias = 1;
 };
 
-// The credit part of a document split into net and tax by the document's own ratio of taxed to
-// untaxed total. A document without an untaxed total carries no tax: all of it is net.
+// The credit part of a sales document in net and tax, whole cents each (DividirCredito): the
+// document's tax is its total less its untaxed total; a document without an untaxed total
+// carries no tax, and all of it is net.
+TParteCredito ParteDeCredito(double credito, double totalOperacion, double totalSinImpuesto);
 double NetoDeCredito(double credito, double totalOperacion, double totalSinImpuesto);
 
 // Splits a table of whole cents whose rows must add up to `filas` and whose columns to

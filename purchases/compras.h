@@ -109,6 +109,9 @@ class TCompras : public TDocumentoMercancia, public TCompraDeLinea {
   // Under the document's own discount and freight, with the tax of the provider's invoice when
   // one was given (AsignarImpuesto, or a tax agreed in the dialog) and the lines stayed as they were.
   TDesgloseFormato1 Totales();
+  // A return's share of its source's header figures (OrigenDevuelto), from the parts its lines
+  // take: none when nothing was loaded or a line is not a part of a stored one.
+  std::optional<TFigurasDocumento> ParteOrigen();
   double TotalItems();
   double TotalFactura();
   double TotalFacturaSinImpuesto();
@@ -159,9 +162,11 @@ class TCompras : public TDocumentoMercancia, public TCompraDeLinea {
   int DiasCreditoPago = 0;
   // The payment block the dialog starts from: the document's, with what the document proposes.
   virtual TFormaPago FormaPagoActual() const;
+  // The document moves no money: it is registered without a payment (a delivery note's return).
+  virtual bool SinCobro() const { return false; }
   // What the dialog agreed (TotalesAcordados), with a payment whose parts (cash, cheque, card,
-  // credit and, for a provider who retains, the retention) are its total to the cent when the
-  // dialog shows a payment row at all, else ETarsel 1024 and the document stays as it was; then
+  // credit and, for a provider who retains, the retention) are its total to the cent unless the
+  // document moves no money, else ETarsel 1024 and the document stays as it was; then
   // the payment, the discount, freight and date of the breakdown, the registered totals and the
   // spread of discount and freight over the lines' cost.
   virtual void AceptarFormaPago(const TFormaPago &pago, const TDesgloseOperacion &desglose);
@@ -267,6 +272,8 @@ class TCompras : public TDocumentoMercancia, public TCompraDeLinea {
   QString carpeta_;
   bool itemsChanged_ = true;
   double sumaTotal_ = 0, sumaSinImpuesto_ = 0, sumaBase_ = 0, sumaFiscal_ = 0;
+  // A return's lines' parts of their stored lines, summed (none when a line is not such a part).
+  std::optional<TFigurasDevueltas> partesLineas_;
   // The tax the provider's invoice gives, in place of the lines' own, until the lines change.
   std::optional<double> impuestoDado_;
 };

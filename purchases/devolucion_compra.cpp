@@ -1,5 +1,7 @@
 #include "purchases/devolucion_compra.h"
 
+#include <tuple>
+
 #include "accounts/cuentas.h"
 #include "core/base/excepciones.h"
 #include "core/base/mensajes.h"
@@ -27,8 +29,10 @@ std::unique_ptr<TInventarioItemCompra> TDevolucionCompra::CrearItem() {
 
 bool TDevolucionCompra::NuevoDocumento() {
   if (!TCompras::NuevoDocumento()) return false;
+  OrigenDevuelto = TDocumentoDevuelto{};
   TotalItemsOrigen = EfectivoOrigen = ChequeOrigen = CreditoOrigen = RetencionOrigen = SaldoCreditoOrigen = 0;
   DescuentoOrigen = FleteOrigen = 0;
+  Topes = propuesta_ = TPagoPorTipo{};
   NumeroChequeOrigen.clear();
   NumeroNotaDebito.clear();
   return true;
@@ -48,35 +52,79 @@ void TDevolucionCompra::TomarEncabezado(plat::Table &e) {
   EfectivoOrigen = RealCampo(e, "Efectivo");
   ChequeOrigen = RealCampo(e, "Cheque");
   NumeroChequeOrigen = TextoCampo(e, "Cheque Número");
-  CreditoOrigen = SaldoCreditoOrigen = RealCampo(e, "Crédito");
-  if (CreditoOrigen > 0 && TablaCXP != nullptr && TablaCXP->isOpen()) {
-    plat::Table &t = *TablaCXP;
-    const QString anterior = t.indexName();
-    t.setIndexName(QStringLiteral("Proveedor_Documento_Tipo_"));
-    t.refresh();
-    if (t.findKey({IDProveedorDeCarga.isEmpty() ? IDProveedor : IDProveedorDeCarga, TextoCampo(e, "Documento"),
-                   TextoCampo(e, "Tipo documento")}))
-      SaldoCreditoOrigen = std::min(CreditoOrigen, RealCampo(t, "Saldo"));
-    t.setIndexName(anterior);
-  }
+  CreditoOrigen = RealCampo(e, "Crédito");
+  SaldoCreditoOrigen = SaldoOrigen(TextoCampo(e, "Documento"), TextoCampo(e, "Tipo documento"));
   RetencionOrigen = RealCampo(e, "Retención");
+  // What the source charged and what its earlier returns took: this one gives back its share.
+  if (TablaItemsOrigen != nullptr)
+    OrigenDevuelto = DocumentoDevuelto(e, *TablaItemsOrigen,
+                                       {TextoCampo(e, "Documento"), TextoCampo(e, "Tipo documento"), TextoCampo(e, "Proveedor")});
   // The payment dialog retains its rate of the total to pay, tax included: the share given back
   // is the source's retention over what the source paid, so that a return retains what the
   // source retained on the same goods (over the amount before tax, a provider retaining all of
   // it would retain more than the return is worth). A source without a total retained nothing.
   const double total = RealCampo(e, "Total Operación");
   PorcRetencion = total != 0 ? static_cast<double>(static_cast<long double>(RetencionOrigen) / total) : 0;
+  Topes = TipoDocumentoDeCarga == FCM ? LeerTopes({EfectivoOrigen, ChequeOrigen, 0, RetencionOrigen, 0}) : TPagoPorTipo{};
+}
+
+double TDevolucionCompra::SaldoOrigen(const QString &numero, const QString &tipo) {
+  if (!(CreditoOrigen > 0) || TablaCXP == nullptr || !TablaCXP->isOpen()) return CreditoOrigen;
+  plat::Table &t = *TablaCXP;
+  const QString anterior = t.indexName();
+  t.setIndexName(QStringLiteral("Proveedor_Documento_Tipo_"));
+  t.refresh();
+  double saldo = CreditoOrigen;
+  if (t.findKey({IDProveedorDeCarga.isEmpty() ? IDProveedor : IDProveedorDeCarga, numero, tipo}))
+    saldo = std::min(CreditoOrigen, RealCampo(t, "Saldo"));
+  t.setIndexName(anterior);
+  return saldo;
+}
+
+bool TDevolucionCompra::SinCobro() const { return DocumentoCargado && TipoDocumentoDeCarga != FCM; }
+
+TPagoPorTipo TDevolucionCompra::LeerTopes(TPagoPorTipo recibido) {
+  const QString proveedor = IDProveedorDeCarga.isEmpty() ? IDProveedor : IDProveedorDeCarga;
+  const QString tipo = NombreTransaccion(TipoDocumentoDeCarga);
+  auto sumar = [](double &a, double b) { a = static_cast<double>(static_cast<long double>(a) + b); };
+  // The account payments made for the source: the provider was paid them as surely as its own.
+  RecorrerIndice(TablaCXP, QStringLiteral("TipoDocumentoCancelado_"), {tipo, DocumentoDeCarga, proveedor},
+                 [&](plat::Table &t) {
+                   if (TextoCampo(t, "Tipo documento") != NombreTransaccion(PAG)) return;
+                   sumar(recibido.Efectivo, RealCampo(t, "Efectivo"));
+                   sumar(recibido.Cheque, RealCampo(t, "Cheque"));
+                   sumar(recibido.Retencion, RealCampo(t, "Retención"));
+                 });
+  // What earlier returns of the source already took back.
+  TPagoPorTipo devuelto;
+  const QString filtro = QStringLiteral("[Tipo documento]=") + plat::FilterQuote(NombreTransaccion(DVC)) +
+                         QStringLiteral(" and [Documento cancelado]=") + plat::FilterQuote(DocumentoDeCarga) +
+                         QStringLiteral(" and [Tipo documento cancelado]=") + plat::FilterQuote(tipo) +
+                         QStringLiteral(" and [Proveedor]=") + plat::FilterQuote(proveedor);
+  RecorrerFiltro(TablaTransa, filtro, [&](plat::Table &t) {
+    if (TextoCampo(t, "Status") == QLatin1String("A")) return;
+    sumar(devuelto.Efectivo, RealCampo(t, "Efectivo"));
+    sumar(devuelto.Cheque, RealCampo(t, "Cheque"));
+    sumar(devuelto.Retencion, RealCampo(t, "Retención"));
+  });
+  return TopesDevolucion(recibido, devuelto, std::min(CreditoOrigen, SaldoCreditoOrigen));
 }
 
 int TDevolucionCompra::OpcionesFormaPago() const {
-  int mascara = EfectivoOrigen != 0 ? 0x69DFE : 0x69D7E;
-  if (ChequeOrigen == 0) mascara ^= 0x100;
-  if (RetencionOrigen == 0) mascara ^= 0x400;
-  if (CreditoOrigen == 0) mascara ^= 0x8800;
+  // The rows of the kinds the return may take back.
+  int mascara = MaximoEfectivo() > 0 ? 0x69DFE : 0x69D7E;
+  if (!(MaximoCheque() > 0)) mascara ^= 0x100;
+  if (!(MaximoRetencion() > 0)) mascara ^= 0x400;
+  if (!(MaximoCredito() > 0)) mascara ^= 0x8800;
   return mascara;
 }
 
 void TDevolucionCompra::TomarParteOrigen() {
+  if (const std::optional<TFigurasDocumento> p = ParteOrigen()) {
+    Descuento = p->Descuento;
+    Flete = p->Flete;
+    return;
+  }
   const double items = TotalItems();
   const long double parte = items > 0 && TotalItemsOrigen > 0 ? static_cast<long double>(items) / TotalItemsOrigen : 1.0L;
   // The share of the source's discount and freight, in cents.
@@ -87,6 +135,12 @@ void TDevolucionCompra::TomarParteOrigen() {
 void TDevolucionCompra::Validar() {
   TomarParteOrigen();
   TCompras::Validar();
+  propuesta_ = TPagoPorTipo{};
+  if (!DocumentoCargado || SinCobro()) return;
+  const double total = TotalOperacion();
+  const double retencion =
+      MaximoRetencion() > 0 ? RedondearDosDecimales(static_cast<long double>(total) * PorcRetencion) : 0.0;
+  propuesta_ = ProponerDevolucion(total, retencion, Topes);
 }
 
 TDesgloseOperacion TDevolucionCompra::Desglose() {
@@ -98,6 +152,13 @@ TDesgloseOperacion TDevolucionCompra::Desglose() {
 
 TFormaPago TDevolucionCompra::FormaPagoActual() const {
   TFormaPago f = TCompras::FormaPagoActual();
+  if (DocumentoCargado && !SinCobro()) {
+    // What the source still owes is lowered first; the rest comes back in money.
+    f.Efectivo = propuesta_.Efectivo;
+    f.Cheque = propuesta_.Cheque;
+    f.Credito = propuesta_.Credito;
+    f.Retencion = propuesta_.Retencion;
+  }
   if (ChequeOrigen > 0 && f.NumeroCheque.trimmed().isEmpty()) f.NumeroCheque = NumeroChequeOrigen;
   if (CreditoOrigen > 0) f.DocumentoDevuelto = NumeroNotaDebito.isEmpty() ? DocumentoDeCarga : NumeroNotaDebito;
   return f;
@@ -114,8 +175,31 @@ bool TDevolucionCompra::NotaDebitoExiste(const QString &numero) const {
   return existe;
 }
 
+void TDevolucionCompra::ComprobarTopes(const TFormaPago &pago) const {
+  // The return takes back no more of each kind than the provider was paid of it.
+  const std::tuple<const char *, double, double> tipos[] = {{"efectivo", pago.Efectivo, MaximoEfectivo()},
+                                                            {"cheque", pago.Cheque, MaximoCheque()},
+                                                            {"retención", pago.Retencion, MaximoRetencion()}};
+  for (const auto &[nombre, monto, maximo] : tipos)
+    if (RedondearDosDecimales(monto) > RedondearDosDecimales(maximo))
+      throw ETarsel(TextoMensajeFmt(2570, {QString::fromUtf8(nombre), FormatearMonto(maximo)}), 2570);
+  if (RedondearDosDecimales(pago.Credito) > RedondearDosDecimales(MaximoCredito()))
+    throw ETarsel(TextoMensajeFmt(2571, {FormatearMonto(MaximoCredito())}), 2571);
+}
+
 void TDevolucionCompra::ComprobarBajoBloqueo() {
   TCompraFiscal::ComprobarBajoBloqueo();
+  if (DocumentoCargado && !SinCobro()) {
+    // Another station may have paid the source or returned part of it since it was loaded.
+    SaldoCreditoOrigen = SaldoOrigen(DocumentoDeCarga, NombreTransaccion(TipoDocumentoDeCarga));
+    Topes = LeerTopes({EfectivoOrigen, ChequeOrigen, 0, RetencionOrigen, 0});
+    TFormaPago pagado;
+    pagado.Efectivo = Efectivo;
+    pagado.Cheque = Cheque;
+    pagado.Credito = Credito;
+    pagado.Retencion = RetencionPago;
+    ComprobarTopes(pagado);
+  }
   if (Credito == 0) return;
   // Said as it is, before anything is written: a debit note without its own number, or with one
   // the provider already has, is not a failure of the files.
@@ -124,8 +208,13 @@ void TDevolucionCompra::ComprobarBajoBloqueo() {
 }
 
 void TDevolucionCompra::AceptarFormaPago(const TFormaPago &pago, const TDesgloseOperacion &desglose) {
+  if (DocumentoCargado && !SinCobro()) ComprobarTopes(pago);
   TCompras::AceptarFormaPago(pago, desglose);
   NumeroNotaDebito = pago.DocumentoDevuelto;
+  // At its shares of the source's discount and freight, they spread over its lines as they spread
+  // over the source's.
+  if (const std::optional<TFigurasDocumento> p = ParteOrigen(); p && p->Descuento == Descuento && p->Flete == Flete)
+    FactorProrrateo = OrigenDevuelto.Ajuste;
 }
 
 bool TDevolucionCompra::AsignarNumero() {

@@ -16,6 +16,7 @@
 //   d->Registrar();
 #include <algorithm>
 
+#include "core/base/pagos.h"
 #include "purchases/factura_compra.h"
 
 class TDevolucionCompra : public TCompraFiscal {
@@ -34,11 +35,22 @@ class TDevolucionCompra : public TCompraFiscal {
   // What the source still owes on its payable (its credit part when it has no row): the debit
   // note can cancel no more than that, so the credit given back is bounded by both.
   double SaldoCreditoOrigen = 0;
-  double MaximoCredito() const { return std::min(CreditoOrigen, SaldoCreditoOrigen); }
+  // What the return may take back of each kind (TopesDevolucion): of credit, what the source
+  // still owes; of cash, cheque and retention, what the provider was paid of it (the invoice's
+  // own and the account payments), less what earlier returns took back. Read when the source is
+  // loaded and again under the save's lock.
+  TPagoPorTipo Topes;
+  double MaximoCredito() const { return Topes.Credito; }
+  double MaximoEfectivo() const { return Topes.Efectivo; }
+  double MaximoCheque() const { return Topes.Cheque; }
+  double MaximoRetencion() const { return Topes.Retencion; }
+  // The source is a delivery note: nothing was paid, and nothing comes back in money.
+  bool SinCobro() const override;
   // The receipt number of the debit note.
   QString NumeroNotaDebito;
-  // The source's cheque number and, for a credit part, the receipt number: the one typed last,
-  // else the source's number.
+  // What the return proposes: the credit the source still owes first, the rest in cash, then in
+  // cheque, each within its bound; the source's cheque number and, for a credit part, the receipt
+  // number: the one typed last, else the source's number.
   TFormaPago FormaPagoActual() const override;
   // Whether `numero` is already booked as a debit note (NDB) of the provider.
   bool NotaDebitoExiste(const QString &numero) const;
@@ -62,7 +74,8 @@ class TDevolucionCompra : public TCompraFiscal {
   QString PalabraCopias() const override { return QStringLiteral("DevolC"); }
   int MensajeTitulo() const override { return 365; }
   bool AsignarNumero() override;
-  // A credit part needs a receipt number not yet booked for the provider (1033, 1107).
+  // A credit part needs a receipt number not yet booked for the provider (1033, 1107); what the
+  // source owes and was paid is read again (2570, 2571).
   void ComprobarBajoBloqueo() override;
   void TomarEncabezado(plat::Table &encabezado) override;
   // The header names the debit note of a credit part, as the note's concept names the return.
@@ -73,4 +86,11 @@ class TDevolucionCompra : public TCompraFiscal {
  private:
   // The document's discount and freight := the source's, in the share of its items returned.
   void TomarParteOrigen();
+  // What the source (`numero`, `tipo`) still owes on its payable: its credit part when it has no row.
+  double SaldoOrigen(const QString &numero, const QString &tipo);
+  // Topes for the loaded source, from what it was paid (`recibido`, its own payment) and owes.
+  TPagoPorTipo LeerTopes(TPagoPorTipo recibido);
+  // Raises 2570 / 2571 for a part of `pago` beyond its bound.
+  void ComprobarTopes(const TFormaPago &pago) const;
+  TPagoPorTipo propuesta_;
 };

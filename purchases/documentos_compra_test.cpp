@@ -823,6 +823,7 @@ TEST_F(DocumentosCompra, AReturnOfADeliveryNotePaysNothingAndIsRegistered) {
   d->DialogoFormaPago = [](TCompras &c) {
     TDesgloseOperacion desglose = c.Desglose();
     TFormaDePagoCompra f;
+    f.SinCobro = c.SinCobro();
     f.Preparar(static_cast<std::uint32_t>(c.OpcionesFormaPago()), c.FormaPagoActual(), desglose);
     f.Registrar();
     f.ObtenerDesglose(desglose);

@@ -5,6 +5,7 @@
 #include "core/base/impuestos.h"
 #include "core/base/mensajes.h"
 #include "core/base/numeros.h"
+#include "core/base/pagos.h"
 #include "core/base/tablas.h"
 #include "documents/filas_registro.h"
 
@@ -44,12 +45,9 @@ void TCompraFiscal::PrepararCuenta(TCXP &cxp, TTransacciones operacion) {
   cxp.AsignarID(IDProveedor);
   cxp.AsignarTipoOperacion(operacion);
   cxp.Emision = Emision;
-  // The header's net and tax in the credit's share, in cents: its tax over what is paid, and the
-  // rest of the credit net, so that the two are the credit.
-  const double impuesto =
-      RedondearDosDecimales(ImpuestoProrrateado(TotalImpuestoRegistrado, Credito, TotalOperacionRegistrado));
-  cxp.AsignarMonto(RedondearDosDecimales(static_cast<long double>(Credito) - impuesto));
-  cxp.AsignarImpuesto(impuesto);
+  const TParteCredito parte = DividirCredito(Credito, TotalImpuestoRegistrado, TotalOperacionRegistrado);
+  cxp.AsignarMonto(parte.Neto);
+  cxp.AsignarImpuesto(parte.Impuesto);
 }
 
 bool TCompraFiscal::GrabarLibro(const QString &numero, int signo) {

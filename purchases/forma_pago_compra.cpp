@@ -271,18 +271,18 @@ void TFormaDePagoCompra::Registrar(const std::function<bool(const QString &)> &r
       [](const ETarsel &e, TCampoPagoCompra caja) { return EFormaPagoCompra(e.Texto(), e.Numero(), caja); });
   const bool algunPago = Muestra(fpEfectivo) || Muestra(fpCheque) || Muestra(fpTarjeta) || Muestra(fpRetencion) ||
                          Muestra(fpCredito);
-  const LD suma = algunPago ? static_cast<LD>(Efectivo) + Cheque + Tarjeta + Retencion + Credito
-                            : static_cast<LD>(RedondearDosDecimales(TotalOperacion));
+  // Only a document that moves no money goes without payment rows; any other pays its total.
+  const LD suma = algunPago || !SinCobro ? static_cast<LD>(Efectivo) + Cheque + Tarjeta + Retencion + Credito
+                                         : static_cast<LD>(RedondearDosDecimales(TotalOperacion));
   if (!PagoCuadra(suma, algunPago && Muestra(fpVuelto) ? Vuelto : 0.0, TotalOperacion))
     throw EFormaPagoCompra(1024, TCampoPagoCompra::Pagos);
   // Change comes out of the cash drawer only: a cheque, a card or a credit above what is owed
   // would book more than the invoice.
-  if (!VueltoCabeEnEfectivo(Vuelto, Efectivo)) {
-    const TCampoPagoCompra campo = Cheque > 0 ? TCampoPagoCompra::Cheque
-                                   : Tarjeta > 0 ? TCampoPagoCompra::Tarjeta
-                                                 : TCampoPagoCompra::Credito;
-    throw EFormaPagoCompra(kMensajeVueltoSoloEfectivo, campo);
-  }
+  const TCampoPagoCompra campo = Cheque > 0    ? TCampoPagoCompra::Cheque
+                                 : Tarjeta > 0 ? TCampoPagoCompra::Tarjeta
+                                               : TCampoPagoCompra::Credito;
+  ComprobarVueltoEnEfectivo(Vuelto, Efectivo,
+                            [campo](const ETarsel &e) { return EFormaPagoCompra(e.Texto(), e.Numero(), campo); });
   const bool opcionales = Muestra(fpNumerosOpcionales);
   if (Cheque > 0 && NumeroCheque.trimmed().isEmpty() && !opcionales)
     throw EFormaPagoCompra(1025, TCampoPagoCompra::NumeroCheque);
@@ -300,7 +300,7 @@ void TFormaDePagoCompra::Registrar(const std::function<bool(const QString &)> &r
 
 TFormaPago TFormaDePagoCompra::ObtenerFormaPago() const {
   TFormaPago p = pago_;
-  p.Efectivo = Muestra(fpVuelto) ? static_cast<double>(static_cast<LD>(Efectivo) - Vuelto) : Efectivo;
+  p.Efectivo = Muestra(fpVuelto) ? EfectivoSinVuelto(Efectivo, Vuelto) : Efectivo;
   p.Cambio = Vuelto;
   p.Cheque = Cheque;
   p.Tarjeta = Tarjeta;

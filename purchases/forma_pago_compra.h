@@ -63,6 +63,10 @@ class TFormaDePagoCompra {
   std::uint32_t Opciones = 0;
   int MaximosDiasDeCredito = 0;
   double PorcRetencion = 0;  // a fraction of the total (0.05 for 5 %)
+  // The document moves no money (the return of a delivery note, which was never paid): it is
+  // registered without payment rows. Any other document pays its total, and a payment of
+  // nothing never covers it.
+  bool SinCobro = false;
 
   // The breakdown as shown.
   double PrimerDescuento = 0, PorcPrimerDescuento = 0, TotalItems = 0;
@@ -118,7 +122,8 @@ class TFormaDePagoCompra {
   // (the day the month lacks becomes its last day). The due date follows.
   bool AsignarEmision(const QDate &fecha, const QString &mt);
 
-  // Raises EFormaPagoCompra (1024, the change out of anything but cash, 1025, 1026, 256, 1107);
+  // Raises EFormaPagoCompra (1024, also for a payment with no box left unless SinCobro, the change
+  // out of anything but cash, 1025, 1026, 256, 1107);
   // without credit the due date goes back to the emission. `reciboExiste` answers whether a
   // return receipt number is already booked ("NDB" of the provider).
   void Registrar(const std::function<bool(const QString &)> &reciboExiste = {});

@@ -76,6 +76,7 @@ bool TDevolucionVenta::NuevoDocumento() {
   const bool cargando = Estado == etCargando;
   if (!TVentas::NuevoDocumento()) return false;
   PagoOrigen = TPagoOrigen{};
+  OrigenDevuelto = TDocumentoDevuelto{};
   if (!cargando) Cargar();
   return true;
 }
@@ -137,6 +138,8 @@ void TDevolucionVenta::CargarDocumento(const QString &numero, TTransacciones tip
   pago.Credito = RealCampo(e, "Crédito");
   pago.Retencion = RealCampo(e, "Retención");
   const double retencion = static_cast<double>(CocienteSeguro(pago.Retencion, RealCampo(e, "Total Factura")));
+  // What the source charged and what its earlier returns took: this one gives back its share.
+  TDocumentoDevuelto devuelto = DocumentoDevuelto(e, *lineas, {numero, nombreTipo});
   // What the source still owes: a credit note can cancel no more than that.
   pago.SaldoCredito = pago.Credito;
   if (pago.Credito > 0 && TablaCXC != nullptr && TablaCXC->isOpen()) {
@@ -144,6 +147,7 @@ void TDevolucionVenta::CargarDocumento(const QString &numero, TTransacciones tip
     if (BuscarClavePrimaria(TablaCXC, {numero, nombreTipo}))
       pago.SaldoCredito = std::min(pago.Credito, RealCampo(*TablaCXC, "Saldo"));
   }
+  if (EsFactura(tipo)) pago.Topes = LeerTopes(numero, tipo, pago);
 
   // One source per return: a second one replaces the first, lines and customer.
   const TEstadoTransaccion antes = Estado;
@@ -155,6 +159,7 @@ void TDevolucionVenta::CargarDocumento(const QString &numero, TTransacciones tip
   TomarClienteDocumento(cliente);
   PorcRetencion = retencion;
   PagoOrigen = pago;
+  OrigenDevuelto = devuelto;
   const int indice = AgregarOrigen(numero, tipo);
   CargarLineas(*lineas, numero, tipo, indice, true);
   OrigenCargado = filas > 0;
@@ -163,9 +168,43 @@ void TDevolucionVenta::CargarDocumento(const QString &numero, TTransacciones tip
 
 // ---- Registration -----------------------------------------------------------------------------
 
-double TDevolucionVenta::MaximoCredito() const { return std::min(PagoOrigen.Credito, PagoOrigen.SaldoCredito); }
+bool TDevolucionVenta::SinCobro() const {
+  return OrigenCargado && !DocumentosOrigen.isEmpty() && !EsFactura(DocumentosOrigen.first().Tipo);
+}
+
+TPagoPorTipo TDevolucionVenta::LeerTopes(const QString &numero, TTransacciones tipo, const TPagoOrigen &pago) {
+  const QString nombreTipo = NombreTransaccion(tipo);
+  TPagoPorTipo recibido{pago.Efectivo, pago.Cheque, pago.Tarjeta, pago.Retencion, 0};
+  // The account payments made to the source: money it received as surely as its own.
+  RecorrerIndice(TablaCXC, QStringLiteral("TipoDocumentoCancelado_"), {nombreTipo, numero}, [&](plat::Table &t) {
+    if (TextoCampo(t, "Tipo documento") != NombreTransaccion(PAG)) return;
+    recibido.Efectivo = static_cast<double>(L(recibido.Efectivo) + RealCampo(t, "Efectivo"));
+    recibido.Cheque = static_cast<double>(L(recibido.Cheque) + RealCampo(t, "Cheque"));
+    recibido.Tarjeta = static_cast<double>(L(recibido.Tarjeta) + RealCampo(t, "Tarjeta"));
+    recibido.Retencion = static_cast<double>(L(recibido.Retencion) + RealCampo(t, "Retención"));
+  });
+  // What earlier returns of the source already gave back.
+  TPagoPorTipo devuelto;
+  const QString filtro = QStringLiteral("[Tipo documento]=") + plat::FilterQuote(NombreTransaccion(DEV)) +
+                         QStringLiteral(" and [Documento Cancelado]=") + plat::FilterQuote(numero) +
+                         QStringLiteral(" and [Tipo documento cancelado]=") + plat::FilterQuote(nombreTipo);
+  RecorrerFiltro(EncabezadosDe(DEV), filtro, [&](plat::Table &t) {
+    if (TextoCampo(t, "Status") == QLatin1String("A")) return;
+    devuelto.Efectivo = static_cast<double>(L(devuelto.Efectivo) + RealCampo(t, "Efectivo"));
+    devuelto.Cheque = static_cast<double>(L(devuelto.Cheque) + RealCampo(t, "Cheque"));
+    devuelto.Tarjeta = static_cast<double>(L(devuelto.Tarjeta) + RealCampo(t, "Tarjeta"));
+    devuelto.Retencion = static_cast<double>(L(devuelto.Retencion) + RealCampo(t, "Retención"));
+  });
+  return TopesDevolucion(recibido, devuelto, std::min(pago.Credito, pago.SaldoCredito));
+}
 
 void TDevolucionVenta::ProrratearOrigen() {
+  if (const std::optional<TFigurasDocumento> p = ParteOrigen()) {
+    SegundoDescuento = p->Descuento;
+    Flete = p->Flete;
+    SetItemsChanged(true);
+    return;
+  }
   const double items = TotalItems();
   const long double a = items > 0 && PagoOrigen.TotalItems > 0 ? L(items) / PagoOrigen.TotalItems : 1.0L;
   SegundoDescuento = static_cast<double>(L(PagoOrigen.Descuento) * a);
@@ -176,11 +215,11 @@ void TDevolucionVenta::ProrratearOrigen() {
 std::uint32_t TDevolucionVenta::OpcionesPago() const {
   std::uint32_t m = 0x21FEFu;
   if (!OrigenCargado) return m;
-  const std::pair<std::uint32_t, double> filas[] = {{fpEfectivo, PagoOrigen.Efectivo},
-                                                    {fpCheque, PagoOrigen.Cheque},
-                                                    {fpTarjeta, PagoOrigen.Tarjeta},
+  const std::pair<std::uint32_t, double> filas[] = {{fpEfectivo, MaximoEfectivo()},
+                                                    {fpCheque, MaximoCheque()},
+                                                    {fpTarjeta, MaximoTarjeta()},
                                                     {fpCredito, MaximoCredito()},
-                                                    {fpRetencion, PagoOrigen.Retencion}};
+                                                    {fpRetencion, MaximoRetencion()}};
   for (const auto &[fila, monto] : filas)
     if (!(monto > 0)) m &= ~fila;
   return m;
@@ -201,33 +240,43 @@ void TDevolucionVenta::PrepararFormaPago(TFormaPagoVenta &pago) {
   pago.Copias = Copias;
   pago.VisualizarImpresion = VisualizarImpresion;
   pago.PorcRetencion = PorcRetencion;
+  pago.SinCobro = SinCobro();
   pago.Preparar(OpcionesPago(), p, d);
-  if (OrigenCargado) {
+  if (OrigenCargado && !SinCobro()) {
     // The dialog stops the person at what the source received; TomarFormaPago checks it again.
     pago.MaximoEfectivo = MaximoEfectivo();
     pago.MaximoCheque = MaximoCheque();
     pago.MaximoTarjeta = MaximoTarjeta();
     pago.MaximoRetencion = MaximoRetencion();
     pago.MaximoCredito = MaximoCredito();
+    // What the source still owes is lowered first; the rest comes back in money.
+    const TPagoPorTipo propuesta = ProponerDevolucion(pago.Total, pago.Retencion, PagoOrigen.Topes);
+    pago.Efectivo = propuesta.Efectivo;
+    pago.Cheque = propuesta.Cheque;
+    pago.Tarjeta = propuesta.Tarjeta;
+    pago.Retencion = propuesta.Retencion;
+    pago.Credito = propuesta.Credito;
   }
+}
+
+void TDevolucionVenta::ComprobarTopes(const TFormaPago &f) const {
+  // The return gives back no more of each kind than the source received.
+  const std::tuple<const char *, double, double> tipos[] = {{"efectivo", f.Efectivo, MaximoEfectivo()},
+                                                            {"cheque", f.Cheque, MaximoCheque()},
+                                                            {"tarjeta", f.Tarjeta, MaximoTarjeta()},
+                                                            {"retención", f.Retencion, MaximoRetencion()}};
+  for (const auto &[nombre, monto, maximo] : tipos)
+    if (RedondearDosDecimales(monto) > RedondearDosDecimales(maximo))
+      throw ETarsel(TextoMensajeFmt(2570, {QString::fromUtf8(nombre), FormatearMonto(maximo)}), 2570);
+  if (RedondearDosDecimales(f.Credito) > RedondearDosDecimales(MaximoCredito()))
+    throw ETarsel(TextoMensajeFmt(2571, {FormatearMonto(MaximoCredito())}), 2571);
 }
 
 void TDevolucionVenta::TomarFormaPago(const TFormaPagoVenta &pago) {
   TFormaPago vacia;
   LimpiarFormaPago(vacia);
   const TFormaPago f = pago.ObtenerFormaPago(vacia);
-  if (OrigenCargado) {
-    // The return gives back no more of each kind than the source received.
-    const std::tuple<const char *, double, double> tipos[] = {{"efectivo", f.Efectivo, MaximoEfectivo()},
-                                                              {"cheque", f.Cheque, MaximoCheque()},
-                                                              {"tarjeta", f.Tarjeta, MaximoTarjeta()},
-                                                              {"retención", f.Retencion, MaximoRetencion()}};
-    for (const auto &[nombre, monto, maximo] : tipos)
-      if (RedondearDosDecimales(monto) > RedondearDosDecimales(maximo))
-        throw ETarsel(TextoMensajeFmt(2570, {QString::fromUtf8(nombre), FormatearMonto(maximo)}), 2570);
-    if (RedondearDosDecimales(f.Credito) > RedondearDosDecimales(MaximoCredito()))
-      throw ETarsel(TextoMensajeFmt(2571, {FormatearMonto(MaximoCredito())}), 2571);
-  }
+  if (OrigenCargado) ComprobarTopes(f);
   FormaPago = f;
   SegundoDescuento = pago.Descuento;
   Flete = pago.Flete;
@@ -235,6 +284,9 @@ void TDevolucionVenta::TomarFormaPago(const TFormaPagoVenta &pago) {
   SetItemsChanged(true);
   const double items = TotalItems();
   FactorAjuste = items == 0 ? 1.0 : static_cast<double>(L(TotalFactura()) / items);
+  // Its share of the source's discount and freight spreads over its lines as they spread over
+  // the source's.
+  if (ParteOrigenVigente()) FactorAjuste = OrigenDevuelto.Ajuste;
   Nota = pago.Nota;
   Copias = pago.Copias;
   VisualizarImpresion = pago.VisualizarImpresion;
@@ -262,6 +314,20 @@ bool TDevolucionVenta::AsignarNumero() {
     TipoDocumentoCancelado.clear();
   }
   return true;
+}
+
+void TDevolucionVenta::ComprobarBajoBloqueo() {
+  TVentas::ComprobarBajoBloqueo();
+  if (!OrigenCargado || SinCobro() || DocumentosOrigen.isEmpty()) return;
+  TPagoOrigen pago = PagoOrigen;
+  const QString numero = DocumentosOrigen.first().Numero;
+  const TTransacciones tipo = DocumentosOrigen.first().Tipo;
+  pago.SaldoCredito = pago.Credito;
+  if (pago.Credito > 0 && BuscarClavePrimaria(TablaCXC, {numero, NombreTransaccion(tipo)}))
+    pago.SaldoCredito = std::min(pago.Credito, RealCampo(*TablaCXC, "Saldo"));
+  pago.Topes = LeerTopes(numero, tipo, pago);
+  PagoOrigen = pago;
+  ComprobarTopes(FormaPago);
 }
 
 QList<TDocumento::TPaso> TDevolucionVenta::PasosAdicionales() {
@@ -293,11 +359,8 @@ bool TDevolucionVenta::GrabarCuentaPorCobrar() {
   cxc.Emision = Emision;
   cxc.AsignarDiasVencimiento(0);
   cxc.Descripcion = TextoMensajeFmt(301, {Numero});
-  // The credit's net share in whole cents; its tax is what the net leaves of it.
-  const double neto = RedondearDosDecimales(NetoDeCredito(FormaPago.Credito, TotalOperacion(), TotalFacturaSinImpuesto()));
-  // A credit part the dialog left as the rest of a total is cents off by a binary residue: the
-  // tax taken as a bare difference would be a negative trifle the note refuses.
-  const double impuesto = RedondearDosDecimales(L(FormaPago.Credito) - neto);
+  const TParteCredito parte = ParteDeCredito(FormaPago.Credito, TotalOperacion(), TotalFacturaSinImpuesto());
+  const double neto = parte.Neto, impuesto = parte.Impuesto;
   cxc.AsignarMonto(neto);
   cxc.AsignarImpuesto(impuesto);
   cxc.Vendedor = IDVendedor;

@@ -14,8 +14,11 @@
 //
 // Loading takes the source's customer, vendor, payment split and retention share, and each line
 // with the quantity still returnable. Registering prorates the source's discount and freight by
-// the share of the goods returned and offers only the payment kinds the source had, each at most
-// what the source received; the credit part never exceeds what the source still owes. The save
+// the share of the goods returned. The credit part lowers what the source still owes, never below
+// zero; what that balance cannot take comes back in the kinds of money the source received (its
+// own cash, cheque and card, and the account payments made to it), each at most what it received
+// of that kind less what earlier returns gave back of it. A delivery note was never charged: its
+// return gives the goods back and no money. The save
 // numbers the return from "DVV" (and the credit note from "NCR" when part of it is credit), puts
 // the stock and the serials back, raises the source lines' returned quantities (status "D" when
 // returned in full), and writes in the same transaction the cash-register outflow ("S"), the
@@ -26,6 +29,7 @@
 #include <memory>
 #include <vector>
 
+#include "core/base/pagos.h"
 #include "sales/forma_pago_venta.h"
 #include "sales/ventas.h"
 
@@ -48,6 +52,9 @@ class TDevolucionVenta : public TVentas {
     QString NumeroCheque, NumeroTarjeta, TipoTarjeta;
     // What the source still owes on its receivable (its credit part when it has no row).
     double SaldoCredito = 0;
+    // What the return may give back of each kind (TopesDevolucion), read when the source is
+    // loaded and again under the save's lock.
+    TPagoPorTipo Topes;
   };
   TPagoOrigen PagoOrigen;
   bool VisualizarImpresion = false;
@@ -70,14 +77,16 @@ class TDevolucionVenta : public TVentas {
   // an annulled source (1155) and one without lines (1154) are told and loaded.
   void CargarDocumento(const QString &numero, TTransacciones tipo);
 
-  // The rows of the payment dialog: those of the source's payment kinds.
+  // The rows of the payment dialog: the kinds the return may give back.
   std::uint32_t OpcionesPago() const;
   // The largest amount each payment kind may take back.
-  double MaximoEfectivo() const { return PagoOrigen.Efectivo; }
-  double MaximoCheque() const { return PagoOrigen.Cheque; }
-  double MaximoTarjeta() const { return PagoOrigen.Tarjeta; }
-  double MaximoRetencion() const { return PagoOrigen.Retencion; }
-  double MaximoCredito() const;
+  double MaximoEfectivo() const { return PagoOrigen.Topes.Efectivo; }
+  double MaximoCheque() const { return PagoOrigen.Topes.Cheque; }
+  double MaximoTarjeta() const { return PagoOrigen.Topes.Tarjeta; }
+  double MaximoRetencion() const { return PagoOrigen.Topes.Retencion; }
+  double MaximoCredito() const { return PagoOrigen.Topes.Credito; }
+  // The source is a delivery note: nothing was charged, and nothing comes back in money.
+  bool SinCobro() const;
   // The source's discount and freight by the share of its goods returned.
   void ProrratearOrigen();
   void PrepararFormaPago(TFormaPagoVenta &pago);
@@ -94,9 +103,17 @@ class TDevolucionVenta : public TVentas {
 
  protected:
   bool AsignarNumero() override;
+  // What the source owes and was paid is read again: another station may have taken it since.
+  void ComprobarBajoBloqueo() override;
   QList<plat::Table *> TablasGrabacion() const override;
   QList<TPaso> PasosAdicionales() override;
   bool GrabarCajaDiaria();
   bool GrabarLibroFiscal();
   bool GrabarCuentaPorCobrar();
+
+ private:
+  // The bounds of TPagoOrigen::Topes for the invoice (`numero`, `tipo`) paid as `pago` says.
+  TPagoPorTipo LeerTopes(const QString &numero, TTransacciones tipo, const TPagoOrigen &pago);
+  // Raises 2570 / 2571 for a part of `f` beyond its bound.
+  void ComprobarTopes(const TFormaPago &f) const;
 };

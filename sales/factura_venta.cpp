@@ -212,11 +212,9 @@ bool TFacturaVenta::GrabarCuentaPorCobrar() {
   cxc.Emision = Emision;
   cxc.AsignarDiasVencimiento(DiasDeVencimiento());
   cxc.Descripcion = TextoMensajeFmt(300, {Numero});
-  // The credit's net share in whole cents; its tax is what the net leaves of it.
-  const double neto = RedondearDosDecimales(NetoDeCredito(FormaPago.Credito, TotalOperacion(), TotalFacturaSinImpuesto()));
-  cxc.AsignarMonto(neto);
-  // Rounded as the credit note's: a credit part left as the rest of a total carries a binary residue.
-  cxc.AsignarImpuesto(RedondearDosDecimales(L(FormaPago.Credito) - neto));
+  const TParteCredito parte = ParteDeCredito(FormaPago.Credito, TotalOperacion(), TotalFacturaSinImpuesto());
+  cxc.AsignarMonto(parte.Neto);
+  cxc.AsignarImpuesto(parte.Impuesto);
   cxc.Vendedor = IDVendedor;
   cxc.PasoGrabacion = PasoGrabacion;
   cxc.Grabar();

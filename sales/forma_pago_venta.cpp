@@ -133,7 +133,9 @@ void TFormaPagoVenta::AsignarPorcDescuento(double porcentaje) {
     Descuento = PorcDescuento = 0;
   } else {
     PorcDescuento = porcentaje;
-    Descuento = D(L(TotalItems) * porcentaje * 0.01L);
+    // An amount at rest is whole cents: the percent's amount is rounded once, here, as the
+    // purchase dialog does.
+    Descuento = R2(L(TotalItems) * porcentaje * 0.01L);
     if (L(TotalItems) + Flete - Descuento <= 0) Descuento = PorcDescuento = 0;
   }
   Recalcular();
@@ -152,7 +154,7 @@ void TFormaPagoVenta::AsignarFlete(double monto) {
 void TFormaPagoVenta::AsignarPorcFlete(double porcentaje) {
   if (porcentaje > 0) {
     PorcFlete = porcentaje;
-    Flete = D(L(TotalItems) * porcentaje * 0.01L);
+    Flete = R2(L(TotalItems) * porcentaje * 0.01L);
   } else {
     Flete = PorcFlete = 0;
   }
@@ -232,7 +234,8 @@ void TFormaPagoVenta::Registrar() {
   const bool conPagos = Muestra(fpEfectivo) || Muestra(fpCheque) || Muestra(fpTarjeta) || Muestra(fpRetencion) ||
                         Muestra(fpCredito);
   const long double pagado = L(Efectivo) + Cheque + Tarjeta + Retencion + Credito;
-  const long double suma = conPagos ? pagado : L(R2(L(Total)));
+  // Only a document that moves no money goes without payment rows; any other pays its total.
+  const long double suma = conPagos || !SinCobro ? pagado : L(R2(L(Total)));
   const double vuelto = conPagos && Muestra(fpVuelto) ? Vuelto : 0.0;
   // A kind above its bound is the first thing to correct: the total may well add up.
   for (const auto &[nombre, monto, maximo, campo] :
@@ -246,12 +249,13 @@ void TFormaPagoVenta::Registrar() {
     throw EPagoVenta(TextoMensajeFmt(2571, {FormatearMonto(MaximoCredito)}), 2571, TCampoPagoVenta::Credito);
   // Change is given out of cash only: what cheque, card, retention and credit cover together
   // may not pass the total.
-  if (conPagos && !VueltoCabeEnEfectivo(VueltoDePago(pagado, Total), Efectivo)) {
+  if (conPagos) {
     const TCampoPagoVenta campo = Cheque > 0   ? TCampoPagoVenta::Cheque
                                   : Tarjeta > 0 ? TCampoPagoVenta::Tarjeta
                                   : Credito > 0 ? TCampoPagoVenta::Credito
                                                 : TCampoPagoVenta::Retencion;
-    throw EPagoVenta(2561, campo);
+    ComprobarVueltoEnEfectivo(VueltoDePago(pagado, Total), Efectivo,
+                              [campo](const ETarsel &e) { return EPagoVenta(e.Texto(), e.Numero(), campo); });
   }
   if (!PagoCuadra(suma, vuelto, Total)) {
     TCampoPagoVenta campo = TCampoPagoVenta::Ninguno;
@@ -278,7 +282,7 @@ void TFormaPagoVenta::Registrar() {
 }
 
 TFormaPago TFormaPagoVenta::ObtenerFormaPago(TFormaPago base) const {
-  base.Efectivo = Muestra(fpVuelto) ? D(L(Efectivo) - Vuelto) : Efectivo;
+  base.Efectivo = Muestra(fpVuelto) ? EfectivoSinVuelto(Efectivo, Vuelto) : Efectivo;
   base.Cheque = Cheque;
   base.Tarjeta = Tarjeta;
   base.NumeroCheque = NumeroCheque;

@@ -72,6 +72,10 @@ class TFormaPagoVenta {
   // The most each payment kind may take (a return gives back no more than its source received);
   // negative when the kind has no bound.
   double MaximoEfectivo = -1, MaximoCheque = -1, MaximoTarjeta = -1, MaximoRetencion = -1, MaximoCredito = -1;
+  // The document moves no money (the return of a delivery note, which was never charged): it is
+  // registered without payment rows. Any other document is paid, and a payment of nothing never
+  // covers its total.
+  bool SinCobro = false;
 
   // Copies the records in and fills the first shown payment box with what is uncovered.
   void Preparar(std::uint32_t opciones, const TFormaPago &pago, const TDesgloseOperacion &desglose);
@@ -110,8 +114,9 @@ class TFormaPagoVenta {
   // was moved there (the dialog beeps). The due date follows. A working month that cannot be
   // read leaves the date as typed.
   bool AsignarEmision(const QDate &fecha, const QString &mes);
-  // The checks of "F9 · Registrar": EPagoVenta 1024, 1025, 1026, 256, 2561 for change that
-  // would be given out of a cheque, a card or credit, and 2570 / 2571 for a kind above its bound.
+  // The checks of "F9 · Registrar": EPagoVenta 1024 (also for a payment with no box left, unless
+  // SinCobro), 1025, 1026, 256, 2561 for change that would be given out of a cheque, a card or
+  // credit, and 2570 / 2571 for a kind above its bound.
   // Sets Aceptado.
   void Registrar();
   bool Aceptado = false;

@@ -93,6 +93,32 @@ TEST(FormaPagoVenta, ADiscountOnACashOnlyPaymentLowersTheCash) {
   EXPECT_DOUBLE_EQ(n.Efectivo, 115061.23);
 }
 
+// A discount or a freight typed as a percent is an amount of whole cents, as the document stores it,
+// before the total is worked out from it. On a gross of 10.00 at 16 %:
+//   discount 33.3333 %: 3.33 (not 3.33333), subtotal 6.67, tax 1.0672 -> 1.07, total
+//     6.67 + 1.0672 = 7.7372 -> 7.74 (from the unrounded 3.33333 it would be 7.73, a cent the
+//     stored discount and the page do not add up to);
+//   freight 33.3333 %: 3.33, subtotal 13.33, tax 2.1328 -> 2.13, total 15.4628 -> 15.46.
+TEST(FormaPagoVenta, APercentDiscountOrFreightIsWholeCentsBeforeTheTotal) {
+  TFormaPagoVenta p;
+  p.Preparar(kFactura, TFormaPago{}, Desglose(10, 16));
+  p.AsignarPorcDescuento(33.3333);
+  EXPECT_DOUBLE_EQ(p.Descuento, 3.33);
+  EXPECT_DOUBLE_EQ(p.SubTotal, 6.67);
+  EXPECT_DOUBLE_EQ(p.Impuesto, 1.07);
+  EXPECT_DOUBLE_EQ(p.Total, 7.74);
+  EXPECT_DOUBLE_EQ(p.Efectivo, 7.74);
+  EXPECT_DOUBLE_EQ(p.ObtenerDesglose(Desglose(10, 16)).F1.Descuento, 3.33);
+  TFormaPagoVenta f;
+  f.Preparar(kFactura, TFormaPago{}, Desglose(10, 16));
+  f.AsignarPorcFlete(33.3333);
+  EXPECT_DOUBLE_EQ(f.Flete, 3.33);
+  EXPECT_DOUBLE_EQ(f.SubTotal, 13.33);
+  EXPECT_DOUBLE_EQ(f.Impuesto, 2.13);
+  EXPECT_DOUBLE_EQ(f.Total, 15.46);
+  EXPECT_DOUBLE_EQ(f.ObtenerDesglose(Desglose(10, 16)).F1.Flete, 3.33);
+}
+
 // A breakdown handed without the document's own way to its totals: the dialog applies its rate as
 // given. 12.7 % of 10,000,000 is 1,270,000.00; a rate held to single precision (12.6999998) made
 // it 1,269,999.98.

@@ -6,6 +6,7 @@
 #include "core/base/excepciones.h"
 #include "core/base/mensajes.h"
 #include "core/base/numeros.h"
+#include "core/base/pagos.h"
 #include "sales/forma_pago_venta.h"
 
 // False when the user closed the dialog without accepting: nothing is saved.
@@ -27,11 +28,10 @@ bool AceptarFormaPago(Documento &documento) {
   documento.TomarFormaPago(pago);
   // What is paid is the document's own total to the cent. The dialog works from that total, so
   // a payment that is not has been changed on its way here: it is refused, never moved to agree.
-  const bool paga = pago.Muestra(fpEfectivo) || pago.Muestra(fpCheque) || pago.Muestra(fpTarjeta) ||
-                    pago.Muestra(fpRetencion) || pago.Muestra(fpCredito);
+  // Only a document that moves no money is saved without a payment.
   const TFormaPago &f = documento.FormaPago;
-  if (paga && RedondearDosDecimales(static_cast<long double>(f.Efectivo) + f.Cheque + f.Tarjeta + f.Credito +
-                                    f.Retencion) != RedondearDosDecimales(documento.TotalOperacion()))
+  if (!pago.SinCobro && !PagoCuadra(static_cast<long double>(f.Efectivo) + f.Cheque + f.Tarjeta + f.Credito + f.Retencion,
+                                    0, documento.TotalOperacion()))
     throw EPagoVenta(1024, TCampoPagoVenta::Efectivo);
   return true;
 }

@@ -41,8 +41,7 @@ void TPuntodeVenta::ElegirFormato(int eleccion) {
 void TPuntodeVenta::Validar() {
   TVentas::Validar();
   if (Pendiente) return;
-  const double pagado = RedondearDosDecimales(L(Contado()) + FormaPago.Credito + Retencion());
-  if (pagado < RedondearDosDecimales(TotalOperacion())) {
+  if (!PagoCubre(L(Contado()) + FormaPago.Credito + Retencion(), TotalOperacion())) {
     FormaPago.Efectivo = 0;
     throw ETarsel(TextoMensaje(1024), 1024);
   }
@@ -71,9 +70,9 @@ bool TPuntodeVenta::Registrar() {
       TotalOperacion());
   // Change is paid out of the drawer's cash only: a cheque, card or credit beyond the total is
   // not stored as negative cash.
-  if (!VueltoCabeEnEfectivo(vuelto, FormaPago.Efectivo)) throw ETarsel(TextoMensaje(2561), 2561);
+  ComprobarVueltoEnEfectivo(vuelto, FormaPago.Efectivo);
   VueltoImpresion = vuelto;
-  FormaPago.Efectivo = static_cast<double>(L(FormaPago.Efectivo) - vuelto);
+  FormaPago.Efectivo = EfectivoSinVuelto(FormaPago.Efectivo, vuelto);
   FormaPago.Cambio = VueltoImpresion;
   // What the save would refuse is refused before the drawer opens and the display thanks.
   ComprobarValores();

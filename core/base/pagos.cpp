@@ -1,10 +1,20 @@
 #include "core/base/pagos.h"
 
+#include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "core/base/excepciones.h"
+#include "core/base/impuestos.h"
 #include "core/base/mensajes.h"
 #include "core/base/numeros.h"
+
+namespace {
+
+long long Centimos(double x) { return std::llround(static_cast<long double>(RedondearDosDecimales(x)) * 100); }
+double Monto(long long c) { return static_cast<double>(c) / 100.0; }
+
+}  // namespace
 
 void ComprobarPartePago(const QString &nombre, double monto) {
   if (!std::isfinite(monto)) throw ETarsel(TextoMensajeFmt(2535, {nombre}), 2535);
@@ -25,4 +35,67 @@ bool PagoCuadra(long double partes, double vuelto, double total) {
 
 bool VueltoCabeEnEfectivo(double vuelto, double efectivo) {
   return RedondearDosDecimales(vuelto) <= RedondearDosDecimales(efectivo);
+}
+
+bool PagoCubre(long double partes, double total) {
+  return RedondearDosDecimales(partes) >= RedondearDosDecimales(total);
+}
+
+double EfectivoSinVuelto(double efectivo, double vuelto) {
+  return static_cast<double>(static_cast<long double>(efectivo) - vuelto);
+}
+
+void ComprobarVueltoEnEfectivo(double vuelto, double efectivo) {
+  if (!VueltoCabeEnEfectivo(vuelto, efectivo)) throw ETarsel(TextoMensaje(2561), 2561);
+}
+
+
+
+TParteCredito DividirCredito(double credito, double impuesto, double total) {
+  TParteCredito r;
+  r.Impuesto = RedondearDosDecimales(ImpuestoProrrateado(impuesto, credito, total));
+  // A credit left by a dialog as the rest of a total carries a binary residue: the net is taken
+  // to the cent too, never a negative trifle.
+  r.Neto = RedondearDosDecimales(static_cast<long double>(credito) - r.Impuesto);
+  return r;
+}
+
+long long VueltoEnCentimos(long long pagado, long long adeudado, long long efectivo) {
+  const long long vuelto = pagado - adeudado;
+  if (vuelto < 0) throw ETarsel(TextoMensaje(1024), 1024);
+  ComprobarVueltoEnEfectivo(Monto(vuelto), Monto(efectivo));
+  return vuelto;
+}
+
+TPagoPorTipo TopesDevolucion(const TPagoPorTipo &recibido, const TPagoPorTipo &devuelto, double saldo) {
+  auto resto = [](double a, double b) { return Monto(std::max(0LL, Centimos(a) - Centimos(b))); };
+  TPagoPorTipo t;
+  t.Efectivo = resto(recibido.Efectivo, devuelto.Efectivo);
+  t.Cheque = resto(recibido.Cheque, devuelto.Cheque);
+  t.Tarjeta = resto(recibido.Tarjeta, devuelto.Tarjeta);
+  t.Retencion = resto(recibido.Retencion, devuelto.Retencion);
+  t.Credito = Monto(std::max(0LL, Centimos(saldo)));
+  return t;
+}
+
+TPagoPorTipo ProponerDevolucion(double total, double retencion, const TPagoPorTipo &topes) {
+  TPagoPorTipo p;
+  long long resto = Centimos(total);
+  const long long r = std::clamp(Centimos(retencion), 0LL, std::max(0LL, std::min(resto, Centimos(topes.Retencion))));
+  p.Retencion = Monto(r);
+  resto -= r;
+  const long long c = std::min(resto, Centimos(topes.Credito));
+  p.Credito = Monto(c);
+  resto -= c;
+  double *primero = nullptr;
+  for (auto [monto, tope] : {std::pair{&p.Efectivo, topes.Efectivo}, {&p.Cheque, topes.Cheque}, {&p.Tarjeta, topes.Tarjeta}}) {
+    if (Centimos(tope) <= 0) continue;
+    if (primero == nullptr) primero = monto;
+    const long long m = std::min(resto, Centimos(tope));
+    *monto = Monto(m);
+    resto -= m;
+  }
+  if (primero == nullptr && Centimos(topes.Credito) > 0) primero = &p.Credito;
+  if (resto > 0 && primero != nullptr) *primero = Monto(Centimos(*primero) + resto);
+  return p;
 }

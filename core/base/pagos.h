@@ -3,7 +3,8 @@
 // account payments and the cash-register movements): each part is an amount a drawer can hold,
 // the drawer gives change in whole cents and only out of its cash, and what it keeps adds up to
 // what is owed, to the cent. The payment objects keep their own boxes and messages' boxes; the
-// arithmetic of these three rules is only here.
+// arithmetic of these rules is only here, with how a credit part splits into net and tax and
+// what a return may give back of each kind of payment.
 #include <QString>
 #include <initializer_list>
 #include <tuple>
@@ -31,8 +32,54 @@ void ComprobarPartesPago(std::initializer_list<std::tuple<const char *, double, 
 // cent; never below zero. A total that keeps a fraction of a cent is paid rounded.
 double VueltoDePago(long double pagado, double total);
 
-// The parts, less the change, are the total to the cent.
+// The parts, less the change, are the total to the cent. A payment of nothing covers only a total
+// of nothing.
 bool PagoCuadra(long double partes, double vuelto, double total);
+
+// The parts cover the total, to the cent (the till takes more and gives the change).
+bool PagoCubre(long double partes, double total);
 
 // The change comes out of the cash: never more than the cash received.
 bool VueltoCabeEnEfectivo(double vuelto, double efectivo);
+
+// The cash a drawer keeps: what was handed over less the change.
+double EfectivoSinVuelto(double efectivo, double vuelto);
+
+// Raises what `rechazo(ETarsel 2561)` builds when the change would come out of anything but the
+// cash; the payment object's own exception takes the user back to the box to correct.
+void ComprobarVueltoEnEfectivo(double vuelto, double efectivo);
+template <typename Rechazo>
+void ComprobarVueltoEnEfectivo(double vuelto, double efectivo, Rechazo rechazo) {
+  try {
+    ComprobarVueltoEnEfectivo(vuelto, efectivo);
+  } catch (const ETarsel &e) {
+    throw rechazo(e);
+  }
+}
+
+// The change, in cents, of a payment of `pagado` cents for `adeudado` cents: 1024 when it pays
+// less, 2561 when the change is more than the `efectivo` cents received in cash.
+long long VueltoEnCentimos(long long pagado, long long adeudado, long long efectivo);
+
+// A credit part in net and tax, whole cents each and adding up to it: its tax is the document's
+// `impuesto` in the share the credit is of the document's `total`, and its net the rest.
+struct TParteCredito {
+  double Neto = 0, Impuesto = 0;
+};
+TParteCredito DividirCredito(double credito, double impuesto, double total);
+
+// A payment by kind: what a return may give back of each kind, or what it gives back.
+struct TPagoPorTipo {
+  double Efectivo = 0, Cheque = 0, Tarjeta = 0, Retencion = 0, Credito = 0;
+};
+
+// What a return may give back of each kind. Cash, cheque, card and retention: what its source
+// received of the kind (its own payment and the account payments made to it), less what earlier
+// returns gave back of it. Credit: what the source still owes, `saldo`. None below zero.
+TPagoPorTipo TopesDevolucion(const TPagoPorTipo &recibido, const TPagoPorTipo &devuelto, double saldo);
+
+// How a return of `total` is proposed: its `retencion` (within its bound), then what the source
+// still owes takes what it can as credit, and what is left comes back in cash, then cheque, then
+// card, each within its bound. What no kind can take is left on the first money kind offered,
+// else on the credit, where its bound refuses it with the reason.
+TPagoPorTipo ProponerDevolucion(double total, double retencion, const TPagoPorTipo &topes);

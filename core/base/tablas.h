@@ -99,19 +99,19 @@ bool BuscarClavePrimaria(plat::Table *tabla, const QVariantList &clave, bool rel
 // EditarRegistro's retries). False when there is none or the lock was not given.
 bool EditarClavePrimaria(plat::Table *tabla, const QVariantList &clave);
 
-// Walks, on the primary index and after re-reading, the rows whose key starts with `prefijo`;
-// the range and the table's own index are put back afterwards, also when `f` raises. `f` may
-// answer false to stop; the walk answers whether it went to the end.
+// Walks, on the index `indice` (empty: the primary one) and after re-reading, the rows whose key
+// starts with `prefijo`; the range and the table's own index are put back afterwards, also when
+// `f` raises. `f` may answer false to stop; the walk answers whether it went to the end.
 template <class F>
-bool RecorrerPrefijo(plat::Table *tabla, const QVariantList &prefijo, F f) {
+bool RecorrerIndice(plat::Table *tabla, const QString &indice, const QVariantList &prefijo, F f) {
   if (tabla == nullptr || !tabla->isOpen()) return true;
-  const QString indice = tabla->indexName();
-  if (!indice.isEmpty()) tabla->setIndexName(QString());
+  const QString anterior = tabla->indexName();
+  if (anterior != indice) tabla->setIndexName(indice);
   tabla->refresh();
   tabla->setRange(prefijo, prefijo);
   auto volver = [&] {
     tabla->cancelRange();
-    if (!indice.isEmpty()) tabla->setIndexName(indice);
+    if (tabla->indexName() != anterior) tabla->setIndexName(anterior);
   };
   bool seguir = true;
   try {
@@ -125,4 +125,36 @@ bool RecorrerPrefijo(plat::Table *tabla, const QVariantList &prefijo, F f) {
   }
   volver();
   return seguir;
+}
+
+// The same on the primary index.
+template <class F>
+bool RecorrerPrefijo(plat::Table *tabla, const QVariantList &prefijo, F f) {
+  return RecorrerIndice(tabla, QString(), prefijo, f);
+}
+
+// Walks, after re-reading, the rows that `filtro` (the engine's filter syntax) lets through; the
+// table's own filter and its current row are put back afterwards, also when `f` raises.
+template <class F>
+void RecorrerFiltro(plat::Table *tabla, const QString &filtro, F f) {
+  if (tabla == nullptr || !tabla->isOpen()) return;
+  const QString anterior = tabla->filter();
+  const bool filtrada = tabla->filtered();
+  const plat::Bookmark fila = tabla->bookmark();
+  auto volver = [&] {
+    tabla->setFiltered(false);
+    tabla->setFilter(anterior);
+    tabla->setFiltered(filtrada);
+    tabla->gotoBookmark(fila);
+  };
+  try {
+    tabla->setFilter(filtro);
+    tabla->setFiltered(true);
+    tabla->refresh();
+    for (tabla->first(); !tabla->eof(); tabla->next()) f(*tabla);
+  } catch (...) {
+    volver();
+    throw;
+  }
+  volver();
 }

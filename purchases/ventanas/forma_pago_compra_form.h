@@ -50,6 +50,8 @@ class TFormaDePagoCompraForm : public QDialog {
   void FijarMaximoCheque(double v);
   void FijarMaximoCredito(double v);
   void FijarMaximoRetencion(double v);
+  // The document moves no money: registered without payment rows.
+  void FijarSinCobro(bool v) { calculo_.SinCobro = v; }
 
   TCustomNumEdit *EPrimerDescuento, *EPorcPrimerDescuento, *ETotalItems, *EPorcImpuesto, *ETotalSinDerechoACredito,
       *ETotalOperacion, *EVuelto;

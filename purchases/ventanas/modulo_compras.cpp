@@ -30,13 +30,15 @@ void PrepararDocumentoCompra(TCompraForm &v) {
     int copias = c.Copias;
     bool preliminar = c.VisualizarImpresion;
     std::function<void(TFormaDePagoCompraForm &)> ajustar;
-    // A return gives back at most what its source received, each kind of payment on its own.
+    // A return gives back at most what its source received, each kind of payment on its own; the
+    // return of a delivery note, never paid, moves no money.
     if (auto *d = qobject_cast<TDevolucionCompra *>(&c))
       ajustar = [d](TFormaDePagoCompraForm &f) {
-        f.FijarMaximoEfectivo(d->EfectivoOrigen);
-        f.FijarMaximoCheque(d->ChequeOrigen);
+        f.FijarMaximoEfectivo(d->MaximoEfectivo());
+        f.FijarMaximoCheque(d->MaximoCheque());
         f.FijarMaximoCredito(d->MaximoCredito());
-        f.FijarMaximoRetencion(d->RetencionOrigen);
+        f.FijarMaximoRetencion(d->MaximoRetencion());
+        f.FijarSinCobro(d->SinCobro());
         f.IDProveedor = d->IDProveedor;
         f.ReciboExiste = [d](const QString &numero) { return d->NotaDebitoExiste(numero); };
       };
