@@ -124,28 +124,18 @@ struct FallaConocida {
   std::function<bool(const Violacion &)> es;
 };
 const QList<FallaConocida> &FallasConocidas() {
-  const auto en = [](const char *inv, std::initializer_list<const char *> textos) {
-    return [inv, textos = QList<const char *>(textos)](const Violacion &v) {
-      if (v.invariante != QLatin1String(inv)) return false;
-      for (const char *t : textos)
-        if (v.detalle.contains(QString::fromUtf8(t))) return true;
-      return false;
-    };
-  };
   static const QList<FallaConocida> lista{
-      // Each return rounds its own share: the parts of a line or a document add up to a cent or
-      // more away from what was paid.
-      {"devoluciones en partes que no suman lo pagado",
-       en("devolucion", {"(su parte", "devuelta toda", "por encima de", "(devuelto todo)", "\" devuelto "})},
-      // A return of a document paid through the account cannot give the money back (or gives
-      // nothing); a payment of nothing covers a total.
-      {"devolución de lo ya cobrado", [](const Violacion &v) {
-         return (v.invariante == "operacion" && (v.detalle.contains("su pago no se cubre") ||
-                                                 v.detalle.startsWith("cobrada y devuelta") ||
-                                                 v.detalle.startsWith("compra pagada y devuelta"))) ||
-                (v.invariante == "pago" && v.detalle.contains("/DEV ")) ||
-                (v.invariante == "devolucion" && (v.detalle.contains("devuelto en dinero") || v.detalle.contains("devuelto a crédito"))) ||
-                (v.invariante == "caja" && v.detalle.contains("/DEV "));
+      // The last return of a document paid through the account with a prompt-payment discount
+      // or a retention cannot be paid: what the account never received is in no payment box, so
+      // the money the return may give back does not reach its total (sales: the dialog's bounds
+      // leave it uncovered; purchases: 2570).
+      {"devolución de lo cobrado con descuento o retención", [](const Violacion &v) {
+         return v.invariante == "operacion" && (v.detalle.contains("su pago no se cubre") || v.detalle.contains(": 2570 "));
+       }},
+      // A return given back partly as retention beyond what its source retained itself (what the
+      // account payment retained) is saved without that retention: its parts do not add up.
+      {"retención de lo cobrado", [](const Violacion &v) {
+         return (v.invariante == "pago" || v.invariante == "caja") && v.detalle.contains("/DEV ");
        }},
   };
   return lista;
@@ -1482,6 +1472,8 @@ class Tienda {
     if (p.Muestra(fpCheque)) p.Cheque = acotar(p.Restante(p.Cheque), p.MaximoCheque);
     if (p.Muestra(fpTarjeta)) p.Tarjeta = acotar(p.Restante(p.Tarjeta), p.MaximoTarjeta);
     if (p.Muestra(fpCredito)) p.Credito = acotar(p.Credito + p.Restante(0), p.MaximoCredito);
+    // What the source retained comes back as retention, up to what it may take.
+    if (p.Muestra(fpRetencion) && p.Restante(0) > 0.004) p.Retencion = acotar(p.Retencion + p.Restante(0), p.MaximoRetencion);
     return p.Restante(0) <= 0.004;
   }
   // The last registered invoice (desk or till), its number and type; empty when there is none.
@@ -1628,8 +1620,18 @@ class Tienda {
       }
       const bool credito = a.Sale(50);
       bool cubierto = true;
+      QString cuadro;
       d->DialogoFormaPago = [&](TFormaPagoVenta &p) {
         cubierto = PagoDevolucion(p, credito);
+        cuadro = QStringLiteral(" [total %1; máximos: efectivo %2, cheque %3, tarjeta %4, retención %5, crédito %6; "
+                                "retención %7]")
+                     .arg(p.Total, 0, 'f', 2)
+                     .arg(p.Muestra(fpEfectivo) ? p.MaximoEfectivo : -9, 0, 'f', 2)
+                     .arg(p.Muestra(fpCheque) ? p.MaximoCheque : -9, 0, 'f', 2)
+                     .arg(p.Muestra(fpTarjeta) ? p.MaximoTarjeta : -9, 0, 'f', 2)
+                     .arg(p.Muestra(fpRetencion) ? p.MaximoRetencion : -9, 0, 'f', 2)
+                     .arg(p.Muestra(fpCredito) ? p.MaximoCredito : -9, 0, 'f', 2)
+                     .arg(p.Retencion, 0, 'f', 2);
         if (!cubierto) return false;
         p.Registrar();
         return p.Aceptado;
@@ -1637,7 +1639,7 @@ class Tienda {
       const int r = Grabar([&] { return d->Registrar(); }, d.get());
       if (r != 0 || !cubierto) {
         v << Violacion{"operacion", Describir(o) + QStringLiteral(" devolución %1 de %2 de %3: ").arg(k + 1).arg(partes).arg(origen.first) +
-                                        (cubierto ? QString::number(r) + " " + ultimoTexto_ : QStringLiteral("su pago no se cubre"))};
+                                        (cubierto ? QString::number(r) + " " + ultimoTexto_ : QStringLiteral("su pago no se cubre")) + cuadro};
         return false;
       }
     }
