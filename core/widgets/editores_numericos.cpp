@@ -22,6 +22,7 @@
 #include "core/base/mensajes.h"
 #include "core/base/numeros.h"
 #include "core/widgets/cajas.h"
+#include "core/widgets/salida_caja.h"
 
 namespace {
 
@@ -525,28 +526,25 @@ void TCustomNumEdit::focusInEvent(QFocusEvent *e) {
 }
 
 void TCustomNumEdit::focusOutEvent(QFocusEvent *e) {
-  // Switching to another window or opening a menu is not leaving the box.
-  if (e->reason() == Qt::ActiveWindowFocusReason || e->reason() == Qt::PopupFocusReason || saliendo_) {
+  // Switching to another window or opening a menu is not leaving the box; nor is a move of the
+  // focus while a check of its window runs or its message is open.
+  if (e->reason() == Qt::ActiveWindowFocusReason || e->reason() == Qt::PopupFocusReason || saliendo_ ||
+      TSalidaCaja::EnCurso(this)) {
     QLineEdit::focusOutEvent(e);
     return;
   }
   saliendo_ = true;
-  bool ok = true;
-  try {
+  const bool ok = TSalidaCaja::Comprobar(this, [this] {
     CheckRangeOnExit();
     EvaluateText();
-  } catch (const EAbort &) {
-    ok = false;
-  } catch (const ETarsel &ex) {
-    ok = false;
-    MostrarError(ex.Texto());
-  }
+  });
   saliendo_ = false;
-  QLineEdit::focusOutEvent(e);
   if (!ok) {
-    RecuperarFoco();
+    // Refused, the box has the focus back: it was not left.
+    selectAll();
     return;
   }
+  QLineEdit::focusOutEvent(e);
   editando_ = false;
   setCursorPosition(0);
   update();
