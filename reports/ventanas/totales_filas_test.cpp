@@ -84,6 +84,10 @@ class TotalesDeFilas : public ::testing::Test {
                                {"Total Items", 20.25}, {"Descuento", 0.125}, {"Total Factura", 10.125},
                                {"Total Factura Sin Imp.", 10.125}, {"Impuesto", 1.5}, {"Total Operación", 11.625},
                                {"Contado", 11.625}, {"Efectivo", 11.625}, {"Costo", 5.125}});
+      Fila(carpeta, "TRLIBROS", {{"Documento", doc}, {"Tipo documento", "FCN"}, {"Sub sistema", "VTA"},
+                                 {"Fecha", QDate(2026, 3, 10)}, {"Id", "CN1"}, {"Nombre", "Ferretería Uno"},
+                                 {"Total con impuesto", 11.625}, {"Total sin impuesto", 10.125}, {"Tipo impuesto", "CN"},
+                                 {"Base imp. contribuyente", 10.125}, {"Impuesto contribuyente", 1.5}});
       Fila(carpeta, "TRIVTAS", {{"Documento", doc}, {"Tipo documento", "FCN"}, {"Orden", 1}, {"Cliente", "CN1"},
                                 {"Vendedor", "V1"}, {"Fecha", QDate(2026, 3, 10)}, {"Hora", QTime(10, n)},
                                 {"Id Producto", l.producto}, {"Id Categoría", l.categoria}, {"Depósito", 1},
@@ -183,6 +187,20 @@ TEST_F(TotalesDeFilas, LasVentasPorCategoriaSumanLoQueImprimenSusFilas) {
                 {"ImpuestoPorCat", "TotalImpuesto", 2, 250},
                 {"MontoOperacionPorCat", "TotalMontoOperacion", 2, 1801},
                 {"CostoPorCat", "TotalCosto", 2, 639}});
+}
+
+// The sales book: its rows print each book row's columns (11.63 with tax, 10.13 the base), and
+// its totals 34.89 and 30.39 under them, where the unrounded sums printed 34.88 and 30.38.
+TEST_F(TotalesDeFilas, ElLibroDeVentasSumaLoQueImprimenSusFilas) {
+  const rpt::RenderedReport out =
+      Ejecutar(TLibrosISV::IdCatalogo(1), std::make_unique<TLibrosISV>(1), TLibrosISV::Descripcion(1));
+  QStringList columnas;
+  for (int i = 0; i < 10; ++i) columnas << tarsel_test::TextosDe(out, QStringLiteral("Campo%1").arg(i)).join(QLatin1Char(' '));
+  EXPECT_TRUE(columnas.contains(QStringLiteral("11.63 11.63 11.63"))) << columnas.join(QLatin1String(" | ")).toStdString();
+  EXPECT_TRUE(columnas.contains(QStringLiteral("10.13 10.13 10.13"))) << columnas.join(QLatin1String(" | ")).toStdString();
+  EXPECT_EQ(tarsel_test::TextosDe(out, "TotalVentasConISV"), QStringList{"34.89"});
+  EXPECT_EQ(tarsel_test::TextosDe(out, "TotalBaseImpContribuyentes"), QStringList{"30.39"});
+  EXPECT_EQ(tarsel_test::TextosDe(out, "TotalImpContribuyentes"), QStringList{"4.50"});
 }
 
 }  // namespace
