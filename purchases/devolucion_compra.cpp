@@ -224,6 +224,11 @@ bool TDevolucionCompra::AsignarNumero() {
   return true;
 }
 
+void TDevolucionCompra::EscribirEncabezado(plat::Table &t) {
+  TCompraFiscal::EscribirEncabezado(t);
+  CampoTabla(t, "Número nota débito").setString(Credito > 0 ? NumeroNotaDebito : QString());
+}
+
 bool TDevolucionCompra::GrabarLibroFiscal() { return GrabarLibro(Numero, -1); }
 
 bool TDevolucionCompra::GrabarCuentaPorPagar() {

@@ -78,6 +78,8 @@ class TDevolucionCompra : public TCompraFiscal {
   // source owes and was paid is read again (2570, 2571).
   void ComprobarBajoBloqueo() override;
   void TomarEncabezado(plat::Table &encabezado) override;
+  // The header names the debit note of a credit part, as the note's concept names the return.
+  void EscribirEncabezado(plat::Table &encabezados) override;
   bool GrabarLibroFiscal() override;
   bool GrabarCuentaPorPagar() override;
 

@@ -534,6 +534,34 @@ TEST_F(DocumentosCompra, AReturnGivesBackOnCreditNoMoreThanThePayableStillOwes) 
   EXPECT_DOUBLE_EQ(Num("SELECT Saldo FROM TRCXP WHERE \"Tipo documento\" = 'FCM'"), 0);
 }
 
+// A return that gives part back on credit names its debit note in its own header, as the note's
+// row names the return in its concept: 10 x P1 at 10.00 + 25 % = 125.00 bought, 100.00 of it on
+// credit; 2 units back are 20.00 + 5.00 = 25.00, all on the provider's note "ND-7". The return's
+// "Número nota débito" is "ND-7"; a second return of 1 unit, paid back in cash, has none.
+TEST_F(DocumentosCompra, AReturnOnCreditNamesItsDebitNoteInItsHeader) {
+  Factura("A-1", 100);
+  auto d = Devolucion("A-1");
+  d->Lineas[0].AsignarCantidad(2);
+  d->DialogoFormaPago = [](TCompras &c) {
+    TFormaPago pago = c.FormaPagoActual();
+    pago.Efectivo = 0;
+    pago.Credito = 25;
+    pago.DocumentoDevuelto = "ND-7";
+    c.AceptarFormaPago(pago, c.Desglose());
+    return true;
+  };
+  ASSERT_EQ(Registrar(*d), 0) << d->CausaFalla.toStdString();
+  auto e = Devolucion("A-1");
+  e->Lineas[0].AsignarCantidad(1);
+  PagarCon(*e, 0);
+  ASSERT_EQ(Registrar(*e), 0) << e->CausaFalla.toStdString();
+  EXPECT_EQ(Col("SELECT Documento || '|' || \"Monto total\" FROM TRCXP WHERE \"Tipo documento\" = 'NDB'"),
+            QStringList{"ND-7|25.0"});
+  EXPECT_EQ(Col("SELECT Documento || '|' || \"Crédito\" || '|' || COALESCE(\"Número nota débito\", '') FROM TRCMPS "
+                "WHERE \"Tipo documento\" = 'DVC' ORDER BY Documento"),
+            (QStringList{"0000000001|25.0|ND-7", "0000000002|0.0|"}));
+}
+
 // A small part of an invoice whose document discount is larger than that part: 10 x P1 at
 // 10.00 = 100.00 less a discount of 20.00. One unit back is 10.00 of the 100.00 items, a share
 // s = 10 / 100 = 0.1, so it carries 20 x 0.1 = 2.00 of the discount: 10 - 2 = 8.00, tax 25 %

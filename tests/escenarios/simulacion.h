@@ -10,8 +10,12 @@ namespace tarsel_test {
 
 // The purchase window's registration: the dialog prepared from the document, a discount, freight
 // and part on credit typed (a return's receipt number `recibo`), "Registrar", and what was agreed
-// handed back; `noCuadra` leaves the cash a cent over. The dialog's refusal is raised.
+// handed back; `noCuadra` leaves the cash a cent over. The dialog's refusal is raised. A return
+// is paid within what its source was paid in each kind, and given up (false) when that cannot
+// cover it; with `loQueCubra`, on credit as far as the payable allows and the rest in cash, left
+// to the dialog to take or refuse.
 std::function<bool(TCompras &)> DialogoCompraSimulado(double descuento, double flete, double fraccionCredito,
-                                                      bool noCuadra, const QString &recibo = QString());
+                                                      bool noCuadra, const QString &recibo = QString(),
+                                                      bool loQueCubra = false);
 
 }  // namespace tarsel_test

@@ -12,7 +12,7 @@
 namespace tarsel_test {
 
 std::function<bool(TCompras &)> DialogoCompraSimulado(double descuento, double flete, double fraccionCredito,
-                                                      bool noCuadra, const QString &recibo) {
+                                                      bool noCuadra, const QString &recibo, bool loQueCubra) {
   return [=](TCompras &doc) {
     TFormaPago fp = doc.FormaPagoActual();
     TDesgloseOperacion desglose = doc.Desglose();
@@ -20,20 +20,30 @@ std::function<bool(TCompras &)> DialogoCompraSimulado(double descuento, double f
     tarsel_test::AbrirFormaPagoCompra(doc, f);
     if (descuento != 0) f.AsignarSegundoDescuento(descuento);
     if (flete != 0) f.AsignarFlete(flete);
-    if (auto *d = qobject_cast<TDevolucionCompra *>(&doc)) {
+    auto *d = qobject_cast<TDevolucionCompra *>(&doc);
+    if (d && loQueCubra) {
+      // On the debit note as much as the payable still owes, the rest in money.
+      f.Efectivo = f.Cheque = f.Credito = 0;
+      if (f.Muestra(fpCredito)) f.Credito = std::min(f.Restante(0), d->MaximoCredito());
+      f.Efectivo = f.Restante(0);
+      f.AsignarDias(0);
+    } else if (d) {
       // A return gives back in each kind at most what its source was paid in it (on credit, what
       // the payable still owes); one those bounds cannot cover is given up, as the person would.
       f.Efectivo = f.Cheque = f.Credito = 0;
+      // A share of what the retention leaves to give back.
       if (f.Muestra(fpCredito))
-        f.Credito = std::min(RedondearDosDecimales(f.TotalOperacion * fraccionCredito), d->MaximoCredito());
+        f.Credito = std::min(RedondearDosDecimales(f.Restante(0) * fraccionCredito), d->MaximoCredito());
       if (f.Muestra(fpEfectivo)) f.Efectivo = std::min(f.Restante(0), d->EfectivoOrigen);
       if (f.Muestra(fpCheque)) f.Cheque = std::min(f.Restante(0), d->ChequeOrigen);
       if (f.Muestra(fpCredito)) f.Credito = std::min(f.Credito + f.Restante(0), d->MaximoCredito());
       if (f.Restante(0) > 0.004) return false;
       f.AsignarDias(0);
     } else if (fraccionCredito != 0 && f.Muestra(fpCredito)) {
-      f.Credito = RedondearDosDecimales(f.TotalOperacion * fraccionCredito);
-      if (f.Muestra(fpEfectivo)) f.Efectivo = f.Restante(f.Efectivo);
+      // A share of what the provider's retention leaves to pay.
+      f.Efectivo = f.Credito = 0;
+      f.Credito = RedondearDosDecimales(f.Restante(0) * fraccionCredito);
+      if (f.Muestra(fpEfectivo)) f.Efectivo = f.Restante(0);
       f.AsignarDias(30);
     }
     if (f.Muestra(fpReciboDevolucion)) f.DocumentoDevolucion = recibo;

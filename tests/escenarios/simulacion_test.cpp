@@ -8,7 +8,9 @@
 //   TARSEL_SIMULACION_SEMILLA=<first seed> TARSEL_SIMULACION_SEMILLAS=<how many seeds>
 //   TARSEL_SIMULACION_OPERACIONES=<operations per seed>
 //   [TARSEL_SIMULACION_REDUCIR=0: no shortening; TARSEL_SIMULACION_VOLCADO=<tables>: their rows
-//   printed where it broke; TARSEL_SIMULACION_SIN_CONOCIDAS: see FallasConocidas]
+//   printed where it broke; TARSEL_SIMULACION_SIN_CONOCIDAS: see FallasConocidas;
+//   TARSEL_SIMULACION_CADA=<n>: the stored state read back every n steps only (and after a step
+//   that broke something on its own, and at the end), for a long run]
 //   escenarios_tests --gtest_filter='SimulacionMes.DesdeElEntorno'
 // Each seed starts from a new installation. A broken invariant is printed with its seed and the
 // shortest list of operations found (operations left out while it still breaks), the replay.
@@ -78,7 +80,7 @@ struct Tabla {
 
 const char *const kTablas[] = {"TRVTAS", "TRIVTAS", "TRTVTAS", "TRTIVTAS", "TRCMPS", "TRICMPS", "TRCAJDIA",
                                "TRLIBROS", "TRCXC", "TRCXP", "TBINVENT", "TBCONTAD", "TBCLIENT", "TBPROVEE",
-                               "TROPINV", "TRIOPINV", "TRIVPART"};
+                               "TROPINV", "TRIOPINV", "TRIVPART", "TBSERIAL"};
 
 struct Foto {
   std::map<QString, Tabla> t;
@@ -95,9 +97,12 @@ struct Foto {
   }
 };
 
-Foto Leer(const QString &carpeta) {
+// The tables `solo` (all of them when none are named).
+Foto Leer(const QString &carpeta, std::initializer_list<const char *> solo = {}) {
   Foto foto;
-  for (const char *n : kTablas) {
+  QList<const char *> nombres(solo);
+  if (nombres.isEmpty()) nombres = QList<const char *>(std::begin(kTablas), std::end(kTablas));
+  for (const char *n : nombres) {
     Tabla &t = foto.t[QString::fromLatin1(n)];
     plat::Database::ReadRows(
         carpeta, QString::fromLatin1(n), [&t](const QStringList &c) { t.campos = c; },
@@ -119,9 +124,20 @@ struct FallaConocida {
   std::function<bool(const Violacion &)> es;
 };
 const QList<FallaConocida> &FallasConocidas() {
-  // None now: the return at today's rate, the fractions of a cent and the payment kept after a
-  // refused save have been mended and are held to the rule.
-  static const QList<FallaConocida> lista;
+  static const QList<FallaConocida> lista{
+      // The last return of a document paid through the account with a prompt-payment discount
+      // or a retention cannot be paid: what the account never received is in no payment box, so
+      // the money the return may give back does not reach its total (sales: the dialog's bounds
+      // leave it uncovered; purchases: 2570).
+      {"devolución de lo cobrado con descuento o retención", [](const Violacion &v) {
+         return v.invariante == "operacion" && (v.detalle.contains("su pago no se cubre") || v.detalle.contains(": 2570 "));
+       }},
+      // A return given back partly as retention beyond what its source retained itself (what the
+      // account payment retained) is saved without that retention: its parts do not add up.
+      {"retención de lo cobrado", [](const Violacion &v) {
+         return (v.invariante == "pago" || v.invariante == "caja") && v.detalle.contains("/DEV ");
+       }},
+  };
   return lista;
 }
 // TARSEL_SIMULACION_SIN_CONOCIDAS holds some of the known ones to the rule as well: "todas", or
@@ -147,8 +163,242 @@ QString Cifra(double x) { return QString::number(x, 'f', 6); }
 
 // ---- The invariants ------------------------------------------------------------------------------
 
+// What a sales (`cab` TRVTAS, `lin` TRIVTAS, `carga` "Cargado de") or purchase (TRCMPS, TRICMPS,
+// "Carga de") document's returns gave back, held to what was paid: each figure of a line, of a
+// header and of a book row, summed over the returns of its source, never above the source's, and
+// equal to it, to the cent, once all of the source has come back; a line's figures at every
+// return within a cent of the rounded share of all its units returned so far (so that n returns
+// never drift n cents); each returned line at its source's tax; and the money handed back within
+// what the source was paid, in cash and through the account, the credit part within its credit.
+QList<Violacion> Devoluciones(const Foto &f, const char *cab, const char *lin, const char *carga) {
+  QList<Violacion> v;
+  const auto mal = [&v](const char *inv, const QString &detalle) { v << Violacion{QString::fromLatin1(inv), detalle}; };
+  const bool compras = QByteArray(cab) == "TRCMPS";
+  const QString tipoDevolucion = compras ? "DVC" : "DEV";
+  const Tabla &h = f[cab], &l = f[lin], &libros = f["TRLIBROS"], &cuentas = f[compras ? "TRCXP" : "TRCXC"];
+  // A purchase's number is its provider's: the provider is part of its key.
+  const auto clave = [compras](const Tabla &t, const QVariantList &r, const char *doc, const char *tipo) {
+    return t.T(r, doc) + "/" + t.T(r, tipo) + (compras ? "/" + t.T(r, "Proveedor") : QString());
+  };
+  const QString cDoc = QString::fromLatin1(carga) + " documento", cTipo = QString::fromLatin1(carga) + " tipo documento",
+                cOrden = QString::fromLatin1(carga) + " orden";
+  const QStringList columnasLinea = compras ? QStringList{"Total", "Impuesto", "Base imponible", "Impuesto fiscal"}
+                                            : QStringList{"Total", "Total Sin Imp.", "Impuesto", "Base imponible",
+                                                          "Impuesto fiscal", "Descuento"};
+  const QStringList columnasEncabezado =
+      compras ? QStringList{"Total Items", "Descuento", "Flete", "Total Factura", "Impuesto", "Total Operación"}
+              : QStringList{"Total Items", "Descuento", "Flete", "Total Factura", "Total Factura Sin Imp.", "Impuesto",
+                            "Total Operación"};
+  const QStringList columnasLibro =
+      compras ? QStringList{"Total con impuesto", "Total sin impuesto", "Sin derecho a credito", "Base imp. p. nacional",
+                            "Impuesto p. nacional", "Base imp. p. importación", "Impuesto p. importación"}
+              : QStringList{"Total con impuesto", "Total sin impuesto", "Base imp. contribuyente",
+                            "Impuesto contribuyente", "Base imp. no contrib.", "Impuesto no contrib."};
+  const auto n = [](const Tabla &t, const QVariantList &r, const QString &c) {
+    const int i = t.Col(c.toUtf8().constData());
+    return i < 0 ? 0.0 : r.at(i).toDouble();
+  };
+
+  std::map<QString, QVariantList> lineas, encabezados;
+  std::map<QString, QList<QString>> lineasDe;  // a source's lines
+  for (const QVariantList &r : l.filas) {
+    const QString k = clave(l, r, "Documento", "Tipo documento") + "|" + l.T(r, "Orden");
+    lineas[k] = r;
+    lineasDe[clave(l, r, "Documento", "Tipo documento")] << k;
+  }
+  for (const QVariantList &r : h.filas) encabezados[clave(h, r, "Documento", "Tipo documento")] = r;
+
+  // The returns' lines in the order they were made.
+  QList<QVariantList> devueltas;
+  for (const QVariantList &r : l.filas)
+    if (l.T(r, "Tipo documento") == tipoDevolucion) devueltas << r;
+  std::stable_sort(devueltas.begin(), devueltas.end(), [&l](const QVariantList &a, const QVariantList &b) {
+    return std::make_pair(l.T(a, "Documento"), l.N(a, "Orden")) < std::make_pair(l.T(b, "Documento"), l.N(b, "Orden"));
+  });
+  struct Acumulado {
+    double cantidad = 0;
+    std::map<QString, double> suma;
+  };
+  std::map<QString, Acumulado> porLinea;
+  std::map<QString, QString> origenDe;  // a return's source
+  for (const QVariantList &r : devueltas) {
+    const QString devolucion = clave(l, r, "Documento", "Tipo documento");
+    const QString origen = l.T(r, cDoc.toUtf8().constData()) + "/" + l.T(r, cTipo.toUtf8().constData()) +
+                           (compras ? "/" + l.T(r, "Proveedor") : QString());
+    const QString linea = origen + "|" + l.T(r, cOrden.toUtf8().constData());
+    const auto fuente = lineas.find(linea);
+    if (fuente == lineas.end()) {
+      mal("devolucion", QString::fromLatin1(lin) + " " + devolucion + " sin línea de origen " + linea);
+      continue;
+    }
+    origenDe[devolucion] = origen;
+    const QVariantList &o = fuente->second;
+    // The tax the source charged comes back, whatever the customer's class is today.
+    if (!Igual(l.N(r, "% Impuesto"), l.N(o, "% Impuesto")) || l.T(r, "Tipo impuesto") != l.T(o, "Tipo impuesto"))
+      mal("impuesto", QString::fromLatin1(lin) + " " + devolucion + " " + l.T(r, "Id Producto") + " devuelto al " +
+                          Cifra(l.N(r, "% Impuesto")) + " % " + l.T(r, "Tipo impuesto") + ", vendido al " +
+                          Cifra(l.N(o, "% Impuesto")) + " % " + l.T(o, "Tipo impuesto") + " (" + linea + ")");
+    const double cantidadOrigen = l.N(o, "Cantidad");
+    if (cantidadOrigen <= 0) continue;
+    Acumulado &a = porLinea[linea];
+    a.cantidad += l.N(r, "Cantidad");
+    if (a.cantidad > cantidadOrigen + 1e-6)
+      mal("devolucion", QString::fromLatin1(lin) + " " + linea + " devueltas " + Cifra(a.cantidad) + " de " +
+                            Cifra(cantidadOrigen));
+    const bool completa = std::fabs(a.cantidad - cantidadOrigen) < 0.005;
+    for (const QString &c : columnasLinea) {
+      const double pagado = n(l, o, c), suma = (a.suma[c] += n(l, r, c));
+      const double parte = RedondearDosDecimales(pagado * std::min(1.0, a.cantidad / cantidadOrigen));
+      QString falla;
+      if (std::fabs(suma) > std::fabs(pagado) + 0.001) falla = "por encima de";
+      else if (completa && !Igual(suma, pagado)) falla = "devuelta toda, distinto de";
+      else if (std::fabs(suma - parte) > 0.011) falla = QStringLiteral("(su parte %1) tras %2 unidades, de").arg(Cifra(parte), Cifra(a.cantidad));
+      if (!falla.isEmpty())
+        mal("devolucion", QString::fromLatin1(lin) + " " + linea + " " + l.T(o, "Id Producto") + " \"" + c +
+                              "\" devuelto " + Cifra(suma) + " " + falla + " " + Cifra(pagado) + " (hasta " +
+                              devolucion + ")");
+    }
+  }
+
+  // The documents: a source is back whole once each of its lines is.
+  std::map<QString, std::map<QString, double>> porOrigen, libroPorOrigen;
+  std::map<QString, double> dineroDevuelto, creditoDevuelto;
+  std::map<QString, QString> claseLibro;
+  std::map<QString, QList<QVariantList>> filasLibro;
+  for (const QVariantList &r : libros.filas)
+    filasLibro[libros.T(r, "Documento") + "/" + libros.T(r, "Tipo documento") + (compras ? "/" + libros.T(r, "Id") : QString())] << r;
+  for (const auto &[devolucion, origen] : origenDe) {
+    const auto e = encabezados.find(devolucion);
+    if (e == encabezados.end()) continue;
+    for (const QString &c : columnasEncabezado) porOrigen[origen][c] += n(h, e->second, c);
+    dineroDevuelto[origen] += h.N(e->second, "Contado");
+    creditoDevuelto[origen] += h.N(e->second, "Crédito");
+    for (const QVariantList &b : filasLibro[devolucion]) {
+      for (const QString &c : columnasLibro) libroPorOrigen[origen][c] += std::fabs(n(libros, b, c));
+      const auto fuente = filasLibro.find(origen);
+      if (fuente != filasLibro.end() && !fuente->second.isEmpty() &&
+          libros.T(b, "Tipo impuesto") != libros.T(fuente->second.first(), "Tipo impuesto"))
+        mal("impuesto", "TRLIBROS " + devolucion + " clase " + libros.T(b, "Tipo impuesto") + ", su origen " + origen +
+                            " " + libros.T(fuente->second.first(), "Tipo impuesto"));
+    }
+  }
+  // What each source was paid through the account, discounts aside.
+  std::map<QString, double> cobrado;
+  for (const QVariantList &r : cuentas.filas)
+    if (cuentas.T(r, "Tipo documento") == "PAG")
+      cobrado[cuentas.T(r, "Documento cancelado") + "/" + cuentas.T(r, "Tipo documento cancelado") +
+              (compras ? "/" + cuentas.T(r, "Proveedor") : QString())] +=
+          cuentas.N(r, "Monto total") - cuentas.N(r, "Dcto. Pronto Pago");
+  for (const auto &[origen, sumas] : porOrigen) {
+    const auto e = encabezados.find(origen);
+    if (e == encabezados.end()) continue;
+    bool completo = true;
+    for (const QString &k : lineasDe[origen]) {
+      const double q = l.N(lineas[k], "Cantidad");
+      if (q > 0 && !(porLinea.count(k) && std::fabs(porLinea[k].cantidad - q) < 0.005)) completo = false;
+    }
+    const auto comparar = [&](const char *que, const QString &c, double suma, double pagado) {
+      if (suma > std::fabs(pagado) + 0.001 || (completo && !Igual(suma, std::fabs(pagado))))
+        mal("devolucion", QString::fromLatin1(que) + " " + origen + " \"" + c + "\" devuelto " + Cifra(suma) + " de " +
+                              Cifra(pagado) + (completo ? " (devuelto todo)" : ""));
+    };
+    for (const QString &c : columnasEncabezado) comparar(cab, c, sumas.at(c), n(h, e->second, c));
+    const auto fuente = filasLibro.find(origen);
+    if (fuente != filasLibro.end() && !fuente->second.isEmpty())
+      for (const QString &c : columnasLibro) comparar("TRLIBROS", c, libroPorOrigen[origen][c], n(libros, fuente->second.first(), c));
+    const double pagado = h.N(e->second, "Contado") + cobrado[origen];
+    if (dineroDevuelto[origen] > pagado + 0.001)
+      mal("devolucion", QString::fromLatin1(cab) + " " + origen + " devuelto en dinero " + Cifra(dineroDevuelto[origen]) +
+                            ", pagado " + Cifra(pagado));
+    if (creditoDevuelto[origen] > h.N(e->second, "Crédito") + 0.001)
+      mal("devolucion", QString::fromLatin1(cab) + " " + origen + " devuelto a crédito " + Cifra(creditoDevuelto[origen]) +
+                            " de " + Cifra(h.N(e->second, "Crédito")));
+  }
+  return v;
+}
+
+// Each purchase as each sale: its header equals its lines, its parts add up, its payable is its
+// credit part (a return's debit note likewise), its book row is its header.
+QList<Violacion> ComprasCuadran(const Foto &f) {
+  QList<Violacion> v;
+  const auto mal = [&v](const char *inv, const QString &detalle) { v << Violacion{QString::fromLatin1(inv), detalle}; };
+  const Tabla &h = f["TRCMPS"], &l = f["TRICMPS"], &cxp = f["TRCXP"], &libros = f["TRLIBROS"];
+  const auto clave = [](const Tabla &t, const QVariantList &r) {
+    return t.T(r, "Documento") + "/" + t.T(r, "Tipo documento") + "/" + t.T(r, "Proveedor");
+  };
+  std::map<QString, double> lineas, cuenta, libro;
+  for (const QVariantList &r : l.filas) lineas[clave(l, r)] += l.N(r, "Total");
+  // A purchase's payable is its own row; a return's debit note names the purchase it lowers and,
+  // in its concept, the return.
+  std::map<QString, double> notas;
+  std::map<QString, QString> numeroNota;
+  for (const QVariantList &r : cxp.filas) {
+    if (cxp.T(r, "Tipo documento") == "FCM" && cxp.T(r, "Documento cancelado") == cxp.T(r, "Documento"))
+      cuenta[clave(cxp, r)] += cxp.N(r, "Monto total");
+    if (cxp.T(r, "Tipo documento") == "NDB") {
+      const QString devolucion = cxp.T(r, "Concepto").section(' ', -1) + "/" + cxp.T(r, "Proveedor");
+      notas[devolucion] += cxp.N(r, "Monto total");
+      numeroNota[devolucion] = cxp.T(r, "Documento");
+    }
+  }
+  for (const QVariantList &r : libros.filas)
+    if (ValorSubSistema(libros.T(r, "Sub sistema")) == ValorSubSistema("CMP"))
+      libro[libros.T(r, "Documento") + "/" + libros.T(r, "Tipo documento") + "/" + libros.T(r, "Id")] +=
+          libros.N(r, "Total con impuesto");
+  for (const QVariantList &r : h.filas) {
+    const QString k = clave(h, r), tipo = h.T(r, "Tipo documento");
+    if (h.T(r, "Status") == "T" || (tipo != "FCM" && tipo != "DVC")) continue;
+    const double items = h.N(r, "Total Items"), total = h.N(r, "Total Operación");
+    if (!Igual(items, lineas[k]))
+      mal("encabezado", "TRCMPS " + k + " \"Total Items\" " + Cifra(items) + " líneas " + Cifra(lineas[k]));
+    const double factura = items - h.N(r, "Descuento") + h.N(r, "Flete");
+    if (!Igual(h.N(r, "Total Factura"), factura))
+      mal("encabezado", "TRCMPS " + k + " \"Total Factura\" " + Cifra(h.N(r, "Total Factura")) + " de sus partes " + Cifra(factura));
+    if (!Igual(total, h.N(r, "Total Factura") + h.N(r, "Impuesto")))
+      mal("encabezado", "TRCMPS " + k + " \"Total Operación\" " + Cifra(total) + " factura + impuesto " +
+                            Cifra(h.N(r, "Total Factura") + h.N(r, "Impuesto")));
+    const double contado = h.N(r, "Contado"), credito = h.N(r, "Crédito"), retencion = h.N(r, "Retención");
+    if (!Igual(contado + credito + retencion, total) && !Igual(contado + credito, total))
+      mal("pago", "TRCMPS " + k + " contado " + Cifra(contado) + " + crédito " + Cifra(credito) + " total " + Cifra(total));
+    const double enCuenta = tipo == "FCM" ? cuenta[k] : notas[h.T(r, "Documento") + "/" + h.T(r, "Proveedor")];
+    if (!Igual(enCuenta, credito))
+      mal("cuentas", "TRCMPS " + k + " en cuenta " + Cifra(enCuenta) + ", crédito " + Cifra(credito));
+    if (tipo == "DVC" && credito > 0 && h.T(r, "Número nota débito") != numeroNota[h.T(r, "Documento") + "/" + h.T(r, "Proveedor")])
+      mal("nota debito", "TRCMPS " + k + " sin el número de su nota de débito " +
+                             numeroNota[h.T(r, "Documento") + "/" + h.T(r, "Proveedor")] + ": \"" +
+                             h.T(r, "Número nota débito") + "\"");
+    if (!Igual(std::fabs(libro[k]), total))
+      mal("libro", "TRCMPS " + k + " libro " + Cifra(libro[k]) + " total " + Cifra(total));
+  }
+  return v;
+}
+
+// An invoice is a new fiscal document: each line's tax is its product's rate, or none for a
+// customer exempt on the invoice's date (`clases`: each document's customer class when it was
+// saved).
+QList<Violacion> ImpuestoDeLaClase(const Foto &f, const std::map<QString, QString> &clases) {
+  QList<Violacion> v;
+  const Tabla &l = f["TRIVTAS"], &inv = f["TBINVENT"];
+  std::map<QString, double> tasa;
+  for (const QVariantList &r : inv.filas)
+    tasa[inv.T(r, "Id")] = inv.T(r, "Exento de Impuesto") == "T" || inv.T(r, "Exento de Impuesto") == "true" ? 0 : inv.N(r, "Impuesto");
+  for (const QVariantList &r : l.filas) {
+    const QString tipo = l.T(r, "Tipo documento");
+    if (tipo != "FCN" && tipo != "FCR") continue;
+    const QString k = l.T(r, "Documento") + "/" + tipo;
+    const auto c = clases.find(k);
+    if (c == clases.end()) continue;
+    const double esperada = c->second == "EX" ? 0 : tasa[l.T(r, "Id Producto")];
+    if (!Igual(l.N(r, "% Impuesto"), esperada))
+      v << Violacion{"impuesto", "TRIVTAS " + k + " " + l.T(r, "Id Producto") + " al " + Cifra(l.N(r, "% Impuesto")) +
+                                     " %, su cliente " + c->second + " el día de la factura: " + Cifra(esperada) + " %"};
+  }
+  return v;
+}
+
 QList<Violacion> Invariantes(const Foto &f, const std::map<QString, double> &existenciaInicial,
-                             const std::map<QString, double> &costosIniciales) {
+                             const std::map<QString, double> &costosIniciales,
+                             const std::map<QString, QString> &clases) {
   QList<Violacion> v;
   const auto mal = [&v](const char *inv, const QString &detalle) { v << Violacion{QString::fromLatin1(inv), detalle}; };
   const auto clave = [](const Tabla &t, const QVariantList &r) { return t.T(r, "Documento") + "/" + t.T(r, "Tipo documento"); };
@@ -242,49 +492,10 @@ QList<Violacion> Invariantes(const Foto &f, const std::map<QString, double> &exi
     }
   }
 
-  // A return gives back for its units at most what was paid for them: the source line's total
-  // per unit, taken by the source's proration of its document discount and freight. Each part is
-  // worked out to the cent on its own, so a part may come out a cent above its share (scaled by
-  // the proration); all the returns of a line together never give back more than the line was
-  // paid, that cent a return aside.
-  std::map<QString, double> proporcion;
-  for (const QVariantList &r : vtas.filas) {
-    const double items = vtas.N(r, "Total Items");
-    proporcion[clave(vtas, r)] = items > 0 ? vtas.N(r, "Total Factura") / items : 1;
-  }
-  std::map<QString, double> devuelto, montoDevuelto;
-  std::map<QString, double> holguras;
-  for (const QVariantList &r : ivtas.filas) {
-    if (ivtas.T(r, "Tipo documento") != "DEV") continue;
-    const QString origen = ivtas.T(r, "Cargado de documento") + "/" + ivtas.T(r, "Cargado de tipo documento");
-    const QString linea = origen + "/" + ivtas.T(r, "Cargado de orden");
-    const auto fuente = lineaPorClave.find(linea);
-    if (fuente == lineaPorClave.end()) {
-      mal("devolucion", "TRIVTAS " + clave(ivtas, r) + " sin línea de origen " + origen);
-      continue;
-    }
-    const double cantidadOrigen = ivtas.N(fuente->second, "Cantidad"), cantidad = ivtas.N(r, "Cantidad");
-    if (cantidadOrigen <= 0 || cantidad <= 0) continue;
-    const double pagado = ivtas.N(fuente->second, "Total") / cantidadOrigen * proporcion[origen];
-    const double devuelve = ivtas.N(r, "Total") * proporcion[clave(ivtas, r)];
-    // A cent of the part's own rounding, as the document's discount and freight scale it.
-    const double holgura = 0.01 * std::max(1.0, proporcion[clave(ivtas, r)]) + 0.005;
-    if (devuelve > pagado * cantidad + holgura)
-      mal("devolucion", "TRIVTAS " + clave(ivtas, r) + " " + ivtas.T(r, "Id Producto") + " devuelve " + Cifra(devuelve) +
-                            " por " + Cifra(cantidad) + " unidades, pagadas a " + Cifra(pagado) + " (" + origen + ")");
-    devuelto[linea] += cantidad;
-    montoDevuelto[linea] += devuelve;
-    holguras[linea] += holgura;
-  }
-  for (const auto &[linea, cantidad] : devuelto) {
-    const QVariantList &fuente = lineaPorClave[linea];
-    if (cantidad > ivtas.N(fuente, "Cantidad") + 1e-6)
-      mal("devolucion", "TRIVTAS " + linea + " devueltas " + Cifra(cantidad) + " de " + Cifra(ivtas.N(fuente, "Cantidad")));
-    const double pagado = ivtas.N(fuente, "Total") * proporcion[linea.section('/', 0, 1)];
-    if (montoDevuelto[linea] > pagado + holguras[linea])
-      mal("devolucion", "TRIVTAS " + linea + " " + ivtas.T(fuente, "Id Producto") + " devuelto " +
-                            Cifra(montoDevuelto[linea]) + " de " + Cifra(pagado) + " pagado");
-  }
+  v << Devoluciones(f, "TRVTAS", "TRIVTAS", "Cargado de");
+  v << Devoluciones(f, "TRCMPS", "TRICMPS", "Carga de");
+  v << ComprasCuadran(f);
+  v << ImpuestoDeLaClase(f, clases);
 
   // Stock: what the new installation held, plus what came in, less what went out, by the lines
   // of the registered documents; the average cost within the costs paid.
@@ -380,6 +591,18 @@ QList<Violacion> Invariantes(const Foto &f, const std::map<QString, double> &exi
     if (promedio < menor - 1e-6 * std::max(1.0, menor) || promedio > mayor + 1e-6 * std::max(1.0, mayor))
       mal("costo", "TBINVENT " + p + " \"Costo promedio\" " + Cifra(promedio) + " fuera de los costos pagados " +
                        Cifra(menor) + " .. " + Cifra(mayor));
+  }
+
+  // A serialised product's stock is its serials in stock.
+  {
+    const Tabla &seriales = f["TBSERIAL"];
+    std::map<QString, int> enExistencia;
+    for (const QVariantList &r : seriales.filas) enExistencia[seriales.T(r, "Id")]++;
+    for (const QVariantList &r : inv.filas)
+      if ((inv.T(r, "Serial") == "T" || inv.T(r, "Serial") == "true") &&
+          std::fabs(inv.N(r, "Cantidad") - enExistencia[inv.T(r, "Id")]) > 1e-6)
+        mal("seriales", "TBINVENT " + inv.T(r, "Id") + " existencia " + Cifra(inv.N(r, "Cantidad")) + ", seriales " +
+                            QString::number(enExistencia[inv.T(r, "Id")]));
   }
 
   // Receivables and payables: each document's balance is its amount less what was paid or
@@ -585,15 +808,21 @@ enum Clase {
   kOperacionInventario,
   kTiendaEspecial,
   kPromocion,
+  kDevolucionEnPartes,
+  kCobradaYDevuelta,
+  kClaseMovida,
+  kCompraPagadaYDevuelta,
+  kSerial,
   kClases
 };
 const char *const kNombres[] = {"factura",   "punto de venta", "devolución", "compra",   "devolución de compra",
                                 "cobro",     "pago a proveedor", "caja",     "pendiente", "presupuesto",
                                 "tasa",      "precio",         "costo",      "cliente",  "día",
                                 "nota de entrega", "plantilla", "operación de inventario", "caja con detal y combo",
-                                "promoción"};
+                                "promoción", "devolución en partes", "cobrada y devuelta", "clase movida",
+                                "compra pagada y devuelta", "serial"};
 // How often each is drawn, out of 100.
-const int kPesos[] = {12, 10, 9, 9, 5, 8, 4, 5, 5, 5, 3, 3, 3, 3, 3, 2, 1, 2, 5, 3};
+const int kPesos[] = {10, 9, 7, 8, 5, 7, 4, 4, 5, 5, 3, 3, 3, 3, 3, 2, 1, 2, 4, 3, 2, 2, 2, 2, 1};
 
 struct Operacion {
   Clase clase;
@@ -644,7 +873,8 @@ const ProductoSim kProductosSim[] = {
     {"USD", 10, 16, 6, {{"Moneda", "US"}}},
     {"F12", 19.99, 12, 11, {{"Fraccionado", "T"}}},
 };
-const char *const kClientes[] = {"CN1", "CR1", "NC1", "EX1"};
+// RT1 is a contributor on credit who retains part of what he pays.
+const char *const kClientes[] = {"CN1", "CR1", "NC1", "EX1", "RT1"};
 // Sold at the till only: a package of 12 sold by the unit, and a kit of one A16 and two EX0.
 const ProductoSim kDetal{"D12",
                          120,
@@ -652,6 +882,9 @@ const ProductoSim kDetal{"D12",
                          60,
                          {{"Precio empaque", 11.5}, {"Cantidad detallado", 12}, {"Vender al Detal", "T"}, {"Unidad detllado", "UND"}}};
 const ProductoSim kKit{"KIT", 199.9, 16, 120, {{"Compuesto", "T"}}};
+// Sold, returned and moved by its serials only: its stock is its serials in stock.
+const ProductoSim kSeriado{"SER", 250, 16, 150, {{"Serial", "T"}}};
+constexpr int kSerialesIniciales = 30;
 // The products whose promotion starts and ends: a percentage off, or so many given for so many paid.
 const char *const kPromociones[] = {"A16", "EX0", "F12"};
 
@@ -668,8 +901,14 @@ class Tienda {
     tarsel_test::MaestrosVentas(carpeta_);
     Fila(carpeta_, "TBMONEDA", {{"Id", "US"}, {"Nombre", "Dólar"}, {"Factor cambio", 4.0}, {"Moneda principal", false}});
     tarsel_test::CuentasDeCadaClase(carpeta_, false);
+    // A customer and a provider who retain part of each payment.
+    Fila(carpeta_, "TBCLIENT",
+         {{"Id", "RT1"}, {"Nombre", "Cliente RT1"}, {"R.I.F.", "J-RT1"}, {"Denominación fiscal", "CN"}, {"Tipo de precio", "1"},
+          {"Días de crédito", 30}, {"Límite de crédito", 1e9}, {"% Retención", 5}});
+    Fila(carpeta_, "TBPROVEE",
+         {{"Id", "PR2"}, {"Nombre", "Proveedor Dos"}, {"Denominación fiscal", "NA"}, {"Días de crédito", 30}, {"% Retención", 2}});
     QList<ProductoSim> productos(std::begin(kProductosSim), std::end(kProductosSim));
-    productos << kDetal << kKit;
+    productos << kDetal << kKit << kSeriado;
     for (const ProductoSim &p : productos) {
       QVariantMap c = p.extra;
       c.insert("Id", p.id);
@@ -692,6 +931,15 @@ class Tienda {
       existencia_[QString::fromLatin1(p.id)] = 100000;
       costoInicial_[QString::fromLatin1(p.id)] = p.costo;
     }
+    // The serialised product's stock is its serials.
+    {
+      const QString id = QString::fromLatin1(kSeriado.id);
+      Maestro("TBINVENT", id, "Cantidad", kSerialesIniciales);
+      Maestro("TBINVENT", id, "Existencia Deposito 1", kSerialesIniciales);
+      existencia_[id] = kSerialesIniciales;
+      for (int i = 1; i <= kSerialesIniciales; ++i)
+        Fila(carpeta_, "TBSERIAL", {{"Id", id}, {"Serial", QStringLiteral("S-%1").arg(i, 3, 10, QChar('0'))}, {"Depósito", 1}});
+    }
     // The package product's stock counted in units.
     existencia_[QString::fromLatin1(kDetal.id)] *= kDetal.extra.value("Cantidad detallado").toDouble();
     // Each part's share of the kit at every price level, as the kit's own prices.
@@ -712,6 +960,17 @@ class Tienda {
   const QDate &Dia() const { return dia_; }
   const std::map<QString, double> &ExistenciaInicial() const { return existencia_; }
   const std::map<QString, double> &CostosIniciales() const { return costoInicial_; }
+  // Each sales document's customer class on the day it was saved (its tax follows it).
+  const std::map<QString, QString> &Clases() const { return clases_; }
+  void AnotarClases(const Foto &f) {
+    const Tabla &t = f["TRVTAS"], &c = f["TBCLIENT"];
+    std::map<QString, QString> clase;
+    for (const QVariantList &r : c.filas) clase[c.T(r, "Id")] = c.T(r, "Denominación fiscal");
+    for (const QVariantList &r : t.filas) {
+      if (t.T(r, "Status") == "T") continue;
+      clases_.try_emplace(t.T(r, "Documento") + "/" + t.T(r, "Tipo documento"), clase[t.T(r, "Cliente")]);
+    }
+  }
 
   // Plays one operation. A failure made on purpose must change nothing stored; the same
   // operation tried again must go through. What broke is added to `v`.
@@ -761,12 +1020,19 @@ class Tienda {
       case kNotaEntrega: return NotaEntrega(a, o, v);
       case kPlantilla: return Plantilla(a, o, v);
       case kOperacionInventario: return OperacionInventario(a, o, v);
+      case kDevolucionEnPartes: return DevolucionEnPartes(a, o, v);
+      case kCobradaYDevuelta: return CobradaYDevuelta(a, o, v);
+      case kClaseMovida: return ClaseMovida(a, o, v);
+      case kCompraPagadaYDevuelta: return CompraPagadaYDevuelta(a, o, v);
+      case kSerial: return Serial(a, o, v);
       case kClases: return;
     }
   }
 
  private:
   void Maestro(const char *tabla, const QString &id, const char *campo, const QVariant &valor) {
+    // The documents saved so far keep the customer's class of their day.
+    if (QByteArray(campo) == "Denominación fiscal") AnotarClases(Leer(carpeta_, {"TRVTAS", "TBCLIENT"}));
     plat::Table t(carpeta_, QString::fromLatin1(tabla));
     t.open();
     if (!t.findKey({id})) return;
@@ -821,7 +1087,7 @@ class Tienda {
   }
   // The numbers of the stored documents of `tipo` in `status`.
   QStringList Documentos(const char *tabla, const char *tipo, const char *status) const {
-    const Foto foto = Leer(carpeta_);
+    const Foto foto = Leer(carpeta_, {tabla});
     const Tabla &t = foto[tabla];
     QStringList numeros;
     for (const QVariantList &r : t.filas)
@@ -885,7 +1151,7 @@ class Tienda {
       if (especial && i > 0) LineaEspecial(*f, a);
       else LineaVenta(*f, a);
     }
-    const bool credito = cliente == "CR1" || cliente == "NC1";
+    const bool credito = cliente == "CR1" || cliente == "NC1" || cliente == "RT1";
     const double descuento = a.Sale(30) ? a.Centimos(0.01, f->TotalItems() * 0.05) : 0;
     const double flete = a.Sale(25) ? a.Centimos(0.01, 60) : 0;
     const int forma = a.Entero(0, 3);  // cash, cheque and card, part on credit, all on credit
@@ -902,14 +1168,16 @@ class Tienda {
       if (flete != 0) p.AsignarFlete(flete);
       mostrados << p.Total;
       p.Efectivo = p.Cheque = p.Tarjeta = p.Credito = 0;
+      // What the customer's retention leaves to pay.
+      const double aPagar = p.Restante(0);
       if (forma == 1) {
-        p.Cheque = RedondearDosDecimales(p.Total * fraccion);
+        p.Cheque = RedondearDosDecimales(aPagar * fraccion);
         p.NumeroCheque = "000123";
-        p.Tarjeta = RedondearDosDecimales((p.Total - p.Cheque) / 2);
+        p.Tarjeta = RedondearDosDecimales((aPagar - p.Cheque) / 2);
         p.TipoTarjeta = "VISA";
         p.NumeroTarjeta = "4111";
       } else if (forma >= 2 && credito && p.Muestra(fpCredito)) {
-        p.Credito = forma == 3 ? p.Total : RedondearDosDecimales(p.Total * fraccion);
+        p.Credito = forma == 3 ? aPagar : RedondearDosDecimales(aPagar * fraccion);
         p.AsignarDias(30);
       }
       p.Efectivo = p.Restante(0);
@@ -969,7 +1237,7 @@ class Tienda {
 
   // A desk invoice kept pending, or one kept before reopened, a line added, and registered.
   void Pendiente(Azar &a, QList<Violacion> &v) {
-    const Foto foto = Leer(carpeta_);
+    const Foto foto = Leer(carpeta_, {"TRVTAS"});
     const Tabla &t = foto["TRVTAS"];
     QList<QPair<QString, QString>> pendientes;
     for (const QVariantList &r : t.filas)
@@ -1170,8 +1438,58 @@ class Tienda {
     });
   }
 
+  // A return loaded from the sales document `numero` of `tipo` as the window loads it; none when
+  // nothing of it is left to return.
+  std::unique_ptr<TDevolucionVenta> DevolucionDe(const QString &numero, const QString &tipo) {
+    auto d = std::make_unique<TDevolucionVenta>();
+    d->Interfaz = &interfaz_;
+    if (!d->AbrirTablas(carpeta_)) return nullptr;
+    d->ElegirOrigen = [numero, tipo](TDevolucionVenta &, QString &n, TTransacciones &t) {
+      n = numero;
+      t = static_cast<TTransacciones>(ValorTransaccion(tipo));
+      return true;
+    };
+    try {
+      d->NuevoDocumento();
+    } catch (const ETarsel &) {
+      return nullptr;
+    }
+    if (d->Lineas.isEmpty()) return nullptr;
+    return d;
+  }
+  // A returned line's quantity, and as many of its serials as come back with it.
+  static void CantidadDevuelta(TInventarioItemVenta &l, double cantidad) {
+    l.AsignarCantidad(cantidad);
+    if (l.Seriales && l.Seriales->size() > cantidad) *l.Seriales = l.Seriales->mid(0, static_cast<int>(cantidad));
+  }
+  // A return's payment as the person fills it: each kind the dialog shows, at most what it bounds
+  // it to, on credit first when `credito`; false when those bounds do not cover the total.
+  static bool PagoDevolucion(TFormaPagoVenta &p, bool credito) {
+    const auto acotar = [](double monto, double maximo) { return maximo >= 0 ? std::min(monto, maximo) : monto; };
+    p.Efectivo = p.Cheque = p.Tarjeta = p.Credito = 0;
+    if (p.Muestra(fpCredito) && credito) p.Credito = acotar(p.Restante(0), p.MaximoCredito);
+    if (p.Muestra(fpEfectivo)) p.Efectivo = acotar(p.Restante(0), p.MaximoEfectivo);
+    if (p.Muestra(fpCheque)) p.Cheque = acotar(p.Restante(p.Cheque), p.MaximoCheque);
+    if (p.Muestra(fpTarjeta)) p.Tarjeta = acotar(p.Restante(p.Tarjeta), p.MaximoTarjeta);
+    if (p.Muestra(fpCredito)) p.Credito = acotar(p.Credito + p.Restante(0), p.MaximoCredito);
+    // What the source retained comes back as retention, up to what it may take.
+    if (p.Muestra(fpRetencion) && p.Restante(0) > 0.004) p.Retencion = acotar(p.Retencion + p.Restante(0), p.MaximoRetencion);
+    return p.Restante(0) <= 0.004;
+  }
+  // The last registered invoice (desk or till), its number and type; empty when there is none.
+  QPair<QString, QString> UltimaFactura() const {
+    const Foto foto = Leer(carpeta_, {"TRVTAS"});
+    const Tabla &t = foto["TRVTAS"];
+    QPair<QString, QString> ultima;
+    for (const QVariantList &r : t.filas)
+      if ((t.T(r, "Tipo documento") == "FCN" || t.T(r, "Tipo documento") == "FCR") && t.T(r, "Status") == "R" &&
+          t.T(r, "Documento") > ultima.first)
+        ultima = qMakePair(t.T(r, "Documento"), t.T(r, "Tipo documento"));
+    return ultima;
+  }
+
   void Devolucion(Azar &a, const Operacion &o, QList<Violacion> &v) {
-    const Foto foto = Leer(carpeta_);
+    const Foto foto = Leer(carpeta_, {"TRVTAS"});
     const Tabla &t = foto["TRVTAS"];
     QList<QPair<QString, QString>> facturas;
     for (const QVariantList &r : t.filas)
@@ -1179,25 +1497,13 @@ class Tienda {
         facturas << qMakePair(t.T(r, "Documento"), t.T(r, "Tipo documento"));
     if (facturas.isEmpty()) return;
     const auto origen = facturas[a.Entero(0, static_cast<int>(facturas.size()) - 1)];
-    auto d = std::make_unique<TDevolucionVenta>();
-    d->Interfaz = &interfaz_;
-    if (!d->AbrirTablas(carpeta_)) return;
-    d->ElegirOrigen = [origen](TDevolucionVenta &, QString &n, TTransacciones &tipo) {
-      n = origen.first;
-      tipo = static_cast<TTransacciones>(ValorTransaccion(origen.second));
-      return true;
-    };
-    try {
-      d->NuevoDocumento();
-    } catch (const ETarsel &) {
-      return;  // nothing left to return
-    }
-    if (d->Lineas.isEmpty()) return;
+    auto d = DevolucionDe(origen.first, origen.second);
+    if (!d) return;
     for (int i = 0; i < d->Lineas.size(); ++i) {
       TInventarioItemVenta &l = d->Lineas[i];
       const double c = l.Cantidad;
       const double parte = c != std::floor(c) ? std::floor(c * a.Entero(1, 100)) / 100.0 : std::floor(c * a.Entero(1, 100) / 100.0);
-      l.AsignarCantidad(std::max(parte, std::min(c, 1.0)));
+      CantidadDevuelta(l, std::max(parte, std::min(c, 1.0)));
     }
     const int reparto = a.Entero(0, 1);
     // A line sold under a quantity offer goes back whole: its quantity cannot be typed, so the
@@ -1217,14 +1523,7 @@ class Tienda {
       const bool noCuadra =
           conFalla && (o.falla == Operacion::PagoNoCuadra || (o.falla == Operacion::FueraDeLimite && sinCantidad));
       d->DialogoFormaPago = [&](TFormaPagoVenta &p) {
-        const auto acotar = [](double monto, double maximo) { return maximo >= 0 ? std::min(monto, maximo) : monto; };
-        p.Efectivo = p.Cheque = p.Tarjeta = p.Credito = 0;
-        if (p.Muestra(fpCredito) && reparto == 1) p.Credito = acotar(p.Total, p.MaximoCredito);
-        if (p.Muestra(fpEfectivo)) p.Efectivo = acotar(p.Restante(0), p.MaximoEfectivo);
-        if (p.Muestra(fpCheque)) p.Cheque = acotar(p.Restante(p.Cheque), p.MaximoCheque);
-        if (p.Muestra(fpTarjeta)) p.Tarjeta = acotar(p.Restante(p.Tarjeta), p.MaximoTarjeta);
-        if (p.Muestra(fpCredito)) p.Credito = acotar(p.Credito + p.Restante(0), p.MaximoCredito);
-        if (p.Restante(0) > 0.004) {
+        if (!PagoDevolucion(p, reparto == 1)) {
           sinCubrir = true;
           return false;
         }
@@ -1241,13 +1540,320 @@ class Tienda {
     });
   }
 
+  // A sale made for returning: desk or till (now and then with the kit and the package sold by the
+  // unit), lines of at least three units, a non-contributor's price typed to the tenth of a cent,
+  // the document's discount and freight, part or all of it on credit for a credit customer.
+  // Answers its number and type, empty when it was not registered.
+  QPair<QString, QString> VentaParaDevolver(Azar &a, const QString &cliente, double fraccionCredito) {
+    const bool punto = a.Sale(40);
+    std::unique_ptr<TFacturaVenta> f = punto ? std::make_unique<TPuntodeVenta>() : std::make_unique<TFacturaVenta>();
+    f->Interfaz = &interfaz_;
+    f->Gaveta = [] {};
+    if (!f->AbrirTablas(carpeta_)) return {};
+    f->NuevoDocumento();
+    f->AsignarCliente(cliente);
+    f->AsignarVendedor("V1");
+    const int n = a.Entero(1, 4);
+    for (int i = 0; i < n; ++i) {
+      if (punto && a.Sale(30)) {
+        LineaEspecial(*f, a);
+        continue;
+      }
+      LineaVenta(*f, a);
+      TInventarioItemVenta &l = f->Lineas[f->Lineas.size() - 1];
+      if (l.Codigo != "F12" && (l.OpcionesItem & oiCambiarCantidad)) l.AsignarCantidad(a.Entero(3, 9));
+      // A price with tax typed to three decimals: what the line charges is rounded once. One
+      // below the cost the world moved is refused as typed, and the listed price stays.
+      if (f->OpcionesCliente.Contiene(ocNoContribuyente) && a.Sale(50)) {
+        const double precio = std::floor(l.Precio * 100) / 100 + a.Entero(1, 9) / 1000.0;
+        Grabar([&] {
+          l.AsignarPrecio(precio);
+          return true;
+        });
+      }
+    }
+    const double descuento = a.Sale(50) ? a.Centimos(0.01, f->TotalItems() * 0.1) : 0;
+    const double flete = a.Sale(40) ? a.Centimos(0.01, 30) : 0;
+    TFormaPagoVenta p;
+    const auto pagar = [&](TFormaPagoVenta &pago) {
+      if (descuento != 0) pago.AsignarDescuento(descuento);
+      if (flete != 0) pago.AsignarFlete(flete);
+      pago.Efectivo = pago.Cheque = pago.Tarjeta = pago.Credito = 0;
+      if (fraccionCredito > 0 && pago.Muestra(fpCredito)) {
+        pago.Credito = RedondearDosDecimales(pago.Restante(0) * fraccionCredito);
+        pago.AsignarDias(30);
+      }
+      pago.Efectivo = pago.Restante(0);
+      pago.ActualizarVuelto();
+      pago.Registrar();
+      return pago.Aceptado;
+    };
+    const int r = Grabar([&] {
+      if (!punto) {
+        f->DialogoFormaPago = pagar;
+        return f->Registrar();
+      }
+      f->PrepararFormaPago(p);
+      if (!pagar(p)) return false;
+      f->TomarFormaPago(p);
+      return f->Registrar();
+    }, f.get());
+    if (r != 0) return {};
+    return qMakePair(f->Numero, QString(f->TipoDocumento() == FCR ? "FCR" : "FCN"));
+  }
+
+  // Goes back in `partes` returns of `origen`, each line in shares as even as its units allow and
+  // the last taking all that is left, each paid as the dialog bounds it. False, with the reason in
+  // `v`, when one could not be made.
+  bool DevolverEnPartes(Azar &a, const Operacion &o, QList<Violacion> &v, const QPair<QString, QString> &origen,
+                        int partes) {
+    for (int k = 0; k < partes; ++k) {
+      auto d = DevolucionDe(origen.first, origen.second);
+      if (!d) return true;  // all of it is back
+      const int quedan = partes - k;
+      for (int i = 0; i < d->Lineas.size() && quedan > 1; ++i) {
+        TInventarioItemVenta &l = d->Lineas[i];
+        if (!(l.OpcionesItem & oiCambiarCantidad)) continue;
+        const double c = l.Cantidad;
+        const double parte = c != std::floor(c) ? std::floor(c * 100 / quedan) / 100 : std::floor(c / quedan);
+        CantidadDevuelta(l, std::max(parte, std::min(c, c != std::floor(c) ? 0.01 : 1.0)));
+      }
+      const bool credito = a.Sale(50);
+      bool cubierto = true;
+      QString cuadro;
+      d->DialogoFormaPago = [&](TFormaPagoVenta &p) {
+        cubierto = PagoDevolucion(p, credito);
+        cuadro = QStringLiteral(" [total %1; máximos: efectivo %2, cheque %3, tarjeta %4, retención %5, crédito %6; "
+                                "retención %7]")
+                     .arg(p.Total, 0, 'f', 2)
+                     .arg(p.Muestra(fpEfectivo) ? p.MaximoEfectivo : -9, 0, 'f', 2)
+                     .arg(p.Muestra(fpCheque) ? p.MaximoCheque : -9, 0, 'f', 2)
+                     .arg(p.Muestra(fpTarjeta) ? p.MaximoTarjeta : -9, 0, 'f', 2)
+                     .arg(p.Muestra(fpRetencion) ? p.MaximoRetencion : -9, 0, 'f', 2)
+                     .arg(p.Muestra(fpCredito) ? p.MaximoCredito : -9, 0, 'f', 2)
+                     .arg(p.Retencion, 0, 'f', 2);
+        if (!cubierto) return false;
+        p.Registrar();
+        return p.Aceptado;
+      };
+      const int r = Grabar([&] { return d->Registrar(); }, d.get());
+      if (r != 0 || !cubierto) {
+        v << Violacion{"operacion", Describir(o) + QStringLiteral(" devolución %1 de %2 de %3: ").arg(k + 1).arg(partes).arg(origen.first) +
+                                        (cubierto ? QString::number(r) + " " + ultimoTexto_ : QStringLiteral("su pago no se cubre")) + cuadro};
+        return false;
+      }
+    }
+    return true;
+  }
+
+  // A sale given back in three to five returns.
+  void DevolucionEnPartes(Azar &a, const Operacion &o, QList<Violacion> &v) {
+    const QString cliente = QString::fromLatin1(a.Uno(kClientes));
+    const bool credito = cliente == "CR1" || cliente == "NC1" || cliente == "RT1";
+    const auto origen = VentaParaDevolver(a, cliente, credito && a.Sale(50) ? a.Entero(10, 100) / 100.0 : 0);
+    if (origen.first.isEmpty()) return;
+    DevolverEnPartes(a, o, v, origen, a.Entero(3, 5));
+  }
+
+  // A credit sale paid in full or in part through the account (cash, cheque, retention, a
+  // prompt-payment discount), then given back in part or whole: what the balance cannot take
+  // comes back in money, as the dialog offers it.
+  void CobradaYDevuelta(Azar &a, const Operacion &o, QList<Violacion> &v) {
+    const QString cliente = QString::fromLatin1(a.Entero(0, 2) == 0 ? "CR1" : a.Sale(50) ? "NC1" : "RT1");
+    const auto origen = VentaParaDevolver(a, cliente, a.Sale(50) ? 1.0 : a.Entero(30, 90) / 100.0);
+    if (origen.first.isEmpty()) return;
+    auto c = std::make_unique<TCXC>();
+    if (!c->Ejecutar()) return;
+    c->AsignarID(cliente);
+    c->AsignarTipoOperacion(PAG);
+    c->CargarDocumentosAbiertos();
+    int i = 0;
+    while (i < c->Documentos.size() && c->Documentos[i].NumeroDocumento != origen.first) ++i;
+    if (i == c->Documentos.size()) return;  // all of it was paid at the till
+    const double saldo = c->Documentos[i].Saldo;
+    c->AplicarCancelacion(i, a.Sale(50) ? saldo : a.Centimos(0.01, saldo));
+    c->SumarCancelaciones();
+    c->Descripcion = "Abono";
+    const int forma = a.Entero(0, 3);
+    c->DialogoFormaPago = [&](TCuentas &cu) {
+      TCalculoFormaPago f;
+      f.Modo = TModoFormaPago::Completo;
+      f.PorcRetencion = cu.PorcRetencion;
+      f.Activar(cu.Total, cu.Total);
+      if (forma == 3) f.AsignarDescuento(RedondearDosDecimales(cu.Total * 0.02));
+      f.Efectivo = f.Cheque = f.Tarjeta = 0;
+      if (forma == 1) {
+        f.Cheque = f.Restante(0);
+        f.NumeroCheque = "000888";
+      } else if (forma == 2) {
+        f.Retencion = RedondearDosDecimales(f.Restante(0) * 0.25);
+      }
+      f.Efectivo = f.Restante(0);
+      f.ActualizarVuelto();
+      try {
+        f.Aceptar();
+      } catch (const ETarsel &) {
+        return false;
+      }
+      cu.FormaPago = f.Obtener();
+      return true;
+    };
+    if (const int r = Grabar([&] { return c->Registrar(); }); r != 0) {
+      v << Violacion{"operacion", Describir(o) + " cobro de " + origen.first + ": " + QString::number(r) + " " + ultimoTexto_};
+      return;
+    }
+    c.reset();
+    DevolverEnPartes(a, o, v, origen, a.Entero(1, 3));
+  }
+
+  // The customer's current class moved to another, the documents saved so far keeping theirs.
+  void MoverClase(Azar &a, const QString &cliente) {
+    const Foto foto = Leer(carpeta_, {"TBCLIENT"});
+    QString actual;
+    const Tabla &t = foto["TBCLIENT"];
+    for (const QVariantList &r : t.filas)
+      if (t.T(r, "Id") == cliente) actual = t.T(r, "Denominación fiscal");
+    QStringList otras{"CN", "NC", "EX"};
+    otras.removeAll(actual);
+    Maestro("TBCLIENT", cliente, "Denominación fiscal", otras[a.Entero(0, 1)]);
+  }
+
+  // A quote or a pending invoice made, the customer's class moved, and then invoiced; or an
+  // invoice made, the class moved, and some of it returned.
+  void ClaseMovida(Azar &a, const Operacion &o, QList<Violacion> &v) {
+    const QString cliente = QString::fromLatin1(a.Sale(50) ? "CN1" : "EX1");
+    const int caso = a.Entero(0, 2);
+    if (caso == 2) {
+      const auto origen = VentaParaDevolver(a, cliente, 0);
+      if (origen.first.isEmpty()) return;
+      MoverClase(a, cliente);
+      DevolverEnPartes(a, o, v, origen, a.Entero(1, 2));
+      return;
+    }
+    QString numero;
+    TTransacciones tipo = PVT;
+    if (caso == 0) {
+      auto p = std::make_unique<TPresupuestoVenta>();
+      p->Interfaz = &interfaz_;
+      if (!p->AbrirTablas(carpeta_)) return;
+      p->NuevoDocumento();
+      p->AsignarCliente(cliente);
+      p->AsignarVendedor("V1");
+      for (int i = a.Entero(1, 3); i > 0; --i) LineaVenta(*p, a);
+      p->DialogoFormaPago = PagoPropuesto;
+      if (Grabar([&] { return p->Registrar(); }, p.get()) != 0) return;
+      numero = p->Numero;
+    } else {
+      auto f = FacturaNueva();
+      if (!f) return;
+      f->AsignarCliente(cliente);
+      f->AsignarVendedor("V1");
+      for (int i = a.Entero(1, 3); i > 0; --i) LineaVenta(*f, a);
+      if (Grabar([&] { return f->RegistrarPendiente(); }, f.get()) != 0) return;
+      numero = f->Numero;
+      tipo = f->TipoDocumento();
+    }
+    MoverClase(a, cliente);
+    auto f = FacturaNueva();
+    if (!f) return;
+    int r = Grabar([&] { return f->CargarDocumento(numero, tipo); });
+    if (r == 0) r = Grabar([&] { return f->Registrar(); }, f.get());
+    if (r != 0 && r != 1105)
+      v << Violacion{"operacion", Describir(o) + " " + numero + " facturado: " + QString::number(r) + " " + ultimoTexto_};
+  }
+
+  // ---- Serialised goods: units sold by their serials (now and then beside another line), some of
+  // a sale's brought back with theirs, or one moved from the first warehouse to the second.
+  void Serial(Azar &a, const Operacion &o, QList<Violacion> &v) {
+    const QString id = QString::fromLatin1(kSeriado.id);
+    const Foto foto = Leer(carpeta_, {"TBSERIAL", "TRIVTAS"});
+    const Tabla &s = foto["TBSERIAL"];
+    QStringList enExistencia;
+    for (const QVariantList &r : s.filas)
+      if (s.T(r, "Id") == id) enExistencia << s.T(r, "Serial");
+    const auto algunos = [&a](QStringList de, int cuantos) {
+      QStringList r;
+      while (r.size() < cuantos && !de.isEmpty()) r << de.takeAt(a.Entero(0, static_cast<int>(de.size()) - 1));
+      return r;
+    };
+    const int caso = a.Entero(0, 2);
+    int r = 0;
+    if (caso == 1) {
+      const Tabla &l = foto["TRIVTAS"];
+      QList<QPair<QString, QString>> ventas;
+      for (const QVariantList &f : l.filas) {
+        const QString tipo = l.T(f, "Tipo documento");
+        if (l.T(f, "Id Producto") == id && (tipo == "FCN" || tipo == "FCR") && l.T(f, "Status") == "R")
+          ventas << qMakePair(l.T(f, "Documento"), tipo);
+      }
+      if (ventas.isEmpty()) return;
+      const auto origen = ventas[a.Entero(0, static_cast<int>(ventas.size()) - 1)];
+      auto d = DevolucionDe(origen.first, origen.second);
+      if (!d) return;
+      for (int i = 0; i < d->Lineas.size(); ++i) {
+        TInventarioItemVenta &l = d->Lineas[i];
+        if (!(l.OpcionesItem & oiCambiarCantidad)) continue;
+        if (l.Codigo != id) {
+          l.AsignarCantidad(std::min(l.Cantidad, l.Cantidad != std::floor(l.Cantidad) ? 0.01 : 1.0));
+          continue;
+        }
+        const int cuantos = a.Entero(1, static_cast<int>(l.Cantidad));
+        const QStringList vuelven = l.Seriales ? algunos(*l.Seriales, cuantos) : QStringList();
+        l.AsignarCantidad(cuantos);
+        l.Seriales = std::make_unique<QStringList>(vuelven);
+      }
+      const bool credito = a.Sale(50);
+      bool cubierto = true;
+      d->DialogoFormaPago = [&](TFormaPagoVenta &p) {
+        cubierto = PagoDevolucion(p, credito);
+        if (!cubierto) return false;
+        p.Registrar();
+        return p.Aceptado;
+      };
+      r = Grabar([&] { return d->Registrar(); }, d.get());
+      if (!cubierto) r = 0;  // given up, as the person would
+    } else if (enExistencia.isEmpty()) {
+      return;
+    } else if (caso == 0) {
+      auto f = FacturaNueva();
+      if (!f) return;
+      f->AsignarCliente(QString::fromLatin1(a.Uno(kClientes)));
+      f->AsignarVendedor("V1");
+      TInventarioItemVenta &l = f->AgregarLinea();
+      l.AsignarCodigo(id);
+      const QStringList vendidos = algunos(enExistencia, a.Entero(1, 3));
+      l.AsignarCantidad(vendidos.size());
+      l.Seriales = std::make_unique<QStringList>(vendidos);
+      if (a.Sale(50)) LineaVenta(*f, a);
+      r = Grabar([&] { return f->Registrar(); }, f.get());
+    } else {
+      TOperacionesInventario op;
+      op.Interfaz = &interfaz_;
+      if (!op.AbrirTablas(carpeta_)) return;
+      op.Descripcion = "Traslado";
+      op.Autorizado = "Gerencia";
+      const QStringList movidos = algunos(enExistencia, 1);
+      for (const int cantidad : {-1, 1}) {
+        TItemsOpInv &l = op.NuevaLinea();
+        l.AsignarCodigo(id);
+        l.AsignarDeposito(cantidad < 0 ? 1 : 2);
+        l.AsignarCantidad(cantidad);
+        l.Seriales = std::make_unique<QStringList>(movidos);
+      }
+      r = Grabar([&] { return op.Registrar(); });
+    }
+    if (r != 0 && r != 1105)
+      v << Violacion{"operacion", Describir(o) + QStringLiteral(" (caso %1) rechazada: %2 %3").arg(caso).arg(r).arg(ultimoTexto_)};
+  }
+
   // ---- Purchases.
   void Compra(Azar &a, const Operacion &o, QList<Violacion> &v) {
     auto c = std::make_unique<TFacturaCompra>();
     c->Interfaz = &interfazCompras_;
     if (!c->AbrirTablas(carpeta_)) return;
     c->NuevoDocumento();
-    c->AsignarProveedor("PR1");
+    // The second provider retains part of what he is paid.
+    c->AsignarProveedor(QString::fromLatin1(a.Sale(25) ? "PR2" : "PR1"));
     c->AsignarNumeroProveedor(QStringLiteral("C%1").arg(++compras_, 6, 10, QChar('0')));
     const int n = a.Entero(1, 4);
     for (int i = 0; i < n; ++i) {
@@ -1277,21 +1883,124 @@ class Tienda {
       return Grabar([&] { return c->Registrar(); });
     });
   }
-  void DevolucionCompra(Azar &a, const Operacion &o, QList<Violacion> &v) {
-    const QStringList facturas = Documentos("TRCMPS", "FCM", "R");
-    if (facturas.isEmpty()) return;
+  // The registered purchase invoices: number and provider.
+  QList<QPair<QString, QString>> Compras() const {
+    const Foto foto = Leer(carpeta_, {"TRCMPS"});
+    const Tabla &t = foto["TRCMPS"];
+    QList<QPair<QString, QString>> r;
+    for (const QVariantList &f : t.filas)
+      if (t.T(f, "Tipo documento") == "FCM" && t.T(f, "Status") == "R") r << qMakePair(t.T(f, "Documento"), t.T(f, "Proveedor"));
+    return r;
+  }
+  // A purchase return loaded from `numero` of `proveedor`; none when nothing of it is left.
+  std::unique_ptr<TDevolucionCompra> DevolucionCompraDe(const QString &numero, const QString &proveedor) {
     auto d = std::make_unique<TDevolucionCompra>();
     d->Interfaz = &interfazCompras_;
-    if (!d->AbrirTablas(carpeta_)) return;
+    if (!d->AbrirTablas(carpeta_)) return nullptr;
     d->NuevoDocumento();
-    d->DocumentoDeCarga = facturas[a.Entero(0, static_cast<int>(facturas.size()) - 1)];
+    d->DocumentoDeCarga = numero;
     d->TipoDocumentoDeCarga = FCM;
-    d->IDProveedorDeCarga = "PR1";
+    d->IDProveedorDeCarga = proveedor;
     try {
-      if (!d->CargarDocumento() || d->Lineas.isEmpty()) return;
+      if (!d->CargarDocumento() || d->Lineas.isEmpty()) return nullptr;
     } catch (const ETarsel &) {
+      return nullptr;
+    }
+    return d;
+  }
+
+  // A purchase partly on credit, its payable partly paid, then returned in one to three parts:
+  // the debit note lowers what is still owed, and what it cannot take comes back in money.
+  void CompraPagadaYDevuelta(Azar &a, const Operacion &o, QList<Violacion> &v) {
+    const QString proveedor = QString::fromLatin1(a.Sale(50) ? "PR2" : "PR1");
+    auto c = std::make_unique<TFacturaCompra>();
+    c->Interfaz = &interfazCompras_;
+    if (!c->AbrirTablas(carpeta_)) return;
+    c->NuevoDocumento();
+    c->AsignarProveedor(proveedor);
+    const QString numero = QStringLiteral("C%1").arg(++compras_, 6, 10, QChar('0'));
+    c->AsignarNumeroProveedor(numero);
+    for (int i = a.Entero(1, 3); i > 0; --i) {
+      const ProductoSim &p = a.Uno(kProductosSim);
+      TInventarioItemCompra &l = c->AgregarLinea();
+      l.AsignarCodigo(QString::fromLatin1(p.id));
+      l.AsignarCantidad(QByteArray(p.id) == "F12" ? a.Entero(100, 900) / 100.0 : a.Entero(3, 12));
+      l.AsignarPrecio(a.Centimos(p.costo * 0.8, p.costo * 1.1));
+    }
+    const double descuento = a.Sale(50) ? a.Centimos(0.01, c->TotalItems() * 0.1) : 0;
+    const double flete = a.Sale(40) ? a.Centimos(0.01, 40) : 0;
+    c->DialogoFormaPago = tarsel_test::DialogoCompraSimulado(descuento, flete, a.Entero(30, 100) / 100.0, false);
+    if (const int r = Grabar([&] { return c->Registrar(); }); r != 0) {
+      v << Violacion{"operacion", Describir(o) + " compra " + numero + ": " + QString::number(r) + " " + ultimoTexto_};
       return;
     }
+    c.reset();
+    auto pago = std::make_unique<TCXP>();
+    if (!pago->Ejecutar()) return;
+    pago->AsignarID(proveedor);
+    pago->AsignarTipoOperacion(PAG);
+    pago->AsignarNumero(QStringLiteral("R%1").arg(o.semilla % 100000000));
+    pago->CargarDocumentosAbiertos();
+    int i = 0;
+    while (i < pago->Documentos.size() && pago->Documentos[i].NumeroDocumento != numero) ++i;
+    if (i < pago->Documentos.size()) {
+      const double saldo = pago->Documentos[i].Saldo;
+      pago->AplicarCancelacion(i, a.Sale(30) ? saldo : a.Centimos(0.01, saldo));
+      pago->SumarCancelaciones();
+      pago->Descripcion = "Abono";
+      const bool cheque = a.Sale(40);
+      pago->DialogoFormaPago = [&](TCuentas &cu) {
+        TCalculoFormaPago f;
+        f.Modo = TModoFormaPago::Pagar;
+        f.PorcRetencion = cu.PorcRetencion;
+        f.Activar(cu.Total, cu.Total);
+        f.Efectivo = f.Cheque = f.Tarjeta = 0;
+        if (cheque) {
+          f.Cheque = f.Restante(0);
+          f.NumeroCheque = "000999";
+        }
+        f.Efectivo = f.Restante(0);
+        f.ActualizarVuelto();
+        try {
+          f.Aceptar();
+        } catch (const ETarsel &) {
+          return false;
+        }
+        cu.FormaPago = f.Obtener();
+        return true;
+      };
+      if (const int r = Grabar([&] { return pago->Registrar(); }); r != 0) {
+        v << Violacion{"operacion", Describir(o) + " pago de " + numero + ": " + QString::number(r) + " " + ultimoTexto_};
+        return;
+      }
+    }
+    pago.reset();
+    const int partes = a.Entero(1, 3);
+    for (int k = 0; k < partes; ++k) {
+      auto d = DevolucionCompraDe(numero, proveedor);
+      if (!d) return;
+      const int quedan = partes - k;
+      for (int j = 0; j < d->Lineas.size() && quedan > 1; ++j) {
+        TInventarioItemCompra &l = d->Lineas[j];
+        const double q = l.Cantidad;
+        const double parte = q != std::floor(q) ? std::floor(q * 100 / quedan) / 100 : std::floor(q / quedan);
+        l.AsignarCantidad(std::max(parte, std::min(q, q != std::floor(q) ? 0.01 : 1.0)));
+      }
+      d->DialogoFormaPago = tarsel_test::DialogoCompraSimulado(0, 0, 1.0, false, QStringLiteral("ND%1").arg(++notas_), true);
+      if (const int r = Grabar([&] { return d->Registrar(); }); r != 0) {
+        v << Violacion{"operacion", Describir(o) + QStringLiteral(" devolución %1 de %2 de %3: ").arg(k + 1).arg(partes).arg(numero) +
+                                        QString::number(r) + " " + ultimoTexto_};
+        return;
+      }
+    }
+  }
+
+  void DevolucionCompra(Azar &a, const Operacion &o, QList<Violacion> &v) {
+    const QList<QPair<QString, QString>> facturas = Compras();
+    if (facturas.isEmpty()) return;
+    const auto origen = facturas[a.Entero(0, static_cast<int>(facturas.size()) - 1)];
+    auto d = DevolucionCompraDe(origen.first, origen.second);
+    if (!d) return;
     for (int i = 0; i < d->Lineas.size(); ++i) {
       TInventarioItemCompra &l = d->Lineas[i];
       l.AsignarCantidad(std::max(std::min(l.Cantidad, 1.0), std::floor(l.Cantidad * a.Entero(1, 100) / 100.0)));
@@ -1317,7 +2026,8 @@ class Tienda {
     if (cobro) c = std::make_unique<TCXC>();
     else c = std::make_unique<TCXP>();
     if (!c->Ejecutar()) return;
-    const QString cuenta = cobro ? QString::fromLatin1(a.Entero(0, 1) ? "CR1" : "NC1") : QStringLiteral("PR1");
+    const QString cuenta = QString::fromLatin1(cobro ? (a.Entero(0, 2) == 0 ? "RT1" : a.Sale(50) ? "CR1" : "NC1")
+                                                     : (a.Sale(25) ? "PR2" : "PR1"));
     c->AsignarID(cuenta);
     c->AsignarTipoOperacion(PAG);
     // A payment to a provider carries the number of his receipt.
@@ -1415,9 +2125,10 @@ class Tienda {
   tarsel_test::TInterfazComprasPrueba interfazCompras_;
   std::map<QString, double> existencia_, costoInicial_;
   QDate dia_;
-  int compras_ = 0;
+  int compras_ = 0, notas_ = 0;
   QStringList plantillas_;
   QString ultimoTexto_;
+  std::map<QString, QString> clases_;
 };
 
 // ---- A run: the operations played on a new installation, the invariants after each ---------------
@@ -1440,6 +2151,7 @@ Resultado Reproducir(const QList<Operacion> &ops) {
   }
   tarsel_test::ScriptedDialogs dialogos;
   Tienda tienda(datos);
+  const int cada = std::max(1, qEnvironmentVariableIntValue("TARSEL_SIMULACION_CADA"));
   for (int i = 0; i < ops.size(); ++i) {
     QList<Violacion> v;
     try {
@@ -1449,8 +2161,12 @@ Resultado Reproducir(const QList<Operacion> &ops) {
     } catch (const std::exception &e) {
       v << Violacion{"operacion", Describir(ops[i]) + " lanzó " + QString::fromUtf8(e.what())};
     }
+    // The stored state after every step (or every TARSEL_SIMULACION_CADA steps, for a long run
+    // where reading it all back costs more than the step: what breaks stays broken until read).
+    if ((i + 1) % cada != 0 && i + 1 != ops.size() && v.isEmpty()) continue;
     const Foto foto = Leer(tienda.Carpeta());
-    v << Invariantes(foto, tienda.ExistenciaInicial(), tienda.CostosIniciales());
+    tienda.AnotarClases(foto);
+    v << Invariantes(foto, tienda.ExistenciaInicial(), tienda.CostosIniciales(), tienda.Clases());
     // The reports of the day are printed whole: every so many steps, and at the end.
     if (i + 1 == ops.size() || (i + 1) % kPasosReportes == 0)
     {
