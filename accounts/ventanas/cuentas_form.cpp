@@ -223,7 +223,7 @@ void TFCuentasForm::ReglasRejilla() {
   };
   ItemsGrid->OnNewRow = [this](TEditStringGrid *, int, bool &acepta) {
     acepta = false;
-    QTimer::singleShot(0, this, [this] { focusNextChild(); });
+    QTimer::singleShot(0, ItemsGrid, [this] { ItemsGrid->SalirAlSiguienteControl(); });
   };
   ItemsGrid->OnExit = [this](TEditStringGrid *) { SalidaRejilla(); };
   ItemsGrid->OnCanGridAcceptKey = [this](TEditStringGrid *, int, int key, Qt::KeyboardModifiers mods, bool &acepta) {
@@ -431,6 +431,8 @@ void TFCuentasForm::SalidaCodigo() {
     MostrarSaldos();
   }
   CargarDocumentos();
+  // The open documents read again carry nothing cancelled: the totals of the grid say so too.
+  if (ItemsGrid->isEnabled()) SumarCancelaciones();
 }
 
 // ---- the operation ---------------------------------------------------------------------------
@@ -667,7 +669,7 @@ bool TFCuentasForm::ValidarLineaCancelacion(int fila) {
 }
 
 void TFCuentasForm::SumarCancelaciones() {
-  cancelados_ = cuenta_->SumarCancelaciones();
+  cuenta_->SumarCancelaciones();
   EMonto->SetValue(cuenta_->Neto);
   EImpuesto->SetValue(cuenta_->Impuesto);
   if (cobrar_ && !cuenta_->Contribuyente)
@@ -688,7 +690,7 @@ void TFCuentasForm::SalidaRejilla() {
   else mensaje = item == 1 ? 382 : item == 2 ? 383 : 0;
   // The cancelled numbers of the amounts typed so far, the one just left included.
   SumarCancelaciones();
-  if (mensaje) EDescripcion->setEditText(TextoMensajeFmt(mensaje, {cancelados_}));
+  if (mensaje) EDescripcion->setEditText(cuenta_->ConceptoCancelacion(mensaje));
 }
 
 // ---- saving ------------------------------------------------------------------------------------
