@@ -134,7 +134,7 @@ QList<TDocumento::TPaso> TDocumentoMercancia::PasosGrabacion() {
 }
 
 void TDocumentoMercancia::ComprobarBajoBloqueo() {
-  bool ok = Pendiente || VerificarCantidadesOrigen();
+  bool ok = Pendiente || (VerificarCantidadesOrigen() && OrigenDevuelto.SinCambios());
   if (ok && InventarioUpdate != iuNinguno) ok = ValidarSeriales();
   if (!ok) throw ETarsel(TextoMensaje(1120), 1120);
 }

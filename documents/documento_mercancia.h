@@ -31,6 +31,7 @@
 #include "documents/documento.h"
 #include "documents/filas_registro.h"
 #include "documents/movimientos.h"
+#include "documents/partes_devueltas.h"
 #include "masters/inventarioitem.h"
 
 // The bit of a line's OpcionesItem that says the line moves stock (sales and purchase lines
@@ -74,6 +75,11 @@ class TDocumentoMercancia : public TDocumento {
 
   // ---- The statistics of "TBINVENT" the kind counts in (no field names: none).
   QString CampoFechaEstadistica, CampoNumeroEstadistica, CampoMontoEstadistica;
+
+  // ---- A return: the stored document it gives back in parts (not Cargado for any other
+  // document, and for a return with no source). Its save is refused (1120) when another station
+  // returned some of that document since it was loaded.
+  TDocumentoDevuelto OrigenDevuelto;
 
   // ---- What the window offers.
   virtual bool PuedeAgregarItems() const { return true; }

@@ -101,8 +101,10 @@ class FilasModoTexto : public ::testing::Test {
     });
   }
 
-  // A document of `lineas` lines of the format's kind, every amount `monto`.
-  static void Documento(const Formato &fm, const QString &numero, double monto, int lineas = 3) {
+  // A document of `lineas` lines of the format's kind, every amount `monto` (with many lines,
+  // each line's a share of it, unless `cadaLinea`).
+  static void Documento(const Formato &fm, const QString &numero, double monto, int lineas = 3,
+                        bool cadaLinea = false) {
     const QString datos = (*contexto)->RutaDatos;
     plat::Table cab, lin;
     ASSERT_TRUE(AbrirTabla(cab, datos, fm.cabecera, ""));
@@ -112,7 +114,7 @@ class FilasModoTexto : public ::testing::Test {
                  {"Vendedor", "V01"}},
            monto);
     // Many lines share the document's amount, so that no figure passes it.
-    const double porLinea = lineas <= 3 ? monto : std::floor(monto / lineas * 100) / 100;
+    const double porLinea = lineas <= 3 || cadaLinea ? monto : std::floor(monto / lineas * 100) / 100;
     for (int orden = 1; orden <= lineas; ++orden)
       Llenar(lin, {{"Documento", numero}, {"Tipo documento", fm.tipo}, {quien, "C01"}, {"Orden", orden},
                    {"Status", ""}, {"Id Producto", QStringLiteral("P%1").arg(orden)}},
@@ -200,6 +202,29 @@ TEST_F(FilasModoTexto, ConMuchasLineasCadaCifraQuedaEnLaFilaDeSuTitulo) {
           const Hojas hojas = Imprimir(fm, numero, QString::fromLatin1(emulacion), vista);
           EXPECT_GE(tarsel_test::CadaCifraJuntoASuTitulo(vista, hojas, caso), lineas) << caso;
         }
+  }
+}
+
+// Every letter document format with 25 to 31 lines of a million each, on both shipped printers:
+// a document whose graphic page is one page prints on one sheet in text mode too. Its rows are
+// one paper line each (18 and 19 pixels, 1.125 and 1.19 lines, take one line: a whole line is
+// the least the paper moves), so 25 to 31 rows, the header and the totals fit in the 66 lines of
+// a letter sheet (2794 x 6 / 254) whenever they fit its graphic page.
+TEST_F(FilasModoTexto, LoQueCabeEnUnaPaginaCabeEnUnaHoja) {
+  int n = 2000;
+  for (const Formato &fm : kFormatos) {
+    if (fm.tipoImpresion == 9) continue;  // the till's ticket, a sheet of its own length
+    for (const int lineas : {25, 27, 29, 31})
+      for (const char *emulacion : {"IBM Proprinter", "Epson LX"}) {
+        const QString numero = QStringLiteral("%1").arg(++n, 10, 10, QLatin1Char('0'));
+        Documento(fm, numero, 1000000.00, lineas, true);
+        const std::string caso = std::string(fm.codigo) + " " + std::to_string(lineas) + " lines " + emulacion;
+        rpt::RenderedReport vista;
+        const Hojas hojas = Imprimir(fm, numero, QString::fromLatin1(emulacion), vista);
+        if (vista.pages.size() == 1) {
+          EXPECT_EQ(hojas.size(), 1) << caso << "\n" << tarsel_test::Dibujo(hojas).toStdString();
+        }
+      }
   }
 }
 

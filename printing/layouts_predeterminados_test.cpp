@@ -10,6 +10,8 @@
 #include "core/datafiles/tablas_esquema.h"
 #include "platform/data/data.h"
 #include "platform/report/layoutfile.h"
+#include "platform/report/paint.h"
+#include "platform/report/render.h"
 #include "platform/report/report.h"
 #include "printing/layouts_predeterminados.h"
 #include "support/fixtures.h"
@@ -79,6 +81,41 @@ TEST(LayoutsPredeterminados, UnaCopiaConUnByteCambiadoNoCarga) {
     bytes[16] = static_cast<char>(bytes[16] ^ 1);
     EXPECT_FALSE(rpt::LayoutFile::fromBytes(bytes, r, {}));
   }
+}
+
+// The shipped report layouts, titled with descenders ("p", "g"): in every band that draws a rule
+// under its texts (the page header's bottom side), each text above the rule ends, descenders
+// included, above the rule's line (its pen half a pixel over the band's bottom), as the page is
+// painted: a baseline a fixed part of the size below the text box's top, so the glyphs stand
+// where the layout drew them whatever font the machine puts in Arial's place.
+TEST(LayoutsPredeterminados, LaRayaDelEncabezadoPasaBajoLasLetrasDelTitulo) {
+  QTemporaryDir dir;
+  const QString reportes = dir.filePath("Reportes"), datos = dir.filePath("Datos");
+  QDir().mkpath(reportes);
+  QDir().mkpath(datos);
+  InstalarLayoutsPredeterminados(reportes, datos);
+  int rayas = 0;
+  for (const QString &nombre : QDir(reportes).entryList({"*.QR2"}, QDir::Files, QDir::Name)) {
+    rpt::Report r;
+    ASSERT_TRUE(rpt::LayoutFile::load(QDir(reportes).filePath(nombre), r)) << nombre.toStdString();
+    r.setTitle(QStringLiteral("Relación de Pagos de Proveedores"));
+    const rpt::RenderedReport vista = rpt::Render(r);
+    if (vista.pages.isEmpty()) continue;
+    const rpt::Page &p = vista.pages.first();
+    for (const rpt::BandMark &b : p.bands) {
+      if (!b.frame.bottom) continue;
+      const double raya = b.rect.bottom() - b.frame.width / 2.0;
+      for (const rpt::Primitive &t : p.items) {
+        if (t.kind != rpt::Primitive::Kind::Text || t.text.trimmed().isEmpty() || t.wordWrap ||
+            t.rect.top() < b.rect.top() - 0.5 || t.rect.top() >= b.rect.bottom())
+          continue;
+        ++rayas;
+        EXPECT_LE(rpt::TextBaseline(t) + rpt::TextDescent(t.font), raya)
+            << nombre.toStdString() << " " << b.name.toStdString() << ": \"" << t.text.toStdString() << "\"";
+      }
+    }
+  }
+  EXPECT_GT(rayas, 0);
 }
 
 }  // namespace

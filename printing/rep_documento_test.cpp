@@ -28,6 +28,7 @@
 #include "printing/constructor_formato.h"
 #include "printing/ventanas/impresion_documento.h"
 #include "printing/rep_documento.h"
+#include "printing/layouts_predeterminados.h"
 #include "support/cabezal_matricial.h"
 #include "support/fixtures.h"
 #include "support/registro_lleno.h"
@@ -1605,6 +1606,19 @@ class DocumentosEnHojas : public ImpresionDocumentos {
   // `tipo` on the shipped emulation `emulacion`: its sheets, each a list of printed lines.
   QList<QStringList> Hojas(int tipo, int formato, const QString &numero, const QString &tipoDoc,
                            const QString &emulacion) {
+    QList<QStringList> hojas;
+    for (const QList<tarsel_test::Renglon> &h : Impresas(tipo, formato, numero, tipoDoc, emulacion)) {
+      QStringList l;
+      for (const tarsel_test::Renglon &r : h) l << r.Texto();
+      hojas << l;
+    }
+    return hojas;
+  }
+
+  // The same document as the printer puts it on its continuous forms.
+  // An account operation of several rows prints the range `numero` to `hasta`.
+  tarsel_test::Hojas Impresas(int tipo, int formato, const QString &numero, const QString &tipoDoc,
+                              const QString &emulacion, const QString &hasta = QString()) {
     const QString codigo = CodigoCatalogo(CatalogoReportes(formato));
     const QString archivo = QDir(contexto->RutaReportes).filePath(codigo + ".QR2");
     rpt::Report r;
@@ -1617,18 +1631,12 @@ class DocumentosEnHojas : public ImpresionDocumentos {
     QFile::remove(crudo);
     tarsel_test::ScopedEnv matriz("TARSEL_IMPRESORAS", QStringLiteral("Matriz=raw:%1").arg(crudo));
     TImpresionDocumento impresion(tipo);
+    impresion.UnSoloDocumento = hasta.isEmpty();
     EXPECT_TRUE(impresion.Imprimir(formato, kImprimirDocumento,
-                                   {numero, tipoDoc, tipoDoc == "DVC" ? QStringLiteral("C001") : QString()}));
+                                   {numero, tipoDoc, tipoDoc == "DVC" ? QStringLiteral("C001") : QString(), hasta}));
     QFile f(crudo);
     EXPECT_TRUE(f.open(QIODevice::ReadOnly));
-    QList<QStringList> hojas;
-    const rpt::DosEmulation e = tarsel_test::Emulacion(tarsel_test::EmulacionesInstaladas(), emulacion);
-    for (const QList<tarsel_test::Renglon> &h : tarsel_test::HojasImpresas(f.readAll(), e)) {
-      QStringList l;
-      for (const tarsel_test::Renglon &r : h) l << r.Texto();
-      hojas << l;
-    }
-    return hojas;
+    return tarsel_test::HojasImpresas(f.readAll(), tarsel_test::Emulacion(tarsel_test::EmulacionesInstaladas(), emulacion));
   }
 };
 
@@ -1790,6 +1798,72 @@ TEST_F(DocumentosEnHojas, LasPartesDeUnCompuestoQuedanEnLaHojaDeSuLinea) {
         EXPECT_EQ(partes, 3) << caso << "\n" << Dibujo(Leer(hojas)).toStdString();
         if (qEnvironmentVariableIsSet("TARSEL_VER_MODO_TEXTO")) std::cout << "==== " << caso << "\n" << Dibujo(Leer(hojas)).toStdString();
       }
+}
+
+// A 25-line letter invoice and a 25-line till ticket, each over several sheets, on the forms of
+// their own length loaded at their top: every sheet starts at its form's top, on both shipped
+// printers. The letter page is 279.4 mm, 2794 x 6 / 254 = 66 lines; the ticket 139 mm,
+// 1390 x 6 / 254 = 32.83, 33 lines; so sheet k starts on the form's line 66 k (33 k). A reset
+// between the sheets would give the printer back its own page length (66) and make the line it
+// stands on the top of the form.
+TEST_F(DocumentosEnHojas, CadaHojaEmpiezaEnElTopeDeSuFormulario) {
+  const struct {
+    int tipo, formato, largo;
+  } formatos[] = {{1, 4419, 66}, {9, 4545, 33}};
+  int n = 0;
+  for (const auto &fm : formatos)
+    for (const char *em : {"Epson LX", "IBM Proprinter"}) {
+      Factura f = Larga(QStringLiteral("00008%1").arg(++n, 5, 10, QLatin1Char('0')), 25, 1234.56);
+      // A third of the descriptions wrap, so that the letter invoice too takes more than a sheet.
+      for (int i = 1; i < 25; i += 3) f.lineas[i].descripcion += QStringLiteral(" tornillo de acero galvanizado con tuerca y arandela");
+      Escribir(f);
+      const std::string caso = std::to_string(fm.formato) + " " + em;
+      const tarsel_test::Hojas hojas = Impresas(fm.tipo, fm.formato, f.numero, f.tipo, em);
+      ASSERT_GE(hojas.size(), 2) << caso;
+      for (qsizetype k = 0; k < hojas.size(); ++k) {
+        ASSERT_FALSE(hojas[k].isEmpty()) << caso;
+        EXPECT_EQ(hojas[k].first().papel, fm.largo * k) << caso << ": sheet " << k + 1 << "\n"
+                                                        << tarsel_test::Dibujo(hojas).toStdString();
+      }
+    }
+}
+
+// A customer payment that cancelled 20 documents, printed in text mode with the shipped receipt
+// on both shipped printers: its rows (18 pixels each, 1.125 lines) stand on the paper one line
+// after another; before, every eighth row left an empty line above it, the eighths it added up.
+TEST_F(DocumentosEnHojas, LasFilasDeUnReciboDePagoVanUnaTrasOtra) {
+  ASSERT_TRUE(InstalarLayoutsPredeterminados(contexto->RutaReportes, contexto->RutaDatos).Errores.isEmpty());
+  {
+    plat::Table t;
+    ASSERT_TRUE(AbrirTabla(t, contexto->RutaDatos, "TRCXC", ""));
+    for (int k = 1; k <= 20; ++k) {
+      ASSERT_TRUE(AgregarRegistro(t));
+      t.field("Documento").setString(QStringLiteral("%1").arg(100 + k, 10, 10, QLatin1Char('0')));
+      t.field("Tipo documento").setString("PAG");
+      t.field("Cliente").setString("C001");
+      t.field("Documento cancelado").setString(QStringLiteral("F-%1").arg(k, 4, 10, QLatin1Char('0')));
+      t.field("Emisión").setDate(QDate(2026, 12, 14));
+      t.field("Monto total").setFloat(100);
+      MarcarAuditoria(t);
+      ASSERT_TRUE(GrabarRegistro(t));
+    }
+  }
+  static const QRegularExpression fila(QStringLiteral("\\bF-00(\\d\\d)\\b"));
+  for (const char *em : {"IBM Proprinter", "Epson LX"}) {
+    const tarsel_test::Hojas hojas = Impresas(14, 4503, "0000000101", "PAG", em, "0000000120");
+    QList<int> filas, lineas;
+    for (const QList<tarsel_test::Renglon> &h : hojas)
+      for (const tarsel_test::Renglon &r : h)
+        if (const auto m = fila.match(r.Texto()); m.hasMatch()) {
+          filas << m.captured(1).toInt();
+          lineas << r.papel;
+        }
+    QList<int> esperadas(20);
+    std::iota(esperadas.begin(), esperadas.end(), 1);
+    ASSERT_EQ(filas, esperadas) << em << "\n" << tarsel_test::Dibujo(hojas).toStdString();
+    for (qsizetype k = 1; k < lineas.size(); ++k)
+      EXPECT_EQ(lineas[k], lineas[k - 1] + 1) << em << ": row " << k + 1 << "\n" << tarsel_test::Dibujo(hojas).toStdString();
+  }
 }
 
 }  // namespace

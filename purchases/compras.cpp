@@ -142,8 +142,16 @@ TItemsDocumento TCompras::Items() const {
 
 void TCompras::Sumar() {
   long double total = 0;
-  for (int i = 0; i < Lineas.size(); ++i)
-    if (Lineas[i].Validar()) total += Lineas[i].Total;
+  std::optional<TFigurasDevueltas> partes;
+  if (OrigenDevuelto.Cargado) partes = TFigurasDevueltas{};
+  for (int i = 0; i < Lineas.size(); ++i) {
+    if (!Lineas[i].Validar()) continue;
+    total += Lineas[i].Total;
+    if (!partes) continue;
+    if (const std::optional<TFigurasDevueltas> p = Lineas[i].ParteDevuelta()) *partes += *p;
+    else partes.reset();
+  }
+  partesLineas_ = partes;
   // The lines' net and fiscal tax by rate, as every document sums them; the lines without fiscal
   // credit are those under rate 0.
   CalcularTotales();
@@ -187,9 +195,27 @@ TDesgloseFormato1 TCompras::Totales(double descuento, double flete) {
   t.TotalNeto = base;
   t.MontoSinCreditoFiscal = RedondearDosDecimales(static_cast<LD>(factura) - base);
   t.Impuesto = RedondearDosDecimales(base * tasa);
+  // A return at its shares of the source's discount and freight gives back its share of the
+  // source's tax, and of its base when the source booked one (a delivery note books none).
+  if (partesLineas_) {
+    const TFigurasDocumento p = OrigenDevuelto.Parte(*partesLineas_);
+    if (p.Descuento == t.Descuento && p.Flete == t.Flete) {
+      if (OrigenDevuelto.Lineas.Base != 0 || OrigenDevuelto.Lineas.Fiscal != 0) {
+        t.TotalNeto = RedondearDosDecimales(static_cast<LD>(factura) - p.FueraDeBase);
+        t.MontoSinCreditoFiscal = p.FueraDeBase;
+      }
+      t.Impuesto = p.Impuesto;
+    }
+  }
   t.Reservado = static_cast<double>(tasa * 100);
   t.TotalOperacion = RedondearDosDecimales(static_cast<LD>(factura) + t.Impuesto);
   return t;
+}
+
+std::optional<TFigurasDocumento> TCompras::ParteOrigen() {
+  TotalItems();
+  if (!partesLineas_) return std::nullopt;
+  return OrigenDevuelto.Parte(*partesLineas_);
 }
 
 TDesgloseFormato1 TCompras::Totales() {
@@ -474,8 +500,11 @@ bool TCompras::GrabarItems() {
     f("% Impuesto", l.PorcImpuesto());
     if (AfectaLibroFiscal) {
       s("Tipo impuesto", QStringLiteral("CN"));
-      f("Base imponible", l.BaseImponible());
-      f("Impuesto fiscal", RedondearDosDecimales(l.MontoImpuesto()));
+      // A returned line gives back its share of the base and tax its stored line booked.
+      std::optional<TFigurasDevueltas> parte = l.ParteDevuelta();
+      if (parte && l.LineaDevuelta()->Figuras.Base == 0 && l.LineaDevuelta()->Figuras.Fiscal == 0) parte.reset();
+      f("Base imponible", parte ? parte->Base : l.BaseImponible());
+      f("Impuesto fiscal", parte ? parte->Fiscal : RedondearDosDecimales(l.MontoImpuesto()));
     } else {
       f("Base imponible", 0);
       f("Impuesto fiscal", 0);

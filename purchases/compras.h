@@ -109,6 +109,9 @@ class TCompras : public TDocumentoMercancia, public TCompraDeLinea {
   // Under the document's own discount and freight, with the tax of the provider's invoice when
   // one was given (AsignarImpuesto, or a tax agreed in the dialog) and the lines stayed as they were.
   TDesgloseFormato1 Totales();
+  // A return's share of its source's header figures (OrigenDevuelto), from the parts its lines
+  // take: none when nothing was loaded or a line is not a part of a stored one.
+  std::optional<TFigurasDocumento> ParteOrigen();
   double TotalItems();
   double TotalFactura();
   double TotalFacturaSinImpuesto();
@@ -267,6 +270,8 @@ class TCompras : public TDocumentoMercancia, public TCompraDeLinea {
   QString carpeta_;
   bool itemsChanged_ = true;
   double sumaTotal_ = 0, sumaSinImpuesto_ = 0, sumaBase_ = 0, sumaFiscal_ = 0;
+  // A return's lines' parts of their stored lines, summed (none when a line is not such a part).
+  std::optional<TFigurasDevueltas> partesLineas_;
   // The tax the provider's invoice gives, in place of the lines' own, until the lines change.
   std::optional<double> impuestoDado_;
 };

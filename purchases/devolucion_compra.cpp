@@ -27,6 +27,7 @@ std::unique_ptr<TInventarioItemCompra> TDevolucionCompra::CrearItem() {
 
 bool TDevolucionCompra::NuevoDocumento() {
   if (!TCompras::NuevoDocumento()) return false;
+  OrigenDevuelto = TDocumentoDevuelto{};
   TotalItemsOrigen = EfectivoOrigen = ChequeOrigen = CreditoOrigen = RetencionOrigen = SaldoCreditoOrigen = 0;
   DescuentoOrigen = FleteOrigen = 0;
   NumeroChequeOrigen.clear();
@@ -60,6 +61,10 @@ void TDevolucionCompra::TomarEncabezado(plat::Table &e) {
     t.setIndexName(anterior);
   }
   RetencionOrigen = RealCampo(e, "Retención");
+  // What the source charged and what its earlier returns took: this one gives back its share.
+  if (TablaItemsOrigen != nullptr)
+    OrigenDevuelto = DocumentoDevuelto(e, *TablaItemsOrigen,
+                                       {TextoCampo(e, "Documento"), TextoCampo(e, "Tipo documento"), TextoCampo(e, "Proveedor")});
   // The payment dialog retains its rate of the total to pay, tax included: the share given back
   // is the source's retention over what the source paid, so that a return retains what the
   // source retained on the same goods (over the amount before tax, a provider retaining all of
@@ -77,6 +82,11 @@ int TDevolucionCompra::OpcionesFormaPago() const {
 }
 
 void TDevolucionCompra::TomarParteOrigen() {
+  if (const std::optional<TFigurasDocumento> p = ParteOrigen()) {
+    Descuento = p->Descuento;
+    Flete = p->Flete;
+    return;
+  }
   const double items = TotalItems();
   const long double parte = items > 0 && TotalItemsOrigen > 0 ? static_cast<long double>(items) / TotalItemsOrigen : 1.0L;
   // The share of the source's discount and freight, in cents.
@@ -126,6 +136,10 @@ void TDevolucionCompra::ComprobarBajoBloqueo() {
 void TDevolucionCompra::AceptarFormaPago(const TFormaPago &pago, const TDesgloseOperacion &desglose) {
   TCompras::AceptarFormaPago(pago, desglose);
   NumeroNotaDebito = pago.DocumentoDevuelto;
+  // At its shares of the source's discount and freight, they spread over its lines as they spread
+  // over the source's.
+  if (const std::optional<TFigurasDocumento> p = ParteOrigen(); p && p->Descuento == Descuento && p->Flete == Flete)
+    FactorProrrateo = OrigenDevuelto.Ajuste;
 }
 
 bool TDevolucionCompra::AsignarNumero() {

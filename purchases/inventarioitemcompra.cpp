@@ -28,6 +28,7 @@ TInventarioItemCompra::~TInventarioItemCompra() {
 
 void TInventarioItemCompra::Limpiar() {
   TInventarioItem::Limpiar();
+  lineaDevuelta_.reset();
   // A purchase line takes neither services nor composites (the base clearing allows both).
   PermiteServicios = false;
   PermiteCompuestos = false;
@@ -155,8 +156,19 @@ int TInventarioItemCompra::ModoSeriales() {
 
 QString TInventarioItemCompra::ProveedorOrigen() { return compra_ ? compra_->ProveedorCompra() : QString(); }
 
+std::optional<TFigurasDevueltas> TInventarioItemCompra::ParteDevuelta() const {
+  if (!lineaDevuelta_) return std::nullopt;
+  return lineaDevuelta_->Parte(Cantidad);
+}
+
 void TInventarioItemCompra::Recalcular() {
   TInventarioItem::Recalcular();
+  // A returned line takes its share of what the stored line cost, not the cost times the units
+  // again: the parts of one line add up to it.
+  if (const std::optional<TFigurasDevueltas> parte = ParteDevuelta()) {
+    Total = parte->Total;
+    ImpuestoLinea = parte->Impuesto;
+  }
   if (compra_) compra_->LineaCompraCambiada();
 }
 
@@ -205,7 +217,9 @@ bool TInventarioItemCompra::CargarDeLineaCompra(plat::Table &lineas) {
   Unidad = TextoCampo(lineas, "Unidad");
   if (depositoFila >= 1 && depositoFila <= 5) Deposito = depositoFila;
   const double cantidadFila = RealCampo(lineas, "Cantidad");
-  Cantidad = cantidadFila - RealCampo(lineas, "Cantidad devuelta");
+  const TLineaDevuelta devuelta = LineaDevueltaDeFila(lineas);
+  Cantidad = devuelta.Resto();
+  if (compra_ && compra_->TipoCompra() == DVC) lineaDevuelta_ = devuelta;
   CantidadLimite = cantidadFila;
   Total = RealCampo(lineas, "Total");
   ImpuestoLinea = RealCampo(lineas, "Impuesto");

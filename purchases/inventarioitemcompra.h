@@ -11,8 +11,10 @@
 #include <QStringList>
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 #include "core/base/tipos.h"
+#include "documents/partes_devueltas.h"
 #include "masters/inventarioitem.h"
 #include "purchases/cambio_costo.h"
 
@@ -90,7 +92,13 @@ class TInventarioItemCompra : public TInventarioItem {
 
   TCompraDeLinea *Compra() const { return compra_; }
 
+  // A line loaded for a return gives back its stored line in parts: the stored line, and what
+  // this return takes of each of its figures at the line's quantity now. None for any other line.
+  const TLineaDevuelta *LineaDevuelta() const { return lineaDevuelta_ ? &*lineaDevuelta_ : nullptr; }
+  std::optional<TFigurasDevueltas> ParteDevuelta() const;
+
  private:
+  std::optional<TLineaDevuelta> lineaDevuelta_;
   void CargarSerialesDeLinea(plat::Table &lineas);
   std::array<double, 4> nuevos_{};
   TCompraDeLinea *compra_;

@@ -53,6 +53,7 @@ bool TDevolucionVenta::NuevoDocumento() {
   const bool cargando = Estado == etCargando;
   if (!TVentas::NuevoDocumento()) return false;
   PagoOrigen = TPagoOrigen{};
+  OrigenDevuelto = TDocumentoDevuelto{};
   if (!cargando) Cargar();
   return true;
 }
@@ -114,6 +115,8 @@ void TDevolucionVenta::CargarDocumento(const QString &numero, TTransacciones tip
   pago.Credito = RealCampo(e, "Crédito");
   pago.Retencion = RealCampo(e, "Retención");
   const double retencion = static_cast<double>(CocienteSeguro(pago.Retencion, RealCampo(e, "Total Factura")));
+  // What the source charged and what its earlier returns took: this one gives back its share.
+  TDocumentoDevuelto devuelto = DocumentoDevuelto(e, *lineas, {numero, nombreTipo});
   // What the source still owes: a credit note can cancel no more than that.
   pago.SaldoCredito = pago.Credito;
   if (pago.Credito > 0 && TablaCXC != nullptr && TablaCXC->isOpen()) {
@@ -130,6 +133,7 @@ void TDevolucionVenta::CargarDocumento(const QString &numero, TTransacciones tip
   TomarClienteDocumento(cliente);
   PorcRetencion = retencion;
   PagoOrigen = pago;
+  OrigenDevuelto = devuelto;
   const int indice = AgregarOrigen(numero, tipo);
   CargarLineas(*lineas, numero, tipo, indice, true);
   OrigenCargado = filas > 0;
@@ -141,6 +145,12 @@ void TDevolucionVenta::CargarDocumento(const QString &numero, TTransacciones tip
 double TDevolucionVenta::MaximoCredito() const { return std::min(PagoOrigen.Credito, PagoOrigen.SaldoCredito); }
 
 void TDevolucionVenta::ProrratearOrigen() {
+  if (const std::optional<TFigurasDocumento> p = ParteOrigen()) {
+    SegundoDescuento = p->Descuento;
+    Flete = p->Flete;
+    SetItemsChanged(true);
+    return;
+  }
   const double items = TotalItems();
   const long double a = items > 0 && PagoOrigen.TotalItems > 0 ? L(items) / PagoOrigen.TotalItems : 1.0L;
   SegundoDescuento = static_cast<double>(L(PagoOrigen.Descuento) * a);
@@ -210,6 +220,9 @@ void TDevolucionVenta::TomarFormaPago(const TFormaPagoVenta &pago) {
   SetItemsChanged(true);
   const double items = TotalItems();
   FactorAjuste = items == 0 ? 1.0 : static_cast<double>(L(TotalFactura()) / items);
+  // Its share of the source's discount and freight spreads over its lines as they spread over
+  // the source's.
+  if (ParteOrigenVigente()) FactorAjuste = OrigenDevuelto.Ajuste;
   Nota = pago.Nota;
   Copias = pago.Copias;
   VisualizarImpresion = pago.VisualizarImpresion;

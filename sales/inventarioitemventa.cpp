@@ -37,6 +37,7 @@ void TInventarioItemVenta::Limpiar() {
   TInventarioItem::Limpiar();
   DescuentoManual = DescuentoCantidad = DescuentoProducto = PorcDescuentoProducto = 0;
   descuentoCargado_ = {};
+  lineaDevuelta_.reset();
   CantidadPagada = CantidadEntregada = 1.0;
   OpcionesItem |= oiPromociones;
   Deposito = venta_ ? venta_->DepositoVenta() : 1;
@@ -107,6 +108,7 @@ void TInventarioItemVenta::AsignarDescuento(double monto) {
   // be refused at the save, far from its cell.
   if (monto < 0) throw ETarsel(TextoMensaje(2842), 2842);
   descuentoCargado_ = {};
+  lineaDevuelta_.reset();
   DescuentoManual = monto;
   Recalcular();
 }
@@ -187,17 +189,30 @@ void TInventarioItemVenta::AsignarPrecio(double p) {
     QString t = FormatoFijo(p, 6);
     while (t.endsWith(QLatin1Char('0')) && t.size() > 1 && t.at(t.size() - 2) != QLatin1Char('.')) t.chop(1);
     const int decimales = static_cast<int>(t.size() - t.indexOf(QLatin1Char('.')) - 1);
-    if (FormatoFijo(Precio, decimales) != t) Precio = p;
+    if (FormatoFijo(Precio, decimales) != t) {
+      Precio = p;
+      lineaDevuelta_.reset();
+    }
     Recalcular();
     return;
   }
   piso();
+  if (p != Precio) lineaDevuelta_.reset();
   Precio = p;
   Recalcular();
 }
 
+std::optional<TFigurasDevueltas> TInventarioItemVenta::ParteDevuelta() const {
+  if (!lineaDevuelta_) return std::nullopt;
+  return lineaDevuelta_->Parte(Cantidad);
+}
+
 void TInventarioItemVenta::Recalcular() {
-  if (descuentoCargado_.monto > 0) DescuentoManual = ParteDescuentoCargado(Cantidad);
+  // A returned line takes its share of what the stored line charged, not the price times the
+  // units again: the parts of one line add up to it.
+  const std::optional<TFigurasDevueltas> parte = ParteDevuelta();
+  if (parte) DescuentoManual = parte->Descuento;
+  else if (descuentoCargado_.monto > 0) DescuentoManual = ParteDescuentoCargado(Cantidad);
   const long double p = Precio, q = Cantidad, x = CantidadEntregada, y = CantidadPagada;
   NivelPrecio = NivelDePrecio(Precio);
   const double bruto = RedondearDosDecimales(p * q);
@@ -217,8 +232,9 @@ void TInventarioItemVenta::Recalcular() {
     DescuentoProducto = 0;
   }
   if (DescuentoManual > 0) total = total + DescuentoProducto + DescuentoCantidad - DescuentoManual;
-  Total = RedondearDosDecimales(total);
+  Total = parte ? parte->Total : RedondearDosDecimales(total);
   ImpuestoLinea = PrecioIncluyeImpuesto() ? 0 : static_cast<double>(ImpuestoDe(Total, PorcImpuesto()));
+  if (parte && ImpuestosDeOrigen() && !PrecioIncluyeImpuesto()) ImpuestoLinea = parte->Impuesto;
   NivelPrecio = NivelDePrecio(Precio);
   Contar();
 }
@@ -236,6 +252,7 @@ bool TInventarioItemVenta::CargarDeInventario() {
   plat::Table &inv = *TablaInventario;
   PorcDescuentoProducto = RealCampo(inv, "% Descuento");
   descuentoCargado_ = {};
+  lineaDevuelta_.reset();
   CantidadPagada = RealCampo(inv, "Cantidad pagada");
   CantidadEntregada = RealCampo(inv, "Cantidad entregada");
   if (VenderAlDetal != VentaAlDetal) CambiarUnidadDeVenta();
@@ -362,7 +379,8 @@ bool TInventarioItemVenta::CargarDeLinea(plat::Table &lineas, int indice) {
     Marca = TextoCampo(lineas, "Marca");
     if (depositoFila >= 1 && depositoFila <= 5) Deposito = depositoFila;
     const double cantidadFila = RealCampo(lineas, "Cantidad");
-    Cantidad = cantidadFila - RealCampo(lineas, "Cantidad Devuelta");
+    const TLineaDevuelta devuelta = LineaDevueltaDeFila(lineas);
+    Cantidad = devuelta.Resto();
     CantidadLimite = Cantidad;
     const double detallado = RealCampo(lineas, "Cantidad detallado");
     VentaAlDetal = detallado != 0;
@@ -423,6 +441,14 @@ bool TInventarioItemVenta::CargarDeLinea(plat::Table &lineas, int indice) {
     }
     RestaurarDescuentos(cantidadFila, RedondearDosDecimales(RealCampo(lineas, "Total") * modo),
                         RedondearDosDecimales(RealCampo(lineas, "Descuento") * modo), RealCampo(lineas, "Cantidad Devuelta"));
+    if (venta_ != nullptr && venta_->TipoVenta() == DEV) {
+      // A return gives back its share of what the stored line charged (in the customer's mode
+      // now, when that moved); its tax figures are the stored line's while the mode stands.
+      lineaDevuelta_ = devuelta;
+      lineaDevuelta_->Figuras.Total = RedondearDosDecimales(devuelta.Figuras.Total * modo);
+      lineaDevuelta_->Figuras.Descuento = RedondearDosDecimales(devuelta.Figuras.Descuento * modo);
+      impuestosDeOrigen_ = modo == 1;
+    }
     if (BajoElCosto(Precio) || !PermiteNivel(NivelDePrecio(Precio).digitValue())) Precio = PrecioInicial();
   }
   CargadoDeDocumento = !plantilla;

@@ -13,8 +13,10 @@
 #include <QString>
 #include <QStringList>
 #include <memory>
+#include <optional>
 
 #include "core/base/tipos.h"
+#include "documents/partes_devueltas.h"
 #include "masters/inventarioitem.h"
 
 // What a sales line asks of its document (TVentas answers it).
@@ -78,6 +80,15 @@ class TInventarioItemVenta : public TInventarioItem {
   // told); true also for a row already invoiced or returned in full, which loads nothing.
   bool CargarDeLinea(plat::Table &lineas, int indice);
 
+  // A line loaded for a return gives back its stored line in parts: the stored line, and what
+  // this return takes of each of its figures at the line's quantity now. None for any other line,
+  // nor for a returned line whose price or discount was typed again.
+  const TLineaDevuelta *LineaDevuelta() const { return lineaDevuelta_ ? &*lineaDevuelta_ : nullptr; }
+  std::optional<TFigurasDevueltas> ParteDevuelta() const;
+  // Whether its tax, net, base and fiscal tax are parts of the stored line's too (not when the
+  // customer's class moved since the sale: they are worked out again then).
+  bool ImpuestosDeOrigen() const { return lineaDevuelta_ && impuestosDeOrigen_; }
+
   double DescuentoLinea() const;
   double PorcDescuentoLinea() const;
   double PorcDescuentoCantidad() const;
@@ -127,4 +138,6 @@ class TInventarioItemVenta : public TInventarioItem {
   struct DescuentoCargado {
     double monto = 0, cantidad = 0, devuelta = 0;
   } descuentoCargado_;
+  std::optional<TLineaDevuelta> lineaDevuelta_;
+  bool impuestosDeOrigen_ = false;
 };

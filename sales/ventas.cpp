@@ -278,9 +278,13 @@ void TVentas::SetItemsChanged(bool cambiado) {
 void TVentas::Sumar() {
   if (!cambiado_) return;
   long double items = 0, descuento = 0, impuesto = 0, costo = 0;
+  std::optional<TFigurasDevueltas> partes;
+  if (OrigenDevuelto.Cargado) partes = TFigurasDevueltas{};
   for (int i = 0; i < Lineas.size(); ++i) {
     TInventarioItemVenta &l = Lineas[i];
     if (!l.Validar()) continue;
+    if (partes && l.ImpuestosDeOrigen()) *partes += *l.ParteDevuelta();
+    else partes.reset();
     items += l.Total;
     descuento += l.DescuentoLinea();
     impuesto += l.ImpuestoLinea;
@@ -295,6 +299,7 @@ void TVentas::Sumar() {
   impuestoLineas_ = static_cast<double>(impuesto);
   impuestoFiscalLineas_ = TDocumento::Impuesto;
   totalCosto_ = RedondearDosDecimales(costo);
+  partesLineas_ = partes;
   // Validar on each line told the document it changed; the sums stand until the next change.
   cambiado_ = false;
 }
@@ -331,10 +336,24 @@ double TVentas::TotalFactura() {
   return t < 0 ? 0 : Centimos(t);
 }
 
+std::optional<TFigurasDocumento> TVentas::ParteOrigen() {
+  Sumar();
+  if (!partesLineas_) return std::nullopt;
+  return OrigenDevuelto.Parte(*partesLineas_);
+}
+
+std::optional<TFigurasDocumento> TVentas::ParteOrigenVigente() {
+  std::optional<TFigurasDocumento> p = ParteOrigen();
+  if (p && (DescuentoDocumento() != p->Descuento || FleteDocumento() != p->Flete)) p.reset();
+  return p;
+}
+
 double TVentas::TotalFacturaSinImpuesto() {
   Sumar();
   long double t;
-  if (OpcionesCliente.Contiene(ocNoContribuyente))
+  if (const std::optional<TFigurasDocumento> p = ParteOrigenVigente())
+    t = static_cast<long double>(TotalFactura()) - p->Incluido;
+  else if (OpcionesCliente.Contiene(ocNoContribuyente))
     t = CocienteSeguro(static_cast<long double>(totalItems_) - DescuentoDocumento() + FleteDocumento(), totalItems_) *
         totalSinImpuestoLineas_;
   else
@@ -345,6 +364,7 @@ double TVentas::TotalFacturaSinImpuesto() {
 double TVentas::Impuesto() {
   const double factura = TotalFactura();
   if (factura <= 0) return 0;
+  if (const std::optional<TFigurasDocumento> p = ParteOrigenVigente()) return p->Impuesto;
   return Centimos(ImpuestoProrrateado(impuestoLineas_, factura, totalItems_));
 }
 
@@ -387,6 +407,11 @@ double TVentas::ImpuestoFiscal() {
   // Prices that hold the tax: the tax inside is what the net leaves of the total.
   if (OpcionesCliente.Contiene(ocNoContribuyente))
     return RedondearDosDecimales(static_cast<long double>(factura) - TotalFacturaSinImpuesto());
+  // A return gives back its share of the fiscal tax its source booked (a source that booked none,
+  // a delivery note, has its tax worked out as any document's).
+  if (const std::optional<TFigurasDocumento> p = ParteOrigenVigente();
+      p && (OrigenDevuelto.Encabezado.Fiscal != 0 || OrigenDevuelto.Lineas.Fiscal != 0))
+    return p->Fiscal;
   return RedondearDosDecimales(ImpuestoProrrateado(impuestoFiscalLineas_, factura, totalItems_));
 }
 
@@ -852,6 +877,18 @@ TVentas::TImportesLinea TVentas::ImportesGrabados(TInventarioItemVenta &l) {
   if (r.Base == 0) r.Fiscal = 0;
   else if (l.PrecioIncluyeImpuesto()) r.Fiscal = RedondearDosDecimales(static_cast<long double>(l.Total) - r.Base);
   else r.Fiscal = RedondearDosDecimales(l.MontoImpuesto());
+  // A returned line gives back its share of what its stored line kept (its base and fiscal tax
+  // when the stored line booked them).
+  if (l.ImpuestosDeOrigen()) {
+    const TFigurasDevueltas parte = *l.ParteDevuelta();
+    r.SinImpuesto = parte.SinImpuesto;
+    const TFigurasDevueltas &fila = l.LineaDevuelta()->Figuras;
+    if (fila.Base != 0 || fila.Fiscal != 0) {
+      r.Base = parte.Base;
+      r.Fiscal = l.PrecioIncluyeImpuesto() ? RedondearDosDecimales(static_cast<long double>(l.Total) - r.Base)
+                                           : parte.Fiscal;
+    }
+  }
   return r;
 }
 

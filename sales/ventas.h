@@ -121,6 +121,11 @@ class TVentas : public TDocumentoMercancia, public TVentaDeLinea {
   double FleteDocumento() const;
   TFormaPago FormaPago;
   double FactorAjuste = 1.0;
+  // A return's share of its source's header figures (OrigenDevuelto), from the parts its lines
+  // take: none when nothing was loaded or a line is not a part of a stored one. Vigente: only
+  // while the document discount and freight are those shares (the totals are then the parts).
+  std::optional<TFigurasDocumento> ParteOrigen();
+  std::optional<TFigurasDocumento> ParteOrigenVigente();
 
   // ---- Checks and small operations.
   // Raises what refuses the save: 1034, 1112, the first line that fails its own check (with that
@@ -256,6 +261,7 @@ class TVentas : public TDocumentoMercancia, public TVentaDeLinea {
   std::optional<TVendedorLeido> vendedorGrabacion_;
   bool cambiado_ = true;
   bool comisionCambiada_ = true;
+  std::optional<TFigurasDevueltas> partesLineas_;
   double totalItems_ = 0, totalSinImpuestoLineas_ = 0, primerDescuento_ = 0, impuestoLineas_ = 0,
          impuestoFiscalLineas_ = 0, totalCosto_ = 0, comision_ = 0;
 };

@@ -39,6 +39,7 @@
 #include "core/widgets/editores_numericos.h"
 #include "core/widgets/formulario.h"
 #include "core/widgets/rejilla_edicion.h"
+#include "core/widgets/salida_caja.h"
 #include "core/widgets/largo_caja.h"
 #include "masters/ventanas/detbrowse_cuentas.h"
 #include "accounts/ventanas/forma_pago_form.h"
@@ -264,6 +265,14 @@ void TFCuentasForm::ConectarCajas() {
   EEmision->calendarWidget()->installEventFilter(this);
 
   connect(EID, &QLineEdit::textEdited, this, [this] { codigoCambiado_ = true; });
+  // The header boxes' checks on leaving (a message box, the lookup, a calendar or another
+  // document window taking the focus is no leaving).
+  const std::pair<QWidget *, void (TFCuentasForm::*)()> salidas[] = {
+      {EID, &TFCuentasForm::SalidaCodigo}, {ENumero, &TFCuentasForm::SalidaNumero},
+      {cbTipoOperacion, &TFCuentasForm::SalidaOperacion}, {EDV, &TFCuentasForm::SalidaDias},
+      {EEmision, &TFCuentasForm::SalidaEmision}, {EVence, &TFCuentasForm::SalidaVence}};
+  for (const auto &[caja, accion] : salidas)
+    TSalidaCaja::Vigilar(caja, [this, accion](QWidget *) { (this->*accion)(); });
   // The amount boxes are left when they give a good value (a refused one keeps the focus and has
   // said why once): their exits follow the box's own.
   auto salida = [this](TRxCalcEdit *caja, void (TFCuentasForm::*accion)()) {
@@ -407,20 +416,16 @@ void TFCuentasForm::EntradaCodigo() {
 
 void TFCuentasForm::SalidaCodigo() {
   if (codigoCambiado_ || EID->text().isEmpty()) {
-    if (cuenta_->Ocupado) {
-      EID->setFocus();
-      return;
-    }
+    // While a report prints the box keeps the focus.
+    if (cuenta_->Ocupado) throw EAbort();
     codigoCambiado_ = false;
     try {
       cuenta_->AsignarID(EID->text().trimmed());
-    } catch (const ETarsel &e) {
+    } catch (const ETarsel &) {
       codigoCambiado_ = true;
-      EID->setFocus();
       cuenta_->Nombre.clear();
       Titulo();
-      MostrarExcepcion(e);
-      return;
+      throw;
     }
     cbTipoOperacion->setCurrentIndex(0);
     Titulo();
@@ -464,9 +469,16 @@ void TFCuentasForm::SalidaOperacion() {
   } else {
     QWidget *foco = QApplication::focusWidget();
     const bool conservar = foco && (foco == ENumero || ItemsGrid->isAncestorOf(foco) || foco == ItemsGrid);
+    LimpiarMontos();
+    // Toward the number or the grid the focus goes on; elsewhere it comes back to the box.
+    if (!conservar) throw ETarsel(TextoMensaje(1146), 1146);
     MostrarMensaje(1146);
-    if (!conservar) cbTipoOperacion->setFocus();
+    return;
   }
+  LimpiarMontos();
+}
+
+void TFCuentasForm::LimpiarMontos() {
   porcentajeTecleado_ = false;
   EMonto->SetValue(0);
   EImpuesto->SetValue(0);
@@ -522,23 +534,13 @@ void TFCuentasForm::AplicarTipoOperacion(TTransacciones op) {
 
 void TFCuentasForm::SalidaNumero() {
   if (cobrar_) return;
-  try {
-    cuenta_->AsignarNumero(ENumero->text().trimmed());
-  } catch (const ETarsel &e) {
-    ENumero->setFocus();
-    MostrarExcepcion(e);
-  }
+  cuenta_->AsignarNumero(ENumero->text().trimmed());
 }
 
 void TFCuentasForm::SalidaDias() {
-  try {
-    cuenta_->AsignarDiasVencimiento(EDV->value());
-    EDV->setValue(cuenta_->DiasVencimiento);
-    EVence->setDate(EEmision->date().addDays(EDV->value()));
-  } catch (const ETarsel &e) {
-    EDV->setFocus();
-    MostrarExcepcion(e);
-  }
+  cuenta_->AsignarDiasVencimiento(EDV->value());
+  EDV->setValue(cuenta_->DiasVencimiento);
+  EVence->setDate(EEmision->date().addDays(EDV->value()));
 }
 
 void TFCuentasForm::SalidaEmision() {
@@ -840,21 +842,6 @@ bool TFCuentasForm::eventFilter(QObject *objeto, QEvent *evento) {
     // Coming back from a message, the lookup or another window is no entry: what was typed stays.
     const auto razon = static_cast<QFocusEvent *>(evento)->reason();
     if (razon != Qt::ActiveWindowFocusReason && razon != Qt::PopupFocusReason) EntradaCodigo();
-  } else if (evento->type() == QEvent::FocusOut) {
-    const auto razon = static_cast<QFocusEvent *>(evento)->reason();
-    // Another window taking the focus (a message, the lookup, a calendar) is no exit.
-    if (razon == Qt::ActiveWindowFocusReason || razon == Qt::PopupFocusReason) return false;
-    // Nor is a move to another document window: two windows sending the focus back to their own
-    // code box would never stop.
-    QWidget *nuevo = QApplication::focusWidget();
-    if (!nuevo || (nuevo != this && !isAncestorOf(nuevo))) return false;
-    if (objeto == EID) SalidaCodigo();
-    else if (objeto == ENumero) SalidaNumero();
-    else if (objeto == cbTipoOperacion) SalidaOperacion();
-    else if (objeto == EDV) SalidaDias();
-    else if (objeto == EEmision) SalidaEmision();
-    else if (objeto == EVence) SalidaVence();
-
   } else if (evento->type() == QEvent::KeyPress) {
     auto *k = static_cast<QKeyEvent *>(evento);
     if (objeto == EPorcImpuesto) {

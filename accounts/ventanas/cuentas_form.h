@@ -76,6 +76,8 @@ class TFCuentasForm : public TVentanaDocumento {
   void Buscar();
   void SalidaNumero();
   void SalidaOperacion();
+  // Net, tax and total back to 0, the typed percent forgotten.
+  void LimpiarMontos();
   void SalidaDias();
   void SalidaEmision();
   void SalidaVence();

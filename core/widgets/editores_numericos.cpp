@@ -24,6 +24,7 @@
 #include "core/base/numeros.h"
 #include "core/base/pagos.h"
 #include "core/widgets/cajas.h"
+#include "core/widgets/salida_caja.h"
 
 namespace {
 
@@ -535,32 +536,33 @@ void TCustomNumEdit::focusInEvent(QFocusEvent *e) {
 }
 
 void TCustomNumEdit::focusOutEvent(QFocusEvent *e) {
-  // Switching to another window or opening a menu is not leaving the box.
-  if (e->reason() == Qt::ActiveWindowFocusReason || e->reason() == Qt::PopupFocusReason || saliendo_) {
+  // Switching to another window or opening a menu is not leaving the box; nor is a move of the
+  // focus while a check of its window runs or its message is open.
+  if (e->reason() == Qt::ActiveWindowFocusReason || e->reason() == Qt::PopupFocusReason || saliendo_ ||
+      TSalidaCaja::EnCurso(this)) {
     QLineEdit::focusOutEvent(e);
     return;
   }
   saliendo_ = true;
-  bool ok = true;
   const double anterior = value_;
-  try {
-    CheckRangeOnExit();
-    EvaluateText();
-    if (ComprobarSalida) ComprobarSalida(value_);
-  } catch (const EAbort &) {
-    ok = false;
-    value_ = anterior;
-  } catch (const ETarsel &ex) {
-    ok = false;
-    value_ = anterior;
-    MostrarExcepcion(ex);
-  }
+  const bool ok = TSalidaCaja::Comprobar(this, [this, anterior] {
+    try {
+      CheckRangeOnExit();
+      EvaluateText();
+      // The owner's check of what the box holds (a payment part), on the same terms.
+      if (ComprobarSalida) ComprobarSalida(value_);
+    } catch (...) {
+      value_ = anterior;  // refused: the box keeps its last good figure
+      throw;
+    }
+  });
   saliendo_ = false;
-  QLineEdit::focusOutEvent(e);
   if (!ok) {
-    RecuperarFoco();
+    // Refused, the box has the focus back: it was not left.
+    selectAll();
     return;
   }
+  QLineEdit::focusOutEvent(e);
   editando_ = false;
   setCursorPosition(0);
   update();

@@ -19,8 +19,6 @@ void AplicarDerechosBotones(QWidget *form, bool registroExistente);
 // box, Esc closes, Enter clicks the focused button or moves to the next box), the help file,
 // the buttons enabled by the user's rights, and the placement on the screen. A master window
 // derives from it, builds its boxes, calls CrearFilaBotones and connects Registrar/Eliminar.
-class QAbstractButton;
-
 class TFormulario : public QDialog {
   Q_OBJECT
  public:
@@ -45,20 +43,10 @@ class TFormulario : public QDialog {
   virtual void BuscarDesde(QWidget *caja);
 
   void keyPressEvent(QKeyEvent *event) override;
-  // Alt and a letter of one of this window's buttons is that button's, before the main menu's.
+  // Alt and a letter of one of this window's buttons, captions or pages is theirs, before the
+  // main menu's (TTeclasDeVentana::TomarLetra).
   bool event(QEvent *e) override;
-  QAbstractButton *BotonDeLetra(const QKeyEvent *k) const;
 
  private:
   QPointer<QObject> letra_;
 };
-
-// Alt and a letter of a window's own button, before the main window's menu takes the same
-// letter: on the override event of that key `ventana` takes it, and the key press that follows
-// (on whichever of its boxes has the focus) presses the button. `letra` keeps the one letter
-// that may wait at a time; `ultimo` is a button that goes last when another shares its letter.
-// True when the override was taken.
-bool TomarLetraDeBoton(QWidget *ventana, QEvent *e, QPointer<QObject> &letra, const QAbstractButton *ultimo = nullptr);
-// The same for the Alt letter of a caption of `ventana`: the key press that follows gives the
-// caption's box the keyboard, and the letter is typed nowhere.
-bool TomarLetraDeRotulo(QWidget *ventana, QEvent *e, QPointer<QObject> &letra);

@@ -15,6 +15,7 @@
 #include "core/base/excepciones.h"
 #include "core/base/mensajes.h"
 #include "core/widgets/cajas.h"
+#include "core/widgets/salida_caja.h"
 
 namespace {
 
@@ -904,6 +905,13 @@ void TEditStringGrid::CambioDeFoco(QWidget *antes, QWidget *ahora) {
   if (!estaba || esta) return;
   // Another window taking the focus (a message box, another program) is not leaving the grid.
   if (!ahora || ahora->window() != window()) return;
+  // Nor is a box of the window that refused to be left taking the focus back from the grid (or
+  // before the grid was even entered): the grid is left, unchecked, while that box says why.
+  if (TSalidaCaja::EnCurso(this)) {
+    enFoco_ = false;
+    viewport()->update();
+    return;
+  }
   bool permitido = true;
   Proteger([&] {
     if (InCheck) return;
@@ -921,6 +929,8 @@ void TEditStringGrid::CambioDeFoco(QWidget *antes, QWidget *ahora) {
   });
   auto recuperar = [this] {
     QTimer::singleShot(0, this, [this] {
+      // A box that refused to be left meanwhile keeps the focus.
+      if (TSalidaCaja::EnCurso(this)) return;
       if (editor_->isVisible()) editor_->setFocus(); else setFocus();
     });
   };

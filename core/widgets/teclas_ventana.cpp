@@ -62,6 +62,39 @@ QObject *TTeclasDeVentana::DuenoDeLetra(QWidget *ventana, const QKeyEvent &event
 
 namespace {
 
+// Catches the key press that follows a taken override on the box that has the focus, before the
+// box types the letter into itself, and makes the letter's owner act instead.
+class LetraPendiente : public QObject {
+ public:
+  LetraPendiente(QWidget *caja, QObject *dueno, int pagina, int tecla)
+      : QObject(caja), dueno_(dueno), pagina_(pagina), tecla_(tecla) {
+    caja->installEventFilter(this);
+  }
+  bool eventFilter(QObject *, QEvent *e) override {
+    if (e->type() != QEvent::KeyPress) return false;
+    const bool mia = static_cast<QKeyEvent *>(e)->key() == tecla_;
+    deleteLater();
+    if (!mia || !dueno_) return false;
+    QPointer<QObject> dueno = dueno_;
+    dueno_ = nullptr;
+    if (auto *t = qobject_cast<QTabBar *>(dueno)) {
+      t->setCurrentIndex(pagina_);
+    } else if (auto *l = qobject_cast<QLabel *>(dueno)) {
+      if (QWidget *companero = l->buddy()) companero->setFocus(Qt::ShortcutFocusReason);
+    } else if (auto *b = qobject_cast<QAbstractButton *>(dueno)) {
+      // As the letter of a button does anywhere: the box being left copies its value first.
+      if (b->focusPolicy() & Qt::TabFocus) b->setFocus(Qt::ShortcutFocusReason);
+      if (dueno && b->isEnabled()) b->click();
+    }
+    return true;
+  }
+
+ private:
+  QPointer<QObject> dueno_;
+  int pagina_;
+  int tecla_;
+};
+
 // Whether a menu of `principal`'s bar marks the letter of `evento`: only then does the letter
 // need taking from it; any other goes the usual way.
 bool LetraDelMenu(QWidget *principal, const QKeyEvent &evento) {
@@ -75,6 +108,21 @@ bool LetraDelMenu(QWidget *principal, const QKeyEvent &evento) {
 
 }  // namespace
 
+bool TTeclasDeVentana::TomarLetra(QWidget *ventana, QEvent *e, QPointer<QObject> &letra) {
+  if (e->type() != QEvent::ShortcutOverride) return false;
+  auto *k = static_cast<QKeyEvent *>(e);
+  int pagina = -1;
+  QObject *dueno = DuenoDeLetra(ventana, *k, pagina);
+  if (!dueno) return false;
+  QWidget *caja = QApplication::focusWidget();
+  if (!caja || !ventana->isAncestorOf(caja)) caja = ventana;
+  // Only one letter waits at a time.
+  delete letra.data();
+  letra = new LetraPendiente(caja, dueno, pagina, k->key());
+  k->accept();
+  return true;
+}
+
 bool TTeclasDeVentana::eventFilter(QObject *objeto, QEvent *evento) {
   if (evento->type() != QEvent::ShortcutOverride && evento->type() != QEvent::KeyPress) return false;
   QWidget *foco = QApplication::focusWidget();
@@ -83,34 +131,11 @@ bool TTeclasDeVentana::eventFilter(QObject *objeto, QEvent *evento) {
   // before the main window's menus.
   if (evento->type() == QEvent::ShortcutOverride) {
     auto *marco = qobject_cast<QMdiSubWindow *>(objeto);
-    if (marco && marco->widget() && foco && marco->isAncestorOf(foco) && LetraDelMenu(marco->window(), *tecla)) {
-      int pagina = -1;
-      if (QObject *dueno = DuenoDeLetra(marco->widget(), *tecla, pagina)) {
-        letra_ = dueno;
-        paginaLetra_ = pagina;
-        teclaLetra_ = tecla->key();
-        evento->accept();
-        return true;
-      }
-    }
+    if (marco && marco->widget() && foco && marco->isAncestorOf(foco) && LetraDelMenu(marco->window(), *tecla) &&
+        TomarLetra(marco->widget(), evento, letra_))
+      return true;
   }
   if (objeto != foco) return false;
-  if (evento->type() == QEvent::KeyPress && letra_) {
-    QPointer<QObject> dueno = letra_;
-    letra_ = nullptr;
-    if (tecla->key() == teclaLetra_) {
-      if (auto *t = qobject_cast<QTabBar *>(dueno)) {
-        t->setCurrentIndex(paginaLetra_);
-      } else if (auto *l = qobject_cast<QLabel *>(dueno)) {
-        if (l->buddy()) l->buddy()->setFocus(Qt::ShortcutFocusReason);
-      } else if (auto *b = qobject_cast<QAbstractButton *>(dueno)) {
-        // As a button's letter does anywhere: the box being left takes its value first.
-        if (b->focusPolicy() & Qt::TabFocus) b->setFocus(Qt::ShortcutFocusReason);
-        if (dueno && b->isEnabled()) b->click();
-      }
-      return true;
-    }
-  }
   QAction *accion = AccionPropia(foco, *tecla);
   if (!accion || !Compartida(accion, foco, *tecla)) return false;
   // Accepting the override keeps every shortcut out of it: the key comes back as a key press,

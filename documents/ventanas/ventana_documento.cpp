@@ -13,6 +13,7 @@
 #include "core/widgets/cajas.h"
 #include "core/widgets/formulario.h"
 #include "core/widgets/rejilla_edicion.h"
+#include "core/widgets/teclas_ventana.h"
 #include "documents/documento.h"
 
 TVentanaDocumento::TVentanaDocumento(QWidget *parent) : QWidget(parent) {
@@ -151,7 +152,6 @@ void TVentanaDocumento::keyPressEvent(QKeyEvent *e) {
 bool TVentanaDocumento::event(QEvent *e) {
   // The window's own Alt letters (its buttons' and captions') win over the main window's menus
   // while it has the focus: the menu bar would otherwise take the same letter.
-  if (TomarLetraDeBoton(this, e, letra_)) return true;
-  if (TomarLetraDeRotulo(this, e, letra_)) return true;
+  if (TTeclasDeVentana::TomarLetra(this, e, letra_)) return true;
   return QWidget::event(e);
 }

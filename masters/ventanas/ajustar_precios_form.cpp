@@ -17,7 +17,9 @@
 #include "core/base/contexto.h"
 #include "core/base/menu_comandos.h"
 #include "core/base/mensajes.h"
+#include "core/base/excepciones.h"
 #include "core/widgets/cajas.h"
+#include "core/widgets/salida_caja.h"
 #include "core/base/tablas.h"
 #include "core/widgets/ayuda.h"
 #include "core/widgets/editores_numericos.h"
@@ -83,6 +85,8 @@ TAjustarPreciosForm::TAjustarPreciosForm(QWidget *parent) : QDialog(parent) {
     QLineEdit *c = caja;
     connect(boton, &QPushButton::clicked, this, [this, c] { BuscarProductoEn(c); });
     caja->installEventFilter(this);
+    QLabel *e = etiqueta;
+    salidas_ << TSalidaCaja::Vigilar(caja, [this, c, e](QWidget *) { CodigoSalida(c, e); });
   };
   codigo(ECodigoDesde, LDesde, "ECodigoDesde", "Desde el Código:");
   codigo(ECodigoHasta, LHasta, "ECodigoHasta", "Hasta el Código:");
@@ -152,6 +156,7 @@ TAjustarPreciosForm::~TAjustarPreciosForm() {
   qApp->removeEventFilter(this);
   ECodigoDesde->removeEventFilter(this);
   ECodigoHasta->removeEventFilter(this);
+  qDeleteAll(salidas_);
 }
 
 bool TAjustarPreciosForm::AbrirTablas() {
@@ -250,8 +255,11 @@ void TAjustarPreciosForm::CodigoSalida(QLineEdit *caja, QLabel *etiqueta) {
   try {
     plat::Table t(Contexto().RutaDatos, QStringLiteral("TBINVENT"));
     t.open();
-    if (t.findKey({codigo})) etiqueta->setText(t.field(U("Descripción")).asString());
-    else caja->setFocus();
+    if (!t.findKey({codigo})) throw EAbort();
+    etiqueta->setText(t.field(U("Descripción")).asString());
+  } catch (const EAbort &) {
+    // An unknown code only keeps the focus.
+    throw;
   } catch (const std::exception &e) {
     MostrarFalla(e);
   }
@@ -273,10 +281,6 @@ void TAjustarPreciosForm::BuscarProductoEn(QLineEdit *caja) {
 }
 
 bool TAjustarPreciosForm::eventFilter(QObject *o, QEvent *e) {
-  if (e->type() == QEvent::FocusOut && (o == ECodigoDesde || o == ECodigoHasta)) {
-    CodigoSalida(static_cast<QLineEdit *>(o), o == ECodigoDesde ? LDesde : LHasta);
-    return false;
-  }
   if (e->type() != QEvent::KeyPress || !o->isWidgetType() || !isAncestorOf(static_cast<QWidget *>(o)))
     return QDialog::eventFilter(o, e);
   auto *k = static_cast<QKeyEvent *>(e);

@@ -2,6 +2,7 @@
 // "Ajustar Precios por Porcentajes": the selection of products and services, the price page
 // and the tax page; the runs themselves are TAjustePrecios.
 #include <QDialog>
+#include <QList>
 
 #include "masters/ajuste_precios.h"
 
@@ -11,6 +12,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTabWidget;
+class TSalidaCaja;
 class TCustomNumEdit;
 
 class TAjustarPreciosForm : public QDialog {
@@ -38,8 +40,10 @@ class TAjustarPreciosForm : public QDialog {
 
  private:
   void RegistrarBtnClick();
+  // A code box's check on leaving: an unknown code keeps the focus (TSalidaCaja).
   void CodigoSalida(QLineEdit *caja, QLabel *etiqueta);
   void BuscarProductoEn(QLineEdit *caja);
+  QList<TSalidaCaja *> salidas_;
 };
 
 // Plugs the menu command "Ajustes de Precios e Impuesto" in.

@@ -22,6 +22,7 @@
 #include "core/widgets/rejilla_edicion.h"
 #include "core/base/mensajes.h"
 #include "core/widgets/cajas.h"
+#include "core/widgets/salida_caja.h"
 #include "core/widgets/largo_caja.h"
 
 namespace {
@@ -74,6 +75,17 @@ TFormaMantenimiento::TFormaMantenimiento(const QString &titulo, QWidget *parent)
   connect(EliminarBtn, &QPushButton::clicked, this, &TFormaMantenimiento::EliminarBtnClick);
   connect(CerrarBtn, &QPushButton::clicked, this, &TFormaMantenimiento::Cerrar);
   connect(qApp, &QApplication::focusChanged, this, &TFormaMantenimiento::FocoCambiado);
+  // Leaving the code box for another control of the window loads its record ("Cerrar" only
+  // closes).
+  TSalidaCaja::Vigilar(EID, [this](QWidget *destino) {
+    if (cargando_ || destino == CerrarBtn) return;
+    cargando_ = true;
+    struct Fin {
+      bool &cargando;
+      ~Fin() { cargando = false; }
+    } fin{cargando_};
+    EIdExit();
+  });
 }
 
 TFormaMantenimiento::~TFormaMantenimiento() { disconnect(qApp, nullptr, this, nullptr); }
@@ -168,16 +180,13 @@ void TFormaMantenimiento::EIdExit() {
   if (!CodigoPendiente()) return;
   try {
     objeto_->SetId(EID->text());
-  } catch (const ETarsel &e) {
+  } catch (const ETarsel &) {
     // The typed code stays in the box; the object keeps the record it had, and nothing can be
     // registered or deleted until a code is accepted. The focus goes back to the box.
     hayCargado_ = false;
     RegistrarBtn->setEnabled(false);
     EliminarBtn->setEnabled(false);
-    EID->setFocus();
-    MostrarExcepcion(e);
-    EID->setFocus();
-    return;
+    throw;
   }
   codigoCargado_ = objeto_->Id();
   hayCargado_ = true;
@@ -186,16 +195,18 @@ void TFormaMantenimiento::EIdExit() {
 }
 
 void TFormaMantenimiento::FocoCambiado(QWidget *antes, QWidget *ahora) {
-  if (cargando_) return;
+  // The focus a refused code box takes back is no entry.
+  if (cargando_ || TSalidaCaja::EnCurso(EID)) return;
   // Entering the box from another control of the window (not the window coming back to the
   // front after a message or the lookup).
   if (ahora == EID && antes && antes != EID && isAncestorOf(antes)) EIdEnter();
-  // Only a move inside this window leaves the box: a dialog taking the focus does not.
-  if (antes != EID || !ahora || ahora == EID || !isAncestorOf(ahora)) return;
-  if (ahora == CerrarBtn) return;
+}
+
+bool TFormaMantenimiento::CargarCodigo() {
   cargando_ = true;
-  EIdExit();
+  const bool ok = TSalidaCaja::Comprobar(EID, [this] { EIdExit(); });
   cargando_ = false;
+  return ok;
 }
 
 void TFormaMantenimiento::BrowseBtnClick() {
@@ -208,7 +219,7 @@ void TFormaMantenimiento::BrowseBtnClick() {
   if (objeto_->Id().isEmpty()) return;
   // Moving on leaves the code box, which loads the record; the lookup window may still be
   // giving the focus back, so the record is loaded here and the move itself loads nothing.
-  EIdExit();
+  CargarCodigo();
   if (QApplication::focusWidget() != EID && isAncestorOf(QApplication::focusWidget())) return;
   cargando_ = true;
   focusNextChild();
@@ -272,7 +283,7 @@ bool TFormaMantenimiento::RegistrarBtnClick() {
     cargando_ = true;
     EID->setFocus();
     cargando_ = false;
-    EIdExit();
+    CargarCodigo();
     return false;
   }
   try {
@@ -301,7 +312,7 @@ void TFormaMantenimiento::EliminarBtnClick() {
     cargando_ = true;
     EID->setFocus();
     cargando_ = false;
-    EIdExit();
+    CargarCodigo();
     return;
   }
   // The question carries its number, so that scripts can answer it.

@@ -44,7 +44,12 @@ class TFormaMantenimiento : public TFormulario {
 
   // The handlers every master shares.
   virtual void EIdEnter();
+  // Loads the typed code's record; a refused code raises (the box's check on leaving, see
+  // TSalidaCaja).
   void EIdExit();
+  // EIdExit as leaving the box runs it: a refused code is told once and keeps the focus. False
+  // then.
+  bool CargarCodigo();
   void BrowseBtnClick();
   // True when the record was registered.
   virtual bool RegistrarBtnClick();

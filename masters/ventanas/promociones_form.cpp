@@ -22,6 +22,7 @@
 #include "core/base/menu_comandos.h"
 #include "core/base/mensajes.h"
 #include "core/widgets/cajas.h"
+#include "core/widgets/salida_caja.h"
 #include "core/base/numeros.h"
 #include "core/widgets/ayuda.h"
 #include "core/widgets/editores_numericos.h"
@@ -148,6 +149,7 @@ TPromocionDeProductosForm::TPromocionDeProductosForm(QWidget *parent)
     w->installEventFilter(this);
   for (TCustomNumEdit *e : {EPrecio, EPrecioConImpuesto})
     connect(e, &QLineEdit::textEdited, e, [e] { e->setProperty("Tecleado", true); });
+  salidaCodigo_ = TSalidaCaja::Vigilar(EID, [this](QWidget *) { EIDExit(); }, {CerrarBtn});
   qApp->installEventFilter(this);
   resize(560, 420);
 }
@@ -156,6 +158,7 @@ TPromocionDeProductosForm::TPromocionDeProductosForm(QWidget *parent)
 // nothing may watch them any more.
 TPromocionDeProductosForm::~TPromocionDeProductosForm() {
   qApp->removeEventFilter(this);
+  delete salidaCodigo_;
   for (QObject *o : {static_cast<QObject *>(EID), static_cast<QObject *>(EPorcDescuento),
                      static_cast<QObject *>(EPrecio), static_cast<QObject *>(EPrecioConImpuesto)})
     o->removeEventFilter(this);
@@ -192,11 +195,7 @@ void TPromocionDeProductosForm::EIDExit() {
     promocion_.Cargar(QString());
     return;
   }
-  if (!promocion_.Cargar(EID->text())) {
-    MostrarMensaje(1030);
-    EID->setFocus();
-    return;
-  }
+  if (!promocion_.Cargar(EID->text())) throw ETarsel(TextoMensaje(1030), 1030);
   SECantidadEntregada->setValue(promocion_.Entregada);
   SECantidadPagada->setValue(promocion_.Pagada);
   MostrarPrecios();
@@ -261,8 +260,7 @@ bool TPromocionDeProductosForm::eventFilter(QObject *o, QEvent *e) {
     // Nor is going to another window (another promotion window beside this one).
     QWidget *nuevo = QApplication::focusWidget();
     if (nuevo && !isAncestorOf(nuevo)) return false;
-    if (o == EID) EIDExit();
-    else if (o == EPorcDescuento && promocion_.Cargado()) {
+    if (o == EPorcDescuento && promocion_.Cargado()) {
       try {
         promocion_.Descuento = EPorcDescuento->Value();
       } catch (const std::exception &e) {

@@ -10,6 +10,7 @@ class QLineEdit;
 class QPushButton;
 class QTableWidget;
 class TCustomNumEdit;
+class TSalidaCaja;
 
 class TPromocionDeProductosForm : public QWidget {
   Q_OBJECT
@@ -32,11 +33,13 @@ class TPromocionDeProductosForm : public QWidget {
   bool eventFilter(QObject *o, QEvent *e) override;
 
  private:
+  // The code box's check on leaving: an unknown product raises 1030 (TSalidaCaja).
   void EIDExit();
   void EIDButtonClick();
   void PrecioExit(TCustomNumEdit *caja);
   void AceptarBtnClick();
   TPromocion promocion_;
+  TSalidaCaja *salidaCodigo_ = nullptr;
 };
 
 // Plugs the menu command "Ofertas y Promociones" in.

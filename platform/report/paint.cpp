@@ -1,6 +1,7 @@
 #include "platform/report/paint.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QFontMetricsF>
 #include <QPaintDevice>
 #include <QPainter>
 #include <QImage>
@@ -81,6 +82,31 @@ void PaintBarcode(QPainter &painter, const Primitive &p) {
 
 }  // namespace
 
+namespace {
+// The font as laid out: measured on a device of 96 dots to the inch, the layout's unit.
+QFontMetricsF LayoutMetrics(const Font &f) {
+  QImage device(1, 1, QImage::Format_RGB32);
+  device.setDotsPerMeterX(3780);
+  device.setDotsPerMeterY(3780);
+  QFont q(f.family);
+  q.setPointSizeF(f.size > 0 ? f.size : 10);
+  q.setBold(f.bold);
+  q.setItalic(f.italic);
+  return QFontMetricsF(q, &device);
+}
+}  // namespace
+
+// Arial's ascent and descent, in parts of its size: the font the layouts are drawn in.
+constexpr double kAscent = 1854.0 / 2048.0;
+constexpr double kDescent = 434.0 / 2048.0;
+
+// The text's size in layout pixels.
+double Pixels(const Font &f) { return (f.size > 0 ? f.size : 10) * 96.0 / 72.0; }
+
+double TextBaseline(const Primitive &p) { return p.rect.top() + kAscent * Pixels(p.font); }
+
+double TextDescent(const Font &f) { return kDescent * Pixels(f); }
+
 QFont PaintFont(const Font &f, const QPaintDevice *device) {
   QFont q(f.family);
   const int dpi = device && device->logicalDpiY() > 0 ? device->logicalDpiY() : 96;
@@ -104,7 +130,10 @@ void PaintPage(QPainter &painter, const Page &page, double scale, const QPointF 
         if (p.fill.isValid()) painter.fillRect(p.rect, p.fill);
         painter.setFont(PaintFont(p.font, painter.device()));
         painter.setPen(p.font.color);
-        painter.drawText(p.rect, Flags(p), p.text);
+        // The first baseline where the layout puts it, not where the machine's font would: a
+        // font in Arial's place with a taller ascent drops its descenders onto a rule below.
+        painter.drawText(p.rect.translated(0, TextBaseline(p) - (p.rect.top() + LayoutMetrics(p.font).ascent())),
+                         Flags(p), p.text);
         break;
       case Primitive::Kind::Line:
         painter.setPen(PenOf(p));

@@ -14,6 +14,14 @@ namespace rpt {
 // (see PaintPage): its size is given so that it comes out at its points on paper.
 QFont PaintFont(const Font &f, const QPaintDevice *device);
 
+// Where a text primitive's (first) baseline stands on its page, in layout pixels: a fixed part of
+// its size below its box's top (Arial's ascent, the font the layouts are drawn in), whatever
+// font the machine paints it with.
+double TextBaseline(const Primitive &p);
+// How far below its baseline a text of `f` reaches with its descenders ("p", "g"), in layout
+// pixels.
+double TextDescent(const Font &f);
+
 // Paints the page's primitives. `scale` is device pixels per layout pixel; the painter's
 // transform is set to it (after `origin`, in device pixels) and restored afterwards.
 void PaintPage(QPainter &painter, const Page &page, double scale, const QPointF &origin = QPointF());

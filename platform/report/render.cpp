@@ -404,8 +404,8 @@ class Run {
     return onPaper(b, laidOut, grown, shifts);
   }
 
-  // How tall the band prints where it stands now: as laid out, or taller when the paper needs
-  // more room for it. Its texts are worked out as it will print them, running totals untouched.
+  // How tall the band prints where it stands now: as laid out, or as the paper takes it (whole
+  // lines of a dot-matrix printer, more or fewer than laid out). Its texts are worked out as it will print them, running totals untouched.
   double onPaper(Band *b, double laidOut, const QHash<const Control *, double> &grown,
                  const QHash<const Control *, double> &shifts) {
     if (!paper_) return laidOut;
@@ -423,7 +423,7 @@ class Run {
     shifts_.clear();
     measuring_ = false;
     scratch_ = nullptr;
-    return qMax(laidOut, paper_->BandBottom(r, scratch.items, out_.sheet.width()) - y_);
+    return qMax(0.0, paper_->BandBottom(r, scratch.items, out_.sheet.width()) - y_);
   }
 
   // The report's line for a run without rows, under the headings, across the printable width.

@@ -22,13 +22,15 @@
 namespace rpt {
 
 // Paper that moves a whole line at a time, as a dot-matrix printer's in text mode: there a band
-// may need more room than it was laid out with, its texts wrapping at the printer's own letter
-// width and a figure that would touch its neighbour moving to a line of its own.
+// takes whole lines, fewer than its height when that is a line and a fraction, and more when its
+// texts wrap at the printer's own letter width or a figure that would touch its neighbour moves
+// to a line of its own.
 class LinePaper {
  public:
   virtual ~LinePaper() = default;
   // Where a band laid out at `band`, holding `items`, on a sheet `sheetWidth` wide, ends on that
-  // paper (layout pixels); never above band.bottom().
+  // paper (layout pixels): above band.bottom() too, when the paper's whole lines take less room
+  // than the band was laid out with.
   virtual double BandBottom(const QRectF &band, const QList<Primitive> &items, double sheetWidth) const = 0;
 };
 

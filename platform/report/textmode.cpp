@@ -19,6 +19,24 @@ namespace {
 // 1/12 inch reach exactly one inch.
 constexpr double kEps = 1e-9;
 
+// Places on the page: tenths of a millimetre (the filter's texts), layout pixels (band frames).
+constexpr double kTenthsPerInch = 254.0;
+constexpr double kPixelsPerInch = 96.0;
+
+// A line of the printer's paper, six to the inch: the one rule from a place or a height on the
+// page to the printer's lines, and back. Places are in inches from the sheet's top.
+struct PaperLine {
+  static constexpr double kPerInch = 6.0;
+  // The line a place falls on; a place half-way between two goes to the even one.
+  static int At(double inches) { return RoundEven(inches * kPerInch); }
+  // How many whole lines a height holds.
+  static int In(double inches) { return static_cast<int>(std::floor(inches * kPerInch + kEps)); }
+  // Where a line starts.
+  static double Start(int line) { return line / kPerInch; }
+};
+
+int TenthsOf(double inches) { return qRound(inches * kTenthsPerInch); }
+
 // IBM kind: characters per inch of pitches 1 to 6 when the settings give none.
 constexpr int kCpiIbm[7] = {0, 10, 12, 17, 20, 5, 6};
 
@@ -60,17 +78,17 @@ void ReadIbm(const plat::IniDocument &s, const QString &sec, DosEmulation &e, bo
   e.off[9] = Seq(s, sec, QStringLiteral("DesactivaItalica"), ok);
   e.on[10] = e.initialize = Seq(s, sec, QStringLiteral("InicializarImpresion"), ok);
   e.on[11] = e.finish = Seq(s, sec, QStringLiteral("FinalizarImpresion"), ok);
-  const QString salto = s.value(sec, QStringLiteral("SaltoPágina"));
-  if (salto.trimmed().toUpper() != QStringLiteral("MANUAL"))
+  const QString feed = s.value(sec, QStringLiteral("SaltoPágina"));
+  if (feed.trimmed().toUpper() != QStringLiteral("MANUAL"))
     e.on[12] = e.pageFeed = Seq(s, sec, QStringLiteral("SaltoPágina"), ok);
   e.on[13] = e.pageLength = Seq(s, sec, QStringLiteral("LargoPágina"), ok);
 
   e.width[0] = 0;
   for (int k = 1; k <= 6; ++k) e.width[k] = 1.0 / kCpiIbm[k];
   // Without the key (or with nothing after it) every pitch keeps its usual width.
-  const QString lista = s.value(sec, QStringLiteral("TamañoLetras"));
-  if (lista.trimmed().isEmpty()) return;
-  const QStringList items = lista.split(QLatin1Char(','));
+  const QString widthList = s.value(sec, QStringLiteral("TamañoLetras"));
+  if (widthList.trimmed().isEmpty()) return;
+  const QStringList items = widthList.split(QLatin1Char(','));
   std::array<double, 7> w = e.width;
   // A short list leaves the pitches it does not reach at their usual widths.
   for (int k = 1; k <= 6 && k <= items.size(); ++k) {
@@ -88,11 +106,11 @@ void ReadIbm(const plat::IniDocument &s, const QString &sec, DosEmulation &e, bo
 }
 
 void ReadEpson(const plat::IniDocument &s, const QString &sec, DosEmulation &e, bool &ok) {
-  const QString tipos = s.value(sec, QStringLiteral("TipoLetras"));
-  const qsizetype igual = tipos.indexOf(QLatin1Char('='));
+  const QString kinds = s.value(sec, QStringLiteral("TipoLetras"));
+  const qsizetype equals = kinds.indexOf(QLatin1Char('='));
   int n = 0;
-  if (!WholeNumber(tipos.left(igual < 0 ? tipos.size() : igual), n)) n = 0;
-  const QStringList sizes = igual < 0 ? QStringList() : tipos.mid(igual + 1).split(QLatin1Char(','));
+  if (!WholeNumber(kinds.left(equals < 0 ? kinds.size() : equals), n)) n = 0;
+  const QStringList sizes = equals < 0 ? QStringList() : kinds.mid(equals + 1).split(QLatin1Char(','));
   const QStringList cpis = s.value(sec, QStringLiteral("TamañoLetras")).split(QLatin1Char(','));
   for (int i = 1; i <= n; ++i) {
     DosEmulation::Font f;
@@ -161,7 +179,7 @@ void FitToColumns(QByteArray &text, QByteArray &line, qsizetype pos, qsizetype s
 // A text wider than its box at its pitch may run on over blanks, but not over another text
 // printed past the box: that one's box holds it, so it keeps its characters and the wider text
 // is cut at its first character. Without a box (frame lines) nothing limits the text.
-double BoxLimit(int left, int right, double end) { return right > left ? right / 254.0 : end; }
+double BoxLimit(int left, int right, double end) { return right > left ? right / kTenthsPerInch : end; }
 
 // The text keeps only the `columns` it found free before another text: those columns' blanks
 // (at `free`) make room for it, the sequences among them stay for the text after it.
@@ -181,31 +199,31 @@ QByteArray PrintableOnly(QByteArray t) {
 // texts aligned alike that overlap, the one its box does not hold gives way, else the one on the
 // left loses its tail. The loser's characters too close to the winner become blanks, or the new
 // text is cut.
-// `blanquear(desde, hasta)` turns the characters printed from `desde` to `hasta` into blanks.
-void Apartar(QList<TramoTexto> &tramos, QByteArray &text, double &L, double wt, double box0, double box1, bool right,
-             const std::function<void(double, double)> &blanquear) {
-  for (qsizetype s = 0; s < tramos.size() && !text.isEmpty();) {
-    TramoTexto &o = tramos[s];
+// `blankOut(from, to)` turns the characters printed from `from` to `to` into blanks.
+void MakeRoom(QList<PlacedText> &placed, QByteArray &text, double &L, double wt, double box0, double box1, bool right,
+             const std::function<void(double, double)> &blankOut) {
+  for (qsizetype s = 0; s < placed.size() && !text.isEmpty();) {
+    PlacedText &o = placed[s];
     const double fin = L + text.size() * wt;
-    const double blanco = std::min(wt, o.width);
-    const bool solapa = o.x1 > L + kEps && fin > o.x0 + kEps;
+    const double gap = std::min(wt, o.width);
+    const bool overlaps = o.x1 > L + kEps && fin > o.x0 + kEps;
     // Two amounts (or two labels) side by side in their own boxes are left as they were laid out.
-    if (o.x1 + blanco <= L + kEps || fin + blanco <= o.x0 + kEps || (!solapa && right == o.right)) {
+    if (o.x1 + gap <= L + kEps || fin + gap <= o.x0 + kEps || (!overlaps && right == o.right)) {
       ++s;
       continue;
     }
     // Half a character of leeway: texts start on the line's columns, not exactly at their box.
-    const bool fueraNuevo = L < box0 - wt / 2 || fin > box1 + wt / 2;
-    const bool fueraOtro = o.x0 < o.box0 - o.width / 2 || o.x1 > o.box1 + o.width / 2;
+    const bool newOutside = L < box0 - wt / 2 || fin > box1 + wt / 2;
+    const bool otherOutside = o.x0 < o.box0 - o.width / 2 || o.x1 > o.box1 + o.width / 2;
     // Two texts aligned alike whose boxes overlap and hold them: as they were laid out.
-    if (right == o.right && !fueraNuevo && !fueraOtro) {
+    if (right == o.right && !newOutside && !otherOutside) {
       ++s;
       continue;
     }
-    bool cedeNuevo = L < o.x0;
-    if (right != o.right) cedeNuevo = !right;
-    else if (fueraNuevo != fueraOtro) cedeNuevo = fueraNuevo;
-    if (cedeNuevo) {
+    bool newGivesWay = L < o.x0;
+    if (right != o.right) newGivesWay = !right;
+    else if (newOutside != otherOutside) newGivesWay = newOutside;
+    if (newGivesWay) {
       if (L < o.x0) {
         text.truncate(std::max<qsizetype>(0, static_cast<qsizetype>(std::floor((o.x0 - wt - L) / wt + kEps))));
       } else {
@@ -222,14 +240,14 @@ void Apartar(QList<TramoTexto> &tramos, QByteArray &text, double &L, double wt, 
     else
       x0 = o.x0 + std::ceil((fin + o.width - o.x0) / o.width - kEps) * o.width;
     if (o.x0 < L) {
-      blanquear(x1, o.x1);
+      blankOut(x1, o.x1);
       o.x1 = x1;
     } else {
-      blanquear(o.x0, x0);
+      blankOut(o.x0, x0);
       o.x0 = x0;
     }
     if (o.x1 <= o.x0 + kEps)
-      tramos.removeAt(s);
+      placed.removeAt(s);
     else
       ++s;
   }
@@ -314,9 +332,9 @@ TQRDOSModeExportFilter::TQRDOSModeExportFilter(const QString &emulation, plat::I
 TQRDOSModeExportFilter::~TQRDOSModeExportFilter() = default;
 
 bool TQRDOSModeExportFilter::Iniciar(int /*paperWidth*/, int paperHeight, const QFont &reportFont) {
-  if (!LeerEmulacion(reportFont)) return false;
+  if (!ReadEmulation(reportFont)) return false;
   // Six lines to the inch; the page buffer holds 201 lines.
-  linesPerPage_ = qBound(1, RoundEven(paperHeight * 6.0 / 254.0), static_cast<int>(lines_.size()));
+  linesPerPage_ = qBound(1, PaperLine::At(paperHeight / kTenthsPerInch), static_cast<int>(lines_.size()));
   noPageYet_ = true;
   job_ = std::make_unique<TPrintRaw>(printer_, title_);
   if (!job_->Abierto()) {
@@ -329,7 +347,7 @@ bool TQRDOSModeExportFilter::Iniciar(int /*paperWidth*/, int paperHeight, const 
   return true;
 }
 
-bool TQRDOSModeExportFilter::LeerEmulacion(const QFont &reportFont) {
+bool TQRDOSModeExportFilter::ReadEmulation(const QFont &reportFont) {
   const QStringList keys = settings_.keys(section_);
   if (keys.isEmpty()) {
     result_ = Result::NoEmulations;
@@ -353,7 +371,7 @@ bool TQRDOSModeExportFilter::LeerEmulacion(const QFont &reportFont) {
 
 void TQRDOSModeExportFilter::NuevaPagina() {
   for (QByteArray &l : lines_) l.clear();
-  for (QList<TramoTexto> &t : tramos_) t.clear();
+  for (QList<PlacedText> &t : placed_) t.clear();
   rules_.fill(false);
   noPageYet_ = false;
 }
@@ -498,13 +516,13 @@ void TQRDOSModeExportFilter::PlaceIbm(const QFont &font, QByteArray text, TextAl
   const DosEmulation &e = emulation_;
   const int t = IbmPitchOf(font);
   const double wt = e.width[t];
-  const int i = RoundEven(y * 6.0 / 254.0);
+  const int i = PaperLine::At(y / kTenthsPerInch);
   if (i < 0 || i >= static_cast<int>(lines_.size())) return;
   // An empty text prints nothing: no style or pitch codes around nothing.
   if (text.isEmpty()) return;
   double W = text.size() * wt;
   // Centred texts are placed as left-aligned ones: forms are aligned to that.
-  double L = align == TextAlign::Right ? right / 254.0 - W : left / 254.0;
+  double L = align == TextAlign::Right ? right / kTenthsPerInch - W : left / kTenthsPerInch;
   const double limit = BoxLimit(left, right, L + W);
   QByteArray &line = lines_[i];
   // The first text of line 0 sets that line's pitch; later ones are merged as on any line.
@@ -526,17 +544,17 @@ void TQRDOSModeExportFilter::PlaceIbm(const QFont &font, QByteArray text, TextAl
   if (boxed) {
     // Where the text really starts: on the first column at or after its place, or past the
     // line's end in blanks of the line's last pitch.
-    auto inicio = [&](double l) {
+    auto start = [&](double l) {
       for (qsizetype c = 0; c < cells.size(); ++c)
         if (cells[c].raw.isEmpty() && x[c] >= l - kEps) return x[c];
       const double wp = e.width[endPitch];
       return X + (wp > 0 ? std::max(0.0, std::trunc((l - X) / wp + kEps)) * wp : 0.0);
     };
-    L = inicio(L);
-    Apartar(tramos_[i], text, L, wt, left / 254.0, right / 254.0, align == TextAlign::Right,
-            [&](double desde, double hasta) {
+    L = start(L);
+    MakeRoom(placed_[i], text, L, wt, left / kTenthsPerInch, right / kTenthsPerInch, align == TextAlign::Right,
+            [&](double from, double to) {
               for (qsizetype c = 0; c < cells.size(); ++c)
-                if (cells[c].raw.isEmpty() && x[c] >= desde - kEps && x[c] < hasta - kEps) {
+                if (cells[c].raw.isEmpty() && x[c] >= from - kEps && x[c] < to - kEps) {
                   cells[c].c = ' ';
                   cells[c].bold = cells[c].underline = cells[c].italic = false;
                 }
@@ -599,7 +617,7 @@ void TQRDOSModeExportFilter::PlaceIbm(const QFont &font, QByteArray text, TextAl
   for (qsizetype k = 0; k < inserted.size(); ++k) cells.insert(P + k, inserted[k]);
   line = IbmLine(e, cells, lineZero);
   if (boxed && !text.isEmpty())
-    tramos_[i].append(TramoTexto{XP, end, left / 254.0, right / 254.0, wt, align == TextAlign::Right});
+    placed_[i].append(PlacedText{XP, end, left / kTenthsPerInch, right / kTenthsPerInch, wt, align == TextAlign::Right});
 }
 
 void TQRDOSModeExportFilter::PlaceEpson(const QFont &font, QByteArray text, TextAlign align, int left, int right,
@@ -607,15 +625,15 @@ void TQRDOSModeExportFilter::PlaceEpson(const QFont &font, QByteArray text, Text
   const DosEmulation &e = emulation_;
   const int q = EpsonFont(e.fonts, Points(font));
   const double wq = e.fonts[q].width;
-  const int i = RoundEven(y * 6.0 / 254.0);
+  const int i = PaperLine::At(y / kTenthsPerInch);
   if (i < 0 || i >= static_cast<int>(lines_.size())) return;
   // An empty text prints nothing: its font and style sequences around nothing would split the
   // text already standing there, leaving it bold on its first letter only.
   if (text.isEmpty()) return;
   double W = text.size() * wq;
-  double L = left / 254.0;
-  if (align == TextAlign::Right) L = right / 254.0 - W;
-  if (align == TextAlign::Center) L = (left + right) / 2.0 / 254.0 - W / 2;
+  double L = left / kTenthsPerInch;
+  if (align == TextAlign::Right) L = right / kTenthsPerInch - W;
+  if (align == TextAlign::Center) L = (left + right) / 2.0 / kTenthsPerInch - W / 2;
   const double limit = BoxLimit(left, right, L + W);
   QByteArray &line = lines_[i];
   const QByteArray &seqQ = e.fonts[q].sequence;
@@ -623,12 +641,12 @@ void TQRDOSModeExportFilter::PlaceEpson(const QFont &font, QByteArray text, Text
   const bool boxed = right > left;
   if (boxed && !line.isEmpty()) {
     // The line's printed characters, each with where it starts (the font sequences skipped).
-    auto recorrer = [&](const std::function<bool(qsizetype, double)> &caracter) {
+    auto walk = [&](const std::function<bool(qsizetype, double)> &onChar) {
       double x = 0;
       int f = defaultPitch_;
       for (qsizetype pos = 0; pos < line.size();) {
         if (static_cast<uchar>(line[pos]) >= 32) {
-          if (caracter(pos, x)) return x;
+          if (onChar(pos, x)) return x;
           x += e.fonts[f].width;
           ++pos;
           continue;
@@ -645,18 +663,18 @@ void TQRDOSModeExportFilter::PlaceEpson(const QFont &font, QByteArray text, Text
       const double wf = e.fonts[f].width;
       return x + (wf > 0 ? std::max(0.0, std::trunc((L - x) / wf + kEps)) * wf : 0.0);
     };
-    L = recorrer([&](qsizetype, double x) { return x >= L - kEps; });
-    Apartar(tramos_[i], text, L, wq, left / 254.0, right / 254.0, align == TextAlign::Right,
-            [&](double desde, double hasta) {
-              recorrer([&](qsizetype pos, double x) {
-                if (x >= desde - kEps && x < hasta - kEps) line[pos] = ' ';
+    L = walk([&](qsizetype, double x) { return x >= L - kEps; });
+    MakeRoom(placed_[i], text, L, wq, left / kTenthsPerInch, right / kTenthsPerInch, align == TextAlign::Right,
+            [&](double from, double to) {
+              walk([&](qsizetype pos, double x) {
+                if (x >= from - kEps && x < to - kEps) line[pos] = ' ';
                 return false;
               });
             });
     if (text.isEmpty()) return;
     W = text.size() * wq;
   }
-  const qsizetype largo = text.size();
+  const qsizetype length = text.size();
 
   int r = defaultPitch_;
   if (i == 0 && line.isEmpty()) {
@@ -728,7 +746,7 @@ void TQRDOSModeExportFilter::PlaceEpson(const QFont &font, QByteArray text, Text
     P = line.size();
     fontAtP = r;
   }
-  const qsizetype impresos = std::min(largo, text.size());  // the blanks padding it are not its own
+  const qsizetype printedChars = std::min(length, text.size());  // the blanks padding it are not its own
   if (!cleared) line.remove(P, text.size());
   if (!seqQ.isEmpty()) {
     const int plain = static_cast<uchar>(seqQ.back());
@@ -747,7 +765,7 @@ void TQRDOSModeExportFilter::PlaceEpson(const QFont &font, QByteArray text, Text
   }
   if (line.size() < P) line.append(QByteArray(P - line.size(), ' '));
   line.insert(P, text);
-  if (boxed) tramos_[i].append(TramoTexto{XP, XP + impresos * wq, left / 254.0, right / 254.0, wq, align == TextAlign::Right});
+  if (boxed) placed_[i].append(PlacedText{XP, XP + printedChars * wq, left / kTenthsPerInch, right / kTenthsPerInch, wq, align == TextAlign::Right});
 }
 
 void TQRDOSModeExportFilter::DibujarMarco(const QRectF &band, bool top, bool bottom) {
@@ -757,12 +775,12 @@ void TQRDOSModeExportFilter::DibujarMarco(const QRectF &band, bool top, bool bot
   const int last = linesPerPage_ - 1;
   auto empty = [&](int k) { return k >= 0 && k < static_cast<int>(lines_.size()) && lines_[k].isEmpty(); };
   auto draw = [&](int k) {
-    const double inches = (band.right() - band.left()) / 96.0;
+    const double inches = (band.right() - band.left()) / kPixelsPerInch;
     const int dashes = (w > 0 ? RoundEven(inches / w) : 0) + 1;
     QFont arial(QStringLiteral("Arial"));
     arial.setPointSize(10);
-    const int x = RoundEven(band.left() * 254.0 / 96.0);
-    const int y = RoundEven(k * 254.0 / 6.0);
+    const int x = RoundEven(band.left() / kPixelsPerInch * kTenthsPerInch);
+    const int y = TenthsOf(PaperLine::Start(k));
     EscribirTexto(arial, QString(dashes, QLatin1Char('-')), TextAlign::Left, x, x, y);
     rules_[k] = true;
   };
@@ -770,7 +788,7 @@ void TQRDOSModeExportFilter::DibujarMarco(const QRectF &band, bool top, bool bot
   // rows stand on both it is left out: a rule printed over a row would hide its figures.
   auto free = [&](int k) { return empty(k) || (k >= 0 && k < static_cast<int>(rules_.size()) && rules_[k]); };
   if (top) {
-    const int i = RoundEven(band.top() / 96.0 * 6.0);
+    const int i = PaperLine::At(band.top() / kPixelsPerInch);
     if (i == 0) {
       if (empty(1)) draw(1);
       else if (free(0)) draw(0);
@@ -782,7 +800,7 @@ void TQRDOSModeExportFilter::DibujarMarco(const QRectF &band, bool top, bool bot
   }
   if (bottom) {
     // A bottom side below the page is drawn on its last line, so that it is printed.
-    const int i = qMin(RoundEven(band.bottom() / 96.0 * 6.0), last);
+    const int i = qMin(PaperLine::At(band.bottom() / kPixelsPerInch), last);
     if (free(i))
       draw(i);
     else if (i + 1 <= last && free(i + 1))
@@ -817,7 +835,10 @@ bool TQRDOSModeExportFilter::FinPagina() {
   }
   const QByteArray crlf("\r\n");
   if (!e.pageFeed.isEmpty()) {
-    const QByteArray end = e.kind == DosEmulation::Kind::Epson ? e.initialize + e.pageFeed : e.pageFeed;
+    // The reset goes once, at the job's start: sent again before a page feed it would give a
+    // 9-pin printer back its own page length and make the line it stands on the top of the
+    // form, so that every form not of the printer's own length would feed wrong.
+    const QByteArray &end = e.pageFeed;
     int k = -1;
     for (int l = 0; l < linesPerPage_; ++l)
       if (!lines_[l].isEmpty()) k = l;
@@ -828,11 +849,11 @@ bool TQRDOSModeExportFilter::FinPagina() {
     }
     return true;
   }
-  int hasta = linesPerPage_;
+  int to = linesPerPage_;
   if (Continuous())
     for (int l = linesPerPage_; l < static_cast<int>(lines_.size()); ++l)
-      if (!lines_[l].isEmpty()) hasta = l + 1;
-  for (int l = 0; l < hasta; ++l)
+      if (!lines_[l].isEmpty()) to = l + 1;
+  for (int l = 0; l < to; ++l)
     if (!Send(lines_[l] + crlf)) return false;
   return true;
 }
@@ -852,7 +873,7 @@ bool TQRDOSModeExportFilter::Terminar() {
 
 namespace {
 // Layout pixels (96 to the inch) to tenths of a millimetre.
-int Tenths(double px) { return qRound(px * 254.0 / 96.0); }
+int Tenths(double px) { return TenthsOf(px / kPixelsPerInch); }
 
 QFont QtFont(const Font &f) {
   QFont q(f.family);
@@ -863,37 +884,35 @@ QFont QtFont(const Font &f) {
   return q;
 }
 
-// One line on paper in layout pixels: six lines to the inch.
-constexpr double kPixelesPorLinea = 96.0 / 6.0;
 
-// `texto` broken into lines of at most `columnas` characters, at blanks where it can.
-QStringList Envolver(const QString &texto, int columnas) {
-  QStringList lineas;
-  for (const QString &parrafo : texto.split(QLatin1Char('\n'))) {
-    QString resto = parrafo;
-    while (resto.size() > columnas) {
-      qsizetype corte = resto.lastIndexOf(QLatin1Char(' '), columnas);
-      const bool enBlanco = corte > 0;
-      if (!enBlanco) corte = columnas;  // one word wider than the column: cut inside it
-      lineas << resto.left(corte).trimmed();
-      resto = resto.mid(enBlanco ? corte + 1 : corte);
+// `text` broken into lines of at most `columns` characters, at blanks where it can.
+QStringList Wrap(const QString &text, int columns) {
+  QStringList lines;
+  for (const QString &paragraph : text.split(QLatin1Char('\n'))) {
+    QString rest = paragraph;
+    while (rest.size() > columns) {
+      qsizetype cut = rest.lastIndexOf(QLatin1Char(' '), columns);
+      const bool atBlank = cut > 0;
+      if (!atBlank) cut = columns;  // one word wider than the column: cut inside it
+      lines << rest.left(cut).trimmed();
+      rest = rest.mid(atBlank ? cut + 1 : cut);
     }
-    lineas << resto;
+    lines << rest;
   }
-  return lineas;
+  return lines;
 }
 
 // The lines a text prints on paper. A wrapped text breaks where its box ends at the printer's
 // own character width; unless its band grew for it, only the lines its box holds print.
-QStringList LineasDeTexto(const Primitive &p, double anchoLetra, int left, int right) {
-  if (!p.wordWrap || anchoLetra <= 0) return p.text.split(QLatin1Char('\n'));
-  const int columnas = std::max(1, static_cast<int>(std::floor((right - left) / 254.0 / anchoLetra + kEps)));
-  QStringList lineas = Envolver(p.text, columnas);
+QStringList TextLines(const Primitive &p, double charWidth, int left, int right) {
+  if (!p.wordWrap || charWidth <= 0) return p.text.split(QLatin1Char('\n'));
+  const int columns = std::max(1, static_cast<int>(std::floor((right - left) / kTenthsPerInch / charWidth + kEps)));
+  QStringList lines = Wrap(p.text, columns);
   if (!p.grows) {
-    const int caben = std::max(1, static_cast<int>(std::floor(p.rect.height() / kPixelesPorLinea + kEps)));
-    if (lineas.size() > caben) lineas = lineas.mid(0, caben);
+    const int fit = std::max(1, PaperLine::In(p.rect.height() / kPixelsPerInch));
+    if (lines.size() > fit) lines = lines.mid(0, fit);
   }
-  return lineas;
+  return lines;
 }
 
 TextAlign Align(Alignment a) {
@@ -924,70 +943,68 @@ namespace {
 // Where a band belongs on paper: its page's head, repeated on every sheet a page takes; its
 // foot, which stays at the bottom of each; the body, which flows from sheet to sheet; or an
 // overlay, which stays where the engine put it on the first.
-enum class Zona { Cabeza, Cuerpo, Pie, Fija };
+enum class Zone { Head, Body, Foot, Fixed };
 
-Zona ZonaDe(BandType t) {
+Zone ZoneOf(BandType t) {
   switch (t) {
     case BandType::PageHeader:
     case BandType::ColumnHeader:
-      return Zona::Cabeza;
+      return Zone::Head;
     case BandType::PageFooter:
-      return Zona::Pie;
+      return Zone::Foot;
     case BandType::Overlay:
-      return Zona::Fija;
+      return Zone::Fixed;
     default:
-      return Zona::Cuerpo;
+      return Zone::Body;
   }
 }
 
-// The paper line a position in tenths of a millimetre falls on.
-int LineaDe(int tenths) { return RoundEven(tenths * 6.0 / 254.0); }
 
 // One line of text as the page prints it: where the engine put it, and its paper line.
-struct Escritura {
+struct Piece {
   QFont font;
-  QString texto;
+  QString text;
   TextAlign align = TextAlign::Left;
   int left = 0, right = 0, y = 0;
-  int linea = 0;
-  int fuente = 0;  // which of its band's texts it is a line of
-  int parte = 0;   // which line of that text (0: its first)
+  int line = 0;
+  int source = 0;  // which of its band's texts it is a line of
+  int part = 0;   // which line of that text (0: its first)
 };
 
 // Where a text asks to start and end on its paper line, in inches: the engine's box measured at
 // the printer's width for its letters. The printer starts it on the first column it reaches at or
 // before that place, stepping by the letters of what stands left of it; so a text whose place is
 // a blank of its left neighbour's width or more past that neighbour's end is printed past a blank.
-struct Extension {
-  double x0 = 0, x1 = 0, ancho = 0;
+struct Extent {
+  double x0 = 0, x1 = 0, width = 0;
 };
 
-Extension ExtensionDe(const Escritura &e, const TQRDOSModeExportFilter &filtro) {
-  const double w = filtro.CharWidth(e.font);
-  const double W = e.texto.size() * w;
-  double L = e.left / 254.0;
-  if (e.align == TextAlign::Right) L = e.right / 254.0 - W;
+Extent ExtentOf(const Piece &e, const TQRDOSModeExportFilter &filter) {
+  const double w = filter.CharWidth(e.font);
+  const double W = e.text.size() * w;
+  double L = e.left / kTenthsPerInch;
+  if (e.align == TextAlign::Right) L = e.right / kTenthsPerInch - W;
   // IBM printers place a centred text as a left-aligned one.
-  if (e.align == TextAlign::Center && filtro.Emulation().kind == DosEmulation::Kind::Epson)
-    L = (e.left + e.right) / 2.0 / 254.0 - W / 2;
+  if (e.align == TextAlign::Center && filter.Emulation().kind == DosEmulation::Kind::Epson)
+    L = (e.left + e.right) / 2.0 / kTenthsPerInch - W / 2;
   return {L, L + W, w};
 }
 
 // The room two texts side by side keep between their places: a blank of the wider letter, one
 // more where their letters differ, as their columns need not line up, and the tenth of a
 // millimetre a moved text's place is rounded up to.
-double Blanco(const Extension &a, const Extension &b) {
-  const double ancho = std::max(a.ancho, b.ancho);
-  return ancho + (std::abs(a.ancho - b.ancho) > kEps ? std::min(a.ancho, b.ancho) : 0.0) + 1.0 / 254.0;
+double Gap(const Extent &a, const Extent &b) {
+  const double width = std::max(a.width, b.width);
+  return width + (std::abs(a.width - b.width) > kEps ? std::min(a.width, b.width) : 0.0) + 1.0 / kTenthsPerInch;
 }
 
 // The text moved so that it asks to start at `x0`: its box moves with it, so that it keeps the
 // same place in it.
-void MoverA(Escritura &e, const Extension &x, double x0) {
+void MoveTo(Piece &e, const Extent &x, double x0) {
   if (std::abs(x0 - x.x0) < kEps) return;
-  const int paso = static_cast<int>(std::ceil((x0 - x.x0) * 254.0 - kEps));
-  e.left += paso;
-  e.right += paso;
+  const int step = static_cast<int>(std::ceil((x0 - x.x0) * kTenthsPerInch - kEps));
+  e.left += step;
+  e.right += step;
 }
 
 // The texts of one paper line, left to right, spaced so that a blank stays between each two:
@@ -996,46 +1013,46 @@ void MoverA(Escritura &e, const Extension &x, double x0) {
 // stands left of it; otherwise the one on the right moves right, together with what follows. Each
 // keeps within `lo`-`hi` (inches). Answers the neighbours, left and right, that could not be
 // kept apart: -1 when all could.
-int Espaciar(QList<Escritura *> &linea, QList<Extension> &x, double lo, double hi) {
-  const qsizetype n = linea.size();
+int Space(QList<Piece *> &line, QList<Extent> &x, double lo, double hi) {
+  const qsizetype n = line.size();
   // How far text k can go left (or right) with its neighbours that way giving room.
-  auto holguraIzq = [&](qsizetype k) {
+  auto roomLeft = [&](qsizetype k) {
     double pos = lo;
-    for (qsizetype j = 0; j < k; ++j) pos += (x[j].x1 - x[j].x0) + Blanco(x[j], x[j + 1]);
+    for (qsizetype j = 0; j < k; ++j) pos += (x[j].x1 - x[j].x0) + Gap(x[j], x[j + 1]);
     return x[k].x0 - pos;
   };
-  auto holguraDer = [&](qsizetype k) {
+  auto roomRight = [&](qsizetype k) {
     double pos = hi;
-    for (qsizetype j = n - 1; j > k; --j) pos -= (x[j].x1 - x[j].x0) + Blanco(x[j - 1], x[j]);
+    for (qsizetype j = n - 1; j > k; --j) pos -= (x[j].x1 - x[j].x0) + Gap(x[j - 1], x[j]);
     return pos - x[k].x1;
   };
-  auto aIzq = [&](qsizetype k, double d) {
+  auto toLeft = [&](qsizetype k, double d) {
     for (qsizetype j = k; j >= 0 && d > kEps; --j) {
       x[j].x0 -= d;
       x[j].x1 -= d;
-      d = j > 0 ? x[j - 1].x1 + Blanco(x[j - 1], x[j]) - x[j].x0 : 0;
+      d = j > 0 ? x[j - 1].x1 + Gap(x[j - 1], x[j]) - x[j].x0 : 0;
     }
   };
-  auto aDer = [&](qsizetype k, double d) {
+  auto toRight = [&](qsizetype k, double d) {
     for (qsizetype j = k; j < n && d > kEps; ++j) {
       x[j].x0 += d;
       x[j].x1 += d;
-      d = j + 1 < n ? x[j].x1 + Blanco(x[j], x[j + 1]) - x[j + 1].x0 : 0;
+      d = j + 1 < n ? x[j].x1 + Gap(x[j], x[j + 1]) - x[j + 1].x0 : 0;
     }
   };
   for (qsizetype i = 0; i + 1 < n; ++i) {
-    const double falta = x[i].x1 + Blanco(x[i], x[i + 1]) - x[i + 1].x0;
-    if (falta <= kEps) continue;
-    const bool izquierdaPrimero = linea[i + 1]->align == TextAlign::Right;
-    double izq = std::max(0.0, holguraIzq(i)), der = std::max(0.0, holguraDer(i + 1));
-    if (izq + der + kEps < falta) return static_cast<int>(i);
-    const double primero = std::min(falta, izquierdaPrimero ? izq : der);
-    if (izquierdaPrimero) {
-      aIzq(i, primero);
-      aDer(i + 1, x[i].x1 + Blanco(x[i], x[i + 1]) - x[i + 1].x0);
+    const double missing = x[i].x1 + Gap(x[i], x[i + 1]) - x[i + 1].x0;
+    if (missing <= kEps) continue;
+    const bool leftFirst = line[i + 1]->align == TextAlign::Right;
+    double left = std::max(0.0, roomLeft(i)), right = std::max(0.0, roomRight(i + 1));
+    if (left + right + kEps < missing) return static_cast<int>(i);
+    const double first = std::min(missing, leftFirst ? left : right);
+    if (leftFirst) {
+      toLeft(i, first);
+      toRight(i + 1, x[i].x1 + Gap(x[i], x[i + 1]) - x[i + 1].x0);
     } else {
-      aDer(i + 1, primero);
-      aIzq(i, x[i].x1 + Blanco(x[i], x[i + 1]) - x[i + 1].x0);
+      toRight(i + 1, first);
+      toLeft(i, x[i].x1 + Gap(x[i], x[i + 1]) - x[i + 1].x0);
     }
   }
   return -1;
@@ -1049,122 +1066,128 @@ int Espaciar(QList<Escritura *> &linea, QList<Extension> &x, double lo, double h
 // the band's other rows, a figure taking its caption along. The texts end in the order they print, left to right on each line, so that each is
 // placed past the last as the columns above were worked out. `lo`-`hi`: the band's width, in
 // inches, as far as a text may move sideways; when that is not room enough, the paper's width
-// (`papel`), margins included.
-void Separar(QList<Escritura> &textos, const TQRDOSModeExportFilter &filtro, double lo, double hi, double papel) {
+// (`paper`), margins included.
+void Separate(QList<Piece> &texts, const TQRDOSModeExportFilter &filter, double lo, double hi, double paper) {
   // Rows by the paper line of their first line.
-  QMap<int, QList<qsizetype>> filas;
-  for (qsizetype i = 0; i < textos.size(); ++i) filas[textos[i].linea - textos[i].parte] << i;
-  int baja = 0, ocupada = std::numeric_limits<int>::min();
-  for (auto f = filas.begin(); f != filas.end(); ++f) {
-    const int inicio = std::max(f.key() + baja, ocupada + 1);
-    baja = inicio - f.key();
+  QMap<int, QList<qsizetype>> rows;
+  for (qsizetype i = 0; i < texts.size(); ++i) rows[texts[i].line - texts[i].part] << i;
+  int down = 0, taken = std::numeric_limits<int>::min();
+  for (auto f = rows.begin(); f != rows.end(); ++f) {
+    const int start = std::max(f.key() + down, taken + 1);
+    down = start - f.key();
     for (qsizetype i : f.value()) {
-      textos[i].linea += baja;
-      ocupada = std::max(ocupada, textos[i].linea);
+      texts[i].line += down;
+      taken = std::max(taken, texts[i].line);
     }
   }
-  std::map<int, QList<qsizetype>> porLinea;
-  for (qsizetype i = 0; i < textos.size(); ++i)
-    if (!textos[i].texto.trimmed().isEmpty()) porLinea[textos[i].linea] << i;
-  int ultima = ocupada;
-  for (auto l = porLinea.begin(); l != porLinea.end(); ++l) {
-    QList<qsizetype> indices = l->second;
+  std::map<int, QList<qsizetype>> byLine;
+  for (qsizetype i = 0; i < texts.size(); ++i)
+    if (!texts[i].text.trimmed().isEmpty()) byLine[texts[i].line] << i;
+  int last = taken;
+  for (auto l = byLine.begin(); l != byLine.end(); ++l) {
+    QList<qsizetype> indexes = l->second;
     for (;;) {
-      QList<Extension> x;
-      for (qsizetype i : indices) x << ExtensionDe(textos[i], filtro);
-      QList<qsizetype> orden(indices.size());
-      std::iota(orden.begin(), orden.end(), 0);
+      QList<Extent> x;
+      for (qsizetype i : indexes) x << ExtentOf(texts[i], filter);
+      QList<qsizetype> order(indexes.size());
+      std::iota(order.begin(), order.end(), 0);
       // In the order of their boxes, as the page reads: a figure that runs left past a short
       // neighbour's start still prints after it.
-      auto centro = [&](qsizetype k) { return textos[indices[k]].left + textos[indices[k]].right; };
-      std::stable_sort(orden.begin(), orden.end(), [&](qsizetype a, qsizetype b) { return centro(a) < centro(b); });
-      QList<Escritura *> linea;
-      QList<Extension> xs, antes;
+      auto centre = [&](qsizetype k) { return texts[indexes[k]].left + texts[indexes[k]].right; };
+      std::stable_sort(order.begin(), order.end(), [&](qsizetype a, qsizetype b) { return centre(a) < centre(b); });
+      QList<Piece *> line;
+      QList<Extent> xs, before;
       double a = lo, b = hi;
-      for (qsizetype k : orden) {
-        linea << &textos[indices[k]];
+      for (qsizetype k : order) {
+        line << &texts[indexes[k]];
         xs << x[k];
         a = std::min(a, x[k].x0);
         b = std::max(b, x[k].x1);
       }
-      antes = xs;
-      int choque = Espaciar(linea, xs, a, b);
-      if (choque >= 0) {
+      before = xs;
+      int clash = Space(line, xs, a, b);
+      if (clash >= 0) {
         // The margins too, before anything leaves its line.
-        xs = antes;
-        choque = Espaciar(linea, xs, std::min(a, 0.0), std::max(b, papel));
+        xs = before;
+        clash = Space(line, xs, std::min(a, 0.0), std::max(b, paper));
       }
-      if (choque < 0) {
-        for (qsizetype k = 0; k < linea.size(); ++k) MoverA(*linea[k], antes[k], xs[k].x0);
+      if (clash < 0) {
+        for (qsizetype k = 0; k < line.size(); ++k) MoveTo(*line[k], before[k], xs[k].x0);
         break;
       }
       // What follows the meeting point goes down, each where it was, to a line of its own below
       // the rest, so the row still reads from its start; a figure takes its caption along.
-      const bool conTitulo =
-          linea[choque]->align != TextAlign::Right && linea[choque + 1]->align == TextAlign::Right;
-      const qsizetype desde = conTitulo ? choque : choque + 1;
+      const bool withCaption =
+          line[clash]->align != TextAlign::Right && line[clash + 1]->align == TextAlign::Right;
+      const qsizetype from = withCaption ? clash : clash + 1;
       // The whole line would go down as it is: it stays, and the printer cuts what runs over.
-      if (desde == 0) break;
-      ++ultima;
-      for (qsizetype k = desde; k < linea.size(); ++k) {
-        const qsizetype i = linea[k] - textos.data();
-        textos[i].linea = ultima;
-        indices.removeOne(i);
-        porLinea[ultima] << i;
+      if (from == 0) break;
+      ++last;
+      for (qsizetype k = from; k < line.size(); ++k) {
+        const qsizetype i = line[k] - texts.data();
+        texts[i].line = last;
+        indexes.removeOne(i);
+        byLine[last] << i;
       }
     }
   }
-  for (Escritura &e : textos) e.y = qRound(e.linea * 254.0 / 6.0);
-  QList<double> x0(textos.size());
-  for (qsizetype i = 0; i < textos.size(); ++i) x0[i] = ExtensionDe(textos[i], filtro).x0;
-  QList<qsizetype> orden(textos.size());
-  std::iota(orden.begin(), orden.end(), 0);
-  std::stable_sort(orden.begin(), orden.end(), [&](qsizetype a, qsizetype b) {
-    return textos[a].linea < textos[b].linea || (textos[a].linea == textos[b].linea && x0[a] < x0[b]);
+  for (Piece &e : texts) e.y = TenthsOf(PaperLine::Start(e.line));
+  QList<double> x0(texts.size());
+  for (qsizetype i = 0; i < texts.size(); ++i) x0[i] = ExtentOf(texts[i], filter).x0;
+  QList<qsizetype> order(texts.size());
+  std::iota(order.begin(), order.end(), 0);
+  std::stable_sort(order.begin(), order.end(), [&](qsizetype a, qsizetype b) {
+    return texts[a].line < texts[b].line || (texts[a].line == texts[b].line && x0[a] < x0[b]);
   });
-  QList<Escritura> ordenados;
-  for (qsizetype i : orden) ordenados << textos[i];
-  textos = ordenados;
+  QList<Piece> sorted;
+  for (qsizetype i : order) sorted << texts[i];
+  texts = sorted;
 }
 
-// The lines a text prints on paper, moved down by `d`, appended to `out`.
-void Lineas(const Primitive &p, double d, const TQRDOSModeExportFilter &filtro, QList<Escritura> &out) {
+// The lines a text prints on paper, the first on the paper line `first`, appended to `out`.
+void PieceLines(const Primitive &p, int first, const TQRDOSModeExportFilter &filter, QList<Piece> &out) {
   const QFont font = QtFont(p.font);
   const int left = Tenths(p.rect.left()), right = Tenths(p.rect.right());
-  const QStringList partes = LineasDeTexto(p, filtro.CharWidth(font), left, right);
-  const int primera = LineaDe(Tenths(p.rect.top() + d));
-  const int fuente = out.isEmpty() ? 0 : out.last().fuente + 1;
-  for (int i = 0; i < partes.size(); ++i)
-    out.append({font, partes[i], Align(p.alignment), left, right,
-                i == 0 ? Tenths(p.rect.top() + d) : qRound((primera + i) * 254.0 / 6.0), primera + i, fuente, i});
+  const QStringList parts = TextLines(p, filter.CharWidth(font), left, right);
+  const int source = out.isEmpty() ? 0 : out.last().source + 1;
+  for (int i = 0; i < parts.size(); ++i)
+    out.append({font, parts[i], Align(p.alignment), left, right, TenthsOf(PaperLine::Start(first + i)), first + i,
+                source, i});
 }
 
-// A band's texts as they print on paper, the band moved down by `d` (its texts in `out`), and
-// where the band must end there: below its last text's line, so that the next band's first line
-// falls below it.
-double TextosEnPapel(const QList<const Primitive *> &textos, const QRectF &banda, double anchoHoja, double d,
-                     const TQRDOSModeExportFilter &filtro, QList<Escritura> &out) {
-  for (const Primitive *p : textos) Lineas(*p, d, filtro, out);
-  Separar(out, filtro, banda.left() / 96.0, banda.right() / 96.0, anchoHoja / 96.0);
-  double abajo = banda.bottom() + d;
-  for (const Escritura &e : out) abajo = std::max(abajo, (e.linea + 0.5) * kPixelesPorLinea + 1);
-  return abajo;
+// A band's texts as they print on paper, the band starting on the paper line `first` (its texts
+// in `out`), and how many lines the band takes there. The paper moves a whole line at a time: a
+// band takes the whole lines its height holds (a row of 18 or 19 pixels, a line and a fraction,
+// takes one), and more when its texts need them; each text stands on the band's line its place
+// in the band falls on, wherever on the sheet the band begins. So rows follow one another line
+// after line, never leaving the fractions they add up to as empty lines between them.
+int TextsOnPaper(const QList<const Primitive *> &texts, const QRectF &band, int first, double sheetWidth,
+                 const TQRDOSModeExportFilter &filter, QList<Piece> &out) {
+  for (const Primitive *p : texts)
+    PieceLines(*p, first + PaperLine::At((p->rect.top() - band.top()) / kPixelsPerInch), filter, out);
+  Separate(out, filter, band.left() / kPixelsPerInch, band.right() / kPixelsPerInch, sheetWidth / kPixelsPerInch);
+  int lines = PaperLine::In(band.height() / kPixelsPerInch);
+  for (const Piece &e : out) lines = std::max(lines, e.line - first + 1);
+  return lines;
 }
+
+// Layout pixels of a number of paper lines.
+double PixelsOf(int lines) { return PaperLine::Start(lines) * kPixelsPerInch; }
 
 // A band as it prints on paper: its texts, its frame's box and the lines it takes.
 struct Plan {
-  Zona zona = Zona::Cuerpo;
-  QList<Escritura> textos;
-  QRectF marco;
-  int primera = 0, ultima = 0;
+  Zone zone = Zone::Body;
+  QList<Piece> texts;
+  QRectF frameBox;
+  int first = 0, last = 0;
 };
 
-// The lines `desde` to `hasta` of a band moved down by `dl` lines onto a sheet, with the sides of
+// The lines `from` to `to` of a band moved down by `dl` lines onto a sheet, with the sides of
 // its frame that this part carries.
-struct Trozo {
-  qsizetype banda;
-  int dl, desde, hasta;
-  bool arriba, abajo;
+struct Slice {
+  qsizetype band;
+  int dl, from, to;
+  bool top, bottom;
 };
 }  // namespace
 
@@ -1175,22 +1198,22 @@ bool TextModeSink::page(const RenderedReport &report, const Page &page) {
   // its band grew on screen. Each band that needs it grows here by whole lines, and every band
   // below it moves down as much, so that no line of one band prints on a line of another.
   const QList<BandMark> &bands = page.bands;
-  QList<qsizetype> orden(bands.size());
-  std::iota(orden.begin(), orden.end(), 0);
-  std::stable_sort(orden.begin(), orden.end(), [&](qsizetype a, qsizetype b) {
+  QList<qsizetype> order(bands.size());
+  std::iota(order.begin(), order.end(), 0);
+  std::stable_sort(order.begin(), order.end(), [&](qsizetype a, qsizetype b) {
     return bands[a].rect.top() < bands[b].rect.top() ||
            (bands[a].rect.top() == bands[b].rect.top() && bands[a].rect.left() < bands[b].rect.left());
   });
   // A child band belongs where the band it hangs from does.
-  QList<Plan> planes(bands.size());
-  for (qsizetype n = 0; n < orden.size(); ++n) {
-    const BandMark &b = bands[orden[n]];
-    Zona z = ZonaDe(b.type);
-    if (b.type == BandType::Child && n > 0) z = planes[orden[n - 1]].zona;
-    planes[orden[n]].zona = z;
+  QList<Plan> plans(bands.size());
+  for (qsizetype n = 0; n < order.size(); ++n) {
+    const BandMark &b = bands[order[n]];
+    Zone z = ZoneOf(b.type);
+    if (b.type == BandType::Child && n > 0) z = plans[order[n - 1]].zone;
+    plans[order[n]].zone = z;
   }
-  auto banda = [&](const Primitive &p) -> qsizetype {
-    for (qsizetype k : orden) {
+  auto band = [&](const Primitive &p) -> qsizetype {
+    for (qsizetype k : order) {
       const QRectF &r = bands[k].rect;
       if (p.rect.top() >= r.top() - 0.5 && p.rect.top() < r.bottom() && p.rect.left() >= r.left() - 0.5 &&
           p.rect.left() <= r.right() + 0.5)
@@ -1200,133 +1223,150 @@ bool TextModeSink::page(const RenderedReport &report, const Page &page) {
   };
   // A roll of paper has no page to keep: its foot follows what grew above it, and the page runs
   // on as long as its lines.
-  const bool continuo = filter_->Continuous();
-  struct Crecida {
+  const bool continuous = filter_->Continuous();
+  struct Growth {
     double bottom;  // where the band ended as laid out
     double extra;   // how much lower it ends on paper
   };
-  QList<Crecida> crecidas;
+  QList<Growth> growths;
   // Everything that starts below a band that grew moves down with it; page footers stay at the
   // bottom where they belong.
-  auto desplazamiento = [&](double top, Zona zona) {
+  auto shift = [&](double top, Zone zone) {
     double d = 0;
-    if (zona == Zona::Pie && !continuo) return d;
-    for (const Crecida &c : crecidas)
+    if (zone == Zone::Foot && !continuous) return d;
+    for (const Growth &c : growths)
       if (c.bottom <= top + 0.5) d += c.extra;
     return d;
   };
-  QList<QList<const Primitive *>> textos(bands.size() + 1);
+  QList<QList<const Primitive *>> texts(bands.size() + 1);
   for (const Primitive &p : page.items)
     if (p.kind == Primitive::Kind::Text) {
-      const qsizetype k = banda(p);
-      textos[k < 0 ? bands.size() : k] << &p;
+      const qsizetype k = band(p);
+      texts[k < 0 ? bands.size() : k] << &p;
     }
-  for (qsizetype k : orden) {
+  for (qsizetype n = 0; n < order.size(); ++n) {
+    const qsizetype k = order[n];
     const BandMark &b = bands[k];
-    Plan &plan = planes[k];
-    const double d = desplazamiento(b.rect.top(), plan.zona);
-    const double abajo = TextosEnPapel(textos[k], b.rect, report.sheet.width(), d, *filter_, plan.textos);
-    int ultimaTexto = -1;
-    for (const Escritura &e : plan.textos) ultimaTexto = std::max(ultimaTexto, e.linea);
-    plan.marco = QRectF(b.rect.left(), b.rect.top() + d, b.rect.width(), abajo - b.rect.top() - d);
-    plan.primera = LineaDe(Tenths(plan.marco.top()));
-    plan.ultima = std::max({plan.primera, ultimaTexto, LineaDe(Tenths(plan.marco.bottom())) - 1});
-    if (abajo > b.rect.bottom() + d + 0.01) crecidas.append({b.rect.bottom(), abajo - b.rect.bottom() - d});
+    Plan &plan = plans[k];
+    const double d = shift(b.rect.top(), plan.zone);
+    // A band laid out right below another starts on the line after that one's last, so that
+    // bands follow one another on paper as they do on the page; the others (the page's first,
+    // its footers, what the page left room above) start on the line their place falls on.
+    plan.first = PaperLine::At((b.rect.top() + d) / kPixelsPerInch);
+    if (plan.zone != Zone::Foot && plan.zone != Zone::Fixed) {
+      bool below = false;
+      int next = 0;
+      for (qsizetype m = 0; m < n; ++m) {
+        const BandMark &a = bands[order[m]];
+        const Plan &above = plans[order[m]];
+        if (above.zone == Zone::Foot || above.zone == Zone::Fixed || std::abs(a.rect.bottom() - b.rect.top()) > 0.5 ||
+            a.rect.right() <= b.rect.left() || b.rect.right() <= a.rect.left())
+          continue;
+        next = below ? std::max(next, above.last + 1) : above.last + 1;
+        below = true;
+      }
+      if (below) plan.first = next;
+    }
+    const int lines = TextsOnPaper(texts[k], b.rect, plan.first, report.sheet.width(), *filter_, plan.texts);
+    plan.last = plan.first + lines - 1;
+    plan.frameBox = QRectF(b.rect.left(), PixelsOf(plan.first), b.rect.width(), PixelsOf(lines));
+    if (PixelsOf(lines) > b.rect.height() + 0.01) growths.append({b.rect.bottom(), PixelsOf(lines) - b.rect.height()});
   }
-  QList<Escritura> sueltos;
-  for (const Primitive *p : textos[bands.size()]) Lineas(*p, desplazamiento(p->rect.top(), Zona::Cuerpo), *filter_, sueltos);
+  QList<Piece> loose;
+  for (const Primitive *p : texts[bands.size()])
+    PieceLines(*p, PaperLine::At((p->rect.top() + shift(p->rect.top(), Zone::Body)) / kPixelsPerInch), *filter_, loose);
 
   // The first line the body may not reach: the page footer's, else the bottom margin's.
-  const int porPagina = filter_->LinesPerPage();
-  int tope = porPagina;
-  bool conPie = false;
+  const int perPage = filter_->LinesPerPage();
+  int limit = perPage;
+  bool withFoot = false;
   for (qsizetype k = 0; k < bands.size(); ++k)
-    if (planes[k].zona == Zona::Pie) {
-      tope = std::min(tope, planes[k].primera);
-      conPie = true;
+    if (plans[k].zone == Zone::Foot) {
+      limit = std::min(limit, plans[k].first);
+      withFoot = true;
     }
-  if (!conPie) {
-    const double fondo = report.sheet.height() - report.page.bottomMargin * RenderedReport::kPixelsPerMm;
-    tope = std::min(tope, static_cast<int>(std::floor(fondo / kPixelesPorLinea + kEps)));
+  if (!withFoot) {
+    const double marginLine = report.sheet.height() - report.page.bottomMargin * RenderedReport::kPixelsPerMm;
+    limit = std::min(limit, PaperLine::In(marginLine / kPixelsPerInch));
   }
   // Pages break anew only where bands moved down past that line; the engine's own breaks hold
   // everywhere else, line for line.
-  bool desborda = false;
-  if (!continuo && !crecidas.isEmpty())
+  bool overflows = false;
+  if (!continuous && !growths.isEmpty())
     for (qsizetype k = 0; k < bands.size(); ++k)
-      desborda = desborda || (planes[k].zona == Zona::Cuerpo && planes[k].ultima >= tope);
+      overflows = overflows || (plans[k].zone == Zone::Body && plans[k].last >= limit);
 
-  QList<QList<Trozo>> hojas(1);
-  if (!desborda) {
-    for (qsizetype k : orden) hojas[0].append(Trozo{k, 0, planes[k].primera, planes[k].ultima, true, true});
+  QList<QList<Slice>> sheets(1);
+  if (!overflows) {
+    for (qsizetype k : order) sheets[0].append(Slice{k, 0, plans[k].first, plans[k].last, true, true});
   } else {
     // The body of every further sheet starts below the repeated head, or at the top margin.
-    int inicio = -1;
+    int start = -1;
     for (qsizetype k = 0; k < bands.size(); ++k)
-      if (planes[k].zona == Zona::Cabeza) inicio = std::max(inicio, planes[k].ultima + 1);
-    if (inicio < 0) inicio = LineaDe(Tenths(report.page.topMargin * RenderedReport::kPixelsPerMm));
-    inicio = std::clamp(inicio, 0, std::max(0, tope - 1));
-    for (qsizetype k : orden)
-      if (planes[k].zona != Zona::Cuerpo) hojas[0].append(Trozo{k, 0, planes[k].primera, planes[k].ultima, true, true});
-    bool conCuerpo = false;
-    auto nuevaHoja = [&] {
-      hojas.append(QList<Trozo>());
-      for (qsizetype k : orden)
-        if (planes[k].zona == Zona::Cabeza || planes[k].zona == Zona::Pie)
-          hojas.last().append(Trozo{k, 0, planes[k].primera, planes[k].ultima, true, true});
-      conCuerpo = false;
+      if (plans[k].zone == Zone::Head) start = std::max(start, plans[k].last + 1);
+    if (start < 0) start = PaperLine::At(report.page.topMargin * RenderedReport::kPixelsPerMm / kPixelsPerInch);
+    start = std::clamp(start, 0, std::max(0, limit - 1));
+    for (qsizetype k : order)
+      if (plans[k].zone != Zone::Body) sheets[0].append(Slice{k, 0, plans[k].first, plans[k].last, true, true});
+    bool withBody = false;
+    auto newSheet = [&] {
+      sheets.append(QList<Slice>());
+      for (qsizetype k : order)
+        if (plans[k].zone == Zone::Head || plans[k].zone == Zone::Foot)
+          sheets.last().append(Slice{k, 0, plans[k].first, plans[k].last, true, true});
+      withBody = false;
     };
     int dl = 0;
-    for (qsizetype k : orden) {
-      const Plan &b = planes[k];
-      if (b.zona != Zona::Cuerpo) continue;
-      int desde = b.primera;
+    for (qsizetype k : order) {
+      const Plan &b = plans[k];
+      if (b.zone != Zone::Body) continue;
+      int from = b.first;
       for (;;) {
-        if (b.ultima + dl < tope) {
-          hojas.last().append(Trozo{k, dl, desde, b.ultima, desde == b.primera, true});
-          conCuerpo = true;
+        if (b.last + dl < limit) {
+          sheets.last().append(Slice{k, dl, from, b.last, from == b.first, true});
+          withBody = true;
           break;
         }
-        const int hasta = tope - 1 - dl;
+        const int to = limit - 1 - dl;
         // A band that fits on a fresh sheet goes there whole; only one taller than a sheet's
         // body is cut, at a line, so that none of its lines is lost.
-        if (b.ultima - desde + 1 <= tope - inicio || hasta < desde) {
-          if (!conCuerpo && hasta < desde && hojas.size() > 1) {
+        if (b.last - from + 1 <= limit - start || to < from) {
+          if (!withBody && to < from && sheets.size() > 1) {
             // Not even one line fits below the head: print on, rather than loop for ever.
-            hojas.last().append(Trozo{k, dl, desde, b.ultima, desde == b.primera, true});
+            sheets.last().append(Slice{k, dl, from, b.last, from == b.first, true});
             break;
           }
-          nuevaHoja();
-          dl = inicio - desde;
+          newSheet();
+          dl = start - from;
           continue;
         }
-        hojas.last().append(Trozo{k, dl, desde, hasta, desde == b.primera, false});
-        desde = hasta + 1;
-        nuevaHoja();
-        dl = inicio - desde;
+        sheets.last().append(Slice{k, dl, from, to, from == b.first, false});
+        from = to + 1;
+        newSheet();
+        dl = start - from;
       }
     }
   }
 
-  for (qsizetype h = 0; h < hojas.size(); ++h) {
+  for (qsizetype h = 0; h < sheets.size(); ++h) {
     filter_->NuevaPagina();
-    auto poner = [&](const Escritura &e, int dl) {
-      filter_->EscribirTexto(e.font, e.texto, e.align, e.left, e.right,
-                             dl == 0 ? e.y : qRound((e.linea + dl) * 254.0 / 6.0));
+    auto put = [&](const Piece &e, int dl) {
+      filter_->EscribirTexto(e.font, e.text, e.align, e.left, e.right,
+                             TenthsOf(PaperLine::Start(e.line + dl)));
     };
-    for (const Trozo &t : hojas[h])
-      for (const Escritura &e : planes[t.banda].textos)
-        if (e.linea >= t.desde && e.linea <= t.hasta) poner(e, t.dl);
+    for (const Slice &t : sheets[h])
+      for (const Piece &e : plans[t.band].texts)
+        if (e.line >= t.from && e.line <= t.to) put(e, t.dl);
     if (h == 0)
-      for (const Escritura &e : sueltos) poner(e, 0);
+      for (const Piece &e : loose) put(e, 0);
     // Frames after the texts, so that a side goes to a free line next to the band's own texts.
-    QList<Trozo> marcos = hojas[h];
-    std::stable_sort(marcos.begin(), marcos.end(), [](const Trozo &a, const Trozo &b) { return a.banda < b.banda; });
-    for (const Trozo &t : marcos) {
-      const Frame &f = bands[t.banda].frame;
-      const bool arriba = f.top && t.arriba, abajo = f.bottom && t.abajo;
-      if (arriba || abajo)
-        filter_->DibujarMarco(planes[t.banda].marco.translated(0, t.dl * kPixelesPorLinea), arriba, abajo);
+    QList<Slice> frames = sheets[h];
+    std::stable_sort(frames.begin(), frames.end(), [](const Slice &a, const Slice &b) { return a.band < b.band; });
+    for (const Slice &t : frames) {
+      const Frame &f = bands[t.band].frame;
+      const bool top = f.top && t.top, bottom = f.bottom && t.bottom;
+      if (top || bottom)
+        filter_->DibujarMarco(plans[t.band].frameBox.translated(0, PaperLine::Start(t.dl) * kPixelsPerInch), top, bottom);
     }
     if (!filter_->FinPagina()) return false;
   }
@@ -1337,18 +1377,18 @@ TextModePaper::TextModePaper(const QString &emulation, plat::IniDocument setting
                              const Font &reportFont)
     : filter_(std::make_unique<TQRDOSModeExportFilter>(emulation, std::move(settings), listSection, PrinterInfo(),
                                                        QString())) {
-  ok_ = filter_->LeerEmulacion(QtFont(reportFont));
+  ok_ = filter_->ReadEmulation(QtFont(reportFont));
 }
 
 TextModePaper::~TextModePaper() = default;
 
 double TextModePaper::BandBottom(const QRectF &band, const QList<Primitive> &items, double sheetWidth) const {
   if (!ok_) return band.bottom();
-  QList<const Primitive *> textos;
+  QList<const Primitive *> texts;
   for (const Primitive &p : items)
-    if (p.kind == Primitive::Kind::Text) textos << &p;
-  QList<Escritura> escritas;
-  return TextosEnPapel(textos, band, sheetWidth, 0, *filter_, escritas);
+    if (p.kind == Primitive::Kind::Text) texts << &p;
+  QList<Piece> pieces;
+  return band.top() + PixelsOf(TextsOnPaper(texts, band, 0, sheetWidth, *filter_, pieces));
 }
 
 bool TextModeSink::end() { return filter_ && filter_->Terminar() && filter_->Outcome() == TQRDOSModeExportFilter::Result::Ok; }

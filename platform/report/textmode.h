@@ -73,7 +73,7 @@ enum class TextAlign { Left, Right, Center };
 // Where a text printed on its line and the box it was laid out in, in inches, with the width of
 // one of its characters: which of two texts that meet gives way depends on how each sits in its
 // box.
-struct TramoTexto {
+struct PlacedText {
   double x0 = 0, x1 = 0;
   double box0 = 0, box1 = 0;
   double width = 0;
@@ -106,7 +106,7 @@ class TQRDOSModeExportFilter {
   bool Iniciar(int paperWidth, int paperHeight, const QFont &reportFont);
   // Reads the emulation alone, opening no job: enough to measure texts with CharWidth(). False
   // when it cannot be used (see Outcome()).
-  bool LeerEmulacion(const QFont &reportFont);
+  bool ReadEmulation(const QFont &reportFont);
   void NuevaPagina();
   // A text box from `left` to `right` on the line at `y`: left-aligned texts start at `left`,
   // right-aligned ones end at `right`.
@@ -146,7 +146,7 @@ class TQRDOSModeExportFilter {
   std::array<bool, 201> rules_{};  // lines that hold only a frame's rule
   // Where each boxed text of a line went: a text that meets another is cut so that a blank
   // stays between them.
-  std::array<QList<TramoTexto>, 201> tramos_;
+  std::array<QList<PlacedText>, 201> placed_;
   int linesPerPage_ = 0;
   int defaultPitch_ = 1;  // IBM: pitch; EPSON: font index
   std::unique_ptr<TPrintRaw> job_;

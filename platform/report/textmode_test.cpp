@@ -183,6 +183,7 @@ TEST_F(TextMode, IbmShortPageShortWidthListAndRightAlignment) {
   EXPECT_EQ(Hex(Escrito()), Hex(Golden("ibm_corta.bin")));
 }
 
+// The page ends with the page feed alone: the reset went once, at the job's start.
 TEST_F(TextMode, EpsonFontsBoldCentredAndNoPageLength) {
   auto f = Filtro(QStringLiteral("Epson LX"));
   ASSERT_TRUE(f->Iniciar(2159, 2794, Font(10)));

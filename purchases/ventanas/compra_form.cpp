@@ -26,6 +26,7 @@
 #include "core/widgets/editores_numericos.h"
 #include "core/widgets/formulario.h"
 #include "core/widgets/rejilla_edicion.h"
+#include "core/widgets/salida_caja.h"
 #include "core/widgets/largo_caja.h"
 #include "masters/ventanas/deposito.h"
 #include "masters/ventanas/detbrowse_cuentas.h"
@@ -246,12 +247,12 @@ TCompraForm::TCompraForm(TCompras *compras, QWidget *parent)
   // F9 takes the cursor to the button first: leaving the grid applies its cell and drops an
   // empty last row before the registration.
   AgregarAccion(QStringLiteral("Registrar"), Qt::Key_F9, [this] {
-    RegistrarBtn->setFocus();
-    RegistrarBtnClick();
+    if (TSalidaCaja::Ir(RegistrarBtn)) RegistrarBtnClick();
   });
 
   EIDProveedor->installEventFilter(this);
-  EDocumento->installEventFilter(this);
+  TSalidaCaja::Vigilar(EIDProveedor, [this](QWidget *destino) { EIDProveedorExit(destino); }, {CerrarBtn});
+  TSalidaCaja::Vigilar(EDocumento, [this](QWidget *destino) { EDocumentoExit(destino); }, {CerrarBtn});
   Rejilla->installEventFilter(this);
   setTabOrder(EIDProveedor, EDocumento);
   setTabOrder(EDocumento, cbDepositos);
@@ -267,12 +268,14 @@ void TCompraForm::ReglasRejilla() {
   Rejilla->OnExit = [this](TEditStringGrid *) { ItemsGridExit(); };
   Rejilla->OnSelectCell = [this](TEditStringGrid *g, int c, int r, bool &ok) {
     const int fila = g->Row();
-    ok = AplicarCelda(g->Col(), fila, r != fila);
+    // The focus leaving the grid asks for the cell it is on: a code that loads no product is
+    // then dropped as on a move to another row, and never keeps the focus in the grid.
+    const bool saleDeLaRejilla = c == g->Col() && r == fila;
+    ok = AplicarCelda(g->Col(), fila, r != fila || saleDeLaRejilla);
     if (ok && r != fila) {
       TInventarioItemCompra *l = LineaDeFilaGrid(fila);
       if (l && !l->Codigo.isEmpty() && !l->SerialesCompletos()) ok = l->CapturarSeriales(false);
     }
-    (void)c;
   };
   Rejilla->OnNewRow = [this](TEditStringGrid *g, int, bool &acepta) {
     acepta = false;
@@ -406,22 +409,17 @@ void TCompraForm::MostrarDocumento() {
 
 // ---- Header -------------------------------------------------------------------------------------
 
-void TCompraForm::EIDProveedorExit() {
-  if (Compras->Ocupado) {
-    EIDProveedor->setFocus();
-    return;
-  }
-  const bool haciaCerrar = QApplication::focusWidget() == CerrarBtn;
-  if (haciaCerrar || !proveedorModificado_ || !ProveedorEditable) return;
+void TCompraForm::EIDProveedorExit(QWidget *destino) {
+  // While printing the box keeps the focus.
+  if (Compras->Ocupado) throw EAbort();
+  if (destino == CerrarBtn || !proveedorModificado_ || !ProveedorEditable) return;
   proveedorModificado_ = false;
   try {
     Compras->AsignarProveedor(EIDProveedor->text());
-  } catch (const ETarsel &e) {
-    EIDProveedor->setFocus();
-    MostrarExcepcion(e);
-    return;
-  } catch (const EAbort &) {
-    return;
+  } catch (const ETarsel &) {
+    // The box is left again only with a provider that exists.
+    proveedorModificado_ = true;
+    throw;
   }
   setWindowTitle(Titulo ? Titulo(*Compras) : QString());
   if (Compras->Deposito >= 1 && Compras->Deposito <= cbDepositos->count())
@@ -453,17 +451,9 @@ void TCompraForm::IDBrowseClick() {
   else Rejilla->setFocus();
 }
 
-void TCompraForm::EDocumentoExit() {
-  QWidget *destino = QApplication::focusWidget();
+void TCompraForm::EDocumentoExit(QWidget *destino) {
   if (destino == EIDProveedor || !NumeroEntrada) return;
-  try {
-    NumeroEntrada(*Compras, EDocumento->text());
-  } catch (const ETarsel &e) {
-    if (destino == CerrarBtn) return;
-    EDocumento->setFocus();
-    MostrarExcepcion(e);
-    return;
-  }
+  NumeroEntrada(*Compras, EDocumento->text());
   setWindowTitle(Titulo ? Titulo(*Compras) : QString());
 }
 
@@ -713,10 +703,7 @@ void TCompraForm::AjustarDescripcion() {
 }
 
 bool TCompraForm::eventFilter(QObject *objeto, QEvent *e) {
-  if (e->type() == QEvent::FocusOut) {
-    if (objeto == EIDProveedor) EIDProveedorExit();
-    else if (objeto == EDocumento) EDocumentoExit();
-  } else if (e->type() == QEvent::KeyPress && objeto == EIDProveedor &&
+  if (e->type() == QEvent::KeyPress && objeto == EIDProveedor &&
              static_cast<QKeyEvent *>(e)->key() == Qt::Key_F12) {
     IDBrowseClick();
     return true;

@@ -61,9 +61,10 @@ class TCompraForm : public TVentanaDocumento {
   void ActualizarTotales();
 
   // Handlers, as the keys and buttons run them.
-  void EIDProveedorExit();
+  // The header boxes' checks on leaving (`destino` is where the focus went); a refusal raises.
+  void EIDProveedorExit(QWidget *destino);
   void IDBrowseClick();
-  void EDocumentoExit();
+  void EDocumentoExit(QWidget *destino);
   void cbDepositosClick();
   void ItemsGridEnter();
   void ItemsGridExit();

@@ -35,6 +35,10 @@
 #include "purchases/ventanas/compra_form.h"
 #include "purchases/ventanas/forma_pago_compra_form.h"
 #include "purchases/ventanas/modulo_compras.h"
+#include "purchases/factura_compra.h"
+#include "support/cajas_reales.h"
+#include "support/compras_prueba.h"
+#include "support/hijo_prueba.h"
 #include "support/pdf_prueba.h"
 #include "support/datos_maestros.h"
 #include "support/fixtures.h"
@@ -631,6 +635,115 @@ TEST_F(ComprasMenu, ADeliveryNoteIsRegisteredThroughTheDeliveryNoteRegistrationD
             (QStringList{"NE-301,P", "NE-302,T"}));
   EXPECT_EQ(Num("SELECT Cantidad FROM TBINVENT WHERE Id = 'P1'"), 10);
   EXPECT_EQ(Pdfs().size(), 1);
+}
+
+// Two stations on one data folder. While this one types provider PR1's invoice "FR-103", the
+// other saves its own "FR-103" first: this one's F9 is refused with 1028 and keeps nothing. The
+// number box then says so once each time it is left (a click into it and Tab; a click in the
+// grid), with the message box really opening and taking the focus, and keeps the focus; emptied,
+// F8 opens the load dialog with nothing over it; a new number saves the invoice.
+TEST_F(ComprasMenu, ANumberAnotherStationSavedFirstIsToldOnceEachTimeTheBoxIsLeft) {
+  TCompraForm *v = Abrir("mnFacturaCompra");
+  ASSERT_NE(v, nullptr);
+  Escribir("PR1");
+  Tecla(Qt::Key_Tab);
+  ASSERT_EQ(Foco(), v->EDocumento);
+  Escribir("FR-103");
+  ASSERT_TRUE(TabHasta([v] { return v->Rejilla->isAncestorOf(Foco()) || Foco() == v->Rejilla; }));
+  Lineas(v, {{"P1", "2"}});
+
+  QProcess otra;
+  const QString listo = QDir(dir.path()).filePath("fr103");
+  tarsel_test::IniciarHijo(otra, "HijoCompraVentana.GuardaFR103",
+                           {{"TARSEL_HIJO_FR103", datos.Carpeta()}, {"TARSEL_HIJO_LISTO", listo}});
+  ASSERT_TRUE(tarsel_test::EsperarAviso(otra, listo)) << "the other station did not save";
+  ASSERT_TRUE(otra.waitForFinished(60000));
+  ASSERT_EQ(Col("SELECT Documento || ',' || Proveedor FROM TRCMPS"), QStringList{"FR-103,PR1"});
+
+  tarsel_test::CajasReales cajas;
+  PagarTodo();
+  Tecla(Qt::Key_F9);
+  EXPECT_EQ(cajas.numeros(), QList<int>{1028});
+  EXPECT_EQ(Num("SELECT COUNT(*) FROM TRCMPS"), 1);
+  EXPECT_EQ(Num("SELECT COUNT(*) FROM TRICMPS"), 1);
+  Activar(v);
+
+  struct Salida {
+    const char *como;
+    std::function<void()> hacer;
+  } salidas[] = {
+      {"a click into the box, then Tab",
+       [v] {
+         QTest::mouseClick(v->EDocumento, Qt::LeftButton);
+         QApplication::processEvents();
+         Tecla(Qt::Key_Tab);
+       }},
+      {"a click in the grid", [v] { QTest::mouseClick(v->Rejilla->viewport(), Qt::LeftButton, {}, QPoint(40, 30)); }},
+  };
+  for (const Salida &s : salidas) {
+    SCOPED_TRACE(s.como);
+    cajas.Olvidar();
+    s.hacer();
+    QTest::qWait(100);
+    EXPECT_EQ(cajas.numeros(), QList<int>{1028});
+    EXPECT_EQ(cajas.MaximoAbiertas(), 1);
+    Activar(v);
+    EXPECT_EQ(Foco(), v->EDocumento);
+  }
+
+  // Emptied, the box is not left by F8's dialog: the dialog comes alone, and the box gets the
+  // focus back when it closes.
+  cajas.Olvidar();
+  ASSERT_EQ(Foco(), v->EDocumento);
+  Reescribir("");
+  Tecla(Qt::Key_Backspace);
+  ASSERT_TRUE(v->EDocumento->text().isEmpty());
+  bool cargaAbierta = false;
+  EnDialogo<TCargarDocumentoForm>([&cargaAbierta, &cajas](TCargarDocumentoForm *d) {
+    cargaAbierta = true;
+    EXPECT_TRUE(cajas.numeros().isEmpty());
+    d->reject();
+  });
+  Tecla(Qt::Key_F8);
+  QTest::qWait(100);
+  EXPECT_TRUE(cargaAbierta);
+  EXPECT_TRUE(cajas.numeros().isEmpty());
+  Activar(v);
+  EXPECT_EQ(Foco(), v->EDocumento);
+
+  // A new number: the same F9 saves the invoice.
+  Reescribir("FR-104");
+  Tecla(Qt::Key_Tab);
+  EXPECT_TRUE(cajas.numeros().isEmpty());
+  PagarTodo();
+  Tecla(Qt::Key_F9);
+  EXPECT_TRUE(cajas.numeros().isEmpty());
+  EXPECT_EQ(Col("SELECT Documento FROM TRCMPS ORDER BY Documento"), (QStringList{"FR-103", "FR-104"}));
+}
+
+// The other station of the test above: provider PR1's invoice "FR-103", one P1, paid in cash.
+TEST(HijoCompraVentana, GuardaFR103) {
+  const QString carpeta = qEnvironmentVariable("TARSEL_HIJO_FR103");
+  if (carpeta.isEmpty()) GTEST_SKIP() << "only as a child process";
+  TContextoInstalado contexto;
+  SesionPrueba(contexto, carpeta);
+  TUsuario usuario;
+  usuario.EntrarSinUsuarios();
+  contexto->Usuario = &usuario;
+  tarsel_test::TInterfazComprasPrueba interfaz;
+  TFacturaCompra f;
+  f.Interfaz = &interfaz;
+  ASSERT_TRUE(f.AbrirTablas(carpeta));
+  f.NuevoDocumento();
+  f.AsignarProveedor("PR1");
+  f.AsignarNumeroProveedor("FR-103");
+  TInventarioItemCompra &l = f.AgregarLinea();
+  l.AsignarCodigo("P1");
+  l.AsignarCantidad(1);
+  tarsel_test::PagarEnEfectivo(f);
+  ASSERT_TRUE(f.Registrar());
+  QFile aviso(qEnvironmentVariable("TARSEL_HIJO_LISTO"));
+  aviso.open(QIODevice::WriteOnly);
 }
 
 }  // namespace

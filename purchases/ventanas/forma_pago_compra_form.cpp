@@ -14,6 +14,7 @@
 #include "core/widgets/caja_fecha.h"
 #include "core/widgets/cajas.h"
 #include "core/widgets/editores_numericos.h"
+#include "core/widgets/salida_caja.h"
 #include "core/widgets/largo_caja.h"
 #include "platform/inifile.h"
 #include "purchases/compras.h"
@@ -227,7 +228,7 @@ void TFormaDePagoCompraForm::ConectarCajas() {
     calculo_.AsignarDias(d);
     Mostrar();
   });
-  connect(EVence, &QDateEdit::editingFinished, this, &TFormaDePagoCompraForm::SalidaVence);
+  TSalidaCaja::Vigilar(EVence, [this](QWidget *destino) { SalidaVence(destino); });
   connect(EEmision, &QDateEdit::editingFinished, this, &TFormaDePagoCompraForm::SalidaEmision);
   connect(chImprimirNotaEntrega, &QCheckBox::toggled, SENotaEntrega, &QWidget::setEnabled);
   connect(chImprimirReciboCaja, &QCheckBox::toggled, SEReciboCaja, &QWidget::setEnabled);
@@ -535,15 +536,9 @@ void TFormaDePagoCompraForm::SalidaCredito() {
   Mostrar();
 }
 
-void TFormaDePagoCompraForm::SalidaVence() {
+void TFormaDePagoCompraForm::SalidaVence(QWidget *destino) {
   if (mostrando_) return;
-  try {
-    calculo_.SalirVence(EVence->date(), QApplication::focusWidget() == CancelarBtn);
-  } catch (const EFormaPagoCompra &e) {
-    MostrarExcepcion(e);
-    EVence->setFocus();
-    return;
-  }
+  calculo_.SalirVence(EVence->date(), destino == CancelarBtn);
   Mostrar();
 }
 

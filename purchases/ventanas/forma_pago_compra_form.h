@@ -89,7 +89,8 @@ class TFormaDePagoCompraForm : public QDialog {
   void SalidaCheque();
   void SalidaTarjeta();
   void SalidaCredito();
-  void SalidaVence();
+  // The due date's check on leaving for `destino`: a refusal raises (TSalidaCaja).
+  void SalidaVence(QWidget *destino);
   void SalidaEmision();
   // A box left towards a disabled companion: back to it and on, so the companion is skipped.
   void Rebotar(QWidget *caja, bool &marca, const QList<QWidget *> &companeros);

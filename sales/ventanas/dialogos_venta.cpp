@@ -21,6 +21,7 @@
 #include "core/base/usuario.h"
 #include "core/widgets/busqueda.h"
 #include "core/widgets/cajas.h"
+#include "core/widgets/salida_caja.h"
 #include "core/widgets/editores_numericos.h"
 #include "core/widgets/largo_caja.h"
 #include "masters/ventanas/detbrowse_cuentas.h"
@@ -44,12 +45,6 @@ QToolButton *BotonBuscar(QWidget *padre) {
 bool EsEnter(const QKeyEvent *e) { return e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter; }
 
 }  // namespace
-
-bool DejaLaCaja(const QEvent *e) {
-  if (e->type() != QEvent::FocusOut) return false;
-  const Qt::FocusReason r = static_cast<const QFocusEvent *>(e)->reason();
-  return r != Qt::ActiveWindowFocusReason && r != Qt::PopupFocusReason;
-}
 
 bool TInterfazVentasVentanas::AutorizarCliente() {
   QString usuario;
@@ -89,17 +84,14 @@ void TDialogoVenta::keyPressEvent(QKeyEvent *e) {
   QDialog::keyPressEvent(e);
 }
 
-bool TDialogoVenta::Asignar(QLineEdit *caja, const std::function<void()> &asignar) {
+void TDialogoVenta::Asignar(QLineEdit *caja, const std::function<void()> &asignar) {
   try {
     asignar();
-    return true;
   } catch (const ETarsel &e) {
-    caja->setFocus();
-    if (!caja->text().trimmed().isEmpty()) MostrarError(e.Texto());
-  } catch (const EAbort &) {
-    caja->setFocus();
+    // An empty box only keeps the focus.
+    if (caja->text().trimmed().isEmpty()) throw EAbort();
+    throw ETarsel(e.Texto());
   }
-  return false;
 }
 
 TInfoClienteForm::TInfoClienteForm(QWidget *parent) : TDialogoVenta(parent) {
@@ -134,6 +126,7 @@ TInfoClienteForm::TInfoClienteForm(QWidget *parent) : TDialogoVenta(parent) {
   for (QLineEdit *c : {EIDCliente, ENombreCliente, ERifCliente, ENitCliente, EDireccionCliente, ETelefonoCliente})
     c->installEventFilter(this);
   connect(EIDCliente, &QLineEdit::textEdited, this, [this] { modificado_ = true; });
+  TSalidaCaja::Vigilar(EIDCliente, [this](QWidget *) { EIDClienteExit(); });
   connect(BuscarBtn, &QToolButton::clicked, this, [this] { IDClienteBrowseClick(); });
 }
 
@@ -176,8 +169,7 @@ void TInfoClienteForm::IDClienteBrowseClick() {
 
 void TInfoClienteForm::EIDClienteExit() {
   if (documento_ == nullptr || CancelarBtn->hasFocus()) return;
-  const bool ok = Asignar(EIDCliente, [this] { documento_->AsignarCliente(EIDCliente->text()); });
-  if (!ok) return;
+  Asignar(EIDCliente, [this] { documento_->AsignarCliente(EIDCliente->text()); });
   modificado_ = false;
   Datos();
   const bool fiscales = documento_->OpcionesCliente.Contiene(ocPedirDatosFiscales);
@@ -187,10 +179,8 @@ void TInfoClienteForm::EIDClienteExit() {
 }
 
 bool TInfoClienteForm::eventFilter(QObject *o, QEvent *e) {
-  if (DejaLaCaja(e) && documento_) {
-    if (o == EIDCliente) {
-      EIDClienteExit();
-    } else if (auto *c = qobject_cast<QLineEdit *>(o)) {
+  if (o != EIDCliente && TSalidaCaja::Sale(static_cast<QWidget *>(o), e) && documento_) {
+    if (auto *c = qobject_cast<QLineEdit *>(o)) {
       const QString t = c->text();
       if (c == ENombreCliente) documento_->NombreCliente = t;
       else if (c == ERifCliente) documento_->RifCliente = t;
@@ -231,6 +221,7 @@ TInfoVendedorForm::TInfoVendedorForm(QWidget *parent) : TDialogoVenta(parent) {
   raiz->addLayout(botones);
   setMinimumWidth(360);
   EIDVendedor->installEventFilter(this);
+  TSalidaCaja::Vigilar(EIDVendedor, [this](QWidget *) { EIDVendedorExit(); });
   // The buttons were made first: without this the dialog would open on "F9 · Aceptar".
   EIDVendedor->setFocus();
   connect(EIDVendedor, &QLineEdit::textEdited, this, [this] { modificado_ = true; });
@@ -265,12 +256,11 @@ void TInfoVendedorForm::IDVendedorBrowseClick() {
 
 void TInfoVendedorForm::EIDVendedorExit() {
   if (documento_ == nullptr || CancelarBtn->hasFocus()) return;
-  if (Asignar(EIDVendedor, [this] { documento_->AsignarVendedor(EIDVendedor->text()); }))
-    ENombreVendedor->setText(documento_->NombreVendedor());
+  Asignar(EIDVendedor, [this] { documento_->AsignarVendedor(EIDVendedor->text()); });
+  ENombreVendedor->setText(documento_->NombreVendedor());
 }
 
 bool TInfoVendedorForm::eventFilter(QObject *o, QEvent *e) {
-  if (o == EIDVendedor && DejaLaCaja(e)) EIDVendedorExit();
   if (o == EIDVendedor && e->type() == QEvent::KeyPress && static_cast<QKeyEvent *>(e)->key() == Qt::Key_F12) {
     IDVendedorBrowseClick();
     return true;

@@ -20,10 +20,6 @@ class QPushButton;
 class QTimer;
 class QToolButton;
 
-// True for a focus leaving a box for another control of its window; false when a box, a menu or
-// another window only came over it (leaving is when what was typed is taken).
-bool DejaLaCaja(const QEvent *e);
-
 // The person behind a sales document, through the program's windows.
 class TInterfazVentasVentanas : public TInterfazVentas {
  public:
@@ -56,9 +52,9 @@ class TDialogoVenta : public QDialog {
 
  protected:
   void keyPressEvent(QKeyEvent *e) override;
-  // Runs a document setter; an error puts the focus back on `caja` and is shown (not for an
-  // empty box). False when it failed.
-  bool Asignar(QLineEdit *caja, const std::function<void()> &asignar);
+  // Runs a document setter as a box's check on leaving (TSalidaCaja): its error is raised again
+  // by its text, or as EAbort for an empty box, which only keeps the focus.
+  void Asignar(QLineEdit *caja, const std::function<void()> &asignar);
 };
 
 class TInfoClienteForm : public TDialogoVenta {

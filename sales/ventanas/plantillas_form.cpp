@@ -24,6 +24,7 @@
 #include "core/widgets/cajas.h"
 #include "core/widgets/formulario.h"
 #include "core/widgets/rejilla_edicion.h"
+#include "core/widgets/salida_caja.h"
 #include "core/widgets/largo_caja.h"
 #include "sales/plantillas.h"
 #include "sales/ventanas/menu_plantillas.h"
@@ -174,7 +175,7 @@ TPlantillasForm::TPlantillasForm(QWidget *parent) : TVentanaDocumento(parent) {
   static_cast<QBoxLayout *>(layout())->addLayout(pie);
 
   connect(BuscarBtn, &QToolButton::clicked, this, [this] { EIDPlantillaButtonClick(); });
-  connect(EIDPlantilla, &QLineEdit::editingFinished, this, [this] { EIDPlantillaExit(); });
+  TSalidaCaja::Vigilar(EIDPlantilla, [this](QWidget *) { EIDPlantillaExit(); }, {CerrarBtn});
   connect(ENombre, &QLineEdit::editingFinished, this, [this] { ENombreExit(); });
   connect(EliminarItemBtn, &QPushButton::clicked, this, [this] { EliminarItemBtnClick(); });
   connect(RegistrarBtn, &QPushButton::clicked, this, [this] { RegistrarBtnClick(); });
@@ -404,16 +405,15 @@ void TPlantillasForm::EIDPlantillaExit() {
   EIDPlantilla->setModified(false);
   try {
     Plantilla->SetIDPlantilla(EIDPlantilla->text());
-    ENombre->setText(Plantilla->Nombre);
-    setWindowTitle(Plantilla->Caption());
-    PlantillaBtn->setEnabled(Plantilla->PuedeCargarPlantillas());
-    MostrarPlantilla();
-  } catch (const ETarsel &e) {
-    if (!CerrarBtn->hasFocus()) EIDPlantilla->setFocus();
-    MostrarExcepcion(e);
-  } catch (const EAbort &) {
-    if (!CerrarBtn->hasFocus()) EIDPlantilla->setFocus();
+  } catch (const std::exception &) {
+    // Left again, the box checks the code again.
+    EIDPlantilla->setModified(true);
+    throw;
   }
+  ENombre->setText(Plantilla->Nombre);
+  setWindowTitle(Plantilla->Caption());
+  PlantillaBtn->setEnabled(Plantilla->PuedeCargarPlantillas());
+  MostrarPlantilla();
 }
 
 void TPlantillasForm::ENombreExit() {

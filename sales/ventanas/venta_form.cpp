@@ -28,6 +28,7 @@
 #include "core/widgets/cajas.h"
 #include "core/widgets/editores_numericos.h"
 #include "core/widgets/rejilla_edicion.h"
+#include "core/widgets/salida_caja.h"
 #include "core/widgets/largo_caja.h"
 #include "masters/ventanas/deposito.h"
 #include "sales/ventanas/menu_plantillas.h"
@@ -133,6 +134,12 @@ TVentaForm::TVentaForm(std::unique_ptr<TVentas> documento, QWidget *parent)
                      static_cast<QWidget *>(EOrdenCompra), static_cast<QWidget *>(lpVendedor)})
     w->installEventFilter(this);
   lpVendedor->lineEdit()->installEventFilter(this);
+  TSalidaCaja::Vigilar(EIDCliente, [this](QWidget *) {
+    if (!cerrando_) EIDClienteExit();
+  }, {CerrarBtn});
+  TSalidaCaja::Vigilar(lpVendedor, [this](QWidget *) {
+    if (Documento && !cerrando_) lpVendedorExit();
+  }, {CerrarBtn});
   connect(lpVendedor->lineEdit(), &QLineEdit::textEdited, this, [this](const QString &t) { VendedorTecleado(t); });
   Rejilla->installEventFilter(this);
 
@@ -351,8 +358,7 @@ void TVentaForm::CrearBotones() {
     if (Documento->PuedeCargarTransacciones() && CargarBtn->isEnabled()) CargarBtnClick();
   });
   AgregarAccion(QStringLiteral("Registrar"), Qt::Key_F9, [this] {
-    RegistrarBtn->setFocus();
-    RegistrarBtnClick();
+    if (TSalidaCaja::Ir(RegistrarBtn)) RegistrarBtnClick();
   });
 }
 
@@ -667,26 +673,17 @@ void TVentaForm::LlenarVendedores() {
   lpVendedor->setEditText(QString());
 }
 
-bool TVentaForm::EIDClienteExit() {
-  if (Documento == nullptr || CerrarBtn->hasFocus()) return true;
-  if (Documento->Ocupado) {
-    EIDCliente->setFocus();
-    return false;
-  }
-  if (!clienteModificado_) return true;
+void TVentaForm::EIDClienteExit() {
+  if (Documento == nullptr || CerrarBtn->hasFocus()) return;
+  // While printing the box keeps the focus.
+  if (Documento->Ocupado) throw EAbort();
+  if (!clienteModificado_) return;
   try {
     Documento->AsignarCliente(EIDCliente->text());
-  } catch (const ETarsel &e) {
-    EIDCliente->setFocus();
+  } catch (const std::exception &) {
     ENombreCliente->setEnabled(false);
     lpVendedor->setEnabled(false);
-    MostrarExcepcion(e);
-    return false;
-  } catch (const EAbort &) {
-    EIDCliente->setFocus();
-    ENombreCliente->setEnabled(false);
-    lpVendedor->setEnabled(false);
-    return false;
+    throw;
   }
   clienteModificado_ = false;
   EIDCliente->setText(Documento->IDCliente);
@@ -701,7 +698,6 @@ bool TVentaForm::EIDClienteExit() {
   EscribirFilas();
   MostrarTotal();
   if (fiscales) ClienteBtnClick();
-  return true;
 }
 
 void TVentaForm::IDClienteBrowseClick() {
@@ -759,8 +755,8 @@ void TVentaForm::lpVendedorExit() {
   try {
     Documento->AsignarVendedor(codigo);
   } catch (const std::exception &) {
-    lpVendedor->setFocus();
-    return;
+    // Only the focus back: the box says nothing of its own.
+    throw EAbort();
   }
   const int i = lpVendedor->findData(Documento->IDVendedor);
   if (i >= 0) lpVendedor->setCurrentIndex(i);
@@ -1084,16 +1080,13 @@ void TVentaForm::AjustarDescripcion() {
 
 bool TVentaForm::eventFilter(QObject *objeto, QEvent *e) {
   if (objeto == Rejilla && e->type() == QEvent::Resize) AjustarDescripcion();
-  if (DejaLaCaja(e) && Documento && !cerrando_) {
-    if (objeto == EIDCliente) {
-      EIDClienteExit();
-    } else if (objeto == ENombreCliente) {
+  if ((objeto == ENombreCliente || objeto == EOrdenCompra) && TSalidaCaja::Sale(static_cast<QWidget *>(objeto), e) &&
+      Documento && !cerrando_) {
+    if (objeto == ENombreCliente) {
       Documento->NombreCliente = ENombreCliente->text();
       MostrarCaption();
     } else if (objeto == EOrdenCompra) {
       Documento->OrdenCompra = EOrdenCompra->text();
-    } else if (objeto == lpVendedor || objeto == lpVendedor->lineEdit()) {
-      lpVendedorExit();
     }
   }
   if (e->type() == QEvent::FocusIn && objeto == EOrdenCompra) ControlPreferido = cbDepositos;
@@ -1108,7 +1101,8 @@ bool TVentaForm::eventFilter(QObject *objeto, QEvent *e) {
     const bool adelante = (k->key() == Qt::Key_Tab && k->modifiers() == Qt::NoModifier) ||
                           k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter;
     if (adelante) {
-      if (EIDClienteExit() && Documento && !Documento->IDCliente.isEmpty() && EIDCliente->hasFocus())
+      if (TSalidaCaja::Comprobar(EIDCliente, [this] { EIDClienteExit(); }) && Documento &&
+          !Documento->IDCliente.isEmpty() && EIDCliente->hasFocus())
         focusNextChild();
       return true;
     }

@@ -85,8 +85,8 @@ class TVentaForm : public TVentanaDocumento {
   // The line of grid row `fila` (rows from 1), or none.
   TInventarioItemVenta *LineaDeFilaGrid(int fila) const;
 
-  // False when the typed customer was refused (the focus is back in the box).
-  bool EIDClienteExit();
+  // The customer and vendor boxes' checks on leaving: a refusal raises (see TSalidaCaja).
+  void EIDClienteExit();
   void IDClienteBrowseClick();
   void lpVendedorEnter();
   void lpVendedorExit();

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QAbstractSpinBox>
+#include <QComboBox>
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
@@ -31,6 +33,7 @@
 #include "platform/clock.h"
 #include "platform/inifile.h"
 #include "core/widgets/rejilla_edicion.h"
+#include "support/cajas_reales.h"
 #include "support/cajas_tapadas.h"
 #include "support/datos_maestros.h"
 #include "support/fixtures.h"
@@ -637,6 +640,76 @@ TEST_F(VentanasDocumento, CadaLetraAltYTeclaCompartidaDesdeUnaCajaYDesdeLaRejill
   EXPECT_GT(desdeRejilla, 0) << "no grid took the keyboard: the sweep shows nothing of grid editors";
   if (qEnvironmentVariableIsSet("TARSEL_LISTAR_TECLAS"))
     std::cout << ventanas << " windows, " << pulsadas << " keys, " << desdeRejilla << " from a grid\n";
+}
+
+// Every box of a window that checks what it holds when it is left, left with what it refuses:
+// by Tab, and by a click in the next box of the window (or in its grid). The message box really
+// opens, takes the activation and the keyboard, and is answered with Enter. Each leaving tells
+// the box's message once, one box at a time, and the focus stays in the box.
+TEST_F(VentanasDocumento, CadaCajaQueRehusaSalirLoDiceUnaVezYConservaElFoco) {
+  datos_.Sql("INSERT INTO \"TBINVENT\" (\"Id\", \"Tipo\", \"Descripción\") VALUES ('S1','S','INSTALACION')");
+  struct Caso {
+    const char *item, *caja, *texto;
+    int mensaje;  // -1: no message, the box only keeps the focus
+  } todos[] = {
+      {"mnFacturaVenta", "EIDCliente", "ZZ", 1034},
+      {"mnPresupuestoVenta", "EIDCliente", "ZZ", 1034},
+      {"mnFacturaCompra", "EIDProveedor", "ZZ", 1035},
+      {"mnOrdenDeCompra", "EIDProveedor", "ZZ", 1035},
+      {"mnCXC", "EID", "ZZ", 1030},
+      {"mnCXP", "EID", "ZZ", 1030},
+      {"mnOfertasYPromociones", "EID", "ZZ", 1030},
+      {"mnInvProdTer", "EID", "S1", 1099},
+      // An amount box: its expression does not evaluate.
+      {"mnOfertasYPromociones", "EPorcDescuento", "1/0", 0},
+  };
+  const QString solo = qEnvironmentVariable("TARSEL_SOLO_CASO");
+  for (const Caso &c : todos) {
+    if (!solo.isEmpty() && solo != QLatin1String(c.item)) continue;
+    for (const bool conClic : {false, true}) {
+      SCOPED_TRACE(std::string(c.item) + " " + c.caja + (conClic ? " click" : " Tab"));
+      QWidget *v = AbrirVentana(QString::fromLatin1(c.item));
+      ASSERT_TRUE(v);
+      auto *caja = v->findChild<QLineEdit *>(QString::fromLatin1(c.caja));
+      ASSERT_TRUE(caja);
+      caja->setFocus();
+      QApplication::processEvents();
+      ASSERT_EQ(QApplication::focusWidget(), caja);
+      QTest::keyClicks(caja, QString::fromLatin1(c.texto));
+      // Where a click leaves it for: the next box of the window that a click gives the keyboard,
+      // else the window's grid.
+      QWidget *destino = nullptr;
+      for (QWidget *w = caja->nextInFocusChain(); w && w != caja && !destino; w = w->nextInFocusChain()) {
+        const bool esCaja = qobject_cast<QLineEdit *>(w) || qobject_cast<QComboBox *>(w) ||
+                            qobject_cast<QAbstractSpinBox *>(w);
+        if (esCaja && v->isAncestorOf(w) && w->isVisible() && w->isEnabled() && (w->focusPolicy() & Qt::ClickFocus) &&
+            !qobject_cast<QComboBox *>(w->parentWidget()) && !qobject_cast<QAbstractSpinBox *>(w->parentWidget()))
+          destino = w;
+      }
+      if (!destino)
+        if (auto *g = v->findChild<TEditStringGrid *>()) destino = g->viewport();
+      if (conClic && !destino) {
+        CerrarVentanas();
+        continue;
+      }
+      {
+        tarsel_test::CajasReales cajas;
+        if (conClic) QTest::mouseClick(destino, Qt::LeftButton, {}, QPoint(5, destino->height() / 2));
+        else QTest::keyClick(caja, Qt::Key_Tab);
+        QTest::qWait(50);
+        EXPECT_EQ(cajas.numeros(), c.mensaje < 0 ? QList<int>{} : QList<int>{c.mensaje});
+        EXPECT_LE(cajas.MaximoAbiertas(), 1);
+        QApplication::setActiveWindow(menu_.get());
+        EXPECT_TRUE(QTest::qWaitFor([&] { return menu_->isActiveWindow(); }, 5000));
+        QTest::qWait(20);
+        EXPECT_EQ(QApplication::focusWidget(), caja)
+            << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString() : "-") << " "
+            << (destino ? destino->objectName().toStdString() : "-");
+        EXPECT_EQ(cajas.numeros().size(), c.mensaje < 0 ? 0 : 1) << "a box that came back by itself";
+      }
+      CerrarVentanas();
+    }
+  }
 }
 
 }  // namespace

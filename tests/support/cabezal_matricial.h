@@ -127,11 +127,13 @@ struct Palabra {
   double x0 = 0, x1 = 0;
 };
 
-// One printed line: its bytes as sent and the characters the head put on paper, each at the
-// column of its own width (a blank fills where nothing printed).
+// One printed line: its bytes as sent, the characters the head put on paper, each at the
+// column of its own width (a blank fills where nothing printed), and the line of the continuous
+// form it printed on, counted from where the job started (the form's first top).
 struct Renglon {
   QByteArray bytes;
   QList<Glyph> glifos;
+  int papel = 0;
   QString Texto() const {
     QString s;
     for (const Glyph &g : glifos) s += QLatin1Char(g.c);
@@ -171,44 +173,62 @@ struct Renglon {
 // A job's sheets as they come out of the printer, each a list of lines.
 using Hojas = QList<QList<Renglon>>;
 
-// A job as it comes out of a printer of the emulation `e`: its sheets (split at the page
-// feed), each a list of lines. The job's start (reset, page length and its count) is left out.
-inline QList<QList<Renglon>> HojasImpresas(QByteArray trabajo, const rpt::DosEmulation &e) {
+// The page length a 9-pin printer keeps of its own (its switch: 11 inches, six lines to the
+// inch) until a job sets another.
+constexpr int kLargoPropioImpresora = 66;
+
+// A job as it comes out of a printer of the emulation `e` on continuous forms loaded at their
+// top: its sheets (split at the page feed), each a list of lines with the form's line each
+// printed on. The printer reads the job's control codes as a 9-pin printer does: the page length
+// (`LargoPágina` and its count of lines, or 0 and a count of inches) sets the length of a page
+// and makes the line the head stands on the top of the form; the reset (`InicializarImpresion`)
+// puts the length back to the printer's own, `largoPropio`, and also makes the current line the
+// top of the form, as several models do; a line feed moves one line; a page feed moves to the
+// next top of the form.
+inline Hojas HojasImpresas(const QByteArray &trabajo, const rpt::DosEmulation &e,
+                           int largoPropio = kLargoPropioImpresora) {
   const bool epson = e.kind == rpt::DosEmulation::Kind::Epson;
-  const QByteArray inicio = e.initialize + e.pageLength;
-  // The page length is followed by the count of lines, whatever it is.
-  const qsizetype largo = inicio.size() + (e.pageLength.isEmpty() ? 0 : 1);
-  auto quitarInicio = [&](QByteArray &b) {
-    while (!inicio.isEmpty() && b.startsWith(inicio)) b.remove(0, largo);
+  int largo = largoPropio, tope = 0, linea = 0;
+  Hojas hojas(1);
+  QByteArray actual;
+  auto cerrar = [&] {
+    hojas.last().append({actual, Head(actual, e), linea});
+    actual.clear();
   };
-  quitarInicio(trabajo);
-  const QByteArray fin = epson ? e.initialize + e.pageFeed : e.pageFeed;
-  QList<QByteArray> partes(1);
-  for (qsizetype i = 0; i < trabajo.size(); ++i) {
-    // The page feed's byte inside an Epson's ESC ! is a print mode.
+  const auto en = [&](qsizetype i, const QByteArray &s) { return !s.isEmpty() && trabajo.mid(i, s.size()) == s; };
+  for (qsizetype i = 0; i < trabajo.size();) {
     if (epson && trabajo.mid(i, 2) == QByteArray("\x1b!") && i + 2 < trabajo.size()) {
-      partes.last() += trabajo.mid(i, 3);
-      i += 2;
-    } else if (!fin.isEmpty() && trabajo.mid(i, fin.size()) == fin) {
-      partes.append(QByteArray());
-      i += fin.size() - 1;
+      // The page feed's byte inside an Epson's ESC ! is a print mode.
+      actual += trabajo.mid(i, 3);
+      i += 3;
+    } else if (en(i, e.initialize)) {
+      largo = largoPropio;
+      tope = linea;
+      i += e.initialize.size();
+    } else if (en(i, e.pageLength)) {
+      i += e.pageLength.size();
+      int n = i < trabajo.size() ? static_cast<uchar>(trabajo[i++]) : 0;
+      if (n == 0 && i < trabajo.size()) n = 6 * static_cast<uchar>(trabajo[i++]);  // in inches
+      if (n > 0) largo = n;
+      tope = linea;
+    } else if (trabajo[i] == '\r') {
+      ++i;
+    } else if (trabajo[i] == '\n') {
+      cerrar();
+      ++linea;
+      ++i;
+    } else if (trabajo[i] == '\f') {
+      cerrar();
+      linea = tope + ((linea - tope) / largo + 1) * largo;
+      hojas.append(QList<Renglon>());
+      ++i;
     } else {
-      partes.last() += trabajo[i];
+      actual += trabajo[i++];
     }
   }
-  QList<QList<Renglon>> hojas;
-  for (QByteArray hoja : partes) {
-    quitarInicio(hoja);
-    QList<Renglon> lineas;
-    for (const QByteArray &l : hoja.split('\n')) {
-      QByteArray b = l;
-      if (b.endsWith('\r')) b.chop(1);
-      lineas.append({b, Head(b, e)});
-    }
-    // The page feed after the last line leaves an empty remainder behind.
-    if (lineas.size() == 1 && lineas[0].bytes.isEmpty()) continue;
-    hojas.append(lineas);
-  }
+  if (!actual.isEmpty()) cerrar();
+  // The page feed after the last line leaves nothing behind.
+  if (hojas.last().isEmpty()) hojas.removeLast();
   return hojas;
 }
 

@@ -1,0 +1,60 @@
+#pragma once
+// Leaving a box that checks what it holds. Every window's "exit" rule (a code that must exist, a
+// number not used yet, a date within the credit days, an amount within its bounds) goes through
+// here, so that a refused box says why once and keeps the focus, whatever the window system does
+// meanwhile: a message box taking the activation, the window manager giving it back, a click in
+// another box, Tab, F8 or F9.
+//
+// A check runs for a box of a window only while no check of that window runs and no message of
+// one is open: the focus moves the refusal makes (back into the box, the message box's own
+// opening and closing) never run a check again.
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <functional>
+
+class QEvent;
+class QWidget;
+
+class TSalidaCaja : public QObject {
+ public:
+  // The box's check; `destino` is where the focus went. It refuses by raising: ETarsel (its
+  // message is shown), EAbort (nothing more to say, or already said), any other failure (shown by
+  // its text). It may move the focus on itself when it lets the box go.
+  using Comprobacion = std::function<void(QWidget *destino)>;
+
+  // Watches `caja`: whenever the focus leaves it for another control of the same window (see
+  // Sale), `comprobar` runs; a refusal puts the focus back into the box and shows its message.
+  // Toward a control of `sinAviso` (the window's "Cerrar", say) a refusal is dropped: no message
+  // and the focus goes on. The watch lives as long as the box.
+  static TSalidaCaja *Vigilar(QWidget *caja, Comprobacion comprobar, const QList<QWidget *> &sinAviso = {});
+
+  // Whether `e` leaves `caja`: the focus went from it to another control of its window (a
+  // window's own frame inside the main window counts as a window). A message box, a menu, a
+  // pop-up or another window taking the focus is not leaving; nor is any move while a check of
+  // that window runs or its message is open.
+  static bool Sale(const QWidget *caja, const QEvent *e);
+
+  // Runs `comprobar` as leaving `caja` does, for a box that checks itself (a numeric box) or a
+  // key that leaves a box before it acts (Tab or Enter taken by the window, F9). Answers whether
+  // the box was let go. With `avisar` false a refusal says nothing and leaves the focus where it
+  // is.
+  static bool Comprobar(QWidget *caja, const std::function<void()> &comprobar, bool avisar = true);
+
+  // Gives `destino` the focus as a key that leaves the focused box for it does (F9 going to
+  // "Registrar"); false when that box refused to be left: it keeps the focus, has said why, and
+  // what the key does next must not happen.
+  static bool Ir(QWidget *destino);
+
+  // Whether a check of `caja`'s window runs, or its message is open, now.
+  static bool EnCurso(const QWidget *caja);
+
+ protected:
+  bool eventFilter(QObject *objeto, QEvent *e) override;
+
+ private:
+  TSalidaCaja(QWidget *caja, Comprobacion comprobar, const QList<QWidget *> &sinAviso);
+  QWidget *caja_;
+  Comprobacion comprobar_;
+  QList<QPointer<QWidget>> sinAviso_;
+};

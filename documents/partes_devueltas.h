@@ -1,0 +1,94 @@
+#pragma once
+// A stored line or document given back in parts (a sale returned at the desk, whether it was made
+// there or at the till, and a purchase returned to its provider): what each return takes of every
+// figure.
+//
+// Each figure of a return is the rounded share of all that has come back of its line or document
+// so far, this return included, less what the earlier returns took; the return that completes
+// the line or the document takes exactly what is left. The parts, in whatever order and size they
+// come, add up to what was paid, to the cent: a share rounded on its own (7.896 of 18.424 is 7.90
+// three units at a time, 18.43 for seven) would give back a cent or more too much, or too little.
+// Quantities and amounts are weighed in hundredths, as they are kept, never as the raw difference
+// of two binary numbers.
+//
+//   TLineaDevuelta l;                       // 7 sold at 2.632, the line charged 18.42
+//   l.Cantidad = 7; l.Figuras.Total = 18.42;
+//   l.Parte(3).Total;                       // 7.89: 18.42 x 3 / 7 = 7.894
+//   l.Devuelta = 3; l.Parte(3).Total;       // 7.90: 18.42 x 6 / 7 = 15.789, less 7.89
+//   l.Devuelta = 6; l.Parte(1).Total;       // 2.63: what is left of 18.42
+//
+//   TDocumentoDevuelto d;                   // the source: its header's figures and every line
+//   d.Encabezado = ...; for (each stored line) d.AgregarLinea(linea);
+//   d.Parte(the parts of the return's lines, summed);  // its discount, freight, tax...
+#include <QVariantList>
+
+#include "platform/data/data.h"
+
+// The part of `figura` that a return gives back when `ahora` more of `todo` comes back after
+// `antes` had: the rounded share of `antes` + `ahora` less the rounded share of `antes`; all of
+// what is left once nothing of `todo` remains. Nothing when `todo` is nothing.
+double ParteDevuelta(double figura, long double antes, long double ahora, long double todo);
+
+// The figures of a stored line a return gives back in parts, as its row keeps them: its total,
+// its discount, its tax, its net, its taxable base and its fiscal tax. A part's total is its share
+// of the gross (total and discount) less its share of the discount, so that its row's total and
+// discount make its gross, as the stored line's do.
+struct TFigurasDevueltas {
+  double Total = 0, Descuento = 0, Impuesto = 0, SinImpuesto = 0, Base = 0, Fiscal = 0;
+  TFigurasDevueltas &operator+=(const TFigurasDevueltas &o);
+};
+
+// One stored line: how many units it holds, how many had come back before, and its figures.
+struct TLineaDevuelta {
+  double Cantidad = 0, Devuelta = 0;
+  TFigurasDevueltas Figuras;
+  // What is left of it to come back, in hundredths; never below nothing.
+  double Resto() const;
+  // What the earlier returns took of each figure.
+  TFigurasDevueltas Tomado() const;
+  // What a return of `cantidad` more units takes of each figure.
+  TFigurasDevueltas Parte(double cantidad) const;
+};
+
+// The figures of a document's header a return gives back in parts: its discount and freight,
+// its tax, the tax its prices hold (invoice less net), the part of the invoice outside its
+// taxable base (invoice less base) and its fiscal tax. A return's net and base are its own
+// invoice less its parts of these, so that each return's net and base agree with its invoice.
+struct TFigurasDocumento {
+  double Descuento = 0, Flete = 0, Impuesto = 0, Incluido = 0, FueraDeBase = 0, Fiscal = 0;
+};
+
+// A stored document given back in parts: its header's figures, its lines summed, and what the
+// earlier returns took of them (every line of it, those that came back whole included).
+struct TDocumentoDevuelto {
+  bool Cargado = false;
+  TFigurasDocumento Encabezado;
+  TFigurasDevueltas Lineas, Tomado;
+  // The source's own adjustment factor (its invoice over its goods, as its lines keep it): a
+  // return that takes its share of the discount and the freight prorates its lines by it, not by
+  // a factor worked out again from rounded parts.
+  double Ajuste = 1.0;
+  // Where its lines are kept (the line table and the key's leading values), to read them again.
+  plat::Table *TablaLineas = nullptr;
+  QVariantList Prefijo;
+  void AgregarLinea(const TLineaDevuelta &l);
+  // Under the save's lock: whether the stored lines still hold what the return was worked out
+  // from (another station's return of the same document since changes every later share).
+  bool SinCambios() const;
+  // What a return whose lines take `ahora` (their parts, summed) takes of the header's figures:
+  // the discount and the freight go with the goods (the lines' totals), the tax with the lines'
+  // tax, the tax held in the prices with the lines' (total less net), the part outside the base
+  // with the lines' (total less base), the fiscal tax with the lines' own.
+  TFigurasDocumento Parte(const TFigurasDevueltas &ahora) const;
+};
+
+// ---- Read from the stored rows (the sales and the purchase tables alike) ------------------------
+
+// The line on the current row of a line table ("Cantidad", its returned quantity, "Total",
+// "Descuento", "Impuesto", "Total Sin Imp.", "Base imponible", "Impuesto fiscal"; a table without
+// a discount or a net keeps none, and its net is its total).
+TLineaDevuelta LineaDevueltaDeFila(plat::Table &fila);
+// The stored document under `prefijo` of `lineas` (its number, type[, provider]), with the
+// figures of the current row of `encabezado`: every line of it, those that came back whole
+// included.
+TDocumentoDevuelto DocumentoDevuelto(plat::Table &encabezado, plat::Table &lineas, const QVariantList &prefijo);

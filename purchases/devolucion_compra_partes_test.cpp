@@ -1,0 +1,209 @@
+// A purchase given back to its provider in parts, worked out by hand: each return takes the
+// rounded share of all that has gone back so far less what the earlier returns took, so that the
+// returns of a line and of the invoice, in every order, add up to what the invoice cost, to the
+// cent, in the returns' headers, lines, purchase-book rows and debit notes.
+#include <QString>
+#include <QStringList>
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <ostream>
+#include <vector>
+
+#include "core/base/contexto.h"
+#include "core/base/excepciones.h"
+#include "purchases/devolucion_compra.h"
+#include "purchases/factura_compra.h"
+#include "support/compras_prueba.h"
+#include "support/datos_maestros.h"
+#include "support/fixtures.h"
+
+namespace {
+
+using tarsel_test::Fila;
+using tarsel_test::SesionPrueba;
+
+constexpr double kCentavo = 0.005;
+
+struct Caso {
+  const char *nombre;
+  const char *proveedor;
+  const char *producto;
+  double cantidad, costo, descuento, flete;
+  bool credito;
+  // What the invoice cost, worked out by hand.
+  double items, factura, base, impuesto, total;
+  std::vector<std::vector<double>> ordenes;
+  std::vector<double> totalesPrimerOrden;
+};
+void PrintTo(const Caso &c, std::ostream *os) { *os << c.nombre; }
+
+int Registrar(TCompras &c) {
+  try {
+    return c.Registrar() ? 0 : -2;
+  } catch (const ETarsel &e) {
+    return e.Numero();
+  }
+}
+
+class DevolucionCompraPorPartes : public ::testing::TestWithParam<Caso> {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(datos.Valido());
+    carpeta = datos.Carpeta();
+    SesionPrueba(contexto, carpeta);
+    Fila(carpeta, "TBMONEDA", {{"Id", "BS"}, {"Nombre", "Bolívar"}, {"Factor cambio", 1.0}, {"Moneda principal", true}});
+    Fila(carpeta, "TBCATEGO", {{"Id", "GEN"}, {"Nombre", "General"}, {"Tipo comisión", "0"}});
+    Fila(carpeta, "TBPROVEE", {{"Id", "PR1"}, {"Nombre", "Proveedor Uno"}, {"Denominación fiscal", "NA"}});
+    Fila(carpeta, "TBPROVEE",
+         {{"Id", "PR4"}, {"Nombre", "Proveedor Cuatro"}, {"Denominación fiscal", "NA"}, {"Días de crédito", 30}});
+    for (const auto &[id, costo] : {std::pair{"P1", 100.0}, {"D7", 19.99}})
+      Fila(carpeta, "TBINVENT",
+           {{"Id", id}, {"Tipo", "P"}, {"Categoría", "GEN"}, {"Moneda", "BS"}, {"Descripción", QString("Producto ") + id},
+            {"Impuesto", 16}, {"Cantidad máxima", 100000}, {"Cantidad", 100}, {"Existencia Deposito 1", 100},
+            {"Costo promedio", costo}, {"Costo actual", costo}});
+  }
+
+  template <class T>
+  std::unique_ptr<T> Nuevo(const QString &proveedor) {
+    auto c = std::make_unique<T>();
+    c->Interfaz = &interfaz;
+    EXPECT_TRUE(c->AbrirTablas(carpeta));
+    c->NuevoDocumento();
+    if (!proveedor.isEmpty()) c->AsignarProveedor(proveedor);
+    return c;
+  }
+
+  // The registration dialog accepted as it opens: everything on credit (with the debit note
+  // `recibo` on a return) or in cash.
+  static void Pagar(TCompras &c, bool credito, const QString &recibo = QString()) {
+    c.DialogoFormaPago = [credito, recibo](TCompras &d) {
+      TFormaPago pago = d.FormaPagoActual();
+      const TDesgloseOperacion desglose = d.Desglose();
+      pago.Efectivo = credito ? 0 : desglose.F1.TotalOperacion;
+      pago.Credito = credito ? desglose.F1.TotalOperacion : 0;
+      if (!recibo.isEmpty()) pago.DocumentoDevuelto = recibo;
+      d.AceptarFormaPago(pago, desglose);
+      return true;
+    };
+  }
+
+  double Num(const QString &sql) const { return tarsel_test::Numero(carpeta, sql); }
+
+  tarsel_test::DatosMaestros datos;
+  QString carpeta;
+  TContextoInstalado contexto;
+  tarsel_test::TInterfazComprasPrueba interfaz;
+};
+
+TEST_P(DevolucionCompraPorPartes, ThePartsReturnedInEveryOrderAddUpToWhatTheInvoiceCost) {
+  const Caso &c = GetParam();
+  int n = 0;
+  for (const std::vector<double> &orden : c.ordenes) {
+    SCOPED_TRACE(++n);
+    const QString numero = QStringLiteral("A-%1").arg(n);
+    {
+      auto f = Nuevo<TFacturaCompra>(c.proveedor);
+      f->AsignarNumeroProveedor(numero);
+      TInventarioItemCompra &l = f->AgregarLinea();
+      l.AsignarCodigo(c.producto);
+      l.AsignarCantidad(c.cantidad);
+      // Each invoice at the same cost: the earlier one moved the product's own.
+      l.AsignarPrecio(c.costo);
+      f->Descuento = c.descuento;
+      f->Flete = c.flete;
+      Pagar(*f, c.credito);
+      ASSERT_EQ(Registrar(*f), 0);
+    }
+    const QString doc = QStringLiteral("Documento = '%1' AND \"Tipo documento\" = 'FCM'").arg(numero);
+    struct Campo {
+      const char *campo;
+      double esperado;
+    };
+    for (const Campo &e : {Campo{"Total Items", c.items}, {"Descuento", c.descuento}, {"Flete", c.flete},
+                           {"Total Factura", c.factura}, {"Base imponible", c.base}, {"Impuesto", c.impuesto},
+                           {"Total Operación", c.total}})
+      ASSERT_NEAR(Num(QStringLiteral("SELECT \"%1\" FROM TRCMPS WHERE %2").arg(QString::fromUtf8(e.campo), doc)),
+                  e.esperado, kCentavo)
+          << e.campo;
+
+    QStringList devoluciones;
+    int k = 0;
+    for (const double cantidad : orden) {
+      auto d = Nuevo<TDevolucionCompra>(QString());
+      d->DocumentoDeCarga = numero;
+      d->TipoDocumentoDeCarga = FCM;
+      d->IDProveedorDeCarga = c.proveedor;
+      ASSERT_TRUE(d->CargarDocumento());
+      ASSERT_EQ(d->Lineas.size(), 1);
+      d->Lineas[0].AsignarCantidad(cantidad);
+      Pagar(*d, c.credito, QStringLiteral("ND-%1-%2").arg(n).arg(k + 1));
+      ASSERT_EQ(Registrar(*d), 0);
+      devoluciones << "'" + d->Numero + "'";
+      const QString esta = QStringLiteral("Documento = '%1' AND \"Tipo documento\" = 'DVC'").arg(d->Numero);
+      const double total = Num("SELECT \"Total Operación\" FROM TRCMPS WHERE " + esta);
+      // Each return holds together: its total is its invoice and its tax, its invoice its base and
+      // the part without fiscal credit (none here), and it prorates by the invoice's own factor.
+      EXPECT_NEAR(total, Num("SELECT \"Total Factura\" + Impuesto FROM TRCMPS WHERE " + esta), kCentavo);
+      EXPECT_NEAR(Num("SELECT \"Base imponible\" FROM TRCMPS WHERE " + esta),
+                  Num("SELECT \"Total Factura\" FROM TRCMPS WHERE " + esta), kCentavo);
+      EXPECT_DOUBLE_EQ(Num("SELECT \"Ajuste precio\" FROM TRICMPS WHERE " + esta),
+                       Num("SELECT \"Ajuste precio\" FROM TRICMPS WHERE " + doc));
+      if (n == 1 && static_cast<size_t>(k) < c.totalesPrimerOrden.size()) {
+        EXPECT_NEAR(total, c.totalesPrimerOrden[static_cast<size_t>(k)], kCentavo) << "devolución " << k + 1;
+      }
+      ++k;
+    }
+    const QString dev = QStringLiteral("\"Tipo documento\" = 'DVC' AND Documento IN (%1)").arg(devoluciones.join(','));
+    for (const char *campo : {"Total Items", "Descuento", "Flete", "Total Factura", "Impuesto", "Total Operación",
+                              "Base imponible", "Impuesto fiscal", "Sin Derecho a Crédito", "Crédito", "Efectivo"})
+      EXPECT_NEAR(Num(QStringLiteral("SELECT SUM(\"%1\") FROM TRCMPS WHERE %2").arg(QString::fromUtf8(campo), dev)),
+                  Num(QStringLiteral("SELECT \"%1\" FROM TRCMPS WHERE %2").arg(QString::fromUtf8(campo), doc)), kCentavo)
+          << "encabezado " << campo;
+    for (const char *campo : {"Total", "Impuesto", "Base imponible", "Impuesto fiscal"})
+      EXPECT_NEAR(Num(QStringLiteral("SELECT SUM(\"%1\") FROM TRICMPS WHERE %2").arg(QString::fromUtf8(campo), dev)),
+                  Num(QStringLiteral("SELECT \"%1\" FROM TRICMPS WHERE %2").arg(QString::fromUtf8(campo), doc)), kCentavo)
+          << "línea " << campo;
+    // The purchase book: the returns' negated bases and taxes take back the invoice's.
+    for (const char *campo : {"Base imp. p. nacional", "Impuesto p. nacional", "Sin derecho a credito"})
+      EXPECT_NEAR(Num(QStringLiteral("SELECT SUM(\"%1\") FROM TRLIBROS WHERE \"Sub sistema\" = 'CMP' AND "
+                                     "(Documento IN (%2) OR Documento = '%3')")
+                          .arg(QString::fromUtf8(campo), devoluciones.join(','), numero)),
+                  0, kCentavo)
+          << "libro " << campo;
+    // The payable: the debit notes cancel the invoice's credit, net and tax alike.
+    if (c.credito) {
+      for (const char *campo : {"Monto total", "Monto neto", "Impuesto"})
+        EXPECT_NEAR(Num(QStringLiteral("SELECT SUM(\"%1\") FROM TRCXP WHERE \"Tipo documento\" = 'NDB' AND "
+                                       "Documento LIKE 'ND-%2-%%'")
+                            .arg(QString::fromUtf8(campo))
+                            .arg(n)),
+                    Num(QStringLiteral("SELECT \"%1\" FROM TRCXP WHERE %2").arg(QString::fromUtf8(campo), doc)), kCentavo)
+            << "cuenta " << campo;
+      EXPECT_NEAR(Num("SELECT Saldo FROM TRCXP WHERE " + doc), 0, kCentavo);
+    }
+    EXPECT_EQ(tarsel_test::Columna(carpeta, "SELECT Status FROM TRCMPS WHERE " + doc), QStringList{"D"});
+  }
+}
+
+// The invoices, by hand:
+//  B  3 x 100 at 16 %, discount 10, freight 5: 300 - 10 + 5 = 295, all of it taxed, tax 47.20,
+//     342.20. A unit at a time, each on its own share, would give back 3.33 of the discount,
+//     1.67 of the freight and 114.07 three times: 342.21. As shares of all returned so far:
+//     discount 3.33, 3.34, 3.33; freight 1.67, 1.66, 1.67; tax 15.73, 15.74, 15.73; 114.07,
+//     114.06, 114.07.
+//  C  6 x 19.99 = 119.94, discount 10, freight 5: 114.94, tax 18.3904 -> 18.39, 133.33; back 2, 1, 3
+//     and every other order.
+const Caso kCasos[] = {
+    {"DescuentoYFlete", "PR1", "P1", 3, 100, 10, 5, false, 300, 295, 295, 47.20, 342.20,
+     {{1, 1, 1}, {1, 2}, {2, 1}}, {114.07, 114.06, 114.07}},
+    {"DescuentoYFleteACredito", "PR4", "P1", 3, 100, 10, 5, true, 300, 295, 295, 47.20, 342.20,
+     {{1, 1, 1}, {2, 1}}, {114.07, 114.06, 114.07}},
+    {"TresPartes", "PR1", "D7", 6, 19.99, 10, 5, false, 119.94, 114.94, 114.94, 18.39, 133.33,
+     {{2, 1, 3}, {2, 3, 1}, {1, 2, 3}, {1, 3, 2}, {3, 2, 1}, {3, 1, 2}}, {}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Compras, DevolucionCompraPorPartes, ::testing::ValuesIn(kCasos),
+                         [](const ::testing::TestParamInfo<Caso> &i) { return std::string(i.param.nombre); });
+
+}  // namespace

@@ -1,0 +1,311 @@
+// A sale given back in parts, worked out by hand: each return takes the rounded share of all that
+// has come back so far less what the earlier returns took, so that the parts of a line and of a
+// document, returned in every order, add up to what was paid, to the cent, in the returns'
+// headers, lines, cash-register rows, fiscal-book rows and credit notes. The sales are made at
+// the desk (the invoice) and at the till (the point of sale), and returned at the desk.
+#include <QString>
+#include <QStringList>
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <vector>
+
+#include "core/base/contexto.h"
+#include "sales/devolucion_venta.h"
+#include "sales/factura_venta.h"
+#include "sales/punto_venta.h"
+#include "support/datos_maestros.h"
+#include "support/fixtures.h"
+#include "support/ventas_prueba.h"
+
+namespace {
+
+using tarsel_test::Fila;
+using tarsel_test::MaestrosVentas;
+using tarsel_test::Registrar;
+using tarsel_test::SesionPrueba;
+using tarsel_test::TInterfazVentasPrueba;
+
+constexpr double kCentavo = 0.005;
+
+struct LineaVenta {
+  const char *producto;
+  double cantidad;
+};
+
+// One sale and the orders its returns come in: each order a list of returns, each return the
+// units of every source line (by its order) that come back.
+struct Caso {
+  const char *nombre;
+  bool enCaja;  // sold at the till
+  const char *cliente;
+  std::vector<LineaVenta> lineas;
+  double descuento, flete;
+  bool credito;
+  // What the sale charged, worked out by hand: goods, document discount, freight, invoice, net,
+  // tax, fiscal tax, total.
+  double items, descuentoDoc, fleteDoc, factura, sinImpuesto, impuesto, fiscal, total;
+  std::vector<std::vector<std::vector<double>>> ordenes;
+  // The totals the returns of the first order give back, one by one (empty: not checked).
+  std::vector<double> totalesPrimerOrden;
+};
+void PrintTo(const Caso &c, std::ostream *os) { *os << c.nombre; }
+
+class DevolucionPorPartes : public ::testing::TestWithParam<Caso> {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(datos.Valido());
+    carpeta = datos.Carpeta();
+    SesionPrueba(contexto, carpeta);
+    MaestrosVentas(carpeta);
+    Fila(carpeta, "TBCLIENT", {{"Id", "CN1"}, {"Nombre", "Ferretería Uno"}, {"R.I.F.", "J-1"},
+                               {"Denominación fiscal", "CN"}, {"Tipo de precio", "1"}});
+    Fila(carpeta, "TBCLIENT", {{"Id", "CN2"}, {"Nombre", "Ferretería Dos"}, {"R.I.F.", "J-2"},
+                               {"Denominación fiscal", "CN"}, {"Tipo de precio", "1"}, {"Días de crédito", 30},
+                               {"Límite de crédito", 100000}});
+    Fila(carpeta, "TBCLIENT", {{"Id", "NC1"}, {"Nombre", "Cliente Final"}, {"Denominación fiscal", "NC"},
+                               {"Tipo de precio", "1"}});
+    // A: 2.632 to a non-contributor, tax held in the price (2.632 / 1.16 without it).
+    Producto("A", 2.632L / 1.16L, 16, 0);
+    Producto("P1", 100, 16, 0);
+    Producto("D7", 19.99, 16, 7);
+    Producto("F7", 65.99, 16, 7);
+    Producto("T", 10.345, 12, 0);
+    Producto("H", 10.005, 16, 0);
+  }
+
+  void Producto(const char *id, double precio, double impuesto, double descuento) {
+    Fila(carpeta, "TBINVENT", {{"Id", id}, {"Tipo", "P"}, {"Categoría", "GEN"}, {"Moneda", "BS"},
+                               {"Descripción", QStringLiteral("Producto ") + id}, {"Precio máximo", precio},
+                               {"Costo actual", 1}, {"Costo promedio", 1}, {"Impuesto", impuesto},
+                               {"% Descuento", descuento}, {"Cantidad", 1000}, {"Existencia Deposito 1", 1000}});
+  }
+
+  // The sale of the case, at the desk or at the till; its number.
+  QString Venta(const Caso &c) {
+    std::unique_ptr<TVentas> v;
+    if (c.enCaja) {
+      auto p = std::make_unique<TPuntodeVenta>();
+      p->Gaveta = [] {};
+      v = std::move(p);
+    } else {
+      auto f = std::make_unique<TFacturaVenta>();
+      f->Gaveta = [] {};
+      const Caso caso = c;
+      f->DialogoFormaPago = [caso](TFormaPagoVenta &p) {
+        if (caso.descuento > 0) p.AsignarDescuento(caso.descuento);
+        if (caso.flete > 0) p.AsignarFlete(caso.flete);
+        if (caso.credito) {
+          p.Efectivo = 0;
+          p.Credito = p.Total;
+          p.AsignarDias(30);
+        }
+        p.Registrar();
+        return p.Aceptado;
+      };
+      v = std::move(f);
+    }
+    v->Interfaz = &interfaz;
+    EXPECT_TRUE(v->AbrirTablas(carpeta));
+    v->NuevoDocumento();
+    v->AsignarCliente(c.cliente);
+    v->AsignarVendedor("V1");
+    for (const LineaVenta &l : c.lineas) {
+      TInventarioItemVenta &linea = v->AgregarLinea();
+      linea.AsignarCodigo(l.producto);
+      linea.AsignarCantidad(l.cantidad);
+    }
+    if (c.enCaja) v->FormaPago.Efectivo = v->TotalOperacion();
+    EXPECT_EQ(Registrar(*v), 0);
+    return v->Numero;
+  }
+
+  // A return of `unidades` (by source line order) of sale `numero`; its number and its credit
+  // note's.
+  QStringList Devolver(const QString &numero, TTransacciones tipo, const std::vector<double> &unidades) {
+    TDevolucionVenta d;
+    d.Interfaz = &interfaz;
+    EXPECT_TRUE(d.AbrirTablas(carpeta));
+    d.ElegirOrigen = [&](TDevolucionVenta &, QString &n, TTransacciones &t) {
+      n = numero;
+      t = tipo;
+      return true;
+    };
+    d.NuevoDocumento();
+    for (int i = d.Lineas.size() - 1; i >= 0; --i) {
+      const size_t orden = static_cast<size_t>(d.Lineas[i].OrdenOrigen);
+      const double q = orden >= 1 && orden <= unidades.size() ? unidades[orden - 1] : 0;
+      if (q > 0) d.Lineas[i].AsignarCantidad(q);
+      else d.EliminarItem(i);
+    }
+    EXPECT_EQ(Registrar(d), 0);
+    return {d.Numero, d.NumeroNotaCredito};
+  }
+
+  double Num(const QString &sql) const { return tarsel_test::Numero(carpeta, sql); }
+  static QString Lista(const QStringList &numeros) {
+    QStringList r;
+    for (const QString &n : numeros)
+      if (!n.isEmpty()) r << "'" + n + "'";
+    return "(" + (r.isEmpty() ? QStringLiteral("''") : r.join(',')) + ")";
+  }
+
+  tarsel_test::DatosMaestros datos;
+  QString carpeta;
+  TContextoInstalado contexto;
+  TInterfazVentasPrueba interfaz;
+};
+
+TEST_P(DevolucionPorPartes, ThePartsReturnedInEveryOrderAddUpToWhatWasPaid) {
+  const Caso &c = GetParam();
+  const TTransacciones tipo = c.credito ? FCR : FCN;
+  const QString nombreTipo = c.credito ? "FCR" : "FCN";
+  int n = 0;
+  for (const auto &orden : c.ordenes) {
+    SCOPED_TRACE(++n);
+    const QString venta = Venta(c);
+    const QString doc = QStringLiteral("Documento = '%1' AND \"Tipo documento\" = '%2'").arg(venta, nombreTipo);
+    // The sale charged what the hand says.
+    struct Campo {
+      const char *campo;
+      double esperado;
+    };
+    const Campo encabezado[] = {{"Total Items", c.items},       {"Descuento", c.descuentoDoc},
+                                {"Flete", c.fleteDoc},          {"Total Factura", c.factura},
+                                {"Total Factura Sin Imp.", c.sinImpuesto}, {"Impuesto", c.impuesto},
+                                {"Impuesto fiscal", c.fiscal},  {"Total Operación", c.total}};
+    for (const Campo &e : encabezado)
+      ASSERT_NEAR(Num(QStringLiteral("SELECT \"%1\" FROM TRVTAS WHERE %2").arg(QString::fromUtf8(e.campo), doc)),
+                  e.esperado, kCentavo)
+          << e.campo;
+
+    QStringList devoluciones, notas;
+    int k = 0;
+    for (const std::vector<double> &unidades : orden) {
+      const QStringList d = Devolver(venta, tipo, unidades);
+      devoluciones << d.value(0);
+      notas << d.value(1);
+      const QString esta = QStringLiteral("Documento = '%1' AND \"Tipo documento\" = 'DEV'").arg(d.value(0));
+      // Each return holds together on its own: its total is its invoice and its tax, its goods
+      // its lines, and its cash row its total.
+      const double total = Num("SELECT \"Total Operación\" FROM TRVTAS WHERE " + esta);
+      EXPECT_NEAR(total, Num("SELECT \"Total Factura\" + Impuesto FROM TRVTAS WHERE " + esta), kCentavo);
+      EXPECT_NEAR(Num("SELECT \"Total Items\" FROM TRVTAS WHERE " + esta),
+                  Num("SELECT SUM(Total) FROM TRIVTAS WHERE " + esta), kCentavo);
+      EXPECT_NEAR(Num("SELECT \"Monto Total\" FROM TRCAJDIA WHERE " + esta), total, kCentavo);
+      // Its lines are prorated by the sale's own adjustment factor, not by one worked out again
+      // from its rounded parts.
+      EXPECT_DOUBLE_EQ(Num("SELECT MIN(\"Ajuste precio\") FROM TRIVTAS WHERE " + esta),
+                       Num("SELECT \"Ajuste precio\" FROM TRIVTAS WHERE Orden = 1 AND " + doc));
+      EXPECT_DOUBLE_EQ(Num("SELECT MAX(\"Ajuste precio\") FROM TRIVTAS WHERE " + esta),
+                       Num("SELECT \"Ajuste precio\" FROM TRIVTAS WHERE Orden = 1 AND " + doc));
+      if (n == 1 && static_cast<size_t>(k) < c.totalesPrimerOrden.size()) {
+        EXPECT_NEAR(total, c.totalesPrimerOrden[static_cast<size_t>(k)], kCentavo) << "devolución " << k + 1;
+      }
+      ++k;
+    }
+    const QString dev = QStringLiteral("\"Tipo documento\" = 'DEV' AND Documento IN %1").arg(Lista(devoluciones));
+
+    // Headers: every figure of the returns, summed, is the sale's.
+    for (const char *campo : {"Total Items", "Descuento", "Flete", "Total Factura", "Total Factura Sin Imp.", "Impuesto",
+                              "Total Operación", "Base imponible", "Impuesto fiscal"})
+      EXPECT_NEAR(Num(QStringLiteral("SELECT SUM(\"%1\") FROM TRVTAS WHERE %2").arg(QString::fromUtf8(campo), dev)),
+                  Num(QStringLiteral("SELECT \"%1\" FROM TRVTAS WHERE %2").arg(QString::fromUtf8(campo), doc)), kCentavo)
+          << "encabezado " << campo;
+    // Lines: each line's returns, summed, are the line.
+    for (size_t orden = 1; orden <= c.lineas.size(); ++orden)
+      for (const char *campo : {"Total", "Descuento", "Impuesto", "Total Sin Imp.", "Base imponible", "Impuesto fiscal"})
+        EXPECT_NEAR(Num(QStringLiteral("SELECT SUM(\"%1\") FROM TRIVTAS WHERE %2 AND \"Cargado de documento\" = '%3' "
+                                       "AND \"Cargado de orden\" = %4")
+                            .arg(QString::fromUtf8(campo), dev, venta)
+                            .arg(orden)),
+                    Num(QStringLiteral("SELECT \"%1\" FROM TRIVTAS WHERE %2 AND Orden = %3")
+                            .arg(QString::fromUtf8(campo), doc)
+                            .arg(orden)),
+                    kCentavo)
+            << "línea " << orden << " " << campo;
+    // Cash register: the returns' outflows are the sale's inflow.
+    for (const char *campo : {"Monto Total", "Monto Sin Impuesto", "Impuesto", "Efectivo", "Crédito"})
+      EXPECT_NEAR(Num(QStringLiteral("SELECT SUM(\"%1\") FROM TRCAJDIA WHERE %2").arg(QString::fromUtf8(campo), dev)),
+                  Num(QStringLiteral("SELECT \"%1\" FROM TRCAJDIA WHERE %2").arg(QString::fromUtf8(campo), doc)),
+                  kCentavo)
+          << "caja " << campo;
+    // Fiscal book: the returns' rows take back the sale's, to the cent.
+    for (const char *campo : {"Total con impuesto", "Total sin impuesto", "Base imp. contribuyente",
+                              "Impuesto contribuyente", "Base imp. no contrib.", "Impuesto no contrib."})
+      EXPECT_NEAR(Num(QStringLiteral("SELECT SUM(\"%1\") FROM TRLIBROS WHERE (%2) OR (%3)")
+                          .arg(QString::fromUtf8(campo), dev, doc)),
+                  0, kCentavo)
+          << "libro " << campo;
+    // Receivable: the credit notes cancel the sale's credit, net and tax alike.
+    if (c.credito) {
+      const QString ncr = QStringLiteral("\"Tipo documento\" = 'NCR' AND Documento IN %1").arg(Lista(notas));
+      for (const char *campo : {"Monto total", "Monto neto", "Impuesto"})
+        EXPECT_NEAR(Num(QStringLiteral("SELECT SUM(\"%1\") FROM TRCXC WHERE %2").arg(QString::fromUtf8(campo), ncr)),
+                    Num(QStringLiteral("SELECT \"%1\" FROM TRCXC WHERE %2").arg(QString::fromUtf8(campo), doc)),
+                    kCentavo)
+            << "cuenta " << campo;
+      EXPECT_NEAR(Num("SELECT Saldo FROM TRCXC WHERE " + doc), 0, kCentavo);
+    }
+    EXPECT_EQ(tarsel_test::Columna(carpeta, "SELECT Status FROM TRVTAS WHERE " + doc), QStringList{"D"});
+  }
+}
+
+// The sales, by hand:
+//  A  7 x 2.632 to a non-contributor (the tax in the price): 18.424 -> 18.42; without tax
+//     18.42 / 1.16 = 15.879 -> 15.88, the tax inside 2.54. Back 3, 3, 1 one at a time the parts
+//     round to 7.90, 7.90, 2.63 = 18.43; as shares of all returned so far: 18.42 x 3/7 = 7.894
+//     -> 7.89, 18.42 x 6/7 = 15.789 -> 15.79 less 7.89 = 7.90, and 18.42 - 15.79 = 2.63.
+//  B  3 x 100 at 16 %, discount 10, freight 5: 300 - 10 + 5 = 295, tax 47.20, 342.20. One unit at
+//     a time: discount 3.33, 6.67 - 3.33 = 3.34, 10 - 6.67 = 3.33; freight 1.67, 1.66, 1.67;
+//     tax 15.73, 31.47 - 15.73 = 15.74, 15.73; 114.07 + 114.06 + 114.07 = 342.20.
+//  C  6 x 19.99 = 119.94 less 7 % (8.3958 -> 8.40) = 111.54, discount 10, freight 5: 106.54, tax
+//     17.0464 -> 17.05, 123.59. Back 2, 1, 3: lines 37.18, 55.77 - 37.18 = 18.59, 55.77;
+//     discount 3.33, 1.67, 5.00; freight 1.67, 0.83, 2.50; the line's tax 17.85 (111.54 x 16 %)
+//     shared 5.95, 8.93 - 5.95 = 2.98, 8.92: the document's tax 17.05 x 5.95 / 17.85 = 5.68,
+//     17.05 x 8.93 / 17.85 = 8.53 less 5.68 = 2.85, 17.05 - 8.53 = 8.52; totals 35.52 + 5.68 =
+//     41.20, 17.75 + 2.85 = 20.60, 53.27 + 8.52 = 61.79: 123.59.
+//  D  7 x 65.99 = 461.93 less 7 % (32.3351 -> 32.34) = 429.59, discount 10, freight 2: 421.59, tax
+//     67.4544 -> 67.45, 489.04; back 3 and 4 (the adjustment factor is the sale's, below).
+//  E  a contributor, 7 x 10.345 at 12 %: 72.415 -> 72.42, tax 8.6904 -> 8.69, 81.11. Back 3, 3, 1
+//     the units' own amounts would be 31.04 + 31.04 + 10.35 = 72.43 and tax 3.72 + 3.72 + 1.24 =
+//     8.68; as shares 31.04, 31.03, 10.35 and 3.72, 3.73, 1.24.
+//  F  four lines of 2 x 10.005 = 20.01 at 16 %: 80.04, tax 4 x 3.2016 = 12.8064 -> 12.81, 92.85.
+//     One unit of each back at a time: the unit's own 10.005 rounds up to 10.01 on each line, 8
+//     cents over in all; as shares 10.01 and 10.00 a line; tax 12.81 x 6.40 / 12.80 = 6.405 ->
+//     6.41, then 6.40: 46.45 and 46.40.
+const Caso kCasos[] = {
+    {"NoContribuyenteEnEscritorio", false, "NC1", {{"A", 7}}, 0, 0, false,
+     18.42, 0, 0, 18.42, 15.88, 0, 2.54, 18.42,
+     {{{3}, {3}, {1}}, {{3}, {1}, {3}}, {{1}, {3}, {3}}}, {7.89, 7.90, 2.63}},
+    {"NoContribuyenteEnCaja", true, "NC1", {{"A", 7}}, 0, 0, false,
+     18.42, 0, 0, 18.42, 15.88, 0, 2.54, 18.42,
+     {{{3}, {3}, {1}}, {{1}, {3}, {3}}}, {7.89, 7.90, 2.63}},
+    {"DescuentoYFlete", false, "CN1", {{"P1", 3}}, 10, 5, false,
+     300, 10, 5, 295, 295, 47.20, 47.20, 342.20,
+     {{{1}, {1}, {1}}, {{1}, {2}}, {{2}, {1}}}, {114.07, 114.06, 114.07}},
+    {"DescuentoYFleteACredito", false, "CN2", {{"P1", 3}}, 10, 5, true,
+     300, 10, 5, 295, 295, 47.20, 47.20, 342.20,
+     {{{1}, {1}, {1}}, {{2}, {1}}}, {114.07, 114.06, 114.07}},
+    {"DescuentoDelProducto", false, "CN1", {{"D7", 6}}, 10, 5, false,
+     111.54, 10, 5, 106.54, 106.54, 17.05, 17.05, 123.59,
+     {{{2}, {1}, {3}}, {{2}, {3}, {1}}, {{1}, {2}, {3}}, {{1}, {3}, {2}}, {{3}, {2}, {1}}, {{3}, {1}, {2}}},
+     {41.20, 20.60, 61.79}},
+    {"FactorDeAjuste", false, "CN1", {{"F7", 7}}, 10, 2, false,
+     429.59, 10, 2, 421.59, 421.59, 67.45, 67.45, 489.04,
+     {{{3}, {4}}, {{4}, {3}}}, {}},
+    {"PrecioDeTresDecimales", false, "CN1", {{"T", 7}}, 0, 0, false,
+     72.42, 0, 0, 72.42, 72.42, 8.69, 8.69, 81.11,
+     {{{3}, {3}, {1}}, {{3}, {1}, {3}}, {{1}, {3}, {3}}}, {34.76, 34.76, 11.59}},
+    {"CuatroLineasEnEscritorio", false, "CN1", {{"H", 2}, {"H", 2}, {"H", 2}, {"H", 2}}, 0, 0, false,
+     80.04, 0, 0, 80.04, 80.04, 12.81, 12.81, 92.85,
+     {{{1, 1, 1, 1}, {1, 1, 1, 1}}, {{2, 0, 1, 1}, {0, 2, 1, 1}}}, {46.45, 46.40}},
+    {"CuatroLineasEnCaja", true, "CN1", {{"H", 2}, {"H", 2}, {"H", 2}, {"H", 2}}, 0, 0, false,
+     80.04, 0, 0, 80.04, 80.04, 12.81, 12.81, 92.85,
+     {{{1, 1, 1, 1}, {1, 1, 1, 1}}}, {46.45, 46.40}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Ventas, DevolucionPorPartes, ::testing::ValuesIn(kCasos),
+                         [](const ::testing::TestParamInfo<Caso> &i) { return std::string(i.param.nombre); });
+
+}  // namespace
