@@ -258,9 +258,10 @@ void TDocumento::Grabar() {
       Incrustado || ContadorConTransaccion(transaccion) || ContadorEsperado(transaccion);
   if (!conContador && !Incrustado) {
     // The counter row was not given (the user stopped waiting for it): nothing was attempted,
-    // so nothing is entered in the failure log.
+    // so nothing is entered in the failure log, and the user is told that the row is another's
+    // and nothing was written, not that a save failed.
     DescartarCambios();
-    Lanzar(1091);
+    Lanzar(1037);
   }
   if (conContador) {
     contadorEditado_ = !Incrustado;

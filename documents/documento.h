@@ -30,6 +30,7 @@
 //     save locks ahead (FilasAdelantadas), in one exchange; a counter row not given at once is
 //     waited for the way above, let go once given, and asked for again behind the writers' turn
 //     (a station holding it while it waits for the turn would stop the one whose turn it is).
+//     Told to stop waiting, the save ends with nothing written or logged: ETarsel 1037.
 //  2. The checks that must see what no other station is changing (ComprobarBajoBloqueo: the
 //     quantities left in the sources, the serials). One that raises ends the save there: the
 //     counter row is freed, nothing is written or logged, and its ETarsel goes on unchanged.

@@ -546,7 +546,8 @@ TEST_F(Documentos, ACounterRowAnotherProgramHoldsIsAskedForOutsideTheTransaction
     const int pregunta = plat::InstalledServer().valid() ? 2537 : 526;
     dialogos.reply(pregunta, plat::Button::No);
     auto d = estacion->Nuevo();
-    EXPECT_EQ(Grabar(*d), 1091);
+    // Nothing was tried: the row is another's and nothing was written (1037), not a failed save.
+    EXPECT_EQ(Grabar(*d), 1037);
     EXPECT_EQ(dialogos.numbers(), QList<int>{pregunta});
   }
   EXPECT_FALSE(plat::Transaction::Active(carpeta));

@@ -1,5 +1,7 @@
 // Customers and providers over a new installation's data folder: the balances summed from the
 // account movements, what a save writes, what deleting refuses, and the lookup panes.
+#include <QSqlQuery>
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -10,6 +12,7 @@
 #include "masters/ventanas/detbrowse_cuentas.h"
 #include "masters/proveedores.h"
 #include "platform/clock.h"
+#include "platform/data/server.h"
 #include "support/datos_maestros.h"
 #include "support/fixtures.h"
 
@@ -164,6 +167,32 @@ TEST_F(Cuentas, ElSaldoDejaLaTablaDeCuentasComoEstaba) {
   rota.open();
   EXPECT_EQ(Mensaje([&] { SaldoCliente(rota, "C1"); }), 524);
   EXPECT_EQ(rota.indexName(), "Otro_");
+}
+
+// The server gone while a balance is read (a sales return loading its customer, say) is told in
+// the words of 527 "No es posible comunicarse con el servidor de datos.", not as an unknown error
+// (524) quoting the engine's code and text.
+TEST_F(Cuentas, UnServidorPerdidoAlLeerElSaldoSeDiceCon527) {
+  if (!plat::InstalledServer().valid()) GTEST_SKIP() << "only on a database server";
+  Cxc("C1", "0000000001", "FCR", 100);
+  plat::Table cxc(datos_.Carpeta(), "TRCXC");
+  cxc.open();
+  QSqlQuery propia(plat::Database::Connection(datos_.Carpeta()));
+  ASSERT_TRUE(propia.exec("SELECT pg_backend_pid()") && propia.next());
+  const QString pid = propia.value(0).toString();
+  propia.finish();
+  {
+    // Another session ends this station's, as a server that goes down does.
+    QSqlDatabase otra = plat::ConnectServer(plat::InstalledServer(), QStringLiteral("otra-estacion"));
+    QSqlQuery q(otra);
+    ASSERT_TRUE(q.exec("SELECT pg_terminate_backend(" + pid + ")"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return q.exec("SELECT 1 FROM pg_stat_activity WHERE pid = " + pid) && !q.next(); },
+                                10000));
+    q.finish();
+    otra.close();
+  }
+  QSqlDatabase::removeDatabase(QStringLiteral("otra-estacion"));
+  EXPECT_EQ(Mensaje([&] { SaldoCliente(cxc, "C1"); }), 527);
 }
 
 TEST_F(Cuentas, UnClienteNuevoGuardaSusValoresPorDefecto) {

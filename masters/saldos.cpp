@@ -43,6 +43,8 @@ TSaldoCuenta Sumar(plat::Table &t, const QString &indice, const QString &campoCo
       else if (credito(TTransacciones(tipo))) s.Creditos += monto;
     }
   } catch (const plat::DataError &e) {
+    // A server gone away is said in its own words: its code means nothing to the user.
+    if (e.code() == plat::err::ServerUnreachable) throw ETarsel(TextoMensaje(527), 527);
     throw ETarsel(TextoMensajeFmt(524, {QStringLiteral("%1 [%2] >%3 ").arg(QString::number(e.code()), e.message(),
                                                                               t.tableName())}),
                   524);

@@ -391,7 +391,7 @@ std::function<TDesgloseFormato1(double, double)> TVentas::CalculoTotales() {
     t.Flete = FleteDocumento();
     t.TotalNeto = TotalFactura();
     t.Impuesto = Impuesto();
-    t.Reservado = PorcImpuesto();
+    t.Reservado = TasaImpuesto();
     t.TotalOperacion = TotalOperacion();
     SegundoDescuento = antesDescuento;
     Flete = antesFlete;
@@ -418,6 +418,19 @@ double TVentas::ImpuestoFiscal() {
 double TVentas::PorcImpuesto() {
   const double factura = TotalFactura();
   return static_cast<double>(TasaDeImpuesto(Impuesto(), factura));
+}
+
+double TVentas::TasaImpuesto() {
+  Sumar();
+  // Worked back from the tax in whole cents, goods all at 12 % come to 11.98 % or 12.01 %, a rate
+  // none of them carries.
+  if (DesgloseImpuesto.size() == 1) {
+    const TImpuestoTasa &t = DesgloseImpuesto.front();
+    if (t.Tasa != 0 && RedondearDosDecimales(static_cast<long double>(t.Base) * t.Tasa / 100) ==
+                           RedondearDosDecimales(t.Impuesto))
+      return t.Tasa;
+  }
+  return PorcImpuesto();
 }
 
 double TVentas::Retencion() {

@@ -106,6 +106,9 @@ class TVentas : public TDocumentoMercancia, public TVentaDeLinea {
   double TotalOperacion();
   double ImpuestoFiscal();
   double PorcImpuesto();
+  // The rate the payment dialogs show beside the tax: the goods' own when they all carry one
+  // (and all of them pay it), else the one the tax works out to.
+  double TasaImpuesto();
   double Retencion();
   // The totals as the payment and registration dialogs take them: the document's figures now
   // (its document discount and freight included), and `Totales`, the way to them under another

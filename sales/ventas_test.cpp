@@ -421,7 +421,9 @@ TEST_F(Ventas, ACounterRowHeldElsewhereLeavesTheDocumentUnsavedAndUnlogged) {
   otra.edit();
   tarsel_test::ScriptedDialogs dialogos;
   dialogos.reply(526, plat::Button::No);
-  EXPECT_EQ(Registrar(*v), 1091);
+  // Nothing was tried: "Registro actualmente ocupado por otro usuario. no es posible editar la
+  // información", not a failed save's 1091.
+  EXPECT_EQ(Registrar(*v), 1037);
   EXPECT_EQ(dialogos.numbers(), QList<int>{526});
   otra.cancel();
   EXPECT_EQ(Num("SELECT COUNT(*) FROM TRVTAS"), 0);

@@ -50,6 +50,7 @@
 #include "platform/clock.h"
 #include "accounts/ventanas/forma_pago_form.h"
 #include "support/fixtures.h"
+#include "support/ventana_activa.h"
 
 namespace {
 
@@ -124,8 +125,7 @@ class VentanaCuentas : public ::testing::Test {
   void Abrir(bool pagar = false) {
     TCuentas *c = pagar ? static_cast<TCuentas *>(new TCXP) : new TCXC;
     ASSERT_TRUE(AbrirVentanaCuentas(c, pagar, &ventana));
-    QApplication::setActiveWindow(ventana);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(ventana));
+    ASSERT_TRUE(tarsel_test::ActivarVentana(ventana));
     QApplication::processEvents();
   }
   QWidget *Foco() const { return QApplication::focusWidget(); }
@@ -184,6 +184,11 @@ class VentanaCuentas : public ::testing::Test {
       if (!f || !f->isVisible()) return;
       vigia_.stop();
       ++dialogosPago;
+      // Typed only once the window system has made it the active window.
+      if (!tarsel_test::ActivarVentana(f)) {
+        ADD_FAILURE() << "the payment dialog was never made active";
+        return f->reject();
+      }
       if (accionPago_) accionPago_(f);
       else f->AceptarBtn->click();
     });
@@ -586,8 +591,7 @@ TEST_F(VentanaCuentas, EscCierraLaVentanaYSuMarco) {
   principal.show();
   auto *c = new TCXC(&principal);
   ASSERT_TRUE(AbrirVentanaCuentas(c, false, &ventana));
-  QApplication::setActiveWindow(&principal);
-  ASSERT_TRUE(QTest::qWaitForWindowActive(&principal));
+  ASSERT_TRUE(tarsel_test::ActivarVentana(&principal));
   QPointer<TFCuentasForm> f = ventana;
   ventana = nullptr;  // the frame frees it
   ASSERT_EQ(area->subWindowList().size(), 1);
@@ -899,10 +903,7 @@ TEST_F(VentanaCuentas, UnChequeDeClienteSinNumeroSeRechazaYCancelarNoGraba) {
 
   QStringList refusals;
   AlPedirPago([&](TFormaPagoForm *f) {
-    f->EEfectivo->setFocus();
-    QApplication::processEvents();
-    QTest::keyClick(f->EEfectivo, Qt::Key_A, Qt::ControlModifier);
-    QTest::keyClicks(f->EEfectivo, "80");
+    tarsel_test::TeclearSobre(f->EEfectivo, "80");
     f->ECheque->setFocus();  // leaving the cash fills the cheque with what is left
     QApplication::processEvents();
     f->AceptarBtn->setFocus();

@@ -16,6 +16,7 @@
 #include "core/widgets/editores_numericos.h"
 #include "support/cifras_prueba.h"
 #include "support/fixtures.h"
+#include "support/ventana_activa.h"
 
 namespace {
 
@@ -27,18 +28,18 @@ bool Pedir(TCuentas &cuenta, const std::function<void(TFormaPagoForm *)> &accion
     auto *f = qobject_cast<TFormaPagoForm *>(QApplication::activeModalWidget());
     if (!f || !f->isVisible()) return;
     vigia.stop();
+    // Typed only once the window system has made it the active window.
+    if (!tarsel_test::ActivarVentana(f)) {
+      ADD_FAILURE() << "the payment dialog was never made active";
+      return f->reject();
+    }
     accion(f);
   });
   vigia.start();
   return PedirFormaPagoCuenta(cuenta, nullptr);
 }
 
-void Teclear(TRxCalcEdit *caja, const QString &texto) {
-  caja->setFocus();
-  QApplication::processEvents();
-  QTest::keyClick(caja, Qt::Key_A, Qt::ControlModifier);
-  QTest::keyClicks(caja, texto);
-}
+void Teclear(TRxCalcEdit *caja, const QString &texto) { tarsel_test::TeclearSobre(caja, texto); }
 
 class DialogoFormaPago : public ::testing::Test {
  protected:
@@ -159,8 +160,13 @@ TEST_F(DialogoFormaPago, UnEfectivoNegativoTecleadoSeRechazaEnSuCaja) {
   cxc.Total = 100;
   bool abierto = false, enEfectivo = false;
   EXPECT_FALSE(Pedir(cxc, [&](TFormaPagoForm *f) {
+    // The cash covers the total as the dialog opens: it is emptied first, as a person does, for
+    // the cheque box to take what is left when entered.
+    Teclear(f->EEfectivo, "0");
     Teclear(f->ECheque, "105");
-    QTest::keyClicks(f->ENumeroCheque, "556677");
+    // A cheque's number box opens as the amount is left.
+    QTest::keyClick(f->ECheque, Qt::Key_Tab);
+    tarsel_test::TeclearEn(f->ENumeroCheque, "556677");
     Teclear(f->EEfectivo, "-5");
     f->AceptarBtn->click();
     QApplication::processEvents();

@@ -331,8 +331,12 @@ void TEGInplaceEdit::DropDown() {
     connect(lista_, &TPopupListbox::Soltado, this, [this](bool tomar) { CloseUp(tomar); });
   }
   const TEGColumn *c = grid_->ColumnAt(grid_->Col());
+  QStringList entradas = c ? c->PickList : QStringList();
+  if (grid_->OnGetPickList) grid_->OnGetPickList(grid_, grid_->Col(), grid_->Row(), entradas);
+  // An empty pop-up offers nothing and hides the cells below it.
+  if (entradas.isEmpty()) return;
   lista_->clear();
-  if (c) lista_->addItems(c->PickList);
+  lista_->addItems(entradas);
   lista_->setFont(font());
   lista_->setPalette(palette());
   lista_->TextoBusqueda.clear();

@@ -160,6 +160,9 @@ class TEditStringGrid : public QTableWidget {
   std::function<void(TEditStringGrid *, int ACol, bool &CanShow)> OnCanEditShow;
   std::function<void(TEditStringGrid *, int ARow, bool &CanDelete)> OnCanDeleteRow;
   std::function<void(TEditStringGrid *)> OnEditButtonClick;
+  // Asked as a drop-down list opens: its entries for the row as it stands now (the column's
+  // PickList until changed). A list with no entry does not open.
+  std::function<void(TEditStringGrid *, int ACol, int ARow, QStringList &Lista)> OnGetPickList;
   std::function<void(TEditStringGrid *, int NewRow, bool &AcceptNewRow)> OnNewRow;
   std::function<void(TEditStringGrid *, int ARow, int ACol, QString &Value, bool &Valid)> ValidCell;
   std::function<void(TEditStringGrid *, int ACol, int ARow, const QRect &Rect, const QString &Text,

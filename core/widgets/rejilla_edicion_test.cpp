@@ -297,6 +297,28 @@ TEST(EditGrid, ListaDesplegableYBusquedaPorTeclas) {
   EXPECT_EQ(h.g->Cells(2, 1), "");
 }
 
+// A drop-down list with nothing to offer does not open (an empty pop-up only hides the cells
+// below it); the owner, asked as it opens, gives the entries of the row as it is then.
+TEST(EditGrid, UnaListaSinEntradasNoSeAbre) {
+  Hoja h;
+  TEGColumn *c = h.g->ColumnAt(2);
+  c->EditStyle = esDropDown;
+  h.g->SetCol(2);
+  TEGInplaceEdit *ed = h.g->InplaceEditor();
+  h.Tecla(Qt::Key_Down, Qt::AltModifier);
+  EXPECT_FALSE(ed->ListVisible());
+  EXPECT_TRUE(ed->Lista() == nullptr || !ed->Lista()->isVisible());
+  QStringList filas;
+  h.g->OnGetPickList = [&](TEditStringGrid *, int col, int fila, QStringList &lista) {
+    filas << QString("%1,%2").arg(col).arg(fila);
+    lista = {"1-CAJA"};
+  };
+  h.Tecla(Qt::Key_Down, Qt::AltModifier);
+  ASSERT_TRUE(ed->ListVisible());
+  EXPECT_EQ(filas, QStringList{"2,1"});
+  EXPECT_EQ(ed->Lista()->count(), 1);
+}
+
 TEST(EditGrid, ConsultasDelDuenoYValidacion) {
   Hoja h;
   h.g->OnCanEditAcceptKey = [](TEditStringGrid *, int, QChar k, bool &ok) { ok = k.isDigit(); };

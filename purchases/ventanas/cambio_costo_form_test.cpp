@@ -11,15 +11,13 @@
 
 #include "core/widgets/editores_numericos.h"
 #include "platform/dialogs.h"
+#include "support/ventana_activa.h"
 
 namespace {
 
 // Types `texto` into the box and leaves it, as the person does.
 void Teclear(TCambioCostoForm &f, TRxCalcEdit *caja, const QString &texto) {
-  caja->setFocus();
-  QApplication::processEvents();
-  caja->selectAll();
-  QTest::keyClicks(caja, texto);
+  tarsel_test::TeclearSobre(caja, texto);
   f.RegistrarBtn->setFocus();
   QApplication::processEvents();
 }

@@ -22,6 +22,7 @@
 #include "sales/ventanas/modulo_ventas.h"
 #include "support/datos_maestros.h"
 #include "support/fixtures.h"
+#include "support/ventana_activa.h"
 
 namespace {
 
@@ -40,9 +41,7 @@ class VentanaCaja : public ::testing::Test {
     ASSERT_TRUE(caja->AbrirTablas());
     caja->Usuario = caja->UsuarioValido("ANA");
     ventana = new TControlCajaForm(caja);
-    ventana->show();
-    QApplication::setActiveWindow(ventana);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(ventana));
+    ASSERT_TRUE(tarsel_test::ActivarVentana(ventana));
   }
   void TearDown() override {
     delete ventana;
@@ -82,16 +81,16 @@ class VentanaCaja : public ::testing::Test {
       if (!f || !f->isVisible()) return;
       vigia_.stop();
       ++dialogos;
+      // Typed only once the window system has made it the active window.
+      if (!tarsel_test::ActivarVentana(f)) {
+        ADD_FAILURE() << "the payment dialog was never made active";
+        return f->reject();
+      }
       accion_(f);
     });
     vigia_.start();
   }
-  static void Teclear(TRxCalcEdit *caja, const QString &texto) {
-    caja->setFocus();
-    QApplication::processEvents();
-    QTest::keyClick(caja, Qt::Key_A, Qt::ControlModifier);
-    QTest::keyClicks(caja, texto);
-  }
+  static void Teclear(TRxCalcEdit *caja, const QString &texto) { tarsel_test::TeclearSobre(caja, texto); }
   void Registrar() {
     ventana->RegistrarBtn->click();
     QApplication::processEvents();

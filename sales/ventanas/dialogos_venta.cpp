@@ -586,6 +586,12 @@ bool EditarDetalles(TInventarioItemVenta &linea, QWidget *parent) {
   return true;
 }
 
+QStringList ListaUnidades(const TInventarioItemVenta &linea) {
+  QStringList r{QStringLiteral("1-") + linea.Unidad};
+  if (linea.TieneUnidadDetallado) r << QStringLiteral("2-") + linea.UnidadDetallado;
+  return r;
+}
+
 QStringList ListaPrecios(TInventarioItemVenta &linea) {
   const QString edicion = QStringLiteral("#,##0.0#####");
   const QString lista = QStringLiteral("#,##0.00####");

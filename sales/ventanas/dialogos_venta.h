@@ -169,3 +169,6 @@ bool BuscarCliente(TVentas &documento, QString &codigo);
 bool EditarDetalles(TInventarioItemVenta &linea, QWidget *parent = nullptr);
 // The prices the user may pick for `linea`, formatted for the price column's list.
 QStringList ListaPrecios(TInventarioItemVenta &linea);
+// The selling units of `linea`'s product for the unit column's list: "1-" and its unit, and
+// "2-" and its retail unit when it has one.
+QStringList ListaUnidades(const TInventarioItemVenta &linea);

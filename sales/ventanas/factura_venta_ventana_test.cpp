@@ -226,6 +226,40 @@ TEST_F(FacturaVentaVentana, ACashSaleTypedAtTheKeyboardIsSavedBookedAndPrinted) 
   EXPECT_TRUE(TextoPdf(Pdfs()[1]).contains("TUERCA 3/8"));
 }
 
+// The payment dialog's tax percent is the goods' rate when they all carry one, not the one the
+// tax in whole cents works back to: 4.59 + 37.46 = 42.05 at 12 % is 5.046, 5.05, and
+// 5.05 / 42.05 = 12.0095 % would show 12.01. Goods at two rates show the rate the tax is of the
+// total: with 10.00 at 16 % more, 52.05 and 5.046 + 1.60 = 6.646, 6.65, 6.65 / 52.05 = 12.776 %.
+TEST_F(FacturaVentaVentana, TheTaxPercentIsTheGoodsRate) {
+  datos.Sql("INSERT INTO TBINVENT (Id, Tipo, \"Categoría\", Moneda, \"Descripción\", \"Precio máximo\", "
+            "\"Costo actual\", Impuesto, Cantidad, \"Existencia Deposito 1\") VALUES "
+            "('Q1','P','GEN','BS','ARANDELA',4.59,1,12,100,100), ('Q2','P','GEN','BS','BROCA',37.46,10,12,100,100)");
+  const struct {
+    QStringList codigos;
+    double porcentaje, impuesto;
+  } casos[] = {{{"Q1", "Q2"}, 12.00, 5.05}, {{"Q1", "Q2", "P1"}, 12.78, 6.65}};
+  for (const auto &k : casos) {
+    SCOPED_TRACE(k.codigos.join(',').toStdString());
+    Abrir();
+    ASSERT_NO_FATAL_FAILURE(Encabezado("C1"));
+    for (int i = 0; i < k.codigos.size(); ++i) {
+      if (i > 0) Tecla(Qt::Key_Down);
+      Teclear(k.codigos[i]);
+      Tecla(Qt::Key_Return);
+    }
+    double porcentaje = -1, impuesto = -1;
+    EnDialogo<TFormaDePagoForm>([&](TFormaDePagoForm *d) {
+      porcentaje = d->EPorcImpuesto->ValorAlmacenado();
+      impuesto = d->EImpuesto->ValorAlmacenado();
+      d->reject();
+    });
+    Tecla(Qt::Key_F9);
+    EXPECT_DOUBLE_EQ(porcentaje, k.porcentaje);
+    EXPECT_DOUBLE_EQ(impuesto, k.impuesto);
+    delete f.data();
+  }
+}
+
 TEST_F(FacturaVentaVentana, ACreditPartWritesAnFcrAndItsReceivableNetOfTax) {
   Abrir();
   Vender("NC1");

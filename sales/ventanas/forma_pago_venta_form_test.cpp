@@ -12,6 +12,7 @@
 #include "sales/ventanas/forma_pago_venta_form.h"
 #include "support/cifras_prueba.h"
 #include "support/fixtures.h"
+#include "support/ventana_activa.h"
 
 namespace {
 
@@ -23,18 +24,9 @@ TDesgloseOperacion Desglose(double bruto) {
   return d;
 }
 
-void Mostrar(QWidget &f) {
-  f.show();
-  f.activateWindow();
-  QApplication::processEvents();
-}
+void Mostrar(QWidget &f) { EXPECT_TRUE(tarsel_test::ActivarVentana(&f)); }
 
-void Teclear(TRxCalcEdit *caja, const QString &texto) {
-  caja->setFocus();
-  QApplication::processEvents();
-  QTest::keyClick(caja, Qt::Key_A, Qt::ControlModifier);
-  QTest::keyClicks(caja, texto);
-}
+void Teclear(TRxCalcEdit *caja, const QString &texto) { tarsel_test::TeclearSobre(caja, texto); }
 
 void Salir(QWidget *hacia) {
   hacia->setFocus();

@@ -55,6 +55,7 @@
 #include "support/cifras_prueba.h"
 #include "support/fixtures.h"
 #include "support/pty.h"
+#include "support/ventana_activa.h"
 
 namespace {
 
@@ -138,8 +139,8 @@ class PuntoDeVentaForm : public ::testing::Test {
     }
     for (QWidget *w : QApplication::topLevelWidgets())
       if (auto *f = qobject_cast<TPuntoDeVentaForm *>(w); f && f->Documento == doc) {
-        f->activateWindow();
-        QApplication::processEvents();
+        // Typed only once the window system has made it the active window.
+        EXPECT_TRUE(tarsel_test::ActivarVentana(f));
         return f;
       }
     return nullptr;
@@ -586,8 +587,7 @@ TEST_F(PuntoDeVentaForm, ANonContributorsBasketKeptPendingThenPaidWithPercentsCa
   });
   Tecla(f, Qt::Key_F8);
   // The offscreen platform gives the keyboard back to no window when a dialog closes.
-  f->activateWindow();
-  QApplication::processEvents();
+  ASSERT_TRUE(tarsel_test::ActivarVentana(f));
   ASSERT_EQ(f->Documento->Lineas.size(), 3);
   EXPECT_EQ(f->windowTitle(), "* Factura Temporal *000000000 - [Bodega Nueve]");
   Tecla(f, Qt::Key_F9);

@@ -237,7 +237,7 @@ void TPuntoDeVentaForm::PrepararPago() {
   desglose.F1.TotalItems = items;
   desglose.F1.Descuento = descuento;
   desglose.F1.Flete = flete;
-  desglose.F1.Reservado = d.PorcImpuesto();
+  desglose.F1.Reservado = d.TasaImpuesto();
   desglose.Totales = d.CalculoTotales();
   Pago.MaximosDiasDeCredito = d.MaximosDiasDeCredito;
   Pago.PorcRetencion = d.PorcRetencion;

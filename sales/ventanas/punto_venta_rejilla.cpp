@@ -12,6 +12,7 @@
 #include "core/widgets/editores_numericos.h"
 #include "core/widgets/rejilla_edicion.h"
 #include "sales/punto_venta.h"
+#include "sales/ventanas/dialogos_venta.h"
 #include "sales/ventanas/punto_venta_comun.h"
 #include "sales/ventanas/punto_venta_form.h"
 
@@ -100,6 +101,14 @@ void TPuntoDeVentaForm::CrearRejilla() {
       NuevaFila();
       MoverCursor(cCodigo, 1);
     }
+  };
+  // The unit and price lists of the row's line as it is when they open; a row without a product
+  // has none.
+  ItemsGrid->OnGetPickList = [this](TEditStringGrid *, int c, int fila, QStringList &lista) {
+    TInventarioItemVenta *l = LineaDeFila(fila);
+    if (c != cUnidad && c != cPrecio) return;
+    if (l == nullptr || l->Codigo.isEmpty()) lista.clear();
+    else lista = c == cUnidad ? ListaUnidades(*l) : ListaPrecios(*l);
   };
   ItemsGrid->OnEditButtonClick = [this](TEditStringGrid *g) {
     TInventarioItemVenta *l = LineaDeFila(g->Row());

@@ -238,6 +238,14 @@ void TVentaForm::CrearRejilla() {
   Rejilla->OnGetTextAlignment = [](TEditStringGrid *, int c, Qt::Alignment &a) {
     a = c == cMarca ? Qt::AlignHCenter : c >= cPrecio ? Qt::AlignRight : Qt::AlignLeft;
   };
+  // The lists are the row's line's as it is when they open: a row entered empty gets its product
+  // afterwards, and what the last row entered left there is another product's.
+  Rejilla->OnGetPickList = [this](TEditStringGrid *, int c, int fila, QStringList &lista) {
+    TInventarioItemVenta *l = LineaDeFilaGrid(fila);
+    if (c != cUnidad && c != cPrecio) return;
+    if (l == nullptr || l->Codigo.isEmpty()) lista.clear();
+    else lista = c == cUnidad ? ListaUnidades(*l) : ListaPrecios(*l);
+  };
   Rejilla->OnEditButtonClick = [this](TEditStringGrid *g) {
     const int tag = g->Tag;
     g->Tag = 0;
@@ -602,10 +610,7 @@ void TVentaForm::ItemsGridRowEnter(int fila) {
     DetalladoBtn->setText(QStringLiteral("F4 · Vender al Detal"));
   if (l == nullptr || l->Codigo.isEmpty()) return;
   if (TEGColumn *precio = Rejilla->ColumnAt(cPrecio)) precio->PickList = ListaPrecios(*l);
-  if (TEGColumn *unidad = Rejilla->ColumnAt(cUnidad)) {
-    unidad->PickList = {QStringLiteral("1-") + l->Unidad};
-    if (l->TieneUnidadDetallado) unidad->PickList << QStringLiteral("2-") + l->UnidadDetallado;
-  }
+  if (TEGColumn *unidad = Rejilla->ColumnAt(cUnidad)) unidad->PickList = ListaUnidades(*l);
   SerialesItemBtn->setEnabled(!Documento->ReadOnly && (l->OpcionesItem & oiSerializado));
 }
 

@@ -573,6 +573,40 @@ TEST_F(VentanaVenta, AltPFromTheUnitCellsDropDownKeepsTheSalePending) {
   EXPECT_EQ(Col("SELECT COUNT(*) FROM TRIVTAS"), QStringList{"2"});
 }
 
+// The "Und." list offers the units of the row's product as it is when the list opens: the
+// package's unit alone for a product sold only by the package, and its retail unit too for one
+// that has it. The first row is entered before it has a product, so nothing was filled then.
+TEST_F(VentanaVenta, TheUnitListOffersTheRowsProductUnitsAndNeverOpensEmpty) {
+  Fila(carpeta, "TBINVENT", {{"Id", "CJ"}, {"Tipo", "P"}, {"Categoría", "GEN"}, {"Moneda", "BS"},
+                             {"Descripción", "Caja de clavos"}, {"Precio máximo", 30}, {"Impuesto", 16},
+                             {"Unidad", "CAJA"}, {"Cantidad", 50}, {"Existencia Deposito 1", 50}});
+  Fila(carpeta, "TBINVENT", {{"Id", "DT"}, {"Tipo", "P"}, {"Categoría", "GEN"}, {"Moneda", "BS"},
+                             {"Descripción", "Caja de tornillos"}, {"Precio máximo", 60}, {"Impuesto", 16},
+                             {"Unidad", "CAJA"}, {"Unidad detllado", "UND"}, {"Cantidad detallado", 12},
+                             {"Precio empaque", 6}, {"Cantidad", 50}, {"Existencia Deposito 1", 50}});
+  const struct {
+    const char *codigo;
+    QStringList lista;
+  } casos[] = {{"CJ", {"1-CAJA"}}, {"DT", {"1-CAJA", "2-UND"}}};
+  for (const auto &k : casos) {
+    SCOPED_TRACE(k.codigo);
+    Abrir();
+    Encabezado();
+    Teclear(k.codigo);
+    Tecla(Qt::Key_Return);
+    TEditStringGrid *g = f->Rejilla;
+    ASSERT_EQ(g->Row(), 1);
+    ASSERT_TRUE(g->MoverA(4, 1));
+    Tecla(Qt::Key_Down, Qt::AltModifier);
+    auto *lista = g->InplaceEditor()->Lista();
+    ASSERT_TRUE(lista && lista->isVisible());
+    QStringList vista;
+    for (int i = 0; i < lista->count(); ++i) vista << lista->item(i)->text();
+    EXPECT_EQ(vista, k.lista);
+    delete f.data();
+  }
+}
+
 TEST_F(VentanaVenta, CtrlF1OpensThePriceCheckerOnALineOfItsOwn) {
   Abrir();
   Encabezado();

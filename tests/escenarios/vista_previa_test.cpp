@@ -13,6 +13,7 @@
 #include "platform/report/vista/preview.h"
 #include "platform/report/render.h"
 #include "escenarios/factura_fixture.h"
+#include "support/ventana_activa.h"
 
 namespace {
 
@@ -93,9 +94,12 @@ TEST(VistaPrevia, DesdeUnDialogoModalQuedaDelanteYSeCierraConEsc) {
       }
       visto = true;
       EXPECT_EQ(w->parentWidget(), &editor);
-      w->activateWindow();
-      EXPECT_TRUE(QTest::qWaitForWindowActive(w));
-      QTest::keyClick(w, Qt::Key_Escape);
+      // Esc as a person presses it: once the preview is the active window, to what has the
+      // keyboard in it.
+      EXPECT_TRUE(tarsel_test::ActivarVentana(w));
+      EXPECT_TRUE(QTest::qWaitFor([w] { return QApplication::focusWidget() && QApplication::focusWidget()->window() == w; },
+                                  5000));
+      QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : w, Qt::Key_Escape);
       if (w->isVisible()) {
         w->close();
         ADD_FAILURE() << "Esc did not close the preview";

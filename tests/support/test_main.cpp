@@ -1,10 +1,10 @@
 // gtest main for every test program: widget tests need a QApplication, and the offscreen
 // platform is set by CTest (QT_QPA_PLATFORM=offscreen).
 #include <QApplication>
+#include <QWidget>
 #include <gtest/gtest.h>
 
 #include "core/base/formato_numerico.h"
-#include "platform/screen/message_box.h"
 #include "support/instalacion_servidor.h"
 
 namespace {
@@ -19,6 +19,19 @@ class RepartoSoloParaEsteProceso : public ::testing::EmptyTestEventListener {
   }
 };
 
+// A test that fails may stop before it closes what it opened: a window left on the screen would
+// take the focus, the keys and the clicks of the tests after it (and a box left over an object
+// the test has freed would crash them). Whatever the failed test left shown is hidden, which also
+// ends a dialog's own loop; its owner, if any, still frees it.
+class SinVentanasTrasUnFallo : public ::testing::EmptyTestEventListener {
+  void OnTestEnd(const ::testing::TestInfo &prueba) override {
+    if (!prueba.result()->Failed()) return;
+    for (QWidget *w : QApplication::topLevelWidgets())
+      if (w->isVisible()) w->hide();
+    QApplication::processEvents();
+  }
+};
+
 }  // namespace
 
 int main(int argc, char **argv) {
@@ -27,8 +40,11 @@ int main(int argc, char **argv) {
   QApplication app(argc, argv);
   // The tests run with the number format the program sets at start-up, whatever the machine's.
   FijarFormatoNumerico();
-  plat::InstallScreenMessageBoxes();
+  // No box a test did not script is put on a screen: on a real desktop nobody would answer it
+  // and the test would wait for ever. Its text is written where the run's output goes, and it
+  // takes its default button, on every platform alike.
   ::testing::InitGoogleTest(&argc, argv);
   ::testing::UnitTest::GetInstance()->listeners().Append(new RepartoSoloParaEsteProceso);
+  ::testing::UnitTest::GetInstance()->listeners().Append(new SinVentanasTrasUnFallo);
   return RUN_ALL_TESTS();
 }

@@ -1,0 +1,68 @@
+#!/bin/sh
+# en-x.sh <program> [arguments...]: runs a test program on a desktop as a shop has it, an X server
+# of its own (Xvfb) with a window manager (openbox), and ends both after it; the program's exit
+# status is the script's. Several may run at once: each takes the first display number from
+# TARSEL_X_DESDE (100) up that no other server holds (the server itself refuses a number whose
+# lock another holds, and the next is tried), with an authority file of its own.
+set -u
+desde="${TARSEL_X_DESDE:-100}"
+carpeta="$(mktemp -d "${TMPDIR:-/tmp}/tarsel-x.XXXXXX")" || exit 1
+autoridad="$carpeta/autoridad"
+servidor=""
+gestor=""
+
+terminar() {
+  [ -n "$gestor" ] && kill "$gestor" 2>/dev/null
+  [ -n "$servidor" ] && kill "$servidor" 2>/dev/null
+  [ -n "$gestor" ] && wait "$gestor" 2>/dev/null
+  [ -n "$servidor" ] && wait "$servidor" 2>/dev/null
+  rm -rf "$carpeta"
+}
+trap terminar EXIT
+trap 'exit 130' INT
+trap 'exit 143' TERM
+
+# The server says its display number on a descriptor once it accepts connections; one that
+# finds the number taken ends without a word there.
+n="$desde"
+hasta=$((desde + 200))
+while :; do
+  if [ "$n" -ge "$hasta" ]; then
+    echo "en-x: no free display from :$desde to :$hasta" >&2
+    exit 1
+  fi
+  : > "$autoridad"
+  xauth -q -f "$autoridad" add ":$n" . "$(mcookie)" 2>/dev/null
+  rm -f "$carpeta/pantalla"
+  Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp -auth "$autoridad" -displayfd 3 \
+       3>"$carpeta/pantalla" 2>"$carpeta/xvfb.log" &
+  servidor=$!
+  while kill -0 "$servidor" 2>/dev/null && [ ! -s "$carpeta/pantalla" ]; do sleep 0.05; done
+  [ -s "$carpeta/pantalla" ] && break
+  wait "$servidor" 2>/dev/null
+  servidor=""
+  n=$((n + 1))
+done
+
+DISPLAY=":$n"
+XAUTHORITY="$autoridad"
+export DISPLAY XAUTHORITY
+# The machine's window manager settings, not a user's.
+XDG_CONFIG_HOME="$carpeta" openbox --sm-disable >"$carpeta/openbox.log" 2>&1 &
+gestor=$!
+# The window manager is up once it has named itself on the root window; a window shown before
+# would be mapped without it and never be given the focus.
+i=0
+until xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; do
+  if ! kill -0 "$gestor" 2>/dev/null || [ "$i" -ge 200 ]; then
+    echo "en-x: the window manager did not start on :$n" >&2
+    cat "$carpeta/openbox.log" >&2
+    exit 1
+  fi
+  i=$((i + 1))
+  sleep 0.05
+done
+
+QT_QPA_PLATFORM=xcb "$@"
+estado=$?
+exit "$estado"

@@ -1,0 +1,27 @@
+#pragma once
+// Typing into a window as a person does: only once the window system has made it the active
+// window and the box has the keyboard. Offscreen both come at once; on a real desktop the window
+// manager gives the focus a moment after the window is shown, and keys sent before reach nobody
+// (or the window below), and a box given the focus in an inactive window never sees it leave.
+#include <QString>
+
+class QWidget;
+
+namespace tarsel_test {
+
+// Shows the window `w` is in, asks for it to be the active one and waits until it is (at most
+// five seconds); answers whether it is.
+[[nodiscard]] bool ActivarVentana(QWidget *w);
+
+// Gives the keyboard to `caja` once its window is active, as a click does, and waits until the
+// box has it: the box that had it is left first, with its own checks. Answers whether it has it.
+[[nodiscard]] bool EnfocarCaja(QWidget *caja);
+
+// Types `texto` into `caja` over what it holds (Ctrl+A first), once it has the keyboard; a box
+// that cannot get it is a failure of the test, and nothing is typed anywhere else.
+void TeclearSobre(QWidget *caja, const QString &texto);
+
+// Types `texto` at the cursor of `caja`, once it has the keyboard.
+void TeclearEn(QWidget *caja, const QString &texto);
+
+}  // namespace tarsel_test
