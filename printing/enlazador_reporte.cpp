@@ -2,7 +2,11 @@
 
 #include <QMap>
 
+#include "core/base/numeros.h"
+
 TEnlazadorReporte::~TEnlazadorReporte() = default;
+
+double CifraDeFila(long double cifra) { return RedondearDosDecimales(cifra); }
 
 namespace {
 QMap<int, TReporteRegistrado> &Registro() {

@@ -45,6 +45,13 @@ class TEnlazadorReporte {
   std::function<void(const QString &texto, int paso, int pasos)> Progreso;
 };
 
+// A figure a report takes from a record into a row: whole cents, as the row prints it. Every
+// sum a report prints adds figures taken so, and so is the sum of the rows printed over it:
+// three rows of 5.005 print 5.01 each and 15.03 under them, where the unrounded figures would
+// add up to 15.015 and print 15.02. Amounts, quantities (kept to the hundredth) and costs alike;
+// a percentage is never added, but worked out again from its row's sums.
+double CifraDeFila(long double cifra);
+
 struct TReporteRegistrado {
   int Id = 0;            // its report-catalogue entry: caption and layout file "<CODE>.QR2"
   QString ItemMenu;      // the menu item that opens its window; empty for none

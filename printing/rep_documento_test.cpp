@@ -1819,6 +1819,11 @@ TEST_F(DocumentosEnHojas, CadaHojaEmpiezaEnElTopeDeSuFormulario) {
       Escribir(f);
       const std::string caso = std::to_string(fm.formato) + " " + em;
       const tarsel_test::Hojas hojas = Impresas(fm.tipo, fm.formato, f.numero, f.tipo, em);
+      if (qEnvironmentVariableIsSet("TARSEL_VER_MODO_TEXTO")) {
+        std::cout << "==== " << caso << "\n";
+        for (const QList<tarsel_test::Renglon> &h : hojas)
+          std::cout << "---- hoja desde la línea " << h.first().papel << " del papel\n";
+      }
       ASSERT_GE(hojas.size(), 2) << caso;
       for (qsizetype k = 0; k < hojas.size(); ++k) {
         ASSERT_FALSE(hojas[k].isEmpty()) << caso;
@@ -1851,6 +1856,7 @@ TEST_F(DocumentosEnHojas, LasFilasDeUnReciboDePagoVanUnaTrasOtra) {
   static const QRegularExpression fila(QStringLiteral("\\bF-00(\\d\\d)\\b"));
   for (const char *em : {"IBM Proprinter", "Epson LX"}) {
     const tarsel_test::Hojas hojas = Impresas(14, 4503, "0000000101", "PAG", em, "0000000120");
+    if (qEnvironmentVariableIsSet("TARSEL_VER_MODO_TEXTO")) std::cout << em << "\n" << tarsel_test::Dibujo(hojas).toStdString();
     QList<int> filas, lineas;
     for (const QList<tarsel_test::Renglon> &h : hojas)
       for (const tarsel_test::Renglon &r : h)

@@ -292,7 +292,7 @@ void TRepCierreCajaDiaria::Acumular(int s) {
   const QString tipo = c.value(S("Tipo documento")).toString();
   // Each amount as its row prints it: the totals are then the sums of the printed rows, also over
   // rows stored with fractions of a cent.
-  auto v = [&c](const char *campo) { return RedondearDosDecimales(c.value(S(campo)).toDouble()); };
+  auto v = [&c](const char *campo) { return CifraDeFila(c.value(S(campo)).toDouble()); };
   TSuma &l = SumaLinea[s];
   l.fill(0);
   if (s == 0) {

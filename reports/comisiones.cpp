@@ -277,9 +277,11 @@ void TRepComisionVendedor::AcumularVenta() {
   const double r = sinImp == 0 ? 0 : (s.value(S("Total Operación")).toDouble() - sinImp) / sinImp;
   const double flete = s.value(S("Flete")).toDouble();
   flete_ = r == 0 ? 0 : s.value(S("Total Factura")).toDouble() == sinImp ? flete : flete / (1 + r);
-  montoOperacionSinImpuesto_ = (sinImp - flete_) * g;
-  montoSinImpuesto_ = sinImp * g;
-  comisionVenta_ = s.value(S("Comisión")).toDouble() * g;
+  // Every figure as the row prints it, the amount without freight what the freight leaves.
+  flete_ = CifraDeFila(flete_);
+  montoSinImpuesto_ = CifraDeFila(static_cast<long double>(sinImp) * g);
+  montoOperacionSinImpuesto_ = montoSinImpuesto_ - flete_ * g;
+  comisionVenta_ = CifraDeFila(s.value(S("Comisión")).toDouble() * g);
   porcentajeVenta_ = s.value(S("% Comisión")).toDouble() * g;
   const TValores v = {montoOperacionSinImpuesto_, comisionVenta_, porcentajeVenta_, flete_, montoSinImpuesto_};
   for (TValores *d : {&VentasVendedor, &VentasFinal})
@@ -297,9 +299,9 @@ void TRepComisionVendedor::AcumularCobranza(int fuente) {
     const double neto = s.value(S("Monto neto")).toDouble();
     const double r = neto == 0 ? 0 : (s.value(S("Monto total")).toDouble() - neto) / neto;
     const double d = r == 0 ? 0 : s.value(S("Dcto. Pronto Pago")).toDouble() / (1 + r);
-    montoCobranza_ = neto - d;
+    montoCobranza_ = CifraDeFila(neto - d);
     porcentajeCobranza_ = p;
-    comisionCobranza_ = p * montoCobranza_ * 0.01;
+    comisionCobranza_ = CifraDeFila(p * montoCobranza_ * 0.01);
   } else {
     rpt::DataSource &s = *ventas_;
     const double g = s.value(S("Tipo documento")).toString() == QLatin1String("DEV") ? -1 : 1;
@@ -307,8 +309,8 @@ void TRepComisionVendedor::AcumularCobranza(int fuente) {
     const double r = sinImp == 0 ? 0 : (s.value(S("Total Operación")).toDouble() - sinImp) / sinImp;
     const double flete = s.value(S("Flete")).toDouble();
     const double d = r == 0 ? 0 : s.value(S("Total Factura")).toDouble() == sinImp ? flete : flete / (1 + r);
-    montoCobranza_ = (sinImp - d) * g;
-    comisionCobranza_ = p * montoCobranza_ * 0.01;
+    montoCobranza_ = CifraDeFila((sinImp - d) * g);
+    comisionCobranza_ = CifraDeFila(p * montoCobranza_ * 0.01);
     porcentajeCobranza_ = p * g;
   }
   for (TValores *d : {&CobranzaVendedor, &CobranzaFinal}) {

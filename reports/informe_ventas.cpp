@@ -305,8 +305,10 @@ void TRepInformeVenta::CalcularMes() {
       double m = 0;
       if (s == 0) m = t.value(iMonto).toDouble() * (tipo == QLatin1String("DEV") ? -1 : 1);
       else if (tipo == QLatin1String("PAG")) m = t.value(iMonto).toDouble();
-      v += m;
-      total += m;
+      // Taken as the rows take them, so that a salesperson's share of the day's and the month's
+      // figures is worked out of the same cents.
+      v += CifraDeFila(m);
+      total += CifraDeFila(m);
       if (Progreso) Progreso(texto, ++leidas, filas);
     }
     if (Progreso) Progreso(texto, 0, 0);
@@ -336,8 +338,8 @@ void TRepInformeVenta::AntesDeImprimirSeccion(int s, bool &imprimir) {
     dia = 0;
     if (BuscarDia(s))
       for (rpt::DataSource &t = *Tabla(s); !t.eof() && DelDia(s); t.next()) {
-        if (s == 1) dia += t.value(S("Total Factura Sin Imp.")).toDouble() * Signo(t);
-        else if (t.value(S("Tipo documento")).toString() == QLatin1String("PAG")) dia += t.value(S("Monto neto")).toDouble();
+        if (s == 1) dia += CifraDeFila(static_cast<long double>(t.value(S("Total Factura Sin Imp.")).toDouble()) * Signo(t));
+        else if (t.value(S("Tipo documento")).toString() == QLatin1String("PAG")) dia += CifraDeFila(t.value(S("Monto neto")).toDouble());
       }
     imprimir = SeccionActiva(s);
   } else {
@@ -353,40 +355,49 @@ void TRepInformeVenta::Acumular(int s) {
   TSuma &l = Fila[s];
   TSuma &g = s == 4 ? Grupo[4] : Grupo[s];
   l.fill(0);
+  // Every figure as the row prints it (CifraDeFila); the row's differences are those of its
+  // printed figures.
   if (s == 0) {
     const double x = Signo(t), sinImp = v("Total Factura Sin Imp."), costo = v("Costo");
-    const double p[] = {v("Descuento"), sinImp, v("Total Operación") - sinImp, v("Total Operación"), v("Contado"),
-                        v("Crédito"), costo, sinImp - costo};
-    for (int i = 0; i < 8; ++i) l[i + 1] = p[i] * x;
+    const double p[] = {v("Descuento"), sinImp, 0, v("Total Operación"), v("Contado"), v("Crédito"), costo};
+    for (int i = 0; i < 7; ++i) l[i + 1] = CifraDeFila(static_cast<long double>(p[i]) * x);
+    l[3] = l[4] - l[2];
+    l[8] = l[2] - l[7];
     // A return's percentage is its own profit over its own cost, then signed: both of its signed
     // figures are negative, and their quotient would print it as a gain.
     l[9] = costo != 0 ? x * PorcentajeBeneficio(sinImp - costo, costo) : PorcentajeBeneficio(l[8], 0);
-    FlujoVentas[0] += v("Efectivo") * x;
-    FlujoVentas[1] += v("Cheque") * x;
-    FlujoVentas[2] += v("Tarjeta") * x;
+    FlujoVentas[0] += CifraDeFila(static_cast<long double>(v("Efectivo")) * x);
+    FlujoVentas[1] += CifraDeFila(static_cast<long double>(v("Cheque")) * x);
+    FlujoVentas[2] += CifraDeFila(static_cast<long double>(v("Tarjeta")) * x);
   } else if (s == 1) {
-    const double x = Signo(t), sinImp = v("Total Factura Sin Imp.");
-    const double p[] = {sinImp + v("Flete"), v("Flete"), v("Total Operación") - sinImp, v("Total Operación"), v("Contado"), v("Crédito")};
-    for (int i = 0; i < 6; ++i) l[i + 1] = p[i] * x;
+    const double x = Signo(t);
+    auto c = [&](const char *campo) { return CifraDeFila(static_cast<long double>(v(campo)) * x); };
+    const double sinImp = c("Total Factura Sin Imp.");
+    l[2] = c("Flete");
+    l[1] = sinImp + l[2];
+    l[4] = c("Total Operación");
+    l[3] = l[4] - sinImp;
+    l[5] = c("Contado");
+    l[6] = c("Crédito");
   } else if (s == 2) {
-    l[1] = v("Monto total");
-    l[2] = v("Retención");
+    l[1] = CifraDeFila(v("Monto total"));
+    l[2] = CifraDeFila(v("Retención"));
     l[3] = l[1] - l[2];
-    FlujoCobranza[0] += v("Efectivo");
-    FlujoCobranza[1] += v("Cheque");
-    FlujoCobranza[2] += v("Tarjeta");
+    FlujoCobranza[0] += CifraDeFila(v("Efectivo"));
+    FlujoCobranza[1] += CifraDeFila(v("Cheque"));
+    FlujoCobranza[2] += CifraDeFila(v("Tarjeta"));
   } else if (s == 3) {
-    l[1] = v("Monto neto");
-    l[2] = v("Impuesto");
-    l[3] = v("Monto total");
+    l[1] = CifraDeFila(v("Monto neto"));
+    l[2] = CifraDeFila(v("Impuesto"));
+    l[3] = CifraDeFila(v("Monto total"));
   } else {
-    const double x = Signo(t), f = v("Ajuste precio"), sinImp = v("Total Sin Imp.");
+    const long double x = Signo(t), f = v("Ajuste precio"), sinImp = v("Total Sin Imp.");
     // Quantities add quantities: the tax adjustment is no quantity.
-    l[1] = v("Cantidad") * x;
-    l[2] = sinImp * f * x;
-    l[3] = (v("Total") - sinImp) * v("Ajuste impuesto") * x;
-    l[4] = v("Total") * f * x;
-    l[5] = v("Costo") * x;
+    l[1] = CifraDeFila(v("Cantidad") * x);
+    l[2] = CifraDeFila(sinImp * f * x);
+    l[3] = CifraDeFila((v("Total") - sinImp) * v("Ajuste impuesto") * x);
+    l[4] = CifraDeFila(v("Total") * f * x);
+    l[5] = CifraDeFila(v("Costo") * x);
     l[6] = l[2] - l[5];
   }
   const int n = s == 0 ? 8 : s == 1 ? 6 : s == 4 ? 6 : 3;

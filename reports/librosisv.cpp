@@ -131,7 +131,7 @@ void TLibrosISV::AntesDeImprimirMaestro(rpt::Band &, bool &imprimir) {
   imprimir = !s->eof();
   if (!imprimir) return;
   const QStringList campos = CamposTotales();
-  for (int i = 0; i < campos.size(); ++i) Totales[i] += s->value(campos[i]).toDouble();
+  for (int i = 0; i < campos.size(); ++i) Totales[i] += CifraDeFila(s->value(campos[i]).toDouble());
 }
 
 void TLibrosISV::MostrarCondiciones() {

@@ -120,8 +120,8 @@ void TProductosMult::CalcularUtilidad() {
                                            u.UnidadesVendidasSinCosto, u.MontoVentas,  u.CostoVentas,
                                            u.Beneficio};
   for (int i = 0; i < TUtiPPro::kSumas; ++i) {
-    u.Grupo[i] += cifras[i];
-    u.Reporte[i] += cifras[i];
+    u.Grupo[i] += CifraDeFila(cifras[i]);
+    u.Reporte[i] += CifraDeFila(cifras[i]);
   }
   if (u.PorcentajeBeneficio > u.PorcentajeMayor) {
     u.PorcentajeMayor = u.PorcentajeBeneficio;

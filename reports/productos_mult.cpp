@@ -540,7 +540,7 @@ bool TProductosMult::CalcularProducto() {
   switch (tipo_) {
     case 1:
     case 6:
-      ValorLinea = static_cast<double>(static_cast<long double>(Num(f_->Cantidad)) * Num(f_->CostoActual) * factor_);
+      ValorLinea = CifraDeFila(static_cast<long double>(Num(f_->Cantidad)) * Num(f_->CostoActual) * factor_);
       if (acumular_) {
         TotalGrupo += ValorLinea;
         TotalReporte += ValorLinea;

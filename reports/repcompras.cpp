@@ -411,10 +411,10 @@ QList<QVariantList> TRepCompras::PorCategoria(QStringList &campos) {
     const double impuesto = t.field(QStringLiteral("Impuesto")).value().toDouble();
     // The quantity counts the units bought, returns taken off.
     std::array<double, 4> &c = sumas[l.categoria];
-    c[0] += t.field(QStringLiteral("Cantidad")).value().toDouble() * s;
-    c[1] += total * s;
-    c[2] += impuesto * s;
-    c[3] += (total + impuesto) * s;
+    c[0] += CifraDeFila(t.field(QStringLiteral("Cantidad")).value().toDouble() * s);
+    c[1] += CifraDeFila(total * s);
+    c[2] += CifraDeFila(impuesto * s);
+    c[3] += CifraDeFila(total * s) + CifraDeFila(impuesto * s);
   }
   QList<QVariantList> filas;
   TotalCategorias.fill(0);
@@ -496,7 +496,7 @@ void TRepCompras::AntesDeImprimirMaestro(rpt::Band &, bool &imprimir) {
   }
   if (tipo_ != 1) return;
   for (int i = 0; i < kColumnas; ++i) {
-    Linea[i] = s->value(QStringLiteral("Valor%1").arg(i + 1)).toDouble();
+    Linea[i] = CifraDeFila(s->value(QStringLiteral("Valor%1").arg(i + 1)).toDouble());
     Dia[i] += Linea[i];
     Grupo[i] += Linea[i];
     General[i] += Linea[i];

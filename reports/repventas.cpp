@@ -615,15 +615,17 @@ void TRepVentas::AcumularTotales() {
   (dev ? NumeroDevoluciones : NumeroFacturas) += 1;
   const double sinImp = s.value(S("Total Factura Sin Imp.")).toDouble(), op = s.value(S("Total Operación")).toDouble(),
                costo = s.value(S("Costo")).toDouble();
+  // Every figure as the row prints it; the row's differences are those of its printed figures.
+  auto c = [g](double v) { return CifraDeFila(static_cast<long double>(v) * g); };
   Linea = {double(s.value(S("Emisión")).toDate().toJulianDay()),
-           s.value(S("Descuento")).toDouble() * g,
-           sinImp * g,
-           (op - sinImp) * g,
-           op * g,
-           s.value(S("Contado")).toDouble() * g,
-           s.value(S("Crédito")).toDouble() * g,
-           costo * g,
-           (sinImp - costo) * g,
+           c(s.value(S("Descuento")).toDouble()),
+           c(sinImp),
+           c(op) - c(sinImp),
+           c(op),
+           c(s.value(S("Contado")).toDouble()),
+           c(s.value(S("Crédito")).toDouble()),
+           c(costo),
+           c(sinImp) - c(costo),
            0};
   Linea[9] = PorcentajeBeneficio(Linea[8], Linea[7]);
   Dia[0] = Linea[0];
@@ -698,8 +700,11 @@ void TRepVentas::AcumularCategoria(TFila &) {
   const double sinImp = s.value(S("Total Sin Imp.")).toDouble(), total = s.value(S("Total")).toDouble(),
                imp = s.value(S("Impuesto")).toDouble();
   // Quantities add quantities: the tax adjustment is no quantity.
-  const TFila v = {s.value(S("Cantidad")).toDouble() * g, sinImp * f * g, (total + imp - sinImp) * f * g,
-                   (total + imp) * f * g, s.value(S("Costo")).toDouble() * g, 0, 0, 0, 0, 0};
+  // Every figure as the row prints it, the tax what the row's total leaves of its net.
+  auto c = [g](long double v) { return CifraDeFila(v * g); };
+  const double neto = c(static_cast<long double>(sinImp) * f), conImpuesto = c((static_cast<long double>(total) + imp) * f);
+  const TFila v = {c(s.value(S("Cantidad")).toDouble()), neto, conImpuesto - neto, conImpuesto,
+                   c(s.value(S("Costo")).toDouble()), 0, 0, 0, 0, 0};
   for (TFila *d : {&Categoria, &GrupoCategoria, &GeneralCategoria})
     for (int i = 0; i < 5; ++i) (*d)[i] += v[i];
 }

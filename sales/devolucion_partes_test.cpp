@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <ostream>
 #include <vector>
 
@@ -304,6 +305,41 @@ const Caso kCasos[] = {
      80.04, 0, 0, 80.04, 80.04, 12.81, 12.81, 92.85,
      {{{1, 1, 1, 1}, {1, 1, 1, 1}}}, {46.45, 46.40}},
 };
+
+// Two returns of one unit each loaded at once from 3 x 100 at 16 % with discount 10 and freight 5
+// (342.20, case B above). The first saved takes 114.07; the other, worked out when nothing had come
+// back, would take 114.07 too: 228.14 for two units of which all three pay 342.20 and two 228.13.
+// Its save is refused (1120, the source changed meanwhile); loaded again it gives back 114.06.
+class DevolucionRecargada : public DevolucionPorPartes {};
+
+TEST_F(DevolucionRecargada, AReturnWorkedOutBeforeAnotherReturnOfItsSourceIsRefusedAndLoadedAgain) {
+  const Caso &c = kCasos[2];
+  ASSERT_STREQ(c.nombre, "DescuentoYFlete");
+  const QString venta = Venta(c);
+  auto cargar = [&] {
+    auto d = std::make_unique<TDevolucionVenta>();
+    d->Interfaz = &interfaz;
+    EXPECT_TRUE(d->AbrirTablas(carpeta));
+    d->ElegirOrigen = [&](TDevolucionVenta &, QString &n, TTransacciones &t) {
+      n = venta;
+      t = FCN;
+      return true;
+    };
+    d->NuevoDocumento();
+    EXPECT_EQ(d->Lineas.size(), 1);
+    if (d->Lineas.size() == 1) d->Lineas[0].AsignarCantidad(1);
+    return d;
+  };
+  auto primera = cargar();
+  auto segunda = cargar();
+  ASSERT_EQ(Registrar(*primera), 0);
+  EXPECT_NEAR(primera->TotalOperacion(), 114.07, kCentavo);
+  EXPECT_EQ(Registrar(*segunda), 1120);
+  auto otra = cargar();
+  ASSERT_EQ(Registrar(*otra), 0);
+  EXPECT_NEAR(otra->TotalOperacion(), 114.06, kCentavo);
+  EXPECT_NEAR(Num("SELECT SUM(\"Total Operación\") FROM TRVTAS WHERE \"Tipo documento\" = 'DEV'"), 228.13, kCentavo);
+}
 
 INSTANTIATE_TEST_SUITE_P(Ventas, DevolucionPorPartes, ::testing::ValuesIn(kCasos),
                          [](const ::testing::TestParamInfo<Caso> &i) { return std::string(i.param.nombre); });

@@ -19,6 +19,29 @@ long double L(double x) { return static_cast<long double>(x); }
 
 bool EsFactura(TTransacciones t) { return t == FCN || t == FCR; }
 
+// The tax class the source was sold under: its book row's, or, for a source that wrote none (a
+// delivery note), what its lines charged: a tax apart from the price a contributor's, a rate
+// held inside the price a non-contributor's. Nothing to go by (no row, no line with a rate): the
+// customer's class of today, under which those lines charge no tax either.
+std::optional<QString> ClaseFiscalDeOrigen(plat::Table *libro, plat::Table *lineas, const QString &numero,
+                                           const QString &tipo) {
+  std::optional<QString> clase;
+  RecorrerPrefijo(libro, {numero, tipo}, [&](plat::Table &t) {
+    if (TextoCampo(t, "Sub sistema") != NombreSubSistema(VTA)) return true;
+    clase = TextoCampo(t, "Tipo impuesto").trimmed().toUpper();
+    return false;
+  });
+  if (clase) return clase;
+  bool aparte = false, dentro = false;
+  RecorrerPrefijo(lineas, {numero, tipo}, [&](plat::Table &t) {
+    if (RealCampo(t, "Impuesto") != 0) aparte = true;
+    else if (RealCampo(t, "% Impuesto") > 0) dentro = true;
+  });
+  if (aparte) return QStringLiteral("CN");
+  if (dentro) return QStringLiteral("NC");
+  return std::nullopt;
+}
+
 }  // namespace
 
 TDevolucionVenta::TDevolucionVenta(QObject *owner) : TVentas(owner) {
@@ -130,6 +153,8 @@ void TDevolucionVenta::CargarDocumento(const QString &numero, TTransacciones tip
   Estado = etCargando;
   TVentas::NuevoDocumento();
   DocumentosOrigen.clear();
+  // The goods go back at the tax they were sold with, whatever the customer has become since.
+  ClaseFiscalFija = ClaseFiscalDeOrigen(TablaLibroISV, lineas, numero, nombreTipo);
   TomarClienteDocumento(cliente);
   PorcRetencion = retencion;
   PagoOrigen = pago;

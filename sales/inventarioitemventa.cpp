@@ -349,6 +349,8 @@ bool TInventarioItemVenta::CargarDeLinea(plat::Table &lineas, int indice) {
     OpcionesItem = (OpcionesItem & ~static_cast<std::uint32_t>(oiCambiarCodigo)) | (antes & oiCambiarCodigo);
   }
   TMarcaCargando marca(OpcionesItem);
+  // The product's rate of today, before the stored row's takes its place.
+  const double tasaProducto = Impuesto;
   if (status != QLatin1String("T")) {
     DocumentoOrigen = TextoCampo(lineas, "Documento");
     TipoDocumentoOrigen = tipo;
@@ -419,14 +421,20 @@ bool TInventarioItemVenta::CargarDeLinea(plat::Table &lineas, int indice) {
       Precio = RealCampo(lineas, "Precio");
       if (factorFila != 0) FactorCambio = factorFila;
     }
-    // A customer who became a non-contributor since (or stopped being one) pays what the stored
-    // line charged: its price, total and discount take the tax inside, or give it up, at the
-    // rate the line was charged. A row that kept a tax amount held net prices.
+    // The customer's tax class may have moved since the row was stored. A return keeps its
+    // source's class (the document's), and so gives back what the row charged. Any other document
+    // is a new one, whose tax follows the customer's class of today on the price the customer
+    // was offered: its price, total and discount take the tax inside, or give it up, at the rate
+    // the line was charged; a row stored without tax (an exempt customer's) held a price without
+    // it, and is charged the product's rate now that the customer pays tax. A row that kept a tax
+    // amount held net prices.
     const double tasaFila = RealCampo(lineas, "% Impuesto");
-    const bool filaNeta = RealCampo(lineas, "Impuesto") != 0;
+    const bool devolucion = venta_ != nullptr && venta_->TipoVenta() == DEV;
+    if (!devolucion && tasaFila == 0) Impuesto = tasaProducto;
+    const bool filaNeta = RealCampo(lineas, "Impuesto") != 0 || tasaFila == 0;
     long double modo = 1;
-    if (!Opcion(oiExento) && tasaFila > 0 && filaNeta == PrecioIncluyeImpuesto())
-      modo = filaNeta ? 1 + tasaFila / 100.0L : 1 / (1 + tasaFila / 100.0L);
+    if (!Opcion(oiExento) && filaNeta == PrecioIncluyeImpuesto())
+      modo = filaNeta ? 1 + PorcImpuesto() / 100.0L : 1 / (1 + tasaFila / 100.0L);
     Precio = static_cast<double>(Precio * modo);
     if (status != QLatin1String("T")) {
       const double costo = RealCampo(lineas, "Costo");

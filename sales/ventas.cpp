@@ -123,7 +123,7 @@ void TVentas::CargarCliente() {
 void TVentas::LeerOpcionesCliente() {
   plat::Table &t = *TablaCliente;
   OpcionesCliente = TOpcionesClienteSet{ocChequePermitido};
-  const QString clase = TextoCampo(t, "Denominación fiscal");
+  const QString clase = ClaseFiscalFija ? *ClaseFiscalFija : TextoCampo(t, "Denominación fiscal");
   if (clase == QLatin1String("CN")) OpcionesCliente.Incluir(ocContribuyente);
   else if (clase == QLatin1String("NC")) OpcionesCliente.Incluir(ocNoContribuyente);
   else if (clase == QLatin1String("EX")) OpcionesCliente.Incluir(ocExento);
@@ -561,6 +561,7 @@ bool TVentas::NuevoDocumento() {
   const TEstadoTransaccion antes = Estado;
   Estado = etNuevo;
   Nota.clear();
+  ClaseFiscalFija.reset();
   if (ReiniciarCliente) {
     IDCliente.clear();
     NombreCliente.clear();

@@ -214,6 +214,11 @@ class TVentas : public TDocumentoMercancia, public TVentaDeLinea {
   // Takes them on as a document loaded from that one does: the names as written, even when the
   // customer or the seller is no longer on file.
   void TomarClienteDocumento(const TClienteDocumento &c);
+  // The tax class ("CN", "NC", "EX", "EP", or "" for none) that stands for the customer's own:
+  // the document's tax and its book row follow it. A return takes its source's, and so gives
+  // back what the source charged whatever the customer has become; none (the customer's class)
+  // after every new document.
+  std::optional<QString> ClaseFiscalFija;
   // The copies a document prints by the key `clave` of control.ini [Configuración], 1 when unset.
   static int CopiasConfiguradas(const QString &carpeta, const QString &clave);
   // The cash-register row of a saved sale: `movimiento` "E" for money in, "S" for money out;

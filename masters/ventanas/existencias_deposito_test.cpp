@@ -11,6 +11,7 @@
 #include "masters/ventanas/existencias_deposito.h"
 #include "masters/productos.h"
 #include "support/fixtures.h"
+#include "support/ventana_activa.h"
 
 namespace {
 
@@ -119,13 +120,16 @@ TEST_F(Depositos, ConElTecladoSoloSeDejanCantidadesYLasTeclasFuncionanEscribiend
   TFDeposito d;
   d.Producto = &producto;
   d.MostrarExistencias();
-  d.show();
-  d.activateWindow();
+  // Typed only once the window system has made it the active window.
+  ASSERT_TRUE(tarsel_test::ActivarVentana(&d));
   d.Grid->setFocus();
   d.Grid->SetRow(1);
   d.Grid->SetCol(2);
   QApplication::processEvents();
   auto escribir = [&](const char *texto, Qt::Key salida) {
+    // Typed once the cell's editor has the keyboard, as a person sees the cursor in it.
+    if (QApplication::focusWidget() != d.Grid->InplaceEditor()) d.Grid->MostrarEditor();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == d.Grid->InplaceEditor(); }, 2000));
     QTest::keyClicks(QApplication::focusWidget(), texto);
     QTest::keyClick(QApplication::focusWidget(), salida);
     QApplication::processEvents();

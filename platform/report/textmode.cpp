@@ -960,15 +960,15 @@ Zone ZoneOf(BandType t) {
 }
 
 
-// One line of text as the page prints it: where the engine put it, and its paper line.
+// One line of text as the page prints it: its box across the line, and its paper line.
 struct Piece {
   QFont font;
   QString text;
   TextAlign align = TextAlign::Left;
-  int left = 0, right = 0, y = 0;
+  int left = 0, right = 0;
   int line = 0;
   int source = 0;  // which of its band's texts it is a line of
-  int part = 0;   // which line of that text (0: its first)
+  int part = 0;    // which line of that text (0: its first)
 };
 
 // Where a text asks to start and end on its paper line, in inches: the engine's box measured at
@@ -1131,7 +1131,6 @@ void Separate(QList<Piece> &texts, const TQRDOSModeExportFilter &filter, double 
       }
     }
   }
-  for (Piece &e : texts) e.y = TenthsOf(PaperLine::Start(e.line));
   QList<double> x0(texts.size());
   for (qsizetype i = 0; i < texts.size(); ++i) x0[i] = ExtentOf(texts[i], filter).x0;
   QList<qsizetype> order(texts.size());
@@ -1151,22 +1150,24 @@ void PieceLines(const Primitive &p, int first, const TQRDOSModeExportFilter &fil
   const QStringList parts = TextLines(p, filter.CharWidth(font), left, right);
   const int source = out.isEmpty() ? 0 : out.last().source + 1;
   for (int i = 0; i < parts.size(); ++i)
-    out.append({font, parts[i], Align(p.alignment), left, right, TenthsOf(PaperLine::Start(first + i)), first + i,
-                source, i});
+    out.append({font, parts[i], Align(p.alignment), left, right, first + i, source, i});
 }
 
 // A band's texts as they print on paper, the band starting on the paper line `first` (its texts
 // in `out`), and how many lines the band takes there. The paper moves a whole line at a time: a
 // band takes the whole lines its height holds (a row of 18 or 19 pixels, a line and a fraction,
-// takes one), and more when its texts need them; each text stands on the band's line its place
-// in the band falls on, wherever on the sheet the band begins. So rows follow one another line
-// after line, never leaving the fractions they add up to as empty lines between them.
+// takes one), and more when its texts need them; a band without texts, a spacer, takes its
+// height rounded to whole lines (14 pixels, most of one, take one). Each text stands on the
+// band's line its place in the band falls on, wherever on the sheet the band begins. So rows
+// follow one another line after line, never leaving the fractions they add up to as empty lines
+// between them.
 int TextsOnPaper(const QList<const Primitive *> &texts, const QRectF &band, int first, double sheetWidth,
                  const TQRDOSModeExportFilter &filter, QList<Piece> &out) {
   for (const Primitive *p : texts)
     PieceLines(*p, first + PaperLine::At((p->rect.top() - band.top()) / kPixelsPerInch), filter, out);
   Separate(out, filter, band.left() / kPixelsPerInch, band.right() / kPixelsPerInch, sheetWidth / kPixelsPerInch);
-  int lines = PaperLine::In(band.height() / kPixelsPerInch);
+  int lines = texts.isEmpty() ? PaperLine::At(band.height() / kPixelsPerInch)
+                               : PaperLine::In(band.height() / kPixelsPerInch);
   for (const Piece &e : out) lines = std::max(lines, e.line - first + 1);
   return lines;
 }

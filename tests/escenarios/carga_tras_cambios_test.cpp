@@ -14,7 +14,8 @@
 //   pending row's cost back) and a template (none stored), which take the product's of today;
 // - the price level of the customer does not reprice a stored line;
 // - a customer who became a non-contributor pays what the stored line charged, now with the
-//   tax inside the price (the stored price plus its tax);
+//   tax inside the price (the stored price plus its tax); a return keeps its source's class and
+//   gives back the line as it was charged;
 // - a purchase line keeps its stored cost at its stored rate, and the sale prices it stored;
 //   the purchase book's columns follow the provider's class when the loading document is saved.
 #include <QString>
@@ -291,7 +292,8 @@ class CargaVentas : public CargaTrasCambios {
 // - level 2 (offer 90): the stored 100 stands: 116.
 // - non-contributor: the stored 100 is a price without tax, which becomes 116 with the tax inside:
 //   the total 116, its net 116 / 1.16 = 100; the line keeps no tax of its own (0). A template
-//   adds the tax to its price the same way.
+//   adds the tax to its price the same way. A return gives back what its source charged, under
+//   the source's class: the contributor's 100 + 16 = 116, the line keeping its 16.
 const CeldaVenta kCeldasVenta[] = {
     // clang-format off
     // pair                            change              price   total  tax   cost  net  total op.
@@ -318,13 +320,13 @@ const CeldaVenta kCeldasVenta[] = {
     {ParVenta::FacturaDevolucion,  Cambio::Promocion,   100,   100,   16,    40,   100, 116},
     {ParVenta::FacturaDevolucion,  Cambio::Costo,       100,   100,   16,    40,   100, 116},
     {ParVenta::FacturaDevolucion,  Cambio::Nivel,       100,   100,   16,    40,   100, 116},
-    {ParVenta::FacturaDevolucion,  Cambio::Clase,       116,   116,   0,     40,   100, 116},
+    {ParVenta::FacturaDevolucion,  Cambio::Clase,       100,   100,   16,    40,   100, 116},
     {ParVenta::CajaDevolucion,     Cambio::Tasa,        40,    40,    6.40,  20,   40,  46.40},
     {ParVenta::CajaDevolucion,     Cambio::Precio,      100,   100,   16,    40,   100, 116},
     {ParVenta::CajaDevolucion,     Cambio::Promocion,   100,   100,   16,    40,   100, 116},
     {ParVenta::CajaDevolucion,     Cambio::Costo,       100,   100,   16,    40,   100, 116},
     {ParVenta::CajaDevolucion,     Cambio::Nivel,       100,   100,   16,    40,   100, 116},
-    {ParVenta::CajaDevolucion,     Cambio::Clase,       116,   116,   0,     40,   100, 116},
+    {ParVenta::CajaDevolucion,     Cambio::Clase,       100,   100,   16,    40,   100, 116},
     {ParVenta::FacturaPendiente,   Cambio::Tasa,        50,    50,    8,     25,   50,  58},
     {ParVenta::FacturaPendiente,   Cambio::Precio,      100,   100,   16,    40,   100, 116},
     {ParVenta::FacturaPendiente,   Cambio::Promocion,   100,   100,   16,    40,   100, 116},
@@ -396,9 +398,14 @@ TEST_F(CargaVentas, EveryPairAfterEachChange) {
 }
 
 // The other way: a non-contributor's 116 (100 + 16 inside the price) loaded after the customer
-// became a contributor is 100 net + 16 of tax, 116 again: a quote invoiced, an invoice returned.
+// became a contributor: a quote invoiced is 100 net + 16 of tax, 116 again; an invoice returned
+// gives back its 116 as it was charged, the tax inside the price (the line keeps none of its own).
 TEST_F(CargaVentas, ANonContributorWhoBecameAContributorPaysWhatTheStoredLineCharged) {
-  for (const ParVenta par : {ParVenta::PresupuestoFactura, ParVenta::FacturaDevolucion}) {
+  const struct {
+    ParVenta par;
+    double precio, impuesto;
+  } casos[] = {{ParVenta::PresupuestoFactura, 100, 16}, {ParVenta::FacturaDevolucion, 116, 0}};
+  for (const auto &[par, precio, impuesto] : casos) {
     SCOPED_TRACE(Nombre(par));
     Reiniciar();
     producto = QStringLiteral("P1");
@@ -408,10 +415,105 @@ TEST_F(CargaVentas, ANonContributorWhoBecameAContributorPaysWhatTheStoredLineCha
     datos.Sql("UPDATE TBCLIENT SET \"Denominación fiscal\" = 'CN' WHERE Id = 'C1'");
     const auto [numero, tipo] = Destino(par, origen);
     const QString fila = QStringLiteral(" WHERE Documento = '%1' AND \"Tipo documento\" = '%2'").arg(numero, tipo);
-    EXPECT_NEAR(Num("SELECT Precio FROM TRIVTAS" + fila), 100, kCentavo);
-    EXPECT_NEAR(Num("SELECT Impuesto FROM TRIVTAS" + fila), 16, kCentavo);
+    EXPECT_NEAR(Num("SELECT Precio FROM TRIVTAS" + fila), precio, kCentavo);
+    EXPECT_NEAR(Num("SELECT Impuesto FROM TRIVTAS" + fila), impuesto, kCentavo);
     EXPECT_NEAR(Num("SELECT \"Total Operación\" FROM TRVTAS" + fila), 116, kCentavo);
     EXPECT_NEAR(Num("SELECT \"Monto Total\" FROM TRCAJDIA" + fila), 116, kCentavo);
+  }
+}
+
+// A customer's tax class moved between the stored document and the one that loads it. An
+// invoice (at the desk or the till, of a quote or a pending invoice) is a new fiscal document:
+// its tax follows the customer's class on its date, on the price the customer was offered (P1's
+// 100 without tax). A return gives back what its source charged, line by line, and its book row
+// says the source's class. One unit of P1, 100 + 16 %:
+// - exempt -> contributor: 100 + 16 = 116, the line keeps its 16; book CN 100 / 16.
+// - exempt -> non-contributor: 100 + 16 % inside = 116, the line keeps none of its own; book NC
+//   116 / 1.16 = 100 and 116 - 100 = 16.
+// - contributor or non-contributor -> exempt: the net 100 (116 / 1.16 for the price that held the
+//   tax), no tax; book EX 100 / 0.
+// - a return of a contributor's 116 (100 + 16): 116 back at 100 + 16, book CN -100 / -16, whatever
+//   the customer became (exempt or non-contributor); of a non-contributor's 116 (tax inside): 116
+//   back, the line keeping no tax of its own, book NC -100 / -16; of an exempt sale of 100: 100
+//   back without tax, book EX -100 / 0.
+struct CeldaClase {
+  ParVenta par;
+  const char *antes, *despues;
+  double precio, impuestoLinea, neto, totalOperacion;
+  const char *libro;
+  double base, impuesto;
+};
+
+const CeldaClase kCeldasClase[] = {
+    // clang-format off
+    // pair                          before after  price  line tax net  total op. book  base  tax
+    {ParVenta::PresupuestoFactura, "EX", "CN", 100,   16,      100, 116,      "CN", 100,  16},
+    {ParVenta::PresupuestoFactura, "EX", "NC", 116,   0,       100, 116,      "NC", 100,  16},
+    {ParVenta::PresupuestoFactura, "CN", "EX", 100,   0,       100, 100,      "EX", 100,  0},
+    {ParVenta::PresupuestoFactura, "NC", "EX", 100,   0,       100, 100,      "EX", 100,  0},
+    {ParVenta::FacturaPendiente,   "EX", "CN", 100,   16,      100, 116,      "CN", 100,  16},
+    {ParVenta::FacturaPendiente,   "EX", "NC", 116,   0,       100, 116,      "NC", 100,  16},
+    {ParVenta::FacturaPendiente,   "CN", "EX", 100,   0,       100, 100,      "EX", 100,  0},
+    {ParVenta::FacturaPendiente,   "NC", "EX", 100,   0,       100, 100,      "EX", 100,  0},
+    {ParVenta::PresupuestoCaja,    "EX", "CN", 100,   16,      100, 116,      "CN", 100,  16},
+    {ParVenta::PresupuestoCaja,    "EX", "NC", 116,   0,       100, 116,      "NC", 100,  16},
+    {ParVenta::PresupuestoCaja,    "NC", "EX", 100,   0,       100, 100,      "EX", 100,  0},
+    {ParVenta::FacturaDevolucion,  "EX", "CN", 100,   0,       100, 100,      "EX", -100, 0},
+    {ParVenta::FacturaDevolucion,  "EX", "NC", 100,   0,       100, 100,      "EX", -100, 0},
+    {ParVenta::FacturaDevolucion,  "CN", "EX", 100,   16,      100, 116,      "CN", -100, -16},
+    {ParVenta::FacturaDevolucion,  "NC", "EX", 116,   0,       100, 116,      "NC", -100, -16},
+    {ParVenta::FacturaDevolucion,  "CN", "NC", 100,   16,      100, 116,      "CN", -100, -16},
+    {ParVenta::FacturaDevolucion,  "NC", "CN", 116,   0,       100, 116,      "NC", -100, -16},
+    {ParVenta::CajaDevolucion,     "EX", "CN", 100,   0,       100, 100,      "EX", -100, 0},
+    {ParVenta::CajaDevolucion,     "CN", "EX", 100,   16,      100, 116,      "CN", -100, -16},
+    {ParVenta::CajaDevolucion,     "NC", "CN", 116,   0,       100, 116,      "NC", -100, -16},
+    // clang-format on
+};
+
+TEST_F(CargaVentas, TaxFollowsTheClassOnAnInvoicesDateAndAReturnGivesBackWhatItsSourceCharged) {
+  for (const CeldaClase &c : kCeldasClase) {
+    SCOPED_TRACE(QStringLiteral("%1, %2 -> %3").arg(QString::fromLatin1(Nombre(c.par)), QString::fromLatin1(c.antes),
+                                                     QString::fromLatin1(c.despues))
+                     .toStdString());
+    Reiniciar();
+    producto = QStringLiteral("P1");
+    auto clase = [&](const char *cl) {
+      datos.Sql(QStringLiteral("UPDATE TBCLIENT SET \"Denominación fiscal\" = '%1' WHERE Id = 'C1'").arg(QString::fromLatin1(cl)));
+    };
+    clase(c.antes);
+    const QString origen = Origen(c.par);
+    ASSERT_FALSE(origen.isEmpty());
+    clase(c.despues);
+    const auto [numero, tipo] = Destino(c.par, origen);
+    ASSERT_FALSE(numero.isEmpty());
+    const QString fila = QStringLiteral(" WHERE Documento = '%1' AND \"Tipo documento\" = '%2'").arg(numero, tipo);
+    const double signo = tipo == QLatin1String("DEV") ? -1 : 1;
+    const bool contribuyente = QLatin1String(c.libro) == QLatin1String("CN");
+    const QString base = contribuyente ? "\"Base imp. contribuyente\"" : "\"Base imp. no contrib.\"";
+    const QString impuesto = contribuyente ? "\"Impuesto contribuyente\"" : "\"Impuesto no contrib.\"";
+    const QString otraBase = contribuyente ? "\"Base imp. no contrib.\"" : "\"Base imp. contribuyente\"";
+    const struct {
+      QString sql;
+      double esperado;
+    } montos[] = {
+        {"SELECT Precio FROM TRIVTAS", c.precio},
+        {"SELECT Total FROM TRIVTAS", c.precio},
+        {"SELECT Impuesto FROM TRIVTAS", c.impuestoLinea},
+        {"SELECT \"Base imponible\" FROM TRIVTAS", c.neto},
+        {"SELECT \"Impuesto fiscal\" FROM TRIVTAS", c.totalOperacion - c.neto},
+        {"SELECT \"Total Factura Sin Imp.\" FROM TRVTAS", c.neto},
+        {"SELECT Impuesto FROM TRVTAS", c.totalOperacion - c.precio},
+        {"SELECT \"Total Operación\" FROM TRVTAS", c.totalOperacion},
+        {"SELECT \"Monto Total\" FROM TRCAJDIA", c.totalOperacion},
+        {"SELECT \"Monto Sin Impuesto\" FROM TRCAJDIA", c.neto},
+        {"SELECT \"Total con impuesto\" FROM TRLIBROS", signo * c.totalOperacion},
+        {"SELECT \"Total sin impuesto\" FROM TRLIBROS", signo * c.neto},
+        {"SELECT " + base + " FROM TRLIBROS", c.base},
+        {"SELECT " + impuesto + " FROM TRLIBROS", c.impuesto},
+        {"SELECT " + otraBase + " FROM TRLIBROS", 0},
+    };
+    for (const auto &m : montos) EXPECT_NEAR(Num(m.sql + fila), m.esperado, kCentavo) << m.sql.toStdString();
+    EXPECT_EQ(tarsel_test::Columna(carpeta, "SELECT \"Tipo impuesto\" FROM TRLIBROS" + fila), QStringList{QString::fromLatin1(c.libro)});
   }
 }
 

@@ -32,6 +32,7 @@
 #include "platform/clock.h"
 #include "support/datos_maestros.h"
 #include "support/fixtures.h"
+#include "support/ventana_activa.h"
 
 namespace {
 
@@ -289,7 +290,7 @@ TEST_F(VentanaProductos, LaExistenciaInicialSeEscribePorDeposito) {
   QTest::keyClick(f->ECantidad, Qt::Key_Space);
   EXPECT_TRUE(visto);
   EXPECT_EQ(f->ECantidad->ValorAlmacenado(), 15);
-  f->activateWindow();
+  ASSERT_TRUE(tarsel_test::ActivarVentana(f));
   f->EMinima->setFocus();
   QTest::keyClick(f->EMinima, Qt::Key_F9);
   QApplication::processEvents();
