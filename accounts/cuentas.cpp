@@ -358,6 +358,13 @@ QString TCuentas::SumarCancelaciones() {
   return numeros.join(',');
 }
 
+QString TCuentas::ConceptoCancelacion(int mensaje) const {
+  QStringList numeros;
+  for (int i = 0; i < Documentos.size(); ++i)
+    if (Documentos[i].MontoSinImpuesto > 0) numeros << Documentos[i].NumeroDocumento;
+  return TextoMensajeConLista(mensaje, numeros, QStringLiteral(","), LongitudCampo(QStringLiteral("Concepto")));
+}
+
 bool TCuentas::AbrirTablas() {
   const QString carpeta = Contexto().RutaDatos;
   auto abrir = [&](plat::Table *&t, const QString &nombre, const QString &indice) {
@@ -398,8 +405,7 @@ bool TCuentas::PedirFormaPago() {
 }
 
 int TCuentas::LongitudCampo(const QString &campo) const {
-  if (!TablaMovimientos || !TablaMovimientos->isOpen()) return 0;
-  return TablaMovimientos->field(campo).size();
+  return TamanoCampo(TablaMovimientos, campo);
 }
 
 QList<TValorGrabado> TCuentas::ValoresGrabados() {

@@ -132,6 +132,9 @@ class TCuentas : public TDocumento {
   // Net, tax and total from the lines with a net part; answers the cancelled numbers joined
   // by ",".
   QString SumarCancelaciones();
+  // The description the program writes for the documents cancelled now (message 380-383 with
+  // their numbers), always within "Concepto": the numbers that fit, and how many more.
+  QString ConceptoCancelacion(int mensaje) const;
   void LiberarDocumentos();
   // The account's debits, credits and balance, summed from its movements (ETarsel 524 when they
   // cannot be read).

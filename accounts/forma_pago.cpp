@@ -1,6 +1,7 @@
 #include "accounts/forma_pago.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "core/base/numeros.h"
 #include "core/base/pagos.h"
@@ -49,6 +50,8 @@ void TCalculoFormaPago::ActualizarVuelto() {
 }
 
 void TCalculoFormaPago::AsignarDescuento(double monto) {
+  // No amount at all is refused, not taken for no discount: the split stays as it was.
+  ComprobarPartePago(QStringLiteral("Descuento"), monto);
   if (monto > 0 && Bruto > 0 && static_cast<long double>(Bruto) - monto > 0) {
     DescuentoProntoPago = monto;
     PorcDescuento = static_cast<double>(static_cast<long double>(monto) / Bruto * 100);
@@ -60,6 +63,7 @@ void TCalculoFormaPago::AsignarDescuento(double monto) {
 }
 
 void TCalculoFormaPago::AsignarPorcentajeDescuento(double porcentaje) {
+  if (!std::isfinite(porcentaje)) ComprobarPartePago(QStringLiteral("Descuento"), porcentaje);
   if (porcentaje <= 0 || porcentaje >= 100) {
     DescuentoProntoPago = PorcDescuento = 0;
   } else {

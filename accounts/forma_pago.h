@@ -51,7 +51,9 @@ class TCalculoFormaPago {
   void Activar(double bruto, double total);
   void Recalcular();
   void ActualizarVuelto();
-  // The prompt-payment discount typed as an amount or as a percent of the gross.
+  // The prompt-payment discount typed as an amount or as a percent of the gross. An amount that
+  // is no amount (not a number, below zero, beyond the bound) raises ETarsel (2535, 2532, 2533)
+  // and changes nothing; one the gross cannot take is no discount.
   void AsignarDescuento(double monto);
   void AsignarPorcentajeDescuento(double porcentaje);
   // Raises EFormaPago when a part is no amount a drawer holds (2535, 2532, 2533, with its box),

@@ -3,6 +3,8 @@
 
 #include "accounts/forma_pago.h"
 
+#include <limits>
+
 namespace {
 
 TCalculoFormaPago Abierto(TModoFormaPago modo, double monto, double retencion = 0) {
@@ -132,6 +134,30 @@ TEST(FormaPago, EnCajaNoHayRetencionNiVuelto) {
   c.ActualizarVuelto();
   EXPECT_DOUBLE_EQ(c.Vuelto, 0);
   EXPECT_EQ(Rechazo(c), TCampoFormaPago::Efectivo);
+}
+
+// A prompt-payment discount that is no amount is refused with its own message, and the split
+// stays as it was: 20 off 200 leaves 180 in cash.
+TEST(FormaPago, UnDescuentoQueNoEsUnMontoSeRechazaConSuMensaje) {
+  const struct {
+    double descuento;
+    int mensaje;
+  } casos[] = {{-5, 2532}, {std::numeric_limits<double>::quiet_NaN(), 2535},
+               {std::numeric_limits<double>::infinity(), 2535}, {1e13, 2533}};
+  for (const auto &k : casos) {
+    SCOPED_TRACE(k.descuento);
+    TCalculoFormaPago c = Abierto(TModoFormaPago::Completo, 200);
+    c.AsignarDescuento(20);
+    int numero = 0;
+    try {
+      c.AsignarDescuento(k.descuento);
+    } catch (const ETarsel &e) {
+      numero = e.Numero();
+    }
+    EXPECT_EQ(numero, k.mensaje);
+    EXPECT_DOUBLE_EQ(c.DescuentoProntoPago, 20);
+    EXPECT_DOUBLE_EQ(c.Efectivo, 180);
+  }
 }
 
 }  // namespace

@@ -163,6 +163,23 @@ TEST_F(CargaOrigenes, TwoQuotesOfOneCustomerInOneInvoiceAreBothInvoiced) {
   EXPECT_EQ(Col("SELECT Nota FROM TRVTAS"), QStringList{"Cancela Documento(s): PVT-" + a + ", PVT-" + b});
 }
 
+// Five quotes, the most an invoice loads, are all named in the note the invoice writes: 22 for
+// "Cancela Documento(s): ", 14 for each "PVT-" and its number and 2 for each ", " make exactly the
+// header's 100 characters of "Nota".
+TEST_F(CargaOrigenes, FiveQuotesInOneInvoiceAreAllNamedInItsNote) {
+  QStringList nombrados;
+  auto v = Factura();
+  for (int i = 0; i < 5; ++i) {
+    const QString p = Guardar<TPresupuestoVenta>("CN1", {{i % 2 ? "P2" : "P0", 1}});
+    ASSERT_TRUE(v->CargarDocumento(p, PVT));
+    nombrados << "PVT-" + p;
+  }
+  ASSERT_EQ(Registrar(*v), 0);
+  const QString nota = "Cancela Documento(s): " + nombrados.join(", ");
+  EXPECT_EQ(nota.size(), 100);
+  EXPECT_EQ(Col("SELECT Nota FROM TRVTAS"), QStringList{nota});
+}
+
 // A delivery note loaded while a quote is the sale's source leaves only the note's lines: the
 // quote's and those typed by hand go. Without a quote before it, typed lines stay beside it.
 TEST_F(CargaOrigenes, ADeliveryNoteAfterAQuoteDropsTheLinesTypedByHand) {

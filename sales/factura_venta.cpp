@@ -104,7 +104,7 @@ void TFacturaVenta::PrepararFormaPago(TFormaPagoVenta &pago) {
   QStringList cancela;
   for (const TDocumentoOrigen &o : DocumentosOrigen)
     if (o.Tipo == PVT || o.Tipo == NET) cancela << NombreTransaccion(o.Tipo) + QLatin1Char('-') + o.Numero;
-  d.Nota = cancela.isEmpty() ? Nota : TextoMensajeFmt(304, {cancela.join(QStringLiteral(", "))});
+  d.Nota = cancela.isEmpty() ? Nota : TextoMensajeConLista(304, cancela, QStringLiteral(", "), TamanoCampo(TablaTransa, QStringLiteral("Nota")));
   // The discount offered is the customer's or the ranges', none without them; the totals shown
   // are worked out with the discount shown.
   const double f = FraccionDescuento();

@@ -224,7 +224,7 @@ void TFCuentasForm::ReglasRejilla() {
   };
   ItemsGrid->OnNewRow = [this](TEditStringGrid *, int, bool &acepta) {
     acepta = false;
-    QTimer::singleShot(0, this, [this] { focusNextChild(); });
+    QTimer::singleShot(0, ItemsGrid, [this] { ItemsGrid->SalirAlSiguienteControl(); });
   };
   ItemsGrid->OnExit = [this](TEditStringGrid *) { SalidaRejilla(); };
   ItemsGrid->OnCanGridAcceptKey = [this](TEditStringGrid *, int, int key, Qt::KeyboardModifiers mods, bool &acepta) {
@@ -436,6 +436,8 @@ void TFCuentasForm::SalidaCodigo() {
     MostrarSaldos();
   }
   CargarDocumentos();
+  // The open documents read again carry nothing cancelled: the totals of the grid say so too.
+  if (ItemsGrid->isEnabled()) SumarCancelaciones();
 }
 
 // ---- the operation ---------------------------------------------------------------------------
@@ -669,7 +671,7 @@ bool TFCuentasForm::ValidarLineaCancelacion(int fila) {
 }
 
 void TFCuentasForm::SumarCancelaciones() {
-  cancelados_ = cuenta_->SumarCancelaciones();
+  cuenta_->SumarCancelaciones();
   EMonto->SetValue(cuenta_->Neto);
   EImpuesto->SetValue(cuenta_->Impuesto);
   if (cobrar_ && !cuenta_->Contribuyente)
@@ -690,7 +692,7 @@ void TFCuentasForm::SalidaRejilla() {
   else mensaje = item == 1 ? 382 : item == 2 ? 383 : 0;
   // The cancelled numbers of the amounts typed so far, the one just left included.
   SumarCancelaciones();
-  if (mensaje) EDescripcion->setEditText(TextoMensajeFmt(mensaje, {cancelados_}));
+  if (mensaje) EDescripcion->setEditText(cuenta_->ConceptoCancelacion(mensaje));
 }
 
 // ---- saving ------------------------------------------------------------------------------------

@@ -104,6 +104,5 @@ class TFCuentasForm : public TVentanaDocumento {
   bool codigoCambiado_ = true;
   bool porcentajeTecleado_ = false;
   bool entradaConRaton_ = false;
-  QString cancelados_;
   QWidget *panelDatos_;
 };

@@ -925,3 +925,147 @@ TEST_F(VentanaCuentas, UnChequeDeClienteSinNumeroSeRechazaYCancelarNoGraba) {
 }
 
 }  // namespace
+
+// A payment over three documents: the description the program writes names the numbers that fit
+// "Concepto" (60 characters) and how many more, and the save takes it. Each number is 10
+// characters; "Pago a factura(s) o nota(s) de Débito # " is 40 and "... de Crédito # " 41, so the
+// three numbers (32 with their commas) pass 60 and even two (21) do, with " y 1 más": one number
+// and " y 2 más" (8) is 58 and 59.
+TEST_F(VentanaCuentas, UnPagoDeTresDocumentosEscribeUnConceptoQueCabe) {
+  ASSERT_TRUE(InstalarLayoutsPredeterminados(contexto->RutaReportes, contexto->RutaDatos).Escritos.contains("PAGC.QR2"));
+  for (const bool pagar : {false, true}) {
+    const qsizetype antes = cajas.numbers().size();
+    SCOPED_TRACE(pagar ? "por pagar" : "por cobrar");
+    const QString codigo = pagar ? "P010" : "C010";
+    const char *tabla = pagar ? "TRCXP" : "TRCXC";
+    if (pagar) {
+      plat::Table t(carpeta, "TBPROVEE");
+      t.open();
+      t.append();
+      t.field("Id").setString(codigo);
+      t.field("Nombre").setString("Distribuidora " + codigo);
+      t.field("Denominación fiscal").setString("NA");
+      t.field("Días de crédito").setInteger(30);
+      t.post();
+    } else {
+      Cliente(codigo, "NC");
+    }
+    for (const char *numero : {"0000000001", "0000000003", "0000000004"}) {
+      plat::Table t(carpeta, tabla);
+      t.open();
+      t.append();
+      t.field("Documento").setString(numero);
+      t.field("Tipo documento").setString(pagar ? "FCM" : "FCR");
+      t.field(pagar ? "Proveedor" : "Cliente").setString(codigo);
+      t.field("Concepto").setString(QStringLiteral("Factura Crédito No. ") + numero);
+      t.field("Emisión").setDate(QDate(2026, 11, 1));
+      t.field("Monto total").setFloat(50);
+      t.field("Impuesto").setFloat(0);
+      t.field("Monto neto").setFloat(50);
+      t.field("Saldo").setFloat(50);
+      t.post();
+    }
+    Abrir(pagar);
+    CuentaYOperacion(codigo, 2);
+    if (pagar) {
+      ventana->ENumero->setFocus();
+      QApplication::processEvents();
+      Tecla(Qt::Key_A, Qt::ControlModifier);
+      Escribir("R-1");
+      Tecla(Qt::Key_Tab);
+    }
+    TEditStringGrid *g = ventana->ItemsGrid;
+    ASSERT_EQ(g->RowCount(), 4);
+    Cancelar(1, "10");
+    Tecla(Qt::Key_Down);
+    Tecla(Qt::Key_A, Qt::ControlModifier);
+    Escribir("20");
+    Tecla(Qt::Key_Down);
+    Tecla(Qt::Key_A, Qt::ControlModifier);
+    Escribir("30");
+    QTest::mouseClick(ventana->ENotas, Qt::LeftButton);  // leaving the grid with a click
+    QApplication::processEvents();
+    const QString concepto = pagar ? "Pago a factura(s) o nota(s) de Crédito # 0000000001 y 2 más"
+                                   : "Pago a factura(s) o nota(s) de Débito # 0000000001 y 2 más";
+    EXPECT_EQ(ventana->EDescripcion->currentText(), concepto);
+    EXPECT_EQ(ventana->ETotal->ValorAlmacenado(), 60);  // 10 + 20 + 30
+
+    AlPedirPago();
+    QTest::mouseClick(ventana->RegistrarBtn, Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_EQ(cajas.numbers().mid(antes), QList<int>{});
+    EXPECT_EQ(dialogosPago, pagar ? 2 : 1);
+    EXPECT_EQ(Valor(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE \"Tipo documento\" = 'PAG' AND \"Concepto\" = '%2'")
+                        .arg(tabla, concepto))
+                  .toInt(),
+              3);
+    delete ventana;
+    ventana = nullptr;
+  }
+}
+
+// "10" typed in a document's "Cancelado" is one figure with the totals however the cell is left
+// (Enter, Tab, a click elsewhere in the window or in the grid) and whatever click comes next; the
+// save takes it. A tax-registered customer: 10 of an invoice of 116 with tax 16 is tax
+// round2(16 / 116 x 10) = round2(1.3793) = 1.38 and net 10 - 1.38 = 8.62.
+TEST_F(VentanaCuentas, LoTecleadoEnCanceladoQuedaEnLaCeldaYEnLosTotalesComoSeaQueSeSalga) {
+  Cliente("C011", "CN");
+  Factura("C011", "F-0501", 116, 16);
+  Factura("C011", "F-0502", 116, 16);
+  ASSERT_TRUE(InstalarLayoutsPredeterminados(contexto->RutaReportes, contexto->RutaDatos).Escritos.contains("PAGC.QR2"));
+  enum Salida { Enter, Tab, ClicFuera, ClicOtraCelda };
+  const char *nombres[] = {"Enter", "Tab", "clic fuera", "clic en otra celda"};
+  for (const int fila : {1, 2}) {
+    for (const Salida salida : {Enter, Tab, ClicFuera, ClicOtraCelda}) {
+      SCOPED_TRACE(QStringLiteral("fila %1, %2").arg(fila).arg(QLatin1String(nombres[salida])).toStdString());
+      const qsizetype antes = cajas.numbers().size();
+      const int pagos = dialogosPago;
+      delete ventana;
+      ventana = nullptr;
+      Abrir();
+      CuentaYOperacion("C011", 2);
+      TEditStringGrid *g = ventana->ItemsGrid;
+      ASSERT_EQ(g->RowCount(), 3);
+      Cancelar(fila, "10");
+      switch (salida) {
+        case Enter: Tecla(Qt::Key_Return); break;
+        case Tab: Tecla(Qt::Key_Tab); break;
+        case ClicFuera: QTest::mouseClick(ventana->ENotas, Qt::LeftButton); break;
+        case ClicOtraCelda: {
+          const QRect r = g->visualRect(g->model()->index(3 - fila - 1, 6));
+          QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, r.center());
+          break;
+        }
+      }
+      QApplication::processEvents();
+      // The next click, out of the grid.
+      QTest::mouseClick(ventana->ENotas, Qt::LeftButton);
+      QApplication::processEvents();
+      EXPECT_EQ(g->Cells(6, fila), FormatearMonto(10));
+      EXPECT_EQ(g->Cells(6, 3 - fila), FormatearMonto(0));
+      EXPECT_DOUBLE_EQ(ventana->EMonto->ValorAlmacenado(), 8.62);
+      EXPECT_DOUBLE_EQ(ventana->EImpuesto->ValorAlmacenado(), 1.38);
+      EXPECT_EQ(ventana->ETotal->ValorAlmacenado(), 10);
+      AlPedirPago();
+      QTest::mouseClick(ventana->RegistrarBtn, Qt::LeftButton);
+      QApplication::processEvents();
+      EXPECT_EQ(cajas.numbers().mid(antes), QList<int>{});
+      EXPECT_EQ(dialogosPago, pagos + 1);
+    }
+  }
+  // Four payments of 10 on each invoice: 116 - 40 = 76 left on both.
+  EXPECT_EQ(Valor("SELECT SUM(\"Saldo\") FROM TRCXC WHERE \"Tipo documento\" = 'FCR'").toDouble(), 152);
+  // Passing through the account's code reads its open documents again, with nothing cancelled on
+  // them: the totals follow the cells.
+  delete ventana;
+  ventana = nullptr;
+  Abrir();
+  CuentaYOperacion("C011", 2);
+  Cancelar(1, "10");
+  QTest::mouseClick(ventana->EID, Qt::LeftButton);
+  QApplication::processEvents();
+  QTest::mouseClick(ventana->ENotas, Qt::LeftButton);
+  QApplication::processEvents();
+  EXPECT_EQ(ventana->ItemsGrid->Cells(6, 1), FormatearMonto(0));
+  EXPECT_EQ(ventana->ETotal->ValorAlmacenado(), 0);
+}

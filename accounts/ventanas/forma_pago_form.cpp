@@ -56,57 +56,74 @@ TFormaPagoForm::TFormaPagoForm(QWidget *owner) : QDialog(owner) {
   setModal(true);
   auto *marco = new QFrame(this);
   marco->setFrameShape(QFrame::StyledPanel);
-  marco->setGeometry(8, 8, 424, 104);
   ETotalBruto = Importe(this, "ETotalBruto", 190, 16, QStringLiteral("Bs, 0.00;-Bs, 0.00"));
-  Etiqueta(this, QStringLiteral("SubTotal"), 16, 16, ETotalBruto);
   EDctoPPago = Monto(this, "EDctoPPago", 190, 48);
   EPorcDctoPPago = Monto(this, "EPorcDctoPPago", 318, 48, QStringLiteral(",0.00%"));
-  EPorcDctoPPago->setGeometry(318, 48, 100, 24);
   EPorcDctoPPago->SetMaxValue(100);
-  Etiqueta(this, QStringLiteral("Descuento por Pronto Pago"), 16, 48, EDctoPPago);
   ETotalOperacion = Importe(this, "ETotalOperacion", 190, 80, QStringLiteral("Bs, 0.00;-Bs, 0.00"));
+  EEfectivo = Monto(this, "EEfectivo", 100, 130);
+  ECheque = Monto(this, "ECheque", 100, 162);
+  ETarjeta = Monto(this, "ETarjeta", 100, 194);
+  ERetencion = Monto(this, "ERetencion", 100, 258);
+  EVuelto = Importe(this, "EVuelto", 300, 298, QStringLiteral("Bs 0.00;-Bs ,0.00"));
+  // Every amount box shows the largest figure it may be given whole: the columns are as wide as
+  // the widest of them needs, the window as wide as its columns.
+  CifrasCompletas(this);
+  int anchoArriba = 121, anchoPago = 121;
+  for (TCustomNumEdit *c : std::initializer_list<TCustomNumEdit *>{ETotalBruto, EDctoPPago, ETotalOperacion})
+    anchoArriba = std::max(anchoArriba, c->sizeHint().width());
+  for (TCustomNumEdit *c : std::initializer_list<TCustomNumEdit *>{EEfectivo, ECheque, ETarjeta, ERetencion})
+    anchoPago = std::max(anchoPago, c->sizeHint().width());
+  const int anchoVuelto = std::max(120, EVuelto->sizeHint().width());
+  for (TCustomNumEdit *c : std::initializer_list<TCustomNumEdit *>{ETotalBruto, EDctoPPago, ETotalOperacion})
+    c->resize(anchoArriba, 24);
+  for (TCustomNumEdit *c : std::initializer_list<TCustomNumEdit *>{EEfectivo, ECheque, ETarjeta, ERetencion})
+    c->resize(anchoPago, 24);
+  const int xNumero = 100 + anchoPago + 35;  // "No." and the cheque and card numbers
+  const int xVuelto = std::max(300, 100 + 190 + 10);
+  const int ancho = std::max({440, 190 + anchoArriba + 7 + 100 + 16, xNumero + 164 + 20, xVuelto + anchoVuelto + 20});
+  EPorcDctoPPago->setGeometry(190 + anchoArriba + 7, 48, 100, 24);
+  marco->setGeometry(8, 8, ancho - 16, 104);
+  Etiqueta(this, QStringLiteral("SubTotal"), 16, 16, ETotalBruto);
+  Etiqueta(this, QStringLiteral("Descuento por Pronto Pago"), 16, 48, EDctoPPago);
   Etiqueta(this, QStringLiteral("Total A Pagar"), 16, 80, ETotalOperacion);
 
   Bevel2 = new QFrame(this);
   Bevel2->setObjectName(QStringLiteral("Bevel2"));
   Bevel2->setFrameShape(QFrame::StyledPanel);
-  Bevel2->setGeometry(8, 120, 424, 214);
-  EEfectivo = Monto(this, "EEfectivo", 100, 130);
+  Bevel2->setGeometry(8, 120, ancho - 16, 214);
+  Bevel2->lower();
   Etiqueta(this, QStringLiteral("&Efectivo"), 16, 130, EEfectivo);
-  ECheque = Monto(this, "ECheque", 100, 162);
   Etiqueta(this, QStringLiteral("&Cheque"), 16, 162, ECheque);
   ENumeroCheque = new QLineEdit(this);
   ENumeroCheque->setObjectName(QStringLiteral("ENumeroCheque"));
   LimitarCaracteres(ENumeroCheque, 12);
-  ENumeroCheque->setGeometry(256, 162, 164, 24);
+  ENumeroCheque->setGeometry(xNumero, 162, 164, 24);
   ENumeroCheque->setEnabled(false);
-  Etiqueta(this, QStringLiteral("No."), 226, 162, ENumeroCheque);
-  ETarjeta = Monto(this, "ETarjeta", 100, 194);
+  Etiqueta(this, QStringLiteral("No."), xNumero - 30, 162, ENumeroCheque);
   lbTarjeta = Etiqueta(this, QStringLiteral("Tar&jeta "), 16, 194, ETarjeta);
   ENumeroTarjeta = new QLineEdit(this);
   ENumeroTarjeta->setObjectName(QStringLiteral("ENumeroTarjeta"));
   LimitarCaracteres(ENumeroTarjeta, 15);
-  ENumeroTarjeta->setGeometry(256, 194, 164, 24);
+  ENumeroTarjeta->setGeometry(xNumero, 194, 164, 24);
   ENumeroTarjeta->setEnabled(false);
-  lbNumeroTarjeta = Etiqueta(this, QStringLiteral("No."), 226, 194, ENumeroTarjeta);
+  lbNumeroTarjeta = Etiqueta(this, QStringLiteral("No."), xNumero - 30, 194, ENumeroTarjeta);
   cbTarjeta = new QComboBox(this);
   cbTarjeta->setObjectName(QStringLiteral("cbTarjeta"));
   cbTarjeta->setEditable(true);
   cbTarjeta->addItems({QStringLiteral("VISA"), QStringLiteral("MASTER "), QStringLiteral("AMEX"), QStringLiteral("DINNERS")});
   LimitarCaracteres(cbTarjeta->lineEdit(), 8);
   cbTarjeta->setCurrentIndex(0);
-  cbTarjeta->setGeometry(256, 226, 164, 24);
+  cbTarjeta->setGeometry(xNumero, 226, 164, 24);
   cbTarjeta->setEnabled(false);
-  lbTipo = Etiqueta(this, QStringLiteral("Tipo"), 226, 226, cbTarjeta);
-  ERetencion = Monto(this, "ERetencion", 100, 258);
+  lbTipo = Etiqueta(this, QStringLiteral("Tipo"), xNumero - 30, 226, cbTarjeta);
   lbRetencion = Etiqueta(this, QStringLiteral("Retención"), 16, 258, ERetencion);
   cbVendedor = new QComboBox(this);
   cbVendedor->setObjectName(QStringLiteral("cbVendedor"));
   cbVendedor->setGeometry(100, 290, 190, 24);
   lbVendedor = Etiqueta(this, QStringLiteral("Vendedor"), 16, 290, cbVendedor);
-  EVuelto = Importe(this, "EVuelto", 300, 298, QStringLiteral("Bs 0.00;-Bs ,0.00"));
-  EVuelto->setGeometry(300, 298, 120, 24);
-  lbVuelto = Etiqueta(this, QStringLiteral("Vuelto"), 300, 276, EVuelto);
+  EVuelto->setGeometry(xVuelto, 298, anchoVuelto, 24);
+  lbVuelto = Etiqueta(this, QStringLiteral("Vuelto"), xVuelto, 276, EVuelto);
 
   AceptarBtn = new QPushButton(QStringLiteral("F9 · &Aceptar"), this);
   AceptarBtn->setObjectName(QStringLiteral("AceptarBtn"));
@@ -114,10 +131,19 @@ TFormaPagoForm::TFormaPagoForm(QWidget *owner) : QDialog(owner) {
   CancelarBtn = new QPushButton(QStringLiteral("&Cancelar"), this);
   CancelarBtn->setObjectName(QStringLiteral("CancelarBtn"));
   CancelarBtn->setAutoDefault(false);
-  AceptarBtn->setGeometry(220, 341, 100, 28);
-  CancelarBtn->setGeometry(330, 341, 100, 28);
-  setFixedSize(440, Bevel2->y() + Bevel2->height() + kPie);
+  AceptarBtn->setGeometry(ancho - 220, 341, 100, 28);
+  CancelarBtn->setGeometry(ancho - 110, 341, 100, 28);
+  setFixedSize(ancho, Bevel2->y() + Bevel2->height() + kPie);
+  marco->lower();
+  // The order the rows are read in, whatever order the boxes were made in.
+  QWidget *orden[] = {EDctoPPago, EPorcDctoPPago, EEfectivo, ECheque, ENumeroCheque, ETarjeta, ENumeroTarjeta,
+                      cbTarjeta, ERetencion, cbVendedor, AceptarBtn, CancelarBtn};
+  for (std::size_t i = 1; i < std::size(orden); ++i) setTabOrder(orden[i - 1], orden[i]);
 
+  // A part or a discount that is no amount is refused as its box is left, not at "Aceptar".
+  for (const auto &[caja, nombre] : {std::pair{EEfectivo, "Efectivo"}, {ECheque, "Cheque"}, {ETarjeta, "Tarjeta"},
+                                     {ERetencion, "Retención"}, {EDctoPPago, "Descuento"}})
+    ComprobarComoPartePago(caja, QString::fromUtf8(nombre));
   for (QWidget *w : findChildren<QWidget *>()) w->installEventFilter(this);
   connect(EEfectivo, &TCustomNumEdit::Salida, this, [this] {
     Leer(EEfectivo);

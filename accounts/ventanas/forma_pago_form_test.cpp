@@ -14,6 +14,7 @@
 #include "core/base/contexto.h"
 #include "core/base/formato_numerico.h"
 #include "core/widgets/editores_numericos.h"
+#include "support/cifras_prueba.h"
 #include "support/fixtures.h"
 #include "support/ventana_activa.h"
 
@@ -196,6 +197,68 @@ TEST_F(DialogoFormaPago, EnModoCajaF9LlevaDelEfectivoAAceptar) {
   EXPECT_EQ(QApplication::focusWidget(), f.AceptarBtn);
   QTest::keyClick(f.AceptarBtn, Qt::Key_Return);
   EXPECT_TRUE(f.Aceptado);
+}
+
+// A customer's payment of 1,120,000,000,000.00 (an invoice of a line at the bound with its tax,
+// 999,999,999,999.99 x 1.12 rounded up): every money box of the dialog, in the customer's and in
+// the provider's layout, shows its largest figure whole.
+TEST_F(DialogoFormaPago, CadaCajaDeMontoMuestraSuCifraMayorEntera) {
+  for (const bool pagar : {false, true}) {
+    SCOPED_TRACE(pagar ? "por pagar" : "por cobrar");
+    std::unique_ptr<TCuentas> cuenta(pagar ? static_cast<TCuentas *>(new TCXP) : new TCXC);
+    cuenta->Total = 1120000000000.0;
+    QString efectivo;
+    int ancho = 0, area = 0;
+    Pedir(*cuenta, [&](TFormaPagoForm *f) {
+      efectivo = f->EEfectivo->ValueDisplayText();
+      ancho = f->EEfectivo->fontMetrics().horizontalAdvance(efectivo);
+      area = f->EEfectivo->AreaValor().width();
+      tarsel_test::ComprobarCifrasCompletas(f);
+      const QString capturas = qEnvironmentVariable("TARSEL_CAPTURAS");
+      if (!capturas.isEmpty()) f->grab().save(capturas + (pagar ? "/forma_pago_cifras_pagar.png" : "/forma_pago_cifras.png"));
+      f->CancelarBtn->click();
+    });
+    EXPECT_EQ(efectivo, "1,120,000,000,000.00");
+    EXPECT_LE(ancho, area);
+  }
+}
+
+// A payment part or a discount that is no amount is refused as its box is left, by Tab or by a
+// click on another box: its own message once, the focus stays in the box, and the figures stay
+// those of the 100.00 owed, all in cash.
+TEST_F(DialogoFormaPago, UnaParteMalaSeRechazaAlSalirDeSuCajaConSuMensaje) {
+  const struct {
+    const char *caja, *texto;
+    int mensaje;
+  } casos[] = {{"EEfectivo", "-5", 2532},     {"ERetencion", "-5", 2532},
+               {"EDctoPPago", "-5", 2532},    {"EEfectivo", "2000000000000", 2533},
+               {"EDctoPPago", "2000000000000", 2533}};
+  for (const bool conClic : {false, true}) {
+    for (const auto &k : casos) {
+      SCOPED_TRACE(QStringLiteral("%1 %2 %3").arg(QLatin1String(k.caja), QLatin1String(k.texto), conClic ? "clic" : "Tab").toStdString());
+      TCXC cxc;
+      cxc.Total = 100;
+      const qsizetype antes = cajas.numbers().size();
+      bool enLaCaja = false;
+      double efectivo = -1, total = -1;
+      Pedir(cxc, [&](TFormaPagoForm *f) {
+        auto *caja = f->findChild<TRxCalcEdit *>(QLatin1String(k.caja));
+        Teclear(caja, QLatin1String(k.texto));
+        if (conClic) QTest::mouseClick(caja == f->ERetencion ? f->EEfectivo : f->ERetencion, Qt::LeftButton);
+        else QTest::keyClick(caja, Qt::Key_Tab);
+        QApplication::processEvents();
+        QApplication::processEvents();
+        enLaCaja = QApplication::focusWidget() == caja;
+        efectivo = f->EEfectivo->ValorAlmacenado();
+        total = f->ETotalOperacion->ValorAlmacenado();
+        f->reject();
+      });
+      EXPECT_EQ(cajas.numbers().mid(antes), QList<int>{k.mensaje});
+      EXPECT_TRUE(enLaCaja);
+      EXPECT_EQ(efectivo, 100);
+      EXPECT_EQ(total, 100);
+    }
+  }
 }
 
 }  // namespace

@@ -141,3 +141,18 @@ QString FormatearMensaje(const QString &formato, const QVariantList &argumentos)
 QString TextoMensajeFmt(int numero, const QVariantList &argumentos) {
   return FormatearMensaje(TextoMensaje(numero), argumentos);
 }
+
+QString TextoMensajeConLista(int numero, const QStringList &items, const QString &separador, int tamano) {
+  const QString entera = TextoMensajeFmt(numero, {items.join(separador)});
+  if (tamano <= 0 || plat::CharacterCount(entera) <= tamano) return entera;
+  // Fewer items whole, and how many were left out; the fewest is none at all.
+  for (qsizetype n = items.size() - 1; n >= 0; --n) {
+    const QString resto = QString::number(items.size() - n);
+    const QString lista = n == 0 ? TextoMensajeFmt(2580, {QString(), resto}).trimmed()
+                                 : TextoMensajeFmt(2580, {items.first(n).join(separador), resto});
+    const QString texto = TextoMensajeFmt(numero, {lista});
+    if (plat::CharacterCount(texto) <= tamano) return texto;
+  }
+  // Not even the count fits: the message's own words, as many as the field takes.
+  return plat::LeftCharacters(TextoMensajeFmt(numero, {QString()}).trimmed(), tamano);
+}

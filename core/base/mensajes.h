@@ -1,5 +1,6 @@
 #pragma once
 #include <QString>
+#include <QStringList>
 #include <QVariantList>
 
 #include "core/base/excepciones.h"
@@ -20,3 +21,9 @@ QString TextoMensajeFmt(int numero, const QVariantList &argumentos);
 // extra arguments are ignored and a placeholder without its argument comes out empty.
 // Decimals round halves away from zero; the separators are "." and ",".
 QString FormatearMensaje(const QString &formato, const QVariantList &argumentos);
+
+// A message the program writes itself into a field of `tamano` characters, its one "%s" a list
+// (document numbers): as many items as fit whole, joined by `separador`, then "y <n> más" (2580)
+// for those left out, so the text always fits and still says how many there were. The whole list
+// when it fits (or when `tamano` is 0 or less, a field without a size).
+QString TextoMensajeConLista(int numero, const QStringList &items, const QString &separador, int tamano);

@@ -111,3 +111,35 @@ TEST(Mensajes, CadaNumeroEstaEnUnSoloArchivo) {
   }
   EXPECT_GT(dueno.size(), 100);
 }
+
+// A text the program composes from a list fits its field: the items that fit whole, then how
+// many more. Message 381 "Pago a factura(s) o nota(s) de Débito # %s" is 40 characters before
+// its list; each number is 10.
+TEST(Mensajes, UnaListaCompuestaCabeEnSuCampo) {
+  const QStringList tres{"0000000001", "0000000003", "0000000004"};
+  struct Caso {
+    QStringList items;
+    int tamano;
+    QString esperado;
+  } casos[] = {
+      // 40 + 10 + 1 + 10 + 1 + 10 = 72 > 60: with two numbers 40 + 21 + " y 1 más" (8) = 69, with one
+      // 40 + 10 + " y 2 más" (8) = 58.
+      {tres, 60, "Pago a factura(s) o nota(s) de Débito # 0000000001 y 2 más"},
+      // 72 fits a field of 72 whole.
+      {tres, 72, "Pago a factura(s) o nota(s) de Débito # 0000000001,0000000003,0000000004"},
+      // 69 is the two numbers and one more.
+      {tres, 69, "Pago a factura(s) o nota(s) de Débito # 0000000001,0000000003 y 1 más"},
+      // 50 takes no number whole with its count (58): only the count, 40 + "y 3 más" (7) = 47.
+      {tres, 50, "Pago a factura(s) o nota(s) de Débito # y 3 más"},
+      // A field without a size takes the whole list.
+      {tres, 0, "Pago a factura(s) o nota(s) de Débito # 0000000001,0000000003,0000000004"},
+      // Not even the count: the words that fit, never more than the field.
+      {tres, 20, "Pago a factura(s) o "},
+  };
+  for (const Caso &c : casos) {
+    SCOPED_TRACE(c.tamano);
+    const QString t = TextoMensajeConLista(381, c.items, QStringLiteral(","), c.tamano);
+    EXPECT_EQ(t, c.esperado);
+    if (c.tamano > 0) EXPECT_LE(t.size(), c.tamano);
+  }
+}

@@ -278,6 +278,14 @@ void ComprobarLargo(plat::Table &tabla, const QString &campo, const QString &tex
   if (largo > f.size()) throw TextoDemasiadoLargo(f.name(), f.size(), largo);
 }
 
+int TamanoCampo(const plat::Table *tabla, const QString &campo) {
+  if (tabla == nullptr || !tabla->isOpen()) return 0;
+  const int i = tabla->fieldIndex(campo);
+  if (i < 0) return 0;
+  const plat::FieldDef &f = tabla->definition().fields.at(i);
+  return f.type == plat::FieldType::String ? std::max(0, f.size) : 0;
+}
+
 ETarsel TextoDemasiadoLargo(const QString &campo, int tamano, int largo) {
   return ETarsel(TextoMensajeFmt(2534, {campo, tamano, largo}), 2534);
 }

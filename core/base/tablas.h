@@ -82,6 +82,9 @@ QString NombreUsuarioAuditoria();
 // Raises ETarsel 2534 when `texto` is longer than the field of the open table (nothing for a
 // field without a size, such as a memo).
 void ComprobarLargo(plat::Table &tabla, const QString &campo, const QString &texto);
+// The size in characters of a field of an open table; 0 for a field without a size, a table that
+// is not open or none.
+int TamanoCampo(const plat::Table *tabla, const QString &campo);
 // Message 2534 for a field of `tamano` characters given a text of `largo`.
 ETarsel TextoDemasiadoLargo(const QString &campo, int tamano, int largo);
 

@@ -15,12 +15,14 @@
 #include <QStyleOptionFrame>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cmath>
 
 #include "core/base/evaluador.h"
 #include "core/base/excepciones.h"
 #include "core/base/mensajes.h"
 #include "core/base/numeros.h"
+#include "core/base/pagos.h"
 #include "core/widgets/cajas.h"
 #include "core/widgets/salida_caja.h"
 
@@ -512,7 +514,15 @@ bool TCustomNumEdit::event(QEvent *e) {
       return true;
     }
   }
-  return QLineEdit::event(e);
+  const bool r = QLineEdit::event(e);
+  // Another font or style: the widest figure takes other room.
+  if (cifraCompleta_ && (e->type() == QEvent::FontChange || e->type() == QEvent::StyleChange)) AjustarAnchoMinimo();
+  return r;
+}
+
+void TCustomNumEdit::AjustarAnchoMinimo() {
+  // An explicit minimum: a layout keeps it even where it gives the boxes less than they ask.
+  setMinimumWidth(AnchoParaTexto(CifraMasAncha()));
 }
 
 void TCustomNumEdit::focusInEvent(QFocusEvent *e) {
@@ -534,9 +544,17 @@ void TCustomNumEdit::focusOutEvent(QFocusEvent *e) {
     return;
   }
   saliendo_ = true;
-  const bool ok = TSalidaCaja::Comprobar(this, [this] {
-    CheckRangeOnExit();
-    EvaluateText();
+  const double anterior = value_;
+  const bool ok = TSalidaCaja::Comprobar(this, [this, anterior] {
+    try {
+      CheckRangeOnExit();
+      EvaluateText();
+      // The owner's check of what the box holds (a payment part), on the same terms.
+      if (ComprobarSalida) ComprobarSalida(value_);
+    } catch (...) {
+      value_ = anterior;  // refused: the box keeps its last good figure
+      throw;
+    }
   });
   saliendo_ = false;
   if (!ok) {
@@ -567,15 +585,87 @@ void TCustomNumEdit::paintEvent(QPaintEvent *e) {
   QStyleOptionFrame opt;
   initStyleOption(&opt);
   style()->drawPrimitive(QStyle::PE_PanelLineEdit, &opt, &p, this);
+  p.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::Text));
+  p.drawText(AreaValor(), int(alineacion_ & Qt::AlignHorizontal_Mask) | Qt::AlignVCenter, ValueDisplayText());
+}
+
+namespace {
+
+// The room a box's button takes at its right, laid out or not yet.
+int AnchoBotones(const QLineEdit *caja) {
+  int ancho = 0;
+  for (const QToolButton *b : caja->findChildren<QToolButton *>(Qt::FindDirectChildrenOnly)) {
+    if (b->isHidden()) continue;
+    const bool colocado = b->geometry().left() > 0 && b->geometry().right() < caja->width();
+    ancho = std::max(ancho, colocado ? caja->width() - b->geometry().left() + 2 : b->sizeHint().width() + 6);
+  }
+  return ancho;
+}
+
+}  // namespace
+
+QRect TCustomNumEdit::AreaValor() const {
+  QStyleOptionFrame opt;
+  initStyleOption(&opt);
   QRect r = style()->subElementRect(QStyle::SE_LineEditContents, &opt, this);
   r.adjust(2, 0, -2, 0);
-  const QMargins m = textMargins();
-  r = r.marginsRemoved(m);
+  r = r.marginsRemoved(textMargins());
   // The value never runs under a button of the box (the calculator's arrow).
+  if (const int b = AnchoBotones(this); b > 0) r.setRight(std::min(r.right(), width() - 1 - b));
+  return r;
+}
+
+int TCustomNumEdit::AnchoParaTexto(const QString &texto) const {
+  // What the frame, the margins and the button take of a box of any width, and the text itself.
+  QStyleOptionFrame opt;
+  initStyleOption(&opt);
+  opt.rect = QRect(0, 0, 1000, std::max(height(), 20));
+  const QRect r = style()->subElementRect(QStyle::SE_LineEditContents, &opt, this);
+  const QMargins m = textMargins();
+  int botones = 0;
   for (const QToolButton *b : findChildren<QToolButton *>(Qt::FindDirectChildrenOnly))
-    if (b->isVisible()) r.setRight(qMin(r.right(), b->geometry().left() - 2));
-  p.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::Text));
-  p.drawText(r, int(alineacion_ & Qt::AlignHorizontal_Mask) | Qt::AlignVCenter, ValueDisplayText());
+    if (!b->isHidden()) botones = std::max(botones, b->sizeHint().width() + 6);
+  return 1000 - r.width() + 4 + m.left() + m.right() + botones + fontMetrics().horizontalAdvance(texto) + 2;
+}
+
+QString TCustomNumEdit::CifraMasAncha() const {
+  const QFontMetrics fm = fontMetrics();
+  QChar ancha = QLatin1Char('0');
+  for (char d = '1'; d <= '9'; ++d)
+    if (fm.horizontalAdvance(QLatin1Char(d)) > fm.horizontalAdvance(ancha)) ancha = QLatin1Char(d);
+  // 1,111,111,111,111.11 in the box's own format, then every digit made the widest.
+  QString t = FormatFloat(DisplayFormat(), -1111111111111.11);
+  for (QChar &c : t)
+    if (c.isDigit()) c = ancha;
+  return t;
+}
+
+void TCustomNumEdit::SetCifraCompleta(bool b) {
+  if (cifraCompleta_ == b) return;
+  cifraCompleta_ = b;
+  if (b) AjustarAnchoMinimo();
+  updateGeometry();
+}
+
+QSize TCustomNumEdit::sizeHint() const {
+  QSize s = QLineEdit::sizeHint();
+  if (cifraCompleta_) s.setWidth(std::max(s.width(), AnchoParaTexto(CifraMasAncha())));
+  return s;
+}
+
+QSize TCustomNumEdit::minimumSizeHint() const {
+  QSize s = QLineEdit::minimumSizeHint();
+  if (cifraCompleta_) s.setWidth(std::max(s.width(), AnchoParaTexto(CifraMasAncha())));
+  return s;
+}
+
+void ComprobarComoPartePago(TCustomNumEdit *caja, const QString &nombre) {
+  caja->ComprobarSalida = [nombre](double v) { ComprobarPartePago(nombre, v); };
+}
+
+void CifrasCompletas(QWidget *ventana) {
+  for (TCustomNumEdit *c : ventana->findChildren<TCustomNumEdit *>())
+    if (!c->DisplayFormat().contains(QLatin1Char('%'))) c->SetCifraCompleta(true);
 }
 
 // ---------------------------------------------------------------------------------------------

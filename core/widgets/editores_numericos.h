@@ -3,6 +3,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QString>
+#include <functional>
 
 #include "core/base/formato_numerico.h"
 
@@ -81,6 +82,27 @@ class TCustomNumEdit : public QLineEdit {
   static bool IsNumericText(const QString &texto);
   bool Editando() const { return editando_; }
 
+  // The owner's check of the value the box is left with (a payment part: ComprobarPartePago).
+  // What it raises (ETarsel) is told once, the box keeps the focus and its last good value, and
+  // Salida is not sent: nothing goes on with a value the owner refuses.
+  std::function<void(double)> ComprobarSalida;
+
+  // A money box of a payment window shows every figure it may be given whole: its size hints
+  // make room for CifraMasAncha.
+  void SetCifraCompleta(bool b);
+  bool CifraCompleta() const { return cifraCompleta_; }
+  // The widest figure such a box shows, in its format and font: a total of lines at
+  // kValorMaximo with their tax, thirteen digits before the point and negative, every digit the
+  // font's widest.
+  QString CifraMasAncha() const;
+  // Where the value is painted while the box has no focus: inside its frame and margins, clear
+  // of the calculator's button.
+  QRect AreaValor() const;
+  // The width the box needs to show `texto` whole.
+  int AnchoParaTexto(const QString &texto) const;
+  QSize sizeHint() const override;
+  QSize minimumSizeHint() const override;
+
  signals:
   // The owner's exit event: the box was left with a good value.
   void Salida();
@@ -99,6 +121,7 @@ class TCustomNumEdit : public QLineEdit {
   virtual double ValorCalculadora() const { return value_; }
   void PegarTexto();
   void RecuperarFoco();
+  void AjustarAnchoMinimo();
   void EscribirTextoEdicion(const QString &t);
   // A value beyond kValorMaximo shows message 2533 and raises EAbort.
   void ComprobarMaximo(double v) const;
@@ -117,7 +140,16 @@ class TCustomNumEdit : public QLineEdit {
   bool editando_ = false;
   bool reformateando_ = false;
   bool saliendo_ = false;
+  bool cifraCompleta_ = false;
 };
+
+// A payment box (cash, cheque, card, retention, credit, a discount) refuses, as it is left, a
+// value no drawer holds, with ComprobarPartePago's own message (2532, 2533, 2535) naming it.
+void ComprobarComoPartePago(TCustomNumEdit *caja, const QString &nombre);
+
+// Every money box (TCustomNumEdit) of the window that is not a percent shows its widest figure
+// whole (SetCifraCompleta).
+void CifrasCompletas(QWidget *ventana);
 
 // A plain numeric box, showing money with the currency string ("Bs 1,234.50").
 class TCurrencyEdit : public TCustomNumEdit {

@@ -623,6 +623,17 @@ bool TEditStringGrid::MoverA(int c, int r) {
   return true;
 }
 
+void TEditStringGrid::SalirAlSiguienteControl() {
+  QWidget *w = this;
+  while ((w = w->nextInFocusChain()) != this) {
+    if (Contiene(w) || w->window() != window()) continue;
+    if ((w->focusPolicy() & Qt::TabFocus) && w->isEnabled() && w->isVisibleTo(window()) && !w->focusProxy()) {
+      w->setFocus(Qt::TabFocusReason);
+      return;
+    }
+  }
+}
+
 void TEditStringGrid::TextoEditado(const QString &t) {
   if (row_ < fixedRows_) return;
   SetCells(col_, row_, t);

@@ -199,6 +199,10 @@ class TEditStringGrid : public QTableWidget {
 
   // Moves the cursor through the check; answers whether it got there.
   bool MoverA(int c, int r);
+  // The focus to the control that follows the grid in its window's Tab order, as a Tab from the
+  // grid's last cell would take it: never back to the window's first box, wherever the editor
+  // stands in the focus chain.
+  void SalirAlSiguienteControl();
   // Texts in the editor go to the cell as they are typed.
   void TextoEditado(const QString &t);
   void MostrarEditor();

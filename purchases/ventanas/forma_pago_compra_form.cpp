@@ -183,6 +183,11 @@ TFormaDePagoCompraForm::TFormaDePagoCompraForm(QWidget *owner) : QDialog(owner) 
 
   ConectarCajas();
   calculo_.CodigoTarjeta = cbTarjeta->currentText();
+  CifrasCompletas(this);
+  // A payment part that is no amount is refused as its box is left, not at F9.
+  for (const auto &[caja, nombre] : {std::pair{EEfectivo, "Efectivo"}, {ECheque, "Cheque"}, {ETarjeta, "Tarjeta"},
+                                     {ERetencion, "Retención"}, {ECredito, "Crédito"}})
+    ComprobarComoPartePago(caja, QString::fromUtf8(nombre));
   Colocar();
 }
 
@@ -259,8 +264,15 @@ void TFormaDePagoCompraForm::Preparar(std::uint32_t opciones, const TFormaPago &
 
 void TFormaDePagoCompraForm::Colocar() {
   // Rows shown stack one under the other, each column from the top; the product discount keeps
-  // the first place and pushes the left column one row down.
-  const int xIzq = 10, xDer = 405;
+  // the first place and pushes the left column one row down. Every amount box is as wide as the
+  // largest figure it may be given needs; the right column and the window make room for them.
+  int anchoMonto = 115;
+  const QList<TCustomNumEdit *> montos = findChildren<TCustomNumEdit *>();
+  for (TCustomNumEdit *c : montos)
+    if (c->CifraCompleta()) anchoMonto = std::max(anchoMonto, c->sizeHint().width());
+  for (TCustomNumEdit *c : montos)
+    if (c->CifraCompleta()) c->resize(anchoMonto, 20);
+  const int xIzq = 10, xDer = std::max(405, xIzq + 172 + anchoMonto + 5 + 80 + 20);
   const bool primera = calculo_.Muestra(fpDescuentoProductos);
   int yIzq = primera ? 2 * kPaso : kPaso;
   int yDer = kPaso;
@@ -301,7 +313,11 @@ void TFormaDePagoCompraForm::Colocar() {
     abajo = std::max(abajo, fy + kPaso);
   }
   const int b = std::max({abajo, yIzq, yDer});
-  Marco->setGeometry(8, b + 4, kAncho - 16, 3);
+  int ancho = std::max(kAncho, xDer + 75 + anchoMonto + 10);  // the change, under the right column
+  for (const TFila &f : filas_)
+    if (f.alto != 0 && calculo_.Muestra(f.bit))
+      for (QWidget *w : f.controles) ancho = std::max(ancho, w->x() + w->width() + 10);
+  Marco->setGeometry(8, b + 4, ancho - 16, 3);
   for (const TFila &f : filas_) {
     if (f.alto != 0) continue;
     QWidget *t = f.controles[0], *c = f.controles[1];
@@ -341,9 +357,9 @@ void TFormaDePagoCompraForm::Colocar() {
   const int alto = b + 197;
   const int yBotones = alto - 40;
   FormatoImpresionBtn->move(xIzq, yBotones);
-  RegistrarBtn->move(kAncho - 240, yBotones);
-  CancelarBtn->move(kAncho - 120, yBotones);
-  setFixedSize(kAncho, alto);
+  RegistrarBtn->move(ancho - 240, yBotones);
+  CancelarBtn->move(ancho - 120, yBotones);
+  setFixedSize(ancho, alto);
   // The tab order of the rows as they stand.
   QList<QWidget *> orden{ESegundoDescuento, EPorcSegundoDescuento, EFlete, EPorcFlete, ETotalNeto, EImpuesto,
                          EEfectivo, ECheque, ENumeroCheque, ETarjeta, ENumeroTarjeta, cbTarjeta, ERetencion, ECredito,

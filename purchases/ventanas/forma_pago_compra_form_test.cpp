@@ -10,6 +10,7 @@
 #include "core/widgets/editores_numericos.h"
 #include "support/cajas_tapadas.h"
 #include "support/desglose_prueba.h"
+#include "support/cifras_prueba.h"
 #include "support/fixtures.h"
 
 namespace {
@@ -99,6 +100,32 @@ TEST(FormaDePagoCompraForm, EveryBoxTakesTheFocusWhereverItIsClicked) {
       caja->removeEventFilter(&entrada);
       EXPECT_TRUE(entrada.vista);
     }
+  }
+}
+
+// A purchase of 123,456,789.00 shows its nine digits whole in every box that carries it, and
+// every money box, whatever rows the mask shows, its largest figure.
+TEST(FormaDePagoCompraForm, EveryMoneyBoxShowsItsLargestFigureWhole) {
+  tarsel_test::ScriptedDialogs cajas;
+  for (const std::uint32_t mascara : {0x61DFEu, 0x3FFFFu}) {
+    SCOPED_TRACE(mascara);
+    TFormaDePagoCompraForm f;
+    f.MaximosDiasDeCredito = 30;
+    TDesgloseOperacion d = DesgloseDeCien();
+    d.F1.DescuentoProductos = d.F1.Descuento = d.F1.Flete = d.F1.MontoSinCreditoFiscal = d.F1.Impuesto = 0;
+    d.F1.Reservado = 0;
+    d.F1.TotalItems = d.F1.TotalNeto = d.F1.TotalOperacion = 123456789.0;
+    f.Preparar(mascara, TFormaPago{}, d);
+    f.show();
+    QApplication::processEvents();
+    for (TCustomNumEdit *c : {static_cast<TCustomNumEdit *>(f.ETotalItems), static_cast<TCustomNumEdit *>(f.ETotalOperacion),
+                              static_cast<TCustomNumEdit *>(f.EEfectivo)}) {
+      EXPECT_EQ(c->ValueDisplayText(), "123456789.00") << c->objectName().toStdString();
+      EXPECT_LE(c->fontMetrics().horizontalAdvance(c->ValueDisplayText()), c->AreaValor().width()) << c->objectName().toStdString();
+    }
+    tarsel_test::ComprobarCifrasCompletas(&f);
+    const QString capturas = qEnvironmentVariable("TARSEL_CAPTURAS");
+    if (!capturas.isEmpty()) f.grab().save(QDir(capturas).filePath(QStringLiteral("forma_pago_compra_cifras_%1.png").arg(mascara, 0, 16)));
   }
 }
 

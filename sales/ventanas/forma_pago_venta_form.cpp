@@ -193,6 +193,7 @@ TFormaDePagoForm::TFormaDePagoForm(QWidget *owner) : QDialog(owner) {
   abajo->addWidget(ENota, 5, 1, 1, 3);
 
   CrearBotones(principal);
+  CifrasCompletas(this);
 
   ConectarCajas();
 }
@@ -229,6 +230,10 @@ void TFormaDePagoForm::ConectarCajas() {
   for (QWidget *w : std::initializer_list<QWidget *>{ESegundoDescuento, EPorcSegundoDescuento, EFlete, EPorcFlete, EEfectivo,
                                                      ECheque, ETarjeta, ERetencion, ECredito, EVence, EEmision})
     w->installEventFilter(this);
+  // A payment part that is no amount is refused as its box is left, not at F9.
+  for (const auto &[caja, nombre] : {std::pair{EEfectivo, "Efectivo"}, {ECheque, "Cheque"}, {ETarjeta, "Tarjeta"},
+                                     {ERetencion, "Retención"}, {ECredito, "Crédito"}})
+    ComprobarComoPartePago(caja, QString::fromUtf8(nombre));
   // An amount box is left once it has taken what it holds: one it refused keeps the focus, and
   // says why once.
   for (TCustomNumEdit *c : std::initializer_list<TCustomNumEdit *>{ESegundoDescuento, EPorcSegundoDescuento, EFlete,

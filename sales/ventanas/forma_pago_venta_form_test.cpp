@@ -10,6 +10,7 @@
 
 #include "core/widgets/editores_numericos.h"
 #include "sales/ventanas/forma_pago_venta_form.h"
+#include "support/cifras_prueba.h"
 #include "support/fixtures.h"
 #include "support/ventana_activa.h"
 
@@ -123,6 +124,53 @@ TEST(FormaDePagoForm, AnAmountOverTheLimitIsRefusedOnceAndEscStillCloses) {
   EXPECT_FALSE(f.isVisible());
   EXPECT_FALSE(f.Aceptado());
   EXPECT_EQ(cajas.numbers(), QList<int>{2533});
+}
+
+// A total of 1,000,000,000,000.00 with 12 % tax, 1,120,000,000,000.00 to pay: the cash it fills
+// shows all of it, and every money box of the dialog shows its largest figure whole.
+TEST(FormaDePagoForm, EveryMoneyBoxShowsItsLargestFigureWhole) {
+  tarsel_test::ScriptedDialogs cajas;
+  TFormaDePagoForm f;
+  TDesgloseOperacion d = Desglose(1000000000000.0);
+  d.F1.Impuesto = 120000000000.0;           // 12 % of 1,000,000,000,000
+  d.F1.TotalOperacion = 1120000000000.0;    // 1,000,000,000,000 + 120,000,000,000
+  d.F1.Reservado = 12;
+  f.Preparar(0x37FEF, TFormaPago{}, d);
+  Mostrar(f);
+  ASSERT_EQ(f.EEfectivo->ValueDisplayText(), "1,120,000,000,000.00");
+  EXPECT_LE(f.EEfectivo->fontMetrics().horizontalAdvance(f.EEfectivo->ValueDisplayText()), f.EEfectivo->AreaValor().width());
+  tarsel_test::ComprobarCifrasCompletas(&f);
+  const QString capturas = qEnvironmentVariable("TARSEL_CAPTURAS");
+  if (!capturas.isEmpty()) f.grab().save(QDir(capturas).filePath("forma_pago_venta_cifras.png"));
+}
+
+// A cash part below zero is refused as its box is left, by Tab or by a click elsewhere: 2532
+// once, the focus stays in the box with the 120.00 it held; corrected, the dialog registers.
+TEST(FormaDePagoForm, ANegativeCashIsRefusedAsItsBoxIsLeft) {
+  for (const bool conClic : {false, true}) {
+    SCOPED_TRACE(conClic ? "click" : "Tab");
+    tarsel_test::ScriptedDialogs cajas;
+    TFormaDePagoForm f;
+    f.Preparar(0x37FEF & ~0x800u & ~0x400u, TFormaPago{}, Desglose(120));
+    Mostrar(f);
+    QApplication::setActiveWindow(&f);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
+    Teclear(f.EEfectivo, "-5");
+    if (conClic) QTest::mouseClick(f.ENota, Qt::LeftButton);
+    else QTest::keyClick(f.EEfectivo, Qt::Key_Tab);
+    QApplication::processEvents();
+    QApplication::processEvents();
+    EXPECT_EQ(cajas.numbers(), QList<int>{2532});
+    EXPECT_EQ(QApplication::focusWidget(), f.EEfectivo);
+    EXPECT_EQ(f.EEfectivo->ValorAlmacenado(), 120);
+    EXPECT_EQ(f.ECheque->ValorAlmacenado(), 0);
+    QTest::keyClick(f.EEfectivo, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(f.EEfectivo, "120");
+    QTest::keyClick(f.EEfectivo, Qt::Key_Tab);
+    f.RegistrarBtnClick();
+    EXPECT_EQ(cajas.numbers(), QList<int>{2532});
+    EXPECT_TRUE(f.Aceptado());
+  }
 }
 
 }  // namespace

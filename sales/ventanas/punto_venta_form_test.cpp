@@ -52,6 +52,7 @@
 #include "sales/ventanas/punto_venta_form.h"
 #include "support/datos_maestros.h"
 #include "support/dialogo_prueba.h"
+#include "support/cifras_prueba.h"
 #include "support/fixtures.h"
 #include "support/pty.h"
 #include "support/ventana_activa.h"
@@ -363,6 +364,36 @@ TEST_F(PuntoDeVentaForm, ANegativeLineDiscountIsRefusedInItsCellAndTheLineStays)
   EXPECT_EQ(Col("SELECT \"Id Producto\" || '|' || Total || '|' || Descuento FROM TRIVTAS ORDER BY Orden"),
             (QStringList{"P1|50.0|0.0", "P2|29.4|0.0"}));
   EXPECT_EQ(Col("SELECT \"Total Operación\" || '|' || Efectivo FROM TRVTAS"), QStringList{"87.4|87.4"});
+  delete f;
+}
+
+// At the payment page "-5" typed in the cash is refused as the box is left: 2532 once, the
+// focus stays there, and nothing of the rest goes to the cheque. Corrected, F9 registers. The
+// page's money boxes show their largest figures whole.
+TEST_F(PuntoDeVentaForm, ANegativeCashIsRefusedAsItsBoxIsLeftAndNothingGoesToTheCheque) {
+  TPuntoDeVentaForm *f = Abrir();
+  ASSERT_TRUE(f);
+  Teclas(f, "P1");
+  Tecla(f, Qt::Key_Tab);
+  Teclas(f, "P2");
+  Tecla(f, Qt::Key_Return);
+  Tecla(f, Qt::Key_F9);
+  ASSERT_EQ(f->Paginas->currentIndex(), 1);
+  ASSERT_EQ(Foco(f), f->EEfectivo);
+  tarsel_test::ComprobarCifrasCompletas(f->Paginas->currentWidget());
+  Tecla(f, Qt::Key_A, Qt::ControlModifier);
+  Teclas(f, "-5");
+  Tecla(f, Qt::Key_Tab);
+  QApplication::processEvents();
+  EXPECT_EQ(dialogos.numbers(), QList<int>{2532});
+  EXPECT_EQ(Foco(f), f->EEfectivo);
+  EXPECT_DOUBLE_EQ(f->EEfectivo->ValorAlmacenado(), 87.4);
+  EXPECT_EQ(f->ECheque->ValorAlmacenado(), 0);
+  Tecla(f, Qt::Key_A, Qt::ControlModifier);
+  Teclas(f, "87.4");
+  Tecla(f, Qt::Key_F9);
+  EXPECT_EQ(dialogos.numbers().count(2532), 1);
+  EXPECT_EQ(Col("SELECT \"Total Operación\" || '|' || Efectivo || '|' || Cheque FROM TRVTAS"), QStringList{"87.4|87.4|0.0"});
   delete f;
 }
 

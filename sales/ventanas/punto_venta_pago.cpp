@@ -143,6 +143,18 @@ void TPuntoDeVentaForm::CrearPaginaPago() {
   g->setRowStretch(f, 1);
   g->setColumnStretch(4, 1);
   Paginas->addWidget(pago);
+  // Every amount shows its largest figure whole; a payment part that is no amount is refused as
+  // its box is left, before anything takes the rest.
+  CifrasCompletas(pago);
+  for (const auto &[caja, nombre] : {std::pair{EEfectivo, "Efectivo"}, {ECheque, "Cheque"}, {ETarjeta, "Tarjeta"},
+                                     {ERetencion, "Retención"}, {ECredito, "Crédito"}})
+    ComprobarComoPartePago(caja, QString::fromUtf8(nombre));
+  for (TCustomNumEdit *caja : std::initializer_list<TCustomNumEdit *>{ESegundoDescuento, EPorcSegundoDescuento, EFlete,
+                                                                      EPorcFlete, EEfectivo, ECheque, ETarjeta, ECredito,
+                                                                      ERetencion})
+    connect(caja, &TCustomNumEdit::Salida, this, [this, caja] {
+      if (EnPago() && !regresandoFoco_) SalirPago(caja);
+    });
   connect(BitBtn2, &QPushButton::clicked, this, [this] { RegistrarBtnClick(); });
   connect(RegresarBtn, &QPushButton::clicked, this, [this] { Regresar(false); });
   connect(FormatoImpresionBtn, &QPushButton::clicked, this, [this] { FormatoImpresionBtnClick(); });

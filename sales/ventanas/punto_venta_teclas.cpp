@@ -201,7 +201,8 @@ bool TPuntoDeVentaForm::eventFilter(QObject *objeto, QEvent *evento) {
       return true;
   } else if (evento->type() == QEvent::FocusIn && EnPago() && !regresandoFoco_) {
     EntrarPago(w);
-  } else if (evento->type() == QEvent::FocusOut && EnPago() && !regresandoFoco_) {
+  } else if (evento->type() == QEvent::FocusOut && EnPago() && !regresandoFoco_ && !qobject_cast<TCustomNumEdit *>(w)) {
+    // An amount box is left by its own Salida, once it has taken a value it and its owner accept.
     SalirPago(w);
   }
   return QMainWindow::eventFilter(objeto, evento);
