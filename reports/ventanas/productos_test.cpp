@@ -103,6 +103,8 @@ class Productos : public ::testing::Test {
       l.AsignarCantidad(cantidad);
       if (descuentos.contains(codigo)) l.AsignarDescuento(descuentos.value(codigo));
     }
+    // Paid in cash, as the till's clerk takes it: a return of it gives that cash back.
+    v.FormaPago.Efectivo = v.TotalOperacion();
     ASSERT_TRUE(v.Registrar());
   }
   // A manual discount (an amount) on the lines of a product sold by Vender: the only way a sale

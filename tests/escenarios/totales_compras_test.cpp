@@ -51,12 +51,18 @@ class TotalesCompras : public tarsel_test::TotalesDocumentos {
       tarsel_test::AbrirFormaPagoCompra(doc, f);
       if (pago.descuento != 0) f.AsignarSegundoDescuento(pago.descuento);
       if (pago.flete != 0) f.AsignarFlete(pago.flete);
-      if (pago.fraccionCredito != 0 && f.Muestra(fpCredito)) {
+      if (auto *d = qobject_cast<TDevolucionCompra *>(&doc)) {
+        // A return as its window proposes it: off the credit what its source still owes, the
+        // rest in the money the source was paid, never more of it than the source received.
+        if (f.Muestra(fpCredito)) {
+          f.Credito = std::min(f.TotalOperacion, d->MaximoCredito());
+          if (f.Muestra(fpEfectivo)) f.Efectivo = f.Restante(f.Efectivo);
+          f.AsignarDias(0);
+        }
+      } else if (pago.fraccionCredito != 0 && f.Muestra(fpCredito)) {
         f.Credito = RedondearDosDecimales(f.TotalOperacion * pago.fraccionCredito);
-        // A return gives back on credit at most what its source left on credit.
-        if (auto *d = qobject_cast<TDevolucionCompra *>(&doc)) f.Credito = std::min(f.Credito, d->CreditoOrigen);
         if (f.Muestra(fpEfectivo)) f.Efectivo = f.Restante(f.Efectivo);
-        f.AsignarDias(doc.TipoDocumento() == DVC ? 0 : 30);
+        f.AsignarDias(30);
       }
       mostrado = f.TotalOperacion;
       f.Registrar();
