@@ -34,8 +34,8 @@ std::function<bool(TCompras &)> DialogoCompraSimulado(double descuento, double f
       // A share of what the retention leaves to give back.
       if (f.Muestra(fpCredito))
         f.Credito = std::min(RedondearDosDecimales(f.Restante(0) * fraccionCredito), d->MaximoCredito());
-      if (f.Muestra(fpEfectivo)) f.Efectivo = std::min(f.Restante(0), d->EfectivoOrigen);
-      if (f.Muestra(fpCheque)) f.Cheque = std::min(f.Restante(0), d->ChequeOrigen);
+      if (f.Muestra(fpEfectivo)) f.Efectivo = std::min(f.Restante(0), d->MaximoEfectivo());
+      if (f.Muestra(fpCheque)) f.Cheque = std::min(f.Restante(0), d->MaximoCheque());
       if (f.Muestra(fpCredito)) f.Credito = std::min(f.Credito + f.Restante(0), d->MaximoCredito());
       if (f.Restante(0) > 0.004) return false;
       f.AsignarDias(0);
