@@ -140,6 +140,8 @@ TEST(Mensajes, UnaListaCompuestaCabeEnSuCampo) {
     SCOPED_TRACE(c.tamano);
     const QString t = TextoMensajeConLista(381, c.items, QStringLiteral(","), c.tamano);
     EXPECT_EQ(t, c.esperado);
-    if (c.tamano > 0) EXPECT_LE(t.size(), c.tamano);
+    if (c.tamano > 0) {
+      EXPECT_LE(t.size(), c.tamano);
+    }
   }
 }
