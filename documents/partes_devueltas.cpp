@@ -36,6 +36,7 @@ TFigurasDevueltas &TFigurasDevueltas::operator+=(const TFigurasDevueltas &o) {
   suma(SinImpuesto, o.SinImpuesto);
   suma(Base, o.Base);
   suma(Fiscal, o.Fiscal);
+  suma(Comision, o.Comision);
   return *this;
 }
 
@@ -58,6 +59,7 @@ TFigurasDevueltas PartesDe(const TFigurasDevueltas &f, long double antes, long d
   r.SinImpuesto = ParteDevuelta(f.SinImpuesto, antes, ahora, todo);
   r.Base = ParteDevuelta(f.Base, antes, ahora, todo);
   r.Fiscal = ParteDevuelta(f.Fiscal, antes, ahora, todo);
+  r.Comision = ParteDevuelta(f.Comision, antes, ahora, todo);
   return r;
 }
 
@@ -124,6 +126,7 @@ TLineaDevuelta LineaDevueltaDeFila(plat::Table &fila) {
   f.SinImpuesto = Campo(fila, "Total Sin Imp.", f.Total);
   f.Base = Campo(fila, "Base imponible");
   f.Fiscal = Campo(fila, "Impuesto fiscal");
+  f.Comision = Campo(fila, "Comisión");
   return l;
 }
 
@@ -157,7 +160,8 @@ bool TDocumentoDevuelto::SinCambios() const {
   RecorrerPrefijo(TablaLineas, Prefijo, [&](plat::Table &t) { ahora.AgregarLinea(LineaDevueltaDeFila(t)); });
   auto iguales = [](const TFigurasDevueltas &a, const TFigurasDevueltas &b) {
     return a.Total == b.Total && a.Descuento == b.Descuento && a.Impuesto == b.Impuesto &&
-           a.SinImpuesto == b.SinImpuesto && a.Base == b.Base && a.Fiscal == b.Fiscal;
+           a.SinImpuesto == b.SinImpuesto && a.Base == b.Base && a.Fiscal == b.Fiscal &&
+           a.Comision == b.Comision;
   };
   return iguales(ahora.Lineas, Lineas) && iguales(ahora.Tomado, Tomado);
 }

@@ -30,11 +30,12 @@
 double ParteDevuelta(double figura, long double antes, long double ahora, long double todo);
 
 // The figures of a stored line a return gives back in parts, as its row keeps them: its total,
-// its discount, its tax, its net, its taxable base and its fiscal tax. A part's total is its share
-// of the gross (total and discount) less its share of the discount, so that its row's total and
-// discount make its gross, as the stored line's do.
+// its discount, its tax, its net, its taxable base, its fiscal tax and the salesperson's
+// commission on it (none on a purchase). A part's total is its share of the gross (total and
+// discount) less its share of the discount, so that its row's total and discount make its
+// gross, as the stored line's do.
 struct TFigurasDevueltas {
-  double Total = 0, Descuento = 0, Impuesto = 0, SinImpuesto = 0, Base = 0, Fiscal = 0;
+  double Total = 0, Descuento = 0, Impuesto = 0, SinImpuesto = 0, Base = 0, Fiscal = 0, Comision = 0;
   TFigurasDevueltas &operator+=(const TFigurasDevueltas &o);
 };
 
@@ -90,8 +91,8 @@ struct TDocumentoDevuelto {
 // ---- Read from the stored rows (the sales and the purchase tables alike) ------------------------
 
 // The line on the current row of a line table ("Cantidad", its returned quantity, "Total",
-// "Descuento", "Impuesto", "Total Sin Imp.", "Base imponible", "Impuesto fiscal"; a table without
-// a discount or a net keeps none, and its net is its total).
+// "Descuento", "Impuesto", "Total Sin Imp.", "Base imponible", "Impuesto fiscal", "Comisión"; a
+// table without a discount, a net or a commission keeps none, and its net is its total).
 TLineaDevuelta LineaDevueltaDeFila(plat::Table &fila);
 // The stored document under `prefijo` of `lineas` (its number, type[, provider]), with the
 // figures of the current row of `encabezado`: every line of it, those that came back whole

@@ -5,12 +5,24 @@
 #include "core/base/contexto.h"
 #include "core/base/numeros.h"
 #include "core/base/tablas.h"
+#include "documents/partes_devueltas.h"
 #include "platform/report/datasource.h"
 #include "platform/report/format.h"
 
 namespace {
 
 QString S(const char *t) { return QString::fromUtf8(t); }
+
+// What a sales header earns a collections commission on: its amount without tax and without the
+// freight (the freight's own tax taken out when the invoice charged tax on it).
+template <class V>
+long double MontoCobranza(V valor) {
+  const double sinImp = valor("Total Factura Sin Imp.");
+  const double r = sinImp == 0 ? 0 : (valor("Total Operación") - sinImp) / sinImp;
+  const double flete = valor("Flete");
+  const double d = r == 0 ? 0 : valor("Total Factura") == sinImp ? flete : flete / (1 + r);
+  return static_cast<long double>(sinImp) - d;
+}
 
 }  // namespace
 
@@ -58,6 +70,8 @@ bool TRepComisionVendedor::Enlazar(rpt::Report &reporte) {
   cobranza_->setOrder({S("Vendedor"), S("Emisión")});
   lineas_ = std::make_unique<plat::Table>();
   if (!AbrirTabla(*lineas_, Contexto().RutaDatos, S("TRIVTAS"), QString())) return false;
+  encabezados_ = std::make_unique<plat::Table>();
+  if (!AbrirTabla(*encabezados_, Contexto().RutaDatos, S("TRVTAS"), QString())) return false;
   reporte.beforePrint = [this](rpt::Report &r, bool &imprimir) {
     r.setTitle(TituloConFechas(IdCatalogo(6)));
     vendedoresSrc_->refresh();
@@ -304,13 +318,12 @@ void TRepComisionVendedor::AcumularCobranza(int fuente) {
     comisionCobranza_ = CifraDeFila(p * montoCobranza_ * 0.01);
   } else {
     rpt::DataSource &s = *ventas_;
-    const double g = s.value(S("Tipo documento")).toString() == QLatin1String("DEV") ? -1 : 1;
-    const double sinImp = s.value(S("Total Factura Sin Imp.")).toDouble();
-    const double r = sinImp == 0 ? 0 : (s.value(S("Total Operación")).toDouble() - sinImp) / sinImp;
-    const double flete = s.value(S("Flete")).toDouble();
-    const double d = r == 0 ? 0 : s.value(S("Total Factura")).toDouble() == sinImp ? flete : flete / (1 + r);
-    montoCobranza_ = CifraDeFila((sinImp - d) * g);
-    comisionCobranza_ = CifraDeFila(p * montoCobranza_ * 0.01);
+    const bool devolucion = s.value(S("Tipo documento")).toString() == QLatin1String("DEV");
+    const double g = devolucion ? -1 : 1;
+    montoCobranza_ = CifraDeFila(MontoCobranza([&s](const char *c) { return s.value(S(c)).toDouble(); }) * g);
+    // A return's commission rounded on its own would leave a cent or more of an invoice returned
+    // whole earning, or owing, a commission.
+    comisionCobranza_ = devolucion ? -ComisionCobranzaDevuelta(p) : CifraDeFila(p * montoCobranza_ * 0.01);
     porcentajeCobranza_ = p * g;
   }
   for (TValores *d : {&CobranzaVendedor, &CobranzaFinal}) {
@@ -322,6 +335,30 @@ void TRepComisionVendedor::AcumularCobranza(int fuente) {
     (*d)[0] += montoCobranza_;
     (*d)[1] += comisionCobranza_;
   }
+}
+
+double TRepComisionVendedor::ComisionCobranzaDevuelta(double p) {
+  rpt::DataSource &s = *ventas_;
+  auto fila = [&s](const char *c) { return s.value(S(c)).toDouble(); };
+  const QString numero = s.value(S("Documento")).toString();
+  const QString origen = s.value(S("Documento Cancelado")).toString();
+  const QString tipoOrigen = s.value(S("Tipo documento cancelado")).toString().trimmed();
+  const double propia = CifraDeFila(p * CifraDeFila(MontoCobranza(fila)) * 0.01);
+  if (!BuscarClavePrimaria(encabezados_.get(), {origen, tipoOrigen})) return propia;
+  // The invoice's commission, and how much of its amount had come back before this return: the
+  // returns are numbered in the order they were made.
+  auto deOrigen = [this](const char *c) { return RealCampo(*encabezados_, c); };
+  const double comision = CifraDeFila(p * CifraDeFila(MontoCobranza(deOrigen)) * 0.01);
+  const double todo = deOrigen("Total Factura Sin Imp.");
+  long double antes = 0;
+  const QString filtro = QStringLiteral("[Tipo documento]=") + plat::FilterQuote(QStringLiteral("DEV")) +
+                         QStringLiteral(" and [Documento Cancelado]=") + plat::FilterQuote(origen) +
+                         QStringLiteral(" and [Tipo documento cancelado]=") + plat::FilterQuote(tipoOrigen);
+  RecorrerFiltro(encabezados_.get(), filtro, [&](plat::Table &t) {
+    if (TextoCampo(t, "Status") == QLatin1String("A") || TextoCampo(t, "Documento") >= numero) return;
+    antes += RealCampo(t, "Total Factura Sin Imp.");
+  });
+  return ParteDevuelta(comision, antes, fila("Total Factura Sin Imp."), todo);
 }
 
 void TRepComisionVendedor::ImprimirVenta(rpt::Control &c, QString &texto) {

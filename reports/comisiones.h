@@ -48,8 +48,13 @@ class TRepComisionVendedor : public TRepVentas {
   void ImprimirResumen(rpt::Control &c, QString &texto);
   QString Vendedor() const;
   double PorcentajeVendedor() const;
+  // The collections commission a return of a cash invoice takes back, at the rate `p`: its share
+  // of the invoice's, as its amount is of the invoice's (those of the earlier returns with it).
+  double ComisionCobranzaDevuelta(double p);
 
   rpt::DataSource *vendedoresSrc_ = nullptr, *ventas_ = nullptr, *cobranza_ = nullptr;
+  // The sales headers, to read a return's invoice and its earlier returns.
+  std::unique_ptr<plat::Table> encabezados_;
   bool hayVentas_ = false, hayCobranza_ = false;
   std::array<bool, 3> seccionHecha_{};
   // The current document's or payment's values.

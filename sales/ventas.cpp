@@ -441,6 +441,9 @@ double TVentas::Retencion() {
 
 double TVentas::ComisionLinea(TInventarioItemVenta &l, double prorrateo, const TTasasVendedor &v,
                               TMargenComision margen) {
+  // A returned line gives back its share of what its stored line earned, not a commission of its
+  // units worked out again: the returns of a line add up to what it earned, to the cent.
+  if (const std::optional<TFigurasDevueltas> parte = l.ParteDevuelta()) return parte->Comision;
   std::array<double, 4> niveles{};  // máximo, oferta, mayor, mínimo
   double tasa = 0;
   bool sobreUtilidad = false;
