@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QAbstractItemView>
 #include <QComboBox>
+#include <QDir>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -352,6 +353,8 @@ TEST_F(DialogoFormaPago, UnaCifraConExponenteSeRechazaYElVueltoLlevaSeparador) {
     QTest::keyClick(f->EEfectivo, Qt::Key_Tab);
     QApplication::processEvents();
     vuelto = f->EVuelto->ValueDisplayText();
+    const QString capturas = qEnvironmentVariable("TARSEL_CAPTURAS");
+    if (!capturas.isEmpty()) f->grab().save(QDir(capturas).filePath("forma_pago_cuenta_vuelto.png"));
     f->reject();
   }));
   EXPECT_EQ(tecleado, "1e400");

@@ -181,6 +181,10 @@ TEST(FormaDePagoCompraForm, ARefusingBoxIsLeftOnlyByCancelling) {
         case Cancelar: tarsel_test::Clic(f.CancelarBtn); break;
       }
       QApplication::processEvents();
+      const QString capturas = qEnvironmentVariable("TARSEL_CAPTURAS");
+      if (!capturas.isEmpty() && salida == TabYRegistrar)
+        f.grab().save(QDir(capturas).filePath(QStringLiteral("forma_pago_compra_rechazo_%1_%2.png")
+                                                  .arg(QLatin1String(k.caja), QString::number(k.mensaje))));
       EXPECT_FALSE(f.Aceptado);
       if (salida == Cancelar) {
         EXPECT_EQ(cajas.numbers().mid(antes), QList<int>{});
