@@ -786,7 +786,7 @@ TEST_F(ComprasMenu, AUsedNumberIsNotLeftByAClickAnywhereNorByF9) {
     // The message is answered from its own loop; the window gets the keyboard back after it.
     EXPECT_TRUE(QTest::qWaitFor([&cajas] { return !cajas.numeros().isEmpty(); }, 5000));
     Activar(v);
-    QTest::qWait(50);
+    EXPECT_TRUE(QTest::qWaitFor([v] { return Foco() == v->EDocumento; }, 5000));
     EXPECT_EQ(cajas.numeros(), QList<int>{1028});
     EXPECT_EQ(cajas.MaximoAbiertas(), 1);
     EXPECT_EQ(Foco(), v->EDocumento);

@@ -3,11 +3,13 @@
 #include "purchases/ventanas/forma_pago_compra_form.h"
 
 #include <QApplication>
+#include <QDateEdit>
 #include <QPushButton>
 #include <QDir>
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include "core/widgets/caja_fecha.h"
 #include "core/widgets/editores_numericos.h"
 #include "support/cajas_tapadas.h"
 #include "support/desglose_prueba.h"
@@ -145,7 +147,7 @@ TEST(FormaDePagoCompraForm, ARefusingBoxIsLeftOnlyByCancelling) {
   } malas[] = {{"EEfectivo", "-5", 2532},        {"ECheque", "-5", 2532},           {"ERetencion", "-5", 2532},
                {"ECredito", "-5", 2532},         {"ESegundoDescuento", "-5", 2532}, {"EPorcSegundoDescuento", "-5", 2532},
                {"EFlete", "-5", 2532},           {"EFlete", "-0.01", 2532},         {"EFlete", "2000000000000", 2533},
-               {"EPorcFlete", "-5", 2532}};
+               {"EPorcFlete", "-5", 2532},       {"EVence", "", 1108}};
   enum Salida { Tab, OtraCaja, Registrar, F9, TabYRegistrar, Cancelar };
   const char *nombres[] = {"Tab", "otra caja", "Registrar", "F9", "Tab y Registrar", "Cancelar"};
   for (const auto &k : malas) {
@@ -157,24 +159,41 @@ TEST(FormaDePagoCompraForm, ARefusingBoxIsLeftOnlyByCancelling) {
       // The cheque and the credit are entered only while something is left to pay, or with
       // what they already hold: 25.00 on credit, the rest in cash.
       TFormaPago pago;
-      if (QLatin1String(k.caja) == QLatin1String("ECredito")) pago.Credito = 25;
+      if (QLatin1String(k.caja) == QLatin1String("ECredito") || QLatin1String(k.caja) == QLatin1String("EVence"))
+        pago.Credito = 25;
       f.Preparar(0x61DFE, pago, DesgloseDeCien());
       ASSERT_TRUE(tarsel_test::ActivarVentana(&f));
-      auto *caja = f.findChild<TRxCalcEdit *>(QLatin1String(k.caja));
+      QWidget *caja = f.findChild<QWidget *>(QLatin1String(k.caja));
       ASSERT_TRUE(caja);
       if (caja == f.ECheque) {
         tarsel_test::TeclearSobre(f.EEfectivo, "50");
         QTest::keyClick(f.EEfectivo, Qt::Key_Tab);
       }
-      tarsel_test::TeclearSobre(caja, QString::fromLatin1(k.texto).replace(QLatin1Char('.'), SeparadorDecimal()));
+      if (caja == f.EVence) {
+        // Leaving the credit opens its terms; the due date is clicked and set 45 days on.
+        ASSERT_TRUE(tarsel_test::EnfocarCaja(f.ECredito));
+        QTest::keyClick(f.ECredito, Qt::Key_Tab);
+        ASSERT_TRUE(f.EVence->isEnabled());
+        tarsel_test::Clic(f.EVence, QPoint(10, f.EVence->height() / 2));
+        ASSERT_TRUE(QTest::qWaitFor([&f] { return f.EVence->hasFocus(); }, 5000));
+        f.EVence->setDate(QDate(2026, 2, 10).addDays(45));
+        caja = QApplication::focusWidget();
+      } else {
+        tarsel_test::TeclearSobre(caja, QString::fromLatin1(k.texto).replace(QLatin1Char('.'), SeparadorDecimal()));
+      }
       const qsizetype antes = cajas.numbers().size();
       switch (salida) {
-        case Tab: QTest::keyClick(caja, Qt::Key_Tab); break;
+        case Tab:
+          // A date box's Tab goes through its day, month and year first.
+          for (int i = 0; i < 4 && cajas.numbers().size() == antes; ++i)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+          break;
         case OtraCaja: tarsel_test::Clic(f.ENota); break;
         case Registrar: tarsel_test::Clic(f.RegistrarBtn); break;
         case F9: QTest::keyClick(caja, Qt::Key_F9); break;
         case TabYRegistrar:
-          QTest::keyClick(caja, Qt::Key_Tab);
+          for (int i = 0; i < 4 && cajas.numbers().size() == antes; ++i)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
           QApplication::processEvents();
           tarsel_test::Clic(f.RegistrarBtn);
           break;
