@@ -119,6 +119,8 @@ void TFormaDePagoCompra::ActualizarVuelto() {
 }
 
 void TFormaDePagoCompra::AsignarSegundoDescuento(double monto) {
+  // No amount at all is refused, not taken for no discount: the totals stay as they were.
+  ComprobarPartePago(QStringLiteral("Descuento"), monto);
   if (monto > 0 && TotalItems > 0 && static_cast<LD>(TotalItems) + Flete - monto > 0) {
     SegundoDescuento = monto;
     PorcSegundoDescuento = static_cast<double>(static_cast<LD>(monto) / TotalItems * 100);
@@ -129,6 +131,7 @@ void TFormaDePagoCompra::AsignarSegundoDescuento(double monto) {
 }
 
 void TFormaDePagoCompra::AsignarPorcSegundoDescuento(double porcentaje) {
+  ComprobarPartePago(QStringLiteral("Descuento"), porcentaje);
   if (porcentaje <= 0 || porcentaje >= 100) {
     SegundoDescuento = PorcSegundoDescuento = 0;
   } else {
@@ -141,6 +144,9 @@ void TFormaDePagoCompra::AsignarPorcSegundoDescuento(double porcentaje) {
 }
 
 void TFormaDePagoCompra::AsignarFlete(double monto) {
+  // A freight is an amount paid for the goods' carriage: below zero or beyond what a drawer
+  // holds, it is refused, and the totals stay as they were.
+  ComprobarPartePago(QStringLiteral("Flete"), monto);
   if (TotalItems > 0) {
     Flete = monto;
     PorcFlete = static_cast<double>(static_cast<LD>(monto) / TotalItems * 100);
@@ -151,9 +157,12 @@ void TFormaDePagoCompra::AsignarFlete(double monto) {
 }
 
 void TFormaDePagoCompra::AsignarPorcFlete(double porcentaje) {
+  ComprobarPartePago(QStringLiteral("Flete"), porcentaje);
   if (porcentaje > 0) {
+    const double flete = RedondearDosDecimales(static_cast<LD>(TotalItems) * porcentaje * 0.01L);
+    ComprobarPartePago(QStringLiteral("Flete"), flete);
     PorcFlete = porcentaje;
-    Flete = RedondearDosDecimales(static_cast<LD>(TotalItems) * porcentaje * 0.01L);
+    Flete = flete;
   } else {
     Flete = PorcFlete = 0;
   }
@@ -268,6 +277,10 @@ void TFormaDePagoCompra::Registrar(const std::function<bool(const QString &)> &r
       {{"Efectivo", Efectivo, TCampoPagoCompra::Efectivo}, {"Cheque", Cheque, TCampoPagoCompra::Cheque},
        {"Tarjeta", Tarjeta, TCampoPagoCompra::Tarjeta}, {"Retención", Retencion, TCampoPagoCompra::Retencion},
        {"Crédito", Credito, TCampoPagoCompra::Credito}},
+      [](const ETarsel &e, TCampoPagoCompra caja) { return EFormaPagoCompra(e.Texto(), e.Numero(), caja); });
+  // Nor is a discount or a freight stored that no drawer holds, however it was given.
+  ComprobarPartesPago<TCampoPagoCompra>(
+      {{"Descuento", SegundoDescuento, TCampoPagoCompra::Ninguno}, {"Flete", Flete, TCampoPagoCompra::Ninguno}},
       [](const ETarsel &e, TCampoPagoCompra caja) { return EFormaPagoCompra(e.Texto(), e.Numero(), caja); });
   const bool algunPago = Muestra(fpEfectivo) || Muestra(fpCheque) || Muestra(fpTarjeta) || Muestra(fpRetencion) ||
                          Muestra(fpCredito);

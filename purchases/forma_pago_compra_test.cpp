@@ -394,4 +394,53 @@ TEST(FormaPagoCompra, APartNoDrawerHoldsIsRefusedWithItsBox) {
     }
 }
 
+// A discount or a freight is an amount like every payment part: below zero, beyond the largest
+// amount or no number at all, the object refuses it with the payment's own message and keeps
+// the figures it had (a freight of 5.00 on the 100.00 purchase: 131.25 to pay); nor does it
+// register one however it got there.
+TEST(FormaPagoCompra, ADiscountOrFreightThatIsNoAmountIsRefusedAndNeverStored) {
+  const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
+  const struct {
+    const char *nombre;
+    std::function<void(TFormaDePagoCompra &)> asignar;
+    int mensaje;
+  } casos[] = {
+      {"Flete -5", [](TFormaDePagoCompra &f) { f.AsignarFlete(-5); }, 2532},
+      {"Flete -0.01", [](TFormaDePagoCompra &f) { f.AsignarFlete(-0.01); }, 2532},
+      {"Flete 1e12", [](TFormaDePagoCompra &f) { f.AsignarFlete(1e12); }, 2533},
+      {"Flete NaN", [nan](TFormaDePagoCompra &f) { f.AsignarFlete(nan); }, 2535},
+      {"% Flete -5", [](TFormaDePagoCompra &f) { f.AsignarPorcFlete(-5); }, 2532},
+      {"% Flete 1e12", [](TFormaDePagoCompra &f) { f.AsignarPorcFlete(1e12); }, 2533},
+      {"Descuento -5", [](TFormaDePagoCompra &f) { f.AsignarSegundoDescuento(-5); }, 2532},
+      {"Descuento inf", [inf](TFormaDePagoCompra &f) { f.AsignarSegundoDescuento(inf); }, 2535},
+      {"% Descuento -5", [](TFormaDePagoCompra &f) { f.AsignarPorcSegundoDescuento(-5); }, 2532},
+  };
+  for (const auto &c : casos) {
+    SCOPED_TRACE(c.nombre);
+    TFormaDePagoCompra f = Dialogo(kFactura);
+    f.AsignarFlete(5);
+    ASSERT_DOUBLE_EQ(f.TotalOperacion, 131.25);
+    int mensaje = 0;
+    try {
+      c.asignar(f);
+    } catch (const ETarsel &e) {
+      mensaje = e.Numero();
+    }
+    EXPECT_EQ(mensaje, c.mensaje);
+    EXPECT_DOUBLE_EQ(f.Flete, 5);
+    EXPECT_DOUBLE_EQ(f.SegundoDescuento, 0);
+    EXPECT_DOUBLE_EQ(f.TotalOperacion, 131.25);
+    EXPECT_EQ(Refusal(f), 0);
+  }
+  // Put there by hand, past the setters, it is not registered.
+  for (const double malo : {-5.0, 1e12, nan}) {
+    SCOPED_TRACE(malo);
+    TFormaDePagoCompra flete = Dialogo(kFactura), descuento = Dialogo(kFactura);
+    flete.Flete = malo;
+    descuento.SegundoDescuento = malo;
+    EXPECT_NE(Refusal(flete), 0);
+    EXPECT_NE(Refusal(descuento), 0);
+  }
+}
+
 }  // namespace

@@ -119,6 +119,7 @@ void TFormaPagoVenta::Recalcular() {
 }
 
 void TFormaPagoVenta::AsignarDescuento(double monto) {
+  ComprobarPartePago(QStringLiteral("Descuento"), monto);
   if (monto > 0 && TotalItems > 0 && L(TotalItems) + Flete - monto > 0) {
     Descuento = monto;
     PorcDescuento = D(L(monto) / TotalItems * 100);
@@ -129,6 +130,7 @@ void TFormaPagoVenta::AsignarDescuento(double monto) {
 }
 
 void TFormaPagoVenta::AsignarPorcDescuento(double porcentaje) {
+  ComprobarPartePago(QStringLiteral("Descuento"), porcentaje);
   if (porcentaje <= 0 || porcentaje >= 100) {
     Descuento = PorcDescuento = 0;
   } else {
@@ -142,6 +144,7 @@ void TFormaPagoVenta::AsignarPorcDescuento(double porcentaje) {
 }
 
 void TFormaPagoVenta::AsignarFlete(double monto) {
+  ComprobarPartePago(QStringLiteral("Flete"), monto);
   if (TotalItems > 0) {
     Flete = monto;
     PorcFlete = D(L(monto) / TotalItems * 100);
@@ -152,9 +155,12 @@ void TFormaPagoVenta::AsignarFlete(double monto) {
 }
 
 void TFormaPagoVenta::AsignarPorcFlete(double porcentaje) {
+  ComprobarPartePago(QStringLiteral("Flete"), porcentaje);
   if (porcentaje > 0) {
+    const double flete = R2(L(TotalItems) * porcentaje * 0.01L);
+    ComprobarPartePago(QStringLiteral("Flete"), flete);
     PorcFlete = porcentaje;
-    Flete = R2(L(TotalItems) * porcentaje * 0.01L);
+    Flete = flete;
   } else {
     Flete = PorcFlete = 0;
   }

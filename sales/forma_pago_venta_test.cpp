@@ -2,6 +2,7 @@
 // uncovered, a discount moves the total and the cash, the change comes out of cash only, the
 // checks of the registration, and the dates.
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <gtest/gtest.h>
 
@@ -340,6 +341,43 @@ TEST(FormaPagoVenta, APartNoDrawerHoldsIsRefusedWithItsBox) {
       EXPECT_EQ(donde, campo) << static_cast<int>(campo) << " " << m.Valor;
       EXPECT_FALSE(p.Aceptado);
     }
+}
+
+// The sale's discount and freight are refused as the purchase's are: below zero, beyond the
+// largest amount or no number, with the payment's message, and the figures stay (100.00 with a
+// freight of 5.00: 105.00).
+TEST(FormaPagoVenta, ADiscountOrFreightThatIsNoAmountIsRefusedAndTheFiguresStay) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const struct {
+    const char *nombre;
+    std::function<void(TFormaPagoVenta &)> asignar;
+    int mensaje;
+  } casos[] = {
+      {"Flete -5", [](TFormaPagoVenta &p) { p.AsignarFlete(-5); }, 2532},
+      {"Flete 1e12", [](TFormaPagoVenta &p) { p.AsignarFlete(1e12); }, 2533},
+      {"% Flete -5", [](TFormaPagoVenta &p) { p.AsignarPorcFlete(-5); }, 2532},
+      {"% Flete 1e12", [](TFormaPagoVenta &p) { p.AsignarPorcFlete(1e12); }, 2533},
+      {"Descuento -5", [](TFormaPagoVenta &p) { p.AsignarDescuento(-5); }, 2532},
+      {"Descuento NaN", [nan](TFormaPagoVenta &p) { p.AsignarDescuento(nan); }, 2535},
+      {"% Descuento -5", [](TFormaPagoVenta &p) { p.AsignarPorcDescuento(-5); }, 2532},
+  };
+  for (const auto &c : casos) {
+    SCOPED_TRACE(c.nombre);
+    TFormaPagoVenta p;
+    p.Preparar(kFactura, TFormaPago{}, Desglose(100));
+    p.AsignarFlete(5);
+    ASSERT_DOUBLE_EQ(p.Total, 105);
+    int mensaje = 0;
+    try {
+      c.asignar(p);
+    } catch (const ETarsel &e) {
+      mensaje = e.Numero();
+    }
+    EXPECT_EQ(mensaje, c.mensaje);
+    EXPECT_DOUBLE_EQ(p.Flete, 5);
+    EXPECT_DOUBLE_EQ(p.Descuento, 0);
+    EXPECT_DOUBLE_EQ(p.Total, 105);
+  }
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "accounts/cuentas.h"
 #include "core/widgets/cajas.h"
 #include "core/widgets/editores_numericos.h"
+#include "core/widgets/salida_caja.h"
 #include "core/widgets/largo_caja.h"
 
 namespace {
@@ -65,7 +66,7 @@ TFormaPagoForm::TFormaPagoForm(QWidget *owner) : QDialog(owner) {
   ECheque = Monto(this, "ECheque", 100, 162);
   ETarjeta = Monto(this, "ETarjeta", 100, 194);
   ERetencion = Monto(this, "ERetencion", 100, 258);
-  EVuelto = Importe(this, "EVuelto", 300, 298, QStringLiteral("Bs 0.00;-Bs ,0.00"));
+  EVuelto = Importe(this, "EVuelto", 300, 298, QStringLiteral("Bs ,0.00;-Bs ,0.00"));
   // Every amount box shows the largest figure it may be given whole: the columns are as wide as
   // the widest of them needs, the window as wide as its columns.
   CifrasCompletas(this);
@@ -178,6 +179,7 @@ TFormaPagoForm::TFormaPagoForm(QWidget *owner) : QDialog(owner) {
   connect(cbVendedor, &QComboBox::currentIndexChanged, this, &TFormaPagoForm::CambioVendedor);
   connect(AceptarBtn, &QPushButton::clicked, this, &TFormaPagoForm::Aceptar);
   connect(CancelarBtn, &QPushButton::clicked, this, &QDialog::reject);
+  TSalidaCaja::Cancela(CancelarBtn);
   calculo_.Recalcular();
   Mostrar();
 }
@@ -328,7 +330,9 @@ void TFormaPagoForm::SalidaTarjeta() {
 }
 
 void TFormaPagoForm::Aceptar() {
-  // What the focused box holds counts, also when F9 is pressed without leaving it.
+  // The box being typed into is left first, with its own check: refused, nothing is accepted.
+  if (!TSalidaCaja::Ir(AceptarBtn)) return;
+  // What the focused box holds counts, also when the window system gives no focus to move.
   for (TRxCalcEdit *c : {EEfectivo, ECheque, ETarjeta, ERetencion})
     if (c->hasFocus()) {
       try {

@@ -2,7 +2,9 @@
 #include "accounts/ventanas/forma_pago_form.h"
 
 #include <QApplication>
+#include <QAbstractItemView>
 #include <QComboBox>
+#include <QDir>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -259,6 +261,108 @@ TEST_F(DialogoFormaPago, UnaParteMalaSeRechazaAlSalirDeSuCajaConSuMensaje) {
       EXPECT_EQ(total, 100);
     }
   }
+}
+
+using tarsel_test::Clic;
+
+// A box that refuses what it holds is not left by any way out of it but cancelling: Tab, a click
+// on another box or on a drop-down, "Aceptar" clicked or reached with F9, and "Aceptar" clicked
+// after Tab was refused each say why once (one message per way out tried), keep the focus in the
+// box and accept nothing (F9 takes the focus to "Aceptar"); "Cancelar" closes the dialog without a word. The account keeps what it
+// had: 100.00 in cash, no discount.
+TEST_F(DialogoFormaPago, UnaCajaRechazadaSoloSeDejaCancelando) {
+  const struct {
+    const char *caja, *texto;
+    int mensaje;
+  } cajasMalas[] = {{"EEfectivo", "-5", 2532},  {"ECheque", "-5", 2532},          {"ERetencion", "-5", 2532},
+                    {"EDctoPPago", "-5", 2532}, {"EDctoPPago", "2000000000000", 2533}};
+  enum Salida { Tab, OtraCaja, Lista, Aceptar, F9, TabYAceptar, Cancelar };
+  const char *nombres[] = {"Tab", "otra caja", "lista", "Aceptar", "F9", "Tab y Aceptar", "Cancelar"};
+  for (const auto &k : cajasMalas) {
+    for (const Salida salida : {Tab, OtraCaja, Lista, Aceptar, F9, TabYAceptar, Cancelar}) {
+      SCOPED_TRACE(QStringLiteral("%1 %2 %3").arg(QLatin1String(k.caja), QLatin1String(k.texto),
+                                                  QLatin1String(nombres[salida])).toStdString());
+      TCXC cxc;
+      cxc.Total = 100;
+      cxc.FormaPago.Efectivo = 100;
+      const qsizetype antes = cajas.numbers().size();
+      bool enLaCaja = false, abierto = false;
+      const bool aceptado = Pedir(cxc, [&](TFormaPagoForm *f) {
+        auto *caja = f->findChild<TRxCalcEdit *>(QLatin1String(k.caja));
+        // The cheque is entered only while something is left to pay.
+        if (caja == f->ECheque) {
+          Teclear(f->EEfectivo, "50");
+          QTest::keyClick(f->EEfectivo, Qt::Key_Tab);
+        }
+        Teclear(caja, QLatin1String(k.texto));
+        switch (salida) {
+          case Tab: QTest::keyClick(caja, Qt::Key_Tab); break;
+          case OtraCaja: Clic(caja == f->ERetencion ? f->EEfectivo : f->ERetencion); break;
+          case Lista: Clic(f->cbVendedor); break;
+          case Aceptar: Clic(f->AceptarBtn); break;
+          case F9: QTest::keyClick(caja, Qt::Key_F9); break;
+          case TabYAceptar:
+            QTest::keyClick(caja, Qt::Key_Tab);
+            QApplication::processEvents();
+            Clic(f->AceptarBtn);
+            break;
+          case Cancelar: Clic(f->CancelarBtn); break;
+        }
+        QApplication::processEvents();
+        // A list a refused click opened would still be up.
+        if (f->cbVendedor->view()->isVisible()) f->cbVendedor->hidePopup();
+        enLaCaja = QApplication::focusWidget() == caja;
+        abierto = f->isVisible();
+        if (abierto) f->reject();
+      });
+      EXPECT_FALSE(aceptado);
+      if (salida == Cancelar) {
+        EXPECT_EQ(cajas.numbers().mid(antes), QList<int>{});
+        EXPECT_FALSE(abierto);
+      } else {
+        const QList<int> esperados =
+            salida == TabYAceptar ? QList<int>{k.mensaje, k.mensaje} : QList<int>{k.mensaje};
+        EXPECT_EQ(cajas.numbers().mid(antes), esperados);
+        EXPECT_TRUE(enLaCaja);
+        EXPECT_TRUE(abierto);
+      }
+      EXPECT_EQ(cxc.FormaPago.Efectivo, 100);
+      EXPECT_EQ(cxc.FormaPago.DescuentoProntoPago, 0);
+    }
+  }
+}
+
+// "1e400" typed in a payment box is no figure: leaving the box says so once and keeps the focus,
+// never taking 1,400.00 for it. The change of 1,500.00 for 100.00 reads with the thousands
+// separator, as every money box does.
+TEST_F(DialogoFormaPago, UnaCifraConExponenteSeRechazaYElVueltoLlevaSeparador) {
+  TCXC cxc;
+  cxc.Total = 100;
+  const qsizetype antes = cajas.numbers().size();
+  bool enLaCaja = false;
+  double efectivo = -1;
+  QString tecleado, vuelto;
+  EXPECT_FALSE(Pedir(cxc, [&](TFormaPagoForm *f) {
+    Teclear(f->EEfectivo, "1e400");
+    tecleado = f->EEfectivo->text();
+    QTest::keyClick(f->EEfectivo, Qt::Key_Tab);
+    QApplication::processEvents();
+    enLaCaja = QApplication::focusWidget() == f->EEfectivo;
+    efectivo = f->EEfectivo->ValorAlmacenado();
+    Teclear(f->EEfectivo, "1500");
+    QTest::keyClick(f->EEfectivo, Qt::Key_Tab);
+    QApplication::processEvents();
+    vuelto = f->EVuelto->ValueDisplayText();
+    const QString capturas = qEnvironmentVariable("TARSEL_CAPTURAS");
+    if (!capturas.isEmpty()) f->grab().save(QDir(capturas).filePath("forma_pago_cuenta_vuelto.png"));
+    f->reject();
+  }));
+  EXPECT_EQ(tecleado, "1e400");
+  EXPECT_EQ(cajas.numbers().mid(antes).size(), 1);
+  EXPECT_TRUE(enLaCaja);
+  EXPECT_EQ(efectivo, 100);
+  EXPECT_EQ(vuelto, QStringLiteral("Bs 1") + SeparadorMiles() + QStringLiteral("400") + SeparadorDecimal() +
+                        QStringLiteral("00"));
 }
 
 }  // namespace

@@ -355,7 +355,11 @@ bool TCustomNumEdit::AcceptsKey(QChar k) const {
       if (t[i] == 'E' || t[i] == 'e') { fin = i; break; }
     if (fin - p - 1 > decimales_) return false;
   }
-  return IsNumericText(t);
+  // A figure on its way: an exponent still without its digits, or one no double holds, is typed
+  // as it comes; leaving the box says what is wrong with it, never a character dropped in silence.
+  if (IsNumericText(t)) return true;
+  static const QRegularExpression cifra(QStringLiteral("^[+-]?[0-9]*(\\.[0-9]*)?[eE][+-]?[0-9]*$"));
+  return cifra.match(QString(t).replace(kDecimal, QLatin1Char('.'))).hasMatch();
 }
 
 QString TCustomNumEdit::ValueDisplayText() const {
@@ -543,14 +547,29 @@ void TCustomNumEdit::focusOutEvent(QFocusEvent *e) {
     QLineEdit::focusOutEvent(e);
     return;
   }
+  // Toward the button that cancels the window nothing is taken, and nothing refused: the box
+  // shows its last good figure again.
+  if (TSalidaCaja::HaciaCancelar(QApplication::focusWidget())) {
+    QLineEdit::focusOutEvent(e);
+    editando_ = false;
+    RefreshEditText();
+    setCursorPosition(0);
+    update();
+    return;
+  }
   saliendo_ = true;
   const double anterior = value_;
   const bool ok = TSalidaCaja::Comprobar(this, [this, anterior] {
     try {
       CheckRangeOnExit();
       EvaluateText();
-      // The owner's check of what the box holds (a payment part), on the same terms.
-      if (ComprobarSalida) ComprobarSalida(value_);
+      // The owner's check of what the box holds (a payment part), on the same terms: what was
+      // typed, before the box's own range brings it within bounds (a percent of -5 is no 0).
+      if (ComprobarSalida) {
+        double tecleado = value_;
+        if (!TextoANumero(NormalizeText(text()), tecleado)) tecleado = value_;
+        ComprobarSalida(tecleado);
+      }
     } catch (...) {
       value_ = anterior;  // refused: the box keeps its last good figure
       throw;
@@ -558,8 +577,10 @@ void TCustomNumEdit::focusOutEvent(QFocusEvent *e) {
   });
   saliendo_ = false;
   if (!ok) {
-    // Refused, the box has the focus back: it was not left.
+    // Refused, the box has the focus back: it was not left, and the click that tried goes
+    // nowhere. What was typed stays, selected, to be typed over.
     selectAll();
+    TSalidaCaja::RechazarClic(this, e);
     return;
   }
   QLineEdit::focusOutEvent(e);

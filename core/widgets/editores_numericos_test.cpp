@@ -111,8 +111,9 @@ TEST(NumEdit, ComaYPuntoSonElSeparadorDecimal) {
 TEST(NumEdit, TeclasRechazadas) {
   Ventana<TCurrencyEdit> v;
   v.caja->SetBeepOnError(false);
+  // A figure's exponent is typed as it comes (leaving the box judges it); a second one is not.
   v.Escribir("1a(%^x)2eE");
-  EXPECT_EQ(v.caja->text(), "12");
+  EXPECT_EQ(v.caja->text(), "12e");
   v.caja->SetDecimalPlaces(2);
   v.caja->clear();
   v.Escribir("1.234");

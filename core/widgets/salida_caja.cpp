@@ -4,6 +4,8 @@
 #include <QFocusEvent>
 #include <QLineEdit>
 #include <QMdiSubWindow>
+#include <QMouseEvent>
+#include <QTabBar>
 #include <QTimer>
 #include <QWidget>
 
@@ -47,25 +49,79 @@ class TEnCurso {
   QPointer<QWidget> ventana_;
 };
 
-// The press of a click that tried to leave a box that refused: the control clicked does not get
-// it (a drop-down would open its list, a button would be pressed), only the box keeps the focus.
+// The press of a click that tried to leave a box that refused: whatever control of the box's
+// window it was meant for does not get it (a drop-down would open its list, a button would be
+// pressed, a grid would take the cell through its viewport), only the box keeps the focus.
 class TClicRechazado : public QObject {
  public:
-  explicit TClicRechazado(QWidget *clicado) : QObject(clicado) {
-    clicado->installEventFilter(this);
+  explicit TClicRechazado(QWidget *caja) : QObject(caja), caja_(caja), ventana_(VentanaDe(caja)) {
+    qApp->installEventFilter(this);
     // What the window system sends later is another click.
     QTimer::singleShot(0, this, [this] { deleteLater(); });
   }
-  bool eventFilter(QObject *, QEvent *e) override {
-    return e->type() == QEvent::MouseButtonPress || e->type() == QEvent::MouseButtonDblClick;
+  bool eventFilter(QObject *objeto, QEvent *e) override {
+    if (e->type() != QEvent::MouseButtonPress && e->type() != QEvent::MouseButtonDblClick) return false;
+    auto *w = qobject_cast<QWidget *>(objeto);
+    if (!w || !caja_ || w == caja_ || caja_->isAncestorOf(w)) return false;
+    return ventana_ && VentanaDe(w) == ventana_;
   }
+
+ private:
+  QPointer<QWidget> caja_;
+  QPointer<QWidget> ventana_;
 };
 
 void Volver(QWidget *caja) {
   if (caja && caja->isVisible() && caja->isEnabled() && !caja->hasFocus()) caja->setFocus(Qt::OtherFocusReason);
 }
 
+const char *const kCancela = "tarselCancela";
+
+// The watch of the box that has the focus, if it has one.
+TSalidaCaja *VigilanciaDe(QWidget *foco) {
+  for (QWidget *w = foco; w; w = w->parentWidget()) {
+    for (QObject *h : w->children())
+      if (auto *s = dynamic_cast<TSalidaCaja *>(h)) return s;
+    if (w->isWindow() || qobject_cast<QMdiSubWindow *>(w)) break;
+  }
+  return nullptr;
+}
+
 }  // namespace
+
+// A tab bar takes no focus from a click: another page is shown while the focus stays in a box
+// the person never left. A press on another tab of the box's window is leaving the box; refused,
+// the page stays.
+class TPestanasVigiladas : public QObject {
+ public:
+  explicit TPestanasVigiladas(QObject *app) : QObject(app) {
+    setObjectName(QStringLiteral("TPestanasVigiladas"));
+    app->installEventFilter(this);
+  }
+  bool eventFilter(QObject *objeto, QEvent *e) override {
+    if (e->type() != QEvent::MouseButtonPress && e->type() != QEvent::MouseButtonDblClick) return false;
+    auto *barra = qobject_cast<QTabBar *>(objeto);
+    if (!barra || !barra->isEnabled()) return false;
+    const int pestana = barra->tabAt(static_cast<QMouseEvent *>(e)->position().toPoint());
+    if (pestana < 0 || pestana == barra->currentIndex() || !barra->isTabEnabled(pestana)) return false;
+    QWidget *foco = QApplication::focusWidget();
+    if (!foco || VentanaDe(foco) != VentanaDe(barra) || TSalidaCaja::EnCurso(foco)) return false;
+    TSalidaCaja *vigilancia = VigilanciaDe(foco);
+    return vigilancia && !vigilancia->Dejar(barra);
+  }
+};
+
+void TSalidaCaja::Cancela(QWidget *boton) { boton->setProperty(kCancela, true); }
+
+bool TSalidaCaja::HaciaCancelar(const QWidget *destino) {
+  return destino && destino->property(kCancela).toBool();
+}
+
+void TSalidaCaja::RechazarClic(QWidget *caja, const QEvent *e) {
+  if (caja && e->type() == QEvent::FocusOut &&
+      static_cast<const QFocusEvent *>(e)->reason() == Qt::MouseFocusReason)
+    new TClicRechazado(caja);
+}
 
 bool TSalidaCaja::EnCurso(const QWidget *caja) {
   QWidget *ventana = VentanaDe(caja);
@@ -77,7 +133,7 @@ bool TSalidaCaja::Sale(const QWidget *caja, const QEvent *e) {
   const Qt::FocusReason razon = static_cast<const QFocusEvent *>(e)->reason();
   if (razon == Qt::ActiveWindowFocusReason || razon == Qt::PopupFocusReason) return false;
   QWidget *destino = QApplication::focusWidget();
-  if (!destino || destino == caja || caja->isAncestorOf(destino)) return false;
+  if (!destino || destino == caja || caja->isAncestorOf(destino) || HaciaCancelar(destino)) return false;
   QWidget *ventana = VentanaDe(caja);
   if (!ventana || VentanaDe(destino) != ventana) return false;
   return !EnCursoLista().contains(ventana);
@@ -114,6 +170,7 @@ bool TSalidaCaja::Ir(QWidget *destino) {
 TSalidaCaja::TSalidaCaja(QWidget *caja, Comprobacion comprobar, const QList<QWidget *> &sinAviso)
     : QObject(caja), caja_(caja), comprobar_(std::move(comprobar)) {
   for (QWidget *w : sinAviso) sinAviso_.append(w);
+  if (!qApp->findChild<TPestanasVigiladas *>(QString(), Qt::FindDirectChildrenOnly)) new TPestanasVigiladas(qApp);
   caja->installEventFilter(this);
   // A drop-down's or a date box's own line box may hold the focus itself.
   for (QLineEdit *l : caja->findChildren<QLineEdit *>()) l->installEventFilter(this);
@@ -123,17 +180,19 @@ TSalidaCaja *TSalidaCaja::Vigilar(QWidget *caja, Comprobacion comprobar, const Q
   return new TSalidaCaja(caja, std::move(comprobar), sinAviso);
 }
 
+bool TSalidaCaja::Dejar(QWidget *destino) {
+  bool avisar = true;
+  for (const QPointer<QWidget> &w : sinAviso_)
+    if (w && (w == destino || w->isAncestorOf(destino))) avisar = false;
+  return Comprobar(caja_, [this, destino] { comprobar_(destino); }, avisar) || !avisar;
+}
+
 bool TSalidaCaja::eventFilter(QObject *objeto, QEvent *e) {
   if (e->type() == QEvent::FocusOut && Sale(caja_, e)) {
-    QWidget *destino = QApplication::focusWidget();
-    bool avisar = true;
-    for (const QPointer<QWidget> &w : sinAviso_)
-      if (w && (w == destino || w->isAncestorOf(destino))) avisar = false;
     // Refused, the box has the focus back: it was not left, and it must not act as if it had
     // been (its caret and selection stay).
-    QPointer<QWidget> clicado = destino;
-    if (!Comprobar(caja_, [this, destino] { comprobar_(destino); }, avisar) && avisar) {
-      if (clicado && static_cast<QFocusEvent *>(e)->reason() == Qt::MouseFocusReason) new TClicRechazado(clicado);
+    if (!Dejar(QApplication::focusWidget())) {
+      RechazarClic(caja_, e);
       return true;
     }
   }

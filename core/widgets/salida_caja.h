@@ -15,6 +15,7 @@
 
 class QEvent;
 class QWidget;
+class TPestanasVigiladas;
 
 class TSalidaCaja : public QObject {
  public:
@@ -49,11 +50,25 @@ class TSalidaCaja : public QObject {
   // Whether a check of `caja`'s window runs, or its message is open, now.
   static bool EnCurso(const QWidget *caja);
 
+  // Marks `boton` as the one that cancels its window (a dialog's "Cancelar"): the focus going to
+  // it never runs a box's check, so that cancelling is never refused by what a box holds.
+  static void Cancela(QWidget *boton);
+  // Whether the focus going to `destino` cancels its window.
+  static bool HaciaCancelar(const QWidget *destino);
+
+  // After a refusal brought about by a click (`e`'s reason), the click itself goes nowhere: the
+  // control under the pointer (a grid's cell through its viewport, a button, a drop-down) does not
+  // get its press, only the box `caja` keeps the focus.
+  static void RechazarClic(QWidget *caja, const QEvent *e);
+
  protected:
   bool eventFilter(QObject *objeto, QEvent *e) override;
 
  private:
+  friend class TPestanasVigiladas;
   TSalidaCaja(QWidget *caja, Comprobacion comprobar, const QList<QWidget *> &sinAviso);
+  // Runs the check as the focus going to `destino` does; answers whether the box was let go.
+  bool Dejar(QWidget *destino);
   QWidget *caja_;
   Comprobacion comprobar_;
   QList<QPointer<QWidget>> sinAviso_;

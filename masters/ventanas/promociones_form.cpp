@@ -254,12 +254,9 @@ void TPromocionDeProductosForm::AceptarBtnClick() {
 
 bool TPromocionDeProductosForm::eventFilter(QObject *o, QEvent *e) {
   if (e->type() == QEvent::FocusOut) {
-    // Another window taking the activation (a message box) is not leaving the box.
-    const Qt::FocusReason razon = static_cast<QFocusEvent *>(e)->reason();
-    if (razon == Qt::ActiveWindowFocusReason || razon == Qt::PopupFocusReason) return false;
-    // Nor is going to another window (another promotion window beside this one).
-    QWidget *nuevo = QApplication::focusWidget();
-    if (nuevo && !isAncestorOf(nuevo)) return false;
+    // Only leaving the box for another control of this window counts (TSalidaCaja): not a
+    // message box taking the activation, nor another promotion window beside this one.
+    if (!o->isWidgetType() || !TSalidaCaja::Sale(static_cast<QWidget *>(o), e)) return false;
     if (o == EPorcDescuento && promocion_.Cargado()) {
       try {
         promocion_.Descuento = EPorcDescuento->Value();

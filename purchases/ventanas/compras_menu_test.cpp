@@ -37,6 +37,7 @@
 #include "purchases/ventanas/modulo_compras.h"
 #include "purchases/factura_compra.h"
 #include "support/cajas_reales.h"
+#include "support/ventana_activa.h"
 #include "support/compras_prueba.h"
 #include "support/hijo_prueba.h"
 #include "support/pdf_prueba.h"
@@ -719,6 +720,84 @@ TEST_F(ComprasMenu, ANumberAnotherStationSavedFirstIsToldOnceEachTimeTheBoxIsLef
   Tecla(Qt::Key_F9);
   EXPECT_TRUE(cajas.numeros().isEmpty());
   EXPECT_EQ(Col("SELECT Documento FROM TRCMPS ORDER BY Documento"), (QStringList{"FR-103", "FR-104"}));
+}
+
+// A number already used is a box that refuses to be left, whatever the click: a click on a grid
+// cell (the grid takes it through its viewport), on the code of the first line or on a button of
+// the window says 1028 once each and keeps the focus in the number, the grid's cell and the
+// button untouched; F9 then says it once more and opens no payment dialog.
+TEST_F(ComprasMenu, AUsedNumberIsNotLeftByAClickAnywhereNorByF9) {
+  TCompraForm *primera = Abrir("mnFacturaCompra");
+  ASSERT_NE(primera, nullptr);
+  Escribir("PR1");
+  Tecla(Qt::Key_Tab);
+  Escribir("FR-103");
+  ASSERT_TRUE(TabHasta([primera] { return primera->Rejilla->isAncestorOf(Foco()) || Foco() == primera->Rejilla; }));
+  Lineas(primera, {{"P1", "2"}});
+  PagarTodo();
+  Tecla(Qt::Key_F9);
+  ASSERT_EQ(Col("SELECT Documento FROM TRCMPS"), QStringList{"FR-103"});
+
+  // The next invoice typed with its line, then its number changed to the one just saved.
+  TCompraForm *v = Abrir("mnFacturaCompra");
+  ASSERT_NE(v, nullptr);
+  Escribir("PR1");
+  Tecla(Qt::Key_Tab);
+  ASSERT_EQ(Foco(), v->EDocumento);
+  Escribir("FR-104");
+  ASSERT_TRUE(TabHasta([v] { return v->Rejilla->isAncestorOf(Foco()) || Foco() == v->Rejilla; }));
+  Lineas(v, {{"P2", "3"}});
+  tarsel_test::Clic(v->EDocumento);
+  ASSERT_EQ(Foco(), v->EDocumento);
+  Reescribir("FR-103");
+  ASSERT_EQ(v->EDocumento->text(), "FR-103");
+  tarsel_test::CajasReales cajas;
+  int dialogos = 0;
+  QTimer guardia;
+  QObject::connect(&guardia, &QTimer::timeout, [&dialogos] {
+    if (auto *d = qobject_cast<TFormaDePagoCompraForm *>(QApplication::activeModalWidget())) {
+      ++dialogos;
+      d->reject();
+    }
+  });
+  guardia.start(20);
+  // A cell of the grid by its row (1 the first line) and column (1 the code, 3 the quantity).
+  auto celda = [v](int fila, int columna) {
+    return v->Rejilla->visualRect(v->Rejilla->model()->index(fila - 1, columna)).center();
+  };
+  const int columna = v->Rejilla->Col(), fila = v->Rejilla->Row();
+  const struct {
+    const char *como;
+    std::function<void()> hacer;
+  } salidas[] = {
+      {"Tab", [] { Tecla(Qt::Key_Tab); }},
+      {"a click on a grid cell", [v, celda] { tarsel_test::Clic(v->Rejilla->viewport(), celda(1, 3)); }},
+      {"a click on the first code", [v, celda] { tarsel_test::Clic(v->Rejilla->viewport(), celda(1, 1)); }},
+      {"a click on a button", [v] { tarsel_test::Clic(v->PendienteBtn); }},
+      {"a slow click on a grid cell", [v, celda] { tarsel_test::ClicLento(v->Rejilla->viewport(), celda(1, 3)); }},
+      {"a slow click on the first code", [v, celda] { tarsel_test::ClicLento(v->Rejilla->viewport(), celda(1, 1)); }},
+      {"F9", [] { Tecla(Qt::Key_F9); }},
+  };
+  for (const auto &s : salidas) {
+    SCOPED_TRACE(s.como);
+    ASSERT_EQ(Foco(), v->EDocumento);
+    cajas.Olvidar();
+    s.hacer();
+    // The message is answered from its own loop; the window gets the keyboard back after it.
+    EXPECT_TRUE(QTest::qWaitFor([&cajas] { return !cajas.numeros().isEmpty(); }, 5000));
+    Activar(v);
+    EXPECT_TRUE(QTest::qWaitFor([v] { return Foco() == v->EDocumento; }, 5000));
+    EXPECT_EQ(cajas.numeros(), QList<int>{1028});
+    EXPECT_EQ(cajas.MaximoAbiertas(), 1);
+    EXPECT_EQ(Foco(), v->EDocumento);
+    EXPECT_EQ(v->EDocumento->text(), "FR-103");
+    EXPECT_EQ(v->Rejilla->Cells(3, 1).toDouble(), 3);
+    EXPECT_EQ(v->Rejilla->Col(), columna);
+    EXPECT_EQ(v->Rejilla->Row(), fila);
+    EXPECT_EQ(dialogos, 0);
+    EXPECT_EQ(Num("SELECT COUNT(*) FROM TRCMPS"), 1);
+  }
+  guardia.stop();
 }
 
 // The other station of the test above: provider PR1's invoice "FR-103", one P1, paid in cash.

@@ -186,7 +186,8 @@ TFormaDePagoCompraForm::TFormaDePagoCompraForm(QWidget *owner) : QDialog(owner) 
   CifrasCompletas(this);
   // A payment part that is no amount is refused as its box is left, not at F9.
   for (const auto &[caja, nombre] : {std::pair{EEfectivo, "Efectivo"}, {ECheque, "Cheque"}, {ETarjeta, "Tarjeta"},
-                                     {ERetencion, "Retención"}, {ECredito, "Crédito"}})
+                                     {ERetencion, "Retención"}, {ECredito, "Crédito"}, {ESegundoDescuento, "Descuento"},
+                                     {EPorcSegundoDescuento, "Descuento"}, {EFlete, "Flete"}, {EPorcFlete, "Flete"}})
     ComprobarComoPartePago(caja, QString::fromUtf8(nombre));
   Colocar();
 }
@@ -234,6 +235,7 @@ void TFormaDePagoCompraForm::ConectarCajas() {
   connect(chImprimirReciboCaja, &QCheckBox::toggled, SEReciboCaja, &QWidget::setEnabled);
   connect(RegistrarBtn, &QPushButton::clicked, this, &TFormaDePagoCompraForm::RegistrarBtnClick);
   connect(CancelarBtn, &QPushButton::clicked, this, &QDialog::reject);
+  TSalidaCaja::Cancela(CancelarBtn);
 }
 
 TFormaDePagoCompraForm::~TFormaDePagoCompraForm() = default;
@@ -550,7 +552,9 @@ void TFormaDePagoCompraForm::SalidaEmision() {
 }
 
 void TFormaDePagoCompraForm::RegistrarBtnClick() {
-  // What the focused box holds counts, also when F9 comes without leaving it.
+  // The box being typed into is left first, with its own check: refused, nothing is registered.
+  if (!TSalidaCaja::Ir(RegistrarBtn)) return;
+  // What the focused box holds counts, also when the window system gives no focus to move.
   for (TRxCalcEdit *c : {EEfectivo, ECheque, ETarjeta, ERetencion, ECredito})
     if (c->hasFocus()) {
       try {

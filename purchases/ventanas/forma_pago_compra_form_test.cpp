@@ -3,15 +3,19 @@
 #include "purchases/ventanas/forma_pago_compra_form.h"
 
 #include <QApplication>
+#include <QDateEdit>
+#include <QPushButton>
 #include <QDir>
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include "core/widgets/caja_fecha.h"
 #include "core/widgets/editores_numericos.h"
 #include "support/cajas_tapadas.h"
 #include "support/desglose_prueba.h"
 #include "support/cifras_prueba.h"
 #include "support/fixtures.h"
+#include "support/ventana_activa.h"
 
 namespace {
 
@@ -126,6 +130,99 @@ TEST(FormaDePagoCompraForm, EveryMoneyBoxShowsItsLargestFigureWhole) {
     tarsel_test::ComprobarCifrasCompletas(&f);
     const QString capturas = qEnvironmentVariable("TARSEL_CAPTURAS");
     if (!capturas.isEmpty()) f.grab().save(QDir(capturas).filePath(QStringLiteral("forma_pago_compra_cifras_%1.png").arg(mascara, 0, 16)));
+  }
+}
+
+// Every box of the dialog that refuses what it holds (a payment part, the discount, the freight
+// and their percents below zero, a freight beyond the largest amount) is left by no way out but
+// cancelling: Tab, a click on another box, "F9 · Registrar" clicked or F9, and "Registrar" clicked
+// after Tab was refused each say why once (one message per way out tried), keep the focus in the
+// box and register nothing; "Cancelar" closes the dialog without a word. The purchase keeps no
+// discount and no freight: 125.00 in cash.
+TEST(FormaDePagoCompraForm, ARefusingBoxIsLeftOnlyByCancelling) {
+  tarsel_test::ScriptedDialogs cajas;
+  const struct {
+    const char *caja, *texto;
+    int mensaje;
+  } malas[] = {{"EEfectivo", "-5", 2532},        {"ECheque", "-5", 2532},           {"ERetencion", "-5", 2532},
+               {"ECredito", "-5", 2532},         {"ESegundoDescuento", "-5", 2532}, {"EPorcSegundoDescuento", "-5", 2532},
+               {"EFlete", "-5", 2532},           {"EFlete", "-0.01", 2532},         {"EFlete", "2000000000000", 2533},
+               {"EPorcFlete", "-5", 2532},       {"EVence", "", 1108}};
+  enum Salida { Tab, OtraCaja, Registrar, F9, TabYRegistrar, Cancelar };
+  const char *nombres[] = {"Tab", "otra caja", "Registrar", "F9", "Tab y Registrar", "Cancelar"};
+  for (const auto &k : malas) {
+    for (const Salida salida : {Tab, OtraCaja, Registrar, F9, TabYRegistrar, Cancelar}) {
+      SCOPED_TRACE(QStringLiteral("%1 %2 %3").arg(QLatin1String(k.caja), QLatin1String(k.texto),
+                                                  QLatin1String(nombres[salida])).toStdString());
+      TFormaDePagoCompraForm f;
+      f.MaximosDiasDeCredito = 30;
+      // The cheque and the credit are entered only while something is left to pay, or with
+      // what they already hold: 25.00 on credit, the rest in cash.
+      TFormaPago pago;
+      if (QLatin1String(k.caja) == QLatin1String("ECredito") || QLatin1String(k.caja) == QLatin1String("EVence"))
+        pago.Credito = 25;
+      f.Preparar(0x61DFE, pago, DesgloseDeCien());
+      ASSERT_TRUE(tarsel_test::ActivarVentana(&f));
+      QWidget *caja = f.findChild<QWidget *>(QLatin1String(k.caja));
+      ASSERT_TRUE(caja);
+      if (caja == f.ECheque) {
+        tarsel_test::TeclearSobre(f.EEfectivo, "50");
+        QTest::keyClick(f.EEfectivo, Qt::Key_Tab);
+      }
+      if (caja == f.EVence) {
+        // Leaving the credit opens its terms; the due date is clicked and set 45 days on.
+        ASSERT_TRUE(tarsel_test::EnfocarCaja(f.ECredito));
+        QTest::keyClick(f.ECredito, Qt::Key_Tab);
+        ASSERT_TRUE(f.EVence->isEnabled());
+        tarsel_test::Clic(f.EVence, QPoint(10, f.EVence->height() / 2));
+        ASSERT_TRUE(QTest::qWaitFor([&f] { return f.EVence->hasFocus(); }, 5000));
+        f.EVence->setDate(QDate(2026, 2, 10).addDays(45));
+        caja = QApplication::focusWidget();
+      } else {
+        tarsel_test::TeclearSobre(caja, QString::fromLatin1(k.texto).replace(QLatin1Char('.'), SeparadorDecimal()));
+      }
+      const qsizetype antes = cajas.numbers().size();
+      switch (salida) {
+        case Tab:
+          // A date box's Tab goes through its day, month and year first.
+          for (int i = 0; i < 4 && cajas.numbers().size() == antes; ++i)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+          break;
+        case OtraCaja: tarsel_test::Clic(f.ENota); break;
+        case Registrar: tarsel_test::Clic(f.RegistrarBtn); break;
+        case F9: QTest::keyClick(caja, Qt::Key_F9); break;
+        case TabYRegistrar:
+          for (int i = 0; i < 4 && cajas.numbers().size() == antes; ++i)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+          QApplication::processEvents();
+          tarsel_test::Clic(f.RegistrarBtn);
+          break;
+        case Cancelar: tarsel_test::Clic(f.CancelarBtn); break;
+      }
+      QApplication::processEvents();
+      const QString capturas = qEnvironmentVariable("TARSEL_CAPTURAS");
+      if (!capturas.isEmpty() && salida == TabYRegistrar)
+        f.grab().save(QDir(capturas).filePath(QStringLiteral("forma_pago_compra_rechazo_%1_%2.png")
+                                                  .arg(QLatin1String(k.caja), QString::number(k.mensaje))));
+      EXPECT_FALSE(f.Aceptado);
+      if (salida == Cancelar) {
+        EXPECT_EQ(cajas.numbers().mid(antes), QList<int>{});
+        EXPECT_FALSE(f.isVisible());
+        EXPECT_EQ(f.result(), QDialog::Rejected);
+      } else {
+        const QList<int> esperados =
+            salida == TabYRegistrar ? QList<int>{k.mensaje, k.mensaje} : QList<int>{k.mensaje};
+        EXPECT_EQ(cajas.numbers().mid(antes), esperados);
+        EXPECT_TRUE(f.isVisible());
+        EXPECT_EQ(QApplication::focusWidget(), caja);
+      }
+      TDesgloseOperacion d = DesgloseDeCien();
+      f.ObtenerDesglose(d);
+      EXPECT_EQ(d.F1.Flete, 0);
+      EXPECT_EQ(d.F1.Descuento, 0);
+      EXPECT_EQ(d.F1.TotalOperacion, 125);
+      f.reject();
+    }
   }
 }
 

@@ -18,6 +18,7 @@
 #include "core/base/excepciones.h"
 #include "core/widgets/cajas.h"
 #include "core/widgets/editores_numericos.h"
+#include "core/widgets/salida_caja.h"
 #include "core/widgets/seleccion_formato.h"
 #include "core/widgets/largo_caja.h"
 #include "sales/factura_venta.h"
@@ -219,6 +220,7 @@ void TFormaDePagoForm::CrearBotones(QBoxLayout *principal) {
 void TFormaDePagoForm::ConectarCajas() {
   connect(RegistrarBtn, &QPushButton::clicked, this, &TFormaDePagoForm::RegistrarBtnClick);
   connect(CancelarBtn, &QPushButton::clicked, this, &QDialog::reject);
+  TSalidaCaja::Cancela(CancelarBtn);
   connect(FormatoBtn, &QPushButton::clicked, this, &TFormaDePagoForm::FormatoBtnClick);
   connect(chImprimirNotaEntrega, &QCheckBox::toggled, SENotaEntrega, &QWidget::setEnabled);
   connect(chImprimirReciboCaja, &QCheckBox::toggled, SEReciboCaja, &QWidget::setEnabled);
@@ -232,8 +234,15 @@ void TFormaDePagoForm::ConectarCajas() {
     w->installEventFilter(this);
   // A payment part that is no amount is refused as its box is left, not at F9.
   for (const auto &[caja, nombre] : {std::pair{EEfectivo, "Efectivo"}, {ECheque, "Cheque"}, {ETarjeta, "Tarjeta"},
-                                     {ERetencion, "Retención"}, {ECredito, "Crédito"}})
+                                     {ERetencion, "Retención"}, {ECredito, "Crédito"}, {ESegundoDescuento, "Descuento"},
+                                     {EPorcSegundoDescuento, "Descuento"}, {EFlete, "Flete"}, {EPorcFlete, "Flete"}})
     ComprobarComoPartePago(caja, QString::fromUtf8(nombre));
+  // A due date beyond the credit days is refused as the box is left, like every other box.
+  TSalidaCaja::Vigilar(EVence, [this](QWidget *) {
+    if (escribiendo_ || !isVisible()) return;
+    Reglas.AsignarVence(EVence->date());
+    Escribir();
+  });
   // An amount box is left once it has taken what it holds: one it refused keeps the focus, and
   // says why once.
   for (TCustomNumEdit *c : std::initializer_list<TCustomNumEdit *>{ESegundoDescuento, EPorcSegundoDescuento, EFlete,
@@ -358,21 +367,8 @@ void TFormaDePagoForm::Salida(QWidget *caja) {
     Escribir();
     return;
   }
-  if (caja == EVence) {
-    if (CancelarBtn->hasFocus()) {
-      Reglas.AsignarVence(Reglas.Emision);
-    } else {
-      try {
-        Reglas.AsignarVence(EVence->date());
-      } catch (const EPagoVenta &e) {
-        MostrarExcepcion(e);
-        EVence->setFocus();
-        return;
-      }
-    }
-    Escribir();
-    return;
-  }
+  // The due date checks itself as it is left (TSalidaCaja).
+  if (caja == EVence) return;
   auto *num = qobject_cast<TCustomNumEdit *>(caja);
   if (num == nullptr) return;
   const double valor = num->Value();
@@ -447,6 +443,8 @@ void TFormaDePagoForm::Enfocar(TCampoPagoVenta campo) {
 }
 
 void TFormaDePagoForm::RegistrarBtnClick() {
+  // The box being typed into is left first, with its own check: refused, nothing is registered.
+  if (!TSalidaCaja::Ir(RegistrarBtn)) return;
   // A box being typed into counts as it reads now; one that refuses it keeps the dialog open.
   try {
     if (QWidget *f = QApplication::focusWidget()) Salida(f);

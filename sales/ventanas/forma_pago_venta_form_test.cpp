@@ -2,6 +2,7 @@
 // shown and the cash stored less it, a missing cheque number keeping it open, and a discount
 // typed into its box moving the total and the cash.
 #include <QApplication>
+#include <QDateEdit>
 #include <QDir>
 #include <QLineEdit>
 #include <QPushButton>
@@ -171,6 +172,96 @@ TEST(FormaDePagoForm, ANegativeCashIsRefusedAsItsBoxIsLeft) {
     EXPECT_EQ(cajas.numbers(), QList<int>{2532});
     EXPECT_TRUE(f.Aceptado());
   }
+}
+
+// Every box of the dialog that refuses what it holds (a payment part, the discount, the freight
+// and their percents below zero, a cash beyond the largest amount, a due date past the 30 credit
+// days) is left by no way out but cancelling: Tab, a click on another box, "Registrar" clicked or
+// F9 each say why once and keep the focus in the box, registering nothing; "Cancelar" closes the
+// dialog without a word. No discount and no freight are kept: 120.00.
+TEST(FormaDePagoForm, ARefusingBoxIsLeftOnlyByCancelling) {
+  tarsel_test::ScriptedDialogs cajas;
+  const struct {
+    const char *caja, *texto;
+    int mensaje;
+  } malas[] = {{"EEfectivo", "-5", 2532},         {"ECheque", "-5", 2532},
+               {"ERetencion", "-5", 2532},        {"EEfectivo", "2000000000000", 2533},
+               {"ESegundoDescuento", "-5", 2532}, {"EPorcSegundoDescuento", "-5", 2532},
+               {"EFlete", "-5", 2532},            {"EFlete", "2000000000000", 2533},
+               {"EPorcFlete", "-5", 2532},        {"EVence", "", 1108}};
+  enum Salida { Tab, OtraCaja, Registrar, F9, Cancelar };
+  const char *nombres[] = {"Tab", "otra caja", "Registrar", "F9", "Cancelar"};
+  for (const auto &k : malas) {
+    for (const Salida salida : {Tab, OtraCaja, Registrar, F9, Cancelar}) {
+      SCOPED_TRACE(QStringLiteral("%1 %2 %3").arg(QLatin1String(k.caja), QLatin1String(k.texto),
+                                                  QLatin1String(nombres[salida])).toStdString());
+      TFormaDePagoForm f;
+      f.Reglas.MaximosDiasDeCredito = 30;
+      TFormaPago pago;
+      pago.Credito = 20;  // the due date is open
+      f.Preparar(0x37FEF, pago, Desglose(120));
+      Mostrar(f);
+      QWidget *caja = f.findChild<QWidget *>(QLatin1String(k.caja));
+      ASSERT_TRUE(caja);
+      if (auto *num = qobject_cast<TRxCalcEdit *>(caja)) {
+        Teclear(num, QLatin1String(k.texto));
+      } else {
+        ASSERT_TRUE(f.EVence->isEnabled());
+        ASSERT_TRUE(tarsel_test::EnfocarCaja(f.EVence));
+        f.EVence->setDate(QDate(2026, 12, 10).addDays(45));
+      }
+      QWidget *conFoco = QApplication::focusWidget();
+      const qsizetype antes = cajas.numbers().size();
+      switch (salida) {
+        case Tab:
+          // A date box's Tab goes through its day, month and year first.
+          for (int i = 0; i < 4 && cajas.numbers().size() == antes; ++i)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+          break;
+        case OtraCaja: tarsel_test::Clic(f.ENota); break;
+        case Registrar: tarsel_test::Clic(f.RegistrarBtn); break;
+        case F9: QTest::keyClick(conFoco, Qt::Key_F9); break;
+        case Cancelar: tarsel_test::Clic(f.CancelarBtn); break;
+      }
+      QApplication::processEvents();
+      EXPECT_FALSE(f.Aceptado());
+      if (salida == Cancelar) {
+        EXPECT_EQ(cajas.numbers().mid(antes), QList<int>{});
+        EXPECT_FALSE(f.isVisible());
+      } else {
+        EXPECT_EQ(cajas.numbers().mid(antes), QList<int>{k.mensaje});
+        EXPECT_TRUE(f.isVisible());
+        EXPECT_EQ(QApplication::focusWidget(), conFoco);
+      }
+      EXPECT_EQ(f.Reglas.Descuento, 0);
+      EXPECT_EQ(f.Reglas.Flete, 0);
+      EXPECT_EQ(f.Reglas.Total, 120);
+      f.reject();
+    }
+  }
+}
+
+// Over the largest amount the dialog fills the cash itself: F9 says so (2533), and its own
+// "Cancelar" still closes it, with no other word.
+TEST(FormaDePagoForm, CancelarClosesEvenOverTheLargestAmount) {
+  tarsel_test::ScriptedDialogs cajas;
+  TFormaDePagoForm f;
+  TDesgloseOperacion d = Desglose(1000000000000.0);
+  d.F1.Impuesto = 120000000000.0;
+  d.F1.TotalOperacion = 1120000000000.0;
+  d.F1.Reservado = 12;
+  f.Preparar(0x37FEF & ~0x800u & ~0x400u, TFormaPago{}, d);
+  Mostrar(f);
+  ASSERT_TRUE(tarsel_test::EnfocarCaja(f.EEfectivo));
+  QTest::keyClick(f.EEfectivo, Qt::Key_F9);
+  QApplication::processEvents();
+  ASSERT_EQ(cajas.numbers(), QList<int>{2533});
+  ASSERT_TRUE(f.isVisible());
+  tarsel_test::Clic(f.CancelarBtn);
+  QApplication::processEvents();
+  EXPECT_FALSE(f.isVisible());
+  EXPECT_FALSE(f.Aceptado());
+  EXPECT_EQ(cajas.numbers(), QList<int>{2533});
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include "core/widgets/ayuda.h"
 #include "core/widgets/cajas.h"
 #include "core/widgets/editores_numericos.h"
+#include "core/widgets/salida_caja.h"
 #include "core/widgets/rejilla_edicion.h"
 #include "core/widgets/seleccion_formato.h"
 #include "core/widgets/largo_caja.h"
@@ -147,8 +148,13 @@ void TPuntoDeVentaForm::CrearPaginaPago() {
   // its box is left, before anything takes the rest.
   CifrasCompletas(pago);
   for (const auto &[caja, nombre] : {std::pair{EEfectivo, "Efectivo"}, {ECheque, "Cheque"}, {ETarjeta, "Tarjeta"},
-                                     {ERetencion, "Retención"}, {ECredito, "Crédito"}})
+                                     {ERetencion, "Retención"}, {ECredito, "Crédito"}, {ESegundoDescuento, "Descuento"},
+                                     {EPorcSegundoDescuento, "Descuento"}, {EFlete, "Flete"}, {EPorcFlete, "Flete"}})
     ComprobarComoPartePago(caja, QString::fromUtf8(nombre));
+  // The due date is put within the credit days as it is left, as every box's leaving is seen.
+  TSalidaCaja::Vigilar(EVence, [this](QWidget *) {
+    if (EnPago() && !regresandoFoco_) SalirPago(EVence);
+  });
   for (TCustomNumEdit *caja : std::initializer_list<TCustomNumEdit *>{ESegundoDescuento, EPorcSegundoDescuento, EFlete,
                                                                       EPorcFlete, EEfectivo, ECheque, ETarjeta, ECredito,
                                                                       ERetencion})
@@ -157,6 +163,7 @@ void TPuntoDeVentaForm::CrearPaginaPago() {
     });
   connect(BitBtn2, &QPushButton::clicked, this, [this] { RegistrarBtnClick(); });
   connect(RegresarBtn, &QPushButton::clicked, this, [this] { Regresar(false); });
+  TSalidaCaja::Cancela(RegresarBtn);
   connect(FormatoImpresionBtn, &QPushButton::clicked, this, [this] { FormatoImpresionBtnClick(); });
   connect(AyudaBtn, &QPushButton::clicked, this, [this] { ayuda::MostrarAyuda(ayuda::kIndice, QStringLiteral("TPuntoDeVentaForm")); });
   connect(SECopias, &QSpinBox::valueChanged, this, [this](int n) {

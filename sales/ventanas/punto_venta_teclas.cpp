@@ -201,10 +201,9 @@ bool TPuntoDeVentaForm::eventFilter(QObject *objeto, QEvent *evento) {
       return true;
   } else if (evento->type() == QEvent::FocusIn && EnPago() && !regresandoFoco_) {
     EntrarPago(w);
-  } else if (evento->type() == QEvent::FocusOut && EnPago() && !regresandoFoco_ && !qobject_cast<TCustomNumEdit *>(w)) {
-    // An amount box is left by its own Salida, once it has taken a value it and its owner accept.
-    SalirPago(w);
   }
+  // Leaving a box of the page is seen by the box itself: an amount box by its own Salida, the due
+  // date by its watch (TSalidaCaja).
   return QMainWindow::eventFilter(objeto, evento);
 }
 

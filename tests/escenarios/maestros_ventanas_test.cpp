@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QGroupBox>
 #include <QRadioButton>
@@ -29,12 +30,14 @@
 #include "masters/ventanas/modulo_maestros.h"
 #include "masters/ventanas/mantenimiento_form.h"
 #include "masters/ventanas/clientes_form.h"
+#include "masters/ventanas/inventario_form.h"
 #include "masters/ventanas/detbrowse_cuentas.h"
 #include "masters/ventanas/monedas_form.h"
 #include "masters/ventanas/proveedores_form.h"
 #include "masters/ventanas/vendedores_form.h"
 #include "platform/clock.h"
 #include "support/fixtures.h"
+#include "support/ventana_activa.h"
 
 namespace {
 
@@ -486,6 +489,66 @@ TEST_F(Ventanas, LaMonedaPrincipalNoSeEditaNiSeEliminaYOtraPuedeTomarSuLugar) {
   if (const QString carpeta = qEnvironmentVariable("TARSEL_CAPTURAS"); !carpeta.isEmpty()) {
     QTest::qWait(100);
     menu_->grab().save(carpeta + QStringLiteral("/moneda_predeterminada.png"));
+  }
+}
+
+// The code box emptied refuses to be left (1096) in the customer, provider and product windows
+// alike, whatever the way out: Tab, a click on another page's tab (a tab bar takes no focus, so
+// only the click says it), on a box of the page or on "F9 · Registrar" each say it once, keep the
+// focus in the code and leave the page and the record as they were.
+TEST_F(Ventanas, UnCodigoVacioNoSeDejaNiConUnClicEnOtraPestana) {
+  AbrirMenu();
+  struct Ventana {
+    const char *item;
+    std::function<QTabWidget *(TFormaMantenimiento *)> paginas;
+    std::function<QWidget *(TFormaMantenimiento *)> caja;
+  } ventanas[] = {
+      {"mnClientes", [](TFormaMantenimiento *f) { return static_cast<TClientesForm *>(f)->Carpeta; },
+       [](TFormaMantenimiento *f) { return static_cast<TClientesForm *>(f)->ENombre; }},
+      {"mnProveedores", [](TFormaMantenimiento *f) { return static_cast<TProveedorForm *>(f)->Paginas; },
+       [](TFormaMantenimiento *f) { return static_cast<TProveedorForm *>(f)->ENOMBRE; }},
+      {"mnInvProdTer", [](TFormaMantenimiento *f) { return static_cast<TInventarioForm *>(f)->Carpeta; },
+       [](TFormaMantenimiento *f) { return static_cast<TInventarioForm *>(f)->EDESCRIPCION; }},
+  };
+  enum Salida { Tab, Pestana, Caja, Registrar };
+  const char *nombres[] = {"Tab", "otra pestaña", "una caja", "Registrar"};
+  for (const Ventana &v : ventanas) {
+    for (const Salida salida : {Tab, Pestana, Caja, Registrar}) {
+      SCOPED_TRACE(QStringLiteral("%1 %2").arg(QLatin1String(v.item), QString::fromUtf8(nombres[salida])).toStdString());
+      auto *f = Abrir(QLatin1String(v.item));
+      ASSERT_TRUE(f);
+      QTabWidget *paginas = v.paginas(f);
+      ASSERT_GE(paginas->count(), 2);
+      ASSERT_TRUE(tarsel_test::EnfocarCaja(f->EID));
+      Escribir("Z9");
+      Tecla(Qt::Key_Return);
+      ASSERT_NE(Foco(), f->EID);
+      // Back into the code, emptied.
+      tarsel_test::Clic(f->EID);
+      ASSERT_EQ(Foco(), f->EID);
+      Tecla(Qt::Key_A, Qt::ControlModifier);
+      Tecla(Qt::Key_Backspace);
+      ASSERT_TRUE(f->EID->text().isEmpty());
+      const int pagina = paginas->currentIndex();
+      const qsizetype antes = dialogos_.numbers().size();
+      switch (salida) {
+        case Tab: Tecla(Qt::Key_Tab); break;
+        case Pestana: {
+          QTabBar *barra = paginas->tabBar();
+          tarsel_test::Clic(barra, barra->tabRect(pagina == 0 ? 1 : 0).center());
+          break;
+        }
+        case Caja: tarsel_test::Clic(v.caja(f)); break;
+        case Registrar: tarsel_test::Clic(f->RegistrarBtn); break;
+      }
+      QApplication::processEvents();
+      EXPECT_EQ(dialogos_.numbers().mid(antes), QList<int>{1096});
+      EXPECT_EQ(Foco(), f->EID);
+      EXPECT_EQ(paginas->currentIndex(), pagina);
+      EXPECT_TRUE(f->EID->text().isEmpty());
+      f->parentWidget()->close();
+      QApplication::processEvents();
+    }
   }
 }
 

@@ -2,7 +2,10 @@
 
 #include <QApplication>
 #include <QTest>
+#include <QPointer>
+#include <QTimer>
 #include <QWidget>
+#include <QWindow>
 #include <gtest/gtest.h>
 
 namespace tarsel_test {
@@ -37,6 +40,47 @@ void TeclearEn(QWidget *caja, const QString &texto) {
     return;
   }
   QTest::keyClicks(caja, texto);
+}
+
+void Clic(QWidget *w, QPoint punto) {
+  if (punto == QPoint(-1, -1)) punto = w->rect().center();
+  // Through the window, as the window system's own click comes: the window finds the widget
+  // under the point, a window a modal box blocks gets nothing, and the focus moves as it does.
+  QWidget *ventana = w->window();
+  QWindow *nativa = ventana->windowHandle();
+  const QPoint enVentana = w->mapTo(ventana, punto);
+  if (nativa) {
+    QTest::mouseClick(nativa, Qt::LeftButton, Qt::NoModifier, enVentana);
+    return;
+  }
+  QWidget *bajo = ventana->childAt(enVentana);
+  if (!bajo) bajo = w;
+  QTest::mouseClick(bajo, Qt::LeftButton, Qt::NoModifier, bajo->mapFrom(ventana, enVentana));
+}
+
+void ClicLento(QWidget *w, QPoint punto) {
+  if (punto == QPoint(-1, -1)) punto = w->rect().center();
+  QWidget *ventana = w->window();
+  QWindow *nativa = ventana->windowHandle();
+  const QPoint enVentana = w->mapTo(ventana, punto);
+  if (!nativa) return Clic(w, punto);
+  QPointer<QTimer> soltar = new QTimer;
+  soltar->setInterval(2);
+  QObject::connect(soltar, &QTimer::timeout, [soltar, nativa = QPointer<QWindow>(nativa), enVentana] {
+    if (!soltar || !soltar->isActive()) return;
+    if (!QApplication::activeModalWidget() && !QApplication::activePopupWidget()) return;
+    soltar->stop();
+    soltar->deleteLater();
+    if (nativa) QTest::mouseRelease(nativa, Qt::LeftButton, Qt::NoModifier, enVentana);
+  });
+  soltar->start();
+  QTest::mousePress(nativa, Qt::LeftButton, Qt::NoModifier, enVentana);
+  // Nothing came up: the button comes up now.
+  if (soltar && soltar->isActive()) {
+    soltar->stop();
+    soltar->deleteLater();
+    QTest::mouseRelease(nativa, Qt::LeftButton, Qt::NoModifier, enVentana);
+  }
 }
 
 }  // namespace tarsel_test

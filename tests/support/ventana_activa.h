@@ -3,6 +3,7 @@
 // window and the box has the keyboard. Offscreen both come at once; on a real desktop the window
 // manager gives the focus a moment after the window is shown, and keys sent before reach nobody
 // (or the window below), and a box given the focus in an inactive window never sees it leave.
+#include <QPoint>
 #include <QString>
 
 class QWidget;
@@ -23,5 +24,14 @@ void TeclearSobre(QWidget *caja, const QString &texto);
 
 // Types `texto` at the cursor of `caja`, once it has the keyboard.
 void TeclearEn(QWidget *caja, const QString &texto);
+
+// A left click at `punto` of `w` (its middle when not given) as the window system gives it: to
+// whatever widget lies there (a grid's viewport, a combo's line box, a tab bar), with the focus
+// the click brings.
+void Clic(QWidget *w, QPoint punto = QPoint(-1, -1));
+
+// The same click as a person gives it: the button comes up only once the message (or list) its
+// press brought up is open, while it still is, where the window system drops it.
+void ClicLento(QWidget *w, QPoint punto = QPoint(-1, -1));
 
 }  // namespace tarsel_test
