@@ -14,11 +14,12 @@
 //
 // Loading takes the source's customer, vendor, payment split and retention share, and each line
 // with the quantity still returnable. Registering prorates the source's discount and freight by
-// the share of the goods returned. The credit part lowers what the source still owes, never below
-// zero; what that balance cannot take comes back in the kinds of money the source received (its
-// own cash, cheque and card, and the account payments made to it), each at most what it received
-// of that kind less what earlier returns gave back of it. A delivery note was never charged: its
-// return gives the goods back and no money. The save
+// the share of the goods returned. Its payment is proposed as documents/partes_devueltas.h says
+// (ProponerDevolucion): its share of the retention withheld on the source, then credit down to
+// what the source still owes, then the rest the ways the source was settled beyond that (money,
+// what its account payments withheld, and what was granted on it and never paid, which is taken
+// back as the cash row's "Dcto. Pronto Pago"), each within what is left of it. A delivery note
+// was never charged: its return gives the goods back and no money. The save
 // numbers the return from "DVV" (and the credit note from "NCR" when part of it is credit), puts
 // the stock and the serials back, raises the source lines' returned quantities (status "D" when
 // returned in full), and writes in the same transaction the cash-register outflow ("S"), the
@@ -30,6 +31,7 @@
 #include <vector>
 
 #include "core/base/pagos.h"
+#include "documents/partes_devueltas.h"
 #include "sales/forma_pago_venta.h"
 #include "sales/ventas.h"
 
@@ -52,8 +54,12 @@ class TDevolucionVenta : public TVentas {
     QString NumeroCheque, NumeroTarjeta, TipoTarjeta;
     // What the source still owes on its receivable (its credit part when it has no row).
     double SaldoCredito = 0;
-    // What the return may give back of each kind (TopesDevolucion), read when the source is
-    // loaded and again under the save's lock.
+    // Its total.
+    double Total = 0;
+    // How it was settled and what earlier returns took (an invoice's), read when the source is
+    // loaded and again under the save's lock; and what the return may give back of each kind
+    // (TopesDevolucion), worked out from it for the return's total.
+    TLiquidacionOrigen Liquidacion;
     TPagoPorTipo Topes;
   };
   TPagoOrigen PagoOrigen;
@@ -85,6 +91,11 @@ class TDevolucionVenta : public TVentas {
   double MaximoTarjeta() const { return PagoOrigen.Topes.Tarjeta; }
   double MaximoRetencion() const { return PagoOrigen.Topes.Retencion; }
   double MaximoCredito() const { return PagoOrigen.Topes.Credito; }
+  // What was granted on the source and the return takes back (never more than this).
+  double MaximoConcedido() const { return PagoOrigen.Topes.Concedido; }
+  // What the return gives back of retention: its share of the source's own and of what the
+  // account payments withheld, once its payment is taken; the customer's rate before.
+  double Retencion() override;
   // The source is a delivery note: nothing was charged, and nothing comes back in money.
   bool SinCobro() const;
   // The source's discount and freight by the share of its goods returned.
@@ -112,8 +123,11 @@ class TDevolucionVenta : public TVentas {
   bool GrabarCuentaPorCobrar();
 
  private:
-  // The bounds of TPagoOrigen::Topes for the invoice (`numero`, `tipo`) paid as `pago` says.
-  TPagoPorTipo LeerTopes(const QString &numero, TTransacciones tipo, const TPagoOrigen &pago);
+  // How the invoice (`numero`, `tipo`) paid as `pago` says was settled, and what its earlier
+  // returns took.
+  TLiquidacionOrigen LeerLiquidacion(const QString &numero, TTransacciones tipo, const TPagoOrigen &pago);
+  // TPagoOrigen::Topes for a return of `total`.
+  void FijarTopes(double total);
   // Raises 2570 / 2571 for a part of `f` beyond its bound.
   void ComprobarTopes(const TFormaPago &f) const;
 };

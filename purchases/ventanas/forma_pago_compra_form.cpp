@@ -25,6 +25,9 @@ const char *const kMonto = "0.00;-,0.00";
 const char *const kPorcentaje = ",0.00%";
 constexpr int kPaso = 26;  // a box's height and the gap between rows
 constexpr int kAncho = 760;
+// The row of what a return takes back of what was granted: no bit of the caller's mask, shown
+// when there is something to take back.
+constexpr std::uint32_t kFilaConcedido = 0x80000000u;
 
 TRxCalcEdit *Monto(QWidget *padre, const char *nombre, const char *formato = kMonto) {
   auto *c = new TRxCalcEdit(padre);
@@ -95,6 +98,8 @@ TFormaDePagoCompraForm::TFormaDePagoCompraForm(QWidget *owner) : QDialog(owner) 
   cbTarjeta->resize(115, 20);
   cbTarjeta->setEnabled(false);
   ERetencion = Monto(this, "ERetencion");
+  EDctoProntoPago = Mostrado(this, "EDctoProntoPago");
+  EDctoProntoPago->setEnabled(false);
   ECredito = Monto(this, "ECredito");
   seDiasDeVencimiento = new QSpinBox(this);
   seDiasDeVencimiento->setObjectName(QStringLiteral("seDiasDeVencimiento"));
@@ -167,6 +172,7 @@ TFormaDePagoCompraForm::TFormaDePagoCompraForm(QWidget *owner) : QDialog(owner) 
         cbTarjeta},
        true, 2);
   fila(fpRetencion, QStringLiteral("Retención"), {ERetencion}, true);
+  fila(kFilaConcedido, QStringLiteral("Dcto. Pronto Pago"), {EDctoProntoPago}, true);
   fila(fpCredito, QStringLiteral("Credit&o"),
        {ECredito, Titulo(this, QStringLiteral("Días de Vencimeinto"), seDiasDeVencimiento), seDiasDeVencimiento,
         Titulo(this, QStringLiteral("Vence"), EVence), EVence},
@@ -264,6 +270,10 @@ void TFormaDePagoCompraForm::Preparar(std::uint32_t opciones, const TFormaPago &
   Mostrar();
 }
 
+bool TFormaDePagoCompraForm::Muestra(const TFila &f) const {
+  return f.bit == kFilaConcedido ? calculo_.DescuentoProntoPago != 0 : calculo_.Muestra(f.bit);
+}
+
 void TFormaDePagoCompraForm::Colocar() {
   // Rows shown stack one under the other, each column from the top; the product discount keeps
   // the first place and pushes the left column one row down. Every amount box is as wide as the
@@ -279,8 +289,13 @@ void TFormaDePagoCompraForm::Colocar() {
   int yIzq = primera ? 2 * kPaso : kPaso;
   int yDer = kPaso;
   int abajo = 0;
+  // The right column's boxes start past its widest caption shown ("Dcto. Pronto Pago" is wider
+  // than the others).
+  int sangria = 75;
+  for (const TFila &f : filas_)
+    if (f.derecha && f.alto != 0 && Muestra(f)) sangria = std::max(sangria, f.controles[0]->sizeHint().width() + 6);
   for (const TFila &f : filas_) {
-    const bool visible = calculo_.Muestra(f.bit);
+    const bool visible = Muestra(f);
     for (QWidget *w : f.controles) w->setVisible(visible);
     if (f.alto == 0) continue;
     if (!visible) continue;
@@ -297,8 +312,8 @@ void TFormaDePagoCompraForm::Colocar() {
     const int x0 = f.derecha ? xDer : xIzq;
     // Caption, amount, then the companions on the same row or, for two-row rows, under it.
     f.controles[0]->move(x0, y);
-    if (!f.derecha) f.controles[0]->resize(170, 20);
-    f.controles[1]->move(x0 + (f.derecha ? 75 : 172), y);
+    f.controles[0]->resize(f.derecha ? 130 : 170, 20);
+    f.controles[1]->move(x0 + (f.derecha ? sangria : 172), y);
     int x = f.controles[1]->x() + f.controles[1]->width() + 5;
     int fy = y;
     for (int i = 2; i < f.controles.size(); ++i) {
@@ -315,9 +330,9 @@ void TFormaDePagoCompraForm::Colocar() {
     abajo = std::max(abajo, fy + kPaso);
   }
   const int b = std::max({abajo, yIzq, yDer});
-  int ancho = std::max(kAncho, xDer + 75 + anchoMonto + 10);  // the change, under the right column
+  int ancho = std::max(kAncho, xDer + sangria + anchoMonto + 10);  // the change, under the right column
   for (const TFila &f : filas_)
-    if (f.alto != 0 && calculo_.Muestra(f.bit))
+    if (f.alto != 0 && Muestra(f))
       for (QWidget *w : f.controles) ancho = std::max(ancho, w->x() + w->width() + 10);
   Marco->setGeometry(8, b + 4, ancho - 16, 3);
   for (const TFila &f : filas_) {
@@ -335,7 +350,7 @@ void TFormaDePagoCompraForm::Colocar() {
         break;
       case fpVuelto:
         t->move(xDer, b + 44);
-        c->move(xDer + 75, b + 44);
+        c->move(xDer + sangria, b + 44);
         break;
       case fpNotaEntrega:
         t->resize(190, 20);
@@ -407,6 +422,7 @@ void TFormaDePagoCompraForm::Mostrar() {
   ECheque->SetValue(c.Cheque);
   ETarjeta->SetValue(c.Tarjeta);
   ERetencion->SetValue(c.Retencion);
+  EDctoProntoPago->SetValue(c.DescuentoProntoPago);
   ECredito->SetValue(c.Credito);
   EVuelto->SetValue(c.Vuelto);
   seDiasDeVencimiento->setValue(c.Dias);

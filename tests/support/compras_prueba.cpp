@@ -9,6 +9,7 @@ namespace tarsel_test {
 TDesgloseOperacion AbrirFormaPagoCompra(TCompras &d, TFormaDePagoCompra &f) {
   f.MaximosDiasDeCredito = d.MaximosDiasDeCredito;
   f.PorcRetencion = d.PorcRetencion;
+  f.PartesPropuestas = d.ProponePartes();
   TDesgloseOperacion desglose = d.Desglose();
   desglose.F1.Reservado = d.PorcImpuestoDesglose();
   f.Preparar(static_cast<std::uint32_t>(d.OpcionesFormaPago()), d.FormaPagoActual(), desglose);
