@@ -8,6 +8,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -1073,6 +1074,14 @@ TEST_F(VentanaCuentas, LoTecleadoEnCanceladoQuedaEnLaCeldaYEnLosTotalesComoSeaQu
 
 namespace {
 
+// A picture of the whole screen where TARSEL_CAPTURAS says, on a real display (looked at by hand).
+void PantallaEntera(const QString &nombre) {
+  const QString destino = qEnvironmentVariable("TARSEL_CAPTURAS");
+  if (destino.isEmpty() || QGuiApplication::platformName() != QLatin1String("xcb")) return;
+  QApplication::processEvents();
+  QProcess::execute(QStringLiteral("import"), {QStringLiteral("-window"), QStringLiteral("root"), QDir(destino).filePath(nombre)});
+}
+
 // The close button of a frame in the document area, where the style draws it on the title bar.
 QPoint BotonCerrar(QMdiSubWindow *marco) {
   QStyleOptionTitleBar o;
@@ -1168,6 +1177,7 @@ TEST_F(VentanaCuentas, CerrarTrasSaldarTodoCierraSinMensajes) {
       ASSERT_EQ(ventana->cbTipoOperacion->currentIndex(), 2);
       ASSERT_TRUE(ventana->ItemsGrid->Cells(1, 1).isEmpty());
       ventana = nullptr;  // the frame frees it
+      PantallaEntera(QStringLiteral("cerrar_%1_antes.png").arg(n));
       switch (cierre) {
         case Boton: {
           // The pointer comes over the button from elsewhere first, as a hand brings it: the
@@ -1200,6 +1210,7 @@ TEST_F(VentanaCuentas, CerrarTrasSaldarTodoCierraSinMensajes) {
           10000));
       EXPECT_TRUE(area->subWindowList().isEmpty());
       EXPECT_EQ(cajas.numbers().mid(antes), QList<int>{});
+      PantallaEntera(QStringLiteral("cerrar_%1_despues.png").arg(n));
       if (f) {
         const QString capturas = qEnvironmentVariable("CAPTURAS_CUENTAS");
         if (!capturas.isEmpty()) principal.grab().save(QDir(capturas).filePath(QStringLiteral("cerrar_%1.png").arg(n)));

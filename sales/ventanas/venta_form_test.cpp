@@ -7,6 +7,8 @@
 #include <QDir>
 #include <QFocusEvent>
 #include <QLineEdit>
+#include <QProcess>
+#include <QGuiApplication>
 #include <QPushButton>
 #include <QSqlQuery>
 #include <QLabel>
@@ -621,16 +623,20 @@ TEST_F(VentanaVenta, TheUnitListOffersTheRowsProductUnitsAndStaysShutWithNothing
       }
       auto *lista = editor->Lista();
       if (k.lista.isEmpty()) {
-        // Given time to show, a list that was to stay shut would be up by now.
-        QTest::qWait(200);
+        // The key and the click open a list as they are handled: one that was to stay shut would
+        // be up by now.
         QApplication::processEvents();
         EXPECT_FALSE(lista && lista->isVisible());
         EXPECT_TRUE(editor->hasFocus());
         EXPECT_EQ(editor->text(), "CAJA");
         EXPECT_EQ(g->Cells(4, 1), "CAJA");
+        // The whole screen, as the window system shows it (a pop-up is a window of its own).
         const QString capturas = qEnvironmentVariable("TARSEL_CAPTURAS");
-        if (!capturas.isEmpty())
-          f->grab().save(capturas + QStringLiteral("/unidad_sin_detal_") + (conRaton ? "flecha" : "alt") + ".png");
+        if (!capturas.isEmpty() && QGuiApplication::platformName() == QLatin1String("xcb")) {
+          QTest::qWait(300);  // painted on the screen before it is taken
+          QProcess::execute("import", {"-window", "root",
+                                       capturas + QStringLiteral("/unidad_sin_detal_") + (conRaton ? "flecha" : "alt") + ".png"});
+        }
         // Leaving the cell keeps the unit.
         Tecla(Qt::Key_Tab);
         EXPECT_EQ(g->Cells(4, 1), "CAJA");
@@ -640,6 +646,16 @@ TEST_F(VentanaVenta, TheUnitListOffersTheRowsProductUnitsAndStaysShutWithNothing
         QStringList vista;
         for (int i = 0; i < lista->count(); ++i) vista << lista->item(i)->text();
         EXPECT_EQ(vista, k.lista);
+        // Every entry is shown whole: the list is as wide as its longest entry, and as tall as
+        // its entries.
+        for (int i = 0; i < lista->count(); ++i)
+          EXPECT_TRUE(lista->viewport()->rect().contains(lista->visualItemRect(lista->item(i))))
+              << i << ": the list cuts it";
+        const QString capturas = qEnvironmentVariable("TARSEL_CAPTURAS");
+        if (!capturas.isEmpty() && QGuiApplication::platformName() == QLatin1String("xcb") && !conRaton) {
+          QTest::qWait(300);  // painted on the screen before it is taken
+          QProcess::execute("import", {"-window", "root", capturas + QStringLiteral("/unidad_con_detal.png")});
+        }
         Tecla(Qt::Key_Escape);
       }
       delete f.data();
