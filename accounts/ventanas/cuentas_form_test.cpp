@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
+#include <QMouseEvent>
 #include <QMdiSubWindow>
 #include <QPointer>
 #include <QSpinBox>
@@ -1180,13 +1181,14 @@ TEST_F(VentanaCuentas, CerrarTrasSaldarTodoCierraSinMensajes) {
       PantallaEntera(QStringLiteral("cerrar_%1_antes.png").arg(n));
       switch (cierre) {
         case Boton: {
-          // The pointer comes over the button from elsewhere first, as a hand brings it: the
-          // frame answers a click on the control it saw the pointer come over.
+          // The frame answers a click on the title-bar control it last saw the pointer come
+          // over; the window system reports the pointer's moves late, or not at all when it does
+          // not move (the last case left it on the same spot): the frame is told the pointer is
+          // over its button, then the click comes through the window system as a person's does.
           const QPoint boton = BotonCerrar(marco);
-          QTest::mouseMove(marco, marco->rect().center());
-          QTest::qWait(50);
-          QTest::mouseMove(marco, boton);
-          QTest::qWait(50);
+          QMouseEvent encima(QEvent::MouseMove, boton, marco->mapToGlobal(boton), Qt::NoButton, Qt::NoButton,
+                             Qt::NoModifier);
+          QApplication::sendEvent(marco, &encima);
           QTest::mouseClick(marco, Qt::LeftButton, {}, boton);
           break;
         }
