@@ -729,9 +729,9 @@ TEST_F(Cuentas, InputsNoShopMeansAreRefusedAndNothingIsWritten) {
       {"veinte cifras", false, NDB, 1e20, 10, 0, 2533},
       {"céntimos que un double pierde", false, NDB, 12345678901234567.89, 10, 0, 2533},
       {"justo por encima del máximo", true, NCR, 1000000000000.00, 10, 0, 2533},
-      {"descripción de 61", false, NDB, 50, 61, 0, 2534},
+      {"descripción de 81", false, NDB, 50, 81, 0, 2534},
       {"notas de 101", true, NCR, 50, 10, 101, 2534},
-      {"el máximo se acepta", false, NDB, 999999999999.99, 60, 100, 0},
+      {"el máximo se acepta", false, NDB, 999999999999.99, 80, 100, 0},
   };
   for (const Caso &caso : casos) {
     SCOPED_TRACE(caso.nombre);

@@ -377,7 +377,11 @@ void TInventarioItem::AsignarCantidad(double x) {
 double TInventarioItem::CantidadQueGuarda(double valor, double tecleada) {
   if (!std::isfinite(valor)) throw ETarsel(TextoMensajeFmt(2535, {QStringLiteral("Cantidad")}), 2535);
   const double redondeada = RedondearDosDecimales(valor);
-  if (Opcion(oiLimitarCantidad) && redondeada > CantidadLimite) return CantidadLimite;
+  if (Opcion(oiLimitarCantidad) && redondeada > CantidadLimite) {
+    // What a line loads is brought to its bound; what is typed beyond it is refused, saying both.
+    if (Opcion(oiCargando)) return CantidadLimite;
+    throw ETarsel(TextoMensajeFmt(2536, {FormatoSinCeros(tecleada, 6), FormatoFijo(CantidadLimite, 2)}), 2536);
+  }
   if (std::fabs(redondeada) > kCantidadMaximaLinea)
     throw ETarsel(TextoMensajeFmt(2536, {FormatoSinCeros(tecleada, 6), FormatoFijo(kCantidadMaximaLinea, 2)}), 2536);
   ComprobarImporteLinea(Precio, redondeada);

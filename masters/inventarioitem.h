@@ -301,10 +301,11 @@ class TInventarioItem {
   bool Opcion(std::uint32_t bit) const { return (OpcionesItem & bit) != 0; }
   void FijarOpcion(std::uint32_t bit, bool activa);
   // The quantity the line keeps for `valor` (what `tecleada`, the quantity as typed, became):
-  // CantidadLimite when oiLimitarCantidad is set and valor rounded exceeds it, else valor
-  // rounded to two decimals. What is not a number raises ETarsel 2535; what would exceed
-  // kCantidadMaximaLinea once rounded raises 2536 quoting the quantity as typed, never the
-  // rounded one nobody typed.
+  // valor rounded to two decimals. With oiLimitarCantidad set, a valor that rounded exceeds
+  // CantidadLimite is brought to it while the line loads (oiCargando), and otherwise raises
+  // ETarsel 2536 quoting the quantity as typed and the bound. What is not a number raises
+  // ETarsel 2535; what would exceed kCantidadMaximaLinea once rounded raises 2536 quoting the
+  // quantity as typed, never the rounded one nobody typed.
   double CantidadQueGuarda(double valor, double tecleada);
   // A line whose price times quantity, with the tax that goes beside it, would pass the largest
   // amount a document keeps is refused when the price or the quantity is typed (ETarsel 2533

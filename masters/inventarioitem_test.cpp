@@ -139,13 +139,15 @@ const CasoLinea kCasos[] = {
     {"EntradaDeStockNoMiraExistencia", kStock, [](DatosInventario &, TLineaPrueba &l) { l.Movimiento = iuCargar; },
      [](TLineaPrueba &l) { l.AsignarCantidad(50); }, 0, {},
      [](TLineaPrueba &l, DatosInventario &) { EXPECT_EQ(l.Cantidad, 50); }},
-    {"LimiteRecorta", {{"Cantidad", 100}, {"Existencia Deposito 1", 100}}, Nada,
+    // Up to the bound is taken; beyond it is refused (2536) and the line keeps what it had.
+    {"LimiteRehusaLoQueLoPasa", {{"Cantidad", 100}, {"Existencia Deposito 1", 100}}, Nada,
      [](TLineaPrueba &l) {
        l.OpcionesItem |= oiLimitarCantidad;
        l.CantidadLimite = 4;
+       l.AsignarCantidad(4);
        l.AsignarCantidad(6);
      },
-     0, {}, [](TLineaPrueba &l, DatosInventario &) { EXPECT_EQ(l.Cantidad, 4); }},
+     2536, {}, [](TLineaPrueba &l, DatosInventario &) { EXPECT_EQ(l.Cantidad, 4); }},
     {"ServicioBajoElMinimo", {{"Tipo", "S"}, {"Cantidad mínima", 2}, {"Precio máximo", 5}}, Nada,
      [](TLineaPrueba &l) {
        EXPECT_EQ(l.Cantidad, 2);  // a service starts with its minimum

@@ -10,6 +10,7 @@
 #include "core/base/numeros.h"
 #include "core/base/tablas.h"
 #include "core/base/textos.h"
+#include "platform/data/data.h"
 #include "platform/inifile.h"
 #include "sales/pago_documento.h"
 
@@ -74,11 +75,27 @@ QList<plat::Table *> TDevolucionVenta::TablasGrabacion() const {
 
 bool TDevolucionVenta::NuevoDocumento() {
   const bool cargando = Estado == etCargando;
-  if (!TVentas::NuevoDocumento()) return false;
-  PagoOrigen = TPagoOrigen{};
-  OrigenDevuelto = TDocumentoDevuelto{};
-  if (!cargando) Cargar();
+  try {
+    if (!TVentas::NuevoDocumento()) return false;
+    PagoOrigen = TPagoOrigen{};
+    OrigenDevuelto = TDocumentoDevuelto{};
+    if (!cargando) Cargar();
+  } catch (const plat::DataError &e) {
+    // A server gone away is said in its own words: its code means nothing to the user.
+    if (e.code() == plat::err::ServerUnreachable) throw ETarsel(TextoMensaje(527), 527);
+    throw;
+  }
   return true;
+}
+
+void TDevolucionVenta::ComprobarOrigenDevuelto(const QString &numero, const QList<TTransacciones> &tipos) {
+  for (TTransacciones tipo : tipos) {
+    plat::Table *encabezados = EncabezadosDe(tipo);
+    if (encabezados == nullptr || !encabezados->isOpen()) continue;
+    if (BuscarClavePrimaria(encabezados, {numero, NombreTransaccion(tipo)}) &&
+        TextoCampo(*encabezados, "Status") == QLatin1String("D"))
+      throw ETarsel(TextoMensajeFmt(2572, {numero}), 2572);
+  }
 }
 
 void TDevolucionVenta::Cargar() {
@@ -104,6 +121,7 @@ void TDevolucionVenta::CargarDocumento(const QString &numero, TTransacciones tip
   lineas->refresh();
   const QString nombreTipo = NombreTransaccion(tipo);
   if (!BuscarClavePrimaria(encabezados, {numero, nombreTipo})) throw ETarsel(TextoMensaje(1027), 1027);
+  ComprobarOrigenDevuelto(numero, {tipo});
   int filas = 0;
   if (TextoCampo(*encabezados, "Status") == QLatin1String("A")) {
     Avisar(1155);

@@ -75,13 +75,18 @@ class TDevolucionVenta : public TVentas {
   std::function<bool(TFormaPagoVenta &)> DialogoFormaPago;
 
   // A new return without lines nor source; unless it is being loaded, the source choice follows.
+  // The server lost meanwhile is ETarsel 527, not the engine's own error.
   bool NuevoDocumento() override;
   // The source choice; a chosen source replaces the one loaded before. ETarsel of the loading.
   void Cargar();
   // Loads invoice (FCN, FCR) or delivery note (NET) `numero` as the return's source. ETarsel 1102
   // (its tables are not open), 1027 (not found), 1153 (its lines do not add up to its header);
-  // an annulled source (1155) and one without lines (1154) are told and loaded.
+  // an annulled source (1155) and one without lines (1154) are told and loaded; one whose every
+  // unit came back is ETarsel 2572.
   void CargarDocumento(const QString &numero, TTransacciones tipo);
+  // Raises ETarsel 2572 when a source of one of `tipos` numbered `numero` exists and every unit
+  // of it came back already (the source choice leaves it out); does nothing otherwise.
+  void ComprobarOrigenDevuelto(const QString &numero, const QList<TTransacciones> &tipos);
 
   // The rows of the payment dialog: the kinds the return may give back.
   std::uint32_t OpcionesPago() const;

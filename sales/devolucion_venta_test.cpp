@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QSqlQuery>
+#include <QTest>
 #include <QThread>
 #include <gtest/gtest.h>
 
@@ -18,6 +19,7 @@
 #include "core/base/esquema.h"
 #include "core/base/excepciones.h"
 #include "core/base/tablas.h"
+#include "platform/data/server.h"
 #include "sales/devolucion_venta.h"
 #include "sales/factura_venta.h"
 #include "support/hijo_prueba.h"
@@ -387,6 +389,52 @@ TEST_F(DevolucionVenta, SourcesThatCannotBeLoaded) {
       ETarsel);
   EXPECT_TRUE(d->Lineas.isEmpty());
   EXPECT_FALSE(d->OrigenCargado);
+}
+
+}  // namespace
+
+namespace {
+
+// The server gone under the station (another session ends this one's, as a server that stops
+// does) while a new return loads its source: said in the words of 527 "No es posible
+// comunicarse con el servidor de datos.", never as the engine's own error and code (10761).
+// Once the server answers again, the next return loads.
+TEST_F(DevolucionVenta, UnServidorPerdidoAlCargarUnaDevolucionSeDiceCon527) {
+  if (!plat::InstalledServer().valid()) GTEST_SKIP() << "only on a database server";
+  const QString factura = Factura(5);
+  TDevolucionVenta d;
+  d.Interfaz = &interfaz;
+  ASSERT_TRUE(d.AbrirTablas(carpeta));
+  d.ElegirOrigen = [&](TDevolucionVenta &, QString &n, TTransacciones &t) {
+    n = factura;
+    t = FCN;
+    return true;
+  };
+  QSqlQuery propia(plat::Database::Connection(carpeta));
+  ASSERT_TRUE(propia.exec("SELECT pg_backend_pid()") && propia.next());
+  const QString pid = propia.value(0).toString();
+  propia.finish();
+  {
+    QSqlDatabase otra = plat::ConnectServer(plat::InstalledServer(), QStringLiteral("otra-estacion"));
+    QSqlQuery q(otra);
+    ASSERT_TRUE(q.exec("SELECT pg_terminate_backend(" + pid + ")"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return q.exec("SELECT 1 FROM pg_stat_activity WHERE pid = " + pid) && !q.next(); },
+                                10000));
+    q.finish();
+    otra.close();
+  }
+  QSqlDatabase::removeDatabase(QStringLiteral("otra-estacion"));
+  int mensaje = 0;
+  try {
+    d.NuevoDocumento();
+  } catch (const ETarsel &e) {
+    mensaje = e.Numero();
+  } catch (const std::exception &e) {
+    ADD_FAILURE() << "the engine's own error reached the window: " << e.what();
+  }
+  EXPECT_EQ(mensaje, 527);
+  d.NuevoDocumento();
+  EXPECT_EQ(d.Lineas.size(), 1);
 }
 
 }  // namespace

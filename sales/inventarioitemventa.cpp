@@ -453,6 +453,8 @@ bool TInventarioItemVenta::CargarDeLinea(plat::Table &lineas, int indice) {
       // A return gives back its share of what the stored line charged (in the customer's mode
       // now, when that moved); its tax figures are the stored line's while the mode stands.
       lineaDevuelta_ = devuelta;
+      // No more comes back than what the source has left to return.
+      OpcionesItem |= oiLimitarCantidad;
       lineaDevuelta_->Figuras.Total = RedondearDosDecimales(devuelta.Figuras.Total * modo);
       lineaDevuelta_->Figuras.Descuento = RedondearDosDecimales(devuelta.Figuras.Descuento * modo);
       impuestosDeOrigen_ = modo == 1;

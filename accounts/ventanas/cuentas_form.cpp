@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTimer>
@@ -226,7 +227,9 @@ void TFCuentasForm::ReglasRejilla() {
     acepta = false;
     QTimer::singleShot(0, ItemsGrid, [this] { ItemsGrid->SalirAlSiguienteControl(); });
   };
-  ItemsGrid->OnExit = [this](TEditStringGrid *) { SalidaRejilla(); };
+  ItemsGrid->OnExit = [this](TEditStringGrid *) {
+    if (!cerrando_) SalidaRejilla();
+  };
   ItemsGrid->OnCanGridAcceptKey = [this](TEditStringGrid *, int, int key, Qt::KeyboardModifiers mods, bool &acepta) {
     if (key == Qt::Key_Tab && (mods & Qt::ShiftModifier)) {
       acepta = false;
@@ -272,7 +275,21 @@ void TFCuentasForm::ConectarCajas() {
       {cbTipoOperacion, &TFCuentasForm::SalidaOperacion}, {EDV, &TFCuentasForm::SalidaDias},
       {EEmision, &TFCuentasForm::SalidaEmision}, {EVence, &TFCuentasForm::SalidaVence}};
   for (const auto &[caja, accion] : salidas)
-    TSalidaCaja::Vigilar(caja, [this, accion](QWidget *) { (this->*accion)(); });
+    TSalidaCaja::Vigilar(caja, [this, caja, accion](QWidget *destino) {
+      // Closing the window is not choosing an account or an operation: nothing is checked.
+      if (cerrando_) return;
+      // Nor is a click on the frame's title bar (its close button, or the frame being moved):
+      // the box gets the keyboard back once the click is over, unless the window closed.
+      if (destino && destino != this && !isAncestorOf(destino)) {
+        QPointer<QWidget> volver = caja;
+        QTimer::singleShot(0, this, [this, volver] {
+          if (!cerrando_ && volver && volver->isVisible() && QApplication::focusWidget() == parentWidget())
+            volver->setFocus(Qt::OtherFocusReason);
+        });
+        return;
+      }
+      (this->*accion)();
+    });
   // The amount boxes are left when they give a good value (a refused one keeps the focus and has
   // said why once): their exits follow the box's own.
   auto salida = [this](TRxCalcEdit *caja, void (TFCuentasForm::*accion)()) {
@@ -873,6 +890,8 @@ void TFCuentasForm::closeEvent(QCloseEvent *e) {
     e->ignore();
     return;
   }
+  // The focus leaves the boxes as the window hides: that is no leaving for another box.
+  cerrando_ = true;
   QWidget::closeEvent(e);
 }
 

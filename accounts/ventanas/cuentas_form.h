@@ -104,5 +104,7 @@ class TFCuentasForm : public TVentanaDocumento {
   bool codigoCambiado_ = true;
   bool porcentajeTecleado_ = false;
   bool entradaConRaton_ = false;
+  // Set once the window accepted to close: what its hiding does to the focus checks nothing.
+  bool cerrando_ = false;
   QWidget *panelDatos_;
 };

@@ -8,12 +8,16 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
+#include <QMouseEvent>
 #include <QMdiSubWindow>
 #include <QPointer>
 #include <QSpinBox>
+#include <QStyle>
+#include <QStyleOptionTitleBar>
 #include <QDateEdit>
 #include <QProcess>
 #include <QPushButton>
@@ -629,8 +633,8 @@ TEST_F(VentanaCuentas, LasCajasRechazanLoQueNingunComercioQuiereDecir) {
   ventana->EDescripcion->setFocus();
   QApplication::processEvents();
   Tecla(Qt::Key_A, Qt::ControlModifier);
-  Escribir(QString(70, QLatin1Char('x')));
-  EXPECT_EQ(ventana->EDescripcion->currentText().size(), 60);
+  Escribir(QString(90, QLatin1Char('x')));
+  EXPECT_EQ(ventana->EDescripcion->currentText().size(), 80);
   // The notes hold their field's 100 characters, an emoji being one of them.
   const QString cienEmoji = QString::fromUtf8("\xF0\x9F\x98\x80").repeated(100);
   ventana->ENotas->clear();
@@ -927,10 +931,9 @@ TEST_F(VentanaCuentas, UnChequeDeClienteSinNumeroSeRechazaYCancelarNoGraba) {
 }  // namespace
 
 // A payment over three documents: the description the program writes names the numbers that fit
-// "Concepto" (60 characters) and how many more, and the save takes it. Each number is 10
-// characters; "Pago a factura(s) o nota(s) de Débito # " is 40 and "... de Crédito # " 41, so the
-// three numbers (32 with their commas) pass 60 and even two (21) do, with " y 1 más": one number
-// and " y 2 más" (8) is 58 and 59.
+// "Concepto" (80 characters), and the save takes it. Each number is 10 characters; "Pago a
+// factura(s) o nota(s) de Débito # " is 40 and "... de Crédito # " 41, so the three numbers (32
+// with their commas) make 72 and 73.
 TEST_F(VentanaCuentas, UnPagoDeTresDocumentosEscribeUnConceptoQueCabe) {
   ASSERT_TRUE(InstalarLayoutsPredeterminados(contexto->RutaReportes, contexto->RutaDatos).Escritos.contains("PAGC.QR2"));
   for (const bool pagar : {false, true}) {
@@ -985,8 +988,8 @@ TEST_F(VentanaCuentas, UnPagoDeTresDocumentosEscribeUnConceptoQueCabe) {
     Escribir("30");
     QTest::mouseClick(ventana->ENotas, Qt::LeftButton);  // leaving the grid with a click
     QApplication::processEvents();
-    const QString concepto = pagar ? "Pago a factura(s) o nota(s) de Crédito # 0000000001 y 2 más"
-                                   : "Pago a factura(s) o nota(s) de Débito # 0000000001 y 2 más";
+    const QString concepto = pagar ? "Pago a factura(s) o nota(s) de Crédito # 0000000001,0000000003,0000000004"
+                                   : "Pago a factura(s) o nota(s) de Débito # 0000000001,0000000003,0000000004";
     EXPECT_EQ(ventana->EDescripcion->currentText(), concepto);
     EXPECT_EQ(ventana->ETotal->ValorAlmacenado(), 60);  // 10 + 20 + 30
 
@@ -1068,4 +1071,264 @@ TEST_F(VentanaCuentas, LoTecleadoEnCanceladoQuedaEnLaCeldaYEnLosTotalesComoSeaQu
   QApplication::processEvents();
   EXPECT_EQ(ventana->ItemsGrid->Cells(6, 1), FormatearMonto(0));
   EXPECT_EQ(ventana->ETotal->ValorAlmacenado(), 0);
+}
+
+namespace {
+
+// A picture of the whole screen where TARSEL_CAPTURAS says, on a real display (looked at by hand).
+void PantallaEntera(const QString &nombre) {
+  const QString destino = qEnvironmentVariable("TARSEL_CAPTURAS");
+  if (destino.isEmpty() || QGuiApplication::platformName() != QLatin1String("xcb")) return;
+  QApplication::processEvents();
+  QProcess::execute(QStringLiteral("import"), {QStringLiteral("-window"), QStringLiteral("root"), QDir(destino).filePath(nombre)});
+}
+
+// The close button of a frame in the document area, where the style draws it on the title bar.
+QPoint BotonCerrar(QMdiSubWindow *marco) {
+  QStyleOptionTitleBar o;
+  o.initFrom(marco);
+  o.subControls = QStyle::SC_All;
+  o.titleBarFlags = marco->windowFlags();
+  o.titleBarState = int(marco->windowState());
+  o.text = marco->windowTitle();
+  const int alto = marco->style()->pixelMetric(QStyle::PM_TitleBarHeight, &o, marco);
+  o.rect = QRect(0, 0, marco->width(), alto);
+  return marco->style()->subControlRect(QStyle::CC_TitleBar, &o, QStyle::SC_TitleBarCloseButton, marco).center();
+}
+
+}  // namespace
+
+// After a payment that settles every open document the window stands on "Pago" with nothing to
+// cancel, and the code box may have been emptied since: closing it then, by the frame's close
+// button, by Esc from the operation, or by Esc from the emptied code, closes it and says nothing
+// ("No existen documentos a cancelar" and "Disculpe el Id ingresado no existe" are about choosing
+// an operation or an account, which closing is not). Both kinds of account.
+TEST_F(VentanaCuentas, CerrarTrasSaldarTodoCierraSinMensajes) {
+  ASSERT_TRUE(InstalarLayoutsPredeterminados(contexto->RutaReportes, contexto->RutaDatos).Escritos.contains("PAGC.QR2"));
+  enum Cierre { Boton, EscOperacion, EscCodigoVacio };
+  const char *nombres[] = {"botón cerrar", "Esc", "código vacío y Esc"};
+  int n = 0;
+  for (const bool pagar : {false, true}) {
+    for (const Cierre cierre : {Boton, EscOperacion, EscCodigoVacio}) {
+      SCOPED_TRACE(std::string(pagar ? "por pagar, " : "por cobrar, ") + nombres[cierre]);
+      const QString codigo = QStringLiteral("%1%2").arg(pagar ? "P" : "C").arg(100 + n);
+      const QString documento = QStringLiteral("%1").arg(n + 1, 10, 10, QLatin1Char('0'));
+      ++n;
+      const qsizetype antes = cajas.numbers().size();
+      if (pagar) {
+        plat::Table t(carpeta, "TBPROVEE");
+        t.open();
+        t.append();
+        t.field("Id").setString(codigo);
+        t.field("Nombre").setString("Distribuidora " + codigo);
+        t.field("Denominación fiscal").setString("NA");
+        t.field("Días de crédito").setInteger(30);
+        t.post();
+      } else {
+        Cliente(codigo, "NC");
+      }
+      {
+        plat::Table t(carpeta, pagar ? "TRCXP" : "TRCXC");
+        t.open();
+        t.append();
+        t.field("Documento").setString(documento);
+        t.field("Tipo documento").setString(pagar ? "FCM" : "FCR");
+        t.field(pagar ? "Proveedor" : "Cliente").setString(codigo);
+        t.field("Concepto").setString("Factura Crédito No. " + documento);
+        t.field("Emisión").setDate(QDate(2026, 11, 1));
+        t.field("Monto total").setFloat(50);
+        t.field("Impuesto").setFloat(0);
+        t.field("Monto neto").setFloat(50);
+        t.field("Saldo").setFloat(50);
+        t.post();
+      }
+      QWidget principal;
+      auto *area = new QMdiArea(&principal);
+      principal.resize(900, 700);
+      area->resize(900, 700);
+      principal.show();
+      TCuentas *c = pagar ? static_cast<TCuentas *>(new TCXP(&principal)) : new TCXC(&principal);
+      ASSERT_TRUE(AbrirVentanaCuentas(c, pagar, &ventana));
+      ASSERT_TRUE(tarsel_test::ActivarVentana(ventana));
+      QPointer<TFCuentasForm> f = ventana;
+      auto *marco = qobject_cast<QMdiSubWindow *>(ventana->parentWidget());
+      ASSERT_NE(marco, nullptr);
+      CuentaYOperacion(codigo, 2);
+      if (pagar) {
+        ASSERT_TRUE(tarsel_test::EnfocarCaja(ventana->ENumero));
+        Tecla(Qt::Key_A, Qt::ControlModifier);
+        Escribir("R-" + QString::number(n));
+        Tecla(Qt::Key_Tab);
+      }
+      Cancelar(1, "50");
+      QTest::mouseClick(ventana->ENotas, Qt::LeftButton);
+      QApplication::processEvents();
+      ASSERT_EQ(ventana->ETotal->ValorAlmacenado(), 50);
+      const int pagos = dialogosPago;
+      AlPedirPago();
+      QTest::mouseClick(ventana->RegistrarBtn, Qt::LeftButton);
+      ASSERT_TRUE(QTest::qWaitFor([&] { return dialogosPago == pagos + 1 && !QApplication::activeModalWidget(); }, 20000));
+      QApplication::processEvents();
+      ASSERT_EQ(cajas.numbers().mid(antes), QList<int>{});
+      ASSERT_EQ(Valor(QStringLiteral("SELECT Saldo FROM %1 WHERE Documento = '%2'").arg(pagar ? "TRCXP" : "TRCXC", documento))
+                    .toDouble(),
+                0.0);
+      // Saved, the window stands on the operation, "Pago", with no document left to cancel.
+      ASSERT_TRUE(QTest::qWaitFor([&] { return Foco() == ventana->cbTipoOperacion; }, 10000));
+      ASSERT_EQ(ventana->cbTipoOperacion->currentIndex(), 2);
+      ASSERT_TRUE(ventana->ItemsGrid->Cells(1, 1).isEmpty());
+      ventana = nullptr;  // the frame frees it
+      PantallaEntera(QStringLiteral("cerrar_%1_antes.png").arg(n));
+      switch (cierre) {
+        case Boton: {
+          // The frame answers a click on the title-bar control it last saw the pointer come
+          // over; the window system reports the pointer's moves late, or not at all when it does
+          // not move (the last case left it on the same spot): the frame is told the pointer is
+          // over its button, then the click comes through the window system as a person's does.
+          const QPoint boton = BotonCerrar(marco);
+          QMouseEvent encima(QEvent::MouseMove, boton, marco->mapToGlobal(boton), Qt::NoButton, Qt::NoButton,
+                             Qt::NoModifier);
+          QApplication::sendEvent(marco, &encima);
+          QTest::mouseClick(marco, Qt::LeftButton, {}, boton);
+          break;
+        }
+        case EscOperacion:
+          Tecla(Qt::Key_Escape);
+          break;
+        case EscCodigoVacio:
+          ASSERT_TRUE(tarsel_test::EnfocarCaja(f->EID));
+          ASSERT_EQ(cajas.numbers().mid(antes), QList<int>{});
+          Tecla(Qt::Key_A, Qt::ControlModifier);
+          Tecla(Qt::Key_Delete);
+          ASSERT_TRUE(f->EID->text().isEmpty());
+          Tecla(Qt::Key_Escape);
+          break;
+      }
+      EXPECT_TRUE(QTest::qWaitFor(
+          [&] {
+            QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            return f.isNull();
+          },
+          10000));
+      EXPECT_TRUE(area->subWindowList().isEmpty());
+      EXPECT_EQ(cajas.numbers().mid(antes), QList<int>{});
+      PantallaEntera(QStringLiteral("cerrar_%1_despues.png").arg(n));
+      if (f) {
+        const QString capturas = qEnvironmentVariable("CAPTURAS_CUENTAS");
+        if (!capturas.isEmpty()) principal.grab().save(QDir(capturas).filePath(QStringLiteral("cerrar_%1.png").arg(n)));
+        delete f.data();
+      }
+    }
+  }
+}
+
+// A window left open while a credit note on the same station (as a return's credit part writes
+// it) took 30 of an invoice of 100: the payment of the 100 it still shows is refused, and the
+// message says that the document changed since it was loaded, whoever changed it, with its
+// balance now (100 - 30 = 70).
+TEST_F(VentanaCuentas, UnPagoDeUnSaldoQueCambioDesdeQueSeCargoSeRechazaDiciendolo) {
+  Cliente("C030", "NC");
+  Factura("C030", "F-0800", 100, 0);
+  Abrir();
+  CuentaYOperacion("C030", 2);
+  Cancelar(1, "100");
+  QTest::mouseClick(ventana->ENotas, Qt::LeftButton);
+  QApplication::processEvents();
+  ASSERT_EQ(ventana->ETotal->ValorAlmacenado(), 100);
+  {
+    TCXC nota;
+    ASSERT_TRUE(nota.Ejecutar());
+    nota.AsignarID("C030");
+    nota.AsignarTipoOperacion(NCR);
+    nota.CargarDocumentosAbiertos();
+    ASSERT_TRUE(nota.AplicarCancelacion(0, 30));
+    nota.SumarCancelaciones();
+    nota.Descripcion = "Devolución de Factura No. 0000000001";
+    ASSERT_TRUE(nota.Registrar());
+  }
+  AlPedirPago();
+  QTest::mouseClick(ventana->RegistrarBtn, Qt::LeftButton);
+  QApplication::processEvents();
+  ASSERT_EQ(cajas.numbers().value(0), 2530);
+  const QString texto = cajas.shown().first().text;
+  EXPECT_EQ(texto.toStdString(), ("El documento F-0800 cambió desde que se cargó: su saldo es ahora " + FormatearMonto(70) +
+                                   ". No se grabó nada; revise los montos a cancelar.")
+                                      .toStdString());
+  EXPECT_FALSE(texto.contains(QStringLiteral("estación")));
+  EXPECT_EQ(Valor("SELECT COUNT(*) FROM TRCXC WHERE \"Tipo documento\" = 'PAG'").toInt(), 0);
+  EXPECT_EQ(Valor("SELECT Saldo FROM TRCXC WHERE Documento = 'F-0800'").toDouble(), 70.0);
+}
+
+// A credit note (receivables) or a debit note (payables) over four documents: the description
+// the program writes names at least the first number. "Nota de Crédito a factura(s) o nota(s) de
+// Débito # " and "Nota de Débito a factura(s) o nota(s) de Crédito # " are 51 characters; with
+// one number (10) and " y 3 más" (8) that is 69, with two numbers and their comma (21) and
+// " y 2 más" it is 80, with three (32) and " y 1 más" 91: "Concepto" holds 80, so two numbers.
+TEST_F(VentanaCuentas, UnaNotaSobreVariosDocumentosNombraAlMenosUnNumero) {
+  ASSERT_TRUE(InstalarLayoutsPredeterminados(contexto->RutaReportes, contexto->RutaDatos).Escritos.contains("PAGC.QR2"));
+  for (const bool pagar : {false, true}) {
+    SCOPED_TRACE(pagar ? "por pagar" : "por cobrar");
+    const qsizetype antes = cajas.numbers().size();
+    const QString codigo = pagar ? "P040" : "C040";
+    const char *tabla = pagar ? "TRCXP" : "TRCXC";
+    if (pagar) {
+      plat::Table t(carpeta, "TBPROVEE");
+      t.open();
+      t.append();
+      t.field("Id").setString(codigo);
+      t.field("Nombre").setString("Distribuidora " + codigo);
+      t.field("Denominación fiscal").setString("NA");
+      t.field("Días de crédito").setInteger(30);
+      t.post();
+    } else {
+      Cliente(codigo, "NC");
+    }
+    for (const char *numero : {"0000000011", "0000000012", "0000000013", "0000000014"}) {
+      plat::Table t(carpeta, tabla);
+      t.open();
+      t.append();
+      t.field("Documento").setString(numero);
+      t.field("Tipo documento").setString(pagar ? "FCM" : "FCR");
+      t.field(pagar ? "Proveedor" : "Cliente").setString(codigo);
+      t.field("Concepto").setString(QStringLiteral("Factura Crédito No. ") + numero);
+      t.field("Emisión").setDate(QDate(2026, 11, 1));
+      t.field("Monto total").setFloat(50);
+      t.field("Impuesto").setFloat(0);
+      t.field("Monto neto").setFloat(50);
+      t.field("Saldo").setFloat(50);
+      t.post();
+    }
+    Abrir(pagar);
+    // Receivables: item 0, the credit note; payables: item 1, the debit note.
+    CuentaYOperacion(codigo, pagar ? 1 : 0);
+    if (pagar) {
+      ASSERT_TRUE(tarsel_test::EnfocarCaja(ventana->ENumero));
+      Tecla(Qt::Key_A, Qt::ControlModifier);
+      Escribir("N-1");
+      Tecla(Qt::Key_Tab);
+    }
+    TEditStringGrid *g = ventana->ItemsGrid;
+    ASSERT_EQ(g->RowCount(), 5);
+    Cancelar(1, "10");
+    for (const char *monto : {"20", "30", "40"}) {
+      Tecla(Qt::Key_Down);
+      Tecla(Qt::Key_A, Qt::ControlModifier);
+      Escribir(monto);
+    }
+    QTest::mouseClick(ventana->ENotas, Qt::LeftButton);  // leaving the grid
+    QApplication::processEvents();
+    const QString concepto = pagar ? "Nota de Débito a factura(s) o nota(s) de Crédito # 0000000011,0000000012 y 2 más"
+                                   : "Nota de Crédito a factura(s) o nota(s) de Débito # 0000000011,0000000012 y 2 más";
+    EXPECT_EQ(ventana->EDescripcion->currentText().toStdString(), concepto.toStdString());
+    EXPECT_EQ(ventana->ETotal->ValorAlmacenado(), 100);  // 10 + 20 + 30 + 40
+    QTest::mouseClick(ventana->RegistrarBtn, Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_EQ(cajas.numbers().mid(antes), QList<int>{});
+    EXPECT_EQ(Valor(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE \"Tipo documento\" = '%2' AND \"Concepto\" = '%3'")
+                        .arg(tabla, pagar ? "NDB" : "NCR", concepto))
+                  .toInt(),
+              4);
+    delete ventana;
+    ventana = nullptr;
+  }
 }

@@ -342,14 +342,21 @@ void TEGInplaceEdit::DropDown() {
   lista_->TextoBusqueda.clear();
   const int alto = lista_->count() > 0 ? lista_->sizeHintForRow(0) : fontMetrics().height();
   const int filas = qMin(lista_->count(), c ? c->DropDownRows : 7);
-  lista_->setFixedSize(width(), filas * alto + 4);
+  // As wide as the cell, or as its longest entry when that is wider ("1-CAJA" under a narrow
+  // "Und."): an entry cut, or a scroll bar across the only row, would show an empty list.
+  const int marco = 2 * lista_->frameWidth();
+  const int barra = lista_->count() > filas ? lista_->verticalScrollBar()->sizeHint().width() : 0;
+  lista_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  lista_->setFixedSize(qMax(width(), lista_->sizeHintForColumn(0) + marco + barra + 4), filas * alto + marco);
   lista_->setCurrentRow(-1);
   for (int i = 0; i < lista_->count(); ++i)
     if (lista_->item(i)->text() == text()) lista_->setCurrentRow(i);
   QPoint pos = mapToGlobal(QPoint(0, height()));
-  if (const QScreen *s = screen())
+  if (const QScreen *s = screen()) {
     if (pos.y() + lista_->height() > s->availableGeometry().bottom())
       pos = mapToGlobal(QPoint(0, -lista_->height()));
+    pos.setX(qMin(pos.x(), s->availableGeometry().right() - lista_->width()));
+  }
   lista_->move(pos);
   listVisible_ = true;
   lista_->show();

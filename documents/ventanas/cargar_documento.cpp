@@ -7,6 +7,7 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+#include "core/base/excepciones.h"
 #include "core/base/textos.h"
 #include "core/widgets/ayuda.h"
 #include "core/widgets/cajas.h"
@@ -163,24 +164,33 @@ void TCargarDocumentoForm::Aceptar() {
     return;
   }
   const QString numero = ObtenerNumero();
+  bool encontrado = false;
   {
     FiltroTemporal filtro(*t, Filtros.value(k));
     const QString indice = t->indexName();
     t->setIndexName(QString());
     t->refresh();
     // The typed number is a bound key value, whatever it holds.
-    const bool encontrado = t->findKey({numero});
-    if (!encontrado) {
-      t->setIndexName(indice);
-      EDocumento->setFocus();
-      MostrarMensaje(1027);
-      return;
+    encontrado = t->findKey({numero});
+    if (encontrado) {
+      TipoDocumento = t->field(QStringLiteral("Tipo documento")).asString();
+      if (ModoProveedor >= 0) ResolverProveedor(*t, numero);
     }
-    TipoDocumento = t->field(QStringLiteral("Tipo documento")).asString();
-    if (ModoProveedor >= 0) ResolverProveedor(*t, numero);
     t->setIndexName(indice);
   }
-  accept();
+  if (encontrado) {
+    accept();
+    return;
+  }
+  // The table without the kind's filter again: the caller may look for what the filter left out.
+  EDocumento->setFocus();
+  try {
+    if (MotivoAusente) MotivoAusente(k, numero);
+  } catch (const ETarsel &e) {
+    MostrarExcepcion(e);
+    return;
+  }
+  MostrarMensaje(1027);
 }
 
 void TCargarDocumentoForm::ResolverProveedor(plat::Table &t, const QString &numero) {

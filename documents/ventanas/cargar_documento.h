@@ -19,6 +19,7 @@
 #include <QToolButton>
 #include <array>
 #include <bitset>
+#include <functional>
 #include <optional>
 
 #include "core/widgets/busqueda.h"
@@ -39,6 +40,9 @@ class TCargarDocumentoForm : public QDialog {
   std::array<TCamposDetalle, kMaximoTipos> CamposDetalle;
   std::bitset<kMaximoTipos> TiposNumerados;              // kinds whose typed number is zero-padded
   int ModoProveedor = -1;                                // >= 0: documents keyed by provider too
+  // Why a number the kind's filter leaves out is refused, when the caller can tell better than
+  // "Documento no Existe" (1027): it raises the ETarsel to show; returning lets 1027 be shown.
+  std::function<void(int tipo, const QString &numero)> MotivoAusente;
 
   // Results.
   QString TipoDocumento;

@@ -587,9 +587,8 @@ bool EditarDetalles(TInventarioItemVenta &linea, QWidget *parent) {
 }
 
 QStringList ListaUnidades(const TInventarioItemVenta &linea) {
-  QStringList r{QStringLiteral("1-") + linea.Unidad};
-  if (linea.TieneUnidadDetallado) r << QStringLiteral("2-") + linea.UnidadDetallado;
-  return r;
+  if (!linea.TieneUnidadDetallado) return {};
+  return {QStringLiteral("1-") + linea.Unidad, QStringLiteral("2-") + linea.UnidadDetallado};
 }
 
 QStringList ListaPrecios(TInventarioItemVenta &linea) {

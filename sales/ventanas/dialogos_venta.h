@@ -170,5 +170,6 @@ bool EditarDetalles(TInventarioItemVenta &linea, QWidget *parent = nullptr);
 // The prices the user may pick for `linea`, formatted for the price column's list.
 QStringList ListaPrecios(TInventarioItemVenta &linea);
 // The selling units of `linea`'s product for the unit column's list: "1-" and its unit, and
-// "2-" and its retail unit when it has one.
+// "2-" and its retail unit. A product sold only by its unit has no other to offer: the list is
+// empty, and an empty list does not open.
 QStringList ListaUnidades(const TInventarioItemVenta &linea);

@@ -451,4 +451,81 @@ TEST_F(MenuDocumentosVenta, ADeliveryNoteRegisteredThroughItsDialogTakesTheStock
   EXPECT_EQ(Num("SELECT Cantidad FROM TBINVENT WHERE Id = 'P2'"), 99);
 }
 
+// A return's quantity cannot pass what its source has left to return: 9 typed where 5 are left
+// is refused in the cell with 2536, which says both figures, and the cell, the line and the
+// payment keep 5 (5 x 10 with 16 % tax is 58.00).
+TEST_F(MenuDocumentosVenta, AReturnQuantityAboveWhatIsLeftIsRefusedInItsCellAndSaysWhy) {
+  const QString factura = Factura();
+  EnDialogo<TCargarDocumentoForm>([&](TCargarDocumentoForm *d) { CargarPorTeclado(d, factura); });
+  Abrir("mnDevolucionVenta", false);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return f && f->Documento->Lineas.size() == 1; }, 10000));
+  Activar();
+  TEditStringGrid *g = f->Rejilla;
+  g->InCheck = true;
+  g->SetRow(1);
+  g->SetCol(3);
+  g->InCheck = false;
+  g->setFocus();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return Foco() && (Foco() == g || g->isAncestorOf(Foco())); }, 10000));
+  const qsizetype antes = cajas.shown().size();
+  Teclear("9");
+  Tecla(Qt::Key_Tab);
+  QApplication::processEvents();
+  QList<int> nuevas;
+  for (const plat::MessageRequest &m : cajas.shown().mid(antes)) nuevas << m.number;
+  ASSERT_EQ(nuevas, QList<int>{2536});
+  const QString texto = cajas.shown().last().text;
+  EXPECT_TRUE(texto.contains("9") && texto.contains("5")) << texto.toStdString();
+  EXPECT_EQ(g->Col(), 3);
+  EXPECT_EQ(g->Cells(3, 1), "5.00");
+  EXPECT_EQ(f->Documento->Lineas[0].Cantidad, 5);
+  Capturar(f, "devolucion_cantidad_rechazada.png");
+
+  double efectivo = -1;
+  EnDialogo<TFormaDePagoForm>([&](TFormaDePagoForm *d) {
+    efectivo = d->Reglas.Efectivo;
+    d->reject();
+  });
+  Tecla(Qt::Key_F9);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return efectivo >= 0 && !QApplication::activeModalWidget(); }, 10000));
+  EXPECT_DOUBLE_EQ(efectivo, 58);
+}
+
+// An invoice whose every unit came back has nothing left to return: the source choice says so
+// (2572, naming it) instead of "Documento no Existe", and stays open for another number.
+TEST_F(MenuDocumentosVenta, AnInvoiceReturnedWholeIsToldThatNothingIsLeftToReturn) {
+  const QString factura = Factura();
+  {
+    TDevolucionVenta d;
+    d.Interfaz = &interfaz;
+    ASSERT_TRUE(d.AbrirTablas(datos.Carpeta()));
+    d.ElegirOrigen = [&](TDevolucionVenta &, QString &n, TTransacciones &t) {
+      n = factura;
+      t = FCN;
+      return true;
+    };
+    d.NuevoDocumento();
+    ASSERT_EQ(d.Lineas.size(), 1);
+    ASSERT_TRUE(d.Registrar());
+  }
+  ASSERT_EQ(Col("SELECT Status FROM TRVTAS WHERE \"Tipo documento\" = 'FCN'"), QStringList{"D"});
+  QList<int> nuevas;
+  bool abierto = false;
+  EnDialogo<TCargarDocumentoForm>([&](TCargarDocumentoForm *d) {
+    const qsizetype antes = cajas.shown().size();
+    CargarPorTeclado(d, factura);
+    QApplication::processEvents();
+    for (const plat::MessageRequest &m : cajas.shown().mid(antes)) nuevas << m.number;
+    abierto = d->isVisible();
+    Capturar(d, "devolucion_origen_devuelto.png");
+    QTest::keyClick(d, Qt::Key_Escape);
+  });
+  Abrir("mnDevolucionVenta", false);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !nuevas.isEmpty() && !QApplication::activeModalWidget(); }, 10000));
+  EXPECT_EQ(nuevas, QList<int>{2572});
+  EXPECT_TRUE(cajas.shown().last().text.contains(factura)) << cajas.shown().last().text.toStdString();
+  EXPECT_TRUE(abierto);
+  EXPECT_TRUE(f->Documento->Lineas.isEmpty() || f->Documento->Lineas[0].Codigo.isEmpty());
+}
+
 }  // namespace

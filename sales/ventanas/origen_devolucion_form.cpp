@@ -20,6 +20,10 @@ void PrepararOrigenDevolucion(TCargarDocumentoForm &f, TDevolucionVenta &d) {
     f.Columnas[static_cast<size_t>(k)] = {0, 4, 10, 21};
     f.TiposNumerados.set(static_cast<size_t>(k));
   }
+  // A source the filters leave out because every unit of it came back is told so.
+  f.MotivoAusente = [&d](int tipo, const QString &numero) {
+    d.ComprobarOrigenDevuelto(numero, tipo == 0 ? QList<TTransacciones>{FCN, FCR} : QList<TTransacciones>{NET});
+  };
 }
 
 bool ElegirOrigenDevolucion(QWidget *padre, TDevolucionVenta &d, QString &numero, TTransacciones &tipo) {

@@ -7,6 +7,8 @@
 #include <QDir>
 #include <QFocusEvent>
 #include <QLineEdit>
+#include <QProcess>
+#include <QGuiApplication>
 #include <QPushButton>
 #include <QSqlQuery>
 #include <QLabel>
@@ -553,6 +555,17 @@ TEST_F(VentanaVenta, ReprintStaysOffAfterAPendingKeep) {
 // The window's own Alt letters answer from every control, the grid's cell editors included:
 // Alt+P from the "Und." cell's drop-down keeps the sale pending, and types nothing in the cell.
 TEST_F(VentanaVenta, AltPFromTheUnitCellsDropDownKeepsTheSalePending) {
+  {
+    // A product with a retail unit: its list has something to offer, and opens.
+    plat::Table t;
+    ASSERT_TRUE(AbrirTabla(t, carpeta, "TBINVENT", QString()));
+    ASSERT_TRUE(t.findKey({"P1"}));
+    t.edit();
+    t.field(NombreCampoAlmacenado("Unidad detllado")).setString("UND");
+    t.field(NombreCampoAlmacenado("Cantidad detallado")).setFloat(12);
+    t.field(NombreCampoAlmacenado("Precio empaque")).setFloat(10);
+    t.post();
+  }
   Abrir();
   Encabezado();
   Lineas();
@@ -573,10 +586,11 @@ TEST_F(VentanaVenta, AltPFromTheUnitCellsDropDownKeepsTheSalePending) {
   EXPECT_EQ(Col("SELECT COUNT(*) FROM TRIVTAS"), QStringList{"2"});
 }
 
-// The "Und." list offers the units of the row's product as it is when the list opens: the
-// package's unit alone for a product sold only by the package, and its retail unit too for one
-// that has it. The first row is entered before it has a product, so nothing was filled then.
-TEST_F(VentanaVenta, TheUnitListOffersTheRowsProductUnitsAndNeverOpensEmpty) {
+// The "Und." list offers the units of the row's product as it is when the list opens: its unit
+// and its retail unit for a product that has one. A product sold only by its unit has nothing
+// else to offer: neither the cell's arrow nor Alt+Down opens a list, and the cell keeps showing
+// its unit. The first row is entered before it has a product, so nothing was filled then.
+TEST_F(VentanaVenta, TheUnitListOffersTheRowsProductUnitsAndStaysShutWithNothingToOffer) {
   Fila(carpeta, "TBINVENT", {{"Id", "CJ"}, {"Tipo", "P"}, {"Categoría", "GEN"}, {"Moneda", "BS"},
                              {"Descripción", "Caja de clavos"}, {"Precio máximo", 30}, {"Impuesto", 16},
                              {"Unidad", "CAJA"}, {"Cantidad", 50}, {"Existencia Deposito 1", 50}});
@@ -586,24 +600,66 @@ TEST_F(VentanaVenta, TheUnitListOffersTheRowsProductUnitsAndNeverOpensEmpty) {
                              {"Precio empaque", 6}, {"Cantidad", 50}, {"Existencia Deposito 1", 50}});
   const struct {
     const char *codigo;
-    QStringList lista;
-  } casos[] = {{"CJ", {"1-CAJA"}}, {"DT", {"1-CAJA", "2-UND"}}};
+    QStringList lista;  // empty: no list opens
+  } casos[] = {{"CJ", {}}, {"DT", {"1-CAJA", "2-UND"}}};
   for (const auto &k : casos) {
-    SCOPED_TRACE(k.codigo);
-    Abrir();
-    Encabezado();
-    Teclear(k.codigo);
-    Tecla(Qt::Key_Return);
-    TEditStringGrid *g = f->Rejilla;
-    ASSERT_EQ(g->Row(), 1);
-    ASSERT_TRUE(g->MoverA(4, 1));
-    Tecla(Qt::Key_Down, Qt::AltModifier);
-    auto *lista = g->InplaceEditor()->Lista();
-    ASSERT_TRUE(lista && lista->isVisible());
-    QStringList vista;
-    for (int i = 0; i < lista->count(); ++i) vista << lista->item(i)->text();
-    EXPECT_EQ(vista, k.lista);
-    delete f.data();
+    for (const bool conRaton : {false, true}) {
+      SCOPED_TRACE(std::string(k.codigo) + (conRaton ? " (arrow)" : " (Alt+Down)"));
+      Abrir();
+      Encabezado();
+      Teclear(k.codigo);
+      Tecla(Qt::Key_Return);
+      TEditStringGrid *g = f->Rejilla;
+      ASSERT_EQ(g->Row(), 1);
+      ASSERT_TRUE(g->MoverA(4, 1));
+      TEGInplaceEdit *editor = g->InplaceEditor();
+      ASSERT_TRUE(QTest::qWaitFor([&] { return editor->hasFocus(); }, 10000));
+      ASSERT_EQ(editor->text(), "CAJA");
+      if (conRaton) {
+        const QRect flecha(editor->width() - g->ColumnAt(4)->ButtonWidth, 0, g->ColumnAt(4)->ButtonWidth, editor->height());
+        QTest::mouseClick(editor, Qt::LeftButton, {}, flecha.center());
+      } else {
+        Tecla(Qt::Key_Down, Qt::AltModifier);
+      }
+      auto *lista = editor->Lista();
+      if (k.lista.isEmpty()) {
+        // The key and the click open a list as they are handled: one that was to stay shut would
+        // be up by now.
+        QApplication::processEvents();
+        EXPECT_FALSE(lista && lista->isVisible());
+        EXPECT_TRUE(editor->hasFocus());
+        EXPECT_EQ(editor->text(), "CAJA");
+        EXPECT_EQ(g->Cells(4, 1), "CAJA");
+        // The whole screen, as the window system shows it (a pop-up is a window of its own).
+        const QString capturas = qEnvironmentVariable("TARSEL_CAPTURAS");
+        if (!capturas.isEmpty() && QGuiApplication::platformName() == QLatin1String("xcb")) {
+          QTest::qWait(300);  // painted on the screen before it is taken
+          QProcess::execute("import", {"-window", "root",
+                                       capturas + QStringLiteral("/unidad_sin_detal_") + (conRaton ? "flecha" : "alt") + ".png"});
+        }
+        // Leaving the cell keeps the unit.
+        Tecla(Qt::Key_Tab);
+        EXPECT_EQ(g->Cells(4, 1), "CAJA");
+      } else {
+        ASSERT_TRUE(QTest::qWaitFor([&] { return editor->Lista() && editor->Lista()->isVisible(); }, 10000));
+        lista = editor->Lista();
+        QStringList vista;
+        for (int i = 0; i < lista->count(); ++i) vista << lista->item(i)->text();
+        EXPECT_EQ(vista, k.lista);
+        // Every entry is shown whole: the list is as wide as its longest entry, and as tall as
+        // its entries.
+        for (int i = 0; i < lista->count(); ++i)
+          EXPECT_TRUE(lista->viewport()->rect().contains(lista->visualItemRect(lista->item(i))))
+              << i << ": the list cuts it";
+        const QString capturas = qEnvironmentVariable("TARSEL_CAPTURAS");
+        if (!capturas.isEmpty() && QGuiApplication::platformName() == QLatin1String("xcb") && !conRaton) {
+          QTest::qWait(300);  // painted on the screen before it is taken
+          QProcess::execute("import", {"-window", "root", capturas + QStringLiteral("/unidad_con_detal.png")});
+        }
+        Tecla(Qt::Key_Escape);
+      }
+      delete f.data();
+    }
   }
 }
 

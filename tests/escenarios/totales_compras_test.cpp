@@ -123,7 +123,9 @@ class TotalesCompras : public tarsel_test::TotalesDocumentos {
     for (int i = 0; i < d->Lineas.size(); ++i) {
       TInventarioItemCompra &l = d->Lineas[i];
       if (a.Sale(50)) continue;
-      l.AsignarCantidad(std::max(1.0, std::floor(l.Cantidad * a.Entero(1, 100) / 100.0)));
+      // At least one unit, never more than the line has left (a fraction of one, say): a return
+      // that asks for more is refused.
+      l.AsignarCantidad(std::min(l.Cantidad, std::max(1.0, std::floor(l.Cantidad * a.Entero(1, 100) / 100.0))));
     }
     double mostrado = 0;
     Pago pago;
