@@ -418,6 +418,12 @@ QList<Elemento> ElementosEncabezado(const Formato &f, bool pie) {
     Ubicar(l, QStringLiteral("Emisión"), 3, 5);
     Ubicar(l, QStringLiteral("Vencimiento"), 3, 6);
     proveedor(4);
+    // The provider's name and address reach into the empty cells beside them (the third column
+    // of the name's row, the second of the address's): a printer's ten characters to the inch
+    // wrap them on hardly more lines than the page does, so that an invoice whose page holds its
+    // lines prints them on one sheet too.
+    Buscar(l, QStringLiteral("Nombre Proveedor")).anchoValor = 900;
+    Buscar(l, QStringLiteral("Dirección")).anchoValor = 660;
   } else if (codigo == "ORDCMP") {
     numeroEn(3, 2, 12);
     Ubicar(l, QStringLiteral("Emisión"), 3, 3);

@@ -435,12 +435,18 @@ QList<Visible> CabeceraVentaVisible(const Visible &numero, std::optional<Visible
   return l;
 }
 
-QList<Visible> CabeceraCompraVisible(const Visible &numero, std::optional<Visible> pago, int emision, int proveedor) {
+// `anchoNombre` and `anchoDireccion`: the widths of the provider's name and address where they
+// reach into the empty cells beside them (-1: their cell's).
+QList<Visible> CabeceraCompraVisible(const Visible &numero, std::optional<Visible> pago, int emision, int proveedor,
+                                     int anchoNombre = -1, int anchoDireccion = -1) {
   QList<Visible> l{Empresa(), numero};
   if (pago) l << *pago;
+  Visible nombre = V("Nombre Proveedor", 2, proveedor, ""), direccion = V("Dirección", 1, proveedor + 2);
+  nombre.anchoValor = anchoNombre;
+  direccion.anchoValor = anchoDireccion;
   l << V("Emisión", 3, emision) << V("Vencimiento", 3, emision + 1)
-    << V("Código de Proveedor", 1, proveedor, "Proveedor") << V("Nombre Proveedor", 2, proveedor, "")
-    << V("R.I.F.", 1, proveedor + 1) << V("N.I.T.", 2, proveedor + 1) << V("Dirección", 1, proveedor + 2);
+    << V("Código de Proveedor", 1, proveedor, "Proveedor") << nombre
+    << V("R.I.F.", 1, proveedor + 1) << V("N.I.T.", 2, proveedor + 1) << direccion;
   return l;
 }
 
@@ -467,7 +473,8 @@ TEST(CatalogoFormatos, ElementosVisiblesEnSusCeldas) {
   Comparar(9037, 42, PieVenta());
 
   // Purchases.
-  Comparar(9151, 42, CabeceraCompraVisible(Numero("Factura No.", 3, 2, 12, "Factura de Compra No."), Pago(3, 3, 12), 5, 4));
+  Comparar(9151, 42, CabeceraCompraVisible(Numero("Factura No.", 3, 2, 12, "Factura de Compra No."), Pago(3, 3, 12), 5, 4,
+                                           900, 660));
   Comparar(9194, 37, LineasCompra(808, 165, 245, 245));
   Comparar(9351, 41, CabeceraCompraVisible(Numero("Orden de Compra No.", 3, 2, 12), std::nullopt, 3, 5));
   Comparar(9394, 37, LineasCompra(808, 165, 245, 245));

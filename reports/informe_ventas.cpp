@@ -1,8 +1,10 @@
 #include "reports/informe_ventas.h"
 
 #include <QCoreApplication>
+#include <cmath>
 
 #include "core/base/contexto.h"
+#include "core/base/numeros.h"
 #include "core/base/tablas.h"
 #include "platform/report/datasource.h"
 #include "platform/report/format.h"
@@ -94,6 +96,8 @@ bool TRepInformeVenta::Enlazar(rpt::Report &reporte) {
     if (d) d->masterSource.clear(), d->masterFields.clear();
   lineas_ = std::make_unique<plat::Table>();
   if (!AbrirTabla(*lineas_, Contexto().RutaDatos, S("TRIVTAS"), QString())) return false;
+  encabezados_ = std::make_unique<plat::Table>();
+  if (!AbrirTabla(*encabezados_, Contexto().RutaDatos, S("TRVTAS"), QString())) return false;
   reporte.beforePrint = [this](rpt::Report &r, bool &imprimir) {
     r.setTitle(TituloConFechas(IdCatalogo(1)));
     iniciada_.fill(false);
@@ -264,6 +268,7 @@ void TRepInformeVenta::NecesitaDatos(bool &mas) {
     FechaDia = FechaInicial.addDays(numeroDia_ - 1);
     iniciada_.fill(false);
     hayVentas_ = hayCobranza_ = hayProductos_ = false;
+    partesLineas_.clear();
     if (numeroDia_ == 1)
       for (int s : {0, 2, 4}) Tabla(s)->refresh();
     for (int s : {0, 2, 4}) {
@@ -391,12 +396,15 @@ void TRepInformeVenta::Acumular(int s) {
     l[2] = CifraDeFila(v("Impuesto"));
     l[3] = CifraDeFila(v("Monto total"));
   } else {
-    const long double x = Signo(t), f = v("Ajuste precio"), sinImp = v("Total Sin Imp.");
+    const long double x = Signo(t);
     // Quantities add quantities: the tax adjustment is no quantity.
     l[1] = CifraDeFila(v("Cantidad") * x);
-    l[2] = CifraDeFila(sinImp * f * x);
-    l[3] = CifraDeFila((v("Total") - sinImp) * v("Ajuste impuesto") * x);
-    l[4] = CifraDeFila(v("Total") * f * x);
+    // The line's shares of its document, so that a document's lines add up to what the sales
+    // section prints for it.
+    const std::array<double, 3> partes = PartesLinea(t);
+    l[2] = CifraDeFila(partes[0] * x);
+    l[3] = CifraDeFila(partes[1] * x);
+    l[4] = CifraDeFila(partes[2] * x);
     l[5] = CifraDeFila(v("Costo") * x);
     l[6] = l[2] - l[5];
   }
@@ -416,6 +424,55 @@ void TRepInformeVenta::Acumular(int s) {
     g[9] = PorcentajeBeneficio(g[2] - g[7], g[7]);
     SumaDia[0][9] = PorcentajeBeneficio(SumaDia[0][2] - SumaDia[0][7], SumaDia[0][7]);
   }
+}
+
+std::array<double, 3> TRepInformeVenta::PartesLinea(rpt::DataSource &t) {
+  const QString documento = t.value(S("Documento")).toString(), tipo = t.value(S("Tipo documento")).toString();
+  const QString clave = tipo + QLatin1Char('|') + documento;
+  auto hallado = partesLineas_.constFind(clave);
+  if (hallado == partesLineas_.constEnd()) {
+    // Each line's figures after the adjustment, unrounded, in the document's order: without tax,
+    // the tax its total holds, and its total (the lines' totals after the adjustment make the
+    // document's "Total Factura").
+    QList<int> ordenes;
+    QList<long double> sinImp, impuesto, total;
+    plat::Table &l = *lineas_;
+    l.setRange({documento, tipo}, {documento, tipo});
+    const int iOrden = l.fieldIndex(S("Orden")), iSinImp = l.fieldIndex(S("Total Sin Imp.")),
+              iTotal = l.fieldIndex(S("Total")), iAjuste = l.fieldIndex(S("Ajuste precio")),
+              iAjusteImpuesto = l.fieldIndex(S("Ajuste impuesto"));
+    for (l.first(); !l.eof(); l.next()) {
+      const long double f = l.field(iAjuste).asFloat();
+      ordenes << l.field(iOrden).asInteger();
+      const long double neto = l.field(iSinImp).asFloat(), bruto = l.field(iTotal).asFloat();
+      sinImp << neto * f;
+      impuesto << (bruto - neto) * l.field(iAjusteImpuesto).asFloat();
+      total << bruto * f;
+    }
+    l.cancelRange();
+    auto suma = [](const QList<long double> &v) {
+      long double x = 0;
+      for (long double y : v) x += y;
+      return RedondearDosDecimales(x);
+    };
+    // The document's own figures, as the sales section prints them. Lines that do not make their
+    // header within the cents its discount and freight may round apart (older data, lines
+    // whose header is missing) add up to their own sum.
+    std::array<double, 3> cifras = {suma(sinImp), suma(impuesto), suma(total)};
+    if (encabezados_->findKey({documento, tipo})) {
+      const double neto = RedondearDosDecimales(encabezados_->field(S("Total Factura Sin Imp.")).asFloat()),
+                   factura = RedondearDosDecimales(encabezados_->field(S("Total Factura")).asFloat());
+      const double cabecera[3] = {neto, RedondearDosDecimales(static_cast<long double>(factura) - neto), factura};
+      for (int i = 0; i < 3; ++i)
+        if (std::abs(cabecera[i] - cifras[i]) <= 0.025) cifras[i] = cabecera[i];
+    }
+    const QList<double> a = RepartirCifra(cifras[0], sinImp), b = RepartirCifra(cifras[1], impuesto),
+                        c = RepartirCifra(cifras[2], total);
+    QHash<int, std::array<double, 3>> porOrden;
+    for (qsizetype i = 0; i < ordenes.size(); ++i) porOrden.insert(ordenes[i], {a[i], b[i], c[i]});
+    hallado = partesLineas_.insert(clave, porOrden);
+  }
+  return hallado->value(t.value(S("Orden")).toInt());
 }
 
 void TRepInformeVenta::AntesDeImprimirDetalle(int s, bool &imprimir) {

@@ -231,6 +231,61 @@ TEST_F(MontosDelDia, ElInformeDiarioDaCadaDocumentoConSuSignoYLasSumasDelDia) {
   EXPECT_EQ(De(out, "PD_TotalBeneficio"), QStringList{Dinero(240)});
 }
 
+// A day whose discount and freight leave each line a share that rounds the same way: the products
+// billed print, document by document, what the sales section prints for the documents.
+// The 11th of March 2026:
+//  A. FCN of CN1, three lines of 1 x P1 at 100, discount 1.00: without tax 299.00; a line's share
+//     100 x 299 / 300 = 99.667 prints 99.67, and three of them 299.01.
+//  B. FCN of CN1, three lines of 1 x P1 at 100, freight 0.50: 300.50; 100.167 -> 100.17, x 3 300.51.
+//  C. FCN of NC1 (prices with tax), three lines of 1 x P1 at 116, discount 2.00: total 346.00,
+//     without tax 300 x 346 / 348 = 298.276 -> 298.28; a line 100 x 346 / 348 = 99.425 -> 99.43,
+//     x 3 298.29.
+//  D. DEV of B's second line: 100 and its share of the freight, 0.50 / 3 = 0.167 -> 0.17: 100.17,
+//     subtracted.
+// The day without tax: 299.00 + 300.50 + 298.28 - 100.17 = 797.61 in both sections, where the
+// products, each line rounded on its own, printed 797.64.
+TEST_F(MontosDelDia, ElInformeDiarioDaEnSusProductosLoQueDaEnSusVentas) {
+  tarsel_test::ScopedEnv f("TARSEL_FECHA", "2026-03-11T10:00:00");
+  auto factura = [this](const char *cliente, double precio, double descuento, double flete) {
+    auto v = Nueva<TFacturaVenta>(cliente);
+    for (int i = 0; i < 3; ++i) Linea(*v, 1, precio);
+    v->DialogoFormaPago = [=](TFormaPagoVenta &p) {
+      if (descuento) p.AsignarDescuento(descuento);
+      if (flete) p.AsignarFlete(flete);
+      p.Registrar();
+      return p.Aceptado;
+    };
+    EXPECT_TRUE(v->Registrar());
+    return v->Numero;
+  };
+  factura("CN1", 100, 1, 0);
+  const QString b = factura("CN1", 100, 0, 0.5);
+  factura("NC1", 116, 2, 0);
+  {
+    TDevolucionVenta d;
+    d.Interfaz = &interfaz;
+    ASSERT_TRUE(d.AbrirTablas(carpeta));
+    d.NuevoDocumento();
+    d.CargarDocumento(b, FCN);
+    ASSERT_EQ(d.Lineas.size(), 3);
+    d.EliminarItem(2);
+    d.EliminarItem(0);
+    ASSERT_EQ(d.Lineas.size(), 1);
+    ASSERT_TRUE(d.Registrar());
+  }
+  // The documents as worked out above.
+  EXPECT_EQ(tarsel_test::Numero(carpeta, "SELECT ROUND(SUM(CASE WHEN \"Tipo documento\" = 'DEV' THEN -1 ELSE 1 END * "
+                                         "\"Total Factura Sin Imp.\") * 100) FROM TRVTAS WHERE \"Emisión\" = '2026-03-11'"),
+            79761);
+  const rpt::RenderedReport out =
+      Ejecutar(TRepVentas::IdCatalogo(1), std::make_unique<TRepInformeVenta>(), TRepVentas::Descripcion(1),
+               [](TFiltroReporte &f) { f.FijarFechas("Fechas", true, QDate(2026, 3, 11), QDate(2026, 3, 11)); });
+  EXPECT_EQ(De(out, "MontoSinImpuesto"), Montos({299, 300.5, 298.28, -100.17}));
+  EXPECT_EQ(De(out, "TotalMontoSinImpuesto"), Montos({797.61}));
+  EXPECT_EQ(De(out, "PD_MontoSinImpuesto"), Montos({797.61}));
+  EXPECT_EQ(De(out, "PD_TotalMontoSinImpuesto"), Montos({797.61}));
+}
+
 // The salesperson's name and the product's description at the longest their fields hold: the
 // per-salesperson sales and collections and the billed products print them whole, wrapped in
 // their columns, with the day's totals under them.
