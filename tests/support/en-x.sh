@@ -38,7 +38,14 @@ while :; do
        3>"$carpeta/pantalla" 2>"$carpeta/xvfb.log" &
   servidor=$!
   while kill -0 "$servidor" 2>/dev/null && [ ! -s "$carpeta/pantalla" ]; do sleep 0.05; done
-  [ -s "$carpeta/pantalla" ] && break
+  # The display is this run's only if its own server still runs and lets this run's authority
+  # in: a server that found the number taken may name it before it ends, and another run's
+  # server (another authority) then holds it.
+  if [ -s "$carpeta/pantalla" ] && kill -0 "$servidor" 2>/dev/null &&
+     XAUTHORITY="$autoridad" xprop -display ":$n" -root >/dev/null 2>&1; then
+    break
+  fi
+  kill "$servidor" 2>/dev/null
   wait "$servidor" 2>/dev/null
   servidor=""
   n=$((n + 1))
@@ -51,15 +58,15 @@ export DISPLAY XAUTHORITY
 XDG_CONFIG_HOME="$carpeta" openbox --sm-disable >"$carpeta/openbox.log" 2>&1 &
 gestor=$!
 # The window manager is up once it has named itself on the root window; a window shown before
-# would be mapped without it and never be given the focus.
-i=0
+# would be mapped without it and never be given the focus. A loaded machine starts it late: the
+# wait ends when it is up, or after a minute.
+hasta_gestor=$(($(date +%s) + 60))
 until xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; do
-  if ! kill -0 "$gestor" 2>/dev/null || [ "$i" -ge 200 ]; then
+  if ! kill -0 "$gestor" 2>/dev/null || [ "$(date +%s)" -ge "$hasta_gestor" ]; then
     echo "en-x: the window manager did not start on :$n" >&2
     cat "$carpeta/openbox.log" >&2
     exit 1
   fi
-  i=$((i + 1))
   sleep 0.05
 done
 
