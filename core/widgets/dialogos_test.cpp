@@ -12,17 +12,14 @@
 #include "core/widgets/progreso.h"
 #include "core/base/contexto.h"
 #include "core/base/usuario.h"
+#include "tests/support/dialogo_prueba.h"
 #include "tests/support/fixtures.h"
 
 namespace {
 
-// Runs `accion` on the modal dialog once it is shown.
+// Runs `accion` on the modal dialog once it is up.
 void AlMostrarse(std::function<void(QWidget *)> accion) {
-  QTimer::singleShot(0, [accion] {
-    QWidget *w = QApplication::activeModalWidget();
-    ASSERT_NE(w, nullptr);
-    accion(w);
-  });
+  tarsel_test::EnDialogoQue([](QWidget *) { return true; }, accion);
 }
 
 TEST(SeleccionFormato, CasosDelDialogo) {

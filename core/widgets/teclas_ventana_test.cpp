@@ -21,6 +21,7 @@
 #include <memory>
 
 #include "core/widgets/teclas_ventana.h"
+#include "support/ventana_activa.h"
 
 namespace {
 
@@ -131,14 +132,10 @@ void Probar(bool propias, bool enArea) {
     if (enArea) {
       principal = std::make_unique<Principal>();
       principal->area->addSubWindow(v)->show();
-      principal->ventana.show();
-      principal->ventana.activateWindow();
-      ASSERT_TRUE(QTest::qWaitForWindowActive(&principal->ventana));
+      ASSERT_TRUE(tarsel_test::ActivarVentana(&principal->ventana));
     } else {
       suelta.reset(v);
-      v->show();
-      v->activateWindow();
-      ASSERT_TRUE(QTest::qWaitForWindowActive(v));
+      ASSERT_TRUE(tarsel_test::ActivarVentana(v));
     }
     v->Codigo->setFocus();
     v->Codigo->setText(QStringLiteral("X"));
@@ -147,7 +144,17 @@ void Probar(bool propias, bool enArea) {
     if (principal)
       QObject::connect(principal->ventana.menuBar(), &QMenuBar::hovered, [&menus] { ++menus; });
     QTest::keyClick(v->Codigo, c.tecla, c.modificadores);
-    QTest::qWait(20);
+    // What a letter does comes through the window system (a button's press, a box given the
+    // keyboard, a page turned): waited for until it holds, then whatever the key left queued.
+    // (What never comes is told by the checks below.)
+    static_cast<void>(QTest::qWaitFor(
+        [&] {
+          QWidget *foco = QApplication::focusWidget();
+          return v->Pulsados == c.pulsados && v->Paginas->currentIndex() == c.pagina &&
+                 (!c.foco || (foco && foco->objectName() == QLatin1String(c.foco)));
+        },
+        tarsel_test::kPlazoVentanaMs));
+    QApplication::processEvents();
     const bool menuAbierto = principal && (QApplication::activePopupWidget() || principal->ventana.menuBar()->activeAction());
     CerrarMenus(principal ? &principal->ventana : nullptr);
     EXPECT_EQ(v->Pulsados, c.pulsados);

@@ -15,6 +15,7 @@
 #include "core/base/contexto.h"
 #include "masters/ventanas/inventarioitem_ventanas.h"
 #include "tests/masters/linea_prueba.h"
+#include "tests/support/dialogo_prueba.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/navegador.h"
 
@@ -26,18 +27,10 @@ using tarsel_test::DatosInventario;
 using tarsel_test::ScriptedDialogs;
 using tarsel_test::TLineaPrueba;
 
-// Runs `pasos` on the modal window once it is up, as a person at the keyboard would.
-void CuandoAparezca(std::function<void(QWidget *)> pasos) {
-  QTimer::singleShot(0, [pasos] {
-    QWidget *w = QApplication::activeModalWidget();
-    if (w == nullptr) {
-      CuandoAparezca(pasos);
-      return;
-    }
-    QApplication::setActiveWindow(w);
-    QApplication::processEvents();
-    pasos(w);
-  });
+// Runs `pasos` on the modal window once it is up (other than `salvo`) and has the keyboard, as a
+// person at the keyboard would.
+void CuandoAparezca(std::function<void(QWidget *)> pasos, QWidget *salvo = nullptr) {
+  tarsel_test::EnDialogoQue([salvo](QWidget *w) { return w != salvo; }, pasos);
 }
 
 QWidget *Foco() { return QApplication::focusWidget(); }
@@ -197,8 +190,7 @@ TEST(VentanaPartes, EnterAbreLaPartesYF9Registra) {
     EXPECT_EQ(p->windowTitle(), "Seriales de partes en Producto Compuesto");
     for (int c = 0; c < 4; ++c) celdas << p->G->item(0, c)->text();
     p->G->setFocus();
-    CuandoAparezca([&, p](QWidget *s) {
-      if (s == p) return;
+    CuandoAparezca([&](QWidget *s) {
       tituloParte = s->windowTitle();
       Escribir("M1");
       Tecla(Qt::Key_Down);
@@ -206,7 +198,7 @@ TEST(VentanaPartes, EnterAbreLaPartesYF9Registra) {
       Tecla(Qt::Key_Down);
       // Back in the parts window.
       CuandoAparezca([](QWidget *) { Tecla(Qt::Key_F9); });
-    });
+    }, p);
     Tecla(Qt::Key_Return);
   });
   EXPECT_TRUE(linea.CapturarSeriales(false));

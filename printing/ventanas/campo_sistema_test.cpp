@@ -9,6 +9,7 @@
 #include "core/base/contexto.h"
 #include "platform/report/datasource.h"
 #include "platform/report/render.h"
+#include "support/dialogo_prueba.h"
 
 namespace {
 
@@ -46,18 +47,14 @@ TEST(CampoSistema, TheDialogShowsTheElementAndAppliesOnlyWhenAccepted) {
     EXPECT_TRUE(d.DataFieldComboBox->isEnabled());
   }
   // Cancelled: nothing changes.
-  QTimer::singleShot(0, [] {
-    auto *d = qobject_cast<TSysDataPropertyForm *>(QApplication::activeModalWidget());
-    ASSERT_NE(d, nullptr);
+  tarsel_test::EnDialogo<TSysDataPropertyForm>([](TSysDataPropertyForm *d) {
     d->DataFieldComboBox->setCurrentIndex(1);
     d->CancelarBtn->click();
   });
   EXPECT_FALSE(EditarCampoSistema(e));
   EXPECT_EQ(e.variable, kCampoRifEmpresa);
   // Accepted: text, kind from the list position, auto size, transparency, alignment.
-  QTimer::singleShot(0, [] {
-    auto *d = qobject_cast<TSysDataPropertyForm *>(QApplication::activeModalWidget());
-    ASSERT_NE(d, nullptr);
+  tarsel_test::EnDialogo<TSysDataPropertyForm>([](TSysDataPropertyForm *d) {
     d->TextEdit->setText("Hoy: ");
     d->DataFieldComboBox->setCurrentIndex(0);
     d->AutoSizeCheckbox->setChecked(true);

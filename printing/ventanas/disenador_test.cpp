@@ -31,6 +31,7 @@
 #include "platform/report/layoutfile.h"
 #include "platform/report/vista/preview.h"
 #include "printing/ventanas/repprop.h"
+#include "support/dialogo_prueba.h"
 #include "support/fixtures.h"
 #include "support/navegador.h"
 
@@ -39,17 +40,8 @@ namespace {
 using FT = plat::FieldType;
 
 // Runs `f` on the first dialog that comes up over the designer window.
-void Cuando(std::function<void(QWidget *)> f, int intentos = 300) {
-  QTimer::singleShot(10, [f, intentos] {
-    QWidget *w = QApplication::activeModalWidget();
-    if ((!w || !w->isVisible() || qobject_cast<TReportDesignerForm *>(w)) && intentos > 0) {
-      Cuando(f, intentos - 1);
-      return;
-    }
-    ASSERT_NE(w, nullptr);
-    EXPECT_TRUE(QTest::qWaitForWindowExposed(w));
-    f(w);
-  });
+void Cuando(std::function<void(QWidget *)> f) {
+  tarsel_test::EnDialogoQue([](QWidget *w) { return qobject_cast<TReportDesignerForm *>(w) == nullptr; }, f);
 }
 
 void Aceptar(QWidget *dialogo) {

@@ -9,16 +9,11 @@
 #include <functional>
 
 #include "printing/ventanas/diseno_formato.h"
+#include "support/dialogo_prueba.h"
 
 namespace {
 
-void AlMostrarse(std::function<void(TDisenoFormato *)> accion) {
-  QTimer::singleShot(0, [accion] {
-    auto *d = qobject_cast<TDisenoFormato *>(QApplication::activeModalWidget());
-    ASSERT_NE(d, nullptr);
-    accion(d);
-  });
-}
+void AlMostrarse(std::function<void(TDisenoFormato *)> accion) { tarsel_test::EnDialogo<TDisenoFormato>(accion); }
 
 TEST(DisenoFormato, ListaEnSuOrden) {
   QStringList nombres;

@@ -32,6 +32,7 @@
 #include "platform/data/data.h"
 #include "printing/ventanas/modulo_impresion.h"
 #include "support/fixtures.h"
+#include "support/dialogo_prueba.h"
 
 namespace {
 
@@ -506,17 +507,13 @@ TEST(ModuloImpresion, ElAsistenteAbreElFormatoElegido) {
   };
   for (const Caso &k : {Caso{1, "Factura de Venta (Modelo a Crédito)"}, Caso{-1, ""}}) {
     QString visto;
-    QTimer::singleShot(0, [&] {
-      auto *d = qobject_cast<TDisenoFormato *>(QApplication::activeModalWidget());
-      ASSERT_TRUE(d);
+    tarsel_test::EnDialogo<TDisenoFormato>([&](TDisenoFormato *d) {
       if (k.bajar < 0) {
         QTest::keyClick(d->Lista, Qt::Key_Escape);
         return;
       }
       for (int i = 0; i < k.bajar; ++i) QTest::keyClick(d->Lista, Qt::Key_Down);
-      QTimer::singleShot(0, [&] {
-        auto *e = qobject_cast<TEditorFormatosImpresion *>(QApplication::activeModalWidget());
-        ASSERT_TRUE(e);
+      tarsel_test::EnDialogo<TEditorFormatosImpresion>([&](TEditorFormatosImpresion *e) {
         visto = e->windowTitle();
         e->close();
       });
@@ -531,9 +528,7 @@ TEST(ModuloImpresion, ElAsistenteAbreElFormatoElegido) {
     ddr.write("[Encabezado]\nOPCION=alto;43;SI,NO,NO,NO,NO,1,1;45,1;0\n");
   }
   tarsel_test::ScriptedDialogs cajas;
-  QTimer::singleShot(0, [] {
-    auto *d = qobject_cast<TDisenoFormato *>(QApplication::activeModalWidget());
-    ASSERT_TRUE(d);
+  tarsel_test::EnDialogo<TDisenoFormato>([](TDisenoFormato *d) {
     QTest::keyClick(d->Lista, Qt::Key_F9);
   });
   comando.abrir(nullptr);

@@ -9,6 +9,7 @@
 
 #include "core/base/contexto.h"
 #include "core/widgets/impresoras.h"
+#include "support/dialogo_prueba.h"
 
 namespace {
 
@@ -226,9 +227,7 @@ TEST(EditarPropiedadesReporte, CancelChangesNothingAcceptApplies) {
     f.write("[Emulaciones DOS]\n1=IBM Proprinter\n2=\n3=Epson LX\n");
   }
   auto pulsar = [](const char *boton) {
-    QTimer::singleShot(0, [boton] {
-      auto *f = qobject_cast<TReportPropertyForm *>(QApplication::activeModalWidget());
-      ASSERT_NE(f, nullptr);
+    tarsel_test::EnDialogo<TReportPropertyForm>([boton](TReportPropertyForm *f) {
       EXPECT_EQ(f->cbTipoEmulacion->count(), 2);
       f->chImprimirModoDOS->setChecked(true);
       f->cbTipoEmulacion->setCurrentIndex(1);

@@ -11,6 +11,7 @@
 
 #include "core/widgets/editores_numericos.h"
 #include "platform/dialogs.h"
+#include "support/dialogo_prueba.h"
 #include "support/ventana_activa.h"
 
 namespace {
@@ -79,9 +80,7 @@ TEST(CambioCostoForm, ExecutedForALineOnlyAnAcceptedDialogGivesItsValuesBack) {
     a.PViejos = {60, 0, 0, 0};
     a.PCostoNuevo = 50;
     a.PNuevos = {60, 0, 0, 0};
-    QTimer::singleShot(0, [aceptar] {
-      auto *f = qobject_cast<TCambioCostoForm *>(QApplication::activeModalWidget());
-      ASSERT_NE(f, nullptr);
+    tarsel_test::EnDialogo<TCambioCostoForm>([aceptar](TCambioCostoForm *f) {
       f->ActualizarPreciosAUtilidadAnterior->click();
       if (aceptar) f->RegistrarBtn->click();
       else f->CerrarBtn->click();

@@ -28,6 +28,7 @@
 #include "purchases/ventanas/forma_pago_compra_form.h"
 #include "purchases/ventanas/modulo_compras.h"
 #include "support/datos_maestros.h"
+#include "support/dialogo_prueba.h"
 #include "support/fixtures.h"
 #include "support/carpeta_prueba.h"
 
@@ -74,16 +75,9 @@ class TCompraDePrueba : public TCompras {
 // opens; `tecleo` types in it before the F9.
 void AceptarDialogoConF9(TFormaDePagoCompra *visto, const QString &captura = QString(),
                          const std::function<void(TFormaDePagoCompraForm &)> &tecleo = {}) {
-  QTimer::singleShot(0, [visto, captura, tecleo] {
-    auto *d = qobject_cast<TFormaDePagoCompraForm *>(QApplication::activeModalWidget());
-    if (d == nullptr) {
-      AceptarDialogoConF9(visto, captura, tecleo);
-      return;
-    }
+  tarsel_test::EnDialogo<TFormaDePagoCompraForm>([visto, captura, tecleo](TFormaDePagoCompraForm *d) {
     if (visto) *visto = d->Calculo();
     if (!captura.isEmpty()) d->grab().save(captura);
-    QApplication::setActiveWindow(d);
-    EXPECT_TRUE(QTest::qWaitForWindowActive(d));
     if (tecleo) tecleo(*d);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_F9);
     if (d->isVisible()) {
@@ -282,9 +276,7 @@ TEST_F(VentanaCompra, ANewCostTypedOpensThePriceAdjustment) {
   ASSERT_EQ(f->Rejilla->Col(), 4);
   Escribir("7");
   QString abierto;
-  QTimer::singleShot(0, [&] {
-    auto *d = qobject_cast<TCambioCostoForm *>(QApplication::activeModalWidget());
-    if (d == nullptr) return;
+  tarsel_test::EnDialogo<TCambioCostoForm>([&abierto](TCambioCostoForm *d) {
     abierto = d->metaObject()->className();
     d->RegistrarBtnClick();
   });

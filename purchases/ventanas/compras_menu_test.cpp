@@ -46,6 +46,8 @@
 #include "support/hijo_prueba.h"
 #include "support/pdf_prueba.h"
 #include "support/datos_maestros.h"
+#include "support/dialogo_prueba.h"
+#include "support/ventana_activa.h"
 #include "support/fixtures.h"
 #include "support/carpeta_prueba.h"
 
@@ -94,18 +96,11 @@ void Reescribir(const QString &texto) {
   Escribir(texto);
 }
 
-// Runs `f` on the first modal dialog of class T that comes up, once it has the keyboard.
+// Runs `f` on the first modal dialog of class T that comes up, once it has the keyboard; `f`
+// ends by closing it, as a person's last key does.
 template <class T>
-void EnDialogo(std::function<void(T *)> f, int intentos = 200) {
-  QTimer::singleShot(10, [f, intentos] {
-    auto *d = qobject_cast<T *>(QApplication::activeModalWidget());
-    if (d == nullptr) {
-      if (intentos > 0) EnDialogo<T>(f, intentos - 1);
-      else ADD_FAILURE() << "no dialog came up";
-      return;
-    }
-    QApplication::setActiveWindow(d);
-    EXPECT_TRUE(QTest::qWaitForWindowActive(d));
+void EnDialogo(std::function<void(T *)> f) {
+  tarsel_test::EnDialogo<T>([f](T *d) {
     f(d);
     if (d->isVisible()) {
       ADD_FAILURE() << "the dialog stayed open";
@@ -149,8 +144,7 @@ void CargarNumero(const QString &numero) {
 // Offscreen, a closed modal dialog gives the keyboard back to no one: the window takes it again,
 // as the window system does.
 void Activar(QWidget *v) {
-  QApplication::setActiveWindow(v);
-  EXPECT_TRUE(QTest::qWaitForWindowActive(v));
+  EXPECT_TRUE(tarsel_test::ActivarVentana(v));
   QApplication::processEvents();
 }
 
@@ -206,8 +200,7 @@ class ComprasMenu : public ::testing::Test {
     auto *v = qobject_cast<TCompraForm *>(m->parent());
     if (v == nullptr || !v->isVisible()) return nullptr;
     ventanas << v;
-    QApplication::setActiveWindow(v);
-    EXPECT_TRUE(QTest::qWaitForWindowActive(v));
+    EXPECT_TRUE(tarsel_test::ActivarVentana(v));
     v->EIDProveedor->setFocus();
     QApplication::processEvents();
     return v;
@@ -400,7 +393,7 @@ TEST_F(ComprasMenu, AReturnStartsByChoosingItsSourceAndEndsWhenNoneIsChosen) {
   EXPECT_EQ(devolucion->EDocumento->text(), "A-7");
   QPointer<TCompraForm> sigue(devolucion);
   PagarTodo();
-  EnDialogo<TCargarDocumentoForm>([](TCargarDocumentoForm *) { Tecla(Qt::Key_Escape); }, 400);
+  EnDialogo<TCargarDocumentoForm>([](TCargarDocumentoForm *) { Tecla(Qt::Key_Escape); });
   devolucion->Rejilla->setFocus();
   Tecla(Qt::Key_F9);
   EXPECT_TRUE(Mensajes().isEmpty()) << Mensajes().join("\n").toStdString();
@@ -432,7 +425,7 @@ TEST_F(ComprasMenu, AReturnsProviderIsFixedOnceItsSourceIsLoaded) {
   const QString capturas = qEnvironmentVariable("TARSEL_CAPTURAS");
   if (!capturas.isEmpty()) devolucion->grab().save(QDir(capturas).filePath("devolucion_compra_proveedor_fijo.png"));
   PagarTodo();
-  EnDialogo<TCargarDocumentoForm>([](TCargarDocumentoForm *) { Tecla(Qt::Key_Escape); }, 400);
+  EnDialogo<TCargarDocumentoForm>([](TCargarDocumentoForm *) { Tecla(Qt::Key_Escape); });
   devolucion->Rejilla->setFocus();
   Tecla(Qt::Key_F9);
   EXPECT_TRUE(Mensajes().isEmpty()) << Mensajes().join("\n").toStdString();
@@ -509,7 +502,7 @@ TEST_F(ComprasMenu, AReturnsDialogProposesTheReceiptCapsThePaymentsAndRefusesABo
     Tecla(Qt::Key_F9);
   });
   devolucion->Rejilla->setFocus();
-  EnDialogo<TCargarDocumentoForm>([](TCargarDocumentoForm *) { Tecla(Qt::Key_Escape); }, 400);
+  EnDialogo<TCargarDocumentoForm>([](TCargarDocumentoForm *) { Tecla(Qt::Key_Escape); });
   Tecla(Qt::Key_F9);
   EXPECT_TRUE(visto);
   EXPECT_EQ(Mensajes(), QStringList{"1107|Documento ingresado ya existe."});
@@ -800,7 +793,8 @@ TEST_F(ComprasMenu, ANumberAnotherStationSavedFirstIsToldOnceEachTimeTheBoxIsLef
     SCOPED_TRACE(s.como);
     cajas.Olvidar();
     s.hacer();
-    QTest::qWait(100);
+    EXPECT_TRUE(QTest::qWaitFor([&cajas] { return !cajas.numeros().isEmpty(); }, tarsel_test::kPlazoVentanaMs));
+    QApplication::processEvents();
     EXPECT_EQ(cajas.numeros(), QList<int>{1028});
     EXPECT_EQ(cajas.MaximoAbiertas(), 1);
     Activar(v);
@@ -821,8 +815,7 @@ TEST_F(ComprasMenu, ANumberAnotherStationSavedFirstIsToldOnceEachTimeTheBoxIsLef
     d->reject();
   });
   Tecla(Qt::Key_F8);
-  QTest::qWait(100);
-  EXPECT_TRUE(cargaAbierta);
+  EXPECT_TRUE(QTest::qWaitFor([&cargaAbierta] { return cargaAbierta; }, tarsel_test::kPlazoVentanaMs));
   EXPECT_TRUE(cajas.numeros().isEmpty());
   Activar(v);
   EXPECT_EQ(Foco(), v->EDocumento);

@@ -22,6 +22,7 @@
 #include "support/ventas_prueba.h"
 #include "support/usuarios_datos.h"
 #include "support/carpeta_prueba.h"
+#include "support/dialogo_prueba.h"
 
 namespace {
 
@@ -287,9 +288,7 @@ TEST_F(DialogosVenta, TheDetailLinesOfALineOfAReturnAreReadOnly) {
     bool soloLectura = false;
     QString texto;
     // The editor is modal: it is looked at and answered from the event loop.
-    QTimer::singleShot(0, [&] {
-      auto *d = qobject_cast<TDefDetallesForm *>(QApplication::activeModalWidget());
-      if (!d) return;
+    tarsel_test::EnDialogo<TDefDetallesForm>([&](TDefDetallesForm *d) {
       soloLectura = d->Memo->isReadOnly();
       texto = d->Memo->toPlainText();
       if (tipo == FCN) {

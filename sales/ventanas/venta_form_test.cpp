@@ -29,6 +29,7 @@
 #include "sales/ventanas/venta_form.h"
 #include "support/datos_maestros.h"
 #include "support/fixtures.h"
+#include "support/dialogo_prueba.h"
 
 namespace {
 
@@ -667,9 +668,7 @@ TEST_F(VentanaVenta, CtrlF1OpensThePriceCheckerOnALineOfItsOwn) {
   Abrir();
   Encabezado();
   QString visto;
-  QTimer::singleShot(0, [&] {
-    auto *c = qobject_cast<TConsultorPrecioForm *>(QApplication::activeModalWidget());
-    if (!c) return;
+  tarsel_test::EnDialogo<TConsultorPrecioForm>([&](TConsultorPrecioForm *c) {
     QTest::keyClicks(c->ECodigo, "P2");
     QTest::keyClick(c->ECodigo, Qt::Key_Return);
     visto = c->lbTotal->text();

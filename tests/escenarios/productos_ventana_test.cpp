@@ -33,6 +33,7 @@
 #include "support/datos_maestros.h"
 #include "support/fixtures.h"
 #include "support/ventana_activa.h"
+#include "support/dialogo_prueba.h"
 
 namespace {
 
@@ -276,9 +277,7 @@ TEST_F(VentanaProductos, LaExistenciaInicialSeEscribePorDeposito) {
   f->Carpeta->setCurrentIndex(1);
   f->cbMonedas->setCurrentIndex(f->cbMonedas->findData("BS"));
   bool visto = false;
-  QTimer::singleShot(0, [&] {
-    auto *d = qobject_cast<TFDeposito *>(QApplication::activeModalWidget());
-    ASSERT_NE(d, nullptr);
+  tarsel_test::EnDialogo<TFDeposito>([&](TFDeposito *d) {
     visto = true;
     EXPECT_EQ(d->Grid->Cells(1, 1), "PRINCIPAL");
     d->Grid->SetCells(2, 1, "10");
@@ -305,9 +304,7 @@ TEST_F(VentanaProductos, LaExistenciaInicialSeEscribePorDeposito) {
   // Loaded again, the figures are read-only and add up: the dialog closes at once.
   Codigo(f, "N1");
   f->Carpeta->setCurrentIndex(1);
-  QTimer::singleShot(0, [&] {
-    auto *d = qobject_cast<TFDeposito *>(QApplication::activeModalWidget());
-    ASSERT_NE(d, nullptr);
+  tarsel_test::EnDialogo<TFDeposito>([&](TFDeposito *d) {
     EXPECT_TRUE(d->SoloLectura);
     d->CerrarBtn->click();
   });

@@ -1,33 +1,32 @@
 #pragma once
 // Acting on a modal dialog from a test: the dialog is opened by the code under test, which then
-// waits in its own event loop, so the test's steps run from a timer once the dialog is up.
+// waits in its own event loop, so the test's steps run from a watch once the dialog is up.
 #include <QApplication>
 #include <QDialog>
 #include <QTest>
 #include <QTimer>
+#include <QWidget>
 #include <functional>
+
+#include "support/ventana_activa.h"
 
 namespace tarsel_test {
 
-// Runs `accion` on the modal dialog of class T once it is up and has the keyboard. A dialog can
-// be visible before the window system makes it the active window (soon after on a loaded
-// machine); keys sent in between reach the shortcuts of the window below it, so a key meant for
-// the dialog would be lost and the dialog would wait for ever. A dialog that never gets the
-// keyboard is rejected so that the test fails instead of hanging.
+// Runs `accion` on the first modal dialog that comes up and that `es` takes, once it has the
+// keyboard. A dialog can be visible before the window system makes it the active window (long
+// after on a loaded machine); keys sent in between reach the shortcuts of the window below it, so
+// a key meant for the dialog would be lost and the dialog would wait for ever. The watch waits
+// for what it needs, the dialog up and then active, each within the window tests' deadline
+// (kPlazoVentanaMs): a dialog that never comes up is a failure of the test that asked for it, one
+// that never gets the keyboard is rejected so that the test fails instead of hanging. The watch
+// ends with the test that set it, so that it never acts on a later test's dialog.
+void EnDialogoQue(std::function<bool(QWidget *)> es, std::function<void(QWidget *)> accion);
+
+// The same for the modal dialog of class T.
 template <class T>
 void EnDialogo(std::function<void(T *)> accion) {
-  auto *vigia = new QTimer;
-  vigia->setInterval(5);
-  QObject::connect(vigia, &QTimer::timeout, [vigia, accion] {
-    auto *d = qobject_cast<T *>(QApplication::activeModalWidget());
-    if (!d || !d->isVisible()) return;
-    vigia->stop();
-    vigia->deleteLater();
-    d->activateWindow();
-    if (!QTest::qWaitFor([d] { return QApplication::activeWindow() == d; }, 5000)) return d->reject();
-    accion(d);
-  });
-  vigia->start();
+  EnDialogoQue([](QWidget *w) { return qobject_cast<T *>(w) != nullptr; },
+               [accion](QWidget *w) { accion(static_cast<T *>(w)); });
 }
 
 }  // namespace tarsel_test

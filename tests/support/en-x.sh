@@ -23,12 +23,17 @@ trap 'exit 130' INT
 trap 'exit 143' TERM
 
 # The server says its display number on a descriptor once it accepts connections; one that
-# finds the number taken ends without a word there.
+# finds the number taken ends without a word there. The display is this run's once its own
+# server runs and the window manager has named itself on the root window (a window shown before
+# would be mapped without it and never be given the focus). Where either fails (several runs
+# starting at once on a loaded machine have been seen to lose a display to each other a moment
+# after it was named), both are ended and the next number is tried.
 n="$desde"
 hasta=$((desde + 200))
 while :; do
   if [ "$n" -ge "$hasta" ]; then
     echo "en-x: no free display from :$desde to :$hasta" >&2
+    [ -f "$carpeta/openbox.log" ] && cat "$carpeta/openbox.log" >&2
     exit 1
   fi
   : > "$autoridad"
@@ -38,7 +43,27 @@ while :; do
        3>"$carpeta/pantalla" 2>"$carpeta/xvfb.log" &
   servidor=$!
   while kill -0 "$servidor" 2>/dev/null && [ ! -s "$carpeta/pantalla" ]; do sleep 0.05; done
-  [ -s "$carpeta/pantalla" ] && break
+  if [ -s "$carpeta/pantalla" ] && kill -0 "$servidor" 2>/dev/null; then
+    # The machine's window manager settings, not a user's.
+    DISPLAY=":$n" XAUTHORITY="$autoridad" XDG_CONFIG_HOME="$carpeta" \
+      openbox --sm-disable >"$carpeta/openbox.log" 2>&1 &
+    gestor=$!
+    # A loaded machine starts it late: the wait ends when it is up, or after a minute.
+    hasta_gestor=$(($(date +%s) + 60))
+    while kill -0 "$gestor" 2>/dev/null && kill -0 "$servidor" 2>/dev/null &&
+          [ "$(date +%s)" -lt "$hasta_gestor" ]; do
+      if DISPLAY=":$n" XAUTHORITY="$autoridad" xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null |
+         grep -q 'window id'; then
+        break 2
+      fi
+      sleep 0.05
+    done
+    echo "en-x: the window manager did not start on :$n; trying the next display" >&2
+    kill "$gestor" 2>/dev/null
+    wait "$gestor" 2>/dev/null
+    gestor=""
+  fi
+  kill "$servidor" 2>/dev/null
   wait "$servidor" 2>/dev/null
   servidor=""
   n=$((n + 1))
@@ -47,21 +72,6 @@ done
 DISPLAY=":$n"
 XAUTHORITY="$autoridad"
 export DISPLAY XAUTHORITY
-# The machine's window manager settings, not a user's.
-XDG_CONFIG_HOME="$carpeta" openbox --sm-disable >"$carpeta/openbox.log" 2>&1 &
-gestor=$!
-# The window manager is up once it has named itself on the root window; a window shown before
-# would be mapped without it and never be given the focus.
-i=0
-until xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; do
-  if ! kill -0 "$gestor" 2>/dev/null || [ "$i" -ge 200 ]; then
-    echo "en-x: the window manager did not start on :$n" >&2
-    cat "$carpeta/openbox.log" >&2
-    exit 1
-  fi
-  i=$((i + 1))
-  sleep 0.05
-done
 
 QT_QPA_PLATFORM=xcb "$@"
 estado=$?

@@ -16,13 +16,16 @@ bool ActivarVentana(QWidget *w) {
   if (QApplication::activeWindow() == ventana) return true;
   ventana->raise();
   ventana->activateWindow();
-  return QTest::qWaitForWindowActive(ventana, 5000);
+  // The window system's window is active a moment before the application takes it as its active
+  // window and gives the keyboard to its focus box.
+  return QTest::qWaitForWindowActive(ventana, kPlazoVentanaMs) &&
+         QTest::qWaitFor([ventana] { return QApplication::activeWindow() == ventana; }, kPlazoVentanaMs);
 }
 
 bool EnfocarCaja(QWidget *caja) {
   if (!ActivarVentana(caja)) return false;
   if (!caja->hasFocus()) caja->setFocus(Qt::MouseFocusReason);
-  return QTest::qWaitFor([caja] { return caja->hasFocus(); }, 2000);
+  return QTest::qWaitFor([caja] { return caja->hasFocus(); }, kPlazoVentanaMs);
 }
 
 void TeclearSobre(QWidget *caja, const QString &texto) {

@@ -10,8 +10,13 @@ class QWidget;
 
 namespace tarsel_test {
 
+// How long a window test waits for what it needs (a window shown or active, a dialog up, a box
+// with the keyboard): what it waits for comes at once on an idle machine and seconds later on a
+// loaded one, so the deadline only ends a test that would otherwise hang.
+inline constexpr int kPlazoVentanaMs = 30000;
+
 // Shows the window `w` is in, asks for it to be the active one and waits until it is (at most
-// five seconds); answers whether it is.
+// kPlazoVentanaMs); answers whether it is.
 [[nodiscard]] bool ActivarVentana(QWidget *w);
 
 // Gives the keyboard to `caja` once its window is active, as a click does, and waits until the
