@@ -377,11 +377,12 @@ void TRepInformeVenta::Acumular(int s) {
   } else if (s == 1) {
     const double x = Signo(t);
     auto c = [&](const char *campo) { return CifraDeFila(static_cast<long double>(v(campo)) * x); };
-    const double sinImp = c("Total Factura Sin Imp.");
+    // "Monto+Flete" is the document's amount without tax, which holds its freight already:
+    // adding it again would make the salespeople's shares of the day's sales pass 100 %.
+    l[1] = c("Total Factura Sin Imp.");
     l[2] = c("Flete");
-    l[1] = sinImp + l[2];
     l[4] = c("Total Operación");
-    l[3] = l[4] - sinImp;
+    l[3] = l[4] - l[1];
     l[5] = c("Contado");
     l[6] = c("Crédito");
   } else if (s == 2) {

@@ -217,7 +217,7 @@ TEST_F(MontosDelDia, ElInformeDiarioDaCadaDocumentoConSuSignoYLasSumasDelDia) {
   // The day: 240 / 480 = 50 %.
   ASSERT_EQ(De(out, "TotalPorcentajeBeneficio").size(), 1);
   EXPECT_TRUE(De(out, "TotalPorcentajeBeneficio")[0].startsWith("50.00"));
-  // Per salesperson: without tax plus freight, and the day's net sales.
+  // Per salesperson: without tax (the freight in it once), and the day's net sales.
   EXPECT_EQ(De(out, "VXV_MontoSinImpuesto"), QStringList{Dinero(720)});
   EXPECT_EQ(De(out, "VXV_TotalOperacion"), QStringList{Dinero(835.2)});
   EXPECT_EQ(De(out, "VXV_Credito"), QStringList{Dinero(406)});
@@ -284,6 +284,53 @@ TEST_F(MontosDelDia, ElInformeDiarioDaEnSusProductosLoQueDaEnSusVentas) {
   EXPECT_EQ(De(out, "TotalMontoSinImpuesto"), Montos({797.61}));
   EXPECT_EQ(De(out, "PD_MontoSinImpuesto"), Montos({797.61}));
   EXPECT_EQ(De(out, "PD_TotalMontoSinImpuesto"), Montos({797.61}));
+}
+
+// Per salesperson, "Monto+Flete" is the document's amount without tax, which holds its freight
+// once; "Venta Neta" takes the freight out, and the shares of the day add up to 100 %.
+// The 13th of March 2026:
+//  A. FCN of CN1 by V1: 2 x P1 at 100 = 200, discount 10, freight 5: without tax 195.
+//  B. FCN of CN1 by V2: 1 x P1 at 100: 100.
+// The day: 295, freight 5, net 290. V1 195 / 295 = 66.10 %, V2 100 / 295 = 33.90 %, where the
+// freight added a second time made V1 200, 67.80 %, and the day 101.70 %.
+TEST_F(MontosDelDia, ElInformeDiarioCuentaElFleteUnaVezEnLasVentasPorVendedor) {
+  Fila(carpeta, "TBVENDED", {{"Id", "V2"}, {"Nombre", "Vendedor Dos"}, {"Comisión Por Precios", true}});
+  tarsel_test::ScopedEnv f("TARSEL_FECHA", "2026-03-13T10:00:00");
+  {
+    auto v = Nueva<TFacturaVenta>("CN1");
+    Linea(*v, 2);
+    v->DialogoFormaPago = [](TFormaPagoVenta &p) {
+      p.AsignarDescuento(10);
+      p.AsignarFlete(5);
+      p.Registrar();
+      return p.Aceptado;
+    };
+    ASSERT_TRUE(v->Registrar());
+  }
+  {
+    auto v = Nueva<TFacturaVenta>("CN1");
+    v->AsignarVendedor("V2");
+    Linea(*v, 1);
+    v->DialogoFormaPago = [](TFormaPagoVenta &p) {
+      p.Registrar();
+      return p.Aceptado;
+    };
+    ASSERT_TRUE(v->Registrar());
+  }
+  const rpt::RenderedReport out =
+      Ejecutar(TRepVentas::IdCatalogo(1), std::make_unique<TRepInformeVenta>(), TRepVentas::Descripcion(1),
+               [](TFiltroReporte &f) { f.FijarFechas("Fechas", true, QDate(2026, 3, 13), QDate(2026, 3, 13)); });
+  EXPECT_EQ(De(out, "TotalMontoSinImpuesto"), Montos({295}));
+  EXPECT_EQ(De(out, "VXV_MontoSinImpuesto"), Montos({195, 100}));
+  EXPECT_EQ(De(out, "VXV_Flete"), Montos({5, 0}));
+  EXPECT_EQ(De(out, "VXV_VentaNeta"), Montos({190, 100}));
+  EXPECT_EQ(De(out, "VXV_TotalMontoSinImpuesto"), Montos({295}));
+  EXPECT_EQ(De(out, "VXV_TotalFlete"), Montos({5}));
+  EXPECT_EQ(De(out, "VXV_TotalVentaNeta"), Montos({290}));
+  const QStringList partes = De(out, "VXV_PorcentajeVentaNeta");
+  ASSERT_EQ(partes.size(), 2);
+  EXPECT_TRUE(partes[0].startsWith("66.10")) << partes[0].toStdString();
+  EXPECT_TRUE(partes[1].startsWith("33.90")) << partes[1].toStdString();
 }
 
 // The salesperson's name and the product's description at the longest their fields hold: the
