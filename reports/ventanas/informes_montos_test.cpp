@@ -333,6 +333,55 @@ TEST_F(MontosDelDia, ElInformeDiarioCuentaElFleteUnaVezEnLasVentasPorVendedor) {
   EXPECT_TRUE(partes[1].startsWith("33.90")) << partes[1].toStdString();
 }
 
+// Sales by product category take each line's share of its document so that a document's lines
+// add up to it, and the category prints the day's sales to the cent.
+// The 11th of March 2026 (all P1, category GEN):
+//  A. FCN of CN1, three lines of 1 x P1 at 100, discount 1.00: 299.00; a line 99.667 rounds to
+//     99.67, three of them 299.01.
+//  B. FCN of CN1, three lines of 1 x P1 at 100, freight 0.50: 300.50; a line 100.167 -> 100.17,
+//     three 300.51.
+//  C. DEV of B's second line: 100 and its share of the freight, 100.17, subtracted.
+// The day without tax: 299.00 + 300.50 - 100.17 = 499.33, where the lines rounded on their own
+// printed 499.35.
+TEST_F(MontosDelDia, LasVentasPorCategoriaDanLasVentasDelDiaAlCentimo) {
+  tarsel_test::ScopedEnv f("TARSEL_FECHA", "2026-03-11T10:00:00");
+  auto factura = [this](double descuento, double flete) {
+    auto v = Nueva<TFacturaVenta>("CN1");
+    for (int i = 0; i < 3; ++i) Linea(*v, 1, 100);
+    v->DialogoFormaPago = [=](TFormaPagoVenta &p) {
+      if (descuento) p.AsignarDescuento(descuento);
+      if (flete) p.AsignarFlete(flete);
+      p.Registrar();
+      return p.Aceptado;
+    };
+    EXPECT_TRUE(v->Registrar());
+    return v->Numero;
+  };
+  factura(1, 0);
+  const QString b = factura(0, 0.5);
+  {
+    TDevolucionVenta d;
+    d.Interfaz = &interfaz;
+    ASSERT_TRUE(d.AbrirTablas(carpeta));
+    d.NuevoDocumento();
+    d.CargarDocumento(b, FCN);
+    ASSERT_EQ(d.Lineas.size(), 3);
+    d.EliminarItem(2);
+    d.EliminarItem(0);
+    ASSERT_TRUE(d.Registrar());
+  }
+  auto el11 = [](TFiltroReporte &f) { f.FijarFechas("Fechas", true, QDate(2026, 3, 11), QDate(2026, 3, 11)); };
+  const rpt::RenderedReport ventas =
+      Ejecutar(TRepVentas::IdCatalogo(1), std::make_unique<TRepInformeVenta>(), TRepVentas::Descripcion(1), el11);
+  EXPECT_EQ(De(ventas, "TotalMontoSinImpuesto"), Montos({499.33}));
+  const QStringList operacion = De(ventas, "TotalMontoOperacion");
+  const rpt::RenderedReport out =
+      Ejecutar(TRepVentas::IdCatalogo(3), std::make_unique<TRepVentas>(3), TRepVentas::Descripcion(3), el11);
+  EXPECT_EQ(De(out, "MontoSinImpuestoPorCat"), Montos({499.33}));
+  EXPECT_EQ(De(out, "TotalMontoSinImpuesto"), Montos({499.33}));
+  EXPECT_EQ(De(out, "TotalMontoOperacion"), operacion);
+}
+
 // The salesperson's name and the product's description at the longest their fields hold: the
 // per-salesperson sales and collections and the billed products print them whole, wrapped in
 // their columns, with the day's totals under them.
