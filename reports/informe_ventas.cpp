@@ -377,11 +377,12 @@ void TRepInformeVenta::Acumular(int s) {
   } else if (s == 1) {
     const double x = Signo(t);
     auto c = [&](const char *campo) { return CifraDeFila(static_cast<long double>(v(campo)) * x); };
-    const double sinImp = c("Total Factura Sin Imp.");
+    // "Monto+Flete" is the document's amount without tax, which holds its freight already:
+    // adding it again would make the salespeople's shares of the day's sales pass 100 %.
+    l[1] = c("Total Factura Sin Imp.");
     l[2] = c("Flete");
-    l[1] = sinImp + l[2];
     l[4] = c("Total Operación");
-    l[3] = l[4] - sinImp;
+    l[3] = l[4] - l[1];
     l[5] = c("Contado");
     l[6] = c("Crédito");
   } else if (s == 2) {
@@ -401,7 +402,7 @@ void TRepInformeVenta::Acumular(int s) {
     l[1] = CifraDeFila(v("Cantidad") * x);
     // The line's shares of its document, so that a document's lines add up to what the sales
     // section prints for it.
-    const std::array<double, 3> partes = PartesLinea(t);
+    const std::array<double, 3> partes = PartesLinea(t, false);
     l[2] = CifraDeFila(partes[0] * x);
     l[3] = CifraDeFila(partes[1] * x);
     l[4] = CifraDeFila(partes[2] * x);
@@ -426,54 +427,6 @@ void TRepInformeVenta::Acumular(int s) {
   }
 }
 
-std::array<double, 3> TRepInformeVenta::PartesLinea(rpt::DataSource &t) {
-  const QString documento = t.value(S("Documento")).toString(), tipo = t.value(S("Tipo documento")).toString();
-  const QString clave = tipo + QLatin1Char('|') + documento;
-  auto hallado = partesLineas_.constFind(clave);
-  if (hallado == partesLineas_.constEnd()) {
-    // Each line's figures after the adjustment, unrounded, in the document's order: without tax,
-    // the tax its total holds, and its total (the lines' totals after the adjustment make the
-    // document's "Total Factura").
-    QList<int> ordenes;
-    QList<long double> sinImp, impuesto, total;
-    plat::Table &l = *lineas_;
-    l.setRange({documento, tipo}, {documento, tipo});
-    const int iOrden = l.fieldIndex(S("Orden")), iSinImp = l.fieldIndex(S("Total Sin Imp.")),
-              iTotal = l.fieldIndex(S("Total")), iAjuste = l.fieldIndex(S("Ajuste precio")),
-              iAjusteImpuesto = l.fieldIndex(S("Ajuste impuesto"));
-    for (l.first(); !l.eof(); l.next()) {
-      const long double f = l.field(iAjuste).asFloat();
-      ordenes << l.field(iOrden).asInteger();
-      const long double neto = l.field(iSinImp).asFloat(), bruto = l.field(iTotal).asFloat();
-      sinImp << neto * f;
-      impuesto << (bruto - neto) * l.field(iAjusteImpuesto).asFloat();
-      total << bruto * f;
-    }
-    l.cancelRange();
-    auto suma = [](const QList<long double> &v) {
-      long double x = 0;
-      for (long double y : v) x += y;
-      return RedondearDosDecimales(x);
-    };
-    // The document's own figures, as the sales section prints them. Lines that do not make their
-    // header within the cents its discount and freight may round apart (older data, lines
-    // whose header is missing) add up to their own sum.
-    std::array<double, 3> cifras = {suma(sinImp), suma(impuesto), suma(total)};
-    if (encabezados_->findKey({documento, tipo})) {
-      const double neto = RedondearDosDecimales(encabezados_->field(S("Total Factura Sin Imp.")).asFloat()),
-                   factura = RedondearDosDecimales(encabezados_->field(S("Total Factura")).asFloat());
-      const double cabecera[3] = {neto, RedondearDosDecimales(static_cast<long double>(factura) - neto), factura};
-      for (int i = 0; i < 3; ++i)
-        if (std::abs(cabecera[i] - cifras[i]) <= 0.025) cifras[i] = cabecera[i];
-    }
-    const QList<double> a = RepartirCifra(cifras[0], sinImp), b = RepartirCifra(cifras[1], impuesto),
-                        c = RepartirCifra(cifras[2], total);
-    QHash<int, std::array<double, 3>> porOrden;
-    for (qsizetype i = 0; i < ordenes.size(); ++i) porOrden.insert(ordenes[i], {a[i], b[i], c[i]});
-    hallado = partesLineas_.insert(clave, porOrden);
-  }
-  return hallado->value(t.value(S("Orden")).toInt());
-}
 
 void TRepInformeVenta::AntesDeImprimirDetalle(int s, bool &imprimir) {
   imprimir = false;

@@ -67,9 +67,6 @@ class TRepInformeVenta : public TRepVentas {
   void Acumular(int s);
   void CalcularMes();
   void ImprimirValor(int s, rpt::Control &c, QString &texto);
-  // The current line's shares of its document's figures after the document's discount and
-  // freight, unsigned: without tax, the tax its total holds, and its total.
-  std::array<double, 3> PartesLinea(rpt::DataSource &t);
 
   rpt::DataSet *cobranzaDs_ = nullptr, *lineasDs_ = nullptr, *productos_ = nullptr, *categorias_ = nullptr;
   int numeroDia_ = 0, totalDias_ = 0;
@@ -77,7 +74,4 @@ class TRepInformeVenta : public TRepVentas {
   bool hayVentas_ = false, hayCobranza_ = false, hayProductos_ = false, primeraVez_ = true;
   std::array<bool, 5> grupoVisible_{};
   QString vendedorActual_, productoActual_, categoriaActual_;
-  // Per document ("type|number") of the day, each line's shares by its order.
-  QHash<QString, QHash<int, std::array<double, 3>>> partesLineas_;
-  std::unique_ptr<plat::Table> encabezados_;
 };

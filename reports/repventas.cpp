@@ -1,9 +1,11 @@
 #include "reports/repventas.h"
 
 #include <QCoreApplication>
+#include <cmath>
 
 #include "core/base/contexto.h"
 #include "core/base/mensajes.h"
+#include "core/base/numeros.h"
 #include "core/base/tablas.h"
 #include "core/base/textos.h"
 #include "core/base/tipos.h"
@@ -314,6 +316,13 @@ bool TRepVentas::Enlazar(rpt::Report &reporte) {
     lineas_ = std::make_unique<plat::Table>();
     if (!AbrirTabla(*lineas_, carpeta, S("TRIVTAS"), QString())) return false;
   }
+  if (tipo_ == 3) {
+    // Each line's share of its document is worked out over the document's lines and header.
+    lineas_ = std::make_unique<plat::Table>();
+    if (!AbrirTabla(*lineas_, carpeta, S("TRIVTAS"), QString())) return false;
+    encabezados_ = std::make_unique<plat::Table>();
+    if (!AbrirTabla(*encabezados_, carpeta, S("TRVTAS"), QString())) return false;
+  }
   if (tipo_ == 5) {
     lineas2_ = std::make_unique<plat::Table>();
     if (!AbrirTabla(*lineas2_, carpeta, S("TRTIVTAS"), QString())) return false;
@@ -417,6 +426,7 @@ void TRepVentas::AntesDeImprimirReporte(rpt::Report &reporte, bool &imprimir) {
   reporte.setTitle(TituloConFechas(IdCatalogo(tipo_)));
   General.fill(0);
   GeneralCategoria.fill(0);
+  partesLineas_.clear();
   NumeroFacturas = NumeroDevoluciones = 0;
   grupoVisible_ = diaVisible_ = true;
   if (tipo_ == 5) {
@@ -696,13 +706,12 @@ void TRepVentas::AntesDeImprimirMaestroCategoria(rpt::Band &, bool &imprimir) {
 void TRepVentas::AcumularCategoria(TFila &) {
   rpt::DataSource &s = *principal_->source();
   const double g = s.value(S("Tipo documento")).toString() == QLatin1String("DEV") ? -1 : 1;
-  const double f = s.value(S("Ajuste precio")).toDouble();
-  const double sinImp = s.value(S("Total Sin Imp.")).toDouble(), total = s.value(S("Total")).toDouble(),
-               imp = s.value(S("Impuesto")).toDouble();
   // Quantities add quantities: the tax adjustment is no quantity.
-  // Every figure as the row prints it, the tax what the row's total leaves of its net.
+  // Every figure as the row prints it, the tax what the row's total leaves of its net; the line's
+  // shares of its document, so that a document's lines add up to what it sold.
   auto c = [g](long double v) { return CifraDeFila(v * g); };
-  const double neto = c(static_cast<long double>(sinImp) * f), conImpuesto = c((static_cast<long double>(total) + imp) * f);
+  const std::array<double, 3> partes = PartesLinea(s, true);
+  const double neto = c(partes[0]), conImpuesto = c(partes[2]);
   const TFila v = {c(s.value(S("Cantidad")).toDouble()), neto, conImpuesto - neto, conImpuesto,
                    c(s.value(S("Costo")).toDouble()), 0, 0, 0, 0, 0};
   for (TFila *d : {&Categoria, &GrupoCategoria, &GeneralCategoria})
@@ -759,3 +768,59 @@ void TRepVentas::MostrarCondiciones(bool conTipos) {
 }
 
 QString TRepVentas::NombreUsuario(const QString &) const { return QString(); }
+
+std::array<double, 3> TRepVentas::PartesLinea(rpt::DataSource &t, bool conImpuesto) {
+  const QString documento = t.value(S("Documento")).toString(), tipo = t.value(S("Tipo documento")).toString();
+  const QString clave = tipo + QLatin1Char('|') + documento;
+  auto hallado = partesLineas_.constFind(clave);
+  if (hallado == partesLineas_.constEnd()) {
+    // Each line's figures after the adjustment, unrounded, in the document's order: without tax,
+    // its tax, and its total (the lines' totals after the adjustment make the document's "Total
+    // Factura"; with their tax, its "Total Operación").
+    QList<int> ordenes;
+    QList<long double> sinImp, impuesto, total;
+    plat::Table &l = *lineas_;
+    l.setRange({documento, tipo}, {documento, tipo});
+    const int iOrden = l.fieldIndex(S("Orden")), iSinImp = l.fieldIndex(S("Total Sin Imp.")),
+              iTotal = l.fieldIndex(S("Total")), iImpuesto = l.fieldIndex(S("Impuesto")),
+              iAjuste = l.fieldIndex(S("Ajuste precio")), iAjusteImpuesto = l.fieldIndex(S("Ajuste impuesto"));
+    for (l.first(); !l.eof(); l.next()) {
+      const long double f = l.field(iAjuste).asFloat();
+      ordenes << l.field(iOrden).asInteger();
+      const long double neto = l.field(iSinImp).asFloat(), bruto = l.field(iTotal).asFloat();
+      sinImp << neto * f;
+      if (conImpuesto) {
+        const long double conTodo = (bruto + l.field(iImpuesto).asFloat()) * f;
+        impuesto << conTodo - neto * f;
+        total << conTodo;
+      } else {
+        impuesto << (bruto - neto) * l.field(iAjusteImpuesto).asFloat();
+        total << bruto * f;
+      }
+    }
+    l.cancelRange();
+    auto suma = [](const QList<long double> &v) {
+      long double x = 0;
+      for (long double y : v) x += y;
+      return RedondearDosDecimales(x);
+    };
+    // The document's own figures, as the sales section prints them. Lines that do not make their
+    // header within the cents its discount and freight may round apart (older data, lines
+    // whose header is missing) add up to their own sum.
+    std::array<double, 3> cifras = {suma(sinImp), suma(impuesto), suma(total)};
+    if (encabezados_->findKey({documento, tipo})) {
+      const double neto = RedondearDosDecimales(encabezados_->field(S("Total Factura Sin Imp.")).asFloat()),
+                   factura = RedondearDosDecimales(
+                       encabezados_->field(conImpuesto ? S("Total Operación") : S("Total Factura")).asFloat());
+      const double cabecera[3] = {neto, RedondearDosDecimales(static_cast<long double>(factura) - neto), factura};
+      for (int i = 0; i < 3; ++i)
+        if (std::abs(cabecera[i] - cifras[i]) <= 0.025) cifras[i] = cabecera[i];
+    }
+    const QList<double> a = RepartirCifra(cifras[0], sinImp), b = RepartirCifra(cifras[1], impuesto),
+                        c = RepartirCifra(cifras[2], total);
+    QHash<int, std::array<double, 3>> porOrden;
+    for (qsizetype i = 0; i < ordenes.size(); ++i) porOrden.insert(ordenes[i], {a[i], b[i], c[i]});
+    hallado = partesLineas_.insert(clave, porOrden);
+  }
+  return hallado->value(t.value(S("Orden")).toInt());
+}

@@ -11,6 +11,7 @@
 // Calling order: TRepVentas(kind) -> Enlazar(report) -> per run AplicarFiltro(the window's value,
 // boxes as `Descripcion(kind)` says) -> render the report.
 #include <QDate>
+#include <QHash>
 #include <QList>
 #include <QSet>
 #include <QString>
@@ -117,6 +118,13 @@ class TRepVentas : public TEnlazadorReporte {
   // The name of a user code, for group titles.
   QString NombreUsuario(const QString &codigo) const;
 
+  // The current line's (a sales line of `t`) shares of its document's figures after the
+  // document's discount and freight, unsigned, rounded so that a document's lines add up to what
+  // the document prints: without tax, tax, and total. With `conImpuesto` the total is the line's
+  // amount with its tax and the document's is its "Total Operación"; otherwise the line's
+  // "Total" and the document's "Total Factura". Needs `lineas_` and `encabezados_`.
+  std::array<double, 3> PartesLinea(rpt::DataSource &t, bool conImpuesto);
+
   int tipo_;
   QString campoCliente_ = QStringLiteral("Cliente");
   rpt::Report *reporte_ = nullptr;
@@ -126,6 +134,10 @@ class TRepVentas : public TEnlazadorReporte {
   rpt::DataSet *principal_ = nullptr, *principal2_ = nullptr, *clientes_ = nullptr, *vendedores_ = nullptr,
                *usuarios_ = nullptr;
   std::unique_ptr<plat::Table> lineas_, lineas2_;
+  // The sales headers, for the documents' own figures.
+  std::unique_ptr<plat::Table> encabezados_;
+  // Per document ("type|number"), each line's shares by its order; emptied at each run or day.
+  QHash<QString, QHash<int, std::array<double, 3>>> partesLineas_;
 
  private:
   bool CumpleFiltros();

@@ -217,7 +217,7 @@ TEST_F(MontosDelDia, ElInformeDiarioDaCadaDocumentoConSuSignoYLasSumasDelDia) {
   // The day: 240 / 480 = 50 %.
   ASSERT_EQ(De(out, "TotalPorcentajeBeneficio").size(), 1);
   EXPECT_TRUE(De(out, "TotalPorcentajeBeneficio")[0].startsWith("50.00"));
-  // Per salesperson: without tax plus freight, and the day's net sales.
+  // Per salesperson: without tax (the freight in it once), and the day's net sales.
   EXPECT_EQ(De(out, "VXV_MontoSinImpuesto"), QStringList{Dinero(720)});
   EXPECT_EQ(De(out, "VXV_TotalOperacion"), QStringList{Dinero(835.2)});
   EXPECT_EQ(De(out, "VXV_Credito"), QStringList{Dinero(406)});
@@ -284,6 +284,102 @@ TEST_F(MontosDelDia, ElInformeDiarioDaEnSusProductosLoQueDaEnSusVentas) {
   EXPECT_EQ(De(out, "TotalMontoSinImpuesto"), Montos({797.61}));
   EXPECT_EQ(De(out, "PD_MontoSinImpuesto"), Montos({797.61}));
   EXPECT_EQ(De(out, "PD_TotalMontoSinImpuesto"), Montos({797.61}));
+}
+
+// Per salesperson, "Monto+Flete" is the document's amount without tax, which holds its freight
+// once; "Venta Neta" takes the freight out, and the shares of the day add up to 100 %.
+// The 13th of March 2026:
+//  A. FCN of CN1 by V1: 2 x P1 at 100 = 200, discount 10, freight 5: without tax 195.
+//  B. FCN of CN1 by V2: 1 x P1 at 100: 100.
+// The day: 295, freight 5, net 290. V1 195 / 295 = 66.10 %, V2 100 / 295 = 33.90 %, where the
+// freight added a second time made V1 200, 67.80 %, and the day 101.70 %.
+TEST_F(MontosDelDia, ElInformeDiarioCuentaElFleteUnaVezEnLasVentasPorVendedor) {
+  Fila(carpeta, "TBVENDED", {{"Id", "V2"}, {"Nombre", "Vendedor Dos"}, {"Comisión Por Precios", true}});
+  tarsel_test::ScopedEnv f("TARSEL_FECHA", "2026-03-13T10:00:00");
+  {
+    auto v = Nueva<TFacturaVenta>("CN1");
+    Linea(*v, 2);
+    v->DialogoFormaPago = [](TFormaPagoVenta &p) {
+      p.AsignarDescuento(10);
+      p.AsignarFlete(5);
+      p.Registrar();
+      return p.Aceptado;
+    };
+    ASSERT_TRUE(v->Registrar());
+  }
+  {
+    auto v = Nueva<TFacturaVenta>("CN1");
+    v->AsignarVendedor("V2");
+    Linea(*v, 1);
+    v->DialogoFormaPago = [](TFormaPagoVenta &p) {
+      p.Registrar();
+      return p.Aceptado;
+    };
+    ASSERT_TRUE(v->Registrar());
+  }
+  const rpt::RenderedReport out =
+      Ejecutar(TRepVentas::IdCatalogo(1), std::make_unique<TRepInformeVenta>(), TRepVentas::Descripcion(1),
+               [](TFiltroReporte &f) { f.FijarFechas("Fechas", true, QDate(2026, 3, 13), QDate(2026, 3, 13)); });
+  EXPECT_EQ(De(out, "TotalMontoSinImpuesto"), Montos({295}));
+  EXPECT_EQ(De(out, "VXV_MontoSinImpuesto"), Montos({195, 100}));
+  EXPECT_EQ(De(out, "VXV_Flete"), Montos({5, 0}));
+  EXPECT_EQ(De(out, "VXV_VentaNeta"), Montos({190, 100}));
+  EXPECT_EQ(De(out, "VXV_TotalMontoSinImpuesto"), Montos({295}));
+  EXPECT_EQ(De(out, "VXV_TotalFlete"), Montos({5}));
+  EXPECT_EQ(De(out, "VXV_TotalVentaNeta"), Montos({290}));
+  const QStringList partes = De(out, "VXV_PorcentajeVentaNeta");
+  ASSERT_EQ(partes.size(), 2);
+  EXPECT_TRUE(partes[0].startsWith("66.10")) << partes[0].toStdString();
+  EXPECT_TRUE(partes[1].startsWith("33.90")) << partes[1].toStdString();
+}
+
+// Sales by product category take each line's share of its document so that a document's lines
+// add up to it, and the category prints the day's sales to the cent.
+// The 11th of March 2026 (all P1, category GEN):
+//  A. FCN of CN1, three lines of 1 x P1 at 100, discount 1.00: 299.00; a line 99.667 rounds to
+//     99.67, three of them 299.01.
+//  B. FCN of CN1, three lines of 1 x P1 at 100, freight 0.50: 300.50; a line 100.167 -> 100.17,
+//     three 300.51.
+//  C. DEV of B's second line: 100 and its share of the freight, 100.17, subtracted.
+// The day without tax: 299.00 + 300.50 - 100.17 = 499.33, where the lines rounded on their own
+// printed 499.35.
+TEST_F(MontosDelDia, LasVentasPorCategoriaDanLasVentasDelDiaAlCentimo) {
+  tarsel_test::ScopedEnv f("TARSEL_FECHA", "2026-03-11T10:00:00");
+  auto factura = [this](double descuento, double flete) {
+    auto v = Nueva<TFacturaVenta>("CN1");
+    for (int i = 0; i < 3; ++i) Linea(*v, 1, 100);
+    v->DialogoFormaPago = [=](TFormaPagoVenta &p) {
+      if (descuento) p.AsignarDescuento(descuento);
+      if (flete) p.AsignarFlete(flete);
+      p.Registrar();
+      return p.Aceptado;
+    };
+    EXPECT_TRUE(v->Registrar());
+    return v->Numero;
+  };
+  factura(1, 0);
+  const QString b = factura(0, 0.5);
+  {
+    TDevolucionVenta d;
+    d.Interfaz = &interfaz;
+    ASSERT_TRUE(d.AbrirTablas(carpeta));
+    d.NuevoDocumento();
+    d.CargarDocumento(b, FCN);
+    ASSERT_EQ(d.Lineas.size(), 3);
+    d.EliminarItem(2);
+    d.EliminarItem(0);
+    ASSERT_TRUE(d.Registrar());
+  }
+  auto el11 = [](TFiltroReporte &f) { f.FijarFechas("Fechas", true, QDate(2026, 3, 11), QDate(2026, 3, 11)); };
+  const rpt::RenderedReport ventas =
+      Ejecutar(TRepVentas::IdCatalogo(1), std::make_unique<TRepInformeVenta>(), TRepVentas::Descripcion(1), el11);
+  EXPECT_EQ(De(ventas, "TotalMontoSinImpuesto"), Montos({499.33}));
+  const QStringList operacion = De(ventas, "TotalMontoOperacion");
+  const rpt::RenderedReport out =
+      Ejecutar(TRepVentas::IdCatalogo(3), std::make_unique<TRepVentas>(3), TRepVentas::Descripcion(3), el11);
+  EXPECT_EQ(De(out, "MontoSinImpuestoPorCat"), Montos({499.33}));
+  EXPECT_EQ(De(out, "TotalMontoSinImpuesto"), Montos({499.33}));
+  EXPECT_EQ(De(out, "TotalMontoOperacion"), operacion);
 }
 
 // The salesperson's name and the product's description at the longest their fields hold: the
