@@ -597,7 +597,7 @@ TEST_P(DevolucionCompraPorVentana, AReturnOfAPurchaseSettledThroughThePayablesSa
     Tecla(Qt::Key_F9);
   });
   devolucion->Rejilla->setFocus();
-  EnDialogo<TCargarDocumentoForm>([](TCargarDocumentoForm *) { Tecla(Qt::Key_Escape); }, 400);
+  EnDialogo<TCargarDocumentoForm>([](TCargarDocumentoForm *) { Tecla(Qt::Key_Escape); });
   Tecla(Qt::Key_F9);
   EXPECT_TRUE(Mensajes().isEmpty()) << Mensajes().value(0).toStdString();
   EXPECT_NEAR(efectivo, c.efectivo, 0.005);
