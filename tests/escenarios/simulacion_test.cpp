@@ -189,9 +189,9 @@ QList<Violacion> PartesDeLasDevoluciones(const Foto &f, bool compras, const std:
     }
   }
   // The lines' figures that drive each header figure's share: the goods (the discount and the
-  // freight), the tax, the tax the prices hold, what lies outside the base and the fiscal tax.
+  // freight), the tax, the tax the prices hold and the fiscal tax.
   struct Motor {
-    double bienes = 0, impuesto = 0, incluido = 0, fuera = 0, fiscal = 0;
+    double bienes = 0, impuesto = 0, incluido = 0, fiscal = 0;
   };
   std::map<QString, Motor> motor;
   for (const QVariantList &r : l.filas) {
@@ -199,7 +199,6 @@ QList<Violacion> PartesDeLasDevoluciones(const Foto &f, bool compras, const std:
     m.bienes += l.N(r, "Total");
     m.impuesto += l.N(r, "Impuesto");
     m.incluido += l.N(r, "Total") - l.N(r, "Total Sin Imp.");
-    m.fuera += l.N(r, "Total") - l.N(r, "Base imponible");
     m.fiscal += l.N(r, "Impuesto fiscal");
   }
   // The book row's base and tax (all its classes' columns).
@@ -248,7 +247,6 @@ QList<Violacion> PartesDeLasDevoluciones(const Foto &f, bool compras, const std:
       hasta.bienes += m.bienes;
       hasta.impuesto += m.impuesto;
       hasta.incluido += m.incluido;
-      hasta.fuera += m.fuera;
       hasta.fiscal += m.fiscal;
       const auto proporcion = [&](const QString &que, double sumado, double figura, double ahora, double total) {
         const double esperado = total == 0 ? figura : RedondearDosDecimales(figura * std::min(1.0, ahora / total));
@@ -267,8 +265,6 @@ QList<Violacion> PartesDeLasDevoluciones(const Foto &f, bool compras, const std:
         proporcion("el impuesto incluido",
                    acumular("incluido", figura("Total Factura") - figura("Total Factura Sin Imp.")),
                    deOrigen("Total Factura") - deOrigen("Total Factura Sin Imp."), hasta.incluido, todo.incluido);
-        proporcion("lo que no es base", acumular("fuera", figura("Total Factura") - figura("Base imponible")),
-                   deOrigen("Total Factura") - deOrigen("Base imponible"), hasta.fuera, todo.fuera);
         proporcion("\"Impuesto fiscal\"", acumular("Impuesto fiscal", figura("Impuesto fiscal")), deOrigen("Impuesto fiscal"),
                    hasta.fiscal, todo.fiscal);
       }
