@@ -2,7 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <tuple>
+#include <utility>
 
+#include "core/base/excepciones.h"
+#include "core/base/mensajes.h"
 #include "core/base/numeros.h"
 #include "core/base/tablas.h"
 
@@ -104,6 +108,117 @@ double TDocumentoDevuelto::ImpuestoConLaBase(const TFigurasDevueltas &ahora) con
   return ParteDevuelta(Encabezado.Impuesto, base(Tomado), base(ahora), base(Lineas));
 }
 
+// ---- What a return gives back of how its source was settled ----------------------------------
+
+namespace {
+
+long long Centavos(double x) { return std::llround(static_cast<long double>(RedondearDosDecimales(x)) * 100); }
+double Monto(long long c) { return static_cast<double>(c) / 100.0; }
+
+// What a return of `total` finds, in cents: its share of the source's own retention, and what is
+// left of each way the source was settled.
+struct TTenencias {
+  long long RetencionPropia = 0, Saldo = 0, Efectivo = 0, Cheque = 0, Tarjeta = 0, RetencionAbonos = 0, Concedido = 0;
+};
+
+TTenencias Tenencias(const TLiquidacionOrigen &o, double total) {
+  auto resto = [](double recibido, double devuelto) { return std::max(0LL, Centavos(recibido) - Centavos(devuelto)); };
+  TTenencias t;
+  t.RetencionPropia = Centavos(ParteDevuelta(o.RetencionPropia, o.TotalDevuelto, total, o.Total));
+  // The earlier returns' retention is their share of the source's own, and the rest was the
+  // account payments'.
+  const long long propiaTomada = Centavos(ParteDevuelta(o.RetencionPropia, 0, o.TotalDevuelto, o.Total));
+  t.RetencionAbonos =
+      std::max(0LL, Centavos(o.Recibido.Retencion) - std::max(0LL, Centavos(o.Devuelto.Retencion) - propiaTomada));
+  t.Saldo = std::max(0LL, Centavos(o.Saldo));
+  t.Efectivo = resto(o.Recibido.Efectivo, o.Devuelto.Efectivo);
+  t.Cheque = resto(o.Recibido.Cheque, o.Devuelto.Cheque);
+  t.Tarjeta = resto(o.Recibido.Tarjeta, o.Devuelto.Tarjeta);
+  t.Concedido = resto(o.Recibido.Concedido, o.Devuelto.Concedido);
+  return t;
+}
+
+}  // namespace
+
+TPagoPorTipo TopesDevolucion(const TLiquidacionOrigen &origen, double total) {
+  const TTenencias t = Tenencias(origen, total);
+  TPagoPorTipo r;
+  r.Efectivo = Monto(t.Efectivo);
+  r.Cheque = Monto(t.Cheque);
+  r.Tarjeta = Monto(t.Tarjeta);
+  r.Retencion = Monto(t.RetencionPropia + t.RetencionAbonos);
+  r.Credito = Monto(t.Saldo);
+  r.Concedido = Monto(t.Concedido);
+  return r;
+}
+
+TPagoPorTipo ProponerDevolucion(const TLiquidacionOrigen &origen, double total) {
+  const TTenencias t = Tenencias(origen, total);
+  long long resto = std::max(0LL, Centavos(total));
+  const long long propia = std::min(resto, t.RetencionPropia);
+  resto -= propia;
+  const long long credito = std::min(resto, t.Saldo);
+  resto -= credito;
+  // The rest over what each way still holds, in proportion, the cents left by the rounding to
+  // the largest fractions: the return that takes all that is left takes each whole.
+  const long long dinero = t.Efectivo + t.Cheque + t.Tarjeta;
+  const long long tenido[3] = {dinero, t.RetencionAbonos, t.Concedido};
+  const long long todo = dinero + t.RetencionAbonos + t.Concedido;
+  long long parte[3] = {0, 0, 0};
+  if (resto >= todo) {
+    for (int i = 0; i < 3; ++i) parte[i] = tenido[i];
+  } else if (todo > 0) {
+    long double fraccion[3];
+    long long repartido = 0;
+    for (int i = 0; i < 3; ++i) {
+      const long double exacto = static_cast<long double>(resto) * tenido[i] / todo;
+      parte[i] = static_cast<long long>(std::floor(exacto));
+      fraccion[i] = exacto - parte[i];
+      repartido += parte[i];
+    }
+    for (long long k = resto - repartido; k > 0; --k) {
+      int mayor = -1;
+      for (int i = 0; i < 3; ++i)
+        if (parte[i] < tenido[i] && (mayor < 0 || fraccion[i] > fraccion[mayor])) mayor = i;
+      if (mayor < 0) break;
+      ++parte[mayor];
+      fraccion[mayor] = -1;
+    }
+  }
+  long long sobra = resto - parte[0] - parte[1] - parte[2];
+  TPagoPorTipo p;
+  p.Retencion = Monto(propia + parte[1]);
+  p.Concedido = Monto(parte[2]);
+  // The money in cash first, then cheque, then card, each within what is left of it.
+  long long enDinero = parte[0];
+  double *primero = nullptr;
+  for (auto [monto, tope] : {std::pair{&p.Efectivo, t.Efectivo}, {&p.Cheque, t.Cheque}, {&p.Tarjeta, t.Tarjeta}}) {
+    if (tope <= 0) continue;
+    if (primero == nullptr) primero = monto;
+    const long long m = std::min(enDinero, tope);
+    *monto = Monto(m);
+    enDinero -= m;
+  }
+  long long credito2 = credito;
+  if (sobra > 0 && primero != nullptr) *primero = Monto(Centavos(*primero) + sobra);
+  else credito2 += sobra;
+  p.Credito = Monto(credito2);
+  return p;
+}
+
+void ComprobarTopesDevolucion(const TPagoPorTipo &partes, const TPagoPorTipo &topes) {
+  const std::tuple<const char *, double, double> tipos[] = {{"efectivo", partes.Efectivo, topes.Efectivo},
+                                                            {"cheque", partes.Cheque, topes.Cheque},
+                                                            {"tarjeta", partes.Tarjeta, topes.Tarjeta},
+                                                            {"retención", partes.Retencion, topes.Retencion},
+                                                            {"dcto. pronto pago", partes.Concedido, topes.Concedido}};
+  for (const auto &[nombre, monto, maximo] : tipos)
+    if (Centavos(monto) > Centavos(maximo))
+      throw ETarsel(TextoMensajeFmt(2570, {QString::fromUtf8(nombre), FormatearMonto(maximo)}), 2570);
+  if (Centavos(partes.Credito) > Centavos(topes.Credito))
+    throw ETarsel(TextoMensajeFmt(2571, {FormatearMonto(topes.Credito)}), 2571);
+}
+
 namespace {
 
 // The field `nombre` of the current row; `otro` when the table has no such field.
@@ -112,6 +227,35 @@ double Campo(plat::Table &t, const char *nombre, double otro = 0) {
 }
 
 }  // namespace
+
+namespace {
+
+void Sumar(double &a, double b) { a = static_cast<double>(static_cast<long double>(a) + b); }
+
+}  // namespace
+
+void SumarDevolucionAnterior(TLiquidacionOrigen &o, plat::Table &t) {
+  TPagoPorTipo d{Campo(t, "Efectivo"), Campo(t, "Cheque"), Campo(t, "Tarjeta"), Campo(t, "Retención"),
+                 Campo(t, "Crédito"), 0};
+  const double total = Campo(t, "Total Operación");
+  d.Concedido = std::max(0.0, RedondearDosDecimales(static_cast<long double>(total) - d.Efectivo - d.Cheque -
+                                                    d.Tarjeta - d.Retencion - d.Credito));
+  Sumar(o.TotalDevuelto, total);
+  Sumar(o.Devuelto.Efectivo, d.Efectivo);
+  Sumar(o.Devuelto.Cheque, d.Cheque);
+  Sumar(o.Devuelto.Tarjeta, d.Tarjeta);
+  Sumar(o.Devuelto.Retencion, d.Retencion);
+  Sumar(o.Devuelto.Credito, d.Credito);
+  Sumar(o.Devuelto.Concedido, d.Concedido);
+}
+
+void SumarAbono(TLiquidacionOrigen &o, plat::Table &t) {
+  Sumar(o.Recibido.Efectivo, Campo(t, "Efectivo"));
+  Sumar(o.Recibido.Cheque, Campo(t, "Cheque"));
+  Sumar(o.Recibido.Tarjeta, Campo(t, "Tarjeta"));
+  Sumar(o.Recibido.Retencion, Campo(t, "Retención"));
+  Sumar(o.Recibido.Concedido, Campo(t, "Dcto. Pronto Pago"));
+}
 
 TLineaDevuelta LineaDevueltaDeFila(plat::Table &fila) {
   TLineaDevuelta l;

@@ -87,7 +87,60 @@ struct TDocumentoDevuelto {
   double ImpuestoConLaBase(const TFigurasDevueltas &ahora) const;
 };
 
+// ---- What a return gives back of how its source was settled ----------------------------------
+
+// A payment by kind: what a return gives back of each kind, or may give back at most. `Concedido`
+// is what was granted on the source and never paid (the prompt-payment discounts of its account
+// payments, the notes entered on it by hand): a return takes it back, it pays nothing out.
+struct TPagoPorTipo {
+  double Efectivo = 0, Cheque = 0, Tarjeta = 0, Retencion = 0, Credito = 0, Concedido = 0;
+};
+
+// How a source was settled, read from its rows (a sale's or a purchase's alike), and what its
+// earlier returns took of it.
+struct TLiquidacionOrigen {
+  // Its total and the retention withheld on it.
+  double Total = 0, RetencionPropia = 0;
+  // The money it received of each kind, its own and its account payments', and in `Retencion`
+  // what the account payments withheld; in `Concedido` what was granted on it.
+  TPagoPorTipo Recibido;
+  // What it still owes.
+  double Saldo = 0;
+  // The earlier returns: their totals summed, and their parts (their retention is their share of
+  // the source's own and what they gave back of the account payments').
+  double TotalDevuelto = 0;
+  TPagoPorTipo Devuelto;
+};
+
+// What a return of `total` gives back, in order, so that the returns of a source give back, all
+// told, exactly how it was settled: its share of the retention withheld on the source (the
+// rounded share of all returned so far less what earlier returns took); then credit, down to what
+// the source still owes, never below nothing; then the rest in the ways the source was settled
+// beyond that, each in the share of what it still holds (what it received less what earlier
+// returns took): the money (cash first, then cheque, then card, each within what is left of it),
+// the retention the account payments withheld and what was granted. The return that completes
+// the source takes what is left of each. What none of them can take (the source's rows say less
+// than its total) is left on the first money kind the source had, else on the credit, where its
+// bound refuses it with the reason.
+//   116.00 paid 112.00 cash and a 4.00 discount: Proponer(o, 116) is 112.00 cash, 4.00 granted.
+TPagoPorTipo ProponerDevolucion(const TLiquidacionOrigen &origen, double total);
+// The most each part of that return may take: of cash, cheque and card what is left of each; of
+// retention its share of the source's own and what is left of the account payments'; of credit
+// what the source owes; of what was granted, what is left of it. Together they reach the total.
+TPagoPorTipo TopesDevolucion(const TLiquidacionOrigen &origen, double total);
+// Raises ETarsel 2570 (naming the part and its bound) or 2571 (the credit) for a part of `partes`
+// beyond its bound in `topes`.
+void ComprobarTopesDevolucion(const TPagoPorTipo &partes, const TPagoPorTipo &topes);
+
 // ---- Read from the stored rows (the sales and the purchase tables alike) ------------------------
+
+// Adds to `origen` the earlier return on the current row of a header table: its total and its
+// parts ("Efectivo", "Cheque", "Tarjeta", "Retención", "Crédito"); what its total leaves beyond
+// them is what it took back of what was granted.
+void SumarDevolucionAnterior(TLiquidacionOrigen &origen, plat::Table &encabezado);
+// Adds to `origen` the account payment on the current row of the receivables or payables: its
+// money, what it withheld and the prompt-payment discount granted on it.
+void SumarAbono(TLiquidacionOrigen &origen, plat::Table &fila);
 
 // The line on the current row of a line table ("Cantidad", its returned quantity, "Total",
 // "Descuento", "Impuesto", "Total Sin Imp.", "Base imponible", "Impuesto fiscal"; a table without

@@ -271,9 +271,9 @@ double TCompras::PorcImpuestoABaseImponible() {
 }
 
 double TCompras::Retencion() {
-  if (!AplicarRetencion) return 0;
+  if (!RetencionEnPago()) return 0;
   TotalItems();
-  if (RetencionPago > 0) return RetencionPago;
+  if (RetencionPago > 0 || !AplicarRetencion) return RetencionPago;
   return RedondearDosDecimales(static_cast<long double>(TotalFactura()) * PorcRetencion);
 }
 
@@ -331,7 +331,7 @@ bool TCompras::NuevoDocumento() {
     NumeroAsignado.clear();
     DocumentoCancelado.clear();
     TipoDocumentoCancelado.clear();
-    Efectivo = Cheque = Tarjeta = Credito = 0;
+    Efectivo = Cheque = Tarjeta = Credito = Concedido = 0;
     DiasCreditoPago = 0;
     impuestoDado_.reset();
     NumeroCheque.clear();
@@ -367,7 +367,7 @@ bool TCompras::Registrar() {
 
 std::function<void()> TCompras::Restauracion() {
   return [this, comun = TDocumentoMercancia::Restauracion(), efectivo = Efectivo, cheque = Cheque, tarjeta = Tarjeta,
-          credito = Credito, retencion = RetencionPago, descuento = Descuento, prorrateo = FactorProrrateo,
+          credito = Credito, retencion = RetencionPago, concedido = Concedido, descuento = Descuento, prorrateo = FactorProrrateo,
           factura = TotalFacturaRegistrada, impuesto = TotalImpuestoRegistrado, operacion = TotalOperacionRegistrado,
           sinCredito = TotalSinDerechoACreditoRegistrado, base = TotalBaseImponibleRegistrada,
           impuestoBase = TotalImpuestoImponibleRegistrado, numeroCheque = NumeroCheque, diasPago = DiasCreditoPago,
@@ -378,6 +378,7 @@ std::function<void()> TCompras::Restauracion() {
     Tarjeta = tarjeta;
     Credito = credito;
     RetencionPago = retencion;
+    Concedido = concedido;
     Descuento = descuento;
     FactorProrrateo = prorrateo;
     TotalFacturaRegistrada = factura;
@@ -445,7 +446,7 @@ TDocumentoMercancia::TEncabezadoMercancia TCompras::Encabezado() {
   e.BaseImponible = TotalBaseImponibleRegistrada;
   e.ImpuestoFiscal = TotalImpuestoImponibleRegistrado;
   // The parts of the payment at rest, whole cents (they add up to the total to the cent).
-  e.Contado = RedondearDosDecimales(Contado());
+  e.Contado = RedondearDosDecimales(static_cast<long double>(Contado()) + Concedido);
   e.Credito = RedondearDosDecimales(Credito);
   e.Retencion = Retencion();
   e.Efectivo = RedondearDosDecimales(Efectivo);
@@ -607,6 +608,7 @@ TFormaPago TCompras::FormaPagoActual() const {
   f.Credito = Credito;
   f.DiasCredito = DiasCreditoPago;
   f.Retencion = RetencionPago;
+  f.DescuentoProntoPago = Concedido;
   return f;
 }
 
@@ -651,7 +653,7 @@ void TCompras::AceptarFormaPago(const TFormaPago &pago, const TDesgloseOperacion
   // a document that moves no money (a return of a delivery note, which was never paid) pays
   // nothing.
   const long double partes = static_cast<long double>(pago.Efectivo) + pago.Cheque + pago.Tarjeta + pago.Credito +
-                             (AplicarRetencion ? pago.Retencion : 0);
+                             (RetencionEnPago() ? pago.Retencion : 0) + pago.DescuentoProntoPago;
   if (!SinCobro() && !PagoCuadra(partes, 0, t.TotalOperacion)) throw ETarsel(TextoMensaje(1024), 1024);
   Efectivo = pago.Efectivo;
   Cheque = pago.Cheque;
@@ -659,7 +661,8 @@ void TCompras::AceptarFormaPago(const TFormaPago &pago, const TDesgloseOperacion
   NumeroCheque = pago.NumeroCheque;
   Credito = pago.Credito;
   DiasCreditoPago = pago.DiasCredito;
-  if (AplicarRetencion) RetencionPago = pago.Retencion;
+  if (RetencionEnPago()) RetencionPago = pago.Retencion;
+  Concedido = RedondearDosDecimales(pago.DescuentoProntoPago);
   Descuento = t.Descuento;
   Flete = t.Flete;
   if (desglose.Emision.isValid()) Emision = desglose.Emision;

@@ -101,6 +101,10 @@ class TCompras : public TDocumentoMercancia, public TCompraDeLinea {
   double Efectivo = 0, Cheque = 0, Tarjeta = 0, Credito = 0;
   QString NumeroCheque;
   double RetencionPago = 0;
+  // What was granted on a return's source and never paid, taken back by the return (not paid
+  // out): it stands in the header's "Contado" beside the cash and cheque, so that "Contado",
+  // "Crédito" and "Retención" make the total. Nothing on any other document.
+  double Concedido = 0;
   // The totals as agreed in the registration dialog (TotalesAcordados): what the header, the
   // book and the payable store.
   double TotalFacturaRegistrada = 0, TotalImpuestoRegistrado = 0, TotalOperacionRegistrado = 0,
@@ -125,6 +129,13 @@ class TCompras : public TDocumentoMercancia, public TCompraDeLinea {
   double PorcImpuestoABaseImponible();
   double Contado() const { return Efectivo + Cheque + Tarjeta; }
   double Retencion();
+  // Whether the payment's retention is the document's: a provider who withholds, or a return
+  // giving back what its source's payments withheld.
+  virtual bool RetencionEnPago() const { return AplicarRetencion; }
+  // Whether the document proposes every part of its payment (a return: what it gives back of how
+  // its source was settled): the dialog keeps the retention proposed, not its rate of the total,
+  // and shows what was granted read-only.
+  virtual bool ProponePartes() const { return false; }
 
   // ---- Validation: raises ETarsel 1035 (no provider or no line), 1104 (a single line that is
   // not valid) or 1128 (a total not above 0).

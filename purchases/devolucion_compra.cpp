@@ -1,6 +1,6 @@
 #include "purchases/devolucion_compra.h"
 
-#include <tuple>
+#include <QSet>
 
 #include "accounts/cuentas.h"
 #include "core/base/excepciones.h"
@@ -31,6 +31,8 @@ bool TDevolucionCompra::NuevoDocumento() {
   if (!TCompras::NuevoDocumento()) return false;
   OrigenDevuelto = TDocumentoDevuelto{};
   TotalItemsOrigen = EfectivoOrigen = ChequeOrigen = CreditoOrigen = RetencionOrigen = SaldoCreditoOrigen = 0;
+  TotalOrigen = 0;
+  Liquidacion = TLiquidacionOrigen{};
   DescuentoOrigen = FleteOrigen = 0;
   Topes = propuesta_ = TPagoPorTipo{};
   NumeroChequeOrigen.clear();
@@ -63,9 +65,14 @@ void TDevolucionCompra::TomarEncabezado(plat::Table &e) {
   // is the source's retention over what the source paid, so that a return retains what the
   // source retained on the same goods (over the amount before tax, a provider retaining all of
   // it would retain more than the return is worth). A source without a total retained nothing.
-  const double total = RealCampo(e, "Total Operación");
+  const double total = TotalOrigen = RealCampo(e, "Total Operación");
   PorcRetencion = total != 0 ? static_cast<double>(static_cast<long double>(RetencionOrigen) / total) : 0;
-  Topes = TipoDocumentoDeCarga == FCM ? LeerTopes({EfectivoOrigen, ChequeOrigen, 0, RetencionOrigen, 0}) : TPagoPorTipo{};
+  // What it gives back of the source's retention is its share of what was withheld, not the
+  // provider's rate of today worked out again.
+  AplicarRetencion = false;
+  Liquidacion = TipoDocumentoDeCarga == FCM ? LeerLiquidacion() : TLiquidacionOrigen{};
+  // Until its lines say its total, what is left of the source: the rows its dialog offers.
+  FijarTopes(RedondearDosDecimales(static_cast<long double>(TotalOrigen) - Liquidacion.TotalDevuelto));
 }
 
 double TDevolucionCompra::SaldoOrigen(const QString &numero, const QString &tipo) {
@@ -83,32 +90,39 @@ double TDevolucionCompra::SaldoOrigen(const QString &numero, const QString &tipo
 
 bool TDevolucionCompra::SinCobro() const { return DocumentoCargado && TipoDocumentoDeCarga != FCM; }
 
-TPagoPorTipo TDevolucionCompra::LeerTopes(TPagoPorTipo recibido) {
+TLiquidacionOrigen TDevolucionCompra::LeerLiquidacion() {
   const QString proveedor = IDProveedorDeCarga.isEmpty() ? IDProveedor : IDProveedorDeCarga;
   const QString tipo = NombreTransaccion(TipoDocumentoDeCarga);
-  auto sumar = [](double &a, double b) { a = static_cast<double>(static_cast<long double>(a) + b); };
-  // The account payments made for the source: the provider was paid them as surely as its own.
-  RecorrerIndice(TablaCXP, QStringLiteral("TipoDocumentoCancelado_"), {tipo, DocumentoDeCarga, proveedor},
-                 [&](plat::Table &t) {
-                   if (TextoCampo(t, "Tipo documento") != NombreTransaccion(PAG)) return;
-                   sumar(recibido.Efectivo, RealCampo(t, "Efectivo"));
-                   sumar(recibido.Cheque, RealCampo(t, "Cheque"));
-                   sumar(recibido.Retencion, RealCampo(t, "Retención"));
-                 });
-  // What earlier returns of the source already took back.
-  TPagoPorTipo devuelto;
+  TLiquidacionOrigen o;
+  o.Total = TotalOrigen;
+  o.RetencionPropia = RetencionOrigen;
+  o.Recibido = {EfectivoOrigen, ChequeOrigen, 0, 0, 0, 0};
+  o.Saldo = std::min(CreditoOrigen, SaldoCreditoOrigen);
+  // What earlier returns of the source already took back, and the debit notes they wrote.
+  QSet<QString> notasDevoluciones;
   const QString filtro = QStringLiteral("[Tipo documento]=") + plat::FilterQuote(NombreTransaccion(DVC)) +
                          QStringLiteral(" and [Documento cancelado]=") + plat::FilterQuote(DocumentoDeCarga) +
                          QStringLiteral(" and [Tipo documento cancelado]=") + plat::FilterQuote(tipo) +
                          QStringLiteral(" and [Proveedor]=") + plat::FilterQuote(proveedor);
   RecorrerFiltro(TablaTransa, filtro, [&](plat::Table &t) {
-    if (TextoCampo(t, "Status") == QLatin1String("A")) return;
-    sumar(devuelto.Efectivo, RealCampo(t, "Efectivo"));
-    sumar(devuelto.Cheque, RealCampo(t, "Cheque"));
-    sumar(devuelto.Retencion, RealCampo(t, "Retención"));
+    if (const QString nota = TextoCampo(t, "Número nota débito").trimmed(); !nota.isEmpty()) notasDevoluciones.insert(nota);
+    if (TextoCampo(t, "Status") != QLatin1String("A")) SumarDevolucionAnterior(o, t);
   });
-  return TopesDevolucion(recibido, devuelto, std::min(CreditoOrigen, SaldoCreditoOrigen));
+  // The account payments made for the source (the provider was paid them as surely as its own,
+  // withheld or granted a discount on them) and the debit notes entered on it by hand.
+  RecorrerIndice(TablaCXP, QStringLiteral("TipoDocumentoCancelado_"), {tipo, DocumentoDeCarga, proveedor},
+                 [&](plat::Table &t) {
+                   const QString tipoFila = TextoCampo(t, "Tipo documento");
+                   if (tipoFila == NombreTransaccion(PAG)) SumarAbono(o, t);
+                   else if (tipoFila == NombreTransaccion(NDB) &&
+                            !notasDevoluciones.contains(TextoCampo(t, "Documento").trimmed()))
+                     o.Recibido.Concedido =
+                         static_cast<double>(static_cast<long double>(o.Recibido.Concedido) + RealCampo(t, "Monto total"));
+                 });
+  return o;
 }
+
+void TDevolucionCompra::FijarTopes(double total) { Topes = TopesDevolucion(Liquidacion, total); }
 
 int TDevolucionCompra::OpcionesFormaPago() const {
   // The rows of the kinds the return may take back.
@@ -138,9 +152,8 @@ void TDevolucionCompra::Validar() {
   propuesta_ = TPagoPorTipo{};
   if (!DocumentoCargado || SinCobro()) return;
   const double total = TotalOperacion();
-  const double retencion =
-      MaximoRetencion() > 0 ? RedondearDosDecimales(static_cast<long double>(total) * PorcRetencion) : 0.0;
-  propuesta_ = ProponerDevolucion(total, retencion, Topes);
+  FijarTopes(total);
+  propuesta_ = ProponerDevolucion(Liquidacion, total);
 }
 
 TDesgloseOperacion TDevolucionCompra::Desglose() {
@@ -156,8 +169,10 @@ TFormaPago TDevolucionCompra::FormaPagoActual() const {
     // What the source still owes is lowered first; the rest comes back in money.
     f.Efectivo = propuesta_.Efectivo;
     f.Cheque = propuesta_.Cheque;
+    f.Tarjeta = propuesta_.Tarjeta;
     f.Credito = propuesta_.Credito;
     f.Retencion = propuesta_.Retencion;
+    f.DescuentoProntoPago = propuesta_.Concedido;
   }
   if (ChequeOrigen > 0 && f.NumeroCheque.trimmed().isEmpty()) f.NumeroCheque = NumeroChequeOrigen;
   if (CreditoOrigen > 0) f.DocumentoDevuelto = NumeroNotaDebito.isEmpty() ? DocumentoDeCarga : NumeroNotaDebito;
@@ -176,15 +191,10 @@ bool TDevolucionCompra::NotaDebitoExiste(const QString &numero) const {
 }
 
 void TDevolucionCompra::ComprobarTopes(const TFormaPago &pago) const {
-  // The return takes back no more of each kind than the provider was paid of it.
-  const std::tuple<const char *, double, double> tipos[] = {{"efectivo", pago.Efectivo, MaximoEfectivo()},
-                                                            {"cheque", pago.Cheque, MaximoCheque()},
-                                                            {"retención", pago.Retencion, MaximoRetencion()}};
-  for (const auto &[nombre, monto, maximo] : tipos)
-    if (RedondearDosDecimales(monto) > RedondearDosDecimales(maximo))
-      throw ETarsel(TextoMensajeFmt(2570, {QString::fromUtf8(nombre), FormatearMonto(maximo)}), 2570);
-  if (RedondearDosDecimales(pago.Credito) > RedondearDosDecimales(MaximoCredito()))
-    throw ETarsel(TextoMensajeFmt(2571, {FormatearMonto(MaximoCredito())}), 2571);
+  // The return takes back no more of each kind than the source holds of it.
+  ComprobarTopesDevolucion({pago.Efectivo, pago.Cheque, pago.Tarjeta, pago.Retencion, pago.Credito,
+                            pago.DescuentoProntoPago},
+                           Topes);
 }
 
 void TDevolucionCompra::ComprobarBajoBloqueo() {
@@ -192,12 +202,15 @@ void TDevolucionCompra::ComprobarBajoBloqueo() {
   if (DocumentoCargado && !SinCobro()) {
     // Another station may have paid the source or returned part of it since it was loaded.
     SaldoCreditoOrigen = SaldoOrigen(DocumentoDeCarga, NombreTransaccion(TipoDocumentoDeCarga));
-    Topes = LeerTopes({EfectivoOrigen, ChequeOrigen, 0, RetencionOrigen, 0});
+    Liquidacion = LeerLiquidacion();
+    FijarTopes(TotalOperacionRegistrado);
     TFormaPago pagado;
     pagado.Efectivo = Efectivo;
     pagado.Cheque = Cheque;
+    pagado.Tarjeta = Tarjeta;
     pagado.Credito = Credito;
     pagado.Retencion = RetencionPago;
+    pagado.DescuentoProntoPago = Concedido;
     ComprobarTopes(pagado);
   }
   if (Credito == 0) return;
@@ -208,7 +221,10 @@ void TDevolucionCompra::ComprobarBajoBloqueo() {
 }
 
 void TDevolucionCompra::AceptarFormaPago(const TFormaPago &pago, const TDesgloseOperacion &desglose) {
-  if (DocumentoCargado && !SinCobro()) ComprobarTopes(pago);
+  if (DocumentoCargado && !SinCobro()) {
+    FijarTopes(RedondearDosDecimales(desglose.F1.TotalOperacion));
+    ComprobarTopes(pago);
+  }
   TCompras::AceptarFormaPago(pago, desglose);
   NumeroNotaDebito = pago.DocumentoDevuelto;
   // At its shares of the source's discount and freight, they spread over its lines as they spread

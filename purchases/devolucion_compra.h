@@ -17,6 +17,7 @@
 #include <algorithm>
 
 #include "core/base/pagos.h"
+#include "documents/partes_devueltas.h"
 #include "purchases/factura_compra.h"
 
 class TDevolucionCompra : public TCompraFiscal {
@@ -29,28 +30,38 @@ class TDevolucionCompra : public TCompraFiscal {
   // What the loaded document was paid with: the dialog's rows and maxima. Its discount and
   // freight: the share offered is taken from them at every registration, also after one that
   // failed.
-  double TotalItemsOrigen = 0, EfectivoOrigen = 0, ChequeOrigen = 0, CreditoOrigen = 0, RetencionOrigen = 0;
+  double TotalItemsOrigen = 0, EfectivoOrigen = 0, ChequeOrigen = 0, CreditoOrigen = 0, RetencionOrigen = 0,
+         TotalOrigen = 0;
   double DescuentoOrigen = 0, FleteOrigen = 0;
   QString NumeroChequeOrigen;
   // What the source still owes on its payable (its credit part when it has no row): the debit
   // note can cancel no more than that, so the credit given back is bounded by both.
   double SaldoCreditoOrigen = 0;
-  // What the return may take back of each kind (TopesDevolucion): of credit, what the source
-  // still owes; of cash, cheque and retention, what the provider was paid of it (the invoice's
-  // own and the account payments), less what earlier returns took back. Read when the source is
-  // loaded and again under the save's lock.
+  // How the source was settled (its own payment, its account payments, the notes entered on it
+  // by hand) and what earlier returns took of it, read when it is loaded and again under the
+  // save's lock; and what the return may take back of each kind (TopesDevolucion) for its total:
+  // of credit, what the source still owes; of cash and cheque what the provider was paid of each
+  // less what earlier returns took back; of retention its share of the source's own and what is
+  // left of the payments'; of what the provider granted, what is left of it.
+  TLiquidacionOrigen Liquidacion;
   TPagoPorTipo Topes;
   double MaximoCredito() const { return Topes.Credito; }
   double MaximoEfectivo() const { return Topes.Efectivo; }
   double MaximoCheque() const { return Topes.Cheque; }
   double MaximoRetencion() const { return Topes.Retencion; }
+  double MaximoConcedido() const { return Topes.Concedido; }
+  // The retention of a return is what it gives back of its source's, whatever the provider does
+  // today.
+  bool RetencionEnPago() const override { return ProponePartes(); }
+  bool ProponePartes() const override { return DocumentoCargado && !SinCobro(); }
   // The source is a delivery note: nothing was paid, and nothing comes back in money.
   bool SinCobro() const override;
   // The receipt number of the debit note.
   QString NumeroNotaDebito;
-  // What the return proposes: the credit the source still owes first, the rest in cash, then in
-  // cheque, each within its bound; the source's cheque number and, for a credit part, the receipt
-  // number: the one typed last, else the source's number.
+  // What the return proposes (ProponerDevolucion): its share of the retention withheld on the
+  // source, the credit the source still owes, the rest the ways the source was settled beyond
+  // that, what the provider granted in DescuentoProntoPago; the source's cheque number and, for
+  // a credit part, the receipt number: the one typed last, else the source's number.
   TFormaPago FormaPagoActual() const override;
   // Whether `numero` is already booked as a debit note (NDB) of the provider.
   bool NotaDebitoExiste(const QString &numero) const;
@@ -88,8 +99,10 @@ class TDevolucionCompra : public TCompraFiscal {
   void TomarParteOrigen();
   // What the source (`numero`, `tipo`) still owes on its payable: its credit part when it has no row.
   double SaldoOrigen(const QString &numero, const QString &tipo);
-  // Topes for the loaded source, from what it was paid (`recibido`, its own payment) and owes.
-  TPagoPorTipo LeerTopes(TPagoPorTipo recibido);
+  // How the loaded source was settled and what earlier returns took of it.
+  TLiquidacionOrigen LeerLiquidacion();
+  // Topes for a return of `total`.
+  void FijarTopes(double total);
   // Raises 2570 / 2571 for a part of `pago` beyond its bound.
   void ComprobarTopes(const TFormaPago &pago) const;
   TPagoPorTipo propuesta_;

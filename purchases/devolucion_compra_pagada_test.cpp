@@ -7,10 +7,12 @@
 
 #include <memory>
 #include <ostream>
+#include <vector>
 
 #include "accounts/cuentas.h"
 #include "core/base/contexto.h"
 #include "core/base/excepciones.h"
+#include "core/base/numeros.h"
 #include "purchases/devolucion_compra.h"
 #include "purchases/factura_compra.h"
 #include "purchases/forma_pago_compra.h"
@@ -41,6 +43,8 @@ bool DialogoComoSeAbre(TCompras &c) {
   TDesgloseOperacion desglose = c.Desglose();
   TFormaDePagoCompra f;
   f.SinCobro = c.SinCobro();
+  f.PorcRetencion = c.PorcRetencion;
+  f.PartesPropuestas = c.ProponePartes();
   f.Preparar(static_cast<std::uint32_t>(c.OpcionesFormaPago()), c.FormaPagoActual(), desglose);
   f.Registrar();
   f.ObtenerDesglose(desglose);
@@ -62,6 +66,13 @@ class DevolucionCompraPagada : public ::testing::Test {
          {{"Id", "P1"}, {"Tipo", "P"}, {"Categoría", "GEN"}, {"Moneda", "BS"}, {"Descripción", "Producto P1"},
           {"Impuesto", 25}, {"Cantidad máxima", 1000}, {"Cantidad", 10}, {"Existencia Deposito 1", 10},
           {"Costo promedio", 10}, {"Costo actual", 10}});
+    // A provider on whom 3 % of each purchase before tax is withheld, and a good at 16 %.
+    Fila(carpeta, "TBPROVEE", {{"Id", "PR3"}, {"Nombre", "Proveedor Tres"}, {"Denominación fiscal", "NA"},
+                               {"Días de crédito", 30}, {"% Retención", 3}});
+    Fila(carpeta, "TBINVENT",
+         {{"Id", "P2"}, {"Tipo", "P"}, {"Categoría", "GEN"}, {"Moneda", "BS"}, {"Descripción", "Producto P2"},
+          {"Impuesto", 16}, {"Cantidad máxima", 1000}, {"Cantidad", 10}, {"Existencia Deposito 1", 10},
+          {"Costo promedio", 20}, {"Costo actual", 20}});
   }
   template <class T>
   std::unique_ptr<T> Nuevo(const QString &proveedor) {
@@ -73,50 +84,73 @@ class DevolucionCompraPagada : public ::testing::Test {
     return c;
   }
   // Invoice A-1: 10 x P1 at 10.00 + 25 % = 125.00, all on credit.
-  void Factura() {
-    auto f = Nuevo<TFacturaCompra>("PR1");
+  void Factura() { Factura("PR1", "P1", 10, 10); }
+  // Invoice A-1 of `proveedor`: `cantidad` x `producto` at `costo`, what is withheld on it, the
+  // rest on credit.
+  void Factura(const char *proveedor, const char *producto, double cantidad, double costo) {
+    auto f = Nuevo<TFacturaCompra>(proveedor);
     f->AsignarNumeroProveedor("A-1");
     TInventarioItemCompra &l = f->AgregarLinea();
-    l.AsignarCodigo("P1");
-    l.AsignarCantidad(10);
-    l.AsignarPrecio(10);
+    l.AsignarCodigo(producto);
+    l.AsignarCantidad(cantidad);
+    l.AsignarPrecio(costo);
     f->DialogoFormaPago = [](TCompras &d) {
       TFormaPago pago = d.FormaPagoActual();
       pago.Efectivo = 0;
-      pago.Credito = 125;
+      pago.Credito = RedondearDosDecimales(static_cast<long double>(d.TotalOperacion()) - pago.Retencion);
       pago.DiasCredito = 30;
       d.AceptarFormaPago(pago, d.Desglose());
       return true;
     };
     ASSERT_EQ(Registrar(*f), 0) << f->CausaFalla.toStdString();
   }
-  // A payment of A-1 through the payables: `efectivo` in cash and `cheque` by cheque.
-  void Pago(double efectivo, double cheque) {
+  // A payment of A-1 through the payables: `efectivo` in cash, `cheque` by cheque, `retencion`
+  // withheld and a discount of `descuento` the provider granted.
+  void Pago(double efectivo, double cheque, double retencion = 0, double descuento = 0, const char *proveedor = "PR1") {
     TCXP pago;
     ASSERT_TRUE(pago.Ejecutar());
-    pago.AsignarID("PR1");
+    pago.AsignarID(proveedor);
     pago.AsignarTipoOperacion(PAG);
     pago.AsignarNumero("R-1");
     pago.CargarDocumentosAbiertos();
     ASSERT_EQ(pago.Documentos.size(), 1);
-    ASSERT_TRUE(pago.AplicarCancelacion(0, efectivo + cheque));
+    ASSERT_TRUE(pago.AplicarCancelacion(0, efectivo + cheque + retencion + descuento));
     pago.SumarCancelaciones();
     pago.Descripcion = "Pago";
-    pago.DialogoFormaPago = [efectivo, cheque](TCuentas &c) {
+    pago.DialogoFormaPago = [efectivo, cheque, retencion, descuento](TCuentas &c) {
       c.FormaPago = TFormaPago();
       c.FormaPago.Efectivo = efectivo;
       c.FormaPago.Cheque = cheque;
+      c.FormaPago.Retencion = retencion;
+      c.FormaPago.DescuentoProntoPago = descuento;
       c.FormaPago.NumeroCheque = "000123";
       return true;
     };
     ASSERT_TRUE(pago.Registrar());
   }
+  // A debit note of `monto` entered by hand on A-1, the provider's one open invoice.
+  void NotaDebitoManual(double monto) {
+    TCXP nota;
+    ASSERT_TRUE(nota.Ejecutar());
+    nota.AsignarID("PR1");
+    nota.AsignarTipoOperacion(NDB);
+    nota.AsignarNumero("ND-9");
+    nota.CargarDocumentosAbiertos();
+    ASSERT_EQ(nota.Documentos.size(), 1);
+    ASSERT_TRUE(nota.AplicarCancelacion(0, monto));
+    nota.SumarCancelaciones();
+    nota.Descripcion = "Descuento concedido";
+    ASSERT_TRUE(nota.Registrar());
+  }
   // A return of `cantidad` units of A-1.
   std::unique_ptr<TDevolucionCompra> Devolucion(double cantidad) {
+    return Devolucion(cantidad, "PR1");
+  }
+  std::unique_ptr<TDevolucionCompra> Devolucion(double cantidad, const char *proveedor) {
     auto d = Nuevo<TDevolucionCompra>(QString());
     d->DocumentoDeCarga = "A-1";
     d->TipoDocumentoDeCarga = FCM;
-    d->IDProveedorDeCarga = "PR1";
+    d->IDProveedorDeCarga = proveedor;
     EXPECT_TRUE(d->CargarDocumento());
     EXPECT_EQ(d->Lineas.size(), 1);
     if (!d->Lineas.isEmpty()) d->Lineas[0].AsignarCantidad(cantidad);
@@ -202,6 +236,141 @@ TEST_F(DevolucionCompraPagada, ReturnedInPartsItTakesBackWhatWasPaidAndOwedAndNo
   EXPECT_NEAR(Num("SELECT SUM(Efectivo) FROM TRCMPS WHERE \"Tipo documento\" = 'DVC'"), 100, kCentavo);
   EXPECT_NEAR(Num("SELECT SUM(\"Crédito\") FROM TRCMPS WHERE \"Tipo documento\" = 'DVC'"), 25, kCentavo);
   EXPECT_NEAR(Num("SELECT Saldo FROM TRCXP WHERE \"Tipo documento\" = 'FCM'"), 0, kCentavo);
+}
+
+// ---- Settled through the payables beyond what is owed ----------------------------------------
+
+// What each return takes back, in order: its share of the retention withheld on the invoice
+// itself, then the debit note down to what the invoice still owes, then the rest in the ways the
+// invoice was settled beyond that, each in the share of what it still holds: the money paid, the
+// retention the payments withheld, and what the provider granted and was never paid (a discount
+// on a payment, a debit note entered by hand), which is taken back, not paid: it stands in the
+// header's "Contado" beyond its cash and cheque, so that "Contado", "Crédito" and "Retención"
+// make the return's total. Worked by hand:
+//   - DescuentoDelProveedor: 125.00 paid 120.00 cash with a 5.00 discount; all back: 120.00 in
+//     cash, 5.00 taken back.
+//   - DescuentoEnPartes: 4 units (50.00): 50 x 120 / 125 = 48.00 and 2.00; the other 6 (75.00):
+//     what is left, 72.00 and 3.00.
+//   - NotaManual: a 25.00 debit note entered by hand (owes 100.00), all back: 100.00 on the
+//     return's note and 25.00 taken back.
+//   - NotaManualEnPartes: 4 units: 50.00 on the note; 6 units: 50.00 (what is owed) and 25.00.
+//   - RetencionDelPago: PR3 withholds 3 %: 3 x 20.00 + 16 % = 69.60, withheld 60 x 3 % = 1.80,
+//     credit 67.80, paid 29.10 cash + 0.90 withheld (30.00; owes 37.80). A unit at a time
+//     (23.20): own 1.80 / 3 = 0.60 each; the first 22.60 on the note; the second 15.20 on the
+//     note (all still owed), the rest 7.40 over 29.10 and 0.90: 7.18 cash, 0.22 withheld (0.82);
+//     the third 21.92 cash and 0.68 + 0.60 = 1.28 withheld.
+//   - RetencionSoloDelPago: PR1 withholds nothing on the invoice, its payment 118.75 cash and
+//     6.25 withheld; all back: 118.75 cash and 6.25 retention.
+struct Tomada {
+  double efectivo, retencion, credito, concedido, total;
+};
+struct CasoLiquidada {
+  const char *nombre;
+  const char *proveedor, *producto;
+  double cantidad, costo;
+  double pagoEfectivo, pagoRetencion, pagoDescuento, notaManual;
+  std::vector<double> devueltas;
+  std::vector<Tomada> esperado;
+};
+void PrintTo(const CasoLiquidada &c, std::ostream *os) { *os << c.nombre; }
+
+class DevolucionCompraLiquidada : public DevolucionCompraPagada, public ::testing::WithParamInterface<CasoLiquidada> {};
+
+TEST_P(DevolucionCompraLiquidada, TakesBackEachWayTheSourceWasSettledInItsShare) {
+  const CasoLiquidada &c = GetParam();
+  Factura(c.proveedor, c.producto, c.cantidad, c.costo);
+  if (c.pagoEfectivo > 0) Pago(c.pagoEfectivo, 0, c.pagoRetencion, c.pagoDescuento, c.proveedor);
+  if (c.notaManual > 0) NotaDebitoManual(c.notaManual);
+  ASSERT_EQ(c.devueltas.size(), c.esperado.size());
+  Tomada suma{};
+  for (size_t i = 0; i < c.devueltas.size(); ++i) {
+    SCOPED_TRACE(i);
+    const Tomada &e = c.esperado[i];
+    auto d = Devolucion(c.devueltas[i], c.proveedor);
+    d->NumeroNotaDebito = QString("ND-R%1").arg(i);
+    ASSERT_EQ(Registrar(*d), 0) << d->CausaFalla.toStdString();
+    const QString w = " FROM TRCMPS WHERE \"Tipo documento\" = 'DVC' AND Documento = '" + d->Numero + "'";
+    const struct {
+      QString sql;
+      double esperado;
+    } montos[] = {{"SELECT \"Total Operación\"" + w, e.total},
+                  {"SELECT Efectivo" + w, e.efectivo},
+                  {"SELECT Cheque" + w, 0},
+                  {"SELECT Contado" + w, e.efectivo + e.concedido},
+                  {"SELECT \"Crédito\"" + w, e.credito},
+                  {"SELECT \"Retención\"" + w, e.retencion},
+                  {"SELECT \"Base imp. p. nacional\" + \"Impuesto p. nacional\" FROM TRLIBROS WHERE \"Tipo "
+                   "documento\" = 'DVC' AND Documento = '" + d->Numero + "'",
+                   -e.total}};
+    for (const auto &m : montos) EXPECT_NEAR(Num(m.sql), m.esperado, kCentavo) << m.sql.toStdString();
+    EXPECT_GE(Num("SELECT Saldo FROM TRCXP WHERE \"Tipo documento\" = 'FCM'"), 0);
+    suma.efectivo += e.efectivo;
+    suma.retencion += e.retencion;
+    suma.credito += e.credito;
+    suma.concedido += e.concedido;
+    suma.total += e.total;
+  }
+  const QString fuente = " FROM TRCMPS WHERE \"Tipo documento\" = 'FCM'";
+  EXPECT_NEAR(suma.total, Num("SELECT \"Total Operación\"" + fuente), kCentavo);
+  EXPECT_NEAR(suma.efectivo, c.pagoEfectivo, kCentavo);
+  EXPECT_NEAR(suma.retencion, Num("SELECT \"Retención\"" + fuente) + c.pagoRetencion, kCentavo);
+  EXPECT_NEAR(suma.concedido, c.pagoDescuento + c.notaManual, kCentavo);
+  const QString dvc = " FROM TRCMPS WHERE \"Tipo documento\" = 'DVC'";
+  EXPECT_NEAR(Num("SELECT SUM(Efectivo)" + dvc), suma.efectivo, kCentavo);
+  EXPECT_NEAR(Num("SELECT SUM(\"Retención\")" + dvc), suma.retencion, kCentavo);
+  EXPECT_NEAR(Num("SELECT SUM(\"Crédito\")" + dvc), suma.credito, kCentavo);
+  EXPECT_NEAR(Num("SELECT SUM(Contado - Efectivo - Cheque)" + dvc), suma.concedido, kCentavo);
+  EXPECT_NEAR(Num("SELECT Saldo FROM TRCXP WHERE \"Tipo documento\" = 'FCM'"), 0, kCentavo);
+  EXPECT_NEAR(Num("SELECT SUM(\"Base imp. p. nacional\" + \"Impuesto p. nacional\") FROM TRLIBROS WHERE \"Tipo "
+                  "documento\" = 'DVC'"),
+              -suma.total, kCentavo);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Liquidaciones, DevolucionCompraLiquidada,
+    ::testing::Values(
+        CasoLiquidada{"DescuentoDelProveedor", "PR1", "P1", 10, 10, 120, 0, 5, 0, {10}, {{120, 0, 0, 5, 125}}},
+        CasoLiquidada{"DescuentoEnPartes", "PR1", "P1", 10, 10, 120, 0, 5, 0, {4, 6}, {{48, 0, 0, 2, 50}, {72, 0, 0, 3, 75}}},
+        CasoLiquidada{"NotaManual", "PR1", "P1", 10, 10, 0, 0, 0, 25, {10}, {{0, 0, 100, 25, 125}}},
+        CasoLiquidada{"NotaManualEnPartes", "PR1", "P1", 10, 10, 0, 0, 0, 25, {4, 6}, {{0, 0, 50, 0, 50}, {0, 0, 50, 25, 75}}},
+        CasoLiquidada{"RetencionDelPago", "PR3", "P2", 3, 20, 29.10, 0.90, 0, 0, {1, 1, 1},
+                      {{0, 0.60, 22.60, 0, 23.20}, {7.18, 0.82, 15.20, 0, 23.20}, {21.92, 1.28, 0, 0, 23.20}}},
+        CasoLiquidada{"RetencionSoloDelPago", "PR1", "P1", 10, 10, 118.75, 6.25, 0, 0, {10}, {{118.75, 6.25, 0, 0, 125}}}),
+    [](const ::testing::TestParamInfo<CasoLiquidada> &i) { return std::string(i.param.nombre); });
+
+// A retention typed above what the last return may take back (its own 0.60 and the 0.68 the
+// payment withheld and earlier returns left: 1.28) is refused, naming the retention and its
+// bound, with nothing written; the same return as the dialog proposes it then saves.
+TEST_F(DevolucionCompraPagada, ARetentionAboveWhatWasWithheldIsRefusedWithItsBound) {
+  Factura("PR3", "P2", 3, 20);
+  Pago(29.10, 0, 0.90, 0, "PR3");
+  for (int i = 0; i < 2; ++i) {
+    auto d = Devolucion(1, "PR3");
+    d->NumeroNotaDebito = QString("ND-R%1").arg(i);
+    ASSERT_EQ(Registrar(*d), 0) << d->CausaFalla.toStdString();
+  }
+  auto d = Devolucion(1, "PR3");
+  QString mensaje;
+  d->DialogoFormaPago = [&mensaje](TCompras &c) {
+    TFormaPago pago = c.FormaPagoActual();
+    pago.Retencion = 1.29;
+    pago.Efectivo = 21.91;
+    try {
+      c.AceptarFormaPago(pago, c.Desglose());
+    } catch (const ETarsel &e) {
+      mensaje = e.Texto();
+      throw;
+    }
+    return true;
+  };
+  EXPECT_EQ(Registrar(*d), 2570);
+  EXPECT_TRUE(mensaje.contains(FormatearMonto(1.28)) && mensaje.contains(QString::fromUtf8("retención")))
+      << mensaje.toStdString();
+  EXPECT_EQ(Num("SELECT COUNT(*) FROM TRCMPS WHERE \"Tipo documento\" = 'DVC'"), 2);
+  d->DialogoFormaPago = DialogoComoSeAbre;
+  ASSERT_EQ(Registrar(*d), 0) << d->CausaFalla.toStdString();
+  EXPECT_NEAR(Num("SELECT SUM(\"Retención\") FROM TRCMPS WHERE \"Tipo documento\" = 'DVC'"), 2.70, kCentavo);
+  EXPECT_NEAR(Num("SELECT SUM(Efectivo) FROM TRCMPS WHERE \"Tipo documento\" = 'DVC'"), 29.10, kCentavo);
 }
 
 // The purchase dialog refuses a payment of nothing as the sales one does (1024); only a document

@@ -54,6 +54,7 @@ void TFormaDePagoCompra::Preparar(std::uint32_t opciones, const TFormaPago &pago
   CodigoTarjeta = pago.TipoTarjeta;
   Retencion = Muestra(fpRetencion) ? pago.Retencion : 0;
   Credito = Muestra(fpCredito) ? pago.Credito : 0;
+  DescuentoProntoPago = pago.DescuentoProntoPago;
   DocumentoDevolucion = pago.DocumentoDevuelto;
   // The date is kept also when it cannot be edited: it is what the document is saved with.
   Emision = desglose.Emision.date().isValid() ? desglose.Emision.date() : plat::Now().date();
@@ -77,7 +78,8 @@ void TFormaDePagoCompra::Preparar(std::uint32_t opciones, const TFormaPago &pago
 }
 
 double TFormaDePagoCompra::Restante(double x) const {
-  const LD r = static_cast<LD>(TotalOperacion) - (static_cast<LD>(Efectivo) + Cheque + Tarjeta + Credito + Retencion) + x;
+  const LD r = static_cast<LD>(TotalOperacion) -
+               (static_cast<LD>(Efectivo) + Cheque + Tarjeta + Credito + Retencion + DescuentoProntoPago) + x;
   return r < 0 ? 0 : static_cast<double>(r);
 }
 
@@ -97,7 +99,8 @@ void TFormaDePagoCompra::Recalcular(bool completo) {
     TotalOperacion = static_cast<double>(static_cast<LD>(TotalNeto) + Impuesto + SinCreditoFiscal);
   }
   if (completo) PorcImpuesto = RedondearDosDecimales(PorcImpuestoDesglose());
-  if (Muestra(fpRetencion)) Retencion = RedondearDosDecimales(static_cast<LD>(TotalOperacion) * PorcRetencion);
+  if (Muestra(fpRetencion) && !PartesPropuestas)
+    Retencion = RedondearDosDecimales(static_cast<LD>(TotalOperacion) * PorcRetencion);
   double *caja = nullptr;
   double prueba = 0;
   if (Efectivo > 0) {
@@ -115,7 +118,8 @@ void TFormaDePagoCompra::Recalcular(bool completo) {
 
 void TFormaDePagoCompra::ActualizarVuelto() {
   if (!Muestra(fpVuelto)) return;
-  Vuelto = VueltoDePago(static_cast<LD>(Efectivo) + Cheque + Tarjeta + Retencion + Credito, TotalOperacion);
+  Vuelto = VueltoDePago(static_cast<LD>(Efectivo) + Cheque + Tarjeta + Retencion + Credito + DescuentoProntoPago,
+                        TotalOperacion);
 }
 
 void TFormaDePagoCompra::AsignarSegundoDescuento(double monto) {
@@ -267,12 +271,14 @@ void TFormaDePagoCompra::Registrar(const std::function<bool(const QString &)> &r
   ComprobarPartesPago<TCampoPagoCompra>(
       {{"Efectivo", Efectivo, TCampoPagoCompra::Efectivo}, {"Cheque", Cheque, TCampoPagoCompra::Cheque},
        {"Tarjeta", Tarjeta, TCampoPagoCompra::Tarjeta}, {"Retención", Retencion, TCampoPagoCompra::Retencion},
-       {"Crédito", Credito, TCampoPagoCompra::Credito}},
+       {"Crédito", Credito, TCampoPagoCompra::Credito},
+       {"Dcto. Pronto Pago", DescuentoProntoPago, TCampoPagoCompra::Pagos}},
       [](const ETarsel &e, TCampoPagoCompra caja) { return EFormaPagoCompra(e.Texto(), e.Numero(), caja); });
   const bool algunPago = Muestra(fpEfectivo) || Muestra(fpCheque) || Muestra(fpTarjeta) || Muestra(fpRetencion) ||
                          Muestra(fpCredito);
   // Only a document that moves no money goes without payment rows; any other pays its total.
-  const LD suma = algunPago || !SinCobro ? static_cast<LD>(Efectivo) + Cheque + Tarjeta + Retencion + Credito
+  const LD suma = algunPago || !SinCobro
+                      ? static_cast<LD>(Efectivo) + Cheque + Tarjeta + Retencion + Credito + DescuentoProntoPago
                                          : static_cast<LD>(RedondearDosDecimales(TotalOperacion));
   if (!PagoCuadra(suma, algunPago && Muestra(fpVuelto) ? Vuelto : 0.0, TotalOperacion))
     throw EFormaPagoCompra(1024, TCampoPagoCompra::Pagos);
@@ -306,6 +312,7 @@ TFormaPago TFormaDePagoCompra::ObtenerFormaPago() const {
   p.Tarjeta = Tarjeta;
   p.Retencion = Retencion;
   p.Credito = Credito;
+  p.DescuentoProntoPago = DescuentoProntoPago;
   p.NumeroCheque = NumeroCheque;
   p.NumeroTarjeta = NumeroTarjeta;
   p.TipoTarjeta = CodigoTarjeta;

@@ -74,6 +74,12 @@ class TFormaDePagoCompra {
   double TotalNeto = 0, Impuesto = 0, PorcImpuesto = 0, SinCreditoFiscal = 0, TotalOperacion = 0;
   // The payment as typed; cash includes the change.
   double Efectivo = 0, Cheque = 0, Tarjeta = 0, Retencion = 0, Credito = 0, Vuelto = 0;
+  // What a return takes back of what the provider granted on its source ("Dcto. Pronto Pago"):
+  // given by the document, shown read-only, counted with the parts towards the total.
+  double DescuentoProntoPago = 0;
+  // The document proposed every part (TCompras::ProponePartes): the retention stays as given,
+  // not the rate of the total worked out again.
+  bool PartesPropuestas = false;
   QString NumeroCheque, NumeroTarjeta, CodigoTarjeta, DocumentoDevolucion, Nota;
   // The credit terms and the emission date (whole days).
   QDate Emision, Vence;

@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <ostream>
+#include <vector>
 
 #include "accounts/cuentas.h"
 #include "accounts/forma_pago.h"
@@ -28,7 +29,6 @@ using tarsel_test::DatosMaestros;
 using tarsel_test::Fila;
 using tarsel_test::MaestrosVentas;
 using tarsel_test::Numero;
-using tarsel_test::Registrar;
 using tarsel_test::SesionPrueba;
 using tarsel_test::TInterfazVentasPrueba;
 
@@ -49,6 +49,17 @@ class DevolucionPagada : public ::testing::Test {
     Fila(carpeta, "TBCLIENT", {{"Id", "CN2"}, {"Nombre", "Ferretería Dos"}, {"R.I.F.", "J-2"},
                                {"Denominación fiscal", "CN"}, {"Tipo de precio", "1"}, {"Días de crédito", 30},
                                {"Límite de crédito", 100000}});
+    // A contributor who withholds 3 % of what he is invoiced, before tax, and of what he pays.
+    Fila(carpeta, "TBCLIENT", {{"Id", "CR3"}, {"Nombre", "Retenedor Tres"}, {"R.I.F.", "J-3"},
+                               {"Denominación fiscal", "CN"}, {"Tipo de precio", "1"}, {"Días de crédito", 30},
+                               {"Límite de crédito", 100000}, {"% Retención", 3}});
+    Fila(carpeta, "TBCLIENT", {{"Id", "CR5"}, {"Nombre", "Retenedor Cinco"}, {"R.I.F.", "J-5"},
+                               {"Denominación fiscal", "CN"}, {"Tipo de precio", "1"}, {"Días de crédito", 30},
+                               {"Límite de crédito", 100000}, {"% Retención", 5}});
+    Fila(carpeta, "TBINVENT", {{"Id", "P4"}, {"Tipo", "P"}, {"Categoría", "GEN"}, {"Moneda", "BS"},
+                               {"Descripción", "Producto P4"}, {"Precio máximo", 40.07}, {"Costo actual", 20},
+                               {"Costo promedio", 20}, {"Impuesto", 16}, {"Cantidad", 100},
+                               {"Existencia Deposito 1", 100}});
     Fila(carpeta, "TBINVENT", {{"Id", "P1"}, {"Tipo", "P"}, {"Categoría", "GEN"}, {"Moneda", "BS"},
                                {"Descripción", "Producto P1"}, {"Precio máximo", 100}, {"Costo actual", 40},
                                {"Costo promedio", 40}, {"Impuesto", 16}, {"Cantidad", 100},
@@ -56,19 +67,21 @@ class DevolucionPagada : public ::testing::Test {
   }
 
   // Two units of P1 on credit: 232.00, at the desk or at the till.
-  QString FacturaCredito(bool caja) {
+  QString FacturaCredito(bool caja) { return FacturaCredito(caja, "CN2", "P1", 2); }
+  // `cantidad` units of `producto` to `cliente`: what he withholds, the rest on credit.
+  QString FacturaCredito(bool caja, const char *cliente, const char *producto, double cantidad) {
     if (caja) {
       TPuntodeVenta v;
       v.Interfaz = &interfaz;
       v.Gaveta = [] {};
       EXPECT_TRUE(v.AbrirTablas(carpeta));
       v.NuevoDocumento();
-      v.AsignarCliente("CN2");
+      v.AsignarCliente(cliente);
       v.AsignarVendedor("V1");
       TInventarioItemVenta &l = v.AgregarLinea();
-      l.AsignarCodigo("P1");
-      l.AsignarCantidad(2);
-      v.FormaPago.Credito = 232;
+      l.AsignarCodigo(producto);
+      l.AsignarCantidad(cantidad);
+      v.FormaPago.Credito = v.TotalOperacion() - v.Retencion();
       v.FormaPago.DiasCredito = 30;
       EXPECT_EQ(Registrar(v), 0);
       return v.Numero;
@@ -78,14 +91,14 @@ class DevolucionPagada : public ::testing::Test {
     f.Gaveta = [] {};
     EXPECT_TRUE(f.AbrirTablas(carpeta));
     f.NuevoDocumento();
-    f.AsignarCliente("CN2");
+    f.AsignarCliente(cliente);
     f.AsignarVendedor("V1");
     TInventarioItemVenta &l = f.AgregarLinea();
-    l.AsignarCodigo("P1");
-    l.AsignarCantidad(2);
+    l.AsignarCodigo(producto);
+    l.AsignarCantidad(cantidad);
     f.DialogoFormaPago = [](TFormaPagoVenta &p) {
       p.Efectivo = 0;
-      p.Credito = 232;
+      p.Credito = p.Total - p.Retencion;
       p.AsignarDias(30);
       p.Registrar();
       return p.Aceptado;
@@ -94,23 +107,24 @@ class DevolucionPagada : public ::testing::Test {
     return f.Numero;
   }
 
-  // An account payment of the invoice: `efectivo` in cash, `cheque` by cheque and a prompt-payment
-  // discount of `descuento`.
-  void Abono(double efectivo, double cheque, double descuento = 0) {
+  // An account payment of the invoice: `efectivo` in cash, `cheque` by cheque, a prompt-payment
+  // discount of `descuento` and `retencion` withheld by the customer.
+  void Abono(double efectivo, double cheque, double descuento = 0, double retencion = 0, const char *cliente = "CN2") {
     TCXC cxc;
     ASSERT_TRUE(cxc.Ejecutar());
-    cxc.AsignarID("CN2");
+    cxc.AsignarID(cliente);
     cxc.AsignarTipoOperacion(PAG);
     cxc.CargarDocumentosAbiertos();
     ASSERT_EQ(cxc.Documentos.size(), 1);
-    ASSERT_TRUE(cxc.AplicarCancelacion(0, efectivo + cheque + descuento));
+    ASSERT_TRUE(cxc.AplicarCancelacion(0, efectivo + cheque + descuento + retencion));
     cxc.SumarCancelaciones();
     cxc.Descripcion = "Abono";
-    cxc.DialogoFormaPago = [efectivo, cheque, descuento](TCuentas &c) {
+    cxc.DialogoFormaPago = [efectivo, cheque, descuento, retencion](TCuentas &c) {
       TCalculoFormaPago d;
       d.Modo = TModoFormaPago::Completo;
       d.Activar(c.Total, c.Total);
       if (descuento > 0) d.AsignarDescuento(descuento);
+      d.Retencion = retencion;
       d.Efectivo = efectivo;
       d.Cheque = cheque;
       d.NumeroCheque = "000123";
@@ -127,6 +141,28 @@ class DevolucionPagada : public ::testing::Test {
     }
     ASSERT_TRUE(guardado);
   }
+
+  // A credit note of `monto` (tax included) entered by hand on the customer's one open invoice.
+  void NotaCreditoManual(double monto) {
+    TCXC cxc;
+    ASSERT_TRUE(cxc.Ejecutar());
+    cxc.AsignarID("CN2");
+    cxc.AsignarTipoOperacion(NCR);
+    cxc.CargarDocumentosAbiertos();
+    ASSERT_EQ(cxc.Documentos.size(), 1);
+    ASSERT_TRUE(cxc.AplicarCancelacion(0, monto));
+    cxc.SumarCancelaciones();
+    cxc.Descripcion = "Descuento concedido";
+    ASSERT_EQ(Registrar(cxc), 0);
+  }
+  static int Registrar(TCuentas &c) {
+    try {
+      return c.Registrar() ? 0 : -2;
+    } catch (const ETarsel &e) {
+      return e.Numero();
+    }
+  }
+  static int Registrar(TVentas &v) { return tarsel_test::Registrar(v); }
 
   std::unique_ptr<TDevolucionVenta> Devolucion(const QString &numero, double cantidad) {
     return tarsel_test::DevolucionDeUnaLinea(carpeta, interfaz, numero, FCR, cantidad);
@@ -250,33 +286,196 @@ TEST_F(DevolucionPagada, ReturnedInTurnItGivesBackWhatWasPaidAndOwedAndNoMore) {
   EXPECT_EQ(Col("SELECT Status FROM TRVTAS WHERE \"Tipo documento\" = 'FCR'"), QStringList{"D"});
 }
 
+// ---- Settled through the account beyond its balance ------------------------------------------
+
+// What each return gives back, in order: its share of the retention withheld on the invoice
+// itself (the rounded share of all returned so far less what earlier returns took), then credit
+// down to what the invoice still owes, then the rest in the ways the invoice was settled beyond
+// its balance, each in the share of what it still holds: the money paid, the retention the
+// account payments withheld, and what was granted and never paid (a prompt-payment discount, a
+// credit note entered by hand), which is taken back on the cash row's "Dcto. Pronto Pago". The
+// header's parts and that discount make the return's total, and its retention is the cash row's.
+// Worked by hand:
+//   - DescuentoProntoPago: one unit (116.00) paid 112.00 cash and a 4.00 discount. Back: 112.00
+//     in cash and 4.00 taken back; nothing owed.
+//   - DescuentoEnPartes: two units (232.00) paid 222.00 cash + 10.00 discount. Each unit: 116 x
+//     222 / 232 = 111.00 in cash and 5.00 taken back; the second takes what is left, 111 and 5.
+//   - NotaManual: three units (348.00) with a 58.00 credit note entered by hand (owes 290.00),
+//     all three back at once: 290.00 on credit, 58.00 taken back, no money.
+//   - NotaManualEnPartes: the same a unit at a time: 116 and 116 on credit, then 58 on credit
+//     (what is still owed) and the other 58 taken back.
+//   - RetencionDelAbono: a customer withholding 3 %: 232.00 (own retention 200 x 3 % = 6.00,
+//     credit 226.00) paid 219.22 cash + 6.78 withheld (3 % of 226). Both back: 6.00 + 6.78 =
+//     12.78 retention, 219.22 cash.
+//   - RetencionDelAbonoEnPartes: a unit at a time: own 6 x 116 / 232 = 3.00, the rest 113.00
+//     over 219.22 and 6.78 (226): 113 x 219.22 / 226 = 109.61 cash, 3.39 withheld: 109.61 and
+//     6.39; the second 3.00 + 3.39 = 6.39 and 109.61.
+//   - RetencionSoloDelAbono: a customer who withholds nothing on the invoice, 232.00 paid 220.40
+//     cash + 11.60 withheld (5 %): one unit back gives 116 x 220.40 / 232 = 110.20 cash and
+//     5.80 retention, in the header too.
+//   - RetencionPropiaAcumulada: a customer withholding 5 %: 3 x 40.07 = 120.21 + 19.23 tax =
+//     139.44, retention 6.01, credit 133.43, a unit at a time (46.48 each): own retention 6.01 x
+//     1/3 = 2.00, 2/3 = 4.01 (2.01), all (2.00); credit 44.48, 44.47, 44.48 = 133.43: the last
+//     one owes exactly what is left, never a cent over.
+// The book row reverses each return's total in full.
+struct Liquidada {
+  double efectivo, retencion, credito, concedido, total;
+};
+struct CasoLiquidada {
+  const char *nombre;
+  const char *cliente, *producto;
+  double unidades;
+  double abonoEfectivo, abonoRetencion, abonoDescuento, notaManual;
+  std::vector<double> devueltas;
+  std::vector<Liquidada> esperado;
+};
+void PrintTo(const CasoLiquidada &c, std::ostream *os) { *os << c.nombre; }
+
+class DevolucionLiquidada : public DevolucionPagada, public ::testing::WithParamInterface<CasoLiquidada> {};
+
+TEST_P(DevolucionLiquidada, GivesBackEachWayTheSourceWasSettledInItsShare) {
+  const CasoLiquidada &c = GetParam();
+  const QString factura = FacturaCredito(false, c.cliente, c.producto, c.unidades);
+  if (c.abonoEfectivo > 0) Abono(c.abonoEfectivo, 0, c.abonoDescuento, c.abonoRetencion, c.cliente);
+  if (c.notaManual > 0) NotaCreditoManual(c.notaManual);
+  ASSERT_EQ(c.devueltas.size(), c.esperado.size());
+  Liquidada suma{};
+  for (size_t i = 0; i < c.devueltas.size(); ++i) {
+    SCOPED_TRACE(i);
+    const Liquidada &e = c.esperado[i];
+    auto d = Devolucion(factura, c.devueltas[i]);
+    Liquidada propuesta{};
+    d->DialogoFormaPago = [&](TFormaPagoVenta &p) {
+      propuesta = {p.Efectivo, p.Retencion, p.Credito, p.DescuentoProntoPago, p.Total};
+      p.Registrar();
+      return p.Aceptado;
+    };
+    ASSERT_EQ(Registrar(*d), 0);
+    EXPECT_NEAR(propuesta.efectivo, e.efectivo, kCentavo);
+    EXPECT_NEAR(propuesta.retencion, e.retencion, kCentavo);
+    EXPECT_NEAR(propuesta.credito, e.credito, kCentavo);
+    EXPECT_NEAR(propuesta.concedido, e.concedido, kCentavo);
+    const QString enc = "FROM TRVTAS WHERE \"Tipo documento\" = 'DEV' AND Documento = '%1'";
+    const QString caja = "FROM TRCAJDIA WHERE \"Tipo documento\" = 'DEV' AND Documento = '%1'";
+    const QString libro = "FROM TRLIBROS WHERE \"Tipo documento\" = 'DEV' AND Documento = '%1'";
+    const struct {
+      QString sql;
+      double esperado;
+    } montos[] = {{"SELECT \"Total Operación\" " + enc, e.total},
+                  {"SELECT Efectivo " + enc, e.efectivo},
+                  {"SELECT Cheque + Tarjeta " + enc, 0},
+                  {"SELECT Contado " + enc, e.efectivo},
+                  {"SELECT \"Crédito\" " + enc, e.credito},
+                  {"SELECT \"Retención\" " + enc, e.retencion},
+                  {"SELECT \"Monto Total\" " + caja, e.total},
+                  {"SELECT Efectivo " + caja, e.efectivo},
+                  {"SELECT Contado " + caja, e.efectivo},
+                  {"SELECT \"Crédito\" " + caja, e.credito},
+                  {"SELECT \"Retención\" " + caja, e.retencion},
+                  {"SELECT \"Dcto. Pronto Pago\" " + caja, e.concedido},
+                  {"SELECT \"Total con impuesto\" " + libro, -e.total}};
+    for (const auto &m : montos) EXPECT_NEAR(Num(m.sql.arg(d->Numero)), m.esperado, kCentavo) << m.sql.toStdString();
+    EXPECT_GE(Num("SELECT Saldo FROM TRCXC WHERE \"Tipo documento\" = 'FCR'"), 0);
+    suma.efectivo += e.efectivo;
+    suma.retencion += e.retencion;
+    suma.credito += e.credito;
+    suma.concedido += e.concedido;
+    suma.total += e.total;
+  }
+  // All the returns of the invoice give back how it was settled, to the cent.
+  const double retencionPropia = Num("SELECT \"Retención\" FROM TRVTAS WHERE \"Tipo documento\" = 'FCR'");
+  EXPECT_NEAR(suma.total, Num("SELECT \"Total Operación\" FROM TRVTAS WHERE \"Tipo documento\" = 'FCR'"), kCentavo);
+  EXPECT_NEAR(suma.efectivo, c.abonoEfectivo, kCentavo);
+  EXPECT_NEAR(suma.retencion, retencionPropia + c.abonoRetencion, kCentavo);
+  EXPECT_NEAR(suma.concedido, c.abonoDescuento + c.notaManual, kCentavo);
+  Comprobar({}, {{"SELECT SUM(Efectivo) FROM TRCAJDIA WHERE \"Tipo documento\" = 'DEV'", suma.efectivo},
+                 {"SELECT SUM(\"Retención\") FROM TRVTAS WHERE \"Tipo documento\" = 'DEV'", suma.retencion},
+                 {"SELECT SUM(\"Dcto. Pronto Pago\") FROM TRCAJDIA WHERE \"Tipo documento\" = 'DEV'", suma.concedido},
+                 {"SELECT SUM(\"Crédito\") FROM TRVTAS WHERE \"Tipo documento\" = 'DEV'", suma.credito},
+                 {"SELECT Saldo FROM TRCXC WHERE \"Tipo documento\" = 'FCR'", 0},
+                 {"SELECT SUM(\"Total con impuesto\") FROM TRLIBROS WHERE \"Tipo documento\" = 'DEV'", -suma.total}});
+  EXPECT_EQ(Col("SELECT Status FROM TRVTAS WHERE \"Tipo documento\" = 'FCR'"), QStringList{"D"});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Liquidaciones, DevolucionLiquidada,
+    ::testing::Values(
+        CasoLiquidada{"DescuentoProntoPago", "CN2", "P1", 1, 112, 0, 4, 0, {1}, {{112, 0, 0, 4, 116}}},
+        CasoLiquidada{"DescuentoEnPartes", "CN2", "P1", 2, 222, 0, 10, 0, {1, 1}, {{111, 0, 0, 5, 116}, {111, 0, 0, 5, 116}}},
+        CasoLiquidada{"NotaManual", "CN2", "P1", 3, 0, 0, 0, 58, {3}, {{0, 0, 290, 58, 348}}},
+        CasoLiquidada{"NotaManualEnPartes", "CN2", "P1", 3, 0, 0, 0, 58, {1, 1, 1},
+                      {{0, 0, 116, 0, 116}, {0, 0, 116, 0, 116}, {0, 0, 58, 58, 116}}},
+        CasoLiquidada{"RetencionDelAbono", "CR3", "P1", 2, 219.22, 6.78, 0, 0, {2}, {{219.22, 12.78, 0, 0, 232}}},
+        CasoLiquidada{"RetencionDelAbonoEnPartes", "CR3", "P1", 2, 219.22, 6.78, 0, 0, {1, 1},
+                      {{109.61, 6.39, 0, 0, 116}, {109.61, 6.39, 0, 0, 116}}},
+        CasoLiquidada{"RetencionSoloDelAbono", "CN2", "P1", 2, 220.40, 11.60, 0, 0, {1, 1},
+                      {{110.20, 5.80, 0, 0, 116}, {110.20, 5.80, 0, 0, 116}}},
+        CasoLiquidada{"RetencionPropiaAcumulada", "CR5", "P4", 3, 0, 0, 0, 0, {1, 1, 1},
+                      {{0, 2.00, 44.48, 0, 46.48}, {0, 2.01, 44.47, 0, 46.48}, {0, 2.00, 44.48, 0, 46.48}}}),
+    [](const ::testing::TestParamInfo<CasoLiquidada> &i) { return std::string(i.param.nombre); });
+
 // The account payment took 220.00 in cash and a prompt-payment discount of 12.00: the customer
-// paid 220.00 for the 232.00 of goods. One unit (116.00) comes back in cash; both (232.00) would
-// give back more than was paid: the dialog opens with the 232.00 on the cash and refuses it
-// (2570, quoting the 220.00 paid), and nothing is written.
-TEST_F(DevolucionPagada, NeverGivesBackMoreThanWasPaid) {
+// paid 220.00 for the 232.00 of goods. Both units back with 232.00 typed in cash give back more
+// than was paid: refused (2570, naming the cash and quoting the 220.00 paid), nothing written.
+// The same return as the dialog then proposes it gives back 220.00 in cash and takes back the
+// 12.00 granted.
+TEST_F(DevolucionPagada, NeverGivesBackMoreThanWasPaidAndTakesBackWhatWasGranted) {
   const QString factura = FacturaCredito(false);
   Abono(220, 0, 12);
   ASSERT_NEAR(Num("SELECT Saldo FROM TRCXC WHERE \"Tipo documento\" = 'FCR'"), 0, kCentavo);
-  {
-    auto d = Devolucion(factura, 2);
-    QString mensaje;
-    d->DialogoFormaPago = [&mensaje](TFormaPagoVenta &p) {
-      try {
-        p.Registrar();
-      } catch (const EPagoVenta &e) {
-        mensaje = e.Texto();
-        throw;
-      }
-      return p.Aceptado;
-    };
-    EXPECT_EQ(Registrar(*d), 2570);
-    EXPECT_TRUE(mensaje.contains(FormatearMonto(220))) << mensaje.toStdString();
-    EXPECT_EQ(Num("SELECT COUNT(*) FROM TRVTAS WHERE \"Tipo documento\" = 'DEV'"), 0);
-  }
-  auto d = Devolucion(factura, 1);
+  auto d = Devolucion(factura, 2);
+  QString mensaje;
+  d->DialogoFormaPago = [&mensaje](TFormaPagoVenta &p) {
+    p.Efectivo = 232;
+    p.DescuentoProntoPago = 0;
+    try {
+      p.Registrar();
+    } catch (const EPagoVenta &e) {
+      mensaje = e.Texto();
+      throw;
+    }
+    return p.Aceptado;
+  };
+  EXPECT_EQ(Registrar(*d), 2570);
+  EXPECT_TRUE(mensaje.contains(FormatearMonto(220)) && mensaje.contains("efectivo")) << mensaje.toStdString();
+  EXPECT_EQ(Num("SELECT COUNT(*) FROM TRVTAS WHERE \"Tipo documento\" = 'DEV'"), 0);
+  EXPECT_EQ(Num("SELECT COUNT(*) FROM TRCAJDIA WHERE \"Tipo documento\" = 'DEV'"), 0);
+  d->DialogoFormaPago = nullptr;
   ASSERT_EQ(Registrar(*d), 0);
-  Comprobar(d->Numero, {{"SELECT Efectivo FROM TRCAJDIA WHERE \"Tipo documento\" = 'DEV' AND Documento = '%1'", 116}});
+  Comprobar(d->Numero, {{"SELECT Efectivo FROM TRCAJDIA WHERE \"Tipo documento\" = 'DEV' AND Documento = '%1'", 220},
+                        {"SELECT \"Dcto. Pronto Pago\" FROM TRCAJDIA WHERE \"Tipo documento\" = 'DEV' AND Documento = '%1'", 12},
+                        {"SELECT Efectivo FROM TRVTAS WHERE \"Tipo documento\" = 'DEV' AND Documento = '%1'", 220},
+                        {"SELECT \"Total con impuesto\" FROM TRLIBROS WHERE \"Tipo documento\" = 'DEV'", -232}});
+}
+
+// A retention typed above what the return may give back (12.78: its own 6.00 and the 6.78 the
+// account payment withheld) is refused, naming the retention and its bound; the same return as
+// the dialog proposes it then saves.
+TEST_F(DevolucionPagada, ARetentionAboveWhatWasWithheldIsRefusedWithItsBound) {
+  const QString factura = FacturaCredito(false, "CR3", "P1", 2);
+  Abono(219.22, 0, 0, 6.78, "CR3");
+  auto d = Devolucion(factura, 2);
+  QString mensaje;
+  d->DialogoFormaPago = [&mensaje](TFormaPagoVenta &p) {
+    p.Retencion = 12.79;
+    p.Efectivo = 219.21;
+    try {
+      p.Registrar();
+    } catch (const EPagoVenta &e) {
+      mensaje = e.Texto();
+      throw;
+    }
+    return p.Aceptado;
+  };
+  EXPECT_EQ(Registrar(*d), 2570);
+  EXPECT_TRUE(mensaje.contains(FormatearMonto(12.78)) && mensaje.contains(QString::fromUtf8("retención")))
+      << mensaje.toStdString();
+  EXPECT_EQ(Num("SELECT COUNT(*) FROM TRVTAS WHERE \"Tipo documento\" = 'DEV'"), 0);
+  d->DialogoFormaPago = nullptr;
+  ASSERT_EQ(Registrar(*d), 0);
+  Comprobar(d->Numero, {{"SELECT \"Retención\" FROM TRVTAS WHERE \"Tipo documento\" = 'DEV' AND Documento = '%1'", 12.78},
+                        {"SELECT \"Retención\" FROM TRCAJDIA WHERE \"Tipo documento\" = 'DEV' AND Documento = '%1'", 12.78},
+                        {"SELECT Efectivo FROM TRVTAS WHERE \"Tipo documento\" = 'DEV' AND Documento = '%1'", 219.22}});
 }
 
 // ---- A payment of nothing -------------------------------------------------------------------

@@ -1,8 +1,8 @@
 #include "sales/devolucion_venta.h"
 
 #include <QDir>
+#include <QSet>
 #include <algorithm>
-#include <tuple>
 
 #include "accounts/cuentas.h"
 #include "core/base/excepciones.h"
@@ -137,6 +137,7 @@ void TDevolucionVenta::CargarDocumento(const QString &numero, TTransacciones tip
   pago.TipoTarjeta = TextoCampo(e, "Tarjeta Código");
   pago.Credito = RealCampo(e, "Crédito");
   pago.Retencion = RealCampo(e, "Retención");
+  pago.Total = RealCampo(e, "Total Operación");
   const double retencion = static_cast<double>(CocienteSeguro(pago.Retencion, RealCampo(e, "Total Factura")));
   // What the source charged and what its earlier returns took: this one gives back its share.
   TDocumentoDevuelto devuelto = DocumentoDevuelto(e, *lineas, {numero, nombreTipo});
@@ -147,7 +148,7 @@ void TDevolucionVenta::CargarDocumento(const QString &numero, TTransacciones tip
     if (BuscarClavePrimaria(TablaCXC, {numero, nombreTipo}))
       pago.SaldoCredito = std::min(pago.Credito, RealCampo(*TablaCXC, "Saldo"));
   }
-  if (EsFactura(tipo)) pago.Topes = LeerTopes(numero, tipo, pago);
+  if (EsFactura(tipo)) pago.Liquidacion = LeerLiquidacion(numero, tipo, pago);
 
   // One source per return: a second one replaces the first, lines and customer.
   const TEstadoTransaccion antes = Estado;
@@ -163,6 +164,7 @@ void TDevolucionVenta::CargarDocumento(const QString &numero, TTransacciones tip
   const int indice = AgregarOrigen(numero, tipo);
   CargarLineas(*lineas, numero, tipo, indice, true);
   OrigenCargado = filas > 0;
+  if (EsFactura(tipo)) FijarTopes(TotalOperacion());
   Estado = antes;
 }
 
@@ -172,30 +174,53 @@ bool TDevolucionVenta::SinCobro() const {
   return OrigenCargado && !DocumentosOrigen.isEmpty() && !EsFactura(DocumentosOrigen.first().Tipo);
 }
 
-TPagoPorTipo TDevolucionVenta::LeerTopes(const QString &numero, TTransacciones tipo, const TPagoOrigen &pago) {
+namespace {
+
+// A note's number as the counter draws it, whatever zeros it was written with.
+QString NotaSinCeros(const QString &n) {
+  QString r = n.trimmed();
+  while (r.size() > 1 && r.startsWith(QLatin1Char('0'))) r.remove(0, 1);
+  return r;
+}
+
+}  // namespace
+
+TLiquidacionOrigen TDevolucionVenta::LeerLiquidacion(const QString &numero, TTransacciones tipo,
+                                                     const TPagoOrigen &pago) {
   const QString nombreTipo = NombreTransaccion(tipo);
-  TPagoPorTipo recibido{pago.Efectivo, pago.Cheque, pago.Tarjeta, pago.Retencion, 0};
-  // The account payments made to the source: money it received as surely as its own.
-  RecorrerIndice(TablaCXC, QStringLiteral("TipoDocumentoCancelado_"), {nombreTipo, numero}, [&](plat::Table &t) {
-    if (TextoCampo(t, "Tipo documento") != NombreTransaccion(PAG)) return;
-    recibido.Efectivo = static_cast<double>(L(recibido.Efectivo) + RealCampo(t, "Efectivo"));
-    recibido.Cheque = static_cast<double>(L(recibido.Cheque) + RealCampo(t, "Cheque"));
-    recibido.Tarjeta = static_cast<double>(L(recibido.Tarjeta) + RealCampo(t, "Tarjeta"));
-    recibido.Retencion = static_cast<double>(L(recibido.Retencion) + RealCampo(t, "Retención"));
-  });
-  // What earlier returns of the source already gave back.
-  TPagoPorTipo devuelto;
+  TLiquidacionOrigen o;
+  o.Total = pago.Total;
+  o.RetencionPropia = pago.Retencion;
+  o.Recibido = {pago.Efectivo, pago.Cheque, pago.Tarjeta, 0, 0, 0};
+  o.Saldo = std::min(pago.Credito, pago.SaldoCredito);
+  // What earlier returns of the source already gave back, and the credit notes they wrote.
+  QSet<QString> notasDevoluciones;
   const QString filtro = QStringLiteral("[Tipo documento]=") + plat::FilterQuote(NombreTransaccion(DEV)) +
                          QStringLiteral(" and [Documento Cancelado]=") + plat::FilterQuote(numero) +
                          QStringLiteral(" and [Tipo documento cancelado]=") + plat::FilterQuote(nombreTipo);
   RecorrerFiltro(EncabezadosDe(DEV), filtro, [&](plat::Table &t) {
-    if (TextoCampo(t, "Status") == QLatin1String("A")) return;
-    devuelto.Efectivo = static_cast<double>(L(devuelto.Efectivo) + RealCampo(t, "Efectivo"));
-    devuelto.Cheque = static_cast<double>(L(devuelto.Cheque) + RealCampo(t, "Cheque"));
-    devuelto.Tarjeta = static_cast<double>(L(devuelto.Tarjeta) + RealCampo(t, "Tarjeta"));
-    devuelto.Retencion = static_cast<double>(L(devuelto.Retencion) + RealCampo(t, "Retención"));
+    if (const QString nota = TextoCampo(t, "Número nota crédito"); !nota.trimmed().isEmpty())
+      notasDevoluciones.insert(NotaSinCeros(nota));
+    if (TextoCampo(t, "Status") != QLatin1String("A")) SumarDevolucionAnterior(o, t);
   });
-  return TopesDevolucion(recibido, devuelto, std::min(pago.Credito, pago.SaldoCredito));
+  // The account payments made to it (money, what they withheld, the discount they were granted)
+  // and the credit notes entered on it by hand (not those of its returns).
+  RecorrerIndice(TablaCXC, QStringLiteral("TipoDocumentoCancelado_"), {nombreTipo, numero}, [&](plat::Table &t) {
+    const QString tipoFila = TextoCampo(t, "Tipo documento");
+    if (tipoFila == NombreTransaccion(PAG)) SumarAbono(o, t);
+    else if (tipoFila == NombreTransaccion(NCR) && !notasDevoluciones.contains(NotaSinCeros(TextoCampo(t, "Documento"))))
+      o.Recibido.Concedido = static_cast<double>(L(o.Recibido.Concedido) + RealCampo(t, "Monto total"));
+  });
+  return o;
+}
+
+void TDevolucionVenta::FijarTopes(double total) {
+  PagoOrigen.Topes = TopesDevolucion(PagoOrigen.Liquidacion, total);
+}
+
+double TDevolucionVenta::Retencion() {
+  if (!OrigenCargado || SinCobro() || DocumentosOrigen.isEmpty()) return TVentas::Retencion();
+  return FormaPago.Retencion;
 }
 
 void TDevolucionVenta::ProrratearOrigen() {
@@ -234,7 +259,7 @@ void TDevolucionVenta::PrepararFormaPago(TFormaPagoVenta &pago) {
   LlenarDesglose(d);
   TFormaPago p;
   LimpiarFormaPago(p);
-  p.Retencion = OrigenCargado ? std::min(Retencion(), MaximoRetencion()) : Retencion();
+  p.Retencion = OrigenCargado ? 0 : Retencion();
   if (PagoOrigen.Cheque > 0) p.NumeroCheque = PagoOrigen.NumeroCheque;
   pago.MaximosDiasDeCredito = MaximosDiasDeCredito;
   pago.Copias = Copias;
@@ -244,39 +269,39 @@ void TDevolucionVenta::PrepararFormaPago(TFormaPagoVenta &pago) {
   pago.Preparar(OpcionesPago(), p, d);
   if (OrigenCargado && !SinCobro()) {
     // The dialog stops the person at what the source received; TomarFormaPago checks it again.
+    FijarTopes(pago.Total);
     pago.MaximoEfectivo = MaximoEfectivo();
     pago.MaximoCheque = MaximoCheque();
     pago.MaximoTarjeta = MaximoTarjeta();
     pago.MaximoRetencion = MaximoRetencion();
     pago.MaximoCredito = MaximoCredito();
-    // What the source still owes is lowered first; the rest comes back in money.
-    const TPagoPorTipo propuesta = ProponerDevolucion(pago.Total, pago.Retencion, PagoOrigen.Topes);
+    // Its share of the retention withheld on the source, what the source still owes, then the
+    // rest the ways the source was settled beyond that; what was granted is taken back as it is.
+    const TPagoPorTipo propuesta = ProponerDevolucion(PagoOrigen.Liquidacion, pago.Total);
     pago.Efectivo = propuesta.Efectivo;
     pago.Cheque = propuesta.Cheque;
     pago.Tarjeta = propuesta.Tarjeta;
     pago.Retencion = propuesta.Retencion;
     pago.Credito = propuesta.Credito;
+    pago.DescuentoProntoPago = propuesta.Concedido;
+    pago.ActualizarVuelto();
   }
 }
 
 void TDevolucionVenta::ComprobarTopes(const TFormaPago &f) const {
-  // The return gives back no more of each kind than the source received.
-  const std::tuple<const char *, double, double> tipos[] = {{"efectivo", f.Efectivo, MaximoEfectivo()},
-                                                            {"cheque", f.Cheque, MaximoCheque()},
-                                                            {"tarjeta", f.Tarjeta, MaximoTarjeta()},
-                                                            {"retención", f.Retencion, MaximoRetencion()}};
-  for (const auto &[nombre, monto, maximo] : tipos)
-    if (RedondearDosDecimales(monto) > RedondearDosDecimales(maximo))
-      throw ETarsel(TextoMensajeFmt(2570, {QString::fromUtf8(nombre), FormatearMonto(maximo)}), 2570);
-  if (RedondearDosDecimales(f.Credito) > RedondearDosDecimales(MaximoCredito()))
-    throw ETarsel(TextoMensajeFmt(2571, {FormatearMonto(MaximoCredito())}), 2571);
+  // The return gives back no more of each kind than the source holds of it.
+  ComprobarTopesDevolucion({f.Efectivo, f.Cheque, f.Tarjeta, f.Retencion, f.Credito, f.DescuentoProntoPago},
+                           PagoOrigen.Topes);
 }
 
 void TDevolucionVenta::TomarFormaPago(const TFormaPagoVenta &pago) {
   TFormaPago vacia;
   LimpiarFormaPago(vacia);
   const TFormaPago f = pago.ObtenerFormaPago(vacia);
-  if (OrigenCargado) ComprobarTopes(f);
+  if (OrigenCargado && !SinCobro()) {
+    FijarTopes(pago.Total);
+    ComprobarTopes(f);
+  }
   FormaPago = f;
   SegundoDescuento = pago.Descuento;
   Flete = pago.Flete;
@@ -325,8 +350,9 @@ void TDevolucionVenta::ComprobarBajoBloqueo() {
   pago.SaldoCredito = pago.Credito;
   if (pago.Credito > 0 && BuscarClavePrimaria(TablaCXC, {numero, NombreTransaccion(tipo)}))
     pago.SaldoCredito = std::min(pago.Credito, RealCampo(*TablaCXC, "Saldo"));
-  pago.Topes = LeerTopes(numero, tipo, pago);
+  pago.Liquidacion = LeerLiquidacion(numero, tipo, pago);
   PagoOrigen = pago;
+  FijarTopes(TotalOperacion());
   ComprobarTopes(FormaPago);
 }
 
@@ -337,7 +363,10 @@ QList<TDocumento::TPaso> TDevolucionVenta::PasosAdicionales() {
 }
 
 bool TDevolucionVenta::GrabarCajaDiaria() {
-  return GrabarFilaCaja(*TablaCajaDia, FilaCaja(DEV, QStringLiteral("S"), FormaPago.Retencion));
+  TFilaCaja fila = FilaCaja(DEV, QStringLiteral("S"), FormaPago.Retencion);
+  // What was granted on the source is taken back, not paid out: with the parts, the total.
+  fila.DescuentoProntoPago = RedondearDosDecimales(FormaPago.DescuentoProntoPago);
+  return GrabarFilaCaja(*TablaCajaDia, fila);
 }
 
 bool TDevolucionVenta::GrabarLibroFiscal() {

@@ -30,6 +30,7 @@
 #include <vector>
 
 #include "core/base/pagos.h"
+#include "documents/partes_devueltas.h"
 #include "sales/forma_pago_venta.h"
 #include "sales/ventas.h"
 
@@ -52,8 +53,12 @@ class TDevolucionVenta : public TVentas {
     QString NumeroCheque, NumeroTarjeta, TipoTarjeta;
     // What the source still owes on its receivable (its credit part when it has no row).
     double SaldoCredito = 0;
-    // What the return may give back of each kind (TopesDevolucion), read when the source is
-    // loaded and again under the save's lock.
+    // Its total.
+    double Total = 0;
+    // How it was settled and what earlier returns took (an invoice's), read when the source is
+    // loaded and again under the save's lock; and what the return may give back of each kind
+    // (TopesDevolucion), worked out from it for the return's total.
+    TLiquidacionOrigen Liquidacion;
     TPagoPorTipo Topes;
   };
   TPagoOrigen PagoOrigen;
@@ -85,6 +90,11 @@ class TDevolucionVenta : public TVentas {
   double MaximoTarjeta() const { return PagoOrigen.Topes.Tarjeta; }
   double MaximoRetencion() const { return PagoOrigen.Topes.Retencion; }
   double MaximoCredito() const { return PagoOrigen.Topes.Credito; }
+  // What was granted on the source and the return takes back (never more than this).
+  double MaximoConcedido() const { return PagoOrigen.Topes.Concedido; }
+  // What the return gives back of retention: its share of the source's own and of what the
+  // account payments withheld, once its payment is taken; the customer's rate before.
+  double Retencion() override;
   // The source is a delivery note: nothing was charged, and nothing comes back in money.
   bool SinCobro() const;
   // The source's discount and freight by the share of its goods returned.
@@ -112,8 +122,11 @@ class TDevolucionVenta : public TVentas {
   bool GrabarCuentaPorCobrar();
 
  private:
-  // The bounds of TPagoOrigen::Topes for the invoice (`numero`, `tipo`) paid as `pago` says.
-  TPagoPorTipo LeerTopes(const QString &numero, TTransacciones tipo, const TPagoOrigen &pago);
+  // How the invoice (`numero`, `tipo`) paid as `pago` says was settled, and what its earlier
+  // returns took.
+  TLiquidacionOrigen LeerLiquidacion(const QString &numero, TTransacciones tipo, const TPagoOrigen &pago);
+  // TPagoOrigen::Topes for a return of `total`.
+  void FijarTopes(double total);
   // Raises 2570 / 2571 for a part of `f` beyond its bound.
   void ComprobarTopes(const TFormaPago &f) const;
 };

@@ -53,6 +53,7 @@ void TFormaPagoVenta::Preparar(std::uint32_t opciones, const TFormaPago &pago, c
   TipoTarjeta = pago.TipoTarjeta;
   Retencion = pago.Retencion;
   Credito = pago.Credito;
+  DescuentoProntoPago = pago.DescuentoProntoPago;
   Vuelto = 0;
   Dias = 0;
   Emision = desglose.Emision.date();
@@ -78,7 +79,7 @@ void TFormaPagoVenta::Preparar(std::uint32_t opciones, const TFormaPago &pago, c
 }
 
 double TFormaPagoVenta::SumaPagos() const {
-  return D(L(Efectivo) + Cheque + Tarjeta + Credito + Retencion);
+  return D(L(Efectivo) + Cheque + Tarjeta + Credito + Retencion + DescuentoProntoPago);
 }
 
 double TFormaPagoVenta::Restante(double x) const {
@@ -183,7 +184,7 @@ void TFormaPagoVenta::ActualizarVuelto() {
     Vuelto = 0;
     return;
   }
-  const double v = VueltoDePago(L(Efectivo) + Cheque + Tarjeta + Retencion + Credito, Total);
+  const double v = VueltoDePago(L(SumaPagos()), Total);
   // Change is handed out of the drawer: the box never shows more than the cash received.
   Vuelto = VueltoCabeEnEfectivo(v, Efectivo) ? v : (Efectivo > 0 ? Efectivo : 0);
 }
@@ -229,11 +230,12 @@ void TFormaPagoVenta::Registrar() {
   ComprobarPartesPago<TCampoPagoVenta>(
       {{"Efectivo", Efectivo, TCampoPagoVenta::Efectivo}, {"Cheque", Cheque, TCampoPagoVenta::Cheque},
        {"Tarjeta", Tarjeta, TCampoPagoVenta::Tarjeta}, {"Retención", Retencion, TCampoPagoVenta::Retencion},
-       {"Crédito", Credito, TCampoPagoVenta::Credito}},
+       {"Crédito", Credito, TCampoPagoVenta::Credito},
+       {"Dcto. Pronto Pago", DescuentoProntoPago, TCampoPagoVenta::Ninguno}},
       [](const ETarsel &e, TCampoPagoVenta caja) { return EPagoVenta(e.Texto(), e.Numero(), caja); });
   const bool conPagos = Muestra(fpEfectivo) || Muestra(fpCheque) || Muestra(fpTarjeta) || Muestra(fpRetencion) ||
                         Muestra(fpCredito);
-  const long double pagado = L(Efectivo) + Cheque + Tarjeta + Retencion + Credito;
+  const long double pagado = L(Efectivo) + Cheque + Tarjeta + Retencion + Credito + DescuentoProntoPago;
   // Only a document that moves no money goes without payment rows; any other pays its total.
   const long double suma = conPagos || !SinCobro ? pagado : L(R2(L(Total)));
   const double vuelto = conPagos && Muestra(fpVuelto) ? Vuelto : 0.0;
@@ -291,6 +293,7 @@ TFormaPago TFormaPagoVenta::ObtenerFormaPago(TFormaPago base) const {
   base.Credito = Credito;
   base.DiasCredito = static_cast<std::int32_t>(Emision.daysTo(Vence));
   base.Retencion = Retencion;
+  base.DescuentoProntoPago = DescuentoProntoPago;
   base.DocumentoDevuelto = DocumentoDevolucion;
   base.Cambio = Muestra(fpVuelto) ? Vuelto : 0;
   return base;

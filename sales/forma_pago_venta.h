@@ -87,6 +87,9 @@ class TFormaPagoVenta {
   double PrimerDescuento = 0, PorcPrimerDescuento = 0, TotalItems = 0, Descuento = 0, PorcDescuento = 0, Flete = 0,
          PorcFlete = 0, SubTotal = 0, Impuesto = 0, PorcImpuesto = 0, Total = 0;
   double Efectivo = 0, Cheque = 0, Tarjeta = 0, Retencion = 0, Credito = 0, Vuelto = 0;
+  // What a return takes back of what was granted on its source and never paid ("Dcto. Pronto
+  // Pago"): set by the document, shown read-only, counted with the parts towards the total.
+  double DescuentoProntoPago = 0;
   QString NumeroCheque, NumeroTarjeta, TipoTarjeta, DocumentoDevolucion, Nota;
   QDate Emision, Vence;
   int Dias = 0;

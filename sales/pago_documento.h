@@ -28,9 +28,11 @@ bool AceptarFormaPago(Documento &documento) {
   documento.TomarFormaPago(pago);
   // What is paid is the document's own total to the cent. The dialog works from that total, so
   // a payment that is not has been changed on its way here: it is refused, never moved to agree.
-  // Only a document that moves no money is saved without a payment.
+  // Only a document that moves no money is saved without a payment. What a return takes back of
+  // what was granted on its source counts with the parts.
   const TFormaPago &f = documento.FormaPago;
-  if (!pago.SinCobro && !PagoCuadra(static_cast<long double>(f.Efectivo) + f.Cheque + f.Tarjeta + f.Credito + f.Retencion,
+  if (!pago.SinCobro && !PagoCuadra(static_cast<long double>(f.Efectivo) + f.Cheque + f.Tarjeta + f.Credito + f.Retencion +
+                                        f.DescuentoProntoPago,
                                     0, documento.TotalOperacion()))
     throw EPagoVenta(1024, TCampoPagoVenta::Efectivo);
   return true;

@@ -109,7 +109,7 @@ class TVentas : public TDocumentoMercancia, public TVentaDeLinea {
   // The rate the payment dialogs show beside the tax: the goods' own when they all carry one
   // (and all of them pay it), else the one the tax works out to.
   double TasaImpuesto();
-  double Retencion();
+  virtual double Retencion();
   // The totals as the payment and registration dialogs take them: the document's figures now
   // (its document discount and freight included), and `Totales`, the way to them under another
   // discount and freight. The dialog never works a total out of its own.

@@ -1,8 +1,6 @@
 #include "core/base/pagos.h"
 
-#include <algorithm>
 #include <cmath>
-#include <utility>
 
 #include "core/base/excepciones.h"
 #include "core/base/impuestos.h"
@@ -11,7 +9,6 @@
 
 namespace {
 
-long long Centimos(double x) { return std::llround(static_cast<long double>(RedondearDosDecimales(x)) * 100); }
 double Monto(long long c) { return static_cast<double>(c) / 100.0; }
 
 }  // namespace
@@ -65,37 +62,4 @@ long long VueltoEnCentimos(long long pagado, long long adeudado, long long efect
   if (vuelto < 0) throw ETarsel(TextoMensaje(1024), 1024);
   ComprobarVueltoEnEfectivo(Monto(vuelto), Monto(efectivo));
   return vuelto;
-}
-
-TPagoPorTipo TopesDevolucion(const TPagoPorTipo &recibido, const TPagoPorTipo &devuelto, double saldo) {
-  auto resto = [](double a, double b) { return Monto(std::max(0LL, Centimos(a) - Centimos(b))); };
-  TPagoPorTipo t;
-  t.Efectivo = resto(recibido.Efectivo, devuelto.Efectivo);
-  t.Cheque = resto(recibido.Cheque, devuelto.Cheque);
-  t.Tarjeta = resto(recibido.Tarjeta, devuelto.Tarjeta);
-  t.Retencion = resto(recibido.Retencion, devuelto.Retencion);
-  t.Credito = Monto(std::max(0LL, Centimos(saldo)));
-  return t;
-}
-
-TPagoPorTipo ProponerDevolucion(double total, double retencion, const TPagoPorTipo &topes) {
-  TPagoPorTipo p;
-  long long resto = Centimos(total);
-  const long long r = std::clamp(Centimos(retencion), 0LL, std::max(0LL, std::min(resto, Centimos(topes.Retencion))));
-  p.Retencion = Monto(r);
-  resto -= r;
-  const long long c = std::min(resto, Centimos(topes.Credito));
-  p.Credito = Monto(c);
-  resto -= c;
-  double *primero = nullptr;
-  for (auto [monto, tope] : {std::pair{&p.Efectivo, topes.Efectivo}, {&p.Cheque, topes.Cheque}, {&p.Tarjeta, topes.Tarjeta}}) {
-    if (Centimos(tope) <= 0) continue;
-    if (primero == nullptr) primero = monto;
-    const long long m = std::min(resto, Centimos(tope));
-    *monto = Monto(m);
-    resto -= m;
-  }
-  if (primero == nullptr && Centimos(topes.Credito) > 0) primero = &p.Credito;
-  if (resto > 0 && primero != nullptr) *primero = Monto(Centimos(*primero) + resto);
-  return p;
 }

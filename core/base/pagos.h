@@ -3,8 +3,8 @@
 // account payments and the cash-register movements): each part is an amount a drawer can hold,
 // the drawer gives change in whole cents and only out of its cash, and what it keeps adds up to
 // what is owed, to the cent. The payment objects keep their own boxes and messages' boxes; the
-// arithmetic of these rules is only here, with how a credit part splits into net and tax and
-// what a return may give back of each kind of payment.
+// arithmetic of these rules is only here, with how a credit part splits into net and tax (what a
+// return gives back of each kind of payment is documents/partes_devueltas.h's).
 #include <QString>
 #include <initializer_list>
 #include <tuple>
@@ -67,19 +67,3 @@ struct TParteCredito {
   double Neto = 0, Impuesto = 0;
 };
 TParteCredito DividirCredito(double credito, double impuesto, double total);
-
-// A payment by kind: what a return may give back of each kind, or what it gives back.
-struct TPagoPorTipo {
-  double Efectivo = 0, Cheque = 0, Tarjeta = 0, Retencion = 0, Credito = 0;
-};
-
-// What a return may give back of each kind. Cash, cheque, card and retention: what its source
-// received of the kind (its own payment and the account payments made to it), less what earlier
-// returns gave back of it. Credit: what the source still owes, `saldo`. None below zero.
-TPagoPorTipo TopesDevolucion(const TPagoPorTipo &recibido, const TPagoPorTipo &devuelto, double saldo);
-
-// How a return of `total` is proposed: its `retencion` (within its bound), then what the source
-// still owes takes what it can as credit, and what is left comes back in cash, then cheque, then
-// card, each within its bound. What no kind can take is left on the first money kind offered,
-// else on the credit, where its bound refuses it with the reason.
-TPagoPorTipo ProponerDevolucion(double total, double retencion, const TPagoPorTipo &topes);

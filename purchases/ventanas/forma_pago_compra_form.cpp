@@ -25,6 +25,9 @@ const char *const kMonto = "0.00;-,0.00";
 const char *const kPorcentaje = ",0.00%";
 constexpr int kPaso = 26;  // a box's height and the gap between rows
 constexpr int kAncho = 760;
+// The row of what a return takes back of what was granted: no bit of the caller's mask, shown
+// when there is something to take back.
+constexpr std::uint32_t kFilaConcedido = 0x80000000u;
 
 TRxCalcEdit *Monto(QWidget *padre, const char *nombre, const char *formato = kMonto) {
   auto *c = new TRxCalcEdit(padre);
@@ -95,6 +98,8 @@ TFormaDePagoCompraForm::TFormaDePagoCompraForm(QWidget *owner) : QDialog(owner) 
   cbTarjeta->resize(115, 20);
   cbTarjeta->setEnabled(false);
   ERetencion = Monto(this, "ERetencion");
+  EDctoProntoPago = Mostrado(this, "EDctoProntoPago");
+  EDctoProntoPago->setEnabled(false);
   ECredito = Monto(this, "ECredito");
   seDiasDeVencimiento = new QSpinBox(this);
   seDiasDeVencimiento->setObjectName(QStringLiteral("seDiasDeVencimiento"));
@@ -167,6 +172,7 @@ TFormaDePagoCompraForm::TFormaDePagoCompraForm(QWidget *owner) : QDialog(owner) 
         cbTarjeta},
        true, 2);
   fila(fpRetencion, QStringLiteral("Retención"), {ERetencion}, true);
+  fila(kFilaConcedido, QStringLiteral("Dcto. Pronto Pago"), {EDctoProntoPago}, true);
   fila(fpCredito, QStringLiteral("Credit&o"),
        {ECredito, Titulo(this, QStringLiteral("Días de Vencimeinto"), seDiasDeVencimiento), seDiasDeVencimiento,
         Titulo(this, QStringLiteral("Vence"), EVence), EVence},
@@ -262,6 +268,10 @@ void TFormaDePagoCompraForm::Preparar(std::uint32_t opciones, const TFormaPago &
   Mostrar();
 }
 
+bool TFormaDePagoCompraForm::Muestra(const TFila &f) const {
+  return f.bit == kFilaConcedido ? calculo_.DescuentoProntoPago != 0 : calculo_.Muestra(f.bit);
+}
+
 void TFormaDePagoCompraForm::Colocar() {
   // Rows shown stack one under the other, each column from the top; the product discount keeps
   // the first place and pushes the left column one row down. Every amount box is as wide as the
@@ -278,7 +288,7 @@ void TFormaDePagoCompraForm::Colocar() {
   int yDer = kPaso;
   int abajo = 0;
   for (const TFila &f : filas_) {
-    const bool visible = calculo_.Muestra(f.bit);
+    const bool visible = Muestra(f);
     for (QWidget *w : f.controles) w->setVisible(visible);
     if (f.alto == 0) continue;
     if (!visible) continue;
@@ -315,7 +325,7 @@ void TFormaDePagoCompraForm::Colocar() {
   const int b = std::max({abajo, yIzq, yDer});
   int ancho = std::max(kAncho, xDer + 75 + anchoMonto + 10);  // the change, under the right column
   for (const TFila &f : filas_)
-    if (f.alto != 0 && calculo_.Muestra(f.bit))
+    if (f.alto != 0 && Muestra(f))
       for (QWidget *w : f.controles) ancho = std::max(ancho, w->x() + w->width() + 10);
   Marco->setGeometry(8, b + 4, ancho - 16, 3);
   for (const TFila &f : filas_) {
@@ -405,6 +415,7 @@ void TFormaDePagoCompraForm::Mostrar() {
   ECheque->SetValue(c.Cheque);
   ETarjeta->SetValue(c.Tarjeta);
   ERetencion->SetValue(c.Retencion);
+  EDctoProntoPago->SetValue(c.DescuentoProntoPago);
   ECredito->SetValue(c.Credito);
   EVuelto->SetValue(c.Vuelto);
   seDiasDeVencimiento->setValue(c.Dias);

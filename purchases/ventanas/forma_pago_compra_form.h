@@ -52,9 +52,14 @@ class TFormaDePagoCompraForm : public QDialog {
   void FijarMaximoRetencion(double v);
   // The document moves no money: registered without payment rows.
   void FijarSinCobro(bool v) { calculo_.SinCobro = v; }
+  // The document proposed every part (a return): the retention stays as proposed.
+  void FijarPartesPropuestas(bool v) { calculo_.PartesPropuestas = v; }
 
   TCustomNumEdit *EPrimerDescuento, *EPorcPrimerDescuento, *ETotalItems, *EPorcImpuesto, *ETotalSinDerechoACredito,
       *ETotalOperacion, *EVuelto;
+  // What a return takes back of what the provider granted on its source: shown, never typed; its
+  // row is there only when there is something granted to take back.
+  TCustomNumEdit *EDctoProntoPago;
   TRxCalcEdit *ESegundoDescuento, *EPorcSegundoDescuento, *EFlete, *EPorcFlete, *ETotalNeto, *EImpuesto;
   TRxCalcEdit *EEfectivo, *ECheque, *ETarjeta, *ERetencion, *ECredito;
   QLineEdit *ENumeroCheque, *ENumeroTarjeta, *EDocumentoDevolucion, *ENota;
@@ -82,6 +87,7 @@ class TFormaDePagoCompraForm : public QDialog {
     int alto;                    // in rows
   };
   void Colocar();
+  bool Muestra(const TFila &f) const;
   // Captions end before the boxes they would otherwise lie over.
   void RecortarTitulos();
   void Mostrar();

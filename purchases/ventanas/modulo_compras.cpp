@@ -39,6 +39,7 @@ void PrepararDocumentoCompra(TCompraForm &v) {
         f.FijarMaximoCredito(d->MaximoCredito());
         f.FijarMaximoRetencion(d->MaximoRetencion());
         f.FijarSinCobro(d->SinCobro());
+        f.FijarPartesPropuestas(d->ProponePartes());
         f.IDProveedor = d->IDProveedor;
         f.ReciboExiste = [d](const QString &numero) { return d->NotaDebitoExiste(numero); };
       };

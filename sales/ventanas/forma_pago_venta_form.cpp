@@ -126,6 +126,16 @@ TFormaDePagoForm::TFormaDePagoForm(QWidget *owner) : QDialog(owner) {
   fila(der, fpTarjeta, {etiqueta(QStringLiteral("Tipo"), cbTarjeta), cbTarjeta});
   ERetencion = Monto(this, "ERetencion");
   fila(der, fpRetencion, {etiqueta(QStringLiteral("Retención"), ERetencion), ERetencion});
+  EDctoProntoPago = Cifra(this, "EDctoProntoPago");
+  EDctoProntoPago->setEnabled(false);
+  {
+    auto *l = etiqueta(QStringLiteral("Dcto. Pronto Pago"), EDctoProntoPago);
+    const int r = der->rowCount();
+    der->addWidget(l, r, 0);
+    der->addWidget(EDctoProntoPago, r, 1);
+    l->setProperty("concedido", true);
+    EDctoProntoPago->setProperty("concedido", true);
+  }
   ECredito = Monto(this, "ECredito");
   fila(der, fpCredito, {etiqueta(QStringLiteral("Credit&o"), ECredito), ECredito});
   seDiasDeVencimiento = new QSpinBox(this);
@@ -262,6 +272,7 @@ void TFormaDePagoForm::Mostrar() {
   for (QWidget *w : findChildren<QWidget *>()) {
     const QVariant fila = w->property("fila");
     if (fila.isValid()) w->setVisible(Reglas.Muestra(static_cast<std::uint32_t>(fila.toULongLong())));
+    if (w->property("concedido").isValid()) w->setVisible(Reglas.DescuentoProntoPago != 0);
   }
   EEmision->setEnabled(Reglas.Muestra(fpEmision));
   escribiendo_ = true;
@@ -294,7 +305,7 @@ void TFormaDePagoForm::Escribir(const QWidget *enEdicion) {
       {ETotalOperacion, Reglas.Total},            {EEfectivo, Reglas.Efectivo},
       {ECheque, Reglas.Cheque},                   {ETarjeta, Reglas.Tarjeta},
       {ERetencion, Reglas.Retencion},             {ECredito, Reglas.Credito},
-      {EVuelto, Reglas.Vuelto}};
+      {EDctoProntoPago, Reglas.DescuentoProntoPago}, {EVuelto, Reglas.Vuelto}};
   for (const auto &[caja, valor] : cifras)
     if (caja != enEdicion || caja->isReadOnly()) caja->SetValue(valor);
   EEmision->setDate(Reglas.Emision);

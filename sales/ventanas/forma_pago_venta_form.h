@@ -46,6 +46,9 @@ class TFormaDePagoForm : public QDialog {
 
   TCustomNumEdit *EPrimerDescuento, *EPorcPrimerDescuento, *ETotalItems, *ETotalNeto, *EImpuesto, *EPorcImpuesto,
       *ETotalOperacion, *EVuelto;
+  // What a return takes back of what was granted on its source: shown, never typed; its row is
+  // there only when there is something granted to take back.
+  TCustomNumEdit *EDctoProntoPago;
   TRxCalcEdit *ESegundoDescuento, *EPorcSegundoDescuento, *EFlete, *EPorcFlete, *EEfectivo, *ECheque, *ETarjeta,
       *ERetencion, *ECredito;
   QLineEdit *ENumeroCheque, *ENumeroTarjeta, *EDocumentoDevolucion, *ENota;
