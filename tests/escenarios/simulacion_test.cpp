@@ -315,14 +315,14 @@ QList<Violacion> PartesDeLasDevoluciones(const Foto &f, bool compras, const std:
 // header and of a book row, summed over the returns of its source, never above the source's, and
 // equal to it, to the cent, once all of the source has come back; a line's figures at every
 // return within a cent of the rounded share of all its units returned so far (so that n returns
-// never drift n cents); each returned line at its source's tax; and the money handed back within
-// what the source was paid, in cash and through the account, the credit part within its credit.
+// never drift n cents); each returned line at its source's tax; and how the returns gave it back
+// held to how it was settled (PartesDeLasDevoluciones).
 QList<Violacion> Devoluciones(const Foto &f, const char *cab, const char *lin, const char *carga) {
   QList<Violacion> v;
   const auto mal = [&v](const char *inv, const QString &detalle) { v << Violacion{QString::fromLatin1(inv), detalle}; };
   const bool compras = QByteArray(cab) == "TRCMPS";
   const QString tipoDevolucion = compras ? "DVC" : "DEV";
-  const Tabla &h = f[cab], &l = f[lin], &libros = f["TRLIBROS"], &cuentas = f[compras ? "TRCXP" : "TRCXC"];
+  const Tabla &h = f[cab], &l = f[lin], &libros = f["TRLIBROS"];
   // A purchase's number is its provider's: the provider is part of its key.
   const auto clave = [compras](const Tabla &t, const QVariantList &r, const char *doc, const char *tipo) {
     return t.T(r, doc) + "/" + t.T(r, tipo) + (compras ? "/" + t.T(r, "Proveedor") : QString());
@@ -409,7 +409,6 @@ QList<Violacion> Devoluciones(const Foto &f, const char *cab, const char *lin, c
 
   // The documents: a source is back whole once each of its lines is.
   std::map<QString, std::map<QString, double>> porOrigen, libroPorOrigen;
-  std::map<QString, double> dineroDevuelto, creditoDevuelto;
   std::map<QString, QString> claseLibro;
   std::map<QString, QList<QVariantList>> filasLibro;
   for (const QVariantList &r : libros.filas)
@@ -418,8 +417,6 @@ QList<Violacion> Devoluciones(const Foto &f, const char *cab, const char *lin, c
     const auto e = encabezados.find(devolucion);
     if (e == encabezados.end()) continue;
     for (const QString &c : columnasEncabezado) porOrigen[origen][c] += n(h, e->second, c);
-    dineroDevuelto[origen] += h.N(e->second, "Contado");
-    creditoDevuelto[origen] += h.N(e->second, "Crédito");
     for (const QVariantList &b : filasLibro[devolucion]) {
       for (const QString &c : columnasLibro) libroPorOrigen[origen][c] += std::fabs(n(libros, b, c));
       const auto fuente = filasLibro.find(origen);
@@ -429,13 +426,6 @@ QList<Violacion> Devoluciones(const Foto &f, const char *cab, const char *lin, c
                             " " + libros.T(fuente->second.first(), "Tipo impuesto"));
     }
   }
-  // What each source was paid through the account, discounts aside.
-  std::map<QString, double> cobrado;
-  for (const QVariantList &r : cuentas.filas)
-    if (cuentas.T(r, "Tipo documento") == "PAG")
-      cobrado[cuentas.T(r, "Documento cancelado") + "/" + cuentas.T(r, "Tipo documento cancelado") +
-              (compras ? "/" + cuentas.T(r, "Proveedor") : QString())] +=
-          cuentas.N(r, "Monto total") - cuentas.N(r, "Dcto. Pronto Pago");
   QSet<QString> completos;
   for (const auto &[origen, sumas] : porOrigen) {
     const auto e = encabezados.find(origen);
@@ -455,13 +445,6 @@ QList<Violacion> Devoluciones(const Foto &f, const char *cab, const char *lin, c
     const auto fuente = filasLibro.find(origen);
     if (fuente != filasLibro.end() && !fuente->second.isEmpty())
       for (const QString &c : columnasLibro) comparar("TRLIBROS", c, libroPorOrigen[origen][c], n(libros, fuente->second.first(), c));
-    const double pagado = h.N(e->second, "Contado") + cobrado[origen];
-    if (dineroDevuelto[origen] > pagado + 0.001)
-      mal("devolucion", QString::fromLatin1(cab) + " " + origen + " devuelto en dinero " + Cifra(dineroDevuelto[origen]) +
-                            ", pagado " + Cifra(pagado));
-    if (creditoDevuelto[origen] > h.N(e->second, "Crédito") + 0.001)
-      mal("devolucion", QString::fromLatin1(cab) + " " + origen + " devuelto a crédito " + Cifra(creditoDevuelto[origen]) +
-                            " de " + Cifra(h.N(e->second, "Crédito")));
   }
   v << PartesDeLasDevoluciones(f, compras, origenDe, completos);
   return v;
