@@ -3,6 +3,11 @@
 // completes, quantities weighed in hundredths.
 #include <gtest/gtest.h>
 
+#include <ostream>
+#include <utility>
+#include <vector>
+
+#include "core/base/excepciones.h"
 #include "documents/partes_devueltas.h"
 
 namespace {
@@ -55,6 +60,88 @@ TEST(ParteDevuelta, ADocumentsFiguresFollowItsLinesParts) {
     EXPECT_DOUBLE_EQ(p.Incluido, 0);
     EXPECT_DOUBLE_EQ(p.FueraDeBase, 0);
   }
+}
+
+// ---- What a return gives back of how its source was settled ----------------------------------
+
+// A source returned in parts, each part proposed, taken and added to what earlier returns took:
+//   - RetencionPropiaAcumulada: 139.77 (credit 133.75, retention 6.02) in three parts of 46.59:
+//     its own retention 6.02 / 3 = 2.0067 is 2.01, then 4.01 less 2.01 = 2.00, then what is left,
+//     2.01; credit 44.58, 44.59, 44.58 = 133.75, never a cent over what is owed (2.01 three times
+//     would leave the last one 44.59 on credit for 44.58 owed).
+//   - DescuentoYDinero: 232.00 paid 212.00 cash, 10.00 cheque and a 10.00 discount, in two parts
+//     of 116.00: the first 116 x 222 / 232 = 111.00 in money (cash first: 111.00) and 5.00 taken
+//     back; the second what is left: 101.00 cash, 10.00 cheque, 5.00 taken back.
+//   - RetencionDeLosAbonos: 232.00 (own retention 6.00, credit 226.00) paid 219.22 cash and 6.78
+//     withheld, owing nothing, in two parts: own 3.00 each, the rest 113.00 over 219.22 and 6.78:
+//     109.61 cash and 3.39 withheld (6.39 retention), then what is left.
+//   - SaldoPrimero: 348.00 with 58.00 granted by hand (owes 290.00), a unit (116.00) at a time:
+//     116 and 116 on credit, then 58 on credit and 58 taken back.
+struct CasoLiquidacion {
+  const char *nombre;
+  TLiquidacionOrigen origen;
+  std::vector<double> totales;
+  std::vector<TPagoPorTipo> esperado;
+};
+void PrintTo(const CasoLiquidacion &c, std::ostream *os) { *os << c.nombre; }
+
+class Liquidacion : public ::testing::TestWithParam<CasoLiquidacion> {};
+
+TEST_P(Liquidacion, EachReturnTakesItsShareAndTheLastWhatIsLeft) {
+  const CasoLiquidacion &c = GetParam();
+  TLiquidacionOrigen o = c.origen;
+  for (size_t i = 0; i < c.totales.size(); ++i) {
+    SCOPED_TRACE(i);
+    const TPagoPorTipo p = ProponerDevolucion(o, c.totales[i]), &e = c.esperado[i];
+    EXPECT_DOUBLE_EQ(p.Efectivo, e.Efectivo);
+    EXPECT_DOUBLE_EQ(p.Cheque, e.Cheque);
+    EXPECT_DOUBLE_EQ(p.Tarjeta, e.Tarjeta);
+    EXPECT_DOUBLE_EQ(p.Retencion, e.Retencion);
+    EXPECT_DOUBLE_EQ(p.Credito, e.Credito);
+    EXPECT_DOUBLE_EQ(p.Concedido, e.Concedido);
+    // What it proposes is within every bound, and the bounds reach its total.
+    const TPagoPorTipo t = TopesDevolucion(o, c.totales[i]);
+    EXPECT_NO_THROW(ComprobarTopesDevolucion(p, t));
+    EXPECT_GE(t.Efectivo + t.Cheque + t.Tarjeta + t.Retencion + t.Credito + t.Concedido, c.totales[i] - 0.001);
+    o.TotalDevuelto += c.totales[i];
+    o.Devuelto.Efectivo += p.Efectivo;
+    o.Devuelto.Cheque += p.Cheque;
+    o.Devuelto.Tarjeta += p.Tarjeta;
+    o.Devuelto.Retencion += p.Retencion;
+    o.Devuelto.Credito += p.Credito;
+    o.Devuelto.Concedido += p.Concedido;
+    o.Saldo -= p.Credito;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Partes, Liquidacion,
+    ::testing::Values(
+        CasoLiquidacion{"RetencionPropiaAcumulada", {139.77, 6.02, {}, 133.75, 0, {}}, {46.59, 46.59, 46.59},
+                        {{0, 0, 0, 2.01, 44.58, 0}, {0, 0, 0, 2.00, 44.59, 0}, {0, 0, 0, 2.01, 44.58, 0}}},
+        CasoLiquidacion{"DescuentoYDinero", {232, 0, {212, 10, 0, 0, 0, 10}, 0, 0, {}}, {116, 116},
+                        {{111, 0, 0, 0, 0, 5}, {101, 10, 0, 0, 0, 5}}},
+        CasoLiquidacion{"RetencionDeLosAbonos", {232, 6, {219.22, 0, 0, 6.78, 0, 0}, 0, 0, {}}, {116, 116},
+                        {{109.61, 0, 0, 6.39, 0, 0}, {109.61, 0, 0, 6.39, 0, 0}}},
+        CasoLiquidacion{"SaldoPrimero", {348, 0, {0, 0, 0, 0, 0, 58}, 290, 0, {}}, {116, 116, 116},
+                        {{0, 0, 0, 0, 116, 0}, {0, 0, 0, 0, 116, 0}, {0, 0, 0, 0, 58, 58}}}),
+    [](const ::testing::TestParamInfo<CasoLiquidacion> &i) { return std::string(i.param.nombre); });
+
+// A part beyond its bound is refused naming the part and its bound; credit beyond what is owed,
+// saying what is owed.
+TEST(Liquidacion, APartBeyondItsBoundIsRefusedByName) {
+  const TPagoPorTipo topes{112, 0, 0, 0, 0, 4};
+  for (const auto &[partes, numero] : {std::pair{TPagoPorTipo{112.01, 0, 0, 0, 0, 3.99}, 2570},
+                                       {TPagoPorTipo{108, 0, 0, 0, 0, 8}, 2570},
+                                       {TPagoPorTipo{112, 0, 0, 0, 4, 0}, 2571}}) {
+    try {
+      ComprobarTopesDevolucion(partes, topes);
+      ADD_FAILURE() << "accepted";
+    } catch (const ETarsel &e) {
+      EXPECT_EQ(e.Numero(), numero);
+    }
+  }
+  EXPECT_NO_THROW(ComprobarTopesDevolucion({112, 0, 0, 0, 0, 4}, topes));
 }
 
 }  // namespace

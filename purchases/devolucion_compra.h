@@ -4,7 +4,9 @@
 // each up to what is left of its line); its save takes the goods out, writes the purchase-book
 // row negated, marks the returned quantities in the source and, for the part returned on
 // credit, books a debit note (NDB) through an embedded TCXP that cancels that part of the
-// source's payable.
+// source's payable. What it takes back follows the order of documents/partes_devueltas.h
+// (ProponerDevolucion); what the provider granted on the source and was never paid is taken back
+// in the header's "Contado" beyond its cash and cheque.
 //
 //   auto *d = new TDevolucionCompra(owner);
 //   d->AbrirTablas(carpeta);

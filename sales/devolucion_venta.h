@@ -14,11 +14,12 @@
 //
 // Loading takes the source's customer, vendor, payment split and retention share, and each line
 // with the quantity still returnable. Registering prorates the source's discount and freight by
-// the share of the goods returned. The credit part lowers what the source still owes, never below
-// zero; what that balance cannot take comes back in the kinds of money the source received (its
-// own cash, cheque and card, and the account payments made to it), each at most what it received
-// of that kind less what earlier returns gave back of it. A delivery note was never charged: its
-// return gives the goods back and no money. The save
+// the share of the goods returned. Its payment is proposed as documents/partes_devueltas.h says
+// (ProponerDevolucion): its share of the retention withheld on the source, then credit down to
+// what the source still owes, then the rest the ways the source was settled beyond that (money,
+// what its account payments withheld, and what was granted on it and never paid, which is taken
+// back as the cash row's "Dcto. Pronto Pago"), each within what is left of it. A delivery note
+// was never charged: its return gives the goods back and no money. The save
 // numbers the return from "DVV" (and the credit note from "NCR" when part of it is credit), puts
 // the stock and the serials back, raises the source lines' returned quantities (status "D" when
 // returned in full), and writes in the same transaction the cash-register outflow ("S"), the

@@ -7,10 +7,12 @@
 #include <QDateEdit>
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QPointer>
 #include <QProcess>
 #include <QPushButton>
+#include <QScreen>
 #include <QSqlError>
 #include <QSpinBox>
 #include <QSqlQuery>
@@ -19,8 +21,10 @@
 #include <functional>
 #include <gtest/gtest.h>
 
+#include "accounts/cuentas.h"
 #include "core/base/contexto.h"
 #include "core/base/esquema.h"
+#include "core/base/numeros.h"
 #include "core/base/menu_comandos.h"
 #include "core/base/tablas.h"
 #include "core/base/usuario.h"
@@ -514,6 +518,117 @@ TEST_F(ComprasMenu, AReturnsDialogProposesTheReceiptCapsThePaymentsAndRefusesABo
                 "ORDER BY Documento"),
             (QStringList{"A-7,", "ND-8,A-7"}));
 }
+
+// Invoice A-7 of 5 x P1 (50.00 + 25 % = 62.50) bought on credit and settled through the payables,
+// all of it returned from the menu and saved as its payment dialog proposes it (F9 there):
+//   - PR1 paid 60.00 cash, the provider granting 2.50: 60.00 back in cash, the 2.50 granted taken
+//     back (shown read-only as "Dcto. Pronto Pago"; the header's "Contado" 62.50).
+//   - PR3, on whom 3 % is withheld: 50.00 x 3 % = 1.50 on the invoice (credit 61.00), paid 59.17
+//     cash and 1.83 withheld (3 % of 61.00): 59.17 back in cash and 1.50 + 1.83 = 3.33 retention.
+struct CasoVentanaCompra {
+  const char *nombre, *proveedor;
+  double pagoEfectivo, pagoRetencion, pagoDescuento;
+  double efectivo, retencion, concedido;
+};
+class DevolucionCompraPorVentana : public ComprasMenu, public ::testing::WithParamInterface<CasoVentanaCompra> {};
+
+TEST_P(DevolucionCompraPorVentana, AReturnOfAPurchaseSettledThroughThePayablesSavesAsItsDialogProposes) {
+  const CasoVentanaCompra &c = GetParam();
+  Fila(datos.Carpeta(), "TBPROVEE", {{"Id", "PR3"}, {"Nombre", "Proveedor Tres"}, {"Denominación fiscal", "NA"},
+                                     {"Días de crédito", 30}, {"% Retención", 3}});
+  tarsel_test::TInterfazComprasPrueba interfaz;
+  {
+    TFacturaCompra f;
+    f.Interfaz = &interfaz;
+    ASSERT_TRUE(f.AbrirTablas(datos.Carpeta()));
+    f.NuevoDocumento();
+    f.AsignarProveedor(c.proveedor);
+    f.AsignarNumeroProveedor("A-7");
+    TInventarioItemCompra &l = f.AgregarLinea();
+    l.AsignarCodigo("P1");
+    l.AsignarCantidad(5);
+    l.AsignarPrecio(10);
+    f.DialogoFormaPago = [](TCompras &d) {
+      TFormaPago pago = d.FormaPagoActual();
+      pago.Efectivo = 0;
+      pago.Credito = RedondearDosDecimales(static_cast<long double>(d.TotalOperacion()) - pago.Retencion);
+      pago.DiasCredito = 30;
+      d.AceptarFormaPago(pago, d.Desglose());
+      return true;
+    };
+    ASSERT_TRUE(f.Registrar()) << f.CausaFalla.toStdString();
+  }
+  {
+    TCXP pago;
+    ASSERT_TRUE(pago.Ejecutar());
+    pago.AsignarID(c.proveedor);
+    pago.AsignarTipoOperacion(PAG);
+    pago.AsignarNumero("R-1");
+    pago.CargarDocumentosAbiertos();
+    ASSERT_EQ(pago.Documentos.size(), 1);
+    ASSERT_TRUE(pago.AplicarCancelacion(0, c.pagoEfectivo + c.pagoRetencion + c.pagoDescuento));
+    pago.SumarCancelaciones();
+    pago.Descripcion = "Pago";
+    pago.DialogoFormaPago = [&c](TCuentas &cuenta) {
+      cuenta.FormaPago = TFormaPago();
+      cuenta.FormaPago.Efectivo = c.pagoEfectivo;
+      cuenta.FormaPago.Retencion = c.pagoRetencion;
+      cuenta.FormaPago.DescuentoProntoPago = c.pagoDescuento;
+      return true;
+    };
+    ASSERT_TRUE(pago.Registrar());
+  }
+  ASSERT_EQ(Num("SELECT Saldo FROM TRCXP WHERE \"Tipo documento\" = 'FCM'"), 0);
+
+  CargarNumero("A-7");
+  TCompraForm *devolucion = Abrir("mnDevolucionCompra");
+  ASSERT_NE(devolucion, nullptr);
+  double efectivo = -1, retencion = -1, concedido = -1, mostrado = -1;
+  bool concedidoVisible = false;
+  EnDialogo<TFormaDePagoCompraForm>([&](TFormaDePagoCompraForm *d) {
+    efectivo = d->Calculo().Efectivo;
+    retencion = d->Calculo().Retencion;
+    concedido = d->Calculo().DescuentoProntoPago;
+    concedidoVisible = d->EDctoProntoPago->isVisible();
+    mostrado = d->EDctoProntoPago->Value();
+    const QString capturas = qEnvironmentVariable("TARSEL_CAPTURAS");
+    if (!capturas.isEmpty()) {
+      const QString archivo = QDir(capturas).filePath(QStringLiteral("devolucion_compra_liquidada_%1.png").arg(c.nombre));
+      QScreen *pantalla = QGuiApplication::primaryScreen();
+      EXPECT_TRUE(QTest::qWaitForWindowExposed(d));
+      QApplication::processEvents();
+      if (QGuiApplication::platformName() == QLatin1String("xcb") && pantalla) pantalla->grabWindow(0).save(archivo);
+      else d->grab().save(archivo);
+    }
+    Tecla(Qt::Key_F9);
+  });
+  devolucion->Rejilla->setFocus();
+  EnDialogo<TCargarDocumentoForm>([](TCargarDocumentoForm *) { Tecla(Qt::Key_Escape); }, 400);
+  Tecla(Qt::Key_F9);
+  EXPECT_TRUE(Mensajes().isEmpty()) << Mensajes().value(0).toStdString();
+  EXPECT_NEAR(efectivo, c.efectivo, 0.005);
+  EXPECT_NEAR(retencion, c.retencion, 0.005);
+  EXPECT_NEAR(concedido, c.concedido, 0.005);
+  EXPECT_EQ(concedidoVisible, c.concedido != 0);
+  if (c.concedido != 0) {
+    EXPECT_NEAR(mostrado, c.concedido, 0.005);
+  }
+  const QString dvc = " FROM TRCMPS WHERE \"Tipo documento\" = 'DVC'";
+  EXPECT_NEAR(Num("SELECT \"Total Operación\"" + dvc), 62.50, 0.005);
+  EXPECT_NEAR(Num("SELECT Efectivo" + dvc), c.efectivo, 0.005);
+  EXPECT_NEAR(Num("SELECT Contado" + dvc), c.efectivo + c.concedido, 0.005);
+  EXPECT_NEAR(Num("SELECT \"Retención\"" + dvc), c.retencion, 0.005);
+  EXPECT_NEAR(Num("SELECT \"Crédito\"" + dvc), 0, 0.005);
+  EXPECT_NEAR(Num("SELECT \"Base imp. p. nacional\" + \"Impuesto p. nacional\" FROM TRLIBROS WHERE \"Tipo documento\" = "
+                  "'DVC'"),
+              -62.50, 0.005);
+  EXPECT_NEAR(Num("SELECT Cantidad FROM TBINVENT WHERE Id = 'P1'"), 4, 0.005);
+}
+
+INSTANTIATE_TEST_SUITE_P(Liquidaciones, DevolucionCompraPorVentana,
+                         ::testing::Values(CasoVentanaCompra{"DescuentoDelProveedor", "PR1", 60, 0, 2.50, 60, 0, 2.50},
+                                           CasoVentanaCompra{"RetencionDelPago", "PR3", 59.17, 1.83, 0, 59.17, 3.33, 0}),
+                         [](const ::testing::TestParamInfo<CasoVentanaCompra> &i) { return std::string(i.param.nombre); });
 
 // A delivery note is not paid: F9 opens "Registro de Nota de Entrega" with the note's totals, its
 // date, a note and the copies; Esc there registers nothing, F9 there brings the goods in and

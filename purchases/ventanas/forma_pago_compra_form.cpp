@@ -287,6 +287,11 @@ void TFormaDePagoCompraForm::Colocar() {
   int yIzq = primera ? 2 * kPaso : kPaso;
   int yDer = kPaso;
   int abajo = 0;
+  // The right column's boxes start past its widest caption shown ("Dcto. Pronto Pago" is wider
+  // than the others).
+  int sangria = 75;
+  for (const TFila &f : filas_)
+    if (f.derecha && f.alto != 0 && Muestra(f)) sangria = std::max(sangria, f.controles[0]->sizeHint().width() + 6);
   for (const TFila &f : filas_) {
     const bool visible = Muestra(f);
     for (QWidget *w : f.controles) w->setVisible(visible);
@@ -305,8 +310,8 @@ void TFormaDePagoCompraForm::Colocar() {
     const int x0 = f.derecha ? xDer : xIzq;
     // Caption, amount, then the companions on the same row or, for two-row rows, under it.
     f.controles[0]->move(x0, y);
-    if (!f.derecha) f.controles[0]->resize(170, 20);
-    f.controles[1]->move(x0 + (f.derecha ? 75 : 172), y);
+    f.controles[0]->resize(f.derecha ? 130 : 170, 20);
+    f.controles[1]->move(x0 + (f.derecha ? sangria : 172), y);
     int x = f.controles[1]->x() + f.controles[1]->width() + 5;
     int fy = y;
     for (int i = 2; i < f.controles.size(); ++i) {
@@ -323,7 +328,7 @@ void TFormaDePagoCompraForm::Colocar() {
     abajo = std::max(abajo, fy + kPaso);
   }
   const int b = std::max({abajo, yIzq, yDer});
-  int ancho = std::max(kAncho, xDer + 75 + anchoMonto + 10);  // the change, under the right column
+  int ancho = std::max(kAncho, xDer + sangria + anchoMonto + 10);  // the change, under the right column
   for (const TFila &f : filas_)
     if (f.alto != 0 && Muestra(f))
       for (QWidget *w : f.controles) ancho = std::max(ancho, w->x() + w->width() + 10);
@@ -343,7 +348,7 @@ void TFormaDePagoCompraForm::Colocar() {
         break;
       case fpVuelto:
         t->move(xDer, b + 44);
-        c->move(xDer + 75, b + 44);
+        c->move(xDer + sangria, b + 44);
         break;
       case fpNotaEntrega:
         t->resize(190, 20);

@@ -16,15 +16,19 @@
 
 #include <functional>
 
+#include "accounts/cuentas.h"
+#include "accounts/forma_pago.h"
 #include "core/base/configuracion.h"
 #include "core/base/contexto.h"
 #include "core/base/menu_comandos.h"
 #include "core/base/usuario.h"
+#include "core/widgets/editores_numericos.h"
 #include "core/widgets/rejilla_edicion.h"
 #include "documents/ventanas/cargar_documento.h"
 #include "platform/clock.h"
 #include "platform/inifile.h"
 #include "printing/layouts_predeterminados.h"
+#include "sales/devolucion_venta.h"
 #include "sales/factura_venta.h"
 #include "sales/ventanas/forma_pago_venta_form.h"
 #include "sales/ventanas/modulo_ventas.h"
@@ -238,6 +242,125 @@ TEST_F(MenuDocumentosVenta, AReturnOfTwoOfFiveFromTheInvoiceChosenAsItsSource) {
   EXPECT_TRUE(f->lpVendedor->currentText().isEmpty()) << f->lpVendedor->currentText().toStdString();
   EXPECT_FALSE(f->lpVendedor->isEnabled());
 }
+
+// A credit invoice of 5 x P1 (58.00) settled through the account, all of it returned from the
+// menu and saved as its payment dialog proposes it, F9 and "Registrar" as they come:
+//   - C2 paid 55.00 cash with a 3.00 prompt-payment discount: 55.00 back in cash, the 3.00
+//     granted taken back (shown read-only as "Dcto. Pronto Pago", on the cash row too).
+//   - R3 withholds 3 %: 50.00 x 3 % = 1.50 on the invoice (credit 56.50), paid 54.80 cash and
+//     1.70 withheld (3 % of 56.50): 54.80 back in cash and 1.50 + 1.70 = 3.20 retention, in the
+//     header as on the cash row.
+struct CasoVentana {
+  const char *nombre, *cliente;
+  double abonoEfectivo, abonoRetencion, abonoDescuento;
+  double efectivo, retencion, concedido;
+};
+class DevolucionPorVentana : public MenuDocumentosVenta, public ::testing::WithParamInterface<CasoVentana> {};
+
+TEST_P(DevolucionPorVentana, AReturnOfAnInvoiceSettledThroughTheAccountSavesAsItsDialogProposes) {
+  const CasoVentana &c = GetParam();
+  datos.Sql("INSERT INTO TBCLIENT (Id, Nombre, \"Denominación fiscal\", \"Tipo de precio\", \"Días de crédito\", "
+            "\"Límite de crédito\", \"% Retención\") VALUES ('C2','Ferretería Dos','CN','1',30,100000,0), "
+            "('R3','Retenedor Tres','CN','1',30,100000,3)");
+  QString factura;
+  {
+    TFacturaVenta v;
+    v.Interfaz = &interfaz;
+    v.Gaveta = [] {};
+    ASSERT_TRUE(v.AbrirTablas(datos.Carpeta()));
+    v.NuevoDocumento();
+    v.AsignarCliente(c.cliente);
+    v.AsignarVendedor("V1");
+    TInventarioItemVenta &l = v.AgregarLinea();
+    l.AsignarCodigo("P1");
+    l.AsignarCantidad(5);
+    v.DialogoFormaPago = [](TFormaPagoVenta &p) {
+      p.Efectivo = 0;
+      p.Credito = p.Total - p.Retencion;
+      p.AsignarDias(30);
+      p.Registrar();
+      return p.Aceptado;
+    };
+    ASSERT_TRUE(v.Registrar());
+    factura = v.Numero;
+  }
+  {
+    TCXC cxc;
+    ASSERT_TRUE(cxc.Ejecutar());
+    cxc.AsignarID(c.cliente);
+    cxc.AsignarTipoOperacion(PAG);
+    cxc.CargarDocumentosAbiertos();
+    ASSERT_EQ(cxc.Documentos.size(), 1);
+    ASSERT_TRUE(cxc.AplicarCancelacion(0, c.abonoEfectivo + c.abonoRetencion + c.abonoDescuento));
+    cxc.SumarCancelaciones();
+    cxc.Descripcion = "Abono";
+    cxc.DialogoFormaPago = [&c](TCuentas &cuenta) {
+      TCalculoFormaPago d;
+      d.Modo = TModoFormaPago::Completo;
+      d.Activar(cuenta.Total, cuenta.Total);
+      if (c.abonoDescuento > 0) d.AsignarDescuento(c.abonoDescuento);
+      d.Retencion = c.abonoRetencion;
+      d.Efectivo = c.abonoEfectivo;
+      d.ActualizarVuelto();
+      d.Aceptar();
+      cuenta.FormaPago = d.Obtener();
+      return true;
+    };
+    ASSERT_TRUE(cxc.Registrar());
+  }
+  ASSERT_EQ(Num("SELECT Saldo FROM TRCXC WHERE \"Tipo documento\" = 'FCR'"), 0);
+
+  EnDialogo<TCargarDocumentoForm>([&](TCargarDocumentoForm *d) { CargarPorTeclado(d, factura); });
+  Abrir("mnDevolucionVenta", false);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return f && f->Documento->Lineas.size() == 1; }, 5000));
+  Activar();
+  f->Rejilla->setFocus();
+
+  double efectivo = -1, retencion = -1, concedido = -1, mostrado = -1;
+  bool concedidoVisible = false, otraVez = false;
+  EnDialogo<TFormaDePagoForm>([&](TFormaDePagoForm *d) {
+    efectivo = d->Reglas.Efectivo;
+    retencion = d->Reglas.Retencion;
+    concedido = d->Reglas.DescuentoProntoPago;
+    concedidoVisible = d->EDctoProntoPago->isVisible();
+    mostrado = d->EDctoProntoPago->Value();
+    Capturar(d, QStringLiteral("devolucion_liquidada_%1.png").arg(QString::fromLatin1(c.nombre)));
+    EnDialogo<TCargarDocumentoForm>([&](TCargarDocumentoForm *o) {
+      otraVez = true;
+      QTest::keyClick(o, Qt::Key_Escape);
+    });
+    d->RegistrarBtnClick();
+    if (d->isVisible()) {
+      ADD_FAILURE() << "the payment was refused";
+      d->reject();
+    }
+  });
+  Tecla(Qt::Key_F9);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return otraVez; }, 5000));
+  EXPECT_TRUE(cajas.shown().isEmpty()) << cajas.shown().value(0).text.toStdString();
+  EXPECT_NEAR(efectivo, c.efectivo, 0.005);
+  EXPECT_NEAR(retencion, c.retencion, 0.005);
+  EXPECT_NEAR(concedido, c.concedido, 0.005);
+  EXPECT_EQ(concedidoVisible, c.concedido != 0);
+  if (c.concedido != 0) {
+    EXPECT_NEAR(mostrado, c.concedido, 0.005);
+  }
+  const QString enc = " FROM TRVTAS WHERE \"Tipo documento\" = 'DEV'", caja = " FROM TRCAJDIA WHERE \"Tipo documento\" = 'DEV'";
+  EXPECT_NEAR(Num("SELECT \"Total Operación\"" + enc), 58, 0.005);
+  EXPECT_NEAR(Num("SELECT Efectivo" + enc), c.efectivo, 0.005);
+  EXPECT_NEAR(Num("SELECT \"Retención\"" + enc), c.retencion, 0.005);
+  EXPECT_NEAR(Num("SELECT \"Crédito\"" + enc), 0, 0.005);
+  EXPECT_NEAR(Num("SELECT Efectivo" + caja), c.efectivo, 0.005);
+  EXPECT_NEAR(Num("SELECT \"Retención\"" + caja), c.retencion, 0.005);
+  EXPECT_NEAR(Num("SELECT \"Dcto. Pronto Pago\"" + caja), c.concedido, 0.005);
+  EXPECT_NEAR(Num("SELECT \"Total con impuesto\" FROM TRLIBROS WHERE \"Tipo documento\" = 'DEV'"), -58, 0.005);
+  EXPECT_EQ(Num("SELECT Cantidad FROM TBINVENT WHERE Id = 'P1'"), 100);
+}
+
+INSTANTIATE_TEST_SUITE_P(Liquidaciones, DevolucionPorVentana,
+                         ::testing::Values(CasoVentana{"DescuentoProntoPago", "C2", 55, 0, 3, 55, 0, 3},
+                                           CasoVentana{"RetencionDelAbono", "R3", 54.80, 1.70, 0, 54.80, 3.20, 0}),
+                         [](const ::testing::TestParamInfo<CasoVentana> &i) { return std::string(i.param.nombre); });
 
 // The invoice's title shows the number it will take; when another station takes that number
 // first, the invoice is saved under the next one and the clerk is told which. Taken as the title

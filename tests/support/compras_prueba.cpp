@@ -9,9 +9,6 @@ namespace tarsel_test {
 TDesgloseOperacion AbrirFormaPagoCompra(TCompras &d, TFormaDePagoCompra &f) {
   f.MaximosDiasDeCredito = d.MaximosDiasDeCredito;
   f.PorcRetencion = d.PorcRetencion;
-  // As the window opens it for a return: nothing to pay for a delivery note's, and the parts the
-  // return proposes kept as proposed.
-  f.SinCobro = d.SinCobro();
   f.PartesPropuestas = d.ProponePartes();
   TDesgloseOperacion desglose = d.Desglose();
   desglose.F1.Reservado = d.PorcImpuestoDesglose();
