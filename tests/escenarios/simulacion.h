@@ -12,10 +12,11 @@ namespace tarsel_test {
 // and part on credit typed (a return's receipt number `recibo`), "Registrar", and what was agreed
 // handed back; `noCuadra` leaves the cash a cent over. The dialog's refusal is raised. A return
 // is paid within what its source was paid in each kind, and given up (false) when that cannot
-// cover it; with `loQueCubra`, on credit as far as the payable allows and the rest in cash, left
-// to the dialog to take or refuse.
+// cover it; with `loQueCubra`, on credit as far as the payable allows, then in cheque as far as
+// the source's cheque allows and the rest in cash, left to the dialog to take or refuse; with `comoPropone`, a return's parts as the dialog proposes
+// them, untouched.
 std::function<bool(TCompras &)> DialogoCompraSimulado(double descuento, double flete, double fraccionCredito,
                                                       bool noCuadra, const QString &recibo = QString(),
-                                                      bool loQueCubra = false);
+                                                      bool loQueCubra = false, bool comoPropone = false);
 
 }  // namespace tarsel_test

@@ -12,7 +12,8 @@
 namespace tarsel_test {
 
 std::function<bool(TCompras &)> DialogoCompraSimulado(double descuento, double flete, double fraccionCredito,
-                                                      bool noCuadra, const QString &recibo, bool loQueCubra) {
+                                                      bool noCuadra, const QString &recibo, bool loQueCubra,
+                                                      bool comoPropone) {
   return [=](TCompras &doc) {
     TFormaPago fp = doc.FormaPagoActual();
     TDesgloseOperacion desglose = doc.Desglose();
@@ -21,10 +22,15 @@ std::function<bool(TCompras &)> DialogoCompraSimulado(double descuento, double f
     if (descuento != 0) f.AsignarSegundoDescuento(descuento);
     if (flete != 0) f.AsignarFlete(flete);
     auto *d = qobject_cast<TDevolucionCompra *>(&doc);
-    if (d && loQueCubra) {
-      // On the debit note as much as the payable still owes, the rest in money.
+    if (d && comoPropone) {
+      // What the dialog proposes: the retention's share, the credit, the money the source was
+      // paid with (its cheque included) and what was granted, each where the dialog put it.
+    } else if (d && loQueCubra) {
+      // On the debit note as much as the payable still owes, the rest in money: the cheque the
+      // source was paid with, then cash.
       f.Efectivo = f.Cheque = f.Credito = 0;
       if (f.Muestra(fpCredito)) f.Credito = std::min(f.Restante(0), d->MaximoCredito());
+      if (f.Muestra(fpCheque)) f.Cheque = std::min(f.Restante(0), d->MaximoCheque());
       f.Efectivo = f.Restante(0);
       f.AsignarDias(0);
     } else if (d) {
@@ -37,6 +43,9 @@ std::function<bool(TCompras &)> DialogoCompraSimulado(double descuento, double f
       if (f.Muestra(fpEfectivo)) f.Efectivo = std::min(f.Restante(0), d->MaximoEfectivo());
       if (f.Muestra(fpCheque)) f.Cheque = std::min(f.Restante(0), d->MaximoCheque());
       if (f.Muestra(fpCredito)) f.Credito = std::min(f.Credito + f.Restante(0), d->MaximoCredito());
+      // What the provider's payments withheld comes back as retention, up to what it may take.
+      if (f.Muestra(fpRetencion) && f.Restante(0) > 0.004)
+        f.Retencion = std::min(f.Retencion + f.Restante(0), d->MaximoRetencion());
       if (f.Restante(0) > 0.004) return false;
       f.AsignarDias(0);
     } else if (fraccionCredito != 0 && f.Muestra(fpCredito)) {

@@ -8,8 +8,7 @@
 //   TARSEL_SIMULACION_SEMILLA=<first seed> TARSEL_SIMULACION_SEMILLAS=<how many seeds>
 //   TARSEL_SIMULACION_OPERACIONES=<operations per seed>
 //   [TARSEL_SIMULACION_REDUCIR=0: no shortening; TARSEL_SIMULACION_VOLCADO=<tables>: their rows
-//   printed where it broke; TARSEL_SIMULACION_SIN_CONOCIDAS: see FallasConocidas;
-//   TARSEL_SIMULACION_CADA=<n>: the stored state read back every n steps only (and after a step
+//   printed where it broke; TARSEL_SIMULACION_CADA=<n>: the stored state read back every n steps only (and after a step
 //   that broke something on its own, and at the end), for a long run]
 //   escenarios_tests --gtest_filter='SimulacionMes.DesdeElEntorno'
 // Each seed starts from a new installation. A broken invariant is printed with its seed and the
@@ -117,43 +116,6 @@ struct Violacion {
   QString invariante, detalle;
 };
 
-// Faults already known and being mended elsewhere: the player still finds them, tells them apart
-// and goes on. Remove an entry once its mend is in, so that the player holds it to the rule.
-struct FallaConocida {
-  const char *nombre;
-  std::function<bool(const Violacion &)> es;
-};
-const QList<FallaConocida> &FallasConocidas() {
-  static const QList<FallaConocida> lista{
-      // The last return of a document paid through the account with a prompt-payment discount
-      // or a retention cannot be paid: what the account never received is in no payment box, so
-      // the money the return may give back does not reach its total (sales: the dialog's bounds
-      // leave it uncovered; purchases: 2570).
-      {"devolución de lo cobrado con descuento o retención", [](const Violacion &v) {
-         return v.invariante == "operacion" && (v.detalle.contains("su pago no se cubre") || v.detalle.contains(": 2570 "));
-       }},
-      // A return given back partly as retention beyond what its source retained itself (what the
-      // account payment retained) is saved without that retention: its parts do not add up.
-      {"retención de lo cobrado", [](const Violacion &v) {
-         return (v.invariante == "pago" || v.invariante == "caja") && v.detalle.contains("/DEV ");
-       }},
-  };
-  return lista;
-}
-// TARSEL_SIMULACION_SIN_CONOCIDAS holds some of the known ones to the rule as well: "todas", or
-// words of their names separated by commas.
-QString Conocida(const Violacion &v) {
-  const QStringList reglas = qEnvironmentVariable("TARSEL_SIMULACION_SIN_CONOCIDAS").split(',', Qt::SkipEmptyParts);
-  for (const FallaConocida &f : FallasConocidas()) {
-    if (!f.es(v)) continue;
-    const QString nombre = QString::fromUtf8(f.nombre);
-    for (const QString &r : reglas)
-      if (r == "todas" || nombre.contains(r)) return QString();
-    return nombre;
-  }
-  return QString();
-}
-
 bool Centimos(double x) { return std::isfinite(x) && std::fabs(x * 100 - std::round(x * 100)) < 1e-6; }
 // Two amounts equal to the cent (an amount stored with a fraction of a cent is told apart, as such).
 bool Igual(double a, double b) {
@@ -163,19 +125,204 @@ QString Cifra(double x) { return QString::number(x, 'f', 6); }
 
 // ---- The invariants ------------------------------------------------------------------------------
 
+// How the returns of each source gave it back, held to how the source was settled: the money in
+// each kind (its own and what its account payments paid in it), the retention (its own and what
+// its account payments withheld), what was granted on it and never paid (the account payments'
+// prompt-payment discounts and the notes entered on it by hand, taken back as a sales return's
+// cash-register "Dcto. Pronto Pago" or a purchase return's "Contado" beyond its money) and the
+// credit part: each summed over its returns within what the source holds of it, and all of each
+// once the source is back whole, its balance then nothing. And at every return, in the order
+// they were made, the header's discount, freight and tax and the book row's base and tax summed
+// so far within a cent of their share of the source (the goods' share for the discount and the
+// freight, the lines' tax and base for the tax and the base), so that no return takes the
+// source's discount or freight ahead of its goods.
+QList<Violacion> PartesDeLasDevoluciones(const Foto &f, bool compras, const std::map<QString, QString> &origenDe,
+                                        const QSet<QString> &completos) {
+  QList<Violacion> v;
+  const auto mal = [&v](const char *inv, const QString &detalle) { v << Violacion{QString::fromLatin1(inv), detalle}; };
+  const char *cab = compras ? "TRCMPS" : "TRVTAS";
+  const Tabla &h = f[cab], &l = f[compras ? "TRICMPS" : "TRIVTAS"], &libros = f["TRLIBROS"],
+              &cuentas = f[compras ? "TRCXP" : "TRCXC"], &caja = f["TRCAJDIA"];
+  const auto clave = [compras](const Tabla &t, const QVariantList &r, const char *doc, const char *tipo) {
+    return t.T(r, doc) + "/" + t.T(r, tipo) + (compras ? "/" + t.T(r, "Proveedor") : QString());
+  };
+  struct Partes {
+    double efectivo = 0, cheque = 0, tarjeta = 0, retencion = 0, concedido = 0, credito = 0;
+    double Dinero() const { return efectivo + cheque + tarjeta; }
+  };
+  std::map<QString, QVariantList> encabezados;
+  for (const QVariantList &r : h.filas) encabezados[clave(h, r, "Documento", "Tipo documento")] = r;
+  // A sales return's cash-register row holds what it took back of what was granted.
+  std::map<QString, double> concedidoEnCaja;
+  if (!compras)
+    for (const QVariantList &r : caja.filas)
+      if (caja.T(r, "Tipo documento") == "DEV")
+        concedidoEnCaja[caja.T(r, "Documento") + "/DEV"] += std::fabs(caja.N(r, "Dcto. Pronto Pago"));
+  // The returns' own notes, to tell them from those entered by hand.
+  QSet<QString> notasDeDevolucion;
+  for (const auto &[devolucion, origen] : origenDe) {
+    const auto e = encabezados.find(devolucion);
+    if (e == encabezados.end()) continue;
+    const QString nota = h.T(e->second, compras ? "Número nota débito" : "Número nota crédito");
+    if (!nota.isEmpty()) notasDeDevolucion << nota + (compras ? "/" + h.T(e->second, "Proveedor") : QString());
+  }
+  // How each source was settled: its own parts, then its account payments and hand notes.
+  std::map<QString, Partes> recibido;
+  std::map<QString, double> saldo;
+  const QString notaManual = compras ? "NDB" : "NCR";
+  for (const QVariantList &r : cuentas.filas) {
+    const QString tipo = cuentas.T(r, "Tipo documento");
+    const QString origen = clave(cuentas, r, "Documento cancelado", "Tipo documento cancelado");
+    if (cuentas.T(r, "Documento cancelado") == cuentas.T(r, "Documento") &&
+        cuentas.T(r, "Tipo documento cancelado") == tipo)
+      saldo[origen] = cuentas.N(r, "Saldo");
+    Partes &p = recibido[origen];
+    if (tipo == "PAG") {
+      p.efectivo += std::fabs(cuentas.N(r, "Efectivo"));
+      p.cheque += std::fabs(cuentas.N(r, "Cheque"));
+      if (!compras) p.tarjeta += std::fabs(cuentas.N(r, "Tarjeta"));
+      p.retencion += std::fabs(cuentas.N(r, "Retención"));
+      p.concedido += std::fabs(cuentas.N(r, "Dcto. Pronto Pago"));
+    } else if (tipo == notaManual &&
+               !notasDeDevolucion.contains(cuentas.T(r, "Documento") + (compras ? "/" + cuentas.T(r, "Proveedor") : QString()))) {
+      p.concedido += std::fabs(cuentas.N(r, "Monto total"));
+    }
+  }
+  // The lines' figures that drive each header figure's share: the goods (the discount and the
+  // freight), the tax, the tax the prices hold and the fiscal tax.
+  struct Motor {
+    double bienes = 0, impuesto = 0, incluido = 0, fiscal = 0;
+  };
+  std::map<QString, Motor> motor;
+  for (const QVariantList &r : l.filas) {
+    Motor &m = motor[clave(l, r, "Documento", "Tipo documento")];
+    m.bienes += l.N(r, "Total");
+    m.impuesto += l.N(r, "Impuesto");
+    m.incluido += l.N(r, "Total") - l.N(r, "Total Sin Imp.");
+    m.fiscal += l.N(r, "Impuesto fiscal");
+  }
+  // The book row's base and tax (all its classes' columns).
+  const QStringList impuestoLibro = compras ? QStringList{"Impuesto p. nacional", "Impuesto p. importación"}
+                                            : QStringList{"Impuesto contribuyente", "Impuesto no contrib."};
+  const QStringList baseLibro = compras ? QStringList{"Base imp. p. nacional", "Base imp. p. importación"}
+                                        : QStringList{"Base imp. contribuyente", "Base imp. no contrib."};
+  struct Libro {
+    double impuesto = 0, base = 0;
+    bool hay = false;
+  };
+  std::map<QString, Libro> libro;
+  for (const QVariantList &r : libros.filas) {
+    if (ValorSubSistema(libros.T(r, "Sub sistema")) != ValorSubSistema(compras ? "CMP" : "VTA")) continue;
+    Libro &b = libro[libros.T(r, "Documento") + "/" + libros.T(r, "Tipo documento") +
+                     (compras ? "/" + libros.T(r, "Id") : QString())];
+    b.hay = true;
+    for (const QString &c : impuestoLibro) b.impuesto += std::fabs(libros.N(r, c.toUtf8().constData()));
+    for (const QString &c : baseLibro) b.base += std::fabs(libros.N(r, c.toUtf8().constData()));
+  }
+
+  // Each source's returns in the order they were made.
+  std::map<QString, QStringList> devolucionesDe;
+  for (const auto &[devolucion, origen] : origenDe)
+    if (encabezados.count(devolucion) && encabezados.count(origen)) devolucionesDe[origen] << devolucion;
+  for (auto &[origen, lista] : devolucionesDe) {
+    std::sort(lista.begin(), lista.end());
+    const QVariantList &o = encabezados.at(origen);
+    const Motor todo = motor[origen];
+    const Libro libroOrigen = libro.count(origen) ? libro.at(origen) : Libro{};
+    Partes devuelto;
+    Motor hasta;
+    Libro libroHasta;
+    std::map<QString, double> suma;
+    for (const QString &d : lista) {
+      const QVariantList &r = encabezados.at(d);
+      devuelto.efectivo += std::fabs(h.N(r, "Efectivo"));
+      devuelto.cheque += std::fabs(h.N(r, "Cheque"));
+      if (!compras) devuelto.tarjeta += std::fabs(h.N(r, "Tarjeta"));
+      devuelto.retencion += std::fabs(h.N(r, "Retención"));
+      devuelto.credito += std::fabs(h.N(r, "Crédito"));
+      devuelto.concedido += compras ? std::fabs(h.N(r, "Contado")) - std::fabs(h.N(r, "Efectivo")) - std::fabs(h.N(r, "Cheque"))
+                                    : concedidoEnCaja[d];
+      // The figures so far, each within a cent of its share of the source.
+      const Motor &m = motor[d];
+      hasta.bienes += m.bienes;
+      hasta.impuesto += m.impuesto;
+      hasta.incluido += m.incluido;
+      hasta.fiscal += m.fiscal;
+      const auto proporcion = [&](const QString &que, double sumado, double figura, double ahora, double total) {
+        const double esperado = total == 0 ? figura : RedondearDosDecimales(figura * std::min(1.0, ahora / total));
+        if (std::fabs(sumado - esperado) > 0.011)
+          mal("proporcion", QString::fromLatin1(cab) + " " + origen + " " + que + " devuelto " + Cifra(sumado) + " hasta " +
+                                d + ", su parte " + Cifra(esperado) + " (" + Cifra(ahora) + " de " + Cifra(total) +
+                                ") de " + Cifra(figura));
+      };
+      const auto figura = [&](const char *c) { return h.N(r, c); };
+      const auto deOrigen = [&](const char *c) { return h.N(o, c); };
+      const auto acumular = [&](const char *c, double x) { return suma[QString::fromUtf8(c)] += x; };
+      proporcion("\"Descuento\"", acumular("Descuento", figura("Descuento")), deOrigen("Descuento"), hasta.bienes, todo.bienes);
+      proporcion("\"Flete\"", acumular("Flete", figura("Flete")), deOrigen("Flete"), hasta.bienes, todo.bienes);
+      if (!compras) {
+        proporcion("\"Impuesto\"", acumular("Impuesto", figura("Impuesto")), deOrigen("Impuesto"), hasta.impuesto, todo.impuesto);
+        proporcion("el impuesto incluido",
+                   acumular("incluido", figura("Total Factura") - figura("Total Factura Sin Imp.")),
+                   deOrigen("Total Factura") - deOrigen("Total Factura Sin Imp."), hasta.incluido, todo.incluido);
+        proporcion("\"Impuesto fiscal\"", acumular("Impuesto fiscal", figura("Impuesto fiscal")), deOrigen("Impuesto fiscal"),
+                   hasta.fiscal, todo.fiscal);
+      }
+      // The book row follows its header: a sale's base and tax are its header's; a purchase's
+      // tax goes with its base, as the source's did.
+      if (libro.count(d) && libroOrigen.hay) {
+        const Libro &b = libro.at(d);
+        libroHasta.impuesto += b.impuesto;
+        libroHasta.base += b.base;
+        if (!compras && (!Igual(b.base, std::fabs(figura("Base imponible"))) || !Igual(b.impuesto, std::fabs(figura("Impuesto fiscal")))))
+          mal("proporcion", "TRLIBROS " + d + " base " + Cifra(b.base) + " impuesto " + Cifra(b.impuesto) + ", su encabezado " +
+                                Cifra(figura("Base imponible")) + " / " + Cifra(figura("Impuesto fiscal")));
+        if (compras)
+          proporcion("impuesto del libro", libroHasta.impuesto, libroOrigen.impuesto, libroHasta.base, libroOrigen.base);
+      }
+    }
+    // Each part within how the source was settled; all of it once the source is back whole.
+    Partes de = recibido[origen];
+    de.efectivo += std::fabs(h.N(o, "Efectivo"));
+    de.cheque += std::fabs(h.N(o, "Cheque"));
+    if (!compras) de.tarjeta += std::fabs(h.N(o, "Tarjeta"));
+    de.retencion += std::fabs(h.N(o, "Retención"));
+    de.credito = std::fabs(h.N(o, "Crédito"));
+    const bool completo = completos.contains(origen);
+    const struct {
+      const char *que;
+      double suma, tope;
+      bool todo;
+    } partes[] = {{"en efectivo", devuelto.efectivo, de.efectivo, false},
+                  {"en cheque", devuelto.cheque, de.cheque, false},
+                  {"en tarjeta", devuelto.tarjeta, de.tarjeta, false},
+                  {"en dinero", devuelto.Dinero(), de.Dinero(), true},
+                  {"en retención", devuelto.retencion, de.retencion, true},
+                  {"de lo concedido", devuelto.concedido, de.concedido, true},
+                  {"a crédito", devuelto.credito, de.credito, false}};
+    for (const auto &p : partes)
+      if (p.suma > p.tope + 0.001 || p.suma < -0.001 || (completo && p.todo && !Igual(p.suma, p.tope)))
+        mal("devuelto", QString::fromLatin1(cab) + " " + origen + " devuelto " + p.que + " " + Cifra(p.suma) + " de " +
+                            Cifra(p.tope) + (completo ? " (devuelto todo)" : ""));
+    if (completo && saldo.count(origen) && !Igual(saldo.at(origen), 0))
+      mal("devuelto", QString::fromLatin1(cab) + " " + origen + " devuelto todo con saldo " + Cifra(saldo.at(origen)));
+  }
+  return v;
+}
+
 // What a sales (`cab` TRVTAS, `lin` TRIVTAS, `carga` "Cargado de") or purchase (TRCMPS, TRICMPS,
 // "Carga de") document's returns gave back, held to what was paid: each figure of a line, of a
 // header and of a book row, summed over the returns of its source, never above the source's, and
 // equal to it, to the cent, once all of the source has come back; a line's figures at every
 // return within a cent of the rounded share of all its units returned so far (so that n returns
-// never drift n cents); each returned line at its source's tax; and the money handed back within
-// what the source was paid, in cash and through the account, the credit part within its credit.
+// never drift n cents); each returned line at its source's tax; and how the returns gave it back
+// held to how it was settled (PartesDeLasDevoluciones).
 QList<Violacion> Devoluciones(const Foto &f, const char *cab, const char *lin, const char *carga) {
   QList<Violacion> v;
   const auto mal = [&v](const char *inv, const QString &detalle) { v << Violacion{QString::fromLatin1(inv), detalle}; };
   const bool compras = QByteArray(cab) == "TRCMPS";
   const QString tipoDevolucion = compras ? "DVC" : "DEV";
-  const Tabla &h = f[cab], &l = f[lin], &libros = f["TRLIBROS"], &cuentas = f[compras ? "TRCXP" : "TRCXC"];
+  const Tabla &h = f[cab], &l = f[lin], &libros = f["TRLIBROS"];
   // A purchase's number is its provider's: the provider is part of its key.
   const auto clave = [compras](const Tabla &t, const QVariantList &r, const char *doc, const char *tipo) {
     return t.T(r, doc) + "/" + t.T(r, tipo) + (compras ? "/" + t.T(r, "Proveedor") : QString());
@@ -262,7 +409,6 @@ QList<Violacion> Devoluciones(const Foto &f, const char *cab, const char *lin, c
 
   // The documents: a source is back whole once each of its lines is.
   std::map<QString, std::map<QString, double>> porOrigen, libroPorOrigen;
-  std::map<QString, double> dineroDevuelto, creditoDevuelto;
   std::map<QString, QString> claseLibro;
   std::map<QString, QList<QVariantList>> filasLibro;
   for (const QVariantList &r : libros.filas)
@@ -271,8 +417,6 @@ QList<Violacion> Devoluciones(const Foto &f, const char *cab, const char *lin, c
     const auto e = encabezados.find(devolucion);
     if (e == encabezados.end()) continue;
     for (const QString &c : columnasEncabezado) porOrigen[origen][c] += n(h, e->second, c);
-    dineroDevuelto[origen] += h.N(e->second, "Contado");
-    creditoDevuelto[origen] += h.N(e->second, "Crédito");
     for (const QVariantList &b : filasLibro[devolucion]) {
       for (const QString &c : columnasLibro) libroPorOrigen[origen][c] += std::fabs(n(libros, b, c));
       const auto fuente = filasLibro.find(origen);
@@ -282,13 +426,7 @@ QList<Violacion> Devoluciones(const Foto &f, const char *cab, const char *lin, c
                             " " + libros.T(fuente->second.first(), "Tipo impuesto"));
     }
   }
-  // What each source was paid through the account, discounts aside.
-  std::map<QString, double> cobrado;
-  for (const QVariantList &r : cuentas.filas)
-    if (cuentas.T(r, "Tipo documento") == "PAG")
-      cobrado[cuentas.T(r, "Documento cancelado") + "/" + cuentas.T(r, "Tipo documento cancelado") +
-              (compras ? "/" + cuentas.T(r, "Proveedor") : QString())] +=
-          cuentas.N(r, "Monto total") - cuentas.N(r, "Dcto. Pronto Pago");
+  QSet<QString> completos;
   for (const auto &[origen, sumas] : porOrigen) {
     const auto e = encabezados.find(origen);
     if (e == encabezados.end()) continue;
@@ -297,6 +435,7 @@ QList<Violacion> Devoluciones(const Foto &f, const char *cab, const char *lin, c
       const double q = l.N(lineas[k], "Cantidad");
       if (q > 0 && !(porLinea.count(k) && std::fabs(porLinea[k].cantidad - q) < 0.005)) completo = false;
     }
+    if (completo) completos << origen;
     const auto comparar = [&](const char *que, const QString &c, double suma, double pagado) {
       if (suma > std::fabs(pagado) + 0.001 || (completo && !Igual(suma, std::fabs(pagado))))
         mal("devolucion", QString::fromLatin1(que) + " " + origen + " \"" + c + "\" devuelto " + Cifra(suma) + " de " +
@@ -306,14 +445,8 @@ QList<Violacion> Devoluciones(const Foto &f, const char *cab, const char *lin, c
     const auto fuente = filasLibro.find(origen);
     if (fuente != filasLibro.end() && !fuente->second.isEmpty())
       for (const QString &c : columnasLibro) comparar("TRLIBROS", c, libroPorOrigen[origen][c], n(libros, fuente->second.first(), c));
-    const double pagado = h.N(e->second, "Contado") + cobrado[origen];
-    if (dineroDevuelto[origen] > pagado + 0.001)
-      mal("devolucion", QString::fromLatin1(cab) + " " + origen + " devuelto en dinero " + Cifra(dineroDevuelto[origen]) +
-                            ", pagado " + Cifra(pagado));
-    if (creditoDevuelto[origen] > h.N(e->second, "Crédito") + 0.001)
-      mal("devolucion", QString::fromLatin1(cab) + " " + origen + " devuelto a crédito " + Cifra(creditoDevuelto[origen]) +
-                            " de " + Cifra(h.N(e->second, "Crédito")));
   }
+  v << PartesDeLasDevoluciones(f, compras, origenDe, completos);
   return v;
 }
 
@@ -358,8 +491,13 @@ QList<Violacion> ComprasCuadran(const Foto &f) {
       mal("encabezado", "TRCMPS " + k + " \"Total Operación\" " + Cifra(total) + " factura + impuesto " +
                             Cifra(h.N(r, "Total Factura") + h.N(r, "Impuesto")));
     const double contado = h.N(r, "Contado"), credito = h.N(r, "Crédito"), retencion = h.N(r, "Retención");
-    if (!Igual(contado + credito + retencion, total) && !Igual(contado + credito, total))
-      mal("pago", "TRCMPS " + k + " contado " + Cifra(contado) + " + crédito " + Cifra(credito) + " total " + Cifra(total));
+    // "Contado" holds the money and, on a return, what it took back of what was granted.
+    const double dinero = h.N(r, "Efectivo") + h.N(r, "Cheque");
+    if (!Igual(contado + credito + retencion, total))
+      mal("pago", "TRCMPS " + k + " contado " + Cifra(contado) + " + crédito " + Cifra(credito) + " + retención " +
+                      Cifra(retencion) + " total " + Cifra(total));
+    if (tipo == "DVC" ? contado < dinero - 0.001 : !Igual(contado, dinero))
+      mal("pago", "TRCMPS " + k + " contado " + Cifra(contado) + ", efectivo + cheque " + Cifra(dinero));
     const double enCuenta = tipo == "FCM" ? cuenta[k] : notas[h.T(r, "Documento") + "/" + h.T(r, "Proveedor")];
     if (!Igual(enCuenta, credito))
       mal("cuentas", "TRCMPS " + k + " en cuenta " + Cifra(enCuenta) + ", crédito " + Cifra(credito));
@@ -443,13 +581,17 @@ QList<Violacion> Invariantes(const Foto &f, const std::map<QString, double> &exi
   }
   std::map<QString, double> cajaPorDoc, cuentaPorDoc, libroPorDoc;
   std::map<QString, int> filasCaja;
+  std::map<QString, QVariantList> filaCaja;
   for (const QVariantList &r : caja.filas) {
     cajaPorDoc[clave(caja, r)] += caja.N(r, "Contado");
     filasCaja[clave(caja, r)]++;
+    filaCaja[clave(caja, r)] = r;
     const double partes = caja.N(r, "Efectivo") + caja.N(r, "Cheque") + caja.N(r, "Tarjeta");
     const QString tipo = caja.T(r, "Tipo documento");
-    if (tipo != "ING" && tipo != "EGR" && !Igual(partes, caja.N(r, "Contado") - caja.N(r, "Retención")) &&
-        !Igual(partes, caja.N(r, "Contado")))
+    // A document's "Contado" is its money; an account payment's holds what it withheld too.
+    const bool documento = tipo == "FCN" || tipo == "FCR" || tipo == "DEV";
+    if (tipo != "ING" && tipo != "EGR" && !Igual(partes, caja.N(r, "Contado")) &&
+        (documento || !Igual(partes, caja.N(r, "Contado") - caja.N(r, "Retención"))))
       mal("caja", "TRCAJDIA " + clave(caja, r) + " efectivo+cheque+tarjeta " + Cifra(partes) + " contado " +
                       Cifra(caja.N(r, "Contado")));
   }
@@ -472,8 +614,18 @@ QList<Violacion> Invariantes(const Foto &f, const std::map<QString, double> &exi
       mal("encabezado", "TRVTAS " + k + " \"Total Operación\" " + Cifra(total) + " factura + impuesto " +
                             Cifra(vtas.N(r, "Total Factura") + vtas.N(r, "Impuesto")));
     const double contado = vtas.N(r, "Contado"), credito = vtas.N(r, "Crédito"), retencion = vtas.N(r, "Retención");
-    if (!Igual(contado + credito + retencion, total) && !Igual(contado + credito, total))
-      mal("pago", "TRVTAS " + k + " contado " + Cifra(contado) + " + crédito " + Cifra(credito) + " total " + Cifra(total));
+    // A return's parts with what it took back of what was granted (its cash row's "Dcto. Pronto
+    // Pago") make its total; its header holds what its cash row holds.
+    const auto fila = filaCaja.find(k);
+    const double concedido = tipo == "DEV" && fila != filaCaja.end() ? std::fabs(caja.N(fila->second, "Dcto. Pronto Pago")) : 0;
+    if (!Igual(contado + credito + retencion + concedido, total))
+      mal("pago", "TRVTAS " + k + " contado " + Cifra(contado) + " + crédito " + Cifra(credito) + " + retención " +
+                      Cifra(retencion) + " + concedido " + Cifra(concedido) + " total " + Cifra(total));
+    if ((tipo == "FCN" || tipo == "FCR" || tipo == "DEV") && fila != filaCaja.end())
+      for (const char *c : {"Contado", "Efectivo", "Cheque", "Tarjeta", "Retención"})
+        if (!Igual(std::fabs(vtas.N(r, c)), std::fabs(caja.N(fila->second, c))))
+          mal("caja", "TRVTAS " + k + " \"" + QString::fromUtf8(c) + "\" " + Cifra(vtas.N(r, c)) + ", su fila de caja " +
+                          Cifra(caja.N(fila->second, c)));
     if (tipo == "FCN" || tipo == "FCR" || tipo == "DEV") {
       const double enCaja = std::fabs(cajaPorDoc[k]);
       double enCuenta = std::fabs(cuentaPorDoc[k]);
@@ -485,8 +637,9 @@ QList<Violacion> Invariantes(const Foto &f, const std::map<QString, double> &exi
             enCuenta += cxc.N(c, "Monto total");
       }
       if (filasCaja[k] != 1) mal("caja", "TRVTAS " + k + " filas de caja " + QString::number(filasCaja[k]));
-      if (!Igual(enCaja + enCuenta + retencion, total) && !Igual(enCaja + enCuenta, total))
-        mal("caja", "TRVTAS " + k + " caja " + Cifra(enCaja) + " + cuenta " + Cifra(enCuenta) + " total " + Cifra(total));
+      if (!Igual(enCaja + enCuenta + retencion + concedido, total))
+        mal("caja", "TRVTAS " + k + " caja " + Cifra(enCaja) + " + cuenta " + Cifra(enCuenta) + " + retención " +
+                        Cifra(retencion) + " + concedido " + Cifra(concedido) + " total " + Cifra(total));
       if (!Igual(std::fabs(libroPorDoc[k]), total))
         mal("libro", "TRVTAS " + k + " libro " + Cifra(libroPorDoc[k]) + " total " + Cifra(total));
     }
@@ -1618,11 +1771,13 @@ class Tienda {
         const double parte = c != std::floor(c) ? std::floor(c * 100 / quedan) / 100 : std::floor(c / quedan);
         CantidadDevuelta(l, std::max(parte, std::min(c, c != std::floor(c) ? 0.01 : 1.0)));
       }
-      const bool credito = a.Sale(50);
+      // As the dialog proposes it, or typed by the person: on credit first, or money first.
+      const int forma = a.Entero(0, 2);
+      const bool credito = forma == 1;
       bool cubierto = true;
       QString cuadro;
       d->DialogoFormaPago = [&](TFormaPagoVenta &p) {
-        cubierto = PagoDevolucion(p, credito);
+        cubierto = forma == 0 || PagoDevolucion(p, credito);
         cuadro = QStringLiteral(" [total %1; máximos: efectivo %2, cheque %3, tarjeta %4, retención %5, crédito %6; "
                                 "retención %7]")
                      .arg(p.Total, 0, 'f', 2)
@@ -1638,7 +1793,7 @@ class Tienda {
       };
       const int r = Grabar([&] { return d->Registrar(); }, d.get());
       if (r != 0 || !cubierto) {
-        v << Violacion{"operacion", Describir(o) + QStringLiteral(" devolución %1 de %2 de %3: ").arg(k + 1).arg(partes).arg(origen.first) +
+        v << Violacion{"operacion", Describir(o) + QStringLiteral(" devolución %1 de %2 de %3 (%4): ").arg(k + 1).arg(partes).arg(origen.first).arg(forma == 0 ? "propuesta" : credito ? "tecleada, crédito primero" : "tecleada") +
                                         (cubierto ? QString::number(r) + " " + ultimoTexto_ : QStringLiteral("su pago no se cubre")) + cuadro};
         return false;
       }
@@ -1655,54 +1810,77 @@ class Tienda {
     DevolverEnPartes(a, o, v, origen, a.Entero(3, 5));
   }
 
-  // A credit sale paid in full or in part through the account (cash, cheque, retention, a
-  // prompt-payment discount), then given back in part or whole: what the balance cannot take
-  // comes back in money, as the dialog offers it.
+  // A credit sale settled in full or in part through the account (cash, cheque, retention, a
+  // prompt-payment discount, a discount and a retention, or a credit note entered by hand and
+  // then now and then a payment of what it left), then given back in part or whole: what the
+  // balance cannot take comes back the ways the source was settled, as the dialog offers it or
+  // as the person types it.
   void CobradaYDevuelta(Azar &a, const Operacion &o, QList<Violacion> &v) {
     const QString cliente = QString::fromLatin1(a.Entero(0, 2) == 0 ? "CR1" : a.Sale(50) ? "NC1" : "RT1");
     const auto origen = VentaParaDevolver(a, cliente, a.Sale(50) ? 1.0 : a.Entero(30, 90) / 100.0);
     if (origen.first.isEmpty()) return;
-    auto c = std::make_unique<TCXC>();
-    if (!c->Ejecutar()) return;
-    c->AsignarID(cliente);
-    c->AsignarTipoOperacion(PAG);
-    c->CargarDocumentosAbiertos();
-    int i = 0;
-    while (i < c->Documentos.size() && c->Documentos[i].NumeroDocumento != origen.first) ++i;
-    if (i == c->Documentos.size()) return;  // all of it was paid at the till
-    const double saldo = c->Documentos[i].Saldo;
-    c->AplicarCancelacion(i, a.Sale(50) ? saldo : a.Centimos(0.01, saldo));
-    c->SumarCancelaciones();
-    c->Descripcion = "Abono";
-    const int forma = a.Entero(0, 3);
-    c->DialogoFormaPago = [&](TCuentas &cu) {
-      TCalculoFormaPago f;
-      f.Modo = TModoFormaPago::Completo;
-      f.PorcRetencion = cu.PorcRetencion;
-      f.Activar(cu.Total, cu.Total);
-      if (forma == 3) f.AsignarDescuento(RedondearDosDecimales(cu.Total * 0.02));
-      f.Efectivo = f.Cheque = f.Tarjeta = 0;
-      if (forma == 1) {
-        f.Cheque = f.Restante(0);
-        f.NumeroCheque = "000888";
-      } else if (forma == 2) {
-        f.Retencion = RedondearDosDecimales(f.Restante(0) * 0.25);
-      }
-      f.Efectivo = f.Restante(0);
-      f.ActualizarVuelto();
-      try {
-        f.Aceptar();
-      } catch (const ETarsel &) {
-        return false;
-      }
-      cu.FormaPago = f.Obtener();
-      return true;
+    // The source's row among the customer's open documents, with what it still owes.
+    const auto abrir = [&](TCXC &c, TTransacciones operacion) {
+      if (!c.Ejecutar()) return -1;
+      c.AsignarID(cliente);
+      c.AsignarTipoOperacion(operacion);
+      c.CargarDocumentosAbiertos();
+      int i = 0;
+      while (i < c.Documentos.size() && c.Documentos[i].NumeroDocumento != origen.first) ++i;
+      return i < c.Documentos.size() ? i : -1;  // none: all of it was paid at the till
     };
-    if (const int r = Grabar([&] { return c->Registrar(); }); r != 0) {
-      v << Violacion{"operacion", Describir(o) + " cobro de " + origen.first + ": " + QString::number(r) + " " + ultimoTexto_};
-      return;
+    int forma = a.Entero(0, 5);
+    if (forma == 5) {
+      // A credit note typed on the invoice by hand, for part of what it owes.
+      auto nota = std::make_unique<TCXC>();
+      const int i = abrir(*nota, NCR);
+      if (i < 0) return;
+      const double saldo = nota->Documentos[i].Saldo;
+      nota->AplicarCancelacion(i, a.Sale(20) ? saldo : a.Centimos(0.01, saldo));
+      nota->SumarCancelaciones();
+      nota->Descripcion = "Nota de crédito";
+      if (const int r = Grabar([&] { return nota->Registrar(); }); r != 0) {
+        v << Violacion{"operacion", Describir(o) + " nota de crédito de " + origen.first + ": " + QString::number(r) + " " + ultimoTexto_};
+        return;
+      }
+      forma = a.Sale(50) ? a.Entero(0, 4) : -1;
     }
-    c.reset();
+    if (forma >= 0) {
+      auto c = std::make_unique<TCXC>();
+      const int i = abrir(*c, PAG);
+      if (i < 0) return;
+      const double saldo = c->Documentos[i].Saldo;
+      c->AplicarCancelacion(i, a.Sale(50) ? saldo : a.Centimos(0.01, saldo));
+      c->SumarCancelaciones();
+      c->Descripcion = "Abono";
+      c->DialogoFormaPago = [&](TCuentas &cu) {
+        TCalculoFormaPago f;
+        f.Modo = TModoFormaPago::Completo;
+        f.PorcRetencion = cu.PorcRetencion;
+        f.Activar(cu.Total, cu.Total);
+        if (forma >= 3) f.AsignarDescuento(RedondearDosDecimales(cu.Total * 0.02));
+        f.Efectivo = f.Cheque = f.Tarjeta = 0;
+        if (forma == 1) {
+          f.Cheque = f.Restante(0);
+          f.NumeroCheque = "000888";
+        } else if (forma == 2 || forma == 4) {
+          f.Retencion = RedondearDosDecimales(f.Restante(0) * 0.25);
+        }
+        f.Efectivo = f.Restante(0);
+        f.ActualizarVuelto();
+        try {
+          f.Aceptar();
+        } catch (const ETarsel &) {
+          return false;
+        }
+        cu.FormaPago = f.Obtener();
+        return true;
+      };
+      if (const int r = Grabar([&] { return c->Registrar(); }); r != 0) {
+        v << Violacion{"operacion", Describir(o) + " cobro de " + origen.first + ": " + QString::number(r) + " " + ultimoTexto_};
+        return;
+      }
+    }
     DevolverEnPartes(a, o, v, origen, a.Entero(1, 3));
   }
 
@@ -1909,8 +2087,11 @@ class Tienda {
     return d;
   }
 
-  // A purchase partly on credit, its payable partly paid, then returned in one to three parts:
-  // the debit note lowers what is still owed, and what it cannot take comes back in money.
+  // A purchase partly on credit, its payable partly settled (cash, cheque, a retention, a
+  // prompt-payment discount the provider granted, both, or a debit note entered by hand and now
+  // and then a payment of what it left), then returned in one to three parts: the debit note
+  // lowers what is still owed, and what it cannot take comes back the ways the payable was
+  // settled, as the dialog proposes it or as the person types it.
   void CompraPagadaYDevuelta(Azar &a, const Operacion &o, QList<Violacion> &v) {
     const QString proveedor = QString::fromLatin1(a.Sale(50) ? "PR2" : "PR1");
     auto c = std::make_unique<TFacturaCompra>();
@@ -1935,29 +2116,53 @@ class Tienda {
       return;
     }
     c.reset();
+    // The purchase's row among the provider's open documents, with what it still owes.
+    const auto abrir = [&](TCXP &p, TTransacciones operacion, const QString &recibo) {
+      if (!p.Ejecutar()) return -1;
+      p.AsignarID(proveedor);
+      p.AsignarTipoOperacion(operacion);
+      p.AsignarNumero(recibo);
+      p.CargarDocumentosAbiertos();
+      int i = 0;
+      while (i < p.Documentos.size() && p.Documentos[i].NumeroDocumento != numero) ++i;
+      return i < p.Documentos.size() ? i : -1;
+    };
+    // 0 cash, 1 cheque, 2 a retention, 3 a discount, 4 both, 5 a debit note by hand.
+    int forma = a.Entero(0, 5);
+    if (forma == 5) {
+      auto nota = std::make_unique<TCXP>();
+      const int i = abrir(*nota, NDB, QStringLiteral("NM%1").arg(o.semilla % 100000000));
+      if (i >= 0) {
+        const double saldo = nota->Documentos[i].Saldo;
+        nota->AplicarCancelacion(i, a.Sale(20) ? saldo : a.Centimos(0.01, saldo));
+        nota->SumarCancelaciones();
+        nota->Descripcion = "Nota de débito";
+        if (const int r = Grabar([&] { return nota->Registrar(); }); r != 0) {
+          v << Violacion{"operacion", Describir(o) + " nota de débito de " + numero + ": " + QString::number(r) + " " + ultimoTexto_};
+          return;
+        }
+      }
+      forma = a.Sale(50) ? a.Entero(0, 4) : -1;
+    }
     auto pago = std::make_unique<TCXP>();
-    if (!pago->Ejecutar()) return;
-    pago->AsignarID(proveedor);
-    pago->AsignarTipoOperacion(PAG);
-    pago->AsignarNumero(QStringLiteral("R%1").arg(o.semilla % 100000000));
-    pago->CargarDocumentosAbiertos();
-    int i = 0;
-    while (i < pago->Documentos.size() && pago->Documentos[i].NumeroDocumento != numero) ++i;
-    if (i < pago->Documentos.size()) {
+    const int i = forma >= 0 ? abrir(*pago, PAG, QStringLiteral("R%1").arg(o.semilla % 100000000)) : -1;
+    if (i >= 0) {
       const double saldo = pago->Documentos[i].Saldo;
       pago->AplicarCancelacion(i, a.Sale(30) ? saldo : a.Centimos(0.01, saldo));
       pago->SumarCancelaciones();
       pago->Descripcion = "Abono";
-      const bool cheque = a.Sale(40);
       pago->DialogoFormaPago = [&](TCuentas &cu) {
         TCalculoFormaPago f;
         f.Modo = TModoFormaPago::Pagar;
         f.PorcRetencion = cu.PorcRetencion;
         f.Activar(cu.Total, cu.Total);
+        if (forma >= 3) f.AsignarDescuento(RedondearDosDecimales(cu.Total * 0.02));
         f.Efectivo = f.Cheque = f.Tarjeta = 0;
-        if (cheque) {
+        if (forma == 1) {
           f.Cheque = f.Restante(0);
           f.NumeroCheque = "000999";
+        } else if (forma == 2 || forma == 4) {
+          f.Retencion = RedondearDosDecimales(f.Restante(0) * 0.25);
         }
         f.Efectivo = f.Restante(0);
         f.ActualizarVuelto();
@@ -1986,9 +2191,12 @@ class Tienda {
         const double parte = q != std::floor(q) ? std::floor(q * 100 / quedan) / 100 : std::floor(q / quedan);
         l.AsignarCantidad(std::max(parte, std::min(q, q != std::floor(q) ? 0.01 : 1.0)));
       }
-      d->DialogoFormaPago = tarsel_test::DialogoCompraSimulado(0, 0, 1.0, false, QStringLiteral("ND%1").arg(++notas_), true);
+      // As the dialog proposes it, or typed: on the debit note first, then the money.
+      const bool propuesta = a.Sale(50);
+      d->DialogoFormaPago =
+          tarsel_test::DialogoCompraSimulado(0, 0, 1.0, false, QStringLiteral("ND%1").arg(++notas_), !propuesta, propuesta);
       if (const int r = Grabar([&] { return d->Registrar(); }); r != 0) {
-        v << Violacion{"operacion", Describir(o) + QStringLiteral(" devolución %1 de %2 de %3: ").arg(k + 1).arg(partes).arg(numero) +
+        v << Violacion{"operacion", Describir(o) + QStringLiteral(" devolución %1 de %2 de %3 (%4): ").arg(k + 1).arg(partes).arg(numero).arg(propuesta ? "propuesta" : "tecleada") +
                                         QString::number(r) + " " + ultimoTexto_};
         return;
       }
@@ -2005,6 +2213,9 @@ class Tienda {
       TInventarioItemCompra &l = d->Lineas[i];
       l.AsignarCantidad(std::max(std::min(l.Cantidad, 1.0), std::floor(l.Cantidad * a.Entero(1, 100) / 100.0)));
     }
+    // Paid as the window proposes it (the cheque the source was paid with included), or a
+    // share typed on credit and the rest in the money the source was paid with.
+    const bool propuesta = a.Sale(50);
     const double credito = a.Sale(50) ? a.Entero(1, 100) / 100.0 : 0;
     std::function<void(const char *)> falla = FallaEn(a);
     ConFalla(o, v, [&](bool conFalla) {
@@ -2012,7 +2223,8 @@ class Tienda {
       // A return takes no more than its source left, whatever is typed: its amount beyond the
       // bound is a payment that does not add up.
       d->DialogoFormaPago = tarsel_test::DialogoCompraSimulado(0, 0, credito, conFalla && o.falla != Operacion::Grabacion,
-                                                               QStringLiteral("N%1").arg(o.semilla % 100000000));
+                                                               QStringLiteral("N%1").arg(o.semilla % 100000000), false,
+                                                               propuesta);
       // -2: the return its bounds cannot cover was given up.
       const int r = Grabar([&] { return d->Registrar(); });
       return r == -2 && !conFalla ? 0 : r;
@@ -2136,7 +2348,6 @@ class Tienda {
 struct Resultado {
   int paso = -1;  // the operation after which an invariant broke, -1 none
   QList<Violacion> violaciones;
-  std::map<QString, QString> conocidas;  // known faults met: name -> first detail
 };
 
 constexpr int kPasosReportes = 40;
@@ -2173,14 +2384,7 @@ Resultado Reproducir(const QList<Operacion> &ops) {
       v << CierreDelDia(tienda.Carpeta(), tienda.Dia(), foto);
       v << LibroDelDia(tienda.Carpeta(), tienda.Dia(), foto, 1) << LibroDelDia(tienda.Carpeta(), tienda.Dia(), foto, 2);
     }
-    for (const Violacion &x : v) {
-      const QString conocida = Conocida(x);
-      if (!conocida.isEmpty()) {
-        if (!r.conocidas.count(conocida)) r.conocidas[conocida] = x.detalle;
-        continue;
-      }
-      r.violaciones << x;
-    }
+    r.violaciones << v;
     if (!r.violaciones.isEmpty()) {
       r.paso = i;
       // The rows of the tables named in TARSEL_SIMULACION_VOLCADO, to look into a replay.
@@ -2227,8 +2431,6 @@ QList<Operacion> Reducir(QList<Operacion> ops, const QString &invariante) {
 bool Jugar(std::uint32_t semilla, int cuantas, bool reducir, int *jugadas) {
   const QList<Operacion> ops = Generar(semilla, cuantas);
   const Resultado r = Reproducir(ops);
-  for (const auto &[nombre, detalle] : r.conocidas)
-    std::printf("semilla %u: falla conocida \"%s\": %s\n", semilla, qPrintable(nombre), qPrintable(detalle));
   const int estas = r.paso < 0 ? static_cast<int>(ops.size()) : r.paso + 1;
   if (jugadas) *jugadas += estas;
   std::printf("semilla %u: %d operaciones jugadas%s\n", semilla, estas, r.paso < 0 ? "" : ", invariante roto");
