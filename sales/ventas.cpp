@@ -895,15 +895,16 @@ TVentas::TImportesLinea TVentas::ImportesGrabados(TInventarioItemVenta &l) {
   else if (l.PrecioIncluyeImpuesto()) r.Fiscal = RedondearDosDecimales(static_cast<long double>(l.Total) - r.Base);
   else r.Fiscal = RedondearDosDecimales(l.MontoImpuesto());
   // A returned line gives back its share of what its stored line kept (its base and fiscal tax
-  // when the stored line booked them).
+  // when the stored line booked them). Its fiscal tax is its own share even where the price holds
+  // the tax: the part's total less its base is three rounded shares, up to two cents from it, and
+  // the line's returns would drift from what it booked.
   if (l.ImpuestosDeOrigen()) {
     const TFigurasDevueltas parte = *l.ParteDevuelta();
     r.SinImpuesto = parte.SinImpuesto;
     const TFigurasDevueltas &fila = l.LineaDevuelta()->Figuras;
     if (fila.Base != 0 || fila.Fiscal != 0) {
       r.Base = parte.Base;
-      r.Fiscal = l.PrecioIncluyeImpuesto() ? RedondearDosDecimales(static_cast<long double>(l.Total) - r.Base)
-                                           : parte.Fiscal;
+      r.Fiscal = parte.Fiscal;
     }
   }
   return r;
