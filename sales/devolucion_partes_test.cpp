@@ -347,7 +347,6 @@ TEST_F(DevolucionRecargada, AReturnWorkedOutBeforeAnotherReturnOfItsSourceIsRefu
 // back first is 2.40 less 0.17 of the discount, 2.23, its base 1.93 (5.78 / 3 = 1.9267), 0.30
 // between them, yet its share of the fiscal tax is 0.92 / 3 = 0.3067 -> 0.31; then 0.61. Two back
 // first: 4.80 - 0.33 = 4.47, base 3.85, 0.62 between them; its share 0.6133 -> 0.61, then 0.31.
-// (The return's header keeps the tax its invoice holds beyond its net, as its book row does.)
 class FiscalDevueltoPorPartes : public DevolucionPorPartes {};
 
 TEST_F(FiscalDevueltoPorPartes, EachPartOfALineWhosePriceHoldsItsTaxGivesBackItsShareOfTheFiscalTax) {
@@ -368,6 +367,9 @@ TEST_F(FiscalDevueltoPorPartes, EachPartOfALineWhosePriceHoldsItsTaxGivesBackIts
       const QString d = Devolver(venta, FCN, {o.unidades[i]}).value(0);
       const QString esta = QStringLiteral("Documento = '%1' AND \"Tipo documento\" = 'DEV'").arg(d);
       EXPECT_NEAR(Num("SELECT \"Impuesto fiscal\" FROM TRIVTAS WHERE " + esta), o.fiscal[i], kCentavo)
+          << "devolución " << i + 1;
+      // The return's header takes the same share of the sale's 0.92: its lines' fiscal tax weighs it.
+      EXPECT_NEAR(Num("SELECT \"Impuesto fiscal\" FROM TRVTAS WHERE " + esta), o.fiscal[i], kCentavo)
           << "devolución " << i + 1;
     }
   }

@@ -404,14 +404,15 @@ double TVentas::TotalOperacion() { return Centimos(static_cast<long double>(Tota
 double TVentas::ImpuestoFiscal() {
   if (OpcionesCliente.Contiene(ocExento) || OpcionesCliente.Contiene(ocExportacion)) return 0;
   const double factura = TotalFactura();
-  // Prices that hold the tax: the tax inside is what the net leaves of the total.
-  if (OpcionesCliente.Contiene(ocNoContribuyente))
-    return RedondearDosDecimales(static_cast<long double>(factura) - TotalFacturaSinImpuesto());
-  // A return gives back its share of the fiscal tax its source booked (a source that booked none,
-  // a delivery note, has its tax worked out as any document's).
+  // A return gives back its share of the fiscal tax its source booked, weighed by its lines' own,
+  // prices that hold the tax too (a source that booked none, a delivery note, has its tax worked
+  // out as any document's).
   if (const std::optional<TFigurasDocumento> p = ParteOrigenVigente();
       p && (OrigenDevuelto.Encabezado.Fiscal != 0 || OrigenDevuelto.Lineas.Fiscal != 0))
     return p->Fiscal;
+  // Prices that hold the tax: the tax inside is what the net leaves of the total.
+  if (OpcionesCliente.Contiene(ocNoContribuyente))
+    return RedondearDosDecimales(static_cast<long double>(factura) - TotalFacturaSinImpuesto());
   return RedondearDosDecimales(ImpuestoProrrateado(impuestoFiscalLineas_, factura, totalItems_));
 }
 
