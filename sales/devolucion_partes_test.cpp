@@ -341,6 +341,40 @@ TEST_F(DevolucionRecargada, AReturnWorkedOutBeforeAnotherReturnOfItsSourceIsRefu
   EXPECT_NEAR(Num("SELECT SUM(\"Total Operación\") FROM TRVTAS WHERE \"Tipo documento\" = 'DEV'"), 228.13, kCentavo);
 }
 
+// A line whose price holds its tax, with the product's discount, to a non-contributor: 3 at 2.40
+// is 7.20 less 7 % (0.504 -> 0.50), 6.70; its base 6.70 / 1.16 = 5.7759 -> 5.78, its fiscal tax
+// 0.92. Each return's fiscal tax is its share of the 0.92, not its total less its base: one unit
+// back first is 2.40 less 0.17 of the discount, 2.23, its base 1.93 (5.78 / 3 = 1.9267), 0.30
+// between them, yet its share of the fiscal tax is 0.92 / 3 = 0.3067 -> 0.31; then 0.61. Two back
+// first: 4.80 - 0.33 = 4.47, base 3.85, 0.62 between them; its share 0.6133 -> 0.61, then 0.31.
+class FiscalDevueltoPorPartes : public DevolucionPorPartes {};
+
+TEST_F(FiscalDevueltoPorPartes, EachPartOfALineWhosePriceHoldsItsTaxGivesBackItsShareOfTheFiscalTax) {
+  Producto("N7", 2.40L / 1.16L, 16, 7);
+  const Caso c{"PrecioConImpuestoYDescuento", false, "NC1", {{"N7", 3}}, 0, 0, false,
+               6.70, 0, 0, 6.70, 5.78, 0, 0.92, 6.70, {}, {}};
+  const struct {
+    std::vector<double> unidades;
+    std::vector<double> fiscal;  // each return's fiscal tax, by hand
+  } ordenes[] = {{{1, 2}, {0.31, 0.61}}, {{2, 1}, {0.61, 0.31}}};
+  for (const auto &o : ordenes) {
+    SCOPED_TRACE(o.unidades[0]);
+    const QString venta = Venta(c);
+    const QString linea = QStringLiteral("Documento = '%1' AND \"Tipo documento\" = 'FCN' AND Orden = 1").arg(venta);
+    ASSERT_NEAR(Num("SELECT \"Base imponible\" FROM TRIVTAS WHERE " + linea), 5.78, kCentavo);
+    ASSERT_NEAR(Num("SELECT \"Impuesto fiscal\" FROM TRIVTAS WHERE " + linea), 0.92, kCentavo);
+    for (size_t i = 0; i < o.unidades.size(); ++i) {
+      const QString d = Devolver(venta, FCN, {o.unidades[i]}).value(0);
+      const QString esta = QStringLiteral("Documento = '%1' AND \"Tipo documento\" = 'DEV'").arg(d);
+      EXPECT_NEAR(Num("SELECT \"Impuesto fiscal\" FROM TRIVTAS WHERE " + esta), o.fiscal[i], kCentavo)
+          << "devolución " << i + 1;
+      // The return's header takes the same share of the sale's 0.92: its lines' fiscal tax weighs it.
+      EXPECT_NEAR(Num("SELECT \"Impuesto fiscal\" FROM TRVTAS WHERE " + esta), o.fiscal[i], kCentavo)
+          << "devolución " << i + 1;
+    }
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Ventas, DevolucionPorPartes, ::testing::ValuesIn(kCasos),
                          [](const ::testing::TestParamInfo<Caso> &i) { return std::string(i.param.nombre); });
 

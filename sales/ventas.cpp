@@ -404,14 +404,15 @@ double TVentas::TotalOperacion() { return Centimos(static_cast<long double>(Tota
 double TVentas::ImpuestoFiscal() {
   if (OpcionesCliente.Contiene(ocExento) || OpcionesCliente.Contiene(ocExportacion)) return 0;
   const double factura = TotalFactura();
-  // Prices that hold the tax: the tax inside is what the net leaves of the total.
-  if (OpcionesCliente.Contiene(ocNoContribuyente))
-    return RedondearDosDecimales(static_cast<long double>(factura) - TotalFacturaSinImpuesto());
-  // A return gives back its share of the fiscal tax its source booked (a source that booked none,
-  // a delivery note, has its tax worked out as any document's).
+  // A return gives back its share of the fiscal tax its source booked, weighed by its lines' own,
+  // prices that hold the tax too (a source that booked none, a delivery note, has its tax worked
+  // out as any document's).
   if (const std::optional<TFigurasDocumento> p = ParteOrigenVigente();
       p && (OrigenDevuelto.Encabezado.Fiscal != 0 || OrigenDevuelto.Lineas.Fiscal != 0))
     return p->Fiscal;
+  // Prices that hold the tax: the tax inside is what the net leaves of the total.
+  if (OpcionesCliente.Contiene(ocNoContribuyente))
+    return RedondearDosDecimales(static_cast<long double>(factura) - TotalFacturaSinImpuesto());
   return RedondearDosDecimales(ImpuestoProrrateado(impuestoFiscalLineas_, factura, totalItems_));
 }
 
@@ -895,15 +896,16 @@ TVentas::TImportesLinea TVentas::ImportesGrabados(TInventarioItemVenta &l) {
   else if (l.PrecioIncluyeImpuesto()) r.Fiscal = RedondearDosDecimales(static_cast<long double>(l.Total) - r.Base);
   else r.Fiscal = RedondearDosDecimales(l.MontoImpuesto());
   // A returned line gives back its share of what its stored line kept (its base and fiscal tax
-  // when the stored line booked them).
+  // when the stored line booked them). Its fiscal tax is its own share even where the price holds
+  // the tax: the part's total less its base is three rounded shares, up to two cents from it, and
+  // the line's returns would drift from what it booked.
   if (l.ImpuestosDeOrigen()) {
     const TFigurasDevueltas parte = *l.ParteDevuelta();
     r.SinImpuesto = parte.SinImpuesto;
     const TFigurasDevueltas &fila = l.LineaDevuelta()->Figuras;
     if (fila.Base != 0 || fila.Fiscal != 0) {
       r.Base = parte.Base;
-      r.Fiscal = l.PrecioIncluyeImpuesto() ? RedondearDosDecimales(static_cast<long double>(l.Total) - r.Base)
-                                           : parte.Fiscal;
+      r.Fiscal = parte.Fiscal;
     }
   }
   return r;
