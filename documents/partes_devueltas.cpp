@@ -60,8 +60,15 @@ TFigurasDevueltas PartesDe(const TFigurasDevueltas &f, long double antes, long d
                                              antes, ahora, todo)) -
       r.Descuento);
   r.Impuesto = ParteDevuelta(f.Impuesto, antes, ahora, todo);
-  r.SinImpuesto = ParteDevuelta(f.SinImpuesto, antes, ahora, todo);
-  r.Base = ParteDevuelta(f.Base, antes, ahora, todo);
+  // A line whose price holds no tax (an exempt good), or whose base is its whole total, gives
+  // back parts that do the same: a net or a base rounded apart from the total would hold a cent
+  // of tax, or less than none, and the document's figures that go with the lines' tax in their
+  // prices or outside their base would follow it below nothing.
+  const auto comoElTotal = [&](double figura) {
+    return figura == f.Total ? r.Total : ParteDevuelta(figura, antes, ahora, todo);
+  };
+  r.SinImpuesto = comoElTotal(f.SinImpuesto);
+  r.Base = comoElTotal(f.Base);
   r.Fiscal = ParteDevuelta(f.Fiscal, antes, ahora, todo);
   r.Comision = ParteDevuelta(f.Comision, antes, ahora, todo);
   return r;

@@ -33,7 +33,8 @@ double ParteDevuelta(double figura, long double antes, long double ahora, long d
 // its discount, its tax, its net, its taxable base, its fiscal tax and the salesperson's
 // commission on it (none on a purchase). A part's total is its share of the gross (total and
 // discount) less its share of the discount, so that its row's total and discount make its
-// gross, as the stored line's do.
+// gross, as the stored line's do; a line whose net (or base) is its total, an exempt good's,
+// gives back parts whose net (or base) is theirs.
 struct TFigurasDevueltas {
   double Total = 0, Descuento = 0, Impuesto = 0, SinImpuesto = 0, Base = 0, Fiscal = 0, Comision = 0;
   TFigurasDevueltas &operator+=(const TFigurasDevueltas &o);

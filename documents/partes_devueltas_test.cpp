@@ -62,6 +62,38 @@ TEST(ParteDevuelta, ADocumentsFiguresFollowItsLinesParts) {
   }
 }
 
+// An exempt good holds no tax in its price, however it comes back: 3 sold for 130.51 (136.67
+// less 6.16 off, net 130.51) beside a taxed one (116, net 100), the document holding 16.00 of tax
+// in its prices. The taxed one and an exempt unit come back, then a unit, then the last: the exempt
+// parts are 45.56 - 2.05 = 43.51, 91.11 - 45.56 less 4.11 - 2.05 = 43.49, and 43.51, each its
+// own net; the first return takes the 16.00, the others nothing (not -0.01: the net's own
+// rounding, 43.50 and 43.51, would have the first take a cent of tax the good never held, and
+// the second give it back).
+TEST(ParteDevuelta, AnExemptGoodsPartsHoldNoTaxInTheirPrices) {
+  TLineaDevuelta gravada, exenta;
+  gravada.Cantidad = 1;
+  gravada.Figuras.Total = 116;
+  gravada.Figuras.SinImpuesto = 100;
+  exenta.Cantidad = 3;
+  exenta.Figuras.Total = exenta.Figuras.SinImpuesto = 130.51;
+  exenta.Figuras.Descuento = 6.16;
+  const double totales[] = {43.51, 43.49, 43.51}, incluidos[] = {16, 0, 0};
+  for (int i = 0; i < 3; ++i) {
+    gravada.Devuelta = i == 0 ? 0 : 1;
+    exenta.Devuelta = i;
+    TDocumentoDevuelto d;
+    d.Encabezado.Incluido = 16;
+    d.AgregarLinea(gravada);
+    d.AgregarLinea(exenta);
+    const TFigurasDevueltas parte = exenta.Parte(1);
+    EXPECT_DOUBLE_EQ(parte.Total, totales[i]) << i;
+    EXPECT_DOUBLE_EQ(parte.SinImpuesto, totales[i]) << i;
+    TFigurasDevueltas ahora = parte;
+    if (i == 0) ahora += gravada.Parte(1);
+    EXPECT_DOUBLE_EQ(d.Parte(ahora).Incluido, incluidos[i]) << i;
+  }
+}
+
 // ---- What a return gives back of how its source was settled ----------------------------------
 
 // A source returned in parts, each part proposed, taken and added to what earlier returns took:
