@@ -99,22 +99,27 @@ TFigurasDocumento TDocumentoDevuelto::Parte(const TFigurasDevueltas &ahora) cons
   return r;
 }
 
-double TDocumentoDevuelto::ImpuestoConLaBase(const TFigurasDevueltas &ahora) const {
+long double TDocumentoDevuelto::BaseDe(const TFigurasDevueltas &f) const {
   using LD = long double;
+  // Its share of the invoice (the goods, less their share of the discount, plus their share of
+  // the freight) less its share of what lies outside the base, each weighed as the header's own
+  // parts are.
+  const LD todo = Lineas.Total, fueraTodo = static_cast<LD>(Lineas.Total) - Lineas.Base;
+  if (todo == 0) return 0;
+  LD b = f.Total * (1 - Encabezado.Descuento / todo + Encabezado.Flete / todo);
+  if (fueraTodo != 0) b -= Encabezado.FueraDeBase * (static_cast<LD>(f.Total) - f.Base) / fueraTodo;
+  return b;
+}
+
+double TDocumentoDevuelto::ImpuestoConLaBase(const TFigurasDevueltas &ahora) const {
   // A source that booked no base (a delivery note) gives its tax back with the lines' tax.
   if (Lineas.Base == 0 && Lineas.Fiscal == 0)
     return ParteDevuelta(Encabezado.Impuesto, Tomado.Impuesto, ahora.Impuesto, Lineas.Impuesto);
-  // The header's base a set of line figures carries: its share of the invoice (the goods, less
-  // their share of the discount, plus their share of the freight) less its share of what lies
-  // outside the base, each weighed as the header's own parts are.
-  const LD todo = Lineas.Total, fueraTodo = static_cast<LD>(Lineas.Total) - Lineas.Base;
-  auto base = [&](const TFigurasDevueltas &f) -> LD {
-    if (todo == 0) return 0;
-    LD b = f.Total * (1 - Encabezado.Descuento / todo + Encabezado.Flete / todo);
-    if (fueraTodo != 0) b -= Encabezado.FueraDeBase * (static_cast<LD>(f.Total) - f.Base) / fueraTodo;
-    return b;
-  };
-  return ParteDevuelta(Encabezado.Impuesto, base(Tomado), base(ahora), base(Lineas));
+  return ParteDevuelta(Encabezado.Impuesto, BaseDe(Tomado), BaseDe(ahora), BaseDe(Lineas));
+}
+
+double TDocumentoDevuelto::BaseDevuelta(const TFigurasDevueltas &ahora) const {
+  return ParteDevuelta(Encabezado.Base, BaseDe(Tomado), BaseDe(ahora), BaseDe(Lineas));
 }
 
 // ---- What a return gives back of how its source was settled ----------------------------------
@@ -291,7 +296,8 @@ TDocumentoDevuelto DocumentoDevuelto(plat::Table &encabezado, plat::Table &linea
   const double factura = Campo(encabezado, "Total Factura");
   e.Incluido = RedondearDosDecimales(static_cast<long double>(factura) -
                                      Campo(encabezado, "Total Factura Sin Imp.", factura));
-  e.FueraDeBase = RedondearDosDecimales(static_cast<long double>(factura) - Campo(encabezado, "Base imponible"));
+  e.Base = Campo(encabezado, "Base imponible");
+  e.FueraDeBase = RedondearDosDecimales(static_cast<long double>(factura) - e.Base);
   e.Fiscal = Campo(encabezado, "Impuesto fiscal");
   d.TablaLineas = &lineas;
   d.Prefijo = prefijo;

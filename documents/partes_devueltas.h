@@ -58,6 +58,8 @@ struct TLineaDevuelta {
 // invoice less its parts of these, so that each return's net and base agree with its invoice.
 struct TFigurasDocumento {
   double Descuento = 0, Flete = 0, Impuesto = 0, Incluido = 0, FueraDeBase = 0, Fiscal = 0;
+  // Its taxable base (a purchase's, as its book row keeps it).
+  double Base = 0;
 };
 
 // A stored document given back in parts: its header's figures, its lines summed, and what the
@@ -87,6 +89,14 @@ struct TDocumentoDevuelto {
   // the lines' own tax: 4 of 10 taxed goods and 1 of 3 exempt ones, with a tenth off and freight,
   // take 48.50 of a 121.75 base and 7.76 of its 19.48, as the base times 16 % says.
   double ImpuestoConLaBase(const TFigurasDevueltas &ahora) const;
+  // The share of the header's base a return takes, weighed as its tax is: its invoice less its
+  // share of what lies outside the base would round the two shares apart, and a return of exempt
+  // goods only would book a cent of base the source's taxed goods then lack.
+  double BaseDevuelta(const TFigurasDevueltas &ahora) const;
+
+ private:
+  // The header's base a set of line figures carries, unrounded.
+  long double BaseDe(const TFigurasDevueltas &f) const;
 };
 
 // ---- What a return gives back of how its source was settled ----------------------------------

@@ -200,9 +200,12 @@ TDesgloseFormato1 TCompras::Totales(double descuento, double flete) {
   if (partesLineas_) {
     const TFigurasDocumento p = OrigenDevuelto.Parte(*partesLineas_);
     if (p.Descuento == t.Descuento && p.Flete == t.Flete) {
+      // Its base is its share of the source's, as its tax is, and what has no fiscal credit the
+      // rest of its invoice: of a source whose goods are all taxed, all of its invoice is base.
       if (OrigenDevuelto.Lineas.Base != 0 || OrigenDevuelto.Lineas.Fiscal != 0) {
-        t.TotalNeto = RedondearDosDecimales(static_cast<LD>(factura) - p.FueraDeBase);
-        t.MontoSinCreditoFiscal = p.FueraDeBase;
+        const TFigurasDevueltas &l = OrigenDevuelto.Lineas;
+        t.TotalNeto = l.Total == l.Base ? factura : OrigenDevuelto.BaseDevuelta(*partesLineas_);
+        t.MontoSinCreditoFiscal = RedondearDosDecimales(static_cast<LD>(factura) - t.TotalNeto);
       }
       t.Impuesto = OrigenDevuelto.ImpuestoConLaBase(*partesLineas_);
     }

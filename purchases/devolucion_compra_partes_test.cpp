@@ -8,6 +8,8 @@
 
 #include <memory>
 #include <ostream>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "core/base/contexto.h"
@@ -57,10 +59,10 @@ class DevolucionCompraPorPartes : public ::testing::TestWithParam<Caso> {
     Fila(carpeta, "TBPROVEE", {{"Id", "PR1"}, {"Nombre", "Proveedor Uno"}, {"Denominación fiscal", "NA"}});
     Fila(carpeta, "TBPROVEE",
          {{"Id", "PR4"}, {"Nombre", "Proveedor Cuatro"}, {"Denominación fiscal", "NA"}, {"Días de crédito", 30}});
-    for (const auto &[id, costo] : {std::pair{"P1", 100.0}, {"D7", 19.99}})
+    for (const auto &[id, costo, tasa] : {std::tuple{"P1", 100.0, 16}, {"D7", 19.99, 16}, {"E0", 17.09, 0}})
       Fila(carpeta, "TBINVENT",
            {{"Id", id}, {"Tipo", "P"}, {"Categoría", "GEN"}, {"Moneda", "BS"}, {"Descripción", QString("Producto ") + id},
-            {"Impuesto", 16}, {"Cantidad máxima", 100000}, {"Cantidad", 100}, {"Existencia Deposito 1", 100},
+            {"Impuesto", tasa}, {"Cantidad máxima", 100000}, {"Cantidad", 100}, {"Existencia Deposito 1", 100},
             {"Costo promedio", costo}, {"Costo actual", costo}});
   }
 
@@ -183,6 +185,74 @@ TEST_P(DevolucionCompraPorPartes, ThePartsReturnedInEveryOrderAddUpToWhatTheInvo
       EXPECT_NEAR(Num("SELECT Saldo FROM TRCXP WHERE " + doc), 0, kCentavo);
     }
     EXPECT_EQ(tarsel_test::Columna(carpeta, "SELECT Status FROM TRCMPS WHERE " + doc), QStringList{"D"});
+  }
+}
+
+struct CasoLibro {
+  const char *nombre;
+  // The lines: product, quantity and cost.
+  std::vector<std::tuple<const char *, double, double>> lineas;
+  double descuento, flete;
+  // The invoice's base, and each return's quantities of the lines and its base, by hand.
+  double base;
+  std::vector<std::pair<std::vector<double>, double>> devoluciones;
+};
+
+class DevolucionCompraLibroPorPartes : public DevolucionCompraPorPartes {};
+
+// The purchase book: each return of a purchase with goods without fiscal credit books its share
+// of the invoice's base, so that the returns so far never give back more than it booked.
+//  Exento  9 x 17.09 = 153.81 exempt and 1 x 5.12 taxed = 158.93, discount 8.94: 149.99, of it
+//          without credit 153.81 x 149.99 / 158.93 = 145.16, base 4.83. The taxed unit and an
+//          exempt one come back first (the whole base, 4.83), then exempt goods only, which
+//          carry none of it: 0 and 0.
+//  Mixto   3 x 100 taxed and 3 x 3.71 exempt = 311.13, discount 10, freight 5: the exempt part
+//          discounted is 11.13 x 301.13 / 311.13 = 10.77, base 311.13 - 10 + 5 - 10.77 = 295.36;
+//          a unit of each at a time, a third of the base each: 98.45, 98.46, 98.45.
+TEST_F(DevolucionCompraLibroPorPartes, EachReturnsBookRowTakesItsShareOfTheInvoicesBase) {
+  const CasoLibro casos[] = {
+      {"Exento", {{"E0", 9, 17.09}, {"D7", 1, 5.12}}, 8.94, 0, 4.83, {{{1, 1}, 4.83}, {{4}, 0}, {{4}, 0}}},
+      {"Mixto", {{"P1", 3, 100}, {"E0", 3, 3.71}}, 10, 5, 295.36, {{{1, 1}, 98.45}, {{1, 1}, 98.46}, {{1, 1}, 98.45}}},
+  };
+  int n = 0;
+  for (const CasoLibro &c : casos) {
+    SCOPED_TRACE(c.nombre);
+    const QString numero = QStringLiteral("L-%1").arg(++n);
+    {
+      auto f = Nuevo<TFacturaCompra>("PR1");
+      f->AsignarNumeroProveedor(numero);
+      for (const auto &[producto, cantidad, costo] : c.lineas) {
+        TInventarioItemCompra &l = f->AgregarLinea();
+        l.AsignarCodigo(producto);
+        l.AsignarCantidad(cantidad);
+        l.AsignarPrecio(costo);
+      }
+      f->Descuento = c.descuento;
+      f->Flete = c.flete;
+      Pagar(*f, false);
+      ASSERT_EQ(Registrar(*f), 0);
+    }
+    const QString libro =
+        QStringLiteral("SELECT \"Base imp. p. nacional\" FROM TRLIBROS WHERE \"Sub sistema\" = 'CMP' AND Documento = ");
+    EXPECT_NEAR(Num(libro + "'" + numero + "'"), c.base, kCentavo);
+    int k = 0;
+    for (const auto &[cantidades, base] : c.devoluciones) {
+      SCOPED_TRACE(++k);
+      auto d = Nuevo<TDevolucionCompra>(QString());
+      d->DocumentoDeCarga = numero;
+      d->TipoDocumentoDeCarga = FCM;
+      d->IDProveedorDeCarga = "PR1";
+      ASSERT_TRUE(d->CargarDocumento());
+      ASSERT_EQ(static_cast<size_t>(d->Lineas.size()), cantidades.size());
+      for (int i = 0; i < d->Lineas.size(); ++i) d->Lineas[i].AsignarCantidad(cantidades[static_cast<size_t>(i)]);
+      Pagar(*d, false);
+      ASSERT_EQ(Registrar(*d), 0);
+      EXPECT_NEAR(Num(libro + "'" + d->Numero + "'"), -base, kCentavo);
+      const QString esta = QStringLiteral("FROM TRCMPS WHERE \"Tipo documento\" = 'DVC' AND Documento = '%1'").arg(d->Numero);
+      EXPECT_NEAR(Num("SELECT \"Base imponible\" " + esta), base, kCentavo);
+      // Its invoice is still its base and what has no fiscal credit.
+      EXPECT_NEAR(Num("SELECT \"Base imponible\" + \"Sin Derecho a Crédito\" - \"Total Factura\" " + esta), 0, kCentavo);
+    }
   }
 }
 
