@@ -8,9 +8,8 @@
 #include "core/base/configuracion.h"
 #include "core/datafiles/creacion.h"
 #include "core/base/esquema.h"
+#include "core/datafiles/archivos_prueba_test.h"
 #include "support/fixtures.h"
-
-static void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
 
 namespace {
 
