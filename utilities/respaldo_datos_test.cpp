@@ -8,8 +8,10 @@
 #include <QSqlRecord>
 
 #include "core/base/excepciones.h"
+#include "utilities/contenido_prueba_test.h"
 #include "utilities/prueba_utilidades_test.h"
 
+using tarsel_test::Contenido;
 using tarsel_test::TInstalacionUtilidades;
 
 namespace {
@@ -31,11 +33,6 @@ QStringList Filas(const QString &carpeta) {
   }
   plat::Database::Release(carpeta);
   return filas;
-}
-
-QByteArray Contenido(const QString &archivo) {
-  QFile f(archivo);
-  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 class Respaldo : public ::testing::Test {
