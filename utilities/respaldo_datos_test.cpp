@@ -112,8 +112,6 @@ TEST_F(Respaldo, RecuperarConOtraEstacionAbiertaSeNiega) {
   EXPECT_TRUE(Estado() == antes);
 }
 
-}  // namespace
-
 // With the data on a database server an archive of the folder would hold no data: the backup and
 // its recovery are refused, saying where they are done, and nothing is written.
 TEST_F(Respaldo, ConLosDatosEnUnServidorSeNiegaYNoEscribeNada) {
@@ -132,3 +130,5 @@ TEST_F(Respaldo, ConLosDatosEnUnServidorSeNiegaYNoEscribeNada) {
   EXPECT_TRUE(QDir(inst.Respaldos()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty());
   EXPECT_EQ(Estado(), antes);
 }
+
+}  // namespace

@@ -151,8 +151,6 @@ class Actualizacion : public ::testing::Test {
   QString erract_;
 };
 
-}  // namespace
-
 TEST_F(Actualizacion, CarriesTheOldRowsIntoTheNewTablesAndKeepsTheOldFoldersAside) {
   PrepararDatosAnteriores();
   const QString instrucciones = tmp_.filePath("actinfo.txt");
@@ -444,3 +442,5 @@ TEST(HijoActualizacion, Abrir) {
   QFile(qEnvironmentVariable("TARSEL_HIJO_LISTO")).open(QIODevice::WriteOnly);
   QThread::sleep(600);
 }
+
+}  // namespace

@@ -47,8 +47,6 @@ int Filas(const QString &carpeta, const QString &tabla) {
   return t.recordCount();
 }
 
-}  // namespace
-
 using CrearArchivosDatosTest = Carpetas;
 
 TEST_F(CrearArchivosDatosTest, ListOneCreatesEveryWorkingTableAsTheCatalogueDefinesIt) {
@@ -294,3 +292,5 @@ TEST_F(CrearArchivosDatosTest, ChoosingToUpgradeRunsTheUpgradeInsteadOfCreating)
   EXPECT_TRUE(QFileInfo::exists(tmp_.filePath("d_ant/" + plat::Database::FolderFileName())));
   EXPECT_EQ(Filas(Contexto().RutaDatos, "TBMONEDA"), 3);
 }
+
+}  // namespace
