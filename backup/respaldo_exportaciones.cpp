@@ -204,3 +204,6 @@ RESPALDO_EXPORTA void CerrarRespaldo(Respaldo *handle) {
     // Nothing may cross the C interface; a handle that could not be freed stays valid.
   }
 }
+
+// Compiled in one batch with the ZIP component, which has no use for it.
+#undef RESPALDO_EXPORTA

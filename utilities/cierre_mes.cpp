@@ -11,6 +11,7 @@
 #include "core/base/mensajes.h"
 #include "platform/data/data.h"
 #include "platform/inifile.h"
+#include "utilities/comunes.h"
 
 namespace {
 
@@ -20,8 +21,6 @@ void Corte(const char *paso) {
   static const QByteArray corte = qgetenv("TARSEL_CORTE_CIERRE");
   if (!corte.isEmpty() && corte == paso) ::raise(SIGKILL);
 }
-
-QString Control(const QString &carpeta) { return QDir(carpeta).filePath(QStringLiteral("control.ini")); }
 
 void Escribir(const QString &control, const std::function<void(plat::IniDocument &)> &cambio) {
   if (!plat::IniFile::Update(control, cambio)) throw ETarsel(TextoMensajeFmt(1102, {control}), 1102);

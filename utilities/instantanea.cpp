@@ -10,12 +10,9 @@
 #include "core/base/excepciones.h"
 #include "core/base/mensajes.h"
 #include "platform/data/data.h"
+#include "utilities/comunes.h"
 
 namespace {
-
-void Fallo(int numero, const QVariantList &argumentos) {
-  throw ETarsel(TextoMensajeFmt(numero, argumentos), numero);
-}
 
 void SincronizarArchivo(const QString &ruta) {
   const int fd = ::open(QFile::encodeName(ruta).constData(), O_RDONLY | O_CLOEXEC);

@@ -10,13 +10,10 @@
 #include "core/base/mensajes.h"
 #include "platform/data/data.h"
 #include "platform/inifile.h"
+#include "utilities/comunes.h"
 #include "utilities/instantanea.h"
 
 namespace {
-
-[[noreturn]] void Fallo(int numero, const QVariantList &argumentos) {
-  throw ETarsel(TextoMensajeFmt(numero, argumentos), numero);
-}
 
 QStringList Revisar(const QString &datos) {
   try {
@@ -25,9 +22,6 @@ QStringList Revisar(const QString &datos) {
     Fallo(2807, {datos, e.message()});
   }
 }
-
-QString Control(const QString &datos) { return QDir(datos).filePath(QStringLiteral("control.ini")); }
-
 
 QString Celda(const QVariant &v) {
   QString t;

@@ -11,13 +11,11 @@
 #include "core/base/excepciones.h"
 #include "printing/campo_sistema.h"
 #include "platform/inifile.h"
+#include "utilities/contenido_prueba_test.h"
+
+using tarsel_test::Contenido;
 
 namespace {
-
-QByteArray Contenido(const QString &archivo) {
-  QFile f(archivo);
-  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 class Propiedades : public ::testing::Test {
  protected:

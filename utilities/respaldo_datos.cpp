@@ -15,12 +15,9 @@
 #include "platform/clock.h"
 #include "platform/data/data.h"
 #include "platform/data/server.h"
+#include "utilities/comunes.h"
 
 namespace {
-
-[[noreturn]] void Fallo(int numero, const QVariantList &argumentos) {
-  throw ETarsel(TextoMensajeFmt(numero, argumentos), numero);
-}
 
 // The backup library's functions, looked up in it by name: the utility library exports a job
 // named like one of them ("RecuperarRespaldo"), and a direct call would reach the job.

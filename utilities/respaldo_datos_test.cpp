@@ -8,8 +8,10 @@
 #include <QSqlRecord>
 
 #include "core/base/excepciones.h"
+#include "utilities/contenido_prueba_test.h"
 #include "utilities/prueba_utilidades_test.h"
 
+using tarsel_test::Contenido;
 using tarsel_test::TInstalacionUtilidades;
 
 namespace {
@@ -31,11 +33,6 @@ QStringList Filas(const QString &carpeta) {
   }
   plat::Database::Release(carpeta);
   return filas;
-}
-
-QByteArray Contenido(const QString &archivo) {
-  QFile f(archivo);
-  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 class Respaldo : public ::testing::Test {
@@ -115,8 +112,6 @@ TEST_F(Respaldo, RecuperarConOtraEstacionAbiertaSeNiega) {
   EXPECT_TRUE(Estado() == antes);
 }
 
-}  // namespace
-
 // With the data on a database server an archive of the folder would hold no data: the backup and
 // its recovery are refused, saying where they are done, and nothing is written.
 TEST_F(Respaldo, ConLosDatosEnUnServidorSeNiegaYNoEscribeNada) {
@@ -135,3 +130,5 @@ TEST_F(Respaldo, ConLosDatosEnUnServidorSeNiegaYNoEscribeNada) {
   EXPECT_TRUE(QDir(inst.Respaldos()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty());
   EXPECT_EQ(Estado(), antes);
 }
+
+}  // namespace

@@ -7,16 +7,13 @@
 
 #include "core/datafiles/actualizacion.h"
 #include "core/base/excepciones.h"
+#include "core/datafiles/archivos_prueba_test.h"
 
 namespace {
 
-void Escribir(const QString &ruta, const QByteArray &datos) {
-  QFile f(ruta);
-  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-  f.write(datos);
-}
+using tarsel_test::Escribir;
 
-QByteArray Leer(const QString &ruta) {
+QByteArray LeerBytes(const QString &ruta) {
   QFile f(ruta);
   return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
@@ -50,9 +47,9 @@ TEST(CopiarArchivo, NeverOverwritesAndReportsAMissingSource) {
   Escribir(tmp.filePath("b"), "viejo");
   EXPECT_FALSE(CopiarArchivo(tmp.filePath("no"), tmp.filePath("c")));
   EXPECT_TRUE(CopiarArchivo(tmp.filePath("a"), tmp.filePath("b")));
-  EXPECT_EQ(Leer(tmp.filePath("b")), "viejo");
+  EXPECT_EQ(LeerBytes(tmp.filePath("b")), "viejo");
   EXPECT_TRUE(CopiarArchivo(tmp.filePath("a"), tmp.filePath("c")));
-  EXPECT_EQ(Leer(tmp.filePath("c")), "nuevo");
+  EXPECT_EQ(LeerBytes(tmp.filePath("c")), "nuevo");
 }
 
 TEST(MoverCarpeta, MovesFilesButNotSubfoldersAndShowsProgress) {
@@ -64,8 +61,8 @@ TEST(MoverCarpeta, MovesFilesButNotSubfoldersAndShowsProgress) {
   EXPECT_EQ(TamanoCarpeta(o), 400);
   QProgressBar barra;
   EXPECT_EQ(MoverCarpeta(o, d, false, 0, nullptr, &barra, false), mcHecho);
-  EXPECT_EQ(Leer(d + "/uno.db").size(), 300);
-  EXPECT_EQ(Leer(d + "/dos.ini").size(), 100);
+  EXPECT_EQ(LeerBytes(d + "/uno.db").size(), 300);
+  EXPECT_EQ(LeerBytes(d + "/dos.ini").size(), 100);
   EXPECT_FALSE(QFile::exists(o + "/uno.db"));
   EXPECT_TRUE(QDir(o + "/sub").exists());  // a folder with something left in it stays
   EXPECT_EQ(barra.maximum(), 100);
@@ -82,8 +79,8 @@ TEST(MoverCarpeta, CopyKeepsTheSourceAndSkipsExistingTargets) {
   EXPECT_EQ(MoverCarpeta(o, d, true, 0, nullptr, nullptr, true), mcDestinoPresente);
   EXPECT_EQ(MoverCarpeta(tmp.filePath("no"), d, true, 0, nullptr, nullptr, false), mcOrigenAusente);
   EXPECT_EQ(MoverCarpeta(o, d, true, 0, nullptr, nullptr, false), mcHecho);
-  EXPECT_EQ(Leer(d + "/a"), "viejo");
-  EXPECT_EQ(Leer(o + "/a"), "nuevo");
+  EXPECT_EQ(LeerBytes(d + "/a"), "viejo");
+  EXPECT_EQ(LeerBytes(o + "/a"), "nuevo");
 }
 
 TEST(PlanCampos, FillsEachNewColumnAsTheOldTableAndTheInstructionsSay) {

@@ -14,17 +14,12 @@
 #include "core/base/configuracion.h"
 #include "core/datafiles/creacion.h"
 #include "core/base/esquema.h"
+#include "core/datafiles/archivos_prueba_test.h"
 #include "support/fixtures.h"
-
-static void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
 
 namespace {
 
-void Escribir(const QString &ruta, const QByteArray &datos) {
-  QFile f(ruta);
-  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-  f.write(datos);
-}
+using tarsel_test::Escribir;
 
 // Every file of the folder and its bytes.
 QMap<QString, QByteArray> Contenido(const QString &carpeta) {
@@ -42,7 +37,7 @@ QString TextoEnUso(const QString &carpeta) {
          "]. Cierre Tarsel en todas las estaciones e intente de nuevo.";
 }
 
-QString Leer(const QString &ruta) {
+QString LeerTexto(const QString &ruta) {
   QFile f(ruta);
   return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
 }
@@ -156,8 +151,6 @@ class Actualizacion : public ::testing::Test {
   QString erract_;
 };
 
-}  // namespace
-
 TEST_F(Actualizacion, CarriesTheOldRowsIntoTheNewTablesAndKeepsTheOldFoldersAside) {
   PrepararDatosAnteriores();
   const QString instrucciones = tmp_.filePath("actinfo.txt");
@@ -178,7 +171,7 @@ TEST_F(Actualizacion, CarriesTheOldRowsIntoTheNewTablesAndKeepsTheOldFoldersAsid
   EXPECT_TRUE(QFileInfo::exists(tmp_.filePath("o_ant/" + plat::Database::FolderFileName())));
   EXPECT_FALSE(QFileInfo::exists(tmp_.filePath("dnuevo")));
   EXPECT_FALSE(QFileInfo::exists(tmp_.filePath("onuevo")));
-  EXPECT_EQ(Leer(QDir(Contexto().RutaDatos).filePath("control.ini")), "[Cierre]\nMT=032020\n");
+  EXPECT_EQ(LeerTexto(QDir(Contexto().RutaDatos).filePath("control.ini")), "[Cierre]\nMT=032020\n");
   // Nothing of the upgrade's own is left in the data folder.
   EXPECT_TRUE(QDir(Contexto().RutaDatos).entryList({"actualizacion.marca*"}, QDir::Files | QDir::Hidden).isEmpty());
 
@@ -217,7 +210,7 @@ TEST_F(Actualizacion, CarriesTheOldRowsIntoTheNewTablesAndKeepsTheOldFoldersAsid
   // A table the old folder never had starts empty (its default rows, when it has any, stay).
   EXPECT_TRUE(plat::Database::TableExists(Contexto().RutaDatos, "TBINVFOTO"));
 
-  const QString advertencias = Leer(erract_);
+  const QString advertencias = LeerTexto(erract_);
   EXPECT_TRUE(advertencias.contains("No es posible abrir la tabla [" + Contexto().RutaDatos + "/TBINVFOTO]")) << advertencias.toStdString();
   EXPECT_TRUE(advertencias.contains("El campo " + Contexto().RutaDatos +
                                     "/TBPROVEE.Fax no se pudo actualizar ya que se desconoce su valor o campo relacionado"));
@@ -387,7 +380,7 @@ TEST_F(Actualizacion, ANumberOutOfTheNewColumnsRangeIsAWarning) {
   tarsel_test::ScriptedDialogs dialogos;
   ASSERT_TRUE(ActualizarArchivosDatos(instrucciones));
   EXPECT_EQ(dialogos.numbers(), QList<int>{1161});
-  EXPECT_TRUE(Leer(erract_).contains("Error al actualizar el campo TBMONEDA.Días caducidad]")) << Leer(erract_).toStdString();
+  EXPECT_TRUE(LeerTexto(erract_).contains("Error al actualizar el campo TBMONEDA.Días caducidad]")) << LeerTexto(erract_).toStdString();
   plat::Table m(Contexto().RutaDatos, "TBMONEDA");
   m.open();
   ASSERT_TRUE(m.findKey({"09"}));
@@ -433,7 +426,7 @@ TEST_F(Actualizacion, ACopyStoppedHalfWayLeavesTheOldFolderInPlace) {
   EXPECT_EQ(dialogos.shown().last().icon, plat::Icon::Error);
   EXPECT_EQ(dialogos.shown().last().text, "No es posible guardar un registro en tabla [TBCATCLI]. Proceso abortado");
   EXPECT_EQ(QDir(tmp_.path()).entryList(QDir::Dirs | QDir::NoDotAndDotDot), (QStringList{"Datos", "Original", "programa"}));
-  EXPECT_TRUE(Leer(erract_).contains("No es posible guardar un registro en tabla [TBCATCLI]. Proceso abortado"));
+  EXPECT_TRUE(LeerTexto(erract_).contains("No es posible guardar un registro en tabla [TBCATCLI]. Proceso abortado"));
   plat::Table c(Contexto().RutaDatos, "TBCATCLI");
   c.open();
   EXPECT_EQ(c.recordCount(), 2);
@@ -449,3 +442,5 @@ TEST(HijoActualizacion, Abrir) {
   QFile(qEnvironmentVariable("TARSEL_HIJO_LISTO")).open(QIODevice::WriteOnly);
   QThread::sleep(600);
 }
+
+}  // namespace

@@ -8,9 +8,8 @@
 #include "core/base/configuracion.h"
 #include "core/datafiles/creacion.h"
 #include "core/base/esquema.h"
+#include "core/datafiles/archivos_prueba_test.h"
 #include "support/fixtures.h"
-
-static void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
 
 namespace {
 
@@ -47,8 +46,6 @@ int Filas(const QString &carpeta, const QString &tabla) {
   t.open();
   return t.recordCount();
 }
-
-}  // namespace
 
 using CrearArchivosDatosTest = Carpetas;
 
@@ -295,3 +292,5 @@ TEST_F(CrearArchivosDatosTest, ChoosingToUpgradeRunsTheUpgradeInsteadOfCreating)
   EXPECT_TRUE(QFileInfo::exists(tmp_.filePath("d_ant/" + plat::Database::FolderFileName())));
   EXPECT_EQ(Filas(Contexto().RutaDatos, "TBMONEDA"), 3);
 }
+
+}  // namespace

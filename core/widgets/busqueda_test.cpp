@@ -366,8 +366,6 @@ TEST_F(Consulta, LasTeclasDelDialogoLleganAntesQueLosControlesDelPanel) {
   EXPECT_EQ(form->Clave, "D400");
 }
 
-}  // namespace
-
 TEST_F(Consulta, ElPieMuestraElNombreEntero) {
   Preparar();
   EXPECT_TRUE(Ejecutar([&] {
@@ -385,3 +383,5 @@ TEST_F(Consulta, ElPieMuestraElNombreEntero) {
     EXPECT_FALSE(l->geometry().intersects(form->InfoBtn->geometry()));
   }));
 }
+
+}  // namespace

@@ -49,8 +49,8 @@ TEST(ConfigurarImpresoras, EligeImpresoraPapelYOrientacion) {
   FijarSistemaImpresoras(nullptr);
 }
 
-struct UsuarioPrueba : TUsuario {
-  UsuarioPrueba() { modoImpresion_ = 'D'; }
+struct UsuarioSinImpresoraPropia : TUsuario {
+  UsuarioSinImpresoraPropia() { modoImpresion_ = 'D'; }
 };
 
 // Two PDF printers, "A" the default. What the set-up chooses is where the program prints for the
@@ -90,7 +90,7 @@ class ImpresoraDelPrograma : public ::testing::Test {
   tarsel_test::ScopedEnv impresoras{"TARSEL_IMPRESORAS",
                                     "A=pdf:" + dir.filePath("a-%n.pdf") + ";B=pdf:" + dir.filePath("b-%n.pdf")};
   rpt::Report reporte;
-  UsuarioPrueba usuario;
+  UsuarioSinImpresoraPropia usuario;
   tarsel_test::ScriptedDialogs mensajes;
   TContextoInstalado contexto;
 };

@@ -12,10 +12,13 @@
 #include "core/widgets/progreso.h"
 #include "core/base/contexto.h"
 #include "core/base/usuario.h"
+#include "core/widgets/usuario_prueba_test.h"
 #include "tests/support/dialogo_prueba.h"
 #include "tests/support/fixtures.h"
 
 namespace {
+
+using tarsel_test::UsuarioPrueba;
 
 // Runs `accion` on the modal dialog once it is up.
 void AlMostrarse(std::function<void(QWidget *)> accion) {
@@ -132,13 +135,6 @@ ConfiguracionImpresion Config(QChar eleccion = QChar(), const QString &nombre = 
   c.FijarPreguntar(preguntar);
   return c;
 }
-
-struct UsuarioPrueba : TUsuario {
-  UsuarioPrueba(QChar modo, const QString &impresora) {
-    modoImpresion_ = modo;
-    impresora_ = impresora;
-  }
-};
 
 // A run state of its own, with a printer list of its own.
 struct ConSistema {

@@ -14,12 +14,14 @@
 
 #include "core/base/contexto.h"
 #include "core/base/usuario.h"
+#include "core/widgets/usuario_prueba_test.h"
 #include "platform/report/layoutfile.h"
 #include "tests/support/fixtures.h"
 
 namespace {
 
 using tarsel_test::ScopedEnv;
+using tarsel_test::UsuarioPrueba;
 
 QByteArray Bloque(qint32 tag, int bytes, unsigned char relleno) {
   QByteArray b(4 + bytes, static_cast<char>(relleno));
@@ -124,13 +126,6 @@ TEST(ConfiguracionImpresion, LoadingSetsTextModeOnlyFromTag17AndKeepsSettingsOfF
   EXPECT_FALSE(r3.modoDOS);
   EXPECT_FALSE(CargarReporte(dir.filePath("NOESTA.QR2"), r3, c));
 }
-
-struct UsuarioPrueba : TUsuario {
-  UsuarioPrueba(QChar modo, const QString &impresora) {
-    modoImpresion_ = modo;
-    impresora_ = impresora;
-  }
-};
 
 class RutaDeImpresion : public ::testing::Test {
  protected:

@@ -53,7 +53,7 @@ QVariant TableSource::value(int field) {
 
 namespace {
 
-bool IsNumber(const QVariant &v) {
+bool IsNumericValue(const QVariant &v) {
   switch (v.typeId()) {
     case QMetaType::Double: case QMetaType::Float: case QMetaType::Int: case QMetaType::LongLong:
     case QMetaType::UInt: case QMetaType::ULongLong: case QMetaType::Short: case QMetaType::UShort:
@@ -63,11 +63,11 @@ bool IsNumber(const QVariant &v) {
 }
 
 // -1, 0, 1. Null and empty read alike and sort first.
-int Compare(const QVariant &a, const QVariant &b) {
+int CompareValues(const QVariant &a, const QVariant &b) {
   const bool an = a.isNull() || (a.typeId() == QMetaType::QString && a.toString().isEmpty());
   const bool bn = b.isNull() || (b.typeId() == QMetaType::QString && b.toString().isEmpty());
   if (an || bn) return an == bn ? 0 : (an ? -1 : 1);
-  if (IsNumber(a) || IsNumber(b)) {
+  if (IsNumericValue(a) || IsNumericValue(b)) {
     const double x = a.toDouble(), y = b.toDouble();
     return x < y ? -1 : (x > y ? 1 : 0);
   }
@@ -83,7 +83,7 @@ int Compare(const QVariant &a, const QVariant &b) {
 
 // A constant of the table filter's syntax; every constant becomes a bound parameter there.
 QString FilterConstant(const QVariant &v) {
-  if (IsNumber(v)) return QString::number(v.toDouble(), 'g', 17);
+  if (IsNumericValue(v)) return QString::number(v.toDouble(), 'g', 17);
   switch (v.typeId()) {
     case QMetaType::QDate: return plat::FilterQuote(v.toDate().toString(Qt::ISODate));
     case QMetaType::QTime: return plat::FilterQuote(v.toTime().toString(QStringLiteral("HH:mm:ss")));
@@ -97,7 +97,7 @@ QString FilterConstant(const QVariant &v) {
 }  // namespace
 
 bool Meets(const QVariant &value, const Condition &c) {
-  const int r = Compare(value, c.value);
+  const int r = CompareValues(value, c.value);
   switch (c.op) {
     case Condition::Op::Equal: return r == 0;
     case Condition::Op::NotEqual: return r != 0;
@@ -231,7 +231,7 @@ void ListSource::rebuild() {
   for (const QString &f : order_) keys << fieldIndex(f);
   std::stable_sort(out.begin(), out.end(), [&](const QVariantList &a, const QVariantList &b) {
     for (int k : keys) {
-      const int c = Compare(a.value(k), b.value(k));
+      const int c = CompareValues(a.value(k), b.value(k));
       if (c != 0) return c < 0;
     }
     return false;
@@ -245,7 +245,7 @@ FieldKind ListSource::fieldKind(int field) const {
     const QVariant v = r.value(field);
     if (v.isNull()) continue;
     if (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Float) return FieldKind::Number;
-    if (IsNumber(v)) return FieldKind::Whole;
+    if (IsNumericValue(v)) return FieldKind::Whole;
     if (v.typeId() == QMetaType::QDate) return FieldKind::Date;
     if (v.typeId() == QMetaType::QTime) return FieldKind::Time;
     if (v.typeId() == QMetaType::QDateTime) return FieldKind::DateTime;
@@ -276,7 +276,7 @@ bool ListSource::locate(const QVariantList &key) {
   locateNearest(key);
   if (eof()) return false;
   for (int i = 0; i < key.size() && i < order_.size(); ++i)
-    if (Compare(value(fieldIndex(order_[i])), key[i]) != 0) return false;
+    if (CompareValues(value(fieldIndex(order_[i])), key[i]) != 0) return false;
   return true;
 }
 
@@ -284,7 +284,7 @@ void ListSource::locateNearest(const QVariantList &key) {
   for (pos_ = 0; pos_ < rows_.size(); ++pos_) {
     int c = 0;
     for (int i = 0; i < key.size() && i < order_.size() && c == 0; ++i)
-      c = Compare(rows_[pos_].value(fieldIndex(order_[i])), key[i]);
+      c = CompareValues(rows_[pos_].value(fieldIndex(order_[i])), key[i]);
     if (c >= 0) return;
   }
 }

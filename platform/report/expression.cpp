@@ -17,7 +17,7 @@ namespace {
 enum class Op { Add, Sub, Mul, Div, Eq, Ne, Lt, Gt, Le, Ge, And, Or };
 enum class Agg { Sum, Count, Max, Min, Average };
 
-bool IsNumber(const QVariant &v) {
+bool IsNumericOperand(const QVariant &v) {
   switch (v.typeId()) {
     case QMetaType::Double:
     case QMetaType::Float:
@@ -59,7 +59,7 @@ bool Truth(const QVariant &v) {
 }
 
 QString Text(const QVariant &v) {
-  if (IsNumber(v)) return FormatGeneral(v.toDouble());
+  if (IsNumericOperand(v)) return FormatGeneral(v.toDouble());
   return FormatValue(v);
 }
 
@@ -112,9 +112,9 @@ struct Unary : Node {
   NodeP a;
 };
 
-int Compare(const QVariant &x, const QVariant &y) {
+int CompareOperands(const QVariant &x, const QVariant &y) {
   if (IsText(x) && IsText(y)) return x.toString().compare(y.toString());
-  if ((IsText(x) && !IsNumber(y) && y.isNull()) || (IsText(y) && !IsNumber(x) && x.isNull()))
+  if ((IsText(x) && !IsNumericOperand(y) && y.isNull()) || (IsText(y) && !IsNumericOperand(x) && x.isNull()))
     return Text(x).compare(Text(y));
   const double a = Num(x), b = Num(y);
   return a < b ? -1 : a > b ? 1 : 0;
@@ -137,12 +137,12 @@ struct Binary : Node {
         if (d == 0) return QVariant();
         return Num(x) / d;
       }
-      case Op::Eq: return Compare(x, y) == 0;
-      case Op::Ne: return Compare(x, y) != 0;
-      case Op::Lt: return Compare(x, y) < 0;
-      case Op::Gt: return Compare(x, y) > 0;
-      case Op::Le: return Compare(x, y) <= 0;
-      case Op::Ge: return Compare(x, y) >= 0;
+      case Op::Eq: return CompareOperands(x, y) == 0;
+      case Op::Ne: return CompareOperands(x, y) != 0;
+      case Op::Lt: return CompareOperands(x, y) < 0;
+      case Op::Gt: return CompareOperands(x, y) > 0;
+      case Op::Le: return CompareOperands(x, y) <= 0;
+      case Op::Ge: return CompareOperands(x, y) >= 0;
       default: return QVariant();
     }
   }
