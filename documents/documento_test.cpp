@@ -18,6 +18,7 @@
 #include "core/base/excepciones.h"
 #include "core/base/tablas.h"
 #include "core/datafiles/tablas_esquema.h"
+#include "documents/campos_prueba_test.h"
 #include "documents/documento.h"
 #include "platform/data/server.h"
 #include "platform/inifile.h"
@@ -175,8 +176,7 @@ class TDocumentoPrueba : public TDocumento {
   plat::Table *lineas_;
 };
 
-plat::FieldDef Texto(const char *nombre, int largo) { return {QString::fromUtf8(nombre), plat::FieldType::String, largo}; }
-plat::FieldDef Numero(const char *nombre, plat::FieldType tipo) { return {QString::fromUtf8(nombre), tipo, 0}; }
+plat::FieldDef CampoDeTipo(const char *nombre, plat::FieldType tipo) { return {QString::fromUtf8(nombre), tipo, 0}; }
 
 void CrearDatos(const QString &carpeta) {
   QDir().mkpath(carpeta);
@@ -186,16 +186,16 @@ void CrearDatos(const QString &carpeta) {
     CrearTablaDesdeEsquema(t, 2465 /*TBCONTAD*/, false);
   }
   const QList<plat::FieldDef> auditoria = {Texto("Usuario", 15), Texto("Estación", 3),
-                                           Numero("Modificado", plat::FieldType::Date)};
+                                           CampoDeTipo("Modificado", plat::FieldType::Date)};
   plat::TableDef e{"TRDOCPRU",
                    {Texto("Documento", 10), Texto("Tipo documento", 3), Texto("Cliente", 10),
-                    Numero("Total", plat::FieldType::Float), Texto("Status", 1)},
+                    CampoDeTipo("Total", plat::FieldType::Float), Texto("Status", 1)},
                    {{"", {"Documento", "Tipo documento"}, plat::ixPrimary | plat::ixUnique}}};
   e.fields << auditoria;
   plat::Database::CreateTable(carpeta, e);
   plat::TableDef l{"TRIDOCPRU",
-                   {Texto("Documento", 10), Texto("Tipo documento", 3), Numero("Orden", plat::FieldType::Integer),
-                    Numero("Monto", plat::FieldType::Float)},
+                   {Texto("Documento", 10), Texto("Tipo documento", 3), CampoDeTipo("Orden", plat::FieldType::Integer),
+                    CampoDeTipo("Monto", plat::FieldType::Float)},
                    {{"", {"Documento", "Tipo documento", "Orden"}, plat::ixPrimary | plat::ixUnique}}};
   l.fields << auditoria;
   plat::Database::CreateTable(carpeta, l);

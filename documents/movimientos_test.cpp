@@ -9,12 +9,12 @@
 #include "core/base/contexto.h"
 #include "core/base/tablas.h"
 #include "core/datafiles/tablas_esquema.h"
+#include "documents/campos_prueba_test.h"
 #include "documents/movimientos.h"
 #include "support/fixtures.h"
 
 namespace {
 
-plat::FieldDef Texto(const char *nombre, int largo) { return {QString::fromUtf8(nombre), plat::FieldType::String, largo}; }
 plat::FieldDef Real(const char *nombre) { return {QString::fromUtf8(nombre), plat::FieldType::Float, 0}; }
 
 class Movimientos : public ::testing::Test {

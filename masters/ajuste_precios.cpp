@@ -5,13 +5,10 @@
 #include "core/base/excepciones.h"
 #include "core/base/impuestos.h"
 #include "core/base/tablas.h"
+#include "masters/utiles.h"
 #include "platform/data/data.h"
 
 namespace {
-
-QString U(const char *s) { return QString::fromUtf8(s); }
-const char *const kPrecios[5] = {"Precio máximo", "Precio oferta", "Precio mayor", "Precio mínimo",
-                                 "Precio empaque"};
 
 // Opens the product table filtered on the selection, runs `cambiar` on every row inside one
 // transaction and answers the rows changed; any failure rolls back and is raised with a text

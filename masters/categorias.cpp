@@ -5,7 +5,7 @@ namespace {
 enum { gNombre = 1, gTipoComision, gPrecioMaximo, gPrecioOferta, gPrecioMayor, gPrecioMinimo, gUtilidad,
        gNotas = 16 };
 // Positions in "TBCATCLI".
-enum { cNombre = 1, cNotas };
+enum { catCliNombre = 1, catCliNotas };
 }  // namespace
 
 TDefinicionMaestro TMntCtg::DefinicionCategorias() {
@@ -78,13 +78,13 @@ void TMntCtC::LimpiarCampos() {
 
 void TMntCtC::ObtenerDatos() {
   plat::Table &t = *Tabla();
-  Nombre = t.field(cNombre).asString();
-  Notas = t.field(cNotas).asString();
+  Nombre = t.field(catCliNombre).asString();
+  Notas = t.field(catCliNotas).asString();
 }
 
 void TMntCtC::EscribirCampos(plat::Table &t) {
-  t.field(cNombre).setString(Nombre);
-  t.field(cNotas).setString(Notas);
+  t.field(catCliNombre).setString(Nombre);
+  t.field(catCliNotas).setString(Notas);
 }
 
 void TMntCtC::VerificarEliminable() {

@@ -4,9 +4,9 @@
 
 namespace {
 // Positions in "TBCLIENT"; "Aceptar cheque" (20) and the statistics (22 on) belong to others.
-enum { cNombre = 1, cRIF, cNIT, cDireccion, cTelefono, cFax, cCorreo, cNotas, cCategoria, cDenominacion,
-       cTipoPrecio, cDebitos, cCreditos, cSaldo, cLimite, cDias, cRetencion, cDescuento, cEditarDatos,
-       cRequiereClave = 21 };
+enum { cliNombre = 1, cliRIF, cliNIT, cliDireccion, cliTelefono, cliFax, cliCorreo, cliNotas, cliCategoria,
+       cliDenominacion, cliTipoPrecio, cliDebitos, cliCreditos, cliSaldo, cliLimite, cliDias, cliRetencion,
+       cliDescuento, cliEditarDatos, cliRequiereClave = 21 };
 
 // One-character flags read true when they start with "T", "t", "Y" or "y".
 bool TextoVerdadero(const QString &s) {
@@ -50,28 +50,28 @@ void TMntCli::LimpiarCampos() {
 
 void TMntCli::ObtenerDatos() {
   plat::Table &t = *Tabla();
-  Nombre = t.field(cNombre).asString();
-  RIF = t.field(cRIF).asString();
-  NIT = t.field(cNIT).asString();
-  Direccion = t.field(cDireccion).asString();
-  Telefono = t.field(cTelefono).asString();
-  Fax = t.field(cFax).asString();
-  CorreoElectronico = t.field(cCorreo).asString();
-  Notas = t.field(cNotas).asString();
-  Categoria = t.field(cCategoria).asString();
-  denominacionLeida_ = t.field(cDenominacion).asString();
+  Nombre = t.field(cliNombre).asString();
+  RIF = t.field(cliRIF).asString();
+  NIT = t.field(cliNIT).asString();
+  Direccion = t.field(cliDireccion).asString();
+  Telefono = t.field(cliTelefono).asString();
+  Fax = t.field(cliFax).asString();
+  CorreoElectronico = t.field(cliCorreo).asString();
+  Notas = t.field(cliNotas).asString();
+  Categoria = t.field(cliCategoria).asString();
+  denominacionLeida_ = t.field(cliDenominacion).asString();
   Denominacion = ValorDenominacion(denominacionLeida_);
-  const QString tipo = t.field(cTipoPrecio).asString();
+  const QString tipo = t.field(cliTipoPrecio).asString();
   bool entero = false;
   const int nivel = tipo.trimmed().toInt(&entero);
   if (!entero) throw ETarsel(QStringLiteral("'%1' no es un número entero válido").arg(tipo));
   TipoPrecio = nivel - 1;
-  Limite = t.field(cLimite).asFloat();
-  DiasCredito = int(t.field(cDias).asInteger());
-  PorcRetencion = t.field(cRetencion).asFloat();
-  PorcDescuento = t.field(cDescuento).asFloat();
-  EditarDatosFiscales = TextoVerdadero(t.field(cEditarDatos).asString());
-  RequiereClave = t.field(cRequiereClave).asBoolean();
+  Limite = t.field(cliLimite).asFloat();
+  DiasCredito = int(t.field(cliDias).asInteger());
+  PorcRetencion = t.field(cliRetencion).asFloat();
+  PorcDescuento = t.field(cliDescuento).asFloat();
+  EditarDatosFiscales = TextoVerdadero(t.field(cliEditarDatos).asString());
+  RequiereClave = t.field(cliRequiereClave).asBoolean();
   CalcularSaldo(Id());
 }
 
@@ -83,28 +83,28 @@ void TMntCli::CalcularSaldo(const QString &codigo) {
 }
 
 void TMntCli::EscribirCampos(plat::Table &t) {
-  t.field(cNombre).setString(Nombre);
-  t.field(cCategoria).setString(Categoria);
-  t.field(cRIF).setString(RIF);
-  t.field(cNIT).setString(NIT);
-  t.field(cDireccion).setString(Direccion);
-  t.field(cTelefono).setString(Telefono);
-  t.field(cFax).setString(Fax);
-  t.field(cCorreo).setString(CorreoElectronico);
-  t.field(cLimite).setFloat(Limite);
-  t.field(cDias).setInteger(DiasCredito);
+  t.field(cliNombre).setString(Nombre);
+  t.field(cliCategoria).setString(Categoria);
+  t.field(cliRIF).setString(RIF);
+  t.field(cliNIT).setString(NIT);
+  t.field(cliDireccion).setString(Direccion);
+  t.field(cliTelefono).setString(Telefono);
+  t.field(cliFax).setString(Fax);
+  t.field(cliCorreo).setString(CorreoElectronico);
+  t.field(cliLimite).setFloat(Limite);
+  t.field(cliDias).setInteger(DiasCredito);
   if (!Modificar()) {
-    t.field(cDebitos).setFloat(0);
-    t.field(cCreditos).setFloat(0);
-    t.field(cSaldo).setFloat(0);
+    t.field(cliDebitos).setFloat(0);
+    t.field(cliCreditos).setFloat(0);
+    t.field(cliSaldo).setFloat(0);
   }
-  t.field(cNotas).setString(Notas);
-  t.field(cEditarDatos).setString(EditarDatosFiscales ? QStringLiteral("T") : QStringLiteral("F"));
-  t.field(cRequiereClave).setBoolean(RequiereClave);
-  t.field(cDenominacion).setString(Denominacion >= 0 ? NombreDenominacion(Denominacion) : denominacionLeida_);
-  t.field(cRetencion).setFloat(PorcRetencion);
-  t.field(cDescuento).setFloat(PorcDescuento);
-  t.field(cTipoPrecio).setString(QString::number(TipoPrecio + 1));
+  t.field(cliNotas).setString(Notas);
+  t.field(cliEditarDatos).setString(EditarDatosFiscales ? QStringLiteral("T") : QStringLiteral("F"));
+  t.field(cliRequiereClave).setBoolean(RequiereClave);
+  t.field(cliDenominacion).setString(Denominacion >= 0 ? NombreDenominacion(Denominacion) : denominacionLeida_);
+  t.field(cliRetencion).setFloat(PorcRetencion);
+  t.field(cliDescuento).setFloat(PorcDescuento);
+  t.field(cliTipoPrecio).setString(QString::number(TipoPrecio + 1));
 }
 
 // Receivables and sales documents (stored or pending, headers and lines) name the customer by

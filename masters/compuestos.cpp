@@ -4,19 +4,11 @@
 
 #include "core/base/esquema.h"
 #include "core/base/mensajes.h"
+#include "masters/utiles.h"
 
 namespace {
 
-QString U(const char *s) { return QString::fromUtf8(s); }
-const char *const kPrecios[4] = {"Precio máximo", "Precio oferta", "Precio mayor", "Precio mínimo"};
-
-bool Bandera(plat::Table &t, const char *campo) {
-  const QString v = t.field(NombreCampoAlmacenado(U(campo))).asString();
-  return !v.isEmpty() && QStringLiteral("TtYy").contains(v.at(0));
-}
 QString Letra(bool b) { return b ? QStringLiteral("T") : QStringLiteral("F"); }
-
-[[noreturn]] void Lanzar(int numero) { throw ETarsel(TextoMensaje(numero), numero); }
 
 }  // namespace
 

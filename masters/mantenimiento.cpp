@@ -6,10 +6,9 @@
 #include "core/base/mensajes.h"
 #include "core/base/tablas.h"
 #include "core/base/usuario.h"
+#include "masters/utiles.h"
 
 namespace {
-
-[[noreturn]] void Lanzar(int numero) { throw ETarsel(TextoMensaje(numero), numero); }
 
 void AbrirOLanzar(plat::Table &tabla, const QString &carpeta, const QString &nombre, const QString &indice) {
   if (tabla.isOpen()) return;
@@ -30,7 +29,7 @@ void AbrirOLanzar(plat::Table &tabla, const QString &carpeta, const QString &nom
 
 // Drops a pending edit or insert. Only ever called on the way out of a failed save: a cancel
 // that fails too must not hide that failure, so it is only noted.
-void Cancelar(plat::Table &tabla) {
+void CancelarAnotandoFallo(plat::Table &tabla) {
   try {
     const auto estado = tabla.state();
     if (estado == plat::Table::State::Edit || estado == plat::Table::State::Insert) tabla.cancel();
@@ -192,7 +191,7 @@ void TMantenimiento::GuardarDatos() {
 }
 
 void TMantenimiento::Deshacer(plat::Table &t) {
-  Cancelar(t);
+  CancelarAnotandoFallo(t);
   // The rolled-back rows must not stay in the cursor's view; a refresh that fails leaves the
   // cursor closed to this save only, and the save's own error is what the user must read.
   try {

@@ -6,12 +6,12 @@
 
 namespace {
 // Positions in "TBMONEDA".
-enum { cNombre = 1, cNotas, cFactor, cDias, cProximoCambio, cPrincipal };
+enum { mndNombre = 1, mndNotas, mndFactor, mndDias, mndProximoCambio, mndPrincipal };
 
 void HacerPrincipal(plat::Table &t) {
-  t.field(cPrincipal).setBoolean(true);
-  t.field(cFactor).setFloat(1.0);
-  t.field(cDias).setInteger(0);
+  t.field(mndPrincipal).setBoolean(true);
+  t.field(mndFactor).setFloat(1.0);
+  t.field(mndDias).setInteger(0);
 }
 }  // namespace
 
@@ -39,24 +39,24 @@ void TMntMnd::LimpiarCampos() {
 
 void TMntMnd::ObtenerDatos() {
   plat::Table &t = *Tabla();
-  Nombre = t.field(cNombre).asString();
-  Notas = t.field(cNotas).asString();
-  FactorCambio = t.field(cFactor).asFloat();
-  DiasCaducidad = int(t.field(cDias).asInteger());
-  principalCargada_ = t.field(cPrincipal).asBoolean();
+  Nombre = t.field(mndNombre).asString();
+  Notas = t.field(mndNotas).asString();
+  FactorCambio = t.field(mndFactor).asFloat();
+  DiasCaducidad = int(t.field(mndDias).asInteger());
+  principalCargada_ = t.field(mndPrincipal).asBoolean();
 }
 
 void TMntMnd::EscribirCampos(plat::Table &t) {
-  t.field(cNombre).setString(Nombre);
-  t.field(cNotas).setString(Notas);
-  t.field(cFactor).setFloat(FactorCambio > 0 ? FactorCambio : 1.0);
-  t.field(cDias).setInteger(DiasCaducidad);
+  t.field(mndNombre).setString(Nombre);
+  t.field(mndNotas).setString(Notas);
+  t.field(mndFactor).setFloat(FactorCambio > 0 ? FactorCambio : 1.0);
+  t.field(mndDias).setInteger(DiasCaducidad);
   if (solicitudPrincipal_ || principalCargada_) {
     HacerPrincipal(t);
   } else {
-    t.field(cPrincipal).setBoolean(false);
+    t.field(mndPrincipal).setBoolean(false);
     if (t.state() == plat::Table::State::Insert)
-      t.field(cProximoCambio).setDate(plat::Today().addDays(DiasCaducidad));
+      t.field(mndProximoCambio).setDate(plat::Today().addDays(DiasCaducidad));
   }
 }
 
@@ -69,7 +69,7 @@ void TMntMnd::DespuesDeGrabar(bool) {
   otras.open();
   if (otras.recordCount() == 1) {
     otras.first();
-    if (otras.field(0).asString() == Id() && !otras.field(cPrincipal).asBoolean()) {
+    if (otras.field(0).asString() == Id() && !otras.field(mndPrincipal).asBoolean()) {
       if (!EditarRegistro(otras)) throw ETarsel(QString(), 1037);
       HacerPrincipal(otras);
       GrabarSinMarca(otras);
@@ -77,14 +77,14 @@ void TMntMnd::DespuesDeGrabar(bool) {
   }
   if (!solicitudPrincipal_) return;
   for (otras.first(); !otras.eof(); otras.next()) {
-    if (otras.field(0).asString() == Id() || !otras.field(cPrincipal).asBoolean()) continue;
+    if (otras.field(0).asString() == Id() || !otras.field(mndPrincipal).asBoolean()) continue;
     if (!EditarRegistro(otras)) throw ETarsel(QString(), 1037);
-    otras.field(cPrincipal).setBoolean(false);
+    otras.field(mndPrincipal).setBoolean(false);
     GrabarSinMarca(otras);
   }
 }
 
 void TMntMnd::VerificarEliminable() {
-  if (Tabla()->field(cPrincipal).asBoolean()) throw ETarsel(TextoMensaje(2465), 2465);
+  if (Tabla()->field(mndPrincipal).asBoolean()) throw ETarsel(TextoMensaje(2465), 2465);
   if (Usado(QStringLiteral("TBINVENT"), QStringLiteral("Moneda"), Id())) RechazarEnUso();
 }

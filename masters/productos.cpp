@@ -9,22 +9,10 @@
 #include "core/base/mensajes.h"
 #include "core/base/numeros.h"
 #include "core/base/tablas.h"
+#include "masters/utiles.h"
 
 namespace {
 
-[[noreturn]] void Lanzar(int numero) { throw ETarsel(TextoMensaje(numero), numero); }
-
-// Level -> the product's price column and the part row's price column.
-const char *const kPrecios[5] = {"Precio máximo", "Precio oferta", "Precio mayor", "Precio mínimo",
-                                 "Precio empaque"};
-
-QString U(const char *s) { return QString::fromUtf8(s); }
-
-// Flag columns; names longer than the engine keeps are stored cut.
-bool Bandera(plat::Table &t, const char *campo) {
-  const QString v = t.field(NombreCampoAlmacenado(U(campo))).asString();
-  return !v.isEmpty() && QStringLiteral("TtYy").contains(v.at(0));
-}
 void EscribirBandera(plat::Table &t, const char *campo, bool valor) {
   t.field(NombreCampoAlmacenado(U(campo))).setString(valor ? QStringLiteral("T") : QStringLiteral("F"));
 }
@@ -35,7 +23,7 @@ void AbrirEn(plat::Table &t, const QString &carpeta, const char *nombre, const Q
   if (!AbrirTabla(t, carpeta, U(nombre), indice)) throw ETarsel(TextoMensajeFmt(512, {U(nombre)}), 512);
 }
 
-void Cancelar(plat::Table &t) {
+void CancelarEdicion(plat::Table &t) {
   const auto e = t.state();
   if (e == plat::Table::State::Edit || e == plat::Table::State::Insert) t.cancel();
 }
@@ -44,7 +32,7 @@ void Cancelar(plat::Table &t) {
 void Postear(plat::Table &t) {
   MarcarAuditoria(t);
   if (!GrabarRegistro(t)) {
-    Cancelar(t);
+    CancelarEdicion(t);
     Lanzar(1031);
   }
 }
@@ -516,7 +504,7 @@ void TMntInv::GrabarFoto() {
     fotos_.field(U("Tipo de foto")).setString(TipoFoto.isEmpty() ? ClaseFoto(Foto) : TipoFoto);
     Postear(fotos_);
   } catch (const std::exception &e) {
-    Cancelar(fotos_);
+    CancelarEdicion(fotos_);
     if (Avisar)
       Avisar(ETarsel(QStringLiteral(" Imposible almacenar la foto. Error desconocido <") + QString::fromUtf8(e.what()) +
                      QStringLiteral(">")));

@@ -594,8 +594,6 @@ TEST_F(Productos, UnaParteConPrecioNuevoRepreciaSusCompuestos) {
   }
 }
 
-}  // namespace
-
 // A photo that cannot be stored does not undo the product's save: the person is told why
 // through the object's notice, and the product is there without a photo.
 TEST_F(Productos, UnaFotoQueNoSeGuardaSeAvisaYElProductoQueda) {
@@ -688,3 +686,5 @@ TEST_F(Productos, UnaFotoDemasiadoGrandeSeRechazaConSuTamano) {
   EXPECT_EQ(Mensaje([&] { p->Registrar(); }), 2493);
   EXPECT_TRUE(Producto("F1").isEmpty());
 }
+
+}  // namespace

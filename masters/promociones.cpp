@@ -4,12 +4,7 @@
 #include "core/base/impuestos.h"
 #include "core/base/mensajes.h"
 #include "core/base/tablas.h"
-
-namespace {
-QString U(const char *s) { return QString::fromUtf8(s); }
-const char *const kPrecios[4] = {"Precio máximo", "Precio oferta", "Precio mayor", "Precio mínimo"};
-[[noreturn]] void Lanzar(int numero) { throw ETarsel(TextoMensaje(numero), numero); }
-}  // namespace
+#include "masters/utiles.h"
 
 TPromocion::TPromocion(const QString &carpeta) : carpeta_(carpeta) {}
 

@@ -153,8 +153,6 @@ TEST_F(Promociones, VentanaConElTeclado) {
   f->close();
 }
 
-}  // namespace
-
 // Opened from the menu into the main window's area, the comparison grid shows every title and
 // amount whole, and all of its rows and columns without scrolling (measured with the grid's own
 // font).
@@ -226,3 +224,5 @@ TEST_F(Promociones, CerrarNoDejaUnMarcoVacio) {
   }
   OlvidarComandosMenu();
 }
+
+}  // namespace

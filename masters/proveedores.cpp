@@ -2,8 +2,8 @@
 
 namespace {
 // Positions in "TBPROVEE"; the statistics (16 on) belong to the purchases.
-enum { cNombre = 1, cContacto, cRIF, cNIT, cDireccion, cTelefono, cFax, cDenominacion, cDebitos, cCreditos,
-       cSaldo, cLimite, cDias, cRetencion, cNotas };
+enum { prvNombre = 1, prvContacto, prvRIF, prvNIT, prvDireccion, prvTelefono, prvFax, prvDenominacion, prvDebitos,
+       prvCreditos, prvSaldo, prvLimite, prvDias, prvRetencion, prvNotas };
 }  // namespace
 
 TDefinicionMaestro TMntPro::DefinicionProveedores() {
@@ -36,18 +36,18 @@ void TMntPro::LimpiarCampos() {
 
 void TMntPro::ObtenerDatos() {
   plat::Table &t = *Tabla();
-  Nombre = t.field(cNombre).asString();
-  Contacto = t.field(cContacto).asString();
-  RIF = t.field(cRIF).asString();
-  NIT = t.field(cNIT).asString();
-  Direccion = t.field(cDireccion).asString();
-  Telefono = t.field(cTelefono).asString();
-  Fax = t.field(cFax).asString();
-  DenominacionFiscal = t.field(cDenominacion).asString();
-  Limite = t.field(cLimite).asFloat();
-  DiasCredito = int(t.field(cDias).asInteger());
-  PorcRetencion = t.field(cRetencion).asFloat();
-  Notas = t.field(cNotas).asString();
+  Nombre = t.field(prvNombre).asString();
+  Contacto = t.field(prvContacto).asString();
+  RIF = t.field(prvRIF).asString();
+  NIT = t.field(prvNIT).asString();
+  Direccion = t.field(prvDireccion).asString();
+  Telefono = t.field(prvTelefono).asString();
+  Fax = t.field(prvFax).asString();
+  DenominacionFiscal = t.field(prvDenominacion).asString();
+  Limite = t.field(prvLimite).asFloat();
+  DiasCredito = int(t.field(prvDias).asInteger());
+  PorcRetencion = t.field(prvRetencion).asFloat();
+  Notas = t.field(prvNotas).asString();
   CalcularSaldo(Id());
 }
 
@@ -59,23 +59,23 @@ void TMntPro::CalcularSaldo(const QString &codigo) {
 }
 
 void TMntPro::EscribirCampos(plat::Table &t) {
-  t.field(cNombre).setString(Nombre);
-  t.field(cContacto).setString(Contacto);
-  t.field(cRIF).setString(RIF);
-  t.field(cNIT).setString(NIT);
-  t.field(cDireccion).setString(Direccion);
-  t.field(cTelefono).setString(Telefono);
-  t.field(cFax).setString(Fax);
-  t.field(cDenominacion).setString(DenominacionFiscal);
-  t.field(cLimite).setFloat(Limite);
-  t.field(cDias).setInteger(DiasCredito);
-  t.field(cRetencion).setFloat(PorcRetencion);
+  t.field(prvNombre).setString(Nombre);
+  t.field(prvContacto).setString(Contacto);
+  t.field(prvRIF).setString(RIF);
+  t.field(prvNIT).setString(NIT);
+  t.field(prvDireccion).setString(Direccion);
+  t.field(prvTelefono).setString(Telefono);
+  t.field(prvFax).setString(Fax);
+  t.field(prvDenominacion).setString(DenominacionFiscal);
+  t.field(prvLimite).setFloat(Limite);
+  t.field(prvDias).setInteger(DiasCredito);
+  t.field(prvRetencion).setFloat(PorcRetencion);
   if (!Modificar()) {
-    t.field(cDebitos).setFloat(0);
-    t.field(cCreditos).setFloat(0);
-    t.field(cSaldo).setFloat(0);
+    t.field(prvDebitos).setFloat(0);
+    t.field(prvCreditos).setFloat(0);
+    t.field(prvSaldo).setFloat(0);
   }
-  t.field(cNotas).setString(Notas);
+  t.field(prvNotas).setString(Notas);
 }
 
 // Payables, purchase documents (stored or pending, headers and lines) and the serials bought

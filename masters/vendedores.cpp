@@ -2,8 +2,8 @@
 
 namespace {
 // Positions in "TBVENDED"; the sales ranges (9-16) belong to nobody here.
-enum { cNombre = 1, cDireccion, cPrecioMaximo, cPrecioOferta, cPrecioMayor, cPrecioMinimo, cCobranza,
-       cUtilidad, cComisionPorPrecios = 17, cNotas = 18 };
+enum { venNombre = 1, venDireccion, venPrecioMaximo, venPrecioOferta, venPrecioMayor, venPrecioMinimo, venCobranza,
+       venUtilidad, venComisionPorPrecios = 17, venNotas = 18 };
 }  // namespace
 
 TDefinicionMaestro TMntVnd::DefinicionVendedores() {
@@ -31,29 +31,29 @@ void TMntVnd::LimpiarCampos() {
 
 void TMntVnd::ObtenerDatos() {
   plat::Table &t = *Tabla();
-  Nombre = t.field(cNombre).asString();
-  Direccion = t.field(cDireccion).asString();
-  CPrecioMaximo = t.field(cPrecioMaximo).asFloat();
-  CPrecioOferta = t.field(cPrecioOferta).asFloat();
-  CPrecioMayor = t.field(cPrecioMayor).asFloat();
-  CPrecioMinimo = t.field(cPrecioMinimo).asFloat();
-  CCobranza = t.field(cCobranza).asFloat();
-  CUtilidad = t.field(cUtilidad).asFloat();
-  ComisionPorPrecio = t.field(cComisionPorPrecios).asBoolean();
-  Notas = t.field(cNotas).asString();
+  Nombre = t.field(venNombre).asString();
+  Direccion = t.field(venDireccion).asString();
+  CPrecioMaximo = t.field(venPrecioMaximo).asFloat();
+  CPrecioOferta = t.field(venPrecioOferta).asFloat();
+  CPrecioMayor = t.field(venPrecioMayor).asFloat();
+  CPrecioMinimo = t.field(venPrecioMinimo).asFloat();
+  CCobranza = t.field(venCobranza).asFloat();
+  CUtilidad = t.field(venUtilidad).asFloat();
+  ComisionPorPrecio = t.field(venComisionPorPrecios).asBoolean();
+  Notas = t.field(venNotas).asString();
 }
 
 void TMntVnd::EscribirCampos(plat::Table &t) {
-  t.field(cNombre).setString(Nombre);
-  t.field(cDireccion).setString(Direccion);
-  t.field(cPrecioMaximo).setFloat(CPrecioMaximo);
-  t.field(cPrecioOferta).setFloat(CPrecioOferta);
-  t.field(cPrecioMayor).setFloat(CPrecioMayor);
-  t.field(cPrecioMinimo).setFloat(CPrecioMinimo);
-  t.field(cCobranza).setFloat(CCobranza);
-  t.field(cUtilidad).setFloat(CUtilidad);
-  t.field(cComisionPorPrecios).setBoolean(ComisionPorPrecio);
-  t.field(cNotas).setString(Notas);
+  t.field(venNombre).setString(Nombre);
+  t.field(venDireccion).setString(Direccion);
+  t.field(venPrecioMaximo).setFloat(CPrecioMaximo);
+  t.field(venPrecioOferta).setFloat(CPrecioOferta);
+  t.field(venPrecioMayor).setFloat(CPrecioMayor);
+  t.field(venPrecioMinimo).setFloat(CPrecioMinimo);
+  t.field(venCobranza).setFloat(CCobranza);
+  t.field(venUtilidad).setFloat(CUtilidad);
+  t.field(venComisionPorPrecios).setBoolean(ComisionPorPrecio);
+  t.field(venNotas).setString(Notas);
 }
 
 // A salesperson named on sales documents (stored or pending, headers and lines), on account

@@ -29,7 +29,7 @@ QString LineaElemento(const Elemento &e) {
   return f.join(QLatin1Char(';'));
 }
 
-Elemento Campo(const QString &titulo, const QString &tabla, const QString &campo = QString()) {
+Elemento ElementoCampo(const QString &titulo, const QString &tabla, const QString &campo = QString()) {
   Elemento e;
   e.titulo = titulo;
   e.expresion = tabla + QLatin1Char('.') + (campo.isEmpty() ? titulo : campo);
@@ -85,7 +85,7 @@ QList<Elemento> Encabezamiento(bool pie, const QString &tabla, const QString &nu
   logo.titulo = QStringLiteral("(LOGO)");
   logo.expresion = QStringLiteral("8");
   l << logo;
-  l << Campo(numero, tabla, QStringLiteral("Documento"));
+  l << ElementoCampo(numero, tabla, QStringLiteral("Documento"));
   if (!pago.isEmpty()) {
     Elemento p;
     p.tipo = 3;
@@ -96,7 +96,7 @@ QList<Elemento> Encabezamiento(bool pie, const QString &tabla, const QString &nu
     p.anchoRotulo = 350;
     l << p;
   }
-  for (const auto &c : columnas) l << Campo(c.first, tabla, c.second);
+  for (const auto &c : columnas) l << ElementoCampo(c.first, tabla, c.second);
   return l;
 }
 
@@ -146,7 +146,7 @@ QList<Elemento> LineasVenta(const QString &tabla) {
                         "% Descuento en cantidad", "Factor cambio", "Vendedor", "Comisión", "% Comisión",
                         "Cantidad Devuelta", "Cargado de documento", "Cargado de tipo documento",
                         "Cargado de orden", "Status", "Usuario", "Modificado", "Reservado"})
-    l << Campo(QString::fromUtf8(t), tabla);
+    l << ElementoCampo(QString::fromUtf8(t), tabla);
   for (Elemento &e : l) e.fila = 1;
   return l;
 }
@@ -163,7 +163,7 @@ QList<Elemento> LineasCompra(const QString &tabla) {
       {"Carga de tipo documento", ""}, {"Carga de tipo documento", ""}, {"Carga de orden", ""},
       {"Status", ""}, {"Precio máximo nuevo", ""}, {"Precio oferta nuevo", ""}, {"Precio mayor nuevo", ""},
       {"Precio mínimo nuevo", ""}, {"Usuario", ""}, {"Modificado", ""}, {"Reservado", ""}};
-  for (const auto &p : c) l << Campo(QString::fromUtf8(p.first), tabla, QString::fromUtf8(p.second));
+  for (const auto &p : c) l << ElementoCampo(QString::fromUtf8(p.first), tabla, QString::fromUtf8(p.second));
   for (Elemento &e : l) e.fila = 1;
   return l;
 }
@@ -575,7 +575,7 @@ void ConstruirFormato(QMap<int, QString> &c, const Formato &f) {
                                                   QStringLiteral("Items"), 48, sinBordes, QStringLiteral("0,1"),
                                                   columnasPartes, QStringLiteral("NO"), 3, f.partes);
     auto parte = [](const QString &campo, int columna, int ancho, int alineacion) {
-      Elemento e = Campo(QString(), QStringLiteral("TRIVPART_Tabla"), campo);
+      Elemento e = ElementoCampo(QString(), QStringLiteral("TRIVPART_Tabla"), campo);
       e.rotulo.clear();
       e.columna = columna;
       e.fila = 1;
@@ -602,7 +602,7 @@ void ConstruirFormato(QMap<int, QString> &c, const Formato &f) {
     bandas << QStringLiteral("1;") + LineaSeccion(8, QStringLiteral("Seriales de Partes"), QStringLiteral("SerialesPartes"),
                                                   QStringLiteral("PartesItem"), 48, sinBordes, QStringLiteral("0,1"),
                                                   QStringLiteral("2,200,-1"), QStringLiteral("NO"), 1, f.serialesPartes);
-    Elemento e = Campo(QStringLiteral("S/N "), QStringLiteral("TRSERPARTES_Tabla"), QStringLiteral("Serial"));
+    Elemento e = ElementoCampo(QStringLiteral("S/N "), QStringLiteral("TRSERPARTES_Tabla"), QStringLiteral("Serial"));
     e.rotulo = QStringLiteral("Serial ");
     e.columna = e.fila = 1;
     e.anchoRotulo = e.anchoValor = 618;

@@ -419,7 +419,7 @@ QList<Visible> PieCompra() {
 
 Visible Empresa(int tam = 14) { return Visible{"Nombre de la Empresa", 1, 1, tam, true}; }
 Visible V(const char *t, int c, int r, const char *rotulo = nullptr) { return Visible{t, c, r, 10, false, 0, -1, -1, rotulo}; }
-Visible Numero(const char *t, int c, int r, int tam, const char *rotulo = nullptr) {
+Visible NumeroDocumento(const char *t, int c, int r, int tam, const char *rotulo = nullptr) {
   return Visible{t, c, r, tam, true, 0, -1, -1, rotulo};
 }
 Visible Pago(int c, int r, int tam) { return Visible{kPago, c, r, tam, false, 0, 350, -1, " "}; }
@@ -453,11 +453,11 @@ QList<Visible> CabeceraCompraVisible(const Visible &numero, std::optional<Visibl
 TEST(CatalogoFormatos, ElementosVisiblesEnSusCeldas) {
   // Sales invoices and their credit model.
   for (int d : {0, 9951 - 8351}) {
-    Comparar(8351 + d, 42, CabeceraVentaVisible(Numero("Factura No.", 3, 2, 14), Pago(3, 3, 14), 4, 3, false, 4, 5, 7));
+    Comparar(8351 + d, 42, CabeceraVentaVisible(NumeroDocumento("Factura No.", 3, 2, 14), Pago(3, 3, 14), 4, 3, false, 4, 5, 7));
     Comparar(8395 + d, 42, OrdenLineasVenta(542, 165, 245, 245));
     Comparar(8439 + d, 42, PieVenta());
   }
-  Comparar(8551, 41, CabeceraVentaVisible(Numero("Presupuesto No.", 3, 2, 14), std::nullopt, 3, 4, false, 5, 6, 7));
+  Comparar(8551, 41, CabeceraVentaVisible(NumeroDocumento("Presupuesto No.", 3, 2, 14), std::nullopt, 3, 4, false, 5, 6, 7));
   Comparar(8594, 42, OrdenLineasVenta(542, 165, 245, 245));
   {
     // A quote shows its cash part once: its credit column (also captioned "Contado") is hidden.
@@ -465,22 +465,22 @@ TEST(CatalogoFormatos, ElementosVisiblesEnSusCeldas) {
     pie.removeLast();
     Comparar(8637, 41, pie);
   }
-  Comparar(8751, 41, CabeceraVentaVisible(Numero("Nota de Entrega No.", 3, 2, 10), std::nullopt, 3, 5, true, 6, 7, 9));
+  Comparar(8751, 41, CabeceraVentaVisible(NumeroDocumento("Nota de Entrega No.", 3, 2, 10), std::nullopt, 3, 5, true, 6, 7, 9));
   Comparar(8794, 42, OrdenLineasVenta(542, 165, 245, 245));
   Comparar(8837, 41, PieVenta("Crédito", 5, "Total Nota de Entrega"));
-  Comparar(8951, 42, CabeceraVentaVisible(Numero("Devolución No.", 3, 2, 14), Pago(3, 3, 14), 4, 4, false, 5, 6, 8));
+  Comparar(8951, 42, CabeceraVentaVisible(NumeroDocumento("Devolución No.", 3, 2, 14), Pago(3, 3, 14), 4, 4, false, 5, 6, 8));
   Comparar(8994, 42, OrdenLineasVenta(542, 165, 245, 245));
   Comparar(9037, 42, PieVenta());
 
   // Purchases.
-  Comparar(9151, 42, CabeceraCompraVisible(Numero("Factura No.", 3, 2, 12, "Factura de Compra No."), Pago(3, 3, 12), 5, 4,
+  Comparar(9151, 42, CabeceraCompraVisible(NumeroDocumento("Factura No.", 3, 2, 12, "Factura de Compra No."), Pago(3, 3, 12), 5, 4,
                                            900, 660));
   Comparar(9194, 37, LineasCompra(808, 165, 245, 245));
-  Comparar(9351, 41, CabeceraCompraVisible(Numero("Orden de Compra No.", 3, 2, 12), std::nullopt, 3, 5));
+  Comparar(9351, 41, CabeceraCompraVisible(NumeroDocumento("Orden de Compra No.", 3, 2, 12), std::nullopt, 3, 5));
   Comparar(9394, 37, LineasCompra(808, 165, 245, 245));
-  Comparar(9551, 41, CabeceraCompraVisible(Numero("Recepción de Nota de Entrega No.", 3, 2, 10), std::nullopt, 3, 4));
+  Comparar(9551, 41, CabeceraCompraVisible(NumeroDocumento("Recepción de Nota de Entrega No.", 3, 2, 10), std::nullopt, 3, 4));
   Comparar(9594, 37, LineasCompra(808, 165, 245, 245));
-  Comparar(9751, 42, CabeceraCompraVisible(Numero("Devolución No.", 3, 3, 10, "Devolución de Compra No."), Pago(3, 4, 14), 5, 5));
+  Comparar(9751, 42, CabeceraCompraVisible(NumeroDocumento("Devolución No.", 3, 3, 10, "Devolución de Compra No."), Pago(3, 4, 14), 5, 5));
   Comparar(9794, 37, LineasCompra(808, 165, 245, 245));
   for (int id : {9235, 9435, 9635, 9835}) {
     // In id order: Total Items, Flete, Descuento, Total, ...

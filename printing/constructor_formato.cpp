@@ -73,7 +73,7 @@ void Marco(rpt::Band *b, const TSeccionDesc &s) {
   b->frame.style = Estilo(s.EstiloLinea);
 }
 
-rpt::TextControl *Texto(rpt::Control *c) { return dynamic_cast<rpt::TextControl *>(c); }
+rpt::TextControl *ComoTexto(rpt::Control *c) { return dynamic_cast<rpt::TextControl *>(c); }
 
 // One line of a text printer (six to the inch), in layout pixels.
 constexpr int kLineaModoTexto = 96 / 6;
@@ -467,7 +467,7 @@ void TConstructorFormato::AplicarPropiedades(TModo modo, TElementoDesc &e, int a
   const rpt::Alignment al = e.Alineacion == 1   ? rpt::Alignment::Right
                             : e.Alineacion == 2 ? rpt::Alignment::Center
                                                 : rpt::Alignment::Left;
-  if (rpt::TextControl *t = Texto(e.Control)) {
+  if (rpt::TextControl *t = ComoTexto(e.Control)) {
     t->font = f;
     t->alignment = al;
     t->height = AltoTexto(f);
@@ -524,7 +524,7 @@ void TConstructorFormato::DimensionarElemento(TElementoDesc &e, int w, int x) {
           t->width = qMax(3, APixeles(e.AnchoTitulo));
         }
       }
-      auto *v = Texto(c);
+      auto *v = ComoTexto(c);
       const bool empresa = e.Tipo == teSistema && static_cast<rpt::SysData *>(c)->variable == QLatin1String(kCampoNombreEmpresa);
       if (empresa) {
         // The company's name keeps its own width, whatever the widths say.
@@ -573,7 +573,7 @@ void TConstructorFormato::DimensionarElementoLineas(TElementoDesc &e) {
     case teExpresion:
     case teSistema: {
       if (e.Etiqueta) medir(e.Etiqueta, e.AnchoTitulo, e.Etiqueta->caption);
-      medir(Texto(c), e.AnchoValor, TextoDe(c));
+      medir(ComoTexto(c), e.AnchoValor, TextoDe(c));
       e.AnchoFinal = int(qMax(e.Etiqueta ? e.Etiqueta->width : 0.0, c->width));
       return;
     }
@@ -661,9 +661,9 @@ void TConstructorFormato::ConstruirSeccion(TSeccionDesc &s, bool /*esBanda*/) {
       titulos[col - 1] = qMax(titulos[col - 1], ancho);
     } else if (e->Tipo != teFigura && e->Tipo != teImagen) {
       int ancho = int(e->Control->width);
-      const double cw = AnchoCaracter(Texto(e->Control) ? Texto(e->Control)->font.size : 0);
+      const double cw = AnchoCaracter(ComoTexto(e->Control) ? ComoTexto(e->Control)->font.size : 0);
       if (modoTexto && cw > 0) {
-        const int o = qMax(1, AnchoTexto(Texto(e->Control)->font, QStringLiteral("O")));
+        const int o = qMax(1, AnchoTexto(ComoTexto(e->Control)->font, QStringLiteral("O")));
         ancho = int(std::lround(std::lround(e->Control->width / o) * cw));
       }
       titulos[col - 1] = qMax(titulos[col - 1], ancho);
@@ -928,7 +928,7 @@ void TConstructorFormato::DesconectarDatos() {
     }
   // The elements' own printed controls show samples; their title labels print as they are.
   for (rpt::Control *c : ControlesElementos())
-    if (auto *t = Texto(c)) t->onPrint = [this](rpt::Control &x, QString &s) { TextoMuestra(x, s); };
+    if (auto *t = ComoTexto(c)) t->onPrint = [this](rpt::Control &x, QString &s) { TextoMuestra(x, s); };
 }
 
 QList<rpt::Control *> TConstructorFormato::ControlesElementos() const {
@@ -952,7 +952,7 @@ void TConstructorFormato::ReconectarDatos() {
   }
   subDetalles_.clear();
   for (rpt::Control *c : ControlesElementos())
-    if (auto *t = Texto(c)) t->onPrint = nullptr;
+    if (auto *t = ComoTexto(c)) t->onPrint = nullptr;
 }
 
 rpt::RenderedReport TConstructorFormato::RenderizarMuestra() {

@@ -33,7 +33,7 @@ double Real(const QString &texto) {
   return v;
 }
 
-QString Campo(QString &linea, const QString &sep = QStringLiteral(";")) { return ExtraerToken(linea, sep, true); }
+QString TomarCampo(QString &linea, const QString &sep = QStringLiteral(";")) { return ExtraerToken(linea, sep, true); }
 
 // An element's text fields may hold anything the editor accepts. A field with the separator,
 // a quote or a line break is written between double quotes, with backslash escapes inside
@@ -63,7 +63,7 @@ QString CampoElemento(QString &linea) {
       }
     }
   }
-  return Campo(linea);
+  return TomarCampo(linea);
 }
 
 QString TextoCampoElemento(const QString &t, bool ultimo) {
@@ -116,43 +116,43 @@ void LeerElementosDefinicion(TSeccionDesc &s, const plat::IniDocument &def) {
 
 // height ; title-row height ; five flags, style, width ; gap, role ; widths group
 void AplicarOpcion(TSeccionDesc &s, QString v) {
-  s.Alto = Entero(Campo(v));
-  s.AltoTitulos = Entero(Campo(v));
-  for (bool &b : s.Bordes) b = EsSi(Campo(v, QStringLiteral(",")));
-  s.EstiloLinea = Entero(Campo(v, QStringLiteral(",")));
-  s.AnchoLinea = Entero(Campo(v));
-  s.Separacion = Entero(Campo(v, QStringLiteral(",")));
-  s.Rol = Entero(Campo(v));
-  const int n = Entero(Campo(v, QStringLiteral(",")));
+  s.Alto = Entero(TomarCampo(v));
+  s.AltoTitulos = Entero(TomarCampo(v));
+  for (bool &b : s.Bordes) b = EsSi(TomarCampo(v, QStringLiteral(",")));
+  s.EstiloLinea = Entero(TomarCampo(v, QStringLiteral(",")));
+  s.AnchoLinea = Entero(TomarCampo(v));
+  s.Separacion = Entero(TomarCampo(v, QStringLiteral(",")));
+  s.Rol = Entero(TomarCampo(v));
+  const int n = Entero(TomarCampo(v, QStringLiteral(",")));
   s.NumColumnas = qBound(0, n, 10);
-  for (int i = 0; i < s.NumColumnas; ++i) s.Anchos[i] = Entero(Campo(v, QStringLiteral(",")));
+  for (int i = 0; i < s.NumColumnas; ++i) s.Anchos[i] = Entero(TomarCampo(v, QStringLiteral(",")));
 }
 
 std::unique_ptr<TSeccionDesc> LeerSeccion(QString linea, const plat::IniDocument &def, int origen) {
   auto s = std::make_unique<TSeccionDesc>();
   s->Origen = origen;
-  s->Tipo = Entero(Campo(linea));
-  s->Titulo = Cortar(Campo(linea), 60);
-  s->Nombre = Cortar(Campo(linea), 60);
-  s->Padre = Cortar(Campo(linea), 60);
-  s->Alto = Entero(Campo(linea));
+  s->Tipo = Entero(TomarCampo(linea));
+  s->Titulo = Cortar(TomarCampo(linea), 60);
+  s->Nombre = Cortar(TomarCampo(linea), 60);
+  s->Padre = Cortar(TomarCampo(linea), 60);
+  s->Alto = Entero(TomarCampo(linea));
   s->AltoTitulos = 43;
-  QString bordes = Campo(linea);
-  for (bool &b : s->Bordes) b = EsSi(Campo(bordes, QStringLiteral(",")));
-  s->EstiloLinea = Entero(Campo(bordes, QStringLiteral(",")));
-  s->AnchoLinea = Entero(Campo(bordes, QStringLiteral(",")));
-  QString separacion = Campo(linea);
-  s->Separacion = Entero(Campo(separacion, QStringLiteral(",")));
-  s->Rol = Entero(Campo(separacion, QStringLiteral(",")));
-  QString anchos = Campo(linea);
-  const int n = Entero(Campo(anchos, QStringLiteral(",")));
+  QString bordes = TomarCampo(linea);
+  for (bool &b : s->Bordes) b = EsSi(TomarCampo(bordes, QStringLiteral(",")));
+  s->EstiloLinea = Entero(TomarCampo(bordes, QStringLiteral(",")));
+  s->AnchoLinea = Entero(TomarCampo(bordes, QStringLiteral(",")));
+  QString separacion = TomarCampo(linea);
+  s->Separacion = Entero(TomarCampo(separacion, QStringLiteral(",")));
+  s->Rol = Entero(TomarCampo(separacion, QStringLiteral(",")));
+  QString anchos = TomarCampo(linea);
+  const int n = Entero(TomarCampo(anchos, QStringLiteral(",")));
   s->NumColumnas = qBound(0, n, 10);
-  for (int i = 0; i < s->NumColumnas; ++i) s->Anchos[i] = Entero(Campo(anchos, QStringLiteral(",")));
-  s->NuevaPagina = EsSi(Campo(linea));
-  s->Texto = Cortar(Campo(linea), 100);
-  QString elementos = Campo(linea);
-  const int cuenta = Entero(Campo(elementos, QStringLiteral(",")));
-  const int primero = Entero(Campo(elementos, QStringLiteral(",")));
+  for (int i = 0; i < s->NumColumnas; ++i) s->Anchos[i] = Entero(TomarCampo(anchos, QStringLiteral(",")));
+  s->NuevaPagina = EsSi(TomarCampo(linea));
+  s->Texto = Cortar(TomarCampo(linea), 100);
+  QString elementos = TomarCampo(linea);
+  const int cuenta = Entero(TomarCampo(elementos, QStringLiteral(",")));
+  const int primero = Entero(TomarCampo(elementos, QStringLiteral(",")));
   for (int id = primero; id < primero + cuenta; ++id) {
     auto e = LeerElemento(CatalogoFormatos(id));
     if (!e) continue;  // a line whose kind is not a number is skipped
@@ -169,32 +169,32 @@ std::unique_ptr<TSeccionDesc> LeerSeccion(QString linea, const plat::IniDocument
 std::unique_ptr<TBandaDesc> LeerBandaOHoja(QString linea, const plat::IniDocument &def, TFormatoDesc *f) {
   auto b = std::make_unique<TBandaDesc>();
   b->Formato = f;
-  b->Tipo = Entero(Campo(linea));
+  b->Tipo = Entero(TomarCampo(linea));
   if (b->Tipo == tbBanda) {
     b->Seccion = LeerSeccion(linea, def, 3);
     b->Seccion->BandaDesc = b.get();
     b->Clave = Cortar(b->Seccion->Nombre, 40);
   } else if (b->Tipo == tbHoja) {
-    b->Clave = Cortar(Campo(linea), 40);
+    b->Clave = Cortar(TomarCampo(linea), 40);
     QString guardado = def.value(QStringLiteral("OPCIONES"), b->Clave);
     if (!guardado.isEmpty()) {
-      Campo(guardado);  // the "2"
+      TomarCampo(guardado);  // the "2"
       linea = guardado;
     }
-    QString papel = Campo(linea);
+    QString papel = TomarCampo(linea);
     rpt::PaperSize tamano = rpt::PaperSize::Default;
-    b->Papel = rpt::PaperSizeFromName(Campo(papel, QStringLiteral(",")), &tamano) ? int(tamano) : 0;
-    b->Ancho = Real(Campo(papel, QStringLiteral(",")));
-    b->Largo = Real(Campo(papel, QStringLiteral(",")));
-    QString margenes = Campo(linea);
-    b->MargenIzquierdo = Real(Campo(margenes, QStringLiteral(",")));
-    b->MargenSuperior = Real(Campo(margenes, QStringLiteral(",")));
-    b->MargenDerecho = Real(Campo(margenes, QStringLiteral(",")));
-    b->MargenInferior = Real(Campo(margenes, QStringLiteral(",")));
-    b->Orientacion = Entero(Campo(linea));
-    QString texto = Campo(linea);
-    b->ModoTexto = EsSi(Campo(texto, QStringLiteral(",")));
-    b->Emulacion = Cortar(Campo(texto, QStringLiteral(",")), 60);
+    b->Papel = rpt::PaperSizeFromName(TomarCampo(papel, QStringLiteral(",")), &tamano) ? int(tamano) : 0;
+    b->Ancho = Real(TomarCampo(papel, QStringLiteral(",")));
+    b->Largo = Real(TomarCampo(papel, QStringLiteral(",")));
+    QString margenes = TomarCampo(linea);
+    b->MargenIzquierdo = Real(TomarCampo(margenes, QStringLiteral(",")));
+    b->MargenSuperior = Real(TomarCampo(margenes, QStringLiteral(",")));
+    b->MargenDerecho = Real(TomarCampo(margenes, QStringLiteral(",")));
+    b->MargenInferior = Real(TomarCampo(margenes, QStringLiteral(",")));
+    b->Orientacion = Entero(TomarCampo(linea));
+    QString texto = TomarCampo(linea);
+    b->ModoTexto = EsSi(TomarCampo(texto, QStringLiteral(",")));
+    b->Emulacion = Cortar(TomarCampo(texto, QStringLiteral(",")), 60);
   }
   return b;
 }
@@ -359,37 +359,37 @@ std::unique_ptr<TFormatoDesc> CargarModeloFormato(int id, QObject *editor, const
   f->IdCatalogo = id;
   f->Editor = editor;
   f->Carpeta = CarpetaReportes(carpeta);
-  f->Codigo = Cortar(Campo(cabecera), 60);
-  f->Nombre = Cortar(Campo(cabecera), 60);
-  f->Descripcion = Cortar(Campo(cabecera), 100);
-  QString secciones = Campo(cabecera), conjuntos = Campo(cabecera), bandas = Campo(cabecera);
+  f->Codigo = Cortar(TomarCampo(cabecera), 60);
+  f->Nombre = Cortar(TomarCampo(cabecera), 60);
+  f->Descripcion = Cortar(TomarCampo(cabecera), 100);
+  QString secciones = TomarCampo(cabecera), conjuntos = TomarCampo(cabecera), bandas = TomarCampo(cabecera);
 
   const plat::IniDocument def = plat::IniFile::Load(f->ArchivoDefinicion());
 
   while (!secciones.isEmpty()) {
-    auto s = LeerSeccion(CatalogoFormatos(Entero(Campo(secciones, QStringLiteral(",")))), def, 0);
+    auto s = LeerSeccion(CatalogoFormatos(Entero(TomarCampo(secciones, QStringLiteral(",")))), def, 0);
     s->Formato = f.get();
     const QString titulo = s->Titulo;
     f->Secciones.Agregar(titulo, std::move(s));
   }
   while (!bandas.isEmpty()) {
-    auto b = LeerBandaOHoja(CatalogoFormatos(Entero(Campo(bandas, QStringLiteral(",")))), def, f.get());
+    auto b = LeerBandaOHoja(CatalogoFormatos(Entero(TomarCampo(bandas, QStringLiteral(",")))), def, f.get());
     const QString clave = b->Clave;
     f->Bandas.Agregar(clave, std::move(b));
   }
   while (!conjuntos.isEmpty()) {
-    QString linea = CatalogoFormatos(Entero(Campo(conjuntos, QStringLiteral(","))));
+    QString linea = CatalogoFormatos(Entero(TomarCampo(conjuntos, QStringLiteral(","))));
     auto d = std::make_unique<TDataSetDesc>();
     d->Formato = f.get();
-    d->Tipo = Entero(Campo(linea));
+    d->Tipo = Entero(TomarCampo(linea));
     if (d->Tipo == 1) {
-      d->Propietario = Campo(linea);
-      d->Componente = Cortar(Campo(linea), 60);
-      d->Tabla = Cortar(Campo(linea), 20);
-      d->Indice = Cortar(Campo(linea), 20);
-      d->Maestro = Cortar(Campo(linea), 60);
-      d->CamposMaestro = Cortar(ReemplazarTexto(Campo(linea), QStringLiteral("/"), QStringLiteral(";")), 120);
-      d->CamposDetalle = Cortar(ReemplazarTexto(Campo(linea), QStringLiteral("/"), QStringLiteral(";")), 120);
+      d->Propietario = TomarCampo(linea);
+      d->Componente = Cortar(TomarCampo(linea), 60);
+      d->Tabla = Cortar(TomarCampo(linea), 20);
+      d->Indice = Cortar(TomarCampo(linea), 20);
+      d->Maestro = Cortar(TomarCampo(linea), 60);
+      d->CamposMaestro = Cortar(ReemplazarTexto(TomarCampo(linea), QStringLiteral("/"), QStringLiteral(";")), 120);
+      d->CamposDetalle = Cortar(ReemplazarTexto(TomarCampo(linea), QStringLiteral("/"), QStringLiteral(";")), 120);
       if (d->Propietario == QLatin1String("*")) {
         f->ConjuntoPrincipal = d.get();
       } else if (TSeccionDesc *s = f->Secciones.Buscar(d->Propietario)) {

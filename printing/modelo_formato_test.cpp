@@ -14,7 +14,7 @@
 
 namespace {
 
-QString Leer(const QString &ruta) {
+QString LeerArchivo(const QString &ruta) {
   QFile f(ruta);
   if (!f.open(QIODevice::ReadOnly)) return QString();
   return QString::fromUtf8(f.readAll());
@@ -90,7 +90,7 @@ TEST_F(ModeloFormato, ArbolDelCatalogo) {
 TEST_F(ModeloFormato, GrabarSinCambiosEscribeLaDefinicionDelCatalogo) {
   auto f = Cargar();
   GrabarModeloFormato(*f);
-  const QStringList lineas = Leer(Ruta("FACTURAV.DDR")).split('\n');
+  const QStringList lineas = LeerArchivo(Ruta("FACTURAV.DDR")).split('\n');
   ASSERT_GE(lineas.size(), 4);
   EXPECT_EQ(lineas[0], "[Encabezado]");
   EXPECT_EQ(lineas[1], "OPCION=246;43;SI,NO,NO,NO,NO,1,1;45,1;3,530,525,899");
@@ -115,14 +115,14 @@ TEST_F(ModeloFormato, GrabarSinCambiosEscribeLaDefinicionDelCatalogo) {
 TEST_F(ModeloFormato, ElDDKGuardaLaDefinicionMasAntigua) {
   auto f = Cargar();
   GrabarModeloFormato(*f);
-  const QString primera = Leer(Ruta("FACTURAV.DDR"));
+  const QString primera = LeerArchivo(Ruta("FACTURAV.DDR"));
   f->Encabezado->Alto = 300;
   GrabarModeloFormato(*f);
-  EXPECT_EQ(Leer(Ruta("FACTURAV.DDK")), primera);
+  EXPECT_EQ(LeerArchivo(Ruta("FACTURAV.DDK")), primera);
   f->Encabezado->Alto = 310;
   GrabarModeloFormato(*f);
-  EXPECT_EQ(Leer(Ruta("FACTURAV.DDK")), primera);
-  EXPECT_TRUE(Leer(Ruta("FACTURAV.DDR")).contains("OPCION=310;"));
+  EXPECT_EQ(LeerArchivo(Ruta("FACTURAV.DDK")), primera);
+  EXPECT_TRUE(LeerArchivo(Ruta("FACTURAV.DDR")).contains("OPCION=310;"));
   EXPECT_EQ(Cargar()->Encabezado->Alto, 310);
 }
 
@@ -211,7 +211,7 @@ TEST(ModeloFormatoTextos, Ayudantes) {
 TEST_F(ModeloFormato, UnaEscrituraFallidaNoPierdeElDiseno) {
   auto f = Cargar();
   GrabarModeloFormato(*f);
-  const QString antes = Leer(Ruta("FACTURAV.DDR"));
+  const QString antes = LeerArchivo(Ruta("FACTURAV.DDR"));
   // Make the folder refuse new files: by its permissions, or for a superuser by its attribute.
   QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
   const auto admite = [&] {
@@ -226,11 +226,9 @@ TEST_F(ModeloFormato, UnaEscrituraFallidaNoPierdeElDiseno) {
   EXPECT_THROW(GrabarModeloFormato(*f), ETarsel);
   QProcess::execute("chattr", {"-i", dir.path()});
   QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-  EXPECT_EQ(Leer(Ruta("FACTURAV.DDR")), antes);
+  EXPECT_EQ(LeerArchivo(Ruta("FACTURAV.DDR")), antes);
   EXPECT_FALSE(QFile::exists(Ruta("FACTURAV.DDK")));
 }
-
-}  // namespace
 
 // Whatever the editor lets the user type into an element's text comes back equal after a save
 // and a reopen, and the fields after it keep their place.
@@ -290,3 +288,5 @@ TEST(ModeloFormatoTextos, LasLineasSinComillasSeLeenComoAntes) {
   EXPECT_EQ(a->Nombre, "Nombre");
   EXPECT_EQ(a->Rotulo, "Texto");
 }
+
+}  // namespace

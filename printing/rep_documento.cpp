@@ -11,10 +11,10 @@
 
 namespace {
 
-QString Texto(rpt::DataSource *s, int campo) {
+QString TextoDeCampo(rpt::DataSource *s, int campo) {
   return s && campo >= 0 && !s->eof() ? s->value(campo).toString() : QString();
 }
-QString Texto(rpt::DataSource *s, int campo, bool aunAlFinal) {
+QString TextoDeCampo(rpt::DataSource *s, int campo, bool aunAlFinal) {
   return s && campo >= 0 && (aunAlFinal || !s->eof()) ? s->value(campo).toString() : QString();
 }
 QVariant Valor(rpt::DataSource *s, int campo) { return s && campo >= 0 ? s->value(campo) : QVariant(); }
@@ -82,7 +82,7 @@ rpt::DataSource *Fuente(rpt::Report *r, const char *nombre) {
   return d ? d->source() : nullptr;
 }
 
-int Campo(rpt::DataSource *s, const char *nombre) {
+int IndiceCampo(rpt::DataSource *s, const char *nombre) {
   return s ? s->fieldIndex(QString::fromUtf8(nombre)) : -1;
 }
 
@@ -145,31 +145,31 @@ bool TRepDocumento::Preparar(rpt::Report *reporte) {
   if (t.lineas && !lineas_) return false;
   if (t.seriales && !seriales_) return false;
 
-  fNumero_ = Campo(documentos_, TipoImpresion == 20 ? "Número recibo" : "Documento");
-  fTipo_ = TipoImpresion == 20 || TipoImpresion == 100 ? -1 : Campo(documentos_, "Tipo documento");
-  fCodigo_ = EsVenta() || EsCuentaCliente() ? Campo(documentos_, "Cliente")
-             : EsCompra() || EsCuentaProveedor() ? Campo(documentos_, "Proveedor")
-             : TipoImpresion == 20 ? Campo(documentos_, "Sub identificador")
+  fNumero_ = IndiceCampo(documentos_, TipoImpresion == 20 ? "Número recibo" : "Documento");
+  fTipo_ = TipoImpresion == 20 || TipoImpresion == 100 ? -1 : IndiceCampo(documentos_, "Tipo documento");
+  fCodigo_ = EsVenta() || EsCuentaCliente() ? IndiceCampo(documentos_, "Cliente")
+             : EsCompra() || EsCuentaProveedor() ? IndiceCampo(documentos_, "Proveedor")
+             : TipoImpresion == 20 ? IndiceCampo(documentos_, "Sub identificador")
                                    : -1;
-  fStatus_ = EsVenta() || EsCompra() ? Campo(documentos_, "Status") : -1;
-  fUsuario_ = Campo(documentos_, "Usuario");
-  fFecha_ = Campo(documentos_, TipoImpresion == 20 || TipoImpresion == 100 ? "Fecha" : "Emisión");
-  fHora_ = Campo(documentos_, "Hora");
+  fStatus_ = EsVenta() || EsCompra() ? IndiceCampo(documentos_, "Status") : -1;
+  fUsuario_ = IndiceCampo(documentos_, "Usuario");
+  fFecha_ = IndiceCampo(documentos_, TipoImpresion == 20 || TipoImpresion == 100 ? "Fecha" : "Emisión");
+  fHora_ = IndiceCampo(documentos_, "Hora");
 
-  lNumero_ = Campo(lineas_, "Documento");
-  lTipo_ = TipoImpresion == 100 ? -1 : Campo(lineas_, "Tipo documento");
-  lOrden_ = Campo(lineas_, "Orden");
-  lProveedor_ = EsCompra() ? Campo(lineas_, "Proveedor") : -1;
-  lProducto_ = Campo(lineas_, TipoImpresion == 100 ? "Código" : "Id Producto");
-  lDeposito_ = Campo(lineas_, "Depósito");
-  pLinea_ = Campo(partes_, "Linea");
-  pMostrar_ = Campo(partes_, "Mostrar linea");
-  psSerial_ = Campo(serialesPartes_, "Serial");
-  sNumero_ = Campo(seriales_, "Documento");
-  sTipo_ = Campo(seriales_, "Tipo documento");
-  sProveedor_ = Campo(seriales_, "Proveedor");
-  sOrden_ = Campo(seriales_, "Orden");
-  sSerial_ = Campo(seriales_, "Serial");
+  lNumero_ = IndiceCampo(lineas_, "Documento");
+  lTipo_ = TipoImpresion == 100 ? -1 : IndiceCampo(lineas_, "Tipo documento");
+  lOrden_ = IndiceCampo(lineas_, "Orden");
+  lProveedor_ = EsCompra() ? IndiceCampo(lineas_, "Proveedor") : -1;
+  lProducto_ = IndiceCampo(lineas_, TipoImpresion == 100 ? "Código" : "Id Producto");
+  lDeposito_ = IndiceCampo(lineas_, "Depósito");
+  pLinea_ = IndiceCampo(partes_, "Linea");
+  pMostrar_ = IndiceCampo(partes_, "Mostrar linea");
+  psSerial_ = IndiceCampo(serialesPartes_, "Serial");
+  sNumero_ = IndiceCampo(seriales_, "Documento");
+  sTipo_ = IndiceCampo(seriales_, "Tipo documento");
+  sProveedor_ = IndiceCampo(seriales_, "Proveedor");
+  sOrden_ = IndiceCampo(seriales_, "Orden");
+  sSerial_ = IndiceCampo(seriales_, "Serial");
 
   TiposAceptados = TiposDe(TipoImpresion);
   if (TipoImpresion == 1 || TipoImpresion == 2 || TipoImpresion == 9) EnlazarEtiquetas({QStringLiteral("Vuelto")}, 2);
@@ -233,10 +233,10 @@ bool TRepDocumento::Preparar(rpt::Report *reporte) {
 // ---- Choosing the documents -----------------------------------------------------------------
 
 QString TRepDocumento::ClaveActual() {
-  const QString numero = Texto(documentos_, fNumero_, true);
-  const QString tipo = Texto(documentos_, fTipo_, true);
+  const QString numero = TextoDeCampo(documentos_, fNumero_, true);
+  const QString tipo = TextoDeCampo(documentos_, fTipo_, true);
   if (EsVenta() || EsCuentaCliente()) return tipo + numero;
-  if (EsCompra() || EsCuentaProveedor()) return numero + tipo + Texto(documentos_, fCodigo_, true);
+  if (EsCompra() || EsCuentaProveedor()) return numero + tipo + TextoDeCampo(documentos_, fCodigo_, true);
   return numero;
 }
 
@@ -287,28 +287,28 @@ bool TRepDocumento::AceptaRegistro() {
   rpt::DataSource *d = documentos_;
   if (!d || d->eof()) return false;
   if (TiposAceptados != 0) {
-    const int v = ValorTransaccion(Texto(d, fTipo_));
+    const int v = ValorTransaccion(TextoDeCampo(d, fTipo_));
     if (v < 0 || v > 31 || !(TiposAceptados & Bit(v))) return false;
   }
   if (fStatus_ >= 0) {
-    const QString s = Texto(d, fStatus_);
+    const QString s = TextoDeCampo(d, fStatus_);
     if (!s.isEmpty() && StatusExcluidos.contains(s.at(0))) return false;
   }
-  if ((Opciones & kDocRangoNumero) && !EnRango(Texto(d, fNumero_), DocumentoDesde, DocumentoHasta)) return false;
-  if ((Opciones & kDocRangoCodigo) && !EnRango(Texto(d, fCodigo_), CodigoDesde, CodigoHasta)) return false;
-  if ((Opciones & kDocRangoUsuario) && !EnRango(Texto(d, fUsuario_).toUpper(), UsuarioDesde, UsuarioHasta))
+  if ((Opciones & kDocRangoNumero) && !EnRango(TextoDeCampo(d, fNumero_), DocumentoDesde, DocumentoHasta)) return false;
+  if ((Opciones & kDocRangoCodigo) && !EnRango(TextoDeCampo(d, fCodigo_), CodigoDesde, CodigoHasta)) return false;
+  if ((Opciones & kDocRangoUsuario) && !EnRango(TextoDeCampo(d, fUsuario_).toUpper(), UsuarioDesde, UsuarioHasta))
     return false;
 
   if (ConLineas() && lineas_ && (Opciones & (kDocFiltroProducto | kDocFiltroDeposito))) {
     bool pasa = true;
-    const QString numero = Texto(d, fNumero_), tipo = Texto(d, fTipo_), codigo = Texto(d, fCodigo_);
+    const QString numero = TextoDeCampo(d, fNumero_), tipo = TextoDeCampo(d, fTipo_), codigo = TextoDeCampo(d, fCodigo_);
     for (; !lineas_->eof(); lineas_->next()) {
-      if (Texto(lineas_, lNumero_) != numero) break;
-      if (lTipo_ >= 0 && Texto(lineas_, lTipo_) != tipo) break;
-      if (EsCompra() && Texto(lineas_, lProveedor_) != codigo) break;
+      if (TextoDeCampo(lineas_, lNumero_) != numero) break;
+      if (lTipo_ >= 0 && TextoDeCampo(lineas_, lTipo_) != tipo) break;
+      if (EsCompra() && TextoDeCampo(lineas_, lProveedor_) != codigo) break;
       pasa = true;
       if (Opciones & kDocFiltroProducto) {
-        const bool igual = Texto(lineas_, lProducto_) == Producto;
+        const bool igual = TextoDeCampo(lineas_, lProducto_) == Producto;
         if (FiltroProducto == QLatin1Char('I')) pasa = igual;
         else if (FiltroProducto == QLatin1Char('D')) pasa = !igual;
       }
@@ -331,7 +331,7 @@ bool TRepDocumento::AceptaRegistro() {
     const QTime h = Hora(Valor(d, fHora_));
     if (!h.isValid() || h < HoraDesde || h > HoraHasta) return false;
   }
-  if (TipoImpresion == 20 && Texto(d, fNumero_).trimmed().isEmpty()) return false;
+  if (TipoImpresion == 20 && TextoDeCampo(d, fNumero_).trimmed().isEmpty()) return false;
   return true;
 }
 
@@ -413,8 +413,8 @@ void TRepDocumento::IniciarRecorrido(rpt::Report &reporte, bool &imprimir) {
 // Cash and credit invoices share their layouts' data: either model prints either kind. The one
 // invoice of the run names the model of its own kind.
 int TRepDocumento::CatalogoDelTitulo() {
-  const bool credito = Texto(documentos_, fTipo_) == NombreTransaccion(FCR);
-  const bool contado = Texto(documentos_, fTipo_) == NombreTransaccion(FCN);
+  const bool credito = TextoDeCampo(documentos_, fTipo_) == NombreTransaccion(FCR);
+  const bool contado = TextoDeCampo(documentos_, fTipo_) == NombreTransaccion(FCN);
   if (!credito && !contado) return 0;
   struct Par {
     int contado, credito;
@@ -468,9 +468,9 @@ void TRepDocumento::SiguienteDocumento(rpt::Band &, bool &imprimir) {
 
 void TRepDocumento::VerLineaSiguiente() {
   if (!lineas_) return;
-  const QString antes = Texto(lineas_, lOrden_, true);
+  const QString antes = TextoDeCampo(lineas_, lOrden_, true);
   lineas_->next();
-  if (lineas_->eof() || Texto(lineas_, lOrden_, true) == antes) {
+  if (lineas_->eof() || TextoDeCampo(lineas_, lOrden_, true) == antes) {
     FinDocumento = true;
   } else {
     FinDocumento = false;
@@ -492,9 +492,9 @@ double TRepDocumento::AltoBajoLaLinea() {
   double alto = 0;
   if (seriales_banda_ && seriales_banda_->enabled && seriales_) {
     const qint64 marca = seriales_->bookmark();
-    const QString tipo = TipoImpresion == 100 ? QStringLiteral("OPI") : Texto(lineas_, lTipo_, true);
-    const QString proveedor = EsCompra() ? Texto(documentos_, fCodigo_, true) : QString();
-    if (seriales_->locate({Texto(lineas_, lNumero_, true), tipo, proveedor, Valor(lineas_, lOrden_)}) && SerialDeLaLinea())
+    const QString tipo = TipoImpresion == 100 ? QStringLiteral("OPI") : TextoDeCampo(lineas_, lTipo_, true);
+    const QString proveedor = EsCompra() ? TextoDeCampo(documentos_, fCodigo_, true) : QString();
+    if (seriales_->locate({TextoDeCampo(lineas_, lNumero_, true), tipo, proveedor, Valor(lineas_, lOrden_)}) && SerialDeLaLinea())
       alto += seriales_banda_->height;
     if (marca != 0) seriales_->gotoBookmark(marca);
   }
@@ -504,7 +504,7 @@ double TRepDocumento::AltoBajoLaLinea() {
   // Each part as tall as it prints with its own texts: a description that wraps takes its lines.
   const auto medir = [this](rpt::Band &b) { return reporte_ && reporte_->bandHeight ? reporte_->bandHeight(b) : b.height; };
   for (; !partes_->eof(); partes_->next()) {
-    if (!MuestraParte(Texto(partes_, pMostrar_))) continue;
+    if (!MuestraParte(TextoDeCampo(partes_, pMostrar_))) continue;
     alto += medir(*partesBanda_);
     if (serialesPartesBanda_ && serialesPartesBanda_->enabled && serialesPartes_)
       for (serialesPartes_->first(); !serialesPartes_->eof(); serialesPartes_->next())
@@ -516,9 +516,9 @@ double TRepDocumento::AltoBajoLaLinea() {
 }
 
 void TRepDocumento::VerParteSiguiente() {
-  const QString antes = Texto(partes_, pLinea_, true);
+  const QString antes = TextoDeCampo(partes_, pLinea_, true);
   partes_->next();
-  if (!partes_->eof() && Texto(partes_, pLinea_, true) != antes) {
+  if (!partes_->eof() && TextoDeCampo(partes_, pLinea_, true) != antes) {
     FinDocumento = false;
     partes_->prior();
     return;
@@ -533,7 +533,7 @@ void TRepDocumento::VerParteSiguiente() {
 void TRepDocumento::SiguienteParte(rpt::Band &, bool &imprimir) {
   imprimir = false;
   if (!partes_ || !DocumentoActual || partes_->eof()) return;
-  imprimir = MuestraParte(Texto(partes_, pMostrar_));
+  imprimir = MuestraParte(TextoDeCampo(partes_, pMostrar_));
   VerParteSiguiente();
   AplazarFin(imprimir);
 }
@@ -542,11 +542,11 @@ void TRepDocumento::SiguienteSerialParte(rpt::Band &, bool &imprimir) {
   imprimir = false;
   try {
     if (!partes_ || !serialesPartes_ || !DocumentoActual || serialesPartes_->eof()) return;
-    if (!MuestraParte(Texto(partes_, pMostrar_))) return;
+    if (!MuestraParte(TextoDeCampo(partes_, pMostrar_))) return;
     imprimir = true;
-    const QString antes = Texto(serialesPartes_, psSerial_, true);
+    const QString antes = TextoDeCampo(serialesPartes_, psSerial_, true);
     serialesPartes_->next();
-    if (!serialesPartes_->eof() && Texto(serialesPartes_, psSerial_, true) != antes) {
+    if (!serialesPartes_->eof() && TextoDeCampo(serialesPartes_, psSerial_, true) != antes) {
       FinDocumento = false;
       serialesPartes_->prior();
     } else {
@@ -562,10 +562,10 @@ void TRepDocumento::SiguienteSerialParte(rpt::Band &, bool &imprimir) {
 
 bool TRepDocumento::SerialDeLaLinea() {
   if (!seriales_ || seriales_->eof()) return false;
-  const QString tipo = TipoImpresion == 100 ? QStringLiteral("OPI") : Texto(lineas_, lTipo_, true);
-  const QString proveedor = EsCompra() ? Texto(documentos_, fCodigo_, true) : QString();
-  return Texto(seriales_, sNumero_) == Texto(lineas_, lNumero_, true) && Texto(seriales_, sTipo_) == tipo &&
-         Texto(seriales_, sProveedor_) == proveedor && Texto(seriales_, sOrden_) == Texto(lineas_, lOrden_, true);
+  const QString tipo = TipoImpresion == 100 ? QStringLiteral("OPI") : TextoDeCampo(lineas_, lTipo_, true);
+  const QString proveedor = EsCompra() ? TextoDeCampo(documentos_, fCodigo_, true) : QString();
+  return TextoDeCampo(seriales_, sNumero_) == TextoDeCampo(lineas_, lNumero_, true) && TextoDeCampo(seriales_, sTipo_) == tipo &&
+         TextoDeCampo(seriales_, sProveedor_) == proveedor && TextoDeCampo(seriales_, sOrden_) == TextoDeCampo(lineas_, lOrden_, true);
 }
 
 void TRepDocumento::TextoSeriales(rpt::Band &banda, bool &mas) {
@@ -576,9 +576,9 @@ void TRepDocumento::TextoSeriales(rpt::Band &banda, bool &mas) {
   // Lines of one document are walked in order, as their serials are stored, so a later line
   // goes on from where the last one stopped; a search is made when that is not its serial.
   if (banda.tag == 0 || (mas && !SerialDeLaLinea())) {
-    const QString tipo = TipoImpresion == 100 ? QStringLiteral("OPI") : Texto(lineas_, lTipo_, true);
-    const QString proveedor = EsCompra() ? Texto(documentos_, fCodigo_, true) : QString();
-    const bool hallado = seriales_->locate({Texto(lineas_, lNumero_, true), tipo, proveedor, Valor(lineas_, lOrden_)});
+    const QString tipo = TipoImpresion == 100 ? QStringLiteral("OPI") : TextoDeCampo(lineas_, lTipo_, true);
+    const QString proveedor = EsCompra() ? TextoDeCampo(documentos_, fCodigo_, true) : QString();
+    const bool hallado = seriales_->locate({TextoDeCampo(lineas_, lNumero_, true), tipo, proveedor, Valor(lineas_, lOrden_)});
     mas = hallado;
     banda.tag = hallado ? 1 : 0;
   }
@@ -591,7 +591,7 @@ void TRepDocumento::TextoSeriales(rpt::Band &banda, bool &mas) {
   }
   // Whole serials only: the text stops after the one that reaches 100 characters.
   do {
-    TextoSerial += QStringLiteral(", ") + Texto(seriales_, sSerial_);
+    TextoSerial += QStringLiteral(", ") + TextoDeCampo(seriales_, sSerial_);
     seriales_->next();
   } while (SerialDeLaLinea() && TextoSerial.size() < 100);
   TextoSerial.remove(0, 2);

@@ -1137,7 +1137,7 @@ namespace {
 // The smallest a number may print to fit its box and still be read on paper.
 constexpr double kMenorLegible = 5;
 
-const QRegularExpression &Numero() {
+const QRegularExpression &PatronNumero() {
   static const QRegularExpression r(QStringLiteral("^-?[0-9][0-9.,]*$"));
   return r;
 }
@@ -1265,7 +1265,7 @@ TEST_F(TextosLargos, NingunImporteCantidadOCodigoSeCortaNiSaleDelPapel) {
         EXPECT_LE(x.rect.right(), papel.right() + 0.5) << donde << " ends off the paper at " << x.rect.right()
                                                        << ", the paper at " << papel.right();
         QStringList piezas;
-        if (Numero().match(x.text.trimmed()).hasMatch() ||
+        if (PatronNumero().match(x.text.trimmed()).hasMatch() ||
             (Fecha().match(x.text.trimmed()).hasMatch()) || codigos.contains(x.text.trimmed()))
           piezas << x.text.trimmed();
         if (x.wordWrap)
@@ -1653,7 +1653,7 @@ struct HojaLeida {
   QStringList texto;
 };
 
-QList<HojaLeida> Leer(const QList<QStringList> &hojas) {
+QList<HojaLeida> LeerHojas(const QList<QStringList> &hojas) {
   static const QRegularExpression codigo(QStringLiteral("\\bL0(\\d\\d)\\b"));
   QList<HojaLeida> out;
   for (const QStringList &h : hojas) {
@@ -1717,7 +1717,7 @@ TEST_F(DocumentosEnHojas, CadaHojaSumaSusLineasYLosTotalesSiguenALaUltima) {
         }
         Escribir(f);
         const std::string caso = std::to_string(fm.formato) + " " + std::to_string(tm.lineas) + " lines " + em;
-        const QList<HojaLeida> hojas = Leer(Hojas(fm.tipo, fm.formato, f.numero, f.tipo, em));
+        const QList<HojaLeida> hojas = LeerHojas(Hojas(fm.tipo, fm.formato, f.numero, f.tipo, em));
         if (qEnvironmentVariableIsSet("TARSEL_VER_MODO_TEXTO")) std::cout << "==== " << caso << "\n" << Dibujo(hojas).toStdString();
         ASSERT_FALSE(hojas.isEmpty()) << caso;
         if (tm.lineas <= 8 && !(fm.ticket && tm.lineas == 8)) {
@@ -1792,11 +1792,11 @@ TEST_F(DocumentosEnHojas, LasPartesDeUnCompuestoQuedanEnLaHojaDeSuLinea) {
             ++partes;
             EXPECT_TRUE(k > hojaKit || fila > filaKit) << caso << ": a part above its line";
             if (c.enteras) {
-              EXPECT_EQ(k, hojaKit) << caso << ": a part away from its line\n" << Dibujo(Leer(hojas)).toStdString();
+              EXPECT_EQ(k, hojaKit) << caso << ": a part away from its line\n" << Dibujo(LeerHojas(hojas)).toStdString();
             }
           }
-        EXPECT_EQ(partes, 3) << caso << "\n" << Dibujo(Leer(hojas)).toStdString();
-        if (qEnvironmentVariableIsSet("TARSEL_VER_MODO_TEXTO")) std::cout << "==== " << caso << "\n" << Dibujo(Leer(hojas)).toStdString();
+        EXPECT_EQ(partes, 3) << caso << "\n" << Dibujo(LeerHojas(hojas)).toStdString();
+        if (qEnvironmentVariableIsSet("TARSEL_VER_MODO_TEXTO")) std::cout << "==== " << caso << "\n" << Dibujo(LeerHojas(hojas)).toStdString();
       }
 }
 

@@ -25,11 +25,10 @@
 #include "core/widgets/editores_numericos.h"
 #include "core/widgets/progreso.h"
 #include "core/widgets/largo_caja.h"
+#include "masters/utiles.h"
 #include "masters/ventanas/busqueda_productos.h"
 
 namespace {
-
-QString U(const char *s) { return QString::fromUtf8(s); }
 
 TCustomNumEdit *Porcentaje(QWidget *padre, const char *nombre) {
   auto *e = new TRxCalcEdit(padre);

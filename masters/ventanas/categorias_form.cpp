@@ -13,7 +13,7 @@
 #include "core/widgets/largo_caja.h"
 
 namespace {
-QLineEdit *Caja(QWidget *padre, const QString &nombre, int largo) {
+QLineEdit *CajaLimitada(QWidget *padre, const QString &nombre, int largo) {
   auto *e = new QLineEdit(padre);
   e->setObjectName(nombre);
   LimitarCaracteres(e, largo);
@@ -33,8 +33,8 @@ QLabel *Rotulo(const QString &texto, QWidget *caja, QWidget *padre) {
 TCategoriaForm::TCategoriaForm(QWidget *parent) : TFormaMantenimiento(QStringLiteral("Categorias"), parent) {
   Paginas = new QTabWidget(this);
   auto *datos = new QWidget;
-  ENombre = Caja(datos, QStringLiteral("ENombre"), 40);
-  ENotas = Caja(datos, QStringLiteral("ENotas"), 100);
+  ENombre = CajaLimitada(datos, QStringLiteral("ENombre"), 40);
+  ENotas = CajaLimitada(datos, QStringLiteral("ENotas"), 100);
   rbSinComision = new QRadioButton(QStringLiteral("&Sin Comisiones"), datos);
   rbSinComision->setObjectName(QStringLiteral("rbSinComision"));
   rbPorPrecio = new QRadioButton(QStringLiteral("C&omisiones por tipos de precio"), datos);
@@ -150,8 +150,8 @@ void TCategoriaForm::DespuesDeEliminar() {
 TCategoriaClientesForm::TCategoriaClientesForm(QWidget *parent)
     : TFormaMantenimiento(QStringLiteral("Categorias de Clientes"), parent) {
   auto *datos = new QWidget(this);
-  ENombre = Caja(datos, QStringLiteral("ENombre"), 40);
-  ENotas = Caja(datos, QStringLiteral("ENotas"), 100);
+  ENombre = CajaLimitada(datos, QStringLiteral("ENombre"), 40);
+  ENotas = CajaLimitada(datos, QStringLiteral("ENotas"), 100);
   auto *campos = new QFormLayout(datos);
   campos->addRow(Rotulo(QStringLiteral("&Nombre"), ENombre, datos), ENombre);
   campos->addRow(Rotulo(QStringLiteral("N&otas"), ENotas, datos), ENotas);

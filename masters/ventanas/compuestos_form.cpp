@@ -20,11 +20,10 @@
 #include "core/widgets/cajas.h"
 #include "core/base/numeros.h"
 #include "core/widgets/ayuda.h"
+#include "masters/utiles.h"
 #include "masters/ventanas/busqueda_productos.h"
 
 namespace {
-
-QString U(const char *s) { return QString::fromUtf8(s); }
 
 // The in-place editor of the grid: the form sees its keys (decimal keys of the quantity).
 class Delegado : public QStyledItemDelegate {

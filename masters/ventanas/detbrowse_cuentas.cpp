@@ -10,7 +10,7 @@
 
 namespace {
 
-const QStringList kNiveles{QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("4")};
+const QStringList kTiposPrecio{QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("4")};
 const QStringList kDenominacionesCliente{QStringLiteral("CN"), QStringLiteral("NC"), QStringLiteral("EX"),
                                          QStringLiteral("EP")};
 const QStringList kDenominacionesProveedor{QStringLiteral("NA"), QStringLiteral("ET")};
@@ -138,7 +138,7 @@ void TDetBrowse_Client::Vaciar() {
   for (QLineEdit *e : {ENombre, ERIF, ENIT, EDireccion, ETelefono, EFax, ECorreo, ENotas, ECategoria, ELimite, EDias,
                        ERetencion, EDescuento})
     e->clear();
-  Elegir(TipoPrecio, kNiveles, QString());
+  Elegir(TipoPrecio, kTiposPrecio, QString());
   Elegir(Denominacion, kDenominacionesCliente, QString());
   CBEditarDatos->setChecked(false);
   CBRequiereClave->setChecked(false);
@@ -168,7 +168,7 @@ void TDetBrowse_Client::MostrarDetalle(const QString &clave) {
   EDias->setText(QString::number(Clientes.field(QStringLiteral("Días de crédito")).asInteger()));
   ERetencion->setText(Monto(real("% Retención")));
   EDescuento->setText(Monto(real("% Descuento")));
-  Elegir(TipoPrecio, kNiveles, texto("Tipo de precio").trimmed());
+  Elegir(TipoPrecio, kTiposPrecio, texto("Tipo de precio").trimmed());
   CBEditarDatos->setChecked(Verdadero(texto("Editar datos fiscales")));
   CBRequiereClave->setChecked(Clientes.field(QStringLiteral("Requiere Clave")).asBoolean());
   Elegir(Denominacion, kDenominacionesCliente, texto("Denominación fiscal"));

@@ -11,13 +11,13 @@
 #include "core/base/mensajes.h"
 #include "core/base/numeros.h"
 #include "core/base/textos.h"
+#include "masters/utiles.h"
 
 namespace {
 
-const char *const kPrecios[5] = {"Precio máximo", "Precio oferta", "Precio mayor", "Precio mínimo", "Precio empaque"};
 const char *const kTitulosPrecios[5] = {"Máximo", "Oferta", "Mayor", "Mínimo", "Empaque"};
 
-QLineEdit *Caja(QWidget *padre, int ancho) {
+QLineEdit *CajaSoloLectura(QWidget *padre, int ancho) {
   auto *e = new QLineEdit(padre);
   e->setReadOnly(true);
   e->setFocusPolicy(Qt::NoFocus);
@@ -26,7 +26,7 @@ QLineEdit *Caja(QWidget *padre, int ancho) {
 }
 
 QLineEdit *CajaMonto(QWidget *padre) {
-  QLineEdit *e = Caja(padre, 90);
+  QLineEdit *e = CajaSoloLectura(padre, 90);
   e->setAlignment(Qt::AlignRight);
   return e;
 }
@@ -54,19 +54,19 @@ TDetBrowse_Invent::TDetBrowse_Invent(QWidget *owner) : TFDetBrowse(owner) {
   auto etiqueta = [&](const char *texto, int f, int c) { g->addWidget(new QLabel(QString::fromUtf8(texto), contenido_), f, c); };
 
   etiqueta("Categoría", fila, 0);
-  ECategoria = Caja(contenido_, 200);
+  ECategoria = CajaSoloLectura(contenido_, 200);
   g->addWidget(ECategoria, fila++, 1, 1, 3);
   etiqueta("Referencia", fila, 0);
-  EReferencia = Caja(contenido_, 140);
+  EReferencia = CajaSoloLectura(contenido_, 140);
   g->addWidget(EReferencia, fila, 1);
   etiqueta("Marca", fila, 2);
-  EMarca = Caja(contenido_, 120);
+  EMarca = CajaSoloLectura(contenido_, 120);
   g->addWidget(EMarca, fila++, 3);
   etiqueta("Unidad", fila, 0);
-  EUnidad = Caja(contenido_, 140);
+  EUnidad = CajaSoloLectura(contenido_, 140);
   g->addWidget(EUnidad, fila, 1);
   etiqueta("Unidad detallado", fila, 2);
-  EUnidadDetallado = Caja(contenido_, 120);
+  EUnidadDetallado = CajaSoloLectura(contenido_, 120);
   g->addWidget(EUnidadDetallado, fila++, 3);
   etiqueta("Costo actual", fila, 0);
   ECosto = CajaMonto(contenido_);

@@ -42,7 +42,7 @@ const QStringList kFotosConocidas{QStringLiteral("TJPEGImage"), QStringLiteral("
 struct NivelPrecio {
   const char *rotulo, *precio, *utilidad, *conImpuesto;
 };
-const NivelPrecio kNiveles[4] = {{"Máximo", "EPrecioMaximo", "EUtiPreMax", "EPreMaxConImp"},
+const NivelPrecio kNivelesPrecio[4] = {{"Máximo", "EPrecioMaximo", "EUtiPreMax", "EPreMaxConImp"},
                                  {"Oferta", "EPrecioOferta", "EUtiPreOfe", "EPreOfeConImp"},
                                  {"Mayor", "EPrecioMayor", "EUtiPreMay", "EPreMayConImp"},
                                  {"Mínimo", "EPrecioMinimo", "EUtiPreMin", "EPreMinConImp"}};
@@ -233,9 +233,9 @@ QWidget *TInventarioForm::CrearPaginaPrecios() {
   ECostoAnterior = Caja(p2, QStringLiteral("ECostoAnterior"));
   EImpuesto = Caja(p2, QStringLiteral("EImpuesto"), true);
   for (int n = 0; n < 4; ++n) {
-    EPrecio[n] = Caja(p2, QString::fromUtf8(kNiveles[n].precio));
-    EUtilidad[n] = Caja(p2, QString::fromUtf8(kNiveles[n].utilidad), true);
-    EConImpuesto[n] = Caja(p2, QString::fromUtf8(kNiveles[n].conImpuesto));
+    EPrecio[n] = Caja(p2, QString::fromUtf8(kNivelesPrecio[n].precio));
+    EUtilidad[n] = Caja(p2, QString::fromUtf8(kNivelesPrecio[n].utilidad), true);
+    EConImpuesto[n] = Caja(p2, QString::fromUtf8(kNivelesPrecio[n].conImpuesto));
     EUtilidad[n]->SetMinValue(0);
   }
   ECantidad = Caja(p2, QStringLiteral("ECantidad"));
@@ -273,7 +273,7 @@ QWidget *TInventarioForm::CrearPaginaPrecios() {
   const QStringList columnas{QStringLiteral("Precio"), QStringLiteral("Utilidad (%)"), QStringLiteral("Precio + Impuesto")};
   for (int c = 0; c < columnas.size(); ++c) g->addWidget(new QLabel(columnas[c], p2), 3, 1 + c);
   for (int n = 0; n < 4; ++n) {
-    g->addWidget(new QLabel(QString::fromUtf8(kNiveles[n].rotulo), p2), 4 + n, 0);
+    g->addWidget(new QLabel(QString::fromUtf8(kNivelesPrecio[n].rotulo), p2), 4 + n, 0);
     g->addWidget(EPrecio[n], 4 + n, 1);
     g->addWidget(EUtilidad[n], 4 + n, 2);
     g->addWidget(EConImpuesto[n], 4 + n, 3);

@@ -27,10 +27,10 @@
 #include "core/widgets/ayuda.h"
 #include "core/widgets/editores_numericos.h"
 #include "core/widgets/largo_caja.h"
+#include "masters/utiles.h"
 #include "masters/ventanas/busqueda_productos.h"
 
 namespace {
-QString U(const char *s) { return QString::fromUtf8(s); }
 
 // In the main window's area the frame is what closes (it asks the window first): closing only
 // the window would leave its empty frame behind.

@@ -144,7 +144,7 @@ const QStringList &TextosFiguras() {
 
 QString ArchivoQRDesign(const QString &carpeta) { return QDir(carpeta).filePath(QStringLiteral("QRDESIGN.INI")); }
 
-QToolButton *Boton(const QString &texto, const QString &pista, QWidget *padre) {
+QToolButton *BotonNombrado(const QString &texto, const QString &pista, QWidget *padre) {
   auto *b = new QToolButton(padre);
   b->setText(texto);
   b->setToolTip(pista);
@@ -368,7 +368,7 @@ void TReportDesignerForm::CrearBarras() {
   auto *tl = new QHBoxLayout(ToolbarPanel);
   tl->setContentsMargins(4, 2, 4, 2);
   auto accion = [&](const QString &texto, const QString &pista, std::function<void()> f) {
-    QToolButton *b = Boton(texto, pista, ToolbarPanel);
+    QToolButton *b = BotonNombrado(texto, pista, ToolbarPanel);
     connect(b, &QToolButton::clicked, this, f);
     tl->addWidget(b);
     return b;
@@ -408,9 +408,9 @@ void TReportDesignerForm::CrearBarras() {
   FontSizeComboBox->setCurrentText(QStringLiteral("10"));
   pl->addWidget(FontComboBox);
   pl->addWidget(FontSizeComboBox);
-  AlinearIzquierda = Boton("Izq.", "Alinear a la izquierda", PropertyPanel);
-  AlinearCentro = Boton("Centro", "Alinear al centro", PropertyPanel);
-  AlinearDerecha = Boton("Der.", "Alinear a la derecha", PropertyPanel);
+  AlinearIzquierda = BotonNombrado("Izq.", "Alinear a la izquierda", PropertyPanel);
+  AlinearCentro = BotonNombrado("Centro", "Alinear al centro", PropertyPanel);
+  AlinearDerecha = BotonNombrado("Der.", "Alinear a la derecha", PropertyPanel);
   int cual = 0;
   for (QToolButton *b : {AlinearIzquierda, AlinearCentro, AlinearDerecha}) {
     b->setCheckable(true);
@@ -418,7 +418,7 @@ void TReportDesignerForm::CrearBarras() {
     connect(b, &QToolButton::clicked, this, [this, cual] { AlineacionTexto(cual); });
     ++cual;
   }
-  QToolButton *marco = Boton("Marco", "Configurar marco", PropertyPanel);
+  QToolButton *marco = BotonNombrado("Marco", "Configurar marco", PropertyPanel);
   connect(marco, &QToolButton::clicked, this, [this] { dsg::EditFrames(*QRepDesigner1, this); });
   pl->addWidget(marco);
   TypeLabel = new QLabel;
@@ -443,7 +443,7 @@ void TReportDesignerForm::CrearBarras() {
   ElementPanel->setObjectName("ElementPanel");
   ElementPanel->setContextMenuPolicy(Qt::CustomContextMenu);
   for (const HerramientaBarra &h : kHerramientas) {
-    QToolButton *b = Boton(QString::fromUtf8(h.texto), QString::fromUtf8(h.pista), ElementPanel);
+    QToolButton *b = BotonNombrado(QString::fromUtf8(h.texto), QString::fromUtf8(h.pista), ElementPanel);
     b->setCheckable(true);
     b->setFixedSize(25, 25);
     const int codigo = h.codigo;

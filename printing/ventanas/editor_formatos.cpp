@@ -69,7 +69,7 @@ const Color kColores[] = {{"Negro", 0x000000},     {"Marrón", 0x000080},  {"Ver
                           {"Azul", 0xFF0000},      {"Fucsia", 0xFF00FF},  {"Aguamarina", 0xFFFF00},
                           {"Blanco", 0xFFFFFF}};
 
-QToolButton *Boton(QWidget *padre, const QString &texto, const QString &ayuda, bool marcable) {
+QToolButton *BotonFijo(QWidget *padre, const QString &texto, const QString &ayuda, bool marcable) {
   auto *b = new QToolButton(padre);
   b->setText(texto);
   b->setToolTip(ayuda);
@@ -184,8 +184,8 @@ void TEditorFormatosImpresion::CrearBarra() {
   auto *h = new QHBoxLayout(BarraPropiedades);
   h->setContentsMargins(4, 2, 4, 2);
   h->setSpacing(2);
-  GrabarBtn = Boton(BarraPropiedades, QStringLiteral("Grabar"), QStringLiteral("Grabar el formato actual"), false);
-  VerBtn = Boton(BarraPropiedades, QStringLiteral("Ver"), QStringLiteral("Vista preliminar del formato"), false);
+  GrabarBtn = BotonFijo(BarraPropiedades, QStringLiteral("Grabar"), QStringLiteral("Grabar el formato actual"), false);
+  VerBtn = BotonFijo(BarraPropiedades, QStringLiteral("Ver"), QStringLiteral("Vista preliminar del formato"), false);
   connect(GrabarBtn, &QToolButton::clicked, this, [this] { Grabar(); });
   connect(VerBtn, &QToolButton::clicked, this, [this] { VistaPrevia(); });
   h->addWidget(GrabarBtn);
@@ -212,9 +212,9 @@ void TEditorFormatosImpresion::CrearBarra() {
   h->addWidget(cbColor);
   h->addSpacing(8);
 
-  BoldBtn = Boton(BarraPropiedades, QStringLiteral("N"), QStringLiteral("Negrita"), true);
-  ItalicBtn = Boton(BarraPropiedades, QStringLiteral("K"), QStringLiteral("Italica"), true);
-  SubrayadoBtn = Boton(BarraPropiedades, QStringLiteral("S"), QStringLiteral("Subrayado"), true);
+  BoldBtn = BotonFijo(BarraPropiedades, QStringLiteral("N"), QStringLiteral("Negrita"), true);
+  ItalicBtn = BotonFijo(BarraPropiedades, QStringLiteral("K"), QStringLiteral("Italica"), true);
+  SubrayadoBtn = BotonFijo(BarraPropiedades, QStringLiteral("S"), QStringLiteral("Subrayado"), true);
   QFont f = BoldBtn->font();
   f.setBold(true);
   BoldBtn->setFont(f);
@@ -231,9 +231,9 @@ void TEditorFormatosImpresion::CrearBarra() {
     ++tag;
   }
   h->addSpacing(8);
-  LeftJustify = Boton(BarraPropiedades, QStringLiteral("Izq."), QStringLiteral("Justificación a la izquierda"), true);
-  CenterJustify = Boton(BarraPropiedades, QStringLiteral("Cen."), QStringLiteral("Justificación centrada"), true);
-  RightJustify = Boton(BarraPropiedades, QStringLiteral("Der."), QStringLiteral("Justificación a la derecha"), true);
+  LeftJustify = BotonFijo(BarraPropiedades, QStringLiteral("Izq."), QStringLiteral("Justificación a la izquierda"), true);
+  CenterJustify = BotonFijo(BarraPropiedades, QStringLiteral("Cen."), QStringLiteral("Justificación centrada"), true);
+  RightJustify = BotonFijo(BarraPropiedades, QStringLiteral("Der."), QStringLiteral("Justificación a la derecha"), true);
   const QList<QPair<QToolButton *, int>> alineaciones = {{LeftJustify, 0}, {CenterJustify, 2}, {RightJustify, 1}};
   for (const auto &p : alineaciones) {
     const int t = p.second;
@@ -274,7 +274,7 @@ void TEditorFormatosImpresion::CrearBarra() {
     TamanosLinea << a;
     ++tag;
   }
-  BordesBtn = Boton(BarraPropiedades, QStringLiteral("Bordes"), QStringLiteral("Bordes de la sección"), false);
+  BordesBtn = BotonFijo(BarraPropiedades, QStringLiteral("Bordes"), QStringLiteral("Bordes de la sección"), false);
   BordesBtn->setMenu(PopupMenu1);
   BordesBtn->setPopupMode(QToolButton::InstantPopup);
   h->addWidget(BordesBtn);
@@ -292,8 +292,8 @@ void TEditorFormatosImpresion::CrearBarra() {
   ETextoEtiqueta->setMinimumWidth(180);
   h->addWidget(seAncho);
   h->addWidget(ETextoEtiqueta, 1);
-  LogoBtn = Boton(BarraPropiedades, QStringLiteral("Logo..."), QStringLiteral("Seleccionar la imagen del logo"), false);
-  EliminarCampoBtn = Boton(BarraPropiedades, QStringLiteral("✖"), QStringLiteral("Eliminar el campo"), false);
+  LogoBtn = BotonFijo(BarraPropiedades, QStringLiteral("Logo..."), QStringLiteral("Seleccionar la imagen del logo"), false);
+  EliminarCampoBtn = BotonFijo(BarraPropiedades, QStringLiteral("✖"), QStringLiteral("Eliminar el campo"), false);
   h->addWidget(LogoBtn);
   h->addWidget(EliminarCampoBtn);
 

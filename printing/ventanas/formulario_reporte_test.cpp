@@ -326,10 +326,6 @@ TEST_F(MenuGrupoReporte, LaBarraDeProgresoAvanzaFilaPorFilaMientrasSeHaceElRepor
   EXPECT_FALSE(ventana->isVisible());
 }
 
-}  // namespace
-
-namespace {
-
 // Two printers, a laser and a dot-matrix one that takes raw data; the dialog picks the second.
 class ImpresorasConMatriz : public TSistemaImpresoras {
  public:
@@ -343,9 +339,6 @@ class ImpresorasConMatriz : public TSistemaImpresoras {
   }
   int dialogos = 0;
 };
-
-
-}  // namespace
 
 // F8 goes the way of the preview's print button: a report marked for text mode prints as text on
 // a raw printer, with the emulation's bytes and the report's text.
@@ -387,3 +380,5 @@ TEST_F(FormularioReporte, F8ImprimeEnModoTextoEnUnaImpresoraDeDatosCrudos) {
   EXPECT_TRUE(bytes.contains("LISTADO DE PRUEBA"));
   EXPECT_FALSE(QFile::exists(QDir(dir.path()).filePath("Relación de Ventas del día 15_03_2026.pdf")));
 }
+
+}  // namespace
