@@ -102,7 +102,7 @@ void PagarConDialogo(TCompras &c, TPagoDialogo p) {
     if (p.impuesto != 0) f.AsignarImpuesto(p.impuesto);
     if (p.credito != 0) {
       f.Credito = p.credito;
-      if (f.Muestra(fpEfectivo)) f.Efectivo = f.Restante(f.Efectivo);
+      if (f.Muestra(fpCompraEfectivo)) f.Efectivo = f.Restante(f.Efectivo);
       f.AsignarDias(p.dias);
     }
     f.Registrar();

@@ -383,9 +383,9 @@ TEST(PagoCompraDeNada, NeverCoversATotal) {
   d.F1.TotalNeto = 40;
   d.F1.Impuesto = 10;
   d.F1.TotalOperacion = 50;
-  for (const std::uint32_t filas : {0u, static_cast<std::uint32_t>(fpEfectivo | fpCredito)}) {
+  for (const std::uint32_t filas : {0u, static_cast<std::uint32_t>(fpCompraEfectivo | fpCompraCredito)}) {
     TFormaDePagoCompra f;
-    f.Preparar(fpTotalPagar | filas, TFormaPago(), d);
+    f.Preparar(fpCompraTotalPagar | filas, TFormaPago(), d);
     f.Efectivo = f.Credito = 0;
     try {
       f.Registrar();
@@ -396,7 +396,7 @@ TEST(PagoCompraDeNada, NeverCoversATotal) {
   }
   TFormaDePagoCompra sinCobro;
   sinCobro.SinCobro = true;
-  sinCobro.Preparar(fpTotalPagar, TFormaPago(), d);
+  sinCobro.Preparar(fpCompraTotalPagar, TFormaPago(), d);
   EXPECT_NO_THROW(sinCobro.Registrar());
 }
 
