@@ -13,6 +13,7 @@
 #include "core/base/contexto.h"
 #include "core/base/excepciones.h"
 #include "core/base/numeros.h"
+#include "purchases/auxiliares_test.h"
 #include "purchases/devolucion_compra.h"
 #include "purchases/factura_compra.h"
 #include "purchases/forma_pago_compra.h"
@@ -27,16 +28,6 @@ using tarsel_test::DatosMaestros;
 using tarsel_test::Fila;
 using tarsel_test::Numero;
 using tarsel_test::SesionPrueba;
-
-constexpr double kCentavo = 0.005;
-
-int Registrar(TCompras &c) {
-  try {
-    return c.Registrar() ? 0 : -2;
-  } catch (const ETarsel &e) {
-    return e.Numero();
-  }
-}
 
 // The payment dialog as the window runs it: the document's proposal taken as it opens.
 bool DialogoComoSeAbre(TCompras &c) {

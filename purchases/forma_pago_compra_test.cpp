@@ -77,7 +77,7 @@ TEST(FormaPagoCompra, TheFirstPaymentShownTakesWhatIsLeftAfterTheRetention) {
   EXPECT_EQ(Refusal(f), 0);
 }
 
-struct Caso {
+struct CasoRechazo {
   const char *nombre;
   std::uint32_t mascara;
   std::function<void(TFormaDePagoCompra &)> escribir;
@@ -86,7 +86,7 @@ struct Caso {
 
 TEST(FormaPagoCompra, RegistrationRefusals) {
   const auto reciboDado = [](const QString &n) { return n == QLatin1String("ND-7"); };
-  const Caso casos[] = {
+  const CasoRechazo casos[] = {
       {"cash covers all", kFactura, [](TFormaDePagoCompra &) {}, 0},
       {"short by one cent", kFactura, [](TFormaDePagoCompra &f) { f.Efectivo = 124.99; }, 1024},
       {"overpaid without a change box", kFactura, [](TFormaDePagoCompra &f) { f.Efectivo = 130; }, 1024},
@@ -167,7 +167,7 @@ TEST(FormaPagoCompra, RegistrationRefusals) {
        1024},
       {"a sole cash follows the total", kFactura, [](TFormaDePagoCompra &f) { f.AsignarSegundoDescuento(10); }, 0},
   };
-  for (const Caso &c : casos) {
+  for (const CasoRechazo &c : casos) {
     TFormaDePagoCompra f = Dialogo(c.mascara);
     c.escribir(f);
     EXPECT_EQ(Refusal(f, reciboDado), c.mensaje) << c.nombre;
