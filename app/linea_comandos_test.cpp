@@ -75,8 +75,6 @@ class LineaComandos : public ::testing::Test {
   QString registro_;
 };
 
-}  // namespace
-
 TEST_F(LineaComandos, NorunAloneEndsAfterTheSplashWithoutTouchingTheData) {
   QStringList mensajes;
   EXPECT_EQ(Ejecutar({"NORUN"}, &mensajes), 0);
@@ -163,13 +161,11 @@ TEST_F(LineaComandos, ActualizarWithAMissingFileFallsBackToTheProgramsInstructio
   EXPECT_FALSE(QFile::exists(tmp_.filePath("d_ant")));
 }
 
-namespace {
 bool TieneCampo(const QString &carpeta, const QString &tabla, const QString &campo) {
   for (const plat::FieldDef &f : plat::Database::Definition(carpeta, tabla).fields)
     if (f.name == campo) return true;
   return false;
 }
-}  // namespace
 
 // The upgrade is killed just before each step of its swap (and once not at all). The next start
 // finds the old data in use or the new, whole, never an empty or half-moved folder.
@@ -262,8 +258,6 @@ TEST_F(LineaComandos, AnUpgradeKilledAtAnyStepOfItsSwapLeavesTheOldDataOrTheNew)
   }
 }
 
-namespace {
-
 // What a folder holds, as the engine gives it: every table with its fields and indexes, and its
 // rows in primary-key order, each value as the program reads it.
 QString Volcado(const QString &carpeta) {
@@ -300,8 +294,6 @@ QString IndicesEnServidor(const QString &carpeta) {
   }
   return out.join(", ");
 }
-
-}  // namespace
 
 // The other program of the test below (does nothing in a normal run): on the folder it is given,
 // with the installation it is given, it makes older customers data or writes what the folder
@@ -394,3 +386,5 @@ TEST_F(LineaComandos, CreationAndUpgradeLeaveTheSameDataOnBothDatabases) {
   EXPECT_TRUE(volcados["actualizada-servidor"].contains("|PÉREZ|")) << volcados["actualizada-servidor"].left(200).toStdString();
   EXPECT_TRUE(volcados["actualizada-servidor"].contains("sin correo"));
 }
+
+}  // namespace

@@ -89,8 +89,6 @@ TEST_F(SelMesTest, ElegirDevuelveLaCarpeta) {
   EXPECT_EQ(QFileInfo(SeleccionarMesHistorico()).fileName(), QStringLiteral("2024-FEB"));
 }
 
-}  // namespace
-
 TEST_F(SelMesTest, DialogoDeTamanoFijoConSoloElBotonDelSistema) {
   Carpeta("2024-ENE");
   TSelecMesConsultForm f;
@@ -106,3 +104,5 @@ TEST_F(SelMesTest, DialogoDeTamanoFijoConSoloElBotonDelSistema) {
   EXPECT_FALSE(flags & Qt::WindowContextHelpButtonHint);
   f.hide();
 }
+
+}  // namespace

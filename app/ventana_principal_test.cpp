@@ -471,18 +471,12 @@ TEST_F(MenuTest, ListaDeVentanas) {
   EXPECT_EQ(m->AreaMdi()->currentSubWindow()->widget(), a);
 }
 
-}  // namespace
-
-namespace {
-
 // The popup menu that is open now, if any.
 QMenu *MenuAbierto() { return qobject_cast<QMenu *>(QApplication::activePopupWidget()); }
 
 void CerrarMenus() {
   while (QWidget *p = QApplication::activePopupWidget()) p->close();
 }
-
-}  // namespace
 
 TEST_F(MenuTest, VentanasSeAbreSinVentanasHijas) {
   auto m = Abrir(QString());
@@ -624,3 +618,5 @@ TEST(IconosDeshabilitados, TodosDelMismoGris) {
   }
   EXPECT_EQ(colores.size(), 1);
 }
+
+}  // namespace

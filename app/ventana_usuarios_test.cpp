@@ -438,8 +438,6 @@ TEST_F(SeguridadTest, OtroProcesoLaTieneAbierta) {
   EXPECT_FALSE(f.ErrorAlIniciar);
 }
 
-}  // namespace
-
 TEST_F(SeguridadTest, EnterYTabSaltanLosBotonesDeBusqueda) {
   TSeguridadForm f;
   f.setUsarMenu(nullptr);
@@ -520,3 +518,5 @@ TEST_F(SeguridadTest, LasClavesVaciasDicenQueSeConservaLaActual) {
   f.RegistrarBtnClick();
   EXPECT_FALSE(f.EPassword->placeholderText().isEmpty());
 }
+
+}  // namespace

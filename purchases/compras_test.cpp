@@ -21,6 +21,7 @@
 #include "core/base/excepciones.h"
 #include "core/base/tablas.h"
 #include "platform/inifile.h"
+#include "purchases/auxiliares_test.h"
 #include "purchases/compras.h"
 #include "support/hijo_prueba.h"
 #include "support/datos_maestros.h"
@@ -35,7 +36,7 @@ using tarsel_test::Fila;
 using tarsel_test::SesionPrueba;
 using tarsel_test::DatosMaestros;
 
-class TInterfazPrueba : public TInterfazCompras {
+class TInterfazComprasAnotada : public TInterfazCompras {
  public:
   void Sonido(TSonidoItem s) override { Sonidos << s; }
   bool VerificarFactorCambio(plat::Table *) override { return true; }
@@ -94,16 +95,6 @@ class TDevolucionPrueba : public TCompras {
   }
 };
 
-int Registrar(TCompras &c) {
-  try {
-    return c.Registrar() ? 0 : -2;
-  } catch (const ETarsel &e) {
-    return e.Numero();
-  } catch (const EAbort &) {
-    return -1;
-  }
-}
-
 // What another station does to a product's stock: adds `cantidad` under the record's lock.
 void SumarExistencia(const QString &carpeta, const QString &codigo, double cantidad) {
   plat::Table t;
@@ -116,7 +107,7 @@ void SumarExistencia(const QString &carpeta, const QString &codigo, double canti
   t.close();
 }
 
-void PrepararDatos(const QString &carpeta) {
+void PrepararDatosCompras(const QString &carpeta) {
   Fila(carpeta, "TBMONEDA", {{"Id", "BS"}, {"Nombre", "Bolívar"}, {"Factor cambio", 1.0}, {"Moneda principal", true}});
   Fila(carpeta, "TBMONEDA", {{"Id", "US"}, {"Nombre", "Dólar"}, {"Factor cambio", 4.0}, {"Moneda principal", false}});
   Fila(carpeta, "TBCATEGO", {{"Id", "GEN"}, {"Nombre", "General"}, {"Tipo comisión", "0"}});
@@ -150,7 +141,7 @@ class Compras : public ::testing::Test {
     ASSERT_TRUE(datos.Valido());
     carpeta = datos.Carpeta();
     SesionPrueba(contexto, carpeta);
-    PrepararDatos(carpeta);
+    PrepararDatosCompras(carpeta);
   }
 
   template <class T = TCompraPrueba>
@@ -179,7 +170,7 @@ class Compras : public ::testing::Test {
   DatosMaestros datos;
   QString carpeta;
   TContextoInstalado contexto;
-  TInterfazPrueba interfaz;
+  TInterfazComprasAnotada interfaz;
 };
 
 // ---- Stock and costs ------------------------------------------------------------------------
@@ -616,7 +607,7 @@ TEST(HijoCompras, Detenido) {
   if (carpeta.isEmpty()) GTEST_SKIP() << "only as a child process";
   TContextoInstalado contexto;
   contexto->RutaDatos = carpeta;
-  TInterfazPrueba interfaz;
+  TInterfazComprasAnotada interfaz;
   TDevolucionPrueba d;
   d.Interfaz = &interfaz;
   ASSERT_TRUE(d.AbrirTablas(carpeta));

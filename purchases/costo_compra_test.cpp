@@ -15,6 +15,7 @@
 #include "core/base/excepciones.h"
 #include "core/base/tablas.h"
 #include "masters/productos.h"
+#include "purchases/auxiliares_test.h"
 #include "purchases/devolucion_compra.h"
 #include "purchases/factura_compra.h"
 #include "purchases/forma_pago_compra.h"
@@ -45,7 +46,7 @@ class TInterfazCosto : public tarsel_test::TInterfazComprasPrueba {
   std::function<bool(TCambioCosto &)> Ajustar;
 };
 
-void PrepararDatos(const QString &carpeta) {
+void PrepararDatosCosto(const QString &carpeta) {
   Fila(carpeta, "TBMONEDA", {{"Id", "BS"}, {"Nombre", "Bolívar"}, {"Factor cambio", 1.0}, {"Moneda principal", true}});
   Fila(carpeta, "TBMONEDA", {{"Id", "US"}, {"Nombre", "Dólar"}, {"Factor cambio", 4.0}, {"Moneda principal", false}});
   Fila(carpeta, "TBCATEGO", {{"Id", "GEN"}, {"Nombre", "General"}, {"Tipo comisión", "0"}});
@@ -102,7 +103,7 @@ void PagarConDialogo(TCompras &c, TPagoDialogo p) {
     if (p.impuesto != 0) f.AsignarImpuesto(p.impuesto);
     if (p.credito != 0) {
       f.Credito = p.credito;
-      if (f.Muestra(fpEfectivo)) f.Efectivo = f.Restante(f.Efectivo);
+      if (f.Muestra(fpCompraEfectivo)) f.Efectivo = f.Restante(f.Efectivo);
       f.AsignarDias(p.dias);
     }
     f.Registrar();
@@ -113,21 +114,13 @@ void PagarConDialogo(TCompras &c, TPagoDialogo p) {
   };
 }
 
-int Registrar(TCompras &c) {
-  try {
-    return c.Registrar() ? 0 : -2;
-  } catch (const ETarsel &e) {
-    return e.Numero();
-  }
-}
-
 class CostoCompra : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(datos.Valido());
     carpeta = datos.Carpeta();
     SesionPrueba(contexto, carpeta);
-    PrepararDatos(carpeta);
+    PrepararDatosCosto(carpeta);
   }
   template <class T>
   std::unique_ptr<T> Nuevo(const QString &proveedor) {
@@ -189,7 +182,7 @@ struct CasoCostoCompra {
 
 // Average = (stock x average + cost / factor x quantity) / (stock + quantity); current cost =
 // cost x spread / factor; previous = the current cost when the line was entered.
-const CasoCostoCompra kCasos[] = {
+const CasoCostoCompra kCasosCostoCompra[] = {
     // 120 of goods, discount 12 and freight 6: 114 / 120 = 0.95 of every cost.
     // (10 x 10 + 12 x 10) / 20 = 11.00; 12 x 0.95 = 11.40.
     {"DescuentoYFlete", "P1", 10, 12, 12, 6, 0, 0.95, 20, 11.0, 11.4, 10, 20, 100},
@@ -222,7 +215,7 @@ TEST_P(CostoCompraCasos, TheDiscountAndFreightOfTheDialogReachTheCurrentCostButN
   EXPECT_NEAR(Producto("Número comprados", id), k.cantidad, 1e-9);
   EXPECT_NEAR(Producto("Monto comprado", id), k.cantidad * k.costo, 1e-9);
 }
-INSTANTIATE_TEST_SUITE_P(Casos, CostoCompraCasos, ::testing::ValuesIn(kCasos),
+INSTANTIATE_TEST_SUITE_P(Casos, CostoCompraCasos, ::testing::ValuesIn(kCasosCostoCompra),
                          [](const auto &i) { return std::string(i.param.nombre); });
 
 // ---- The price adjustment of a purchase at a new cost ------------------------------------------

@@ -13,6 +13,7 @@
 #include "core/base/contexto.h"
 #include "core/base/excepciones.h"
 #include "core/base/numeros.h"
+#include "purchases/auxiliares_test.h"
 #include "purchases/devolucion_compra.h"
 #include "purchases/factura_compra.h"
 #include "purchases/forma_pago_compra.h"
@@ -27,16 +28,6 @@ using tarsel_test::DatosMaestros;
 using tarsel_test::Fila;
 using tarsel_test::Numero;
 using tarsel_test::SesionPrueba;
-
-constexpr double kCentavo = 0.005;
-
-int Registrar(TCompras &c) {
-  try {
-    return c.Registrar() ? 0 : -2;
-  } catch (const ETarsel &e) {
-    return e.Numero();
-  }
-}
 
 // The payment dialog as the window runs it: the document's proposal taken as it opens.
 bool DialogoComoSeAbre(TCompras &c) {
@@ -383,9 +374,9 @@ TEST(PagoCompraDeNada, NeverCoversATotal) {
   d.F1.TotalNeto = 40;
   d.F1.Impuesto = 10;
   d.F1.TotalOperacion = 50;
-  for (const std::uint32_t filas : {0u, static_cast<std::uint32_t>(fpEfectivo | fpCredito)}) {
+  for (const std::uint32_t filas : {0u, static_cast<std::uint32_t>(fpCompraEfectivo | fpCompraCredito)}) {
     TFormaDePagoCompra f;
-    f.Preparar(fpTotalPagar | filas, TFormaPago(), d);
+    f.Preparar(fpCompraTotalPagar | filas, TFormaPago(), d);
     f.Efectivo = f.Credito = 0;
     try {
       f.Registrar();
@@ -396,7 +387,7 @@ TEST(PagoCompraDeNada, NeverCoversATotal) {
   }
   TFormaDePagoCompra sinCobro;
   sinCobro.SinCobro = true;
-  sinCobro.Preparar(fpTotalPagar, TFormaPago(), d);
+  sinCobro.Preparar(fpCompraTotalPagar, TFormaPago(), d);
   EXPECT_NO_THROW(sinCobro.Registrar());
 }
 

@@ -14,6 +14,7 @@
 
 #include "core/base/contexto.h"
 #include "core/base/excepciones.h"
+#include "purchases/auxiliares_test.h"
 #include "purchases/devolucion_compra.h"
 #include "purchases/factura_compra.h"
 #include "support/compras_prueba.h"
@@ -25,9 +26,7 @@ namespace {
 using tarsel_test::Fila;
 using tarsel_test::SesionPrueba;
 
-constexpr double kCentavo = 0.005;
-
-struct Caso {
+struct CasoDevolucionPartes {
   const char *nombre;
   const char *proveedor;
   const char *producto;
@@ -38,17 +37,9 @@ struct Caso {
   std::vector<std::vector<double>> ordenes;
   std::vector<double> totalesPrimerOrden;
 };
-void PrintTo(const Caso &c, std::ostream *os) { *os << c.nombre; }
+void PrintTo(const CasoDevolucionPartes &c, std::ostream *os) { *os << c.nombre; }
 
-int Registrar(TCompras &c) {
-  try {
-    return c.Registrar() ? 0 : -2;
-  } catch (const ETarsel &e) {
-    return e.Numero();
-  }
-}
-
-class DevolucionCompraPorPartes : public ::testing::TestWithParam<Caso> {
+class DevolucionCompraPorPartes : public ::testing::TestWithParam<CasoDevolucionPartes> {
  protected:
   void SetUp() override {
     ASSERT_TRUE(datos.Valido());
@@ -99,7 +90,7 @@ class DevolucionCompraPorPartes : public ::testing::TestWithParam<Caso> {
 };
 
 TEST_P(DevolucionCompraPorPartes, ThePartsReturnedInEveryOrderAddUpToWhatTheInvoiceCost) {
-  const Caso &c = GetParam();
+  const CasoDevolucionPartes &c = GetParam();
   int n = 0;
   for (const std::vector<double> &orden : c.ordenes) {
     SCOPED_TRACE(++n);
@@ -264,7 +255,7 @@ TEST_F(DevolucionCompraLibroPorPartes, EachReturnsBookRowTakesItsShareOfTheInvoi
 //     114.06, 114.07.
 //  C  6 x 19.99 = 119.94, discount 10, freight 5: 114.94, tax 18.3904 -> 18.39, 133.33; back 2, 1, 3
 //     and every other order.
-const Caso kCasos[] = {
+const CasoDevolucionPartes kCasosDevolucionPartes[] = {
     {"DescuentoYFlete", "PR1", "P1", 3, 100, 10, 5, false, 300, 295, 295, 47.20, 342.20,
      {{1, 1, 1}, {1, 2}, {2, 1}}, {114.07, 114.06, 114.07}},
     {"DescuentoYFleteACredito", "PR4", "P1", 3, 100, 10, 5, true, 300, 295, 295, 47.20, 342.20,
@@ -273,7 +264,7 @@ const Caso kCasos[] = {
      {{2, 1, 3}, {2, 3, 1}, {1, 2, 3}, {1, 3, 2}, {3, 2, 1}, {3, 1, 2}}, {}},
 };
 
-INSTANTIATE_TEST_SUITE_P(Compras, DevolucionCompraPorPartes, ::testing::ValuesIn(kCasos),
-                         [](const ::testing::TestParamInfo<Caso> &i) { return std::string(i.param.nombre); });
+INSTANTIATE_TEST_SUITE_P(Compras, DevolucionCompraPorPartes, ::testing::ValuesIn(kCasosDevolucionPartes),
+                         [](const ::testing::TestParamInfo<CasoDevolucionPartes> &i) { return std::string(i.param.nombre); });
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include "accounts/cuentas.h"
 #include "core/base/tablas.h"
 #include "platform/inifile.h"
+#include "purchases/auxiliares_test.h"
 #include "purchases/devolucion_compra.h"
 #include "purchases/factura_compra.h"
 #include "purchases/forma_pago_compra.h"
@@ -38,7 +39,7 @@ using tarsel_test::DatosMaestros;
 
 using TInterfazDocumentos = tarsel_test::TInterfazComprasPrueba;
 
-void PrepararDatos(const QString &carpeta) {
+void PrepararDatosDocumentos(const QString &carpeta) {
   Fila(carpeta, "TBMONEDA", {{"Id", "BS"}, {"Nombre", "Bolívar"}, {"Factor cambio", 1.0}, {"Moneda principal", true}});
   Fila(carpeta, "TBCATEGO", {{"Id", "GEN"}, {"Nombre", "General"}, {"Tipo comisión", "0"}});
   Fila(carpeta, "TBPROVEE", {{"Id", "PR1"}, {"Nombre", "Proveedor Uno"}, {"Denominación fiscal", "NA"}});
@@ -85,14 +86,6 @@ void PagarCon(TCompras &c, double credito) {
   };
 }
 
-int Registrar(TCompras &c, bool pendiente = false) {
-  try {
-    return (pendiente ? c.RegistrarPendiente() : c.Registrar()) ? 0 : -2;
-  } catch (const ETarsel &e) {
-    return e.Numero();
-  }
-}
-
 int NumeroProveedor(TCompras &c, const QString &numero) {
   try {
     c.AsignarNumeroProveedor(numero);
@@ -116,7 +109,7 @@ class DocumentosCompra : public ::testing::Test {
     ASSERT_TRUE(datos.Valido());
     carpeta = datos.Carpeta();
     SesionPrueba(contexto, carpeta);
-    PrepararDatos(carpeta);
+    PrepararDatosDocumentos(carpeta);
   }
   template <class T>
   std::unique_ptr<T> Nuevo(const QString &proveedor = "PR1") {

@@ -27,7 +27,7 @@ void TFormaDePagoCompra::Preparar(std::uint32_t opciones, const TFormaPago &pago
   desglose_ = desglose;
   const TDesgloseFormato1 &d = desglose.F1;
   TotalItems = d.TotalItems;
-  if (Muestra(fpDescuentoProductos)) {
+  if (Muestra(fpCompraDescuentoProductos)) {
     PrimerDescuento = d.DescuentoProductos;
     const LD suma = static_cast<LD>(PrimerDescuento) + TotalItems;
     PorcPrimerDescuento = suma != 0 ? RedondearDosDecimales(PrimerDescuento / suma * 100) : 0;
@@ -38,38 +38,38 @@ void TFormaDePagoCompra::Preparar(std::uint32_t opciones, const TFormaPago &pago
     porc = TotalItems > 0 ? RedondearDosDecimales(static_cast<LD>(monto) / TotalItems * 100) : 0;
     if (!(TotalItems > 0)) monto = 0;
   };
-  if (Muestra(fpDescuento)) porcentaje(SegundoDescuento, PorcSegundoDescuento, d.Descuento);
-  if (Muestra(fpFlete)) porcentaje(Flete, PorcFlete, d.Flete);
+  if (Muestra(fpCompraDescuento)) porcentaje(SegundoDescuento, PorcSegundoDescuento, d.Descuento);
+  if (Muestra(fpCompraFlete)) porcentaje(Flete, PorcFlete, d.Flete);
   TotalNeto = d.TotalNeto;
   Impuesto = d.Impuesto;
   PorcImpuesto = RedondearDosDecimales(PorcImpuestoDesglose());
   SinCreditoFiscal = d.MontoSinCreditoFiscal;
   TotalOperacion = d.TotalOperacion;
   // Hidden rows hold nothing: only what is shown is paid.
-  Efectivo = Muestra(fpEfectivo) ? pago.Efectivo : 0;
-  Cheque = Muestra(fpCheque) ? pago.Cheque : 0;
+  Efectivo = Muestra(fpCompraEfectivo) ? pago.Efectivo : 0;
+  Cheque = Muestra(fpCompraCheque) ? pago.Cheque : 0;
   NumeroCheque = pago.NumeroCheque;
-  Tarjeta = Muestra(fpTarjeta) ? pago.Tarjeta : 0;
+  Tarjeta = Muestra(fpCompraTarjeta) ? pago.Tarjeta : 0;
   NumeroTarjeta = pago.NumeroTarjeta;
   CodigoTarjeta = pago.TipoTarjeta;
-  Retencion = Muestra(fpRetencion) ? pago.Retencion : 0;
-  Credito = Muestra(fpCredito) ? pago.Credito : 0;
+  Retencion = Muestra(fpCompraRetencion) ? pago.Retencion : 0;
+  Credito = Muestra(fpCompraCredito) ? pago.Credito : 0;
   DescuentoProntoPago = pago.DescuentoProntoPago;
   DocumentoDevolucion = pago.DocumentoDevuelto;
   // The date is kept also when it cannot be edited: it is what the document is saved with.
   Emision = desglose.Emision.date().isValid() ? desglose.Emision.date() : plat::Now().date();
   Dias = 0;
-  Vence = Emision.addDays(Muestra(fpCredito) ? pago.DiasCredito : 0);
+  Vence = Emision.addDays(Muestra(fpCompraCredito) ? pago.DiasCredito : 0);
   Nota = desglose.Nota;
   Vuelto = 0;
   MarcaEfectivo = MarcaCheque = MarcaTarjeta = MarcaCredito = false;
-  if (Muestra(fpEfectivo)) {
+  if (Muestra(fpCompraEfectivo)) {
     Efectivo = 0;
     Efectivo = Restante(0);
-  } else if (Muestra(fpCheque)) {
+  } else if (Muestra(fpCompraCheque)) {
     Cheque = 0;
     Cheque = Restante(0);
-  } else if (Muestra(fpTarjeta)) {
+  } else if (Muestra(fpCompraTarjeta)) {
     Tarjeta = 0;
     Tarjeta = Restante(0);
   }
@@ -99,7 +99,7 @@ void TFormaDePagoCompra::Recalcular(bool completo) {
     TotalOperacion = static_cast<double>(static_cast<LD>(TotalNeto) + Impuesto + SinCreditoFiscal);
   }
   if (completo) PorcImpuesto = RedondearDosDecimales(PorcImpuestoDesglose());
-  if (Muestra(fpRetencion) && !PartesPropuestas)
+  if (Muestra(fpCompraRetencion) && !PartesPropuestas)
     Retencion = RedondearDosDecimales(static_cast<LD>(TotalOperacion) * PorcRetencion);
   double *caja = nullptr;
   double prueba = 0;
@@ -109,7 +109,7 @@ void TFormaDePagoCompra::Recalcular(bool completo) {
   } else if (Cheque > 0) {
     caja = &Cheque;
     prueba = Restante(Cheque);
-  } else if (Muestra(fpTarjeta) && Tarjeta > 0) {
+  } else if (Muestra(fpCompraTarjeta) && Tarjeta > 0) {
     caja = &Tarjeta;
     prueba = Restante(Tarjeta);
   }
@@ -117,7 +117,7 @@ void TFormaDePagoCompra::Recalcular(bool completo) {
 }
 
 void TFormaDePagoCompra::ActualizarVuelto() {
-  if (!Muestra(fpVuelto)) return;
+  if (!Muestra(fpCompraVuelto)) return;
   Vuelto = VueltoDePago(static_cast<LD>(Efectivo) + Cheque + Tarjeta + Retencion + Credito + DescuentoProntoPago,
                         TotalOperacion);
 }
@@ -287,13 +287,13 @@ void TFormaDePagoCompra::Registrar(const std::function<bool(const QString &)> &r
   ComprobarPartesPago<TCampoPagoCompra>(
       {{"Descuento", SegundoDescuento, TCampoPagoCompra::Ninguno}, {"Flete", Flete, TCampoPagoCompra::Ninguno}},
       [](const ETarsel &e, TCampoPagoCompra caja) { return EFormaPagoCompra(e.Texto(), e.Numero(), caja); });
-  const bool algunPago = Muestra(fpEfectivo) || Muestra(fpCheque) || Muestra(fpTarjeta) || Muestra(fpRetencion) ||
-                         Muestra(fpCredito);
+  const bool algunPago = Muestra(fpCompraEfectivo) || Muestra(fpCompraCheque) || Muestra(fpCompraTarjeta) ||
+                         Muestra(fpCompraRetencion) || Muestra(fpCompraCredito);
   // Only a document that moves no money goes without payment rows; any other pays its total.
   const LD suma = algunPago || !SinCobro
                       ? static_cast<LD>(Efectivo) + Cheque + Tarjeta + Retencion + Credito + DescuentoProntoPago
                                          : static_cast<LD>(RedondearDosDecimales(TotalOperacion));
-  if (!PagoCuadra(suma, algunPago && Muestra(fpVuelto) ? Vuelto : 0.0, TotalOperacion))
+  if (!PagoCuadra(suma, algunPago && Muestra(fpCompraVuelto) ? Vuelto : 0.0, TotalOperacion))
     throw EFormaPagoCompra(1024, TCampoPagoCompra::Pagos);
   // Change comes out of the cash drawer only: a cheque, a card or a credit above what is owed
   // would book more than the invoice.
@@ -302,7 +302,7 @@ void TFormaDePagoCompra::Registrar(const std::function<bool(const QString &)> &r
                                                : TCampoPagoCompra::Credito;
   ComprobarVueltoEnEfectivo(Vuelto, Efectivo,
                             [campo](const ETarsel &e) { return EFormaPagoCompra(e.Texto(), e.Numero(), campo); });
-  const bool opcionales = Muestra(fpNumerosOpcionales);
+  const bool opcionales = Muestra(fpCompraNumerosOpcionales);
   if (Cheque > 0 && NumeroCheque.trimmed().isEmpty() && !opcionales)
     throw EFormaPagoCompra(1025, TCampoPagoCompra::NumeroCheque);
   if (Tarjeta > 0 && NumeroTarjeta.trimmed().isEmpty() && !opcionales)
@@ -313,13 +313,13 @@ void TFormaDePagoCompra::Registrar(const std::function<bool(const QString &)> &r
     Vence = Emision;
     Dias = 0;
   }
-  if (Muestra(fpReciboDevolucion) && Credito > 0 && reciboExiste && reciboExiste(DocumentoDevolucion))
+  if (Muestra(fpCompraReciboDevolucion) && Credito > 0 && reciboExiste && reciboExiste(DocumentoDevolucion))
     throw EFormaPagoCompra(1107, TCampoPagoCompra::DocumentoDevolucion);
 }
 
 TFormaPago TFormaDePagoCompra::ObtenerFormaPago() const {
   TFormaPago p = pago_;
-  p.Efectivo = Muestra(fpVuelto) ? EfectivoSinVuelto(Efectivo, Vuelto) : Efectivo;
+  p.Efectivo = Muestra(fpCompraVuelto) ? EfectivoSinVuelto(Efectivo, Vuelto) : Efectivo;
   p.Cambio = Vuelto;
   p.Cheque = Cheque;
   p.Tarjeta = Tarjeta;
@@ -356,7 +356,7 @@ void TFormaDePagoCompra::ObtenerDesglose(TDesgloseOperacion &desglose) const {
 
 std::uint32_t MascaraFormaPagoCompra(const TCompras &compra) {
   std::uint32_t m = compra.MaximosDiasDeCredito > 0 ? 0x61DFE : 0x615FE;
-  if (!compra.AplicarRetencion) m ^= fpRetencion;
+  if (!compra.AplicarRetencion) m ^= fpCompraRetencion;
   return m;
 }
 

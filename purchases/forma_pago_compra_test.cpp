@@ -77,7 +77,7 @@ TEST(FormaPagoCompra, TheFirstPaymentShownTakesWhatIsLeftAfterTheRetention) {
   EXPECT_EQ(Refusal(f), 0);
 }
 
-struct Caso {
+struct CasoRechazo {
   const char *nombre;
   std::uint32_t mascara;
   std::function<void(TFormaDePagoCompra &)> escribir;
@@ -86,17 +86,17 @@ struct Caso {
 
 TEST(FormaPagoCompra, RegistrationRefusals) {
   const auto reciboDado = [](const QString &n) { return n == QLatin1String("ND-7"); };
-  const Caso casos[] = {
+  const CasoRechazo casos[] = {
       {"cash covers all", kFactura, [](TFormaDePagoCompra &) {}, 0},
       {"short by one cent", kFactura, [](TFormaDePagoCompra &f) { f.Efectivo = 124.99; }, 1024},
       {"overpaid without a change box", kFactura, [](TFormaDePagoCompra &f) { f.Efectivo = 130; }, 1024},
-      {"change out of cash", kFactura | fpVuelto,
+      {"change out of cash", kFactura | fpCompraVuelto,
        [](TFormaDePagoCompra &f) {
          f.Efectivo = 200;
          f.ActualizarVuelto();
        },
        0},
-      {"change out of a cheque", kFactura | fpVuelto,
+      {"change out of a cheque", kFactura | fpCompraVuelto,
        [](TFormaDePagoCompra &f) {
          f.Efectivo = 0;
          f.Cheque = 200;
@@ -104,14 +104,14 @@ TEST(FormaPagoCompra, RegistrationRefusals) {
          f.ActualizarVuelto();
        },
        kMensajeVueltoSoloEfectivo},
-      {"change out of a credit", kFactura | fpVuelto,
+      {"change out of a credit", kFactura | fpCompraVuelto,
        [](TFormaDePagoCompra &f) {
          f.Efectivo = 10;
          f.Credito = 140;
          f.ActualizarVuelto();
        },
        kMensajeVueltoSoloEfectivo},
-      {"cheque without number", kFactura & ~fpNumerosOpcionales,
+      {"cheque without number", kFactura & ~fpCompraNumerosOpcionales,
        [](TFormaDePagoCompra &f) {
          f.Efectivo = 0;
          f.Cheque = 125;
@@ -124,7 +124,7 @@ TEST(FormaPagoCompra, RegistrationRefusals) {
          f.Cheque = 125;
        },
        0},
-      {"card without number", (kFactura | fpTarjeta) & ~fpNumerosOpcionales,
+      {"card without number", (kFactura | fpCompraTarjeta) & ~fpCompraNumerosOpcionales,
        [](TFormaDePagoCompra &f) {
          f.Efectivo = 0;
          f.Tarjeta = 125;
@@ -144,14 +144,14 @@ TEST(FormaPagoCompra, RegistrationRefusals) {
          f.AsignarDias(30);
        },
        0},
-      {"return receipt already booked", kFactura | fpReciboDevolucion,
+      {"return receipt already booked", kFactura | fpCompraReciboDevolucion,
        [](TFormaDePagoCompra &f) {
          f.Efectivo = 0;
          f.Credito = 125;
          f.DocumentoDevolucion = "ND-7";
        },
        1107},
-      {"another return receipt", kFactura | fpReciboDevolucion,
+      {"another return receipt", kFactura | fpCompraReciboDevolucion,
        [](TFormaDePagoCompra &f) {
          f.Efectivo = 0;
          f.Credito = 125;
@@ -167,7 +167,7 @@ TEST(FormaPagoCompra, RegistrationRefusals) {
        1024},
       {"a sole cash follows the total", kFactura, [](TFormaDePagoCompra &f) { f.AsignarSegundoDescuento(10); }, 0},
   };
-  for (const Caso &c : casos) {
+  for (const CasoRechazo &c : casos) {
     TFormaDePagoCompra f = Dialogo(c.mascara);
     c.escribir(f);
     EXPECT_EQ(Refusal(f, reciboDado), c.mensaje) << c.nombre;
@@ -175,7 +175,7 @@ TEST(FormaPagoCompra, RegistrationRefusals) {
 }
 
 TEST(FormaPagoCompra, ChangeIsTheCashAboveTheTotalAndTheCashReturnedIsWhatStays) {
-  TFormaDePagoCompra f = Dialogo(kFactura | fpVuelto);
+  TFormaDePagoCompra f = Dialogo(kFactura | fpCompraVuelto);
   f.Efectivo = 200;
   f.ActualizarVuelto();
   EXPECT_DOUBLE_EQ(f.Vuelto, 75);
@@ -194,7 +194,7 @@ TEST(FormaPagoCompra, ACashPaymentOfTheTotalToTheCentOwesNoChange) {
   d.F1.TotalOperacion = 125.856;
   TFormaDePagoCompra f;
   f.MaximosDiasDeCredito = 30;
-  f.Preparar(kFactura | fpVuelto, TFormaPago{}, d);
+  f.Preparar(kFactura | fpCompraVuelto, TFormaPago{}, d);
   f.Efectivo = 125.86;
   f.ActualizarVuelto();
   EXPECT_DOUBLE_EQ(f.Vuelto, 0);
@@ -257,7 +257,7 @@ TEST(FormaPagoCompra, CreditTermsStayWithinTheProvidersDays) {
 
 TEST(FormaPagoCompra, WithoutCreditRegistrationPutsTheDueDateOnTheEmission) {
   TFormaDePagoCompra f = Dialogo(kSinCredito);
-  EXPECT_FALSE(f.Muestra(fpCredito));
+  EXPECT_FALSE(f.Muestra(fpCompraCredito));
   f.Vence = f.Emision.addDays(9);
   ASSERT_EQ(Refusal(f), 0);
   EXPECT_EQ(f.Vence, f.Emision);

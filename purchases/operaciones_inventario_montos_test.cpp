@@ -28,7 +28,7 @@ struct Ficha {
   double cantidad, dep[5], cargos, montoCargos, descargos, montoDescargos;
 };
 
-struct Linea {
+struct LineaOperacion {
   double cantidad;
   int deposito;
 };
@@ -36,7 +36,7 @@ struct Linea {
 struct CasoOperacion {
   const char *nombre;
   const char *producto;
-  std::vector<Linea> lineas;
+  std::vector<LineaOperacion> lineas;
   Ficha despues;
   double montoTotal;      // the header's sum of the line totals
   QList<double> totales;  // each line's total
@@ -46,7 +46,7 @@ struct CasoOperacion {
 // 7.50, 2 charges for 100.00 and 1 discharge for -15.00 already. B2: stock 2 in warehouse 1 at
 // 4.00. C12: 5 boxes of 12 in warehouse 1 at 60.00 a box, fractional. U1: priced in dollars
 // (factor 4), 3 in warehouse 2 at 10.00 dollars.
-const CasoOperacion kCasos[] = {
+const CasoOperacion kCasosOperacion[] = {
     // +6 in 1 and -4 in 3: 30 + 6 - 4 = 32; warehouse 1 20 + 6 = 26, warehouse 3 10 - 4 = 6;
     // charges 2 + 1 = 3 for 100 + 6 x 7.50 = 145; discharges 1 + 1 = 2 for -15 - 4 x 7.50 = -45.
     {"EntradaYSalida", "A1", {{6, 1}, {-4, 3}}, {32, {26, 0, 6, 0, 0}, 3, 145, 2, -45}, 15, {45, -30}},
@@ -125,7 +125,7 @@ TEST_P(OperacionMontos, LaExistenciaLosCargosYLosDescargos) {
   const double promedio = Campo(c.producto, "Costo promedio"), actual = Campo(c.producto, "Costo actual"),
                anterior = Campo(c.producto, "Costo anterior"), sueltas = Campo(c.producto, "Unidades");
   auto op = Nueva();
-  for (const Linea &l : c.lineas) Agregar(*op, c.producto, l.cantidad, l.deposito);
+  for (const LineaOperacion &l : c.lineas) Agregar(*op, c.producto, l.cantidad, l.deposito);
   EXPECT_NEAR(op->Monto(), c.montoTotal, kCentimo);
   ASSERT_TRUE(op->Registrar());
   EXPECT_TRUE(interfaz.Avisos.isEmpty());
@@ -155,7 +155,7 @@ TEST_P(OperacionMontos, LaExistenciaLosCargosYLosDescargos) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Casos, OperacionMontos, ::testing::ValuesIn(kCasos),
+INSTANTIATE_TEST_SUITE_P(Casos, OperacionMontos, ::testing::ValuesIn(kCasosOperacion),
                          [](const ::testing::TestParamInfo<CasoOperacion> &i) { return std::string(i.param.nombre); });
 
 // A sale of 3 at another station while the count was typed: the operation adds its 6 to the

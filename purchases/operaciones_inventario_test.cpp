@@ -26,7 +26,7 @@ using tarsel_test::SesionPrueba;
 using tarsel_test::DatosMaestros;
 
 // The person in front of the lines: the serials the test gives, nothing else.
-class TInterfazPrueba : public TInterfazItem {
+class TInterfazSeriales : public TInterfazItem {
  public:
   void Sonido(TSonidoItem) override {}
   bool VerificarFactorCambio(plat::Table *) override { return true; }
@@ -88,7 +88,7 @@ class OperacionesInventario : public ::testing::Test {
   DatosMaestros datos;
   QString carpeta;
   TContextoInstalado contexto;
-  TInterfazPrueba interfaz;
+  TInterfazSeriales interfaz;
 };
 
 TEST_F(OperacionesInventario, InAndOutOfOneProductInWarehouseTwo) {

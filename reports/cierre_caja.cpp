@@ -8,11 +8,9 @@
 #include "core/base/textos.h"
 #include "platform/report/datasource.h"
 #include "platform/report/format.h"
+#include "reports/auxiliares.h"
 
 namespace {
-
-const QString kCorta = QStringLiteral("dd/MM/yyyy");
-QString S(const char *t) { return QString::fromUtf8(t); }
 
 const QStringList kVentas = {S("VentaContadoSinImpuesto"), S("VentaCreditoSinImpuesto"), S("VentaImpuesto"),
                              S("VentaContado"), S("VentaCredito"), S("VentaRetencion"), S("VentaEfectivo"),

@@ -8,10 +8,9 @@
 #include "documents/partes_devueltas.h"
 #include "platform/report/datasource.h"
 #include "platform/report/format.h"
+#include "reports/auxiliares.h"
 
 namespace {
-
-QString S(const char *t) { return QString::fromUtf8(t); }
 
 // What a sales header earns a collections commission on: its amount without tax and without the
 // freight (the freight's own tax taken out when the invoice charged tax on it).

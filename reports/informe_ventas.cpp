@@ -8,17 +8,15 @@
 #include "core/base/tablas.h"
 #include "platform/report/datasource.h"
 #include "platform/report/format.h"
+#include "reports/auxiliares.h"
 
 namespace {
-
-const QString kCorta = QStringLiteral("dd/MM/yyyy");
-QString S(const char *t) { return QString::fromUtf8(t); }
 
 // The section words of the layout's band names, sections 1 to 5.
 const char *const kSeccion[5] = {"Ventas", "VentasPorVendedor", "Cobranza", "CobranzaPorVendedor", "ProductosFacturados"};
 
 double Signo(rpt::DataSource &s) { return s.value(S("Tipo documento")).toString() == QLatin1String("DEV") ? -1 : 1; }
-double Porcentaje(double parte, double todo) { return todo == 0 ? 0 : parte / todo * 100; }
+double PorcentajeDelTotal(double parte, double todo) { return todo == 0 ? 0 : parte / todo * 100; }
 
 }  // namespace
 
@@ -573,7 +571,7 @@ void TRepInformeVenta::ImprimirValor(int s, rpt::Control &c, QString &texto) {
   if ((s == 0 || s == 2) && tag >= 50 && tag <= 55) {
     const std::array<double, 3> &f = s == 0 ? FlujoVentas : FlujoCobranza;
     const double monto = f[(tag - 50) / 2];
-    return Formatear(c, texto, tag % 2 == 0 ? monto : Porcentaje(monto, f[0] + f[1] + f[2]));
+    return Formatear(c, texto, tag % 2 == 0 ? monto : PorcentajeDelTotal(monto, f[0] + f[1] + f[2]));
   }
   const TSuma &dia = SumaDia[s];
   if (s == 1 || s == 3) {
@@ -585,13 +583,13 @@ void TRepInformeVenta::ImprimirValor(int s, rpt::Control &c, QString &texto) {
     if (s == 1) {
       switch (tag) {
         case 7: return Formatear(c, texto, v[1] - v[2]);
-        case 8: return Formatear(c, texto, Porcentaje(v[1], delDia));
-        case 9: if (hay) Formatear(c, texto, Porcentaje(v[1], suyo)); return;
+        case 8: return Formatear(c, texto, PorcentajeDelTotal(v[1], delDia));
+        case 9: if (hay) Formatear(c, texto, PorcentajeDelTotal(v[1], suyo)); return;
         case 10: if (hay) Formatear(c, texto, suyo); return;
-        case 11: if (hay) Formatear(c, texto, Porcentaje(suyo, delMes)); else texto.clear(); return;
+        case 11: if (hay) Formatear(c, texto, PorcentajeDelTotal(suyo, delMes)); else texto.clear(); return;
         case 207: return Formatear(c, texto, dia[1] - dia[2]);
         case 208: case 211: return Formatear(c, texto, 100);
-        case 209: return Formatear(c, texto, Porcentaje(delDia, delMes));
+        case 209: return Formatear(c, texto, PorcentajeDelTotal(delDia, delMes));
         case 210: return Formatear(c, texto, delMes);
         default: break;
       }
@@ -600,12 +598,12 @@ void TRepInformeVenta::ImprimirValor(int s, rpt::Control &c, QString &texto) {
       return;
     }
     switch (tag) {
-      case 4: return Formatear(c, texto, Porcentaje(v[1], delDia));
-      case 5: if (hay) Formatear(c, texto, Porcentaje(v[1], suyo)); return;
+      case 4: return Formatear(c, texto, PorcentajeDelTotal(v[1], delDia));
+      case 5: if (hay) Formatear(c, texto, PorcentajeDelTotal(v[1], suyo)); return;
       case 6: if (hay) Formatear(c, texto, suyo); return;
-      case 7: if (hay) Formatear(c, texto, Porcentaje(suyo, delMes)); else texto.clear(); return;
+      case 7: if (hay) Formatear(c, texto, PorcentajeDelTotal(suyo, delMes)); else texto.clear(); return;
       case 204: case 207: return Formatear(c, texto, 100);
-      case 205: return Formatear(c, texto, Porcentaje(delDia, delMes));
+      case 205: return Formatear(c, texto, PorcentajeDelTotal(delDia, delMes));
       case 206: return Formatear(c, texto, delMes);
       default: break;
     }

@@ -7,10 +7,9 @@
 #include "core/base/tipos.h"
 #include "platform/report/datasource.h"
 #include "platform/report/format.h"
+#include "reports/auxiliares.h"
 
 namespace {
-
-const QString kCorta = QStringLiteral("dd/MM/yyyy");
 
 QStringList EtiquetasTotales(int tipo) {
   if (tipo == 1)

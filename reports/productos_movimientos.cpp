@@ -4,6 +4,7 @@
 
 #include "core/base/tipos.h"
 #include "platform/report/format.h"
+#include "reports/auxiliares.h"
 #include "reports/productos_mult.h"
 
 namespace {
@@ -28,12 +29,7 @@ bool EstadoAceptado(plat::Table &t, int fuente) {
 
 bool RegistradoODevuelto(const QString &s) { return s.startsWith(QLatin1Char('D')) || s.startsWith(QLatin1Char('R')); }
 
-QString Cifra(rpt::Control &c, double v) {
-  if (auto *e = dynamic_cast<rpt::Expr *>(&c)) return rpt::FormatNumber(e->mask, v);
-  return rpt::FormatGeneral(v);
-}
-
-double Porcentaje(double beneficio, double costo) {
+double PorcentajeSobreCosto(double beneficio, double costo) {
   if (beneficio == 0) return 0;
   if (costo != 0) return static_cast<double>(static_cast<long double>(beneficio) / costo * 100);
   return beneficio > 0 ? 100 : -100;
@@ -108,7 +104,7 @@ void TProductosMult::CalcularUtilidad() {
   if (u.Beneficio == 0) {
     u.PorcentajeBeneficio = 0;
   } else if (u.CostoVentas != 0) {
-    u.PorcentajeBeneficio = Porcentaje(u.Beneficio, u.CostoVentas);
+    u.PorcentajeBeneficio = PorcentajeSobreCosto(u.Beneficio, u.CostoVentas);
   } else if (std::nearbyint(u.Beneficio) == 0) {  // halves to the even number: 0.5 is 0
     u.Beneficio = 0;
     u.PorcentajeBeneficio = 0;
@@ -165,7 +161,7 @@ void TProductosMult::ImprimirUtilidad(rpt::Control &c, QString &texto) {
     case 7: v = s[TUtiPPro::kCostoVentas]; break;
     case 8: v = s[TUtiPPro::kBeneficio]; break;
     case 9:
-      v = nivel == 0 ? u.PorcentajeBeneficio : Porcentaje(s[TUtiPPro::kBeneficio], s[TUtiPPro::kCostoVentas]);
+      v = nivel == 0 ? u.PorcentajeBeneficio : PorcentajeSobreCosto(s[TUtiPPro::kBeneficio], s[TUtiPPro::kCostoVentas]);
       break;
     default: return;
   }

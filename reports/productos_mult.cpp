@@ -11,13 +11,14 @@
 #include "core/base/tipos.h"
 #include "platform/report/datasource.h"
 #include "platform/report/format.h"
+#include "reports/auxiliares.h"
 
 
 namespace {
 
-const int kCatalogo[7] = {0, 4240, 4595, 4275, 4315, 4255, 4298};
+const int kCatalogoProductos[7] = {0, 4240, 4595, 4275, 4315, 4255, 4298};
 
-bool Valido(int tipo) { return tipo >= 1 && tipo <= 6; }
+bool TipoProductosValido(int tipo) { return tipo >= 1 && tipo <= 6; }
 
 // The prices a listing may show, with their bits.
 const struct {
@@ -34,39 +35,30 @@ bool Verdadero(const QVariant &v) {
   return !s.isEmpty() && QStringLiteral("TtYy").contains(s.at(0));
 }
 
-QString Texto(const char *s) { return QString::fromUtf8(s); }
-
-// The value a numeric label prints: with its mask when it is an expression, in the general form
-// otherwise.
-QString Cifra(rpt::Control &c, double v) {
-  if (auto *e = dynamic_cast<rpt::Expr *>(&c)) return rpt::FormatNumber(e->mask, v);
-  return rpt::FormatGeneral(v);
-}
-
 }  // namespace
 
 TProductosMult::TProductosMult(int tipo) : tipo_(tipo), f_(std::make_unique<TCampos>()) {}
 
 TProductosMult::~TProductosMult() = default;
 
-int TProductosMult::IdCatalogo(int tipo) { return Valido(tipo) ? kCatalogo[tipo] : 0; }
+int TProductosMult::IdCatalogo(int tipo) { return TipoProductosValido(tipo) ? kCatalogoProductos[tipo] : 0; }
 
 TDescripcionFiltro TProductosMult::Descripcion(int tipo) {
   TDescripcionFiltro d;
-  if (!Valido(tipo)) return d;
+  if (!TipoProductosValido(tipo)) return d;
   d.Orden(QStringLiteral("rgOrdenarPor"), QStringLiteral("Ordenar"),
-          {Texto("Ordenar por 'Código' del Producto"), QStringLiteral("Ordenar por 'Nombre' del Producto")});
+          {S("Ordenar por 'Código' del Producto"), QStringLiteral("Ordenar por 'Nombre' del Producto")});
   TCajaFiltro &p = d.Rango(QStringLiteral("ID"), QStringLiteral("Productos"), QStringLiteral("TBINVENT"));
   p.CampoNombre = 3;
   p.ColumnasBusqueda = {3, 4, 0};
-  d.Rango(QStringLiteral("IDCat"), Texto("Categoría de Productos"), QStringLiteral("TBCATEGO"));
+  d.Rango(QStringLiteral("IDCat"), S("Categoría de Productos"), QStringLiteral("TBCATEGO"));
   d.Rango(QStringLiteral("IDPrv"), QStringLiteral("Proveedores"), QStringLiteral("TBPROVEE"));
   d.Deposito(QStringLiteral("Deposito"));
   d.Condicion(QStringLiteral("Referencia"), QStringLiteral("Referencia"));
   d.Condicion(QStringLiteral("Marca"), QStringLiteral("Marca"));
   d.Agrupar(QStringLiteral("cbAgruparPor"),
-            {Texto("Categoría de Productos"), QStringLiteral("Proveedor Principal"), QStringLiteral("Provedor secundario")});
-  d.Marca(QStringLiteral("chInicializarPorGrupo"), Texto("Comenzar una página por cada grupo")).Requiere = {
+            {S("Categoría de Productos"), QStringLiteral("Proveedor Principal"), QStringLiteral("Provedor secundario")});
+  d.Marca(QStringLiteral("chInicializarPorGrupo"), S("Comenzar una página por cada grupo")).Requiere = {
       QStringLiteral("cbAgruparPor")};
   d.ModoTexto(QStringLiteral("Imprimir solo texto (modo MS-DOS)"));
   auto avanzada = [&d](const QString &nombre, const QString &titulo, bool inicial = true) -> TCajaFiltro & {
@@ -83,10 +75,10 @@ TDescripcionFiltro TProductosMult::Descripcion(int tipo) {
       avanzada(QStringLiteral("chMostrarPreciosConImpuesto"), QStringLiteral("Con impuesto incluido")).Requiere = precio;
       avanzada(QStringLiteral("chMostrarExistencia"), QStringLiteral("Existencia"));
       avanzada(QStringLiteral("chIncluirExistenciaCero"), QStringLiteral("Incluir Productos con existencia cero"));
-      avanzada(QStringLiteral("chPrecioMaximo"), Texto("Precio Máximo")).Requiere = precio;
+      avanzada(QStringLiteral("chPrecioMaximo"), S("Precio Máximo")).Requiere = precio;
       avanzada(QStringLiteral("chPrecioOferta"), QStringLiteral("Precio Oferta")).Requiere = precio;
       avanzada(QStringLiteral("chPrecioMayor"), QStringLiteral("Precio Mayor")).Requiere = precio;
-      avanzada(QStringLiteral("chPrecioMinimo"), Texto("Precio Mínimo")).Requiere = precio;
+      avanzada(QStringLiteral("chPrecioMinimo"), S("Precio Mínimo")).Requiere = precio;
       break;
     }
     case 2:
@@ -98,9 +90,9 @@ TDescripcionFiltro TProductosMult::Descripcion(int tipo) {
       avanzada(QStringLiteral("chExistenciaTotal"), QStringLiteral("Existencia actual"));
       break;
     case 4: {
-      TCajaFiltro &t = d.Tipos(QStringLiteral("RxTipoTransaccion"), Texto("Mostrar los siguientes tipos de transacción"),
+      TCajaFiltro &t = d.Tipos(QStringLiteral("RxTipoTransaccion"), S("Mostrar los siguientes tipos de transacción"),
                                {{QStringLiteral("Facturas al Contado de Venta"), FCN},
-                                {Texto("Facturas a Crédito de Venta"), FCR},
+                                {S("Facturas a Crédito de Venta"), FCR},
                                 {QStringLiteral("Devoluciones de Venta"), DEV},
                                 {QStringLiteral("Notas de Entrega de Venta"), NET},
                                 {QStringLiteral("Facturas de Compra"), FCM},
@@ -113,8 +105,8 @@ TDescripcionFiltro TProductosMult::Descripcion(int tipo) {
     }
     case 5: {
       TCajaFiltro &e = d.Eleccion(QStringLiteral("rgValorComparativo"),
-                                  {Texto("La Cantidad Mínima"), Texto("La Cantidad Máxima"),
-                                   Texto("El promedio entre Cantidad Mínima y  Cantidad Máxima"), Texto("ó")});
+                                  {S("La Cantidad Mínima"), S("La Cantidad Máxima"),
+                                   S("El promedio entre Cantidad Mínima y  Cantidad Máxima"), S("ó")});
       e.Titulo = QStringLiteral("Tomar como valor comparativo");
       e.Avanzada = true;
       TCajaFiltro &n = d.Numero(QStringLiteral("EValorComparado"), 0, QString());
@@ -141,7 +133,7 @@ TDescripcionFiltro TProductosMult::Descripcion(int tipo) {
 // ---- Binding ---------------------------------------------------------------------------------
 
 bool TProductosMult::Enlazar(rpt::Report &reporte) {
-  if (!Valido(tipo_)) return false;
+  if (!TipoProductosValido(tipo_)) return false;
   reporte_ = &reporte;
   reporte.beforePrint = [this](rpt::Report &r, bool &p) {
     r.setTitle(TituloReporte(IdCatalogo(tipo_)));
@@ -265,12 +257,12 @@ bool TProductosMult::Enlazar(rpt::Report &reporte) {
   for (int n = 0; n < 5; ++n) f_->Existencia[n] = inventario_->fieldIndex(QStringLiteral("Existencia Deposito %1").arg(n + 1));
   // The product's fields a listing or the physical inventory may hide or restate.
   QStringList campos;
-  if (tipo_ == 1) campos = {Texto("Costo actual"), Texto("Precio máximo"), Texto("Precio oferta"), Texto("Precio mayor"),
-                            Texto("Precio mínimo"), QStringLiteral("Cantidad")};
+  if (tipo_ == 1) campos = {S("Costo actual"), S("Precio máximo"), S("Precio oferta"), S("Precio mayor"),
+                            S("Precio mínimo"), QStringLiteral("Cantidad")};
   if (tipo_ == 2)
     for (const char *c : {"Cantidad", "Existencia Deposito 1", "Existencia Deposito 2", "Existencia Deposito 3",
                           "Existencia Deposito 4", "Existencia Deposito 5"})
-      campos << Texto(c);
+      campos << S(c);
   for (rpt::Control *c : reporte.allControls()) {
     auto *t = dynamic_cast<rpt::DBText *>(c);
     if (!t || t->dataSet.compare(productos_->name, Qt::CaseInsensitive) != 0) continue;
@@ -703,10 +695,10 @@ void TProductosMult::ImprimirCampoProducto(rpt::Control &c, QString &texto) {
 void TProductosMult::MostrarCondiciones() {
   QStringList l;
   if (Opciones & kProdRango) AgregarRango(ProductoDesde, ProductoHasta, l, QStringLiteral("Producto(s): "));
-  if (Opciones & kProdRangoCategoria) AgregarRango(CatProductoDesde, CatProductoHasta, l, Texto("Categoría(s): "));
+  if (Opciones & kProdRangoCategoria) AgregarRango(CatProductoDesde, CatProductoHasta, l, S("Categoría(s): "));
   if (Opciones & kProdRangoProveedor) AgregarRango(ProveedorDesde, ProveedorHasta, l, QStringLiteral("Proveedor(es): "));
-  if (OperadorDeposito == QLatin1Char('D')) l << Texto("Depósito: Distinto a [") + NombreDeposito + QLatin1Char(']');
-  if (OperadorDeposito == QLatin1Char('I')) l << Texto("Depósito: Igual a [") + NombreDeposito + QLatin1Char(']');
+  if (OperadorDeposito == QLatin1Char('D')) l << S("Depósito: Distinto a [") + NombreDeposito + QLatin1Char(']');
+  if (OperadorDeposito == QLatin1Char('I')) l << S("Depósito: Igual a [") + NombreDeposito + QLatin1Char(']');
   if (OperadorReferencia == QLatin1Char('D')) l << QStringLiteral("Referencia: Distinta de [") + Referencia + QLatin1Char(']');
   if (OperadorReferencia == QLatin1Char('I'))
     l << (Referencia.isEmpty() ? QStringLiteral("Sin referencia definida") : QStringLiteral("Referencia: Igual a [") + Referencia + QLatin1Char(']'));
@@ -720,8 +712,8 @@ void TProductosMult::MostrarCondiciones() {
         nombre = moneda_->field(QStringLiteral("Nombre")).asString();
         break;
       }
-    l << (moneda_->eof() ? Texto("Los montos está expresados en su moneda original ya que no esta definida ninguna moneda local")
-                         : Texto("Los montos está expresados en ") + nombre);
+    l << (moneda_->eof() ? S("Los montos está expresados en su moneda original ya que no esta definida ninguna moneda local")
+                         : S("Los montos está expresados en ") + nombre);
   }
   if (tipo_ == 4 && !TiposTransaccion.isEmpty()) {
     QList<int> tipos = TiposTransaccion.values();
@@ -732,10 +724,10 @@ void TProductosMult::MostrarCondiciones() {
   }
   if (tipo_ == 5) {
     switch (ModoComparacion.toLatin1()) {
-      case 'A': l << Texto("Comparado con la 'Cantida Máxima'"); break;
+      case 'A': l << S("Comparado con la 'Cantida Máxima'"); break;
       case 'D': l << QStringLiteral("Comparado con el valor fijo : ") + rpt::FormatGeneral(ValorFijo); break;
-      case 'I': l << Texto("Comparado con la 'Cantida Mínima'"); break;
-      case 'P': l << Texto("Comparado con el promedio entre 'Cantida Mínima y Máxima'"); break;
+      case 'I': l << S("Comparado con la 'Cantida Mínima'"); break;
+      case 'P': l << S("Comparado con el promedio entre 'Cantida Mínima y Máxima'"); break;
       default: break;
     }
   }

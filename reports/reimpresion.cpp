@@ -5,7 +5,7 @@
 
 namespace {
 
-struct TClase {
+struct TClaseReimpresion {
   int tipo;
   const char *item;
   const char *documentos;
@@ -15,7 +15,7 @@ struct TClase {
   const char *tipos;  // the stored type names the number lookup shows, separated by ","
 };
 
-const TClase kClases[] = {
+const TClaseReimpresion kClasesReimpresion[] = {
     {1, "mnRepReimprimirFacturaVenta", "TRVTAS", "TBCLIENT", 4419, true, "FCN,FCR"},
     {2, "mnRepReimprimirDevolucionVenta", "TRVTAS", "TBCLIENT", 4425, true, "DEV"},
     {3, "mnRepReimprimirPresupuestoVenta", "TRTVTAS", "TBCLIENT", 4430, true, "PVT"},
@@ -28,8 +28,8 @@ const TClase kClases[] = {
     {100, "mnRepReimprimirOperacionesInventario", "TROPINV", "", 4535, false, ""},
 };
 
-const TClase *Clase(int tipo) {
-  for (const TClase &c : kClases)
+const TClaseReimpresion *Clase(int tipo) {
+  for (const TClaseReimpresion &c : kClasesReimpresion)
     if (c.tipo == tipo) return &c;
   return nullptr;
 }
@@ -52,32 +52,32 @@ const QList<int> &TRepReimpresion::Tipos() {
 }
 
 int TRepReimpresion::IdFormato(int tipo) {
-  const TClase *c = Clase(tipo);
+  const TClaseReimpresion *c = Clase(tipo);
   return c ? c->formato : 0;
 }
 
 QString TRepReimpresion::ItemMenu(int tipo) {
-  const TClase *c = Clase(tipo);
+  const TClaseReimpresion *c = Clase(tipo);
   return c ? QString::fromLatin1(c->item) : QString();
 }
 
 QString TRepReimpresion::TablaDocumentos(int tipo) {
-  const TClase *c = Clase(tipo);
+  const TClaseReimpresion *c = Clase(tipo);
   return c ? QString::fromLatin1(c->documentos) : QString();
 }
 
 QString TRepReimpresion::TablaMaestra(int tipo) {
-  const TClase *c = Clase(tipo);
+  const TClaseReimpresion *c = Clase(tipo);
   return c ? QString::fromLatin1(c->maestra) : QString();
 }
 
 bool TRepReimpresion::NumerosRellenos(int tipo) {
-  const TClase *c = Clase(tipo);
+  const TClaseReimpresion *c = Clase(tipo);
   return c && c->rellenos;
 }
 
 QString TRepReimpresion::FiltroBusqueda(int tipo) {
-  const TClase *c = Clase(tipo);
+  const TClaseReimpresion *c = Clase(tipo);
   if (!c || !*c->tipos) return QString();
   // Returns are never pending: only the annulled ones are hidden.
   const bool devolucion = tipo == 2 || tipo == 6;
@@ -91,7 +91,7 @@ QString TRepReimpresion::FiltroBusqueda(int tipo) {
 
 TDescripcionFiltro TRepReimpresion::Descripcion(int tipo) {
   TDescripcionFiltro d;
-  const TClase *c = Clase(tipo);
+  const TClaseReimpresion *c = Clase(tipo);
   if (!c) return d;
   d.DiaOTodos(QStringLiteral("Fecha"), QStringLiteral("Mostrar todos los documentos"),
               QStringLiteral("&Desea reimprimir los documentos de hoy"));

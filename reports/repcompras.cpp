@@ -10,24 +10,17 @@
 #include "core/base/textos.h"
 #include "platform/report/datasource.h"
 #include "platform/report/format.h"
+#include "reports/auxiliares.h"
 
 namespace {
 
-const int kCatalogo[4] = {0, 4441, 4700, 4463};
-const QString kCorta = QStringLiteral("dd/MM/yyyy");
+const int kCatalogoCompras[4] = {0, 4441, 4700, 4463};
 
-bool Valido(int tipo) { return tipo >= 1 && tipo <= 3; }
-
-QString Texto(const char *s) { return QString::fromUtf8(s); }
+bool TipoComprasValido(int tipo) { return tipo >= 1 && tipo <= 3; }
 
 // The header amounts of the relation, in the order of its columns.
 const char *const kMontos[TRepCompras::kColumnas] = {"Total Factura", "Flete",     "Impuesto", "Total Operación",
                                                       "Retención",     "Contado",   "Crédito"};
-
-QString Cifra(rpt::Control &c, double v) {
-  if (auto *e = dynamic_cast<rpt::Expr *>(&c)) return rpt::FormatNumber(e->mask, v);
-  return rpt::FormatGeneral(v);
-}
 
 QString Clave(const QString &documento, const QString &tipo, const QString &proveedor) {
   return documento + QLatin1Char('\x1f') + tipo + QLatin1Char('\x1f') + proveedor;
@@ -62,14 +55,14 @@ TRepCompras::TRepCompras(int tipo) : tipo_(tipo) {}
 
 TRepCompras::~TRepCompras() = default;
 
-int TRepCompras::IdCatalogo(int tipo) { return Valido(tipo) ? kCatalogo[tipo] : 0; }
+int TRepCompras::IdCatalogo(int tipo) { return TipoComprasValido(tipo) ? kCatalogoCompras[tipo] : 0; }
 
 TDescripcionFiltro TRepCompras::Descripcion(int tipo) {
   TDescripcionFiltro d;
-  if (!Valido(tipo)) return d;
+  if (!TipoComprasValido(tipo)) return d;
   d.Dia(QStringLiteral("Fechas"));
   d.Rango(QStringLiteral("IDPrv"), QStringLiteral("Proveedor"), QStringLiteral("TBPROVEE"));
-  d.Rango(QStringLiteral("IDCatPrd"), Texto("Categoría de Productos"), QStringLiteral("TBCATEGO"));
+  d.Rango(QStringLiteral("IDCatPrd"), S("Categoría de Productos"), QStringLiteral("TBCATEGO"));
   d.Deposito(QStringLiteral("Deposito"));
   d.Producto(QStringLiteral("Producto"));
   TCajaFiltro &usuario = d.Rango(QStringLiteral("IDUsr"), QStringLiteral("Usuario"), QStringLiteral("TBSISSEG"));
@@ -78,21 +71,21 @@ TDescripcionFiltro TRepCompras::Descripcion(int tipo) {
   usuario.CodificarUsuario = true;
   if (tipo != 2) {
     d.Agrupar(QStringLiteral("cbAgruparPor"), {QStringLiteral("Proveedor"), QStringLiteral("Usuarios")});
-    d.Marca(QStringLiteral("chInicializarPorGrupo"), Texto("Comenzar una página por cada grupo")).Requiere = {
+    d.Marca(QStringLiteral("chInicializarPorGrupo"), S("Comenzar una página por cada grupo")).Requiere = {
         QStringLiteral("cbAgruparPor")};
   }
   d.ModoTexto(QStringLiteral("Imprimir en Modo MS-DOS (solo texto)"));
   if (tipo == 1) {
     // The choice reads as ticked while the documents are shown, which the two boxes below need.
     TCajaFiltro &e = d.Eleccion(QStringLiteral("rgTransacciones"),
-                                {Texto("Mostrar transacciones agrupadas por día"), Texto("Resumir transacciones por día")});
+                                {S("Mostrar transacciones agrupadas por día"), S("Resumir transacciones por día")});
     e.Opciones[0].Valor = 1;
     e.Opciones[1].Valor = 0;
     e.Inicial = 0;
     e.Avanzada = true;
     for (const auto &[nombre, titulo] : {std::pair{"chMostrarDetallesTransaccion", "Mostrar detalles de las transacciones"},
                                          std::pair{"chMostrarProductos", "Mostrar productos"}}) {
-      TCajaFiltro &m = d.Marca(QString::fromLatin1(nombre), Texto(titulo));
+      TCajaFiltro &m = d.Marca(QString::fromLatin1(nombre), S(titulo));
       m.Avanzada = true;
       m.Requiere = {QStringLiteral("rgTransacciones")};
     }
@@ -116,7 +109,7 @@ bool TRepCompras::AbrirTablas() {
 }
 
 bool TRepCompras::Enlazar(rpt::Report &reporte) {
-  if (!Valido(tipo_)) return false;
+  if (!TipoComprasValido(tipo_)) return false;
   reporte_ = &reporte;
   reporte.beforePrint = [this](rpt::Report &, bool &p) { AntesDeImprimirReporte(p); };
   condiciones_ = reporte.findBand(QStringLiteral("Condiciones"));
@@ -253,7 +246,7 @@ void TRepCompras::AplicarGrupos() {
     for (const char *n : {"GrupoPorDia", "PieGrupoPorDia"})
       if (rpt::Band *b = reporte_->findBand(QString::fromLatin1(n))) b->enabled = documentos;
     if (rpt::Band *b = reporte_->findBand(QStringLiteral("GrupoPorDia")))
-      b->expression = Texto("TRCMPS_Tabla.Emisión");
+      b->expression = S("TRCMPS_Tabla.Emisión");
     const bool productos = documentos && (Opciones & kCmpMostrarProductos);
     for (const char *n : {"EncabezadoDetalleProductos", "DetalleProductos", "PieDetalleProductos"})
       if (rpt::Band *b = reporte_->findBand(QString::fromLatin1(n))) b->enabled = productos;
@@ -295,7 +288,7 @@ bool TRepCompras::PasaDocumento(plat::Table &t, const QHash<QString, QList<TLine
       return false;
   }
   if (Opciones & kCmpRangoFecha) {
-    const QDate fecha = t.field(Texto("Emisión")).value().toDate();
+    const QDate fecha = t.field(S("Emisión")).value().toDate();
     if (fecha < FechaInicial || fecha > FechaFinal) return false;
   }
   return true;
@@ -320,8 +313,8 @@ QList<QVariantList> TRepCompras::Documentos(plat::Table &t, bool pendientes, QSt
     for (lt.first(); !lt.eof(); lt.next())
       lineas[Clave(lt.field(QStringLiteral("Documento")).asString(), lt.field(QStringLiteral("Tipo documento")).asString(),
                    lt.field(QStringLiteral("Proveedor")).asString())]
-          .append({lt.field(Texto("Id Categoría")).asString(), lt.field(QStringLiteral("Id Producto")).asString(),
-                   static_cast<int>(lt.field(Texto("Depósito")).value().toInt())});
+          .append({lt.field(S("Id Categoría")).asString(), lt.field(QStringLiteral("Id Producto")).asString(),
+                   static_cast<int>(lt.field(S("Depósito")).value().toInt())});
   }
   campos = CamposDe(t, kExtra);
   const int base = t.fieldCount();
@@ -354,7 +347,7 @@ QList<QVariantList> TRepCompras::Documentos(plat::Table &t, bool pendientes, QSt
     Q_ASSERT(f.size() == base + kExtra.size());
     filas << f;
   }
-  const int iFecha = campos.indexOf(Texto("Emisión")), iDoc = campos.indexOf(QStringLiteral("Documento"));
+  const int iFecha = campos.indexOf(S("Emisión")), iDoc = campos.indexOf(QStringLiteral("Documento"));
   std::stable_sort(filas.begin(), filas.end(), [base, iFecha, iDoc](const QVariantList &a, const QVariantList &b) {
     const QString ga = a[base].toString(), gb = b[base].toString();
     if (ga != gb) return ga < gb;
@@ -368,7 +361,7 @@ QList<QVariantList> TRepCompras::Documentos(plat::Table &t, bool pendientes, QSt
 // One row per group and day, with the day's sums and counts; the document's own fields empty.
 QList<QVariantList> TRepCompras::ResumirPorDia(const QList<QVariantList> &filas, const QStringList &campos) const {
   const int base = campos.indexOf(QStringLiteral("Grupo"));
-  const int iFecha = campos.indexOf(Texto("Emisión"));
+  const int iFecha = campos.indexOf(S("Emisión"));
   QList<QVariantList> r;
   for (const QVariantList &f : filas) {
     if (!r.isEmpty() && r.last()[base] == f[base] && r.last()[iFecha] == f[iFecha]) {
@@ -384,7 +377,7 @@ QList<QVariantList> TRepCompras::ResumirPorDia(const QList<QVariantList> &filas,
 }
 
 QList<QVariantList> TRepCompras::PorCategoria(QStringList &campos) {
-  campos = {Texto("Id Categoría"), QStringLiteral("Nombre"), QStringLiteral("Valor1"), QStringLiteral("Valor2"),
+  campos = {S("Id Categoría"), QStringLiteral("Nombre"), QStringLiteral("Valor1"), QStringLiteral("Valor2"),
             QStringLiteral("Valor3"), QStringLiteral("Valor4")};
   QMap<QString, std::array<double, 4>> sumas;
   plat::Table &t = *lineas_;
@@ -399,8 +392,8 @@ QList<QVariantList> TRepCompras::PorCategoria(QStringList &campos) {
     if ((Opciones & kCmpRangoDocumento) && (doc < DocumentoDesde || doc > DocumentoHasta)) continue;
     if ((Opciones & kCmpRangoProveedor) && (prv < ProveedorDesde || prv > ProveedorHasta)) continue;
     if ((Opciones & kCmpRangoUsuario) && (usuario < UsuarioDesde || usuario > UsuarioHasta)) continue;
-    const TLineaDoc l{t.field(Texto("Id Categoría")).asString(), t.field(QStringLiteral("Id Producto")).asString(),
-                      static_cast<int>(t.field(Texto("Depósito")).value().toInt())};
+    const TLineaDoc l{t.field(S("Id Categoría")).asString(), t.field(QStringLiteral("Id Producto")).asString(),
+                      static_cast<int>(t.field(S("Depósito")).value().toInt())};
     if (!PasaLinea(l)) continue;
     if (Opciones & kCmpRangoFecha) {
       const QDate fecha = t.field(QStringLiteral("Fecha")).value().toDate();
@@ -518,7 +511,7 @@ void TRepCompras::ImprimirTotal(rpt::Control &c, QString &texto) {
   const int tag = c.tag;
   if (tag == 1) {
     rpt::DataSource *s = principal_->source();
-    const QDate fecha = s && !s->eof() ? s->value(Texto("Emisión")).toDate() : QDate();
+    const QDate fecha = s && !s->eof() ? s->value(S("Emisión")).toDate() : QDate();
     texto = fecha.toString(kCorta);
     return;
   }
@@ -560,12 +553,12 @@ void TRepCompras::MostrarCondiciones() {
     AgregarRango(FechaInicial.toString(kCorta), FechaFinal.toString(kCorta), l, QStringLiteral("Fechas: "));
   if (Opciones & kCmpRangoProveedor) AgregarRango(ProveedorDesde, ProveedorHasta, l, QStringLiteral("Proveedores: "));
   if (Opciones & kCmpRangoCategoria)
-    AgregarRango(CatProductoDesde, CatProductoHasta, l, Texto("Categorías de Productos: "));
+    AgregarRango(CatProductoDesde, CatProductoHasta, l, S("Categorías de Productos: "));
   if (Opciones & kCmpProducto)
     l << (OperadorProducto == QLatin1Char('D') ? QStringLiteral("Producto: Distinto a [") : QStringLiteral("Producto: Igual a [")) +
              Producto + QLatin1Char(']');
   if (Opciones & kCmpDeposito)
-    l << (OperadorDeposito == QLatin1Char('D') ? Texto("Depósito: Distinto a [") : Texto("Depósito: Igual a [")) +
+    l << (OperadorDeposito == QLatin1Char('D') ? S("Depósito: Distinto a [") : S("Depósito: Igual a [")) +
              QString::number(Deposito) + QLatin1Char(']');
   if (Opciones & kCmpRangoUsuario) AgregarRango(UsuarioDesde, UsuarioHasta, l, QStringLiteral("Usuarios: "));
   if (Opciones & kCmpRangoDocumento) AgregarRango(DocumentoDesde, DocumentoHasta, l, QStringLiteral("Documentos: "));

@@ -7,31 +7,33 @@
 
 namespace {
 
-struct TClase {
+struct TClaseListado {
   int catalogo;
   const char *tabla, *palabra, *condicion;
 };
 // Kind 1 to 5; the word names the boxes, the condition label the range on the page.
-const TClase kClases[6] = {{0, "", "", ""},
+const TClaseListado kClasesListado[6] = {{0, "", "", ""},
                            {4096, "TBCLIENT", "Cliente", "Cliente (s): "},
                            {4160, "TBPROVEE", "Proveedor", "Proveedor (es): "},
                            {4355, "TBVENDED", "Vendedor", "Vendedor (es): "},
                            {4350, "TBCATEGO", "Categoría de Productos", "Categoría (s): "},
                            {4155, "TBCATCLI", "Categoría de Cliente", "Categoría Cliente (s): "}};
 
-bool Valido(int tipo) { return tipo >= 1 && tipo <= 5; }
+bool TipoListadoValido(int tipo) { return tipo >= 1 && tipo <= 5; }
 
 }  // namespace
 
 TRepListados::TRepListados(int tipo) : tipo_(tipo) {}
 
-int TRepListados::IdCatalogo(int tipo) { return Valido(tipo) ? kClases[tipo].catalogo : 0; }
-QString TRepListados::TablaMaestra(int tipo) { return Valido(tipo) ? QString::fromUtf8(kClases[tipo].tabla) : QString(); }
+int TRepListados::IdCatalogo(int tipo) { return TipoListadoValido(tipo) ? kClasesListado[tipo].catalogo : 0; }
+QString TRepListados::TablaMaestra(int tipo) {
+  return TipoListadoValido(tipo) ? QString::fromUtf8(kClasesListado[tipo].tabla) : QString();
+}
 
 TDescripcionFiltro TRepListados::Descripcion(int tipo) {
   TDescripcionFiltro d;
-  if (!Valido(tipo)) return d;
-  const QString palabra = QString::fromUtf8(kClases[tipo].palabra);
+  if (!TipoListadoValido(tipo)) return d;
+  const QString palabra = QString::fromUtf8(kClasesListado[tipo].palabra);
   d.Orden(QStringLiteral("rgOrdenarPor"), QStringLiteral("Ordenar"),
           {QStringLiteral("Ordenar por 'Código' de %1").arg(palabra), QStringLiteral("Ordenar por 'Nombre' del %1").arg(palabra)});
   d.Rango(QStringLiteral("IDMaster"), palabra, TablaMaestra(tipo));
@@ -50,7 +52,7 @@ TDescripcionFiltro TRepListados::Descripcion(int tipo) {
 }
 
 bool TRepListados::Enlazar(rpt::Report &reporte) {
-  if (!Valido(tipo_)) return false;
+  if (!TipoListadoValido(tipo_)) return false;
   reporte_ = &reporte;
   principal_ = reporte.findAs<rpt::DataSet>(TablaMaestra(tipo_) + QStringLiteral("_Tabla"));
   if (!principal_) return false;
@@ -187,7 +189,8 @@ void TRepListados::AntesDeImprimirGrupo(rpt::Band &, bool &imprimir) {
 
 void TRepListados::MostrarCondiciones() {
   QStringList l;
-  if (Opciones & kListadoRangoCodigo) AgregarRango(CodigoDesde, CodigoHasta, l, QString::fromUtf8(kClases[tipo_].condicion));
+  if (Opciones & kListadoRangoCodigo)
+    AgregarRango(CodigoDesde, CodigoHasta, l, QString::fromUtf8(kClasesListado[tipo_].condicion));
   if (tipo_ == 1 && (Opciones & kListadoRangoCategoria))
     AgregarRango(CatClienteDesde, CatClienteHasta, l, QStringLiteral("Categoría (s): "));
   Condiciones = l;

@@ -11,12 +11,9 @@
 #include "core/base/tipos.h"
 #include "platform/report/datasource.h"
 #include "platform/report/format.h"
+#include "reports/auxiliares.h"
 
 namespace {
-
-const QString kCorta = QStringLiteral("dd/MM/yyyy");
-
-QString S(const char *t) { return QString::fromUtf8(t); }
 
 bool Entre(const QString &v, const QString &desde, const QString &hasta) { return v >= desde && v <= hasta; }
 

@@ -60,7 +60,14 @@ class TInterfazComprasVentanas : public TInterfazCompras {
 
 namespace {
 
-enum : int { cMarca = 0, cCodigo = 1, cDescripcion = 2, cCantidad = 3, cPrecio = 4, cTotal = 5 };
+enum : int {
+  cCompraMarca = 0,
+  cCompraCodigo = 1,
+  cCompraDescripcion = 2,
+  cCompraCantidad = 3,
+  cCompraPrecio = 4,
+  cCompraTotal = 5
+};
 
 QPushButton *BotonPlano(const QString &texto, QWidget *padre) {
   auto *b = new QPushButton(texto, padre);
@@ -163,18 +170,18 @@ TCompraForm::TCompraForm(TCompras *compras, QWidget *parent)
                 [this](int linea, int col) -> QString {
                   const TInventarioItemCompra &l = Compras->Lineas[linea];
                   switch (col) {
-                    case cCodigo: return l.Codigo;
-                    case cDescripcion: return l.Descripcion;
-                    case cCantidad: return l.Codigo.isEmpty() ? QString() : FormatearMonto(l.Cantidad);
-                    case cPrecio: return l.Codigo.isEmpty() ? QString() : FormatearMonto(l.Precio);
-                    case cTotal: return l.Codigo.isEmpty() ? QString() : FormatearMonto(l.Total);
+                    case cCompraCodigo: return l.Codigo;
+                    case cCompraDescripcion: return l.Descripcion;
+                    case cCompraCantidad: return l.Codigo.isEmpty() ? QString() : FormatearMonto(l.Cantidad);
+                    case cCompraPrecio: return l.Codigo.isEmpty() ? QString() : FormatearMonto(l.Precio);
+                    case cCompraTotal: return l.Codigo.isEmpty() ? QString() : FormatearMonto(l.Total);
                   }
                   return QString();
                 });
-  if (TEGColumn *c = Rejilla->ColumnAt(cCodigo)) c->EditStyle = esEllipsis;
+  if (TEGColumn *c = Rejilla->ColumnAt(cCompraCodigo)) c->EditStyle = esEllipsis;
   const int anchos[] = {10, 79, 223, 54, 94, 82};
   for (int c = 0; c < 6; ++c) Rejilla->SetColWidths(c, anchos[c]);
-  for (int c : {cDescripcion, cTotal}) Rejilla->SetTabStops(c, false);
+  for (int c : {cCompraDescripcion, cCompraTotal}) Rejilla->SetTabStops(c, false);
   ReglasRejilla();
   // ---- Status bar of the lines.
   SerialesItemBtn = BotonPlano(QStringLiteral("&Seriales · F4"), PanelTotales);
@@ -291,25 +298,27 @@ void TCompraForm::ReglasRejilla() {
     acepta = true;
   };
   Rejilla->OnGetEditLimit = [](TEditStringGrid *, int c, int &limite) {
-    limite = c == cCodigo ? 15 : c == cDescripcion ? 100 : (c == cCantidad || c == cPrecio) ? 18 : 0;
+    limite = c == cCompraCodigo ? 15
+             : c == cCompraDescripcion ? 100
+             : (c == cCompraCantidad || c == cCompraPrecio) ? 18 : 0;
   };
   Rejilla->OnCanEditModify = [this](TEditStringGrid *g, int c, bool &puede) {
     TInventarioItemCompra *l = LineaDeFilaGrid(g->Row());
     if (l == nullptr) return;
-    if (c == cCodigo) puede = l->OpcionesItem & oiCambiarCodigo;
-    else if (c == cCantidad) puede = l->OpcionesItem & oiCambiarCantidad;
-    else if (c == cPrecio) puede = l->OpcionesItem & 0x0008;
+    if (c == cCompraCodigo) puede = l->OpcionesItem & oiCambiarCodigo;
+    else if (c == cCompraCantidad) puede = l->OpcionesItem & oiCambiarCantidad;
+    else if (c == cCompraPrecio) puede = l->OpcionesItem & 0x0008;
   };
   Rejilla->OnGetTextAlignment = [](TEditStringGrid *, int c, Qt::Alignment &a) {
-    a = c == cMarca ? Qt::AlignHCenter : (c >= cPrecio ? Qt::AlignRight : Qt::AlignLeft);
+    a = c == cCompraMarca ? Qt::AlignHCenter : (c >= cCompraPrecio ? Qt::AlignRight : Qt::AlignLeft);
   };
   Rejilla->OnEditButtonClick = [this](TEditStringGrid *g) {
     TInventarioItemCompra *l = LineaDeFilaGrid(g->Row());
-    if (g->Col() != cCodigo || l == nullptr) return;
+    if (g->Col() != cCompraCodigo || l == nullptr) return;
     QString elegido;
     if (!interfaz_->BuscarProducto(Compras->TablaInventario, QString(), QString(), false, elegido)) return;
-    g->SetCells(cCodigo, g->Row(), elegido);
-    g->MoverA(cCantidad, g->Row());
+    g->SetCells(cCompraCodigo, g->Row(), elegido);
+    g->MoverA(cCompraCantidad, g->Row());
   };
 
 }
@@ -332,22 +341,22 @@ void TCompraForm::EscribirFilas() {
   EscribirLineas();
   if (Rejilla->RowCount() < filas) Rejilla->SetRowCount(filas);
   for (int f = 1; f < Rejilla->RowCount(); ++f)
-    Rejilla->SetCells(cMarca, f, LineaDeFilaGrid(f) ? QStringLiteral("*") : QString());
+    Rejilla->SetCells(cCompraMarca, f, LineaDeFilaGrid(f) ? QStringLiteral("*") : QString());
 }
 
 void TCompraForm::EscribirFila(int fila) {
   TInventarioItemCompra *l = LineaDeFilaGrid(fila);
   if (l == nullptr) return;
-  Rejilla->SetCells(cCodigo, fila, l->Codigo);
-  Rejilla->SetCells(cDescripcion, fila, l->Descripcion);
-  Rejilla->SetCells(cCantidad, fila, FormatearMonto(l->Cantidad));
-  Rejilla->SetCells(cPrecio, fila, FormatearMonto(l->Precio));
-  Rejilla->SetCells(cTotal, fila, FormatearMonto(l->Total));
+  Rejilla->SetCells(cCompraCodigo, fila, l->Codigo);
+  Rejilla->SetCells(cCompraDescripcion, fila, l->Descripcion);
+  Rejilla->SetCells(cCompraCantidad, fila, FormatearMonto(l->Cantidad));
+  Rejilla->SetCells(cCompraPrecio, fila, FormatearMonto(l->Precio));
+  Rejilla->SetCells(cCompraTotal, fila, FormatearMonto(l->Total));
 }
 
 void TCompraForm::NuevaFilaConLinea(int fila) {
   Compras->AgregarLinea();
-  Rejilla->SetCells(cMarca, fila, QStringLiteral("* "));
+  Rejilla->SetCells(cCompraMarca, fila, QStringLiteral("* "));
 }
 
 void TCompraForm::QuitarUltimaFila() {
@@ -368,7 +377,7 @@ void TCompraForm::IrA(int columna, int fila) {
 void TCompraForm::ActualizarTotales() {
   const int fila = Rejilla->Row();
   if (TInventarioItemCompra *l = LineaDeFilaGrid(fila); l && !l->Codigo.isEmpty())
-    Rejilla->SetCells(cTotal, fila, FormatearMonto(l->Total));
+    Rejilla->SetCells(cCompraTotal, fila, FormatearMonto(l->Total));
   ETotalItems->setText(FormatearMonto(Compras->TotalItems()));
 }
 
@@ -382,8 +391,8 @@ void TCompraForm::MostrarDocumento() {
     if (NumeroVisible) EDocumento->setText(Compras->NumeroDocumentoEntrada());
     EscribirLineas();
     for (int f = 1; f < Rejilla->RowCount(); ++f)
-      Rejilla->SetCells(cMarca, f, LineaDeFilaGrid(f) ? QStringLiteral("*") : QString());
-    IrA(cCodigo, 1);
+      Rejilla->SetCells(cCompraMarca, f, LineaDeFilaGrid(f) ? QStringLiteral("*") : QString());
+    IrA(cCompraCodigo, 1);
     const bool conLinea = LineaDeFilaGrid(1) != nullptr;
     if (Compras->Estado == etCargando && NumeroVisible && EDocumento->isEnabled() && EDocumento->text().isEmpty())
       EDocumento->setFocus();
@@ -395,7 +404,7 @@ void TCompraForm::MostrarDocumento() {
     EDocumento->clear();
     Rejilla->SetRowCount(2);
     for (int c = 0; c < Rejilla->ColCount(); ++c) Rejilla->SetCells(c, 1, QString());
-    IrA(cCodigo, 1);
+    IrA(cCompraCodigo, 1);
   }
   EliminarItemBtn->setEnabled(Compras->PuedeEliminarItems());
   CargarBtn->setEnabled(Compras->PuedeCargarTransacciones() && static_cast<bool>(Cargar));
@@ -465,7 +474,7 @@ bool TCompraForm::AplicarCelda(int columna, int fila, bool cambiaFila) {
   TInventarioItemCompra *l = LineaDeFilaGrid(fila);
   if (l == nullptr) return true;
   const QString texto = Rejilla->Cells(columna, fila).trimmed();
-  if (columna == cCodigo) {
+  if (columna == cCompraCodigo) {
     if (!l->Codigo.isEmpty() && texto == l->Codigo) return true;
     bool ok = true;
     try {
@@ -482,33 +491,33 @@ bool TCompraForm::AplicarCelda(int columna, int fila, bool cambiaFila) {
       return true;
     }
     if (!cambiaFila) {
-      Rejilla->SetCells(cCodigo, fila, l->Codigo);
+      Rejilla->SetCells(cCompraCodigo, fila, l->Codigo);
       return false;
     }
     if (!l->Codigo.isEmpty()) {
-      Rejilla->SetCells(cCodigo, fila, l->Codigo);
+      Rejilla->SetCells(cCompraCodigo, fila, l->Codigo);
     } else if (Rejilla->RowCount() > 2 && fila == Rejilla->RowCount() - 1) {
       QuitarUltimaFila();
     } else {
-      Rejilla->SetCells(cCodigo, fila, QString());
+      Rejilla->SetCells(cCompraCodigo, fila, QString());
     }
     return true;
   }
-  if ((columna == cCantidad || columna == cPrecio) && !l->Codigo.isEmpty()) {
-    const double actual = columna == cCantidad ? l->Cantidad : l->Precio;
+  if ((columna == cCompraCantidad || columna == cCompraPrecio) && !l->Codigo.isEmpty()) {
+    const double actual = columna == cCompraCantidad ? l->Cantidad : l->Precio;
     if (texto == FormatearMonto(actual)) return true;
     bool ok = true;
     try {
       const double x = EvaluarExpresion(texto);
       ComprobarMontoCelda(texto, x);
-      if (columna == cCantidad) l->AsignarCantidad(x);
+      if (columna == cCompraCantidad) l->AsignarCantidad(x);
       else l->AsignarPrecio(x);
     } catch (const ETarsel &) {
       ok = false;
     } catch (const EAbort &) {
       ok = false;
     }
-    Rejilla->SetCells(columna, fila, FormatearMonto(columna == cCantidad ? l->Cantidad : l->Precio));
+    Rejilla->SetCells(columna, fila, FormatearMonto(columna == cCompraCantidad ? l->Cantidad : l->Precio));
     EscribirFila(fila);
     ActualizarTotales();
     return ok;
@@ -526,7 +535,7 @@ void TCompraForm::ItemsGridEnter() {
     return;
   }
   if (LineaDeFilaGrid(1) == nullptr) NuevaFilaConLinea(1);
-  IrA(cCodigo, 1);
+  IrA(cCompraCodigo, 1);
 }
 
 void TCompraForm::ItemsGridExit() {
@@ -535,7 +544,7 @@ void TCompraForm::ItemsGridExit() {
   TInventarioItemCompra *l = LineaDeFilaGrid(ultima);
   if (l && l->Codigo.isEmpty()) {
     if (ultima == 1) {
-      for (int c = cCodigo; c < Rejilla->ColCount(); ++c) Rejilla->SetCells(c, 1, QString());
+      for (int c = cCompraCodigo; c < Rejilla->ColCount(); ++c) Rejilla->SetCells(c, 1, QString());
     } else {
       QuitarUltimaFila();
     }
@@ -571,9 +580,9 @@ void TCompraForm::EliminarItemBtnClick() {
     IrA(Rejilla->Col(), fila == ultima ? fila - 1 : fila);
     Rejilla->SetRowCount(ultima);
   } else {
-    IrA(cCodigo, 1);
+    IrA(cCompraCodigo, 1);
     if (TInventarioItemCompra *l = LineaDeFilaGrid(1)) l->Limpiar();
-    for (int c = cCodigo; c < Rejilla->ColCount(); ++c) Rejilla->SetCells(c, 1, QString());
+    for (int c = cCompraCodigo; c < Rejilla->ColCount(); ++c) Rejilla->SetCells(c, 1, QString());
     if (!Compras->PuedeAgregarItems()) {
       Compras->NuevoDocumento();
       MostrarDocumento();
@@ -588,7 +597,7 @@ void TCompraForm::PreciosBtnClick() {
   TInventarioItemCompra *l = LineaDeFilaGrid(fila);
   if (l == nullptr || l->Codigo.isEmpty()) return;
   Mostrando([&] { l->AjustarPrecios(); });
-  Rejilla->SetCells(cPrecio, fila, FormatearMonto(l->Precio));
+  Rejilla->SetCells(cCompraPrecio, fila, FormatearMonto(l->Precio));
   ActualizarTotales();
 }
 
@@ -597,7 +606,7 @@ void TCompraForm::CargarBtnClick() {
   Mostrando([&] { Cargar(*Compras); });
   MostrarDocumento();
   if (NumeroVisible && EDocumento->isEnabled()) EDocumento->setFocus();
-  IrA(cCodigo, Rejilla->RowCount() - 1);
+  IrA(cCompraCodigo, Rejilla->RowCount() - 1);
 }
 
 // ---- Registering --------------------------------------------------------------------------------
@@ -698,8 +707,8 @@ void TCompraForm::resizeEvent(QResizeEvent *e) {
 void TCompraForm::AjustarDescripcion() {
   int otras = 0;
   for (int c = 0; c < Rejilla->ColCount(); ++c)
-    if (c != cDescripcion) otras += Rejilla->ColWidths(c);
-  Rejilla->SetColWidths(cDescripcion, std::max(60, Rejilla->width() - otras - 20));
+    if (c != cCompraDescripcion) otras += Rejilla->ColWidths(c);
+  Rejilla->SetColWidths(cCompraDescripcion, std::max(60, Rejilla->width() - otras - 20));
 }
 
 bool TCompraForm::eventFilter(QObject *objeto, QEvent *e) {

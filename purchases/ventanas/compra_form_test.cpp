@@ -23,6 +23,7 @@
 #include "core/widgets/editores_numericos.h"
 #include "core/widgets/rejilla_edicion.h"
 #include "purchases/compras.h"
+#include "purchases/ventanas/auxiliares_test.h"
 #include "purchases/ventanas/cambio_costo_form.h"
 #include "purchases/ventanas/compra_form.h"
 #include "purchases/ventanas/forma_pago_compra_form.h"
@@ -86,8 +87,6 @@ void AceptarDialogoConF9(TFormaDePagoCompra *visto, const QString &captura = QSt
     }
   });
 }
-
-QString MesTexto(const QDate &d) { return QStringLiteral("%1%2").arg(d.month(), 2, 10, QLatin1Char('0')).arg(d.year()); }
 
 class VentanaCompra : public ::testing::Test {
  protected:

@@ -36,6 +36,7 @@
 #include "platform/inifile.h"
 #include "printing/layouts_predeterminados.h"
 #include "purchases/compras.h"
+#include "purchases/ventanas/auxiliares_test.h"
 #include "purchases/ventanas/compra_form.h"
 #include "purchases/ventanas/forma_pago_compra_form.h"
 #include "purchases/ventanas/modulo_compras.h"
@@ -147,8 +148,6 @@ void Activar(QWidget *v) {
   EXPECT_TRUE(tarsel_test::ActivarVentana(v));
   QApplication::processEvents();
 }
-
-QString MesTexto(const QDate &d) { return QStringLiteral("%1%2").arg(d.month(), 2, 10, QLatin1Char('0')).arg(d.year()); }
 
 class ComprasMenu : public ::testing::Test {
  protected:

@@ -156,34 +156,35 @@ TFormaDePagoCompraForm::TFormaDePagoCompraForm(QWidget *owner) : QDialog(owner) 
     controles += cajas;
     filas_.append({bit, controles, derecha, alto});
   };
-  fila(fpDescuentoProductos, QStringLiteral("Descuento en Productos"), {EPrimerDescuento, EPorcPrimerDescuento}, false);
-  fila(fpTotalBruto, QStringLiteral("Total Bruto"), {ETotalItems}, false);
-  fila(fpDescuento, QStringLiteral("&Descuento"), {ESegundoDescuento, EPorcSegundoDescuento}, false);
-  fila(fpFlete, QStringLiteral("&Flete"), {EFlete, EPorcFlete}, false);
-  fila(fpBaseEImpuesto, QStringLiteral("B&ase Imponible"), {ETotalNeto}, false);
-  fila(fpBaseEImpuesto, QStringLiteral("Impuesto"), {EImpuesto, EPorcImpuesto}, false);
-  fila(fpSinCreditoFiscal, QStringLiteral("Sin derecho a Credito Fiscal"), {ETotalSinDerechoACredito}, false);
-  fila(fpTotalPagar, QStringLiteral("Total a pagar"), {ETotalOperacion}, false);
-  fila(fpEfectivo, QStringLiteral("&Efectivo"), {EEfectivo}, true);
-  fila(fpCheque, QStringLiteral("&Cheque"), {ECheque, Titulo(this, QStringLiteral("No."), ENumeroCheque), ENumeroCheque},
-       true);
-  fila(fpTarjeta, QStringLiteral("Tar&jeta "),
+  fila(fpCompraDescuentoProductos, QStringLiteral("Descuento en Productos"), {EPrimerDescuento, EPorcPrimerDescuento},
+       false);
+  fila(fpCompraTotalBruto, QStringLiteral("Total Bruto"), {ETotalItems}, false);
+  fila(fpCompraDescuento, QStringLiteral("&Descuento"), {ESegundoDescuento, EPorcSegundoDescuento}, false);
+  fila(fpCompraFlete, QStringLiteral("&Flete"), {EFlete, EPorcFlete}, false);
+  fila(fpCompraBaseEImpuesto, QStringLiteral("B&ase Imponible"), {ETotalNeto}, false);
+  fila(fpCompraBaseEImpuesto, QStringLiteral("Impuesto"), {EImpuesto, EPorcImpuesto}, false);
+  fila(fpCompraSinCreditoFiscal, QStringLiteral("Sin derecho a Credito Fiscal"), {ETotalSinDerechoACredito}, false);
+  fila(fpCompraTotalPagar, QStringLiteral("Total a pagar"), {ETotalOperacion}, false);
+  fila(fpCompraEfectivo, QStringLiteral("&Efectivo"), {EEfectivo}, true);
+  fila(fpCompraCheque, QStringLiteral("&Cheque"),
+       {ECheque, Titulo(this, QStringLiteral("No."), ENumeroCheque), ENumeroCheque}, true);
+  fila(fpCompraTarjeta, QStringLiteral("Tar&jeta "),
        {ETarjeta, Titulo(this, QStringLiteral("No."), ENumeroTarjeta), ENumeroTarjeta, Titulo(this, QStringLiteral("Tipo"), cbTarjeta),
         cbTarjeta},
        true, 2);
-  fila(fpRetencion, QStringLiteral("Retención"), {ERetencion}, true);
+  fila(fpCompraRetencion, QStringLiteral("Retención"), {ERetencion}, true);
   fila(kFilaConcedido, QStringLiteral("Dcto. Pronto Pago"), {EDctoProntoPago}, true);
-  fila(fpCredito, QStringLiteral("Credit&o"),
+  fila(fpCompraCredito, QStringLiteral("Credit&o"),
        {ECredito, Titulo(this, QStringLiteral("Días de Vencimeinto"), seDiasDeVencimiento), seDiasDeVencimiento,
         Titulo(this, QStringLiteral("Vence"), EVence), EVence},
        true, 2);
-  filas_.append({fpEmision, {Titulo(this, QStringLiteral("Emisión"), EEmision), EEmision}, false, 0});
-  filas_.append({fpReciboDevolucion,
+  filas_.append({fpCompraEmision, {Titulo(this, QStringLiteral("Emisión"), EEmision), EEmision}, false, 0});
+  filas_.append({fpCompraReciboDevolucion,
                  {Titulo(this, QStringLiteral("Número Recibo Devolución"), EDocumentoDevolucion), EDocumentoDevolucion},
                  true, 0});
-  filas_.append({fpVuelto, {Titulo(this, QStringLiteral("Vuelto"), EVuelto), EVuelto}, true, 0});
-  filas_.append({fpNotaEntrega, {chImprimirNotaEntrega, SENotaEntrega}, true, 0});
-  filas_.append({fpReciboCaja, {chImprimirReciboCaja, SEReciboCaja}, true, 0});
+  filas_.append({fpCompraVuelto, {Titulo(this, QStringLiteral("Vuelto"), EVuelto), EVuelto}, true, 0});
+  filas_.append({fpCompraNotaEntrega, {chImprimirNotaEntrega, SENotaEntrega}, true, 0});
+  filas_.append({fpCompraReciboCaja, {chImprimirReciboCaja, SEReciboCaja}, true, 0});
   Titulo(this, QStringLiteral("&Nota"), ENota)->setObjectName(QStringLiteral("lbNota"));
   Titulo(this, QStringLiteral("No. Copias"), SECopias)->setObjectName(QStringLiteral("Label6"));
 
@@ -258,7 +259,7 @@ void TFormaDePagoCompraForm::Preparar(std::uint32_t opciones, const TFormaPago &
   calculo_.PorcRetencion = PorcRetencion;
   calculo_.Preparar(opciones, pago, desglose);
   seDiasDeVencimiento->setMaximum(std::max(0, MaximosDiasDeCredito));
-  EEmision->setEnabled(calculo_.Muestra(fpEmision));
+  EEmision->setEnabled(calculo_.Muestra(fpCompraEmision));
   const QSignalBlocker b1(ENumeroCheque), b2(ENumeroTarjeta), b3(EDocumentoDevolucion), b4(ENota);
   ENumeroCheque->setText(calculo_.NumeroCheque);
   ENumeroTarjeta->setText(calculo_.NumeroTarjeta);
@@ -285,7 +286,7 @@ void TFormaDePagoCompraForm::Colocar() {
   for (TCustomNumEdit *c : montos)
     if (c->CifraCompleta()) c->resize(anchoMonto, 20);
   const int xIzq = 10, xDer = std::max(405, xIzq + 172 + anchoMonto + 5 + 80 + 20);
-  const bool primera = calculo_.Muestra(fpDescuentoProductos);
+  const bool primera = calculo_.Muestra(fpCompraDescuentoProductos);
   int yIzq = primera ? 2 * kPaso : kPaso;
   int yDer = kPaso;
   int abajo = 0;
@@ -300,7 +301,7 @@ void TFormaDePagoCompraForm::Colocar() {
     if (f.alto == 0) continue;
     if (!visible) continue;
     int y;
-    if (f.bit == fpDescuentoProductos) {
+    if (f.bit == fpCompraDescuentoProductos) {
       y = kPaso / 2;
     } else if (f.derecha) {
       y = yDer;
@@ -319,7 +320,7 @@ void TFormaDePagoCompraForm::Colocar() {
     for (int i = 2; i < f.controles.size(); ++i) {
       QWidget *w = f.controles[i];
       const bool titulo = qobject_cast<QLabel *>(w) != nullptr;
-      if (f.alto == 2 && i == (f.bit == fpCredito ? 2 : 4)) {
+      if (f.alto == 2 && i == (f.bit == fpCompraCredito ? 2 : 4)) {
         fy = y + kPaso;
         x = x0;
       }
@@ -339,25 +340,25 @@ void TFormaDePagoCompraForm::Colocar() {
     if (f.alto != 0) continue;
     QWidget *t = f.controles[0], *c = f.controles[1];
     switch (f.bit) {
-      case fpEmision:
+      case fpCompraEmision:
         t->move(xIzq, b + 12);
         c->move(xIzq + 60, b + 12);
         break;
-      case fpReciboDevolucion:
+      case fpCompraReciboDevolucion:
         t->resize(170, 20);
         t->move(xDer, b + 12);
         c->move(xDer + 175, b + 12);
         break;
-      case fpVuelto:
+      case fpCompraVuelto:
         t->move(xDer, b + 44);
         c->move(xDer + sangria, b + 44);
         break;
-      case fpNotaEntrega:
+      case fpCompraNotaEntrega:
         t->resize(190, 20);
         t->move(xDer, b + 78);
         c->move(xDer + 200, b + 78);
         break;
-      case fpReciboCaja:
+      case fpCompraReciboCaja:
         t->resize(190, 20);
         t->move(xDer, b + 103);
         c->move(xDer + 200, b + 103);

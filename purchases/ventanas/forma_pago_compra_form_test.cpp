@@ -25,7 +25,7 @@ TEST(FormaDePagoCompraForm, TheMaskChoosesTheRowsAndTheyStackWithoutGaps) {
   TFormaDePagoCompraForm con, sin;
   con.MaximosDiasDeCredito = 30;
   con.Preparar(0x61DFE, TFormaPago{}, DesgloseDeCien());
-  sin.Preparar(0x615FE ^ fpRetencion, TFormaPago{}, DesgloseDeCien());
+  sin.Preparar(0x615FE ^ fpCompraRetencion, TFormaPago{}, DesgloseDeCien());
   EXPECT_FALSE(con.ECredito->isHidden());
   EXPECT_FALSE(con.ERetencion->isHidden());
   EXPECT_TRUE(sin.ECredito->isHidden());

@@ -31,7 +31,15 @@
 
 namespace {
 
-enum : int { cMarca = 0, cCodigo = 1, cDescripcion = 2, cCosto = 3, cExistencia = 4, cCantidad = 5, cTotal = 6 };
+enum : int {
+  cOpInvMarca = 0,
+  cOpInvCodigo = 1,
+  cOpInvDescripcion = 2,
+  cOpInvCosto = 3,
+  cOpInvExistencia = 4,
+  cOpInvCantidad = 5,
+  cOpInvTotal = 6
+};
 
 QPushButton *Boton(const QString &texto, QWidget *padre) {
   auto *b = new QPushButton(texto, padre);
@@ -82,19 +90,19 @@ TOpInvForm::TOpInvForm(TOperacionesInventario *documento, QWidget *parent)
                 [this](int linea, int col) -> QString {
                   const TItemsOpInv &l = Documento->Lineas[linea];
                   switch (col) {
-                    case cCodigo: return l.Codigo;
-                    case cDescripcion: return l.Descripcion;
-                    case cCosto: return FormatearMonto(l.CostoActual);
-                    case cExistencia: return FormatearMonto(l.Existencia(l.Deposito));
-                    case cCantidad: return FormatoFijo(l.Cantidad, 2);
-                    case cTotal: return FormatearMonto(l.Total);
+                    case cOpInvCodigo: return l.Codigo;
+                    case cOpInvDescripcion: return l.Descripcion;
+                    case cOpInvCosto: return FormatearMonto(l.CostoActual);
+                    case cOpInvExistencia: return FormatearMonto(l.Existencia(l.Deposito));
+                    case cOpInvCantidad: return FormatoFijo(l.Cantidad, 2);
+                    case cOpInvTotal: return FormatearMonto(l.Total);
                   }
                   return QString();
                 });
-  if (TEGColumn *c = Rejilla->ColumnAt(cCodigo)) c->EditStyle = esEllipsis;
+  if (TEGColumn *c = Rejilla->ColumnAt(cOpInvCodigo)) c->EditStyle = esEllipsis;
   const int anchos[] = {10, 106, 165, 85, 70, 70, 85};
   for (int c = 0; c < 7; ++c) Rejilla->SetColWidths(c, anchos[c]);
-  for (int c : {cDescripcion, cCosto, cExistencia, cTotal}) Rejilla->SetTabStops(c, false);
+  for (int c : {cOpInvDescripcion, cOpInvCosto, cOpInvExistencia, cOpInvTotal}) Rejilla->SetTabStops(c, false);
 
   ReglasRejilla();
   SerialesBtn = Boton(QStringLiteral("F4 · &Seriales"), PanelTotales);
@@ -186,10 +194,10 @@ void TOpInvForm::ReglasRejilla() {
       if (TItemsOpInv *l = LineaDeFilaGrid(fila); l && !l->SerialesCompletos())
         ok = l->CapturarSeriales(false) && l->SerialesCompletos();
     }
-    if (ok && c != g->Col() && r == fila && g->Col() == cCodigo) {
+    if (ok && c != g->Col() && r == fila && g->Col() == cOpInvCodigo) {
       // A refused code keeps the cursor on its cell.
       TItemsOpInv *l = LineaDeFilaGrid(fila);
-      ok = l == nullptr || !l->Codigo.isEmpty() || g->Cells(cCodigo, fila).trimmed().isEmpty();
+      ok = l == nullptr || !l->Codigo.isEmpty() || g->Cells(cOpInvCodigo, fila).trimmed().isEmpty();
     }
     MostrarTotal();
     MostrarDepositoDe(ok ? r : fila);
@@ -200,7 +208,7 @@ void TOpInvForm::ReglasRejilla() {
     bool cantidad = true;
     if (l) {
       double x = 0;
-      if (TextoANumero(g->Cells(cCantidad, fila), x)) {
+      if (TextoANumero(g->Cells(cOpInvCantidad, fila), x)) {
         try {
           l->AsignarCantidad(x);
         } catch (const ETarsel &e) {
@@ -216,19 +224,21 @@ void TOpInvForm::ReglasRejilla() {
     MostrarTotal();
   };
   Rejilla->OnGetEditLimit = [](TEditStringGrid *, int c, int &limite) {
-    limite = c == cCodigo ? 15 : c == cDescripcion ? 60 : (c == cCosto || c == cExistencia) ? 18 : 0;
+    limite = c == cOpInvCodigo ? 15
+             : c == cOpInvDescripcion ? 60
+             : (c == cOpInvCosto || c == cOpInvExistencia) ? 18 : 0;
   };
   Rejilla->OnCanEditAcceptKey = [this](TEditStringGrid *g, int c, QChar k, bool &acepta) {
-    if (c != cCantidad || (k != QLatin1Char(',') && k != QLatin1Char('.'))) return;
+    if (c != cOpInvCantidad || (k != QLatin1Char(',') && k != QLatin1Char('.'))) return;
     TItemsOpInv *l = LineaDeFilaGrid(g->Row());
     acepta = l != nullptr && (l->OpcionesItem & oiFraccionado);
   };
   Rejilla->OnEditButtonClick = [this](TEditStringGrid *g) {
     TItemsOpInv *l = LineaDeFilaGrid(g->Row());
-    if (l == nullptr || !l->BuscarProducto(g->Cells(cCodigo, g->Row()), QString())) return;
+    if (l == nullptr || !l->BuscarProducto(g->Cells(cOpInvCodigo, g->Row()), QString())) return;
     EscribirFilas();
     MostrarTotal();
-    g->MoverA(cCantidad, g->Row());
+    g->MoverA(cOpInvCantidad, g->Row());
   };
 
 }
@@ -251,7 +261,7 @@ void TOpInvForm::EscribirFilas() {
   EscribirLineas();
   if (Rejilla->RowCount() < filas) Rejilla->SetRowCount(filas);
   for (int f = 1; f < Rejilla->RowCount(); ++f)
-    Rejilla->SetCells(cMarca, f, LineaDeFilaGrid(f) ? QStringLiteral("*") : QString());
+    Rejilla->SetCells(cOpInvMarca, f, LineaDeFilaGrid(f) ? QStringLiteral("*") : QString());
 }
 
 void TOpInvForm::MostrarTotal() { ETotal->setText(FormatearMonto(Documento ? Documento->Monto() : 0)); }
@@ -265,7 +275,7 @@ void TOpInvForm::MostrarDepositoDe(int fila) {
 
 void TOpInvForm::NuevaFilaConLinea(int fila) {
   Documento->NuevaLinea();
-  Rejilla->SetCells(cMarca, fila, QStringLiteral("*"));
+  Rejilla->SetCells(cOpInvMarca, fila, QStringLiteral("*"));
 }
 
 void TOpInvForm::QuitarFila(int fila) {
@@ -278,25 +288,25 @@ void TOpInvForm::QuitarFila(int fila) {
 bool TOpInvForm::AplicarCelda(int columna, int fila) {
   TItemsOpInv *l = LineaDeFilaGrid(fila);
   if (l == nullptr) return true;
-  if (columna == cCodigo) {
-    const QString codigo = Rejilla->Cells(cCodigo, fila).trimmed();
+  if (columna == cOpInvCodigo) {
+    const QString codigo = Rejilla->Cells(cOpInvCodigo, fila).trimmed();
     if (codigo == l->Codigo) return true;
     try {
       l->AsignarCodigo(codigo);
     } catch (const ETarsel &e) {
       MostrarExcepcion(e);
-      Rejilla->SetCells(cCodigo, fila, l->Codigo);
+      Rejilla->SetCells(cOpInvCodigo, fila, l->Codigo);
       return !l->Codigo.isEmpty();
     } catch (const EAbort &) {
-      Rejilla->SetCells(cCodigo, fila, l->Codigo);
+      Rejilla->SetCells(cOpInvCodigo, fila, l->Codigo);
       return !l->Codigo.isEmpty();
     }
     EscribirFilas();
     return true;
   }
-  if (columna == cCantidad && !l->Codigo.isEmpty()) {
+  if (columna == cOpInvCantidad && !l->Codigo.isEmpty()) {
     double x = 0;
-    if (!TextoANumero(Rejilla->Cells(cCantidad, fila), x)) return false;
+    if (!TextoANumero(Rejilla->Cells(cOpInvCantidad, fila), x)) return false;
     try {
       l->AsignarCantidad(x);
     } catch (const ETarsel &e) {
@@ -316,7 +326,7 @@ void TOpInvForm::ItemsGridEnter() {
     NuevaFilaConLinea(1);
     Rejilla->InCheck = true;
     Rejilla->SetRow(1);
-    Rejilla->SetCol(cCodigo);
+    Rejilla->SetCol(cOpInvCodigo);
     Rejilla->InCheck = false;
   }
 }
@@ -335,7 +345,7 @@ void TOpInvForm::ItemsGridExit() {
       EscribirFilas();
       LineasValidas = false;
       FilaError = 1;
-      ColumnaError = cCodigo;
+      ColumnaError = cOpInvCodigo;
       return;
     }
     QuitarFila(ultima);
@@ -344,7 +354,7 @@ void TOpInvForm::ItemsGridExit() {
   if (l && !l->SerialesCompletos()) {
     LineasValidas = false;
     FilaError = Rejilla->RowCount() - 1;
-    ColumnaError = cCosto;
+    ColumnaError = cOpInvCosto;
     return;
   }
   LineasValidas = l != nullptr;
@@ -365,7 +375,7 @@ void TOpInvForm::LimpiarLineas() {
   for (int c = 0; c < Rejilla->ColCount(); ++c) Rejilla->SetCells(c, 1, QString());
   Rejilla->InCheck = true;
   Rejilla->SetRow(1);
-  Rejilla->SetCol(cCodigo);
+  Rejilla->SetCol(cOpInvCodigo);
   Rejilla->InCheck = false;
 }
 
@@ -395,7 +405,7 @@ void TOpInvForm::AgregarItemBtnClick() {
   const int nueva = Rejilla->RowCount();
   Rejilla->SetRowCount(nueva + 1);
   NuevaFilaConLinea(nueva);
-  Rejilla->MoverA(cCodigo, nueva);
+  Rejilla->MoverA(cOpInvCodigo, nueva);
   Rejilla->setFocus();
 }
 
@@ -411,7 +421,7 @@ void TOpInvForm::EliminarItemBtnClick() {
     l->Limpiar();
     for (int c = 1; c < Rejilla->ColCount(); ++c) Rejilla->SetCells(c, 1, QString());
     Rejilla->InCheck = true;
-    Rejilla->SetCol(cCodigo);
+    Rejilla->SetCol(cOpInvCodigo);
     Rejilla->InCheck = false;
   }
   MostrarTotal();
@@ -429,7 +439,7 @@ void TOpInvForm::DepositoBtnClick() {
   }
   Rejilla->InCheck = true;
   Rejilla->SetRow(fila);
-  Rejilla->SetCol(cExistencia);
+  Rejilla->SetCol(cOpInvExistencia);
   Rejilla->InCheck = false;
   if (l) l->SeleccionarDeposito();
   EscribirFilas();
@@ -454,7 +464,7 @@ void TOpInvForm::RegistrarBtnClick() {
   if (!LineasValidas) {
     Rejilla->InCheck = true;
     Rejilla->SetRow(FilaError > 0 ? FilaError : 1);
-    Rejilla->SetCol(ColumnaError > 0 ? ColumnaError : cCodigo);
+    Rejilla->SetCol(ColumnaError > 0 ? ColumnaError : cOpInvCodigo);
     Rejilla->InCheck = false;
     Rejilla->setFocus();
   } else {
@@ -497,8 +507,8 @@ bool TOpInvForm::eventFilter(QObject *objeto, QEvent *e) {
 void TOpInvForm::AjustarDescripcion() {
   int otras = 0;
   for (int c = 0; c < Rejilla->ColCount(); ++c)
-    if (c != cDescripcion) otras += Rejilla->ColWidths(c);
-  Rejilla->SetColWidths(cDescripcion, std::max(60, Rejilla->width() - otras - 10));
+    if (c != cOpInvDescripcion) otras += Rejilla->ColWidths(c);
+  Rejilla->SetColWidths(cOpInvDescripcion, std::max(60, Rejilla->width() - otras - 10));
 }
 
 void TOpInvForm::keyPressEvent(QKeyEvent *e) {

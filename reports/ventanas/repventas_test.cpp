@@ -772,8 +772,6 @@ TEST_F(CierreCaja, ElInformeDiarioAvanzaLaBarraPorCadaFilaDelMes) {
   EXPECT_FALSE(ventana->isVisible());
 }
 
-}  // namespace
-
 // On a 1366x768 screen the document area under the menu and tool bars is about 600 pixels high:
 // every report's window fits it, and a box below what it shows is reached by scrolling its page.
 TEST_F(RepVentas, CadaVentanaDeReporteCabeEnUnaPantallaDe768Pixeles) {
@@ -811,3 +809,5 @@ TEST_F(RepVentas, CadaVentanaDeReporteCabeEnUnaPantallaDe768Pixeles) {
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   }
 }
+
+}  // namespace

@@ -32,7 +32,7 @@ using tarsel_test::DatosMaestros;
 using tarsel_test::Fila;
 using tarsel_test::TInterfazVentasPrueba;
 
-const QDate kDia(2026, 3, 20);
+const QDate kDiaDeCaja(2026, 3, 20);
 
 class DiaDeCaja : public ::testing::Test {
  protected:
@@ -40,7 +40,7 @@ class DiaDeCaja : public ::testing::Test {
     ASSERT_TRUE(datos.Valido());
     carpeta = datos.Carpeta();
     tarsel_test::SesionPrueba(contexto, carpeta);
-    plat::SetNowForTests(QDateTime(kDia, QTime(10, 0)));
+    plat::SetNowForTests(QDateTime(kDiaDeCaja, QTime(10, 0)));
     contexto->RutaReportes = QDir(carpeta).filePath("../Reportes");
     InstalarLayoutsPredeterminados(contexto->RutaReportes, carpeta);
     RegistrarReportes();
@@ -88,7 +88,7 @@ class DiaDeCaja : public ::testing::Test {
     caja.Usuario = "ANA";
     caja.Retiro = retiro;
     caja.Concepto = retiro ? "Retiro de Dinero" : "Vale por Bs.";
-    caja.Fecha = kDia;
+    caja.Fecha = kDiaDeCaja;
     caja.Monto = monto;
     caja.PedirFormaPago = [=](double m, TFormaPago &p) {
       TCalculoFormaPago c;
@@ -111,8 +111,8 @@ class DiaDeCaja : public ::testing::Test {
     reporte->vocabulary = VocabularioTarsel();
     enlace = std::make_unique<TRepCierreCajaDiaria>();
     EXPECT_TRUE(enlace->Enlazar(*reporte));
-    TFiltroReporte filtro(TRepCierreCajaDiaria::Descripcion(), kDia);
-    filtro.FijarFechas("Fechas", true, kDia, kDia);
+    TFiltroReporte filtro(TRepCierreCajaDiaria::Descripcion(), kDiaDeCaja);
+    filtro.FijarFechas("Fechas", true, kDiaDeCaja, kDiaDeCaja);
     enlace->AplicarFiltro(filtro);
     return rpt::Render(*reporte);
   }

@@ -29,8 +29,8 @@ std::function<bool(TCompras &)> DialogoCompraSimulado(double descuento, double f
       // On the debit note as much as the payable still owes, the rest in money: the cheque the
       // source was paid with, then cash.
       f.Efectivo = f.Cheque = f.Credito = 0;
-      if (f.Muestra(fpCredito)) f.Credito = std::min(f.Restante(0), d->MaximoCredito());
-      if (f.Muestra(fpCheque)) f.Cheque = std::min(f.Restante(0), d->MaximoCheque());
+      if (f.Muestra(fpCompraCredito)) f.Credito = std::min(f.Restante(0), d->MaximoCredito());
+      if (f.Muestra(fpCompraCheque)) f.Cheque = std::min(f.Restante(0), d->MaximoCheque());
       f.Efectivo = f.Restante(0);
       f.AsignarDias(0);
     } else if (d) {
@@ -38,24 +38,24 @@ std::function<bool(TCompras &)> DialogoCompraSimulado(double descuento, double f
       // the payable still owes); one those bounds cannot cover is given up, as the person would.
       f.Efectivo = f.Cheque = f.Credito = 0;
       // A share of what the retention leaves to give back.
-      if (f.Muestra(fpCredito))
+      if (f.Muestra(fpCompraCredito))
         f.Credito = std::min(RedondearDosDecimales(f.Restante(0) * fraccionCredito), d->MaximoCredito());
-      if (f.Muestra(fpEfectivo)) f.Efectivo = std::min(f.Restante(0), d->MaximoEfectivo());
-      if (f.Muestra(fpCheque)) f.Cheque = std::min(f.Restante(0), d->MaximoCheque());
-      if (f.Muestra(fpCredito)) f.Credito = std::min(f.Credito + f.Restante(0), d->MaximoCredito());
+      if (f.Muestra(fpCompraEfectivo)) f.Efectivo = std::min(f.Restante(0), d->MaximoEfectivo());
+      if (f.Muestra(fpCompraCheque)) f.Cheque = std::min(f.Restante(0), d->MaximoCheque());
+      if (f.Muestra(fpCompraCredito)) f.Credito = std::min(f.Credito + f.Restante(0), d->MaximoCredito());
       // What the provider's payments withheld comes back as retention, up to what it may take.
-      if (f.Muestra(fpRetencion) && f.Restante(0) > 0.004)
+      if (f.Muestra(fpCompraRetencion) && f.Restante(0) > 0.004)
         f.Retencion = std::min(f.Retencion + f.Restante(0), d->MaximoRetencion());
       if (f.Restante(0) > 0.004) return false;
       f.AsignarDias(0);
-    } else if (fraccionCredito != 0 && f.Muestra(fpCredito)) {
+    } else if (fraccionCredito != 0 && f.Muestra(fpCompraCredito)) {
       // A share of what the provider's retention leaves to pay.
       f.Efectivo = f.Credito = 0;
       f.Credito = RedondearDosDecimales(f.Restante(0) * fraccionCredito);
-      if (f.Muestra(fpEfectivo)) f.Efectivo = f.Restante(0);
+      if (f.Muestra(fpCompraEfectivo)) f.Efectivo = f.Restante(0);
       f.AsignarDias(30);
     }
-    if (f.Muestra(fpReciboDevolucion)) f.DocumentoDevolucion = recibo;
+    if (f.Muestra(fpCompraReciboDevolucion)) f.DocumentoDevolucion = recibo;
     if (noCuadra) f.Efectivo += 0.01;
     // A refusal goes on to the save's caller with its message, as the window shows it, and with
     // the parts typed.

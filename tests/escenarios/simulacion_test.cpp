@@ -955,7 +955,7 @@ enum Clase {
   kPrecio,
   kCosto,
   kCliente,
-  kDia,
+  kDiaSiguiente,
   kNotaEntrega,
   kPlantilla,
   kOperacionInventario,
@@ -1166,7 +1166,7 @@ class Tienda {
         Maestro("TBINVENT", p, "Cantidad pagada", pagada);
         return Maestro("TBINVENT", p, "Cantidad entregada", pagada == 0 ? 0 : pagada + 1);
       }
-      case kDia:
+      case kDiaSiguiente:
         dia_ = dia_.addDays(1);
         plat::SetNowForTests(QDateTime(dia_, QTime(9, 0)));
         return;

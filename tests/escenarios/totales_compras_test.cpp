@@ -54,14 +54,14 @@ class TotalesCompras : public tarsel_test::TotalesDocumentos {
       if (auto *d = qobject_cast<TDevolucionCompra *>(&doc)) {
         // A return as its window proposes it: off the credit what its source still owes, the
         // rest in the money the source was paid, never more of it than the source received.
-        if (f.Muestra(fpCredito)) {
+        if (f.Muestra(fpCompraCredito)) {
           f.Credito = std::min(f.TotalOperacion, d->MaximoCredito());
-          if (f.Muestra(fpEfectivo)) f.Efectivo = f.Restante(f.Efectivo);
+          if (f.Muestra(fpCompraEfectivo)) f.Efectivo = f.Restante(f.Efectivo);
           f.AsignarDias(0);
         }
-      } else if (pago.fraccionCredito != 0 && f.Muestra(fpCredito)) {
+      } else if (pago.fraccionCredito != 0 && f.Muestra(fpCompraCredito)) {
         f.Credito = RedondearDosDecimales(f.TotalOperacion * pago.fraccionCredito);
-        if (f.Muestra(fpEfectivo)) f.Efectivo = f.Restante(f.Efectivo);
+        if (f.Muestra(fpCompraEfectivo)) f.Efectivo = f.Restante(f.Efectivo);
         f.AsignarDias(30);
       }
       mostrado = f.TotalOperacion;

@@ -30,6 +30,7 @@
 #include "core/base/contexto.h"
 #include "core/base/menu_comandos.h"
 #include "core/base/usuario.h"
+#include "escenarios/auxiliares.h"
 #include "platform/clock.h"
 #include "platform/inifile.h"
 #include "core/widgets/rejilla_edicion.h"
@@ -39,16 +40,6 @@
 #include "support/fixtures.h"
 
 namespace {
-
-class UsuarioGerente : public TUsuario {
- public:
-  UsuarioGerente() {
-    codigo_ = QStringLiteral("ANA");
-    nombre_ = QStringLiteral("Ana Pérez");
-    gerencia_ = 15;
-    conectado_ = true;
-  }
-};
 
 class VentanasDocumento : public ::testing::Test {
  protected:

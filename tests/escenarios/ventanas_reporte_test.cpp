@@ -17,6 +17,7 @@
 #include "core/base/contexto.h"
 #include "core/base/menu_comandos.h"
 #include "core/base/usuario.h"
+#include "escenarios/auxiliares.h"
 #include "platform/clock.h"
 #include "platform/inifile.h"
 #include "platform/report/vista/preview.h"
@@ -26,16 +27,6 @@
 #include "support/fixtures.h"
 
 namespace {
-
-class UsuarioGerente : public TUsuario {
- public:
-  UsuarioGerente() {
-    codigo_ = QStringLiteral("ANA");
-    nombre_ = QStringLiteral("Ana Pérez");
-    gerencia_ = 15;
-    conectado_ = true;
-  }
-};
 
 class VentanasReporte : public ::testing::Test {
  protected:
