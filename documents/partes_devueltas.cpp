@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <tuple>
 #include <utility>
 
@@ -111,14 +112,72 @@ long double TDocumentoDevuelto::BaseDe(const TFigurasDevueltas &f) const {
   return b;
 }
 
+namespace {
+
+using Entero = __int128;
+
+Entero EnCentavos(double x) { return static_cast<Entero>(std::llround(static_cast<long double>(x) * 100)); }
+
+// a x b x c - d x e x f, or nothing where a product leaves the range.
+std::optional<Entero> Cruce(Entero a, Entero b, Entero c, Entero d, Entero e, Entero f) {
+  Entero abc, def, r;
+  if (__builtin_mul_overflow(a, b, &abc) || __builtin_mul_overflow(abc, c, &abc) || __builtin_mul_overflow(d, e, &def) ||
+      __builtin_mul_overflow(def, f, &def) || __builtin_sub_overflow(abc, def, &r))
+    return std::nullopt;
+  return r;
+}
+
+// The rounded share (half a cent up) of `figura` that `parte` of `todo` carries, to the cent, worked
+// out on whole numbers; nothing where they leave the range.
+std::optional<double> ParteEntera(double figura, Entero parte, Entero todo) {
+  const Entero f = EnCentavos(figura);
+  Entero fp;
+  if (__builtin_mul_overflow(f < 0 ? -f : f, parte, &fp) || __builtin_mul_overflow(fp, Entero{2}, &fp) ||
+      __builtin_add_overflow(fp, todo, &fp))
+    return std::nullopt;
+  const Entero q = fp / (2 * todo);
+  return static_cast<double>(static_cast<long double>(f < 0 ? -q : q) / 100);
+}
+
+}  // namespace
+
+std::optional<double> TDocumentoDevuelto::ParteConLaBase(double figura, const TFigurasDevueltas &ahora) const {
+  // Its share of the invoice (the goods, less their share of the discount, plus their share of
+  // the freight) less its share of what lies outside the base, over the common denominator of
+  // the two shares: whole cents times whole cents, so that what the earlier returns carried and
+  // what this one carries add up to what they carry together, to the last unit.
+  const Entero todo = EnCentavos(Lineas.Total);
+  if (todo == 0) return 0.0;
+  const Entero bienes = todo - EnCentavos(Encabezado.Descuento) + EnCentavos(Encabezado.Flete);
+  const Entero fuera = todo - EnCentavos(Lineas.Base), fueraDeBase = EnCentavos(Encabezado.FueraDeBase);
+  const auto peso = [&](const TFigurasDevueltas &f) -> std::optional<Entero> {
+    const Entero t = EnCentavos(f.Total);
+    if (fuera == 0) return Cruce(t, bienes, 1, 0, 0, 0);
+    return Cruce(t, bienes, fuera, fueraDeBase, t - EnCentavos(f.Base), todo);
+  };
+  const std::optional<Entero> antes = peso(Tomado), esta = peso(ahora), total = peso(Lineas);
+  if (!antes || !esta || !total) return std::nullopt;
+  if (*total <= 0) return 0.0;
+  const auto acumulado = [&](Entero x) -> std::optional<double> {
+    if (x >= *total) return figura;
+    if (x <= 0) return 0.0;
+    return ParteEntera(figura, x, *total);
+  };
+  const std::optional<double> hasta = acumulado(*antes + *esta), previo = acumulado(*antes);
+  if (!hasta || !previo) return std::nullopt;
+  return RedondearDosDecimales(static_cast<long double>(*hasta) - *previo);
+}
+
 double TDocumentoDevuelto::ImpuestoConLaBase(const TFigurasDevueltas &ahora) const {
   // A source that booked no base (a delivery note) gives its tax back with the lines' tax.
   if (Lineas.Base == 0 && Lineas.Fiscal == 0)
     return ParteDevuelta(Encabezado.Impuesto, Tomado.Impuesto, ahora.Impuesto, Lineas.Impuesto);
+  if (const std::optional<double> p = ParteConLaBase(Encabezado.Impuesto, ahora)) return *p;
   return ParteDevuelta(Encabezado.Impuesto, BaseDe(Tomado), BaseDe(ahora), BaseDe(Lineas));
 }
 
 double TDocumentoDevuelto::BaseDevuelta(const TFigurasDevueltas &ahora) const {
+  if (const std::optional<double> p = ParteConLaBase(Encabezado.Base, ahora)) return *p;
   return ParteDevuelta(Encabezado.Base, BaseDe(Tomado), BaseDe(ahora), BaseDe(Lineas));
 }
 

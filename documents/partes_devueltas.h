@@ -22,6 +22,8 @@
 //   d.Parte(the parts of the return's lines, summed);  // its discount, freight, tax...
 #include <QVariantList>
 
+#include <optional>
+
 #include "platform/data/data.h"
 
 // The part of `figura` that a return gives back when `ahora` more of `todo` comes back after
@@ -95,7 +97,12 @@ struct TDocumentoDevuelto {
   double BaseDevuelta(const TFigurasDevueltas &ahora) const;
 
  private:
-  // The header's base a set of line figures carries, unrounded.
+  // The share of `figura` that goes with the header's base a return takes, worked out on whole
+  // numbers: a base weighed in floating point can land on either side of half a cent (278.715),
+  // and the return that completes the source then finds taken a cent more than the earlier ones
+  // gave back. Nothing for amounts too large for it.
+  std::optional<double> ParteConLaBase(double figura, const TFigurasDevueltas &ahora) const;
+  // The header's base a set of line figures carries, unrounded (for amounts beyond the above).
   long double BaseDe(const TFigurasDevueltas &f) const;
 };
 

@@ -200,10 +200,17 @@ class DevolucionCompraLibroPorPartes : public DevolucionCompraPorPartes {};
 //  Mixto   3 x 100 taxed and 3 x 3.71 exempt = 311.13, discount 10, freight 5: the exempt part
 //          discounted is 11.13 x 301.13 / 311.13 = 10.77, base 311.13 - 10 + 5 - 10.77 = 295.36;
 //          a unit of each at a time, a third of the base each: 98.45, 98.46, 98.45.
+//  Medio   4 x 87.27 = 349.08 taxed and 4 x 17.89 = 71.56 exempt, freight 22.54 (all of it
+//          base): base 371.62, tax 59.46. Back 2 and 1, then 1 and 2, then 1 and 1: the first two
+//          carry 192.43 x 443.18 / 420.64 - 17.89 + 123.05 x 443.18 / 420.64 - 35.78 = 278.715 of
+//          the base, half a cent, which rounds up for the second return (278.72 so far: 184.85,
+//          93.87) and is all the third one finds taken: 92.90; taxes 29.58, 15.01 (44.59 so far,
+//          59.46 x 278.715 / 371.62 = 44.5944) and 14.87.
 TEST_F(DevolucionCompraLibroPorPartes, EachReturnsBookRowTakesItsShareOfTheInvoicesBase) {
   const CasoLibro casos[] = {
       {"Exento", {{"E0", 9, 17.09}, {"D7", 1, 5.12}}, 8.94, 0, 4.83, {{{1, 1}, 4.83}, {{4}, 0}, {{4}, 0}}},
       {"Mixto", {{"P1", 3, 100}, {"E0", 3, 3.71}}, 10, 5, 295.36, {{{1, 1}, 98.45}, {{1, 1}, 98.46}, {{1, 1}, 98.45}}},
+      {"Medio", {{"P1", 4, 87.27}, {"E0", 4, 17.89}}, 0, 22.54, 371.62, {{{2, 1}, 184.85}, {{1, 2}, 93.87}, {{1, 1}, 92.90}}},
   };
   int n = 0;
   for (const CasoLibro &c : casos) {
@@ -226,6 +233,7 @@ TEST_F(DevolucionCompraLibroPorPartes, EachReturnsBookRowTakesItsShareOfTheInvoi
     const QString libro =
         QStringLiteral("SELECT \"Base imp. p. nacional\" FROM TRLIBROS WHERE \"Sub sistema\" = 'CMP' AND Documento = ");
     EXPECT_NEAR(Num(libro + "'" + numero + "'"), c.base, kCentavo);
+    QStringList devueltas;
     int k = 0;
     for (const auto &[cantidades, base] : c.devoluciones) {
       SCOPED_TRACE(++k);
@@ -243,7 +251,23 @@ TEST_F(DevolucionCompraLibroPorPartes, EachReturnsBookRowTakesItsShareOfTheInvoi
       EXPECT_NEAR(Num("SELECT \"Base imponible\" " + esta), base, kCentavo);
       // Its invoice is still its base and what has no fiscal credit.
       EXPECT_NEAR(Num("SELECT \"Base imponible\" + \"Sin Derecho a Crédito\" - \"Total Factura\" " + esta), 0, kCentavo);
+      devueltas << "'" + d->Numero + "'";
     }
+    // All of it came back: the returns took every cent of its base and tax, in the book as in
+    // the headers.
+    for (const char *campo : {"Base imp. p. nacional", "Impuesto p. nacional", "Sin derecho a credito"})
+      EXPECT_NEAR(Num(QStringLiteral("SELECT SUM(\"%1\") FROM TRLIBROS WHERE \"Sub sistema\" = 'CMP' AND "
+                                     "(Documento IN (%2) OR Documento = '%3')")
+                          .arg(QString::fromUtf8(campo), devueltas.join(','), numero)),
+                  0, kCentavo)
+          << "libro " << campo;
+    for (const char *campo : {"Base imponible", "Impuesto", "Sin Derecho a Crédito", "Total Operación"})
+      EXPECT_NEAR(Num(QStringLiteral("SELECT SUM(\"%1\") FROM TRCMPS WHERE \"Tipo documento\" = 'DVC' AND Documento IN (%2)")
+                          .arg(QString::fromUtf8(campo), devueltas.join(','))),
+                  Num(QStringLiteral("SELECT \"%1\" FROM TRCMPS WHERE \"Tipo documento\" = 'FCM' AND Documento = '%2'")
+                          .arg(QString::fromUtf8(campo), numero)),
+                  kCentavo)
+          << "encabezado " << campo;
   }
 }
 
