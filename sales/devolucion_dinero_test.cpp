@@ -14,6 +14,7 @@
 #include "core/base/excepciones.h"
 #include "sales/devolucion_venta.h"
 #include "sales/factura_venta.h"
+#include "sales/montos_prueba_test.h"
 #include "sales/punto_venta.h"
 #include "support/datos_maestros.h"
 #include "support/fixtures.h"
@@ -24,19 +25,13 @@ namespace {
 using tarsel_test::Columna;
 using tarsel_test::DatosMaestros;
 using tarsel_test::Fila;
+using tarsel_test::kCentavo;
 using tarsel_test::MaestrosVentas;
+using tarsel_test::Monto;
 using tarsel_test::Numero;
 using tarsel_test::Registrar;
 using tarsel_test::SesionPrueba;
 using tarsel_test::TInterfazVentasPrueba;
-
-constexpr double kCentavo = 0.005;
-
-// One amount read back with SQL and the value worked out by hand.
-struct Monto {
-  const char *sql;
-  double esperado;
-};
 
 class DevolucionDinero : public ::testing::Test {
  protected:
@@ -432,8 +427,6 @@ TEST_F(DevolucionDinero, AProductPricedInDollarsComesBackAtTheSalesRate) {
   }
 }
 
-}  // namespace
-
 // A contributor buys 4 x 3.60 = 14.40 at 16 % (tax 2.304) and 4.80 exempt: 19.20, tax 2.30, 21.50
 // paid; everything comes back, and 21.50 is handed back. The invoice, the return and their cash
 // and book rows all hold 2.30 of tax and 21.50, never the 2.304 and 21.504 worked out on the way.
@@ -489,8 +482,6 @@ TEST_F(DevolucionDinero, AContributorsInvoiceAndItsReturnStoreTheirTaxInWholeCen
       EXPECT_DOUBLE_EQ(Num(sql), c.valor) << sql.toStdString();
     }
 }
-
-namespace {
 
 // An exempt line of 4 x 45.55 = 182.20 sold for 100.20 in cash and 82.00 on credit comes back
 // whole, paid back the same way: 100.20 in cash and the rest, which the dialog proposes, on

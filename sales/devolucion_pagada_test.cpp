@@ -17,6 +17,7 @@
 #include "core/base/numeros.h"
 #include "sales/devolucion_venta.h"
 #include "sales/factura_venta.h"
+#include "sales/montos_prueba_test.h"
 #include "sales/punto_venta.h"
 #include "support/datos_maestros.h"
 #include "support/fixtures.h"
@@ -27,17 +28,12 @@ namespace {
 using tarsel_test::Columna;
 using tarsel_test::DatosMaestros;
 using tarsel_test::Fila;
+using tarsel_test::kCentavo;
 using tarsel_test::MaestrosVentas;
+using tarsel_test::Monto;
 using tarsel_test::Numero;
 using tarsel_test::SesionPrueba;
 using tarsel_test::TInterfazVentasPrueba;
-
-constexpr double kCentavo = 0.005;
-
-struct Monto {
-  const char *sql;
-  double esperado;
-};
 
 class DevolucionPagada : public ::testing::Test {
  protected:

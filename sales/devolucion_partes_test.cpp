@@ -14,6 +14,7 @@
 #include "core/base/contexto.h"
 #include "sales/devolucion_venta.h"
 #include "sales/factura_venta.h"
+#include "sales/montos_prueba_test.h"
 #include "sales/punto_venta.h"
 #include "support/datos_maestros.h"
 #include "support/fixtures.h"
@@ -22,12 +23,11 @@
 namespace {
 
 using tarsel_test::Fila;
+using tarsel_test::kCentavo;
 using tarsel_test::MaestrosVentas;
 using tarsel_test::Registrar;
 using tarsel_test::SesionPrueba;
 using tarsel_test::TInterfazVentasPrueba;
-
-constexpr double kCentavo = 0.005;
 
 struct LineaVenta {
   const char *producto;

@@ -12,13 +12,10 @@
 #include "core/base/textos.h"
 #include "platform/data/data.h"
 #include "platform/inifile.h"
+#include "sales/auxiliares_ventas.h"
 #include "sales/pago_documento.h"
 
 namespace {
-
-long double L(double x) { return static_cast<long double>(x); }
-
-bool EsFactura(TTransacciones t) { return t == FCN || t == FCR; }
 
 // The tax class the source was sold under: its book row's, or, for a source that wrote none (a
 // delivery note), what its lines charged: a tax apart from the price a contributor's, a rate

@@ -12,11 +12,10 @@
 #include "core/devices/dispositivos.h"
 #include "platform/clock.h"
 #include "platform/inifile.h"
+#include "sales/auxiliares_ventas.h"
 #include "sales/pago_documento.h"
 
 namespace {
-
-long double L(double x) { return static_cast<long double>(x); }
 
 QString Control(const QString &carpeta) { return QDir(carpeta).filePath(QStringLiteral("control.ini")); }
 

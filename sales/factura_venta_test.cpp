@@ -486,8 +486,6 @@ TEST_F(FacturaVenta, TheDeliveryNoteLineKeepsTheLinesDiscount) {
             QStringList{"100.0|3.0|30.0|270.0"});
 }
 
-}  // namespace
-
 TEST_F(FacturaVenta, TheSalespersonsNameComesFromItsRecordOnEveryInvoiceOfTheWindow) {
   // A second salesperson that the vendor table lists first: whatever walks the table (the new
   // document's check of the masters, the window's list) leaves it off the chosen one.
@@ -506,8 +504,6 @@ TEST_F(FacturaVenta, TheSalespersonsNameComesFromItsRecordOnEveryInvoiceOfTheWin
   EXPECT_EQ(Col("SELECT Documento || '|' || Vendedor || '|' || \"Nombre Vendedor\" FROM TRVTAS ORDER BY Documento"),
             (QStringList{"0000000001|V1|Vendedor Uno", "0000000002|V1|Vendedor Uno"}));
 }
-
-namespace {
 
 // What a save must never store: each case is refused with its message, told to the person, and
 // nothing is written, no number drawn, nothing entered in the failure log.
@@ -704,8 +700,6 @@ TEST_F(FacturaVenta, ALineBelowItsCostIsRefusedAtTheSaveWithItsOwnMessage) {
   EXPECT_EQ(Num("SELECT Cantidad FROM TBINVENT WHERE Id = 'P3'"), 100);
 }
 
-}  // namespace
-
 // Prices whose tax falls on fractions of a cent and large totals: cash of the total to the cent
 // owes no change and the save goes through; header, cash register and fiscal book agree to the
 // cent with the hand computation (quantity × price, then 16 % of it). The rows keep the tax
@@ -746,3 +740,5 @@ TEST_F(FacturaVenta, LargeAmountsAndHalfCentTaxesSaveAndAgreeToTheCent) {
     EXPECT_NEAR(Centimos("SELECT \"Impuesto contribuyente\" FROM TRLIBROS WHERE Documento = " + doc), c.impuesto, 0.001);
   }
 }
+
+}  // namespace

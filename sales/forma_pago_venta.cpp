@@ -6,10 +6,10 @@
 #include "core/base/mensajes.h"
 #include "core/base/numeros.h"
 #include "core/base/pagos.h"
+#include "sales/auxiliares_ventas.h"
 
 namespace {
 
-long double L(double x) { return static_cast<long double>(x); }
 double D(long double x) { return static_cast<double>(x); }
 double R2(long double x) { return RedondearDosDecimales(x); }
 

@@ -15,6 +15,7 @@
 #include "core/base/excepciones.h"
 #include "sales/devolucion_venta.h"
 #include "sales/factura_venta.h"
+#include "sales/montos_prueba_test.h"
 #include "sales/nota_entrega_venta.h"
 #include "sales/plantillas.h"
 #include "sales/presupuesto_venta.h"
@@ -27,15 +28,15 @@ namespace {
 using tarsel_test::Columna;
 using tarsel_test::DatosMaestros;
 using tarsel_test::Fila;
+using tarsel_test::kCentavo;
 using tarsel_test::MaestrosVentas;
 using tarsel_test::Numero;
 using tarsel_test::Registrar;
 using tarsel_test::SesionPrueba;
 using tarsel_test::TInterfazVentasPrueba;
 
-constexpr double kCentavo = 0.005;
-
-struct Monto {
+// One amount read back with a query built as the test runs, and the value worked out by hand.
+struct MontoConsulta {
   QString sql;
   double esperado;
 };
@@ -98,12 +99,12 @@ class OrigenDinero : public ::testing::Test {
 
   double Num(const QString &sql) const { return Numero(carpeta, sql); }
   QStringList Col(const QString &sql) const { return Columna(carpeta, sql); }
-  void Comprobar(const QList<Monto> &montos) const {
-    for (const Monto &m : montos) EXPECT_NEAR(Num(m.sql), m.esperado, kCentavo) << m.sql.toStdString();
+  void Comprobar(const QList<MontoConsulta> &montos) const {
+    for (const MontoConsulta &m : montos) EXPECT_NEAR(Num(m.sql), m.esperado, kCentavo) << m.sql.toStdString();
   }
   // The amounts of saved invoice `numero` in its header, cash-register and fiscal-book rows.
-  QList<Monto> Importes(const QString &numero, double items, double descuento, double neto, double impuesto,
-                        double total) const {
+  QList<MontoConsulta> Importes(const QString &numero, double items, double descuento, double neto, double impuesto,
+                                double total) const {
     const QString w = QStringLiteral(" WHERE Documento = '%1' AND \"Tipo documento\" = 'FCN'").arg(numero);
     return {{"SELECT \"Total Items\" FROM TRVTAS" + w, items},
             {"SELECT Descuento FROM TRVTAS" + w, descuento},
@@ -382,8 +383,6 @@ TEST_F(OrigenDinero, APendingInvoiceWithATypedDiscountChargesWhatItShowed) {
   }
 }
 
-}  // namespace
-
 // A quote of CN5 (5 % off of its own) made while the dollar is at 10, with a discount typed on a
 // line, the volume discount of the quote and 30 of freight, invoiced once the dollar is at 12.
 // Every range gives 2 %. The quote:
@@ -564,3 +563,5 @@ TEST_F(OrigenDinero, ATemplateInvoicedAtItsOwnPricesToCustomersOfOtherLevels) {
                 c.impuesto}});
   }
 }
+
+}  // namespace

@@ -29,7 +29,7 @@ using tarsel_test::SesionPrueba;
 using tarsel_test::TInterfazVentasPrueba;
 using tarsel_test::DatosMaestros;
 
-using TVentaPrueba = tarsel_test::TFacturaContadoPrueba;
+using tarsel_test::TFacturaContadoPrueba;
 
 // 0 done, else the number of the ETarsel it ended with (-1 an abort).
 template <class F>
@@ -321,7 +321,7 @@ TEST_F(Plantillas, AnInvoiceFilledFromATemplateIsSavedWithItsLines) {
     Linea(*p, "P2", 4);
     ASSERT_TRUE(p->Registrar());
   }
-  TVentaPrueba v;
+  TFacturaContadoPrueba v;
   v.Interfaz = &interfaz;
   ASSERT_TRUE(v.AbrirTablas(carpeta));
   v.NuevoDocumento();

@@ -9,13 +9,8 @@
 #include "core/base/tablas.h"
 #include "core/base/textos.h"
 #include "platform/inifile.h"
+#include "sales/auxiliares_ventas.h"
 #include "sales/pago_documento.h"
-
-namespace {
-
-long double L(double x) { return static_cast<long double>(x); }
-
-}  // namespace
 
 // ---- What the quote and the delivery note share ------------------------------------------------
 

@@ -6,10 +6,9 @@
 #include "core/base/pagos.h"
 #include "core/base/textos.h"
 #include "core/devices/dispositivos.h"
+#include "sales/auxiliares_ventas.h"
 
 namespace {
-
-long double L(double x) { return static_cast<long double>(x); }
 
 QString LineaDe(const QString &rotulo, double monto) {
   const QString t = FormatearMonto(monto);

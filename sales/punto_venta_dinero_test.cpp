@@ -472,11 +472,7 @@ TEST_F(PuntoVentaDinero, ADocumentDiscountAtTheTillIsSpreadOverTheLinesAndTheirT
   EXPECT_NEAR(Campo("TRLIBROS", "Total con impuesto"), 78.66, 1e-9);
 }
 
-}  // namespace
-
 // ---- A mixed basket for a customer whose prices hold the tax, kept pending or not -------------
-
-namespace {
 
 // One figure of a stored row: table, field, which row, what it must hold.
 struct CifraGuardada {
@@ -571,8 +567,6 @@ const CifraGuardada kCestaNoContribuyente[] = {
     {"TBINVENT", "Existencia Deposito 1", "Id = 'US'", 97},
     {"TBINVENT", "Monto vendido", "Id = 'US'", 304.85 / 1.16},
 };
-
-}  // namespace
 
 TEST_F(PuntoVentaDinero, AMixedBasketForACustomerWhosePricesHoldTheTaxPaidByCardAndCashWithChange) {
   Cliente("NC9", "NC");
@@ -680,3 +674,5 @@ TEST_F(PuntoVentaDinero, APercentDiscountAndFreightAtTheTillAreStoredInWholeCent
     EXPECT_DOUBLE_EQ(Campo(c.tabla, c.campo), c.valor);
   }
 }
+
+}  // namespace

@@ -17,12 +17,7 @@
 #include "documents/movimientos.h"
 #include "platform/clock.h"
 #include "platform/inifile.h"
-
-namespace {
-
-bool EsFactura(TTransacciones t) { return t == FCN || t == FCR; }
-
-}  // namespace
+#include "sales/auxiliares_ventas.h"
 
 static_assert(oiMueveInventario == kLineaMueveInventario);
 

@@ -928,8 +928,6 @@ TEST_F(VentanaCuentas, UnChequeDeClienteSinNumeroSeRechazaYCancelarNoGraba) {
   EXPECT_EQ(Valor("SELECT \"Cheque Número\" FROM TRCAJDIA").toString(), "000123");
 }
 
-}  // namespace
-
 // A payment over three documents: the description the program writes names the numbers that fit
 // "Concepto" (80 characters), and the save takes it. Each number is 10 characters; "Pago a
 // factura(s) o nota(s) de Débito # " is 40 and "... de Crédito # " 41, so the three numbers (32
@@ -1073,8 +1071,6 @@ TEST_F(VentanaCuentas, LoTecleadoEnCanceladoQuedaEnLaCeldaYEnLosTotalesComoSeaQu
   EXPECT_EQ(ventana->ETotal->ValorAlmacenado(), 0);
 }
 
-namespace {
-
 // A picture of the whole screen where TARSEL_CAPTURAS says, on a real display (looked at by hand).
 void PantallaEntera(const QString &nombre) {
   const QString destino = qEnvironmentVariable("TARSEL_CAPTURAS");
@@ -1095,8 +1091,6 @@ QPoint BotonCerrar(QMdiSubWindow *marco) {
   o.rect = QRect(0, 0, marco->width(), alto);
   return marco->style()->subControlRect(QStyle::CC_TitleBar, &o, QStyle::SC_TitleBarCloseButton, marco).center();
 }
-
-}  // namespace
 
 // After a payment that settles every open document the window stands on "Pago" with nothing to
 // cancel, and the code box may have been emptied since: closing it then, by the frame's close
@@ -1332,3 +1326,5 @@ TEST_F(VentanaCuentas, UnaNotaSobreVariosDocumentosNombraAlMenosUnNumero) {
     ventana = nullptr;
   }
 }
+
+}  // namespace

@@ -77,7 +77,7 @@ TEST(Autorizacion, OnlyAManagerIsAcceptedAndTheLoggedInUserStays) {
 
 // ---- With a sales document -------------------------------------------------------------------
 
-class TVentaPrueba : public TVentas {
+class TVentaTipoElegidoPrueba : public TVentas {
  public:
   TTransacciones Tipo = FCN;
   TTransacciones TipoDocumento() const override { return Tipo; }
@@ -112,7 +112,7 @@ class DialogosVenta : public ::testing::Test {
   TContextoInstalado contexto;
   tarsel_test::ScriptedDialogs cajas;
   TInterfazVentasVentanas interfaz;
-  TVentaPrueba venta;
+  TVentaTipoElegidoPrueba venta;
 };
 
 TEST_F(DialogosVenta, ThePriceCheckerShowsAScannedCodeAndClosesAtTheNextKey) {

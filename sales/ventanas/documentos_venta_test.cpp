@@ -44,7 +44,7 @@ using tarsel_test::DatosMaestros;
 using tarsel_test::EnDialogo;
 
 // Keeps a picture of a window when TARSEL_CAPTURAS names a folder.
-void Capturar(QWidget *w, const QString &nombre) {
+void CapturarVentana(QWidget *w, const QString &nombre) {
   const QString capturas = qEnvironmentVariable("TARSEL_CAPTURAS");
   if (!capturas.isEmpty()) w->grab().save(QDir(capturas).filePath(nombre));
 }
@@ -107,7 +107,7 @@ TEST_F(DocumentosVenta, ANewReturnStartsWithTheChoiceOfItsSource) {
   QStringList tipos;
   EnDialogo<TCargarDocumentoForm>([&tipos](TCargarDocumentoForm *f) {
     for (QAbstractButton *b : f->Tipos->buttons()) tipos << b->text();
-    Capturar(f, "origen_devolucion.png");
+    CapturarVentana(f, "origen_devolucion.png");
     f->EDocumento->setText("1");
     f->AceptarBtn->click();
   });
@@ -147,7 +147,7 @@ TEST_F(DocumentosVenta, TheDeliveryNoteIsRegisteredThroughItsDialog) {
     visible[3] = f->EEmision->isEnabled();
     total = f->ETotalOperacion->ValorAlmacenado();
     QTest::keyClicks(f->ENota, "Entregar en la tarde");
-    Capturar(f, "registro_nota_entrega.png");
+    CapturarVentana(f, "registro_nota_entrega.png");
     QTest::keyClick(f, Qt::Key_F9);
   });
   ASSERT_TRUE(n.Registrar());

@@ -29,6 +29,7 @@
 #include "platform/inifile.h"
 #include "printing/layouts_predeterminados.h"
 #include "sales/factura_venta.h"
+#include "sales/ventanas/ayudas_prueba_test.h"
 #include "documents/ventanas/cargar_documento.h"
 #include "sales/ventanas/forma_pago_venta_form.h"
 #include "sales/ventanas/modulo_ventas.h"
@@ -48,9 +49,9 @@ using tarsel_test::SesionPrueba;
 using tarsel_test::TextoPdf;
 using tarsel_test::DatosMaestros;
 
-QWidget *Foco() { return QApplication::focusWidget(); }
-void Teclear(const QString &texto) { QTest::keyClicks(Foco(), texto); }
-void Tecla(Qt::Key tecla, Qt::KeyboardModifiers mod = Qt::NoModifier) { QTest::keyClick(Foco(), tecla, mod); }
+using tarsel_test::Foco;
+using tarsel_test::Tecla;
+using tarsel_test::Teclear;
 
 using tarsel_test::EnDialogo;
 

@@ -30,6 +30,7 @@
 #include "printing/layouts_predeterminados.h"
 #include "sales/devolucion_venta.h"
 #include "sales/factura_venta.h"
+#include "sales/ventanas/ayudas_prueba_test.h"
 #include "sales/ventanas/forma_pago_venta_form.h"
 #include "sales/ventanas/modulo_ventas.h"
 #include "sales/ventanas/registro_nota_entrega_venta.h"
@@ -58,7 +59,7 @@ using tarsel_test::EnDialogo;
 
 // Keeps a picture when TARSEL_CAPTURAS names a folder: the whole screen on a real display (a
 // dialog over its window), the widget alone offscreen.
-void Capturar(QWidget *w, const QString &nombre) {
+void CapturarPantalla(QWidget *w, const QString &nombre) {
   const QString capturas = qEnvironmentVariable("TARSEL_CAPTURAS");
   if (capturas.isEmpty()) return;
   QScreen *pantalla = QGuiApplication::primaryScreen();
@@ -68,9 +69,9 @@ void Capturar(QWidget *w, const QString &nombre) {
     w->grab().save(QDir(capturas).filePath(nombre));
 }
 
-QWidget *Foco() { return QApplication::focusWidget(); }
-void Teclear(const QString &texto) { QTest::keyClicks(Foco(), texto); }
-void Tecla(Qt::Key tecla, Qt::KeyboardModifiers mod = Qt::NoModifier) { QTest::keyClick(Foco(), tecla, mod); }
+using tarsel_test::Foco;
+using tarsel_test::Tecla;
+using tarsel_test::Teclear;
 
 // The load dialog, by keys: the number, then Tab up to "Cargar" and Enter.
 void CargarPorTeclado(TCargarDocumentoForm *f, const QString &numero) {
@@ -80,7 +81,7 @@ void CargarPorTeclado(TCargarDocumentoForm *f, const QString &numero) {
   QTest::keyClick(f->AceptarBtn, Qt::Key_Return);
 }
 
-QString MesTexto(const QDate &d) { return QStringLiteral("%1%2").arg(d.month(), 2, 10, QLatin1Char('0')).arg(d.year()); }
+using tarsel_test::MesTexto;
 
 class MenuDocumentosVenta : public ::testing::Test {
  protected:
@@ -190,7 +191,7 @@ TEST_F(MenuDocumentosVenta, AReturnOfTwoOfFiveFromTheInvoiceChosenAsItsSource) {
   bool sobreLaVentana = false;
   EnDialogo<TCargarDocumentoForm>([&](TCargarDocumentoForm *d) {
     sobreLaVentana = f && f->isVisible();
-    Capturar(d, "menu_origen_devolucion.png");
+    CapturarPantalla(d, "menu_origen_devolucion.png");
     CargarPorTeclado(d, factura);
   });
   Abrir("mnDevolucionVenta", false);
@@ -324,7 +325,7 @@ TEST_P(DevolucionPorVentana, AReturnOfAnInvoiceSettledThroughTheAccountSavesAsIt
     concedido = d->Reglas.DescuentoProntoPago;
     concedidoVisible = d->EDctoProntoPago->isVisible();
     mostrado = d->EDctoProntoPago->Value();
-    Capturar(d, QStringLiteral("devolucion_liquidada_%1.png").arg(QString::fromLatin1(c.nombre)));
+    CapturarPantalla(d, QStringLiteral("devolucion_liquidada_%1.png").arg(QString::fromLatin1(c.nombre)));
     EnDialogo<TCargarDocumentoForm>([&](TCargarDocumentoForm *o) {
       otraVez = true;
       QTest::keyClick(o, Qt::Key_Escape);
@@ -439,7 +440,7 @@ TEST_F(MenuDocumentosVenta, ADeliveryNoteRegisteredThroughItsDialogTakesTheStock
   bool dialogo = false;
   EnDialogo<TRegistroNotaEntregaForm>([&](TRegistroNotaEntregaForm *d) {
     dialogo = true;
-    Capturar(d, "menu_registro_nota_entrega.png");
+    CapturarPantalla(d, "menu_registro_nota_entrega.png");
     QTest::keyClick(d, Qt::Key_F9);
   });
   Tecla(Qt::Key_F9);
@@ -479,7 +480,7 @@ TEST_F(MenuDocumentosVenta, AReturnQuantityAboveWhatIsLeftIsRefusedInItsCellAndS
   EXPECT_EQ(g->Col(), 3);
   EXPECT_EQ(g->Cells(3, 1), "5.00");
   EXPECT_EQ(f->Documento->Lineas[0].Cantidad, 5);
-  Capturar(f, "devolucion_cantidad_rechazada.png");
+  CapturarPantalla(f, "devolucion_cantidad_rechazada.png");
 
   double efectivo = -1;
   EnDialogo<TFormaDePagoForm>([&](TFormaDePagoForm *d) {
@@ -517,7 +518,7 @@ TEST_F(MenuDocumentosVenta, AnInvoiceReturnedWholeIsToldThatNothingIsLeftToRetur
     QApplication::processEvents();
     for (const plat::MessageRequest &m : cajas.shown().mid(antes)) nuevas << m.number;
     abierto = d->isVisible();
-    Capturar(d, "devolucion_origen_devuelto.png");
+    CapturarPantalla(d, "devolucion_origen_devuelto.png");
     QTest::keyClick(d, Qt::Key_Escape);
   });
   Abrir("mnDevolucionVenta", false);

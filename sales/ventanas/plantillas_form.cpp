@@ -31,7 +31,10 @@
 
 namespace {
 
-enum : int { cMarca = 0, cCodigo = 1, cDescripcion = 2, cCantidad = 3, cPrecio = 4, cTotal = 5 };
+enum : int {
+  cPlantillaMarca = 0, cPlantillaCodigo = 1, cPlantillaDescripcion = 2, cPlantillaCantidad = 3, cPlantillaPrecio = 4,
+  cPlantillaTotal = 5
+};
 
 const QString kMarca = QStringLiteral("*");
 
@@ -87,19 +90,19 @@ TPlantillasForm::TPlantillasForm(QWidget *parent) : TVentanaDocumento(parent) {
                 [this](int linea, int col) -> QString {
                   TInventarioItemPlantilla &l = Plantilla->Lineas[linea];
                   switch (col) {
-                    case cCodigo: return l.Codigo;
-                    case cDescripcion: return l.Descripcion;
-                    case cCantidad: return FormatearMonto(l.Cantidad);
-                    case cPrecio: return FormatearMonto(l.Precio);
-                    case cTotal: return FormatearMonto(l.Total);
+                    case cPlantillaCodigo: return l.Codigo;
+                    case cPlantillaDescripcion: return l.Descripcion;
+                    case cPlantillaCantidad: return FormatearMonto(l.Cantidad);
+                    case cPlantillaPrecio: return FormatearMonto(l.Precio);
+                    case cPlantillaTotal: return FormatearMonto(l.Total);
                   }
                   return QString();
                 });
-  if (TEGColumn *c = Rejilla->ColumnAt(cCodigo)) c->EditStyle = esEllipsis;
-  if (TEGColumn *c = Rejilla->ColumnAt(cPrecio)) c->EditStyle = esDropDown;
+  if (TEGColumn *c = Rejilla->ColumnAt(cPlantillaCodigo)) c->EditStyle = esEllipsis;
+  if (TEGColumn *c = Rejilla->ColumnAt(cPlantillaPrecio)) c->EditStyle = esDropDown;
   const int anchos[] = {10, 79, 145, 80, 83, 77};
   for (int c = 0; c < 6; ++c) Rejilla->SetColWidths(c, anchos[c]);
-  for (int c : {cDescripcion, cTotal}) Rejilla->SetTabStops(c, false);
+  for (int c : {cPlantillaDescripcion, cPlantillaTotal}) Rejilla->SetTabStops(c, false);
   Rejilla->verticalHeader()->setDefaultSectionSize(20);
 
   Rejilla->OnEnter = [this](TEditStringGrid *) { ItemsGridEnter(); };
@@ -110,22 +113,25 @@ TPlantillasForm::TPlantillasForm(QWidget *parent) : TVentanaDocumento(parent) {
   };
   Rejilla->OnSelectCell = [this](TEditStringGrid *g, int c, int r, bool &ok) { ok = SalirDeCelda(g->Col(), g->Row(), c, r); };
   Rejilla->OnGetEditLimit = [](TEditStringGrid *, int c, int &limite) {
-    limite = c == cCodigo ? 15 : c == cDescripcion ? 100 : (c == cCantidad || c == cPrecio) ? 18 : 0;
+    limite = c == cPlantillaCodigo ? 15
+             : c == cPlantillaDescripcion ? 100
+             : (c == cPlantillaCantidad || c == cPlantillaPrecio) ? 18
+             : 0;
   };
   Rejilla->OnEditButtonClick = [this](TEditStringGrid *g) {
     TInventarioItemPlantilla *l = LineaDeFilaGrid(g->Row());
-    if (g->Col() != cCodigo || l == nullptr) return;
-    if (!l->BuscarProducto(g->Cells(cCodigo, g->Row()), QString())) return;
+    if (g->Col() != cPlantillaCodigo || l == nullptr) return;
+    if (!l->BuscarProducto(g->Cells(cPlantillaCodigo, g->Row()), QString())) return;
     EscribirFila(g->Row());
     ActualizarFilaActual();
-    g->MoverA(cCantidad, g->Row());
+    g->MoverA(cPlantillaCantidad, g->Row());
   };
   Rejilla->OnNewRow = [this](TEditStringGrid *g, int, bool &acepta) {
     acepta = false;
     if (!Plantilla || !Plantilla->PuedeAgregarItems()) return;
     const int ultima = g->RowCount() - 2;
     TInventarioItemPlantilla *l = LineaDeFilaGrid(ultima);
-    if (l && g->Col() == cPrecio && g->Row() == ultima) AsignarPrecioCelda(ultima, g->EditorText());
+    if (l && g->Col() == cPlantillaPrecio && g->Row() == ultima) AsignarPrecioCelda(ultima, g->EditorText());
     acepta = l != nullptr && l->Validar();
     if (acepta) NuevaFilaConLinea(g->RowCount() - 1);
     ActualizarTotales();
@@ -243,17 +249,17 @@ TInventarioItemPlantilla *TPlantillasForm::LineaDeFilaGrid(int fila) const {
 void TPlantillasForm::EscribirFila(int fila) {
   TInventarioItemPlantilla *l = LineaDeFilaGrid(fila);
   if (l == nullptr) return;
-  Rejilla->SetCells(cMarca, fila, kMarca);
-  Rejilla->SetCells(cCodigo, fila, l->Codigo);
-  Rejilla->SetCells(cDescripcion, fila, l->Descripcion);
-  Rejilla->SetCells(cCantidad, fila, FormatearMonto(l->Cantidad));
-  Rejilla->SetCells(cPrecio, fila, FormatearMonto(l->Precio));
-  Rejilla->SetCells(cTotal, fila, FormatearMonto(l->Total));
+  Rejilla->SetCells(cPlantillaMarca, fila, kMarca);
+  Rejilla->SetCells(cPlantillaCodigo, fila, l->Codigo);
+  Rejilla->SetCells(cPlantillaDescripcion, fila, l->Descripcion);
+  Rejilla->SetCells(cPlantillaCantidad, fila, FormatearMonto(l->Cantidad));
+  Rejilla->SetCells(cPlantillaPrecio, fila, FormatearMonto(l->Precio));
+  Rejilla->SetCells(cPlantillaTotal, fila, FormatearMonto(l->Total));
 }
 
 void TPlantillasForm::NuevaFilaConLinea(int fila) {
   Plantilla->AgregarLinea();
-  Rejilla->SetCells(cMarca, fila, kMarca);
+  Rejilla->SetCells(cPlantillaMarca, fila, kMarca);
 }
 
 void TPlantillasForm::QuitarUltimaFila() {
@@ -274,7 +280,7 @@ void TPlantillasForm::MoverCursor(int c, int r) {
 
 void TPlantillasForm::LlenarPrecios(int fila) {
   TInventarioItemPlantilla *l = LineaDeFilaGrid(fila);
-  TEGColumn *columna = Rejilla->ColumnAt(cPrecio);
+  TEGColumn *columna = Rejilla->ColumnAt(cPlantillaPrecio);
   if (l == nullptr || columna == nullptr) return;
   columna->PickList = {FormatearMonto(l->PrecioMaximoDocumento()), FormatearMonto(l->PrecioOfertaDocumento()),
                        FormatearMonto(l->PrecioMayorDocumento()), FormatearMonto(l->PrecioMinimoDocumento())};
@@ -295,7 +301,7 @@ bool TPlantillasForm::AsignarPrecioCelda(int fila, const QString &texto) {
       ok = false;
     }
   }
-  Rejilla->SetCells(cPrecio, fila, FormatearMonto(l->Precio));
+  Rejilla->SetCells(cPlantillaPrecio, fila, FormatearMonto(l->Precio));
   ActualizarFilaActual();
   return ok;
 }
@@ -304,8 +310,8 @@ bool TPlantillasForm::SalirDeCelda(int columna, int fila, int c, int r) {
   TInventarioItemPlantilla *l = LineaDeFilaGrid(fila);
   if (l == nullptr) return true;
   switch (columna) {
-    case cCodigo: {
-      const QString texto = Rejilla->Cells(cCodigo, fila).trimmed();
+    case cPlantillaCodigo: {
+      const QString texto = Rejilla->Cells(cPlantillaCodigo, fila).trimmed();
       if (!texto.isEmpty() && texto == l->Codigo) return true;
       try {
         l->AsignarCodigo(texto);
@@ -321,17 +327,17 @@ bool TPlantillasForm::SalirDeCelda(int columna, int fila, int c, int r) {
       // A refused product: the cell goes back, or an empty new last row goes.
       if (r == fila && c != columna) return false;
       if (l->Codigo.isEmpty() && Rejilla->RowCount() > 2 && fila == Rejilla->RowCount() - 1) QuitarUltimaFila();
-      else Rejilla->SetCells(cCodigo, fila, l->Codigo);
+      else Rejilla->SetCells(cPlantillaCodigo, fila, l->Codigo);
       ActualizarTotales();
       return true;
     }
-    case cDescripcion:
-      l->AsignarDescripcion(Rejilla->Cells(cDescripcion, fila));
-      Rejilla->SetCells(cDescripcion, fila, l->Descripcion);
+    case cPlantillaDescripcion:
+      l->AsignarDescripcion(Rejilla->Cells(cPlantillaDescripcion, fila));
+      Rejilla->SetCells(cPlantillaDescripcion, fila, l->Descripcion);
       return true;
-    case cCantidad: {
+    case cPlantillaCantidad: {
       double x = 0;
-      bool ok = TextoANumero(Rejilla->Cells(cCantidad, fila), x);
+      bool ok = TextoANumero(Rejilla->Cells(cPlantillaCantidad, fila), x);
       if (ok) {
         try {
           l->AsignarCantidad(x);
@@ -341,19 +347,19 @@ bool TPlantillasForm::SalirDeCelda(int columna, int fila, int c, int r) {
           ok = false;
         }
       }
-      Rejilla->SetCells(cCantidad, fila, FormatearMonto(l->Cantidad));
+      Rejilla->SetCells(cPlantillaCantidad, fila, FormatearMonto(l->Cantidad));
       ActualizarFilaActual();
       return ok;
     }
-    case cPrecio:
-      return AsignarPrecioCelda(fila, Rejilla->Cells(cPrecio, fila));
+    case cPlantillaPrecio:
+      return AsignarPrecioCelda(fila, Rejilla->Cells(cPlantillaPrecio, fila));
   }
   return true;
 }
 
 void TPlantillasForm::ActualizarFilaActual() {
   const int fila = Rejilla->Row();
-  if (TInventarioItemPlantilla *l = LineaDeFilaGrid(fila)) Rejilla->SetCells(cTotal, fila, FormatearMonto(l->Total));
+  if (TInventarioItemPlantilla *l = LineaDeFilaGrid(fila)) Rejilla->SetCells(cPlantillaTotal, fila, FormatearMonto(l->Total));
   ActualizarTotales();
 }
 
@@ -375,14 +381,14 @@ void TPlantillasForm::MostrarPlantilla() {
     EscribirLineas();
     if (Rejilla->RowCount() < filas && Plantilla->Lineas.size() > 0) Rejilla->SetRowCount(filas);
     for (int f = 1; f < Rejilla->RowCount(); ++f)
-      Rejilla->SetCells(cMarca, f, LineaDeFilaGrid(f) ? kMarca : QString());
-    MoverCursor(cCodigo, 1);
+      Rejilla->SetCells(cPlantillaMarca, f, LineaDeFilaGrid(f) ? kMarca : QString());
+    MoverCursor(cPlantillaCodigo, 1);
     if (!ENombre->text().isEmpty()) Rejilla->setFocus();
   } else {
     for (int f = 1; f < Rejilla->RowCount(); ++f)
       for (int c = 0; c < Rejilla->ColCount(); ++c) Rejilla->SetCells(c, f, QString());
     Rejilla->SetRowCount(2);
-    MoverCursor(cCodigo, 1);
+    MoverCursor(cPlantillaCodigo, 1);
   }
   EliminarItemBtn->setEnabled(Plantilla->PuedeEliminarItems());
   PlantillaBtn->setEnabled(Plantilla->PuedeCargarPlantillas());
@@ -429,7 +435,7 @@ void TPlantillasForm::ItemsGridEnter() {
     return;
   }
   if (Plantilla->Lineas.size() == 0) NuevaFilaConLinea(1);
-  MoverCursor(cCodigo, 1);
+  MoverCursor(cPlantillaCodigo, 1);
 }
 
 void TPlantillasForm::ItemsGridExit() {
@@ -459,7 +465,7 @@ void TPlantillasForm::EliminarItemBtnClick() {
     Rejilla->SetRowCount(Rejilla->RowCount() - 1);
     MoverCursor(Rejilla->Col(), ultima ? fila - 1 : fila);
   } else {
-    MoverCursor(cCodigo, 1);
+    MoverCursor(cPlantillaCodigo, 1);
     if (TInventarioItemPlantilla *l = LineaDeFilaGrid(1)) l->Limpiar();
     for (int c = 1; c < Rejilla->ColCount(); ++c) Rejilla->SetCells(c, 1, QString());
     if (!Plantilla->PuedeAgregarItems()) {
@@ -528,10 +534,10 @@ void TPlantillasForm::resizeEvent(QResizeEvent *e) {
 void TPlantillasForm::AjustarDescripcion() {
   int otras = 0;
   for (int c = 0; c < Rejilla->ColCount(); ++c)
-    if (c != cDescripcion) otras += Rejilla->ColWidths(c);
+    if (c != cPlantillaDescripcion) otras += Rejilla->ColWidths(c);
   int ancho = Rejilla->contentsRect().width();
   if (Rejilla->verticalScrollBar()->isVisible()) ancho -= Rejilla->verticalScrollBar()->width();
-  Rejilla->SetColWidths(cDescripcion, std::max(60, ancho - otras));
+  Rejilla->SetColWidths(cPlantillaDescripcion, std::max(60, ancho - otras));
 }
 
 bool AbrirPlantillas(TPlantillas *plantilla, TPlantillasForm **ventana) {

@@ -44,7 +44,7 @@ using tarsel_test::DatosMaestros;
 
 enum : int { cCodigo = 1, cDescripcion = 2, cCantidad = 3, cPrecio = 4, cTotal = 5 };
 
-using TVentaPrueba = tarsel_test::TFacturaContadoPrueba;
+using tarsel_test::TFacturaContadoPrueba;
 
 class VentanaPlantillas : public ::testing::Test {
  protected:
@@ -331,7 +331,7 @@ TEST_F(VentanaPlantillas, TheSalesMenuFillsTheDocumentAndKeepsTheTenNewest) {
     plat::IniFile::Write(datos.Control(), TPlantillasFrecuentes::Seccion, QStringLiteral("T%1").arg(i),
                          QStringLiteral("Plantilla %1").arg(i));
   TInterfazVentasPrueba interfaz;
-  TVentaPrueba venta;
+  TFacturaContadoPrueba venta;
   venta.Interfaz = &interfaz;
   ASSERT_TRUE(venta.AbrirTablas(carpeta));
   venta.NuevoDocumento();
@@ -387,7 +387,7 @@ TEST_F(VentanaPlantillas, OtrasListsTheChosenTemplateUnderItsOwnName) {
   Fila(carpeta, "TRTIVTAS", {{"Documento", "T1"}, {"Tipo documento", "PLT"}, {"Orden", 1}, {"Id Producto", "P2"},
                              {"Cantidad", 2}, {"Precio", 50.0}, {"Status", "R"}});
   TInterfazVentasPrueba interfaz;
-  TVentaPrueba venta;
+  TFacturaContadoPrueba venta;
   venta.Interfaz = &interfaz;
   ASSERT_TRUE(venta.AbrirTablas(carpeta));
   venta.NuevoDocumento();

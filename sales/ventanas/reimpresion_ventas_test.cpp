@@ -26,6 +26,7 @@
 #include "sales/factura_venta.h"
 #include "sales/nota_entrega_venta.h"
 #include "sales/presupuesto_venta.h"
+#include "sales/ventanas/ayudas_prueba_test.h"
 #include "sales/ventanas/modulo_ventas.h"
 #include "documents/ventanas/registro_nota_entrega_form.h"
 #include "sales/ventanas/venta_form.h"
@@ -61,7 +62,7 @@ void AlMostrarPreliminar(int &paginas) {
   vigia->start();
 }
 
-QString MesTexto(const QDate &d) { return QStringLiteral("%1%2").arg(d.month(), 2, 10, QLatin1Char('0')).arg(d.year()); }
+using tarsel_test::MesTexto;
 
 // One window of the menu and what tells its kind of document apart.
 struct Clase {

@@ -36,7 +36,10 @@
 
 namespace {
 
-enum : int { cMarca = 0, cCodigo = 1, cDescripcion = 2, cCantidad = 3, cUnidad = 4, cPrecio = 5, cDescuento = 6, cTotal = 7 };
+enum : int {
+  cVentaMarca = 0, cVentaCodigo = 1, cVentaDescripcion = 2, cVentaCantidad = 3, cVentaUnidad = 4, cVentaPrecio = 5,
+  cVentaDescuento = 6, cVentaTotal = 7
+};
 
 // The pattern of a quantity or price being edited: up to six decimals in view.
 const QString kPatronEdicion = QStringLiteral("#,##0.0#####");
@@ -172,7 +175,7 @@ void TVentaForm::CrearRejilla() {
     if (TEGColumn *col = Rejilla->ColumnAt(c)) col->EditStyle = estilos[c];
   const int anchos[] = {10, 92, 106, 50, 38, 71, 63, 67};
   for (int c = 0; c < 8; ++c) Rejilla->SetColWidths(c, anchos[c]);
-  Rejilla->SetTabStops(cTotal, false);
+  Rejilla->SetTabStops(cVentaTotal, false);
 
   Rejilla->OnEnter = [this](TEditStringGrid *) { ItemsGridEnter(); };
   Rejilla->OnExit = [this](TEditStringGrid *) { ItemsGridExit(); };
@@ -187,14 +190,14 @@ void TVentaForm::CrearRejilla() {
     ItemsGridRowEnter(fila);
   };
   Rejilla->OnColEnter = [this](TEditStringGrid *g, int c, bool &entra) {
-    if (c != cDescripcion) return;
+    if (c != cVentaDescripcion) return;
     const int fila = filaDestino_ > 0 ? filaDestino_ : g->Row();
     TInventarioItemVenta *l = LineaDeFilaGrid(fila);
     if (l != nullptr && l->CambiarDescripcion) return;
     entra = false;
     // The cursor goes on over the description in the direction it was moving.
-    if (g->Col() == cCantidad) g->MoverA(cCodigo, fila);
-    else if (g->Col() == cCodigo) g->MoverA(cCantidad, fila);
+    if (g->Col() == cVentaCantidad) g->MoverA(cVentaCodigo, fila);
+    else if (g->Col() == cVentaCodigo) g->MoverA(cVentaCantidad, fila);
   };
   Rejilla->OnCanEditModify = [this](TEditStringGrid *g, int c, bool &puede) {
     TInventarioItemVenta *l = LineaDeFilaGrid(g->Row());
@@ -204,11 +207,11 @@ void TVentaForm::CrearRejilla() {
     }
     const bool sinCodigo = l->Codigo.isEmpty();
     switch (c) {
-      case cCodigo: puede = (l->OpcionesItem & oiCambiarCodigo) != 0; break;
-      case cDescripcion: puede = !sinCodigo && l->CambiarDescripcion; break;
-      case cCantidad: puede = !sinCodigo && (l->OpcionesItem & oiCambiarCantidad) != 0; break;
-      case cUnidad: puede = false; break;
-      case cPrecio: {
+      case cVentaCodigo: puede = (l->OpcionesItem & oiCambiarCodigo) != 0; break;
+      case cVentaDescripcion: puede = !sinCodigo && l->CambiarDescripcion; break;
+      case cVentaCantidad: puede = !sinCodigo && (l->OpcionesItem & oiCambiarCantidad) != 0; break;
+      case cVentaUnidad: puede = false; break;
+      case cVentaPrecio: {
         if (sinCodigo) {
           puede = false;
           break;
@@ -223,39 +226,39 @@ void TVentaForm::CrearRejilla() {
         puede = inicial <= 0 || ((l->OpcionesItem & oiCambiarPrecio) && (u == nullptr || u->PermitePrecio(0)));
         break;
       }
-      case cDescuento: puede = !sinCodigo; break;
+      case cVentaDescuento: puede = !sinCodigo; break;
       default: puede = false;
     }
   };
   Rejilla->OnCanEditAcceptKey = [this](TEditStringGrid *g, int c, QChar k, bool &acepta) {
-    if (c != cCantidad || (k != QLatin1Char(',') && k != QLatin1Char('.'))) return;
+    if (c != cVentaCantidad || (k != QLatin1Char(',') && k != QLatin1Char('.'))) return;
     TInventarioItemVenta *l = LineaDeFilaGrid(g->Row());
     acepta = l != nullptr && (l->OpcionesItem & oiFraccionado);
   };
   Rejilla->OnGetEditLimit = [](TEditStringGrid *, int c, int &limite) {
-    limite = c == cCodigo ? 15 : c == cDescripcion ? 100 : (c == cCantidad || c == cPrecio) ? 20 : 0;
+    limite = c == cVentaCodigo ? 15 : c == cVentaDescripcion ? 100 : (c == cVentaCantidad || c == cVentaPrecio) ? 20 : 0;
   };
   Rejilla->OnGetTextAlignment = [](TEditStringGrid *, int c, Qt::Alignment &a) {
-    a = c == cMarca ? Qt::AlignHCenter : c >= cPrecio ? Qt::AlignRight : Qt::AlignLeft;
+    a = c == cVentaMarca ? Qt::AlignHCenter : c >= cVentaPrecio ? Qt::AlignRight : Qt::AlignLeft;
   };
   // The lists are the row's line's as it is when they open: a row entered empty gets its product
   // afterwards, and what the last row entered left there is another product's.
   Rejilla->OnGetPickList = [this](TEditStringGrid *, int c, int fila, QStringList &lista) {
     TInventarioItemVenta *l = LineaDeFilaGrid(fila);
-    if (c != cUnidad && c != cPrecio) return;
+    if (c != cVentaUnidad && c != cVentaPrecio) return;
     if (l == nullptr || l->Codigo.isEmpty()) lista.clear();
-    else lista = c == cUnidad ? ListaUnidades(*l) : ListaPrecios(*l);
+    else lista = c == cVentaUnidad ? ListaUnidades(*l) : ListaPrecios(*l);
   };
   Rejilla->OnEditButtonClick = [this](TEditStringGrid *g) {
     const int tag = g->Tag;
     g->Tag = 0;
     TInventarioItemVenta *l = LineaDeFilaGrid(g->Row());
-    if (g->Col() != cCodigo || l == nullptr) return;
+    if (g->Col() != cVentaCodigo || l == nullptr) return;
     bool elegido = false;
-    if (tag == 0 || tag == 123) elegido = l->BuscarProducto(g->Cells(cCodigo, g->Row()), QString());
+    if (tag == 0 || tag == 123) elegido = l->BuscarProducto(g->Cells(cVentaCodigo, g->Row()), QString());
     else if (tag == 122) elegido = l->BuscarPorReferencia();
     if (!elegido) return;
-    g->SetCells(cCodigo, g->Row(), l->Codigo);
+    g->SetCells(cVentaCodigo, g->Row(), l->Codigo);
     EscribirFila(g->Row());
     MostrarTotal();
     // The cursor moves on as after a typed code.
@@ -394,34 +397,35 @@ QString TVentaForm::Celda(int linea, int col) const {
   TInventarioItemVenta &l = Documento->Lineas[linea];
   if (l.Codigo.isEmpty()) return QString();
   switch (col) {
-    case cCodigo: return l.Codigo;
-    case cDescripcion: return l.Descripcion;
-    case cCantidad: return FormatearMonto(l.Cantidad);
-    case cUnidad: return l.UnidadDeVenta();
-    case cPrecio: return FormatearMonto(l.Precio);
-    case cDescuento: return FormatearMonto(l.DescuentoLinea());
-    case cTotal: return FormatearMonto(l.Total);
+    case cVentaCodigo: return l.Codigo;
+    case cVentaDescripcion: return l.Descripcion;
+    case cVentaCantidad: return FormatearMonto(l.Cantidad);
+    case cVentaUnidad: return l.UnidadDeVenta();
+    case cVentaPrecio: return FormatearMonto(l.Precio);
+    case cVentaDescuento: return FormatearMonto(l.DescuentoLinea());
+    case cVentaTotal: return FormatearMonto(l.Total);
   }
   return QString();
 }
 
 void TVentaForm::EscribirFila(int fila) {
   TInventarioItemVenta *l = LineaDeFilaGrid(fila);
-  Rejilla->SetCells(cMarca, fila, l ? QStringLiteral("*") : QString());
-  for (int c = cCodigo; c <= cTotal; ++c) Rejilla->SetCells(c, fila, l ? Celda(LineaDeFila(fila), c) : QString());
+  Rejilla->SetCells(cVentaMarca, fila, l ? QStringLiteral("*") : QString());
+  for (int c = cVentaCodigo; c <= cVentaTotal; ++c) Rejilla->SetCells(c, fila, l ? Celda(LineaDeFila(fila), c) : QString());
   if (fila == Rejilla->Row() && Rejilla->InplaceEditor()->isVisible())
     Rejilla->InplaceEditor()->setText(Rejilla->Cells(Rejilla->Col(), fila));
 }
 
 void TVentaForm::EscribirFilas() {
   EscribirLineas();
-  for (int f = 1; f < Rejilla->RowCount(); ++f) Rejilla->SetCells(cMarca, f, LineaDeFilaGrid(f) ? QStringLiteral("*") : QString());
+  for (int f = 1; f < Rejilla->RowCount(); ++f)
+    Rejilla->SetCells(cVentaMarca, f, LineaDeFilaGrid(f) ? QStringLiteral("*") : QString());
   if (Rejilla->InplaceEditor()->isVisible())
     Rejilla->InplaceEditor()->setText(Rejilla->Cells(Rejilla->Col(), Rejilla->Row()));
 }
 
 void TVentaForm::VaciarFila(int fila) {
-  for (int c = cCodigo; c <= cTotal; ++c) Rejilla->SetCells(c, fila, QString());
+  for (int c = cVentaCodigo; c <= cVentaTotal; ++c) Rejilla->SetCells(c, fila, QString());
 }
 
 bool TVentaForm::TieneLineas() const {
@@ -433,8 +437,8 @@ void TVentaForm::MostrarTotal() { ETotalItems->setText(FormatearMonto(Documento 
 void TVentaForm::MostrarTotalesLinea() {
   const int fila = Rejilla->Row();
   if (TInventarioItemVenta *l = LineaDeFilaGrid(fila); l && !l->Codigo.isEmpty()) {
-    Rejilla->SetCells(cDescuento, fila, FormatearMonto(l->DescuentoLinea()));
-    Rejilla->SetCells(cTotal, fila, FormatearMonto(l->Total));
+    Rejilla->SetCells(cVentaDescuento, fila, FormatearMonto(l->DescuentoLinea()));
+    Rejilla->SetCells(cVentaTotal, fila, FormatearMonto(l->Total));
   }
   MostrarTotal();
 }
@@ -448,7 +452,7 @@ bool TVentaForm::AplicarCelda(int columna, int fila, bool saleDeFila) {
     if (e.Numero() != 0) MostrarExcepcion(e);
   };
   switch (columna) {
-    case cCodigo: {
+    case cVentaCodigo: {
       const QString codigo = texto.trimmed();
       if (!l->Codigo.isEmpty() && codigo == l->Codigo) return true;
       try {
@@ -462,16 +466,16 @@ bool TVentaForm::AplicarCelda(int columna, int fila, bool saleDeFila) {
           return false;
         }
         if (!l->Codigo.isEmpty()) {
-          Rejilla->SetCells(cCodigo, fila, l->Codigo);
+          Rejilla->SetCells(cVentaCodigo, fila, l->Codigo);
           mostrar(e);
         }
       } catch (const EAbort &) {
         if (!saleDeFila) return false;
-        if (!l->Codigo.isEmpty()) Rejilla->SetCells(cCodigo, fila, l->Codigo);
+        if (!l->Codigo.isEmpty()) Rejilla->SetCells(cVentaCodigo, fila, l->Codigo);
       }
       return true;
     }
-    case cDescripcion:
+    case cVentaDescripcion:
       if (l->Codigo.isEmpty()) return true;
       try {
         l->AsignarDescripcion(texto);
@@ -480,17 +484,17 @@ bool TVentaForm::AplicarCelda(int columna, int fila, bool saleDeFila) {
       } catch (const std::exception &e) {
         MostrarFalla(e);
       }
-      Rejilla->SetCells(cDescripcion, fila, l->Descripcion);
+      Rejilla->SetCells(cVentaDescripcion, fila, l->Descripcion);
       return true;
-    case cCantidad:
-    case cPrecio: {
+    case cVentaCantidad:
+    case cVentaPrecio: {
       if (l->Codigo.isEmpty()) return true;
-      const double actual = columna == cCantidad ? l->Cantidad : l->Precio;
+      const double actual = columna == cVentaCantidad ? l->Cantidad : l->Precio;
       if (texto == FormatearMonto(actual) || texto == FormatFloat(kPatronEdicion, actual)) return true;
       bool ok = true;
       try {
         const double x = ValorCelda(texto);
-        if (columna == cCantidad) l->AsignarCantidad(x);
+        if (columna == cVentaCantidad) l->AsignarCantidad(x);
         else l->AsignarPrecio(x);
       } catch (const ETarsel &e) {
         mostrar(e);
@@ -498,12 +502,12 @@ bool TVentaForm::AplicarCelda(int columna, int fila, bool saleDeFila) {
       } catch (const EAbort &) {
         ok = false;
       }
-      Rejilla->SetCells(columna, fila, FormatearMonto(columna == cCantidad ? l->Cantidad : l->Precio));
+      Rejilla->SetCells(columna, fila, FormatearMonto(columna == cVentaCantidad ? l->Cantidad : l->Precio));
       EscribirFila(fila);
       MostrarTotalesLinea();
       return ok;
     }
-    case cUnidad: {
+    case cVentaUnidad: {
       if (l->Codigo.isEmpty()) return true;
       const bool aNormal = texto.startsWith(QLatin1Char('1')) && l->VentaAlDetal;
       const bool aDetal = texto.startsWith(QLatin1Char('2')) && !l->VentaAlDetal && l->TieneUnidadDetallado;
@@ -511,14 +515,14 @@ bool TVentaForm::AplicarCelda(int columna, int fila, bool saleDeFila) {
         const bool antes = l->VentaAlDetal;
         DetalladoBtnClick();
         if (l->VentaAlDetal == antes) {
-          Rejilla->SetCells(cUnidad, fila, l->UnidadDeVenta());
+          Rejilla->SetCells(cVentaUnidad, fila, l->UnidadDeVenta());
           return false;
         }
       }
-      Rejilla->SetCells(cUnidad, fila, l->UnidadDeVenta());
+      Rejilla->SetCells(cVentaUnidad, fila, l->UnidadDeVenta());
       return true;
     }
-    case cDescuento: {
+    case cVentaDescuento: {
       if (l->Codigo.isEmpty()) return true;
       try {
         const double x = ValorCelda(texto);
@@ -526,16 +530,16 @@ bool TVentaForm::AplicarCelda(int columna, int fila, bool saleDeFila) {
           l->AsignarDescuento(x);
         }
       } catch (const ETarsel &e) {
-        Rejilla->SetCells(cDescuento, fila, FormatearMonto(l->DescuentoLinea()));
+        Rejilla->SetCells(cVentaDescuento, fila, FormatearMonto(l->DescuentoLinea()));
         MostrarTotalesLinea();
         mostrar(e);
         return false;
       } catch (const EAbort &) {
-        Rejilla->SetCells(cDescuento, fila, FormatearMonto(l->DescuentoLinea()));
+        Rejilla->SetCells(cVentaDescuento, fila, FormatearMonto(l->DescuentoLinea()));
         MostrarTotalesLinea();
         return false;
       }
-      Rejilla->SetCells(cDescuento, fila, FormatearMonto(l->DescuentoLinea()));
+      Rejilla->SetCells(cVentaDescuento, fila, FormatearMonto(l->DescuentoLinea()));
       MostrarTotalesLinea();
       return true;
     }
@@ -570,17 +574,17 @@ void TVentaForm::ItemsGridSelectCell(int columna, int fila, bool &puede) {
     if (!l->SerialesCompletos()) puede = l->CapturarSeriales(false);
     if (puede && !l->Validar()) {
       const std::uint32_t e = l->ErroresItem;
-      const int destino = (e & eiCantidadInvalida) ? cCantidad
-                          : (e & eiPrecioInvalido) ? cPrecio
-                          : (e & eiDescuentoNegativo) ? cDescuento
+      const int destino = (e & eiCantidadInvalida) ? cVentaCantidad
+                          : (e & eiPrecioInvalido) ? cVentaPrecio
+                          : (e & eiDescuentoNegativo) ? cVentaDescuento
                                                       : colActual;
       if (destino != colActual) Rejilla->SetCol(destino);
       puede = false;
     }
   }
-  if (puede && saleDeFila && columna != colActual && (columna == cCantidad || columna == cPrecio)) {
+  if (puede && saleDeFila && columna != colActual && (columna == cVentaCantidad || columna == cVentaPrecio)) {
     if (TInventarioItemVenta *d = LineaDeFilaGrid(fila); d && !d->Codigo.isEmpty())
-      Rejilla->SetCells(columna, fila, FormatFloat(kPatronEdicion, columna == cCantidad ? d->Cantidad : d->Precio));
+      Rejilla->SetCells(columna, fila, FormatFloat(kPatronEdicion, columna == cVentaCantidad ? d->Cantidad : d->Precio));
   }
 }
 
@@ -597,7 +601,7 @@ void TVentaForm::ItemsGridNewRow(int nuevaFila, bool &acepta) {
   }
   if (!l->Validar() || !l->SerialesCompletos()) return;
   Documento->AgregarLinea();
-  Rejilla->SetCells(cMarca, nuevaFila - 1, QStringLiteral("*"));
+  Rejilla->SetCells(cVentaMarca, nuevaFila - 1, QStringLiteral("*"));
   acepta = true;
 }
 
@@ -609,8 +613,8 @@ void TVentaForm::ItemsGridRowEnter(int fila) {
   else if (DetalladoBtn->text().contains(QStringLiteral("Vender Normal")))
     DetalladoBtn->setText(QStringLiteral("F4 · Vender al Detal"));
   if (l == nullptr || l->Codigo.isEmpty()) return;
-  if (TEGColumn *precio = Rejilla->ColumnAt(cPrecio)) precio->PickList = ListaPrecios(*l);
-  if (TEGColumn *unidad = Rejilla->ColumnAt(cUnidad)) unidad->PickList = ListaUnidades(*l);
+  if (TEGColumn *precio = Rejilla->ColumnAt(cVentaPrecio)) precio->PickList = ListaPrecios(*l);
+  if (TEGColumn *unidad = Rejilla->ColumnAt(cVentaUnidad)) unidad->PickList = ListaUnidades(*l);
   SerialesItemBtn->setEnabled(!Documento->ReadOnly && (l->OpcionesItem & oiSerializado));
 }
 
@@ -628,12 +632,12 @@ void TVentaForm::ItemsGridEnter() {
   }
   if (Documento->Lineas.size() == 0 && !Documento->ReadOnly) {
     Documento->AgregarLinea();
-    Rejilla->SetCells(cMarca, 1, QStringLiteral("*"));
+    Rejilla->SetCells(cVentaMarca, 1, QStringLiteral("*"));
   }
   if (Rejilla->RowCount() == 2 && LineaDeFilaGrid(1) && LineaDeFilaGrid(1)->Codigo.isEmpty()) {
     Rejilla->InCheck = true;
     Rejilla->SetRow(1);
-    Rejilla->SetCol(cCodigo);
+    Rejilla->SetCol(cVentaCodigo);
     Rejilla->InCheck = false;
   }
   ControlPreferido = Rejilla;
@@ -653,7 +657,7 @@ void TVentaForm::ItemsGridExit() {
   if (n == 1) {
     if (ultima.Codigo.isEmpty()) VaciarFila(1);
     Rejilla->InCheck = true;
-    Rejilla->SetCol(cCodigo);
+    Rejilla->SetCol(cVentaCodigo);
     Rejilla->InCheck = false;
     return;
   }
@@ -782,7 +786,7 @@ void TVentaForm::DetalladoBtnClick() {
   TInventarioItemVenta *l = LineaDeFilaGrid(fila);
   if (l == nullptr || l->Codigo.isEmpty()) return;
   Hacer([&] { l->CambiarUnidadDeVenta(); });
-  for (int c = cCantidad; c <= cTotal; ++c) Rejilla->SetCells(c, fila, Celda(LineaDeFila(fila), c));
+  for (int c = cVentaCantidad; c <= cVentaTotal; ++c) Rejilla->SetCells(c, fila, Celda(LineaDeFila(fila), c));
   DetalladoBtn->setText(l->VentaAlDetal ? QStringLiteral("F4 · Vender Normal") : QStringLiteral("F4 · Vender al Detal"));
   MostrarTotalesLinea();
   ItemsGridRowEnter(fila);
@@ -793,7 +797,7 @@ void TVentaForm::DepositoItemBtnClick() {
   TInventarioItemVenta *l = LineaDeFilaGrid(fila);
   if (l == nullptr || l->Codigo.isEmpty()) return;
   Hacer([&] { l->SeleccionarDeposito(); });
-  for (int c = cCantidad; c <= cTotal; ++c) Rejilla->SetCells(c, fila, Celda(LineaDeFila(fila), c));
+  for (int c = cVentaCantidad; c <= cVentaTotal; ++c) Rejilla->SetCells(c, fila, Celda(LineaDeFila(fila), c));
   MostrarTotal();
 }
 
@@ -819,7 +823,7 @@ void TVentaForm::EliminarItemBtnClick() {
   EscribirFilas();
   if (Documento->Lineas.size() == 1) {
     Rejilla->InCheck = true;
-    Rejilla->SetCol(cCodigo);
+    Rejilla->SetCol(cVentaCodigo);
     Rejilla->InCheck = false;
     if (Documento->Lineas[0].Codigo.isEmpty() && !Documento->PuedeAgregarItems()) {
       Hacer([&] { Documento->NuevoDocumento(); });
@@ -1021,12 +1025,12 @@ void TVentaForm::MostrarDocumento() {
     lpVendedor->setEditText(QString());
     Rejilla->InCheck = true;
     Rejilla->SetRow(1);
-    Rejilla->SetCol(cCodigo);
+    Rejilla->SetCol(cVentaCodigo);
     Rejilla->SetRowCount(2);
     Rejilla->InCheck = false;
     EscribirFilas();
     for (int c = 0; c < Rejilla->ColCount(); ++c) Rejilla->SetCells(c, 1, QString());
-    if (LineaDeFilaGrid(1)) Rejilla->SetCells(cMarca, 1, QStringLiteral("*"));
+    if (LineaDeFilaGrid(1)) Rejilla->SetCells(cVentaMarca, 1, QStringLiteral("*"));
   }
   const bool editable = !d.ReadOnly;
   RegistrarBtn->setEnabled(editable);
@@ -1079,8 +1083,8 @@ void TVentaForm::resizeEvent(QResizeEvent *e) {
 void TVentaForm::AjustarDescripcion() {
   int otras = 0;
   for (int c = 0; c < Rejilla->ColCount(); ++c)
-    if (c != cDescripcion) otras += Rejilla->ColWidths(c);
-  Rejilla->SetColWidths(cDescripcion, std::max(60, Rejilla->width() - otras - 20));
+    if (c != cVentaDescripcion) otras += Rejilla->ColWidths(c);
+  Rejilla->SetColWidths(cVentaDescripcion, std::max(60, Rejilla->width() - otras - 20));
 }
 
 bool TVentaForm::eventFilter(QObject *objeto, QEvent *e) {

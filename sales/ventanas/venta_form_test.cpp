@@ -26,6 +26,7 @@
 #include "core/widgets/rejilla_edicion.h"
 #include "platform/clock.h"
 #include "platform/inifile.h"
+#include "sales/ventanas/ayudas_prueba_test.h"
 #include "sales/ventanas/venta_form.h"
 #include "support/datos_maestros.h"
 #include "support/fixtures.h"
@@ -36,9 +37,9 @@ namespace {
 using tarsel_test::DatosMaestros;
 
 // A sales document as the window needs one: FCN with FCT numbers.
-class TVentaPrueba : public TVentas {
+class TFacturaReimprimiblePrueba : public TVentas {
  public:
-  TVentaPrueba() { TiposReimprimibles = {FCN}; }
+  TFacturaReimprimiblePrueba() { TiposReimprimibles = {FCN}; }
   TTransacciones TipoDocumento() const override { return FCN; }
 
  protected:
@@ -48,16 +49,9 @@ class TVentaPrueba : public TVentas {
   }
 };
 
-void Fila(const QString &carpeta, const QString &tabla, const QVariantMap &campos) {
-  plat::Table t;
-  ASSERT_TRUE(AbrirTabla(t, carpeta, tabla, QString()));
-  t.append();
-  for (auto it = campos.begin(); it != campos.end(); ++it) t.field(NombreCampoAlmacenado(it.key())).setValue(it.value());
-  t.post();
-  t.close();
-}
+using tarsel_test::Fila;
 
-QString MesTexto(const QDate &d) { return QStringLiteral("%1%2").arg(d.month(), 2, 10, QLatin1Char('0')).arg(d.year()); }
+using tarsel_test::MesTexto;
 
 class VentanaVenta : public ::testing::Test {
  protected:
@@ -85,7 +79,7 @@ class VentanaVenta : public ::testing::Test {
   // The window as the menu opens it, shown and active so that the keys reach it.
   void Abrir() {
     TVentaForm *v = nullptr;
-    ASSERT_TRUE(AbrirVentaForm(QStringLiteral("mnFacturaVenta"), std::make_unique<TVentaPrueba>(), nullptr, &v));
+    ASSERT_TRUE(AbrirVentaForm(QStringLiteral("mnFacturaVenta"), std::make_unique<TFacturaReimprimiblePrueba>(), nullptr, &v));
     f = v;
     f->show();
     f->activateWindow();
@@ -685,7 +679,7 @@ TEST_F(VentanaVenta, AnotherWorkingMonthKeepsTheWindowClosed) {
   const QDate otro = plat::Today().addMonths(-1);
   plat::IniFile::Write(datos.Control(), QStringLiteral("Cierre"), QStringLiteral("MT"), MesTexto(otro));
   TVentaForm *v = nullptr;
-  EXPECT_FALSE(AbrirVentaForm(QStringLiteral("mnFacturaVenta"), std::make_unique<TVentaPrueba>(), nullptr, &v));
+  EXPECT_FALSE(AbrirVentaForm(QStringLiteral("mnFacturaVenta"), std::make_unique<TFacturaReimprimiblePrueba>(), nullptr, &v));
   EXPECT_EQ(v, nullptr);
   ASSERT_EQ(cajas.shown().size(), 1);
   EXPECT_TRUE(cajas.shown()[0].text.startsWith(TextoMensaje(1088))) << cajas.shown()[0].text.toStdString();
@@ -708,10 +702,11 @@ TEST_F(VentanaVenta, AUserDeniedTheItemGetsNoWindow) {
   ASSERT_TRUE(luis.ValidarUsuario(QStringLiteral("LUIS"), QStringLiteral("UNO")));
   contexto->Usuario = &luis;
   TVentaForm *v = nullptr;
-  EXPECT_FALSE(AbrirVentaForm(QStringLiteral("mnFacturaVenta"), std::make_unique<TVentaPrueba>(), nullptr, &v));
+  EXPECT_FALSE(AbrirVentaForm(QStringLiteral("mnFacturaVenta"), std::make_unique<TFacturaReimprimiblePrueba>(), nullptr, &v));
   EXPECT_EQ(v, nullptr);
   // Another item the user may use opens.
-  EXPECT_TRUE(AbrirVentaForm(QStringLiteral("mnPresupuestoVenta"), std::make_unique<TVentaPrueba>(), nullptr, &v));
+  EXPECT_TRUE(
+      AbrirVentaForm(QStringLiteral("mnPresupuestoVenta"), std::make_unique<TFacturaReimprimiblePrueba>(), nullptr, &v));
   f = v;
   contexto->Usuario = &usuario;
 }
@@ -719,7 +714,7 @@ TEST_F(VentanaVenta, AUserDeniedTheItemGetsNoWindow) {
 TEST_F(VentanaVenta, TheMenuCommandOpensTheWindowOfANewDocument) {
   bool preparada = false;
   const TComandoMenu c = ComandoVenta(
-      QStringLiteral("mnFacturaVenta"), [] { return std::make_unique<TVentaPrueba>(); },
+      QStringLiteral("mnFacturaVenta"), [] { return std::make_unique<TFacturaReimprimiblePrueba>(); },
       [&](TVentaForm &v) { preparada = v.Documento != nullptr && !v.isVisible(); });
   QWidget principal;
   QObject *m = c.crear(&principal);
