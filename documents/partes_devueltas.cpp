@@ -141,13 +141,14 @@ std::optional<double> ParteEntera(double figura, Entero parte, Entero todo) {
 
 }  // namespace
 
-std::optional<double> TDocumentoDevuelto::ParteConLaBase(double figura, const TFigurasDevueltas &ahora) const {
+std::optional<std::pair<double, double>> TDocumentoDevuelto::AcumuladosConLaBase(double figura,
+                                                                                const TFigurasDevueltas &ahora) const {
   // Its share of the invoice (the goods, less their share of the discount, plus their share of
   // the freight) less its share of what lies outside the base, over the common denominator of
   // the two shares: whole cents times whole cents, so that what the earlier returns carried and
   // what this one carries add up to what they carry together, to the last unit.
   const Entero todo = EnCentavos(Lineas.Total);
-  if (todo == 0) return 0.0;
+  if (todo == 0) return std::pair{0.0, 0.0};
   const Entero bienes = todo - EnCentavos(Encabezado.Descuento) + EnCentavos(Encabezado.Flete);
   const Entero fuera = todo - EnCentavos(Lineas.Base), fueraDeBase = EnCentavos(Encabezado.FueraDeBase);
   const auto peso = [&](const TFigurasDevueltas &f) -> std::optional<Entero> {
@@ -157,28 +158,52 @@ std::optional<double> TDocumentoDevuelto::ParteConLaBase(double figura, const TF
   };
   const std::optional<Entero> antes = peso(Tomado), esta = peso(ahora), total = peso(Lineas);
   if (!antes || !esta || !total) return std::nullopt;
-  if (*total <= 0) return 0.0;
+  if (*total <= 0) return std::pair{0.0, 0.0};
   const auto acumulado = [&](Entero x) -> std::optional<double> {
     if (x >= *total) return figura;
     if (x <= 0) return 0.0;
     return ParteEntera(figura, x, *total);
   };
-  const std::optional<double> hasta = acumulado(*antes + *esta), previo = acumulado(*antes);
-  if (!hasta || !previo) return std::nullopt;
-  return RedondearDosDecimales(static_cast<long double>(*hasta) - *previo);
+  const std::optional<double> previo = acumulado(*antes), hasta = acumulado(*antes + *esta);
+  if (!previo || !hasta) return std::nullopt;
+  return std::pair{*previo, *hasta};
+}
+
+std::pair<double, double> TDocumentoDevuelto::AcumuladosDeLaBase(double figura, const TFigurasDevueltas &ahora) const {
+  if (const auto p = AcumuladosConLaBase(figura, ahora)) return *p;
+  const double previo = ParteDevuelta(figura, 0, BaseDe(Tomado), BaseDe(Lineas));
+  return {previo, RedondearDosDecimales(static_cast<long double>(previo) +
+                                        ParteDevuelta(figura, BaseDe(Tomado), BaseDe(ahora), BaseDe(Lineas)))};
 }
 
 double TDocumentoDevuelto::ImpuestoConLaBase(const TFigurasDevueltas &ahora) const {
   // A source that booked no base (a delivery note) gives its tax back with the lines' tax.
   if (Lineas.Base == 0 && Lineas.Fiscal == 0)
     return ParteDevuelta(Encabezado.Impuesto, Tomado.Impuesto, ahora.Impuesto, Lineas.Impuesto);
-  if (const std::optional<double> p = ParteConLaBase(Encabezado.Impuesto, ahora)) return *p;
-  return ParteDevuelta(Encabezado.Impuesto, BaseDe(Tomado), BaseDe(ahora), BaseDe(Lineas));
+  const auto [previo, hasta] = AcumuladosDeLaBase(Encabezado.Impuesto, ahora);
+  return RedondearDosDecimales(static_cast<long double>(hasta) - previo);
 }
 
 double TDocumentoDevuelto::BaseDevuelta(const TFigurasDevueltas &ahora) const {
-  if (const std::optional<double> p = ParteConLaBase(Encabezado.Base, ahora)) return *p;
-  return ParteDevuelta(Encabezado.Base, BaseDe(Tomado), BaseDe(ahora), BaseDe(Lineas));
+  using LD = long double;
+  const auto [previo, hasta] = AcumuladosDeLaBase(Encabezado.Base, ahora);
+  // The returns so far have given back, all told, the goods' share of the invoice (their totals
+  // less their shares of the discount, plus their shares of the freight, as each return's header
+  // takes them): of it the base is its share by weight, yet never so little that what is left
+  // over exceeds what the source had without fiscal credit, nor more than the invoice so far or
+  // the source's base. The weight and the rounded invoice part ways by a cent now and then.
+  const long long lineas = Centesimos(Lineas.Total);
+  const auto acotada = [&](LD base, long double bienes) {
+    const long long b = Centesimos(bienes);
+    const LD factura = static_cast<LD>(bienes) - Acumulado(Encabezado.Descuento, b, lineas) +
+                       Acumulado(Encabezado.Flete, b, lineas);
+    const LD alto = std::min<LD>(factura, Encabezado.Base);
+    const LD bajo = std::min<LD>(alto, factura - Encabezado.FueraDeBase);
+    return std::clamp(base, bajo, alto);
+  };
+  const LD antes = acotada(previo, Tomado.Total);
+  const LD todo = acotada(hasta, static_cast<LD>(Tomado.Total) + ahora.Total);
+  return RedondearDosDecimales(todo - antes);
 }
 
 // ---- What a return gives back of how its source was settled ----------------------------------

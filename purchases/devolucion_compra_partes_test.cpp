@@ -206,11 +206,17 @@ class DevolucionCompraLibroPorPartes : public DevolucionCompraPorPartes {};
 //          the base, half a cent, which rounds up for the second return (278.72 so far: 184.85,
 //          93.87) and is all the third one finds taken: 92.90; taxes 29.58, 15.01 (44.59 so far,
 //          59.46 x 278.715 / 371.62 = 44.5944) and 14.87.
+//  Entero  3 x 100 taxed and 1 x 17.09 exempt = 317.09, discount 1, freight 1.50: 317.59, base
+//          300 x 316.09 / 317.09 + 1.50 = 300.55, without credit 17.04. Two taxed units and the
+//          exempt one come back: 217.09 - 0.68 + 1.03 = 217.44, whose base by its weight would be
+//          217.09 x 317.59 / 317.09 - 17.04 = 200.39 and leave 17.05 without credit, more than
+//          the invoice has: the base takes the cent, 200.40; then the last unit, 100.15, all base.
 TEST_F(DevolucionCompraLibroPorPartes, EachReturnsBookRowTakesItsShareOfTheInvoicesBase) {
   const CasoLibro casos[] = {
       {"Exento", {{"E0", 9, 17.09}, {"D7", 1, 5.12}}, 8.94, 0, 4.83, {{{1, 1}, 4.83}, {{4}, 0}, {{4}, 0}}},
       {"Mixto", {{"P1", 3, 100}, {"E0", 3, 3.71}}, 10, 5, 295.36, {{{1, 1}, 98.45}, {{1, 1}, 98.46}, {{1, 1}, 98.45}}},
       {"Medio", {{"P1", 4, 87.27}, {"E0", 4, 17.89}}, 0, 22.54, 371.62, {{{2, 1}, 184.85}, {{1, 2}, 93.87}, {{1, 1}, 92.90}}},
+      {"Entero", {{"P1", 3, 100}, {"E0", 1, 17.09}}, 1, 1.50, 300.55, {{{2, 1}, 200.40}, {{1}, 100.15}}},
   };
   int n = 0;
   for (const CasoLibro &c : casos) {
@@ -252,6 +258,14 @@ TEST_F(DevolucionCompraLibroPorPartes, EachReturnsBookRowTakesItsShareOfTheInvoi
       // Its invoice is still its base and what has no fiscal credit.
       EXPECT_NEAR(Num("SELECT \"Base imponible\" + \"Sin Derecho a Crédito\" - \"Total Factura\" " + esta), 0, kCentavo);
       devueltas << "'" + d->Numero + "'";
+      // The returns so far never give back more than the invoice booked without fiscal credit.
+      EXPECT_LE(Num(QStringLiteral("SELECT SUM(\"Sin Derecho a Crédito\") FROM TRCMPS WHERE \"Tipo documento\" = 'DVC' "
+                                   "AND Documento IN (%1)")
+                        .arg(devueltas.join(','))),
+                Num(QStringLiteral("SELECT \"Sin Derecho a Crédito\" FROM TRCMPS WHERE \"Tipo documento\" = 'FCM' AND "
+                                   "Documento = '%1'")
+                        .arg(numero)) +
+                    kCentavo);
     }
     // All of it came back: the returns took every cent of its base and tax, in the book as in
     // the headers.
