@@ -20,22 +20,13 @@
 #include "core/base/configuracion.h"
 #include "core/base/contexto.h"
 #include "core/base/usuario.h"
+#include "escenarios/auxiliares.h"
 #include "support/fixtures.h"
 #include "utilities/prueba_utilidades_test.h"
 
 namespace {
 
 using tarsel_test::TInstalacionUtilidades;
-
-class UsuarioGerente : public TUsuario {
- public:
-  UsuarioGerente() {
-    codigo_ = QStringLiteral("ANA");
-    nombre_ = QStringLiteral("Ana Pérez");
-    gerencia_ = 15;
-    conectado_ = true;
-  }
-};
 
 class UtilidadesMenu : public ::testing::Test {
  protected:
