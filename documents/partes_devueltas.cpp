@@ -116,8 +116,6 @@ namespace {
 
 using Entero = __int128;
 
-Entero EnCentavos(double x) { return static_cast<Entero>(std::llround(static_cast<long double>(x) * 100)); }
-
 // a x b x c - d x e x f, or nothing where a product leaves the range.
 std::optional<Entero> Cruce(Entero a, Entero b, Entero c, Entero d, Entero e, Entero f) {
   Entero abc, def, r;
@@ -130,7 +128,7 @@ std::optional<Entero> Cruce(Entero a, Entero b, Entero c, Entero d, Entero e, En
 // The rounded share (half a cent up) of `figura` that `parte` of `todo` carries, to the cent, worked
 // out on whole numbers; nothing where they leave the range.
 std::optional<double> ParteEntera(double figura, Entero parte, Entero todo) {
-  const Entero f = EnCentavos(figura);
+  const Entero f = Centesimos(figura);
   Entero fp;
   if (__builtin_mul_overflow(f < 0 ? -f : f, parte, &fp) || __builtin_mul_overflow(fp, Entero{2}, &fp) ||
       __builtin_add_overflow(fp, todo, &fp))
@@ -147,14 +145,14 @@ std::optional<std::pair<double, double>> TDocumentoDevuelto::AcumuladosConLaBase
   // the freight) less its share of what lies outside the base, over the common denominator of
   // the two shares: whole cents times whole cents, so that what the earlier returns carried and
   // what this one carries add up to what they carry together, to the last unit.
-  const Entero todo = EnCentavos(Lineas.Total);
+  const Entero todo = Centesimos(Lineas.Total);
   if (todo == 0) return std::pair{0.0, 0.0};
-  const Entero bienes = todo - EnCentavos(Encabezado.Descuento) + EnCentavos(Encabezado.Flete);
-  const Entero fuera = todo - EnCentavos(Lineas.Base), fueraDeBase = EnCentavos(Encabezado.FueraDeBase);
+  const Entero bienes = todo - Centesimos(Encabezado.Descuento) + Centesimos(Encabezado.Flete);
+  const Entero fuera = todo - Centesimos(Lineas.Base), fueraDeBase = Centesimos(Encabezado.FueraDeBase);
   const auto peso = [&](const TFigurasDevueltas &f) -> std::optional<Entero> {
-    const Entero t = EnCentavos(f.Total);
+    const Entero t = Centesimos(f.Total);
     if (fuera == 0) return Cruce(t, bienes, 1, 0, 0, 0);
-    return Cruce(t, bienes, fuera, fueraDeBase, t - EnCentavos(f.Base), todo);
+    return Cruce(t, bienes, fuera, fueraDeBase, t - Centesimos(f.Base), todo);
   };
   const std::optional<Entero> antes = peso(Tomado), esta = peso(ahora), total = peso(Lineas);
   if (!antes || !esta || !total) return std::nullopt;

@@ -27,6 +27,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <functional>
+#include <initializer_list>
 
 #include "support/carpeta_prueba.h"
 #include "accounts/cuentas.h"
@@ -111,13 +112,14 @@ class VentanaCuentas : public ::testing::Test {
     t.field("Días de crédito").setInteger(30);
     t.post();
   }
-  void Factura(const QString &cliente, const QString &numero, double total, double impuesto) {
-    plat::Table t(carpeta, "TRCXC");
+  // A credit invoice open in the receivables, or with `pagar` in the payables.
+  void Factura(const QString &cuenta, const QString &numero, double total, double impuesto, bool pagar = false) {
+    plat::Table t(carpeta, pagar ? "TRCXP" : "TRCXC");
     t.open();
     t.append();
     t.field("Documento").setString(numero);
-    t.field("Tipo documento").setString("FCR");
-    t.field("Cliente").setString(cliente);
+    t.field("Tipo documento").setString(pagar ? "FCM" : "FCR");
+    t.field(pagar ? "Proveedor" : "Cliente").setString(cuenta);
     t.field("Concepto").setString("Factura Crédito No. " + numero);
     t.field("Emisión").setDate(QDate(2026, 11, 1));
     t.field("Monto total").setFloat(total);
@@ -125,6 +127,22 @@ class VentanaCuentas : public ::testing::Test {
     t.field("Monto neto").setFloat(total - impuesto);
     t.field("Saldo").setFloat(total);
     t.post();
+  }
+  // A customer (a provider with `pagar`) owing 50.00 on each of the invoices `numeros`.
+  void CuentaConFacturas(bool pagar, const QString &codigo, std::initializer_list<const char *> numeros) {
+    if (pagar) {
+      plat::Table t(carpeta, "TBPROVEE");
+      t.open();
+      t.append();
+      t.field("Id").setString(codigo);
+      t.field("Nombre").setString("Distribuidora " + codigo);
+      t.field("Denominación fiscal").setString("NA");
+      t.field("Días de crédito").setInteger(30);
+      t.post();
+    } else {
+      Cliente(codigo, "NC");
+    }
+    for (const char *numero : numeros) Factura(codigo, numero, 50, 0, pagar);
   }
   void Abrir(bool pagar = false) {
     TCuentas *c = pagar ? static_cast<TCuentas *>(new TCXP) : new TCXC;
@@ -939,33 +957,7 @@ TEST_F(VentanaCuentas, UnPagoDeTresDocumentosEscribeUnConceptoQueCabe) {
     SCOPED_TRACE(pagar ? "por pagar" : "por cobrar");
     const QString codigo = pagar ? "P010" : "C010";
     const char *tabla = pagar ? "TRCXP" : "TRCXC";
-    if (pagar) {
-      plat::Table t(carpeta, "TBPROVEE");
-      t.open();
-      t.append();
-      t.field("Id").setString(codigo);
-      t.field("Nombre").setString("Distribuidora " + codigo);
-      t.field("Denominación fiscal").setString("NA");
-      t.field("Días de crédito").setInteger(30);
-      t.post();
-    } else {
-      Cliente(codigo, "NC");
-    }
-    for (const char *numero : {"0000000001", "0000000003", "0000000004"}) {
-      plat::Table t(carpeta, tabla);
-      t.open();
-      t.append();
-      t.field("Documento").setString(numero);
-      t.field("Tipo documento").setString(pagar ? "FCM" : "FCR");
-      t.field(pagar ? "Proveedor" : "Cliente").setString(codigo);
-      t.field("Concepto").setString(QStringLiteral("Factura Crédito No. ") + numero);
-      t.field("Emisión").setDate(QDate(2026, 11, 1));
-      t.field("Monto total").setFloat(50);
-      t.field("Impuesto").setFloat(0);
-      t.field("Monto neto").setFloat(50);
-      t.field("Saldo").setFloat(50);
-      t.post();
-    }
+    CuentaConFacturas(pagar, codigo, {"0000000001", "0000000003", "0000000004"});
     Abrir(pagar);
     CuentaYOperacion(codigo, 2);
     if (pagar) {
@@ -1265,33 +1257,7 @@ TEST_F(VentanaCuentas, UnaNotaSobreVariosDocumentosNombraAlMenosUnNumero) {
     const qsizetype antes = cajas.numbers().size();
     const QString codigo = pagar ? "P040" : "C040";
     const char *tabla = pagar ? "TRCXP" : "TRCXC";
-    if (pagar) {
-      plat::Table t(carpeta, "TBPROVEE");
-      t.open();
-      t.append();
-      t.field("Id").setString(codigo);
-      t.field("Nombre").setString("Distribuidora " + codigo);
-      t.field("Denominación fiscal").setString("NA");
-      t.field("Días de crédito").setInteger(30);
-      t.post();
-    } else {
-      Cliente(codigo, "NC");
-    }
-    for (const char *numero : {"0000000011", "0000000012", "0000000013", "0000000014"}) {
-      plat::Table t(carpeta, tabla);
-      t.open();
-      t.append();
-      t.field("Documento").setString(numero);
-      t.field("Tipo documento").setString(pagar ? "FCM" : "FCR");
-      t.field(pagar ? "Proveedor" : "Cliente").setString(codigo);
-      t.field("Concepto").setString(QStringLiteral("Factura Crédito No. ") + numero);
-      t.field("Emisión").setDate(QDate(2026, 11, 1));
-      t.field("Monto total").setFloat(50);
-      t.field("Impuesto").setFloat(0);
-      t.field("Monto neto").setFloat(50);
-      t.field("Saldo").setFloat(50);
-      t.post();
-    }
+    CuentaConFacturas(pagar, codigo, {"0000000011", "0000000012", "0000000013", "0000000014"});
     Abrir(pagar);
     // Receivables: item 0, the credit note; payables: item 1, the debit note.
     CuentaYOperacion(codigo, pagar ? 1 : 0);
