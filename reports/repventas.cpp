@@ -31,8 +31,11 @@ QStringList CamposIndice(const QString &indice) {
 }  // namespace
 
 double PorcentajeBeneficio(double beneficio, double costo) {
-  if (costo == 0) return beneficio > 0 ? 100 : beneficio < 0 ? -100 : 0;
-  return beneficio == 0 ? 0 : beneficio / costo * 100;
+  // The figures the row prints: sums of cents leave crumbs such as 0.1 + 0.2 - 0.3, and a cost
+  // of a crumb would turn a profit of nothing into some -300 % and a profit into trillions.
+  const double b = RedondearDosDecimales(beneficio), c = RedondearDosDecimales(costo);
+  if (c == 0) return b > 0 ? 100 : b < 0 ? -100 : 0;
+  return b == 0 ? 0 : static_cast<double>(static_cast<long double>(b) / c * 100);
 }
 
 TRepVentas::TRepVentas(int tipo) : tipo_(tipo) {}
@@ -704,12 +707,14 @@ void TRepVentas::AcumularCategoria(TFila &) {
   rpt::DataSource &s = *principal_->source();
   const double g = s.value(S("Tipo documento")).toString() == QLatin1String("DEV") ? -1 : 1;
   // Quantities add quantities: the tax adjustment is no quantity.
-  // Every figure as the row prints it, the tax what the row's total leaves of its net; the line's
-  // shares of its document, so that a document's lines add up to what it sold.
+  // Every figure as the row prints it: the line's shares of its document's net and tax (the tax
+  // by the tax each line carries, so that an exempt line has none), and its total what they
+  // make, so that a document's lines add up to what it sold.
   auto c = [g](long double v) { return CifraDeFila(v * g); };
   const std::array<double, 3> partes = PartesLinea(s, true);
-  const double neto = c(partes[0]), conImpuesto = c(partes[2]);
-  const TFila v = {c(s.value(S("Cantidad")).toDouble()), neto, conImpuesto - neto, conImpuesto,
+  const double neto = c(partes[0]), impuesto = c(partes[1]);
+  const TFila v = {c(s.value(S("Cantidad")).toDouble()), neto, impuesto,
+                   static_cast<double>(static_cast<long double>(neto) + impuesto),
                    c(s.value(S("Costo")).toDouble()), 0, 0, 0, 0, 0};
   for (TFila *d : {&Categoria, &GrupoCategoria, &GeneralCategoria})
     for (int i = 0; i < 5; ++i) (*d)[i] += v[i];
@@ -787,6 +792,7 @@ std::array<double, 3> TRepVentas::PartesLinea(rpt::DataSource &t, bool conImpues
       const long double neto = l.field(iSinImp).asFloat(), bruto = l.field(iTotal).asFloat();
       sinImp << neto * f;
       if (conImpuesto) {
+        // A line's tax is what it stored apart and what its price holds (its total less its net).
         const long double conTodo = (bruto + l.field(iImpuesto).asFloat()) * f;
         impuesto << conTodo - neto * f;
         total << conTodo;

@@ -382,6 +382,112 @@ TEST_F(MontosDelDia, LasVentasPorCategoriaDanLasVentasDelDiaAlCentimo) {
   EXPECT_EQ(De(out, "TotalMontoOperacion"), operacion);
 }
 
+// A day whose costs add up to nothing: P2 costs 0.10 and sells at 10.00, P3 costs nothing and
+// sells at 5.00, both without tax. The 14th of March 2026:
+//  1. FCN of 1 x P2: 10.00, cost 0.10.        2. FCN of 2 x P2: 20.00, cost 0.20.
+//  3. DEV of invoice 2 whole: -20.00, -0.20.  4. DEV of invoice 1 whole: -10.00, -0.10.
+//  5. FCN of 1 x P3: 5.00, cost 0.00.
+// The day: without tax 5.00, cost 0.10 + 0.20 - 0.20 - 0.10 = 0.00, profit 5.00: on a cost of
+// nothing a profit is 100 %. P2's line in the products billed: 0.00 sold at a cost of 0.00, no
+// profit: 0 %. In the sales by category the category BAJ (P2) has sold nothing for nothing:
+// 0 %; the total, 5.00 of profit on no cost, 100 %.
+TEST_F(MontosDelDia, ElPorcentajeDeBeneficioSaleDeLasCifrasQueLaFilaImprime) {
+  Fila(carpeta, "TBCATEGO", {{"Id", "BAJ"}, {"Nombre", "Bajo costo"}, {"Tipo comisión", "0"}});
+  Fila(carpeta, "TBCATEGO", {{"Id", "SRV"}, {"Nombre", "Sin costo"}, {"Tipo comisión", "0"}});
+  for (auto [id, categoria, costo] : {std::tuple{"P2", "BAJ", 0.1}, std::tuple{"P3", "SRV", 0.0}})
+    Fila(carpeta, "TBINVENT", {{"Id", id}, {"Tipo", "P"}, {"Categoría", categoria}, {"Moneda", "BS"},
+                               {"Descripción", QString("Producto ") + id}, {"Precio máximo", 10},
+                               {"Costo actual", costo}, {"Costo promedio", costo}, {"Impuesto", 0},
+                               {"Exento de Impuesto", true}, {"Cantidad", 100}, {"Existencia Deposito 1", 100}});
+  tarsel_test::ScopedEnv f("TARSEL_FECHA", "2026-03-14T10:00:00");
+  auto factura = [this](const char *producto, double cantidad, double precio) {
+    auto v = Nueva<TFacturaVenta>("CN1");
+    TInventarioItemVenta &l = v->AgregarLinea();
+    l.AsignarCodigo(producto);
+    l.AsignarCantidad(cantidad);
+    l.AsignarPrecio(precio);
+    v->DialogoFormaPago = [](TFormaPagoVenta &p) {
+      p.Registrar();
+      return p.Aceptado;
+    };
+    EXPECT_TRUE(v->Registrar());
+    return v->Numero;
+  };
+  auto devolver = [this](const QString &numero) {
+    TDevolucionVenta d;
+    d.Interfaz = &interfaz;
+    ASSERT_TRUE(d.AbrirTablas(carpeta));
+    d.NuevoDocumento();
+    d.CargarDocumento(numero, FCN);
+    ASSERT_EQ(d.Lineas.size(), 1);
+    ASSERT_TRUE(d.Registrar());
+  };
+  const QString uno = factura("P2", 1, 10), dos = factura("P2", 2, 10);
+  devolver(dos);
+  devolver(uno);
+  factura("P3", 1, 5);
+  auto el14 = [](TFiltroReporte &f) {
+    f.FijarFechas("Fechas", true, QDate(2026, 3, 14), QDate(2026, 3, 14));
+    f.FijarMarca("chMostrarProductos", true);
+  };
+  const rpt::RenderedReport dia =
+      Ejecutar(TRepVentas::IdCatalogo(1), std::make_unique<TRepInformeVenta>(), TRepVentas::Descripcion(1), el14);
+  EXPECT_EQ(De(dia, "Costo"), Montos({0.1, 0.2, -0.2, -0.1, 0}));
+  EXPECT_EQ(De(dia, "TotalCosto"), Montos({0}));
+  EXPECT_EQ(De(dia, "TotalBeneficio"), Montos({5}));
+  EXPECT_EQ(De(dia, "TotalPorcentajeBeneficio"), QStringList{"100.00 %"});
+  EXPECT_EQ(De(dia, "PD_Costo"), Montos({0, 0}));
+  EXPECT_EQ(De(dia, "PD_Beneficio"), Montos({0, 5}));
+  EXPECT_EQ(De(dia, "PD_PorcentajeBeneficio"), QStringList({"0.00 %", "100.00 %"}));
+  EXPECT_EQ(De(dia, "PD_TotalPorcentajeBeneficio"), QStringList{"100.00 %"});
+  const rpt::RenderedReport cat =
+      Ejecutar(TRepVentas::IdCatalogo(3), std::make_unique<TRepVentas>(3), TRepVentas::Descripcion(3), el14);
+  EXPECT_EQ(De(cat, "CostoPorCat"), Montos({0, 0}));
+  EXPECT_EQ(De(cat, "BeneficioPorCat"), Montos({0, 5}));
+  EXPECT_EQ(De(cat, "PorcentajeBeneficioPorCat"), QStringList({"0.00 %", "100.00 %"}));
+  EXPECT_EQ(De(cat, "TotalPorcentajeBeneficio"), QStringList{"100.00 %"});
+}
+
+// An exempt line beside a taxed one, the invoice's discount shared among them: CN1 buys 1 x E
+// (exempt, category EXE) at 100.00 and 1 x T (16 %, category GEN) at 1.00, discount 0.50.
+// Without tax 101.00 - 0.50 = 100.50; T's tax 16 % of 1.00 x 100.50 / 101 = 0.1592 -> 0.16;
+// total 100.66. E's share without tax 100.50 x 100 / 101 = 99.5050 -> 99.50, T's 1.00; the
+// tax is T's alone: EXE prints 99.50 + 0.00 = 99.50 and GEN 1.00 + 0.16 = 1.16, where E's
+// share of the total, 100.66 x 100 / 101.16 = 99.5057 -> 99.51, less its share without tax
+// printed 0.01 of tax on an exempt sale.
+TEST_F(MontosDelDia, LasVentasPorCategoriaDanElImpuestoDeLasLineas) {
+  Fila(carpeta, "TBCATEGO", {{"Id", "EXE"}, {"Nombre", "Exentos"}, {"Tipo comisión", "0"}});
+  for (auto [id, categoria, precio, tasa] : {std::tuple{"E", "EXE", 100.0, 0.0}, std::tuple{"T", "GEN", 1.0, 16.0}})
+    Fila(carpeta, "TBINVENT", {{"Id", id}, {"Tipo", "P"}, {"Categoría", categoria}, {"Moneda", "BS"},
+                               {"Descripción", QString("Producto ") + id}, {"Precio máximo", precio},
+                               {"Costo actual", precio / 2}, {"Costo promedio", precio / 2}, {"Impuesto", tasa},
+                               {"Exento de Impuesto", tasa == 0}, {"Cantidad", 100}, {"Existencia Deposito 1", 100}});
+  tarsel_test::ScopedEnv f("TARSEL_FECHA", "2026-03-15T10:00:00");
+  {
+    auto v = Nueva<TFacturaVenta>("CN1");
+    for (const char *producto : {"E", "T"}) {
+      TInventarioItemVenta &l = v->AgregarLinea();
+      l.AsignarCodigo(producto);
+      l.AsignarCantidad(1);
+    }
+    v->DialogoFormaPago = [](TFormaPagoVenta &p) {
+      p.AsignarDescuento(0.5);
+      p.Registrar();
+      return p.Aceptado;
+    };
+    ASSERT_TRUE(v->Registrar());
+  }
+  const rpt::RenderedReport out =
+      Ejecutar(TRepVentas::IdCatalogo(3), std::make_unique<TRepVentas>(3), TRepVentas::Descripcion(3),
+               [](TFiltroReporte &f) { f.FijarFechas("Fechas", true, QDate(2026, 3, 15), QDate(2026, 3, 15)); });
+  EXPECT_EQ(De(out, "MontoSinImpuestoPorCat"), Montos({99.5, 1}));
+  EXPECT_EQ(De(out, "ImpuestoPorCat"), Montos({0, 0.16}));
+  EXPECT_EQ(De(out, "MontoOperacionPorCat"), Montos({99.5, 1.16}));
+  EXPECT_EQ(De(out, "TotalMontoSinImpuesto"), Montos({100.5}));
+  EXPECT_EQ(De(out, "TotalImpuesto"), Montos({0.16}));
+  EXPECT_EQ(De(out, "TotalMontoOperacion"), Montos({100.66}));
+}
+
 // The salesperson's name and the product's description at the longest their fields hold: the
 // per-salesperson sales and collections and the billed products print them whole, wrapped in
 // their columns, with the day's totals under them.

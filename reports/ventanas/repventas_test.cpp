@@ -190,7 +190,11 @@ TEST(PorcentajeBeneficio, SobreUnCostoCeroEsCienCeroOMenosCien) {
   struct Caso {
     double beneficio, costo, esperado;
   };
-  for (const Caso &c : {Caso{42, 28, 150}, Caso{5, 0, 100}, Caso{0, 0, 0}, Caso{-5, 0, -100}, Caso{0, 10, 0}, Caso{-5, 10, -50}})
+  // Sums of cents leave crumbs: 0.1 + 0.2 - 0.2 - 0.1 is 2.8e-17, a cost that prints 0.00.
+  const double migaja = 0.1 + 0.2 - 0.2 - 0.1;
+  for (const Caso &c : {Caso{42, 28, 150}, Caso{5, 0, 100}, Caso{0, 0, 0}, Caso{-5, 0, -100}, Caso{0, 10, 0},
+                        Caso{-5, 10, -50}, Caso{5, migaja, 100}, Caso{-migaja, migaja, 0}, Caso{3 * migaja, -migaja, 0},
+                        Caso{-5, -migaja, -100}, Caso{0.004, 0.2, 0}, Caso{1, 0.004, 100}})
     EXPECT_DOUBLE_EQ(PorcentajeBeneficio(c.beneficio, c.costo), c.esperado) << c.beneficio << " / " << c.costo;
 }
 

@@ -18,8 +18,10 @@
 //   PC (OTR): 5.13; (12.00 - 10.25) x 0.5 = 0.875 -> 0.88; 6.00; profit 3.00.
 // The day's products 15.51 / 2.51 / 18.01 / 6.39 / 9.12, where the unrounded sums 15.50, 2.50,
 // 18.00, 6.375 printed 15.50 / 2.50 / 18.00 / 6.38. Per category GEN (PA + PB) 10.38 / 1.63 /
-// 12.01 / 4.26 and OTR (PC) 5.13 / 0.88 / 6.00 / 2.13. Sales by category work a category's tax
-// out as its total less its net: PA 5.88 - 5.13 = 0.75, PB 0.88, PC 6.00 - 5.13 = 0.87; 2.50.
+// 12.01 / 4.26 and OTR (PC) 5.13 / 0.88 / 6.00 / 2.13. Sales by category take each line's tax
+// and make its total of its net and its tax: PA 5.13 + 0.75 = 5.88, PB 5.25 + 0.88 = 6.13,
+// PC 5.13 + 0.88 = 6.01 (a line stored at half cents, whose total share 6.00 its own net and tax
+// do not make); tax 2.51, total 18.02.
 #include <QDir>
 #include <QLocale>
 #include <gtest/gtest.h>
@@ -184,8 +186,8 @@ TEST_F(TotalesDeFilas, LasVentasPorCategoriaSumanLoQueImprimenSusFilas) {
   const rpt::RenderedReport out =
       Ejecutar(TRepVentas::IdCatalogo(3), std::make_unique<TRepVentas>(3), TRepVentas::Descripcion(3));
   Revisar(out, {{"MontoSinImpuestoPorCat", "TotalMontoSinImpuesto", 2, 1551},
-                {"ImpuestoPorCat", "TotalImpuesto", 2, 250},
-                {"MontoOperacionPorCat", "TotalMontoOperacion", 2, 1801},
+                {"ImpuestoPorCat", "TotalImpuesto", 2, 251},
+                {"MontoOperacionPorCat", "TotalMontoOperacion", 2, 1802},
                 {"CostoPorCat", "TotalCosto", 2, 639}});
 }
 
