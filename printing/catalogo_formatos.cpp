@@ -434,12 +434,18 @@ QList<Elemento> ElementosEncabezado(const Formato &f, bool pie) {
     Ubicar(l, QStringLiteral("Emisión"), 3, 3);
     Ubicar(l, QStringLiteral("Vencimiento"), 3, 4);
     proveedor(4);
+    // As the invoice's: the address reaches into the empty cell beside it (the name stands
+    // beside the due date and keeps its cell).
+    Buscar(l, QStringLiteral("Dirección")).anchoValor = 630;
   } else {  // DEVOLC
     numeroEn(3, 3, 10).rotulo = QStringLiteral("Devolución de Compra No.");
     Ubicar(l, kPago, 3, 4).tamano = 14;
     Ubicar(l, QStringLiteral("Emisión"), 3, 5);
     Ubicar(l, QStringLiteral("Vencimiento"), 3, 6);
     proveedor(5);
+    // As the invoice's: the address reaches into the empty cell beside it (the name stands
+    // beside the issue date and keeps its cell).
+    Buscar(l, QStringLiteral("Dirección")).anchoValor = 800;
   }
   return l;
 }

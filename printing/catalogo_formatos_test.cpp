@@ -478,9 +478,11 @@ TEST(CatalogoFormatos, ElementosVisiblesEnSusCeldas) {
   Comparar(9194, 37, LineasCompra(808, 165, 245, 245));
   Comparar(9351, 41, CabeceraCompraVisible(NumeroDocumento("Orden de Compra No.", 3, 2, 12), std::nullopt, 3, 5));
   Comparar(9394, 37, LineasCompra(808, 165, 245, 245));
-  Comparar(9551, 41, CabeceraCompraVisible(NumeroDocumento("Recepción de Nota de Entrega No.", 3, 2, 10), std::nullopt, 3, 4));
+  Comparar(9551, 41, CabeceraCompraVisible(NumeroDocumento("Recepción de Nota de Entrega No.", 3, 2, 10), std::nullopt, 3, 4,
+                                           -1, 630));
   Comparar(9594, 37, LineasCompra(808, 165, 245, 245));
-  Comparar(9751, 42, CabeceraCompraVisible(NumeroDocumento("Devolución No.", 3, 3, 10, "Devolución de Compra No."), Pago(3, 4, 14), 5, 5));
+  Comparar(9751, 42, CabeceraCompraVisible(NumeroDocumento("Devolución No.", 3, 3, 10, "Devolución de Compra No."), Pago(3, 4, 14), 5, 5,
+                                           -1, 800));
   Comparar(9794, 37, LineasCompra(808, 165, 245, 245));
   for (int id : {9235, 9435, 9635, 9835}) {
     // In id order: Total Items, Flete, Descuento, Total, ...

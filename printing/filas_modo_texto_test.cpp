@@ -230,62 +230,81 @@ TEST_F(FilasModoTexto, LoQueCabeEnUnaPaginaCabeEnUnaHoja) {
   }
 }
 
-// The purchase invoice laid out again for text mode, as the format editor does when its text-mode
-// box is ticked, for a provider whose name and address fill their fields: with 25 to 32 lines of
-// a million and more, as long as its graphic page is one page, it prints on one sheet. Its name
-// and address wrap at the printer's ten characters to the inch on more lines than on the page,
-// unless their boxes reach into the empty cells beside them.
-TEST_F(FilasModoTexto, LaFacturaDeCompraQueCabeEnUnaPaginaCabeEnUnaHoja) {
-  const Formato &fm = kFormatos[7];
-  ASSERT_STREQ(fm.codigo, "FACTURAC");
+// The purchase invoice, the purchase return and the received delivery note, as a new installation
+// writes them and laid out again for text mode (as the format editor does when its text-mode box
+// is ticked), for a provider whose name and address fill their fields: with 25 to 32 lines of a
+// million and more, as long as its graphic page is one page, each prints on one sheet, and 25
+// lines always do. Their name and address wrap at the printer's ten characters to the inch on
+// more lines than on the page, unless their boxes reach into the empty cells beside them.
+TEST_F(FilasModoTexto, LaCompraQueCabeEnUnaPaginaCabeEnUnaHoja) {
+  const struct {
+    int indice, modelo;
+  } casos[] = {{7, 8080}, {8, 8140}, {10, 8120}};
   const QString datos = (*contexto)->RutaDatos;
-  int n = 3000, enUnaPagina = 0;
-  // The suite's other tests print the layout as installed: it is put back whatever happens here.
-  const QString archivo = QDir((*contexto)->RutaReportes).filePath(QStringLiteral("FACTURAC.QR2"));
-  QFile instalado(archivo);
-  ASSERT_TRUE(instalado.open(QIODevice::ReadOnly));
-  const std::shared_ptr<void> devolver(nullptr, [archivo, bytes = instalado.readAll()](void *) {
-    QFile f(archivo);
-    if (f.open(QIODevice::WriteOnly | QIODevice::Truncate)) f.write(bytes);
-  });
-  for (const char *emulacion : {"IBM Proprinter", "Epson LX"}) {
-    auto formato = CargarModeloFormato(8080, nullptr, (*contexto)->RutaReportes);
-    ASSERT_TRUE(formato && formato->Hoja());
-    formato->Hoja()->ModoTexto = true;
-    formato->Hoja()->Emulacion = QString::fromLatin1(emulacion);
-    TConstructorFormato c(formato.get(), datos);
-    c.ModoTexto = true;
-    c.Emulacion = QString::fromLatin1(emulacion);
-    ASSERT_TRUE(c.ConstruirReporte());
-    ASSERT_TRUE(c.Grabar());
-    for (const int lineas : {25, 27, 28, 30, 32})
-      for (const double monto : {1000000.00, 999999999999.99}) {
-        const QString numero = QStringLiteral("%1").arg(++n, 10, 10, QLatin1Char('0'));
-        Documento(fm, numero, monto, lineas, true);
-        {
-          plat::Table cab;
-          ASSERT_TRUE(AbrirTabla(cab, datos, fm.cabecera, ""));
-          ASSERT_TRUE(cab.findKey({numero, QString::fromLatin1(fm.tipo)}));
-          cab.edit();
-          const auto llenar = [&cab](const char *campo, const QString &texto) {
-            plat::Field f = cab.field(QString::fromUtf8(campo));
-            f.setString(texto.left(f.size()));
-          };
-          llenar("Nombre Proveedor", QStringLiteral("Distribuidora de Tornillos y Herrajes del Centro C.A."));
-          llenar("Dirección", QString::fromUtf8(kDireccion) + QStringLiteral(", Sector Centro, frente a la plaza mayor"));
-          cab.post();
+  int n = 3000;
+  for (const auto &caso : casos) {
+    const Formato &fm = kFormatos[caso.indice];
+    ASSERT_TRUE(QByteArray("FACTURAC DEVOLC NOTENTC").contains(fm.codigo));
+    // The suite's other tests print the layout as installed: it is put back whatever happens here.
+    const QString archivo = QDir((*contexto)->RutaReportes).filePath(QString::fromLatin1(fm.codigo) + ".QR2");
+    QFile instalado(archivo);
+    ASSERT_TRUE(instalado.open(QIODevice::ReadOnly));
+    const QByteArray bytes = instalado.readAll();
+    const auto reponer = [archivo, bytes] {
+      QFile f(archivo);
+      if (f.open(QIODevice::WriteOnly | QIODevice::Truncate)) f.write(bytes);
+    };
+    const std::shared_ptr<void> devolver(nullptr, [reponer](void *) { reponer(); });
+    int enUnaPagina = 0;
+    for (const bool reconstruido : {false, true})
+      for (const char *emulacion : {"IBM Proprinter", "Epson LX"}) {
+        reponer();
+        if (reconstruido) {
+          auto formato = CargarModeloFormato(caso.modelo, nullptr, (*contexto)->RutaReportes);
+          ASSERT_TRUE(formato && formato->Hoja());
+          formato->Hoja()->ModoTexto = true;
+          formato->Hoja()->Emulacion = QString::fromLatin1(emulacion);
+          TConstructorFormato c(formato.get(), datos);
+          c.ModoTexto = true;
+          c.Emulacion = QString::fromLatin1(emulacion);
+          ASSERT_TRUE(c.ConstruirReporte());
+          ASSERT_TRUE(c.Grabar());
         }
-        const std::string caso = std::to_string(lineas) + " lines " + QString::number(monto, 'f', 2).toStdString() + " " + emulacion;
-        rpt::RenderedReport vista;
-        const Hojas hojas = Imprimir(fm, numero, QString::fromLatin1(emulacion), vista);
-        if (vista.pages.size() != 1) continue;
-        ++enUnaPagina;
-        EXPECT_EQ(hojas.size(), 1) << caso << "\n" << tarsel_test::Dibujo(hojas).toStdString();
+        for (const int lineas : {25, 27, 28, 30, 32})
+          for (const double monto : {1000000.00, 999999999999.99}) {
+            const QString numero = QStringLiteral("%1").arg(++n, 10, 10, QLatin1Char('0'));
+            Documento(fm, numero, monto, lineas, true);
+            {
+              plat::Table cab;
+              ASSERT_TRUE(AbrirTabla(cab, datos, fm.cabecera, ""));
+              ASSERT_TRUE(cab.findKey({numero, QString::fromLatin1(fm.tipo)}));
+              cab.edit();
+              const auto llenar = [&cab](const char *campo, const QString &texto) {
+                plat::Field f = cab.field(QString::fromUtf8(campo));
+                f.setString(texto.left(f.size()));
+              };
+              llenar("Nombre Proveedor", QStringLiteral("Distribuidora de Tornillos y Herrajes del Centro C.A."));
+              llenar("Dirección", QString::fromUtf8(kDireccion) + QStringLiteral(", Sector Centro, frente a la plaza mayor"));
+              cab.post();
+            }
+            const std::string nombre = std::string(fm.codigo) + " " + std::to_string(lineas) + " lines " +
+                                       QString::number(monto, 'f', 2).toStdString() + " " + emulacion +
+                                       (reconstruido ? " laid out for text mode" : " as installed");
+            rpt::RenderedReport vista;
+            const Hojas hojas = Imprimir(fm, numero, QString::fromLatin1(emulacion), vista);
+            if (qEnvironmentVariableIsSet("TARSEL_VER_MODO_TEXTO")) std::cout << nombre << "\n" << tarsel_test::Dibujo(hojas).toStdString();
+            if (lineas == 25) {
+              EXPECT_EQ(vista.pages.size(), 1) << nombre;
+            }
+            if (vista.pages.size() != 1) continue;
+            ++enUnaPagina;
+            EXPECT_EQ(hojas.size(), 1) << nombre << "\n" << tarsel_test::Dibujo(hojas).toStdString();
+          }
       }
+    // Each page holds 28 lines and more on both printers, so the cases near the page's edge are
+    // among them.
+    EXPECT_GE(enUnaPagina, 24) << fm.codigo;
   }
-  // Its page holds 28 lines and more on both printers (up to 32 once its name and address wrap
-  // less), so the cases near the page's edge are among them.
-  EXPECT_GE(enUnaPagina, 12);
 }
 
 }  // namespace
