@@ -446,6 +446,15 @@ TEST_F(MontosDelDia, ElPorcentajeDeBeneficioSaleDeLasCifrasQueLaFilaImprime) {
   EXPECT_EQ(De(cat, "BeneficioPorCat"), Montos({0, 5}));
   EXPECT_EQ(De(cat, "PorcentajeBeneficioPorCat"), QStringList({"0.00 %", "100.00 %"}));
   EXPECT_EQ(De(cat, "TotalPorcentajeBeneficio"), QStringList{"100.00 %"});
+  // The sales relation's day, as the daily report's.
+  const rpt::RenderedReport relacion =
+      Ejecutar(TRepVentas::IdCatalogo(2), std::make_unique<TRepVentas>(2), TRepVentas::Descripcion(2),
+               [&](TFiltroReporte &f) {
+                 el14(f);
+                 f.FijarMarca("chMostrarCostoBeneficio", true);
+               });
+  EXPECT_EQ(De(relacion, "TotalCosto"), Montos({0}));
+  EXPECT_EQ(De(relacion, "TotalPorcentajeBeneficio"), QStringList{"100.00 %"});
 }
 
 // An exempt line beside a taxed one, the invoice's discount shared among them: CN1 buys 1 x E
