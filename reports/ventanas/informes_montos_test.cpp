@@ -464,6 +464,9 @@ TEST_F(MontosDelDia, ElPorcentajeDeBeneficioSaleDeLasCifrasQueLaFilaImprime) {
 // tax is T's alone: EXE prints 99.50 + 0.00 = 99.50 and GEN 1.00 + 0.16 = 1.16, where E's
 // share of the total, 100.66 x 100 / 101.16 = 99.5057 -> 99.51, less its share without tax
 // printed 0.01 of tax on an exempt sale.
+// Then T comes back: its share without tax 1.00 and all the tax, 0.16, total 1.16. GEN has sold
+// nothing: 0.00 in every column, where its total share 1.15 less 1.00 on the invoice, and 1.16
+// less 1.00 on the return, printed -0.01 of tax.
 TEST_F(MontosDelDia, LasVentasPorCategoriaDanElImpuestoDeLasLineas) {
   Fila(carpeta, "TBCATEGO", {{"Id", "EXE"}, {"Nombre", "Exentos"}, {"Tipo comisión", "0"}});
   for (auto [id, categoria, precio, tasa] : {std::tuple{"E", "EXE", 100.0, 0.0}, std::tuple{"T", "GEN", 1.0, 16.0}})
@@ -472,6 +475,7 @@ TEST_F(MontosDelDia, LasVentasPorCategoriaDanElImpuestoDeLasLineas) {
                                {"Costo actual", precio / 2}, {"Costo promedio", precio / 2}, {"Impuesto", tasa},
                                {"Exento de Impuesto", tasa == 0}, {"Cantidad", 100}, {"Existencia Deposito 1", 100}});
   tarsel_test::ScopedEnv f("TARSEL_FECHA", "2026-03-15T10:00:00");
+  QString numero;
   {
     auto v = Nueva<TFacturaVenta>("CN1");
     for (const char *producto : {"E", "T"}) {
@@ -485,16 +489,37 @@ TEST_F(MontosDelDia, LasVentasPorCategoriaDanElImpuestoDeLasLineas) {
       return p.Aceptado;
     };
     ASSERT_TRUE(v->Registrar());
+    numero = v->Numero;
   }
+  auto el15 = [](TFiltroReporte &f) { f.FijarFechas("Fechas", true, QDate(2026, 3, 15), QDate(2026, 3, 15)); };
   const rpt::RenderedReport out =
-      Ejecutar(TRepVentas::IdCatalogo(3), std::make_unique<TRepVentas>(3), TRepVentas::Descripcion(3),
-               [](TFiltroReporte &f) { f.FijarFechas("Fechas", true, QDate(2026, 3, 15), QDate(2026, 3, 15)); });
+      Ejecutar(TRepVentas::IdCatalogo(3), std::make_unique<TRepVentas>(3), TRepVentas::Descripcion(3), el15);
   EXPECT_EQ(De(out, "MontoSinImpuestoPorCat"), Montos({99.5, 1}));
   EXPECT_EQ(De(out, "ImpuestoPorCat"), Montos({0, 0.16}));
   EXPECT_EQ(De(out, "MontoOperacionPorCat"), Montos({99.5, 1.16}));
   EXPECT_EQ(De(out, "TotalMontoSinImpuesto"), Montos({100.5}));
   EXPECT_EQ(De(out, "TotalImpuesto"), Montos({0.16}));
   EXPECT_EQ(De(out, "TotalMontoOperacion"), Montos({100.66}));
+  {
+    TDevolucionVenta d;
+    d.Interfaz = &interfaz;
+    ASSERT_TRUE(d.AbrirTablas(carpeta));
+    d.NuevoDocumento();
+    d.CargarDocumento(numero, FCN);
+    ASSERT_EQ(d.Lineas.size(), 2);
+    d.EliminarItem(0);
+    ASSERT_TRUE(d.Registrar());
+  }
+  EXPECT_EQ(tarsel_test::Numero(carpeta, "SELECT ROUND(\"Impuesto\" * 100) FROM TRVTAS "
+                                         "WHERE \"Tipo documento\" = 'DEV' AND \"Emisión\" = '2026-03-15'"),
+            16);
+  const rpt::RenderedReport vuelta =
+      Ejecutar(TRepVentas::IdCatalogo(3), std::make_unique<TRepVentas>(3), TRepVentas::Descripcion(3), el15);
+  EXPECT_EQ(De(vuelta, "MontoSinImpuestoPorCat"), Montos({99.5, 0}));
+  EXPECT_EQ(De(vuelta, "ImpuestoPorCat"), Montos({0, 0}));
+  EXPECT_EQ(De(vuelta, "MontoOperacionPorCat"), Montos({99.5, 0}));
+  EXPECT_EQ(De(vuelta, "TotalImpuesto"), Montos({0}));
+  EXPECT_EQ(De(vuelta, "TotalMontoOperacion"), Montos({99.5}));
 }
 
 // The salesperson's name and the product's description at the longest their fields hold: the
