@@ -7,6 +7,7 @@
 
 #include <memory>
 #include <ostream>
+#include <type_traits>
 
 #include "accounts/cuentas.h"
 #include "accounts/forma_pago.h"
@@ -15,6 +16,7 @@
 #include "sales/devolucion_venta.h"
 #include "sales/factura_venta.h"
 #include "sales/montos_prueba_test.h"
+#include "sales/presupuesto_venta.h"
 #include "sales/punto_venta.h"
 #include "support/datos_maestros.h"
 #include "support/fixtures.h"
@@ -49,7 +51,7 @@ class RetencionTecleada : public ::testing::Test {
   std::unique_ptr<T> Venta(double unidades) {
     auto v = std::make_unique<T>();
     v->Interfaz = &interfaz;
-    v->Gaveta = [] {};
+    if constexpr (std::is_base_of_v<TFacturaVenta, T>) v->Gaveta = [] {};
     EXPECT_TRUE(v->AbrirTablas(carpeta));
     v->NuevoDocumento();
     v->AsignarCliente("NR3");
@@ -148,6 +150,27 @@ TEST_F(RetencionTecleada, ACreditInvoiceWithTheRetentionTypedAsZeroKeepsItsWhole
   EXPECT_NEAR(Num("SELECT SUM(Efectivo)" + dev), 225.04, kCentavo);
   EXPECT_NEAR(Num("SELECT SUM(\"Retención\")" + dev), 6.96, kCentavo);
   EXPECT_NEAR(Num("SELECT SUM(\"Total Operación\")" + dev), 232, kCentavo);
+}
+
+// A quote of the same 232.00 with "Retención" typed 0 and the rest in cash keeps no retention
+// either: 232.00 in cash, parts making its total.
+TEST_F(RetencionTecleada, AQuoteWithTheRetentionTypedAsZeroKeepsNoRetention) {
+  auto q = Venta<TPresupuestoVenta>(2);
+  double propuesta = -1;
+  q->DialogoFormaPago = [&](TFormaPagoVenta &p) {
+    propuesta = p.Retencion;
+    p.Retencion = 0;
+    p.Efectivo = 0;
+    p.Efectivo = p.Restante(0);
+    p.Registrar();
+    return p.Aceptado;
+  };
+  ASSERT_EQ(tarsel_test::Registrar(*q), 0);
+  EXPECT_NEAR(propuesta, 6.96, kCentavo);
+  const QString enc = " FROM TRTVTAS WHERE \"Tipo documento\" = 'PVT'";
+  EXPECT_NEAR(Num("SELECT \"Retención\"" + enc), 0, kCentavo);
+  EXPECT_NEAR(Num("SELECT Efectivo" + enc), 232, kCentavo);
+  EXPECT_NEAR(Num("SELECT Contado + \"Crédito\" + \"Retención\"" + enc), 232, kCentavo);
 }
 
 // A dialog left with "Cancelar", and one accepted with parts short of the total (refused with
