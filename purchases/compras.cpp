@@ -164,7 +164,8 @@ void TCompras::Sumar() {
   sumaFiscal_ = TDocumento::Impuesto;
   MontoSinCreditoFiscal = RedondearDosDecimales(sinCredito);
   impuestoDado_.reset();
-  if (AplicarRetencion) RetencionPago = RedondearDosDecimales(total * static_cast<long double>(PorcRetencion));
+  if (AplicarRetencion && !retencionAceptada_)
+    RetencionPago = RedondearDosDecimales(total * static_cast<long double>(PorcRetencion));
 }
 
 double TCompras::TotalItems() {
@@ -276,7 +277,8 @@ double TCompras::PorcImpuestoABaseImponible() {
 double TCompras::Retencion() {
   if (!RetencionEnPago()) return 0;
   TotalItems();
-  if (RetencionPago > 0 || !AplicarRetencion) return RetencionPago;
+  // A 0 accepted in the dialog is no retention, not one still to be worked out from the rate.
+  if (retencionAceptada_ || RetencionPago > 0 || !AplicarRetencion) return RetencionPago;
   return RedondearDosDecimales(static_cast<long double>(TotalFactura()) * PorcRetencion);
 }
 
@@ -337,6 +339,7 @@ bool TCompras::NuevoDocumento() {
     Efectivo = Cheque = Tarjeta = Credito = Concedido = 0;
     DiasCreditoPago = 0;
     impuestoDado_.reset();
+    retencionAceptada_ = false;
     NumeroCheque.clear();
     Emision = plat::Now();
     diasVencimiento_ = 0;
@@ -374,7 +377,7 @@ std::function<void()> TCompras::Restauracion() {
           factura = TotalFacturaRegistrada, impuesto = TotalImpuestoRegistrado, operacion = TotalOperacionRegistrado,
           sinCredito = TotalSinDerechoACreditoRegistrado, base = TotalBaseImponibleRegistrada,
           impuestoBase = TotalImpuestoImponibleRegistrado, numeroCheque = NumeroCheque, diasPago = DiasCreditoPago,
-          impuestoDado = impuestoDado_] {
+          impuestoDado = impuestoDado_, aceptada = retencionAceptada_] {
     comun();
     Efectivo = efectivo;
     Cheque = cheque;
@@ -393,6 +396,7 @@ std::function<void()> TCompras::Restauracion() {
     NumeroCheque = numeroCheque;
     DiasCreditoPago = diasPago;
     impuestoDado_ = impuestoDado;
+    retencionAceptada_ = aceptada;
   };
 }
 
@@ -664,7 +668,10 @@ void TCompras::AceptarFormaPago(const TFormaPago &pago, const TDesgloseOperacion
   NumeroCheque = pago.NumeroCheque;
   Credito = pago.Credito;
   DiasCreditoPago = pago.DiasCredito;
-  if (RetencionEnPago()) RetencionPago = pago.Retencion;
+  if (RetencionEnPago()) {
+    RetencionPago = pago.Retencion;
+    retencionAceptada_ = true;
+  }
   Concedido = RedondearDosDecimales(pago.DescuentoProntoPago);
   Descuento = t.Descuento;
   Flete = t.Flete;

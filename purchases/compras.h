@@ -287,4 +287,6 @@ class TCompras : public TDocumentoMercancia, public TCompraDeLinea {
   std::optional<TFigurasDevueltas> partesLineas_;
   // The tax the provider's invoice gives, in place of the lines' own, until the lines change.
   std::optional<double> impuestoDado_;
+  // The retention was accepted in the payment dialog (0 included): the rate no longer proposes it.
+  bool retencionAceptada_ = false;
 };

@@ -391,6 +391,46 @@ TEST_F(CostoCompra, TheRetentionAgreedInTheDialogIsTheOneStoredAndTheCreditIsWha
   EXPECT_NEAR(Cuenta("Impuesto", "FCM"), 24.25, 1e-9);
 }
 
+// The same provider retaining 3 %, with "Retención" typed 0 in the dialog (it proposed 3.75):
+// nothing is withheld, so the 125 to pay is all in cash, or all on credit (a payable of
+// 125 / 1.25 = 100.00 net and 25.00 tax); the header's parts make its total.
+TEST_F(CostoCompra, ARetentionTypedAsZeroIsStoredAsZero) {
+  struct Caso {
+    const char *numero;
+    double credito, contado;
+  };
+  for (const Caso &c : {Caso{"A-1", 0, 125}, Caso{"A-2", 125, 0}}) {
+    SCOPED_TRACE(c.numero);
+    auto f = Factura(c.numero, "PR3");
+    Linea(*f, "P1", 10, 10);
+    double propuesta = -1;
+    f->DialogoFormaPago = [&](TCompras &doc) {
+      TFormaDePagoCompra d;
+      TDesgloseOperacion desglose = tarsel_test::AbrirFormaPagoCompra(doc, d);
+      propuesta = d.Retencion;
+      d.Retencion = 0;
+      d.Efectivo = 0;
+      d.Credito = c.credito;
+      d.Efectivo = d.Restante(0);
+      if (c.credito != 0) d.AsignarDias(30);
+      d.Registrar();
+      d.ObtenerDesglose(desglose);
+      doc.AceptarFormaPago(d.ObtenerFormaPago(), desglose);
+      return true;
+    };
+    ASSERT_EQ(Registrar(*f), 0);
+    EXPECT_NEAR(propuesta, 3.75, 1e-9);
+    const QString enc = QStringLiteral(" FROM TRCMPS WHERE Documento = '%1'").arg(QString::fromUtf8(c.numero));
+    EXPECT_NEAR(Num("SELECT \"Retención\"" + enc), 0, 1e-9);
+    EXPECT_NEAR(Num("SELECT Contado" + enc), c.contado, 1e-9);
+    EXPECT_NEAR(Num("SELECT \"Crédito\"" + enc), c.credito, 1e-9);
+    EXPECT_NEAR(Num("SELECT Contado + \"Crédito\" + \"Retención\"" + enc), 125, 1e-9);
+    EXPECT_NEAR(Num("SELECT \"Total Operación\"" + enc), 125, 1e-9);
+  }
+  EXPECT_NEAR(Cuenta("Monto neto", "FCM"), 100, 1e-9);
+  EXPECT_NEAR(Cuenta("Impuesto", "FCM"), 25, 1e-9);
+}
+
 // G16 (16 %) and the exempt X00 at 100.00 each, a freight of 10 typed in the dialog. The dialog's
 // rule is the one the header keeps: without fiscal credit (100 - 0) % of 100 = 100; taxable base
 // round2(200 x 1 + 10 - 100) = 110, so the whole freight is taxed and none of it goes with the

@@ -318,6 +318,7 @@ void TDevolucionVenta::TomarFormaPago(const TFormaPagoVenta &pago) {
     ComprobarTopes(f);
   }
   FormaPago = f;
+  AceptarRetencion(FormaPago.Retencion);
   SegundoDescuento = pago.Descuento;
   Flete = pago.Flete;
   Emision = QDateTime(pago.Emision, Emision.time());

@@ -129,6 +129,7 @@ void TFacturaVenta::PrepararFormaPago(TFormaPagoVenta &pago) {
 
 void TFacturaVenta::TomarFormaPago(const TFormaPagoVenta &pago) {
   FormaPago = pago.ObtenerFormaPago(FormaPago);
+  AceptarRetencion(FormaPago.Retencion);
   VueltoImpresion = FormaPago.Cambio;
   SegundoDescuento = pago.Descuento;
   Flete = pago.Flete;

@@ -206,6 +206,7 @@ void TPresupuestoVenta::PrepararFormaPago(TFormaPagoVenta &pago) {
 
 void TPresupuestoVenta::TomarFormaPago(const TFormaPagoVenta &pago) {
   FormaPago = pago.ObtenerFormaPago(FormaPago);
+  AceptarRetencion(FormaPago.Retencion);
   SegundoDescuento = pago.Descuento;
   Flete = pago.Flete;
   Emision = QDateTime(pago.Emision, Emision.time());

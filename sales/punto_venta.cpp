@@ -53,6 +53,15 @@ bool TPuntodeVenta::Registrar() {
   // No TIntentoRegistro here: a payment short of the total leaves the cash at 0 (Validar, 1024)
   // for the cashier to type again, which putting the payment back would undo.
   if (Pendiente) return TVentas::Registrar();
+  // The retention the page handed over stands for this attempt only: a sale that is not saved
+  // goes back to the rate's proposal for the next one.
+  struct TIntento {
+    TPuntodeVenta &v;
+    bool hecho = false;
+    ~TIntento() {
+      if (!hecho) v.OlvidarRetencion();
+    }
+  } intento{*this};
   try {
     // What the payment page handed over is checked before anything adds it up.
     for (const auto &[nombre, monto] : {std::pair{"Efectivo", FormaPago.Efectivo}, {"Cheque", FormaPago.Cheque},
@@ -80,7 +89,8 @@ bool TPuntodeVenta::Registrar() {
   const double items = TotalItems();
   FactorAjuste = items == 0 ? 1.0 : static_cast<double>(L(TotalFactura()) / items);
   if (Gaveta) Gaveta();
-  return TVentas::Registrar();
+  intento.hecho = TVentas::Registrar();
+  return intento.hecho;
 }
 
 QList<TDocumento::TPaso> TPuntodeVenta::PasosAdicionales() {

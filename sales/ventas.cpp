@@ -431,8 +431,20 @@ double TVentas::TasaImpuesto() {
 
 double TVentas::Retencion() {
   if (!OpcionesCliente.Contiene(ocAplicarRetencion)) return 0;
-  if (FormaPago.Retencion > 0) return FormaPago.Retencion;
+  // A 0 the person accepted is no retention, not one still to be worked out from the rate.
+  if (retencionAceptada_ || FormaPago.Retencion > 0) return FormaPago.Retencion;
   return RedondearDosDecimales(static_cast<long double>(TotalFactura()) * PorcRetencion);
+}
+
+void TVentas::AceptarRetencion(double retencion) {
+  FormaPago.Retencion = retencion;
+  retencionAceptada_ = true;
+}
+
+void TVentas::OlvidarRetencion() {
+  if (!retencionAceptada_) return;
+  retencionAceptada_ = false;
+  FormaPago.Retencion = 0;
 }
 
 double TVentas::ComisionLinea(TInventarioItemVenta &l, double prorrateo, const TTasasVendedor &v,
@@ -594,6 +606,7 @@ bool TVentas::NuevoDocumento() {
   CargadoDeNota = false;
   Lineas.Limpiar();
   LimpiarFormaPago(FormaPago);
+  retencionAceptada_ = false;
   SetItemsChanged(true);
   if (antes == etCargando) Estado = antes;
   const QStringList vacias = FichasVacias();
@@ -674,9 +687,10 @@ void TVentas::Imprimir() {
 
 std::function<void()> TVentas::Restauracion() {
   return [this, comun = TDocumentoMercancia::Restauracion(), pago = FormaPago, descuento = SegundoDescuento,
-          ajuste = FactorAjuste] {
+          ajuste = FactorAjuste, aceptada = retencionAceptada_] {
     comun();
     FormaPago = pago;
+    retencionAceptada_ = aceptada;
     SegundoDescuento = descuento;
     FactorAjuste = ajuste;
     SetItemsChanged(true);

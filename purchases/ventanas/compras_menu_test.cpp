@@ -313,6 +313,55 @@ TEST_F(ComprasMenu, AnInvoiceTypedInTheMenusWindowIsPaidPartlyOnCreditSavedAndPr
   EXPECT_TRUE(v->EIDProveedor->text().isEmpty());
 }
 
+// A provider retaining 3 %: 6 x P1 + 4 x P2 at 10.00 is 100 + 25 % = 125.00 to pay, for which
+// the dialog proposes 3.75 retained and 121.25 in cash. A click on the cash and 125 typed, then a
+// click on "Retención" and 0 typed: the dialog shows 125.00 in cash, no retention and no credit,
+// and so does the header.
+TEST_F(ComprasMenu, ARetentionTypedAsZeroIsWhatTheDialogShowsAndTheHeaderKeeps) {
+  Fila(datos.Carpeta(), "TBPROVEE", {{"Id", "PR3"}, {"Nombre", "Retenedora Tres"}, {"Denominación fiscal", "NA"},
+                                     {"Días de crédito", 30}, {"% Retención", 3}});
+  TCompraForm *v = Abrir("mnFacturaCompra");
+  ASSERT_NE(v, nullptr);
+  Escribir("PR3");
+  Tecla(Qt::Key_Tab);
+  ASSERT_EQ(Foco(), v->EDocumento);
+  Escribir("A-601");
+  ASSERT_TRUE(TabHasta([v] { return v->Rejilla->isAncestorOf(Foco()) || Foco() == v->Rejilla; }));
+  Lineas(v, {{"P1", "6"}, {"P2", "4"}});
+  const QString capturas = qEnvironmentVariable("TARSEL_CAPTURAS");
+  double propuesta = -1, retencion = -1, efectivo = -1, credito = -1;
+  EnDialogo<TFormaDePagoCompraForm>([&](TFormaDePagoCompraForm *d) {
+    ASSERT_EQ(Foco(), d->EEfectivo);
+    propuesta = d->ERetencion->ValorAlmacenado();
+    EXPECT_DOUBLE_EQ(d->EEfectivo->ValorAlmacenado(), 121.25);
+    for (const auto &[caja, texto] : {std::pair{d->EEfectivo, "125"}, {d->ERetencion, "0"}}) {
+      QTest::mouseClick(caja, Qt::LeftButton);
+      QApplication::processEvents();
+      EXPECT_EQ(Foco(), caja);
+      Reescribir(QString::fromLatin1(texto));
+      Tecla(Qt::Key_Tab);
+    }
+    retencion = d->ERetencion->ValorAlmacenado();
+    efectivo = d->EEfectivo->ValorAlmacenado();
+    credito = d->ECredito->ValorAlmacenado();
+    if (!capturas.isEmpty()) d->grab().save(QDir(capturas).filePath("factura_compra_retencion_cero.png"));
+    Tecla(Qt::Key_F9);
+  });
+  Tecla(Qt::Key_F9);
+  EXPECT_TRUE(Mensajes().isEmpty()) << Mensajes().join("\n").toStdString();
+  EXPECT_DOUBLE_EQ(propuesta, 3.75);
+  EXPECT_DOUBLE_EQ(retencion, 0);
+  EXPECT_DOUBLE_EQ(efectivo, 125);
+  EXPECT_DOUBLE_EQ(credito, 0);
+  EXPECT_EQ(Col("SELECT Documento || ',' || \"Total Operación\" || ',' || Efectivo || ',' || Contado || ',' || "
+                "\"Crédito\" || ',' || \"Retención\" FROM TRCMPS"),
+            QStringList{"A-601,125.0,125.0,125.0,0.0,0.0"});
+  EXPECT_EQ(QStringList({QString::number(efectivo), QString::number(credito), QString::number(retencion)}),
+            QStringList({QString::number(Num("SELECT Efectivo FROM TRCMPS")),
+                         QString::number(Num("SELECT \"Crédito\" FROM TRCMPS")),
+                         QString::number(Num("SELECT \"Retención\" FROM TRCMPS"))}));
+}
+
 TEST_F(ComprasMenu, AnOrderSavedPendingIsReopenedRegisteredAndClosedByTheInvoiceThatLoadsIt) {
   const QString numero = SiguienteOrden();
   ASSERT_FALSE(numero.isEmpty());

@@ -294,6 +294,58 @@ TEST_F(FacturaVentaVentana, ACreditPartWritesAnFcrAndItsReceivableNetOfTax) {
   EXPECT_TRUE(TextoPdf(Pdfs()[0]).contains("Cliente Crédito"));
 }
 
+// A customer withholding 3 % whose prices hold the tax: 5 x 11.60 + 2.90 = 60.90, for which the
+// dialog proposes 3 % of 60.90 = 1.827, 1.83. "Retención" typed 0 and the cash emptied, the
+// credit box takes the whole 60.90 on entry. What the dialog then shows (retention 0.00, credit
+// 60.90, no cash) is what the header and the cash row keep, and the receivable is the 60.90.
+TEST_F(FacturaVentaVentana, ARetentionTypedAsZeroIsWhatTheDialogShowsAndTheRowsKeep) {
+  datos.Sql("INSERT INTO TBCLIENT (Id, Nombre, \"Denominación fiscal\", \"Tipo de precio\", \"Días de crédito\", "
+            "\"Límite de crédito\", \"% Retención\") VALUES ('NR3','Retenedor Tres','NC','1',30,10000,3)");
+  Abrir();
+  Vender("NR3");
+  const QString capturas = qEnvironmentVariable("TARSEL_CAPTURAS");
+  double propuesta = -1, retencion = -1, credito = -1, efectivo = -1, total = -1;
+  EnDialogo<TFormaDePagoForm>([&](TFormaDePagoForm *d) {
+    propuesta = d->ERetencion->ValorAlmacenado();
+    if (!TabularHasta(d, d->EEfectivo)) return d->reject();
+    TeclaEn(d, Qt::Key_A, Qt::ControlModifier);
+    TeclearEn(d, "0");
+    TeclaEn(d, Qt::Key_Tab);
+    if (!TabularHasta(d, d->ERetencion, {d->ECheque, d->ETarjeta})) return d->reject();
+    TeclaEn(d, Qt::Key_A, Qt::ControlModifier);
+    TeclearEn(d, "0");
+    TeclaEn(d, Qt::Key_Tab);
+    if (!TabularHasta(d, d->ECredito)) return d->reject();
+    TeclaEn(d, Qt::Key_Tab);
+    retencion = d->ERetencion->ValorAlmacenado();
+    credito = d->ECredito->ValorAlmacenado();
+    efectivo = d->EEfectivo->ValorAlmacenado();
+    total = d->ETotalOperacion->ValorAlmacenado();
+    if (!capturas.isEmpty()) d->grab().save(QDir(capturas).filePath("factura_venta_retencion_cero.png"));
+    TeclaEn(d, Qt::Key_F9);
+  });
+  Tecla(Qt::Key_F9);
+  EXPECT_TRUE(cajas.shown().isEmpty()) << cajas.shown().value(0).text.toStdString();
+  EXPECT_DOUBLE_EQ(propuesta, 1.83);
+  EXPECT_DOUBLE_EQ(total, 60.9);
+  EXPECT_DOUBLE_EQ(retencion, 0);
+  EXPECT_DOUBLE_EQ(credito, 60.9);
+  EXPECT_DOUBLE_EQ(efectivo, 0);
+  const QString filas = QStringLiteral("|%1|%2|%3").arg(efectivo).arg(credito).arg(retencion);
+  EXPECT_EQ(Col("SELECT \"Tipo documento\" || '|' || \"Total Operación\" || '|' || Contado || '|' || \"Crédito\" || '|' || "
+                "\"Retención\" FROM TRVTAS"),
+            QStringList{"FCR|60.9|0.0|60.9|0.0"});
+  EXPECT_EQ(Col("SELECT \"Tipo documento\" || '|' || \"Monto Total\" || '|' || Contado || '|' || \"Crédito\" || '|' || "
+                "\"Retención\" FROM TRCAJDIA"),
+            QStringList{"FCR|60.9|0.0|60.9|0.0"});
+  EXPECT_EQ(QStringLiteral("|%1|%2|%3")
+                .arg(Num("SELECT Contado FROM TRVTAS"))
+                .arg(Num("SELECT \"Crédito\" FROM TRVTAS"))
+                .arg(Num("SELECT \"Retención\" FROM TRVTAS")),
+            filas);
+  EXPECT_NEAR(Num("SELECT Saldo FROM TRCXC"), 60.9, 0.005);
+}
+
 TEST_F(FacturaVentaVentana, APendingInvoiceReopenedWithF8IsRegisteredForGood) {
   Abrir();
   Vender("C1");

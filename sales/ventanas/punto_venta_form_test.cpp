@@ -694,6 +694,60 @@ TEST_F(PuntoDeVentaForm, ACreditDueDateBeyondTheCustomersDaysIsRefusedThenHeldTo
   EXPECT_EQ(Col("SELECT Documento || '|' || \"Tipo documento\" FROM TRCXC"), QStringList{"0000000001|FCR"});
 }
 
+// A customer withholding 3 % whose prices hold the tax buys one P1, 58.00; the page proposes 3 %
+// of it, 1.74, and the 56.26 left in cash. The cashier clicks "Retención", types 0, clicks the
+// cash and types 58: no change on the screen nor on the pole display, and the header and the
+// cash row keep the 58.00 in cash and no retention, as the page showed them.
+TEST_F(PuntoDeVentaForm, ARetentionTypedAsZeroGivesNoChangeAndKeepsTheCashAsTyped) {
+  datos.Sql("INSERT INTO TBCLIENT (Id, Nombre, \"Denominación fiscal\", \"Tipo de precio\", \"% Retención\") "
+            "VALUES ('NR3','Retenedor Tres','NC','1',3)");
+  plat::IniFile::Write(datos.Control(), "Descuento Facturas", "ClientePuntoVenta", "NR3");
+  // The till's receipt format in text mode, for the receipt printer.
+  ModoTextoTicket();
+  AbrirDisplay();
+  ASSERT_TRUE(DisplayAbierto());
+  display.readAll(300);
+  TPuntoDeVentaForm *f = Abrir();
+  ASSERT_TRUE(f);
+  Teclas(f, "P1");
+  Tecla(f, Qt::Key_Tab);
+  EXPECT_EQ(f->Monto->text(), "Bs 58.00  ");
+  Tecla(f, Qt::Key_F9);
+  ASSERT_EQ(f->Paginas->currentIndex(), 1);
+  ASSERT_TRUE(f->PanelRetencion->isVisibleTo(f));
+  EXPECT_DOUBLE_EQ(f->ERetencion->ValorAlmacenado(), 1.74);
+  EXPECT_DOUBLE_EQ(f->EEfectivo->ValorAlmacenado(), 56.26);
+  auto teclear = [&](TCustomNumEdit *caja, const QString &texto) {
+    QTest::mouseClick(caja, Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_EQ(Foco(f), caja);
+    Tecla(f, Qt::Key_A, Qt::ControlModifier);
+    Teclas(f, texto);
+    Tecla(f, Qt::Key_Tab);
+  };
+  teclear(f->ERetencion, "0");
+  teclear(f->EEfectivo, "58");
+  const double retencion = f->ERetencion->ValorAlmacenado(), efectivo = f->EEfectivo->ValorAlmacenado();
+  EXPECT_DOUBLE_EQ(retencion, 0);
+  EXPECT_DOUBLE_EQ(efectivo, 58);
+  const QString capturas = qEnvironmentVariable("TARSEL_CAPTURAS");
+  if (!capturas.isEmpty()) f->grab().save(QDir(capturas).filePath("punto_venta_retencion_cero.png"));
+  Tecla(f, Qt::Key_F9);
+  for (const plat::MessageRequest &m : dialogos.shown()) ADD_FAILURE() << m.number << " " << m.text.toStdString();
+  const QByteArray bytes = display.readAll();
+  EXPECT_TRUE(bytes.contains("SU CAMBIO       0.00GRACIAS POR COMPRAR ")) << bytes.toStdString();
+  EXPECT_EQ(f->TextoMonto->text(), "Vuelto");
+  EXPECT_EQ(f->Monto->text(), "Bs 0.00  ");
+  const QString pantalla = QStringLiteral("%1|%1|%2").arg(efectivo).arg(retencion);
+  EXPECT_EQ(Col("SELECT Efectivo || '|' || Contado || '|' || \"Retención\" FROM TRVTAS"),
+            QStringList{"58.0|58.0|0.0"});
+  EXPECT_EQ(Col("SELECT Efectivo || '|' || Contado || '|' || \"Retención\" FROM TRCAJDIA"),
+            QStringList{"58.0|58.0|0.0"});
+  EXPECT_EQ(pantalla, QStringLiteral("%1|%1|%2")
+                          .arg(Col("SELECT Efectivo FROM TRVTAS").value(0).toDouble())
+                          .arg(Col("SELECT \"Retención\" FROM TRVTAS").value(0).toDouble()));
+}
+
 }  // namespace
 
 namespace {

@@ -435,7 +435,7 @@ void TPuntoDeVentaForm::RegistrarBtnClick() {
   d.FormaPago.NumeroTarjeta = ENumeroTarjeta->text();
   d.FormaPago.Credito = credito;
   if (credito != 0) d.AsignarFechaVencimiento(QDateTime(EVence->date(), QTime()));
-  d.FormaPago.Retencion = valor(ERetencion);
+  d.AceptarRetencion(valor(ERetencion));
   d.Nota = ENota->text();
   d.SetItemsChanged(true);
   bool hecho = false;
