@@ -718,6 +718,10 @@ bool TCompras::TomaLinea(const QString &status, TTransacciones tipo) const {
 }
 
 bool TCompras::CargarDocumento() {
+  return DiciendoServidorPerdido([this] { return CargarDocumentoDeCarga(); });
+}
+
+bool TCompras::CargarDocumentoDeCarga() {
   struct TFinCarga {
     TCompras &c;
     ~TFinCarga() { c.Estado = etInactivo; }
@@ -732,6 +736,13 @@ bool TCompras::CargarDocumento() {
     Avisar(1027);
     return false;
   }
+  try {
+    ComprobarOrigen(e, clave);
+  } catch (const ETarsel &x) {
+    if (TInterfazItem *i = InterfazDocumento()) i->Avisar(x);
+    return false;
+  }
+  BuscarClavePrimaria(&e, clave);
   if (VerificaOrigen()) {
     if (TextoCampo(e, "Status").startsWith(QLatin1Char('A'))) {
       Avisar(1155);
