@@ -303,16 +303,32 @@ TPagoPorTipo ProponerDevolucion(const TLiquidacionOrigen &origen, double total) 
 }
 
 void ComprobarTopesDevolucion(const TPagoPorTipo &partes, const TPagoPorTipo &topes) {
-  const std::tuple<const char *, double, double> tipos[] = {{"efectivo", partes.Efectivo, topes.Efectivo},
-                                                            {"cheque", partes.Cheque, topes.Cheque},
-                                                            {"tarjeta", partes.Tarjeta, topes.Tarjeta},
-                                                            {"retención", partes.Retencion, topes.Retencion},
-                                                            {"dcto. pronto pago", partes.Concedido, topes.Concedido}};
-  for (const auto &[nombre, monto, maximo] : tipos)
-    if (Centavos(monto) > Centavos(maximo))
-      throw ETarsel(TextoMensajeFmt(2570, {QString::fromUtf8(nombre), FormatearMonto(maximo)}), 2570);
-  if (Centavos(partes.Credito) > Centavos(topes.Credito))
-    throw ETarsel(TextoMensajeFmt(2571, {FormatearMonto(topes.Credito)}), 2571);
+  const auto excede = [](double monto, double maximo) { return maximo >= 0 && Centavos(monto) > Centavos(maximo); };
+  const std::tuple<const char *, double, double, TParteDevolucion> tipos[] = {
+      {"efectivo", partes.Efectivo, topes.Efectivo, TParteDevolucion::Efectivo},
+      {"cheque", partes.Cheque, topes.Cheque, TParteDevolucion::Cheque},
+      {"tarjeta", partes.Tarjeta, topes.Tarjeta, TParteDevolucion::Tarjeta},
+      {"retención", partes.Retencion, topes.Retencion, TParteDevolucion::Retencion}};
+  for (const auto &[nombre, monto, maximo, parte] : tipos)
+    if (excede(monto, maximo))
+      throw ETopeDevolucion(TextoMensajeFmt(2570, {QString::fromUtf8(nombre), FormatearMonto(maximo)}), 2570, parte);
+  if (excede(partes.Concedido, topes.Concedido))
+    throw ETopeDevolucion(TextoMensajeFmt(2573, {FormatearMonto(topes.Concedido)}), 2573, TParteDevolucion::Concedido);
+  if (excede(partes.Credito, topes.Credito))
+    throw ETopeDevolucion(TextoMensajeFmt(2571, {FormatearMonto(topes.Credito)}), 2571, TParteDevolucion::Credito);
+}
+
+void ComprobarOrigenDevuelto(plat::Table *encabezados, const QVariantList &clave, const QString &numero) {
+  if (encabezados == nullptr || !encabezados->isOpen()) return;
+  // The caller's row stays where it was: it may be reading the source it found.
+  const plat::Bookmark fila = encabezados->bookmark();
+  bool devuelto = false;
+  RecorrerPrefijo(encabezados, clave, [&](plat::Table &t) {
+    devuelto = TextoCampo(t, "Status") == QLatin1String("D");
+    return !devuelto;
+  });
+  encabezados->gotoBookmark(fila);
+  if (devuelto) throw ETarsel(TextoMensajeFmt(2572, {numero}), 2572);
 }
 
 namespace {

@@ -25,6 +25,7 @@
 #include <optional>
 #include <utility>
 
+#include "core/base/excepciones.h"
 #include "platform/data/data.h"
 
 // The part of `figura` that a return gives back when `ahora` more of `todo` comes back after
@@ -150,9 +151,21 @@ TPagoPorTipo ProponerDevolucion(const TLiquidacionOrigen &origen, double total);
 // retention its share of the source's own and what is left of the account payments'; of credit
 // what the source owes; of what was granted, what is left of it. Together they reach the total.
 TPagoPorTipo TopesDevolucion(const TLiquidacionOrigen &origen, double total);
-// Raises ETarsel 2570 (naming the part and its bound) or 2571 (the credit) for a part of `partes`
-// beyond its bound in `topes`.
+// The part of a return's payment that its bound refuses: the payment dialogs take the person back
+// to its box.
+enum class TParteDevolucion { Efectivo, Cheque, Tarjeta, Retencion, Credito, Concedido };
+class ETopeDevolucion : public ETarsel {
+ public:
+  ETopeDevolucion(const QString &texto, int numero, TParteDevolucion parte) : ETarsel(texto, numero), Parte(parte) {}
+  TParteDevolucion Parte;
+};
+// Raises ETopeDevolucion for the first part of `partes` beyond its bound in `topes` (cash, cheque,
+// card, retention, what was granted, then credit; a bound below 0 is none): 2570 naming the money
+// part and its bound, 2573 for what was granted (taken back, never paid out), 2571 for the credit.
 void ComprobarTopesDevolucion(const TPagoPorTipo &partes, const TPagoPorTipo &topes);
+// Raises ETarsel 2572 naming `numero` when a header of `encabezados` under `clave` (the first
+// fields of its primary key) came back whole (status "D"): nothing of it is left to return.
+void ComprobarOrigenDevuelto(plat::Table *encabezados, const QVariantList &clave, const QString &numero);
 
 // ---- Read from the stored rows (the sales and the purchase tables alike) ------------------------
 

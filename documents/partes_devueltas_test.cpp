@@ -159,21 +159,35 @@ INSTANTIATE_TEST_SUITE_P(
                         {{0, 0, 0, 0, 116, 0}, {0, 0, 0, 0, 116, 0}, {0, 0, 0, 0, 58, 58}}}),
     [](const ::testing::TestParamInfo<CasoLiquidacion> &i) { return std::string(i.param.nombre); });
 
-// A part beyond its bound is refused naming the part and its bound; credit beyond what is owed,
-// saying what is owed.
+// A part beyond its bound is refused naming the part and its bound: money as what is left to pay
+// back of it, what was granted as what is left to take back of it (it was never paid); credit
+// beyond what is owed, saying what is owed. A bound below 0 is none.
 TEST(Liquidacion, APartBeyondItsBoundIsRefusedByName) {
   const TPagoPorTipo topes{112, 0, 0, 0, 0, 4};
-  for (const auto &[partes, numero] : {std::pair{TPagoPorTipo{112.01, 0, 0, 0, 0, 3.99}, 2570},
-                                       {TPagoPorTipo{108, 0, 0, 0, 0, 8}, 2570},
-                                       {TPagoPorTipo{112, 0, 0, 0, 4, 0}, 2571}}) {
+  const struct {
+    TPagoPorTipo partes;
+    int numero;
+    TParteDevolucion parte;
+    const char *dice;
+  } casos[] = {
+      {{112.01, 0, 0, 0, 0, 3.99}, 2570, TParteDevolucion::Efectivo, "reintegrar en efectivo más de 112.00"},
+      {{108, 0, 0, 0, 0, 8}, 2573, TParteDevolucion::Concedido, "revertir en dcto. pronto pago más de 4.00"},
+      {{112, 0, 0, 0, 4, 0}, 2571, TParteDevolucion::Credito, "no puede exceder 0.00"},
+  };
+  for (const auto &c : casos) {
+    SCOPED_TRACE(c.numero);
     try {
-      ComprobarTopesDevolucion(partes, topes);
+      ComprobarTopesDevolucion(c.partes, topes);
       ADD_FAILURE() << "accepted";
-    } catch (const ETarsel &e) {
-      EXPECT_EQ(e.Numero(), numero);
+    } catch (const ETopeDevolucion &e) {
+      EXPECT_EQ(e.Numero(), c.numero);
+      EXPECT_EQ(e.Parte, c.parte);
+      EXPECT_TRUE(e.Texto().contains(QString::fromUtf8(c.dice))) << e.Texto().toStdString();
+      EXPECT_FALSE(e.Texto().contains(QString::fromUtf8("recibido"))) << e.Texto().toStdString();
     }
   }
   EXPECT_NO_THROW(ComprobarTopesDevolucion({112, 0, 0, 0, 0, 4}, topes));
+  EXPECT_NO_THROW(ComprobarTopesDevolucion({500, 7, 0, 3, 0, 0}, {-1, -1, 0, -1, 0, 0}));
 }
 
 }  // namespace

@@ -725,6 +725,10 @@ bool TCompras::TomaLinea(const QString &status, TTransacciones tipo) const {
 }
 
 bool TCompras::CargarDocumento() {
+  return DiciendoServidorPerdido([this] { return CargarDocumentoDeCarga(); });
+}
+
+bool TCompras::CargarDocumentoDeCarga() {
   struct TFinCarga {
     TCompras &c;
     ~TFinCarga() { c.Estado = etInactivo; }
@@ -739,6 +743,13 @@ bool TCompras::CargarDocumento() {
     Avisar(1027);
     return false;
   }
+  try {
+    ComprobarOrigen(e, clave);
+  } catch (const ETarsel &x) {
+    if (TInterfazItem *i = InterfazDocumento()) i->Avisar(x);
+    return false;
+  }
+  BuscarClavePrimaria(&e, clave);
   if (VerificaOrigen()) {
     if (TextoCampo(e, "Status").startsWith(QLatin1Char('A'))) {
       Avisar(1155);

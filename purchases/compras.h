@@ -198,6 +198,7 @@ class TCompras : public TDocumentoMercancia, public TCompraDeLinea {
   QString DocumentoDeCarga;
   TTransacciones TipoDocumentoDeCarga = UKN;
   bool DocumentoCargado = false;
+  // The database server lost meanwhile is ETarsel 527.
   bool CargarDocumento();
   // The number box of the documents that carry the provider's own number: 1033 empty, 1035 no
   // provider yet, 1028 a number this provider already has for this type; a reopened document
@@ -244,6 +245,9 @@ class TCompras : public TDocumentoMercancia, public TCompraDeLinea {
   virtual bool TomaLinea(const QString &status, TTransacciones tipo) const;
   // Whether the load checks the source's lines against its header (1154, 1155, 1153).
   virtual bool VerificaOrigen() const { return true; }
+  // What refuses the loaded header (current row of TablaOrigen) before anything is taken from it:
+  // ETarsel to tell through Interfaz, and nothing is loaded.
+  virtual void ComprobarOrigen(plat::Table &, const QVariantList &) {}
   // What the document takes from the loaded header besides the provider, and from each line.
   virtual void TomarEncabezado(plat::Table &) {}
   virtual void TomarLinea(TInventarioItemCompra &) {}
@@ -277,6 +281,7 @@ class TCompras : public TDocumentoMercancia, public TCompraDeLinea {
   void Imprimir() override;
 
  private:
+  bool CargarDocumentoDeCarga();
   void LeerSaldosProveedor();
   void Sumar();
   std::unique_ptr<plat::Table> bloqueo_;

@@ -504,7 +504,7 @@ TEST_F(Compras, ALineLoadedFromAStoredRowTakesItsCostOverTheStoredQuantity) {
   TInventarioItemCompra &l = d->AgregarLinea();
   ASSERT_TRUE(l.CargarDeLineaCompra(lineas));
   EXPECT_EQ(l.Cantidad, 6);
-  EXPECT_EQ(l.CantidadLimite, 10);
+  EXPECT_EQ(l.CantidadLimite, 6);  // what is left to return, no more
   EXPECT_DOUBLE_EQ(l.CostoActual, 5.5);
   EXPECT_EQ(l.Precio, 7);
   EXPECT_EQ(l.DocumentoOrigen, "F-1");

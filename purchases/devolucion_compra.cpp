@@ -47,6 +47,10 @@ QString TDevolucionCompra::Caption() {
          (IDProveedor.isEmpty() ? QStringLiteral("Sin Nombre") : NombreProveedor) + QLatin1Char(']');
 }
 
+void TDevolucionCompra::ComprobarOrigen(plat::Table &e, const QVariantList &clave) {
+  ComprobarOrigenDevuelto(&e, clave, clave.value(0).toString());
+}
+
 void TDevolucionCompra::TomarEncabezado(plat::Table &e) {
   Flete = FleteOrigen = RealCampo(e, "Flete");
   Descuento = DescuentoOrigen = RealCampo(e, "Descuento");

@@ -90,6 +90,8 @@ class TDevolucionCompra : public TCompraFiscal {
   // A credit part needs a receipt number not yet booked for the provider (1033, 1107); what the
   // source owes and was paid is read again (2570, 2571).
   void ComprobarBajoBloqueo() override;
+  // A source that came back whole is not loaded: 2572.
+  void ComprobarOrigen(plat::Table &encabezado, const QVariantList &clave) override;
   void TomarEncabezado(plat::Table &encabezado) override;
   // The header names the debit note of a credit part, as the note's concept names the return.
   void EscribirEncabezado(plat::Table &encabezados) override;

@@ -329,6 +329,41 @@ INSTANTIATE_TEST_SUITE_P(
         CasoLiquidada{"RetencionSoloDelPago", "PR1", "P1", 10, 10, 118.75, 6.25, 0, 0, {10}, {{118.75, 6.25, 0, 0, 125}}}),
     [](const ::testing::TestParamInfo<CasoLiquidada> &i) { return std::string(i.param.nombre); });
 
+// Invoice A-1 of 125.00 on credit, paid 120.00 in cash with 5.00 granted by the provider. Its
+// first 4 units (50.00) take back 48.00 cash and 2.00 of what was granted (50 x 120/125, 50 x
+// 5/125); 72.00 cash and 3.00 granted are left. The other 6 (75.00) handed 71.99 cash and 3.01
+// granted are refused: what was granted is taken back, never paid back, and no more than the 3.00
+// left of it (2573); nothing is written. As the dialog proposes them (72.00 and 3.00), saved.
+TEST_F(DevolucionCompraPagada, WhatWasGrantedTakenBackAboveWhatIsLeftOfItIsRefusedAsTakenBack) {
+  Factura();
+  Pago(120, 0, 0, 5);
+  auto primera = Devolucion(4);
+  ASSERT_EQ(Registrar(*primera), 0) << primera->CausaFalla.toStdString();
+  ASSERT_NEAR(Num("SELECT Efectivo FROM TRCMPS WHERE \"Tipo documento\" = 'DVC'"), 48, kCentavo);
+  auto segunda = Devolucion(6);
+  QString mensaje;
+  segunda->DialogoFormaPago = [&mensaje](TCompras &c) {
+    TFormaPago pago = c.FormaPagoActual();
+    pago.Efectivo = 71.99;
+    pago.DescuentoProntoPago = 3.01;
+    try {
+      c.AceptarFormaPago(pago, c.Desglose());
+    } catch (const ETarsel &e) {
+      mensaje = e.Texto();
+      throw;
+    }
+    return true;
+  };
+  EXPECT_EQ(Registrar(*segunda), 2573);
+  EXPECT_EQ(mensaje, QString::fromUtf8("La devolución no puede revertir en dcto. pronto pago más de 3.00, lo que aún "
+                                       "queda de lo concedido en el documento de origen."));
+  EXPECT_EQ(Num("SELECT COUNT(*) FROM TRCMPS WHERE \"Tipo documento\" = 'DVC'"), 1);
+  segunda->DialogoFormaPago = DialogoComoSeAbre;
+  ASSERT_EQ(Registrar(*segunda), 0) << segunda->CausaFalla.toStdString();
+  EXPECT_NEAR(Num("SELECT SUM(Efectivo) FROM TRCMPS WHERE \"Tipo documento\" = 'DVC'"), 120, kCentavo);
+  EXPECT_NEAR(Num("SELECT SUM(Contado) - SUM(Efectivo) FROM TRCMPS WHERE \"Tipo documento\" = 'DVC'"), 5, kCentavo);
+}
+
 // A retention typed above what the last return may take back (its own 0.60 and the 0.68 the
 // payment withheld and earlier returns left: 1.28) is refused, naming the retention and its
 // bound, with nothing written; the same return as the dialog proposes it then saves.

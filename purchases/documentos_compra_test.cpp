@@ -24,7 +24,9 @@
 #include "purchases/factura_compra.h"
 #include "purchases/forma_pago_compra.h"
 #include "purchases/orden_compra.h"
+#include "platform/data/server.h"
 #include "support/compras_prueba.h"
+#include "support/conexion_cortada.h"
 #include "support/datos_maestros.h"
 #include "support/fixtures.h"
 #include "support/carpeta_prueba.h"
@@ -672,6 +674,84 @@ TEST_F(DocumentosCompra, ASecondStationCannotReturnMoreThanWasBought) {
   EXPECT_EQ(Registrar(*d), 1120);
   EXPECT_EQ(Num("SELECT \"Cantidad devuelta\" FROM TRICMPS WHERE \"Tipo documento\" = 'FCM'"), 5);
   EXPECT_EQ(Num("SELECT Cantidad FROM TBINVENT WHERE Id = 'P1'"), 15);
+}
+
+// Invoice A-1 of 10 x P1 with 4 of it returned: 6 are left. A quantity above 6 is refused,
+// quoting what was typed and the 6.00 left, and the line keeps what it had; up to 6 is taken.
+TEST_F(DocumentosCompra, AReturnLineTakesNoMoreThanWhatIsLeftOfItsSourceLineAndSaysHowMuchIsLeft) {
+  Factura("A-1");
+  auto primera = Devolucion("A-1");
+  primera->Lineas[0].AsignarCantidad(4);
+  PagarCon(*primera, 0);
+  ASSERT_EQ(Registrar(*primera), 0);
+  auto d = Devolucion("A-1");
+  ASSERT_EQ(d->Lineas.size(), 1);
+  TInventarioItemCompra &l = d->Lineas[0];
+  ASSERT_EQ(l.Cantidad, 6);
+  const struct {
+    double tecleada;
+    int mensaje;
+    double queda;
+  } casos[] = {{10, 2536, 6}, {7, 2536, 6}, {3, 0, 3}, {6, 0, 6}};
+  for (const auto &c : casos) {
+    SCOPED_TRACE(c.tecleada);
+    int mensaje = 0;
+    QString texto;
+    try {
+      l.AsignarCantidad(c.tecleada);
+    } catch (const ETarsel &e) {
+      mensaje = e.Numero();
+      texto = e.Texto();
+    }
+    EXPECT_EQ(mensaje, c.mensaje);
+    if (c.mensaje != 0) {
+      EXPECT_TRUE(texto.contains(QString::number(c.tecleada))) << texto.toStdString();
+      EXPECT_TRUE(texto.contains("6.00")) << texto.toStdString();
+    }
+    EXPECT_EQ(l.Cantidad, c.queda);
+  }
+  PagarCon(*d, 0);
+  ASSERT_EQ(Registrar(*d), 0);
+  EXPECT_EQ(Col("SELECT Status FROM TRCMPS WHERE \"Tipo documento\" = 'FCM'"), QStringList{"D"});
+}
+
+// A purchase whose every unit came back has nothing left to return: loading it says so (2572,
+// naming it), not that it does not exist (1027); another purchase with something left loads.
+TEST_F(DocumentosCompra, APurchaseReturnedWholeIsToldThatNothingOfItIsLeft) {
+  Factura("A-1");
+  Factura("A-2");
+  auto todo = Devolucion("A-1");
+  PagarCon(*todo, 0);
+  ASSERT_EQ(Registrar(*todo), 0);
+  ASSERT_EQ(Col("SELECT Status FROM TRCMPS WHERE Documento = 'A-1' AND \"Tipo documento\" = 'FCM'"), QStringList{"D"});
+  auto d = Nuevo<TDevolucionCompra>(QString());
+  interfaz.Avisos.clear();
+  EXPECT_FALSE(Cargar(*d, "A-1", FCM));
+  EXPECT_EQ(interfaz.Avisos, QList<int>{2572});
+  EXPECT_FALSE(d->DocumentoCargado);
+  EXPECT_EQ(d->Lineas.size(), 0);
+  EXPECT_TRUE(Cargar(*d, "A-2", FCM));
+  EXPECT_EQ(d->Lineas.size(), 1);
+}
+
+// The server lost while a return loads its source is said in the user's words (527), not with
+// the engine's error; the next load, on a connection made again, loads it.
+TEST_F(DocumentosCompra, AServerLostWhileAReturnLoadsItsSourceIsToldWith527) {
+  if (!plat::InstalledServer().valid()) GTEST_SKIP() << "only on a database server";
+  Factura("A-1");
+  auto d = Nuevo<TDevolucionCompra>(QString());
+  ASSERT_TRUE(tarsel_test::CortarConexion(carpeta));
+  int mensaje = 0;
+  try {
+    Cargar(*d, "A-1", FCM);
+  } catch (const ETarsel &e) {
+    mensaje = e.Numero();
+  } catch (const std::exception &e) {
+    ADD_FAILURE() << "the engine's own error reached the window: " << e.what();
+  }
+  EXPECT_EQ(mensaje, 527);
+  EXPECT_TRUE(Cargar(*d, "A-1", FCM));
+  EXPECT_EQ(d->Lineas.size(), 1);
 }
 
 // ---- Order and delivery note ----------------------------------------------------------------

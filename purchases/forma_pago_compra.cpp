@@ -6,6 +6,7 @@
 #include "core/base/mensajes.h"
 #include "core/base/numeros.h"
 #include "core/base/pagos.h"
+#include "documents/partes_devueltas.h"
 #include "platform/clock.h"
 #include "purchases/compras.h"
 
@@ -287,6 +288,20 @@ void TFormaDePagoCompra::Registrar(const std::function<bool(const QString &)> &r
   ComprobarPartesPago<TCampoPagoCompra>(
       {{"Descuento", SegundoDescuento, TCampoPagoCompra::Ninguno}, {"Flete", Flete, TCampoPagoCompra::Ninguno}},
       [](const ETarsel &e, TCampoPagoCompra caja) { return EFormaPagoCompra(e.Texto(), e.Numero(), caja); });
+  // A part above its bound is the first thing to correct: the total may well add up.
+  try {
+    ComprobarTopesDevolucion({Muestra(fpCompraVuelto) ? EfectivoSinVuelto(Efectivo, Vuelto) : Efectivo, Cheque, Tarjeta,
+                              Retencion, Credito, 0},
+                             {MaximoEfectivo, MaximoCheque, MaximoTarjeta, MaximoRetencion, MaximoCredito, -1});
+  } catch (const ETopeDevolucion &e) {
+    const TCampoPagoCompra campo = e.Parte == TParteDevolucion::Efectivo    ? TCampoPagoCompra::Efectivo
+                                   : e.Parte == TParteDevolucion::Cheque    ? TCampoPagoCompra::Cheque
+                                   : e.Parte == TParteDevolucion::Tarjeta   ? TCampoPagoCompra::Tarjeta
+                                   : e.Parte == TParteDevolucion::Retencion ? TCampoPagoCompra::Retencion
+                                   : e.Parte == TParteDevolucion::Credito   ? TCampoPagoCompra::Credito
+                                                                            : TCampoPagoCompra::Pagos;
+    throw EFormaPagoCompra(e.Texto(), e.Numero(), campo);
+  }
   const bool algunPago = Muestra(fpCompraEfectivo) || Muestra(fpCompraCheque) || Muestra(fpCompraTarjeta) ||
                          Muestra(fpCompraRetencion) || Muestra(fpCompraCredito);
   // Only a document that moves no money goes without payment rows; any other pays its total.

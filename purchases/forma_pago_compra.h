@@ -74,6 +74,8 @@ class TFormaDePagoCompra {
   double TotalNeto = 0, Impuesto = 0, PorcImpuesto = 0, SinCreditoFiscal = 0, TotalOperacion = 0;
   // The payment as typed; cash includes the change.
   double Efectivo = 0, Cheque = 0, Tarjeta = 0, Retencion = 0, Credito = 0, Vuelto = 0;
+  // The most each part may take (a return's, what its source has left of each); below 0: no bound.
+  double MaximoEfectivo = -1, MaximoCheque = -1, MaximoTarjeta = -1, MaximoRetencion = -1, MaximoCredito = -1;
   // What a return takes back of what the provider granted on its source ("Dcto. Pronto Pago"):
   // given by the document, shown read-only, counted with the parts towards the total.
   double DescuentoProntoPago = 0;
@@ -128,8 +130,9 @@ class TFormaDePagoCompra {
   // (the day the month lacks becomes its last day). The due date follows.
   bool AsignarEmision(const QDate &fecha, const QString &mt);
 
-  // Raises EFormaPagoCompra (1024, also for a payment with no box left unless SinCobro, the change
-  // out of anything but cash, 1025, 1026, 256, 1107);
+  // Raises EFormaPagoCompra (2570 / 2571 for a part above its bound, naming the part and its
+  // bound; 1024, also for a payment with no box left unless SinCobro, the change out of anything
+  // but cash, 1025, 1026, 256, 1107);
   // without credit the due date goes back to the emission. `reciboExiste` answers whether a
   // return receipt number is already booked ("NDB" of the provider).
   void Registrar(const std::function<bool(const QString &)> &reciboExiste = {});

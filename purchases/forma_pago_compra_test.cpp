@@ -394,6 +394,60 @@ TEST(FormaPagoCompra, APartNoDrawerHoldsIsRefusedWithItsBox) {
     }
 }
 
+// A return's parts bounded by what its source has left of each (cash 60, cheque 30, card 20,
+// retention 5, credit 10; 125 to pay): a part above its bound is refused naming it and its bound,
+// with its box, before the sum is looked at (the sum still makes 125); at their bounds the payment
+// is accepted. A part without a bound takes anything.
+TEST(FormaPagoCompra, AReturnsPartAboveItsBoundIsRefusedNamingThePartAndItsBound) {
+  const struct {
+    const char *que;
+    double efectivo, cheque, tarjeta, retencion, credito;
+    int mensaje;
+    TCampoPagoCompra campo;
+    const char *dice;
+  } casos[] = {
+      {"all at their bounds", 60, 30, 20, 5, 10, 0, TCampoPagoCompra::Ninguno, ""},
+      {"cash above", 61, 29, 20, 5, 10, 2570, TCampoPagoCompra::Efectivo, "en efectivo más de 60.00"},
+      {"cheque above", 59, 31, 20, 5, 10, 2570, TCampoPagoCompra::Cheque, "en cheque más de 30.00"},
+      {"card above", 60, 29, 21, 5, 10, 2570, TCampoPagoCompra::Tarjeta, "en tarjeta más de 20.00"},
+      {"retention above", 60, 30, 19.99, 5.01, 10, 2570, TCampoPagoCompra::Retencion, "en retención más de 5.00"},
+      {"credit above", 60, 30, 19, 5, 11, 2571, TCampoPagoCompra::Credito, "no puede exceder 10.00"},
+  };
+  for (const auto &c : casos) {
+    SCOPED_TRACE(c.que);
+    TFormaDePagoCompra f = Dialogo(kFactura | fpCompraTarjeta, 0.04);
+    f.MaximoEfectivo = 60;
+    f.MaximoCheque = 30;
+    f.MaximoTarjeta = 20;
+    f.MaximoRetencion = 5;
+    f.MaximoCredito = 10;
+    f.Efectivo = c.efectivo;
+    f.Cheque = c.cheque;
+    f.Tarjeta = c.tarjeta;
+    f.Retencion = c.retencion;
+    f.Credito = c.credito;
+    f.NumeroCheque = f.NumeroTarjeta = "123";
+    f.ActualizarVuelto();
+    int numero = 0;
+    QString texto;
+    TCampoPagoCompra donde = TCampoPagoCompra::Ninguno;
+    try {
+      f.Registrar({});
+    } catch (const EFormaPagoCompra &e) {
+      numero = e.Numero();
+      texto = e.Texto();
+      donde = e.Campo;
+    }
+    EXPECT_EQ(numero, c.mensaje) << texto.toStdString();
+    EXPECT_EQ(donde, c.campo);
+    EXPECT_TRUE(texto.contains(QString::fromUtf8(c.dice))) << texto.toStdString();
+  }
+  TFormaDePagoCompra libre = Dialogo(kFactura);
+  libre.Efectivo = 125;
+  libre.Cheque = libre.Credito = 0;
+  EXPECT_EQ(Refusal(libre), 0);
+}
+
 // A discount or a freight is an amount like every payment part: below zero, beyond the largest
 // amount or no number at all, the object refuses it with the payment's own message and keeps
 // the figures it had (a freight of 5.00 on the 100.00 purchase: 131.25 to pay); nor does it

@@ -220,7 +220,8 @@ bool TInventarioItemCompra::CargarDeLineaCompra(plat::Table &lineas) {
   const TLineaDevuelta devuelta = LineaDevueltaDeFila(lineas);
   Cantidad = devuelta.Resto();
   if (compra_ && compra_->TipoCompra() == DVC) lineaDevuelta_ = devuelta;
-  CantidadLimite = cantidadFila;
+  // No more comes back than what the source has left to return.
+  CantidadLimite = Cantidad;
   Total = RealCampo(lineas, "Total");
   ImpuestoLinea = RealCampo(lineas, "Impuesto");
   Impuesto = RealCampo(lineas, "% Impuesto");

@@ -10,6 +10,7 @@
 #include "core/base/numeros.h"
 #include "core/base/tablas.h"
 #include "core/base/textos.h"
+#include "documents/errores.h"
 #include "platform/data/data.h"
 #include "platform/inifile.h"
 #include "sales/auxiliares_ventas.h"
@@ -72,26 +73,19 @@ QList<plat::Table *> TDevolucionVenta::TablasGrabacion() const {
 
 bool TDevolucionVenta::NuevoDocumento() {
   const bool cargando = Estado == etCargando;
-  try {
+  return DiciendoServidorPerdido([&] {
     if (!TVentas::NuevoDocumento()) return false;
     PagoOrigen = TPagoOrigen{};
     OrigenDevuelto = TDocumentoDevuelto{};
     if (!cargando) Cargar();
-  } catch (const plat::DataError &e) {
-    // A server gone away is said in its own words: its code means nothing to the user.
-    if (e.code() == plat::err::ServerUnreachable) throw ETarsel(TextoMensaje(527), 527);
-    throw;
-  }
-  return true;
+    return true;
+  });
 }
 
 void TDevolucionVenta::ComprobarOrigenDevuelto(const QString &numero, const QList<TTransacciones> &tipos) {
   for (TTransacciones tipo : tipos) {
     plat::Table *encabezados = EncabezadosDe(tipo);
-    if (encabezados == nullptr || !encabezados->isOpen()) continue;
-    if (BuscarClavePrimaria(encabezados, {numero, NombreTransaccion(tipo)}) &&
-        TextoCampo(*encabezados, "Status") == QLatin1String("D"))
-      throw ETarsel(TextoMensajeFmt(2572, {numero}), 2572);
+    ::ComprobarOrigenDevuelto(encabezados, {numero, NombreTransaccion(tipo)}, numero);
   }
 }
 

@@ -6,6 +6,7 @@
 #include "core/base/mensajes.h"
 #include "core/base/numeros.h"
 #include "core/base/pagos.h"
+#include "documents/partes_devueltas.h"
 #include "sales/auxiliares_ventas.h"
 
 namespace {
@@ -246,15 +247,18 @@ void TFormaPagoVenta::Registrar() {
   const long double suma = conPagos || !SinCobro ? pagado : L(R2(L(Total)));
   const double vuelto = conPagos && Muestra(fpVuelto) ? Vuelto : 0.0;
   // A kind above its bound is the first thing to correct: the total may well add up.
-  for (const auto &[nombre, monto, maximo, campo] :
-       {std::tuple{"efectivo", Efectivo - (Muestra(fpVuelto) ? Vuelto : 0.0), MaximoEfectivo, TCampoPagoVenta::Efectivo},
-        std::tuple{"cheque", Cheque, MaximoCheque, TCampoPagoVenta::Cheque},
-        std::tuple{"tarjeta", Tarjeta, MaximoTarjeta, TCampoPagoVenta::Tarjeta},
-        std::tuple{"retención", Retencion, MaximoRetencion, TCampoPagoVenta::Retencion}})
-    if (maximo >= 0 && R2(L(monto)) > R2(L(maximo)))
-      throw EPagoVenta(TextoMensajeFmt(2570, {QString::fromUtf8(nombre), FormatearMonto(maximo)}), 2570, campo);
-  if (MaximoCredito >= 0 && R2(L(Credito)) > R2(L(MaximoCredito)))
-    throw EPagoVenta(TextoMensajeFmt(2571, {FormatearMonto(MaximoCredito)}), 2571, TCampoPagoVenta::Credito);
+  try {
+    ComprobarTopesDevolucion({Efectivo - (Muestra(fpVuelto) ? Vuelto : 0.0), Cheque, Tarjeta, Retencion, Credito, 0},
+                             {MaximoEfectivo, MaximoCheque, MaximoTarjeta, MaximoRetencion, MaximoCredito, -1});
+  } catch (const ETopeDevolucion &e) {
+    const TCampoPagoVenta campo = e.Parte == TParteDevolucion::Efectivo  ? TCampoPagoVenta::Efectivo
+                                  : e.Parte == TParteDevolucion::Cheque  ? TCampoPagoVenta::Cheque
+                                  : e.Parte == TParteDevolucion::Tarjeta ? TCampoPagoVenta::Tarjeta
+                                  : e.Parte == TParteDevolucion::Retencion ? TCampoPagoVenta::Retencion
+                                  : e.Parte == TParteDevolucion::Credito   ? TCampoPagoVenta::Credito
+                                                                           : TCampoPagoVenta::Ninguno;
+    throw EPagoVenta(e.Texto(), e.Numero(), campo);
+  }
   // Change is given out of cash only: what cheque, card, retention and credit cover together
   // may not pass the total.
   if (conPagos) {

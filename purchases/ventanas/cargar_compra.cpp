@@ -1,11 +1,13 @@
 #include "purchases/ventanas/cargar_compra.h"
 
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "core/base/contexto.h"
 #include "core/base/tablas.h"
 #include "core/base/tipos.h"
+#include "documents/partes_devueltas.h"
 #include "documents/ventanas/cargar_documento.h"
 #include "purchases/compras.h"
 
@@ -66,6 +68,7 @@ bool CargarCompra(QWidget *padre, TCompras &compra) {
   // Tables of the dialog's own: the lookup moves, filters and re-indexes them, and the document's
   // tables keep their place (and a reopened invoice its lock).
   std::vector<std::unique_ptr<plat::Table>> tablas;
+  std::vector<TTransacciones> tipos;
   TCargarDocumentoForm f(padre);
   f.TiposNumerados.reset();
   f.ModoProveedor = 0;
@@ -80,8 +83,20 @@ bool CargarCompra(QWidget *padre, TCompras &compra) {
     if (g.numerado) f.TiposNumerados.set(static_cast<size_t>(k));
     Campos(f, k++, *t);
     tablas.push_back(std::move(t));
+    tipos.push_back(g.tipo);
   }
   if (tablas.empty()) return false;
+  if (compra.TipoDocumento() == DVC) {
+    // A source the filters leave out because every unit of it came back is told so, not as a
+    // document that does not exist.
+    std::vector<std::pair<plat::Table *, TTransacciones>> origenes;
+    for (size_t i = 0; i < tablas.size(); ++i) origenes.emplace_back(tablas[i].get(), tipos[i]);
+    f.MotivoAusente = [origenes](int k, const QString &numero) {
+      if (k < 0 || k >= static_cast<int>(origenes.size())) return;
+      const auto &[tabla, tipo] = origenes[static_cast<size_t>(k)];
+      ComprobarOrigenDevuelto(tabla, {numero, NombreTransaccion(tipo)}, numero);
+    };
+  }
   bool elegido = false;
   {
     EstadoCargando estado(compra);

@@ -512,7 +512,10 @@ bool TCompraForm::AplicarCelda(int columna, int fila, bool cambiaFila) {
       ComprobarMontoCelda(texto, x);
       if (columna == cCompraCantidad) l->AsignarCantidad(x);
       else l->AsignarPrecio(x);
-    } catch (const ETarsel &) {
+    } catch (const ETarsel &e) {
+      // Said in its cell, where it is corrected (a quantity above what a return's source has
+      // left names what is left); F9 would only find it later under another name.
+      if (e.Numero() != 0) MostrarExcepcion(e);
       ok = false;
     } catch (const EAbort &) {
       ok = false;
@@ -621,7 +624,14 @@ void TCompraForm::DespuesDeGrabar() {
   } catch (const EAbort &) {
     // Already told; the window closes.
   }
-  if (!nuevo || (Iniciar && !Iniciar(*Compras))) {
+  if (!nuevo) {
+    Cerrar();
+    return;
+  }
+  // The saved document leaves the window before the next one starts: a return's load dialog
+  // opens over an empty window with the next number in its title, not over the one saved.
+  MostrarDocumento();
+  if (Iniciar && !Iniciar(*Compras)) {
     Cerrar();
     return;
   }

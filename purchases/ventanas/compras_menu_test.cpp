@@ -27,6 +27,7 @@
 #include "core/base/numeros.h"
 #include "core/base/menu_comandos.h"
 #include "core/base/tablas.h"
+#include "core/base/textos.h"
 #include "core/base/usuario.h"
 #include "core/widgets/editores_numericos.h"
 #include "core/widgets/rejilla_edicion.h"
@@ -43,7 +44,9 @@
 #include "purchases/factura_compra.h"
 #include "support/cajas_reales.h"
 #include "support/ventana_activa.h"
+#include "platform/data/server.h"
 #include "support/compras_prueba.h"
+#include "support/conexion_cortada.h"
 #include "support/hijo_prueba.h"
 #include "support/pdf_prueba.h"
 #include "support/datos_maestros.h"
@@ -530,8 +533,8 @@ TEST_F(ComprasMenu, AReturnsDialogProposesTheReceiptCapsThePaymentsAndRefusesABo
     visto = true;
     EXPECT_TRUE(d->EDocumentoDevolucion->isVisible());
     EXPECT_EQ(d->EDocumentoDevolucion->text(), "A-7");
-    EXPECT_DOUBLE_EQ(d->EEfectivo->MaxValue(), 12.5);
-    EXPECT_DOUBLE_EQ(d->ECredito->MaxValue(), 50);
+    EXPECT_DOUBLE_EQ(d->Calculo().MaximoEfectivo, 12.5);
+    EXPECT_DOUBLE_EQ(d->Calculo().MaximoCredito, 50);
     ASSERT_EQ(Foco(), d->EEfectivo);
     Reescribir("12.50");
     Tecla(Qt::Key_Tab);
@@ -954,6 +957,199 @@ TEST_F(ComprasMenu, AUsedNumberIsNotLeftByAClickAnywhereNorByF9) {
     EXPECT_EQ(Num("SELECT COUNT(*) FROM TRCMPS"), 1);
   }
   guardia.stop();
+}
+
+// Types `texto` into row `fila`'s "Cant." cell of `v` and leaves it with Tab.
+void CantidadEnCelda(TCompraForm *v, int fila, const QString &texto) {
+  TEditStringGrid *g = v->Rejilla;
+  g->InCheck = true;
+  g->SetRow(fila);
+  g->SetCol(3);
+  g->InCheck = false;
+  g->setFocus();
+  QApplication::processEvents();
+  Escribir(texto);
+  Tecla(Qt::Key_Tab);
+}
+
+// A picture of the screen when TARSEL_CAPTURAS names a folder.
+void Captura(QWidget *w, const QString &nombre) {
+  const QString capturas = qEnvironmentVariable("TARSEL_CAPTURAS");
+  if (capturas.isEmpty()) return;
+  QScreen *pantalla = QGuiApplication::primaryScreen();
+  if (QGuiApplication::platformName() == QLatin1String("xcb") && pantalla)
+    pantalla->grabWindow(0).save(QDir(capturas).filePath(nombre));
+  else
+    w->grab().save(QDir(capturas).filePath(nombre));
+}
+
+// Invoice A-7 of 5 x P1 (62.50, cash), 1 returned from the menu: the load dialog that follows the
+// save opens over an empty window whose title names the next return and no provider; 4 are left.
+// Loaded again, 5 typed in "Cant." is refused there, naming the 4.00 left, and the cell keeps 4:
+// F9 then offers the 50.00 (4 x 12.50) the provider still has of the cash, and saves.
+TEST_F(ComprasMenu, AReturnQuantityAboveWhatIsLeftIsRefusedInItsCellNamingWhatIsLeft) {
+  TCompraForm *v = DevolucionDeA7({{"P1", "5"}});
+  ASSERT_NE(v, nullptr);
+  QPointer<TCompraForm> devolucion(v);
+  CantidadEnCelda(v, 1, "1");
+  ASSERT_EQ(v->Rejilla->Cells(3, 1), "1.00");
+  PagarTodo();
+  v->Rejilla->setFocus();
+  QString titulo, codigo, cantidad, proveedor, numero;
+  EnDialogo<TCargarDocumentoForm>([&](TCargarDocumentoForm *d) {
+    titulo = devolucion ? devolucion->windowTitle() : QString();
+    codigo = devolucion ? devolucion->Rejilla->Cells(1, 1) : QString();
+    cantidad = devolucion ? devolucion->Rejilla->Cells(3, 1) : QString();
+    proveedor = devolucion ? devolucion->EIDProveedor->text() : QString();
+    numero = devolucion ? devolucion->EDocumento->text() : QString();
+    Captura(d, "devolucion_compra_siguiente.png");
+    ASSERT_EQ(Foco(), d->EDocumento);
+    Escribir("A-7");
+    ASSERT_TRUE(TabHasta([d] { return Foco() == d->AceptarBtn; }));
+    Tecla(Qt::Key_Return);
+  });
+  Tecla(Qt::Key_F9);
+  ASSERT_EQ(Num("SELECT SUM(Cantidad) FROM TRICMPS WHERE \"Tipo documento\" = 'DVC'"), 1);
+  const QString primera = Col("SELECT Documento FROM TRCMPS WHERE \"Tipo documento\" = 'DVC'").value(0);
+  ASSERT_EQ(primera.size(), 10);
+  EXPECT_EQ(titulo, QStringLiteral("Devolución de Compra #") + RellenarCeros(QString::number(primera.toLongLong() + 1), 10) +
+                        QStringLiteral("- [Sin Nombre]"));
+  EXPECT_EQ(codigo, "");
+  EXPECT_EQ(cantidad, "");
+  EXPECT_EQ(proveedor, "");
+  EXPECT_EQ(numero, "");
+
+  ASSERT_TRUE(devolucion);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return devolucion->Compras->Lineas.size() == 1; }, 5000));
+  Activar(v);
+  ASSERT_EQ(v->Rejilla->Cells(3, 1), "4.00");
+  CantidadEnCelda(v, 1, "5");
+  EXPECT_EQ(Mensajes(), QStringList{"2536|La cantidad 5 excede la máxima admitida (4.00)."});
+  EXPECT_EQ(v->Rejilla->Col(), 3);
+  EXPECT_EQ(v->Rejilla->Cells(3, 1), "4.00");
+  EXPECT_EQ(v->Compras->Lineas[0].Cantidad, 4);
+  Captura(v, "devolucion_compra_cantidad_rechazada.png");
+  v->Rejilla->setFocus();
+  double efectivo = -1;
+  EnDialogo<TFormaDePagoCompraForm>([&](TFormaDePagoCompraForm *d) {
+    efectivo = d->Calculo().Efectivo;
+    Tecla(Qt::Key_F9);
+  });
+  EnDialogo<TCargarDocumentoForm>([](TCargarDocumentoForm *) { Tecla(Qt::Key_Escape); });
+  Tecla(Qt::Key_F9);
+  EXPECT_DOUBLE_EQ(efectivo, 50);
+  EXPECT_EQ(Mensajes().size(), 1) << Mensajes().join("\n").toStdString();
+  EXPECT_EQ(Num("SELECT COUNT(*) FROM TRICMPS WHERE \"Tipo documento\" = 'DVC'"), 2);
+  EXPECT_EQ(Num("SELECT Cantidad FROM TRICMPS WHERE \"Tipo documento\" = 'DVC' AND Documento <> '" + primera + "'"), 4);
+  EXPECT_EQ(Col("SELECT Status FROM TRCMPS WHERE \"Tipo documento\" = 'FCM'"), QStringList{"D"});
+}
+
+// Invoice A-7 returned whole from the menu: the load dialog that follows, given A-7 again, says
+// that nothing of it is left (2572, naming it), not that it does not exist, and stays open.
+TEST_F(ComprasMenu, APurchaseReturnedWholeIsToldThatNothingOfItIsLeft) {
+  TCompraForm *v = DevolucionDeA7({{"P1", "5"}});
+  ASSERT_NE(v, nullptr);
+  PagarTodo();
+  v->Rejilla->setFocus();
+  bool abierto = false;
+  EnDialogo<TCargarDocumentoForm>([&](TCargarDocumentoForm *d) {
+    ASSERT_EQ(Foco(), d->EDocumento);
+    Escribir("A-7");
+    ASSERT_TRUE(TabHasta([d] { return Foco() == d->AceptarBtn; }));
+    Tecla(Qt::Key_Return);
+    abierto = d->isVisible();
+    Captura(d, "devolucion_compra_origen_devuelto.png");
+    Tecla(Qt::Key_Escape);
+  });
+  Tecla(Qt::Key_F9);
+  EXPECT_EQ(Col("SELECT Status FROM TRCMPS WHERE \"Tipo documento\" = 'FCM'"), QStringList{"D"});
+  EXPECT_EQ(Mensajes(), QStringList{"2572|El documento A-7 ya fue devuelto por completo: no le queda nada por devolver."});
+  EXPECT_TRUE(abierto);
+}
+
+// Invoice A-7 (62.50) paid 12.50 cash and 50.00 on credit, returned whole: its payment dialog
+// takes 62.50 typed as cash and refuses it at F9 naming the cash and the 12.50 paid so (2570),
+// back in the cash box; 12.50 cash and 50.00 on credit are then saved.
+TEST_F(ComprasMenu, AReturnsPaymentAboveWhatItsSourceHasLeftOfAPartIsRefusedNamingIt) {
+  TCompraForm *factura = Abrir("mnFacturaCompra");
+  ASSERT_NE(factura, nullptr);
+  Escribir("PR1");
+  Tecla(Qt::Key_Tab);
+  Escribir("A-7");
+  ASSERT_TRUE(TabHasta([factura] { return factura->Rejilla->isAncestorOf(Foco()) || Foco() == factura->Rejilla; }));
+  Lineas(factura, {{"P1", "5"}});
+  PagarConCredito(50);
+  Tecla(Qt::Key_F9);
+  ASSERT_EQ(Col("SELECT Efectivo || ',' || \"Crédito\" FROM TRCMPS"), QStringList{"12.5,50.0"});
+  CargarNumero("A-7");
+  TCompraForm *devolucion = Abrir("mnDevolucionCompra");
+  ASSERT_NE(devolucion, nullptr);
+  QStringList dichos;
+  bool abierto = false, enEfectivo = false;
+  double efectivoCaja = -1;
+  EnDialogo<TFormaDePagoCompraForm>([&](TFormaDePagoCompraForm *d) {
+    ASSERT_EQ(Foco(), d->EEfectivo);
+    Reescribir("62.50");
+    ASSERT_TRUE(TabHasta([d] { return Foco() == d->ECredito; }));
+    Reescribir("0");
+    Tecla(Qt::Key_Tab);
+    Tecla(Qt::Key_F9);
+    dichos = Mensajes();
+    abierto = d->isVisible();
+    enEfectivo = Foco() == d->EEfectivo;
+    efectivoCaja = d->EEfectivo->ValorAlmacenado();
+    Captura(d, "devolucion_compra_parte_rechazada.png");
+    ASSERT_TRUE(abierto);
+    Reescribir("12.50");
+    ASSERT_TRUE(TabHasta([d] { return Foco() == d->ECredito; }));
+    Reescribir("50");
+    Tecla(Qt::Key_Tab);
+    Tecla(Qt::Key_F9);
+  });
+  devolucion->Rejilla->setFocus();
+  EnDialogo<TCargarDocumentoForm>([](TCargarDocumentoForm *) { Tecla(Qt::Key_Escape); });
+  Tecla(Qt::Key_F9);
+  EXPECT_EQ(dichos, QStringList{"2570|La devolución no puede reintegrar en efectivo más de 12.50, lo que aún queda por "
+                                "reintegrar de esa forma de pago del documento de origen."});
+  EXPECT_TRUE(abierto);
+  EXPECT_TRUE(enEfectivo);
+  EXPECT_DOUBLE_EQ(efectivoCaja, 62.5);
+  EXPECT_EQ(Mensajes().size(), 1) << Mensajes().join("\n").toStdString();
+  EXPECT_EQ(Col("SELECT Efectivo || ',' || \"Crédito\" FROM TRCMPS WHERE \"Tipo documento\" = 'DVC'"),
+            QStringList{"12.5,50.0"});
+}
+
+// The database server lost between the load dialog and the load of a return's source: the
+// window says so in the user's words (527), not with the engine's error, and the return does not
+// start; chosen again, the source loads.
+TEST_F(ComprasMenu, AServerLostWhileAReturnLoadsItsSourceIsToldWith527) {
+  if (!plat::InstalledServer().valid()) GTEST_SKIP() << "only on a database server";
+  TCompraForm *factura = Abrir("mnFacturaCompra");
+  ASSERT_NE(factura, nullptr);
+  Escribir("PR1");
+  Tecla(Qt::Key_Tab);
+  Escribir("A-7");
+  ASSERT_TRUE(TabHasta([factura] { return factura->Rejilla->isAncestorOf(Foco()) || Foco() == factura->Rejilla; }));
+  Lineas(factura, {{"P1", "5"}});
+  PagarTodo();
+  Tecla(Qt::Key_F9);
+  ASSERT_EQ(Col("SELECT Documento || ',' || Status FROM TRCMPS"), QStringList{"A-7,R"});
+  bool cortada = false;
+  EnDialogo<TCargarDocumentoForm>([&](TCargarDocumentoForm *d) {
+    ASSERT_EQ(Foco(), d->EDocumento);
+    Escribir("A-7");
+    ASSERT_TRUE(TabHasta([d] { return Foco() == d->AceptarBtn; }));
+    Tecla(Qt::Key_Return);
+    cortada = tarsel_test::CortarConexion(datos.Carpeta());
+  });
+  EXPECT_EQ(Abrir("mnDevolucionCompra"), nullptr);
+  EXPECT_TRUE(cortada);
+  EXPECT_EQ(Mensajes(), QStringList{"527|No es posible comunicarse con el servidor de datos."});
+  CargarNumero("A-7");
+  TCompraForm *devolucion = Abrir("mnDevolucionCompra");
+  ASSERT_NE(devolucion, nullptr);
+  EXPECT_EQ(devolucion->Rejilla->Cells(1, 1), "P1");
+  EXPECT_EQ(devolucion->Rejilla->Cells(3, 1), "5.00");
 }
 
 // The other station of the test above: provider PR1's invoice "FR-103", one P1, paid in cash.

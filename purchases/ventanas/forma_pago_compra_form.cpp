@@ -247,10 +247,12 @@ void TFormaDePagoCompraForm::ConectarCajas() {
 
 TFormaDePagoCompraForm::~TFormaDePagoCompraForm() = default;
 
-void TFormaDePagoCompraForm::FijarMaximoEfectivo(double v) { EEfectivo->SetMaxValue(v); }
-void TFormaDePagoCompraForm::FijarMaximoCheque(double v) { ECheque->SetMaxValue(v); }
-void TFormaDePagoCompraForm::FijarMaximoCredito(double v) { ECredito->SetMaxValue(v); }
-void TFormaDePagoCompraForm::FijarMaximoRetencion(double v) { ERetencion->SetMaxValue(v); }
+// The boxes take what is typed: a part above its bound is refused at F9, saying which and how
+// much it may be, never cut down to it without a word.
+void TFormaDePagoCompraForm::FijarMaximoEfectivo(double v) { calculo_.MaximoEfectivo = v; }
+void TFormaDePagoCompraForm::FijarMaximoCheque(double v) { calculo_.MaximoCheque = v; }
+void TFormaDePagoCompraForm::FijarMaximoCredito(double v) { calculo_.MaximoCredito = v; }
+void TFormaDePagoCompraForm::FijarMaximoRetencion(double v) { calculo_.MaximoRetencion = v; }
 
 void TFormaDePagoCompraForm::Preparar(std::uint32_t opciones, const TFormaPago &pago,
                                       const TDesgloseOperacion &desglose) {

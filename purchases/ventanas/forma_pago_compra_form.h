@@ -45,7 +45,8 @@ class TFormaDePagoCompraForm : public QDialog {
   TFormaPago ObtenerFormaPago() const { return calculo_.ObtenerFormaPago(); }
   void ObtenerDesglose(TDesgloseOperacion &desglose) const { calculo_.ObtenerDesglose(desglose); }
   const TFormaDePagoCompra &Calculo() const { return calculo_; }
-  // The purchase return caps what it gives back at what its source received.
+  // The most a purchase return takes back of each part: what its source has left of it (F9 refuses
+  // more, 2570 / 2571).
   void FijarMaximoEfectivo(double v);
   void FijarMaximoCheque(double v);
   void FijarMaximoCredito(double v);

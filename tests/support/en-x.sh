@@ -5,6 +5,12 @@
 # TARSEL_X_DESDE (100) up that no other server holds (the server itself refuses a number whose
 # lock another holds, and the next is tried), with an authority file of its own.
 set -u
+# On the test server the program finds the run's installation file by the process that started
+# the tests: this script's parent, not the script.
+if [ -n "${TARSEL_SERVIDOR_PRUEBAS:-}" ] && [ -z "${TARSEL_REGISTRO:-}" ]; then
+  TARSEL_REGISTRO="$TARSEL_SERVIDOR_PRUEBAS/Tarsel-$PPID.ini"
+  export TARSEL_REGISTRO
+fi
 desde="${TARSEL_X_DESDE:-100}"
 carpeta="$(mktemp -d "${TMPDIR:-/tmp}/tarsel-x.XXXXXX")" || exit 1
 autoridad="$carpeta/autoridad"
