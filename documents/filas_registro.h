@@ -9,6 +9,7 @@
 #include <QDate>
 #include <QString>
 #include <QTime>
+#include <QVariantList>
 #include <optional>
 
 #include "core/base/tipos.h"
@@ -32,6 +33,27 @@ struct TFilaLibroFiscal {
   std::optional<double> SinDerechoACredito;
 };
 bool GrabarFilaLibroFiscal(plat::Table &libro, const TFilaLibroFiscal &fila);
+
+// The notes entered by hand on a source that lower what it owes and were booked ("Afecta libro
+// impuesto": a sale's credit notes, a purchase's debit notes): what their rows took off the
+// source's standing in the book, summed as positive amounts. A note whose class has no base and
+// tax columns booked its total only; `EnColumnas` holds those that booked them too.
+struct TNotasEnLibro {
+  double Total = 0, Impuesto = 0;
+  double TotalEnColumnas = 0, ImpuestoEnColumnas = 0;
+};
+// The rows of `tipo` on the receivables or payables (TRCXC, TRCXP) whose key on
+// "TipoDocumentoCancelado_" starts with `prefijo` (the source's type and number[, provider]) and
+// that were booked. A return's own note is never booked, so it is not among them.
+TNotasEnLibro NotasEnLibro(plat::Table *cuentas, const QVariantList &prefijo, TTransacciones tipo);
+// A return's book row reverses its share of what the source still stands at in the book: its own
+// figures (in `fila`, the base and the tax negated, the totals with `signoTotales`) less its share
+// of the booked notes, which the notes already took off. The share of each figure is the rounded
+// share, by the returns' totals, of all that has come back (`antes` + `ahora` of `todo`) less
+// that of what came back before, so that once all is back the source, its notes and its returns
+// net to nothing; the net is the total's share less the tax's.
+void DescontarNotasEnLibro(TFilaLibroFiscal &fila, int signoTotales, const TNotasEnLibro &notas, long double antes,
+                           long double ahora, long double todo);
 
 // A cash-register row. "Contado sin Impuesto" and "Crédito sin Impuesto" are the cash and credit
 // parts without their share of tax (tax / net + 1; a row without a net part takes none out).

@@ -245,7 +245,17 @@ void TDevolucionCompra::EscribirEncabezado(plat::Table &t) {
   CampoTabla(t, "Número nota débito").setString(Credito > 0 ? NumeroNotaDebito : QString());
 }
 
-bool TDevolucionCompra::GrabarLibroFiscal() { return GrabarLibro(Numero, -1); }
+bool TDevolucionCompra::GrabarLibroFiscal() {
+  TFilaLibroFiscal fila = FilaLibro(Numero, -1);
+  // The debit notes entered by hand on the source and booked already took their part of it off
+  // the book: the return reverses what is left.
+  if (DocumentoCargado && TipoDocumentoDeCarga == FCM) {
+    const QString proveedor = IDProveedorDeCarga.isEmpty() ? IDProveedor : IDProveedorDeCarga;
+    DescontarNotasEnLibro(fila, 1, NotasEnLibro(TablaCXP, {NombreTransaccion(FCM), DocumentoDeCarga, proveedor}, NDB),
+                          Liquidacion.TotalDevuelto, TotalOperacionRegistrado, Liquidacion.Total);
+  }
+  return GrabarFilaLibroFiscal(*TablaLibros, fila);
+}
 
 bool TDevolucionCompra::GrabarCuentaPorPagar() {
   if (Credito == 0) return true;

@@ -119,12 +119,14 @@ class DevolucionCompraPagada : public ::testing::Test {
     };
     ASSERT_TRUE(pago.Registrar());
   }
-  // A debit note of `monto` entered by hand on A-1, the provider's one open invoice.
-  void NotaDebitoManual(double monto) {
+  // A debit note of `monto` entered by hand on A-1, the provider's one open invoice, entered in
+  // the purchase book when `libro`.
+  void NotaDebitoManual(double monto, bool libro = false) {
     TCXP nota;
     ASSERT_TRUE(nota.Ejecutar());
     nota.AsignarID("PR1");
     nota.AsignarTipoOperacion(NDB);
+    nota.AfectaLibro = libro;
     nota.AsignarNumero("ND-9");
     nota.CargarDocumentosAbiertos();
     ASSERT_EQ(nota.Documentos.size(), 1);
@@ -328,6 +330,80 @@ INSTANTIATE_TEST_SUITE_P(
                       {{0, 0.60, 22.60, 0, 23.20}, {7.18, 0.82, 15.20, 0, 23.20}, {21.92, 1.28, 0, 0, 23.20}}},
         CasoLiquidada{"RetencionSoloDelPago", "PR1", "P1", 10, 10, 118.75, 6.25, 0, 0, {10}, {{118.75, 6.25, 0, 0, 125}}}),
     [](const ::testing::TestParamInfo<CasoLiquidada> &i) { return std::string(i.param.nombre); });
+
+// ---- Debit notes entered by hand and booked --------------------------------------------------
+
+// A debit note entered by hand on the invoice that "Afecta Libro" already took its part off the
+// purchase book: each return reverses its own base and tax less its share of the booked notes
+// (the rounded share, by the returns' totals, of all returned so far less what earlier returns
+// took), so that invoice, notes and returns leave no base and no tax once all is back; its totals,
+// which the book keeps positive for a return, are its own less the same shares. A note kept out
+// of the book leaves the return its own figures. Worked by hand (the note's tax is the invoice's
+// in the note's share of its total):
+//   - EnteraConNota: 10 x P1 = 100.00 + 25.00 = 125.00, a booked note of 25.00 (tax 25 x 25 / 125
+//     = 5.00, net 20.00), all back: base -100 + 20 = -80.00, tax -25 + 5 = -20.00, totals 100.00
+//     and 80.00.
+//   - EnPartesConNota: 3 x P2 = 60.00 + 9.60 = 69.60, a booked note of 10.00 (tax 9.60 x 10 /
+//     69.60 = 1.38, net 8.62), a unit (23.20 = 20.00 + 3.20) at a time: of the note's 10.00 3.33,
+//     6.67 - 3.33 = 3.34, 3.33; of its tax 0.46, 0.92 - 0.46 = 0.46, 0.46; the net 2.87, 2.88,
+//     2.87. Bases -17.13, -17.12, -17.13; taxes -2.74 each; totals 19.87, 19.86, 19.87.
+//   - NotaFueraDelLibro: as EnteraConNota, 4 and then 6 units, the note kept out of the book: the
+//     returns' own -40.00 / -10.00 and -60.00 / -15.00.
+struct FilaCompra {
+  double base, impuesto, total, sinImpuesto;
+};
+struct CasoNotaEnLibro {
+  const char *nombre;
+  const char *producto;
+  double cantidad, costo, nota;
+  bool libro;
+  std::vector<double> devueltas;
+  std::vector<FilaCompra> esperado;
+};
+void PrintTo(const CasoNotaEnLibro &c, std::ostream *os) { *os << c.nombre; }
+
+class DevolucionCompraConNotaEnLibro : public DevolucionCompraPagada,
+                                       public ::testing::WithParamInterface<CasoNotaEnLibro> {};
+
+TEST_P(DevolucionCompraConNotaEnLibro, ReversesWhatTheInvoiceStillStandsAtInTheBook) {
+  const CasoNotaEnLibro &c = GetParam();
+  Factura("PR1", c.producto, c.cantidad, c.costo);
+  NotaDebitoManual(c.nota, c.libro);
+  ASSERT_EQ(Num("SELECT COUNT(*) FROM TRLIBROS WHERE \"Tipo documento\" = 'NDB'"), c.libro ? 1 : 0);
+  ASSERT_EQ(c.devueltas.size(), c.esperado.size());
+  for (size_t i = 0; i < c.devueltas.size(); ++i) {
+    SCOPED_TRACE(i);
+    auto d = Devolucion(c.devueltas[i]);
+    d->NumeroNotaDebito = QString("ND-R%1").arg(i);
+    ASSERT_EQ(Registrar(*d), 0) << d->CausaFalla.toStdString();
+    const FilaCompra &e = c.esperado[i];
+    const QString libro = " FROM TRLIBROS WHERE \"Tipo documento\" = 'DVC' AND Documento = '" + d->Numero + "'";
+    const struct {
+      const char *columna;
+      double esperado;
+    } columnas[] = {{"\"Base imp. p. nacional\"", e.base},
+                    {"\"Impuesto p. nacional\"", e.impuesto},
+                    {"\"Total con impuesto\"", e.total},
+                    {"\"Total sin impuesto\"", e.sinImpuesto}};
+    for (const auto &k : columnas)
+      EXPECT_NEAR(Num(QString("SELECT ") + k.columna + libro), k.esperado, kCentavo) << k.columna;
+  }
+  // Invoice, notes and returns: no base and no tax are left in the book once all is back.
+  for (const char *columna : {"\"Base imp. p. nacional\"", "\"Impuesto p. nacional\"", "\"Sin derecho a credito\""})
+    EXPECT_NEAR(Num(QString("SELECT SUM(") + columna + ") FROM TRLIBROS"), 0, kCentavo) << columna;
+  EXPECT_NEAR(Num("SELECT Saldo FROM TRCXP WHERE \"Tipo documento\" = 'FCM'"), 0, kCentavo);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    NotasEnLibro, DevolucionCompraConNotaEnLibro,
+    ::testing::Values(CasoNotaEnLibro{"EnteraConNota", "P1", 10, 10, 25, true, {10}, {{-80, -20, 100, 80}}},
+                      CasoNotaEnLibro{"EnPartesConNota", "P2", 3, 20, 10, true, {1, 1, 1},
+                                      {{-17.13, -2.74, 19.87, 17.13},
+                                       {-17.12, -2.74, 19.86, 17.12},
+                                       {-17.13, -2.74, 19.87, 17.13}}},
+                      CasoNotaEnLibro{"NotaFueraDelLibro", "P1", 10, 10, 25, false, {4, 6},
+                                      {{-40, -10, 50, 40}, {-60, -15, 75, 60}}}),
+    [](const ::testing::TestParamInfo<CasoNotaEnLibro> &i) { return std::string(i.param.nombre); });
 
 // A retention typed above what the last return may take back (its own 0.60 and the 0.68 the
 // payment withheld and earlier returns left: 1.28) is refused, naming the retention and its

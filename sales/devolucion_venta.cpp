@@ -386,7 +386,14 @@ bool TDevolucionVenta::GrabarCajaDiaria() {
 
 bool TDevolucionVenta::GrabarLibroFiscal() {
   if (DocumentosOrigen.isEmpty() || !EsFactura(DocumentosOrigen.first().Tipo)) return true;
-  return GrabarFilaLibroFiscal(*TablaLibroISV, FilaLibroFiscal(DEV, true));
+  TFilaLibroFiscal fila = FilaLibroFiscal(DEV, true);
+  // The credit notes entered by hand on the source and booked already took their part of it off
+  // the book: the return reverses what is left.
+  const TDocumentoOrigen &origen = DocumentosOrigen.first();
+  const TLiquidacionOrigen &liquidacion = PagoOrigen.Liquidacion;
+  DescontarNotasEnLibro(fila, -1, NotasEnLibro(TablaCXC, {NombreTransaccion(origen.Tipo), origen.Numero}, NCR),
+                        liquidacion.TotalDevuelto, TotalOperacion(), liquidacion.Total);
+  return GrabarFilaLibroFiscal(*TablaLibroISV, fila);
 }
 
 bool TDevolucionVenta::GrabarCuentaPorCobrar() {
