@@ -105,31 +105,60 @@ bool GrabarFilaCaja(plat::Table &t, const TFilaCaja &fila) {
   return GrabarRegistro(t);
 }
 
+TNotasEnLibro &TNotasEnLibro::operator+=(const TNotasEnLibro &o) {
+  auto suma = [](double &a, double b) { a = RedondearDosDecimales(static_cast<long double>(a) + b); };
+  suma(Total, o.Total);
+  suma(Impuesto, o.Impuesto);
+  suma(TotalEnColumnas, o.TotalEnColumnas);
+  suma(ImpuestoEnColumnas, o.ImpuestoEnColumnas);
+  return *this;
+}
+
 TNotasEnLibro NotasEnLibro(plat::Table *cuentas, const QVariantList &prefijo, TTransacciones tipo) {
   TNotasEnLibro n;
-  auto suma = [](double &a, double b) { a = RedondearDosDecimales(static_cast<long double>(a) + b); };
   RecorrerIndice(cuentas, QStringLiteral("TipoDocumentoCancelado_"), prefijo, [&](plat::Table &t) {
     if (TextoCampo(t, "Tipo documento") != NombreTransaccion(tipo) || !CampoTabla(t, "Afecta libro impuesto").asBoolean())
       return;
-    const double total = RealCampo(t, "Monto total"), impuesto = RealCampo(t, "Impuesto");
-    suma(n.Total, total);
-    suma(n.Impuesto, impuesto);
+    TNotasEnLibro nota;
+    nota.Total = RealCampo(t, "Monto total");
+    nota.Impuesto = RealCampo(t, "Impuesto");
     if (ColumnasDeClase(TextoCampo(t, "Tipo impuesto")).first != nullptr) {
-      suma(n.TotalEnColumnas, total);
-      suma(n.ImpuestoEnColumnas, impuesto);
+      nota.TotalEnColumnas = nota.Total;
+      nota.ImpuestoEnColumnas = nota.Impuesto;
     }
+    n += nota;
   });
   return n;
 }
 
-void DescontarNotasEnLibro(TFilaLibroFiscal &fila, int signoTotales, const TNotasEnLibro &notas, long double antes,
-                           long double ahora, long double todo) {
+TNotasEnLibro NotasTomadasPorFila(plat::Table &libro, int signoTotales, double total, double sinImpuesto, double base,
+                                  double impuesto) {
   using LD = long double;
-  auto parte = [&](double figura) { return static_cast<LD>(ParteDevuelta(figura, antes, ahora, todo)); };
-  const LD total = parte(notas.Total), impuesto = parte(notas.Impuesto);
+  const LD s = signoTotales;
+  auto r = [](LD x) { return RedondearDosDecimales(x); };
+  TNotasEnLibro n;
+  // Booked: totals s x (own - taken), base -(own - taken net), tax -(own - taken tax).
+  n.Total = r(total - s * RealCampo(libro, "Total con impuesto"));
+  n.Impuesto = r(static_cast<LD>(n.Total) - sinImpuesto + s * RealCampo(libro, "Total sin impuesto"));
+  const auto [columnaBase, columnaImpuesto] = ColumnasDeClase(TextoCampo(libro, "Tipo impuesto"));
+  if (columnaBase != nullptr) {
+    n.ImpuestoEnColumnas = r(static_cast<LD>(RealCampo(libro, columnaImpuesto)) + impuesto);
+    n.TotalEnColumnas = r(static_cast<LD>(RealCampo(libro, columnaBase)) + base + n.ImpuestoEnColumnas);
+  }
+  return n;
+}
+
+void DescontarNotasEnLibro(TFilaLibroFiscal &fila, int signoTotales, const TNotasEnLibro &notas,
+                           const TNotasEnLibro &tomado, long double antes, long double ahora, long double todo) {
+  using LD = long double;
+  auto parte = [&](double figura, double yaTomado) {
+    return static_cast<LD>(RedondearDosDecimales(static_cast<LD>(ParteDevuelta(figura, 0, antes + ahora, todo)) - yaTomado));
+  };
+  const LD total = parte(notas.Total, tomado.Total), impuesto = parte(notas.Impuesto, tomado.Impuesto);
   fila.TotalConImpuesto = static_cast<double>(fila.TotalConImpuesto - signoTotales * total);
   fila.TotalSinImpuesto = static_cast<double>(fila.TotalSinImpuesto - signoTotales * (total - impuesto));
-  const LD totalEnColumnas = parte(notas.TotalEnColumnas), impuestoEnColumnas = parte(notas.ImpuestoEnColumnas);
+  const LD totalEnColumnas = parte(notas.TotalEnColumnas, tomado.TotalEnColumnas),
+           impuestoEnColumnas = parte(notas.ImpuestoEnColumnas, tomado.ImpuestoEnColumnas);
   fila.Base = static_cast<double>(fila.Base + (totalEnColumnas - impuestoEnColumnas));
   fila.Impuesto = static_cast<double>(fila.Impuesto + impuestoEnColumnas);
 }

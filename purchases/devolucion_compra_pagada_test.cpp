@@ -349,6 +349,9 @@ INSTANTIATE_TEST_SUITE_P(
 //     2.87. Bases -17.13, -17.12, -17.13; taxes -2.74 each; totals 19.87, 19.86, 19.87.
 //   - NotaFueraDelLibro: as EnteraConNota, 4 and then 6 units, the note kept out of the book: the
 //     returns' own -40.00 / -10.00 and -60.00 / -15.00.
+//   - NotaTrasLaPrimera: as EnPartesConNota with the note entered after the first return, which
+//     took none of it: the second takes 2 x 10 / 3 = 6.67 (tax 0.92, net 5.75): base -14.25, tax
+//     -2.28, totals 16.53 and 14.25; the third the rest, 3.33 (0.46, 2.87), as before.
 struct FilaCompra {
   double base, impuesto, total, sinImpuesto;
 };
@@ -359,6 +362,7 @@ struct CasoNotaEnLibro {
   bool libro;
   std::vector<double> devueltas;
   std::vector<FilaCompra> esperado;
+  size_t notaTras = 0;  // returns made before the note
 };
 void PrintTo(const CasoNotaEnLibro &c, std::ostream *os) { *os << c.nombre; }
 
@@ -368,11 +372,13 @@ class DevolucionCompraConNotaEnLibro : public DevolucionCompraPagada,
 TEST_P(DevolucionCompraConNotaEnLibro, ReversesWhatTheInvoiceStillStandsAtInTheBook) {
   const CasoNotaEnLibro &c = GetParam();
   Factura("PR1", c.producto, c.cantidad, c.costo);
-  NotaDebitoManual(c.nota, c.libro);
-  ASSERT_EQ(Num("SELECT COUNT(*) FROM TRLIBROS WHERE \"Tipo documento\" = 'NDB'"), c.libro ? 1 : 0);
   ASSERT_EQ(c.devueltas.size(), c.esperado.size());
   for (size_t i = 0; i < c.devueltas.size(); ++i) {
     SCOPED_TRACE(i);
+    if (i == c.notaTras) {
+      NotaDebitoManual(c.nota, c.libro);
+      ASSERT_EQ(Num("SELECT COUNT(*) FROM TRLIBROS WHERE \"Tipo documento\" = 'NDB'"), c.libro ? 1 : 0);
+    }
     auto d = Devolucion(c.devueltas[i]);
     d->NumeroNotaDebito = QString("ND-R%1").arg(i);
     ASSERT_EQ(Registrar(*d), 0) << d->CausaFalla.toStdString();
@@ -402,7 +408,12 @@ INSTANTIATE_TEST_SUITE_P(
                                        {-17.12, -2.74, 19.86, 17.12},
                                        {-17.13, -2.74, 19.87, 17.13}}},
                       CasoNotaEnLibro{"NotaFueraDelLibro", "P1", 10, 10, 25, false, {4, 6},
-                                      {{-40, -10, 50, 40}, {-60, -15, 75, 60}}}),
+                                      {{-40, -10, 50, 40}, {-60, -15, 75, 60}}},
+                      CasoNotaEnLibro{"NotaTrasLaPrimera", "P2", 3, 20, 10, true, {1, 1, 1},
+                                      {{-20, -3.20, 23.20, 20},
+                                       {-14.25, -2.28, 16.53, 14.25},
+                                       {-17.13, -2.74, 19.87, 17.13}},
+                                      1}),
     [](const ::testing::TestParamInfo<CasoNotaEnLibro> &i) { return std::string(i.param.nombre); });
 
 // A retention typed above what the last return may take back (its own 0.60 and the 0.68 the

@@ -435,6 +435,9 @@ INSTANTIATE_TEST_SUITE_P(
 //     = 0.11, net 0.89), back whole: -10.20, base -9.11, tax -1.09.
 //   - NotaFueraDelLibro: as EnteraConNota with the note kept out of the book: -348.00, -300.00,
 //     -48.00, and the book nets to nothing all the same.
+//   - NotaTrasLaPrimera: as EnPartesConNota with the note entered after the first return, which
+//     took none of it: the second takes 2 x 58 / 3 = 38.67 (tax 5.33, net 33.34): -77.33, base
+//     -66.66, tax -10.67; the third what is left, 19.33 (2.67, 16.66): -96.67, -83.34, -13.33.
 struct FilaLibro {
   double total, base, impuesto;
 };
@@ -445,6 +448,7 @@ struct CasoNotaEnLibro {
   bool libro;
   std::vector<double> devueltas;
   std::vector<FilaLibro> esperado;
+  size_t notaTras = 0;  // returns made before the note
 };
 void PrintTo(const CasoNotaEnLibro &c, std::ostream *os) { *os << c.nombre; }
 
@@ -453,11 +457,13 @@ class DevolucionConNotaEnLibro : public DevolucionPagada, public ::testing::With
 TEST_P(DevolucionConNotaEnLibro, ReversesWhatTheInvoiceStillStandsAtInTheBook) {
   const CasoNotaEnLibro &c = GetParam();
   const QString factura = FacturaCredito(false, "CN2", c.producto, c.unidades);
-  NotaCreditoManual(c.nota, c.libro);
-  ASSERT_EQ(Num("SELECT COUNT(*) FROM TRLIBROS WHERE \"Tipo documento\" = 'NCR'"), c.libro ? 1 : 0);
   ASSERT_EQ(c.devueltas.size(), c.esperado.size());
   for (size_t i = 0; i < c.devueltas.size(); ++i) {
     SCOPED_TRACE(i);
+    if (i == c.notaTras) {
+      NotaCreditoManual(c.nota, c.libro);
+      ASSERT_EQ(Num("SELECT COUNT(*) FROM TRLIBROS WHERE \"Tipo documento\" = 'NCR'"), c.libro ? 1 : 0);
+    }
     auto d = Devolucion(factura, c.devueltas[i]);
     ASSERT_EQ(Registrar(*d), 0);
     const FilaLibro &e = c.esperado[i];
@@ -486,7 +492,9 @@ INSTANTIATE_TEST_SUITE_P(
         CasoNotaEnLibro{"EnPartesConNota", "P1", 3, 58, true, {1, 1, 1},
                         {{-96.67, -83.34, -13.33}, {-96.66, -83.32, -13.34}, {-96.67, -83.34, -13.33}}},
         CasoNotaEnLibro{"UnidadConNota", "P12", 1, 1, true, {1}, {{-10.20, -9.11, -1.09}}},
-        CasoNotaEnLibro{"NotaFueraDelLibro", "P1", 3, 58, false, {3}, {{-348, -300, -48}}}),
+        CasoNotaEnLibro{"NotaFueraDelLibro", "P1", 3, 58, false, {3}, {{-348, -300, -48}}},
+        CasoNotaEnLibro{"NotaTrasLaPrimera", "P1", 3, 58, true, {1, 1, 1},
+                        {{-116, -100, -16}, {-77.33, -66.66, -10.67}, {-96.67, -83.34, -13.33}}, 1}),
     [](const ::testing::TestParamInfo<CasoNotaEnLibro> &i) { return std::string(i.param.nombre); });
 
 // The account payment took 220.00 in cash and a prompt-payment discount of 12.00: the customer
