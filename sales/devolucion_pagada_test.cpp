@@ -52,6 +52,8 @@ class DevolucionPagada : public ::testing::Test {
     Fila(carpeta, "TBCLIENT", {{"Id", "CR5"}, {"Nombre", "Retenedor Cinco"}, {"R.I.F.", "J-5"},
                                {"Denominación fiscal", "CN"}, {"Tipo de precio", "1"}, {"Días de crédito", 30},
                                {"Límite de crédito", 100000}, {"% Retención", 5}});
+    Fila(carpeta, "TBCLIENT", {{"Id", "NC1"}, {"Nombre", "Cliente Final"}, {"Denominación fiscal", "NC"},
+                               {"Tipo de precio", "1"}, {"Días de crédito", 30}, {"Límite de crédito", 100000}});
     Fila(carpeta, "TBINVENT", {{"Id", "P4"}, {"Tipo", "P"}, {"Categoría", "GEN"}, {"Moneda", "BS"},
                                {"Descripción", "Producto P4"}, {"Precio máximo", 40.07}, {"Costo actual", 20},
                                {"Costo promedio", 20}, {"Impuesto", 16}, {"Cantidad", 100},
@@ -144,10 +146,10 @@ class DevolucionPagada : public ::testing::Test {
 
   // A credit note of `monto` (tax included) entered by hand on the customer's one open invoice,
   // entered in the sales book when `libro`.
-  void NotaCreditoManual(double monto, bool libro = false) {
+  void NotaCreditoManual(double monto, bool libro = false, const char *cliente = "CN2") {
     TCXC cxc;
     ASSERT_TRUE(cxc.Ejecutar());
-    cxc.AsignarID("CN2");
+    cxc.AsignarID(cliente);
     cxc.AsignarTipoOperacion(NCR);
     cxc.AfectaLibro = libro;
     cxc.CargarDocumentosAbiertos();
@@ -438,6 +440,9 @@ INSTANTIATE_TEST_SUITE_P(
 //   - NotaTrasLaPrimera: as EnPartesConNota with the note entered after the first return, which
 //     took none of it: the second takes 2 x 58 / 3 = 38.67 (tax 5.33, net 33.34): -77.33, base
 //     -66.66, tax -10.67; the third what is left, 19.33 (2.67, 16.66): -96.67, -83.34, -13.33.
+//   - NoContribuyente: as EnteraConNota for the non-contributor NC1, booked in the
+//     non-contributors' columns: his note holds no tax (net 58.00), so -348 + 58 = -290.00, base
+//     -300 + 58 = -242.00, tax -48.00.
 struct FilaLibro {
   double total, base, impuesto;
 };
@@ -449,6 +454,7 @@ struct CasoNotaEnLibro {
   std::vector<double> devueltas;
   std::vector<FilaLibro> esperado;
   size_t notaTras = 0;  // returns made before the note
+  const char *cliente = "CN2";
 };
 void PrintTo(const CasoNotaEnLibro &c, std::ostream *os) { *os << c.nombre; }
 
@@ -456,12 +462,15 @@ class DevolucionConNotaEnLibro : public DevolucionPagada, public ::testing::With
 
 TEST_P(DevolucionConNotaEnLibro, ReversesWhatTheInvoiceStillStandsAtInTheBook) {
   const CasoNotaEnLibro &c = GetParam();
-  const QString factura = FacturaCredito(false, "CN2", c.producto, c.unidades);
+  const QString factura = FacturaCredito(false, c.cliente, c.producto, c.unidades);
+  const bool contribuyente = QString(c.cliente) == "CN2";
+  const char *columnaBase = contribuyente ? "\"Base imp. contribuyente\"" : "\"Base imp. no contrib.\"";
+  const char *columnaImpuesto = contribuyente ? "\"Impuesto contribuyente\"" : "\"Impuesto no contrib.\"";
   ASSERT_EQ(c.devueltas.size(), c.esperado.size());
   for (size_t i = 0; i < c.devueltas.size(); ++i) {
     SCOPED_TRACE(i);
     if (i == c.notaTras) {
-      NotaCreditoManual(c.nota, c.libro);
+      NotaCreditoManual(c.nota, c.libro, c.cliente);
       ASSERT_EQ(Num("SELECT COUNT(*) FROM TRLIBROS WHERE \"Tipo documento\" = 'NCR'"), c.libro ? 1 : 0);
     }
     auto d = Devolucion(factura, c.devueltas[i]);
@@ -473,14 +482,13 @@ TEST_P(DevolucionConNotaEnLibro, ReversesWhatTheInvoiceStillStandsAtInTheBook) {
       double esperado;
     } columnas[] = {{"\"Total con impuesto\"", e.total},
                     {"\"Total sin impuesto\"", e.base},
-                    {"\"Base imp. contribuyente\"", e.base},
-                    {"\"Impuesto contribuyente\"", e.impuesto}};
+                    {columnaBase, e.base},
+                    {columnaImpuesto, e.impuesto}};
     for (const auto &k : columnas)
       EXPECT_NEAR(Num(QString("SELECT ") + k.columna + libro), k.esperado, kCentavo) << k.columna;
   }
   // Invoice, notes and returns: nothing is left in the book once all is back.
-  for (const char *columna : {"\"Total con impuesto\"", "\"Total sin impuesto\"", "\"Base imp. contribuyente\"",
-                              "\"Impuesto contribuyente\""})
+  for (const char *columna : {"\"Total con impuesto\"", "\"Total sin impuesto\"", columnaBase, columnaImpuesto})
     EXPECT_NEAR(Num(QString("SELECT SUM(") + columna + ") FROM TRLIBROS"), 0, kCentavo) << columna;
   EXPECT_EQ(Col("SELECT Status FROM TRVTAS WHERE \"Tipo documento\" = 'FCR'"), QStringList{"D"});
 }
@@ -494,7 +502,8 @@ INSTANTIATE_TEST_SUITE_P(
         CasoNotaEnLibro{"UnidadConNota", "P12", 1, 1, true, {1}, {{-10.20, -9.11, -1.09}}},
         CasoNotaEnLibro{"NotaFueraDelLibro", "P1", 3, 58, false, {3}, {{-348, -300, -48}}},
         CasoNotaEnLibro{"NotaTrasLaPrimera", "P1", 3, 58, true, {1, 1, 1},
-                        {{-116, -100, -16}, {-77.33, -66.66, -10.67}, {-96.67, -83.34, -13.33}}, 1}),
+                        {{-116, -100, -16}, {-77.33, -66.66, -10.67}, {-96.67, -83.34, -13.33}}, 1},
+        CasoNotaEnLibro{"NoContribuyente", "P1", 3, 58, true, {3}, {{-290, -242, -48}}, 0, "NC1"}),
     [](const ::testing::TestParamInfo<CasoNotaEnLibro> &i) { return std::string(i.param.nombre); });
 
 // The account payment took 220.00 in cash and a prompt-payment discount of 12.00: the customer
