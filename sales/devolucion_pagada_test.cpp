@@ -54,6 +54,14 @@ class DevolucionPagada : public ::testing::Test {
                                {"Límite de crédito", 100000}, {"% Retención", 5}});
     Fila(carpeta, "TBCLIENT", {{"Id", "NC1"}, {"Nombre", "Cliente Final"}, {"Denominación fiscal", "NC"},
                                {"Tipo de precio", "1"}, {"Días de crédito", 30}, {"Límite de crédito", 100000}});
+    // A contributor and a good for amounts near the bound.
+    Fila(carpeta, "TBCLIENT", {{"Id", "CNG"}, {"Nombre", "Mayorista"}, {"R.I.F.", "J-9"},
+                               {"Denominación fiscal", "CN"}, {"Tipo de precio", "1"}, {"Días de crédito", 30},
+                               {"Límite de crédito", 999999999999.99}});
+    Fila(carpeta, "TBINVENT", {{"Id", "PG"}, {"Tipo", "P"}, {"Categoría", "GEN"}, {"Moneda", "BS"},
+                               {"Descripción", "Producto PG"}, {"Precio máximo", 250000000000.01},
+                               {"Costo actual", 100000000000.0}, {"Costo promedio", 100000000000.0}, {"Impuesto", 16},
+                               {"Cantidad", 100}, {"Existencia Deposito 1", 100}});
     Fila(carpeta, "TBINVENT", {{"Id", "P4"}, {"Tipo", "P"}, {"Categoría", "GEN"}, {"Moneda", "BS"},
                                {"Descripción", "Producto P4"}, {"Precio máximo", 40.07}, {"Costo actual", 20},
                                {"Costo promedio", 20}, {"Impuesto", 16}, {"Cantidad", 100},
@@ -443,6 +451,13 @@ INSTANTIATE_TEST_SUITE_P(
 //   - NoContribuyente: as EnteraConNota for the non-contributor NC1, booked in the
 //     non-contributors' columns: his note holds no tax (net 58.00), so -348 + 58 = -290.00, base
 //     -300 + 58 = -242.00, tax -48.00.
+//   - CercaDelTope: 3 x PG = 750,000,000,000.03 + 120,000,000,000.00 = 870,000,000,000.03 (a
+//     unit 250,000,000,000.01 + 40,000,000,000.00 = 290,000,000,000.01), a booked note of
+//     123,456,789,012.34 (tax 120e9 x note / total = 17,028,522,622.39), a unit at a time: of the
+//     note 41,152,263,004.11 (a third), 82,304,526,008.23 less that = .12, then the rest .11; of
+//     its tax 5,676,174,207.46, .47, .46; the net 35,476,088,796.65 each. Rows
+//     -248,847,736,995.90, -.89, -.90; bases -214,523,911,203.36; taxes -34,323,825,792.54, -.53,
+//     -.54.
 struct FilaLibro {
   double total, base, impuesto;
 };
@@ -463,7 +478,7 @@ class DevolucionConNotaEnLibro : public DevolucionPagada, public ::testing::With
 TEST_P(DevolucionConNotaEnLibro, ReversesWhatTheInvoiceStillStandsAtInTheBook) {
   const CasoNotaEnLibro &c = GetParam();
   const QString factura = FacturaCredito(false, c.cliente, c.producto, c.unidades);
-  const bool contribuyente = QString(c.cliente) == "CN2";
+  const bool contribuyente = QString(c.cliente) != "NC1";
   const char *columnaBase = contribuyente ? "\"Base imp. contribuyente\"" : "\"Base imp. no contrib.\"";
   const char *columnaImpuesto = contribuyente ? "\"Impuesto contribuyente\"" : "\"Impuesto no contrib.\"";
   ASSERT_EQ(c.devueltas.size(), c.esperado.size());
@@ -503,7 +518,12 @@ INSTANTIATE_TEST_SUITE_P(
         CasoNotaEnLibro{"NotaFueraDelLibro", "P1", 3, 58, false, {3}, {{-348, -300, -48}}},
         CasoNotaEnLibro{"NotaTrasLaPrimera", "P1", 3, 58, true, {1, 1, 1},
                         {{-116, -100, -16}, {-77.33, -66.66, -10.67}, {-96.67, -83.34, -13.33}}, 1},
-        CasoNotaEnLibro{"NoContribuyente", "P1", 3, 58, true, {3}, {{-290, -242, -48}}, 0, "NC1"}),
+        CasoNotaEnLibro{"NoContribuyente", "P1", 3, 58, true, {3}, {{-290, -242, -48}}, 0, "NC1"},
+        CasoNotaEnLibro{"CercaDelTope", "PG", 3, 123456789012.34, true, {1, 1, 1},
+                        {{-248847736995.90, -214523911203.36, -34323825792.54},
+                         {-248847736995.89, -214523911203.36, -34323825792.53},
+                         {-248847736995.90, -214523911203.36, -34323825792.54}},
+                        0, "CNG"}),
     [](const ::testing::TestParamInfo<CasoNotaEnLibro> &i) { return std::string(i.param.nombre); });
 
 // The account payment took 220.00 in cash and a prompt-payment discount of 12.00: the customer
