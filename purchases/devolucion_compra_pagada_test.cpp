@@ -64,6 +64,11 @@ class DevolucionCompraPagada : public ::testing::Test {
          {{"Id", "P2"}, {"Tipo", "P"}, {"Categoría", "GEN"}, {"Moneda", "BS"}, {"Descripción", "Producto P2"},
           {"Impuesto", 16}, {"Cantidad máxima", 1000}, {"Cantidad", 10}, {"Existencia Deposito 1", 10},
           {"Costo promedio", 20}, {"Costo actual", 20}});
+    // A good for amounts near the bound.
+    Fila(carpeta, "TBINVENT",
+         {{"Id", "PG"}, {"Tipo", "P"}, {"Categoría", "GEN"}, {"Moneda", "BS"}, {"Descripción", "Producto PG"},
+          {"Impuesto", 16}, {"Cantidad máxima", 1000}, {"Cantidad", 10}, {"Existencia Deposito 1", 10},
+          {"Costo promedio", 250000000000.01}, {"Costo actual", 250000000000.01}});
   }
   template <class T>
   std::unique_ptr<T> Nuevo(const QString &proveedor) {
@@ -352,6 +357,12 @@ INSTANTIATE_TEST_SUITE_P(
 //   - NotaTrasLaPrimera: as EnPartesConNota with the note entered after the first return, which
 //     took none of it: the second takes 2 x 10 / 3 = 6.67 (tax 0.92, net 5.75): base -14.25, tax
 //     -2.28, totals 16.53 and 14.25; the third the rest, 3.33 (0.46, 2.87), as before.
+//   - CercaDelTope: 3 x PG at 250,000,000,000.01 = 750,000,000,000.03 + 120,000,000,000.00 =
+//     870,000,000,000.03, a booked note of 123,456,789,012.34 (tax 17,028,522,622.39), a unit at
+//     a time (250,000,000,000.01 + 40,000,000,000.00 each): of the note 41,152,263,004.11, .12,
+//     .11, of its tax 5,676,174,207.46, .47, .46, the net 35,476,088,796.65 each. Bases
+//     -214,523,911,203.36; taxes -34,323,825,792.54, -.53, -.54; totals 248,847,736,995.90, .89,
+//     .90 and 214,523,911,203.36.
 struct FilaCompra {
   double base, impuesto, total, sinImpuesto;
 };
@@ -413,7 +424,11 @@ INSTANTIATE_TEST_SUITE_P(
                                       {{-20, -3.20, 23.20, 20},
                                        {-14.25, -2.28, 16.53, 14.25},
                                        {-17.13, -2.74, 19.87, 17.13}},
-                                      1}),
+                                      1},
+                      CasoNotaEnLibro{"CercaDelTope", "PG", 3, 250000000000.01, 123456789012.34, true, {1, 1, 1},
+                                      {{-214523911203.36, -34323825792.54, 248847736995.90, 214523911203.36},
+                                       {-214523911203.36, -34323825792.53, 248847736995.89, 214523911203.36},
+                                       {-214523911203.36, -34323825792.54, 248847736995.90, 214523911203.36}}}),
     [](const ::testing::TestParamInfo<CasoNotaEnLibro> &i) { return std::string(i.param.nombre); });
 
 // A retention typed above what the last return may take back (its own 0.60 and the 0.68 the
