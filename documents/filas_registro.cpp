@@ -1,10 +1,26 @@
 #include "documents/filas_registro.h"
 
 #include <cmath>
+#include <utility>
 
 #include "core/base/impuestos.h"
 #include "core/base/numeros.h"
 #include "core/base/tablas.h"
+#include "documents/partes_devueltas.h"
+
+namespace {
+
+// The base and tax columns of a fiscal class; none for a class that books only its totals.
+std::pair<const char *, const char *> ColumnasDeClase(const QString &claseFiscal) {
+  const QString clase = claseFiscal.trimmed().toUpper();
+  if (clase == QLatin1String("CN")) return {"Base imp. contribuyente", "Impuesto contribuyente"};
+  if (clase == QLatin1String("NC") || clase == QLatin1String("EX")) return {"Base imp. no contrib.", "Impuesto no contrib."};
+  if (clase == QLatin1String("NA")) return {"Base imp. p. nacional", "Impuesto p. nacional"};
+  if (clase == QLatin1String("ET")) return {"Base imp. p. importación", "Impuesto p. importación"};
+  return {nullptr, nullptr};
+}
+
+}  // namespace
 
 bool GrabarFilaLibroFiscal(plat::Table &t, const TFilaLibroFiscal &fila) {
   if (!AgregarRegistro(t)) return false;
@@ -28,21 +44,7 @@ bool GrabarFilaLibroFiscal(plat::Table &t, const TFilaLibroFiscal &fila) {
   f("Total sin impuesto", fila.TotalSinImpuesto);
   if (fila.ClaseFiscal) {
     s("Tipo impuesto", *fila.ClaseFiscal);
-    const QString clase = fila.ClaseFiscal->trimmed().toUpper();
-    const char *base = nullptr, *impuesto = nullptr;
-    if (clase == QLatin1String("CN")) {
-      base = "Base imp. contribuyente";
-      impuesto = "Impuesto contribuyente";
-    } else if (clase == QLatin1String("NC") || clase == QLatin1String("EX")) {
-      base = "Base imp. no contrib.";
-      impuesto = "Impuesto no contrib.";
-    } else if (clase == QLatin1String("NA")) {
-      base = "Base imp. p. nacional";
-      impuesto = "Impuesto p. nacional";
-    } else if (clase == QLatin1String("ET")) {
-      base = "Base imp. p. importación";
-      impuesto = "Impuesto p. importación";
-    }
+    const auto [base, impuesto] = ColumnasDeClase(*fila.ClaseFiscal);
     if (base != nullptr) {
       f(base, fila.Base);
       f(impuesto, fila.Impuesto);
@@ -101,4 +103,62 @@ bool GrabarFilaCaja(plat::Table &t, const TFilaCaja &fila) {
   if (fila.Usuario) s("Usuario", *fila.Usuario);
   MarcarAuditoria(t);
   return GrabarRegistro(t);
+}
+
+TNotasEnLibro &TNotasEnLibro::operator+=(const TNotasEnLibro &o) {
+  auto suma = [](double &a, double b) { a = RedondearDosDecimales(static_cast<long double>(a) + b); };
+  suma(Total, o.Total);
+  suma(Impuesto, o.Impuesto);
+  suma(TotalEnColumnas, o.TotalEnColumnas);
+  suma(ImpuestoEnColumnas, o.ImpuestoEnColumnas);
+  return *this;
+}
+
+TNotasEnLibro NotasEnLibro(plat::Table *cuentas, const QVariantList &prefijo, TTransacciones tipo) {
+  TNotasEnLibro n;
+  RecorrerIndice(cuentas, QStringLiteral("TipoDocumentoCancelado_"), prefijo, [&](plat::Table &t) {
+    if (TextoCampo(t, "Tipo documento") != NombreTransaccion(tipo) || !CampoTabla(t, "Afecta libro impuesto").asBoolean())
+      return;
+    TNotasEnLibro nota;
+    nota.Total = RealCampo(t, "Monto total");
+    nota.Impuesto = RealCampo(t, "Impuesto");
+    if (ColumnasDeClase(TextoCampo(t, "Tipo impuesto")).first != nullptr) {
+      nota.TotalEnColumnas = nota.Total;
+      nota.ImpuestoEnColumnas = nota.Impuesto;
+    }
+    n += nota;
+  });
+  return n;
+}
+
+TNotasEnLibro NotasTomadasPorFila(plat::Table &libro, int signoTotales, double total, double sinImpuesto, double base,
+                                  double impuesto) {
+  using LD = long double;
+  const LD s = signoTotales;
+  auto r = [](LD x) { return RedondearDosDecimales(x); };
+  TNotasEnLibro n;
+  // Booked: totals s x (own - taken), base -(own - taken net), tax -(own - taken tax).
+  n.Total = r(total - s * RealCampo(libro, "Total con impuesto"));
+  n.Impuesto = r(static_cast<LD>(n.Total) - sinImpuesto + s * RealCampo(libro, "Total sin impuesto"));
+  const auto [columnaBase, columnaImpuesto] = ColumnasDeClase(TextoCampo(libro, "Tipo impuesto"));
+  if (columnaBase != nullptr) {
+    n.ImpuestoEnColumnas = r(static_cast<LD>(RealCampo(libro, columnaImpuesto)) + impuesto);
+    n.TotalEnColumnas = r(static_cast<LD>(RealCampo(libro, columnaBase)) + base + n.ImpuestoEnColumnas);
+  }
+  return n;
+}
+
+void DescontarNotasEnLibro(TFilaLibroFiscal &fila, int signoTotales, const TNotasEnLibro &notas,
+                           const TNotasEnLibro &tomado, long double antes, long double ahora, long double todo) {
+  using LD = long double;
+  auto parte = [&](double figura, double yaTomado) {
+    return static_cast<LD>(RedondearDosDecimales(static_cast<LD>(ParteDevuelta(figura, 0, antes + ahora, todo)) - yaTomado));
+  };
+  const LD total = parte(notas.Total, tomado.Total), impuesto = parte(notas.Impuesto, tomado.Impuesto);
+  fila.TotalConImpuesto = static_cast<double>(fila.TotalConImpuesto - signoTotales * total);
+  fila.TotalSinImpuesto = static_cast<double>(fila.TotalSinImpuesto - signoTotales * (total - impuesto));
+  const LD totalEnColumnas = parte(notas.TotalEnColumnas, tomado.TotalEnColumnas),
+           impuestoEnColumnas = parte(notas.ImpuestoEnColumnas, tomado.ImpuestoEnColumnas);
+  fila.Base = static_cast<double>(fila.Base + (totalEnColumnas - impuestoEnColumnas));
+  fila.Impuesto = static_cast<double>(fila.Impuesto + impuestoEnColumnas);
 }

@@ -249,7 +249,35 @@ void TDevolucionCompra::EscribirEncabezado(plat::Table &t) {
   CampoTabla(t, "Número nota débito").setString(Credito > 0 ? NumeroNotaDebito : QString());
 }
 
-bool TDevolucionCompra::GrabarLibroFiscal() { return GrabarLibro(Numero, -1); }
+bool TDevolucionCompra::GrabarLibroFiscal() {
+  TFilaLibroFiscal fila = FilaLibro(Numero, -1);
+  // The debit notes entered by hand on the source and booked already took their part of it off
+  // the book: the return reverses what is left.
+  if (DocumentoCargado && TipoDocumentoDeCarga == FCM) {
+    const QString proveedor = IDProveedorDeCarga.isEmpty() ? IDProveedor : IDProveedorDeCarga;
+    const TNotasEnLibro notas = NotasEnLibro(TablaCXP, {NombreTransaccion(FCM), DocumentoDeCarga, proveedor}, NDB);
+    // Less what the earlier returns' rows took of them.
+    TNotasEnLibro tomado;
+    if (notas.Total != 0 || notas.Impuesto != 0) {
+      const QString filtro = QStringLiteral("[Tipo documento]=") + plat::FilterQuote(NombreTransaccion(DVC)) +
+                             QStringLiteral(" and [Documento cancelado]=") + plat::FilterQuote(DocumentoDeCarga) +
+                             QStringLiteral(" and [Tipo documento cancelado]=") + plat::FilterQuote(NombreTransaccion(FCM)) +
+                             QStringLiteral(" and [Proveedor]=") + plat::FilterQuote(proveedor);
+      RecorrerFiltro(TablaTransa, filtro, [&](plat::Table &e) {
+        const QString numero = TextoCampo(e, "Documento");
+        if (numero == Numero || TextoCampo(e, "Status") == QLatin1String("A")) return;
+        RecorrerPrefijo(TablaLibros, {numero, NombreTransaccion(DVC), proveedor}, [&](plat::Table &l) {
+          if (TextoCampo(l, "Sub sistema") != NombreSubSistema(CMP)) return true;
+          tomado += NotasTomadasPorFila(l, 1, RealCampo(e, "Total Operación"), RealCampo(e, "Total Factura"),
+                                        RealCampo(e, "Base imponible"), RealCampo(e, "Impuesto fiscal"));
+          return false;
+        });
+      });
+    }
+    DescontarNotasEnLibro(fila, 1, notas, tomado, Liquidacion.TotalDevuelto, TotalOperacionRegistrado, Liquidacion.Total);
+  }
+  return GrabarFilaLibroFiscal(*TablaLibros, fila);
+}
 
 bool TDevolucionCompra::GrabarCuentaPorPagar() {
   if (Credito == 0) return true;

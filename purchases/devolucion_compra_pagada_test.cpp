@@ -64,6 +64,11 @@ class DevolucionCompraPagada : public ::testing::Test {
          {{"Id", "P2"}, {"Tipo", "P"}, {"Categoría", "GEN"}, {"Moneda", "BS"}, {"Descripción", "Producto P2"},
           {"Impuesto", 16}, {"Cantidad máxima", 1000}, {"Cantidad", 10}, {"Existencia Deposito 1", 10},
           {"Costo promedio", 20}, {"Costo actual", 20}});
+    // A good for amounts near the bound.
+    Fila(carpeta, "TBINVENT",
+         {{"Id", "PG"}, {"Tipo", "P"}, {"Categoría", "GEN"}, {"Moneda", "BS"}, {"Descripción", "Producto PG"},
+          {"Impuesto", 16}, {"Cantidad máxima", 1000}, {"Cantidad", 10}, {"Existencia Deposito 1", 10},
+          {"Costo promedio", 250000000000.01}, {"Costo actual", 250000000000.01}});
   }
   template <class T>
   std::unique_ptr<T> Nuevo(const QString &proveedor) {
@@ -119,12 +124,14 @@ class DevolucionCompraPagada : public ::testing::Test {
     };
     ASSERT_TRUE(pago.Registrar());
   }
-  // A debit note of `monto` entered by hand on A-1, the provider's one open invoice.
-  void NotaDebitoManual(double monto) {
+  // A debit note of `monto` entered by hand on A-1, the provider's one open invoice, entered in
+  // the purchase book when `libro`.
+  void NotaDebitoManual(double monto, bool libro = false) {
     TCXP nota;
     ASSERT_TRUE(nota.Ejecutar());
     nota.AsignarID("PR1");
     nota.AsignarTipoOperacion(NDB);
+    nota.AfectaLibro = libro;
     nota.AsignarNumero("ND-9");
     nota.CargarDocumentosAbiertos();
     ASSERT_EQ(nota.Documentos.size(), 1);
@@ -363,6 +370,101 @@ TEST_F(DevolucionCompraPagada, WhatWasGrantedTakenBackAboveWhatIsLeftOfItIsRefus
   EXPECT_NEAR(Num("SELECT SUM(Efectivo) FROM TRCMPS WHERE \"Tipo documento\" = 'DVC'"), 120, kCentavo);
   EXPECT_NEAR(Num("SELECT SUM(Contado) - SUM(Efectivo) FROM TRCMPS WHERE \"Tipo documento\" = 'DVC'"), 5, kCentavo);
 }
+
+// ---- Debit notes entered by hand and booked --------------------------------------------------
+
+// A debit note entered by hand on the invoice that "Afecta Libro" already took its part off the
+// purchase book: each return reverses its own base and tax less its share of the booked notes
+// (the rounded share, by the returns' totals, of all returned so far less what earlier returns
+// took), so that invoice, notes and returns leave no base and no tax once all is back; its totals,
+// which the book keeps positive for a return, are its own less the same shares. A note kept out
+// of the book leaves the return its own figures. Worked by hand (the note's tax is the invoice's
+// in the note's share of its total):
+//   - EnteraConNota: 10 x P1 = 100.00 + 25.00 = 125.00, a booked note of 25.00 (tax 25 x 25 / 125
+//     = 5.00, net 20.00), all back: base -100 + 20 = -80.00, tax -25 + 5 = -20.00, totals 100.00
+//     and 80.00.
+//   - EnPartesConNota: 3 x P2 = 60.00 + 9.60 = 69.60, a booked note of 10.00 (tax 9.60 x 10 /
+//     69.60 = 1.38, net 8.62), a unit (23.20 = 20.00 + 3.20) at a time: of the note's 10.00 3.33,
+//     6.67 - 3.33 = 3.34, 3.33; of its tax 0.46, 0.92 - 0.46 = 0.46, 0.46; the net 2.87, 2.88,
+//     2.87. Bases -17.13, -17.12, -17.13; taxes -2.74 each; totals 19.87, 19.86, 19.87.
+//   - NotaFueraDelLibro: as EnteraConNota, 4 and then 6 units, the note kept out of the book: the
+//     returns' own -40.00 / -10.00 and -60.00 / -15.00.
+//   - NotaTrasLaPrimera: as EnPartesConNota with the note entered after the first return, which
+//     took none of it: the second takes 2 x 10 / 3 = 6.67 (tax 0.92, net 5.75): base -14.25, tax
+//     -2.28, totals 16.53 and 14.25; the third the rest, 3.33 (0.46, 2.87), as before.
+//   - CercaDelTope: 3 x PG at 250,000,000,000.01 = 750,000,000,000.03 + 120,000,000,000.00 =
+//     870,000,000,000.03, a booked note of 123,456,789,012.34 (tax 17,028,522,622.39), a unit at
+//     a time (250,000,000,000.01 + 40,000,000,000.00 each): of the note 41,152,263,004.11, .12,
+//     .11, of its tax 5,676,174,207.46, .47, .46, the net 35,476,088,796.65 each. Bases
+//     -214,523,911,203.36; taxes -34,323,825,792.54, -.53, -.54; totals 248,847,736,995.90, .89,
+//     .90 and 214,523,911,203.36.
+struct FilaCompra {
+  double base, impuesto, total, sinImpuesto;
+};
+struct CasoNotaEnLibro {
+  const char *nombre;
+  const char *producto;
+  double cantidad, costo, nota;
+  bool libro;
+  std::vector<double> devueltas;
+  std::vector<FilaCompra> esperado;
+  size_t notaTras = 0;  // returns made before the note
+};
+void PrintTo(const CasoNotaEnLibro &c, std::ostream *os) { *os << c.nombre; }
+
+class DevolucionCompraConNotaEnLibro : public DevolucionCompraPagada,
+                                       public ::testing::WithParamInterface<CasoNotaEnLibro> {};
+
+TEST_P(DevolucionCompraConNotaEnLibro, ReversesWhatTheInvoiceStillStandsAtInTheBook) {
+  const CasoNotaEnLibro &c = GetParam();
+  Factura("PR1", c.producto, c.cantidad, c.costo);
+  ASSERT_EQ(c.devueltas.size(), c.esperado.size());
+  for (size_t i = 0; i < c.devueltas.size(); ++i) {
+    SCOPED_TRACE(i);
+    if (i == c.notaTras) {
+      NotaDebitoManual(c.nota, c.libro);
+      ASSERT_EQ(Num("SELECT COUNT(*) FROM TRLIBROS WHERE \"Tipo documento\" = 'NDB'"), c.libro ? 1 : 0);
+    }
+    auto d = Devolucion(c.devueltas[i]);
+    d->NumeroNotaDebito = QString("ND-R%1").arg(i);
+    ASSERT_EQ(Registrar(*d), 0) << d->CausaFalla.toStdString();
+    const FilaCompra &e = c.esperado[i];
+    const QString libro = " FROM TRLIBROS WHERE \"Tipo documento\" = 'DVC' AND Documento = '" + d->Numero + "'";
+    const struct {
+      const char *columna;
+      double esperado;
+    } columnas[] = {{"\"Base imp. p. nacional\"", e.base},
+                    {"\"Impuesto p. nacional\"", e.impuesto},
+                    {"\"Total con impuesto\"", e.total},
+                    {"\"Total sin impuesto\"", e.sinImpuesto}};
+    for (const auto &k : columnas)
+      EXPECT_NEAR(Num(QString("SELECT ") + k.columna + libro), k.esperado, kCentavo) << k.columna;
+  }
+  // Invoice, notes and returns: no base and no tax are left in the book once all is back.
+  for (const char *columna : {"\"Base imp. p. nacional\"", "\"Impuesto p. nacional\"", "\"Sin derecho a credito\""})
+    EXPECT_NEAR(Num(QString("SELECT SUM(") + columna + ") FROM TRLIBROS"), 0, kCentavo) << columna;
+  EXPECT_NEAR(Num("SELECT Saldo FROM TRCXP WHERE \"Tipo documento\" = 'FCM'"), 0, kCentavo);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    NotasEnLibro, DevolucionCompraConNotaEnLibro,
+    ::testing::Values(CasoNotaEnLibro{"EnteraConNota", "P1", 10, 10, 25, true, {10}, {{-80, -20, 100, 80}}},
+                      CasoNotaEnLibro{"EnPartesConNota", "P2", 3, 20, 10, true, {1, 1, 1},
+                                      {{-17.13, -2.74, 19.87, 17.13},
+                                       {-17.12, -2.74, 19.86, 17.12},
+                                       {-17.13, -2.74, 19.87, 17.13}}},
+                      CasoNotaEnLibro{"NotaFueraDelLibro", "P1", 10, 10, 25, false, {4, 6},
+                                      {{-40, -10, 50, 40}, {-60, -15, 75, 60}}},
+                      CasoNotaEnLibro{"NotaTrasLaPrimera", "P2", 3, 20, 10, true, {1, 1, 1},
+                                      {{-20, -3.20, 23.20, 20},
+                                       {-14.25, -2.28, 16.53, 14.25},
+                                       {-17.13, -2.74, 19.87, 17.13}},
+                                      1},
+                      CasoNotaEnLibro{"CercaDelTope", "PG", 3, 250000000000.01, 123456789012.34, true, {1, 1, 1},
+                                      {{-214523911203.36, -34323825792.54, 248847736995.90, 214523911203.36},
+                                       {-214523911203.36, -34323825792.53, 248847736995.89, 214523911203.36},
+                                       {-214523911203.36, -34323825792.54, 248847736995.90, 214523911203.36}}}),
+    [](const ::testing::TestParamInfo<CasoNotaEnLibro> &i) { return std::string(i.param.nombre); });
 
 // A retention typed above what the last return may take back (its own 0.60 and the 0.68 the
 // payment withheld and earlier returns left: 1.28) is refused, naming the retention and its

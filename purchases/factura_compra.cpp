@@ -50,7 +50,7 @@ void TCompraFiscal::PrepararCuenta(TCXP &cxp, TTransacciones operacion) {
   cxp.AsignarImpuesto(parte.Impuesto);
 }
 
-bool TCompraFiscal::GrabarLibro(const QString &numero, int signo) {
+TFilaLibroFiscal TCompraFiscal::FilaLibro(const QString &numero, int signo) {
   auto v = [&](double x) { return static_cast<double>(static_cast<long double>(signo) * x); };
   TFilaLibroFiscal r;
   r.Documento = numero;
@@ -69,7 +69,11 @@ bool TCompraFiscal::GrabarLibro(const QString &numero, int signo) {
   r.Base = v(TotalBaseImponibleRegistrada);
   r.Impuesto = v(TotalImpuestoImponibleRegistrado);
   r.SinDerechoACredito = v(TotalSinDerechoACreditoRegistrado);
-  return GrabarFilaLibroFiscal(*TablaLibros, r);
+  return r;
+}
+
+bool TCompraFiscal::GrabarLibro(const QString &numero, int signo) {
+  return GrabarFilaLibroFiscal(*TablaLibros, FilaLibro(numero, signo));
 }
 
 // ---- Invoice --------------------------------------------------------------------------------

@@ -15,6 +15,7 @@
 //
 // Loading: DocumentoDeCarga, TipoDocumentoDeCarga (ODC, NEC, or FCM for an own pending
 // invoice), IDProveedorDeCarga, then CargarDocumento().
+#include "documents/filas_registro.h"
 #include "purchases/compras.h"
 
 class TCXP;
@@ -35,6 +36,7 @@ class TCompraFiscal : public TCompras {
   virtual bool GrabarCuentaPorPagar() = 0;
   // The purchase-book row ("TRLIBROS"); `signo` -1 for a return, whose bases and taxes go in
   // negated. National or import columns by the provider's class.
+  TFilaLibroFiscal FilaLibro(const QString &numero, int signo);
   bool GrabarLibro(const QString &numero, int signo);
   // An embedded payables operation on the document's tables and provider; net and tax of the
   // credit part by the document's own ratio of tax.

@@ -52,6 +52,16 @@ class DevolucionPagada : public ::testing::Test {
     Fila(carpeta, "TBCLIENT", {{"Id", "CR5"}, {"Nombre", "Retenedor Cinco"}, {"R.I.F.", "J-5"},
                                {"Denominación fiscal", "CN"}, {"Tipo de precio", "1"}, {"Días de crédito", 30},
                                {"Límite de crédito", 100000}, {"% Retención", 5}});
+    Fila(carpeta, "TBCLIENT", {{"Id", "NC1"}, {"Nombre", "Cliente Final"}, {"Denominación fiscal", "NC"},
+                               {"Tipo de precio", "1"}, {"Días de crédito", 30}, {"Límite de crédito", 100000}});
+    // A contributor and a good for amounts near the bound.
+    Fila(carpeta, "TBCLIENT", {{"Id", "CNG"}, {"Nombre", "Mayorista"}, {"R.I.F.", "J-9"},
+                               {"Denominación fiscal", "CN"}, {"Tipo de precio", "1"}, {"Días de crédito", 30},
+                               {"Límite de crédito", 999999999999.99}});
+    Fila(carpeta, "TBINVENT", {{"Id", "PG"}, {"Tipo", "P"}, {"Categoría", "GEN"}, {"Moneda", "BS"},
+                               {"Descripción", "Producto PG"}, {"Precio máximo", 250000000000.01},
+                               {"Costo actual", 100000000000.0}, {"Costo promedio", 100000000000.0}, {"Impuesto", 16},
+                               {"Cantidad", 100}, {"Existencia Deposito 1", 100}});
     Fila(carpeta, "TBINVENT", {{"Id", "P4"}, {"Tipo", "P"}, {"Categoría", "GEN"}, {"Moneda", "BS"},
                                {"Descripción", "Producto P4"}, {"Precio máximo", 40.07}, {"Costo actual", 20},
                                {"Costo promedio", 20}, {"Impuesto", 16}, {"Cantidad", 100},
@@ -59,6 +69,10 @@ class DevolucionPagada : public ::testing::Test {
     Fila(carpeta, "TBINVENT", {{"Id", "P1"}, {"Tipo", "P"}, {"Categoría", "GEN"}, {"Moneda", "BS"},
                                {"Descripción", "Producto P1"}, {"Precio máximo", 100}, {"Costo actual", 40},
                                {"Costo promedio", 40}, {"Impuesto", 16}, {"Cantidad", 100},
+                               {"Existencia Deposito 1", 100}});
+    Fila(carpeta, "TBINVENT", {{"Id", "P12"}, {"Tipo", "P"}, {"Categoría", "GEN"}, {"Moneda", "BS"},
+                               {"Descripción", "Producto P12"}, {"Precio máximo", 10}, {"Costo actual", 5},
+                               {"Costo promedio", 5}, {"Impuesto", 12}, {"Cantidad", 100},
                                {"Existencia Deposito 1", 100}});
   }
 
@@ -138,12 +152,14 @@ class DevolucionPagada : public ::testing::Test {
     ASSERT_TRUE(guardado);
   }
 
-  // A credit note of `monto` (tax included) entered by hand on the customer's one open invoice.
-  void NotaCreditoManual(double monto) {
+  // A credit note of `monto` (tax included) entered by hand on the customer's one open invoice,
+  // entered in the sales book when `libro`.
+  void NotaCreditoManual(double monto, bool libro = false, const char *cliente = "CN2") {
     TCXC cxc;
     ASSERT_TRUE(cxc.Ejecutar());
-    cxc.AsignarID("CN2");
+    cxc.AsignarID(cliente);
     cxc.AsignarTipoOperacion(NCR);
+    cxc.AfectaLibro = libro;
     cxc.CargarDocumentosAbiertos();
     ASSERT_EQ(cxc.Documentos.size(), 1);
     ASSERT_TRUE(cxc.AplicarCancelacion(0, monto));
@@ -409,6 +425,106 @@ INSTANTIATE_TEST_SUITE_P(
         CasoLiquidada{"RetencionPropiaAcumulada", "CR5", "P4", 3, 0, 0, 0, 0, {1, 1, 1},
                       {{0, 2.00, 44.48, 0, 46.48}, {0, 2.01, 44.47, 0, 46.48}, {0, 2.00, 44.48, 0, 46.48}}}),
     [](const ::testing::TestParamInfo<CasoLiquidada> &i) { return std::string(i.param.nombre); });
+
+// ---- Credit notes entered by hand and booked ------------------------------------------------
+
+// A credit note entered by hand that "Afecta Libro" already took its part of the invoice off the
+// sales book: the returns reverse what the invoice still stands at there, each its own figures
+// less its share of the booked notes (the rounded share, by the returns' totals, of all returned
+// so far less what earlier returns took), so that invoice, notes and returns net to nothing once
+// all is back. A note kept out of the book leaves the returns' rows their own figures. Worked by
+// hand for the contributor CN2 (the note's tax is the invoice's in the note's share of its total):
+//   - EnteraConNota: 3 x P1 = 300.00 + 48.00 = 348.00, a booked note of 58.00 (tax 48 x 58 / 348
+//     = 8.00, net 50.00), all back at once: -348 + 58 = -290.00, base -300 + 50 = -250.00, tax
+//     -48 + 8 = -40.00.
+//   - EnPartesConNota: the same a unit at a time (116.00 = 100.00 + 16.00 each): of the note's
+//     58.00, 58 / 3 = 19.33, 2 x 58 / 3 = 38.67 less 19.33 = 19.34, then 19.33; of its 8.00 tax
+//     2.67, 5.33 - 2.67 = 2.66, 2.67; the net the rest: 16.66, 16.68, 16.66. Rows -96.67, -96.66,
+//     -96.67; bases -83.34, -83.32, -83.34; taxes -13.33, -13.34, -13.33.
+//   - UnidadConNota: 1 x P12 = 10.00 + 1.20 = 11.20, a booked note of 1.00 (tax 1.20 x 1 / 11.20
+//     = 0.11, net 0.89), back whole: -10.20, base -9.11, tax -1.09.
+//   - NotaFueraDelLibro: as EnteraConNota with the note kept out of the book: -348.00, -300.00,
+//     -48.00, and the book nets to nothing all the same.
+//   - NotaTrasLaPrimera: as EnPartesConNota with the note entered after the first return, which
+//     took none of it: the second takes 2 x 58 / 3 = 38.67 (tax 5.33, net 33.34): -77.33, base
+//     -66.66, tax -10.67; the third what is left, 19.33 (2.67, 16.66): -96.67, -83.34, -13.33.
+//   - NoContribuyente: as EnteraConNota for the non-contributor NC1, booked in the
+//     non-contributors' columns: his note holds no tax (net 58.00), so -348 + 58 = -290.00, base
+//     -300 + 58 = -242.00, tax -48.00.
+//   - CercaDelTope: 3 x PG = 750,000,000,000.03 + 120,000,000,000.00 = 870,000,000,000.03 (a
+//     unit 250,000,000,000.01 + 40,000,000,000.00 = 290,000,000,000.01), a booked note of
+//     123,456,789,012.34 (tax 120e9 x note / total = 17,028,522,622.39), a unit at a time: of the
+//     note 41,152,263,004.11 (a third), 82,304,526,008.23 less that = .12, then the rest .11; of
+//     its tax 5,676,174,207.46, .47, .46; the net 35,476,088,796.65 each. Rows
+//     -248,847,736,995.90, -.89, -.90; bases -214,523,911,203.36; taxes -34,323,825,792.54, -.53,
+//     -.54.
+struct FilaLibro {
+  double total, base, impuesto;
+};
+struct CasoNotaEnLibro {
+  const char *nombre;
+  const char *producto;
+  double unidades, nota;
+  bool libro;
+  std::vector<double> devueltas;
+  std::vector<FilaLibro> esperado;
+  size_t notaTras = 0;  // returns made before the note
+  const char *cliente = "CN2";
+};
+void PrintTo(const CasoNotaEnLibro &c, std::ostream *os) { *os << c.nombre; }
+
+class DevolucionConNotaEnLibro : public DevolucionPagada, public ::testing::WithParamInterface<CasoNotaEnLibro> {};
+
+TEST_P(DevolucionConNotaEnLibro, ReversesWhatTheInvoiceStillStandsAtInTheBook) {
+  const CasoNotaEnLibro &c = GetParam();
+  const QString factura = FacturaCredito(false, c.cliente, c.producto, c.unidades);
+  const bool contribuyente = QString(c.cliente) != "NC1";
+  const char *columnaBase = contribuyente ? "\"Base imp. contribuyente\"" : "\"Base imp. no contrib.\"";
+  const char *columnaImpuesto = contribuyente ? "\"Impuesto contribuyente\"" : "\"Impuesto no contrib.\"";
+  ASSERT_EQ(c.devueltas.size(), c.esperado.size());
+  for (size_t i = 0; i < c.devueltas.size(); ++i) {
+    SCOPED_TRACE(i);
+    if (i == c.notaTras) {
+      NotaCreditoManual(c.nota, c.libro, c.cliente);
+      ASSERT_EQ(Num("SELECT COUNT(*) FROM TRLIBROS WHERE \"Tipo documento\" = 'NCR'"), c.libro ? 1 : 0);
+    }
+    auto d = Devolucion(factura, c.devueltas[i]);
+    ASSERT_EQ(Registrar(*d), 0);
+    const FilaLibro &e = c.esperado[i];
+    const QString libro = " FROM TRLIBROS WHERE \"Tipo documento\" = 'DEV' AND Documento = '" + d->Numero + "'";
+    const struct {
+      const char *columna;
+      double esperado;
+    } columnas[] = {{"\"Total con impuesto\"", e.total},
+                    {"\"Total sin impuesto\"", e.base},
+                    {columnaBase, e.base},
+                    {columnaImpuesto, e.impuesto}};
+    for (const auto &k : columnas)
+      EXPECT_NEAR(Num(QString("SELECT ") + k.columna + libro), k.esperado, kCentavo) << k.columna;
+  }
+  // Invoice, notes and returns: nothing is left in the book once all is back.
+  for (const char *columna : {"\"Total con impuesto\"", "\"Total sin impuesto\"", columnaBase, columnaImpuesto})
+    EXPECT_NEAR(Num(QString("SELECT SUM(") + columna + ") FROM TRLIBROS"), 0, kCentavo) << columna;
+  EXPECT_EQ(Col("SELECT Status FROM TRVTAS WHERE \"Tipo documento\" = 'FCR'"), QStringList{"D"});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    NotasEnLibro, DevolucionConNotaEnLibro,
+    ::testing::Values(
+        CasoNotaEnLibro{"EnteraConNota", "P1", 3, 58, true, {3}, {{-290, -250, -40}}},
+        CasoNotaEnLibro{"EnPartesConNota", "P1", 3, 58, true, {1, 1, 1},
+                        {{-96.67, -83.34, -13.33}, {-96.66, -83.32, -13.34}, {-96.67, -83.34, -13.33}}},
+        CasoNotaEnLibro{"UnidadConNota", "P12", 1, 1, true, {1}, {{-10.20, -9.11, -1.09}}},
+        CasoNotaEnLibro{"NotaFueraDelLibro", "P1", 3, 58, false, {3}, {{-348, -300, -48}}},
+        CasoNotaEnLibro{"NotaTrasLaPrimera", "P1", 3, 58, true, {1, 1, 1},
+                        {{-116, -100, -16}, {-77.33, -66.66, -10.67}, {-96.67, -83.34, -13.33}}, 1},
+        CasoNotaEnLibro{"NoContribuyente", "P1", 3, 58, true, {3}, {{-290, -242, -48}}, 0, "NC1"},
+        CasoNotaEnLibro{"CercaDelTope", "PG", 3, 123456789012.34, true, {1, 1, 1},
+                        {{-248847736995.90, -214523911203.36, -34323825792.54},
+                         {-248847736995.89, -214523911203.36, -34323825792.53},
+                         {-248847736995.90, -214523911203.36, -34323825792.54}},
+                        0, "CNG"}),
+    [](const ::testing::TestParamInfo<CasoNotaEnLibro> &i) { return std::string(i.param.nombre); });
 
 // The account payment took 220.00 in cash and a prompt-payment discount of 12.00: the customer
 // paid 220.00 for the 232.00 of goods. Both units back with 232.00 typed in cash give back more
