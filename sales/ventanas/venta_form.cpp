@@ -175,6 +175,8 @@ void TVentaForm::CrearRejilla() {
     if (TEGColumn *col = Rejilla->ColumnAt(c)) col->EditStyle = estilos[c];
   const int anchos[] = {10, 92, 106, 50, 38, 71, 63, 67};
   for (int c = 0; c < 8; ++c) Rejilla->SetColWidths(c, anchos[c]);
+  // "UND", the unit a product is given when none is typed, whole beside the list's button.
+  Rejilla->SetColWidths(cVentaUnidad, qMax(anchos[cVentaUnidad], Rejilla->AnchoParaTexto(cVentaUnidad, QStringLiteral("UND"))));
   Rejilla->SetTabStops(cVentaTotal, false);
 
   Rejilla->OnEnter = [this](TEditStringGrid *) { ItemsGridEnter(); };
