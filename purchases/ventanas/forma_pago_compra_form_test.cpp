@@ -172,6 +172,9 @@ TEST(FormaDePagoCompraForm, ADueDatePastTheCreditDaysIsRefusedOnEveryClick) {
       EXPECT_EQ(f.EVence->date(), emision.addDays(31));
       EXPECT_EQ(QApplication::focusWidget(), f.EVence);
     }
+    const QString capturas = qEnvironmentVariable("TARSEL_CAPTURAS");
+    if (!capturas.isEmpty())
+      f.grab().save(QDir(capturas).filePath(QStringLiteral("forma_pago_compra_vence_%1.png").arg(QLatin1String(destino))));
     EXPECT_FALSE(f.Aceptado);
     const qsizetype antes = cajas.numbers().size();
     tarsel_test::Clic(f.CancelarBtn);

@@ -429,6 +429,8 @@ TEST_F(VentanaProductos, UnPrecioBajoElCostoNoSeDejaSinoCerrando) {
       EXPECT_EQ(Foco(), f->EPrecio[0]);
       EXPECT_EQ(f->Carpeta->currentIndex(), 1);
       EXPECT_EQ(f->Obj()->PrecioMaximo(), 0);
+      if (const QString carpeta = qEnvironmentVariable("TARSEL_CAPTURAS"); !carpeta.isEmpty() && salida == Pestana)
+        menu_->grab().save(carpeta + QStringLiteral("/producto_precio_bajo_costo.png"));
       if (marco) marco->close();
       QApplication::processEvents();
     }
