@@ -337,6 +337,35 @@ double TCuentas::TasaDe(double neto, double impuesto) {
   return static_cast<double>(TasaDeImpuesto(impuesto, neto));
 }
 
+double TCuentas::TasaCancelada() const {
+  const double mezcla = TasaDe(Neto, Impuesto);
+  // The rates that round each document's total without tax to its tax: their common span.
+  long double desde = 0, hasta = 0, impuestos = 0, bases = 0;
+  bool hay = false;
+  for (int i = 0; i < Documentos.size(); ++i) {
+    const TCuentasDebitos &e = Documentos[i];
+    if (!(e.MontoSinImpuesto > 0)) continue;
+    const long double base = static_cast<long double>(e.MontoTotal) - e.Impuesto;
+    if (!(base > 0) || e.Impuesto < 0) return mezcla;
+    const long double bajo = (static_cast<long double>(e.Impuesto) - 0.005L) / base * 100;
+    const long double alto = (static_cast<long double>(e.Impuesto) + 0.005L) / base * 100;
+    desde = hay ? std::max(desde, bajo) : bajo;
+    hasta = hay ? std::min(hasta, alto) : alto;
+    impuestos += e.Impuesto;
+    bases += base;
+    hay = true;
+  }
+  if (!hay || desde > hasta) return mezcla;
+  // The rate with the fewest decimals in the span, nearest what the documents' tax is of them.
+  const long double cerca = TasaDeImpuesto(impuestos, bases);
+  for (const long double pasos : {1.0L, 10.0L, 100.0L}) {
+    const long double primero = std::ceil(desde * pasos - 1e-9L), ultimo = std::floor(hasta * pasos + 1e-9L);
+    if (primero > ultimo) continue;
+    return static_cast<double>(std::clamp(std::round(cerca * pasos), primero, ultimo) / pasos);
+  }
+  return mezcla;
+}
+
 QString TCuentas::SumarCancelaciones() {
   long double neto = 0, impuesto = 0;
   QStringList numeros;

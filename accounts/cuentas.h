@@ -129,6 +129,12 @@ class TCuentas : public TDocumento {
   static TMontos MontosDesdeTotal(double total, double porc);
   // The rate (percent) a tax is of its net; 0 without a net.
   static double TasaDe(double neto, double impuesto);
+  // The rate (percent) of the goods of the documents cancelled now: the one rate, with the
+  // fewest decimals, that gives each of them its tax to the cent on its total without tax. A
+  // tax share rounded to the cent works back to a rate none of them carries (10.00 of 20.40 at
+  // 12 %: 1.07 on 8.93, 11.98 %). Documents with no one rate (goods at 12 % and exempt ones)
+  // give what the tax is of the net.
+  double TasaCancelada() const;
   // Net, tax and total from the lines with a net part; answers the cancelled numbers joined
   // by ",".
   QString SumarCancelaciones();

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 #include <optional>
 #include <random>
+#include <vector>
 #include <signal.h>
 
 #include "support/carpeta_prueba.h"
@@ -156,6 +157,42 @@ TEST(MontosOperacion, TheBoxesOfAnOperationBeingTyped) {
   EXPECT_DOUBLE_EQ(TCuentas::Montos(50, 8).Total, 58);
   EXPECT_DOUBLE_EQ(TCuentas::TasaDe(200, 32), 16);
   EXPECT_DOUBLE_EQ(TCuentas::TasaDe(0, 5), 0);
+}
+
+// A contributor's documents paid now show the rate their goods carry: the one, with the fewest
+// decimals, that gives each document its tax to the cent on its total without tax. 10.00 of
+// 20.40 (18.21 + 2.19 at 12 %) carries 1.07 on 8.93, which works back to 11.98 %; 50.00 of
+// 112.00 carries 5.36 on 44.64, 12.01 %; 116.50 (100.00 + 16.50) only 16.5 % rounds to; exempt
+// goods 0 %. Goods at 12 % and exempt ones together have no one rate: 12.00 on 150.00, 8 %.
+TEST(TasaCancelada, IsTheRateOfTheGoodsOfTheDocumentsPaid) {
+  struct Documento {
+    double total, impuesto, pagado;
+  };
+  const struct Caso {
+    std::vector<Documento> documentos;
+    double tasa;
+  } casos[] = {
+      {{{20.40, 2.19, 10}}, 12},
+      {{{112, 12, 50}}, 12},
+      {{{112, 12, 50}, {20.40, 2.19, 10}}, 12},
+      {{{116.50, 16.50, 30}}, 16.5},
+      {{{50, 0, 20}}, 0},
+      {{{112, 12, 112}, {50, 0, 50}}, 8},
+  };
+  for (const Caso &c : casos) {
+    TCXC cxc;
+    cxc.Contribuyente = true;
+    for (const Documento &d : c.documentos) {
+      TCuentasDebitos e;
+      e.MontoTotal = d.total;
+      e.Impuesto = d.impuesto;
+      e.Saldo = d.total;
+      cxc.Documentos.Agregar(e);
+    }
+    for (int i = 0; i < cxc.Documentos.size(); ++i) ASSERT_TRUE(cxc.AplicarCancelacion(i, c.documentos[size_t(i)].pagado));
+    cxc.SumarCancelaciones();
+    EXPECT_NEAR(cxc.TasaCancelada(), c.tasa, 1e-9) << c.documentos.size() << " " << c.documentos[0].total;
+  }
 }
 
 TEST(NetoDeCredito, SplitsByTheDocumentsTaxRatioAndTreatsNoUntaxedTotalAsNoTax) {

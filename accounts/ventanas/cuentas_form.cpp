@@ -694,7 +694,7 @@ void TFCuentasForm::SumarCancelaciones() {
   if (cobrar_ && !cuenta_->Contribuyente)
     EPorcImpuesto->SetValue(0);
   else if (cuenta_->Neto != 0)
-    EPorcImpuesto->SetValue(TCuentas::TasaDe(cuenta_->Neto, cuenta_->Impuesto));
+    EPorcImpuesto->SetValue(cuenta_->TasaCancelada());
   ETotal->SetValue(cuenta_->Total);
 }
 
@@ -788,7 +788,8 @@ void TFCuentasForm::MostrarErrorDocumento(const ETarsel &e) {
   }
   MostrarExcepcion(e);
   if (e.Numero() == 2530 || e.Numero() == 2531) {
-    // The open documents as they stand now, with nothing cancelled on them yet.
+    // The account and its open documents as they stand now, with nothing cancelled on them yet.
+    MostrarSaldos();
     CargarDocumentos();
     SumarCancelaciones();
   }

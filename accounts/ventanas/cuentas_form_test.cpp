@@ -28,6 +28,8 @@
 #include <QToolButton>
 #include <functional>
 #include <initializer_list>
+#include <utility>
+#include <vector>
 
 #include "support/carpeta_prueba.h"
 #include "accounts/cuentas.h"
@@ -1243,6 +1245,94 @@ TEST_F(VentanaCuentas, UnPagoDeUnSaldoQueCambioDesdeQueSeCargoSeRechazaDiciendol
   EXPECT_FALSE(texto.contains(QStringLiteral("estación")));
   EXPECT_EQ(Valor("SELECT COUNT(*) FROM TRCXC WHERE \"Tipo documento\" = 'PAG'").toInt(), 0);
   EXPECT_EQ(Valor("SELECT Saldo FROM TRCXC WHERE Documento = 'F-0800'").toDouble(), 70.0);
+  // The header and the grid show the account as it stands now.
+  EXPECT_EQ(ventana->HStatus[2]->text(), "Saldo    : " + FormatearMonto(70));
+  EXPECT_EQ(ventana->ItemsGrid->Cells(5, 1), FormatearMonto(70));
+}
+
+// Two payments one after the other in the same window, each accepted as its dialog opens: both
+// carry the salesperson the dialog offers, the first by name ("ANA", code 02).
+TEST_F(VentanaCuentas, UnSegundoPagoEnLaMismaVentanaLlevaSuVendedor) {
+  {
+    plat::Table t(carpeta, "TBVENDED");
+    t.open();
+    for (const auto &[id, nombre] : {std::pair{"01", "DIRECTO"}, std::pair{"02", "ANA"}}) {
+      t.append();
+      t.field("Id").setString(id);
+      t.field("Nombre").setString(nombre);
+      t.post();
+    }
+  }
+  InstalarLayoutsPredeterminados(contexto->RutaReportes, contexto->RutaDatos);
+  Cliente("C040", "NC");
+  Factura("C040", "F-0401", 50, 0);
+  Factura("C040", "F-0402", 30, 0);
+  Abrir();
+  CuentaYOperacion("C040", 2);
+  for (const auto &[monto, pagos] : {std::pair{"50", 1}, std::pair{"30", 2}}) {
+    SCOPED_TRACE(monto);
+    Cancelar(1, monto);
+    QTest::mouseClick(ventana->ENotas, Qt::LeftButton);
+    QApplication::processEvents();
+    ASSERT_EQ(ventana->ETotal->ValorAlmacenado(), QString(monto).toDouble());
+    QString ofrecido;
+    AlPedirPago([&](TFormaPagoForm *f) {
+      ofrecido = f->cbVendedor->currentText();
+      f->AceptarBtn->click();
+    });
+    QTest::mouseClick(ventana->RegistrarBtn, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dialogosPago == pagos && !QApplication::activeModalWidget(); }, 20000));
+    QApplication::processEvents();
+    EXPECT_EQ(ofrecido, "ANA");
+    ASSERT_EQ(cajas.numbers(), QList<int>{});
+  }
+  EXPECT_EQ(Valor("SELECT COUNT(*) FROM TRCXC WHERE \"Tipo documento\" = 'PAG'").toInt(), 2);
+  EXPECT_EQ(Valor("SELECT COUNT(*) FROM TRCXC WHERE \"Tipo documento\" = 'PAG' AND \"Vendedor\" = '02'").toInt(), 2);
+}
+
+// A contributor's payment shows the rate its documents' goods carry, not the one its rounded
+// tax share works back to: 10.00 of an invoice of 20.40 (18.21 + 2.19 at 12 %) carries
+// 2.19 x 10.00 / 20.40 = 1.07 of tax on 8.93, 11.98 %; 50.00 of one of 112.00 (100.00 + 12.00)
+// carries 5.36 on 44.64, 12.01 %: both 12 %. Goods at 12 % and exempt ones paid together have
+// no one rate: 112.00 and 50.00 paid whole carry 12.00 on 150.00, 8 %.
+TEST_F(VentanaCuentas, ElPorcentajeDeImpuestoDeUnPagoEsElDeLasMercancias) {
+  struct Documento {
+    const char *numero;
+    double total, impuesto;
+    const char *pagado;
+  };
+  const struct Caso {
+    std::vector<Documento> documentos;
+    double neto, impuesto, porcentaje;
+  } casos[] = {
+      {{{"F-0501", 20.40, 2.19, "10"}}, 8.93, 1.07, 12},
+      {{{"F-0502", 112, 12, "50"}}, 44.64, 5.36, 12},
+      {{{"F-0503", 112, 12, "112"}, {"F-0504", 50, 0, "50"}}, 150, 12, 8},
+  };
+  int n = 0;
+  for (const Caso &c : casos) {
+    const QString codigo = QStringLiteral("C05%1").arg(n++);
+    SCOPED_TRACE(codigo.toStdString());
+    Cliente(codigo, "CN");
+    for (const Documento &d : c.documentos) Factura(codigo, d.numero, d.total, d.impuesto);
+    Abrir();
+    CuentaYOperacion(codigo, 2);
+    Cancelar(1, c.documentos[0].pagado);
+    for (size_t i = 1; i < c.documentos.size(); ++i) {
+      // To the next row: the one left is checked and summed.
+      Tecla(Qt::Key_Down);
+      Tecla(Qt::Key_A, Qt::ControlModifier);
+      Escribir(c.documentos[i].pagado);
+    }
+    QTest::mouseClick(ventana->ENotas, Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_NEAR(ventana->EMonto->ValorAlmacenado(), c.neto, 1e-9);
+    EXPECT_NEAR(ventana->EImpuesto->ValorAlmacenado(), c.impuesto, 1e-9);
+    EXPECT_NEAR(ventana->EPorcImpuesto->ValorAlmacenado(), c.porcentaje, 1e-9);
+    Captura(QStringLiteral("cuentas_porcentaje_%1.png").arg(codigo));
+    delete ventana;
+    ventana = nullptr;
+  }
 }
 
 // A credit note (receivables) or a debit note (payables) over four documents: the description

@@ -219,10 +219,15 @@ void TFormaPagoForm::LlenarVendedores() {
   const QSignalBlocker bloqueo(cbVendedor);
   cbVendedor->clear();
   plat::Table &t = *Cuenta->TablaVendedores;
+  // The account offers the salesperson the table stands on to its next operation too: the list
+  // is read without moving it.
+  const plat::Bookmark donde = t.bookmark();
   for (t.first(); !t.eof(); t.next()) {
     cbVendedor->addItem(t.field("Nombre").asString(), t.field(0).asString());
     if (t.field(0).asString() == Cuenta->Vendedor) cbVendedor->setCurrentIndex(cbVendedor->count() - 1);
   }
+  if (donde.valid()) t.gotoBookmark(donde);
+  else t.first();
   if (Cuenta->Vendedor.isEmpty()) cbVendedor->setCurrentIndex(-1);
 }
 

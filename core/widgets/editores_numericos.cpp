@@ -207,6 +207,7 @@ QString FloatToStr(double valor) {
 // ---------------------------------------------------------------------------------------------
 
 TCustomNumEdit::TCustomNumEdit(QWidget *parent) : QLineEdit(parent) {
+  TSalidaCaja::VigilarPestanas();
   setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
   connect(this, &QLineEdit::textEdited, this, [this] { ReformatText(); });
   RefreshEditText();
@@ -557,6 +558,27 @@ void TCustomNumEdit::focusOutEvent(QFocusEvent *e) {
     update();
     return;
   }
+  if (!DejarPara(QApplication::focusWidget())) {
+    // Refused, the box has the focus back: it was not left, and the click that tried goes
+    // nowhere.
+    TSalidaCaja::RechazarClic(this, e);
+    return;
+  }
+  QLineEdit::focusOutEvent(e);
+  editando_ = false;
+  setCursorPosition(0);
+  update();
+  // What the owner does with the value is said by the owner; nothing it raises may reach the
+  // event loop.
+  try {
+    emit Salida();
+  } catch (const EAbort &) {
+  } catch (const ETarsel &ex) {
+    MostrarError(ex.Texto());
+  }
+}
+
+bool TCustomNumEdit::DejarPara(QWidget *) {
   saliendo_ = true;
   const double anterior = value_;
   const bool ok = TSalidaCaja::Comprobar(this, [this, anterior] {
@@ -576,25 +598,9 @@ void TCustomNumEdit::focusOutEvent(QFocusEvent *e) {
     }
   });
   saliendo_ = false;
-  if (!ok) {
-    // Refused, the box has the focus back: it was not left, and the click that tried goes
-    // nowhere. What was typed stays, selected, to be typed over.
-    selectAll();
-    TSalidaCaja::RechazarClic(this, e);
-    return;
-  }
-  QLineEdit::focusOutEvent(e);
-  editando_ = false;
-  setCursorPosition(0);
-  update();
-  // What the owner does with the value is said by the owner; nothing it raises may reach the
-  // event loop.
-  try {
-    emit Salida();
-  } catch (const EAbort &) {
-  } catch (const ETarsel &ex) {
-    MostrarError(ex.Texto());
-  }
+  // Refused, what was typed stays, selected, to be typed over.
+  if (!ok) selectAll();
+  return ok;
 }
 
 void TCustomNumEdit::paintEvent(QPaintEvent *e) {

@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "core/base/formato_numerico.h"
+#include "core/widgets/salida_caja.h"
 
 class QLabel;
 
@@ -28,7 +29,7 @@ void ComprobarMontoCelda(const QString &texto, double x);
 // only the characters of a number or of a small expression ("2*3.5"); "," and "." both type
 // the decimal point; the expression is evaluated when the value is taken; without the focus
 // the value is painted with DisplayFormat.
-class TCustomNumEdit : public QLineEdit {
+class TCustomNumEdit : public QLineEdit, public TCajaQueSeComprueba {
   Q_OBJECT
 
  public:
@@ -111,6 +112,7 @@ class TCustomNumEdit : public QLineEdit {
   void keyPressEvent(QKeyEvent *e) override;
   void focusInEvent(QFocusEvent *e) override;
   void focusOutEvent(QFocusEvent *e) override;
+  bool DejarPara(QWidget *destino) override;
   void paintEvent(QPaintEvent *e) override;
   bool event(QEvent *e) override;
   void CheckRangeOnExit();

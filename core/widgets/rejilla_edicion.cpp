@@ -478,6 +478,14 @@ void TEditStringGrid::SetTabStops(int col, bool b) {
 
 void TEditStringGrid::SetColWidths(int col, int ancho) { setColumnWidth(col, ancho); }
 
+int TEditStringGrid::AnchoParaTexto(int col, const QString &texto) const {
+  const QFontMetrics m(font());
+  int ancho = m.horizontalAdvance(texto) + 2 * m.horizontalAdvance(QLatin1Char('0')) + 1;
+  const TEGColumn *c = ColumnAt(col);
+  if (c && c->EditStyle != esSimple) ancho += c->ButtonWidth + 2;
+  return ancho;
+}
+
 void TEditStringGrid::SetRow(int r) {
   Proteger([&] { MoverA(col_, r); });
 }

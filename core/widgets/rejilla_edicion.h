@@ -126,6 +126,10 @@ class TEditStringGrid : public QTableWidget {
   void SetTabStops(int col, bool b);
   int ColWidths(int col) const { return columnWidth(col); }
   void SetColWidths(int col, int ancho);
+  // The width column `col` needs to show `texto` whole in the grid's font: in a cell, a "0" of
+  // margin either side and the grid's line; in its editor, the button of a column that has one
+  // beside it as well.
+  int AnchoParaTexto(int col, const QString &texto) const;
   int Row() const { return row_; }
   int Col() const { return col_; }
   // Moving the cursor goes through the cell-change check, as a user's move does.

@@ -106,6 +106,7 @@ class TPestanasVigiladas : public QObject {
     if (pestana < 0 || pestana == barra->currentIndex() || !barra->isTabEnabled(pestana)) return false;
     QWidget *foco = QApplication::focusWidget();
     if (!foco || VentanaDe(foco) != VentanaDe(barra) || TSalidaCaja::EnCurso(foco)) return false;
+    if (auto *caja = dynamic_cast<TCajaQueSeComprueba *>(foco)) return !caja->DejarPara(barra);
     TSalidaCaja *vigilancia = VigilanciaDe(foco);
     return vigilancia && !vigilancia->Dejar(barra);
   }
@@ -170,10 +171,14 @@ bool TSalidaCaja::Ir(QWidget *destino) {
 TSalidaCaja::TSalidaCaja(QWidget *caja, Comprobacion comprobar, const QList<QWidget *> &sinAviso)
     : QObject(caja), caja_(caja), comprobar_(std::move(comprobar)) {
   for (QWidget *w : sinAviso) sinAviso_.append(w);
-  if (!qApp->findChild<TPestanasVigiladas *>(QString(), Qt::FindDirectChildrenOnly)) new TPestanasVigiladas(qApp);
+  VigilarPestanas();
   caja->installEventFilter(this);
   // A drop-down's or a date box's own line box may hold the focus itself.
   for (QLineEdit *l : caja->findChildren<QLineEdit *>()) l->installEventFilter(this);
+}
+
+void TSalidaCaja::VigilarPestanas() {
+  if (qApp && !qApp->findChild<TPestanasVigiladas *>(QString(), Qt::FindDirectChildrenOnly)) new TPestanasVigiladas(qApp);
 }
 
 TSalidaCaja *TSalidaCaja::Vigilar(QWidget *caja, Comprobacion comprobar, const QList<QWidget *> &sinAviso) {

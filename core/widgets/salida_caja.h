@@ -17,6 +17,16 @@ class QEvent;
 class QWidget;
 class TPestanasVigiladas;
 
+// A box that runs its own check as it is left (a numeric box) rather than through a watch: a
+// press on another page's tab runs it as the focus leaving it for the tab bar would.
+class TCajaQueSeComprueba {
+ public:
+  virtual ~TCajaQueSeComprueba() = default;
+  // The box's check toward `destino`; false when it refused: it has said why and keeps the
+  // focus.
+  virtual bool DejarPara(QWidget *destino) = 0;
+};
+
 class TSalidaCaja : public QObject {
  public:
   // The box's check; `destino` is where the focus went. It refuses by raising: ETarsel (its
@@ -46,6 +56,10 @@ class TSalidaCaja : public QObject {
   // "Registrar"); false when that box refused to be left: it keeps the focus, has said why, and
   // what the key does next must not happen.
   static bool Ir(QWidget *destino);
+
+  // Makes sure a press on another page's tab is leaving the focused box (see
+  // TCajaQueSeComprueba); a watch does it itself.
+  static void VigilarPestanas();
 
   // Whether a check of `caja`'s window runs, or its message is open, now.
   static bool EnCurso(const QWidget *caja);

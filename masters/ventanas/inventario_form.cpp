@@ -427,11 +427,18 @@ void TInventarioForm::ConectarPrecios() {
     if (Obj()) Aplicar(ECostoAnterior, [this] { Obj()->AsignarCostoAnterior(ECostoAnterior->ValorAlmacenado()); });
   });
   connect(EImpuesto, &TCustomNumEdit::Salida, this, &TInventarioForm::EImpuestoExit);
-  for (int n = 0; n < 4; ++n)
-    for (TCustomNumEdit *e : {EPrecio[n], EUtilidad[n], EConImpuesto[n]})
+  for (int n = 0; n <= TMntInv::nvEmpaque; ++n) {
+    const bool empaque = n == TMntInv::nvEmpaque;
+    for (TCustomNumEdit *e : {empaque ? EPrecioDetallado : EPrecio[n], empaque ? EUtiPreDet : EUtilidad[n],
+                              empaque ? EPreDetConImp : EConImpuesto[n]}) {
+      // A price the object refuses (below the cost) keeps the box before it is left, whatever
+      // the way out; only what it takes goes on to the rounding.
+      e->ComprobarSalida = [this, n, e](double x) {
+        if (Obj() && e->property("Cambiado").toBool()) AsignarNivel(n, e, x);
+      };
       connect(e, &TCustomNumEdit::Salida, this, [this, n, e] { SalidaNivel(n, e); });
-  for (TCustomNumEdit *e : {EPrecioDetallado, EUtiPreDet, EPreDetConImp})
-    connect(e, &TCustomNumEdit::Salida, this, [this, e] { SalidaNivel(TMntInv::nvEmpaque, e); });
+    }
+  }
   connect(ECantDetallado, &TCustomNumEdit::Salida, this, &TInventarioForm::ECantDetalladoExit);
   const QList<QPair<TCustomNumEdit *, double TMntInv::*>> limites{{EMinima, &TMntInv::CantidadMinima},
                                                                   {EMaxima, &TMntInv::CantidadMaxima}};
@@ -602,19 +609,21 @@ bool TInventarioForm::Aplicar(TCustomNumEdit *caja, const std::function<void()> 
   }
 }
 
+void TInventarioForm::AsignarNivel(int n, TCustomNumEdit *caja, double x) {
+  TMntInv *o = Obj();
+  const bool empaque = n == TMntInv::nvEmpaque;
+  if (caja == (empaque ? EPrecioDetallado : EPrecio[n])) o->AsignarPrecio(n, x);
+  else if (caja == (empaque ? EUtiPreDet : EUtilidad[n])) o->AsignarUtilidad(n, x);
+  else o->AsignarPrecioImpuesto(n, x);
+}
+
 void TInventarioForm::SalidaNivel(int n, TCustomNumEdit *caja) {
   TMntInv *o = Obj();
   if (!o) return;
-  const bool empaque = n == TMntInv::nvEmpaque;
   if (caja) {
     if (!caja->property("Cambiado").toBool()) return;
     const double x = caja->ValorAlmacenado();
-    const bool ok = Aplicar(caja, [&] {
-      if (caja == (empaque ? EPrecioDetallado : EPrecio[n])) o->AsignarPrecio(n, x);
-      else if (caja == (empaque ? EUtiPreDet : EUtilidad[n])) o->AsignarUtilidad(n, x);
-      else o->AsignarPrecioImpuesto(n, x);
-    });
-    if (!ok) return;
+    if (!Aplicar(caja, [&] { AsignarNivel(n, caja, x); })) return;
   }
   // The automatic rounding: to a multiple of 5 above the cost (with tax, when so asked). A level
   // without a price is left alone.

@@ -59,6 +59,8 @@ class TInventarioForm : public TFormaMantenimiento {
   // The exit of the boxes of one level (0-3 the four prices, 4 the retail unit): the typed
   // box goes through its setter, then the automatic rounding.
   void SalidaNivel(int nivel, TCustomNumEdit *caja);
+  // The figure `x` of one of the level's boxes to the object (ETarsel 1100 below the cost).
+  void AsignarNivel(int nivel, TCustomNumEdit *caja, double x);
   void ECostoActualExit();
   void EImpuestoExit();
   void ECantDetalladoExit();

@@ -74,6 +74,8 @@ TFormaMantenimiento::TFormaMantenimiento(const QString &titulo, QWidget *parent)
   connect(RegistrarBtn, &QPushButton::clicked, this, &TFormaMantenimiento::RegistrarBtnClick);
   connect(EliminarBtn, &QPushButton::clicked, this, &TFormaMantenimiento::EliminarBtnClick);
   connect(CerrarBtn, &QPushButton::clicked, this, &TFormaMantenimiento::Cerrar);
+  // Closing is never refused by what a box holds: what it was being typed is dropped.
+  TSalidaCaja::Cancela(CerrarBtn);
   connect(qApp, &QApplication::focusChanged, this, &TFormaMantenimiento::FocoCambiado);
   // Leaving the code box for another control of the window loads its record ("Cerrar" only
   // closes).
@@ -337,6 +339,9 @@ void TFormaMantenimiento::EliminarBtnClick() {
 void TFormaMantenimiento::AyudaBtnClick() { MostrarAyuda(); }
 
 void TFormaMantenimiento::Cerrar() {
+  // Esc leaves the box being typed as "Cerrar" does, before the window goes.
+  if (CerrarBtn->isVisible() && CerrarBtn->isEnabled() && isAncestorOf(QApplication::focusWidget()))
+    CerrarBtn->setFocus(Qt::OtherFocusReason);
   if (auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget())) sub->close();
   else close();
 }

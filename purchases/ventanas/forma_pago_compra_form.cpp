@@ -564,7 +564,9 @@ void TFormaDePagoCompraForm::SalidaVence(QWidget *destino) {
 }
 
 void TFormaDePagoCompraForm::SalidaEmision() {
-  if (mostrando_ || !EEmision->isEnabled()) return;
+  // Passed through by a click that a refusing box (the due date) sent back is not left: the due
+  // date it would set from the days is not the one refused and kept.
+  if (mostrando_ || !EEmision->isEnabled() || TSalidaCaja::EnCurso(EEmision)) return;
   const QString mt = plat::IniFile::Read(Contexto().ArchivoControl(), QStringLiteral("Cierre"), QStringLiteral("MT"));
   if (calculo_.AsignarEmision(EEmision->date(), mt)) QApplication::beep();
   Mostrar();

@@ -133,6 +133,58 @@ TEST(FormaDePagoCompraForm, EveryMoneyBoxShowsItsLargestFigureWhole) {
   }
 }
 
+// A due date one day past the provider's 30 days of credit (emission + 31), left by a click on
+// another control three times: each click is refused once (1108), the box keeps the date typed
+// and the focus, whichever control was clicked (the emission date among them, whose own exit
+// sets the due date from the days); "Cancelar" then closes without a word.
+TEST(FormaDePagoCompraForm, ADueDatePastTheCreditDaysIsRefusedOnEveryClick) {
+  const char *destinos[] = {"ENota", "EEmision", "seDiasDeVencimiento", "EEfectivo", "RegistrarBtn"};
+  for (const char *destino : destinos) {
+    SCOPED_TRACE(destino);
+    tarsel_test::ScriptedDialogs cajas;
+    TFormaDePagoCompraForm f;
+    f.MaximosDiasDeCredito = 30;
+    TFormaPago pago;
+    pago.Credito = 25;
+    f.Preparar(0x61DFE, pago, DesgloseDeCien());
+    ASSERT_TRUE(tarsel_test::ActivarVentana(&f));
+    const QDate emision = f.EEmision->date();
+    ASSERT_TRUE(tarsel_test::EnfocarCaja(f.ECredito));
+    QTest::keyClick(f.ECredito, Qt::Key_Tab);
+    ASSERT_TRUE(f.EVence->isEnabled());
+    ASSERT_EQ(QApplication::focusWidget(), f.seDiasDeVencimiento);
+    QTest::keyClick(f.seDiasDeVencimiento, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(f.seDiasDeVencimiento, "30");
+    ASSERT_EQ(f.EVence->date(), emision.addDays(30));
+    // The day one up, by the keys, as a person does.
+    tarsel_test::Clic(f.EVence, QPoint(10, f.EVence->height() / 2));
+    ASSERT_TRUE(QTest::qWaitFor([&f] { return f.EVence->hasFocus(); }, 5000));
+    QTest::keyClick(f.EVence, Qt::Key_Up);
+    ASSERT_EQ(f.EVence->date(), emision.addDays(31));
+    auto *otro = f.findChild<QWidget *>(QLatin1String(destino));
+    ASSERT_NE(otro, nullptr);
+    for (int vez = 1; vez <= 3; ++vez) {
+      SCOPED_TRACE(vez);
+      const qsizetype antes = cajas.numbers().size();
+      tarsel_test::Clic(otro);
+      QApplication::processEvents();
+      EXPECT_EQ(cajas.numbers().mid(antes), QList<int>{1108});
+      EXPECT_EQ(f.EVence->date(), emision.addDays(31));
+      EXPECT_EQ(QApplication::focusWidget(), f.EVence);
+    }
+    const QString capturas = qEnvironmentVariable("TARSEL_CAPTURAS");
+    if (!capturas.isEmpty())
+      f.grab().save(QDir(capturas).filePath(QStringLiteral("forma_pago_compra_vence_%1.png").arg(QLatin1String(destino))));
+    EXPECT_FALSE(f.Aceptado);
+    const qsizetype antes = cajas.numbers().size();
+    tarsel_test::Clic(f.CancelarBtn);
+    QApplication::processEvents();
+    EXPECT_EQ(cajas.numbers().mid(antes), QList<int>{});
+    EXPECT_FALSE(f.isVisible());
+    EXPECT_FALSE(f.Aceptado);
+  }
+}
+
 // Every box of the dialog that refuses what it holds (a payment part, the discount, the freight
 // and their percents below zero, a freight beyond the largest amount) is left by no way out but
 // cancelling: Tab, a click on another box, "F9 · Registrar" clicked or F9, and "Registrar" clicked

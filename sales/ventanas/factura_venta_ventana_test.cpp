@@ -12,6 +12,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QSqlQuery>
+#include <QStackedWidget>
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -29,16 +30,19 @@
 #include "platform/inifile.h"
 #include "printing/layouts_predeterminados.h"
 #include "sales/factura_venta.h"
+#include "sales/punto_venta.h"
 #include "sales/ventanas/ayudas_prueba_test.h"
 #include "documents/ventanas/cargar_documento.h"
 #include "sales/ventanas/forma_pago_venta_form.h"
 #include "sales/ventanas/modulo_ventas.h"
+#include "sales/ventanas/punto_venta_form.h"
 #include "sales/ventanas/venta_form.h"
 #include "support/pdf_prueba.h"
 #include "support/datos_maestros.h"
 #include "support/dialogo_prueba.h"
 #include "support/fixtures.h"
 #include "support/carpeta_prueba.h"
+#include "support/ventana_activa.h"
 
 namespace {
 
@@ -225,6 +229,50 @@ TEST_F(FacturaVentaVentana, ACashSaleTypedAtTheKeyboardIsSavedBookedAndPrinted) 
   f->ReimprimirDocumentoBtnClick(true);
   ASSERT_EQ(Pdfs().size(), 2);
   EXPECT_TRUE(TextoPdf(Pdfs()[1]).contains("TUERCA 3/8"));
+}
+
+// The desk invoice and the till take their numbers from one counter: after a sale at either,
+// the other's title shows the next number once the person is back at it (1, then 2, then 3).
+TEST_F(FacturaVentaVentana, AfterASaleAtTheTillOrTheDeskTheOthersTitleShowsTheNextNumber) {
+  plat::IniFile::Write(datos.Control(), "Descuento Facturas", "ClientePuntoVenta", "C1");
+  plat::IniFile::Write(datos.Control(), "Descuento Facturas", "VendedorPuntoVenta", "V1");
+  Abrir();
+  EXPECT_EQ(f->windowTitle(), "Factura #0000000001 - [Sin Nombre]");
+  auto *documento = new TPuntodeVenta;
+  ASSERT_TRUE(EjecutarPuntoVenta(documento, nullptr));
+  QPointer<TPuntoDeVentaForm> caja;
+  for (QWidget *w : QApplication::topLevelWidgets())
+    if (auto *x = qobject_cast<TPuntoDeVentaForm *>(w); x && x->Documento == documento) caja = x;
+  ASSERT_TRUE(caja);
+  struct Cerrar {
+    QPointer<TPuntoDeVentaForm> &caja;
+    ~Cerrar() { delete caja.data(); }
+  } cerrar{caja};
+  ASSERT_TRUE(tarsel_test::ActivarVentana(caja));
+  EXPECT_EQ(caja->windowTitle(), "Factura #0000000001 - [Ferretería El Tornillo]");
+  // A sale at the till: P1, Enter, F9 to the payment, F9 with the cash it offers.
+  const auto teclaCaja = [&caja](Qt::Key k) {
+    QWidget *w = QApplication::focusWidget();
+    QTest::keyClick(w && caja->isAncestorOf(w) ? w : caja->ItemsGrid->InplaceEditor(), k);
+  };
+  QTest::keyClicks(caja->ItemsGrid->InplaceEditor(), "P1");
+  teclaCaja(Qt::Key_Return);
+  teclaCaja(Qt::Key_F9);
+  ASSERT_EQ(caja->Paginas->currentIndex(), 1);
+  teclaCaja(Qt::Key_F9);
+  ASSERT_EQ(Num("SELECT FCT FROM TBCONTAD"), 2);
+  EXPECT_EQ(caja->windowTitle(), "Factura #0000000002 - [Ferretería El Tornillo]");
+  ASSERT_TRUE(tarsel_test::ActivarVentana(f));
+  EXPECT_EQ(f->windowTitle(), "Factura #0000000002 - [Sin Nombre]");
+  // A sale at the desk, paid as its dialog offers.
+  f->EIDCliente->setFocus();
+  Vender("C1");
+  EnDialogo<TFormaDePagoForm>([](TFormaDePagoForm *d) { TeclaEn(d, Qt::Key_F9); });
+  Tecla(Qt::Key_F9);
+  ASSERT_EQ(Num("SELECT FCT FROM TBCONTAD"), 3);
+  EXPECT_EQ(f->windowTitle(), "Factura #0000000003 - [Sin Nombre]");
+  ASSERT_TRUE(tarsel_test::ActivarVentana(caja));
+  EXPECT_EQ(caja->windowTitle(), "Factura #0000000003 - [Ferretería El Tornillo]");
 }
 
 // The payment dialog's tax percent is the goods' rate when they all carry one, not the one the

@@ -65,9 +65,17 @@ TPuntoDeVentaForm::TPuntoDeVentaForm(QWidget *parent) : QMainWindow(parent), int
   reloj_->start(1000);
   lbHora->setText(plat::Now().time().toString(QStringLiteral("hh:mm:ss")));
   InstalarFiltro(this);
+  // The number in the title is the counter's next one: a sale at another window (the desk,
+  // another till) takes it meanwhile, so it is read again whenever the cashier comes back here.
+  connect(qApp, &QApplication::focusChanged, this, [this](QWidget *antes, QWidget *ahora) {
+    const auto aqui = [this](QWidget *w) { return w && (w == this || isAncestorOf(w)); };
+    if (aqui(ahora) && !aqui(antes) && Documento && !Documento->Ocupado && !Registrando)
+      setWindowTitle(Documento->Caption());
+  });
 }
 
 TPuntoDeVentaForm::~TPuntoDeVentaForm() {
+  disconnect(qApp, nullptr, this, nullptr);
   reloj_->stop();
   if (Documento) {
     // The window frees its document; the document's lines speak to this window's interface.

@@ -652,6 +652,22 @@ TEST_F(PuntoDeVentaForm, ANonContributorsBasketKeptPendingThenPaidWithPercentsCa
             (QStringList{"DT|9.0|6.0", "FR|97.75|0", "US|97.0|0"}));
 }
 
+// A product sold by "UND", the unit a product is given when none is typed: its "Und." cell shows
+// it whole in the grid's bold letters. The cell's text starts one "0" in from the left edge and
+// the grid line takes a pixel.
+TEST_F(PuntoDeVentaForm, TheUnitCellShowsUNDWhole) {
+  datos.Sql("UPDATE TBINVENT SET Unidad = 'UND'");
+  TPuntoDeVentaForm *f = Abrir();
+  ASSERT_TRUE(f);
+  Teclas(f, "P1");
+  Tecla(f, Qt::Key_Return);
+  ASSERT_EQ(f->ItemsGrid->Cells(4, 1), "UND");
+  const QFontMetrics m(f->ItemsGrid->font());
+  EXPECT_GE(f->ItemsGrid->ColWidths(4), m.horizontalAdvance(QLatin1Char('0')) + m.horizontalAdvance("UND") + 1);
+  const QString capturas = qEnvironmentVariable("TARSEL_CAPTURAS");
+  if (!capturas.isEmpty()) f->grab().save(QDir(capturas).filePath("punto_venta_und.png"));
+}
+
 TEST_F(PuntoDeVentaForm, TheQuantityColumnShowsTheWidestQuantityItsCellTakesWhole) {
   TPuntoDeVentaForm *f = Abrir();
   ASSERT_TRUE(f);

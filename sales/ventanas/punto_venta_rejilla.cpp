@@ -69,6 +69,9 @@ void TPuntoDeVentaForm::CrearRejilla() {
     ItemsGrid->SetColWidths(c, kColumnas[c].ancho > 0 ? kColumnas[c].ancho : AnchoCantidad(QFontMetrics(letra)));
     if (!kColumnas[c].tabulable) ItemsGrid->SetTabStops(c, false);
   }
+  // "UND", the unit a product is given when none is typed, whole in the grid's bold letters and
+  // beside the list's button.
+  ItemsGrid->SetColWidths(cUnidad, qMax(ItemsGrid->ColWidths(cUnidad), ItemsGrid->AnchoParaTexto(cUnidad, QStringLiteral("UND"))));
   ItemsGrid->OnGetTextAlignment = [](TEditStringGrid *, int c, Qt::Alignment &a) {
     a = c == cMarca ? Qt::AlignCenter : c >= cPrecio ? (Qt::AlignRight | Qt::AlignVCenter) : (Qt::AlignLeft | Qt::AlignVCenter);
   };

@@ -157,9 +157,16 @@ TVentaForm::TVentaForm(std::unique_ptr<TVentas> documento, QWidget *parent)
   ControlPreferido = cbDepositos;
   setMinimumSize(638, 280);
   resize(760, 440);
+  // The number in the title is the counter's next one: a sale at another window (the till, a
+  // second desk) takes it meanwhile, so it is read again whenever the person comes back here.
+  connect(qApp, &QApplication::focusChanged, this, [this](QWidget *antes, QWidget *ahora) {
+    const auto aqui = [this](QWidget *w) { return w && (w == this || isAncestorOf(w)); };
+    if (aqui(ahora) && !aqui(antes) && Documento && !Documento->Ocupado && !Registrando) MostrarCaption();
+  });
 }
 
 TVentaForm::~TVentaForm() {
+  disconnect(qApp, nullptr, this, nullptr);
   // The lines go before the window's grid: nothing is drawn from a freed line.
   Documento = nullptr;
   documento_.reset();
@@ -175,6 +182,8 @@ void TVentaForm::CrearRejilla() {
     if (TEGColumn *col = Rejilla->ColumnAt(c)) col->EditStyle = estilos[c];
   const int anchos[] = {10, 92, 106, 50, 38, 71, 63, 67};
   for (int c = 0; c < 8; ++c) Rejilla->SetColWidths(c, anchos[c]);
+  // "UND", the unit a product is given when none is typed, whole beside the list's button.
+  Rejilla->SetColWidths(cVentaUnidad, qMax(anchos[cVentaUnidad], Rejilla->AnchoParaTexto(cVentaUnidad, QStringLiteral("UND"))));
   Rejilla->SetTabStops(cVentaTotal, false);
 
   Rejilla->OnEnter = [this](TEditStringGrid *) { ItemsGridEnter(); };

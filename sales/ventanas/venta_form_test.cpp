@@ -30,6 +30,7 @@
 #include "sales/ventanas/venta_form.h"
 #include "support/datos_maestros.h"
 #include "support/fixtures.h"
+#include "support/texto_entero.h"
 #include "support/dialogo_prueba.h"
 
 namespace {
@@ -585,6 +586,28 @@ TEST_F(VentanaVenta, AltPFromTheUnitCellsDropDownKeepsTheSalePending) {
 // and its retail unit for a product that has one. A product sold only by its unit has nothing
 // else to offer: neither the cell's arrow nor Alt+Down opens a list, and the cell keeps showing
 // its unit. The first row is entered before it has a product, so nothing was filled then.
+// A product sold by "UND", the unit a product is given when none is typed: the cursor on its
+// "Und." cell shows it whole in the cell's editor, beside the drop-down's button.
+TEST_F(VentanaVenta, TheUnitCellShowsUNDWhole) {
+  Fila(carpeta, "TBINVENT", {{"Id", "U1"}, {"Tipo", "P"}, {"Categoría", "GEN"}, {"Moneda", "BS"},
+                             {"Descripción", "Arandela"}, {"Precio máximo", 3}, {"Impuesto", 16},
+                             {"Unidad", "UND"}, {"Cantidad", 50}, {"Existencia Deposito 1", 50}});
+  Abrir();
+  Encabezado();
+  Teclear("U1");
+  Tecla(Qt::Key_Return);
+  ASSERT_EQ(f->Rejilla->Col(), 3);
+  Tecla(Qt::Key_Tab);
+  ASSERT_EQ(f->Rejilla->Col(), 4);
+  ASSERT_EQ(f->Rejilla->Cells(4, 1), "UND");
+  TEGInplaceEdit *editor = f->Rejilla->InplaceEditor();
+  ASSERT_TRUE(editor->isVisible());
+  ASSERT_EQ(editor->text(), "UND");
+  EXPECT_TRUE(tarsel_test::MuestraTodoSuTexto(editor));
+  const QString capturas = qEnvironmentVariable("TARSEL_CAPTURAS");
+  if (!capturas.isEmpty()) f->grab().save(QDir(capturas).filePath("venta_form_und.png"));
+}
+
 TEST_F(VentanaVenta, TheUnitListOffersTheRowsProductUnitsAndStaysShutWithNothingToOffer) {
   Fila(carpeta, "TBINVENT", {{"Id", "CJ"}, {"Tipo", "P"}, {"Categoría", "GEN"}, {"Moneda", "BS"},
                              {"Descripción", "Caja de clavos"}, {"Precio máximo", 30}, {"Impuesto", 16},

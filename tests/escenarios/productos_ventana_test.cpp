@@ -9,6 +9,7 @@
 #include <QCheckBox>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPointer>
 #include <QProcess>
 #include <QPushButton>
 #include <QLabel>
@@ -379,6 +380,62 @@ TEST_F(VentanaProductos, TabularPorLaCajaDelCodigoNoBorraLoEscrito) {
   // A code changed in the box still loads.
   Codigo(f, "N8");
   EXPECT_EQ(f->EDESCRIPCION->text(), "");
+}
+
+// "Precio Máximo" typed below the cost (9.00 on 10.00) is refused (1100) whatever the way out:
+// Tab, a click on another page's tab, on another box or on "F9 · Registrar" each say it once and
+// leave the focus in the box, the page where it was and the price unset. "Cerrar" and Esc close
+// the window without a word, as a dialog's "Cancelar" does, and nothing is saved.
+TEST_F(VentanaProductos, UnPrecioBajoElCostoNoSeDejaSinoCerrando) {
+  datos_.Sql("INSERT INTO \"TBINVENT\" (\"Id\", \"Tipo\", \"Descripción\", \"Costo actual\") "
+             "VALUES ('P7','P','ARANDELA',10)");
+  enum Salida { Tab, Pestana, Caja, Registrar, Cerrar, Esc };
+  const char *nombres[] = {"Tab", "otra pestaña", "otra caja", "Registrar", "Cerrar", "Esc"};
+  for (const Salida salida : {Tab, Pestana, Caja, Registrar, Cerrar, Esc}) {
+    SCOPED_TRACE(nombres[salida]);
+    TInventarioForm *f = Abrir();
+    ASSERT_NE(f, nullptr);
+    QPointer<QMdiSubWindow> marco = qobject_cast<QMdiSubWindow *>(f->parentWidget());
+    ASSERT_NE(marco, nullptr);
+    ASSERT_TRUE(tarsel_test::EnfocarCaja(f->EID));
+    QTest::keyClicks(f->EID, "P7");
+    QTest::keyClick(f->EID, Qt::Key_Return);
+    QApplication::processEvents();
+    ASSERT_EQ(f->EDESCRIPCION->text(), "ARANDELA");
+    tarsel_test::Clic(f->Carpeta->tabBar(), f->Carpeta->tabBar()->tabRect(1).center());
+    ASSERT_EQ(f->Carpeta->currentIndex(), 1);
+    ASSERT_EQ(f->ECostoActual->ValorAlmacenado(), 10);
+    tarsel_test::Clic(f->EPrecio[0]);
+    ASSERT_EQ(Foco(), f->EPrecio[0]);
+    tarsel_test::TeclearSobre(f->EPrecio[0], "9");
+    const qsizetype antes = dialogos_.numbers().size();
+    switch (salida) {
+      case Tab: QTest::keyClick(Foco(), Qt::Key_Tab); break;
+      case Pestana:
+        tarsel_test::Clic(f->Carpeta->tabBar(), f->Carpeta->tabBar()->tabRect(0).center());
+        break;
+      case Caja: tarsel_test::Clic(f->EUtilidad[0]); break;
+      case Registrar: tarsel_test::Clic(f->RegistrarBtn); break;
+      case Cerrar: tarsel_test::Clic(f->CerrarBtn); break;
+      case Esc: QTest::keyClick(Foco(), Qt::Key_Escape); break;
+    }
+    QApplication::processEvents();
+    if (salida == Cerrar || salida == Esc) {
+      EXPECT_EQ(dialogos_.numbers().mid(antes), QList<int>{});
+      EXPECT_TRUE(QTest::qWaitFor([&] { return marco.isNull() || !marco->isVisible(); }, 5000));
+      EXPECT_TRUE(menu_->AreaMdi()->subWindowList().isEmpty());
+    } else {
+      EXPECT_EQ(dialogos_.numbers().mid(antes), QList<int>{1100});
+      EXPECT_EQ(Foco(), f->EPrecio[0]);
+      EXPECT_EQ(f->Carpeta->currentIndex(), 1);
+      EXPECT_EQ(f->Obj()->PrecioMaximo(), 0);
+      if (const QString carpeta = qEnvironmentVariable("TARSEL_CAPTURAS"); !carpeta.isEmpty() && salida == Pestana)
+        menu_->grab().save(carpeta + QStringLiteral("/producto_precio_bajo_costo.png"));
+      if (marco) marco->close();
+      QApplication::processEvents();
+    }
+    EXPECT_EQ(datos_.Fila("TBINVENT", "P7")[QString::fromUtf8("Precio máximo")].toDouble(), 0);
+  }
 }
 
 // A price taken from the box's calculator is a change like a typed one.
