@@ -22,7 +22,6 @@
 //   d.Parte(the parts of the return's lines, summed);  // its discount, freight, tax...
 #include <QVariantList>
 
-#include <optional>
 #include <utility>
 
 #include "platform/data/data.h"
@@ -98,15 +97,11 @@ struct TDocumentoDevuelto {
   double BaseDevuelta(const TFigurasDevueltas &ahora) const;
 
  private:
-  // The shares of `figura` that go with the header's base the earlier returns took and that they
-  // and this one take, worked out on whole numbers: a base weighed in floating point can land on
-  // either side of half a cent (278.715), and the return that completes the source then finds
-  // taken a cent more than the earlier ones gave back. Nothing for amounts too large for it.
-  std::optional<std::pair<double, double>> AcumuladosConLaBase(double figura, const TFigurasDevueltas &ahora) const;
-  // Those, in floating point where the amounts are too large for whole numbers.
-  std::pair<double, double> AcumuladosDeLaBase(double figura, const TFigurasDevueltas &ahora) const;
-  // The header's base a set of line figures carries, unrounded (for amounts beyond the above).
-  long double BaseDe(const TFigurasDevueltas &f) const;
+  // The shares, in cents, of `figura` that go with the header's base the earlier returns took
+  // and that they and this one take, worked out on whole numbers at every amount: a base weighed
+  // in floating point can land on either side of half a cent (278.715), and the return that
+  // completes the source then finds taken a cent more than the earlier ones gave back.
+  std::pair<long long, long long> AcumuladosConLaBase(double figura, const TFigurasDevueltas &ahora) const;
 };
 
 // ---- What a return gives back of how its source was settled ----------------------------------
