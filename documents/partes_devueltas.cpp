@@ -1,5 +1,7 @@
 #include "documents/partes_devueltas.h"
 
+#include <QSet>
+
 #include <algorithm>
 #include <array>
 #include <cstdint>
@@ -387,6 +389,9 @@ namespace {
 double Campo(plat::Table &t, const char *nombre, double otro = 0) {
   return t.fieldIndex(QString::fromUtf8(nombre)) >= 0 ? RealCampo(t, nombre) : otro;
 }
+QString Campo(plat::Table &t, const char *nombre, const QString &otro) {
+  return t.fieldIndex(QString::fromUtf8(nombre)) >= 0 ? TextoCampo(t, nombre) : otro;
+}
 
 }  // namespace
 
@@ -394,29 +399,55 @@ namespace {
 
 void Sumar(double &a, double b) { a = static_cast<double>(static_cast<long double>(a) + b); }
 
-}  // namespace
-
-void SumarDevolucionAnterior(TLiquidacionOrigen &o, plat::Table &t) {
-  TPagoPorTipo d{Campo(t, "Efectivo"), Campo(t, "Cheque"), Campo(t, "Tarjeta"), Campo(t, "Retención"),
-                 Campo(t, "Crédito"), 0};
-  const double total = Campo(t, "Total Operación");
-  d.Concedido = std::max(0.0, RedondearDosDecimales(static_cast<long double>(total) - d.Efectivo - d.Cheque -
-                                                    d.Tarjeta - d.Retencion - d.Credito));
-  Sumar(o.TotalDevuelto, total);
-  Sumar(o.Devuelto.Efectivo, d.Efectivo);
-  Sumar(o.Devuelto.Cheque, d.Cheque);
-  Sumar(o.Devuelto.Tarjeta, d.Tarjeta);
-  Sumar(o.Devuelto.Retencion, d.Retencion);
-  Sumar(o.Devuelto.Credito, d.Credito);
-  Sumar(o.Devuelto.Concedido, d.Concedido);
+// A note's number as the counter draws it, whatever zeros it was written with.
+QString NotaSinCeros(const QString &n) {
+  QString r = n.trimmed();
+  while (r.size() > 1 && r.startsWith(QLatin1Char('0'))) r.remove(0, 1);
+  return r;
 }
 
-void SumarAbono(TLiquidacionOrigen &o, plat::Table &t) {
-  Sumar(o.Recibido.Efectivo, Campo(t, "Efectivo"));
-  Sumar(o.Recibido.Cheque, Campo(t, "Cheque"));
-  Sumar(o.Recibido.Tarjeta, Campo(t, "Tarjeta"));
-  Sumar(o.Recibido.Retencion, Campo(t, "Retención"));
-  Sumar(o.Recibido.Concedido, Campo(t, "Dcto. Pronto Pago"));
+}  // namespace
+
+QString FiltroDevoluciones(TTransacciones devolucion, const QString &numero, const QString &tipo,
+                           const QString &proveedor) {
+  QString f = QStringLiteral("[Tipo documento]=") + plat::FilterQuote(NombreTransaccion(devolucion)) +
+              QStringLiteral(" and [Documento cancelado]=") + plat::FilterQuote(numero) +
+              QStringLiteral(" and [Tipo documento cancelado]=") + plat::FilterQuote(tipo);
+  if (!proveedor.isEmpty()) f += QStringLiteral(" and [Proveedor]=") + plat::FilterQuote(proveedor);
+  return f;
+}
+
+TLiquidacionOrigen LeerLiquidacion(TLiquidacionOrigen o, const QString &filtro, const TFuenteLiquidacion &fuente) {
+  // What earlier returns of the source already gave back, and the notes they wrote.
+  QSet<QString> notasDevoluciones;
+  RecorrerFiltro(fuente.Encabezados, filtro, [&](plat::Table &t) {
+    if (const QString nota = Campo(t, fuente.CampoNota, QString()); !nota.trimmed().isEmpty())
+      notasDevoluciones.insert(NotaSinCeros(nota));
+    if (TextoCampo(t, "Status") == QLatin1String("A")) return;
+    Sumar(o.TotalDevuelto, Campo(t, "Total Operación"));
+    Sumar(o.Devuelto.Efectivo, Campo(t, "Efectivo"));
+    Sumar(o.Devuelto.Cheque, Campo(t, "Cheque"));
+    Sumar(o.Devuelto.Tarjeta, Campo(t, "Tarjeta"));
+    Sumar(o.Devuelto.Retencion, Campo(t, "Retención"));
+    Sumar(o.Devuelto.Credito, Campo(t, "Crédito"));
+    if (fuente.Concedido) Sumar(o.Devuelto.Concedido, fuente.Concedido(t));
+  });
+  // The account payments made to it (money, what they withheld, the discount they were granted)
+  // and the notes entered on it by hand (not those of its returns).
+  const QString pago = NombreTransaccion(PAG), nota = NombreTransaccion(fuente.Nota);
+  RecorrerIndice(fuente.Cuentas, QStringLiteral("TipoDocumentoCancelado_"), fuente.Clave, [&](plat::Table &t) {
+    const QString tipoFila = TextoCampo(t, "Tipo documento");
+    if (tipoFila == pago) {
+      Sumar(o.Recibido.Efectivo, Campo(t, "Efectivo"));
+      Sumar(o.Recibido.Cheque, Campo(t, "Cheque"));
+      Sumar(o.Recibido.Tarjeta, Campo(t, "Tarjeta"));
+      Sumar(o.Recibido.Retencion, Campo(t, "Retención"));
+      Sumar(o.Recibido.Concedido, Campo(t, "Dcto. Pronto Pago"));
+    } else if (tipoFila == nota && !notasDevoluciones.contains(NotaSinCeros(TextoCampo(t, "Documento")))) {
+      Sumar(o.Recibido.Concedido, RealCampo(t, "Monto total"));
+    }
+  });
+  return o;
 }
 
 TLineaDevuelta LineaDevueltaDeFila(plat::Table &fila) {

@@ -20,10 +20,13 @@
 //   TDocumentoDevuelto d;                   // the source: its header's figures and every line
 //   d.Encabezado = ...; for (each stored line) d.AgregarLinea(linea);
 //   d.Parte(the parts of the return's lines, summed);  // its discount, freight, tax...
+#include <QString>
 #include <QVariantList>
 
+#include <functional>
 #include <utility>
 
+#include "core/base/tipos.h"
 #include "platform/data/data.h"
 
 // The part of `figura` that a return gives back when `ahora` more of `todo` comes back after
@@ -151,13 +154,31 @@ void ComprobarTopesDevolucion(const TPagoPorTipo &partes, const TPagoPorTipo &to
 
 // ---- Read from the stored rows (the sales and the purchase tables alike) ------------------------
 
-// Adds to `origen` the earlier return on the current row of a header table: its total and its
-// parts ("Efectivo", "Cheque", "Tarjeta", "Retención", "Crédito"); what its total leaves beyond
-// them is what it took back of what was granted.
-void SumarDevolucionAnterior(TLiquidacionOrigen &origen, plat::Table &encabezado);
-// Adds to `origen` the account payment on the current row of the receivables or payables: its
-// money, what it withheld and the prompt-payment discount granted on it.
-void SumarAbono(TLiquidacionOrigen &origen, plat::Table &fila);
+// The filter, on a header table of sales or purchases, of the returns (of type `devolucion`) of
+// the source `numero` of type `tipo`, and of the provider `proveedor` when one is given.
+QString FiltroDevoluciones(TTransacciones devolucion, const QString &numero, const QString &tipo,
+                           const QString &proveedor = QString());
+
+// Where the settlement of a source is read, a sale's or a purchase's alike.
+struct TFuenteLiquidacion {
+  // The header table of its returns, the kind of return, and the field where a return keeps the
+  // number of the note it wrote on the account.
+  plat::Table *Encabezados = nullptr;
+  TTransacciones Devolucion = DEV;
+  const char *CampoNota = "";
+  // What the return on the current row of `Encabezados` took back of what was granted, read where
+  // it keeps it.
+  std::function<double(plat::Table &)> Concedido;
+  // The account rows cancelling the source: the table, the values of its "TipoDocumentoCancelado_"
+  // key, and the kind of note entered on them by hand (those the returns wrote are theirs).
+  plat::Table *Cuentas = nullptr;
+  QVariantList Clave;
+  TTransacciones Nota = NCR;
+};
+// `origen` (the source's own total, retention, money and what it still owes) with what its
+// account payments paid, withheld and were granted, the notes entered on it by hand, and what its
+// earlier returns (the filter `filtro` on `fuente.Encabezados`, those annulled left out) took.
+TLiquidacionOrigen LeerLiquidacion(TLiquidacionOrigen origen, const QString &filtro, const TFuenteLiquidacion &fuente);
 
 // The line on the current row of a line table ("Cantidad", its returned quantity, "Total",
 // "Descuento", "Impuesto", "Total Sin Imp.", "Base imponible", "Impuesto fiscal", "Comisión"; a
