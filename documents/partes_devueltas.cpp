@@ -228,10 +228,17 @@ std::pair<long long, long long> TDocumentoDevuelto::AcumuladosConLaBase(double f
   if (todo == 0) return {0, 0};
   const Entero256 bienes = Entero{todo} - Centesimos(Encabezado.Descuento) + Centesimos(Encabezado.Flete);
   const Entero256 fuera = Entero{todo} - Centesimos(Lineas.Base), fueraDeBase = Entero{Centesimos(Encabezado.FueraDeBase)};
+  // The goods in the base weigh their share of the invoice; those outside it, what their share
+  // of the invoice leaves beyond their share of the part outside the base (the freight they
+  // carry), never less than nothing: with no freight the two are equal but for the rounding of
+  // the header's base, and a weight that went down would give back less than nothing.
+  Entero256 exentos = bienes * fuera - fueraDeBase * Entero{todo};
+  if (exentos.Negativo()) exentos = Entero256{};
   const auto peso = [&](const TFigurasDevueltas &f) {
     const Entero256 t = Entero{Centesimos(f.Total)};
     if (fuera.Cero()) return t * bienes;
-    return t * bienes * fuera - fueraDeBase * (t - Entero{Centesimos(f.Base)}) * Entero{todo};
+    const Entero256 b = Entero{Centesimos(f.Base)};
+    return b * bienes * fuera + (t - b) * exentos;
   };
   const Entero256 antes = peso(Tomado), hasta = antes + peso(ahora), total = peso(Lineas);
   if (total <= Entero256{}) return {0, 0};
@@ -253,23 +260,23 @@ double TDocumentoDevuelto::ImpuestoConLaBase(const TFigurasDevueltas &ahora) con
 }
 
 double TDocumentoDevuelto::BaseDevuelta(const TFigurasDevueltas &ahora) const {
-  const auto [previo, hasta] = AcumuladosConLaBase(Encabezado.Base, ahora);
-  // The returns so far have given back, all told, the goods' share of the invoice (their totals
-  // less their shares of the discount, plus their shares of the freight, as each return's header
-  // takes them): of it the base is its share by weight, yet never so little that what is left
-  // over exceeds what the source had without fiscal credit, nor more than the invoice so far or
-  // the source's base. The weight and the rounded invoice part ways by a cent now and then.
+  const long long hasta = AcumuladosConLaBase(Encabezado.Base, ahora).second;
+  // The goods so far carry their share of the invoice (their totals less their shares of the
+  // discount, plus their shares of the freight, as each return's header takes them).
   const long long lineas = Centesimos(Lineas.Total), descuento = Centesimos(Encabezado.Descuento),
                   flete = Centesimos(Encabezado.Flete), base = Centesimos(Encabezado.Base),
                   fueraDeBase = Centesimos(Encabezado.FueraDeBase);
-  const auto acotada = [&](long long b, long long bienes) {
-    const long long factura = bienes - Acumulado(descuento, bienes, lineas) + Acumulado(flete, bienes, lineas);
-    const long long alto = std::min(factura, base);
-    const long long bajo = std::min(alto, factura - fueraDeBase);
-    return std::clamp(b, bajo, alto);
+  const auto factura = [&](long long bienes) {
+    return bienes - Acumulado(descuento, bienes, lineas) + Acumulado(flete, bienes, lineas);
   };
-  const long long tomado = Centesimos(Tomado.Total);
-  return Monto(acotada(hasta, tomado + Centesimos(ahora.Total)) - acotada(previo, tomado));
+  const long long tomado = Centesimos(Tomado.Total), antes = Centesimos(BaseTomada);
+  const long long facturaAntes = factura(tomado), facturaHasta = factura(tomado + Centesimos(ahora.Total));
+  // Of that the base so far is its share by weight, kept between what leaves no more without
+  // fiscal credit than the source had and what leaves this return's own part without credit at
+  // nothing or more, within the source's base; and this return books nothing less than nothing.
+  const long long bajo = std::max(antes, facturaHasta - fueraDeBase);
+  const long long alto = std::min(antes + (facturaHasta - facturaAntes), base);
+  return Monto(std::max(antes, std::min(alto, std::max(hasta, bajo))) - antes);
 }
 
 // ---- What a return gives back of how its source was settled ----------------------------------

@@ -96,8 +96,14 @@ struct TDocumentoDevuelto {
   double ImpuestoConLaBase(const TFigurasDevueltas &ahora) const;
   // The share of the header's base a return takes, weighed as its tax is: its invoice less its
   // share of what lies outside the base would round the two shares apart, and a return of exempt
-  // goods only would book a cent of base the source's taxed goods then lack.
+  // goods only would book a cent of base the source's taxed goods then lack. Yet never less than
+  // nothing nor more than its own invoice, nor so that the returns so far book more than the
+  // source's base or than what it had without fiscal credit: the weight and the rounded invoice
+  // part ways by a cent now and then, and the earlier returns' base (`BaseTomada`) is what they
+  // booked.
   double BaseDevuelta(const TFigurasDevueltas &ahora) const;
+  // What the earlier returns booked of the header's base, as their headers keep it.
+  double BaseTomada = 0;
 
  private:
   // The shares, in cents, of `figura` that go with the header's base the earlier returns took

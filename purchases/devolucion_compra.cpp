@@ -73,6 +73,16 @@ void TDevolucionCompra::TomarEncabezado(plat::Table &e) {
   Liquidacion = TipoDocumentoDeCarga == FCM ? LeerLiquidacion() : TLiquidacionOrigen{};
   // Until its lines say its total, what is left of the source: the rows its dialog offers.
   FijarTopes(RedondearDosDecimales(static_cast<long double>(TotalOrigen) - Liquidacion.TotalDevuelto));
+  // The base the earlier returns booked, as they stored it (the source's row is read no more).
+  if (OrigenDevuelto.Cargado) {
+    const QString proveedor = IDProveedorDeCarga.isEmpty() ? IDProveedor : IDProveedorDeCarga;
+    long double base = 0;
+    RecorrerFiltro(TablaTransa, FiltroDevoluciones(DVC, DocumentoDeCarga, NombreTransaccion(TipoDocumentoDeCarga), proveedor),
+                   [&](plat::Table &t) {
+                     if (TextoCampo(t, "Status") != QLatin1String("A")) base += RealCampo(t, "Base imponible");
+                   });
+    OrigenDevuelto.BaseTomada = RedondearDosDecimales(base);
+  }
 }
 
 double TDevolucionCompra::SaldoOrigen(const QString &numero, const QString &tipo) {
