@@ -248,7 +248,9 @@ TEST_F(DevolucionCompraAlAzar, EveryFigureOfTheReturnsAddsUpToThePurchasesAtEver
   // whose tax rounds to nothing; seven exempt units and a cent of freight making the largest
   // amount, 999,999,999,999.99; nine taxed units making 999,999,999,999.93 with their tax;
   // goods of both kinds near it with a discount and freight, half on credit, an account payment
-  // with cash, cheque and a discount; and the same withheld on.
+  // with cash, cheque and a discount; the same withheld on; and one with a discount and no
+  // freight, whose exempt goods come back on their own between two returns of both kinds (they
+  // carry no base, and no tax).
   std::vector<Compra> compras = {
       {0, 0, 1, 0.01, 0, 0, false, 0, 0, 0, 0, {{0, 1}}},
       {3, 0.01, 0, 0, 0, 0, false, 0, 0, 0, 0, {{1, 0}, {1, 0}, {1, 0}}},
@@ -256,6 +258,7 @@ TEST_F(DevolucionCompraAlAzar, EveryFigureOfTheReturnsAddsUpToThePurchasesAtEver
       {9, 95785440613.02, 0, 0, 0, 0, false, 1, 0.4, 0.3, 0.1, {{4, 0}, {2, 0}, {3, 0}}},
       {9, 50000000000.01, 9, 40000000000.03, 12345678.91, 1234567.89, false, 0.5, 0.3, 0.3, 0.2, {{1, 8}, {7, 0}, {1, 1}}},
       {9, 50000000000.01, 9, 40000000000.03, 12345678.91, 1234567.89, true, 0.5, 0.3, 0.3, 0.2, {{2, 2}, {5, 5}, {2, 2}}},
+      {2, 31301724894.44, 5, 45956098002.91, 6166080444.83, 0, true, 1, 0, 0, 0, {{1, 2}, {0, 1}, {1, 2}}},
   };
   const quint32 semilla = qEnvironmentVariableIsSet("TARSEL_SEMILLA")
                               ? qEnvironmentVariable("TARSEL_SEMILLA").toUInt()
