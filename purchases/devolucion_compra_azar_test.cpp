@@ -118,6 +118,7 @@ class DevolucionCompraAlAzar : public ::testing::Test {
       ASSERT_EQ(Registrar(*f), 0) << f->CausaFalla.toStdString();
     }
     const QString origen = QStringLiteral(" FROM TRCMPS WHERE \"Tipo documento\" = 'FCM' AND Documento = '%1'").arg(numero);
+    ASSERT_GT(Num("SELECT \"Total Operación\"" + origen), 0);
     ASSERT_LE(Num("SELECT \"Total Operación\"" + origen), kTope);
     const double credito = Num("SELECT \"Crédito\"" + origen);
     double pagoEfectivo = 0, pagoCheque = 0, pagoDescuento = 0;
@@ -163,6 +164,7 @@ class DevolucionCompraAlAzar : public ::testing::Test {
     }
     const QString dvc =
         QStringLiteral(" FROM TRCMPS WHERE \"Tipo documento\" = 'DVC' AND Documento IN (%1)").arg(devueltas.join(','));
+    ASSERT_EQ(Num("SELECT COUNT(*)" + dvc), static_cast<double>(c.devoluciones.size()));
     struct Figura {
       const char *campo;
       double mas;  // what the account payment adds to the purchase's own
