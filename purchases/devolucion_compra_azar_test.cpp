@@ -122,7 +122,9 @@ class DevolucionCompraAlAzar : public ::testing::Test {
     ASSERT_LE(Num("SELECT \"Total Operación\"" + origen), kTope);
     const double credito = Num("SELECT \"Crédito\"" + origen);
     double pagoEfectivo = 0, pagoCheque = 0, pagoDescuento = 0;
-    if (credito > 0 && c.pagoEfectivo + c.pagoCheque + c.pagoDescuento > 0) {
+    // An account payment of a few cents whose net rounds to nothing is refused as incomplete
+    // (1086): the payment comes on a credit of a bolívar or more.
+    if (credito >= 1 && c.pagoEfectivo + c.pagoCheque + c.pagoDescuento > 0) {
       pagoEfectivo = Centavos(static_cast<long double>(credito) * c.pagoEfectivo);
       pagoCheque = Centavos(static_cast<long double>(credito) * c.pagoCheque);
       pagoDescuento = Centavos(static_cast<long double>(credito) * c.pagoDescuento);

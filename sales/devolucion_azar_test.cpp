@@ -122,7 +122,9 @@ class DevolucionVentaAlAzar : public ::testing::Test {
     ASSERT_LE(Num("SELECT \"Total Operación\" FROM TRVTAS WHERE " + doc), kTope);
     const double credito = Num("SELECT \"Crédito\" FROM TRVTAS WHERE " + doc);
     double pagoEfectivo = 0, pagoCheque = 0, pagoDescuento = 0;
-    if (credito > 0 && v.pagoEfectivo + v.pagoCheque + v.pagoDescuento > 0) {
+    // An account payment of a few cents whose net rounds to nothing is refused as incomplete
+    // (1086): the payment comes on a credit of a bolívar or more.
+    if (credito >= 1 && v.pagoEfectivo + v.pagoCheque + v.pagoDescuento > 0) {
       pagoEfectivo = Centavos(static_cast<long double>(credito) * v.pagoEfectivo);
       pagoCheque = Centavos(static_cast<long double>(credito) * v.pagoCheque);
       pagoDescuento = Centavos(static_cast<long double>(credito) * v.pagoDescuento);
