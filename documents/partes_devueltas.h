@@ -167,10 +167,9 @@ QString FiltroDevoluciones(TTransacciones devolucion, const QString &numero, con
 
 // Where the settlement of a source is read, a sale's or a purchase's alike.
 struct TFuenteLiquidacion {
-  // The header table of its returns, the kind of return, and the field where a return keeps the
-  // number of the note it wrote on the account.
+  // The header table of its returns and the field where a return keeps the number of the note it
+  // wrote on the account.
   plat::Table *Encabezados = nullptr;
-  TTransacciones Devolucion = DEV;
   const char *CampoNota = "";
   // What the return on the current row of `Encabezados` took back of what was granted, read where
   // it keeps it.

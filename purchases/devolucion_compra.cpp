@@ -110,7 +110,6 @@ TLiquidacionOrigen TDevolucionCompra::LeerLiquidacion() {
   o.Saldo = std::min(CreditoOrigen, SaldoCreditoOrigen);
   TFuenteLiquidacion fuente;
   fuente.Encabezados = TablaTransa;
-  fuente.Devolucion = DVC;
   fuente.CampoNota = "Número nota débito";
   // What a return took back of what the provider granted stands in its "Contado" beyond its cash
   // and cheque.

@@ -198,7 +198,6 @@ TLiquidacionOrigen TDevolucionVenta::LeerLiquidacion(const QString &numero, TTra
   o.Saldo = std::min(pago.Credito, pago.SaldoCredito);
   TFuenteLiquidacion fuente;
   fuente.Encabezados = EncabezadosDe(DEV);
-  fuente.Devolucion = DEV;
   fuente.CampoNota = "Número nota crédito";
   // What a return took back of what was granted stands on its cash row, beside the money.
   fuente.Concedido = [this](plat::Table &t) {
