@@ -1,8 +1,11 @@
 #include "documents/partes_devueltas.h"
 
+#include <QSet>
+
 #include <algorithm>
+#include <array>
+#include <cstdint>
 #include <cmath>
-#include <optional>
 #include <tuple>
 #include <utility>
 
@@ -13,14 +16,24 @@
 
 namespace {
 
-long long Centesimos(long double x) { return std::llround(x * 100); }
+using Entero = __int128;
 
-// The rounded share of `figura` that `parte` hundredths of `todo` hundredths carry; all of it once
-// `parte` reaches `todo`.
-long double Acumulado(double figura, long long parte, long long todo) {
+long long Centesimos(long double x) { return std::llround(x * 100); }
+double Monto(long long c) { return static_cast<double>(c) / 100.0; }
+
+// `a` over `b` (above nothing), rounded half away from nothing.
+Entero DividirRedondeando(Entero a, Entero b) {
+  const Entero q = ((a < 0 ? -a : a) * 2 + b) / (b * 2);
+  return a < 0 ? -q : q;
+}
+
+// The rounded share, in cents, of `figura` cents that `parte` of `todo` carries; all of it once
+// `parte` reaches `todo`. Cents times hundredths, up to a hundred trillion each, stay well within
+// the range of the whole numbers used.
+long long Acumulado(long long figura, long long parte, long long todo) {
   if (parte >= todo) return figura;
   if (parte <= 0) return 0;
-  return RedondearDosDecimales(static_cast<long double>(figura) * parte / todo);
+  return static_cast<long long>(DividirRedondeando(static_cast<Entero>(figura) * parte, todo));
 }
 
 }  // namespace
@@ -28,9 +41,8 @@ long double Acumulado(double figura, long long parte, long long todo) {
 double ParteDevuelta(double figura, long double antes, long double ahora, long double todo) {
   const long long t = Centesimos(todo);
   if (t <= 0) return 0;
-  const long long a = Centesimos(antes);
-  const long long n = Centesimos(antes + ahora);
-  return RedondearDosDecimales(Acumulado(figura, n, t) - Acumulado(figura, a, t));
+  const long long f = Centesimos(figura), a = Centesimos(antes), n = a + Centesimos(ahora);
+  return Monto(Acumulado(f, n, t) - Acumulado(f, a, t));
 }
 
 TFigurasDevueltas &TFigurasDevueltas::operator+=(const TFigurasDevueltas &o) {
@@ -100,108 +112,171 @@ TFigurasDocumento TDocumentoDevuelto::Parte(const TFigurasDevueltas &ahora) cons
   return r;
 }
 
-long double TDocumentoDevuelto::BaseDe(const TFigurasDevueltas &f) const {
-  using LD = long double;
-  // Its share of the invoice (the goods, less their share of the discount, plus their share of
-  // the freight) less its share of what lies outside the base, each weighed as the header's own
-  // parts are.
-  const LD todo = Lineas.Total, fueraTodo = static_cast<LD>(Lineas.Total) - Lineas.Base;
-  if (todo == 0) return 0;
-  LD b = f.Total * (1 - Encabezado.Descuento / todo + Encabezado.Flete / todo);
-  if (fueraTodo != 0) b -= Encabezado.FueraDeBase * (static_cast<LD>(f.Total) - f.Base) / fueraTodo;
-  return b;
-}
-
 namespace {
 
-using Entero = __int128;
+// A whole number with its sign of up to 256 bits: a share of the header's base weighs a return's
+// goods by the invoice over the goods and by what lies outside the base over the lines' part
+// outside it, three amounts in cents multiplied (up to 1e42), and a figure's share of that weight
+// is a fourth factor (up to 1e56), beyond any built-in whole number.
+class Entero256 {
+ public:
+  Entero256(Entero v = 0) : negativo_(v < 0) {
+    const unsigned __int128 m = v < 0 ? -static_cast<unsigned __int128>(v) : static_cast<unsigned __int128>(v);
+    m_[0] = static_cast<std::uint64_t>(m);
+    m_[1] = static_cast<std::uint64_t>(m >> 64);
+  }
+  bool Negativo() const { return negativo_ && !Cero(); }
+  bool Cero() const { return (m_[0] | m_[1] | m_[2] | m_[3]) == 0; }
+  friend Entero256 operator*(const Entero256 &a, const Entero256 &b) {
+    Entero256 r;
+    for (int i = 0; i < 4; ++i) {
+      unsigned __int128 acarreo = 0;
+      for (int j = 0; i + j < 4; ++j) {
+        const unsigned __int128 t = static_cast<unsigned __int128>(a.m_[i]) * b.m_[j] + r.m_[i + j] + acarreo;
+        r.m_[i + j] = static_cast<std::uint64_t>(t);
+        acarreo = t >> 64;
+      }
+    }
+    r.negativo_ = a.negativo_ != b.negativo_;
+    return r;
+  }
+  friend Entero256 operator+(const Entero256 &a, const Entero256 &b) {
+    if (a.negativo_ == b.negativo_) {
+      Entero256 r = Suma(a, b);
+      r.negativo_ = a.negativo_;
+      return r;
+    }
+    if (Comparar(a, b) >= 0) {
+      Entero256 r = Resta(a, b);
+      r.negativo_ = a.negativo_;
+      return r;
+    }
+    Entero256 r = Resta(b, a);
+    r.negativo_ = b.negativo_;
+    return r;
+  }
+  friend Entero256 operator-(const Entero256 &a, Entero256 b) {
+    b.negativo_ = !b.negativo_;
+    return a + b;
+  }
+  friend bool operator<(const Entero256 &a, const Entero256 &b) { return (a - b).Negativo(); }
+  friend bool operator<=(const Entero256 &a, const Entero256 &b) { return !(b < a); }
+  // `a` over `b` (above nothing), rounded half away from nothing; the quotient fits in 64 bits.
+  friend long long DividirRedondeando(const Entero256 &a, const Entero256 &b) {
+    Entero256 doble = a, divisor = b;
+    doble.negativo_ = divisor.negativo_ = false;
+    doble = Suma(Suma(doble, doble), divisor);
+    divisor = Suma(divisor, divisor);
+    // Long division, a bit at a time.
+    Entero256 resto;
+    unsigned long long q = 0;
+    for (int i = 255; i >= 0; --i) {
+      resto = Suma(resto, resto);
+      resto.m_[0] |= (doble.m_[i / 64] >> (i % 64)) & 1u;
+      q <<= 1;
+      if (Comparar(resto, divisor) >= 0) {
+        resto = Resta(resto, divisor);
+        q |= 1u;
+      }
+    }
+    const long long r = static_cast<long long>(q);
+    return a.Negativo() ? -r : r;
+  }
 
-// a x b x c - d x e x f, or nothing where a product leaves the range.
-std::optional<Entero> Cruce(Entero a, Entero b, Entero c, Entero d, Entero e, Entero f) {
-  Entero abc, def, r;
-  if (__builtin_mul_overflow(a, b, &abc) || __builtin_mul_overflow(abc, c, &abc) || __builtin_mul_overflow(d, e, &def) ||
-      __builtin_mul_overflow(def, f, &def) || __builtin_sub_overflow(abc, def, &r))
-    return std::nullopt;
-  return r;
-}
+ private:
+  // On the magnitudes alone.
+  static int Comparar(const Entero256 &a, const Entero256 &b) {
+    for (int i = 3; i >= 0; --i)
+      if (a.m_[i] != b.m_[i]) return a.m_[i] < b.m_[i] ? -1 : 1;
+    return 0;
+  }
+  static Entero256 Suma(const Entero256 &a, const Entero256 &b) {
+    Entero256 r;
+    unsigned __int128 acarreo = 0;
+    for (int i = 0; i < 4; ++i) {
+      const unsigned __int128 t = static_cast<unsigned __int128>(a.m_[i]) + b.m_[i] + acarreo;
+      r.m_[i] = static_cast<std::uint64_t>(t);
+      acarreo = t >> 64;
+    }
+    return r;
+  }
+  // `a` less `b`, `a` the larger.
+  static Entero256 Resta(const Entero256 &a, const Entero256 &b) {
+    Entero256 r;
+    std::uint64_t prestado = 0;
+    for (int i = 0; i < 4; ++i) {
+      const std::uint64_t x = a.m_[i] - b.m_[i] - prestado;
+      prestado = (a.m_[i] < b.m_[i] || (a.m_[i] == b.m_[i] && prestado != 0)) ? 1 : 0;
+      r.m_[i] = x;
+    }
+    return r;
+  }
 
-// The rounded share (half a cent up) of `figura` that `parte` of `todo` carries, to the cent, worked
-// out on whole numbers; nothing where they leave the range.
-std::optional<double> ParteEntera(double figura, Entero parte, Entero todo) {
-  const Entero f = Centesimos(figura);
-  Entero fp;
-  if (__builtin_mul_overflow(f < 0 ? -f : f, parte, &fp) || __builtin_mul_overflow(fp, Entero{2}, &fp) ||
-      __builtin_add_overflow(fp, todo, &fp))
-    return std::nullopt;
-  const Entero q = fp / (2 * todo);
-  return static_cast<double>(static_cast<long double>(f < 0 ? -q : q) / 100);
-}
+  bool negativo_ = false;
+  std::array<std::uint64_t, 4> m_{};
+};
 
 }  // namespace
 
-std::optional<std::pair<double, double>> TDocumentoDevuelto::AcumuladosConLaBase(double figura,
-                                                                                const TFigurasDevueltas &ahora) const {
+std::pair<long long, long long> TDocumentoDevuelto::AcumuladosConLaBase(double figura,
+                                                                      const TFigurasDevueltas &ahora) const {
   // Its share of the invoice (the goods, less their share of the discount, plus their share of
   // the freight) less its share of what lies outside the base, over the common denominator of
   // the two shares: whole cents times whole cents, so that what the earlier returns carried and
   // what this one carries add up to what they carry together, to the last unit.
-  const Entero todo = Centesimos(Lineas.Total);
-  if (todo == 0) return std::pair{0.0, 0.0};
-  const Entero bienes = todo - Centesimos(Encabezado.Descuento) + Centesimos(Encabezado.Flete);
-  const Entero fuera = todo - Centesimos(Lineas.Base), fueraDeBase = Centesimos(Encabezado.FueraDeBase);
-  const auto peso = [&](const TFigurasDevueltas &f) -> std::optional<Entero> {
-    const Entero t = Centesimos(f.Total);
-    if (fuera == 0) return Cruce(t, bienes, 1, 0, 0, 0);
-    return Cruce(t, bienes, fuera, fueraDeBase, t - Centesimos(f.Base), todo);
+  const long long todo = Centesimos(Lineas.Total);
+  if (todo == 0) return {0, 0};
+  const Entero256 bienes = Entero{todo} - Centesimos(Encabezado.Descuento) + Centesimos(Encabezado.Flete);
+  const Entero256 fuera = Entero{todo} - Centesimos(Lineas.Base), fueraDeBase = Entero{Centesimos(Encabezado.FueraDeBase)};
+  // The goods in the base weigh their share of the invoice; those outside it, what their share
+  // of the invoice leaves beyond their share of the part outside the base (the freight they
+  // carry), never less than nothing: with no freight the two are equal but for the rounding of
+  // the header's base, and a weight that went down would give back less than nothing.
+  Entero256 exentos = bienes * fuera - fueraDeBase * Entero{todo};
+  if (exentos.Negativo()) exentos = Entero256{};
+  const auto peso = [&](const TFigurasDevueltas &f) {
+    const Entero256 t = Entero{Centesimos(f.Total)};
+    if (fuera.Cero()) return t * bienes;
+    const Entero256 b = Entero{Centesimos(f.Base)};
+    return b * bienes * fuera + (t - b) * exentos;
   };
-  const std::optional<Entero> antes = peso(Tomado), esta = peso(ahora), total = peso(Lineas);
-  if (!antes || !esta || !total) return std::nullopt;
-  if (*total <= 0) return std::pair{0.0, 0.0};
-  const auto acumulado = [&](Entero x) -> std::optional<double> {
-    if (x >= *total) return figura;
-    if (x <= 0) return 0.0;
-    return ParteEntera(figura, x, *total);
+  const Entero256 antes = peso(Tomado), hasta = antes + peso(ahora), total = peso(Lineas);
+  if (total <= Entero256{}) return {0, 0};
+  const long long f = Centesimos(figura);
+  const auto acumulado = [&](const Entero256 &x) -> long long {
+    if (total <= x) return f;
+    if (x <= Entero256{}) return 0;
+    return DividirRedondeando(Entero256{f} * x, total);
   };
-  const std::optional<double> previo = acumulado(*antes), hasta = acumulado(*antes + *esta);
-  if (!previo || !hasta) return std::nullopt;
-  return std::pair{*previo, *hasta};
-}
-
-std::pair<double, double> TDocumentoDevuelto::AcumuladosDeLaBase(double figura, const TFigurasDevueltas &ahora) const {
-  if (const auto p = AcumuladosConLaBase(figura, ahora)) return *p;
-  const double previo = ParteDevuelta(figura, 0, BaseDe(Tomado), BaseDe(Lineas));
-  return {previo, RedondearDosDecimales(static_cast<long double>(previo) +
-                                        ParteDevuelta(figura, BaseDe(Tomado), BaseDe(ahora), BaseDe(Lineas)))};
+  return {acumulado(antes), acumulado(hasta)};
 }
 
 double TDocumentoDevuelto::ImpuestoConLaBase(const TFigurasDevueltas &ahora) const {
   // A source that booked no base (a delivery note) gives its tax back with the lines' tax.
   if (Lineas.Base == 0 && Lineas.Fiscal == 0)
     return ParteDevuelta(Encabezado.Impuesto, Tomado.Impuesto, ahora.Impuesto, Lineas.Impuesto);
-  const auto [previo, hasta] = AcumuladosDeLaBase(Encabezado.Impuesto, ahora);
-  return RedondearDosDecimales(static_cast<long double>(hasta) - previo);
+  const auto [previo, hasta] = AcumuladosConLaBase(Encabezado.Impuesto, ahora);
+  return Monto(hasta - previo);
 }
 
 double TDocumentoDevuelto::BaseDevuelta(const TFigurasDevueltas &ahora) const {
-  using LD = long double;
-  const auto [previo, hasta] = AcumuladosDeLaBase(Encabezado.Base, ahora);
-  // The returns so far have given back, all told, the goods' share of the invoice (their totals
-  // less their shares of the discount, plus their shares of the freight, as each return's header
-  // takes them): of it the base is its share by weight, yet never so little that what is left
-  // over exceeds what the source had without fiscal credit, nor more than the invoice so far or
-  // the source's base. The weight and the rounded invoice part ways by a cent now and then.
-  const long long lineas = Centesimos(Lineas.Total);
-  const auto acotada = [&](LD base, long double bienes) {
-    const long long b = Centesimos(bienes);
-    const LD factura = static_cast<LD>(bienes) - Acumulado(Encabezado.Descuento, b, lineas) +
-                       Acumulado(Encabezado.Flete, b, lineas);
-    const LD alto = std::min<LD>(factura, Encabezado.Base);
-    const LD bajo = std::min<LD>(alto, factura - Encabezado.FueraDeBase);
-    return std::clamp(base, bajo, alto);
+  const long long hasta = AcumuladosConLaBase(Encabezado.Base, ahora).second;
+  // The goods so far carry their share of the invoice (their totals less their shares of the
+  // discount, plus their shares of the freight, as each return's header takes them).
+  const long long lineas = Centesimos(Lineas.Total), descuento = Centesimos(Encabezado.Descuento),
+                  flete = Centesimos(Encabezado.Flete), base = Centesimos(Encabezado.Base),
+                  fueraDeBase = Centesimos(Encabezado.FueraDeBase);
+  const auto factura = [&](long long bienes) {
+    return bienes - Acumulado(descuento, bienes, lineas) + Acumulado(flete, bienes, lineas);
   };
-  const LD antes = acotada(previo, Tomado.Total);
-  const LD todo = acotada(hasta, static_cast<LD>(Tomado.Total) + ahora.Total);
-  return RedondearDosDecimales(todo - antes);
+  const long long tomado = Centesimos(Tomado.Total), antes = Centesimos(BaseTomada);
+  const long long facturaAntes = factura(tomado), facturaHasta = factura(tomado + Centesimos(ahora.Total));
+  // Of that the base so far is its share by weight, kept between what leaves no more without
+  // fiscal credit than the source had and what leaves this return's own part without credit at
+  // nothing or more, within the source's base; and this return books nothing less than nothing.
+  const long long bajo = std::max(antes, facturaHasta - fueraDeBase);
+  const long long alto = std::min(antes + (facturaHasta - facturaAntes), base);
+  return Monto(std::max(antes, std::min(alto, std::max(hasta, bajo))) - antes);
 }
 
 // ---- What a return gives back of how its source was settled ----------------------------------
@@ -209,7 +284,6 @@ double TDocumentoDevuelto::BaseDevuelta(const TFigurasDevueltas &ahora) const {
 namespace {
 
 long long Centavos(double x) { return std::llround(static_cast<long double>(RedondearDosDecimales(x)) * 100); }
-double Monto(long long c) { return static_cast<double>(c) / 100.0; }
 
 // What a return of `total` finds, in cents: its share of the source's own retention, and what is
 // left of each way the source was settled.
@@ -264,12 +338,13 @@ TPagoPorTipo ProponerDevolucion(const TLiquidacionOrigen &origen, double total) 
   if (resto >= todo) {
     for (int i = 0; i < 3; ++i) parte[i] = tenido[i];
   } else if (todo > 0) {
-    long double fraccion[3];
+    // The fractions over their common denominator, `todo`: whole numbers, compared exactly.
+    Entero fraccion[3];
     long long repartido = 0;
     for (int i = 0; i < 3; ++i) {
-      const long double exacto = static_cast<long double>(resto) * tenido[i] / todo;
-      parte[i] = static_cast<long long>(std::floor(exacto));
-      fraccion[i] = exacto - parte[i];
+      const Entero exacto = static_cast<Entero>(resto) * tenido[i];
+      parte[i] = static_cast<long long>(exacto / todo);
+      fraccion[i] = exacto % todo;
       repartido += parte[i];
     }
     for (long long k = resto - repartido; k > 0; --k) {
@@ -337,6 +412,9 @@ namespace {
 double Campo(plat::Table &t, const char *nombre, double otro = 0) {
   return t.fieldIndex(QString::fromUtf8(nombre)) >= 0 ? RealCampo(t, nombre) : otro;
 }
+QString Campo(plat::Table &t, const char *nombre, const QString &otro) {
+  return t.fieldIndex(QString::fromUtf8(nombre)) >= 0 ? TextoCampo(t, nombre) : otro;
+}
 
 }  // namespace
 
@@ -344,29 +422,55 @@ namespace {
 
 void Sumar(double &a, double b) { a = static_cast<double>(static_cast<long double>(a) + b); }
 
-}  // namespace
-
-void SumarDevolucionAnterior(TLiquidacionOrigen &o, plat::Table &t) {
-  TPagoPorTipo d{Campo(t, "Efectivo"), Campo(t, "Cheque"), Campo(t, "Tarjeta"), Campo(t, "Retención"),
-                 Campo(t, "Crédito"), 0};
-  const double total = Campo(t, "Total Operación");
-  d.Concedido = std::max(0.0, RedondearDosDecimales(static_cast<long double>(total) - d.Efectivo - d.Cheque -
-                                                    d.Tarjeta - d.Retencion - d.Credito));
-  Sumar(o.TotalDevuelto, total);
-  Sumar(o.Devuelto.Efectivo, d.Efectivo);
-  Sumar(o.Devuelto.Cheque, d.Cheque);
-  Sumar(o.Devuelto.Tarjeta, d.Tarjeta);
-  Sumar(o.Devuelto.Retencion, d.Retencion);
-  Sumar(o.Devuelto.Credito, d.Credito);
-  Sumar(o.Devuelto.Concedido, d.Concedido);
+// A note's number as the counter draws it, whatever zeros it was written with.
+QString NotaSinCeros(const QString &n) {
+  QString r = n.trimmed();
+  while (r.size() > 1 && r.startsWith(QLatin1Char('0'))) r.remove(0, 1);
+  return r;
 }
 
-void SumarAbono(TLiquidacionOrigen &o, plat::Table &t) {
-  Sumar(o.Recibido.Efectivo, Campo(t, "Efectivo"));
-  Sumar(o.Recibido.Cheque, Campo(t, "Cheque"));
-  Sumar(o.Recibido.Tarjeta, Campo(t, "Tarjeta"));
-  Sumar(o.Recibido.Retencion, Campo(t, "Retención"));
-  Sumar(o.Recibido.Concedido, Campo(t, "Dcto. Pronto Pago"));
+}  // namespace
+
+QString FiltroDevoluciones(TTransacciones devolucion, const QString &numero, const QString &tipo,
+                           const QString &proveedor) {
+  QString f = QStringLiteral("[Tipo documento]=") + plat::FilterQuote(NombreTransaccion(devolucion)) +
+              QStringLiteral(" and [Documento cancelado]=") + plat::FilterQuote(numero) +
+              QStringLiteral(" and [Tipo documento cancelado]=") + plat::FilterQuote(tipo);
+  if (!proveedor.isEmpty()) f += QStringLiteral(" and [Proveedor]=") + plat::FilterQuote(proveedor);
+  return f;
+}
+
+TLiquidacionOrigen LeerLiquidacion(TLiquidacionOrigen o, const QString &filtro, const TFuenteLiquidacion &fuente) {
+  // What earlier returns of the source already gave back, and the notes they wrote.
+  QSet<QString> notasDevoluciones;
+  RecorrerFiltro(fuente.Encabezados, filtro, [&](plat::Table &t) {
+    if (const QString nota = Campo(t, fuente.CampoNota, QString()); !nota.trimmed().isEmpty())
+      notasDevoluciones.insert(NotaSinCeros(nota));
+    if (TextoCampo(t, "Status") == QLatin1String("A")) return;
+    Sumar(o.TotalDevuelto, Campo(t, "Total Operación"));
+    Sumar(o.Devuelto.Efectivo, Campo(t, "Efectivo"));
+    Sumar(o.Devuelto.Cheque, Campo(t, "Cheque"));
+    Sumar(o.Devuelto.Tarjeta, Campo(t, "Tarjeta"));
+    Sumar(o.Devuelto.Retencion, Campo(t, "Retención"));
+    Sumar(o.Devuelto.Credito, Campo(t, "Crédito"));
+    if (fuente.Concedido) Sumar(o.Devuelto.Concedido, fuente.Concedido(t));
+  });
+  // The account payments made to it (money, what they withheld, the discount they were granted)
+  // and the notes entered on it by hand (not those of its returns).
+  const QString pago = NombreTransaccion(PAG), nota = NombreTransaccion(fuente.Nota);
+  RecorrerIndice(fuente.Cuentas, QStringLiteral("TipoDocumentoCancelado_"), fuente.Clave, [&](plat::Table &t) {
+    const QString tipoFila = TextoCampo(t, "Tipo documento");
+    if (tipoFila == pago) {
+      Sumar(o.Recibido.Efectivo, Campo(t, "Efectivo"));
+      Sumar(o.Recibido.Cheque, Campo(t, "Cheque"));
+      Sumar(o.Recibido.Tarjeta, Campo(t, "Tarjeta"));
+      Sumar(o.Recibido.Retencion, Campo(t, "Retención"));
+      Sumar(o.Recibido.Concedido, Campo(t, "Dcto. Pronto Pago"));
+    } else if (tipoFila == nota && !notasDevoluciones.contains(NotaSinCeros(TextoCampo(t, "Documento")))) {
+      Sumar(o.Recibido.Concedido, RealCampo(t, "Monto total"));
+    }
+  });
+  return o;
 }
 
 TLineaDevuelta LineaDevueltaDeFila(plat::Table &fila) {

@@ -20,12 +20,14 @@
 //   TDocumentoDevuelto d;                   // the source: its header's figures and every line
 //   d.Encabezado = ...; for (each stored line) d.AgregarLinea(linea);
 //   d.Parte(the parts of the return's lines, summed);  // its discount, freight, tax...
+#include <QString>
 #include <QVariantList>
 
-#include <optional>
+#include <functional>
 #include <utility>
 
 #include "core/base/excepciones.h"
+#include "core/base/tipos.h"
 #include "platform/data/data.h"
 
 // The part of `figura` that a return gives back when `ahora` more of `todo` comes back after
@@ -95,19 +97,21 @@ struct TDocumentoDevuelto {
   double ImpuestoConLaBase(const TFigurasDevueltas &ahora) const;
   // The share of the header's base a return takes, weighed as its tax is: its invoice less its
   // share of what lies outside the base would round the two shares apart, and a return of exempt
-  // goods only would book a cent of base the source's taxed goods then lack.
+  // goods only would book a cent of base the source's taxed goods then lack. Yet never less than
+  // nothing nor more than its own invoice, nor so that the returns so far book more than the
+  // source's base or than what it had without fiscal credit: the weight and the rounded invoice
+  // part ways by a cent now and then, and the earlier returns' base (`BaseTomada`) is what they
+  // booked.
   double BaseDevuelta(const TFigurasDevueltas &ahora) const;
+  // What the earlier returns booked of the header's base, as their headers keep it.
+  double BaseTomada = 0;
 
  private:
-  // The shares of `figura` that go with the header's base the earlier returns took and that they
-  // and this one take, worked out on whole numbers: a base weighed in floating point can land on
-  // either side of half a cent (278.715), and the return that completes the source then finds
-  // taken a cent more than the earlier ones gave back. Nothing for amounts too large for it.
-  std::optional<std::pair<double, double>> AcumuladosConLaBase(double figura, const TFigurasDevueltas &ahora) const;
-  // Those, in floating point where the amounts are too large for whole numbers.
-  std::pair<double, double> AcumuladosDeLaBase(double figura, const TFigurasDevueltas &ahora) const;
-  // The header's base a set of line figures carries, unrounded (for amounts beyond the above).
-  long double BaseDe(const TFigurasDevueltas &f) const;
+  // The shares, in cents, of `figura` that go with the header's base the earlier returns took
+  // and that they and this one take, worked out on whole numbers at every amount: a base weighed
+  // in floating point can land on either side of half a cent (278.715), and the return that
+  // completes the source then finds taken a cent more than the earlier ones gave back.
+  std::pair<long long, long long> AcumuladosConLaBase(double figura, const TFigurasDevueltas &ahora) const;
 };
 
 // ---- What a return gives back of how its source was settled ----------------------------------
@@ -169,13 +173,30 @@ void ComprobarOrigenDevuelto(plat::Table *encabezados, const QVariantList &clave
 
 // ---- Read from the stored rows (the sales and the purchase tables alike) ------------------------
 
-// Adds to `origen` the earlier return on the current row of a header table: its total and its
-// parts ("Efectivo", "Cheque", "Tarjeta", "Retención", "Crédito"); what its total leaves beyond
-// them is what it took back of what was granted.
-void SumarDevolucionAnterior(TLiquidacionOrigen &origen, plat::Table &encabezado);
-// Adds to `origen` the account payment on the current row of the receivables or payables: its
-// money, what it withheld and the prompt-payment discount granted on it.
-void SumarAbono(TLiquidacionOrigen &origen, plat::Table &fila);
+// The filter, on a header table of sales or purchases, of the returns (of type `devolucion`) of
+// the source `numero` of type `tipo`, and of the provider `proveedor` when one is given.
+QString FiltroDevoluciones(TTransacciones devolucion, const QString &numero, const QString &tipo,
+                           const QString &proveedor = QString());
+
+// Where the settlement of a source is read, a sale's or a purchase's alike.
+struct TFuenteLiquidacion {
+  // The header table of its returns and the field where a return keeps the number of the note it
+  // wrote on the account.
+  plat::Table *Encabezados = nullptr;
+  const char *CampoNota = "";
+  // What the return on the current row of `Encabezados` took back of what was granted, read where
+  // it keeps it.
+  std::function<double(plat::Table &)> Concedido;
+  // The account rows cancelling the source: the table, the values of its "TipoDocumentoCancelado_"
+  // key, and the kind of note entered on them by hand (those the returns wrote are theirs).
+  plat::Table *Cuentas = nullptr;
+  QVariantList Clave;
+  TTransacciones Nota = NCR;
+};
+// `origen` (the source's own total, retention, money and what it still owes) with what its
+// account payments paid, withheld and were granted, the notes entered on it by hand, and what its
+// earlier returns (the filter `filtro` on `fuente.Encabezados`, those annulled left out) took.
+TLiquidacionOrigen LeerLiquidacion(TLiquidacionOrigen origen, const QString &filtro, const TFuenteLiquidacion &fuente);
 
 // The line on the current row of a line table ("Cantidad", its returned quantity, "Total",
 // "Descuento", "Impuesto", "Total Sin Imp.", "Base imponible", "Impuesto fiscal", "Comisión"; a

@@ -3,6 +3,7 @@
 // completes, quantities weighed in hundredths.
 #include <gtest/gtest.h>
 
+#include <iomanip>
 #include <ostream>
 #include <utility>
 #include <vector>
@@ -30,6 +31,35 @@ TEST(ParteDevuelta, IsTheShareOfAllReturnedSoFarLessWhatEarlierPartsTook) {
   for (const Punto &p : puntos)
     EXPECT_DOUBLE_EQ(ParteDevuelta(p.figura, p.antes, p.ahora, p.todo), p.parte)
         << p.figura << " " << p.antes << "+" << p.ahora << "/" << p.todo;
+}
+
+// Up to the largest amount a document holds, 999,999,999,999.99, the shares are those of whole
+// cents, rounded half a cent away from nothing:
+//   999,999,999,999.99 over 2 units, one back: 49,999,999,999,999.5 cents -> 500,000,000,000.00;
+//     the other takes what is left, 499,999,999,999.99.
+//   123,456,789,012.35 over 2 units: half is 61,728,394,506.175 -> 61,728,394,506.18.
+//   999,999,999,999.99 weighed by 499,999,999,999.99 of 999,999,999,999.98: (t + 1) x (t / 2) / t
+//     in cents is t / 2 + 1/2, exactly half a cent over 499,999,999,999.99 -> 500,000,000,000.00;
+//     by a cent less of it, t / 2 - 1/2 - 1/t: 499,999,999,999.98, a hundred-trillionth of a cent
+//     below the half.
+//   999,999,999,999.99 over 3 units: 333,333,333,333.33 each.
+TEST(ParteDevuelta, IsTheShareOfWholeCentsUpToTheLargestAmount) {
+  const Punto puntos[] = {{999999999999.99, 0, 1, 2, 500000000000.00},
+                          {999999999999.99, 1, 1, 2, 499999999999.99},
+                          {123456789012.35, 0, 1, 2, 61728394506.18},
+                          {123456789012.35, 1, 1, 2, 61728394506.17},
+                          {999999999999.99, 0, 499999999999.99, 999999999999.98, 500000000000.00},
+                          {999999999999.99, 499999999999.99, 499999999999.99, 999999999999.98, 499999999999.99},
+                          {999999999999.99, 0, 499999999999.98, 999999999999.98, 499999999999.98},
+                          {999999999999.99, 0, 1, 3, 333333333333.33},
+                          {999999999999.99, 1, 1, 3, 333333333333.33},
+                          {999999999999.99, 2, 1, 3, 333333333333.33},
+                          {-999999999999.99, 0, 1, 2, -500000000000.00}};
+  for (const Punto &p : puntos) {
+    const double parte = ParteDevuelta(p.figura, p.antes, p.ahora, p.todo);
+    EXPECT_EQ(parte, p.parte) << std::fixed << std::setprecision(2) << parte << " for " << p.figura << " " << p.antes
+                              << "+" << p.ahora << "/" << p.todo;
+  }
 }
 
 // 3 x 100 at 16 %, discount 10, freight 5, tax 47.20: the line (300, tax 48) comes back a unit at a

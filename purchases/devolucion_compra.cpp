@@ -1,6 +1,6 @@
 #include "purchases/devolucion_compra.h"
 
-#include <QSet>
+#include <algorithm>
 
 #include "accounts/cuentas.h"
 #include "core/base/excepciones.h"
@@ -77,6 +77,16 @@ void TDevolucionCompra::TomarEncabezado(plat::Table &e) {
   Liquidacion = TipoDocumentoDeCarga == FCM ? LeerLiquidacion() : TLiquidacionOrigen{};
   // Until its lines say its total, what is left of the source: the rows its dialog offers.
   FijarTopes(RedondearDosDecimales(static_cast<long double>(TotalOrigen) - Liquidacion.TotalDevuelto));
+  // The base the earlier returns booked, as they stored it (the source's row is read no more).
+  if (OrigenDevuelto.Cargado) {
+    const QString proveedor = IDProveedorDeCarga.isEmpty() ? IDProveedor : IDProveedorDeCarga;
+    long double base = 0;
+    RecorrerFiltro(TablaTransa, FiltroDevoluciones(DVC, DocumentoDeCarga, NombreTransaccion(TipoDocumentoDeCarga), proveedor),
+                   [&](plat::Table &t) {
+                     if (TextoCampo(t, "Status") != QLatin1String("A")) base += RealCampo(t, "Base imponible");
+                   });
+    OrigenDevuelto.BaseTomada = RedondearDosDecimales(base);
+  }
 }
 
 double TDevolucionCompra::SaldoOrigen(const QString &numero, const QString &tipo) {
@@ -102,28 +112,19 @@ TLiquidacionOrigen TDevolucionCompra::LeerLiquidacion() {
   o.RetencionPropia = RetencionOrigen;
   o.Recibido = {EfectivoOrigen, ChequeOrigen, 0, 0, 0, 0};
   o.Saldo = std::min(CreditoOrigen, SaldoCreditoOrigen);
-  // What earlier returns of the source already took back, and the debit notes they wrote.
-  QSet<QString> notasDevoluciones;
-  const QString filtro = QStringLiteral("[Tipo documento]=") + plat::FilterQuote(NombreTransaccion(DVC)) +
-                         QStringLiteral(" and [Documento cancelado]=") + plat::FilterQuote(DocumentoDeCarga) +
-                         QStringLiteral(" and [Tipo documento cancelado]=") + plat::FilterQuote(tipo) +
-                         QStringLiteral(" and [Proveedor]=") + plat::FilterQuote(proveedor);
-  RecorrerFiltro(TablaTransa, filtro, [&](plat::Table &t) {
-    if (const QString nota = TextoCampo(t, "Número nota débito").trimmed(); !nota.isEmpty()) notasDevoluciones.insert(nota);
-    if (TextoCampo(t, "Status") != QLatin1String("A")) SumarDevolucionAnterior(o, t);
-  });
-  // The account payments made for the source (the provider was paid them as surely as its own,
-  // withheld or granted a discount on them) and the debit notes entered on it by hand.
-  RecorrerIndice(TablaCXP, QStringLiteral("TipoDocumentoCancelado_"), {tipo, DocumentoDeCarga, proveedor},
-                 [&](plat::Table &t) {
-                   const QString tipoFila = TextoCampo(t, "Tipo documento");
-                   if (tipoFila == NombreTransaccion(PAG)) SumarAbono(o, t);
-                   else if (tipoFila == NombreTransaccion(NDB) &&
-                            !notasDevoluciones.contains(TextoCampo(t, "Documento").trimmed()))
-                     o.Recibido.Concedido =
-                         static_cast<double>(static_cast<long double>(o.Recibido.Concedido) + RealCampo(t, "Monto total"));
-                 });
-  return o;
+  TFuenteLiquidacion fuente;
+  fuente.Encabezados = TablaTransa;
+  fuente.CampoNota = "Número nota débito";
+  // What a return took back of what the provider granted stands in its "Contado" beyond its cash
+  // and cheque.
+  fuente.Concedido = [](plat::Table &t) {
+    return std::max(0.0, RedondearDosDecimales(static_cast<long double>(RealCampo(t, "Contado")) -
+                                               RealCampo(t, "Efectivo") - RealCampo(t, "Cheque")));
+  };
+  fuente.Cuentas = TablaCXP;
+  fuente.Clave = {tipo, DocumentoDeCarga, proveedor};
+  fuente.Nota = NDB;
+  return ::LeerLiquidacion(o, FiltroDevoluciones(DVC, DocumentoDeCarga, tipo, proveedor), fuente);
 }
 
 void TDevolucionCompra::FijarTopes(double total) { Topes = TopesDevolucion(Liquidacion, total); }

@@ -466,6 +466,28 @@ INSTANTIATE_TEST_SUITE_P(
                                        {-214523911203.36, -34323825792.54, 248847736995.90, 214523911203.36}}}),
     [](const ::testing::TestParamInfo<CasoNotaEnLibro> &i) { return std::string(i.param.nombre); });
 
+// What an earlier return took back of what was granted is read where it keeps it, its "Contado"
+// beyond its cash and cheque, not as what its total leaves beyond its parts: 125.00 paid 113.00 in
+// cash with a 12.00 discount; 4 units (50.00) take 50 x 113 / 125 = 45.20 in cash and 4.80 back.
+// That return's header then stands at a total a unit above its parts (a row mended by hand): the
+// other 6 units (75.00) still find 67.80 of the cash and 7.20 of the discount left, and take them
+// as their dialog proposes.
+TEST_F(DevolucionCompraPagada, WhatAnEarlierReturnTookBackOfTheDiscountIsReadWhereItIsKept) {
+  Factura();
+  Pago(113, 0, 0, 12);
+  auto primera = Devolucion(4);
+  ASSERT_EQ(Registrar(*primera), 0) << primera->CausaFalla.toStdString();
+  const QString w = " FROM TRCMPS WHERE \"Tipo documento\" = 'DVC' AND Documento = '%1'";
+  EXPECT_NEAR(Num("SELECT Efectivo" + w.arg(primera->Numero)), 45.20, kCentavo);
+  EXPECT_NEAR(Num("SELECT Contado - Efectivo - Cheque" + w.arg(primera->Numero)), 4.80, kCentavo);
+  datos.Sql("UPDATE TRCMPS SET \"Total Operación\" = \"Total Operación\" + 1 WHERE \"Tipo documento\" = 'DVC'");
+  auto segunda = Devolucion(6);
+  ASSERT_EQ(Registrar(*segunda), 0) << segunda->CausaFalla.toStdString();
+  EXPECT_NEAR(Num("SELECT Efectivo" + w.arg(segunda->Numero)), 67.80, kCentavo);
+  EXPECT_NEAR(Num("SELECT Contado - Efectivo - Cheque" + w.arg(segunda->Numero)), 7.20, kCentavo);
+  EXPECT_NEAR(Num("SELECT \"Total Operación\"" + w.arg(segunda->Numero)), 75, kCentavo);
+}
+
 // A retention typed above what the last return may take back (its own 0.60 and the 0.68 the
 // payment withheld and earlier returns left: 1.28) is refused, naming the retention and its
 // bound, with nothing written; the same return as the dialog proposes it then saves.

@@ -285,6 +285,76 @@ TEST_F(DevolucionCompraLibroPorPartes, EachReturnsBookRowTakesItsShareOfTheInvoi
   }
 }
 
+// A purchase of 130,455,383.40 in cash: 9 x 6,576,833.43 = 59,191,500.87 at 16 % and 9 x
+// 6,845,576.20 = 61,610,185.80 exempt, freight 157,807.41: invoice 120,959,494.08, base
+// 59,191,500.87 + 157,807.41 = 59,349,308.28, tax 9,495,889.3248 -> 9,495,889.32. Back 1 + 0, 6 + 7
+// and 2 + 2 units (taxed + exempt), each return paid as its dialog proposes, all in cash:
+//   freight  157,807.41 x goods so far / 120,801,686.67: 8,591.54, 114,147.56, 35,068.31;
+//   base     the goods so far x 120,959,494.08 / 120,801,686.67 less their exempt part, over
+//            59,349,308.28: 6,585,424.97, 39,575,148.14, 13,188,735.17;
+//   tax      9,495,889.32 the same way: 1,053,668.00, 6,332,023.69, 2,110,197.63;
+//   totals   7,639,092.97, 93,826,205.23 and 28,990,085.20, which is all the cash left.
+TEST_F(DevolucionCompraLibroPorPartes, AHundredMillionPurchaseReturnedInPartsGivesBackEveryCent) {
+  struct Parte {
+    double gravadas, exentas, flete, base, impuesto, total;
+  };
+  const Parte partes[] = {{1, 0, 8591.54, 6585424.97, 1053668.00, 7639092.97},
+                          {6, 7, 114147.56, 39575148.14, 6332023.69, 93826205.23},
+                          {2, 2, 35068.31, 13188735.17, 2110197.63, 28990085.20}};
+  const QString numero = QStringLiteral("G-1");
+  {
+    auto f = Nuevo<TFacturaCompra>("PR1");
+    f->AsignarNumeroProveedor(numero);
+    for (const auto &[producto, costo] : {std::pair{"P1", 6576833.43}, {"E0", 6845576.20}}) {
+      TInventarioItemCompra &l = f->AgregarLinea();
+      l.AsignarCodigo(producto);
+      l.AsignarCantidad(9);
+      l.AsignarPrecio(costo);
+    }
+    f->Flete = 157807.41;
+    Pagar(*f, false);
+    ASSERT_EQ(Registrar(*f), 0);
+  }
+  const QString origen = QStringLiteral("FROM TRCMPS WHERE \"Tipo documento\" = 'FCM' AND Documento = '%1'").arg(numero);
+  ASSERT_NEAR(Num("SELECT \"Total Operación\" " + origen), 130455383.40, kCentavo);
+  ASSERT_NEAR(Num("SELECT Impuesto " + origen), 9495889.32, kCentavo);
+  ASSERT_NEAR(Num("SELECT \"Base imponible\" " + origen), 59349308.28, kCentavo);
+  QStringList devueltas;
+  int k = 0;
+  for (const Parte &p : partes) {
+    SCOPED_TRACE(++k);
+    auto d = Nuevo<TDevolucionCompra>(QString());
+    d->DocumentoDeCarga = numero;
+    d->TipoDocumentoDeCarga = FCM;
+    d->IDProveedorDeCarga = "PR1";
+    ASSERT_TRUE(d->CargarDocumento());
+    ASSERT_EQ(d->Lineas.size(), 2);
+    d->Lineas[0].AsignarCantidad(p.gravadas);
+    d->Lineas[1].AsignarCantidad(p.exentas);
+    tarsel_test::PagarComoSeAbre(*d);
+    ASSERT_EQ(Registrar(*d), 0) << d->CausaFalla.toStdString();
+    devueltas << "'" + d->Numero + "'";
+    const QString esta = QStringLiteral("FROM TRCMPS WHERE \"Tipo documento\" = 'DVC' AND Documento = '%1'").arg(d->Numero);
+    EXPECT_NEAR(Num("SELECT Flete " + esta), p.flete, kCentavo);
+    EXPECT_NEAR(Num("SELECT \"Base imponible\" " + esta), p.base, kCentavo);
+    EXPECT_NEAR(Num("SELECT Impuesto " + esta), p.impuesto, kCentavo);
+    EXPECT_NEAR(Num("SELECT \"Total Operación\" " + esta), p.total, kCentavo);
+    EXPECT_NEAR(Num("SELECT Efectivo " + esta), p.total, kCentavo);
+  }
+  for (const char *campo : {"Total Items", "Flete", "Total Factura", "Base imponible", "Impuesto", "Sin Derecho a Crédito",
+                            "Total Operación", "Efectivo", "Contado"})
+    EXPECT_NEAR(Num(QStringLiteral("SELECT SUM(\"%1\") FROM TRCMPS WHERE \"Tipo documento\" = 'DVC' AND Documento IN (%2)")
+                        .arg(QString::fromUtf8(campo), devueltas.join(','))),
+                Num(QStringLiteral("SELECT \"%1\" ").arg(QString::fromUtf8(campo)) + origen), kCentavo)
+        << "encabezado " << campo;
+  for (const char *campo : {"Base imp. p. nacional", "Impuesto p. nacional", "Sin derecho a credito"})
+    EXPECT_NEAR(Num(QStringLiteral("SELECT SUM(\"%1\") FROM TRLIBROS WHERE \"Sub sistema\" = 'CMP' AND "
+                                   "(Documento IN (%2) OR Documento = '%3')")
+                        .arg(QString::fromUtf8(campo), devueltas.join(','), numero)),
+                0, kCentavo)
+        << "libro " << campo;
+}
+
 // The invoices, by hand:
 //  B  3 x 100 at 16 %, discount 10, freight 5: 300 - 10 + 5 = 295, all of it taxed, tax 47.20,
 //     342.20. A unit at a time, each on its own share, would give back 3.33 of the discount,

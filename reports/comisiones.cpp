@@ -350,10 +350,7 @@ double TRepComisionVendedor::ComisionCobranzaDevuelta(double p) {
   const double comision = CifraDeFila(p * CifraDeFila(MontoCobranza(deOrigen)) * 0.01);
   const double todo = deOrigen("Total Factura Sin Imp.");
   long double antes = 0;
-  const QString filtro = QStringLiteral("[Tipo documento]=") + plat::FilterQuote(QStringLiteral("DEV")) +
-                         QStringLiteral(" and [Documento Cancelado]=") + plat::FilterQuote(origen) +
-                         QStringLiteral(" and [Tipo documento cancelado]=") + plat::FilterQuote(tipoOrigen);
-  RecorrerFiltro(encabezados_.get(), filtro, [&](plat::Table &t) {
+  RecorrerFiltro(encabezados_.get(), FiltroDevoluciones(DEV, origen, tipoOrigen), [&](plat::Table &t) {
     if (TextoCampo(t, "Status") == QLatin1String("A") || TextoCampo(t, "Documento") >= numero) return;
     antes += RealCampo(t, "Total Factura Sin Imp.");
   });

@@ -560,6 +560,28 @@ TEST_F(DevolucionPagada, NeverGivesBackMoreThanWasPaidAndTakesBackWhatWasGranted
                         {"SELECT \"Total con impuesto\" FROM TRLIBROS WHERE \"Tipo documento\" = 'DEV'", -232}});
 }
 
+// What an earlier return took back of what was granted is read where it keeps it, its cash row's
+// "Dcto. Pronto Pago", not as what its total leaves beyond its parts: 232.00 paid 220.00 in cash
+// with a 12.00 discount; a unit (116.00) gives back 116 x 220 / 232 = 110.00 in cash and takes
+// back 6.00. That return's header then stands at a total a unit above its parts (a row mended by
+// hand): the other unit still finds 110.00 of the cash and 6.00 of the discount left, and takes
+// them as its dialog proposes.
+#define CAJA_DEV "FROM TRCAJDIA WHERE \"Tipo documento\" = 'DEV' AND Documento = '%1'"
+TEST_F(DevolucionPagada, WhatAnEarlierReturnTookBackOfTheDiscountIsReadWhereItIsKept) {
+  const QString factura = FacturaCredito(false);
+  Abono(220, 0, 12);
+  auto primera = Devolucion(factura, 1);
+  ASSERT_EQ(Registrar(*primera), 0);
+  Comprobar(primera->Numero, {{"SELECT Efectivo " CAJA_DEV, 110}, {"SELECT \"Dcto. Pronto Pago\" " CAJA_DEV, 6}});
+  datos.Sql("UPDATE TRVTAS SET \"Total Operación\" = \"Total Operación\" + 1 WHERE \"Tipo documento\" = 'DEV'");
+  auto segunda = Devolucion(factura, 1);
+  ASSERT_EQ(Registrar(*segunda), 0);
+  Comprobar(segunda->Numero, {{"SELECT Efectivo " CAJA_DEV, 110},
+                              {"SELECT \"Dcto. Pronto Pago\" " CAJA_DEV, 6},
+                              {"SELECT \"Monto Total\" " CAJA_DEV, 116}});
+}
+#undef CAJA_DEV
+
 // A retention typed above what the return may give back (12.78: its own 6.00 and the 6.78 the
 // account payment withheld) is refused, naming the retention and its bound; the same return as
 // the dialog proposes it then saves.

@@ -375,6 +375,31 @@ TEST_F(FiscalDevueltoPorPartes, EachPartOfALineWhosePriceHoldsItsTaxGivesBackIts
   }
 }
 
+// Near the largest amount the shares are those of whole cents all the same: 2 x 400,000,000,000.02
+// = 800,000,000,000.04, tax 16 % 128,000,000,000.0064 -> 128,000,000,000.01, 928,000,000,000.05
+// in cash. A unit at a time: half the tax is 64,000,000,000.005, 64,000,000,000.01 for the first
+// return (464,000,000,000.03) and 64,000,000,000.00 left for the second (464,000,000,000.02).
+TEST_F(FiscalDevueltoPorPartes, AHundredBillionSaleReturnedAUnitAtATimeSharesItsTaxToTheCent) {
+  Producto("G", 400000000000.02, 16, 0);
+  Caso c{};
+  c.cliente = "CN1";
+  c.lineas = {{"G", 2}};
+  const QString venta = Venta(c);
+  const QString doc = QStringLiteral("Documento = '%1' AND \"Tipo documento\" = 'FCN'").arg(venta);
+  ASSERT_NEAR(Num("SELECT Impuesto FROM TRVTAS WHERE " + doc), 128000000000.01, kCentavo);
+  ASSERT_NEAR(Num("SELECT \"Total Operación\" FROM TRVTAS WHERE " + doc), 928000000000.05, kCentavo);
+  const struct {
+    double impuesto, total;
+  } partes[] = {{64000000000.01, 464000000000.03}, {64000000000.00, 464000000000.02}};
+  for (const auto &p : partes) {
+    const QString d = Devolver(venta, FCN, {1}).value(0);
+    const QString esta = QStringLiteral("Documento = '%1' AND \"Tipo documento\" = 'DEV'").arg(d);
+    EXPECT_NEAR(Num("SELECT Impuesto FROM TRVTAS WHERE " + esta), p.impuesto, kCentavo);
+    EXPECT_NEAR(Num("SELECT \"Total Operación\" FROM TRVTAS WHERE " + esta), p.total, kCentavo);
+    EXPECT_NEAR(Num("SELECT Efectivo FROM TRCAJDIA WHERE " + esta), p.total, kCentavo);
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Ventas, DevolucionPorPartes, ::testing::ValuesIn(kCasos),
                          [](const ::testing::TestParamInfo<Caso> &i) { return std::string(i.param.nombre); });
 

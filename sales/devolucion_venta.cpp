@@ -1,7 +1,6 @@
 #include "sales/devolucion_venta.h"
 
 #include <QDir>
-#include <QSet>
 #include <algorithm>
 
 #include "accounts/cuentas.h"
@@ -183,17 +182,6 @@ bool TDevolucionVenta::SinCobro() const {
   return OrigenCargado && !DocumentosOrigen.isEmpty() && !EsFactura(DocumentosOrigen.first().Tipo);
 }
 
-namespace {
-
-// A note's number as the counter draws it, whatever zeros it was written with.
-QString NotaSinCeros(const QString &n) {
-  QString r = n.trimmed();
-  while (r.size() > 1 && r.startsWith(QLatin1Char('0'))) r.remove(0, 1);
-  return r;
-}
-
-}  // namespace
-
 TLiquidacionOrigen TDevolucionVenta::LeerLiquidacion(const QString &numero, TTransacciones tipo,
                                                      const TPagoOrigen &pago) {
   const QString nombreTipo = NombreTransaccion(tipo);
@@ -202,25 +190,20 @@ TLiquidacionOrigen TDevolucionVenta::LeerLiquidacion(const QString &numero, TTra
   o.RetencionPropia = pago.Retencion;
   o.Recibido = {pago.Efectivo, pago.Cheque, pago.Tarjeta, 0, 0, 0};
   o.Saldo = std::min(pago.Credito, pago.SaldoCredito);
-  // What earlier returns of the source already gave back, and the credit notes they wrote.
-  QSet<QString> notasDevoluciones;
-  const QString filtro = QStringLiteral("[Tipo documento]=") + plat::FilterQuote(NombreTransaccion(DEV)) +
-                         QStringLiteral(" and [Documento Cancelado]=") + plat::FilterQuote(numero) +
-                         QStringLiteral(" and [Tipo documento cancelado]=") + plat::FilterQuote(nombreTipo);
-  RecorrerFiltro(EncabezadosDe(DEV), filtro, [&](plat::Table &t) {
-    if (const QString nota = TextoCampo(t, "Número nota crédito"); !nota.trimmed().isEmpty())
-      notasDevoluciones.insert(NotaSinCeros(nota));
-    if (TextoCampo(t, "Status") != QLatin1String("A")) SumarDevolucionAnterior(o, t);
-  });
-  // The account payments made to it (money, what they withheld, the discount they were granted)
-  // and the credit notes entered on it by hand (not those of its returns).
-  RecorrerIndice(TablaCXC, QStringLiteral("TipoDocumentoCancelado_"), {nombreTipo, numero}, [&](plat::Table &t) {
-    const QString tipoFila = TextoCampo(t, "Tipo documento");
-    if (tipoFila == NombreTransaccion(PAG)) SumarAbono(o, t);
-    else if (tipoFila == NombreTransaccion(NCR) && !notasDevoluciones.contains(NotaSinCeros(TextoCampo(t, "Documento"))))
-      o.Recibido.Concedido = static_cast<double>(L(o.Recibido.Concedido) + RealCampo(t, "Monto total"));
-  });
-  return o;
+  TFuenteLiquidacion fuente;
+  fuente.Encabezados = EncabezadosDe(DEV);
+  fuente.CampoNota = "Número nota crédito";
+  // What a return took back of what was granted stands on its cash row, beside the money.
+  fuente.Concedido = [this](plat::Table &t) {
+    long double concedido = 0;
+    RecorrerPrefijo(TablaCajaDia, {TextoCampo(t, "Documento"), NombreTransaccion(DEV)},
+                    [&](plat::Table &caja) { concedido += RealCampo(caja, "Dcto. Pronto Pago"); });
+    return RedondearDosDecimales(concedido);
+  };
+  fuente.Cuentas = TablaCXC;
+  fuente.Clave = {nombreTipo, numero};
+  fuente.Nota = NCR;
+  return ::LeerLiquidacion(o, FiltroDevoluciones(DEV, numero, nombreTipo), fuente);
 }
 
 void TDevolucionVenta::FijarTopes(double total) {

@@ -220,10 +220,11 @@ TEST_F(DevolucionVenta, AFractionalLineReturnedInPartsEndsFullyReturned) {
 }
 
 // A line whose product takes 7 % off, returned one unit at a time: 2 x 12.47 = 24.94, 7 % is
-// 1.7458, 1.75 off: 23.19, tax 16 % 3.7104, 26.90 paid. The units given back share the 1.75
-// the sale took, 0.875 each: the first takes 0.88 (0.875 rounded), the second what is left,
+// 1.7458, 1.75 off: 23.19, tax 16 % 3.7104 -> 3.71, 26.90 paid. The units given back share the
+// 1.75 the sale took, 0.875 each: the first takes 0.88 (0.875 rounded), the second what is left,
 // 1.75 - 0.88 = 0.87. So 12.47 - 0.88 = 11.59 and 12.47 - 0.87 = 11.60 come back, 23.19 in
-// all, never 11.60 twice (23.20, more than the line was paid).
+// all, never 11.60 twice (23.20, more than the line was paid). The tax too is shared: half of
+// 3.71 is 1.855, 1.86 for the first and 1.85 left for the second.
 TEST_F(DevolucionVenta, UnitsOfALineWithAProductDiscountGiveBackWhatTheLineWasPaid) {
   datos.Sql("UPDATE TBINVENT SET \"Precio máximo\" = 12.47, \"% Descuento\" = 7, \"Costo actual\" = 5, "
             "\"Costo promedio\" = 5 WHERE Id = 'P1'");
@@ -235,9 +236,9 @@ TEST_F(DevolucionVenta, UnitsOfALineWithAProductDiscountGiveBackWhatTheLineWasPa
   ASSERT_EQ(Registrar(*segunda), 0);
   EXPECT_EQ(Col("SELECT Descuento || '/' || Total FROM TRIVTAS WHERE \"Tipo documento\" = 'DEV' ORDER BY Documento"),
             (QStringList{"0.88/11.59", "0.87/11.6"}));
-  // Handed back: 11.59 x 1.16 = 13.4444, 13.44, and 11.60 x 1.16 = 13.456, 13.46: 26.90.
+  // Handed back: 11.59 + 1.86 and 11.60 + 1.85, 13.45 each: 26.90.
   EXPECT_EQ(Col("SELECT Contado FROM TRVTAS WHERE \"Tipo documento\" = 'DEV' ORDER BY Documento"),
-            (QStringList{"13.44", "13.46"}));
+            (QStringList{"13.45", "13.45"}));
 }
 
 TEST_F(DevolucionVenta, ACreditPartDrawsACreditNoteThatLowersTheCustomersBalance) {

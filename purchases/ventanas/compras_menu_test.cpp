@@ -41,6 +41,7 @@
 #include "purchases/ventanas/compra_form.h"
 #include "purchases/ventanas/forma_pago_compra_form.h"
 #include "purchases/ventanas/modulo_compras.h"
+#include "purchases/devolucion_compra.h"
 #include "purchases/factura_compra.h"
 #include "support/cajas_reales.h"
 #include "support/ventana_activa.h"
@@ -668,6 +669,83 @@ TEST_P(DevolucionCompraPorVentana, AReturnOfAPurchaseSettledThroughThePayablesSa
                   "'DVC'"),
               -62.50, 0.005);
   EXPECT_NEAR(Num("SELECT Cantidad FROM TBINVENT WHERE Id = 'P1'"), 4, 0.005);
+}
+
+// A purchase of 130,455,383.40 in cash (9 x 6,576,833.43 at 16 % and 9 x 6,845,576.20 exempt,
+// freight 157,807.41) came back 1 + 0 and 6 + 7 units (7,639,092.97 and 93,826,205.23). The return
+// window loads what is left, 2 + 2 units, whose share is 28,990,085.20: its payment dialog
+// proposes all of it in cash, all the cash left, and F9 saves it as proposed; the three returns
+// give back the purchase to the cent.
+TEST_F(ComprasMenu, TheLastPartOfAHundredMillionPurchaseSavesAsItsDialogProposes) {
+  const QString c = datos.Carpeta();
+  for (const auto &[id, tasa] : {std::pair{"G16", 16}, {"G00", 0}})
+    Fila(c, "TBINVENT", {{"Id", id}, {"Tipo", "P"}, {"Categoría", "GEN"}, {"Moneda", "BS"}, {"Descripción", id},
+                         {"Impuesto", tasa}, {"Cantidad máxima", 1000}, {"Cantidad", 0}, {"Existencia Deposito 1", 0},
+                         {"Costo promedio", 1}, {"Costo actual", 1}});
+  tarsel_test::TInterfazComprasPrueba interfaz;
+  {
+    TFacturaCompra f;
+    f.Interfaz = &interfaz;
+    ASSERT_TRUE(f.AbrirTablas(c));
+    f.NuevoDocumento();
+    f.AsignarProveedor("PR1");
+    f.AsignarNumeroProveedor("G-1");
+    for (const auto &[id, costo] : {std::pair{"G16", 6576833.43}, {"G00", 6845576.20}}) {
+      TInventarioItemCompra &l = f.AgregarLinea();
+      l.AsignarCodigo(id);
+      l.AsignarCantidad(9);
+      l.AsignarPrecio(costo);
+    }
+    f.Flete = 157807.41;
+    tarsel_test::PagarEnEfectivo(f);
+    ASSERT_TRUE(f.Registrar()) << f.CausaFalla.toStdString();
+  }
+  for (const auto &[gravadas, exentas] : {std::pair{1, 0}, {6, 7}}) {
+    TDevolucionCompra d;
+    d.Interfaz = &interfaz;
+    ASSERT_TRUE(d.AbrirTablas(c));
+    d.NuevoDocumento();
+    d.DocumentoDeCarga = "G-1";
+    d.TipoDocumentoDeCarga = FCM;
+    d.IDProveedorDeCarga = "PR1";
+    ASSERT_TRUE(d.CargarDocumento());
+    ASSERT_EQ(d.Lineas.size(), 2);
+    d.Lineas[0].AsignarCantidad(gravadas);
+    d.Lineas[1].AsignarCantidad(exentas);
+    tarsel_test::PagarComoSeAbre(d);
+    ASSERT_TRUE(d.Registrar()) << d.CausaFalla.toStdString();
+  }
+  CargarNumero("G-1");
+  TCompraForm *devolucion = Abrir("mnDevolucionCompra");
+  ASSERT_NE(devolucion, nullptr);
+  double efectivo = -1, total = -1;
+  EnDialogo<TFormaDePagoCompraForm>([&](TFormaDePagoCompraForm *d) {
+    efectivo = d->Calculo().Efectivo;
+    total = d->Calculo().TotalOperacion;
+    const QString capturas = qEnvironmentVariable("TARSEL_CAPTURAS");
+    if (!capturas.isEmpty()) {
+      const QString archivo = QDir(capturas).filePath(QStringLiteral("devolucion_compra_cien_millones.png"));
+      QScreen *pantalla = QGuiApplication::primaryScreen();
+      EXPECT_TRUE(QTest::qWaitForWindowExposed(d));
+      QApplication::processEvents();
+      if (QGuiApplication::platformName() == QLatin1String("xcb") && pantalla) pantalla->grabWindow(0).save(archivo);
+      else d->grab().save(archivo);
+    }
+    Tecla(Qt::Key_F9);
+  });
+  devolucion->Rejilla->setFocus();
+  EnDialogo<TCargarDocumentoForm>([](TCargarDocumentoForm *) { Tecla(Qt::Key_Escape); });
+  Tecla(Qt::Key_F9);
+  EXPECT_TRUE(Mensajes().isEmpty()) << Mensajes().join("\n").toStdString();
+  EXPECT_NEAR(total, 28990085.20, 0.005);
+  EXPECT_NEAR(efectivo, 28990085.20, 0.005);
+  const QString dvc = " FROM TRCMPS WHERE \"Tipo documento\" = 'DVC'";
+  EXPECT_EQ(Num("SELECT COUNT(*)" + dvc), 3);
+  for (const char *campo : {"Total Operación", "Efectivo", "Impuesto", "Base imponible", "Flete"})
+    EXPECT_NEAR(Num(QStringLiteral("SELECT SUM(\"%1\")").arg(QString::fromUtf8(campo)) + dvc),
+                Num(QStringLiteral("SELECT \"%1\" FROM TRCMPS WHERE \"Tipo documento\" = 'FCM'").arg(QString::fromUtf8(campo))),
+                0.005)
+        << campo;
 }
 
 INSTANTIATE_TEST_SUITE_P(Liquidaciones, DevolucionCompraPorVentana,

@@ -16,6 +16,17 @@ TDesgloseOperacion AbrirFormaPagoCompra(TCompras &d, TFormaDePagoCompra &f) {
   return desglose;
 }
 
+void PagarComoSeAbre(TCompras &c) {
+  c.DialogoFormaPago = [](TCompras &d) {
+    TFormaDePagoCompra f;
+    TDesgloseOperacion desglose = AbrirFormaPagoCompra(d, f);
+    f.Registrar();
+    f.ObtenerDesglose(desglose);
+    AplicarFormaPagoCompra(d, f.ObtenerFormaPago(), desglose);
+    return true;
+  };
+}
+
 void PagarConCredito(TCompras &c, double credito, int dias, TTecleoPagoCompra tecleo) {
   c.DialogoFormaPago = [credito, dias, tecleo = std::move(tecleo)](TCompras &d) {
     TFormaDePagoCompra f;

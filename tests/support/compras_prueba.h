@@ -49,6 +49,9 @@ struct TTecleoPagoCompra {
   QString Recibo;
 };
 
+// The payment dialog as the window runs it, accepted as it opens: what the document proposes.
+void PagarComoSeAbre(TCompras &c);
+
 // The purchase payment dialog's figures opened on the document as the window opens them (its
 // credit days, retention, tax rate at full precision and options); answers the breakdown it
 // opened on, which the caller hands back with what was agreed.
