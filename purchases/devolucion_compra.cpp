@@ -260,11 +260,8 @@ bool TDevolucionCompra::GrabarLibroFiscal() {
     // Less what the earlier returns' rows took of them.
     TNotasEnLibro tomado;
     if (notas.Total != 0 || notas.Impuesto != 0) {
-      const QString filtro = QStringLiteral("[Tipo documento]=") + plat::FilterQuote(NombreTransaccion(DVC)) +
-                             QStringLiteral(" and [Documento cancelado]=") + plat::FilterQuote(DocumentoDeCarga) +
-                             QStringLiteral(" and [Tipo documento cancelado]=") + plat::FilterQuote(NombreTransaccion(FCM)) +
-                             QStringLiteral(" and [Proveedor]=") + plat::FilterQuote(proveedor);
-      RecorrerFiltro(TablaTransa, filtro, [&](plat::Table &e) {
+      RecorrerFiltro(TablaTransa, FiltroDevoluciones(DVC, DocumentoDeCarga, NombreTransaccion(FCM), proveedor),
+                     [&](plat::Table &e) {
         const QString numero = TextoCampo(e, "Documento");
         if (numero == Numero || TextoCampo(e, "Status") == QLatin1String("A")) return;
         RecorrerPrefijo(TablaLibros, {numero, NombreTransaccion(DVC), proveedor}, [&](plat::Table &l) {

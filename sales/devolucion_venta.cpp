@@ -372,10 +372,7 @@ bool TDevolucionVenta::GrabarLibroFiscal() {
   const TNotasEnLibro notas = NotasEnLibro(TablaCXC, {tipoOrigen, origen.Numero}, NCR);
   TNotasEnLibro tomado;
   if (notas.Total != 0 || notas.Impuesto != 0) {
-    const QString filtro = QStringLiteral("[Tipo documento]=") + plat::FilterQuote(NombreTransaccion(DEV)) +
-                           QStringLiteral(" and [Documento Cancelado]=") + plat::FilterQuote(origen.Numero) +
-                           QStringLiteral(" and [Tipo documento cancelado]=") + plat::FilterQuote(tipoOrigen);
-    RecorrerFiltro(EncabezadosDe(DEV), filtro, [&](plat::Table &e) {
+    RecorrerFiltro(EncabezadosDe(DEV), FiltroDevoluciones(DEV, origen.Numero, tipoOrigen), [&](plat::Table &e) {
       const QString numero = TextoCampo(e, "Documento");
       if (numero == Numero || TextoCampo(e, "Status") == QLatin1String("A")) return;
       RecorrerPrefijo(TablaLibroISV, {numero, NombreTransaccion(DEV)}, [&](plat::Table &l) {
