@@ -681,6 +681,39 @@ struct Tecleado {
   std::map<QString, double> retenciones, adeudado;
 };
 
+// How many of the cases the checks above look for a run saved: a retention typed as 0 at the
+// desk, at the till and on a purchase; a hand note on a sale and on a purchase, booked and not,
+// before its returns; a sale and a purchase from a hundred million up, one of exactly the bound;
+// a return saved with its credit first.
+struct Jugado {
+  int ceroFactura = 0, ceroCaja = 0, ceroCompra = 0;
+  int notaVentaEnLibro = 0, notaVentaFuera = 0, notaCompraEnLibro = 0, notaCompraFuera = 0;
+  int ventaGrande = 0, compraGrande = 0, alLimite = 0;
+  int creditoPrimero = 0;
+  // Each case with its name and count.
+  QList<QPair<const char *, int>> Casos() const {
+    return {{"retención 0 en factura", ceroFactura},      {"retención 0 en caja", ceroCaja},
+            {"retención 0 en compra", ceroCompra},        {"nota de venta en el libro", notaVentaEnLibro},
+            {"nota de venta fuera del libro", notaVentaFuera}, {"nota de compra en el libro", notaCompraEnLibro},
+            {"nota de compra fuera del libro", notaCompraFuera}, {"venta grande", ventaGrande},
+            {"compra grande", compraGrande},              {"al límite", alLimite},
+            {"devolución con su crédito primero", creditoPrimero}};
+  }
+  void operator+=(const Jugado &o) {
+    ceroFactura += o.ceroFactura;
+    ceroCaja += o.ceroCaja;
+    ceroCompra += o.ceroCompra;
+    notaVentaEnLibro += o.notaVentaEnLibro;
+    notaVentaFuera += o.notaVentaFuera;
+    notaCompraEnLibro += o.notaCompraEnLibro;
+    notaCompraFuera += o.notaCompraFuera;
+    ventaGrande += o.ventaGrande;
+    compraGrande += o.compraGrande;
+    alLimite += o.alLimite;
+    creditoPrimero += o.creditoPrimero;
+  }
+};
+
 QList<Violacion> Invariantes(const Foto &f, const std::map<QString, double> &existenciaInicial,
                              const std::map<QString, double> &costosIniciales,
                              const std::map<QString, QString> &clases, const Tecleado &tecleado) {
@@ -1284,6 +1317,7 @@ class Tienda {
   // Each sales document's customer class on the day it was saved (its tax follows it).
   const std::map<QString, QString> &Clases() const { return clases_; }
   const Tecleado &LoTecleado() const { return tecleado_; }
+  const Jugado &LoJugado() const { return jugado_; }
   void AnotarClases(const Foto &f) {
     const Tabla &t = f["TRVTAS"], &c = f["TBCLIENT"];
     std::map<QString, QString> clase;
@@ -1442,7 +1476,9 @@ class Tienda {
         mayor = t.T(r, "Documento").toLongLong();
         ultima = t.T(r, "Documento");
       }
-    if (!ultima.isEmpty()) tecleado_.adeudado[ultima + (compras ? "/DVC/" + proveedor : QStringLiteral("/DEV"))] = adeudado;
+    if (ultima.isEmpty()) return;
+    tecleado_.adeudado[ultima + (compras ? "/DVC/" + proveedor : QStringLiteral("/DEV"))] = adeudado;
+    ++jugado_.creditoPrimero;
   }
   // A line's quantity for a try: beyond the bound on the try that must fail (refused as it is
   // typed, or at the save), the good one again on the next.
@@ -1552,6 +1588,7 @@ class Tienda {
     // What a saved sale was accepted with.
     const auto anotar = [&](int r) {
       if (r == 0) tecleado_.retenciones[f->Numero + (f->TipoDocumento() == FCR ? "/FCR" : "/FCN")] = retencionAceptada;
+      if (r == 0 && retencionCero) ++(punto ? jugado_.ceroCaja : jugado_.ceroFactura);
       return r;
     };
     double cantidadBuena = f->Lineas[fila].Cantidad;
@@ -1988,6 +2025,8 @@ class Tienda {
       return f->Registrar();
     }, f.get());
     if (r != 0) return {};
+    if (grande) ++jugado_.ventaGrande;
+    if (limite) ++jugado_.alLimite;
     return qMakePair(f->Numero, QString(f->TipoDocumento() == FCR ? "FCR" : "FCN"));
   }
 
@@ -2047,7 +2086,7 @@ class Tienda {
     const QString cliente = QString::fromLatin1(a.Uno(kClientes));
     const bool credito = cliente == "CR1" || cliente == "NC1" || cliente == "RT1";
     const double fraccion = credito && a.Sale(50) ? a.Entero(10, 100) / 100.0 : 0;
-    const auto origen = VentaParaDevolver(a, cliente, fraccion, a.Sale(30));
+    const auto origen = VentaParaDevolver(a, cliente, fraccion, a.Sale(35));
     if (origen.first.isEmpty()) return;
     DevolverEnPartes(a, o, v, origen, a.Entero(3, 5));
   }
@@ -2060,7 +2099,7 @@ class Tienda {
   void CobradaYDevuelta(Azar &a, const Operacion &o, QList<Violacion> &v) {
     const QString cliente = QString::fromLatin1(a.Entero(0, 2) == 0 ? "CR1" : a.Sale(50) ? "NC1" : "RT1");
     const double fraccion = a.Sale(50) ? 1.0 : a.Entero(30, 90) / 100.0;
-    const auto origen = VentaParaDevolver(a, cliente, fraccion, a.Sale(20));
+    const auto origen = VentaParaDevolver(a, cliente, fraccion, a.Sale(25));
     if (origen.first.isEmpty()) return;
     // The source's row among the customer's open documents, with what it still owes.
     const auto abrir = [&](TCXC &c, TTransacciones operacion) {
@@ -2088,6 +2127,7 @@ class Tienda {
         v << Violacion{"operacion", Describir(o) + " nota de crédito de " + origen.first + ": " + QString::number(r) + " " + ultimoTexto_};
         return;
       }
+      ++(nota->AfectaLibro ? jugado_.notaVentaEnLibro : jugado_.notaVentaFuera);
       forma = a.Sale(50) ? a.Entero(0, 4) : -1;
     }
     if (forma >= 0) {
@@ -2311,6 +2351,7 @@ class Tienda {
       else if (o.falla == Operacion::FueraDeLimite) c->Lineas[0].AsignarPrecio(precioBueno);
       const int r = Grabar([&] { return c->Registrar(); });
       if (r == 0) tecleado_.retenciones[numero + "/FCM/" + proveedor] = retencionAceptada;
+      if (r == 0 && retencionCero) ++jugado_.ceroCompra;
       return r;
     });
   }
@@ -2356,13 +2397,14 @@ class Tienda {
     c->AsignarNumeroProveedor(numero);
     // Now and then from a hundred million to the bound: goods bought by the million, now and then
     // all in cash.
-    const bool grande = a.Sale(25);
+    const bool grande = a.Sale(35);
     if (grande) {
-      const int lineas = a.Entero(1, 3);
+      // Taxed and exempt goods both: the base is then a share of the invoice.
+      const int lineas = a.Entero(2, 3);
       const double total = MontoGrande(a, 1e8, kMontoMaximo / 1.2);
       for (int i = 0; i < lineas; ++i) {
         TInventarioItemCompra &l = c->AgregarLinea();
-        l.AsignarCodigo(QString::fromLatin1(a.Uno(kGrandesCompra).id));
+        l.AsignarCodigo(QString::fromLatin1(i < 2 ? kGrandesCompra[i].id : a.Uno(kGrandesCompra).id));
         const int q = a.Entero(3, 12);
         l.AsignarCantidad(q);
         l.AsignarPrecio(MontoGrande(a, total / lineas / q / 10, total / lineas / q));
@@ -2383,6 +2425,7 @@ class Tienda {
       v << Violacion{"operacion", Describir(o) + " compra " + numero + ": " + QString::number(r) + " " + ultimoTexto_};
       return;
     }
+    if (grande) ++jugado_.compraGrande;
     c.reset();
     // The purchase's row among the provider's open documents, with what it still owes.
     const auto abrir = [&](TCXP &p, TTransacciones operacion, const QString &recibo) {
@@ -2411,6 +2454,7 @@ class Tienda {
           v << Violacion{"operacion", Describir(o) + " nota de débito de " + numero + ": " + QString::number(r) + " " + ultimoTexto_};
           return;
         }
+        ++(nota->AfectaLibro ? jugado_.notaCompraEnLibro : jugado_.notaCompraFuera);
       }
       forma = a.Sale(50) ? a.Entero(0, 4) : -1;
     }
@@ -2450,7 +2494,7 @@ class Tienda {
       }
     }
     pago.reset();
-    const int partes = a.Entero(1, 3);
+    const int partes = a.Entero(grande ? 2 : 1, 3);
     for (int k = 0; k < partes; ++k) {
       auto d = DevolucionCompraDe(numero, proveedor);
       if (!d) return;
@@ -2458,6 +2502,12 @@ class Tienda {
       for (int j = 0; j < d->Lineas.size() && quedan > 1; ++j) {
         TInventarioItemCompra &l = d->Lineas[j];
         const double q = l.Cantidad;
+        // A large one in uneven parts: each line any number of what it has left, none included
+        // (the first line one at least).
+        if (grande && q >= 1) {
+          l.AsignarCantidad(a.Entero(j == 0 ? 1 : 0, static_cast<int>(q)));
+          continue;
+        }
         const double parte = q != std::floor(q) ? std::floor(q * 100 / quedan) / 100 : std::floor(q / quedan);
         l.AsignarCantidad(std::max(parte, std::min(q, q != std::floor(q) ? 0.01 : 1.0)));
       }
@@ -2619,6 +2669,7 @@ class Tienda {
   QString ultimoTexto_;
   std::map<QString, QString> clases_;
   Tecleado tecleado_;
+  Jugado jugado_;
 };
 
 // ---- A run: the operations played on a new installation, the invariants after each ---------------
@@ -2626,6 +2677,7 @@ class Tienda {
 struct Resultado {
   int paso = -1;  // the operation after which an invariant broke, -1 none
   QList<Violacion> violaciones;
+  Jugado jugado;
 };
 
 constexpr int kPasosReportes = 40;
@@ -2676,9 +2728,11 @@ Resultado Reproducir(const QList<Operacion> &ops) {
           std::printf("  %s\n", qPrintable(x.join('|')));
         }
       }
+      r.jugado = tienda.LoJugado();
       return r;
     }
   }
+  r.jugado = tienda.LoJugado();
   return r;
 }
 
@@ -2705,12 +2759,14 @@ QList<Operacion> Reducir(QList<Operacion> ops, const QString &invariante) {
   return ops;
 }
 
-// Plays `cuantas` operations of `semilla`; on a broken invariant, prints the replay.
-bool Jugar(std::uint32_t semilla, int cuantas, bool reducir, int *jugadas) {
+// Plays `cuantas` operations of `semilla`; on a broken invariant, prints the replay. `jugado`
+// adds up the cases played.
+bool Jugar(std::uint32_t semilla, int cuantas, bool reducir, int *jugadas, Jugado *jugado = nullptr) {
   const QList<Operacion> ops = Generar(semilla, cuantas);
   const Resultado r = Reproducir(ops);
   const int estas = r.paso < 0 ? static_cast<int>(ops.size()) : r.paso + 1;
   if (jugadas) *jugadas += estas;
+  if (jugado) *jugado += r.jugado;
   std::printf("semilla %u: %d operaciones jugadas%s\n", semilla, estas, r.paso < 0 ? "" : ", invariante roto");
   std::fflush(stdout);
   if (r.paso < 0) return true;
@@ -2726,7 +2782,7 @@ bool Jugar(std::uint32_t semilla, int cuantas, bool reducir, int *jugadas) {
 
 // A few fixed seeds, a few hundred operations in all, on each database.
 TEST(SimulacionMes, SemillasFijas) {
-  const std::uint32_t semillas[] = {11u, 12u, 13u};
+  const std::uint32_t semillas[] = {13u, 38u, 53u};
   constexpr int kOperaciones = 80;
   // What the seeds draw: every operation, and every way of failing on purpose.
   QSet<int> clases, fallas;
@@ -2738,8 +2794,15 @@ TEST(SimulacionMes, SemillasFijas) {
   EXPECT_EQ(clases.size(), static_cast<int>(kClases));
   EXPECT_EQ(fallas.size(), 5);
   int jugadas = 0;
-  for (std::uint32_t semilla : semillas) Jugar(semilla, kOperaciones, false, &jugadas);
+  Jugado jugado;
+  for (std::uint32_t semilla : semillas) Jugar(semilla, kOperaciones, false, &jugadas, &jugado);
   EXPECT_EQ(jugadas, 3 * kOperaciones);
+  // And, played whole, every case the checks look for.
+  if (jugadas == 3 * kOperaciones) {
+    for (const auto &[caso, veces] : jugado.Casos()) {
+      EXPECT_GT(veces, 0) << caso;
+    }
+  }
 }
 
 // The long run, from the environment (see the top of this file); skipped without it.
