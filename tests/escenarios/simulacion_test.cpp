@@ -4,7 +4,9 @@
 // does not add up, an amount beyond the bound, a record held by another station) and are then
 // tried again as the cashier would, with the same document.
 //
-// The suite plays a few fixed seeds on each database. Played by hand for as long as wanted:
+// The suite plays a few fixed seeds on each database, chosen so that together they play every
+// case the checks look for (Jugado). Played by hand for as long as wanted (a long run: 250 seeds
+// of 400 operations, 100,000 in all):
 //   TARSEL_SIMULACION_SEMILLA=<first seed> TARSEL_SIMULACION_SEMILLAS=<how many seeds>
 //   TARSEL_SIMULACION_OPERACIONES=<operations per seed>
 //   [TARSEL_SIMULACION_REDUCIR=0: no shortening; TARSEL_SIMULACION_VOLCADO=<tables>: their rows
