@@ -1965,18 +1965,18 @@ class Tienda {
       l.AsignarCantidad(3);
       l.AsignarPrecio(333333333333.33);
     } else if (grande) {
-      // Each line a share of a total drawn from a hundred million to what its tax leaves of the
-      // bound.
+      // Each line at least half its share of a total drawn from two hundred million to what its
+      // tax leaves of the bound: a hundred million at least.
       static const char *const grandes[] = {"A16", "EX0", "B08"};
       const int lineas = a.Entero(1, 3);
-      const double total = MontoGrande(a, 1e8, kMontoMaximo / 1.2);
+      const double total = MontoGrande(a, 2e8, kMontoMaximo / 1.2);
       for (int i = 0; i < lineas; ++i) {
         TInventarioItemVenta &l = f->AgregarLinea();
         l.AsignarCodigo(QString::fromLatin1(a.Uno(grandes)));
         const int q = a.Entero(3, 9);
         l.AsignarCantidad(q);
         Grabar([&] {
-          l.AsignarPrecio(MontoGrande(a, total / lineas / q / 10, total / lineas / q));
+          l.AsignarPrecio(MontoGrande(a, total / lineas / q / 2, total / lineas / q));
           return true;
         });
       }
@@ -2401,15 +2401,16 @@ class Tienda {
     // all in cash.
     const bool grande = a.Sale(35);
     if (grande) {
-      // Taxed and exempt goods both: the base is then a share of the invoice.
+      // Taxed and exempt goods both, the base then a share of the invoice; each line at least
+      // half its share of the total drawn, as a sale's.
       const int lineas = a.Entero(2, 3);
-      const double total = MontoGrande(a, 1e8, kMontoMaximo / 1.2);
+      const double total = MontoGrande(a, 2e8, kMontoMaximo / 1.2);
       for (int i = 0; i < lineas; ++i) {
         TInventarioItemCompra &l = c->AgregarLinea();
         l.AsignarCodigo(QString::fromLatin1(i < 2 ? kGrandesCompra[i].id : a.Uno(kGrandesCompra).id));
         const int q = a.Entero(3, 12);
         l.AsignarCantidad(q);
-        l.AsignarPrecio(MontoGrande(a, total / lineas / q / 10, total / lineas / q));
+        l.AsignarPrecio(MontoGrande(a, total / lineas / q / 2, total / lineas / q));
       }
     }
     for (int i = grande ? 0 : a.Entero(1, 3); i > 0; --i) {
