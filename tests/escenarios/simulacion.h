@@ -14,9 +14,11 @@ namespace tarsel_test {
 // is paid within what its source was paid in each kind, and given up (false) when that cannot
 // cover it; with `loQueCubra`, on credit as far as the payable allows, then in cheque as far as
 // the source's cheque allows and the rest in cash, left to the dialog to take or refuse; with `comoPropone`, a return's parts as the dialog proposes
-// them, untouched.
+// them, untouched. With `retencionCero`, a purchase's retention is typed as 0; `retencion`, when
+// given, gets the retention the dialog was accepted with.
 std::function<bool(TCompras &)> DialogoCompraSimulado(double descuento, double flete, double fraccionCredito,
                                                       bool noCuadra, const QString &recibo = QString(),
-                                                      bool loQueCubra = false, bool comoPropone = false);
+                                                      bool loQueCubra = false, bool comoPropone = false,
+                                                      bool retencionCero = false, double *retencion = nullptr);
 
 }  // namespace tarsel_test

@@ -13,7 +13,7 @@ namespace tarsel_test {
 
 std::function<bool(TCompras &)> DialogoCompraSimulado(double descuento, double flete, double fraccionCredito,
                                                       bool noCuadra, const QString &recibo, bool loQueCubra,
-                                                      bool comoPropone) {
+                                                      bool comoPropone, bool retencionCero, double *retencion) {
   return [=](TCompras &doc) {
     TFormaPago fp = doc.FormaPagoActual();
     TDesgloseOperacion desglose = doc.Desglose();
@@ -50,10 +50,15 @@ std::function<bool(TCompras &)> DialogoCompraSimulado(double descuento, double f
       f.AsignarDias(0);
     } else if (fraccionCredito != 0 && f.Muestra(fpCompraCredito)) {
       // A share of what the provider's retention leaves to pay.
+      if (retencionCero) f.Retencion = 0;
       f.Efectivo = f.Credito = 0;
       f.Credito = RedondearDosDecimales(f.Restante(0) * fraccionCredito);
       if (f.Muestra(fpCompraEfectivo)) f.Efectivo = f.Restante(0);
       f.AsignarDias(30);
+    } else if (retencionCero) {
+      // Nothing withheld: the money covers what the retention would have.
+      f.Retencion = 0;
+      f.Efectivo += f.Restante(0);
     }
     if (f.Muestra(fpCompraReciboDevolucion)) f.DocumentoDevolucion = recibo;
     if (noCuadra) f.Efectivo += 0.01;
@@ -70,6 +75,7 @@ std::function<bool(TCompras &)> DialogoCompraSimulado(double descuento, double f
                                     .arg(f.Credito, 0, 'f', 4),
                     e.Numero());
     }
+    if (retencion) *retencion = f.Retencion;
     fp = f.ObtenerFormaPago();
     f.ObtenerDesglose(desglose);
     doc.AceptarFormaPago(fp, desglose);

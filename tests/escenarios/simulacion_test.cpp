@@ -4,7 +4,9 @@
 // does not add up, an amount beyond the bound, a record held by another station) and are then
 // tried again as the cashier would, with the same document.
 //
-// The suite plays a few fixed seeds on each database. Played by hand for as long as wanted:
+// The suite plays a few fixed seeds on each database, chosen so that together they play every
+// case the checks look for (Jugado). Played by hand for as long as wanted (a long run: 250 seeds
+// of 400 operations, 100,000 in all):
 //   TARSEL_SIMULACION_SEMILLA=<first seed> TARSEL_SIMULACION_SEMILLAS=<how many seeds>
 //   TARSEL_SIMULACION_OPERACIONES=<operations per seed>
 //   [TARSEL_SIMULACION_REDUCIR=0: no shortening; TARSEL_SIMULACION_VOLCADO=<tables>: their rows
@@ -116,7 +118,11 @@ struct Violacion {
   QString invariante, detalle;
 };
 
-bool Centimos(double x) { return std::isfinite(x) && std::fabs(x * 100 - std::round(x * 100)) < 1e-6; }
+// Whole cents, to the precision a double holds an amount up to the bound (a hundred billion is
+// kept to a few millionths of a cent).
+bool Centimos(double x) {
+  return std::isfinite(x) && std::fabs(x * 100 - std::round(x * 100)) < std::max(1e-6, std::fabs(x) * 1e-13);
+}
 // Two amounts equal to the cent (an amount stored with a fraction of a cent is told apart, as such).
 bool Igual(double a, double b) {
   return std::fabs(a - b) < 0.001 || std::fabs(RedondearDosDecimales(a) - RedondearDosDecimales(b)) < 0.001;
@@ -124,6 +130,108 @@ bool Igual(double a, double b) {
 QString Cifra(double x) { return QString::number(x, 'f', 6); }
 
 // ---- The invariants ------------------------------------------------------------------------------
+
+bool Verdadero(const QString &x) { return x == "T" || x == "true" || x == "1"; }
+
+// The sources (sales "number/type", purchases "number/type/provider") with a note entered on them
+// by hand that went to the book ("Afecta Libro"): their returns book the source's share less the
+// notes' share, not their header.
+QSet<QString> ConNotasEnLibro(const Foto &f, bool compras) {
+  const Tabla &cuentas = f[compras ? "TRCXP" : "TRCXC"];
+  QSet<QString> r;
+  for (const QVariantList &c : cuentas.filas)
+    if (cuentas.T(c, "Tipo documento") == (compras ? "NDB" : "NCR") && Verdadero(cuentas.T(c, "Afecta libro impuesto")))
+      r << cuentas.T(c, "Documento cancelado") + "/" + cuentas.T(c, "Tipo documento cancelado") +
+               (compras ? "/" + cuentas.T(c, "Proveedor") : QString());
+  return r;
+}
+
+// The source of the return on header row `r` of `h` (TRVTAS or TRCMPS), keyed as above.
+QString OrigenDeDevolucion(const Tabla &h, const QVariantList &r, bool compras) {
+  return h.T(r, compras ? "Documento cancelado" : "Documento Cancelado") + "/" + h.T(r, "Tipo documento cancelado") +
+         (compras ? "/" + h.T(r, "Proveedor") : QString());
+}
+
+// Each document's retention as the person accepted it in its payment dialog (`aceptadas`, by
+// "number/type" for a sale, "number/type/provider" for a purchase): a retention typed as 0 stays
+// 0, and a save adds none the dialog did not show.
+QList<Violacion> RetencionesAceptadas(const Foto &f, const std::map<QString, double> &aceptadas) {
+  QList<Violacion> v;
+  for (const char *n : {"TRVTAS", "TRCMPS"}) {
+    const Tabla &h = f[n];
+    const bool compras = QByteArray(n) == "TRCMPS";
+    for (const QVariantList &r : h.filas) {
+      const QString k = h.T(r, "Documento") + "/" + h.T(r, "Tipo documento") + (compras ? "/" + h.T(r, "Proveedor") : QString());
+      const auto a = aceptadas.find(k);
+      if (a == aceptadas.end() || h.T(r, "Status") == "T") continue;
+      if (!Igual(std::fabs(h.N(r, "Retención")), a->second))
+        v << Violacion{"retencion", QString::fromLatin1(n) + " " + k + " \"Retención\" " + Cifra(h.N(r, "Retención")) +
+                                        ", aceptada en su forma de pago " + Cifra(a->second) + " (total " +
+                                        Cifra(h.N(r, "Total Operación")) + ", crédito " + Cifra(h.N(r, "Crédito")) + ")"};
+    }
+  }
+  return v;
+}
+
+// The book once all of a source is back: its row, the rows of the notes entered on it by hand
+// that were booked, and its returns' rows net to nothing, in total, base and tax alike.
+QList<Violacion> LibroNeto(const Foto &f, bool compras, const std::map<QString, QString> &origenDe,
+                           const QSet<QString> &completos) {
+  QList<Violacion> v;
+  const Tabla &libros = f["TRLIBROS"], &cuentas = f[compras ? "TRCXP" : "TRCXC"];
+  struct Cifras {
+    double total = 0, base = 0, impuesto = 0;
+    bool hay = false;
+    void operator+=(const Cifras &o) {
+      total += o.total;
+      base += o.base;
+      impuesto += o.impuesto;
+    }
+  };
+  const QStringList bases = compras ? QStringList{"Base imp. p. nacional", "Base imp. p. importación"}
+                                    : QStringList{"Base imp. contribuyente", "Base imp. no contrib."};
+  const QStringList impuestos = compras ? QStringList{"Impuesto p. nacional", "Impuesto p. importación"}
+                                        : QStringList{"Impuesto contribuyente", "Impuesto no contrib."};
+  std::map<QString, Cifras> libro;
+  for (const QVariantList &r : libros.filas) {
+    const int sub = ValorSubSistema(libros.T(r, "Sub sistema"));
+    if (sub != ValorSubSistema(compras ? "CMP" : "VTA") && sub != ValorSubSistema(compras ? "CXP" : "CXC")) continue;
+    Cifras &c = libro[libros.T(r, "Documento") + "/" + libros.T(r, "Tipo documento") +
+                      (compras ? "/" + libros.T(r, "Id") : QString())];
+    c.hay = true;
+    // A purchase return's row keeps its total as it is, its base and tax negated: it takes back.
+    const QString tipo = libros.T(r, "Tipo documento");
+    c.total += tipo == "DVC" || tipo == "DEV" ? -std::fabs(libros.N(r, "Total con impuesto")) : libros.N(r, "Total con impuesto");
+    for (const QString &b : bases) c.base += libros.N(r, b.toUtf8().constData());
+    for (const QString &i : impuestos) c.impuesto += libros.N(r, i.toUtf8().constData());
+  }
+  std::map<QString, Cifras> neto;
+  std::map<QString, QStringList> quienes;
+  for (const QString &origen : completos)
+    if (libro.count(origen) && libro.at(origen).hay) neto[origen] += libro.at(origen);
+  for (const auto &[devolucion, origen] : origenDe)
+    if (neto.count(origen) && libro.count(devolucion)) {
+      neto[origen] += libro.at(devolucion);
+      quienes[origen] << devolucion;
+    }
+  for (const QVariantList &c : cuentas.filas) {
+    if (cuentas.T(c, "Tipo documento") != (compras ? "NDB" : "NCR") || !Verdadero(cuentas.T(c, "Afecta libro impuesto")))
+      continue;
+    const QString origen = cuentas.T(c, "Documento cancelado") + "/" + cuentas.T(c, "Tipo documento cancelado") +
+                           (compras ? "/" + cuentas.T(c, "Proveedor") : QString());
+    const QString nota = cuentas.T(c, "Documento") + "/" + cuentas.T(c, "Tipo documento") +
+                         (compras ? "/" + cuentas.T(c, "Proveedor") : QString());
+    if (!neto.count(origen)) continue;
+    if (libro.count(nota)) neto[origen] += libro.at(nota);
+    quienes[origen] << nota;
+  }
+  for (const auto &[origen, c] : neto)
+    if (std::fabs(c.total) > 0.005 || std::fabs(c.base) > 0.005 || std::fabs(c.impuesto) > 0.005)
+      v << Violacion{"libro neto", "TRLIBROS " + origen + " devuelto todo, con " + quienes[origen].join(", ") +
+                                       ": queda total " + Cifra(c.total) + ", base " + Cifra(c.base) + ", impuesto " +
+                                       Cifra(c.impuesto)};
+  return v;
+}
 
 // How the returns of each source gave it back, held to how the source was settled: the money in
 // each kind (its own and what its account payments paid in it), the retention (its own and what
@@ -135,9 +243,12 @@ QString Cifra(double x) { return QString::number(x, 'f', 6); }
 // they were made, the header's discount, freight and tax and the book row's base and tax summed
 // so far within a cent of their share of the source (the goods' share for the discount and the
 // freight, the lines' tax and base for the tax and the base), so that no return takes the
-// source's discount or freight ahead of its goods.
+// source's discount or freight ahead of its goods. And at each return saved with its credit
+// before its money (`adeudado`: what its source still owed just before it), its credit part is
+// what the source still owed, up to what its total leaves after its share of the retention
+// withheld on the source itself: credit comes before any money goes back.
 QList<Violacion> PartesDeLasDevoluciones(const Foto &f, bool compras, const std::map<QString, QString> &origenDe,
-                                        const QSet<QString> &completos) {
+                                        const QSet<QString> &completos, const std::map<QString, double> &adeudado) {
   QList<Violacion> v;
   const auto mal = [&v](const char *inv, const QString &detalle) { v << Violacion{QString::fromLatin1(inv), detalle}; };
   const char *cab = compras ? "TRCMPS" : "TRVTAS";
@@ -224,8 +335,11 @@ QList<Violacion> PartesDeLasDevoluciones(const Foto &f, bool compras, const std:
   std::map<QString, QStringList> devolucionesDe;
   for (const auto &[devolucion, origen] : origenDe)
     if (encabezados.count(devolucion) && encabezados.count(origen)) devolucionesDe[origen] << devolucion;
+  const QSet<QString> notasEnLibro = ConNotasEnLibro(f, compras);
   for (auto &[origen, lista] : devolucionesDe) {
-    std::sort(lista.begin(), lista.end());
+    std::sort(lista.begin(), lista.end(), [](const QString &a, const QString &b) {
+      return a.section('/', 0, 0).toLongLong() < b.section('/', 0, 0).toLongLong();
+    });
     const QVariantList &o = encabezados.at(origen);
     const Motor todo = motor[origen];
     const Libro libroOrigen = libro.count(origen) ? libro.at(origen) : Libro{};
@@ -233,8 +347,29 @@ QList<Violacion> PartesDeLasDevoluciones(const Foto &f, bool compras, const std:
     Motor hasta;
     Libro libroHasta;
     std::map<QString, double> suma;
+    // The retention withheld on the source itself goes back first, each return its rounded share
+    // (by the totals) of all returned so far less what the earlier ones took.
+    const double totalOrigen = std::fabs(h.N(o, "Total Operación")), retencionPropia = std::fabs(h.N(o, "Retención"));
+    const auto propiaHasta = [&](double devueltoTotal) {
+      if (totalOrigen <= 0) return 0.0;
+      return devueltoTotal >= totalOrigen - 0.001 ? retencionPropia
+                                                  : RedondearDosDecimales(retencionPropia * devueltoTotal / totalOrigen);
+    };
+    double totalAntes = 0;
     for (const QString &d : lista) {
       const QVariantList &r = encabezados.at(d);
+      const double totalDevolucion = std::fabs(h.N(r, "Total Operación"));
+      if (const auto antes = adeudado.find(d); antes != adeudado.end()) {
+        const double suya = propiaHasta(totalAntes + totalDevolucion) - propiaHasta(totalAntes);
+        const double esperado = std::max(0.0, std::min(antes->second, totalDevolucion - suya));
+        if (std::fabs(std::fabs(h.N(r, "Crédito")) - esperado) > 0.011)
+          mal("orden", QString::fromLatin1(cab) + " " + d + " de " + origen + ": crédito " + Cifra(h.N(r, "Crédito")) +
+                           ", su origen debía " + Cifra(antes->second) + " y su total " + Cifra(totalDevolucion) +
+                           " menos su retención propia " + Cifra(suya) + " deja " +
+                           Cifra(totalDevolucion - suya) + " (efectivo " + Cifra(h.N(r, "Efectivo")) + ", cheque " +
+                           Cifra(h.N(r, "Cheque")) + ", retención " + Cifra(h.N(r, "Retención")) + ")");
+      }
+      totalAntes += totalDevolucion;
       devuelto.efectivo += std::fabs(h.N(r, "Efectivo"));
       devuelto.cheque += std::fabs(h.N(r, "Cheque"));
       if (!compras) devuelto.tarjeta += std::fabs(h.N(r, "Tarjeta"));
@@ -270,7 +405,9 @@ QList<Violacion> PartesDeLasDevoluciones(const Foto &f, bool compras, const std:
       }
       // The book row follows its header: a sale's base and tax are its header's; a purchase's
       // tax goes with its base, as the source's did.
-      if (libro.count(d) && libroOrigen.hay) {
+      // (A source with a note booked by hand: its returns book less than their headers; the book
+      // is held to what it nets to, LibroNeto.)
+      if (libro.count(d) && libroOrigen.hay && !notasEnLibro.contains(origen)) {
         const Libro &b = libro.at(d);
         libroHasta.impuesto += b.impuesto;
         libroHasta.base += b.base;
@@ -317,7 +454,8 @@ QList<Violacion> PartesDeLasDevoluciones(const Foto &f, bool compras, const std:
 // return within a cent of the rounded share of all its units returned so far (so that n returns
 // never drift n cents); each returned line at its source's tax; and how the returns gave it back
 // held to how it was settled (PartesDeLasDevoluciones).
-QList<Violacion> Devoluciones(const Foto &f, const char *cab, const char *lin, const char *carga) {
+QList<Violacion> Devoluciones(const Foto &f, const char *cab, const char *lin, const char *carga,
+                              const std::map<QString, double> &adeudado) {
   QList<Violacion> v;
   const auto mal = [&v](const char *inv, const QString &detalle) { v << Violacion{QString::fromLatin1(inv), detalle}; };
   const bool compras = QByteArray(cab) == "TRCMPS";
@@ -427,6 +565,7 @@ QList<Violacion> Devoluciones(const Foto &f, const char *cab, const char *lin, c
     }
   }
   QSet<QString> completos;
+  const QSet<QString> notasEnLibro = ConNotasEnLibro(f, compras);
   for (const auto &[origen, sumas] : porOrigen) {
     const auto e = encabezados.find(origen);
     if (e == encabezados.end()) continue;
@@ -442,11 +581,13 @@ QList<Violacion> Devoluciones(const Foto &f, const char *cab, const char *lin, c
                               Cifra(pagado) + (completo ? " (devuelto todo)" : ""));
     };
     for (const QString &c : columnasEncabezado) comparar(cab, c, sumas.at(c), n(h, e->second, c));
+    // A source with a note booked by hand stands at less in the book: LibroNeto holds its returns.
     const auto fuente = filasLibro.find(origen);
-    if (fuente != filasLibro.end() && !fuente->second.isEmpty())
+    if (fuente != filasLibro.end() && !fuente->second.isEmpty() && !notasEnLibro.contains(origen))
       for (const QString &c : columnasLibro) comparar("TRLIBROS", c, libroPorOrigen[origen][c], n(libros, fuente->second.first(), c));
   }
-  v << PartesDeLasDevoluciones(f, compras, origenDe, completos);
+  v << PartesDeLasDevoluciones(f, compras, origenDe, completos, adeudado);
+  v << LibroNeto(f, compras, origenDe, completos);
   return v;
 }
 
@@ -460,6 +601,7 @@ QList<Violacion> ComprasCuadran(const Foto &f) {
     return t.T(r, "Documento") + "/" + t.T(r, "Tipo documento") + "/" + t.T(r, "Proveedor");
   };
   std::map<QString, double> lineas, cuenta, libro;
+  const QSet<QString> notasEnLibro = ConNotasEnLibro(f, true);
   for (const QVariantList &r : l.filas) lineas[clave(l, r)] += l.N(r, "Total");
   // A purchase's payable is its own row; a return's debit note names the purchase it lowers and,
   // in its concept, the return.
@@ -505,7 +647,8 @@ QList<Violacion> ComprasCuadran(const Foto &f) {
       mal("nota debito", "TRCMPS " + k + " sin el número de su nota de débito " +
                              numeroNota[h.T(r, "Documento") + "/" + h.T(r, "Proveedor")] + ": \"" +
                              h.T(r, "Número nota débito") + "\"");
-    if (!Igual(std::fabs(libro[k]), total))
+    // A return of a source with a note booked by hand books less than its total (LibroNeto).
+    if (!Igual(std::fabs(libro[k]), total) && !(tipo == "DVC" && notasEnLibro.contains(OrigenDeDevolucion(h, r, true))))
       mal("libro", "TRCMPS " + k + " libro " + Cifra(libro[k]) + " total " + Cifra(total));
   }
   return v;
@@ -534,9 +677,48 @@ QList<Violacion> ImpuestoDeLaClase(const Foto &f, const std::map<QString, QStrin
   return v;
 }
 
+// What the player typed that the stored rows must keep: the retention accepted in each payment
+// dialog, and what each source still owed before a return saved with its credit first.
+struct Tecleado {
+  std::map<QString, double> retenciones, adeudado;
+};
+
+// How many of the cases the checks above look for a run saved: a retention typed as 0 at the
+// desk, at the till and on a purchase; a hand note on a sale and on a purchase, booked and not,
+// before its returns; a sale and a purchase from a hundred million up, one of exactly the bound;
+// a return saved with its credit first.
+struct Jugado {
+  int ceroFactura = 0, ceroCaja = 0, ceroCompra = 0;
+  int notaVentaEnLibro = 0, notaVentaFuera = 0, notaCompraEnLibro = 0, notaCompraFuera = 0;
+  int ventaGrande = 0, compraGrande = 0, alLimite = 0;
+  int creditoPrimero = 0;
+  // Each case with its name and count.
+  QList<QPair<const char *, int>> Casos() const {
+    return {{"retención 0 en factura", ceroFactura},      {"retención 0 en caja", ceroCaja},
+            {"retención 0 en compra", ceroCompra},        {"nota de venta en el libro", notaVentaEnLibro},
+            {"nota de venta fuera del libro", notaVentaFuera}, {"nota de compra en el libro", notaCompraEnLibro},
+            {"nota de compra fuera del libro", notaCompraFuera}, {"venta grande", ventaGrande},
+            {"compra grande", compraGrande},              {"al límite", alLimite},
+            {"devolución con su crédito primero", creditoPrimero}};
+  }
+  void operator+=(const Jugado &o) {
+    ceroFactura += o.ceroFactura;
+    ceroCaja += o.ceroCaja;
+    ceroCompra += o.ceroCompra;
+    notaVentaEnLibro += o.notaVentaEnLibro;
+    notaVentaFuera += o.notaVentaFuera;
+    notaCompraEnLibro += o.notaCompraEnLibro;
+    notaCompraFuera += o.notaCompraFuera;
+    ventaGrande += o.ventaGrande;
+    compraGrande += o.compraGrande;
+    alLimite += o.alLimite;
+    creditoPrimero += o.creditoPrimero;
+  }
+};
+
 QList<Violacion> Invariantes(const Foto &f, const std::map<QString, double> &existenciaInicial,
                              const std::map<QString, double> &costosIniciales,
-                             const std::map<QString, QString> &clases) {
+                             const std::map<QString, QString> &clases, const Tecleado &tecleado) {
   QList<Violacion> v;
   const auto mal = [&v](const char *inv, const QString &detalle) { v << Violacion{QString::fromLatin1(inv), detalle}; };
   const auto clave = [](const Tabla &t, const QVariantList &r) { return t.T(r, "Documento") + "/" + t.T(r, "Tipo documento"); };
@@ -580,6 +762,7 @@ QList<Violacion> Invariantes(const Foto &f, const std::map<QString, double> &exi
     lineaPorClave[clave(ivtas, r) + "/" + ivtas.T(r, "Orden")] = r;
   }
   std::map<QString, double> cajaPorDoc, cuentaPorDoc, libroPorDoc;
+  const QSet<QString> notasEnLibro = ConNotasEnLibro(f, false);
   std::map<QString, int> filasCaja;
   std::map<QString, QVariantList> filaCaja;
   for (const QVariantList &r : caja.filas) {
@@ -640,14 +823,16 @@ QList<Violacion> Invariantes(const Foto &f, const std::map<QString, double> &exi
       if (!Igual(enCaja + enCuenta + retencion + concedido, total))
         mal("caja", "TRVTAS " + k + " caja " + Cifra(enCaja) + " + cuenta " + Cifra(enCuenta) + " + retención " +
                         Cifra(retencion) + " + concedido " + Cifra(concedido) + " total " + Cifra(total));
-      if (!Igual(std::fabs(libroPorDoc[k]), total))
+      // A return of a source with a note booked by hand books less than its total (LibroNeto).
+      if (!Igual(std::fabs(libroPorDoc[k]), total) && !(tipo == "DEV" && notasEnLibro.contains(OrigenDeDevolucion(vtas, r, false))))
         mal("libro", "TRVTAS " + k + " libro " + Cifra(libroPorDoc[k]) + " total " + Cifra(total));
     }
   }
 
-  v << Devoluciones(f, "TRVTAS", "TRIVTAS", "Cargado de");
-  v << Devoluciones(f, "TRCMPS", "TRICMPS", "Carga de");
+  v << Devoluciones(f, "TRVTAS", "TRIVTAS", "Cargado de", tecleado.adeudado);
+  v << Devoluciones(f, "TRCMPS", "TRICMPS", "Carga de", tecleado.adeudado);
   v << ComprasCuadran(f);
+  v << RetencionesAceptadas(f, tecleado.retenciones);
   v << ImpuestoDeLaClase(f, clases);
 
   // Stock: what the new installation held, plus what came in, less what went out, by the lines
@@ -1040,6 +1225,22 @@ const ProductoSim kSeriado{"SER", 250, 16, 150, {{"Serial", "T"}}};
 constexpr int kSerialesIniciales = 30;
 // The products whose promotion starts and ends: a percentage off, or so many given for so many paid.
 const char *const kPromociones[] = {"A16", "EX0", "F12"};
+// Bought by the million only (their cost follows those purchases, where the goods sold by the
+// unit keep theirs): one taxed, one exempt.
+const ProductoSim kGrandesCompra[] = {{"CG16", 50, 16, 1, {}}, {"CGX", 50, 0, 1, {}}};
+
+// A whole number of cents from `desde` to `hasta` (both above nothing), its size drawn evenly over
+// the powers of ten: amounts up to the bound, which Azar::Centimos cannot count in cents.
+double MontoGrande(Azar &a, double desde, double hasta) {
+  const double x = desde * std::pow(hasta / desde, a.Entero(0, 1000000) / 1e6);
+  return std::max(desde, std::min(hasta, std::floor(x) + a.Entero(0, 99) / 100.0));
+}
+// Some of `maximo`, from a cent: in cents as Azar::Centimos draws them, or a share drawn of a
+// larger amount.
+double Algo(Azar &a, double maximo) {
+  if (maximo < 2e7) return a.Centimos(0.01, maximo);
+  return std::max(0.01, RedondearDosDecimales(maximo * a.Entero(1, 1000000) / 1e6));
+}
 
 class Tienda {
  public:
@@ -1060,8 +1261,10 @@ class Tienda {
           {"Días de crédito", 30}, {"Límite de crédito", 1e9}, {"% Retención", 5}});
     Fila(carpeta_, "TBPROVEE",
          {{"Id", "PR2"}, {"Nombre", "Proveedor Dos"}, {"Denominación fiscal", "NA"}, {"Días de crédito", 30}, {"% Retención", 2}});
+    // Credit customers buy on credit up to the bound.
+    for (const char *c : {"CR1", "NC1", "RT1"}) Maestro("TBCLIENT", QString::fromLatin1(c), "Límite de crédito", 1e13);
     QList<ProductoSim> productos(std::begin(kProductosSim), std::end(kProductosSim));
-    productos << kDetal << kKit << kSeriado;
+    productos << kDetal << kKit << kSeriado << kGrandesCompra[0] << kGrandesCompra[1];
     for (const ProductoSim &p : productos) {
       QVariantMap c = p.extra;
       c.insert("Id", p.id);
@@ -1115,6 +1318,8 @@ class Tienda {
   const std::map<QString, double> &CostosIniciales() const { return costoInicial_; }
   // Each sales document's customer class on the day it was saved (its tax follows it).
   const std::map<QString, QString> &Clases() const { return clases_; }
+  const Tecleado &LoTecleado() const { return tecleado_; }
+  const Jugado &LoJugado() const { return jugado_; }
   void AnotarClases(const Foto &f) {
     const Tabla &t = f["TRVTAS"], &c = f["TBCLIENT"];
     std::map<QString, QString> clase;
@@ -1247,6 +1452,36 @@ class Tienda {
       if (t.T(r, "Tipo documento") == tipo && t.T(r, "Status") == status) numeros << t.T(r, "Documento");
     return numeros;
   }
+  // What the source `numero` of `tipo` (of `proveedor`, a purchase) still owes, from its own
+  // receivable or payable row; nothing without one.
+  double Adeuda(bool compras, const QString &numero, const QString &tipo, const QString &proveedor = QString()) const {
+    const char *n = compras ? "TRCXP" : "TRCXC";
+    const Foto foto = Leer(carpeta_, {n});
+    const Tabla &t = foto[n];
+    for (const QVariantList &r : t.filas)
+      if (t.T(r, "Documento") == numero && t.T(r, "Tipo documento") == tipo && t.T(r, "Documento cancelado") == numero &&
+          t.T(r, "Tipo documento cancelado") == tipo && (!compras || t.T(r, "Proveedor") == proveedor))
+        return t.N(r, "Saldo");
+    return 0;
+  }
+  // Notes, for the checks, what the source still owed (`adeudado`) before its latest return,
+  // saved with its credit before its money.
+  void AnotarAdeudado(bool compras, const QString &numero, const QString &tipo, const QString &proveedor, double adeudado) {
+    const char *n = compras ? "TRCMPS" : "TRVTAS";
+    const Foto foto = Leer(carpeta_, {n});
+    const Tabla &t = foto[n];
+    qint64 mayor = -1;
+    QString ultima;
+    for (const QVariantList &r : t.filas)
+      if (t.T(r, "Tipo documento") == (compras ? "DVC" : "DEV") && OrigenDeDevolucion(t, r, compras) ==
+              numero + "/" + tipo + (compras ? "/" + proveedor : QString()) && t.T(r, "Documento").toLongLong() > mayor) {
+        mayor = t.T(r, "Documento").toLongLong();
+        ultima = t.T(r, "Documento");
+      }
+    if (ultima.isEmpty()) return;
+    tecleado_.adeudado[ultima + (compras ? "/DVC/" + proveedor : QStringLiteral("/DEV"))] = adeudado;
+    ++jugado_.creditoPrimero;
+  }
   // A line's quantity for a try: beyond the bound on the try that must fail (refused as it is
   // typed, or at the save), the good one again on the next.
   template <class L>
@@ -1312,14 +1547,19 @@ class Tienda {
     const bool monedas = a.Sale(30);
     const int fila = a.Entero(0, n - 1);
     std::function<void(const char *)> falla = FallaEn(a);
+    // The customer who retains has the retention typed as 0 now and then: he withholds nothing
+    // on this one.
+    const bool retencionCero = cliente == "RT1" && a.Sale(40);
     // What the person types in the payment dialog; `mal` leaves a cent uncovered.
     // The total each dialog showed once the discount and freight were typed: the same document
-    // tried again must show the same.
+    // tried again must show the same. And the retention the dialog was accepted with.
     QList<double> mostrados;
-    const auto pagar = [=, &mostrados](TFormaPagoVenta &p, bool mal) {
+    double retencionAceptada = 0;
+    const auto pagar = [=, &mostrados, &retencionAceptada](TFormaPagoVenta &p, bool mal) {
       if (descuento != 0) p.AsignarDescuento(descuento);
       if (flete != 0) p.AsignarFlete(flete);
       mostrados << p.Total;
+      if (retencionCero) p.Retencion = 0;
       p.Efectivo = p.Cheque = p.Tarjeta = p.Credito = 0;
       // What the customer's retention leaves to pay.
       const double aPagar = p.Restante(0);
@@ -1344,7 +1584,14 @@ class Tienda {
       }
       p.ActualizarVuelto();
       p.Registrar();
+      retencionAceptada = p.Retencion;
       return p.Aceptado;
+    };
+    // What a saved sale was accepted with.
+    const auto anotar = [&](int r) {
+      if (r == 0) tecleado_.retenciones[f->Numero + (f->TipoDocumento() == FCR ? "/FCR" : "/FCN")] = retencionAceptada;
+      if (r == 0 && retencionCero) ++(punto ? jugado_.ceroCaja : jugado_.ceroFactura);
+      return r;
     };
     double cantidadBuena = f->Lineas[fila].Cantidad;
     bool bajoCosto = false;
@@ -1372,16 +1619,16 @@ class Tienda {
       }
       if (!punto) {
         f->DialogoFormaPago = [&](TFormaPagoVenta &p) { return pagar(p, noCuadra); };
-        return Grabar([&] { return f->Registrar(); }, f.get());
+        return anotar(Grabar([&] { return f->Registrar(); }, f.get()));
       }
       // The till's payment page works from the same rules and hands the sale what was agreed.
-      return Grabar([&] {
+      return anotar(Grabar([&] {
         TFormaPagoVenta p;
         f->PrepararFormaPago(p);
         if (!pagar(p, noCuadra)) return false;
         f->TomarFormaPago(p);
         return f->Registrar();
-      }, f.get());
+      }, f.get()));
     }, bajoCosto);
     if (mostrados.size() == 2 && !Igual(mostrados[0], mostrados[1]))
       v << Violacion{"falla", Describir(o) + " otra vez muestra " + Cifra(mostrados[1]) + ", la primera vez " +
@@ -1688,7 +1935,10 @@ class Tienda {
       if (const int r = CantidadDelIntento(d->Lineas[fila], conFalla && o.falla == Operacion::FueraDeLimite && !sinCantidad,
                                            cantidadBuena))
         return r;
+      // Typed on credit first: its credit is what the source still owed.
+      const double adeudado = reparto == 1 ? Adeuda(false, origen.first, origen.second) : 0;
       const int r = Grabar([&] { return d->Registrar(); }, d.get());
+      if (r == 0 && !sinCubrir && reparto == 1) AnotarAdeudado(false, origen.first, origen.second, QString(), adeudado);
       return sinCubrir && !conFalla ? 0 : r;
     });
   }
@@ -1696,8 +1946,10 @@ class Tienda {
   // A sale made for returning: desk or till (now and then with the kit and the package sold by the
   // unit), lines of at least three units, a non-contributor's price typed to the tenth of a cent,
   // the document's discount and freight, part or all of it on credit for a credit customer.
-  // Answers its number and type, empty when it was not registered.
-  QPair<QString, QString> VentaParaDevolver(Azar &a, const QString &cliente, double fraccionCredito) {
+  // Answers its number and type, empty when it was not registered. `grande`: from a hundred
+  // million to the bound, its goods priced by the million (now and then three exempt units at a
+  // third of the bound, for a document of exactly the bound).
+  QPair<QString, QString> VentaParaDevolver(Azar &a, const QString &cliente, double fraccionCredito, bool grande = false) {
     const bool punto = a.Sale(40);
     std::unique_ptr<TFacturaVenta> f = punto ? std::make_unique<TPuntodeVenta>() : std::make_unique<TFacturaVenta>();
     f->Interfaz = &interfaz_;
@@ -1706,7 +1958,29 @@ class Tienda {
     f->NuevoDocumento();
     f->AsignarCliente(cliente);
     f->AsignarVendedor("V1");
-    const int n = a.Entero(1, 4);
+    const int n = grande ? 0 : a.Entero(1, 4);
+    if (grande && a.Sale(20)) {
+      TInventarioItemVenta &l = f->AgregarLinea();
+      l.AsignarCodigo("EX0");
+      l.AsignarCantidad(3);
+      l.AsignarPrecio(333333333333.33);
+    } else if (grande) {
+      // Each line at least half its share of a total drawn from two hundred million to what its
+      // tax leaves of the bound: a hundred million at least.
+      static const char *const grandes[] = {"A16", "EX0", "B08"};
+      const int lineas = a.Entero(1, 3);
+      const double total = MontoGrande(a, 2e8, kMontoMaximo / 1.2);
+      for (int i = 0; i < lineas; ++i) {
+        TInventarioItemVenta &l = f->AgregarLinea();
+        l.AsignarCodigo(QString::fromLatin1(a.Uno(grandes)));
+        const int q = a.Entero(3, 9);
+        l.AsignarCantidad(q);
+        Grabar([&] {
+          l.AsignarPrecio(MontoGrande(a, total / lineas / q / 2, total / lineas / q));
+          return true;
+        });
+      }
+    }
     for (int i = 0; i < n; ++i) {
       if (punto && a.Sale(30)) {
         LineaEspecial(*f, a);
@@ -1725,8 +1999,9 @@ class Tienda {
         });
       }
     }
-    const double descuento = a.Sale(50) ? a.Centimos(0.01, f->TotalItems() * 0.1) : 0;
-    const double flete = a.Sale(40) ? a.Centimos(0.01, 30) : 0;
+    const bool limite = grande && f->Lineas.size() == 1 && f->Lineas[0].Precio == 333333333333.33;
+    const double descuento = limite ? 0 : a.Sale(50) ? Algo(a, f->TotalItems() * 0.1) : 0;
+    const double flete = limite ? 0 : a.Sale(40) ? (grande ? Algo(a, f->TotalItems() * 0.01) : a.Centimos(0.01, 30)) : 0;
     TFormaPagoVenta p;
     const auto pagar = [&](TFormaPagoVenta &pago) {
       if (descuento != 0) pago.AsignarDescuento(descuento);
@@ -1752,6 +2027,8 @@ class Tienda {
       return f->Registrar();
     }, f.get());
     if (r != 0) return {};
+    if (grande) ++jugado_.ventaGrande;
+    if (limite) ++jugado_.alLimite;
     return qMakePair(f->Numero, QString(f->TipoDocumento() == FCR ? "FCR" : "FCN"));
   }
 
@@ -1791,7 +2068,11 @@ class Tienda {
         p.Registrar();
         return p.Aceptado;
       };
+      // As proposed, or typed on credit first: its credit is what the source still owed.
+      const bool creditoPrimero = forma == 0 || credito;
+      const double adeudado = creditoPrimero ? Adeuda(false, origen.first, origen.second) : 0;
       const int r = Grabar([&] { return d->Registrar(); }, d.get());
+      if (r == 0 && cubierto && creditoPrimero) AnotarAdeudado(false, origen.first, origen.second, QString(), adeudado);
       if (r != 0 || !cubierto) {
         v << Violacion{"operacion", Describir(o) + QStringLiteral(" devolución %1 de %2 de %3 (%4): ").arg(k + 1).arg(partes).arg(origen.first).arg(forma == 0 ? "propuesta" : credito ? "tecleada, crédito primero" : "tecleada") +
                                         (cubierto ? QString::number(r) + " " + ultimoTexto_ : QStringLiteral("su pago no se cubre")) + cuadro};
@@ -1801,11 +2082,13 @@ class Tienda {
     return true;
   }
 
-  // A sale given back in three to five returns.
+  // A sale given back in three to five returns; now and then one from a hundred million to the
+  // bound.
   void DevolucionEnPartes(Azar &a, const Operacion &o, QList<Violacion> &v) {
     const QString cliente = QString::fromLatin1(a.Uno(kClientes));
     const bool credito = cliente == "CR1" || cliente == "NC1" || cliente == "RT1";
-    const auto origen = VentaParaDevolver(a, cliente, credito && a.Sale(50) ? a.Entero(10, 100) / 100.0 : 0);
+    const double fraccion = credito && a.Sale(50) ? a.Entero(10, 100) / 100.0 : 0;
+    const auto origen = VentaParaDevolver(a, cliente, fraccion, a.Sale(35));
     if (origen.first.isEmpty()) return;
     DevolverEnPartes(a, o, v, origen, a.Entero(3, 5));
   }
@@ -1817,7 +2100,8 @@ class Tienda {
   // as the person types it.
   void CobradaYDevuelta(Azar &a, const Operacion &o, QList<Violacion> &v) {
     const QString cliente = QString::fromLatin1(a.Entero(0, 2) == 0 ? "CR1" : a.Sale(50) ? "NC1" : "RT1");
-    const auto origen = VentaParaDevolver(a, cliente, a.Sale(50) ? 1.0 : a.Entero(30, 90) / 100.0);
+    const double fraccion = a.Sale(50) ? 1.0 : a.Entero(30, 90) / 100.0;
+    const auto origen = VentaParaDevolver(a, cliente, fraccion, a.Sale(25));
     if (origen.first.isEmpty()) return;
     // The source's row among the customer's open documents, with what it still owes.
     const auto abrir = [&](TCXC &c, TTransacciones operacion) {
@@ -1836,13 +2120,16 @@ class Tienda {
       const int i = abrir(*nota, NCR);
       if (i < 0) return;
       const double saldo = nota->Documentos[i].Saldo;
-      nota->AplicarCancelacion(i, a.Sale(20) ? saldo : a.Centimos(0.01, saldo));
+      nota->AplicarCancelacion(i, a.Sale(20) ? saldo : Algo(a, saldo));
       nota->SumarCancelaciones();
       nota->Descripcion = "Nota de crédito";
+      // "Afecta Libro de Ventas" as the window opens it, ticked, or unticked by the person.
+      nota->AfectaLibro = a.Sale(60);
       if (const int r = Grabar([&] { return nota->Registrar(); }); r != 0) {
         v << Violacion{"operacion", Describir(o) + " nota de crédito de " + origen.first + ": " + QString::number(r) + " " + ultimoTexto_};
         return;
       }
+      ++(nota->AfectaLibro ? jugado_.notaVentaEnLibro : jugado_.notaVentaFuera);
       forma = a.Sale(50) ? a.Entero(0, 4) : -1;
     }
     if (forma >= 0) {
@@ -1850,7 +2137,7 @@ class Tienda {
       const int i = abrir(*c, PAG);
       if (i < 0) return;
       const double saldo = c->Documentos[i].Saldo;
-      c->AplicarCancelacion(i, a.Sale(50) ? saldo : a.Centimos(0.01, saldo));
+      c->AplicarCancelacion(i, a.Sale(50) ? saldo : Algo(a, saldo));
       c->SumarCancelaciones();
       c->Descripcion = "Abono";
       c->DialogoFormaPago = [&](TCuentas &cu) {
@@ -2031,8 +2318,10 @@ class Tienda {
     if (!c->AbrirTablas(carpeta_)) return;
     c->NuevoDocumento();
     // The second provider retains part of what he is paid.
-    c->AsignarProveedor(QString::fromLatin1(a.Sale(25) ? "PR2" : "PR1"));
-    c->AsignarNumeroProveedor(QStringLiteral("C%1").arg(++compras_, 6, 10, QChar('0')));
+    const QString proveedor = QString::fromLatin1(a.Sale(25) ? "PR2" : "PR1");
+    c->AsignarProveedor(proveedor);
+    const QString numero = QStringLiteral("C%1").arg(++compras_, 6, 10, QChar('0'));
+    c->AsignarNumeroProveedor(numero);
     const int n = a.Entero(1, 4);
     for (int i = 0; i < n; ++i) {
       const ProductoSim &p = a.Uno(kProductosSim);
@@ -2046,9 +2335,13 @@ class Tienda {
     const double credito = a.Sale(60) ? a.Entero(1, 100) / 100.0 : 0;
     const double precioBueno = c->Lineas[0].Precio;
     std::function<void(const char *)> falla = FallaEn(a);
+    // The provider who retains has the retention typed as 0 now and then.
+    const bool retencionCero = proveedor == "PR2" && a.Sale(40);
+    double retencionAceptada = 0;
     ConFalla(o, v, [&](bool conFalla) {
       c->PasoGrabacion = conFalla && o.falla == Operacion::Grabacion ? falla : nullptr;
-      c->DialogoFormaPago = tarsel_test::DialogoCompraSimulado(descuento, flete, credito, conFalla && o.falla == Operacion::PagoNoCuadra);
+      c->DialogoFormaPago = tarsel_test::DialogoCompraSimulado(descuento, flete, credito, conFalla && o.falla == Operacion::PagoNoCuadra,
+                                                               QString(), false, false, retencionCero, &retencionAceptada);
       // A cost beyond the bound may be refused as it is typed, or at the save.
       if (conFalla && o.falla == Operacion::FueraDeLimite) {
         const int r = Grabar([&] {
@@ -2058,7 +2351,10 @@ class Tienda {
         if (r != 0) return r;
       }
       else if (o.falla == Operacion::FueraDeLimite) c->Lineas[0].AsignarPrecio(precioBueno);
-      return Grabar([&] { return c->Registrar(); });
+      const int r = Grabar([&] { return c->Registrar(); });
+      if (r == 0) tecleado_.retenciones[numero + "/FCM/" + proveedor] = retencionAceptada;
+      if (r == 0 && retencionCero) ++jugado_.ceroCompra;
+      return r;
     });
   }
   // The registered purchase invoices: number and provider.
@@ -2101,20 +2397,38 @@ class Tienda {
     c->AsignarProveedor(proveedor);
     const QString numero = QStringLiteral("C%1").arg(++compras_, 6, 10, QChar('0'));
     c->AsignarNumeroProveedor(numero);
-    for (int i = a.Entero(1, 3); i > 0; --i) {
+    // Now and then from a hundred million to the bound: goods bought by the million, now and then
+    // all in cash.
+    const bool grande = a.Sale(35);
+    if (grande) {
+      // Taxed and exempt goods both, the base then a share of the invoice; each line at least
+      // half its share of the total drawn, as a sale's.
+      const int lineas = a.Entero(2, 3);
+      const double total = MontoGrande(a, 2e8, kMontoMaximo / 1.2);
+      for (int i = 0; i < lineas; ++i) {
+        TInventarioItemCompra &l = c->AgregarLinea();
+        l.AsignarCodigo(QString::fromLatin1(i < 2 ? kGrandesCompra[i].id : a.Uno(kGrandesCompra).id));
+        const int q = a.Entero(3, 12);
+        l.AsignarCantidad(q);
+        l.AsignarPrecio(MontoGrande(a, total / lineas / q / 2, total / lineas / q));
+      }
+    }
+    for (int i = grande ? 0 : a.Entero(1, 3); i > 0; --i) {
       const ProductoSim &p = a.Uno(kProductosSim);
       TInventarioItemCompra &l = c->AgregarLinea();
       l.AsignarCodigo(QString::fromLatin1(p.id));
       l.AsignarCantidad(QByteArray(p.id) == "F12" ? a.Entero(100, 900) / 100.0 : a.Entero(3, 12));
       l.AsignarPrecio(a.Centimos(p.costo * 0.8, p.costo * 1.1));
     }
-    const double descuento = a.Sale(50) ? a.Centimos(0.01, c->TotalItems() * 0.1) : 0;
-    const double flete = a.Sale(40) ? a.Centimos(0.01, 40) : 0;
-    c->DialogoFormaPago = tarsel_test::DialogoCompraSimulado(descuento, flete, a.Entero(30, 100) / 100.0, false);
+    const double descuento = a.Sale(50) ? Algo(a, c->TotalItems() * 0.1) : 0;
+    const double flete = a.Sale(40) ? (grande ? Algo(a, c->TotalItems() * 0.01) : a.Centimos(0.01, 40)) : 0;
+    const double credito = grande && a.Sale(40) ? 0 : a.Entero(30, 100) / 100.0;
+    c->DialogoFormaPago = tarsel_test::DialogoCompraSimulado(descuento, flete, credito, false);
     if (const int r = Grabar([&] { return c->Registrar(); }); r != 0) {
       v << Violacion{"operacion", Describir(o) + " compra " + numero + ": " + QString::number(r) + " " + ultimoTexto_};
       return;
     }
+    if (grande) ++jugado_.compraGrande;
     c.reset();
     // The purchase's row among the provider's open documents, with what it still owes.
     const auto abrir = [&](TCXP &p, TTransacciones operacion, const QString &recibo) {
@@ -2134,13 +2448,16 @@ class Tienda {
       const int i = abrir(*nota, NDB, QStringLiteral("NM%1").arg(o.semilla % 100000000));
       if (i >= 0) {
         const double saldo = nota->Documentos[i].Saldo;
-        nota->AplicarCancelacion(i, a.Sale(20) ? saldo : a.Centimos(0.01, saldo));
+        nota->AplicarCancelacion(i, a.Sale(20) ? saldo : Algo(a, saldo));
         nota->SumarCancelaciones();
         nota->Descripcion = "Nota de débito";
+        // "Afecta Libro de Compras" as the window opens it, ticked, or unticked by the person.
+        nota->AfectaLibro = a.Sale(60);
         if (const int r = Grabar([&] { return nota->Registrar(); }); r != 0) {
           v << Violacion{"operacion", Describir(o) + " nota de débito de " + numero + ": " + QString::number(r) + " " + ultimoTexto_};
           return;
         }
+        ++(nota->AfectaLibro ? jugado_.notaCompraEnLibro : jugado_.notaCompraFuera);
       }
       forma = a.Sale(50) ? a.Entero(0, 4) : -1;
     }
@@ -2148,7 +2465,7 @@ class Tienda {
     const int i = forma >= 0 ? abrir(*pago, PAG, QStringLiteral("R%1").arg(o.semilla % 100000000)) : -1;
     if (i >= 0) {
       const double saldo = pago->Documentos[i].Saldo;
-      pago->AplicarCancelacion(i, a.Sale(30) ? saldo : a.Centimos(0.01, saldo));
+      pago->AplicarCancelacion(i, a.Sale(30) ? saldo : Algo(a, saldo));
       pago->SumarCancelaciones();
       pago->Descripcion = "Abono";
       pago->DialogoFormaPago = [&](TCuentas &cu) {
@@ -2180,7 +2497,7 @@ class Tienda {
       }
     }
     pago.reset();
-    const int partes = a.Entero(1, 3);
+    const int partes = a.Entero(grande ? 2 : 1, 3);
     for (int k = 0; k < partes; ++k) {
       auto d = DevolucionCompraDe(numero, proveedor);
       if (!d) return;
@@ -2188,6 +2505,12 @@ class Tienda {
       for (int j = 0; j < d->Lineas.size() && quedan > 1; ++j) {
         TInventarioItemCompra &l = d->Lineas[j];
         const double q = l.Cantidad;
+        // A large one in uneven parts: each line any number of what it has left, none included
+        // (the first line one at least).
+        if (grande && q >= 1) {
+          l.AsignarCantidad(a.Entero(j == 0 ? 1 : 0, static_cast<int>(q)));
+          continue;
+        }
         const double parte = q != std::floor(q) ? std::floor(q * 100 / quedan) / 100 : std::floor(q / quedan);
         l.AsignarCantidad(std::max(parte, std::min(q, q != std::floor(q) ? 0.01 : 1.0)));
       }
@@ -2195,7 +2518,11 @@ class Tienda {
       const bool propuesta = a.Sale(50);
       d->DialogoFormaPago =
           tarsel_test::DialogoCompraSimulado(0, 0, 1.0, false, QStringLiteral("ND%1").arg(++notas_), !propuesta, propuesta);
-      if (const int r = Grabar([&] { return d->Registrar(); }); r != 0) {
+      // Either way its credit comes first: it is what the payable still owed.
+      const double adeudado = Adeuda(true, numero, "FCM", proveedor);
+      const int r = Grabar([&] { return d->Registrar(); });
+      if (r == 0) AnotarAdeudado(true, numero, "FCM", proveedor, adeudado);
+      if (r != 0) {
         v << Violacion{"operacion", Describir(o) + QStringLiteral(" devolución %1 de %2 de %3 (%4): ").arg(k + 1).arg(partes).arg(numero).arg(propuesta ? "propuesta" : "tecleada") +
                                         QString::number(r) + " " + ultimoTexto_};
         return;
@@ -2225,8 +2552,11 @@ class Tienda {
       d->DialogoFormaPago = tarsel_test::DialogoCompraSimulado(0, 0, credito, conFalla && o.falla != Operacion::Grabacion,
                                                                QStringLiteral("N%1").arg(o.semilla % 100000000), false,
                                                                propuesta);
-      // -2: the return its bounds cannot cover was given up.
+      // -2: the return its bounds cannot cover was given up. As proposed, its credit is what the
+      // payable still owed.
+      const double adeudado = propuesta ? Adeuda(true, origen.first, "FCM", origen.second) : 0;
       const int r = Grabar([&] { return d->Registrar(); });
+      if (r == 0 && propuesta) AnotarAdeudado(true, origen.first, "FCM", origen.second, adeudado);
       return r == -2 && !conFalla ? 0 : r;
     });
   }
@@ -2249,13 +2579,13 @@ class Tienda {
     for (int i = 0; i < c->Documentos.size(); ++i) {
       if (a.Sale(40)) continue;
       const double saldo = c->Documentos[i].Saldo;
-      c->AplicarCancelacion(i, a.Sale(50) ? saldo : a.Centimos(0.01, saldo));
+      c->AplicarCancelacion(i, a.Sale(50) ? saldo : Algo(a, saldo));
     }
     c->SumarCancelaciones();
     if (c->Total <= 0) return;
     c->Descripcion = "Abono";
     const int forma = a.Entero(0, 3);
-    const double descuento = a.Sale(20) ? a.Centimos(0.01, c->Total * 0.05) : 0;
+    const double descuento = a.Sale(20) ? Algo(a, c->Total * 0.05) : 0;
     const double fraccion = a.Entero(1, 99) / 100.0;
     std::function<void(const char *)> falla = FallaEn(a);
     ConFalla(o, v, [&](bool conFalla) {
@@ -2341,6 +2671,8 @@ class Tienda {
   QStringList plantillas_;
   QString ultimoTexto_;
   std::map<QString, QString> clases_;
+  Tecleado tecleado_;
+  Jugado jugado_;
 };
 
 // ---- A run: the operations played on a new installation, the invariants after each ---------------
@@ -2348,6 +2680,7 @@ class Tienda {
 struct Resultado {
   int paso = -1;  // the operation after which an invariant broke, -1 none
   QList<Violacion> violaciones;
+  Jugado jugado;
 };
 
 constexpr int kPasosReportes = 40;
@@ -2377,7 +2710,7 @@ Resultado Reproducir(const QList<Operacion> &ops) {
     if ((i + 1) % cada != 0 && i + 1 != ops.size() && v.isEmpty()) continue;
     const Foto foto = Leer(tienda.Carpeta());
     tienda.AnotarClases(foto);
-    v << Invariantes(foto, tienda.ExistenciaInicial(), tienda.CostosIniciales(), tienda.Clases());
+    v << Invariantes(foto, tienda.ExistenciaInicial(), tienda.CostosIniciales(), tienda.Clases(), tienda.LoTecleado());
     // The reports of the day are printed whole: every so many steps, and at the end.
     if (i + 1 == ops.size() || (i + 1) % kPasosReportes == 0)
     {
@@ -2398,9 +2731,11 @@ Resultado Reproducir(const QList<Operacion> &ops) {
           std::printf("  %s\n", qPrintable(x.join('|')));
         }
       }
+      r.jugado = tienda.LoJugado();
       return r;
     }
   }
+  r.jugado = tienda.LoJugado();
   return r;
 }
 
@@ -2427,12 +2762,14 @@ QList<Operacion> Reducir(QList<Operacion> ops, const QString &invariante) {
   return ops;
 }
 
-// Plays `cuantas` operations of `semilla`; on a broken invariant, prints the replay.
-bool Jugar(std::uint32_t semilla, int cuantas, bool reducir, int *jugadas) {
+// Plays `cuantas` operations of `semilla`; on a broken invariant, prints the replay. `jugado`
+// adds up the cases played.
+bool Jugar(std::uint32_t semilla, int cuantas, bool reducir, int *jugadas, Jugado *jugado = nullptr) {
   const QList<Operacion> ops = Generar(semilla, cuantas);
   const Resultado r = Reproducir(ops);
   const int estas = r.paso < 0 ? static_cast<int>(ops.size()) : r.paso + 1;
   if (jugadas) *jugadas += estas;
+  if (jugado) *jugado += r.jugado;
   std::printf("semilla %u: %d operaciones jugadas%s\n", semilla, estas, r.paso < 0 ? "" : ", invariante roto");
   std::fflush(stdout);
   if (r.paso < 0) return true;
@@ -2448,7 +2785,7 @@ bool Jugar(std::uint32_t semilla, int cuantas, bool reducir, int *jugadas) {
 
 // A few fixed seeds, a few hundred operations in all, on each database.
 TEST(SimulacionMes, SemillasFijas) {
-  const std::uint32_t semillas[] = {11u, 12u, 13u};
+  const std::uint32_t semillas[] = {13u, 38u, 53u};
   constexpr int kOperaciones = 80;
   // What the seeds draw: every operation, and every way of failing on purpose.
   QSet<int> clases, fallas;
@@ -2460,8 +2797,15 @@ TEST(SimulacionMes, SemillasFijas) {
   EXPECT_EQ(clases.size(), static_cast<int>(kClases));
   EXPECT_EQ(fallas.size(), 5);
   int jugadas = 0;
-  for (std::uint32_t semilla : semillas) Jugar(semilla, kOperaciones, false, &jugadas);
+  Jugado jugado;
+  for (std::uint32_t semilla : semillas) Jugar(semilla, kOperaciones, false, &jugadas, &jugado);
   EXPECT_EQ(jugadas, 3 * kOperaciones);
+  // And, played whole, every case the checks look for.
+  if (jugadas == 3 * kOperaciones) {
+    for (const auto &[caso, veces] : jugado.Casos()) {
+      EXPECT_GT(veces, 0) << caso;
+    }
+  }
 }
 
 // The long run, from the environment (see the top of this file); skipped without it.
