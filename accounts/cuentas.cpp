@@ -13,6 +13,7 @@
 #include "core/base/tablas.h"
 #include "core/base/textos.h"
 #include "documents/filas_registro.h"
+#include "documents/partes_devueltas.h"
 #include "platform/clock.h"
 
 TParteCredito ParteDeCredito(double credito, double totalOperacion, double totalSinImpuesto) {
@@ -307,8 +308,9 @@ bool TCuentas::AplicarCancelacion(int indice, double monto) {
     return false;
   }
   double impuesto = 0;
-  if (Contribuyente && e.MontoTotal != 0)
-    impuesto = RedondearDosDecimales(static_cast<long double>(e.Impuesto) / e.MontoTotal * cantidad);
+  // The exact share in cents: the quotient in binary lands either side of half a cent (0.02 of
+  // 0.04 with tax 0.03 is 0.015 of tax, 0.02).
+  if (Contribuyente && e.MontoTotal != 0) impuesto = ParteDevuelta(e.Impuesto, 0, cantidad, e.MontoTotal);
   e.ImpuestoAplicado = impuesto;
   e.MontoSinImpuesto = static_cast<double>(static_cast<long double>(cantidad) - impuesto);
   e.MontoAplicado = static_cast<double>(static_cast<long double>(e.ImpuestoAplicado) + e.MontoSinImpuesto);
@@ -366,12 +368,18 @@ double TCuentas::TasaCancelada() const {
   return mezcla;
 }
 
+namespace {
+// Whether something of the document is cancelled now: a cent of a document whose tax is most of
+// it can be all tax and nothing net, and is still paid.
+bool SeCancela(const TCuentasDebitos &e) { return e.MontoSinImpuesto > 0 || e.ImpuestoAplicado > 0; }
+}  // namespace
+
 QString TCuentas::SumarCancelaciones() {
   long double neto = 0, impuesto = 0;
   QStringList numeros;
   for (int i = 0; i < Documentos.size(); ++i) {
     const TCuentasDebitos &e = Documentos[i];
-    if (!(e.MontoSinImpuesto > 0)) continue;
+    if (!SeCancela(e)) continue;
     neto += e.MontoSinImpuesto;
     impuesto += e.ImpuestoAplicado;
     numeros << e.NumeroDocumento;
@@ -390,7 +398,7 @@ QString TCuentas::SumarCancelaciones() {
 QString TCuentas::ConceptoCancelacion(int mensaje) const {
   QStringList numeros;
   for (int i = 0; i < Documentos.size(); ++i)
-    if (Documentos[i].MontoSinImpuesto > 0) numeros << Documentos[i].NumeroDocumento;
+    if (SeCancela(Documentos[i])) numeros << Documentos[i].NumeroDocumento;
   return TextoMensajeConLista(mensaje, numeros, QStringLiteral(","), LongitudCampo(QStringLiteral("Concepto")));
 }
 
@@ -572,8 +580,10 @@ void TCXC::AsignarMonto(double neto) {
 }
 
 bool TCXC::FaltanDatos() const {
+  // What cancels documents may be all tax (a cent of a document whose tax is most of it): its
+  // total is what it needs.
   return Codigo.trimmed().isEmpty() || Numero.trimmed().isEmpty() || Descripcion.trimmed().isEmpty() ||
-         Neto == 0 || Total == 0;
+         (Neto == 0 && !TiposCredito(Operacion)) || Total == 0;
 }
 
 void TCXC::Limpiar(bool conCuenta) {
@@ -913,7 +923,7 @@ void TCXP::AsignarMonto(double neto) {
 bool TCXP::FaltanDatos() const {
   const QString numero = Numero.trimmed();
   return Codigo.trimmed().isEmpty() || numero.isEmpty() || numero == QLatin1String("#") ||
-         Descripcion.trimmed().isEmpty() || Neto == 0 || Total == 0;
+         Descripcion.trimmed().isEmpty() || (Neto == 0 && !TiposCredito(Operacion)) || Total == 0;
 }
 
 void TCXP::Limpiar(bool conCuenta) {

@@ -7,6 +7,7 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTemporaryDir>
+#include <memory>
 #include <gtest/gtest.h>
 
 #include "accounts/cuentas.h"
@@ -500,6 +501,78 @@ TEST_F(CuentasDinero, ProviderCreditNoteAndReturnedChequeRaiseWhatIsOwed) {
   EXPECT_DOUBLE_EQ(s.Debitos, 0);
   EXPECT_DOUBLE_EQ(s.Creditos, 166);
   EXPECT_DOUBLE_EQ(s.Saldo, -166);
+}
+
+}  // namespace
+
+namespace {
+
+// A payment of a cent or two on a document whose tax is most of it: the tax part of what is paid
+// is the document's tax over its total times the amount, rounded, so the whole cent (or both) can
+// be tax and nothing net. It is still a payment: saved with its net of nothing, its tax and its
+// total, the document's balance lowered by it and, for a customer, its cash row. The tax part is
+// the exact share, half a cent away from nothing. By hand:
+//   0.01 of 0.02 with tax 0.01: 0.01 / 0.02 x 0.01 = 0.005 -> tax 0.01, net 0.00.
+//   0.01 of 0.03 with tax 0.02: 0.0067 -> tax 0.01, net 0.00.
+//   0.02 of 0.04 with tax 0.03: 0.015 -> tax 0.02, net 0.00.
+//   0.02 of 0.03 with tax 0.02: 0.0133 -> tax 0.01, net 0.01.
+TEST_F(CuentasDinero, APaymentOfACentThatIsAllTaxIsSaved) {
+  const struct {
+    bool cobrar;
+    double total, impuesto, pago, impuestoPagado;
+  } casos[] = {{true, 0.02, 0.01, 0.01, 0.01}, {true, 0.03, 0.02, 0.01, 0.01}, {true, 0.04, 0.03, 0.02, 0.02},
+               {true, 0.03, 0.02, 0.02, 0.01}, {false, 0.02, 0.01, 0.01, 0.01}, {false, 0.04, 0.03, 0.02, 0.02}};
+  int k = 0;
+  for (const auto &c : casos) {
+    ++k;
+    SCOPED_TRACE(QStringLiteral("%1: %2 of %3 with tax %4").arg(c.cobrar ? "cliente" : "proveedor").arg(c.pago)
+                     .arg(c.total).arg(c.impuesto).toStdString());
+    const QString id = QStringLiteral("A%1").arg(k), numero = QStringLiteral("N-%1").arg(k);
+    const QString movimientos = c.cobrar ? "TRCXC" : "TRCXP";
+    Cuenta(c.cobrar ? "TBCLIENT" : "TBPROVEE", id, c.cobrar ? "CN" : "NA");
+    Documento(movimientos, id, numero, c.cobrar ? "NDB" : "FCM", c.total, c.impuesto, c.total);
+    std::unique_ptr<TCuentas> cuenta;
+    if (c.cobrar) cuenta = std::make_unique<TCXC>();
+    else cuenta = std::make_unique<TCXP>();
+    ASSERT_TRUE(cuenta->Ejecutar());
+    const bool cobrar = c.cobrar;
+    cuenta->DialogoFormaPago = [cobrar](TCuentas &cc) {
+      TCalculoFormaPago d;
+      d.Modo = cobrar ? TModoFormaPago::Completo : TModoFormaPago::Pagar;
+      d.PorcRetencion = cc.PorcRetencion;
+      d.Activar(cc.Total, cc.Total);
+      d.ActualizarVuelto();
+      d.Aceptar();
+      cc.FormaPago = d.Obtener();
+      return true;
+    };
+    cuenta->AsignarID(id);
+    cuenta->AsignarTipoOperacion(PAG);
+    if (!c.cobrar) cuenta->AsignarNumero(QStringLiteral("PG-%1").arg(k));
+    Cancelar(*cuenta, {c.pago});
+    const double neto = RedondearDosDecimales(static_cast<long double>(c.pago) - c.impuestoPagado);
+    EXPECT_DOUBLE_EQ(cuenta->Neto, neto);
+    EXPECT_DOUBLE_EQ(cuenta->Impuesto, c.impuestoPagado);
+    EXPECT_DOUBLE_EQ(cuenta->Total, c.pago);
+    EXPECT_TRUE(cuenta->ConceptoCancelacion(c.cobrar ? 381 : 383).contains(numero));
+    cuenta->Descripcion = "Abono";
+    ASSERT_EQ(Registrar(*cuenta), 0);
+    const QString pago = QStringLiteral("FROM %1 WHERE \"Tipo documento\" = 'PAG' AND \"Documento cancelado\" = '%2'")
+                             .arg(movimientos, numero);
+    EXPECT_DOUBLE_EQ(Num("SELECT \"Monto total\" " + pago), c.pago);
+    EXPECT_DOUBLE_EQ(Num("SELECT Impuesto " + pago), c.impuestoPagado);
+    EXPECT_DOUBLE_EQ(Num("SELECT \"Monto neto\" " + pago), neto);
+    EXPECT_DOUBLE_EQ(Num("SELECT Efectivo " + pago), c.pago);
+    EXPECT_DOUBLE_EQ(Num(QStringLiteral("SELECT Saldo FROM %1 WHERE Documento = '%2'").arg(movimientos, numero)),
+                     RedondearDosDecimales(static_cast<long double>(c.total) - c.pago));
+    if (c.cobrar) {
+      const QString caja = QStringLiteral("FROM TRCAJDIA WHERE \"Sub identificador\" = '%1'").arg(id);
+      EXPECT_DOUBLE_EQ(Num("SELECT \"Monto Total\" " + caja), c.pago);
+      EXPECT_DOUBLE_EQ(Num("SELECT Impuesto " + caja), c.impuestoPagado);
+      EXPECT_DOUBLE_EQ(Num("SELECT \"Monto Sin Impuesto\" " + caja), neto);
+      EXPECT_DOUBLE_EQ(Num("SELECT Efectivo " + caja), c.pago);
+    }
+  }
 }
 
 }  // namespace

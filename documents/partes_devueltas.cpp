@@ -45,6 +45,11 @@ double ParteDevuelta(double figura, long double antes, long double ahora, long d
   return Monto(Acumulado(f, n, t) - Acumulado(f, a, t));
 }
 
+double ParteDevueltaDeLosItems(double figura, long double items, long double todo) {
+  if (!(Centesimos(items) > 0 && Centesimos(todo) > 0)) return Monto(Centesimos(figura));
+  return ParteDevuelta(figura, 0, items, todo);
+}
+
 TFigurasDevueltas &TFigurasDevueltas::operator+=(const TFigurasDevueltas &o) {
   auto suma = [](double &x, double y) { x = RedondearDosDecimales(static_cast<long double>(x) + y); };
   suma(Total, o.Total);

@@ -35,6 +35,12 @@
 // what is left once nothing of `todo` remains. Nothing when `todo` is nothing.
 double ParteDevuelta(double figura, long double antes, long double ahora, long double todo);
 
+// The part of the source's document discount or freight (`figura`) that a return takes when its
+// lines are not parts of the source's (a price typed again): its goods' share of the source's,
+// `items` of `todo`, in whole cents as every share, and never more than all of it; all of it
+// when either is nothing. Half of a 0.03 discount is 0.02.
+double ParteDevueltaDeLosItems(double figura, long double items, long double todo);
+
 // The figures of a stored line a return gives back in parts, as its row keeps them: its total,
 // its discount, its tax, its net, its taxable base, its fiscal tax and the salesperson's
 // commission on it (none on a purchase). A part's total is its share of the gross (total and

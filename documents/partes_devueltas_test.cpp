@@ -62,6 +62,30 @@ TEST(ParteDevuelta, IsTheShareOfWholeCentsUpToTheLargestAmount) {
   }
 }
 
+// A return whose goods are no part of the source's lines (a price typed again) takes the source's
+// discount or freight by its goods over the source's: half of 0.03 is 0.015 -> 0.02; half of
+// 123,456,789.35 is 61,728,394.675 -> 61,728,394.68; a third of 0.05 is 0.0167 -> 0.02; 999,999,999,999.99
+// weighed by 499,999,999,999.99 of 999,999,999,999.98 is half a cent over 499,999,999,999.99;
+// goods above the source's take all of it and no more; goods or a source of nothing, all of it.
+TEST(ParteDevuelta, ByTheGoodsOfALineTypedAgainIsWholeCentsAndNeverMoreThanAll) {
+  const struct {
+    double figura, items, todo, parte;
+  } puntos[] = {{0.03, 250, 500, 0.02},
+                {123456789.35, 400000000000.00, 800000000000.00, 61728394.68},
+                {0.05, 1, 3, 0.02},
+                {999999999999.99, 499999999999.99, 999999999999.98, 500000000000.00},
+                {0.03, 750, 500, 0.03},
+                {157807.41, 999999999999.99, 130455383.40, 157807.41},
+                {0.03, 0, 500, 0.03},
+                {0.03, 250, 0, 0.03},
+                {0, 250, 500, 0}};
+  for (const auto &p : puntos) {
+    const double parte = ParteDevueltaDeLosItems(p.figura, p.items, p.todo);
+    EXPECT_EQ(parte, p.parte) << std::fixed << std::setprecision(2) << parte << " for " << p.figura << " by "
+                              << p.items << "/" << p.todo;
+  }
+}
+
 // 3 x 100 at 16 %, discount 10, freight 5, tax 47.20: the line (300, tax 48) comes back a unit at a
 // time; the document's discount goes with the goods (3.33, 3.34, 3.33), its freight too (1.67,
 // 1.66, 1.67), its tax with the line's tax (15.73, 15.74, 15.73), each as the line's own parts

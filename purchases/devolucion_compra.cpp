@@ -145,10 +145,8 @@ void TDevolucionCompra::TomarParteOrigen() {
     return;
   }
   const double items = TotalItems();
-  const long double parte = items > 0 && TotalItemsOrigen > 0 ? static_cast<long double>(items) / TotalItemsOrigen : 1.0L;
-  // The share of the source's discount and freight, in cents.
-  Descuento = RedondearDosDecimales(DescuentoOrigen * parte);
-  Flete = RedondearDosDecimales(parte * FleteOrigen);
+  Descuento = ParteDevueltaDeLosItems(DescuentoOrigen, items, TotalItemsOrigen);
+  Flete = ParteDevueltaDeLosItems(FleteOrigen, items, TotalItemsOrigen);
 }
 
 void TDevolucionCompra::Validar() {

@@ -222,10 +222,10 @@ void TDevolucionVenta::ProrratearOrigen() {
     SetItemsChanged(true);
     return;
   }
+  // Lines that are not parts of the source's (a price typed again) weigh by their goods.
   const double items = TotalItems();
-  const long double a = items > 0 && PagoOrigen.TotalItems > 0 ? L(items) / PagoOrigen.TotalItems : 1.0L;
-  SegundoDescuento = static_cast<double>(L(PagoOrigen.Descuento) * a);
-  Flete = static_cast<double>(a * PagoOrigen.Flete);
+  SegundoDescuento = ParteDevueltaDeLosItems(PagoOrigen.Descuento, items, PagoOrigen.TotalItems);
+  Flete = ParteDevueltaDeLosItems(PagoOrigen.Flete, items, PagoOrigen.TotalItems);
   SetItemsChanged(true);
 }
 

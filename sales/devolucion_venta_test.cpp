@@ -18,6 +18,7 @@
 #include "core/base/contexto.h"
 #include "core/base/esquema.h"
 #include "core/base/excepciones.h"
+#include "core/base/numeros.h"
 #include "core/base/tablas.h"
 #include "platform/data/server.h"
 #include "sales/devolucion_venta.h"
@@ -337,6 +338,78 @@ TEST_F(DevolucionVenta, TheSourcesDiscountAndFreightByTheShareReturned) {
   libre->ProrratearOrigen();
   EXPECT_DOUBLE_EQ(libre->SegundoDescuento, 0);
   EXPECT_DOUBLE_EQ(libre->Flete, 0);
+}
+
+// A return whose price was typed again is no part of the source's lines: it takes the source's
+// discount and freight by its goods over the source's, in whole cents rounded half away from
+// nothing, and never more than all of them. Worked by hand: half of a 0.03 discount is 0.015,
+// 0.02; half of 123,456,789.35 is 61,728,394.675, 61,728,394.68; goods worth one and a half times
+// the source's take the whole (and give back more money than the source received: the person
+// cancels). The dialog proposes those shares and the save keeps them, its header adding up.
+TEST_F(DevolucionVenta, ARetypedPriceTakesTheExactShareOfTheDiscountAndFreight) {
+  struct Caso {
+    const char *producto;
+    double cantidad, descuento, flete, precioDevuelto, descuentoDevuelto, fleteDevuelto;
+    bool guarda;
+  } casos[] = {
+      {"P1", 5, 0.03, 0.03, 50, 0.02, 0.02, true},
+      {"PG", 2, 123456789.35, 0.03, 200000000000.00, 61728394.68, 0.02, true},
+      {"P1", 5, 0.03, 0.05, 150, 0.03, 0.05, false},
+  };
+  Fila(carpeta, "TBINVENT", {{"Id", "PG"}, {"Tipo", "P"}, {"Categoría", "GEN"}, {"Moneda", "BS"},
+                             {"Descripción", "Producto PG"}, {"Precio máximo", 400000000000.00}, {"Costo actual", 1},
+                             {"Costo promedio", 1}, {"Impuesto", 0}, {"Cantidad", 100}, {"Existencia Deposito 1", 100}});
+  for (const Caso &c : casos) {
+    SCOPED_TRACE(QStringLiteral("%1 x %2 at %3").arg(c.cantidad).arg(c.producto).arg(c.precioDevuelto, 0, 'f', 2).toStdString());
+    TFacturaVenta f;
+    f.Interfaz = &interfaz;
+    f.Gaveta = [] {};
+    ASSERT_TRUE(f.AbrirTablas(carpeta));
+    f.NuevoDocumento();
+    f.AsignarCliente("CN1");
+    f.AsignarVendedor("V1");
+    TInventarioItemVenta &l = f.AgregarLinea();
+    l.AsignarCodigo(c.producto);
+    l.AsignarCantidad(c.cantidad);
+    f.DialogoFormaPago = [&](TFormaPagoVenta &p) {
+      p.AsignarDescuento(c.descuento);
+      p.AsignarFlete(c.flete);
+      p.Registrar();
+      return p.Aceptado;
+    };
+    ASSERT_EQ(Registrar(f), 0);
+    ASSERT_EQ(Col(QStringLiteral("SELECT printf('%.2f/%.2f', Descuento, Flete) FROM TRVTAS WHERE Documento = '%1' "
+                                 "AND \"Tipo documento\" = 'FCN'").arg(f.Numero)),
+              QStringList{QString::asprintf("%.2f/%.2f", c.descuento, c.flete)});
+
+    auto d = Devolucion(f.Numero, FCN, c.cantidad);
+    d->Lineas[0].AsignarPrecio(c.precioDevuelto);
+    ASSERT_DOUBLE_EQ(d->Lineas[0].Precio, c.precioDevuelto);
+    double propuesto = -1, fletePropuesto = -1, total = -1;
+    d->DialogoFormaPago = [&](TFormaPagoVenta &p) {
+      propuesto = p.Descuento;
+      fletePropuesto = p.Flete;
+      total = p.Total;
+      if (!c.guarda) return false;
+      p.Registrar();
+      return p.Aceptado;
+    };
+    ASSERT_EQ(Registrar(*d), c.guarda ? 0 : -2);
+    EXPECT_DOUBLE_EQ(propuesto, c.descuentoDevuelto);
+    EXPECT_DOUBLE_EQ(fletePropuesto, c.fleteDevuelto);
+    if (!c.guarda) continue;
+    const QString fila = QStringLiteral("FROM TRVTAS WHERE Documento = '%1' AND \"Tipo documento\" = 'DEV'").arg(d->Numero);
+    EXPECT_EQ(Col("SELECT printf('%.2f/%.2f', Descuento, Flete) " + fila),
+              QStringList{QString::asprintf("%.2f/%.2f", c.descuentoDevuelto, c.fleteDevuelto)});
+    // Its goods less its discount plus its freight are its invoice; with the tax, what the
+    // dialog said it totals.
+    const double items = c.cantidad * c.precioDevuelto;
+    EXPECT_DOUBLE_EQ(Num("SELECT \"Total Items\" " + fila), items);
+    EXPECT_DOUBLE_EQ(Num("SELECT \"Total Factura\" " + fila),
+                     RedondearDosDecimales(static_cast<long double>(items) - c.descuentoDevuelto + c.fleteDevuelto));
+    EXPECT_DOUBLE_EQ(Num("SELECT \"Total Operación\" " + fila), total);
+    EXPECT_DOUBLE_EQ(Num("SELECT ROUND(\"Total Factura\" + Impuesto, 2) - \"Total Operación\" " + fila), 0);
+  }
 }
 
 // A delivery note's return puts the stock back but writes no fiscal-book row; choosing it after

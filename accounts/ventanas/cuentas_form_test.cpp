@@ -1335,6 +1335,43 @@ TEST_F(VentanaCuentas, ElPorcentajeDeImpuestoDeUnPagoEsElDeLasMercancias) {
   }
 }
 
+// A cent paid of a document of 0.02 whose tax is 0.01 is all tax (0.01 / 0.02 x 0.01 = 0.005, a
+// cent): the window shows net 0.00, tax 0.01 and total 0.01, and the payment is saved as it
+// shows, with no message.
+TEST_F(VentanaCuentas, UnCentimoQueEsTodoImpuestoSeGraba) {
+  Cliente("C0C", "CN");
+  Factura("C0C", "F-0601", 0.02, 0.01);
+  ASSERT_TRUE(InstalarLayoutsPredeterminados(contexto->RutaReportes, contexto->RutaDatos).Escritos.contains("PAGC.QR2"));
+  Abrir();
+  CuentaYOperacion("C0C", 2);
+  Cancelar(1, "0.01");
+  QTest::mouseClick(ventana->ENotas, Qt::LeftButton);
+  QApplication::processEvents();
+  EXPECT_EQ(ventana->EMonto->ValorAlmacenado(), 0);
+  EXPECT_EQ(ventana->EImpuesto->ValorAlmacenado(), 0.01);
+  EXPECT_EQ(ventana->ETotal->ValorAlmacenado(), 0.01);
+  EXPECT_EQ(ventana->EDescripcion->currentText(), "Pago a factura(s) o nota(s) de Débito # F-0601");
+  Captura("cuentas_centimo.png");
+  AlPedirPago();
+  ventana->RegistrarBtn->click();
+  QApplication::processEvents();
+  EXPECT_TRUE(cajas.numbers().isEmpty()) << cajas.numbers().value(0);
+  EXPECT_EQ(Valor("SELECT \"Monto neto\" || '/' || Impuesto || '/' || \"Monto total\" FROM TRCXC "
+                  "WHERE \"Tipo documento\" = 'PAG'").toString(),
+            "0.0/0.01/0.01");
+  EXPECT_EQ(Valor("SELECT Saldo FROM TRCXC WHERE Documento = 'F-0601'").toDouble(), 0.01);
+  EXPECT_EQ(Valor("SELECT \"Monto Total\" FROM TRCAJDIA").toDouble(), 0.01);
+  EXPECT_EQ(ventana->HStatus[2]->text(), "Saldo    : " + FormatearMonto(0.01));
+  Captura("cuentas_centimo_grabado.png");
+  // The receipt printed says what was paid.
+  const QStringList pdfs = Pdfs();
+  ASSERT_EQ(pdfs.size(), 1);
+  const QString texto = Ejecutar("pdftotext", {"-layout", pdfs[0], "-"});
+  for (const char *s : {"Recibo de Pago", "F-0601", "0.01"}) EXPECT_TRUE(texto.contains(s)) << s << "\n" << texto.toStdString();
+  const QString copia = qEnvironmentVariable("CAPTURAS_CUENTAS");
+  if (!copia.isEmpty()) QFile::copy(pdfs[0], QDir(copia).filePath("cuentas_centimo.pdf"));
+}
+
 // A credit note (receivables) or a debit note (payables) over four documents: the description
 // the program writes names at least the first number. "Nota de Crédito a factura(s) o nota(s) de
 // Débito # " and "Nota de Débito a factura(s) o nota(s) de Crédito # " are 51 characters; with

@@ -22,6 +22,7 @@
 #include "sales/nota_entrega_venta.h"
 #include "sales/presupuesto_venta.h"
 #include "sales/ventanas/carga_pendientes.h"
+#include "sales/ventanas/forma_pago_venta_form.h"
 #include "documents/ventanas/cargar_documento.h"
 #include "sales/ventanas/impresion_ventas.h"
 #include "sales/ventanas/origen_devolucion_form.h"
@@ -124,6 +125,54 @@ TEST_F(DocumentosVenta, ANewReturnStartsWithTheChoiceOfItsSource) {
   ASSERT_TRUE(d.NuevoDocumento());
   EXPECT_TRUE(d.DocumentosOrigen.isEmpty());
   EXPECT_TRUE(d.Lineas.isEmpty());
+}
+
+// A return whose prices were typed again at half of the invoice's (5 x 5.00 and 2 x 1.25, half of
+// its 55.00 of goods) shows in its payment dialog half of the invoice's discount of 0.03 and
+// freight of 0.03, 0.015 each, as whole cents: 0.02. Accepted as it opens, the return keeps them.
+TEST_F(DocumentosVenta, AReturnAtPricesTypedAgainShowsItsShareOfTheDiscountInCents) {
+  TFacturaVenta f;
+  f.Interfaz = &interfaz;
+  f.Gaveta = [] {};
+  ASSERT_TRUE(f.AbrirTablas(datos.Carpeta()));
+  f.NuevoDocumento();
+  Lineas(f);
+  f.DialogoFormaPago = [](TFormaPagoVenta &p) {
+    p.AsignarDescuento(0.03);
+    p.AsignarFlete(0.03);
+    p.Registrar();
+    return p.Aceptado;
+  };
+  ASSERT_TRUE(f.Registrar());
+
+  TDevolucionVenta d;
+  Preparar(d);
+  ConectarOrigenDevolucion(d, nullptr);
+  EnDialogo<TCargarDocumentoForm>([&f](TCargarDocumentoForm *c) {
+    c->EDocumento->setText(f.Numero);
+    c->AceptarBtn->click();
+  });
+  ASSERT_TRUE(d.NuevoDocumento());
+  ASSERT_EQ(d.Lineas.size(), 2);
+  d.Lineas[0].AsignarPrecio(5);
+  d.Lineas[1].AsignarPrecio(1.25);
+  d.DialogoFormaPago = DialogoFormaPagoVenta(nullptr);
+  double descuento = -1, flete = -1, total = -1;
+  EnDialogo<TFormaDePagoForm>([&](TFormaDePagoForm *p) {
+    descuento = p->ESegundoDescuento->ValorAlmacenado();
+    flete = p->EFlete->ValorAlmacenado();
+    total = p->ETotalOperacion->ValorAlmacenado();
+    CapturarVentana(p, "devolucion_precio_tecleado.png");
+    p->RegistrarBtnClick();
+  });
+  ASSERT_TRUE(d.Registrar());
+  EXPECT_EQ(descuento, 0.02);
+  EXPECT_EQ(flete, 0.02);
+  // 27.50 - 0.02 + 0.02 and 16 % of it.
+  EXPECT_EQ(total, 31.90);
+  EXPECT_EQ(tarsel_test::Columna(datos.Carpeta(), "SELECT printf('%.2f/%.2f/%.2f/%.2f', \"Total Items\", Descuento, "
+                                                  "Flete, \"Total Operación\") FROM TRVTAS WHERE \"Tipo documento\" = 'DEV'"),
+            QStringList{"27.50/0.02/0.02/31.90"});
 }
 
 // The registration dialog shows the note's rows; the note typed there is kept; Esc registers
