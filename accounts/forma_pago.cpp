@@ -17,8 +17,9 @@ double TCalculoFormaPago::Contado() const {
 }
 
 double TCalculoFormaPago::Restante(double x) const {
+  // Whole cents, as the total and the parts are: their binary sum leaves crumbs at large amounts.
   const long double r = static_cast<long double>(Total) - Contado() + x;
-  return static_cast<double>(std::max<long double>(0, r));
+  return r > 0 ? RedondearDosDecimales(r) : 0.0;
 }
 
 void TCalculoFormaPago::Activar(double bruto, double total) {

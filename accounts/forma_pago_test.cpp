@@ -112,6 +112,17 @@ TEST(FormaPago, NumerosDeChequeYTarjetaPorDisposicion) {
   }
 }
 
+// Lo que falta por pagar es de céntimos enteros a cualquier monto: 271.558.000.000,01 menos 0,02
+// en efectivo deja 271.557.999.999,99, y con eso en cheque no falta nada, no los 0,00003 que deja
+// la suma binaria de las partes.
+TEST(FormaPago, LoQueFaltaEsDeCentimosEnterosACualquierMonto) {
+  TCalculoFormaPago c = Abierto(TModoFormaPago::Completo, 271558000000.01);
+  c.Efectivo = 0.02;
+  EXPECT_EQ(c.Restante(0), 271557999999.99);
+  c.Cheque = c.Restante(0);
+  EXPECT_EQ(c.Restante(0), 0.0);
+}
+
 TEST(FormaPago, LaTarjetaNoCuentaEnElPagoAProveedores) {
   TCalculoFormaPago c = Abierto(TModoFormaPago::Pagar, 100, 0.05);
   EXPECT_DOUBLE_EQ(c.Efectivo, 95);

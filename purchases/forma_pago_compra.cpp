@@ -81,7 +81,8 @@ void TFormaDePagoCompra::Preparar(std::uint32_t opciones, const TFormaPago &pago
 double TFormaDePagoCompra::Restante(double x) const {
   const LD r = static_cast<LD>(TotalOperacion) -
                (static_cast<LD>(Efectivo) + Cheque + Tarjeta + Credito + Retencion + DescuentoProntoPago) + x;
-  return r < 0 ? 0 : static_cast<double>(r);
+  // Whole cents, as the total and the parts are: their binary sum leaves crumbs at large amounts.
+  return r < 0 ? 0 : RedondearDosDecimales(r);
 }
 
 void TFormaDePagoCompra::Recalcular(bool completo) {

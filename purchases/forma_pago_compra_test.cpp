@@ -62,6 +62,24 @@ TEST(FormaPagoCompra, TheTaxOfAHalfCentGoesUp) {
   EXPECT_DOUBLE_EQ(f.TotalOperacion, 115061.23);
 }
 
+// What is left to pay is whole cents at every amount: 271,558,000,000.01 less 0.02 in cash is
+// 271,557,999,999.99, and once that is on credit nothing is left, not the 0.00003 that the
+// binary sum of the parts leaves.
+TEST(FormaPagoCompra, WhatIsLeftToPayIsWholeCentsAtEveryAmount) {
+  TDesgloseOperacion d = Desglose();
+  d.F1.TotalItems = d.F1.TotalNeto = 271558000000.01;
+  d.F1.Impuesto = d.F1.Reservado = 0;
+  d.F1.TotalOperacion = 271558000000.01;
+  TFormaDePagoCompra f;
+  f.MaximosDiasDeCredito = 30;
+  f.Preparar(kFactura, TFormaPago{}, d);
+  f.Efectivo = 0.02;
+  f.Retencion = f.Cheque = f.Tarjeta = f.Credito = f.DescuentoProntoPago = 0;
+  EXPECT_EQ(f.Restante(0), 271557999999.99);
+  f.Credito = f.Restante(0);
+  EXPECT_EQ(f.Restante(0), 0.0);
+}
+
 TEST(FormaPagoCompra, TheFirstPaymentShownTakesWhatIsLeftAfterTheRetention) {
   TFormaDePagoCompra f = Dialogo(kFactura, 0.05);
   EXPECT_DOUBLE_EQ(f.TotalOperacion, 125);

@@ -84,9 +84,10 @@ double TFormaPagoVenta::SumaPagos() const {
 }
 
 double TFormaPagoVenta::Restante(double x) const {
-  const double diferencia = D(L(Total) - SumaPagos());
-  const long double r = L(diferencia) + x;
-  return r > 0 ? D(r) : 0.0;
+  // Total and parts are whole cents, but their binary sum is not above a few hundred million:
+  // what is left is rounded back to the cent, or a box filled with it would store the crumb.
+  const long double r = L(Total) - (L(Efectivo) + Cheque + Tarjeta + Credito + Retencion + DescuentoProntoPago) + x;
+  return r > 0 ? RedondearDosDecimales(r) : 0.0;
 }
 
 void TFormaPagoVenta::Recalcular() {

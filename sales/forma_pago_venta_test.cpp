@@ -54,6 +54,19 @@ TEST(FormaPagoVenta, TheFirstShownPaymentBoxTakesWhatIsUncovered) {
   }
 }
 
+// What is left to pay is whole cents at every amount: 271,558,000,000.01 less 0.02 in cash is
+// 271,557,999,999.99, and once that is on credit nothing is left, not the 0.00003 that the
+// binary sum of the parts leaves (a box filled with what is left would store it).
+TEST(FormaPagoVenta, WhatIsLeftToPayIsWholeCentsAtEveryAmount) {
+  TFormaPagoVenta p;
+  p.Preparar(kFactura, TFormaPago{}, Desglose(271558000000.01));
+  p.Efectivo = 0.02;
+  EXPECT_EQ(p.Restante(0), 271557999999.99);
+  p.Credito = p.Restante(0);
+  EXPECT_EQ(p.Restante(0), 0.0);
+  EXPECT_EQ(p.Restante(p.Credito), 271557999999.99);
+}
+
 TEST(FormaPagoVenta, ADiscountOnACashOnlyPaymentLowersTheCash) {
   TFormaPagoVenta p;
   p.Preparar(kFactura & ~0x300u, TFormaPago{}, Desglose(100));
