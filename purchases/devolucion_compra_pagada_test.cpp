@@ -14,6 +14,7 @@
 #include "core/base/excepciones.h"
 #include "core/base/numeros.h"
 #include "purchases/auxiliares_test.h"
+#include "purchases/documentos_compra_prueba.h"
 #include "purchases/devolucion_compra.h"
 #include "purchases/factura_compra.h"
 #include "purchases/forma_pago_compra.h"
@@ -43,14 +44,13 @@ bool DialogoComoSeAbre(TCompras &c) {
   return true;
 }
 
-class DevolucionCompraPagada : public ::testing::Test {
+class DevolucionCompraPagada : public ::testing::Test, protected tarsel_test::DocumentosCompraPrueba<> {
  protected:
   void SetUp() override {
     ASSERT_TRUE(datos.Valido());
     carpeta = datos.Carpeta();
     SesionPrueba(contexto, carpeta);
-    Fila(carpeta, "TBMONEDA", {{"Id", "BS"}, {"Nombre", "Bolívar"}, {"Factor cambio", 1.0}, {"Moneda principal", true}});
-    Fila(carpeta, "TBCATEGO", {{"Id", "GEN"}, {"Nombre", "General"}, {"Tipo comisión", "0"}});
+    tarsel_test::MonedaYCategoria(carpeta);
     Fila(carpeta, "TBPROVEE", {{"Id", "PR1"}, {"Nombre", "Proveedor Uno"}, {"Denominación fiscal", "NA"},
                                {"Días de crédito", 30}});
     Fila(carpeta, "TBINVENT",
@@ -70,15 +70,6 @@ class DevolucionCompraPagada : public ::testing::Test {
           {"Impuesto", 16}, {"Cantidad máxima", 1000}, {"Cantidad", 10}, {"Existencia Deposito 1", 10},
           {"Costo promedio", 250000000000.01}, {"Costo actual", 250000000000.01}});
   }
-  template <class T>
-  std::unique_ptr<T> Nuevo(const QString &proveedor) {
-    auto c = std::make_unique<T>();
-    c->Interfaz = &interfaz;
-    EXPECT_TRUE(c->AbrirTablas(carpeta));
-    c->NuevoDocumento();
-    if (!proveedor.isEmpty()) c->AsignarProveedor(proveedor);
-    return c;
-  }
   // Invoice A-1: 10 x P1 at 10.00 + 25 % = 125.00, all on credit.
   void Factura() { Factura("PR1", "P1", 10, 10); }
   // Invoice A-1 of `proveedor`: `cantidad` x `producto` at `costo`, what is withheld on it, the
@@ -86,10 +77,7 @@ class DevolucionCompraPagada : public ::testing::Test {
   void Factura(const char *proveedor, const char *producto, double cantidad, double costo) {
     auto f = Nuevo<TFacturaCompra>(proveedor);
     f->AsignarNumeroProveedor("A-1");
-    TInventarioItemCompra &l = f->AgregarLinea();
-    l.AsignarCodigo(producto);
-    l.AsignarCantidad(cantidad);
-    l.AsignarPrecio(costo);
+    tarsel_test::LineaCompra(*f, producto, cantidad, costo);
     f->DialogoFormaPago = [](TCompras &d) {
       TFormaPago pago = d.FormaPagoActual();
       pago.Efectivo = 0;
@@ -155,12 +143,6 @@ class DevolucionCompraPagada : public ::testing::Test {
     d->DialogoFormaPago = DialogoComoSeAbre;
     return d;
   }
-  double Num(const QString &sql) const { return Numero(carpeta, sql); }
-
-  DatosMaestros datos;
-  QString carpeta;
-  TContextoInstalado contexto;
-  tarsel_test::TInterfazComprasPrueba interfaz;
 };
 
 // The invoice of 125.00 paid through the payables, then 50.00 returned:
