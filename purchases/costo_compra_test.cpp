@@ -28,9 +28,7 @@
 namespace {
 
 using tarsel_test::Columna;
-using tarsel_test::DatosMaestros;
 using tarsel_test::Fila;
-using tarsel_test::Numero;
 using tarsel_test::SesionPrueba;
 
 class TInterfazCosto : public tarsel_test::TInterfazComprasPrueba {

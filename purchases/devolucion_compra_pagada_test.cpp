@@ -25,7 +25,6 @@
 namespace {
 
 using tarsel_test::Columna;
-using tarsel_test::DatosMaestros;
 using tarsel_test::Fila;
 using tarsel_test::Numero;
 using tarsel_test::SesionPrueba;
