@@ -5,6 +5,7 @@
 // tax = 50.00.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <ostream>
 #include <vector>
@@ -141,6 +142,21 @@ class DevolucionCompraPagada : public ::testing::Test, protected tarsel_test::Do
     if (!d->Lineas.isEmpty()) d->Lineas[0].AsignarCantidad(cantidad);
     d->DialogoFormaPago = DialogoComoSeAbre;
     return d;
+  }
+  // The payment dialog with what `teclear` types over its proposal; the text of a refusal kept
+  // in `mensaje`.
+  static std::function<bool(TCompras &)> Tecleado(QString &mensaje, std::function<void(TFormaPago &)> teclear) {
+    return [&mensaje, teclear](TCompras &c) {
+      TFormaPago pago = c.FormaPagoActual();
+      teclear(pago);
+      try {
+        c.AceptarFormaPago(pago, c.Desglose());
+      } catch (const ETarsel &e) {
+        mensaje = e.Texto();
+        throw;
+      }
+      return true;
+    };
   }
 };
 
@@ -330,18 +346,10 @@ TEST_F(DevolucionCompraPagada, WhatWasGrantedTakenBackAboveWhatIsLeftOfItIsRefus
   ASSERT_NEAR(Num("SELECT Efectivo FROM TRCMPS WHERE \"Tipo documento\" = 'DVC'"), 48, kCentavo);
   auto segunda = Devolucion(6);
   QString mensaje;
-  segunda->DialogoFormaPago = [&mensaje](TCompras &c) {
-    TFormaPago pago = c.FormaPagoActual();
+  segunda->DialogoFormaPago = Tecleado(mensaje, [](TFormaPago &pago) {
     pago.Efectivo = 71.99;
     pago.DescuentoProntoPago = 3.01;
-    try {
-      c.AceptarFormaPago(pago, c.Desglose());
-    } catch (const ETarsel &e) {
-      mensaje = e.Texto();
-      throw;
-    }
-    return true;
-  };
+  });
   EXPECT_EQ(Registrar(*segunda), 2573);
   EXPECT_EQ(mensaje, QString::fromUtf8("La devolución no puede revertir en dcto. pronto pago más de 3.00, lo que aún "
                                        "queda de lo concedido en el documento de origen."));
@@ -482,18 +490,10 @@ TEST_F(DevolucionCompraPagada, ARetentionAboveWhatWasWithheldIsRefusedWithItsBou
   }
   auto d = Devolucion(1, "PR3");
   QString mensaje;
-  d->DialogoFormaPago = [&mensaje](TCompras &c) {
-    TFormaPago pago = c.FormaPagoActual();
+  d->DialogoFormaPago = Tecleado(mensaje, [](TFormaPago &pago) {
     pago.Retencion = 1.29;
     pago.Efectivo = 21.91;
-    try {
-      c.AceptarFormaPago(pago, c.Desglose());
-    } catch (const ETarsel &e) {
-      mensaje = e.Texto();
-      throw;
-    }
-    return true;
-  };
+  });
   EXPECT_EQ(Registrar(*d), 2570);
   EXPECT_TRUE(mensaje.contains(FormatearMonto(1.28)) && mensaje.contains(QString::fromUtf8("retención")))
       << mensaje.toStdString();
