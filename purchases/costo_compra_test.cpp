@@ -116,9 +116,7 @@ void PagarConDialogo(TCompras &c, TPagoDialogo p) {
 class CostoCompra : public ::testing::Test, protected tarsel_test::DocumentosCompraPrueba<TInterfazCosto> {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(datos.Valido());
-    carpeta = datos.Carpeta();
-    SesionPrueba(contexto, carpeta);
+    ASSERT_NO_FATAL_FAILURE(AbrirCarpeta());
     PrepararDatosCosto(carpeta);
   }
   std::unique_ptr<TFacturaCompra> Factura(const QString &numero, const QString &proveedor = "PR1") {

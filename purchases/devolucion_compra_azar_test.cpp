@@ -56,9 +56,7 @@ double Centavos(double x) { return RedondearDosDecimales(x); }
 class DevolucionCompraAlAzar : public ::testing::Test, protected tarsel_test::DocumentosCompraPrueba<> {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(datos.Valido());
-    carpeta = datos.Carpeta();
-    SesionPrueba(contexto, carpeta);
+    ASSERT_NO_FATAL_FAILURE(AbrirCarpeta());
     tarsel_test::MonedaYCategoria(carpeta);
     for (const auto &[id, tasa] : {std::pair{"P1", 16}, {"E0", 0}})
       Fila(carpeta, "TBINVENT",

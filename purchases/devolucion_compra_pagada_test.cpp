@@ -47,9 +47,7 @@ bool DialogoComoSeAbre(TCompras &c) {
 class DevolucionCompraPagada : public ::testing::Test, protected tarsel_test::DocumentosCompraPrueba<> {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(datos.Valido());
-    carpeta = datos.Carpeta();
-    SesionPrueba(contexto, carpeta);
+    ASSERT_NO_FATAL_FAILURE(AbrirCarpeta());
     tarsel_test::MonedaYCategoria(carpeta);
     Fila(carpeta, "TBPROVEE", {{"Id", "PR1"}, {"Nombre", "Proveedor Uno"}, {"Denominación fiscal", "NA"},
                                {"Días de crédito", 30}});

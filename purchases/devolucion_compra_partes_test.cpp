@@ -44,9 +44,7 @@ class DevolucionCompraPorPartes : public ::testing::TestWithParam<CasoDevolucion
                                   protected tarsel_test::DocumentosCompraPrueba<> {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(datos.Valido());
-    carpeta = datos.Carpeta();
-    SesionPrueba(contexto, carpeta);
+    ASSERT_NO_FATAL_FAILURE(AbrirCarpeta());
     tarsel_test::MonedaYCategoria(carpeta);
     Fila(carpeta, "TBPROVEE", {{"Id", "PR1"}, {"Nombre", "Proveedor Uno"}, {"Denominación fiscal", "NA"}});
     Fila(carpeta, "TBPROVEE",
@@ -72,6 +70,16 @@ class DevolucionCompraPorPartes : public ::testing::TestWithParam<CasoDevolucion
     };
   }
 
+  // The purchase book: the rows of the returns `devoluciones` (their numbers quoted) and of the
+  // invoice `numero` add up to nothing, base, tax and what has no fiscal credit alike.
+  void LibroEnCero(const QStringList &devoluciones, const QString &numero) const {
+    for (const char *campo : {"Base imp. p. nacional", "Impuesto p. nacional", "Sin derecho a credito"})
+      EXPECT_NEAR(Num(QStringLiteral("SELECT SUM(\"%1\") FROM TRLIBROS WHERE \"Sub sistema\" = 'CMP' AND "
+                                     "(Documento IN (%2) OR Documento = '%3')")
+                          .arg(QString::fromUtf8(campo), devoluciones.join(','), numero)),
+                  0, kCentavo)
+          << "libro " << campo;
+  }
 };
 
 TEST_P(DevolucionCompraPorPartes, ThePartsReturnedInEveryOrderAddUpToWhatTheInvoiceCost) {
@@ -140,12 +148,7 @@ TEST_P(DevolucionCompraPorPartes, ThePartsReturnedInEveryOrderAddUpToWhatTheInvo
                   Num(QStringLiteral("SELECT \"%1\" FROM TRICMPS WHERE %2").arg(QString::fromUtf8(campo), doc)), kCentavo)
           << "línea " << campo;
     // The purchase book: the returns' negated bases and taxes take back the invoice's.
-    for (const char *campo : {"Base imp. p. nacional", "Impuesto p. nacional", "Sin derecho a credito"})
-      EXPECT_NEAR(Num(QStringLiteral("SELECT SUM(\"%1\") FROM TRLIBROS WHERE \"Sub sistema\" = 'CMP' AND "
-                                     "(Documento IN (%2) OR Documento = '%3')")
-                          .arg(QString::fromUtf8(campo), devoluciones.join(','), numero)),
-                  0, kCentavo)
-          << "libro " << campo;
+    LibroEnCero(devoluciones, numero);
     // The payable: the debit notes cancel the invoice's credit, net and tax alike.
     if (c.credito) {
       for (const char *campo : {"Monto total", "Monto neto", "Impuesto"})
@@ -320,12 +323,7 @@ TEST_F(DevolucionCompraLibroPorPartes, AHundredMillionPurchaseReturnedInPartsGiv
                         .arg(QString::fromUtf8(campo), devueltas.join(','))),
                 Num(QStringLiteral("SELECT \"%1\" ").arg(QString::fromUtf8(campo)) + origen), kCentavo)
         << "encabezado " << campo;
-  for (const char *campo : {"Base imp. p. nacional", "Impuesto p. nacional", "Sin derecho a credito"})
-    EXPECT_NEAR(Num(QStringLiteral("SELECT SUM(\"%1\") FROM TRLIBROS WHERE \"Sub sistema\" = 'CMP' AND "
-                                   "(Documento IN (%2) OR Documento = '%3')")
-                        .arg(QString::fromUtf8(campo), devueltas.join(','), numero)),
-                0, kCentavo)
-        << "libro " << campo;
+  LibroEnCero(devueltas, numero);
 }
 
 // The invoices, by hand:

@@ -14,11 +14,17 @@
 
 namespace tarsel_test {
 
-// Mixed into a fixture beside ::testing::Test; its SetUp checks `datos`, takes `carpeta` from it
-// and opens the session on it.
+// Mixed into a fixture beside ::testing::Test.
 template <class Interfaz = TInterfazComprasPrueba>
 class DocumentosCompraPrueba {
  protected:
+  // The data folder checked and taken, and the session opened on it: a fixture's SetUp starts
+  // with ASSERT_NO_FATAL_FAILURE(AbrirCarpeta()).
+  void AbrirCarpeta() {
+    ASSERT_TRUE(datos.Valido());
+    carpeta = datos.Carpeta();
+    SesionPrueba(contexto, carpeta);
+  }
   // A new document of `proveedor` (none when empty), its tables open.
   template <class T>
   std::unique_ptr<T> Nuevo(const QString &proveedor) {
