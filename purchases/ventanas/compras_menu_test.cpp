@@ -159,6 +159,16 @@ bool TabHastaRejilla(TCompraForm *v) {
   return TabHasta([v] { return v->Rejilla->isAncestorOf(Foco()) || Foco() == v->Rejilla; });
 }
 
+// From the provider's box of `v`: `proveedor`, Tab to the number box, `numero`, then Tab until
+// the grid has the keyboard.
+void Cabecera(TCompraForm *v, const QString &proveedor, const QString &numero) {
+  Escribir(proveedor);
+  Tecla(Qt::Key_Tab);
+  ASSERT_EQ(Foco(), v->EDocumento);
+  Escribir(numero);
+  ASSERT_TRUE(TabHastaRejilla(v));
+}
+
 // A picture of the screen when TARSEL_CAPTURAS names a folder.
 void Captura(QWidget *w, const QString &nombre) {
   const QString capturas = qEnvironmentVariable("TARSEL_CAPTURAS");
@@ -314,11 +324,7 @@ class ComprasMenu : public ::testing::Test {
 TEST_F(ComprasMenu, AnInvoiceTypedInTheMenusWindowIsPaidPartlyOnCreditSavedAndPrinted) {
   TCompraForm *v = Abrir("mnFacturaCompra");
   ASSERT_NE(v, nullptr);
-  Escribir("PR1");
-  Tecla(Qt::Key_Tab);
-  ASSERT_EQ(Foco(), v->EDocumento);
-  Escribir("A-501");
-  ASSERT_TRUE(TabHastaRejilla(v));
+  ASSERT_NO_FATAL_FAILURE(Cabecera(v, "PR1", "A-501"));
   Lineas(v, {{"P1", "2*3"}, {"P2", "4"}});
   EXPECT_EQ(v->windowTitle(), "Factura de Compra #A-501 - [Distribuidora Andina]");
   EXPECT_EQ(v->ETotalItems->text(), "100.00");
@@ -364,11 +370,7 @@ TEST_F(ComprasMenu, ARetentionTypedAsZeroIsWhatTheDialogShowsAndTheHeaderKeeps) 
                                      {"Días de crédito", 30}, {"% Retención", 3}});
   TCompraForm *v = Abrir("mnFacturaCompra");
   ASSERT_NE(v, nullptr);
-  Escribir("PR3");
-  Tecla(Qt::Key_Tab);
-  ASSERT_EQ(Foco(), v->EDocumento);
-  Escribir("A-601");
-  ASSERT_TRUE(TabHastaRejilla(v));
+  ASSERT_NO_FATAL_FAILURE(Cabecera(v, "PR3", "A-601"));
   Lineas(v, {{"P1", "6"}, {"P2", "4"}});
   const QString capturas = qEnvironmentVariable("TARSEL_CAPTURAS");
   double propuesta = -1, retencion = -1, efectivo = -1, credito = -1;
@@ -764,11 +766,7 @@ TEST_F(ComprasMenu, ADeliveryNoteIsRegisteredThroughTheDeliveryNoteRegistrationD
   plat::IniFile::Write(datos.Control(), QString::fromUtf8("Configuración"), "Copias_NotentC", "2");
   TCompraForm *v = Abrir("mnNotaEntregaCompra");
   ASSERT_NE(v, nullptr);
-  Escribir("PR1");
-  Tecla(Qt::Key_Tab);
-  ASSERT_EQ(Foco(), v->EDocumento);
-  Escribir("NE-301");
-  ASSERT_TRUE(TabHastaRejilla(v));
+  ASSERT_NO_FATAL_FAILURE(Cabecera(v, "PR1", "NE-301"));
   Lineas(v, {{"P1", "6"}, {"P2", "4"}});
   EXPECT_EQ(v->windowTitle(), "Nota de Entrega de Compra #NE-301 - [Distribuidora Andina]");
   EXPECT_EQ(v->ETotalItems->text(), "100.00");
@@ -861,11 +859,7 @@ TEST_F(ComprasMenu, ADeliveryNoteIsRegisteredThroughTheDeliveryNoteRegistrationD
   // The next note in the same window: the cursor waits in the provider's box.
   Activar(v);
   ASSERT_EQ(Foco(), v->EIDProveedor);
-  Escribir("PR1");
-  Tecla(Qt::Key_Tab);
-  ASSERT_EQ(Foco(), v->EDocumento);
-  Escribir("NE-302");
-  ASSERT_TRUE(TabHastaRejilla(v));
+  ASSERT_NO_FATAL_FAILURE(Cabecera(v, "PR1", "NE-302"));
   Lineas(v, {{"P1", "3"}});
   EXPECT_EQ(v->Rejilla->Cells(1, 1), "P1");
   v->PendienteBtn->setFocus();
@@ -887,11 +881,7 @@ TEST_F(ComprasMenu, ADeliveryNoteIsRegisteredThroughTheDeliveryNoteRegistrationD
 TEST_F(ComprasMenu, ANumberAnotherStationSavedFirstIsToldOnceEachTimeTheBoxIsLeft) {
   TCompraForm *v = Abrir("mnFacturaCompra");
   ASSERT_NE(v, nullptr);
-  Escribir("PR1");
-  Tecla(Qt::Key_Tab);
-  ASSERT_EQ(Foco(), v->EDocumento);
-  Escribir("FR-103");
-  ASSERT_TRUE(TabHastaRejilla(v));
+  ASSERT_NO_FATAL_FAILURE(Cabecera(v, "PR1", "FR-103"));
   Lineas(v, {{"P1", "2"}});
 
   QProcess otra;
@@ -982,11 +972,7 @@ TEST_F(ComprasMenu, AUsedNumberIsNotLeftByAClickAnywhereNorByF9) {
   // The next invoice typed with its line, then its number changed to the one just saved.
   TCompraForm *v = Abrir("mnFacturaCompra");
   ASSERT_NE(v, nullptr);
-  Escribir("PR1");
-  Tecla(Qt::Key_Tab);
-  ASSERT_EQ(Foco(), v->EDocumento);
-  Escribir("FR-104");
-  ASSERT_TRUE(TabHastaRejilla(v));
+  ASSERT_NO_FATAL_FAILURE(Cabecera(v, "PR1", "FR-104"));
   Lineas(v, {{"P2", "3"}});
   tarsel_test::Clic(v->EDocumento);
   ASSERT_EQ(Foco(), v->EDocumento);
