@@ -16,6 +16,7 @@
 #include "core/base/tablas.h"
 #include "masters/productos.h"
 #include "purchases/auxiliares_test.h"
+#include "purchases/documentos_compra_prueba.h"
 #include "purchases/devolucion_compra.h"
 #include "purchases/factura_compra.h"
 #include "purchases/forma_pago_compra.h"
@@ -27,9 +28,7 @@
 namespace {
 
 using tarsel_test::Columna;
-using tarsel_test::DatosMaestros;
 using tarsel_test::Fila;
-using tarsel_test::Numero;
 using tarsel_test::SesionPrueba;
 
 class TInterfazCosto : public tarsel_test::TInterfazComprasPrueba {
@@ -114,22 +113,11 @@ void PagarConDialogo(TCompras &c, TPagoDialogo p) {
   };
 }
 
-class CostoCompra : public ::testing::Test {
+class CostoCompra : public ::testing::Test, protected tarsel_test::DocumentosCompraPrueba<TInterfazCosto> {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(datos.Valido());
-    carpeta = datos.Carpeta();
-    SesionPrueba(contexto, carpeta);
+    ASSERT_NO_FATAL_FAILURE(AbrirCarpeta());
     PrepararDatosCosto(carpeta);
-  }
-  template <class T>
-  std::unique_ptr<T> Nuevo(const QString &proveedor) {
-    auto c = std::make_unique<T>();
-    c->Interfaz = &interfaz;
-    EXPECT_TRUE(c->AbrirTablas(carpeta));
-    c->NuevoDocumento();
-    if (!proveedor.isEmpty()) c->AsignarProveedor(proveedor);
-    return c;
   }
   std::unique_ptr<TFacturaCompra> Factura(const QString &numero, const QString &proveedor = "PR1") {
     auto f = Nuevo<TFacturaCompra>(proveedor);
@@ -137,13 +125,8 @@ class CostoCompra : public ::testing::Test {
     return f;
   }
   static TInventarioItemCompra &Linea(TCompras &c, const QString &codigo, double cantidad, double costo) {
-    TInventarioItemCompra &l = c.AgregarLinea();
-    l.AsignarCodigo(codigo);
-    l.AsignarCantidad(cantidad);
-    l.AsignarPrecio(costo);
-    return l;
+    return tarsel_test::LineaCompra(c, codigo, cantidad, costo);
   }
-  double Num(const QString &sql) const { return Numero(carpeta, sql); }
   double Producto(const char *campo, const QString &id) const {
     return Num(QStringLiteral("SELECT \"%1\" FROM TBINVENT WHERE Id = '%2'")
                    .arg(NombreCampoAlmacenado(QString::fromUtf8(campo)), id));
@@ -160,11 +143,6 @@ class CostoCompra : public ::testing::Test {
     return Num(QStringLiteral("SELECT \"%1\" FROM TRCXP WHERE \"Tipo documento\" = '%2'")
                    .arg(QString::fromUtf8(campo), QString::fromUtf8(tipo)));
   }
-
-  DatosMaestros datos;
-  QString carpeta;
-  TContextoInstalado contexto;
-  TInterfazCosto interfaz;
 };
 
 // ---- The cost a purchase leaves on the product ------------------------------------------------

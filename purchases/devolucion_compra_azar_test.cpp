@@ -20,6 +20,7 @@
 #include "core/base/excepciones.h"
 #include "core/base/numeros.h"
 #include "purchases/auxiliares_test.h"
+#include "purchases/documentos_compra_prueba.h"
 #include "purchases/devolucion_compra.h"
 #include "purchases/factura_compra.h"
 #include "purchases/forma_pago_compra.h"
@@ -52,32 +53,17 @@ struct Compra {
 
 double Centavos(double x) { return RedondearDosDecimales(x); }
 
-class DevolucionCompraAlAzar : public ::testing::Test {
+class DevolucionCompraAlAzar : public ::testing::Test, protected tarsel_test::DocumentosCompraPrueba<> {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(datos.Valido());
-    carpeta = datos.Carpeta();
-    SesionPrueba(contexto, carpeta);
-    Fila(carpeta, "TBMONEDA", {{"Id", "BS"}, {"Nombre", "Bolívar"}, {"Factor cambio", 1.0}, {"Moneda principal", true}});
-    Fila(carpeta, "TBCATEGO", {{"Id", "GEN"}, {"Nombre", "General"}, {"Tipo comisión", "0"}});
+    ASSERT_NO_FATAL_FAILURE(AbrirCarpeta());
+    tarsel_test::MonedaYCategoria(carpeta);
     for (const auto &[id, tasa] : {std::pair{"P1", 16}, {"E0", 0}})
       Fila(carpeta, "TBINVENT",
            {{"Id", id}, {"Tipo", "P"}, {"Categoría", "GEN"}, {"Moneda", "BS"}, {"Descripción", QString("Producto ") + id},
             {"Impuesto", tasa}, {"Cantidad máxima", 100000}, {"Cantidad", 100}, {"Existencia Deposito 1", 100},
             {"Costo promedio", 1}, {"Costo actual", 1}});
   }
-
-  template <class T>
-  std::unique_ptr<T> Nuevo(const QString &proveedor) {
-    auto c = std::make_unique<T>();
-    c->Interfaz = &interfaz;
-    EXPECT_TRUE(c->AbrirTablas(carpeta));
-    c->NuevoDocumento();
-    if (!proveedor.isEmpty()) c->AsignarProveedor(proveedor);
-    return c;
-  }
-
-  double Num(const QString &sql) const { return tarsel_test::Numero(carpeta, sql); }
 
   // The purchase `c` of its own provider, its account payment and its returns; every figure
   // checked.
@@ -202,11 +188,6 @@ class DevolucionCompraAlAzar : public ::testing::Test {
                     numero + "'"),
                 0, kCentavo);
   }
-
-  tarsel_test::DatosMaestros datos;
-  QString carpeta;
-  TContextoInstalado contexto;
-  tarsel_test::TInterfazComprasPrueba interfaz;
 };
 
 // The units of `unidades` spread over `partes` returns at random, the last taking what is left.

@@ -5,6 +5,7 @@
 // tax = 50.00.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <ostream>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "core/base/excepciones.h"
 #include "core/base/numeros.h"
 #include "purchases/auxiliares_test.h"
+#include "purchases/documentos_compra_prueba.h"
 #include "purchases/devolucion_compra.h"
 #include "purchases/factura_compra.h"
 #include "purchases/forma_pago_compra.h"
@@ -24,7 +26,6 @@
 namespace {
 
 using tarsel_test::Columna;
-using tarsel_test::DatosMaestros;
 using tarsel_test::Fila;
 using tarsel_test::Numero;
 using tarsel_test::SesionPrueba;
@@ -43,14 +44,11 @@ bool DialogoComoSeAbre(TCompras &c) {
   return true;
 }
 
-class DevolucionCompraPagada : public ::testing::Test {
+class DevolucionCompraPagada : public ::testing::Test, protected tarsel_test::DocumentosCompraPrueba<> {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(datos.Valido());
-    carpeta = datos.Carpeta();
-    SesionPrueba(contexto, carpeta);
-    Fila(carpeta, "TBMONEDA", {{"Id", "BS"}, {"Nombre", "Bolívar"}, {"Factor cambio", 1.0}, {"Moneda principal", true}});
-    Fila(carpeta, "TBCATEGO", {{"Id", "GEN"}, {"Nombre", "General"}, {"Tipo comisión", "0"}});
+    ASSERT_NO_FATAL_FAILURE(AbrirCarpeta());
+    tarsel_test::MonedaYCategoria(carpeta);
     Fila(carpeta, "TBPROVEE", {{"Id", "PR1"}, {"Nombre", "Proveedor Uno"}, {"Denominación fiscal", "NA"},
                                {"Días de crédito", 30}});
     Fila(carpeta, "TBINVENT",
@@ -70,15 +68,6 @@ class DevolucionCompraPagada : public ::testing::Test {
           {"Impuesto", 16}, {"Cantidad máxima", 1000}, {"Cantidad", 10}, {"Existencia Deposito 1", 10},
           {"Costo promedio", 250000000000.01}, {"Costo actual", 250000000000.01}});
   }
-  template <class T>
-  std::unique_ptr<T> Nuevo(const QString &proveedor) {
-    auto c = std::make_unique<T>();
-    c->Interfaz = &interfaz;
-    EXPECT_TRUE(c->AbrirTablas(carpeta));
-    c->NuevoDocumento();
-    if (!proveedor.isEmpty()) c->AsignarProveedor(proveedor);
-    return c;
-  }
   // Invoice A-1: 10 x P1 at 10.00 + 25 % = 125.00, all on credit.
   void Factura() { Factura("PR1", "P1", 10, 10); }
   // Invoice A-1 of `proveedor`: `cantidad` x `producto` at `costo`, what is withheld on it, the
@@ -86,10 +75,7 @@ class DevolucionCompraPagada : public ::testing::Test {
   void Factura(const char *proveedor, const char *producto, double cantidad, double costo) {
     auto f = Nuevo<TFacturaCompra>(proveedor);
     f->AsignarNumeroProveedor("A-1");
-    TInventarioItemCompra &l = f->AgregarLinea();
-    l.AsignarCodigo(producto);
-    l.AsignarCantidad(cantidad);
-    l.AsignarPrecio(costo);
+    tarsel_test::LineaCompra(*f, producto, cantidad, costo);
     f->DialogoFormaPago = [](TCompras &d) {
       TFormaPago pago = d.FormaPagoActual();
       pago.Efectivo = 0;
@@ -155,12 +141,21 @@ class DevolucionCompraPagada : public ::testing::Test {
     d->DialogoFormaPago = DialogoComoSeAbre;
     return d;
   }
-  double Num(const QString &sql) const { return Numero(carpeta, sql); }
-
-  DatosMaestros datos;
-  QString carpeta;
-  TContextoInstalado contexto;
-  tarsel_test::TInterfazComprasPrueba interfaz;
+  // The payment dialog with what `teclear` types over its proposal; the text of a refusal kept
+  // in `mensaje`.
+  static std::function<bool(TCompras &)> Tecleado(QString &mensaje, std::function<void(TFormaPago &)> teclear) {
+    return [&mensaje, teclear](TCompras &c) {
+      TFormaPago pago = c.FormaPagoActual();
+      teclear(pago);
+      try {
+        c.AceptarFormaPago(pago, c.Desglose());
+      } catch (const ETarsel &e) {
+        mensaje = e.Texto();
+        throw;
+      }
+      return true;
+    };
+  }
 };
 
 // The invoice of 125.00 paid through the payables, then 50.00 returned:
@@ -349,18 +344,10 @@ TEST_F(DevolucionCompraPagada, WhatWasGrantedTakenBackAboveWhatIsLeftOfItIsRefus
   ASSERT_NEAR(Num("SELECT Efectivo FROM TRCMPS WHERE \"Tipo documento\" = 'DVC'"), 48, kCentavo);
   auto segunda = Devolucion(6);
   QString mensaje;
-  segunda->DialogoFormaPago = [&mensaje](TCompras &c) {
-    TFormaPago pago = c.FormaPagoActual();
+  segunda->DialogoFormaPago = Tecleado(mensaje, [](TFormaPago &pago) {
     pago.Efectivo = 71.99;
     pago.DescuentoProntoPago = 3.01;
-    try {
-      c.AceptarFormaPago(pago, c.Desglose());
-    } catch (const ETarsel &e) {
-      mensaje = e.Texto();
-      throw;
-    }
-    return true;
-  };
+  });
   EXPECT_EQ(Registrar(*segunda), 2573);
   EXPECT_EQ(mensaje, QString::fromUtf8("La devolución no puede revertir en dcto. pronto pago más de 3.00, lo que aún "
                                        "queda de lo concedido en el documento de origen."));
@@ -501,18 +488,10 @@ TEST_F(DevolucionCompraPagada, ARetentionAboveWhatWasWithheldIsRefusedWithItsBou
   }
   auto d = Devolucion(1, "PR3");
   QString mensaje;
-  d->DialogoFormaPago = [&mensaje](TCompras &c) {
-    TFormaPago pago = c.FormaPagoActual();
+  d->DialogoFormaPago = Tecleado(mensaje, [](TFormaPago &pago) {
     pago.Retencion = 1.29;
     pago.Efectivo = 21.91;
-    try {
-      c.AceptarFormaPago(pago, c.Desglose());
-    } catch (const ETarsel &e) {
-      mensaje = e.Texto();
-      throw;
-    }
-    return true;
-  };
+  });
   EXPECT_EQ(Registrar(*d), 2570);
   EXPECT_TRUE(mensaje.contains(FormatearMonto(1.28)) && mensaje.contains(QString::fromUtf8("retención")))
       << mensaje.toStdString();

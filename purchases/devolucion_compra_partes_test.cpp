@@ -15,6 +15,7 @@
 #include "core/base/contexto.h"
 #include "core/base/excepciones.h"
 #include "purchases/auxiliares_test.h"
+#include "purchases/documentos_compra_prueba.h"
 #include "purchases/devolucion_compra.h"
 #include "purchases/factura_compra.h"
 #include "support/compras_prueba.h"
@@ -39,14 +40,12 @@ struct CasoDevolucionPartes {
 };
 void PrintTo(const CasoDevolucionPartes &c, std::ostream *os) { *os << c.nombre; }
 
-class DevolucionCompraPorPartes : public ::testing::TestWithParam<CasoDevolucionPartes> {
+class DevolucionCompraPorPartes : public ::testing::TestWithParam<CasoDevolucionPartes>,
+                                  protected tarsel_test::DocumentosCompraPrueba<> {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(datos.Valido());
-    carpeta = datos.Carpeta();
-    SesionPrueba(contexto, carpeta);
-    Fila(carpeta, "TBMONEDA", {{"Id", "BS"}, {"Nombre", "Bolívar"}, {"Factor cambio", 1.0}, {"Moneda principal", true}});
-    Fila(carpeta, "TBCATEGO", {{"Id", "GEN"}, {"Nombre", "General"}, {"Tipo comisión", "0"}});
+    ASSERT_NO_FATAL_FAILURE(AbrirCarpeta());
+    tarsel_test::MonedaYCategoria(carpeta);
     Fila(carpeta, "TBPROVEE", {{"Id", "PR1"}, {"Nombre", "Proveedor Uno"}, {"Denominación fiscal", "NA"}});
     Fila(carpeta, "TBPROVEE",
          {{"Id", "PR4"}, {"Nombre", "Proveedor Cuatro"}, {"Denominación fiscal", "NA"}, {"Días de crédito", 30}});
@@ -55,16 +54,6 @@ class DevolucionCompraPorPartes : public ::testing::TestWithParam<CasoDevolucion
            {{"Id", id}, {"Tipo", "P"}, {"Categoría", "GEN"}, {"Moneda", "BS"}, {"Descripción", QString("Producto ") + id},
             {"Impuesto", tasa}, {"Cantidad máxima", 100000}, {"Cantidad", 100}, {"Existencia Deposito 1", 100},
             {"Costo promedio", costo}, {"Costo actual", costo}});
-  }
-
-  template <class T>
-  std::unique_ptr<T> Nuevo(const QString &proveedor) {
-    auto c = std::make_unique<T>();
-    c->Interfaz = &interfaz;
-    EXPECT_TRUE(c->AbrirTablas(carpeta));
-    c->NuevoDocumento();
-    if (!proveedor.isEmpty()) c->AsignarProveedor(proveedor);
-    return c;
   }
 
   // The registration dialog accepted as it opens: everything on credit (with the debit note
@@ -81,12 +70,16 @@ class DevolucionCompraPorPartes : public ::testing::TestWithParam<CasoDevolucion
     };
   }
 
-  double Num(const QString &sql) const { return tarsel_test::Numero(carpeta, sql); }
-
-  tarsel_test::DatosMaestros datos;
-  QString carpeta;
-  TContextoInstalado contexto;
-  tarsel_test::TInterfazComprasPrueba interfaz;
+  // The purchase book: the rows of the returns `devoluciones` (their numbers quoted) and of the
+  // invoice `numero` add up to nothing, base, tax and what has no fiscal credit alike.
+  void LibroEnCero(const QStringList &devoluciones, const QString &numero) const {
+    for (const char *campo : {"Base imp. p. nacional", "Impuesto p. nacional", "Sin derecho a credito"})
+      EXPECT_NEAR(Num(QStringLiteral("SELECT SUM(\"%1\") FROM TRLIBROS WHERE \"Sub sistema\" = 'CMP' AND "
+                                     "(Documento IN (%2) OR Documento = '%3')")
+                          .arg(QString::fromUtf8(campo), devoluciones.join(','), numero)),
+                  0, kCentavo)
+          << "libro " << campo;
+  }
 };
 
 TEST_P(DevolucionCompraPorPartes, ThePartsReturnedInEveryOrderAddUpToWhatTheInvoiceCost) {
@@ -98,11 +91,8 @@ TEST_P(DevolucionCompraPorPartes, ThePartsReturnedInEveryOrderAddUpToWhatTheInvo
     {
       auto f = Nuevo<TFacturaCompra>(c.proveedor);
       f->AsignarNumeroProveedor(numero);
-      TInventarioItemCompra &l = f->AgregarLinea();
-      l.AsignarCodigo(c.producto);
-      l.AsignarCantidad(c.cantidad);
       // Each invoice at the same cost: the earlier one moved the product's own.
-      l.AsignarPrecio(c.costo);
+      tarsel_test::LineaCompra(*f, c.producto, c.cantidad, c.costo);
       f->Descuento = c.descuento;
       f->Flete = c.flete;
       Pagar(*f, c.credito);
@@ -158,12 +148,7 @@ TEST_P(DevolucionCompraPorPartes, ThePartsReturnedInEveryOrderAddUpToWhatTheInvo
                   Num(QStringLiteral("SELECT \"%1\" FROM TRICMPS WHERE %2").arg(QString::fromUtf8(campo), doc)), kCentavo)
           << "línea " << campo;
     // The purchase book: the returns' negated bases and taxes take back the invoice's.
-    for (const char *campo : {"Base imp. p. nacional", "Impuesto p. nacional", "Sin derecho a credito"})
-      EXPECT_NEAR(Num(QStringLiteral("SELECT SUM(\"%1\") FROM TRLIBROS WHERE \"Sub sistema\" = 'CMP' AND "
-                                     "(Documento IN (%2) OR Documento = '%3')")
-                          .arg(QString::fromUtf8(campo), devoluciones.join(','), numero)),
-                  0, kCentavo)
-          << "libro " << campo;
+    LibroEnCero(devoluciones, numero);
     // The payable: the debit notes cancel the invoice's credit, net and tax alike.
     if (c.credito) {
       for (const char *campo : {"Monto total", "Monto neto", "Impuesto"})
@@ -225,12 +210,7 @@ TEST_F(DevolucionCompraLibroPorPartes, EachReturnsBookRowTakesItsShareOfTheInvoi
     {
       auto f = Nuevo<TFacturaCompra>("PR1");
       f->AsignarNumeroProveedor(numero);
-      for (const auto &[producto, cantidad, costo] : c.lineas) {
-        TInventarioItemCompra &l = f->AgregarLinea();
-        l.AsignarCodigo(producto);
-        l.AsignarCantidad(cantidad);
-        l.AsignarPrecio(costo);
-      }
+      for (const auto &[producto, cantidad, costo] : c.lineas) tarsel_test::LineaCompra(*f, producto, cantidad, costo);
       f->Descuento = c.descuento;
       f->Flete = c.flete;
       Pagar(*f, false);
@@ -305,12 +285,8 @@ TEST_F(DevolucionCompraLibroPorPartes, AHundredMillionPurchaseReturnedInPartsGiv
   {
     auto f = Nuevo<TFacturaCompra>("PR1");
     f->AsignarNumeroProveedor(numero);
-    for (const auto &[producto, costo] : {std::pair{"P1", 6576833.43}, {"E0", 6845576.20}}) {
-      TInventarioItemCompra &l = f->AgregarLinea();
-      l.AsignarCodigo(producto);
-      l.AsignarCantidad(9);
-      l.AsignarPrecio(costo);
-    }
+    for (const auto &[producto, costo] : {std::pair{"P1", 6576833.43}, {"E0", 6845576.20}})
+      tarsel_test::LineaCompra(*f, producto, 9, costo);
     f->Flete = 157807.41;
     Pagar(*f, false);
     ASSERT_EQ(Registrar(*f), 0);
@@ -347,12 +323,7 @@ TEST_F(DevolucionCompraLibroPorPartes, AHundredMillionPurchaseReturnedInPartsGiv
                         .arg(QString::fromUtf8(campo), devueltas.join(','))),
                 Num(QStringLiteral("SELECT \"%1\" ").arg(QString::fromUtf8(campo)) + origen), kCentavo)
         << "encabezado " << campo;
-  for (const char *campo : {"Base imp. p. nacional", "Impuesto p. nacional", "Sin derecho a credito"})
-    EXPECT_NEAR(Num(QStringLiteral("SELECT SUM(\"%1\") FROM TRLIBROS WHERE \"Sub sistema\" = 'CMP' AND "
-                                   "(Documento IN (%2) OR Documento = '%3')")
-                        .arg(QString::fromUtf8(campo), devueltas.join(','), numero)),
-                0, kCentavo)
-        << "libro " << campo;
+  LibroEnCero(devueltas, numero);
 }
 
 // The invoices, by hand:

@@ -24,6 +24,7 @@
 #include "sales/devolucion_venta.h"
 #include "sales/factura_venta.h"
 #include "sales/montos_prueba_test.h"
+#include "sales/documentos_venta_prueba.h"
 #include "support/datos_maestros.h"
 #include "support/fixtures.h"
 #include "support/ventas_prueba.h"
@@ -35,7 +36,6 @@ using tarsel_test::kCentavo;
 using tarsel_test::MaestrosVentas;
 using tarsel_test::Registrar;
 using tarsel_test::SesionPrueba;
-using tarsel_test::TInterfazVentasPrueba;
 
 // The largest amount a document holds.
 constexpr double kTope = 999999999999.99;
@@ -58,12 +58,10 @@ struct Venta {
 
 double Centavos(long double x) { return RedondearDosDecimales(x); }
 
-class DevolucionVentaAlAzar : public ::testing::Test {
+class DevolucionVentaAlAzar : public ::testing::Test, protected tarsel_test::DocumentosVentaPrueba {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(datos.Valido());
-    carpeta = datos.Carpeta();
-    SesionPrueba(contexto, carpeta);
+    ASSERT_NO_FATAL_FAILURE(AbrirCarpeta());
     MaestrosVentas(carpeta);
     for (const auto &[id, tasa] : {std::pair{"P1", 16}, {"E0", 0}})
       Fila(carpeta, "TBINVENT", {{"Id", id}, {"Tipo", "P"}, {"Categoría", "GEN"}, {"Moneda", "BS"},
@@ -72,7 +70,6 @@ class DevolucionVentaAlAzar : public ::testing::Test {
                                  {"Existencia Deposito 1", 100000}});
   }
 
-  double Num(const QString &sql) const { return tarsel_test::Numero(carpeta, sql); }
 
   // The sale `v` to its own customer at the desk, its account payment and its returns; every
   // figure checked.
@@ -87,12 +84,7 @@ class DevolucionVentaAlAzar : public ::testing::Test {
     TTransacciones tipo = FCN;
     {
       TFacturaVenta f;
-      f.Interfaz = &interfaz;
-      f.Gaveta = [] {};
-      ASSERT_TRUE(f.AbrirTablas(carpeta));
-      f.NuevoDocumento();
-      f.AsignarCliente(cliente);
-      f.AsignarVendedor("V1");
+      ASSERT_TRUE(Preparar(f, cliente));
       for (const auto &[producto, unidades] : {std::pair{"P1", v.gravadas}, {"E0", v.exentas}}) {
         if (unidades == 0) continue;
         TInventarioItemVenta &l = f.AgregarLinea();
@@ -158,14 +150,7 @@ class DevolucionVentaAlAzar : public ::testing::Test {
     for (const auto &[gravadas, exentas] : v.devoluciones) {
       SCOPED_TRACE(testing::Message() << "devolución " << ++k << ": " << gravadas << " + " << exentas);
       TDevolucionVenta d;
-      d.Interfaz = &interfaz;
-      ASSERT_TRUE(d.AbrirTablas(carpeta));
-      d.ElegirOrigen = [&](TDevolucionVenta &, QString &nro, TTransacciones &t) {
-        nro = numero;
-        t = tipo;
-        return true;
-      };
-      d.NuevoDocumento();
+      ASSERT_TRUE(PrepararDevolucion(d, numero, tipo));
       for (int i = d.Lineas.size() - 1; i >= 0; --i) {
         const int q = d.Lineas[i].Codigo == QLatin1String("P1") ? gravadas : exentas;
         if (q > 0) d.Lineas[i].AsignarCantidad(q);
@@ -219,10 +204,6 @@ class DevolucionVentaAlAzar : public ::testing::Test {
     EXPECT_NEAR(Num("SELECT COALESCE(SUM(Saldo), 0) FROM TRCXC WHERE " + doc), 0, kCentavo);
   }
 
-  tarsel_test::DatosMaestros datos;
-  QString carpeta;
-  TContextoInstalado contexto;
-  TInterfazVentasPrueba interfaz;
 };
 
 // The units of `unidades` spread over `partes` returns at random, the last taking what is left.

@@ -16,6 +16,7 @@
 #include "sales/factura_venta.h"
 #include "sales/montos_prueba_test.h"
 #include "sales/punto_venta.h"
+#include "sales/documentos_venta_prueba.h"
 #include "support/datos_maestros.h"
 #include "support/fixtures.h"
 #include "support/ventas_prueba.h"
@@ -23,7 +24,6 @@
 namespace {
 
 using tarsel_test::Columna;
-using tarsel_test::DatosMaestros;
 using tarsel_test::Fila;
 using tarsel_test::kCentavo;
 using tarsel_test::MaestrosVentas;
@@ -31,14 +31,11 @@ using tarsel_test::Monto;
 using tarsel_test::Numero;
 using tarsel_test::Registrar;
 using tarsel_test::SesionPrueba;
-using tarsel_test::TInterfazVentasPrueba;
 
-class DevolucionDinero : public ::testing::Test {
+class DevolucionDinero : public ::testing::Test, protected tarsel_test::DocumentosVentaPrueba {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(datos.Valido());
-    carpeta = datos.Carpeta();
-    SesionPrueba(contexto, carpeta);
+    ASSERT_NO_FATAL_FAILURE(AbrirCarpeta());
     MaestrosVentas(carpeta);
     // A contributor paying cash; one with credit; one with a 5 % retention; a non-contributor
     // with credit (its prices hold the tax).
@@ -76,12 +73,7 @@ class DevolucionDinero : public ::testing::Test {
   QString Factura(const QString &cliente, const QList<LineaFactura> &lineas,
                   std::function<bool(TFormaPagoVenta &)> dialogo) {
     TFacturaVenta f;
-    f.Interfaz = &interfaz;
-    f.Gaveta = [] {};
-    EXPECT_TRUE(f.AbrirTablas(carpeta));
-    f.NuevoDocumento();
-    f.AsignarCliente(cliente);
-    f.AsignarVendedor("V1");
+    EXPECT_TRUE(Preparar(f, cliente));
     for (const LineaFactura &linea : lineas) {
       TInventarioItemVenta &l = f.AgregarLinea();
       l.AsignarCodigo(linea.producto);
@@ -98,16 +90,11 @@ class DevolucionDinero : public ::testing::Test {
     return tarsel_test::DevolucionDeUnaLinea(carpeta, interfaz, numero, tipo, cantidad);
   }
 
-  double Num(const QString &sql) const { return Numero(carpeta, sql); }
   QStringList Col(const QString &sql) const { return Columna(carpeta, sql); }
   void Comprobar(std::initializer_list<Monto> montos) const {
     for (const Monto &m : montos) EXPECT_NEAR(Num(QString::fromUtf8(m.sql)), m.esperado, kCentavo) << m.sql;
   }
 
-  DatosMaestros datos;
-  QString carpeta;
-  TContextoInstalado contexto;
-  TInterfazVentasPrueba interfaz;
 };
 
 // ---- Two partial returns of a discounted, taxed line ----------------------------------------
@@ -392,12 +379,7 @@ TEST_F(DevolucionDinero, AProductPricedInDollarsComesBackAtTheSalesRate) {
     QString factura;
     if (caja) {
       TPuntodeVenta v;
-      v.Interfaz = &interfaz;
-      v.Gaveta = [] {};
-      ASSERT_TRUE(v.AbrirTablas(carpeta));
-      v.NuevoDocumento();
-      v.AsignarCliente("CN1");
-      v.AsignarVendedor("V1");
+      ASSERT_TRUE(Preparar(v, "CN1"));
       TInventarioItemVenta &l = v.AgregarLinea();
       l.AsignarCodigo("PU");
       l.AsignarCantidad(2);
@@ -442,14 +424,7 @@ TEST_F(DevolucionDinero, AContributorsInvoiceAndItsReturnStoreTheirTaxInWholeCen
     return p.Aceptado;
   });
   auto d = std::make_unique<TDevolucionVenta>();
-  d->Interfaz = &interfaz;
-  ASSERT_TRUE(d->AbrirTablas(carpeta));
-  d->ElegirOrigen = [factura](TDevolucionVenta &, QString &n, TTransacciones &t) {
-    n = factura;
-    t = FCN;
-    return true;
-  };
-  d->NuevoDocumento();
+  ASSERT_TRUE(PrepararDevolucion(*d, factura, FCN));
   ASSERT_EQ(d->Lineas.size(), 2);
   double devuelto = 0;
   d->DialogoFormaPago = [&devuelto](TFormaPagoVenta &p) {

@@ -19,6 +19,7 @@
 #include "sales/factura_venta.h"
 #include "sales/montos_prueba_test.h"
 #include "sales/punto_venta.h"
+#include "sales/documentos_venta_prueba.h"
 #include "support/datos_maestros.h"
 #include "support/fixtures.h"
 #include "support/ventas_prueba.h"
@@ -26,21 +27,17 @@
 namespace {
 
 using tarsel_test::Columna;
-using tarsel_test::DatosMaestros;
 using tarsel_test::Fila;
 using tarsel_test::kCentavo;
 using tarsel_test::MaestrosVentas;
 using tarsel_test::Monto;
 using tarsel_test::Numero;
 using tarsel_test::SesionPrueba;
-using tarsel_test::TInterfazVentasPrueba;
 
-class DevolucionPagada : public ::testing::Test {
+class DevolucionPagada : public ::testing::Test, protected tarsel_test::DocumentosVentaPrueba {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(datos.Valido());
-    carpeta = datos.Carpeta();
-    SesionPrueba(contexto, carpeta);
+    ASSERT_NO_FATAL_FAILURE(AbrirCarpeta());
     MaestrosVentas(carpeta);
     Fila(carpeta, "TBCLIENT", {{"Id", "CN2"}, {"Nombre", "Ferretería Dos"}, {"R.I.F.", "J-2"},
                                {"Denominación fiscal", "CN"}, {"Tipo de precio", "1"}, {"Días de crédito", 30},
@@ -82,12 +79,7 @@ class DevolucionPagada : public ::testing::Test {
   QString FacturaCredito(bool caja, const char *cliente, const char *producto, double cantidad) {
     if (caja) {
       TPuntodeVenta v;
-      v.Interfaz = &interfaz;
-      v.Gaveta = [] {};
-      EXPECT_TRUE(v.AbrirTablas(carpeta));
-      v.NuevoDocumento();
-      v.AsignarCliente(cliente);
-      v.AsignarVendedor("V1");
+      EXPECT_TRUE(Preparar(v, cliente));
       TInventarioItemVenta &l = v.AgregarLinea();
       l.AsignarCodigo(producto);
       l.AsignarCantidad(cantidad);
@@ -97,12 +89,7 @@ class DevolucionPagada : public ::testing::Test {
       return v.Numero;
     }
     TFacturaVenta f;
-    f.Interfaz = &interfaz;
-    f.Gaveta = [] {};
-    EXPECT_TRUE(f.AbrirTablas(carpeta));
-    f.NuevoDocumento();
-    f.AsignarCliente(cliente);
-    f.AsignarVendedor("V1");
+    EXPECT_TRUE(Preparar(f, cliente));
     TInventarioItemVenta &l = f.AgregarLinea();
     l.AsignarCodigo(producto);
     l.AsignarCantidad(cantidad);
@@ -180,7 +167,6 @@ class DevolucionPagada : public ::testing::Test {
     return tarsel_test::DevolucionDeUnaLinea(carpeta, interfaz, numero, FCR, cantidad);
   }
 
-  double Num(const QString &sql) const { return Numero(carpeta, sql); }
   QStringList Col(const QString &sql) const { return Columna(carpeta, sql); }
   void Comprobar(const QString &devolucion, std::initializer_list<Monto> montos) const {
     for (const Monto &m : montos) {
@@ -189,10 +175,6 @@ class DevolucionPagada : public ::testing::Test {
     }
   }
 
-  DatosMaestros datos;
-  QString carpeta;
-  TContextoInstalado contexto;
-  TInterfazVentasPrueba interfaz;
 };
 
 // ---- Paid in full, in part, by cheque; at the desk and at the till ---------------------------

@@ -16,6 +16,7 @@
 #include "sales/factura_venta.h"
 #include "sales/montos_prueba_test.h"
 #include "sales/punto_venta.h"
+#include "sales/documentos_venta_prueba.h"
 #include "support/datos_maestros.h"
 #include "support/fixtures.h"
 #include "support/ventas_prueba.h"
@@ -27,7 +28,6 @@ using tarsel_test::kCentavo;
 using tarsel_test::MaestrosVentas;
 using tarsel_test::Registrar;
 using tarsel_test::SesionPrueba;
-using tarsel_test::TInterfazVentasPrueba;
 
 struct LineaVenta {
   const char *producto;
@@ -52,12 +52,10 @@ struct Caso {
 };
 void PrintTo(const Caso &c, std::ostream *os) { *os << c.nombre; }
 
-class DevolucionPorPartes : public ::testing::TestWithParam<Caso> {
+class DevolucionPorPartes : public ::testing::TestWithParam<Caso>, protected tarsel_test::DocumentosVentaPrueba {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(datos.Valido());
-    carpeta = datos.Carpeta();
-    SesionPrueba(contexto, carpeta);
+    ASSERT_NO_FATAL_FAILURE(AbrirCarpeta());
     MaestrosVentas(carpeta);
     Fila(carpeta, "TBCLIENT", {{"Id", "CN1"}, {"Nombre", "Ferretería Uno"}, {"R.I.F.", "J-1"},
                                {"Denominación fiscal", "CN"}, {"Tipo de precio", "1"}});
@@ -125,14 +123,7 @@ class DevolucionPorPartes : public ::testing::TestWithParam<Caso> {
   // note's.
   QStringList Devolver(const QString &numero, TTransacciones tipo, const std::vector<double> &unidades) {
     TDevolucionVenta d;
-    d.Interfaz = &interfaz;
-    EXPECT_TRUE(d.AbrirTablas(carpeta));
-    d.ElegirOrigen = [&](TDevolucionVenta &, QString &n, TTransacciones &t) {
-      n = numero;
-      t = tipo;
-      return true;
-    };
-    d.NuevoDocumento();
+    EXPECT_TRUE(PrepararDevolucion(d, numero, tipo));
     for (int i = d.Lineas.size() - 1; i >= 0; --i) {
       const size_t orden = static_cast<size_t>(d.Lineas[i].OrdenOrigen);
       const double q = orden >= 1 && orden <= unidades.size() ? unidades[orden - 1] : 0;
@@ -143,7 +134,6 @@ class DevolucionPorPartes : public ::testing::TestWithParam<Caso> {
     return {d.Numero, d.NumeroNotaCredito};
   }
 
-  double Num(const QString &sql) const { return tarsel_test::Numero(carpeta, sql); }
   static QString Lista(const QStringList &numeros) {
     QStringList r;
     for (const QString &n : numeros)
@@ -151,10 +141,6 @@ class DevolucionPorPartes : public ::testing::TestWithParam<Caso> {
     return "(" + (r.isEmpty() ? QStringLiteral("''") : r.join(',')) + ")";
   }
 
-  tarsel_test::DatosMaestros datos;
-  QString carpeta;
-  TContextoInstalado contexto;
-  TInterfazVentasPrueba interfaz;
 };
 
 TEST_P(DevolucionPorPartes, ThePartsReturnedInEveryOrderAddUpToWhatWasPaid) {
@@ -318,14 +304,7 @@ TEST_F(DevolucionRecargada, AReturnWorkedOutBeforeAnotherReturnOfItsSourceIsRefu
   const QString venta = Venta(c);
   auto cargar = [&] {
     auto d = std::make_unique<TDevolucionVenta>();
-    d->Interfaz = &interfaz;
-    EXPECT_TRUE(d->AbrirTablas(carpeta));
-    d->ElegirOrigen = [&](TDevolucionVenta &, QString &n, TTransacciones &t) {
-      n = venta;
-      t = FCN;
-      return true;
-    };
-    d->NuevoDocumento();
+    EXPECT_TRUE(PrepararDevolucion(*d, venta, FCN));
     EXPECT_EQ(d->Lineas.size(), 1);
     if (d->Lineas.size() == 1) d->Lineas[0].AsignarCantidad(1);
     return d;

@@ -5,6 +5,7 @@
 #include <QString>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <ostream>
 #include <type_traits>
@@ -14,6 +15,7 @@
 #include "core/base/contexto.h"
 #include "core/base/excepciones.h"
 #include "sales/devolucion_venta.h"
+#include "sales/documentos_venta_prueba.h"
 #include "sales/factura_venta.h"
 #include "sales/montos_prueba_test.h"
 #include "sales/presupuesto_venta.h"
@@ -24,19 +26,15 @@
 
 namespace {
 
-using tarsel_test::DatosMaestros;
 using tarsel_test::Fila;
 using tarsel_test::kCentavo;
 using tarsel_test::Numero;
 using tarsel_test::SesionPrueba;
-using tarsel_test::TInterfazVentasPrueba;
 
-class RetencionTecleada : public ::testing::Test {
+class RetencionTecleada : public ::testing::Test, protected tarsel_test::DocumentosVentaPrueba {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(datos.Valido());
-    carpeta = datos.Carpeta();
-    SesionPrueba(contexto, carpeta);
+    ASSERT_NO_FATAL_FAILURE(AbrirCarpeta());
     tarsel_test::MaestrosVentas(carpeta);
     Fila(carpeta, "TBCLIENT", {{"Id", "NR3"}, {"Nombre", "Retenedor Tres"}, {"R.I.F.", "V-3"},
                                {"Denominación fiscal", "NC"}, {"Tipo de precio", "1"}, {"Días de crédito", 30},
@@ -88,12 +86,25 @@ class RetencionTecleada : public ::testing::Test {
     ASSERT_TRUE(cxc.Registrar());
   }
 
-  double Num(const QString &sql) const { return Numero(carpeta, sql); }
-
-  DatosMaestros datos;
-  QString carpeta;
-  TContextoInstalado contexto;
-  TInterfazVentasPrueba interfaz;
+  // The payment dialog as the person leaves it: what it proposed withheld noted in `propuesta`,
+  // "Retención" typed 0 when `sinRetencion`, the cash emptied and the rest placed by `resto`;
+  // then accepted.
+  static std::function<bool(TFormaPagoVenta &)> Dialogo(double &propuesta, bool sinRetencion,
+                                                        std::function<void(TFormaPagoVenta &)> resto) {
+    return [&propuesta, sinRetencion, resto](TFormaPagoVenta &p) {
+      propuesta = p.Retencion;
+      if (sinRetencion) p.Retencion = 0;
+      p.Efectivo = 0;
+      resto(p);
+      p.Registrar();
+      return p.Aceptado;
+    };
+  }
+  // `credito` on credit at 30 days.
+  static void AlCredito(TFormaPagoVenta &p, double credito) {
+    p.Credito = credito;
+    p.AsignarDias(30);
+  }
 };
 
 // 232.00 on credit with "Retención" typed 0: the header and the cash row keep 232.00 on credit
@@ -106,15 +117,7 @@ TEST_F(RetencionTecleada, ACreditInvoiceWithTheRetentionTypedAsZeroKeepsItsWhole
   {
     auto f = Venta<TFacturaVenta>(2);
     double propuesta = -1;
-    f->DialogoFormaPago = [&](TFormaPagoVenta &p) {
-      propuesta = p.Retencion;
-      p.Retencion = 0;
-      p.Efectivo = 0;
-      p.Credito = 232;
-      p.AsignarDias(30);
-      p.Registrar();
-      return p.Aceptado;
-    };
+    f->DialogoFormaPago = Dialogo(propuesta, true, [](TFormaPagoVenta &p) { AlCredito(p, 232); });
     ASSERT_EQ(tarsel_test::Registrar(*f), 0);
     EXPECT_NEAR(propuesta, 6.96, kCentavo);
     factura = f->Numero;
@@ -157,14 +160,7 @@ TEST_F(RetencionTecleada, ACreditInvoiceWithTheRetentionTypedAsZeroKeepsItsWhole
 TEST_F(RetencionTecleada, AQuoteWithTheRetentionTypedAsZeroKeepsNoRetention) {
   auto q = Venta<TPresupuestoVenta>(2);
   double propuesta = -1;
-  q->DialogoFormaPago = [&](TFormaPagoVenta &p) {
-    propuesta = p.Retencion;
-    p.Retencion = 0;
-    p.Efectivo = 0;
-    p.Efectivo = p.Restante(0);
-    p.Registrar();
-    return p.Aceptado;
-  };
+  q->DialogoFormaPago = Dialogo(propuesta, true, [](TFormaPagoVenta &p) { p.Efectivo = p.Restante(0); });
   ASSERT_EQ(tarsel_test::Registrar(*q), 0);
   EXPECT_NEAR(propuesta, 6.96, kCentavo);
   const QString enc = " FROM TRTVTAS WHERE \"Tipo documento\" = 'PVT'";
@@ -191,22 +187,14 @@ TEST_P(PrimerIntento, LeavesTheRateToProposeTheRetentionAgain) {
   f->DialogoFormaPago = [&](TFormaPagoVenta &p) {
     p.Retencion = 0;
     p.Efectivo = 0;
-    p.Credito = 200;
-    p.AsignarDias(30);
+    AlCredito(p, 200);
     p.Aceptado = c.aceptado;
     return c.aceptado;
   };
   EXPECT_EQ(tarsel_test::Registrar(*f), c.mensaje);
   EXPECT_NEAR(f->Retencion(), 6.96, kCentavo);
   double propuesta = -1;
-  f->DialogoFormaPago = [&](TFormaPagoVenta &p) {
-    propuesta = p.Retencion;
-    p.Efectivo = 0;
-    p.Credito = p.Total - p.Retencion;
-    p.AsignarDias(30);
-    p.Registrar();
-    return p.Aceptado;
-  };
+  f->DialogoFormaPago = Dialogo(propuesta, false, [](TFormaPagoVenta &p) { AlCredito(p, p.Total - p.Retencion); });
   ASSERT_EQ(tarsel_test::Registrar(*f), 0);
   EXPECT_NEAR(propuesta, 6.96, kCentavo);
   const QString enc = " FROM TRVTAS WHERE \"Tipo documento\" = 'FCR'";

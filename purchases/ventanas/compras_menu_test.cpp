@@ -137,13 +137,14 @@ void PagarTodo() {
 }
 
 // The load dialog: `numero` typed, then "Cargar" reached with the tab key.
+void ElegirNumero(TCargarDocumentoForm *d, const QString &numero) {
+  ASSERT_EQ(Foco(), d->EDocumento);
+  Escribir(numero);
+  ASSERT_TRUE(TabHasta([d] { return Foco() == d->AceptarBtn; }));
+  Tecla(Qt::Key_Return);
+}
 void CargarNumero(const QString &numero) {
-  EnDialogo<TCargarDocumentoForm>([numero](TCargarDocumentoForm *d) {
-    ASSERT_EQ(Foco(), d->EDocumento);
-    Escribir(numero);
-    ASSERT_TRUE(TabHasta([d] { return Foco() == d->AceptarBtn; }));
-    Tecla(Qt::Key_Return);
-  });
+  EnDialogo<TCargarDocumentoForm>([numero](TCargarDocumentoForm *d) { ElegirNumero(d, numero); });
 }
 
 // Offscreen, a closed modal dialog gives the keyboard back to no one: the window takes it again,
@@ -151,6 +152,48 @@ void CargarNumero(const QString &numero) {
 void Activar(QWidget *v) {
   EXPECT_TRUE(tarsel_test::ActivarVentana(v));
   QApplication::processEvents();
+}
+
+// Tab until the grid has the keyboard.
+bool TabHastaRejilla(TCompraForm *v) {
+  return TabHasta([v] { return v->Rejilla->isAncestorOf(Foco()) || Foco() == v->Rejilla; });
+}
+
+// From the provider's box of `v`: `proveedor`, Tab to the number box, `numero`, then Tab until
+// the grid has the keyboard.
+void Cabecera(TCompraForm *v, const QString &proveedor, const QString &numero) {
+  Escribir(proveedor);
+  Tecla(Qt::Key_Tab);
+  ASSERT_EQ(Foco(), v->EDocumento);
+  Escribir(numero);
+  ASSERT_TRUE(TabHastaRejilla(v));
+}
+
+// A picture of the screen when TARSEL_CAPTURAS names a folder.
+void Captura(QWidget *w, const QString &nombre) {
+  const QString capturas = qEnvironmentVariable("TARSEL_CAPTURAS");
+  if (capturas.isEmpty()) return;
+  QScreen *pantalla = QGuiApplication::primaryScreen();
+  if (QGuiApplication::platformName() == QLatin1String("xcb") && pantalla)
+    pantalla->grabWindow(0).save(QDir(capturas).filePath(nombre));
+  else
+    w->grab().save(QDir(capturas).filePath(nombre));
+}
+
+// The same for a dialog just opened: the picture waits until it is on the screen.
+void CapturaExpuesta(QWidget *d, const QString &nombre) {
+  if (qEnvironmentVariable("TARSEL_CAPTURAS").isEmpty()) return;
+  EXPECT_TRUE(QTest::qWaitForWindowExposed(d));
+  QApplication::processEvents();
+  Captura(d, nombre);
+}
+
+// A return saved with F9 from its grid; the next source's load dialog, which follows, is
+// cancelled.
+void GuardarDevolucion(TCompraForm *devolucion) {
+  devolucion->Rejilla->setFocus();
+  EnDialogo<TCargarDocumentoForm>([](TCargarDocumentoForm *) { Tecla(Qt::Key_Escape); });
+  Tecla(Qt::Key_F9);
 }
 
 class ComprasMenu : public ::testing::Test {
@@ -220,17 +263,22 @@ class ComprasMenu : public ::testing::Test {
       Tecla(Qt::Key_Tab);
     }
   }
-  // Invoice "A-7" of PR1 typed with `lineas`, paid in cash and registered; then the return
-  // window, which opens on choosing it. nullptr when either step failed.
-  TCompraForm *DevolucionDeA7(const QList<std::pair<QString, QString>> &lineas) {
+  // Invoice "A-7" of PR1 typed with `lineas` in the menu's window, not yet paid; nullptr when
+  // the window did not open or its grid was not reached.
+  TCompraForm *FacturaA7Tecleada(const QList<std::pair<QString, QString>> &lineas) {
     TCompraForm *factura = Abrir("mnFacturaCompra");
     if (factura == nullptr) return nullptr;
     Escribir("PR1");
     Tecla(Qt::Key_Tab);
     Escribir("A-7");
-    if (!TabHasta([factura] { return factura->Rejilla->isAncestorOf(Foco()) || Foco() == factura->Rejilla; }))
-      return nullptr;
+    if (!TabHastaRejilla(factura)) return nullptr;
     Lineas(factura, lineas);
+    return factura;
+  }
+  // Invoice "A-7" of PR1 typed with `lineas`, paid in cash and registered; then the return
+  // window, which opens on choosing it. nullptr when either step failed.
+  TCompraForm *DevolucionDeA7(const QList<std::pair<QString, QString>> &lineas) {
+    if (FacturaA7Tecleada(lineas) == nullptr) return nullptr;
     PagarTodo();
     Tecla(Qt::Key_F9);
     if (Col("SELECT Documento || ',' || Status FROM TRCMPS") != QStringList{"A-7,R"}) {
@@ -276,11 +324,7 @@ class ComprasMenu : public ::testing::Test {
 TEST_F(ComprasMenu, AnInvoiceTypedInTheMenusWindowIsPaidPartlyOnCreditSavedAndPrinted) {
   TCompraForm *v = Abrir("mnFacturaCompra");
   ASSERT_NE(v, nullptr);
-  Escribir("PR1");
-  Tecla(Qt::Key_Tab);
-  ASSERT_EQ(Foco(), v->EDocumento);
-  Escribir("A-501");
-  ASSERT_TRUE(TabHasta([v] { return v->Rejilla->isAncestorOf(Foco()) || Foco() == v->Rejilla; }));
+  ASSERT_NO_FATAL_FAILURE(Cabecera(v, "PR1", "A-501"));
   Lineas(v, {{"P1", "2*3"}, {"P2", "4"}});
   EXPECT_EQ(v->windowTitle(), "Factura de Compra #A-501 - [Distribuidora Andina]");
   EXPECT_EQ(v->ETotalItems->text(), "100.00");
@@ -326,11 +370,7 @@ TEST_F(ComprasMenu, ARetentionTypedAsZeroIsWhatTheDialogShowsAndTheHeaderKeeps) 
                                      {"Días de crédito", 30}, {"% Retención", 3}});
   TCompraForm *v = Abrir("mnFacturaCompra");
   ASSERT_NE(v, nullptr);
-  Escribir("PR3");
-  Tecla(Qt::Key_Tab);
-  ASSERT_EQ(Foco(), v->EDocumento);
-  Escribir("A-601");
-  ASSERT_TRUE(TabHasta([v] { return v->Rejilla->isAncestorOf(Foco()) || Foco() == v->Rejilla; }));
+  ASSERT_NO_FATAL_FAILURE(Cabecera(v, "PR3", "A-601"));
   Lineas(v, {{"P1", "6"}, {"P2", "4"}});
   const QString capturas = qEnvironmentVariable("TARSEL_CAPTURAS");
   double propuesta = -1, retencion = -1, efectivo = -1, credito = -1;
@@ -373,7 +413,7 @@ TEST_F(ComprasMenu, AnOrderSavedPendingIsReopenedRegisteredAndClosedByTheInvoice
   ASSERT_NE(orden, nullptr);
   EXPECT_FALSE(orden->EDocumento->isVisible());  // the order draws its own number
   Escribir("PR1");
-  ASSERT_TRUE(TabHasta([orden] { return orden->Rejilla->isAncestorOf(Foco()) || Foco() == orden->Rejilla; }));
+  ASSERT_TRUE(TabHastaRejilla(orden));
   Lineas(orden, {{"P1", "5"}});
   // The grid keeps the tab key for its cells: the button is reached by the mouse-free focus of
   // the window's own order (the button after the grid), then Enter.
@@ -422,13 +462,7 @@ TEST_F(ComprasMenu, AReturnStartsByChoosingItsSourceAndEndsWhenNoneIsChosen) {
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   for (QWidget *w : QApplication::topLevelWidgets()) EXPECT_EQ(qobject_cast<TCompraForm *>(w), nullptr);
 
-  TCompraForm *factura = Abrir("mnFacturaCompra");
-  ASSERT_NE(factura, nullptr);
-  Escribir("PR1");
-  Tecla(Qt::Key_Tab);
-  Escribir("A-7");
-  ASSERT_TRUE(TabHasta([factura] { return factura->Rejilla->isAncestorOf(Foco()) || Foco() == factura->Rejilla; }));
-  Lineas(factura, {{"P1", "5"}});
+  ASSERT_NE(FacturaA7Tecleada({{"P1", "5"}}), nullptr);
   PagarTodo();
   Tecla(Qt::Key_F9);
   ASSERT_EQ(Col("SELECT Documento || ',' || Status FROM TRCMPS"), QStringList{"A-7,R"});
@@ -514,13 +548,7 @@ TEST_F(ComprasMenu, AClickOnARowOfAReturnMakesItTheOneF6TakesOut) {
 // debit note's receipt, gives back at most what each kind of payment received, and refuses a
 // receipt number the provider already has before anything is saved.
 TEST_F(ComprasMenu, AReturnsDialogProposesTheReceiptCapsThePaymentsAndRefusesABookedReceipt) {
-  TCompraForm *factura = Abrir("mnFacturaCompra");
-  ASSERT_NE(factura, nullptr);
-  Escribir("PR1");
-  Tecla(Qt::Key_Tab);
-  Escribir("A-7");
-  ASSERT_TRUE(TabHasta([factura] { return factura->Rejilla->isAncestorOf(Foco()) || Foco() == factura->Rejilla; }));
-  Lineas(factura, {{"P1", "5"}});
+  ASSERT_NE(FacturaA7Tecleada({{"P1", "5"}}), nullptr);
   PagarConCredito(50);  // 62.50: 12.50 cash, 50.00 on credit
   Tecla(Qt::Key_F9);
   ASSERT_EQ(Col("SELECT Documento || ',' || Efectivo || ',' || \"Crédito\" FROM TRCMPS"), QStringList{"A-7,12.5,50.0"});
@@ -553,9 +581,7 @@ TEST_F(ComprasMenu, AReturnsDialogProposesTheReceiptCapsThePaymentsAndRefusesABo
     Reescribir("ND-8");
     Tecla(Qt::Key_F9);
   });
-  devolucion->Rejilla->setFocus();
-  EnDialogo<TCargarDocumentoForm>([](TCargarDocumentoForm *) { Tecla(Qt::Key_Escape); });
-  Tecla(Qt::Key_F9);
+  GuardarDevolucion(devolucion);
   EXPECT_TRUE(visto);
   EXPECT_EQ(Mensajes(), QStringList{"1107|Documento ingresado ya existe."});
   EXPECT_EQ(Col("SELECT Efectivo || ',' || \"Crédito\" FROM TRCMPS WHERE \"Tipo documento\" = 'DVC'"),
@@ -637,20 +663,10 @@ TEST_P(DevolucionCompraPorVentana, AReturnOfAPurchaseSettledThroughThePayablesSa
     concedido = d->Calculo().DescuentoProntoPago;
     concedidoVisible = d->EDctoProntoPago->isVisible();
     mostrado = d->EDctoProntoPago->Value();
-    const QString capturas = qEnvironmentVariable("TARSEL_CAPTURAS");
-    if (!capturas.isEmpty()) {
-      const QString archivo = QDir(capturas).filePath(QStringLiteral("devolucion_compra_liquidada_%1.png").arg(c.nombre));
-      QScreen *pantalla = QGuiApplication::primaryScreen();
-      EXPECT_TRUE(QTest::qWaitForWindowExposed(d));
-      QApplication::processEvents();
-      if (QGuiApplication::platformName() == QLatin1String("xcb") && pantalla) pantalla->grabWindow(0).save(archivo);
-      else d->grab().save(archivo);
-    }
+    CapturaExpuesta(d, QStringLiteral("devolucion_compra_liquidada_%1.png").arg(c.nombre));
     Tecla(Qt::Key_F9);
   });
-  devolucion->Rejilla->setFocus();
-  EnDialogo<TCargarDocumentoForm>([](TCargarDocumentoForm *) { Tecla(Qt::Key_Escape); });
-  Tecla(Qt::Key_F9);
+  GuardarDevolucion(devolucion);
   EXPECT_TRUE(Mensajes().isEmpty()) << Mensajes().value(0).toStdString();
   EXPECT_NEAR(efectivo, c.efectivo, 0.005);
   EXPECT_NEAR(retencion, c.retencion, 0.005);
@@ -722,20 +738,10 @@ TEST_F(ComprasMenu, TheLastPartOfAHundredMillionPurchaseSavesAsItsDialogProposes
   EnDialogo<TFormaDePagoCompraForm>([&](TFormaDePagoCompraForm *d) {
     efectivo = d->Calculo().Efectivo;
     total = d->Calculo().TotalOperacion;
-    const QString capturas = qEnvironmentVariable("TARSEL_CAPTURAS");
-    if (!capturas.isEmpty()) {
-      const QString archivo = QDir(capturas).filePath(QStringLiteral("devolucion_compra_cien_millones.png"));
-      QScreen *pantalla = QGuiApplication::primaryScreen();
-      EXPECT_TRUE(QTest::qWaitForWindowExposed(d));
-      QApplication::processEvents();
-      if (QGuiApplication::platformName() == QLatin1String("xcb") && pantalla) pantalla->grabWindow(0).save(archivo);
-      else d->grab().save(archivo);
-    }
+    CapturaExpuesta(d, QStringLiteral("devolucion_compra_cien_millones.png"));
     Tecla(Qt::Key_F9);
   });
-  devolucion->Rejilla->setFocus();
-  EnDialogo<TCargarDocumentoForm>([](TCargarDocumentoForm *) { Tecla(Qt::Key_Escape); });
-  Tecla(Qt::Key_F9);
+  GuardarDevolucion(devolucion);
   EXPECT_TRUE(Mensajes().isEmpty()) << Mensajes().join("\n").toStdString();
   EXPECT_NEAR(total, 28990085.20, 0.005);
   EXPECT_NEAR(efectivo, 28990085.20, 0.005);
@@ -760,11 +766,7 @@ TEST_F(ComprasMenu, ADeliveryNoteIsRegisteredThroughTheDeliveryNoteRegistrationD
   plat::IniFile::Write(datos.Control(), QString::fromUtf8("Configuración"), "Copias_NotentC", "2");
   TCompraForm *v = Abrir("mnNotaEntregaCompra");
   ASSERT_NE(v, nullptr);
-  Escribir("PR1");
-  Tecla(Qt::Key_Tab);
-  ASSERT_EQ(Foco(), v->EDocumento);
-  Escribir("NE-301");
-  ASSERT_TRUE(TabHasta([v] { return v->Rejilla->isAncestorOf(Foco()) || Foco() == v->Rejilla; }));
+  ASSERT_NO_FATAL_FAILURE(Cabecera(v, "PR1", "NE-301"));
   Lineas(v, {{"P1", "6"}, {"P2", "4"}});
   EXPECT_EQ(v->windowTitle(), "Nota de Entrega de Compra #NE-301 - [Distribuidora Andina]");
   EXPECT_EQ(v->ETotalItems->text(), "100.00");
@@ -857,11 +859,7 @@ TEST_F(ComprasMenu, ADeliveryNoteIsRegisteredThroughTheDeliveryNoteRegistrationD
   // The next note in the same window: the cursor waits in the provider's box.
   Activar(v);
   ASSERT_EQ(Foco(), v->EIDProveedor);
-  Escribir("PR1");
-  Tecla(Qt::Key_Tab);
-  ASSERT_EQ(Foco(), v->EDocumento);
-  Escribir("NE-302");
-  ASSERT_TRUE(TabHasta([v] { return v->Rejilla->isAncestorOf(Foco()) || Foco() == v->Rejilla; }));
+  ASSERT_NO_FATAL_FAILURE(Cabecera(v, "PR1", "NE-302"));
   Lineas(v, {{"P1", "3"}});
   EXPECT_EQ(v->Rejilla->Cells(1, 1), "P1");
   v->PendienteBtn->setFocus();
@@ -883,11 +881,7 @@ TEST_F(ComprasMenu, ADeliveryNoteIsRegisteredThroughTheDeliveryNoteRegistrationD
 TEST_F(ComprasMenu, ANumberAnotherStationSavedFirstIsToldOnceEachTimeTheBoxIsLeft) {
   TCompraForm *v = Abrir("mnFacturaCompra");
   ASSERT_NE(v, nullptr);
-  Escribir("PR1");
-  Tecla(Qt::Key_Tab);
-  ASSERT_EQ(Foco(), v->EDocumento);
-  Escribir("FR-103");
-  ASSERT_TRUE(TabHasta([v] { return v->Rejilla->isAncestorOf(Foco()) || Foco() == v->Rejilla; }));
+  ASSERT_NO_FATAL_FAILURE(Cabecera(v, "PR1", "FR-103"));
   Lineas(v, {{"P1", "2"}});
 
   QProcess otra;
@@ -969,7 +963,7 @@ TEST_F(ComprasMenu, AUsedNumberIsNotLeftByAClickAnywhereNorByF9) {
   Escribir("PR1");
   Tecla(Qt::Key_Tab);
   Escribir("FR-103");
-  ASSERT_TRUE(TabHasta([primera] { return primera->Rejilla->isAncestorOf(Foco()) || Foco() == primera->Rejilla; }));
+  ASSERT_TRUE(TabHastaRejilla(primera));
   Lineas(primera, {{"P1", "2"}});
   PagarTodo();
   Tecla(Qt::Key_F9);
@@ -978,11 +972,7 @@ TEST_F(ComprasMenu, AUsedNumberIsNotLeftByAClickAnywhereNorByF9) {
   // The next invoice typed with its line, then its number changed to the one just saved.
   TCompraForm *v = Abrir("mnFacturaCompra");
   ASSERT_NE(v, nullptr);
-  Escribir("PR1");
-  Tecla(Qt::Key_Tab);
-  ASSERT_EQ(Foco(), v->EDocumento);
-  Escribir("FR-104");
-  ASSERT_TRUE(TabHasta([v] { return v->Rejilla->isAncestorOf(Foco()) || Foco() == v->Rejilla; }));
+  ASSERT_NO_FATAL_FAILURE(Cabecera(v, "PR1", "FR-104"));
   Lineas(v, {{"P2", "3"}});
   tarsel_test::Clic(v->EDocumento);
   ASSERT_EQ(Foco(), v->EDocumento);
@@ -1050,17 +1040,6 @@ void CantidadEnCelda(TCompraForm *v, int fila, const QString &texto) {
   Tecla(Qt::Key_Tab);
 }
 
-// A picture of the screen when TARSEL_CAPTURAS names a folder.
-void Captura(QWidget *w, const QString &nombre) {
-  const QString capturas = qEnvironmentVariable("TARSEL_CAPTURAS");
-  if (capturas.isEmpty()) return;
-  QScreen *pantalla = QGuiApplication::primaryScreen();
-  if (QGuiApplication::platformName() == QLatin1String("xcb") && pantalla)
-    pantalla->grabWindow(0).save(QDir(capturas).filePath(nombre));
-  else
-    w->grab().save(QDir(capturas).filePath(nombre));
-}
-
 // Invoice A-7 of 5 x P1 (62.50, cash), 1 returned from the menu: the load dialog that follows the
 // save opens over an empty window whose title names the next return and no provider; 4 are left.
 // Loaded again, 5 typed in "Cant." is refused there, naming the 4.00 left, and the cell keeps 4:
@@ -1081,10 +1060,7 @@ TEST_F(ComprasMenu, AReturnQuantityAboveWhatIsLeftIsRefusedInItsCellNamingWhatIs
     proveedor = devolucion ? devolucion->EIDProveedor->text() : QString();
     numero = devolucion ? devolucion->EDocumento->text() : QString();
     Captura(d, "devolucion_compra_siguiente.png");
-    ASSERT_EQ(Foco(), d->EDocumento);
-    Escribir("A-7");
-    ASSERT_TRUE(TabHasta([d] { return Foco() == d->AceptarBtn; }));
-    Tecla(Qt::Key_Return);
+    ASSERT_NO_FATAL_FAILURE(ElegirNumero(d, "A-7"));
   });
   Tecla(Qt::Key_F9);
   ASSERT_EQ(Num("SELECT SUM(Cantidad) FROM TRICMPS WHERE \"Tipo documento\" = 'DVC'"), 1);
@@ -1131,10 +1107,7 @@ TEST_F(ComprasMenu, APurchaseReturnedWholeIsToldThatNothingOfItIsLeft) {
   v->Rejilla->setFocus();
   bool abierto = false;
   EnDialogo<TCargarDocumentoForm>([&](TCargarDocumentoForm *d) {
-    ASSERT_EQ(Foco(), d->EDocumento);
-    Escribir("A-7");
-    ASSERT_TRUE(TabHasta([d] { return Foco() == d->AceptarBtn; }));
-    Tecla(Qt::Key_Return);
+    ASSERT_NO_FATAL_FAILURE(ElegirNumero(d, "A-7"));
     abierto = d->isVisible();
     Captura(d, "devolucion_compra_origen_devuelto.png");
     Tecla(Qt::Key_Escape);
@@ -1149,13 +1122,7 @@ TEST_F(ComprasMenu, APurchaseReturnedWholeIsToldThatNothingOfItIsLeft) {
 // takes 62.50 typed as cash and refuses it at F9 naming the cash and the 12.50 paid so (2570),
 // back in the cash box; 12.50 cash and 50.00 on credit are then saved.
 TEST_F(ComprasMenu, AReturnsPaymentAboveWhatItsSourceHasLeftOfAPartIsRefusedNamingIt) {
-  TCompraForm *factura = Abrir("mnFacturaCompra");
-  ASSERT_NE(factura, nullptr);
-  Escribir("PR1");
-  Tecla(Qt::Key_Tab);
-  Escribir("A-7");
-  ASSERT_TRUE(TabHasta([factura] { return factura->Rejilla->isAncestorOf(Foco()) || Foco() == factura->Rejilla; }));
-  Lineas(factura, {{"P1", "5"}});
+  ASSERT_NE(FacturaA7Tecleada({{"P1", "5"}}), nullptr);
   PagarConCredito(50);
   Tecla(Qt::Key_F9);
   ASSERT_EQ(Col("SELECT Efectivo || ',' || \"Crédito\" FROM TRCMPS"), QStringList{"12.5,50.0"});
@@ -1184,9 +1151,7 @@ TEST_F(ComprasMenu, AReturnsPaymentAboveWhatItsSourceHasLeftOfAPartIsRefusedNami
     Tecla(Qt::Key_Tab);
     Tecla(Qt::Key_F9);
   });
-  devolucion->Rejilla->setFocus();
-  EnDialogo<TCargarDocumentoForm>([](TCargarDocumentoForm *) { Tecla(Qt::Key_Escape); });
-  Tecla(Qt::Key_F9);
+  GuardarDevolucion(devolucion);
   EXPECT_EQ(dichos, QStringList{"2570|La devolución no puede reintegrar en efectivo más de 12.50, lo que aún queda por "
                                 "reintegrar de esa forma de pago del documento de origen."});
   EXPECT_TRUE(abierto);
@@ -1202,22 +1167,13 @@ TEST_F(ComprasMenu, AReturnsPaymentAboveWhatItsSourceHasLeftOfAPartIsRefusedNami
 // start; chosen again, the source loads.
 TEST_F(ComprasMenu, AServerLostWhileAReturnLoadsItsSourceIsToldWith527) {
   if (!plat::InstalledServer().valid()) GTEST_SKIP() << "only on a database server";
-  TCompraForm *factura = Abrir("mnFacturaCompra");
-  ASSERT_NE(factura, nullptr);
-  Escribir("PR1");
-  Tecla(Qt::Key_Tab);
-  Escribir("A-7");
-  ASSERT_TRUE(TabHasta([factura] { return factura->Rejilla->isAncestorOf(Foco()) || Foco() == factura->Rejilla; }));
-  Lineas(factura, {{"P1", "5"}});
+  ASSERT_NE(FacturaA7Tecleada({{"P1", "5"}}), nullptr);
   PagarTodo();
   Tecla(Qt::Key_F9);
   ASSERT_EQ(Col("SELECT Documento || ',' || Status FROM TRCMPS"), QStringList{"A-7,R"});
   bool cortada = false;
   EnDialogo<TCargarDocumentoForm>([&](TCargarDocumentoForm *d) {
-    ASSERT_EQ(Foco(), d->EDocumento);
-    Escribir("A-7");
-    ASSERT_TRUE(TabHasta([d] { return Foco() == d->AceptarBtn; }));
-    Tecla(Qt::Key_Return);
+    ASSERT_NO_FATAL_FAILURE(ElegirNumero(d, "A-7"));
     cortada = tarsel_test::CortarConexion(datos.Carpeta());
   });
   EXPECT_EQ(Abrir("mnDevolucionCompra"), nullptr);

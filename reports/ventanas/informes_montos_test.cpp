@@ -76,11 +76,7 @@ class MontosDelDia : public ::testing::Test {
     {
       auto v = Nueva<TFacturaVenta>("CN1");
       Linea(*v, 4);
-      v->DialogoFormaPago = [](TFormaPagoVenta &p) {
-        p.AsignarDescuento(40);
-        p.Registrar();
-        return p.Aceptado;
-      };
+      PagarCon(*v, 40);
       ASSERT_TRUE(v->Registrar());
       ASSERT_DOUBLE_EQ(v->SegundoDescuento, 40);
     }
@@ -100,16 +96,7 @@ class MontosDelDia : public ::testing::Test {
       ASSERT_EQ(v->TipoDocumento(), FCR);
     }
     // 3.
-    {
-      TDevolucionVenta d;
-      d.Interfaz = &interfaz;
-      ASSERT_TRUE(d.AbrirTablas(carpeta));
-      d.NuevoDocumento();
-      d.CargarDocumento("0000000001", FCN);
-      ASSERT_EQ(d.Lineas.size(), 1);
-      d.Lineas[0].AsignarCantidad(1);
-      ASSERT_TRUE(d.Registrar());
-    }
+    ASSERT_NO_FATAL_FAILURE(Devolver("0000000001", 1, [](TDevolucionVenta &d) { d.Lineas[0].AsignarCantidad(1); }));
     // 4.
     {
       auto v = Nueva<TPuntodeVenta>("NC1");
@@ -135,12 +122,47 @@ class MontosDelDia : public ::testing::Test {
     v->AsignarVendedor("V1");
     return v;
   }
-  // A line of P1; a price of 0 keeps the customer's list price.
-  static void Linea(TVentas &v, double cantidad, double precio = 0) {
+  // A line of `codigo`; a price of 0 keeps the customer's list price.
+  static void LineaDe(TVentas &v, const char *codigo, double cantidad, double precio = 0) {
     TInventarioItemVenta &l = v.AgregarLinea();
-    l.AsignarCodigo("P1");
+    l.AsignarCodigo(codigo);
     l.AsignarCantidad(cantidad);
     if (precio) l.AsignarPrecio(precio);
+  }
+  static void Linea(TVentas &v, double cantidad, double precio = 0) { LineaDe(v, "P1", cantidad, precio); }
+  // The payment dialog accepted as it opens, with the document's discount and freight when not 0.
+  template <class T>
+  static void PagarCon(T &v, double descuento = 0, double flete = 0) {
+    v.DialogoFormaPago = [=](TFormaPagoVenta &p) {
+      if (descuento) p.AsignarDescuento(descuento);
+      if (flete) p.AsignarFlete(flete);
+      p.Registrar();
+      return p.Aceptado;
+    };
+  }
+  // A return of invoice `numero`, which loads `lineas` lines; `ajustar` takes out or changes
+  // what does not come back. Nothing is saved after a failed check in `ajustar`.
+  void Devolver(const QString &numero, qsizetype lineas, const std::function<void(TDevolucionVenta &)> &ajustar = {}) {
+    TDevolucionVenta d;
+    d.Interfaz = &interfaz;
+    ASSERT_TRUE(d.AbrirTablas(carpeta));
+    d.NuevoDocumento();
+    d.CargarDocumento(numero, FCN);
+    ASSERT_EQ(d.Lineas.size(), lineas);
+    if (ajustar) ajustar(d);
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(d.Registrar());
+  }
+  // The filter's dates: that one day of March 2026.
+  static std::function<void(TFiltroReporte &)> ElDia(int dia) {
+    return [dia](TFiltroReporte &f) { f.FijarFechas("Fechas", true, QDate(2026, 3, dia), QDate(2026, 3, dia)); };
+  }
+  // The daily sales report (1) or another of the sales reports.
+  rpt::RenderedReport Ventas(int id, const std::function<void(TFiltroReporte &)> &ajustar) {
+    if (id == 1)
+      return Ejecutar(TRepVentas::IdCatalogo(1), std::make_unique<TRepInformeVenta>(), TRepVentas::Descripcion(1),
+                      ajustar);
+    return Ejecutar(TRepVentas::IdCatalogo(id), std::make_unique<TRepVentas>(id), TRepVentas::Descripcion(id), ajustar);
   }
   template <class B>
   rpt::RenderedReport Ejecutar(int id, std::unique_ptr<B> b, const TDescripcionFiltro &desc,
@@ -185,8 +207,7 @@ class MontosDelDia : public ::testing::Test {
 //      104.40; cost 60; profit 30, 50 %; every figure, the percentage too, with the sign -1.
 //   4. 116 with tax included: without tax 100, tax 16, total 116; cost 60; profit 40, 66.67 %.
 TEST_F(MontosDelDia, ElInformeDiarioDaCadaDocumentoConSuSignoYLasSumasDelDia) {
-  const rpt::RenderedReport out = Ejecutar(TRepVentas::IdCatalogo(1), std::make_unique<TRepInformeVenta>(),
-                                           TRepVentas::Descripcion(1), {});
+  const rpt::RenderedReport out = Ventas(1, {});
   struct Caso {
     const char *etiqueta;
     QStringList documentos;
@@ -249,37 +270,24 @@ TEST_F(MontosDelDia, ElInformeDiarioDaEnSusProductosLoQueDaEnSusVentas) {
   auto factura = [this](const char *cliente, double precio, double descuento, double flete) {
     auto v = Nueva<TFacturaVenta>(cliente);
     for (int i = 0; i < 3; ++i) Linea(*v, 1, precio);
-    v->DialogoFormaPago = [=](TFormaPagoVenta &p) {
-      if (descuento) p.AsignarDescuento(descuento);
-      if (flete) p.AsignarFlete(flete);
-      p.Registrar();
-      return p.Aceptado;
-    };
+    PagarCon(*v, descuento, flete);
     EXPECT_TRUE(v->Registrar());
     return v->Numero;
   };
   factura("CN1", 100, 1, 0);
   const QString b = factura("CN1", 100, 0, 0.5);
   factura("NC1", 116, 2, 0);
-  {
-    TDevolucionVenta d;
-    d.Interfaz = &interfaz;
-    ASSERT_TRUE(d.AbrirTablas(carpeta));
-    d.NuevoDocumento();
-    d.CargarDocumento(b, FCN);
-    ASSERT_EQ(d.Lineas.size(), 3);
+  ASSERT_NO_FATAL_FAILURE(Devolver(b, 3, [](TDevolucionVenta &d) {
     d.EliminarItem(2);
     d.EliminarItem(0);
     ASSERT_EQ(d.Lineas.size(), 1);
-    ASSERT_TRUE(d.Registrar());
-  }
+  }));
   // The documents as worked out above.
   EXPECT_EQ(tarsel_test::Numero(carpeta, "SELECT ROUND(SUM(CASE WHEN \"Tipo documento\" = 'DEV' THEN -1 ELSE 1 END * "
                                          "\"Total Factura Sin Imp.\") * 100) FROM TRVTAS WHERE \"Emisión\" = '2026-03-11'"),
             79761);
   const rpt::RenderedReport out =
-      Ejecutar(TRepVentas::IdCatalogo(1), std::make_unique<TRepInformeVenta>(), TRepVentas::Descripcion(1),
-               [](TFiltroReporte &f) { f.FijarFechas("Fechas", true, QDate(2026, 3, 11), QDate(2026, 3, 11)); });
+      Ventas(1, ElDia(11));
   EXPECT_EQ(De(out, "MontoSinImpuesto"), Montos({299, 300.5, 298.28, -100.17}));
   EXPECT_EQ(De(out, "TotalMontoSinImpuesto"), Montos({797.61}));
   EXPECT_EQ(De(out, "PD_MontoSinImpuesto"), Montos({797.61}));
@@ -299,27 +307,18 @@ TEST_F(MontosDelDia, ElInformeDiarioCuentaElFleteUnaVezEnLasVentasPorVendedor) {
   {
     auto v = Nueva<TFacturaVenta>("CN1");
     Linea(*v, 2);
-    v->DialogoFormaPago = [](TFormaPagoVenta &p) {
-      p.AsignarDescuento(10);
-      p.AsignarFlete(5);
-      p.Registrar();
-      return p.Aceptado;
-    };
+    PagarCon(*v, 10, 5);
     ASSERT_TRUE(v->Registrar());
   }
   {
     auto v = Nueva<TFacturaVenta>("CN1");
     v->AsignarVendedor("V2");
     Linea(*v, 1);
-    v->DialogoFormaPago = [](TFormaPagoVenta &p) {
-      p.Registrar();
-      return p.Aceptado;
-    };
+    PagarCon(*v);
     ASSERT_TRUE(v->Registrar());
   }
   const rpt::RenderedReport out =
-      Ejecutar(TRepVentas::IdCatalogo(1), std::make_unique<TRepInformeVenta>(), TRepVentas::Descripcion(1),
-               [](TFiltroReporte &f) { f.FijarFechas("Fechas", true, QDate(2026, 3, 13), QDate(2026, 3, 13)); });
+      Ventas(1, ElDia(13));
   EXPECT_EQ(De(out, "TotalMontoSinImpuesto"), Montos({295}));
   EXPECT_EQ(De(out, "VXV_MontoSinImpuesto"), Montos({195, 100}));
   EXPECT_EQ(De(out, "VXV_Flete"), Montos({5, 0}));
@@ -348,35 +347,23 @@ TEST_F(MontosDelDia, LasVentasPorCategoriaDanLasVentasDelDiaAlCentimo) {
   auto factura = [this](double descuento, double flete) {
     auto v = Nueva<TFacturaVenta>("CN1");
     for (int i = 0; i < 3; ++i) Linea(*v, 1, 100);
-    v->DialogoFormaPago = [=](TFormaPagoVenta &p) {
-      if (descuento) p.AsignarDescuento(descuento);
-      if (flete) p.AsignarFlete(flete);
-      p.Registrar();
-      return p.Aceptado;
-    };
+    PagarCon(*v, descuento, flete);
     EXPECT_TRUE(v->Registrar());
     return v->Numero;
   };
   factura(1, 0);
   const QString b = factura(0, 0.5);
-  {
-    TDevolucionVenta d;
-    d.Interfaz = &interfaz;
-    ASSERT_TRUE(d.AbrirTablas(carpeta));
-    d.NuevoDocumento();
-    d.CargarDocumento(b, FCN);
-    ASSERT_EQ(d.Lineas.size(), 3);
+  ASSERT_NO_FATAL_FAILURE(Devolver(b, 3, [](TDevolucionVenta &d) {
     d.EliminarItem(2);
     d.EliminarItem(0);
-    ASSERT_TRUE(d.Registrar());
-  }
-  auto el11 = [](TFiltroReporte &f) { f.FijarFechas("Fechas", true, QDate(2026, 3, 11), QDate(2026, 3, 11)); };
+  }));
+  auto el11 = ElDia(11);
   const rpt::RenderedReport ventas =
-      Ejecutar(TRepVentas::IdCatalogo(1), std::make_unique<TRepInformeVenta>(), TRepVentas::Descripcion(1), el11);
+      Ventas(1, el11);
   EXPECT_EQ(De(ventas, "TotalMontoSinImpuesto"), Montos({499.33}));
   const QStringList operacion = De(ventas, "TotalMontoOperacion");
   const rpt::RenderedReport out =
-      Ejecutar(TRepVentas::IdCatalogo(3), std::make_unique<TRepVentas>(3), TRepVentas::Descripcion(3), el11);
+      Ventas(3, el11);
   EXPECT_EQ(De(out, "MontoSinImpuestoPorCat"), Montos({499.33}));
   EXPECT_EQ(De(out, "TotalMontoSinImpuesto"), Montos({499.33}));
   EXPECT_EQ(De(out, "TotalMontoOperacion"), operacion);
@@ -402,26 +389,12 @@ TEST_F(MontosDelDia, ElPorcentajeDeBeneficioSaleDeLasCifrasQueLaFilaImprime) {
   tarsel_test::ScopedEnv f("TARSEL_FECHA", "2026-03-14T10:00:00");
   auto factura = [this](const char *producto, double cantidad, double precio) {
     auto v = Nueva<TFacturaVenta>("CN1");
-    TInventarioItemVenta &l = v->AgregarLinea();
-    l.AsignarCodigo(producto);
-    l.AsignarCantidad(cantidad);
-    l.AsignarPrecio(precio);
-    v->DialogoFormaPago = [](TFormaPagoVenta &p) {
-      p.Registrar();
-      return p.Aceptado;
-    };
+    LineaDe(*v, producto, cantidad, precio);
+    PagarCon(*v);
     EXPECT_TRUE(v->Registrar());
     return v->Numero;
   };
-  auto devolver = [this](const QString &numero) {
-    TDevolucionVenta d;
-    d.Interfaz = &interfaz;
-    ASSERT_TRUE(d.AbrirTablas(carpeta));
-    d.NuevoDocumento();
-    d.CargarDocumento(numero, FCN);
-    ASSERT_EQ(d.Lineas.size(), 1);
-    ASSERT_TRUE(d.Registrar());
-  };
+  auto devolver = [this](const QString &numero) { Devolver(numero, 1); };
   const QString uno = factura("P2", 1, 10), dos = factura("P2", 2, 10);
   devolver(dos);
   devolver(uno);
@@ -431,7 +404,7 @@ TEST_F(MontosDelDia, ElPorcentajeDeBeneficioSaleDeLasCifrasQueLaFilaImprime) {
     f.FijarMarca("chMostrarProductos", true);
   };
   const rpt::RenderedReport dia =
-      Ejecutar(TRepVentas::IdCatalogo(1), std::make_unique<TRepInformeVenta>(), TRepVentas::Descripcion(1), el14);
+      Ventas(1, el14);
   EXPECT_EQ(De(dia, "Costo"), Montos({0.1, 0.2, -0.2, -0.1, 0}));
   EXPECT_EQ(De(dia, "TotalCosto"), Montos({0}));
   EXPECT_EQ(De(dia, "TotalBeneficio"), Montos({5}));
@@ -441,15 +414,14 @@ TEST_F(MontosDelDia, ElPorcentajeDeBeneficioSaleDeLasCifrasQueLaFilaImprime) {
   EXPECT_EQ(De(dia, "PD_PorcentajeBeneficio"), QStringList({"0.00 %", "100.00 %"}));
   EXPECT_EQ(De(dia, "PD_TotalPorcentajeBeneficio"), QStringList{"100.00 %"});
   const rpt::RenderedReport cat =
-      Ejecutar(TRepVentas::IdCatalogo(3), std::make_unique<TRepVentas>(3), TRepVentas::Descripcion(3), el14);
+      Ventas(3, el14);
   EXPECT_EQ(De(cat, "CostoPorCat"), Montos({0, 0}));
   EXPECT_EQ(De(cat, "BeneficioPorCat"), Montos({0, 5}));
   EXPECT_EQ(De(cat, "PorcentajeBeneficioPorCat"), QStringList({"0.00 %", "100.00 %"}));
   EXPECT_EQ(De(cat, "TotalPorcentajeBeneficio"), QStringList{"100.00 %"});
   // The sales relation's day, as the daily report's.
   const rpt::RenderedReport relacion =
-      Ejecutar(TRepVentas::IdCatalogo(2), std::make_unique<TRepVentas>(2), TRepVentas::Descripcion(2),
-               [&](TFiltroReporte &f) {
+      Ventas(2, [&](TFiltroReporte &f) {
                  el14(f);
                  f.FijarMarca("chMostrarCostoBeneficio", true);
                });
@@ -478,43 +450,26 @@ TEST_F(MontosDelDia, LasVentasPorCategoriaDanElImpuestoDeLasLineas) {
   QString numero;
   {
     auto v = Nueva<TFacturaVenta>("CN1");
-    for (const char *producto : {"E", "T"}) {
-      TInventarioItemVenta &l = v->AgregarLinea();
-      l.AsignarCodigo(producto);
-      l.AsignarCantidad(1);
-    }
-    v->DialogoFormaPago = [](TFormaPagoVenta &p) {
-      p.AsignarDescuento(0.5);
-      p.Registrar();
-      return p.Aceptado;
-    };
+    for (const char *producto : {"E", "T"}) LineaDe(*v, producto, 1);
+    PagarCon(*v, 0.5);
     ASSERT_TRUE(v->Registrar());
     numero = v->Numero;
   }
-  auto el15 = [](TFiltroReporte &f) { f.FijarFechas("Fechas", true, QDate(2026, 3, 15), QDate(2026, 3, 15)); };
+  auto el15 = ElDia(15);
   const rpt::RenderedReport out =
-      Ejecutar(TRepVentas::IdCatalogo(3), std::make_unique<TRepVentas>(3), TRepVentas::Descripcion(3), el15);
+      Ventas(3, el15);
   EXPECT_EQ(De(out, "MontoSinImpuestoPorCat"), Montos({99.5, 1}));
   EXPECT_EQ(De(out, "ImpuestoPorCat"), Montos({0, 0.16}));
   EXPECT_EQ(De(out, "MontoOperacionPorCat"), Montos({99.5, 1.16}));
   EXPECT_EQ(De(out, "TotalMontoSinImpuesto"), Montos({100.5}));
   EXPECT_EQ(De(out, "TotalImpuesto"), Montos({0.16}));
   EXPECT_EQ(De(out, "TotalMontoOperacion"), Montos({100.66}));
-  {
-    TDevolucionVenta d;
-    d.Interfaz = &interfaz;
-    ASSERT_TRUE(d.AbrirTablas(carpeta));
-    d.NuevoDocumento();
-    d.CargarDocumento(numero, FCN);
-    ASSERT_EQ(d.Lineas.size(), 2);
-    d.EliminarItem(0);
-    ASSERT_TRUE(d.Registrar());
-  }
+  ASSERT_NO_FATAL_FAILURE(Devolver(numero, 2, [](TDevolucionVenta &d) { d.EliminarItem(0); }));
   EXPECT_EQ(tarsel_test::Numero(carpeta, "SELECT ROUND(\"Impuesto\" * 100) FROM TRVTAS "
                                          "WHERE \"Tipo documento\" = 'DEV' AND \"Emisión\" = '2026-03-15'"),
             16);
   const rpt::RenderedReport vuelta =
-      Ejecutar(TRepVentas::IdCatalogo(3), std::make_unique<TRepVentas>(3), TRepVentas::Descripcion(3), el15);
+      Ventas(3, el15);
   EXPECT_EQ(De(vuelta, "MontoSinImpuestoPorCat"), Montos({99.5, 0}));
   EXPECT_EQ(De(vuelta, "ImpuestoPorCat"), Montos({0, 0}));
   EXPECT_EQ(De(vuelta, "MontoOperacionPorCat"), Montos({99.5, 0}));
@@ -549,8 +504,7 @@ TEST_F(MontosDelDia, ElInformeDiarioImprimeEnterosElVendedorYLaDescripcionMasLar
   Fila(carpeta, "TRCXC", {{"Documento", "0000000090"}, {"Tipo documento", "PAG"}, {"Cliente", "CN1"},
                           {"Vendedor", "V1"}, {"Emisión", QDate(2026, 3, 10)}, {"Monto neto", 100.0},
                           {"Impuesto", 16.0}, {"Monto total", 116.0}, {"Efectivo", 116.0}});
-  const rpt::RenderedReport out = Ejecutar(TRepVentas::IdCatalogo(1), std::make_unique<TRepInformeVenta>(),
-                                           TRepVentas::Descripcion(1), {});
+  const rpt::RenderedReport out = Ventas(1, {});
   ASSERT_EQ(De(out, "CCobranzaPorVendedor1"), QStringList{nombre});
   EXPECT_EQ(tarsel_test::RevisarTextosLargos(
                 out, {nombre, descripcion},
@@ -627,37 +581,17 @@ TEST_F(MontosDelDia, LaUtilidadDelProductoCompradoADosCostosYDevueltoEnParte) {
   QString primera;
   {
     auto v = Nueva<TFacturaVenta>("CN1");
-    TInventarioItemVenta &l = v->AgregarLinea();
-    l.AsignarCodigo("P2");
-    l.AsignarCantidad(5);
-    v->DialogoFormaPago = [](TFormaPagoVenta &p) {
-      p.AsignarDescuento(5);
-      p.Registrar();
-      return p.Aceptado;
-    };
+    LineaDe(*v, "P2", 5);
+    PagarCon(*v, 5);
     ASSERT_TRUE(v->Registrar());
     primera = v->Numero;
   }
-  {
-    TDevolucionVenta d;
-    d.Interfaz = &interfaz;
-    ASSERT_TRUE(d.AbrirTablas(carpeta));
-    d.NuevoDocumento();
-    d.CargarDocumento(primera, FCN);
-    ASSERT_EQ(d.Lineas.size(), 1);
-    d.Lineas[0].AsignarCantidad(2);
-    ASSERT_TRUE(d.Registrar());
-  }
+  ASSERT_NO_FATAL_FAILURE(Devolver(primera, 1, [](TDevolucionVenta &d) { d.Lineas[0].AsignarCantidad(2); }));
   ASSERT_TRUE(datos.Sql("UPDATE TBINVENT SET \"Costo promedio\" = 6.2, \"Costo actual\" = 6.2 WHERE Id = 'P2'"));
   {
     auto v = Nueva<TFacturaVenta>("CN1");
-    TInventarioItemVenta &l = v->AgregarLinea();
-    l.AsignarCodigo("P2");
-    l.AsignarCantidad(3);
-    v->DialogoFormaPago = [](TFormaPagoVenta &p) {
-      p.Registrar();
-      return p.Aceptado;
-    };
+    LineaDe(*v, "P2", 3);
+    PagarCon(*v);
     ASSERT_TRUE(v->Registrar());
   }
   const rpt::RenderedReport out = Ejecutar(TProductosMult::IdCatalogo(3), std::make_unique<TProductosMult>(3),
