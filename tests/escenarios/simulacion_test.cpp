@@ -2408,9 +2408,11 @@ class Tienda {
       for (int i = 0; i < lineas; ++i) {
         TInventarioItemCompra &l = c->AgregarLinea();
         l.AsignarCodigo(QString::fromLatin1(i < 2 ? kGrandesCompra[i].id : a.Uno(kGrandesCompra).id));
+        // The cost typed before the quantity, as the person would: the product's last cost, from
+        // an earlier purchase by the billion, times the units may well be beyond the bound.
         const int q = a.Entero(3, 12);
-        l.AsignarCantidad(q);
         l.AsignarPrecio(MontoGrande(a, total / lineas / q / 2, total / lineas / q));
+        l.AsignarCantidad(q);
       }
     }
     for (int i = grande ? 0 : a.Entero(1, 3); i > 0; --i) {
