@@ -692,7 +692,9 @@ TEST_F(VentanasDocumento, CadaCajaQueRehusaSalirLoDiceUnaVezYConservaElFoco) {
         EXPECT_LE(cajas.MaximoAbiertas(), 1);
         QApplication::setActiveWindow(menu_.get());
         EXPECT_TRUE(QTest::qWaitFor([&] { return menu_->isActiveWindow(); }, 5000));
-        QTest::qWait(20);
+        // The window system hands the focus back some time after the activation; on a loaded
+        // machine well past any fixed wait.
+        (void)QTest::qWaitFor([] { return QApplication::focusWidget() != nullptr; }, 5000);
         EXPECT_EQ(QApplication::focusWidget(), caja)
             << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString() : "-") << " "
             << (destino ? destino->objectName().toStdString() : "-");
