@@ -86,7 +86,7 @@ double TFormaPagoVenta::SumaPagos() const {
 double TFormaPagoVenta::Restante(double x) const {
   // Total and parts are whole cents, but their binary sum is not above a few hundred million:
   // what is left is rounded back to the cent, or a box filled with it would store the crumb.
-  const long double r = L(Total) - (L(Efectivo) + Cheque + Tarjeta + Credito + Retencion + DescuentoProntoPago) + x;
+  const long double r = L(Total) - SumaPagos() + x;
   return r > 0 ? RedondearDosDecimales(r) : 0.0;
 }
 
