@@ -1751,7 +1751,7 @@ TEST_F(DocumentosEnHojas, CadaHojaSumaSusLineasYLosTotalesSiguenALaUltima) {
 // letter invoice (45 lines) with parts whose descriptions wrap to three lines each: the parts
 // print on the sheet of the kit's line, below it, the kit moving whole to the next sheet when it
 // does not fit under the lines before it. On the till's sheet, parts that wrap make a kit taller
-// than the sheet: its parts then follow it in order (the README says so).
+// than the sheet: its parts then follow it in order (docs/impresion.md says so).
 TEST_F(DocumentosEnHojas, LasPartesDeUnCompuestoQuedanEnLaHojaDeSuLinea) {
   const QString larga = QStringLiteral(" de repuesto para la oficina con tornillos, tuercas y arandelas");
   const struct {

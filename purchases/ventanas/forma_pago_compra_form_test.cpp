@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QDateEdit>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QDir>
 #include <QTest>
 #include <gtest/gtest.h>
