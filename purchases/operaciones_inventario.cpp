@@ -4,6 +4,7 @@
 #include <cmath>
 #include <memory>
 
+#include "core/base/centavos.h"
 #include "core/base/contexto.h"
 #include "core/base/esquema.h"
 #include "core/base/excepciones.h"
@@ -80,7 +81,8 @@ void TItemsOpInv::CargarDeLinea(plat::Table &) {
 }
 
 void TItemsOpInv::Recalcular() {
-  Total = static_cast<double>(static_cast<long double>(CostoActual) * Cantidad);
+  // The cost is worked out in double precision; what the line is worth is money at rest.
+  Total = RedondearDosDecimales(static_cast<long double>(CostoActual) * Cantidad);
   ImpuestoLinea = 0;
 }
 
@@ -132,9 +134,9 @@ TItemsOpInv &TOperacionesInventario::NuevaLinea() {
 }
 
 double TOperacionesInventario::Monto() const {
-  long double suma = 0;
-  Lineas.ParaCada([&](const TItemsOpInv &l) { suma += l.Total; });
-  return static_cast<double>(suma);
+  long long suma = 0;
+  Lineas.ParaCada([&](const TItemsOpInv &l) { suma += EnCentavos(l.Total); });
+  return DesdeCentavos(suma);
 }
 
 void TOperacionesInventario::Limpiar() {
