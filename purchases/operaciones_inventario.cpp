@@ -232,7 +232,8 @@ void TOperacionesInventario::SumarEstadisticas(plat::Table &t, TInventarioItem &
   // A line of 0 moves nothing and still counts, as a discharge.
   const int k = l.Cantidad > 0 ? 0 : 2;
   Sumar(t, kCamposCargos[k], 1);
-  Sumar(t, kCamposCargos[k + 1], l.Total);
+  plat::Field monto = CampoTabla(t, kCamposCargos[k + 1]);
+  monto.setFloat(SumaExacta(monto.asFloat(), l.Total));
 }
 
 QStringList TOperacionesInventario::CamposMovimiento() const {

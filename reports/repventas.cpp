@@ -817,19 +817,26 @@ std::array<double, 3> TRepVentas::PartesLinea(rpt::DataSource &t, bool conImpues
       for (const TPeso &p : v) r << (uno ? p.centavos : std::llround(p.centavos * p.ajuste));
       return r;
     };
+    // The lines' sum after the adjustment, in cents (unrounded).
     auto suma = [](const QList<TPeso> &v) {
       long double x = 0;
       for (const TPeso &p : v) x += p.centavos * p.ajuste;
-      return RedondearDosDecimales(x / 100);
+      return x;
     };
-    // The document's own figures, as the sales section prints them; lines whose header is missing
-    // add up to their own sum.
-    std::array<double, 3> cifras = {suma(sinImp), suma(impuesto), suma(total)};
+    const long double sumas[3] = {suma(sinImp), suma(impuesto), suma(total)};
+    // The document's own figures, as the sales section prints them. Lines that do not make their
+    // header within the two and a half cents its discount and freight may round apart (older
+    // data, lines whose header is missing) add up to their own sum. Compared in cents, so that a
+    // difference of exactly 2.5 cents is within on every machine.
+    std::array<double, 3> cifras;
+    for (int i = 0; i < 3; ++i) cifras[i] = RedondearDosDecimales(sumas[i] / 100);
     if (encabezados_->findKey({documento, tipo})) {
-      const double neto = RedondearDosDecimales(encabezados_->field(S("Total Factura Sin Imp.")).asFloat()),
-                   factura = RedondearDosDecimales(
-                       encabezados_->field(conImpuesto ? S("Total Operación") : S("Total Factura")).asFloat());
-      cifras = {neto, RestaExacta(factura, neto), factura};
+      const long long neto = EnCentavos(encabezados_->field(S("Total Factura Sin Imp.")).asFloat()),
+                      factura = EnCentavos(
+                          encabezados_->field(conImpuesto ? S("Total Operación") : S("Total Factura")).asFloat());
+      const long long cabecera[3] = {neto, factura - neto, factura};
+      for (int i = 0; i < 3; ++i)
+        if (std::fabs(cabecera[i] - sumas[i]) <= 2.5L) cifras[i] = DesdeCentavos(cabecera[i]);
     }
     const QList<double> a = RepartirCifra(cifras[0], pesos(sinImp)), b = RepartirCifra(cifras[1], pesos(impuesto)),
                         c = RepartirCifra(cifras[2], pesos(total));
