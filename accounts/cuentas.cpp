@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/base/centavos.h"
 #include "core/base/configuracion.h"
 #include "core/base/contexto.h"
 #include "core/base/excepciones.h"
@@ -13,7 +14,6 @@
 #include "core/base/tablas.h"
 #include "core/base/textos.h"
 #include "documents/filas_registro.h"
-#include "documents/partes_devueltas.h"
 #include "platform/clock.h"
 
 TParteCredito ParteDeCredito(double credito, double totalOperacion, double totalSinImpuesto) {
@@ -43,12 +43,7 @@ QList<QList<qint64>> RepartirTablaEnCentimos(const QList<qint64> &filas, const Q
   QList<qint64> faltaFila = filas, faltaColumna = columnas;
   for (int i = 0; i < n; ++i)
     for (int j = 0; j < m; ++j) {
-      const __int128 p = static_cast<__int128>(filas[i]) * columnas[j];
-      qint64 piso = static_cast<qint64>(p / total), r = static_cast<qint64>(p % total);
-      if (r < 0) {
-        r += total;
-        --piso;
-      }
+      const auto [piso, r] = CocienteYResto(filas[i], columnas[j], total);
       tabla[i][j] = piso;
       resto[i][j] = r;
       faltaFila[i] -= piso;
@@ -203,7 +198,7 @@ QList<TFormaPago> TCuentas::RepartirPago() const {
   QList<qint64> filas;
   qint64 cancelado = 0;
   for (int i : entradas)
-    cancelado += filas.emplace_back(std::llround(static_cast<long double>(Documentos[i].MontoAplicado) * 100));
+    cancelado += filas.emplace_back(EnCentavos(Documentos[i].MontoAplicado));
   const bool conTarjeta = PagaConTarjeta();
   // An amount typed beyond the cent (the boxes take expressions) is taken to the cent with the
   // others, so that together they keep their total to the cent, as the dialog accepted them:
@@ -230,15 +225,14 @@ QList<TFormaPago> TCuentas::RepartirPago() const {
   columnas[0] -= VueltoEnCentimos(pagado, cancelado, columnas[0]);
   const QList<QList<qint64>> tabla = RepartirTablaEnCentimos(filas, columnas);
   if (tabla.size() != filas.size()) LanzarMensaje(1024);
-  auto monto = [](qint64 centimos) { return static_cast<double>(centimos) / 100.0; };
   QList<TFormaPago> r;
   for (const QList<qint64> &t : tabla) {
     TFormaPago p = FormaPago;
-    p.Efectivo = monto(t[0]);
-    p.Cheque = monto(t[1]);
-    p.Tarjeta = monto(t[2]);
-    p.Retencion = monto(t[3]);
-    p.DescuentoProntoPago = monto(t[4]);
+    p.Efectivo = DesdeCentavos(t[0]);
+    p.Cheque = DesdeCentavos(t[1]);
+    p.Tarjeta = DesdeCentavos(t[2]);
+    p.Retencion = DesdeCentavos(t[3]);
+    p.DescuentoProntoPago = DesdeCentavos(t[4]);
     r << p;
   }
   return r;
@@ -307,13 +301,13 @@ bool TCuentas::AplicarCancelacion(int indice, double monto) {
     e.MontoSinImpuesto = cantidad;
     return false;
   }
-  double impuesto = 0;
-  // The exact share in cents: the quotient in binary lands either side of half a cent (0.02 of
-  // 0.04 with tax 0.03 is 0.015 of tax, 0.02).
-  if (Contribuyente && e.MontoTotal != 0) impuesto = ParteDevuelta(e.Impuesto, 0, cantidad, e.MontoTotal);
-  e.ImpuestoAplicado = impuesto;
-  e.MontoSinImpuesto = static_cast<double>(static_cast<long double>(cantidad) - impuesto);
-  e.MontoAplicado = static_cast<double>(static_cast<long double>(e.ImpuestoAplicado) + e.MontoSinImpuesto);
+  // Split as every note is: the net first, in the share the document's net is of its total, and
+  // the tax the rest, in whole cents.
+  const TParteCredito parte =
+      Contribuyente && e.MontoTotal != 0 ? DividirCredito(cantidad, e.Impuesto, e.MontoTotal) : TParteCredito{cantidad, 0};
+  e.ImpuestoAplicado = parte.Impuesto;
+  e.MontoSinImpuesto = parte.Neto;
+  e.MontoAplicado = SumaExacta(parte.Neto, parte.Impuesto);
   return true;
 }
 
@@ -322,17 +316,18 @@ double TCuentas::SaldoRestante(int indice, double monto) const {
   return static_cast<double>(static_cast<long double>(Documentos[indice].Saldo) - monto);
 }
 
-TCuentas::TMontos TCuentas::Montos(double neto, double impuesto) {
-  return {neto, impuesto, static_cast<double>(static_cast<long double>(neto) + impuesto)};
-}
+TCuentas::TMontos TCuentas::Montos(double neto, double impuesto) { return {neto, impuesto, SumaExacta(neto, impuesto)}; }
 
 TCuentas::TMontos TCuentas::MontosConTasa(double neto, double porc) {
   return Montos(neto, RedondearDosDecimales(ImpuestoDe(neto, porc)));
 }
 
 TCuentas::TMontos TCuentas::MontosDesdeTotal(double total, double porc) {
-  const double impuesto = RedondearDosDecimales(ImpuestoIncluido(total, RedondearDosDecimales(porc)));
-  return {static_cast<double>(static_cast<long double>(total) - impuesto), impuesto, total};
+  // A total typed by hand splits as every note does: the net first, the total times 100 over 100
+  // plus the rate, and the tax the rest.
+  const double tasa = RedondearDosDecimales(porc);
+  const TParteCredito parte = DividirCredito(total, tasa, 100 + tasa);
+  return {parte.Neto, parte.Impuesto, total};
 }
 
 double TCuentas::TasaDe(double neto, double impuesto) {
@@ -375,23 +370,23 @@ bool SeCancela(const TCuentasDebitos &e) { return e.MontoSinImpuesto > 0 || e.Im
 }  // namespace
 
 QString TCuentas::SumarCancelaciones() {
-  long double neto = 0, impuesto = 0;
+  long long neto = 0, impuesto = 0;
   QStringList numeros;
   for (int i = 0; i < Documentos.size(); ++i) {
     const TCuentasDebitos &e = Documentos[i];
     if (!SeCancela(e)) continue;
-    neto += e.MontoSinImpuesto;
-    impuesto += e.ImpuestoAplicado;
+    neto += EnCentavos(e.MontoSinImpuesto);
+    impuesto += EnCentavos(e.ImpuestoAplicado);
     numeros << e.NumeroDocumento;
   }
   if (Contribuyente) {
-    Neto = static_cast<double>(neto);
-    Impuesto = static_cast<double>(impuesto);
+    Neto = DesdeCentavos(neto);
+    Impuesto = DesdeCentavos(impuesto);
   } else {
-    Neto = static_cast<double>(neto + impuesto);
+    Neto = DesdeCentavos(neto + impuesto);
     Impuesto = 0;
   }
-  Total = static_cast<double>(neto + impuesto);
+  Total = DesdeCentavos(neto + impuesto);
   return numeros.join(',');
 }
 
@@ -488,8 +483,7 @@ bool TCuentas::SumarEstadisticas(int signo) {
   if (!t.findKey({Codigo})) return true;
   if (!EditarRegistro(t)) return false;
   t.field(numero).setFloat(t.field(numero).asFloat() + signo);
-  const long double cambio = signo * static_cast<long double>(Total);
-  t.field(monto).setFloat(static_cast<double>(static_cast<long double>(t.field(monto).asFloat()) + cambio));
+  t.field(monto).setFloat(SumaExacta(t.field(monto).asFloat(), signo * Total));
   MarcarAuditoria(t);
   return GrabarRegistro(t);
 }
@@ -854,12 +848,8 @@ bool TCXC::ActualizarSaldosCancelados() {
       t.cancel();
       return false;
     }
-    if (RedondearDosDecimales(saldo) == RedondearDosDecimales(e.MontoAplicado))
-      t.field("Saldo").setFloat(0);
-    else
-      t.field("Saldo").setFloat(static_cast<double>(static_cast<long double>(saldo) - e.MontoAplicado));
-    t.field("Monto cancelado")
-        .setFloat(static_cast<double>(static_cast<long double>(t.field("Monto cancelado").asFloat()) + e.MontoAplicado));
+    t.field("Saldo").setFloat(RestaExacta(saldo, e.MontoAplicado));
+    t.field("Monto cancelado").setFloat(SumaExacta(t.field("Monto cancelado").asFloat(), e.MontoAplicado));
     if (!GrabarRegistro(t)) return false;
   }
   return true;
@@ -1111,10 +1101,8 @@ bool TCXP::ActualizarSaldosCancelados() {
       t.cancel();
       return false;
     }
-    const long double saldo = static_cast<long double>(t.field("Saldo").asFloat()) - e.MontoAplicado;
-    t.field("Saldo").setFloat(RedondearDosDecimales(saldo) == 0 ? 0.0 : static_cast<double>(saldo));
-    t.field("Monto cancelado")
-        .setFloat(static_cast<double>(static_cast<long double>(t.field("Monto cancelado").asFloat()) + e.MontoAplicado));
+    t.field("Saldo").setFloat(RestaExacta(t.field("Saldo").asFloat(), e.MontoAplicado));
+    t.field("Monto cancelado").setFloat(SumaExacta(t.field("Monto cancelado").asFloat(), e.MontoAplicado));
     t.field("Documento cancelado").setString(e.NumeroDocumento);
     if (!GrabarRegistro(t)) return false;
   }

@@ -507,21 +507,21 @@ TEST_F(CuentasDinero, ProviderCreditNoteAndReturnedChequeRaiseWhatIsOwed) {
 
 namespace {
 
-// A payment of a cent or two on a document whose tax is most of it: the tax part of what is paid
-// is the document's tax over its total times the amount, rounded, so the whole cent (or both) can
-// be tax and nothing net. It is still a payment: saved with its net of nothing, its tax and its
-// total, the document's balance lowered by it and, for a customer, its cash row. The tax part is
-// the exact share, half a cent away from nothing. By hand:
-//   0.01 of 0.02 with tax 0.01: 0.01 / 0.02 x 0.01 = 0.005 -> tax 0.01, net 0.00.
-//   0.01 of 0.03 with tax 0.02: 0.0067 -> tax 0.01, net 0.00.
-//   0.02 of 0.04 with tax 0.03: 0.015 -> tax 0.02, net 0.00.
-//   0.02 of 0.03 with tax 0.02: 0.0133 -> tax 0.01, net 0.01.
+// A payment of a cent or two on a document whose tax is most of it: the net part of what is paid
+// is the document's net over its total times the amount, rounded half away from nothing, and the
+// tax the rest, so the whole cent can be tax and nothing net. It is still a payment: saved with
+// its net of nothing, its tax and its total, the document's balance lowered by it and, for a
+// customer, its cash row. By hand:
+//   0.01 of 0.02 with tax 0.01: 0.01 / 0.02 x 0.01 = 0.005 of net -> net 0.01, tax 0.00.
+//   0.01 of 0.03 with tax 0.02: 0.0033 -> net 0.00, tax 0.01.
+//   0.02 of 0.04 with tax 0.03: 0.005 -> net 0.01, tax 0.01.
+//   0.02 of 0.03 with tax 0.02: 0.0067 -> net 0.01, tax 0.01.
 TEST_F(CuentasDinero, APaymentOfACentThatIsAllTaxIsSaved) {
   const struct {
     bool cobrar;
     double total, impuesto, pago, impuestoPagado;
-  } casos[] = {{true, 0.02, 0.01, 0.01, 0.01}, {true, 0.03, 0.02, 0.01, 0.01}, {true, 0.04, 0.03, 0.02, 0.02},
-               {true, 0.03, 0.02, 0.02, 0.01}, {false, 0.02, 0.01, 0.01, 0.01}, {false, 0.04, 0.03, 0.02, 0.02}};
+  } casos[] = {{true, 0.02, 0.01, 0.01, 0.00}, {true, 0.03, 0.02, 0.01, 0.01}, {true, 0.04, 0.03, 0.02, 0.01},
+               {true, 0.03, 0.02, 0.02, 0.01}, {false, 0.02, 0.01, 0.01, 0.00}, {false, 0.04, 0.03, 0.02, 0.01}};
   int k = 0;
   for (const auto &c : casos) {
     ++k;

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "core/base/centavos.h"
 #include "core/base/esquema.h"
 #include "core/base/numeros.h"
 #include "core/base/tablas.h"
@@ -20,7 +21,8 @@ void SumarEstadistica(plat::Table &inventario, const TCamposEstadistica &campos,
   plat::Field n = inventario.field(NombreCampoAlmacenado(campos.Numero));
   n.setFloat(static_cast<double>(static_cast<long double>(n.asFloat()) + cantidad));
   plat::Field m = inventario.field(NombreCampoAlmacenado(campos.Monto));
-  m.setFloat(static_cast<double>(static_cast<long double>(m.asFloat()) + monto));
+  // Money at rest is whole cents: the statistic adds what the line moved to the cent.
+  m.setFloat(SumaExacta(m.asFloat(), monto));
 }
 
 bool EditarProducto(plat::Table *inventario, const QString &codigo) {

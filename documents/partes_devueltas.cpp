@@ -3,50 +3,25 @@
 #include <QSet>
 
 #include <algorithm>
-#include <array>
-#include <cstdint>
 #include <cmath>
 #include <tuple>
 #include <utility>
 
+#include "core/base/centavos.h"
 #include "core/base/excepciones.h"
 #include "core/base/mensajes.h"
 #include "core/base/numeros.h"
 #include "core/base/tablas.h"
 
-namespace {
-
-using Entero = __int128;
-
-long long Centesimos(long double x) { return std::llround(x * 100); }
-double Monto(long long c) { return static_cast<double>(c) / 100.0; }
-
-// `a` over `b` (above nothing), rounded half away from nothing.
-Entero DividirRedondeando(Entero a, Entero b) {
-  const Entero q = ((a < 0 ? -a : a) * 2 + b) / (b * 2);
-  return a < 0 ? -q : q;
-}
-
-// The rounded share, in cents, of `figura` cents that `parte` of `todo` carries; all of it once
-// `parte` reaches `todo`. Cents times hundredths, up to a hundred trillion each, stay well within
-// the range of the whole numbers used.
-long long Acumulado(long long figura, long long parte, long long todo) {
-  if (parte >= todo) return figura;
-  if (parte <= 0) return 0;
-  return static_cast<long long>(DividirRedondeando(static_cast<Entero>(figura) * parte, todo));
-}
-
-}  // namespace
-
 double ParteDevuelta(double figura, long double antes, long double ahora, long double todo) {
-  const long long t = Centesimos(todo);
+  const long long t = EnCentavos(todo);
   if (t <= 0) return 0;
-  const long long f = Centesimos(figura), a = Centesimos(antes), n = a + Centesimos(ahora);
-  return Monto(Acumulado(f, n, t) - Acumulado(f, a, t));
+  const long long f = EnCentavos(figura), a = EnCentavos(antes), n = a + EnCentavos(ahora);
+  return DesdeCentavos(ParteAcumulada(f, n, t) - ParteAcumulada(f, a, t));
 }
 
 double ParteDevueltaDeLosItems(double figura, long double items, long double todo) {
-  if (!(Centesimos(items) > 0 && Centesimos(todo) > 0)) return Monto(Centesimos(figura));
+  if (!(EnCentavos(items) > 0 && EnCentavos(todo) > 0)) return DesdeCentavos(EnCentavos(figura));
   return ParteDevuelta(figura, 0, items, todo);
 }
 
@@ -117,111 +92,6 @@ TFigurasDocumento TDocumentoDevuelto::Parte(const TFigurasDevueltas &ahora) cons
   return r;
 }
 
-namespace {
-
-// A whole number with its sign of up to 256 bits: a share of the header's base weighs a return's
-// goods by the invoice over the goods and by what lies outside the base over the lines' part
-// outside it, three amounts in cents multiplied (up to 1e42), and a figure's share of that weight
-// is a fourth factor (up to 1e56), beyond any built-in whole number.
-class Entero256 {
- public:
-  Entero256(Entero v = 0) : negativo_(v < 0) {
-    const unsigned __int128 m = v < 0 ? -static_cast<unsigned __int128>(v) : static_cast<unsigned __int128>(v);
-    m_[0] = static_cast<std::uint64_t>(m);
-    m_[1] = static_cast<std::uint64_t>(m >> 64);
-  }
-  bool Negativo() const { return negativo_ && !Cero(); }
-  bool Cero() const { return (m_[0] | m_[1] | m_[2] | m_[3]) == 0; }
-  friend Entero256 operator*(const Entero256 &a, const Entero256 &b) {
-    Entero256 r;
-    for (int i = 0; i < 4; ++i) {
-      unsigned __int128 acarreo = 0;
-      for (int j = 0; i + j < 4; ++j) {
-        const unsigned __int128 t = static_cast<unsigned __int128>(a.m_[i]) * b.m_[j] + r.m_[i + j] + acarreo;
-        r.m_[i + j] = static_cast<std::uint64_t>(t);
-        acarreo = t >> 64;
-      }
-    }
-    r.negativo_ = a.negativo_ != b.negativo_;
-    return r;
-  }
-  friend Entero256 operator+(const Entero256 &a, const Entero256 &b) {
-    if (a.negativo_ == b.negativo_) {
-      Entero256 r = Suma(a, b);
-      r.negativo_ = a.negativo_;
-      return r;
-    }
-    if (Comparar(a, b) >= 0) {
-      Entero256 r = Resta(a, b);
-      r.negativo_ = a.negativo_;
-      return r;
-    }
-    Entero256 r = Resta(b, a);
-    r.negativo_ = b.negativo_;
-    return r;
-  }
-  friend Entero256 operator-(const Entero256 &a, Entero256 b) {
-    b.negativo_ = !b.negativo_;
-    return a + b;
-  }
-  friend bool operator<(const Entero256 &a, const Entero256 &b) { return (a - b).Negativo(); }
-  friend bool operator<=(const Entero256 &a, const Entero256 &b) { return !(b < a); }
-  // `a` over `b` (above nothing), rounded half away from nothing; the quotient fits in 64 bits.
-  friend long long DividirRedondeando(const Entero256 &a, const Entero256 &b) {
-    Entero256 doble = a, divisor = b;
-    doble.negativo_ = divisor.negativo_ = false;
-    doble = Suma(Suma(doble, doble), divisor);
-    divisor = Suma(divisor, divisor);
-    // Long division, a bit at a time.
-    Entero256 resto;
-    unsigned long long q = 0;
-    for (int i = 255; i >= 0; --i) {
-      resto = Suma(resto, resto);
-      resto.m_[0] |= (doble.m_[i / 64] >> (i % 64)) & 1u;
-      q <<= 1;
-      if (Comparar(resto, divisor) >= 0) {
-        resto = Resta(resto, divisor);
-        q |= 1u;
-      }
-    }
-    const long long r = static_cast<long long>(q);
-    return a.Negativo() ? -r : r;
-  }
-
- private:
-  // On the magnitudes alone.
-  static int Comparar(const Entero256 &a, const Entero256 &b) {
-    for (int i = 3; i >= 0; --i)
-      if (a.m_[i] != b.m_[i]) return a.m_[i] < b.m_[i] ? -1 : 1;
-    return 0;
-  }
-  static Entero256 Suma(const Entero256 &a, const Entero256 &b) {
-    Entero256 r;
-    unsigned __int128 acarreo = 0;
-    for (int i = 0; i < 4; ++i) {
-      const unsigned __int128 t = static_cast<unsigned __int128>(a.m_[i]) + b.m_[i] + acarreo;
-      r.m_[i] = static_cast<std::uint64_t>(t);
-      acarreo = t >> 64;
-    }
-    return r;
-  }
-  // `a` less `b`, `a` the larger.
-  static Entero256 Resta(const Entero256 &a, const Entero256 &b) {
-    Entero256 r;
-    std::uint64_t prestado = 0;
-    for (int i = 0; i < 4; ++i) {
-      const std::uint64_t x = a.m_[i] - b.m_[i] - prestado;
-      prestado = (a.m_[i] < b.m_[i] || (a.m_[i] == b.m_[i] && prestado != 0)) ? 1 : 0;
-      r.m_[i] = x;
-    }
-    return r;
-  }
-
-  bool negativo_ = false;
-  std::array<std::uint64_t, 4> m_{};
-};
-
-}  // namespace
 
 std::pair<long long, long long> TDocumentoDevuelto::AcumuladosConLaBase(double figura,
                                                                       const TFigurasDevueltas &ahora) const {
@@ -229,29 +99,29 @@ std::pair<long long, long long> TDocumentoDevuelto::AcumuladosConLaBase(double f
   // the freight) less its share of what lies outside the base, over the common denominator of
   // the two shares: whole cents times whole cents, so that what the earlier returns carried and
   // what this one carries add up to what they carry together, to the last unit.
-  const long long todo = Centesimos(Lineas.Total);
+  const long long todo = EnCentavos(Lineas.Total);
   if (todo == 0) return {0, 0};
-  const Entero256 bienes = Entero{todo} - Centesimos(Encabezado.Descuento) + Centesimos(Encabezado.Flete);
-  const Entero256 fuera = Entero{todo} - Centesimos(Lineas.Base), fueraDeBase = Entero{Centesimos(Encabezado.FueraDeBase)};
+  const EnteroExacto bienes = EnteroExacto{todo} - EnCentavos(Encabezado.Descuento) + EnCentavos(Encabezado.Flete);
+  const EnteroExacto fuera = EnteroExacto{todo} - EnCentavos(Lineas.Base), fueraDeBase = EnteroExacto{EnCentavos(Encabezado.FueraDeBase)};
   // The goods in the base weigh their share of the invoice; those outside it, what their share
   // of the invoice leaves beyond their share of the part outside the base (the freight they
   // carry), never less than nothing: with no freight the two are equal but for the rounding of
   // the header's base, and a weight that went down would give back less than nothing.
-  Entero256 exentos = bienes * fuera - fueraDeBase * Entero{todo};
-  if (exentos.Negativo()) exentos = Entero256{};
+  EnteroExacto exentos = bienes * fuera - fueraDeBase * EnteroExacto{todo};
+  if (exentos.Negativo()) exentos = EnteroExacto{};
   const auto peso = [&](const TFigurasDevueltas &f) {
-    const Entero256 t = Entero{Centesimos(f.Total)};
+    const EnteroExacto t = EnteroExacto{EnCentavos(f.Total)};
     if (fuera.Cero()) return t * bienes;
-    const Entero256 b = Entero{Centesimos(f.Base)};
+    const EnteroExacto b = EnteroExacto{EnCentavos(f.Base)};
     return b * bienes * fuera + (t - b) * exentos;
   };
-  const Entero256 antes = peso(Tomado), hasta = antes + peso(ahora), total = peso(Lineas);
-  if (total <= Entero256{}) return {0, 0};
-  const long long f = Centesimos(figura);
-  const auto acumulado = [&](const Entero256 &x) -> long long {
+  const EnteroExacto antes = peso(Tomado), hasta = antes + peso(ahora), total = peso(Lineas);
+  if (total <= EnteroExacto{}) return {0, 0};
+  const long long f = EnCentavos(figura);
+  const auto acumulado = [&](const EnteroExacto &x) -> long long {
     if (total <= x) return f;
-    if (x <= Entero256{}) return 0;
-    return DividirRedondeando(Entero256{f} * x, total);
+    if (x <= EnteroExacto{}) return 0;
+    return DividirRedondeando(EnteroExacto{f} * x, total);
   };
   return {acumulado(antes), acumulado(hasta)};
 }
@@ -261,34 +131,32 @@ double TDocumentoDevuelto::ImpuestoConLaBase(const TFigurasDevueltas &ahora) con
   if (Lineas.Base == 0 && Lineas.Fiscal == 0)
     return ParteDevuelta(Encabezado.Impuesto, Tomado.Impuesto, ahora.Impuesto, Lineas.Impuesto);
   const auto [previo, hasta] = AcumuladosConLaBase(Encabezado.Impuesto, ahora);
-  return Monto(hasta - previo);
+  return DesdeCentavos(hasta - previo);
 }
 
 double TDocumentoDevuelto::BaseDevuelta(const TFigurasDevueltas &ahora) const {
   const long long hasta = AcumuladosConLaBase(Encabezado.Base, ahora).second;
   // The goods so far carry their share of the invoice (their totals less their shares of the
   // discount, plus their shares of the freight, as each return's header takes them).
-  const long long lineas = Centesimos(Lineas.Total), descuento = Centesimos(Encabezado.Descuento),
-                  flete = Centesimos(Encabezado.Flete), base = Centesimos(Encabezado.Base),
-                  fueraDeBase = Centesimos(Encabezado.FueraDeBase);
+  const long long lineas = EnCentavos(Lineas.Total), descuento = EnCentavos(Encabezado.Descuento),
+                  flete = EnCentavos(Encabezado.Flete), base = EnCentavos(Encabezado.Base),
+                  fueraDeBase = EnCentavos(Encabezado.FueraDeBase);
   const auto factura = [&](long long bienes) {
-    return bienes - Acumulado(descuento, bienes, lineas) + Acumulado(flete, bienes, lineas);
+    return bienes - ParteAcumulada(descuento, bienes, lineas) + ParteAcumulada(flete, bienes, lineas);
   };
-  const long long tomado = Centesimos(Tomado.Total), antes = Centesimos(BaseTomada);
-  const long long facturaAntes = factura(tomado), facturaHasta = factura(tomado + Centesimos(ahora.Total));
+  const long long tomado = EnCentavos(Tomado.Total), antes = EnCentavos(BaseTomada);
+  const long long facturaAntes = factura(tomado), facturaHasta = factura(tomado + EnCentavos(ahora.Total));
   // Of that the base so far is its share by weight, kept between what leaves no more without
   // fiscal credit than the source had and what leaves this return's own part without credit at
   // nothing or more, within the source's base; and this return books nothing less than nothing.
   const long long bajo = std::max(antes, facturaHasta - fueraDeBase);
   const long long alto = std::min(antes + (facturaHasta - facturaAntes), base);
-  return Monto(std::max(antes, std::min(alto, std::max(hasta, bajo))) - antes);
+  return DesdeCentavos(std::max(antes, std::min(alto, std::max(hasta, bajo))) - antes);
 }
 
 // ---- What a return gives back of how its source was settled ----------------------------------
 
 namespace {
-
-long long Centavos(double x) { return std::llround(static_cast<long double>(RedondearDosDecimales(x)) * 100); }
 
 // What a return of `total` finds, in cents: its share of the source's own retention, and what is
 // left of each way the source was settled.
@@ -297,15 +165,15 @@ struct TTenencias {
 };
 
 TTenencias Tenencias(const TLiquidacionOrigen &o, double total) {
-  auto resto = [](double recibido, double devuelto) { return std::max(0LL, Centavos(recibido) - Centavos(devuelto)); };
+  auto resto = [](double recibido, double devuelto) { return std::max(0LL, EnCentavos(recibido) - EnCentavos(devuelto)); };
   TTenencias t;
-  t.RetencionPropia = Centavos(ParteDevuelta(o.RetencionPropia, o.TotalDevuelto, total, o.Total));
+  t.RetencionPropia = EnCentavos(ParteDevuelta(o.RetencionPropia, o.TotalDevuelto, total, o.Total));
   // The earlier returns' retention is their share of the source's own, and the rest was the
   // account payments'.
-  const long long propiaTomada = Centavos(ParteDevuelta(o.RetencionPropia, 0, o.TotalDevuelto, o.Total));
+  const long long propiaTomada = EnCentavos(ParteDevuelta(o.RetencionPropia, 0, o.TotalDevuelto, o.Total));
   t.RetencionAbonos =
-      std::max(0LL, Centavos(o.Recibido.Retencion) - std::max(0LL, Centavos(o.Devuelto.Retencion) - propiaTomada));
-  t.Saldo = std::max(0LL, Centavos(o.Saldo));
+      std::max(0LL, EnCentavos(o.Recibido.Retencion) - std::max(0LL, EnCentavos(o.Devuelto.Retencion) - propiaTomada));
+  t.Saldo = std::max(0LL, EnCentavos(o.Saldo));
   t.Efectivo = resto(o.Recibido.Efectivo, o.Devuelto.Efectivo);
   t.Cheque = resto(o.Recibido.Cheque, o.Devuelto.Cheque);
   t.Tarjeta = resto(o.Recibido.Tarjeta, o.Devuelto.Tarjeta);
@@ -318,18 +186,18 @@ TTenencias Tenencias(const TLiquidacionOrigen &o, double total) {
 TPagoPorTipo TopesDevolucion(const TLiquidacionOrigen &origen, double total) {
   const TTenencias t = Tenencias(origen, total);
   TPagoPorTipo r;
-  r.Efectivo = Monto(t.Efectivo);
-  r.Cheque = Monto(t.Cheque);
-  r.Tarjeta = Monto(t.Tarjeta);
-  r.Retencion = Monto(t.RetencionPropia + t.RetencionAbonos);
-  r.Credito = Monto(t.Saldo);
-  r.Concedido = Monto(t.Concedido);
+  r.Efectivo = DesdeCentavos(t.Efectivo);
+  r.Cheque = DesdeCentavos(t.Cheque);
+  r.Tarjeta = DesdeCentavos(t.Tarjeta);
+  r.Retencion = DesdeCentavos(t.RetencionPropia + t.RetencionAbonos);
+  r.Credito = DesdeCentavos(t.Saldo);
+  r.Concedido = DesdeCentavos(t.Concedido);
   return r;
 }
 
 TPagoPorTipo ProponerDevolucion(const TLiquidacionOrigen &origen, double total) {
   const TTenencias t = Tenencias(origen, total);
-  long long resto = std::max(0LL, Centavos(total));
+  long long resto = std::max(0LL, EnCentavos(total));
   const long long propia = std::min(resto, t.RetencionPropia);
   resto -= propia;
   const long long credito = std::min(resto, t.Saldo);
@@ -344,12 +212,10 @@ TPagoPorTipo ProponerDevolucion(const TLiquidacionOrigen &origen, double total) 
     for (int i = 0; i < 3; ++i) parte[i] = tenido[i];
   } else if (todo > 0) {
     // The fractions over their common denominator, `todo`: whole numbers, compared exactly.
-    Entero fraccion[3];
+    long long fraccion[3];
     long long repartido = 0;
     for (int i = 0; i < 3; ++i) {
-      const Entero exacto = static_cast<Entero>(resto) * tenido[i];
-      parte[i] = static_cast<long long>(exacto / todo);
-      fraccion[i] = exacto % todo;
+      std::tie(parte[i], fraccion[i]) = CocienteYResto(resto, tenido[i], todo);
       repartido += parte[i];
     }
     for (long long k = resto - repartido; k > 0; --k) {
@@ -363,8 +229,8 @@ TPagoPorTipo ProponerDevolucion(const TLiquidacionOrigen &origen, double total) 
   }
   long long sobra = resto - parte[0] - parte[1] - parte[2];
   TPagoPorTipo p;
-  p.Retencion = Monto(propia + parte[1]);
-  p.Concedido = Monto(parte[2]);
+  p.Retencion = DesdeCentavos(propia + parte[1]);
+  p.Concedido = DesdeCentavos(parte[2]);
   // The money in cash first, then cheque, then card, each within what is left of it.
   long long enDinero = parte[0];
   double *primero = nullptr;
@@ -372,18 +238,18 @@ TPagoPorTipo ProponerDevolucion(const TLiquidacionOrigen &origen, double total) 
     if (tope <= 0) continue;
     if (primero == nullptr) primero = monto;
     const long long m = std::min(enDinero, tope);
-    *monto = Monto(m);
+    *monto = DesdeCentavos(m);
     enDinero -= m;
   }
   long long credito2 = credito;
-  if (sobra > 0 && primero != nullptr) *primero = Monto(Centavos(*primero) + sobra);
+  if (sobra > 0 && primero != nullptr) *primero = DesdeCentavos(EnCentavos(*primero) + sobra);
   else credito2 += sobra;
-  p.Credito = Monto(credito2);
+  p.Credito = DesdeCentavos(credito2);
   return p;
 }
 
 void ComprobarTopesDevolucion(const TPagoPorTipo &partes, const TPagoPorTipo &topes) {
-  const auto excede = [](double monto, double maximo) { return maximo >= 0 && Centavos(monto) > Centavos(maximo); };
+  const auto excede = [](double monto, double maximo) { return maximo >= 0 && EnCentavos(monto) > EnCentavos(maximo); };
   const std::tuple<const char *, double, double, TParteDevolucion> tipos[] = {
       {"efectivo", partes.Efectivo, topes.Efectivo, TParteDevolucion::Efectivo},
       {"cheque", partes.Cheque, topes.Cheque, TParteDevolucion::Cheque},

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <memory>
 
+#include "core/base/centavos.h"
 #include "core/base/contexto.h"
 #include "core/base/esquema.h"
 #include "core/base/excepciones.h"
@@ -80,7 +81,8 @@ void TItemsOpInv::CargarDeLinea(plat::Table &) {
 }
 
 void TItemsOpInv::Recalcular() {
-  Total = static_cast<double>(static_cast<long double>(CostoActual) * Cantidad);
+  // The cost is worked out in double precision; what the line is worth is money at rest.
+  Total = RedondearDosDecimales(static_cast<long double>(CostoActual) * Cantidad);
   ImpuestoLinea = 0;
 }
 
@@ -132,9 +134,9 @@ TItemsOpInv &TOperacionesInventario::NuevaLinea() {
 }
 
 double TOperacionesInventario::Monto() const {
-  long double suma = 0;
-  Lineas.ParaCada([&](const TItemsOpInv &l) { suma += l.Total; });
-  return static_cast<double>(suma);
+  long long suma = 0;
+  Lineas.ParaCada([&](const TItemsOpInv &l) { suma += EnCentavos(l.Total); });
+  return DesdeCentavos(suma);
 }
 
 void TOperacionesInventario::Limpiar() {
@@ -230,7 +232,8 @@ void TOperacionesInventario::SumarEstadisticas(plat::Table &t, TInventarioItem &
   // A line of 0 moves nothing and still counts, as a discharge.
   const int k = l.Cantidad > 0 ? 0 : 2;
   Sumar(t, kCamposCargos[k], 1);
-  Sumar(t, kCamposCargos[k + 1], l.Total);
+  plat::Field monto = CampoTabla(t, kCamposCargos[k + 1]);
+  monto.setFloat(SumaExacta(monto.asFloat(), l.Total));
 }
 
 QStringList TOperacionesInventario::CamposMovimiento() const {

@@ -95,27 +95,28 @@ TEST_F(OperacionesInventario, InAndOutOfOneProductInWarehouseTwo) {
   auto op = Nueva();
   Linea(*op, "P1", 5, 2);
   Linea(*op, "P1", -2, 2);
-  // The line total is the unit cost times the quantity, unrounded; the header sums them.
-  EXPECT_DOUBLE_EQ(op->Monto(), 12.345 * 3);
+  // The line total is the unit cost times the quantity to the cent (5 x 12.345 = 61.725 is 61.73,
+  // -2 x 12.345 = -24.69); the header sums them.
+  EXPECT_DOUBLE_EQ(op->Monto(), 37.04);
   ASSERT_TRUE(op->Registrar());
 
   EXPECT_DOUBLE_EQ(Campo("P1", "Cantidad"), 13);
   EXPECT_DOUBLE_EQ(Campo("P1", "Existencia Deposito 2"), 9);
   EXPECT_DOUBLE_EQ(Campo("P1", "Existencia Deposito 1"), 4);
   EXPECT_DOUBLE_EQ(Campo("P1", "Número de cargos"), 1);
-  EXPECT_DOUBLE_EQ(Campo("P1", "Monto cargos"), 5 * 12.345);
+  EXPECT_DOUBLE_EQ(Campo("P1", "Monto cargos"), 61.73);
   EXPECT_DOUBLE_EQ(Campo("P1", "Número de descargos"), 1);
-  EXPECT_DOUBLE_EQ(Campo("P1", "Monto descargos"), -2 * 12.345);
+  EXPECT_DOUBLE_EQ(Campo("P1", "Monto descargos"), -24.69);
 
   EXPECT_EQ(Txt("SELECT \"Documento\" FROM TROPINV"), "0000000001");
   EXPECT_EQ(Txt("SELECT \"Tipo transacción\" FROM TROPINV"), "OPI");
   EXPECT_EQ(Txt("SELECT \"Autorizado\" FROM TROPINV"), "Gerencia");
-  EXPECT_DOUBLE_EQ(Num("SELECT \"Monto total\" FROM TROPINV"), 12.345 * 3);
+  EXPECT_DOUBLE_EQ(Num("SELECT \"Monto total\" FROM TROPINV"), 37.04);
   EXPECT_DOUBLE_EQ(Num("SELECT \"Número de items\" FROM TROPINV"), 2);
   EXPECT_DOUBLE_EQ(Num("SELECT OPI FROM TBCONTAD"), 2);
   EXPECT_DOUBLE_EQ(Num("SELECT SUM(\"Cantidad ingresada\") FROM TRIOPINV WHERE \"Depósito\" = 2"), 3);
   EXPECT_DOUBLE_EQ(Num("SELECT \"Cantidad actual\" FROM TRIOPINV WHERE \"Orden\" = 2"), 10);
-  EXPECT_DOUBLE_EQ(Num("SELECT \"Monto Total\" FROM TRIOPINV WHERE \"Orden\" = 2"), -2 * 12.345);
+  EXPECT_DOUBLE_EQ(Num("SELECT \"Monto Total\" FROM TRIOPINV WHERE \"Orden\" = 2"), -24.69);
   // The document is emptied for the next operation and the number remembered.
   EXPECT_EQ(op->NumeroItems(), 0);
   EXPECT_TRUE(op->Descripcion.isEmpty());
@@ -293,7 +294,7 @@ TEST_F(OperacionesInventario, ALineRefusesAQuantityThatIsNotAFiniteNumber) {
     EXPECT_EQ(numero, 2535) << x;
     EXPECT_EQ(texto, QString::fromUtf8("El valor de \"Cantidad ingresada\" no es un número válido.")) << x;
     EXPECT_DOUBLE_EQ(l.Cantidad, -3) << x;
-    EXPECT_DOUBLE_EQ(op->Monto(), -3 * 12.345) << x;
+    EXPECT_DOUBLE_EQ(op->Monto(), -37.04) << x;  // -37.035 to the cent
   }
 }
 

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <cmath>
 
+#include "core/base/centavos.h"
 #include "core/base/contexto.h"
 #include "core/base/mensajes.h"
 #include "core/base/numeros.h"
@@ -776,11 +777,15 @@ std::array<double, 3> TRepVentas::PartesLinea(rpt::DataSource &t, bool conImpues
   const QString clave = tipo + QLatin1Char('|') + documento;
   auto hallado = partesLineas_.constFind(clave);
   if (hallado == partesLineas_.constEnd()) {
-    // Each line's figures after the adjustment, unrounded, in the document's order: without tax,
-    // its tax, and its total (the lines' totals after the adjustment make the document's "Total
-    // Factura"; with their tax, its "Total Operación").
+    // Each line's figures in cents with the adjustment that makes them its document's, in the
+    // document's order: without tax, its tax, and its total (the lines' totals after the
+    // adjustment make the document's "Total Factura"; with their tax, its "Total Operación").
+    struct TPeso {
+      long long centavos;
+      long double ajuste;
+    };
     QList<int> ordenes;
-    QList<long double> sinImp, impuesto, total;
+    QList<TPeso> sinImp, impuesto, total;
     plat::Table &l = *lineas_;
     l.setRange({documento, tipo}, {documento, tipo});
     const int iOrden = l.fieldIndex(S("Orden")), iSinImp = l.fieldIndex(S("Total Sin Imp.")),
@@ -789,38 +794,52 @@ std::array<double, 3> TRepVentas::PartesLinea(rpt::DataSource &t, bool conImpues
     for (l.first(); !l.eof(); l.next()) {
       const long double f = l.field(iAjuste).asFloat();
       ordenes << l.field(iOrden).asInteger();
-      const long double neto = l.field(iSinImp).asFloat(), bruto = l.field(iTotal).asFloat();
-      sinImp << neto * f;
+      const long long neto = EnCentavos(l.field(iSinImp).asFloat()), bruto = EnCentavos(l.field(iTotal).asFloat());
+      sinImp << TPeso{neto, f};
       if (conImpuesto) {
         // A line's tax is what it stored apart and what its price holds (its total less its net).
-        const long double conTodo = (bruto + l.field(iImpuesto).asFloat()) * f;
-        impuesto << conTodo - neto * f;
-        total << conTodo;
+        const long long conTodo = bruto + EnCentavos(l.field(iImpuesto).asFloat());
+        impuesto << TPeso{conTodo - neto, f};
+        total << TPeso{conTodo, f};
       } else {
-        impuesto << (bruto - neto) * l.field(iAjusteImpuesto).asFloat();
-        total << bruto * f;
+        impuesto << TPeso{bruto - neto, l.field(iAjusteImpuesto).asFloat()};
+        total << TPeso{bruto, f};
       }
     }
     l.cancelRange();
-    auto suma = [](const QList<long double> &v) {
-      long double x = 0;
-      for (long double y : v) x += y;
-      return RedondearDosDecimales(x);
+    // The weights the figure is shared by: the lines' own cents while one adjustment holds for
+    // all of them (a document writes its one factor on every line), so that the shares are exact;
+    // otherwise each line's cents after its own adjustment.
+    auto pesos = [](const QList<TPeso> &v) {
+      bool uno = true;
+      for (const TPeso &p : v) uno = uno && p.ajuste == v.front().ajuste;
+      QList<long long> r;
+      for (const TPeso &p : v) r << (uno ? p.centavos : std::llround(p.centavos * p.ajuste));
+      return r;
     };
+    // The lines' sum after the adjustment, in cents (unrounded).
+    auto suma = [](const QList<TPeso> &v) {
+      long double x = 0;
+      for (const TPeso &p : v) x += p.centavos * p.ajuste;
+      return x;
+    };
+    const long double sumas[3] = {suma(sinImp), suma(impuesto), suma(total)};
     // The document's own figures, as the sales section prints them. Lines that do not make their
-    // header within the cents its discount and freight may round apart (older data, lines
-    // whose header is missing) add up to their own sum.
-    std::array<double, 3> cifras = {suma(sinImp), suma(impuesto), suma(total)};
+    // header within the two and a half cents its discount and freight may round apart (older
+    // data, lines whose header is missing) add up to their own sum. Compared in cents, so that a
+    // difference of exactly 2.5 cents is within on every machine.
+    std::array<double, 3> cifras;
+    for (int i = 0; i < 3; ++i) cifras[i] = RedondearDosDecimales(sumas[i] / 100);
     if (encabezados_->findKey({documento, tipo})) {
-      const double neto = RedondearDosDecimales(encabezados_->field(S("Total Factura Sin Imp.")).asFloat()),
-                   factura = RedondearDosDecimales(
-                       encabezados_->field(conImpuesto ? S("Total Operación") : S("Total Factura")).asFloat());
-      const double cabecera[3] = {neto, RedondearDosDecimales(static_cast<long double>(factura) - neto), factura};
+      const long long neto = EnCentavos(encabezados_->field(S("Total Factura Sin Imp.")).asFloat()),
+                      factura = EnCentavos(
+                          encabezados_->field(conImpuesto ? S("Total Operación") : S("Total Factura")).asFloat());
+      const long long cabecera[3] = {neto, factura - neto, factura};
       for (int i = 0; i < 3; ++i)
-        if (std::abs(cabecera[i] - cifras[i]) <= 0.025) cifras[i] = cabecera[i];
+        if (std::fabs(cabecera[i] - sumas[i]) <= 2.5L) cifras[i] = DesdeCentavos(cabecera[i]);
     }
-    const QList<double> a = RepartirCifra(cifras[0], sinImp), b = RepartirCifra(cifras[1], impuesto),
-                        c = RepartirCifra(cifras[2], total);
+    const QList<double> a = RepartirCifra(cifras[0], pesos(sinImp)), b = RepartirCifra(cifras[1], pesos(impuesto)),
+                        c = RepartirCifra(cifras[2], pesos(total));
     QHash<int, std::array<double, 3>> porOrden;
     for (qsizetype i = 0; i < ordenes.size(); ++i) porOrden.insert(ordenes[i], {a[i], b[i], c[i]});
     hallado = partesLineas_.insert(clave, porOrden);

@@ -2,6 +2,7 @@
 
 #include <QDir>
 
+#include "core/base/centavos.h"
 #include "core/base/contexto.h"
 #include "core/base/excepciones.h"
 #include "core/base/mensajes.h"
@@ -146,15 +147,16 @@ void TPlantillas::EliminarItem(int indice) {
 
 double TPlantillas::TotalItems() {
   if (cambiado_) {
-    long double total = 0, impuesto = 0;
+    // Whole cents, as each line keeps its figures: the template's figures are its lines' sums.
+    long long total = 0, impuesto = 0;
     for (int i = 0; i < Lineas.size(); ++i) {
       TInventarioItemPlantilla &l = Lineas[i];
       if (!l.Validar()) continue;
-      total += l.Total;
-      impuesto += l.ImpuestoLinea;
+      total += EnCentavos(l.Total);
+      impuesto += EnCentavos(l.ImpuestoLinea);
     }
-    totalItems_ = static_cast<double>(total);
-    impuesto_ = static_cast<double>(impuesto);
+    totalItems_ = DesdeCentavos(total);
+    impuesto_ = DesdeCentavos(impuesto);
     cambiado_ = false;
   }
   return totalItems_;
@@ -162,7 +164,7 @@ double TPlantillas::TotalItems() {
 
 double TPlantillas::TotalOperacion() {
   const double items = TotalItems();
-  return static_cast<double>(static_cast<long double>(items) + impuesto_);
+  return SumaExacta(items, impuesto_);
 }
 
 // ---- Code, new and loaded templates -------------------------------------------------------------
@@ -367,7 +369,7 @@ bool TPlantillas::GrabarItems() {
     CampoTabla(t, "Cantidad Devuelta").setFloat(0);
     CampoTabla(t, "Total").setFloat(l.Total);
     CampoTabla(t, "Total Sin Imp.").setFloat(l.TotalSinImpuesto());
-    CampoTabla(t, "Impuesto").setFloat(l.ImpuestoLinea);
+    CampoTabla(t, "Impuesto").setFloat(RedondearDosDecimales(l.ImpuestoLinea));
     CampoTabla(t, "Tipo Precio").setString(QString(l.NivelPrecio));
     CampoTabla(t, "Status").setString(kRegistrada);
     MarcarAuditoria(t);

@@ -562,10 +562,12 @@ const CifraGuardada kCestaNoContribuyente[] = {
     {"TBINVENT", "Cantidad", "Id = 'FR'", 97.75},
     {"TBINVENT", "Existencia Deposito 1", "Id = 'FR'", 97.75},
     {"TBINVENT", "Número vendido", "Id = 'FR'", 2.25},
-    {"TBINVENT", "Monto vendido", "Id = 'FR'", 32.63 / 1.16},
+    // A statistic is money at rest: the net to the cent, 32.63 / 1.16 = 28.1293 and 304.85 / 1.16
+    // = 262.8017.
+    {"TBINVENT", "Monto vendido", "Id = 'FR'", 28.13},
     {"TBINVENT", "Cantidad", "Id = 'US'", 97},
     {"TBINVENT", "Existencia Deposito 1", "Id = 'US'", 97},
-    {"TBINVENT", "Monto vendido", "Id = 'US'", 304.85 / 1.16},
+    {"TBINVENT", "Monto vendido", "Id = 'US'", 262.80},
 };
 
 TEST_F(PuntoVentaDinero, AMixedBasketForACustomerWhosePricesHoldTheTaxPaidByCardAndCashWithChange) {

@@ -1335,12 +1335,12 @@ TEST_F(VentanaCuentas, ElPorcentajeDeImpuestoDeUnPagoEsElDeLasMercancias) {
   }
 }
 
-// A cent paid of a document of 0.02 whose tax is 0.01 is all tax (0.01 / 0.02 x 0.01 = 0.005, a
-// cent): the window shows net 0.00, tax 0.01 and total 0.01, and the payment is saved as it
-// shows, with no message.
+// A cent paid of a document of 0.03 whose tax is 0.02 is all tax (its net share, 0.01 / 0.03 x
+// 0.01 = 0.0033, rounds to nothing, and the tax is the rest): the window shows net 0.00, tax 0.01
+// and total 0.01, and the payment is saved as it shows, with no message.
 TEST_F(VentanaCuentas, UnCentimoQueEsTodoImpuestoSeGraba) {
   Cliente("C0C", "CN");
-  Factura("C0C", "F-0601", 0.02, 0.01);
+  Factura("C0C", "F-0601", 0.03, 0.02);
   ASSERT_TRUE(InstalarLayoutsPredeterminados(contexto->RutaReportes, contexto->RutaDatos).Escritos.contains("PAGC.QR2"));
   Abrir();
   CuentaYOperacion("C0C", 2);
@@ -1359,9 +1359,9 @@ TEST_F(VentanaCuentas, UnCentimoQueEsTodoImpuestoSeGraba) {
   EXPECT_EQ(Valor("SELECT \"Monto neto\" || '/' || Impuesto || '/' || \"Monto total\" FROM TRCXC "
                   "WHERE \"Tipo documento\" = 'PAG'").toString(),
             "0.0/0.01/0.01");
-  EXPECT_EQ(Valor("SELECT Saldo FROM TRCXC WHERE Documento = 'F-0601'").toDouble(), 0.01);
+  EXPECT_EQ(Valor("SELECT Saldo FROM TRCXC WHERE Documento = 'F-0601'").toDouble(), 0.02);
   EXPECT_EQ(Valor("SELECT \"Monto Total\" FROM TRCAJDIA").toDouble(), 0.01);
-  EXPECT_EQ(ventana->HStatus[2]->text(), "Saldo    : " + FormatearMonto(0.01));
+  EXPECT_EQ(ventana->HStatus[2]->text(), "Saldo    : " + FormatearMonto(0.02));
   Captura("cuentas_centimo_grabado.png");
   // The receipt printed says what was paid.
   const QStringList pdfs = Pdfs();

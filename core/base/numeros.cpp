@@ -134,20 +134,3 @@ void ConvertirUnidadesDetalladas(double &empaques, double &unidades, double fact
 }
 
 long double CocienteSeguro(long double a, long double b) { return b == 0 ? 0 : a / b; }
-
-QList<double> RepartirCifra(double figura, const QList<long double> &pesos) {
-  long double todo = 0;
-  for (long double p : pesos) todo += p;
-  QList<double> partes;
-  partes.reserve(pesos.size());
-  long double hasta = 0;
-  double antes = 0;
-  for (qsizetype i = 0; i < pesos.size(); ++i) {
-    hasta += pesos[i];
-    const bool ultima = i + 1 == pesos.size();
-    const double acumulado = ultima ? figura : todo == 0 ? 0 : RedondearDosDecimales(figura * (hasta / todo));
-    partes.append(RedondearDosDecimales(static_cast<long double>(acumulado) - antes));
-    antes = acumulado;
-  }
-  return partes;
-}

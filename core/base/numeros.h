@@ -56,10 +56,3 @@ void ConvertirUnidadesDetalladas(double &empaques, double &unidades, double fact
 
 // a / b, 0 for an empty base: no stored amount is ever infinite or not a number.
 long double CocienteSeguro(long double a, long double b);
-
-// `figura` shared among parts in proportion to `pesos`, in their order, whole cents each and
-// adding up to `figura` to the cent: each part is the rounded share of the parts up to it less
-// the rounded share of those before it. Three equal parts of 299.00 are 99.67, 99.66 and 99.67,
-// where each rounded on its own would add up to 299.01. Parts of no weight at all take nothing
-// but the last, which takes the whole figure.
-QList<double> RepartirCifra(double figura, const QList<long double> &pesos);

@@ -156,34 +156,3 @@ TEST(Numeros, ConvertirUnidadesDetalladasConErrorAvisa) {
   EXPECT_EQ(u, 7);
 }
 
-// A figure shared in proportion: whole cents that add up to it, where each share rounded on its
-// own would not.
-TEST(Numeros, RepartirCifraSumaLaCifra) {
-  struct Caso {
-    double figura;
-    QList<long double> pesos;
-    QList<double> partes;
-  };
-  const Caso casos[] = {
-      // 299 / 3 = 99.667 each: alone 99.67 x 3 = 299.01.
-      {299.00, {100, 100, 100}, {99.67, 99.66, 99.67}},
-      // 300.50 / 3 = 100.167 each: alone 300.51.
-      {300.50, {100, 100, 100}, {100.17, 100.16, 100.17}},
-      // A return subtracts: the same shares, negative.
-      {-299.00, {100, 100, 100}, {-99.67, -99.66, -99.67}},
-      // Unequal weights: 10 x 1/7 = 1.4286, 10 x 3/7 = 4.2857 (5.71 so far), 10 x 3/7.
-      {10.00, {1, 2, 4}, {1.43, 2.86, 5.71}},
-      // No weight at all: the last part takes the figure.
-      {5.00, {0, 0}, {0, 5.00}},
-      {0, {}, {}},
-  };
-  for (const Caso &c : casos) {
-    const QList<double> partes = RepartirCifra(c.figura, c.pesos);
-    EXPECT_EQ(partes, c.partes) << c.figura;
-    long double suma = 0;
-    for (double p : partes) suma += p;
-    if (!c.pesos.isEmpty()) {
-      EXPECT_EQ(RedondearDosDecimales(suma), c.figura) << c.figura;
-    }
-  }
-}

@@ -2,16 +2,10 @@
 
 #include <cmath>
 
+#include "core/base/centavos.h"
 #include "core/base/excepciones.h"
-#include "core/base/impuestos.h"
 #include "core/base/mensajes.h"
 #include "core/base/numeros.h"
-
-namespace {
-
-double Monto(long long c) { return static_cast<double>(c) / 100.0; }
-
-}  // namespace
 
 void ComprobarPartePago(const QString &nombre, double monto) {
   if (!std::isfinite(monto)) throw ETarsel(TextoMensajeFmt(2535, {nombre}), 2535);
@@ -46,20 +40,17 @@ void ComprobarVueltoEnEfectivo(double vuelto, double efectivo) {
   if (!VueltoCabeEnEfectivo(vuelto, efectivo)) throw ETarsel(TextoMensaje(2561), 2561);
 }
 
-
-
 TParteCredito DividirCredito(double credito, double impuesto, double total) {
-  TParteCredito r;
-  r.Impuesto = RedondearDosDecimales(ImpuestoProrrateado(impuesto, credito, total));
-  // A credit left by a dialog as the rest of a total carries a binary residue: the net is taken
-  // to the cent too, never a negative trifle.
-  r.Neto = RedondearDosDecimales(static_cast<long double>(credito) - r.Impuesto);
-  return r;
+  const long long c = EnCentavos(credito), t = EnCentavos(total);
+  // The net first, as the document's net stands to its total; the tax is what is left, so that
+  // the two make the credit to the cent whatever side of a half cent the net falls.
+  const long long neto = t == 0 ? c : ProporcionExacta(c, t - EnCentavos(impuesto), t);
+  return {DesdeCentavos(neto), DesdeCentavos(c - neto)};
 }
 
 long long VueltoEnCentimos(long long pagado, long long adeudado, long long efectivo) {
   const long long vuelto = pagado - adeudado;
   if (vuelto < 0) throw ETarsel(TextoMensaje(1024), 1024);
-  ComprobarVueltoEnEfectivo(Monto(vuelto), Monto(efectivo));
+  ComprobarVueltoEnEfectivo(DesdeCentavos(vuelto), DesdeCentavos(efectivo));
   return vuelto;
 }

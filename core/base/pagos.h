@@ -61,8 +61,10 @@ void ComprobarVueltoEnEfectivo(double vuelto, double efectivo, Rechazo rechazo) 
 // less, 2561 when the change is more than the `efectivo` cents received in cash.
 long long VueltoEnCentimos(long long pagado, long long adeudado, long long efectivo);
 
-// A credit part in net and tax, whole cents each and adding up to it: its tax is the document's
-// `impuesto` in the share the credit is of the document's `total`, and its net the rest.
+// A credit part in net and tax, whole cents each and adding up to it: its net is the credit times
+// the document's net (`total` less `impuesto`) over its `total`, rounded half away from zero, and
+// its tax the rest (0.42 of 112.00 with 12.00 of tax: net 0.38, tax 0.04). A document of
+// nothing gives it all as net.
 struct TParteCredito {
   double Neto = 0, Impuesto = 0;
 };

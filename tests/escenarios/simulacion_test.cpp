@@ -20,6 +20,7 @@
 #include <QVariantList>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <functional>
@@ -30,6 +31,8 @@
 
 #include "accounts/cuentas.h"
 #include "accounts/forma_pago.h"
+#include "core/base/centavos.h"
+#include "core/base/esquema.h"
 #include "core/base/excepciones.h"
 #include "core/base/numeros.h"
 #include "core/base/textos.h"
@@ -118,10 +121,33 @@ struct Violacion {
   QString invariante, detalle;
 };
 
-// Whole cents, to the precision a double holds an amount up to the bound (a hundred billion is
-// kept to a few millionths of a cent).
+// Whole cents, compared as whole numbers of cents: the amount is the double nearest its cents (a
+// double holds every cent up to the bound exactly, so a crumb of binary arithmetic shows, as
+// 6637564500.5400009 does beside 6637564500.54).
 bool Centimos(double x) {
-  return std::isfinite(x) && std::fabs(x * 100 - std::round(x * 100)) < std::max(1e-6, std::fabs(x) * 1e-13);
+  return std::isfinite(x) && std::fabs(x) < 1e15 && x == DesdeCentavos(std::llround(x * 100));
+}
+
+// Every money column of the tables the month writes, from the schema catalogue: its real-number
+// fields but those that are not money at rest (prices and costs are worked out in double
+// precision; quantities, percentages, factors and counts are not amounts; a product's
+// "Impuesto" is its rate).
+std::map<QString, QStringList> ColumnasDeDinero() {
+  static const char *const noDinero[] = {"%", "Cantidad", "Cant.", "Unid", "Existencia", "Número",
+                                         "Precio", "Costo", "Ajuste", "Factor"};
+  std::map<QString, QStringList> r;
+  for (int n : NumerosEsquema()) {
+    const std::optional<TDefinicionTabla> d = DefinicionTabla(n);
+    if (!d || std::none_of(std::begin(kTablas), std::end(kTablas), [&](const char *t) { return d->Nombre == t; }))
+      continue;
+    for (const TDefinicionCampo &c : d->Campos) {
+      const bool dinero =
+          c.Tipo == TTipoCampo::Float && !(d->Nombre == "TBINVENT" && c.Nombre == "Impuesto") &&
+          std::none_of(std::begin(noDinero), std::end(noDinero), [&](const char *w) { return c.Nombre.contains(QString::fromUtf8(w)); });
+      if (dinero) r[d->Nombre] << NombreCampoAlmacenado(c.Nombre);
+    }
+  }
+  return r;
 }
 // Two amounts equal to the cent (an amount stored with a fraction of a cent is told apart, as such).
 bool Igual(double a, double b) {
@@ -724,30 +750,17 @@ QList<Violacion> Invariantes(const Foto &f, const std::map<QString, double> &exi
   const auto clave = [](const Tabla &t, const QVariantList &r) { return t.T(r, "Documento") + "/" + t.T(r, "Tipo documento"); };
 
   // Whole cents in every stored money amount.
-  const std::map<QString, QStringList> dinero = {
-      {"TRVTAS", {"Total Items", "Flete", "Descuento items", "Descuento", "Total Factura", "Total Factura Sin Imp.",
-                  "Impuesto", "Total Operación", "Contado", "Crédito", "Efectivo", "Cheque", "Tarjeta", "Retención"}},
-      {"TRIVTAS", {"Total"}},
-      {"TRCMPS", {"Total Items", "Flete", "Descuento", "Total Factura", "Impuesto", "Total Operación", "Contado",
-                  "Crédito", "Efectivo", "Cheque", "Retención"}},
-      {"TRICMPS", {"Total"}},
-      {"TRCAJDIA", {"Monto Sin Impuesto", "Impuesto", "Monto Total", "Contado sin Impuesto", "Crédito sin Impuesto",
-                    "Dcto. Pronto Pago", "Contado", "Crédito", "Retención", "Efectivo", "Cheque", "Tarjeta"}},
-      {"TRLIBROS", {"Total con impuesto", "Total sin impuesto", "Sin derecho a credito", "Base imp. contribuyente",
-                    "Impuesto contribuyente", "Base imp. no contrib.", "Impuesto no contrib.", "Base imp. p. nacional",
-                    "Impuesto p. nacional", "Base imp. p. importación", "Impuesto p. importación"}},
-      {"TRCXC", {"Monto neto", "Impuesto", "Monto total", "Saldo", "Monto cancelado", "Dcto. Pronto Pago", "Efectivo",
-                 "Cheque", "Tarjeta", "Retención"}},
-      {"TRCXP", {"Monto neto", "Impuesto", "Monto total", "Saldo", "Monto cancelado", "Dcto. Pronto Pago", "Efectivo",
-                 "Cheque", "Retención"}},
-  };
+  static const std::map<QString, QStringList> dinero = ColumnasDeDinero();
   for (const auto &[nombre, campos] : dinero) {
-    const Tabla &t = f.t.at(nombre);
+    const auto leida = f.t.find(nombre);
+    if (leida == f.t.end()) continue;
+    const Tabla &t = leida->second;
     for (const QVariantList &r : t.filas)
       for (const QString &c : campos) {
         const int i = static_cast<int>(t.campos.indexOf(c));
         if (i >= 0 && !r.at(i).isNull() && !Centimos(r.at(i).toDouble()))
-          mal("centimos", nombre + " " + clave(t, r) + " \"" + c + "\" " + Cifra(r.at(i).toDouble()));
+          mal("centimos", nombre + " " + clave(t, r) + t.T(r, "Id") + " \"" + c + "\" " +
+                              QString::number(r.at(i).toDouble(), 'g', 17));
       }
   }
 
