@@ -587,6 +587,25 @@ TEST_F(CierreCaja, ElInformeDiarioDaUnaSeccionPorDiaConDatos) {
   EXPECT_EQ(De(porVendedor, "TituloTotalGrupoDetalleVentas"), QStringList({"Total Vendedor", "Total Vendedor"}));
 }
 
+// A day whose sales are all one salesperson's: that salesperson is the whole of the day (100 %,
+// as the day's total says), and of the month holds the share of the month's sales that are
+// theirs, all rows of the table counted.
+TEST_F(CierreCaja, ElUnicoVendedorDelDiaEsTodoElDia) {
+  const rpt::RenderedReport out =
+      Ejecutar(1, [](TFiltroReporte &f) { f.FijarFechas("Fechas", true, QDate(2026, 3, 10), QDate(2026, 3, 11)); });
+  for (const char *n : {"VXV_PorcentajeVentaNeta", "VXV_PorcentajeVentaAcumulada", "VXV_TotalPorcentajeVentaNeta", "FechaTituloVentasPorVendedor", "VXV_MontoSinImpuesto"}) std::cerr << n << ": " << De(out, n).join(" | ").toStdString() << "\n";
+  ASSERT_EQ(De(out, "VXV_MontoSinImpuesto"), QStringList({"70.00"}));
+  EXPECT_EQ(De(out, "VXV_TotalPorcentajeVentaNeta"), QStringList({"100.00"}));
+  EXPECT_EQ(De(out, "VXV_PorcentajeVentaNeta"), QStringList({"100.00"}));
+  const char *delMes = "SELECT SUM(CASE WHEN \"Tipo documento\" = 'DEV' THEN -1 ELSE 1 END * \"Total Factura Sin Imp.\") "
+                       "FROM TRVTAS";
+  const double suyo = Num(QString::fromUtf8(delMes) + " WHERE Vendedor = 'V1'"), mes = Num(QString::fromUtf8(delMes));
+  ASSERT_GT(mes, suyo);
+  EXPECT_EQ(De(out, "VXV_VentaAcumulada"), QStringList({Dinero(suyo)}));
+  EXPECT_EQ(De(out, "VXV_PorcentajeVentaAcumulada"), QStringList({Dinero(suyo * 100 / mes)}));
+  EXPECT_EQ(De(out, "VXV_TotalPorcentajeVentaAcumulada"), QStringList({"100.00"}));
+}
+
 // Every sales report with each of its numbers at the widest an amount takes, negative (its sign
 // was the first thing lost): none prints wider than its box, none over another text, all inside
 // the paper, measured as the engine lays the page out.
