@@ -319,8 +319,10 @@ void TCustomNumEdit::EscribirTextoEdicion(const QString &t) {
 
 void TCustomNumEdit::RefreshEditText() {
   if (value_ == 0 && zeroEmpty_) {
-    // A payment window's money box is never blank: its zero reads as every figure of it does.
+    // A payment window's money box is never blank: its zero reads as every figure of it does,
+    // selected while the box is typed into, so that what is typed replaces it.
     EscribirTextoEdicion(cifraCompleta_ ? TextoCeroPago() : QString());
+    if (cifraCompleta_ && hasFocus()) selectAll();
     return;
   }
   QString patron = "0";
@@ -544,10 +546,12 @@ void TCustomNumEdit::focusInEvent(QFocusEvent *e) {
   QLineEdit::focusInEvent(e);
   // The zero a payment box shows is typed over however the box was entered (a click places the
   // caret after this).
-  if (cifraCompleta_ && value_ == 0)
+  if (cifraCompleta_ && value_ == 0 && text() == TextoCeroPago()) {
+    selectAll();
     QTimer::singleShot(0, this, [p = QPointer<TCustomNumEdit>(this)] {
       if (p && p->hasFocus() && p->text() == TextoCeroPago()) p->selectAll();
     });
+  }
   update();
 }
 
