@@ -732,9 +732,13 @@ TEST_F(VentanasDocumento, OtraVentanaAbiertaDesdeElMenuNoEsSalirDelTipoDeOperaci
   ASSERT_TRUE(tipo->currentText().startsWith(QStringLiteral("Pago")));
   // The return's load dialog is cancelled as it comes (a message box too: it is counted first).
   QTimer cancelar;
-  QObject::connect(&cancelar, &QTimer::timeout, [] {
+  int cancelados = 0;
+  QObject::connect(&cancelar, &QTimer::timeout, [&cancelados] {
     auto *d = qobject_cast<QDialog *>(QApplication::activeModalWidget());
-    if (d && d->isVisible()) d->reject();
+    if (d && d->isVisible()) {
+      d->reject();
+      ++cancelados;
+    }
   });
   tarsel_test::CajasReales cajas;
   QAction *accion = menu_->Accion(QStringLiteral("mnDevolucionVenta"));
@@ -765,7 +769,9 @@ TEST_F(VentanasDocumento, OtraVentanaAbiertaDesdeElMenuNoEsSalirDelTipoDeOperaci
   QMenu *menu = ruta.last();
   cancelar.start(20);
   QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(accion).center());
-  QTest::qWait(300);
+  // The return's window has come and asked what to load.
+  ASSERT_TRUE(QTest::qWaitFor([&cancelados] { return cancelados > 0; }, 20000));
+  QApplication::processEvents();
   EXPECT_EQ(cajas.numeros(), QList<int>{});
   cancelar.stop();
   CerrarVentanas();
