@@ -1,5 +1,7 @@
 #include "masters/productos.h"
 
+#include <utility>
+
 #include <QSet>
 
 #include "core/base/configuracion.h"
@@ -678,14 +680,19 @@ void TMntInv::DespuesDeGrabar(bool nuevo) {
 }
 
 bool TMntInv::Registrar() {
+  // The message names the boxes left empty, in the window's order, so the person knows which
+  // to fill.
   QStringList faltan;
-  if (Id().trimmed().isEmpty() || Descripcion.trimmed().isEmpty() || Categoria.trimmed().isEmpty() ||
-      ProveedorPrincipal.trimmed().isEmpty() || ProveedorSecundario.trimmed().isEmpty() ||
-      Moneda.trimmed().isEmpty())
-    throw ETarsel(TextoMensajeFmt(2049, {TextoMensaje(2050) + QStringLiteral(", ") + TextoMensaje(2051) +
-                                             QStringLiteral(", ") + TextoMensaje(2052) + QStringLiteral(" y ") +
-                                             TextoMensaje(2053)}),
-                  2049);
+  const std::pair<const QString *, int> obligatorios[] = {
+      {nullptr, 2050},          {&Descripcion, 2051},         {&Categoria, 2497},
+      {&ProveedorPrincipal, 2052}, {&ProveedorSecundario, 2498}, {&Moneda, 2053}};
+  for (const auto &[campo, mensaje] : obligatorios)
+    if ((campo ? *campo : Id()).trimmed().isEmpty()) faltan << TextoMensaje(mensaje);
+  if (!faltan.isEmpty()) {
+    const QString ultimo = faltan.takeLast();
+    const QString lista = faltan.isEmpty() ? ultimo : faltan.join(QStringLiteral(", ")) + QStringLiteral(" y ") + ultimo;
+    throw ETarsel(TextoMensajeFmt(2049, {lista}), 2049);
+  }
   // The serials are the stock counted one by one: in retail units where the product has them.
   if (Serial && SerialesIniciales.size() != ExistenciaEnUnidades()) Lanzar(1147);
   // Refused before anything is locked: cut to its field, a serial would be another one.

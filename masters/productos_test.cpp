@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QBuffer>
+#include <functional>
 #include <QImage>
 #include <QSqlQuery>
 
@@ -247,7 +248,7 @@ TEST_F(Productos, LosCamposObligatoriosYLosSerialesContraLaExistencia) {
     p->Registrar();
     FAIL();
   } catch (const ETarsel &e) {
-    EXPECT_EQ(e.Texto(), "Disculpe, son de uso obligatorio los campos: Código, Nombre, Proveedor y Moneda");
+    EXPECT_EQ(e.Texto(), "Disculpe, son de uso obligatorio los campos: Categoría");
   }
   p->SetCategoria("C1");
   p->Depositos.Cantidad[0] = 3;
@@ -263,6 +264,46 @@ TEST_F(Productos, LosCamposObligatoriosYLosSerialesContraLaExistencia) {
   p->SerialesIniciales << "S3";
   EXPECT_TRUE(p->Registrar());
   EXPECT_EQ(Producto("A1")["Cantidad"].toDouble(), 3);
+}
+
+// The message names the required boxes left empty, and only those, in the window's order.
+TEST_F(Productos, ElMensajeDeCamposObligatoriosNombraLosQueFaltan) {
+  const struct {
+    std::function<void(TMntInv &)> vaciar;
+    const char *faltan;
+  } casos[] = {
+      {[](TMntInv &p) { p.Descripcion = "  "; }, "Nombre"},
+      {[](TMntInv &p) { p.SetCategoria(""); }, "Categoría"},
+      {[](TMntInv &p) { p.SetProveedor(""); }, "Proveedor"},
+      {[](TMntInv &p) { p.SetProveedorSecundario(""); }, "Proveedor Secundario"},
+      {[](TMntInv &p) { p.SetMoneda(""); }, "Moneda"},
+      {[](TMntInv &p) {
+         p.SetCategoria("");
+         p.SetProveedorSecundario("");
+       },
+       "Categoría y Proveedor Secundario"},
+      {[](TMntInv &p) {
+         p.Descripcion.clear();
+         p.SetCategoria("");
+         p.SetProveedor("");
+         p.SetProveedorSecundario("");
+         p.SetMoneda("");
+       },
+       "Nombre, Categoría, Proveedor, Proveedor Secundario y Moneda"},
+  };
+  for (const auto &c : casos) {
+    SCOPED_TRACE(c.faltan);
+    auto p = Nuevo("A1");
+    c.vaciar(*p);
+    try {
+      p->Registrar();
+      ADD_FAILURE() << "saved without a required field";
+    } catch (const ETarsel &e) {
+      EXPECT_EQ(e.Numero(), 2049);
+      EXPECT_EQ(e.Texto(), QStringLiteral("Disculpe, son de uso obligatorio los campos: ") + QString::fromUtf8(c.faltan));
+    }
+    EXPECT_TRUE(Producto("A1").isEmpty());
+  }
 }
 
 TEST_F(Productos, UnNuevoProductoGuardaSuExistenciaInicialPorDeposito) {

@@ -120,8 +120,11 @@ void TFormaDePagoCompra::Recalcular(bool completo) {
 
 void TFormaDePagoCompra::ActualizarVuelto() {
   if (!Muestra(fpCompraVuelto)) return;
-  Vuelto = VueltoDePago(static_cast<LD>(Efectivo) + Cheque + Tarjeta + Retencion + Credito + DescuentoProntoPago,
-                        TotalOperacion);
+  const double v = VueltoDePago(static_cast<LD>(Efectivo) + Cheque + Tarjeta + Retencion + Credito + DescuentoProntoPago,
+                                TotalOperacion);
+  // Change is handed out of the drawer: never more than the cash received, so that the cash kept
+  // is never below nothing; what goes beyond it is refused at the registration.
+  Vuelto = VueltoCabeEnEfectivo(v, Efectivo) ? v : (Efectivo > 0 ? Efectivo : 0);
 }
 
 void TFormaDePagoCompra::AsignarSegundoDescuento(double monto) {
@@ -309,15 +312,18 @@ void TFormaDePagoCompra::Registrar(const std::function<bool(const QString &)> &r
   const LD suma = algunPago || !SinCobro
                       ? static_cast<LD>(Efectivo) + Cheque + Tarjeta + Retencion + Credito + DescuentoProntoPago
                                          : static_cast<LD>(RedondearDosDecimales(TotalOperacion));
+  // Change comes out of the cash drawer only: a cheque, a card, a credit or a retention above
+  // what is owed would book more than the invoice. The box to correct is the part that goes over.
+  if (algunPago && Muestra(fpCompraVuelto)) {
+    const TCampoPagoCompra campo = Cheque > 0    ? TCampoPagoCompra::Cheque
+                                   : Tarjeta > 0 ? TCampoPagoCompra::Tarjeta
+                                   : Credito > 0 ? TCampoPagoCompra::Credito
+                                                 : TCampoPagoCompra::Retencion;
+    ComprobarVueltoEnEfectivo(VueltoDePago(suma, TotalOperacion), Efectivo,
+                              [campo](const ETarsel &e) { return EFormaPagoCompra(e.Texto(), e.Numero(), campo); });
+  }
   if (!PagoCuadra(suma, algunPago && Muestra(fpCompraVuelto) ? Vuelto : 0.0, TotalOperacion))
     throw EFormaPagoCompra(1024, TCampoPagoCompra::Pagos);
-  // Change comes out of the cash drawer only: a cheque, a card or a credit above what is owed
-  // would book more than the invoice.
-  const TCampoPagoCompra campo = Cheque > 0    ? TCampoPagoCompra::Cheque
-                                 : Tarjeta > 0 ? TCampoPagoCompra::Tarjeta
-                                               : TCampoPagoCompra::Credito;
-  ComprobarVueltoEnEfectivo(Vuelto, Efectivo,
-                            [campo](const ETarsel &e) { return EFormaPagoCompra(e.Texto(), e.Numero(), campo); });
   const bool opcionales = Muestra(fpCompraNumerosOpcionales);
   if (Cheque > 0 && NumeroCheque.trimmed().isEmpty() && !opcionales)
     throw EFormaPagoCompra(1025, TCampoPagoCompra::NumeroCheque);

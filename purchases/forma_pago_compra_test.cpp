@@ -203,6 +203,33 @@ TEST(FormaPagoCompra, ChangeIsTheCashAboveTheTotalAndTheCashReturnedIsWhatStays)
   EXPECT_DOUBLE_EQ(p.Cambio, 75);
 }
 
+// A retention of 135 on a total of 125 with no cash: the 10 over would come out of nothing.
+// The refusal names the retention's box, and nothing the object hands back is negative: the
+// change it shows is no more than the cash it holds.
+TEST(FormaPagoCompra, ARetentionAboveTheTotalIsRefusedAtItsBoxAndNoCashGoesNegative) {
+  TFormaDePagoCompra f = Dialogo(kFactura | fpCompraVuelto, 0.05);
+  f.Efectivo = 0;
+  f.Retencion = 135;
+  f.ActualizarVuelto();
+  EXPECT_DOUBLE_EQ(f.Vuelto, 0);
+  try {
+    f.Registrar({});
+    ADD_FAILURE() << "a retention above the total accepted";
+  } catch (const EFormaPagoCompra &e) {
+    EXPECT_EQ(e.Numero(), kMensajeVueltoSoloEfectivo);
+    EXPECT_EQ(e.Campo, TCampoPagoCompra::Retencion);
+  }
+  const TFormaPago p = f.ObtenerFormaPago();
+  EXPECT_DOUBLE_EQ(p.Efectivo, 0);
+  EXPECT_DOUBLE_EQ(p.Cambio, 0);
+  // Cash of 5 beside it: at most those 5 go back as change, and it is still refused.
+  f.Efectivo = 5;
+  f.ActualizarVuelto();
+  EXPECT_DOUBLE_EQ(f.Vuelto, 5);
+  EXPECT_EQ(Refusal(f), kMensajeVueltoSoloEfectivo);
+  EXPECT_DOUBLE_EQ(f.ObtenerFormaPago().Efectivo, 0);
+}
+
 // A total that keeps its unrounded tax (100 + 25.856) is paid in full with 125.86: no change
 // of 0.004 is owed, and the payment is accepted with the cash whole.
 TEST(FormaPagoCompra, ACashPaymentOfTheTotalToTheCentOwesNoChange) {

@@ -588,7 +588,10 @@ void TRepInformeVenta::ImprimirValor(int s, rpt::Control &c, QString &texto) {
         case 10: if (hay) Formatear(c, texto, suyo); return;
         case 11: if (hay) Formatear(c, texto, PorcentajeDelTotal(suyo, delMes)); else texto.clear(); return;
         case 207: return Formatear(c, texto, dia[1] - dia[2]);
-        case 208: case 211: return Formatear(c, texto, 100);
+        // The rows' shares add up to the whole, or to nothing when nothing was sold (a day or a
+        // month whose sales came back): the total says what its rows add up to.
+        case 208: return Formatear(c, texto, PorcentajeDelTotal(delDia, delDia));
+        case 211: return Formatear(c, texto, PorcentajeDelTotal(delMes, delMes));
         case 209: return Formatear(c, texto, PorcentajeDelTotal(delDia, delMes));
         case 210: return Formatear(c, texto, delMes);
         default: break;
@@ -602,7 +605,8 @@ void TRepInformeVenta::ImprimirValor(int s, rpt::Control &c, QString &texto) {
       case 5: if (hay) Formatear(c, texto, PorcentajeDelTotal(v[1], suyo)); return;
       case 6: if (hay) Formatear(c, texto, suyo); return;
       case 7: if (hay) Formatear(c, texto, PorcentajeDelTotal(suyo, delMes)); else texto.clear(); return;
-      case 204: case 207: return Formatear(c, texto, 100);
+      case 204: return Formatear(c, texto, PorcentajeDelTotal(delDia, delDia));
+      case 207: return Formatear(c, texto, PorcentajeDelTotal(delMes, delMes));
       case 205: return Formatear(c, texto, PorcentajeDelTotal(delDia, delMes));
       case 206: return Formatear(c, texto, delMes);
       default: break;

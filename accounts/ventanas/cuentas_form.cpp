@@ -709,7 +709,10 @@ void TFCuentasForm::SalidaRejilla() {
   else mensaje = item == 1 ? 382 : item == 2 ? 383 : 0;
   // The cancelled numbers of the amounts typed so far, the one just left included.
   SumarCancelaciones();
-  if (mensaje) EDescripcion->setEditText(cuenta_->ConceptoCancelacion(mensaje));
+  if (mensaje) {
+    conceptoEscrito_ = cuenta_->ConceptoCancelacion(mensaje);
+    EDescripcion->setEditText(conceptoEscrito_);
+  }
 }
 
 // ---- saving ------------------------------------------------------------------------------------
@@ -792,6 +795,8 @@ void TFCuentasForm::MostrarErrorDocumento(const ETarsel &e) {
     MostrarSaldos();
     CargarDocumentos();
     SumarCancelaciones();
+    // Nor does the description the window wrote name documents no longer cancelled.
+    if (!conceptoEscrito_.isEmpty() && EDescripcion->currentText() == conceptoEscrito_) EDescripcion->setEditText(QString());
   }
   // A save that failed (and was taken back and logged) is also named as such.
   if (e.Numero() == 1091 || e.Numero() == 1092) MostrarMensaje(1031);

@@ -3,6 +3,7 @@
 // number and dates, the amounts, and for credit notes and payments how much of each open
 // document it cancels. It only calls its account object (accounts/cuentas.h), which checks
 // and saves; the window shows the messages.
+#include <QString>
 #include <functional>
 
 #include "core/base/tipos.h"
@@ -103,6 +104,8 @@ class TFCuentasForm : public TVentanaDocumento {
   bool cobrar_ = true;
   bool codigoCambiado_ = true;
   bool porcentajeTecleado_ = false;
+  // The description the window last wrote from the documents cancelled (not one typed).
+  QString conceptoEscrito_;
   bool entradaConRaton_ = false;
   // Set once the window accepted to close: what its hiding does to the focus checks nothing.
   bool cerrando_ = false;

@@ -843,11 +843,14 @@ TEST_F(VentanaCuentas, UnPagoDeUnaFacturaYaPagadaEnOtraEstacionSeRechaza) {
     otra.Descripcion = "Pago";
     ASSERT_TRUE(otra.Registrar());
   }
+  ASSERT_TRUE(ventana->EDescripcion->currentText().contains("F-0700"));
   AlPedirPago();
   ventana->RegistrarBtn->click();
   QApplication::processEvents();
   ASSERT_EQ(cajas.numbers().value(0), 2530);
   EXPECT_TRUE(cajas.shown().first().text.contains("F-0700"));
+  // Nothing is cancelled now: the description no longer names the document that left the grid.
+  EXPECT_FALSE(ventana->EDescripcion->currentText().contains("F-0700"));
   EXPECT_EQ(Valor("SELECT COUNT(*) FROM TRCXC WHERE \"Tipo documento\" = 'PAG'").toInt(), 1);
   EXPECT_EQ(Valor("SELECT Saldo FROM TRCXC WHERE Documento = 'F-0700'").toDouble(), 0.0);
   EXPECT_EQ(ventana->ItemsGrid->Cells(1, 1), "F-0701");

@@ -7,6 +7,8 @@
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
 
+#include "support/fixtures.h"
+
 namespace {
 
 TEST(CajaFecha, UnTabSaleDeLaCajaEnCualquierSentido) {
@@ -36,6 +38,63 @@ TEST(CajaFecha, UnTabSaleDeLaCajaEnCualquierSentido) {
     EXPECT_EQ(QApplication::focusWidget(), cajas[c.destino]) << "destino " << c.destino;
     EXPECT_EQ(fecha->date(), QDate(2026, 11, 30));
     EXPECT_EQ(fecha->displayFormat(), QStringLiteral("dd/MM/yyyy"));
+  }
+}
+
+// A day the month does not have is refused as the box is left: the box says so once and keeps the
+// focus, never a date made up from what was typed (31/02 is no 29/02, nor 02/03).
+TEST(CajaFecha, UnDiaQueElMesNoTieneSeRechazaAlSalir) {
+  // The day typed first in a month that has it, then the month: as a person corrects a date.
+  const struct {
+    QDate fecha;
+    const char *diaYMes;
+    const char *texto;  // the date typed
+    bool existe;
+  } casos[] = {{QDate(2024, 3, 10), "3102", "31/02/2024", false}, {QDate(2024, 3, 10), "3002", "30/02/2024", false},
+               {QDate(2023, 3, 10), "2902", "29/02/2023", false}, {QDate(2024, 3, 10), "3104", "31/04/2024", false},
+               {QDate(2024, 3, 10), "2902", "29/02/2024", true},  {QDate(2024, 3, 10), "3101", "31/01/2024", true}};
+  for (const auto &c : casos) {
+    SCOPED_TRACE(c.texto);
+    tarsel_test::ScriptedDialogs cajas;
+    QWidget ventana;
+    auto *v = new QVBoxLayout(&ventana);
+    auto *fecha = new TCajaFecha(&ventana);
+    auto *otra = new QLineEdit(&ventana);
+    v->addWidget(fecha);
+    v->addWidget(otra);
+    fecha->setDate(c.fecha);
+    ventana.show();
+    QApplication::setActiveWindow(&ventana);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&ventana));
+    fecha->setFocus();
+    QApplication::processEvents();
+    fecha->setSelectedSection(QDateTimeEdit::DaySection);
+    QTest::keyClicks(fecha, QString::fromLatin1(c.diaYMes));
+    QTest::keyClick(fecha, Qt::Key_Tab);
+    QApplication::processEvents();
+    if (c.existe) {
+      EXPECT_TRUE(cajas.shown().isEmpty());
+      EXPECT_EQ(QApplication::focusWidget(), otra);
+      EXPECT_EQ(fecha->date().toString(QStringLiteral("dd/MM/yyyy")), QString::fromLatin1(c.texto));
+    } else {
+      ASSERT_EQ(cajas.shown().size(), 1);
+      EXPECT_EQ(cajas.shown().first().text, QStringLiteral("'%1' no es una fecha válida").arg(QLatin1String(c.texto)));
+      EXPECT_EQ(QApplication::focusWidget(), fecha);
+      // A click elsewhere is no way out either, and says it once more.
+      otra->setFocus(Qt::MouseFocusReason);
+      QApplication::processEvents();
+      EXPECT_EQ(cajas.shown().size(), 2);
+      EXPECT_EQ(QApplication::focusWidget(), fecha);
+      // A day the month has, typed over it, is taken.
+      fecha->setSelectedSection(QDateTimeEdit::DaySection);
+      QTest::keyClicks(fecha, "28");
+      QTest::keyClick(fecha, Qt::Key_Tab);
+      QApplication::processEvents();
+      EXPECT_EQ(cajas.shown().size(), 2);
+      EXPECT_EQ(QApplication::focusWidget(), otra);
+      EXPECT_EQ(fecha->date().day(), 28);
+      EXPECT_EQ(fecha->date().toString(QStringLiteral("/MM/yyyy")), QString::fromLatin1(c.texto).mid(2));
+    }
   }
 }
 

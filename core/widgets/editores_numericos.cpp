@@ -7,6 +7,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
+#include <QPointer>
 #include <QToolButton>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -318,7 +319,10 @@ void TCustomNumEdit::EscribirTextoEdicion(const QString &t) {
 
 void TCustomNumEdit::RefreshEditText() {
   if (value_ == 0 && zeroEmpty_) {
-    EscribirTextoEdicion(QString());
+    // A payment window's money box is never blank: its zero reads as every figure of it does,
+    // selected while the box is typed into, so that what is typed replaces it.
+    EscribirTextoEdicion(cifraCompleta_ ? TextoCeroPago() : QString());
+    if (cifraCompleta_ && hasFocus()) selectAll();
     return;
   }
   QString patron = "0";
@@ -531,12 +535,23 @@ void TCustomNumEdit::AjustarAnchoMinimo() {
 }
 
 void TCustomNumEdit::focusInEvent(QFocusEvent *e) {
+  // The owner may pass the keyboard on as the box is entered (a payment part with nothing left to
+  // take): gone before this arrives, the box was never entered and shows its figure.
+  if (!hasFocus()) return;
   if (!editando_) {
     editando_ = true;
     RefreshEditText();
     if (formatOnEditing_) ReformatText();
   }
   QLineEdit::focusInEvent(e);
+  // The zero a payment box shows is typed over however the box was entered (a click places the
+  // caret after this).
+  if (cifraCompleta_ && value_ == 0 && text() == TextoCeroPago()) {
+    selectAll();
+    QTimer::singleShot(0, this, [p = QPointer<TCustomNumEdit>(this)] {
+      if (p && p->hasFocus() && p->text() == TextoCeroPago()) p->selectAll();
+    });
+  }
   update();
 }
 
@@ -671,8 +686,11 @@ void TCustomNumEdit::SetCifraCompleta(bool b) {
   if (cifraCompleta_ == b) return;
   cifraCompleta_ = b;
   if (b) AjustarAnchoMinimo();
+  if (editando_) RefreshEditText();
   updateGeometry();
 }
+
+QString TCustomNumEdit::TextoCeroPago() { return FormatFloat(QStringLiteral("0.00"), 0); }
 
 QSize TCustomNumEdit::sizeHint() const {
   QSize s = QLineEdit::sizeHint();

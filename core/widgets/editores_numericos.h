@@ -90,6 +90,7 @@ class TCustomNumEdit : public QLineEdit, public TCajaQueSeComprueba {
 
   // A money box of a payment window shows every figure it may be given whole: its size hints
   // make room for CifraMasAncha.
+  // Such a box shows its zero as "0.00" also while it is typed into, never an empty box.
   void SetCifraCompleta(bool b);
   bool CifraCompleta() const { return cifraCompleta_; }
   // The widest figure such a box shows, in its format and font: a total of lines at
@@ -125,6 +126,8 @@ class TCustomNumEdit : public QLineEdit, public TCajaQueSeComprueba {
   void RecuperarFoco();
   void AjustarAnchoMinimo();
   void EscribirTextoEdicion(const QString &t);
+  // The edit text of a payment box's zero.
+  static QString TextoCeroPago();
   // A value beyond kValorMaximo shows message 2533 and raises EAbort.
   void ComprobarMaximo(double v) const;
 

@@ -80,6 +80,34 @@ TEST(NumEdit, ExpresionSeEvaluaAlSalir) {
   v.caja->grab();  // paints the display text without the focus
 }
 
+// A payment window's money box is never blank: the box that has the focus as its window opens
+// reads 0.00, selected, and what is typed replaces it. Other boxes keep an empty zero while typed
+// into.
+TEST(NumEdit, UnaCajaDePagoMuestraSuCeroMientrasSeTeclea) {
+  const QString cero = FormatFloat(QStringLiteral("0.00"), 0);
+  {
+    QWidget w;
+    auto *l = new QVBoxLayout(&w);
+    auto *caja = new TRxCalcEdit(&w);
+    l->addWidget(caja);
+    l->addWidget(new QLineEdit(&w));
+    caja->SetCifraCompleta(true);
+    // The box that has the focus as the window opens.
+    caja->setFocus();
+    w.show();
+    QApplication::setActiveWindow(&w);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    QApplication::processEvents();
+    ASSERT_TRUE(caja->hasFocus());
+    EXPECT_EQ(caja->text(), cero);
+    EXPECT_EQ(caja->selectedText(), cero);
+    QTest::keyClicks(caja, "5");
+    EXPECT_EQ(caja->text(), "5");
+  }
+  Ventana<TRxCalcEdit> v;
+  EXPECT_EQ(v.caja->text(), "");
+}
+
 // What the owner does when the box is left may refuse (a message already shown, or one to show):
 // the box says it and nothing reaches the event loop.
 TEST(NumEdit, UnaSalidaRechazadaPorElDuenoNoEscapaDelEvento) {

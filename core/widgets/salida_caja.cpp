@@ -133,6 +133,9 @@ bool TSalidaCaja::Sale(const QWidget *caja, const QEvent *e) {
   if (!caja || e->type() != QEvent::FocusOut) return false;
   const Qt::FocusReason razon = static_cast<const QFocusEvent *>(e)->reason();
   if (razon == Qt::ActiveWindowFocusReason || razon == Qt::PopupFocusReason) return false;
+  // A box hidden with its window (the main window's area hides a maximised window when another
+  // one opens over it, and hands the focus on within it) is not left by the person.
+  if (!caja->isVisible()) return false;
   QWidget *destino = QApplication::focusWidget();
   if (!destino || destino == caja || caja->isAncestorOf(destino) || HaciaCancelar(destino)) return false;
   QWidget *ventana = VentanaDe(caja);
@@ -189,6 +192,10 @@ bool TSalidaCaja::Dejar(QWidget *destino) {
   bool avisar = true;
   for (const QPointer<QWidget> &w : sinAviso_)
     if (w && (w == destino || w->isAncestorOf(destino))) avisar = false;
+  // A box that checks what it holds itself (a date that does not exist) says so first: the
+  // window's check never sees a value the box refuses.
+  if (auto *propia = dynamic_cast<TCajaQueSeComprueba *>(caja_); propia && avisar && !propia->DejarPara(destino))
+    return false;
   return Comprobar(caja_, [this, destino] { comprobar_(destino); }, avisar) || !avisar;
 }
 

@@ -42,8 +42,8 @@ class TSalidaCaja : public QObject {
 
   // Whether `e` leaves `caja`: the focus went from it to another control of its window (a
   // window's own frame inside the main window counts as a window). A message box, a menu, a
-  // pop-up or another window taking the focus is not leaving; nor is any move while a check of
-  // that window runs or its message is open.
+  // pop-up or another window taking the focus is not leaving, nor the box or its window being
+  // hidden; nor is any move while a check of that window runs or its message is open.
   static bool Sale(const QWidget *caja, const QEvent *e);
 
   // Runs `comprobar` as leaving `caja` does, for a box that checks itself (a numeric box) or a

@@ -279,4 +279,59 @@ TEST(FormaDePagoCompraForm, ARefusingBoxIsLeftOnlyByCancelling) {
   }
 }
 
+// A retention above the total, with no cash to give the change from, is refused (2561) with the
+// focus back in the retention box, where it is corrected, as the sales payment does; the cash
+// the dialog hands back is never below nothing.
+TEST(FormaDePagoCompraForm, ARetentionAboveTheTotalIsRefusedInItsBox) {
+  tarsel_test::ScriptedDialogs cajas;
+  TFormaDePagoCompraForm f;
+  f.MaximosDiasDeCredito = 30;
+  f.Preparar(0x61DFE | fpCompraVuelto, TFormaPago{}, DesgloseDeCien());
+  ASSERT_TRUE(tarsel_test::ActivarVentana(&f));
+  tarsel_test::TeclearSobre(f.ERetencion, "135");
+  QTest::keyClick(f.ERetencion, Qt::Key_Tab);
+  tarsel_test::TeclearSobre(f.EEfectivo, "0");
+  QTest::keyClick(f.EEfectivo, Qt::Key_F9);
+  QApplication::processEvents();
+  EXPECT_EQ(cajas.numbers(), QList<int>{2561});
+  EXPECT_FALSE(f.Aceptado);
+  EXPECT_TRUE(f.isVisible());
+  EXPECT_EQ(QApplication::focusWidget(), f.ERetencion);
+  EXPECT_GE(f.ObtenerFormaPago().Efectivo, 0);
+  f.reject();
+}
+
+// An emission date that does not exist (31/02) is refused as its box is left, saying so, and the
+// box keeps the focus: never made into a date nobody typed; a day the month has is taken as typed.
+TEST(FormaDePagoCompraForm, AnEmissionDateThatDoesNotExistIsRefused) {
+  tarsel_test::ScriptedDialogs cajas;
+  TFormaDePagoCompraForm f;
+  f.MaximosDiasDeCredito = 30;
+  f.Preparar(0x61DFE, TFormaPago{}, DesgloseDeCien());
+  ASSERT_TRUE(tarsel_test::ActivarVentana(&f));
+  ASSERT_TRUE(tarsel_test::EnfocarCaja(f.EEmision));
+  // The day first, in March, then the month: 31/02.
+  f.EEmision->setSelectedSection(QDateTimeEdit::DaySection);
+  QTest::keyClicks(f.EEmision, "1003");
+  f.EEmision->setSelectedSection(QDateTimeEdit::DaySection);
+  QTest::keyClicks(f.EEmision, "3102");
+  QTest::keyClick(f.EEmision, Qt::Key_Tab);
+  QApplication::processEvents();
+  ASSERT_EQ(cajas.shown().size(), 1);
+  EXPECT_EQ(cajas.shown().first().text, QStringLiteral("'31/02/2026' no es una fecha válida"));
+  EXPECT_EQ(QApplication::focusWidget(), f.EEmision);
+  QTest::keyClick(f.EEmision, Qt::Key_F9);
+  QApplication::processEvents();
+  EXPECT_EQ(cajas.shown().size(), 2);
+  EXPECT_FALSE(f.Aceptado);
+  f.EEmision->setSelectedSection(QDateTimeEdit::DaySection);
+  QTest::keyClicks(f.EEmision, "2802");
+  QTest::keyClick(f.EEmision, Qt::Key_Tab);
+  QApplication::processEvents();
+  EXPECT_EQ(cajas.shown().size(), 2);
+  EXPECT_EQ(f.EEmision->date(), QDate(2026, 2, 28));
+  EXPECT_NE(QApplication::focusWidget(), f.EEmision);
+  f.reject();
+}
+
 }  // namespace

@@ -587,6 +587,40 @@ TEST_F(CierreCaja, ElInformeDiarioDaUnaSeccionPorDiaConDatos) {
   EXPECT_EQ(De(porVendedor, "TituloTotalGrupoDetalleVentas"), QStringList({"Total Vendedor", "Total Vendedor"}));
 }
 
+// The salesperson's shares and their totals agree. A day whose sales are all one
+// salesperson's: that salesperson is the whole of the day (100 %), and of the month holds the
+// share of the month's sales that are theirs. A month whose only sale came back whole on its day:
+// nothing was sold, so no row holds a share of it, and neither do the totals (0.00 %, not the
+// 100.00 % beneath rows of 0.00 %).
+TEST_F(CierreCaja, LosPorcentajesDelVendedorYSusTotalesCuadran) {
+  const char *delMes = "SELECT SUM(CASE WHEN \"Tipo documento\" = 'DEV' THEN -1 ELSE 1 END * \"Total Factura Sin Imp.\") "
+                       "FROM TRVTAS";
+  const double suyo = Num(QString::fromUtf8(delMes) + " WHERE Vendedor = 'V1'"), mes = Num(QString::fromUtf8(delMes));
+  ASSERT_GT(mes, suyo);
+  const rpt::RenderedReport uno =
+      Ejecutar(1, [](TFiltroReporte &f) { f.FijarFechas("Fechas", true, QDate(2026, 3, 10), QDate(2026, 3, 10)); });
+  ASSERT_EQ(De(uno, "VXV_MontoSinImpuesto"), QStringList({"70.00"}));
+  EXPECT_EQ(De(uno, "VXV_PorcentajeVentaNeta"), QStringList({"100.00 %"}));
+  EXPECT_EQ(De(uno, "VXV_TotalPorcentajeVentaNeta"), QStringList({"100.00 %"}));
+  EXPECT_EQ(De(uno, "VXV_PorcentajeVentaAcumulada"), QStringList({Dinero(suyo * 100 / mes) + " %"}));
+  EXPECT_EQ(De(uno, "VXV_TotalPorcentajeVentaAcumulada"), QStringList({"100.00 %"}));
+  // The month's only sale, 2 x 10, and its return whole, the same day.
+  {
+    tarsel_test::ScopedEnv f("TARSEL_FECHA", "2026-03-12T10:00:00");
+    ASSERT_TRUE(datos.Sql("DELETE FROM TRVTAS"));
+    Vender("CN1", "V2", "P1", 2);
+    const int numero = static_cast<int>(Num("SELECT MAX(Documento) FROM TRVTAS WHERE \"Tipo documento\" = 'FCN'"));
+    Devolver(QStringLiteral("%1").arg(numero, 10, 10, QLatin1Char('0')), 2);
+  }
+  ASSERT_EQ(Num(QString::fromUtf8(delMes)), 0);
+  const rpt::RenderedReport cero =
+      Ejecutar(1, [](TFiltroReporte &f) { f.FijarFechas("Fechas", true, QDate(2026, 3, 12), QDate(2026, 3, 12)); });
+  ASSERT_EQ(De(cero, "VXV_MontoSinImpuesto"), QStringList({"0.00"}));
+  for (const char *n : {"VXV_PorcentajeVentaNeta", "VXV_TotalPorcentajeVentaNeta", "VXV_PorcentajeVentaAcumulada",
+                        "VXV_TotalPorcentajeVentaAcumulada"})
+    EXPECT_EQ(De(cero, n), QStringList({"0.00 %"})) << n;
+}
+
 // Every sales report with each of its numbers at the widest an amount takes, negative (its sign
 // was the first thing lost): none prints wider than its box, none over another text, all inside
 // the paper, measured as the engine lays the page out.

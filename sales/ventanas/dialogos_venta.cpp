@@ -198,7 +198,7 @@ bool TInfoClienteForm::eventFilter(QObject *o, QEvent *e) {
 
 TInfoVendedorForm::TInfoVendedorForm(QWidget *parent) : TDialogoVenta(parent) {
   setObjectName(QStringLiteral("InfoVendedorForm"));
-  setWindowTitle(QStringLiteral("Seleccione el Venededor"));
+  setWindowTitle(QStringLiteral("Seleccione el Vendedor"));
   setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
   auto *forma = new QFormLayout;
   EIDVendedor = Caja("EIDVendedor", 10, this);

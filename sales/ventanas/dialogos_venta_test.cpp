@@ -229,6 +229,8 @@ TEST_F(DialogosVenta, TheCustomerDialogWritesTheDocumentAsEachBoxIsLeft) {
 
 TEST_F(DialogosVenta, TheVendorDialogRefusesACodeNotInTheTable) {
   TInfoVendedorForm f;
+  // The caption asks for the salesperson in plain words.
+  EXPECT_EQ(f.windowTitle(), QStringLiteral("Seleccione el Vendedor"));
   f.MostrarVendedor(&venta);
   f.show();
   f.activateWindow();

@@ -495,6 +495,73 @@ TEST_F(PuntoDeVentaForm, ACentShortIsRefusedWithTheCashBackToZeroAndNothingWritt
   EXPECT_EQ(Col("SELECT COUNT(*) FROM TRVTAS"), QStringList{"1"});
 }
 
+// A figure no box holds (1e400) typed in the cash is dropped without a word by "ESC · Regresar"
+// clicked and by Esc, as every "Cancelar" drops what its box holds: the sale is back on its
+// lines, and the page comes again.
+TEST_F(PuntoDeVentaForm, RegresarAndEscLeaveThePaymentPageWithoutAWordWhateverTheCashHolds) {
+  for (const bool conEsc : {false, true}) {
+    SCOPED_TRACE(conEsc ? "Esc" : "ESC · Regresar");
+    TPuntoDeVentaForm *f = Abrir();
+    ASSERT_TRUE(f);
+    Teclas(f, "P1");
+    Tecla(f, Qt::Key_Tab);
+    Tecla(f, Qt::Key_F9);
+    ASSERT_EQ(f->Paginas->currentIndex(), 1);
+    ASSERT_EQ(Foco(f), f->EEfectivo);
+    Tecla(f, Qt::Key_A, Qt::ControlModifier);
+    Teclas(f, "1e400");
+    const qsizetype antes = dialogos.numbers().size();
+    if (conEsc) Tecla(f, Qt::Key_Escape);
+    else tarsel_test::Clic(f->RegresarBtn);
+    QApplication::processEvents();
+    EXPECT_EQ(dialogos.numbers().mid(antes), QList<int>{});
+    EXPECT_EQ(f->Paginas->currentIndex(), 0);
+    // The page comes again and takes a good figure.
+    Tecla(f, Qt::Key_F9);
+    ASSERT_EQ(f->Paginas->currentIndex(), 1);
+    ASSERT_EQ(Foco(f), f->EEfectivo);
+    Tecla(f, Qt::Key_A, Qt::ControlModifier);
+    Teclas(f, "58");
+    Tecla(f, Qt::Key_F9);
+    EXPECT_EQ(f->Paginas->currentIndex(), 0);
+    delete f;
+  }
+  EXPECT_EQ(Col("SELECT CAST(Efectivo * 100 AS INTEGER) FROM TRVTAS"), QStringList({"5800", "5800"}));
+}
+
+// No payment box is ever blank: Tab from a cash that covers the sale goes on through "Cheque"
+// (nothing left for it), which then reads 0.00 as every box without the focus does, and the box
+// where the keyboard stops shows its 0.00 too, selected, to be typed over.
+TEST_F(PuntoDeVentaForm, TheChequeAndTheCardPassedWithTabShowTheirZero) {
+  TPuntoDeVentaForm *f = Abrir();
+  ASSERT_TRUE(f);
+  Teclas(f, "P1");
+  Tecla(f, Qt::Key_Tab);
+  Tecla(f, Qt::Key_F9);
+  ASSERT_EQ(f->Paginas->currentIndex(), 1);
+  ASSERT_EQ(Foco(f), f->EEfectivo);
+  Tecla(f, Qt::Key_Tab);
+  QApplication::processEvents();
+  ASSERT_NE(QApplication::focusWidget(), f->ECheque);
+  for (TCustomNumEdit *caja : {static_cast<TCustomNumEdit *>(f->ECheque), static_cast<TCustomNumEdit *>(f->ETarjeta)}) {
+    SCOPED_TRACE(caja == f->ECheque ? "Cheque" : "Tarjeta");
+    EXPECT_EQ(caja->ValorAlmacenado(), 0);
+    if (caja->hasFocus()) {
+      EXPECT_EQ(caja->text(), "0.00");
+      EXPECT_EQ(caja->selectedText(), "0.00");
+    } else {
+      // Out of its editing state a box paints its figure in its format ("0.00").
+      EXPECT_FALSE(caja->Editando());
+    }
+  }
+  // What is typed there replaces the zero.
+  if (f->ETarjeta->hasFocus()) {
+    Teclas(f, "5");
+    EXPECT_EQ(f->ETarjeta->text(), "5");
+  }
+  delete f;
+}
+
 TEST_F(PuntoDeVentaForm, ADiscountAndAFreightTypedAsPercentsCarryTheTaxTotalAndCashIntoTheSave) {
   // 50.00 at 16 %: a 10 % discount leaves 45.00 net, 7.20 tax, 52.20; a 2 % freight (1.00 on
   // the gross) makes it 46.00 net, 7.36 tax, 53.36. The cash follows the total each time.

@@ -1,3 +1,4 @@
+#include <QApplication>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDateEdit>
@@ -535,6 +536,10 @@ void TPuntoDeVentaForm::SiguienteVenta() {
 }
 
 void TPuntoDeVentaForm::Regresar(bool conEsc) {
+  // Going back cancels the page: what a box holds is dropped without a word, as toward any
+  // "Cancelar" (a click on the button leaves the keyboard in the box, Esc too).
+  if (QWidget *foco = QApplication::focusWidget(); EnPago() && foco && Paginas->currentWidget()->isAncestorOf(foco))
+    RegresarBtn->setFocus(Qt::OtherFocusReason);
   Paginas->setCurrentIndex(0);
   if (conEsc && ItemsGrid->RowCount() > 2) {
     const int ultima = ItemsGrid->RowCount() - 1;

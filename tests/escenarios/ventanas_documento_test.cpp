@@ -705,4 +705,76 @@ TEST_F(VentanasDocumento, CadaCajaQueRehusaSalirLoDiceUnaVezYConservaElFoco) {
   }
 }
 
+// "Cuentas por Cobrar", maximised, stands on "Pago" for a customer with nothing left to cancel,
+// the focus in the operation's box. Opening "Devoluciones de Venta" from the menu (the menu
+// clicked, then its item) switches to another window: that is not leaving the box, and no
+// 1146 "No existen documentos a cancelar" comes over the return's load dialog.
+TEST_F(VentanasDocumento, OtraVentanaAbiertaDesdeElMenuNoEsSalirDelTipoDeOperacion) {
+  datos_.Sql("INSERT INTO \"TBCLIENT\" (\"Id\", \"Nombre\", \"Denominación fiscal\", \"Tipo de precio\") "
+             "VALUES ('C1', 'Cliente Uno', 'NC', '1')");
+  datos_.Sql("INSERT INTO \"TBINVENT\" (\"Id\", \"Tipo\", \"Descripción\") VALUES ('P1','P','TORNILLO')");
+  QWidget *v = AbrirVentana(QStringLiteral("mnCXC"));
+  ASSERT_TRUE(v);
+  v->parentWidget()->showMaximized();
+  QApplication::processEvents();
+  auto *codigo = v->findChild<QLineEdit *>(QStringLiteral("EID"));
+  auto *tipo = v->findChild<QComboBox *>(QStringLiteral("cbTipoOperacion"));
+  ASSERT_TRUE(codigo && tipo);
+  codigo->setFocus();
+  QApplication::processEvents();
+  QTest::keyClicks(codigo, QStringLiteral("C1"));
+  QTest::keyClick(codigo, Qt::Key_Tab);
+  QApplication::processEvents();
+  ASSERT_EQ(QApplication::focusWidget(), tipo);
+  // "Pago", two down from the first, chosen with the keys.
+  QTest::keyClick(tipo, Qt::Key_Down);
+  QTest::keyClick(tipo, Qt::Key_Down);
+  ASSERT_TRUE(tipo->currentText().startsWith(QStringLiteral("Pago")));
+  // The return's load dialog is cancelled as it comes (a message box too: it is counted first).
+  QTimer cancelar;
+  int cancelados = 0;
+  QObject::connect(&cancelar, &QTimer::timeout, [&cancelados] {
+    auto *d = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+    if (d && d->isVisible()) {
+      d->reject();
+      ++cancelados;
+    }
+  });
+  tarsel_test::CajasReales cajas;
+  QAction *accion = menu_->Accion(QStringLiteral("mnDevolucionVenta"));
+  ASSERT_TRUE(accion);
+  // The way a click takes to the item: the bar's menu, then each sub-menu down to the item.
+  std::function<bool(QMenu *, QList<QMenu *> &)> camino = [&](QMenu *m, QList<QMenu *> &ruta) {
+    ruta << m;
+    if (m->actions().contains(accion)) return true;
+    for (QAction *a : m->actions())
+      if (a->menu() && camino(a->menu(), ruta)) return true;
+    ruta.removeLast();
+    return false;
+  };
+  QList<QMenu *> ruta;
+  QAction *titulo = nullptr;
+  for (QAction *a : menu_->menuBar()->actions())
+    if (a->menu() && camino(a->menu(), ruta)) {
+      titulo = a;
+      break;
+    }
+  ASSERT_TRUE(titulo);
+  QTest::mouseClick(menu_->menuBar(), Qt::LeftButton, {}, menu_->menuBar()->actionGeometry(titulo).center());
+  for (qsizetype i = 0; i < ruta.size(); ++i) {
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ruta[i]->isVisible(); }, 5000));
+    if (i + 1 < ruta.size())
+      QTest::mouseClick(ruta[i], Qt::LeftButton, {}, ruta[i]->actionGeometry(ruta[i + 1]->menuAction()).center());
+  }
+  QMenu *menu = ruta.last();
+  cancelar.start(20);
+  QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(accion).center());
+  // The return's window has come and asked what to load.
+  ASSERT_TRUE(QTest::qWaitFor([&cancelados] { return cancelados > 0; }, 20000));
+  QApplication::processEvents();
+  EXPECT_EQ(cajas.numeros(), QList<int>{});
+  cancelar.stop();
+  CerrarVentanas();
+}
+
 }  // namespace
