@@ -308,3 +308,68 @@ TEST_F(FilasModoTexto, LaCompraQueCabeEnUnaPaginaCabeEnUnaHoja) {
 }
 
 }  // namespace
+
+namespace {
+
+// The purchase invoice, the purchase return and the received delivery note as a new installation
+// writes them, for a provider whose name (50 characters) and address (100) fill their fields,
+// with 25 lines of a million: the graphic page holds them all, and so does one sheet on either
+// printer; every line prints, and the name and address whole, within the lines their cells show.
+TEST_F(FilasModoTexto, ElProveedorMasLargoCabeEnUnaHoja) {
+  const QString nombre = QStringLiteral("Distribuidora Nacional de Tornillos y Herrajes C.A");
+  const QStringList direcciones = {
+      QStringLiteral("Calle 5 con Av. Bolivar, Edificio Tarsel, Piso 3, Ofic. 12, Merida, Sector Centro, frente a la plaza"),
+      QStringLiteral("Urbanizacion Industrial Castillito, Prolongacion Avenida Intercomunal, Galpones Metalmecanicos 112-B"),
+      QStringLiteral("Carretera Nacional Panamericana Kilometro 1234 Sector Industrial Montalban Parcela Numero 56789 Sur"),
+      QString(100, QLatin1Char('W'))};
+  const QString datos = (*contexto)->RutaDatos;
+  int n = 4000;
+  for (const int indice : {7, 8, 10}) {
+    const Formato &fm = kFormatos[indice];
+    ASSERT_TRUE(QByteArray("FACTURAC DEVOLC NOTENTC").contains(fm.codigo));
+    for (const QString &direccion : direcciones)
+      for (const char *emulacion : {"IBM Proprinter", "Epson LX"}) {
+        ASSERT_EQ(nombre.size(), 50);
+        ASSERT_EQ(direccion.size(), 100);
+        const QString numero = QStringLiteral("%1").arg(++n, 10, 10, QLatin1Char('0'));
+        Documento(fm, numero, 1000000.00, 25, true);
+        {
+          plat::Table cab;
+          ASSERT_TRUE(AbrirTabla(cab, datos, fm.cabecera, ""));
+          ASSERT_TRUE(cab.findKey({numero, QString::fromLatin1(fm.tipo)}));
+          cab.edit();
+          cab.field(QStringLiteral("Nombre Proveedor")).setString(nombre);
+          cab.field(QStringLiteral("Dirección")).setString(direccion);
+          cab.post();
+        }
+        const std::string caso = std::string(fm.codigo) + " " + direccion.left(12).toStdString() + " " + emulacion;
+        rpt::RenderedReport vista;
+        const Hojas hojas = Imprimir(fm, numero, QString::fromLatin1(emulacion), vista);
+        if (qEnvironmentVariableIsSet("TARSEL_VER_MODO_TEXTO")) std::cout << caso << "\n" << tarsel_test::Dibujo(hojas).toStdString();
+        EXPECT_EQ(vista.pages.size(), 1) << caso;
+        EXPECT_EQ(hojas.size(), 1) << caso << "\n" << tarsel_test::Dibujo(hojas).toStdString();
+        // Every line once, and the name and the address whole: their words in their order among
+        // the words the sheet reads (a word longer than its box, all of its letters).
+        QStringList palabras;
+        for (const QList<Renglon> &hoja : hojas)
+          for (const Renglon &r : hoja) palabras << r.Texto().split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        for (int orden = 1; orden <= 25; ++orden)
+          EXPECT_EQ(palabras.count(QStringLiteral("P%1").arg(orden)), 1) << caso << " P" << orden;
+        for (const QString &texto : {nombre, direccion}) {
+          if (!texto.contains(QLatin1Char(' '))) {
+            EXPECT_EQ(palabras.join(QString()).count(texto.at(0)), texto.size()) << caso << "\n" << tarsel_test::Dibujo(hojas).toStdString();
+            continue;
+          }
+          qsizetype k = 0;
+          for (const QString &palabra : texto.split(QLatin1Char(' '))) {
+            while (k < palabras.size() && palabras[k] != palabra) ++k;
+            EXPECT_LT(k, palabras.size()) << caso << ": \"" << palabra.toStdString() << "\" of " << texto.toStdString() << "\n"
+                                          << tarsel_test::Dibujo(hojas).toStdString();
+            ++k;
+          }
+        }
+      }
+  }
+}
+
+}  // namespace
