@@ -262,8 +262,8 @@ TCompraForm::TCompraForm(TCompras *compras, QWidget *parent)
   setTabOrder(EIDProveedor, EDocumento);
   setTabOrder(EDocumento, cbDepositos);
   setTabOrder(cbDepositos, Rejilla);
-  // The width is what the layout needs: every button and the total box whole.
   setMinimumHeight(350);
+  AnchoMinimo(560);
   resize(640, 400);
   MostrarDocumento();
 }

@@ -171,8 +171,8 @@ TOpInvForm::TOpInvForm(TOperacionesInventario *documento, QWidget *parent)
   AgregarAccion(QStringLiteral("Registrar"), Qt::Key_F9, [this] { RegistrarBtn->setFocus(); });
 
   Rejilla->installEventFilter(this);
-  // The width is what the layout needs: every button and the total box whole.
   setMinimumHeight(345);
+  AnchoMinimo(602);
   resize(640, 400);
   LimpiarEncabezado();
   LimpiarLineas();

@@ -206,8 +206,8 @@ TPlantillasForm::TPlantillasForm(QWidget *parent) : TVentanaDocumento(parent) {
 
   EIDPlantilla->installEventFilter(this);
   Rejilla->installEventFilter(this);
-  // The width is what the layout needs: every button and the total box whole.
   setMinimumHeight(280);
+  AnchoMinimo(581);
   resize(589, 355);
   ActualizarTotales();
 }

@@ -155,8 +155,8 @@ TVentaForm::TVentaForm(std::unique_ptr<TVentas> documento, QWidget *parent)
   connect(ClienteBtn, &QPushButton::clicked, this, [this] { ClienteBtnClick(); });
 
   ControlPreferido = cbDepositos;
-  // The width is what the layout needs: every button and the total box whole.
   setMinimumHeight(280);
+  AnchoMinimo(638);
   resize(760, 440);
   // The number in the title is the counter's next one: a sale at another window (the till, a
   // second desk) takes it meanwhile, so it is read again whenever the person comes back here.
