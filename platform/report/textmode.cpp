@@ -1155,7 +1155,7 @@ void PieceLines(const Primitive &p, int first, const TQRDOSModeExportFilter &fil
   const int left = Tenths(p.rect.left()), right = Tenths(p.rect.right());
   double width = filter.CharWidth(font);
   QStringList parts = TextLines(p, width, left, right);
-  if (head && p.wordWrap && width > 0) {
+  if (head && p.wordWrap && width > 0 && parts.size() > 1) {
     const double spacing = TextLineSpacing(p.font);
     // The last line needs no leading below it: a box of n lines is a little under n spacings.
     const int shown = spacing > 0 ? std::max(1, static_cast<int>(std::lround(p.rect.height() / spacing))) : 1;
