@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QMdiArea>
 #include <QPointer>
+#include <QProcess>
 #include <QSqlQuery>
 #include <QTest>
 #include <QTimer>
@@ -420,6 +421,12 @@ TEST_F(VentanaCompra, LargeAmountsShowWholeInTheGridAndTheTotal) {
   EXPECT_EQ(f->Rejilla->TextoMostrado(5, 2), "799,999,999,999.99");
   tarsel_test::ComprobarCifrasDeRejilla(f->Rejilla);
   tarsel_test::ComprobarCajaDeCifra(f->ETotalItems, QStringLiteral("800,086,419,752.29"));
+  const QString capturas = qEnvironmentVariable("TARSEL_CAPTURAS");
+  if (!capturas.isEmpty()) {
+    f->move(0, 0);
+    QTest::qWait(300);
+    QProcess::execute("import", {"-window", "root", QDir(capturas).filePath("compra_cifras_grandes.png")});
+  }
 }
 
 }  // namespace
