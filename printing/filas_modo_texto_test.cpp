@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <algorithm>
 #include <QFile>
 #include <QTemporaryDir>
 #include <cmath>
@@ -18,6 +19,7 @@
 #include "core/widgets/impresoras.h"
 #include "platform/report/layoutfile.h"
 #include "platform/report/render.h"
+#include "platform/report/sink.h"
 #include "printing/constructor_formato.h"
 #include "printing/modelo_formato.h"
 #include "printing/ventanas/impresion_documento.h"
@@ -304,6 +306,106 @@ TEST_F(FilasModoTexto, LaCompraQueCabeEnUnaPaginaCabeEnUnaHoja) {
     // Each page holds 28 lines and more on both printers, so the cases near the page's edge are
     // among them.
     EXPECT_GE(enUnaPagina, 24) << fm.codigo;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The purchase invoice, the purchase return and the received delivery note as a new installation
+// writes them, for a provider whose name (50 characters) and address (100) fill their fields,
+// with 25 lines of a million and more: as long as the graphic page holds them, so does one sheet
+// on either printer; every line prints, and the name and address whole, the address on no more
+// lines than its box shows on the page.
+TEST_F(FilasModoTexto, ElProveedorMasLargoCabeEnUnaHoja) {
+  const QString nombre = QStringLiteral("Distribuidora Nacional de Tornillos y Herrajes C.A");
+  const QStringList direcciones = {
+      QStringLiteral("Calle 5 con Av. Bolivar, Edificio Tarsel, Piso 3, Ofic. 12, Merida, Sector Centro, frente a la plaza"),
+      QStringLiteral("Urbanizacion Industrial Castillito, Prolongacion Avenida Intercomunal, Galpones Metalmecanicos 112-B"),
+      QStringLiteral("Carretera Nacional Panamericana Kilometro 1234 Sector Industrial Montalban Parcela Numero 56789 Sur."),
+      QStringLiteral("Centro Comercial Intercontinental Metropolitano, Urbanizacion Agroindustrial, Circunvalacion Sur 12B"),
+      QStringLiteral("Metropolitana Internacional Agroindustrial Administrativo Intercomunal Residencial Galpon 1234567890"),
+      QString(100, QLatin1Char('W'))};
+  const QString datos = (*contexto)->RutaDatos;
+  int n = 4000;
+  for (const int indice : {7, 8, 10}) {
+    const Formato &fm = kFormatos[indice];
+    ASSERT_TRUE(QByteArray("FACTURAC DEVOLC NOTENTC").contains(fm.codigo));
+    for (const QString &direccion : direcciones)
+      for (const char *emulacion : {"IBM Proprinter", "Epson LX"})
+        for (const int cuantas : {25, 28, 30}) {
+        ASSERT_EQ(nombre.size(), 50);
+        ASSERT_EQ(direccion.size(), 100);
+        const QString numero = QStringLiteral("%1").arg(++n, 10, 10, QLatin1Char('0'));
+        Documento(fm, numero, 1000000.00, cuantas, true);
+        {
+          plat::Table cab;
+          ASSERT_TRUE(AbrirTabla(cab, datos, fm.cabecera, ""));
+          ASSERT_TRUE(cab.findKey({numero, QString::fromLatin1(fm.tipo)}));
+          cab.edit();
+          cab.field(QStringLiteral("Nombre Proveedor")).setString(nombre);
+          cab.field(QStringLiteral("Dirección")).setString(direccion);
+          cab.post();
+        }
+        const std::string caso = std::string(fm.codigo) + " " + direccion.left(12).toStdString() + " " + emulacion + " " +
+                                 std::to_string(cuantas) + " lines";
+        rpt::RenderedReport vista;
+        const Hojas hojas = Imprimir(fm, numero, QString::fromLatin1(emulacion), vista);
+        if (qEnvironmentVariableIsSet("TARSEL_VER_MODO_TEXTO")) std::cout << caso << "\n" << tarsel_test::Dibujo(hojas).toStdString();
+        if (cuantas == 25) {
+          EXPECT_EQ(vista.pages.size(), 1) << caso;
+        }
+        if (vista.pages.size() != 1) continue;
+        EXPECT_EQ(hojas.size(), 1) << caso << "\n" << tarsel_test::Dibujo(hojas).toStdString();
+        // The address within the lines its box shows on the page.
+        int enLaPagina = 0;
+        for (const rpt::Primitive &pr : vista.pages.value(0).items)
+          if (pr.kind == rpt::Primitive::Kind::Text && pr.text == direccion)
+            enLaPagina = std::max(1, int(std::lround(pr.rect.height() / rpt::TextLineSpacing(pr.font))));
+        EXPECT_GE(enLaPagina, 1) << caso;
+        const QStringList suyas = direccion.split(QLatin1Char(' '));
+        const auto deLaDireccion = [&](const QString &palabra) {
+          return suyas.contains(palabra) || (palabra.count(QLatin1Char('W')) == palabra.size() && palabra.size() > 3);
+        };
+        int renglones = 0;
+        for (const Renglon &r : hojas.value(0)) {
+          const QStringList enElRenglon = r.Texto().split(QLatin1Char(' '), Qt::SkipEmptyParts);
+          if (std::any_of(enElRenglon.begin(), enElRenglon.end(), deLaDireccion)) ++renglones;
+          else if (renglones > 0) break;
+        }
+        EXPECT_GE(renglones, 1) << caso;
+        // (An address of one word wider than its box the page shows on one line, cut; the paper
+        // gives it the lines its letters need.)
+        if (direccion.contains(QLatin1Char(' '))) {
+          EXPECT_LE(renglones, enLaPagina) << caso << "\n" << tarsel_test::Dibujo(hojas).toStdString();
+        }
+        const QString capturas = qEnvironmentVariable("TARSEL_CAPTURAS");
+        if (!capturas.isEmpty() && cuantas == 25 && QByteArray(emulacion).startsWith("IBM")) {
+          rpt::PdfSink pdf(QDir(capturas).filePath(QStringLiteral("%1-%2.pdf").arg(QString::fromLatin1(fm.codigo), direccion.left(6))));
+          EXPECT_TRUE(rpt::SendPages(vista, pdf, {}));
+        }
+        // Every line once, and the name and the address whole: their words in their order among
+        // the words the sheet reads (a word longer than its box, all of its letters).
+        QStringList palabras;
+        for (const QList<Renglon> &hoja : hojas)
+          for (const Renglon &r : hoja) palabras << r.Texto().split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        for (int orden = 1; orden <= cuantas; ++orden)
+          EXPECT_EQ(palabras.count(QStringLiteral("P%1").arg(orden)), 1) << caso << " P" << orden;
+        for (const QString &texto : {nombre, direccion}) {
+          if (!texto.contains(QLatin1Char(' '))) {
+            EXPECT_EQ(palabras.join(QString()).count(texto.at(0)), texto.size()) << caso << "\n" << tarsel_test::Dibujo(hojas).toStdString();
+            continue;
+          }
+          qsizetype k = 0;
+          for (const QString &palabra : texto.split(QLatin1Char(' '))) {
+            while (k < palabras.size() && palabras[k] != palabra) ++k;
+            EXPECT_LT(k, palabras.size()) << caso << ": \"" << palabra.toStdString() << "\" of " << texto.toStdString() << "\n"
+                                          << tarsel_test::Dibujo(hojas).toStdString();
+            ++k;
+          }
+        }
+      }
   }
 }
 

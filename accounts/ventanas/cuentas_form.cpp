@@ -172,6 +172,8 @@ TFCuentasForm::TFCuentasForm(TCuentas *cuenta, QWidget *parent) : TVentanaDocume
     ItemsGrid->SetColWidths(c, anchos[c]);
     ItemsGrid->SetTabStops(c, c == kColCancelado);
   }
+  // The description takes the room the other columns leave, and gives it to a figure that needs it.
+  ItemsGrid->SetColumnaElastica(3, 40);
   ItemsGrid->verticalHeader()->setDefaultSectionSize(20);
   ItemsGrid->setToolTip(QStringLiteral("Ingrese los documentos a cancelar."));
 
@@ -857,10 +859,7 @@ bool TFCuentasForm::eventFilter(QObject *objeto, QEvent *evento) {
     }
     return QWidget::eventFilter(objeto, evento);
   }
-  if (objeto == ItemsGrid) {
-    if (evento->type() == QEvent::Resize) AjustarColumnas();
-    return QWidget::eventFilter(objeto, evento);
-  }
+  if (objeto == ItemsGrid) return QWidget::eventFilter(objeto, evento);
   if (evento->type() == QEvent::FocusIn && objeto == EID) {
     // Coming back from a message, the lookup or another window is no entry: what was typed stays.
     const auto razon = static_cast<QFocusEvent *>(evento)->reason();
@@ -902,10 +901,3 @@ void TFCuentasForm::closeEvent(QCloseEvent *e) {
 }
 
 void TFCuentasForm::resizeEvent(QResizeEvent *e) { QWidget::resizeEvent(e); }
-
-void TFCuentasForm::AjustarColumnas() {
-  int otras = 0;
-  for (int c = 0; c < 7; ++c)
-    if (c != 3) otras += ItemsGrid->ColWidths(c);
-  ItemsGrid->SetColWidths(3, std::max(40, ItemsGrid->width() - otras - 25));
-}

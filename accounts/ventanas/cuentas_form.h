@@ -92,7 +92,6 @@ class TFCuentasForm : public TVentanaDocumento {
   void Titulo();
   void EscribirFilas();
   QString CeldaDocumento(int linea, int columna) const;
-  void AjustarColumnas();
   TTransacciones OperacionDeItem(int item) const;
   bool NecesitaDocumentos(int item) const;
   void Reporte(int cual);

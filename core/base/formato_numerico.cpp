@@ -26,3 +26,12 @@ bool TextoANumero(const QString &texto, double &valor) {
   valor = v;
   return true;
 }
+
+QString CifraConMiles(const QString &texto) {
+  static const QRegularExpression re(QStringLiteral("^(\\s*[+-]?)(\\d+)(\\.\\d+\\s*)$"));
+  const QRegularExpressionMatch m = re.match(texto);
+  if (!m.hasMatch()) return texto;
+  QString entero = m.captured(2);
+  for (qsizetype i = entero.size() - 3; i > 0; i -= 3) entero.insert(i, SeparadorMiles());
+  return m.captured(1) + entero + m.captured(3);
+}

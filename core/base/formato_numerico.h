@@ -23,3 +23,8 @@ void FijarFormatoNumerico();
 // blanks around it are allowed, separators of thousands are not. False (and `valor`
 // untouched) for anything else, and for a value too large to hold.
 bool TextoANumero(const QString &texto, double &valor);
+
+// A figure written plainly ("-1234567.89", as FormatearMonto writes it) with its thousands
+// separators, as the money boxes show it ("-1,234,567.89"). Any other text (a code, a whole
+// number, a figure already grouped) comes back as it stands.
+QString CifraConMiles(const QString &texto);

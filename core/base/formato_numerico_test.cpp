@@ -23,3 +23,24 @@ TEST(FormatoNumerico, ElDelProgramaSeImponeAlDeLaMaquina) {
   EXPECT_STREQ(texto, "7.25");
   EXPECT_EQ(std::strtod("7.25", nullptr), 7.25);
 }
+
+// A figure as the windows write it takes the separators the money boxes show; anything else
+// stays as written.
+TEST(FormatoNumerico, UnaCifraLlevaSusSeparadoresDeMiles) {
+  const struct {
+    const char *texto, *mostrado;
+  } casos[] = {{"0.00", "0.00"},
+               {"999.99", "999.99"},
+               {"1000.00", "1,000.00"},
+               {"-1234567.89", "-1,234,567.89"},
+               {"86419752.30", "86,419,752.30"},
+               {"333333333333.33", "333,333,333,333.33"},
+               {"999999999999.99", "999,999,999,999.99"},
+               {"-1159999999999.99", "-1,159,999,999,999.99"},
+               {"1,234.50", "1,234.50"},
+               {"0000012345", "0000012345"},
+               {"P1", "P1"},
+               {"", ""},
+               {"2*3.5", "2*3.5"}};
+  for (const auto &c : casos) EXPECT_EQ(CifraConMiles(QString::fromLatin1(c.texto)), QString::fromLatin1(c.mostrado)) << c.texto;
+}

@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QFontMetrics>
 #include <QGridLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -670,16 +671,23 @@ int TCustomNumEdit::AnchoParaTexto(const QString &texto) const {
   return 1000 - r.width() + 4 + m.left() + m.right() + botones + fontMetrics().horizontalAdvance(texto) + 2;
 }
 
-QString TCustomNumEdit::CifraMasAncha() const {
-  const QFontMetrics fm = fontMetrics();
+namespace {
+
+// `cifra` with every digit made the widest of `fm`'s.
+QString ConDigitosMasAnchos(QString cifra, const QFontMetrics &fm) {
   QChar ancha = QLatin1Char('0');
   for (char d = '1'; d <= '9'; ++d)
     if (fm.horizontalAdvance(QLatin1Char(d)) > fm.horizontalAdvance(ancha)) ancha = QLatin1Char(d);
-  // 1,111,111,111,111.11 in the box's own format, then every digit made the widest.
-  QString t = FormatFloat(DisplayFormat(), -1111111111111.11);
-  for (QChar &c : t)
+  for (QChar &c : cifra)
     if (c.isDigit()) c = ancha;
-  return t;
+  return cifra;
+}
+
+}  // namespace
+
+QString TCustomNumEdit::CifraMasAncha() const {
+  // 1,111,111,111,111.11 in the box's own format, then every digit made the widest.
+  return ConDigitosMasAnchos(FormatFloat(DisplayFormat(), -1111111111111.11), fontMetrics());
 }
 
 void TCustomNumEdit::SetCifraCompleta(bool b) {
@@ -711,6 +719,71 @@ void ComprobarComoPartePago(TCustomNumEdit *caja, const QString &nombre) {
 void CifrasCompletas(QWidget *ventana) {
   for (TCustomNumEdit *c : ventana->findChildren<TCustomNumEdit *>())
     if (!c->DisplayFormat().contains(QLatin1Char('%'))) c->SetCifraCompleta(true);
+}
+
+// ---------------------------------------------------------------------------------------------
+
+TCajaCifra::TCajaCifra(QWidget *parent) : QLineEdit(parent) {
+  setReadOnly(true);
+  setFocusPolicy(Qt::NoFocus);
+  setAlignment(Qt::AlignRight);
+  // An explicit minimum: a layout keeps it even where it gives the boxes less than they ask.
+  setMinimumWidth(AnchoParaTexto(CifraMasAncha()));
+}
+
+QString TCajaCifra::TextoMostrado() const { return CifraConMiles(text()); }
+
+QRect TCajaCifra::AreaTexto() const {
+  QStyleOptionFrame opt;
+  initStyleOption(&opt);
+  QRect r = style()->subElementRect(QStyle::SE_LineEditContents, &opt, this);
+  r.adjust(2, 0, -2, 0);
+  return r.marginsRemoved(textMargins());
+}
+
+int TCajaCifra::AnchoParaTexto(const QString &texto) const {
+  // What the frame and the margins take of a box of any width, and the text itself.
+  QStyleOptionFrame opt;
+  initStyleOption(&opt);
+  opt.rect = QRect(0, 0, 1000, std::max(height(), 20));
+  const QRect r = style()->subElementRect(QStyle::SE_LineEditContents, &opt, this);
+  const QMargins m = textMargins();
+  return 1000 - r.width() + 4 + m.left() + m.right() + fontMetrics().horizontalAdvance(texto) + 2;
+}
+
+QString TCajaCifra::CifraMasAncha() const {
+  return ConDigitosMasAnchos(CifraConMiles(QStringLiteral("-1111111111111.11")), fontMetrics());
+}
+
+QSize TCajaCifra::sizeHint() const {
+  QSize s = QLineEdit::sizeHint();
+  s.setWidth(std::max(s.width(), AnchoParaTexto(CifraMasAncha())));
+  return s;
+}
+
+QSize TCajaCifra::minimumSizeHint() const {
+  QSize s = QLineEdit::minimumSizeHint();
+  s.setWidth(std::max(s.width(), AnchoParaTexto(CifraMasAncha())));
+  return s;
+}
+
+bool TCajaCifra::event(QEvent *e) {
+  const bool r = QLineEdit::event(e);
+  // Another font or style: the widest figure takes other room.
+  if (e->type() == QEvent::FontChange || e->type() == QEvent::StyleChange) {
+    setMinimumWidth(AnchoParaTexto(CifraMasAncha()));
+    updateGeometry();
+  }
+  return r;
+}
+
+void TCajaCifra::paintEvent(QPaintEvent *) {
+  QPainter p(this);
+  QStyleOptionFrame opt;
+  initStyleOption(&opt);
+  style()->drawPrimitive(QStyle::PE_PanelLineEdit, &opt, &p, this);
+  p.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::Text));
+  p.drawText(AreaTexto(), int(alignment() & Qt::AlignHorizontal_Mask) | Qt::AlignVCenter, TextoMostrado());
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -156,6 +156,30 @@ void ComprobarComoPartePago(TCustomNumEdit *caja, const QString &nombre);
 // whole (SetCifraCompleta).
 void CifrasCompletas(QWidget *ventana);
 
+// A figure a window shows and nobody types (a document's total): read-only and out of the Tab
+// order. Its text is the figure as the window writes it ("1234567.89"); the box shows it with
+// its thousands separators, as the money boxes do, and whole: it takes the room of the widest
+// figure a total reaches up to TCustomNumEdit::kValorMaximo with its tax, in its own font.
+class TCajaCifra : public QLineEdit {
+  Q_OBJECT
+
+ public:
+  explicit TCajaCifra(QWidget *parent = nullptr);
+  QString TextoMostrado() const;
+  // Where the figure is painted: inside the frame and the margins.
+  QRect AreaTexto() const;
+  // The width the box needs to show `texto` whole.
+  int AnchoParaTexto(const QString &texto) const;
+  // Thirteen digits before the point, negative, every digit the font's widest.
+  QString CifraMasAncha() const;
+  QSize sizeHint() const override;
+  QSize minimumSizeHint() const override;
+
+ protected:
+  void paintEvent(QPaintEvent *e) override;
+  bool event(QEvent *e) override;
+};
+
 // A plain numeric box, showing money with the currency string ("Bs 1,234.50").
 class TCurrencyEdit : public TCustomNumEdit {
   Q_OBJECT

@@ -4,6 +4,8 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QFontMetrics>
+#include <QHBoxLayout>
 #include <QLineEdit>
 #include <QTest>
 #include <QVBoxLayout>
@@ -276,6 +278,48 @@ TEST(NumEdit, CalculadoraDevuelveSuValor) {
   QTest::keyClick(v.caja, Qt::Key_Escape);
   EXPECT_FALSE(v.caja->CalculadoraAbierta());
   EXPECT_EQ(v.caja->Value(), 9);
+}
+
+}  // namespace
+
+namespace {
+
+// A document's total box beside buttons that take the window's width: every figure from about
+// a million up to a total of lines at the largest amount with their tax shows whole, with its
+// thousands separators, in the box's own font, plain and bold; its text stays the figure the
+// window wrote.
+TEST(CajaCifra, MuestraLaCifraEnteraConSusSeparadores) {
+  const char *const cifras[][2] = {{"1234567.89", "1,234,567.89"},
+                                   {"86419752.30", "86,419,752.30"},
+                                   {"333333333333.33", "333,333,333,333.33"},
+                                   {"999999999999.99", "999,999,999,999.99"},
+                                   {"-1159999999999.99", "-1,159,999,999,999.99"},
+                                   {"8888888888888.88", "8,888,888,888,888.88"}};
+  for (const bool negrita : {false, true}) {
+    QWidget w;
+    auto *l = new QHBoxLayout(&w);
+    for (int i = 0; i < 6; ++i) l->addWidget(new QLineEdit(&w), 1);
+    auto *caja = new TCajaCifra(&w);
+    l->addWidget(caja);
+    if (negrita) {
+      QFont letra = caja->font();
+      letra.setBold(true);
+      letra.setPointSize(letra.pointSize() + 4);
+      caja->setFont(letra);
+    }
+    w.resize(300, 40);
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    for (const auto &c : cifras) {
+      SCOPED_TRACE(std::string(c[0]) + (negrita ? " bold" : ""));
+      caja->setText(QString::fromLatin1(c[0]));
+      QApplication::processEvents();
+      EXPECT_EQ(caja->text(), QString::fromLatin1(c[0]));
+      EXPECT_EQ(caja->TextoMostrado(), QString::fromLatin1(c[1]));
+      EXPECT_TRUE(caja->contentsRect().contains(caja->AreaTexto()));
+      EXPECT_LE(QFontMetrics(caja->font()).horizontalAdvance(caja->TextoMostrado()), caja->AreaTexto().width());
+    }
+  }
 }
 
 }  // namespace

@@ -1,6 +1,9 @@
 #include "core/widgets/rejilla_edicion.h"
 
+#include <algorithm>
+
 #include <QApplication>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QPainter>
@@ -13,6 +16,7 @@
 #include <QTimer>
 
 #include "core/base/excepciones.h"
+#include "core/base/formato_numerico.h"
 #include "core/base/mensajes.h"
 #include "core/widgets/cajas.h"
 #include "core/widgets/salida_caja.h"
@@ -402,7 +406,10 @@ TEditStringGrid::TEditStringGrid(QWidget *parent) : QTableWidget(parent) {
   editor_->hide();
   SetColCount(5);
   SetRowCount(5);
-  connect(horizontalHeader(), &QHeaderView::sectionResized, this, [this] {
+  connect(horizontalHeader(), &QHeaderView::sectionResized, this, [this](int col, int, int ancho) {
+    // A width the grid did not set for a figure (the owner's, the user's drag) is the column's own.
+    if (!ajustando_ && col >= 0 && col < int(anchosDados_.size())) anchosDados_[col] = ancho;
+    if (col != elastica_) AjustarElastica();
     ColocarEditor();
     if (OnColumnSized) OnColumnSized(this);
   });
@@ -418,7 +425,12 @@ TEditStringGrid::~TEditStringGrid() {
 int TEditStringGrid::RowCount() const { return fixedRows_ + rowCount(); }
 
 void TEditStringGrid::SetRowCount(int n) {
+  const int antes = rowCount();
   setRowCount(qMax(0, n - fixedRows_));
+  // The widest figure may have gone with its row.
+  if (rowCount() < antes)
+    for (int c = 0; c < ColCount(); ++c)
+      if (ColumnaDeCifras(c)) AjustarColumna(c);
   if (row_ >= RowCount()) FijarActual(col_, qMax(fixedRows_, RowCount() - 1));
   else ColocarEditor();
 }
@@ -426,6 +438,7 @@ void TEditStringGrid::SetRowCount(int n) {
 void TEditStringGrid::SetColCount(int n) {
   setColumnCount(n);
   tabStops_.resize(n, true);
+  anchosDados_.resize(n, -1);
   while (titulos_.size() < n) titulos_.append(QString());
   setHorizontalHeaderLabels(titulos_.mid(0, n));
   if (col_ >= n) FijarActual(qMax(fixedCols_, n - 1), row_);
@@ -464,8 +477,48 @@ void TEditStringGrid::SetCells(int col, int row, const QString &texto) {
     it = new QTableWidgetItem;
     setItem(row - fixedRows_, col, it);
   }
+  const QString antes = it->text();
   it->setText(texto);
   if (row == row_ && col == col_ && editor_->isVisible() && editor_->text() != texto) editor_->setText(texto);
+  if (antes == texto || !ColumnaDeCifras(col)) return;
+  // A wider figure widens its column at once; the column gives back room only when what may
+  // have been its widest figure became narrower.
+  const int ahora = texto.isEmpty() ? 0 : AnchoParaTexto(col, CifraConMiles(texto));
+  const int previo = antes.isEmpty() ? 0 : AnchoParaTexto(col, CifraConMiles(antes));
+  if (ahora > columnWidth(col)) {
+    ajustando_ = true;
+    setColumnWidth(col, ahora);
+    ajustando_ = false;
+  } else if (previo >= columnWidth(col) && ahora < previo) {
+    AjustarColumna(col);
+  }
+}
+
+QString TEditStringGrid::TextoMostrado(int col, int row) {
+  const QString t = Cells(col, row);
+  return row >= fixedRows_ && ColumnaDeCifras(col) ? CifraConMiles(t) : t;
+}
+
+bool TEditStringGrid::ColumnaDeCifras(int col) {
+  return col >= fixedCols_ && col < ColCount() && (CellTextAlignment(col) & Qt::AlignRight);
+}
+
+int TEditStringGrid::AnchoDeCifras(int col) {
+  int ancho = 0;
+  for (int r = fixedRows_; r < RowCount(); ++r) {
+    const QString t = TextoMostrado(col, r);
+    if (!t.isEmpty()) ancho = std::max(ancho, AnchoParaTexto(col, t));
+  }
+  return ancho;
+}
+
+void TEditStringGrid::AjustarColumna(int col) {
+  const int dado = anchosDados_[col] >= 0 ? anchosDados_[col] : horizontalHeader()->defaultSectionSize();
+  const int ancho = std::max(dado, AnchoDeCifras(col));
+  if (ancho == columnWidth(col)) return;
+  ajustando_ = true;
+  setColumnWidth(col, ancho);
+  ajustando_ = false;
 }
 
 bool TEditStringGrid::TabStops(int col) const {
@@ -476,7 +529,12 @@ void TEditStringGrid::SetTabStops(int col, bool b) {
   if (col >= 0 && col < int(tabStops_.size())) tabStops_[col] = b;
 }
 
-void TEditStringGrid::SetColWidths(int col, int ancho) { setColumnWidth(col, ancho); }
+void TEditStringGrid::SetColWidths(int col, int ancho) {
+  if (col < 0 || col >= ColCount()) return;
+  anchosDados_[col] = ancho;
+  setColumnWidth(col, ancho);
+  if (ColumnaDeCifras(col)) AjustarColumna(col);
+}
 
 int TEditStringGrid::AnchoParaTexto(int col, const QString &texto) const {
   const QFontMetrics m(font());
@@ -879,7 +937,29 @@ void TEditStringGrid::mouseDoubleClickEvent(QMouseEvent *e) { mousePressEvent(e)
 
 void TEditStringGrid::resizeEvent(QResizeEvent *e) {
   QTableWidget::resizeEvent(e);
+  AjustarElastica();
   ColocarEditor();
+}
+
+void TEditStringGrid::SetColumnaElastica(int col, int minimo) {
+  elastica_ = col;
+  minimoElastica_ = minimo;
+  AjustarElastica();
+}
+
+void TEditStringGrid::AjustarElastica() {
+  if (elastica_ < 0 || elastica_ >= ColCount()) return;
+  int otras = 0;
+  for (int c = 0; c < ColCount(); ++c)
+    if (c != elastica_) otras += columnWidth(c);
+  // The vertical bar's room is kept whether it shows or not: rows added later never push the
+  // last column out of view.
+  const int vista = width() - 2 * frameWidth() - style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this) - 1;
+  const int ancho = std::max(minimoElastica_, vista - otras);
+  if (ancho == columnWidth(elastica_)) return;
+  ajustando_ = true;
+  setColumnWidth(elastica_, ancho);
+  ajustando_ = false;
 }
 
 void TEditStringGrid::scrollContentsBy(int dx, int dy) {
@@ -991,9 +1071,21 @@ void TEditStringGrid::PintarCelda(QPainter *p, const QRect &r, int col, int row)
   p->fillRect(r, fondo);
   p->setFont(font());
   p->setPen(tinta);
-  const QString texto = Cells(col, row).left(255);
+  const QString texto = TextoMostrado(col, row).left(255);
   const int margen = fontMetrics().horizontalAdvance(QLatin1Char('0'));
   const QRect area(r.left(), r.top() + 2, r.width(), r.height() - 2);
+  // A figure is never cut: in a column narrowed below it (by a drag of its title) it is drawn
+  // in smaller letters, whole.
+  if (!fija && ColumnaDeCifras(col)) {
+    const int cabe = area.width() - margen;
+    QFont letra = font();
+    for (int paso = 0; paso < 40 && QFontMetrics(letra).horizontalAdvance(texto) > cabe; ++paso) {
+      if (letra.pixelSize() > 6) letra.setPixelSize(letra.pixelSize() - 1);
+      else if (letra.pointSizeF() > 5) letra.setPointSizeF(letra.pointSizeF() - 0.5);
+      else break;
+    }
+    p->setFont(letra);
+  }
   if (al & Qt::AlignRight)
     p->drawText(area.adjusted(0, 0, -margen, 0), Qt::AlignRight | Qt::AlignTop, texto);
   else if (al & Qt::AlignHCenter)

@@ -130,6 +130,15 @@ class TEditStringGrid : public QTableWidget {
   // margin either side and the grid's line; in its editor, the button of a column that has one
   // beside it as well.
   int AnchoParaTexto(int col, const QString &texto) const;
+  // What a cell shows: in a right-aligned column (an amount's) a figure as the windows write it,
+  // "1234567.89", with its thousands separators, as the money boxes show it; any other text as
+  // it stands. Such a column is kept as wide as the widest text it shows needs (AnchoParaTexto),
+  // never narrower than the width its owner gave it, so that no figure loses a digit.
+  QString TextoMostrado(int col, int row);
+  // The column (a description) that takes the room the others leave in the grid's view, and
+  // gives it back as an amount column widens for its figures, never narrower than `minimo`.
+  void SetColumnaElastica(int col, int minimo);
+  int ColumnaElastica() const { return elastica_; }
   int Row() const { return row_; }
   int Col() const { return col_; }
   // Moving the cursor goes through the cell-change check, as a user's move does.
@@ -227,6 +236,15 @@ class TEditStringGrid : public QTableWidget {
   void FijarActual(int c, int r);
   void EliminarUltimaFila();
   int FilasPorPagina() const;
+  bool ColumnaDeCifras(int col);
+  int AnchoDeCifras(int col);
+  void AjustarColumna(int col);
+  void AjustarElastica();
+
+  std::vector<int> anchosDados_;  // the widths the owner (or the user's drag) gave the columns
+  bool ajustando_ = false;
+  int elastica_ = -1;
+  int minimoElastica_ = 0;
 
   int fixedRows_ = 1;
   int fixedCols_ = 1;

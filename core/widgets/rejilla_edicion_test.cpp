@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QDialog>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QImage>
 #include <QPainter>
@@ -420,6 +423,66 @@ TEST(EditGrid, AlineacionAlPintar) {
   EXPECT_NEAR(derecha.second, 200 - margen, 3);
   const auto izquierda = Tinta(g, 1, Qt::AlignLeft);
   EXPECT_NEAR(izquierda.first, margen, 3);
+}
+
+}  // namespace
+
+namespace {
+
+// The figures a document's amount cells show, from about a million up to a total of lines at
+// the largest amount with their tax, negative too.
+const char *const kCifras[][2] = {{"1234567.89", "1,234,567.89"},
+                                  {"86419752.30", "86,419,752.30"},
+                                  {"333333333333.33", "333,333,333,333.33"},
+                                  {"999999999999.99", "999,999,999,999.99"},
+                                  {"-1159999999999.99", "-1,159,999,999,999.99"}};
+
+// An amount column as the document windows give it, 67 pixels wide (the desk's "Sub-Total"), in
+// the grid's letters and in the till's bold 12 pixels: each figure shows whole, with its
+// thousands separators, and its column holds it with the grid's margin (a "0" either side and
+// its line), measured in the grid's own font; its ink starts past the margin. A small figure
+// gives the column back its width.
+TEST(EditGrid, UnaCifraSeMuestraEnteraConSusSeparadores) {
+  for (const bool negrita : {false, true}) {
+    Hoja h;
+    if (negrita) {
+      QFont letra = h.g->font();
+      letra.setBold(true);
+      letra.setPixelSize(12);
+      h.g->setFont(letra);
+    }
+    h.g->OnGetTextAlignment = [](TEditStringGrid *, int c, Qt::Alignment &a) {
+      a = c == 2 ? Qt::AlignRight : Qt::AlignLeft;
+    };
+    h.g->SetColWidths(2, 67);
+    const QFontMetrics m(h.g->font());
+    for (const auto &c : kCifras) {
+      SCOPED_TRACE(c[0]);
+      h.g->SetCells(2, 1, QString::fromLatin1(c[0]));
+      const QString mostrado = h.g->TextoMostrado(2, 1);
+      EXPECT_EQ(mostrado, QString::fromLatin1(c[1]));
+      EXPECT_GE(h.g->ColWidths(2), 2 * m.horizontalAdvance(QLatin1Char('0')) + m.horizontalAdvance(mostrado) + 1);
+      const int ancho = h.g->ColWidths(2);
+      QImage img(ancho + 40, 24, QImage::Format_RGB32);
+      img.fill(Qt::white);
+      {
+        QPainter p(&img);
+        h.g->PintarCelda(&p, QRect(20, 0, ancho, 24), 2, 1);
+      }
+      // The first digit's ink is there: the painter clips the cell, so a text cut on the left
+      // starts at its edge.
+      int izq = img.width();
+      for (int x = 20; x < 20 + ancho; ++x)
+        for (int y = 0; y < 24; ++y)
+          if (qGray(img.pixel(x, y)) < 128) izq = std::min(izq, x);
+      EXPECT_GE(izq, 20 + m.horizontalAdvance(QLatin1Char('0')) / 2);
+    }
+    // A code in a left-aligned column stays as typed.
+    h.g->SetCells(1, 1, "1234567.89");
+    EXPECT_EQ(h.g->TextoMostrado(1, 1), "1234567.89");
+    h.g->SetCells(2, 1, "5.00");
+    EXPECT_EQ(h.g->ColWidths(2), 67);
+  }
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "documents/ventanas/ventana_documento.h"
 
 #include <QAction>
+#include <QBoxLayout>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -112,6 +113,10 @@ void TVentanaDocumento::MostrarTotales(const TDocumento &documento) {
   MostrarTotal(QStringLiteral("Neto"), documento.Neto);
   MostrarTotal(QStringLiteral("Impuesto"), documento.Impuesto);
   MostrarTotal(QStringLiteral("Total"), documento.Total);
+}
+
+void TVentanaDocumento::AnchoMinimo(int ancho) {
+  if (auto *raiz = qobject_cast<QBoxLayout *>(layout())) raiz->addStrut(ancho);
 }
 
 QAction *TVentanaDocumento::AgregarAccion(const QString &texto, const QKeySequence &tecla,

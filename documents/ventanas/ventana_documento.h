@@ -72,6 +72,10 @@ class TVentanaDocumento : public QWidget {
   QLabel *Total(const QString &nombre) const { return totales_.value(nombre); }
   void MostrarTotales(const TDocumento &documento);
 
+  // The window is never narrower than `ancho`, nor than its boxes and buttons need to show whole
+  // (a total box its widest figure): the layout's own minimum takes over where it is wider.
+  void AnchoMinimo(int ancho);
+
   // A function key of the window: pressing `tecla` anywhere in it runs `accion`. Disabling the
   // action disables the key.
   QAction *AgregarAccion(const QString &texto, const QKeySequence &tecla, std::function<void()> accion);

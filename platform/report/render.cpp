@@ -423,7 +423,7 @@ class Run {
     shifts_.clear();
     measuring_ = false;
     scratch_ = nullptr;
-    return qMax(0.0, paper_->BandBottom(r, scratch.items, out_.sheet.width()) - y_);
+    return qMax(0.0, paper_->BandBottom(r, b->type, scratch.items, out_.sheet.width()) - y_);
   }
 
   // The report's line for a run without rows, under the headings, across the printable width.
@@ -735,6 +735,11 @@ class Run {
 double TextWidth(const Font &font, const QString &text) {
   const QImage device = LayoutDevice();
   return WidthWith(QFontMetricsF(MeasureFont(font), &device), text);
+}
+
+double TextLineSpacing(const Font &font) {
+  const QImage device = LayoutDevice();
+  return QFontMetricsF(MeasureFont(font), &device).lineSpacing();
 }
 
 RenderedReport Render(Report &report, const LinePaper *paper) {

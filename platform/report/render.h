@@ -28,10 +28,11 @@ namespace rpt {
 class LinePaper {
  public:
   virtual ~LinePaper() = default;
-  // Where a band laid out at `band`, holding `items`, on a sheet `sheetWidth` wide, ends on that
-  // paper (layout pixels): above band.bottom() too, when the paper's whole lines take less room
-  // than the band was laid out with.
-  virtual double BandBottom(const QRectF &band, const QList<Primitive> &items, double sheetWidth) const = 0;
+  // Where a band of `type` laid out at `band`, holding `items`, on a sheet `sheetWidth` wide, ends
+  // on that paper (layout pixels): above band.bottom() too, when the paper's whole lines take less
+  // room than the band was laid out with.
+  virtual double BandBottom(const QRectF &band, BandType type, const QList<Primitive> &items,
+                            double sheetWidth) const = 0;
 };
 
 // Renders the report. Field values are read as each band prints. The report's data sets must
@@ -44,5 +45,7 @@ RenderedReport Render(Report &report, const LinePaper *paper = nullptr);
 
 // Layout pixels of a font's text (the widest line), as the back ends will print it.
 double TextWidth(const Font &font, const QString &text);
+// Layout pixels from one line of a font's wrapped text to the next, as the engine lays it out.
+double TextLineSpacing(const Font &font);
 
 }  // namespace rpt

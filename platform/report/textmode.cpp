@@ -1143,11 +1143,32 @@ void Separate(QList<Piece> &texts, const TQRDOSModeExportFilter &filter, double 
   texts = sorted;
 }
 
-// The lines a text prints on paper, the first on the paper line `first`, appended to `out`.
-void PieceLines(const Primitive &p, int first, const TQRDOSModeExportFilter &filter, QList<Piece> &out) {
-  const QFont font = QtFont(p.font);
+// The lines a text prints on paper, the first on the paper line `first`, appended to `out`. A
+// page's head prints on every sheet the page takes, and the printer's letters are wider than the
+// page's: there a wrapped text (a provider's address) that would take more lines than its box
+// shows on the page prints in the printer's narrower letters, the widest that keep it within
+// those lines (the narrowest when none does), so that it takes no more room on paper than on
+// the page.
+void PieceLines(const Primitive &p, int first, const TQRDOSModeExportFilter &filter, QList<Piece> &out,
+                bool head = false) {
+  QFont font = QtFont(p.font);
   const int left = Tenths(p.rect.left()), right = Tenths(p.rect.right());
-  const QStringList parts = TextLines(p, filter.CharWidth(font), left, right);
+  double width = filter.CharWidth(font);
+  QStringList parts = TextLines(p, width, left, right);
+  if (head && p.wordWrap && width > 0 && parts.size() > 1) {
+    const double spacing = TextLineSpacing(p.font);
+    // The last line needs no leading below it: a box of n lines is a little under n spacings.
+    const int shown = spacing > 0 ? std::max(1, static_cast<int>(std::lround(p.rect.height() / spacing))) : 1;
+    for (int points = Points(font) - 1; points >= 1 && parts.size() > shown; --points) {
+      QFont narrower = font;
+      narrower.setPointSizeF(points);
+      const double w = filter.CharWidth(narrower);
+      if (w <= 0 || w >= width - kEps) continue;
+      font = narrower;
+      width = w;
+      parts = TextLines(p, width, left, right);
+    }
+  }
   const int source = out.isEmpty() ? 0 : out.last().source + 1;
   for (int i = 0; i < parts.size(); ++i)
     out.append({font, parts[i], Align(p.alignment), left, right, first + i, source, i});
@@ -1161,10 +1182,10 @@ void PieceLines(const Primitive &p, int first, const TQRDOSModeExportFilter &fil
 // band's line its place in the band falls on, wherever on the sheet the band begins. So rows
 // follow one another line after line, never leaving the fractions they add up to as empty lines
 // between them.
-int TextsOnPaper(const QList<const Primitive *> &texts, const QRectF &band, int first, double sheetWidth,
+int TextsOnPaper(const QList<const Primitive *> &texts, const QRectF &band, bool head, int first, double sheetWidth,
                  const TQRDOSModeExportFilter &filter, QList<Piece> &out) {
   for (const Primitive *p : texts)
-    PieceLines(*p, first + PaperLine::At((p->rect.top() - band.top()) / kPixelsPerInch), filter, out);
+    PieceLines(*p, first + PaperLine::At((p->rect.top() - band.top()) / kPixelsPerInch), filter, out, head);
   Separate(out, filter, band.left() / kPixelsPerInch, band.right() / kPixelsPerInch, sheetWidth / kPixelsPerInch);
   int lines = texts.isEmpty() ? PaperLine::At(band.height() / kPixelsPerInch)
                                : PaperLine::In(band.height() / kPixelsPerInch);
@@ -1268,7 +1289,8 @@ bool TextModeSink::page(const RenderedReport &report, const Page &page) {
       }
       if (below) plan.first = next;
     }
-    const int lines = TextsOnPaper(texts[k], b.rect, plan.first, report.sheet.width(), *filter_, plan.texts);
+    const int lines = TextsOnPaper(texts[k], b.rect, ZoneOf(b.type) == Zone::Head, plan.first, report.sheet.width(),
+                                   *filter_, plan.texts);
     plan.last = plan.first + lines - 1;
     plan.frameBox = QRectF(b.rect.left(), PixelsOf(plan.first), b.rect.width(), PixelsOf(lines));
     if (PixelsOf(lines) > b.rect.height() + 0.01) growths.append({b.rect.bottom(), PixelsOf(lines) - b.rect.height()});
@@ -1383,13 +1405,14 @@ TextModePaper::TextModePaper(const QString &emulation, plat::IniDocument setting
 
 TextModePaper::~TextModePaper() = default;
 
-double TextModePaper::BandBottom(const QRectF &band, const QList<Primitive> &items, double sheetWidth) const {
+double TextModePaper::BandBottom(const QRectF &band, BandType type, const QList<Primitive> &items,
+                                 double sheetWidth) const {
   if (!ok_) return band.bottom();
   QList<const Primitive *> texts;
   for (const Primitive &p : items)
     if (p.kind == Primitive::Kind::Text) texts << &p;
   QList<Piece> pieces;
-  return band.top() + PixelsOf(TextsOnPaper(texts, band, 0, sheetWidth, *filter_, pieces));
+  return band.top() + PixelsOf(TextsOnPaper(texts, band, ZoneOf(type) == Zone::Head, 0, sheetWidth, *filter_, pieces));
 }
 
 bool TextModeSink::end() { return filter_ && filter_->Terminar() && filter_->Outcome() == TQRDOSModeExportFilter::Result::Ok; }

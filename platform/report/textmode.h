@@ -162,7 +162,7 @@ class TextModePaper : public LinePaper {
  public:
   TextModePaper(const QString &emulation, plat::IniDocument settings, const QString &listSection, const Font &reportFont);
   ~TextModePaper() override;
-  double BandBottom(const QRectF &band, const QList<Primitive> &items, double sheetWidth) const override;
+  double BandBottom(const QRectF &band, BandType type, const QList<Primitive> &items, double sheetWidth) const override;
 
  private:
   std::unique_ptr<TQRDOSModeExportFilter> filter_;

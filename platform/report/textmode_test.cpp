@@ -1140,10 +1140,13 @@ TEST_F(TextMode, AFigureKeepsItsCaptionsRowAndTheGapShrinks) {
 }
 
 // The wrapped address takes lines of its own, and the vendor's row follows its last one, each
-// value beside its caption; the N.I.T. on its caption's line.
+// value beside its caption; the N.I.T. on its caption's line. (In a band printed once, the
+// document's title: a page's head takes narrower letters first, below.)
 TEST_F(TextMode, AWrappedHeaderValuePushesTheRowsBelowItDown) {
   rpt::TextModeSink sink(QStringLiteral("IBM Proprinter"), plat::IniDocument::FromText(Control()), kLista, Matriz());
-  ASSERT_TRUE(rpt::SendPages(Documento(QStringLiteral("1.00"), 780), sink, {}));
+  rpt::RenderedReport documento = Documento(QStringLiteral("1.00"), 780);
+  documento.pages[0].bands[0].type = rpt::BandType::Title;
+  ASSERT_TRUE(rpt::SendPages(documento, sink, {}));
   const QStringList renglones = Renglones(Escrito());
   const QString todo = renglones.join('\n');
   const int nit = LineaCon(renglones, QStringLiteral("N.I.T."));
@@ -1159,6 +1162,28 @@ TEST_F(TextMode, AWrappedHeaderValuePushesTheRowsBelowItDown) {
   EXPECT_TRUE(renglones[vendedor].contains(QRegularExpression("^Vendedor +V01 +Jose Gregorio$")) ||
               renglones[vendedor].trimmed().contains(QRegularExpression("^Vendedor +V01 +Jose Gregorio$")))
       << todo.toStdString();
+}
+
+// In a page's head, printed on every sheet, the address that needs four lines at 12 cpi in its
+// 15 columns takes the printer's narrower letters, the widest that keep it within the two lines
+// its box shows on the page: at 17 cpi (21 columns) it still needs three, at 20 cpi (25) it
+// takes "Calle 5 con Av. Bolivar," and "Piso 3, Ofic. 12". The vendor's row keeps its own line.
+TEST_F(TextMode, AWrappedTextOfAPagesHeadKeepsWithinTheLinesItsBoxShows) {
+  rpt::TextModeSink sink(QStringLiteral("IBM Proprinter"), plat::IniDocument::FromText(Control()), kLista, Matriz());
+  rpt::RenderedReport documento = Documento(QStringLiteral("1.00"), 780);
+  ASSERT_EQ(documento.pages[0].bands[0].type, rpt::BandType::PageHeader);
+  // The box shows two lines of its letters on the page.
+  for (rpt::Primitive &x : documento.pages[0].items)
+    if (x.wordWrap) x.rect.setHeight(2 * rpt::TextLineSpacing(x.font));
+  ASSERT_TRUE(rpt::SendPages(documento, sink, {}));
+  const QStringList renglones = Renglones(Escrito());
+  const QString todo = renglones.join('\n');
+  const int calle = LineaCon(renglones, QStringLiteral("Calle"));
+  ASSERT_GE(calle, 0) << todo.toStdString();
+  EXPECT_TRUE(renglones[calle].trimmed().endsWith(QStringLiteral("Calle 5 con Av. Bolivar,"))) << todo.toStdString();
+  EXPECT_EQ(renglones[calle + 1].trimmed(), QStringLiteral("Piso 3, Ofic. 12")) << todo.toStdString();
+  const int vendedor = LineaCon(renglones, QStringLiteral("Vendedor"));
+  EXPECT_GT(vendedor, calle + 1) << todo.toStdString();
 }
 
 // A line with no room sideways, on the band or in the margins: the caption and its amount go

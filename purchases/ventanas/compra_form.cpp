@@ -181,6 +181,8 @@ TCompraForm::TCompraForm(TCompras *compras, QWidget *parent)
   if (TEGColumn *c = Rejilla->ColumnAt(cCompraCodigo)) c->EditStyle = esEllipsis;
   const int anchos[] = {10, 79, 223, 54, 94, 82};
   for (int c = 0; c < 6; ++c) Rejilla->SetColWidths(c, anchos[c]);
+  // The description takes the room the other columns leave, and gives it to a figure that needs it.
+  Rejilla->SetColumnaElastica(cCompraDescripcion, 60);
   for (int c : {cCompraDescripcion, cCompraTotal}) Rejilla->SetTabStops(c, false);
   ReglasRejilla();
   // ---- Status bar of the lines.
@@ -191,12 +193,8 @@ TCompraForm::TCompraForm(TCompras *compras, QWidget *parent)
   CargarBtn = BotonPlano(QStringLiteral("Cargar · F8"), PanelTotales);
   for (QPushButton *b : {SerialesItemBtn, DepositoItemBtn, EliminarItemBtn, PreciosBtn, CargarBtn}) Totales->addWidget(b);
   Totales->addStretch(1);
-  ETotalItems = new QLineEdit(PanelTotales);
+  ETotalItems = new TCajaCifra(PanelTotales);
   ETotalItems->setObjectName(QStringLiteral("ETotalItems"));
-  ETotalItems->setReadOnly(true);
-  ETotalItems->setFocusPolicy(Qt::NoFocus);
-  ETotalItems->setAlignment(Qt::AlignRight);
-  ETotalItems->setMaximumWidth(120);
   Totales->addWidget(ETotalItems);
 
   // ---- Buttons.
@@ -264,7 +262,8 @@ TCompraForm::TCompraForm(TCompras *compras, QWidget *parent)
   setTabOrder(EIDProveedor, EDocumento);
   setTabOrder(EDocumento, cbDepositos);
   setTabOrder(cbDepositos, Rejilla);
-  setMinimumSize(560, 350);
+  setMinimumHeight(350);
+  AnchoMinimo(560);
   resize(640, 400);
   MostrarDocumento();
 }
@@ -709,25 +708,11 @@ void TCompraForm::closeEvent(QCloseEvent *e) {
   TVentanaDocumento::closeEvent(e);
 }
 
-void TCompraForm::resizeEvent(QResizeEvent *e) {
-  TVentanaDocumento::resizeEvent(e);
-  AjustarDescripcion();
-}
-
-void TCompraForm::AjustarDescripcion() {
-  int otras = 0;
-  for (int c = 0; c < Rejilla->ColCount(); ++c)
-    if (c != cCompraDescripcion) otras += Rejilla->ColWidths(c);
-  Rejilla->SetColWidths(cCompraDescripcion, std::max(60, Rejilla->width() - otras - 20));
-}
-
 bool TCompraForm::eventFilter(QObject *objeto, QEvent *e) {
   if (e->type() == QEvent::KeyPress && objeto == EIDProveedor &&
              static_cast<QKeyEvent *>(e)->key() == Qt::Key_F12) {
     IDBrowseClick();
     return true;
-  } else if (objeto == Rejilla && e->type() == QEvent::Resize) {
-    AjustarDescripcion();
   }
   return TVentanaDocumento::eventFilter(objeto, e);
 }

@@ -22,6 +22,7 @@
 
 class QComboBox;
 class QLineEdit;
+class TCajaCifra;
 class QMenu;
 class QPushButton;
 class QToolButton;
@@ -50,7 +51,8 @@ class TCompraForm : public TVentanaDocumento {
   // Whether the provider and warehouse boxes take a value (not a return's: they are its source's).
   bool ProveedorEditable = true;
 
-  QLineEdit *EIDProveedor, *EDocumento, *ETotalItems;
+  QLineEdit *EIDProveedor, *EDocumento;
+  TCajaCifra *ETotalItems;
   QToolButton *IDBrowse;
   QComboBox *cbDepositos;
   QPushButton *SerialesItemBtn, *DepositoItemBtn, *EliminarItemBtn, *PreciosBtn, *CargarBtn;
@@ -81,7 +83,6 @@ class TCompraForm : public TVentanaDocumento {
 
  protected:
   void closeEvent(QCloseEvent *e) override;
-  void resizeEvent(QResizeEvent *e) override;
   void keyPressEvent(QKeyEvent *e) override;
   bool eventFilter(QObject *objeto, QEvent *e) override;
 
@@ -95,7 +96,6 @@ class TCompraForm : public TVentanaDocumento {
   void QuitarUltimaFila();
   void IrA(int columna, int fila);
   void DespuesDeGrabar();
-  void AjustarDescripcion();
   void ColocarBotones();
   TInterfazComprasVentanas *interfaz_;
   bool proveedorModificado_ = false;

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QMdiArea>
 #include <QPointer>
+#include <QProcess>
 #include <QSqlQuery>
 #include <QTest>
 #include <QTimer>
@@ -28,6 +29,7 @@
 #include "purchases/ventanas/compra_form.h"
 #include "purchases/ventanas/forma_pago_compra_form.h"
 #include "purchases/ventanas/modulo_compras.h"
+#include "support/cifras_prueba.h"
 #include "support/datos_maestros.h"
 #include "support/dialogo_prueba.h"
 #include "support/fixtures.h"
@@ -385,6 +387,46 @@ TEST_F(VentanaCompra, AnotherWorkingMonthOrADeniedItemOpensNoWindow) {
   ASSERT_NE(v, nullptr);
   delete v;
   contexto->Usuario = &usuario;
+}
+
+}  // namespace
+
+namespace {
+
+// A purchase of 86,419,752.30 and 799,999,999,999.99 with its 25 % (999,999,999,999.99, the
+// largest amount a line takes), typed: every cost and sub-total shows whole in its cell with its
+// thousands separators, and the total of the lines, 800,086,419,752.29, whole in its box;
+// measured in the grid's and the box's own fonts.
+TEST_F(VentanaCompra, LargeAmountsShowWholeInTheGridAndTheTotal) {
+  datos.Sql("UPDATE TBINVENT SET \"Costo actual\" = 86419752.30, \"Costo promedio\" = 86419752.30 WHERE Id = 'P1'");
+  datos.Sql("UPDATE TBINVENT SET \"Costo actual\" = 799999999999.99, \"Costo promedio\" = 799999999999.99 WHERE Id = 'P2'");
+  Escribir("PR1");
+  Tecla(Qt::Key_Tab);
+  Escribir("F-78");
+  Tecla(Qt::Key_Tab);
+  Tecla(Qt::Key_Tab);
+  ASSERT_EQ(f->Rejilla->Col(), 1);
+  Escribir("P1");
+  Tecla(Qt::Key_Tab);
+  Escribir("1");
+  Tecla(Qt::Key_Tab);
+  Tecla(Qt::Key_Tab);
+  ASSERT_EQ(f->Rejilla->Row(), 2);
+  Escribir("P2");
+  Tecla(Qt::Key_Tab);
+  Escribir("1");
+  Tecla(Qt::Key_Tab);
+  EXPECT_EQ(Mensajes(), QStringList());
+  EXPECT_EQ(f->Rejilla->TextoMostrado(4, 1), "86,419,752.30");
+  EXPECT_EQ(f->Rejilla->TextoMostrado(5, 2), "799,999,999,999.99");
+  tarsel_test::ComprobarCifrasDeRejilla(f->Rejilla);
+  tarsel_test::ComprobarCajaDeCifra(f->ETotalItems, QStringLiteral("800,086,419,752.29"));
+  const QString capturas = qEnvironmentVariable("TARSEL_CAPTURAS");
+  if (!capturas.isEmpty()) {
+    f->move(0, 0);
+    QTest::qWait(300);
+    QProcess::execute("import", {"-window", "root", QDir(capturas).filePath("compra_cifras_grandes.png")});
+  }
 }
 
 }  // namespace

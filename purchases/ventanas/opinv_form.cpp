@@ -21,6 +21,7 @@
 #include "core/base/numeros.h"
 #include "core/widgets/ayuda.h"
 #include "core/widgets/cajas.h"
+#include "core/widgets/editores_numericos.h"
 #include "core/widgets/rejilla_edicion.h"
 #include "core/widgets/largo_caja.h"
 #include "masters/ventanas/deposito.h"
@@ -102,6 +103,8 @@ TOpInvForm::TOpInvForm(TOperacionesInventario *documento, QWidget *parent)
   if (TEGColumn *c = Rejilla->ColumnAt(cOpInvCodigo)) c->EditStyle = esEllipsis;
   const int anchos[] = {10, 106, 165, 85, 70, 70, 85};
   for (int c = 0; c < 7; ++c) Rejilla->SetColWidths(c, anchos[c]);
+  // The description takes the room the other columns leave, and gives it to a figure that needs it.
+  Rejilla->SetColumnaElastica(cOpInvDescripcion, 60);
   for (int c : {cOpInvDescripcion, cOpInvCosto, cOpInvExistencia, cOpInvTotal}) Rejilla->SetTabStops(c, false);
 
   ReglasRejilla();
@@ -112,12 +115,9 @@ TOpInvForm::TOpInvForm(TOperacionesInventario *documento, QWidget *parent)
   for (QPushButton *b : {SerialesBtn, AgregarItemBtn, EliminarItemBtn, DepositoBtn}) Totales->addWidget(b);
   Totales->addStretch(1);
   Totales->addWidget(new QLabel(QStringLiteral("Total"), PanelTotales));
-  ETotal = new QLineEdit(PanelTotales);
+  ETotal = new TCajaCifra(PanelTotales);
   ETotal->setObjectName(QStringLiteral("ETotal"));
-  ETotal->setReadOnly(true);
-  ETotal->setAlignment(Qt::AlignRight);
   ETotal->setStyleSheet(QStringLiteral("background: #ffffe1"));
-  ETotal->setMaximumWidth(140);
   Totales->addWidget(ETotal);
 
   panelNotas_ = new QWidget(this);
@@ -171,7 +171,8 @@ TOpInvForm::TOpInvForm(TOperacionesInventario *documento, QWidget *parent)
   AgregarAccion(QStringLiteral("Registrar"), Qt::Key_F9, [this] { RegistrarBtn->setFocus(); });
 
   Rejilla->installEventFilter(this);
-  setMinimumSize(602, 345);
+  setMinimumHeight(345);
+  AnchoMinimo(602);
   resize(640, 400);
   LimpiarEncabezado();
   LimpiarLineas();
@@ -493,22 +494,8 @@ void TOpInvForm::closeEvent(QCloseEvent *e) {
   TVentanaDocumento::closeEvent(e);
 }
 
-void TOpInvForm::resizeEvent(QResizeEvent *e) {
-  TVentanaDocumento::resizeEvent(e);
-  AjustarDescripcion();
-}
-
 bool TOpInvForm::eventFilter(QObject *objeto, QEvent *e) {
-  // The grid takes its size from the layout after the window's own resize.
-  if (objeto == Rejilla && e->type() == QEvent::Resize) AjustarDescripcion();
   return TVentanaDocumento::eventFilter(objeto, e);
-}
-
-void TOpInvForm::AjustarDescripcion() {
-  int otras = 0;
-  for (int c = 0; c < Rejilla->ColCount(); ++c)
-    if (c != cOpInvDescripcion) otras += Rejilla->ColWidths(c);
-  Rejilla->SetColWidths(cOpInvDescripcion, std::max(60, Rejilla->width() - otras - 10));
 }
 
 void TOpInvForm::keyPressEvent(QKeyEvent *e) {

@@ -11,6 +11,7 @@ class QCheckBox;
 class QComboBox;
 class QDateEdit;
 class QLineEdit;
+class TCajaCifra;
 class QPushButton;
 class QSpinBox;
 class TItemsOpInv;
@@ -29,7 +30,7 @@ class TOpInvForm : public TVentanaDocumento {
   QLineEdit *EDescripcion, *EAutorizado, *ENotas;
   QDateEdit *EEmision;
   QComboBox *cbDepositos;
-  QLineEdit *ETotal;
+  TCajaCifra *ETotal;
   QCheckBox *chVisualizarImpresion;
   QSpinBox *SECopias;
   QPushButton *SerialesBtn, *AgregarItemBtn, *EliminarItemBtn, *DepositoBtn, *RegistrarBtn, *CerrarBtn, *AyudaBtn;
@@ -52,7 +53,6 @@ class TOpInvForm : public TVentanaDocumento {
 
  protected:
   void closeEvent(QCloseEvent *e) override;
-  void resizeEvent(QResizeEvent *e) override;
   void keyPressEvent(QKeyEvent *e) override;
   bool eventFilter(QObject *objeto, QEvent *e) override;
 
@@ -66,7 +66,6 @@ class TOpInvForm : public TVentanaDocumento {
   void QuitarFila(int fila);
   void NuevaFilaConLinea(int fila);
   void MostrarTotal();
-  void AjustarDescripcion();
   TInterfazItemVentanas interfaz_;
   QWidget *panelNotas_ = nullptr;
   bool registrando_ = false;

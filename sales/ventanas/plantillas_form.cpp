@@ -22,6 +22,7 @@
 #include "core/base/tablas.h"
 #include "core/widgets/ayuda.h"
 #include "core/widgets/cajas.h"
+#include "core/widgets/editores_numericos.h"
 #include "core/widgets/formulario.h"
 #include "core/widgets/rejilla_edicion.h"
 #include "core/widgets/salida_caja.h"
@@ -45,13 +46,9 @@ QPushButton *BotonPlano(const QString &texto, QWidget *padre) {
   return b;
 }
 
-QLineEdit *CajaSuma(const QString &nombre, QWidget *padre) {
-  auto *e = new QLineEdit(padre);
+TCajaCifra *CajaSuma(const QString &nombre, QWidget *padre) {
+  auto *e = new TCajaCifra(padre);
   e->setObjectName(nombre);
-  e->setReadOnly(true);
-  e->setFocusPolicy(Qt::NoFocus);
-  e->setAlignment(Qt::AlignRight);
-  e->setMaximumWidth(110);
   return e;
 }
 
@@ -102,6 +99,8 @@ TPlantillasForm::TPlantillasForm(QWidget *parent) : TVentanaDocumento(parent) {
   if (TEGColumn *c = Rejilla->ColumnAt(cPlantillaPrecio)) c->EditStyle = esDropDown;
   const int anchos[] = {10, 79, 145, 80, 83, 77};
   for (int c = 0; c < 6; ++c) Rejilla->SetColWidths(c, anchos[c]);
+  // The description takes the room the other columns leave, and gives it to a figure that needs it.
+  Rejilla->SetColumnaElastica(cPlantillaDescripcion, 60);
   for (int c : {cPlantillaDescripcion, cPlantillaTotal}) Rejilla->SetTabStops(c, false);
   Rejilla->verticalHeader()->setDefaultSectionSize(20);
 
@@ -155,7 +154,7 @@ TPlantillasForm::TPlantillasForm(QWidget *parent) : TVentanaDocumento(parent) {
   QFont negrita = ETotalConImpuesto->font();
   negrita.setBold(true);
   ETotalConImpuesto->setFont(negrita);
-  const QList<QPair<QString, QLineEdit *>> filas = {{QStringLiteral("Sub-Total "), ETotalSinImpuesto},
+  const QList<QPair<QString, TCajaCifra *>> filas = {{QStringLiteral("Sub-Total "), ETotalSinImpuesto},
                                                     {QStringLiteral("Impuesto"), EImpuesto},
                                                     {QStringLiteral("Total"), ETotalConImpuesto}};
   for (int i = 0; i < filas.size(); ++i) {
@@ -207,7 +206,8 @@ TPlantillasForm::TPlantillasForm(QWidget *parent) : TVentanaDocumento(parent) {
 
   EIDPlantilla->installEventFilter(this);
   Rejilla->installEventFilter(this);
-  setMinimumSize(581, 280);
+  setMinimumHeight(280);
+  AnchoMinimo(581);
   resize(589, 355);
   ActualizarTotales();
 }
@@ -521,23 +521,7 @@ bool TPlantillasForm::eventFilter(QObject *objeto, QEvent *e) {
     EIDPlantillaButtonClick();
     return true;
   }
-  // The grid takes its size from the layout after the window's own resize.
-  if (objeto == Rejilla && e->type() == QEvent::Resize) AjustarDescripcion();
   return TVentanaDocumento::eventFilter(objeto, e);
-}
-
-void TPlantillasForm::resizeEvent(QResizeEvent *e) {
-  TVentanaDocumento::resizeEvent(e);
-  AjustarDescripcion();
-}
-
-void TPlantillasForm::AjustarDescripcion() {
-  int otras = 0;
-  for (int c = 0; c < Rejilla->ColCount(); ++c)
-    if (c != cPlantillaDescripcion) otras += Rejilla->ColWidths(c);
-  int ancho = Rejilla->contentsRect().width();
-  if (Rejilla->verticalScrollBar()->isVisible()) ancho -= Rejilla->verticalScrollBar()->width();
-  Rejilla->SetColWidths(cPlantillaDescripcion, std::max(60, ancho - otras));
 }
 
 bool AbrirPlantillas(TPlantillas *plantilla, TPlantillasForm **ventana) {

@@ -9,6 +9,7 @@
 #include "masters/ventanas/inventarioitem_ventanas.h"
 
 class QLineEdit;
+class TCajaCifra;
 class QMenu;
 class QPushButton;
 class QToolButton;
@@ -27,7 +28,7 @@ class TPlantillasForm : public TVentanaDocumento {
 
   QLineEdit *EIDPlantilla, *ENombre;
   QToolButton *BuscarBtn;
-  QLineEdit *ETotalSinImpuesto, *EImpuesto, *ETotalConImpuesto;
+  TCajaCifra *ETotalSinImpuesto, *EImpuesto, *ETotalConImpuesto;
   QPushButton *EliminarItemBtn, *PlantillaBtn, *NuevoBtn, *EliminarBtn, *RegistrarBtn, *CerrarBtn;
   QMenu *MenuPlantillas;
 
@@ -49,7 +50,6 @@ class TPlantillasForm : public TVentanaDocumento {
 
  protected:
   void keyPressEvent(QKeyEvent *e) override;
-  void resizeEvent(QResizeEvent *e) override;
   bool eventFilter(QObject *objeto, QEvent *e) override;
 
  private:
@@ -63,7 +63,6 @@ class TPlantillasForm : public TVentanaDocumento {
   bool AsignarPrecioCelda(int fila, const QString &texto);
   void LlenarPrecios(int fila);
   void MoverCursor(int c, int r);
-  void AjustarDescripcion();
   TInterfazItemVentanas interfaz_;
   bool registrando_ = false;
 };

@@ -173,7 +173,6 @@ void TPuntoDeVentaForm::ActualizarPantalla() {
 
 void TPuntoDeVentaForm::showEvent(QShowEvent *e) {
   QMainWindow::showEvent(e);
-  AjustarColumnas();
   // Once, when the till opens: the document area shows the window again as it closes it, and a
   // till that was closed must not tell the customer it is open.
   if (!cajaAnunciada_) {
@@ -181,18 +180,6 @@ void TPuntoDeVentaForm::showEvent(QShowEvent *e) {
     Display(QStringLiteral("CAJA ABIERTA"), QStringLiteral("PROXIMO CLIENTE"));
   }
   EnfocarGrid();
-}
-
-void TPuntoDeVentaForm::resizeEvent(QResizeEvent *e) {
-  QMainWindow::resizeEvent(e);
-  AjustarColumnas();
-}
-
-void TPuntoDeVentaForm::AjustarColumnas() {
-  int otras = 0;
-  for (int c = 0; c < 9; ++c)
-    if (c != cDescripcion) otras += ItemsGrid->ColWidths(c);
-  ItemsGrid->SetColWidths(cDescripcion, qMax(111, ItemsGrid->viewport()->width() - otras - 20));
 }
 
 void TPuntoDeVentaForm::Cerrar() {

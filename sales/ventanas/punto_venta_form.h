@@ -120,7 +120,6 @@ class TPuntoDeVentaForm : public QMainWindow {
   bool eventFilter(QObject *objeto, QEvent *evento) override;
   void closeEvent(QCloseEvent *e) override;
   void showEvent(QShowEvent *e) override;
-  void resizeEvent(QResizeEvent *e) override;
 
  private:
   bool cajaAnunciada_ = false;  // the display was told the till is open
@@ -155,7 +154,6 @@ class TPuntoDeVentaForm : public QMainWindow {
   void SalirPago(QWidget *caja);
   void EnfocarGrid();
   void InstalarFiltro(QWidget *w);
-  void AjustarColumnas();
   bool EnPago() const;
   void MostrarEnBarra(QAction *a);
   void OrdenarBarra(const QStringList &visibles);

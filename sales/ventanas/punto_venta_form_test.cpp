@@ -10,10 +10,12 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QFile>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QSet>
 #include <QStackedWidget>
@@ -1461,6 +1463,40 @@ TEST_F(PuntoDeVentaForm, AloneTheTillDoesNotRunForACashierDeniedThePointOfSale) 
   EXPECT_FALSE(vista);
   EXPECT_EQ(dialogos.numbers(), QList<int>{1137});
   contexto->Usuario = &usuario;
+}
+
+}  // namespace
+
+namespace {
+
+// At the till, 1,234,567.89 and 999,999,999,999.99 (the largest price a product takes, untaxed)
+// typed one after the other: every price, discount, tax and sub-total shows whole in the grid's
+// bold letters with its thousands separators, and the panel's total whole beside its caption;
+// measured in their own fonts.
+TEST_F(PuntoDeVentaForm, LargeAmountsShowWholeInTheGridAndThePanel) {
+  datos.Sql("UPDATE TBINVENT SET \"Precio máximo\" = 1234567.89 WHERE Id = 'P1'");
+  datos.Sql("UPDATE TBINVENT SET \"Precio máximo\" = 999999999999.99 WHERE Id = 'P2'");
+  TPuntoDeVentaForm *f = Abrir();
+  ASSERT_TRUE(f);
+  Teclas(f, "P1");
+  Tecla(f, Qt::Key_Tab);
+  Teclas(f, "P2");
+  Tecla(f, Qt::Key_Return);
+  ASSERT_EQ(f->ItemsGrid->Row(), 3);
+  EXPECT_EQ(f->ItemsGrid->TextoMostrado(5, 1), "1,234,567.89");
+  EXPECT_EQ(f->ItemsGrid->TextoMostrado(5, 2), "999,999,999,999.99");
+  EXPECT_EQ(f->ItemsGrid->TextoMostrado(8, 2), "999,999,999,999.99");
+  tarsel_test::ComprobarCifrasDeRejilla(f->ItemsGrid);
+  // 1,234,567.89 and its 16 % (197,530.86), and the untaxed line; the panel laid out again.
+  QApplication::processEvents();
+  EXPECT_EQ(f->Monto->text(), "Bs 1,000,001,432,098.74  ");
+  // The panel's style sheet pads it 8 pixels either side.
+  EXPECT_LE(QFontMetrics(f->Monto->font()).horizontalAdvance(f->Monto->text()) + 16, f->Monto->width());
+  const QString capturas = qEnvironmentVariable("TARSEL_CAPTURAS");
+  if (!capturas.isEmpty()) {
+    QTest::qWait(300);
+    QProcess::execute("import", {"-window", "root", QDir(capturas).filePath("punto_venta_cifras_grandes.png")});
+  }
 }
 
 }  // namespace

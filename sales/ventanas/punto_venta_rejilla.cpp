@@ -72,6 +72,8 @@ void TPuntoDeVentaForm::CrearRejilla() {
   // "UND", the unit a product is given when none is typed, whole in the grid's bold letters and
   // beside the list's button.
   ItemsGrid->SetColWidths(cUnidad, qMax(ItemsGrid->ColWidths(cUnidad), ItemsGrid->AnchoParaTexto(cUnidad, QStringLiteral("UND"))));
+  // The description takes the room the other columns leave, and gives it to a figure that needs it.
+  ItemsGrid->SetColumnaElastica(cDescripcion, 111);
   ItemsGrid->OnGetTextAlignment = [](TEditStringGrid *, int c, Qt::Alignment &a) {
     a = c == cMarca ? Qt::AlignCenter : c >= cPrecio ? (Qt::AlignRight | Qt::AlignVCenter) : (Qt::AlignLeft | Qt::AlignVCenter);
   };

@@ -155,7 +155,8 @@ TVentaForm::TVentaForm(std::unique_ptr<TVentas> documento, QWidget *parent)
   connect(ClienteBtn, &QPushButton::clicked, this, [this] { ClienteBtnClick(); });
 
   ControlPreferido = cbDepositos;
-  setMinimumSize(638, 280);
+  setMinimumHeight(280);
+  AnchoMinimo(638);
   resize(760, 440);
   // The number in the title is the counter's next one: a sale at another window (the till, a
   // second desk) takes it meanwhile, so it is read again whenever the person comes back here.
@@ -184,6 +185,8 @@ void TVentaForm::CrearRejilla() {
   for (int c = 0; c < 8; ++c) Rejilla->SetColWidths(c, anchos[c]);
   // "UND", the unit a product is given when none is typed, whole beside the list's button.
   Rejilla->SetColWidths(cVentaUnidad, qMax(anchos[cVentaUnidad], Rejilla->AnchoParaTexto(cVentaUnidad, QStringLiteral("UND"))));
+  // The description takes the room the other columns leave, and gives it to a figure that needs it.
+  Rejilla->SetColumnaElastica(cVentaDescripcion, 60);
   Rejilla->SetTabStops(cVentaTotal, false);
 
   Rejilla->OnEnter = [this](TEditStringGrid *) { ItemsGridEnter(); };
@@ -301,12 +304,8 @@ void TVentaForm::CrearBotones() {
                      static_cast<QWidget *>(CargarBtn)})
     Totales->addWidget(b);
   Totales->addStretch(1);
-  ETotalItems = new QLineEdit(PanelTotales);
+  ETotalItems = new TCajaCifra(PanelTotales);
   ETotalItems->setObjectName(QStringLiteral("ETotalItems"));
-  ETotalItems->setReadOnly(true);
-  ETotalItems->setFocusPolicy(Qt::NoFocus);
-  ETotalItems->setAlignment(Qt::AlignRight);
-  ETotalItems->setMaximumWidth(130);
   Totales->addWidget(ETotalItems);
 
   AyudaBtn = BotonBarra(QStringLiteral("Ayuda"), "AyudaBtn", this);
@@ -1084,20 +1083,7 @@ void TVentaForm::keyPressEvent(QKeyEvent *e) {
   TVentanaDocumento::keyPressEvent(e);
 }
 
-void TVentaForm::resizeEvent(QResizeEvent *e) {
-  TVentanaDocumento::resizeEvent(e);
-  AjustarDescripcion();
-}
-
-void TVentaForm::AjustarDescripcion() {
-  int otras = 0;
-  for (int c = 0; c < Rejilla->ColCount(); ++c)
-    if (c != cVentaDescripcion) otras += Rejilla->ColWidths(c);
-  Rejilla->SetColWidths(cVentaDescripcion, std::max(60, Rejilla->width() - otras - 20));
-}
-
 bool TVentaForm::eventFilter(QObject *objeto, QEvent *e) {
-  if (objeto == Rejilla && e->type() == QEvent::Resize) AjustarDescripcion();
   if ((objeto == ENombreCliente || objeto == EOrdenCompra) && TSalidaCaja::Sale(static_cast<QWidget *>(objeto), e) &&
       Documento && !cerrando_) {
     if (objeto == ENombreCliente) {

@@ -18,6 +18,7 @@
 
 class QComboBox;
 class QLineEdit;
+class TCajaCifra;
 class QMenu;
 class QPushButton;
 class QStatusBar;
@@ -67,7 +68,7 @@ class TVentaForm : public TVentanaDocumento {
   QAction *SepPlantillas, *Otras;
   // The recently used templates and their lookup, once ConectarMenuPlantillas put them in.
   TMenuPlantillas *Plantillas = nullptr;
-  QLineEdit *ETotalItems;
+  TCajaCifra *ETotalItems;
   // Tool bar.
   QPushButton *AyudaBtn, *PendienteBtn, *RegistrarBtn, *CerrarBtn;
   QToolButton *ReimprimirDocumentoBtn;
@@ -110,7 +111,6 @@ class TVentaForm : public TVentanaDocumento {
  protected:
   void closeEvent(QCloseEvent *e) override;
   void keyPressEvent(QKeyEvent *e) override;
-  void resizeEvent(QResizeEvent *e) override;
   bool eventFilter(QObject *objeto, QEvent *e) override;
 
  private:
@@ -129,7 +129,6 @@ class TVentaForm : public TVentanaDocumento {
   void ItemsGridSelectCell(int columna, int fila, bool &puede);
   void ItemsGridNewRow(int nuevaFila, bool &acepta);
   void ItemsGridRowEnter(int fila);
-  void AjustarDescripcion();
   void EnfocarRejilla();
   void MostrarCaption();
   // After a template was loaded: the window shows it with the cursor on its last line.

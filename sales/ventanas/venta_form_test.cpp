@@ -28,6 +28,7 @@
 #include "platform/inifile.h"
 #include "sales/ventanas/ayudas_prueba_test.h"
 #include "sales/ventanas/venta_form.h"
+#include "support/cifras_prueba.h"
 #include "support/datos_maestros.h"
 #include "support/fixtures.h"
 #include "support/texto_entero.h"
@@ -751,6 +752,51 @@ TEST_F(VentanaVenta, TheMenuCommandOpensTheWindowOfANewDocument) {
   EXPECT_TRUE(preparada);
   EXPECT_EQ(f->windowTitle(), "Factura de Venta");
   EXPECT_GE(f->lpVendedor->findData(QStringLiteral("V1")), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// A sale at the counter of 86,419,752.30 and 999,999,999,999.99 (the largest price a product
+// takes, untaxed), as the person types it: every price and sub-total shows whole in its cell, with its
+// thousands separators, and the total of the lines, 1,000,086,419,752.29, whole in its box;
+// measured in the grid's and the box's own fonts. A small sale after it gives the columns back
+// their widths.
+TEST_F(VentanaVenta, LargeAmountsShowWholeInTheGridAndTheTotal) {
+  datos.Sql("UPDATE TBINVENT SET \"Precio máximo\" = 86419752.30 WHERE Id = 'P1'");
+  datos.Sql("UPDATE TBINVENT SET \"Precio máximo\" = 999999999999.99, Impuesto = 0, \"Exento de Impuesto\" = 1 "
+            "WHERE Id = 'P2'");
+  Abrir();
+  const int anchoTotal = f->Rejilla->ColWidths(7);
+  Encabezado();
+  Teclear("P1");
+  Tecla(Qt::Key_Return);
+  ASSERT_EQ(f->Rejilla->Col(), 3);
+  Tecla(Qt::Key_Down);
+  ASSERT_EQ(f->Rejilla->Row(), 2);
+  Teclear("P2");
+  Tecla(Qt::Key_Return);
+  Tecla(Qt::Key_Down);
+  QApplication::processEvents();
+  ASSERT_EQ(f->Rejilla->Cells(7, 1), "86419752.30");
+  ASSERT_EQ(f->Rejilla->Cells(7, 2), "999999999999.99");
+  EXPECT_EQ(f->Rejilla->TextoMostrado(5, 1), "86,419,752.30");
+  EXPECT_EQ(f->Rejilla->TextoMostrado(7, 2), "999,999,999,999.99");
+  tarsel_test::ComprobarCifrasDeRejilla(f->Rejilla);
+  tarsel_test::ComprobarCajaDeCifra(f->ETotalItems, QStringLiteral("1,000,086,419,752.29"));
+  EXPECT_EQ(f->ETotalItems->text(), "1000086419752.29");
+  const QString capturas = qEnvironmentVariable("TARSEL_CAPTURAS");
+  if (!capturas.isEmpty()) {
+    f->window()->move(0, 0);
+    QTest::qWait(300);
+    QProcess::execute("import", {"-window", "root", QDir(capturas).filePath("venta_cifras_grandes.png")});
+  }
+  // The lines go: the columns are as the window made them.
+  f->Documento->EliminarItem(1);
+  f->Documento->EliminarItem(0);
+  f->EscribirLineas();
+  EXPECT_EQ(f->Rejilla->ColWidths(7), anchoTotal);
 }
 
 }  // namespace
