@@ -423,8 +423,9 @@ struct Folder {
   int changes() const;  // rows changed by the last statement
 };
 
-// create: make tarsel.db when missing (else err::NoSuchFile).
-std::shared_ptr<Folder> AcquireFolder(const QString &folder, bool create);
+// create: make tarsel.db when missing (else err::NoSuchFile). embedded: the folder's own "tarsel.db"
+// whatever the installation names (a backup's file, read or written at a station on a server).
+std::shared_ptr<Folder> AcquireFolder(const QString &folder, bool create, bool embedded = false);
 
 // Row ids are never given twice in a table, so that a record is always the one the user saw:
 // SQLite gives the next insert the highest id + 1, which is a deleted last row's id. Tables
