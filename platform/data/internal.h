@@ -285,7 +285,9 @@ struct ServerConnection {
 // The lock statements of every save, prepared by each session as it starts, after its setting
 // (the server parses them once, not at every lock): "tarsel_escritor" (the writer's key),
 // "tarsel_cerrojos" (an array of record keys tried for the transaction, one answer each, in their
-// order) and "tarsel_soltar" (the exclusive and the shared keys to let go, as arrays).
+// order), "tarsel_soltar" (the exclusive and the shared keys to let go, as arrays), "tarsel_esperar"
+// (a key waited for the transaction with a lock wait of its own) and "tarsel_plazo" (the
+// transaction's lock wait put back).
 QList<QByteArray> ServerLockStatements();
 // The connection, made anew when lost outside a transaction. Throws DataError
 // (err::ServerUnreachable while the server cannot be reached; err::NotOpen once closed).
