@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QSqlQuery>
@@ -151,6 +152,10 @@ TEST_P(RecuperacionCortada, DejaLosDatosEnterosYLaSiguienteRecupera) {
   ASSERT_TRUE(tarsel_test::EsperarAviso(hijo, aviso)) << "the restore never got to the step";
   ::kill(pid_t(hijo.processId()), SIGKILL);
   hijo.waitForFinished();
+  // A server notices the dead station's session a moment later: its hold on the folder goes then.
+  QElapsedTimer espera;
+  espera.start();
+  while (!plat::Database::TakeExclusive(inst.Datos()) && espera.elapsed() < 30000) QThread::msleep(10);
 
   EXPECT_EQ(Estado(), antes);
   RecuperarRespaldoDatos(archivo, inst.Datos());
