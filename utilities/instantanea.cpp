@@ -22,9 +22,14 @@ void SincronizarArchivo(const QString &ruta) {
   if (!bien) Fallo(2806, {ruta});
 }
 
-void CopiarBaseDatos(const QString &datos, const QString &destino) {
+void CopiarBaseDatos(const QString &datos, const QString &destino, const TAvance &avance, bool enArchivo) {
   try {
-    plat::Database::Copy(datos, destino);
+    if (enArchivo)
+      plat::Database::CopyToFile(datos, destino, [&](const QString &tabla, int hechas, int total) {
+        if (avance && !tabla.isEmpty()) avance(TextoMensajeFmt(2814, {tabla}), hechas, total);
+      });
+    else
+      plat::Database::Copy(datos, destino);
   } catch (const plat::DataError &e) {
     plat::Database::Release(datos);
     plat::Database::Release(destino);
@@ -53,12 +58,12 @@ bool ArchivoDeTrabajo(const QString &nombre) {
          n == QStringLiteral("control.ini.tmp");
 }
 
-void CopiarInstantanea(const QString &datos, const QString &destino, const TAvance &avance) {
+void CopiarInstantanea(const QString &datos, const QString &destino, const TAvance &avance, bool enArchivo) {
   if (!QDir().mkpath(destino)) Fallo(2806, {destino});
   const QFileInfoList archivos = QDir(datos).entryInfoList(QDir::Files | QDir::Hidden, QDir::Name);
   const int pasos = int(archivos.size()) + 1;
   if (avance) avance(TextoMensaje(2808), 0, pasos);
-  CopiarBaseDatos(datos, destino);
+  CopiarBaseDatos(datos, destino, avance, enArchivo);
   int paso = 1;
   for (const QFileInfo &f : archivos) {
     const QString nombre = f.fileName();

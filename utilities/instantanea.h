@@ -16,8 +16,11 @@ using TAvance = std::function<void(const QString &texto, int paso, int pasos)>;
 bool ArchivoDeTrabajo(const QString &nombre);
 
 // Copies the picture of `datos` into `destino` (created when missing; its files of the same
-// names are replaced) and syncs it to the disk. Raises ETarsel naming what failed.
-void CopiarInstantanea(const QString &datos, const QString &destino, const TAvance &avance = {});
+// names are replaced) and syncs it to the disk. Raises ETarsel naming what failed. `enArchivo`:
+// the database goes as an embedded database file whichever engine holds it (what an archive
+// carries, restored on either engine); otherwise the copy is of the same engine (on a server a
+// schema of its own).
+void CopiarInstantanea(const QString &datos, const QString &destino, const TAvance &avance = {}, bool enArchivo = false);
 
 // Opens the database of a copy and checks it through; raises ETarsel naming the first problem.
 // The copy is left as it was (its engine files are removed once the check is over).

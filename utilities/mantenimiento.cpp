@@ -12,6 +12,7 @@
 #include "platform/inifile.h"
 #include "utilities/comunes.h"
 #include "utilities/instantanea.h"
+#include "utilities/respaldo_datos.h"
 
 namespace {
 
@@ -89,9 +90,12 @@ TInformeReorganizacion ReorganizarDatos(const QString &datos) {
     const bool deActualizacion = QStringList({QStringLiteral("dnuevo"), QStringLiteral("onuevo")}).contains(n, Qt::CaseInsensitive) ||
                                  n.startsWith(QStringLiteral("d_ant"), Qt::CaseInsensitive) ||
                                  n.startsWith(QStringLiteral("o_ant"), Qt::CaseInsensitive);
-    const bool deUtilidades = n.startsWith(QStringLiteral(".recuperacion-")) || n.startsWith(QStringLiteral(".instantanea-"));
+    const bool deRecuperacion = n.startsWith(QStringLiteral(".recuperacion-"));
+    const bool deUtilidades = deRecuperacion || n.startsWith(QStringLiteral(".instantanea-"));
     if ((deActualizacion && !actualizacionPendiente) || deUtilidades) {
-      if (BorrarCarpeta(f.absoluteFilePath())) informe.quitados << n;
+      // A restore's leftover may name a schema of its own on a server, which goes with it.
+      if (deRecuperacion ? BorrarRestoDeRecuperacion(datos, f.absoluteFilePath()) : BorrarCarpeta(f.absoluteFilePath()))
+        informe.quitados << n;
     }
   }
 

@@ -15,6 +15,7 @@
 #include "platform/clock.h"
 #include "platform/data/data.h"
 #include "platform/data/server.h"
+#include "platform/files.h"
 #include "utilities/comunes.h"
 
 namespace {
@@ -95,16 +96,29 @@ void Devolver(const QString &de, const QString &a, const QStringList &nombres) {
   }
 }
 
+// Where a restore on a server builds the archive's schema, inside the folder it unpacks into.
+const QString kEsquemaNuevo = QStringLiteral("esquema");
+
+QByteArray Contenido(const QString &ruta) {
+  QFile f(ruta);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// The leftovers of restores cut short.
+void QuitarRestos(const QString &datos) {
+  for (const QFileInfo &f : QDir(datos).entryInfoList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot))
+    if (EsRestoDeRecuperacion(f.fileName())) BorrarRestoDeRecuperacion(datos, f.absoluteFilePath());
+}
+
 }  // namespace
 
 QString CrearRespaldoDatos(const QString &datos, const QString &respaldos, const TAvance &avance) {
-  // An archive of the folder would hold only the name of the data's place on the server.
-  if (plat::InstalledServer().valid()) Fallo(2841, {datos});
   if (respaldos.isEmpty() || !QDir().mkpath(respaldos)) Fallo(2806, {respaldos});
   QTemporaryDir instantanea(QDir(respaldos).filePath(QStringLiteral(".instantanea-XXXXXX")));
   if (!instantanea.isValid()) Fallo(2806, {respaldos});
-  CopiarInstantanea(datos, instantanea.path(), avance);
-
+  // The database goes in the archive as a file of its own whichever engine holds it, so that a
+  // backup is restored on either (a shop moving to a server starts from its last backup).
+  CopiarInstantanea(datos, instantanea.path(), avance, true);
   const QString base = QStringLiteral("Respaldo-") + plat::Now().toString(QStringLiteral("yyyyMMdd-HHmmss"));
   QString archivo = QDir(respaldos).filePath(base + QStringLiteral(".zip"));
   for (int n = 2; QFileInfo::exists(archivo); ++n)
@@ -124,6 +138,33 @@ QString CrearRespaldoDatos(const QString &datos, const QString &respaldos, const
   return archivo;
 }
 
+bool EsRestoDeRecuperacion(const QString &nombre) {
+  return nombre.startsWith(QStringLiteral(".recuperacion-")) || nombre.startsWith(QStringLiteral(".antes-de-recuperar-"));
+}
+
+bool BorrarRestoDeRecuperacion(const QString &datos, const QString &carpeta) {
+  // On a server such a folder may name a schema: a half-built one, or the one a restore replaced.
+  // The one the data folder names is never dropped, whatever folder names it too.
+  if (plat::InstalledServer().valid()) {
+    const QString enUso = Contenido(QDir(datos).filePath(plat::Database::FolderFileName()));
+    for (const QString &c : {carpeta, QDir(carpeta).filePath(kEsquemaNuevo)}) {
+      const QString nombre = QDir(c).filePath(plat::Database::FolderFileName());
+      if (!QFileInfo::exists(nombre) || Contenido(nombre) == enUso) continue;
+      try {
+        plat::Database::Remove(c);
+      } catch (const plat::DataError &e) {
+        qWarning("%s", e.what());  // a schema left on the server takes nothing from the data
+      }
+    }
+  }
+  // The current data a swap cut short put aside are kept for whoever sorts the folder out.
+  if (QFileInfo(carpeta).fileName().startsWith(QStringLiteral(".antes-de-recuperar-"))) {
+    QFile::remove(QDir(carpeta).filePath(plat::Database::FolderFileName()));
+    return QDir().rmdir(carpeta);
+  }
+  return BorrarCarpeta(carpeta);
+}
+
 QStringList RespaldosDisponibles(const QString &respaldos) {
   QStringList archivos;
   if (respaldos.isEmpty()) return archivos;
@@ -134,7 +175,6 @@ QStringList RespaldosDisponibles(const QString &respaldos) {
 }
 
 void RecuperarRespaldoDatos(const QString &archivo, const QString &datos, const TAvance &avance) {
-  if (plat::InstalledServer().valid()) Fallo(2841, {datos});
   std::unique_ptr<plat::Database::ExclusiveUse> exclusivo;
   try {
     exclusivo = plat::Database::TakeExclusive(datos);
@@ -143,6 +183,8 @@ void RecuperarRespaldoDatos(const QString &archivo, const QString &datos, const 
   }
   if (!exclusivo) Fallo(2802, {datos, TextoMensaje(2812)});
   const QString nombre = QFileInfo(archivo).fileName();
+  const bool servidor = plat::InstalledServer().valid();
+  QuitarRestos(datos);
 
   // Unpacked and checked beside the data, on the same disk, so that putting it in place is a
   // rename of each file.
@@ -155,30 +197,64 @@ void RecuperarRespaldoDatos(const QString &archivo, const QString &datos, const 
   const int32_t r = zip.recuperar(h, recuperado.path().toUtf8().constData(), 1,
                                       RespaldoEvento{&TEventoAvance::Llamar, &evento});
   if (r != RESPALDO_OK) Fallo(2827, {nombre, CausaRespaldo(r)});
-  if (!QFileInfo(QDir(recuperado.path()).filePath(QStringLiteral("control.ini"))).isFile())
+  const QDir dentro(recuperado.path());
+  if (!QFileInfo(dentro.filePath(QStringLiteral("control.ini"))).isFile() ||
+      !QFileInfo(dentro.filePath(plat::Database::FileName())).isFile())
     Fallo(2827, {nombre, TextoMensaje(2828)});
-  try {
-    VerificarCopia(recuperado.path());
-  } catch (const ETarsel &e) {
-    Fallo(2827, {nombre, e.Texto()});
+  // On a server the archive's database becomes a schema of its own, built whole before it takes
+  // the place of the one in use: a restore cut short before that leaves the data as they were.
+  const QString esquema = dentro.filePath(kEsquemaNuevo);
+  if (servidor) {
+    try {
+      plat::Database::CopyFromFile(recuperado.path(), esquema, [&](const QString &tabla, int hechas, int total) {
+        if (avance) avance(TextoMensajeFmt(2814, {tabla}), hechas, total);
+      });
+    } catch (const plat::DataError &e) {
+      Fallo(2827, {nombre, e.message()});
+    }
+  } else {
+    try {
+      VerificarCopia(recuperado.path());
+    } catch (const ETarsel &e) {
+      Fallo(2827, {nombre, e.Texto()});
+    }
   }
 
   // The current data go aside first, all of them (a leftover journal would be played into the
-  // restored database), less the locks this job holds.
+  // restored database), less the locks this job holds. On a server the file that names the
+  // schema stays until the new one replaces it, and a "tarsel.db" is none of the server's data.
+  const auto esDeLaBase = [&](const QString &n) {
+    return servidor && (n == plat::Database::FileName() || n == plat::Database::FolderFileName());
+  };
   QTemporaryDir aparte(QDir(datos).filePath(QStringLiteral(".antes-de-recuperar-XXXXXX")));
   if (!aparte.isValid()) Fallo(2806, {datos});
-  QStringList actuales;
+  QStringList actuales, nuevos;
   for (const QString &n : QDir(datos).entryList(QDir::Files | QDir::Hidden))
-    if (!n.endsWith(QStringLiteral(".lck"), Qt::CaseInsensitive)) actuales << n;
-  const QStringList nuevos = QDir(recuperado.path()).entryList(QDir::Files | QDir::Hidden);
+    if (!n.endsWith(QStringLiteral(".lck"), Qt::CaseInsensitive) && !esDeLaBase(n)) actuales << n;
+  for (const QString &n : dentro.entryList(QDir::Files | QDir::Hidden))
+    if (!esDeLaBase(n)) nuevos << n;
+  const QString nombreBase = QDir(datos).filePath(plat::Database::FolderFileName());
+  // The schema in use until now, dropped once the new one has replaced it.
+  const bool habiaEsquema = servidor && QFileInfo::exists(nombreBase) &&
+                            plat::LinkOrCopy(nombreBase, QDir(aparte.path()).filePath(plat::Database::FolderFileName()));
   plat::Database::Release(datos);
   QStringList apartados, puestos;
-  if (!Mover(datos, aparte.path(), actuales, apartados) || !Mover(recuperado.path(), datos, nuevos, puestos)) {
+  if (!Mover(datos, aparte.path(), actuales, apartados) || !Mover(recuperado.path(), datos, nuevos, puestos) ||
+      (servidor && !plat::RenameDurable(QDir(esquema).filePath(plat::Database::FolderFileName()), nombreBase))) {
     for (const QString &n : puestos) QFile::remove(QDir(datos).filePath(n));
     Devolver(aparte.path(), datos, apartados);
     SincronizarCarpeta(datos);
+    QFile::remove(QDir(aparte.path()).filePath(plat::Database::FolderFileName()));
+    BorrarRestoDeRecuperacion(datos, recuperado.path());
     Fallo(2827, {nombre, TextoMensajeFmt(2806, {datos})});
   }
   SincronizarCarpeta(datos);
+  if (habiaEsquema) {
+    try {
+      plat::Database::Remove(aparte.path());
+    } catch (const plat::DataError &e) {
+      qWarning("%s", e.what());  // a schema left on the server takes nothing from the data
+    }
+  }
   if (avance) avance(TextoMensaje(2813), evento.pasos, evento.pasos);
 }

@@ -3,11 +3,19 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QTemporaryDir>
+#include <QThread>
+#include <csignal>
 
 #include "core/base/excepciones.h"
+#include "core/base/mensajes.h"
+#include "support/fixtures.h"
+#include "support/hijo_prueba.h"
 #include "utilities/contenido_prueba_test.h"
 #include "utilities/prueba_utilidades_test.h"
 
@@ -43,14 +51,20 @@ class Respaldo : public ::testing::Test {
     ASSERT_TRUE(notas.open(QIODevice::WriteOnly));
     notas.write("línea\n");
   }
-  // What the data folder holds: its rows, its settings and its other file.
+  // What a data folder holds: its rows, its settings and its other file.
   struct TEstado {
     QStringList filas;
     QByteArray control, notas;
     bool operator==(const TEstado &) const = default;
   };
-  TEstado Estado() const {
-    return {Filas(inst.Datos()), Contenido(inst.Control()), Contenido(QDir(inst.Datos()).filePath(QStringLiteral("notas.txt")))};
+  static TEstado Estado(const QString &datos) {
+    return {Filas(datos), Contenido(QDir(datos).filePath(QStringLiteral("control.ini"))),
+            Contenido(QDir(datos).filePath(QStringLiteral("notas.txt")))};
+  }
+  TEstado Estado() const { return Estado(inst.Datos()); }
+  // What the restores left in the data folder besides its files.
+  QStringList Carpetas() const {
+    return QDir(inst.Datos()).entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot);
   }
   TInstalacionUtilidades inst;
 };
@@ -70,7 +84,7 @@ TEST_F(Respaldo, RecuperarDevuelveLosDatosDelRespaldo) {
   EXPECT_EQ(despues.control, antes.control);
   EXPECT_EQ(despues.notas, antes.notas);
   // Nothing of the restore's own work stays in the data folder.
-  EXPECT_EQ(QDir(inst.Datos()).entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
+  EXPECT_EQ(Carpetas(), QStringList());
 }
 
 TEST_F(Respaldo, UnRespaldoDaniadoDejaLosDatosComoEstaban) {
@@ -112,23 +126,98 @@ TEST_F(Respaldo, RecuperarConOtraEstacionAbiertaSeNiega) {
   EXPECT_TRUE(Estado() == antes);
 }
 
-// With the data on a database server an archive of the folder would hold no data: the backup and
-// its recovery are refused, saying where they are done, and nothing is written.
-TEST_F(Respaldo, ConLosDatosEnUnServidorSeNiegaYNoEscribeNada) {
-  if (!plat::InstalledServer().valid()) GTEST_SKIP() << "runs where the installation names a database server";
+// A restore ended abruptly (SIGKILL, as a power cut) while it unpacks the archive, or, on a
+// server, while it builds the archive's tables: the data are as they were, and the next restore
+// brings the backup's in, leaving nothing of the one cut short behind.
+class RecuperacionCortada : public Respaldo, public ::testing::WithParamInterface<const char *> {};
+
+TEST_P(RecuperacionCortada, DejaLosDatosEnterosYLaSiguienteRecupera) {
+  const bool tablas = QByteArray(GetParam()) == "tablas";
+  if (tablas && !plat::InstalledServer().valid()) GTEST_SKIP() << "the tables are built apart on a server only";
+  const TEstado respaldado = Estado();
+  const QString archivo = CrearRespaldoDatos(inst.Datos(), inst.Respaldos());
+  ASSERT_TRUE(inst.AgregarMovimiento(QStringLiteral("0000000002"), QStringLiteral("2024-03-05")));
+  plat::IniFile::Write(inst.Control(), QStringLiteral("Configuración"), QStringLiteral("Impuesto"), QStringLiteral("12"));
   const TEstado antes = Estado();
-  for (int paso = 0; paso < 2; ++paso) {
-    try {
-      if (paso == 0) CrearRespaldoDatos(inst.Datos(), inst.Respaldos());
-      else RecuperarRespaldoDatos(QDir(inst.Respaldos()).filePath(QStringLiteral("Respaldo.zip")), inst.Datos());
-      ADD_FAILURE() << paso;
-    } catch (const ETarsel &e) {
-      EXPECT_EQ(e.Numero(), 2841);
-      EXPECT_TRUE(e.Texto().contains(inst.Datos())) << e.Texto().toStdString();
-    }
-  }
-  EXPECT_TRUE(QDir(inst.Respaldos()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty());
+  plat::Database::Release(inst.Datos());
+
+  QTemporaryDir avisos;
+  const QString aviso = avisos.filePath(QStringLiteral("listo"));
+  QProcess hijo;
+  tarsel_test::IniciarHijo(hijo, QStringLiteral("HijoRespaldo.RecuperaHastaSerCortado"),
+                           {{QStringLiteral("TARSEL_HIJO_RESPALDO"), archivo},
+                            {QStringLiteral("TARSEL_HIJO_DATOS"), inst.Datos()},
+                            {QStringLiteral("TARSEL_HIJO_PARAR"), QString::fromUtf8(GetParam())},
+                            {QStringLiteral("TARSEL_HIJO_LISTO"), aviso}});
+  ASSERT_TRUE(tarsel_test::EsperarAviso(hijo, aviso)) << "the restore never got to the step";
+  ::kill(pid_t(hijo.processId()), SIGKILL);
+  hijo.waitForFinished();
+  // A server notices the dead station's session a moment later: its hold on the folder goes then.
+  QElapsedTimer espera;
+  espera.start();
+  while (!plat::Database::TakeExclusive(inst.Datos()) && espera.elapsed() < 30000) QThread::msleep(10);
+
   EXPECT_EQ(Estado(), antes);
+  RecuperarRespaldoDatos(archivo, inst.Datos());
+  EXPECT_EQ(Estado(), respaldado);
+  EXPECT_EQ(Carpetas(), QStringList());
+}
+
+INSTANTIATE_TEST_SUITE_P(Pasos, RecuperacionCortada, ::testing::Values("desempaque", "tablas"));
+
+// The child of RecuperacionCortada: restores, and at its step tells so and waits to be ended.
+TEST(HijoRespaldo, RecuperaHastaSerCortado) {
+  const QString archivo = qEnvironmentVariable("TARSEL_HIJO_RESPALDO");
+  if (archivo.isEmpty()) GTEST_SKIP() << "runs as the child of RecuperacionCortada";
+  const QByteArray parar = qgetenv("TARSEL_HIJO_PARAR");
+  const QString tabla = TextoMensaje(2814).section(QLatin1Char('\''), 0, 0);
+  RecuperarRespaldoDatos(archivo, qEnvironmentVariable("TARSEL_HIJO_DATOS"), [&](const QString &texto, int paso, int pasos) {
+    const bool aqui = parar == "desempaque" ? paso >= 1 : texto.startsWith(tabla) && paso >= pasos / 2;
+    if (!aqui) return;
+    QFile(qEnvironmentVariable("TARSEL_HIJO_LISTO")).open(QIODevice::WriteOnly);
+    for (;;) QThread::sleep(1);
+  });
+  ADD_FAILURE() << "the restore ended without its step";
+}
+
+// A backup made on one engine is restored on the other, both ways: the server's onto a
+// "tarsel.db" folder, then that folder's, changed, onto the server (a shop moving to a server
+// starts from its last backup).
+TEST_F(Respaldo, UnRespaldoDelOtroMotorSeRecupera) {
+  if (!plat::InstalledServer().valid()) GTEST_SKIP() << "runs where the installation names a database server";
+  ASSERT_TRUE(inst.AgregarMovimiento(QStringLiteral("0000000002"), QStringLiteral("2024-03-05")));
+  const TEstado delServidor = Estado();
+  const QString archivoServidor = CrearRespaldoDatos(inst.Datos(), inst.Respaldos());
+
+  QTemporaryDir otra;
+  const QString datos = otra.filePath(QStringLiteral("Datos")), respaldos = otra.filePath(QStringLiteral("Respaldos"));
+  ASSERT_TRUE(QDir().mkpath(datos));
+  const QString registro = otra.filePath(QStringLiteral("Tarsel.ini"));
+  {
+    QFile f(registro);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(QStringLiteral("[Tarsel]\nDatos=%1\n").arg(datos).toUtf8());
+  }
+  QString archivoArchivo;
+  TEstado delArchivo;
+  {
+    tarsel_test::ScopedEnv sinServidor("TARSEL_REGISTRO", registro);
+    ASSERT_FALSE(plat::InstalledServer().valid());
+    RecuperarRespaldoDatos(archivoServidor, datos);
+    EXPECT_TRUE(QFileInfo::exists(QDir(datos).filePath(plat::Database::FileName())));
+    EXPECT_EQ(Estado(datos), delServidor);
+    ASSERT_TRUE(tarsel_test::EscribirSql(datos,
+                                         QStringLiteral("INSERT INTO \"TRCAJDIA\" (\"Documento\", \"Tipo documento\", "
+                                                        "\"Sub identificador\", \"Fecha\") VALUES ('0000000003', 'ING', '', '2024-03-06')")));
+    plat::Database::Release(datos);
+    delArchivo = Estado(datos);
+    ASSERT_FALSE(delArchivo == delServidor);
+    archivoArchivo = CrearRespaldoDatos(datos, respaldos);
+    plat::Database::Release(datos);
+  }
+  RecuperarRespaldoDatos(archivoArchivo, inst.Datos());
+  EXPECT_EQ(Estado(), delArchivo);
+  EXPECT_EQ(Carpetas(), QStringList());
 }
 
 }  // namespace

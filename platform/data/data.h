@@ -188,6 +188,18 @@ class Database {
   // A copy of the folder's data as one committed state, into `to`, which gets a database of its
   // own (a file, or a schema on the server). Other stations go on saving meanwhile.
   static void Copy(const QString &from, const QString &to);
+  // What CopyToFile and CopyFromFile tell of their way: the table being copied, how many were
+  // copied before it, and of how many.
+  using CopyStep = std::function<void(const QString &table, int done, int total)>;
+  // The folder's data as an embedded database file, "tarsel.db" in `to` (replaced), whichever
+  // engine holds them: what a backup archive carries, so that it is restored on either engine.
+  // One committed state of the folder (one read transaction), while other stations go on saving.
+  static void CopyToFile(const QString &from, const QString &to, const CopyStep &step = {});
+  // The data of the embedded database file "tarsel.db" of `from`, checked through first, as `to`'s
+  // own database, which `to` must not have yet: on a server a new schema, named by `to`'s file.
+  // Raises DataError (err::FileDamaged for a file that is no sound database); a copy that fails
+  // leaves nothing behind.
+  static void CopyFromFile(const QString &from, const QString &to, const CopyStep &step = {});
   // Every row of a table in the order it was written, with its field names first.
   static void ReadRows(const QString &folder, const QString &table,
                        const std::function<void(const QStringList &fields)> &header,

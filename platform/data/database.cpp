@@ -579,7 +579,7 @@ QString FolderKey(const QString &folder) {
 }
 }  // namespace
 
-std::shared_ptr<Folder> AcquireFolder(const QString &folder, bool create) {
+std::shared_ptr<Folder> AcquireFolder(const QString &folder, bool create, bool embedded) {
   const QString key = FolderKey(folder);
   auto &all = Folders();
   if (auto it = all.find(key); it != all.end()) return *it;
@@ -588,7 +588,7 @@ std::shared_ptr<Folder> AcquireFolder(const QString &folder, bool create) {
   static std::atomic<int> serial{0};
   // Stations pointed at a server never go on with a tarsel.db of their own: the data would
   // part ways without anybody noticing.
-  if (InstalledServer().valid()) {
+  if (InstalledServer().valid() && !embedded) {
     if (serial == 0) qAddPostRoutine(ReleaseAll);
     auto f = std::make_shared<Folder>();
     f->path = key;

@@ -285,7 +285,9 @@ struct ServerConnection {
 // The lock statements of every save, prepared by each session as it starts, after its setting
 // (the server parses them once, not at every lock): "tarsel_escritor" (the writer's key),
 // "tarsel_cerrojos" (an array of record keys tried for the transaction, one answer each, in their
-// order) and "tarsel_soltar" (the exclusive and the shared keys to let go, as arrays).
+// order), "tarsel_soltar" (the exclusive and the shared keys to let go, as arrays), "tarsel_esperar"
+// (a key waited for the transaction with a lock wait of its own) and "tarsel_plazo" (the
+// transaction's lock wait put back).
 QList<QByteArray> ServerLockStatements();
 // The connection, made anew when lost outside a transaction. Throws DataError
 // (err::ServerUnreachable while the server cannot be reached; err::NotOpen once closed).
@@ -423,8 +425,9 @@ struct Folder {
   int changes() const;  // rows changed by the last statement
 };
 
-// create: make tarsel.db when missing (else err::NoSuchFile).
-std::shared_ptr<Folder> AcquireFolder(const QString &folder, bool create);
+// create: make tarsel.db when missing (else err::NoSuchFile). embedded: the folder's own "tarsel.db"
+// whatever the installation names (a backup's file, read or written at a station on a server).
+std::shared_ptr<Folder> AcquireFolder(const QString &folder, bool create, bool embedded = false);
 
 // Row ids are never given twice in a table, so that a record is always the one the user saw:
 // SQLite gives the next insert the highest id + 1, which is a deleted last row's id. Tables

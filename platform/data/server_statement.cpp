@@ -249,7 +249,10 @@ QList<QByteArray> ServerLockStatements() {
           "PREPARE tarsel_cerrojos(bigint[]) AS SELECT pg_try_advisory_xact_lock(k) FROM unnest($1) WITH ORDINALITY "
           "AS u(k, i) ORDER BY i",
           "PREPARE tarsel_soltar(bigint[], bigint[]) AS SELECT (SELECT count(pg_advisory_unlock(k)) FROM unnest($1) k), "
-          "(SELECT count(pg_advisory_unlock_shared(k)) FROM unnest($2) k)"};
+          "(SELECT count(pg_advisory_unlock_shared(k)) FROM unnest($2) k)",
+          "PREPARE tarsel_esperar(bigint, text) AS SELECT pg_advisory_xact_lock($1) WHERE set_config('lock_timeout', $2, "
+          "true) IS NOT NULL",
+          "PREPARE tarsel_plazo(text) AS SELECT set_config('lock_timeout', $1, true)"};
 }
 
 void ServerBeginWriting(ServerConnection &c, qint64 key) {
@@ -792,8 +795,9 @@ void ServerStatement::sendWaiting(pg_conn *c) {
     if (!update) conn_->sent.back().ids.assign(ids.begin() + qsizetype(first), ids.begin() + qsizetype(first) + n);
     first += size_t(n);
   }
-  // Sent at once: the server writes the rows while the program prepares what follows them.
-  if (PQflush(c) != 0) Unreachable(c, waitingTable_);
+  // They go with the rest at the next point where the server must answer, in one write: sent at
+  // once, each woke the server for a few rows, which on a busy machine took the processor from
+  // the program while it prepared the rest, and the save took longer for it.
 }
 
 void ServerStatement::sendChecked(pg_conn *c, const Values &v, const QString &table) {
@@ -811,9 +815,7 @@ void ServerStatement::sendChecked(pg_conn *c, const Values &v, const QString &ta
          PQsendQueryPrepared(c, checked.constData(), int(v.values.size()), v.values.data(), v.lengths.data(),
                              v.formats.data(), 0),
          ServerConnection::Sent::OneRow, table);
-  // Sent at once, as the rows before it: the server changes the row while the program prepares
-  // what follows.
-  if (PQflush(c) != 0) Unreachable(c, table);
+  // It waits in the buffer with the rows before it (sendWaiting).
 }
 
 void ServerStatement::dropWaiting() {
@@ -1081,17 +1083,12 @@ std::vector<std::unique_ptr<FileLock>> ServerLocks::lockAhead(const std::vector<
   for (size_t i = 0; i < waited; ++i) {
     const QByteArray key = QByteArray::number(asked[i].offset ^ salt_);
     const char *values[] = {key.constData(), wait.constData()};
-    Queued(*conn_, c,
-           PQsendQueryParams(c,
-                             "SELECT pg_advisory_xact_lock($1::bigint) WHERE set_config('lock_timeout', $2, true) IS "
-                             "NOT NULL",
-                             2, nullptr, values, nullptr, nullptr, 0),
+    Queued(*conn_, c, PQsendQueryPrepared(c, "tarsel_esperar", 2, values, nullptr, nullptr, 0),
            ServerConnection::Sent::Write, asked[i].table);
   }
   if (waited > 0) {
     const char *values[] = {usual.constData()};
-    Queued(*conn_, c,
-           PQsendQueryParams(c, "SELECT set_config('lock_timeout', $1, true)", 1, nullptr, values, nullptr, nullptr, 0),
+    Queued(*conn_, c, PQsendQueryPrepared(c, "tarsel_plazo", 1, values, nullptr, nullptr, 0),
            ServerConnection::Sent::Write, table);
   }
   // The others' keys in one statement, then each row: every read comes after the lock it needs.
