@@ -251,26 +251,32 @@ void TDevolucionCompra::EscribirEncabezado(plat::Table &t) {
 bool TDevolucionCompra::GrabarLibroFiscal() {
   TFilaLibroFiscal fila = FilaLibro(Numero, -1);
   // The debit notes entered by hand on the source and booked already took their part of it off
-  // the book: the return reverses what is left.
+  // the book: the return takes, column by column, its share of what the source still stands at.
   if (DocumentoCargado && TipoDocumentoDeCarga == FCM) {
-    const QString proveedor = IDProveedorDeCarga.isEmpty() ? IDProveedor : IDProveedorDeCarga;
-    const TNotasEnLibro notas = NotasEnLibro(TablaCXP, {NombreTransaccion(FCM), DocumentoDeCarga, proveedor}, NDB);
-    // Less what the earlier returns' rows took of them.
-    TNotasEnLibro tomado;
-    if (notas.Total != 0 || notas.Impuesto != 0) {
-      RecorrerFiltro(TablaTransa, FiltroDevoluciones(DVC, DocumentoDeCarga, NombreTransaccion(FCM), proveedor),
-                     [&](plat::Table &e) {
-        const QString numero = TextoCampo(e, "Documento");
-        if (numero == Numero || TextoCampo(e, "Status") == QLatin1String("A")) return;
-        RecorrerPrefijo(TablaLibros, {numero, NombreTransaccion(DVC), proveedor}, [&](plat::Table &l) {
-          if (TextoCampo(l, "Sub sistema") != NombreSubSistema(CMP)) return true;
-          tomado += NotasTomadasPorFila(l, 1, RealCampo(e, "Total Operación"), RealCampo(e, "Total Factura"),
-                                        RealCampo(e, "Base imponible"), RealCampo(e, "Impuesto fiscal"));
-          return false;
-        });
-      });
+    TFuenteLibro fuente;
+    fuente.Libro = TablaLibros;
+    fuente.Numero = DocumentoDeCarga;
+    fuente.Tipo = FCM;
+    fuente.Proveedor = IDProveedorDeCarga.isEmpty() ? IDProveedor : IDProveedorDeCarga;
+    fuente.Devoluciones = TablaTransa;
+    fuente.TipoDevolucion = DVC;
+    fuente.Excluida = Numero;
+    fuente.Cuentas = TablaCXP;
+    fuente.Nota = NDB;
+    if (const TDocumentoEnLibro d = DocumentoEnLibro(fuente); d.Hallado && d.ConNotas) {
+      TColumnasLibro propias;
+      propias.Total = -fila.TotalConImpuesto;
+      propias.SinImpuesto = -fila.TotalSinImpuesto;
+      propias.Base = -fila.Base;
+      propias.Impuesto = -fila.Impuesto;
+      propias.SinDerecho = -fila.SinDerechoACredito.value_or(0);
+      const TColumnasLibro parte = PartesDeDevolucion(d.EnLibro, propias, d.PorDevolver);
+      fila.TotalConImpuesto = -parte.Total;
+      fila.TotalSinImpuesto = -parte.SinImpuesto;
+      fila.Base = -parte.Base;
+      fila.Impuesto = -parte.Impuesto;
+      fila.SinDerechoACredito = -parte.SinDerecho;
     }
-    DescontarNotasEnLibro(fila, 1, notas, tomado, Liquidacion.TotalDevuelto, TotalOperacionRegistrado, Liquidacion.Total);
   }
   return GrabarFilaLibroFiscal(*TablaLibros, fila);
 }
