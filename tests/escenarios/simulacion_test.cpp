@@ -2107,7 +2107,7 @@ class Tienda {
   void NotaEntreDevoluciones(bool compras, const QString &numero, const QString &tipo, const QString &proveedor,
                              const Operacion &o, int k, QList<Violacion> &v) {
     Azar b(o.semilla * 2654435761u + static_cast<std::uint32_t>(k));
-    if (!b.Sale(50) || Adeuda(compras, numero, tipo, proveedor) < 0.02) return;
+    if (!b.Sale(compras ? 80 : 50) || Adeuda(compras, numero, tipo, proveedor) < 0.02) return;
     std::unique_ptr<TCuentas> nota;
     int i = -1;
     if (compras) {
