@@ -1946,6 +1946,7 @@ class Tienda {
       const double adeudado = reparto == 1 ? Adeuda(false, origen.first, origen.second) : 0;
       const int r = Grabar([&] { return d->Registrar(); }, d.get());
       if (r == 0 && !sinCubrir && reparto == 1) AnotarAdeudado(false, origen.first, origen.second, QString(), adeudado);
+      if (r == 0 && !sinCubrir) ColumnasTrasDevolucion(false, origen.first, origen.second, QString(), Describir(o), v);
       return sinCubrir && !conFalla ? 0 : r;
     });
   }
@@ -2683,6 +2684,7 @@ class Tienda {
       const double adeudado = propuesta ? Adeuda(true, origen.first, "FCM", origen.second) : 0;
       const int r = Grabar([&] { return d->Registrar(); });
       if (r == 0 && propuesta) AnotarAdeudado(true, origen.first, "FCM", origen.second, adeudado);
+      if (r == 0) ColumnasTrasDevolucion(true, origen.first, "FCM", origen.second, Describir(o), v);
       return r == -2 && !conFalla ? 0 : r;
     });
   }
