@@ -278,3 +278,22 @@ TDocumentoEnLibro DocumentoEnLibro(const TFuenteLibro &f) {
   }
   return d;
 }
+
+void FilaDevolucionEnLibro(TFilaLibroFiscal &fila, const TFuenteLibro &fuente) {
+  const TDocumentoEnLibro d = DocumentoEnLibro(fuente);
+  if (!d.Hallado || !d.ConNotas) return;
+  TColumnasLibro propias;
+  propias.Total = -fila.TotalConImpuesto;
+  propias.SinImpuesto = -fila.TotalSinImpuesto;
+  propias.Base = -fila.Base;
+  propias.Impuesto = -fila.Impuesto;
+  propias.SinDerecho = -fila.SinDerechoACredito.value_or(0);
+  const TColumnasLibro parte = PartesDeDevolucion(d.EnLibro, propias, d.PorDevolver);
+  fila.TotalConImpuesto = -parte.Total;
+  fila.TotalSinImpuesto = -parte.SinImpuesto;
+  if (fila.ClaseFiscal) {
+    fila.Base = -parte.Base;
+    fila.Impuesto = -parte.Impuesto;
+  }
+  if (fila.SinDerechoACredito) fila.SinDerechoACredito = -parte.SinDerecho;
+}

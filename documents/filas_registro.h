@@ -82,6 +82,10 @@ struct TDocumentoEnLibro {
   TColumnasLibro PorDevolver;  // of its own figures, what its returns have not taken
 };
 TDocumentoEnLibro DocumentoEnLibro(const TFuenteLibro &fuente);
+// A return's book row `fila`, its own figures negated, made its share of each column of what its
+// source (read from `fuente`) still stands at, once booked notes were entered on the source;
+// without them, as it is.
+void FilaDevolucionEnLibro(TFilaLibroFiscal &fila, const TFuenteLibro &fuente);
 
 // A cash-register row. "Contado sin Impuesto" and "Crédito sin Impuesto" are the cash and credit
 // parts without their share of tax (tax / net + 1; a row without a net part takes none out).

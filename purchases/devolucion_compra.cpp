@@ -263,20 +263,7 @@ bool TDevolucionCompra::GrabarLibroFiscal() {
     fuente.Excluida = Numero;
     fuente.Cuentas = TablaCXP;
     fuente.Nota = NDB;
-    if (const TDocumentoEnLibro d = DocumentoEnLibro(fuente); d.Hallado && d.ConNotas) {
-      TColumnasLibro propias;
-      propias.Total = -fila.TotalConImpuesto;
-      propias.SinImpuesto = -fila.TotalSinImpuesto;
-      propias.Base = -fila.Base;
-      propias.Impuesto = -fila.Impuesto;
-      propias.SinDerecho = -fila.SinDerechoACredito.value_or(0);
-      const TColumnasLibro parte = PartesDeDevolucion(d.EnLibro, propias, d.PorDevolver);
-      fila.TotalConImpuesto = -parte.Total;
-      fila.TotalSinImpuesto = -parte.SinImpuesto;
-      fila.Base = -parte.Base;
-      fila.Impuesto = -parte.Impuesto;
-      fila.SinDerechoACredito = -parte.SinDerecho;
-    }
+    FilaDevolucionEnLibro(fila, fuente);
   }
   return GrabarFilaLibroFiscal(*TablaLibros, fila);
 }

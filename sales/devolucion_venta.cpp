@@ -377,20 +377,7 @@ bool TDevolucionVenta::GrabarLibroFiscal() {
   fuente.Excluida = Numero;
   fuente.Cuentas = TablaCXC;
   fuente.Nota = NCR;
-  if (const TDocumentoEnLibro d = DocumentoEnLibro(fuente); d.Hallado && d.ConNotas) {
-    TColumnasLibro propias;
-    propias.Total = -fila.TotalConImpuesto;
-    propias.SinImpuesto = -fila.TotalSinImpuesto;
-    propias.Base = -fila.Base;
-    propias.Impuesto = -fila.Impuesto;
-    const TColumnasLibro parte = PartesDeDevolucion(d.EnLibro, propias, d.PorDevolver);
-    fila.TotalConImpuesto = -parte.Total;
-    fila.TotalSinImpuesto = -parte.SinImpuesto;
-    if (fila.ClaseFiscal) {
-      fila.Base = -parte.Base;
-      fila.Impuesto = -parte.Impuesto;
-    }
-  }
+  FilaDevolucionEnLibro(fila, fuente);
   return GrabarFilaLibroFiscal(*TablaLibroISV, fila);
 }
 
