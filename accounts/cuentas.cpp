@@ -137,10 +137,13 @@ bool AbrirTablaDeLectura(plat::Table &t, const QString &nombre) {
   }
 }
 
-// The parts of its columns a note of `e.MontoAplicado` books of the document `fuente` reads, as
-// that document stands in the book; a document the book does not hold (or that stands at nothing)
-// books the note's own net as its base and its tax.
-TColumnasLibro PartesDeNotaEnLibro(const TFuenteLibro &fuente, const TCuentasDebitos &e) {
+// The parts of its columns a note of `e.MontoAplicado` books of the document it cancels (read in
+// `fuente`'s tables, a purchase's with its provider), as that document stands in the book; a
+// document the book does not hold (or that stands at nothing) books the note's own net as its base
+// and its tax.
+TColumnasLibro PartesDeNotaEnLibro(TFuenteLibro fuente, const TCuentasDebitos &e) {
+  fuente.Numero = e.NumeroDocumento;
+  fuente.Tipo = e.TipoDocumento;
   if (const TDocumentoEnLibro d = DocumentoEnLibro(fuente); d.Hallado && d.EnLibro.Total > 0)
     return PartesDeNota(d.EnLibro, e.MontoAplicado);
   TColumnasLibro c;
@@ -854,20 +857,16 @@ bool TCXC::GrabarLibroFiscal() {
   // Each credit note books its part of the document it cancels the way that document then stands
   // in the sales book, read with its returns.
   plat::Table devoluciones;
-  const bool conDevoluciones = AbrirTablaDeLectura(devoluciones, QStringLiteral("TRVTAS"));
+  TFuenteLibro fuente;
+  fuente.Libro = TablaLibros;
+  fuente.Devoluciones = AbrirTablaDeLectura(devoluciones, QStringLiteral("TRVTAS")) ? &devoluciones : nullptr;
+  fuente.TipoDevolucion = DEV;
+  fuente.Cuentas = TablaMovimientos;
+  fuente.Nota = NCR;
   for (int i : EntradasConMonto()) {
     const TCuentasDebitos &e = Documentos[i];
-    TFuenteLibro fuente;
-    fuente.Libro = TablaLibros;
-    fuente.Numero = e.NumeroDocumento;
-    fuente.Tipo = e.TipoDocumento;
-    fuente.Devoluciones = conDevoluciones ? &devoluciones : nullptr;
-    fuente.TipoDevolucion = DEV;
-    fuente.Cuentas = TablaMovimientos;
-    fuente.Nota = NCR;
-    TColumnasLibro parte = PartesDeNotaEnLibro(fuente, e);
     TColumnasLibro negada;
-    negada -= parte;
+    negada -= PartesDeNotaEnLibro(fuente, e);
     if (!fila(e.NumeroRegistro, negada)) return false;
   }
   return true;
@@ -1132,21 +1131,15 @@ bool TCXP::GrabarLibroFiscal() {
   // A debit note books its part of each document it cancels the way that document then stands in
   // the purchase book, read with its returns; its one row holds them all.
   plat::Table devoluciones;
-  const bool conDevoluciones = AbrirTablaDeLectura(devoluciones, QStringLiteral("TRCMPS"));
+  TFuenteLibro fuente;
+  fuente.Libro = TablaLibros;
+  fuente.Proveedor = Codigo;
+  fuente.Devoluciones = AbrirTablaDeLectura(devoluciones, QStringLiteral("TRCMPS")) ? &devoluciones : nullptr;
+  fuente.TipoDevolucion = DVC;
+  fuente.Cuentas = TablaMovimientos;
+  fuente.Nota = NDB;
   TColumnasLibro suma;
-  for (int i : EntradasConMonto()) {
-    const TCuentasDebitos &e = Documentos[i];
-    TFuenteLibro fuente;
-    fuente.Libro = TablaLibros;
-    fuente.Numero = e.NumeroDocumento;
-    fuente.Tipo = e.TipoDocumento;
-    fuente.Proveedor = Codigo;
-    fuente.Devoluciones = conDevoluciones ? &devoluciones : nullptr;
-    fuente.TipoDevolucion = DVC;
-    fuente.Cuentas = TablaMovimientos;
-    fuente.Nota = NDB;
-    suma += PartesDeNotaEnLibro(fuente, e);
-  }
+  for (int i : EntradasConMonto()) suma += PartesDeNotaEnLibro(fuente, Documentos[i]);
   r.TotalConImpuesto = -suma.Total;
   r.TotalSinImpuesto = -suma.SinImpuesto;
   r.Base = -suma.Base;

@@ -24,6 +24,7 @@
 #include "support/compras_prueba.h"
 #include "support/datos_maestros.h"
 #include "support/fixtures.h"
+#include "support/libro_prueba.h"
 
 namespace {
 
@@ -549,16 +550,10 @@ TEST_P(DevolucionCompraColumnaPorColumna, NoColumnAddsToTheBookNorStandsBelowNot
     ASSERT_EQ(Registrar(*d), 0) << d->CausaFalla.toStdString();
     const QString fila = "\"Tipo documento\" = 'DVC' AND Documento = '" + d->Numero + "'";
     ComprobarFila(fila, c.esperado[i]);
-    for (const char *columna : kColumnas) {
-      // No column of the return's row adds to the book, and the invoice stands at no less than
-      // nothing in any.
-      EXPECT_LE(Num(QString("SELECT COALESCE(") + columna + ", 0) FROM TRLIBROS WHERE " + fila), kCentavo) << columna;
-      EXPECT_GE(Num(QString("SELECT COALESCE(SUM(") + columna + "), 0) FROM TRLIBROS"), -kCentavo) << columna;
-    }
+    tarsel_test::ColumnasTrasDevolucion(carpeta, fila, kColumnas);
   }
   // Invoice, notes and returns: nothing is left in the book once all is back.
-  for (const char *columna : kColumnas)
-    EXPECT_NEAR(Num(QString("SELECT COALESCE(SUM(") + columna + "), 0) FROM TRLIBROS"), 0, kCentavo) << columna;
+  tarsel_test::NadaQuedaEnLibro(carpeta, kColumnas);
 }
 
 INSTANTIATE_TEST_SUITE_P(

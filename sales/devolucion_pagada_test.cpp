@@ -23,6 +23,7 @@
 #include "sales/documentos_venta_prueba.h"
 #include "support/datos_maestros.h"
 #include "support/fixtures.h"
+#include "support/libro_prueba.h"
 #include "support/ventas_prueba.h"
 
 namespace {
@@ -594,15 +595,9 @@ TEST_P(DevolucionColumnaPorColumna, NoColumnAddsToTheBookNorStandsBelowNothing) 
     ASSERT_EQ(Registrar(d), 0);
     const QString fila = "\"Tipo documento\" = 'DEV' AND Documento = '" + d.Numero + "'";
     ComprobarFila(fila, c.esperado[i]);
-    for (const char *columna : kColumnas) {
-      // No column of the return's row adds to the book, and the invoice stands at no less than
-      // nothing in any.
-      EXPECT_LE(Num(QString("SELECT COALESCE(") + columna + ", 0) FROM TRLIBROS WHERE " + fila), kCentavo) << columna;
-      EXPECT_GE(Num(QString("SELECT COALESCE(SUM(") + columna + "), 0) FROM TRLIBROS"), -kCentavo) << columna;
-    }
+    tarsel_test::ColumnasTrasDevolucion(carpeta, fila, kColumnas);
   }
-  for (const char *columna : kColumnas)
-    EXPECT_NEAR(Num(QString("SELECT COALESCE(SUM(") + columna + "), 0) FROM TRLIBROS"), 0, kCentavo) << columna;
+  tarsel_test::NadaQuedaEnLibro(carpeta, kColumnas);
 }
 
 INSTANTIATE_TEST_SUITE_P(
