@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <exception>
 
 #include "core/base/centavos.h"
 #include "core/base/configuracion.h"
@@ -121,6 +122,31 @@ QList<QList<qint64>> RepartirTablaEnCentimos(const QList<qint64> &filas, const Q
 namespace {
 
 [[noreturn]] void LanzarMensaje(int numero) { throw ETarsel(TextoMensaje(numero), numero); }
+
+// A table of the data folder opened to be read only; false when it cannot be.
+bool AbrirTablaDeLectura(plat::Table &t, const QString &nombre) {
+  try {
+    return AbrirTabla(t, Contexto().RutaDatos, nombre, QString());
+  } catch (const std::exception &) {
+    return false;
+  }
+}
+
+// The parts of its columns a note of `e.MontoAplicado` books of the document it cancels (read in
+// `fuente`'s tables, a purchase's with its provider), as that document stands in the book; a
+// document the book does not hold (or that stands at nothing) books the note's own net as its base
+// and its tax.
+TColumnasLibro PartesDeNotaEnLibro(TFuenteLibro fuente, const TCuentasDebitos &e) {
+  fuente.Numero = e.NumeroDocumento;
+  fuente.Tipo = e.TipoDocumento;
+  if (const TDocumentoEnLibro d = DocumentoEnLibro(fuente); d.Hallado && d.EnLibro.Total > 0)
+    return PartesDeNota(d.EnLibro, e.MontoAplicado);
+  TColumnasLibro c;
+  c.Total = e.MontoAplicado;
+  c.SinImpuesto = c.Base = e.MontoSinImpuesto;
+  c.Impuesto = e.ImpuestoAplicado;
+  return c;
+}
 
 bool EnEdicion(const plat::Table *t) {
   return t && t->isOpen() &&
@@ -804,7 +830,7 @@ bool TCXC::GrabarCajaDiaria() {
 bool TCXC::GrabarLibroFiscal() {
   if (!AfectaLibro || (Operacion != NDB && Operacion != NCR)) return true;
   if (!TablaLibros || !TablaLibros->isOpen()) return false;
-  auto fila = [&](const QString &numero, double total, double neto, double impuesto) {
+  auto fila = [&](const QString &numero, const TColumnasLibro &c) {
     TFilaLibroFiscal r;
     r.Documento = numero;
     r.Tipo = Operacion;
@@ -814,17 +840,28 @@ bool TCXC::GrabarLibroFiscal() {
     r.Nombre = Nombre;
     r.Rif = RIF;
     r.Nit = NIT;
-    r.TotalConImpuesto = total;
-    r.TotalSinImpuesto = neto;
+    r.TotalConImpuesto = c.Total;
+    r.TotalSinImpuesto = c.SinImpuesto;
     r.ClaseFiscal = TipoImpuesto();
-    r.Base = neto;
-    r.Impuesto = impuesto;
+    r.Base = c.Base;
+    r.Impuesto = c.Impuesto;
     return GrabarFilaLibroFiscal(*TablaLibros, r);
   };
-  if (Operacion == NDB) return fila(Numero, Total, Neto, Impuesto);
+  if (Operacion == NDB) return fila(Numero, {Total, Neto, Neto, Impuesto, 0});
+  // Each credit note books its part of the document it cancels the way that document then stands
+  // in the sales book, read with its returns.
+  plat::Table devoluciones;
+  TFuenteLibro fuente;
+  fuente.Libro = TablaLibros;
+  fuente.Devoluciones = AbrirTablaDeLectura(devoluciones, QStringLiteral("TRVTAS")) ? &devoluciones : nullptr;
+  fuente.TipoDevolucion = DEV;
+  fuente.Cuentas = TablaMovimientos;
+  fuente.Nota = NCR;
   for (int i : EntradasConMonto()) {
     const TCuentasDebitos &e = Documentos[i];
-    if (!fila(e.NumeroRegistro, -e.MontoAplicado, -e.MontoSinImpuesto, -e.ImpuestoAplicado)) return false;
+    TColumnasLibro negada;
+    negada -= PartesDeNotaEnLibro(fuente, e);
+    if (!fila(e.NumeroRegistro, negada)) return false;
   }
   return true;
 }
@@ -1063,7 +1100,6 @@ bool TCXP::GrabarMovimientos() {
 bool TCXP::GrabarLibroFiscal() {
   if (!AfectaLibro || (Operacion != NDB && Operacion != NCR)) return true;
   if (!TablaLibros || !TablaLibros->isOpen()) return false;
-  const long double signo = Operacion == NDB ? -1 : 1;
   TFilaLibroFiscal r;
   r.Documento = Numero;
   r.Tipo = Operacion;
@@ -1074,11 +1110,31 @@ bool TCXP::GrabarLibroFiscal() {
   r.Nombre = Nombre;
   r.Rif = RIF;
   r.Nit = NIT;
-  r.TotalConImpuesto = static_cast<double>(signo * Total);
-  r.TotalSinImpuesto = static_cast<double>(signo * Neto);
   r.ClaseFiscal = ClaseFiscal;
-  r.Base = static_cast<double>(signo * Neto);
-  r.Impuesto = static_cast<double>(signo * Impuesto);
+  if (Operacion == NCR) {
+    r.TotalConImpuesto = Total;
+    r.TotalSinImpuesto = Neto;
+    r.Base = Neto;
+    r.Impuesto = Impuesto;
+    return GrabarFilaLibroFiscal(*TablaLibros, r);
+  }
+  // A debit note books its part of each document it cancels the way that document then stands in
+  // the purchase book, read with its returns; its one row holds them all.
+  plat::Table devoluciones;
+  TFuenteLibro fuente;
+  fuente.Libro = TablaLibros;
+  fuente.Proveedor = Codigo;
+  fuente.Devoluciones = AbrirTablaDeLectura(devoluciones, QStringLiteral("TRCMPS")) ? &devoluciones : nullptr;
+  fuente.TipoDevolucion = DVC;
+  fuente.Cuentas = TablaMovimientos;
+  fuente.Nota = NDB;
+  TColumnasLibro suma;
+  for (int i : EntradasConMonto()) suma += PartesDeNotaEnLibro(fuente, Documentos[i]);
+  r.TotalConImpuesto = -suma.Total;
+  r.TotalSinImpuesto = -suma.SinImpuesto;
+  r.Base = -suma.Base;
+  r.Impuesto = -suma.Impuesto;
+  if (suma.SinDerecho != 0) r.SinDerechoACredito = -suma.SinDerecho;
   return GrabarFilaLibroFiscal(*TablaLibros, r);
 }
 

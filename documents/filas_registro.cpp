@@ -1,5 +1,7 @@
 #include "documents/filas_registro.h"
 
+#include <QList>
+
 #include <cmath>
 #include <utility>
 
@@ -105,60 +107,193 @@ bool GrabarFilaCaja(plat::Table &t, const TFilaCaja &fila) {
   return GrabarRegistro(t);
 }
 
-TNotasEnLibro &TNotasEnLibro::operator+=(const TNotasEnLibro &o) {
-  auto suma = [](double &a, double b) { a = RedondearDosDecimales(static_cast<long double>(a) + b); };
-  suma(Total, o.Total);
-  suma(Impuesto, o.Impuesto);
-  suma(TotalEnColumnas, o.TotalEnColumnas);
-  suma(ImpuestoEnColumnas, o.ImpuestoEnColumnas);
+namespace {
+
+using LD = long double;
+
+double Suma(double a, LD b) { return RedondearDosDecimales(static_cast<LD>(a) + b); }
+
+// The columns the totals are made of, each shared on its own: the base, the exempt, what else the
+// net holds beyond them (a sale's exempt, which its book keeps in no column of its own), the tax
+// and what else the total holds beyond the net and the tax.
+struct TPartesLibro {
+  double Base = 0, Exento = 0, RestoNeto = 0, Impuesto = 0, RestoTotal = 0;
+};
+TPartesLibro Partes(const TColumnasLibro &c) {
+  TPartesLibro p;
+  p.Base = c.Base;
+  p.Exento = c.SinDerecho;
+  p.RestoNeto = Suma(c.SinImpuesto, -static_cast<LD>(c.Base) - c.SinDerecho);
+  p.Impuesto = c.Impuesto;
+  p.RestoTotal = Suma(c.Total, -static_cast<LD>(c.SinImpuesto) - c.Impuesto);
+  return p;
+}
+TColumnasLibro Columnas(const TPartesLibro &p) {
+  TColumnasLibro c;
+  c.Base = p.Base;
+  c.SinDerecho = p.Exento;
+  c.SinImpuesto = Suma(Suma(p.Base, p.Exento), p.RestoNeto);
+  c.Impuesto = p.Impuesto;
+  c.Total = Suma(Suma(c.SinImpuesto, p.Impuesto), p.RestoTotal);
+  return c;
+}
+
+// The share of `figura` that `ahora` of `todo` takes, exactly: all of it when `ahora` reaches
+// `todo`, nothing when `todo` is nothing.
+double Parte(double figura, double ahora, double todo) {
+  if (todo == 0 || ahora == 0) return 0;
+  return ParteDevuelta(figura, 0, ahora, todo);
+}
+
+TColumnasLibro Negadas(TColumnasLibro c) {
+  TColumnasLibro n;
+  n -= c;
+  return n;
+}
+
+}  // namespace
+
+TColumnasLibro &TColumnasLibro::operator+=(const TColumnasLibro &o) {
+  Total = Suma(Total, o.Total);
+  SinImpuesto = Suma(SinImpuesto, o.SinImpuesto);
+  Base = Suma(Base, o.Base);
+  Impuesto = Suma(Impuesto, o.Impuesto);
+  SinDerecho = Suma(SinDerecho, o.SinDerecho);
   return *this;
 }
 
-TNotasEnLibro NotasEnLibro(plat::Table *cuentas, const QVariantList &prefijo, TTransacciones tipo) {
-  TNotasEnLibro n;
-  RecorrerIndice(cuentas, QStringLiteral("TipoDocumentoCancelado_"), prefijo, [&](plat::Table &t) {
-    if (TextoCampo(t, "Tipo documento") != NombreTransaccion(tipo) || !CampoTabla(t, "Afecta libro impuesto").asBoolean())
-      return;
-    TNotasEnLibro nota;
-    nota.Total = RealCampo(t, "Monto total");
-    nota.Impuesto = RealCampo(t, "Impuesto");
-    if (ColumnasDeClase(TextoCampo(t, "Tipo impuesto")).first != nullptr) {
-      nota.TotalEnColumnas = nota.Total;
-      nota.ImpuestoEnColumnas = nota.Impuesto;
-    }
-    n += nota;
-  });
-  return n;
+TColumnasLibro &TColumnasLibro::operator-=(const TColumnasLibro &o) {
+  Total = Suma(Total, -static_cast<LD>(o.Total));
+  SinImpuesto = Suma(SinImpuesto, -static_cast<LD>(o.SinImpuesto));
+  Base = Suma(Base, -static_cast<LD>(o.Base));
+  Impuesto = Suma(Impuesto, -static_cast<LD>(o.Impuesto));
+  SinDerecho = Suma(SinDerecho, -static_cast<LD>(o.SinDerecho));
+  return *this;
 }
 
-TNotasEnLibro NotasTomadasPorFila(plat::Table &libro, int signoTotales, double total, double sinImpuesto, double base,
-                                  double impuesto) {
-  using LD = long double;
-  const LD s = signoTotales;
-  auto r = [](LD x) { return RedondearDosDecimales(x); };
-  TNotasEnLibro n;
-  // Booked: totals s x (own - taken), base -(own - taken net), tax -(own - taken tax).
-  n.Total = r(total - s * RealCampo(libro, "Total con impuesto"));
-  n.Impuesto = r(static_cast<LD>(n.Total) - sinImpuesto + s * RealCampo(libro, "Total sin impuesto"));
-  const auto [columnaBase, columnaImpuesto] = ColumnasDeClase(TextoCampo(libro, "Tipo impuesto"));
-  if (columnaBase != nullptr) {
-    n.ImpuestoEnColumnas = r(static_cast<LD>(RealCampo(libro, columnaImpuesto)) + impuesto);
-    n.TotalEnColumnas = r(static_cast<LD>(RealCampo(libro, columnaBase)) + base + n.ImpuestoEnColumnas);
+TColumnasLibro ColumnasDeFila(plat::Table &libro) {
+  TColumnasLibro c;
+  c.Total = RedondearDosDecimales(RealCampo(libro, "Total con impuesto"));
+  c.SinImpuesto = RedondearDosDecimales(RealCampo(libro, "Total sin impuesto"));
+  c.SinDerecho = RedondearDosDecimales(RealCampo(libro, "Sin derecho a credito"));
+  const auto [base, impuesto] = ColumnasDeClase(TextoCampo(libro, "Tipo impuesto"));
+  if (base != nullptr) {
+    c.Base = RedondearDosDecimales(RealCampo(libro, base));
+    c.Impuesto = RedondearDosDecimales(RealCampo(libro, impuesto));
   }
-  return n;
+  return c;
 }
 
-void DescontarNotasEnLibro(TFilaLibroFiscal &fila, int signoTotales, const TNotasEnLibro &notas,
-                           const TNotasEnLibro &tomado, long double antes, long double ahora, long double todo) {
-  using LD = long double;
-  auto parte = [&](double figura, double yaTomado) {
-    return static_cast<LD>(RedondearDosDecimales(static_cast<LD>(ParteDevuelta(figura, 0, antes + ahora, todo)) - yaTomado));
+TColumnasLibro PartesDeNota(const TColumnasLibro &documento, double total) {
+  const TPartesLibro d = Partes(documento);
+  TPartesLibro n;
+  const double neto = Parte(documento.SinImpuesto, total, documento.Total);
+  const double impuesto = Suma(total, -static_cast<LD>(neto));
+  n.Base = Parte(d.Base, neto, documento.SinImpuesto);
+  const double fueraDeBase = Suma(neto, -static_cast<LD>(n.Base));
+  n.Exento = Parte(d.Exento, fueraDeBase, Suma(documento.SinImpuesto, -static_cast<LD>(d.Base)));
+  n.RestoNeto = Suma(fueraDeBase, -static_cast<LD>(n.Exento));
+  n.Impuesto = Parte(d.Impuesto, impuesto, Suma(documento.Total, -static_cast<LD>(documento.SinImpuesto)));
+  n.RestoTotal = Suma(impuesto, -static_cast<LD>(n.Impuesto));
+  return Columnas(n);
+}
+
+TColumnasLibro PartesDeDevolucion(const TColumnasLibro &enLibro, const TColumnasLibro &propias,
+                                  const TColumnasLibro &porDevolver) {
+  // The return that completes the document takes what stands of it.
+  TColumnasLibro resto = porDevolver;
+  resto -= propias;
+  if (resto.Total == 0 && resto.SinImpuesto == 0 && resto.Base == 0 && resto.Impuesto == 0 && resto.SinDerecho == 0)
+    return enLibro;
+  const TPartesLibro s = Partes(enLibro), r = Partes(propias), t = Partes(porDevolver);
+  TPartesLibro p;
+  p.Base = Parte(s.Base, r.Base, t.Base);
+  p.Exento = Parte(s.Exento, r.Exento, t.Exento);
+  p.RestoNeto = Parte(s.RestoNeto, r.RestoNeto, t.RestoNeto);
+  p.Impuesto = Parte(s.Impuesto, r.Impuesto, t.Impuesto);
+  p.RestoTotal = Parte(s.RestoTotal, r.RestoTotal, t.RestoTotal);
+  return Columnas(p);
+}
+
+TDocumentoEnLibro DocumentoEnLibro(const TFuenteLibro &f) {
+  TDocumentoEnLibro d;
+  const bool compras = !f.Proveedor.isEmpty();
+  // A row of the document's own book: a purchase's carries its provider.
+  const auto propia = [&](plat::Table &l) {
+    if (compras) return TextoCampo(l, "Sub identificador") == f.Proveedor;
+    const int sub = ValorSubSistema(TextoCampo(l, "Sub sistema"));
+    return sub == VTA || sub == CXC;
   };
-  const LD total = parte(notas.Total, tomado.Total), impuesto = parte(notas.Impuesto, tomado.Impuesto);
-  fila.TotalConImpuesto = static_cast<double>(fila.TotalConImpuesto - signoTotales * total);
-  fila.TotalSinImpuesto = static_cast<double>(fila.TotalSinImpuesto - signoTotales * (total - impuesto));
-  const LD totalEnColumnas = parte(notas.TotalEnColumnas, tomado.TotalEnColumnas),
-           impuestoEnColumnas = parte(notas.ImpuestoEnColumnas, tomado.ImpuestoEnColumnas);
-  fila.Base = static_cast<double>(fila.Base + (totalEnColumnas - impuestoEnColumnas));
-  fila.Impuesto = static_cast<double>(fila.Impuesto + impuestoEnColumnas);
+  const auto fila = [&](const QString &numero, TTransacciones tipo, TColumnasLibro &c) {
+    QVariantList clave{numero, NombreTransaccion(tipo)};
+    if (compras) clave << f.Proveedor;
+    bool hallada = false;
+    RecorrerPrefijo(f.Libro, clave, [&](plat::Table &l) {
+      if (!propia(l)) return true;
+      c = ColumnasDeFila(l);
+      hallada = true;
+      return false;
+    });
+    return hallada;
+  };
+  TColumnasLibro propio;
+  if (!fila(f.Numero, f.Tipo, propio)) return d;
+  d.Hallado = true;
+  d.EnLibro = d.PorDevolver = propio;
+  // Its returns: what each took back of its own figures (its header's), and what its row booked,
+  // its totals taken back whichever sign an older row kept them in.
+  RecorrerFiltro(f.Devoluciones, FiltroDevoluciones(f.TipoDevolucion, f.Numero, NombreTransaccion(f.Tipo), f.Proveedor),
+                 [&](plat::Table &e) {
+    const QString numero = TextoCampo(e, "Documento");
+    if (numero == f.Excluida || TextoCampo(e, "Status") == QLatin1String("A")) return;
+    TColumnasLibro suyas;
+    suyas.Total = RedondearDosDecimales(RealCampo(e, "Total Operación"));
+    suyas.SinImpuesto = RedondearDosDecimales(RealCampo(e, compras ? "Total Factura" : "Total Factura Sin Imp."));
+    suyas.Base = RedondearDosDecimales(RealCampo(e, "Base imponible"));
+    suyas.Impuesto = RedondearDosDecimales(RealCampo(e, "Impuesto fiscal"));
+    if (compras) suyas.SinDerecho = RedondearDosDecimales(RealCampo(e, "Sin Derecho a Crédito"));
+    d.PorDevolver -= suyas;
+    TColumnasLibro enLibro;
+    if (!fila(numero, f.TipoDevolucion, enLibro)) return;
+    enLibro.Total = -std::fabs(enLibro.Total);
+    enLibro.SinImpuesto = -std::fabs(enLibro.SinImpuesto);
+    d.EnLibro += enLibro;
+  });
+  // The notes entered on it by hand and booked. One the payables keep for several documents
+  // books them all in one row: this document's part is its share of it.
+  QVariantList clave{NombreTransaccion(f.Tipo), f.Numero};
+  if (compras) clave << f.Proveedor;
+  QList<std::pair<QString, double>> notas;
+  RecorrerIndice(f.Cuentas, QStringLiteral("TipoDocumentoCancelado_"), clave, [&](plat::Table &t) {
+    if (TextoCampo(t, "Tipo documento") != NombreTransaccion(f.Nota) || !CampoTabla(t, "Afecta libro impuesto").asBoolean())
+      return;
+    notas.append({TextoCampo(t, "Documento"), RedondearDosDecimales(RealCampo(t, "Monto total"))});
+  });
+  for (const auto &[numero, monto] : notas) {
+    d.ConNotas = true;
+    TColumnasLibro nota;
+    if (!fila(numero, f.Nota, nota)) continue;  // the note being saved
+    if (RedondearDosDecimales(std::fabs(nota.Total)) != monto) nota = Negadas(PartesDeNota(Negadas(nota), monto));
+    d.EnLibro += nota;
+  }
+  return d;
+}
+
+void FilaDevolucionEnLibro(TFilaLibroFiscal &fila, const TFuenteLibro &fuente) {
+  const TDocumentoEnLibro d = DocumentoEnLibro(fuente);
+  if (!d.Hallado || !d.ConNotas) return;
+  TColumnasLibro propias;
+  propias.Total = -fila.TotalConImpuesto;
+  propias.SinImpuesto = -fila.TotalSinImpuesto;
+  propias.Base = -fila.Base;
+  propias.Impuesto = -fila.Impuesto;
+  propias.SinDerecho = -fila.SinDerechoACredito.value_or(0);
+  const TColumnasLibro parte = PartesDeDevolucion(d.EnLibro, propias, d.PorDevolver);
+  fila.TotalConImpuesto = -parte.Total;
+  fila.TotalSinImpuesto = -parte.SinImpuesto;
+  if (fila.ClaseFiscal) {
+    fila.Base = -parte.Base;
+    fila.Impuesto = -parte.Impuesto;
+  }
+  if (fila.SinDerechoACredito) fila.SinDerechoACredito = -parte.SinDerecho;
 }

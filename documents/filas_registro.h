@@ -34,33 +34,58 @@ struct TFilaLibroFiscal {
 };
 bool GrabarFilaLibroFiscal(plat::Table &libro, const TFilaLibroFiscal &fila);
 
-// The notes entered by hand on a source that lower what it owes and were booked ("Afecta libro
-// impuesto": a sale's credit notes, a purchase's debit notes): what their rows took off the
-// source's standing in the book, summed as positive amounts. A note whose class has no base and
-// tax columns booked its total only; `EnColumnas` holds those that booked them too.
-struct TNotasEnLibro {
-  double Total = 0, Impuesto = 0;
-  double TotalEnColumnas = 0, ImpuestoEnColumnas = 0;
-  TNotasEnLibro &operator+=(const TNotasEnLibro &o);
+// A document's columns in the fiscal book, in whole cents and in the document's own sign (what a
+// sale or a purchase still stands at is positive): its totals with and without tax, its taxable
+// base and tax (in its class's columns) and what bears no right to credit (a purchase's exempt).
+struct TColumnasLibro {
+  double Total = 0, SinImpuesto = 0, Base = 0, Impuesto = 0, SinDerecho = 0;
+  TColumnasLibro &operator+=(const TColumnasLibro &o);
+  TColumnasLibro &operator-=(const TColumnasLibro &o);
 };
-// The rows of `tipo` on the receivables or payables (TRCXC, TRCXP) whose key on
-// "TipoDocumentoCancelado_" starts with `prefijo` (the source's type and number[, provider]) and
-// that were booked. A return's own note is never booked, so it is not among them.
-TNotasEnLibro NotasEnLibro(plat::Table *cuentas, const QVariantList &prefijo, TTransacciones tipo);
-// What the book row of an earlier return of the source, the current row of `libro`, took off its
-// own figures (its header's `total`, `sinImpuesto`, `base` and `impuesto`) for the booked notes;
-// its totals were booked with `signoTotales`, its base and tax negated.
-TNotasEnLibro NotasTomadasPorFila(plat::Table &libro, int signoTotales, double total, double sinImpuesto, double base,
-                                  double impuesto);
-// A return's book row reverses its share of what the source still stands at in the book: its own
-// figures (in `fila`, the base and the tax negated, the totals with `signoTotales`) less its share
-// of the booked notes, which the notes already took off. Its share of each figure is the rounded
-// share, by the returns' totals, of all that has come back with it (`antes` + `ahora` of `todo`)
-// less what the earlier returns took (`tomado`): a note entered between two returns goes with
-// the later ones, and once all is back the source, its notes and its returns net to nothing.
-// The net is the total's share less the tax's.
-void DescontarNotasEnLibro(TFilaLibroFiscal &fila, int signoTotales, const TNotasEnLibro &notas,
-                           const TNotasEnLibro &tomado, long double antes, long double ahora, long double todo);
+// The columns of the current row of `libro`, as stored.
+TColumnasLibro ColumnasDeFila(plat::Table &libro);
+
+// The parts a note of `total` entered on a document that stands at `documento` books, column by
+// column: its net first, the note's share of what stands net (all of it when the note is all that
+// stands), its tax the rest; the net goes to the base and to the exempt in their shares of what
+// stands net, so that what stands exempt stays exempt and the parts add up to the note.
+TColumnasLibro PartesDeNota(const TColumnasLibro &documento, double total);
+// The parts a return whose own figures are `propias` takes of a document that stands at `enLibro`
+// with `porDevolver` still to come back: of each column its share, by what it takes of that
+// column of what was still to come back; the totals are their parts summed (base, exempt and the
+// rest of the net; then the tax and the rest of the total). None is of the other sign than what
+// stands nor beyond it, and the return that completes the document takes what stands.
+TColumnasLibro PartesDeDevolucion(const TColumnasLibro &enLibro, const TColumnasLibro &propias,
+                                  const TColumnasLibro &porDevolver);
+
+// Where a document is read in the book: its own row, the notes entered on it by hand that were
+// booked (on the receivables or the payables) and its returns' rows.
+struct TFuenteLibro {
+  plat::Table *Libro = nullptr;
+  QString Numero;
+  TTransacciones Tipo = UKN;
+  // A purchase's provider: its rows, its notes' and its returns' carry it. Empty for a sale.
+  QString Proveedor;
+  // The header table of its returns, of type `TipoDevolucion`; the one of `Excluida` (the return
+  // being saved) is not yet among them.
+  plat::Table *Devoluciones = nullptr;
+  TTransacciones TipoDevolucion = DEV;
+  QString Excluida;
+  // The account rows cancelling it (TRCXC or TRCXP) and the kind of note entered on them by hand.
+  plat::Table *Cuentas = nullptr;
+  TTransacciones Nota = NCR;
+};
+struct TDocumentoEnLibro {
+  bool Hallado = false;  // its own row is in the book
+  bool ConNotas = false;  // booked notes were entered on it
+  TColumnasLibro EnLibro;  // what it stands at
+  TColumnasLibro PorDevolver;  // of its own figures, what its returns have not taken
+};
+TDocumentoEnLibro DocumentoEnLibro(const TFuenteLibro &fuente);
+// A return's book row `fila`, its own figures negated, made its share of each column of what its
+// source (read from `fuente`) still stands at, once booked notes were entered on the source;
+// without them, as it is.
+void FilaDevolucionEnLibro(TFilaLibroFiscal &fila, const TFuenteLibro &fuente);
 
 // A cash-register row. "Contado sin Impuesto" and "Crédito sin Impuesto" are the cash and credit
 // parts without their share of tax (tax / net + 1; a row without a net part takes none out).

@@ -563,8 +563,8 @@ TEST_F(CostoCompra, APartialReturnTakesTheGoodsOutOfTheirWarehouseAtTheirCostAnd
   EXPECT_NEAR(Producto("Costo anterior", "P2"), 5, 1e-9);
   EXPECT_NEAR(Producto("Costo promedio", "P2"), 6, 1e-9);
   EXPECT_NEAR(Encabezado("Total Operación", "DVC"), 43.75, 1e-9);
-  EXPECT_NEAR(Libro("Total con impuesto", "DVC"), 43.75, 1e-9);
-  EXPECT_NEAR(Libro("Total sin impuesto", "DVC"), 35, 1e-9);
+  EXPECT_NEAR(Libro("Total con impuesto", "DVC"), -43.75, 1e-9);
+  EXPECT_NEAR(Libro("Total sin impuesto", "DVC"), -35, 1e-9);
   EXPECT_NEAR(Libro("Base imp. p. nacional", "DVC"), -35, 1e-9);
   EXPECT_NEAR(Libro("Impuesto p. nacional", "DVC"), -8.75, 1e-9);
   EXPECT_NEAR(Cuenta("Monto neto", "NDB"), 35, 1e-9);

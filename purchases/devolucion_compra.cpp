@@ -251,26 +251,19 @@ void TDevolucionCompra::EscribirEncabezado(plat::Table &t) {
 bool TDevolucionCompra::GrabarLibroFiscal() {
   TFilaLibroFiscal fila = FilaLibro(Numero, -1);
   // The debit notes entered by hand on the source and booked already took their part of it off
-  // the book: the return reverses what is left.
+  // the book: the return takes, column by column, its share of what the source still stands at.
   if (DocumentoCargado && TipoDocumentoDeCarga == FCM) {
-    const QString proveedor = IDProveedorDeCarga.isEmpty() ? IDProveedor : IDProveedorDeCarga;
-    const TNotasEnLibro notas = NotasEnLibro(TablaCXP, {NombreTransaccion(FCM), DocumentoDeCarga, proveedor}, NDB);
-    // Less what the earlier returns' rows took of them.
-    TNotasEnLibro tomado;
-    if (notas.Total != 0 || notas.Impuesto != 0) {
-      RecorrerFiltro(TablaTransa, FiltroDevoluciones(DVC, DocumentoDeCarga, NombreTransaccion(FCM), proveedor),
-                     [&](plat::Table &e) {
-        const QString numero = TextoCampo(e, "Documento");
-        if (numero == Numero || TextoCampo(e, "Status") == QLatin1String("A")) return;
-        RecorrerPrefijo(TablaLibros, {numero, NombreTransaccion(DVC), proveedor}, [&](plat::Table &l) {
-          if (TextoCampo(l, "Sub sistema") != NombreSubSistema(CMP)) return true;
-          tomado += NotasTomadasPorFila(l, 1, RealCampo(e, "Total Operación"), RealCampo(e, "Total Factura"),
-                                        RealCampo(e, "Base imponible"), RealCampo(e, "Impuesto fiscal"));
-          return false;
-        });
-      });
-    }
-    DescontarNotasEnLibro(fila, 1, notas, tomado, Liquidacion.TotalDevuelto, TotalOperacionRegistrado, Liquidacion.Total);
+    TFuenteLibro fuente;
+    fuente.Libro = TablaLibros;
+    fuente.Numero = DocumentoDeCarga;
+    fuente.Tipo = FCM;
+    fuente.Proveedor = IDProveedorDeCarga.isEmpty() ? IDProveedor : IDProveedorDeCarga;
+    fuente.Devoluciones = TablaTransa;
+    fuente.TipoDevolucion = DVC;
+    fuente.Excluida = Numero;
+    fuente.Cuentas = TablaCXP;
+    fuente.Nota = NDB;
+    FilaDevolucionEnLibro(fila, fuente);
   }
   return GrabarFilaLibroFiscal(*TablaLibros, fila);
 }

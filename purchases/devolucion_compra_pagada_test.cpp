@@ -6,8 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <ostream>
+#include <utility>
 #include <vector>
 
 #include "accounts/cuentas.h"
@@ -22,6 +24,7 @@
 #include "support/compras_prueba.h"
 #include "support/datos_maestros.h"
 #include "support/fixtures.h"
+#include "support/libro_prueba.h"
 
 namespace {
 
@@ -360,31 +363,31 @@ TEST_F(DevolucionCompraPagada, WhatWasGrantedTakenBackAboveWhatIsLeftOfItIsRefus
 
 // ---- Debit notes entered by hand and booked --------------------------------------------------
 
-// A debit note entered by hand on the invoice that "Afecta Libro" already took its part off the
-// purchase book: each return reverses its own base and tax less its share of the booked notes
-// (the rounded share, by the returns' totals, of all returned so far less what earlier returns
-// took), so that invoice, notes and returns leave no base and no tax once all is back; its totals,
-// which the book keeps positive for a return, are its own less the same shares. A note kept out
-// of the book leaves the return its own figures. Worked by hand (the note's tax is the invoice's
-// in the note's share of its total):
-//   - EnteraConNota: 10 x P1 = 100.00 + 25.00 = 125.00, a booked note of 25.00 (tax 25 x 25 / 125
-//     = 5.00, net 20.00), all back: base -100 + 20 = -80.00, tax -25 + 5 = -20.00, totals 100.00
-//     and 80.00.
-//   - EnPartesConNota: 3 x P2 = 60.00 + 9.60 = 69.60, a booked note of 10.00 (tax 9.60 x 10 /
-//     69.60 = 1.38, net 8.62), a unit (23.20 = 20.00 + 3.20) at a time: of the note's 10.00 3.33,
-//     6.67 - 3.33 = 3.34, 3.33; of its tax 0.46, 0.92 - 0.46 = 0.46, 0.46; the net 2.87, 2.88,
-//     2.87. Bases -17.13, -17.12, -17.13; taxes -2.74 each; totals 19.87, 19.86, 19.87.
+// A debit note entered by hand on the invoice that "Afecta Libro" books its figure the way the
+// invoice then stands in the purchase book, column by column (its net first, its share of the
+// invoice's net; what stands exempt stays exempt). Each return then takes, of each column of what
+// the invoice still stands at, its share of what was still to come back in that column, so that
+// no return's row adds to the book, the invoice never stands below nothing in any column, and
+// invoice, notes and returns net to nothing once all is back. A return's totals are turned as its
+// base and tax are. A note kept out of the book leaves the return its own figures. Worked by hand:
+//   - EnteraConNota: 10 x P1 = 100.00 + 25.00 = 125.00, a booked note of 25.00 (net 100 x 25 /
+//     125 = 20.00, tax 5.00), all back: what stands, -80.00 base, -20.00 tax, -100.00 and -80.00.
+//   - EnPartesConNota: 3 x P2 = 60.00 + 9.60 = 69.60, a booked note of 10.00 (net 60 x 10 / 69.60
+//     = 8.62, tax 1.38): the invoice stands at 51.38 + 8.22 = 59.60, a unit (20.00 + 3.20 of 60.00
+//     + 9.60) at a time: base 51.38 / 3 = 17.13, tax 8.22 / 3 = 2.74; then 34.25 / 2 = 17.125 =
+//     17.13, 5.48 / 2 = 2.74; then the rest, 17.12 and 2.74. Totals the base and tax together.
 //   - NotaFueraDelLibro: as EnteraConNota, 4 and then 6 units, the note kept out of the book: the
 //     returns' own -40.00 / -10.00 and -60.00 / -15.00.
-//   - NotaTrasLaPrimera: as EnPartesConNota with the note entered after the first return, which
-//     took none of it: the second takes 2 x 10 / 3 = 6.67 (tax 0.92, net 5.75): base -14.25, tax
-//     -2.28, totals 16.53 and 14.25; the third the rest, 3.33 (0.46, 2.87), as before.
+//   - NotaTrasLaPrimera: as EnPartesConNota with the note entered after the first return (-20.00,
+//     -3.20): the invoice then stands at 40.00 + 6.40 = 46.40, the note books net 40 x 10 / 46.40 =
+//     8.62, tax 1.38; it stands at 31.38 + 5.02 with two units of 40.00 + 6.40 still to come back:
+//     each takes half, -15.69 and -2.51, totals -18.20.
 //   - CercaDelTope: 3 x PG at 250,000,000,000.01 = 750,000,000,000.03 + 120,000,000,000.00 =
-//     870,000,000,000.03, a booked note of 123,456,789,012.34 (tax 17,028,522,622.39), a unit at
-//     a time (250,000,000,000.01 + 40,000,000,000.00 each): of the note 41,152,263,004.11, .12,
-//     .11, of its tax 5,676,174,207.46, .47, .46, the net 35,476,088,796.65 each. Bases
-//     -214,523,911,203.36; taxes -34,323,825,792.54, -.53, -.54; totals 248,847,736,995.90, .89,
-//     .90 and 214,523,911,203.36.
+//     870,000,000,000.03, a booked note of 123,456,789,012.34 (net 750,000,000,000.03 x note /
+//     870,000,000,000.03 = 106,428,266,389.95, tax 17,028,522,622.39): the invoice stands at
+//     643,571,733,610.08 + 102,971,477,377.61; a third of each, 214,523,911,203.36 and
+//     34,323,825,792.54 (.537), then half of what is left (429,047,822,406.72 and
+//     68,647,651,585.07: .36 and .535 = .54), then the rest, .36 and .53.
 struct FilaCompra {
   double base, impuesto, total, sinImpuesto;
 };
@@ -427,31 +430,149 @@ TEST_P(DevolucionCompraConNotaEnLibro, ReversesWhatTheInvoiceStillStandsAtInTheB
     for (const auto &k : columnas)
       EXPECT_NEAR(Num(QString("SELECT ") + k.columna + libro), k.esperado, kCentavo) << k.columna;
   }
-  // Invoice, notes and returns: no base and no tax are left in the book once all is back.
-  for (const char *columna : {"\"Base imp. p. nacional\"", "\"Impuesto p. nacional\"", "\"Sin derecho a credito\""})
+  // Invoice, notes and returns: nothing is left in the book once all is back.
+  for (const char *columna : {"\"Base imp. p. nacional\"", "\"Impuesto p. nacional\"", "\"Sin derecho a credito\"",
+                              "\"Total con impuesto\"", "\"Total sin impuesto\""})
     EXPECT_NEAR(Num(QString("SELECT SUM(") + columna + ") FROM TRLIBROS"), 0, kCentavo) << columna;
   EXPECT_NEAR(Num("SELECT Saldo FROM TRCXP WHERE \"Tipo documento\" = 'FCM'"), 0, kCentavo);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     NotasEnLibro, DevolucionCompraConNotaEnLibro,
-    ::testing::Values(CasoNotaEnLibro{"EnteraConNota", "P1", 10, 10, 25, true, {10}, {{-80, -20, 100, 80}}},
+    ::testing::Values(CasoNotaEnLibro{"EnteraConNota", "P1", 10, 10, 25, true, {10}, {{-80, -20, -100, -80}}},
                       CasoNotaEnLibro{"EnPartesConNota", "P2", 3, 20, 10, true, {1, 1, 1},
-                                      {{-17.13, -2.74, 19.87, 17.13},
-                                       {-17.12, -2.74, 19.86, 17.12},
-                                       {-17.13, -2.74, 19.87, 17.13}}},
+                                      {{-17.13, -2.74, -19.87, -17.13},
+                                       {-17.13, -2.74, -19.87, -17.13},
+                                       {-17.12, -2.74, -19.86, -17.12}}},
                       CasoNotaEnLibro{"NotaFueraDelLibro", "P1", 10, 10, 25, false, {4, 6},
-                                      {{-40, -10, 50, 40}, {-60, -15, 75, 60}}},
+                                      {{-40, -10, -50, -40}, {-60, -15, -75, -60}}},
                       CasoNotaEnLibro{"NotaTrasLaPrimera", "P2", 3, 20, 10, true, {1, 1, 1},
-                                      {{-20, -3.20, 23.20, 20},
-                                       {-14.25, -2.28, 16.53, 14.25},
-                                       {-17.13, -2.74, 19.87, 17.13}},
+                                      {{-20, -3.20, -23.20, -20},
+                                       {-15.69, -2.51, -18.20, -15.69},
+                                       {-15.69, -2.51, -18.20, -15.69}},
                                       1},
                       CasoNotaEnLibro{"CercaDelTope", "PG", 3, 250000000000.01, 123456789012.34, true, {1, 1, 1},
-                                      {{-214523911203.36, -34323825792.54, 248847736995.90, 214523911203.36},
-                                       {-214523911203.36, -34323825792.53, 248847736995.89, 214523911203.36},
-                                       {-214523911203.36, -34323825792.54, 248847736995.90, 214523911203.36}}}),
+                                      {{-214523911203.36, -34323825792.54, -248847736995.90, -214523911203.36},
+                                       {-214523911203.36, -34323825792.54, -248847736995.90, -214523911203.36},
+                                       {-214523911203.36, -34323825792.53, -248847736995.89, -214523911203.36}}}),
     [](const ::testing::TestParamInfo<CasoNotaEnLibro> &i) { return std::string(i.param.nombre); });
+
+// The purchase book column by column at every moment, on invoices with exempt goods (PE, no tax):
+// after every return, every column of what the invoice stands at (its row, its booked notes' and
+// its returns') is at least nothing, no return's row holds a column above nothing, and all nets
+// to nothing once all is back. Worked by hand (columns: totals with and without tax, base, tax,
+// without right to credit):
+//   - ExentaEnPartes: 3 x PE at 20.00 = 60.00, all exempt; a booked note of 10.00 books
+//     -10.00 of the exempt, no base and no tax; it stands at 50.00 with 60.00 to come back: 50 x
+//     20 / 60 = 16.67, then 33.33 x 20 / 40 = 16.665 = 16.67, then the rest, 16.66.
+//   - ExentasAlFinal: 1 x P2 at 20.00 + 3.20 and 2 x PE at 20.00 = 63.20 (60.00 net: 20.00 base,
+//     40.00 exempt); a booked note of 7.90 books net 60 x 7.90 / 63.20 = 7.50 (base 2.50, exempt
+//     5.00), tax 0.40. The taxed unit comes back first and takes all that stands of base and tax:
+//     -17.50 and -2.80, -20.30 and -17.50; then the exempt ones all of the exempt, -35.00.
+//   - ExentasPrimero: the same, the exempt units first (-35.00, no base, no tax), then the taxed.
+//   - ExentaEntreDevoluciones: 3 x PE; one unit back (-20.00), then a booked note of 10.00 (all
+//     exempt, 40.00 stand), then a unit: 30 x 20 / 40 = 15.00, and the last 15.00.
+struct LineaCompraCaso {
+  const char *producto;
+  double cantidad, costo;
+};
+struct ColumnasCompra {
+  double total, sinImpuesto, base, impuesto, exento;
+};
+struct CasoColumnas {
+  const char *nombre;
+  std::vector<LineaCompraCaso> lineas;
+  double nota;
+  ColumnasCompra filaNota;
+  std::vector<std::vector<std::pair<const char *, double>>> devueltas;  // the units of each good
+  std::vector<ColumnasCompra> esperado;
+  size_t notaTras = 0;  // returns made before the note
+};
+void PrintTo(const CasoColumnas &c, std::ostream *os) { *os << c.nombre; }
+
+class DevolucionCompraColumnaPorColumna : public DevolucionCompraPagada,
+                                          public ::testing::WithParamInterface<CasoColumnas> {
+ protected:
+  void SetUp() override {
+    DevolucionCompraPagada::SetUp();
+    Fila(carpeta, "TBINVENT",
+         {{"Id", "PE"}, {"Tipo", "P"}, {"Categoría", "GEN"}, {"Moneda", "BS"}, {"Descripción", "Producto exento"},
+          {"Impuesto", 0}, {"Exento de Impuesto", true}, {"Cantidad máxima", 1000}, {"Cantidad", 10}, {"Existencia Deposito 1", 10},
+          {"Costo promedio", 20}, {"Costo actual", 20}});
+  }
+  static constexpr const char *kColumnas[] = {"\"Total con impuesto\"", "\"Total sin impuesto\"",
+                                              "\"Base imp. p. nacional\"", "\"Impuesto p. nacional\"",
+                                              "\"Sin derecho a credito\""};
+  void ComprobarFila(const QString &donde, const ColumnasCompra &e) {
+    const double esperado[] = {e.total, e.sinImpuesto, e.base, e.impuesto, e.exento};
+    for (size_t k = 0; k < std::size(kColumnas); ++k)
+      EXPECT_NEAR(Num(QString("SELECT COALESCE(SUM(") + kColumnas[k] + "), 0) FROM TRLIBROS WHERE " + donde),
+                  esperado[k], kCentavo)
+          << kColumnas[k];
+  }
+};
+
+TEST_P(DevolucionCompraColumnaPorColumna, NoColumnAddsToTheBookNorStandsBelowNothing) {
+  const CasoColumnas &c = GetParam();
+  auto f = Nuevo<TFacturaCompra>("PR1");
+  f->AsignarNumeroProveedor("A-1");
+  for (const LineaCompraCaso &l : c.lineas) tarsel_test::LineaCompra(*f, l.producto, l.cantidad, l.costo);
+  f->DialogoFormaPago = [](TCompras &d) {
+    TFormaPago pago = d.FormaPagoActual();
+    pago.Efectivo = 0;
+    pago.Credito = d.TotalOperacion();
+    pago.DiasCredito = 30;
+    d.AceptarFormaPago(pago, d.Desglose());
+    return true;
+  };
+  ASSERT_EQ(Registrar(*f), 0) << f->CausaFalla.toStdString();
+  ASSERT_EQ(c.devueltas.size(), c.esperado.size());
+  for (size_t i = 0; i < c.devueltas.size(); ++i) {
+    SCOPED_TRACE(i);
+    if (i == c.notaTras) {
+      NotaDebitoManual(c.nota, true);
+      ComprobarFila("\"Tipo documento\" = 'NDB'", c.filaNota);
+    }
+    auto d = Nuevo<TDevolucionCompra>(QString());
+    d->DocumentoDeCarga = "A-1";
+    d->TipoDocumentoDeCarga = FCM;
+    d->IDProveedorDeCarga = "PR1";
+    ASSERT_TRUE(d->CargarDocumento());
+    for (int l = d->Lineas.size() - 1; l >= 0; --l) {
+      double cantidad = 0;
+      for (const auto &[producto, unidades] : c.devueltas[i])
+        if (d->Lineas[l].Codigo == producto) cantidad = unidades;
+      if (cantidad == 0) d->Lineas.Quitar(l);
+      else d->Lineas[l].AsignarCantidad(cantidad);
+    }
+    d->DialogoFormaPago = DialogoComoSeAbre;
+    d->NumeroNotaDebito = QString("ND-R%1").arg(i);
+    ASSERT_EQ(Registrar(*d), 0) << d->CausaFalla.toStdString();
+    const QString fila = "\"Tipo documento\" = 'DVC' AND Documento = '" + d->Numero + "'";
+    ComprobarFila(fila, c.esperado[i]);
+    tarsel_test::ColumnasTrasDevolucion(carpeta, fila, kColumnas);
+  }
+  // Invoice, notes and returns: nothing is left in the book once all is back.
+  tarsel_test::NadaQuedaEnLibro(carpeta, kColumnas);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ColumnaPorColumna, DevolucionCompraColumnaPorColumna,
+    ::testing::Values(
+        CasoColumnas{"ExentaEnPartes", {{"PE", 3, 20}}, 10, {-10, -10, 0, 0, -10},
+                     {{{"PE", 1}}, {{"PE", 1}}, {{"PE", 1}}},
+                     {{-16.67, -16.67, 0, 0, -16.67}, {-16.67, -16.67, 0, 0, -16.67}, {-16.66, -16.66, 0, 0, -16.66}}},
+        CasoColumnas{"ExentasAlFinal", {{"P2", 1, 20}, {"PE", 2, 20}}, 7.90, {-7.90, -7.50, -2.50, -0.40, -5},
+                     {{{"P2", 1}}, {{"PE", 2}}},
+                     {{-20.30, -17.50, -17.50, -2.80, 0}, {-35, -35, 0, 0, -35}}},
+        CasoColumnas{"ExentasPrimero", {{"P2", 1, 20}, {"PE", 2, 20}}, 7.90, {-7.90, -7.50, -2.50, -0.40, -5},
+                     {{{"PE", 2}}, {{"P2", 1}}},
+                     {{-35, -35, 0, 0, -35}, {-20.30, -17.50, -17.50, -2.80, 0}}},
+        CasoColumnas{"ExentaEntreDevoluciones", {{"PE", 3, 20}}, 10, {-10, -10, 0, 0, -10},
+                     {{{"PE", 1}}, {{"PE", 1}}, {{"PE", 1}}},
+                     {{-20, -20, 0, 0, -20}, {-15, -15, 0, 0, -15}, {-15, -15, 0, 0, -15}},
+                     1}),
+    [](const ::testing::TestParamInfo<CasoColumnas> &i) { return std::string(i.param.nombre); });
 
 // What an earlier return took back of what was granted is read where it keeps it, its "Contado"
 // beyond its cash and cheque, not as what its total leaves beyond its parts: 125.00 paid 113.00 in

@@ -404,7 +404,7 @@ TEST_F(DocumentosCompra, AReturnInTwoPartsMarksTheLineAndThenTheInvoiceReturnedW
   EXPECT_EQ(Num("SELECT Cantidad FROM TBINVENT WHERE Id = 'P1'"), 15);
   EXPECT_EQ(Num("SELECT \"Base imp. p. nacional\" FROM TRLIBROS WHERE \"Tipo documento\" = 'DVC'"), -50);
   EXPECT_EQ(Num("SELECT \"Impuesto p. nacional\" FROM TRLIBROS WHERE \"Tipo documento\" = 'DVC'"), -12.5);
-  EXPECT_GT(Num("SELECT \"Total con impuesto\" FROM TRLIBROS WHERE \"Tipo documento\" = 'DVC'"), 0);
+  EXPECT_EQ(Num("SELECT \"Total con impuesto\" FROM TRLIBROS WHERE \"Tipo documento\" = 'DVC'"), -62.5);
 
   auto resto = Devolucion("A-1");
   ASSERT_EQ(resto->Lineas.size(), 1);

@@ -63,8 +63,10 @@ TFilaLibroFiscal TCompraFiscal::FilaLibro(const QString &numero, int signo) {
   r.Nombre = NombreProveedor;
   r.Rif = RifProveedor;
   r.Nit = NitProveedor;
-  r.TotalConImpuesto = TotalOperacionRegistrado;
-  r.TotalSinImpuesto = TotalFacturaRegistrada;
+  // A return's totals are turned with its base and tax, as a sales return's are: the book's totals
+  // then add up to what was bought.
+  r.TotalConImpuesto = v(TotalOperacionRegistrado);
+  r.TotalSinImpuesto = v(TotalFacturaRegistrada);
   r.ClaseFiscal = ProveedorExtranjero ? QStringLiteral("ET") : QStringLiteral("NA");
   r.Base = v(TotalBaseImponibleRegistrada);
   r.Impuesto = v(TotalImpuestoImponibleRegistrado);

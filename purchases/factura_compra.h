@@ -34,8 +34,8 @@ class TCompraFiscal : public TCompras {
   QList<plat::Table *> TablasGrabacion() const override;
   virtual bool GrabarLibroFiscal() = 0;
   virtual bool GrabarCuentaPorPagar() = 0;
-  // The purchase-book row ("TRLIBROS"); `signo` -1 for a return, whose bases and taxes go in
-  // negated. National or import columns by the provider's class.
+  // The purchase-book row ("TRLIBROS"); `signo` -1 for a return, whose totals, bases and taxes go
+  // in negated. National or import columns by the provider's class.
   TFilaLibroFiscal FilaLibro(const QString &numero, int signo);
   bool GrabarLibro(const QString &numero, int signo);
   // An embedded payables operation on the document's tables and provider; net and tax of the

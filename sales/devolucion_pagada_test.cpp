@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <ostream>
 #include <vector>
@@ -22,6 +23,7 @@
 #include "sales/documentos_venta_prueba.h"
 #include "support/datos_maestros.h"
 #include "support/fixtures.h"
+#include "support/libro_prueba.h"
 #include "support/ventas_prueba.h"
 
 namespace {
@@ -410,36 +412,36 @@ INSTANTIATE_TEST_SUITE_P(
 
 // ---- Credit notes entered by hand and booked ------------------------------------------------
 
-// A credit note entered by hand that "Afecta Libro" already took its part of the invoice off the
-// sales book: the returns reverse what the invoice still stands at there, each its own figures
-// less its share of the booked notes (the rounded share, by the returns' totals, of all returned
-// so far less what earlier returns took), so that invoice, notes and returns net to nothing once
-// all is back. A note kept out of the book leaves the returns' rows their own figures. Worked by
-// hand for the contributor CN2 (the note's tax is the invoice's in the note's share of its total):
-//   - EnteraConNota: 3 x P1 = 300.00 + 48.00 = 348.00, a booked note of 58.00 (tax 48 x 58 / 348
-//     = 8.00, net 50.00), all back at once: -348 + 58 = -290.00, base -300 + 50 = -250.00, tax
-//     -48 + 8 = -40.00.
-//   - EnPartesConNota: the same a unit at a time (116.00 = 100.00 + 16.00 each): of the note's
-//     58.00, 58 / 3 = 19.33, 2 x 58 / 3 = 38.67 less 19.33 = 19.34, then 19.33; of its 8.00 tax
-//     2.67, 5.33 - 2.67 = 2.66, 2.67; the net the rest: 16.66, 16.68, 16.66. Rows -96.67, -96.66,
-//     -96.67; bases -83.34, -83.32, -83.34; taxes -13.33, -13.34, -13.33.
-//   - UnidadConNota: 1 x P12 = 10.00 + 1.20 = 11.20, a booked note of 1.00 (tax 1.20 x 1 / 11.20
-//     = 0.11, net 0.89), back whole: -10.20, base -9.11, tax -1.09.
+// A credit note entered by hand that "Afecta Libro" books its figure the way the invoice then
+// stands in the sales book, column by column (its net first, its share of the invoice's net, what
+// stands exempt staying exempt). Each return then takes, of each column of what the invoice still
+// stands at, its share of what was still to come back in that column, so that no return's row
+// adds to the book, the invoice never stands below nothing, and invoice, notes and returns net to
+// nothing once all is back. A note kept out of the book leaves the returns' rows their own
+// figures. Worked by hand for the contributor CN2:
+//   - EnteraConNota: 3 x P1 = 300.00 + 48.00 = 348.00, a booked note of 58.00 (net 300 x 58 / 348
+//     = 50.00, tax 8.00), all back: -348 + 58 = -290.00, base -250.00, tax -40.00.
+//   - EnPartesConNota: the same a unit at a time (100.00 + 16.00 of 300.00 + 48.00): the invoice
+//     stands at 250.00 + 40.00; base 250 / 3 = 83.33, tax 40 / 3 = 13.33; then 166.67 / 2 =
+//     83.335 = 83.34 and 26.67 / 2 = 13.335 = 13.34; then the rest, 83.33 and 13.33. Rows -96.66,
+//     -96.68, -96.66.
+//   - UnidadConNota: 1 x P12 = 10.00 + 1.20 = 11.20, a booked note of 1.00 (net 10 / 11.20 = 0.89,
+//     tax 0.11), back whole: -10.20, base -9.11, tax -1.09.
 //   - NotaFueraDelLibro: as EnteraConNota with the note kept out of the book: -348.00, -300.00,
 //     -48.00, and the book nets to nothing all the same.
-//   - NotaTrasLaPrimera: as EnPartesConNota with the note entered after the first return, which
-//     took none of it: the second takes 2 x 58 / 3 = 38.67 (tax 5.33, net 33.34): -77.33, base
-//     -66.66, tax -10.67; the third what is left, 19.33 (2.67, 16.66): -96.67, -83.34, -13.33.
+//   - NotaTrasLaPrimera: as EnPartesConNota with the note entered after the first return (-116.00):
+//     the invoice then stands at 200.00 + 32.00 and the note books net 200 x 58 / 232 = 50.00, tax
+//     8.00; of what stands, 150.00 + 24.00, each of the two units left takes half: -87.00, base
+//     -75.00, tax -12.00.
 //   - NoContribuyente: as EnteraConNota for the non-contributor NC1, booked in the
-//     non-contributors' columns: his note holds no tax (net 58.00), so -348 + 58 = -290.00, base
-//     -300 + 58 = -242.00, tax -48.00.
-//   - CercaDelTope: 3 x PG = 750,000,000,000.03 + 120,000,000,000.00 = 870,000,000,000.03 (a
-//     unit 250,000,000,000.01 + 40,000,000,000.00 = 290,000,000,000.01), a booked note of
-//     123,456,789,012.34 (tax 120e9 x note / total = 17,028,522,622.39), a unit at a time: of the
-//     note 41,152,263,004.11 (a third), 82,304,526,008.23 less that = .12, then the rest .11; of
-//     its tax 5,676,174,207.46, .47, .46; the net 35,476,088,796.65 each. Rows
-//     -248,847,736,995.90, -.89, -.90; bases -214,523,911,203.36; taxes -34,323,825,792.54, -.53,
-//     -.54.
+//     non-contributors' columns: the note books its figure as the invoice stands, net 50.00 and
+//     tax 8.00 (though his account keeps it without tax), so -290.00, base -250.00, tax -40.00.
+//   - CercaDelTope: 3 x PG = 750,000,000,000.03 + 120,000,000,000.00 = 870,000,000,000.03, a
+//     booked note of 123,456,789,012.34 (net 750,000,000,000.03 x note / 870,000,000,000.03 =
+//     106,428,266,389.95, tax 17,028,522,622.39): it stands at 643,571,733,610.08 +
+//     102,971,477,377.61; a unit at a time, a third of each (214,523,911,203.36 and
+//     34,323,825,792.54), then half of what is left (.36 and 68,647,651,585.07 / 2 = .535 = .54),
+//     then the rest (.36, .53).
 struct FilaLibro {
   double total, base, impuesto;
 };
@@ -495,18 +497,119 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         CasoNotaEnLibro{"EnteraConNota", "P1", 3, 58, true, {3}, {{-290, -250, -40}}},
         CasoNotaEnLibro{"EnPartesConNota", "P1", 3, 58, true, {1, 1, 1},
-                        {{-96.67, -83.34, -13.33}, {-96.66, -83.32, -13.34}, {-96.67, -83.34, -13.33}}},
+                        {{-96.66, -83.33, -13.33}, {-96.68, -83.34, -13.34}, {-96.66, -83.33, -13.33}}},
         CasoNotaEnLibro{"UnidadConNota", "P12", 1, 1, true, {1}, {{-10.20, -9.11, -1.09}}},
         CasoNotaEnLibro{"NotaFueraDelLibro", "P1", 3, 58, false, {3}, {{-348, -300, -48}}},
         CasoNotaEnLibro{"NotaTrasLaPrimera", "P1", 3, 58, true, {1, 1, 1},
-                        {{-116, -100, -16}, {-77.33, -66.66, -10.67}, {-96.67, -83.34, -13.33}}, 1},
-        CasoNotaEnLibro{"NoContribuyente", "P1", 3, 58, true, {3}, {{-290, -242, -48}}, 0, "NC1"},
+                        {{-116, -100, -16}, {-87, -75, -12}, {-87, -75, -12}}, 1},
+        CasoNotaEnLibro{"NoContribuyente", "P1", 3, 58, true, {3}, {{-290, -250, -40}}, 0, "NC1"},
         CasoNotaEnLibro{"CercaDelTope", "PG", 3, 123456789012.34, true, {1, 1, 1},
                         {{-248847736995.90, -214523911203.36, -34323825792.54},
-                         {-248847736995.89, -214523911203.36, -34323825792.53},
-                         {-248847736995.90, -214523911203.36, -34323825792.54}},
+                         {-248847736995.90, -214523911203.36, -34323825792.54},
+                         {-248847736995.89, -214523911203.36, -34323825792.53}},
                         0, "CNG"}),
     [](const ::testing::TestParamInfo<CasoNotaEnLibro> &i) { return std::string(i.param.nombre); });
+
+// The sales book column by column at every moment, on an invoice of 1 x P1 (100.00 + 16.00) and
+// 2 x PX (50.00 each, exempt) = 216.00 (200.00 net, all of it the sales book's base) for CN2:
+// after every return, every column of what the invoice stands at (its row, its booked notes' and
+// its returns') is at least nothing, no return's row holds a column above nothing, and all nets to
+// nothing once all is back. Worked by hand (columns: totals with and without tax, base, tax):
+//   - ExentasPrimero: a booked note of 27.00 books net 200 x 27 / 216 = 25.00, tax 2.00: the
+//     invoice stands at 175.00 + 14.00. The exempt units (100.00, no tax) come back first: of the
+//     base 175 x 100 / 200 = 87.50, no tax; then the taxed one all that is left: -101.50, -87.50,
+//     -87.50, -14.00.
+//   - GravadaPrimero: the same, the taxed unit first: 87.50 and all of the tax, 14.00.
+//   - NotaEntreDevoluciones: one exempt unit back (-50.00), then the note of 27.00: the invoice
+//     stands at 166.00 (150.00 net, 16.00 tax), so it books net 150 x 27 / 166 = 24.40, tax 2.60.
+//     The taxed unit then takes 125.60 x 100 / 150 = 83.73 of the base and all the 13.40 of tax,
+//     -97.13; the last exempt unit the 41.87 left.
+struct DevueltoVenta {
+  const char *producto;
+  double cantidad;
+};
+struct CasoColumnasVenta {
+  const char *nombre;
+  double nota;
+  FilaLibro filaNota;  // total, base (its net too), tax
+  std::vector<std::vector<DevueltoVenta>> devueltas;
+  std::vector<FilaLibro> esperado;
+  size_t notaTras = 0;
+};
+void PrintTo(const CasoColumnasVenta &c, std::ostream *os) { *os << c.nombre; }
+
+class DevolucionColumnaPorColumna : public DevolucionPagada, public ::testing::WithParamInterface<CasoColumnasVenta> {
+ protected:
+  void SetUp() override {
+    DevolucionPagada::SetUp();
+    Fila(carpeta, "TBINVENT", {{"Id", "PX"}, {"Tipo", "P"}, {"Categoría", "GEN"}, {"Moneda", "BS"},
+                               {"Descripción", "Producto exento"}, {"Precio máximo", 50}, {"Costo actual", 20},
+                               {"Costo promedio", 20}, {"Impuesto", 0}, {"Exento de Impuesto", true},
+                               {"Cantidad", 100}, {"Existencia Deposito 1", 100}});
+  }
+  static constexpr const char *kColumnas[] = {"\"Total con impuesto\"", "\"Total sin impuesto\"",
+                                              "\"Base imp. contribuyente\"", "\"Impuesto contribuyente\""};
+  void ComprobarFila(const QString &donde, const FilaLibro &e) {
+    const double esperado[] = {e.total, e.base, e.base, e.impuesto};
+    for (size_t k = 0; k < std::size(kColumnas); ++k)
+      EXPECT_NEAR(Num(QString("SELECT COALESCE(SUM(") + kColumnas[k] + "), 0) FROM TRLIBROS WHERE " + donde),
+                  esperado[k], kCentavo)
+          << kColumnas[k];
+  }
+};
+
+TEST_P(DevolucionColumnaPorColumna, NoColumnAddsToTheBookNorStandsBelowNothing) {
+  const CasoColumnasVenta &c = GetParam();
+  TFacturaVenta f;
+  ASSERT_TRUE(Preparar(f, "CN2"));
+  for (const DevueltoVenta &l : {DevueltoVenta{"P1", 1}, DevueltoVenta{"PX", 2}}) {
+    TInventarioItemVenta &linea = f.AgregarLinea();
+    linea.AsignarCodigo(l.producto);
+    linea.AsignarCantidad(l.cantidad);
+  }
+  f.DialogoFormaPago = [](TFormaPagoVenta &p) {
+    p.Efectivo = 0;
+    p.Credito = p.Total - p.Retencion;
+    p.AsignarDias(30);
+    p.Registrar();
+    return p.Aceptado;
+  };
+  ASSERT_EQ(Registrar(f), 0);
+  ASSERT_NEAR(Num("SELECT \"Total con impuesto\" FROM TRLIBROS"), 216, kCentavo);
+  ASSERT_EQ(c.devueltas.size(), c.esperado.size());
+  for (size_t i = 0; i < c.devueltas.size(); ++i) {
+    SCOPED_TRACE(i);
+    if (i == c.notaTras) {
+      NotaCreditoManual(c.nota, true);
+      ComprobarFila("\"Tipo documento\" = 'NCR'", c.filaNota);
+    }
+    TDevolucionVenta d;
+    ASSERT_TRUE(PrepararDevolucion(d, f.Numero, FCR));
+    for (int l = d.Lineas.size() - 1; l >= 0; --l) {
+      double cantidad = 0;
+      for (const DevueltoVenta &v : c.devueltas[i])
+        if (d.Lineas[l].Codigo == v.producto) cantidad = v.cantidad;
+      if (cantidad == 0) d.Lineas.Quitar(l);
+      else d.Lineas[l].AsignarCantidad(cantidad);
+    }
+    ASSERT_EQ(Registrar(d), 0);
+    const QString fila = "\"Tipo documento\" = 'DEV' AND Documento = '" + d.Numero + "'";
+    ComprobarFila(fila, c.esperado[i]);
+    tarsel_test::ColumnasTrasDevolucion(carpeta, fila, kColumnas);
+  }
+  tarsel_test::NadaQuedaEnLibro(carpeta, kColumnas);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ColumnaPorColumna, DevolucionColumnaPorColumna,
+    ::testing::Values(
+        CasoColumnasVenta{"ExentasPrimero", 27, {-27, -25, -2}, {{{"PX", 2}}, {{"P1", 1}}},
+                          {{-87.50, -87.50, 0}, {-101.50, -87.50, -14}}},
+        CasoColumnasVenta{"GravadaPrimero", 27, {-27, -25, -2}, {{{"P1", 1}}, {{"PX", 2}}},
+                          {{-101.50, -87.50, -14}, {-87.50, -87.50, 0}}},
+        CasoColumnasVenta{"NotaEntreDevoluciones", 27, {-27, -24.40, -2.60}, {{{"PX", 1}}, {{"P1", 1}}, {{"PX", 1}}},
+                          {{-50, -50, 0}, {-97.13, -83.73, -13.40}, {-41.87, -41.87, 0}}, 1}),
+    [](const ::testing::TestParamInfo<CasoColumnasVenta> &i) { return std::string(i.param.nombre); });
 
 // The account payment took 220.00 in cash and a prompt-payment discount of 12.00: the customer
 // paid 220.00 for the 232.00 of goods. Both units back with 232.00 typed in cash give back more

@@ -366,25 +366,18 @@ bool TDevolucionVenta::GrabarLibroFiscal() {
   if (DocumentosOrigen.isEmpty() || !EsFactura(DocumentosOrigen.first().Tipo)) return true;
   TFilaLibroFiscal fila = FilaLibroFiscal(DEV, true);
   // The credit notes entered by hand on the source and booked already took their part of it off
-  // the book: the return reverses what is left, less what the earlier returns' rows took of them.
+  // the book: the return takes, column by column, its share of what the source still stands at.
   const TDocumentoOrigen &origen = DocumentosOrigen.first();
-  const QString tipoOrigen = NombreTransaccion(origen.Tipo);
-  const TNotasEnLibro notas = NotasEnLibro(TablaCXC, {tipoOrigen, origen.Numero}, NCR);
-  TNotasEnLibro tomado;
-  if (notas.Total != 0 || notas.Impuesto != 0) {
-    RecorrerFiltro(EncabezadosDe(DEV), FiltroDevoluciones(DEV, origen.Numero, tipoOrigen), [&](plat::Table &e) {
-      const QString numero = TextoCampo(e, "Documento");
-      if (numero == Numero || TextoCampo(e, "Status") == QLatin1String("A")) return;
-      RecorrerPrefijo(TablaLibroISV, {numero, NombreTransaccion(DEV)}, [&](plat::Table &l) {
-        if (TextoCampo(l, "Sub sistema") != NombreSubSistema(VTA)) return true;
-        tomado += NotasTomadasPorFila(l, -1, RealCampo(e, "Total Operación"), RealCampo(e, "Total Factura Sin Imp."),
-                                      RealCampo(e, "Base imponible"), RealCampo(e, "Impuesto fiscal"));
-        return false;
-      });
-    });
-  }
-  const TLiquidacionOrigen &liquidacion = PagoOrigen.Liquidacion;
-  DescontarNotasEnLibro(fila, -1, notas, tomado, liquidacion.TotalDevuelto, TotalOperacion(), liquidacion.Total);
+  TFuenteLibro fuente;
+  fuente.Libro = TablaLibroISV;
+  fuente.Numero = origen.Numero;
+  fuente.Tipo = origen.Tipo;
+  fuente.Devoluciones = EncabezadosDe(DEV);
+  fuente.TipoDevolucion = DEV;
+  fuente.Excluida = Numero;
+  fuente.Cuentas = TablaCXC;
+  fuente.Nota = NCR;
+  FilaDevolucionEnLibro(fila, fuente);
   return GrabarFilaLibroFiscal(*TablaLibroISV, fila);
 }
 

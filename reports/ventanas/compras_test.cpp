@@ -605,10 +605,10 @@ TEST_F(ReportesCompras, UnMesDeComprasConRetencionExentosMonedaYDevolucionEnLibr
     libro.AplicarFiltro(filtro);
     const rpt::RenderedReport out = rpt::Render(r);
     EXPECT_EQ(De(out, "Campo1"), QStringList({"A-101", "B-7", "C-55", "0000000001", "0000000002"}));
-    const QList<double> esperados = {466.04, 36, 117.69, 18.83, 75, 12};
+    const QList<double> esperados = {259.52, 36, 117.69, 18.83, 75, 12};
     ASSERT_EQ(libro.Totales.size(), esperados.size());
     for (int i = 0; i < esperados.size(); ++i) EXPECT_NEAR(libro.Totales[i], esperados[i], 1e-6) << i;
-    EXPECT_EQ(De(out, "TotalComprasConISV"), QStringList{"466.04"});
+    EXPECT_EQ(De(out, "TotalComprasConISV"), QStringList{"259.52"});
     EXPECT_EQ(De(out, "TotalBaseImpNacionales"), QStringList{"117.69"});
     EXPECT_EQ(De(out, "TotalImpNacionales"), QStringList{"18.83"});
     EXPECT_EQ(De(out, "TotalBaseImpExtranjeros"), QStringList{"75.00"});
@@ -622,8 +622,8 @@ TEST_F(ReportesCompras, UnMesDeComprasConRetencionExentosMonedaYDevolucionEnLibr
       {"A-101", 195.23, 175.75, 54, 121.75, 19.48, 0, 0},
       {"B-7", 116, 100, 0, 0, 0, 100, 16},
       {"C-55", 51.55, 44.44, 0, 44.44, 7.11, 0, 0},
-      {"0000000001", 74.26, 66.5, -18, -48.5, -7.76, 0, 0},
-      {"0000000002", 29, 25, 0, 0, 0, -25, -4},
+      {"0000000001", -74.26, -66.5, -18, -48.5, -7.76, 0, 0},
+      {"0000000002", -29, -25, 0, 0, 0, -25, -4},
   };
   for (const FilaLibro &f : filas) {
     SCOPED_TRACE(f.documento);
@@ -663,7 +663,7 @@ TEST_F(ReportesCompras, UnMesDeComprasConRetencionExentosMonedaYDevolucionEnLibr
   p.start("pdftotext", {"-layout", pdf, "-"});
   ASSERT_TRUE(p.waitForFinished(30000));
   const QString texto = QString::fromUtf8(p.readAllStandardOutput());
-  for (const char *cifra : {"195.23", "121.75", "19.48", "-48.50", "-7.76", "-25.00", "-4.00", "466.04", "117.69",
+  for (const char *cifra : {"195.23", "121.75", "19.48", "-48.50", "-7.76", "-25.00", "-4.00", "259.52", "-74.26", "117.69",
                             "18.83", "75.00", "12.00", "Importadora Caribe"})
     EXPECT_TRUE(texto.contains(QString::fromUtf8(cifra))) << cifra << "\n" << texto.toStdString();
   if (qEnvironmentVariableIsSet("TARSEL_CONSERVAR_PDF"))

@@ -783,13 +783,13 @@ TEST_F(CargaCompras, EveryPairAfterEachChange) {
       EXPECT_NEAR(Num("SELECT \"Costo actual\"" + p), c.costoProducto, kCentavo);
       EXPECT_NEAR(Num("SELECT \"Costo anterior\"" + p), c.costoProducto, kCentavo);
     }
-    // The book: a return's row carries its bases negated, its totals as they are; an order or a
-    // delivery note writes none.
+    // The book: a return's row carries its totals and bases negated; an order or a delivery note
+    // writes none.
     if (d.tipo == QLatin1String("FCM") || d.tipo == QLatin1String("DVC")) {
       const double signo = d.tipo == QLatin1String("DVC") ? -1 : 1;
       const QString propia = c.importacion ? "\"Base imp. p. importación\"" : "\"Base imp. p. nacional\"";
       const QString otra = c.importacion ? "\"Base imp. p. nacional\"" : "\"Base imp. p. importación\"";
-      EXPECT_NEAR(Num("SELECT \"Total con impuesto\" FROM TRLIBROS" + libro), c.totalOperacion, kCentavo);
+      EXPECT_NEAR(Num("SELECT \"Total con impuesto\" FROM TRLIBROS" + libro), signo * c.totalOperacion, kCentavo);
       EXPECT_NEAR(Num("SELECT " + propia + " FROM TRLIBROS" + libro), signo * c.total, kCentavo);
       EXPECT_NEAR(Num("SELECT " + otra + " FROM TRLIBROS" + libro), 0, kCentavo);
     } else {

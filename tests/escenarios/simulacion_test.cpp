@@ -21,7 +21,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <functional>
 #include <map>
@@ -718,6 +720,7 @@ struct Jugado {
   int notaVentaEnLibro = 0, notaVentaFuera = 0, notaCompraEnLibro = 0, notaCompraFuera = 0;
   int ventaGrande = 0, compraGrande = 0, alLimite = 0;
   int creditoPrimero = 0;
+  int notaVentaEntreDevoluciones = 0, notaCompraEntreDevoluciones = 0;
   // Each case with its name and count.
   QList<QPair<const char *, int>> Casos() const {
     return {{"retención 0 en factura", ceroFactura},      {"retención 0 en caja", ceroCaja},
@@ -725,7 +728,9 @@ struct Jugado {
             {"nota de venta fuera del libro", notaVentaFuera}, {"nota de compra en el libro", notaCompraEnLibro},
             {"nota de compra fuera del libro", notaCompraFuera}, {"venta grande", ventaGrande},
             {"compra grande", compraGrande},              {"al límite", alLimite},
-            {"devolución con su crédito primero", creditoPrimero}};
+            {"devolución con su crédito primero", creditoPrimero},
+            {"nota de venta entre devoluciones", notaVentaEntreDevoluciones},
+            {"nota de compra entre devoluciones", notaCompraEntreDevoluciones}};
   }
   void operator+=(const Jugado &o) {
     ceroFactura += o.ceroFactura;
@@ -739,6 +744,8 @@ struct Jugado {
     compraGrande += o.compraGrande;
     alLimite += o.alLimite;
     creditoPrimero += o.creditoPrimero;
+    notaVentaEntreDevoluciones += o.notaVentaEntreDevoluciones;
+    notaCompraEntreDevoluciones += o.notaCompraEntreDevoluciones;
   }
 };
 
@@ -1952,6 +1959,7 @@ class Tienda {
       const double adeudado = reparto == 1 ? Adeuda(false, origen.first, origen.second) : 0;
       const int r = Grabar([&] { return d->Registrar(); }, d.get());
       if (r == 0 && !sinCubrir && reparto == 1) AnotarAdeudado(false, origen.first, origen.second, QString(), adeudado);
+      if (r == 0 && !sinCubrir) ColumnasTrasDevolucion(false, origen.first, origen.second, QString(), Describir(o), v);
       return sinCubrir && !conFalla ? 0 : r;
     });
   }
@@ -2045,12 +2053,124 @@ class Tienda {
     return qMakePair(f->Numero, QString(f->TipoDocumento() == FCR ? "FCR" : "FCN"));
   }
 
+  // After a return of the source `numero` of `tipo` (a purchase's of `proveedor`): every column of
+  // the book (totals, base, tax, exempt) of what the source stands at, its row, its booked notes'
+  // and its returns' so far, is at least nothing, and the latest return's row holds none above
+  // nothing: no return adds to a book, whatever notes were entered between them.
+  void ColumnasTrasDevolucion(bool compras, const QString &numero, const QString &tipo, const QString &proveedor,
+                              const QString &contexto, QList<Violacion> &v) const {
+    const char *cab = compras ? "TRCMPS" : "TRVTAS", *cxx = compras ? "TRCXP" : "TRCXC";
+    const Foto f = Leer(carpeta_, {"TRLIBROS", cab, cxx});
+    const Tabla &libros = f["TRLIBROS"], &h = f[cab], &cuentas = f[cxx];
+    const QString origen = numero + "/" + tipo + (compras ? "/" + proveedor : QString());
+    const auto llave = [compras](const QString &doc, const QString &t, const QString &prov) {
+      return doc + "/" + t + (compras ? "/" + prov : QString());
+    };
+    QSet<QString> suyas{origen};
+    QString ultima;
+    qint64 mayor = -1;
+    for (const QVariantList &r : h.filas)
+      if (h.T(r, "Tipo documento") == (compras ? "DVC" : "DEV") && h.T(r, "Status") != "A" &&
+          OrigenDeDevolucion(h, r, compras) == origen) {
+        const QString k = llave(h.T(r, "Documento"), h.T(r, "Tipo documento"), compras ? h.T(r, "Proveedor") : QString());
+        suyas << k;
+        if (h.T(r, "Documento").toLongLong() > mayor) {
+          mayor = h.T(r, "Documento").toLongLong();
+          ultima = k;
+        }
+      }
+    for (const QVariantList &c : cuentas.filas)
+      if (cuentas.T(c, "Tipo documento") == (compras ? "NDB" : "NCR") && Verdadero(cuentas.T(c, "Afecta libro impuesto")) &&
+          llave(cuentas.T(c, "Documento cancelado"), cuentas.T(c, "Tipo documento cancelado"),
+                compras ? cuentas.T(c, "Proveedor") : QString()) == origen)
+        suyas << llave(cuentas.T(c, "Documento"), cuentas.T(c, "Tipo documento"), compras ? cuentas.T(c, "Proveedor") : QString());
+    static const char *const nombres[] = {"total con impuesto", "total sin impuesto", "base", "impuesto", "exento"};
+    const auto columnas = [&libros](const QVariantList &r) {
+      std::array<double, 5> c{libros.N(r, "Total con impuesto"), libros.N(r, "Total sin impuesto"), 0, 0,
+                              libros.N(r, "Sin derecho a credito")};
+      for (const char *b : {"Base imp. contribuyente", "Base imp. no contrib.", "Base imp. p. nacional", "Base imp. p. importación"})
+        c[2] += libros.N(r, b);
+      for (const char *i : {"Impuesto contribuyente", "Impuesto no contrib.", "Impuesto p. nacional", "Impuesto p. importación"})
+        c[3] += libros.N(r, i);
+      return c;
+    };
+    std::array<double, 5> queda{};
+    bool conFuente = false;
+    for (const QVariantList &r : libros.filas) {
+      const int sub = ValorSubSistema(libros.T(r, "Sub sistema"));
+      if (sub != ValorSubSistema(compras ? "CMP" : "VTA") && sub != ValorSubSistema(compras ? "CXP" : "CXC")) continue;
+      const QString k = llave(libros.T(r, "Documento"), libros.T(r, "Tipo documento"), libros.T(r, "Sub identificador"));
+      if (!suyas.contains(k)) continue;
+      conFuente = conFuente || k == origen;
+      const std::array<double, 5> c = columnas(r);
+      for (size_t i = 0; i < c.size(); ++i) {
+        queda[i] += c[i];
+        if (k == ultima && c[i] > 0.005)
+          v << Violacion{"libro columnas", contexto + ": la fila de " + k + " suma al libro " + nombres[i] + " " + Cifra(c[i])};
+      }
+    }
+    if (!conFuente) return;
+    for (size_t i = 0; i < queda.size(); ++i)
+      if (queda[i] < -0.005)
+        v << Violacion{"libro columnas", contexto + ": " + origen + " queda bajo nada en " + nombres[i] + " " +
+                                             Cifra(queda[i]) + " tras " + ultima};
+  }
+
+  // Now and then, between two returns of a source that still owes, a note entered on it by hand
+  // for part of what it owes, mostly booked: a credit note on a sale, a debit note on a purchase.
+  void NotaEntreDevoluciones(bool compras, const QString &numero, const QString &tipo, const QString &proveedor,
+                             const Operacion &o, int k, QList<Violacion> &v) {
+    Azar b(o.semilla * 2654435761u + static_cast<std::uint32_t>(k));
+    if (!b.Sale(compras ? 80 : 50) || Adeuda(compras, numero, tipo, proveedor) < 0.02) return;
+    std::unique_ptr<TCuentas> nota;
+    int i = -1;
+    if (compras) {
+      auto p = std::make_unique<TCXP>();
+      if (p->Ejecutar()) {
+        p->AsignarID(proveedor);
+        p->AsignarTipoOperacion(NDB);
+        p->AsignarNumero(QStringLiteral("NE%1").arg(++notas_));
+        p->CargarDocumentosAbiertos();
+        for (int j = 0; j < p->Documentos.size(); ++j)
+          if (p->Documentos[j].NumeroDocumento == numero) i = j;
+      }
+      nota = std::move(p);
+    } else {
+      const Foto foto = Leer(carpeta_, {"TRCXC"});
+      const Tabla &t = foto["TRCXC"];
+      QString cliente;
+      for (const QVariantList &r : t.filas)
+        if (t.T(r, "Documento") == numero && t.T(r, "Tipo documento") == tipo) cliente = t.T(r, "Cliente");
+      auto c = std::make_unique<TCXC>();
+      if (!cliente.isEmpty() && c->Ejecutar()) {
+        c->AsignarID(cliente);
+        c->AsignarTipoOperacion(NCR);
+        c->CargarDocumentosAbiertos();
+        for (int j = 0; j < c->Documentos.size(); ++j)
+          if (c->Documentos[j].NumeroDocumento == numero) i = j;
+      }
+      nota = std::move(c);
+    }
+    if (i < 0) return;
+    const double saldo = nota->Documentos[i].Saldo;
+    nota->AplicarCancelacion(i, b.Sale(20) ? saldo : Algo(b, saldo));
+    nota->SumarCancelaciones();
+    nota->Descripcion = compras ? "Nota de débito" : "Nota de crédito";
+    nota->AfectaLibro = b.Sale(80);
+    if (const int r = Grabar([&] { return nota->Registrar(); }); r != 0) {
+      v << Violacion{"operacion", Describir(o) + " nota entre devoluciones de " + numero + ": " + QString::number(r) + " " + ultimoTexto_};
+      return;
+    }
+    if (nota->AfectaLibro) ++(compras ? jugado_.notaCompraEntreDevoluciones : jugado_.notaVentaEntreDevoluciones);
+  }
+
   // Goes back in `partes` returns of `origen`, each line in shares as even as its units allow and
   // the last taking all that is left, each paid as the dialog bounds it. False, with the reason in
   // `v`, when one could not be made.
   bool DevolverEnPartes(Azar &a, const Operacion &o, QList<Violacion> &v, const QPair<QString, QString> &origen,
                         int partes) {
     for (int k = 0; k < partes; ++k) {
+      if (k > 0) NotaEntreDevoluciones(false, origen.first, origen.second, QString(), o, k, v);
       auto d = DevolucionDe(origen.first, origen.second);
       if (!d) return true;  // all of it is back
       const int quedan = partes - k;
@@ -2091,6 +2211,8 @@ class Tienda {
                                         (cubierto ? QString::number(r) + " " + ultimoTexto_ : QStringLiteral("su pago no se cubre")) + cuadro};
         return false;
       }
+      ColumnasTrasDevolucion(false, origen.first, origen.second, QString(),
+                             Describir(o) + QStringLiteral(" devolución %1 de %2").arg(k + 1).arg(partes), v);
     }
     return true;
   }
@@ -2514,6 +2636,7 @@ class Tienda {
     pago.reset();
     const int partes = a.Entero(grande ? 2 : 1, 3);
     for (int k = 0; k < partes; ++k) {
+      if (k > 0) NotaEntreDevoluciones(true, numero, "FCM", proveedor, o, k, v);
       auto d = DevolucionCompraDe(numero, proveedor);
       if (!d) return;
       const int quedan = partes - k;
@@ -2542,6 +2665,8 @@ class Tienda {
                                         QString::number(r) + " " + ultimoTexto_};
         return;
       }
+      ColumnasTrasDevolucion(true, numero, "FCM", proveedor,
+                             Describir(o) + QStringLiteral(" devolución %1 de %2").arg(k + 1).arg(partes), v);
     }
   }
 
@@ -2572,6 +2697,7 @@ class Tienda {
       const double adeudado = propuesta ? Adeuda(true, origen.first, "FCM", origen.second) : 0;
       const int r = Grabar([&] { return d->Registrar(); });
       if (r == 0 && propuesta) AnotarAdeudado(true, origen.first, "FCM", origen.second, adeudado);
+      if (r == 0) ColumnasTrasDevolucion(true, origen.first, "FCM", origen.second, Describir(o), v);
       return r == -2 && !conFalla ? 0 : r;
     });
   }

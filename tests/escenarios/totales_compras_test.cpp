@@ -205,8 +205,8 @@ class TotalesCompras : public tarsel_test::TotalesDocumentos {
                  {"Total con impuesto", "Total sin impuesto", "Base imp. p. nacional", "Impuesto p. nacional",
                   "Sin derecho a credito"},
                  QStringLiteral(" WHERE Documento = ? AND \"Tipo documento\" = ?"), {g.numero, g.tipo});
-    EXPECT_DOUBLE_EQ(l["Total con impuesto"], e["Total Operación"]);
-    EXPECT_DOUBLE_EQ(l["Total sin impuesto"], e["Total Factura"]);
+    EXPECT_DOUBLE_EQ(l["Total con impuesto"], signo * e["Total Operación"]);
+    EXPECT_DOUBLE_EQ(l["Total sin impuesto"], signo * e["Total Factura"]);
     EXPECT_DOUBLE_EQ(l["Base imp. p. nacional"], signo * e["Base imponible"]);
     EXPECT_DOUBLE_EQ(l["Impuesto p. nacional"], signo * e["Impuesto"]);
     EXPECT_DOUBLE_EQ(l["Sin derecho a credito"], signo * e["Sin Derecho a Crédito"]);
