@@ -467,6 +467,60 @@ TEST_F(VentanaCuentas, UnaNotaDeCreditoDeProveedorLlevaSuNumeroYSeImprime) {
     EXPECT_TRUE(texto.contains(s)) << s << "\n" << texto.toStdString();
 }
 
+// A tax typed by hand is what the note keeps when the net box is only passed through on the way
+// back: a provider's credit note of 100.00 at 16 % proposes 16.00 of tax; 15.00 typed over it makes
+// the total 115.00, and Shift+Tab back through the percent and the net, without typing, leaves
+// 100.00 + 15.00 = 115.00 as typed (worked out again from the net the tax would be 16.00 and the
+// total 116.00).
+TEST_F(VentanaCuentas, UnImpuestoTecleadoNoCambiaAlPasarPorElMontoSinTeclear) {
+  {
+    plat::Table t(carpeta, "TBPROVEE");
+    t.open();
+    t.append();
+    t.field("Id").setString("P001");
+    t.field("Nombre").setString("Distribuidora Andina");
+    t.field("Denominación fiscal").setString("NA");
+    t.field("Días de crédito").setInteger(30);
+    t.post();
+  }
+  InstalarLayoutsPredeterminados(contexto->RutaReportes, contexto->RutaDatos);
+  contexto->TasaImpuesto = 0.16;
+  Abrir(true);
+  CuentaYOperacion("P001", 0);
+  ventana->ENumero->setFocus();
+  QApplication::processEvents();
+  Tecla(Qt::Key_A, Qt::ControlModifier);
+  Escribir("NC-78");
+  Tecla(Qt::Key_Tab);
+  ventana->EDescripcion->setEditText("Descuento acordado");
+  ventana->EMonto->setFocus();
+  QApplication::processEvents();
+  Escribir("100");
+  Tecla(Qt::Key_Tab);
+  ASSERT_EQ(Foco(), ventana->EPorcImpuesto);
+  Tecla(Qt::Key_Tab);
+  ASSERT_EQ(Foco(), ventana->EImpuesto);
+  EXPECT_EQ(ventana->EImpuesto->ValorAlmacenado(), 16);
+  Tecla(Qt::Key_A, Qt::ControlModifier);
+  Escribir("15");
+  Tecla(Qt::Key_Backtab, Qt::ShiftModifier);
+  ASSERT_EQ(Foco(), ventana->EPorcImpuesto);
+  Tecla(Qt::Key_Backtab, Qt::ShiftModifier);
+  ASSERT_EQ(Foco(), ventana->EMonto);
+  Tecla(Qt::Key_Backtab, Qt::ShiftModifier);
+  EXPECT_NE(Foco(), ventana->EMonto);
+  EXPECT_EQ(ventana->EMonto->ValorAlmacenado(), 100);
+  EXPECT_EQ(ventana->EImpuesto->ValorAlmacenado(), 15);
+  EXPECT_EQ(ventana->ETotal->ValorAlmacenado(), 115);
+  ventana->RegistrarBtn->click();
+  QApplication::processEvents();
+  EXPECT_TRUE(cajas.numbers().isEmpty()) << cajas.numbers().value(0) << " " << cajas.shown().value(0).text.toStdString();
+  EXPECT_EQ(Valor("SELECT \"Monto neto\" || '|' || Impuesto || '|' || \"Monto total\" FROM TRCXP WHERE \"Documento\" = "
+                  "'NC-78' AND \"Tipo documento\" = 'NCR'")
+                .toString(),
+            "100.0|15.0|115.0");
+}
+
 // The menu's two commands make their object with the main window as owner and open the window
 // in the main window's document area, each in its own mode.
 TEST_F(VentanaCuentas, LosComandosDelMenuAbrenLaVentanaEnSuModo) {
