@@ -171,6 +171,31 @@ class VentanaCuentas : public ::testing::Test {
     ventana->cbTipoOperacion->setCurrentIndex(item);
     Tecla(Qt::Key_Tab);
   }
+  // Provider P001's credit note `numero` at 16 %, its description given, the net box focused.
+  void NotaCreditoDeProveedor(const QString &numero) {
+    {
+      plat::Table t(carpeta, "TBPROVEE");
+      t.open();
+      t.append();
+      t.field("Id").setString("P001");
+      t.field("Nombre").setString("Distribuidora Andina");
+      t.field("Denominación fiscal").setString("NA");
+      t.field("Días de crédito").setInteger(30);
+      t.post();
+    }
+    contexto->TasaImpuesto = 0.16;
+    Abrir(true);
+    CuentaYOperacion("P001", 0);
+    EXPECT_EQ(ventana->Cuenta()->Operacion, NCR);
+    ventana->ENumero->setFocus();
+    QApplication::processEvents();
+    Tecla(Qt::Key_A, Qt::ControlModifier);
+    Escribir(numero);
+    Tecla(Qt::Key_Tab);
+    ventana->EDescripcion->setEditText("Descuento acordado");
+    ventana->EMonto->setFocus();
+    QApplication::processEvents();
+  }
   // The amount typed into column "Cancelado" of a row (the editor's text replaced).
   void Cancelar(int fila, const QString &monto) {
     TEditStringGrid *g = ventana->ItemsGrid;
@@ -426,29 +451,8 @@ TEST_F(VentanaCuentas, EnCuentasPorPagarElNumeroSeTecleaYLosTextosCambian) {
 // A provider's credit note: its number typed (the provider's own), net typed, tax from the rate,
 // saved and printed with the provider's layout.
 TEST_F(VentanaCuentas, UnaNotaDeCreditoDeProveedorLlevaSuNumeroYSeImprime) {
-  {
-    plat::Table t(carpeta, "TBPROVEE");
-    t.open();
-    t.append();
-    t.field("Id").setString("P001");
-    t.field("Nombre").setString("Distribuidora Andina");
-    t.field("Denominación fiscal").setString("NA");
-    t.field("Días de crédito").setInteger(30);
-    t.post();
-  }
   ASSERT_TRUE(InstalarLayoutsPredeterminados(contexto->RutaReportes, contexto->RutaDatos).Escritos.contains("PAGC.QR2"));
-  contexto->TasaImpuesto = 0.16;
-  Abrir(true);
-  CuentaYOperacion("P001", 0);
-  EXPECT_EQ(ventana->Cuenta()->Operacion, NCR);
-  ventana->ENumero->setFocus();
-  QApplication::processEvents();
-  Tecla(Qt::Key_A, Qt::ControlModifier);
-  Escribir("NC-77");
-  Tecla(Qt::Key_Tab);
-  ventana->EDescripcion->setEditText("Descuento acordado");
-  ventana->EMonto->setFocus();
-  QApplication::processEvents();
+  ASSERT_NO_FATAL_FAILURE(NotaCreditoDeProveedor("NC-77"));
   Escribir("100");
   ventana->ENotas->setFocus();
   QApplication::processEvents();
@@ -473,28 +477,8 @@ TEST_F(VentanaCuentas, UnaNotaDeCreditoDeProveedorLlevaSuNumeroYSeImprime) {
 // 100.00 + 15.00 = 115.00 as typed (worked out again from the net the tax would be 16.00 and the
 // total 116.00).
 TEST_F(VentanaCuentas, UnImpuestoTecleadoNoCambiaAlPasarPorElMontoSinTeclear) {
-  {
-    plat::Table t(carpeta, "TBPROVEE");
-    t.open();
-    t.append();
-    t.field("Id").setString("P001");
-    t.field("Nombre").setString("Distribuidora Andina");
-    t.field("Denominación fiscal").setString("NA");
-    t.field("Días de crédito").setInteger(30);
-    t.post();
-  }
   InstalarLayoutsPredeterminados(contexto->RutaReportes, contexto->RutaDatos);
-  contexto->TasaImpuesto = 0.16;
-  Abrir(true);
-  CuentaYOperacion("P001", 0);
-  ventana->ENumero->setFocus();
-  QApplication::processEvents();
-  Tecla(Qt::Key_A, Qt::ControlModifier);
-  Escribir("NC-78");
-  Tecla(Qt::Key_Tab);
-  ventana->EDescripcion->setEditText("Descuento acordado");
-  ventana->EMonto->setFocus();
-  QApplication::processEvents();
+  ASSERT_NO_FATAL_FAILURE(NotaCreditoDeProveedor("NC-78"));
   Escribir("100");
   Tecla(Qt::Key_Tab);
   ASSERT_EQ(Foco(), ventana->EPorcImpuesto);
