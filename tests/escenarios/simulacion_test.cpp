@@ -1542,12 +1542,13 @@ class Tienda {
     if (descuento != 0 || flete != 0) ++jugado_.porcentajePasado;
   }
   // A save tried with a text one character longer than its field (`que` says which): refused with
-  // 2534, every table as it was; nothing is ever kept cut. Answers whether it was refused; -2, a
-  // save given up before it was tried as the person would, says nothing.
+  // 2534, every table as it was; nothing is ever kept cut. Answers whether it was refused. A save
+  // given up before it was tried, as the person would (-2), or one the month refuses whatever is
+  // typed (a price the world moved below its cost, 1105) says nothing of the text.
   bool TextoDeMas(const QString &que, QList<Violacion> &v, const std::function<int()> &intento) {
     const Foto antes = Leer(carpeta_);
     const int r = intento();
-    if (r != 2534 && r != -2) v << Violacion{"texto", que + " de un carácter de más: " + QString::number(r) + " " + ultimoTexto_};
+    if (r != 2534 && r != -2 && r != 1105) v << Violacion{"texto", que + " de un carácter de más: " + QString::number(r) + " " + ultimoTexto_};
     const Foto despues = Leer(carpeta_);
     for (const char *n : kTablas)
       if (antes.Texto(n) != despues.Texto(n)) v << Violacion{"texto", que + " de un carácter de más cambió " + n};
