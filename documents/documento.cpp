@@ -1,5 +1,7 @@
 #include "documents/documento.h"
 
+#include <QList>
+
 #include <cmath>
 #include <optional>
 #include <utility>
@@ -21,6 +23,34 @@ bool EnEdicion(const plat::Table *t) {
   return t && t->isOpen() &&
          (t->state() == plat::Table::State::Edit || t->state() == plat::Table::State::Insert);
 }
+
+// The message of a text longer than its field (TextoDemasiadoLargo).
+constexpr int kTextoDemasiadoLargo = 2534;
+
+// For the length of a save, the tables it writes refuse a text longer than its field; each is left
+// as it was found afterwards (a data upgrade copying old rows into narrower fields relies on the
+// cut).
+class TTextosEnteros {
+ public:
+  explicit TTextosEnteros(const QList<plat::Table *> &tablas) {
+    for (plat::Table *t : tablas) {
+      if (t == nullptr) continue;
+      bool vista = false;
+      for (const auto &a : antes_) vista = vista || a.first == t;
+      if (vista) continue;
+      antes_.append({t, t->refusesLongTexts()});
+      t->setRefuseLongTexts(true);
+    }
+  }
+  ~TTextosEnteros() {
+    for (const auto &[t, rechazaba] : antes_) t->setRefuseLongTexts(rechazaba);
+  }
+  TTextosEnteros(const TTextosEnteros &) = delete;
+  TTextosEnteros &operator=(const TTextosEnteros &) = delete;
+
+ private:
+  QList<std::pair<plat::Table *, bool>> antes_;
+};
 
 }  // namespace
 
@@ -278,6 +308,9 @@ void TDocumento::Grabar() {
       }
     } momento{Contexto().MomentoGrabacion};
     bool refusado = false;
+    // Every table the save writes refuses a text longer than its field, by the field's size in
+    // the schema, rather than cut it: a number cut to its field is another document's.
+    TTextosEnteros enteros(TablasTocadas());
     try {
       try {
         ComprobarBajoBloqueo();
@@ -299,7 +332,9 @@ void TDocumento::Grabar() {
         transaccion->commit();
       }
     } catch (const ETarsel &e) {
-      if (refusado) {
+      // A text that does not fit is refused as what the person typed, also from a document this
+      // one embeds: nothing is kept and nothing is logged.
+      if (refusado || e.Numero() == kTextoDemasiadoLargo) {
         if (transaccion) {
           CancelarEdiciones();
           transaccion->rollback();
@@ -310,6 +345,13 @@ void TDocumento::Grabar() {
       causa = e;
       CausaFalla = e.Texto();
       ok = false;
+    } catch (const plat::TextTooLong &e) {
+      if (transaccion) {
+        CancelarEdiciones();
+        transaccion->rollback();
+      }
+      DescartarCambios();
+      throw TextoDemasiadoLargo(e.field(), e.size(), e.length());
     } catch (const std::exception &e) {
       CausaFalla = QString::fromUtf8(e.what());
       ok = false;

@@ -66,14 +66,38 @@ QDateTime TDocumentoMercancia::FechaVencimiento() {
 }
 
 std::function<void()> TDocumentoMercancia::Restauracion() {
-  return [this, emision = Emision, vence = Vence, dias = diasVencimiento_, nota = Nota, flete = Flete] {
+  return [this, emision = Emision, vence = Vence, dias = diasVencimiento_, nota = Nota, flete = Flete,
+          aceptada = retencionAceptada_, retencion = RetencionDelPago(), previa = retencionPrevia_] {
     Emision = emision;
     Vence = vence;
     diasVencimiento_ = dias;
     Nota = nota;
     Flete = flete;
+    retencionAceptada_ = aceptada;
+    RetencionDelPago() = retencion;
+    retencionPrevia_ = previa;
   };
 }
+
+void TDocumentoMercancia::AceptarRetencion(double retencion) {
+  if (!retencionPrevia_) retencionPrevia_ = std::pair{retencionAceptada_, RetencionDelPago()};
+  RetencionDelPago() = retencion;
+  retencionAceptada_ = true;
+}
+
+void TDocumentoMercancia::OlvidarRetencion() {
+  retencionAceptada_ = false;
+  retencionPrevia_.reset();
+}
+
+void TDocumentoMercancia::DeshacerRetencion() {
+  if (!retencionPrevia_) return;
+  retencionAceptada_ = retencionPrevia_->first;
+  RetencionDelPago() = retencionPrevia_->second;
+  retencionPrevia_.reset();
+}
+
+void TDocumentoMercancia::MantenerRetencion() { retencionPrevia_.reset(); }
 
 bool TDocumentoMercancia::TipoSinMovimiento(const QString &tipo) const {
   const int valor = ValorTransaccion(tipo);

@@ -25,6 +25,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "core/base/tipos.h"
@@ -98,6 +99,14 @@ class TDocumentoMercancia : public TDocumento {
   }
   QString ClaveUltimo() const { return QStringLiteral("Ult_") + NombreClase(); }
 
+  // ---- The retention the person accepted in the payment step, 0 included: from then on the
+  // figure the kind holds (RetencionDelPago) is the document's own, and the account's rate no
+  // longer proposes one. An acceptance stands for the attempt to register it was made for: one
+  // that does not end registered (TIntentoRegistro) takes it back, figure and all, and the rate
+  // proposes again. A new document has none (OlvidarRetencion).
+  void AceptarRetencion(double retencion);
+  bool RetencionAceptada() const { return retencionAceptada_; }
+
   // ---- Saving: Registrar checks, asks what the kind asks and saves; RegistrarPendiente keeps
   // the document aside.
   virtual bool Registrar() = 0;
@@ -109,6 +118,9 @@ class TDocumentoMercancia : public TDocumento {
   // here the dates, the days of credit, the note and the freight the dialogs may change; each
   // kind adds what its own payment or registration dialog changes.
   virtual std::function<void()> Restauracion();
+  // The kind's figure of the retention in its payment (a kind without one keeps it here).
+  virtual double &RetencionDelPago() { return retencionSinPago_; }
+  void OlvidarRetencion();
   // The class word of the "Ult_" key (the class name without its first letter).
   virtual QString NombreClase() const;
   plat::Table *TablaPrincipal() const override { return TablaTransa; }
@@ -218,6 +230,14 @@ class TDocumentoMercancia : public TDocumento {
   std::vector<std::unique_ptr<plat::Table>> propias_;
   // "TBINVENT" with the fields of CamposMovimiento, opened at the first save that moves stock.
   plat::Table *existencias_ = nullptr;
+  // What an attempt settles of the retention accepted for it: taken back (its state before the
+  // acceptance put back) or kept.
+  void DeshacerRetencion();
+  void MantenerRetencion();
+  bool retencionAceptada_ = false;
+  double retencionSinPago_ = 0;
+  // Before the acceptance not yet settled: whether one was accepted, and the figure.
+  std::optional<std::pair<bool, double>> retencionPrevia_;
 };
 
 // One attempt to register a goods document, held for its length: what the payment or
@@ -226,18 +246,26 @@ class TDocumentoMercancia : public TDocumento {
 // document as it was before it, and the next attempt works from the lines as they are then.
 class TIntentoRegistro {
  public:
-  explicit TIntentoRegistro(TDocumentoMercancia &d) : restaurar_(d.Restauracion()) {}
+  explicit TIntentoRegistro(TDocumentoMercancia &d) : d_(d), restaurar_(d.Restauracion()) {}
+  // The till's attempt: its payment page keeps what the cashier typed for the next try, and hands
+  // the retention over just before the attempt; only that acceptance is taken back.
+  struct TSoloRetencion {};
+  TIntentoRegistro(TDocumentoMercancia &d, TSoloRetencion) : d_(d) {}
   ~TIntentoRegistro() {
-    if (!registrado_) restaurar_();
+    if (registrado_) return;
+    d_.DeshacerRetencion();
+    if (restaurar_) restaurar_();
   }
   TIntentoRegistro(const TIntentoRegistro &) = delete;
   TIntentoRegistro &operator=(const TIntentoRegistro &) = delete;
   bool Terminar(bool registrado) {
     registrado_ = registrado;
+    if (registrado) d_.MantenerRetencion();
     return registrado;
   }
 
  private:
+  TDocumentoMercancia &d_;
   std::function<void()> restaurar_;
   bool registrado_ = false;
 };

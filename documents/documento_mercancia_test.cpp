@@ -13,6 +13,7 @@ namespace {
 class TMercanciaPrueba : public TDocumentoMercancia {
  public:
   double Descuento = 0;
+  double RetencionPago = 0;  // the kind's own figure of the retention in its payment
   int Dias() const { return diasVencimiento_; }
   // What a payment dialog takes: another date, days of credit, note, freight and discount.
   void TomarDialogo() {
@@ -28,6 +29,7 @@ class TMercanciaPrueba : public TDocumentoMercancia {
   bool Registrar() override { return false; }
 
  protected:
+  double &RetencionDelPago() override { return RetencionPago; }
   std::function<void()> Restauracion() override {
     return [this, comun = TDocumentoMercancia::Restauracion(), descuento = Descuento] {
       comun();
@@ -74,6 +76,51 @@ TEST(IntentoRegistro, PutsBackWhatTheDialogChangedUnlessTheAttemptEndsRegistered
       EXPECT_EQ(d.Nota, QStringLiteral("antes"));
       EXPECT_EQ(d.Flete, 0);
       EXPECT_EQ(d.Descuento, 0);
+    }
+  }
+}
+
+// The retention the person accepted in a payment step, 0 included, is the document's own for the
+// attempt it was accepted in: registered, it stays; refused, failed or left, the acceptance and
+// the figure go back to what they were (a proposal of 1.83 standing), and the rate proposes again.
+// The till's page hands its retention over just before its attempt, which takes back that alone
+// and keeps what the page holds for the next try.
+TEST(IntentoRegistro, TakesBackTheRetentionAcceptedForItUnlessItEndsRegistered) {
+  for (TFin fin : {TFin::Rehusado, TFin::Fallido, TFin::Registrado}) {
+    for (bool caja : {false, true}) {
+      SCOPED_TRACE(static_cast<int>(fin) * 10 + caja);
+      TMercanciaPrueba d;
+      d.RetencionPago = 1.83;
+      d.Nota = QStringLiteral("antes");
+      EXPECT_FALSE(d.RetencionAceptada());
+      try {
+        if (caja) {
+          d.TomarDialogo();
+          d.AceptarRetencion(0);
+          TIntentoRegistro intento(d, TIntentoRegistro::TSoloRetencion{});
+          if (fin == TFin::Fallido) throw ETarsel(QStringLiteral("falla"), 1091);
+          intento.Terminar(fin == TFin::Registrado);
+        } else {
+          TIntentoRegistro intento(d);
+          d.TomarDialogo();
+          d.AceptarRetencion(0);
+          if (fin == TFin::Fallido) throw ETarsel(QStringLiteral("falla"), 1091);
+          intento.Terminar(fin == TFin::Registrado);
+        }
+      } catch (const ETarsel &) {
+      }
+      EXPECT_EQ(d.RetencionAceptada(), fin == TFin::Registrado);
+      EXPECT_EQ(d.RetencionPago, fin == TFin::Registrado ? 0 : 1.83);
+      EXPECT_EQ(d.Nota, QString(caja || fin == TFin::Registrado ? QStringLiteral("del diálogo") : QStringLiteral("antes")));
+      // A second acceptance after one taken back is taken back the same way.
+      if (fin != TFin::Registrado) {
+        {
+          TIntentoRegistro intento(d);
+          d.AceptarRetencion(2);
+        }
+        EXPECT_FALSE(d.RetencionAceptada());
+        EXPECT_EQ(d.RetencionPago, 1.83);
+      }
     }
   }
 }

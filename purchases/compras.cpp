@@ -164,7 +164,7 @@ void TCompras::Sumar() {
   sumaFiscal_ = TDocumento::Impuesto;
   MontoSinCreditoFiscal = RedondearDosDecimales(sinCredito);
   impuestoDado_.reset();
-  if (AplicarRetencion && !retencionAceptada_)
+  if (AplicarRetencion && !RetencionAceptada())
     RetencionPago = RedondearDosDecimales(total * static_cast<long double>(PorcRetencion));
 }
 
@@ -278,7 +278,7 @@ double TCompras::Retencion() {
   if (!RetencionEnPago()) return 0;
   TotalItems();
   // A 0 accepted in the dialog is no retention, not one still to be worked out from the rate.
-  if (retencionAceptada_ || RetencionPago > 0 || !AplicarRetencion) return RetencionPago;
+  if (RetencionAceptada() || RetencionPago > 0 || !AplicarRetencion) return RetencionPago;
   return RedondearDosDecimales(static_cast<long double>(TotalFactura()) * PorcRetencion);
 }
 
@@ -339,7 +339,7 @@ bool TCompras::NuevoDocumento() {
     Efectivo = Cheque = Tarjeta = Credito = Concedido = 0;
     DiasCreditoPago = 0;
     impuestoDado_.reset();
-    retencionAceptada_ = false;
+    OlvidarRetencion();
     NumeroCheque.clear();
     Emision = plat::Now();
     diasVencimiento_ = 0;
@@ -377,7 +377,7 @@ std::function<void()> TCompras::Restauracion() {
           factura = TotalFacturaRegistrada, impuesto = TotalImpuestoRegistrado, operacion = TotalOperacionRegistrado,
           sinCredito = TotalSinDerechoACreditoRegistrado, base = TotalBaseImponibleRegistrada,
           impuestoBase = TotalImpuestoImponibleRegistrado, numeroCheque = NumeroCheque, diasPago = DiasCreditoPago,
-          impuestoDado = impuestoDado_, aceptada = retencionAceptada_] {
+          impuestoDado = impuestoDado_] {
     comun();
     Efectivo = efectivo;
     Cheque = cheque;
@@ -396,7 +396,6 @@ std::function<void()> TCompras::Restauracion() {
     NumeroCheque = numeroCheque;
     DiasCreditoPago = diasPago;
     impuestoDado_ = impuestoDado;
-    retencionAceptada_ = aceptada;
   };
 }
 
@@ -668,10 +667,7 @@ void TCompras::AceptarFormaPago(const TFormaPago &pago, const TDesgloseOperacion
   NumeroCheque = pago.NumeroCheque;
   Credito = pago.Credito;
   DiasCreditoPago = pago.DiasCredito;
-  if (RetencionEnPago()) {
-    RetencionPago = pago.Retencion;
-    retencionAceptada_ = true;
-  }
+  if (RetencionEnPago()) AceptarRetencion(pago.Retencion);
   Concedido = RedondearDosDecimales(pago.DescuentoProntoPago);
   Descuento = t.Descuento;
   Flete = t.Flete;

@@ -223,6 +223,8 @@ class TCompras : public TDocumentoMercancia, public TCompraDeLinea {
   // save: the payment, the discount, the spread of discount and freight over the lines' cost, the
   // registered totals and the tax the provider's invoice gave.
   std::function<void()> Restauracion() override;
+  // The retention the person accepted (AceptarRetencion) is the payment's.
+  double &RetencionDelPago() override { return RetencionPago; }
   QList<plat::Table *> TablasGrabacion() const override;
   // Each valid line's net and fiscal tax at its rate (0 for a line without fiscal credit), which
   // CalcularTotales sums for Totales.
@@ -293,5 +295,4 @@ class TCompras : public TDocumentoMercancia, public TCompraDeLinea {
   // The tax the provider's invoice gives, in place of the lines' own, until the lines change.
   std::optional<double> impuestoDado_;
   // The retention was accepted in the payment dialog (0 included): the rate no longer proposes it.
-  bool retencionAceptada_ = false;
 };

@@ -557,6 +557,48 @@ TEST_F(DocumentosCompra, AReturnOnCreditNamesItsDebitNoteInItsHeader) {
             (QStringList{"0000000001|25.0|ND-7", "0000000002|0.0|"}));
 }
 
+// The provider's debit-note number a return on credit stores is refused, never cut, when it is longer
+// than the fields that keep it (ten characters, in the return's header and the payable): one unit
+// of the 125.00 invoice back is 10.00 + 2.50, all on the note. "NDL0002-001" (eleven) is refused
+// quoting the field and both lengths, with nothing written and nothing logged; cut it would have
+// been "NDL0002-00", and a later "NDL0002-002" refused as that same note (1107). Both go in as
+// typed once they fit: "NDL2-001" and "NDL2-002".
+TEST_F(DocumentosCompra, ADebitNoteNumberLongerThanItsFieldIsRefusedNotCut) {
+  Factura("A-1", 125);
+  auto devolver = [this](const QString &nota, QString *texto = nullptr) {
+    auto d = Devolucion("A-1");
+    d->Lineas[0].AsignarCantidad(1);
+    d->DialogoFormaPago = [nota](TCompras &c) {
+      TFormaPago pago = c.FormaPagoActual();
+      pago.Efectivo = 0;
+      pago.Cheque = 0;
+      pago.Credito = 12.5;
+      pago.DocumentoDevuelto = nota;
+      c.AceptarFormaPago(pago, c.Desglose());
+      return true;
+    };
+    try {
+      return d->Registrar() ? 0 : -2;
+    } catch (const ETarsel &e) {
+      if (texto) *texto = e.Texto();
+      return e.Numero();
+    }
+  };
+  QString texto;
+  EXPECT_EQ(devolver("NDL0002-001", &texto), 2534);
+  EXPECT_TRUE(texto.endsWith(QStringLiteral("admite 10 caracteres como máximo; el texto tiene 11."))) << texto.toStdString();
+  EXPECT_EQ(Num("SELECT COUNT(*) FROM TRCMPS WHERE \"Tipo documento\" = 'DVC'"), 0);
+  EXPECT_EQ(Num("SELECT COUNT(*) FROM TRCXP WHERE \"Tipo documento\" = 'NDB'"), 0);
+  EXPECT_TRUE(plat::IniFile::Load(datos.Control()).keys("Fallas de Transacciones").isEmpty());
+  EXPECT_EQ(devolver("NDL0002-002"), 2534);
+  ASSERT_EQ(devolver("NDL2-001"), 0);
+  ASSERT_EQ(devolver("NDL2-002"), 0);
+  EXPECT_EQ(Col("SELECT \"Número nota débito\" FROM TRCMPS WHERE \"Tipo documento\" = 'DVC' ORDER BY Documento"),
+            (QStringList{"NDL2-001", "NDL2-002"}));
+  EXPECT_EQ(Col("SELECT Documento FROM TRCXP WHERE \"Tipo documento\" = 'NDB' ORDER BY Documento"),
+            (QStringList{"NDL2-001", "NDL2-002"}));
+}
+
 // A small part of an invoice whose document discount is larger than that part: 10 x P1 at
 // 10.00 = 100.00 less a discount of 20.00. One unit back is 10.00 of the 100.00 items, a share
 // s = 10 / 100 = 0.1, so it carries 20 x 0.1 = 2.00 of the discount: 10 - 2 = 8.00, tax 25 %

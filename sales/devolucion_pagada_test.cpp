@@ -697,6 +697,47 @@ TEST_F(DevolucionPagada, ARetentionAboveWhatWasWithheldIsRefusedWithItsBound) {
                         {"SELECT Efectivo FROM TRVTAS WHERE \"Tipo documento\" = 'DEV' AND Documento = '%1'", 219.22}});
 }
 
+// A discount typed in a return's dialog lowers its total, and the retention it gives back stays
+// the return's share of what was withheld on the source, never the customer's rate of the new
+// total. Two units of P1 to a customer withholding 3 % before tax: 232.00, 6.00 withheld and
+// 226.00 in cash. One unit back proposes 116.00: 3.00 of retention and 113.00 in cash. A discount
+// of 1.00 typed over it: 99.00 + 16 % = 114.84, whose share of the 6.00 is 6 x 114.84 / 232 =
+// 2.97, the cash 114.84 - 2.97 = 111.87. Worked out again from the rate the retention would be
+// 3 % of 114.84 = 3.45, more than the return may give back, and F9 would refuse it (2570).
+TEST_F(DevolucionPagada, ADiscountTypedInAReturnsDialogLeavesItsRetentionAsProposed) {
+  TFacturaVenta f;
+  ASSERT_TRUE(Preparar(f, "CR3"));
+  TInventarioItemVenta &l = f.AgregarLinea();
+  l.AsignarCodigo("P1");
+  l.AsignarCantidad(2);
+  f.DialogoFormaPago = [](TFormaPagoVenta &p) {
+    p.Registrar();
+    return p.Aceptado;
+  };
+  ASSERT_EQ(Registrar(f), 0);
+  ASSERT_NEAR(Num("SELECT \"Retención\" FROM TRVTAS WHERE \"Tipo documento\" = 'FCN'"), 6, kCentavo);
+  ASSERT_NEAR(Num("SELECT Efectivo FROM TRVTAS WHERE \"Tipo documento\" = 'FCN'"), 226, kCentavo);
+  auto d = tarsel_test::DevolucionDeUnaLinea(carpeta, interfaz, f.Numero, FCN, 1);
+  double propuesta = -1, retencion = -1, efectivo = -1, total = -1;
+  d->DialogoFormaPago = [&](TFormaPagoVenta &p) {
+    propuesta = p.Retencion;
+    p.AsignarDescuento(1);
+    retencion = p.Retencion;
+    efectivo = p.Efectivo;
+    total = p.Total;
+    p.Registrar();
+    return p.Aceptado;
+  };
+  ASSERT_EQ(Registrar(*d), 0);
+  EXPECT_NEAR(propuesta, 3, kCentavo);
+  EXPECT_NEAR(total, 114.84, kCentavo);
+  EXPECT_NEAR(retencion, 2.97, kCentavo);
+  EXPECT_NEAR(efectivo, 111.87, kCentavo);
+  Comprobar(d->Numero, {{"SELECT \"Total Operación\" FROM TRVTAS WHERE \"Tipo documento\" = 'DEV' AND Documento = '%1'", 114.84},
+                        {"SELECT \"Retención\" FROM TRVTAS WHERE \"Tipo documento\" = 'DEV' AND Documento = '%1'", 2.97},
+                        {"SELECT Efectivo FROM TRVTAS WHERE \"Tipo documento\" = 'DEV' AND Documento = '%1'", 111.87}});
+}
+
 // ---- A payment of nothing -------------------------------------------------------------------
 
 // 116.00 to pay with no payment box left, or with every box at 0, is refused (1024): a payment of

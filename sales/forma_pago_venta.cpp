@@ -110,7 +110,7 @@ void TFormaPagoVenta::Recalcular() {
     // lose the half cent the tax carries, and subtotal plus tax is the total on the page.
     Total = R2(L(SubTotal) + impuesto);
   }
-  if (Muestra(fpRetencion)) Retencion = R2(L(Total) * PorcRetencion);
+  if (Muestra(fpRetencion)) Retencion = RetencionDeTotal ? RetencionDeTotal(Total) : R2(L(Total) * PorcRetencion);
   if (Efectivo > 0) {
     if (Total != Restante(0)) Efectivo = Restante(Efectivo);
   } else if (Cheque > 0) {
@@ -168,6 +168,16 @@ void TFormaPagoVenta::AsignarPorcFlete(double porcentaje) {
     Flete = PorcFlete = 0;
   }
   Recalcular();
+}
+
+void TFormaPagoVenta::SalirDeCaja(TCajaDesglose caja, double valor, bool tecleado) {
+  if (!tecleado) return;
+  switch (caja) {
+    case TCajaDesglose::Descuento: AsignarDescuento(valor); break;
+    case TCajaDesglose::PorcDescuento: AsignarPorcDescuento(valor); break;
+    case TCajaDesglose::Flete: AsignarFlete(valor); break;
+    case TCajaDesglose::PorcFlete: AsignarPorcFlete(valor); break;
+  }
 }
 
 bool TFormaPagoVenta::LlenarAlEntrar(TCampoPagoVenta caja) {

@@ -76,6 +76,11 @@ class TFormaPagoVenta {
   // registered without payment rows. Any other document is paid, and a payment of nothing never
   // covers its total.
   bool SinCobro = false;
+  // The retention the document proposes for a total, when it has a rule of its own (a return: its
+  // share of what was withheld on its source, never more than the return may give back): a
+  // discount or freight typed in the dialog proposes it again by that rule, not by the customer's
+  // rate; the cash (else the cheque, else the card) takes the difference.
+  std::function<double(double total)> RetencionDeTotal;
 
   // Copies the records in and fills the first shown payment box with what is uncovered.
   void Preparar(std::uint32_t opciones, const TFormaPago &pago, const TDesgloseOperacion &desglose);
@@ -105,6 +110,12 @@ class TFormaPagoVenta {
   void AsignarPorcDescuento(double porcentaje);
   void AsignarFlete(double monto);
   void AsignarPorcFlete(double porcentaje);
+  // The discount and freight boxes, as an amount or a percent.
+  enum class TCajaDesglose { Descuento, PorcDescuento, Flete, PorcFlete };
+  // One of them left holding `valor`: it acts (the Asignar... above) only when the person typed
+  // into it (`tecleado`). One passed through with Tab changes nothing: the percent it shows, read
+  // back, is not the one worked out, and would move the amount typed beside it.
+  void SalirDeCaja(TCajaDesglose caja, double valor, bool tecleado);
   // Entering an empty payment box fills it with what is uncovered (true when it did). Credit
   // also sets the days to the customer's maximum.
   bool LlenarAlEntrar(TCampoPagoVenta caja);

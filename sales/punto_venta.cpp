@@ -55,13 +55,7 @@ bool TPuntodeVenta::Registrar() {
   if (Pendiente) return TVentas::Registrar();
   // The retention the page handed over stands for this attempt only: a sale that is not saved
   // goes back to the rate's proposal for the next one.
-  struct TIntento {
-    TPuntodeVenta &v;
-    bool hecho = false;
-    ~TIntento() {
-      if (!hecho) v.OlvidarRetencion();
-    }
-  } intento{*this};
+  TIntentoRegistro intento(*this, TIntentoRegistro::TSoloRetencion{});
   try {
     // What the payment page handed over is checked before anything adds it up.
     for (const auto &[nombre, monto] : {std::pair{"Efectivo", FormaPago.Efectivo}, {"Cheque", FormaPago.Cheque},
@@ -89,8 +83,7 @@ bool TPuntodeVenta::Registrar() {
   const double items = TotalItems();
   FactorAjuste = items == 0 ? 1.0 : static_cast<double>(L(TotalFactura()) / items);
   if (Gaveta) Gaveta();
-  intento.hecho = TVentas::Registrar();
-  return intento.hecho;
+  return intento.Terminar(TVentas::Registrar());
 }
 
 QList<TDocumento::TPaso> TPuntodeVenta::PasosAdicionales() {

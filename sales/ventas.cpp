@@ -432,19 +432,8 @@ double TVentas::TasaImpuesto() {
 double TVentas::Retencion() {
   if (!OpcionesCliente.Contiene(ocAplicarRetencion)) return 0;
   // A 0 the person accepted is no retention, not one still to be worked out from the rate.
-  if (retencionAceptada_ || FormaPago.Retencion > 0) return FormaPago.Retencion;
+  if (RetencionAceptada() || FormaPago.Retencion > 0) return FormaPago.Retencion;
   return RedondearDosDecimales(static_cast<long double>(TotalFactura()) * PorcRetencion);
-}
-
-void TVentas::AceptarRetencion(double retencion) {
-  FormaPago.Retencion = retencion;
-  retencionAceptada_ = true;
-}
-
-void TVentas::OlvidarRetencion() {
-  if (!retencionAceptada_) return;
-  retencionAceptada_ = false;
-  FormaPago.Retencion = 0;
 }
 
 double TVentas::ComisionLinea(TInventarioItemVenta &l, double prorrateo, const TTasasVendedor &v,
@@ -606,7 +595,7 @@ bool TVentas::NuevoDocumento() {
   CargadoDeNota = false;
   Lineas.Limpiar();
   LimpiarFormaPago(FormaPago);
-  retencionAceptada_ = false;
+  OlvidarRetencion();
   SetItemsChanged(true);
   if (antes == etCargando) Estado = antes;
   const QStringList vacias = FichasVacias();
@@ -687,10 +676,9 @@ void TVentas::Imprimir() {
 
 std::function<void()> TVentas::Restauracion() {
   return [this, comun = TDocumentoMercancia::Restauracion(), pago = FormaPago, descuento = SegundoDescuento,
-          ajuste = FactorAjuste, aceptada = retencionAceptada_] {
+          ajuste = FactorAjuste] {
     comun();
     FormaPago = pago;
-    retencionAceptada_ = aceptada;
     SegundoDescuento = descuento;
     FactorAjuste = ajuste;
     SetItemsChanged(true);

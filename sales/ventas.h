@@ -110,9 +110,6 @@ class TVentas : public TDocumentoMercancia, public TVentaDeLinea {
   // (and all of them pay it), else the one the tax works out to.
   double TasaImpuesto();
   virtual double Retencion();
-  // The retention the person accepted in the payment, 0 included: from then on it is the
-  // document's own, and the customer's rate no longer proposes one (Retencion).
-  void AceptarRetencion(double retencion);
   // The totals as the payment and registration dialogs take them: the document's figures now
   // (its document discount and freight included), and `Totales`, the way to them under another
   // discount and freight. The dialog never works a total out of its own.
@@ -183,8 +180,8 @@ class TVentas : public TDocumentoMercancia, public TVentaDeLinea {
   // With the shared part, the payment, the document discount and the adjustment factor the
   // payment dialog sets; the totals are computed again from the lines after it.
   std::function<void()> Restauracion() override;
-  // Undoes AceptarRetencion after a save that did not go through: the rate proposes again.
-  void OlvidarRetencion();
+  // The retention the person accepted (AceptarRetencion) is the payment's.
+  double &RetencionDelPago() override { return FormaPago.Retencion; }
 
   QList<plat::Table *> TablasGrabacion() const override;
   QList<TImporteLinea> Importes() const override;
@@ -256,7 +253,6 @@ class TVentas : public TDocumentoMercancia, public TVentaDeLinea {
   plat::Table *LineasDe(TTransacciones tipo) const;
 
  private:
-  bool retencionAceptada_ = false;
   bool GrabarPartes(TInventarioItemVenta &linea, int orden, const QString &claseFiscal, double base, double fiscal);
   plat::Table *tablaEncabezadosOtra_ = nullptr, *tablaLineasOtra_ = nullptr;
   void CargarCliente();

@@ -591,6 +591,11 @@ void TFCuentasForm::SalidaVence() {
 }
 
 void TFCuentasForm::SalidaMonto() {
+  // Passed through without typing, the net leaves the tax and the total as they stand: a tax typed
+  // by hand is not worked out again from it.
+  const bool tecleado = EMonto->Modificado();
+  EMonto->SetModificado(false);
+  if (!tecleado) return;
   const double neto = Valor(EMonto);
   if (!cobrar_ || cuenta_->Contribuyente) {
     const TCuentas::TMontos m = TCuentas::MontosConTasa(neto, Valor(EPorcImpuesto));

@@ -171,6 +171,31 @@ class VentanaCuentas : public ::testing::Test {
     ventana->cbTipoOperacion->setCurrentIndex(item);
     Tecla(Qt::Key_Tab);
   }
+  // Provider P001's credit note `numero` at 16 %, its description given, the net box focused.
+  void NotaCreditoDeProveedor(const QString &numero) {
+    {
+      plat::Table t(carpeta, "TBPROVEE");
+      t.open();
+      t.append();
+      t.field("Id").setString("P001");
+      t.field("Nombre").setString("Distribuidora Andina");
+      t.field("Denominación fiscal").setString("NA");
+      t.field("Días de crédito").setInteger(30);
+      t.post();
+    }
+    contexto->TasaImpuesto = 0.16;
+    Abrir(true);
+    CuentaYOperacion("P001", 0);
+    EXPECT_EQ(ventana->Cuenta()->Operacion, NCR);
+    ventana->ENumero->setFocus();
+    QApplication::processEvents();
+    Tecla(Qt::Key_A, Qt::ControlModifier);
+    Escribir(numero);
+    Tecla(Qt::Key_Tab);
+    ventana->EDescripcion->setEditText("Descuento acordado");
+    ventana->EMonto->setFocus();
+    QApplication::processEvents();
+  }
   // The amount typed into column "Cancelado" of a row (the editor's text replaced).
   void Cancelar(int fila, const QString &monto) {
     TEditStringGrid *g = ventana->ItemsGrid;
@@ -426,29 +451,8 @@ TEST_F(VentanaCuentas, EnCuentasPorPagarElNumeroSeTecleaYLosTextosCambian) {
 // A provider's credit note: its number typed (the provider's own), net typed, tax from the rate,
 // saved and printed with the provider's layout.
 TEST_F(VentanaCuentas, UnaNotaDeCreditoDeProveedorLlevaSuNumeroYSeImprime) {
-  {
-    plat::Table t(carpeta, "TBPROVEE");
-    t.open();
-    t.append();
-    t.field("Id").setString("P001");
-    t.field("Nombre").setString("Distribuidora Andina");
-    t.field("Denominación fiscal").setString("NA");
-    t.field("Días de crédito").setInteger(30);
-    t.post();
-  }
   ASSERT_TRUE(InstalarLayoutsPredeterminados(contexto->RutaReportes, contexto->RutaDatos).Escritos.contains("PAGC.QR2"));
-  contexto->TasaImpuesto = 0.16;
-  Abrir(true);
-  CuentaYOperacion("P001", 0);
-  EXPECT_EQ(ventana->Cuenta()->Operacion, NCR);
-  ventana->ENumero->setFocus();
-  QApplication::processEvents();
-  Tecla(Qt::Key_A, Qt::ControlModifier);
-  Escribir("NC-77");
-  Tecla(Qt::Key_Tab);
-  ventana->EDescripcion->setEditText("Descuento acordado");
-  ventana->EMonto->setFocus();
-  QApplication::processEvents();
+  ASSERT_NO_FATAL_FAILURE(NotaCreditoDeProveedor("NC-77"));
   Escribir("100");
   ventana->ENotas->setFocus();
   QApplication::processEvents();
@@ -465,6 +469,40 @@ TEST_F(VentanaCuentas, UnaNotaDeCreditoDeProveedorLlevaSuNumeroYSeImprime) {
   const QString texto = Ejecutar("pdftotext", {"-layout", pdfs[0], "-"});
   for (const char *s : {"NC-77", "Distribuidora Andina", "Descuento acordado", "116.00"})
     EXPECT_TRUE(texto.contains(s)) << s << "\n" << texto.toStdString();
+}
+
+// A tax typed by hand is what the note keeps when the net box is only passed through on the way
+// back: a provider's credit note of 100.00 at 16 % proposes 16.00 of tax; 15.00 typed over it makes
+// the total 115.00, and Shift+Tab back through the percent and the net, without typing, leaves
+// 100.00 + 15.00 = 115.00 as typed (worked out again from the net the tax would be 16.00 and the
+// total 116.00).
+TEST_F(VentanaCuentas, UnImpuestoTecleadoNoCambiaAlPasarPorElMontoSinTeclear) {
+  InstalarLayoutsPredeterminados(contexto->RutaReportes, contexto->RutaDatos);
+  ASSERT_NO_FATAL_FAILURE(NotaCreditoDeProveedor("NC-78"));
+  Escribir("100");
+  Tecla(Qt::Key_Tab);
+  ASSERT_EQ(Foco(), ventana->EPorcImpuesto);
+  Tecla(Qt::Key_Tab);
+  ASSERT_EQ(Foco(), ventana->EImpuesto);
+  EXPECT_EQ(ventana->EImpuesto->ValorAlmacenado(), 16);
+  Tecla(Qt::Key_A, Qt::ControlModifier);
+  Escribir("15");
+  Tecla(Qt::Key_Backtab, Qt::ShiftModifier);
+  ASSERT_EQ(Foco(), ventana->EPorcImpuesto);
+  Tecla(Qt::Key_Backtab, Qt::ShiftModifier);
+  ASSERT_EQ(Foco(), ventana->EMonto);
+  Tecla(Qt::Key_Backtab, Qt::ShiftModifier);
+  EXPECT_NE(Foco(), ventana->EMonto);
+  EXPECT_EQ(ventana->EMonto->ValorAlmacenado(), 100);
+  EXPECT_EQ(ventana->EImpuesto->ValorAlmacenado(), 15);
+  EXPECT_EQ(ventana->ETotal->ValorAlmacenado(), 115);
+  ventana->RegistrarBtn->click();
+  QApplication::processEvents();
+  EXPECT_TRUE(cajas.numbers().isEmpty()) << cajas.numbers().value(0) << " " << cajas.shown().value(0).text.toStdString();
+  EXPECT_EQ(Valor("SELECT \"Monto neto\" || '|' || Impuesto || '|' || \"Monto total\" FROM TRCXP WHERE \"Documento\" = "
+                  "'NC-78' AND \"Tipo documento\" = 'NCR'")
+                .toString(),
+            "100.0|15.0|115.0");
 }
 
 // The menu's two commands make their object with the main window as owner and open the window

@@ -211,7 +211,10 @@ QString FloatToStr(double valor) {
 TCustomNumEdit::TCustomNumEdit(QWidget *parent) : QLineEdit(parent) {
   TSalidaCaja::VigilarPestanas();
   setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-  connect(this, &QLineEdit::textEdited, this, [this] { ReformatText(); });
+  connect(this, &QLineEdit::textEdited, this, [this] {
+    modificado_ = true;
+    ReformatText();
+  });
   RefreshEditText();
 }
 
@@ -319,6 +322,8 @@ void TCustomNumEdit::EscribirTextoEdicion(const QString &t) {
 }
 
 void TCustomNumEdit::RefreshEditText() {
+  // The program writes the value: what the box shows now is no longer what the person typed.
+  modificado_ = false;
   if (value_ == 0 && zeroEmpty_) {
     // A payment window's money box is never blank: its zero reads as every figure of it does,
     // selected while the box is typed into, so that what is typed replaces it.

@@ -82,6 +82,12 @@ class TCustomNumEdit : public QLineEdit, public TCajaQueSeComprueba {
   static constexpr double kValorMaximo = 999999999999.99;
   static bool IsNumericText(const QString &texto);
   bool Editando() const { return editando_; }
+  // Whether the person changed the text (typed, pasted or took a figure from the calculator)
+  // since the program last wrote the value: a box only passed through with Tab holds no figure of
+  // theirs, and an owner that works other figures out of it acts only when this says so, then
+  // clears it. Evaluating an expression typed does not clear it.
+  bool Modificado() const { return modificado_; }
+  void SetModificado(bool b) { modificado_ = b; }
 
   // The owner's check of the value the box is left with (a payment part: ComprobarPartePago).
   // What it raises (ETarsel) is told once, the box keeps the focus and its last good value, and
@@ -146,6 +152,7 @@ class TCustomNumEdit : public QLineEdit, public TCajaQueSeComprueba {
   bool reformateando_ = false;
   bool saliendo_ = false;
   bool cifraCompleta_ = false;
+  bool modificado_ = false;
 };
 
 // A payment box (cash, cheque, card, retention, credit, a discount) refuses, as it is left, a

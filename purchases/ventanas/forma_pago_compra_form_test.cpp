@@ -334,4 +334,45 @@ TEST(FormaDePagoCompraForm, AnEmissionDateThatDoesNotExistIsRefused) {
   f.reject();
 }
 
+// What was typed beside a percent box is what the dialog hands over when the percent box is only
+// passed through with Tab. Goods of 123,456,789.00 without tax: a freight of 1,000,000.00 is
+// 0.8100000073...% of them, shown in its box as 0.81, which taken back as typed would give
+// 999,999.99; a discount of 4,000,000.00 is 3.2400000295...%, as 3.24 3,999,999.96. Typed, Tab,
+// Tab, F9: the amount is handed over to the cent, the total follows it.
+TEST(FormaDePagoCompraForm, APercentBoxPassedThroughWithTabLeavesTheTypedAmountAsTyped) {
+  TDesgloseOperacion bruto;
+  InicializarDesglose(bruto, 1);
+  bruto.Formato = 1;
+  bruto.Emision = QDateTime(QDate(2026, 2, 10), QTime(10, 0));
+  bruto.F1.TotalItems = bruto.F1.TotalNeto = bruto.F1.TotalOperacion = 123456789;
+  const struct {
+    const char *caja, *tecleado;
+    double descuento, flete, total;
+  } casos[] = {{"EFlete", "1000000", 0, 1000000, 124456789}, {"ESegundoDescuento", "4000000", 4000000, 0, 119456789}};
+  for (const auto &c : casos) {
+    SCOPED_TRACE(c.caja);
+    tarsel_test::ScriptedDialogs cajas;
+    TFormaDePagoCompraForm f;
+    f.Preparar(0x615FE, TFormaPago{}, bruto);
+    ASSERT_TRUE(tarsel_test::ActivarVentana(&f));
+    auto *caja = f.findChild<TCustomNumEdit *>(QString::fromUtf8(c.caja));
+    ASSERT_NE(caja, nullptr);
+    caja->setFocus();
+    caja->selectAll();
+    QTest::keyClicks(caja, c.tecleado);
+    QTest::keyClick(caja, Qt::Key_Tab);
+    ASSERT_NE(QApplication::focusWidget(), caja);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F9);
+    EXPECT_TRUE(cajas.shown().isEmpty()) << cajas.shown().value(0).text.toStdString();
+    EXPECT_TRUE(f.Aceptado);
+    TDesgloseOperacion d = bruto;
+    f.ObtenerDesglose(d);
+    EXPECT_EQ(d.F1.Descuento, c.descuento);
+    EXPECT_EQ(d.F1.Flete, c.flete);
+    EXPECT_EQ(d.F1.TotalOperacion, c.total);
+    EXPECT_EQ(f.ObtenerFormaPago().Efectivo, c.total);
+  }
+}
+
 }  // namespace

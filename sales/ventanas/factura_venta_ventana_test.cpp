@@ -738,4 +738,51 @@ TEST_F(FacturaVentaVentana, AFailedSaveLeavesTheNextPaymentDialogAsBeforeF9) {
             QStringList{"60.9|0.0|60.9"});
 }
 
+// What the person typed beside a percent box is what the header keeps when the percent box is only
+// passed through with Tab. A gross of 123,456,789.00 without tax: a freight of 1,000,000.00 is
+// 0.8100000073...% of it, shown in its box as 0.81, which taken back as typed would give
+// 123,456,789 x 0.0081 = 999,999.9909, 999,999.99; a discount of 4,000,000.00 is 3.2400000295...%,
+// 3.24 would give 3,999,999.9636, 3,999,999.96. Typed, Tab, Tab, F9: the amount stays to the cent
+// and the total and the cash follow it (123,456,789 + 1,000,000 = 124,456,789.00; less 4,000,000,
+// 119,456,789.00).
+TEST_F(FacturaVentaVentana, APercentBoxPassedThroughWithTabLeavesTheTypedAmountAsTyped) {
+  datos.Sql("INSERT INTO TBINVENT (Id, Tipo, \"Categoría\", Moneda, \"Descripción\", \"Precio máximo\", \"Costo actual\", "
+            "Impuesto, Cantidad, \"Existencia Deposito 1\") VALUES ('P9','P','GEN','BS','TORNO',123456789,1000,0,10,10)");
+  Abrir();
+  struct Caso {
+    const char *caja;
+    const char *tecleado;
+    const char *fila;  // total, discount, freight, cash as the header keeps them
+  };
+  const Caso casos[] = {{"EFlete", "1000000", "124456789.0|0.0|1000000.0|124456789.0"},
+                        {"ESegundoDescuento", "4000000", "119456789.0|4000000.0|0.0|119456789.0"}};
+  QStringList esperado;
+  for (const Caso &c : casos) {
+    SCOPED_TRACE(c.caja);
+    f->EIDCliente->setFocus();
+    ASSERT_NO_FATAL_FAILURE(Encabezado("C1"));
+    Teclear("P9");
+    Tecla(Qt::Key_Return);
+    EnDialogo<TFormaDePagoForm>([&](TFormaDePagoForm *d) {
+      QWidget *caja = d->findChild<QWidget *>(QString::fromUtf8(c.caja));
+      if (!caja || !TabularHasta(d, caja)) return d->reject();
+      TeclaEn(d, Qt::Key_A, Qt::ControlModifier);
+      TeclearEn(d, c.tecleado);
+      TeclaEn(d, Qt::Key_Tab);
+      TeclaEn(d, Qt::Key_Tab);
+      TeclaEn(d, Qt::Key_F9);
+      if (d->isVisible()) d->reject();
+    });
+    Tecla(Qt::Key_F9);
+    EXPECT_TRUE(cajas.shown().isEmpty()) << cajas.shown().value(0).text.toStdString();
+    esperado << QString::fromUtf8(c.fila);
+    f->activateWindow();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return QApplication::activeWindow() == f && Foco(); }, 5000));
+  }
+  EXPECT_EQ(Col("SELECT \"Total Operación\" || '|' || Descuento || '|' || Flete || '|' || Efectivo FROM TRVTAS "
+                "ORDER BY Documento")
+                .join(" ; "),
+            esperado.join(" ; "));
+}
+
 }  // namespace

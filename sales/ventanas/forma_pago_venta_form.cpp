@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QVBoxLayout>
+#include <utility>
 
 #include "core/base/contexto.h"
 #include "core/base/excepciones.h"
@@ -383,11 +384,16 @@ void TFormaDePagoForm::Salida(QWidget *caja) {
   auto *num = qobject_cast<TCustomNumEdit *>(caja);
   if (num == nullptr) return;
   const double valor = num->Value();
+  const bool tecleado = num->Modificado();
+  num->SetModificado(false);
   Leer();
-  if (caja == ESegundoDescuento && valor != Reglas.Descuento) Reglas.AsignarDescuento(valor);
-  else if (caja == EPorcSegundoDescuento && valor != Reglas.PorcDescuento) Reglas.AsignarPorcDescuento(valor);
-  else if (caja == EFlete && valor != Reglas.Flete) Reglas.AsignarFlete(valor);
-  else if (caja == EPorcFlete && valor != Reglas.PorcFlete) Reglas.AsignarPorcFlete(valor);
+  using TCaja = TFormaPagoVenta::TCajaDesglose;
+  const std::pair<QWidget *, TCaja> desglose[] = {{ESegundoDescuento, TCaja::Descuento},
+                                                  {EPorcSegundoDescuento, TCaja::PorcDescuento},
+                                                  {EFlete, TCaja::Flete},
+                                                  {EPorcFlete, TCaja::PorcFlete}};
+  for (const auto &[w, c] : desglose)
+    if (w == caja) Reglas.SalirDeCaja(c, valor, tecleado);
   // The box the focus went to is entered after this (Tab, Enter or a click): it must find the
   // figures of what was just left, its own included, before it reads them.
   Escribir(nullptr);

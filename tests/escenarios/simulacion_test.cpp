@@ -201,6 +201,25 @@ QList<Violacion> RetencionesAceptadas(const Foto &f, const std::map<QString, dou
   return v;
 }
 
+// What was typed as each saved sale's discount and freight is what its header keeps, compared as
+// whole cents: a percent box passed through with Tab and read back would move the amount by its
+// rounding.
+QList<Violacion> DesgloseTecleado(const Foto &f, const std::map<QString, std::pair<double, double>> &tecleado) {
+  QList<Violacion> v;
+  const Tabla &h = f["TRVTAS"];
+  const auto centavos = [](double x) { return std::llround(x * 100); };
+  for (const QVariantList &r : h.filas) {
+    const QString k = h.T(r, "Documento") + "/" + h.T(r, "Tipo documento");
+    const auto t = tecleado.find(k);
+    if (t == tecleado.end() || h.T(r, "Status") == "T") continue;
+    if (centavos(h.N(r, "Descuento")) != centavos(t->second.first) || centavos(h.N(r, "Flete")) != centavos(t->second.second))
+      v << Violacion{"tecleado", "TRVTAS " + k + " descuento " + Cifra(h.N(r, "Descuento")) + ", flete " +
+                                     Cifra(h.N(r, "Flete")) + "; tecleados " + Cifra(t->second.first) + " y " +
+                                     Cifra(t->second.second)};
+  }
+  return v;
+}
+
 // The book once all of a source is back: its row, the rows of the notes entered on it by hand
 // that were booked, and its returns' rows net to nothing, in total, base and tax alike.
 QList<Violacion> LibroNeto(const Foto &f, bool compras, const std::map<QString, QString> &origenDe,
@@ -709,6 +728,9 @@ QList<Violacion> ImpuestoDeLaClase(const Foto &f, const std::map<QString, QStrin
 // dialog, and what each source still owed before a return saved with its credit first.
 struct Tecleado {
   std::map<QString, double> retenciones, adeudado;
+  // The discount and the freight typed in each saved sale's payment (its percent boxes passed
+  // through with Tab).
+  std::map<QString, std::pair<double, double>> desglose;
 };
 
 // How many of the cases the checks above look for a run saved: a retention typed as 0 at the
@@ -721,6 +743,7 @@ struct Jugado {
   int ventaGrande = 0, compraGrande = 0, alLimite = 0;
   int creditoPrimero = 0;
   int notaVentaEntreDevoluciones = 0, notaCompraEntreDevoluciones = 0;
+  int porcentajePasado = 0, textoDeMas = 0;
   // Each case with its name and count.
   QList<QPair<const char *, int>> Casos() const {
     return {{"retención 0 en factura", ceroFactura},      {"retención 0 en caja", ceroCaja},
@@ -730,7 +753,9 @@ struct Jugado {
             {"compra grande", compraGrande},              {"al límite", alLimite},
             {"devolución con su crédito primero", creditoPrimero},
             {"nota de venta entre devoluciones", notaVentaEntreDevoluciones},
-            {"nota de compra entre devoluciones", notaCompraEntreDevoluciones}};
+            {"nota de compra entre devoluciones", notaCompraEntreDevoluciones},
+            {"casilla de porcentaje pasada con Tab", porcentajePasado},
+            {"texto de un carácter más que su campo", textoDeMas}};
   }
   void operator+=(const Jugado &o) {
     ceroFactura += o.ceroFactura;
@@ -746,6 +771,8 @@ struct Jugado {
     creditoPrimero += o.creditoPrimero;
     notaVentaEntreDevoluciones += o.notaVentaEntreDevoluciones;
     notaCompraEntreDevoluciones += o.notaCompraEntreDevoluciones;
+    porcentajePasado += o.porcentajePasado;
+    textoDeMas += o.textoDeMas;
   }
 };
 
@@ -853,6 +880,7 @@ QList<Violacion> Invariantes(const Foto &f, const std::map<QString, double> &exi
   v << Devoluciones(f, "TRCMPS", "TRICMPS", "Carga de", tecleado.adeudado);
   v << ComprasCuadran(f);
   v << RetencionesAceptadas(f, tecleado.retenciones);
+  v << DesgloseTecleado(f, tecleado.desglose);
   v << ImpuestoDeLaClase(f, clases);
 
   // Stock: what the new installation held, plus what came in, less what went out, by the lines
@@ -1514,6 +1542,39 @@ class Tienda {
     if (linea.Cantidad != buena) linea.AsignarCantidad(buena);
     return 0;
   }
+  // The discount and the freight typed in a sales payment dialog as a person types them: each
+  // amount, then Tab through the percent box beside it, which holds the percent worked out to the
+  // six decimals its box edits with and is left untouched. What was typed is what the sale keeps.
+  void TeclearDesglose(TFormaPagoVenta &p, double descuento, double flete) {
+    using TCaja = TFormaPagoVenta::TCajaDesglose;
+    const auto enSuCaja = [](double porcentaje) { return std::round(porcentaje * 1e6) / 1e6; };
+    if (descuento != 0) {
+      p.AsignarDescuento(descuento);
+      p.SalirDeCaja(TCaja::PorcDescuento, enSuCaja(p.PorcDescuento), false);
+    }
+    if (flete != 0) {
+      p.AsignarFlete(flete);
+      p.SalirDeCaja(TCaja::PorcFlete, enSuCaja(p.PorcFlete), false);
+    }
+  }
+  void AnotarDesglose(const QString &clave, double descuento, double flete) {
+    tecleado_.desglose[clave] = {descuento, flete};
+    if (descuento != 0 || flete != 0) ++jugado_.porcentajePasado;
+  }
+  // A save tried with a text one character longer than its field (`que` says which): refused with
+  // 2534, every table as it was; nothing is ever kept cut. Answers whether it was refused. A save
+  // given up before it was tried, as the person would (-2), or one the month refuses whatever is
+  // typed (a price the world moved below its cost, 1105) says nothing of the text.
+  bool TextoDeMas(const QString &que, QList<Violacion> &v, const std::function<int()> &intento) {
+    const Foto antes = Leer(carpeta_);
+    const int r = intento();
+    if (r != 2534 && r != -2 && r != 1105) v << Violacion{"texto", que + " de un carácter de más: " + QString::number(r) + " " + ultimoTexto_};
+    const Foto despues = Leer(carpeta_);
+    for (const char *n : kTablas)
+      if (antes.Texto(n) != despues.Texto(n)) v << Violacion{"texto", que + " de un carácter de más cambió " + n};
+    if (r == 2534) ++jugado_.textoDeMas;
+    return r == 2534;
+  }
   static std::function<void(const char *)> FallaEn(Azar &a) {
     static const char *const pasos[] = {"encabezado", "items", "inventario", "caja", "confirmar"};
     const QByteArray paso = pasos[a.Entero(0, 4)];
@@ -1575,9 +1636,13 @@ class Tienda {
     // tried again must show the same. And the retention the dialog was accepted with.
     QList<double> mostrados;
     double retencionAceptada = 0;
-    const auto pagar = [=, &mostrados, &retencionAceptada](TFormaPagoVenta &p, bool mal) {
-      if (descuento != 0) p.AsignarDescuento(descuento);
-      if (flete != 0) p.AsignarFlete(flete);
+    // The cheque's number as typed: now and then first one character longer than its field
+    // (drawn apart, so that the month plays as it did).
+    Azar aparte(o.semilla ^ 0x9E3779B9u);
+    const bool chequeLargo = forma == 1 && o.falla == Operacion::Ninguna && aparte.Sale(30);
+    QString numeroCheque = QStringLiteral("000123");
+    const auto pagar = [=, this, &mostrados, &retencionAceptada, &numeroCheque](TFormaPagoVenta &p, bool mal) {
+      TeclearDesglose(p, descuento, flete);
       mostrados << p.Total;
       if (retencionCero) p.Retencion = 0;
       p.Efectivo = p.Cheque = p.Tarjeta = p.Credito = 0;
@@ -1585,7 +1650,7 @@ class Tienda {
       const double aPagar = p.Restante(0);
       if (forma == 1) {
         p.Cheque = RedondearDosDecimales(aPagar * fraccion);
-        p.NumeroCheque = "000123";
+        p.NumeroCheque = numeroCheque;
         p.Tarjeta = RedondearDosDecimales((aPagar - p.Cheque) / 2);
         p.TipoTarjeta = "VISA";
         p.NumeroTarjeta = "4111";
@@ -1610,6 +1675,7 @@ class Tienda {
     // What a saved sale was accepted with.
     const auto anotar = [&](int r) {
       if (r == 0) tecleado_.retenciones[f->Numero + (f->TipoDocumento() == FCR ? "/FCR" : "/FCN")] = retencionAceptada;
+      if (r == 0) AnotarDesglose(f->Numero + (f->TipoDocumento() == FCR ? "/FCR" : "/FCN"), descuento, flete);
       if (r == 0 && retencionCero) ++(punto ? jugado_.ceroCaja : jugado_.ceroFactura);
       return r;
     };
@@ -1617,7 +1683,7 @@ class Tienda {
     bool bajoCosto = false;
     for (int i = 0; i < f->Lineas.size(); ++i)
       if (!f->Lineas[i].Validar() && f->Lineas[i].NumeroError == 1105) bajoCosto = true;
-    ConFalla(o, v, [&](bool conFalla) {
+    const auto intento = [&](bool conFalla) {
       const bool grabacion = conFalla && o.falla == Operacion::Grabacion;
       const bool noCuadra = conFalla && o.falla == Operacion::PagoNoCuadra;
       f->PasoGrabacion = grabacion ? falla : nullptr;
@@ -1649,7 +1715,16 @@ class Tienda {
         f->TomarFormaPago(p);
         return f->Registrar();
       }, f.get()));
-    }, bajoCosto);
+    };
+    // A cheque's number of thirteen characters, one more than its field, is refused; the sale then
+    // goes on with its number.
+    if (chequeLargo) {
+      numeroCheque = QStringLiteral("0001234567890");
+      if (!TextoDeMas(QStringLiteral("número de cheque"), v, [&] { return intento(false); })) return;
+      numeroCheque = QStringLiteral("000123");
+      mostrados.clear();
+    }
+    ConFalla(o, v, intento, bajoCosto);
     if (mostrados.size() == 2 && !Igual(mostrados[0], mostrados[1]))
       v << Violacion{"falla", Describir(o) + " otra vez muestra " + Cifra(mostrados[1]) + ", la primera vez " +
                                   Cifra(mostrados[0])};
@@ -2025,8 +2100,7 @@ class Tienda {
     const double flete = limite ? 0 : a.Sale(40) ? (grande ? Algo(a, f->TotalItems() * 0.01) : a.Centimos(0.01, 30)) : 0;
     TFormaPagoVenta p;
     const auto pagar = [&](TFormaPagoVenta &pago) {
-      if (descuento != 0) pago.AsignarDescuento(descuento);
-      if (flete != 0) pago.AsignarFlete(flete);
+      TeclearDesglose(pago, descuento, flete);
       pago.Efectivo = pago.Cheque = pago.Tarjeta = pago.Credito = 0;
       if (fraccionCredito > 0 && pago.Muestra(fpCredito)) {
         pago.Credito = RedondearDosDecimales(pago.Restante(0) * fraccionCredito);
@@ -2048,6 +2122,7 @@ class Tienda {
       return f->Registrar();
     }, f.get());
     if (r != 0) return {};
+    AnotarDesglose(f->Numero + (f->TipoDocumento() == FCR ? "/FCR" : "/FCN"), descuento, flete);
     if (grande) ++jugado_.ventaGrande;
     if (limite) ++jugado_.alLimite;
     return qMakePair(f->Numero, QString(f->TipoDocumento() == FCR ? "FCR" : "FCN"));
@@ -2685,21 +2760,39 @@ class Tienda {
     const bool propuesta = a.Sale(50);
     const double credito = a.Sale(50) ? a.Entero(1, 100) / 100.0 : 0;
     std::function<void(const char *)> falla = FallaEn(a);
-    ConFalla(o, v, [&](bool conFalla) {
+    // The provider's debit-note number, now and then first typed one character longer than its
+    // field (drawn apart, so that the month plays as it did).
+    Azar aparte(o.semilla ^ 0x9E3779B9u);
+    const bool notaLarga = !propuesta && credito > 0 && d->MaximoCredito() > 0.004 && o.falla == Operacion::Ninguna &&
+                           aparte.Sale(40);
+    QString nota = QStringLiteral("N%1").arg(o.semilla % 100000000);
+    int ultimo = 0;
+    const auto intento = [&](bool conFalla) {
       d->PasoGrabacion = conFalla && o.falla == Operacion::Grabacion ? falla : nullptr;
       // A return takes no more than its source left, whatever is typed: its amount beyond the
       // bound is a payment that does not add up.
       d->DialogoFormaPago = tarsel_test::DialogoCompraSimulado(0, 0, credito, conFalla && o.falla != Operacion::Grabacion,
-                                                               QStringLiteral("N%1").arg(o.semilla % 100000000), false,
-                                                               propuesta);
+                                                               nota, false, propuesta);
       // -2: the return its bounds cannot cover was given up. As proposed, its credit is what the
       // payable still owed.
       const double adeudado = propuesta ? Adeuda(true, origen.first, "FCM", origen.second) : 0;
       const int r = Grabar([&] { return d->Registrar(); });
       if (r == 0 && propuesta) AnotarAdeudado(true, origen.first, "FCM", origen.second, adeudado);
       if (r == 0) ColumnasTrasDevolucion(true, origen.first, "FCM", origen.second, Describir(o), v);
+      ultimo = r;
       return r == -2 && !conFalla ? 0 : r;
-    });
+    };
+    if (notaLarga) {
+      const QString buena = nota;
+      nota = QStringLiteral("N%1").arg(o.semilla % 1000000000, 10, 10, QLatin1Char('0'));
+      if (!TextoDeMas(QStringLiteral("número de nota de débito"), v, [&] {
+            intento(false);
+            return ultimo;
+          }))
+        return;
+      nota = buena;
+    }
+    ConFalla(o, v, intento);
   }
 
   // ---- Payments over several open documents: cash, cheque, card, retention, a prompt-payment
