@@ -123,12 +123,19 @@ namespace {
 
 [[noreturn]] void LanzarMensaje(int numero) { throw ETarsel(TextoMensaje(numero), numero); }
 
-// A table of the data folder opened to be read only; false when it cannot be.
+// A table of the data folder opened to be read only, without a word: false when the folder has
+// no such table (a folder of the accounts alone). Any other failure to open it ends the save, as a
+// note booked without it would stand wrong in the book.
 bool AbrirTablaDeLectura(plat::Table &t, const QString &nombre) {
+  if (t.isOpen()) return true;
+  t.setFolder(Contexto().RutaDatos);
+  t.setTableName(nombre);
   try {
-    return AbrirTabla(t, Contexto().RutaDatos, nombre, QString());
-  } catch (const std::exception &) {
-    return false;
+    t.open();
+    return true;
+  } catch (const plat::DataError &e) {
+    if (e.code() == 10031) return false;
+    throw;
   }
 }
 
