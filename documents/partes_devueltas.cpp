@@ -45,9 +45,13 @@ double ParteDevuelta(double figura, long double antes, long double ahora, long d
   return Monto(Acumulado(f, n, t) - Acumulado(f, a, t));
 }
 
-double ParteDevueltaDeLosItems(double figura, long double items, long double todo) {
-  if (!(Centesimos(items) > 0 && Centesimos(todo) > 0)) return Monto(Centesimos(figura));
-  return ParteDevuelta(figura, 0, items, todo);
+double ParteDevueltaDeLosItems(double figura, long double items, long double todo, long double antes, double tomado) {
+  const long long f = Centesimos(figura), t = Centesimos(tomado), queda = std::max(0LL, f - t);
+  if (!(Centesimos(items) > 0 && Centesimos(todo) > 0)) return Monto(queda);
+  // Goods given back at lower prices never reach the source's: the share stays cumulative all the
+  // same, and the earlier returns' parts at the source's prices took theirs by the same goods.
+  const long long hasta = Acumulado(f, Centesimos(antes) + Centesimos(items), Centesimos(todo));
+  return Monto(std::clamp(hasta - t, 0LL, queda));
 }
 
 TFigurasDevueltas &TFigurasDevueltas::operator+=(const TFigurasDevueltas &o) {
@@ -516,6 +520,27 @@ TDocumentoDevuelto DocumentoDevuelto(plat::Table &encabezado, plat::Table &linea
     primera = false;
   });
   return d;
+}
+
+double TDocumentoDevuelto::ImpuestoQueQueda() const {
+  return std::max(0.0, RedondearDosDecimales(static_cast<long double>(Encabezado.Impuesto) - ImpuestoTomado));
+}
+
+void LeerTomadoEnEncabezados(TDocumentoDevuelto &d, plat::Table *encabezados, const QString &filtro) {
+  long double base = 0, items = 0, descuento = 0, flete = 0, impuesto = 0;
+  RecorrerFiltro(encabezados, filtro, [&](plat::Table &t) {
+    if (TextoCampo(t, "Status") == QLatin1String("A")) return;
+    base += Campo(t, "Base imponible");
+    items += Campo(t, "Total Items");
+    descuento += Campo(t, "Descuento");
+    flete += Campo(t, "Flete");
+    impuesto += Campo(t, "Impuesto");
+  });
+  d.BaseTomada = RedondearDosDecimales(base);
+  d.ItemsDevueltos = RedondearDosDecimales(items);
+  d.DescuentoTomado = RedondearDosDecimales(descuento);
+  d.FleteTomado = RedondearDosDecimales(flete);
+  d.ImpuestoTomado = RedondearDosDecimales(impuesto);
 }
 
 bool TDocumentoDevuelto::SinCambios() const {

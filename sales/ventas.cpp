@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QMetaObject>
+#include <algorithm>
 #include <array>
 #include <cmath>
 
@@ -359,8 +360,13 @@ double TVentas::TotalFacturaSinImpuesto() {
 double TVentas::Impuesto() {
   const double factura = TotalFactura();
   if (factura <= 0) return 0;
-  if (const std::optional<TFigurasDocumento> p = ParteOrigenVigente()) return p->Impuesto;
-  return Centimos(ImpuestoProrrateado(impuestoLineas_, factura, totalItems_));
+  double impuesto;
+  if (const std::optional<TFigurasDocumento> p = ParteOrigenVigente()) impuesto = p->Impuesto;
+  else impuesto = Centimos(ImpuestoProrrateado(impuestoLineas_, factura, totalItems_));
+  // A return gives back no more tax than its source's earlier returns left: at prices typed
+  // again each rounds its own, and the halves rounded up would add up to a cent more.
+  if (OrigenDevuelto.Cargado && std::isfinite(impuesto)) impuesto = std::min(impuesto, OrigenDevuelto.ImpuestoQueQueda());
+  return impuesto;
 }
 
 void TVentas::AsignarImpuesto(double impuesto) {
