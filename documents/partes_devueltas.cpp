@@ -526,8 +526,21 @@ double TDocumentoDevuelto::ImpuestoQueQueda() const {
   return std::max(0.0, RedondearDosDecimales(static_cast<long double>(Encabezado.Impuesto) - ImpuestoTomado));
 }
 
-void LeerTomadoEnEncabezados(TDocumentoDevuelto &d, plat::Table *encabezados, const QString &filtro) {
-  long double base = 0, items = 0, descuento = 0, flete = 0, impuesto = 0;
+TFigurasDocumento TDocumentoDevuelto::ParteDeLosItems(double items) const {
+  TFigurasDocumento r;
+  r.Descuento = ParteDevueltaDeLosItems(Encabezado.Descuento, items, Lineas.Total, ItemsDevueltos, DescuentoTomado);
+  r.Flete = ParteDevueltaDeLosItems(Encabezado.Flete, items, Lineas.Total, ItemsDevueltos, FleteTomado);
+  return r;
+}
+
+double TDocumentoDevuelto::ImpuestoDeLineas(double lineas) const {
+  if (!(Centesimos(lineas) > 0)) return 0;
+  return ParteDevueltaDeLosItems(Encabezado.Impuesto, lineas, Lineas.Impuesto, ImpuestoLineasDevuelto, ImpuestoTomado);
+}
+
+void LeerTomadoEnEncabezados(TDocumentoDevuelto &d, plat::Table *encabezados, const QString &filtro,
+                             plat::Table *lineas) {
+  long double base = 0, items = 0, impuestoLineas = 0, descuento = 0, flete = 0, impuesto = 0;
   RecorrerFiltro(encabezados, filtro, [&](plat::Table &t) {
     if (TextoCampo(t, "Status") == QLatin1String("A")) return;
     base += Campo(t, "Base imponible");
@@ -535,9 +548,13 @@ void LeerTomadoEnEncabezados(TDocumentoDevuelto &d, plat::Table *encabezados, co
     descuento += Campo(t, "Descuento");
     flete += Campo(t, "Flete");
     impuesto += Campo(t, "Impuesto");
+    if (lineas != nullptr)
+      RecorrerPrefijo(lineas, {TextoCampo(t, "Documento"), TextoCampo(t, "Tipo documento")},
+                      [&](plat::Table &l) { impuestoLineas += RealCampo(l, "Impuesto"); });
   });
   d.BaseTomada = RedondearDosDecimales(base);
   d.ItemsDevueltos = RedondearDosDecimales(items);
+  d.ImpuestoLineasDevuelto = RedondearDosDecimales(impuestoLineas);
   d.DescuentoTomado = RedondearDosDecimales(descuento);
   d.FleteTomado = RedondearDosDecimales(flete);
   d.ImpuestoTomado = RedondearDosDecimales(impuesto);

@@ -116,11 +116,19 @@ struct TDocumentoDevuelto {
   double BaseDevuelta(const TFigurasDevueltas &ahora) const;
   // What the earlier returns booked of the header's base, as their headers keep it.
   double BaseTomada = 0;
-  // What the earlier returns gave back as their headers keep it (LeerTomadoEnEncabezados): their
-  // goods, and what they took of the header's discount, freight and tax. A return at prices
-  // typed again shares the discount and the freight from them, and its tax never passes what they
-  // left of the source's.
-  double ItemsDevueltos = 0, DescuentoTomado = 0, FleteTomado = 0, ImpuestoTomado = 0;
+  // What the earlier returns gave back as they keep it (LeerTomadoEnEncabezados): their goods and
+  // their lines' tax, and what they took of the header's discount, freight and tax. A return at
+  // prices typed again shares the discount, the freight and the tax from them.
+  double ItemsDevueltos = 0, ImpuestoLineasDevuelto = 0, DescuentoTomado = 0, FleteTomado = 0, ImpuestoTomado = 0;
+  // The header's discount and freight a return of `items` of goods takes when its lines are not
+  // parts of the source's (ParteDevueltaDeLosItems, with the earlier returns' goods).
+  TFigurasDocumento ParteDeLosItems(double items) const;
+  // The tax a return whose lines are not parts of the source's gives back, its lines' own tax
+  // being `lineas`: the rounded share of the header's tax that the lines' tax given back so far
+  // carries, less what the earlier returns took (ParteDevueltaDeLosItems); nothing for lines
+  // without tax.
+  double ImpuestoDeLineas(double lineas) const;
+  // What the earlier returns left of the header's tax: no return gives back more.
   double ImpuestoQueQueda() const;
 
  private:
@@ -216,8 +224,10 @@ struct TFuenteLiquidacion {
 TLiquidacionOrigen LeerLiquidacion(TLiquidacionOrigen origen, const QString &filtro, const TFuenteLiquidacion &fuente);
 
 // What the earlier returns of `d` (the filter `filtro` on `encabezados`, those annulled left out)
-// gave back, as their headers keep it: its BaseTomada, ItemsDevueltos and what they took.
-void LeerTomadoEnEncabezados(TDocumentoDevuelto &d, plat::Table *encabezados, const QString &filtro);
+// gave back, as their headers keep it: its BaseTomada, ItemsDevueltos and what they took; with
+// `lineas`, their line table (keyed by number and type), their lines' tax.
+void LeerTomadoEnEncabezados(TDocumentoDevuelto &d, plat::Table *encabezados, const QString &filtro,
+                             plat::Table *lineas = nullptr);
 
 // The line on the current row of a line table ("Cantidad", its returned quantity, "Total",
 // "Descuento", "Impuesto", "Total Sin Imp.", "Base imponible", "Impuesto fiscal", "Comisión"; a

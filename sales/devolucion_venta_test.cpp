@@ -503,28 +503,30 @@ TEST_F(DevolucionVenta, APriceAboveTheSourceLinesIsRefusedWhereItIsTypedAndAtThe
 }
 
 // Returns at prices typed again (at or below the source line's) each take the rounded share of
-// the source's discount and freight that all the goods given back so far carry, less what the
-// earlier returns took as their headers keep it; the tax given back never passes what is left of
-// the source's. Each return's payment, as its dialog proposes it, saves; together they give back
-// no more than was paid. Worked by hand, one unit at a time (0 as the price: the source line's,
-// not typed):
-//  3 x 100.00 - 10.00 + 1.00 = 291.00, tax 34.92, 325.92, back at 95.00: the discount 10 x 95 /
-//    300 = 3.1667, 3.17; 10 x 190 / 300 = 6.3333, 6.33 less 3.17 = 3.16; 10 x 285 / 300 = 9.50
-//    less 6.33 = 3.17 (their own shares would be 3.17 each, 9.51); the freight 0.3167, 0.32;
-//    0.6333, 0.63 less 0.32 = 0.31; 0.95 less 0.63 = 0.32. Each 95.00 - 3.17/3.16 + 0.32/0.31 =
-//    92.15, 12 % 11.058, 11.06: 103.21.
+// the source's discount and freight that all the goods given back so far carry, and of its tax
+// that all their lines' tax carries, less what the earlier returns took as they keep it. Each
+// return's payment, as its dialog proposes it, saves; together they give back no more than was
+// paid. Worked by hand, one unit at a time (0 as the price: the source line's, not typed):
+//  3 x 100.00 - 10.00 + 1.00 = 291.00, tax 34.92 (its lines' 36.00), 325.92, back at 95.00: the
+//    discount 10 x 95 / 300 = 3.1667, 3.17; 10 x 190 / 300 = 6.3333, 6.33 less 3.17 = 3.16;
+//    10 x 285 / 300 = 9.50 less 6.33 = 3.17 (their own shares would be 3.17 each, 9.51); the
+//    freight 0.3167, 0.32; 0.6333, 0.63 less 0.32 = 0.31; 0.95 less 0.63 = 0.32: 92.15 each. The
+//    tax by the lines' 11.40 each: 34.92 x 11.40 / 36 = 11.058, 11.06; x 22.80 / 36 = 22.116,
+//    22.12 less 11.06 = 11.06; x 34.20 / 36 = 33.174, 33.17 less 22.12 = 11.05: 103.21, 103.21,
+//    103.20.
 //  2 x 10.00 - 0.03 + 0.05 = 20.02, 2.40, 22.42, back at 9.99: 0.03 x 9.99 / 20 = 0.014985, 0.01;
 //    0.03 x 19.98 / 20 = 0.02997, 0.03 less 0.01 = 0.02 (0.01 and 0.01 on their own, 0.02 of
 //    0.03); the freight 0.024975, 0.02, then 0.04995, 0.05 less 0.02 = 0.03 (0.04 of 0.05 on their
-//    own). Each 9.99 - 0.01 + 0.02 = 10.00 (and 9.99 - 0.02 + 0.03), tax 1.20: 11.20.
+//    own). Each 9.99 - 0.01 + 0.02 = 10.00 (and 9.99 - 0.02 + 0.03), tax 2.40 x 1.20 / 2.40: 11.20.
 //  2 x 10.00 exempt + 0.05 = 20.05, back at 9.999, 10.00 of goods each: the freight 0.025, 0.03,
 //    then all of it less 0.03 = 0.02: 10.03 and 10.02, 20.05 (0.03 each on their own: 20.06, and
 //    the second return's cash would be refused, 10.02 being all that is left).
-//  3 x 10.00 + 0.15 = 30.15, 12 % 3.618, 3.62, 33.77, back at 9.999: 0.05 of freight each, 10.05,
-//    12 % 1.206, 1.21, 11.26; the third finds 3.62 - 2.42 = 1.20 of tax left: 11.25, 33.77.
+//  3 x 10.00 + 0.15 = 30.15, 12 % 3.618, 3.62 (its lines' 3.60), 33.77, back at 9.999: 0.05 of
+//    freight each, 10.05; the tax 3.62 x 1.20 / 3.60 = 1.2067, 1.21; x 2.40 / 3.60 = 2.4133, 2.41
+//    less 1.21 = 1.20; all of it less 2.41 = 1.21: 11.26, 11.25, 11.26, 33.77 (12 % of 10.05 on
+//    their own, 1.21 three times: the third return's 11.26 would be refused, 11.25 being left).
 //  The same sale back at 9.999, at its own price, at 9.999: 11.26; the line's part, 10.00 + 0.05
-//    with its share of the tax, 3.62 x 2.40 / 3.60 = 2.4133, 2.41 less 3.62 x 1.20 / 3.60 = 1.2067,
-//    1.21, so 1.20: 11.25; then 10.05 with 1.21, all the tax left: 11.26; 33.77.
+//    with its share of the tax, 1.20: 11.25; then 10.05 with all the tax left, 1.21: 11.26; 33.77.
 TEST_F(DevolucionVenta, ReturnsAtPricesTypedAgainTakeTheCumulativeShareAndEveryProposalSaves) {
   struct Vuelta {
     double precio, descuento, flete, total;
@@ -534,10 +536,10 @@ TEST_F(DevolucionVenta, ReturnsAtPricesTypedAgainTakeTheCumulativeShareAndEveryP
     double cantidad, descuento, flete, pagado;
     std::vector<Vuelta> vueltas;
   } casos[] = {
-      {"PC", 3, 10, 1, 325.92, {{95, 3.17, 0.32, 103.21}, {95, 3.16, 0.31, 103.21}, {95, 3.17, 0.32, 103.21}}},
+      {"PC", 3, 10, 1, 325.92, {{95, 3.17, 0.32, 103.21}, {95, 3.16, 0.31, 103.21}, {95, 3.17, 0.32, 103.20}}},
       {"P12", 2, 0.03, 0.05, 22.42, {{9.99, 0.01, 0.02, 11.20}, {9.99, 0.02, 0.03, 11.20}}},
       {"PE", 2, 0, 0.05, 20.05, {{9.999, 0, 0.03, 10.03}, {9.999, 0, 0.02, 10.02}}},
-      {"P12", 3, 0, 0.15, 33.77, {{9.999, 0, 0.05, 11.26}, {9.999, 0, 0.05, 11.26}, {9.999, 0, 0.05, 11.25}}},
+      {"P12", 3, 0, 0.15, 33.77, {{9.999, 0, 0.05, 11.26}, {9.999, 0, 0.05, 11.25}, {9.999, 0, 0.05, 11.26}}},
       {"P12", 3, 0, 0.15, 33.77, {{9.999, 0, 0.05, 11.26}, {0, 0, 0.05, 11.25}, {9.999, 0, 0.05, 11.26}}},
   };
   ProductosDePrecio(carpeta);

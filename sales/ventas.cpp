@@ -340,8 +340,12 @@ std::optional<TFigurasDocumento> TVentas::ParteOrigen() {
 
 std::optional<TFigurasDocumento> TVentas::ParteOrigenVigente() {
   std::optional<TFigurasDocumento> p = ParteOrigen();
-  if (p && (DescuentoDocumento() != p->Descuento || FleteDocumento() != p->Flete)) p.reset();
+  if (p && !EnSusPartes(*p)) p.reset();
   return p;
+}
+
+bool TVentas::EnSusPartes(const TFigurasDocumento &p) const {
+  return DescuentoDocumento() == p.Descuento && FleteDocumento() == p.Flete;
 }
 
 double TVentas::TotalFacturaSinImpuesto() {
@@ -362,9 +366,14 @@ double TVentas::Impuesto() {
   if (factura <= 0) return 0;
   double impuesto;
   if (const std::optional<TFigurasDocumento> p = ParteOrigenVigente()) impuesto = p->Impuesto;
+  // At prices typed again a return's tax is its cumulative share of the source's all the same:
+  // each rounding its own, the halves rounded up would add up to a cent more than was paid.
+  // (While its discount and freight are the shares proposed: others typed weigh as typed.)
+  else if (const TDocumentoDevuelto &o = OrigenDevuelto; o.Cargado && !partesLineas_ && o.Lineas.Impuesto > 0 &&
+                                                         EnSusPartes(o.ParteDeLosItems(totalItems_)))
+    impuesto = o.ImpuestoDeLineas(impuestoLineas_);
   else impuesto = Centimos(ImpuestoProrrateado(impuestoLineas_, factura, totalItems_));
-  // A return gives back no more tax than its source's earlier returns left: at prices typed
-  // again each rounds its own, and the halves rounded up would add up to a cent more.
+  // Nor, after returns at prices typed again, does a part give back more than they left.
   if (OrigenDevuelto.Cargado && std::isfinite(impuesto)) impuesto = std::min(impuesto, OrigenDevuelto.ImpuestoQueQueda());
   return impuesto;
 }

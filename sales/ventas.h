@@ -132,6 +132,8 @@ class TVentas : public TDocumentoMercancia, public TVentaDeLinea {
   // while the document discount and freight are those shares (the totals are then the parts).
   std::optional<TFigurasDocumento> ParteOrigen();
   std::optional<TFigurasDocumento> ParteOrigenVigente();
+  // Whether the document discount and freight are those of `p`.
+  bool EnSusPartes(const TFigurasDocumento &p) const;
 
   // ---- Checks and small operations.
   // Raises what refuses the save: 1034, 1112, the first line that fails its own check (with that
