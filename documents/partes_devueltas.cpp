@@ -497,19 +497,28 @@ TLineaDevuelta LineaDevueltaDeFila(plat::Table &fila) {
   return l;
 }
 
+namespace {
+
+// The figures of the header on the current row of `e` that a return gives back in parts.
+TFigurasDocumento FigurasDeEncabezado(plat::Table &e) {
+  TFigurasDocumento r;
+  r.Descuento = Campo(e, "Descuento");
+  r.Flete = Campo(e, "Flete");
+  r.Impuesto = Campo(e, "Impuesto");
+  const double factura = Campo(e, "Total Factura");
+  r.Incluido = RedondearDosDecimales(static_cast<long double>(factura) - Campo(e, "Total Factura Sin Imp.", factura));
+  r.Base = Campo(e, "Base imponible");
+  r.FueraDeBase = RedondearDosDecimales(static_cast<long double>(factura) - r.Base);
+  r.Fiscal = Campo(e, "Impuesto fiscal");
+  return r;
+}
+
+}  // namespace
+
 TDocumentoDevuelto DocumentoDevuelto(plat::Table &encabezado, plat::Table &lineas, const QVariantList &prefijo) {
   TDocumentoDevuelto d;
   d.Cargado = true;
-  TFigurasDocumento &e = d.Encabezado;
-  e.Descuento = Campo(encabezado, "Descuento");
-  e.Flete = Campo(encabezado, "Flete");
-  e.Impuesto = Campo(encabezado, "Impuesto");
-  const double factura = Campo(encabezado, "Total Factura");
-  e.Incluido = RedondearDosDecimales(static_cast<long double>(factura) -
-                                     Campo(encabezado, "Total Factura Sin Imp.", factura));
-  e.Base = Campo(encabezado, "Base imponible");
-  e.FueraDeBase = RedondearDosDecimales(static_cast<long double>(factura) - e.Base);
-  e.Fiscal = Campo(encabezado, "Impuesto fiscal");
+  d.Encabezado = FigurasDeEncabezado(encabezado);
   d.TablaLineas = &lineas;
   d.Prefijo = prefijo;
   bool primera = true;
@@ -522,42 +531,52 @@ TDocumentoDevuelto DocumentoDevuelto(plat::Table &encabezado, plat::Table &linea
   return d;
 }
 
-double TDocumentoDevuelto::ImpuestoQueQueda() const {
-  return std::max(0.0, RedondearDosDecimales(static_cast<long double>(Encabezado.Impuesto) - ImpuestoTomado));
-}
-
-TFigurasDocumento TDocumentoDevuelto::ParteDeLosItems(double items) const {
+TFigurasDocumento TDocumentoDevuelto::ParteTecleada(const TFigurasDevueltas &ahora) const {
+  using LD = long double;
+  const auto incluido = [](const TFigurasDevueltas &f) { return static_cast<LD>(f.Total) - f.SinImpuesto; };
+  const auto parte = [](double figura, LD ahora, LD todo, LD antes, double tomado) {
+    return Centesimos(ahora) > 0 && Centesimos(todo) > 0 ? ParteDevueltaDeLosItems(figura, ahora, todo, antes, tomado)
+                                                         : 0.0;
+  };
+  const TFigurasDevueltas &d = LineasDevueltas;
+  const TFigurasDocumento &t = EncabezadosTomados;
   TFigurasDocumento r;
-  r.Descuento = ParteDevueltaDeLosItems(Encabezado.Descuento, items, Lineas.Total, ItemsDevueltos, DescuentoTomado);
-  r.Flete = ParteDevueltaDeLosItems(Encabezado.Flete, items, Lineas.Total, ItemsDevueltos, FleteTomado);
+  r.Descuento = ParteDevueltaDeLosItems(Encabezado.Descuento, ahora.Total, Lineas.Total, d.Total, t.Descuento);
+  r.Flete = ParteDevueltaDeLosItems(Encabezado.Flete, ahora.Total, Lineas.Total, d.Total, t.Flete);
+  r.Impuesto = parte(Encabezado.Impuesto, ahora.Impuesto, Lineas.Impuesto, d.Impuesto, t.Impuesto);
+  r.Incluido = parte(Encabezado.Incluido, incluido(ahora), incluido(Lineas), incluido(d), t.Incluido);
+  r.Fiscal = parte(Encabezado.Fiscal, ahora.Fiscal, Lineas.Fiscal, d.Fiscal, t.Fiscal);
   return r;
 }
 
-double TDocumentoDevuelto::ImpuestoDeLineas(double lineas) const {
-  if (!(Centesimos(lineas) > 0)) return 0;
-  return ParteDevueltaDeLosItems(Encabezado.Impuesto, lineas, Lineas.Impuesto, ImpuestoLineasDevuelto, ImpuestoTomado);
+double TDocumentoDevuelto::ImpuestoQueQueda() const {
+  return std::max(0.0, RedondearDosDecimales(static_cast<long double>(Encabezado.Impuesto) - EncabezadosTomados.Impuesto));
 }
 
 void LeerTomadoEnEncabezados(TDocumentoDevuelto &d, plat::Table *encabezados, const QString &filtro,
                              plat::Table *lineas) {
-  long double base = 0, items = 0, impuestoLineas = 0, descuento = 0, flete = 0, impuesto = 0;
+  TFigurasDocumento tomado;
+  TFigurasDevueltas devueltas;
   RecorrerFiltro(encabezados, filtro, [&](plat::Table &t) {
     if (TextoCampo(t, "Status") == QLatin1String("A")) return;
-    base += Campo(t, "Base imponible");
-    items += Campo(t, "Total Items");
-    descuento += Campo(t, "Descuento");
-    flete += Campo(t, "Flete");
-    impuesto += Campo(t, "Impuesto");
+    const TFigurasDocumento e = FigurasDeEncabezado(t);
+    for (auto [x, y] : {std::pair{&tomado.Descuento, e.Descuento}, {&tomado.Flete, e.Flete}, {&tomado.Impuesto, e.Impuesto},
+                        {&tomado.Incluido, e.Incluido}, {&tomado.FueraDeBase, e.FueraDeBase}, {&tomado.Fiscal, e.Fiscal},
+                        {&tomado.Base, e.Base}})
+      *x = RedondearDosDecimales(static_cast<long double>(*x) + y);
+    TFigurasDevueltas f;
+    f.Total = Campo(t, "Total Items");
     if (lineas != nullptr)
-      RecorrerPrefijo(lineas, {TextoCampo(t, "Documento"), TextoCampo(t, "Tipo documento")},
-                      [&](plat::Table &l) { impuestoLineas += RealCampo(l, "Impuesto"); });
+      RecorrerPrefijo(lineas, {TextoCampo(t, "Documento"), TextoCampo(t, "Tipo documento")}, [&](plat::Table &l) {
+        TFigurasDevueltas linea = LineaDevueltaDeFila(l).Figuras;
+        linea.Total = 0;
+        f += linea;
+      });
+    devueltas += f;
   });
-  d.BaseTomada = RedondearDosDecimales(base);
-  d.ItemsDevueltos = RedondearDosDecimales(items);
-  d.ImpuestoLineasDevuelto = RedondearDosDecimales(impuestoLineas);
-  d.DescuentoTomado = RedondearDosDecimales(descuento);
-  d.FleteTomado = RedondearDosDecimales(flete);
-  d.ImpuestoTomado = RedondearDosDecimales(impuesto);
+  d.BaseTomada = tomado.Base;
+  d.EncabezadosTomados = tomado;
+  d.LineasDevueltas = devueltas;
 }
 
 bool TDocumentoDevuelto::SinCambios() const {

@@ -116,18 +116,16 @@ struct TDocumentoDevuelto {
   double BaseDevuelta(const TFigurasDevueltas &ahora) const;
   // What the earlier returns booked of the header's base, as their headers keep it.
   double BaseTomada = 0;
-  // What the earlier returns gave back as they keep it (LeerTomadoEnEncabezados): their goods and
-  // their lines' tax, and what they took of the header's discount, freight and tax. A return at
-  // prices typed again shares the discount, the freight and the tax from them.
-  double ItemsDevueltos = 0, ImpuestoLineasDevuelto = 0, DescuentoTomado = 0, FleteTomado = 0, ImpuestoTomado = 0;
-  // The header's discount and freight a return of `items` of goods takes when its lines are not
-  // parts of the source's (ParteDevueltaDeLosItems, with the earlier returns' goods).
-  TFigurasDocumento ParteDeLosItems(double items) const;
-  // The tax a return whose lines are not parts of the source's gives back, its lines' own tax
-  // being `lineas`: the rounded share of the header's tax that the lines' tax given back so far
-  // carries, less what the earlier returns took (ParteDevueltaDeLosItems); nothing for lines
-  // without tax.
-  double ImpuestoDeLineas(double lineas) const;
+  // What the earlier returns gave back as they keep it (LeerTomadoEnEncabezados): their lines'
+  // figures summed (their goods as their headers' "Total Items") and what their headers took.
+  TFigurasDevueltas LineasDevueltas;
+  TFigurasDocumento EncabezadosTomados;
+  // What a return whose lines are not parts of the source's (a price typed again), its lines'
+  // own figures summed being `ahora`, takes of the header's figures: of each, the rounded share
+  // that what drives it carries, given back so far (the goods for the discount and the freight,
+  // the lines' tax, the tax their prices hold and their fiscal tax for the others), less what the
+  // earlier returns took (ParteDevueltaDeLosItems); nothing of a figure whose driver it lacks.
+  TFigurasDocumento ParteTecleada(const TFigurasDevueltas &ahora) const;
   // What the earlier returns left of the header's tax: no return gives back more.
   double ImpuestoQueQueda() const;
 
@@ -224,8 +222,8 @@ struct TFuenteLiquidacion {
 TLiquidacionOrigen LeerLiquidacion(TLiquidacionOrigen origen, const QString &filtro, const TFuenteLiquidacion &fuente);
 
 // What the earlier returns of `d` (the filter `filtro` on `encabezados`, those annulled left out)
-// gave back, as their headers keep it: its BaseTomada, ItemsDevueltos and what they took; with
-// `lineas`, their line table (keyed by number and type), their lines' tax.
+// gave back, as their headers keep it: its BaseTomada, EncabezadosTomados and the goods of
+// LineasDevueltas; with `lineas`, their line table (keyed by number and type), the rest of it.
 void LeerTomadoEnEncabezados(TDocumentoDevuelto &d, plat::Table *encabezados, const QString &filtro,
                              plat::Table *lineas = nullptr);
 

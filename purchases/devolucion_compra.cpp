@@ -143,8 +143,9 @@ void TDevolucionCompra::TomarParteOrigen() {
   }
   const double items = TotalItems();
   const TDocumentoDevuelto &o = OrigenDevuelto;
-  Descuento = ParteDevueltaDeLosItems(DescuentoOrigen, items, TotalItemsOrigen, o.ItemsDevueltos, o.DescuentoTomado);
-  Flete = ParteDevueltaDeLosItems(FleteOrigen, items, TotalItemsOrigen, o.ItemsDevueltos, o.FleteTomado);
+  Descuento = ParteDevueltaDeLosItems(DescuentoOrigen, items, TotalItemsOrigen, o.LineasDevueltas.Total,
+                                      o.EncabezadosTomados.Descuento);
+  Flete = ParteDevueltaDeLosItems(FleteOrigen, items, TotalItemsOrigen, o.LineasDevueltas.Total, o.EncabezadosTomados.Flete);
 }
 
 void TDevolucionCompra::ComprobarPreciosOrigen() {

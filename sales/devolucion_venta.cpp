@@ -225,7 +225,9 @@ void TDevolucionVenta::ProrratearOrigen() {
   }
   // Lines that are not parts of the source's (a price typed again) weigh by their goods, with
   // the goods the earlier returns gave back.
-  const TFigurasDocumento p = OrigenDevuelto.ParteDeLosItems(TotalItems());
+  TFigurasDevueltas bienes;
+  bienes.Total = TotalItems();
+  const TFigurasDocumento p = OrigenDevuelto.ParteTecleada(bienes);
   SegundoDescuento = p.Descuento;
   Flete = p.Flete;
   SetItemsChanged(true);

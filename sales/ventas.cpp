@@ -344,6 +344,19 @@ std::optional<TFigurasDocumento> TVentas::ParteOrigenVigente() {
   return p;
 }
 
+std::optional<TFigurasDocumento> TVentas::ParteDevueltaVigente() {
+  if (std::optional<TFigurasDocumento> p = ParteOrigenVigente()) return p;
+  if (!OrigenDevuelto.Cargado || partesLineas_) return std::nullopt;
+  TFigurasDevueltas lineas;
+  lineas.Total = totalItems_;
+  lineas.Impuesto = impuestoLineas_;
+  lineas.SinImpuesto = totalSinImpuestoLineas_;
+  lineas.Fiscal = impuestoFiscalLineas_;
+  const TFigurasDocumento p = OrigenDevuelto.ParteTecleada(lineas);
+  if (!EnSusPartes(p)) return std::nullopt;
+  return p;
+}
+
 bool TVentas::EnSusPartes(const TFigurasDocumento &p) const {
   return DescuentoDocumento() == p.Descuento && FleteDocumento() == p.Flete;
 }
@@ -351,7 +364,7 @@ bool TVentas::EnSusPartes(const TFigurasDocumento &p) const {
 double TVentas::TotalFacturaSinImpuesto() {
   Sumar();
   long double t;
-  if (const std::optional<TFigurasDocumento> p = ParteOrigenVigente())
+  if (const std::optional<TFigurasDocumento> p = ParteDevueltaVigente())
     t = static_cast<long double>(TotalFactura()) - p->Incluido;
   else if (OpcionesCliente.Contiene(ocNoContribuyente))
     t = CocienteSeguro(static_cast<long double>(totalItems_) - DescuentoDocumento() + FleteDocumento(), totalItems_) *
@@ -365,15 +378,10 @@ double TVentas::Impuesto() {
   const double factura = TotalFactura();
   if (factura <= 0) return 0;
   double impuesto;
-  if (const std::optional<TFigurasDocumento> p = ParteOrigenVigente()) impuesto = p->Impuesto;
-  // At prices typed again a return's tax is its cumulative share of the source's all the same:
-  // each rounding its own, the halves rounded up would add up to a cent more than was paid.
-  // (While its discount and freight are the shares proposed: others typed weigh as typed.)
-  else if (const TDocumentoDevuelto &o = OrigenDevuelto; o.Cargado && !partesLineas_ && o.Lineas.Impuesto > 0 &&
-                                                         EnSusPartes(o.ParteDeLosItems(totalItems_)))
-    impuesto = o.ImpuestoDeLineas(impuestoLineas_);
+  if (const std::optional<TFigurasDocumento> p = ParteDevueltaVigente()) impuesto = p->Impuesto;
   else impuesto = Centimos(ImpuestoProrrateado(impuestoLineas_, factura, totalItems_));
-  // Nor, after returns at prices typed again, does a part give back more than they left.
+  // A return gives back no more tax than its source's earlier returns left: after some at prices
+  // typed again, a part's share by the stored lines could pass it by a cent.
   if (OrigenDevuelto.Cargado && std::isfinite(impuesto)) impuesto = std::min(impuesto, OrigenDevuelto.ImpuestoQueQueda());
   return impuesto;
 }
@@ -417,7 +425,7 @@ double TVentas::ImpuestoFiscal() {
   // A return gives back its share of the fiscal tax its source booked, weighed by its lines' own,
   // prices that hold the tax too (a source that booked none, a delivery note, has its tax worked
   // out as any document's).
-  if (const std::optional<TFigurasDocumento> p = ParteOrigenVigente();
+  if (const std::optional<TFigurasDocumento> p = ParteDevueltaVigente();
       p && (OrigenDevuelto.Encabezado.Fiscal != 0 || OrigenDevuelto.Lineas.Fiscal != 0))
     return p->Fiscal;
   // Prices that hold the tax: the tax inside is what the net leaves of the total.
