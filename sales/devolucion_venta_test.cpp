@@ -585,6 +585,41 @@ TEST_F(DevolucionVenta, ReturnsAtPricesTypedAgainTakeTheCumulativeShareAndEveryP
   }
 }
 
+// A line of 4 x 10.00 with 9.11 typed off (30.89), 12 % tax, given back a unit at a time, the
+// third at a price typed again (9.99): each unit takes the rounded share of the 9.11 that the
+// units back so far carry, less what the earlier ones took, whether its price is the line's or
+// not: 9.11 / 4 = 2.2775, 2.28; 9.11 x 2 / 4 = 4.555, 4.56 less 2.28 = 2.28; 9.11 x 3 / 4 =
+// 6.8325, 6.83 less 4.56 = 2.27 (weighed in binary 4.555 rounds to 4.55, and the typed unit took
+// 2.28); all of it less 6.83 = 2.28. 9.11 in all, never 9.12; the typed unit's line 9.99 - 2.27 =
+// 7.72.
+TEST_F(DevolucionVenta, AUnitTypedAgainBetweenPartsTakesItsLinesDiscountShareAsThePartsDo) {
+  ProductosDePrecio(carpeta);
+  TFacturaVenta f;
+  f.Interfaz = &interfaz;
+  f.Gaveta = [] {};
+  ASSERT_TRUE(f.AbrirTablas(carpeta));
+  f.NuevoDocumento();
+  f.AsignarCliente("CN1");
+  f.AsignarVendedor("V1");
+  TInventarioItemVenta &l = f.AgregarLinea();
+  l.AsignarCodigo("P12");
+  l.AsignarCantidad(4);
+  l.AsignarDescuento(9.11);
+  ASSERT_EQ(Registrar(f), 0);
+  ASSERT_EQ(Col(QStringLiteral("SELECT printf('%.2f/%.2f', Total, Descuento) FROM TRIVTAS WHERE Documento = '%1' AND "
+                               "\"Tipo documento\" = 'FCN'").arg(f.Numero)),
+            QStringList{"30.89/9.11"});
+  const double precios[] = {0, 0, 9.99, 0};
+  for (double precio : precios) {
+    auto d = Devolucion(f.Numero, FCN, 1);
+    if (precio != 0) d->Lineas[0].AsignarPrecio(precio);
+    ASSERT_EQ(Registrar(*d), 0) << precio;
+  }
+  EXPECT_EQ(Col(QStringLiteral("SELECT printf('%.2f/%.2f', Total, Descuento) FROM TRIVTAS WHERE \"Tipo documento\" = "
+                               "'DEV' AND \"Cargado de documento\" = '%1' ORDER BY Documento").arg(f.Numero)),
+            (QStringList{"7.72/2.28", "7.72/2.28", "7.72/2.27", "7.72/2.28"}));
+}
+
 // A delivery note's return puts the stock back but writes no fiscal-book row; choosing it after
 // an invoice drops the invoice's lines and customer.
 TEST_F(DevolucionVenta, ADeliveryNoteSourceWritesNoFiscalBookRow) {

@@ -516,10 +516,10 @@ double TInventarioItemVenta::ParteDescuentoCargado(double cantidad) const {
   const DescuentoCargado &d = descuentoCargado_;
   if (d.cantidad <= 0) return d.monto;
   // Each part's cents are what the units returned so far leave of the whole, so that the parts
-  // of one line returned in turn add up to its discount exactly.
-  const long double porUnidad = static_cast<long double>(d.monto) / d.cantidad;
-  return RedondearDosDecimales(RedondearDosDecimales(porUnidad * (d.devuelta + cantidad)) -
-                               RedondearDosDecimales(porUnidad * d.devuelta));
+  // of one line returned in turn add up to its discount exactly: the same exact share as a part
+  // of the stored line takes (a price typed again between parts), never one weighed in binary
+  // that lands half a cent the other way (2.2775 x 2 = 4.555, 4.56, not 4.55).
+  return ::ParteDevuelta(d.monto, d.devuelta, cantidad, d.cantidad);
 }
 
 void TInventarioItemVenta::CargarSerialesDeLinea(plat::Table &lineas, double cantidadFila) {

@@ -347,11 +347,21 @@ std::optional<TFigurasDocumento> TVentas::ParteOrigenVigente() {
 std::optional<TFigurasDocumento> TVentas::ParteDevueltaVigente() {
   if (std::optional<TFigurasDocumento> p = ParteOrigenVigente()) return p;
   if (!OrigenDevuelto.Cargado || partesLineas_) return std::nullopt;
+  // Its lines' figures as their rows will keep them, as the earlier returns' rows and the
+  // source's keep theirs.
   TFigurasDevueltas lineas;
-  lineas.Total = totalItems_;
-  lineas.Impuesto = impuestoLineas_;
-  lineas.SinImpuesto = totalSinImpuestoLineas_;
-  lineas.Fiscal = impuestoFiscalLineas_;
+  for (int i = 0; i < Lineas.size(); ++i) {
+    TInventarioItemVenta &l = Lineas[i];
+    if (!l.Validar()) continue;
+    const TImportesLinea importes = ImportesGrabados(l);
+    TFigurasDevueltas f;
+    f.Total = l.Total;
+    f.Impuesto = RedondearDosDecimales(l.ImpuestoLinea);
+    f.SinImpuesto = importes.SinImpuesto;
+    f.Base = importes.Base;
+    f.Fiscal = importes.Fiscal;
+    lineas += f;
+  }
   const TFigurasDocumento p = OrigenDevuelto.ParteTecleada(lineas);
   if (!EnSusPartes(p)) return std::nullopt;
   return p;
