@@ -693,7 +693,8 @@ struct Tecleado {
 // How many of the cases the checks above look for a run saved: a retention typed as 0 at the
 // desk, at the till and on a purchase; a hand note on a sale and on a purchase, booked and not,
 // before its returns; a sale and a purchase from a hundred million up, one of exactly the bound;
-// a return saved with its credit first.
+// a return saved with its credit first; a return's price typed above its source line's (refused)
+// and one below it (saved).
 struct Jugado {
   int ceroFactura = 0, ceroCaja = 0, ceroCompra = 0;
   int notaVentaEnLibro = 0, notaVentaFuera = 0, notaCompraEnLibro = 0, notaCompraFuera = 0;
