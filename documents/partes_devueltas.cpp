@@ -20,9 +20,13 @@ double ParteDevuelta(double figura, long double antes, long double ahora, long d
   return DesdeCentavos(ParteAcumulada(f, n, t) - ParteAcumulada(f, a, t));
 }
 
-double ParteDevueltaDeLosItems(double figura, long double items, long double todo) {
-  if (!(EnCentavos(items) > 0 && EnCentavos(todo) > 0)) return DesdeCentavos(EnCentavos(figura));
-  return ParteDevuelta(figura, 0, items, todo);
+double ParteDevueltaDeLosItems(double figura, long double items, long double todo, long double antes, double tomado) {
+  const long long f = EnCentavos(figura), t = EnCentavos(tomado), queda = std::max(0LL, f - t);
+  if (!(EnCentavos(items) > 0 && EnCentavos(todo) > 0)) return DesdeCentavos(queda);
+  // Goods given back at lower prices never reach the source's: the share stays cumulative all the
+  // same, and the earlier returns' parts at the source's prices took theirs by the same goods.
+  const long long hasta = ParteAcumulada(f, EnCentavos(antes) + EnCentavos(items), EnCentavos(todo));
+  return DesdeCentavos(std::clamp(hasta - t, 0LL, queda));
 }
 
 TFigurasDevueltas &TFigurasDevueltas::operator+=(const TFigurasDevueltas &o) {
@@ -359,19 +363,28 @@ TLineaDevuelta LineaDevueltaDeFila(plat::Table &fila) {
   return l;
 }
 
+namespace {
+
+// The figures of the header on the current row of `e` that a return gives back in parts.
+TFigurasDocumento FigurasDeEncabezado(plat::Table &e) {
+  TFigurasDocumento r;
+  r.Descuento = Campo(e, "Descuento");
+  r.Flete = Campo(e, "Flete");
+  r.Impuesto = Campo(e, "Impuesto");
+  const double factura = Campo(e, "Total Factura");
+  r.Incluido = RedondearDosDecimales(static_cast<long double>(factura) - Campo(e, "Total Factura Sin Imp.", factura));
+  r.Base = Campo(e, "Base imponible");
+  r.FueraDeBase = RedondearDosDecimales(static_cast<long double>(factura) - r.Base);
+  r.Fiscal = Campo(e, "Impuesto fiscal");
+  return r;
+}
+
+}  // namespace
+
 TDocumentoDevuelto DocumentoDevuelto(plat::Table &encabezado, plat::Table &lineas, const QVariantList &prefijo) {
   TDocumentoDevuelto d;
   d.Cargado = true;
-  TFigurasDocumento &e = d.Encabezado;
-  e.Descuento = Campo(encabezado, "Descuento");
-  e.Flete = Campo(encabezado, "Flete");
-  e.Impuesto = Campo(encabezado, "Impuesto");
-  const double factura = Campo(encabezado, "Total Factura");
-  e.Incluido = RedondearDosDecimales(static_cast<long double>(factura) -
-                                     Campo(encabezado, "Total Factura Sin Imp.", factura));
-  e.Base = Campo(encabezado, "Base imponible");
-  e.FueraDeBase = RedondearDosDecimales(static_cast<long double>(factura) - e.Base);
-  e.Fiscal = Campo(encabezado, "Impuesto fiscal");
+  d.Encabezado = FigurasDeEncabezado(encabezado);
   d.TablaLineas = &lineas;
   d.Prefijo = prefijo;
   bool primera = true;
@@ -382,6 +395,54 @@ TDocumentoDevuelto DocumentoDevuelto(plat::Table &encabezado, plat::Table &linea
     primera = false;
   });
   return d;
+}
+
+TFigurasDocumento TDocumentoDevuelto::ParteTecleada(const TFigurasDevueltas &ahora) const {
+  using LD = long double;
+  const auto incluido = [](const TFigurasDevueltas &f) { return static_cast<LD>(f.Total) - f.SinImpuesto; };
+  const auto parte = [](double figura, LD ahora, LD todo, LD antes, double tomado) {
+    return EnCentavos(ahora) > 0 && EnCentavos(todo) > 0 ? ParteDevueltaDeLosItems(figura, ahora, todo, antes, tomado)
+                                                         : 0.0;
+  };
+  const TFigurasDevueltas &d = LineasDevueltas;
+  const TFigurasDocumento &t = EncabezadosTomados;
+  TFigurasDocumento r;
+  r.Descuento = ParteDevueltaDeLosItems(Encabezado.Descuento, ahora.Total, Lineas.Total, d.Total, t.Descuento);
+  r.Flete = ParteDevueltaDeLosItems(Encabezado.Flete, ahora.Total, Lineas.Total, d.Total, t.Flete);
+  r.Impuesto = parte(Encabezado.Impuesto, ahora.Impuesto, Lineas.Impuesto, d.Impuesto, t.Impuesto);
+  r.Incluido = parte(Encabezado.Incluido, incluido(ahora), incluido(Lineas), incluido(d), t.Incluido);
+  r.Fiscal = parte(Encabezado.Fiscal, ahora.Fiscal, Lineas.Fiscal, d.Fiscal, t.Fiscal);
+  return r;
+}
+
+double TDocumentoDevuelto::ImpuestoQueQueda() const {
+  return std::max(0.0, RedondearDosDecimales(static_cast<long double>(Encabezado.Impuesto) - EncabezadosTomados.Impuesto));
+}
+
+void LeerTomadoEnEncabezados(TDocumentoDevuelto &d, plat::Table *encabezados, const QString &filtro,
+                             plat::Table *lineas) {
+  TFigurasDocumento tomado;
+  TFigurasDevueltas devueltas;
+  RecorrerFiltro(encabezados, filtro, [&](plat::Table &t) {
+    if (TextoCampo(t, "Status") == QLatin1String("A")) return;
+    const TFigurasDocumento e = FigurasDeEncabezado(t);
+    for (auto [x, y] : {std::pair{&tomado.Descuento, e.Descuento}, {&tomado.Flete, e.Flete}, {&tomado.Impuesto, e.Impuesto},
+                        {&tomado.Incluido, e.Incluido}, {&tomado.FueraDeBase, e.FueraDeBase}, {&tomado.Fiscal, e.Fiscal},
+                        {&tomado.Base, e.Base}})
+      *x = RedondearDosDecimales(static_cast<long double>(*x) + y);
+    TFigurasDevueltas f;
+    f.Total = Campo(t, "Total Items");
+    if (lineas != nullptr)
+      RecorrerPrefijo(lineas, {TextoCampo(t, "Documento"), TextoCampo(t, "Tipo documento")}, [&](plat::Table &l) {
+        TFigurasDevueltas linea = LineaDevueltaDeFila(l).Figuras;
+        linea.Total = 0;
+        f += linea;
+      });
+    devueltas += f;
+  });
+  d.BaseTomada = tomado.Base;
+  d.EncabezadosTomados = tomado;
+  d.LineasDevueltas = devueltas;
 }
 
 bool TDocumentoDevuelto::SinCambios() const {

@@ -36,10 +36,15 @@
 double ParteDevuelta(double figura, long double antes, long double ahora, long double todo);
 
 // The part of the source's document discount or freight (`figura`) that a return takes when its
-// lines are not parts of the source's (a price typed again): its goods' share of the source's,
-// `items` of `todo`, in whole cents as every share, and never more than all of it; all of it
-// when either is nothing. Half of a 0.03 discount is 0.02.
-double ParteDevueltaDeLosItems(double figura, long double items, long double todo);
+// lines are not parts of the source's (a price typed again): the rounded share of it that the
+// goods given back so far carry (the earlier returns' `antes` and its own `items`, of the
+// source's `todo`) less what the earlier returns took of it (`tomado`, as they keep it), in
+// whole cents as every share, never less than nothing nor more than they left; all they left
+// when either `items` or `todo` is nothing. Half of a 0.03 discount is 0.02, and the other half
+// 0.01: returned at 95 of 100 a unit at a time, a discount of 10.00 on 300.00 of goods gives back
+// 3.17, 3.16 and 3.17, never 3.17 three times.
+double ParteDevueltaDeLosItems(double figura, long double items, long double todo, long double antes = 0,
+                               double tomado = 0);
 
 // The figures of a stored line a return gives back in parts, as its row keeps them: its total,
 // its discount, its tax, its net, its taxable base, its fiscal tax and the salesperson's
@@ -111,6 +116,18 @@ struct TDocumentoDevuelto {
   double BaseDevuelta(const TFigurasDevueltas &ahora) const;
   // What the earlier returns booked of the header's base, as their headers keep it.
   double BaseTomada = 0;
+  // What the earlier returns gave back as they keep it (LeerTomadoEnEncabezados): their lines'
+  // figures summed (their goods as their headers' "Total Items") and what their headers took.
+  TFigurasDevueltas LineasDevueltas;
+  TFigurasDocumento EncabezadosTomados;
+  // What a return whose lines are not parts of the source's (a price typed again), its lines'
+  // own figures summed being `ahora`, takes of the header's figures: of each, the rounded share
+  // that what drives it carries, given back so far (the goods for the discount and the freight,
+  // the lines' tax, the tax their prices hold and their fiscal tax for the others), less what the
+  // earlier returns took (ParteDevueltaDeLosItems); nothing of a figure whose driver it lacks.
+  TFigurasDocumento ParteTecleada(const TFigurasDevueltas &ahora) const;
+  // What the earlier returns left of the header's tax: no return gives back more.
+  double ImpuestoQueQueda() const;
 
  private:
   // The shares, in cents, of `figura` that go with the header's base the earlier returns took
@@ -203,6 +220,12 @@ struct TFuenteLiquidacion {
 // account payments paid, withheld and were granted, the notes entered on it by hand, and what its
 // earlier returns (the filter `filtro` on `fuente.Encabezados`, those annulled left out) took.
 TLiquidacionOrigen LeerLiquidacion(TLiquidacionOrigen origen, const QString &filtro, const TFuenteLiquidacion &fuente);
+
+// What the earlier returns of `d` (the filter `filtro` on `encabezados`, those annulled left out)
+// gave back, as their headers keep it: its BaseTomada, EncabezadosTomados and the goods of
+// LineasDevueltas; with `lineas`, their line table (keyed by number and type), the rest of it.
+void LeerTomadoEnEncabezados(TDocumentoDevuelto &d, plat::Table *encabezados, const QString &filtro,
+                             plat::Table *lineas = nullptr);
 
 // The line on the current row of a line table ("Cantidad", its returned quantity, "Total",
 // "Descuento", "Impuesto", "Total Sin Imp.", "Base imponible", "Impuesto fiscal", "Comisión"; a

@@ -86,6 +86,26 @@ TEST(ParteDevuelta, ByTheGoodsOfALineTypedAgainIsWholeCentsAndNeverMoreThanAll) 
   }
 }
 
+// Returns at prices typed again one after another: each takes the rounded share that the goods
+// given back so far carry, less what the earlier ones took as they keep it. A discount of 10.00 on
+// 300.00 of goods back at 95.00 a time: 3.1667, 3.17; 6.3333, 6.33 less 3.17 = 3.16; 9.50 less
+// 6.33 = 3.17. 0.03 on 20.00 back at 9.99 twice: 0.02997, 0.03 less 0.01 = 0.02. All the goods
+// back: 0.05 less 0.03 = 0.02. After a part at the source's price (100.00, 3.33): 6.50 less 3.33
+// = 3.17. Never less than nothing when the earlier ones took more; never more than they left,
+// even for goods beyond the source's; goods of nothing take what they left.
+TEST(ParteDevuelta, ByTheGoodsOfLinesTypedAgainIsTheCumulativeShareLessWhatWasTaken) {
+  const struct {
+    double figura, items, todo, antes, tomado, parte;
+  } puntos[] = {{10, 95, 300, 0, 0, 3.17},        {10, 95, 300, 95, 3.17, 3.16},  {10, 95, 300, 190, 6.33, 3.17},
+                {0.03, 9.99, 20, 9.99, 0.01, 0.02}, {0.05, 10, 20, 10, 0.03, 0.02}, {10, 95, 300, 100, 3.33, 3.17},
+                {0.03, 1, 20, 1, 0.03, 0},        {0.05, 30, 20, 10, 0.03, 0.02}, {0.05, 0, 20, 10, 0.03, 0.02}};
+  for (const auto &p : puntos) {
+    const double parte = ParteDevueltaDeLosItems(p.figura, p.items, p.todo, p.antes, p.tomado);
+    EXPECT_EQ(parte, p.parte) << std::fixed << std::setprecision(2) << parte << " for " << p.figura << " by "
+                              << p.antes << "+" << p.items << "/" << p.todo << " less " << p.tomado;
+  }
+}
+
 // 3 x 100 at 16 %, discount 10, freight 5, tax 47.20: the line (300, tax 48) comes back a unit at a
 // time; the document's discount goes with the goods (3.33, 3.34, 3.33), its freight too (1.67,
 // 1.66, 1.67), its tax with the line's tax (15.73, 15.74, 15.73), each as the line's own parts

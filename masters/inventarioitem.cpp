@@ -144,6 +144,7 @@ void TInventarioItem::Limpiar() {
   LineaOrigen = -1;
   CantidadLimite = 0;
   Precio = 0;
+  PrecioOrigen.reset();
   Total = 0;
   PrecioMaximo = PrecioOferta = PrecioMayor = PrecioMinimo = PrecioEmpaque = 0;
   Existencias.fill(0);
@@ -394,6 +395,14 @@ void TInventarioItem::ComprobarImporteLinea(double precio, double cantidad) {
     importe += ImpuestoDe(importe, tasa);
   if (std::fabs(RedondearDosDecimales(importe)) > kMontoMaximo)
     throw ETarsel(TextoMensajeFmt(2533, {FormatearMonto(importe), FormatearMonto(kMontoMaximo)}), 2533);
+}
+
+void TInventarioItem::ComprobarPrecioOrigen(double precio) const {
+  if (!PrecioOrigen || !(precio > *PrecioOrigen)) return;
+  // A source price kept with more decimals than it shows is said with them.
+  const double origen = *PrecioOrigen;
+  const QString tope = RedondearDosDecimales(origen) == origen ? FormatearMonto(origen) : FormatoSinCeros(origen, 6);
+  throw ETarsel(TextoMensajeFmt(2533, {FormatoSinCeros(precio, 6), tope}), 2533);
 }
 
 void TInventarioItem::AsignarPrecio(double x) { Precio = x; }

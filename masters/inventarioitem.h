@@ -31,6 +31,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 #include "core/base/excepciones.h"
 #include "core/base/tipos.h"
@@ -249,6 +250,11 @@ class TInventarioItem {
   double Cantidad = 1;
   double CantidadLimite = 0;
   double Precio = 0;
+  // A returned line: the price its source line was charged at, as the return shows it. A price
+  // above it would give back more than the line was paid. None on any other line.
+  std::optional<double> PrecioOrigen;
+  // ETarsel 2533 naming `precio` and the source line's price when `precio` is above it.
+  void ComprobarPrecioOrigen(double precio) const;
   QChar NivelPrecio = QLatin1Char('0');
   double Total = 0;
   double FactorCambio = 1;

@@ -77,15 +77,12 @@ void TDevolucionCompra::TomarEncabezado(plat::Table &e) {
   Liquidacion = TipoDocumentoDeCarga == FCM ? LeerLiquidacion() : TLiquidacionOrigen{};
   // Until its lines say its total, what is left of the source: the rows its dialog offers.
   FijarTopes(RedondearDosDecimales(static_cast<long double>(TotalOrigen) - Liquidacion.TotalDevuelto));
-  // The base the earlier returns booked, as they stored it (the source's row is read no more).
+  // The base the earlier returns booked and what they took, as they stored it (the source's row
+  // is read no more).
   if (OrigenDevuelto.Cargado) {
     const QString proveedor = IDProveedorDeCarga.isEmpty() ? IDProveedor : IDProveedorDeCarga;
-    long double base = 0;
-    RecorrerFiltro(TablaTransa, FiltroDevoluciones(DVC, DocumentoDeCarga, NombreTransaccion(TipoDocumentoDeCarga), proveedor),
-                   [&](plat::Table &t) {
-                     if (TextoCampo(t, "Status") != QLatin1String("A")) base += RealCampo(t, "Base imponible");
-                   });
-    OrigenDevuelto.BaseTomada = RedondearDosDecimales(base);
+    LeerTomadoEnEncabezados(OrigenDevuelto, TablaTransa,
+                            FiltroDevoluciones(DVC, DocumentoDeCarga, NombreTransaccion(TipoDocumentoDeCarga), proveedor));
   }
 }
 
@@ -145,11 +142,18 @@ void TDevolucionCompra::TomarParteOrigen() {
     return;
   }
   const double items = TotalItems();
-  Descuento = ParteDevueltaDeLosItems(DescuentoOrigen, items, TotalItemsOrigen);
-  Flete = ParteDevueltaDeLosItems(FleteOrigen, items, TotalItemsOrigen);
+  const TDocumentoDevuelto &o = OrigenDevuelto;
+  Descuento = ParteDevueltaDeLosItems(DescuentoOrigen, items, TotalItemsOrigen, o.LineasDevueltas.Total,
+                                      o.EncabezadosTomados.Descuento);
+  Flete = ParteDevueltaDeLosItems(FleteOrigen, items, TotalItemsOrigen, o.LineasDevueltas.Total, o.EncabezadosTomados.Flete);
+}
+
+void TDevolucionCompra::ComprobarPreciosOrigen() {
+  for (int i = 0; i < Lineas.size(); ++i) Lineas[i].ComprobarPrecioOrigen(Lineas[i].Precio);
 }
 
 void TDevolucionCompra::Validar() {
+  ComprobarPreciosOrigen();
   TomarParteOrigen();
   TCompras::Validar();
   propuesta_ = TPagoPorTipo{};

@@ -74,7 +74,8 @@ class TDevolucionCompra : public TCompraFiscal {
   bool PermaneceTemporal() const override { return false; }
   bool NuevoDocumento() override;
   // The return's total is judged with the share of the source's discount and freight that it
-  // gives back, as its payment dialog offers them, never with the whole.
+  // gives back, as its payment dialog offers them, never with the whole. A line whose cost was
+  // set above its source line's is refused (2533): it would give back more than was paid.
   void Validar() override;
   int OpcionesFormaPago() const override;
   // The loaded document's discount and freight in the share the returned items are of it.
@@ -101,6 +102,8 @@ class TDevolucionCompra : public TCompraFiscal {
  private:
   // The document's discount and freight := the source's, in the share of its items returned.
   void TomarParteOrigen();
+  // ETarsel 2533 for the first line whose cost is above its source line's.
+  void ComprobarPreciosOrigen();
   // What the source (`numero`, `tipo`) still owes on its payable: its credit part when it has no row.
   double SaldoOrigen(const QString &numero, const QString &tipo);
   // How the loaded source was settled and what earlier returns took of it.

@@ -757,6 +757,41 @@ TEST_F(DocumentosCompra, AReturnLineTakesNoMoreThanWhatIsLeftOfItsSourceLineAndS
   EXPECT_EQ(Col("SELECT Status FROM TRCMPS WHERE \"Tipo documento\" = 'FCM'"), QStringList{"D"});
 }
 
+// A return's line keeps the cost it was bought at: a cost typed there changes nothing, and one
+// set on the line above its source line's 10.00 (10.01) would give back more than was paid: the
+// save refuses it with 2533, naming both, before its dialog opens, and writes nothing. At its own
+// cost the 2 units go back, 20.00 + 25 % = 25.00.
+TEST_F(DocumentosCompra, AReturnLineSetAboveItsSourceLinesCostIsRefusedAtTheSave) {
+  Factura("A-1");
+  auto d = Devolucion("A-1");
+  TInventarioItemCompra &l = d->Lineas[0];
+  l.AsignarCantidad(2);
+  l.AsignarPrecio(12);
+  EXPECT_DOUBLE_EQ(l.Precio, 10);
+  l.Precio = 10.01;
+  bool dialogo = false;
+  d->DialogoFormaPago = [&](TCompras &c) {
+    dialogo = true;
+    TFormaPago pago = c.FormaPagoActual();
+    c.AceptarFormaPago(pago, c.Desglose());
+    return true;
+  };
+  QString texto;
+  try {
+    d->Registrar();
+  } catch (const ETarsel &e) {
+    EXPECT_EQ(e.Numero(), 2533);
+    texto = e.Texto();
+  }
+  EXPECT_TRUE(texto.contains("10.01") && texto.contains("10.00")) << texto.toStdString();
+  EXPECT_FALSE(dialogo);
+  EXPECT_EQ(Num("SELECT COUNT(*) FROM TRCMPS WHERE \"Tipo documento\" = 'DVC'"), 0);
+  l.Precio = 10;
+  PagarCon(*d, 0);
+  ASSERT_EQ(Registrar(*d), 0);
+  EXPECT_EQ(Num("SELECT \"Total Operación\" FROM TRCMPS WHERE \"Tipo documento\" = 'DVC'"), 25);
+}
+
 // A purchase whose every unit came back has nothing left to return: loading it says so (2572,
 // naming it), not that it does not exist (1027); another purchase with something left loads.
 TEST_F(DocumentosCompra, APurchaseReturnedWholeIsToldThatNothingOfItIsLeft) {

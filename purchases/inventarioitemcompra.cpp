@@ -232,6 +232,7 @@ bool TInventarioItemCompra::CargarDeLineaCompra(plat::Table &lineas) {
   AsignarPrecioNuevo(2, RealCampo(lineas, "Precio mayor nuevo"));
   AsignarPrecioNuevo(3, RealCampo(lineas, "Precio mínimo nuevo"));
   Precio = RealCampo(lineas, "Costo");
+  if (compra_ && compra_->TipoCompra() == DVC) PrecioOrigen = Precio;
   // The stored cost is the product's cost then, times factor and the stored line's full
   // quantity: what was returned since does not change the unit cost.
   const long double divisor = static_cast<long double>(cantidadFila) * FactorCambio;

@@ -149,6 +149,7 @@ void TDevolucionVenta::CargarDocumento(const QString &numero, TTransacciones tip
   const double retencion = static_cast<double>(CocienteSeguro(pago.Retencion, RealCampo(e, "Total Factura")));
   // What the source charged and what its earlier returns took: this one gives back its share.
   TDocumentoDevuelto devuelto = DocumentoDevuelto(e, *lineas, {numero, nombreTipo});
+  LeerTomadoEnEncabezados(devuelto, EncabezadosDe(DEV), FiltroDevoluciones(DEV, numero, nombreTipo), LineasDe(DEV));
   // What the source still owes: a credit note can cancel no more than that.
   pago.SaldoCredito = pago.Credito;
   if (pago.Credito > 0 && TablaCXC != nullptr && TablaCXC->isOpen()) {
@@ -222,10 +223,13 @@ void TDevolucionVenta::ProrratearOrigen() {
     SetItemsChanged(true);
     return;
   }
-  // Lines that are not parts of the source's (a price typed again) weigh by their goods.
-  const double items = TotalItems();
-  SegundoDescuento = ParteDevueltaDeLosItems(PagoOrigen.Descuento, items, PagoOrigen.TotalItems);
-  Flete = ParteDevueltaDeLosItems(PagoOrigen.Flete, items, PagoOrigen.TotalItems);
+  // Lines that are not parts of the source's (a price typed again) weigh by their goods, with
+  // the goods the earlier returns gave back.
+  TFigurasDevueltas bienes;
+  bienes.Total = TotalItems();
+  const TFigurasDocumento p = OrigenDevuelto.ParteTecleada(bienes);
+  SegundoDescuento = p.Descuento;
+  Flete = p.Flete;
   SetItemsChanged(true);
 }
 

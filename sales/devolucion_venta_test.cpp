@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
 
 #include "core/base/contexto.h"
 #include "core/base/esquema.h"
@@ -342,19 +343,16 @@ TEST_F(DevolucionVenta, TheSourcesDiscountAndFreightByTheShareReturned) {
 
 // A return whose price was typed again is no part of the source's lines: it takes the source's
 // discount and freight by its goods over the source's, in whole cents rounded half away from
-// nothing, and never more than all of them. Worked by hand: half of a 0.03 discount is 0.015,
-// 0.02; half of 123,456,789.35 is 61,728,394.675, 61,728,394.68; goods worth one and a half times
-// the source's take the whole (and give back more money than the source received: the person
-// cancels). The dialog proposes those shares and the save keeps them, its header adding up.
+// nothing. Worked by hand: half of a 0.03 discount is 0.015, 0.02; half of 123,456,789.35 is
+// 61,728,394.675, 61,728,394.68. The dialog proposes those shares and the save keeps them, its
+// header adding up.
 TEST_F(DevolucionVenta, ARetypedPriceTakesTheExactShareOfTheDiscountAndFreight) {
   struct Caso {
     const char *producto;
     double cantidad, descuento, flete, precioDevuelto, descuentoDevuelto, fleteDevuelto;
-    bool guarda;
   } casos[] = {
-      {"P1", 5, 0.03, 0.03, 50, 0.02, 0.02, true},
-      {"PG", 2, 123456789.35, 0.03, 200000000000.00, 61728394.68, 0.02, true},
-      {"P1", 5, 0.03, 0.05, 150, 0.03, 0.05, false},
+      {"P1", 5, 0.03, 0.03, 50, 0.02, 0.02},
+      {"PG", 2, 123456789.35, 0.03, 200000000000.00, 61728394.68, 0.02},
   };
   Fila(carpeta, "TBINVENT", {{"Id", "PG"}, {"Tipo", "P"}, {"Categoría", "GEN"}, {"Moneda", "BS"},
                              {"Descripción", "Producto PG"}, {"Precio máximo", 400000000000.00}, {"Costo actual", 1},
@@ -390,14 +388,12 @@ TEST_F(DevolucionVenta, ARetypedPriceTakesTheExactShareOfTheDiscountAndFreight) 
       propuesto = p.Descuento;
       fletePropuesto = p.Flete;
       total = p.Total;
-      if (!c.guarda) return false;
       p.Registrar();
       return p.Aceptado;
     };
-    ASSERT_EQ(Registrar(*d), c.guarda ? 0 : -2);
+    ASSERT_EQ(Registrar(*d), 0);
     EXPECT_DOUBLE_EQ(propuesto, c.descuentoDevuelto);
     EXPECT_DOUBLE_EQ(fletePropuesto, c.fleteDevuelto);
-    if (!c.guarda) continue;
     const QString fila = QStringLiteral("FROM TRVTAS WHERE Documento = '%1' AND \"Tipo documento\" = 'DEV'").arg(d->Numero);
     EXPECT_EQ(Col("SELECT printf('%.2f/%.2f', Descuento, Flete) " + fila),
               QStringList{QString::asprintf("%.2f/%.2f", c.descuentoDevuelto, c.fleteDevuelto)});
@@ -410,6 +406,218 @@ TEST_F(DevolucionVenta, ARetypedPriceTakesTheExactShareOfTheDiscountAndFreight) 
     EXPECT_DOUBLE_EQ(Num("SELECT \"Total Operación\" " + fila), total);
     EXPECT_DOUBLE_EQ(Num("SELECT ROUND(\"Total Factura\" + Impuesto, 2) - \"Total Operación\" " + fila), 0);
   }
+}
+
+// Products priced for the returns at prices typed again: P12 at 10.00 and PC at 100.00 with 12 %
+// tax, PE at 10.00 exempt; each costs 1.00.
+void ProductosDePrecio(const QString &carpeta) {
+  const struct {
+    const char *id;
+    double precio, impuesto;
+  } productos[] = {{"P12", 10, 12}, {"PC", 100, 12}, {"PE", 10, 0}};
+  for (const auto &[id, precio, impuesto] : productos)
+    Fila(carpeta, "TBINVENT", {{"Id", QString::fromLatin1(id)}, {"Tipo", "P"}, {"Categoría", "GEN"}, {"Moneda", "BS"},
+                               {"Descripción", QStringLiteral("Producto %1").arg(QString::fromLatin1(id))}, {"Precio máximo", precio},
+                               {"Costo actual", 1}, {"Costo promedio", 1}, {"Impuesto", impuesto}, {"Cantidad", 100},
+                               {"Existencia Deposito 1", 100}});
+}
+
+// An invoice to CN1 of `cantidad` units of `producto` at its price, with the document discount
+// and freight typed in its payment dialog, paid in cash; its number.
+QString VentaConDescuentoYFlete(const QString &carpeta, TInterfazVentasPrueba &interfaz, const char *producto,
+                                double cantidad, double descuento, double flete) {
+  TFacturaVenta f;
+  f.Interfaz = &interfaz;
+  f.Gaveta = [] {};
+  EXPECT_TRUE(f.AbrirTablas(carpeta));
+  f.NuevoDocumento();
+  f.AsignarCliente("CN1");
+  f.AsignarVendedor("V1");
+  TInventarioItemVenta &l = f.AgregarLinea();
+  l.AsignarCodigo(producto);
+  l.AsignarCantidad(cantidad);
+  f.DialogoFormaPago = [&](TFormaPagoVenta &p) {
+    if (descuento != 0) p.AsignarDescuento(descuento);
+    if (flete != 0) p.AsignarFlete(flete);
+    p.Registrar();
+    return p.Aceptado;
+  };
+  EXPECT_EQ(Registrar(f), 0);
+  return f.Numero;
+}
+
+// A price typed above the source line's would give back more than the line was paid: a sale of
+// 2 x 10.00 - 0.03 + 0.05 = 20.02, 12 % tax 2.4024, 2.40, 22.42 paid; one unit back at 10.01
+// would give back 11.22 twice, 22.44. It is refused where it is typed, with 2533 naming it and
+// the 10.00 the line was sold at, the line keeping its price; one set on the line without its
+// box is refused at the save, with nothing written. At the source's price the two units give
+// back 11.21 each: 10.00 less the first unit's 0.015 of the discount (0.02) and with its 0.025 of
+// the freight (0.03), 10.01 and tax 1.20; the second what is left, 0.01 and 0.02, 11.21; 22.42.
+TEST_F(DevolucionVenta, APriceAboveTheSourceLinesIsRefusedWhereItIsTypedAndAtTheSave) {
+  ProductosDePrecio(carpeta);
+  const QString factura = VentaConDescuentoYFlete(carpeta, interfaz, "P12", 2, 0.03, 0.05);
+  ASSERT_DOUBLE_EQ(Num("SELECT \"Total Operación\" FROM TRVTAS WHERE \"Tipo documento\" = 'FCN'"), 22.42);
+  auto d = Devolucion(factura, FCN, 1);
+  TInventarioItemVenta &l = d->Lineas[0];
+  int mensaje = 0;
+  QString texto;
+  try {
+    l.AsignarPrecio(10.01);
+  } catch (const ETarsel &e) {
+    mensaje = e.Numero();
+    texto = e.Texto();
+  }
+  EXPECT_EQ(mensaje, 2533);
+  EXPECT_TRUE(texto.contains("10.01") && texto.contains("10.00")) << texto.toStdString();
+  EXPECT_DOUBLE_EQ(l.Precio, 10);
+  EXPECT_DOUBLE_EQ(l.Total, 10);
+
+  l.Precio = 10.01;
+  bool dialogo = false;
+  d->DialogoFormaPago = [&](TFormaPagoVenta &p) {
+    dialogo = true;
+    p.Registrar();
+    return p.Aceptado;
+  };
+  EXPECT_EQ(Registrar(*d), 2533);
+  EXPECT_FALSE(dialogo);
+  EXPECT_EQ(Num("SELECT COUNT(*) FROM TRVTAS WHERE \"Tipo documento\" = 'DEV'"), 0);
+  EXPECT_EQ(Num("SELECT \"Cantidad Devuelta\" FROM TRIVTAS WHERE \"Tipo documento\" = 'FCN'"), 0);
+
+  l.Precio = 10;
+  double total = -1;
+  d->DialogoFormaPago = [&](TFormaPagoVenta &p) {
+    total = p.Total;
+    p.Registrar();
+    return p.Aceptado;
+  };
+  ASSERT_EQ(Registrar(*d), 0);
+  EXPECT_DOUBLE_EQ(total, 11.21);
+  auto resto = Devolucion(factura, FCN, 1);
+  resto->DialogoFormaPago = d->DialogoFormaPago;
+  ASSERT_EQ(Registrar(*resto), 0);
+  EXPECT_DOUBLE_EQ(total, 11.21);
+  EXPECT_EQ(Col("SELECT printf('%.2f/%.2f/%.2f', Descuento, Flete, \"Total Operación\") FROM TRVTAS WHERE "
+                "\"Tipo documento\" = 'DEV' ORDER BY Documento"),
+            (QStringList{"0.02/0.03/11.21", "0.01/0.02/11.21"}));
+}
+
+// Returns at prices typed again (at or below the source line's) each take the rounded share of
+// the source's discount and freight that all the goods given back so far carry, and of its tax
+// that all their lines' tax carries, less what the earlier returns took as they keep it. Each
+// return's payment, as its dialog proposes it, saves; together they give back no more than was
+// paid. Worked by hand, one unit at a time (0 as the price: the source line's, not typed):
+//  3 x 100.00 - 10.00 + 1.00 = 291.00, tax 34.92 (its lines' 36.00), 325.92, back at 95.00: the
+//    discount 10 x 95 / 300 = 3.1667, 3.17; 10 x 190 / 300 = 6.3333, 6.33 less 3.17 = 3.16;
+//    10 x 285 / 300 = 9.50 less 6.33 = 3.17 (their own shares would be 3.17 each, 9.51); the
+//    freight 0.3167, 0.32; 0.6333, 0.63 less 0.32 = 0.31; 0.95 less 0.63 = 0.32: 92.15 each. The
+//    tax by the lines' 11.40 each: 34.92 x 11.40 / 36 = 11.058, 11.06; x 22.80 / 36 = 22.116,
+//    22.12 less 11.06 = 11.06; x 34.20 / 36 = 33.174, 33.17 less 22.12 = 11.05: 103.21, 103.21,
+//    103.20.
+//  2 x 10.00 - 0.03 + 0.05 = 20.02, 2.40, 22.42, back at 9.99: 0.03 x 9.99 / 20 = 0.014985, 0.01;
+//    0.03 x 19.98 / 20 = 0.02997, 0.03 less 0.01 = 0.02 (0.01 and 0.01 on their own, 0.02 of
+//    0.03); the freight 0.024975, 0.02, then 0.04995, 0.05 less 0.02 = 0.03 (0.04 of 0.05 on their
+//    own). Each 9.99 - 0.01 + 0.02 = 10.00 (and 9.99 - 0.02 + 0.03), tax 2.40 x 1.20 / 2.40: 11.20.
+//  2 x 10.00 exempt + 0.05 = 20.05, back at 9.999, 10.00 of goods each: the freight 0.025, 0.03,
+//    then all of it less 0.03 = 0.02: 10.03 and 10.02, 20.05 (0.03 each on their own: 20.06, and
+//    the second return's cash would be refused, 10.02 being all that is left).
+//  3 x 10.00 + 0.15 = 30.15, 12 % 3.618, 3.62 (its lines' 3.60), 33.77, back at 9.999: 0.05 of
+//    freight each, 10.05; the tax 3.62 x 1.20 / 3.60 = 1.2067, 1.21; x 2.40 / 3.60 = 2.4133, 2.41
+//    less 1.21 = 1.20; all of it less 2.41 = 1.21: 11.26, 11.25, 11.26, 33.77 (12 % of 10.05 on
+//    their own, 1.21 three times: the third return's 11.26 would be refused, 11.25 being left).
+//  The same sale back at 9.999, at its own price, at 9.999: 11.26; the line's part, 10.00 + 0.05
+//    with its share of the tax, 1.20: 11.25; then 10.05 with all the tax left, 1.21: 11.26; 33.77.
+TEST_F(DevolucionVenta, ReturnsAtPricesTypedAgainTakeTheCumulativeShareAndEveryProposalSaves) {
+  struct Vuelta {
+    double precio, descuento, flete, total;
+  };
+  struct Caso {
+    const char *producto;
+    double cantidad, descuento, flete, pagado;
+    std::vector<Vuelta> vueltas;
+  } casos[] = {
+      {"PC", 3, 10, 1, 325.92, {{95, 3.17, 0.32, 103.21}, {95, 3.16, 0.31, 103.21}, {95, 3.17, 0.32, 103.20}}},
+      {"P12", 2, 0.03, 0.05, 22.42, {{9.99, 0.01, 0.02, 11.20}, {9.99, 0.02, 0.03, 11.20}}},
+      {"PE", 2, 0, 0.05, 20.05, {{9.999, 0, 0.03, 10.03}, {9.999, 0, 0.02, 10.02}}},
+      {"P12", 3, 0, 0.15, 33.77, {{9.999, 0, 0.05, 11.26}, {9.999, 0, 0.05, 11.25}, {9.999, 0, 0.05, 11.26}}},
+      {"P12", 3, 0, 0.15, 33.77, {{9.999, 0, 0.05, 11.26}, {0, 0, 0.05, 11.25}, {9.999, 0, 0.05, 11.26}}},
+  };
+  ProductosDePrecio(carpeta);
+  for (const Caso &c : casos) {
+    SCOPED_TRACE(QStringLiteral("%1 x %2 - %3 + %4").arg(c.cantidad).arg(c.producto).arg(c.descuento).arg(c.flete).toStdString());
+    const QString factura = VentaConDescuentoYFlete(carpeta, interfaz, c.producto, c.cantidad, c.descuento, c.flete);
+    ASSERT_DOUBLE_EQ(Num(QStringLiteral("SELECT \"Total Operación\" FROM TRVTAS WHERE Documento = '%1' AND "
+                                        "\"Tipo documento\" = 'FCN'").arg(factura)),
+                     c.pagado);
+    long double devuelto = 0;
+    for (size_t k = 0; k < c.vueltas.size(); ++k) {
+      const Vuelta &v = c.vueltas[k];
+      SCOPED_TRACE(QStringLiteral("devolución %1 a %2").arg(k + 1).arg(v.precio).toStdString());
+      auto d = Devolucion(factura, FCN, 1);
+      if (v.precio != 0) {
+        d->Lineas[0].AsignarPrecio(v.precio);
+        ASSERT_DOUBLE_EQ(d->Lineas[0].Precio, v.precio);
+      }
+      double descuento = -1, flete = -1, total = -1, efectivo = -1;
+      d->DialogoFormaPago = [&](TFormaPagoVenta &p) {
+        descuento = p.Descuento;
+        flete = p.Flete;
+        total = p.Total;
+        efectivo = p.Efectivo;
+        p.Registrar();
+        return p.Aceptado;
+      };
+      // A refused one ends its case; the next case plays all the same.
+      const int r = Registrar(*d);
+      EXPECT_EQ(r, 0);
+      if (r != 0) break;
+      EXPECT_DOUBLE_EQ(descuento, v.descuento);
+      EXPECT_DOUBLE_EQ(flete, v.flete);
+      EXPECT_DOUBLE_EQ(total, v.total);
+      EXPECT_DOUBLE_EQ(efectivo, v.total);
+      EXPECT_EQ(Col(QStringLiteral("SELECT printf('%.2f/%.2f/%.2f/%.2f', Descuento, Flete, \"Total Operación\", "
+                                   "Efectivo) FROM TRVTAS WHERE Documento = '%1' AND \"Tipo documento\" = 'DEV'")
+                        .arg(d->Numero)),
+                QStringList{QString::asprintf("%.2f/%.2f/%.2f/%.2f", v.descuento, v.flete, v.total, v.total)});
+      devuelto += v.total;
+    }
+    EXPECT_LE(RedondearDosDecimales(devuelto), c.pagado);
+  }
+}
+
+// A line of 4 x 10.00 with 9.11 typed off (30.89), 12 % tax, given back a unit at a time, the
+// third at a price typed again (9.99): each unit takes the rounded share of the 9.11 that the
+// units back so far carry, less what the earlier ones took, whether its price is the line's or
+// not: 9.11 / 4 = 2.2775, 2.28; 9.11 x 2 / 4 = 4.555, 4.56 less 2.28 = 2.28; 9.11 x 3 / 4 =
+// 6.8325, 6.83 less 4.56 = 2.27 (weighed in binary 4.555 rounds to 4.55, and the typed unit took
+// 2.28); all of it less 6.83 = 2.28. 9.11 in all, never 9.12; the typed unit's line 9.99 - 2.27 =
+// 7.72.
+TEST_F(DevolucionVenta, AUnitTypedAgainBetweenPartsTakesItsLinesDiscountShareAsThePartsDo) {
+  ProductosDePrecio(carpeta);
+  TFacturaVenta f;
+  f.Interfaz = &interfaz;
+  f.Gaveta = [] {};
+  ASSERT_TRUE(f.AbrirTablas(carpeta));
+  f.NuevoDocumento();
+  f.AsignarCliente("CN1");
+  f.AsignarVendedor("V1");
+  TInventarioItemVenta &l = f.AgregarLinea();
+  l.AsignarCodigo("P12");
+  l.AsignarCantidad(4);
+  l.AsignarDescuento(9.11);
+  ASSERT_EQ(Registrar(f), 0);
+  ASSERT_EQ(Col(QStringLiteral("SELECT printf('%.2f/%.2f', Total, Descuento) FROM TRIVTAS WHERE Documento = '%1' AND "
+                               "\"Tipo documento\" = 'FCN'").arg(f.Numero)),
+            QStringList{"30.89/9.11"});
+  const double precios[] = {0, 0, 9.99, 0};
+  for (double precio : precios) {
+    auto d = Devolucion(f.Numero, FCN, 1);
+    if (precio != 0) d->Lineas[0].AsignarPrecio(precio);
+    ASSERT_EQ(Registrar(*d), 0) << precio;
+  }
+  EXPECT_EQ(Col(QStringLiteral("SELECT printf('%.2f/%.2f', Total, Descuento) FROM TRIVTAS WHERE \"Tipo documento\" = "
+                               "'DEV' AND \"Cargado de documento\" = '%1' ORDER BY Documento").arg(f.Numero)),
+            (QStringList{"7.72/2.28", "7.72/2.28", "7.72/2.27", "7.72/2.28"}));
 }
 
 // A delivery note's return puts the stock back but writes no fiscal-book row; choosing it after

@@ -1,5 +1,6 @@
 #include "sales/inventarioitemventa.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "core/base/contexto.h"
@@ -161,7 +162,11 @@ bool TInventarioItemVenta::BajoElCosto(double precio) {
 
 void TInventarioItemVenta::AsignarPrecio(double p) {
   // Inside a product's load (the retail unit switching over) the price is the product's own.
-  if (!Opcion(oiCargando)) ComprobarImporteLinea(p, Cantidad);
+  // A returned line's price is refused above its source line's before anything changes.
+  if (!Opcion(oiCargando)) {
+    ComprobarImporteLinea(p, Cantidad);
+    ComprobarPrecioOrigen(p);
+  }
   if (Opcion(oiCargando)) {
     Precio = p;
     Recalcular();
@@ -253,6 +258,7 @@ bool TInventarioItemVenta::CargarDeInventario() {
   PorcDescuentoProducto = RealCampo(inv, "% Descuento");
   descuentoCargado_ = {};
   lineaDevuelta_.reset();
+  PrecioOrigen.reset();
   CantidadPagada = RealCampo(inv, "Cantidad pagada");
   CantidadEntregada = RealCampo(inv, "Cantidad entregada");
   if (VenderAlDetal != VentaAlDetal) CambiarUnidadDeVenta();
@@ -281,6 +287,15 @@ bool TInventarioItemVenta::CargarDeInventario() {
 bool TInventarioItemVenta::Validar() {
   TInventarioItem::Validar();
   if (Precio <= 0) ErroresItem |= eiPrecioInvalido;
+  // A returned line's price set above its source line's, whoever set it, would give back more
+  // than the line was paid.
+  try {
+    ComprobarPrecioOrigen(Precio);
+  } catch (const ETarsel &e) {
+    ErroresItem |= eiPrecioInvalido;
+    NumeroError = e.Numero();
+    MensajeError = e.Texto();
+  }
   if (DescuentoManual < 0) {
     // A text of its own: without one the document refused the line with the serials' 1138.
     ErroresItem |= eiDescuentoNegativo;
@@ -459,7 +474,11 @@ bool TInventarioItemVenta::CargarDeLinea(plat::Table &lineas, int indice) {
       lineaDevuelta_->Figuras.Descuento = RedondearDosDecimales(devuelta.Figuras.Descuento * modo);
       impuestosDeOrigen_ = modo == 1;
     }
+    const double vendido = Precio;
     if (BajoElCosto(Precio) || !PermiteNivel(NivelDePrecio(Precio).digitValue())) Precio = PrecioInicial();
+    // A return's price may be typed again, never above what the line was sold at (nor above
+    // what it shows, when the cost moved past it since).
+    if (lineaDevuelta_) PrecioOrigen = std::max(vendido, Precio);
   }
   CargadoDeDocumento = !plantilla;
   bool mueve = true;
@@ -497,10 +516,10 @@ double TInventarioItemVenta::ParteDescuentoCargado(double cantidad) const {
   const DescuentoCargado &d = descuentoCargado_;
   if (d.cantidad <= 0) return d.monto;
   // Each part's cents are what the units returned so far leave of the whole, so that the parts
-  // of one line returned in turn add up to its discount exactly.
-  const long double porUnidad = static_cast<long double>(d.monto) / d.cantidad;
-  return RedondearDosDecimales(RedondearDosDecimales(porUnidad * (d.devuelta + cantidad)) -
-                               RedondearDosDecimales(porUnidad * d.devuelta));
+  // of one line returned in turn add up to its discount exactly: the same exact share as a part
+  // of the stored line takes (a price typed again between parts), never one weighed in binary
+  // that lands half a cent the other way (2.2775 x 2 = 4.555, 4.56, not 4.55).
+  return ::ParteDevuelta(d.monto, d.devuelta, cantidad, d.cantidad);
 }
 
 void TInventarioItemVenta::CargarSerialesDeLinea(plat::Table &lineas, double cantidadFila) {

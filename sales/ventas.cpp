@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QMetaObject>
+#include <algorithm>
 #include <array>
 #include <cmath>
 
@@ -339,14 +340,41 @@ std::optional<TFigurasDocumento> TVentas::ParteOrigen() {
 
 std::optional<TFigurasDocumento> TVentas::ParteOrigenVigente() {
   std::optional<TFigurasDocumento> p = ParteOrigen();
-  if (p && (DescuentoDocumento() != p->Descuento || FleteDocumento() != p->Flete)) p.reset();
+  if (p && !EnSusPartes(*p)) p.reset();
   return p;
+}
+
+std::optional<TFigurasDocumento> TVentas::ParteDevueltaVigente() {
+  if (std::optional<TFigurasDocumento> p = ParteOrigenVigente()) return p;
+  if (!OrigenDevuelto.Cargado || partesLineas_) return std::nullopt;
+  // Its lines' figures as their rows will keep them, as the earlier returns' rows and the
+  // source's keep theirs.
+  TFigurasDevueltas lineas;
+  for (int i = 0; i < Lineas.size(); ++i) {
+    TInventarioItemVenta &l = Lineas[i];
+    if (!l.Validar()) continue;
+    const TImportesLinea importes = ImportesGrabados(l);
+    TFigurasDevueltas f;
+    f.Total = l.Total;
+    f.Impuesto = RedondearDosDecimales(l.ImpuestoLinea);
+    f.SinImpuesto = importes.SinImpuesto;
+    f.Base = importes.Base;
+    f.Fiscal = importes.Fiscal;
+    lineas += f;
+  }
+  const TFigurasDocumento p = OrigenDevuelto.ParteTecleada(lineas);
+  if (!EnSusPartes(p)) return std::nullopt;
+  return p;
+}
+
+bool TVentas::EnSusPartes(const TFigurasDocumento &p) const {
+  return DescuentoDocumento() == p.Descuento && FleteDocumento() == p.Flete;
 }
 
 double TVentas::TotalFacturaSinImpuesto() {
   Sumar();
   long double t;
-  if (const std::optional<TFigurasDocumento> p = ParteOrigenVigente())
+  if (const std::optional<TFigurasDocumento> p = ParteDevueltaVigente())
     t = static_cast<long double>(TotalFactura()) - p->Incluido;
   else if (OpcionesCliente.Contiene(ocNoContribuyente))
     t = CocienteSeguro(static_cast<long double>(totalItems_) - DescuentoDocumento() + FleteDocumento(), totalItems_) *
@@ -359,8 +387,13 @@ double TVentas::TotalFacturaSinImpuesto() {
 double TVentas::Impuesto() {
   const double factura = TotalFactura();
   if (factura <= 0) return 0;
-  if (const std::optional<TFigurasDocumento> p = ParteOrigenVigente()) return p->Impuesto;
-  return Centimos(ImpuestoProrrateado(impuestoLineas_, factura, totalItems_));
+  double impuesto;
+  if (const std::optional<TFigurasDocumento> p = ParteDevueltaVigente()) impuesto = p->Impuesto;
+  else impuesto = Centimos(ImpuestoProrrateado(impuestoLineas_, factura, totalItems_));
+  // A return gives back no more tax than its source's earlier returns left: after some at prices
+  // typed again, a part's share by the stored lines could pass it by a cent.
+  if (OrigenDevuelto.Cargado && std::isfinite(impuesto)) impuesto = std::min(impuesto, OrigenDevuelto.ImpuestoQueQueda());
+  return impuesto;
 }
 
 void TVentas::AsignarImpuesto(double impuesto) {
@@ -402,7 +435,7 @@ double TVentas::ImpuestoFiscal() {
   // A return gives back its share of the fiscal tax its source booked, weighed by its lines' own,
   // prices that hold the tax too (a source that booked none, a delivery note, has its tax worked
   // out as any document's).
-  if (const std::optional<TFigurasDocumento> p = ParteOrigenVigente();
+  if (const std::optional<TFigurasDocumento> p = ParteDevueltaVigente();
       p && (OrigenDevuelto.Encabezado.Fiscal != 0 || OrigenDevuelto.Lineas.Fiscal != 0))
     return p->Fiscal;
   // Prices that hold the tax: the tax inside is what the net leaves of the total.

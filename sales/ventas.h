@@ -129,6 +129,12 @@ class TVentas : public TDocumentoMercancia, public TVentaDeLinea {
   // while the document discount and freight are those shares (the totals are then the parts).
   std::optional<TFigurasDocumento> ParteOrigen();
   std::optional<TFigurasDocumento> ParteOrigenVigente();
+  // Whether the document discount and freight are those of `p`.
+  bool EnSusPartes(const TFigurasDocumento &p) const;
+  // The return's share of its source's header figures, of a return whose lines are parts of the
+  // stored ones (ParteOrigenVigente) or not (a price typed again: TDocumentoDevuelto::ParteTecleada),
+  // while the document discount and freight are its shares.
+  std::optional<TFigurasDocumento> ParteDevueltaVigente();
 
   // ---- Checks and small operations.
   // Raises what refuses the save: 1034, 1112, the first line that fails its own check (with that

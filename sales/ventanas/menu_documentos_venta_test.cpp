@@ -492,6 +492,46 @@ TEST_F(MenuDocumentosVenta, AReturnQuantityAboveWhatIsLeftIsRefusedInItsCellAndS
   EXPECT_DOUBLE_EQ(efectivo, 58);
 }
 
+// A return's price cannot pass what its source line was sold at: 10.01 typed where the line was
+// sold at 10.00 would give back more than was paid. It is refused in its cell with 2533, which
+// names both prices, and the cell, the line and the payment keep 10.00 (5 x 10 with 16 % tax is
+// 58.00).
+TEST_F(MenuDocumentosVenta, AReturnPriceAboveTheSourceLinesIsRefusedInItsCellNamingIt) {
+  const QString factura = Factura();
+  EnDialogo<TCargarDocumentoForm>([&](TCargarDocumentoForm *d) { CargarPorTeclado(d, factura); });
+  Abrir("mnDevolucionVenta", false);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return f && f->Documento->Lineas.size() == 1; }, 10000));
+  Activar();
+  TEditStringGrid *g = f->Rejilla;
+  g->InCheck = true;
+  g->SetRow(1);
+  g->SetCol(5);
+  g->InCheck = false;
+  g->setFocus();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return Foco() && (Foco() == g || g->isAncestorOf(Foco())); }, 10000));
+  const qsizetype antes = cajas.shown().size();
+  Teclear("10.01");
+  Tecla(Qt::Key_Tab);
+  QApplication::processEvents();
+  QList<int> nuevas;
+  for (const plat::MessageRequest &m : cajas.shown().mid(antes)) nuevas << m.number;
+  ASSERT_EQ(nuevas, QList<int>{2533});
+  EXPECT_EQ(cajas.shown().last().text, QStringLiteral("El monto 10.01 excede el máximo admitido (10.00)."));
+  EXPECT_EQ(g->Col(), 5);
+  EXPECT_EQ(g->Cells(5, 1), "10.00");
+  EXPECT_EQ(f->Documento->Lineas[0].Precio, 10);
+  CapturarPantalla(f, "devolucion_precio_rechazado.png");
+
+  double efectivo = -1;
+  EnDialogo<TFormaDePagoForm>([&](TFormaDePagoForm *d) {
+    efectivo = d->Reglas.Efectivo;
+    d->reject();
+  });
+  Tecla(Qt::Key_F9);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return efectivo >= 0 && !QApplication::activeModalWidget(); }, 10000));
+  EXPECT_DOUBLE_EQ(efectivo, 58);
+}
+
 // An invoice whose every unit came back has nothing left to return: the source choice says so
 // (2572, naming it) instead of "Documento no Existe", and stays open for another number.
 TEST_F(MenuDocumentosVenta, AnInvoiceReturnedWholeIsToldThatNothingIsLeftToReturn) {

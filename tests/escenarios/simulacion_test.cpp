@@ -502,7 +502,7 @@ QList<Violacion> PartesDeLasDevoluciones(const Foto &f, bool compras, const std:
 // never drift n cents); each returned line at its source's tax; and how the returns gave it back
 // held to how it was settled (PartesDeLasDevoluciones).
 QList<Violacion> Devoluciones(const Foto &f, const char *cab, const char *lin, const char *carga,
-                              const std::map<QString, double> &adeudado) {
+                              const std::map<QString, double> &adeudado, const QSet<QString> &aPrecioTecleado) {
   QList<Violacion> v;
   const auto mal = [&v](const char *inv, const QString &detalle) { v << Violacion{QString::fromLatin1(inv), detalle}; };
   const bool compras = QByteArray(cab) == "TRCMPS";
@@ -583,6 +583,8 @@ QList<Violacion> Devoluciones(const Foto &f, const char *cab, const char *lin, c
       const double parte = RedondearDosDecimales(pagado * std::min(1.0, a.cantidad / cantidadOrigen));
       QString falla;
       if (std::fabs(suma) > std::fabs(pagado) + 0.001) falla = "por encima de";
+      // Given back at a price typed again below it, the line gives back at most what it was paid.
+      else if (aPrecioTecleado.contains(origen)) continue;
       else if (completa && !Igual(suma, pagado)) falla = "devuelta toda, distinto de";
       else if (std::fabs(suma - parte) > 0.011) falla = QStringLiteral("(su parte %1) tras %2 unidades, de").arg(Cifra(parte), Cifra(a.cantidad));
       if (!falla.isEmpty())
@@ -621,6 +623,8 @@ QList<Violacion> Devoluciones(const Foto &f, const char *cab, const char *lin, c
       const double q = l.N(lineas[k], "Cantidad");
       if (q > 0 && !(porLinea.count(k) && std::fabs(porLinea[k].cantidad - q) < 0.005)) completo = false;
     }
+    // Given back at a price typed again below the one it was sold at, it is never all back.
+    if (aPrecioTecleado.contains(origen)) completo = false;
     if (completo) completos << origen;
     const auto comparar = [&](const char *que, const QString &c, double suma, double pagado) {
       if (suma > std::fabs(pagado) + 0.001 || (completo && !Igual(suma, std::fabs(pagado))))
@@ -731,12 +735,16 @@ struct Tecleado {
   // The discount and the freight typed in each saved sale's payment (its percent boxes passed
   // through with Tab).
   std::map<QString, std::pair<double, double>> desglose;
+  // The sales given back at a price typed again below the one they were sold at: their returns
+  // give back at most what was paid, no longer all of it.
+  QSet<QString> aPrecioTecleado;
 };
 
 // How many of the cases the checks above look for a run saved: a retention typed as 0 at the
 // desk, at the till and on a purchase; a hand note on a sale and on a purchase, booked and not,
 // before its returns; a sale and a purchase from a hundred million up, one of exactly the bound;
-// a return saved with its credit first.
+// a return saved with its credit first; a return's price typed above its source line's (refused)
+// and one below it (saved).
 struct Jugado {
   int ceroFactura = 0, ceroCaja = 0, ceroCompra = 0;
   int notaVentaEnLibro = 0, notaVentaFuera = 0, notaCompraEnLibro = 0, notaCompraFuera = 0;
@@ -744,6 +752,7 @@ struct Jugado {
   int creditoPrimero = 0;
   int notaVentaEntreDevoluciones = 0, notaCompraEntreDevoluciones = 0;
   int porcentajePasado = 0, textoDeMas = 0;
+  int precioRechazado = 0, precioMenor = 0;
   // Each case with its name and count.
   QList<QPair<const char *, int>> Casos() const {
     return {{"retención 0 en factura", ceroFactura},      {"retención 0 en caja", ceroCaja},
@@ -755,7 +764,9 @@ struct Jugado {
             {"nota de venta entre devoluciones", notaVentaEntreDevoluciones},
             {"nota de compra entre devoluciones", notaCompraEntreDevoluciones},
             {"casilla de porcentaje pasada con Tab", porcentajePasado},
-            {"texto de un carácter más que su campo", textoDeMas}};
+            {"texto de un carácter más que su campo", textoDeMas},
+            {"precio de devolución sobre el de origen", precioRechazado},
+            {"devolución a un precio menor", precioMenor}};
   }
   void operator+=(const Jugado &o) {
     ceroFactura += o.ceroFactura;
@@ -773,6 +784,8 @@ struct Jugado {
     notaCompraEntreDevoluciones += o.notaCompraEntreDevoluciones;
     porcentajePasado += o.porcentajePasado;
     textoDeMas += o.textoDeMas;
+    precioRechazado += o.precioRechazado;
+    precioMenor += o.precioMenor;
   }
 };
 
@@ -876,8 +889,8 @@ QList<Violacion> Invariantes(const Foto &f, const std::map<QString, double> &exi
     }
   }
 
-  v << Devoluciones(f, "TRVTAS", "TRIVTAS", "Cargado de", tecleado.adeudado);
-  v << Devoluciones(f, "TRCMPS", "TRICMPS", "Carga de", tecleado.adeudado);
+  v << Devoluciones(f, "TRVTAS", "TRIVTAS", "Cargado de", tecleado.adeudado, tecleado.aPrecioTecleado);
+  v << Devoluciones(f, "TRCMPS", "TRICMPS", "Carga de", tecleado.adeudado, {});
   v << ComprasCuadran(f);
   v << RetencionesAceptadas(f, tecleado.retenciones);
   v << DesgloseTecleado(f, tecleado.desglose);
@@ -2256,6 +2269,10 @@ class Tienda {
         const double parte = c != std::floor(c) ? std::floor(c * 100 / quedan) / 100 : std::floor(c / quedan);
         CantidadDevuelta(l, std::max(parte, std::min(c, c != std::floor(c) ? 0.01 : 1.0)));
       }
+      // Now and then a line's price typed again (drawn apart, the rest of the play unchanged):
+      // above what it was sold at it is refused where it is typed, naming it (2533), the line
+      // keeping its price; below it, taken, and what the return proposes saves all the same.
+      const bool aPrecioMenor = PrecioDeDevolucion(*d, o, k, origen.first, v);
       // As the dialog proposes it, or typed by the person: on credit first, or money first.
       const int forma = a.Entero(0, 2);
       const bool credito = forma == 1;
@@ -2281,6 +2298,10 @@ class Tienda {
       const double adeudado = creditoPrimero ? Adeuda(false, origen.first, origen.second) : 0;
       const int r = Grabar([&] { return d->Registrar(); }, d.get());
       if (r == 0 && cubierto && creditoPrimero) AnotarAdeudado(false, origen.first, origen.second, QString(), adeudado);
+      if (r == 0 && cubierto && aPrecioMenor) {
+        tecleado_.aPrecioTecleado << origen.first + "/" + origen.second;
+        ++jugado_.precioMenor;
+      }
       if (r != 0 || !cubierto) {
         v << Violacion{"operacion", Describir(o) + QStringLiteral(" devolución %1 de %2 de %3 (%4): ").arg(k + 1).arg(partes).arg(origen.first).arg(forma == 0 ? "propuesta" : credito ? "tecleada, crédito primero" : "tecleada") +
                                         (cubierto ? QString::number(r) + " " + ultimoTexto_ : QStringLiteral("su pago no se cubre")) + cuadro};
@@ -2290,6 +2311,35 @@ class Tienda {
                              Describir(o) + QStringLiteral(" devolución %1 de %2").arg(k + 1).arg(partes), v);
     }
     return true;
+  }
+
+  // One in three returns of `documento` (the `k`th) types the price of its first line sold by the
+  // unit again, at a few cents above or below what it was sold at; true when one below was taken.
+  bool PrecioDeDevolucion(TDevolucionVenta &d, const Operacion &o, int k, const QString &documento, QList<Violacion> &v) {
+    Azar p(o.semilla ^ (0x9e3779b9u * static_cast<std::uint32_t>(k + 1)));
+    if (!p.Sale(33)) return false;
+    for (int i = 0; i < d.Lineas.size(); ++i) {
+      TInventarioItemVenta &l = d.Lineas[i];
+      if (!l.PrecioOrigen || l.Compuesto || l.VentaAlDetal || !(l.OpcionesItem & oiCambiarCantidad)) continue;
+      const double antes = l.Precio, origen = *l.PrecioOrigen;
+      const bool encima = p.Sale(50);
+      const double precio = RedondearDosDecimales(origen + (encima ? 1 : -1) * p.Entero(1, 50) / 100.0);
+      int mensaje = 0;
+      try {
+        if (precio > 0) l.AsignarPrecio(precio);
+      } catch (const ETarsel &e) {
+        mensaje = e.Numero();
+      } catch (const EAbort &) {
+        mensaje = -1;
+      }
+      if (!encima) return l.Precio == precio;
+      if (mensaje == 2533 && l.Precio == antes) ++jugado_.precioRechazado;
+      else
+        v << Violacion{"precio", Describir(o) + " " + documento + " " + l.Codigo + " a " + Cifra(precio) + ", vendido a " +
+                                     Cifra(origen) + ": " + QString::number(mensaje) + ", queda a " + Cifra(l.Precio)};
+      return false;
+    }
+    return false;
   }
 
   // A sale given back in three to five returns; now and then one from a hundred million to the
