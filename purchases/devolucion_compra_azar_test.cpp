@@ -20,7 +20,7 @@
 #include "core/base/excepciones.h"
 #include "core/base/numeros.h"
 #include "purchases/auxiliares_test.h"
-#include "purchases/documentos_compra_prueba.h"
+#include "purchases/documentos_compra_prueba_test.h"
 #include "purchases/devolucion_compra.h"
 #include "purchases/factura_compra.h"
 #include "purchases/forma_pago_compra.h"

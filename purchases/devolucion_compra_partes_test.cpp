@@ -15,7 +15,7 @@
 #include "core/base/contexto.h"
 #include "core/base/excepciones.h"
 #include "purchases/auxiliares_test.h"
-#include "purchases/documentos_compra_prueba.h"
+#include "purchases/documentos_compra_prueba_test.h"
 #include "purchases/devolucion_compra.h"
 #include "purchases/factura_compra.h"
 #include "support/compras_prueba.h"

@@ -24,7 +24,7 @@
 #include "sales/devolucion_venta.h"
 #include "sales/factura_venta.h"
 #include "sales/montos_prueba_test.h"
-#include "sales/documentos_venta_prueba.h"
+#include "sales/documentos_venta_prueba_test.h"
 #include "support/datos_maestros.h"
 #include "support/fixtures.h"
 #include "support/ventas_prueba.h"

@@ -16,7 +16,7 @@
 #include "sales/factura_venta.h"
 #include "sales/montos_prueba_test.h"
 #include "sales/punto_venta.h"
-#include "sales/documentos_venta_prueba.h"
+#include "sales/documentos_venta_prueba_test.h"
 #include "support/datos_maestros.h"
 #include "support/fixtures.h"
 #include "support/ventas_prueba.h"

@@ -15,7 +15,7 @@
 #include "core/base/contexto.h"
 #include "core/base/excepciones.h"
 #include "sales/devolucion_venta.h"
-#include "sales/documentos_venta_prueba.h"
+#include "sales/documentos_venta_prueba_test.h"
 #include "sales/factura_venta.h"
 #include "sales/montos_prueba_test.h"
 #include "sales/presupuesto_venta.h"
