@@ -24,6 +24,13 @@ QString TextoError(const std::exception &e) {
   return QString::fromUtf8(e.what());
 }
 
+// A database server that cannot be reached in the user's words (527); any other failure by its text.
+void MostrarErrorBusqueda(const std::exception &e) {
+  const auto *d = dynamic_cast<const plat::DataError *>(&e);
+  if (d && d->code() == plat::err::ServerUnreachable) MostrarFalla(e);
+  else MostrarError(TextoError(e));
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -380,7 +387,7 @@ bool TInformacionForm::Ejecutar() {
       }
     }
     Grid->Enlazar(nullptr);
-    MostrarError(TextoError(e));
+    MostrarErrorBusqueda(e);
     resultado = false;
   }
   for (QToolButton *b : {Buscar1, Buscar2, Buscar3}) {
@@ -410,7 +417,7 @@ void TInformacionForm::showEvent(QShowEvent *e) {
       Tabla->setFiltered(true);
       filtroPuesto_ = true;
     } catch (const std::exception &ex) {
-      MostrarError(TextoError(ex));
+      MostrarErrorBusqueda(ex);
     }
   }
   // First activation of the run.
@@ -462,7 +469,7 @@ void TInformacionForm::BuscarClick(QToolButton *b) {
   try {
     if (Tabla && tag >= 1 && IndicesBusqueda.size() >= tag) Tabla->setIndexName(IndicesBusqueda[tag - 1]);
   } catch (const std::exception &e) {
-    MostrarError(TextoError(e));
+    MostrarErrorBusqueda(e);
   }
   b->setChecked(true);
   ActualizarEtiquetaBusqueda();
@@ -478,7 +485,7 @@ void TInformacionForm::TituloClick(int columna) {
     try {
       if (!ix.name.isEmpty()) Tabla->setIndexName(ix.name);
     } catch (const std::exception &e) {
-      MostrarError(TextoError(e));
+      MostrarErrorBusqueda(e);
       break;
     }
     QToolButton *botones[] = {Buscar1, Buscar2, Buscar3};
@@ -534,7 +541,7 @@ void TInformacionForm::InfoBtnClick() {
           DarLugarAlPanel();
           FijarEstadoPanel(1);
         } catch (const std::exception &e) {
-          MostrarError(TextoError(e));
+          MostrarErrorBusqueda(e);
         }
         setUpdatesEnabled(true);
         EBuscar->setFocus();
@@ -571,7 +578,7 @@ void TInformacionForm::Elegir() {
   try {
     Clave = ClaveActual();
   } catch (const std::exception &e) {
-    MostrarError(TextoError(e));
+    MostrarErrorBusqueda(e);
     return;
   }
   accept();

@@ -10,6 +10,11 @@ Application *Application::Running() { return dynamic_cast<Application *>(QCoreAp
 
 void Application::setGuard(Guard guard) { guard_ = std::move(guard); }
 
+bool Application::Tell(std::exception_ptr failure) {
+  Application *app = Running();
+  return app && app->guard_ && app->guard_(failure);
+}
+
 bool Application::notify(QObject *receiver, QEvent *event) {
   // Taken at the event whose handling raised it: nearer than any event loop, so that a dialog
   // open at the time keeps its own loop and stays on the screen.

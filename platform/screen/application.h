@@ -24,8 +24,24 @@ class Application : public QApplication {
   void setGuard(Guard guard);
   bool notify(QObject *receiver, QEvent *event) override;
 
+  // Hands `failure` to the running application's guard; false when there is none or it does
+  // not take it.
+  static bool Tell(std::exception_ptr failure);
+
  private:
   Guard guard_;
 };
+
+// Runs `f` with the guard of the events around it: for slots that Qt calls while it handles the
+// window system outside any event of theirs (the focus moved by a window's activation), where
+// what escapes would reach the event loop unseen by the guard.
+template <class F>
+void Guarded(F &&f) {
+  try {
+    f();
+  } catch (...) {
+    if (!Application::Tell(std::current_exception())) throw;
+  }
+}
 
 }  // namespace plat

@@ -31,10 +31,13 @@
 #include "core/base/menu_comandos.h"
 #include "core/widgets/busqueda.h"
 #include "core/widgets/cajas.h"
+#include "core/widgets/rejilla_edicion.h"
 #include "documents/ventanas/cargar_documento.h"
 #include "escenarios/auxiliares.h"
 #include "platform/clock.h"
 #include "printing/layouts_predeterminados.h"
+#include "sales/punto_venta.h"
+#include "sales/ventanas/punto_venta_form.h"
 #include "platform/data/data.h"
 #include "platform/data/test_server.h"
 #include "platform/inifile.h"
@@ -98,7 +101,12 @@ class ServidorCaido : public ::testing::Test {
     }
     if (!tarsel_test::EscribirSql(
             i.carpeta, "INSERT INTO \"TBINVENT\" (\"Id\", \"Tipo\", \"Descripción\") VALUES ('S1','S','INSTALACION')") ||
-        !tarsel_test::EscribirSql(i.carpeta, "INSERT INTO TBCLIENT (Id, Nombre) VALUES ('C1','Ferretería Uno')"))
+        !tarsel_test::EscribirSql(i.carpeta, "INSERT INTO TBCLIENT (Id, Nombre) VALUES ('C1','Ferretería Uno')") ||
+        !tarsel_test::EscribirSql(
+            i.carpeta,
+            "INSERT INTO TBINVENT (Id, Tipo, \"Categoría\", Moneda, \"Descripción\", \"Precio máximo\", \"Costo actual\", "
+            "Impuesto, \"Exento de Impuesto\", Cantidad, \"Existencia Deposito 1\") VALUES "
+            "('P1','P','001','01','TORNILLO 3/8',50,4,16,0,100,100)"))
       i.falla = QStringLiteral("the rows of the tests could not be written");
   }
   static void TearDownTestSuite() {
@@ -364,6 +372,46 @@ TEST_F(ServidorCaido, ElLanzamientoDeUnReporteDice527YVuelveAlVolverElServidor) 
       [&] { return v && QApplication::focusWidget() && v->isAncestorOf(QApplication::focusWidget()); }, 5000));
   EXPECT_EQ(Cajas(lanzar), QList<int>{});
   EXPECT_TRUE(QTest::qWaitFor([&] { return vistas == 1; }, 5000));
+  CerrarVentanas();
+}
+
+// The point of sale: a product's code typed in its grid and Enter reads the product. Down, that
+// says so and the sale stays as it was; up, the product comes in as the sale's line.
+TEST_F(ServidorCaido, ElPuntoDeVentaDice527YVuelveAlVolverElServidor) {
+  plat::IniFile::Write(contexto_->ArchivoControl(), "Descuento Facturas", "ClientePuntoVenta", "01");
+  plat::IniFile::Write(contexto_->ArchivoControl(), "Descuento Facturas", "VendedorPuntoVenta", "01");
+  QPointer<TPuntoDeVentaForm> f = qobject_cast<TPuntoDeVentaForm *>(AbrirVentana(QStringLiteral("mnPuntoVenta")));
+  ASSERT_TRUE(f);
+  ASSERT_TRUE(f->Documento);
+  // Typed in the grid's cell editor, as the cashier types: the window keeps it shown.
+  const auto teclear = [&] {
+    QWidget *editor = f->ItemsGrid->InplaceEditor();
+    ASSERT_TRUE(editor && editor->isVisible());
+    editor->setFocus();
+    QApplication::processEvents();
+    QTest::keyClicks(editor, QStringLiteral("P1"));
+    QTest::keyClick(editor, Qt::Key_Return);
+  };
+  // The codes of the sale's lines (the empty one the grid waits on is none).
+  const auto codigos = [&] {
+    QStringList c;
+    for (int i = 0; i < f->Documento->Lineas.size(); ++i)
+      if (!f->Documento->Lineas[i].Codigo.isEmpty()) c << f->Documento->Lineas[i].Codigo;
+    return c;
+  };
+  Servidor().stop();
+  const QList<int> caido = Cajas(teclear);
+  EXPECT_TRUE(DiceServidorPerdido(caido)) << Texto(caido);
+  ASSERT_TRUE(f && f->isVisible() && f->Documento) << "the window went";
+  EXPECT_EQ(codigos(), QStringList{});
+  EXPECT_EQ(f->ItemsGrid->Cells(1, 1), QString());
+  ASSERT_TRUE(Servidor().start()) << Servidor().error().toStdString();
+  QApplication::setActiveWindow(menu_.get());
+  const QList<int> arriba = Cajas(teclear);
+  EXPECT_EQ(arriba, QList<int>{}) << Texto(arriba);
+  ASSERT_TRUE(f && f->Documento);
+  EXPECT_EQ(codigos(), QStringList{"P1"});
+  EXPECT_EQ(f->ItemsGrid->Cells(1, 1), QStringLiteral("P1"));
   CerrarVentanas();
 }
 
