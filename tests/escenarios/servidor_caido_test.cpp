@@ -425,7 +425,8 @@ TEST_F(ServidorCaido, ElDialogoDeCargaDice527YVuelveAlVolverElServidor) {
       visto = true;
       QTest::keyClicks(d->EDocumento, QStringLiteral("A-1"));
       const auto cargar = [&] { QTest::mouseClick(d->AceptarBtn, Qt::LeftButton); };
-      Servidor().stop();
+      // Stopped as an administrator stops it, the way the load dialog was seen to end the program.
+      Servidor().stop(true);
       const QList<int> caido = Cajas(cargar);
       EXPECT_TRUE(DiceServidorPerdido(caido)) << Texto(caido);
       EXPECT_TRUE(d->isVisible());
