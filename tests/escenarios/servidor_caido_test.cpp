@@ -34,6 +34,7 @@
 #include "core/widgets/rejilla_edicion.h"
 #include "documents/ventanas/cargar_documento.h"
 #include "escenarios/auxiliares.h"
+#include "escenarios/ventanas_menu.h"
 #include "platform/clock.h"
 #include "printing/layouts_predeterminados.h"
 #include "sales/punto_venta.h"
@@ -156,31 +157,8 @@ class ServidorCaido : public ::testing::Test {
     plat::SetNowForTests(QDateTime());
   }
 
-  // The window the menu item opens in the main window's area, active.
-  QWidget *AbrirVentana(const QString &item) {
-    QMdiArea *area = menu_->AreaMdi();
-    menu_->EjecutarItem(item);
-    QTest::qWait(30);
-    if (area->subWindowList().size() != 1) return nullptr;
-    QWidget *v = area->subWindowList().first()->widget();
-    QApplication::setActiveWindow(menu_.get());
-    area->setActiveSubWindow(area->subWindowList().first());
-    return v;
-  }
-  void CerrarVentanas() {
-    QTest::qWait(20);
-    for (QMdiSubWindow *s : menu_->AreaMdi()->subWindowList()) delete s;
-    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    if (menu_->menuBar()->activeAction()) menu_->menuBar()->setActiveAction(nullptr);
-    EXPECT_TRUE(QTest::qWaitFor(
-        [&] {
-          for (int i = 0; i < 5 && QApplication::activePopupWidget(); ++i) QApplication::activePopupWidget()->close();
-          if (auto *d = qobject_cast<QDialog *>(QApplication::activeModalWidget())) d->reject();
-          QApplication::setActiveWindow(menu_.get());
-          return menu_->isActiveWindow();
-        },
-        20000));
-  }
+  QWidget *AbrirVentana(const QString &item) { return AbrirVentanaDelMenu(*menu_, item); }
+  void CerrarVentanas() { CerrarVentanasDelMenu(*menu_); }
 
   // The boxes `accion` showed, answered as a person answers them (their default button).
   QList<int> Cajas(const std::function<void()> &accion) {
