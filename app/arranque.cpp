@@ -109,6 +109,9 @@ void PrepararAplicacion(QApplication &app) {
   QApplication::setApplicationName(QStringLiteral("Tarsel"));
   QApplication::setApplicationVersion(QStringLiteral("1.0"));
   CargarTraduccionesQt(app);
+  // No engine error ends the program: one that escapes a window's action is told, and the
+  // window stays usable once the server is back.
+  ProtegerVentanas();
 }
 
 int EjecutarTarsel(QApplication &app) {

@@ -5,6 +5,8 @@
 #include <QApplication>
 #include <QLabel>
 #include <QTemporaryDir>
+#include <exception>
+#include <stdexcept>
 
 #include "app/arranque.h"
 #include "app/splash.h"
@@ -12,6 +14,7 @@
 #include "core/base/contexto.h"
 #include "core/datafiles/tablas_esquema.h"
 #include "platform/data/data.h"
+#include "platform/screen/application.h"
 #include "support/fixtures.h"
 #include "support/locale_maquina.h"
 
@@ -144,4 +147,20 @@ TEST(PrepararAplicacion, EveryRunReadsAndWritesNumbersInTheProgramsFormat) {
   EXPECT_TRUE(ok);
   EXPECT_EQ(QLocale().toString(1234.5, 'f', 2), QStringLiteral("1,234.50"));
   EXPECT_EQ(QApplication::applicationName(), QStringLiteral("Tarsel"));
+}
+
+// Every run sets the one guard of the windows: an engine error that escapes a window's action is
+// told in the user's words (527 for a server that cannot be reached) and the program goes on;
+// anything else is not the guard's to hide.
+TEST(PrepararAplicacion, EveryRunTellsAnEngineErrorThatEscapesAWindow) {
+  ASSERT_NE(plat::Application::Running(), nullptr);
+  PrepararAplicacion(*qApp);
+  struct Quitar {
+    ~Quitar() { plat::Application::Running()->setGuard({}); }
+  } quitar;
+  tarsel_test::ScriptedDialogs dialogos;
+  EXPECT_TRUE(plat::Application::Tell(std::make_exception_ptr(plat::DataError(
+      plat::err::ServerUnreachable, QStringLiteral("server closed the connection unexpectedly")))));
+  EXPECT_FALSE(plat::Application::Tell(std::make_exception_ptr(std::logic_error("a window's own fault"))));
+  EXPECT_EQ(dialogos.numbers(), QList<int>{527});
 }

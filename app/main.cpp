@@ -1,7 +1,6 @@
-#include <QApplication>
-
 #include "app/arranque.h"
 #include "core/widgets/ayuda.h"
+#include "platform/screen/application.h"
 #include "platform/screen/message_box.h"
 
 namespace {
@@ -26,7 +25,7 @@ void SinPantallaParaTrabajoEnLote(int argc, char **argv) {
 
 int main(int argc, char **argv) {
   SinPantallaParaTrabajoEnLote(argc, argv);
-  QApplication app(argc, argv);
+  plat::Application app(argc, argv);
   PrepararAplicacion(app);
   // Boxes on the screen; their "Ayuda" opens the manual at the box's topic.
   plat::InstallScreenMessageBoxes();

@@ -36,6 +36,7 @@
 #include "masters/ventanas/detbrowse_cuentas.h"
 #include "platform/data/data.h"
 #include "platform/inifile.h"
+#include "platform/screen/application.h"
 
 namespace {
 
@@ -213,7 +214,8 @@ TSeguridadForm::TSeguridadForm(QWidget *parent) : TFormulario(parent) {
     const QString nombre = plat::IniFile::Read(Contexto().ArchivoControl(), QStringLiteral("DefDep"), QString::number(i + 1));
     Depositos->button(i + 1)->setText(nombre.isEmpty() ? QStringLiteral("<no definido>") : nombre);
   }
-  connect(qApp, &QApplication::focusChanged, this, &TSeguridadForm::FocoCambiado);
+  connect(qApp, &QApplication::focusChanged, this,
+          [this](QWidget *antes, QWidget *ahora) { plat::Guarded([&] { FocoCambiado(antes, ahora); }); });
   const int nombreUsuario = TRegistroUsuario::ColumnaNombre(*usuarios_);
   BuscarUsuario = [nombreUsuario](plat::Table *t) { return BuscarEnTabla(t, 0, {nombreUsuario, 0, -1, -1}); };
   BuscarCliente = [](plat::Table *t) {

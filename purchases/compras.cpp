@@ -868,7 +868,7 @@ void TCompras::AsignarNumeroProveedor(const QString &texto) {
   if (TablaTransa && TablaTransa->isOpen()) ComprobarLargo(*TablaTransa, QStringLiteral("Documento"), numero);
   if (IDProveedor.isEmpty()) throw ETarsel(TextoMensaje(1035), 1035);
   if (Reabierto) return;
-  if (NumeroProveedorUsado(numero)) throw ETarsel(TextoMensaje(1028), 1028);
+  if (DiciendoServidorPerdido([&] { return NumeroProveedorUsado(numero); })) throw ETarsel(TextoMensaje(1028), 1028);
   Numero = numero;
 }
 

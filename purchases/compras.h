@@ -202,7 +202,7 @@ class TCompras : public TDocumentoMercancia, public TCompraDeLinea {
   bool CargarDocumento();
   // The number box of the documents that carry the provider's own number: 1033 empty, 1035 no
   // provider yet, 1028 a number this provider already has for this type; a reopened document
-  // keeps its number.
+  // keeps its number. The database server lost meanwhile is ETarsel 527.
   void AsignarNumeroProveedor(const QString &texto);
 
   // ---- Saving. True when saved, false when the registration dialog was cancelled; else raises

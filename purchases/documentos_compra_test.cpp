@@ -831,6 +831,17 @@ TEST_F(DocumentosCompra, AServerLostWhileAReturnLoadsItsSourceIsToldWith527) {
   EXPECT_EQ(d->Lineas.size(), 1);
 }
 
+// The provider's own number looked up as the server goes away is said in the user's words (527),
+// not with the engine's error (10761); looked up again, the number is taken.
+TEST_F(DocumentosCompra, AServerLostWhileTheProvidersNumberIsLookedUpIsToldWith527) {
+  if (!plat::InstalledServer().valid()) GTEST_SKIP() << "only on a database server";
+  auto f = Nuevo<TFacturaCompra>();
+  ASSERT_TRUE(tarsel_test::CortarConexion(carpeta));
+  EXPECT_EQ(NumeroProveedor(*f, "A-9"), 527);
+  EXPECT_EQ(NumeroProveedor(*f, "A-9"), 0);
+  EXPECT_EQ(f->Numero, "A-9");
+}
+
 // ---- Order and delivery note ----------------------------------------------------------------
 
 TEST_F(DocumentosCompra, AnOrderGoesFromPendingToOpenUnderOneNumberAndToInvoicedWhenAnInvoiceLoadsIt) {

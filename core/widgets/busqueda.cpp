@@ -25,6 +25,13 @@ QString TextoError(const std::exception &e) {
   return QString::fromUtf8(e.what());
 }
 
+// A database server that cannot be reached in the user's words (527); any other failure by its text.
+void MostrarErrorBusqueda(const std::exception &e) {
+  const auto *d = dynamic_cast<const plat::DataError *>(&e);
+  if (d && d->code() == plat::err::ServerUnreachable) MostrarFalla(e);
+  else MostrarError(TextoError(e));
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -381,7 +388,7 @@ bool TInformacionForm::Ejecutar() {
       }
     }
     Grid->Enlazar(nullptr);
-    MostrarError(TextoError(e));
+    MostrarErrorBusqueda(e);
     resultado = false;
   }
   for (QToolButton *b : {Buscar1, Buscar2, Buscar3}) {
@@ -411,7 +418,7 @@ void TInformacionForm::showEvent(QShowEvent *e) {
       Tabla->setFiltered(true);
       filtroPuesto_ = true;
     } catch (const std::exception &ex) {
-      MostrarError(TextoError(ex));
+      MostrarErrorBusqueda(ex);
     }
   }
   // First activation of the run.
@@ -463,7 +470,7 @@ void TInformacionForm::BuscarClick(QToolButton *b) {
   try {
     if (Tabla && tag >= 1 && IndicesBusqueda.size() >= tag) Tabla->setIndexName(IndicesBusqueda[tag - 1]);
   } catch (const std::exception &e) {
-    MostrarError(TextoError(e));
+    MostrarErrorBusqueda(e);
   }
   b->setChecked(true);
   ActualizarEtiquetaBusqueda();
@@ -479,7 +486,7 @@ void TInformacionForm::TituloClick(int columna) {
     try {
       if (!ix.name.isEmpty()) Tabla->setIndexName(ix.name);
     } catch (const std::exception &e) {
-      MostrarError(TextoError(e));
+      MostrarErrorBusqueda(e);
       break;
     }
     QToolButton *botones[] = {Buscar1, Buscar2, Buscar3};
@@ -535,7 +542,7 @@ void TInformacionForm::InfoBtnClick() {
           DarLugarAlPanel();
           FijarEstadoPanel(1);
         } catch (const std::exception &e) {
-          MostrarError(TextoError(e));
+          MostrarErrorBusqueda(e);
         }
         setUpdatesEnabled(true);
         EBuscar->setFocus();
@@ -572,7 +579,7 @@ void TInformacionForm::Elegir() {
   try {
     Clave = ClaveActual();
   } catch (const std::exception &e) {
-    MostrarError(TextoError(e));
+    MostrarErrorBusqueda(e);
     return;
   }
   accept();

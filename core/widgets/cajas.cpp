@@ -1,5 +1,8 @@
 #include "core/widgets/cajas.h"
 
+#include "platform/data/data.h"
+#include "platform/screen/application.h"
+
 namespace {
 
 void MostrarNumerado(int numero, const QString &texto) {
@@ -34,8 +37,32 @@ void MostrarExcepcion(const ETarsel &error) {
 }
 
 void MostrarFalla(const std::exception &error) {
+  const auto *datos = dynamic_cast<const plat::DataError *>(&error);
   if (const auto *t = dynamic_cast<const ETarsel *>(&error)) MostrarExcepcion(*t);
+  else if (datos && datos->code() == plat::err::ServerUnreachable) MostrarMensaje(527);
   else MostrarError(QString::fromUtf8(error.what()));
+}
+
+void ProtegerVentanas() {
+  plat::Application *app = plat::Application::Running();
+  if (!app) return;
+  app->setGuard([](std::exception_ptr falla) {
+    // Only the engine's, and the lost server an object already told in the user's words: the
+    // window's own exceptions are its to catch, and one that escapes is a fault of the window to
+    // be seen, not hidden.
+    try {
+      std::rethrow_exception(falla);
+    } catch (const plat::DataError &e) {
+      MostrarFalla(e);
+      return true;
+    } catch (const ETarsel &e) {
+      if (e.Numero() != 527) return false;
+      MostrarExcepcion(e);
+      return true;
+    } catch (...) {
+      return false;
+    }
+  });
 }
 
 void MostrarError(const QString &texto) {

@@ -22,8 +22,13 @@ void MostrarError(const QString &texto);
 // What a window does with a failure a service raised: a numbered error box (OK and Help) with
 // the exception's text when it carries a number, else an error box with its text.
 void MostrarExcepcion(const ETarsel &error);
-// Any failure a window caught: ETarsel as MostrarExcepcion shows it, anything else (the data
+// Any failure a window caught: ETarsel as MostrarExcepcion shows it; the database server that
+// cannot be reached as 527, never in the words of its client library; anything else (the data
 // engine's own errors) by its text.
 void MostrarFalla(const std::exception &error);
+// The one guard of every window (plat::Application): an engine error that escapes a window's
+// action is told as MostrarFalla tells it, and the program goes on. The program sets it at its
+// start, and so do the tests of what it does.
+void ProtegerVentanas();
 // Question box with Yes and No; answers the button pressed.
 plat::Button Confirmar(const QString &texto);

@@ -227,6 +227,8 @@ void MostrarFallaImpresion(const std::exception &e) {
   // A failure while the pages are made (a table that cannot be read) is shown like a printer's.
   const auto *d = dynamic_cast<const plat::DataError *>(&e);
   const auto *t = dynamic_cast<const ETarsel *>(&e);
+  // Save a database server that cannot be reached: said in the user's words (527).
+  if (d && d->code() == plat::err::ServerUnreachable) return MostrarFalla(e);
   MostrarMensajeFmt(1061, {d ? d->message() : t ? t->Texto() : QString::fromUtf8(e.what())});
 }
 

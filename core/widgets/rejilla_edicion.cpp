@@ -20,6 +20,7 @@
 #include "core/base/mensajes.h"
 #include "core/widgets/cajas.h"
 #include "core/widgets/salida_caja.h"
+#include "platform/screen/application.h"
 
 namespace {
 
@@ -34,7 +35,7 @@ void Proteger(F &&f) {
   } catch (const ETarsel &e) {
     MostrarError(e.Texto());
   } catch (const std::exception &e) {
-    MostrarError(QString::fromUtf8(e.what()));
+    MostrarFalla(e);
   }
 }
 
@@ -414,7 +415,7 @@ TEditStringGrid::TEditStringGrid(QWidget *parent) : QTableWidget(parent) {
     if (OnColumnSized) OnColumnSized(this);
   });
   connect(qApp, &QApplication::focusChanged, this,
-          [this](QWidget *antes, QWidget *ahora) { CambioDeFoco(antes, ahora); });
+          [this](QWidget *antes, QWidget *ahora) { plat::Guarded([&] { CambioDeFoco(antes, ahora); }); });
 }
 
 TEditStringGrid::~TEditStringGrid() {

@@ -18,11 +18,20 @@ namespace {
 class FiltroTemporal {
  public:
   FiltroTemporal(plat::Table &t, const QString &texto) : t_(t), texto_(t.filter()), activo_(t.filtered()) {
-    t_.setFiltered(false);
-    t_.setFilter(texto);
-    if (!texto.isEmpty()) t_.setFiltered(true);
+    try {
+      t_.setFiltered(false);
+      t_.setFilter(texto);
+      if (!texto.isEmpty()) t_.setFiltered(true);
+    } catch (...) {
+      // Not set (the server gone): the table's own filter is put back for the next try.
+      Restaurar();
+      throw;
+    }
   }
-  ~FiltroTemporal() {
+  ~FiltroTemporal() { Restaurar(); }
+
+ private:
+  void Restaurar() noexcept {
     try {
       t_.setFiltered(false);
       t_.setFilter(texto_);
@@ -32,7 +41,6 @@ class FiltroTemporal {
     }
   }
 
- private:
   plat::Table &t_;
   QString texto_;
   bool activo_;

@@ -271,7 +271,7 @@ void TAjustarPreciosForm::BuscarProductoEn(QLineEdit *caja) {
     t.open();
     if (!BuscarProducto(&t, QString(), clave)) return;
   } catch (const std::exception &e) {
-    MostrarError(QString::fromUtf8(e.what()));
+    MostrarFalla(e);
     return;
   }
   caja->setText(clave);

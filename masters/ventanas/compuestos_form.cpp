@@ -284,7 +284,7 @@ void TCompuestosForm::BuscarParte() {
     MostrarExcepcion(e);
     return;
   } catch (const std::exception &e) {
-    MostrarError(QString::fromUtf8(e.what()));
+    MostrarFalla(e);
     return;
   }
   llenando_ = true;

@@ -24,6 +24,7 @@
 #include "core/widgets/cajas.h"
 #include "core/widgets/salida_caja.h"
 #include "core/widgets/largo_caja.h"
+#include "platform/screen/application.h"
 
 namespace {
 
@@ -76,7 +77,8 @@ TFormaMantenimiento::TFormaMantenimiento(const QString &titulo, QWidget *parent)
   connect(CerrarBtn, &QPushButton::clicked, this, &TFormaMantenimiento::Cerrar);
   // Closing is never refused by what a box holds: what it was being typed is dropped.
   TSalidaCaja::Cancela(CerrarBtn);
-  connect(qApp, &QApplication::focusChanged, this, &TFormaMantenimiento::FocoCambiado);
+  connect(qApp, &QApplication::focusChanged, this,
+          [this](QWidget *antes, QWidget *ahora) { plat::Guarded([&] { FocoCambiado(antes, ahora); }); });
   // Leaving the code box for another control of the window loads its record ("Cerrar" only
   // closes).
   TSalidaCaja::Vigilar(EID, [this](QWidget *destino) {

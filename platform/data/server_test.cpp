@@ -396,6 +396,73 @@ TEST_F(StationOnServer, GoesOnSavingWhenTheServerIsBackAndSaysPlainlyWhileItIsDo
   EXPECT_TRUE(OthersCanLock(plat::data::PresenceLockOffset(), true));
 }
 
+// Every read, not only a save, says plainly that the server is down and reads again once it is
+// back: a filter set (its statement prepared then), a refresh, a look-up by key, a range, a
+// table opened anew, each on the same station without opening anything again. A read cut half
+// way leaves the table as it was: the filter the load dialog sets and takes off again is there
+// for the next try.
+TEST_F(StationOnServer, EveryReadSaysPlainlyWhileTheServerIsDownAndReadsAgainWhenItIsBack) {
+  plat::Table t(datos.path(), "TRVTAS");
+  t.open();
+  Save(t, "0000000001");
+  Save(t, "0000000002");
+  t.setFilter("[Documento]='0000000002'");
+  struct Lectura {
+    const char *nombre;
+    std::function<QStringList()> leer;
+  };
+  const auto filas = [](plat::Table &x) {
+    QStringList out;
+    for (x.first(); !x.eof(); x.next()) out << x.field("Documento").asString();
+    return out;
+  };
+  const std::vector<Lectura> lecturas = {
+      {"filter", [&] {
+         t.setFiltered(true);
+         const QStringList r = filas(t);
+         t.setFiltered(false);
+         return r;
+       }},
+      {"refresh", [&] {
+         t.refresh();
+         return filas(t);
+       }},
+      {"key", [&] { return t.findKey({"0000000002"}) ? QStringList{t.field("Documento").asString()} : QStringList{}; }},
+      {"range", [&] {
+         t.setRange({"0000000001"}, {"0000000001"});
+         const QStringList r = filas(t);
+         t.cancelRange();
+         return r;
+       }},
+      {"open", [&] {
+         plat::Table otra(datos.path(), "TRVTAS");
+         otra.open();
+         return filas(otra);
+       }},
+  };
+  const std::vector<QStringList> esperadas = {{"0000000002"},
+                                              {"0000000001", "0000000002"},
+                                              {"0000000002"},
+                                              {"0000000001"},
+                                              {"0000000001", "0000000002"}};
+  for (size_t i = 0; i < lecturas.size(); ++i) {
+    SCOPED_TRACE(lecturas[i].nombre);
+    server.stop();
+    ExpectUnreachable([&] { lecturas[i].leer(); });
+    EXPECT_FALSE(t.filtered());
+    ASSERT_TRUE(server.start()) << server.error().toStdString();
+    // The statement that finds the session the restart ended says so; the next one reads.
+    QStringList leidas;
+    try {
+      leidas = lecturas[i].leer();
+    } catch (const plat::DataError &e) {
+      EXPECT_EQ(e.code(), plat::err::ServerUnreachable) << e.what();
+      leidas = lecturas[i].leer();
+    }
+    EXPECT_EQ(leidas, esperadas[i]);
+  }
+}
+
 // A folder whose key function an earlier program wrote gets this one's when a station opens it.
 TEST_F(StationOnServer, AKeyFunctionWrittenByAnEarlierProgramIsRenewed) {
   const QString esquema = plat::data::AcquireFolder(datos.path(), false)->schema;

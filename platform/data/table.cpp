@@ -1536,7 +1536,14 @@ void Table::setFiltered(bool on) {
     d_->browseMode();
     if (on) d_->compiledFilter = CompileFilter(d_->filterText, d_->def, d_->server);
     d_->filterOn = on;
-    d_->first();
+    try {
+      d_->first();
+    } catch (const DataError &) {
+      // A filter whose first read failed (the server gone) is not left on: the table is as it
+      // was, and a caller that puts its filter back finds none in the way.
+      if (on) d_->filterOn = false;
+      throw;
+    }
   } else {
     d_->filterOn = on;
   }

@@ -88,11 +88,14 @@ class TestServer {
     return true;
   }
 
-  void stop() {
+  // At once, as a power cut stops it; or, with `fast`, as an administrator stops it
+  // ("pg_ctl stop -m fast"): the sessions are told why before they are closed.
+  void stop(bool fast = false) {
     if (!running_) return;
     running_ = false;
     run(QStringLiteral("pg_ctl"), {QStringLiteral("-D"), dataFolder(), QStringLiteral("-m"),
-                                   QStringLiteral("immediate"), QStringLiteral("-w"), QStringLiteral("stop")});
+                                   fast ? QStringLiteral("fast") : QStringLiteral("immediate"), QStringLiteral("-w"),
+                                   QStringLiteral("stop")});
   }
 
   // Leaves the server running after this object goes (for a server shared by several test

@@ -30,6 +30,7 @@
 
 #include "core/base/configuracion.h"
 #include "core/base/contexto.h"
+#include "platform/data/data.h"
 #include "core/base/excepciones.h"
 #include "core/base/menu_comandos.h"
 #include "core/base/mensajes.h"
@@ -941,7 +942,8 @@ bool TFormularioReporte::CargarReporte() {
       enlazador_ = crearEnlazador_();
       if (enlazador_) {
         enlazador_->Avisar = [](const ETarsel &aviso) { MostrarExcepcion(aviso); };
-        progreso_ = new TStatusForm(this);
+        // Made once: a launch tried again after the server came back binds anew.
+        if (!progreso_) progreso_ = new TStatusForm(this);
         progreso_->setObjectName(QStringLiteral("StatusForm"));
         enlazador_->Progreso = [this](const QString &texto, int paso, int pasos) { MostrarProgreso(texto, paso, pasos); };
       }
@@ -952,6 +954,16 @@ bool TFormularioReporte::CargarReporte() {
         MostrarMensaje(1057);
         return false;
       }
+    }
+  } catch (const plat::DataError &e) {
+    cargado_ = false;
+    // A database server that cannot be reached is said (527), and the next launch binds the
+    // report again: once the server is back, the window prints as if nothing had happened.
+    if (e.code() == plat::err::ServerUnreachable) {
+      intentado_ = false;
+      QApplication::restoreOverrideCursor();
+      MostrarFalla(e);
+      return false;
     }
   } catch (const std::exception &) {
     // A layout that cannot be read or bound leaves the window unable to print, without a
@@ -1017,6 +1029,10 @@ void EjecutarReporte(rpt::Report &r, const ConfiguracionImpresion &configuracion
       // As the preview's print button and the documents do: text mode on a raw printer.
       EnviarReporte(r, copias);
     }
+  } catch (const plat::DataError &e) {
+    // The server that cannot be reached in the user's words (527), never in its client library's.
+    if (e.code() == plat::err::ServerUnreachable) MostrarFalla(e);
+    else MostrarMensajeFmt(1061, {QString::fromUtf8(e.what())});
   } catch (const std::exception &e) {
     MostrarMensajeFmt(1061, {QString::fromUtf8(e.what())});
   }

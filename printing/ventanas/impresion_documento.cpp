@@ -64,7 +64,9 @@ bool TImpresionDocumento::Preparar(int idFormato) {
     MostrarExcepcion(e);
   } catch (const plat::DataError &e) {
     cargado_ = enlazado_ = false;
-    MostrarError(e.message());
+    // The server that cannot be reached in the user's words (527), never in its client library's.
+    if (e.code() == plat::err::ServerUnreachable) MostrarFalla(e);
+    else MostrarError(e.message());
   } catch (const std::exception &e) {
     cargado_ = enlazado_ = false;
     MostrarError(QString::fromUtf8(e.what()));

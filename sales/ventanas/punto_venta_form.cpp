@@ -30,6 +30,7 @@
 #include "sales/ventanas/impresion_ventas.h"
 #include "sales/ventanas/menu_plantillas.h"
 #include "sales/ventanas/punto_venta_comun.h"
+#include "platform/screen/application.h"
 
 // What the till's lines and document ask of the cashier: the sales windows' own, the supervisor's
 // key for a customer that needs one included.
@@ -70,7 +71,7 @@ TPuntoDeVentaForm::TPuntoDeVentaForm(QWidget *parent) : QMainWindow(parent), int
   connect(qApp, &QApplication::focusChanged, this, [this](QWidget *antes, QWidget *ahora) {
     const auto aqui = [this](QWidget *w) { return w && (w == this || isAncestorOf(w)); };
     if (aqui(ahora) && !aqui(antes) && Documento && !Documento->Ocupado && !Registrando)
-      setWindowTitle(Documento->Caption());
+      plat::Guarded([this] { setWindowTitle(Documento->Caption()); });
   });
 }
 

@@ -320,14 +320,23 @@ bool TPuntoDeVentaForm::SalirDeCelda(int columna, int fila, int c, int r) {
         ActualizarFilaActual();
       } catch (const std::exception &e) {
         const auto *t = dynamic_cast<const ETarsel *>(&e);
+        // A product that cannot be read (the database server gone) is said too, never passed
+        // over in silence as if the code had not been typed.
+        const auto decir = [&] {
+          if (t) {
+            if (t->Numero() > 0) MostrarMensaje(t->Numero());
+          } else if (!dynamic_cast<const EAbort *>(&e)) {
+            MostrarFalla(e);
+          }
+        };
         if (mismaFila && c != columna) {
           ItemsGrid->SetCells(cCodigo, fila, l->Codigo);
-          if (t && t->Numero() > 0) MostrarMensaje(t->Numero());
+          decir();
           return false;
         }
         if (l->Codigo.isEmpty() && ItemsGrid->RowCount() > 2) QuitarFila(fila);
         else ItemsGrid->SetCells(cCodigo, fila, l->Codigo);
-        if (t && t->Numero() > 0) MostrarMensaje(t->Numero());
+        decir();
         ActualizarDisplay();
         return true;
       }

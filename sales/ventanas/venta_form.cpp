@@ -33,6 +33,7 @@
 #include "masters/ventanas/deposito.h"
 #include "sales/ventanas/menu_plantillas.h"
 #include "sales/ventas.h"
+#include "platform/screen/application.h"
 
 namespace {
 
@@ -162,7 +163,8 @@ TVentaForm::TVentaForm(std::unique_ptr<TVentas> documento, QWidget *parent)
   // second desk) takes it meanwhile, so it is read again whenever the person comes back here.
   connect(qApp, &QApplication::focusChanged, this, [this](QWidget *antes, QWidget *ahora) {
     const auto aqui = [this](QWidget *w) { return w && (w == this || isAncestorOf(w)); };
-    if (aqui(ahora) && !aqui(antes) && Documento && !Documento->Ocupado && !Registrando) MostrarCaption();
+    if (aqui(ahora) && !aqui(antes) && Documento && !Documento->Ocupado && !Registrando)
+      plat::Guarded([this] { MostrarCaption(); });
   });
 }
 

@@ -31,6 +31,7 @@
 #include "core/base/menu_comandos.h"
 #include "core/base/usuario.h"
 #include "escenarios/auxiliares.h"
+#include "escenarios/ventanas_menu.h"
 #include "platform/clock.h"
 #include "platform/inifile.h"
 #include "core/widgets/rejilla_edicion.h"
@@ -66,36 +67,9 @@ class VentanasDocumento : public ::testing::Test {
     plat::SetNowForTests(QDateTime());
   }
 
-  // The window the menu item opens, active in the main window's area; nullptr when it opens
-  // none there (a modal window is a window of its own: the main window's keys do not reach it).
-  QWidget *AbrirVentana(const QString &item) {
-    QMdiArea *area = menu_->AreaMdi();
-    menu_->EjecutarItem(item);
-    QTest::qWait(30);
-    if (area->subWindowList().size() != 1) return nullptr;
-    QWidget *v = area->subWindowList().first()->widget();
-    QApplication::setActiveWindow(menu_.get());
-    area->setActiveSubWindow(area->subWindowList().first());
-    return v;
-  }
-  // Closes the windows the menu opened and gives the main window the keyboard back.
-  void CerrarVentanas() {
-    QTest::qWait(20);
-    for (QMdiSubWindow *s : menu_->AreaMdi()->subWindowList()) delete s;
-    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    if (menu_->menuBar()->activeAction()) menu_->menuBar()->setActiveAction(nullptr);
-    // Offscreen, a closed menu or dialog gives the keyboard back to no one: the main window takes
-    // it again, as the window system does. A menu the key dropped late (a loaded machine) is
-    // closed first, or it would keep the keyboard from the window.
-    EXPECT_TRUE(QTest::qWaitFor(
-        [&] {
-          for (int i = 0; i < 5 && QApplication::activePopupWidget(); ++i) QApplication::activePopupWidget()->close();
-          if (auto *d = qobject_cast<QDialog *>(QApplication::activeModalWidget())) d->reject();
-          QApplication::setActiveWindow(menu_.get());
-          return menu_->isActiveWindow();
-        },
-        20000));
-  }
+  QWidget *AbrirVentana(const QString &item) { return AbrirVentanaDelMenu(*menu_, item); }
+  void CerrarVentanas() { CerrarVentanasDelMenu(*menu_); }
+
   // Presses `tecla` in `caja` of the window `v`; counts in `abiertas` a menu of the main bar it
   // dropped. Answers whether the key's override stopped inside the window's frame: so taken, the
   // key is the window's (a box of it may still refuse to be left, as an empty code does).

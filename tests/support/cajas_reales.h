@@ -8,6 +8,7 @@
 #include <QDialog>
 #include <QList>
 #include <QPointer>
+#include <QStringList>
 #include <QTest>
 #include <QTimer>
 
@@ -24,13 +25,19 @@ class CajasReales {
       : tope_(tope), handler_([this](const plat::MessageRequest &r) { return Mostrar(r); }) {}
 
   QList<int> numeros() const { return numeros_; }
-  void Olvidar() { numeros_.clear(); }
+  // Their texts, in the same order.
+  QStringList textos() const { return textos_; }
+  void Olvidar() {
+    numeros_.clear();
+    textos_.clear();
+  }
   // The most boxes that were open at the same time.
   int MaximoAbiertas() const { return maximo_; }
 
  private:
   plat::Button Mostrar(const plat::MessageRequest &r) {
     numeros_ << r.number;
+    textos_ << r.text;
     if (abiertas_ >= tope_) return r.defaultButton;
     ++abiertas_;
     maximo_ = std::max(maximo_, abiertas_);
@@ -66,6 +73,7 @@ class CajasReales {
   int abiertas_ = 0;
   int maximo_ = 0;
   QList<int> numeros_;
+  QStringList textos_;
   plat::ScopedDialogHandler handler_;
 };
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "core/base/formato_numerico.h"
+#include "platform/screen/application.h"
 #include "support/instalacion_servidor.h"
 
 namespace {
@@ -37,7 +38,9 @@ class SinVentanasTrasUnFallo : public ::testing::EmptyTestEventListener {
 int main(int argc, char **argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   tarsel_test::UsarServidorDeLaEjecucion();
-  QApplication app(argc, argv);
+  // The program's own kind of application, so that the tests of its window guard run on it; no
+  // guard is set but by those tests and what they drive.
+  plat::Application app(argc, argv);
   // The tests run with the number format the program sets at start-up, whatever the machine's.
   FijarFormatoNumerico();
   // No box a test did not script is put on a screen: on a real desktop nobody would answer it

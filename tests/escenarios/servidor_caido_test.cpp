@@ -1,0 +1,426 @@
+// A station on a database server that stops under it, window by window: each action that reads
+// the data says 527 "No es posible comunicarse con el servidor de datos." (or asks 528) while
+// the server is down, the window stays as it was and the program goes on; once the server is
+// back the same action is done as on any day. Runs on a server of its own, stopped and started
+// once for each case, over one data folder made once by the program itself.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenuBar>
+#include <QPointer>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <algorithm>
+#include <functional>
+#include <iostream>
+#include <string>
+#include <memory>
+
+#include "app/modulos.h"
+#include "app/ventana_principal.h"
+#include "core/base/contexto.h"
+#include "core/base/menu_comandos.h"
+#include "core/widgets/busqueda.h"
+#include "core/widgets/cajas.h"
+#include "core/widgets/rejilla_edicion.h"
+#include "documents/ventanas/cargar_documento.h"
+#include "escenarios/auxiliares.h"
+#include "escenarios/ventanas_menu.h"
+#include "platform/clock.h"
+#include "printing/layouts_predeterminados.h"
+#include "sales/punto_venta.h"
+#include "sales/ventanas/punto_venta_form.h"
+#include "platform/data/data.h"
+#include "platform/data/test_server.h"
+#include "platform/inifile.h"
+#include "platform/report/vista/preview.h"
+#include "platform/screen/application.h"
+#include "support/cajas_reales.h"
+#include "support/carpeta_prueba.h"
+#include "support/datos_maestros.h"
+#include "support/dialogo_prueba.h"
+#include "support/fixtures.h"
+
+namespace {
+
+class ServidorCaido : public ::testing::Test {
+ protected:
+  // The server of the suite's own and its one data folder, made by the program itself; every
+  // test stops and starts the server under it.
+  struct Instalacion {
+    plat::TestServer servidor;
+    QTemporaryDir dir;
+    QString carpeta;
+    QByteArray registroAntes;
+    bool saltar = false;
+    QString falla;  // why the installation could not be made
+  };
+  static inline Instalacion *inst_ = nullptr;
+
+  static void SetUpTestSuite() {
+    // The run on the shared server would stop it under the other test programs.
+    if (qEnvironmentVariableIsSet("TARSEL_SERVIDOR_PRUEBAS")) return;
+    inst_ = new Instalacion;
+    Instalacion &i = *inst_;
+    if (!i.servidor.start()) {
+      i.saltar = i.servidor.missingPrograms();
+      i.falla = i.servidor.error();
+      return;
+    }
+    i.carpeta = i.dir.filePath("Datos");
+    const QString registro = i.dir.filePath("Tarsel.ini");
+    QFile ini(registro);
+    if (!ini.open(QIODevice::WriteOnly)) {
+      i.falla = QStringLiteral("the installation file cannot be written");
+      return;
+    }
+    ini.write(QStringLiteral("[Tarsel]\nDatos=%1\nOriginal=%2\nServidor=%3\n")
+                  .arg(i.carpeta, i.dir.filePath("Original"), i.servidor.url())
+                  .toUtf8());
+    ini.close();
+    i.registroAntes = qgetenv("TARSEL_REGISTRO");
+    qputenv("TARSEL_REGISTRO", registro.toLocal8Bit());
+    QProcess crear;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("TARSEL_WININI", i.dir.filePath("win.ini"));
+    env.insert("TARSEL_MENSAJES", i.dir.filePath("crear.txt"));
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    crear.setProcessEnvironment(env);
+    crear.start(QDir(tarsel_test::CarpetaBinarios()).filePath("tarsel"), {"CREARDB", "NR"});
+    if (!crear.waitForFinished(120000) || !plat::Database::TableExists(i.carpeta, "TBVENDED")) {
+      i.falla = QStringLiteral("tarsel CREARDB NR made no data folder on the server");
+      return;
+    }
+    if (!tarsel_test::EscribirSql(
+            i.carpeta, "INSERT INTO \"TBINVENT\" (\"Id\", \"Tipo\", \"Descripción\") VALUES ('S1','S','INSTALACION')") ||
+        !tarsel_test::EscribirSql(i.carpeta, "INSERT INTO TBCLIENT (Id, Nombre) VALUES ('C1','Ferretería Uno')") ||
+        !tarsel_test::EscribirSql(
+            i.carpeta,
+            "INSERT INTO TBINVENT (Id, Tipo, \"Categoría\", Moneda, \"Descripción\", \"Precio máximo\", \"Costo actual\", "
+            "Impuesto, \"Exento de Impuesto\", Cantidad, \"Existencia Deposito 1\") VALUES "
+            "('P1','P','001','01','TORNILLO 3/8',50,4,16,0,100,100)"))
+      i.falla = QStringLiteral("the rows of the tests could not be written");
+  }
+  static void TearDownTestSuite() {
+    if (!inst_) return;
+    if (!inst_->carpeta.isEmpty()) {
+      if (!inst_->servidor.running()) inst_->servidor.start();
+      plat::Database::Release(inst_->carpeta);
+      plat::Database::Remove(inst_->carpeta);
+      qputenv("TARSEL_REGISTRO", inst_->registroAntes);
+    }
+    delete inst_;
+    inst_ = nullptr;
+  }
+
+  void SetUp() override {
+    if (!inst_) GTEST_SKIP() << "runs on a server of its own";
+    if (inst_->saltar) GTEST_SKIP() << inst_->falla.toStdString();
+    ASSERT_TRUE(inst_->falla.isEmpty()) << inst_->falla.toStdString();
+    // A test that failed with the server down leaves it so.
+    if (!Servidor().running()) {
+      ASSERT_TRUE(Servidor().start()) << Servidor().error().toStdString();
+    }
+    carpeta_ = inst_->carpeta;
+    contexto_->RutaDatos = carpeta_;
+    contexto_->RutaReportes = dir_.filePath("Reportes");
+    contexto_->RutaHistoricos = dir_.filePath("Historicos");
+    plat::SetNowForTests(QDateTime(QDate(2024, 3, 7), QTime(10, 0)));
+    plat::IniFile::Write(contexto_->ArchivoControl(), "Cierre", "MT", "032024");
+    contexto_->PausaReintentoMs = 1;
+    OlvidarComandosMenu();
+    RegistrarModulos();
+    contexto_->Usuario = &usuario_;
+    // The guard the program sets at its start.
+    ASSERT_NE(plat::Application::Running(), nullptr);
+    ProtegerVentanas();
+    menu_ = std::make_unique<TMenuF>();
+    menu_->show();
+    menu_->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(menu_.get()));
+  }
+  static plat::TestServer &Servidor() { return inst_->servidor; }
+
+  void TearDown() override {
+    menu_.reset();
+    if (plat::Application *app = plat::Application::Running()) app->setGuard({});
+    OlvidarComandosMenu();
+    plat::SetNowForTests(QDateTime());
+  }
+
+  QWidget *AbrirVentana(const QString &item) { return AbrirVentanaDelMenu(*menu_, item); }
+  void CerrarVentanas() { CerrarVentanasDelMenu(*menu_); }
+
+  // The boxes `accion` showed, answered as a person answers them (their default button).
+  QList<int> Cajas(const std::function<void()> &accion) {
+    tarsel_test::CajasReales cajas;
+    accion();
+    QTest::qWait(50);
+    textos_ = cajas.textos();
+    return cajas.numeros();
+  }
+
+  // The numbers and the texts of the boxes the last action showed.
+  std::string Texto(const QList<int> &numeros) const {
+    std::string s;
+    for (int i = 0; i < numeros.size(); ++i) s += std::to_string(numeros[i]) + " " + textos_.value(i).toStdString() + "; ";
+    return s;
+  }
+
+  // What the server's stop made each box say: 527, or 528 where the window asks to try again
+  // (answered with its default button).
+  static bool DiceServidorPerdido(const QList<int> &numeros) {
+    return !numeros.isEmpty() && (numeros.first() == 527 || numeros.first() == 528) &&
+           std::all_of(numeros.begin(), numeros.end(), [](int n) { return n == 527 || n == 528; });
+  }
+
+  QStringList textos_;
+  QString carpeta_;
+  QTemporaryDir tmp_;
+  QDir dir_{tmp_.path()};
+  TContextoInstalado contexto_;
+  UsuarioGerente usuario_;
+  std::unique_ptr<TMenuF> menu_;
+};
+
+// A code typed in a window's first box and left (Tab in a document, Enter in a master): the box
+// looks it up. Up, the server answers that there is no such record, which a document window
+// says with its own message and a master takes as a new record (no box, the name box next).
+TEST_F(ServidorCaido, CadaVentanaQueBuscaUnCodigoDice527YVuelveAlVolverElServidor) {
+  struct Caso {
+    const char *item, *caja, *texto;
+    Qt::Key tecla;
+    int mensaje;  // what the window says of the code with the server up; 0: nothing
+  } todos[] = {
+      // Each module's document windows.
+      {"mnFacturaVenta", "EIDCliente", "ZZ", Qt::Key_Tab, 1034},
+      {"mnPresupuestoVenta", "EIDCliente", "ZZ", Qt::Key_Tab, 1034},
+      {"mnNotaEntregaVentas", "EIDCliente", "ZZ", Qt::Key_Tab, 1034},
+      {"mnFacturaCompra", "EIDProveedor", "ZZ", Qt::Key_Tab, 1035},
+      {"mnOrdenDeCompra", "EIDProveedor", "ZZ", Qt::Key_Tab, 1035},
+      {"mnNotaEntregaCompra", "EIDProveedor", "ZZ", Qt::Key_Tab, 1035},
+      {"mnInvProdTer", "EID", "S1", Qt::Key_Tab, 1099},
+      // The account windows.
+      {"mnCXC", "EID", "ZZ", Qt::Key_Tab, 1030},
+      {"mnCXP", "EID", "ZZ", Qt::Key_Tab, 1030},
+      {"mnOfertasYPromociones", "EID", "ZZ", Qt::Key_Tab, 1030},
+      // The masters.
+      {"mnClientes", "EID", "ZZ", Qt::Key_Return, 0},
+      {"mnProveedores", "EID", "ZZ", Qt::Key_Return, 0},
+      {"mnVendedores", "EID", "07", Qt::Key_Return, 0},
+      {"mnCatPro", "EID", "002", Qt::Key_Return, 0},
+      {"mnMonedas", "EID", "04", Qt::Key_Return, 0},
+  };
+  for (const Caso &c : todos) {
+    SCOPED_TRACE(c.item);
+    QPointer<QWidget> v = AbrirVentana(QString::fromLatin1(c.item));
+    ASSERT_TRUE(v);
+    QPointer<QLineEdit> caja = v->findChild<QLineEdit *>(QString::fromLatin1(c.caja));
+    ASSERT_TRUE(caja);
+    const auto accion = [&] {
+      caja->setFocus();
+      QApplication::processEvents();
+      caja->selectAll();
+      QTest::keyClicks(caja, QString::fromLatin1(c.texto));
+      QTest::keyClick(caja, c.tecla);
+    };
+    Servidor().stop();
+    const QList<int> caido = Cajas(accion);
+    EXPECT_TRUE(DiceServidorPerdido(caido)) << Texto(caido);
+    ASSERT_TRUE(v && caja && v->isVisible()) << "the window went";
+    ASSERT_TRUE(Servidor().start()) << Servidor().error().toStdString();
+    QApplication::setActiveWindow(menu_.get());
+    EXPECT_EQ(Cajas(accion), c.mensaje ? QList<int>{c.mensaje} : QList<int>{});
+    if (!c.mensaje) {
+      EXPECT_NE(QApplication::focusWidget(), caja.data()) << "the code was not taken";
+    }
+    CerrarVentanas();
+  }
+}
+
+// A server restarted while the purchase invoice waits: the first code typed finds the session
+// the restart ended and says so in the user's words (527), never in the client library's; the
+// next one is looked up on a session made anew.
+TEST_F(ServidorCaido, TrasUnReinicioLaPrimeraAccionDice527YLaSiguienteSeHace) {
+  QPointer<QWidget> v = AbrirVentana(QStringLiteral("mnFacturaCompra"));
+  ASSERT_TRUE(v);
+  QPointer<QLineEdit> caja = v->findChild<QLineEdit *>(QStringLiteral("EIDProveedor"));
+  ASSERT_TRUE(caja);
+  const auto accion = [&] {
+    caja->setFocus();
+    QApplication::processEvents();
+    caja->selectAll();
+    QTest::keyClicks(caja, QStringLiteral("ZZ"));
+    QTest::keyClick(caja, Qt::Key_Tab);
+  };
+  Servidor().stop();
+  ASSERT_TRUE(Servidor().start()) << Servidor().error().toStdString();
+  const QList<int> primera = Cajas(accion);
+  EXPECT_TRUE(primera == QList<int>{1035} || DiceServidorPerdido(primera)) << Texto(primera);
+  std::cout << "the first action after the restart said " << Texto(primera) << std::endl;
+  ASSERT_TRUE(v && caja && v->isVisible()) << "the window went";
+  QApplication::setActiveWindow(menu_.get());
+  EXPECT_EQ(Cajas(accion), QList<int>{1035});
+  CerrarVentanas();
+}
+
+// A master's lookup (F12): the record chosen in it is read. Down, that says so and the master
+// stays as it was; up, the record chosen (the new installation's category "001" "GENERAL")
+// fills the master.
+TEST_F(ServidorCaido, LaBusquedaDice527YVuelveAlVolverElServidor) {
+  QPointer<QWidget> v = AbrirVentana(QStringLiteral("mnCatPro"));
+  ASSERT_TRUE(v);
+  QPointer<QLineEdit> caja = v->findChild<QLineEdit *>(QStringLiteral("EID"));
+  QPointer<QLineEdit> nombre = v->findChild<QLineEdit *>(QStringLiteral("ENombre"));
+  ASSERT_TRUE(caja && nombre);
+  bool vista = false;
+  const auto buscar = [&] {
+    vista = false;
+    caja->setFocus();
+    QApplication::processEvents();
+    // In the lookup window, the name looked for and Enter.
+    QTimer::singleShot(200, [&] {
+      auto *f = qobject_cast<TInformacionForm *>(Contexto().VentanaBusqueda.data());
+      vista = f && f->isVisible();
+      if (!vista) return;
+      QTest::keyClicks(f->EBuscar, QStringLiteral("Gen"));
+      QTest::keyClick(f->EBuscar, Qt::Key_Return);
+      if (f->isVisible()) f->reject();
+    });
+    QTest::keyClick(caja, Qt::Key_F12);
+    QTest::qWait(300);
+  };
+  Servidor().stop();
+  const QList<int> caido = Cajas(buscar);
+  EXPECT_TRUE(DiceServidorPerdido(caido)) << Texto(caido) << " vista " << vista;
+  ASSERT_TRUE(v && v->isVisible()) << "the window went";
+  EXPECT_EQ(nombre->text(), QString());
+  ASSERT_TRUE(Servidor().start()) << Servidor().error().toStdString();
+  QApplication::setActiveWindow(menu_.get());
+  const QList<int> arriba = Cajas(buscar);
+  EXPECT_EQ(arriba, QList<int>{}) << Texto(arriba);
+  EXPECT_TRUE(vista);
+  EXPECT_EQ(caja->text(), QStringLiteral("001"));
+  EXPECT_EQ(nombre->text(), QStringLiteral("GENERAL"));
+  CerrarVentanas();
+}
+
+// A report's launch (F9, the preview) reads its data: down, it says so and shows no preview;
+// up, the preview comes up.
+TEST_F(ServidorCaido, ElLanzamientoDeUnReporteDice527YVuelveAlVolverElServidor) {
+  tarsel_test::ScopedEnv impresoras{"TARSEL_IMPRESORAS", "PDF=pdf:" + dir_.filePath("salida.pdf")};
+  QDir().mkpath(contexto_->RutaReportes);
+  ASSERT_TRUE(InstalarLayoutsPredeterminados(contexto_->RutaReportes, contexto_->RutaDatos).Errores.isEmpty());
+  QPointer<QWidget> v = AbrirVentana(QStringLiteral("mnRepListadoClientes"));
+  ASSERT_TRUE(v);
+  int vistas = 0;
+  QTimer vigia;
+  QObject::connect(&vigia, &QTimer::timeout, [&] {
+    for (QWidget *w : QApplication::topLevelWidgets())
+      if (auto *p = qobject_cast<rpt::PreviewWindow *>(w); p && p->isVisible()) {
+        ++vistas;
+        p->close();
+      }
+  });
+  vigia.start(10);
+  const auto lanzar = [&] {
+    QWidget *foco = QApplication::focusWidget();
+    ASSERT_TRUE(foco && v->isAncestorOf(foco));
+    QTest::keyClick(foco, Qt::Key_F9);
+    QTest::qWait(100);
+  };
+  Servidor().stop();
+  const QList<int> caido = Cajas(lanzar);
+  EXPECT_TRUE(DiceServidorPerdido(caido)) << Texto(caido) << " vistas " << vistas << " "
+                                          << QApplication::focusWidget()->metaObject()->className();
+  EXPECT_EQ(vistas, 0);
+  ASSERT_TRUE(v && v->isVisible()) << "the window went";
+  ASSERT_TRUE(Servidor().start()) << Servidor().error().toStdString();
+  QApplication::setActiveWindow(menu_.get());
+  EXPECT_TRUE(QTest::qWaitFor(
+      [&] { return v && QApplication::focusWidget() && v->isAncestorOf(QApplication::focusWidget()); }, 5000));
+  EXPECT_EQ(Cajas(lanzar), QList<int>{});
+  EXPECT_TRUE(QTest::qWaitFor([&] { return vistas == 1; }, 5000));
+  CerrarVentanas();
+}
+
+// The point of sale: a product's code typed in its grid and Enter reads the product. Down, that
+// says so and the sale stays as it was; up, the product comes in as the sale's line.
+TEST_F(ServidorCaido, ElPuntoDeVentaDice527YVuelveAlVolverElServidor) {
+  plat::IniFile::Write(contexto_->ArchivoControl(), "Descuento Facturas", "ClientePuntoVenta", "01");
+  plat::IniFile::Write(contexto_->ArchivoControl(), "Descuento Facturas", "VendedorPuntoVenta", "01");
+  QPointer<TPuntoDeVentaForm> f = qobject_cast<TPuntoDeVentaForm *>(AbrirVentana(QStringLiteral("mnPuntoVenta")));
+  ASSERT_TRUE(f);
+  ASSERT_TRUE(f->Documento);
+  // Typed in the grid's cell editor, as the cashier types: the window keeps it shown.
+  const auto teclear = [&] {
+    QWidget *editor = f->ItemsGrid->InplaceEditor();
+    ASSERT_TRUE(editor && editor->isVisible());
+    editor->setFocus();
+    QApplication::processEvents();
+    QTest::keyClicks(editor, QStringLiteral("P1"));
+    QTest::keyClick(editor, Qt::Key_Return);
+  };
+  // The codes of the sale's lines (the empty one the grid waits on is none).
+  const auto codigos = [&] {
+    QStringList c;
+    for (int i = 0; i < f->Documento->Lineas.size(); ++i)
+      if (!f->Documento->Lineas[i].Codigo.isEmpty()) c << f->Documento->Lineas[i].Codigo;
+    return c;
+  };
+  Servidor().stop();
+  const QList<int> caido = Cajas(teclear);
+  EXPECT_TRUE(DiceServidorPerdido(caido)) << Texto(caido);
+  ASSERT_TRUE(f && f->isVisible() && f->Documento) << "the window went";
+  EXPECT_EQ(codigos(), QStringList{});
+  EXPECT_EQ(f->ItemsGrid->Cells(1, 1), QString());
+  ASSERT_TRUE(Servidor().start()) << Servidor().error().toStdString();
+  QApplication::setActiveWindow(menu_.get());
+  const QList<int> arriba = Cajas(teclear);
+  EXPECT_EQ(arriba, QList<int>{}) << Texto(arriba);
+  ASSERT_TRUE(f && f->Documento);
+  EXPECT_EQ(codigos(), QStringList{"P1"});
+  EXPECT_EQ(f->ItemsGrid->Cells(1, 1), QStringLiteral("P1"));
+  CerrarVentanas();
+}
+
+// The load dialog of a return: its "Cargar" looks the typed number up. Up, the server answers
+// that there is no such document (1027).
+TEST_F(ServidorCaido, ElDialogoDeCargaDice527YVuelveAlVolverElServidor) {
+  for (const char *item : {"mnDevolucionCompra", "mnDevolucionVenta"}) {
+    SCOPED_TRACE(item);
+    bool visto = false, hecho = false;
+    tarsel_test::EnDialogo<TCargarDocumentoForm>([&](TCargarDocumentoForm *d) {
+      visto = true;
+      QTest::keyClicks(d->EDocumento, QStringLiteral("A-1"));
+      const auto cargar = [&] { QTest::mouseClick(d->AceptarBtn, Qt::LeftButton); };
+      // Stopped as an administrator stops it, the way the load dialog was seen to end the program.
+      Servidor().stop(true);
+      const QList<int> caido = Cajas(cargar);
+      EXPECT_TRUE(DiceServidorPerdido(caido)) << Texto(caido);
+      EXPECT_TRUE(d->isVisible());
+      ASSERT_TRUE(Servidor().start()) << Servidor().error().toStdString();
+      d->activateWindow();
+      EXPECT_EQ(Cajas(cargar), QList<int>{1027});
+      EXPECT_TRUE(d->isVisible());
+      d->reject();
+      hecho = true;
+    });
+    // The sales return opens its window first and the dialog over it a moment later.
+    menu_->EjecutarItem(QString::fromLatin1(item));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return hecho; }, 20000));
+    EXPECT_TRUE(visto);
+    CerrarVentanas();
+  }
+}
+
+}  // namespace
