@@ -2,14 +2,23 @@
 
 #include <QApplication>
 #include <QDate>
+#include <QDateTime>
 #include <QFocusEvent>
 #include <QKeyEvent>
+#include <QLineEdit>
+#include <QSignalBlocker>
+#include <QValidator>
 
 #include "core/base/excepciones.h"
 
 TCajaFecha::TCajaFecha(QWidget *parent) : QDateEdit(parent) {
   setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
   setCalendarPopup(true);
+  // A date set by the window, the calendar, the wheel or the arrows is a date: what was typed
+  // is gone with it.
+  connect(this, &QDateEdit::dateChanged, this, [this](QDate) {
+    if (!tecleando_) diaTecleado_ = 0;
+  });
 }
 
 // QDateEdit spends Tab on its sections, so leaving a box took three presses; the user expects
@@ -24,6 +33,29 @@ QString TCajaFecha::FechaTecleada() const {
       .arg(d.year(), 4, 10, QLatin1Char('0'));
 }
 
+QString TCajaFecha::textFromDateTime(const QDateTime &dt) const {
+  // Whenever the date edit writes its text again (a step, a new section), the date held in
+  // place of the one typed still reads as typed.
+  if (diaTecleado_ && dt.date() == enLugarDe_) return FechaTecleada();
+  return QDateEdit::textFromDateTime(dt);
+}
+
+void TCajaFecha::MostrarTecleada() {
+  QLineEdit *caja = lineEdit();
+  // Only over the date edit's own writing of the date: a section half typed stays as it is.
+  if (caja->text() != QDateEdit::textFromDateTime(dateTime())) return;
+  const QString texto = FechaTecleada();
+  const int inicio = caja->selectionStart(), largo = caja->selectedText().size(), cursor = caja->cursorPosition();
+  const QSignalBlocker quieto(caja);
+  // The box's own check of its text would put the month's last day back at once.
+  const QValidator *comprobacion = caja->validator();
+  caja->setValidator(nullptr);
+  caja->setText(texto);
+  caja->setValidator(comprobacion);
+  if (largo > 0) caja->setSelection(inicio, largo);
+  else caja->setCursorPosition(cursor);
+}
+
 void TCajaFecha::keyPressEvent(QKeyEvent *e) {
   if (diaTecleado_ && (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter)) {
     // Enter takes the date as the box holds it: refused like leaving, nothing goes on.
@@ -32,18 +64,28 @@ void TCajaFecha::keyPressEvent(QKeyEvent *e) {
   const QDate antes = date();
   const Section seccion = currentSection();
   const bool cifra = e->text().size() == 1 && e->text().at(0).isDigit();
+  tecleando_ = true;
   QDateEdit::keyPressEvent(e);
-  if (!cifra) return;
+  tecleando_ = false;
+  const QDate despues = date();
+  if (!cifra) {
+    // An arrow that stepped the date gave a date; one that only moved among the sections
+    // leaves what was typed on show.
+    if (despues != antes) diaTecleado_ = 0;
+    else if (diaTecleado_) MostrarTecleada();
+    return;
+  }
   if (seccion == DaySection) {
     diaTecleado_ = 0;
     return;
   }
-  // A month or a year typed that lacks the day: the box shows the month's last day instead,
-  // which nobody typed.
-  const QDate despues = date();
+  // A month or a year typed that lacks the day: the date edit puts the month's last day in its
+  // place, which nobody typed; the box goes on showing the day that was.
   const int dia = diaTecleado_ ? diaTecleado_ : antes.day();
   if (despues.isValid() && despues.day() < dia && dia > despues.daysInMonth()) {
     diaTecleado_ = dia;
+    enLugarDe_ = despues;
+    MostrarTecleada();
   } else if (diaTecleado_ && despues.isValid()) {
     // The month typed now has the day typed before: that is the date.
     diaTecleado_ = 0;
@@ -54,7 +96,8 @@ void TCajaFecha::keyPressEvent(QKeyEvent *e) {
 bool TCajaFecha::DejarPara(QWidget *) {
   if (!diaTecleado_) return true;
   return TSalidaCaja::Comprobar(this, [this] {
-    throw ETarsel(QStringLiteral("'%1' no es una fecha válida").arg(FechaTecleada()));
+    // The date named is the one on show.
+    throw ETarsel(QStringLiteral("'%1' no es una fecha válida").arg(lineEdit()->text()));
   });
 }
 

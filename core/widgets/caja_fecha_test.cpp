@@ -42,16 +42,18 @@ TEST(CajaFecha, UnTabSaleDeLaCajaEnCualquierSentido) {
 }
 
 // A day the month does not have is refused as the box is left: the box says so once and keeps the
-// focus, never a date made up from what was typed (31/02 is no 29/02, nor 02/03).
+// focus, never a date made up from what was typed (31/02 is no 29/02, nor 02/03). Until corrected
+// the box shows the date as typed, the one its message names.
 TEST(CajaFecha, UnDiaQueElMesNoTieneSeRechazaAlSalir) {
   // The day typed first in a month that has it, then the month: as a person corrects a date.
   const struct {
     QDate fecha;
-    const char *diaYMes;
-    const char *texto;  // the date typed
+    const char *diaYMes;  // typed from the day on
+    const char *texto;    // the date typed
     bool existe;
   } casos[] = {{QDate(2024, 3, 10), "3102", "31/02/2024", false}, {QDate(2024, 3, 10), "3002", "30/02/2024", false},
                {QDate(2023, 3, 10), "2902", "29/02/2023", false}, {QDate(2024, 3, 10), "3104", "31/04/2024", false},
+               {QDate(2024, 3, 10), "29022023", "29/02/2023", false},
                {QDate(2024, 3, 10), "2902", "29/02/2024", true},  {QDate(2024, 3, 10), "3101", "31/01/2024", true}};
   for (const auto &c : casos) {
     SCOPED_TRACE(c.texto);
@@ -70,8 +72,10 @@ TEST(CajaFecha, UnDiaQueElMesNoTieneSeRechazaAlSalir) {
     QApplication::processEvents();
     fecha->setSelectedSection(QDateTimeEdit::DaySection);
     QTest::keyClicks(fecha, QString::fromLatin1(c.diaYMes));
+    EXPECT_EQ(fecha->text(), QString::fromLatin1(c.texto)) << "tecleada";
     QTest::keyClick(fecha, Qt::Key_Tab);
     QApplication::processEvents();
+    EXPECT_EQ(fecha->text(), QString::fromLatin1(c.texto)) << "al salir";
     if (c.existe) {
       EXPECT_TRUE(cajas.shown().isEmpty());
       EXPECT_EQ(QApplication::focusWidget(), otra);
@@ -85,6 +89,13 @@ TEST(CajaFecha, UnDiaQueElMesNoTieneSeRechazaAlSalir) {
       QApplication::processEvents();
       EXPECT_EQ(cajas.shown().size(), 2);
       EXPECT_EQ(QApplication::focusWidget(), fecha);
+      // Moving about the text, and the same year typed again, change nothing of what is on show.
+      QTest::keyClick(fecha, Qt::Key_Left);
+      QTest::keyClick(fecha, Qt::Key_Right);
+      EXPECT_EQ(fecha->text(), QString::fromLatin1(c.texto));
+      fecha->setSelectedSection(QDateTimeEdit::YearSection);
+      QTest::keyClicks(fecha, QString::fromLatin1(c.texto).mid(6));
+      EXPECT_EQ(fecha->text(), QString::fromLatin1(c.texto));
       // A day the month has, typed over it, is taken.
       fecha->setSelectedSection(QDateTimeEdit::DaySection);
       QTest::keyClicks(fecha, "28");
@@ -96,6 +107,41 @@ TEST(CajaFecha, UnDiaQueElMesNoTieneSeRechazaAlSalir) {
       EXPECT_EQ(fecha->date().toString(QStringLiteral("/MM/yyyy")), QString::fromLatin1(c.texto).mid(2));
     }
   }
+}
+
+// The month typed again, one that has the day on show, makes that the date: 31/02 then 03 is
+// 31/03, as typed, with no word.
+TEST(CajaFecha, UnMesQueTieneElDiaTecleadoLoHaceFecha) {
+  tarsel_test::ScriptedDialogs cajas;
+  QWidget ventana;
+  auto *v = new QVBoxLayout(&ventana);
+  auto *fecha = new TCajaFecha(&ventana);
+  auto *otra = new QLineEdit(&ventana);
+  v->addWidget(fecha);
+  v->addWidget(otra);
+  fecha->setDate(QDate(2024, 3, 10));
+  ventana.show();
+  QApplication::setActiveWindow(&ventana);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&ventana));
+  fecha->setFocus();
+  QApplication::processEvents();
+  fecha->setSelectedSection(QDateTimeEdit::DaySection);
+  QTest::keyClicks(fecha, "3102");
+  ASSERT_EQ(fecha->text(), QStringLiteral("31/02/2024"));
+  fecha->setSelectedSection(QDateTimeEdit::MonthSection);
+  QTest::keyClicks(fecha, "03");
+  QTest::keyClick(fecha, Qt::Key_Tab);
+  QApplication::processEvents();
+  EXPECT_TRUE(cajas.shown().isEmpty());
+  EXPECT_EQ(QApplication::focusWidget(), otra);
+  EXPECT_EQ(fecha->date(), QDate(2024, 3, 31));
+  EXPECT_EQ(fecha->text(), QStringLiteral("31/03/2024"));
+  // A date the window sets is shown as it is.
+  fecha->setSelectedSection(QDateTimeEdit::DaySection);
+  fecha->setFocus();
+  QTest::keyClicks(fecha, "3102");
+  fecha->setDate(QDate(2024, 5, 6));
+  EXPECT_EQ(fecha->text(), QStringLiteral("06/05/2024"));
 }
 
 }  // namespace
