@@ -700,13 +700,18 @@ TEST_F(CierreCaja, LosPorcentajesDelVendedorYSusTotalesCuadran) {
   EXPECT_EQ(De(uno, "VXV_TotalPorcentajeVentaNeta"), QStringList({"100.00 %"}));
   EXPECT_EQ(De(uno, "VXV_PorcentajeVentaAcumulada"), QStringList({Dinero(suyo * 100 / mes) + " %"}));
   EXPECT_EQ(De(uno, "VXV_TotalPorcentajeVentaAcumulada"), QStringList({"100.00 %"}));
-  // The month's only sale, 2 x 10, and its return whole, the same day.
+  // The month's only sale, 2 x 10, and its return whole, the same day; another salesperson's
+  // sale of 5 x 10 put on hold that day, which is no sale (it once made the day's and the
+  // month's figures 50.00, the row 0.00 % of them and its total 100.00 %).
   {
     tarsel_test::ScopedEnv f("TARSEL_FECHA", "2026-03-12T10:00:00");
     ASSERT_TRUE(datos.Sql("DELETE FROM TRVTAS"));
     Vender("CN1", "V2", "P1", 2);
     const int numero = static_cast<int>(Num("SELECT MAX(Documento) FROM TRVTAS WHERE \"Tipo documento\" = 'FCN'"));
     Devolver(QStringLiteral("%1").arg(numero, 10, 10, QLatin1Char('0')), 2);
+    auto enEspera = Nueva("CN1", "V1");
+    Linea(*enEspera, "P1", 5);
+    ASSERT_TRUE(enEspera->RegistrarPendiente());
   }
   ASSERT_EQ(Num(QString::fromUtf8(delMes)), 0);
   const rpt::RenderedReport cero =
