@@ -6,6 +6,7 @@
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QSignalBlocker>
 #include <QValidator>
 
@@ -44,16 +45,75 @@ void TCajaFecha::MostrarTecleada() {
   QLineEdit *caja = lineEdit();
   // Only over the date edit's own writing of the date: a section half typed stays as it is.
   if (caja->text() != QDateEdit::textFromDateTime(dateTime())) return;
-  const QString texto = FechaTecleada();
   const int inicio = caja->selectionStart(), largo = caja->selectedText().size(), cursor = caja->cursorPosition();
+  PonerTexto(FechaTecleada());
+  if (largo > 0) caja->setSelection(inicio, largo);
+  else caja->setCursorPosition(cursor);
+}
+
+void TCajaFecha::PonerTexto(const QString &texto) {
+  QLineEdit *caja = lineEdit();
   const QSignalBlocker quieto(caja);
   // The box's own check of its text would put the month's last day back at once.
   const QValidator *comprobacion = caja->validator();
   caja->setValidator(nullptr);
   caja->setText(texto);
   caja->setValidator(comprobacion);
-  if (largo > 0) caja->setSelection(inicio, largo);
-  else caja->setCursorPosition(cursor);
+}
+
+bool TCajaFecha::TeclearDia(int cifra) {
+  if (diaParcial_ < 0 && cifra <= 3) {
+    // Shown alone, as the date edit shows a section being typed.
+    diaParcial_ = cifra;
+    PonerTexto(QString::number(cifra) + lineEdit()->text().mid(2));
+    lineEdit()->setCursorPosition(1);
+    return true;
+  }
+  if (diaParcial_ < 0) {
+    PonerDia(cifra, true);
+    return true;
+  }
+  const int primera = diaParcial_, dia = primera * 10 + cifra;
+  if (dia == 0) return true;  // a day 00 is not begun
+  diaParcial_ = -1;
+  if (dia > 31) {
+    // No day (35): the first digit is the day, this one the month's.
+    PonerDia(primera, true);
+    return false;
+  }
+  PonerDia(dia, true);
+  return true;
+}
+
+void TCajaFecha::PonerDia(int dia, bool alMes) {
+  const QDate d = date();
+  const QDate tecleada(d.year(), d.month(), dia);
+  tecleando_ = true;
+  if (tecleada.isValid()) {
+    diaTecleado_ = 0;
+    setDate(tecleada);
+  } else {
+    diaTecleado_ = dia;
+    enLugarDe_ = QDate(d.year(), d.month(), d.daysInMonth());
+    setDate(enLugarDe_);
+  }
+  tecleando_ = false;
+  // The date may not have changed, and the text still holds the digit typed alone.
+  PonerTexto(textFromDateTime(dateTime()));
+  setSelectedSection(alMes ? MonthSection : DaySection);
+}
+
+void TCajaFecha::CompletarDia() {
+  if (diaParcial_ < 0) return;
+  const int dia = diaParcial_;
+  diaParcial_ = -1;
+  if (dia > 0) PonerDia(dia, false);
+  else PonerTexto(textFromDateTime(dateTime()));
+}
+
+void TCajaFecha::mousePressEvent(QMouseEvent *e) {
+  CompletarDia();
+  QDateEdit::mousePressEvent(e);
 }
 
 void TCajaFecha::keyPressEvent(QKeyEvent *e) {
@@ -61,9 +121,27 @@ void TCajaFecha::keyPressEvent(QKeyEvent *e) {
     // Enter takes the date as the box holds it: refused like leaving, nothing goes on.
     if (!DejarPara(this)) return;
   }
+  const bool cifra = e->text().size() == 1 && e->text().at(0).isDigit();
+  if (cifra && currentSection() == DaySection) {
+    // The date edit bounds the day by the month on show; the day is typed whole here, and its
+    // month is judged when the box is left.
+    const QLineEdit *caja = lineEdit();
+    const bool entero = caja->selectionStart() == 0 && caja->selectedText().size() >= 2;
+    if (diaParcial_ >= 0 || entero || caja->cursorPosition() == 0) {
+      if (!TeclearDia(e->text().at(0).digitValue())) keyPressEvent(e);
+      return;
+    }
+  }
+  if (diaParcial_ >= 0 && (e->key() == Qt::Key_Backspace || e->key() == Qt::Key_Delete)) {
+    // The digit typed alone is taken back, and the day is as it was.
+    diaParcial_ = -1;
+    PonerTexto(textFromDateTime(dateTime()));
+    setSelectedSection(DaySection);
+    return;
+  }
+  CompletarDia();
   const QDate antes = date();
   const Section seccion = currentSection();
-  const bool cifra = e->text().size() == 1 && e->text().at(0).isDigit();
   tecleando_ = true;
   QDateEdit::keyPressEvent(e);
   tecleando_ = false;
@@ -104,6 +182,7 @@ bool TCajaFecha::DejarPara(QWidget *) {
 void TCajaFecha::focusOutEvent(QFocusEvent *e) {
   // Switching to another window or opening a menu (the calendar) is not leaving the box; nor is
   // its window being hidden, or a move while a check of its window runs or its message is open.
+  CompletarDia();
   QWidget *destino = QApplication::focusWidget();
   const bool sale = e->reason() != Qt::ActiveWindowFocusReason && e->reason() != Qt::PopupFocusReason &&
                     isVisible() && !TSalidaCaja::EnCurso(this) && destino != this && !isAncestorOf(destino);

@@ -144,4 +144,68 @@ TEST(CajaFecha, UnMesQueTieneElDiaTecleadoLoHaceFecha) {
   EXPECT_EQ(fecha->text(), QStringLiteral("06/05/2024"));
 }
 
+// A day is typed whole whatever the month the box shows: the date edit took the first digit of a
+// day its month lacks as the day itself (3 of 30 in February) and handed the rest to the month,
+// or the month's last day for it (30 of 31 in April), dates nobody typed. Typed from the day on,
+// the date is what was typed, or, when it does not exist, refused on leaving as it stands.
+TEST(CajaFecha, UnDiaSeTecleaEnteroCualquieraQueSeaElMesDeLaCaja) {
+  const struct {
+    QDate desde;
+    const char *tecleado;
+    const char *texto;
+    bool existe;
+  } casos[] = {{QDate(2026, 2, 10), "31032026", "31/03/2026", true},  {QDate(2026, 2, 10), "30012026", "30/01/2026", true},
+               {QDate(2026, 4, 10), "31052026", "31/05/2026", true},  {QDate(2026, 2, 10), "29022024", "29/02/2024", true},
+               {QDate(2026, 2, 10), "05032026", "05/03/2026", true},  {QDate(2026, 2, 10), "7032026", "07/03/2026", true},
+               {QDate(2026, 2, 10), "31022026", "31/02/2026", false}, {QDate(2026, 4, 10), "31042026", "31/04/2026", false},
+               {QDate(2026, 2, 10), "29022026", "29/02/2026", false}, {QDate(2026, 2, 10), "352026", "03/05/2026", true},
+               {QDate(2026, 3, 10), "352026", "03/05/2026", true},    {QDate(2026, 3, 10), "31042026", "31/04/2026", false}};
+  for (const auto &c : casos) {
+    SCOPED_TRACE(c.tecleado);
+    tarsel_test::ScriptedDialogs cajas;
+    QWidget ventana;
+    auto *v = new QVBoxLayout(&ventana);
+    auto *fecha = new TCajaFecha(&ventana);
+    auto *otra = new QLineEdit(&ventana);
+    v->addWidget(fecha);
+    v->addWidget(otra);
+    fecha->setDate(c.desde);
+    ventana.show();
+    QApplication::setActiveWindow(&ventana);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&ventana));
+    fecha->setFocus();
+    QApplication::processEvents();
+    fecha->setSelectedSection(QDateTimeEdit::DaySection);
+    QTest::keyClicks(fecha, QString::fromLatin1(c.tecleado));
+    EXPECT_EQ(fecha->text(), QString::fromLatin1(c.texto));
+    QTest::keyClick(fecha, Qt::Key_Tab);
+    QApplication::processEvents();
+    EXPECT_EQ(fecha->text(), QString::fromLatin1(c.texto));
+    if (c.existe) {
+      EXPECT_TRUE(cajas.shown().isEmpty());
+      EXPECT_EQ(QApplication::focusWidget(), otra);
+      EXPECT_EQ(fecha->date(), QDate::fromString(QString::fromLatin1(c.texto), QStringLiteral("dd/MM/yyyy")));
+    } else {
+      ASSERT_EQ(cajas.shown().size(), 1);
+      EXPECT_EQ(cajas.shown().first().text, QStringLiteral("'%1' no es una fecha válida").arg(QLatin1String(c.texto)));
+      EXPECT_EQ(QApplication::focusWidget(), fecha);
+    }
+  }
+  // A first digit taken back with Backspace leaves the day as it was.
+  QWidget ventana;
+  auto *fecha = new TCajaFecha(&ventana);
+  fecha->setDate(QDate(2026, 2, 10));
+  ventana.show();
+  QApplication::setActiveWindow(&ventana);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&ventana));
+  fecha->setFocus();
+  fecha->setSelectedSection(QDateTimeEdit::DaySection);
+  QTest::keyClick(fecha, Qt::Key_3);
+  EXPECT_EQ(fecha->text(), QStringLiteral("3/02/2026"));
+  QTest::keyClick(fecha, Qt::Key_Backspace);
+  EXPECT_EQ(fecha->text(), QStringLiteral("10/02/2026"));
+  QTest::keyClicks(fecha, "25");
+  EXPECT_EQ(fecha->date(), QDate(2026, 2, 25));
+}
+
 }  // namespace
