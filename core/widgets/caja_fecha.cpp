@@ -18,7 +18,9 @@ TCajaFecha::TCajaFecha(QWidget *parent) : QDateEdit(parent) {
   // A date set by the window, the calendar, the wheel or the arrows is a date: what was typed
   // is gone with it.
   connect(this, &QDateEdit::dateChanged, this, [this](QDate) {
-    if (!tecleando_) diaTecleado_ = 0;
+    if (tecleando_) return;
+    diaTecleado_ = 0;
+    diaParcial_ = -1;
   });
 }
 
