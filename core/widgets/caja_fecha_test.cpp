@@ -11,6 +11,31 @@
 
 namespace {
 
+// A window with a date box showing `desde` and a box after it.
+class VentanaConFecha {
+ public:
+  explicit VentanaConFecha(const QDate &desde) : fecha(new TCajaFecha(&ventana)), otra(new QLineEdit(&ventana)) {
+    auto *v = new QVBoxLayout(&ventana);
+    v->addWidget(fecha);
+    v->addWidget(otra);
+    fecha->setDate(desde);
+  }
+  // Shows the window, active, with the focus in the date box and its day selected.
+  bool Abrir() {
+    ventana.show();
+    QApplication::setActiveWindow(&ventana);
+    if (!QTest::qWaitForWindowActive(&ventana)) return false;
+    fecha->setFocus();
+    QApplication::processEvents();
+    fecha->setSelectedSection(QDateTimeEdit::DaySection);
+    return fecha->hasFocus();
+  }
+
+  QWidget ventana;
+  TCajaFecha *fecha;
+  QLineEdit *otra;
+};
+
 TEST(CajaFecha, UnTabSaleDeLaCajaEnCualquierSentido) {
   const struct {
     Qt::KeyboardModifiers modificador;
@@ -58,19 +83,10 @@ TEST(CajaFecha, UnDiaQueElMesNoTieneSeRechazaAlSalir) {
   for (const auto &c : casos) {
     SCOPED_TRACE(c.texto);
     tarsel_test::ScriptedDialogs cajas;
-    QWidget ventana;
-    auto *v = new QVBoxLayout(&ventana);
-    auto *fecha = new TCajaFecha(&ventana);
-    auto *otra = new QLineEdit(&ventana);
-    v->addWidget(fecha);
-    v->addWidget(otra);
-    fecha->setDate(c.fecha);
-    ventana.show();
-    QApplication::setActiveWindow(&ventana);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&ventana));
-    fecha->setFocus();
-    QApplication::processEvents();
-    fecha->setSelectedSection(QDateTimeEdit::DaySection);
+    VentanaConFecha v(c.fecha);
+    ASSERT_TRUE(v.Abrir());
+    TCajaFecha *fecha = v.fecha;
+    QLineEdit *otra = v.otra;
     QTest::keyClicks(fecha, QString::fromLatin1(c.diaYMes));
     EXPECT_EQ(fecha->text(), QString::fromLatin1(c.texto)) << "tecleada";
     QTest::keyClick(fecha, Qt::Key_Tab);
@@ -113,19 +129,9 @@ TEST(CajaFecha, UnDiaQueElMesNoTieneSeRechazaAlSalir) {
 // 31/03, as typed, with no word.
 TEST(CajaFecha, UnMesQueTieneElDiaTecleadoLoHaceFecha) {
   tarsel_test::ScriptedDialogs cajas;
-  QWidget ventana;
-  auto *v = new QVBoxLayout(&ventana);
-  auto *fecha = new TCajaFecha(&ventana);
-  auto *otra = new QLineEdit(&ventana);
-  v->addWidget(fecha);
-  v->addWidget(otra);
-  fecha->setDate(QDate(2024, 3, 10));
-  ventana.show();
-  QApplication::setActiveWindow(&ventana);
-  ASSERT_TRUE(QTest::qWaitForWindowActive(&ventana));
-  fecha->setFocus();
-  QApplication::processEvents();
-  fecha->setSelectedSection(QDateTimeEdit::DaySection);
+  VentanaConFecha v(QDate(2024, 3, 10));
+  ASSERT_TRUE(v.Abrir());
+  TCajaFecha *fecha = v.fecha;
   QTest::keyClicks(fecha, "3102");
   ASSERT_EQ(fecha->text(), QStringLiteral("31/02/2024"));
   fecha->setSelectedSection(QDateTimeEdit::MonthSection);
@@ -133,7 +139,7 @@ TEST(CajaFecha, UnMesQueTieneElDiaTecleadoLoHaceFecha) {
   QTest::keyClick(fecha, Qt::Key_Tab);
   QApplication::processEvents();
   EXPECT_TRUE(cajas.shown().isEmpty());
-  EXPECT_EQ(QApplication::focusWidget(), otra);
+  EXPECT_EQ(QApplication::focusWidget(), v.otra);
   EXPECT_EQ(fecha->date(), QDate(2024, 3, 31));
   EXPECT_EQ(fecha->text(), QStringLiteral("31/03/2024"));
   // A date the window sets is shown as it is.
@@ -163,19 +169,10 @@ TEST(CajaFecha, UnDiaSeTecleaEnteroCualquieraQueSeaElMesDeLaCaja) {
   for (const auto &c : casos) {
     SCOPED_TRACE(c.tecleado);
     tarsel_test::ScriptedDialogs cajas;
-    QWidget ventana;
-    auto *v = new QVBoxLayout(&ventana);
-    auto *fecha = new TCajaFecha(&ventana);
-    auto *otra = new QLineEdit(&ventana);
-    v->addWidget(fecha);
-    v->addWidget(otra);
-    fecha->setDate(c.desde);
-    ventana.show();
-    QApplication::setActiveWindow(&ventana);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&ventana));
-    fecha->setFocus();
-    QApplication::processEvents();
-    fecha->setSelectedSection(QDateTimeEdit::DaySection);
+    VentanaConFecha v(c.desde);
+    ASSERT_TRUE(v.Abrir());
+    TCajaFecha *fecha = v.fecha;
+    QLineEdit *otra = v.otra;
     QTest::keyClicks(fecha, QString::fromLatin1(c.tecleado));
     EXPECT_EQ(fecha->text(), QString::fromLatin1(c.texto));
     QTest::keyClick(fecha, Qt::Key_Tab);
@@ -192,14 +189,9 @@ TEST(CajaFecha, UnDiaSeTecleaEnteroCualquieraQueSeaElMesDeLaCaja) {
     }
   }
   // A first digit taken back with Backspace leaves the day as it was.
-  QWidget ventana;
-  auto *fecha = new TCajaFecha(&ventana);
-  fecha->setDate(QDate(2026, 2, 10));
-  ventana.show();
-  QApplication::setActiveWindow(&ventana);
-  ASSERT_TRUE(QTest::qWaitForWindowActive(&ventana));
-  fecha->setFocus();
-  fecha->setSelectedSection(QDateTimeEdit::DaySection);
+  VentanaConFecha v(QDate(2026, 2, 10));
+  ASSERT_TRUE(v.Abrir());
+  TCajaFecha *fecha = v.fecha;
   QTest::keyClick(fecha, Qt::Key_3);
   EXPECT_EQ(fecha->text(), QStringLiteral("3/02/2026"));
   QTest::keyClick(fecha, Qt::Key_Backspace);

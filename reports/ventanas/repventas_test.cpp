@@ -482,25 +482,7 @@ TEST_F(RepVentas, LasPartesDelVendedorSonDeLasVentasQueCuentanSusFilas) {
       return p.Aceptado;
     };
     ASSERT_TRUE(v->Registrar());
-    TCXC cxc;
-    ASSERT_TRUE(cxc.Ejecutar());
-    cxc.AsignarID("RET");
-    cxc.AsignarTipoOperacion(PAG);
-    cxc.CargarDocumentosAbiertos();
-    ASSERT_EQ(cxc.Documentos.size(), 1);
-    ASSERT_TRUE(cxc.AplicarCancelacion(0, cxc.Documentos[0].Saldo));
-    cxc.SumarCancelaciones();
-    cxc.Descripcion = "Abono";
-    cxc.DialogoFormaPago = [](TCuentas &c) {
-      TCalculoFormaPago d;
-      d.Modo = TModoFormaPago::Completo;
-      d.PorcRetencion = c.PorcRetencion;
-      d.Activar(c.Total, c.Total);
-      d.Aceptar();
-      c.FormaPago = d.Obtener();
-      return true;
-    };
-    ASSERT_TRUE(cxc.Registrar());
+    tarsel_test::AbonoPropuesto("RET");
     for (bool enEspera : {false, true}) {
       TPuntodeVenta pv;
       pv.Interfaz = &interfaz;
