@@ -16,6 +16,19 @@ namespace {
 const char *const kSeccion[5] = {"Ventas", "VentasPorVendedor", "Cobranza", "CobranzaPorVendedor", "ProductosFacturados"};
 
 double Signo(rpt::DataSource &s) { return s.value(S("Tipo documento")).toString() == QLatin1String("DEV") ? -1 : 1; }
+
+// A sales row that is a sale: neither annulled nor kept pending, nor the return of a delivery
+// note (which sold nothing). The rows of the salesperson section are these, and so are the day's
+// and the month's sales their shares are worked out of: a document on hold is no part of the
+// day's sales, nor of the month's.
+bool EsVenta(const QString &tipo, const QString &cancelado, const QString &status) {
+  if (status.startsWith(QLatin1Char('A')) || status.startsWith(QLatin1Char('T'))) return false;
+  return !(tipo == QLatin1String("DEV") && cancelado.trimmed() == QLatin1String("NET"));
+}
+bool EsVenta(rpt::DataSource &t) {
+  return EsVenta(t.value(S("Tipo documento")).toString(), t.value(S("Tipo documento cancelado")).toString(),
+                 t.value(S("Status")).toString());
+}
 double PorcentajeDelTotal(double parte, double todo) { return todo == 0 ? 0 : parte / todo * 100; }
 
 }  // namespace
@@ -235,9 +248,7 @@ bool TRepInformeVenta::Aceptada(int s) {
   rpt::DataSource &t = *Tabla(s);
   const QString tipo = t.value(S("Tipo documento")).toString();
   if (s <= 1) {
-    if (tipo == QLatin1String("DEV") && t.value(S("Tipo documento cancelado")).toString().trimmed() == QLatin1String("NET"))
-      return false;
-    if (!CumpleComunes(t, S("Emisión"), S("Status"))) return false;
+    if (!EsVenta(t) || !CumpleComunes(t, S("Emisión"), S("Status"))) return false;
     return !HayFiltroLineas() || LineasCumplen(*lineas_, t.value(S("Documento")).toString(), tipo);
   }
   if (s <= 3) return tipo == QLatin1String("PAG") && CumpleComunes(t, S("Emisión"), QString());
@@ -285,7 +296,7 @@ void TRepInformeVenta::NecesitaDatos(bool &mas) {
 }
 
 void TRepInformeVenta::CalcularMes() {
-  // Every row of the month's tables counts: no filter, status or date applies to these figures.
+  // Every sale of the month's tables counts: no filter nor date applies to these figures.
   const bool ventas = SubOpciones & (kInfVentas | kInfVentasPorVendedor);
   const bool cobranza = SubOpciones & (kInfCobranza | kInfCobranzaPorVendedor);
   for (int s : {0, 2}) {
@@ -302,11 +313,16 @@ void TRepInformeVenta::CalcularMes() {
     total = 0;
     const int iVen = t.fieldIndex(S("Vendedor")), iTipo = t.fieldIndex(S("Tipo documento"));
     const int iMonto = t.fieldIndex(s == 0 ? S("Total Factura Sin Imp.") : S("Monto neto"));
+    const int iCancelado = s == 0 ? t.fieldIndex(S("Tipo documento cancelado")) : -1;
+    const int iStatus = s == 0 ? t.fieldIndex(S("Status")) : -1;
     for (t.first(); !t.eof(); t.next()) {
       const QString tipo = t.value(iTipo).toString();
       double &v = lista[t.value(iVen).toString()];
       double m = 0;
-      if (s == 0) m = t.value(iMonto).toDouble() * (tipo == QLatin1String("DEV") ? -1 : 1);
+      if (s == 0) {
+        if (EsVenta(tipo, t.value(iCancelado).toString(), t.value(iStatus).toString()))
+          m = t.value(iMonto).toDouble() * (tipo == QLatin1String("DEV") ? -1 : 1);
+      }
       else if (tipo == QLatin1String("PAG")) m = t.value(iMonto).toDouble();
       // Taken as the rows take them, so that a salesperson's share of the day's and the month's
       // figures is worked out of the same cents.
@@ -341,8 +357,9 @@ void TRepInformeVenta::AntesDeImprimirSeccion(int s, bool &imprimir) {
     dia = 0;
     if (BuscarDia(s))
       for (rpt::DataSource &t = *Tabla(s); !t.eof() && DelDia(s); t.next()) {
-        if (s == 1) dia += CifraDeFila(static_cast<long double>(t.value(S("Total Factura Sin Imp.")).toDouble()) * Signo(t));
-        else if (t.value(S("Tipo documento")).toString() == QLatin1String("PAG")) dia += CifraDeFila(t.value(S("Monto neto")).toDouble());
+        if (s == 1) {
+          if (EsVenta(t)) dia += CifraDeFila(static_cast<long double>(t.value(S("Total Factura Sin Imp.")).toDouble()) * Signo(t));
+        } else if (t.value(S("Tipo documento")).toString() == QLatin1String("PAG")) dia += CifraDeFila(t.value(S("Monto neto")).toDouble());
       }
     imprimir = SeccionActiva(s);
   } else {
@@ -588,9 +605,10 @@ void TRepInformeVenta::ImprimirValor(int s, rpt::Control &c, QString &texto) {
         case 10: if (hay) Formatear(c, texto, suyo); return;
         case 11: if (hay) Formatear(c, texto, PorcentajeDelTotal(suyo, delMes)); else texto.clear(); return;
         case 207: return Formatear(c, texto, dia[1] - dia[2]);
-        // The rows' shares add up to the whole, or to nothing when nothing was sold (a day or a
-        // month whose sales came back): the total says what its rows add up to.
-        case 208: return Formatear(c, texto, PorcentajeDelTotal(delDia, delDia));
+        // The total says what its rows add up to: the whole of the day's sales, or less when a
+        // filter leaves salespeople out, or nothing when nothing was sold (a day whose sales
+        // came back).
+        case 208: return Formatear(c, texto, PorcentajeDelTotal(dia[1], delDia));
         case 211: return Formatear(c, texto, PorcentajeDelTotal(delMes, delMes));
         case 209: return Formatear(c, texto, PorcentajeDelTotal(delDia, delMes));
         case 210: return Formatear(c, texto, delMes);
@@ -605,7 +623,7 @@ void TRepInformeVenta::ImprimirValor(int s, rpt::Control &c, QString &texto) {
       case 5: if (hay) Formatear(c, texto, PorcentajeDelTotal(v[1], suyo)); return;
       case 6: if (hay) Formatear(c, texto, suyo); return;
       case 7: if (hay) Formatear(c, texto, PorcentajeDelTotal(suyo, delMes)); else texto.clear(); return;
-      case 204: return Formatear(c, texto, PorcentajeDelTotal(delDia, delDia));
+      case 204: return Formatear(c, texto, PorcentajeDelTotal(dia[1], delDia));
       case 207: return Formatear(c, texto, PorcentajeDelTotal(delMes, delMes));
       case 205: return Formatear(c, texto, PorcentajeDelTotal(delDia, delMes));
       case 206: return Formatear(c, texto, delMes);

@@ -61,29 +61,8 @@ class RetencionTecleada : public ::testing::Test, protected tarsel_test::Documen
   }
 
   // A customer payment of everything the customer owes, as its dialog proposes it.
-  void AbonoPropuesto(double &retencion, double &efectivo) {
-    TCXC cxc;
-    ASSERT_TRUE(cxc.Ejecutar());
-    cxc.AsignarID("NR3");
-    cxc.AsignarTipoOperacion(PAG);
-    cxc.CargarDocumentosAbiertos();
-    ASSERT_EQ(cxc.Documentos.size(), 1);
-    ASSERT_TRUE(cxc.AplicarCancelacion(0, cxc.Documentos[0].Saldo));
-    cxc.SumarCancelaciones();
-    cxc.Descripcion = "Abono";
-    cxc.DialogoFormaPago = [&](TCuentas &c) {
-      TCalculoFormaPago d;
-      d.Modo = TModoFormaPago::Completo;
-      d.PorcRetencion = c.PorcRetencion;
-      d.Activar(c.Total, c.Total);
-      retencion = d.Retencion;
-      efectivo = d.Efectivo;
-      d.ActualizarVuelto();
-      d.Aceptar();
-      c.FormaPago = d.Obtener();
-      return true;
-    };
-    ASSERT_TRUE(cxc.Registrar());
+  static void AbonoPropuesto(double &retencion, double &efectivo) {
+    tarsel_test::AbonoPropuesto("NR3", &retencion, &efectivo);
   }
 
   // The payment dialog as the person leaves it: what it proposed withheld noted in `propuesta`,

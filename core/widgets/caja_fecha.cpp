@@ -2,14 +2,26 @@
 
 #include <QApplication>
 #include <QDate>
+#include <QDateTime>
 #include <QFocusEvent>
 #include <QKeyEvent>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QSignalBlocker>
+#include <QValidator>
 
 #include "core/base/excepciones.h"
 
 TCajaFecha::TCajaFecha(QWidget *parent) : QDateEdit(parent) {
   setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
   setCalendarPopup(true);
+  // A date set by the window, the calendar, the wheel or the arrows is a date: what was typed
+  // is gone with it.
+  connect(this, &QDateEdit::dateChanged, this, [this](QDate) {
+    if (tecleando_) return;
+    diaTecleado_ = 0;
+    diaParcial_ = -1;
+  });
 }
 
 // QDateEdit spends Tab on its sections, so leaving a box took three presses; the user expects
@@ -24,26 +36,136 @@ QString TCajaFecha::FechaTecleada() const {
       .arg(d.year(), 4, 10, QLatin1Char('0'));
 }
 
+QString TCajaFecha::textFromDateTime(const QDateTime &dt) const {
+  // Whenever the date edit writes its text again (a step, a new section), the date held in
+  // place of the one typed still reads as typed.
+  if (diaTecleado_ && dt.date() == enLugarDe_) return FechaTecleada();
+  return QDateEdit::textFromDateTime(dt);
+}
+
+void TCajaFecha::MostrarTecleada() {
+  QLineEdit *caja = lineEdit();
+  // Only over the date edit's own writing of the date: a section half typed stays as it is.
+  if (caja->text() != QDateEdit::textFromDateTime(dateTime())) return;
+  const int inicio = caja->selectionStart(), largo = caja->selectedText().size(), cursor = caja->cursorPosition();
+  PonerTexto(FechaTecleada());
+  if (largo > 0) caja->setSelection(inicio, largo);
+  else caja->setCursorPosition(cursor);
+}
+
+void TCajaFecha::PonerTexto(const QString &texto) {
+  QLineEdit *caja = lineEdit();
+  const QSignalBlocker quieto(caja);
+  // The box's own check of its text would put the month's last day back at once.
+  const QValidator *comprobacion = caja->validator();
+  caja->setValidator(nullptr);
+  caja->setText(texto);
+  caja->setValidator(comprobacion);
+}
+
+bool TCajaFecha::TeclearDia(int cifra) {
+  if (diaParcial_ < 0 && cifra <= 3) {
+    // Shown alone, as the date edit shows a section being typed.
+    diaParcial_ = cifra;
+    PonerTexto(QString::number(cifra) + lineEdit()->text().mid(2));
+    lineEdit()->setCursorPosition(1);
+    return true;
+  }
+  if (diaParcial_ < 0) {
+    PonerDia(cifra, true);
+    return true;
+  }
+  const int primera = diaParcial_, dia = primera * 10 + cifra;
+  if (dia == 0) return true;  // a day 00 is not begun
+  diaParcial_ = -1;
+  if (dia > 31) {
+    // No day (35): the first digit is the day, this one the month's.
+    PonerDia(primera, true);
+    return false;
+  }
+  PonerDia(dia, true);
+  return true;
+}
+
+void TCajaFecha::PonerDia(int dia, bool alMes) {
+  const QDate d = date();
+  const QDate tecleada(d.year(), d.month(), dia);
+  tecleando_ = true;
+  if (tecleada.isValid()) {
+    diaTecleado_ = 0;
+    setDate(tecleada);
+  } else {
+    diaTecleado_ = dia;
+    enLugarDe_ = QDate(d.year(), d.month(), d.daysInMonth());
+    setDate(enLugarDe_);
+  }
+  tecleando_ = false;
+  // The date may not have changed, and the text still holds the digit typed alone.
+  PonerTexto(textFromDateTime(dateTime()));
+  setSelectedSection(alMes ? MonthSection : DaySection);
+}
+
+void TCajaFecha::CompletarDia() {
+  if (diaParcial_ < 0) return;
+  const int dia = diaParcial_;
+  diaParcial_ = -1;
+  if (dia > 0) PonerDia(dia, false);
+  else PonerTexto(textFromDateTime(dateTime()));
+}
+
+void TCajaFecha::mousePressEvent(QMouseEvent *e) {
+  CompletarDia();
+  QDateEdit::mousePressEvent(e);
+}
+
 void TCajaFecha::keyPressEvent(QKeyEvent *e) {
   if (diaTecleado_ && (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter)) {
     // Enter takes the date as the box holds it: refused like leaving, nothing goes on.
     if (!DejarPara(this)) return;
   }
+  const bool cifra = e->text().size() == 1 && e->text().at(0).isDigit();
+  if (cifra && currentSection() == DaySection) {
+    // The date edit bounds the day by the month on show; the day is typed whole here, and its
+    // month is judged when the box is left.
+    const QLineEdit *caja = lineEdit();
+    const bool entero = caja->selectionStart() == 0 && caja->selectedText().size() >= 2;
+    if (diaParcial_ >= 0 || entero || caja->cursorPosition() == 0) {
+      if (!TeclearDia(e->text().at(0).digitValue())) keyPressEvent(e);
+      return;
+    }
+  }
+  if (diaParcial_ >= 0 && (e->key() == Qt::Key_Backspace || e->key() == Qt::Key_Delete)) {
+    // The digit typed alone is taken back, and the day is as it was.
+    diaParcial_ = -1;
+    PonerTexto(textFromDateTime(dateTime()));
+    setSelectedSection(DaySection);
+    return;
+  }
+  CompletarDia();
   const QDate antes = date();
   const Section seccion = currentSection();
-  const bool cifra = e->text().size() == 1 && e->text().at(0).isDigit();
+  tecleando_ = true;
   QDateEdit::keyPressEvent(e);
-  if (!cifra) return;
+  tecleando_ = false;
+  const QDate despues = date();
+  if (!cifra) {
+    // An arrow that stepped the date gave a date; one that only moved among the sections
+    // leaves what was typed on show.
+    if (despues != antes) diaTecleado_ = 0;
+    else if (diaTecleado_) MostrarTecleada();
+    return;
+  }
   if (seccion == DaySection) {
     diaTecleado_ = 0;
     return;
   }
-  // A month or a year typed that lacks the day: the box shows the month's last day instead,
-  // which nobody typed.
-  const QDate despues = date();
+  // A month or a year typed that lacks the day: the date edit puts the month's last day in its
+  // place, which nobody typed; the box goes on showing the day that was.
   const int dia = diaTecleado_ ? diaTecleado_ : antes.day();
   if (despues.isValid() && despues.day() < dia && dia > despues.daysInMonth()) {
     diaTecleado_ = dia;
+    enLugarDe_ = despues;
+    MostrarTecleada();
   } else if (diaTecleado_ && despues.isValid()) {
     // The month typed now has the day typed before: that is the date.
     diaTecleado_ = 0;
@@ -54,13 +176,15 @@ void TCajaFecha::keyPressEvent(QKeyEvent *e) {
 bool TCajaFecha::DejarPara(QWidget *) {
   if (!diaTecleado_) return true;
   return TSalidaCaja::Comprobar(this, [this] {
-    throw ETarsel(QStringLiteral("'%1' no es una fecha válida").arg(FechaTecleada()));
+    // The date named is the one on show.
+    throw ETarsel(QStringLiteral("'%1' no es una fecha válida").arg(lineEdit()->text()));
   });
 }
 
 void TCajaFecha::focusOutEvent(QFocusEvent *e) {
   // Switching to another window or opening a menu (the calendar) is not leaving the box; nor is
   // its window being hidden, or a move while a check of its window runs or its message is open.
+  CompletarDia();
   QWidget *destino = QApplication::focusWidget();
   const bool sale = e->reason() != Qt::ActiveWindowFocusReason && e->reason() != Qt::PopupFocusReason &&
                     isVisible() && !TSalidaCaja::EnCurso(this) && destino != this && !isAncestorOf(destino);

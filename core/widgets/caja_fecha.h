@@ -3,16 +3,21 @@
 // go to the next or previous control as in any other box; the arrows, the mouse and typing
 // move among the day, the month and the year.
 //
-// A date that does not exist is refused: typing a month that lacks the day already typed
-// (31, then 02) makes the box show the month's last day, but leaving it, or Enter, says that the
-// date typed is no date, and the box keeps the focus until its day or month is typed again.
+// A date that does not exist is refused: typing a month or a year that lacks the day already
+// typed (31, then 02) leaves the box showing what was typed (31/02/2024), and leaving it, or
+// Enter, says that this is no date; the box keeps the focus until its day or month is typed
+// again. Meanwhile `date()` holds the month's last day, which nobody is let to save. A day is
+// typed whole, up to 31, whatever the month the box shows at the time.
+#include <QDate>
 #include <QDateEdit>
 #include <QString>
 
 #include "core/widgets/salida_caja.h"
 
+class QDateTime;
 class QFocusEvent;
 class QKeyEvent;
+class QMouseEvent;
 
 class TCajaFecha : public QDateEdit, public TCajaQueSeComprueba {
   Q_OBJECT
@@ -26,10 +31,29 @@ class TCajaFecha : public QDateEdit, public TCajaQueSeComprueba {
   bool focusNextPrevChild(bool next) override;
   void keyPressEvent(QKeyEvent *e) override;
   void focusOutEvent(QFocusEvent *e) override;
+  void mousePressEvent(QMouseEvent *e) override;
+  QString textFromDateTime(const QDateTime &dt) const override;
 
  private:
   // The date as typed, day first, when the month shown lacks that day.
   QString FechaTecleada() const;
+  // Puts the day typed back in the text, where the date edit wrote the month's last day.
+  void MostrarTecleada();
+  // Writes the text as it is, past the date edit's own check that would make it a date.
+  void PonerTexto(const QString &texto);
+  // A digit typed into the day, which the date edit would bound by the month on show; the first
+  // digit of two waits for the second. Answers whether the digit went
+  // into the day (in 35 the 5 is the month's).
+  bool TeclearDia(int cifra);
+  // The day typed, the date when its month has it, then the month to be typed.
+  void PonerDia(int dia, bool alMes);
+  // A first digit left waiting is the day.
+  void CompletarDia();
   // The day typed that the month shown does not have; 0 when the box holds what was typed.
   int diaTecleado_ = 0;
+  // The date the box holds in its place (the month's last day), shown as what was typed.
+  QDate enLugarDe_;
+  bool tecleando_ = false;
+  // The first digit of the day typed so far; -1 when none waits.
+  int diaParcial_ = -1;
 };

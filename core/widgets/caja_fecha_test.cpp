@@ -11,6 +11,31 @@
 
 namespace {
 
+// A window with a date box showing `desde` and a box after it.
+class VentanaConFecha {
+ public:
+  explicit VentanaConFecha(const QDate &desde) : fecha(new TCajaFecha(&ventana)), otra(new QLineEdit(&ventana)) {
+    auto *v = new QVBoxLayout(&ventana);
+    v->addWidget(fecha);
+    v->addWidget(otra);
+    fecha->setDate(desde);
+  }
+  // Shows the window, active, with the focus in the date box and its day selected.
+  bool Abrir() {
+    ventana.show();
+    QApplication::setActiveWindow(&ventana);
+    if (!QTest::qWaitForWindowActive(&ventana)) return false;
+    fecha->setFocus();
+    QApplication::processEvents();
+    fecha->setSelectedSection(QDateTimeEdit::DaySection);
+    return fecha->hasFocus();
+  }
+
+  QWidget ventana;
+  TCajaFecha *fecha;
+  QLineEdit *otra;
+};
+
 TEST(CajaFecha, UnTabSaleDeLaCajaEnCualquierSentido) {
   const struct {
     Qt::KeyboardModifiers modificador;
@@ -42,36 +67,31 @@ TEST(CajaFecha, UnTabSaleDeLaCajaEnCualquierSentido) {
 }
 
 // A day the month does not have is refused as the box is left: the box says so once and keeps the
-// focus, never a date made up from what was typed (31/02 is no 29/02, nor 02/03).
+// focus, never a date made up from what was typed (31/02 is no 29/02, nor 02/03). Until corrected
+// the box shows the date as typed, the one its message names.
 TEST(CajaFecha, UnDiaQueElMesNoTieneSeRechazaAlSalir) {
   // The day typed first in a month that has it, then the month: as a person corrects a date.
   const struct {
     QDate fecha;
-    const char *diaYMes;
-    const char *texto;  // the date typed
+    const char *diaYMes;  // typed from the day on
+    const char *texto;    // the date typed
     bool existe;
   } casos[] = {{QDate(2024, 3, 10), "3102", "31/02/2024", false}, {QDate(2024, 3, 10), "3002", "30/02/2024", false},
                {QDate(2023, 3, 10), "2902", "29/02/2023", false}, {QDate(2024, 3, 10), "3104", "31/04/2024", false},
+               {QDate(2024, 3, 10), "29022023", "29/02/2023", false},
                {QDate(2024, 3, 10), "2902", "29/02/2024", true},  {QDate(2024, 3, 10), "3101", "31/01/2024", true}};
   for (const auto &c : casos) {
     SCOPED_TRACE(c.texto);
     tarsel_test::ScriptedDialogs cajas;
-    QWidget ventana;
-    auto *v = new QVBoxLayout(&ventana);
-    auto *fecha = new TCajaFecha(&ventana);
-    auto *otra = new QLineEdit(&ventana);
-    v->addWidget(fecha);
-    v->addWidget(otra);
-    fecha->setDate(c.fecha);
-    ventana.show();
-    QApplication::setActiveWindow(&ventana);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&ventana));
-    fecha->setFocus();
-    QApplication::processEvents();
-    fecha->setSelectedSection(QDateTimeEdit::DaySection);
+    VentanaConFecha v(c.fecha);
+    ASSERT_TRUE(v.Abrir());
+    TCajaFecha *fecha = v.fecha;
+    QLineEdit *otra = v.otra;
     QTest::keyClicks(fecha, QString::fromLatin1(c.diaYMes));
+    EXPECT_EQ(fecha->text(), QString::fromLatin1(c.texto)) << "tecleada";
     QTest::keyClick(fecha, Qt::Key_Tab);
     QApplication::processEvents();
+    EXPECT_EQ(fecha->text(), QString::fromLatin1(c.texto)) << "al salir";
     if (c.existe) {
       EXPECT_TRUE(cajas.shown().isEmpty());
       EXPECT_EQ(QApplication::focusWidget(), otra);
@@ -85,6 +105,13 @@ TEST(CajaFecha, UnDiaQueElMesNoTieneSeRechazaAlSalir) {
       QApplication::processEvents();
       EXPECT_EQ(cajas.shown().size(), 2);
       EXPECT_EQ(QApplication::focusWidget(), fecha);
+      // Moving about the text, and the same year typed again, change nothing of what is on show.
+      QTest::keyClick(fecha, Qt::Key_Left);
+      QTest::keyClick(fecha, Qt::Key_Right);
+      EXPECT_EQ(fecha->text(), QString::fromLatin1(c.texto));
+      fecha->setSelectedSection(QDateTimeEdit::YearSection);
+      QTest::keyClicks(fecha, QString::fromLatin1(c.texto).mid(6));
+      EXPECT_EQ(fecha->text(), QString::fromLatin1(c.texto));
       // A day the month has, typed over it, is taken.
       fecha->setSelectedSection(QDateTimeEdit::DaySection);
       QTest::keyClicks(fecha, "28");
@@ -96,6 +123,81 @@ TEST(CajaFecha, UnDiaQueElMesNoTieneSeRechazaAlSalir) {
       EXPECT_EQ(fecha->date().toString(QStringLiteral("/MM/yyyy")), QString::fromLatin1(c.texto).mid(2));
     }
   }
+}
+
+// The month typed again, one that has the day on show, makes that the date: 31/02 then 03 is
+// 31/03, as typed, with no word.
+TEST(CajaFecha, UnMesQueTieneElDiaTecleadoLoHaceFecha) {
+  tarsel_test::ScriptedDialogs cajas;
+  VentanaConFecha v(QDate(2024, 3, 10));
+  ASSERT_TRUE(v.Abrir());
+  TCajaFecha *fecha = v.fecha;
+  QTest::keyClicks(fecha, "3102");
+  ASSERT_EQ(fecha->text(), QStringLiteral("31/02/2024"));
+  fecha->setSelectedSection(QDateTimeEdit::MonthSection);
+  QTest::keyClicks(fecha, "03");
+  QTest::keyClick(fecha, Qt::Key_Tab);
+  QApplication::processEvents();
+  EXPECT_TRUE(cajas.shown().isEmpty());
+  EXPECT_EQ(QApplication::focusWidget(), v.otra);
+  EXPECT_EQ(fecha->date(), QDate(2024, 3, 31));
+  EXPECT_EQ(fecha->text(), QStringLiteral("31/03/2024"));
+  // A date the window sets is shown as it is.
+  fecha->setSelectedSection(QDateTimeEdit::DaySection);
+  fecha->setFocus();
+  QTest::keyClicks(fecha, "3102");
+  fecha->setDate(QDate(2024, 5, 6));
+  EXPECT_EQ(fecha->text(), QStringLiteral("06/05/2024"));
+}
+
+// A day is typed whole whatever the month the box shows: the date edit took the first digit of a
+// day its month lacks as the day itself (3 of 30 in February) and handed the rest to the month,
+// or the month's last day for it (30 of 31 in April), dates nobody typed. Typed from the day on,
+// the date is what was typed, or, when it does not exist, refused on leaving as it stands.
+TEST(CajaFecha, UnDiaSeTecleaEnteroCualquieraQueSeaElMesDeLaCaja) {
+  const struct {
+    QDate desde;
+    const char *tecleado;
+    const char *texto;
+    bool existe;
+  } casos[] = {{QDate(2026, 2, 10), "31032026", "31/03/2026", true},  {QDate(2026, 2, 10), "30012026", "30/01/2026", true},
+               {QDate(2026, 4, 10), "31052026", "31/05/2026", true},  {QDate(2026, 2, 10), "29022024", "29/02/2024", true},
+               {QDate(2026, 2, 10), "05032026", "05/03/2026", true},  {QDate(2026, 2, 10), "7032026", "07/03/2026", true},
+               {QDate(2026, 2, 10), "31022026", "31/02/2026", false}, {QDate(2026, 4, 10), "31042026", "31/04/2026", false},
+               {QDate(2026, 2, 10), "29022026", "29/02/2026", false}, {QDate(2026, 2, 10), "352026", "03/05/2026", true},
+               {QDate(2026, 3, 10), "352026", "03/05/2026", true},    {QDate(2026, 3, 10), "31042026", "31/04/2026", false}};
+  for (const auto &c : casos) {
+    SCOPED_TRACE(c.tecleado);
+    tarsel_test::ScriptedDialogs cajas;
+    VentanaConFecha v(c.desde);
+    ASSERT_TRUE(v.Abrir());
+    TCajaFecha *fecha = v.fecha;
+    QLineEdit *otra = v.otra;
+    QTest::keyClicks(fecha, QString::fromLatin1(c.tecleado));
+    EXPECT_EQ(fecha->text(), QString::fromLatin1(c.texto));
+    QTest::keyClick(fecha, Qt::Key_Tab);
+    QApplication::processEvents();
+    EXPECT_EQ(fecha->text(), QString::fromLatin1(c.texto));
+    if (c.existe) {
+      EXPECT_TRUE(cajas.shown().isEmpty());
+      EXPECT_EQ(QApplication::focusWidget(), otra);
+      EXPECT_EQ(fecha->date(), QDate::fromString(QString::fromLatin1(c.texto), QStringLiteral("dd/MM/yyyy")));
+    } else {
+      ASSERT_EQ(cajas.shown().size(), 1);
+      EXPECT_EQ(cajas.shown().first().text, QStringLiteral("'%1' no es una fecha válida").arg(QLatin1String(c.texto)));
+      EXPECT_EQ(QApplication::focusWidget(), fecha);
+    }
+  }
+  // A first digit taken back with Backspace leaves the day as it was.
+  VentanaConFecha v(QDate(2026, 2, 10));
+  ASSERT_TRUE(v.Abrir());
+  TCajaFecha *fecha = v.fecha;
+  QTest::keyClick(fecha, Qt::Key_3);
+  EXPECT_EQ(fecha->text(), QStringLiteral("3/02/2026"));
+  QTest::keyClick(fecha, Qt::Key_Backspace);
+  EXPECT_EQ(fecha->text(), QStringLiteral("10/02/2026"));
+  QTest::keyClicks(fecha, "25");
+  EXPECT_EQ(fecha->date(), QDate(2026, 2, 25));
 }
 
 }  // namespace

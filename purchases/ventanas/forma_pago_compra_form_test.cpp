@@ -320,18 +320,30 @@ TEST(FormaDePagoCompraForm, AnEmissionDateThatDoesNotExistIsRefused) {
   ASSERT_EQ(cajas.shown().size(), 1);
   EXPECT_EQ(cajas.shown().first().text, QStringLiteral("'31/02/2026' no es una fecha válida"));
   EXPECT_EQ(QApplication::focusWidget(), f.EEmision);
+  // The box shows the date its message names.
+  EXPECT_EQ(f.EEmision->text(), QStringLiteral("31/02/2026"));
   QTest::keyClick(f.EEmision, Qt::Key_F9);
   QApplication::processEvents();
   EXPECT_EQ(cajas.shown().size(), 2);
   EXPECT_FALSE(f.Aceptado);
+  EXPECT_EQ(f.EEmision->text(), QStringLiteral("31/02/2026"));
   f.EEmision->setSelectedSection(QDateTimeEdit::DaySection);
   QTest::keyClicks(f.EEmision, "2802");
   QTest::keyClick(f.EEmision, Qt::Key_Tab);
   QApplication::processEvents();
   EXPECT_EQ(cajas.shown().size(), 2);
   EXPECT_EQ(f.EEmision->date(), QDate(2026, 2, 28));
+  EXPECT_EQ(f.EEmision->text(), QStringLiteral("28/02/2026"));
   EXPECT_NE(QApplication::focusWidget(), f.EEmision);
-  f.reject();
+  // Registered, the dialog hands back the date as typed.
+  tarsel_test::TeclearSobre(f.EEfectivo, "125");
+  QTest::keyClick(f.EEfectivo, Qt::Key_F9);
+  QApplication::processEvents();
+  ASSERT_TRUE(f.Aceptado);
+  TDesgloseOperacion desglose = DesgloseDeCien();
+  f.ObtenerDesglose(desglose);
+  EXPECT_EQ(desglose.Emision.date(), QDate(2026, 2, 28));
+  EXPECT_EQ(cajas.shown().size(), 2);
 }
 
 // What was typed beside a percent box is what the dialog hands over when the percent box is only

@@ -41,6 +41,7 @@
 #include "reports/ventanas/modulo_reportes.h"
 #include "sales/devolucion_venta.h"
 #include "sales/factura_venta.h"
+#include "sales/punto_venta.h"
 #include "support/pdf_prueba.h"
 #include "support/datos_maestros.h"
 #include "support/fixtures.h"
@@ -455,6 +456,80 @@ TEST_F(RepVentas, CadaReporteSeImprimeEnPdfDesdeSuVentana) {
   }
 }
 
+// A day at the shop, as a person goes through it: at the desk a credit sale to a customer who
+// withholds 75 % (2 x 50.00 + 16 % tax: 75.00 withheld, 41.00 on credit), that credit then paid
+// in "Cuentas por Cobrar"; at the till a cash sale of 3 x 10.00 and another of the same put on
+// hold (pending), all by "Vendedor Uno". The daily report launched from its window for that day
+// with its shipped layout: the salesperson's shares are of the sales its rows count, the one on
+// hold being no sale. By hand: the day's sales are 100.00 + 30.00 = 130.00, all Vendedor Uno's
+// (100.00 % of the day, as its total says); the month's are 70.00 (the 10th, 100.00 less 30.00
+// returned) + 130.00 of Vendedor Uno and 100.00 of Vendedora Dos (the 11th), 300.00 in all:
+// Vendedor Uno holds 200.00, 66.67 % of the month, and the day is 65.00 % of that, and 43.33 %
+// of the month.
+TEST_F(RepVentas, LasPartesDelVendedorSonDeLasVentasQueCuentanSusFilas) {
+  Fila(carpeta, "TBCLIENT", {{"Id", "RET"}, {"Nombre", "Retenedor"}, {"R.I.F.", "J-9"}, {"Denominación fiscal", "CN"},
+                             {"Tipo de precio", "1"}, {"Días de crédito", 30}, {"Límite de crédito", 100000},
+                             {"% Retención", 75}});
+  {
+    tarsel_test::ScopedEnv f("TARSEL_FECHA", "2026-03-13T10:00:00");
+    auto v = Nueva("RET", "V1");
+    Linea(*v, "P2", 2);
+    v->DialogoFormaPago = [](TFormaPagoVenta &p) {
+      p.Efectivo = 0;
+      p.Credito = p.Total - p.Retencion;
+      p.AsignarDias(30);
+      p.Registrar();
+      return p.Aceptado;
+    };
+    ASSERT_TRUE(v->Registrar());
+    tarsel_test::AbonoPropuesto("RET");
+    for (bool enEspera : {false, true}) {
+      TPuntodeVenta pv;
+      pv.Interfaz = &interfaz;
+      pv.Gaveta = [] {};
+      ASSERT_TRUE(pv.AbrirTablas(carpeta));
+      pv.NuevoDocumento();
+      pv.AsignarCliente("CN1");
+      pv.AsignarVendedor("V1");
+      TInventarioItemVenta &l = pv.AgregarLinea();
+      l.AsignarCodigo("P1");
+      l.AsignarCantidad(3);
+      if (enEspera) {
+        ASSERT_TRUE(pv.RegistrarPendiente());
+      } else {
+        pv.FormaPago.Efectivo = 30;
+        ASSERT_TRUE(pv.Registrar());
+      }
+    }
+  }
+  ASSERT_EQ(Num("SELECT SUM(\"Retención\") FROM TRVTAS WHERE \"Tipo documento\" = 'FCR'"), 75);
+  ASSERT_EQ(Num("SELECT COUNT(*) FROM TRVTAS WHERE Emisión = '2026-03-13' AND Status = 'T'"), 1);
+  const QString pdf = QDir(carpeta).filePath("../diario.pdf");
+  tarsel_test::ScopedEnv env("TARSEL_IMPRESORAS", "PDF=pdf:" + pdf);
+  tarsel_test::ScopedEnv fecha("TARSEL_FECHA", "2026-03-13T18:00:00");
+  std::unique_ptr<TFormularioReporte> f(CrearFormularioReporte(4600));
+  ASSERT_TRUE(f);
+  f->MostrarPreliminar = [](rpt::Report &, const std::function<void()> &imprimir) { imprimir(); };
+  f->PreviewClick();
+  ASSERT_TRUE(QFile::exists(pdf));
+  const QString texto = TextoPdf(pdf);
+  const qsizetype seccion = texto.indexOf("Ventas por Vendedor del día");
+  ASSERT_GE(seccion, 0) << texto.toStdString();
+  const QString vendedores = texto.mid(seccion, texto.indexOf("Cobranza del día", seccion) - seccion);
+  // Monto+Flete, Flete, Impuesto, Total Oper., Contado, Crédito, Venta Neta, % del Día, % del Mes,
+  // Acum. Mes, % Acum.
+  EXPECT_TRUE(vendedores.contains(QRegularExpression(
+      "V1\\s+Vendedor Uno\\s+130.00\\s+0.00\\s+16.00\\s+146.00\\s+30.00\\s+41.00\\s+130.00\\s+100.00 %\\s+65.00 %\\s+"
+      "200.00\\s+66.67 %\\n")))
+      << vendedores.toStdString();
+  EXPECT_TRUE(vendedores.contains(QRegularExpression(
+      "Total del día\\s+130.00\\s+0.00\\s+16.00\\s+146.00\\s+30.00\\s+41.00\\s+130.00\\s+100.00 %\\s+43.33 %\\s+"
+      "300.00\\s+100.00 %\\n")))
+      << vendedores.toStdString();
+  if (qEnvironmentVariableIsSet("TARSEL_CONSERVAR_PDF"))
+    QFile::copy(pdf, QDir(qEnvironmentVariable("TARSEL_CONSERVAR_PDF")).filePath("INFVTA-vendedor.pdf"));
+}
+
 class CierreCaja : public RepVentas {
  protected:
   void SetUp() override {
@@ -561,8 +636,11 @@ TEST_F(CierreCaja, ElInformeDiarioDaUnaSeccionPorDiaConDatos) {
   EXPECT_EQ(De(out, "MontoSinImpuesto"), QStringList({"100.00", "-30.00", "100.00", "100.00"}));
   EXPECT_EQ(De(out, "TotalMontoSinImpuesto"), QStringList({Dinero(dia10), Dinero(dia11)}));
   EXPECT_EQ(De(out, "VXV_MontoSinImpuesto"), QStringList({Dinero(dia10), Dinero(dia11)}));
-  // The month's figures take every row of the table, the pending invoice too.
-  const double mes = Num("SELECT SUM(CASE WHEN \"Tipo documento\" = 'DEV' THEN -1 ELSE 1 END * \"Total Factura Sin Imp.\") FROM TRVTAS");
+  // The month's figures take every sale of the table, whatever the filters; the pending invoice
+  // is none.
+  const double mes = Num("SELECT SUM(CASE WHEN \"Tipo documento\" = 'DEV' THEN -1 ELSE 1 END * \"Total Factura Sin Imp.\") FROM TRVTAS "
+                         "WHERE Status NOT IN ('A', 'T')");
+  ASSERT_DOUBLE_EQ(mes, 270);  // 70.00 on the 10th, two sales of 100.00 on the 11th
   EXPECT_EQ(De(out, "VXV_TotalVentaAcumulada"), QStringList({Dinero(mes), Dinero(mes)}));
   EXPECT_EQ(De(out, "MontoCobranza"), QStringList({"40.00"}));
   EXPECT_EQ(De(out, "TotalMontoTotalCobranza"), QStringList({"40.00"}));
@@ -594,8 +672,8 @@ TEST_F(CierreCaja, ElInformeDiarioDaUnaSeccionPorDiaConDatos) {
 // 100.00 % beneath rows of 0.00 %).
 TEST_F(CierreCaja, LosPorcentajesDelVendedorYSusTotalesCuadran) {
   const char *delMes = "SELECT SUM(CASE WHEN \"Tipo documento\" = 'DEV' THEN -1 ELSE 1 END * \"Total Factura Sin Imp.\") "
-                       "FROM TRVTAS";
-  const double suyo = Num(QString::fromUtf8(delMes) + " WHERE Vendedor = 'V1'"), mes = Num(QString::fromUtf8(delMes));
+                       "FROM TRVTAS WHERE Status NOT IN ('A', 'T')";
+  const double suyo = Num(QString::fromUtf8(delMes) + " AND Vendedor = 'V1'"), mes = Num(QString::fromUtf8(delMes));
   ASSERT_GT(mes, suyo);
   const rpt::RenderedReport uno =
       Ejecutar(1, [](TFiltroReporte &f) { f.FijarFechas("Fechas", true, QDate(2026, 3, 10), QDate(2026, 3, 10)); });
@@ -604,13 +682,18 @@ TEST_F(CierreCaja, LosPorcentajesDelVendedorYSusTotalesCuadran) {
   EXPECT_EQ(De(uno, "VXV_TotalPorcentajeVentaNeta"), QStringList({"100.00 %"}));
   EXPECT_EQ(De(uno, "VXV_PorcentajeVentaAcumulada"), QStringList({Dinero(suyo * 100 / mes) + " %"}));
   EXPECT_EQ(De(uno, "VXV_TotalPorcentajeVentaAcumulada"), QStringList({"100.00 %"}));
-  // The month's only sale, 2 x 10, and its return whole, the same day.
+  // The month's only sale, 2 x 10, and its return whole, the same day; another salesperson's
+  // sale of 5 x 10 put on hold that day, which is no sale (it once made the day's and the
+  // month's figures 50.00, the row 0.00 % of them and its total 100.00 %).
   {
     tarsel_test::ScopedEnv f("TARSEL_FECHA", "2026-03-12T10:00:00");
     ASSERT_TRUE(datos.Sql("DELETE FROM TRVTAS"));
     Vender("CN1", "V2", "P1", 2);
     const int numero = static_cast<int>(Num("SELECT MAX(Documento) FROM TRVTAS WHERE \"Tipo documento\" = 'FCN'"));
     Devolver(QStringLiteral("%1").arg(numero, 10, 10, QLatin1Char('0')), 2);
+    auto enEspera = Nueva("CN1", "V1");
+    Linea(*enEspera, "P1", 5);
+    ASSERT_TRUE(enEspera->RegistrarPendiente());
   }
   ASSERT_EQ(Num(QString::fromUtf8(delMes)), 0);
   const rpt::RenderedReport cero =

@@ -9,6 +9,8 @@
 #include <array>
 #include <memory>
 
+#include "accounts/cuentas.h"
+#include "accounts/forma_pago.h"
 #include "core/base/configuracion.h"
 #include "core/base/excepciones.h"
 #include "sales/devolucion_venta.h"
@@ -59,6 +61,34 @@ inline int Registrar(TVentas &v) {
   } catch (const EAbort &) {
     return -1;
   }
+}
+
+// The customer's payment in "Cuentas por Cobrar" of all it owes on its one open document, as
+// the payment dialog proposes it: the customer's retention withheld, the rest in cash (noted in
+// `retencion` and `efectivo` when given).
+inline void AbonoPropuesto(const QString &cliente, double *retencion = nullptr, double *efectivo = nullptr) {
+  TCXC cxc;
+  ASSERT_TRUE(cxc.Ejecutar());
+  cxc.AsignarID(cliente);
+  cxc.AsignarTipoOperacion(PAG);
+  cxc.CargarDocumentosAbiertos();
+  ASSERT_EQ(cxc.Documentos.size(), 1);
+  ASSERT_TRUE(cxc.AplicarCancelacion(0, cxc.Documentos[0].Saldo));
+  cxc.SumarCancelaciones();
+  cxc.Descripcion = "Abono";
+  cxc.DialogoFormaPago = [&](TCuentas &c) {
+    TCalculoFormaPago d;
+    d.Modo = TModoFormaPago::Completo;
+    d.PorcRetencion = c.PorcRetencion;
+    d.Activar(c.Total, c.Total);
+    if (retencion) *retencion = d.Retencion;
+    if (efectivo) *efectivo = d.Efectivo;
+    d.ActualizarVuelto();
+    d.Aceptar();
+    c.FormaPago = d.Obtener();
+    return true;
+  };
+  ASSERT_TRUE(cxc.Registrar());
 }
 
 // The main currency "BS", the category "GEN" and the seller "V1".
