@@ -738,6 +738,40 @@ TEST_F(DevolucionPagada, ADiscountTypedInAReturnsDialogLeavesItsRetentionAsPropo
                         {"SELECT Efectivo FROM TRVTAS WHERE \"Tipo documento\" = 'DEV' AND Documento = '%1'", 111.87}});
 }
 
+// A retention the person typed in a return's dialog is theirs: a discount typed after it leaves it
+// as typed, and only the cash follows the new total. The same sale of 232.00 with 6.00 withheld;
+// one unit back proposes 116.00 with 3.00 of retention; 1.00 typed as the retention, then a
+// discount of 1.00: the total is 114.84, the retention stays 1.00 (within the 2.97 the return may
+// take back of it) and the cash is 114.84 - 1.00 = 113.84.
+TEST_F(DevolucionPagada, ARetentionTypedInAReturnsDialogStaysAsTypedWhenADiscountIsTyped) {
+  TFacturaVenta f;
+  ASSERT_TRUE(Preparar(f, "CR3"));
+  TInventarioItemVenta &l = f.AgregarLinea();
+  l.AsignarCodigo("P1");
+  l.AsignarCantidad(2);
+  f.DialogoFormaPago = [](TFormaPagoVenta &p) {
+    p.Registrar();
+    return p.Aceptado;
+  };
+  ASSERT_EQ(Registrar(f), 0);
+  auto d = tarsel_test::DevolucionDeUnaLinea(carpeta, interfaz, f.Numero, FCN, 1);
+  double retencion = -1, efectivo = -1;
+  d->DialogoFormaPago = [&](TFormaPagoVenta &p) {
+    p.AsignarRetencion(1);
+    p.AsignarDescuento(1);
+    retencion = p.Retencion;
+    efectivo = p.Efectivo;
+    p.Registrar();
+    return p.Aceptado;
+  };
+  ASSERT_EQ(Registrar(*d), 0);
+  EXPECT_NEAR(retencion, 1, kCentavo);
+  EXPECT_NEAR(efectivo, 113.84, kCentavo);
+  Comprobar(d->Numero, {{"SELECT \"Total Operación\" FROM TRVTAS WHERE \"Tipo documento\" = 'DEV' AND Documento = '%1'", 114.84},
+                        {"SELECT \"Retención\" FROM TRVTAS WHERE \"Tipo documento\" = 'DEV' AND Documento = '%1'", 1},
+                        {"SELECT Efectivo FROM TRVTAS WHERE \"Tipo documento\" = 'DEV' AND Documento = '%1'", 113.84}});
+}
+
 // ---- A payment of nothing -------------------------------------------------------------------
 
 // 116.00 to pay with no payment box left, or with every box at 0, is refused (1024): a payment of
