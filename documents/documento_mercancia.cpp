@@ -9,6 +9,7 @@
 #include "core/base/numeros.h"
 #include "core/base/tablas.h"
 #include "documents/errores.h"
+#include "documents/partes_devueltas.h"
 #include "platform/clock.h"
 #include "platform/inifile.h"
 
@@ -83,6 +84,12 @@ void TDocumentoMercancia::AceptarRetencion(double retencion) {
   if (!retencionPrevia_) retencionPrevia_ = std::pair{retencionAceptada_, RetencionDelPago()};
   RetencionDelPago() = retencion;
   retencionAceptada_ = true;
+}
+
+std::function<double(double total)> TDocumentoMercancia::RetencionDeTotal() const {
+  const TLiquidacionOrigen *origen = LiquidacionDevuelta();
+  if (origen == nullptr) return {};
+  return [liquidacion = *origen](double total) { return ProponerDevolucion(liquidacion, total).Retencion; };
 }
 
 void TDocumentoMercancia::OlvidarRetencion() {

@@ -106,6 +106,12 @@ class TDocumentoMercancia : public TDocumento {
   // proposes again. A new document has none (OlvidarRetencion).
   void AceptarRetencion(double retencion);
   bool RetencionAceptada() const { return retencionAceptada_; }
+  // The rule by which the payment dialog proposes the retention again when a discount or freight
+  // typed there changes the total; empty where the account's rate proposes it. A return's is its
+  // share of what was withheld on its source for that total (ProponerDevolucion over what
+  // LiquidacionDevuelta reads), never the rate of the new total: that could pass what the return
+  // may take back of the source's retention, and its own proposal would be refused (2570).
+  std::function<double(double total)> RetencionDeTotal() const;
 
   // ---- Saving: Registrar checks, asks what the kind asks and saves; RegistrarPendiente keeps
   // the document aside.
@@ -120,6 +126,9 @@ class TDocumentoMercancia : public TDocumento {
   virtual std::function<void()> Restauracion();
   // The kind's figure of the retention in its payment (a kind without one keeps it here).
   virtual double &RetencionDelPago() { return retencionSinPago_; }
+  // How the source a return gives back was settled, when the return proposes its parts from it;
+  // null for any other document.
+  virtual const TLiquidacionOrigen *LiquidacionDevuelta() const { return nullptr; }
   void OlvidarRetencion();
   // The class word of the "Ult_" key (the class name without its first letter).
   virtual QString NombreClase() const;

@@ -98,6 +98,8 @@ class TDevolucionCompra : public TCompraFiscal {
   void EscribirEncabezado(plat::Table &encabezados) override;
   bool GrabarLibroFiscal() override;
   bool GrabarCuentaPorPagar() override;
+  // A paid source's settlement, once loaded: the retention its dialog proposes follows it.
+  const TLiquidacionOrigen *LiquidacionDevuelta() const override { return ProponePartes() ? &Liquidacion : nullptr; }
 
  private:
   // The document's discount and freight := the source's, in the share of its items returned.

@@ -9,6 +9,7 @@
 #include <iterator>
 #include <memory>
 #include <ostream>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -40,6 +41,7 @@ bool DialogoComoSeAbre(TCompras &c) {
   f.SinCobro = c.SinCobro();
   f.PorcRetencion = c.PorcRetencion;
   f.PartesPropuestas = c.ProponePartes();
+  f.RetencionDeTotal = c.RetencionDeTotal();
   f.Preparar(static_cast<std::uint32_t>(c.OpcionesFormaPago()), c.FormaPagoActual(), desglose);
   f.Registrar();
   f.ObtenerDesglose(desglose);
@@ -622,6 +624,71 @@ TEST_F(DevolucionCompraPagada, ARetentionAboveWhatWasWithheldIsRefusedWithItsBou
   EXPECT_NEAR(Num("SELECT SUM(\"Retención\") FROM TRCMPS WHERE \"Tipo documento\" = 'DVC'"), 2.70, kCentavo);
   EXPECT_NEAR(Num("SELECT SUM(Efectivo) FROM TRCMPS WHERE \"Tipo documento\" = 'DVC'"), 29.10, kCentavo);
 }
+
+// A discount or freight typed in a return's dialog changes its total, and the retention it
+// proposes follows as the return's share of what was withheld on the source for that total, as a
+// sales return's does; a retention the person typed stays as typed. 10 x P2 at 20.00 + 16 % =
+// 232.00 from PR3, 6.96 withheld and 225.04 paid in cash. 5 units back propose 116.00: 6.96 x 116
+// / 232 = 3.48 of retention and 112.52 in cash. Typed over it:
+//   - a discount of 50.00: 50.00 + 16 % = 58.00, retention 6.96 x 58 / 232 = 1.74, cash 56.26
+//     (the 3.48 kept as it was is above the 1.74 the return may take back: 2570);
+//   - a freight of 10.00: 110.00 + 16 % = 127.60, retention 6.96 x 127.60 / 232 = 3.828, 3.83,
+//     cash 123.77;
+//   - a retention of 1.00 typed, then the discount of 50.00: the 1.00 stays, cash 57.00.
+struct CasoRetencionTecleada {
+  const char *nombre;
+  double descuento, flete, retencionTecleada;  // below 0: none typed
+  double total, retencion, efectivo;
+};
+void PrintTo(const CasoRetencionTecleada &c, std::ostream *os) { *os << c.nombre; }
+
+class RetencionDeDevolucionCompra : public DevolucionCompraPagada,
+                                    public ::testing::WithParamInterface<CasoRetencionTecleada> {};
+
+TEST_P(RetencionDeDevolucionCompra, FollowsTheTotalTypedInItsDialogAsItsShareOfWhatWasWithheld) {
+  const CasoRetencionTecleada &c = GetParam();
+  auto f = Nuevo<TFacturaCompra>("PR3");
+  f->AsignarNumeroProveedor("A-1");
+  tarsel_test::LineaCompra(*f, "P2", 10, 20);
+  f->DialogoFormaPago = [](TCompras &d) {
+    TFormaPago pago = d.FormaPagoActual();
+    pago.Retencion = 6.96;
+    pago.Efectivo = 225.04;
+    pago.Credito = 0;
+    d.AceptarFormaPago(pago, d.Desglose());
+    return true;
+  };
+  ASSERT_EQ(Registrar(*f), 0) << f->CausaFalla.toStdString();
+  ASSERT_NEAR(Num("SELECT \"Total Operación\" FROM TRCMPS WHERE \"Tipo documento\" = 'FCM'"), 232, kCentavo);
+  ASSERT_NEAR(Num("SELECT \"Retención\" FROM TRCMPS WHERE \"Tipo documento\" = 'FCM'"), 6.96, kCentavo);
+  auto d = Devolucion(5, "PR3");
+  double propuesta = -1;
+  d->DialogoFormaPago = [&](TCompras &doc) {
+    TFormaDePagoCompra p;
+    TDesgloseOperacion desglose = tarsel_test::AbrirFormaPagoCompra(doc, p);
+    propuesta = p.Retencion;
+    if (c.retencionTecleada >= 0) p.AsignarRetencion(c.retencionTecleada);
+    if (c.descuento != 0) p.AsignarSegundoDescuento(c.descuento);
+    if (c.flete != 0) p.AsignarFlete(c.flete);
+    p.Registrar();
+    p.ObtenerDesglose(desglose);
+    AplicarFormaPagoCompra(doc, p.ObtenerFormaPago(), desglose);
+    return true;
+  };
+  ASSERT_EQ(Registrar(*d), 0) << d->CausaFalla.toStdString();
+  EXPECT_NEAR(propuesta, 3.48, kCentavo);
+  const QString w = " FROM TRCMPS WHERE \"Tipo documento\" = 'DVC'";
+  EXPECT_NEAR(Num("SELECT \"Total Operación\"" + w), c.total, kCentavo);
+  EXPECT_NEAR(Num("SELECT \"Retención\"" + w), c.retencion, kCentavo);
+  EXPECT_NEAR(Num("SELECT Efectivo" + w), c.efectivo, kCentavo);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Tecleado, RetencionDeDevolucionCompra,
+    ::testing::Values(CasoRetencionTecleada{"Descuento", 50, 0, -1, 58, 1.74, 56.26},
+                      CasoRetencionTecleada{"Flete", 0, 10, -1, 127.60, 3.83, 123.77},
+                      CasoRetencionTecleada{"RetencionTecleadaYDescuento", 50, 0, 1, 58, 1, 57}),
+    [](const ::testing::TestParamInfo<CasoRetencionTecleada> &i) { return std::string(i.param.nombre); });
 
 // The purchase dialog refuses a payment of nothing as the sales one does (1024); only a document
 // that moves no money goes through without a payment row.

@@ -64,6 +64,7 @@ void TFormaDePagoCompra::Preparar(std::uint32_t opciones, const TFormaPago &pago
   Nota = desglose.Nota;
   Vuelto = 0;
   MarcaEfectivo = MarcaCheque = MarcaTarjeta = MarcaCredito = false;
+  RetencionTecleada = false;
   if (Muestra(fpCompraEfectivo)) {
     Efectivo = 0;
     Efectivo = Restante(0);
@@ -101,8 +102,12 @@ void TFormaDePagoCompra::Recalcular(bool completo) {
     TotalOperacion = static_cast<double>(static_cast<LD>(TotalNeto) + Impuesto + SinCreditoFiscal);
   }
   if (completo) PorcImpuesto = RedondearDosDecimales(PorcImpuestoDesglose());
-  if (Muestra(fpCompraRetencion) && !PartesPropuestas)
-    Retencion = RedondearDosDecimales(static_cast<LD>(TotalOperacion) * PorcRetencion);
+  // The retention typed is the person's; one proposed follows the total, by the document's rule
+  // when it has one (a return's share of what its source withheld), else by the rate.
+  if (Muestra(fpCompraRetencion) && !RetencionTecleada) {
+    if (RetencionDeTotal) Retencion = RetencionDeTotal(TotalOperacion);
+    else if (!PartesPropuestas) Retencion = RedondearDosDecimales(static_cast<LD>(TotalOperacion) * PorcRetencion);
+  }
   double *caja = nullptr;
   double prueba = 0;
   if (Efectivo > 0) {
@@ -208,6 +213,11 @@ void TFormaDePagoCompra::AnularImpuesto() {
   Impuesto = PorcImpuesto = 0;
   TotalOperacion = static_cast<double>(static_cast<LD>(TotalNeto) + SinCreditoFiscal);
   Recalcular(false);
+}
+
+void TFormaDePagoCompra::AsignarRetencion(double monto) {
+  Retencion = monto;
+  RetencionTecleada = true;
 }
 
 bool TFormaDePagoCompra::EntrarEfectivo() {

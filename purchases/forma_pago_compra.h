@@ -82,6 +82,13 @@ class TFormaDePagoCompra {
   // The document proposed every part (TCompras::ProponePartes): the retention stays as given,
   // not the rate of the total worked out again.
   bool PartesPropuestas = false;
+  // The retention the document proposes for a total when it has a rule of its own (a return's:
+  // TDocumentoMercancia::RetencionDeTotal): a discount or freight typed in the dialog proposes it
+  // again by that rule, and the payment box that absorbs a change of the total takes the rest.
+  std::function<double(double total)> RetencionDeTotal;
+  // The person typed the retention (AsignarRetencion): it is theirs, and nothing they did not
+  // touch changes it; only a proposed one follows the total.
+  bool RetencionTecleada = false;
   QString NumeroCheque, NumeroTarjeta, CodigoTarjeta, DocumentoDevolucion, Nota;
   // The credit terms and the emission date (whole days).
   QDate Emision, Vence;
@@ -98,7 +105,8 @@ class TFormaDePagoCompra {
   // The amount still uncovered with the box holding `x` left out (0 when overpaid).
   double Restante(double x) const;
   // Complete: the base, the tax and the total from the gross, the discount and the freight;
-  // then (always) the retention and the payment box that absorbs a change of the total.
+  // then (always) the retention proposed (a typed one stays) and the payment box that absorbs a
+  // change of the total.
   void Recalcular(bool completo);
   void ActualizarVuelto();
 
@@ -112,6 +120,9 @@ class TFormaDePagoCompra {
   TBase AsignarBase(double base);
   void AsignarImpuesto(double impuesto);
   void AnularImpuesto();
+
+  // The retention box left with `monto` typed in it.
+  void AsignarRetencion(double monto);
 
   // Entering a payment box at 0: true when it took the amount uncovered; false for cheque, card
   // and credit when nothing is uncovered (the cursor moves on).

@@ -165,6 +165,21 @@ class DevolucionPagada : public ::testing::Test, protected tarsel_test::Document
   }
   static int Registrar(TVentas &v) { return tarsel_test::Registrar(v); }
 
+  // Two units of P1 to CR3, who withholds 3 % before tax, paid as the dialog proposes: 232.00,
+  // 6.00 withheld and 226.00 in cash. Answers the invoice's number.
+  QString VentaConRetencion() {
+    TFacturaVenta f;
+    EXPECT_TRUE(Preparar(f, "CR3"));
+    TInventarioItemVenta &l = f.AgregarLinea();
+    l.AsignarCodigo("P1");
+    l.AsignarCantidad(2);
+    f.DialogoFormaPago = [](TFormaPagoVenta &p) {
+      p.Registrar();
+      return p.Aceptado;
+    };
+    EXPECT_EQ(Registrar(f), 0);
+    return f.Numero;
+  }
   std::unique_ptr<TDevolucionVenta> Devolucion(const QString &numero, double cantidad) {
     return tarsel_test::DevolucionDeUnaLinea(carpeta, interfaz, numero, FCR, cantidad);
   }
@@ -705,19 +720,10 @@ TEST_F(DevolucionPagada, ARetentionAboveWhatWasWithheldIsRefusedWithItsBound) {
 // 2.97, the cash 114.84 - 2.97 = 111.87. Worked out again from the rate the retention would be
 // 3 % of 114.84 = 3.45, more than the return may give back, and F9 would refuse it (2570).
 TEST_F(DevolucionPagada, ADiscountTypedInAReturnsDialogLeavesItsRetentionAsProposed) {
-  TFacturaVenta f;
-  ASSERT_TRUE(Preparar(f, "CR3"));
-  TInventarioItemVenta &l = f.AgregarLinea();
-  l.AsignarCodigo("P1");
-  l.AsignarCantidad(2);
-  f.DialogoFormaPago = [](TFormaPagoVenta &p) {
-    p.Registrar();
-    return p.Aceptado;
-  };
-  ASSERT_EQ(Registrar(f), 0);
+  const QString factura = VentaConRetencion();
   ASSERT_NEAR(Num("SELECT \"Retención\" FROM TRVTAS WHERE \"Tipo documento\" = 'FCN'"), 6, kCentavo);
   ASSERT_NEAR(Num("SELECT Efectivo FROM TRVTAS WHERE \"Tipo documento\" = 'FCN'"), 226, kCentavo);
-  auto d = tarsel_test::DevolucionDeUnaLinea(carpeta, interfaz, f.Numero, FCN, 1);
+  auto d = tarsel_test::DevolucionDeUnaLinea(carpeta, interfaz, factura, FCN, 1);
   double propuesta = -1, retencion = -1, efectivo = -1, total = -1;
   d->DialogoFormaPago = [&](TFormaPagoVenta &p) {
     propuesta = p.Retencion;
@@ -736,6 +742,31 @@ TEST_F(DevolucionPagada, ADiscountTypedInAReturnsDialogLeavesItsRetentionAsPropo
   Comprobar(d->Numero, {{"SELECT \"Total Operación\" FROM TRVTAS WHERE \"Tipo documento\" = 'DEV' AND Documento = '%1'", 114.84},
                         {"SELECT \"Retención\" FROM TRVTAS WHERE \"Tipo documento\" = 'DEV' AND Documento = '%1'", 2.97},
                         {"SELECT Efectivo FROM TRVTAS WHERE \"Tipo documento\" = 'DEV' AND Documento = '%1'", 111.87}});
+}
+
+// A retention the person typed in a return's dialog is theirs: a discount typed after it leaves it
+// as typed, and only the cash follows the new total. The same sale of 232.00 with 6.00 withheld;
+// one unit back proposes 116.00 with 3.00 of retention; 1.00 typed as the retention, then a
+// discount of 1.00: the total is 114.84, the retention stays 1.00 (within the 2.97 the return may
+// take back of it) and the cash is 114.84 - 1.00 = 113.84.
+TEST_F(DevolucionPagada, ARetentionTypedInAReturnsDialogStaysAsTypedWhenADiscountIsTyped) {
+  const QString factura = VentaConRetencion();
+  auto d = tarsel_test::DevolucionDeUnaLinea(carpeta, interfaz, factura, FCN, 1);
+  double retencion = -1, efectivo = -1;
+  d->DialogoFormaPago = [&](TFormaPagoVenta &p) {
+    p.AsignarRetencion(1);
+    p.AsignarDescuento(1);
+    retencion = p.Retencion;
+    efectivo = p.Efectivo;
+    p.Registrar();
+    return p.Aceptado;
+  };
+  ASSERT_EQ(Registrar(*d), 0);
+  EXPECT_NEAR(retencion, 1, kCentavo);
+  EXPECT_NEAR(efectivo, 113.84, kCentavo);
+  Comprobar(d->Numero, {{"SELECT \"Total Operación\" FROM TRVTAS WHERE \"Tipo documento\" = 'DEV' AND Documento = '%1'", 114.84},
+                        {"SELECT \"Retención\" FROM TRVTAS WHERE \"Tipo documento\" = 'DEV' AND Documento = '%1'", 1},
+                        {"SELECT Efectivo FROM TRVTAS WHERE \"Tipo documento\" = 'DEV' AND Documento = '%1'", 113.84}});
 }
 
 // ---- A payment of nothing -------------------------------------------------------------------

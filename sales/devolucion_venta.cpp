@@ -272,9 +272,7 @@ void TDevolucionVenta::PrepararFormaPago(TFormaPagoVenta &pago) {
     pago.MaximoRetencion = MaximoRetencion();
     pago.MaximoCredito = MaximoCredito();
     // A discount or freight typed over the proposal proposes the retention's share again.
-    pago.RetencionDeTotal = [liquidacion = PagoOrigen.Liquidacion](double total) {
-      return ProponerDevolucion(liquidacion, total).Retencion;
-    };
+    pago.RetencionDeTotal = RetencionDeTotal();
     // Its share of the retention withheld on the source, what the source still owes, then the
     // rest the ways the source was settled beyond that; what was granted is taken back as it is.
     const TPagoPorTipo propuesta = ProponerDevolucion(PagoOrigen.Liquidacion, pago.Total);

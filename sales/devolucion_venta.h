@@ -126,6 +126,10 @@ class TDevolucionVenta : public TVentas {
   bool GrabarCajaDiaria();
   bool GrabarLibroFiscal();
   bool GrabarCuentaPorCobrar();
+  // An invoice's settlement, once loaded: the retention its dialog proposes follows it.
+  const TLiquidacionOrigen *LiquidacionDevuelta() const override {
+    return OrigenCargado && !SinCobro() ? &PagoOrigen.Liquidacion : nullptr;
+  }
 
  private:
   // How the invoice (`numero`, `tipo`) paid as `pago` says was settled, and what its earlier

@@ -21,6 +21,7 @@ QString EPagoVenta::TextoDe(int numero) { return TextoMensaje(numero); }
 void TFormaPagoVenta::Preparar(std::uint32_t opciones, const TFormaPago &pago, const TDesgloseOperacion &desglose) {
   Opciones = opciones;
   Aceptado = false;
+  RetencionTecleada = false;
   const TDesgloseFormato1 &d = desglose.F1;
   PrimerDescuento = PorcPrimerDescuento = TotalItems = Descuento = PorcDescuento = Flete = PorcFlete = 0;
   if (Muestra(fpDescuentoProductos) && L(d.DescuentoProductos) + d.TotalItems != 0) {
@@ -110,7 +111,9 @@ void TFormaPagoVenta::Recalcular() {
     // lose the half cent the tax carries, and subtotal plus tax is the total on the page.
     Total = R2(L(SubTotal) + impuesto);
   }
-  if (Muestra(fpRetencion)) Retencion = RetencionDeTotal ? RetencionDeTotal(Total) : R2(L(Total) * PorcRetencion);
+  // A retention typed is the person's; one proposed follows the total.
+  if (Muestra(fpRetencion) && !RetencionTecleada)
+    Retencion = RetencionDeTotal ? RetencionDeTotal(Total) : R2(L(Total) * PorcRetencion);
   if (Efectivo > 0) {
     if (Total != Restante(0)) Efectivo = Restante(Efectivo);
   } else if (Cheque > 0) {
@@ -119,6 +122,11 @@ void TFormaPagoVenta::Recalcular() {
     if (Total != Restante(Tarjeta)) Tarjeta = Restante(Tarjeta);
   }
   ActualizarVuelto();
+}
+
+void TFormaPagoVenta::AsignarRetencion(double monto) {
+  Retencion = monto;
+  RetencionTecleada = true;
 }
 
 void TFormaPagoVenta::AsignarDescuento(double monto) {

@@ -81,6 +81,9 @@ class TFormaPagoVenta {
   // discount or freight typed in the dialog proposes it again by that rule, not by the customer's
   // rate; the cash (else the cheque, else the card) takes the difference.
   std::function<double(double total)> RetencionDeTotal;
+  // The person typed the retention (AsignarRetencion): it is theirs, and a discount or freight
+  // typed afterwards leaves it as it is; only a proposed one follows the total.
+  bool RetencionTecleada = false;
 
   // Copies the records in and fills the first shown payment box with what is uncovered.
   void Preparar(std::uint32_t opciones, const TFormaPago &pago, const TDesgloseOperacion &desglose);
@@ -105,6 +108,8 @@ class TFormaPagoVenta {
   // document works them out when it says how (else from the breakdown's rate); the cash (else
   // the cheque, else the card) absorbs the difference.
   void Recalcular();
+  // The retention box left with `monto` typed in it.
+  void AsignarRetencion(double monto);
   // The discount and the freight typed as an amount or as a percent of the gross.
   void AsignarDescuento(double monto);
   void AsignarPorcDescuento(double porcentaje);

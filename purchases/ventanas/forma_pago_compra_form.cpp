@@ -218,7 +218,11 @@ void TFormaDePagoCompraForm::ConectarCajas() {
     Mostrar();
   });
   connect(ERetencion, &TCustomNumEdit::Salida, this, [this] {
-    Leer(ERetencion);
+    // Typed, the retention is the person's: a discount or freight typed later leaves it as it is.
+    if (ERetencion->property("marca").toBool() || ERetencion->isModified())
+      calculo_.AsignarRetencion(ERetencion->ValorAlmacenado());
+    else
+      Leer(ERetencion);
     ERetencion->setProperty("marca", false);
     calculo_.ActualizarVuelto();
     Mostrar();

@@ -11,6 +11,7 @@
 #include <QDialog>
 #include <cstdint>
 #include <functional>
+#include <utility>
 
 #include "purchases/forma_pago_compra.h"
 
@@ -55,6 +56,8 @@ class TFormaDePagoCompraForm : public QDialog {
   void FijarSinCobro(bool v) { calculo_.SinCobro = v; }
   // The document proposed every part (a return): the retention stays as proposed.
   void FijarPartesPropuestas(bool v) { calculo_.PartesPropuestas = v; }
+  // The document's rule for the retention of another total (TFormaDePagoCompra::RetencionDeTotal).
+  void FijarRetencionDeTotal(std::function<double(double)> regla) { calculo_.RetencionDeTotal = std::move(regla); }
 
   TCustomNumEdit *EPrimerDescuento, *EPorcPrimerDescuento, *ETotalItems, *EPorcImpuesto, *ETotalSinDerechoACredito,
       *ETotalOperacion, *EVuelto;

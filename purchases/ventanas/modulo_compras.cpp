@@ -40,6 +40,7 @@ void PrepararDocumentoCompra(TCompraForm &v) {
         f.FijarMaximoRetencion(d->MaximoRetencion());
         f.FijarSinCobro(d->SinCobro());
         f.FijarPartesPropuestas(d->ProponePartes());
+        f.FijarRetencionDeTotal(d->RetencionDeTotal());
         f.IDProveedor = d->IDProveedor;
         f.ReciboExiste = [d](const QString &numero) { return d->NotaDebitoExiste(numero); };
       };

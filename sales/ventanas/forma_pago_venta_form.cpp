@@ -394,6 +394,8 @@ void TFormaDePagoForm::Salida(QWidget *caja) {
                                                   {EPorcFlete, TCaja::PorcFlete}};
   for (const auto &[w, c] : desglose)
     if (w == caja) Reglas.SalirDeCaja(c, valor, tecleado);
+  // Typed, the retention is the person's: a discount or freight typed later leaves it as it is.
+  if (caja == ERetencion && tecleado) Reglas.AsignarRetencion(valor);
   // The box the focus went to is entered after this (Tab, Enter or a click): it must find the
   // figures of what was just left, its own included, before it reads them.
   Escribir(nullptr);

@@ -90,6 +90,29 @@ TEST(FormaDePagoForm, ADiscountTypedIntoItsBoxLowersTheTotalAndTheCash) {
   EXPECT_TRUE(f.Aceptado());
 }
 
+// A retention typed in its box is the person's: a discount typed afterwards lowers the total and
+// the cash, never the retention. 100.00 to a customer retaining 3 %; 1.00 typed as the retention,
+// then a discount of 10.00: 90.00, the retention 1.00 (not 3 % of 90.00, 2.70), the cash 89.00.
+TEST(FormaDePagoForm, ARetentionTypedStaysAsTypedWhenADiscountIsTyped) {
+  tarsel_test::ScriptedDialogs cajas;
+  TFormaDePagoForm f;
+  f.Reglas.PorcRetencion = 0.03;
+  f.Preparar(0x37FEF & ~0x300u, TFormaPago{}, Desglose(100));
+  Mostrar(f);
+  ASSERT_TRUE(f.ERetencion->isVisible());
+  Teclear(f.ERetencion, "1");
+  Salir(f.ESegundoDescuento);
+  Teclear(f.ESegundoDescuento, "10");
+  Salir(f.ENota);
+  EXPECT_EQ(f.ETotalOperacion->ValorAlmacenado(), 90);
+  EXPECT_EQ(f.ERetencion->ValorAlmacenado(), 1);
+  EXPECT_EQ(f.EEfectivo->ValorAlmacenado(), 89);
+  f.RegistrarBtnClick();
+  EXPECT_TRUE(cajas.shown().isEmpty()) << cajas.shown().value(0).text.toStdString();
+  ASSERT_TRUE(f.Aceptado());
+  EXPECT_DOUBLE_EQ(f.Reglas.ObtenerFormaPago({}).Retencion, 1);
+}
+
 // The note's box holds the header's 100 characters as a person counts them: 100 emoji (200
 // UTF-16 units) go in whole and reach the payment; a 101st is refused, not cut in half.
 TEST(FormaDePagoForm, TheNoteHoldsItsHundredCharactersWhateverTheirUnits) {

@@ -35,6 +35,7 @@
 #include "sales/ventanas/modulo_ventas.h"
 #include "sales/ventanas/registro_nota_entrega_venta.h"
 #include "sales/ventanas/venta_form.h"
+#include "support/cajas_reales.h"
 #include "support/datos_maestros.h"
 #include "support/dialogo_prueba.h"
 #include "support/fixtures.h"
@@ -530,6 +531,95 @@ TEST_F(MenuDocumentosVenta, AReturnPriceAboveTheSourceLinesIsRefusedInItsCellNam
   Tecla(Qt::Key_F9);
   ASSERT_TRUE(QTest::qWaitFor([&] { return efectivo >= 0 && !QApplication::activeModalWidget(); }, 10000));
   EXPECT_DOUBLE_EQ(efectivo, 58);
+}
+
+// What is typed in a price cell after a price was refused there and the payment dialog was
+// cancelled is what the cell takes. `rechazado` is typed in the price cell of line 1 and refused
+// with box `numero` (opened for real, taking the keyboard as it does for a person); F9 and
+// "Cancelar"; then 9.50 typed is 9.50 in the cell and the line, and F9 saves it as the dialog
+// proposes, `total`. `despues` answers the dialog that follows the save, if any.
+void PrecioTecleadoOtraVez(QPointer<TVentaForm> &f, const char *rechazado, int numero, double total,
+                           const std::function<void()> &despues = {}) {
+  TEditStringGrid *g = f->Rejilla;
+  g->InCheck = true;
+  g->SetRow(1);
+  g->SetCol(5);
+  g->InCheck = false;
+  g->setFocus();
+  const auto enLaRejilla = [&] { return Foco() && (Foco() == g || g->isAncestorOf(Foco())); };
+  ASSERT_TRUE(QTest::qWaitFor(enLaRejilla, 10000));
+  const QString antes = g->Cells(5, 1);
+  tarsel_test::CajasReales reales;
+  Teclear(QString::fromLatin1(rechazado));
+  Tecla(Qt::Key_Tab);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !reales.numeros().isEmpty() && !QApplication::activeModalWidget(); }, 10000));
+  ASSERT_EQ(reales.numeros(), QList<int>{numero});
+  ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == f && enLaRejilla(); }, 10000));
+  ASSERT_EQ(g->Cells(5, 1), antes);
+
+  bool cancelado = false;
+  EnDialogo<TFormaDePagoForm>([&](TFormaDePagoForm *d) {
+    cancelado = true;
+    d->reject();
+  });
+  Tecla(Qt::Key_F9);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return cancelado && !QApplication::activeModalWidget(); }, 10000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == f && enLaRejilla(); }, 10000));
+  ASSERT_EQ(g->Col(), 5);
+  Teclear("9.50");
+  EXPECT_EQ(g->EditorText(), "9.50");
+  Tecla(Qt::Key_Tab);
+  QApplication::processEvents();
+  EXPECT_EQ(reales.numeros(), QList<int>{numero});
+  EXPECT_EQ(g->Cells(5, 1), "9.50");
+  EXPECT_EQ(f->Documento->Lineas[0].Precio, 9.5);
+  CapturarPantalla(f, "precio_tecleado_otra_vez.png");
+
+  double propuesto = -1;
+  EnDialogo<TFormaDePagoForm>([&](TFormaDePagoForm *d) {
+    propuesto = d->Reglas.Total;
+    if (despues) despues();
+    QTest::keyClick(d, Qt::Key_F9);
+    if (d->isVisible()) {
+      ADD_FAILURE() << "the proposal was refused";
+      d->reject();
+    }
+  });
+  Tecla(Qt::Key_F9);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return propuesto >= 0 && !QApplication::activeModalWidget(); }, 10000));
+  EXPECT_DOUBLE_EQ(propuesto, total);
+  EXPECT_EQ(reales.numeros(), QList<int>{numero});
+}
+
+// A return: 10.01 is above the 10.00 its source line was sold at (2533); at 9.50 it saves, 5 x
+// 9.50 = 47.50 + 16 % = 55.10, its line stored at 9.50.
+TEST_F(MenuDocumentosVenta, AReturnPriceTypedAgainAfterARefusalAndACancelledPaymentIsTaken) {
+  const QString factura = Factura();
+  EnDialogo<TCargarDocumentoForm>([&](TCargarDocumentoForm *d) { CargarPorTeclado(d, factura); });
+  Abrir("mnDevolucionVenta", false);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return f && f->Documento->Lineas.size() == 1; }, 10000));
+  Activar();
+  // The registration ends with a new return that asks for its source again.
+  ASSERT_NO_FATAL_FAILURE(PrecioTecleadoOtraVez(f, "10.01", 2533, 55.1, [] {
+    EnDialogo<TCargarDocumentoForm>([](TCargarDocumentoForm *o) { QTest::keyClick(o, Qt::Key_Escape); });
+  }));
+  EXPECT_EQ(Num("SELECT \"Total Operación\" FROM TRVTAS WHERE \"Tipo documento\" = 'DEV'"), 55.1);
+  EXPECT_EQ(Num("SELECT Precio FROM TRIVTAS WHERE \"Tipo documento\" = 'DEV'"), 9.5);
+}
+
+// An invoice: 3.00 is below P1's cost of 4.00 (1105); at 9.50 it saves, 5 x 9.50 = 47.50 + 16 %
+// = 55.10, its line stored at 9.50.
+TEST_F(MenuDocumentosVenta, AnInvoicePriceTypedAgainAfterARefusalAndACancelledPaymentIsTaken) {
+  Abrir("mnFacturaVenta");
+  ASSERT_NO_FATAL_FAILURE(Encabezado());
+  Teclear("P1");
+  Tecla(Qt::Key_Return);
+  Teclear("5");
+  Tecla(Qt::Key_Tab);
+  ASSERT_EQ(f->Documento->Lineas[0].Cantidad, 5);
+  ASSERT_NO_FATAL_FAILURE(PrecioTecleadoOtraVez(f, "3", 1105, 55.1));
+  EXPECT_EQ(Num("SELECT \"Total Operación\" FROM TRVTAS WHERE \"Tipo documento\" = 'FCN'"), 55.1);
+  EXPECT_EQ(Num("SELECT Precio FROM TRIVTAS WHERE \"Tipo documento\" = 'FCN'"), 9.5);
 }
 
 // An invoice whose every unit came back has nothing left to return: the source choice says so

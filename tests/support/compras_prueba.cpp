@@ -10,6 +10,7 @@ TDesgloseOperacion AbrirFormaPagoCompra(TCompras &d, TFormaDePagoCompra &f) {
   f.MaximosDiasDeCredito = d.MaximosDiasDeCredito;
   f.PorcRetencion = d.PorcRetencion;
   f.PartesPropuestas = d.ProponePartes();
+  f.RetencionDeTotal = d.RetencionDeTotal();
   TDesgloseOperacion desglose = d.Desglose();
   desglose.F1.Reservado = d.PorcImpuestoDesglose();
   f.Preparar(static_cast<std::uint32_t>(d.OpcionesFormaPago()), d.FormaPagoActual(), desglose);
