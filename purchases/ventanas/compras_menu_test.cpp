@@ -889,7 +889,7 @@ TEST_F(ComprasMenu, ANumberAnotherStationSavedFirstIsToldOnceEachTimeTheBoxIsLef
   tarsel_test::IniciarHijo(otra, "HijoCompraVentana.GuardaFR103",
                            {{"TARSEL_HIJO_FR103", datos.Carpeta()}, {"TARSEL_HIJO_LISTO", listo}});
   ASSERT_TRUE(tarsel_test::EsperarAviso(otra, listo)) << "the other station did not save";
-  ASSERT_TRUE(otra.waitForFinished(60000));
+  ASSERT_TRUE(tarsel_test::EsperarFin(otra));
   ASSERT_EQ(Col("SELECT Documento || ',' || Proveedor FROM TRCMPS"), QStringList{"FR-103,PR1"});
 
   tarsel_test::CajasReales cajas;

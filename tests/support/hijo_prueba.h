@@ -32,4 +32,11 @@ inline bool EsperarAviso(QProcess &hijo, const QString &aviso) {
   return QFile::exists(aviso);
 }
 
+// Whether the child has ended, waiting for it up to a minute. QProcess::waitForFinished answers
+// false for a child that already ended (as it may have while EsperarAviso waited), which is no
+// failure.
+inline bool EsperarFin(QProcess &hijo) {
+  return hijo.state() == QProcess::NotRunning || hijo.waitForFinished(60000);
+}
+
 }  // namespace tarsel_test
