@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QPointer>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QSqlQuery>
 #include <QStackedWidget>
 #include <QTemporaryDir>
@@ -20,7 +21,9 @@
 #include <string>
 #include <vector>
 
+#include "app/modulos.h"
 #include "core/base/contexto.h"
+#include "core/base/menu_comandos.h"
 #include "core/base/usuario.h"
 #include "core/widgets/caja_fecha.h"
 #include "core/widgets/editores_numericos.h"
@@ -28,6 +31,8 @@
 #include "documents/ventanas/registro_nota_entrega_form.h"
 #include "platform/clock.h"
 #include "platform/inifile.h"
+#include "printing/layouts_predeterminados.h"
+#include "printing/ventanas/formulario_reporte.h"
 #include "purchases/operaciones_inventario.h"
 #include "purchases/ventanas/opinv_form.h"
 #include "sales/control_caja.h"
@@ -74,8 +79,13 @@ class FechasVentanas : public ::testing::Test {
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.close();
     reg = std::make_unique<tarsel_test::ScopedEnv>("TARSEL_REGISTRO", registro);
+    // The reports as the program has them, for the sales list's range of days.
+    ASSERT_TRUE(InstalarLayoutsPredeterminados(contexto->RutaReportes, contexto->RutaDatos).Errores.isEmpty());
+    OlvidarComandosMenu();
+    RegistrarModulos();
   }
   void TearDown() override {
+    OlvidarComandosMenu();
     plat::SetNowForTests(QDateTime());
     contexto->Usuario = nullptr;
   }
@@ -178,6 +188,16 @@ TEST_F(FechasVentanas, UnDiaQueSuMesNoTieneSeRechazaHastaCorregirloYF9NoRegistra
          f->ECredito->SetValue(20);
          f->EVence->setEnabled(true);
          return TAbierta{std::unique_ptr<QWidget>(f), f->EVence, [this] { return Filas("TRVTAS") > 0; }};
+       }},
+      {"sales list report, range of days",
+       [] {
+         TFormularioReporte *f = CrearFormularioReporte(4375);
+         if (!f) return TAbierta{};
+         auto vistas = std::make_shared<int>(0);
+         f->MostrarPreliminar = [vistas](rpt::Report &, const std::function<void()> &) { ++*vistas; };
+         if (auto *entre = f->Control<QRadioButton>(QStringLiteral("rbEntreLosDias"))) entre->setChecked(true);
+         return TAbierta{std::unique_ptr<QWidget>(f), f->Control<QDateEdit>(QStringLiteral("FechaDesde")),
+                         [vistas] { return *vistas > 0; }};
        }},
   };
   const std::string mensaje = "'31/02/2024' no es una fecha válida";
