@@ -26,6 +26,9 @@ class TCajaFecha : public QDateEdit, public TCajaQueSeComprueba {
   explicit TCajaFecha(QWidget *parent = nullptr);
 
   bool DejarPara(QWidget *destino) override;
+  // False while the box shows a day its month lacks: `date()` is then only its stand-in, which a
+  // window's own check of the date must not take.
+  bool FechaExiste() const { return diaTecleado_ == 0; }
 
  protected:
   bool focusNextPrevChild(bool next) override;

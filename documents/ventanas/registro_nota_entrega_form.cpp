@@ -2,7 +2,6 @@
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QDateEdit>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -12,7 +11,9 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
+#include "core/widgets/caja_fecha.h"
 #include "core/widgets/editores_numericos.h"
+#include "core/widgets/salida_caja.h"
 #include "platform/clock.h"
 #include "core/widgets/largo_caja.h"
 
@@ -83,10 +84,8 @@ TRegistroNotaEntregaForm::TRegistroNotaEntregaForm(QWidget *owner) : QDialog(own
     ++r;
   }
 
-  EEmision = new QDateEdit(this);
+  EEmision = new TCajaFecha(this);
   EEmision->setObjectName(QStringLiteral("EEmision"));
-  EEmision->setCalendarPopup(true);
-  EEmision->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
   EEmision->setDate(plat::Now().date());
   lbEmision = etiqueta(QString::fromUtf8("Emisión"), EEmision, "lbEmision");
   g->addWidget(lbEmision, r, 0);
@@ -123,11 +122,10 @@ TRegistroNotaEntregaForm::TRegistroNotaEntregaForm(QWidget *owner) : QDialog(own
   botones->addWidget(CancelarBtn);
   RegistrarBtn->setAutoDefault(false);
   CancelarBtn->setAutoDefault(false);
-  connect(RegistrarBtn, &QPushButton::clicked, this, [this] {
-    Leer();
-    accept();
-  });
+  connect(RegistrarBtn, &QPushButton::clicked, this, &TRegistroNotaEntregaForm::Registrar);
   connect(CancelarBtn, &QPushButton::clicked, this, &QDialog::reject);
+  // Cancelling is never refused for the date the box holds.
+  TSalidaCaja::Cancela(CancelarBtn);
   EEmision->setFocus();
 }
 
@@ -170,6 +168,13 @@ void TRegistroNotaEntregaForm::Leer() {
   Reglas.VisualizarImpresion = chVisualizarImpresion->isChecked();
 }
 
+void TRegistroNotaEntregaForm::Registrar() {
+  // A day its month lacks is refused as leaving the box refuses it: the dialog stays open.
+  if (!EEmision->DejarPara(RegistrarBtn)) return;
+  Leer();
+  accept();
+}
+
 void TRegistroNotaEntregaForm::ObtenerDesglose(TDesgloseOperacion &desglose) {
   Leer();
   Reglas.ObtenerDesglose(desglose);
@@ -178,8 +183,7 @@ void TRegistroNotaEntregaForm::ObtenerDesglose(TDesgloseOperacion &desglose) {
 void TRegistroNotaEntregaForm::keyPressEvent(QKeyEvent *e) {
   switch (e->key()) {
     case Qt::Key_F9:
-      Leer();
-      accept();
+      Registrar();
       return;
     case Qt::Key_Return:
     case Qt::Key_Enter:

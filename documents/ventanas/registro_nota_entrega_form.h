@@ -18,11 +18,11 @@
 #include "documents/registro_nota_entrega.h"
 
 class QCheckBox;
-class QDateEdit;
 class QLabel;
 class QLineEdit;
 class QPushButton;
 class QSpinBox;
+class TCajaFecha;
 class TCustomNumEdit;
 
 class TRegistroNotaEntregaForm : public QDialog {
@@ -41,7 +41,7 @@ class TRegistroNotaEntregaForm : public QDialog {
       *lbEmision, *lbNota;
   TCustomNumEdit *EPrimerDescuento, *EPorcPrimerDescuento, *ETotalItems, *ETotalNeto, *EImpuesto, *EPorcImpuesto,
       *ETotalSinDerechoACredito, *ETotalOperacion;
-  QDateEdit *EEmision;
+  TCajaFecha *EEmision;
   QLineEdit *ENota;
   QCheckBox *chVisualizarImpresion;
   QSpinBox *SECopias;
@@ -49,6 +49,10 @@ class TRegistroNotaEntregaForm : public QDialog {
 
  protected:
   void keyPressEvent(QKeyEvent *e) override;
+
+ private:
+  // "F9 · Registrar": the boxes into Reglas and the dialog accepted, unless the date box refuses.
+  void Registrar();
 };
 
 // Shows the registration `r` was prepared with (its mask and breakdown, copies, preview) over

@@ -985,6 +985,10 @@ void TFormularioReporte::FijarModoTexto(bool si) {
 
 void TFormularioReporte::Ejecutar(bool preliminar) {
   if (ocupado_) return;
+  // F9 and F8 act without leaving the box: a date box holding a day its month lacks refuses as
+  // leaving it does, and nothing runs.
+  for (TCajaFecha *d : findChildren<TCajaFecha *>())
+    if (d->isEnabled() && !d->DejarPara(nullptr)) return;
   if (!CargarReporte()) return;
   // A number typed short stands for its padded form, and the boxes show which.
   for (auto &[nombre, r] : rangos_) RellenarRango(r);

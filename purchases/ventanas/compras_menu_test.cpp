@@ -21,6 +21,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 
+#include "core/widgets/caja_fecha.h"
 #include "accounts/cuentas.h"
 #include "core/base/contexto.h"
 #include "core/base/esquema.h"

@@ -4,7 +4,6 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -20,6 +19,7 @@
 #include "core/base/formato_numerico.h"
 #include "core/base/numeros.h"
 #include "core/widgets/ayuda.h"
+#include "core/widgets/caja_fecha.h"
 #include "core/widgets/cajas.h"
 #include "core/widgets/editores_numericos.h"
 #include "core/widgets/rejilla_edicion.h"
@@ -68,10 +68,8 @@ TOpInvForm::TOpInvForm(TOperacionesInventario *documento, QWidget *parent)
   EAutorizado = new QLineEdit;
   EAutorizado->setObjectName(QStringLiteral("EAutorizado"));
   LimitarCaracteres(EAutorizado, 60);
-  EEmision = new QDateEdit;
+  EEmision = new TCajaFecha;
   EEmision->setObjectName(QStringLiteral("EEmision"));
-  EEmision->setCalendarPopup(true);
-  EEmision->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
   cbDepositos = new QComboBox;
   cbDepositos->setObjectName(QStringLiteral("cbDepositos"));
   for (int n = 1; n <= 5; ++n) cbDepositos->addItem(TSeleccionarDepositoForm::NombreDeposito(n));
@@ -449,6 +447,8 @@ void TOpInvForm::DepositoBtnClick() {
 
 void TOpInvForm::RegistrarBtnClick() {
   if (registrando_) return;
+  // A day its month lacks is refused as leaving the box refuses it: nothing is registered.
+  if (!EEmision->DejarPara(RegistrarBtn)) return;
   registrando_ = true;
   struct Fin {
     TOpInvForm *f;

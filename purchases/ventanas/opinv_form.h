@@ -9,9 +9,9 @@
 
 class QCheckBox;
 class QComboBox;
-class QDateEdit;
 class QLineEdit;
 class TCajaCifra;
+class TCajaFecha;
 class QPushButton;
 class QSpinBox;
 class TItemsOpInv;
@@ -28,7 +28,7 @@ class TOpInvForm : public TVentanaDocumento {
   int FilaError = 0, ColumnaError = 0;
 
   QLineEdit *EDescripcion, *EAutorizado, *ENotas;
-  QDateEdit *EEmision;
+  TCajaFecha *EEmision;
   QComboBox *cbDepositos;
   TCajaCifra *ETotal;
   QCheckBox *chVisualizarImpresion;

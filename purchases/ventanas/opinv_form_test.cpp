@@ -9,6 +9,7 @@
 
 #include <cstring>
 
+#include "core/widgets/caja_fecha.h"
 #include "core/base/contexto.h"
 #include "core/base/menu_comandos.h"
 #include "purchases/ventanas/modulo_compras.h"

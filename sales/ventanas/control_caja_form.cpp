@@ -2,7 +2,6 @@
 
 #include <QApplication>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
@@ -12,6 +11,7 @@
 
 #include "core/base/usuario.h"
 #include "core/widgets/ayuda.h"
+#include "core/widgets/caja_fecha.h"
 #include "core/widgets/cajas.h"
 #include "core/widgets/editores_numericos.h"
 #include "core/widgets/largo_caja.h"
@@ -51,10 +51,8 @@ TControlCajaForm::TControlCajaForm(TControlCaja *caja, QWidget *parent) : QDialo
   // The box holds no more than the row's "Concepto".
   if (caja_->ttCajDia && caja_->ttCajDia->isOpen())
     if (const int n = caja_->ttCajDia->field(QStringLiteral("Concepto")).size(); n > 0) LimitarCaracteres(EDescripcion->lineEdit(), n);
-  EFecha = new QDateEdit(Grupo);
+  EFecha = new TCajaFecha(Grupo);
   EFecha->setObjectName(QStringLiteral("EFecha"));
-  EFecha->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
-  EFecha->setCalendarPopup(true);
   EFecha->setDate(plat::Now().date());
   EFecha->setGeometry(100, 58, 120, 24);
   EMonto = new TRxCalcEdit(Grupo);
@@ -113,6 +111,8 @@ void TControlCajaForm::ElegirMovimiento(QPushButton *boton) {
 
 void TControlCajaForm::Registrar() {
   if (!RegistrarBtn->isEnabled()) return;
+  // A day its month lacks is refused as leaving the box refuses it: nothing is registered.
+  if (!EFecha->DejarPara(RegistrarBtn)) return;
   TControlCaja &c = *caja_;
   try {
     EMonto->Value();

@@ -5,10 +5,10 @@
 #include <QDialog>
 
 class QComboBox;
-class QDateEdit;
 class QGroupBox;
 class QPushButton;
 class QSpinBox;
+class TCajaFecha;
 class TControlCaja;
 class TRxCalcEdit;
 
@@ -26,7 +26,7 @@ class TControlCajaForm : public QDialog {
   QPushButton *RetiroDineroBtn, *IngresoDineroBtn, *RegistrarBtn, *AyudaBtn, *CerrarBtn;
   QGroupBox *Grupo;
   QComboBox *EDescripcion;
-  QDateEdit *EFecha;
+  TCajaFecha *EFecha;
   TRxCalcEdit *EMonto;
   QSpinBox *ECopias;
 

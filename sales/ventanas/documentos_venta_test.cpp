@@ -12,6 +12,7 @@
 
 #include <functional>
 
+#include "core/widgets/caja_fecha.h"
 #include "core/base/configuracion.h"
 #include "core/base/contexto.h"
 #include "core/base/tablas.h"

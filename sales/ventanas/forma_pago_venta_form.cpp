@@ -3,7 +3,6 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -17,6 +16,7 @@
 
 #include "core/base/contexto.h"
 #include "core/base/excepciones.h"
+#include "core/widgets/caja_fecha.h"
 #include "core/widgets/cajas.h"
 #include "core/widgets/editores_numericos.h"
 #include "core/widgets/salida_caja.h"
@@ -142,10 +142,8 @@ TFormaDePagoForm::TFormaDePagoForm(QWidget *owner) : QDialog(owner) {
   fila(der, fpCredito, {etiqueta(QStringLiteral("Credit&o"), ECredito), ECredito});
   seDiasDeVencimiento = new QSpinBox(this);
   seDiasDeVencimiento->setObjectName(QStringLiteral("seDiasDeVencimiento"));
-  EVence = new QDateEdit(this);
+  EVence = new TCajaFecha(this);
   EVence->setObjectName(QStringLiteral("EVence"));
-  EVence->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
-  EVence->setCalendarPopup(true);
   fila(der, fpCredito, {etiqueta(QStringLiteral("Días de Vencimeinto"), seDiasDeVencimiento), seDiasDeVencimiento,
                         etiqueta(QStringLiteral("Vence"), EVence), EVence});
   der->setRowStretch(der->rowCount(), 1);
@@ -155,10 +153,8 @@ TFormaDePagoForm::TFormaDePagoForm(QWidget *owner) : QDialog(owner) {
   marco->setFrameShape(QFrame::StyledPanel);
   principal->addWidget(marco);
   auto *abajo = new QGridLayout(marco);
-  EEmision = new QDateEdit(marco);
+  EEmision = new TCajaFecha(marco);
   EEmision->setObjectName(QStringLiteral("EEmision"));
-  EEmision->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
-  EEmision->setCalendarPopup(true);
   abajo->addWidget(etiqueta(QStringLiteral("Emisión"), EEmision), 0, 0);
   abajo->addWidget(EEmision, 0, 1);
   EVuelto = Cifra(marco, "EVuelto");
@@ -374,6 +370,11 @@ void TFormaDePagoForm::Entrada(QWidget *caja) {
 void TFormaDePagoForm::Salida(QWidget *caja) {
   if (escribiendo_) return;
   if (caja == EEmision) {
+    // A day its month lacks is refused by the box itself, which keeps the focus: its stand-in
+    // date would be moved into the working month as if it had been typed. Nor is the focus
+    // passing through while another box refuses to be left (the due date) leaving this one: its
+    // figures written again would put the dialog's due date over the one being corrected.
+    if (!EEmision->FechaExiste() || TSalidaCaja::EnCurso(EEmision)) return;
     Leer();
     if (Reglas.AsignarEmision(EEmision->date(), MesDeTrabajo(Contexto().RutaDatos))) QApplication::beep();
     Escribir();

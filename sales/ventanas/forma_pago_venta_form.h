@@ -18,13 +18,13 @@
 
 class QBoxLayout;
 class QCheckBox;
-class QDateEdit;
 class QComboBox;
 class QFrame;
 class QLabel;
 class QLineEdit;
 class QPushButton;
 class QSpinBox;
+class TCajaFecha;
 class TCustomNumEdit;
 class TFacturaVenta;
 class TRxCalcEdit;
@@ -54,7 +54,7 @@ class TFormaDePagoForm : public QDialog {
   QLineEdit *ENumeroCheque, *ENumeroTarjeta, *EDocumentoDevolucion, *ENota;
   QComboBox *cbTarjeta;
   QSpinBox *seDiasDeVencimiento, *SECopias, *SENotaEntrega, *SEReciboCaja;
-  QDateEdit *EVence, *EEmision;
+  TCajaFecha *EVence, *EEmision;
   QCheckBox *chVisualizarImpresion, *chImprimirNotaEntrega, *chImprimirReciboCaja;
   QPushButton *RegistrarBtn, *CancelarBtn, *FormatoBtn;
 

@@ -9,6 +9,7 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include "core/widgets/caja_fecha.h"
 #include "core/widgets/editores_numericos.h"
 #include "sales/ventanas/forma_pago_venta_form.h"
 #include "support/cifras_prueba.h"

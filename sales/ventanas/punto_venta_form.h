@@ -26,7 +26,6 @@
 
 class QAction;
 class QComboBox;
-class QDateEdit;
 class QLabel;
 class QLineEdit;
 class QMenu;
@@ -35,6 +34,7 @@ class QStackedWidget;
 class QTimer;
 class QToolBar;
 class QPushButton;
+class TCajaFecha;
 class QWidget;
 class TCustomNumEdit;
 class TEditStringGrid;
@@ -82,7 +82,7 @@ class TPuntoDeVentaForm : public QMainWindow {
       *ECredito, *ERetencion;
   QLineEdit *ENumeroCheque, *ENumeroTarjeta, *ENota;
   QComboBox *cbTarjeta;
-  QDateEdit *EVence;
+  TCajaFecha *EVence;
   QWidget *PanelCredito, *PanelRetencion;
   QSpinBox *SECopias;
   QPushButton *FormatoImpresionBtn, *AyudaBtn, *BitBtn2, *RegresarBtn;

@@ -32,6 +32,7 @@
 #include <memory>
 #include <tuple>
 
+#include "core/widgets/caja_fecha.h"
 #include "platform/registry.h"
 #include "core/base/cifrado_claves.h"
 #include "core/base/configuracion_impresion.h"

@@ -1,7 +1,6 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QCoreApplication>
-#include <QDateEdit>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -18,6 +17,7 @@
 #include "core/base/usuario.h"
 #include "core/devices/dispositivos.h"
 #include "core/widgets/ayuda.h"
+#include "core/widgets/caja_fecha.h"
 #include "core/widgets/cajas.h"
 #include "core/widgets/editores_numericos.h"
 #include "core/widgets/salida_caja.h"
@@ -81,9 +81,7 @@ void TPuntoDeVentaForm::CrearPaginaPago() {
   auto *hc = new QHBoxLayout(PanelCredito);
   hc->setContentsMargins(0, 0, 0, 0);
   ECredito = calc();
-  EVence = new QDateEdit(PanelCredito);
-  EVence->setCalendarPopup(true);
-  EVence->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
+  EVence = new TCajaFecha(PanelCredito);
   EVence->setFocusPolicy(Qt::ClickFocus);
   hc->addWidget(new QLabel(QStringLiteral("Crédito"), PanelCredito));
   hc->addWidget(ECredito);
@@ -398,6 +396,8 @@ void TPuntoDeVentaForm::RegistrarBtnClick() {
     QCoreApplication::processEvents();
     return;
   }
+  // A due date whose day its month lacks is refused as leaving the box refuses it.
+  if (!EVence->DejarPara(BitBtn2)) return;
   Registrando = true;
   auto parar = [this](QWidget *foco, int mensaje) {
     regresandoFoco_ = true;
