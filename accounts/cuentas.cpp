@@ -236,21 +236,9 @@ QList<TFormaPago> TCuentas::RepartirPago() const {
   // An amount typed beyond the cent (the boxes take expressions) is taken to the cent with the
   // others, so that together they keep their total to the cent, as the dialog accepted them:
   // the largest fractions round up.
-  const long double montos[5] = {FormaPago.Efectivo, FormaPago.Cheque, conTarjeta ? FormaPago.Tarjeta : 0.0,
-                                 FormaPago.Retencion, FormaPago.DescuentoProntoPago};
-  QList<qint64> columnas;
-  long double exacto = 0;
-  qint64 pisos = 0;
-  QList<QPair<long double, int>> fracciones;
-  for (int j = 0; j < 5; ++j) {
-    const long double x = montos[j] * 100;
-    exacto += x;
-    pisos += columnas.emplace_back(static_cast<qint64>(std::floor(x)));
-    fracciones.append({x - std::floor(x), j});
-  }
-  std::stable_sort(fracciones.begin(), fracciones.end(), [](const auto &a, const auto &b) { return a.first > b.first; });
-  for (qint64 k = std::llround(exacto) - pisos, f = 0; k > 0 && f < fracciones.size(); --k, ++f)
-    ++columnas[fracciones[f].second];
+  QList<qint64> columnas = CentavosDeLasPartes({FormaPago.Efectivo, FormaPago.Cheque,
+                                                conTarjeta ? FormaPago.Tarjeta : 0.0, FormaPago.Retencion,
+                                                FormaPago.DescuentoProntoPago});
   qint64 pagado = 0;
   for (qint64 c : columnas) pagado += c;
   // What the payment holds beyond the documents is the change the dialog gave back, and change

@@ -652,7 +652,9 @@ TDesgloseFormato1 TCompras::TotalesAcordados(const TDesgloseFormato1 &b) {
   return t;
 }
 
-void TCompras::AceptarFormaPago(const TFormaPago &pago, const TDesgloseOperacion &desglose) {
+void TCompras::AceptarFormaPago(const TFormaPago &dado, const TDesgloseOperacion &desglose) {
+  // Taken once to the cent here, so that everything written from it holds the same figures.
+  const TFormaPago pago = PagoEnCentavos(dado);
   const TDesgloseFormato1 t = TotalesAcordados(desglose.F1);
   // What is paid is the agreed total to the cent (the cash already less its change): a payment
   // that is not is refused, never moved to agree, and a payment of nothing covers no total. Only

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "accounts/cuentas.h"
+#include "core/base/centavos.h"
 #include "core/base/excepciones.h"
 #include "core/base/mensajes.h"
 #include "core/base/numeros.h"
@@ -284,7 +285,8 @@ bool TDevolucionCompra::GrabarCuentaPorPagar() {
   cancelado.NumeroDocumento = DocumentoDeCarga;
   cancelado.TipoDocumento = TipoDocumentoDeCarga;
   cancelado.Descripcion = TextoMensaje(302);
-  cancelado.MontoAplicado = Credito;
+  // The note is its net and tax, the figure the header holds as its credit.
+  cancelado.MontoAplicado = SumaExacta(cxp.Neto, cxp.Impuesto);
   cancelado.ImpuestoAplicado = cxp.Impuesto;
   cancelado.MontoSinImpuesto = cxp.Neto;
   cxp.Documentos.Agregar(cancelado);

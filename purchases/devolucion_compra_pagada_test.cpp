@@ -3,6 +3,7 @@
 // from the provider in the money the invoice was paid with, never more than it was paid. Worked
 // out by hand on 10 x P1 at 10.00 + 25 % = 125.00, all on credit; 4 units come back, 40.00 + 10.00
 // tax = 50.00.
+#include <QString>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "accounts/cuentas.h"
+#include "core/base/centavos.h"
 #include "core/base/contexto.h"
 #include "core/base/excepciones.h"
 #include "core/base/numeros.h"
@@ -689,6 +691,38 @@ INSTANTIATE_TEST_SUITE_P(
                       CasoRetencionTecleada{"Flete", 0, 10, -1, 127.60, 3.83, 123.77},
                       CasoRetencionTecleada{"RetencionTecleadaYDescuento", 50, 0, 1, 58, 1, 57}),
     [](const ::testing::TestParamInfo<CasoRetencionTecleada> &i) { return std::string(i.param.nombre); });
+
+// A debit note stores whole cents however its credit part was worked out: invoice A-1 is 2 x P2
+// at 5.12 + 16 % (10.24 + 1.64 = 11.88) on credit; one unit comes back, 5.12 + 0.82 = 5.94, all
+// on the debit note, the credit typed as 0.01 + 5.93, which in binary is 5.9399999999999995. The
+// note holds 5.94 (net 5.12, tax 0.82), the figure the return's header holds as its credit, and
+// the invoice is left owing 11.88 - 5.94 = 5.94.
+TEST_F(DevolucionCompraPagada, ADebitNoteOfACreditWithACrumbStoresWholeCents) {
+  Factura("PR1", "P2", 2, 5.12);
+  auto d = Devolucion(1);
+  QString mensaje;
+  d->DialogoFormaPago = Tecleado(mensaje, [](TFormaPago &pago) {
+    pago.Efectivo = pago.Cheque = 0;
+    pago.Credito = 0.01 + 5.93;
+  });
+  ASSERT_NE(0.01 + 5.93, 5.94);
+  ASSERT_EQ(Registrar(*d), 0) << d->CausaFalla.toStdString() << mensaje.toStdString();
+  const QString nota = " FROM TRCXP WHERE \"Tipo documento\" = 'NDB'";
+  // Read as stored: a figure a crumb off its cent is not that cent.
+  const struct {
+    QString sql;
+    long long centavos;
+  } montos[] = {
+      {"SELECT \"Monto total\"" + nota, 594},
+      {"SELECT \"Monto neto\"" + nota, 512},
+      {"SELECT Impuesto" + nota, 82},
+      {"SELECT \"Crédito\" FROM TRCMPS WHERE \"Tipo documento\" = 'DVC'", 594},
+      {"SELECT Saldo FROM TRCXP WHERE \"Tipo documento\" = 'FCM'", 594},
+  };
+  for (const auto &m : montos)
+    EXPECT_EQ(Num(m.sql), DesdeCentavos(m.centavos))
+        << m.sql.toStdString() << ": " << QString::number(Num(m.sql), 'g', 17).toStdString();
+}
 
 // The purchase dialog refuses a payment of nothing as the sales one does (1024); only a document
 // that moves no money goes through without a payment row.

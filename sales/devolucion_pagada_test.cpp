@@ -13,6 +13,7 @@
 
 #include "accounts/cuentas.h"
 #include "accounts/forma_pago.h"
+#include "core/base/centavos.h"
 #include "core/base/contexto.h"
 #include "core/base/excepciones.h"
 #include "core/base/numeros.h"
@@ -770,6 +771,39 @@ TEST_F(DevolucionPagada, ARetentionTypedInAReturnsDialogStaysAsTypedWhenADiscoun
 }
 
 // ---- A payment of nothing -------------------------------------------------------------------
+
+// A credit note stores whole cents however its credit part was worked out: two units of P12 at
+// 10.00 + 12 % (22.40) on credit; one comes back, 10.00 + 1.20 = 11.20, all on the credit note,
+// the credit typed as 0.05 + 11.15, which in binary is 11.200000000000001. The note holds 11.20
+// (net 10.00, tax 1.20), the figure the return's header holds as its credit, and the invoice is
+// left owing 22.40 - 11.20 = 11.20.
+TEST_F(DevolucionPagada, ACreditNoteOfACreditWithACrumbStoresWholeCents) {
+  const QString factura = FacturaCredito(false, "CN2", "P12", 2);
+  auto d = Devolucion(factura, 1);
+  d->DialogoFormaPago = [](TFormaPagoVenta &p) {
+    p.Efectivo = p.Cheque = 0;
+    p.Credito = 0.05 + 11.15;
+    p.Registrar();
+    return p.Aceptado;
+  };
+  ASSERT_NE(0.05 + 11.15, 11.20);
+  ASSERT_EQ(Registrar(*d), 0);
+  const QString nota = " FROM TRCXC WHERE \"Tipo documento\" = 'NCR'";
+  // Read as stored: a figure a crumb off its cent is not that cent.
+  const struct {
+    QString sql;
+    long long centavos;
+  } montos[] = {
+      {"SELECT \"Monto total\"" + nota, 1120},
+      {"SELECT \"Monto neto\"" + nota, 1000},
+      {"SELECT Impuesto" + nota, 120},
+      {"SELECT \"Crédito\" FROM TRVTAS WHERE \"Tipo documento\" = 'DEV'", 1120},
+      {"SELECT Saldo FROM TRCXC WHERE \"Tipo documento\" = 'FCR'", 1120},
+  };
+  for (const auto &m : montos)
+    EXPECT_EQ(Num(m.sql), DesdeCentavos(m.centavos))
+        << m.sql.toStdString() << ": " << QString::number(Num(m.sql), 'g', 17).toStdString();
+}
 
 // 116.00 to pay with no payment box left, or with every box at 0, is refused (1024): a payment of
 // nothing covers no total. Only a document that moves no money (a delivery note's return) goes

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "accounts/cuentas.h"
+#include "core/base/centavos.h"
 #include "core/base/excepciones.h"
 #include "core/base/mensajes.h"
 #include "core/base/numeros.h"
@@ -410,7 +411,8 @@ bool TDevolucionVenta::GrabarCuentaPorCobrar() {
     TCuentasDebitos e;
     e.NumeroDocumento = DocumentosOrigen.first().Numero;
     e.TipoDocumento = DocumentosOrigen.first().Tipo;
-    e.MontoAplicado = FormaPago.Credito;
+    // The note is its net and tax, the figure the header holds as its credit.
+    e.MontoAplicado = SumaExacta(neto, impuesto);
     e.ImpuestoAplicado = impuesto;
     e.MontoSinImpuesto = neto;
     cxc.Documentos.Agregar(e);

@@ -325,7 +325,9 @@ TFormaPago TFormaPagoVenta::ObtenerFormaPago(TFormaPago base) const {
   base.DescuentoProntoPago = DescuentoProntoPago;
   base.DocumentoDevuelto = DocumentoDevolucion;
   base.Cambio = Muestra(fpVuelto) ? Vuelto : 0;
-  return base;
+  // Handed over in whole cents, so that everything the document writes from it holds the same
+  // figures.
+  return PagoEnCentavos(base);
 }
 
 TDesgloseOperacion TFormaPagoVenta::ObtenerDesglose(TDesgloseOperacion base) const {

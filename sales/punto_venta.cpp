@@ -76,6 +76,8 @@ bool TPuntodeVenta::Registrar() {
   VueltoImpresion = vuelto;
   FormaPago.Efectivo = EfectivoSinVuelto(FormaPago.Efectivo, vuelto);
   FormaPago.Cambio = VueltoImpresion;
+  // Taken once to the cent here, so that everything written from it holds the same figures.
+  FormaPago = PagoEnCentavos(FormaPago);
   // What the save would refuse is refused before the drawer opens and the display thanks.
   ComprobarValores();
   if (AlCalcularVuelto) AlCalcularVuelto(VueltoImpresion);

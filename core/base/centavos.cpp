@@ -1,5 +1,6 @@
 #include "core/base/centavos.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "core/base/numeros.h"
@@ -157,4 +158,21 @@ EnteroExacto EnteroExacto::Resta(const EnteroExacto &a, const EnteroExacto &b) {
     r.m_[i] = x;
   }
   return r;
+}
+
+QList<long long> CentavosDeLasPartes(const QList<long double> &montos) {
+  QList<long long> centavos;
+  QList<std::pair<long double, qsizetype>> fracciones;
+  long double exacto = 0;
+  long long pisos = 0;
+  for (qsizetype j = 0; j < montos.size(); ++j) {
+    const long double x = montos[j] * 100;
+    exacto += x;
+    pisos += centavos.emplace_back(static_cast<long long>(std::floor(x)));
+    fracciones.append({x - std::floor(x), j});
+  }
+  std::stable_sort(fracciones.begin(), fracciones.end(), [](const auto &a, const auto &b) { return a.first > b.first; });
+  for (long long k = std::llround(exacto) - pisos, f = 0; k > 0 && f < fracciones.size(); --k, ++f)
+    ++centavos[fracciones[f].second];
+  return centavos;
 }

@@ -39,6 +39,12 @@ long long ParteAcumulada(long long figura, long long parte, long long todo);
 // last, which takes the whole figure.
 QList<double> RepartirCifra(double figura, const QList<long long> &pesos);
 
+// Amounts each in whole cents, together their sum to the cent: each takes the cent below it and
+// the largest fractions one cent more, as many as the sum needs (the first of equal fractions
+// first). Three parts of 10 / 3 are 3.34, 3.33 and 3.33; 0.01 + 5.93, which binary holds just
+// below 5.94, is 594 cents.
+QList<long long> CentavosDeLasPartes(const QList<long double> &montos);
+
 // The floor of `a` x `b` / `todo` (todo above nothing) and what is left over, in units of
 // 1/todo (0 <= resto < todo).
 std::pair<long long, long long> CocienteYResto(long long a, long long b, long long todo);

@@ -1,5 +1,6 @@
 #include "core/base/pagos.h"
 
+#include <QList>
 #include <cmath>
 
 #include "core/base/centavos.h"
@@ -53,4 +54,19 @@ long long VueltoEnCentimos(long long pagado, long long adeudado, long long efect
   if (vuelto < 0) throw ETarsel(TextoMensaje(1024), 1024);
   ComprobarVueltoEnEfectivo(DesdeCentavos(vuelto), DesdeCentavos(efectivo));
   return vuelto;
+}
+
+TFormaPago PagoEnCentavos(TFormaPago pago) {
+  double *partes[] = {&pago.Efectivo, &pago.Cheque,    &pago.Tarjeta,
+                      &pago.Credito,  &pago.Retencion, &pago.DescuentoProntoPago};
+  QList<long double> montos;
+  for (const double *p : partes) {
+    // What no drawer holds is left as it came, for the check that refuses it with its box.
+    if (!std::isfinite(*p) || std::fabs(*p) > kMontoMaximo) return pago;
+    montos << *p;
+  }
+  const QList<long long> centavos = CentavosDeLasPartes(montos);
+  for (qsizetype i = 0; i < centavos.size(); ++i) *partes[i] = DesdeCentavos(centavos[i]);
+  pago.Cambio = RedondearDosDecimales(pago.Cambio);
+  return pago;
 }

@@ -10,6 +10,7 @@
 #include <tuple>
 
 #include "core/base/excepciones.h"
+#include "core/base/tipos.h"
 
 // Raises ETarsel for a part of a payment no drawer holds, before anything reads it: 2535 (not a
 // finite number, naming `nombre`), 2532 (below zero) or 2533 (beyond kMontoMaximo, quoting it).
@@ -60,6 +61,13 @@ void ComprobarVueltoEnEfectivo(double vuelto, double efectivo, Rechazo rechazo) 
 // The change, in cents, of a payment of `pagado` cents for `adeudado` cents: 1024 when it pays
 // less, 2561 when the change is more than the `efectivo` cents received in cash.
 long long VueltoEnCentimos(long long pagado, long long adeudado, long long efectivo);
+
+// A payment as a document keeps it: its parts (cash, cheque, card, credit, retention and what was
+// granted) in whole cents that add up to what they added up to, to the cent, and its change to
+// the cent. A part worked out in binary stands for its cent (0.01 + 5.93 is 5.9399999999999995,
+// kept as 5.94), so that the note, the cash and the book rows and the header all hold the same
+// figure.
+TFormaPago PagoEnCentavos(TFormaPago pago);
 
 // A credit part in net and tax, whole cents each and adding up to it: its net is the credit times
 // the document's net (`total` less `impuesto`) over its `total`, rounded half away from zero, and

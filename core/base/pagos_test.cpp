@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "core/base/numeros.h"
 
 // A note's net is the note times the document's net over its total, rounded half away from zero;
@@ -37,4 +39,39 @@ TEST(DividirCredito, NetFirstToTheCentHalfAwayFromZeroTaxTheRest) {
     EXPECT_EQ(p.Neto, c.neto) << FormatearMonto(c.credito).toStdString() << " of " << FormatearMonto(c.total).toStdString();
     EXPECT_EQ(p.Impuesto, c.impuestoParte) << FormatearMonto(c.credito).toStdString() << " of " << FormatearMonto(c.total).toStdString();
   }
+}
+
+// A payment a document keeps: each part the cent it stands for, together what they added up to.
+// 0.01 + 5.93 is held in binary just below 5.94 and 0.05 + 11.15 just above 11.20: each is its
+// cent. Three parts typed as 10 / 3 add up to 10.00, and so do their cents: the first of the
+// equal fractions takes the cent more. Parts at the bound stay there; a part no drawer holds is
+// left for the check that refuses it.
+TEST(PagoEnCentavos, EachPartItsCentTogetherTheirSum) {
+  struct Caso {
+    double efectivo, cheque, credito;
+    double efectivoCentavos, chequeCentavos, creditoCentavos;
+  };
+  const Caso casos[] = {
+      {0, 0, 0.01 + 5.93, 0, 0, 5.94},
+      {0, 0, 0.05 + 11.15, 0, 0, 11.20},
+      {0.1 + 0.2, 0, 2.97 + 2.97, 0.30, 0, 5.94},
+      {10.0 / 3, 10.0 / 3, 10.0 / 3, 3.34, 3.33, 3.33},
+      {kMontoMaximo, 0, kMontoMaximo, kMontoMaximo, 0, kMontoMaximo},
+  };
+  for (const Caso &c : casos) {
+    TFormaPago p;
+    p.Efectivo = c.efectivo;
+    p.Cheque = c.cheque;
+    p.Credito = c.credito;
+    p.NumeroCheque = "000123";
+    const TFormaPago r = PagoEnCentavos(p);
+    EXPECT_EQ(r.Efectivo, c.efectivoCentavos) << c.efectivo;
+    EXPECT_EQ(r.Cheque, c.chequeCentavos) << c.cheque;
+    EXPECT_EQ(r.Credito, c.creditoCentavos) << c.credito;
+    EXPECT_EQ(r.NumeroCheque, p.NumeroCheque);
+  }
+  TFormaPago infinito;
+  infinito.Cheque = std::numeric_limits<double>::infinity();
+  infinito.Credito = 0.01 + 5.93;
+  EXPECT_EQ(PagoEnCentavos(infinito).Cheque, infinito.Cheque);
 }
