@@ -585,39 +585,75 @@ TEST_F(DevolucionVenta, ReturnsAtPricesTypedAgainTakeTheCumulativeShareAndEveryP
   }
 }
 
-// A line of 4 x 10.00 with 9.11 typed off (30.89), 12 % tax, given back a unit at a time, the
-// third at a price typed again (9.99): each unit takes the rounded share of the 9.11 that the
-// units back so far carry, less what the earlier ones took, whether its price is the line's or
-// not: 9.11 / 4 = 2.2775, 2.28; 9.11 x 2 / 4 = 4.555, 4.56 less 2.28 = 2.28; 9.11 x 3 / 4 =
-// 6.8325, 6.83 less 4.56 = 2.27 (weighed in binary 4.555 rounds to 4.55, and the typed unit took
-// 2.28); all of it less 6.83 = 2.28. 9.11 in all, never 9.12; the typed unit's line 9.99 - 2.27 =
-// 7.72.
-TEST_F(DevolucionVenta, AUnitTypedAgainBetweenPartsTakesItsLinesDiscountShareAsThePartsDo) {
+// A line of 10.00 units of P12 (12 %) with a discount typed off, given back a unit at a time,
+// one of them at a price typed again (9.99): each unit takes the rounded share of the discount
+// and of the line's tax that the units back so far carry, less what the earlier ones took,
+// whether its price is the line's or not; at a price typed again its tax is its rate on its own
+// total when that is less. Worked by hand:
+//  4 x 10.00 - 9.11 = 30.89, tax 3.7068, 3.71; the third typed: the discount 9.11 / 4 = 2.2775,
+//    2.28; x 2 / 4 = 4.555, 4.56 less 2.28 = 2.28; x 3 / 4 = 6.8325, 6.83 less 4.56 = 2.27
+//    (weighed in binary 4.555 rounds to 4.55, and the typed unit took 2.28); all of it less 6.83
+//    = 2.28: 9.11 in all, never 9.12; the typed unit's line 9.99 - 2.27 = 7.72. The tax 3.71 / 4
+//    = 0.9275, 0.93; x 2 / 4 = 1.855, 1.86 less 0.93 = 0.93; x 3 / 4 = 2.7825, 2.78 less 1.86 =
+//    0.92, where 12 % of the typed 7.72 is 0.9264, 0.93; all of it less 2.78 = 0.93: 3.71, never
+//    3.72.
+//  3 x 10.00 - 0.05 = 29.95, tax 3.594, 3.59; the second typed: the discount 0.0167, 0.02;
+//    0.0333, 0.03 less 0.02 = 0.01; 0.02: 9.98 each (the typed 9.99 - 0.01). The tax 1.1967,
+//    1.20; 2.3933, 2.39 less 1.20 = 1.19, where 12 % of 9.98 is 1.1976, 1.20; 3.59 less 2.39 =
+//    1.20: 3.59, never 3.60.
+//  2 x 10.00 - 0.05 = 19.95, tax 2.394, 2.39; the last typed: the discount 0.025, 0.03; 0.02: 9.97
+//    each. The tax 1.195, 1.20; what is left, 1.19, where 12 % of 9.97 is 1.1964, 1.20.
+// The header's tax and fiscal tax are the line's, and each return's total its goods and tax.
+TEST_F(DevolucionVenta, AUnitTypedAgainBetweenPartsTakesItsLinesDiscountAndTaxShareAsThePartsDo) {
+  struct Caso {
+    double cantidad, descuento, pagado;
+    std::vector<double> precios;  // 0: the line's own price, not typed
+    QStringList lineas;           // Total/Descuento/Impuesto/Impuesto fiscal of each return's line
+  } casos[] = {
+      {4, 9.11, 34.60, {0, 0, 9.99, 0},
+       {"7.72/2.28/0.93/0.93", "7.72/2.28/0.93/0.93", "7.72/2.27/0.92/0.92", "7.72/2.28/0.93/0.93"}},
+      {3, 0.05, 33.54, {0, 9.99, 0}, {"9.98/0.02/1.20/1.20", "9.98/0.01/1.19/1.19", "9.98/0.02/1.20/1.20"}},
+      {2, 0.05, 22.34, {0, 9.99}, {"9.97/0.03/1.20/1.20", "9.97/0.02/1.19/1.19"}},
+  };
   ProductosDePrecio(carpeta);
-  TFacturaVenta f;
-  f.Interfaz = &interfaz;
-  f.Gaveta = [] {};
-  ASSERT_TRUE(f.AbrirTablas(carpeta));
-  f.NuevoDocumento();
-  f.AsignarCliente("CN1");
-  f.AsignarVendedor("V1");
-  TInventarioItemVenta &l = f.AgregarLinea();
-  l.AsignarCodigo("P12");
-  l.AsignarCantidad(4);
-  l.AsignarDescuento(9.11);
-  ASSERT_EQ(Registrar(f), 0);
-  ASSERT_EQ(Col(QStringLiteral("SELECT printf('%.2f/%.2f', Total, Descuento) FROM TRIVTAS WHERE Documento = '%1' AND "
-                               "\"Tipo documento\" = 'FCN'").arg(f.Numero)),
-            QStringList{"30.89/9.11"});
-  const double precios[] = {0, 0, 9.99, 0};
-  for (double precio : precios) {
-    auto d = Devolucion(f.Numero, FCN, 1);
-    if (precio != 0) d->Lineas[0].AsignarPrecio(precio);
-    ASSERT_EQ(Registrar(*d), 0) << precio;
+  for (const Caso &c : casos) {
+    SCOPED_TRACE(QStringLiteral("%1 x 10.00 - %2").arg(c.cantidad).arg(c.descuento).toStdString());
+    TFacturaVenta f;
+    f.Interfaz = &interfaz;
+    f.Gaveta = [] {};
+    ASSERT_TRUE(f.AbrirTablas(carpeta));
+    f.NuevoDocumento();
+    f.AsignarCliente("CN1");
+    f.AsignarVendedor("V1");
+    TInventarioItemVenta &l = f.AgregarLinea();
+    l.AsignarCodigo("P12");
+    l.AsignarCantidad(c.cantidad);
+    l.AsignarDescuento(c.descuento);
+    ASSERT_EQ(Registrar(f), 0);
+    ASSERT_DOUBLE_EQ(Num(QStringLiteral("SELECT \"Total Operación\" FROM TRVTAS WHERE Documento = '%1' AND "
+                                        "\"Tipo documento\" = 'FCN'").arg(f.Numero)),
+                     c.pagado);
+    for (double precio : c.precios) {
+      auto d = Devolucion(f.Numero, FCN, 1);
+      if (precio != 0) d->Lineas[0].AsignarPrecio(precio);
+      ASSERT_EQ(Registrar(*d), 0) << precio;
+    }
+    EXPECT_EQ(Col(QStringLiteral("SELECT printf('%.2f/%.2f/%.2f/%.2f', Total, Descuento, Impuesto, \"Impuesto fiscal\") "
+                                 "FROM TRIVTAS WHERE \"Tipo documento\" = 'DEV' AND \"Cargado de documento\" = '%1' "
+                                 "ORDER BY Documento").arg(f.Numero)).join(' '),
+              c.lineas.join(' '));
+    QStringList esperados;
+    for (const QString &fila : c.lineas) {
+      const QStringList x = fila.split('/');
+      esperados << QString::asprintf("%s/%s/%.2f", qPrintable(x[2]), qPrintable(x[3]),
+                                     RedondearDosDecimales(static_cast<long double>(x[0].toDouble()) + x[2].toDouble()));
+    }
+    EXPECT_EQ(Col(QStringLiteral("SELECT printf('%.2f/%.2f/%.2f', Impuesto, \"Impuesto fiscal\", \"Total Operación\") "
+                                 "FROM TRVTAS WHERE \"Tipo documento\" = 'DEV' AND Documento IN (SELECT Documento FROM "
+                                 "TRIVTAS WHERE \"Tipo documento\" = 'DEV' AND \"Cargado de documento\" = '%1') "
+                                 "ORDER BY Documento").arg(f.Numero)).join(' '),
+              esperados.join(' '));
   }
-  EXPECT_EQ(Col(QStringLiteral("SELECT printf('%.2f/%.2f', Total, Descuento) FROM TRIVTAS WHERE \"Tipo documento\" = "
-                               "'DEV' AND \"Cargado de documento\" = '%1' ORDER BY Documento").arg(f.Numero)),
-            (QStringList{"7.72/2.28", "7.72/2.28", "7.72/2.27", "7.72/2.28"}));
 }
 
 // A delivery note's return puts the stock back but writes no fiscal-book row; choosing it after

@@ -39,6 +39,7 @@ void TInventarioItemVenta::Limpiar() {
   DescuentoManual = DescuentoCantidad = DescuentoProducto = PorcDescuentoProducto = 0;
   descuentoCargado_ = {};
   lineaDevuelta_.reset();
+  lineaOrigen_.reset();
   CantidadPagada = CantidadEntregada = 1.0;
   OpcionesItem |= oiPromociones;
   Deposito = venta_ ? venta_->DepositoVenta() : 1;
@@ -212,6 +213,11 @@ std::optional<TFigurasDevueltas> TInventarioItemVenta::ParteDevuelta() const {
   return lineaDevuelta_->Parte(Cantidad);
 }
 
+std::optional<TFigurasDevueltas> TInventarioItemVenta::TopeDeOrigen() {
+  if (lineaDevuelta_ || !lineaOrigen_ || PrecioIncluyeImpuesto()) return std::nullopt;
+  return lineaOrigen_->Parte(Cantidad);
+}
+
 void TInventarioItemVenta::Recalcular() {
   // A returned line takes its share of what the stored line charged, not the price times the
   // units again: the parts of one line add up to it.
@@ -240,6 +246,8 @@ void TInventarioItemVenta::Recalcular() {
   Total = parte ? parte->Total : RedondearDosDecimales(total);
   ImpuestoLinea = PrecioIncluyeImpuesto() ? 0 : static_cast<double>(ImpuestoDe(Total, PorcImpuesto()));
   if (parte && ImpuestosDeOrigen() && !PrecioIncluyeImpuesto()) ImpuestoLinea = parte->Impuesto;
+  else if (const std::optional<TFigurasDevueltas> tope = TopeDeOrigen())
+    ImpuestoLinea = std::min(ImpuestoLinea, tope->Impuesto);
   NivelPrecio = NivelDePrecio(Precio);
   Contar();
 }
@@ -258,6 +266,7 @@ bool TInventarioItemVenta::CargarDeInventario() {
   PorcDescuentoProducto = RealCampo(inv, "% Descuento");
   descuentoCargado_ = {};
   lineaDevuelta_.reset();
+  lineaOrigen_.reset();
   PrecioOrigen.reset();
   CantidadPagada = RealCampo(inv, "Cantidad pagada");
   CantidadEntregada = RealCampo(inv, "Cantidad entregada");
@@ -473,6 +482,7 @@ bool TInventarioItemVenta::CargarDeLinea(plat::Table &lineas, int indice) {
       lineaDevuelta_->Figuras.Total = RedondearDosDecimales(devuelta.Figuras.Total * modo);
       lineaDevuelta_->Figuras.Descuento = RedondearDosDecimales(devuelta.Figuras.Descuento * modo);
       impuestosDeOrigen_ = modo == 1;
+      if (impuestosDeOrigen_) lineaOrigen_ = devuelta;
     }
     const double vendido = Precio;
     if (BajoElCosto(Precio) || !PermiteNivel(NivelDePrecio(Precio).digitValue())) Precio = PrecioInicial();

@@ -88,6 +88,12 @@ class TInventarioItemVenta : public TInventarioItem {
   // Whether its tax, net, base and fiscal tax are parts of the stored line's too (not when the
   // customer's class moved since the sale: they are worked out again then).
   bool ImpuestosDeOrigen() const { return lineaDevuelta_ && impuestosDeOrigen_; }
+  // A returned line whose price or discount was typed again, its tax apart from its price and
+  // its stored line's: what a part of the stored line of its units would take of each figure.
+  // Its tax and fiscal tax, its rate on its own total, never pass theirs: rounded on its own it
+  // can land a cent above its share, and the parts after it, which take theirs by the units back
+  // so far, would then give back more tax than the line charged. None for any other line.
+  std::optional<TFigurasDevueltas> TopeDeOrigen();
 
   double DescuentoLinea() const;
   double PorcDescuentoLinea() const;
@@ -140,4 +146,7 @@ class TInventarioItemVenta : public TInventarioItem {
   } descuentoCargado_;
   std::optional<TLineaDevuelta> lineaDevuelta_;
   bool impuestosDeOrigen_ = false;
+  // The stored line a return loaded, its tax figures the customer's still; kept when its price or
+  // discount is typed again.
+  std::optional<TLineaDevuelta> lineaOrigen_;
 };
