@@ -715,12 +715,25 @@ TEST_F(DevolucionPagada, ARetentionAboveWhatWasWithheldIsRefusedWithItsBound) {
 
 // A discount typed in a return's dialog lowers its total, and the retention it gives back stays
 // the return's share of what was withheld on the source, never the customer's rate of the new
-// total. Two units of P1 to a customer withholding 3 % before tax: 232.00, 6.00 withheld and
-// 226.00 in cash. One unit back proposes 116.00: 3.00 of retention and 113.00 in cash. A discount
-// of 1.00 typed over it: 99.00 + 16 % = 114.84, whose share of the 6.00 is 6 x 114.84 / 232 =
-// 2.97, the cash 114.84 - 2.97 = 111.87. Worked out again from the rate the retention would be
-// 3 % of 114.84 = 3.45, more than the return may give back, and F9 would refuse it (2570).
-TEST_F(DevolucionPagada, ADiscountTypedInAReturnsDialogLeavesItsRetentionAsProposed) {
+// total; a retention the person typed stays as typed. Two units of P1 to a customer withholding
+// 3 % before tax: 232.00, 6.00 withheld and 226.00 in cash. One unit back proposes 116.00: 3.00 of
+// retention and 113.00 in cash. A discount of 1.00 typed over it: 99.00 + 16 % = 114.84,
+//   - proposed: its share of the 6.00 is 6 x 114.84 / 232 = 2.97, the cash 114.84 - 2.97 = 111.87
+//     (worked out again from the rate the retention would be 3 % of 114.84 = 3.45, more than the
+//     return may give back, and F9 would refuse it: 2570);
+//   - 1.00 typed as the retention first: it stays 1.00 (within the 2.97), the cash 113.84.
+struct CasoDescuentoEnDevolucion {
+  const char *nombre;
+  double retencionTecleada;  // below 0: none typed
+  double retencion, efectivo;
+};
+void PrintTo(const CasoDescuentoEnDevolucion &c, std::ostream *os) { *os << c.nombre; }
+
+class DescuentoEnDevolucion : public DevolucionPagada,
+                              public ::testing::WithParamInterface<CasoDescuentoEnDevolucion> {};
+
+TEST_P(DescuentoEnDevolucion, LeavesTheRetentionItsShareOrAsTyped) {
+  const CasoDescuentoEnDevolucion &c = GetParam();
   const QString factura = VentaConRetencion();
   ASSERT_NEAR(Num("SELECT \"Retención\" FROM TRVTAS WHERE \"Tipo documento\" = 'FCN'"), 6, kCentavo);
   ASSERT_NEAR(Num("SELECT Efectivo FROM TRVTAS WHERE \"Tipo documento\" = 'FCN'"), 226, kCentavo);
@@ -728,6 +741,7 @@ TEST_F(DevolucionPagada, ADiscountTypedInAReturnsDialogLeavesItsRetentionAsPropo
   double propuesta = -1, retencion = -1, efectivo = -1, total = -1;
   d->DialogoFormaPago = [&](TFormaPagoVenta &p) {
     propuesta = p.Retencion;
+    if (c.retencionTecleada >= 0) p.AsignarRetencion(c.retencionTecleada);
     p.AsignarDescuento(1);
     retencion = p.Retencion;
     efectivo = p.Efectivo;
@@ -738,37 +752,18 @@ TEST_F(DevolucionPagada, ADiscountTypedInAReturnsDialogLeavesItsRetentionAsPropo
   ASSERT_EQ(Registrar(*d), 0);
   EXPECT_NEAR(propuesta, 3, kCentavo);
   EXPECT_NEAR(total, 114.84, kCentavo);
-  EXPECT_NEAR(retencion, 2.97, kCentavo);
-  EXPECT_NEAR(efectivo, 111.87, kCentavo);
+  EXPECT_NEAR(retencion, c.retencion, kCentavo);
+  EXPECT_NEAR(efectivo, c.efectivo, kCentavo);
   Comprobar(d->Numero, {{"SELECT \"Total Operación\" FROM TRVTAS WHERE \"Tipo documento\" = 'DEV' AND Documento = '%1'", 114.84},
-                        {"SELECT \"Retención\" FROM TRVTAS WHERE \"Tipo documento\" = 'DEV' AND Documento = '%1'", 2.97},
-                        {"SELECT Efectivo FROM TRVTAS WHERE \"Tipo documento\" = 'DEV' AND Documento = '%1'", 111.87}});
+                        {"SELECT \"Retención\" FROM TRVTAS WHERE \"Tipo documento\" = 'DEV' AND Documento = '%1'", c.retencion},
+                        {"SELECT Efectivo FROM TRVTAS WHERE \"Tipo documento\" = 'DEV' AND Documento = '%1'", c.efectivo}});
 }
 
-// A retention the person typed in a return's dialog is theirs: a discount typed after it leaves it
-// as typed, and only the cash follows the new total. The same sale of 232.00 with 6.00 withheld;
-// one unit back proposes 116.00 with 3.00 of retention; 1.00 typed as the retention, then a
-// discount of 1.00: the total is 114.84, the retention stays 1.00 (within the 2.97 the return may
-// take back of it) and the cash is 114.84 - 1.00 = 113.84.
-TEST_F(DevolucionPagada, ARetentionTypedInAReturnsDialogStaysAsTypedWhenADiscountIsTyped) {
-  const QString factura = VentaConRetencion();
-  auto d = tarsel_test::DevolucionDeUnaLinea(carpeta, interfaz, factura, FCN, 1);
-  double retencion = -1, efectivo = -1;
-  d->DialogoFormaPago = [&](TFormaPagoVenta &p) {
-    p.AsignarRetencion(1);
-    p.AsignarDescuento(1);
-    retencion = p.Retencion;
-    efectivo = p.Efectivo;
-    p.Registrar();
-    return p.Aceptado;
-  };
-  ASSERT_EQ(Registrar(*d), 0);
-  EXPECT_NEAR(retencion, 1, kCentavo);
-  EXPECT_NEAR(efectivo, 113.84, kCentavo);
-  Comprobar(d->Numero, {{"SELECT \"Total Operación\" FROM TRVTAS WHERE \"Tipo documento\" = 'DEV' AND Documento = '%1'", 114.84},
-                        {"SELECT \"Retención\" FROM TRVTAS WHERE \"Tipo documento\" = 'DEV' AND Documento = '%1'", 1},
-                        {"SELECT Efectivo FROM TRVTAS WHERE \"Tipo documento\" = 'DEV' AND Documento = '%1'", 113.84}});
-}
+INSTANTIATE_TEST_SUITE_P(
+    DevolucionPagada, DescuentoEnDevolucion,
+    ::testing::Values(CasoDescuentoEnDevolucion{"Propuesta", -1, 2.97, 111.87},
+                      CasoDescuentoEnDevolucion{"RetencionTecleada", 1, 1, 113.84}),
+    [](const ::testing::TestParamInfo<CasoDescuentoEnDevolucion> &i) { return std::string(i.param.nombre); });
 
 // ---- A payment of nothing -------------------------------------------------------------------
 

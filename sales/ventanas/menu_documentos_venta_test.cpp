@@ -160,6 +160,14 @@ class MenuDocumentosVenta : public ::testing::Test {
       while (q.next()) r << q.value(0).toString();
     return r;
   }
+  // The return window opened from the menu on invoice `factura`, its one line loaded and the
+  // window active.
+  void DevolucionDe(const QString &factura) {
+    EnDialogo<TCargarDocumentoForm>([&](TCargarDocumentoForm *d) { CargarPorTeclado(d, factura); });
+    Abrir("mnDevolucionVenta", false);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return f && f->Documento->Lineas.size() == 1; }, 10000));
+    Activar();
+  }
   QString Factura() {
     TFacturaVenta v;
     v.Interfaz = &interfaz;
@@ -312,10 +320,7 @@ TEST_P(DevolucionPorVentana, AReturnOfAnInvoiceSettledThroughTheAccountSavesAsIt
   }
   ASSERT_EQ(Num("SELECT Saldo FROM TRCXC WHERE \"Tipo documento\" = 'FCR'"), 0);
 
-  EnDialogo<TCargarDocumentoForm>([&](TCargarDocumentoForm *d) { CargarPorTeclado(d, factura); });
-  Abrir("mnDevolucionVenta", false);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return f && f->Documento->Lineas.size() == 1; }, 5000));
-  Activar();
+  ASSERT_NO_FATAL_FAILURE(DevolucionDe(factura));
   f->Rejilla->setFocus();
 
   double efectivo = -1, retencion = -1, concedido = -1, mostrado = -1;
@@ -453,22 +458,35 @@ TEST_F(MenuDocumentosVenta, ADeliveryNoteRegisteredThroughItsDialogTakesTheStock
   EXPECT_EQ(Num("SELECT Cantidad FROM TBINVENT WHERE Id = 'P2'"), 99);
 }
 
+// The focus in line 1's cell `col` of grid `g`, as a click there leaves it.
+void EnCelda(TEditStringGrid *g, int col) {
+  g->InCheck = true;
+  g->SetRow(1);
+  g->SetCol(col);
+  g->InCheck = false;
+  g->setFocus();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return Foco() && (Foco() == g || g->isAncestorOf(Foco())); }, 10000));
+}
+
+// What the payment dialog opened by F9 proposes in cash; the dialog is then cancelled.
+double EfectivoPropuesto() {
+  double efectivo = -1;
+  EnDialogo<TFormaDePagoForm>([&](TFormaDePagoForm *d) {
+    efectivo = d->Reglas.Efectivo;
+    d->reject();
+  });
+  Tecla(Qt::Key_F9);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return efectivo >= 0 && !QApplication::activeModalWidget(); }, 10000));
+  return efectivo;
+}
+
 // A return's quantity cannot pass what its source has left to return: 9 typed where 5 are left
 // is refused in the cell with 2536, which says both figures, and the cell, the line and the
 // payment keep 5 (5 x 10 with 16 % tax is 58.00).
 TEST_F(MenuDocumentosVenta, AReturnQuantityAboveWhatIsLeftIsRefusedInItsCellAndSaysWhy) {
-  const QString factura = Factura();
-  EnDialogo<TCargarDocumentoForm>([&](TCargarDocumentoForm *d) { CargarPorTeclado(d, factura); });
-  Abrir("mnDevolucionVenta", false);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return f && f->Documento->Lineas.size() == 1; }, 10000));
-  Activar();
+  ASSERT_NO_FATAL_FAILURE(DevolucionDe(Factura()));
   TEditStringGrid *g = f->Rejilla;
-  g->InCheck = true;
-  g->SetRow(1);
-  g->SetCol(3);
-  g->InCheck = false;
-  g->setFocus();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return Foco() && (Foco() == g || g->isAncestorOf(Foco())); }, 10000));
+  ASSERT_NO_FATAL_FAILURE(EnCelda(g, 3));
   const qsizetype antes = cajas.shown().size();
   Teclear("9");
   Tecla(Qt::Key_Tab);
@@ -483,14 +501,7 @@ TEST_F(MenuDocumentosVenta, AReturnQuantityAboveWhatIsLeftIsRefusedInItsCellAndS
   EXPECT_EQ(f->Documento->Lineas[0].Cantidad, 5);
   CapturarPantalla(f, "devolucion_cantidad_rechazada.png");
 
-  double efectivo = -1;
-  EnDialogo<TFormaDePagoForm>([&](TFormaDePagoForm *d) {
-    efectivo = d->Reglas.Efectivo;
-    d->reject();
-  });
-  Tecla(Qt::Key_F9);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return efectivo >= 0 && !QApplication::activeModalWidget(); }, 10000));
-  EXPECT_DOUBLE_EQ(efectivo, 58);
+  EXPECT_DOUBLE_EQ(EfectivoPropuesto(), 58);
 }
 
 // A return's price cannot pass what its source line was sold at: 10.01 typed where the line was
@@ -498,18 +509,9 @@ TEST_F(MenuDocumentosVenta, AReturnQuantityAboveWhatIsLeftIsRefusedInItsCellAndS
 // names both prices, and the cell, the line and the payment keep 10.00 (5 x 10 with 16 % tax is
 // 58.00).
 TEST_F(MenuDocumentosVenta, AReturnPriceAboveTheSourceLinesIsRefusedInItsCellNamingIt) {
-  const QString factura = Factura();
-  EnDialogo<TCargarDocumentoForm>([&](TCargarDocumentoForm *d) { CargarPorTeclado(d, factura); });
-  Abrir("mnDevolucionVenta", false);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return f && f->Documento->Lineas.size() == 1; }, 10000));
-  Activar();
+  ASSERT_NO_FATAL_FAILURE(DevolucionDe(Factura()));
   TEditStringGrid *g = f->Rejilla;
-  g->InCheck = true;
-  g->SetRow(1);
-  g->SetCol(5);
-  g->InCheck = false;
-  g->setFocus();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return Foco() && (Foco() == g || g->isAncestorOf(Foco())); }, 10000));
+  ASSERT_NO_FATAL_FAILURE(EnCelda(g, 5));
   const qsizetype antes = cajas.shown().size();
   Teclear("10.01");
   Tecla(Qt::Key_Tab);
@@ -523,14 +525,7 @@ TEST_F(MenuDocumentosVenta, AReturnPriceAboveTheSourceLinesIsRefusedInItsCellNam
   EXPECT_EQ(f->Documento->Lineas[0].Precio, 10);
   CapturarPantalla(f, "devolucion_precio_rechazado.png");
 
-  double efectivo = -1;
-  EnDialogo<TFormaDePagoForm>([&](TFormaDePagoForm *d) {
-    efectivo = d->Reglas.Efectivo;
-    d->reject();
-  });
-  Tecla(Qt::Key_F9);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return efectivo >= 0 && !QApplication::activeModalWidget(); }, 10000));
-  EXPECT_DOUBLE_EQ(efectivo, 58);
+  EXPECT_DOUBLE_EQ(EfectivoPropuesto(), 58);
 }
 
 // What is typed in a price cell after a price was refused there and the payment dialog was
@@ -541,13 +536,8 @@ TEST_F(MenuDocumentosVenta, AReturnPriceAboveTheSourceLinesIsRefusedInItsCellNam
 void PrecioTecleadoOtraVez(QPointer<TVentaForm> &f, const char *rechazado, int numero, double total,
                            const std::function<void()> &despues = {}) {
   TEditStringGrid *g = f->Rejilla;
-  g->InCheck = true;
-  g->SetRow(1);
-  g->SetCol(5);
-  g->InCheck = false;
-  g->setFocus();
+  ASSERT_NO_FATAL_FAILURE(EnCelda(g, 5));
   const auto enLaRejilla = [&] { return Foco() && (Foco() == g || g->isAncestorOf(Foco())); };
-  ASSERT_TRUE(QTest::qWaitFor(enLaRejilla, 10000));
   const QString antes = g->Cells(5, 1);
   tarsel_test::CajasReales reales;
   Teclear(QString::fromLatin1(rechazado));
@@ -594,11 +584,7 @@ void PrecioTecleadoOtraVez(QPointer<TVentaForm> &f, const char *rechazado, int n
 // A return: 10.01 is above the 10.00 its source line was sold at (2533); at 9.50 it saves, 5 x
 // 9.50 = 47.50 + 16 % = 55.10, its line stored at 9.50.
 TEST_F(MenuDocumentosVenta, AReturnPriceTypedAgainAfterARefusalAndACancelledPaymentIsTaken) {
-  const QString factura = Factura();
-  EnDialogo<TCargarDocumentoForm>([&](TCargarDocumentoForm *d) { CargarPorTeclado(d, factura); });
-  Abrir("mnDevolucionVenta", false);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return f && f->Documento->Lineas.size() == 1; }, 10000));
-  Activar();
+  ASSERT_NO_FATAL_FAILURE(DevolucionDe(Factura()));
   // The registration ends with a new return that asks for its source again.
   ASSERT_NO_FATAL_FAILURE(PrecioTecleadoOtraVez(f, "10.01", 2533, 55.1, [] {
     EnDialogo<TCargarDocumentoForm>([](TCargarDocumentoForm *o) { QTest::keyClick(o, Qt::Key_Escape); });
