@@ -603,27 +603,37 @@ TEST_F(DevolucionVenta, ReturnsAtPricesTypedAgainTakeTheCumulativeShareAndEveryP
 //    1.20: 3.59, never 3.60.
 //  2 x 10.00 - 0.05 = 19.95, tax 2.394, 2.39; the last typed: the discount 0.025, 0.03; 0.02: 9.97
 //    each. The tax 1.195, 1.20; what is left, 1.19, where 12 % of 9.97 is 1.1964, 1.20.
+//  To NC1, whose prices hold the tax: 3 x 11.20 - 0.05 = 33.55, its net 33.55 / 1.12 = 29.955,
+//    29.96, its fiscal tax 3.59; the second typed 11.198 (11.20 a unit, less its 0.01 of the
+//    discount: 11.19). Its net on its own 11.19 / 1.12 = 9.991, 9.99, and its fiscal tax 1.20;
+//    its share of the net 29.96 x 2 / 3 = 19.973, 19.97 less 9.99 = 9.98, of the fiscal tax
+//    3.59 x 2 / 3 = 2.393, 2.39 less 1.20 = 1.19: it takes 9.98 and 1.19, and the last unit what
+//    is left, 9.99 and 1.20: 29.96 and 3.59, never 29.97 and 3.60.
 // The header's tax and fiscal tax are the line's, and each return's total its goods and tax.
 TEST_F(DevolucionVenta, AUnitTypedAgainBetweenPartsTakesItsLinesDiscountAndTaxShareAsThePartsDo) {
   struct Caso {
+    const char *cliente;
     double cantidad, descuento, pagado;
     std::vector<double> precios;  // 0: the line's own price, not typed
-    QStringList lineas;           // Total/Descuento/Impuesto/Impuesto fiscal of each return's line
+    QStringList lineas;           // Total/Descuento/Impuesto/Impuesto fiscal/Total Sin Imp. of each return's line
   } casos[] = {
-      {4, 9.11, 34.60, {0, 0, 9.99, 0},
-       {"7.72/2.28/0.93/0.93", "7.72/2.28/0.93/0.93", "7.72/2.27/0.92/0.92", "7.72/2.28/0.93/0.93"}},
-      {3, 0.05, 33.54, {0, 9.99, 0}, {"9.98/0.02/1.20/1.20", "9.98/0.01/1.19/1.19", "9.98/0.02/1.20/1.20"}},
-      {2, 0.05, 22.34, {0, 9.99}, {"9.97/0.03/1.20/1.20", "9.97/0.02/1.19/1.19"}},
+      {"CN1", 4, 9.11, 34.60, {0, 0, 9.99, 0},
+       {"7.72/2.28/0.93/0.93/7.72", "7.72/2.28/0.93/0.93/7.72", "7.72/2.27/0.92/0.92/7.72", "7.72/2.28/0.93/0.93/7.72"}},
+      {"CN1", 3, 0.05, 33.54, {0, 9.99, 0},
+       {"9.98/0.02/1.20/1.20/9.98", "9.98/0.01/1.19/1.19/9.98", "9.98/0.02/1.20/1.20/9.98"}},
+      {"CN1", 2, 0.05, 22.34, {0, 9.99}, {"9.97/0.03/1.20/1.20/9.97", "9.97/0.02/1.19/1.19/9.97"}},
+      {"NC1", 3, 0.05, 33.55, {0, 11.198, 0},
+       {"11.18/0.02/0.00/1.20/9.99", "11.19/0.01/0.00/1.19/9.98", "11.18/0.02/0.00/1.20/9.99"}},
   };
   ProductosDePrecio(carpeta);
   for (const Caso &c : casos) {
-    SCOPED_TRACE(QStringLiteral("%1 x 10.00 - %2").arg(c.cantidad).arg(c.descuento).toStdString());
+    SCOPED_TRACE(QStringLiteral("%1: %2 x P12 - %3").arg(c.cliente).arg(c.cantidad).arg(c.descuento).toStdString());
     TFacturaVenta f;
     f.Interfaz = &interfaz;
     f.Gaveta = [] {};
     ASSERT_TRUE(f.AbrirTablas(carpeta));
     f.NuevoDocumento();
-    f.AsignarCliente("CN1");
+    f.AsignarCliente(c.cliente);
     f.AsignarVendedor("V1");
     TInventarioItemVenta &l = f.AgregarLinea();
     l.AsignarCodigo("P12");
@@ -638,10 +648,12 @@ TEST_F(DevolucionVenta, AUnitTypedAgainBetweenPartsTakesItsLinesDiscountAndTaxSh
       if (precio != 0) d->Lineas[0].AsignarPrecio(precio);
       ASSERT_EQ(Registrar(*d), 0) << precio;
     }
-    EXPECT_EQ(Col(QStringLiteral("SELECT printf('%.2f/%.2f/%.2f/%.2f', Total, Descuento, Impuesto, \"Impuesto fiscal\") "
-                                 "FROM TRIVTAS WHERE \"Tipo documento\" = 'DEV' AND \"Cargado de documento\" = '%1' "
-                                 "ORDER BY Documento").arg(f.Numero)).join(' '),
-              c.lineas.join(' '));
+    EXPECT_EQ(Col(QStringLiteral("SELECT printf('%.2f/%.2f/%.2f/%.2f/%.2f', Total, Descuento, Impuesto, \"Impuesto fiscal\", "
+                                 "\"Total Sin Imp.\") FROM TRIVTAS WHERE \"Tipo documento\" = 'DEV' AND \"Cargado de documento\" = '%1' "
+                                 "ORDER BY Documento").arg(f.Numero)).join(' ').toStdString(),
+              c.lineas.join(' ').toStdString());
+    // The tax held in a non-contributor's prices has its own header figures.
+    if (QLatin1String(c.cliente) != QLatin1String("CN1")) continue;
     QStringList esperados;
     for (const QString &fila : c.lineas) {
       const QStringList x = fila.split('/');

@@ -214,7 +214,7 @@ std::optional<TFigurasDevueltas> TInventarioItemVenta::ParteDevuelta() const {
 }
 
 std::optional<TFigurasDevueltas> TInventarioItemVenta::TopeDeOrigen() {
-  if (lineaDevuelta_ || !lineaOrigen_ || PrecioIncluyeImpuesto()) return std::nullopt;
+  if (lineaDevuelta_ || !lineaOrigen_) return std::nullopt;
   return lineaOrigen_->Parte(Cantidad);
 }
 

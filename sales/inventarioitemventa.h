@@ -90,9 +90,11 @@ class TInventarioItemVenta : public TInventarioItem {
   bool ImpuestosDeOrigen() const { return lineaDevuelta_ && impuestosDeOrigen_; }
   // A returned line whose price or discount was typed again, its tax apart from its price and
   // its stored line's: what a part of the stored line of its units would take of each figure.
-  // Its tax and fiscal tax, its rate on its own total, never pass theirs: rounded on its own it
-  // can land a cent above its share, and the parts after it, which take theirs by the units back
-  // so far, would then give back more tax than the line charged. None for any other line.
+  // Its tax and fiscal tax, its rate on its own total, and its net and base, never pass theirs
+  // (where its price holds the tax too: its net is its total less that tax, rounded alone):
+  // rounded on its own each can land a cent above its share, and the parts after it, which take
+  // theirs by the units back so far, would then give back more than the line booked. None for
+  // any other line.
   std::optional<TFigurasDevueltas> TopeDeOrigen();
 
   double DescuentoLinea() const;

@@ -922,13 +922,17 @@ TVentas::TImportesLinea TVentas::ImportesGrabados(TInventarioItemVenta &l) {
   TImportesLinea r;
   r.SinImpuesto = RedondearDosDecimales(l.TotalSinImpuesto());
   r.Base = RedondearDosDecimales(l.BaseImponible());
+  // Typed again, as its tax: its net, base and fiscal tax no more than its units' share of what
+  // the stored line booked. Where the price holds the tax the net is the total less that tax,
+  // rounded alone, and can land a cent above its share as the tax can.
+  const std::optional<TFigurasDevueltas> tope = l.TopeDeOrigen();
+  const bool baseDeOrigen = tope && (tope->Base != 0 || tope->Fiscal != 0);
+  if (tope) r.SinImpuesto = std::min(r.SinImpuesto, tope->SinImpuesto);
+  if (baseDeOrigen && r.Base != 0) r.Base = std::min(r.Base, tope->Base);
   if (r.Base == 0) r.Fiscal = 0;
   else if (l.PrecioIncluyeImpuesto()) r.Fiscal = RedondearDosDecimales(static_cast<long double>(l.Total) - r.Base);
   else r.Fiscal = RedondearDosDecimales(l.MontoImpuesto());
-  // Typed again, as its tax: no more than its units' share of what the stored line booked.
-  if (const std::optional<TFigurasDevueltas> tope = l.TopeDeOrigen();
-      tope && r.Base != 0 && (tope->Base != 0 || tope->Fiscal != 0))
-    r.Fiscal = std::min(r.Fiscal, tope->Fiscal);
+  if (baseDeOrigen && r.Base != 0) r.Fiscal = std::min(r.Fiscal, tope->Fiscal);
   // A returned line gives back its share of what its stored line kept (its base and fiscal tax
   // when the stored line booked them). Its fiscal tax is its own share even where the price holds
   // the tax: the part's total less its base is three rounded shares, up to two cents from it, and
