@@ -419,6 +419,13 @@ double TDocumentoDevuelto::ImpuestoQueQueda() const {
   return std::max(0.0, RedondearDosDecimales(static_cast<long double>(Encabezado.Impuesto) - EncabezadosTomados.Impuesto));
 }
 
+double TDocumentoDevuelto::SinImpuestoQueQueda() const {
+  const auto neto = [](const TFigurasDocumento &e) {
+    return static_cast<long double>(e.Base) + e.FueraDeBase - e.Incluido;
+  };
+  return std::max(0.0, RedondearDosDecimales(neto(Encabezado) - neto(EncabezadosTomados)));
+}
+
 void LeerTomadoEnEncabezados(TDocumentoDevuelto &d, plat::Table *encabezados, const QString &filtro,
                              plat::Table *lineas) {
   TFigurasDocumento tomado;

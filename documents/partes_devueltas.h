@@ -128,6 +128,11 @@ struct TDocumentoDevuelto {
   TFigurasDocumento ParteTecleada(const TFigurasDevueltas &ahora) const;
   // What the earlier returns left of the header's tax: no return gives back more.
   double ImpuestoQueQueda() const;
+  // What the earlier returns left of the header's net (its invoice, base and what lies outside
+  // it, less the tax its prices hold): no return gives back more. A return at a price typed
+  // again takes its goods and the tax its prices hold by two weights, each rounded, and the
+  // parts after it by their lines' shares; the net left between them can pass the source's.
+  double SinImpuestoQueQueda() const;
 
  private:
   // The shares, in cents, of `figura` that go with the header's base the earlier returns took

@@ -422,16 +422,16 @@ void ProductosDePrecio(const QString &carpeta) {
                                {"Existencia Deposito 1", 100}});
 }
 
-// An invoice to CN1 of `cantidad` units of `producto` at its price, with the document discount
-// and freight typed in its payment dialog, paid in cash; its number.
+// An invoice to `cliente` of `cantidad` units of `producto` at its price, with the document
+// discount and freight typed in its payment dialog, paid in cash; its number.
 QString VentaConDescuentoYFlete(const QString &carpeta, TInterfazVentasPrueba &interfaz, const char *producto,
-                                double cantidad, double descuento, double flete) {
+                                double cantidad, double descuento, double flete, const char *cliente = "CN1") {
   TFacturaVenta f;
   f.Interfaz = &interfaz;
   f.Gaveta = [] {};
   EXPECT_TRUE(f.AbrirTablas(carpeta));
   f.NuevoDocumento();
-  f.AsignarCliente("CN1");
+  f.AsignarCliente(cliente);
   f.AsignarVendedor("V1");
   TInventarioItemVenta &l = f.AgregarLinea();
   l.AsignarCodigo(producto);
@@ -666,6 +666,34 @@ TEST_F(DevolucionVenta, AUnitTypedAgainBetweenPartsTakesItsLinesDiscountAndTaxSh
                                  "ORDER BY Documento").arg(f.Numero)).join(' '),
               esperados.join(' '));
   }
+}
+
+// To NC1, whose prices hold the tax, 4.64 units of a 17.99 product at 12 % (20.1488 with its
+// tax): 93.49 of goods, 4.23 off and 15.12 of freight, 104.38, its net 93.20 (11.18 held in its
+// prices). Given back 1.54 units at 20.14 typed, then 1.55 and 1.55 at its price: the first's
+// invoice 34.64 less its share of the tax held, 3.70, is 30.94; the second 34.86 less 3.72,
+// 31.14; the third's 34.87 less 3.74 would be 31.13, where only 93.20 - 30.94 - 31.14 = 31.12 is
+// left: it books 31.12, and the three 93.20, never 93.21, in the header and the book alike.
+TEST_F(DevolucionVenta, PartsAfterAPriceTypedAgainBookNoMoreNetThanTheSourceLeft) {
+  Fila(carpeta, "TBINVENT", {{"Id", "P18"}, {"Tipo", "P"}, {"Categoría", "GEN"}, {"Moneda", "BS"},
+                             {"Descripción", "Producto P18"}, {"Precio máximo", 17.99}, {"Costo actual", 1},
+                             {"Costo promedio", 1}, {"Impuesto", 12}, {"Fraccionado", "T"}, {"Cantidad", 100},
+                             {"Existencia Deposito 1", 100}});
+  const QString factura = VentaConDescuentoYFlete(carpeta, interfaz, "P18", 4.64, 4.23, 15.12, "NC1");
+  ASSERT_EQ(Col(QStringLiteral("SELECT printf('%.2f/%.2f/%.2f/%.2f/%.2f', \"Total Items\", Descuento, Flete, \"Total Factura\", \"Total Factura Sin Imp.\") FROM TRVTAS "
+                               "WHERE Documento = '%1' AND \"Tipo documento\" = 'FCN'").arg(factura)).join(' ').toStdString(),
+            "93.49/4.23/15.12/104.38/93.20");
+  for (const auto &[cantidad, precio] : {std::pair{1.54, 20.14}, {1.55, 0.0}, {1.55, 0.0}}) {
+    auto d = Devolucion(factura, FCN, cantidad);
+    if (precio != 0) d->Lineas[0].AsignarPrecio(precio);
+    ASSERT_EQ(Registrar(*d), 0) << cantidad;
+  }
+  EXPECT_EQ(Col("SELECT printf('%.2f', \"Total Factura Sin Imp.\") FROM TRVTAS WHERE \"Tipo documento\" = 'DEV' "
+                "ORDER BY Documento").join(' ').toStdString(),
+            "30.94 31.14 31.12");
+  EXPECT_EQ(Col("SELECT printf('%.2f/%.2f', SUM(\"Total sin impuesto\"), SUM(\"Base imp. no contrib.\")) FROM TRLIBROS "
+                "WHERE \"Tipo documento\" = 'DEV'"),
+            QStringList{"-93.20/-93.20"});
 }
 
 // A delivery note's return puts the stock back but writes no fiscal-book row; choosing it after

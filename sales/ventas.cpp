@@ -381,6 +381,8 @@ double TVentas::TotalFacturaSinImpuesto() {
         totalSinImpuestoLineas_;
   else
     t = static_cast<long double>(totalSinImpuestoLineas_) - DescuentoDocumento() + FleteDocumento();
+  // As its tax: a return gives back no more net than its source's earlier returns left.
+  if (OrigenDevuelto.Cargado && std::isfinite(t)) t = std::min(t, static_cast<long double>(OrigenDevuelto.SinImpuestoQueQueda()));
   return t < 0 ? 0 : Centimos(t);
 }
 
