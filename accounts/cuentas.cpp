@@ -24,10 +24,6 @@ TParteCredito ParteDeCredito(double credito, double totalOperacion, double total
   return DividirCredito(credito, impuesto, totalOperacion);
 }
 
-double NetoDeCredito(double credito, double totalOperacion, double totalSinImpuesto) {
-  return ParteDeCredito(credito, totalOperacion, totalSinImpuesto).Neto;
-}
-
 QList<QList<qint64>> RepartirTablaEnCentimos(const QList<qint64> &filas, const QList<qint64> &columnas) {
   const int n = filas.size(), m = columnas.size();
   qint64 total = 0, totalColumnas = 0;

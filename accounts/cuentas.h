@@ -55,7 +55,6 @@ struct TImpresionCuenta {
 // document's tax is its total less its untaxed total; a document without an untaxed total
 // carries no tax, and all of it is net.
 TParteCredito ParteDeCredito(double credito, double totalOperacion, double totalSinImpuesto);
-double NetoDeCredito(double credito, double totalOperacion, double totalSinImpuesto);
 
 // Splits a table of whole cents whose rows must add up to `filas` and whose columns to
 // `columnas`: cell (i, j) is the floor or the ceiling of filas[i] x columnas[j] / total. Rows
