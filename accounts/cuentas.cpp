@@ -24,10 +24,6 @@ TParteCredito ParteDeCredito(double credito, double totalOperacion, double total
   return DividirCredito(credito, impuesto, totalOperacion);
 }
 
-double NetoDeCredito(double credito, double totalOperacion, double totalSinImpuesto) {
-  return ParteDeCredito(credito, totalOperacion, totalSinImpuesto).Neto;
-}
-
 QList<QList<qint64>> RepartirTablaEnCentimos(const QList<qint64> &filas, const QList<qint64> &columnas) {
   const int n = filas.size(), m = columnas.size();
   qint64 total = 0, totalColumnas = 0;
@@ -322,14 +318,28 @@ bool TCuentas::AplicarCancelacion(int indice, double monto) {
     e.MontoSinImpuesto = cantidad;
     return false;
   }
-  // Split as every note is: the net first, in the share the document's net is of its total, and
-  // the tax the rest, in whole cents.
-  const TParteCredito parte =
-      Contribuyente && e.MontoTotal != 0 ? DividirCredito(cantidad, e.Impuesto, e.MontoTotal) : TParteCredito{cantidad, 0};
+  const TParteCredito parte = ParteCancelada(e, cantidad);
   e.ImpuestoAplicado = parte.Impuesto;
   e.MontoSinImpuesto = parte.Neto;
   e.MontoAplicado = SumaExacta(parte.Neto, parte.Impuesto);
   return true;
+}
+
+TParteCredito TCuentas::ParteCancelada(const TCuentasDebitos &e, double monto) const {
+  const long long parte = EnCentavos(monto), todo = EnCentavos(e.MontoTotal);
+  if (!Contribuyente || todo == 0) return {DesdeCentavos(parte), 0};
+  // What the operations written against it took: one measure of what earlier parts took, the
+  // parts they stored.
+  long long netoAntes = 0, impuestoAntes = 0;
+  RecorrerIndice(TablaMovimientos, QStringLiteral("TipoDocumentoCancelado_"), ClaveCancelaciones(e),
+                 [&](plat::Table &t) {
+                   netoAntes += EnCentavos(t.field("Monto neto").asFloat());
+                   impuestoAntes += EnCentavos(t.field("Impuesto").asFloat());
+                 });
+  const long long impuesto = EnCentavos(e.Impuesto);
+  const long long neto =
+      NetoDeParteSucesiva(todo - impuesto, impuesto, todo - EnCentavos(e.Saldo), parte, netoAntes, impuestoAntes);
+  return {DesdeCentavos(neto), DesdeCentavos(parte - neto)};
 }
 
 double TCuentas::SaldoRestante(int indice, double monto) const {
@@ -532,6 +542,22 @@ void TCuentas::ComprobarBajoBloqueo() {
     if (RedondearDosDecimales(e.MontoAplicado) > RedondearDosDecimales(saldo))
       throw ETarsel(TextoMensajeFmt(2530, {e.NumeroDocumento, FormatearMonto(saldo)}), 2530);
   }
+  // A part typed by hand is split again on the document as it stands now: what another station
+  // cancelled of it meanwhile moves this part's share. A document's own save (a return's note)
+  // hands over the split it worked out.
+  if (Incrustado) return;
+  bool movida = false;
+  for (int i : EntradasConMonto()) {
+    TCuentasDebitos &e = Documentos[i];
+    if (!BuscarCancelado(e)) continue;
+    e.Saldo = t.field("Saldo").asFloat();
+    const TParteCredito parte = ParteCancelada(e, e.MontoAplicado);
+    if (parte.Neto == e.MontoSinImpuesto && parte.Impuesto == e.ImpuestoAplicado) continue;
+    e.MontoSinImpuesto = parte.Neto;
+    e.ImpuestoAplicado = parte.Impuesto;
+    movida = true;
+  }
+  if (movida) SumarCancelaciones();
 }
 
 // ---- TCXC -----------------------------------------------------------------------------------
@@ -867,6 +893,10 @@ bool TCXC::BuscarCancelado(const TCuentasDebitos &e) {
   return t.findKey({e.NumeroDocumento, NombreTransaccion(e.TipoDocumento)});
 }
 
+QVariantList TCXC::ClaveCancelaciones(const TCuentasDebitos &e) const {
+  return {NombreTransaccion(e.TipoDocumento), e.NumeroDocumento, QStringLiteral("1")};
+}
+
 bool TCXC::ActualizarSaldosCancelados() {
   plat::Table &t = *TablaMovimientos;
   IndiceTemporal indice(t, QString());
@@ -1138,6 +1168,10 @@ bool TCXP::BuscarCancelado(const TCuentasDebitos &e) {
   const QString indice = QStringLiteral("Proveedor_Documento_Tipo_");
   if (t.indexName() != indice) t.setIndexName(indice);
   return t.findKey({Codigo, e.NumeroDocumento, NombreTransaccion(e.TipoDocumento)});
+}
+
+QVariantList TCXP::ClaveCancelaciones(const TCuentasDebitos &e) const {
+  return {NombreTransaccion(e.TipoDocumento), e.NumeroDocumento, Codigo, QStringLiteral("1")};
 }
 
 bool TCXP::ActualizarSaldosCancelados() {

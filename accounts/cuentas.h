@@ -55,7 +55,6 @@ struct TImpresionCuenta {
 // document's tax is its total less its untaxed total; a document without an untaxed total
 // carries no tax, and all of it is net.
 TParteCredito ParteDeCredito(double credito, double totalOperacion, double totalSinImpuesto);
-double NetoDeCredito(double credito, double totalOperacion, double totalSinImpuesto);
 
 // Splits a table of whole cents whose rows must add up to `filas` and whose columns to
 // `columnas`: cell (i, j) is the floor or the ceiling of filas[i] x columnas[j] / total. Rows
@@ -113,8 +112,11 @@ class TCuentas : public TDocumento {
   // lines already listed keep their place and lose what was cancelled on them.
   void CargarDocumentosAbiertos();
   // Applies `monto` to line `indice` (0..n-1): false, with the net part := the amount and no
-  // tax part, when it is below 0 or above the line's balance. A contributor's tax part is the
-  // document's share of tax; a document whose total is 0 gives no tax part.
+  // tax part, when it is below 0 or above the line's balance. A contributor's parts are shared as
+  // a return's are: the net is the document's net in the share of all cancelled of it so far,
+  // this amount included, less the net the operations that cancelled it before took, and the tax
+  // the rest (NetoDeParteSucesiva), so that a document cancelled whole in parts has their net and
+  // tax equal its own. A document whose total is 0 gives no tax part.
   bool AplicarCancelacion(int indice, double monto);
   // What line `indice` keeps of its balance once `monto` is cancelled on it.
   double SaldoRestante(int indice, double monto) const;
@@ -181,6 +183,11 @@ class TCuentas : public TDocumento {
   // Puts the movements table on the row of the cancelled document `e` (false when there is
   // none); the table is left on the index the search needed.
   virtual bool BuscarCancelado(const TCuentasDebitos &e) = 0;
+  // The key prefix, on the index "TipoDocumentoCancelado_", of the rows that cancel `e`.
+  virtual QVariantList ClaveCancelaciones(const TCuentasDebitos &e) const = 0;
+  // The net and tax part of `monto` cancelled now of `e`, after what the rows already written
+  // against it took (a contributor's; another's is all net).
+  TParteCredito ParteCancelada(const TCuentasDebitos &e, double monto) const;
   virtual QString ClaveCopias() const = 0;         // "Copias_CXC" / "Copias_CXP"
   virtual QString NombreMaestro() const = 0;
   virtual QString NombreMovimientos() const = 0;
@@ -238,6 +245,7 @@ class TCXC : public TCuentas {
   QList<TPaso> PasosGrabacion() override;
   QString CampoEstadistica(bool numero) const override;
   bool BuscarCancelado(const TCuentasDebitos &e) override;
+  QVariantList ClaveCancelaciones(const TCuentasDebitos &e) const override;
 
  private:
   bool Numerar();
@@ -284,6 +292,7 @@ class TCXP : public TCuentas {
   QList<TPaso> PasosGrabacion() override;
   QString CampoEstadistica(bool numero) const override;
   bool BuscarCancelado(const TCuentasDebitos &e) override;
+  QVariantList ClaveCancelaciones(const TCuentasDebitos &e) const override;
 
  private:
   bool GrabarMovimientos();
