@@ -32,6 +32,12 @@ class TVentaDeLinea {
   virtual bool SinMovimiento(const QString &tipo) const = 0;
   // A line changed: totals and commission are computed again when next read.
   virtual void LineaCambiada() = 0;
+  // A return's: the units of its source's line of order `orden` that its earlier returns gave
+  // back at that line's own price; nothing when they were not read.
+  virtual std::optional<double> DevueltaAlPrecio(int orden) const {
+    (void)orden;
+    return std::nullopt;
+  }
 
  protected:
   ~TVentaDeLinea() = default;
@@ -145,6 +151,8 @@ class TInventarioItemVenta : public TInventarioItem {
   // which `devuelta` units had come back before. Nothing when `monto` is 0.
   struct DescuentoCargado {
     double monto = 0, cantidad = 0, devuelta = 0;
+    // A return's: the units that came back at the line's own price (TLineaDevuelta::AlPrecio).
+    std::optional<double> alPrecio;
   } descuentoCargado_;
   std::optional<TLineaDevuelta> lineaDevuelta_;
   bool impuestosDeOrigen_ = false;
