@@ -348,6 +348,19 @@ bool TCuentas::AplicarCancelacion(int indice, double monto) {
 TParteCredito TCuentas::ParteCancelada(const TCuentasDebitos &e, double monto) const {
   const long long parte = EnCentavos(monto), todo = EnCentavos(e.MontoTotal);
   if (!Contribuyente || todo == 0) return {DesdeCentavos(parte), 0};
+  // A note entered in the book is one figure: its net and tax are worked out once, net first, on
+  // the document as the book then holds it (after its returns and earlier booked notes), and that
+  // split is stored, printed and booked.
+  if (AfectaLibro && Operacion == Clase.Baja && TablaLibros != nullptr && TablaLibros->isOpen()) {
+    plat::Table devoluciones;
+    TFuenteLibro fuente = FuenteLibro(devoluciones);
+    fuente.Numero = e.NumeroDocumento;
+    fuente.Tipo = e.TipoDocumento;
+    if (const TDocumentoEnLibro d = DocumentoEnLibro(fuente); d.Hallado && d.EnLibro.Total > 0) {
+      const long long neto = EnCentavos(PartesDeNota(d.EnLibro, DesdeCentavos(parte)).SinImpuesto);
+      return {DesdeCentavos(neto), DesdeCentavos(parte - neto)};
+    }
+  }
   // What the operations written against it took: one measure of what earlier parts took, the
   // parts they stored.
   long long netoAntes = 0, impuestoAntes = 0;

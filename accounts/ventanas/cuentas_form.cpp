@@ -307,6 +307,16 @@ void TFCuentasForm::ConectarCajas() {
   connect(BuscarBtn, &QToolButton::clicked, this, &TFCuentasForm::Buscar);
   connect(EEmision->calendarWidget(), &QCalendarWidget::clicked, this, [this] { SalidaEmision(); });
   connect(RegistrarBtn, &QPushButton::clicked, this, &TFCuentasForm::Registrar);
+  // A note entered in the book splits its net and tax on its document as the book holds it: the
+  // window shows the split that will be stored, printed and booked.
+  connect(chAfectaLibroISV, &QCheckBox::toggled, this, [this](bool libro) {
+    if (!cuenta_ || cuenta_->AfectaLibro == libro) return;
+    cuenta_->AfectaLibro = libro;
+    if (!ItemsGrid->isEnabled()) return;
+    for (int i = 0; i < cuenta_->Documentos.size(); ++i)
+      if (cuenta_->Documentos[i].MontoAplicado > 0) cuenta_->AplicarCancelacion(i, cuenta_->Documentos[i].MontoAplicado);
+    SumarCancelaciones();
+  });
   connect(EstadoCuentaBtn, &QPushButton::clicked, this, [this] { Reporte(1); });
   connect(PorCobrarPagarBtn, &QPushButton::clicked, this, [this] { Reporte(3); });
   connect(CobrosPagosBtn, &QPushButton::clicked, this, [this] { Reporte(5); });
@@ -688,6 +698,7 @@ bool TFCuentasForm::ValidarLineaCancelacion(int fila) {
     }
   }
   monto = RedondearDosDecimales(monto);
+  cuenta_->AfectaLibro = chAfectaLibroISV->isChecked();
   if (!cuenta_->AplicarCancelacion(linea, monto)) return false;
   ItemsGrid->SetCells(5, fila, FormatearMonto(cuenta_->SaldoRestante(linea, monto)));
   ItemsGrid->SetCells(kColCancelado, fila, FormatearMonto(monto));
