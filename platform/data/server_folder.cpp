@@ -210,7 +210,7 @@ void OpenOnServer(Folder &f, bool create) {
 }
 
 std::unique_ptr<FileLock> FolderPresence(const QString &folder, bool exclusive) {
-  return FileLock::TryLock(QDir(folder).filePath(QStringLiteral("tarsel.lck")), PresenceLockOffset(), exclusive);
+  return FileLock::TryLock(LockFilePath(folder), PresenceLockOffset(), exclusive);
 }
 
 void CloseOnServer(Folder &f) {
