@@ -440,19 +440,10 @@ void TCompraForm::EIDProveedorExit(QWidget *destino) {
 void TCompraForm::IDBrowseClick() {
   if (!ProveedorEditable) return;
   EIDProveedor->setFocus();
-  TInformacionForm *f = VentanaInformacion();
-  f->Tabla = Compras->TablaProveedor;
-  f->CampoClave = 0;
-  f->Columnas = {1, 0, -1, -1};
-  f->TitulosBusqueda = {QStringLiteral("Nombre"), QStringLiteral("Código")};
-  f->IndicesBusqueda = {QStringLiteral("Nombre_"), QString()};
-  f->BotonInicial = 1;
-  f->Clave.clear();
-  f->CamposDetalle = {};
-  f->Filtro.clear();
-  f->ClaseDetalle = [] { return static_cast<TFDetBrowse *>(new TDetBrowse_Provee); };
-  if (!f->Ejecutar() || f->result() != QDialog::Accepted || f->Clave.isEmpty()) return;
-  EIDProveedor->setText(f->Clave);
+  const QString clave =
+      BuscarPorNombreOCodigo(Compras->TablaProveedor, [] { return static_cast<TFDetBrowse *>(new TDetBrowse_Provee); });
+  if (clave.isEmpty()) return;
+  EIDProveedor->setText(clave);
   proveedorModificado_ = true;
   if (NumeroVisible && EDocumento->isEnabled()) EDocumento->setFocus();
   else Rejilla->setFocus();
