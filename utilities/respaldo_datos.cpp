@@ -203,6 +203,10 @@ QString CrearRespaldoDatos(const QString &datos, const QString &respaldos, const
     archivo = QDir(respaldos).filePath(QStringLiteral("%1-%2.zip").arg(base).arg(n));
 
   const QStringList nombres = QDir(instantanea.path()).entryList(QDir::Files);
+  // No backup is made that a restore would refuse.
+  if (nombres.size() > kArchivosRespaldo) Fallo(2826, {archivo, TextoMensajeFmt(2866, {datos, kArchivosRespaldo})});
+  for (const QString &n : nombres)
+    if (!NombreDeRespaldo(n)) Fallo(2826, {archivo, TextoMensajeFmt(2867, {n})});
   TEventoAvance evento{&avance, 0, int(nombres.size())};
   const TFuncionesRespaldo &zip = FuncionesRespaldo();
   Respaldo *h = zip.abrir(archivo.toUtf8().constData(), 0, 0, 0);

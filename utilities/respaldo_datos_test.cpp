@@ -402,6 +402,20 @@ INSTANTIATE_TEST_SUITE_P(
                       TArchivoAjeno{"base-enorme", "tarsel.db"}, TArchivoAjeno{"muchas", "f00997"}),
     [](const ::testing::TestParamInfo<TArchivoAjeno> &i) { return "caso" + std::to_string(i.index); });
 
+// A data folder holding more files than a restore brings back gets no backup that could not be
+// restored: the backup is refused, and no archive is left.
+TEST_F(Respaldo, UnaCarpetaQueNingunaRecuperacionDevolveriaNoSeRespalda) {
+  for (int n = 0; n < 1000; ++n)
+    ASSERT_TRUE(EscribirArchivo(QDir(inst.Datos()).filePath(QStringLiteral("f%1").arg(n, 4, 10, QLatin1Char('0'))), "x"));
+  try {
+    CrearRespaldoDatos(inst.Datos(), inst.Respaldos());
+    ADD_FAILURE() << "a backup no restore would take was made";
+  } catch (const ETarsel &e) {
+    EXPECT_EQ(e.Numero(), 2826) << e.Texto().toStdString();
+  }
+  EXPECT_EQ(RespaldosDisponibles(inst.Respaldos()), QStringList());
+}
+
 // Every result code of the backup library is said in words, never as a bare number.
 TEST(CausaRespaldo, CadaCodigoDeLaBibliotecaTienePalabras) {
   for (int codigo : {RESPALDO_NIL, RESPALDO_NADA_QUE_HACER, RESPALDO_ARCHIVO_NO_EXISTE, RESPALDO_NO_ES_ZIP,
