@@ -7,8 +7,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMdiArea>
-#include <QMdiSubWindow>
 #include <QMenu>
 #include <QPushButton>
 #include <QToolButton>
@@ -28,6 +26,7 @@
 #include "core/widgets/rejilla_edicion.h"
 #include "core/widgets/salida_caja.h"
 #include "core/widgets/largo_caja.h"
+#include "core/widgets/ventana_mdi.h"
 #include "masters/ventanas/deposito.h"
 #include "masters/ventanas/detbrowse_cuentas.h"
 #include "masters/ventanas/inventarioitem_ventanas.h"
@@ -441,19 +440,10 @@ void TCompraForm::EIDProveedorExit(QWidget *destino) {
 void TCompraForm::IDBrowseClick() {
   if (!ProveedorEditable) return;
   EIDProveedor->setFocus();
-  TInformacionForm *f = VentanaInformacion();
-  f->Tabla = Compras->TablaProveedor;
-  f->CampoClave = 0;
-  f->Columnas = {1, 0, -1, -1};
-  f->TitulosBusqueda = {QStringLiteral("Nombre"), QStringLiteral("Código")};
-  f->IndicesBusqueda = {QStringLiteral("Nombre_"), QString()};
-  f->BotonInicial = 1;
-  f->Clave.clear();
-  f->CamposDetalle = {};
-  f->Filtro.clear();
-  f->ClaseDetalle = [] { return static_cast<TFDetBrowse *>(new TDetBrowse_Provee); };
-  if (!f->Ejecutar() || f->result() != QDialog::Accepted || f->Clave.isEmpty()) return;
-  EIDProveedor->setText(f->Clave);
+  const QString clave =
+      BuscarPorNombreOCodigo(Compras->TablaProveedor, [] { return static_cast<TFDetBrowse *>(new TDetBrowse_Provee); });
+  if (clave.isEmpty()) return;
+  EIDProveedor->setText(clave);
   proveedorModificado_ = true;
   if (NumeroVisible && EDocumento->isEnabled()) EDocumento->setFocus();
   else Rejilla->setFocus();
@@ -737,14 +727,7 @@ bool AbrirCompraForm(TCompras *documento, TCompraForm **ventana) {
   if (!abiertas) return false;
   documento->NuevoDocumento();
   auto *forma = new TCompraForm(documento);
-  QMdiArea *area = principal ? principal->findChild<QMdiArea *>() : nullptr;
-  if (area) {
-    QMdiSubWindow *sub = area->addSubWindow(forma);
-    sub->setAttribute(Qt::WA_DeleteOnClose);
-    sub->show();
-  } else {
-    forma->show();
-  }
+  MostrarEnAreaMdi(principal, forma);
   forma->EIDProveedor->setFocus();
   if (ventana) *ventana = forma;
   return true;

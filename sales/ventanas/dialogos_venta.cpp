@@ -237,19 +237,9 @@ void TInfoVendedorForm::MostrarVendedor(TVentas *documento) {
 void TInfoVendedorForm::IDVendedorBrowseClick() {
   EIDVendedor->setFocus();
   if (documento_ == nullptr || documento_->TablaVendedor == nullptr) return;
-  TInformacionForm *f = VentanaInformacion();
-  f->Tabla = documento_->TablaVendedor;
-  f->CampoClave = 0;
-  f->Columnas = {1, 0, -1, -1};
-  f->TitulosBusqueda = {QStringLiteral("Nombre"), QStringLiteral("Código")};
-  f->IndicesBusqueda = {QStringLiteral("Nombre_"), QString()};
-  f->BotonInicial = 1;
-  f->Clave.clear();
-  f->CamposDetalle = {};
-  f->Filtro.clear();
-  f->ClaseDetalle = nullptr;
-  if (!f->Ejecutar() || f->result() != QDialog::Accepted || f->Clave.isEmpty()) return;
-  EIDVendedor->setText(f->Clave);
+  const QString clave = BuscarPorNombreOCodigo(documento_->TablaVendedor);
+  if (clave.isEmpty()) return;
+  EIDVendedor->setText(clave);
   modificado_ = true;
   AceptarBtn->setFocus();
 }
