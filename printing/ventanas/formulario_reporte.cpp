@@ -703,6 +703,10 @@ void TFormularioReporte::ActualizarHabilitadas() {
 }
 
 void TFormularioReporte::MostrarTitulo() {
+  // A date box showing a day its month lacks holds only a stand-in for it: the caption keeps
+  // what it said until the box holds a date.
+  for (const TCajaFecha *d : findChildren<TCajaFecha *>())
+    if (!d->FechaExiste()) return;
   QString titulo = TituloCatalogo(EntradaCatalogo);
   for (const TCajaFiltro &c : descripcion_.Cajas) {
     if (c.Tipo != TTipoCaja::Dia) continue;
