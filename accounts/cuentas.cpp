@@ -480,6 +480,10 @@ bool TCuentas::Registrar() {
     if (RedondearDosDecimales(SumaCancelada()) != RedondearDosDecimales(Total)) LanzarMensaje(1085);
     if (ExigeCancelaciones() && EntradasConMonto().isEmpty()) LanzarMensaje(1085);
   }
+  // What is missing is said, naming it, before a payment's dialog opens: a payment of nothing has
+  // no split to ask for.
+  if (const QStringList faltan = CamposFaltantes(); !faltan.isEmpty())
+    throw ETarsel(TextoMensajeFmt(2049, {ListaConY(faltan)}), 2049);
   if (Operacion == PAG) {
     if (!PedirFormaPago()) return false;
     // Whatever the dialog (or a caller) handed over, a part no drawer holds is refused before
@@ -488,7 +492,6 @@ bool TCuentas::Registrar() {
     // A breakdown the documents cannot be paid with is refused before anything is written.
     RepartirPago();
   }
-  if (FaltanDatos()) LanzarMensaje(1086);
   Grabar();
   Limpiar(false);
   return true;
@@ -582,8 +585,12 @@ void TCXC::AsignarTipoOperacion(TTransacciones operacion) {
   CampoContador = campo;
   // Only shown: the number is drawn by the save. An embedded object never reads the counter,
   // which belongs to its document at that moment.
-  if (!Incrustado && TablaContador && TablaContador->isOpen() && !EnEdicion(TablaContador))
+  if (!Incrustado && TablaContador && TablaContador->isOpen() && !EnEdicion(TablaContador)) {
+    // As the counter stands now: a return or another station may have drawn numbers since it
+    // was last read, and a number already used is no proposal.
+    TablaContador->refresh();
     Numero = SiguienteContador(*TablaContador, CampoContador, 10);
+  }
 }
 
 void TCXC::AsignarMonto(double neto) {
@@ -594,11 +601,25 @@ void TCXC::AsignarMonto(double neto) {
   Total = RedondearDosDecimales(static_cast<long double>(Neto) + Impuesto);
 }
 
-bool TCXC::FaltanDatos() const {
+QStringList TCuentas::CamposObligatorios(const QString &numero, bool faltaNumero) const {
+  QStringList faltan;
+  if (Codigo.trimmed().isEmpty()) faltan << QStringLiteral("Código");
+  if (faltaNumero) faltan << numero;
+  if (Descripcion.trimmed().isEmpty()) faltan << QStringLiteral("Descripción");
   // What cancels documents may be all tax (a cent of a document whose tax is most of it): its
-  // total is what it needs.
-  return Codigo.trimmed().isEmpty() || Numero.trimmed().isEmpty() || Descripcion.trimmed().isEmpty() ||
-         (Neto == 0 && !TiposCredito(Operacion)) || Total == 0;
+  // total is what it needs, typed in the grid's "Cancelado".
+  if (TiposCredito(Operacion)) {
+    if (Total == 0) faltan << QStringLiteral("Cancelado");
+  } else if (Neto == 0) {
+    faltan << QStringLiteral("Monto");
+  } else if (Total == 0) {
+    faltan << QStringLiteral("Total");
+  }
+  return faltan;
+}
+
+QStringList TCXC::CamposFaltantes() const {
+  return CamposObligatorios(QStringLiteral("Número"), Numero.trimmed().isEmpty());
 }
 
 void TCXC::Limpiar(bool conCuenta) {
@@ -609,8 +630,10 @@ void TCXC::Limpiar(bool conCuenta) {
     PorcRetencion = 0;
   }
   Numero.clear();
-  if (!Incrustado && TablaContador && TablaContador->isOpen() && !EnEdicion(TablaContador))
+  if (!Incrustado && TablaContador && TablaContador->isOpen() && !EnEdicion(TablaContador)) {
+    TablaContador->refresh();
     Numero = SiguienteContador(*TablaContador, ccNDB, 10);
+  }
   NIT.clear();
   RIF.clear();
   Direccion.clear();
@@ -942,10 +965,9 @@ void TCXP::AsignarMonto(double neto) {
   Total = RedondearDosDecimales(neto);
 }
 
-bool TCXP::FaltanDatos() const {
+QStringList TCXP::CamposFaltantes() const {
   const QString numero = Numero.trimmed();
-  return Codigo.trimmed().isEmpty() || numero.isEmpty() || numero == QLatin1String("#") ||
-         Descripcion.trimmed().isEmpty() || (Neto == 0 && !TiposCredito(Operacion)) || Total == 0;
+  return CamposObligatorios(QStringLiteral("No. Recibo"), numero.isEmpty() || numero == QLatin1String("#"));
 }
 
 void TCXP::Limpiar(bool conCuenta) {

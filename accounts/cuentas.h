@@ -154,18 +154,23 @@ class TCuentas : public TDocumento {
   bool Ejecutar();
   // Checks, asks for a payment's breakdown, saves (Grabar), and clears the operation keeping
   // the account: true when saved, false when the payment was not given. Raises ETarsel 1085
-  // (cancelled amounts differ from the total) or 1086 (data missing) before anything is
-  // written, 2532 (a negative amount), 2533 (an amount beyond kMontoMaximo), 2535 (not a number) or 2534 (a
+  // (cancelled amounts differ from the total) or 2049 (data missing, naming the boxes to fill,
+  // before a payment's dialog opens) before anything is written, 2532 (a negative amount), 2533 (an amount beyond kMontoMaximo), 2535 (not a number) or 2534 (a
   // description or notes longer than their field) with nothing written, 2530 or 2531 (a cancelled document changed, or is not the account's) with nothing
   // written, 1024 or 2561 (a payment's breakdown that does not cover its documents, or whose
   // change is more than its cash) with nothing written, and the save's 1091 or 1092.
   bool Registrar();
-  virtual bool FaltanDatos() const = 0;
+  bool FaltanDatos() const { return !CamposFaltantes().isEmpty(); }
+  // The window's captions of the required boxes left empty (or at nothing), in its order.
+  virtual QStringList CamposFaltantes() const = 0;
   virtual void Limpiar(bool conCuenta) = 0;
   // What a print of the current operation would be given (kind 1: the operation's document).
   virtual TImpresionCuenta DatosImpresion() const = 0;
 
  protected:
+  // The required boxes left empty, by the window's captions: the number's (`numero`) when
+  // `faltaNumero`.
+  QStringList CamposObligatorios(const QString &numero, bool faltaNumero) const;
   plat::Table *TablaPrincipal() const override { return TablaMovimientos; }
   QList<TValorGrabado> ValoresGrabados() override;
   QList<TTextoGrabado> TextosGrabados() override;
@@ -220,7 +225,7 @@ class TCXC : public TCuentas {
   void AsignarMonto(double neto) override;
   bool TiposCredito(TTransacciones tipo) const override { return tipo == NCR || tipo == PAG; }
   TSaldoCuenta CargarDocumentosPendientes() const override;
-  bool FaltanDatos() const override;
+  QStringList CamposFaltantes() const override;
   void Limpiar(bool conCuenta) override;
   TImpresionCuenta DatosImpresion() const override;
   QString TipoImpuesto() const;  // "CN", "EX" or "NC"
@@ -263,7 +268,7 @@ class TCXP : public TCuentas {
   void AsignarMonto(double neto) override;
   bool TiposCredito(TTransacciones tipo) const override { return tipo == NDB || tipo == PAG; }
   TSaldoCuenta CargarDocumentosPendientes() const override;
-  bool FaltanDatos() const override;
+  QStringList CamposFaltantes() const override;
   void Limpiar(bool conCuenta) override;
   TImpresionCuenta DatosImpresion() const override;
   // Takes the operation (its type and total) back out of the provider's statistics: the count
