@@ -323,8 +323,9 @@ void TFormaDePagoCompra::Registrar(const std::function<bool(const QString &)> &r
                       ? static_cast<LD>(Efectivo) + Cheque + Tarjeta + Retencion + Credito + DescuentoProntoPago
                                          : static_cast<LD>(RedondearDosDecimales(TotalOperacion));
   // Change comes out of the cash drawer only: a cheque, a card, a credit or a retention above
-  // what is owed would book more than the invoice. The box to correct is the part that goes over.
-  if (algunPago && Muestra(fpCompraVuelto)) {
+  // what is owed would book more than the invoice, whether the dialog shows the change or not.
+  // The box to correct is the part that goes over.
+  if (algunPago) {
     const TCampoPagoCompra campo = Cheque > 0    ? TCampoPagoCompra::Cheque
                                    : Tarjeta > 0 ? TCampoPagoCompra::Tarjeta
                                    : Credito > 0 ? TCampoPagoCompra::Credito
