@@ -24,10 +24,6 @@ TParteCredito ParteDeCredito(double credito, double totalOperacion, double total
   return DividirCredito(credito, impuesto, totalOperacion);
 }
 
-double NetoDeCredito(double credito, double totalOperacion, double totalSinImpuesto) {
-  return ParteDeCredito(credito, totalOperacion, totalSinImpuesto).Neto;
-}
-
 QList<QList<qint64>> RepartirTablaEnCentimos(const QList<qint64> &filas, const QList<qint64> &columnas) {
   const int n = filas.size(), m = columnas.size();
   qint64 total = 0, totalColumnas = 0;
@@ -183,9 +179,29 @@ class IndiceTemporal {
 
 }  // namespace
 
+// ---- The two kinds ---------------------------------------------------------------------------
+
+const TClaseCuenta kCuentasPorCobrar = {
+    false, "TBCLIENT", "TRCXC", "Cliente_Documento_Tipo_", "Cliente", "Copias_CXC", NCR, NDB, FCR, 1,
+    true, true, false, true,
+    {{10, 4500}, {12, 4490}, {14, 4503}, {16, 4504}},
+    {{NDB, "notas débito"}, {NCR, "notas créditos"}, {PAG, "pagos"}, {CHD, "cheque devuelto"},
+     {FCR, "facturas crédito"}, {FCN, "facturas contado"}, {DEV, "devoluciones"}},
+    SaldoCliente, "TRVTAS", DEV};
+
+const TClaseCuenta kCuentasPorPagar = {
+    true, "TBPROVEE", "TRCXP", "Proveedor_Documento_Tipo_", "Proveedor", "Copias_CXP", NDB, NCR, FCM, 2,
+    false, false, true, false,
+    {{13, 4510}, {11, 4505}, {15, 4517}, {17, 4518}},
+    {{NDB, "notas débito"}, {NCR, "notas créditos"}, {PAG, "pagos"}, {CHD, "cheques devueltos"},
+     {FCM, "facturas crédito"}, {DVC, "devoluciones"}, {UKN, nullptr}},
+    SaldoProveedor, "TRCMPS", DVC};
+
 // ---- TCuentas --------------------------------------------------------------------------------
 
-TCuentas::TCuentas(QObject *owner) : TDocumento(owner) {}
+TCuentas::TCuentas(const TClaseCuenta &clase, QObject *owner) : TDocumento(owner), Clase(clase) {
+  Operacion = clase.Inicial;
+}
 
 TCuentas::~TCuentas() = default;
 
@@ -232,7 +248,7 @@ QList<TFormaPago> TCuentas::RepartirPago() const {
   qint64 cancelado = 0;
   for (int i : entradas)
     cancelado += filas.emplace_back(EnCentavos(Documentos[i].MontoAplicado));
-  const bool conTarjeta = PagaConTarjeta();
+  const bool conTarjeta = Clase.PagaConTarjeta;
   // An amount typed beyond the cent (the boxes take expressions) is taken to the cent with the
   // others, so that together they keep their total to the cent, as the dialog accepted them:
   // the largest fractions round up.
@@ -262,14 +278,14 @@ QList<TFormaPago> TCuentas::RepartirPago() const {
 void TCuentas::CargarDocumentosAbiertos() {
   if (!TablaMovimientos || !TablaMovimientos->isOpen()) return;
   plat::Table &t = *TablaMovimientos;
-  IndiceTemporal indice(t, IndiceCuenta());
+  IndiceTemporal indice(t, QString::fromUtf8(Clase.IndiceCuenta));
   auto buscar = [&](const QString &numero, int tipo) {
     for (int i = 0; i < Documentos.size(); ++i)
       if (Documentos[i].NumeroDocumento == numero && Documentos[i].TipoDocumento == tipo) return i;
     return -1;
   };
   t.findNearest({Codigo});
-  for (; !t.eof() && t.field(CampoCuenta()).asString() == Codigo; t.next()) {
+  for (; !t.eof() && t.field(Clase.CampoCuenta).asString() == Codigo; t.next()) {
     const int tipo = ValorTransaccion(t.field("Tipo documento").asString());
     if (tipo < 0 || TiposCredito(static_cast<TTransacciones>(tipo))) continue;
     const QString numero = t.field("Documento").asString();
@@ -322,14 +338,28 @@ bool TCuentas::AplicarCancelacion(int indice, double monto) {
     e.MontoSinImpuesto = cantidad;
     return false;
   }
-  // Split as every note is: the net first, in the share the document's net is of its total, and
-  // the tax the rest, in whole cents.
-  const TParteCredito parte =
-      Contribuyente && e.MontoTotal != 0 ? DividirCredito(cantidad, e.Impuesto, e.MontoTotal) : TParteCredito{cantidad, 0};
+  const TParteCredito parte = ParteCancelada(e, cantidad);
   e.ImpuestoAplicado = parte.Impuesto;
   e.MontoSinImpuesto = parte.Neto;
   e.MontoAplicado = SumaExacta(parte.Neto, parte.Impuesto);
   return true;
+}
+
+TParteCredito TCuentas::ParteCancelada(const TCuentasDebitos &e, double monto) const {
+  const long long parte = EnCentavos(monto), todo = EnCentavos(e.MontoTotal);
+  if (!Contribuyente || todo == 0) return {DesdeCentavos(parte), 0};
+  // What the operations written against it took: one measure of what earlier parts took, the
+  // parts they stored.
+  long long netoAntes = 0, impuestoAntes = 0;
+  RecorrerIndice(TablaMovimientos, QStringLiteral("TipoDocumentoCancelado_"), ClaveCancelaciones(e),
+                 [&](plat::Table &t) {
+                   netoAntes += EnCentavos(t.field("Monto neto").asFloat());
+                   impuestoAntes += EnCentavos(t.field("Impuesto").asFloat());
+                 });
+  const long long impuesto = EnCentavos(e.Impuesto);
+  const long long neto =
+      NetoDeParteSucesiva(todo - impuesto, impuesto, todo - EnCentavos(e.Saldo), parte, netoAntes, impuestoAntes);
+  return {DesdeCentavos(neto), DesdeCentavos(parte - neto)};
 }
 
 double TCuentas::SaldoRestante(int indice, double monto) const {
@@ -426,9 +456,9 @@ bool TCuentas::AbrirTablas() {
   };
   try {
     if (!abrir(TablaContador, QStringLiteral("TBCONTAD"), QString())) return false;
-    if (!abrir(TablaMaestro, NombreMaestro(), QString())) return false;
-    if (!abrir(TablaMovimientos, NombreMovimientos(), QString())) return false;
-    if (UsaCaja() && !abrir(TablaCaja, QStringLiteral("TRCAJDIA"), QString())) return false;
+    if (!abrir(TablaMaestro, QString::fromUtf8(Clase.Maestro), QString())) return false;
+    if (!abrir(TablaMovimientos, QString::fromUtf8(Clase.Movimientos), QString())) return false;
+    if (Clase.UsaCaja && !abrir(TablaCaja, QStringLiteral("TRCAJDIA"), QString())) return false;
     if (!abrir(TablaLibros, QStringLiteral("TRLIBROS"), QString())) return false;
     if (!abrir(TablaVendedores, QStringLiteral("TBVENDED"), QStringLiteral("Nombre_"))) return false;
   } catch (const std::exception &) {
@@ -443,7 +473,7 @@ bool TCuentas::Ejecutar() {
   Limpiar(true);
   bool esNumero = false;
   const int copias =
-      LeerIni(Contexto().ArchivoControl(), QStringLiteral("Configuración"), ClaveCopias()).trimmed().toInt(&esNumero);
+      LeerIni(Contexto().ArchivoControl(), QStringLiteral("Configuración"), QString::fromUtf8(Clase.ClaveCopias)).trimmed().toInt(&esNumero);
   Copias = esNumero ? copias : 1;
   return true;
 }
@@ -478,7 +508,7 @@ bool TCuentas::Registrar() {
   ComprobarValores();
   if (TiposCredito(Operacion)) {
     if (RedondearDosDecimales(SumaCancelada()) != RedondearDosDecimales(Total)) LanzarMensaje(1085);
-    if (ExigeCancelaciones() && EntradasConMonto().isEmpty()) LanzarMensaje(1085);
+    if (Clase.ExigeCancelaciones && EntradasConMonto().isEmpty()) LanzarMensaje(1085);
   }
   // What is missing is said, naming it, before a payment's dialog opens: a payment of nothing has
   // no split to ask for.
@@ -529,19 +559,31 @@ void TCuentas::ComprobarBajoBloqueo() {
     const TCuentasDebitos &e = Documentos[i];
     if (!BuscarCancelado(e))
       throw ETarsel(TextoMensajeFmt(2530, {e.NumeroDocumento, FormatearMonto(0)}), 2530);
-    if (t.field(CampoCuenta()).asString() != Codigo)
+    if (t.field(Clase.CampoCuenta).asString() != Codigo)
       throw ETarsel(TextoMensajeFmt(2531, {e.NumeroDocumento, Codigo}), 2531);
     const double saldo = t.field("Saldo").asFloat();
     if (RedondearDosDecimales(e.MontoAplicado) > RedondearDosDecimales(saldo))
       throw ETarsel(TextoMensajeFmt(2530, {e.NumeroDocumento, FormatearMonto(saldo)}), 2530);
   }
+  // A part typed by hand is split again on the document as it stands now: what another station
+  // cancelled of it meanwhile moves this part's share. A document's own save (a return's note)
+  // hands over the split it worked out.
+  if (Incrustado) return;
+  bool movida = false;
+  for (int i : EntradasConMonto()) {
+    TCuentasDebitos &e = Documentos[i];
+    if (!BuscarCancelado(e)) continue;
+    e.Saldo = t.field("Saldo").asFloat();
+    const TParteCredito parte = ParteCancelada(e, e.MontoAplicado);
+    if (parte.Neto == e.MontoSinImpuesto && parte.Impuesto == e.ImpuestoAplicado) continue;
+    e.MontoSinImpuesto = parte.Neto;
+    e.ImpuestoAplicado = parte.Impuesto;
+    movida = true;
+  }
+  if (movida) SumarCancelaciones();
 }
 
-// ---- TCXC -----------------------------------------------------------------------------------
-
-TCXC::TCXC(QObject *owner) : TCuentas(owner) {}
-
-void TCXC::AsignarID(const QString &codigo) {
+void TCuentas::AsignarID(const QString &codigo) {
   Codigo = codigo;
   PrimerImpreso.clear();
   UltimoImpreso.clear();
@@ -549,30 +591,276 @@ void TCXC::AsignarID(const QString &codigo) {
   plat::Table &t = *TablaMaestro;
   IndiceTemporal indice(t, QString());
   if (codigo.trimmed().isEmpty() || !t.findKey({codigo})) LanzarMensaje(1030);
-  const QString clase = t.field("Denominación fiscal").asString().trimmed().toUpper();
-  Contribuyente = clase == QLatin1String("CN");
-  Exento = clase == QLatin1String("EX");
   PorcRetencion = static_cast<double>(static_cast<long double>(t.field("% Retención").asFloat()) * 0.01L);
   DiasCredito = static_cast<int>(t.field("Días de crédito").asInteger());
   Nombre = t.field("Nombre").asString();
   NIT = t.field("N.I.T.").asString();
   RIF = t.field("R.I.F.").asString();
+  LeerCuenta(t);
+}
+
+TSaldoCuenta TCuentas::CargarDocumentosPendientes() const {
+  if (!TablaMovimientos || !TablaMovimientos->isOpen()) return {};
+  return Clase.Saldo(*TablaMovimientos, Codigo);
+}
+
+void TCuentas::AsignarTipoOperacion(TTransacciones operacion) {
+  // An operation that cancels nothing keeps no documents to cancel.
+  if (!Documentos.isEmpty() && (operacion == Clase.Inicial || operacion == CHD)) {
+    LiberarDocumentos();
+    Neto = Impuesto = Total = 0;
+  }
+  Operacion = operacion;
+}
+
+void TCuentas::AsignarMonto(double neto) {
+  Neto = neto;
+  Impuesto = 0;
+  if (Clase.CalculaImpuesto && Contribuyente && (Operacion == NDB || Operacion == CHD))
+    Impuesto = static_cast<double>(CalcularImpuesto(neto));
+  Total = RedondearDosDecimales(static_cast<long double>(Neto) + Impuesto);
+}
+
+QStringList TCuentas::CamposFaltantes() const {
+  QStringList faltan;
+  if (Codigo.trimmed().isEmpty()) faltan << QStringLiteral("Código");
+  // A provider's number not typed yet shows "#".
+  const QString numero = Numero.trimmed();
+  if (numero.isEmpty() || (Clase.Proveedor && numero == QLatin1String("#")))
+    faltan << (Clase.Proveedor ? QStringLiteral("No. Recibo") : QStringLiteral("Número"));
+  if (Descripcion.trimmed().isEmpty()) faltan << QStringLiteral("Descripción");
+  // What cancels documents may be all tax (a cent of a document whose tax is most of it): its
+  // total is what it needs, typed in the grid's "Cancelado".
+  if (TiposCredito(Operacion)) {
+    if (Total == 0) faltan << QStringLiteral("Cancelado");
+  } else if (Neto == 0) {
+    faltan << QStringLiteral("Monto");
+  } else if (Total == 0) {
+    faltan << QStringLiteral("Total");
+  }
+  return faltan;
+}
+
+void TCuentas::Limpiar(bool conCuenta) {
+  if (conCuenta) {
+    Codigo.clear();
+    Contribuyente = false;
+    Operacion = Clase.Inicial;
+    PorcRetencion = 0;
+  }
+  LimpiarClase(conCuenta);
+  NIT.clear();
+  RIF.clear();
+  Direccion.clear();
+  Telefono.clear();
+  Fax.clear();
+  Descripcion.clear();
+  Emision = Vence = plat::Now();
+  DiasVencimiento = DiasCredito = 0;
+  Neto = Impuesto = Total = 0;
+  Vendedor.clear();
+  if (!Incrustado && TablaVendedores && TablaVendedores->isOpen() && !TablaVendedores->eof() &&
+      !TablaVendedores->isEmpty())
+    Vendedor = TablaVendedores->field("Id").asString();
+  LiberarDocumentos();
+}
+
+QString TCuentas::CampoEstadistica(bool numero) const {
+  for (const TClaseCuenta::TEstadistica &e : Clase.Estadisticas)
+    if (e.Palabras && e.Operacion == Operacion)
+      return (numero ? QStringLiteral("Número ") : QStringLiteral("Monto ")) + QString::fromUtf8(e.Palabras);
+  return QString();
+}
+
+TImpresionCuenta TCuentas::DatosImpresion() const {
+  TImpresionCuenta d;
+  int k = -1;
+  switch (Operacion) {
+    case NDB: k = 0; break;
+    case NCR: k = 1; break;
+    case PAG: k = 2; break;
+    case CHD: k = 3; break;
+    default: break;
+  }
+  if (k >= 0) {
+    d.TipoImpresion = Clase.Impresion[k][0];
+    d.IdFormato = Clase.Impresion[k][1];
+  }
+  d.Titulo = TextoMensajeFmt(375 + std::max(k, 0), {Numero});
+  d.TipoDocumento = NombreTransaccion(Operacion);
+  // A lowering operation writes a row per document: a receivable's are numbered one each, a
+  // payable's all carry the provider's one number.
+  const bool filas = TiposCredito(Operacion);
+  d.DocumentoDesde = filas && !Clase.Proveedor ? PrimerImpreso : Numero;
+  d.DocumentoHasta = filas && !Clase.Proveedor ? UltimoImpreso : Numero;
+  d.UnSoloDocumento = !filas;
+  d.Copias = Copias;
+  return d;
+}
+
+void TCuentas::EscribirMovimiento(const QString &numero, int orden, double neto, double impuesto, double total,
+                                  const TCuentasDebitos *cancelado, const TFormaPago *pago) {
+  plat::Table &t = *TablaMovimientos;
+  const QString tipo = NombreTransaccion(Operacion);
+  t.field("Documento").setString(numero);
+  t.field("Tipo documento").setString(tipo);
+  // A customer's rows are numbered by the table and carry the customer's data; a provider's
+  // carry the order of the row within the operation.
+  if (Clase.Proveedor) t.field("Orden").setInteger(orden);
+  t.field(Clase.CampoCuenta).setString(Codigo);
+  t.field("Nombre").setString(Nombre);
+  if (!Clase.Proveedor) {
+    t.field("R.I.F.").setString(RIF);
+    t.field("N.I.T.").setString(NIT);
+    t.field("Dirección").setString(Direccion);
+    t.field("Teléfono").setString(Telefono);
+    t.field("Fax").setString(Fax);
+  }
+  t.field("Concepto").setString(Descripcion);
+  t.field("Emisión").setDate(Emision.date());
+  t.field("Vence").setDate(Vence.date());
+  t.field("Dias de vencimiento").setInteger(Emision.date().daysTo(Vence.date()));
+  t.field("Hora").setTime(plat::Now().time());
+  t.field("Tipo impuesto").setString(TipoImpuesto());
+  t.field("Afecta libro impuesto").setBoolean((Operacion == NDB || Operacion == NCR) && AfectaLibro);
+  t.field("Monto neto").setFloat(neto);
+  t.field("Impuesto").setFloat(impuesto);
+  t.field("Monto total").setFloat(total);
+  const bool cancela = TiposCredito(Operacion);
+  t.field("Saldo").setFloat(cancela ? 0 : total);
+  if (cancela && cancelado) {
+    t.field("Documento cancelado").setString(cancelado->NumeroDocumento);
+    t.field("Tipo documento cancelado").setString(NombreTransaccion(cancelado->TipoDocumento));
+    t.field("Orden documento cancelado").setString(QStringLiteral("1"));
+  } else {
+    t.field("Documento cancelado").setString(numero);
+    t.field("Tipo documento cancelado").setString(tipo);
+    t.field("Orden documento cancelado").setString(QStringLiteral("0"));
+  }
+  if (Operacion == PAG && pago) {
+    t.field("Dcto. Pronto Pago").setFloat(pago->DescuentoProntoPago);
+    t.field("Efectivo").setFloat(pago->Efectivo);
+    t.field("Cheque").setFloat(pago->Cheque);
+    t.field("Retención").setFloat(pago->Retencion);
+    t.field("Cheque Número").setString(pago->NumeroCheque);
+    if (Clase.PagaConTarjeta) {
+      t.field("Tarjeta").setFloat(pago->Tarjeta);
+      t.field("Tarjeta Código").setString(pago->TipoTarjeta);
+      t.field("Tarjeta Número").setString(pago->NumeroTarjeta);
+    }
+  } else if (Operacion != Clase.Baja) {
+    // A note that cancels documents leaves them as the table has them.
+    for (const char *c : {"Dcto. Pronto Pago", "Efectivo", "Cheque", "Retención"}) t.field(c).setFloat(0);
+    if (Clase.PagaConTarjeta) t.field("Tarjeta").setFloat(0);
+  }
+  t.field("Monto cancelado").setFloat(0);
+  t.field("Vendedor").setString(Vendedor);
+  t.field("Notas").setString(Notas);
+  MarcarAuditoria(t);
+}
+
+bool TCuentas::GrabarMovimientos() {
+  plat::Table &t = *TablaMovimientos;
+  if (!NumeroListo()) return false;
+  if (TiposCredito(Operacion)) {
+    const QList<int> entradas = EntradasConMonto();
+    if (entradas.isEmpty()) return false;
+    // A note carries no payment to split.
+    const QList<TFormaPago> pagos = Operacion == PAG ? RepartirPago() : QList<TFormaPago>();
+    for (int k = 0; k < entradas.size(); ++k) {
+      TCuentasDebitos &e = Documentos[entradas[k]];
+      const QString numero = NumeroFila(k);
+      if (!AgregarRegistro(t)) return false;
+      EscribirMovimiento(numero, k + 1, e.MontoSinImpuesto, e.ImpuestoAplicado, e.MontoAplicado, &e,
+                         pagos.isEmpty() ? nullptr : &pagos[k]);
+      e.NumeroRegistro = numero;
+      if (!GrabarRegistro(t)) return false;
+    }
+    return true;
+  }
+  if (Operacion != NDB && Operacion != NCR && Operacion != CHD && Operacion != Clase.Credito) return false;
+  if (!AgregarRegistro(t)) return false;
+  EscribirMovimiento(Numero, 1, Neto, Impuesto, Total, nullptr, nullptr);
+  return GrabarRegistro(t);
+}
+
+bool TCuentas::BuscarCancelado(const TCuentasDebitos &e) {
+  plat::Table &t = *TablaMovimientos;
+  // A customer's document numbers are the program's own; a provider's are the provider's.
+  const QString indice = Clase.Proveedor ? QString::fromUtf8(Clase.IndiceCuenta) : QString();
+  if (t.indexName() != indice) t.setIndexName(indice);
+  if (Clase.Proveedor) return t.findKey({Codigo, e.NumeroDocumento, NombreTransaccion(e.TipoDocumento)});
+  return t.findKey({e.NumeroDocumento, NombreTransaccion(e.TipoDocumento)});
+}
+
+QVariantList TCuentas::ClaveCancelaciones(const TCuentasDebitos &e) const {
+  if (Clase.Proveedor) return {NombreTransaccion(e.TipoDocumento), e.NumeroDocumento, Codigo, QStringLiteral("1")};
+  return {NombreTransaccion(e.TipoDocumento), e.NumeroDocumento, QStringLiteral("1")};
+}
+
+bool TCuentas::ActualizarSaldosCancelados() {
+  plat::Table &t = *TablaMovimientos;
+  IndiceTemporal indice(t, Clase.Proveedor ? QString::fromUtf8(Clase.IndiceCuenta) : QString());
+  for (int i : EntradasConMonto()) {
+    const TCuentasDebitos &e = Documentos[i];
+    if (!BuscarCancelado(e)) continue;
+    if (!EditarRegistro(t)) return false;
+    // The row as its lock finds it: what another station cancelled meanwhile counts.
+    const double saldo = t.field("Saldo").asFloat();
+    if (RedondearDosDecimales(e.MontoAplicado) > RedondearDosDecimales(saldo)) {
+      t.cancel();
+      return false;
+    }
+    t.field("Saldo").setFloat(RestaExacta(saldo, e.MontoAplicado));
+    t.field("Monto cancelado").setFloat(SumaExacta(t.field("Monto cancelado").asFloat(), e.MontoAplicado));
+    if (Clase.Proveedor) t.field("Documento cancelado").setString(e.NumeroDocumento);
+    if (!GrabarRegistro(t)) return false;
+  }
+  return true;
+}
+
+TFilaLibroFiscal TCuentas::FilaLibro(const QString &numero) const {
+  TFilaLibroFiscal r;
+  r.Documento = numero;
+  r.Tipo = Operacion;
+  r.SubSistema = Clase.Proveedor ? CXP : CXC;
+  if (Clase.Proveedor) r.SubIdentificador = Codigo;
+  r.Fecha = Emision.date();
+  r.Id = Codigo;
+  r.Nombre = Nombre;
+  r.Rif = RIF;
+  r.Nit = NIT;
+  r.ClaseFiscal = TipoImpuesto();
+  return r;
+}
+
+TFuenteLibro TCuentas::FuenteLibro(plat::Table &devoluciones) const {
+  TFuenteLibro fuente;
+  fuente.Libro = TablaLibros;
+  if (Clase.Proveedor) fuente.Proveedor = Codigo;
+  fuente.Devoluciones =
+      AbrirTablaDeLectura(devoluciones, QString::fromUtf8(Clase.Devoluciones)) ? &devoluciones : nullptr;
+  fuente.TipoDevolucion = Clase.Devolucion;
+  fuente.Cuentas = TablaMovimientos;
+  fuente.Nota = Clase.Baja;
+  return fuente;
+}
+
+// ---- TCXC -----------------------------------------------------------------------------------
+
+TCXC::TCXC(QObject *owner) : TCuentas(kCuentasPorCobrar, owner) {}
+
+void TCXC::LeerCuenta(plat::Table &t) {
+  const QString clase = t.field("Denominación fiscal").asString().trimmed().toUpper();
+  Contribuyente = clase == QLatin1String("CN");
+  Exento = clase == QLatin1String("EX");
   Direccion = t.field("Dirección").asString();
   Telefono = t.field("Teléfono").asString();
   Fax = t.field("Fax").asString();
 }
 
-TSaldoCuenta TCXC::CargarDocumentosPendientes() const {
-  if (!TablaMovimientos || !TablaMovimientos->isOpen()) return {};
-  return SaldoCliente(*TablaMovimientos, Codigo);
-}
-
 void TCXC::AsignarTipoOperacion(TTransacciones operacion) {
-  if (!Documentos.isEmpty() && (operacion == NDB || operacion == CHD)) {
-    LiberarDocumentos();
-    Neto = Impuesto = Total = 0;
-  }
-  Operacion = operacion;
+  TCuentas::AsignarTipoOperacion(operacion);
   int campo = -1;
   switch (operacion) {
     case NDB: campo = ccNDB; break;
@@ -593,104 +881,17 @@ void TCXC::AsignarTipoOperacion(TTransacciones operacion) {
   }
 }
 
-void TCXC::AsignarMonto(double neto) {
-  Neto = neto;
-  Impuesto = 0;
-  if (Contribuyente && (Operacion == NDB || Operacion == CHD))
-    Impuesto = static_cast<double>(CalcularImpuesto(neto));
-  Total = RedondearDosDecimales(static_cast<long double>(Neto) + Impuesto);
-}
-
-QStringList TCuentas::CamposObligatorios(const QString &numero, bool faltaNumero) const {
-  QStringList faltan;
-  if (Codigo.trimmed().isEmpty()) faltan << QStringLiteral("Código");
-  if (faltaNumero) faltan << numero;
-  if (Descripcion.trimmed().isEmpty()) faltan << QStringLiteral("Descripción");
-  // What cancels documents may be all tax (a cent of a document whose tax is most of it): its
-  // total is what it needs, typed in the grid's "Cancelado".
-  if (TiposCredito(Operacion)) {
-    if (Total == 0) faltan << QStringLiteral("Cancelado");
-  } else if (Neto == 0) {
-    faltan << QStringLiteral("Monto");
-  } else if (Total == 0) {
-    faltan << QStringLiteral("Total");
-  }
-  return faltan;
-}
-
-QStringList TCXC::CamposFaltantes() const {
-  return CamposObligatorios(QStringLiteral("Número"), Numero.trimmed().isEmpty());
-}
-
-void TCXC::Limpiar(bool conCuenta) {
-  if (conCuenta) {
-    Codigo.clear();
-    Contribuyente = Exento = AfectaLibro = false;
-    Operacion = NDB;
-    PorcRetencion = 0;
-  }
+void TCXC::LimpiarClase(bool conCuenta) {
+  if (conCuenta) Exento = AfectaLibro = false;
   Numero.clear();
   if (!Incrustado && TablaContador && TablaContador->isOpen() && !EnEdicion(TablaContador)) {
     TablaContador->refresh();
     Numero = SiguienteContador(*TablaContador, ccNDB, 10);
   }
-  NIT.clear();
-  RIF.clear();
-  Direccion.clear();
-  Telefono.clear();
-  Fax.clear();
-  Descripcion.clear();
-  Emision = Vence = plat::Now();
-  DiasVencimiento = DiasCredito = 0;
-  Neto = Impuesto = Total = 0;
-  Vendedor.clear();
-  if (!Incrustado && TablaVendedores && TablaVendedores->isOpen() && !TablaVendedores->eof() &&
-      !TablaVendedores->isEmpty())
-    Vendedor = TablaVendedores->field("Id").asString();
-  LiberarDocumentos();
 }
 
 QString TCXC::TipoImpuesto() const {
   return Contribuyente ? QStringLiteral("CN") : Exento ? QStringLiteral("EX") : QStringLiteral("NC");
-}
-
-QString TCXC::CampoEstadistica(bool numero) const {
-  QString sufijo;
-  switch (Operacion) {
-    case NDB: sufijo = QStringLiteral("notas débito"); break;
-    case NCR: sufijo = QStringLiteral("notas créditos"); break;
-    case PAG: sufijo = QStringLiteral("pagos"); break;
-    case CHD: sufijo = QStringLiteral("cheque devuelto"); break;
-    case FCR: sufijo = QStringLiteral("facturas crédito"); break;
-    case FCN: sufijo = QStringLiteral("facturas contado"); break;
-    case DEV: sufijo = QStringLiteral("devoluciones"); break;
-    default: return QString();
-  }
-  return (numero ? QStringLiteral("Número ") : QStringLiteral("Monto ")) + sufijo;
-}
-
-TImpresionCuenta TCXC::DatosImpresion() const {
-  TImpresionCuenta d;
-  int titulo = 375;
-  switch (Operacion) {
-    case NDB: d.TipoImpresion = 10; d.IdFormato = 4500; titulo = 375; break;
-    case NCR: d.TipoImpresion = 12; d.IdFormato = 4490; titulo = 376; break;
-    case PAG: d.TipoImpresion = 14; d.IdFormato = 4503; titulo = 377; break;
-    case CHD: d.TipoImpresion = 16; d.IdFormato = 4504; titulo = 378; break;
-    default: break;
-  }
-  d.Titulo = TextoMensajeFmt(titulo, {Numero});
-  d.TipoDocumento = NombreTransaccion(Operacion);
-  if (Operacion == NCR || Operacion == PAG) {
-    d.DocumentoDesde = PrimerImpreso;
-    d.DocumentoHasta = UltimoImpreso;
-    d.UnSoloDocumento = false;
-  } else {
-    d.DocumentoDesde = d.DocumentoHasta = Numero;
-    d.UnSoloDocumento = true;
-  }
-  d.Copias = Copias;
-  return d;
 }
 
 QList<TDocumento::TPaso> TCXC::PasosGrabacion() {
@@ -737,82 +938,12 @@ bool TCXC::Numerar() {
   }
 }
 
-void TCXC::EscribirMovimiento(const QString &numero, double neto, double impuesto, double total,
-                              const TCuentasDebitos *cancelado, const TFormaPago *pago) {
-  plat::Table &t = *TablaMovimientos;
-  const QString tipo = NombreTransaccion(Operacion);
-  t.field("Documento").setString(numero);
-  t.field("Tipo documento").setString(tipo);
-  t.field("Cliente").setString(Codigo);
-  t.field("Nombre").setString(Nombre);
-  t.field("R.I.F.").setString(RIF);
-  t.field("N.I.T.").setString(NIT);
-  t.field("Dirección").setString(Direccion);
-  t.field("Teléfono").setString(Telefono);
-  t.field("Fax").setString(Fax);
-  t.field("Concepto").setString(Descripcion);
-  t.field("Emisión").setDate(Emision.date());
-  t.field("Vence").setDate(Vence.date());
-  t.field("Dias de vencimiento").setInteger(Emision.date().daysTo(Vence.date()));
-  t.field("Hora").setTime(plat::Now().time());
-  t.field("Tipo impuesto").setString(TipoImpuesto());
-  t.field("Afecta libro impuesto").setBoolean((Operacion == NDB || Operacion == NCR) && AfectaLibro);
-  t.field("Monto neto").setFloat(neto);
-  t.field("Impuesto").setFloat(impuesto);
-  t.field("Monto total").setFloat(total);
-  const bool cancela = Operacion == NCR || Operacion == PAG;
-  t.field("Saldo").setFloat(cancela ? 0 : total);
-  if (cancela && cancelado) {
-    t.field("Documento cancelado").setString(cancelado->NumeroDocumento);
-    t.field("Tipo documento cancelado").setString(NombreTransaccion(cancelado->TipoDocumento));
-    t.field("Orden documento cancelado").setString(QStringLiteral("1"));
-  } else {
-    t.field("Documento cancelado").setString(numero);
-    t.field("Tipo documento cancelado").setString(tipo);
-    t.field("Orden documento cancelado").setString(QStringLiteral("0"));
-  }
-  if (Operacion == PAG && pago) {
-    t.field("Dcto. Pronto Pago").setFloat(pago->DescuentoProntoPago);
-    t.field("Efectivo").setFloat(pago->Efectivo);
-    t.field("Cheque").setFloat(pago->Cheque);
-    t.field("Tarjeta").setFloat(pago->Tarjeta);
-    t.field("Retención").setFloat(pago->Retencion);
-    t.field("Cheque Número").setString(pago->NumeroCheque);
-    t.field("Tarjeta Código").setString(pago->TipoTarjeta);
-    t.field("Tarjeta Número").setString(pago->NumeroTarjeta);
-  } else if (Operacion != NCR) {
-    for (const char *c : {"Dcto. Pronto Pago", "Efectivo", "Cheque", "Tarjeta", "Retención"}) t.field(c).setFloat(0);
-  }
-  t.field("Monto cancelado").setFloat(0);
-  t.field("Vendedor").setString(Vendedor);
-  t.field("Notas").setString(Notas);
-  MarcarAuditoria(t);
-}
-
-bool TCXC::GrabarMovimientos() {
-  plat::Table &t = *TablaMovimientos;
-  if (Operacion == NDB || Operacion == CHD || Operacion == FCR) {
-    if (!AgregarRegistro(t)) return false;
-    EscribirMovimiento(Numero, Neto, Impuesto, Total, nullptr, nullptr);
-    return GrabarRegistro(t);
-  }
-  if (Operacion != NCR && Operacion != PAG) return false;
-  const QList<int> entradas = EntradasConMonto();
-  // A credit note carries no payment to split.
-  const QList<TFormaPago> pagos = Operacion == PAG ? RepartirPago() : QList<TFormaPago>();
-  for (int k = 0; k < entradas.size(); ++k) {
-    TCuentasDebitos &e = Documentos[entradas[k]];
-    const QString numero = RellenarCeros(QString::number(primerRecibo_ + k), 10);
-    Numero = numero;
-    if (k == 0) PrimerImpreso = numero;
-    if (!AgregarRegistro(t)) return false;
-    EscribirMovimiento(numero, e.MontoSinImpuesto, e.ImpuestoAplicado, e.MontoAplicado, &e,
-                       pagos.isEmpty() ? nullptr : &pagos[k]);
-    e.NumeroRegistro = numero;
-    if (!GrabarRegistro(t)) return false;
-  }
+QString TCXC::NumeroFila(int k) {
+  // Each document cancelled takes a receipt of its own, numbered on from the first.
+  Numero = RellenarCeros(QString::number(primerRecibo_ + k), 10);
+  if (k == 0) PrimerImpreso = Numero;
   UltimoImpreso = Numero;
-  return true;
+  return Numero;
 }
 
 bool TCXC::GrabarCajaDiaria() {
@@ -849,18 +980,9 @@ bool TCXC::GrabarLibroFiscal() {
   if (!AfectaLibro || (Operacion != NDB && Operacion != NCR)) return true;
   if (!TablaLibros || !TablaLibros->isOpen()) return false;
   auto fila = [&](const QString &numero, const TColumnasLibro &c) {
-    TFilaLibroFiscal r;
-    r.Documento = numero;
-    r.Tipo = Operacion;
-    r.SubSistema = CXC;
-    r.Fecha = Emision.date();
-    r.Id = Codigo;
-    r.Nombre = Nombre;
-    r.Rif = RIF;
-    r.Nit = NIT;
+    TFilaLibroFiscal r = FilaLibro(numero);
     r.TotalConImpuesto = c.Total;
     r.TotalSinImpuesto = c.SinImpuesto;
-    r.ClaseFiscal = TipoImpuesto();
     r.Base = c.Base;
     r.Impuesto = c.Impuesto;
     return GrabarFilaLibroFiscal(*TablaLibros, r);
@@ -869,12 +991,7 @@ bool TCXC::GrabarLibroFiscal() {
   // Each credit note books its part of the document it cancels the way that document then stands
   // in the sales book, read with its returns.
   plat::Table devoluciones;
-  TFuenteLibro fuente;
-  fuente.Libro = TablaLibros;
-  fuente.Devoluciones = AbrirTablaDeLectura(devoluciones, QStringLiteral("TRVTAS")) ? &devoluciones : nullptr;
-  fuente.TipoDevolucion = DEV;
-  fuente.Cuentas = TablaMovimientos;
-  fuente.Nota = NCR;
+  const TFuenteLibro fuente = FuenteLibro(devoluciones);
   for (int i : EntradasConMonto()) {
     const TCuentasDebitos &e = Documentos[i];
     TColumnasLibro negada;
@@ -884,65 +1001,13 @@ bool TCXC::GrabarLibroFiscal() {
   return true;
 }
 
-bool TCXC::BuscarCancelado(const TCuentasDebitos &e) {
-  plat::Table &t = *TablaMovimientos;
-  if (!t.indexName().isEmpty()) t.setIndexName(QString());
-  return t.findKey({e.NumeroDocumento, NombreTransaccion(e.TipoDocumento)});
-}
-
-bool TCXC::ActualizarSaldosCancelados() {
-  plat::Table &t = *TablaMovimientos;
-  IndiceTemporal indice(t, QString());
-  for (int i : EntradasConMonto()) {
-    const TCuentasDebitos &e = Documentos[i];
-    if (!BuscarCancelado(e)) continue;
-    if (!EditarRegistro(t)) return false;
-    // The row as its lock finds it: what another station cancelled meanwhile counts.
-    const double saldo = t.field("Saldo").asFloat();
-    if (RedondearDosDecimales(e.MontoAplicado) > RedondearDosDecimales(saldo)) {
-      t.cancel();
-      return false;
-    }
-    t.field("Saldo").setFloat(RestaExacta(saldo, e.MontoAplicado));
-    t.field("Monto cancelado").setFloat(SumaExacta(t.field("Monto cancelado").asFloat(), e.MontoAplicado));
-    if (!GrabarRegistro(t)) return false;
-  }
-  return true;
-}
-
 // ---- TCXP -----------------------------------------------------------------------------------
 
-TCXP::TCXP(QObject *owner) : TCuentas(owner) {
-  Operacion = NCR;
-  Numero = QStringLiteral("#");
-}
+TCXP::TCXP(QObject *owner) : TCuentas(kCuentasPorPagar, owner) { Numero = QStringLiteral("#"); }
 
-void TCXP::AsignarID(const QString &codigo) {
-  Codigo = codigo;
-  if (!TablaMaestro) LanzarMensaje(1030);
-  plat::Table &t = *TablaMaestro;
-  IndiceTemporal indice(t, QString());
-  if (codigo.trimmed().isEmpty() || !t.findKey({codigo})) LanzarMensaje(1030);
+void TCXP::LeerCuenta(plat::Table &t) {
   Contribuyente = true;
   ClaseFiscal = t.field("Denominación fiscal").asString().trimmed();
-  Nombre = t.field("Nombre").asString();
-  RIF = t.field("R.I.F.").asString();
-  NIT = t.field("N.I.T.").asString();
-  DiasCredito = static_cast<int>(t.field("Días de crédito").asInteger());
-  PorcRetencion = static_cast<double>(static_cast<long double>(t.field("% Retención").asFloat()) * 0.01L);
-}
-
-TSaldoCuenta TCXP::CargarDocumentosPendientes() const {
-  if (!TablaMovimientos || !TablaMovimientos->isOpen()) return {};
-  return SaldoProveedor(*TablaMovimientos, Codigo);
-}
-
-void TCXP::AsignarTipoOperacion(TTransacciones operacion) {
-  if (!Documentos.isEmpty() && (operacion == NCR || operacion == CHD)) {
-    LiberarDocumentos();
-    Neto = Impuesto = Total = 0;
-  }
-  Operacion = operacion;
 }
 
 void TCXP::AsignarNumero(const QString &texto) {
@@ -950,7 +1015,7 @@ void TCXP::AsignarNumero(const QString &texto) {
     plat::Table &t = *TablaMovimientos;
     bool existe = false;
     {
-      IndiceTemporal indice(t, QStringLiteral("Proveedor_Documento_Tipo_"));
+      IndiceTemporal indice(t, QString::fromUtf8(Clase.IndiceCuenta));
       existe = t.findKey({Codigo, texto, NombreTransaccion(Operacion)});
     }
     if (!t.indexName().isEmpty()) t.setIndexName(QString());
@@ -959,72 +1024,16 @@ void TCXP::AsignarNumero(const QString &texto) {
   Numero = texto;
 }
 
-void TCXP::AsignarMonto(double neto) {
-  Neto = neto;
-  Impuesto = 0;
-  Total = RedondearDosDecimales(neto);
-}
-
-QStringList TCXP::CamposFaltantes() const {
-  const QString numero = Numero.trimmed();
-  return CamposObligatorios(QStringLiteral("No. Recibo"), numero.isEmpty() || numero == QLatin1String("#"));
-}
-
-void TCXP::Limpiar(bool conCuenta) {
-  if (conCuenta) {
-    Codigo.clear();
-    Contribuyente = false;
-    ClaseFiscal.clear();
-    Operacion = NCR;
-    PorcRetencion = 0;
-  }
+void TCXP::LimpiarClase(bool conCuenta) {
+  if (conCuenta) ClaseFiscal.clear();
   Numero = QStringLiteral("#");
-  NIT.clear();
-  RIF.clear();
-  Direccion.clear();
-  Telefono.clear();
-  Fax.clear();
-  Descripcion.clear();
-  Emision = Vence = plat::Now();
-  DiasVencimiento = DiasCredito = 0;
-  Neto = Impuesto = Total = 0;
-  Vendedor.clear();
-  if (!Incrustado && TablaVendedores && TablaVendedores->isOpen() && !TablaVendedores->eof() &&
-      !TablaVendedores->isEmpty())
-    Vendedor = TablaVendedores->field("Id").asString();
-  LiberarDocumentos();
 }
 
-QString TCXP::CampoEstadistica(bool numero) const {
-  QString sufijo;
-  switch (Operacion) {
-    case NDB: sufijo = QStringLiteral("notas débito"); break;
-    case NCR: sufijo = QStringLiteral("notas créditos"); break;
-    case PAG: sufijo = QStringLiteral("pagos"); break;
-    case CHD: sufijo = QStringLiteral("cheques devueltos"); break;
-    case FCM: sufijo = QStringLiteral("facturas crédito"); break;
-    case DVC: sufijo = QStringLiteral("devoluciones"); break;
-    default: return QString();
-  }
-  return (numero ? QStringLiteral("Número ") : QStringLiteral("Monto ")) + sufijo;
-}
-
-TImpresionCuenta TCXP::DatosImpresion() const {
-  TImpresionCuenta d;
-  int titulo = 375;
-  switch (Operacion) {
-    case NDB: d.TipoImpresion = 13; d.IdFormato = 4510; titulo = 375; break;
-    case NCR: d.TipoImpresion = 11; d.IdFormato = 4505; titulo = 376; break;
-    case PAG: d.TipoImpresion = 15; d.IdFormato = 4517; titulo = 377; break;
-    case CHD: d.TipoImpresion = 17; d.IdFormato = 4518; titulo = 378; break;
-    default: break;
-  }
-  d.Titulo = TextoMensajeFmt(titulo, {Numero});
-  d.TipoDocumento = NombreTransaccion(Operacion);
-  d.DocumentoDesde = d.DocumentoHasta = Numero;
-  d.UnSoloDocumento = !(Operacion == NDB || Operacion == PAG);
-  d.Copias = Copias;
-  return d;
+bool TCXP::NumeroListo() {
+  // The provider's own number, typed; a document's credit part takes the document's.
+  if (Operacion == FCM) Numero = NumeroAsignado;
+  const QString numero = Numero.trimmed();
+  return !numero.isEmpty() && numero != QLatin1String("#");
 }
 
 QList<TDocumento::TPaso> TCXP::PasosGrabacion() {
@@ -1036,98 +1045,10 @@ QList<TDocumento::TPaso> TCXP::PasosGrabacion() {
           {"estadisticas", [this] { return ActualizarEstadisticas(); }}};
 }
 
-void TCXP::EscribirMovimiento(const QString &numero, int orden, double neto, double impuesto, double total,
-                              const TCuentasDebitos *cancelado, const TFormaPago *pago) {
-  plat::Table &t = *TablaMovimientos;
-  const QString tipo = NombreTransaccion(Operacion);
-  t.field("Documento").setString(numero);
-  t.field("Tipo documento").setString(tipo);
-  t.field("Orden").setInteger(orden);
-  t.field("Proveedor").setString(Codigo);
-  t.field("Nombre").setString(Nombre);
-  t.field("Concepto").setString(Descripcion);
-  t.field("Emisión").setDate(Emision.date());
-  t.field("Vence").setDate(Vence.date());
-  t.field("Hora").setTime(plat::Now().time());
-  t.field("Dias de vencimiento").setInteger(Emision.date().daysTo(Vence.date()));
-  t.field("Tipo impuesto").setString(ClaseFiscal);
-  t.field("Afecta libro impuesto").setBoolean((Operacion == NDB || Operacion == NCR) && AfectaLibro);
-  t.field("Monto neto").setFloat(neto);
-  t.field("Impuesto").setFloat(impuesto);
-  t.field("Monto total").setFloat(total);
-  const bool cancela = Operacion == NDB || Operacion == PAG;
-  t.field("Saldo").setFloat(cancela ? 0 : total);
-  if (cancela && cancelado) {
-    t.field("Documento cancelado").setString(cancelado->NumeroDocumento);
-    t.field("Tipo documento cancelado").setString(NombreTransaccion(cancelado->TipoDocumento));
-    t.field("Orden documento cancelado").setString(QStringLiteral("1"));
-  } else {
-    t.field("Documento cancelado").setString(numero);
-    t.field("Tipo documento cancelado").setString(tipo);
-    t.field("Orden documento cancelado").setString(QStringLiteral("0"));
-  }
-  if (Operacion == PAG && pago) {
-    t.field("Dcto. Pronto Pago").setFloat(pago->DescuentoProntoPago);
-    t.field("Efectivo").setFloat(pago->Efectivo);
-    t.field("Cheque").setFloat(pago->Cheque);
-    t.field("Retención").setFloat(pago->Retencion);
-    t.field("Cheque Número").setString(pago->NumeroCheque);
-  } else if (Operacion != NDB) {
-    for (const char *c : {"Dcto. Pronto Pago", "Efectivo", "Cheque", "Retención"}) t.field(c).setFloat(0);
-  }
-  t.field("Monto cancelado").setFloat(0);
-  t.field("Vendedor").setString(Vendedor);
-  t.field("Notas").setString(Notas);
-  MarcarAuditoria(t);
-}
-
-bool TCXP::GrabarMovimientos() {
-  plat::Table &t = *TablaMovimientos;
-  if (Operacion == NDB || Operacion == PAG) {
-    const QString numero = Numero.trimmed();
-    if (numero.isEmpty() || numero == QLatin1String("#")) return false;
-    const QList<int> entradas = EntradasConMonto();
-    if (entradas.isEmpty()) return false;
-    // A debit note carries no payment to split.
-    const QList<TFormaPago> pagos = Operacion == PAG ? RepartirPago() : QList<TFormaPago>();
-    for (int k = 0; k < entradas.size(); ++k) {
-      TCuentasDebitos &e = Documentos[entradas[k]];
-      if (!AgregarRegistro(t)) return false;
-      EscribirMovimiento(Numero, k + 1, e.MontoSinImpuesto, e.ImpuestoAplicado, e.MontoAplicado, &e,
-                         pagos.isEmpty() ? nullptr : &pagos[k]);
-      e.NumeroRegistro = Numero;
-      if (!GrabarRegistro(t)) return false;
-    }
-    return true;
-  }
-  QString numero;
-  if (Operacion == NCR || Operacion == CHD)
-    numero = Numero;
-  else if (Operacion == FCM)
-    numero = NumeroAsignado;
-  else
-    return false;
-  if (numero.trimmed().isEmpty() || numero.trimmed() == QLatin1String("#")) return false;
-  if (Operacion == FCM) Numero = numero;
-  if (!AgregarRegistro(t)) return false;
-  EscribirMovimiento(numero, 1, Neto, Impuesto, Total, nullptr, nullptr);
-  return GrabarRegistro(t);
-}
-
 bool TCXP::GrabarLibroFiscal() {
   if (!AfectaLibro || (Operacion != NDB && Operacion != NCR)) return true;
   if (!TablaLibros || !TablaLibros->isOpen()) return false;
-  TFilaLibroFiscal r;
-  r.Documento = Numero;
-  r.Tipo = Operacion;
-  r.SubSistema = CXP;
-  r.SubIdentificador = Codigo;
-  r.Fecha = Emision.date();
-  r.Id = Codigo;
-  r.Nombre = Nombre;
-  r.Rif = RIF;
-  r.Nit = NIT;
-  r.ClaseFiscal = ClaseFiscal;
+  TFilaLibroFiscal r = FilaLibro(Numero);
   if (Operacion == NCR) {
     r.TotalConImpuesto = Total;
     r.TotalSinImpuesto = Neto;
@@ -1138,13 +1059,7 @@ bool TCXP::GrabarLibroFiscal() {
   // A debit note books its part of each document it cancels the way that document then stands in
   // the purchase book, read with its returns; its one row holds them all.
   plat::Table devoluciones;
-  TFuenteLibro fuente;
-  fuente.Libro = TablaLibros;
-  fuente.Proveedor = Codigo;
-  fuente.Devoluciones = AbrirTablaDeLectura(devoluciones, QStringLiteral("TRCMPS")) ? &devoluciones : nullptr;
-  fuente.TipoDevolucion = DVC;
-  fuente.Cuentas = TablaMovimientos;
-  fuente.Nota = NDB;
+  const TFuenteLibro fuente = FuenteLibro(devoluciones);
   TColumnasLibro suma;
   for (int i : EntradasConMonto()) suma += PartesDeNotaEnLibro(fuente, Documentos[i]);
   r.TotalConImpuesto = -suma.Total;
@@ -1153,31 +1068,4 @@ bool TCXP::GrabarLibroFiscal() {
   r.Impuesto = -suma.Impuesto;
   if (suma.SinDerecho != 0) r.SinDerechoACredito = -suma.SinDerecho;
   return GrabarFilaLibroFiscal(*TablaLibros, r);
-}
-
-bool TCXP::BuscarCancelado(const TCuentasDebitos &e) {
-  plat::Table &t = *TablaMovimientos;
-  const QString indice = QStringLiteral("Proveedor_Documento_Tipo_");
-  if (t.indexName() != indice) t.setIndexName(indice);
-  return t.findKey({Codigo, e.NumeroDocumento, NombreTransaccion(e.TipoDocumento)});
-}
-
-bool TCXP::ActualizarSaldosCancelados() {
-  plat::Table &t = *TablaMovimientos;
-  IndiceTemporal indice(t, QStringLiteral("Proveedor_Documento_Tipo_"));
-  for (int i : EntradasConMonto()) {
-    const TCuentasDebitos &e = Documentos[i];
-    if (!BuscarCancelado(e)) continue;
-    if (!EditarRegistro(t)) return false;
-    // The row as its lock finds it: what another station cancelled meanwhile counts.
-    if (RedondearDosDecimales(e.MontoAplicado) > RedondearDosDecimales(t.field("Saldo").asFloat())) {
-      t.cancel();
-      return false;
-    }
-    t.field("Saldo").setFloat(RestaExacta(t.field("Saldo").asFloat(), e.MontoAplicado));
-    t.field("Monto cancelado").setFloat(SumaExacta(t.field("Monto cancelado").asFloat(), e.MontoAplicado));
-    t.field("Documento cancelado").setString(e.NumeroDocumento);
-    if (!GrabarRegistro(t)) return false;
-  }
-  return true;
 }

@@ -1,8 +1,10 @@
 #pragma once
 // One operation on one customer or provider account: debit and credit notes, payments and
 // returned cheques typed by the user, and the credit part of a sales or purchase document
-// booked by that document. TCXC keeps customer accounts ("TRCXC"), TCXP provider accounts
-// ("TRCXP"). An operation is a document (documents/documento.h): its lines are the open
+// booked by that document. One account object (TCuentas) does it for both kinds of account; the
+// kind (TClaseCuenta) supplies what differs: TCXC keeps customer accounts ("TRCXC", numbered
+// receipts, cash-register rows), TCXP provider accounts ("TRCXP", the provider's own numbers).
+// An operation is a document (documents/documento.h): its lines are the open
 // documents it cancels, and it saves, numbers, logs failures and prints as every document does.
 //
 // Interactive use (the operation window drives it):
@@ -15,7 +17,7 @@
 //   cxc->AplicarCancelacion(0, 60);                    // amount cancelled now, tax and net parts
 //   cxc->SumarCancelaciones();                         // net, tax and total from the lines
 //   cxc->Registrar();                                  // false: the payment was not given;
-//                                                      // ETarsel 1085, 1086, 1091, 1092
+//                                                      // ETarsel 1085, 2049, 1091, 1092
 //
 // Embedded use (a sales or purchase document, inside its own save): hand over the open tables,
 // set Incrustado, AsignarID, AsignarTipoOperacion, NumeroAsignado (or AsignarNumero / the typed
@@ -34,6 +36,7 @@
 #include "core/base/pagos.h"
 #include "core/base/tipos.h"
 #include "documents/documento.h"
+#include "documents/filas_registro.h"
 #include "masters/saldos.h"
 #include "platform/data/data.h"
 
@@ -55,7 +58,6 @@ struct TImpresionCuenta {
 // document's tax is its total less its untaxed total; a document without an untaxed total
 // carries no tax, and all of it is net.
 TParteCredito ParteDeCredito(double credito, double totalOperacion, double totalSinImpuesto);
-double NetoDeCredito(double credito, double totalOperacion, double totalSinImpuesto);
 
 // Splits a table of whole cents whose rows must add up to `filas` and whose columns to
 // `columnas`: cell (i, j) is the floor or the ceiling of filas[i] x columnas[j] / total. Rows
@@ -63,11 +65,45 @@ double NetoDeCredito(double credito, double totalOperacion, double totalSinImpue
 // total than the columns; otherwise there is always an answer.
 QList<QList<qint64>> RepartirTablaEnCentimos(const QList<qint64> &filas, const QList<qint64> &columnas);
 
+// What tells a receivable from a payable: the kind of account supplies its tables, its sides
+// (what lowers the balance), its partner, the counts it keeps and the layouts it prints with; the
+// account object (TCuentas) does the rest once for both.
+struct TClaseCuenta {
+  bool Proveedor;                       // payables: the provider's own numbers, "Orden" per row
+  const char *Maestro;                  // "TBCLIENT" / "TBPROVEE"
+  const char *Movimientos;              // "TRCXC" / "TRCXP"
+  const char *IndiceCuenta;             // "Cliente_Documento_Tipo_" / "Proveedor_Documento_Tipo_"
+  const char *CampoCuenta;              // "Cliente" / "Proveedor"
+  const char *ClaveCopias;              // "Copias_CXC" / "Copias_CXP"
+  TTransacciones Baja;                  // the note that lowers the balance: NCR / NDB
+  TTransacciones Inicial;               // the operation of a cleared object: NDB / NCR
+  TTransacciones Credito;               // a document's credit part: FCR / FCM
+  int TipoFalla;                        // the failure log's kind: 1 / 2
+  bool UsaCaja;                         // payments write cash-register rows
+  bool PagaConTarjeta;                  // its payments' rows have a card part
+  bool ExigeCancelaciones;              // a lowering operation without amounts is refused (1085)
+  bool CalculaImpuesto;                 // a contributor's debit note and returned cheque get their tax
+  // The print kinds and formats of NDB, NCR, PAG and CHD.
+  int Impresion[4][2];
+  // The statistics of each operation ("Número " / "Monto " + the words).
+  struct TEstadistica {
+    TTransacciones Operacion;
+    const char *Palabras;
+  } Estadisticas[7];
+  TSaldoCuenta (*Saldo)(plat::Table &movimientos, const QString &codigo);
+  // The returns of its documents, for the book row of a note ("TRVTAS" DEV / "TRCMPS" DVC).
+  const char *Devoluciones;
+  TTransacciones Devolucion;
+};
+extern const TClaseCuenta kCuentasPorCobrar, kCuentasPorPagar;
+
 class TCuentas : public TDocumento {
   Q_OBJECT
  public:
-  explicit TCuentas(QObject *owner = nullptr);
+  TCuentas(const TClaseCuenta &clase, QObject *owner = nullptr);
   ~TCuentas() override;
+
+  const TClaseCuenta &Clase;
 
   // ---- State the window and the embedding documents set directly (the header, Incrustado,
   // TablaContador, the amounts, Copias, NumeroAsignado and the save's seam are the document's).
@@ -87,6 +123,8 @@ class TCuentas : public TDocumento {
   TFormaPago FormaPago;
   // The lines: the account's open documents, with what the operation cancels of each.
   TLineasDocumento<TCuentasDebitos> Documentos;
+  // The numbers the last save wrote (a receivable's notes and payments take one per document).
+  QString PrimerImpreso, UltimoImpreso;
 
   // ---- Seams. Printing plugs in here (the document binder); until then nothing is printed.
   std::function<void(const TImpresionCuenta &)> Impresora;
@@ -99,22 +137,25 @@ class TCuentas : public TDocumento {
   int LongitudCampo(const QString &campo) const;
 
   // ---- Operations.
-  virtual void AsignarID(const QString &codigo) = 0;          // ETarsel 1030
-  virtual void AsignarTipoOperacion(TTransacciones operacion) = 0;
+  void AsignarID(const QString &codigo);                      // ETarsel 1030
+  virtual void AsignarTipoOperacion(TTransacciones operacion);
   virtual void AsignarNumero(const QString &texto);
   void AsignarDiasVencimiento(int dias);                      // ETarsel 1108
   void AsignarFechaVencimiento(const QDateTime &fecha);       // ETarsel 1108
-  virtual void AsignarMonto(double neto) = 0;
+  void AsignarMonto(double neto);
   void AsignarImpuesto(double impuesto);
 
   // The operations that lower the account's balance (they cancel documents).
-  virtual bool TiposCredito(TTransacciones tipo) const = 0;
+  bool TiposCredito(TTransacciones tipo) const { return tipo == Clase.Baja || tipo == PAG; }
   // The account's open documents (balance > 0, not of a lowering type), kept in the list:
   // lines already listed keep their place and lose what was cancelled on them.
   void CargarDocumentosAbiertos();
   // Applies `monto` to line `indice` (0..n-1): false, with the net part := the amount and no
-  // tax part, when it is below 0 or above the line's balance. A contributor's tax part is the
-  // document's share of tax; a document whose total is 0 gives no tax part.
+  // tax part, when it is below 0 or above the line's balance. A contributor's parts are shared as
+  // a return's are: the net is the document's net in the share of all cancelled of it so far,
+  // this amount included, less the net the operations that cancelled it before took, and the tax
+  // the rest (NetoDeParteSucesiva), so that a document cancelled whole in parts has their net and
+  // tax equal its own. A document whose total is 0 gives no tax part.
   bool AplicarCancelacion(int indice, double monto);
   // What line `indice` keeps of its balance once `monto` is cancelled on it.
   double SaldoRestante(int indice, double monto) const;
@@ -144,7 +185,7 @@ class TCuentas : public TDocumento {
   void LiberarDocumentos();
   // The account's debits, credits and balance, summed from its movements (ETarsel 524 when they
   // cannot be read).
-  virtual TSaldoCuenta CargarDocumentosPendientes() const = 0;
+  TSaldoCuenta CargarDocumentosPendientes() const;
   // The window's three header texts: "Débitos  : " + debits, "Créditos : " + credits,
   // "Saldo    : " + balance; without figures each caption followed by 18 blanks.
   static QStringList TextosSaldos(const TSaldoCuenta *saldo);
@@ -162,16 +203,19 @@ class TCuentas : public TDocumento {
   bool Registrar();
   bool FaltanDatos() const { return !CamposFaltantes().isEmpty(); }
   // The window's captions of the required boxes left empty (or at nothing), in its order.
-  virtual QStringList CamposFaltantes() const = 0;
-  virtual void Limpiar(bool conCuenta) = 0;
+  QStringList CamposFaltantes() const;
+  void Limpiar(bool conCuenta);
   // What a print of the current operation would be given (kind 1: the operation's document).
-  virtual TImpresionCuenta DatosImpresion() const = 0;
+  TImpresionCuenta DatosImpresion() const;
+  // The "Tipo impuesto" its rows carry: a customer's "CN", "EX" or "NC", a provider's class.
+  virtual QString TipoImpuesto() const = 0;
+  // Takes the operation (its type and total) back out of the account's statistics: the count
+  // less 1, the amount less the total. False when the account's row cannot be written.
+  bool RevertirEstadisticas() { return SumarEstadisticas(-1); }
 
  protected:
-  // The required boxes left empty, by the window's captions: the number's (`numero`) when
-  // `faltaNumero`.
-  QStringList CamposObligatorios(const QString &numero, bool faltaNumero) const;
   plat::Table *TablaPrincipal() const override { return TablaMovimientos; }
+  int TipoFalla() const override { return Clase.TipoFalla; }
   QList<TValorGrabado> ValoresGrabados() override;
   QList<TTextoGrabado> TextosGrabados() override;
   QList<plat::Table *> TablasGrabacion() const override {
@@ -183,32 +227,46 @@ class TCuentas : public TDocumento {
   // station paid it meanwhile), a document gone, or one of another account refuses the save
   // before anything is written (ETarsel 2530, 2531).
   void ComprobarBajoBloqueo() override;
+  // The account's own fields of its master record (AsignarID has read the shared ones).
+  virtual void LeerCuenta(plat::Table &maestro) = 0;
+  // What clearing the operation clears of the kind's own (with the account: its fields too).
+  virtual void LimpiarClase(bool conCuenta) = 0;
+  // The number of the row a lowering operation writes for its `k`-th document.
+  virtual QString NumeroFila(int k) = 0;
+  // Whether the operation has the number its rows need before they are written.
+  virtual bool NumeroListo() { return true; }
   // Puts the movements table on the row of the cancelled document `e` (false when there is
   // none); the table is left on the index the search needed.
-  virtual bool BuscarCancelado(const TCuentasDebitos &e) = 0;
-  virtual QString ClaveCopias() const = 0;         // "Copias_CXC" / "Copias_CXP"
-  virtual QString NombreMaestro() const = 0;
-  virtual QString NombreMovimientos() const = 0;
-  virtual QString IndiceCuenta() const = 0;        // "Cliente_Documento_Tipo_" ...
-  virtual QString CampoCuenta() const = 0;         // "Cliente" / "Proveedor"
-  virtual bool UsaCaja() const = 0;                // payments write cash-register rows
-  // Refuses a cancelling operation without any amount before anything is written.
-  virtual bool ExigeCancelaciones() const = 0;
+  bool BuscarCancelado(const TCuentasDebitos &e);
+  // The key prefix, on the index "TipoDocumentoCancelado_", of the rows that cancel `e`.
+  QVariantList ClaveCancelaciones(const TCuentasDebitos &e) const;
+  // The net and tax part of `monto` cancelled now of `e`, after what the rows already written
+  // against it took (a contributor's; another's is all net).
+  TParteCredito ParteCancelada(const TCuentasDebitos &e, double monto) const;
   bool ActualizarEstadisticas();
   // Adds (signo 1) or takes back (signo -1) the operation from the account's count and amount.
   bool SumarEstadisticas(int signo);
-  virtual QString CampoEstadistica(bool numero) const = 0;
+  QString CampoEstadistica(bool numero) const;
   bool PedirFormaPago();
   // The payment breakdown of each line with an amount, in list order and in whole cents: each
   // line's parts add up to what it cancels, each part (cash, cheque, card, retention, discount)
   // over the lines to the payment's, its cash less the change. ETarsel 1024 when the payment
   // does not cover what it cancels, 2561 when its change is more than its cash.
   QList<TFormaPago> RepartirPago() const;
-  virtual bool PagaConTarjeta() const = 0;  // its rows have a card part
   // The lines whose amount cancelled now is greater than 0.
   QList<int> EntradasConMonto() const;
   double SumaCancelada() const;
   bool AbrirTablas();
+  // ---- The save steps both kinds take.
+  bool GrabarMovimientos();
+  void EscribirMovimiento(const QString &numero, int orden, double neto, double impuesto, double total,
+                          const TCuentasDebitos *cancelado, const TFormaPago *pago);
+  bool ActualizarSaldosCancelados();
+  // Where a note's book row reads how the document it cancels stands in the book (its returns'
+  // table opened in `devoluciones` when the data folder has it).
+  TFuenteLibro FuenteLibro(plat::Table &devoluciones) const;
+  // A book row of the operation under `numero`: the account's data, its class and the date.
+  TFilaLibroFiscal FilaLibro(const QString &numero) const;
 };
 
 class TCXC : public TCuentas {
@@ -218,40 +276,20 @@ class TCXC : public TCuentas {
 
   int CampoContador = 0;         // the "TBCONTAD" field numbering the operation
   QString NumeroRecibo;          // an NCR/PAG number given from outside (sales return)
-  QString PrimerImpreso, UltimoImpreso;
 
-  void AsignarID(const QString &codigo) override;
   void AsignarTipoOperacion(TTransacciones operacion) override;
-  void AsignarMonto(double neto) override;
-  bool TiposCredito(TTransacciones tipo) const override { return tipo == NCR || tipo == PAG; }
-  TSaldoCuenta CargarDocumentosPendientes() const override;
-  QStringList CamposFaltantes() const override;
-  void Limpiar(bool conCuenta) override;
-  TImpresionCuenta DatosImpresion() const override;
-  QString TipoImpuesto() const;  // "CN", "EX" or "NC"
+  QString TipoImpuesto() const override;  // "CN", "EX" or "NC"
 
  protected:
-  QString ClaveCopias() const override { return QStringLiteral("Copias_CXC"); }
-  QString NombreMaestro() const override { return QStringLiteral("TBCLIENT"); }
-  QString NombreMovimientos() const override { return QStringLiteral("TRCXC"); }
-  QString IndiceCuenta() const override { return QStringLiteral("Cliente_Documento_Tipo_"); }
-  QString CampoCuenta() const override { return QStringLiteral("Cliente"); }
-  int TipoFalla() const override { return 1; }
-  bool UsaCaja() const override { return true; }
-  bool PagaConTarjeta() const override { return true; }
-  bool ExigeCancelaciones() const override { return false; }
   QList<TPaso> PasosGrabacion() override;
-  QString CampoEstadistica(bool numero) const override;
-  bool BuscarCancelado(const TCuentasDebitos &e) override;
+  void LeerCuenta(plat::Table &maestro) override;
+  void LimpiarClase(bool conCuenta) override;
+  QString NumeroFila(int k) override;
 
  private:
   bool Numerar();
-  bool GrabarMovimientos();
-  void EscribirMovimiento(const QString &numero, double neto, double impuesto, double total,
-                          const TCuentasDebitos *cancelado, const TFormaPago *pago);
   bool GrabarCajaDiaria();
   bool GrabarLibroFiscal();
-  bool ActualizarSaldosCancelados();
   int primerRecibo_ = 0;
 };
 
@@ -262,38 +300,17 @@ class TCXP : public TCuentas {
 
   QString ClaseFiscal;  // the provider's "Denominación fiscal": "NA" national, "ET" import
 
-  void AsignarID(const QString &codigo) override;
-  void AsignarTipoOperacion(TTransacciones operacion) override;
   void AsignarNumero(const QString &texto) override;  // ETarsel 1107
-  void AsignarMonto(double neto) override;
-  bool TiposCredito(TTransacciones tipo) const override { return tipo == NDB || tipo == PAG; }
-  TSaldoCuenta CargarDocumentosPendientes() const override;
-  QStringList CamposFaltantes() const override;
-  void Limpiar(bool conCuenta) override;
-  TImpresionCuenta DatosImpresion() const override;
-  // Takes the operation (its type and total) back out of the provider's statistics: the count
-  // less 1, the amount less the total. False when the provider's row cannot be written.
-  bool RevertirEstadisticas() { return SumarEstadisticas(-1); }
+  QString TipoImpuesto() const override { return ClaseFiscal; }
 
  protected:
-  QString ClaveCopias() const override { return QStringLiteral("Copias_CXP"); }
-  QString NombreMaestro() const override { return QStringLiteral("TBPROVEE"); }
-  QString NombreMovimientos() const override { return QStringLiteral("TRCXP"); }
-  QString IndiceCuenta() const override { return QStringLiteral("Proveedor_Documento_Tipo_"); }
-  QString CampoCuenta() const override { return QStringLiteral("Proveedor"); }
-  int TipoFalla() const override { return 2; }
   QString ProveedorFalla() const override { return Codigo; }
-  bool UsaCaja() const override { return false; }
-  bool PagaConTarjeta() const override { return false; }
-  bool ExigeCancelaciones() const override { return true; }
   QList<TPaso> PasosGrabacion() override;
-  QString CampoEstadistica(bool numero) const override;
-  bool BuscarCancelado(const TCuentasDebitos &e) override;
+  void LeerCuenta(plat::Table &maestro) override;
+  void LimpiarClase(bool conCuenta) override;
+  QString NumeroFila(int) override { return Numero; }
+  bool NumeroListo() override;
 
  private:
-  bool GrabarMovimientos();
-  void EscribirMovimiento(const QString &numero, int orden, double neto, double impuesto, double total,
-                          const TCuentasDebitos *cancelado, const TFormaPago *pago);
   bool GrabarLibroFiscal();
-  bool ActualizarSaldosCancelados();
 };

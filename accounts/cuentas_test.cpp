@@ -195,11 +195,13 @@ TEST(TasaCancelada, IsTheRateOfTheGoodsOfTheDocumentsPaid) {
   }
 }
 
-TEST(NetoDeCredito, SplitsByTheDocumentsTaxRatioAndTreatsNoUntaxedTotalAsNoTax) {
-  EXPECT_DOUBLE_EQ(NetoDeCredito(116, 116, 100), 100);
-  EXPECT_DOUBLE_EQ(NetoDeCredito(58, 116, 100), 50);
-  EXPECT_DOUBLE_EQ(NetoDeCredito(100, 0, 0), 100);   // nothing to divide by: all net
-  EXPECT_DOUBLE_EQ(NetoDeCredito(100, 16, 0), 100);
+TEST(ParteDeCredito, SplitsByTheDocumentsTaxRatioAndTreatsNoUntaxedTotalAsNoTax) {
+  EXPECT_DOUBLE_EQ(ParteDeCredito(116, 116, 100).Neto, 100);
+  EXPECT_DOUBLE_EQ(ParteDeCredito(58, 116, 100).Neto, 50);
+  EXPECT_DOUBLE_EQ(ParteDeCredito(58, 116, 100).Impuesto, 8);
+  EXPECT_DOUBLE_EQ(ParteDeCredito(100, 0, 0).Neto, 100);   // nothing to divide by: all net
+  EXPECT_DOUBLE_EQ(ParteDeCredito(100, 16, 0).Neto, 100);
+  EXPECT_DOUBLE_EQ(ParteDeCredito(100, 16, 0).Impuesto, 0);
 }
 
 TEST_F(Cuentas, ABalanceOfAFractionOfACentPaidInFullEndsAtExactlyZero) {
@@ -302,7 +304,9 @@ TEST_F(Cuentas, WhatIsMissingIsNamedBeforeThePaymentsDialogOpens) {
     cxc.AsignarID("C1");
     cxc.AsignarTipoOperacion(c.op);
     cxc.CargarDocumentosAbiertos();
-    if (c.cancelado > 0) ASSERT_TRUE(cxc.AplicarCancelacion(0, c.cancelado));
+    if (c.cancelado > 0) {
+      ASSERT_TRUE(cxc.AplicarCancelacion(0, c.cancelado));
+    }
     cxc.SumarCancelaciones();
     cxc.Descripcion = c.descripcion;
     int dialogos = 0;
@@ -662,7 +666,7 @@ TEST_F(Cuentas, EmbeddedObjectsShowPrintAndDrawNothingAndRaiseWhenTheyFail) {
     c.NumeroAsignado = "0000000500";
     c.AsignarDiasVencimiento(15);
     c.Descripcion = TextoMensajeFmt(300, {c.NumeroAsignado});
-    const double neto = NetoDeCredito(116, 116, 100);
+    const double neto = ParteDeCredito(116, 116, 100).Neto;
     c.AsignarMonto(neto);
     c.AsignarImpuesto(116 - neto);
     c.Vendedor = "V1";

@@ -16,11 +16,7 @@ double TCalculoFormaPago::Contado() const {
   return static_cast<double>(suma);
 }
 
-double TCalculoFormaPago::Restante(double x) const {
-  // Whole cents, as the total and the parts are: their binary sum leaves crumbs at large amounts.
-  const long double r = static_cast<long double>(Total) - Contado() + x;
-  return r > 0 ? RedondearDosDecimales(r) : 0.0;
-}
+double TCalculoFormaPago::Restante(double x) const { return MontoRestante(Total, Contado(), x); }
 
 void TCalculoFormaPago::Activar(double bruto, double total) {
   Bruto = bruto;
@@ -33,16 +29,10 @@ void TCalculoFormaPago::Activar(double bruto, double total) {
 void TCalculoFormaPago::Recalcular() {
   Total = static_cast<double>(static_cast<long double>(Bruto) - DescuentoProntoPago);
   if (ConRetencion()) Retencion = RedondearDosDecimales(static_cast<long double>(Total) * PorcRetencion);
-  if (Efectivo > 0) {
-    if (Total != Restante(0)) Efectivo = Restante(Efectivo);
-  } else if (Cheque > 0) {
-    if (Total != Restante(Cheque)) Cheque = Restante(Cheque);
-  } else if (ConTarjeta() && Tarjeta > 0) {
-    if (Total != Restante(Tarjeta)) Tarjeta = Restante(Tarjeta);
-  } else {
-    // Nothing typed yet: the cash takes the whole amount.
+  // Nothing typed yet: the cash takes the whole amount.
+  if (!AjustarCajaAlTotal(Total, Efectivo, Cheque, ConTarjeta() ? &Tarjeta : nullptr,
+                          [this](double x) { return Restante(x); }))
     Efectivo = Restante(Efectivo);
-  }
 }
 
 void TCalculoFormaPago::ActualizarVuelto() {

@@ -16,6 +16,7 @@
 #include "core/devices/dispositivos.h"
 #include "core/datafiles/actualizacion.h"
 #include "core/base/mensajes.h"
+#include "core/base/recuperacion.h"
 #include "core/widgets/cajas.h"
 #include "app/ventana_principal.h"
 #include "app/splash.h"
@@ -123,6 +124,12 @@ int EjecutarTarsel(QApplication &app) {
   // 2-3. Configuration.
   QCoreApplication::processEvents();
   if (!CargarConfiguracion()) {
+    MostrarMensaje(531);
+    return 0;
+  }
+  // A restore cut short after its switch began is finished before anything else reads the data
+  // folder, and its settings are then read again from the backup's "control.ini".
+  if (TerminarRecuperacionInterrumpida(Contexto().RutaDatos) && !CargarConfiguracion()) {
     MostrarMensaje(531);
     return 0;
   }

@@ -624,6 +624,9 @@ int ExtractOne(zip_t *za, zip_uint64_t index, const FileStats &stats, const std:
   if (!temp.Create(dir, mode)) return RESPALDO_ERROR_ESCRITURA;
 
   std::vector<char> buf(1 << 16);
+  // Never more than the size the archive declares for the entry, which is what its caller was
+  // told before: data running past it are a damaged (or forged) entry.
+  uint64_t written = 0;
   for (;;) {
     const zip_int64_t n = zip_fread(in.get(), buf.data(), buf.size());
     if (n < 0) {
@@ -631,6 +634,8 @@ int ExtractOne(zip_t *za, zip_uint64_t index, const FileStats &stats, const std:
       return e == ZIP_ER_READ ? RESPALDO_ERROR_LECTURA : RESPALDO_NO_ES_ZIP;
     }
     if (n == 0) break;
+    written += uint64_t(n);
+    if (written > stats.size) return RESPALDO_NO_ES_ZIP;
     for (zip_int64_t done = 0; done < n;) {
       const ssize_t w = write(temp.fd(), buf.data() + done, size_t(n - done));
       if (w < 0 && errno == EINTR) continue;

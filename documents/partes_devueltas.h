@@ -191,6 +191,28 @@ class ETopeDevolucion : public ETarsel {
   ETopeDevolucion(const QString &texto, int numero, TParteDevolucion parte) : ETarsel(texto, numero), Parte(parte) {}
   TParteDevolucion Parte;
 };
+// The boxes of a payment dialog a refused part sends the person back to: cash, cheque, card,
+// retention, credit, and the one for any other part.
+template <class C>
+struct TCajasPago {
+  C Efectivo, Cheque, Tarjeta, Retencion, Credito, Otra;
+  // The box of the part `p` (what was granted has none of its own).
+  C DeParte(TParteDevolucion p) const {
+    switch (p) {
+      case TParteDevolucion::Efectivo: return Efectivo;
+      case TParteDevolucion::Cheque: return Cheque;
+      case TParteDevolucion::Tarjeta: return Tarjeta;
+      case TParteDevolucion::Retencion: return Retencion;
+      case TParteDevolucion::Credito: return Credito;
+      default: return Otra;
+    }
+  }
+  // The box of a change beyond the cash: the first of cheque, card and credit that holds
+  // something goes over what is owed, else the retention.
+  C DelVuelto(double cheque, double tarjeta, double credito) const {
+    return cheque > 0 ? Cheque : tarjeta > 0 ? Tarjeta : credito > 0 ? Credito : Retencion;
+  }
+};
 // Raises ETopeDevolucion for the first part of `partes` beyond its bound in `topes` (cash, cheque,
 // card, retention, what was granted, then credit; a bound below 0 is none): 2570 naming the money
 // part and its bound, 2573 for what was granted (taken back, never paid out), 2571 for the credit.

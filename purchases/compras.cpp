@@ -159,7 +159,6 @@ void TCompras::Sumar() {
   for (const TImpuestoTasa &t : DesgloseImpuesto) (t.Tasa == 0 ? sinCredito : base) += t.Base;
   // Each line's total is whole cents: so are their sums.
   sumaTotal_ = RedondearDosDecimales(total);
-  sumaSinImpuesto_ = RedondearDosDecimales(TDocumento::Neto);
   sumaBase_ = static_cast<double>(base);
   sumaFiscal_ = TDocumento::Impuesto;
   MontoSinCreditoFiscal = RedondearDosDecimales(sinCredito);
@@ -234,12 +233,6 @@ TDesgloseFormato1 TCompras::Totales() {
 double TCompras::TotalFactura() {
   const TDesgloseFormato1 t = Totales();
   return RedondearDosDecimales(static_cast<long double>(t.TotalNeto) + t.MontoSinCreditoFiscal);
-}
-
-double TCompras::TotalFacturaSinImpuesto() {
-  TotalItems();
-  return RedondearDosDecimales(static_cast<long double>(sumaSinImpuesto_) - RedondearDosDecimales(Descuento) +
-                               RedondearDosDecimales(Flete));
 }
 
 double TCompras::Impuesto() { return Totales().Impuesto; }

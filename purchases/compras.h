@@ -118,7 +118,6 @@ class TCompras : public TDocumentoMercancia, public TCompraDeLinea {
   std::optional<TFigurasDocumento> ParteOrigen();
   double TotalItems();
   double TotalFactura();
-  double TotalFacturaSinImpuesto();
   double Impuesto();
   void AsignarImpuesto(double impuesto);
   double TotalOperacion();
@@ -289,7 +288,7 @@ class TCompras : public TDocumentoMercancia, public TCompraDeLinea {
   std::unique_ptr<plat::Table> bloqueo_;
   QString carpeta_;
   bool itemsChanged_ = true;
-  double sumaTotal_ = 0, sumaSinImpuesto_ = 0, sumaBase_ = 0, sumaFiscal_ = 0;
+  double sumaTotal_ = 0, sumaBase_ = 0, sumaFiscal_ = 0;
   // A return's lines' parts of their stored lines, summed (none when a line is not such a part).
   std::optional<TFigurasDevueltas> partesLineas_;
   // The tax the provider's invoice gives, in place of the lines' own, until the lines change.

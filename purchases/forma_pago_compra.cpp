@@ -14,6 +14,10 @@ namespace {
 
 using LD = long double;
 
+constexpr TCajasPago<TCampoPagoCompra> kCajas{TCampoPagoCompra::Efectivo,  TCampoPagoCompra::Cheque,
+                                              TCampoPagoCompra::Tarjeta,   TCampoPagoCompra::Retencion,
+                                              TCampoPagoCompra::Credito,   TCampoPagoCompra::Pagos};
+
 }  // namespace
 
 EFormaPagoCompra::EFormaPagoCompra(int numero, TCampoPagoCompra campo)
@@ -80,10 +84,8 @@ void TFormaDePagoCompra::Preparar(std::uint32_t opciones, const TFormaPago &pago
 }
 
 double TFormaDePagoCompra::Restante(double x) const {
-  const LD r = static_cast<LD>(TotalOperacion) -
-               (static_cast<LD>(Efectivo) + Cheque + Tarjeta + Credito + Retencion + DescuentoProntoPago) + x;
-  // Whole cents, as the total and the parts are: their binary sum leaves crumbs at large amounts.
-  return r < 0 ? 0 : RedondearDosDecimales(r);
+  return MontoRestante(TotalOperacion,
+                       static_cast<LD>(Efectivo) + Cheque + Tarjeta + Credito + Retencion + DescuentoProntoPago, x);
 }
 
 void TFormaDePagoCompra::Recalcular(bool completo) {
@@ -108,19 +110,8 @@ void TFormaDePagoCompra::Recalcular(bool completo) {
     if (RetencionDeTotal) Retencion = RetencionDeTotal(TotalOperacion);
     else if (!PartesPropuestas) Retencion = RedondearDosDecimales(static_cast<LD>(TotalOperacion) * PorcRetencion);
   }
-  double *caja = nullptr;
-  double prueba = 0;
-  if (Efectivo > 0) {
-    caja = &Efectivo;
-    prueba = Restante(0);
-  } else if (Cheque > 0) {
-    caja = &Cheque;
-    prueba = Restante(Cheque);
-  } else if (Muestra(fpCompraTarjeta) && Tarjeta > 0) {
-    caja = &Tarjeta;
-    prueba = Restante(Tarjeta);
-  }
-  if (caja && prueba != TotalOperacion) *caja = Restante(*caja);
+  AjustarCajaAlTotal(TotalOperacion, Efectivo, Cheque, Muestra(fpCompraTarjeta) ? &Tarjeta : nullptr,
+                     [this](double x) { return Restante(x); });
 }
 
 void TFormaDePagoCompra::ActualizarVuelto() {
@@ -308,13 +299,7 @@ void TFormaDePagoCompra::Registrar(const std::function<bool(const QString &)> &r
                               Retencion, Credito, 0},
                              {MaximoEfectivo, MaximoCheque, MaximoTarjeta, MaximoRetencion, MaximoCredito, -1});
   } catch (const ETopeDevolucion &e) {
-    const TCampoPagoCompra campo = e.Parte == TParteDevolucion::Efectivo    ? TCampoPagoCompra::Efectivo
-                                   : e.Parte == TParteDevolucion::Cheque    ? TCampoPagoCompra::Cheque
-                                   : e.Parte == TParteDevolucion::Tarjeta   ? TCampoPagoCompra::Tarjeta
-                                   : e.Parte == TParteDevolucion::Retencion ? TCampoPagoCompra::Retencion
-                                   : e.Parte == TParteDevolucion::Credito   ? TCampoPagoCompra::Credito
-                                                                            : TCampoPagoCompra::Pagos;
-    throw EFormaPagoCompra(e.Texto(), e.Numero(), campo);
+    throw EFormaPagoCompra(e.Texto(), e.Numero(), kCajas.DeParte(e.Parte));
   }
   const bool algunPago = Muestra(fpCompraEfectivo) || Muestra(fpCompraCheque) || Muestra(fpCompraTarjeta) ||
                          Muestra(fpCompraRetencion) || Muestra(fpCompraCredito);
@@ -326,10 +311,7 @@ void TFormaDePagoCompra::Registrar(const std::function<bool(const QString &)> &r
   // what is owed would book more than the invoice, whether the dialog shows the change or not.
   // The box to correct is the part that goes over.
   if (algunPago) {
-    const TCampoPagoCompra campo = Cheque > 0    ? TCampoPagoCompra::Cheque
-                                   : Tarjeta > 0 ? TCampoPagoCompra::Tarjeta
-                                   : Credito > 0 ? TCampoPagoCompra::Credito
-                                                 : TCampoPagoCompra::Retencion;
+    const TCampoPagoCompra campo = kCajas.DelVuelto(Cheque, Tarjeta, Credito);
     ComprobarVueltoEnEfectivo(VueltoDePago(suma, TotalOperacion), Efectivo,
                               [campo](const ETarsel &e) { return EFormaPagoCompra(e.Texto(), e.Numero(), campo); });
   }

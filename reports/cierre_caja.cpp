@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 
+#include "core/base/centavos.h"
 #include "core/base/contexto.h"
 #include "core/base/numeros.h"
 #include "core/base/tablas.h"
@@ -299,6 +300,9 @@ void TRepCierreCajaDiaria::Acumular(int s) {
     const char *campos[] = {"Contado sin Impuesto", "Crédito sin Impuesto", "Impuesto", "Contado", "Crédito",
                             "Retención", "Efectivo", "Cheque", "Tarjeta"};
     for (int i = 0; i < 9; ++i) l[i + 1] = v(campos[i]) * g;
+    // What a return took back of what was granted on its source is part of what it gives back of
+    // the credit: its row's parts with it make its total.
+    if (tipo == QLatin1String("DEV")) l[5] = DesdeCentavos(EnCentavos(l[5]) - EnCentavos(v("Dcto. Pronto Pago")));
     l[10] = l[4] + l[5];
   } else if (s == 1) {
     const char *campos[] = {"Contado sin Impuesto", "Impuesto", "Contado", "Dcto. Pronto Pago", "Retención",

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 
+#include "core/base/centavos.h"
 #include "core/base/mensajes.h"
 #include "core/base/textos.h"
 #include "core/base/tipos.h"
@@ -108,6 +109,7 @@ void TLibrosISV::AntesDeImprimirReporte(rpt::Report &reporte, bool &imprimir) {
     titulo += QLatin1Char(' ') + TextoMensajeFmt(388, {FechaInicial.toString(kCorta), FechaFinal.toString(kCorta)});
   reporte.setTitle(titulo);
   Totales = QList<double>(EtiquetasTotales(tipo_).size(), 0.0);
+  centavos_ = QList<long long>(Totales.size(), 0);
   rpt::DataSource *s = libros_ ? libros_->source() : nullptr;
   if (!s) {
     imprimir = false;
@@ -129,8 +131,14 @@ void TLibrosISV::AntesDeImprimirMaestro(rpt::Band &, bool &imprimir) {
   while (!s->eof() && !CumpleFiltros()) s->next();
   imprimir = !s->eof();
   if (!imprimir) return;
+  // Summed in whole cents, as the rows print: a day that nets to nothing prints 0.00, never a
+  // crumb of binary arithmetic ("-0.00").
   const QStringList campos = CamposTotales();
-  for (int i = 0; i < campos.size(); ++i) Totales[i] += CifraDeFila(s->value(campos[i]).toDouble());
+  if (centavos_.size() != campos.size()) centavos_ = QList<long long>(campos.size(), 0);
+  for (int i = 0; i < campos.size(); ++i) {
+    centavos_[i] += EnCentavos(CifraDeFila(s->value(campos[i]).toDouble()));
+    Totales[i] = DesdeCentavos(centavos_[i]);
+  }
 }
 
 void TLibrosISV::MostrarCondiciones() {

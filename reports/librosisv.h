@@ -44,6 +44,8 @@ class TLibrosISV : public TEnlazadorReporte {
   QStringList CamposTotales() const;
 
   int tipo_;
+  // The totals in whole cents, from which Totales is read.
+  QList<long long> centavos_;
   rpt::Report *reporte_ = nullptr;
   rpt::DataSet *libros_ = nullptr;
   rpt::Band *condiciones_ = nullptr;

@@ -552,9 +552,10 @@ void TRepVentas::SaltarQueNoCumplen() {
   while (!s.eof() && !CumpleFiltros()) s.next();
 }
 
-bool TRepVentas::SaltarQueNoCumplenEnElGrupo() {
+bool TRepVentas::SaltarQueNoCumplenEnElGrupo() { return SaltarQueNoCumplenHasta(tipo_ == 2 ? CampoGrupo() : QString()); }
+
+bool TRepVentas::SaltarQueNoCumplenHasta(const QString &campo) {
   rpt::DataSource &s = *principal_->source();
-  const QString campo = tipo_ == 2 ? CampoGrupo() : QString();
   const QString valor = campo.isEmpty() || s.eof() ? QString() : s.value(campo).toString();
   while (!s.eof() && !CumpleFiltros()) {
     s.next();
@@ -686,11 +687,13 @@ void TRepVentas::ImprimirTotal(rpt::Control &c, QString &texto) {
 
 void TRepVentas::AntesDeImprimirMaestroCategoria(rpt::Band &, bool &imprimir) {
   rpt::DataSource &s = *principal_->source();
-  SaltarQueNoCumplen();
+  const bool porVendedor = Opciones & kVtaGrupoVendedor;
   imprimir = false;
   detalleVisible_ = false;
-  if (s.eof()) return;
-  const bool porVendedor = Opciones & kVtaGrupoVendedor;
+  // Summarised by salesperson, the category's heading and total are the engine's group on the
+  // category: the rows skipped stop at its end, so that the next category's first salesperson
+  // opens that category's own heading instead of printing under this one.
+  if (porVendedor ? !SaltarQueNoCumplenHasta(S("Id Categoría")) : (SaltarQueNoCumplen(), s.eof())) return;
   TFila &fila = porVendedor ? GrupoCategoria : Categoria;
   fila.fill(0);
   const QString cat = s.value(S("Id Categoría")).toString(), ven = s.value(S("Vendedor")).toString();

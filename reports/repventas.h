@@ -156,6 +156,9 @@ class TRepVentas : public TEnlazadorReporte {
   // The same within the group of the current row (kind 2 grouped): false, on the group's last
   // row, when no row of the group passes.
   bool SaltarQueNoCumplenEnElGrupo();
+  // Skips the rows that do not pass the filters without leaving the rows of the current value of
+  // `campo` (any value when it is empty): false, on the last row of that value, when none is left.
+  bool SaltarQueNoCumplenHasta(const QString &campo);
   void Buscar(rpt::DataSource &s);
   QString CampoGrupo() const;
 

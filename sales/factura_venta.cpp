@@ -3,6 +3,7 @@
 #include <QDir>
 
 #include "accounts/cuentas.h"
+#include "core/base/centavos.h"
 #include "core/base/contexto.h"
 #include "core/base/impuestos.h"
 #include "core/base/mensajes.h"
@@ -236,12 +237,15 @@ bool TFacturaVenta::GenerarNotaEntrega() {
     costo += l.CostoTotal();
   }
   if (elegibles.isEmpty()) return true;
-  const double items = TotalItems();
-  const long double r = items == 0 ? 0.0L : total / items;
-  // The note's share of the document's figures, in whole cents like every stored amount.
-  const double descuento = RedondearDosDecimales(L(DescuentoDocumento()) * r);
-  const double flete = RedondearDosDecimales(L(FleteDocumento()) * r);
+  const long long items = EnCentavos(TotalItems());
   total = RedondearDosDecimales(total);
+  // The note's share of the document's discount and freight, exact in whole cents: its goods of
+  // the invoice's, half a cent away from zero, as every share of a stored figure.
+  const auto parte = [&](double figura) {
+    return items == 0 ? 0.0 : DesdeCentavos(ProporcionExacta(EnCentavos(figura), EnCentavos(total), items));
+  };
+  const double descuento = parte(DescuentoDocumento());
+  const double flete = parte(FleteDocumento());
   impuesto = RedondearDosDecimales(impuesto);
   sinImpuesto = RedondearDosDecimales(sinImpuesto);
   costo = RedondearDosDecimales(costo);

@@ -14,6 +14,10 @@ namespace {
 double D(long double x) { return static_cast<double>(x); }
 double R2(long double x) { return RedondearDosDecimales(x); }
 
+constexpr TCajasPago<TCampoPagoVenta> kCajas{TCampoPagoVenta::Efectivo,  TCampoPagoVenta::Cheque,
+                                             TCampoPagoVenta::Tarjeta,   TCampoPagoVenta::Retencion,
+                                             TCampoPagoVenta::Credito,   TCampoPagoVenta::Ninguno};
+
 }  // namespace
 
 QString EPagoVenta::TextoDe(int numero) { return TextoMensaje(numero); }
@@ -84,12 +88,7 @@ double TFormaPagoVenta::SumaPagos() const {
   return D(L(Efectivo) + Cheque + Tarjeta + Credito + Retencion + DescuentoProntoPago);
 }
 
-double TFormaPagoVenta::Restante(double x) const {
-  // Total and parts are whole cents, but their binary sum is not above a few hundred million:
-  // what is left is rounded back to the cent, or a box filled with it would store the crumb.
-  const long double r = L(Total) - SumaPagos() + x;
-  return r > 0 ? RedondearDosDecimales(r) : 0.0;
-}
+double TFormaPagoVenta::Restante(double x) const { return MontoRestante(Total, SumaPagos(), x); }
 
 void TFormaPagoVenta::Recalcular() {
   if (totales_) {
@@ -114,13 +113,8 @@ void TFormaPagoVenta::Recalcular() {
   // A retention typed is the person's; one proposed follows the total.
   if (Muestra(fpRetencion) && !RetencionTecleada)
     Retencion = RetencionDeTotal ? RetencionDeTotal(Total) : R2(L(Total) * PorcRetencion);
-  if (Efectivo > 0) {
-    if (Total != Restante(0)) Efectivo = Restante(Efectivo);
-  } else if (Cheque > 0) {
-    if (Total != Restante(Cheque)) Cheque = Restante(Cheque);
-  } else if (Muestra(fpTarjeta) && Tarjeta > 0) {
-    if (Total != Restante(Tarjeta)) Tarjeta = Restante(Tarjeta);
-  }
+  AjustarCajaAlTotal(Total, Efectivo, Cheque, Muestra(fpTarjeta) ? &Tarjeta : nullptr,
+                     [this](double x) { return Restante(x); });
   ActualizarVuelto();
 }
 
@@ -270,21 +264,12 @@ void TFormaPagoVenta::Registrar() {
     ComprobarTopesDevolucion({Efectivo - (Muestra(fpVuelto) ? Vuelto : 0.0), Cheque, Tarjeta, Retencion, Credito, 0},
                              {MaximoEfectivo, MaximoCheque, MaximoTarjeta, MaximoRetencion, MaximoCredito, -1});
   } catch (const ETopeDevolucion &e) {
-    const TCampoPagoVenta campo = e.Parte == TParteDevolucion::Efectivo  ? TCampoPagoVenta::Efectivo
-                                  : e.Parte == TParteDevolucion::Cheque  ? TCampoPagoVenta::Cheque
-                                  : e.Parte == TParteDevolucion::Tarjeta ? TCampoPagoVenta::Tarjeta
-                                  : e.Parte == TParteDevolucion::Retencion ? TCampoPagoVenta::Retencion
-                                  : e.Parte == TParteDevolucion::Credito   ? TCampoPagoVenta::Credito
-                                                                           : TCampoPagoVenta::Ninguno;
-    throw EPagoVenta(e.Texto(), e.Numero(), campo);
+    throw EPagoVenta(e.Texto(), e.Numero(), kCajas.DeParte(e.Parte));
   }
   // Change is given out of cash only: what cheque, card, retention and credit cover together
   // may not pass the total.
   if (conPagos) {
-    const TCampoPagoVenta campo = Cheque > 0   ? TCampoPagoVenta::Cheque
-                                  : Tarjeta > 0 ? TCampoPagoVenta::Tarjeta
-                                  : Credito > 0 ? TCampoPagoVenta::Credito
-                                                : TCampoPagoVenta::Retencion;
+    const TCampoPagoVenta campo = kCajas.DelVuelto(Cheque, Tarjeta, Credito);
     ComprobarVueltoEnEfectivo(VueltoDePago(pagado, Total), Efectivo,
                               [campo](const ETarsel &e) { return EPagoVenta(e.Texto(), e.Numero(), campo); });
   }

@@ -325,6 +325,46 @@ TEST_F(OrigenDinero, AnInvoiceOfANotesLinesAndTypedOnesSendsANoteOfTheTypedOnes)
             (QStringList{"F", "F"}));
 }
 
+// The note an invoice sends holds half its goods (a delivery note's 1 x P1 at 100 and 2 x P2
+// typed, 100): its share of the discount and of the freight is half of each, half a cent going
+// away from zero. Freight 0.03 sends 0.015, 0.02; a discount 0.09 sends 0.045, 0.05; 10.01 sends
+// 5.005, 5.01; freight 199,999,999,999.99 sends 99,999,999,999.995, 100,000,000,000.00. Worked
+// out by a binary product, each of these lands below the half and loses its cent.
+TEST_F(OrigenDinero, TheNoteAnInvoiceSendsTakesItsShareOfDiscountAndFreightToTheHalfCent) {
+  const struct {
+    double descuento, flete;
+    const char *nota;  // the note's discount/freight
+  } casos[] = {
+      {0, 0.03, "0.00/0.02"},
+      {0.09, 0.03, "0.05/0.02"},
+      {10.01, 10.01, "5.01/5.01"},
+      {0, 199999999999.99, "0.00/100000000000.00"},
+  };
+  for (const auto &c : casos) {
+    SCOPED_TRACE(QStringLiteral("%1 / %2").arg(c.descuento).arg(c.flete).toStdString());
+    const QString nota = Guardar<TNotaEntregaVenta>("CN1", [](TVentas &v) { Linea(v, "P1", 1); });
+    auto f = Factura();
+    ASSERT_TRUE(f->CargarDocumento(nota, NET));
+    Linea(*f, "P2", 2);
+    ASSERT_TRUE(f->PermiteGenerarNotaEntrega());
+    f->DialogoFormaPago = [c](TFormaPagoVenta &p) {
+      p.AsignarDescuento(c.descuento);
+      p.AsignarFlete(c.flete);
+      p.ImprimirNotaEntrega = true;
+      p.Registrar();
+      return p.Aceptado;
+    };
+    ASSERT_EQ(Registrar(*f), 0);
+    ASSERT_FALSE(f->NumeroNota.isEmpty());
+    EXPECT_EQ(Col(QStringLiteral("SELECT printf('%.2f/%.2f', Descuento, Flete) FROM TRTVTAS WHERE Documento = '%1' "
+                                 "AND \"Tipo documento\" = 'NET'")
+                      .arg(f->NumeroNota))
+                  .join(' ')
+                  .toStdString(),
+              c.nota);
+  }
+}
+
 // A pending invoice with a discount typed on its line, reopened and registered: what it charges
 // is what it showed when it was put aside.
 //   contributor: 3 x P1 at 100 less 18 = 282, tax 45.12, total 327.12;

@@ -9,6 +9,7 @@
 
 #include "core/base/excepciones.h"
 #include "core/base/mensajes.h"
+#include "core/base/recuperacion.h"
 #include "platform/data/data.h"
 #include "utilities/comunes.h"
 
@@ -55,7 +56,8 @@ bool ArchivoDeTrabajo(const QString &nombre) {
   const QString db = plat::Database::FileName();
   return n == db + QStringLiteral("-wal") || n == db + QStringLiteral("-shm") ||
          n == db + QStringLiteral("-journal") || n.endsWith(QStringLiteral(".lck")) ||
-         n == QStringLiteral("control.ini.tmp");
+         n == QStringLiteral("control.ini.tmp") || n.startsWith(ArchivoDiarioRecuperacion()) ||
+         n == QStringLiteral("actualizacion.marca");
 }
 
 void CopiarInstantanea(const QString &datos, const QString &destino, const TAvance &avance, bool enArchivo) {

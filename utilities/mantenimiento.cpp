@@ -8,6 +8,7 @@
 
 #include "core/base/excepciones.h"
 #include "core/base/mensajes.h"
+#include "core/base/recuperacion.h"
 #include "platform/data/data.h"
 #include "platform/inifile.h"
 #include "utilities/comunes.h"
@@ -80,8 +81,15 @@ TInformeReorganizacion ReorganizarDatos(const QString &datos) {
     Fallo(1102, {Control(datos)});
 
   // Leftovers. An upgrade whose marker is still there is finished by the next start, so its
-  // folders stay.
+  // folders stay; a restore whose journal is still there is finished here, before its folders
+  // are looked at.
   const QDir carpeta(datos);
+  QStringList deRecuperaciones;  // a restore's leftover may name a schema of its own on a server, which goes with it
+  for (const QString &n : carpeta.entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name))
+    if (EsRestoDeRecuperacion(n)) deRecuperaciones << n;
+  TerminarRecuperacionPendiente(datos);
+  for (const QString &n : deRecuperaciones)
+    if (!carpeta.exists(n)) informe.quitados << n;
   const bool actualizacionPendiente = carpeta.exists(QStringLiteral("actualizacion.marca"));
   if (carpeta.exists(QStringLiteral("control.ini.tmp")) && QFile::remove(carpeta.filePath(QStringLiteral("control.ini.tmp"))))
     informe.quitados << QStringLiteral("control.ini.tmp");
@@ -90,12 +98,8 @@ TInformeReorganizacion ReorganizarDatos(const QString &datos) {
     const bool deActualizacion = QStringList({QStringLiteral("dnuevo"), QStringLiteral("onuevo")}).contains(n, Qt::CaseInsensitive) ||
                                  n.startsWith(QStringLiteral("d_ant"), Qt::CaseInsensitive) ||
                                  n.startsWith(QStringLiteral("o_ant"), Qt::CaseInsensitive);
-    const bool deRecuperacion = n.startsWith(QStringLiteral(".recuperacion-"));
-    const bool deUtilidades = deRecuperacion || n.startsWith(QStringLiteral(".instantanea-"));
-    if ((deActualizacion && !actualizacionPendiente) || deUtilidades) {
-      // A restore's leftover may name a schema of its own on a server, which goes with it.
-      if (deRecuperacion ? BorrarRestoDeRecuperacion(datos, f.absoluteFilePath()) : BorrarCarpeta(f.absoluteFilePath()))
-        informe.quitados << n;
+    if ((deActualizacion && !actualizacionPendiente) || n.startsWith(QStringLiteral(".instantanea-"))) {
+      if (BorrarCarpeta(f.absoluteFilePath())) informe.quitados << n;
     }
   }
 

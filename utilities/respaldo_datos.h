@@ -17,15 +17,15 @@ QString CrearRespaldoDatos(const QString &datos, const QString &respaldos, const
 QStringList RespaldosDisponibles(const QString &respaldos);
 
 // Puts the data of an archive in place of the data folder's, which must be free of every
-// other station (2802 otherwise). The archive is unpacked and checked beside the data first;
-// only a whole, sound copy replaces the data, whose files are put aside and brought back if
-// anything fails on the way. On a server the archive's database is built whole in a schema of
-// its own, which takes the place of the one in use by one rename of the file that names it; the
-// one replaced is dropped. Raises ETarsel; the data folder is then as it was.
+// other station (2802 otherwise). What the archive holds is judged from its own list before
+// anything is written: only the names a backup of a data folder holds, each within the size its
+// packed data can hold, or the restore is refused naming the entry. The archive is unpacked and
+// checked beside the data first (on a server its database built whole in a schema of its own);
+// only a whole, sound copy replaces the data, in one switch that a kill cannot split
+// (core/base/recuperacion.h): the data are then the folder's as they were or the backup's,
+// "control.ini" with them. Raises ETarsel; the data folder is then as it was, but for 2865 (the
+// switch is finished by the next start of the program).
 void RecuperarRespaldoDatos(const QString &archivo, const QString &datos, const TAvance &avance = {});
 
-// The folders a restore cut short leaves in the data folder, by name, and removing one: on a
-// server with the schema it names, unless the data folder names that one too. The files of the
-// current data a swap cut short had put aside stay. True when the folder is gone.
-bool EsRestoDeRecuperacion(const QString &nombre);
-bool BorrarRestoDeRecuperacion(const QString &datos, const QString &carpeta);
+// What a result code of the backup library means, in words.
+QString CausaRespaldo(int codigo);

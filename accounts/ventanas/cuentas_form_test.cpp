@@ -378,6 +378,58 @@ TEST_F(VentanaCuentas, UnaNotaDeCreditoDeUnContribuyenteSeparaElImpuesto) {
   EXPECT_TRUE(ventana->chAfectaLibroISV->isChecked());
 }
 
+// A credit note on what is left of a document paid in part shows and saves what is left of its
+// net and tax: a note of net 0.01 and tax 0.01 paid a cent (taken as net) is left with a cent of
+// tax, not another cent of net.
+TEST_F(VentanaCuentas, UnaNotaSobreLoQueQuedaDeUnDocumentoTomaLoQueQuedaDeSuNetoYSuImpuesto) {
+  Cliente("C006", "CN");
+  Factura("C006", "F-0300", 0.02, 0.01);
+  {
+    // The cent already paid, net.
+    plat::Table t(carpeta, "TRCXC");
+    t.open();
+    t.append();
+    t.field("Documento").setString("0000000090");
+    t.field("Tipo documento").setString("PAG");
+    t.field("Cliente").setString("C006");
+    t.field("Monto total").setFloat(0.01);
+    t.field("Monto neto").setFloat(0.01);
+    t.field("Impuesto").setFloat(0);
+    t.field("Documento cancelado").setString("F-0300");
+    t.field("Tipo documento cancelado").setString("FCR");
+    t.field("Orden documento cancelado").setString("1");
+    t.post();
+    plat::Table f(carpeta, "TRCXC");
+    f.open();
+    ASSERT_TRUE(f.findKey({"F-0300", "FCR"}));
+    f.edit();
+    f.field("Saldo").setFloat(0.01);
+    f.field("Monto cancelado").setFloat(0.01);
+    f.post();
+  }
+  ASSERT_TRUE(InstalarLayoutsPredeterminados(contexto->RutaReportes, contexto->RutaDatos).Escritos.contains("NOTCREC.QR2"));
+  Abrir();
+  CuentaYOperacion("C006", 0);
+  Cancelar(1, "0.01");
+  ventana->ENotas->setFocus();
+  QApplication::processEvents();
+  EXPECT_EQ(ventana->EMonto->ValorAlmacenado(), 0);
+  EXPECT_EQ(ventana->EImpuesto->ValorAlmacenado(), 0.01);
+  EXPECT_EQ(ventana->ETotal->ValorAlmacenado(), 0.01);
+  Captura("cuentas_nota_resto.png");
+  ventana->RegistrarBtn->click();
+  QApplication::processEvents();
+  EXPECT_TRUE(cajas.numbers().isEmpty()) << cajas.numbers().size();
+  EXPECT_EQ(Valor("SELECT SUM(\"Monto neto\") FROM TRCXC WHERE \"Documento cancelado\" = 'F-0300' "
+                  "AND \"Orden documento cancelado\" = '1'").toDouble(), 0.01);
+  EXPECT_EQ(Valor("SELECT SUM(Impuesto) FROM TRCXC WHERE \"Documento cancelado\" = 'F-0300' "
+                  "AND \"Orden documento cancelado\" = '1'").toDouble(), 0.01);
+  const QStringList pdfs = Pdfs();
+  ASSERT_EQ(pdfs.size(), 1);
+  const QString copia = qEnvironmentVariable("CAPTURAS_CUENTAS");
+  if (!copia.isEmpty()) QFile::copy(pdfs[0], QDir(copia).filePath("cuentas_nota_resto.pdf"));
+}
+
 // A save that fails half-way is taken back by the object; the window shows why, keeps what was
 // typed and lets the user try again.
 TEST_F(VentanaCuentas, UnaGrabacionFallidaMuestra1091Y1031YConservaLoTecleado) {

@@ -1,12 +1,11 @@
 #include "accounts/ventanas/impresion_cuentas.h"
 
 #include <QLineEdit>
-#include <QMdiArea>
-#include <QMdiSubWindow>
 #include <memory>
 
 #include "accounts/cuentas.h"
 #include "accounts/ventanas/cuentas_form.h"
+#include "core/widgets/ventana_mdi.h"
 #include "printing/ventanas/impresion_documento.h"
 
 void ConectarImpresion(TCuentas &cuenta) {
@@ -31,14 +30,7 @@ bool AbrirVentanaCuentas(TCuentas *cuenta, bool pagar, TFCuentasForm **ventana) 
   ConectarImpresion(*cuenta);
   auto *forma = new TFCuentasForm(cuenta);
   if (pagar) forma->ModoCuentasPorPagar();
-  QMdiArea *area = principal ? principal->findChild<QMdiArea *>() : nullptr;
-  if (area) {
-    QMdiSubWindow *sub = area->addSubWindow(forma);
-    sub->setAttribute(Qt::WA_DeleteOnClose);
-    sub->show();
-  } else {
-    forma->show();
-  }
+  MostrarEnAreaMdi(principal, forma);
   forma->EID->setFocus();
   if (ventana) *ventana = forma;
   return true;

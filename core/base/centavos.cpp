@@ -44,6 +44,19 @@ long long ParteAcumulada(long long figura, long long parte, long long todo) {
   return ProporcionExacta(figura, parte, todo);
 }
 
+long long NetoDeParteSucesiva(long long neto, long long impuesto, long long antes, long long parte,
+                              long long netoAntes, long long impuestoAntes) {
+  const long long todo = neto + impuesto;
+  if (todo <= 0) return parte;
+  long long n = ParteAcumulada(neto, antes + parte, todo) - netoAntes;
+  // Parts that did not split by this document's figures (a return of goods bearing no tax) leave
+  // the share off what remains: the part takes no more net than is left nor less than its tax
+  // can leave, and never below nothing nor beyond itself.
+  n = std::max(n, parte - (impuesto - impuestoAntes));
+  n = std::min(n, neto - netoAntes);
+  return std::clamp(n, std::min(0LL, parte), std::max(0LL, parte));
+}
+
 QList<double> RepartirCifra(double figura, const QList<long long> &pesos) {
   long long todo = 0;
   for (long long p : pesos) todo += p;

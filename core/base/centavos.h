@@ -31,6 +31,16 @@ long long ProporcionExacta(long long figura, long long parte, long long todo);
 // adds up to the whole figure.
 long long ParteAcumulada(long long figura, long long parte, long long todo);
 
+// The net of `parte` cents of a whole of `neto` + `impuesto` cents cancelled in turns (payments
+// and notes against one document), when the turns before it cancelled `antes` cents of the whole
+// and took `netoAntes` of its net and `impuestoAntes` of its tax: the share of the net (as
+// ParteAcumulada) of all cancelled up to this part less what the earlier turns took, kept within
+// the part and within what is left of the net and of the tax. The part's tax is the part less
+// its net. Whatever the turns, once they cancel the whole their nets and taxes add up to its own:
+// a whole of 0.01 net and 0.01 tax paid a cent at a time is paid 0.01 net, then 0.01 tax.
+long long NetoDeParteSucesiva(long long neto, long long impuesto, long long antes, long long parte,
+                              long long netoAntes, long long impuestoAntes);
+
 // `figura` shared among parts in proportion to whole-number `pesos` (a line's cents), in their
 // order, whole cents each and adding up to `figura`: each part is the share of the parts up to it
 // less the share of those before it, each share rounded half away from zero. Three equal parts

@@ -130,3 +130,31 @@ TEST(Centavos, RepartirCifraSumaLaCifra) {
     }
   }
 }
+
+// Every way of cancelling a small whole in turns (every composition of its cents, in every order,
+// with the whole's net and tax each from nothing to 6 cents) gives turns of net and tax each
+// within the turn and at or above nothing, adding up to the whole's net and tax.
+TEST(Centavos, TurnsThatCancelAWholeAddUpToItsNetAndTax) {
+  for (long long neto = 0; neto <= 6; ++neto)
+    for (long long impuesto = 0; impuesto <= 6; ++impuesto) {
+      const long long todo = neto + impuesto;
+      if (todo == 0) continue;
+      // A composition of `todo` as the bits of `m`: a turn ends after every cent whose bit is set.
+      for (long long m = 0; m < (1LL << (todo - 1)); ++m) {
+        long long antes = 0, netoAntes = 0, impuestoAntes = 0, parte = 0;
+        for (long long c = 1; c <= todo; ++c) {
+          ++parte;
+          if (c < todo && !(m >> (c - 1) & 1)) continue;
+          const long long n = NetoDeParteSucesiva(neto, impuesto, antes, parte, netoAntes, impuestoAntes);
+          ASSERT_GE(n, 0);
+          ASSERT_LE(n, parte);
+          antes += parte;
+          netoAntes += n;
+          impuestoAntes += parte - n;
+          parte = 0;
+        }
+        EXPECT_EQ(netoAntes, neto) << neto << "+" << impuesto << " turns " << m;
+        EXPECT_EQ(impuestoAntes, impuesto) << neto << "+" << impuesto << " turns " << m;
+      }
+    }
+}

@@ -21,6 +21,29 @@ double VueltoDePago(long double pagado, double total) {
   return v > 0 ? v : 0.0;
 }
 
+double MontoRestante(double total, long double pagado, double x) {
+  const long double r = static_cast<long double>(total) - pagado + x;
+  return r > 0 ? RedondearDosDecimales(r) : 0.0;
+}
+
+double *AjustarCajaAlTotal(double total, double &efectivo, double &cheque, double *tarjeta,
+                           const std::function<double(double)> &restante) {
+  double *caja = nullptr;
+  double prueba = 0;
+  if (efectivo > 0) {
+    caja = &efectivo;
+    prueba = restante(0);
+  } else if (cheque > 0) {
+    caja = &cheque;
+    prueba = restante(cheque);
+  } else if (tarjeta && *tarjeta > 0) {
+    caja = tarjeta;
+    prueba = restante(*tarjeta);
+  }
+  if (caja && prueba != total) *caja = restante(*caja);
+  return caja;
+}
+
 bool PagoCuadra(long double partes, double vuelto, double total) {
   return RedondearDosDecimales(partes - vuelto) == RedondearDosDecimales(total);
 }

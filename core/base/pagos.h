@@ -6,6 +6,7 @@
 // arithmetic of these rules is only here, with how a credit part splits into net and tax (what a
 // return gives back of each kind of payment is documents/partes_devueltas.h's).
 #include <QString>
+#include <functional>
 #include <initializer_list>
 #include <tuple>
 
@@ -32,6 +33,19 @@ void ComprobarPartesPago(std::initializer_list<std::tuple<const char *, double, 
 // The change a payment gives back: what its parts pay, to the cent, beyond the total to the
 // cent; never below zero. A total that keeps a fraction of a cent is paid rounded.
 double VueltoDePago(long double pagado, double total);
+
+// What a payment of `total` still leaves uncovered by its parts (`pagado`) once the box holding
+// `x` is left out of them, to the cent (total and parts are whole cents, their binary sum is not
+// above a few hundred million); never below zero.
+double MontoRestante(double total, long double pagado, double x);
+
+// After a payment's total moved, the first of its cash, cheque and card boxes that holds
+// something (the card only when the layout shows it: `tarjeta` not null) takes the total up: it
+// becomes what is left uncovered without it (`restante`, the payment's MontoRestante), unless
+// what is left (without the box, for a cheque or card) is already the total. Answers the box that
+// holds something, null when none does.
+double *AjustarCajaAlTotal(double total, double &efectivo, double &cheque, double *tarjeta,
+                           const std::function<double(double)> &restante);
 
 // The parts, less the change, are the total to the cent. A payment of nothing covers only a total
 // of nothing.

@@ -3,7 +3,7 @@
 #include "core/widgets/busqueda.h"
 #include "masters/ventanas/detbrowse_invent.h"
 
-bool BuscarProducto(plat::Table *tabla, const QString &filtro, QString &clave) {
+TInformacionForm *VentanaBusquedaProducto(plat::Table *tabla) {
   TInformacionForm *info = VentanaInformacion();
   info->Tabla = tabla;
   info->TitulosBusqueda = {QStringLiteral("Nombre"), QStringLiteral("Referencia"), QString::fromUtf8("Código")};
@@ -15,6 +15,11 @@ bool BuscarProducto(plat::Table *tabla, const QString &filtro, QString &clave) {
   for (const char *f : {"Id", "Descripción", "Referencia", "Marca", "Unidad", "Precio máximo", "Precio oferta",
                         "Precio mayor", "Precio mínimo", "Cantidad"})
     if (campo(f) >= 0) info->CamposDetalle.set(size_t(campo(f)));
+  return info;
+}
+
+bool BuscarProducto(plat::Table *tabla, const QString &filtro, QString &clave) {
+  TInformacionForm *info = VentanaBusquedaProducto(tabla);
   info->BotonInicial = 1;
   info->Clave.clear();
   info->Filtro = filtro;

@@ -5,6 +5,7 @@
 #include "core/widgets/advertencia_factor_cambio.h"
 #include "core/widgets/busqueda.h"
 #include "core/widgets/cajas.h"
+#include "masters/ventanas/busqueda_productos.h"
 #include "masters/ventanas/deposito.h"
 #include "masters/ventanas/detbrowse_invent.h"
 #include "masters/ventanas/seriales.h"
@@ -43,17 +44,7 @@ bool TInterfazItemVentanas::CapturarSerialesCompuesto(TInventarioItem &item) { r
 
 bool TInterfazItemVentanas::BuscarProducto(plat::Table *inventario, const QString &codigo, const QString &texto,
                                            bool porReferencia, QString &elegido) {
-  TInformacionForm *info = VentanaInformacion();
-  info->Tabla = inventario;
-  info->TitulosBusqueda = {QStringLiteral("Nombre"), QStringLiteral("Referencia"), QString::fromUtf8("Código")};
-  info->IndicesBusqueda = {QString::fromUtf8("Descripción_"), QStringLiteral("Referencia_"), QString()};
-  const auto campo = [inventario](const char *nombre) { return inventario->fieldIndex(QString::fromUtf8(nombre)); };
-  info->CampoClave = campo("Id");
-  info->Columnas = {campo("Descripción"), campo("Referencia"), campo("Id"), -1};
-  info->CamposDetalle.reset();
-  for (const char *f : {"Id", "Descripción", "Referencia", "Marca", "Unidad", "Precio máximo", "Precio oferta",
-                        "Precio mayor", "Precio mínimo", "Cantidad"})
-    if (campo(f) >= 0) info->CamposDetalle.set(campo(f));
+  TInformacionForm *info = VentanaBusquedaProducto(inventario);
   if (porReferencia) {
     info->BotonInicial = 2;
     info->Clave.clear();

@@ -8,8 +8,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMdiArea>
-#include <QMdiSubWindow>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTabWidget>
@@ -24,6 +22,7 @@
 #include "core/widgets/cajas.h"
 #include "core/widgets/salida_caja.h"
 #include "core/widgets/largo_caja.h"
+#include "core/widgets/ventana_mdi.h"
 #include "platform/screen/application.h"
 
 namespace {
@@ -422,14 +421,7 @@ bool MostrarMantenimiento(TMantenimiento *objeto, TFormaMantenimiento *(*crearFo
   TFormaMantenimiento *forma = crearForma();
   forma->SetObjeto(objeto);
   objeto->Limpiar(true);
-  QMdiArea *area = principal ? principal->findChild<QMdiArea *>() : nullptr;
-  if (area) {
-    QMdiSubWindow *sub = area->addSubWindow(forma);
-    sub->setAttribute(Qt::WA_DeleteOnClose);
-    sub->show();
-  } else {
-    forma->show();
-  }
+  MostrarEnAreaMdi(principal, forma);
   forma->EID->setFocus();
   return true;
 }

@@ -10,8 +10,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMdiArea>
-#include <QMdiSubWindow>
 #include <QPushButton>
 #include <QStyle>
 #include <QTableWidget>
@@ -27,6 +25,7 @@
 #include "core/widgets/ayuda.h"
 #include "core/widgets/editores_numericos.h"
 #include "core/widgets/largo_caja.h"
+#include "core/widgets/ventana_mdi.h"
 #include "masters/utiles.h"
 #include "masters/ventanas/busqueda_productos.h"
 
@@ -295,15 +294,10 @@ void RegistrarPromociones() {
       delete f;
       return;
     }
-    QMdiArea *area = principal ? principal->findChild<QMdiArea *>() : nullptr;
-    if (area) {
-      QMdiSubWindow *sub = area->addSubWindow(f, Qt::SubWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                                                     Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
-      sub->setAttribute(Qt::WA_DeleteOnClose);
-      sub->show();
-    } else {
-      f->show();
-    }
+    TColocacionMdi colocacion;
+    colocacion.Marco = Qt::SubWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowMinimizeButtonHint |
+                       Qt::WindowCloseButtonHint;
+    MostrarEnAreaMdi(principal, f, colocacion);
     f->EID->setFocus();
   };
   AsignarComandoMenu(QStringLiteral("mnOfertasYPromociones"), c);

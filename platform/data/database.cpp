@@ -331,6 +331,7 @@ qint64 TableLockOffset(const QString &table) {
 }
 // Below the whole-table locks, above every record lock.
 qint64 PresenceLockOffset() { return (qint64(1) << 62) - 1; }
+QString LockFilePath(const QString &folder) { return folder + QStringLiteral("/tarsel.lck"); }
 qint64 WriterLockOffset() { return (qint64(1) << 62) - 2; }
 qint64 ServerSalt(const Folder &f) { return qint64(NameHash(f.schema) & 0x3FFFFF) << 39; }
 
@@ -592,7 +593,7 @@ std::shared_ptr<Folder> AcquireFolder(const QString &folder, bool create, bool e
     if (serial == 0) qAddPostRoutine(ReleaseAll);
     auto f = std::make_shared<Folder>();
     f->path = key;
-    f->lockPath = key + QStringLiteral("/tarsel.lck");
+    f->lockPath = LockFilePath(key);
     f->lockFiles = std::make_shared<LockFiles>(f->lockPath);
     f->connection =
         QStringLiteral("tarsel-server-%1-%2").arg(reinterpret_cast<quintptr>(&serial), 0, 16).arg(++serial);
@@ -610,7 +611,7 @@ std::shared_ptr<Folder> AcquireFolder(const QString &folder, bool create, bool e
   if (serial == 0) qAddPostRoutine(ReleaseAll);
   auto f = std::make_shared<Folder>();
   f->path = key;
-  f->lockPath = key + QStringLiteral("/tarsel.lck");
+  f->lockPath = LockFilePath(key);
   f->lockFiles = std::make_shared<LockFiles>(f->lockPath);
   if (!ExclusiveFolders().contains(key)) {
     f->presence = FileLock::TryLock(f->lockPath, PresenceLockOffset(), false);
@@ -1242,7 +1243,7 @@ std::unique_ptr<Database::ExclusiveUse> Database::TakeExclusive(const QString &f
     d->server = TakeServerExclusive(key);
     if (!d->server) return nullptr;
   } else {
-    d->lock = FileLock::TryLock(key + QStringLiteral("/tarsel.lck"), PresenceLockOffset(), true);
+    d->lock = FileLock::TryLock(LockFilePath(key), PresenceLockOffset(), true);
     if (!d->lock) return nullptr;
   }
   ExclusiveFolders().insert(key);

@@ -226,6 +226,8 @@ class Run {
 
 qint64 RecordLockOffset(const QString &table, qint64 row);
 qint64 PresenceLockOffset();
+// The file in a data folder that holds the record, table and presence locks of every process on it.
+QString LockFilePath(const QString &folder);
 qint64 TableLockOffset(const QString &table);
 
 // The session of a data folder on a database server; conn is null once the folder lets it go.

@@ -112,13 +112,13 @@ void Database::CopyToFile(const QString &from, const QString &to, const CopyStep
     target.reset();
     Release(to);
     RemoveFileDatabase(to);
-    QFile::remove(QDir(to).filePath(QStringLiteral("tarsel.lck")));
+    QFile::remove(LockFilePath(to));
     throw;
   }
   target.reset();
   Release(to);
   // The copy is the file alone: its lock file belongs to nobody once it is let go.
-  QFile::remove(QDir(to).filePath(QStringLiteral("tarsel.lck")));
+  QFile::remove(LockFilePath(to));
 }
 
 void Database::CopyFromFile(const QString &from, const QString &to, const CopyStep &step) {
@@ -167,7 +167,7 @@ void Database::CopyFromFile(const QString &from, const QString &to, const CopySt
   Release(from);
   target.reset();
   Release(to);
-  QFile::remove(QDir(from).filePath(QStringLiteral("tarsel.lck")));
+  QFile::remove(LockFilePath(from));
 }
 
 }  // namespace plat

@@ -17,7 +17,6 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QMdiArea>
-#include <QMdiSubWindow>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollArea>
@@ -30,6 +29,7 @@
 
 #include "core/base/configuracion.h"
 #include "core/base/contexto.h"
+#include "core/widgets/ventana_mdi.h"
 #include "platform/data/data.h"
 #include "core/base/excepciones.h"
 #include "core/base/menu_comandos.h"
@@ -1050,21 +1050,19 @@ void TFormularioReporte::PrintClick() { Ejecutar(false); }
 
 void TFormularioReporte::Mostrar(QWidget *f, QWidget *principal) {
   QMdiArea *area = principal ? principal->findChild<QMdiArea *>(QStringLiteral("AreaMdi")) : nullptr;
-  if (!area) {
-    f->show();
-    return;
-  }
-  principal->setUpdatesEnabled(false);
-  QMdiSubWindow *sub = area->addSubWindow(f, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                                                 Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
-  sub->setAttribute(Qt::WA_DeleteOnClose);
-  sub->adjustSize();
-  // Taller than the area (a 768-pixel screen under the menu and tool bars): the window takes the
-  // area's height and its pages scroll, one scroll bar wider.
-  const int alto = area->viewport()->height();
-  if (alto > 0 && sub->height() > alto)
-    sub->resize(sub->width() + f->style()->pixelMetric(QStyle::PM_ScrollBarExtent), alto);
-  sub->show();
+  if (area) principal->setUpdatesEnabled(false);
+  TColocacionMdi colocacion;
+  colocacion.Marco = kMarcoDialogoMdi;
+  colocacion.Preparar = [area, f](QMdiSubWindow &sub) {
+    sub.adjustSize();
+    // Taller than the area (a 768-pixel screen under the menu and tool bars): the window takes the
+    // area's height and its pages scroll, one scroll bar wider.
+    const int alto = area->viewport()->height();
+    if (alto > 0 && sub.height() > alto)
+      sub.resize(sub.width() + f->style()->pixelMetric(QStyle::PM_ScrollBarExtent), alto);
+  };
+  QMdiSubWindow *sub = MostrarEnAreaMdi(area, f, colocacion);
+  if (!sub) return;
   const int izquierda = std::max(0, (area->width() - sub->width()) / 2);
   sub->move(izquierda, std::min(sub->y(), 5));
   principal->setUpdatesEnabled(true);

@@ -7,8 +7,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMdiArea>
-#include <QMdiSubWindow>
 #include <QMenu>
 #include <QPushButton>
 #include <QToolButton>
@@ -28,6 +26,7 @@
 #include "core/widgets/rejilla_edicion.h"
 #include "core/widgets/salida_caja.h"
 #include "core/widgets/largo_caja.h"
+#include "core/widgets/ventana_mdi.h"
 #include "masters/ventanas/deposito.h"
 #include "masters/ventanas/detbrowse_cuentas.h"
 #include "masters/ventanas/inventarioitem_ventanas.h"
@@ -737,14 +736,7 @@ bool AbrirCompraForm(TCompras *documento, TCompraForm **ventana) {
   if (!abiertas) return false;
   documento->NuevoDocumento();
   auto *forma = new TCompraForm(documento);
-  QMdiArea *area = principal ? principal->findChild<QMdiArea *>() : nullptr;
-  if (area) {
-    QMdiSubWindow *sub = area->addSubWindow(forma);
-    sub->setAttribute(Qt::WA_DeleteOnClose);
-    sub->show();
-  } else {
-    forma->show();
-  }
+  MostrarEnAreaMdi(principal, forma);
   forma->EIDProveedor->setFocus();
   if (ventana) *ventana = forma;
   return true;

@@ -8,8 +8,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMdiArea>
-#include <QMdiSubWindow>
 #include <QPushButton>
 #include <QSpinBox>
 #include <memory>
@@ -24,6 +22,7 @@
 #include "core/widgets/editores_numericos.h"
 #include "core/widgets/rejilla_edicion.h"
 #include "core/widgets/largo_caja.h"
+#include "core/widgets/ventana_mdi.h"
 #include "masters/ventanas/deposito.h"
 #include "platform/clock.h"
 #include "platform/inifile.h"
@@ -518,14 +517,7 @@ bool AbrirOperacionesInventario(TOperacionesInventario *documento, TOpInvForm **
     impresion->Imprimir(d.IdFormato, kImprimirDocumento, {d.Documento});
   };
   auto *forma = new TOpInvForm(documento);
-  QMdiArea *area = principal ? principal->findChild<QMdiArea *>() : nullptr;
-  if (area) {
-    QMdiSubWindow *sub = area->addSubWindow(forma);
-    sub->setAttribute(Qt::WA_DeleteOnClose);
-    sub->show();
-  } else {
-    forma->show();
-  }
+  MostrarEnAreaMdi(principal, forma);
   forma->EDescripcion->setFocus();
   if (ventana) *ventana = forma;
   return true;

@@ -18,6 +18,8 @@
 #include "printing/layouts_predeterminados.h"
 #include "reports/cierre_caja.h"
 #include "reports/ventanas/modulo_reportes.h"
+#include "reports/informe_ventas.h"
+#include "sales/devolucion_venta.h"
 #include "sales/factura_venta.h"
 #include "support/datos_maestros.h"
 #include "support/fixtures.h"
@@ -100,16 +102,37 @@ class CierreCajaFilas : public ::testing::Test {
     v.DialogoFormaPago = std::move(dialogo);
     ASSERT_TRUE(v.Registrar());
   }
-  rpt::RenderedReport Ejecutar() {
+  // FCR 2 given back whole, as its dialog proposes: the money the payment paid, and the discount
+  // it was granted taken back.
+  void DevolverFacturaPagada() {
+    tarsel_test::ScopedEnv f("TARSEL_FECHA", "2026-03-20T11:00:00");
+    TDevolucionVenta d;
+    d.Interfaz = &interfaz;
+    ASSERT_TRUE(d.AbrirTablas(carpeta));
+    d.NuevoDocumento();
+    d.CargarDocumento("0000000002", FCR);
+    ASSERT_EQ(d.Lineas.size(), 1);
+    d.DialogoFormaPago = [](TFormaPagoVenta &p) {
+      p.Registrar();
+      return p.Aceptado;
+    };
+    ASSERT_TRUE(d.Registrar());
+    ASSERT_DOUBLE_EQ(tarsel_test::Numero(carpeta, "SELECT \"Dcto. Pronto Pago\" FROM TRCAJDIA WHERE \"Tipo documento\" = 'DEV'"),
+                     2.32);
+  }
+  rpt::RenderedReport Ejecutar(bool informe = false) {
     reporte = std::make_unique<rpt::Report>();
-    EXPECT_TRUE(rpt::LayoutFile::load(
-        QDir(Contexto().RutaReportes).filePath(CodigoReporte(TRepCierreCajaDiaria::IdCatalogo()) + ".QR2"), *reporte));
+    const int id = informe ? TRepVentas::IdCatalogo(1) : TRepCierreCajaDiaria::IdCatalogo();
+    EXPECT_TRUE(rpt::LayoutFile::load(QDir(Contexto().RutaReportes).filePath(CodigoReporte(id) + ".QR2"), *reporte));
     reporte->openDataSets(carpeta);
     reporte->vocabulary = VocabularioTarsel();
-    enlace = std::make_unique<TRepCierreCajaDiaria>();
+    if (informe)
+      enlace = std::make_unique<TRepInformeVenta>();
+    else
+      enlace = std::make_unique<TRepCierreCajaDiaria>();
     EXPECT_TRUE(enlace->Enlazar(*reporte));
     const QDate dia(2026, 3, 20);
-    TFiltroReporte filtro(TRepCierreCajaDiaria::Descripcion(), dia);
+    TFiltroReporte filtro(informe ? TRepVentas::Descripcion(1) : TRepCierreCajaDiaria::Descripcion(), dia);
     filtro.FijarFechas("Fechas", true, dia, dia);
     enlace->AplicarFiltro(filtro);
     rpt::RenderedReport out = rpt::Render(*reporte);
@@ -132,7 +155,7 @@ class CierreCajaFilas : public ::testing::Test {
   TContextoInstalado contexto;
   TInterfazVentasPrueba interfaz;
   std::unique_ptr<rpt::Report> reporte;
-  std::unique_ptr<TRepCierreCajaDiaria> enlace;
+  std::unique_ptr<TRepVentas> enlace;
 };
 
 // Sales, FCN 1 then FCR 2, each column across:
@@ -155,6 +178,22 @@ TEST_F(CierreCajaFilas, CadaColumnaDeUnaFilaConRetencionODescuentoDiceLoQueGuard
   EXPECT_EQ(FilaImpresa(out, {"TipoCobranza", "CobroMontoSinImpuesto", "CobroImpuesto", "CobroMontoTotal", "CobroDctoPPago",
                        "CobroRetencion", "CobroEfectivo", "CobroCheque", "CobroTarjeta", "CobroTotal"}),
             "PAG | 98.00 | 16.00 | 113.68 | 2.32 | 0.00 | 113.68 | 0.00 | 0.00 | 113.68");
+}
+
+// FCR 2 given back whole after its payment: the return takes back 113.68 in cash and the 2.32
+// that was granted, 116.00 in all, and prints all of it: its "Crédito" what it gives back of the
+// credit part beyond money (the 2.32 granted), its "Total" -116.00, so that the invoice and its
+// return come to nothing in the day's total; the daily sales report alike.
+TEST_F(CierreCajaFilas, UnaDevolucionQueRecuperaLoConcedidoLoImprime) {
+  DevolverFacturaPagada();
+  const rpt::RenderedReport out = Ejecutar();
+  EXPECT_EQ(FilaImpresa(out, {"TipoVentas", "VentaContado", "VentaCredito", "VentaTotal"}),
+            "FCN / FCR / DEV | 111.00 / 0.00 / -113.68 | 0.00 / 116.00 / -2.32 | 111.00 / 116.00 / -116.00");
+  EXPECT_EQ(FilaImpresa(out, {"TotalVentaContado", "TotalVentaCredito", "TotalVentaTotal"}), "-2.68 | 113.68 | 111.00");
+  const rpt::RenderedReport informe = Ejecutar(true);
+  EXPECT_EQ(FilaImpresa(informe, {"MontoOperacion", "Contado", "Credito"}),
+            "116.00 / 116.00 / -116.00 | 111.00 / 0.00 / -113.68 | 0.00 / 116.00 / -2.32");
+  EXPECT_EQ(FilaImpresa(informe, {"TotalMontoOperacion", "TotalContado", "TotalCredito"}), "116.00 | -2.68 | 113.68");
 }
 
 }  // namespace

@@ -213,6 +213,24 @@ TEST_F(Libros, CadaLibroGuardaSusFilasDelPeriodoYLasSuma) {
   EXPECT_TRUE(Ejecutar(1, [](TFiltroReporte &f) { f.FijarFechas("Fechas", true, QDate(2026, 4, 1), QDate(2026, 4, 30)); }).pages.isEmpty());
 }
 
+// A purchase given back whole in two returns on one day: 0.30 less 0.10 and 0.20 is nothing in
+// every column, printed "0.00", never a crumb of binary arithmetic that prints "-0.00".
+TEST_F(Libros, UnaCompraDevueltaEnteraSumaCeroEnCentavos) {
+  Fila("C-1", "FCM", "CMP", QDate(2026, 3, 26), "P03", "Ferretería Tres", 0.3, 0.3, 0.3, 0.3, 0.3);
+  Fila("C-2", "DVC", "CMP", QDate(2026, 3, 26), "P03", "Ferretería Tres", -0.1, -0.1, -0.1, -0.1, -0.1);
+  Fila("C-3", "DVC", "CMP", QDate(2026, 3, 26), "P03", "Ferretería Tres", -0.2, -0.2, -0.2, -0.2, -0.2);
+  const rpt::RenderedReport out =
+      Ejecutar(2, [](TFiltroReporte &f) { f.FijarFechas("Fechas", true, QDate(2026, 3, 26), QDate(2026, 3, 26)); });
+  EXPECT_EQ(De(out, "Campo1"), QStringList({"C-1", "C-2", "C-3"}));
+  for (const char *total : {"TotalComprasConISV", "TotalBaseImpNacionales", "TotalImpNacionales", "TotalBaseImpExtranjeros",
+                            "TotalImpExtranjeros"})
+    EXPECT_EQ(De(out, total), QStringList({"0.00"})) << total;
+  for (double t : enlace->Totales) {
+    EXPECT_EQ(t, 0.0);
+    EXPECT_FALSE(std::signbit(t));
+  }
+}
+
 TEST_F(Libros, UnTotalQueElLayoutNoTieneNoImpideLosDemas) {
   rpt::Report r;
   ASSERT_TRUE(rpt::LayoutFile::load(Layout(1), r));

@@ -12,7 +12,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
-#include <QMdiSubWindow>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
@@ -26,6 +25,7 @@
 #include "core/widgets/ayuda.h"
 #include "core/widgets/cajas.h"
 #include "core/widgets/impresoras.h"
+#include "core/widgets/ventana_mdi.h"
 #include "platform/data/data.h"
 #include "platform/report/layoutfile.h"
 #include "platform/report/printers.h"
@@ -308,11 +308,10 @@ void TReportesCreadoUsuarioForm::MostrarReporte(const QString &archivo, const QS
     f->show();
     return;
   }
-  QMdiSubWindow *sub = area->addSubWindow(f, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                                                 Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
-  sub->setAttribute(Qt::WA_DeleteOnClose);
-  sub->adjustSize();
-  sub->show();
+  TColocacionMdi colocacion;
+  colocacion.Marco = kMarcoDialogoMdi;
+  colocacion.Preparar = [](QMdiSubWindow &sub) { sub.adjustSize(); };
+  QMdiSubWindow *sub = MostrarEnAreaMdi(area, f, colocacion);
   sub->move(std::max(0, (area->width() - sub->width()) / 2), std::min(sub->y(), 5));
 }
 

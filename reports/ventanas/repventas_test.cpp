@@ -338,6 +338,25 @@ TEST_F(RepVentas, PorCategoriaSumaCantidadesYMontosDeLasLineas) {
   EXPECT_EQ(De(ven, "TotalMontoSinImpuestoPorCat"), QStringList({"100.00", "70.00"}));
 }
 
+// Summarised by salesperson within each category, with a filter that leaves out the last row of
+// a category: GEN sold by V1 (50.00) and by V2 (100.00, filtered out), then HER by V1 (100.00
+// sold, 30.00 returned). HER's row prints under its own heading and total, never under GEN's.
+TEST_F(RepVentas, PorCategoriaYVendedorCadaCategoriaLlevaSusFilas) {
+  {
+    tarsel_test::ScopedEnv f("TARSEL_FECHA", "2026-03-12T10:00:00");
+    Vender("CN1", "V1", "P2", 1);
+  }
+  const rpt::RenderedReport out = Ejecutar(3, [](TFiltroReporte &f) {
+    f.FijarEleccion("cbAgruparPor", 1);
+    f.FijarRango("IDVen", "V1", "V1");
+  });
+  EXPECT_EQ(De(out, "GCatId"), QStringList({"GEN", "HER"}));
+  EXPECT_EQ(De(out, "VenNombre"), QStringList({"Vendedor Uno", "Vendedor Uno"}));
+  EXPECT_EQ(De(out, "MontoSinImpuestoPorGrupo"), QStringList({"50.00", "70.00"}));
+  EXPECT_EQ(De(out, "TotalMontoSinImpuestoPorCat"), QStringList({"50.00", "70.00"}));
+  EXPECT_EQ(De(out, "TotalMontoSinImpuesto"), QStringList({"120.00"}));
+}
+
 TEST_F(RepVentas, LasPendientesDicenQueTransaccionesIncluyen) {
   const rpt::RenderedReport out = Ejecutar(5, {});
 

@@ -8,8 +8,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMdiArea>
-#include <QMdiSubWindow>
 #include <QMenu>
 #include <QPushButton>
 #include <QScrollBar>
@@ -27,6 +25,7 @@
 #include "core/widgets/rejilla_edicion.h"
 #include "core/widgets/salida_caja.h"
 #include "core/widgets/largo_caja.h"
+#include "core/widgets/ventana_mdi.h"
 #include "sales/plantillas.h"
 #include "sales/ventanas/menu_plantillas.h"
 
@@ -530,15 +529,9 @@ bool AbrirPlantillas(TPlantillas *plantilla, TPlantillasForm **ventana) {
   auto *forma = new TPlantillasForm;
   forma->AsignarPlantilla(plantilla);
   plantilla->NuevaPlantilla();
-  QMdiArea *area = principal ? principal->findChild<QMdiArea *>() : nullptr;
-  if (area) {
-    QMdiSubWindow *sub = area->addSubWindow(forma);
-    sub->setAttribute(Qt::WA_DeleteOnClose);
-    sub->setMinimumSize(581, 280);
-    sub->show();
-  } else {
-    forma->show();
-  }
+  TColocacionMdi colocacion;
+  colocacion.Preparar = [](QMdiSubWindow &sub) { sub.setMinimumSize(581, 280); };
+  MostrarEnAreaMdi(principal, forma, colocacion);
   forma->MostrarPlantilla();
   forma->EIDPlantilla->setFocus();
   if (ventana) *ventana = forma;

@@ -6,8 +6,6 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMdiArea>
-#include <QMdiSubWindow>
 #include <QSpinBox>
 #include <QStackedWidget>
 #include <QTimer>
@@ -24,6 +22,7 @@
 #include "core/widgets/cajas.h"
 #include "core/widgets/editores_numericos.h"
 #include "core/widgets/rejilla_edicion.h"
+#include "core/widgets/ventana_mdi.h"
 #include "platform/clock.h"
 #include "sales/punto_venta.h"
 #include "sales/ventanas/dialogos_venta.h"
@@ -251,17 +250,12 @@ bool EjecutarPuntoVenta(TPuntodeVenta *documento, QWidget *principal) {
     return false;
   }
   documento->Estado = etInactivo;
-  QMdiArea *area = principal ? principal->findChild<QMdiArea *>() : nullptr;
-  if (area) {
-    QMdiSubWindow *sub = area->addSubWindow(forma);
-    sub->setAttribute(Qt::WA_DeleteOnClose);
-    sub->showMaximized();
-  } else {
-    forma->showMaximized();
-  }
+  TColocacionMdi colocacion;
+  colocacion.Maximizada = true;
+  const bool enArea = MostrarEnAreaMdi(principal, forma, colocacion) != nullptr;
   if (!IniciarVenta(*documento, *forma)) {
     forma->AsignarDocumento(nullptr);
-    if (area) forma->parentWidget()->deleteLater();
+    if (enArea) forma->parentWidget()->deleteLater();
     else forma->deleteLater();
     return false;
   }

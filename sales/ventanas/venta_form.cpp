@@ -8,8 +8,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMdiArea>
-#include <QMdiSubWindow>
 #include <QMenu>
 #include <QPushButton>
 #include <QStatusBar>
@@ -30,6 +28,7 @@
 #include "core/widgets/rejilla_edicion.h"
 #include "core/widgets/salida_caja.h"
 #include "core/widgets/largo_caja.h"
+#include "core/widgets/ventana_mdi.h"
 #include "masters/ventanas/deposito.h"
 #include "sales/ventanas/menu_plantillas.h"
 #include "sales/ventas.h"
@@ -1133,14 +1132,7 @@ bool AbrirVentaForm(const QString &item, std::unique_ptr<TVentas> documento, QWi
   if (const TItemMenu *i = BuscarItemMenu(item)) forma->Titulo = i->titulo;
   d->NuevoDocumento();
   forma->MostrarDocumento();
-  QMdiArea *area = principal ? principal->findChild<QMdiArea *>() : nullptr;
-  if (area) {
-    QMdiSubWindow *sub = area->addSubWindow(forma);
-    sub->setAttribute(Qt::WA_DeleteOnClose);
-    sub->show();
-  } else {
-    forma->show();
-  }
+  MostrarEnAreaMdi(principal, forma);
   forma->EIDCliente->setFocus();
   if (ventana) *ventana = forma;
   return true;
