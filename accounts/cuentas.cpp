@@ -8,6 +8,7 @@
 #include "core/base/configuracion.h"
 #include "core/base/contexto.h"
 #include "core/base/excepciones.h"
+#include "core/base/formato_numerico.h"
 #include "core/base/impuestos.h"
 #include "core/base/mensajes.h"
 #include "core/base/numeros.h"
@@ -324,9 +325,9 @@ void TCuentas::CargarDocumentosAbiertos() {
 QStringList TCuentas::TextosSaldos(const TSaldoCuenta *saldo) {
   const QStringList titulos = {QStringLiteral("Débitos  :"), QStringLiteral("Créditos :"), QStringLiteral("Saldo    :")};
   if (!saldo) return {titulos[0] + Espacios(18), titulos[1] + Espacios(18), titulos[2] + Espacios(18)};
-  return {titulos[0] + QLatin1Char(' ') + FormatearMonto(saldo->Debitos),
-          titulos[1] + QLatin1Char(' ') + FormatearMonto(saldo->Creditos),
-          titulos[2] + QLatin1Char(' ') + FormatearMonto(saldo->Saldo)};
+  return {titulos[0] + QLatin1Char(' ') + MontoConMiles(saldo->Debitos),
+          titulos[1] + QLatin1Char(' ') + MontoConMiles(saldo->Creditos),
+          titulos[2] + QLatin1Char(' ') + MontoConMiles(saldo->Saldo)};
 }
 
 bool TCuentas::AplicarCancelacion(int indice, double monto) {
@@ -558,12 +559,12 @@ void TCuentas::ComprobarBajoBloqueo() {
   for (int i : EntradasConMonto()) {
     const TCuentasDebitos &e = Documentos[i];
     if (!BuscarCancelado(e))
-      throw ETarsel(TextoMensajeFmt(2530, {e.NumeroDocumento, FormatearMonto(0)}), 2530);
+      throw ETarsel(TextoMensajeFmt(2530, {e.NumeroDocumento, MontoConMiles(0)}), 2530);
     if (t.field(Clase.CampoCuenta).asString() != Codigo)
       throw ETarsel(TextoMensajeFmt(2531, {e.NumeroDocumento, Codigo}), 2531);
     const double saldo = t.field("Saldo").asFloat();
     if (RedondearDosDecimales(e.MontoAplicado) > RedondearDosDecimales(saldo))
-      throw ETarsel(TextoMensajeFmt(2530, {e.NumeroDocumento, FormatearMonto(saldo)}), 2530);
+      throw ETarsel(TextoMensajeFmt(2530, {e.NumeroDocumento, MontoConMiles(saldo)}), 2530);
   }
   // A part typed by hand is split again on the document as it stands now: what another station
   // cancelled of it meanwhile moves this part's share. A document's own save (a return's note)

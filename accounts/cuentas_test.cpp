@@ -108,6 +108,23 @@ TEST_F(Cuentas, PaymentOverTwoInvoicesTakesTwoNumbersCashRowsAndCancelsBoth) {
   EXPECT_EQ(TCuentas::TextosSaldos(nullptr)[2], "Saldo    :" + QString(18, ' '));
 }
 
+// The window's header shows the account's figures as every window does: with their separators.
+TEST(CuentasEncabezado, DebitsCreditsAndBalanceShowTheirSeparators) {
+  const struct {
+    TSaldoCuenta saldo;
+    QStringList textos;
+  } casos[] = {
+      {{116801840.35, 113441840.35, 3360000.00},
+       {"Débitos  : 116,801,840.35", "Créditos : 113,441,840.35", "Saldo    : 3,360,000.00"}},
+      {{999999999999.99, 1000.00, 999999998999.99},
+       {"Débitos  : 999,999,999,999.99", "Créditos : 1,000.00", "Saldo    : 999,999,998,999.99"}},
+      {{0, 999999999999.99, -999999999999.99},
+       {"Débitos  : 0.00", "Créditos : 999,999,999,999.99", "Saldo    : -999,999,999,999.99"}},
+      {{999.99, 0, 999.99}, {"Débitos  : 999.99", "Créditos : 0.00", "Saldo    : 999.99"}},
+  };
+  for (const auto &c : casos) EXPECT_EQ(TCuentas::TextosSaldos(&c.saldo), c.textos);
+}
+
 TEST_F(Cuentas, PaymentSharesAreSplitInCentsSoEveryColumnAddsUpToThePayment) {
   Cliente("C1");
   Documento("TRCXC", "C1", "0000000201", "FCR", 33.33, 0, 33.33);

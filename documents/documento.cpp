@@ -8,6 +8,7 @@
 
 #include "core/base/contexto.h"
 #include "core/base/excepciones.h"
+#include "core/base/formato_numerico.h"
 #include "core/base/mensajes.h"
 #include "core/base/numeros.h"
 #include "core/base/pagos.h"
@@ -253,7 +254,7 @@ void TDocumento::ComprobarValores() {
     if (!std::isfinite(v.Valor)) throw ETarsel(TextoMensajeFmt(2535, {v.Campo}), 2535);
     if (v.Clase == TValorGrabado::Cantidad) {
       if (std::fabs(v.Valor) > kCantidadMaxima)
-        throw ETarsel(TextoMensajeFmt(2536, {FormatoFijo(v.Valor, 3), FormatoFijo(kCantidadMaxima, 3)}), 2536);
+        throw ETarsel(TextoMensajeFmt(2536, {CifraFijaConMiles(v.Valor, 3), CifraFijaConMiles(kCantidadMaxima, 3)}), 2536);
       continue;
     }
     if (v.Clase == TValorGrabado::MontoNoNegativo) {
@@ -261,7 +262,7 @@ void TDocumento::ComprobarValores() {
       continue;
     }
     if (std::fabs(v.Valor) > kMontoMaximo)
-      throw ETarsel(TextoMensajeFmt(2533, {FormatearMonto(v.Valor), FormatearMonto(kMontoMaximo)}), 2533);
+      throw ETarsel(TextoMensajeFmt(2533, {MontoConMiles(v.Valor), MontoConMiles(kMontoMaximo)}), 2533);
   }
   for (const TTextoGrabado &t : TextosGrabados()) {
     if (!t.Tabla || !t.Tabla->isOpen()) continue;

@@ -9,6 +9,7 @@
 
 #include "core/base/centavos.h"
 #include "core/base/excepciones.h"
+#include "core/base/formato_numerico.h"
 #include "core/base/mensajes.h"
 #include "core/base/numeros.h"
 #include "core/base/tablas.h"
@@ -261,11 +262,11 @@ void ComprobarTopesDevolucion(const TPagoPorTipo &partes, const TPagoPorTipo &to
       {"retención", partes.Retencion, topes.Retencion, TParteDevolucion::Retencion}};
   for (const auto &[nombre, monto, maximo, parte] : tipos)
     if (excede(monto, maximo))
-      throw ETopeDevolucion(TextoMensajeFmt(2570, {QString::fromUtf8(nombre), FormatearMonto(maximo)}), 2570, parte);
+      throw ETopeDevolucion(TextoMensajeFmt(2570, {QString::fromUtf8(nombre), MontoConMiles(maximo)}), 2570, parte);
   if (excede(partes.Concedido, topes.Concedido))
-    throw ETopeDevolucion(TextoMensajeFmt(2573, {FormatearMonto(topes.Concedido)}), 2573, TParteDevolucion::Concedido);
+    throw ETopeDevolucion(TextoMensajeFmt(2573, {MontoConMiles(topes.Concedido)}), 2573, TParteDevolucion::Concedido);
   if (excede(partes.Credito, topes.Credito))
-    throw ETopeDevolucion(TextoMensajeFmt(2571, {FormatearMonto(topes.Credito)}), 2571, TParteDevolucion::Credito);
+    throw ETopeDevolucion(TextoMensajeFmt(2571, {MontoConMiles(topes.Credito)}), 2571, TParteDevolucion::Credito);
 }
 
 void ComprobarOrigenDevuelto(plat::Table *encabezados, const QVariantList &clave, const QString &numero) {

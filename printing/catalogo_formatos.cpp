@@ -251,130 +251,137 @@ QString Ids(const QList<int> &ids) {
   return s.join(QLatin1Char(','));
 }
 
-// The default elements of the header (or footer) section of a format, with its shown cells.
-QList<Elemento> ElementosEncabezado(const Formato &f, bool pie) {
+// The totals of a sales format's footer, right-aligned in their cells.
+void UbicarPieVenta(QList<Elemento> &l, const QString &codigo, bool pv) {
+  if (pv) {
+    int fila = 1;
+    for (const char *t : {"Descuento", "Total", "Impuesto", "Total Operación", "Contado", "Crédito"}) {
+      Elemento &e = Ubicar(l, QString::fromUtf8(t), 3, fila++);
+      e.alineacion = kDer;
+      e.anchoValor = 300;
+    }
+  } else {
+    const bool presupuesto = codigo == "PRESUPV";
+    const QList<std::tuple<const char *, int, int, int>> celdas = {
+        {"Flete", 1, 1, 0}, {"Descuento", 1, 2, 0}, {"Total", 3, 1, 0}, {"Impuesto", 3, 2, 0},
+        {"Total Operación", 3, 3, 0}, {"Contado", 3, 4, 0}, {"Crédito", 3, 5, 0}};
+    for (const auto &[t, c, r, n] : celdas) {
+      // A quote has no credit part: its second "Contado" (the credit column) is not shown,
+      // or both would print in one cell.
+      if (presupuesto && QLatin1String(t) == QLatin1String("Crédito")) continue;
+      Elemento &e = Ubicar(l, QString::fromUtf8(t), c, r, n);
+      e.alineacion = kDer;
+      e.anchoValor = 300;
+    }
+    if (codigo == "NOTENTV") Buscar(l, QStringLiteral("Total")).rotulo = QStringLiteral("Total Nota de Entrega");
+  }
+}
+
+// The default elements of a sales format's header (or footer) section, with its shown cells.
+QList<Elemento> ElementosEncabezadoVenta(const Formato &f, bool pie) {
   const QString codigo = QString::fromLatin1(f.codigo);
   QList<Elemento> l;
-  if (f.venta) {
-    const QString tabla = f.temporal ? QStringLiteral("TRTVTAS_Tabla") : QStringLiteral("TRVTAS_Tabla");
-    QString numero = QStringLiteral("Factura No."), pago = PagoFactura(tabla);
-    QString total = QStringLiteral("Total"), campoTotal = QStringLiteral("Total Factura"),
-            credito = QStringLiteral("Crédito");
-    if (codigo == "PRESUPV") {
-      numero = QStringLiteral("Presupuesto No.");
-      pago.clear();
-      campoTotal = pie ? QStringLiteral("Total factura") : QStringLiteral("Total");
-      if (pie) credito = QStringLiteral("Contado");
-    } else if (codigo == "NOTENTV") {
-      numero = QStringLiteral("Nota de Entrega No.");
-      pago.clear();
-      if (!pie) {
-        total = QStringLiteral("Total Nota de Entrega");
-        campoTotal = QStringLiteral("Total");
-      }
-    } else if (codigo == "DEVOLV") {
-      numero = pie ? QStringLiteral("Devolución") : QStringLiteral("Devolución No.");
-      if (!pie) pago = PagoPorCredito(QStringLiteral("TRVTAS_Tabla"));
-      if (pie) campoTotal = QStringLiteral("Total factura");
+  const QString tabla = f.temporal ? QStringLiteral("TRTVTAS_Tabla") : QStringLiteral("TRVTAS_Tabla");
+  QString numero = QStringLiteral("Factura No."), pago = PagoFactura(tabla);
+  QString total = QStringLiteral("Total"), campoTotal = QStringLiteral("Total Factura"),
+          credito = QStringLiteral("Crédito");
+  if (codigo == "PRESUPV") {
+    numero = QStringLiteral("Presupuesto No.");
+    pago.clear();
+    campoTotal = pie ? QStringLiteral("Total factura") : QStringLiteral("Total");
+    if (pie) credito = QStringLiteral("Contado");
+  } else if (codigo == "NOTENTV") {
+    numero = QStringLiteral("Nota de Entrega No.");
+    pago.clear();
+    if (!pie) {
+      total = QStringLiteral("Total Nota de Entrega");
+      campoTotal = QStringLiteral("Total");
     }
-    l = Encabezamiento(pie, tabla, numero, pago, ColumnasVenta(total, campoTotal, credito));
-    const bool pv = codigo == "FACTPV" || codigo == "FACPVCRD";
-    if (pv)  // the point-of-sale ticket prints small throughout
-      for (int i = 1; i < l.size(); ++i) l[i].tamano = 8;
-    if (pie) {
-      if (pv) {
-        int fila = 1;
-        for (const char *t : {"Descuento", "Total", "Impuesto", "Total Operación", "Contado", "Crédito"}) {
-          Elemento &e = Ubicar(l, QString::fromUtf8(t), 3, fila++);
-          e.alineacion = kDer;
-          e.anchoValor = 300;
-        }
-      } else {
-        const bool presupuesto = codigo == "PRESUPV";
-        const QList<std::tuple<const char *, int, int, int>> celdas = {
-            {"Flete", 1, 1, 0}, {"Descuento", 1, 2, 0}, {"Total", 3, 1, 0}, {"Impuesto", 3, 2, 0},
-            {"Total Operación", 3, 3, 0}, {"Contado", 3, 4, 0}, {"Crédito", 3, 5, 0}};
-        for (const auto &[t, c, r, n] : celdas) {
-          // A quote has no credit part: its second "Contado" (the credit column) is not shown,
-          // or both would print in one cell.
-          if (presupuesto && QLatin1String(t) == QLatin1String("Crédito")) continue;
-          Elemento &e = Ubicar(l, QString::fromUtf8(t), c, r, n);
-          e.alineacion = kDer;
-          e.anchoValor = 300;
-        }
-        if (codigo == "NOTENTV") Buscar(l, QStringLiteral("Total")).rotulo = QStringLiteral("Total Nota de Entrega");
-      }
-      return l;
-    }
-    auto cliente = [&](int fila, bool conRotulo) {
-      Ubicar(l, QStringLiteral("Código de Cliente"), 1, fila).rotulo = QStringLiteral("Cliente");
-      Elemento &n = Ubicar(l, QStringLiteral("Nombre Cliente"), 2, fila);
-      if (!conRotulo) n.rotulo.clear();
-    };
-    auto vendedor = [&](int fila) {
-      Ubicar(l, QStringLiteral("Vendedor"), 1, fila);
-      Ubicar(l, QStringLiteral("Nombre Vendedor"), 2, fila).rotulo.clear();
-    };
-    auto numeroEn = [&](int c, int r, int tamano) -> Elemento & {
-      Elemento &e = Ubicar(l, numero, c, r);
-      e.tamano = tamano;
-      e.estilos = QStringLiteral("fsBold");
-      return e;
-    };
-    auto rifNit = [&](int fila) {
-      Ubicar(l, QStringLiteral("R.I.F."), 1, fila);
-      Ubicar(l, QStringLiteral("N.I.T."), 2, fila);
-    };
-    if (pv) {
-      Buscar(l, QStringLiteral("Nombre de la Empresa")).tamano = 8;
-      numeroEn(1, 2, 8).anchoValor = 350;
-      Elemento &p = Ubicar(l, kPago, 1, 3);
-      p.anchoRotulo = 100;  // a blank caption: it must not push the column's values off the ticket
-      p.anchoValor = 350;
-      Ubicar(l, QStringLiteral("Emisión"), 1, 4).anchoValor = 350;
-      Ubicar(l, QStringLiteral("Vencimiento"), 1, 5).anchoValor = 350;
-      Ubicar(l, QStringLiteral("Código de Cliente"), 1, 6).rotulo = QStringLiteral("Cliente");
-      Ubicar(l, QStringLiteral("Vendedor"), 1, 7);
-    } else if (codigo == "PRESUPV") {
-      numeroEn(3, 2, 14);
-      Ubicar(l, QStringLiteral("Emisión"), 3, 3);
-      Ubicar(l, QStringLiteral("Vencimiento"), 3, 4);
-      cliente(4, false);
-      rifNit(5);
-      Ubicar(l, QStringLiteral("Dirección"), 1, 6);
-      vendedor(7);
-    } else if (codigo == "NOTENTV") {
-      // Its long caption leaves the number the room of a smaller print.
-      numeroEn(3, 2, 10);
-      Ubicar(l, QStringLiteral("Emisión"), 3, 3);
-      Ubicar(l, QStringLiteral("Vencimiento"), 3, 4);
-      cliente(5, true);
-      rifNit(6);
-      Ubicar(l, QStringLiteral("Dirección"), 1, 7);
-      vendedor(9);
-    } else if (codigo == "DEVOLV") {
-      numeroEn(3, 2, 14);
-      Ubicar(l, kPago, 3, 3).tamano = 14;
-      Ubicar(l, QStringLiteral("Emisión"), 3, 4);
-      Ubicar(l, QStringLiteral("Vencimiento"), 3, 5);
-      cliente(4, false);
-      rifNit(5);
-      Ubicar(l, QStringLiteral("Dirección"), 1, 6);
-      vendedor(8);
-    } else {  // FACTURAV, FACTVCRD
-      numeroEn(3, 2, 14);
-      Ubicar(l, kPago, 3, 3).tamano = 14;
-      Ubicar(l, QStringLiteral("Emisión"), 3, 4);
-      Ubicar(l, QStringLiteral("Vencimiento"), 3, 5);
-      cliente(3, false);
-      rifNit(4);
-      Ubicar(l, QStringLiteral("Dirección"), 1, 5);
-      vendedor(7);
-    }
+  } else if (codigo == "DEVOLV") {
+    numero = pie ? QStringLiteral("Devolución") : QStringLiteral("Devolución No.");
+    if (!pie) pago = PagoPorCredito(QStringLiteral("TRVTAS_Tabla"));
+    if (pie) campoTotal = QStringLiteral("Total factura");
+  }
+  l = Encabezamiento(pie, tabla, numero, pago, ColumnasVenta(total, campoTotal, credito));
+  const bool pv = codigo == "FACTPV" || codigo == "FACPVCRD";
+  if (pv)  // the point-of-sale ticket prints small throughout
+    for (int i = 1; i < l.size(); ++i) l[i].tamano = 8;
+  if (pie) {
+    UbicarPieVenta(l, codigo, pv);
     return l;
   }
+  auto cliente = [&](int fila, bool conRotulo) {
+    Ubicar(l, QStringLiteral("Código de Cliente"), 1, fila).rotulo = QStringLiteral("Cliente");
+    Elemento &n = Ubicar(l, QStringLiteral("Nombre Cliente"), 2, fila);
+    if (!conRotulo) n.rotulo.clear();
+  };
+  auto vendedor = [&](int fila) {
+    Ubicar(l, QStringLiteral("Vendedor"), 1, fila);
+    Ubicar(l, QStringLiteral("Nombre Vendedor"), 2, fila).rotulo.clear();
+  };
+  auto numeroEn = [&](int c, int r, int tamano) -> Elemento & {
+    Elemento &e = Ubicar(l, numero, c, r);
+    e.tamano = tamano;
+    e.estilos = QStringLiteral("fsBold");
+    return e;
+  };
+  auto rifNit = [&](int fila) {
+    Ubicar(l, QStringLiteral("R.I.F."), 1, fila);
+    Ubicar(l, QStringLiteral("N.I.T."), 2, fila);
+  };
+  if (pv) {
+    Buscar(l, QStringLiteral("Nombre de la Empresa")).tamano = 8;
+    numeroEn(1, 2, 8).anchoValor = 350;
+    Elemento &p = Ubicar(l, kPago, 1, 3);
+    p.anchoRotulo = 100;  // a blank caption: it must not push the column's values off the ticket
+    p.anchoValor = 350;
+    Ubicar(l, QStringLiteral("Emisión"), 1, 4).anchoValor = 350;
+    Ubicar(l, QStringLiteral("Vencimiento"), 1, 5).anchoValor = 350;
+    Ubicar(l, QStringLiteral("Código de Cliente"), 1, 6).rotulo = QStringLiteral("Cliente");
+    Ubicar(l, QStringLiteral("Vendedor"), 1, 7);
+  } else if (codigo == "PRESUPV") {
+    numeroEn(3, 2, 14);
+    Ubicar(l, QStringLiteral("Emisión"), 3, 3);
+    Ubicar(l, QStringLiteral("Vencimiento"), 3, 4);
+    cliente(4, false);
+    rifNit(5);
+    Ubicar(l, QStringLiteral("Dirección"), 1, 6);
+    vendedor(7);
+  } else if (codigo == "NOTENTV") {
+    // Its long caption leaves the number the room of a smaller print.
+    numeroEn(3, 2, 10);
+    Ubicar(l, QStringLiteral("Emisión"), 3, 3);
+    Ubicar(l, QStringLiteral("Vencimiento"), 3, 4);
+    cliente(5, true);
+    rifNit(6);
+    Ubicar(l, QStringLiteral("Dirección"), 1, 7);
+    vendedor(9);
+  } else if (codigo == "DEVOLV") {
+    numeroEn(3, 2, 14);
+    Ubicar(l, kPago, 3, 3).tamano = 14;
+    Ubicar(l, QStringLiteral("Emisión"), 3, 4);
+    Ubicar(l, QStringLiteral("Vencimiento"), 3, 5);
+    cliente(4, false);
+    rifNit(5);
+    Ubicar(l, QStringLiteral("Dirección"), 1, 6);
+    vendedor(8);
+  } else {  // FACTURAV, FACTVCRD
+    numeroEn(3, 2, 14);
+    Ubicar(l, kPago, 3, 3).tamano = 14;
+    Ubicar(l, QStringLiteral("Emisión"), 3, 4);
+    Ubicar(l, QStringLiteral("Vencimiento"), 3, 5);
+    cliente(3, false);
+    rifNit(4);
+    Ubicar(l, QStringLiteral("Dirección"), 1, 5);
+    vendedor(7);
+  }
+  return l;
+}
 
-  // Purchases.
+// The default elements of a purchase format's header (or footer) section, with its shown cells.
+QList<Elemento> ElementosEncabezadoCompra(const Formato &f, bool pie) {
+  const QString codigo = QString::fromLatin1(f.codigo);
+  QList<Elemento> l;
   const QString tabla = f.temporal ? QStringLiteral("TRTCMPS_Tabla") : QStringLiteral("TRCMPS_Tabla");
   QString numero = QStringLiteral("Factura No."), pago = PagoPorCredito(tabla);
   if (codigo == "DEVOLC") {
@@ -450,6 +457,11 @@ QList<Elemento> ElementosEncabezado(const Formato &f, bool pie) {
   return l;
 }
 
+// The default elements of the header (or footer) section of a format, with its shown cells.
+QList<Elemento> ElementosEncabezado(const Formato &f, bool pie) {
+  return f.venta ? ElementosEncabezadoVenta(f, pie) : ElementosEncabezadoCompra(f, pie);
+}
+
 // Widths (tenths of a millimetre) that hold the longest values at the lines' font: a product
 // code of 15 characters, a quantity to 9,999.99 and an amount to 9,999,999.99, at 10 points
 // on letter paper and 8 on the ticket. The description takes what is left and wraps.
@@ -506,6 +518,78 @@ void PonerElementos(QMap<int, QString> &c, int primero, const QList<Elemento> &l
   for (int i = 0; i < l.size(); ++i) Poner(c, primero + i, LineaElemento(l[i]));
 }
 
+// The band of a line's serials and its elements; the band's line.
+QString BandaSeriales(QMap<int, QString> &c, const Formato &f, bool pv, const QString &sinBordes) {
+  const QString banda = QStringLiteral("1;") + LineaSeccion(8, QStringLiteral("Seriales por Linea"), QStringLiteral("Seriales"),
+                                                QStringLiteral("Items"), 48, sinBordes, QStringLiteral("0,1"),
+                                                QStringLiteral("2,200,-1"), QStringLiteral("NO"), 2, f.seriales);
+  Elemento etiqueta;
+  etiqueta.tipo = 1;
+  etiqueta.titulo = QStringLiteral("Etiqueta Seriales");
+  etiqueta.rotulo = QStringLiteral("Seriales");
+  etiqueta.columna = etiqueta.fila = 1;
+  etiqueta.anchoRotulo = etiqueta.anchoValor = 190;  // within its column, clear of the numbers
+  etiqueta.visible = true;
+  if (!f.venta) etiqueta.alineacion = kDer;
+  Elemento numeros = etiqueta;
+  numeros.titulo = QStringLiteral("(Seriales)");
+  numeros.nombre = QStringLiteral("NumeroSeriales");
+  numeros.columna = 2;
+  numeros.alineacion = kIzq;
+  numeros.anchoRotulo = numeros.anchoValor = 250;
+  if (pv) {
+    // A serial takes the ticket's whole width: the numbers go under their label.
+    etiqueta.tamano = numeros.tamano = 8;
+    numeros.columna = 1;
+    numeros.fila = 2;
+  }
+  PonerElementos(c, f.seriales, {etiqueta, numeros});
+  return banda;
+}
+
+// The band of a composite's parts and its elements; the band's line.
+QString BandaPartes(QMap<int, QString> &c, const Formato &f, bool pv, const QString &sinBordes) {
+  const QString codigo = QString::fromLatin1(f.codigo);
+  const bool presupuesto = codigo == "PRESUPV";
+  const bool ancha = codigo == "FACTURAV" || presupuesto;
+  const int descripcionParte = pv ? kDescripcionTicket : ancha ? 790 : 618;
+  // The band's columns hold the quantity and the description, so that the amount after them
+  // starts where the description ends.
+  // The ticket's parts take one row each, as on letter paper: a kit and its parts must fit the
+  // short page together, or the parts would print on a page without their line.
+  const int descripcionParteTicket = kAnchoTicket - kCantidadTicket - kImporteTicket - 2 * kHueco;
+  const QString columnasPartes =
+      pv ? QStringLiteral("3,%1,%2,%3").arg(kCantidadTicket + kHueco).arg(descripcionParteTicket + kHueco).arg(kImporteTicket)
+         : QStringLiteral("3,%1,%2,0").arg(kCantidadCarta + kHueco).arg(descripcionParte + kHueco);
+  const QString banda = QStringLiteral("1;") + LineaSeccion(8, QStringLiteral("Partes de compuesto"), QStringLiteral("PartesItem"),
+                                                QStringLiteral("Items"), 48, sinBordes, QStringLiteral("0,1"),
+                                                columnasPartes, QStringLiteral("NO"), 3, f.partes);
+  auto parte = [](const QString &campo, int columna, int ancho, int alineacion) {
+    Elemento e = ElementoCampo(QString(), QStringLiteral("TRIVPART_Tabla"), campo);
+    e.rotulo.clear();
+    e.columna = columna;
+    e.fila = 1;
+    e.anchoRotulo = e.anchoValor = ancho;
+    e.alineacion = alineacion;
+    e.visible = true;
+    return e;
+  };
+  QList<Elemento> partes = {parte(QStringLiteral("Cantidad"), 1, kCantidadCarta, kCen),
+                            parte(QStringLiteral("Descripción"), 2, descripcionParte, kIzq),
+                            parte(QStringLiteral("Total"), 4, kImporteCarta, kDer)};
+  if (pv) {
+    // Quantity, description (which wraps) and amount, at the ticket's size.
+    for (Elemento &e : partes) e.tamano = 8;
+    partes[0].anchoRotulo = partes[0].anchoValor = kCantidadTicket;
+    partes[0].alineacion = kDer;
+    partes[1].anchoRotulo = partes[1].anchoValor = descripcionParteTicket;
+    partes[2].columna = 3;
+    partes[2].anchoRotulo = partes[2].anchoValor = kImporteTicket;
+  }
+  PonerElementos(c, f.partes, partes);
+  return banda;
+}
+
 void ConstruirFormato(QMap<int, QString> &c, const Formato &f) {
   const QString codigo = QString::fromLatin1(f.codigo);
   const bool presupuesto = codigo == "PRESUPV", orden = codigo == "ORDCMP";
@@ -540,70 +624,8 @@ void ConstruirFormato(QMap<int, QString> &c, const Formato &f) {
                                                 QStringLiteral("Detalle"), QString(), 1, sinBordes,
                                                 QStringLiteral("0,1"), QStringLiteral("0"), QStringLiteral("SI"), 0, 0);
   const bool pv = codigo == "FACTPV" || codigo == "FACPVCRD";
-  if (f.seriales) {
-    bandas << QStringLiteral("1;") + LineaSeccion(8, QStringLiteral("Seriales por Linea"), QStringLiteral("Seriales"),
-                                                  QStringLiteral("Items"), 48, sinBordes, QStringLiteral("0,1"),
-                                                  QStringLiteral("2,200,-1"), QStringLiteral("NO"), 2, f.seriales);
-    Elemento etiqueta;
-    etiqueta.tipo = 1;
-    etiqueta.titulo = QStringLiteral("Etiqueta Seriales");
-    etiqueta.rotulo = QStringLiteral("Seriales");
-    etiqueta.columna = etiqueta.fila = 1;
-    etiqueta.anchoRotulo = etiqueta.anchoValor = 190;  // within its column, clear of the numbers
-    etiqueta.visible = true;
-    if (!f.venta) etiqueta.alineacion = kDer;
-    Elemento numeros = etiqueta;
-    numeros.titulo = QStringLiteral("(Seriales)");
-    numeros.nombre = QStringLiteral("NumeroSeriales");
-    numeros.columna = 2;
-    numeros.alineacion = kIzq;
-    numeros.anchoRotulo = numeros.anchoValor = 250;
-    if (pv) {
-      // A serial takes the ticket's whole width: the numbers go under their label.
-      etiqueta.tamano = numeros.tamano = 8;
-      numeros.columna = 1;
-      numeros.fila = 2;
-    }
-    PonerElementos(c, f.seriales, {etiqueta, numeros});
-  }
-  if (f.partes) {
-    const bool ancha = codigo == "FACTURAV" || presupuesto;
-    const int descripcionParte = pv ? kDescripcionTicket : ancha ? 790 : 618;
-    // The band's columns hold the quantity and the description, so that the amount after them
-    // starts where the description ends.
-    // The ticket's parts take one row each, as on letter paper: a kit and its parts must fit the
-    // short page together, or the parts would print on a page without their line.
-    const int descripcionParteTicket = kAnchoTicket - kCantidadTicket - kImporteTicket - 2 * kHueco;
-    const QString columnasPartes =
-        pv ? QStringLiteral("3,%1,%2,%3").arg(kCantidadTicket + kHueco).arg(descripcionParteTicket + kHueco).arg(kImporteTicket)
-           : QStringLiteral("3,%1,%2,0").arg(kCantidadCarta + kHueco).arg(descripcionParte + kHueco);
-    bandas << QStringLiteral("1;") + LineaSeccion(8, QStringLiteral("Partes de compuesto"), QStringLiteral("PartesItem"),
-                                                  QStringLiteral("Items"), 48, sinBordes, QStringLiteral("0,1"),
-                                                  columnasPartes, QStringLiteral("NO"), 3, f.partes);
-    auto parte = [](const QString &campo, int columna, int ancho, int alineacion) {
-      Elemento e = ElementoCampo(QString(), QStringLiteral("TRIVPART_Tabla"), campo);
-      e.rotulo.clear();
-      e.columna = columna;
-      e.fila = 1;
-      e.anchoRotulo = e.anchoValor = ancho;
-      e.alineacion = alineacion;
-      e.visible = true;
-      return e;
-    };
-    QList<Elemento> partes = {parte(QStringLiteral("Cantidad"), 1, kCantidadCarta, kCen),
-                              parte(QStringLiteral("Descripción"), 2, descripcionParte, kIzq),
-                              parte(QStringLiteral("Total"), 4, kImporteCarta, kDer)};
-    if (pv) {
-      // Quantity, description (which wraps) and amount, at the ticket's size.
-      for (Elemento &e : partes) e.tamano = 8;
-      partes[0].anchoRotulo = partes[0].anchoValor = kCantidadTicket;
-      partes[0].alineacion = kDer;
-      partes[1].anchoRotulo = partes[1].anchoValor = descripcionParteTicket;
-      partes[2].columna = 3;
-      partes[2].anchoRotulo = partes[2].anchoValor = kImporteTicket;
-    }
-    PonerElementos(c, f.partes, partes);
-  }
+  if (f.seriales) bandas << BandaSeriales(c, f, pv, sinBordes);
+  if (f.partes) bandas << BandaPartes(c, f, pv, sinBordes);
   if (f.serialesPartes) {
     bandas << QStringLiteral("1;") + LineaSeccion(8, QStringLiteral("Seriales de Partes"), QStringLiteral("SerialesPartes"),
                                                   QStringLiteral("PartesItem"), 48, sinBordes, QStringLiteral("0,1"),

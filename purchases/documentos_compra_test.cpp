@@ -1145,8 +1145,8 @@ TEST_F(DocumentosCompra, TheLargestQuantityALineKeepsIsSavedAsTypedAndMoreIsRefu
     double tecleada;
     QString aviso;  // empty: taken
   } casos[] = {
-      {999999999.999, "La cantidad 999999999.999 excede la máxima admitida (999999999.99)."},
-      {1000000000.001, "La cantidad 1000000000.001 excede la máxima admitida (999999999.99)."},
+      {999999999.999, "La cantidad 999999999.999 excede la máxima admitida (999,999,999.99)."},
+      {1000000000.001, "La cantidad 1000000000.001 excede la máxima admitida (999,999,999.99)."},
       {999999999.99, ""},
   };
   for (const auto &c : casos) {

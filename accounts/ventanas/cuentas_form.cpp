@@ -405,22 +405,12 @@ void TFCuentasForm::MostrarSaldos() {
 
 void TFCuentasForm::Buscar() {
   EID->setFocus();
-  TInformacionForm *f = VentanaInformacion();
-  f->Tabla = cuenta_->TablaMaestro;
-  f->CampoClave = 0;
-  f->Columnas = {1, 0, -1, -1};
-  f->TitulosBusqueda = {QStringLiteral("Nombre"), QStringLiteral("Código")};
-  f->IndicesBusqueda = {QStringLiteral("Nombre_"), QString()};
-  f->BotonInicial = 1;
-  f->Clave.clear();
-  f->CamposDetalle = {};
-  f->Filtro.clear();
-  if (cobrar_)
-    f->ClaseDetalle = [] { return static_cast<TFDetBrowse *>(new TDetBrowse_Client); };
-  else
-    f->ClaseDetalle = [] { return static_cast<TFDetBrowse *>(new TDetBrowse_Provee); };
-  if (!f->Ejecutar() || f->result() != QDialog::Accepted || f->Clave.isEmpty()) return;
-  EID->setText(f->Clave);
+  TClaseDetalle detalle;
+  if (cobrar_) detalle = [] { return static_cast<TFDetBrowse *>(new TDetBrowse_Client); };
+  else detalle = [] { return static_cast<TFDetBrowse *>(new TDetBrowse_Provee); };
+  const QString clave = BuscarPorNombreOCodigo(cuenta_->TablaMaestro, detalle);
+  if (clave.isEmpty()) return;
+  EID->setText(clave);
   codigoCambiado_ = true;
   focusNextChild();
 }

@@ -32,6 +32,7 @@
 #include <vector>
 
 #include "support/carpeta_prueba.h"
+#include "support/dialogo_prueba.h"
 #include "accounts/cuentas.h"
 #include "accounts/mantmult.h"
 #include "accounts/ventanas/cuentas_form.h"
@@ -48,6 +49,7 @@
 #include "printing/enlazador_reporte.h"
 #include "core/base/contexto.h"
 #include "core/base/numeros.h"
+#include "core/widgets/busqueda.h"
 #include "core/base/tablas.h"
 #include "core/base/textos.h"
 #include "core/datafiles/tablas_esquema.h"
@@ -376,6 +378,25 @@ TEST_F(VentanaCuentas, UnaNotaDeCreditoDeUnContribuyenteSeparaElImpuesto) {
   EXPECT_EQ(ventana->EPorcImpuesto->ValorAlmacenado(), 16);
   EXPECT_EQ(ventana->ETotal->ValorAlmacenado(), 58);
   EXPECT_TRUE(ventana->chAfectaLibroISV->isChecked());
+}
+
+// The code's lookup opens on the accounts by name; the one chosen with Enter fills the code box
+// and leaving it loads the account.
+TEST_F(VentanaCuentas, LaBusquedaDelCodigoTraeLaCuentaElegida) {
+  Cliente("C007", "NC");
+  Abrir();
+  tarsel_test::EnDialogo<TInformacionForm>([](TInformacionForm *d) {
+    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : d, Qt::Key_Return);
+  });
+  ventana->BuscarBtn->click();
+  QApplication::processEvents();
+  EXPECT_EQ(ventana->EID->text(), "C007");
+  // Back in the window once the lookup closed: the code box, left with Tab.
+  ASSERT_TRUE(tarsel_test::ActivarVentana(ventana));
+  ventana->EID->setFocus();
+  QApplication::processEvents();
+  Tecla(Qt::Key_Tab);
+  EXPECT_EQ(ventana->windowTitle().toStdString(), "Cuentas por Cobrar - Comercial C007");
 }
 
 // A credit note on what is left of a document paid in part shows and saves what is left of its

@@ -188,7 +188,35 @@ struct Expresion {
 };
 
 // Checks the syntax and builds the groups, with an explicit stack for the open parentheses.
-Expresion Analizar(const QString &t) {
+class Analizador {
+ public:
+  explicit Analizador(const QString &t) : t_(t), lector_(t) {
+    // Every operand takes at least one character and is parted from the next by another.
+    r_.celdas.reserve(size_t(t.size()) / 2 + 1);
+  }
+
+  Expresion Analizar() {
+    for (;;) {
+      const Token k = lector_.Siguiente();
+      const QChar c = k.tipo == Tipo::Operador ? t_[k.inicio] : QChar();
+      if (!esperaOperando_) {
+        if (k.tipo == Tipo::Fin) {
+          if (abiertos_.size() != 1) Falla(2, "Unbalanced parentheses");
+          r_.grupos.push_back(abiertos_[0].primera);
+          return std::move(r_);
+        }
+        // Unless the token is an implicit product's next operand, it was taken here.
+        if (!TrasOperando(k, c)) {
+          anterior_ = k.tipo;
+          continue;
+        }
+      }
+      Operando(k, c);
+      anterior_ = k.tipo;
+    }
+  }
+
+ private:
   struct Abierto {
     int primera = -1;  // its operands
     int ultima = -1;
@@ -196,149 +224,144 @@ Expresion Analizar(const QString &t) {
     bool signoPropio = false;
     char op = 0;
   };
-  Expresion r;
-  // Every operand takes at least one character and is parted from the next by another.
-  r.celdas.reserve(size_t(t.size()) / 2 + 1);
-  std::vector<Abierto> abiertos(1);  // the whole text is the outermost group
-  Lector lector(t);
 
-  bool esperaOperando = true;
-  bool inicioDeGrupo = true;
-  bool haySignos = false;
-  bool negativo = false;
-  char op = 0;
-  Tipo anterior = Tipo::Fin;
-
-  auto nuevaCelda = [&](Celda c) {
-    // At the start of a group and in an exponent a sign belongs to the operand; after any
-    // other operator it applies to the operand's powers as a whole.
-    if (inicioDeGrupo || op == '^')
-      c.signoPropio = negativo;
-    else
-      c.signoDelTermino = negativo;
-    c.op = op;
-    const int i = int(r.celdas.size());
-    r.celdas.push_back(c);
-    Abierto &g = abiertos.back();
-    if (g.ultima >= 0)
-      r.celdas[g.ultima].siguiente = i;
-    else
-      g.primera = i;
-    g.ultima = i;
-    haySignos = negativo = false;
-    esperaOperando = inicioDeGrupo = false;
-    op = 0;
-  };
-  // Closes the innermost group; the operand it becomes in the group around it is `c`.
-  auto cerrarGrupo = [&](Celda c) {
-    const Abierto a = abiertos.back();
-    abiertos.pop_back();
-    if (a.primera >= 0) {
-      r.grupos.push_back(a.primera);
-      c.clase = Celda::Grupo;
-      c.ref = int(r.grupos.size()) - 1;
+  // A token after an operand: an operator, a group's end, or the next operand of an implicit
+  // product (true: it is still to be taken as an operand).
+  bool TrasOperando(const Token &k, QChar c) {
+    switch (k.tipo) {
+      case Tipo::Operador:
+        if (c == '!') {
+          ++r_.celdas[abiertos_.back().ultima].factoriales;
+        } else {
+          op_ = char(c.unicode());
+          esperaOperando_ = true;
+        }
+        return false;
+      case Tipo::Numero:
+        // "(3)2" is a product; a number after a name or a "!" is not an expression.
+        if (anterior_ != Tipo::Cierra) Invalida();
+        ProductoImplicito();
+        return true;
+      case Tipo::Abre:
+        // "(2)(3)" and "2(3)" are products; "abc(2)" is not an expression.
+        if (anterior_ != Tipo::Cierra && anterior_ != Tipo::Numero) Invalida();
+        ProductoImplicito();
+        return true;
+      case Tipo::Nombre:
+        Invalida();
+      case Tipo::Cierra:
+        // a ")" with no "(" before it
+        if (abiertos_.size() == 1) Falla(2, "Unbalanced parentheses");
+        CerrarGrupo(Celda());
+        return false;
+      case Tipo::Fin:
+        break;
     }
-    negativo = a.negativo;
-    op = a.op;
-    inicioDeGrupo = a.signoPropio;
-    nuevaCelda(c);
-  };
-  auto productoImplicito = [&] {
-    op = '*';
-    esperaOperando = true;
-    inicioDeGrupo = false;
-  };
+    return false;
+  }
 
-  for (;;) {
-    const Token k = lector.Siguiente();
-    const QChar c = k.tipo == Tipo::Operador ? t[k.inicio] : QChar();
-    if (!esperaOperando) {
-      bool esOperando = false;  // an implicit product: the token is the next operand
-      switch (k.tipo) {
-        case Tipo::Operador:
-          if (c == '!') {
-            ++r.celdas[abiertos.back().ultima].factoriales;
-          } else {
-            op = char(c.unicode());
-            esperaOperando = true;
-          }
-          break;
-        case Tipo::Numero:
-          // "(3)2" is a product; a number after a name or a "!" is not an expression.
-          if (anterior != Tipo::Cierra) Invalida();
-          productoImplicito();
-          esOperando = true;
-          break;
-        case Tipo::Abre:
-          // "(2)(3)" and "2(3)" are products; "abc(2)" is not an expression.
-          if (anterior != Tipo::Cierra && anterior != Tipo::Numero) Invalida();
-          productoImplicito();
-          esOperando = true;
-          break;
-        case Tipo::Nombre:
-          Invalida();
-        case Tipo::Cierra:
-          // a ")" with no "(" before it
-          if (abiertos.size() == 1) Falla(2, "Unbalanced parentheses");
-          cerrarGrupo(Celda());
-          break;
-        case Tipo::Fin:
-          if (abiertos.size() != 1) Falla(2, "Unbalanced parentheses");
-          r.grupos.push_back(abiertos[0].primera);
-          return r;
-      }
-      if (!esOperando) {
-        anterior = k.tipo;
-        continue;
-      }
-    }
-    // An operand is expected.
+  // A token where an operand is expected.
+  void Operando(const Token &k, QChar c) {
     switch (k.tipo) {
       case Tipo::Operador:
         if (c == '+' || c == '-') {
-          haySignos = true;
-          if (c == '-') negativo = !negativo;
-          break;
+          haySignos_ = true;
+          if (c == '-') negativo_ = !negativo_;
+          return;
         }
         // "*5" or "(/2)" is not an expression; "2**3", "2+*3" and "2*-*3" miss an operand.
-        if (inicioDeGrupo && !haySignos) Invalida();
+        if (inicioDeGrupo_ && !haySignos_) Invalida();
         Falla(6, "Missing Operator");
       case Tipo::Numero: {
         Celda n;
-        n.valor = ConvertirNumero(QStringView(t).mid(k.inicio, k.largo));
-        nuevaCelda(n);
-        break;
+        n.valor = ConvertirNumero(QStringView(t_).mid(k.inicio, k.largo));
+        NuevaCelda(n);
+        return;
       }
       case Tipo::Nombre: {
         Celda n;
         n.clase = Celda::Nombre;
         n.ref = k.inicio;
-        nuevaCelda(n);
-        break;
+        NuevaCelda(n);
+        return;
       }
       case Tipo::Abre: {
         Abierto a;
-        a.negativo = negativo;
-        a.signoPropio = inicioDeGrupo || op == '^';
-        a.op = op;
-        abiertos.push_back(a);
-        haySignos = negativo = false;
-        inicioDeGrupo = true;
-        op = 0;
-        break;
+        a.negativo = negativo_;
+        a.signoPropio = inicioDeGrupo_ || op_ == '^';
+        a.op = op_;
+        abiertos_.push_back(a);
+        haySignos_ = negativo_ = false;
+        inicioDeGrupo_ = true;
+        op_ = 0;
+        return;
       }
       case Tipo::Cierra:
         // "()" counts as 0; "(2*)" and "(-)" lack an operand.
-        if (abiertos.size() == 1) Falla(2, "Unbalanced parentheses");
-        if (anterior != Tipo::Abre) Invalida();
-        cerrarGrupo(Celda());
-        break;
+        if (abiertos_.size() == 1) Falla(2, "Unbalanced parentheses");
+        if (anterior_ != Tipo::Abre) Invalida();
+        CerrarGrupo(Celda());
+        return;
       case Tipo::Fin:
         Invalida();  // "2+", "-"
     }
-    anterior = k.tipo;
   }
-}
+
+  void NuevaCelda(Celda c) {
+    // At the start of a group and in an exponent a sign belongs to the operand; after any
+    // other operator it applies to the operand's powers as a whole.
+    if (inicioDeGrupo_ || op_ == '^')
+      c.signoPropio = negativo_;
+    else
+      c.signoDelTermino = negativo_;
+    c.op = op_;
+    const int i = int(r_.celdas.size());
+    r_.celdas.push_back(c);
+    Abierto &g = abiertos_.back();
+    if (g.ultima >= 0)
+      r_.celdas[g.ultima].siguiente = i;
+    else
+      g.primera = i;
+    g.ultima = i;
+    haySignos_ = negativo_ = false;
+    esperaOperando_ = inicioDeGrupo_ = false;
+    op_ = 0;
+  }
+
+  // Closes the innermost group; the operand it becomes in the group around it is `c`.
+  void CerrarGrupo(Celda c) {
+    const Abierto a = abiertos_.back();
+    abiertos_.pop_back();
+    if (a.primera >= 0) {
+      r_.grupos.push_back(a.primera);
+      c.clase = Celda::Grupo;
+      c.ref = int(r_.grupos.size()) - 1;
+    }
+    negativo_ = a.negativo;
+    op_ = a.op;
+    inicioDeGrupo_ = a.signoPropio;
+    NuevaCelda(c);
+  }
+
+  void ProductoImplicito() {
+    op_ = '*';
+    esperaOperando_ = true;
+    inicioDeGrupo_ = false;
+  }
+
+  const QString &t_;
+  Lector lector_;
+  Expresion r_;
+  std::vector<Abierto> abiertos_ = std::vector<Abierto>(1);  // the whole text is the outermost group
+  bool esperaOperando_ = true;
+  bool inicioDeGrupo_ = true;
+  bool haySignos_ = false;
+  bool negativo_ = false;
+  char op_ = 0;
+  Tipo anterior_ = Tipo::Fin;
+};
+
+Expresion Analizar(const QString &t) { return Analizador(t).Analizar(); }
 
 double Finito(double x) {
   if (!std::isfinite(x)) Falla(5, "Overflow");

@@ -40,9 +40,8 @@ TItemMenu Cmd(int tag, const char *nombre, const char *titulo, bool mes, const c
   return i;
 }
 
-QList<TItemMenu> CrearItems() {
-  QList<TItemMenu> v;
-  // Sub-menus: they have no command; their Tag disables the whole sub-menu.
+// Sub-menus: they have no command; their Tag disables the whole sub-menu.
+void AgregarSubmenus(QList<TItemMenu> &v) {
   v << Sub("mnFichas", "Fichas", 0,
            "mnMonedas,mnCatCli,mnClientes,mnVendedores,|,mnProveedores,mnCatPro,mnInvProdTer,"
            "mnServicios,|,mnUsuarios,mnSalir");
@@ -91,8 +90,10 @@ QList<TItemMenu> CrearItems() {
   v << Sub("mnVentanas", "Ventanas", 94, "mnVentanasTarsel");
   v << Sub("mnAyuda", "Ayuda", 95,
            "mnAyudaIndice,mnAyudaSoporteTecnico,|,mnAyudaAutoria,mnAyudaAcercaDe");
+}
 
-  // Commands.
+// The masters' and documents' commands: each opens its module's window.
+void AgregarModulos(QList<TItemMenu> &v) {
   v << Cmd(1, "mnMonedas", "Monedas", true, "mnMonedas,mnFichas", P::Modulo, "monedas");
   v << Cmd(2, "mnCatCli", "Categoría de Clientes", true, "mnCatCli,mnFichas", P::Modulo, "catclientes");
   v << Cmd(3, "mnClientes", "Clientes", true, "mnClientes,mnFichas", P::Modulo, "clientes");
@@ -135,7 +136,10 @@ QList<TItemMenu> CrearItems() {
   v << Cmd(28, "mnNotaEntregaCompra", "Recepción de Notas de Entrega de Compra", true,
            "mnNotaEntregaCompra,mnCompras", P::Modulo, "notaentrega");
   v << Cmd(29, "mnCXP", "Cuentas por Pagar", true, "mnCXP,mnCompras", P::Modulo, "cxp");
+}
 
+// The reports of the catalogue: each checks the working month and opens its filter window.
+void AgregarInformes(QList<TItemMenu> &v) {
   struct R {
     int tag;
     const char *nombre, *titulo, *requeridos, *icono;
@@ -206,7 +210,10 @@ QList<TItemMenu> CrearItems() {
        "mnRepReimprimirOperacionesInventario,mnReportes", "reimprimir"},
   };
   for (const R &r : informes) v << Cmd(r.tag, r.nombre, r.titulo, true, r.requeridos, P::Informe, r.icono);
+}
 
+// The user's reports, the designers, the utility library's jobs, the windows list and help.
+void AgregarUtilidadesYAyuda(QList<TItemMenu> &v) {
   v << Cmd(81, "mnRepCrearReportes", "Crear Reportes...", false, "", P::Informe, "disenar");
   TItemMenu lista = Cmd(101, "mnReportesCreadosUsr", "Lista de Reportes nuevos..", false, "", P::Interno);
   lista.tipo = TTipoItemMenu::Lista;
@@ -238,6 +245,14 @@ QList<TItemMenu> CrearItems() {
   v << Cmd(98, "mnAyudaAutoria", "Autoría", false, "", P::Interno, "");
   v << Cmd(99, "mnAyudaAcercaDe", "Acerda de...", false, "", P::Utilidad, "acerca", "AcercaDe",
            "Ctrl+F1");
+}
+
+QList<TItemMenu> CrearItems() {
+  QList<TItemMenu> v;
+  AgregarSubmenus(v);
+  AgregarModulos(v);
+  AgregarInformes(v);
+  AgregarUtilidadesYAyuda(v);
   return v;
 }
 

@@ -5,6 +5,7 @@
 
 #include "core/base/centavos.h"
 #include "core/base/excepciones.h"
+#include "core/base/formato_numerico.h"
 #include "core/base/mensajes.h"
 #include "core/base/numeros.h"
 
@@ -12,7 +13,7 @@ void ComprobarPartePago(const QString &nombre, double monto) {
   if (!std::isfinite(monto)) throw ETarsel(TextoMensajeFmt(2535, {nombre}), 2535);
   if (monto < 0) throw ETarsel(TextoMensaje(2532), 2532);
   if (monto > kMontoMaximo)
-    throw ETarsel(TextoMensajeFmt(2533, {FormatearMonto(monto), FormatearMonto(kMontoMaximo)}), 2533);
+    throw ETarsel(TextoMensajeFmt(2533, {MontoConMiles(monto), MontoConMiles(kMontoMaximo)}), 2533);
 }
 
 double VueltoDePago(long double pagado, double total) {

@@ -4,6 +4,7 @@
 
 #include <limits>
 
+#include "core/base/excepciones.h"
 #include "core/base/numeros.h"
 
 // A note's net is the note times the document's net over its total, rounded half away from zero;
@@ -100,4 +101,24 @@ TEST(PagoEnCentavos, APartOfNothingKeepsNoDetail) {
     EXPECT_EQ(r.NumeroTarjeta, c.datosTarjeta ? p.NumeroTarjeta : QString());
     EXPECT_EQ(r.TipoTarjeta, c.datosTarjeta ? p.TipoTarjeta : QString());
   }
+}
+
+// A part beyond the bound is refused quoting it and the bound with their separators, as the
+// payment windows show them.
+TEST(PartePago, BeyondTheBoundItIsQuotedWithItsSeparators) {
+  const struct {
+    double monto;
+    const char *mensaje;
+  } casos[] = {{1000000000000.00, "El monto 1,000,000,000,000.00 excede el máximo admitido (999,999,999,999.99)."},
+               {2000000000000.5, "El monto 2,000,000,000,000.50 excede el máximo admitido (999,999,999,999.99)."}};
+  for (const auto &c : casos) {
+    try {
+      ComprobarPartePago(QStringLiteral("Efectivo"), c.monto);
+      ADD_FAILURE() << c.mensaje;
+    } catch (const ETarsel &e) {
+      EXPECT_EQ(e.Numero(), 2533);
+      EXPECT_EQ(e.Texto(), QString::fromUtf8(c.mensaje));
+    }
+  }
+  EXPECT_NO_THROW(ComprobarPartePago(QStringLiteral("Efectivo"), 999999999999.99));
 }

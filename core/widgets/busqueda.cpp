@@ -322,6 +322,22 @@ TInformacionForm *VentanaInformacion() {
   return static_cast<TInformacionForm *>(ventana.data());
 }
 
+QString BuscarPorNombreOCodigo(plat::Table *tabla, TClaseDetalle detalle) {
+  TInformacionForm *f = VentanaInformacion();
+  f->Tabla = tabla;
+  f->CampoClave = 0;
+  f->Columnas = {1, 0, -1, -1};
+  f->TitulosBusqueda = {QStringLiteral("Nombre"), QString::fromUtf8("Código")};
+  f->IndicesBusqueda = {QStringLiteral("Nombre_"), QString()};
+  f->BotonInicial = 1;
+  f->Clave.clear();
+  f->CamposDetalle = {};
+  f->Filtro.clear();
+  f->ClaseDetalle = std::move(detalle);
+  if (!f->Ejecutar() || f->result() != QDialog::Accepted) return QString();
+  return f->Clave;
+}
+
 QToolButton *TInformacionForm::BotonPulsado() const {
   for (QToolButton *b : {Buscar1, Buscar2, Buscar3})
     if (b->isChecked()) return b;

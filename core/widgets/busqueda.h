@@ -171,3 +171,8 @@ class TInformacionForm : public QDialog {
 // The program's one lookup window (kept in the run's state), created at start-up; callers that
 // find none create it.
 TInformacionForm *VentanaInformacion();
+
+// Looks up a record of a master (customers, providers, salespersons) by its name (index "Nombre_")
+// or its code (the primary key, field 0), the name first, with `detalle` beside the grid (none:
+// no pane). Answers the chosen code, empty when nothing was chosen.
+QString BuscarPorNombreOCodigo(plat::Table *tabla, TClaseDetalle detalle = {});

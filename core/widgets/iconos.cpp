@@ -67,11 +67,8 @@ const QHash<QString, Dibujo> &Dibujos() {
   return d;
 }
 
-// Pictograms are drawn on a 32 x 32 grid.
-void DibujarGlifo(QPainter &p, Glifo g) {
-  const QPen trazo(Qt::white, 2.2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
-  p.setPen(trazo);
-  p.setBrush(Qt::NoBrush);
+// The pictograms of things (papers, people, goods, money); false for the others.
+bool DibujarCosa(QPainter &p, Glifo g, const QPen &trazo) {
   switch (g) {
     case Glifo::Documento: {
       QPainterPath h;
@@ -171,6 +168,15 @@ void DibujarGlifo(QPainter &p, Glifo g) {
       p.setBrush(Qt::NoBrush);
       p.drawRect(QRectF(10, 17, 12, 8));
       break;
+    default:
+      return false;
+  }
+  return true;
+}
+
+// The pictograms of tools and signs.
+void DibujarSigno(QPainter &p, Glifo g, const QPen &trazo) {
+  switch (g) {
     case Glifo::Engranaje: {
       p.setBrush(QColor(255, 255, 255, 90));
       QPainterPath g1;
@@ -260,7 +266,17 @@ void DibujarGlifo(QPainter &p, Glifo g) {
       p.setPen(QPen(Qt::white, 5));
       p.drawEllipse(QPointF(16, 16), 8, 8);
       break;
+    default:
+      break;
   }
+}
+
+// Pictograms are drawn on a 32 x 32 grid.
+void DibujarGlifo(QPainter &p, Glifo g) {
+  const QPen trazo(Qt::white, 2.2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+  p.setPen(trazo);
+  p.setBrush(Qt::NoBrush);
+  if (!DibujarCosa(p, g, trazo)) DibujarSigno(p, g, trazo);
 }
 
 void DibujarMarca(QPainter &p, int marca) {

@@ -174,7 +174,7 @@ void TDetBrowse_Invent::MostrarPrecios() {
   for (int i = 0; i < 5; ++i) precios[i] = Inventario.field(QString::fromUtf8(kPrecios[i])).asFloat();
   const TPreciosDetalle r = CalcularPreciosDetalle(precios, Inventario.field("Impuesto").asFloat(),
                                                    Inventario.field("% Descuento").asFloat());
-  for (int i = 0; i < 5; ++i) ConImpuesto[i]->setText(FormatearMonto(r.ConImpuesto[i]));
-  EDescontado->setText(FormatearMonto(r.ConDescuento));
-  EDescontadoConImpuesto->setText(FormatearMonto(r.ConDescuentoEImpuesto));
+  for (int i = 0; i < 5; ++i) ConImpuesto[i]->setText(ConMiles(r.ConImpuesto[i]));
+  EDescontado->setText(ConMiles(r.ConDescuento));
+  EDescontadoConImpuesto->setText(ConMiles(r.ConDescuentoEImpuesto));
 }

@@ -242,13 +242,38 @@ void TEditorFormatosImpresion::CrearBarra() {
   }
   h->addSpacing(8);
 
+  h->addWidget(CrearBotonBordes());
+  h->addSpacing(8);
+
+  seAncho = new QDoubleSpinBox(BarraPropiedades);
+  seAncho->setDecimals(1);
+  seAncho->setRange(-0.1, 999.9);
+  seAncho->setSingleStep(1);
+  seAncho->setSpecialValueText(QStringLiteral("Auto"));
+  seAncho->setToolTip(QStringLiteral("Ancho en milimetros de la Etiqueta"));
+  ETextoEtiqueta = new QLineEdit(BarraPropiedades);
+  ETextoEtiqueta->setToolTip(QStringLiteral("Etiqueta que aparecerá en el formato"));
+  ETextoEtiqueta->setFixedHeight(cbTipoLetra->sizeHint().height());
+  ETextoEtiqueta->setMinimumWidth(180);
+  h->addWidget(seAncho);
+  h->addWidget(ETextoEtiqueta, 1);
+  LogoBtn = BotonFijo(BarraPropiedades, QStringLiteral("Logo..."), QStringLiteral("Seleccionar la imagen del logo"), false);
+  EliminarCampoBtn = BotonFijo(BarraPropiedades, QStringLiteral("✖"), QStringLiteral("Eliminar el campo"), false);
+  h->addWidget(LogoBtn);
+  h->addWidget(EliminarCampoBtn);
+
+  ConectarBarra();
+}
+
+// The borders' button and its menu: which sides, the line's kind and its width.
+QToolButton *TEditorFormatosImpresion::CrearBotonBordes() {
   PopupMenu1 = new QMenu(this);
   BordeSup = PopupMenu1->addAction(QStringLiteral("Superior"));
   BordeInf = PopupMenu1->addAction(QStringLiteral("Inferior"));
   BordeIzq = PopupMenu1->addAction(QStringLiteral("Izquierdo"));
   BordeDer = PopupMenu1->addAction(QStringLiteral("Derecho"));
   BordeEntreColumnas = PopupMenu1->addAction(QStringLiteral("Entre Columnas"));
-  tag = 1;
+  int tag = 1;
   for (QAction *a : {BordeSup, BordeInf, BordeIzq, BordeDer, BordeEntreColumnas}) {
     a->setCheckable(true);
     connect(a, &QAction::triggered, this, [this, tag] { BordeClick(tag); });
@@ -277,26 +302,11 @@ void TEditorFormatosImpresion::CrearBarra() {
   BordesBtn = BotonFijo(BarraPropiedades, QStringLiteral("Bordes"), QStringLiteral("Bordes de la sección"), false);
   BordesBtn->setMenu(PopupMenu1);
   BordesBtn->setPopupMode(QToolButton::InstantPopup);
-  h->addWidget(BordesBtn);
-  h->addSpacing(8);
+  return BordesBtn;
+}
 
-  seAncho = new QDoubleSpinBox(BarraPropiedades);
-  seAncho->setDecimals(1);
-  seAncho->setRange(-0.1, 999.9);
-  seAncho->setSingleStep(1);
-  seAncho->setSpecialValueText(QStringLiteral("Auto"));
-  seAncho->setToolTip(QStringLiteral("Ancho en milimetros de la Etiqueta"));
-  ETextoEtiqueta = new QLineEdit(BarraPropiedades);
-  ETextoEtiqueta->setToolTip(QStringLiteral("Etiqueta que aparecerá en el formato"));
-  ETextoEtiqueta->setFixedHeight(cbTipoLetra->sizeHint().height());
-  ETextoEtiqueta->setMinimumWidth(180);
-  h->addWidget(seAncho);
-  h->addWidget(ETextoEtiqueta, 1);
-  LogoBtn = BotonFijo(BarraPropiedades, QStringLiteral("Logo..."), QStringLiteral("Seleccionar la imagen del logo"), false);
-  EliminarCampoBtn = BotonFijo(BarraPropiedades, QStringLiteral("✖"), QStringLiteral("Eliminar el campo"), false);
-  h->addWidget(LogoBtn);
-  h->addWidget(EliminarCampoBtn);
-
+// What the bar's boxes change in the element chosen.
+void TEditorFormatosImpresion::ConectarBarra() {
   connect(cbTipoLetra, &QComboBox::currentTextChanged, this, [this](const QString &t) {
     if (llenando_ || !elemento_ || t.isEmpty()) return;
     elemento_->Fuente = t.left(60);

@@ -143,6 +143,8 @@ class TEditorFormatosImpresion : public QDialog {
   friend class TRejillaFormato;
   void Crear();
   void CrearBarra();
+  QToolButton *CrearBotonBordes();
+  void ConectarBarra();
   void CrearDiseno();
   void CrearOpciones();
   void PrepararRejilla(TRejillaFormato *g, int cols, int filas, int altoFijo);

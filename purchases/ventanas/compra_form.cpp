@@ -182,6 +182,8 @@ TCompraForm::TCompraForm(TCompras *compras, QWidget *parent)
   for (int c = 0; c < 6; ++c) Rejilla->SetColWidths(c, anchos[c]);
   // The description takes the room the other columns leave, and gives it to a figure that needs it.
   Rejilla->SetColumnaElastica(cCompraDescripcion, 60);
+  // The quantity is a figure: with its separators, whole.
+  Rejilla->SetColumnaDeCifras(cCompraCantidad);
   for (int c : {cCompraDescripcion, cCompraTotal}) Rejilla->SetTabStops(c, false);
   ReglasRejilla();
   // ---- Status bar of the lines.
@@ -440,19 +442,10 @@ void TCompraForm::EIDProveedorExit(QWidget *destino) {
 void TCompraForm::IDBrowseClick() {
   if (!ProveedorEditable) return;
   EIDProveedor->setFocus();
-  TInformacionForm *f = VentanaInformacion();
-  f->Tabla = Compras->TablaProveedor;
-  f->CampoClave = 0;
-  f->Columnas = {1, 0, -1, -1};
-  f->TitulosBusqueda = {QStringLiteral("Nombre"), QStringLiteral("Código")};
-  f->IndicesBusqueda = {QStringLiteral("Nombre_"), QString()};
-  f->BotonInicial = 1;
-  f->Clave.clear();
-  f->CamposDetalle = {};
-  f->Filtro.clear();
-  f->ClaseDetalle = [] { return static_cast<TFDetBrowse *>(new TDetBrowse_Provee); };
-  if (!f->Ejecutar() || f->result() != QDialog::Accepted || f->Clave.isEmpty()) return;
-  EIDProveedor->setText(f->Clave);
+  const QString clave =
+      BuscarPorNombreOCodigo(Compras->TablaProveedor, [] { return static_cast<TFDetBrowse *>(new TDetBrowse_Provee); });
+  if (clave.isEmpty()) return;
+  EIDProveedor->setText(clave);
   proveedorModificado_ = true;
   if (NumeroVisible && EDocumento->isEnabled()) EDocumento->setFocus();
   else Rejilla->setFocus();

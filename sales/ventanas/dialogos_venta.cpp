@@ -16,6 +16,7 @@
 
 #include "core/base/contexto.h"
 #include "core/base/excepciones.h"
+#include "core/base/formato_numerico.h"
 #include "core/base/mensajes.h"
 #include "core/base/numeros.h"
 #include "core/base/usuario.h"
@@ -237,19 +238,9 @@ void TInfoVendedorForm::MostrarVendedor(TVentas *documento) {
 void TInfoVendedorForm::IDVendedorBrowseClick() {
   EIDVendedor->setFocus();
   if (documento_ == nullptr || documento_->TablaVendedor == nullptr) return;
-  TInformacionForm *f = VentanaInformacion();
-  f->Tabla = documento_->TablaVendedor;
-  f->CampoClave = 0;
-  f->Columnas = {1, 0, -1, -1};
-  f->TitulosBusqueda = {QStringLiteral("Nombre"), QStringLiteral("Código")};
-  f->IndicesBusqueda = {QStringLiteral("Nombre_"), QString()};
-  f->BotonInicial = 1;
-  f->Clave.clear();
-  f->CamposDetalle = {};
-  f->Filtro.clear();
-  f->ClaseDetalle = nullptr;
-  if (!f->Ejecutar() || f->result() != QDialog::Accepted || f->Clave.isEmpty()) return;
-  EIDVendedor->setText(f->Clave);
+  const QString clave = BuscarPorNombreOCodigo(documento_->TablaVendedor);
+  if (clave.isEmpty()) return;
+  EIDVendedor->setText(clave);
   modificado_ = true;
   AceptarBtn->setFocus();
 }
@@ -469,9 +460,9 @@ void TConsultorPrecioForm::ECodigoExit() {
     linea_->AsignarCodigo(codigo);
     // The tax the sale adds to the price: none where the customer's price already holds it.
     lbDesc->setText(linea_->Descripcion);
-    lbPrecio->setText(FormatearMonto(linea_->Precio));
-    lbIva->setText(FormatearMonto(linea_->ImpuestoLinea));
-    lbTotal->setText(FormatearMonto(linea_->TotalConImpuesto()));
+    lbPrecio->setText(MontoConMiles(linea_->Precio));
+    lbIva->setText(MontoConMiles(linea_->ImpuestoLinea));
+    lbTotal->setText(MontoConMiles(linea_->TotalConImpuesto()));
   } catch (const ETarsel &e) {
     MostrarError(e.Texto());
   } catch (const EAbort &) {

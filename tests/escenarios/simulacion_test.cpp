@@ -45,6 +45,8 @@
 #include "printing/campo_sistema.h"
 #include "printing/layouts_predeterminados.h"
 #include "reports/cierre_caja.h"
+#include "reports/informe_ventas.h"
+#include "reports/repventas.h"
 #include "reports/librosisv.h"
 #include "purchases/devolucion_compra.h"
 #include "purchases/factura_compra.h"
@@ -1071,8 +1073,20 @@ QList<Violacion> Invariantes(const Foto &f, const std::map<QString, double> &exi
 
 // The report of catalogue number `id` printed for the day `dia` through `enlace`, as the reports
 // window prints it; a layout that cannot be read or bound is told in `v`.
+rpt::RenderedReport ImprimirEntre(const QString &carpeta, int id, TEnlazadorReporte &enlace,
+                                  const TDescripcionFiltro &descripcion, const QDate &desde, const QDate &hasta,
+                                  QList<Violacion> &v, const std::function<void(TFiltroReporte &)> &ajustar = {});
+
 rpt::RenderedReport ImprimirDelDia(const QString &carpeta, int id, TEnlazadorReporte &enlace,
                                    const TDescripcionFiltro &descripcion, const QDate &dia, QList<Violacion> &v) {
+  return ImprimirEntre(carpeta, id, enlace, descripcion, dia, dia, v);
+}
+
+// The report of catalogue number `id` printed from `desde` to `hasta`, its other boxes as a new
+// window shows them but for what `ajustar` sets.
+rpt::RenderedReport ImprimirEntre(const QString &carpeta, int id, TEnlazadorReporte &enlace,
+                                  const TDescripcionFiltro &descripcion, const QDate &desde, const QDate &hasta,
+                                  QList<Violacion> &v, const std::function<void(TFiltroReporte &)> &ajustar) {
   const QString nombre = CodigoReporte(id);
   rpt::Report reporte;
   if (!rpt::LayoutFile::load(QDir(Contexto().RutaReportes).filePath(nombre + ".QR2"), reporte)) {
@@ -1083,8 +1097,9 @@ rpt::RenderedReport ImprimirDelDia(const QString &carpeta, int id, TEnlazadorRep
   reporte.vocabulary = VocabularioTarsel();
   rpt::RenderedReport out;
   if (!enlace.Enlazar(reporte)) v << Violacion{"reportes", nombre + " no se enlaza"};
-  TFiltroReporte filtro(descripcion, dia);
-  filtro.FijarFechas("Fechas", true, dia, dia);
+  TFiltroReporte filtro(descripcion, hasta);
+  filtro.FijarFechas("Fechas", true, desde, hasta);
+  if (ajustar) ajustar(filtro);
   enlace.AplicarFiltro(filtro);
   out = rpt::Render(reporte);
   reporte.closeDataSets();
@@ -1181,6 +1196,217 @@ QList<Violacion> LibroDelDia(const QString &carpeta, const QDate &dia, const Fot
                                                QString::fromLatin1(totales[i].etiqueta), fecha, Cifra(impreso),
                                                Cifra(sumas[i]))};
   }
+  return v;
+}
+
+// ---- The reports of each day: their rows add up to their totals, and a document with all its returns
+// nets to nothing in every column that lists it -------------------------------------------------
+
+// The texts printed through the controls `nombres`, in the order they were printed: control and
+// text.
+QList<QPair<QString, QString>> Secuencia(const rpt::RenderedReport &out, const QStringList &nombres) {
+  QList<QPair<QString, QString>> r;
+  for (const rpt::Page &p : out.pages)
+    for (const rpt::Primitive &x : p.items)
+      if (x.kind == rpt::Primitive::Kind::Text && nombres.contains(x.name)) r << qMakePair(x.name, x.text);
+  return r;
+}
+
+// A printed amount in cents ("-1,234.56" is -123456); an empty text is none.
+long long CentavosImpresos(const QString &texto) {
+  const QString t = QString(texto).remove(QLatin1Char(',')).remove(QLatin1Char('%')).trimmed();
+  return t.isEmpty() ? 0 : EnCentavos(t.toDouble());
+}
+
+QString Pesos(long long centavos) { return QString::number(DesdeCentavos(centavos), 'f', 2); }
+
+// Each column's printed rows against its printed totals (`total` of column `c` is the label
+// `total(c)`): the rows of a report add up to what it prints as their total.
+void FilasSumanTotales(const rpt::RenderedReport &out, const QString &reporte, const QStringList &columnas,
+                       const std::function<QString(const QString &)> &total, QList<Violacion> &v) {
+  for (const QString &c : columnas) {
+    long long filas = 0, totales = 0;
+    for (const auto &[nombre, texto] : Secuencia(out, {c, total(c)}))
+      (nombre == c ? filas : totales) += CentavosImpresos(texto);
+    if (filas != totales)
+      v << Violacion{"reporte suma", reporte + " \"" + c + "\": filas " + Pesos(filas) + ", total impreso " + Pesos(totales)};
+  }
+}
+
+// The sales sources given back whole ("number/type"), each with its returns: every line's units
+// back, none at a price typed again below its own.
+std::map<QString, QSet<QString>> DevueltasEnteras(const Foto &f, const QSet<QString> &aPrecioTecleado) {
+  const Tabla &l = f["TRIVTAS"], &h = f["TRVTAS"];
+  std::map<QString, double> vendido, devuelto;
+  for (const QVariantList &r : l.filas) {
+    if (l.T(r, "Tipo documento") == "DEV")
+      devuelto[l.T(r, "Cargado de documento") + "/" + l.T(r, "Cargado de tipo documento") + "|" + l.T(r, "Cargado de orden")] +=
+          l.N(r, "Cantidad");
+    else if (l.N(r, "Cantidad") > 0)
+      vendido[l.T(r, "Documento") + "/" + l.T(r, "Tipo documento") + "|" + l.T(r, "Orden")] += l.N(r, "Cantidad");
+  }
+  std::map<QString, bool> entera;
+  for (const auto &[linea, q] : vendido) {
+    const QString origen = linea.section('|', 0, 0);
+    const bool toda = devuelto.count(linea) && std::fabs(devuelto.at(linea) - q) < 0.005;
+    entera.try_emplace(origen, true).first->second &= toda;
+  }
+  std::map<QString, QSet<QString>> r;
+  for (const QVariantList &row : h.filas) {
+    if (h.T(row, "Tipo documento") != "DEV") continue;
+    const QString origen = h.T(row, "Documento Cancelado") + "/" + h.T(row, "Tipo documento cancelado");
+    if (!entera.count(origen) || !entera.at(origen) || aPrecioTecleado.contains(origen)) continue;
+    r[origen] << h.T(row, "Documento") + "/DEV";
+  }
+  return r;
+}
+
+// The rows a report printed, one a document ("number/type", from its controls `doc` and `tipo`),
+// each column summed in cents.
+std::map<QString, std::map<QString, long long>> FilasPorDocumento(const rpt::RenderedReport &out, const QString &doc,
+                                                                   const QString &tipo, const QStringList &columnas) {
+  std::map<QString, std::map<QString, long long>> r;
+  // A row prints its number and its type, in either order, before its figures.
+  QString numero, clase, actual;
+  for (const auto &[nombre, texto] : Secuencia(out, QStringList{doc, tipo} + columnas)) {
+    if (nombre == doc || nombre == tipo) {
+      (nombre == doc ? numero : clase) = texto.trimmed();
+      actual.clear();
+      if (!numero.isEmpty() && !clase.isEmpty()) {
+        actual = numero + "/" + clase;
+        numero.clear();
+        clase.clear();
+      }
+    } else if (!actual.isEmpty()) {
+      r[actual][nombre] += CentavosImpresos(texto);
+    }
+  }
+  return r;
+}
+
+// Every source given back whole nets to nothing with its returns in each of `columnas` (a column
+// may be the sum of several, "A+B").
+void DocumentosNetos(const std::map<QString, std::map<QString, long long>> &filas, const QString &reporte,
+                     const QStringList &columnas, const std::map<QString, QSet<QString>> &enteras, QList<Violacion> &v) {
+  for (const auto &[origen, devoluciones] : enteras) {
+    if (!filas.count(origen)) continue;  // not in this report (a return of a delivery note, another period)
+    QStringList documentos = devoluciones.values();
+    documentos << origen;
+    for (const QString &c : columnas) {
+      long long neto = 0;
+      for (const QString &d : documentos) {
+        if (!filas.count(d)) continue;
+        for (const QString &parte : c.split('+')) neto += filas.at(d).count(parte) ? filas.at(d).at(parte) : 0;
+      }
+      if (neto != 0)
+        v << Violacion{"reporte neto", reporte + " " + origen + " y sus devoluciones \"" + c + "\": " + Pesos(neto)};
+    }
+  }
+}
+
+// The month's first day, the one each run starts on.
+QDate PrimerDia() { return QDate(2026, 3, 2); }
+
+// The day's reports printed as a shop prints them at its close: the cash closing, the daily sales
+// report, the sales relation, the sales by category (as it is and summarised by salesperson) and
+// both books, each one's rows adding up to its totals; and the month so far, where every sale
+// given back whole nets to nothing with its returns in each column that shares it.
+QList<Violacion> ReportesDelDia(const QString &carpeta, const QDate &dia, const Foto &f, const QSet<QString> &aPrecioTecleado) {
+  QList<Violacion> v;
+  const auto total = [](const QString &c) { return "Total" + c; };
+  const QStringList ventasCaja = {"VentaContadoSinImpuesto", "VentaCreditoSinImpuesto", "VentaImpuesto", "VentaContado",
+                                  "VentaCredito", "VentaRetencion", "VentaEfectivo", "VentaCheque", "VentaTarjeta", "VentaTotal"};
+  const QStringList cobrosCaja = {"CobroMontoSinImpuesto", "CobroImpuesto", "CobroMontoTotal", "CobroDctoPPago", "CobroRetencion",
+                                  "CobroEfectivo", "CobroCheque", "CobroTarjeta", "CobroTotal"};
+  const QStringList caja = {"CajaEfectivo", "CajaCheque", "CajaTarjeta", "CajaTotal"};
+  const QStringList informe = {"Descuento", "MontoSinImpuesto", "Impuesto", "MontoOperacion", "Contado", "Credito", "Costo", "Beneficio"};
+  const QStringList cobranza = {"MontoCobranza", "RetencionCobranza", "MontoTotalCobranza"};
+  const QStringList categoria = {"Cantidad", "MontoSinImpuesto", "Impuesto", "MontoOperacion", "Costo", "Beneficio"};
+  const auto relacion = [](TFiltroReporte &fr) {
+    fr.FijarEleccion("rgTransacciones", 0);
+    fr.FijarMarca("chMostrarDetallesTransaccion", true);
+  };
+  const QDate desde[] = {dia, PrimerDia()};
+  std::map<QString, std::map<QString, long long>> cajaPorDoc, informePorDoc, relacionPorDoc;
+  for (int mes = 0; mes < 2; ++mes) {
+    const QString cuando = mes ? " del mes al " + dia.toString(Qt::ISODate) : " del " + dia.toString(Qt::ISODate);
+    {
+      TRepCierreCajaDiaria e;
+      const rpt::RenderedReport out =
+          ImprimirEntre(carpeta, TRepCierreCajaDiaria::IdCatalogo(), e, TRepCierreCajaDiaria::Descripcion(), desde[mes], dia, v);
+      if (mes) cajaPorDoc = FilasPorDocumento(out, "DocVentas", "TipoVentas", ventasCaja);
+      else FilasSumanTotales(out, "CAJDIA" + cuando, ventasCaja + cobrosCaja + caja, total, v);
+    }
+    {
+      TRepInformeVenta e;
+      const rpt::RenderedReport out = ImprimirEntre(carpeta, TRepVentas::IdCatalogo(1), e, TRepVentas::Descripcion(1), desde[mes], dia, v);
+      if (mes) informePorDoc = FilasPorDocumento(out, "CVentas0", "CVentas1", informe);
+      else FilasSumanTotales(out, "INFVTA" + cuando, informe + cobranza, total, v);
+    }
+    {
+      TRepVentas e(2);
+      const rpt::RenderedReport out =
+          ImprimirEntre(carpeta, TRepVentas::IdCatalogo(2), e, TRepVentas::Descripcion(2), desde[mes], dia, v, relacion);
+      if (mes) relacionPorDoc = FilasPorDocumento(out, "DocNumero", "DocTipo", informe);
+      else FilasSumanTotales(out, "RELVTA" + cuando, informe, total, v);
+    }
+    if (mes) break;
+    // By category, as it is and summarised by salesperson: the same categories with the same
+    // totals, and each category's salespeople adding up to its total.
+    rpt::RenderedReport porCategoria, porVendedor;
+    {
+      TRepVentas e(3);
+      porCategoria = ImprimirEntre(carpeta, TRepVentas::IdCatalogo(3), e, TRepVentas::Descripcion(3), dia, dia, v);
+      FilasSumanTotales(porCategoria, "VTAXCAT" + cuando, [&] {
+        QStringList l;
+        for (const QString &c : categoria) l << c + "PorCat";
+        return l;
+      }(), [](const QString &c) { return "Total" + QString(c).remove("PorCat"); }, v);
+    }
+    {
+      TRepVentas e(3);
+      porVendedor = ImprimirEntre(carpeta, TRepVentas::IdCatalogo(3), e, TRepVentas::Descripcion(3), dia, dia, v,
+                                  [](TFiltroReporte &fr) { fr.FijarEleccion("cbAgruparPor", 1); });
+    }
+    for (const QString &c : categoria) {
+      QStringList comoEs, resumido;
+      const QList<QPair<QString, QString>> filas = Secuencia(porCategoria, {"CatId", c + "PorCat"});
+      for (int i = 0; i + 1 < filas.size(); i += 2) comoEs << filas[i].second.trimmed() + " " + Pesos(CentavosImpresos(filas[i + 1].second));
+      QString cat;
+      long long vendedores = 0;
+      for (const auto &[nombre, texto] : Secuencia(porVendedor, {"GCatId", c + "PorGrupo", "Total" + c + "PorCat"})) {
+        if (nombre == "GCatId") cat = texto.trimmed(), vendedores = 0;
+        else if (nombre == c + "PorGrupo") vendedores += CentavosImpresos(texto);
+        else {
+          resumido << cat + " " + Pesos(CentavosImpresos(texto));
+          if (vendedores != CentavosImpresos(texto))
+            v << Violacion{"reporte suma", "VTAXCAT por vendedor" + cuando + " " + cat + " \"" + c + "\": vendedores " +
+                                               Pesos(vendedores) + ", total " + texto};
+        }
+      }
+      if (comoEs != resumido)
+        v << Violacion{"reporte suma", "VTAXCAT" + cuando + " \"" + c + "\": " + comoEs.join(", ") + "; por vendedor " + resumido.join(", ")};
+    }
+    // The books: their rows add up to their totals.
+    for (int tipo : {1, 2}) {
+      TLibrosISV e(tipo);
+      const rpt::RenderedReport out = ImprimirEntre(carpeta, TLibrosISV::IdCatalogo(tipo), e, TLibrosISV::Descripcion(tipo), dia, dia, v);
+      const QStringList totales = tipo == 1 ? QStringList{"TotalVentasConISV", "TotalBaseImpContribuyentes", "TotalImpContribuyentes",
+                                                          "TotalBaseImpNoContribuyentes", "TotalImpNoContribuyentes"}
+                                            : QStringList{"TotalComprasConISV", "TotalSinDerechoCredito", "TotalBaseImpNacionales",
+                                                          "TotalImpNacionales", "TotalBaseImpExtranjeros", "TotalImpExtranjeros"};
+      QStringList campos;
+      for (int i = 0; i < totales.size(); ++i) campos << "Campo" + QString::number(5 + i);
+      FilasSumanTotales(out, CodigoReporte(TLibrosISV::IdCatalogo(tipo)) + cuando, campos,
+                        [&](const QString &c) { return totales.value(c.mid(5).toInt() - 5); }, v);
+    }
+  }
+  // What nets in each report once a sale is all back: its figures without tax, its tax and its
+  // total (in the cash closing what it was paid and what was retained of it), its discount.
+  const std::map<QString, QSet<QString>> enteras = DevueltasEnteras(f, aPrecioTecleado);
+  DocumentosNetos(cajaPorDoc, "CAJDIA del mes", {"VentaImpuesto", "VentaTotal+VentaRetencion"}, enteras, v);
+  DocumentosNetos(informePorDoc, "INFVTA del mes", {"Descuento", "MontoSinImpuesto", "Impuesto", "MontoOperacion"}, enteras, v);
+  DocumentosNetos(relacionPorDoc, "RELVTA del mes", {"Descuento", "MontoSinImpuesto", "Impuesto", "MontoOperacion"}, enteras, v);
   return v;
 }
 
@@ -2982,6 +3208,9 @@ Resultado Reproducir(const QList<Operacion> &ops) {
   const int cada = std::max(1, qEnvironmentVariableIntValue("TARSEL_SIMULACION_CADA"));
   for (int i = 0; i < ops.size(); ++i) {
     QList<Violacion> v;
+    // The day's reports as the shop prints them at its close, before the day moves on.
+    if (ops[i].clase == kDiaSiguiente)
+      v << ReportesDelDia(tienda.Carpeta(), tienda.Dia(), Leer(tienda.Carpeta()), tienda.LoTecleado().aPrecioTecleado);
     try {
       tienda.Jugar(ops[i], v);
     } catch (const ETarsel &e) {
@@ -2999,6 +3228,7 @@ Resultado Reproducir(const QList<Operacion> &ops) {
     if (i + 1 == ops.size() || (i + 1) % kPasosReportes == 0)
     {
       v << CierreDelDia(tienda.Carpeta(), tienda.Dia(), foto);
+      v << ReportesDelDia(tienda.Carpeta(), tienda.Dia(), foto, tienda.LoTecleado().aPrecioTecleado);
       v << LibroDelDia(tienda.Carpeta(), tienda.Dia(), foto, 1) << LibroDelDia(tienda.Carpeta(), tienda.Dia(), foto, 2);
     }
     r.violaciones << v;

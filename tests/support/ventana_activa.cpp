@@ -86,4 +86,12 @@ void ClicLento(QWidget *w, QPoint punto) {
   }
 }
 
+bool PantallaSupuesta(QWidget *ventana, QSize pantalla) {
+  ventana = ventana->window();
+  // Fixed at that size: a window manager that maximizes it (now, or later for a request made
+  // before) keeps it there, as a screen of that size would.
+  ventana->setFixedSize(pantalla);
+  return QTest::qWaitFor([ventana, pantalla] { return ventana->size() == pantalla; }, kPlazoVentanaMs);
+}
+
 }  // namespace tarsel_test

@@ -4,6 +4,7 @@
 // manager gives the focus a moment after the window is shown, and keys sent before reach nobody
 // (or the window below), and a box given the focus in an inactive window never sees it leave.
 #include <QPoint>
+#include <QSize>
 #include <QString>
 
 class QWidget;
@@ -38,5 +39,10 @@ void Clic(QWidget *w, QPoint punto = QPoint(-1, -1));
 // The same click as a person gives it: the button comes up only once the message (or list) its
 // press brought up is open, while it still is, where the window system drops it.
 void ClicLento(QWidget *w, QPoint punto = QPoint(-1, -1));
+
+// A window that fills its screen (the till, maximized) laid out as on a screen of `pantalla`
+// instead of the machine's: it is held at that size (its frame left aside), maximized or not, and
+// the test waits until the window system has given it. Answers whether it has it.
+[[nodiscard]] bool PantallaSupuesta(QWidget *ventana, QSize pantalla);
 
 }  // namespace tarsel_test
