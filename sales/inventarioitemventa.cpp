@@ -153,6 +153,13 @@ double TInventarioItemVenta::PrecioInicial() {
   return static_cast<double>(p);
 }
 
+bool TInventarioItemVenta::MismoQueElGuardado(double p) const {
+  QString t = FormatoFijo(p, 6);
+  while (t.endsWith(QLatin1Char('0')) && t.size() > 1 && t.at(t.size() - 2) != QLatin1Char('.')) t.chop(1);
+  const int decimales = static_cast<int>(t.size() - t.indexOf(QLatin1Char('.')) - 1);
+  return FormatoFijo(Precio, decimales) == t;
+}
+
 bool TInventarioItemVenta::BajoElCosto(double precio) {
   long double costo = CostoActual;
   if (VentaAlDetal && CantidadDetallado != 0) costo = costo / CantidadDetallado;
@@ -163,6 +170,9 @@ bool TInventarioItemVenta::BajoElCosto(double precio) {
 
 void TInventarioItemVenta::AsignarPrecio(double p) {
   // Inside a product's load (the retail unit switching over) the price is the product's own.
+  // A price typed with no more decimals than it shows is the stored, more precise one (12.03
+  // typed where 12.0292 shows as 12.03): that is the price every check below judges.
+  if (!Opcion(oiCargando) && MismoQueElGuardado(p)) p = Precio;
   // A returned line's price is refused above its source line's before anything changes.
   if (!Opcion(oiCargando)) {
     ComprobarImporteLinea(p, Cantidad);
@@ -192,10 +202,7 @@ void TInventarioItemVenta::AsignarPrecio(double p) {
     const int nivel = NivelDePrecio(p).digitValue();
     if (!PermiteNivel(nivel)) NivelNoAutorizado(nivel);
     // A price typed with no more decimals than it shows keeps the stored, more precise one.
-    QString t = FormatoFijo(p, 6);
-    while (t.endsWith(QLatin1Char('0')) && t.size() > 1 && t.at(t.size() - 2) != QLatin1Char('.')) t.chop(1);
-    const int decimales = static_cast<int>(t.size() - t.indexOf(QLatin1Char('.')) - 1);
-    if (FormatoFijo(Precio, decimales) != t) {
+    if (!MismoQueElGuardado(p)) {
       Precio = p;
       lineaDevuelta_.reset();
     }

@@ -452,9 +452,10 @@ void TFCuentasForm::SalidaCodigo() {
     const bool contribuyente = !cobrar_ || cuenta_->Contribuyente;
     EImpuesto->setEnabled(contribuyente);
     EPorcImpuesto->setEnabled(contribuyente);
-    MostrarSaldos();
   }
+  // The header's balance is read with the documents, so that it says what the grid shows.
   CargarDocumentos();
+  MostrarSaldos();
   // The open documents read again carry nothing cancelled: the totals of the grid say so too.
   if (ItemsGrid->isEnabled()) SumarCancelaciones();
 }
@@ -783,8 +784,10 @@ void TFCuentasForm::Registrar() {
 
 void TFCuentasForm::MostrarErrorDocumento(const ETarsel &e) {
   switch (e.Numero()) {
-    case 1086:
-      if (EDescripcion->currentText().trimmed().isEmpty()) EDescripcion->setFocus();
+    case 2049:
+      // The first box the message names.
+      if (EID->text().trimmed().isEmpty()) EID->setFocus();
+      else if (EDescripcion->currentText().trimmed().isEmpty()) EDescripcion->setFocus();
       else if (Valor(EMonto) != 0) EEmision->setFocus();
       else if (EMonto->isEnabled()) EMonto->setFocus();
       else if (ItemsGrid->isEnabled()) ItemsGrid->setFocus();
