@@ -25,6 +25,7 @@
 #include "core/datafiles/tablas_esquema.h"
 #include "platform/report/layoutfile.h"
 #include "platform/report/render.h"
+#include "platform/report/sink.h"
 #include "printing/ventanas/formulario_reporte.h"
 #include "printing/layouts_predeterminados.h"
 #include "support/textos_largos_prueba.h"
@@ -369,6 +370,55 @@ TEST_F(ReportesCuentas, LaDescripcionMasLargaDeCadaMovimientoSeImprimeEntera) {
                                                {"Campo0", "TotalSaldo", "TotalDebitos", "TotalCreditos", "TotalFinalSaldo",
                                                 "TotalFinalDebitos", "TotalFinalCreditos"}),
               movimientos);
+  }
+}
+
+// Statements near the bound, customers' and providers': on every row and total the figures of
+// "Débitos", "Créditos" and "Saldo" print whole with a visible gap between them (at least the
+// engine's gap for figures), however wide the figure: 580,000,006,478.35 of debits beside
+// 580,000,000,173.22 of credits, and totals above the bound.
+TEST_F(ReportesCuentas, LosEstadosDeCuentaCercaDelTopeSeparanDebitosDeCreditos) {
+  Cuenta(true, "C01", "Distribuidora El Sol, C.A.", "A");
+  Cuenta(false, "P01", "Papelera Nacional, S.A.");
+  Mover(true, {{"C01", "0000000101", "FCR", -40, -10, 580000006478.35, 580000006478.35},
+               {"C01", "0000000102", "PAG", -20, -20, 580000000173.22, 0},
+               {"C01", "0000000103", "NDB", -10, -10, 999999999999.99, 999999999999.99},
+               {"C01", "0000000104", "NCR", -5, -5, 999999999999.99, 0}});
+  Mover(false, {{"P01", "A-1001", "FCM", -30, -5, 999999999999.99, 999999999999.99},
+                {"P01", "A-1002", "PAG", -8, -8, 888888888888.88, 0},
+                {"P01", "A-1003", "NDB", -6, -6, 999999999999.99, 0}});
+  for (int tipo : {1, 2}) {
+    SCOPED_TRACE(CodigoReporte(TMantMult::IdCatalogo(tipo)).toStdString());
+    const rpt::RenderedReport out = Ejecutar(tipo);
+    int pares = 0;
+    for (const rpt::Page &pagina : out.pages) {
+      // The printed extent of each figure, by row (its top) and column.
+      QMap<double, QMap<QString, QPair<double, double>>> filas;
+      for (const rpt::Primitive &x : pagina.items) {
+        if (x.kind != rpt::Primitive::Kind::Text) continue;
+        QString columna;
+        for (const char *c : {"Debitos", "Creditos", "Saldo"})
+          if (x.name.endsWith(QLatin1String(c)) || x.name.endsWith(QLatin1String(c) + QLatin1String("PorCat")))
+            columna = QLatin1String(c);
+        if (columna.isEmpty() || x.text.isEmpty()) continue;
+        const double ancho = rpt::TextWidth(x.font, x.text);
+        EXPECT_LE(ancho, x.rect.width()) << x.name.toStdString() << " " << x.text.toStdString();
+        const double izquierda = x.alignment == rpt::Alignment::Right ? x.rect.right() - ancho : x.rect.left();
+        filas[x.rect.top()][columna] = qMakePair(izquierda, izquierda + ancho);
+      }
+      for (const auto &fila : filas)
+        for (const auto &[a, b] : {std::pair{"Debitos", "Creditos"}, std::pair{"Creditos", "Saldo"}}) {
+          if (!fila.contains(a) || !fila.contains(b)) continue;
+          EXPECT_GE(fila[b].first - fila[a].second, rpt::TextControl::kNumberGap) << a << " " << b;
+          ++pares;
+        }
+    }
+    EXPECT_GT(pares, 4);
+    const QString capturas = qEnvironmentVariable("TARSEL_CAPTURAS");
+    if (!capturas.isEmpty()) {
+      rpt::PdfSink pdf(QDir(capturas).filePath(CodigoReporte(TMantMult::IdCatalogo(tipo)) + "_tope.pdf"));
+      EXPECT_TRUE(rpt::SendPages(out, pdf, {}));
+    }
   }
 }
 

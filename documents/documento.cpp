@@ -8,6 +8,7 @@
 
 #include "core/base/contexto.h"
 #include "core/base/excepciones.h"
+#include "core/base/formato_numerico.h"
 #include "core/base/mensajes.h"
 #include "core/base/numeros.h"
 #include "core/base/pagos.h"
@@ -200,7 +201,7 @@ bool TDocumento::ContadorEsperado(std::optional<plat::Transaction> &transaccion)
   // engine keeps it, so that a save always ends.
   constexpr int kRondas = 20;
   for (int ronda = 0;; ++ronda) {
-    if (!EditarRegistro(*TablaContador)) return false;
+    if (!EditarRegistro(*TablaContador, &sinServidor_)) return false;
     if (!plat::Transaction::BeginsInTurn(carpeta) || plat::Transaction::Active(carpeta) || ronda == kRondas)
       return true;
     try {
@@ -253,7 +254,7 @@ void TDocumento::ComprobarValores() {
     if (!std::isfinite(v.Valor)) throw ETarsel(TextoMensajeFmt(2535, {v.Campo}), 2535);
     if (v.Clase == TValorGrabado::Cantidad) {
       if (std::fabs(v.Valor) > kCantidadMaxima)
-        throw ETarsel(TextoMensajeFmt(2536, {FormatoFijo(v.Valor, 3), FormatoFijo(kCantidadMaxima, 3)}), 2536);
+        throw ETarsel(TextoMensajeFmt(2536, {CifraFijaConMiles(v.Valor, 3), CifraFijaConMiles(kCantidadMaxima, 3)}), 2536);
       continue;
     }
     if (v.Clase == TValorGrabado::MontoNoNegativo) {
@@ -261,7 +262,7 @@ void TDocumento::ComprobarValores() {
       continue;
     }
     if (std::fabs(v.Valor) > kMontoMaximo)
-      throw ETarsel(TextoMensajeFmt(2533, {FormatearMonto(v.Valor), FormatearMonto(kMontoMaximo)}), 2533);
+      throw ETarsel(TextoMensajeFmt(2533, {MontoConMiles(v.Valor), MontoConMiles(kMontoMaximo)}), 2533);
   }
   for (const TTextoGrabado &t : TextosGrabados()) {
     if (!t.Tabla || !t.Tabla->isOpen()) continue;
@@ -270,6 +271,7 @@ void TDocumento::ComprobarValores() {
 }
 
 void TDocumento::Grabar() {
+  sinServidor_ = false;
   plat::Table *principal = TablaPrincipal();
   if (!principal || !principal->isOpen()) Lanzar(1091);
   ErrorImpresion.clear();
@@ -289,8 +291,10 @@ void TDocumento::Grabar() {
   if (!conContador && !Incrustado) {
     // The counter row was not given (the user stopped waiting for it): nothing was attempted,
     // so nothing is entered in the failure log, and the user is told that the row is another's
-    // and nothing was written, not that a save failed.
+    // and nothing was written, not that a save failed. Given up at 528, the server could not be
+    // reached and the person said so: nothing more is told.
     DescartarCambios();
+    if (sinServidor_) throw EAbort();
     Lanzar(1037);
   }
   if (conContador) {

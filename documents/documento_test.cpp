@@ -632,6 +632,33 @@ TEST_F(Documentos, ValuesBeyondTheBoundsOrNotNumbersAndTextsLongerThanTheirField
   EXPECT_TRUE(plat::IniFile::Read(contexto->ArchivoControl(), "Fallas de Transacciones", "Errores").isEmpty());
 }
 
+// The refusal quotes the figure and the bound as every window shows figures: with their
+// thousands separators.
+TEST_F(Documentos, ARefusedFigureAndItsBoundAreQuotedWithTheirSeparators) {
+  const struct {
+    TValorGrabado valor;
+    const char *mensaje;
+  } casos[] = {
+      {{"Total", 1000000000000.00, TValorGrabado::Monto},
+       "El monto 1,000,000,000,000.00 excede el máximo admitido (999,999,999,999.99)."},
+      {{"Total", -1234567890123.456, TValorGrabado::Monto},
+       "El monto -1,234,567,890,123.46 excede el máximo admitido (999,999,999,999.99)."},
+      {{"Cantidad", 1000000000, TValorGrabado::Cantidad},
+       "La cantidad 1,000,000,000.000 excede la máxima admitida (999,999,999.999)."},
+  };
+  for (const auto &c : casos) {
+    auto d = estacion->Nuevo();
+    d->Valores = {c.valor};
+    d->Cliente = QStringLiteral("C1");
+    try {
+      d->Grabar();
+      ADD_FAILURE() << c.mensaje;
+    } catch (const ETarsel &e) {
+      EXPECT_EQ(e.Texto(), QString::fromUtf8(c.mensaje));
+    }
+  }
+}
+
 // A text is measured in characters, as the person counts them: ten of them fill the ten of the
 // field whatever they take in UTF-16, and are stored whole; eleven are refused with character
 // counts in the message. Nothing is ever stored cut (half an emoji would read back as "?").

@@ -5,6 +5,7 @@
 
 #include "core/base/contexto.h"
 #include "core/base/esquema.h"
+#include "core/base/formato_numerico.h"
 #include "core/base/impuestos.h"
 #include "core/base/mensajes.h"
 #include "core/base/numeros.h"
@@ -381,10 +382,10 @@ double TInventarioItem::CantidadQueGuarda(double valor, double tecleada) {
   if (Opcion(oiLimitarCantidad) && redondeada > CantidadLimite) {
     // What a line loads is brought to its bound; what is typed beyond it is refused, saying both.
     if (Opcion(oiCargando)) return CantidadLimite;
-    throw ETarsel(TextoMensajeFmt(2536, {FormatoSinCeros(tecleada, 6), FormatoFijo(CantidadLimite, 2)}), 2536);
+    throw ETarsel(TextoMensajeFmt(2536, {FormatoSinCeros(tecleada, 6), CifraFijaConMiles(CantidadLimite, 2)}), 2536);
   }
   if (std::fabs(redondeada) > kCantidadMaximaLinea)
-    throw ETarsel(TextoMensajeFmt(2536, {FormatoSinCeros(tecleada, 6), FormatoFijo(kCantidadMaximaLinea, 2)}), 2536);
+    throw ETarsel(TextoMensajeFmt(2536, {FormatoSinCeros(tecleada, 6), CifraFijaConMiles(kCantidadMaximaLinea, 2)}), 2536);
   ComprobarImporteLinea(Precio, redondeada);
   return redondeada;
 }
@@ -394,15 +395,16 @@ void TInventarioItem::ComprobarImporteLinea(double precio, double cantidad) {
   if (const double tasa = ImpuestoAparte(); tasa != 0 && std::fabs(importe) <= kMontoMaximo)
     importe += ImpuestoDe(importe, tasa);
   if (std::fabs(RedondearDosDecimales(importe)) > kMontoMaximo)
-    throw ETarsel(TextoMensajeFmt(2533, {FormatearMonto(importe), FormatearMonto(kMontoMaximo)}), 2533);
+    throw ETarsel(TextoMensajeFmt(2533, {MontoConMiles(importe), MontoConMiles(kMontoMaximo)}), 2533);
 }
 
 void TInventarioItem::ComprobarPrecioOrigen(double precio) const {
   if (!PrecioOrigen || !(precio > *PrecioOrigen)) return;
-  // A source price kept with more decimals than it shows is said with them.
-  const double origen = *PrecioOrigen;
-  const QString tope = RedondearDosDecimales(origen) == origen ? FormatearMonto(origen) : FormatoSinCeros(origen, 6);
-  throw ETarsel(TextoMensajeFmt(2533, {FormatoSinCeros(precio, 6), tope}), 2533);
+  // Both figures as the grid shows a price (a source kept with more decimals, 12.0292, is the
+  // 12.03 the person sees); a typed figure with more decimals than that, as it was typed.
+  const QString tecleado =
+      RedondearDosDecimales(precio) == precio ? MontoConMiles(precio) : CifraConMiles(FormatoSinCeros(precio, 6));
+  throw ETarsel(TextoMensajeFmt(2533, {tecleado, MontoConMiles(*PrecioOrigen)}), 2533);
 }
 
 void TInventarioItem::AsignarPrecio(double x) { Precio = x; }

@@ -178,7 +178,7 @@ TEST_F(Promociones, ElCuadroComparativoSeLeeEntero) {
   QTest::keyClick(f->EID, Qt::Key_Return);
   QApplication::processEvents();
   QTableWidget *g = f->Precios;
-  ASSERT_EQ(g->item(1, 1)->text(), "1234567.89");
+  ASSERT_EQ(g->item(1, 1)->text(), "1,234,567.89");
   const QFontMetrics fm = g->fontMetrics();
   for (int r = 0; r < g->rowCount(); ++r)
     for (int c = 0; c < g->columnCount(); ++c) {

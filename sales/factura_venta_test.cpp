@@ -560,7 +560,7 @@ TEST_F(FacturaVenta, ALineWhoseAmountWouldPassTheLargestIsRefusedAsItIsTyped) {
     ADD_FAILURE() << "a quantity taking the line past the bound was taken";
   } catch (const ETarsel &e) {
     EXPECT_EQ(e.Numero(), 2533);
-    EXPECT_TRUE(e.Texto().contains("49999999999950.00")) << e.Texto().toStdString();
+    EXPECT_TRUE(e.Texto().contains("49,999,999,999,950.00")) << e.Texto().toStdString();
   }
   EXPECT_DOUBLE_EQ(l.Cantidad, 1);
   EXPECT_DOUBLE_EQ(l.Total, 999999999999.0);
@@ -583,9 +583,9 @@ TEST_F(FacturaVenta, TheLargestQuantityALineKeepsIsSavedAsTypedAndMoreIsRefusedQ
     double tecleada;
     QString aviso;  // empty: taken
   } casos[] = {
-      {999999999.999, "La cantidad 999999999.999 excede la máxima admitida (999999999.99)."},
-      {999999999.995, "La cantidad 999999999.995 excede la máxima admitida (999999999.99)."},
-      {1000000000, "La cantidad 1000000000 excede la máxima admitida (999999999.99)."},
+      {999999999.999, "La cantidad 999999999.999 excede la máxima admitida (999,999,999.99)."},
+      {999999999.995, "La cantidad 999999999.995 excede la máxima admitida (999,999,999.99)."},
+      {1000000000, "La cantidad 1000000000 excede la máxima admitida (999,999,999.99)."},
       {999999999.99, ""},
   };
   auto v = Nueva();

@@ -4,6 +4,8 @@
 #include <clocale>
 #include <cmath>
 
+#include "core/base/numeros.h"
+
 QChar SeparadorDecimal() { return QLatin1Char('.'); }
 
 QChar SeparadorMiles() { return QLatin1Char(','); }
@@ -35,3 +37,7 @@ QString CifraConMiles(const QString &texto) {
   for (qsizetype i = entero.size() - 3; i > 0; i -= 3) entero.insert(i, SeparadorMiles());
   return m.captured(1) + entero + m.captured(3);
 }
+
+QString MontoConMiles(long double x) { return CifraConMiles(FormatearMonto(x)); }
+
+QString CifraFijaConMiles(long double x, int decimales) { return CifraConMiles(FormatoFijo(x, decimales)); }

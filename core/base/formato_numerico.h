@@ -28,3 +28,10 @@ bool TextoANumero(const QString &texto, double &valor);
 // separators, as the money boxes show it ("-1,234,567.89"). Any other text (a code, a whole
 // number, a figure already grouped) comes back as it stands.
 QString CifraConMiles(const QString &texto);
+
+// An amount as a window or a message shows it: two decimals (as FormatearMonto rounds them)
+// with its thousands separators, 999999999999.99 as "999,999,999,999.99".
+QString MontoConMiles(long double x);
+
+// A quantity or another figure with `decimales` decimals (FormatoFijo) with its separators.
+QString CifraFijaConMiles(long double x, int decimales);

@@ -44,3 +44,24 @@ TEST(FormatoNumerico, UnaCifraLlevaSusSeparadoresDeMiles) {
                {"2*3.5", "2*3.5"}};
   for (const auto &c : casos) EXPECT_EQ(CifraConMiles(QString::fromLatin1(c.texto)), QString::fromLatin1(c.mostrado)) << c.texto;
 }
+
+// An amount a window or a message shows: rounded to the cent as the program rounds it, with its
+// separators; a quantity with its own decimals.
+TEST(FormatoNumerico, UnMontoSeMuestraConSusSeparadores) {
+  const struct {
+    long double x;
+    const char *monto;
+  } casos[] = {{0, "0.00"},
+               {999.994L, "999.99"},
+               {999.996L, "1,000.00"},
+               {2.675, "2.67"},
+               {-1234567.886L, "-1,234,567.89"},
+               {116801840.35L, "116,801,840.35"},
+               {999999999999.99L, "999,999,999,999.99"},
+               {-999999999999.99L, "-999,999,999,999.99"},
+               {1000001432098.74L, "1,000,001,432,098.74"}};
+  for (const auto &c : casos) EXPECT_EQ(MontoConMiles(c.x), QString::fromLatin1(c.monto)) << double(c.x);
+  EXPECT_EQ(CifraFijaConMiles(999999999.999L, 3), "999,999,999.999");
+  EXPECT_EQ(CifraFijaConMiles(1234.5L, 2), "1,234.50");
+  EXPECT_EQ(CifraFijaConMiles(12, 0), "12");
+}

@@ -5,6 +5,7 @@
 
 #include "core/base/centavos.h"
 #include "core/base/excepciones.h"
+#include "core/base/formato_numerico.h"
 #include "core/base/mensajes.h"
 #include "core/base/numeros.h"
 
@@ -12,7 +13,7 @@ void ComprobarPartePago(const QString &nombre, double monto) {
   if (!std::isfinite(monto)) throw ETarsel(TextoMensajeFmt(2535, {nombre}), 2535);
   if (monto < 0) throw ETarsel(TextoMensaje(2532), 2532);
   if (monto > kMontoMaximo)
-    throw ETarsel(TextoMensajeFmt(2533, {FormatearMonto(monto), FormatearMonto(kMontoMaximo)}), 2533);
+    throw ETarsel(TextoMensajeFmt(2533, {MontoConMiles(monto), MontoConMiles(kMontoMaximo)}), 2533);
 }
 
 double VueltoDePago(long double pagado, double total) {
@@ -80,6 +81,13 @@ long long VueltoEnCentimos(long long pagado, long long adeudado, long long efect
 }
 
 TFormaPago PagoEnCentavos(TFormaPago pago) {
+  // A part's detail goes with the part: a number left in its box after the amount was set back
+  // to nothing is no cheque or card, and would be stored and printed as one.
+  if (!(RedondearDosDecimales(pago.Cheque) > 0)) pago.NumeroCheque.clear();
+  if (!(RedondearDosDecimales(pago.Tarjeta) > 0)) {
+    pago.NumeroTarjeta.clear();
+    pago.TipoTarjeta.clear();
+  }
   double *partes[] = {&pago.Efectivo, &pago.Cheque,    &pago.Tarjeta,
                       &pago.Credito,  &pago.Retencion, &pago.DescuentoProntoPago};
   QList<long double> montos;

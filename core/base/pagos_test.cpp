@@ -4,6 +4,7 @@
 
 #include <limits>
 
+#include "core/base/excepciones.h"
 #include "core/base/numeros.h"
 
 // A note's net is the note times the document's net over its total, rounded half away from zero;
@@ -68,10 +69,56 @@ TEST(PagoEnCentavos, EachPartItsCentTogetherTheirSum) {
     EXPECT_EQ(r.Efectivo, c.efectivoCentavos) << c.efectivo;
     EXPECT_EQ(r.Cheque, c.chequeCentavos) << c.cheque;
     EXPECT_EQ(r.Credito, c.creditoCentavos) << c.credito;
-    EXPECT_EQ(r.NumeroCheque, p.NumeroCheque);
+    EXPECT_EQ(r.NumeroCheque, c.chequeCentavos > 0 ? p.NumeroCheque : QString());
   }
   TFormaPago infinito;
   infinito.Cheque = std::numeric_limits<double>::infinity();
   infinito.Credito = 0.01 + 5.93;
   EXPECT_EQ(PagoEnCentavos(infinito).Cheque, infinito.Cheque);
+}
+
+// A part's detail goes with the part: a cheque number left in its box after the cheque was set
+// back to 0 (a figure typed there by mistake, "212.16"), or a card's number and kind with no card
+// amount, is no cheque or card, and nothing of it is kept; a part of a cent keeps its own.
+TEST(PagoEnCentavos, APartOfNothingKeepsNoDetail) {
+  struct Caso {
+    double cheque, tarjeta;
+    bool numeroCheque, datosTarjeta;
+  };
+  const Caso casos[] = {{0, 0, false, false}, {0.004, 0, false, false}, {0.01, 0, true, false},
+                        {0, 0.01, false, true},  {212.16, 0, true, false}, {0, -0.0, false, false}};
+  for (const Caso &c : casos) {
+    TFormaPago p;
+    p.Efectivo = 212.16;
+    p.Cheque = c.cheque;
+    p.Tarjeta = c.tarjeta;
+    p.NumeroCheque = "212.16";
+    p.NumeroTarjeta = "4111111111111111";
+    p.TipoTarjeta = "VISA";
+    const TFormaPago r = PagoEnCentavos(p);
+    SCOPED_TRACE(testing::Message() << c.cheque << " " << c.tarjeta);
+    EXPECT_EQ(r.NumeroCheque, c.numeroCheque ? p.NumeroCheque : QString());
+    EXPECT_EQ(r.NumeroTarjeta, c.datosTarjeta ? p.NumeroTarjeta : QString());
+    EXPECT_EQ(r.TipoTarjeta, c.datosTarjeta ? p.TipoTarjeta : QString());
+  }
+}
+
+// A part beyond the bound is refused quoting it and the bound with their separators, as the
+// payment windows show them.
+TEST(PartePago, BeyondTheBoundItIsQuotedWithItsSeparators) {
+  const struct {
+    double monto;
+    const char *mensaje;
+  } casos[] = {{1000000000000.00, "El monto 1,000,000,000,000.00 excede el máximo admitido (999,999,999,999.99)."},
+               {2000000000000.5, "El monto 2,000,000,000,000.50 excede el máximo admitido (999,999,999,999.99)."}};
+  for (const auto &c : casos) {
+    try {
+      ComprobarPartePago(QStringLiteral("Efectivo"), c.monto);
+      ADD_FAILURE() << c.mensaje;
+    } catch (const ETarsel &e) {
+      EXPECT_EQ(e.Numero(), 2533);
+      EXPECT_EQ(e.Texto(), QString::fromUtf8(c.mensaje));
+    }
+  }
+  EXPECT_NO_THROW(ComprobarPartePago(QStringLiteral("Efectivo"), 999999999999.99));
 }

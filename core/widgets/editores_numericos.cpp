@@ -22,6 +22,7 @@
 
 #include "core/base/evaluador.h"
 #include "core/base/excepciones.h"
+#include "core/base/formato_numerico.h"
 #include "core/base/mensajes.h"
 #include "core/base/numeros.h"
 #include "core/base/pagos.h"
@@ -189,7 +190,7 @@ QString FormatFloat(const QString &patron, double valor) {
 
 void ComprobarMontoCelda(const QString &texto, double x) {
   if (std::isfinite(x) && std::fabs(x) <= TCustomNumEdit::kValorMaximo) return;
-  MostrarMensajeFmt(2533, {texto.trimmed(), FormatearMonto(TCustomNumEdit::kValorMaximo)});
+  MostrarMensajeFmt(2533, {texto.trimmed(), MontoConMiles(TCustomNumEdit::kValorMaximo)});
   throw EAbort();
 }
 
@@ -406,7 +407,7 @@ double TCustomNumEdit::ClampValue(double x, bool raise) const {
   }
   if (raise && r != x)
     throw ETarsel(QStringLiteral("El valor debe estar entre %1 y %2")
-                      .arg(QString::number(min_, 'f', decimales_), QString::number(max_, 'f', decimales_)));
+                      .arg(CifraFijaConMiles(min_, decimales_), CifraFijaConMiles(max_, decimales_)));
   return r;
 }
 
@@ -437,7 +438,7 @@ void TCustomNumEdit::EvaluateText() {
 void TCustomNumEdit::ComprobarMaximo(double v) const {
   // Beyond this a double no longer keeps the cents of an amount.
   if (std::fabs(v) <= kValorMaximo) return;
-  MostrarMensajeFmt(2533, {text().trimmed(), FormatearMonto(kValorMaximo)});
+  MostrarMensajeFmt(2533, {text().trimmed(), MontoConMiles(kValorMaximo)});
   throw EAbort();
 }
 

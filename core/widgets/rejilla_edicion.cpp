@@ -439,6 +439,7 @@ void TEditStringGrid::SetRowCount(int n) {
 void TEditStringGrid::SetColCount(int n) {
   setColumnCount(n);
   tabStops_.resize(n, true);
+  cifras_.resize(n, false);
   anchosDados_.resize(n, -1);
   while (titulos_.size() < n) titulos_.append(QString());
   setHorizontalHeaderLabels(titulos_.mid(0, n));
@@ -501,7 +502,13 @@ QString TEditStringGrid::TextoMostrado(int col, int row) {
 }
 
 bool TEditStringGrid::ColumnaDeCifras(int col) {
-  return col >= fixedCols_ && col < ColCount() && (CellTextAlignment(col) & Qt::AlignRight);
+  return col >= fixedCols_ && col < ColCount() && (cifras_[col] || (CellTextAlignment(col) & Qt::AlignRight));
+}
+
+void TEditStringGrid::SetColumnaDeCifras(int col) {
+  if (col < 0 || col >= ColCount()) return;
+  cifras_[col] = true;
+  AjustarColumna(col);
 }
 
 int TEditStringGrid::AnchoDeCifras(int col) {

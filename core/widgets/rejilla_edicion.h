@@ -130,7 +130,7 @@ class TEditStringGrid : public QTableWidget {
   // margin either side and the grid's line; in its editor, the button of a column that has one
   // beside it as well.
   int AnchoParaTexto(int col, const QString &texto) const;
-  // What a cell shows: in a right-aligned column (an amount's) a figure as the windows write it,
+  // What a cell shows: in a right-aligned column (an amount's) or one of figures a figure as the windows write it,
   // "1234567.89", with its thousands separators, as the money boxes show it; any other text as
   // it stands. Such a column is kept as wide as the widest text it shows needs (AnchoParaTexto),
   // never narrower than the width its owner gave it, so that no figure loses a digit.
@@ -138,6 +138,10 @@ class TEditStringGrid : public QTableWidget {
   // The column (a description) that takes the room the others leave in the grid's view, and
   // gives it back as an amount column widens for its figures, never narrower than `minimo`.
   void SetColumnaElastica(int col, int minimo);
+  // A column of figures that stands at the left (a quantity): shown and widened as an amount's.
+  void SetColumnaDeCifras(int col);
+  // Whether the column shows figures: right-aligned or marked so.
+  bool ColumnaDeCifras(int col);
   int ColumnaElastica() const { return elastica_; }
   int Row() const { return row_; }
   int Col() const { return col_; }
@@ -236,7 +240,6 @@ class TEditStringGrid : public QTableWidget {
   void FijarActual(int c, int r);
   void EliminarUltimaFila();
   int FilasPorPagina() const;
-  bool ColumnaDeCifras(int col);
   int AnchoDeCifras(int col);
   void AjustarColumna(int col);
   void AjustarElastica();
@@ -251,6 +254,7 @@ class TEditStringGrid : public QTableWidget {
   int row_ = 1;
   int col_ = 1;
   std::vector<bool> tabStops_;
+  std::vector<bool> cifras_;  // columns of figures whatever their alignment
   QStringList titulos_;
   TEGInplaceEdit *editor_ = nullptr;
   bool enFoco_ = false;

@@ -19,7 +19,7 @@
 
 namespace {
 
-const QString kMonto = QStringLiteral("0.00;-,0.00");
+const QString kMonto = QStringLiteral(",0.00;-,0.00");
 const QString kPorcentaje = QStringLiteral(",0.00%");
 
 TCustomNumEdit *Cifra(QWidget *padre, const char *nombre, const QString &formato = kMonto) {
@@ -126,6 +126,8 @@ TRegistroNotaEntregaForm::TRegistroNotaEntregaForm(QWidget *owner) : QDialog(own
   connect(CancelarBtn, &QPushButton::clicked, this, &QDialog::reject);
   // Cancelling is never refused for the date the box holds.
   TSalidaCaja::Cancela(CancelarBtn);
+  // Every amount box as wide as the widest figure it may show, the bold total in its own letters.
+  CifrasCompletas(this);
   EEmision->setFocus();
 }
 
@@ -155,7 +157,10 @@ void TRegistroNotaEntregaForm::MostrarDesglose(std::uint32_t opciones, const TDe
   if (r.MuestraSubTotal()) ETotalSinDerechoACredito->SetValue(r.MontoSinCreditoFiscal);
   else ETotalSinDerechoACredito->setText(QString());
   ETotalOperacion->SetValue(r.TotalOperacion);
+  // The note keeps its own date, sales and purchase alike: the box shows it and takes nothing
+  // typed, which would be saved and printed as nobody's date.
   EEmision->setEnabled(r.EmisionEditable());
+  EEmision->setReadOnly(true);
   EEmision->setDate(r.Emision);
   ENota->setText(r.Nota);
   if (r.EmisionEditable()) EEmision->setFocus();

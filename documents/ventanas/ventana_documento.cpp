@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include "core/base/excepciones.h"
+#include "core/base/formato_numerico.h"
 #include "core/base/numeros.h"
 #include "core/widgets/cajas.h"
 #include "core/widgets/formulario.h"
@@ -106,7 +107,7 @@ QLabel *TVentanaDocumento::AgregarTotal(const QString &nombre, const QString &et
 }
 
 void TVentanaDocumento::MostrarTotal(const QString &nombre, double monto) {
-  if (QLabel *l = totales_.value(nombre)) l->setText(FormatearMonto(monto));
+  if (QLabel *l = totales_.value(nombre)) l->setText(MontoConMiles(monto));
 }
 
 void TVentanaDocumento::MostrarTotales(const TDocumento &documento) {

@@ -16,6 +16,7 @@
 #include <QVBoxLayout>
 
 #include "core/base/contexto.h"
+#include "core/base/formato_numerico.h"
 #include "core/base/mensajes.h"
 #include "core/widgets/cajas.h"
 #include "core/base/numeros.h"
@@ -186,7 +187,7 @@ void TCompuestosForm::MostrarFila(int fila, const TLineaParte &l) {
   item(colCodigo, l.IdProducto, true);
   item(colNombre, l.Descripcion, false);
   item(colCantidad, QString::number(l.Cantidad, 'g', 12), true);
-  for (int n = 0; n < 4; ++n) item(colMaximo + n, FormatearMonto(l.Precio[n]), false);
+  for (int n = 0; n < 4; ++n) item(colMaximo + n, MontoConMiles(l.Precio[n]), false);
 }
 
 void TCompuestosForm::Mostrar() {
@@ -200,7 +201,7 @@ void TCompuestosForm::Mostrar() {
 
 void TCompuestosForm::RecalcularTotales() {
   QLineEdit *cajas[4] = {EPrecioMaximo, EPrecioOferta, EPrecioMayor, EPrecioMinimo};
-  for (int n = 0; n < 4; ++n) cajas[n]->setText(FormatearMonto(partes_->Total(n)));
+  for (int n = 0; n < 4; ++n) cajas[n]->setText(MontoConMiles(partes_->Total(n)));
 }
 
 // Checks and keeps one row; a failed check leaves the row on screen, unkept.

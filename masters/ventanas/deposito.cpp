@@ -7,6 +7,7 @@
 #include "core/widgets/cajas.h"
 #include "core/base/configuracion.h"
 #include "core/base/contexto.h"
+#include "core/base/formato_numerico.h"
 #include "core/base/numeros.h"
 
 TSeleccionarDepositoForm::TSeleccionarDepositoForm(QWidget *owner) : QDialog(owner) {
@@ -50,7 +51,7 @@ void TSeleccionarDepositoForm::LlenarConExistencias(const std::array<double, 6> 
   // A trouble while filling keeps what was added so far, and is told.
   try {
     for (int n = 1; n <= cuantos && n <= 5; ++n)
-      Agregar(QStringLiteral("&%1    %2  ,Existencia: %3").arg(n).arg(NombreDeposito(n), FormatearMonto(existencias[n])));
+      Agregar(QStringLiteral("&%1    %2  ,Existencia: %3").arg(n).arg(NombreDeposito(n), MontoConMiles(existencias[n])));
   } catch (const std::exception &e) {
     MostrarFalla(e);
   }

@@ -17,6 +17,7 @@
 #include <algorithm>
 
 #include "core/base/contexto.h"
+#include "core/base/formato_numerico.h"
 #include "core/base/menu_comandos.h"
 #include "core/base/mensajes.h"
 #include "core/widgets/cajas.h"
@@ -114,7 +115,7 @@ TPromocionDeProductosForm::TPromocionDeProductosForm(QWidget *parent)
   // rows, so the window's frame never squeezes it below that.
   {
     const QFontMetrics fm = Precios->fontMetrics();
-    int texto = fm.horizontalAdvance(FormatearMonto(-99999999.99));
+    int texto = fm.horizontalAdvance(MontoConMiles(-99999999.99));
     for (const QStringList &l : {columnas, filas})
       for (const QString &t : l) texto = std::max(texto, fm.horizontalAdvance(t));
     const int margen = 2 * (Precios->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, Precios) + 1) + 8;
@@ -169,10 +170,10 @@ void TPromocionDeProductosForm::MostrarPrecios() {
   if (!promocion_.Cargado()) return;
   for (int n = 0; n < 4; ++n) {
     const TPromocion::TFila f = promocion_.Fila(n);
-    Precios->item(n + 1, 1)->setText(FormatearMonto(f.Base));
-    Precios->item(n + 1, 2)->setText(f.ConDescuento ? FormatearMonto(f.Descuento) : QStringLiteral(" - "));
-    Precios->item(n + 1, 3)->setText(FormatearMonto(f.Impuesto));
-    Precios->item(n + 1, 4)->setText(FormatearMonto(f.Total));
+    Precios->item(n + 1, 1)->setText(MontoConMiles(f.Base));
+    Precios->item(n + 1, 2)->setText(f.ConDescuento ? MontoConMiles(f.Descuento) : QStringLiteral(" - "));
+    Precios->item(n + 1, 3)->setText(MontoConMiles(f.Impuesto));
+    Precios->item(n + 1, 4)->setText(MontoConMiles(f.Total));
   }
   EPorcDescuento->SetValue(promocion_.Descuento);
   EPrecio->SetValue(promocion_.PrecioBase());

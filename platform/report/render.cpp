@@ -608,10 +608,13 @@ class Run {
       }
       if (!t->wordWrap && IsNumber(text)) {
         // A number cut loses its leading digits or its sign and reads as another number: one
-        // wider than its box prints smaller, however small it must be, and never cut.
-        for (double w = WidthWith(metrics(p.font), text); w > rect.width() && p.font.size > 1;
+        // wider than its box prints smaller, however small it must be, and never cut; and it
+        // keeps its gap from the next column's figure.
+        const double gap = rect.width() >= 4 * TextControl::kNumberGap ? TextControl::kNumberGap : 0;
+        const double room = rect.width() - gap;
+        for (double w = WidthWith(metrics(p.font), text); w > room && p.font.size > 1;
              w = WidthWith(metrics(p.font), text))
-          p.font.size = qMax(1.0, qMin(p.font.size - 0.1, std::floor(p.font.size * rect.width() / w * 10) / 10));
+          p.font.size = qMax(1.0, qMin(p.font.size - 0.1, std::floor(p.font.size * room / w * 10) / 10));
       }
       // A box laid out shorter than its letters' line would cut their descenders where the back
       // ends clip to it ("p" loses its tail, "y" reads "v"): the line prints whole, the band

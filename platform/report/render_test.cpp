@@ -728,10 +728,48 @@ TEST_F(RenderTest, ANumberWiderThanItsBoxPrintsWholeInASmallerFont) {
     if (c.shrinks) {
       ASSERT_GT(rpt::TextWidth(rpt::Font(), c.text), c.width) << c.name;
       EXPECT_LT(x.font.size, 10) << c.name;
-      EXPECT_LE(rpt::TextWidth(x.font, c.text), c.width) << c.name;
+      // Clear of the box's open side by the gap, where the box is wide enough to keep one.
+      const double gap = c.width >= 4 * rpt::TextControl::kNumberGap ? rpt::TextControl::kNumberGap : 0;
+      EXPECT_LE(rpt::TextWidth(x.font, c.text), c.width - gap) << c.name;
     } else {
       EXPECT_EQ(x.font.size, 10) << c.name;
     }
+  }
+}
+
+
+// Two columns of figures side by side, boxes touching, each figure wider than its box: what
+// prints of one ends the gap before what prints of the next begins, aligned right or left, so
+// that "580,000,000,173.22" and "580,000,006,478.35" never read as one figure.
+TEST_F(RenderTest, FiguresInColumnsSideBySideKeepAGapBetweenThem) {
+  r.dataSetName.clear();
+  auto *b = r.addBand(rpt::BandType::Title, "Titulo", 60);
+  const rpt::Alignment alineaciones[][2] = {{rpt::Alignment::Right, rpt::Alignment::Right},
+                                            {rpt::Alignment::Left, rpt::Alignment::Right},
+                                            {rpt::Alignment::Left, rpt::Alignment::Left}};
+  double top = 0;
+  int n = 0;
+  for (const auto &par : alineaciones) {
+    for (int k = 0; k < 2; ++k) {
+      auto *l = b->add<rpt::Label>(QStringLiteral("C%1_%2").arg(n).arg(k), 100 + 90 * k, top, 90, 16);
+      l->caption = k == 0 ? QStringLiteral("580,000,000,173.22") : QStringLiteral("580,000,006,478.35");
+      l->alignment = par[k];
+    }
+    top += 17;
+    ++n;
+  }
+  const rpt::RenderedReport out = rpt::Render(r);
+  ASSERT_FALSE(out.pages.isEmpty());
+  QMap<QString, rpt::Primitive> p;
+  for (const rpt::Primitive &x : out.pages[0].items) p.insert(x.name, x);
+  const auto extension = [](const rpt::Primitive &x) {
+    const double w = rpt::TextWidth(x.font, x.text);
+    return x.alignment == rpt::Alignment::Right ? qMakePair(x.rect.right() - w, x.rect.right())
+                                                : qMakePair(x.rect.left(), x.rect.left() + w);
+  };
+  for (int i = 0; i < n; ++i) {
+    const auto a = extension(p[QStringLiteral("C%1_0").arg(i)]), c = extension(p[QStringLiteral("C%1_1").arg(i)]);
+    EXPECT_GE(c.first - a.second, rpt::TextControl::kNumberGap) << i;
   }
 }
 

@@ -150,6 +150,11 @@ class TextControl : public Control {
   // to kShrinkMinimumPoints, until it fits (narrower still, it is cut at the box as any text).
   bool shrinkToFit = false;
   static constexpr double kShrinkMinimumPoints = 6;
+  // A number keeps this many layout pixels clear of its box's open side (both sides together
+  // when centred), so that two columns of figures side by side never read as one figure: a
+  // number wider than its box less this prints smaller. A box narrower than four times the gap
+  // keeps none.
+  static constexpr double kNumberGap = 4;
   // May replace the text about to print. A growing control's text is also asked for once more
   // before the band prints, to measure it.
   std::function<void(Control &, QString &text)> onPrint;

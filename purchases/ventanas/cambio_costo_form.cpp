@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "core/base/formato_numerico.h"
 #include "core/base/numeros.h"
 #include "core/widgets/ayuda.h"
 #include "core/widgets/cajas.h"
@@ -141,8 +142,8 @@ void TCambioCostoForm::FormShow() {
   for (TRxCalcEdit *e : ENuevosPreciosME) e->setVisible(me);
   if (me) TituloME->setText(QStringLiteral(" Moneda extranjera"));
   Ajuste.Mostrar();
-  if (me) PanelCostoAnteriorME->setText(FormatearMonto(Ajuste.CostoViejoME) + QLatin1Char(' '));
-  PanelCostoAnterior->setText(FormatearMonto(Ajuste.PCostoViejo) + QLatin1Char(' '));
+  if (me) PanelCostoAnteriorME->setText(MontoConMiles(Ajuste.CostoViejoME) + QLatin1Char(' '));
+  PanelCostoAnterior->setText(MontoConMiles(Ajuste.PCostoViejo) + QLatin1Char(' '));
   Refrescar();
 }
 

@@ -182,6 +182,8 @@ TCompraForm::TCompraForm(TCompras *compras, QWidget *parent)
   for (int c = 0; c < 6; ++c) Rejilla->SetColWidths(c, anchos[c]);
   // The description takes the room the other columns leave, and gives it to a figure that needs it.
   Rejilla->SetColumnaElastica(cCompraDescripcion, 60);
+  // The quantity is a figure: with its separators, whole.
+  Rejilla->SetColumnaDeCifras(cCompraCantidad);
   for (int c : {cCompraDescripcion, cCompraTotal}) Rejilla->SetTabStops(c, false);
   ReglasRejilla();
   // ---- Status bar of the lines.

@@ -102,6 +102,8 @@ TOpInvForm::TOpInvForm(TOperacionesInventario *documento, QWidget *parent)
   for (int c = 0; c < 7; ++c) Rejilla->SetColWidths(c, anchos[c]);
   // The description takes the room the other columns leave, and gives it to a figure that needs it.
   Rejilla->SetColumnaElastica(cOpInvDescripcion, 60);
+  // Costs, stock, quantities and totals are figures: with their separators, whole.
+  for (int c : {cOpInvCosto, cOpInvExistencia, cOpInvCantidad, cOpInvTotal}) Rejilla->SetColumnaDeCifras(c);
   for (int c : {cOpInvDescripcion, cOpInvCosto, cOpInvExistencia, cOpInvTotal}) Rejilla->SetTabStops(c, false);
 
   ReglasRejilla();

@@ -16,6 +16,7 @@
 
 #include "core/base/contexto.h"
 #include "core/base/excepciones.h"
+#include "core/base/formato_numerico.h"
 #include "core/base/mensajes.h"
 #include "core/base/numeros.h"
 #include "core/base/usuario.h"
@@ -459,9 +460,9 @@ void TConsultorPrecioForm::ECodigoExit() {
     linea_->AsignarCodigo(codigo);
     // The tax the sale adds to the price: none where the customer's price already holds it.
     lbDesc->setText(linea_->Descripcion);
-    lbPrecio->setText(FormatearMonto(linea_->Precio));
-    lbIva->setText(FormatearMonto(linea_->ImpuestoLinea));
-    lbTotal->setText(FormatearMonto(linea_->TotalConImpuesto()));
+    lbPrecio->setText(MontoConMiles(linea_->Precio));
+    lbIva->setText(MontoConMiles(linea_->ImpuestoLinea));
+    lbTotal->setText(MontoConMiles(linea_->TotalConImpuesto()));
   } catch (const ETarsel &e) {
     MostrarError(e.Texto());
   } catch (const EAbort &) {

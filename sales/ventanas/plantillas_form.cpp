@@ -100,7 +100,15 @@ TPlantillasForm::TPlantillasForm(QWidget *parent) : TVentanaDocumento(parent) {
   for (int c = 0; c < 6; ++c) Rejilla->SetColWidths(c, anchos[c]);
   // The description takes the room the other columns leave, and gives it to a figure that needs it.
   Rejilla->SetColumnaElastica(cPlantillaDescripcion, 60);
+  // The quantity is a figure: with its separators, whole.
+  Rejilla->SetColumnaDeCifras(cPlantillaCantidad);
   for (int c : {cPlantillaDescripcion, cPlantillaTotal}) Rejilla->SetTabStops(c, false);
+  // The price and the sub-total are amounts: at the right, with their separators, whole.
+  Rejilla->OnGetTextAlignment = [](TEditStringGrid *, int c, Qt::Alignment &a) {
+    a = c == cPlantillaMarca ? Qt::AlignHCenter
+        : c >= cPlantillaPrecio ? (Qt::AlignRight | Qt::AlignVCenter)
+                                : (Qt::AlignLeft | Qt::AlignVCenter);
+  };
   Rejilla->verticalHeader()->setDefaultSectionSize(20);
 
   Rejilla->OnEnter = [this](TEditStringGrid *) { ItemsGridEnter(); };
@@ -281,15 +289,18 @@ void TPlantillasForm::LlenarPrecios(int fila) {
   TInventarioItemPlantilla *l = LineaDeFilaGrid(fila);
   TEGColumn *columna = Rejilla->ColumnAt(cPlantillaPrecio);
   if (l == nullptr || columna == nullptr) return;
-  columna->PickList = {FormatearMonto(l->PrecioMaximoDocumento()), FormatearMonto(l->PrecioOfertaDocumento()),
-                       FormatearMonto(l->PrecioMayorDocumento()), FormatearMonto(l->PrecioMinimoDocumento())};
+  columna->PickList = {MontoConMiles(l->PrecioMaximoDocumento()), MontoConMiles(l->PrecioOfertaDocumento()),
+                       MontoConMiles(l->PrecioMayorDocumento()), MontoConMiles(l->PrecioMinimoDocumento())};
 }
 
 bool TPlantillasForm::AsignarPrecioCelda(int fila, const QString &texto) {
   TInventarioItemPlantilla *l = LineaDeFilaGrid(fila);
   if (l == nullptr) return true;
   double x = 0;
-  bool ok = TextoANumero(texto, x);
+  // A price taken from the list comes as the list shows it, with its separators.
+  QString cifra = texto.trimmed();
+  if (CifraConMiles(QString(cifra).remove(SeparadorMiles())) == cifra) cifra.remove(SeparadorMiles());
+  bool ok = TextoANumero(cifra, x);
   if (ok) {
     try {
       l->AsignarPrecio(x);

@@ -23,12 +23,14 @@
 #include "core/base/excepciones.h"
 #include "core/base/tablas.h"
 #include "core/widgets/busqueda.h"
+#include "core/widgets/editores_numericos.h"
 #include "core/widgets/rejilla_edicion.h"
 #include "platform/inifile.h"
 #include "sales/plantillas.h"
 #include "sales/ventanas/menu_plantillas.h"
 #include "sales/ventanas/modulo_ventas.h"
 #include "sales/ventas.h"
+#include "support/cifras_prueba.h"
 #include "support/datos_maestros.h"
 #include "support/dialogo_prueba.h"
 #include "support/fixtures.h"
@@ -403,6 +405,41 @@ TEST_F(VentanaPlantillas, OtrasListsTheChosenTemplateUnderItsOwnName) {
   ASSERT_EQ(venta.Lineas.size(), 1);
   EXPECT_EQ(plat::IniFile::Read(datos.Control(), TPlantillasFrecuentes::Seccion, "T1"), "Plantilla Uno");
   EXPECT_EQ(menu.actions().first()->text(), "Plantilla Uno");
+}
+
+}  // namespace
+
+namespace {
+
+// A line at the bound: three at 333,333,333,333.33 make 999,999,999,999.99. The price and the
+// sub-total show whole with their separators, at the right of their cells, and so do the sums;
+// the price list offers the product's prices as they show, and one taken from it is the price.
+TEST_F(VentanaPlantillas, APriceAndASubTotalAtTheBoundShowWholeWithTheirSeparators) {
+  datos.Sql("UPDATE TBINVENT SET \"Precio máximo\" = 333333333333.33, Impuesto = 0 WHERE Id = 'P1'");
+  Abrir();
+  Codigo("PL9");
+  ventana->ENombre->setText("Grande");
+  ventana->ENombreExit();
+  ventana->Rejilla->setFocus();
+  QApplication::processEvents();
+  Renglon(1, "P1", "3");
+  TEditStringGrid *g = ventana->Rejilla;
+  EXPECT_EQ(g->TextoMostrado(cPrecio, 1), "333,333,333,333.33");
+  EXPECT_EQ(g->TextoMostrado(cTotal, 1), "999,999,999,999.99");
+  EXPECT_TRUE(g->CellTextAlignment(cPrecio) & Qt::AlignRight);
+  EXPECT_TRUE(g->CellTextAlignment(cTotal) & Qt::AlignRight);
+  QApplication::processEvents();
+  tarsel_test::ComprobarCifrasDeRejilla(g);
+  tarsel_test::ComprobarCajaDeCifra(ventana->ETotalSinImpuesto, "999,999,999,999.99");
+  tarsel_test::ComprobarCajaDeCifra(ventana->ETotalConImpuesto, "999,999,999,999.99");
+  // The price list, as it shows, and a price taken from it.
+  g->MoverA(cPrecio, 1);
+  ASSERT_TRUE(g->ColumnAt(cPrecio));
+  EXPECT_EQ(g->ColumnAt(cPrecio)->PickList.value(0), "333,333,333,333.33");
+  g->SetCells(cPrecio, 1, "1,234.50");
+  EXPECT_TRUE(g->MoverA(cCantidad, 1));
+  EXPECT_EQ(g->Cells(cPrecio, 1), "1234.50");
+  EXPECT_EQ(g->TextoMostrado(cTotal, 1), "3,703.50");
 }
 
 }  // namespace

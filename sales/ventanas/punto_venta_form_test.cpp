@@ -134,7 +134,8 @@ class PuntoDeVentaForm : public ::testing::Test {
       plat::IniFile::Write(control, "Epson LX", QString::fromUtf8(clave), QString::fromUtf8(valor));
   }
 
-  TPuntoDeVentaForm *Abrir() {
+  // The till as on a screen of `pantalla` (its window maximized there), whatever the machine's.
+  TPuntoDeVentaForm *Abrir(QSize pantalla = QSize(1024, 768)) {
     auto *doc = new TPuntodeVenta;
     if (!EjecutarPuntoVenta(doc, nullptr)) {
       delete doc;
@@ -142,6 +143,7 @@ class PuntoDeVentaForm : public ::testing::Test {
     }
     for (QWidget *w : QApplication::topLevelWidgets())
       if (auto *f = qobject_cast<TPuntoDeVentaForm *>(w); f && f->Documento == doc) {
+        EXPECT_TRUE(tarsel_test::PantallaSupuesta(f, pantalla));
         // Typed only once the window system has made it the active window.
         EXPECT_TRUE(tarsel_test::ActivarVentana(f));
         return f;
@@ -738,14 +740,25 @@ TEST_F(PuntoDeVentaForm, TheUnitCellShowsUNDWhole) {
   if (!capturas.isEmpty()) f->grab().save(QDir(capturas).filePath("punto_venta_und.png"));
 }
 
-TEST_F(PuntoDeVentaForm, TheQuantityColumnShowsTheWidestQuantityItsCellTakesWhole) {
-  TPuntoDeVentaForm *f = Abrir();
+// The widest whole quantity a line takes, 999,999,999, typed on a till's smallest screen: its
+// column widens to show it whole with its separators, the figures beside it stay whole and in
+// view, and the description gives way.
+TEST_F(PuntoDeVentaForm, TheQuantityColumnShowsTheWidestQuantityALineTakesWhole) {
+  datos.Sql("UPDATE TBINVENT SET \"Precio máximo\" = 1, Cantidad = 1000000000, \"Existencia Deposito 1\" = 1000000000 "
+            "WHERE Id = 'P1'");
+  TPuntoDeVentaForm *f = Abrir(QSize(800, 600));
   ASSERT_TRUE(f);
-  // The cell's text starts one "0" in from the left edge and the grid line takes a pixel.
-  const QFontMetrics m(f->ItemsGrid->font());
-  for (const QString &cantidad : {FormatearMonto(150), FormatearMonto(TCustomNumEdit::kValorMaximo)})
-    EXPECT_GE(f->ItemsGrid->ColWidths(3), m.horizontalAdvance(QLatin1Char('0')) + m.horizontalAdvance(cantidad) + 1)
-        << cantidad.toStdString();
+  Teclas(f, "P1");
+  Tecla(f, Qt::Key_Tab);
+  Tecla(f, Qt::Key_F4);
+  ASSERT_EQ(f->ItemsGrid->Col(), 3);
+  Teclas(f, "999999999");
+  Tecla(f, Qt::Key_Tab);
+  for (const plat::MessageRequest &m : dialogos.shown()) ADD_FAILURE() << m.number << " " << m.text.toStdString();
+  EXPECT_EQ(f->ItemsGrid->TextoMostrado(3, 1), "999,999,999.00");
+  EXPECT_EQ(f->ItemsGrid->TextoMostrado(8, 1), "999,999,999.00");
+  QApplication::processEvents();
+  tarsel_test::ComprobarCifrasDeRejilla(f->ItemsGrid);
 }
 
 }  // namespace
@@ -1470,33 +1483,50 @@ TEST_F(PuntoDeVentaForm, AloneTheTillDoesNotRunForACashierDeniedThePointOfSale) 
 
 namespace {
 
-// At the till, 1,234,567.89 and 999,999,999,999.99 (the largest price a product takes, untaxed)
-// typed one after the other: every price, discount, tax and sub-total shows whole in the grid's
-// bold letters with its thousands separators, and the panel's total whole beside its caption;
-// measured in their own fonts.
-TEST_F(PuntoDeVentaForm, LargeAmountsShowWholeInTheGridAndThePanel) {
-  datos.Sql("UPDATE TBINVENT SET \"Precio máximo\" = 1234567.89 WHERE Id = 'P1'");
-  datos.Sql("UPDATE TBINVENT SET \"Precio máximo\" = 999999999999.99 WHERE Id = 'P2'");
-  TPuntoDeVentaForm *f = Abrir();
-  ASSERT_TRUE(f);
-  Teclas(f, "P1");
-  Tecla(f, Qt::Key_Tab);
-  Teclas(f, "P2");
-  Tecla(f, Qt::Key_Return);
-  ASSERT_EQ(f->ItemsGrid->Row(), 3);
-  EXPECT_EQ(f->ItemsGrid->TextoMostrado(5, 1), "1,234,567.89");
-  EXPECT_EQ(f->ItemsGrid->TextoMostrado(5, 2), "999,999,999,999.99");
-  EXPECT_EQ(f->ItemsGrid->TextoMostrado(8, 2), "999,999,999,999.99");
-  tarsel_test::ComprobarCifrasDeRejilla(f->ItemsGrid);
-  // 1,234,567.89 and its 16 % (197,530.86), and the untaxed line; the panel laid out again.
-  QApplication::processEvents();
-  EXPECT_EQ(f->Monto->text(), "Bs 1,000,001,432,098.74  ");
-  // The panel's style sheet pads it 8 pixels either side.
-  EXPECT_LE(QFontMetrics(f->Monto->font()).horizontalAdvance(f->Monto->text()) + 16, f->Monto->width());
-  const QString capturas = qEnvironmentVariable("TARSEL_CAPTURAS");
-  if (!capturas.isEmpty()) {
-    QTest::qWait(300);
-    QProcess::execute("import", {"-window", "root", QDir(capturas).filePath("punto_venta_cifras_grandes.png")});
+// A sale near the bound on a till's screen, 800 x 600 and 1024 x 768: 862,068,965,500.00 with its
+// 16 % (137,931,034,480.00) and 19.99 untaxed make 999,999,999,999.99. Every price, discount, tax and
+// sub-total shows whole in the grid's bold letters with its thousands separators, in view without
+// scrolling (the description gives way), and the panel's total whole in its box, its letters made
+// smaller where the box is narrow; measured in their own fonts.
+TEST_F(PuntoDeVentaForm, LargeAmountsShowWholeInTheGridAndThePanelOnATillsScreen) {
+  datos.Sql("UPDATE TBINVENT SET \"Precio máximo\" = 862068965500 WHERE Id = 'P1'");
+  datos.Sql("UPDATE TBINVENT SET \"Precio máximo\" = 19.99 WHERE Id = 'P2'");
+  for (const QSize pantalla : {QSize(800, 600), QSize(1024, 768)}) {
+    SCOPED_TRACE(QStringLiteral("%1x%2").arg(pantalla.width()).arg(pantalla.height()).toStdString());
+    TPuntoDeVentaForm *f = Abrir(pantalla);
+    ASSERT_TRUE(f);
+    Teclas(f, "P1");
+    Tecla(f, Qt::Key_Tab);
+    Teclas(f, "P2");
+    Tecla(f, Qt::Key_Return);
+    ASSERT_EQ(f->ItemsGrid->Row(), 3);
+    EXPECT_EQ(f->ItemsGrid->TextoMostrado(5, 1), "862,068,965,500.00");
+    EXPECT_EQ(f->ItemsGrid->TextoMostrado(7, 1), "137,931,034,480.00");
+    EXPECT_EQ(f->ItemsGrid->TextoMostrado(8, 1), "862,068,965,500.00");
+    EXPECT_EQ(f->ItemsGrid->TextoMostrado(8, 2), "19.99");
+    QApplication::processEvents();
+    tarsel_test::ComprobarCifrasDeRejilla(f->ItemsGrid);
+    EXPECT_EQ(f->Monto->text(), "Bs 999,999,999,999.99  ");
+    // Painted: the letters the panel shows it in.
+    QTest::qWait(50);
+    f->Monto->repaint();
+    // The panel's style sheet pads it 8 pixels either side; it stands inside the window.
+    EXPECT_LE(QFontMetrics(f->Monto->font()).horizontalAdvance(f->Monto->text()) + 16, f->Monto->width());
+    EXPECT_GE(f->Monto->font().pixelSize(), 12);
+    EXPECT_LE(f->Monto->mapTo(f, QPoint(f->Monto->width(), 0)).x(), f->width());
+    // A wider figure (a change handed back from a payment beyond the total): the letters shrink
+    // to show it whole, where the box is narrow.
+    f->Monto->setText(QStringLiteral("Bs 1,000,001,432,098.74  "));
+    f->Monto->repaint();
+    EXPECT_LE(QFontMetrics(f->Monto->font()).horizontalAdvance(f->Monto->text()) + 16, f->Monto->width());
+    EXPECT_GE(f->Monto->font().pixelSize(), 12);
+    const QString capturas = qEnvironmentVariable("TARSEL_CAPTURAS");
+    if (!capturas.isEmpty())
+      f->grab().save(QDir(capturas).filePath(
+          QStringLiteral("punto_venta_cifras_%1x%2.png").arg(pantalla.width()).arg(pantalla.height())));
+    // The next screen's sale in a till of its own.
+    delete f;
+    QApplication::processEvents();
   }
 }
 

@@ -1,5 +1,11 @@
+#include <QFont>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QResizeEvent>
+#include <algorithm>
 
 #include "core/devices/dispositivos.h"
 #include "core/widgets/rejilla_edicion.h"
@@ -11,6 +17,56 @@
 // display that follows every line.
 
 using namespace punto_venta;
+
+namespace {
+
+// The amount panel: the total in large white letters on navy, which shrink as far as the box
+// needs to show the whole figure and its two blanks (a till's screen of 800 pixels, a total near
+// the bound), never below a size the cashier still reads; the box asks the layout for the room
+// its large letters want. It paints itself, so that what it measures is what it paints.
+class TPanelMonto : public QLabel {
+ public:
+  static constexpr int kLetraMayor = 28, kLetraMenor = 12;
+  // Blank pixels either side of the text.
+  static constexpr int kRelleno = 8;
+  TPanelMonto(const QString &texto, QWidget *padre) : QLabel(texto, padre) {}
+  QSize sizeHint() const override { return Medida(kLetraMayor); }
+  QSize minimumSizeHint() const override { return Medida(kLetraMenor); }
+
+ protected:
+  void resizeEvent(QResizeEvent *e) override {
+    QLabel::resizeEvent(e);
+    Ajustar();
+  }
+  void paintEvent(QPaintEvent *) override {
+    // The text may have changed since the last size: the letters follow it before they paint.
+    Ajustar();
+    QPainter p(this);
+    p.fillRect(rect(), QColor(0, 0, 128));
+    p.setPen(Qt::white);
+    p.setFont(font());
+    p.drawText(rect().adjusted(kRelleno, 0, -kRelleno, 0), Qt::AlignRight | Qt::AlignVCenter | Qt::TextIncludeTrailingSpaces,
+               text());
+  }
+
+ private:
+  QFont Letra(int pixeles) const {
+    QFont f = font();
+    f.setPixelSize(pixeles);
+    return f;
+  }
+  int Ancho(int pixeles) const { return QFontMetrics(Letra(pixeles)).horizontalAdvance(text()) + 2 * kRelleno; }
+  QSize Medida(int pixeles) const {
+    return QSize(std::max(Ancho(pixeles), 4 * kRelleno), QFontMetrics(Letra(kLetraMayor)).height() + 4);
+  }
+  void Ajustar() {
+    int p = kLetraMayor;
+    while (p > kLetraMenor && Ancho(p) > width()) --p;
+    if (font().pixelSize() != p) setFont(Letra(p));
+  }
+};
+
+}  // namespace
 
 QWidget *TPuntoDeVentaForm::CrearCabecera(QWidget *padre) {
   auto *cabecera = new QWidget(padre);
@@ -29,14 +85,14 @@ QWidget *TPuntoDeVentaForm::CrearCabecera(QWidget *padre) {
   TextoMonto = new QLabel(QStringLiteral("Total"), cabecera);
   TextoMonto->setObjectName(QStringLiteral("TextoMonto"));
   TextoMonto->setFont(negrita);
-  Monto = new QLabel(QStringLiteral("Bs. 0.00"), cabecera);
+  Monto = new TPanelMonto(QStringLiteral("Bs. 0.00"), cabecera);
   Monto->setObjectName(QStringLiteral("Monto"));
   QFont grande = negrita;
   grande.setPixelSize(28);
   Monto->setFont(grande);
   Monto->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-  Monto->setStyleSheet(QStringLiteral("QLabel { color: white; background: navy; padding: 2px 8px; }"));
-  Monto->setMinimumWidth(260);
+  // The hint line gives its room to the amount; a long hint is cut, never the total.
+  Mensajes->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
   h->addWidget(Mensajes, 1);
   h->addWidget(lbHora);
   h->addSpacing(10);

@@ -25,7 +25,7 @@ namespace {
 
 struct TColumnaPV {
   const char *titulo;
-  int ancho;  // 0: from the font (the quantity)
+  int ancho;
   TEditStyle estilo;
   int limite;  // characters the cell takes; 0 not typed
   bool tabulable;
@@ -35,7 +35,7 @@ const TColumnaPV kColumnas[cColumnas] = {
     {"", 10, esSimple, 0, true},
     {"Código", 92, esEllipsis, 15, true},
     {"Descripción  ·  (ALT-D)", 111, esSimple, 100, true},
-    {"Cant.", 0, esSimple, 18, true},
+    {"Cant.", 40, esSimple, 18, true},
     {"Und.", 35, esDropDown, 0, true},
     {"Precio", 64, esDropDown, 18, true},
     {"Dcto.", 48, esSimple, 18, true},
@@ -43,11 +43,9 @@ const TColumnaPV kColumnas[cColumnas] = {
     {"Sub-Total", 75, esSimple, 0, false},
 };
 
-// The quantity column takes the widest quantity a cell accepts, with the grid's own margin
-// (a "0" on either side) and its line.
-int AnchoCantidad(const QFontMetrics &m) {
-  return m.horizontalAdvance(FormatearMonto(TCustomNumEdit::kValorMaximo)) + 2 * m.horizontalAdvance(QLatin1Char('0')) + 1;
-}
+// The fewest pixels the description keeps when the figures beside it take the rest of a small
+// screen (a till's 800 pixels with a sale near the bound): a few letters of what was sold.
+constexpr int kMinimoDescripcion = 30;
 
 }  // namespace
 
@@ -64,16 +62,20 @@ void TPuntoDeVentaForm::CrearRejilla() {
   ItemsGrid->SetRowCount(2);
   ItemsGrid->SetFixedRows(1);
   ItemsGrid->SetFixedCols(1);
+  // The row marker's column is as narrow as its "*" needs, not the style's narrowest title.
+  ItemsGrid->horizontalHeader()->setMinimumSectionSize(kColumnas[cMarca].ancho);
   for (int c = 0; c < cColumnas; ++c) {
     ItemsGrid->SetCells(c, 0, QString::fromUtf8(kColumnas[c].titulo));
-    ItemsGrid->SetColWidths(c, kColumnas[c].ancho > 0 ? kColumnas[c].ancho : AnchoCantidad(QFontMetrics(letra)));
+    ItemsGrid->SetColWidths(c, kColumnas[c].ancho);
     if (!kColumnas[c].tabulable) ItemsGrid->SetTabStops(c, false);
   }
+  // The quantity is a figure: with its separators, and its column as wide as its widest one.
+  ItemsGrid->SetColumnaDeCifras(cCantidad);
   // "UND", the unit a product is given when none is typed, whole in the grid's bold letters and
   // beside the list's button.
   ItemsGrid->SetColWidths(cUnidad, qMax(ItemsGrid->ColWidths(cUnidad), ItemsGrid->AnchoParaTexto(cUnidad, QStringLiteral("UND"))));
   // The description takes the room the other columns leave, and gives it to a figure that needs it.
-  ItemsGrid->SetColumnaElastica(cDescripcion, 111);
+  ItemsGrid->SetColumnaElastica(cDescripcion, kMinimoDescripcion);
   ItemsGrid->OnGetTextAlignment = [](TEditStringGrid *, int c, Qt::Alignment &a) {
     a = c == cMarca ? Qt::AlignCenter : c >= cPrecio ? (Qt::AlignRight | Qt::AlignVCenter) : (Qt::AlignLeft | Qt::AlignVCenter);
   };

@@ -188,6 +188,8 @@ void TVentaForm::CrearRejilla() {
   Rejilla->SetColWidths(cVentaUnidad, qMax(anchos[cVentaUnidad], Rejilla->AnchoParaTexto(cVentaUnidad, QStringLiteral("UND"))));
   // The description takes the room the other columns leave, and gives it to a figure that needs it.
   Rejilla->SetColumnaElastica(cVentaDescripcion, 60);
+  // The quantity is a figure: with its separators, whole.
+  Rejilla->SetColumnaDeCifras(cVentaCantidad);
   Rejilla->SetTabStops(cVentaTotal, false);
 
   Rejilla->OnEnter = [this](TEditStringGrid *) { ItemsGridEnter(); };

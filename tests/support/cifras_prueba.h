@@ -42,15 +42,15 @@ inline void ComprobarCifrasCompletas(QWidget *ventana) {
 
 namespace tarsel_test {
 
-// Whether a document grid shows its figures whole: every filled cell of an amount column (a
-// right-aligned one) shows its figure with the thousands separators, and its column holds that
+// Whether a document grid shows its figures whole: every filled cell of a figures column (an
+// amount's, right-aligned, or a quantity's) shows its figure with the thousands separators, and its column holds that
 // text with the grid's margin (a "0" either side and its line) in the grid's own font.
 inline void ComprobarCifrasDeRejilla(TEditStringGrid *g) {
   const QFontMetrics m(g->font());
   int medidas = 0;
   for (int c = g->FixedCols(); c < g->ColCount(); ++c)
     for (int r = g->FixedRows(); r < g->RowCount(); ++r) {
-      if (g->Cells(c, r).isEmpty() || !(g->CellTextAlignment(c) & Qt::AlignRight)) continue;
+      if (g->Cells(c, r).isEmpty() || !g->ColumnaDeCifras(c)) continue;
       const QString mostrado = g->TextoMostrado(c, r);
       double v = 0;
       if (!TextoANumero(QString(mostrado).remove(QLatin1Char(',')), v)) continue;

@@ -1,6 +1,7 @@
 #include "support/ventana_activa.h"
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QTest>
 #include <QPointer>
 #include <QTimer>
@@ -45,6 +46,28 @@ void TeclearEn(QWidget *caja, const QString &texto) {
   QTest::keyClicks(caja, texto);
 }
 
+void TeclasDelTeclado(const QString &teclas, bool teclado) {
+  for (const QChar c : teclas) {
+    QWindow *ventana = QGuiApplication::focusWindow();
+    if (!ventana) {
+      ADD_FAILURE() << "no active window takes the key '" << QString(c).toStdString() << "'";
+      return;
+    }
+    Qt::Key tecla;
+    if (c.isDigit()) tecla = static_cast<Qt::Key>(Qt::Key_0 + c.digitValue());
+    else if (c == QLatin1Char('\b')) tecla = Qt::Key_Backspace;
+    else if (c == QLatin1Char('\t')) tecla = Qt::Key_Tab;
+    else if (c == QLatin1Char('\n')) tecla = teclado ? Qt::Key_Enter : Qt::Key_Return;
+    else if (c == QLatin1Char('/')) tecla = Qt::Key_Slash;
+    else {
+      QTest::keyClick(ventana, c.toLatin1());
+      continue;
+    }
+    const bool delTeclado = teclado && (c.isDigit() || c == QLatin1Char('/') || c == QLatin1Char('\n'));
+    QTest::keyClick(ventana, tecla, delTeclado ? Qt::KeypadModifier : Qt::NoModifier);
+  }
+}
+
 void Clic(QWidget *w, QPoint punto) {
   if (punto == QPoint(-1, -1)) punto = w->rect().center();
   // Through the window, as the window system's own click comes: the window finds the widget
@@ -84,6 +107,14 @@ void ClicLento(QWidget *w, QPoint punto) {
     soltar->deleteLater();
     QTest::mouseRelease(nativa, Qt::LeftButton, Qt::NoModifier, enVentana);
   }
+}
+
+bool PantallaSupuesta(QWidget *ventana, QSize pantalla) {
+  ventana = ventana->window();
+  // Fixed at that size: a window manager that maximizes it (now, or later for a request made
+  // before) keeps it there, as a screen of that size would.
+  ventana->setFixedSize(pantalla);
+  return QTest::qWaitFor([ventana, pantalla] { return ventana->size() == pantalla; }, kPlazoVentanaMs);
 }
 
 }  // namespace tarsel_test

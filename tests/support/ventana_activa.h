@@ -4,6 +4,7 @@
 // manager gives the focus a moment after the window is shown, and keys sent before reach nobody
 // (or the window below), and a box given the focus in an inactive window never sees it leave.
 #include <QPoint>
+#include <QSize>
 #include <QString>
 
 class QWidget;
@@ -30,6 +31,12 @@ void TeclearSobre(QWidget *caja, const QString &texto);
 // Types `texto` at the cursor of `caja`, once it has the keyboard.
 void TeclearEn(QWidget *caja, const QString &texto);
 
+// Types `teclas` as the keyboard does, through the window system: each key goes to whatever box
+// has the keyboard when it comes, so a key that moved the focus sends the next one elsewhere, as
+// for a person. '\b' is Backspace, '\t' Tab, '\n' Enter; with `teclado`, digits, "/" and Enter
+// come from the numeric keypad. A key with no active window to take it is a failure of the test.
+void TeclasDelTeclado(const QString &teclas, bool teclado = false);
+
 // A left click at `punto` of `w` (its middle when not given) as the window system gives it: to
 // whatever widget lies there (a grid's viewport, a combo's line box, a tab bar), with the focus
 // the click brings.
@@ -38,5 +45,10 @@ void Clic(QWidget *w, QPoint punto = QPoint(-1, -1));
 // The same click as a person gives it: the button comes up only once the message (or list) its
 // press brought up is open, while it still is, where the window system drops it.
 void ClicLento(QWidget *w, QPoint punto = QPoint(-1, -1));
+
+// A window that fills its screen (the till, maximized) laid out as on a screen of `pantalla`
+// instead of the machine's: it is held at that size (its frame left aside), maximized or not, and
+// the test waits until the window system has given it. Answers whether it has it.
+[[nodiscard]] bool PantallaSupuesta(QWidget *ventana, QSize pantalla);
 
 }  // namespace tarsel_test
