@@ -72,7 +72,7 @@ void RegistrarFallaTransaccion(int tipo, const QString &numero, const QString &n
 // test program) it refuses the write: ETarsel kMontoConFraccionDeCentavo naming the table, the
 // field and the amount. In a shop's run no sale is refused for a crumb: the amount is written
 // rounded to the cent and the same words go to the failure log.
-constexpr int kMontoConFraccionDeCentavo = 2539;
+constexpr int kMontoConFraccionDeCentavo = 2538;
 // The amount to write in `campo` of `tabla` (raises as above).
 double MontoAGrabar(const QString &tabla, const QString &campo, double monto);
 // Sets the rule above on the money columns of `tabla` (none: a table outside the catalogue).
