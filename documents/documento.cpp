@@ -28,38 +28,29 @@ bool EnEdicion(const plat::Table *t) {
 // The message of a text longer than its field (TextoDemasiadoLargo).
 constexpr int kTextoDemasiadoLargo = 2534;
 
-// For the length of a save, the tables it writes refuse a text longer than its field, and hold
-// every amount of their money columns to whole cents (MontoAGrabar); each is left as it was found
-// afterwards (a data upgrade copying old rows into narrower fields relies on the cut).
+// For the length of a save, the tables it writes refuse a text longer than its field; each is left
+// as it was found afterwards (a data upgrade copying old rows into narrower fields relies on the
+// cut).
 class TTextosEnteros {
  public:
   explicit TTextosEnteros(const QList<plat::Table *> &tablas) {
     for (plat::Table *t : tablas) {
       if (t == nullptr) continue;
       bool vista = false;
-      for (const auto &a : antes_) vista = vista || a.t == t;
+      for (const auto &a : antes_) vista = vista || a.first == t;
       if (vista) continue;
-      antes_.append({t, t->refusesLongTexts(), !t->hasNumberCheck()});
+      antes_.append({t, t->refusesLongTexts()});
       t->setRefuseLongTexts(true);
-      if (antes_.last().centavos) VigilarCentavos(*t);
     }
   }
   ~TTextosEnteros() {
-    for (const Antes &a : antes_) {
-      a.t->setRefuseLongTexts(a.rechazaba);
-      if (a.centavos) a.t->setNumberCheck({}, {});
-    }
+    for (const auto &[t, rechazaba] : antes_) t->setRefuseLongTexts(rechazaba);
   }
   TTextosEnteros(const TTextosEnteros &) = delete;
   TTextosEnteros &operator=(const TTextosEnteros &) = delete;
 
  private:
-  struct Antes {
-    plat::Table *t;
-    bool rechazaba;
-    bool centavos;  // the check is this save's own (an embedding save set none)
-  };
-  QList<Antes> antes_;
+  QList<std::pair<plat::Table *, bool>> antes_;
 };
 
 }  // namespace
@@ -346,9 +337,8 @@ void TDocumento::Grabar() {
       }
     } catch (const ETarsel &e) {
       // A text that does not fit is refused as what the person typed, also from a document this
-      // one embeds: nothing is kept and nothing is logged. So is an amount with a crumb of a cent
-      // under the tests: the message names what wrote it.
-      if (refusado || e.Numero() == kTextoDemasiadoLargo || e.Numero() == kMontoConFraccionDeCentavo) {
+      // one embeds: nothing is kept and nothing is logged.
+      if (refusado || e.Numero() == kTextoDemasiadoLargo) {
         if (transaccion) {
           CancelarEdiciones();
           transaccion->rollback();
