@@ -837,6 +837,61 @@ QList<Violacion> PagadasEnPartes(const Foto &f) {
   return v;
 }
 
+// A note entered by hand that went to the book is one figure: its receivable or payable rows and
+// its book row agree column by column, the total, the total without tax and the tax (a credit note
+// on a sale and a debit note on a purchase take back, so their book row holds them negated). A
+// non-contributor's note keeps no tax on its rows, as its invoice shows none, while the book breaks
+// it out: its rows and its book row agree in the total.
+QList<Violacion> NotasEnSuLibro(const Foto &f) {
+  QList<Violacion> v;
+  const Tabla &libros = f["TRLIBROS"];
+  for (const bool compras : {false, true}) {
+    const Tabla &cuentas = f[compras ? "TRCXP" : "TRCXC"];
+    struct Cifras {
+      long long total = 0, neto = 0, impuesto = 0;
+      bool contribuyente = true, hay = false;
+    };
+    std::map<QString, Cifras> filas, libro;
+    const auto llave = [compras](const QString &doc, const QString &tipo, const QString &cuenta) {
+      return doc + "/" + tipo + (compras ? "/" + cuenta : QString());
+    };
+    for (const QVariantList &r : cuentas.filas) {
+      const QString tipo = cuentas.T(r, "Tipo documento");
+      if ((tipo != "NCR" && tipo != "NDB") || !Verdadero(cuentas.T(r, "Afecta libro impuesto"))) continue;
+      // What takes back from a document is booked negated.
+      const int signo = (tipo == "NCR") != compras ? -1 : 1;
+      Cifras &c = filas[llave(cuentas.T(r, "Documento"), tipo, cuentas.T(r, compras ? "Proveedor" : "Cliente"))];
+      c.total += signo * EnCentavos(cuentas.N(r, "Monto total"));
+      c.neto += signo * EnCentavos(cuentas.N(r, "Monto neto"));
+      c.impuesto += signo * EnCentavos(cuentas.N(r, "Impuesto"));
+      c.contribuyente = c.contribuyente && (compras || cuentas.T(r, "Tipo impuesto") == "CN");
+      c.hay = true;
+    }
+    for (const QVariantList &r : libros.filas) {
+      if (ValorSubSistema(libros.T(r, "Sub sistema")) != ValorSubSistema(compras ? "CXP" : "CXC")) continue;
+      Cifras &c = libro[llave(libros.T(r, "Documento"), libros.T(r, "Tipo documento"), libros.T(r, "Id"))];
+      c.total += EnCentavos(libros.N(r, "Total con impuesto"));
+      c.neto += EnCentavos(libros.N(r, "Total sin impuesto"));
+      for (const char *i : {"Impuesto contribuyente", "Impuesto no contrib.", "Impuesto p. nacional", "Impuesto p. importación"})
+        c.impuesto += EnCentavos(libros.N(r, i));
+      c.hay = true;
+    }
+    for (const auto &[nota, c] : filas) {
+      const auto l = libro.find(nota);
+      if (l == libro.end()) {
+        v << Violacion{"nota en libro", QString::fromLatin1(compras ? "TRCXP " : "TRCXC ") + nota + " afecta el libro y no está en él"};
+        continue;
+      }
+      const Cifras &b = l->second;
+      if (b.total != c.total || (c.contribuyente && (b.neto != c.neto || b.impuesto != c.impuesto)))
+        v << Violacion{"nota en libro", QString::fromLatin1(compras ? "TRCXP " : "TRCXC ") + nota + ": total " + Pesos(c.total) +
+                                            ", neto " + Pesos(c.neto) + ", impuesto " + Pesos(c.impuesto) + "; su fila del libro " +
+                                            Pesos(b.total) + ", " + Pesos(b.neto) + ", " + Pesos(b.impuesto)};
+    }
+  }
+  return v;
+}
+
 QList<Violacion> Invariantes(const Foto &f, const std::map<QString, double> &existenciaInicial,
                              const std::map<QString, double> &costosIniciales,
                              const std::map<QString, QString> &clases, const Tecleado &tecleado) {
@@ -939,6 +994,7 @@ QList<Violacion> Invariantes(const Foto &f, const std::map<QString, double> &exi
 
   v << Devoluciones(f, "TRVTAS", "TRIVTAS", "Cargado de", tecleado.adeudado, tecleado.aPrecioTecleado);
   v << PagadasEnPartes(f);
+  v << NotasEnSuLibro(f);
   v << Devoluciones(f, "TRCMPS", "TRICMPS", "Carga de", tecleado.adeudado, {});
   v << ComprasCuadran(f);
   v << RetencionesAceptadas(f, tecleado.retenciones);
