@@ -9,6 +9,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <cstdlib>
+#include <thread>
 #include <sys/stat.h>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -334,6 +336,98 @@ bool IniFile::Write(const QString &path, const QString &section, const QString &
 
 bool IniFile::RemoveKey(const QString &path, const QString &section, const QString &key) {
   return Update(path, [&](IniDocument &d) { d.removeKey(section, key); });
+}
+
+// ---- A hint made ready ahead ----------------------------------------------------------------
+
+struct IniHintAhead::Impl {
+  QString path, section, key, value;
+  // Filled by the thread, read after it is joined.
+  QString target;     // the file the rename replaces (a link's target)
+  QByteArray before;  // the file's contents the new ones were made from
+  QByteArray staged;  // the ready file's name, empty when none was made
+  bool unchanged = false;  // the value is there already: nothing to write
+  std::thread worker;
+  bool joined = false;
+
+  void join() {
+    if (!joined && worker.joinable()) worker.join();
+    joined = true;
+  }
+  void drop() {
+    if (!staged.isEmpty()) ::unlink(staged.constData());
+    staged.clear();
+  }
+  // Runs on the thread: touches nothing but this object's own fields and its own file.
+  void prepare() {
+    target = path;
+    const QFileInfo info(path);
+    if (info.isSymLink()) target = info.symLinkTarget();
+    bool exists = false;
+    before = ReadFile(target, &exists);
+    // A missing, read-only or special file is left to the usual write, which knows them.
+    const QByteArray t = QFile::encodeName(target);
+    struct stat st {};
+    if (!exists || ::access(t.constData(), W_OK) != 0 || ::stat(t.constData(), &st) != 0 || !S_ISREG(st.st_mode))
+      return;
+    IniDocument d = IniDocument::FromBytes(before);
+    d.setValue(section, key, value);
+    const QByteArray after = d.toBytes();
+    if (after == before) {
+      unchanged = true;
+      return;
+    }
+    QByteArray name = t + ".XXXXXX";
+    const int fd = ::mkostemp(name.data(), O_CLOEXEC);
+    if (fd < 0) return;
+    bool ok = ::fchmod(fd, mode_t(st.st_mode & 07777)) == 0 && WriteAll(fd, after) && ::fsync(fd) == 0;
+    if (::close(fd) != 0) ok = false;
+    if (!ok) {
+      ::unlink(name.constData());
+      return;
+    }
+    staged = name;
+  }
+};
+
+IniHintAhead::IniHintAhead(const QString &path, const QString &section, const QString &key, const QString &value)
+    : d_(std::make_unique<Impl>()) {
+  d_->path = path;
+  d_->section = section;
+  d_->key = key;
+  d_->value = value;
+  try {
+    d_->worker = std::thread([d = d_.get()] { d->prepare(); });
+  } catch (const std::system_error &) {
+    // No thread to spare: place() writes the value the usual way.
+    d_->joined = true;
+  }
+}
+
+IniHintAhead::~IniHintAhead() {
+  d_->join();
+  d_->drop();
+}
+
+bool IniHintAhead::place() {
+  d_->join();
+  if (d_->staged.isEmpty() && !d_->unchanged) return IniFile::WriteHint(d_->path, d_->section, d_->key, d_->value);
+  {
+    WriterLock lock(d_->target);
+    if (lock.ok()) {
+      bool exists = false;
+      if (ReadFile(d_->target, &exists) == d_->before && exists) {
+        if (d_->unchanged) return true;
+        if (::rename(d_->staged.constData(), QFile::encodeName(d_->target).constData()) == 0) {
+          d_->staged.clear();
+          return true;
+        }
+      }
+    }
+  }
+  // Another writer came between, or the rename failed: the value goes over what is there now.
+  d_->drop();
+  return IniFile::WriteHint(d_->path, d_->section, d_->key, d_->value);
 }
 
 }  // namespace plat

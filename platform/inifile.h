@@ -2,6 +2,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <memory>
 
 // Windows profile files ("control.ini", "Win.ini", the registry stand-in) as the program has
 // always used them: sections and keys found without regard to case, values returned as they
@@ -68,7 +69,29 @@ class IniFile {
   static bool WriteHint(const QString &path, const QString &section, const QString &key, const QString &value);
 
  private:
+  friend class IniHintAhead;
   static bool UpdateFile(const QString &path, const std::function<void(IniDocument &)> &change, bool syncFolder);
+};
+
+// A value written as WriteHint writes it, made ready while the caller does other work: from its
+// construction a thread of its own reads the file, writes the new contents to a file of theirs
+// beside it ("<file>.XXXXXX") and waits for them to reach the disk. place() renames that file
+// over the file under the writers' lock, provided the file still holds what the new contents
+// were made from; when it does not (another writer came between), or the contents could not be
+// made ready, it writes the value as WriteHint does. Dropped without place(), the ready contents
+// go and the file stays as it was. The writers' lock is never held while the caller works, so
+// the caller may write the same file meanwhile.
+class IniHintAhead {
+ public:
+  IniHintAhead(const QString &path, const QString &section, const QString &key, const QString &value);
+  ~IniHintAhead();
+  IniHintAhead(const IniHintAhead &) = delete;
+  IniHintAhead &operator=(const IniHintAhead &) = delete;
+  bool place();
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> d_;
 };
 
 }  // namespace plat

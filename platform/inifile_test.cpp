@@ -196,6 +196,76 @@ TEST(IniFile, WriteKeepsTheFilesPermissionsAndReusesItsTemporaryFile) {
 }
 
 namespace {
+// The files of a folder but the file itself, its lock and its set-aside copy: what a write made
+// ready ahead may have left behind.
+QStringList Sobrantes(const QTemporaryDir &dir) {
+  QStringList r = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden);
+  r.removeAll("control.ini");
+  r.removeAll("control.ini.lck");
+  r.removeAll("control.ini.tmp");
+  return r;
+}
+}  // namespace
+
+// Made ready while the caller works and placed: the file holds the value and every line it had;
+// dropped: the file is as it was, byte for byte. Neither leaves a file behind.
+TEST(IniHintAhead, PlacedItWritesTheValueDroppedItLeavesTheFileAsItWas) {
+  QTemporaryDir dir;
+  const QString p = dir.filePath("control.ini");
+  const QByteArray antes = "; hecho a mano\r\n[Cierre]\r\nMT=012027\r\n[ANA]\r\nUlt_FacturaVenta=0000000001,FCN\r\n";
+  WriteBytes(p, antes);
+  {
+    plat::IniHintAhead ultimo(p, "ANA", "Ult_FacturaVenta", "0000000002,FCN");
+  }
+  EXPECT_EQ(ReadBytes(p), antes);
+  EXPECT_EQ(Sobrantes(dir), QStringList());
+  {
+    plat::IniHintAhead ultimo(p, "ana", "Ult_FacturaVenta", "0000000002,FCN");
+    ASSERT_TRUE(ultimo.place());
+  }
+  EXPECT_EQ(ReadBytes(p), "; hecho a mano\r\n[Cierre]\r\nMT=012027\r\n[ANA]\r\nUlt_FacturaVenta=0000000002,FCN\r\n");
+  EXPECT_EQ(Sobrantes(dir), QStringList());
+  // The value there already: nothing to write, and the answer is that it is written.
+  plat::IniHintAhead igual(p, "ANA", "Ult_FacturaVenta", "0000000002,FCN");
+  EXPECT_TRUE(igual.place());
+  EXPECT_EQ(IniFile::Read(p, "ANA", "Ult_FacturaVenta"), "0000000002,FCN");
+}
+
+// Another writer changes the file after the new contents were made ready (the caller itself, or
+// another station): placed, the value goes over the file as it is now, and the other's line stays.
+TEST(IniHintAhead, AWriteThatCameBetweenIsKept) {
+  QTemporaryDir dir;
+  const QString p = dir.filePath("control.ini");
+  WriteBytes(p, "[Cierre]\nMT=012027\n");
+  plat::IniHintAhead ultimo(p, "ANA", "Ult_FacturaVenta", "0000000001,FCN");
+  ASSERT_TRUE(IniFile::Write(p, "Fallas de Transacciones", "1", "FCN,0000000007"));
+  ASSERT_TRUE(ultimo.place());
+  EXPECT_EQ(IniFile::Read(p, "ANA", "Ult_FacturaVenta"), "0000000001,FCN");
+  EXPECT_EQ(IniFile::Read(p, "Fallas de Transacciones", "1"), "FCN,0000000007");
+  EXPECT_EQ(IniFile::Read(p, "Cierre", "MT"), "012027");
+  EXPECT_EQ(Sobrantes(dir), QStringList());
+}
+
+// A missing file is made, and a file only its owner may read keeps its permissions.
+TEST(IniHintAhead, AMissingFileIsMadeAndAFileKeepsItsPermissions) {
+  QTemporaryDir dir;
+  const QString p = dir.filePath("control.ini");
+  {
+    plat::IniHintAhead ultimo(p, "ANA", "Ult_FacturaVenta", "0000000001,FCN");
+    ASSERT_TRUE(ultimo.place());
+  }
+  EXPECT_EQ(IniFile::Read(p, "ANA", "Ult_FacturaVenta"), "0000000001,FCN");
+  QFile::setPermissions(p, QFile::ReadOwner | QFile::WriteOwner);
+  {
+    plat::IniHintAhead ultimo(p, "ANA", "Ult_FacturaVenta", "0000000002,FCN");
+    ASSERT_TRUE(ultimo.place());
+  }
+  EXPECT_EQ(IniFile::Read(p, "ANA", "Ult_FacturaVenta"), "0000000002,FCN");
+  EXPECT_EQ(QFile::permissions(p), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser);
+  EXPECT_EQ(Sobrantes(dir), QStringList());
+}
+
+namespace {
 // The contents the writer child cycles through: version k holds "Dato" = k repeated, long
 // enough that a write takes many system calls, and a last key, so a cut file shows.
 QString Valor(int k) { return QString(200000, QChar('a' + k % 26)); }
