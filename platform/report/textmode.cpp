@@ -1211,10 +1211,17 @@ struct Slice {
   int dl, from, to;
   bool top, bottom;
 };
-}  // namespace
 
-bool TextModeSink::page(const RenderedReport &report, const Page &page) {
-  if (!filter_) return false;
+// A page's bands as they print on paper: their plans, in order from the top of the page, the
+// texts outside every band, and whether any band grew.
+struct PaperPage {
+  QList<qsizetype> order;
+  QList<Plan> plans;
+  QList<Piece> loose;
+  bool grew = false;
+};
+
+PaperPage PlanPage(const RenderedReport &report, const Page &page, const TQRDOSModeExportFilter &filter) {
   // The printer moves the paper a whole line at a time, six to the inch, while the engine laid
   // the bands out by the height of its fonts: a text that wraps takes more lines on paper than
   // its band grew on screen. Each band that needs it grows here by whole lines, and every band
@@ -1245,7 +1252,7 @@ bool TextModeSink::page(const RenderedReport &report, const Page &page) {
   };
   // A roll of paper has no page to keep: its foot follows what grew above it, and the page runs
   // on as long as its lines.
-  const bool continuous = filter_->Continuous();
+  const bool continuous = filter.Continuous();
   struct Growth {
     double bottom;  // where the band ended as laid out
     double extra;   // how much lower it ends on paper
@@ -1290,20 +1297,26 @@ bool TextModeSink::page(const RenderedReport &report, const Page &page) {
       if (below) plan.first = next;
     }
     const int lines = TextsOnPaper(texts[k], b.rect, ZoneOf(b.type) == Zone::Head, plan.first, report.sheet.width(),
-                                   *filter_, plan.texts);
+                                   filter, plan.texts);
     plan.last = plan.first + lines - 1;
     plan.frameBox = QRectF(b.rect.left(), PixelsOf(plan.first), b.rect.width(), PixelsOf(lines));
     if (PixelsOf(lines) > b.rect.height() + 0.01) growths.append({b.rect.bottom(), PixelsOf(lines) - b.rect.height()});
   }
   QList<Piece> loose;
   for (const Primitive *p : texts[bands.size()])
-    PieceLines(*p, PaperLine::At((p->rect.top() + shift(p->rect.top(), Zone::Body)) / kPixelsPerInch), *filter_, loose);
+    PieceLines(*p, PaperLine::At((p->rect.top() + shift(p->rect.top(), Zone::Body)) / kPixelsPerInch), filter, loose);
+  return PaperPage{order, plans, loose, !growths.isEmpty()};
+}
 
+// The sheets a page takes on paper, each the slices of bands it prints. `perPage` is the lines a
+// sheet holds; a continuous roll is one sheet however long.
+QList<QList<Slice>> SheetsOf(const RenderedReport &report, const PaperPage &paper, int perPage, bool continuous) {
+  const QList<qsizetype> &order = paper.order;
+  const QList<Plan> &plans = paper.plans;
   // The first line the body may not reach: the page footer's, else the bottom margin's.
-  const int perPage = filter_->LinesPerPage();
   int limit = perPage;
   bool withFoot = false;
-  for (qsizetype k = 0; k < bands.size(); ++k)
+  for (qsizetype k = 0; k < plans.size(); ++k)
     if (plans[k].zone == Zone::Foot) {
       limit = std::min(limit, plans[k].first);
       withFoot = true;
@@ -1315,8 +1328,8 @@ bool TextModeSink::page(const RenderedReport &report, const Page &page) {
   // Pages break anew only where bands moved down past that line; the engine's own breaks hold
   // everywhere else, line for line.
   bool overflows = false;
-  if (!continuous && !growths.isEmpty())
-    for (qsizetype k = 0; k < bands.size(); ++k)
+  if (!continuous && paper.grew)
+    for (qsizetype k = 0; k < plans.size(); ++k)
       overflows = overflows || (plans[k].zone == Zone::Body && plans[k].last >= limit);
 
   QList<QList<Slice>> sheets(1);
@@ -1325,7 +1338,7 @@ bool TextModeSink::page(const RenderedReport &report, const Page &page) {
   } else {
     // The body of every further sheet starts below the repeated head, or at the top margin.
     int start = -1;
-    for (qsizetype k = 0; k < bands.size(); ++k)
+    for (qsizetype k = 0; k < plans.size(); ++k)
       if (plans[k].zone == Zone::Head) start = std::max(start, plans[k].last + 1);
     if (start < 0) start = PaperLine::At(report.page.topMargin * RenderedReport::kPixelsPerMm / kPixelsPerInch);
     start = std::clamp(start, 0, std::max(0, limit - 1));
@@ -1370,7 +1383,16 @@ bool TextModeSink::page(const RenderedReport &report, const Page &page) {
       }
     }
   }
+  return sheets;
+}
+}  // namespace
 
+bool TextModeSink::page(const RenderedReport &report, const Page &page) {
+  if (!filter_) return false;
+  const PaperPage paper = PlanPage(report, page, *filter_);
+  const QList<QList<Slice>> sheets = SheetsOf(report, paper, filter_->LinesPerPage(), filter_->Continuous());
+  const QList<BandMark> &bands = page.bands;
+  const QList<Plan> &plans = paper.plans;
   for (qsizetype h = 0; h < sheets.size(); ++h) {
     filter_->NuevaPagina();
     auto put = [&](const Piece &e, int dl) {
@@ -1381,7 +1403,7 @@ bool TextModeSink::page(const RenderedReport &report, const Page &page) {
       for (const Piece &e : plans[t.band].texts)
         if (e.line >= t.from && e.line <= t.to) put(e, t.dl);
     if (h == 0)
-      for (const Piece &e : loose) put(e, 0);
+      for (const Piece &e : paper.loose) put(e, 0);
     // Frames after the texts, so that a side goes to a free line next to the band's own texts.
     QList<Slice> frames = sheets[h];
     std::stable_sort(frames.begin(), frames.end(), [](const Slice &a, const Slice &b) { return a.band < b.band; });
@@ -1395,6 +1417,7 @@ bool TextModeSink::page(const RenderedReport &report, const Page &page) {
   }
   return true;
 }
+
 
 TextModePaper::TextModePaper(const QString &emulation, plat::IniDocument settings, const QString &listSection,
                              const Font &reportFont)

@@ -796,20 +796,23 @@ QString Pesos(long long centavos) { return QString::number(DesdeCentavos(centavo
 // Parts paid add up to their whole: a receivable paid whole through the account, in one payment or
 // several and credit notes entered on it, has its payments' and notes' net and tax equal its own,
 // to the cent (a sale with returns is held to what its returns gave back instead, Devoluciones).
+// A non-contributor's payments and notes keep no tax part: their net alone adds up to the whole.
 QList<Violacion> PagadasEnPartes(const Foto &f) {
   QList<Violacion> v;
   const Tabla &t = f["TRCXC"], &h = f["TRVTAS"];
   QSet<QString> devueltas;
   for (const QVariantList &r : h.filas)
     if (h.T(r, "Tipo documento") == "DEV") devueltas << h.T(r, "Documento Cancelado") + "/" + h.T(r, "Tipo documento cancelado");
-  std::map<QString, std::array<long long, 2>> partes;
+  // By document: the net and tax of its contributor parts, then the net and tax of the others.
+  std::map<QString, std::array<long long, 4>> partes;
   QSet<QString> conDebito;
   for (const QVariantList &r : t.filas) {
     const QString k = t.T(r, "Documento cancelado") + "/" + t.T(r, "Tipo documento cancelado");
     if (k == t.T(r, "Documento") + "/" + t.T(r, "Tipo documento") || t.T(r, "Documento cancelado").isEmpty()) continue;
     if (t.T(r, "Tipo documento") == "NDB") conDebito << k;
-    partes[k][0] += EnCentavos(t.N(r, "Monto neto"));
-    partes[k][1] += EnCentavos(t.N(r, "Impuesto"));
+    const int de = t.T(r, "Tipo impuesto") == "CN" ? 0 : 2;
+    partes[k][de] += EnCentavos(t.N(r, "Monto neto"));
+    partes[k][de + 1] += EnCentavos(t.N(r, "Impuesto"));
   }
   for (const QVariantList &r : t.filas) {
     const QString k = t.T(r, "Documento") + "/" + t.T(r, "Tipo documento");
@@ -818,9 +821,18 @@ QList<Violacion> PagadasEnPartes(const Foto &f) {
         !partes.count(k))
       continue;
     const long long neto = EnCentavos(t.N(r, "Monto neto")), impuesto = EnCentavos(t.N(r, "Impuesto"));
-    if (partes[k][0] != neto || partes[k][1] != impuesto)
-      v << Violacion{"pagos", "TRCXC " + k + " pagado entero: neto " + Pesos(partes[k][0]) + " e impuesto " + Pesos(partes[k][1]) +
-                                  " de sus pagos y notas, el suyo " + Pesos(neto) + " y " + Pesos(impuesto)};
+    const auto &[netoCN, impuestoCN, netoOtros, impuestoOtros] = partes[k];
+    // Contributor parts alone split as the document does; a non-contributor's net is its whole,
+    // and a document whose customer changed class between its parts is held to its total.
+    const bool cuadra = netoOtros == 0 && impuestoOtros == 0 ? netoCN == neto && impuestoCN == impuesto
+                        : netoCN == 0 && impuestoCN == 0     ? netoOtros == neto + impuesto && impuestoOtros == 0
+                                                             : netoCN + impuestoCN + netoOtros + impuestoOtros == neto + impuesto &&
+                                                                   impuestoOtros == 0;
+    if (!cuadra)
+      v << Violacion{"pagos", "TRCXC " + k + " pagado entero: neto " + Pesos(netoCN + netoOtros) + " e impuesto " +
+                                  Pesos(impuestoCN + impuestoOtros) + " de sus pagos y notas (de no contribuyente " +
+                                  Pesos(netoOtros) + " y " + Pesos(impuestoOtros) + "), el suyo " + Pesos(neto) + " y " +
+                                  Pesos(impuesto)};
   }
   return v;
 }
@@ -926,8 +938,7 @@ QList<Violacion> Invariantes(const Foto &f, const std::map<QString, double> &exi
   }
 
   v << Devoluciones(f, "TRVTAS", "TRIVTAS", "Cargado de", tecleado.adeudado, tecleado.aPrecioTecleado);
-  // Off until every payment row carries its share of the tax: TARSEL_SIMULACION_PAGOS=1 turns it on.
-  if (qEnvironmentVariable("TARSEL_SIMULACION_PAGOS") == "1") v << PagadasEnPartes(f);
+  v << PagadasEnPartes(f);
   v << Devoluciones(f, "TRCMPS", "TRICMPS", "Carga de", tecleado.adeudado, {});
   v << ComprasCuadran(f);
   v << RetencionesAceptadas(f, tecleado.retenciones);
