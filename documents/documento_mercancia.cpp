@@ -127,8 +127,9 @@ QString TDocumentoMercancia::ValorUltimo() const {
 void TDocumentoMercancia::PrepararUltimo() {
   if (!anotaUltimo_ || Pendiente) return;
   valorUltimo_ = ValorUltimo();
+  if (!etapaUltimo_) etapaUltimo_ = std::make_unique<plat::IniStage>();
   ultimo_ = std::make_unique<plat::IniHintAhead>(ArchivoControl(TablaTransa->folder()), CodigoUsuarioAuditoria(),
-                                                 ClaveUltimo(), valorUltimo_);
+                                                 ClaveUltimo(), valorUltimo_, *etapaUltimo_);
 }
 
 void TDocumentoMercancia::GrabarDocumento() {

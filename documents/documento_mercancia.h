@@ -37,6 +37,7 @@
 
 namespace plat {
 class IniHintAhead;
+class IniStage;
 }
 
 // The bit of a line's OpcionesItem that says the line moves stock (sales and purchase lines
@@ -245,6 +246,7 @@ class TDocumentoMercancia : public TDocumento {
   // waiting for it after the commit cost as much as the commit itself.
   void PrepararUltimo();
   bool anotaUltimo_ = false;  // a save of GrabarDocumento that keeps the user's last document runs
+  std::unique_ptr<plat::IniStage> etapaUltimo_;  // where it is made ready, save after save
   std::unique_ptr<plat::IniHintAhead> ultimo_;
   QString valorUltimo_;  // what ultimo_ holds
   std::vector<std::unique_ptr<plat::Table>> propias_;
