@@ -3241,7 +3241,10 @@ class Tienda {
       if (i < 0) return;
       numero = c->Documentos[i].NumeroDocumento;
       const double saldo = c->Documentos[i].Saldo;
-      c->AplicarCancelacion(i, k + 1 == partes ? saldo : std::min(Algo(b, saldo), RedondearDosDecimales(saldo - 0.01)));
+      // Each part leaves at least a cent for every part still to come: a part of 0.00 is no
+      // payment, and the program rightly asks for its amount.
+      const double resto = 0.01 * (partes - k - 1);
+      c->AplicarCancelacion(i, k + 1 == partes ? saldo : std::min(Algo(b, saldo), RedondearDosDecimales(saldo - resto)));
       c->SumarCancelaciones();
       c->Descripcion = nota ? "Nota de crédito" : "Abono";
       c->AfectaLibro = nota && b.Sale(50);
