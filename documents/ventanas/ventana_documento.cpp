@@ -1,6 +1,7 @@
 #include "documents/ventanas/ventana_documento.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QBoxLayout>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -17,6 +18,7 @@
 #include "core/widgets/rejilla_edicion.h"
 #include "core/widgets/teclas_ventana.h"
 #include "documents/documento.h"
+#include "platform/screen/application.h"
 
 TVentanaDocumento::TVentanaDocumento(QWidget *parent) : QWidget(parent) {
   auto *raiz = new QVBoxLayout(this);
@@ -59,7 +61,14 @@ TVentanaDocumento::TVentanaDocumento(QWidget *parent) : QWidget(parent) {
   cuerpo->addLayout(Botones);
 }
 
-TVentanaDocumento::~TVentanaDocumento() = default;
+TVentanaDocumento::~TVentanaDocumento() { disconnect(qApp, nullptr, this, nullptr); }
+
+void TVentanaDocumento::AlVolver(std::function<void()> releer) {
+  connect(qApp, &QApplication::focusChanged, this, [this, releer = std::move(releer)](QWidget *antes, QWidget *ahora) {
+    const auto aqui = [this](QWidget *w) { return w && (w == this || isAncestorOf(w)); };
+    if (aqui(ahora) && !aqui(antes)) plat::Guarded(releer);
+  });
+}
 
 QLabel *TVentanaDocumento::AgregarCampo(const QString &etiqueta, QWidget *caja, int fila, int columna, int ancho) {
   auto *l = new QLabel(etiqueta, PanelEncabezado);

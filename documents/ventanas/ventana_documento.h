@@ -80,6 +80,10 @@ class TVentanaDocumento : public QWidget {
   // action disables the key.
   QAction *AgregarAccion(const QString &texto, const QKeySequence &tecla, std::function<void()> accion);
 
+  // Runs `releer` (under the guard) whenever the focus comes into the window from outside it:
+  // what another window may have changed meanwhile, as the counter's next number in the title.
+  void AlVolver(std::function<void()> releer);
+
   // Runs `operacion`; an ETarsel it raises is shown and the answer is false.
   bool Intentar(const std::function<void()> &operacion);
 

@@ -50,15 +50,16 @@ constexpr int kMinimoDescripcion = 30;
 }  // namespace
 
 void TPuntoDeVentaForm::CrearRejilla() {
-  ItemsGrid = new TEditStringGrid(Paginas);
-  ItemsGrid->setObjectName(QStringLiteral("ItemsGrid"));
+  // The base's grid, on the till's first page.
+  ItemsGrid = Rejilla;
   QFont letra = ItemsGrid->font();
   letra.setBold(true);
   letra.setPixelSize(12);
   ItemsGrid->setFont(letra);
   ItemsGrid->verticalHeader()->setDefaultSectionSize(20);
   ItemsGrid->SetColCount(cColumnas);
-  for (const TColumnaPV &c : kColumnas) ItemsGrid->AddColumn(c.estilo);
+  // Column 0, the row mark's, is the base's own.
+  for (int c = 1; c < cColumnas; ++c) ItemsGrid->AddColumn(kColumnas[c].estilo);
   ItemsGrid->SetRowCount(2);
   ItemsGrid->SetFixedRows(1);
   ItemsGrid->SetFixedCols(1);
