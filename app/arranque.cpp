@@ -26,6 +26,7 @@
 #include "core/widgets/modo_dos.h"
 #include "core/widgets/idioma.h"
 #include "sales/ventanas/punto_venta_form.h"
+#include "platform/data/data.h"
 
 void LeerParametros(const QStringList &palabras, TParametrosExternos &p) {
   p.Modo = 0;
@@ -113,6 +114,9 @@ void PrepararAplicacion(QApplication &app) {
   // No engine error ends the program: one that escapes a window's action is told, and the
   // window stays usable once the server is back.
   ProtegerVentanas();
+  // On a server, the program's presence on its data is taken again as soon as a restarted server
+  // is back, even while the program only waits at its main window.
+  plat::Database::KeepPresenceEvery(1000);
 }
 
 int EjecutarTarsel(QApplication &app) {

@@ -180,7 +180,9 @@ TSeguridadForm::TSeguridadForm(QWidget *parent) : TFormulario(parent) {
     return;
   }
   usuarios_ = new plat::Table(Contexto().RutaDatos, kTablaUsuarios, QString(), this);
-  usuarios_->setExclusive(true);
+  // Another program's user at this table is another user; this program's own windows (a report
+  // that lists users, the till) are not.
+  usuarios_->setExclusiveOfOthers(true);
   try {
     usuarios_->open();
   } catch (const plat::DataError &) {

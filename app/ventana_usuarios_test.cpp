@@ -21,6 +21,7 @@
 #include "app/ventana_usuarios.h"
 #include "core/base/usuario.h"
 #include "core/base/contexto.h"
+#include "core/base/tablas.h"
 #include "core/widgets/busqueda.h"
 #include "masters/ventanas/detbrowse_cuentas.h"
 #include "support/fixtures.h"
@@ -409,33 +410,66 @@ TEST(Retener, TablaUsuarios) {
   const QString carpeta = qEnvironmentVariable("TARSEL_RETENER");
   if (carpeta.isEmpty()) GTEST_SKIP();
   plat::Table t(carpeta, QStringLiteral("TBSISSEG"));
-  t.setExclusive(true);
+  // Held as another station's users window holds it, or (TARSEL_RETENER_COMPARTIDA) only open,
+  // as its "Relación de Compras" keeps it.
+  t.setExclusiveOfOthers(!qEnvironmentVariableIsSet("TARSEL_RETENER_COMPARTIDA"));
   t.open();
   std::cout << "listo" << std::endl;
   std::string linea;
   std::getline(std::cin, linea);
 }
 
+// Another station with the users table open, in its users window or only in a report that lists
+// users ("Relación de Compras"): another user, 1080. This station's own windows with it open are
+// not: the window opens, and while it is open another station cannot open the table.
 TEST_F(SeguridadTest, OtroProcesoLaTieneAbierta) {
-  QProcess otro;
-  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-  env.insert(QStringLiteral("TARSEL_RETENER"), Contexto().RutaDatos);
-  otro.setProcessEnvironment(env);
-  otro.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=Retener.*")});
-  ASSERT_TRUE(otro.waitForStarted());
-  QByteArray salida;
-  while (!salida.contains("listo") && otro.waitForReadyRead(10000)) salida += otro.readAllStandardOutput();
-  ASSERT_TRUE(salida.contains("listo"));
+  for (const bool compartida : {false, true}) {
+    SCOPED_TRACE(compartida ? "open in another station's report" : "in another station's users window");
+    QProcess otro;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("TARSEL_RETENER"), Contexto().RutaDatos);
+    if (compartida) env.insert(QStringLiteral("TARSEL_RETENER_COMPARTIDA"), QStringLiteral("1"));
+    otro.setProcessEnvironment(env);
+    otro.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=Retener.*")});
+    ASSERT_TRUE(otro.waitForStarted());
+    QByteArray salida;
+    while (!salida.contains("listo") && otro.waitForReadyRead(10000)) salida += otro.readAllStandardOutput();
+    ASSERT_TRUE(salida.contains("listo"));
+    const int antes = int(dialogos_.numbers().size());
+    {
+      TSeguridadForm f;
+      EXPECT_TRUE(f.ErrorAlIniciar);
+      ASSERT_EQ(dialogos_.numbers().mid(antes), QList<int>{1080});
+      EXPECT_TRUE(dialogos_.shown()[antes].text.endsWith(QStringLiteral("\nImposible entrar")));
+    }
+    otro.closeWriteChannel();
+    EXPECT_TRUE(otro.waitForFinished(10000));
+    TSeguridadForm f;  // free again
+    EXPECT_FALSE(f.ErrorAlIniciar);
+  }
+}
+
+TEST_F(SeguridadTest, LasVentanasDeEstaEstacionNoSonOtroUsuario) {
+  // "Relación de Compras" of this station has the users table open, as its report lists them.
+  plat::Table relacion;
+  ASSERT_TRUE(AbrirTabla(relacion, Contexto().RutaDatos, QStringLiteral("TBSISSEG"), QString()));
   {
     TSeguridadForm f;
-    EXPECT_TRUE(f.ErrorAlIniciar);
-    ASSERT_EQ(dialogos_.numbers(), QList<int>{1080});
-    EXPECT_TRUE(dialogos_.shown()[0].text.endsWith(QStringLiteral("\nImposible entrar")));
+    EXPECT_FALSE(f.ErrorAlIniciar);
+    EXPECT_TRUE(dialogos_.numbers().isEmpty());
+    // Another station's users window cannot have the table meanwhile.
+    QProcess otro;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("TARSEL_RETENER"), Contexto().RutaDatos);
+    otro.setProcessEnvironment(env);
+    otro.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    otro.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=Retener.*")});
+    ASSERT_TRUE(otro.waitForStarted());
+    otro.closeWriteChannel();
+    EXPECT_TRUE(otro.waitForFinished(20000));
+    EXPECT_NE(otro.exitCode(), 0) << "another station had the users table while this one's window was open";
   }
-  otro.closeWriteChannel();
-  EXPECT_TRUE(otro.waitForFinished(10000));
-  TSeguridadForm f;  // free again
-  EXPECT_FALSE(f.ErrorAlIniciar);
+  EXPECT_TRUE(relacion.isOpen());
 }
 
 TEST_F(SeguridadTest, EnterYTabSaltanLosBotonesDeBusqueda) {

@@ -201,7 +201,7 @@ bool TDocumento::ContadorEsperado(std::optional<plat::Transaction> &transaccion)
   // engine keeps it, so that a save always ends.
   constexpr int kRondas = 20;
   for (int ronda = 0;; ++ronda) {
-    if (!EditarRegistro(*TablaContador)) return false;
+    if (!EditarRegistro(*TablaContador, &sinServidor_)) return false;
     if (!plat::Transaction::BeginsInTurn(carpeta) || plat::Transaction::Active(carpeta) || ronda == kRondas)
       return true;
     try {
@@ -271,6 +271,7 @@ void TDocumento::ComprobarValores() {
 }
 
 void TDocumento::Grabar() {
+  sinServidor_ = false;
   plat::Table *principal = TablaPrincipal();
   if (!principal || !principal->isOpen()) Lanzar(1091);
   ErrorImpresion.clear();
@@ -290,8 +291,10 @@ void TDocumento::Grabar() {
   if (!conContador && !Incrustado) {
     // The counter row was not given (the user stopped waiting for it): nothing was attempted,
     // so nothing is entered in the failure log, and the user is told that the row is another's
-    // and nothing was written, not that a save failed.
+    // and nothing was written, not that a save failed. Given up at 528, the server could not be
+    // reached and the person said so: nothing more is told.
     DescartarCambios();
+    if (sinServidor_) throw EAbort();
     Lanzar(1037);
   }
   if (conContador) {

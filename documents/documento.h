@@ -176,6 +176,8 @@ class TDocumento : public QObject {
   std::function<void(const char *paso)> PasoGrabacion;
 
   virtual TTransacciones TipoDocumento() const = 0;
+  // Raises ETarsel for what stops the save; EAbort when the person gave up at 528 (the server
+  // cannot be reached), which is said already: nothing written, nothing more to tell.
   void Grabar();
   // Refuses what the rows would not keep as given: ETarsel 2535 (not a finite number), 2533 (an
   // amount beyond kMontoMaximo), 2536 (a quantity beyond kCantidadMaxima), 2532 (a payment part
@@ -268,4 +270,5 @@ class TDocumento : public QObject {
   // Leaves the save's tables as the database has them after a rollback; false when that fails.
   bool DescartarCambios();
   bool contadorEditado_ = false;
+  bool sinServidor_ = false;  // the counter given up at 528: the person was told why already
 };

@@ -8,7 +8,7 @@
 #include "core/base/mensajes.h"
 #include "core/base/numeros.h"
 #include "core/base/tablas.h"
-#include "documents/errores.h"
+#include "core/base/fallas.h"
 #include "documents/partes_devueltas.h"
 #include "platform/clock.h"
 #include "platform/inifile.h"
@@ -131,7 +131,7 @@ void TDocumentoMercancia::GrabarDocumento() {
     Grabar();
   } catch (const ETarsel &e) {
     if (CausaFalla.isEmpty()) throw;
-    if (AnotaFallas()) AnotarErrorDocumento(TablaTransa->folder(), CausaFalla);
+    if (AnotaFallas()) AnotarError(TablaTransa->folder(), CausaFalla);
     // The save's own message and, after it, what the failed step raised: the engine's words.
     throw ETarsel(e.Texto() + QLatin1Char('\n') + CausaFalla, e.Numero());
   }

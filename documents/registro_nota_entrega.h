@@ -1,13 +1,13 @@
 #pragma once
 // The rules of "Registro de Nota de Entrega", without a window: a delivery note (sales or
-// purchases) is not paid, so its registration only shows the note's totals by the option mask,
-// lets the emission date and the note text be fixed, and collects the copies and the preview
-// choice. It touches no table and knows no document class.
+// purchases) is not paid, so its registration only shows the note's totals by the option mask
+// and its emission date (which the note keeps), lets the note text be fixed, and collects the
+// copies and the preview choice. It touches no table and knows no document class.
 //
 //   TRegistroNotaEntrega r;
 //   r.Copias = documento.Copias;  r.VisualizarImpresion = ...;
 //   r.MostrarDesglose(0x2106F, desglose);
-//   ...the dialog shows r's figures, the person fixes r.Emision and r.Nota...
+//   ...the dialog shows r's figures and r.Emision, the person fixes r.Nota...
 //   r.ObtenerDesglose(desglose);
 #include <QDate>
 #include <QString>

@@ -1,6 +1,7 @@
 #include "masters/saldos.h"
 
 #include "core/base/excepciones.h"
+#include "core/base/fallas.h"
 #include "core/base/mensajes.h"
 
 namespace {
@@ -44,7 +45,7 @@ TSaldoCuenta Sumar(plat::Table &t, const QString &indice, const QString &campoCo
     }
   } catch (const plat::DataError &e) {
     // A server gone away is said in its own words: its code means nothing to the user.
-    if (e.code() == plat::err::ServerUnreachable) throw ETarsel(TextoMensaje(527), 527);
+    if (EsServidorPerdido(e)) throw ServidorPerdido();
     throw ETarsel(TextoMensajeFmt(524, {QStringLiteral("%1 [%2] >%3 ").arg(QString::number(e.code()), e.message(),
                                                                               t.tableName())}),
                   524);

@@ -13,7 +13,7 @@
 #include "core/base/pagos.h"
 #include "core/base/tablas.h"
 #include "core/base/usuario.h"
-#include "documents/errores.h"
+#include "core/base/fallas.h"
 #include "documents/movimientos.h"
 #include "platform/clock.h"
 #include "platform/inifile.h"

@@ -10,7 +10,7 @@
 #include "core/base/numeros.h"
 #include "core/base/tablas.h"
 #include "core/base/textos.h"
-#include "documents/errores.h"
+#include "core/base/fallas.h"
 #include "platform/data/data.h"
 #include "platform/inifile.h"
 #include "sales/auxiliares_ventas.h"

@@ -60,7 +60,7 @@ bool TCierreMes::Ejecutar() {
   try {
     exclusivo = plat::Database::TakeExclusive(datos_);
   } catch (const plat::DataError &e) {
-    throw ETarsel(TextoMensajeFmt(2802, {datos_, e.message()}), 2802);
+    FalloDatos(2802, {datos_}, e);
   }
   if (!exclusivo) throw ETarsel(TextoMensajeFmt(2802, {datos_, TextoMensaje(2812)}), 2802);
   const QString nombreMes = NombresMeses.value(mes_ - 1) + QStringLiteral(" de ") + QString::number(anio_);
@@ -73,7 +73,9 @@ bool TCierreMes::Ejecutar() {
   } catch (const ETarsel &e) {
     throw ETarsel(TextoMensajeFmt(2803, {nombreMes, e.Texto()}), 2803);
   } catch (const std::exception &e) {
-    throw ETarsel(TextoMensajeFmt(2803, {nombreMes, QString::fromUtf8(e.what())}), 2803);
+    // The server lost half-way is said in the user's words inside what the closing tells.
+    const QString causa = EsServidorPerdido(e) ? TextoMensaje(527) : QString::fromUtf8(e.what());
+    throw ETarsel(TextoMensajeFmt(2803, {nombreMes, causa}), 2803);
   }
   return true;
 }

@@ -34,7 +34,7 @@ void CopiarBaseDatos(const QString &datos, const QString &destino, const TAvance
   } catch (const plat::DataError &e) {
     plat::Database::Release(datos);
     plat::Database::Release(destino);
-    Fallo(2807, {datos, e.message()});
+    FalloDatos(2807, {datos}, e);
   }
   plat::Database::Release(datos);
   plat::Database::Release(destino);
@@ -87,6 +87,10 @@ void VerificarCopia(const QString &carpeta) {
     resultado = plat::Database::IntegrityCheck(carpeta);
     tablas = int(plat::Database::TableNames(carpeta).size());
   } catch (const plat::DataError &e) {
+    if (EsServidorPerdido(e)) {
+      plat::Database::Release(carpeta);
+      throw ServidorPerdido();
+    }
     resultado = e.message();
   }
   plat::Database::Release(carpeta);

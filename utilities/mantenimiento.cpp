@@ -21,7 +21,7 @@ QStringList Revisar(const QString &datos) {
   try {
     return plat::Database::Problems(datos, 100);
   } catch (const plat::DataError &e) {
-    Fallo(2807, {datos, e.message()});
+    FalloDatos(2807, {datos}, e);
   }
 }
 
@@ -49,7 +49,7 @@ TInformeIndices OrdenarIndicesDatos(const QString &datos) {
     plat::Database::Reindex(datos);
   } catch (const plat::DataError &e) {
     plat::Database::Release(datos);
-    Fallo(2831, {e.message()});
+    FalloDatos(2831, {}, e);
   }
   informe.problemasDespues = Revisar(datos);
   plat::Database::Release(datos);
@@ -61,7 +61,7 @@ TInformeReorganizacion ReorganizarDatos(const QString &datos) {
   try {
     exclusivo = plat::Database::TakeExclusive(datos);
   } catch (const plat::DataError &e) {
-    Fallo(2802, {datos, e.message()});
+    FalloDatos(2802, {datos}, e);
   }
   if (!exclusivo) Fallo(2802, {datos, TextoMensaje(2812)});
   TInformeReorganizacion informe;
@@ -108,7 +108,7 @@ TInformeReorganizacion ReorganizarDatos(const QString &datos) {
     plat::Database::Compact(datos);
     informe.tamanoDespues = plat::Database::Size(datos);
   } catch (const plat::DataError &e) {
-    Fallo(2832, {e.message()});
+    FalloDatos(2832, {}, e);
   }
   plat::Database::Release(datos);
   return informe;
@@ -119,7 +119,7 @@ QStringList TablasExportables(const QString &datos) {
   try {
     tablas = plat::Database::TableNames(datos);
   } catch (const plat::DataError &e) {
-    Fallo(2807, {datos, e.message()});
+    FalloDatos(2807, {datos}, e);
   }
   plat::Database::Release(datos);
   tablas.sort(Qt::CaseInsensitive);

@@ -257,7 +257,7 @@ void RecuperarRespaldoDatos(const QString &archivo, const QString &datos, const 
   try {
     exclusivo = plat::Database::TakeExclusive(datos);
   } catch (const plat::DataError &e) {
-    Fallo(2802, {datos, e.message()});
+    FalloDatos(2802, {datos}, e);
   }
   if (!exclusivo) Fallo(2802, {datos, TextoMensaje(2812)});
   const QString nombre = QFileInfo(archivo).fileName();
@@ -302,7 +302,7 @@ void RecuperarRespaldoDatos(const QString &archivo, const QString &datos, const 
                                      if (avance) avance(TextoMensajeFmt(2814, {tabla}), hechas, total);
                                    });
     } catch (const plat::DataError &e) {
-      Fallo(2827, {nombre, e.message()});
+      FalloDatos(2827, {nombre}, e);
     }
   } else {
     try {

@@ -742,6 +742,9 @@ void TFCuentasForm::Registrar() {
   } catch (const ETarsel &e) {
     MostrarErrorDocumento(e);
     return;
+  } catch (const EAbort &) {
+    // Given up at 528, told already: the operation stays as typed, to be registered again.
+    return;
   }
   if (!grabado) {
     // The payment was not given.

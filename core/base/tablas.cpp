@@ -1,5 +1,7 @@
 #include "core/base/tablas.h"
 
+#include "core/base/fallas.h"
+
 #include <QCoreApplication>
 #include <QThread>
 #include <optional>
@@ -74,7 +76,8 @@ bool AbrirTabla(plat::Table &tabla, const QString &carpeta, const QString &nombr
 }
 
 namespace {
-bool Reintentar(plat::Table &tabla, int mensaje, const std::function<void()> &operacion) {
+bool Reintentar(plat::Table &tabla, int mensaje, bool *sinServidor, const std::function<void()> &operacion) {
+  if (sinServidor) *sinServidor = false;
   int fallas = 0;
   // A record another station holds is waited for by the engine, which hands it over the moment
   // it is let go, instead of sleeping through the pause and asking again.
@@ -93,7 +96,7 @@ bool Reintentar(plat::Table &tabla, int mensaje, const std::function<void()> &op
       if (e.code() == plat::err::RecordDeleted) fallas = 40;
       // Nor does a server that cannot be reached, and every try waits for it: the user is asked
       // at once, in words that name the server.
-      if (e.code() == plat::err::ServerUnreachable) {
+      if (EsServidorPerdido(e)) {
         fallas = 40;
         pregunta = 528;
       }
@@ -119,8 +122,10 @@ bool Reintentar(plat::Table &tabla, int mensaje, const std::function<void()> &op
         }
       }
       if (PreguntarMensaje(pregunta, {plat::Button::Yes, plat::Button::No, plat::Button::Help}, plat::Button::Yes,
-                           argumentos) == plat::Button::No)
+                           argumentos) == plat::Button::No) {
+        if (sinServidor) *sinServidor = pregunta == 528;
         return false;
+      }
       fallas = 0;
     } else {
       ++fallas;
@@ -131,12 +136,12 @@ bool Reintentar(plat::Table &tabla, int mensaje, const std::function<void()> &op
 }
 }  // namespace
 
-bool AgregarRegistro(plat::Table &tabla) {
-  return Reintentar(tabla, 525, [&] { tabla.append(); });
+bool AgregarRegistro(plat::Table &tabla, bool *sinServidor) {
+  return Reintentar(tabla, 525, sinServidor, [&] { tabla.append(); });
 }
 
-bool EditarRegistro(plat::Table &tabla) {
-  return Reintentar(tabla, 526, [&] { tabla.edit(); });
+bool EditarRegistro(plat::Table &tabla, bool *sinServidor) {
+  return Reintentar(tabla, 526, sinServidor, [&] { tabla.edit(); });
 }
 
 bool GrabarRegistro(plat::Table &tabla, QString *error) {
@@ -255,7 +260,7 @@ bool EditarClavePrimaria(plat::Table *tabla, const QVariantList &clave) {
   // A table kept on another index keeps it: found on the primary key, then edited there.
   if (!tabla->indexName().isEmpty()) return BuscarClavePrimaria(tabla, clave) && EditarRegistro(*tabla);
   bool encontrado = false;
-  if (!Reintentar(*tabla, 526, [&] { encontrado = tabla->editKey(clave); })) return false;
+  if (!Reintentar(*tabla, 526, nullptr, [&] { encontrado = tabla->editKey(clave); })) return false;
   return encontrado;
 }
 

@@ -41,9 +41,11 @@ bool AbrirTabla(plat::Table &tabla, const QString &carpeta, const QString &nombr
 int MensajeErrorApertura(int codigoMotor);
 
 // Append a record / put the current record in edit state (locking it), retrying silently 40
-// times, then asking 525 / 526; No answers false.
-bool AgregarRegistro(plat::Table &tabla);
-bool EditarRegistro(plat::Table &tabla);
+// times, then asking 525 / 526; No answers false. A database server that cannot be reached is
+// asked at once (528); `sinServidor`, when given, tells whether the No was said to that question,
+// so that the caller says nothing more (the person knows why nothing was done).
+bool AgregarRegistro(plat::Table &tabla, bool *sinServidor = nullptr);
+bool EditarRegistro(plat::Table &tabla, bool *sinServidor = nullptr);
 
 // Post the record being edited or inserted. A failure cancels the edit and answers false, with
 // the engine's text in `error` when given ("" after success).

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "core/base/fallas.h"
 #include "core/base/mensajes.h"
 #include "core/widgets/cajas.h"
 #include "core/base/contexto.h"
@@ -20,17 +21,8 @@ namespace {
 
 const QString kSinTitulo = QStringLiteral("---------------");
 
-QString TextoError(const std::exception &e) {
-  if (const auto *d = dynamic_cast<const plat::DataError *>(&e)) return d->message();
-  return QString::fromUtf8(e.what());
-}
-
 // A database server that cannot be reached in the user's words (527); any other failure by its text.
-void MostrarErrorBusqueda(const std::exception &e) {
-  const auto *d = dynamic_cast<const plat::DataError *>(&e);
-  if (d && d->code() == plat::err::ServerUnreachable) MostrarFalla(e);
-  else MostrarError(TextoError(e));
-}
+void MostrarErrorBusqueda(const std::exception &e) { MostrarFalla(e, MostrarError); }
 
 }  // namespace
 
@@ -112,7 +104,13 @@ void TRejillaDatos::Refrescar() {
       while (antes.size() < arriba && tabla_->moveBy(-1) == -1) antes.prepend(LeerFila());
       tabla_->gotoBookmark(b);
     }
-  } catch (const std::exception &) {
+  } catch (const std::exception &e) {
+    // A server that cannot be reached is the caller's to say (the lookup does not open empty);
+    // rows that cannot be read otherwise show none.
+    if (EsServidorPerdido(e)) {
+      refrescando_ = false;
+      throw;
+    }
     antes.clear();
     despues.clear();
   }

@@ -17,16 +17,85 @@ TCajaFecha::TCajaFecha(QWidget *parent) : QDateEdit(parent) {
   setCalendarPopup(true);
   // A date set by the window, the calendar, the wheel or the arrows is a date: what was typed
   // is gone with it.
-  connect(this, &QDateEdit::dateChanged, this, [this](QDate) {
+  connect(this, &QDateEdit::dateChanged, this, [this](QDate d) {
+    avisada_ = d;
     if (tecleando_) return;
     diaTecleado_ = 0;
     diaParcial_ = -1;
   });
+  avisada_ = date();
+}
+
+bool TCajaFecha::event(QEvent *e) {
+  if (e->type() != QEvent::KeyPress) return QDateEdit::event(e);
+  const int tecla = static_cast<QKeyEvent *>(e)->key();
+  porTab_ = tecla == Qt::Key_Tab || tecla == Qt::Key_Backtab;
+  const bool hecho = QDateEdit::event(e);
+  porTab_ = false;
+  return hecho;
 }
 
 // QDateEdit spends Tab on its sections, so leaving a box took three presses; the user expects
-// the one press every other box takes.
-bool TCajaFecha::focusNextPrevChild(bool next) { return QWidget::focusNextPrevChild(next); }
+// the one press every other box takes. Its other moves (the "/" typed, Ctrl and an arrow) go
+// among the day, the month and the year and never out of the box: a "/" that left it sent the
+// rest of the date into the next box, and the day alone was taken.
+bool TCajaFecha::focusNextPrevChild(bool next) {
+  if (porTab_) return QWidget::focusNextPrevChild(next);
+  const int destino = currentSectionIndex() + (next ? 1 : -1);
+  if (destino >= 0 && destino < sectionCount()) QDateEdit::focusNextPrevChild(next);
+  return true;
+}
+
+void TCajaFecha::Separador() {
+  if (diaParcial_ >= 0) {
+    // A day of one digit: the "/" ends it, and the month comes next.
+    const int dia = diaParcial_;
+    diaParcial_ = -1;
+    if (dia > 0) {
+      PonerDia(dia, true);
+    } else {
+      PonerTexto(textFromDateTime(dateTime()));
+      setSelectedSection(DaySection);
+    }
+    return;
+  }
+  // A section come to whole, selected: the one before ended by itself (05, 12), and this "/" is
+  // the one written after it.
+  if (lineEdit()->hasSelectedText()) return;
+  if (currentSectionIndex() + 1 < sectionCount()) QDateEdit::focusNextPrevChild(true);
+}
+
+bool TCajaFecha::SeccionEntera() const {
+  const QLineEdit *caja = lineEdit();
+  return caja->hasSelectedText() && caja->selectedText() == sectionText(currentSection());
+}
+
+void TCajaFecha::Retroceder() {
+  const int anterior = currentSectionIndex() - 1;
+  if (sectionAt(anterior) == DaySection) {
+    // The day's last digit taken back: its first one waits for another, as while it was typed.
+    const QString texto = lineEdit()->text();
+    diaParcial_ = texto.at(0).digitValue();
+    setCurrentSectionIndex(anterior);
+    PonerTexto(texto.left(1) + texto.mid(2));
+    lineEdit()->setCursorPosition(1);
+    return;
+  }
+  // The month's or the year's last digit, as Backspace takes it at the end of its section.
+  QDateEdit::focusNextPrevChild(false);
+  QLineEdit *caja = lineEdit();
+  caja->setCursorPosition(caja->selectionStart() + caja->selectedText().size());
+  QKeyEvent atras(QEvent::KeyPress, Qt::Key_Backspace, Qt::NoModifier, QStringLiteral("\b"));
+  QDateEdit::keyPressEvent(&atras);
+}
+
+void TCajaFecha::Avisar() {
+  // Held back while a key is handled; a day its month lacks is not told, only what was typed.
+  if (signalsBlocked() || !FechaExiste() || date() == avisada_) return;
+  avisada_ = date();
+  emit dateTimeChanged(dateTime());
+  emit dateChanged(date());
+}
 
 QString TCajaFecha::FechaTecleada() const {
   const QDate d = date();
@@ -91,18 +160,22 @@ void TCajaFecha::PonerDia(int dia, bool alMes) {
   const QDate d = date();
   const QDate tecleada(d.year(), d.month(), dia);
   tecleando_ = true;
-  if (tecleada.isValid()) {
-    diaTecleado_ = 0;
-    setDate(tecleada);
-  } else {
-    diaTecleado_ = dia;
-    enLugarDe_ = QDate(d.year(), d.month(), d.daysInMonth());
-    setDate(enLugarDe_);
+  {
+    const QSignalBlocker retenida(this);
+    if (tecleada.isValid()) {
+      diaTecleado_ = 0;
+      setDate(tecleada);
+    } else {
+      diaTecleado_ = dia;
+      enLugarDe_ = QDate(d.year(), d.month(), d.daysInMonth());
+      setDate(enLugarDe_);
+    }
   }
   tecleando_ = false;
   // The date may not have changed, and the text still holds the digit typed alone.
   PonerTexto(textFromDateTime(dateTime()));
   setSelectedSection(alMes ? MonthSection : DaySection);
+  Avisar();
 }
 
 void TCajaFecha::CompletarDia() {
@@ -119,9 +192,36 @@ void TCajaFecha::mousePressEvent(QMouseEvent *e) {
 }
 
 void TCajaFecha::keyPressEvent(QKeyEvent *e) {
-  if (diaTecleado_ && (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter)) {
+  if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
     // Enter takes the date as the box holds it: refused like leaving, nothing goes on.
-    if (!DejarPara(this)) return;
+    // Otherwise it ends the editing, which the window hears at once.
+    if (diaTecleado_ && !DejarPara(this)) return;
+    CompletarDia();
+    QDateEdit::keyPressEvent(e);
+    return;
+  }
+  if (isReadOnly()) {
+    // A box that shows a date nobody changes there: no digit goes into it, and a "/" is nothing.
+    if (e->text() != QLatin1String("/")) QDateEdit::keyPressEvent(e);
+    return;
+  }
+  {
+    // What the date edit tells while the key is handled may be a date nobody typed (the month's
+    // last day for a day it lacks, a step on the way): the date is told once the key is done.
+    const QSignalBlocker retenida(this);
+    Tecla(e);
+  }
+  Avisar();
+}
+
+void TCajaFecha::Tecla(QKeyEvent *e) {
+  if (e->text() == QLatin1String("/")) {
+    Separador();
+    return;
+  }
+  if (e->key() == Qt::Key_Backspace && diaParcial_ < 0 && SeccionEntera() && currentSectionIndex() > 0) {
+    Retroceder();
+    return;
   }
   const bool cifra = e->text().size() == 1 && e->text().at(0).isDigit();
   if (cifra && currentSection() == DaySection) {
@@ -130,7 +230,7 @@ void TCajaFecha::keyPressEvent(QKeyEvent *e) {
     const QLineEdit *caja = lineEdit();
     const bool entero = caja->selectionStart() == 0 && caja->selectedText().size() >= 2;
     if (diaParcial_ >= 0 || entero || caja->cursorPosition() == 0) {
-      if (!TeclearDia(e->text().at(0).digitValue())) keyPressEvent(e);
+      if (!TeclearDia(e->text().at(0).digitValue())) Tecla(e);
       return;
     }
   }

@@ -7,7 +7,11 @@
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "support/fixtures.h"
+#include "support/ventana_activa.h"
 
 namespace {
 
@@ -198,6 +202,61 @@ TEST(CajaFecha, UnDiaSeTecleaEnteroCualquieraQueSeaElMesDeLaCaja) {
   EXPECT_EQ(fecha->text(), QStringLiteral("10/02/2026"));
   QTest::keyClicks(fecha, "25");
   EXPECT_EQ(fecha->date(), QDate(2026, 2, 25));
+}
+
+// What the box tells of its date is a date it shows: a day its month lacks (31, then 02) is not
+// told as the month's last day it holds in its place; the day typed over it is.
+TEST(CajaFecha, SoloAvisaFechasQueMuestra) {
+  VentanaConFecha v(QDate(2024, 3, 10));
+  ASSERT_TRUE(v.Abrir());
+  std::vector<std::string> avisadas;
+  QObject::connect(v.fecha, &QDateEdit::dateChanged, [&avisadas, &v](QDate d) {
+    avisadas.push_back(d.toString(Qt::ISODate).toStdString() + (v.fecha->FechaExiste() ? "" : " (no existe)"));
+  });
+  tarsel_test::TeclasDelTeclado(QStringLiteral("31/02/2024"));
+  EXPECT_EQ(v.fecha->text().toStdString(), "31/02/2024");
+  EXPECT_EQ(avisadas, std::vector<std::string>{"2024-03-31"});
+  v.fecha->setSelectedSection(QDateTimeEdit::DaySection);
+  tarsel_test::TeclasDelTeclado(QStringLiteral("29"));
+  EXPECT_EQ(avisadas, (std::vector<std::string>{"2024-03-31", "2024-02-29"}));
+  // A date the window sets is told as ever.
+  v.fecha->setDate(QDate(2024, 5, 6));
+  EXPECT_EQ(avisadas, (std::vector<std::string>{"2024-03-31", "2024-02-29", "2024-05-06"}));
+}
+
+// A date is typed as it is written: with its "/" or without, a day or a month of one digit closed
+// by its "/", a digit taken back with Backspace (at the start of a section, the "/" and the last
+// digit before it), from the digits' row or the keypad, a "/" too many at the end. Every key
+// stays in the box, which holds that date; Tab leaves it with the date typed. A "/" once handed
+// the focus to the next box, which took the rest of the date.
+TEST(CajaFecha, UnaFechaSeTecleaComoSeEscribe) {
+  const struct {
+    const char *tecleado;  // \b is Backspace
+    bool teclado;          // from the numeric keypad
+  } casos[] = {{"05/02/2024", false},       {"05022024", false},         {"5/2/2024", false},
+               {"5/02/2024", false},        {"05/2/2024", false},        {"05/02/2024/", false},
+               {"05/02/2023\b4", false},    {"05/03\b2/2024", false},    {"05/02\b\b02/2024", false},
+               {"06\b\b05/02/2024", false}, {"5\b5/2/2024", false},      {"5\b\b05022024", false},
+               {"05/02/2024", true},        {"05022024", true},          {"5/2/2024", true},
+               {"05/03\b2/2023\b4", true}};
+  for (const auto &c : casos) {
+    SCOPED_TRACE(std::string(c.tecleado) + (c.teclado ? " (keypad)" : ""));
+    tarsel_test::ScriptedDialogs cajas;
+    VentanaConFecha v(QDate(2024, 3, 7));
+    ASSERT_TRUE(v.Abrir());
+    // Come to by Tab, as a person does: the day is selected.
+    v.fecha->setFocus(Qt::TabFocusReason);
+    ASSERT_EQ(QApplication::focusWidget(), v.fecha);
+    tarsel_test::TeclasDelTeclado(QString::fromLatin1(c.tecleado), c.teclado);
+    EXPECT_EQ(QApplication::focusWidget(), v.fecha);
+    EXPECT_EQ(v.fecha->text().toStdString(), "05/02/2024");
+    EXPECT_EQ(v.otra->text().toStdString(), "");
+    tarsel_test::TeclasDelTeclado(QStringLiteral("\t"));
+    EXPECT_EQ(QApplication::focusWidget(), v.otra);
+    EXPECT_EQ(v.fecha->date(), QDate(2024, 2, 5));
+    EXPECT_EQ(v.otra->text().toStdString(), "");
+    EXPECT_TRUE(cajas.shown().isEmpty());
+  }
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "core/widgets/cajas.h"
 
+#include "core/base/contexto.h"
+#include "core/base/fallas.h"
 #include "platform/data/data.h"
 #include "platform/screen/application.h"
 
@@ -36,10 +38,14 @@ void MostrarExcepcion(const ETarsel &error) {
     MostrarError(error.Texto());
 }
 
-void MostrarFalla(const std::exception &error) {
+void MostrarFalla(const std::exception &error, const std::function<void(const QString &texto)> &otra) {
+  if (dynamic_cast<const EAbort *>(&error)) return;
+  if (EsServidorPerdido(error)) return MostrarMensaje(527);
   const auto *datos = dynamic_cast<const plat::DataError *>(&error);
-  if (const auto *t = dynamic_cast<const ETarsel *>(&error)) MostrarExcepcion(*t);
-  else if (datos && datos->code() == plat::err::ServerUnreachable) MostrarMensaje(527);
+  const auto *t = dynamic_cast<const ETarsel *>(&error);
+  if (otra) return otra(datos ? datos->message() : t ? t->Texto() : QString::fromUtf8(error.what()));
+  if (t) MostrarExcepcion(*t);
+  else if (datos) MostrarError(datos->message());
   else MostrarError(QString::fromUtf8(error.what()));
 }
 
@@ -47,17 +53,28 @@ void ProtegerVentanas() {
   plat::Application *app = plat::Application::Running();
   if (!app) return;
   app->setGuard([](std::exception_ptr falla) {
-    // Only the engine's, and the lost server an object already told in the user's words: the
-    // window's own exceptions are its to catch, and one that escapes is a fault of the window to
-    // be seen, not hidden.
+    // Only the engine's, the lost server an object already told in the user's words and a refusal
+    // told already: the window's own exceptions are its to catch, and one that escapes is a fault
+    // of the window to be seen, not hidden.
     try {
       std::rethrow_exception(falla);
     } catch (const plat::DataError &e) {
-      MostrarFalla(e);
+      if (EsServidorPerdido(e)) {
+        MostrarFalla(e);
+        return true;
+      }
+      // Not the person's doing nor the server's: a fault of the program, kept for whoever mends it
+      // with what the engine was asked, and told as one rather than as if the action went wrong.
+      const QString descripcion = DescribirFallaDatos(e);
+      qWarning("Falla del programa: %s", qPrintable(descripcion));
+      if (!Contexto().RutaDatos.isEmpty()) AnotarError(Contexto().RutaDatos, descripcion);
+      MostrarMensajeFmt(2538, {descripcion});
       return true;
     } catch (const ETarsel &e) {
-      if (e.Numero() != 527) return false;
-      MostrarExcepcion(e);
+      if (!EsServidorPerdido(e)) return false;
+      MostrarFalla(e);
+      return true;
+    } catch (const EAbort &) {
       return true;
     } catch (...) {
       return false;

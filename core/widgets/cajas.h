@@ -1,6 +1,7 @@
 #pragma once
 #include <QString>
 #include <QVariantList>
+#include <functional>
 
 #include "core/base/excepciones.h"
 #include "core/base/mensajes.h"
@@ -22,13 +23,17 @@ void MostrarError(const QString &texto);
 // What a window does with a failure a service raised: a numbered error box (OK and Help) with
 // the exception's text when it carries a number, else an error box with its text.
 void MostrarExcepcion(const ETarsel &error);
-// Any failure a window caught: ETarsel as MostrarExcepcion shows it; the database server that
-// cannot be reached as 527, never in the words of its client library; anything else (the data
-// engine's own errors) by its text.
-void MostrarFalla(const std::exception &error);
-// The one guard of every window (plat::Application): an engine error that escapes a window's
-// action is told as MostrarFalla tells it, and the program goes on. The program sets it at its
-// start, and so do the tests of what it does.
+// Any failure a window caught, told by this one rule: the database server that cannot be reached
+// as 527 (never in the words of its client library, whoever raised it); a refusal told already
+// (EAbort, a No at 528) not at all; anything else by `otra` when given (a printer's or a report's
+// own box, with the failure's text), else ETarsel as MostrarExcepcion shows it and the data
+// engine's own errors by their text.
+void MostrarFalla(const std::exception &error, const std::function<void(const QString &texto)> &otra = {});
+// The one guard of every window (plat::Application): what escapes a window's action and the
+// program goes on. The lost server is told as MostrarFalla tells it, a refusal told already not at
+// all; any other engine error is a fault of the program: it is noted in the data folder's
+// "control.ini" (section "Errores", with the statement that failed) and shown as such (2538).
+// The program sets it at its start, and so do the tests of what it does.
 void ProtegerVentanas();
 // Question box with Yes and No; answers the button pressed.
 plat::Button Confirmar(const QString &texto);

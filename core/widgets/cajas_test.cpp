@@ -2,12 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QKeyEvent>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QWidget>
 #include <functional>
 
+#include "core/base/contexto.h"
+#include "core/base/mensajes.h"
 #include "platform/data/data.h"
+#include "platform/inifile.h"
 #include "platform/screen/application.h"
 #include "support/fixtures.h"
 
@@ -67,28 +72,82 @@ class CajaQueFalla : public QWidget {
 };
 }  // namespace
 
-// The one guard of the windows: an engine error, or the lost server an object told as 527, that
-// escapes a key's handling is told and the program goes on, the window still there and taking
-// the next key.
-TEST(Cajas, LaGuardaDeLasVentanasDiceElErrorDelMotorYSigue) {
+// Whatever the failure, one rule tells it: the lost server as 527 even where the caller tells its
+// other failures in a box of its own, a refusal told already (EAbort) not at all.
+TEST(Cajas, MostrarFallaDecideUnaVezQueEsElServidorPerdido) {
+  struct Caso {
+    const char *nombre;
+    std::function<void(std::function<void(const QString &)>)> mostrar;
+    bool conOtra;
+    QList<int> numeros;
+    QStringList otras;  // what the caller's own box was given
+  } casos[] = {
+      {"engine, lost server", [](auto otra) { MostrarFalla(plat::DataError(plat::err::ServerUnreachable, "server closed the connection"), otra); }, true, {527}, {}},
+      {"object, lost server", [](auto otra) { MostrarFalla(ETarsel(TextoMensaje(527), 527), otra); }, true, {527}, {}},
+      {"refusal told", [](auto otra) { MostrarFalla(EAbort(), otra); }, true, {}, {}},
+      {"refusal told, no box of its own", [](auto otra) { MostrarFalla(EAbort(), otra); }, false, {}, {}},
+      {"engine, other", [](auto otra) { MostrarFalla(plat::DataError(plat::err::Other, "Parámetros"), otra); }, true, {}, {"Parámetros"}},
+      {"object, numbered", [](auto otra) { MostrarFalla(ETarsel(TextoMensaje(1102), 1102), otra); }, false, {1102}, {}},
+  };
+  for (const Caso &c : casos) {
+    SCOPED_TRACE(c.nombre);
+    tarsel_test::ScriptedDialogs dialogos;
+    QStringList otras;
+    c.mostrar(c.conOtra ? std::function<void(const QString &)>([&](const QString &t) { otras << t; })
+                        : std::function<void(const QString &)>());
+    EXPECT_EQ(dialogos.numbers(), c.numeros);
+    EXPECT_EQ(otras, c.otras);
+  }
+}
+
+// The one guard of the windows: what escapes a key's handling is told and the program goes on,
+// the window still there and taking the next key. The lost server (the engine's, or an object's
+// 527) is 527; a refusal told already is nothing more; any other engine error is the program's
+// fault (an unknown field, a bad filter, a statement the engine refused): written down with its
+// statement in the data folder's "control.ini" and shown as a fault (2538), never as if it were
+// the person's doing.
+TEST(Cajas, LaGuardaDeLasVentanasDiceElServidorPerdidoYAnotaLasFallasDelPrograma) {
   ASSERT_NE(plat::Application::Running(), nullptr);
+  QTemporaryDir dir;
+  TContextoInstalado contexto;
+  contexto->RutaDatos = dir.path();
   ProtegerVentanas();
   struct Quitar {
     ~Quitar() { plat::Application::Running()->setGuard({}); }
   } quitar;
-  tarsel_test::ScriptedDialogs dialogos;
+  plat::DataError rechazada(plat::err::Other, QStringLiteral("no such column: Nombres"), QStringLiteral("TBCLIENT"));
+  rechazada.setStatement(QStringLiteral("SELECT Nombres FROM TBCLIENT WHERE Id = ?"));
+  struct Caso {
+    const char *nombre;
+    std::function<void()> falla;
+    QList<int> numeros;
+    QString anotada;  // what control.ini's "Errores" holds afterwards ("" nothing)
+  } casos[] = {
+      {"engine, lost server", [] { throw plat::DataError(plat::err::ServerUnreachable, QStringLiteral("could not connect")); }, {527}, {}},
+      {"object, lost server", [] { throw ETarsel(TextoMensaje(527), 527); }, {527}, {}},
+      {"refusal told", [] { throw EAbort(); }, {}, {}},
+      {"unknown field", [] { throw plat::DataError(plat::err::NoSuchField, QStringLiteral("Campo Nombres desconocido"), QStringLiteral("TBCLIENT")); },
+       {2538}, QStringLiteral("%1 [Campo Nombres desconocido] >TBCLIENT").arg(plat::err::NoSuchField)},
+      {"statement refused", [&] { throw rechazada; }, {2538},
+       QStringLiteral("%1 [no such column: Nombres] >TBCLIENT <SELECT Nombres FROM TBCLIENT WHERE Id = ?>").arg(plat::err::Other)},
+      {"nothing", [] {}, {}, {}},
+  };
   CajaQueFalla caja;
-  caja.falla = [] { throw plat::DataError(plat::err::ServerUnreachable, QStringLiteral("could not connect")); };
-  QTest::keyClick(&caja, Qt::Key_A);
-  caja.falla = [] { throw ETarsel(TextoMensaje(527), 527); };
-  QTest::keyClick(&caja, Qt::Key_A);
-  caja.falla = [] { throw plat::DataError(plat::err::Other, QStringLiteral("Parámetros: 2 esperados, 1 dados")); };
-  QTest::keyClick(&caja, Qt::Key_A);
-  caja.falla = [] {};
-  QTest::keyClick(&caja, Qt::Key_A);
-  EXPECT_EQ(caja.teclas, 4);
-  ASSERT_EQ(dialogos.shown().size(), 3);
-  EXPECT_EQ(dialogos.shown()[0].number, 527);
-  EXPECT_EQ(dialogos.shown()[1].number, 527);
-  EXPECT_EQ(dialogos.shown()[2].text, QStringLiteral("Parámetros: 2 esperados, 1 dados"));
+  int teclas = 0;
+  for (const Caso &c : casos) {
+    SCOPED_TRACE(c.nombre);
+    QFile::remove(dir.filePath("control.ini"));
+    tarsel_test::ScriptedDialogs dialogos;
+    caja.falla = c.falla;
+    QTest::keyClick(&caja, Qt::Key_A);
+    EXPECT_EQ(caja.teclas, ++teclas);
+    EXPECT_EQ(dialogos.numbers(), c.numeros);
+    QStringList anotadas;
+    const plat::IniDocument ini = plat::IniFile::Load(dir.filePath("control.ini"));
+    for (const QString &clave : ini.keys(QStringLiteral("Errores"))) anotadas << ini.value(QStringLiteral("Errores"), clave);
+    EXPECT_EQ(anotadas, c.anotada.isEmpty() ? QStringList{} : QStringList{c.anotada});
+    if (!c.anotada.isEmpty() && !dialogos.shown().isEmpty()) {
+      EXPECT_TRUE(dialogos.shown()[0].text.contains(c.anotada)) << dialogos.shown()[0].text.toStdString();
+    }
+  }
 }

@@ -225,11 +225,7 @@ bool EnviarReporte(rpt::Report &reporte, int copias) {
 
 void MostrarFallaImpresion(const std::exception &e) {
   // A failure while the pages are made (a table that cannot be read) is shown like a printer's.
-  const auto *d = dynamic_cast<const plat::DataError *>(&e);
-  const auto *t = dynamic_cast<const ETarsel *>(&e);
-  // Save a database server that cannot be reached: said in the user's words (527).
-  if (d && d->code() == plat::err::ServerUnreachable) return MostrarFalla(e);
-  MostrarMensajeFmt(1061, {d ? d->message() : t ? t->Texto() : QString::fromUtf8(e.what())});
+  MostrarFalla(e, [](const QString &texto) { MostrarMensajeFmt(1061, {texto}); });
 }
 
 bool ImprimirReporte(rpt::Report &reporte, const ConfiguracionImpresion &configuracion, int banderas, int &copias,

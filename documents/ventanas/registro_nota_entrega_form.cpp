@@ -157,7 +157,10 @@ void TRegistroNotaEntregaForm::MostrarDesglose(std::uint32_t opciones, const TDe
   if (r.MuestraSubTotal()) ETotalSinDerechoACredito->SetValue(r.MontoSinCreditoFiscal);
   else ETotalSinDerechoACredito->setText(QString());
   ETotalOperacion->SetValue(r.TotalOperacion);
+  // The note keeps its own date, sales and purchase alike: the box shows it and takes nothing
+  // typed, which would be saved and printed as nobody's date.
   EEmision->setEnabled(r.EmisionEditable());
+  EEmision->setReadOnly(true);
   EEmision->setDate(r.Emision);
   ENota->setText(r.Nota);
   if (r.EmisionEditable()) EEmision->setFocus();

@@ -1,7 +1,7 @@
 #pragma once
 // "Registro de Nota de Entrega": registers a delivery note (sales or purchases). It shows the
-// note's totals by the option mask, lets the emission date and the note be fixed, and collects
-// the copies and the preview choice. The rules are the object's (documents/registro_nota_entrega.h);
+// note's totals by the option mask and its emission date (which the note keeps: the box takes
+// nothing typed), lets the note text be fixed, and collects the copies and the preview choice. The rules are the object's (documents/registro_nota_entrega.h);
 // the dialog shows them and copies the boxes back.
 //
 //   TRegistroNotaEntregaForm f(ventana);
@@ -10,7 +10,7 @@
 //   if (f.exec() == QDialog::Accepted) { f.ObtenerDesglose(desglose); ...SECopias... }
 //
 // A document that prepared its registration in a TRegistroNotaEntrega hands it to
-// MostrarRegistroNotaEntrega, which shows it and, when registered, gives back the date, note,
+// MostrarRegistroNotaEntrega, which shows it and, when registered, gives back the note,
 // copies and preview typed.
 #include <QDialog>
 #include <cstdint>

@@ -69,16 +69,16 @@ void Seleccionar(QComboBox *c, const QString &codigo) {
 
 QString Codigo(QComboBox *c) { return c->currentIndex() < 0 ? QString() : c->currentData().toString(); }
 
-// The rows of a master table as (name, code) items.
+// The rows of a master table as (name, code) items. A table that cannot be read raises, and
+// leaves the list as it was.
 void Llenar(QComboBox *c, const QString &carpeta, const QString &tabla) {
+  QList<QPair<QString, QString>> filas;
+  plat::Table t(carpeta, tabla);
+  t.open();
+  for (t.first(); !t.eof(); t.next()) filas.append({t.field(1).asString(), t.field(0).asString()});
+  const QSignalBlocker bloqueo(c);
   c->clear();
-  try {
-    plat::Table t(carpeta, tabla);
-    t.open();
-    for (t.first(); !t.eof(); t.next()) c->addItem(t.field(1).asString(), t.field(0).asString());
-  } catch (const std::exception &e) {
-    MostrarFalla(e);
-  }
+  for (const auto &[nombre, codigo] : filas) c->addItem(nombre, codigo);
   c->setCurrentIndex(-1);
 }
 
@@ -451,14 +451,9 @@ QString TInventarioForm::TextoNombre() const { return EDESCRIPCION->text(); }
 
 // ---- lists and lookups ------------------------------------------------------------------------
 
-void TInventarioForm::CargarListas() {
-  if (listas_ || !Obj()) return;
-  listas_ = true;
-  const QString carpeta = Obj()->Entorno.carpetaDatos;
-  Llenar(cbCategoria, carpeta, QStringLiteral("TBCATEGO"));
-  Llenar(cbProveedorP, carpeta, QStringLiteral("TBPROVEE"));
-  Llenar(cbProveedorS, carpeta, QStringLiteral("TBPROVEE"));
-  Llenar(cbMonedas, carpeta, QStringLiteral("TBMONEDA"));
+bool TInventarioForm::CargarListas() {
+  if (!Obj()) return false;
+  if (listas_) return true;
   Obj()->CapturarSeriales = [](TDatosSeriales &d) { return TInterfazItemVentanas().CapturarSeriales(d); };
   Obj()->Avisar = [](const ETarsel &aviso) { MostrarExcepcion(aviso); };
   Obj()->ConfirmarActualizarCompuestos = [] {
@@ -471,6 +466,20 @@ void TInventarioForm::CargarListas() {
     return TCompuestosForm::EditarPartes(o.Id(), o.Descripcion, o.Moneda, o.DetallarPartes, o.MostrarPrecioPartes);
   };
   Obj()->EjecutarBusqueda = [this](const TBusquedaMaestro &, QString &clave) { return Buscar(clave); };
+  // Read until they are all read: lists a stopped server left empty are read again at the next
+  // use once it is back, and the action that needed them stops, told once.
+  const QString carpeta = Obj()->Entorno.carpetaDatos;
+  try {
+    Llenar(cbCategoria, carpeta, QStringLiteral("TBCATEGO"));
+    Llenar(cbProveedorP, carpeta, QStringLiteral("TBPROVEE"));
+    Llenar(cbProveedorS, carpeta, QStringLiteral("TBPROVEE"));
+    Llenar(cbMonedas, carpeta, QStringLiteral("TBMONEDA"));
+  } catch (const std::exception &e) {
+    MostrarFalla(e);
+    return false;
+  }
+  listas_ = true;
+  return true;
 }
 
 bool TInventarioForm::Buscar(QString &clave) {
@@ -479,8 +488,7 @@ bool TInventarioForm::Buscar(QString &clave) {
 }
 
 void TInventarioForm::Buscar() {
-  CargarListas();
-  BrowseBtnClick();
+  if (CargarListas()) BrowseBtnClick();
 }
 
 void TInventarioForm::BuscarDesde(QWidget *) { Buscar(); }
@@ -840,8 +848,7 @@ bool TInventarioForm::ImportarDesde(const QString &codigo) {
 }
 
 void TInventarioForm::ImportarBtnClick() {
-  if (!Obj() || EID->text().isEmpty()) return;
-  CargarListas();
+  if (!Obj() || EID->text().isEmpty() || !CargarListas()) return;
   QString codigo;
   if (Buscar(codigo)) ImportarDesde(codigo);
 }

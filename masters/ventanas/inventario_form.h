@@ -86,7 +86,8 @@ class TInventarioForm : public TFormaMantenimiento {
   void ColocarEnFilas();
   void ConectarDatosGenerales();
   void ConectarPrecios();
-  void CargarListas();
+  // False (told) while a list cannot be read.
+  bool CargarListas();
   void MostrarNivel(int nivel);
   void MostrarPrecios();
   void MostrarCantidades();

@@ -126,11 +126,18 @@ class DataError : public std::runtime_error {
   int code() const { return code_; }
   const QString &message() const { return message_; }
   const QString &table() const { return table_; }
+  // The statement that failed, when the failure came from one (empty otherwise): what a fault
+  // is written down with, so that whoever mends it sees what was asked of the engine.
+  const QString &statement() const { return statement_; }
+  void setStatement(const QString &sql) {
+    if (statement_.isEmpty()) statement_ = sql;
+  }
 
  private:
   int code_;
   QString message_;
   QString table_;
+  QString statement_;
 };
 
 // A text longer than its field, refused (err::TextTooLong): the field, its size and the text's
@@ -232,6 +239,13 @@ class Database {
     std::unique_ptr<Impl> d_;
   };
   static std::unique_ptr<ExclusiveUse> TakeExclusive(const QString &folder);  // throws DataError (BadPath)
+  // On a database server a restart ends the sessions and their presence with them: every folder
+  // this process has open takes it again as soon as the server is back, whether or not anything
+  // reads meanwhile. KeepPresence takes one step of that (between statements, never waiting for
+  // the server); KeepPresenceEvery makes the event loop take it every `ms` for as long as the
+  // program runs (the presence in the folder's lock file stays held throughout).
+  static void KeepPresence();
+  static void KeepPresenceEvery(int ms);
 };
 
 // ---- Transaction ----------------------------------------------------------------------------
@@ -338,6 +352,10 @@ class Table : public QObject {
   QString indexName() const;
   void setExclusive(bool exclusive);
   bool exclusive() const;
+  // Exclusive of other programs only: while it is open no other program opens the table, and
+  // this program's own tables of the same name stay open and may still be opened (its own
+  // windows are not another user). Refused (err::TableInUse) while another program has it open.
+  void setExclusiveOfOthers(bool on);
   // Whether a text longer than its field is refused (TextTooLong) instead of cut. Off by default:
   // rows copied from old data files into narrower fields rely on the cut.
   void setRefuseLongTexts(bool on);

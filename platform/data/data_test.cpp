@@ -1620,6 +1620,55 @@ TEST_F(DataTest, TheFolderIsTakenExclusivelyOnlyWhenNoOtherProgramHasItOpen) {
   otro->waitForFinished();
 }
 
+// A table held exclusively of other programs only (the users' configuration): this program's own
+// tables of it are no other user, opened before or after; another program's is, and is shut out
+// while it is held.
+TEST_F(DataTest, ExclusiveOfOtherProgramsLeavesThisProgramsOwnTables) {
+  Table propia(folder, "TBCLIENT"), usuarios(folder, "TBCLIENT"), despues(folder, "TBCLIENT");
+  propia.open();
+  usuarios.setExclusiveOfOthers(true);
+  usuarios.open();
+  despues.open();
+  // Exclusive of every holder, or a second one of other programs: both are refused.
+  Table todo(folder, "TBCLIENT"), segunda(folder, "TBCLIENT");
+  todo.setExclusive(true);
+  segunda.setExclusiveOfOthers(true);
+  for (Table *t : {&todo, &segunda}) {
+    try {
+      t->open();
+      ADD_FAILURE() << "opened";
+    } catch (const DataError &e) {
+      EXPECT_EQ(e.code(), err::TableInUse);
+    }
+  }
+  std::unique_ptr<QProcess> otro(OtroPrograma(folder, false));
+  EXPECT_EQ(CodigoDelOtro(folder), err::TableInUse);
+  otro->waitForFinished();
+  // Let go, the table is this program's shared holders' again: another program opens it, and
+  // while it has it open nobody holds it exclusively of it.
+  usuarios.close();
+  otro.reset(OtroPrograma(folder, true));
+  ASSERT_EQ(CodigoDelOtro(folder), 0);
+  try {
+    usuarios.open();
+    ADD_FAILURE() << "opened under another program";
+  } catch (const DataError &e) {
+    EXPECT_EQ(e.code(), err::TableInUse);
+  }
+  EXPECT_TRUE(propia.isOpen() && despues.isOpen());
+  ::kill(otro->processId(), SIGKILL);
+  otro->waitForFinished();
+  usuarios.open();
+  propia.close();
+  despues.close();
+  usuarios.close();
+  // With none of this program's own, it is held as before.
+  usuarios.open();
+  otro.reset(OtroPrograma(folder, false));
+  EXPECT_EQ(CodigoDelOtro(folder), err::TableInUse);
+  otro->waitForFinished();
+}
+
 // The same from another program, with its own connection: the record on screen was the
 // table's last, and the other program deleted it (or emptied the table) and added one.
 TEST_F(DataTest, ARecordAnotherProgramDeletedIsNeverTheOneItAddedAfter) {

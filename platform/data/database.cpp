@@ -13,6 +13,7 @@
 #include <QSqlRecord>
 #include <QSet>
 #include <QThread>
+#include <QTimer>
 #include <atomic>
 #include <cerrno>
 
@@ -290,6 +291,8 @@ int LiteStatement::columns() const { return sqlite3_column_count(stmt_); }
 
 bool LiteStatement::isNull(int column) const { return sqlite3_column_type(stmt_, column) == SQLITE_NULL; }
 
+QString LiteStatement::text() const { return stmt_ ? QString::fromUtf8(sqlite3_sql(stmt_)) : QString(); }
+
 qint64 LiteStatement::integer(int column) const { return sqlite3_column_int64(stmt_, column); }
 
 QVariant LiteStatement::value(int column) const {
@@ -383,7 +386,8 @@ bool FileLock::lost() const {
 }
 
 FileLock::~FileLock() {
-  if (server_) server_->release(offset_, exclusive_, epoch_);
+  if (server_) server_->release(offset_, exclusive_, epoch_, ofOthers_);
+  else if (table_) home_->releaseTable(offset_, hold_);
   else if (home_) home_->giveBack(fd_, offset_);
   else ::close(fd_);
 }
@@ -437,6 +441,77 @@ std::unique_ptr<FileLock> LockFiles::tryLock(qint64 offset, bool exclusive) {
     return nullptr;
   }
   return std::unique_ptr<FileLock>(new FileLock(fd, offset, shared_from_this()));
+}
+
+std::unique_ptr<FileLock> LockFiles::tableLock(qint64 offset, TableHold hold) {
+  // A child made by fork shares the descriptions: it holds its own, one per holder.
+  if (!mine()) return FileLock::TryLock(path_, offset, hold != TableHold::Shared);
+  const bool nueva = !tables_.count(offset);
+  Tabla &t = tables_[offset];
+  const auto negar = [&]() -> std::unique_ptr<FileLock> {
+    if (nueva) tables_.erase(offset);
+    return nullptr;
+  };
+  switch (hold) {
+    case TableHold::Shared:
+      if (t.exclusive) return negar();
+      break;
+    case TableHold::Exclusive:
+      if (t.fd >= 0) return negar();
+      break;
+    case TableHold::OfOthers:
+      if (t.exclusive || t.ofOthers) return negar();
+      break;
+  }
+  const short tipo = hold == TableHold::Shared ? F_RDLCK : F_WRLCK;
+  if (t.fd < 0) {
+    const int fd = OpenLockFile(path_);
+    bool got = false;
+    try {
+      got = SetLock(fd, offset, tipo);
+    } catch (...) {
+      ::close(fd);
+      tables_.erase(offset);
+      throw;
+    }
+    if (!got) {
+      ::close(fd);
+      return negar();
+    }
+    t.fd = fd;
+  } else if (hold == TableHold::OfOthers && !SetLock(t.fd, offset, F_WRLCK)) {
+    // This process's shared holders share the description: only another program's lock refuses
+    // the change, which leaves it shared.
+    return nullptr;
+  }
+  if (hold == TableHold::Shared) ++t.shared;
+  else if (hold == TableHold::Exclusive) t.exclusive = true;
+  else t.ofOthers = true;
+  std::unique_ptr<FileLock> l(new FileLock(-1, offset, shared_from_this()));
+  l->table_ = true;
+  l->hold_ = hold;
+  return l;
+}
+
+void LockFiles::releaseTable(qint64 offset, TableHold hold) {
+  auto it = tables_.find(offset);
+  if (it == tables_.end()) return;
+  Tabla &t = it->second;
+  if (hold == TableHold::Shared) --t.shared;
+  else if (hold == TableHold::Exclusive) t.exclusive = false;
+  else t.ofOthers = false;
+  if (t.shared <= 0 && !t.exclusive && !t.ofOthers) {
+    ::close(t.fd);  // closing the description lets its lock go
+    tables_.erase(it);
+    return;
+  }
+  if (hold == TableHold::OfOthers) {
+    try {
+      SetLock(t.fd, offset, F_RDLCK);  // back to what the shared holders hold
+    } catch (const DataError &e) {
+      qWarning("%s", e.what());
+    }
+  }
 }
 
 void LockFiles::giveBack(int fd, qint64 offset) {
@@ -677,6 +752,12 @@ void Folder::releaseOrHold(std::unique_ptr<FileLock> lock) {
 
 std::unique_ptr<FileLock> Folder::tryLock(qint64 offset, bool exclusive) {
   return serverLocks ? serverLocks->tryLock(offset, exclusive) : lockFiles->tryLock(offset, exclusive);
+}
+
+std::unique_ptr<FileLock> Folder::tableLock(qint64 offset, TableHold hold) {
+  if (!serverLocks) return lockFiles->tableLock(offset, hold);
+  if (hold == TableHold::OfOthers) return serverLocks->tryLockOfOthers(offset);
+  return serverLocks->tryLock(offset, hold == TableHold::Exclusive);
 }
 
 std::unique_ptr<FileLock> Folder::recordLock(qint64 offset) {
@@ -1225,6 +1306,8 @@ Database::ExclusiveUse::~ExclusiveUse() {
       try {
         (*it)->presence = (*it)->onServer() ? (*it)->tryLock(PresenceLockOffset(), false)
                                             : FileLock::TryLock((*it)->lockPath, PresenceLockOffset(), false);
+        if ((*it)->onServer() && !(*it)->folderPresence)
+          (*it)->folderPresence = FileLock::TryLock((*it)->lockPath, PresenceLockOffset(), false);
       } catch (const DataError &e) {
         qWarning("No se pudo retomar la presencia en %s: %s", qPrintable(d_->key), e.what());
       }
@@ -1248,6 +1331,27 @@ std::unique_ptr<Database::ExclusiveUse> Database::TakeExclusive(const QString &f
   }
   ExclusiveFolders().insert(key);
   return std::unique_ptr<ExclusiveUse>(new ExclusiveUse(std::move(d)));
+}
+
+void Database::KeepPresence() {
+  for (const auto &f : Folders()) {
+    if (!f->server || f->txDepth > 0) continue;
+    try {
+      ServerKeep(*f->server);
+    } catch (const DataError &e) {
+      // Still down, or the presence not given yet: the next step asks again.
+      if (e.code() != err::ServerUnreachable) qWarning("No se pudo retomar la presencia en %s: %s", qPrintable(f->path), e.what());
+    }
+  }
+}
+
+void Database::KeepPresenceEvery(int ms) {
+  QCoreApplication *app = QCoreApplication::instance();
+  if (!app || app->findChild<QTimer *>(QStringLiteral("tarsel-presencia"))) return;
+  auto *timer = new QTimer(app);
+  timer->setObjectName(QStringLiteral("tarsel-presencia"));
+  QObject::connect(timer, &QTimer::timeout, [] { KeepPresence(); });
+  timer->start(ms);
 }
 
 // ---- Waiting for record locks -----------------------------------------------------------------

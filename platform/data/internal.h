@@ -26,6 +26,11 @@ class LockFiles;
 
 class ServerLocks;
 
+// How a table is held: shared; exclusive of every other holder, this program's own tables
+// included; or exclusive of other programs only, this program's own shared holders of it
+// staying (a station's own windows are not another user).
+enum class TableHold { Shared, Exclusive, OfOthers };
+
 // A lock held on behalf of one holder: an OFD byte-range lock on the folder's lock file, or, for
 // a database server, a session advisory lock. Each file lock has its own open file description,
 // so two holders conflict even inside one process; server locks are counted per process for the
@@ -48,6 +53,9 @@ class FileLock {
   std::shared_ptr<LockFiles> home_;  // takes the description back for the next lock
   std::shared_ptr<ServerLocks> server_;
   bool exclusive_ = false;
+  bool ofOthers_ = false;  // a table held exclusively of other programs only
+  bool table_ = false;     // one of the table holders LockFiles counts on one description
+  TableHold hold_ = TableHold::Shared;
   quint64 epoch_ = 0;  // which holding of the server lock this one counts in
 
  public:
@@ -63,11 +71,21 @@ class LockFiles : public std::enable_shared_from_this<LockFiles> {
   explicit LockFiles(const QString &path);
   ~LockFiles();
   std::unique_ptr<FileLock> tryLock(qint64 offset, bool exclusive);  // as FileLock::TryLock
+  // A table's lock: this process's holders of one table are counted on one description, so that
+  // a holder exclusive of other programs only converts its lock while they stay.
+  std::unique_ptr<FileLock> tableLock(qint64 offset, TableHold hold);
   void close();
 
  private:
   friend class FileLock;
   void giveBack(int fd, qint64 offset);
+  void releaseTable(qint64 offset, TableHold hold);
+  struct Tabla {
+    int fd = -1;
+    int shared = 0;
+    bool exclusive = false, ofOthers = false;
+  };
+  std::map<qint64, Tabla> tables_;
   bool mine() const;  // false in a child made by fork, which shares the descriptions
   QString path_;
   std::vector<int> spare_;
@@ -87,6 +105,9 @@ class ServerLocks : public std::enable_shared_from_this<ServerLocks> {
  public:
   ServerLocks(std::shared_ptr<ServerConnection> conn, qint64 salt) : conn_(std::move(conn)), salt_(salt) {}
   std::unique_ptr<FileLock> tryLock(qint64 offset, bool exclusive);  // throws DataError
+  // Exclusive of other programs only: this session's own shared holders of it stay (the server
+  // never makes two holders of one session conflict).
+  std::unique_ptr<FileLock> tryLockOfOthers(qint64 offset);
   // An exclusive lock, waiting up to `waitMs` for its holder to let it go (outside a transaction
   // the server itself wakes the waiter); nullptr when it is still held then.
   std::unique_ptr<FileLock> waitLock(qint64 offset, int waitMs);
@@ -123,7 +144,7 @@ class ServerLocks : public std::enable_shared_from_this<ServerLocks> {
  private:
   friend class FileLock;
   friend void ServerCommit(Folder &f);
-  void release(qint64 offset, bool exclusive, quint64 epoch);
+  void release(qint64 offset, bool exclusive, quint64 epoch, bool ofOthers = false);
   void unlock(qint64 offset, bool exclusive);
   // Whether this session holds the exclusive lock `offset` on the server.
   bool heldBySession(pg_conn *c, qint64 offset);
@@ -139,6 +160,7 @@ class ServerLocks : public std::enable_shared_from_this<ServerLocks> {
   struct Held {
     int shared = 0;
     bool exclusive = false;
+    bool ofOthers = false;  // held exclusively of other programs besides this process's shared holders
     quint64 epoch = 0;  // new for every holding, so that a lock lost with its session stays lost
     int session = 0;    // the session that holds it on the server
     bool xact = false;  // the server lets go of it when the transaction ends, whatever happens
@@ -164,6 +186,7 @@ class Statement {
   virtual QVariant value(int column) const = 0;  // null reads as a null text, as Qt's driver gave
   virtual qint64 integer(int column) const = 0;
   virtual bool isNull(int column) const = 0;
+  virtual QString text() const = 0;  // the statement's SQL, to go with its failure
   // A write whose answer is only checked: on a server inside a transaction it is sent without
   // waiting, and checked with the next statement that waits for its answer or the commit (a
   // failure fails the transaction there; `oneRow`: no row changed is err::RecordDeleted). False
@@ -194,6 +217,7 @@ class LiteStatement : public Statement {
   QVariant value(int column) const override;
   qint64 integer(int column) const override;
   bool isNull(int column) const override;
+  QString text() const override;
 
  private:
   void bind(int position, const QVariant &v);
@@ -208,13 +232,25 @@ class Run {
  public:
   Run(std::shared_ptr<Statement> s, const QVariantList &binds, const QString &table)
       : s_(std::move(s)), table_(table) {
-    row_ = s_->start(binds, table_);
+    try {
+      row_ = s_->start(binds, table_);
+    } catch (DataError &e) {
+      e.setStatement(s_->text());
+      throw;
+    }
   }
   ~Run() { s_->done(); }
   Run(const Run &) = delete;
   Run &operator=(const Run &) = delete;
   bool hasRow() const { return row_; }
-  bool next() { return row_ = s_->next(table_); }
+  bool next() {
+    try {
+      return row_ = s_->next(table_);
+    } catch (DataError &e) {
+      e.setStatement(s_->text());
+      throw;
+    }
+  }
   const Statement &operator*() const { return *s_; }
   const Statement *operator->() const { return s_.get(); }
 
@@ -281,6 +317,7 @@ struct ServerConnection {
   bool renewing = false;     // the session setting and the locks are being taken again
   bool stale = false;        // made anew, and its setting or locks not yet taken again
   bool lost = false;         // its answers were cut short: made anew before the next statement
+  bool reconnecting = false;  // made anew by ServerKeep, step by step, without waiting for the server
   QList<QByteArray> setup;   // what every session of the connection runs first, in order
   std::weak_ptr<ServerLocks> locks;
 };
@@ -294,6 +331,11 @@ QList<QByteArray> ServerLockStatements();
 // The connection, made anew when lost outside a transaction. Throws DataError
 // (err::ServerUnreachable while the server cannot be reached; err::NotOpen once closed).
 pg_conn *LiveServer(ServerConnection &c, const QString &table);
+// Between statements, from the event loop: a session found lost outside a transaction is made
+// anew without waiting on the server (each call takes the next step of the connection), and once
+// made its presence and table locks are taken again, as the next statement would. A server still
+// down is asked again at the next call. Throws DataError (err::TableInUse: the presence not given).
+void ServerKeep(ServerConnection &c);
 
 // One prepared on the server through its client library. Values go as text (blobs as bytes) and
 // the server gives them their column's type; rows come back whole with each run.
@@ -310,6 +352,7 @@ class ServerStatement : public Statement {
   QVariant value(int column) const override;
   qint64 integer(int column) const override;
   bool isNull(int column) const override;
+  QString text() const override;
 
  private:
   bool send(const QVariantList &binds, const QString &table, bool oneRow) override;
@@ -401,6 +444,10 @@ struct Folder {
   QHash<QString, TableDef> definitions;
   std::vector<std::unique_ptr<FileLock>> heldUntilCommit;  // locks posted inside a transaction
   std::unique_ptr<FileLock> presence;                     // shared; none while this process holds it exclusively
+  // On a server, the presence is held in the folder's lock file as well: a server that restarts
+  // ends the session's locks, never this one, so that nobody replaces the data of a program that
+  // still runs while it waits to take its presence on the server again.
+  std::unique_ptr<FileLock> folderPresence;
   QHash<QString, std::shared_ptr<Statement>> statements;  // prepared once per connection
   // The row id a primary key was last found at, by table: a hint for locking the row before
   // reading it (the row read under the lock is checked against the key).
@@ -410,6 +457,8 @@ struct Folder {
   // A record, table or presence lock, from the lock file or the server. nullptr when another
   // holder has a conflicting one. Throws DataError.
   std::unique_ptr<FileLock> tryLock(qint64 offset, bool exclusive);
+  // A table's lock, held as `hold` says (see TableHold).
+  std::unique_ptr<FileLock> tableLock(qint64 offset, TableHold hold);
   // A record lock: at once, or waiting up to lockWaitMs while a retry asked for it (WaitForLocks).
   std::unique_ptr<FileLock> recordLock(qint64 offset);
   int lockWaitMs = 0;
@@ -464,6 +513,8 @@ QString KeyOrder(bool ascending, bool server);
 void OpenOnServer(Folder &f, bool create);
 // Lets the session go (after the folder's statements went).
 void CloseOnServer(Folder &f);
+// The presence in the folder's lock file, shared or exclusive; nullptr while another holds it so.
+std::unique_ptr<FileLock> FolderPresence(const QString &folder, bool exclusive);
 // A session of its own holding the folder exclusively, or nullptr while another holds it.
 struct ServerGuard;
 std::shared_ptr<ServerGuard> TakeServerExclusive(const QString &folder);

@@ -194,23 +194,30 @@ void OpenOnServer(Folder &f, bool create) {
     f.serverLocks = std::make_shared<ServerLocks>(f.server, ServerSalt(f));
     f.server->locks = f.serverLocks;
     if (!ExclusiveHere(f.path)) {
+      f.folderPresence = FolderPresence(f.path, false);
       f.presence = f.serverLocks->tryLock(PresenceLockOffset(), false);
-      if (!f.presence)
+      if (!f.presence || !f.folderPresence)
         throw DataError(err::TableInUse,
                         QStringLiteral("Otro programa está actualizando o reemplazando los datos de %1").arg(f.path));
     }
   } catch (...) {
     f.statements.clear();
     f.presence.reset();
+    f.folderPresence.reset();
     Disconnect(f.db, f.connection, f.server.get());
     throw;
   }
+}
+
+std::unique_ptr<FileLock> FolderPresence(const QString &folder, bool exclusive) {
+  return FileLock::TryLock(LockFilePath(folder), PresenceLockOffset(), exclusive);
 }
 
 void CloseOnServer(Folder &f) {
   f.statements.clear();
   f.heldUntilCommit.clear();
   f.presence.reset();
+  f.folderPresence.reset();
   Disconnect(f.db, f.connection, f.server.get());
 }
 
@@ -250,6 +257,7 @@ struct ServerGuard {
   Session session;
   std::shared_ptr<ServerLocks> locks;
   std::unique_ptr<FileLock> lock;
+  std::unique_ptr<FileLock> folderLock;  // the folder's lock file, which outlives a server restart
   ~ServerGuard() { lock.reset(); }  // before the session goes
 };
 
@@ -262,6 +270,12 @@ std::shared_ptr<ServerGuard> TakeServerExclusive(const QString &folder) {
   auto g = std::make_shared<ServerGuard>();
   g->locks = std::make_shared<ServerLocks>(g->session.conn, ServerSalt(probe));
   g->session.conn->locks = g->locks;
+  // The folder's lock file first: a program whose session a server restart ended still holds it.
+  // A folder not made yet has no other program on it.
+  if (QFileInfo(folder).isDir()) {
+    g->folderLock = FolderPresence(folder, true);
+    if (!g->folderLock) return nullptr;
+  }
   g->lock = g->locks->tryLock(PresenceLockOffset(), true);
   if (!g->lock) return nullptr;
   return g;

@@ -296,6 +296,7 @@ PGconn *LiveServer(ServerConnection &c, const QString &table) {
     if (c.transaction) Unreachable(conn, table);
     Forget(c);
     c.lost = false;
+    c.reconnecting = false;
     PQreset(conn);
     if (PQstatus(conn) != CONNECTION_OK) Unreachable(conn, table);
     if (PQpipelineStatus(conn) != PQ_PIPELINE_OFF) PQexitPipelineMode(conn);
@@ -320,6 +321,32 @@ PGconn *LiveServer(ServerConnection &c, const QString &table) {
     c.stale = false;
   }
   return conn;
+}
+
+void ServerKeep(ServerConnection &c) {
+  if (!c.conn || c.transaction || c.renewing) return;
+  PGconn *conn = c.conn;
+  if (c.reconnecting) {
+    const PostgresPollingStatusType step = PQresetPoll(conn);
+    if (step == PGRES_POLLING_READING || step == PGRES_POLLING_WRITING) return;
+    c.reconnecting = false;
+    if (step != PGRES_POLLING_OK || PQstatus(conn) != CONNECTION_OK) return;  // still down: asked again
+    if (PQpipelineStatus(conn) != PQ_PIPELINE_OFF) PQexitPipelineMode(conn);
+    ++c.session;
+    c.stale = true;
+    LiveServer(c, QString());  // the session's setting, the presence and the tables' locks
+    return;
+  }
+  // What was sent without waiting after a transaction is read first, as before any statement.
+  if (c.pipeline) ServerSettle(c, QString(), true);
+  if (Usable(c) && PQtransactionStatus(conn) == PQTRANS_IDLE) PQconsumeInput(conn);
+  if (Usable(c)) {
+    if (c.stale) LiveServer(c, QString());  // made anew, its presence not given then
+    return;
+  }
+  Forget(c);
+  c.lost = false;
+  if (PQresetStart(conn)) c.reconnecting = true;
 }
 
 int ClassifyServer(const QString &state) {
@@ -840,6 +867,8 @@ int ServerStatement::columns() const { return res_ ? PQnfields(res_) : 0; }
 
 bool ServerStatement::isNull(int column) const { return !res_ || PQgetisnull(res_, row_, column); }
 
+QString ServerStatement::text() const { return QString::fromUtf8(text_); }
+
 qint64 ServerStatement::integer(int column) const {
   if (isNull(column)) return 0;
   const char *v = PQgetvalue(res_, row_, column);
@@ -913,8 +942,10 @@ std::unique_ptr<FileLock> ServerLocks::tryLock(qint64 offset, bool exclusive) {
   PGconn *c = Live(*conn_, QString());
   if (conn_->failure && conn_->transaction) throw DataError(*conn_->failure);
   Held &h = held_[offset];
-  const bool conflict = exclusive ? (h.exclusive || h.shared > 0) : h.exclusive;
+  const bool conflict = exclusive ? (h.exclusive || h.shared > 0 || h.ofOthers) : h.exclusive;
   if (conflict) return nullptr;
+  // Held exclusively of other programs by this process: the entry and its holding stay as they are.
+  const bool kept = h.ofOthers;
   // The server is asked only for the first holder of this process.
   if (!h.exclusive && h.shared == 0) {
     const QByteArray key = QByteArray::number(offset ^ salt_);
@@ -935,27 +966,70 @@ std::unique_ptr<FileLock> ServerLocks::tryLock(qint64 offset, bool exclusive) {
         res.r = PQexecParams(c, sql, 1, nullptr, values, nullptr, nullptr, 0);
       }
     } catch (...) {
-      held_.remove(offset);
+      if (!kept) held_.remove(offset);
       throw;
     }
     if (PQresultStatus(res.r) != PGRES_TUPLES_OK) {
-      held_.remove(offset);
+      if (!kept) held_.remove(offset);
       ThrowServer(res.r, c, QString());
     }
     if (PQgetvalue(res.r, 0, 0)[0] != 't') {
-      held_.remove(offset);
+      if (!kept) held_.remove(offset);
       return nullptr;
     }
     keepAhead(read, readBinds, readRes.r);
-    h.epoch = ++epochs_;
-    h.session = conn_->session;
-    h.xact = false;
+    if (!kept) {
+      h.epoch = ++epochs_;
+      h.session = conn_->session;
+      h.xact = false;
+    }
   }
   if (exclusive) h.exclusive = true;
   else ++h.shared;
   std::unique_ptr<FileLock> lock(new FileLock(-1, offset));
   lock->server_ = shared_from_this();
   lock->exclusive_ = exclusive;
+  lock->epoch_ = h.epoch;
+  return lock;
+}
+
+std::unique_ptr<FileLock> ServerLocks::tryLockOfOthers(qint64 offset) {
+  PGconn *c = Live(*conn_, QString());
+  if (conn_->failure && conn_->transaction) throw DataError(*conn_->failure);
+  DropAhead(*conn_);
+  const bool fresh = !held_.contains(offset);
+  Held &h = held_[offset];
+  if (h.exclusive || h.ofOthers) return nullptr;
+  // This session's shared lock never stands in the way of its own exclusive one: only another
+  // program's refuses it.
+  const QByteArray key = QByteArray::number(offset ^ salt_);
+  const char *values[] = {key.constData()};
+  Result res{nullptr};
+  try {
+    if (conn_->pipeline) ServerSettle(*conn_, QString());
+    res.r = PQexecParams(c, "SELECT pg_try_advisory_lock($1::bigint)", 1, nullptr, values, nullptr, nullptr, 0);
+  } catch (...) {
+    if (fresh) held_.remove(offset);
+    throw;
+  }
+  if (PQresultStatus(res.r) != PGRES_TUPLES_OK) {
+    if (fresh) held_.remove(offset);
+    ThrowServer(res.r, c, QString());
+  }
+  if (PQgetvalue(res.r, 0, 0)[0] != 't') {
+    if (fresh) held_.remove(offset);
+    return nullptr;
+  }
+  if (fresh) {
+    h.epoch = ++epochs_;
+    h.session = conn_->session;
+    h.xact = false;
+  }
+  h.ofOthers = true;
+  std::unique_ptr<FileLock> lock(new FileLock(-1, offset));
+  lock->server_ = shared_from_this();
+  lock->exclusive_ = true;
+  lock->ofOthers_ = true;
   lock->epoch_ = h.epoch;
   return lock;
 }
@@ -969,7 +1043,7 @@ std::unique_ptr<FileLock> ServerLocks::waitLock(qint64 offset, int waitMs) {
   const QDeadlineTimer deadline(waitMs);
   const auto inProcess = [&] {
     const auto it = held_.constFind(offset);
-    return it != held_.constEnd() && (it->exclusive || it->shared > 0);
+    return it != held_.constEnd() && (it->exclusive || it->shared > 0 || it->ofOthers);
   };
   // A holder of this process is not seen by the server; inside a transaction a lock wait that
   // runs out would fail the transaction. Both are asked again, a little later each time.
@@ -1034,12 +1108,20 @@ bool ServerLocks::heldBySession(PGconn *c, qint64 offset) {
   return PQntuples(res.r) == 1 && QByteArray(PQgetvalue(res.r, 0, 0)).toInt() > 0;
 }
 
-void ServerLocks::release(qint64 offset, bool exclusive, quint64 epoch) {
+void ServerLocks::release(qint64 offset, bool exclusive, quint64 epoch, bool ofOthers) {
   auto it = held_.find(offset);
   if (it == held_.end() || it->epoch != epoch) return;  // lost with its session
+  if (ofOthers) {
+    it->ofOthers = false;
+    // The exclusive lock goes; this process's shared holders keep their shared one.
+    const bool mine = it->session == conn_->session && !it->xact;
+    if (it->shared == 0) held_.erase(it);
+    if (mine) unlock(offset, true);
+    return;
+  }
   if (exclusive) it->exclusive = false;
   else if (it->shared > 0) --it->shared;
-  if (it->exclusive || it->shared > 0) return;
+  if (it->exclusive || it->shared > 0 || it->ofOthers) return;
   const bool mine = it->session == conn_->session && !it->xact;
   held_.erase(it);
   if (mine) unlock(offset, exclusive);
@@ -1188,11 +1270,15 @@ void ServerLocks::retake() {
     const QByteArray key = QByteArray::number(it.key() ^ salt_);
     const char *values[] = {key.constData()};
     Result res{PQexecParams(c,
-                            it->exclusive ? "SELECT pg_try_advisory_lock($1::bigint)"
-                                          : "SELECT pg_try_advisory_lock_shared($1::bigint)",
+                            it->exclusive || it->ofOthers ? "SELECT pg_try_advisory_lock($1::bigint)"
+                                                          : "SELECT pg_try_advisory_lock_shared($1::bigint)",
                             1, nullptr, values, nullptr, nullptr, 0)};
     if (PQresultStatus(res.r) != PGRES_TUPLES_OK) ThrowServer(res.r, c, QString());
     if (PQgetvalue(res.r, 0, 0)[0] == 't') {
+      // Held exclusively of others besides this process's shared holders: theirs too, which the
+      // exclusive one's release leaves.
+      if (it->ofOthers && it->shared > 0)
+        PQclear(PQexecParams(c, "SELECT pg_try_advisory_lock_shared($1::bigint)", 1, nullptr, values, nullptr, nullptr, 0));
       it->session = conn_->session;
       ++it;
     } else if (it.key() == PresenceLockOffset()) {

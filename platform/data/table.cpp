@@ -358,6 +358,7 @@ struct Table::Impl {
   Table *q;
   QString folderPath, name, index;
   bool exclusive = false;
+  bool exclusiveOfOthers = false;
   bool refuseLongTexts = false;
   QStringList subset;
 
@@ -1247,6 +1248,7 @@ void Table::setIndexName(const QString &name) {
 }
 QString Table::indexName() const { return d_->index; }
 void Table::setExclusive(bool exclusive) { d_->exclusive = exclusive; }
+void Table::setExclusiveOfOthers(bool on) { d_->exclusiveOfOthers = on; }
 void Table::setFieldSubset(const QStringList &names) { d_->subset = names; }
 bool Table::exclusive() const { return d_->exclusive; }
 void Table::setRefuseLongTexts(bool on) { d_->refuseLongTexts = on; }
@@ -1257,7 +1259,9 @@ void Table::open() {
   Impl &d = *d_;
   d.sqlTable = SqlTableName(d.name);
   auto folder = AcquireFolder(d.folderPath, false);
-  auto lock = folder->tryLock(TableLockOffset(d.sqlTable), d.exclusive);
+  auto lock = folder->tableLock(TableLockOffset(d.sqlTable), d.exclusiveOfOthers ? TableHold::OfOthers
+                                                             : d.exclusive           ? TableHold::Exclusive
+                                                                                     : TableHold::Shared);
   if (!lock)
     throw DataError(err::TableInUse,
                     QStringLiteral("La tabla %1 está abierta en forma exclusiva por otro usuario").arg(d.name), d.name);

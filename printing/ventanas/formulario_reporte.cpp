@@ -703,6 +703,10 @@ void TFormularioReporte::ActualizarHabilitadas() {
 }
 
 void TFormularioReporte::MostrarTitulo() {
+  // A date box showing a day its month lacks holds only a stand-in for it: the caption keeps
+  // what it said until the box holds a date.
+  for (const TCajaFecha *d : findChildren<TCajaFecha *>())
+    if (!d->FechaExiste()) return;
   QString titulo = TituloCatalogo(EntradaCatalogo);
   for (const TCajaFiltro &c : descripcion_.Cajas) {
     if (c.Tipo != TTipoCaja::Dia) continue;
@@ -955,20 +959,16 @@ bool TFormularioReporte::CargarReporte() {
         return false;
       }
     }
-  } catch (const plat::DataError &e) {
+  } catch (const std::exception &e) {
+    // A database server that cannot be reached is said (527); a layout that cannot be read or
+    // bound leaves the window unable to print, without a message of its own. Either way the next
+    // launch binds the report again: once the server is back, the window prints as if nothing
+    // had happened.
     cargado_ = false;
-    // A database server that cannot be reached is said (527), and the next launch binds the
-    // report again: once the server is back, the window prints as if nothing had happened.
-    if (e.code() == plat::err::ServerUnreachable) {
-      intentado_ = false;
-      QApplication::restoreOverrideCursor();
-      MostrarFalla(e);
-      return false;
-    }
-  } catch (const std::exception &) {
-    // A layout that cannot be read or bound leaves the window unable to print, without a
-    // message of its own.
-    cargado_ = false;
+    intentado_ = false;
+    QApplication::restoreOverrideCursor();
+    MostrarFalla(e, [](const QString &) {});
+    return false;
   }
   QApplication::restoreOverrideCursor();
   return cargado_;
@@ -1033,12 +1033,8 @@ void EjecutarReporte(rpt::Report &r, const ConfiguracionImpresion &configuracion
       // As the preview's print button and the documents do: text mode on a raw printer.
       EnviarReporte(r, copias);
     }
-  } catch (const plat::DataError &e) {
-    // The server that cannot be reached in the user's words (527), never in its client library's.
-    if (e.code() == plat::err::ServerUnreachable) MostrarFalla(e);
-    else MostrarMensajeFmt(1061, {QString::fromUtf8(e.what())});
   } catch (const std::exception &e) {
-    MostrarMensajeFmt(1061, {QString::fromUtf8(e.what())});
+    MostrarFalla(e, [](const QString &texto) { MostrarMensajeFmt(1061, {texto}); });
   }
   ocupado(false);
 }

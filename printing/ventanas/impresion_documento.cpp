@@ -59,17 +59,9 @@ bool TImpresionDocumento::Preparar(int idFormato) {
       return false;
     }
     return true;
-  } catch (const ETarsel &e) {
-    cargado_ = enlazado_ = false;
-    MostrarExcepcion(e);
-  } catch (const plat::DataError &e) {
-    cargado_ = enlazado_ = false;
-    // The server that cannot be reached in the user's words (527), never in its client library's.
-    if (e.code() == plat::err::ServerUnreachable) MostrarFalla(e);
-    else MostrarError(e.message());
   } catch (const std::exception &e) {
     cargado_ = enlazado_ = false;
-    MostrarError(QString::fromUtf8(e.what()));
+    MostrarFalla(e);
   }
   return false;
 }

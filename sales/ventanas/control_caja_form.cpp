@@ -148,6 +148,9 @@ void TControlCajaForm::Registrar() {
     }
     // Nothing of the movement was written and its number was not used: the user is told.
     MostrarExcepcion(e);
+  } catch (const EAbort &) {
+    // Given up at 528, told already: the movement stays as typed, to be registered again.
+    return;
   }
   HabilitarRegistro(false);
 }

@@ -1,6 +1,7 @@
-// Every date box a user types into, in its own window: a day its month lacks (31, then month 02)
-// is refused as the box is left, once, the box showing what was typed and keeping the focus; F9
-// registers nothing meanwhile; the month typed again (03) makes it a date the box lets go.
+// Every date box a user types into, in its own window: a date typed as it is written stays in its
+// box and is the date the window takes; a day its month lacks (31, then month 02) is refused as
+// the box is left, once, the box showing what was typed and keeping the focus; F9 registers
+// nothing meanwhile; the month typed again (03) makes it a date the box lets go.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -8,14 +9,17 @@
 #include <QDialog>
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QSqlQuery>
 #include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -34,6 +38,7 @@
 #include "printing/layouts_predeterminados.h"
 #include "printing/ventanas/formulario_reporte.h"
 #include "purchases/operaciones_inventario.h"
+#include "purchases/ventanas/forma_pago_compra_form.h"
 #include "purchases/ventanas/opinv_form.h"
 #include "sales/control_caja.h"
 #include "sales/punto_venta.h"
@@ -42,6 +47,7 @@
 #include "sales/ventanas/punto_venta_form.h"
 #include "support/carpeta_prueba.h"
 #include "support/datos_maestros.h"
+#include "support/desglose_prueba.h"
 #include "support/fixtures.h"
 #include "support/ventana_activa.h"
 
@@ -52,6 +58,14 @@ struct TAbierta {
   std::unique_ptr<QWidget> ventana;
   QDateEdit *caja = nullptr;
   std::function<bool()> registrado;
+  // The date the window takes from the box: what F9 registers, where it registers at once.
+  std::function<QDate()> tomada;
+};
+
+// A window to open for a case, and what it is.
+struct TCaso {
+  const char *ventana;
+  std::function<TAbierta()> abrir;
 };
 
 class FechasVentanas : public ::testing::Test {
@@ -79,6 +93,9 @@ class FechasVentanas : public ::testing::Test {
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.close();
     reg = std::make_unique<tarsel_test::ScopedEnv>("TARSEL_REGISTRO", registro);
+    // The till's receipt goes to a file.
+    impresoras = std::make_unique<tarsel_test::ScopedEnv>(
+        "TARSEL_IMPRESORAS", QStringLiteral("Ticket=pdf:%1").arg(QDir(dir.path()).filePath("ticket.pdf")));
     // The reports as the program has them, for the sales list's range of days.
     ASSERT_TRUE(InstalarLayoutsPredeterminados(contexto->RutaReportes, contexto->RutaDatos).Errores.isEmpty());
     OlvidarComandosMenu();
@@ -108,14 +125,73 @@ class FechasVentanas : public ::testing::Test {
     TFormaPago pago;
     pago.Credito = 20;
     f->Preparar(0x37FEF, pago, Desglose());
-    return {std::unique_ptr<QWidget>(f), vence ? f->EVence : f->EEmision, [f] { return f->Aceptado(); }};
+    return {std::unique_ptr<QWidget>(f), vence ? f->EVence : f->EEmision, [f] { return f->Aceptado(); },
+            [f, vence] {
+              QTest::keyClick(f->windowHandle(), Qt::Key_F9);
+              EXPECT_TRUE(f->Aceptado());
+              EXPECT_EQ(f->Reglas.Emision, vence ? QDate(2024, 3, 7) : f->Reglas.Vence);
+              return vence ? f->Reglas.Vence : f->Reglas.Emision;
+            }};
+  }
+  // The purchase payment dialog of 125.00 with 25.00 on 30 days' credit.
+  static TAbierta PagoCompra(bool vence) {
+    auto *f = new TFormaDePagoCompraForm;
+    f->MaximosDiasDeCredito = 30;
+    TFormaPago pago;
+    pago.Credito = 25;
+    TDesgloseOperacion d = tarsel_test::DesgloseDeCien();
+    d.Emision = QDateTime(QDate(2024, 3, 7), QTime(10, 0));
+    f->Preparar(0x61DFE, pago, d);
+    if (vence) {
+      // The credit left by Tab opens its due date.
+      EXPECT_TRUE(tarsel_test::EnfocarCaja(f->ECredito));
+      tarsel_test::TeclasDelTeclado(QStringLiteral("\t"));
+      EXPECT_TRUE(f->EVence->isEnabled());
+    }
+    return {std::unique_ptr<QWidget>(f), vence ? f->EVence : f->EEmision, [f] { return f->Aceptado; },
+            [f, vence] {
+              QTest::keyClick(f->windowHandle(), Qt::Key_F9);
+              EXPECT_TRUE(f->Aceptado);
+              TDesgloseOperacion d;
+              f->ObtenerDesglose(d);
+              const TFormaPago pago = f->ObtenerFormaPago();
+              if (!vence) return d.Emision.date();
+              EXPECT_EQ(d.Emision.date(), QDate(2024, 3, 7));
+              return d.Emision.date().addDays(pago.DiasCredito);
+            }};
+  }
+
+  // The till with one TUERCA, 29.40, on its payment page: 9.40 in cash and 20.00 on credit,
+  // whose due date opens.
+  TAbierta Caja() {
+    auto *doc = new TPuntodeVenta;
+    if (!EjecutarPuntoVenta(doc, nullptr)) {
+      delete doc;
+      return TAbierta{};
+    }
+    TPuntoDeVentaForm *f = nullptr;
+    for (QWidget *w : QApplication::topLevelWidgets())
+      if (auto *p = qobject_cast<TPuntoDeVentaForm *>(w); p && p->Documento == doc) f = p;
+    if (!f || !tarsel_test::ActivarVentana(f)) return TAbierta{};
+    auto foco = [f] {
+      QWidget *w = QApplication::focusWidget();
+      return w && f->isAncestorOf(w) ? w : static_cast<QWidget *>(f->ItemsGrid->InplaceEditor());
+    };
+    QTest::keyClicks(foco(), "P2");
+    QTest::keyClick(foco(), Qt::Key_Tab);
+    QTest::keyClick(foco(), Qt::Key_F9);
+    EXPECT_EQ(f->Paginas->currentIndex(), 1);
+    f->EEfectivo->SetValue(9.4);
+    f->ECredito->SetValue(20);
+    f->EVence->setEnabled(true);
+    return TAbierta{std::unique_ptr<QWidget>(f), f->EVence, [this] { return Filas("TRVTAS") > 0; }, {}};
   }
 
   tarsel_test::DatosMaestros datos;
   QTemporaryDir dir;
   TContextoInstalado contexto;
   TUsuario usuario;
-  std::unique_ptr<tarsel_test::ScopedEnv> reg;
+  std::unique_ptr<tarsel_test::ScopedEnv> reg, impresoras;
   tarsel_test::ScriptedDialogs cajas;
 };
 
@@ -131,18 +207,9 @@ TEST_F(FechasVentanas, UnDiaQueSuMesNoTieneSeRechazaHastaCorregirloYF9NoRegistra
     }
   });
   rechazar.start(20);
-  struct Caso {
-    const char *ventana;
-    std::function<TAbierta()> abrir;
-  } casos[] = {
+  const TCaso casos[] = {
       {"sales payment, Emisión", [] { return PagoVenta(false); }},
       {"sales payment, Vence", [] { return PagoVenta(true); }},
-      {"delivery note registration, Emisión",
-       [] {
-         auto *f = new TRegistroNotaEntregaForm;
-         f->MostrarDesglose(0x1000 | 0x40, Desglose());
-         return TAbierta{std::unique_ptr<QWidget>(f), f->EEmision, [f] { return f->result() == QDialog::Accepted; }};
-       }},
       {"cash register, Fecha",
        [&] {
          auto *caja = new TControlCaja;
@@ -155,40 +222,16 @@ TEST_F(FechasVentanas, UnDiaQueSuMesNoTieneSeRechazaHastaCorregirloYF9NoRegistra
          QTest::keyClick(f, Qt::Key_F3);
          tarsel_test::TeclearSobre(f->EMonto, "10");
          return TAbierta{std::unique_ptr<QWidget>(f), f->EFecha,
-                         [this, &dialogos] { return dialogos > 0 || Filas("TRCAJDIA") > 0; }};
+                         [this, &dialogos] { return dialogos > 0 || Filas("TRCAJDIA") > 0; }, {}};
        }},
       {"inventory operation, Fecha",
        [this] {
          TOpInvForm *f = nullptr;
          EXPECT_TRUE(AbrirOperacionesInventario(new TOperacionesInventario, &f));
          return TAbierta{std::unique_ptr<QWidget>(f), f ? f->EEmision : nullptr,
-                         [this] { return Filas("TROPINV") > 0; }};
+                         [this] { return Filas("TROPINV") > 0; }, {}};
        }},
-      {"till, Vence",
-       [this] {
-         auto *doc = new TPuntodeVenta;
-         if (!EjecutarPuntoVenta(doc, nullptr)) {
-           delete doc;
-           return TAbierta{};
-         }
-         TPuntoDeVentaForm *f = nullptr;
-         for (QWidget *w : QApplication::topLevelWidgets())
-           if (auto *p = qobject_cast<TPuntoDeVentaForm *>(w); p && p->Documento == doc) f = p;
-         if (!f || !tarsel_test::ActivarVentana(f)) return TAbierta{};
-         // One TUERCA, 29.40: 9.40 in cash and 20.00 on credit, whose due date opens.
-         auto foco = [f] {
-           QWidget *w = QApplication::focusWidget();
-           return w && f->isAncestorOf(w) ? w : static_cast<QWidget *>(f->ItemsGrid->InplaceEditor());
-         };
-         QTest::keyClicks(foco(), "P2");
-         QTest::keyClick(foco(), Qt::Key_Tab);
-         QTest::keyClick(foco(), Qt::Key_F9);
-         EXPECT_EQ(f->Paginas->currentIndex(), 1);
-         f->EEfectivo->SetValue(9.4);
-         f->ECredito->SetValue(20);
-         f->EVence->setEnabled(true);
-         return TAbierta{std::unique_ptr<QWidget>(f), f->EVence, [this] { return Filas("TRVTAS") > 0; }};
-       }},
+      {"till, Vence", [this] { return Caja(); }},
       {"sales list report, range of days",
        [] {
          TFormularioReporte *f = CrearFormularioReporte(4375);
@@ -197,11 +240,11 @@ TEST_F(FechasVentanas, UnDiaQueSuMesNoTieneSeRechazaHastaCorregirloYF9NoRegistra
          f->MostrarPreliminar = [vistas](rpt::Report &, const std::function<void()> &) { ++*vistas; };
          if (auto *entre = f->Control<QRadioButton>(QStringLiteral("rbEntreLosDias"))) entre->setChecked(true);
          return TAbierta{std::unique_ptr<QWidget>(f), f->Control<QDateEdit>(QStringLiteral("FechaDesde")),
-                         [vistas] { return *vistas > 0; }};
+                         [vistas] { return *vistas > 0; }, {}};
        }},
   };
   const std::string mensaje = "'31/02/2024' no es una fecha válida";
-  for (const Caso &c : casos) {
+  for (const TCaso &c : casos) {
     SCOPED_TRACE(c.ventana);
     const qsizetype antes = cajas.shown().size();
     auto textos = [&] {
@@ -238,6 +281,156 @@ TEST_F(FechasVentanas, UnDiaQueSuMesNoTieneSeRechazaHastaCorregirloYF9NoRegistra
     EXPECT_EQ(a.caja->date().toString(Qt::ISODate).toStdString(), "2024-03-31");
     EXPECT_NE(QApplication::focusWidget(), a.caja);
   }
+}
+
+// A date typed as it is written, with its "/" or without, a day or a month of one digit, a digit
+// taken back with Backspace, from the keypad: in every box a date is typed into, every key stays
+// in the box (a "/" once took the focus to the next box, which took the rest of the date: "Vence"
+// typed 20/03/2024 on a credit sale stored the day alone and the rest elsewhere), Tab leaves it,
+// and the date typed is the one the window takes and registers.
+TEST_F(FechasVentanas, UnaFechaSeTecleaComoSeEscribeYEsLaQueSeToma) {
+  const struct {
+    const char *teclas;  // \b is Backspace
+    bool teclado;        // from the numeric keypad
+  } tecleos[] = {{"20/03/2024", false}, {"20032024", false}, {"20/3/2024", true}, {"20/03/2023\b4", false}};
+  auto reporte = [](int entrada, const char *caja) {
+    return [entrada, caja] {
+      TFormularioReporte *f = CrearFormularioReporte(entrada);
+      if (!f) return TAbierta{};
+      if (auto *entre = f->Control<QRadioButton>(QStringLiteral("rbEntreLosDias"))) entre->setChecked(true);
+      const QString nombre = QLatin1String(caja);
+      return TAbierta{std::unique_ptr<QWidget>(f), f->Control<QDateEdit>(nombre), [] { return false; },
+                      [f, nombre] {
+                        QDate desde, hasta;
+                        EXPECT_TRUE(f->Filtro().Fechas(QStringLiteral("Fechas"), &desde, &hasta) ||
+                                    f->Filtro().Fechas(QStringLiteral("Fecha"), &desde, &hasta));
+                        return nombre == QLatin1String("FechaDesde") ? desde : hasta;
+                      }};
+    };
+  };
+  const TCaso casos[] = {
+      {"sales payment, Emisión", [] { return PagoVenta(false); }},
+      {"sales payment, Vence", [] { return PagoVenta(true); }},
+      {"purchase payment, Emisión", [] { return PagoCompra(false); }},
+      {"purchase payment, Vence", [] { return PagoCompra(true); }},
+      {"cash register, Fecha",
+       [] {
+         auto *caja = new TControlCaja;
+         EXPECT_TRUE(caja->AbrirTablas());
+         caja->Usuario = caja->UsuarioValido("ANA");
+         auto *f = new TControlCajaForm(caja);
+         EXPECT_TRUE(tarsel_test::ActivarVentana(f));
+         QTest::keyClick(f, Qt::Key_F3);
+         return TAbierta{std::unique_ptr<QWidget>(f), f->EFecha, [] { return false; }, [f] { return f->EFecha->date(); }};
+       }},
+      {"inventory operation, Fecha",
+       [] {
+         TOpInvForm *f = nullptr;
+         EXPECT_TRUE(AbrirOperacionesInventario(new TOperacionesInventario, &f));
+         return TAbierta{std::unique_ptr<QWidget>(f), f ? f->EEmision : nullptr, [] { return false; },
+                         [f] { return f->EEmision->date(); }};
+       }},
+      {"till, Vence",
+       [this] {
+         TAbierta a = Caja();
+         auto *f = static_cast<TPuntoDeVentaForm *>(a.ventana.get());
+         if (f)
+           a.tomada = [this, f] {
+             QTest::keyClick(f->windowHandle(), Qt::Key_F9);
+             QSqlQuery q(tarsel_test::Lectura(datos.Carpeta()));
+             EXPECT_TRUE(q.exec(QStringLiteral("SELECT \"Emisión\", Vencimiento FROM TRVTAS")) && q.next());
+             EXPECT_EQ(q.value(0).toString().left(10).toStdString(), "2024-03-07");
+             const QDate vence = QDate::fromString(q.value(1).toString().left(10), Qt::ISODate);
+             datos.Sql("DELETE FROM TRVTAS");
+             return vence;
+           };
+         return a;
+       }},
+      {"sales list report, first day", reporte(4375, "FechaDesde")},
+      {"sales list report, last day", reporte(4375, "FechaHasta")},
+      {"sales book, first day", reporte(4525, "FechaDesde")},
+  };
+  for (const TCaso &c : casos) {
+    for (const auto &t : tecleos) {
+      SCOPED_TRACE(std::string(c.ventana) + ": " + t.teclas + (t.teclado ? " (keypad)" : ""));
+      const qsizetype antes = cajas.shown().size();
+      TAbierta a = c.abrir();
+      ASSERT_TRUE(a.ventana && a.caja);
+      ASSERT_TRUE(tarsel_test::ActivarVentana(a.ventana.get()));
+      ASSERT_TRUE(tarsel_test::EnfocarCaja(a.caja));
+      a.caja->setSelectedSection(QDateTimeEdit::DaySection);
+      tarsel_test::TeclasDelTeclado(QString::fromLatin1(t.teclas), t.teclado);
+      EXPECT_EQ(QApplication::focusWidget(), a.caja);
+      EXPECT_EQ(a.caja->text().toStdString(), "20/03/2024");
+      // The screen as the person sees it, typed and not yet left.
+      if (const QString capturas = qEnvironmentVariable("TARSEL_CAPTURAS"); !capturas.isEmpty() && &t == tecleos)
+        QGuiApplication::primaryScreen()->grabWindow(0).save(
+            QDir(capturas).filePath(QStringLiteral("fecha_tecleada_%1.png").arg(&c - casos)));
+      tarsel_test::TeclasDelTeclado(QStringLiteral("\t"));
+      EXPECT_NE(QApplication::focusWidget(), a.caja);
+      EXPECT_EQ(a.tomada().toString(Qt::ISODate).toStdString(), "2024-03-20");
+      for (qsizetype i = antes; i < cajas.shown().size(); ++i) ADD_FAILURE() << cajas.shown()[i].text.toStdString();
+    }
+  }
+}
+
+// "Registro de Nota de Entrega" shows the note's date, which the note keeps (sales and purchase
+// alike): the box takes nothing typed, and the date handed back is the note's. A date typed there
+// once went into "Nota" from its "/" on, or was shown and then saved and printed as another.
+TEST_F(FechasVentanas, LaNotaDeEntregaMuestraSuFechaYNoTomaOtra) {
+  for (const std::uint32_t mascara : {0x2106Fu, 0x6107Eu}) {
+    SCOPED_TRACE(mascara);
+    auto f = std::make_unique<TRegistroNotaEntregaForm>();
+    f->MostrarDesglose(mascara, Desglose());
+    ASSERT_TRUE(tarsel_test::ActivarVentana(f.get()));
+    ASSERT_TRUE(QTest::qWaitFor([&f] { return f->EEmision->hasFocus(); }, tarsel_test::kPlazoVentanaMs));
+    EXPECT_TRUE(f->EEmision->isEnabled());
+    EXPECT_TRUE(f->EEmision->isReadOnly());
+    tarsel_test::TeclasDelTeclado(QStringLiteral("05/02/2024"));
+    tarsel_test::TeclasDelTeclado(QStringLiteral("5\b3102"), true);
+    EXPECT_EQ(QApplication::focusWidget(), f->EEmision);
+    EXPECT_EQ(f->EEmision->text().toStdString(), "07/03/2024");
+    EXPECT_EQ(f->ENota->text().toStdString(), "");
+    if (const QString capturas = qEnvironmentVariable("TARSEL_CAPTURAS"); !capturas.isEmpty())
+      QGuiApplication::primaryScreen()->grabWindow(0).save(
+          QDir(capturas).filePath(QStringLiteral("registro_nota_entrega_%1.png").arg(mascara, 0, 16)));
+    tarsel_test::TeclasDelTeclado(QStringLiteral("\t"));
+    EXPECT_EQ(QApplication::focusWidget(), f->ENota);
+    tarsel_test::TeclasDelTeclado(QStringLiteral("Sin fecha"));
+    QTest::keyClick(f->windowHandle(), Qt::Key_F9);
+    EXPECT_EQ(f->result(), QDialog::Accepted);
+    TDesgloseOperacion d = Desglose();
+    f->ObtenerDesglose(d);
+    EXPECT_EQ(d.Emision.date(), QDate(2024, 3, 7));
+    EXPECT_EQ(d.Nota.toStdString(), "Sin fecha");
+    EXPECT_TRUE(cajas.shown().isEmpty());
+  }
+}
+
+// "Libro de Ventas" names its range in its caption from the dates its boxes show: while the first
+// box shows 31/02/2024 nothing reads the stand-in it holds (the 29th), and the caption says the
+// 29th only once it is typed.
+TEST_F(FechasVentanas, ElLibroDeVentasNoLeeUnDiaQueSuMesNoTiene) {
+  std::unique_ptr<TFormularioReporte> f(CrearFormularioReporte(4525));
+  ASSERT_TRUE(f);
+  f->Control<QRadioButton>(QStringLiteral("rbEntreLosDias"))->setChecked(true);
+  auto *desde = f->Control<TCajaFecha>(QStringLiteral("FechaDesde"));
+  ASSERT_TRUE(desde);
+  ASSERT_TRUE(tarsel_test::EnfocarCaja(desde));
+  desde->setSelectedSection(QDateTimeEdit::DaySection);
+  std::vector<std::string> titulos;
+  QObject::connect(f.get(), &QWidget::windowTitleChanged, [&titulos](const QString &t) { titulos.push_back(t.toStdString()); });
+  tarsel_test::TeclasDelTeclado(QStringLiteral("31/02/2024"));
+  EXPECT_EQ(desde->text().toStdString(), "31/02/2024");
+  if (const QString capturas = qEnvironmentVariable("TARSEL_CAPTURAS"); !capturas.isEmpty())
+    QGuiApplication::primaryScreen()->grabWindow(0).save(QDir(capturas).filePath(QStringLiteral("libro_ventas_31_02.png")));
+  for (const std::string &t : titulos) EXPECT_EQ(t.find("29/02/2024"), std::string::npos) << t;
+  EXPECT_EQ(f->windowTitle().toStdString().find("29/02/2024"), std::string::npos) << f->windowTitle().toStdString();
+  desde->setSelectedSection(QDateTimeEdit::DaySection);
+  tarsel_test::TeclasDelTeclado(QStringLiteral("29"));
+  EXPECT_NE(f->windowTitle().toStdString().find("entre el 29/02/2024 y el 31/03/2024"), std::string::npos)
+      << f->windowTitle().toStdString();
+  EXPECT_TRUE(cajas.shown().isEmpty());
 }
 
 }  // namespace

@@ -5,9 +5,14 @@
 // once for each case, over one data folder made once by the program itself.
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QApplication>
+#include <QDialog>
+#include <QComboBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -16,6 +21,7 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QPushButton>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -37,7 +43,11 @@
 #include "escenarios/ventanas_menu.h"
 #include "platform/clock.h"
 #include "printing/layouts_predeterminados.h"
+#include "sales/control_caja.h"
 #include "sales/punto_venta.h"
+#include "sales/ventanas/control_caja_form.h"
+#include "accounts/ventanas/forma_pago_form.h"
+#include "utilities/respaldo_datos.h"
 #include "sales/ventanas/punto_venta_form.h"
 #include "platform/data/data.h"
 #include "platform/data/test_server.h"
@@ -49,6 +59,8 @@
 #include "support/datos_maestros.h"
 #include "support/dialogo_prueba.h"
 #include "support/fixtures.h"
+#include "support/hijo_prueba.h"
+#include "support/ventana_activa.h"
 
 namespace {
 
@@ -83,8 +95,12 @@ class ServidorCaido : public ::testing::Test {
       i.falla = QStringLiteral("the installation file cannot be written");
       return;
     }
-    ini.write(QStringLiteral("[Tarsel]\nDatos=%1\nOriginal=%2\nServidor=%3\n")
-                  .arg(i.carpeta, i.dir.filePath("Original"), i.servidor.url())
+    // Every folder named, so that the main window, reading them again after a restore it tried,
+    // keeps them in the suite's own.
+    ini.write(QStringLiteral("[Tarsel]\nDatos=%1\nOriginal=%2\nServidor=%3\nReportes=%4\nExportar=%5\n"
+                             "Historicos=%6\nRespaldos=%7\n")
+                  .arg(i.carpeta, i.dir.filePath("Original"), i.servidor.url(), i.dir.filePath("Reportes"),
+                       i.dir.filePath("Exportar"), i.dir.filePath("Historicos"), i.dir.filePath("Respaldos"))
                   .toUtf8());
     ini.close();
     i.registroAntes = qgetenv("TARSEL_REGISTRO");
@@ -103,6 +119,7 @@ class ServidorCaido : public ::testing::Test {
     if (!tarsel_test::EscribirSql(
             i.carpeta, "INSERT INTO \"TBINVENT\" (\"Id\", \"Tipo\", \"Descripción\") VALUES ('S1','S','INSTALACION')") ||
         !tarsel_test::EscribirSql(i.carpeta, "INSERT INTO TBCLIENT (Id, Nombre) VALUES ('C1','Ferretería Uno')") ||
+        !tarsel_test::EscribirSql(i.carpeta, "INSERT INTO TBPROVEE (Id, Nombre) VALUES ('PR1','Distribuidora Uno')") ||
         !tarsel_test::EscribirSql(
             i.carpeta,
             "INSERT INTO TBINVENT (Id, Tipo, \"Categoría\", Moneda, \"Descripción\", \"Precio máximo\", \"Costo actual\", "
@@ -393,34 +410,287 @@ TEST_F(ServidorCaido, ElPuntoDeVentaDice527YVuelveAlVolverElServidor) {
   CerrarVentanas();
 }
 
-// The load dialog of a return: its "Cargar" looks the typed number up. Up, the server answers
-// that there is no such document (1027).
+// The load dialogs: a return's opens with its window, an invoice's with F8 in its window. Its
+// "Cargar" looks the typed number up. Up, the server answers that there is no such document
+// (1027).
 TEST_F(ServidorCaido, ElDialogoDeCargaDice527YVuelveAlVolverElServidor) {
-  for (const char *item : {"mnDevolucionCompra", "mnDevolucionVenta"}) {
-    SCOPED_TRACE(item);
+  struct Caso {
+    const char *item;
+    bool conF8;  // the invoice's own dialog, opened with F8 in its window
+  } casos[] = {{"mnDevolucionCompra", false},
+               {"mnDevolucionVenta", false},
+               {"mnFacturaVenta", true},
+               {"mnFacturaCompra", true}};
+  for (const Caso &c : casos) {
+    SCOPED_TRACE(c.item);
     bool visto = false, hecho = false;
+    QList<int> caido, arriba;
     tarsel_test::EnDialogo<TCargarDocumentoForm>([&](TCargarDocumentoForm *d) {
       visto = true;
       QTest::keyClicks(d->EDocumento, QStringLiteral("A-1"));
       const auto cargar = [&] { QTest::mouseClick(d->AceptarBtn, Qt::LeftButton); };
       // Stopped as an administrator stops it, the way the load dialog was seen to end the program.
       Servidor().stop(true);
-      const QList<int> caido = Cajas(cargar);
-      EXPECT_TRUE(DiceServidorPerdido(caido)) << Texto(caido);
+      caido = Cajas(cargar);
       EXPECT_TRUE(d->isVisible());
       ASSERT_TRUE(Servidor().start()) << Servidor().error().toStdString();
       d->activateWindow();
-      EXPECT_EQ(Cajas(cargar), QList<int>{1027});
+      arriba = Cajas(cargar);
       EXPECT_TRUE(d->isVisible());
       d->reject();
       hecho = true;
     });
-    // The sales return opens its window first and the dialog over it a moment later.
-    menu_->EjecutarItem(QString::fromLatin1(item));
+    if (c.conF8) {
+      QPointer<QWidget> v = AbrirVentana(QString::fromLatin1(c.item));
+      ASSERT_TRUE(v);
+      QWidget *foco = QApplication::focusWidget();
+      QTest::keyClick(foco && v->isAncestorOf(foco) ? foco : v.data(), Qt::Key_F8);
+    } else {
+      // The sales return opens its window first and the dialog over it a moment later.
+      menu_->EjecutarItem(QString::fromLatin1(c.item));
+    }
     EXPECT_TRUE(QTest::qWaitFor([&] { return hecho; }, 20000));
     EXPECT_TRUE(visto);
+    EXPECT_TRUE(DiceServidorPerdido(caido)) << Texto(caido);
+    EXPECT_EQ(caido.size(), 1) << Texto(caido);
+    EXPECT_EQ(arriba, QList<int>{1027});
     CerrarVentanas();
   }
+}
+
+// A master's first action with the server stopped (F12, the lookup by name) says so once and
+// opens no lookup; once the server is back, the same key opens the lookup, and what the window
+// reads at its first use (the product's categories, providers and currencies) is there to choose.
+TEST_F(ServidorCaido, LaPrimeraAccionDeCadaMaestroDice527UnaVezYLoQueLeeSeLeeAlVolver) {
+  for (const char *item : {"mnInvProdTer", "mnClientes", "mnProveedores", "mnVendedores", "mnCatPro", "mnMonedas"}) {
+    SCOPED_TRACE(item);
+    QPointer<QWidget> v = AbrirVentana(QString::fromLatin1(item));
+    ASSERT_TRUE(v);
+    QPointer<QLineEdit> caja = v->findChild<QLineEdit *>(QStringLiteral("EID"));
+    ASSERT_TRUE(caja);
+    int vistas = 0;
+    const auto buscar = [&] {
+      vistas = 0;
+      caja->setFocus();
+      QApplication::processEvents();
+      QTimer::singleShot(200, [&] {
+        auto *f = qobject_cast<TInformacionForm *>(Contexto().VentanaBusqueda.data());
+        if (!f || !f->isVisible()) return;
+        ++vistas;
+        f->reject();
+      });
+      QTest::keyClick(caja, Qt::Key_F12);
+      QTest::qWait(300);
+    };
+    Servidor().stop();
+    const QList<int> caido = Cajas(buscar);
+    EXPECT_EQ(caido, QList<int>{527}) << Texto(caido);
+    EXPECT_EQ(vistas, 0);
+    ASSERT_TRUE(v && v->isVisible()) << "the window went";
+    ASSERT_TRUE(Servidor().start()) << Servidor().error().toStdString();
+    QApplication::setActiveWindow(menu_.get());
+    const QList<int> arriba = Cajas(buscar);
+    EXPECT_EQ(arriba, QList<int>{}) << Texto(arriba);
+    EXPECT_EQ(vistas, 1);
+    if (QByteArray(item) == "mnInvProdTer") {
+      const auto filas = [&](const char *lista) {
+        auto *c = v->findChild<QComboBox *>(QString::fromLatin1(lista));
+        return c ? c->count() : -1;
+      };
+      EXPECT_GE(filas("cbCategoria"), 1);
+      EXPECT_GE(filas("cbProveedorP"), 1);
+      EXPECT_GE(filas("cbProveedorS"), 1);
+      EXPECT_GE(filas("cbMonedas"), 1);
+    }
+    CerrarVentanas();
+  }
+}
+
+// A save that cannot reach the server asks 528; answered No, nothing more is said, nothing is
+// written and the window keeps what was typed, to be saved once the server is back.
+TEST_F(ServidorCaido, UnGuardadoRespondidoNoEn528NoDiceMasNoGuardaYConservaLoEscrito) {
+  auto *caja = new TControlCaja;
+  ASSERT_TRUE(caja->AbrirTablas());
+  caja->Usuario = QStringLiteral("ADMIN");
+  std::unique_ptr<TControlCajaForm> ventana(new TControlCajaForm(caja));
+  ASSERT_TRUE(tarsel_test::ActivarVentana(ventana.get()));
+  const auto filas = [&] {
+    plat::Table t(carpeta_, QStringLiteral("TRCAJDIA"));
+    t.open();
+    return t.recordCount();
+  };
+  const int antes = filas();
+  ASSERT_GE(antes, 0);
+  QTest::keyClick(ventana.get(), Qt::Key_F2);
+  ventana->EMonto->setFocus();
+  QApplication::processEvents();
+  QTest::keyClicks(ventana->EMonto, QStringLiteral("50"));
+  ventana->EDescripcion->setFocus();
+  QApplication::processEvents();
+  int pagos = 0;
+  // The payment accepted as the server stops under the window.
+  QTimer vigia;
+  vigia.setInterval(5);
+  QObject::connect(&vigia, &QTimer::timeout, [&] {
+    auto *f = qobject_cast<TFormaPagoForm *>(QApplication::activeModalWidget());
+    if (!f || !f->isVisible()) return;
+    vigia.stop();
+    ++pagos;
+    Servidor().stop();
+    f->AceptarBtn->click();
+  });
+  vigia.start();
+  tarsel_test::ScriptedDialogs cajas;
+  cajas.reply(528, plat::Button::No);
+  ventana->RegistrarBtn->click();
+  QApplication::processEvents();
+  EXPECT_EQ(pagos, 1);
+  EXPECT_EQ(cajas.numbers(), QList<int>{528});
+  EXPECT_TRUE(ventana->RetiroDineroBtn->isChecked());
+  EXPECT_EQ(ventana->EMonto->ValorAlmacenado(), 50);
+  EXPECT_TRUE(ventana->RegistrarBtn->isEnabled());
+  ASSERT_TRUE(Servidor().start()) << Servidor().error().toStdString();
+  EXPECT_EQ(filas(), antes);
+  plat::Database::Release(carpeta_);
+}
+
+// The utility jobs run from the menu (the library beside the program) with the server stopped
+// say so (527), in the user's words and without telling the person to close stations that are
+// not open; the data stay as they were.
+TEST_F(ServidorCaido, LosTrabajosDeUtilidadesDicen527) {
+  const QString respaldos = dir_.filePath(QStringLiteral("Respaldos"));
+  contexto_->RutaRespaldos = respaldos;
+  ASSERT_TRUE(QDir().mkpath(respaldos));
+  ASSERT_TRUE(QDir().mkpath(contexto_->RutaHistoricos));
+  const QString registro = dir_.filePath(QStringLiteral("cajas.txt"));
+  tarsel_test::ScopedEnv mensajes{"TARSEL_MENSAJES", registro};
+  tarsel_test::ScopedEnv respuestas{"TARSEL_RESPUESTAS", QStringLiteral("2804=Si,2817=Si")};
+  // A backup made an hour before while the server was up, for the restore to offer.
+  ASSERT_TRUE(plat::Database::Release(carpeta_));
+  plat::SetNowForTests(QDateTime(QDate(2024, 3, 7), QTime(9, 0)));
+  const QString archivo = CrearRespaldoDatos(carpeta_, contexto_->RutaRespaldos);
+  plat::SetNowForTests(QDateTime(QDate(2024, 3, 7), QTime(10, 0)));
+  ASSERT_TRUE(plat::Database::Release(carpeta_));
+  const auto ejecutar = [&](const char *comando) {
+    QFile::remove(registro);
+    // The main window reads the installation's folders again after a restore it tried.
+    contexto_->RutaRespaldos = respaldos;
+    QTimer vigia;
+    QObject::connect(&vigia, &QTimer::timeout, [&] {
+      if (auto *d = qobject_cast<QDialog *>(QApplication::activeModalWidget())) d->accept();
+    });
+    vigia.start(20);
+    QAction *accion = menu_->Accion(QString::fromLatin1(comando));
+    EXPECT_TRUE(accion && accion->isEnabled()) << comando;
+    if (accion) accion->trigger();
+    QApplication::processEvents();
+    QFile f(registro);
+    QList<int> numeros;
+    QStringList textos;
+    if (f.open(QIODevice::ReadOnly))
+      for (const QString &l : QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+        if (l.section(QLatin1Char('|'), 0, 0).toInt() > 0) {
+          numeros << l.section(QLatin1Char('|'), 0, 0).toInt();
+          textos << l;
+        }
+    return std::make_pair(numeros, textos.join(QLatin1Char('\n')).toStdString());
+  };
+  Servidor().stop();
+  for (const char *comando : {"mnRespaldoDatos", "mnCierreMensual", "mnRecuperarRespaldos"}) {
+    SCOPED_TRACE(comando);
+    auto [numeros, textos] = ejecutar(comando);
+    numeros.removeAll(2817);
+    EXPECT_EQ(numeros, QList<int>{527}) << textos;
+    EXPECT_EQ(textos.find("Cierre Tarsel"), std::string::npos) << textos;
+  }
+  ASSERT_TRUE(Servidor().start()) << Servidor().error().toStdString();
+  EXPECT_EQ(plat::IniFile::Read(contexto_->ArchivoControl(), "Cierre", "MT"), QStringLiteral("032024"));
+  EXPECT_EQ(plat::IniFile::Read(contexto_->ArchivoControl(), "Cierre", "N7", "0"), QStringLiteral("0"));
+  EXPECT_EQ(QDir(respaldos).entryList({QStringLiteral("*.zip")}), QStringList{QFileInfo(archivo).fileName()});
+  // Up, the backup is made as on any day.
+  const auto [numeros, textos] = ejecutar("mnRespaldoDatos");
+  EXPECT_EQ(numeros, QList<int>{2815}) << textos;
+}
+
+// Another program on the data folder, waiting at its main window (it only holds the folder): a
+// server restart ends its session, and it takes its presence again as soon as the server is back,
+// without reading anything. Before and after, and in the moment between, a restore is refused.
+TEST_F(ServidorCaido, OtroProgramaAbiertoRetomaSuPresenciaYUnaRecuperacionSeNiega) {
+  contexto_->RutaRespaldos = dir_.filePath(QStringLiteral("Respaldos"));
+  ASSERT_TRUE(QDir().mkpath(contexto_->RutaRespaldos));
+  CerrarVentanas();
+  menu_.reset();
+  ASSERT_TRUE(plat::Database::Release(carpeta_));
+  const QString archivo = CrearRespaldoDatos(carpeta_, contexto_->RutaRespaldos);
+  ASSERT_TRUE(plat::Database::Release(carpeta_));
+  {
+    // Alone on the folder, this program may take it.
+    auto solo = plat::Database::TakeExclusive(carpeta_);
+    ASSERT_TRUE(solo);
+  }
+  const QString aviso = dir_.filePath(QStringLiteral("abierto")), fin = dir_.filePath(QStringLiteral("fin"));
+  QProcess otro;
+  tarsel_test::IniciarHijo(otro, QStringLiteral("EstacionEnEspera.TieneLosDatosHastaQueSeLeDiga"),
+                           {{QStringLiteral("TARSEL_ESTACION_DATOS"), carpeta_},
+                            {QStringLiteral("TARSEL_ESTACION_AVISO"), aviso},
+                            {QStringLiteral("TARSEL_ESTACION_FIN"), fin}});
+  ASSERT_TRUE(tarsel_test::EsperarAviso(otro, aviso));
+  const auto recuperar = [&] {
+    try {
+      RecuperarRespaldoDatos(archivo, carpeta_);
+      plat::Database::Release(carpeta_);
+      return 2818;
+    } catch (const ETarsel &e) {
+      plat::Database::Release(carpeta_);
+      return e.Numero();
+    }
+  };
+  // Another program's presence on the server: a shared advisory lock of a session not this one's.
+  const auto presencias = [&] {
+    int n = -1;
+    {
+      QSqlQuery q(plat::Database::Connection(carpeta_));
+      if (q.exec(QStringLiteral("SELECT count(*) FROM pg_locks WHERE locktype = 'advisory' AND mode = 'ShareLock' "
+                                "AND pid <> pg_backend_pid()")) &&
+          q.next())
+        n = q.value(0).toInt();
+    }
+    plat::Database::Release(carpeta_);
+    return n;
+  };
+  EXPECT_EQ(presencias(), 1);
+  EXPECT_EQ(recuperar(), 2802);
+  Servidor().stop(true);
+  ASSERT_TRUE(Servidor().start()) << Servidor().error().toStdString();
+  // At once, before the other program had a moment to come back.
+  EXPECT_EQ(recuperar(), 2802);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return presencias() == 1; }, 10000)) << "the other program's presence: " << presencias();
+  EXPECT_EQ(recuperar(), 2802);
+  QFile marca(fin);
+  ASSERT_TRUE(marca.open(QIODevice::WriteOnly));
+  marca.close();
+  EXPECT_TRUE(tarsel_test::EsperarFin(otro));
+  EXPECT_EQ(otro.exitCode(), 0);
+}
+
+// The other program of the test above: it opens a table of the folder (its presence), keeps it as
+// the program keeps it, and waits.
+TEST(EstacionEnEspera, TieneLosDatosHastaQueSeLeDiga) {
+  const QString carpeta = qEnvironmentVariable("TARSEL_ESTACION_DATOS");
+  if (carpeta.isEmpty()) GTEST_SKIP() << "run by ServidorCaido";
+  plat::Database::KeepPresenceEvery(100);
+  {
+    plat::Table t(carpeta, QStringLiteral("TBVENDED"));
+    t.open();
+  }
+  QFile aviso(qEnvironmentVariable("TARSEL_ESTACION_AVISO"));
+  ASSERT_TRUE(aviso.open(QIODevice::WriteOnly));
+  aviso.close();
+  const QString fin = qEnvironmentVariable("TARSEL_ESTACION_FIN");
+  QElapsedTimer reloj;
+  reloj.start();
+  while (!QFile::exists(fin) && reloj.elapsed() < 120000) QTest::qWait(20);
+  plat::Database::Release(carpeta);
 }
 
 }  // namespace

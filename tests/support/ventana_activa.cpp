@@ -1,6 +1,7 @@
 #include "support/ventana_activa.h"
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QTest>
 #include <QPointer>
 #include <QTimer>
@@ -43,6 +44,28 @@ void TeclearEn(QWidget *caja, const QString &texto) {
     return;
   }
   QTest::keyClicks(caja, texto);
+}
+
+void TeclasDelTeclado(const QString &teclas, bool teclado) {
+  for (const QChar c : teclas) {
+    QWindow *ventana = QGuiApplication::focusWindow();
+    if (!ventana) {
+      ADD_FAILURE() << "no active window takes the key '" << QString(c).toStdString() << "'";
+      return;
+    }
+    Qt::Key tecla;
+    if (c.isDigit()) tecla = static_cast<Qt::Key>(Qt::Key_0 + c.digitValue());
+    else if (c == QLatin1Char('\b')) tecla = Qt::Key_Backspace;
+    else if (c == QLatin1Char('\t')) tecla = Qt::Key_Tab;
+    else if (c == QLatin1Char('\n')) tecla = teclado ? Qt::Key_Enter : Qt::Key_Return;
+    else if (c == QLatin1Char('/')) tecla = Qt::Key_Slash;
+    else {
+      QTest::keyClick(ventana, c.toLatin1());
+      continue;
+    }
+    const bool delTeclado = teclado && (c.isDigit() || c == QLatin1Char('/') || c == QLatin1Char('\n'));
+    QTest::keyClick(ventana, tecla, delTeclado ? Qt::KeypadModifier : Qt::NoModifier);
+  }
 }
 
 void Clic(QWidget *w, QPoint punto) {

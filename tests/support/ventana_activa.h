@@ -31,6 +31,12 @@ void TeclearSobre(QWidget *caja, const QString &texto);
 // Types `texto` at the cursor of `caja`, once it has the keyboard.
 void TeclearEn(QWidget *caja, const QString &texto);
 
+// Types `teclas` as the keyboard does, through the window system: each key goes to whatever box
+// has the keyboard when it comes, so a key that moved the focus sends the next one elsewhere, as
+// for a person. '\b' is Backspace, '\t' Tab, '\n' Enter; with `teclado`, digits, "/" and Enter
+// come from the numeric keypad. A key with no active window to take it is a failure of the test.
+void TeclasDelTeclado(const QString &teclas, bool teclado = false);
+
 // A left click at `punto` of `w` (its middle when not given) as the window system gives it: to
 // whatever widget lies there (a grid's viewport, a combo's line box, a tab bar), with the focus
 // the click brings.

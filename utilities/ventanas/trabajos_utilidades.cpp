@@ -27,8 +27,6 @@ QString Ruta(const char *texto) { return texto ? QString::fromUtf8(texto) : QStr
 bool Intentar(const std::function<bool()> &trabajo) {
   try {
     return trabajo();
-  } catch (const ETarsel &e) {
-    MostrarExcepcion(e);
   } catch (const std::exception &e) {
     MostrarFalla(e);
   }

@@ -1,0 +1,35 @@
+#include "core/base/fallas.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QDir>
+
+#include "platform/clock.h"
+#include "platform/inifile.h"
+
+bool EsServidorPerdido(const std::exception &falla) {
+  if (const auto *d = dynamic_cast<const plat::DataError *>(&falla))
+    return d->code() == plat::err::ServerUnreachable;
+  if (const auto *t = dynamic_cast<const ETarsel *>(&falla)) return t->Numero() == 527;
+  return false;
+}
+
+ETarsel ServidorPerdido() { return ETarsel(TextoMensaje(527), 527); }
+
+void AnotarError(const QString &carpeta, const QString &texto) {
+  const QDateTime ahora = plat::Now();
+  const long double dias = QDate(1899, 12, 30).daysTo(ahora.date()) + ahora.time().msecsSinceStartOfDay() / 86400000.0L;
+  try {
+    plat::IniFile::Write(QDir(carpeta).filePath(QStringLiteral("control.ini")), QStringLiteral("Errores"),
+                         QStringLiteral("ID") + QString::number(static_cast<double>(dias), 'f', 8), texto);
+  } catch (const std::exception &) {
+    // Only the note is lost: what failed was told all the same.
+  }
+}
+
+QString DescribirFallaDatos(const plat::DataError &falla) {
+  QString texto = QStringLiteral("%1 [%2]").arg(QString::number(falla.code()), falla.message());
+  if (!falla.table().isEmpty()) texto += QStringLiteral(" >") + falla.table();
+  if (!falla.statement().isEmpty()) texto += QStringLiteral(" <") + falla.statement().simplified() + QStringLiteral(">");
+  return texto;
+}
