@@ -349,6 +349,19 @@ bool TCuentas::AplicarCancelacion(int indice, double monto) {
 TParteCredito TCuentas::ParteCancelada(const TCuentasDebitos &e, double monto) const {
   const long long parte = EnCentavos(monto), todo = EnCentavos(e.MontoTotal);
   if (!Contribuyente || todo == 0) return {DesdeCentavos(parte), 0};
+  // A note entered in the book is one figure: its net and tax are worked out once, net first, on
+  // the document as the book then holds it (after its returns and earlier booked notes), and that
+  // split is stored, printed and booked.
+  if (AfectaLibro && Operacion == Clase.Baja && TablaLibros != nullptr && TablaLibros->isOpen()) {
+    plat::Table devoluciones;
+    TFuenteLibro fuente = FuenteLibro(devoluciones);
+    fuente.Numero = e.NumeroDocumento;
+    fuente.Tipo = e.TipoDocumento;
+    if (const TDocumentoEnLibro d = DocumentoEnLibro(fuente); d.Hallado && d.EnLibro.Total > 0) {
+      const long long neto = EnCentavos(PartesDeNota(d.EnLibro, DesdeCentavos(parte)).SinImpuesto);
+      return {DesdeCentavos(neto), DesdeCentavos(parte - neto)};
+    }
+  }
   // What the operations written against it took: one measure of what earlier parts took, the
   // parts they stored.
   long long netoAntes = 0, impuestoAntes = 0;
@@ -511,6 +524,10 @@ bool TCuentas::Registrar() {
     if (RedondearDosDecimales(SumaCancelada()) != RedondearDosDecimales(Total)) LanzarMensaje(1085);
     if (Clase.ExigeCancelaciones && EntradasConMonto().isEmpty()) LanzarMensaje(1085);
   }
+  // What is missing is said, naming it, before a payment's dialog opens: a payment of nothing has
+  // no split to ask for.
+  if (const QStringList faltan = CamposFaltantes(); !faltan.isEmpty())
+    throw ETarsel(TextoMensajeFmt(2049, {ListaConY(faltan)}), 2049);
   if (Operacion == PAG) {
     if (!PedirFormaPago()) return false;
     // Whatever the dialog (or a caller) handed over, a part no drawer holds is refused before
@@ -519,7 +536,6 @@ bool TCuentas::Registrar() {
     // A breakdown the documents cannot be paid with is refused before anything is written.
     RepartirPago();
   }
-  if (FaltanDatos()) LanzarMensaje(1086);
   Grabar();
   Limpiar(false);
   return true;
@@ -619,12 +635,24 @@ void TCuentas::AsignarMonto(double neto) {
   Total = RedondearDosDecimales(static_cast<long double>(Neto) + Impuesto);
 }
 
-bool TCuentas::FaltanDatos() const {
-  // What cancels documents may be all tax (a cent of a document whose tax is most of it): its
-  // total is what it needs. A provider's number not typed yet shows "#".
+QStringList TCuentas::CamposFaltantes() const {
+  QStringList faltan;
+  if (Codigo.trimmed().isEmpty()) faltan << QStringLiteral("Código");
+  // A provider's number not typed yet shows "#".
   const QString numero = Numero.trimmed();
-  return Codigo.trimmed().isEmpty() || numero.isEmpty() || (Clase.Proveedor && numero == QLatin1String("#")) ||
-         Descripcion.trimmed().isEmpty() || (Neto == 0 && !TiposCredito(Operacion)) || Total == 0;
+  if (numero.isEmpty() || (Clase.Proveedor && numero == QLatin1String("#")))
+    faltan << (Clase.Proveedor ? QStringLiteral("No. Recibo") : QStringLiteral("Número"));
+  if (Descripcion.trimmed().isEmpty()) faltan << QStringLiteral("Descripción");
+  // What cancels documents may be all tax (a cent of a document whose tax is most of it): its
+  // total is what it needs, typed in the grid's "Cancelado".
+  if (TiposCredito(Operacion)) {
+    if (Total == 0) faltan << QStringLiteral("Cancelado");
+  } else if (Neto == 0) {
+    faltan << QStringLiteral("Monto");
+  } else if (Total == 0) {
+    faltan << QStringLiteral("Total");
+  }
+  return faltan;
 }
 
 void TCuentas::Limpiar(bool conCuenta) {
@@ -859,15 +887,21 @@ void TCXC::AsignarTipoOperacion(TTransacciones operacion) {
   CampoContador = campo;
   // Only shown: the number is drawn by the save. An embedded object never reads the counter,
   // which belongs to its document at that moment.
-  if (!Incrustado && TablaContador && TablaContador->isOpen() && !EnEdicion(TablaContador))
+  if (!Incrustado && TablaContador && TablaContador->isOpen() && !EnEdicion(TablaContador)) {
+    // As the counter stands now: a return or another station may have drawn numbers since it
+    // was last read, and a number already used is no proposal.
+    TablaContador->refresh();
     Numero = SiguienteContador(*TablaContador, CampoContador, 10);
+  }
 }
 
 void TCXC::LimpiarClase(bool conCuenta) {
   if (conCuenta) Exento = AfectaLibro = false;
   Numero.clear();
-  if (!Incrustado && TablaContador && TablaContador->isOpen() && !EnEdicion(TablaContador))
+  if (!Incrustado && TablaContador && TablaContador->isOpen() && !EnEdicion(TablaContador)) {
+    TablaContador->refresh();
     Numero = SiguienteContador(*TablaContador, ccNDB, 10);
+  }
 }
 
 QString TCXC::TipoImpuesto() const {

@@ -17,7 +17,7 @@
 //   cxc->AplicarCancelacion(0, 60);                    // amount cancelled now, tax and net parts
 //   cxc->SumarCancelaciones();                         // net, tax and total from the lines
 //   cxc->Registrar();                                  // false: the payment was not given;
-//                                                      // ETarsel 1085, 1086, 1091, 1092
+//                                                      // ETarsel 1085, 2049, 1091, 1092
 //
 // Embedded use (a sales or purchase document, inside its own save): hand over the open tables,
 // set Incrustado, AsignarID, AsignarTipoOperacion, NumeroAsignado (or AsignarNumero / the typed
@@ -195,13 +195,15 @@ class TCuentas : public TDocumento {
   bool Ejecutar();
   // Checks, asks for a payment's breakdown, saves (Grabar), and clears the operation keeping
   // the account: true when saved, false when the payment was not given. Raises ETarsel 1085
-  // (cancelled amounts differ from the total) or 1086 (data missing) before anything is
-  // written, 2532 (a negative amount), 2533 (an amount beyond kMontoMaximo), 2535 (not a number) or 2534 (a
+  // (cancelled amounts differ from the total) or 2049 (data missing, naming the boxes to fill,
+  // before a payment's dialog opens) before anything is written, 2532 (a negative amount), 2533 (an amount beyond kMontoMaximo), 2535 (not a number) or 2534 (a
   // description or notes longer than their field) with nothing written, 2530 or 2531 (a cancelled document changed, or is not the account's) with nothing
   // written, 1024 or 2561 (a payment's breakdown that does not cover its documents, or whose
   // change is more than its cash) with nothing written, and the save's 1091 or 1092.
   bool Registrar();
-  bool FaltanDatos() const;
+  bool FaltanDatos() const { return !CamposFaltantes().isEmpty(); }
+  // The window's captions of the required boxes left empty (or at nothing), in its order.
+  QStringList CamposFaltantes() const;
   void Limpiar(bool conCuenta);
   // What a print of the current operation would be given (kind 1: the operation's document).
   TImpresionCuenta DatosImpresion() const;

@@ -297,6 +297,79 @@ TEST_F(Cuentas, DebitNoteDrawsItsNumberAndTaxesOnlyAContributor) {
   EXPECT_EQ(Valor("SELECT \"Número notas débito\" FROM TBCLIENT WHERE Id = 'CN1'").toInt(), 1);
 }
 
+// "Registrar" with nothing cancelled (or a required box left empty) says which box to fill,
+// naming it, before anything else: a payment of nothing never opens its dialog.
+TEST_F(Cuentas, WhatIsMissingIsNamedBeforeThePaymentsDialogOpens) {
+  Cliente("C1");
+  Documento("TRCXC", "C1", "0000000101", "FCR", 60, 0, 60);
+  const struct {
+    TTransacciones op;
+    const char *descripcion;
+    double cancelado;
+    const char *texto;
+  } casos[] = {
+      {PAG, "Pago", 0, "Disculpe, son de uso obligatorio los campos: Cancelado"},
+      {PAG, " ", 0, "Disculpe, son de uso obligatorio los campos: Descripción y Cancelado"},
+      {PAG, "", 10, "Disculpe, son de uso obligatorio los campos: Descripción"},
+      {NCR, "Nota", 0, "Disculpe, son de uso obligatorio los campos: Cancelado"},
+      {NDB, "Nota", 0, "Disculpe, son de uso obligatorio los campos: Monto"},
+  };
+  for (const auto &c : casos) {
+    SCOPED_TRACE(c.texto);
+    TCXC cxc;
+    ASSERT_TRUE(cxc.Ejecutar());
+    cxc.AsignarID("C1");
+    cxc.AsignarTipoOperacion(c.op);
+    cxc.CargarDocumentosAbiertos();
+    if (c.cancelado > 0) {
+      ASSERT_TRUE(cxc.AplicarCancelacion(0, c.cancelado));
+    }
+    cxc.SumarCancelaciones();
+    cxc.Descripcion = c.descripcion;
+    int dialogos = 0;
+    cxc.DialogoFormaPago = [&](TCuentas &) { return ++dialogos, false; };
+    try {
+      cxc.Registrar();
+      ADD_FAILURE() << "taken";
+    } catch (const ETarsel &e) {
+      EXPECT_EQ(e.Numero(), 2049);
+      EXPECT_EQ(e.Texto(), QString::fromUtf8(c.texto));
+    }
+    EXPECT_EQ(dialogos, 0);
+  }
+  EXPECT_EQ(Valor("SELECT COUNT(*) FROM TRCXC").toInt(), 1);
+}
+
+// The number a note or payment proposes is the counter as it stands when the operation is
+// chosen: numbers drawn meanwhile by a sales return (notes 3 and 4) or another station are not
+// proposed again, and the save takes the one proposed.
+TEST_F(Cuentas, TheProposedNumberIsTheCountersAsItStandsNow) {
+  Cliente("C1");
+  Documento("TRCXC", "C1", "0000000101", "FCR", 60, 0, 60);
+  Contador("NCR", 3);
+  TCXC cxc;
+  ASSERT_TRUE(cxc.Ejecutar());
+  cxc.AsignarID("C1");
+  cxc.AsignarTipoOperacion(NCR);
+  EXPECT_EQ(cxc.Numero, "0000000003");
+  // Notes 3 and 4 are written elsewhere, each drawing its number.
+  Documento("TRCXC", "C1", "0000000003", "NCR", 1, 0, 0);
+  Documento("TRCXC", "C1", "0000000004", "NCR", 1, 0, 0);
+  Contador("NCR", 5);
+  cxc.AsignarTipoOperacion(NDB);
+  cxc.AsignarTipoOperacion(NCR);
+  EXPECT_EQ(cxc.Numero, "0000000005");
+  cxc.CargarDocumentosAbiertos();
+  ASSERT_TRUE(cxc.AplicarCancelacion(0, 10));
+  cxc.SumarCancelaciones();
+  cxc.Descripcion = "Nota";
+  ASSERT_EQ(Registrar(cxc), 0);
+  EXPECT_EQ(Valor("SELECT COUNT(*) FROM TRCXC WHERE \"Tipo documento\" = 'NCR' AND Documento = '0000000005'").toInt(), 1);
+  // After the save the next one is proposed, as the counter stands.
+  cxc.AsignarTipoOperacion(NCR);
+  EXPECT_EQ(cxc.Numero, "0000000006");
+}
+
 TEST_F(Cuentas, RegistrarRefusesBeforeWritingAnything) {
   Cliente("C1");
   Documento("TRCXC", "C1", "0000000101", "FCR", 60, 0, 60);
@@ -316,7 +389,7 @@ TEST_F(Cuentas, RegistrarRefusesBeforeWritingAnything) {
   EXPECT_EQ(Registrar(cxc), -1);
   cxc.DialogoFormaPago = nullptr;
   cxc.Descripcion = "  ";
-  EXPECT_EQ(Registrar(cxc), 1086);
+  EXPECT_EQ(Registrar(cxc), 2049);
   // The object raises; showing is the window's.
   EXPECT_TRUE(dialogos.shown().isEmpty());
   // An amount above the balance is refused.

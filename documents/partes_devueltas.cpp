@@ -76,7 +76,19 @@ TFigurasDevueltas PartesDe(const TFigurasDevueltas &f, long double antes, long d
 
 TFigurasDevueltas TLineaDevuelta::Tomado() const { return PartesDe(Figuras, 0, Devuelta, Cantidad); }
 
-TFigurasDevueltas TLineaDevuelta::Parte(double cantidad) const { return PartesDe(Figuras, Devuelta, cantidad, Cantidad); }
+TFigurasDevueltas TLineaDevuelta::Parte(double cantidad) const {
+  return PartesDe(Figuras, AlPrecio.value_or(Devuelta), cantidad, Cantidad);
+}
+
+TFigurasDevueltas TLineaDevuelta::ParteTecleada(double cantidad) const {
+  if (!AlPrecio) return Parte(cantidad);
+  // Those typed again before took theirs from the last unit back: this one takes the units
+  // before them.
+  const long double tecleada = std::max(0.0L, static_cast<long double>(Devuelta) - *AlPrecio);
+  const long double hasta = std::max(0.0L, static_cast<long double>(Cantidad) - tecleada);
+  const long double desde = std::max(0.0L, hasta - cantidad);
+  return PartesDe(Figuras, desde, hasta - desde, Cantidad);
+}
 
 void TDocumentoDevuelto::AgregarLinea(const TLineaDevuelta &l) {
   Lineas += l.Figuras;
@@ -88,12 +100,32 @@ TFigurasDocumento TDocumentoDevuelto::Parte(const TFigurasDevueltas &ahora) cons
   auto incluido = [](const TFigurasDevueltas &f) { return static_cast<LD>(f.Total) - f.SinImpuesto; };
   auto fuera = [](const TFigurasDevueltas &f) { return static_cast<LD>(f.Total) - f.Base; };
   TFigurasDocumento r;
-  r.Descuento = ParteDevuelta(Encabezado.Descuento, Tomado.Total, ahora.Total, Lineas.Total);
-  r.Flete = ParteDevuelta(Encabezado.Flete, Tomado.Total, ahora.Total, Lineas.Total);
-  r.Impuesto = ParteDevuelta(Encabezado.Impuesto, Tomado.Impuesto, ahora.Impuesto, Lineas.Impuesto);
-  r.Incluido = ParteDevuelta(Encabezado.Incluido, incluido(Tomado), incluido(ahora), incluido(Lineas));
-  r.FueraDeBase = ParteDevuelta(Encabezado.FueraDeBase, fuera(Tomado), fuera(ahora), fuera(Lineas));
-  r.Fiscal = ParteDevuelta(Encabezado.Fiscal, Tomado.Fiscal, ahora.Fiscal, Lineas.Fiscal);
+  if (!AlPrecio) {
+    // The earlier returns' lines were not read: all of them were parts as loaded.
+    r.Descuento = ParteDevuelta(Encabezado.Descuento, Tomado.Total, ahora.Total, Lineas.Total);
+    r.Flete = ParteDevuelta(Encabezado.Flete, Tomado.Total, ahora.Total, Lineas.Total);
+    r.Impuesto = ParteDevuelta(Encabezado.Impuesto, Tomado.Impuesto, ahora.Impuesto, Lineas.Impuesto);
+    r.Incluido = ParteDevuelta(Encabezado.Incluido, incluido(Tomado), incluido(ahora), incluido(Lineas));
+    r.FueraDeBase = ParteDevuelta(Encabezado.FueraDeBase, fuera(Tomado), fuera(ahora), fuera(Lineas));
+    r.Fiscal = ParteDevuelta(Encabezado.Fiscal, Tomado.Fiscal, ahora.Fiscal, Lineas.Fiscal);
+    return r;
+  }
+  // The share of all given back so far, as stored, less what the earlier returns stored; nothing
+  // of a figure whose driver this return lacks, nor less than nothing, nor more than is left.
+  const auto parte = [](double figura, LD antes, LD propio, LD todo, double tomado) -> double {
+    const long long t = EnCentavos(todo), f = EnCentavos(figura), ya = EnCentavos(tomado);
+    if (t <= 0 || EnCentavos(propio) == 0) return 0;
+    const long long hasta = ParteAcumulada(f, EnCentavos(antes) + EnCentavos(propio), t);
+    return DesdeCentavos(std::clamp(hasta - ya, 0LL, std::max(0LL, f - ya)));
+  };
+  const TFigurasDevueltas &d = LineasDevueltas;
+  const TFigurasDocumento &t = EncabezadosTomados;
+  r.Descuento = parte(Encabezado.Descuento, d.Total, ahora.Total, Lineas.Total, t.Descuento);
+  r.Flete = parte(Encabezado.Flete, d.Total, ahora.Total, Lineas.Total, t.Flete);
+  r.Impuesto = parte(Encabezado.Impuesto, d.Impuesto, ahora.Impuesto, Lineas.Impuesto, t.Impuesto);
+  r.Incluido = parte(Encabezado.Incluido, incluido(d), incluido(ahora), incluido(Lineas), t.Incluido);
+  r.FueraDeBase = parte(Encabezado.FueraDeBase, fuera(d), fuera(ahora), fuera(Lineas), t.FueraDeBase);
+  r.Fiscal = parte(Encabezado.Fiscal, d.Fiscal, ahora.Fiscal, Lineas.Fiscal, t.Fiscal);
   return r;
 }
 
@@ -391,6 +423,8 @@ TDocumentoDevuelto DocumentoDevuelto(plat::Table &encabezado, plat::Table &linea
   bool primera = true;
   RecorrerPrefijo(&lineas, prefijo, [&](plat::Table &t) {
     d.AgregarLinea(LineaDevueltaDeFila(t));
+    if (t.fieldIndex(QStringLiteral("Precio")) >= 0 && t.fieldIndex(QStringLiteral("Orden")) >= 0)
+      d.Precios.insert(static_cast<int>(CampoTabla(t, "Orden").asInteger()), {RealCampo(t, "Precio"), Campo(t, "% Impuesto")});
     if (primera && t.fieldIndex(QStringLiteral("Ajuste precio")) >= 0 && RealCampo(t, "Ajuste precio") != 0)
       d.Ajuste = RealCampo(t, "Ajuste precio");
     primera = false;
@@ -431,6 +465,16 @@ void LeerTomadoEnEncabezados(TDocumentoDevuelto &d, plat::Table *encabezados, co
                              plat::Table *lineas) {
   TFigurasDocumento tomado;
   TFigurasDevueltas devueltas;
+  QHash<int, double> alPrecio;
+  // A line given back at its stored line's price (in the customer's tax mode of then, which may
+  // hold the tax the stored one did not, or not hold what it did).
+  const auto alSuPrecio = [&](int orden, double precio) {
+    const auto i = d.Precios.constFind(orden);
+    if (i == d.Precios.cend()) return false;
+    const long double p = i->first, tasa = 1 + i->second / 100.0L;
+    const auto igual = [&](long double x) { return std::fabs(precio - x) <= 1e-9L * std::max(1.0L, std::fabs(x)); };
+    return igual(p) || igual(p * tasa) || igual(p / tasa);
+  };
   RecorrerFiltro(encabezados, filtro, [&](plat::Table &t) {
     if (TextoCampo(t, "Status") == QLatin1String("A")) return;
     const TFigurasDocumento e = FigurasDeEncabezado(t);
@@ -445,12 +489,17 @@ void LeerTomadoEnEncabezados(TDocumentoDevuelto &d, plat::Table *encabezados, co
         TFigurasDevueltas linea = LineaDevueltaDeFila(l).Figuras;
         linea.Total = 0;
         f += linea;
+        const int orden = static_cast<int>(CampoTabla(l, "Cargado de orden").asInteger());
+        if (alSuPrecio(orden, RealCampo(l, "Precio")))
+          alPrecio[orden] = RedondearDosDecimales(static_cast<long double>(alPrecio.value(orden)) + RealCampo(l, "Cantidad"));
       });
     devueltas += f;
   });
   d.BaseTomada = tomado.Base;
   d.EncabezadosTomados = tomado;
   d.LineasDevueltas = devueltas;
+  if (lineas != nullptr) d.AlPrecio = alPrecio;
+  else d.AlPrecio.reset();
 }
 
 bool TDocumentoDevuelto::SinCambios() const {

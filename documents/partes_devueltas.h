@@ -20,10 +20,12 @@
 //   TDocumentoDevuelto d;                   // the source: its header's figures and every line
 //   d.Encabezado = ...; for (each stored line) d.AgregarLinea(linea);
 //   d.Parte(the parts of the return's lines, summed);  // its discount, freight, tax...
+#include <QHash>
 #include <QString>
 #include <QVariantList>
 
 #include <functional>
+#include <optional>
 #include <utility>
 
 #include "core/base/excepciones.h"
@@ -61,12 +63,21 @@ struct TFigurasDevueltas {
 struct TLineaDevuelta {
   double Cantidad = 0, Devuelta = 0;
   TFigurasDevueltas Figuras;
+  // Of what had come back, the units given back at the line's own price (parts as loaded), when
+  // the earlier returns' lines were read; the others came back at prices typed again. The parts
+  // as loaded share the line from its first unit on, counting only their own, and those typed
+  // again take their share of it from its last unit back: each kind, in whatever order the two
+  // come, adds up to the same, and both together to the whole line.
+  std::optional<double> AlPrecio;
   // What is left of it to come back, in hundredths; never below nothing.
   double Resto() const;
   // What the earlier returns took of each figure.
   TFigurasDevueltas Tomado() const;
-  // What a return of `cantidad` more units takes of each figure.
+  // What a return of `cantidad` more units at the line's own price takes of each figure.
   TFigurasDevueltas Parte(double cantidad) const;
+  // The most a return of `cantidad` units at a price typed again takes of each figure: their
+  // share counted from the line's last unit back, past those typed again before.
+  TFigurasDevueltas ParteTecleada(double cantidad) const;
 };
 
 // The figures of a document's header a return gives back in parts: its discount and freight,
@@ -92,6 +103,11 @@ struct TDocumentoDevuelto {
   // Where its lines are kept (the line table and the key's leading values), to read them again.
   plat::Table *TablaLineas = nullptr;
   QVariantList Prefijo;
+  // Each stored line's price and tax rate, by its order.
+  QHash<int, std::pair<double, double>> Precios;
+  // Read from the earlier returns' lines (LeerTomadoEnEncabezados with their line table): the
+  // units of each stored line, by its order, they gave back at its own price.
+  std::optional<QHash<int, double>> AlPrecio;
   void AgregarLinea(const TLineaDevuelta &l);
   // Under the save's lock: whether the stored lines still hold what the return was worked out
   // from (another station's return of the same document since changes every later share).
@@ -99,7 +115,11 @@ struct TDocumentoDevuelto {
   // What a return whose lines take `ahora` (their parts, summed) takes of the header's figures:
   // the discount and the freight go with the goods (the lines' totals), the tax with the lines'
   // tax, the tax held in the prices with the lines' (total less net), the part outside the base
-  // with the lines' (total less base), the fiscal tax with the lines' own.
+  // with the lines' (total less base), the fiscal tax with the lines' own. Of each, the rounded
+  // share of what drives it given back so far (the earlier returns' as they stored it, when
+  // LeerTomadoEnEncabezados read them, and its own) less what the earlier returns took as they
+  // stored it: one measure of what they took, whether they gave back parts as loaded or at
+  // prices typed again, so that the same returns in any order add up to the same.
   TFigurasDocumento Parte(const TFigurasDevueltas &ahora) const;
   // For a document whose tax is its taxable base times the rate (a purchase: the whole freight is
   // taxed, an exempt good's share of it too), the tax a return takes goes with its base, not with

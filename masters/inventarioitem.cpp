@@ -400,10 +400,11 @@ void TInventarioItem::ComprobarImporteLinea(double precio, double cantidad) {
 
 void TInventarioItem::ComprobarPrecioOrigen(double precio) const {
   if (!PrecioOrigen || !(precio > *PrecioOrigen)) return;
-  // A source price kept with more decimals than it shows is said with them.
-  const double origen = *PrecioOrigen;
-  const QString tope = RedondearDosDecimales(origen) == origen ? MontoConMiles(origen) : CifraConMiles(FormatoSinCeros(origen, 6));
-  throw ETarsel(TextoMensajeFmt(2533, {FormatoSinCeros(precio, 6), tope}), 2533);
+  // Both figures as the grid shows a price (a source kept with more decimals, 12.0292, is the
+  // 12.03 the person sees); a typed figure with more decimals than that, as it was typed.
+  const QString tecleado =
+      RedondearDosDecimales(precio) == precio ? MontoConMiles(precio) : CifraConMiles(FormatoSinCeros(precio, 6));
+  throw ETarsel(TextoMensajeFmt(2533, {tecleado, MontoConMiles(*PrecioOrigen)}), 2533);
 }
 
 void TInventarioItem::AsignarPrecio(double x) { Precio = x; }

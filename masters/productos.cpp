@@ -11,6 +11,7 @@
 #include "core/base/mensajes.h"
 #include "core/base/numeros.h"
 #include "core/base/tablas.h"
+#include "core/base/textos.h"
 #include "masters/utiles.h"
 
 namespace {
@@ -105,6 +106,22 @@ double TMntInv::ExistenciaEnUnidades() const {
                                : Cantidad;
 }
 
+double PrecioMasImpuesto(double precio, double tasa) {
+  return precio + RedondearDosDecimales(::ImpuestoDe(precio, tasa));
+}
+
+double PrecioConDescuento(double precio, double descuento) {
+  return RedondearDosDecimales((100.0L - descuento) * precio * 0.01L);
+}
+
+TPreciosDetalle CalcularPreciosDetalle(const std::array<double, 5> &precios, double impuesto, double descuento) {
+  TPreciosDetalle r;
+  for (int i = 0; i < 5; ++i) r.ConImpuesto[i] = PrecioMasImpuesto(precios[i], impuesto);
+  r.ConDescuento = PrecioConDescuento(precios[0], descuento);
+  r.ConDescuentoEImpuesto = PrecioMasImpuesto(r.ConDescuento, impuesto);
+  return r;
+}
+
 double TMntInv::ImpuestoDe(double precio) const {
   return RedondearDosDecimales(::ImpuestoDe(precio, Impuesto));
 }
@@ -159,7 +176,7 @@ void TMntInv::AsignarPrecio(int nivel, double x) {
   if (RedondearDosDecimales(x) >= RedondearDosDecimales(costo)) {
     Precio[nivel] = x;
     Utilidad[nivel] = PorcentajeUtilidad(x, costo);
-    PrecioImpuesto[nivel] = x + ImpuestoDe(x);
+    PrecioImpuesto[nivel] = PrecioMasImpuesto(x, Impuesto);
   } else if (x != 0) {
     Lanzar(1100);
   } else {
@@ -174,7 +191,7 @@ void TMntInv::AsignarUtilidad(int nivel, double m) {
   }
   Utilidad[nivel] = m;
   Precio[nivel] = AplicarPorcentaje(CostoDe(nivel), m);
-  PrecioImpuesto[nivel] = Precio[nivel] + ImpuestoDe(Precio[nivel]);
+  PrecioImpuesto[nivel] = PrecioMasImpuesto(Precio[nivel], Impuesto);
 }
 
 void TMntInv::AsignarPrecioImpuesto(int nivel, double x) {
@@ -205,7 +222,7 @@ void TMntInv::AsignarCostoActual(double x) {
   if (alcanza && CantidadDetallado > 0 && unitario >= Precio[nvEmpaque]) {
     for (int n = nvMaximo; n <= nvEmpaque; ++n) {
       Precio[n] = AplicarPorcentaje(CostoDe(n), Utilidad[n]);
-      PrecioImpuesto[n] = Precio[n] + ImpuestoDe(Precio[n]);
+      PrecioImpuesto[n] = PrecioMasImpuesto(Precio[n], Impuesto);
     }
     return;
   }
@@ -216,7 +233,7 @@ void TMntInv::AsignarCostoActual(double x) {
 }
 
 void TMntInv::RecalcularImpuestos() {
-  for (int n = nvMaximo; n <= nvEmpaque; ++n) PrecioImpuesto[n] = Precio[n] + ImpuestoDe(Precio[n]);
+  for (int n = nvMaximo; n <= nvEmpaque; ++n) PrecioImpuesto[n] = PrecioMasImpuesto(Precio[n], Impuesto);
 }
 
 void TMntInv::AsignarImpuesto(double x) {
@@ -252,7 +269,7 @@ void TMntInv::AsignarCantidadDetallado(double x) {
   const double unitario = CostoDetallado();
   if (unitario >= Precio[nvEmpaque]) {
     Precio[nvEmpaque] = AplicarPorcentaje(unitario, Utilidad[nvEmpaque]);
-    PrecioImpuesto[nvEmpaque] = Precio[nvEmpaque] + ImpuestoDe(Precio[nvEmpaque]);
+    PrecioImpuesto[nvEmpaque] = PrecioMasImpuesto(Precio[nvEmpaque], Impuesto);
   } else {
     Utilidad[nvEmpaque] = PorcentajeUtilidad(Precio[nvEmpaque], unitario);
   }
@@ -688,11 +705,7 @@ bool TMntInv::Registrar() {
       {&ProveedorPrincipal, 2052}, {&ProveedorSecundario, 2498}, {&Moneda, 2053}};
   for (const auto &[campo, mensaje] : obligatorios)
     if ((campo ? *campo : Id()).trimmed().isEmpty()) faltan << TextoMensaje(mensaje);
-  if (!faltan.isEmpty()) {
-    const QString ultimo = faltan.takeLast();
-    const QString lista = faltan.isEmpty() ? ultimo : faltan.join(QStringLiteral(", ")) + QStringLiteral(" y ") + ultimo;
-    throw ETarsel(TextoMensajeFmt(2049, {lista}), 2049);
-  }
+  if (!faltan.isEmpty()) throw ETarsel(TextoMensajeFmt(2049, {ListaConY(faltan)}), 2049);
   // The serials are the stock counted one by one: in retail units where the product has them.
   if (Serial && SerialesIniciales.size() != ExistenciaEnUnidades()) Lanzar(1147);
   // Refused before anything is locked: cut to its field, a serial would be another one.

@@ -16,11 +16,28 @@
 //   p.Registrar();                       // checks, saves all rows in one transaction
 #include <QByteArray>
 #include <QStringList>
+#include <array>
 #include <functional>
 
 #include "core/base/tipos.h"
 #include "masters/inventarioitem.h"
 #include "masters/mantenimiento.h"
+
+// A price with its tax, as the product keeps and shows it: the tax (`tasa` in percent) fixed to two
+// decimals, then added.
+double PrecioMasImpuesto(double precio, double tasa);
+// A price after the product's discount (`descuento` in percent), fixed to two decimals.
+double PrecioConDescuento(double precio, double descuento);
+
+// The figures a product lookup shows beside its prices, in the product's currency: each price
+// with tax, the discounted maximum price, and that with tax; each fixed to two decimals.
+struct TPreciosDetalle {
+  std::array<double, 5> ConImpuesto{};
+  double ConDescuento = 0;
+  double ConDescuentoEImpuesto = 0;
+};
+// precios: maximum, offer, wholesale, minimum and package price; impuesto and descuento in percent.
+TPreciosDetalle CalcularPreciosDetalle(const std::array<double, 5> &precios, double impuesto, double descuento);
 
 class TMntInv : public TMantenimiento {
   Q_OBJECT

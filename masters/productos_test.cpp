@@ -9,6 +9,7 @@
 
 #include "core/base/contexto.h"
 #include "core/base/mensajes.h"
+#include "core/base/numeros.h"
 #include "masters/productos.h"
 #include "support/datos_maestros.h"
 #include "support/fixtures.h"
@@ -78,6 +79,24 @@ class Productos : public ::testing::Test {
   DatosMaestros datos_;
   tarsel_test::ScriptedDialogs dialogos_;
 };
+
+// The prices a product lookup shows beside the product's own: each tax fixed to two decimals
+// before it is added, the discount on the maximum price too.
+TEST(PreciosDetalle, RedondeoDeCadaImpuesto) {
+  // 16.5 % of 0.10 is 0.0165, fixed to 0.02 before it is added.
+  const TPreciosDetalle r = CalcularPreciosDetalle({0.10, 0, 0, 0, 0}, 16.5, 0);
+  EXPECT_DOUBLE_EQ(r.ConImpuesto[0], 0.12);
+  EXPECT_DOUBLE_EQ(r.ConDescuento, 0.10);
+  // 16.5 % of 98,765.00 is 16,296.225 and of 88,888.50 is 14,666.6025.
+  const TPreciosDetalle m = CalcularPreciosDetalle({98765, 0, 0, 0, 0}, 16.5, 10);
+  EXPECT_DOUBLE_EQ(m.ConImpuesto[0], 115061.23);
+  EXPECT_DOUBLE_EQ(m.ConDescuento, 88888.5);
+  EXPECT_DOUBLE_EQ(m.ConDescuentoEImpuesto, 103555.1);
+  // 100 less 33.333 % is 66.667, fixed to 66.67; at the bound the discount keeps every cent.
+  EXPECT_DOUBLE_EQ(PrecioConDescuento(100, 33.333), 66.67);
+  EXPECT_DOUBLE_EQ(PrecioConDescuento(kMontoMaximo, 0), kMontoMaximo);
+  EXPECT_DOUBLE_EQ(PrecioConDescuento(kMontoMaximo, 100), 0);
+}
 
 // Each step types one value into one box of the "Precio máximo" level and states the level
 // afterwards (or the message that refused it, the level then unchanged).

@@ -315,9 +315,10 @@ namespace {
 
 // The purchase invoice, the purchase return and the received delivery note as a new installation
 // writes them, for a provider whose name (50 characters) and address (100) fill their fields,
-// with 25 lines of a million and more: as long as the graphic page holds them, so does one sheet
-// on either printer; every line prints, and the name and address whole, the address on no more
-// lines than its box shows on the page.
+// with 25 lines of a million and more, up to the largest amount a document keeps: as long as the
+// graphic page holds them, so does one sheet on either printer, no row left alone on a second;
+// every line prints, and the name and address whole, the address on no more lines than its box
+// shows on the page (a word wider than its box breaks inside itself there too).
 TEST_F(FilasModoTexto, ElProveedorMasLargoCabeEnUnaHoja) {
   const QString nombre = QStringLiteral("Distribuidora Nacional de Tornillos y Herrajes C.A");
   const QStringList direcciones = {
@@ -334,11 +335,12 @@ TEST_F(FilasModoTexto, ElProveedorMasLargoCabeEnUnaHoja) {
     ASSERT_TRUE(QByteArray("FACTURAC DEVOLC NOTENTC").contains(fm.codigo));
     for (const QString &direccion : direcciones)
       for (const char *emulacion : {"IBM Proprinter", "Epson LX"})
-        for (const int cuantas : {25, 28, 30}) {
+        for (const int cuantas : {25, 28, 30})
+          for (const double monto : {1000000.00, 999999999999.99}) {
         ASSERT_EQ(nombre.size(), 50);
         ASSERT_EQ(direccion.size(), 100);
         const QString numero = QStringLiteral("%1").arg(++n, 10, 10, QLatin1Char('0'));
-        Documento(fm, numero, 1000000.00, cuantas, true);
+        Documento(fm, numero, monto, cuantas, true);
         {
           plat::Table cab;
           ASSERT_TRUE(AbrirTabla(cab, datos, fm.cabecera, ""));
@@ -349,7 +351,7 @@ TEST_F(FilasModoTexto, ElProveedorMasLargoCabeEnUnaHoja) {
           cab.post();
         }
         const std::string caso = std::string(fm.codigo) + " " + direccion.left(12).toStdString() + " " + emulacion + " " +
-                                 std::to_string(cuantas) + " lines";
+                                 std::to_string(cuantas) + " lines " + QString::number(monto, 'f', 2).toStdString();
         rpt::RenderedReport vista;
         const Hojas hojas = Imprimir(fm, numero, QString::fromLatin1(emulacion), vista);
         if (qEnvironmentVariableIsSet("TARSEL_VER_MODO_TEXTO")) std::cout << caso << "\n" << tarsel_test::Dibujo(hojas).toStdString();
@@ -375,14 +377,11 @@ TEST_F(FilasModoTexto, ElProveedorMasLargoCabeEnUnaHoja) {
           else if (renglones > 0) break;
         }
         EXPECT_GE(renglones, 1) << caso;
-        // (An address of one word wider than its box the page shows on one line, cut; the paper
-        // gives it the lines its letters need.)
-        if (direccion.contains(QLatin1Char(' '))) {
-          EXPECT_LE(renglones, enLaPagina) << caso << "\n" << tarsel_test::Dibujo(hojas).toStdString();
-        }
+        EXPECT_LE(renglones, enLaPagina) << caso << "\n" << tarsel_test::Dibujo(hojas).toStdString();
         const QString capturas = qEnvironmentVariable("TARSEL_CAPTURAS");
         if (!capturas.isEmpty() && cuantas == 25 && QByteArray(emulacion).startsWith("IBM")) {
-          rpt::PdfSink pdf(QDir(capturas).filePath(QStringLiteral("%1-%2.pdf").arg(QString::fromLatin1(fm.codigo), direccion.left(6))));
+          rpt::PdfSink pdf(QDir(capturas).filePath(
+              QStringLiteral("%1-%2-%3.pdf").arg(QString::fromLatin1(fm.codigo), direccion.left(6), QString::number(monto, 'f', 0))));
           EXPECT_TRUE(rpt::SendPages(vista, pdf, {}));
         }
         // Every line once, and the name and the address whole: their words in their order among

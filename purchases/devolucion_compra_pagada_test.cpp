@@ -476,6 +476,11 @@ INSTANTIATE_TEST_SUITE_P(
 //   - ExentasPrimero: the same, the exempt units first (-35.00, no base, no tax), then the taxed.
 //   - ExentaEntreDevoluciones: 3 x PE; one unit back (-20.00), then a booked note of 10.00 (all
 //     exempt, 40.00 stand), then a unit: 30 x 20 / 40 = 15.00, and the last 15.00.
+//   - NotaTrasExenta: as ExentasAlFinal, one exempt unit back (-20.00), then the note of 7.90 on
+//     what stands, 43.20 (40.00 net: 20.00 base, 20.00 exempt; 3.20 tax): net 40 x 7.90 / 43.20 =
+//     7.31, base 20 x 7.31 / 40 = 3.655, 3.66, exempt 3.65, tax 0.59; its payable row holds 7.31
+//     and 0.59 too (not its share of the invoice as issued). The taxed unit then takes all that
+//     stands of base and tax, 16.34 and 2.61; the last exempt unit the 16.35 left.
 struct LineaCompraCaso {
   const char *producto;
   double cantidad, costo;
@@ -536,6 +541,15 @@ TEST_P(DevolucionCompraColumnaPorColumna, NoColumnAddsToTheBookNorStandsBelowNot
     if (i == c.notaTras) {
       NotaDebitoManual(c.nota, true);
       ComprobarFila("\"Tipo documento\" = 'NDB'", c.filaNota);
+      // The note is one figure: its payable row (what its printed page shows) holds the net and
+      // the tax its book row books.
+      EXPECT_EQ(Columna(carpeta, "SELECT printf('%.2f/%.2f/%.2f', \"Monto total\", \"Monto neto\", Impuesto) FROM TRCXP "
+                    "WHERE \"Tipo documento\" = 'NDB' AND Concepto = 'Descuento concedido'")
+                    .join(' ')
+                    .toStdString(),
+                QString::asprintf("%.2f/%.2f/%.2f", -c.filaNota.total, -c.filaNota.sinImpuesto,
+                                  -(c.filaNota.total - c.filaNota.sinImpuesto))
+                    .toStdString());
     }
     auto d = Nuevo<TDevolucionCompra>(QString());
     d->DocumentoDeCarga = "A-1";
@@ -575,6 +589,10 @@ INSTANTIATE_TEST_SUITE_P(
         CasoColumnas{"ExentaEntreDevoluciones", {{"PE", 3, 20}}, 10, {-10, -10, 0, 0, -10},
                      {{{"PE", 1}}, {{"PE", 1}}, {{"PE", 1}}},
                      {{-20, -20, 0, 0, -20}, {-15, -15, 0, 0, -15}, {-15, -15, 0, 0, -15}},
+                     1},
+        CasoColumnas{"NotaTrasExenta", {{"P2", 1, 20}, {"PE", 2, 20}}, 7.90, {-7.90, -7.31, -3.66, -0.59, -3.65},
+                     {{{"PE", 1}}, {{"P2", 1}}, {{"PE", 1}}},
+                     {{-20, -20, 0, 0, -20}, {-18.95, -16.34, -16.34, -2.61, 0}, {-16.35, -16.35, 0, 0, -16.35}},
                      1}),
     [](const ::testing::TestParamInfo<CasoColumnas> &i) { return std::string(i.param.nombre); });
 

@@ -141,6 +141,26 @@ class DocumentosCompra : public ::testing::Test {
 
 // ---- Invoice --------------------------------------------------------------------------------
 
+// A cheque number left in "No." after "Cheque" was set back to 0 (212.16 typed there by mistake)
+// is no cheque: the invoice paid in cash stores no cheque number, in its header or its cash row.
+TEST_F(DocumentosCompra, AChequeNumberWithoutAChequeIsNotStored) {
+  auto f = Nuevo<TFacturaCompra>();
+  ASSERT_EQ(NumeroProveedor(*f, "A-1"), 0);
+  Linea(*f, "P1", 10, 10);
+  f->DialogoFormaPago = [](TCompras &d) {
+    TFormaPago pago = d.FormaPagoActual();
+    const TDesgloseOperacion desglose = d.Desglose();
+    pago.Efectivo = desglose.F1.TotalOperacion;
+    pago.Cheque = 0;
+    pago.NumeroCheque = "212.16";
+    d.AceptarFormaPago(pago, desglose);
+    return true;
+  };
+  ASSERT_EQ(Registrar(*f), 0);
+  EXPECT_EQ(Col("SELECT \"Cheque Número\" FROM TRCMPS WHERE Documento = 'A-1'"), QStringList{""});
+  EXPECT_EQ(Num("SELECT COUNT(*) FROM TRCAJDIA WHERE COALESCE(\"Cheque Número\", '') <> ''"), 0);
+}
+
 TEST_F(DocumentosCompra, AnInvoiceWithACreditPartBooksItsPayableNetOfTaxAndOnePurchaseBookRow) {
   auto f = Nuevo<TFacturaCompra>();
   ASSERT_EQ(NumeroProveedor(*f, "A-1"), 0);

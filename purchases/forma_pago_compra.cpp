@@ -308,8 +308,9 @@ void TFormaDePagoCompra::Registrar(const std::function<bool(const QString &)> &r
                       ? static_cast<LD>(Efectivo) + Cheque + Tarjeta + Retencion + Credito + DescuentoProntoPago
                                          : static_cast<LD>(RedondearDosDecimales(TotalOperacion));
   // Change comes out of the cash drawer only: a cheque, a card, a credit or a retention above
-  // what is owed would book more than the invoice. The box to correct is the part that goes over.
-  if (algunPago && Muestra(fpCompraVuelto)) {
+  // what is owed would book more than the invoice, whether the dialog shows the change or not.
+  // The box to correct is the part that goes over.
+  if (algunPago) {
     const TCampoPagoCompra campo = kCajas.DelVuelto(Cheque, Tarjeta, Credito);
     ComprobarVueltoEnEfectivo(VueltoDePago(suma, TotalOperacion), Efectivo,
                               [campo](const ETarsel &e) { return EFormaPagoCompra(e.Texto(), e.Numero(), campo); });

@@ -176,13 +176,15 @@ TEST(FormaPagoCompra, RegistrationRefusals) {
          f.DocumentoDevolucion = "ND-8";
        },
        0},
+      // Kept above the total, it would give change out of the cheque: refused as such (2561, the
+      // cheque's box to correct), as the sales payment does, whether the dialog shows change or not.
       {"a sole cheque keeps its amount when the total drops", kFactura,
        [](TFormaDePagoCompra &f) {
          f.Efectivo = 0;
          f.Cheque = 125;
          f.AsignarSegundoDescuento(10);
        },
-       1024},
+       2561},
       {"a sole cash follows the total", kFactura, [](TFormaDePagoCompra &f) { f.AsignarSegundoDescuento(10); }, 0},
   };
   for (const CasoRechazo &c : casos) {

@@ -537,7 +537,8 @@ INSTANTIATE_TEST_SUITE_P(
 //     -87.50, -14.00.
 //   - GravadaPrimero: the same, the taxed unit first: 87.50 and all of the tax, 14.00.
 //   - NotaEntreDevoluciones: one exempt unit back (-50.00), then the note of 27.00: the invoice
-//     stands at 166.00 (150.00 net, 16.00 tax), so it books net 150 x 27 / 166 = 24.40, tax 2.60.
+//     stands at 166.00 (150.00 net, 16.00 tax), so it books net 150 x 27 / 166 = 24.40, tax 2.60,
+//     and its receivable row holds the same (not 25.00 and 2.00, the invoice as issued).
 //     The taxed unit then takes 125.60 x 100 / 150 = 83.73 of the base and all the 13.40 of tax,
 //     -97.13; the last exempt unit the 41.87 left.
 struct DevueltoVenta {
@@ -598,6 +599,14 @@ TEST_P(DevolucionColumnaPorColumna, NoColumnAddsToTheBookNorStandsBelowNothing) 
     if (i == c.notaTras) {
       NotaCreditoManual(c.nota, true);
       ComprobarFila("\"Tipo documento\" = 'NCR'", c.filaNota);
+      // The note is one figure: its receivable row (what its printed page shows) holds the net
+      // and the tax its book row books.
+      EXPECT_EQ(Col("SELECT printf('%.2f/%.2f/%.2f', \"Monto total\", \"Monto neto\", Impuesto) FROM TRCXC "
+                    "WHERE \"Tipo documento\" = 'NCR' AND Concepto = 'Descuento concedido'")
+                    .join(' ')
+                    .toStdString(),
+                QString::asprintf("%.2f/%.2f/%.2f", -c.filaNota.total, -c.filaNota.base, -c.filaNota.impuesto)
+                    .toStdString());
     }
     TDevolucionVenta d;
     ASSERT_TRUE(PrepararDevolucion(d, f.Numero, FCR));

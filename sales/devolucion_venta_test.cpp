@@ -13,6 +13,7 @@
 #include <QThread>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -586,29 +587,25 @@ TEST_F(DevolucionVenta, ReturnsAtPricesTypedAgainTakeTheCumulativeShareAndEveryP
 }
 
 // A line of 10.00 units of P12 (12 %) with a discount typed off, given back a unit at a time,
-// one of them at a price typed again (9.99): each unit takes the rounded share of the discount
-// and of the line's tax that the units back so far carry, less what the earlier ones took,
-// whether its price is the line's or not; at a price typed again its tax is its rate on its own
-// total when that is less. Worked by hand:
-//  4 x 10.00 - 9.11 = 30.89, tax 3.7068, 3.71; the third typed: the discount 9.11 / 4 = 2.2775,
-//    2.28; x 2 / 4 = 4.555, 4.56 less 2.28 = 2.28; x 3 / 4 = 6.8325, 6.83 less 4.56 = 2.27
-//    (weighed in binary 4.555 rounds to 4.55, and the typed unit took 2.28); all of it less 6.83
-//    = 2.28: 9.11 in all, never 9.12; the typed unit's line 9.99 - 2.27 = 7.72. The tax 3.71 / 4
-//    = 0.9275, 0.93; x 2 / 4 = 1.855, 1.86 less 0.93 = 0.93; x 3 / 4 = 2.7825, 2.78 less 1.86 =
-//    0.92, where 12 % of the typed 7.72 is 0.9264, 0.93; all of it less 2.78 = 0.93: 3.71, never
-//    3.72.
-//  3 x 10.00 - 0.05 = 29.95, tax 3.594, 3.59; the second typed: the discount 0.0167, 0.02;
-//    0.0333, 0.03 less 0.02 = 0.01; 0.02: 9.98 each (the typed 9.99 - 0.01). The tax 1.1967,
-//    1.20; 2.3933, 2.39 less 1.20 = 1.19, where 12 % of 9.98 is 1.1976, 1.20; 3.59 less 2.39 =
-//    1.20: 3.59, never 3.60.
+// one of them at a price typed again (9.99): the units at the line's price take the rounded share
+// of the discount and of the line's tax that they carry, counted from the line's first unit on
+// among themselves; the unit typed again takes its share from the line's last unit back, its tax
+// its rate on its own total when that is less. Worked by hand:
+//  4 x 10.00 - 9.11 = 30.89, tax 3.7068, 3.71; the discount 9.11 / 4 = 2.2775, 2.28; x 2 / 4 =
+//    4.555, 4.56 (weighed in binary 4.555 rounds to 4.55); x 3 / 4 = 6.8325, 6.83. The third,
+//    typed, takes the last unit's 9.11 - 6.83 = 2.28: 9.99 - 2.28 = 7.71, tax 0.9252, 0.93 (the
+//    last unit's share of 3.71, 3.71 - 2.78, is 0.93 too); the fourth the third unit's 2.27 and
+//    2.78 - 1.86 = 0.92 of the tax: 7.73. 9.11 and 3.71 in all, never 9.12 nor 3.72.
+//  3 x 10.00 - 0.05 = 29.95, tax 3.594, 3.59; the discount 0.0167, 0.02; 0.0333, 0.03. The
+//    second, typed, takes the last unit's 0.05 - 0.03 = 0.02: 9.97, tax 1.1964, 1.20 (3.59 -
+//    2.39); the third the second unit's 0.01 and 2.39 - 1.20 = 1.19: 9.99. 3.59, never 3.60.
 //  2 x 10.00 - 0.05 = 19.95, tax 2.394, 2.39; the last typed: the discount 0.025, 0.03; 0.02: 9.97
 //    each. The tax 1.195, 1.20; what is left, 1.19, where 12 % of 9.97 is 1.1964, 1.20.
 //  To NC1, whose prices hold the tax: 3 x 11.20 - 0.05 = 33.55, its net 33.55 / 1.12 = 29.955,
-//    29.96, its fiscal tax 3.59; the second typed 11.198 (11.20 a unit, less its 0.01 of the
-//    discount: 11.19). Its net on its own 11.19 / 1.12 = 9.991, 9.99, and its fiscal tax 1.20;
-//    its share of the net 29.96 x 2 / 3 = 19.973, 19.97 less 9.99 = 9.98, of the fiscal tax
-//    3.59 x 2 / 3 = 2.393, 2.39 less 1.20 = 1.19: it takes 9.98 and 1.19, and the last unit what
-//    is left, 9.99 and 1.20: 29.96 and 3.59, never 29.97 and 3.60.
+//    29.96, its fiscal tax 3.59; the second typed 11.198 takes the last unit's 0.02 of the
+//    discount: 11.18, its net 11.18 / 1.12 = 9.982, 9.98 (the last unit's 29.96 - 19.97 = 9.99
+//    is more), its fiscal tax 1.20; the third the second unit's 0.01: 11.19, its net 19.97 - 9.99
+//    = 9.98 and fiscal tax 2.39 - 1.20 = 1.19: 3.59 in all, never 3.60.
 // The header's tax and fiscal tax are the line's, and each return's total its goods and tax.
 TEST_F(DevolucionVenta, AUnitTypedAgainBetweenPartsTakesItsLinesDiscountAndTaxShareAsThePartsDo) {
   struct Caso {
@@ -618,12 +615,12 @@ TEST_F(DevolucionVenta, AUnitTypedAgainBetweenPartsTakesItsLinesDiscountAndTaxSh
     QStringList lineas;           // Total/Descuento/Impuesto/Impuesto fiscal/Total Sin Imp. of each return's line
   } casos[] = {
       {"CN1", 4, 9.11, 34.60, {0, 0, 9.99, 0},
-       {"7.72/2.28/0.93/0.93/7.72", "7.72/2.28/0.93/0.93/7.72", "7.72/2.27/0.92/0.92/7.72", "7.72/2.28/0.93/0.93/7.72"}},
+       {"7.72/2.28/0.93/0.93/7.72", "7.72/2.28/0.93/0.93/7.72", "7.71/2.28/0.93/0.93/7.71", "7.73/2.27/0.92/0.92/7.73"}},
       {"CN1", 3, 0.05, 33.54, {0, 9.99, 0},
-       {"9.98/0.02/1.20/1.20/9.98", "9.98/0.01/1.19/1.19/9.98", "9.98/0.02/1.20/1.20/9.98"}},
+       {"9.98/0.02/1.20/1.20/9.98", "9.97/0.02/1.20/1.20/9.97", "9.99/0.01/1.19/1.19/9.99"}},
       {"CN1", 2, 0.05, 22.34, {0, 9.99}, {"9.97/0.03/1.20/1.20/9.97", "9.97/0.02/1.19/1.19/9.97"}},
       {"NC1", 3, 0.05, 33.55, {0, 11.198, 0},
-       {"11.18/0.02/0.00/1.20/9.99", "11.19/0.01/0.00/1.19/9.98", "11.18/0.02/0.00/1.20/9.99"}},
+       {"11.18/0.02/0.00/1.20/9.99", "11.18/0.02/0.00/1.20/9.98", "11.19/0.01/0.00/1.19/9.98"}},
   };
   ProductosDePrecio(carpeta);
   for (const Caso &c : casos) {
@@ -671,9 +668,10 @@ TEST_F(DevolucionVenta, AUnitTypedAgainBetweenPartsTakesItsLinesDiscountAndTaxSh
 // To NC1, whose prices hold the tax, 4.64 units of a 17.99 product at 12 % (20.1488 with its
 // tax): 93.49 of goods, 4.23 off and 15.12 of freight, 104.38, its net 93.20 (11.18 held in its
 // prices). Given back 1.54 units at 20.14 typed, then 1.55 and 1.55 at its price: the first's
-// invoice 34.64 less its share of the tax held, 3.70, is 30.94; the second 34.86 less 3.72,
-// 31.14; the third's 34.87 less 3.74 would be 31.13, where only 93.20 - 30.94 - 31.14 = 31.12 is
-// left: it books 31.12, and the three 93.20, never 93.21, in the header and the book alike.
+// invoice 34.64 less its share of the tax held, 3.70, is 30.94; the first part at its price, its
+// units' share from the line's first unit on, books 31.12, and the last no more than what is
+// left, 93.20 - 30.94 - 31.12 = 31.14: the three 93.20, never 93.21, in the header and the book
+// alike.
 TEST_F(DevolucionVenta, PartsAfterAPriceTypedAgainBookNoMoreNetThanTheSourceLeft) {
   Fila(carpeta, "TBINVENT", {{"Id", "P18"}, {"Tipo", "P"}, {"Categoría", "GEN"}, {"Moneda", "BS"},
                              {"Descripción", "Producto P18"}, {"Precio máximo", 17.99}, {"Costo actual", 1},
@@ -690,10 +688,94 @@ TEST_F(DevolucionVenta, PartsAfterAPriceTypedAgainBookNoMoreNetThanTheSourceLeft
   }
   EXPECT_EQ(Col("SELECT printf('%.2f', \"Total Factura Sin Imp.\") FROM TRVTAS WHERE \"Tipo documento\" = 'DEV' "
                 "ORDER BY Documento").join(' ').toStdString(),
-            "30.94 31.14 31.12");
+            "30.94 31.12 31.14");
   EXPECT_EQ(Col("SELECT printf('%.2f/%.2f', SUM(\"Total sin impuesto\"), SUM(\"Base imp. no contrib.\")) FROM TRLIBROS "
                 "WHERE \"Tipo documento\" = 'DEV'"),
             QStringList{"-93.20/-93.20"});
+}
+
+// The same returns of one sale in every order give back the same in every column: their headers,
+// their lines, their cash rows and their book rows, summed. A part at the price as loaded counts
+// what the earlier returns stored, as one at a price typed again does, and the units loaded so
+// far of its line; a part typed again takes its share of the line's discount from the other end.
+//   3 x 33.33 = 99.99 to a contributor, discount 1.00, freight 0.50: 99.49, the line's tax 16.00,
+//   the invoice's 15.92, 115.41. Back a unit at a time, two as loaded (66.66 of goods, 10.67 of
+//   the line's tax) and one typed at 30.00 (tax 4.80): goods 96.66, discount 1.00 x 96.66 / 99.99
+//   = 0.967, 0.97; freight 0.483, 0.48; invoice 96.17; tax 15.92 x 15.47 / 16.00 = 15.393, 15.39:
+//   111.56 in every order, never 111.57.
+//   7 x 10.345 = 72.42 at 12 % with discount 0.10 and freight 0.05, given back 3 and 3 as loaded
+//   and 1 typed at 10.00; 3 x 11.20 (tax in the price) to a non-contributor, discount 0.05 and
+//   freight 0.03, one unit typed at 11.00: the same in every order. 3 x 10.345 less 7 % (31.04,
+//   2.17 off: 0.72, 0.73, 0.72 a unit), one unit typed at 9.00 whose 0.72 of the discount is
+//   the line's last unit's, whichever part comes first.
+TEST_F(DevolucionVenta, TheSameReturnsInAnyOrderGiveBackTheSameInEveryColumn) {
+  ProductosDePrecio(carpeta);
+  Fila(carpeta, "TBINVENT", {{"Id", "P33"}, {"Tipo", "P"}, {"Categoría", "GEN"}, {"Moneda", "BS"},
+                             {"Descripción", "Producto P33"}, {"Precio máximo", 33.33}, {"Costo actual", 1},
+                             {"Costo promedio", 1}, {"Impuesto", 16}, {"Cantidad", 1000}, {"Existencia Deposito 1", 1000}});
+  Fila(carpeta, "TBINVENT", {{"Id", "T"}, {"Tipo", "P"}, {"Categoría", "GEN"}, {"Moneda", "BS"},
+                             {"Descripción", "Producto T"}, {"Precio máximo", 10.345}, {"Costo actual", 1},
+                             {"Costo promedio", 1}, {"Impuesto", 12}, {"Cantidad", 1000}, {"Existencia Deposito 1", 1000}});
+  Fila(carpeta, "TBINVENT", {{"Id", "T7"}, {"Tipo", "P"}, {"Categoría", "GEN"}, {"Moneda", "BS"},
+                             {"Descripción", "Producto T7"}, {"Precio máximo", 10.345}, {"Costo actual", 1},
+                             {"Costo promedio", 1}, {"Impuesto", 12}, {"% Descuento", 7}, {"Cantidad", 1000},
+                             {"Existencia Deposito 1", 1000}});
+  struct Parte {
+    double cantidad, precio;  // precio 0: as loaded
+  };
+  const struct Caso {
+    const char *cliente, *producto;
+    double cantidad, descuento, flete;
+    std::vector<Parte> partes;
+    // The headers' goods/discount/freight/invoice/tax/total summed, by hand (empty: not worked out).
+    const char *encabezados;
+  } casos[] = {
+      {"CN1", "P33", 3, 1.00, 0.50, {{1, 0}, {1, 30.00}, {1, 0}}, "96.66/0.97/0.48/96.17/15.39/111.56"},
+      {"CN1", "T", 7, 0.10, 0.05, {{3, 0}, {1, 10.00}, {3, 0}}, ""},
+      {"NC1", "P12", 3, 0.05, 0.03, {{1, 0}, {1, 11.00}, {1, 0}}, ""},
+      {"CN1", "T7", 3, 0.10, 0.05, {{1, 0}, {1, 9.00}, {1, 0}}, ""},
+  };
+  const auto suma = [&](const char *tabla, const QStringList &campos, const QString &donde) {
+    QStringList s;
+    for (const QString &c : campos) s << QStringLiteral("printf('%.2f', COALESCE(SUM(\"%1\"), 0))").arg(c);
+    return Col(QStringLiteral("SELECT %1 FROM %2 WHERE %3").arg(s.join(QStringLiteral(" || '/' || ")), QString::fromLatin1(tabla), donde))
+        .join(' ')
+        .toStdString();
+  };
+  for (const Caso &c : casos) {
+    SCOPED_TRACE(QStringLiteral("%1 x %2 a %3").arg(c.cantidad).arg(c.producto, c.cliente).toStdString());
+    std::vector<int> orden(c.partes.size());
+    for (size_t i = 0; i < orden.size(); ++i) orden[i] = static_cast<int>(i);
+    std::string primero;
+    do {
+      QStringList numeros;
+      for (int i : orden) numeros << QString::number(i);
+      SCOPED_TRACE(numeros.join(',').toStdString());
+      const QString factura = VentaConDescuentoYFlete(carpeta, interfaz, c.producto, c.cantidad, c.descuento, c.flete, c.cliente);
+      QStringList devoluciones;
+      for (int i : orden) {
+        const Parte &p = c.partes[static_cast<size_t>(i)];
+        auto d = Devolucion(factura, FCN, p.cantidad);
+        if (p.precio != 0) d->Lineas[0].AsignarPrecio(p.precio);
+        ASSERT_EQ(Registrar(*d), 0) << p.cantidad << " " << p.precio;
+        devoluciones << "'" + d->Numero + "'";
+      }
+      const QString dev = QStringLiteral("\"Tipo documento\" = 'DEV' AND Documento IN (%1)").arg(devoluciones.join(','));
+      const std::string encabezados =
+          suma("TRVTAS", {"Total Items", "Descuento", "Flete", "Total Factura", "Impuesto", "Total Operación"}, dev);
+      if (*c.encabezados != '\0') {
+        EXPECT_EQ(encabezados, c.encabezados);
+      }
+      const std::string todo =
+          encabezados + " " + suma("TRVTAS", {"Total Factura Sin Imp.", "Base imponible", "Impuesto fiscal"}, dev) + " " +
+          suma("TRIVTAS", {"Total", "Descuento", "Impuesto", "Total Sin Imp.", "Base imponible", "Impuesto fiscal"}, dev) +
+          " " + suma("TRCAJDIA", {"Monto Total", "Monto Sin Impuesto", "Impuesto", "Contado sin Impuesto"}, dev) + " " +
+          suma("TRLIBROS", {"Total con impuesto", "Total sin impuesto", "Base imp. contribuyente", "Impuesto contribuyente",
+                            "Base imp. no contrib.", "Impuesto no contrib."}, dev);
+      if (primero.empty()) primero = todo;
+      else EXPECT_EQ(todo, primero);
+    } while (std::next_permutation(orden.begin(), orden.end()));
+  }
 }
 
 // A delivery note's return puts the stock back but writes no fiscal-book row; choosing it after

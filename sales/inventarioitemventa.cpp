@@ -153,6 +153,13 @@ double TInventarioItemVenta::PrecioInicial() {
   return static_cast<double>(p);
 }
 
+bool TInventarioItemVenta::MismoQueElGuardado(double p) const {
+  QString t = FormatoFijo(p, 6);
+  while (t.endsWith(QLatin1Char('0')) && t.size() > 1 && t.at(t.size() - 2) != QLatin1Char('.')) t.chop(1);
+  const int decimales = static_cast<int>(t.size() - t.indexOf(QLatin1Char('.')) - 1);
+  return FormatoFijo(Precio, decimales) == t;
+}
+
 bool TInventarioItemVenta::BajoElCosto(double precio) {
   long double costo = CostoActual;
   if (VentaAlDetal && CantidadDetallado != 0) costo = costo / CantidadDetallado;
@@ -163,6 +170,9 @@ bool TInventarioItemVenta::BajoElCosto(double precio) {
 
 void TInventarioItemVenta::AsignarPrecio(double p) {
   // Inside a product's load (the retail unit switching over) the price is the product's own.
+  // A price typed with no more decimals than it shows is the stored, more precise one (12.03
+  // typed where 12.0292 shows as 12.03): that is the price every check below judges.
+  if (!Opcion(oiCargando) && MismoQueElGuardado(p)) p = Precio;
   // A returned line's price is refused above its source line's before anything changes.
   if (!Opcion(oiCargando)) {
     ComprobarImporteLinea(p, Cantidad);
@@ -192,10 +202,7 @@ void TInventarioItemVenta::AsignarPrecio(double p) {
     const int nivel = NivelDePrecio(p).digitValue();
     if (!PermiteNivel(nivel)) NivelNoAutorizado(nivel);
     // A price typed with no more decimals than it shows keeps the stored, more precise one.
-    QString t = FormatoFijo(p, 6);
-    while (t.endsWith(QLatin1Char('0')) && t.size() > 1 && t.at(t.size() - 2) != QLatin1Char('.')) t.chop(1);
-    const int decimales = static_cast<int>(t.size() - t.indexOf(QLatin1Char('.')) - 1);
-    if (FormatoFijo(Precio, decimales) != t) {
+    if (!MismoQueElGuardado(p)) {
       Precio = p;
       lineaDevuelta_.reset();
     }
@@ -215,7 +222,7 @@ std::optional<TFigurasDevueltas> TInventarioItemVenta::ParteDevuelta() const {
 
 std::optional<TFigurasDevueltas> TInventarioItemVenta::TopeDeOrigen() {
   if (lineaDevuelta_ || !lineaOrigen_) return std::nullopt;
-  return lineaOrigen_->Parte(Cantidad);
+  return lineaOrigen_->ParteTecleada(Cantidad);
 }
 
 void TInventarioItemVenta::Recalcular() {
@@ -477,12 +484,17 @@ bool TInventarioItemVenta::CargarDeLinea(plat::Table &lineas, int indice) {
       // A return gives back its share of what the stored line charged (in the customer's mode
       // now, when that moved); its tax figures are the stored line's while the mode stands.
       lineaDevuelta_ = devuelta;
+      lineaDevuelta_->AlPrecio = venta_->DevueltaAlPrecio(static_cast<int>(CampoTabla(lineas, "Orden").asInteger()));
+      descuentoCargado_.alPrecio = lineaDevuelta_->AlPrecio;
       // No more comes back than what the source has left to return.
       OpcionesItem |= oiLimitarCantidad;
       lineaDevuelta_->Figuras.Total = RedondearDosDecimales(devuelta.Figuras.Total * modo);
       lineaDevuelta_->Figuras.Descuento = RedondearDosDecimales(devuelta.Figuras.Descuento * modo);
       impuestosDeOrigen_ = modo == 1;
-      if (impuestosDeOrigen_) lineaOrigen_ = devuelta;
+      if (impuestosDeOrigen_) {
+        lineaOrigen_ = devuelta;
+        lineaOrigen_->AlPrecio = lineaDevuelta_->AlPrecio;
+      }
     }
     const double vendido = Precio;
     if (BajoElCosto(Precio) || !PermiteNivel(NivelDePrecio(Precio).digitValue())) Precio = PrecioInicial();
@@ -516,7 +528,7 @@ void TInventarioItemVenta::RestaurarDescuentos(double cantidad, double total, do
   if (devolucion || RedondearDosDecimales(Total) != RedondearDosDecimales(total)) {
     CantidadEntregada = CantidadPagada = 1;
     PorcDescuentoProducto = 0;
-    if (descuento > 0) descuentoCargado_ = {descuento, cantidad, devuelta};
+    if (descuento > 0) descuentoCargado_ = {descuento, cantidad, devuelta, std::nullopt};
     DescuentoManual = descuento > 0 ? ParteDescuentoCargado(cargada) : 0;
   }
   Cantidad = cargada;
@@ -525,6 +537,16 @@ void TInventarioItemVenta::RestaurarDescuentos(double cantidad, double total, do
 double TInventarioItemVenta::ParteDescuentoCargado(double cantidad) const {
   const DescuentoCargado &d = descuentoCargado_;
   if (d.cantidad <= 0) return d.monto;
+  if (d.alPrecio) {
+    // Typed again on a return: its share from the line's last unit back, past the units typed
+    // again before, as the parts as loaded take theirs from the first on.
+    TLineaDevuelta l;
+    l.Cantidad = d.cantidad;
+    l.Devuelta = d.devuelta;
+    l.AlPrecio = d.alPrecio;
+    l.Figuras.Descuento = d.monto;
+    return l.ParteTecleada(cantidad).Descuento;
+  }
   // Each part's cents are what the units returned so far leave of the whole, so that the parts
   // of one line returned in turn add up to its discount exactly: the same exact share as a part
   // of the stored line takes (a price typed again between parts), never one weighed in binary

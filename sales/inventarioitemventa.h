@@ -32,6 +32,12 @@ class TVentaDeLinea {
   virtual bool SinMovimiento(const QString &tipo) const = 0;
   // A line changed: totals and commission are computed again when next read.
   virtual void LineaCambiada() = 0;
+  // A return's: the units of its source's line of order `orden` that its earlier returns gave
+  // back at that line's own price; nothing when they were not read.
+  virtual std::optional<double> DevueltaAlPrecio(int orden) const {
+    (void)orden;
+    return std::nullopt;
+  }
 
  protected:
   ~TVentaDeLinea() = default;
@@ -129,6 +135,9 @@ class TInventarioItemVenta : public TInventarioItem {
  private:
   // The cost floor of a typed price, in document currency; true when `precio` is below it.
   bool BajoElCosto(double precio);
+  // Whether `p`, with as many decimals as it was typed with, is the stored price as shown with
+  // as many: the person typed the price the line already has.
+  bool MismoQueElGuardado(double p) const;
   bool PermiteNivel(int nivel) const;
   [[noreturn]] void NivelNoAutorizado(int nivel) const;
   void Contar() const;
@@ -145,6 +154,8 @@ class TInventarioItemVenta : public TInventarioItem {
   // which `devuelta` units had come back before. Nothing when `monto` is 0.
   struct DescuentoCargado {
     double monto = 0, cantidad = 0, devuelta = 0;
+    // A return's: the units that came back at the line's own price (TLineaDevuelta::AlPrecio).
+    std::optional<double> alPrecio;
   } descuentoCargado_;
   std::optional<TLineaDevuelta> lineaDevuelta_;
   bool impuestosDeOrigen_ = false;

@@ -54,6 +54,10 @@ class TVentas : public TDocumentoMercancia, public TVentaDeLinea {
   TItemsDocumento ItemsVenta() const override { return Items(); }
   bool SinMovimiento(const QString &tipo) const override;
   void LineaCambiada() override { SetItemsChanged(true); }
+  std::optional<double> DevueltaAlPrecio(int orden) const override {
+    if (!OrigenDevuelto.AlPrecio) return std::nullopt;
+    return OrigenDevuelto.AlPrecio->value(orden);
+  }
 
   // ---- Tables: opened by AbrirTablas (owned), or handed over before it (borrowed).
   plat::Table *TablaCliente = nullptr, *TablaCategoria = nullptr, *TablaVendedor = nullptr, *TablaPartes = nullptr,

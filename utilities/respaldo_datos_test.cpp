@@ -102,6 +102,13 @@ class Respaldo : public ::testing::Test {
     return QDir(datos).entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot);
   }
   QStringList Carpetas() const { return Carpetas(inst.Datos()); }
+  // The files of a data folder but its locks.
+  static QStringList Archivos(const QString &datos) {
+    QStringList archivos;
+    for (const QString &n : QDir(datos).entryList(QDir::Files | QDir::Hidden, QDir::Name))
+      if (!n.endsWith(QStringLiteral(".lck"))) archivos << n;
+    return archivos;
+  }
   TInstalacionUtilidades inst;
 };
 
@@ -237,6 +244,7 @@ TEST_F(Respaldo, CortadaEnCadaPasoDelCambioElArranqueHallaAntesODespues) {
     ASSERT_TRUE(EscribirArchivo(QDir(aqui.Datos()).filePath(QStringLiteral("otro.txt")), "otro\n"));
     const TEstado antes = Estado(aqui.Datos());
     ASSERT_FALSE(antes == respaldado);
+    const QStringList archivosAntes = Archivos(aqui.Datos());
 
     QProcess hijo;
     tarsel_test::IniciarHijo(hijo, QStringLiteral("HijoRespaldo.RecuperaConCorte"),
@@ -256,7 +264,9 @@ TEST_F(Respaldo, CortadaEnCadaPasoDelCambioElArranqueHallaAntesODespues) {
     EXPECT_TRUE(hallado == antes || hallado == respaldado) << hallado.control.toStdString();
     antesVistos += hallado == antes;
     despuesVistos += hallado == respaldado;
-    EXPECT_FALSE(QFileInfo::exists(QDir(aqui.Datos()).filePath(ArchivoDiarioRecuperacion())));
+    const QStringList archivosRespaldo = {QStringLiteral("control.ini"), QStringLiteral("notas.txt"), plat::Database::FolderFileName()};
+    EXPECT_TRUE(Archivos(aqui.Datos()) == archivosAntes || Archivos(aqui.Datos()) == archivosRespaldo)
+        << Archivos(aqui.Datos()).join(QLatin1Char(' ')).toStdString();
     EXPECT_EQ(Carpetas(aqui.Datos()), QStringList());
 
     RecuperarRespaldoDatos(archivo, aqui.Datos());

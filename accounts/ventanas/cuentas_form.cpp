@@ -307,6 +307,16 @@ void TFCuentasForm::ConectarCajas() {
   connect(BuscarBtn, &QToolButton::clicked, this, &TFCuentasForm::Buscar);
   connect(EEmision->calendarWidget(), &QCalendarWidget::clicked, this, [this] { SalidaEmision(); });
   connect(RegistrarBtn, &QPushButton::clicked, this, &TFCuentasForm::Registrar);
+  // A note entered in the book splits its net and tax on its document as the book holds it: the
+  // window shows the split that will be stored, printed and booked.
+  connect(chAfectaLibroISV, &QCheckBox::toggled, this, [this](bool libro) {
+    if (!cuenta_ || cuenta_->AfectaLibro == libro) return;
+    cuenta_->AfectaLibro = libro;
+    if (!ItemsGrid->isEnabled()) return;
+    for (int i = 0; i < cuenta_->Documentos.size(); ++i)
+      if (cuenta_->Documentos[i].MontoAplicado > 0) cuenta_->AplicarCancelacion(i, cuenta_->Documentos[i].MontoAplicado);
+    SumarCancelaciones();
+  });
   connect(EstadoCuentaBtn, &QPushButton::clicked, this, [this] { Reporte(1); });
   connect(PorCobrarPagarBtn, &QPushButton::clicked, this, [this] { Reporte(3); });
   connect(CobrosPagosBtn, &QPushButton::clicked, this, [this] { Reporte(5); });
@@ -442,9 +452,10 @@ void TFCuentasForm::SalidaCodigo() {
     const bool contribuyente = !cobrar_ || cuenta_->Contribuyente;
     EImpuesto->setEnabled(contribuyente);
     EPorcImpuesto->setEnabled(contribuyente);
-    MostrarSaldos();
   }
+  // The header's balance is read with the documents, so that it says what the grid shows.
   CargarDocumentos();
+  MostrarSaldos();
   // The open documents read again carry nothing cancelled: the totals of the grid say so too.
   if (ItemsGrid->isEnabled()) SumarCancelaciones();
 }
@@ -678,6 +689,7 @@ bool TFCuentasForm::ValidarLineaCancelacion(int fila) {
     }
   }
   monto = RedondearDosDecimales(monto);
+  cuenta_->AfectaLibro = chAfectaLibroISV->isChecked();
   if (!cuenta_->AplicarCancelacion(linea, monto)) return false;
   ItemsGrid->SetCells(5, fila, FormatearMonto(cuenta_->SaldoRestante(linea, monto)));
   ItemsGrid->SetCells(kColCancelado, fila, FormatearMonto(monto));
@@ -772,8 +784,10 @@ void TFCuentasForm::Registrar() {
 
 void TFCuentasForm::MostrarErrorDocumento(const ETarsel &e) {
   switch (e.Numero()) {
-    case 1086:
-      if (EDescripcion->currentText().trimmed().isEmpty()) EDescripcion->setFocus();
+    case 2049:
+      // The first box the message names.
+      if (EID->text().trimmed().isEmpty()) EID->setFocus();
+      else if (EDescripcion->currentText().trimmed().isEmpty()) EDescripcion->setFocus();
       else if (Valor(EMonto) != 0) EEmision->setFocus();
       else if (EMonto->isEnabled()) EMonto->setFocus();
       else if (ItemsGrid->isEnabled()) ItemsGrid->setFocus();

@@ -972,6 +972,66 @@ TEST_F(VentanaCuentas, UnPagoDeUnaFacturaYaPagadaEnOtraEstacionSeRechaza) {
 
 namespace {
 
+// The header's balance is read with the grid: whenever the open documents are read again (the
+// code box left, after a payment's dialog was cancelled, with what another station paid
+// meanwhile), "Saldo" says what the grid shows. And "Registrar" with nothing typed in
+// "Cancelado" names the box to fill instead of opening "Forma de Pago" on 0.00. By keys and
+// clicks, the dialog's "Cancelar" clicked.
+TEST_F(VentanaCuentas, LaCabeceraSeLeeConLaRejillaYNadaCanceladoNoAbreElPago) {
+  Cliente("C030", "NC");
+  Factura("C030", "F-1000", 100, 0);
+  Factura("C030", "F-1001", 50, 0);
+  Abrir();
+  CuentaYOperacion("C030", 2);
+  EXPECT_TRUE(ventana->HStatus[2]->text().contains("150.00")) << ventana->HStatus[2]->text().toStdString();
+
+  // 100 of F-1000; another station pays 30 of F-1001 meanwhile; the dialog is cancelled.
+  AlPedirPago([](TFormaPagoForm *f) { tarsel_test::Clic(f->CancelarBtn); });
+  Cancelar(1, "100");
+  ventana->ENotas->setFocus();
+  QApplication::processEvents();
+  ASSERT_EQ(ventana->ETotal->ValorAlmacenado(), 100) << ventana->ItemsGrid->Cells(6, 1).toStdString();
+  {
+    TCXC otra;
+    ASSERT_TRUE(otra.Ejecutar());
+    otra.AsignarID("C030");
+    otra.AsignarTipoOperacion(PAG);
+    otra.CargarDocumentosAbiertos();
+    ASSERT_TRUE(otra.AplicarCancelacion(1, 30));
+    otra.SumarCancelaciones();
+    otra.Descripcion = "Pago";
+    ASSERT_TRUE(otra.Registrar());
+  }
+  Tecla(Qt::Key_F9);
+  ASSERT_EQ(Foco(), ventana->RegistrarBtn);
+  Tecla(Qt::Key_Return);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return dialogosPago == 1 && !QApplication::activeModalWidget(); }, tarsel_test::kPlazoVentanaMs))
+      << ventana->ETotal->ValorAlmacenado();
+  EXPECT_EQ(Valor("SELECT COUNT(*) FROM TRCXC WHERE \"Tipo documento\" = 'PAG'").toInt(), 1);
+  ASSERT_TRUE(tarsel_test::ActivarVentana(ventana));
+  // The code box left again reads the documents as they stand: the header with them.
+  tarsel_test::Clic(ventana->EID);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return Foco() == ventana->EID; }, tarsel_test::kPlazoVentanaMs));
+  Tecla(Qt::Key_Tab);
+  EXPECT_EQ(ventana->ItemsGrid->Cells(5, 2), "20.00");
+  EXPECT_TRUE(ventana->HStatus[2]->text().contains("120.00")) << ventana->HStatus[2]->text().toStdString();
+  Captura("cabecera_con_rejilla.png");
+
+  // Nothing cancelled now: F9 and Enter on "Registrar" say what is missing; no dialog opens (one
+  // that did would be cancelled, and counted).
+  AlPedirPago([](TFormaPagoForm *f) { tarsel_test::Clic(f->CancelarBtn); });
+  ventana->EDescripcion->setFocus();
+  QApplication::processEvents();
+  Escribir("Pago");
+  Tecla(Qt::Key_F9);
+  ASSERT_EQ(Foco(), ventana->RegistrarBtn);
+  Tecla(Qt::Key_Return);
+  QApplication::processEvents();
+  EXPECT_EQ(dialogosPago, 1);
+  ASSERT_EQ(cajas.numbers(), QList<int>{2049});
+  EXPECT_EQ(cajas.shown().last().text, QStringLiteral("Disculpe, son de uso obligatorio los campos: Cancelado"));
+}
+
 // A customer who withholds 5 % pays an invoice of 100 through the payment dialog: it opens with
 // retention 5 and cash 95, and what it gives reaches the account and the cash register as split.
 TEST_F(VentanaCuentas, UnCobroConRetencionPasaPorElDialogoDePago) {

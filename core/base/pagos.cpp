@@ -81,6 +81,13 @@ long long VueltoEnCentimos(long long pagado, long long adeudado, long long efect
 }
 
 TFormaPago PagoEnCentavos(TFormaPago pago) {
+  // A part's detail goes with the part: a number left in its box after the amount was set back
+  // to nothing is no cheque or card, and would be stored and printed as one.
+  if (!(RedondearDosDecimales(pago.Cheque) > 0)) pago.NumeroCheque.clear();
+  if (!(RedondearDosDecimales(pago.Tarjeta) > 0)) {
+    pago.NumeroTarjeta.clear();
+    pago.TipoTarjeta.clear();
+  }
   double *partes[] = {&pago.Efectivo, &pago.Cheque,    &pago.Tarjeta,
                       &pago.Credito,  &pago.Retencion, &pago.DescuentoProntoPago};
   QList<long double> montos;

@@ -80,7 +80,7 @@ long long VueltoEnCentimos(long long pagado, long long adeudado, long long efect
 // granted) in whole cents that add up to what they added up to, to the cent, and its change to
 // the cent. A part worked out in binary stands for its cent (0.01 + 5.93 is 5.9399999999999995,
 // kept as 5.94), so that the note, the cash and the book rows and the header all hold the same
-// figure.
+// figure. A cheque or card of nothing keeps no number or kind.
 TFormaPago PagoEnCentavos(TFormaPago pago);
 
 // A credit part in net and tax, whole cents each and adding up to it: its net is the credit times

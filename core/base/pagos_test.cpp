@@ -69,12 +69,38 @@ TEST(PagoEnCentavos, EachPartItsCentTogetherTheirSum) {
     EXPECT_EQ(r.Efectivo, c.efectivoCentavos) << c.efectivo;
     EXPECT_EQ(r.Cheque, c.chequeCentavos) << c.cheque;
     EXPECT_EQ(r.Credito, c.creditoCentavos) << c.credito;
-    EXPECT_EQ(r.NumeroCheque, p.NumeroCheque);
+    EXPECT_EQ(r.NumeroCheque, c.chequeCentavos > 0 ? p.NumeroCheque : QString());
   }
   TFormaPago infinito;
   infinito.Cheque = std::numeric_limits<double>::infinity();
   infinito.Credito = 0.01 + 5.93;
   EXPECT_EQ(PagoEnCentavos(infinito).Cheque, infinito.Cheque);
+}
+
+// A part's detail goes with the part: a cheque number left in its box after the cheque was set
+// back to 0 (a figure typed there by mistake, "212.16"), or a card's number and kind with no card
+// amount, is no cheque or card, and nothing of it is kept; a part of a cent keeps its own.
+TEST(PagoEnCentavos, APartOfNothingKeepsNoDetail) {
+  struct Caso {
+    double cheque, tarjeta;
+    bool numeroCheque, datosTarjeta;
+  };
+  const Caso casos[] = {{0, 0, false, false}, {0.004, 0, false, false}, {0.01, 0, true, false},
+                        {0, 0.01, false, true},  {212.16, 0, true, false}, {0, -0.0, false, false}};
+  for (const Caso &c : casos) {
+    TFormaPago p;
+    p.Efectivo = 212.16;
+    p.Cheque = c.cheque;
+    p.Tarjeta = c.tarjeta;
+    p.NumeroCheque = "212.16";
+    p.NumeroTarjeta = "4111111111111111";
+    p.TipoTarjeta = "VISA";
+    const TFormaPago r = PagoEnCentavos(p);
+    SCOPED_TRACE(testing::Message() << c.cheque << " " << c.tarjeta);
+    EXPECT_EQ(r.NumeroCheque, c.numeroCheque ? p.NumeroCheque : QString());
+    EXPECT_EQ(r.NumeroTarjeta, c.datosTarjeta ? p.NumeroTarjeta : QString());
+    EXPECT_EQ(r.TipoTarjeta, c.datosTarjeta ? p.TipoTarjeta : QString());
+  }
 }
 
 // A part beyond the bound is refused quoting it and the bound with their separators, as the

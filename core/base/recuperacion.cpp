@@ -34,6 +34,8 @@ struct TCorteRecuperacion {
 };
 
 QString RutaDiario(const QString &datos) { return QDir(datos).filePath(ArchivoDiarioRecuperacion()); }
+// Where the journal is written before its rename: a restore cut short between the two leaves it.
+QString RutaDiarioTemporal(const QString &datos) { return RutaDiario(datos) + QStringLiteral(".tmp"); }
 QString ArchivoBase(const QString &carpeta) { return QDir(carpeta).filePath(plat::Database::FolderFileName()); }
 
 QByteArray LeerArchivo(const QString &ruta) {
@@ -84,7 +86,7 @@ bool EscribirDiario(const QString &datos, const TCambioRecuperacion &c, TCorteRe
   o.insert(QStringLiteral("apartar"), Lista(c.apartar));
   o.insert(QStringLiteral("poner"), Lista(c.poner));
   o.insert(QStringLiteral("esquema"), c.esquema);
-  const QString temporal = RutaDiario(datos) + QStringLiteral(".tmp");
+  const QString temporal = RutaDiarioTemporal(datos);
   corte();
   {
     QFile f(temporal);
@@ -141,7 +143,7 @@ void QuitarRestos(const QString &datos, TCorteRecuperacion &corte) {
 }
 
 bool HayAlgoDeRecuperacion(const QString &datos) {
-  if (QFileInfo::exists(RutaDiario(datos))) return true;
+  if (QFileInfo::exists(RutaDiario(datos)) || QFileInfo::exists(RutaDiarioTemporal(datos))) return true;
   for (const QString &n : QDir(datos).entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot))
     if (EsRestoDeRecuperacion(n)) return true;
   return false;
@@ -215,6 +217,7 @@ bool TerminarRecuperacionPendiente(const QString &datos) {
   bool terminada = false;
   if (const auto c = LeerDiario(datos)) terminada = Aplicar(datos, *c, sinCorte) && QuitarDiario(datos, sinCorte);
   if (!QFileInfo::exists(RutaDiario(datos))) QuitarRestos(datos, sinCorte);
+  QFile::remove(RutaDiarioTemporal(datos));
   return terminada;
 }
 

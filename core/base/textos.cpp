@@ -156,3 +156,8 @@ QString CatalogoReportes(int id) { return Catalogo().value(id); }
 QList<int> IdsCatalogoReportes() { return Catalogo().keys(); }
 QString TituloReporte(int id) { return TituloCatalogo(CatalogoReportes(id)); }
 QString CodigoReporte(int id) { return CodigoCatalogo(CatalogoReportes(id)); }
+
+QString ListaConY(const QStringList &nombres) {
+  if (nombres.size() < 2) return nombres.value(0);
+  return nombres.mid(0, nombres.size() - 1).join(QStringLiteral(", ")) + QStringLiteral(" y ") + nombres.last();
+}

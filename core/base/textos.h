@@ -27,6 +27,9 @@ QString AlinearIzquierda(const QString &texto, int ancho);
 // A longer text keeps its length ("12 345", 3 -> "120345").
 QString RellenarCeros(const QString &texto, int ancho);
 
+// The names as a sentence lists them: "A", "A y B", "A, B y C".
+QString ListaConY(const QStringList &nombres);
+
 // The part of `fuente` before the first occurrence of `separador` (compared exactly; it may be
 // longer than one character), or the whole text when it does not occur. With `eliminar`, that
 // part and the separator are taken off `fuente` (which becomes empty when there was no

@@ -7,10 +7,10 @@
 
 #include "core/base/contexto.h"
 #include "core/base/esquema.h"
-#include "core/base/impuestos.h"
 #include "core/base/mensajes.h"
 #include "core/base/numeros.h"
 #include "core/base/textos.h"
+#include "masters/productos.h"
 #include "masters/utiles.h"
 
 namespace {
@@ -35,15 +35,6 @@ QLineEdit *CajaMonto(QWidget *padre) {
 QString ConMiles(double x) { return FormatearMensaje(QStringLiteral("%n"), {x}); }
 
 }  // namespace
-
-TPreciosDetalle CalcularPreciosDetalle(const std::array<double, 5> &precios, double impuesto, double descuento) {
-  TPreciosDetalle r;
-  const long double t = impuesto;
-  for (int i = 0; i < 5; ++i) r.ConImpuesto[i] = precios[i] + RedondearDosDecimales(ImpuestoDe(precios[i], t));
-  r.ConDescuento = RedondearDosDecimales((100.0L - descuento) * precios[0] * 0.01L);
-  r.ConDescuentoEImpuesto = r.ConDescuento + RedondearDosDecimales(ImpuestoDe(r.ConDescuento, t));
-  return r;
-}
 
 TDetBrowse_Invent::TDetBrowse_Invent(QWidget *owner) : TFDetBrowse(owner) {
   contenido_ = new QWidget;

@@ -10,16 +10,6 @@
 #include "core/widgets/busqueda.h"
 #include "platform/data/data.h"
 
-// The figures the pane computes, in the product's currency: each price with tax, the
-// discounted maximum price, and that with tax; each fixed to two decimals.
-struct TPreciosDetalle {
-  std::array<double, 5> ConImpuesto{};
-  double ConDescuento = 0;
-  double ConDescuentoEImpuesto = 0;
-};
-// precios: maximum, offer, wholesale, minimum and package price; impuesto and descuento in percent.
-TPreciosDetalle CalcularPreciosDetalle(const std::array<double, 5> &precios, double impuesto, double descuento);
-
 class TDetBrowse_Invent : public TFDetBrowse {
   Q_OBJECT
 

@@ -71,16 +71,4 @@ TEST(PanelProducto, LosTitulosSeLeenEnteros) {
   EXPECT_EQ(panel.AnchoDetalle, contenido->width());
 }
 
-TEST(PanelProducto, RedondeoDeCadaImpuesto) {
-  // 16.5 % of 0.10 is 0.0165, fixed to 0.02 before it is added.
-  const TPreciosDetalle r = CalcularPreciosDetalle({0.10, 0, 0, 0, 0}, 16.5, 0);
-  EXPECT_DOUBLE_EQ(r.ConImpuesto[0], 0.12);
-  EXPECT_DOUBLE_EQ(r.ConDescuento, 0.10);
-  // 16.5 % of 98,765.00 is 16,296.225 and of 88,888.50 is 14,666.6025.
-  const TPreciosDetalle m = CalcularPreciosDetalle({98765, 0, 0, 0, 0}, 16.5, 10);
-  EXPECT_DOUBLE_EQ(m.ConImpuesto[0], 115061.23);
-  EXPECT_DOUBLE_EQ(m.ConDescuento, 88888.5);
-  EXPECT_DOUBLE_EQ(m.ConDescuentoEImpuesto, 103555.1);
-}
-
 }  // namespace

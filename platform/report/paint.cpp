@@ -96,6 +96,33 @@ QFontMetricsF LayoutMetrics(const Font &f) {
 }
 }  // namespace
 
+QString BreakableText(const QString &text, const Font &font, double width) {
+  if (text.isEmpty() || width <= 0) return text;
+  const QFontMetricsF m = LayoutMetrics(font);
+  // A zero-width space lets the line break where it stands and draws nothing.
+  const QChar corte(0x200B);
+  QString out;
+  out.reserve(text.size());
+  qsizetype i = 0;
+  while (i < text.size()) {
+    qsizetype j = i;
+    while (j < text.size() && !text.at(j).isSpace()) ++j;
+    const QString word = text.mid(i, j - i);
+    if (!word.isEmpty() && m.horizontalAdvance(word) > width) {
+      for (qsizetype k = 0; k < word.size(); ++k) {
+        out += word.at(k);
+        // Never between the halves of a character outside the basic plane.
+        if (k + 1 < word.size() && !word.at(k).isHighSurrogate()) out += corte;
+      }
+    } else {
+      out += word;
+    }
+    while (j < text.size() && text.at(j).isSpace()) out += text.at(j++);
+    i = j;
+  }
+  return out;
+}
+
 // Arial's ascent and descent, in parts of its size: the font the layouts are drawn in.
 constexpr double kAscent = 1854.0 / 2048.0;
 constexpr double kDescent = 434.0 / 2048.0;
@@ -133,7 +160,7 @@ void PaintPage(QPainter &painter, const Page &page, double scale, const QPointF 
         // The first baseline where the layout puts it, not where the machine's font would: a
         // font in Arial's place with a taller ascent drops its descenders onto a rule below.
         painter.drawText(p.rect.translated(0, TextBaseline(p) - (p.rect.top() + LayoutMetrics(p.font).ascent())),
-                         Flags(p), p.text);
+                         Flags(p), p.wordWrap ? BreakableText(p.text, p.font, p.rect.width()) : p.text);
         break;
       case Primitive::Kind::Line:
         painter.setPen(PenOf(p));

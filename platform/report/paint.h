@@ -2,6 +2,7 @@
 // Painting pages of primitives with QPainter: the one drawing code of the preview, the printer
 // and the PDF back ends.
 #include <QFont>
+#include <QString>
 
 #include "platform/report/pages.h"
 
@@ -21,6 +22,11 @@ double TextBaseline(const Primitive &p);
 // How far below its baseline a text of `f` reaches with its descenders ("p", "g"), in layout
 // pixels.
 double TextDescent(const Font &f);
+
+// `text` as a wrapped box `width` layout pixels wide lays it out: its words break between words,
+// and a word wider than the box breaks inside itself (a break allowed between its letters)
+// instead of running past the box's edge, where it would be cut.
+QString BreakableText(const QString &text, const Font &font, double width);
 
 // Paints the page's primitives. `scale` is device pixels per layout pixel; the painter's
 // transform is set to it (after `origin`, in device pixels) and restored afterwards.

@@ -14,6 +14,7 @@
 #include "platform/report/datasource.h"
 #include "platform/report/expression.h"
 #include "platform/report/format.h"
+#include "platform/report/paint.h"
 
 namespace rpt {
 
@@ -453,7 +454,8 @@ class Run {
       const QString text = textOf(t, true);
       const QFontMetricsF &m = metrics(t->font);
       const QRectF need = m.boundingRect(QRectF(0, 0, qMax(1.0, t->width), 1e7),
-                                         Qt::AlignTop | Qt::AlignLeft | Qt::TextWordWrap, text);
+                                         Qt::AlignTop | Qt::AlignLeft | Qt::TextWordWrap,
+                                         BreakableText(text, t->font, t->width));
       // A text that stays on one line prints in its box as designed, whatever the font's line
       // height: only what wraps makes the band grow.
       if (need.height() < 1.5 * m.lineSpacing()) continue;

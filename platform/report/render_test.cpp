@@ -3,11 +3,14 @@
 #include <QFont>
 #include <QFontMetricsF>
 #include <QImage>
+#include <QPainter>
 #include <QTemporaryDir>
+#include <cmath>
 #include <numeric>
 #include <gtest/gtest.h>
 
 #include "platform/report/datasource.h"
+#include "platform/report/paint.h"
 #include "platform/report/report.h"
 #include "support/fixtures.h"
 
@@ -501,6 +504,48 @@ TEST_F(RenderTest, WithoutGrowBandAWrappedTextKeepsTheDesignedHeight) {
   l->caption = "uno dos tres cuatro cinco seis siete ocho nueve diez";
   const rpt::RenderedReport out = rpt::Render(r);
   for (const rpt::BandMark &b : out.pages[0].bands) EXPECT_EQ(b.rect.height(), 20);
+}
+
+// A word wider than its wrapped box (an address of 100 letters without a blank) breaks inside
+// itself: its band grows by the lines it takes, and each of those lines is painted inside the box,
+// not cut at its edge. What is painted below the first line is the word going on.
+TEST_F(RenderTest, AWordWiderThanItsWrappedBoxBreaksInsideItself) {
+  r.findDataSet("M")->setSource(Rows(1));
+  auto *det = r.addBand(BandType::Detail, "Detalle", 20);
+  auto *l = det->add<rpt::Label>("Direccion", 10, 2, 200, 16);
+  l->wordWrap = true;
+  l->growBand = true;
+  l->caption = QString(100, QLatin1Char('W'));
+  ASSERT_GT(rpt::TextWidth(l->font, l->caption), 3 * 200.0);  // wider than three boxes: four lines and more
+  const rpt::RenderedReport out = rpt::Render(r);
+  ASSERT_EQ(out.pages.size(), 1);
+  const rpt::Primitive *texto = nullptr;
+  for (const rpt::Primitive &x : out.pages[0].items)
+    if (x.name == "Direccion") texto = &x;
+  ASSERT_NE(texto, nullptr);
+  EXPECT_GT(texto->rect.height(), 3 * 16.0) << "the box grew by the lines the word takes";
+  // Painted at 4 device pixels to the layout's: ink on every line the word takes, and none past
+  // the box's right edge.
+  const double escala = 4;
+  QImage imagen((out.sheet * escala).toSize(), QImage::Format_RGB32);
+  imagen.fill(Qt::white);
+  {
+    QPainter pintor(&imagen);
+    rpt::PaintPage(pintor, out.pages[0], escala);
+  }
+  auto tinta = [&](double x0, double x1, double y0, double y1) {
+    int n = 0;
+    for (int y = int(y0 * escala); y < int(y1 * escala) && y < imagen.height(); ++y)
+      for (int x = int(x0 * escala); x < int(x1 * escala) && x < imagen.width(); ++x) n += qGray(imagen.pixel(x, y)) < 128;
+    return n;
+  };
+  const QRectF c = texto->rect;
+  EXPECT_GT(tinta(c.left(), c.right(), c.top(), c.top() + c.height() / 4), 0);
+  EXPECT_GT(tinta(c.left(), c.right(), c.top() + c.height() * 3 / 4, c.bottom()), 0) << "the word's last line";
+  EXPECT_EQ(tinta(c.right() + 2, c.right() + 60, c.top(), c.bottom()), 0);
+  // Words that fit still break between words only.
+  EXPECT_EQ(rpt::BreakableText("uno dos tres", l->font, 200), QStringLiteral("uno dos tres"));
+  EXPECT_EQ(rpt::BreakableText(QString(100, QLatin1Char('W')), l->font, 200).remove(QChar(0x200B)), l->caption);
 }
 
 // ---- Data sources: order and conditions -------------------------------------------------------

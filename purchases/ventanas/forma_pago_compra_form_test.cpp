@@ -280,25 +280,36 @@ TEST(FormaDePagoCompraForm, ARefusingBoxIsLeftOnlyByCancelling) {
 }
 
 // A retention above the total, with no cash to give the change from, is refused (2561) with the
-// focus back in the retention box, where it is corrected, as the sales payment does; the cash
-// the dialog hands back is never below nothing.
+// focus back in the retention box, where it is corrected, as the sales payment does, whether the
+// dialog shows the change (a return) or not (an invoice, an order): never taken for a payment that
+// does not add up (1024). The cash the dialog hands back is never below nothing.
 TEST(FormaDePagoCompraForm, ARetentionAboveTheTotalIsRefusedInItsBox) {
-  tarsel_test::ScriptedDialogs cajas;
-  TFormaDePagoCompraForm f;
-  f.MaximosDiasDeCredito = 30;
-  f.Preparar(0x61DFE | fpCompraVuelto, TFormaPago{}, DesgloseDeCien());
-  ASSERT_TRUE(tarsel_test::ActivarVentana(&f));
-  tarsel_test::TeclearSobre(f.ERetencion, "135");
-  QTest::keyClick(f.ERetencion, Qt::Key_Tab);
-  tarsel_test::TeclearSobre(f.EEfectivo, "0");
-  QTest::keyClick(f.EEfectivo, Qt::Key_F9);
-  QApplication::processEvents();
-  EXPECT_EQ(cajas.numbers(), QList<int>{2561});
-  EXPECT_FALSE(f.Aceptado);
-  EXPECT_TRUE(f.isVisible());
-  EXPECT_EQ(QApplication::focusWidget(), f.ERetencion);
-  EXPECT_GE(f.ObtenerFormaPago().Efectivo, 0);
-  f.reject();
+  for (const unsigned mascara : {0x61DFEu | fpCompraVuelto, 0x61DFEu}) {
+    SCOPED_TRACE(mascara);
+    tarsel_test::ScriptedDialogs cajas;
+    TFormaDePagoCompraForm f;
+    f.MaximosDiasDeCredito = 30;
+    f.Preparar(mascara, TFormaPago{}, DesgloseDeCien());
+    ASSERT_TRUE(tarsel_test::ActivarVentana(&f));
+    tarsel_test::TeclearSobre(f.EEfectivo, "0");
+    tarsel_test::TeclearSobre(f.ERetencion, "135");
+    QTest::keyClick(f.ERetencion, Qt::Key_F9);
+    QApplication::processEvents();
+    EXPECT_EQ(cajas.numbers(), QList<int>{2561});
+    EXPECT_FALSE(f.Aceptado);
+    EXPECT_TRUE(f.isVisible());
+    EXPECT_EQ(QApplication::focusWidget(), f.ERetencion);
+    EXPECT_GE(f.ObtenerFormaPago().Efectivo, 0);
+    // Corrected in its box, with the cash, the payment covers the total and is taken.
+    tarsel_test::TeclearSobre(f.EEfectivo, "120");
+    tarsel_test::TeclearSobre(f.ERetencion, "5");
+    QTest::keyClick(f.ERetencion, Qt::Key_F9);
+    QApplication::processEvents();
+    EXPECT_EQ(cajas.numbers(), QList<int>{2561});
+    EXPECT_TRUE(f.Aceptado);
+    EXPECT_DOUBLE_EQ(f.ObtenerFormaPago().Retencion, 5);
+    f.reject();
+  }
 }
 
 // An emission date that does not exist (31/02) is refused as its box is left, saying so, and the

@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "core/widgets/caja_fecha.h"
+#include "core/widgets/editores_numericos.h"
 #include "core/base/contexto.h"
 #include "core/base/menu_comandos.h"
 #include "purchases/ventanas/modulo_compras.h"

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFont>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -148,6 +149,20 @@ TFormaDePagoForm::TFormaDePagoForm(QWidget *owner) : QDialog(owner) {
                         etiqueta(QStringLiteral("Vence"), EVence), EVence});
   der->setRowStretch(der->rowCount(), 1);
 
+  CrearMarco(principal, grande);
+  CrearBotones(principal);
+  CifrasCompletas(this);
+
+  ConectarCajas();
+}
+
+// The frame under the payment: the dates, the change, the printing choices and the note.
+void TFormaDePagoForm::CrearMarco(QBoxLayout *principal, const QFont &grande) {
+  auto etiqueta = [this](const QString &texto, QWidget *compa) {
+    auto *l = new QLabel(texto, this);
+    l->setBuddy(compa);
+    return l;
+  };
   auto *marco = new QFrame(this);
   marco->setObjectName(QStringLiteral("Marco"));
   marco->setFrameShape(QFrame::StyledPanel);
@@ -199,11 +214,6 @@ TFormaDePagoForm::TFormaDePagoForm(QWidget *owner) : QDialog(owner) {
   LimitarCaracteres(ENota, 100);
   abajo->addWidget(etiqueta(QStringLiteral("&Nota"), ENota), 5, 0);
   abajo->addWidget(ENota, 5, 1, 1, 3);
-
-  CrearBotones(principal);
-  CifrasCompletas(this);
-
-  ConectarCajas();
 }
 
 // The buttons under the boxes; Enter on a box is not a click on them.

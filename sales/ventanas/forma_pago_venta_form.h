@@ -19,6 +19,7 @@
 class QBoxLayout;
 class QCheckBox;
 class QComboBox;
+class QFont;
 class QFrame;
 class QLabel;
 class QLineEdit;
@@ -70,6 +71,7 @@ class TFormaDePagoForm : public QDialog {
  private:
   // Parts of the constructor.
   void CrearBotones(QBoxLayout *principal);
+  void CrearMarco(QBoxLayout *principal, const QFont &grande);
   void ConectarCajas();
   void Leer();
   // The rules' figures into the boxes, all but `enEdicion`, the box being typed into (none while

@@ -528,6 +528,59 @@ TEST_F(MenuDocumentosVenta, AReturnPriceAboveTheSourceLinesIsRefusedInItsCellNam
   EXPECT_DOUBLE_EQ(EfectivoPropuesto(), 58);
 }
 
+// A return line whose source was sold at a price with more decimals than the grid shows (12.0292,
+// a customer's price level, shown 12.03): 12.03 typed in its price cell as the grid shows it is
+// the price it stands at, taken without a word, the line keeping 12.0292; 12.04 is above it and
+// refused naming both figures as the grid shows them.
+TEST_F(MenuDocumentosVenta, AReturnPriceTypedAsTheGridShowsItKeepsTheSourcesPrice) {
+  datos.Sql("INSERT INTO TBINVENT (Id, Tipo, \"Categoría\", Moneda, \"Descripción\", \"Precio máximo\", "
+            "\"Costo actual\", Impuesto, Cantidad, \"Existencia Deposito 1\") VALUES "
+            "('P3','P','GEN','BS','ARANDELA 3/8',12.0292,4,16,100,100)");
+  TFacturaVenta v;
+  v.Interfaz = &interfaz;
+  v.Gaveta = [] {};
+  ASSERT_TRUE(v.AbrirTablas(datos.Carpeta()));
+  v.NuevoDocumento();
+  v.AsignarCliente("C1");
+  v.AsignarVendedor("V1");
+  TInventarioItemVenta &l = v.AgregarLinea();
+  l.AsignarCodigo("P3");
+  l.AsignarCantidad(5);
+  ASSERT_DOUBLE_EQ(l.Precio, 12.0292);
+  ASSERT_TRUE(v.Registrar());
+  ASSERT_NO_FATAL_FAILURE(DevolucionDe(v.Numero));
+  TEditStringGrid *g = f->Rejilla;
+  ASSERT_DOUBLE_EQ(f->Documento->Lineas[0].Precio, 12.0292);
+  EXPECT_EQ(g->Cells(5, 1), "12.03");
+  const double propuesto = EfectivoPropuesto();
+  // Above the source: refused, naming both figures as the grid shows them; the cell keeps the
+  // keyboard.
+  ASSERT_NO_FATAL_FAILURE(EnCelda(g, 5));
+  const qsizetype antes = cajas.shown().size();
+  Teclear("12.04");
+  Tecla(Qt::Key_Tab);
+  QApplication::processEvents();
+  ASSERT_EQ(cajas.shown().size(), antes + 1);
+  EXPECT_EQ(cajas.shown().last().number, 2533);
+  EXPECT_EQ(cajas.shown().last().text, QStringLiteral("El monto 12.04 excede el máximo admitido (12.03)."));
+  EXPECT_DOUBLE_EQ(f->Documento->Lineas[0].Precio, 12.0292);
+  ASSERT_EQ(g->Col(), 5);
+  // As the grid shows it, typed over what the cell shows: taken without a word, the line keeping
+  // its stored price.
+  Tecla(Qt::Key_A, Qt::ControlModifier);
+  Teclear("12.03");
+  EXPECT_EQ(g->EditorText(), "12.03");
+  Tecla(Qt::Key_Tab);
+  QApplication::processEvents();
+  EXPECT_EQ(cajas.shown().size(), antes + 1) << cajas.shown().last().text.toStdString();
+  EXPECT_EQ(g->Cells(5, 1), "12.03");
+  EXPECT_DOUBLE_EQ(f->Documento->Lineas[0].Precio, 12.0292);
+  CapturarPantalla(f, "devolucion_precio_como_se_muestra.png");
+  // The return gives back what the line was paid: 5 x 12.0292 = 60.146, 60.15 + 16 % = 69.77.
+  EXPECT_DOUBLE_EQ(EfectivoPropuesto(), propuesto);
+  EXPECT_DOUBLE_EQ(propuesto, 69.77);
+}
+
 // What is typed in a price cell after a price was refused there and the payment dialog was
 // cancelled is what the cell takes. `rechazado` is typed in the price cell of line 1 and refused
 // with box `numero` (opened for real, taking the keyboard as it does for a person); F9 and

@@ -23,6 +23,7 @@
 #include "core/base/excepciones.h"
 #include "core/base/tablas.h"
 #include "core/widgets/busqueda.h"
+#include "core/widgets/editores_numericos.h"
 #include "core/widgets/rejilla_edicion.h"
 #include "platform/inifile.h"
 #include "sales/plantillas.h"

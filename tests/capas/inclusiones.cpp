@@ -1,9 +1,12 @@
 // Every source file must build on its own, as it does with batches turned off
-// (-DCMAKE_UNITY_BUILD=OFF): inside a batch, a Qt class a file uses without including it is
-// found through a neighbour's includes, and the file then breaks only on the day the batches
-// change. Building every file alone again costs a second build; reading the includes costs a
-// second. This program lists each file that names a Qt class whose header its own includes
-// (followed through our headers and Qt's) never reach.
+// (-DCMAKE_UNITY_BUILD=OFF): inside a batch, a class a file uses without including it is found
+// through a neighbour's includes, and the file then breaks only on the day the batches change.
+// Building every file alone again costs a second build; reading the includes costs a second.
+// This program lists each file that names a Qt class whose header its own includes (followed
+// through our headers and Qt's) never reach, and each file that needs the whole of one of our
+// own classes where its includes reach only its name (`class TCajaCifra;`): a member of a header
+// pointing to such a class used through "->" (`f->ETotal->text()`), the class's own members
+// (`TCajaFecha::`), a `new` of it, or the class given to what looks into it (`findChild<TCajaFecha *>`).
 //
 //   comprobar-inclusiones <source root> <Qt include root> <folder>...
 //
@@ -73,6 +76,50 @@ struct Inclusion {
   bool comillas;
 };
 
+// What a text uses whole, in one pass over its names: the members it uses through "->"
+// (`f.ETotal->`, `f->ETotal->`), and the names before "::", after "new" and in the brackets of
+// what looks into a class (`findChild<TCajaFecha *>`), each with the text that uses it.
+void Usos(const std::string& t, std::map<std::string, std::string>& flechas, std::map<std::string, std::string>& enteros) {
+  static const std::set<std::string> miran = {"findChildren", "findChild", "qobject_cast", "dynamic_cast", "make_unique",
+                                              "make_shared"};
+  auto letra = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; };
+  auto saltar = [&t](size_t k) {
+    while (k < t.size() && std::isspace(static_cast<unsigned char>(t[k]))) ++k;
+    return k;
+  };
+  std::string anterior;
+  size_t finAnterior = 0;
+  for (size_t i = 0; i < t.size();) {
+    if (!letra(t[i]) || (i > 0 && letra(t[i - 1]))) {
+      ++i;
+      continue;
+    }
+    size_t j = i;
+    while (j < t.size() && letra(t[j])) ++j;
+    if (std::isdigit(static_cast<unsigned char>(t[i]))) {
+      i = j;
+      continue;
+    }
+    const std::string nombre = t.substr(i, j - i);
+    const size_t k = saltar(j);
+    if (t.compare(k, 2, "::") == 0) enteros.emplace(nombre, nombre + "::");
+    if (t.compare(k, 2, "->") == 0) {
+      size_t p = i;
+      while (p > 0 && std::isspace(static_cast<unsigned char>(t[p - 1]))) --p;
+      if (p > 0 && (t[p - 1] == '.' || (p > 1 && t[p - 1] == '>' && t[p - 2] == '-')))
+        flechas.emplace(nombre, t.substr(t[p - 1] == '.' ? p - 1 : p - 2, k + 2 - (t[p - 1] == '.' ? p - 1 : p - 2)));
+    }
+    std::string entre;
+    for (size_t q = finAnterior; q < i; ++q)
+      if (!std::isspace(static_cast<unsigned char>(t[q]))) entre += t[q];
+    if (anterior == "new" && entre.empty()) enteros.emplace(nombre, "new " + nombre);
+    if (miran.count(anterior) && entre == "<") enteros.emplace(nombre, anterior + "<" + nombre);
+    anterior = nombre;
+    finAnterior = j;
+    i = j;
+  }
+}
+
 std::vector<Inclusion> Inclusiones(const std::string& texto) {
   static const std::regex re(R"(^\s*#\s*include\s*([<"])([^>"]+)[>"])");
   std::vector<Inclusion> r;
@@ -130,7 +177,7 @@ class Comprobador {
   // The Qt classes a file names whose headers it does not reach.
   std::vector<std::string> Faltantes(const fs::path& archivo) {
     static const std::regex clase(R"(\bQ[A-Z][A-Za-z0-9]+\b)");
-    std::string texto = SinComentarios(Leer(archivo));
+    const std::string& texto = Texto(archivo);
     std::string sin_inclusiones;
     std::istringstream s(texto);
     std::string linea;
@@ -160,11 +207,109 @@ class Comprobador {
     return r;
   }
 
+  // Our own classes the file needs whole that its includes only name ahead (a class it defines
+  // itself, or one a file it reaches defines, is whole). Each with what needs it.
+  std::vector<std::string> PropiasIncompletas(const fs::path& archivo) {
+    const auto& alcance = Alcance(archivo);
+    auto entera = [&](const std::string& c) {
+      for (const auto& a : alcance)
+        if (Propias(a).definidas.count(c)) return true;
+      return false;
+    };
+    // Members of the headers it reaches that point to a class their header only names, and, in
+    // a source file, the classes they name ahead.
+    std::map<std::string, std::string> punteros;
+    std::set<std::string> nombradas;
+    for (const auto& a : alcance) {
+      const auto& p = Propias(a);
+      if (a != archivo) punteros.insert(p.punteros.begin(), p.punteros.end());
+      if (archivo.extension() == ".cpp") nombradas.insert(p.declaradas.begin(), p.declaradas.end());
+    }
+    std::vector<std::string> r;
+    if (punteros.empty() && nombradas.empty()) return r;
+    // What the text uses whole, each gathered in one pass: members used through "->", and
+    // names before "::", after "new" and in the brackets of what looks into a class.
+    const std::string& texto = Texto(archivo);
+    std::map<std::string, std::string> flechas, enteros;
+    Usos(texto, flechas, enteros);
+    std::set<std::string> vistas;
+    auto falta = [&](const std::string& clase, const std::string& uso) {
+      if (entera(clase) || !vistas.insert(clase).second) return;
+      r.push_back(clase + " (" + uso + ")");
+    };
+    for (const auto& [miembro, clase] : punteros)
+      if (auto u = flechas.find(miembro); u != flechas.end()) falta(clase, u->second);
+    for (const auto& clase : nombradas)
+      if (auto u = enteros.find(clase); u != enteros.end()) falta(clase, u->second);
+    return r;
+  }
+
  private:
+  // A file's text without comments and literals, read once.
+  const std::string& Texto(const fs::path& archivo) {
+    auto it = textos_.find(archivo);
+    if (it != textos_.end()) return it->second;
+    return textos_[archivo] = SinComentarios(Leer(archivo));
+  }
+
   struct NombresDeArchivo {
     std::set<std::string> definidas;  // classes, aliases
     std::set<std::string> declaradas;  // `class QFoo;`, `class QFoo *p`
   };
+
+  // Our own classes a file defines and names ahead (`class TFoo;`), and the members it points
+  // to a class it only names ahead with (`TCajaCifra *ETotal, *EImpuesto;`).
+  struct PropiasDeArchivo {
+    std::set<std::string> definidas;
+    std::set<std::string> declaradas;
+    std::map<std::string, std::string> punteros;  // member -> class
+  };
+
+  const PropiasDeArchivo& Propias(const fs::path& archivo) {
+    auto it = propias_.find(archivo);
+    if (it != propias_.end()) return it->second;
+    PropiasDeArchivo n;
+    // Qt's own headers are not ours to read here.
+    if (archivo.string().rfind(raiz_.string(), 0) != 0) return propias_[archivo] = std::move(n);
+    // A nested class is defined under its qualified name (`struct Database::Impl {`).
+    static const std::regex definicion(
+        R"(\b(?:class|struct)\s+(?:[A-Z_0-9]+\s+)*(?:\w+::)*([A-Z]\w*)\s*(?:final\s*)?(?::(?!:)|\{))");
+    static const std::regex alias(R"(\busing\s+([A-Z]\w*)\s*=)");
+    static const std::regex declaracion(R"(\b(?:class|struct)\s+([A-Z]\w*)\s*;)");
+    static const std::regex miembros(R"(^\s*([A-Z]\w*)\s*\*\s*(\w+(?:\s*(?:=\s*nullptr\s*)?,\s*\*\s*\w+)*)\s*(?:=\s*nullptr\s*)?;)");
+    static const std::regex nombre(R"(\w+)");
+    auto deQt = [](const std::string& c) { return c.size() > 1 && c[0] == 'Q' && std::isupper(static_cast<unsigned char>(c[1])); };
+    // Line by line, and only the lines that can hold what is looked for: the regexes over a
+    // whole file cost more than all the rest.
+    std::vector<std::string> lineas;
+    {
+      std::istringstream s(Texto(archivo));
+      std::string linea;
+      while (std::getline(s, linea)) lineas.push_back(std::move(linea));
+    }
+    for (const auto& linea : lineas) {
+      const bool clase = linea.find("class") != std::string::npos || linea.find("struct") != std::string::npos;
+      for (const auto* re : {&definicion, &alias}) {
+        if (re == &definicion ? !clase : linea.find("using") == std::string::npos) continue;
+        for (std::sregex_iterator i(linea.begin(), linea.end(), *re), fin; i != fin; ++i) n.definidas.insert((*i)[1]);
+      }
+    }
+    for (const auto& linea : lineas) {
+      if (linea.find("class") == std::string::npos && linea.find("struct") == std::string::npos) continue;
+      for (std::sregex_iterator i(linea.begin(), linea.end(), declaracion), fin; i != fin; ++i)
+        if (!n.definidas.count((*i)[1]) && !deQt((*i)[1])) n.declaradas.insert((*i)[1]);
+    }
+    for (const auto& linea : lineas) {
+      std::smatch m;
+      if (n.declaradas.empty() || linea.find('*') == std::string::npos || !std::regex_search(linea, m, miembros) ||
+          !n.declaradas.count(m[1]))
+        continue;
+      const std::string lista = m[2];
+      for (std::sregex_iterator i(lista.begin(), lista.end(), nombre), fin; i != fin; ++i)
+        if (i->str() != "nullptr") n.punteros[i->str()] = m[1];
+    }
+    return propias_[archivo] = std::move(n);
+  }
 
   const NombresDeArchivo& Nombres(const fs::path& archivo) {
     auto it = nombres_.find(archivo);
@@ -175,7 +320,7 @@ class Comprobador {
     static const std::regex tipo(R"(\btypedef\b[^;{}]*\b(Q[A-Z]\w*)\s*;)");
     static const std::regex declaracion(R"(\b(?:class|struct)\s+(Q[A-Z]\w*)\s*[;*&])");
     NombresDeArchivo n;
-    std::string texto = SinComentarios(Leer(archivo));
+    const std::string& texto = Texto(archivo);
     for (const auto* re : {&definicion, &alias, &tipo})
       for (std::sregex_iterator i(texto.begin(), texto.end(), *re), fin; i != fin; ++i) n.definidas.insert((*i)[1]);
     for (std::sregex_iterator i(texto.begin(), texto.end(), declaracion), fin; i != fin; ++i)
@@ -204,6 +349,8 @@ class Comprobador {
   std::map<std::string, std::optional<fs::path>> clases_;
   std::map<fs::path, std::set<fs::path>> alcance_;
   std::map<fs::path, NombresDeArchivo> nombres_;
+  std::map<fs::path, PropiasDeArchivo> propias_;
+  std::map<fs::path, std::string> textos_;
 };
 
 }  // namespace
@@ -227,6 +374,10 @@ int main(int argc, char** argv) {
   for (const auto& a : archivos) {
     for (const auto& clase : c.Faltantes(a)) {
       std::cout << fs::relative(a, raiz).string() << ": usa " << clase << " sin incluirlo\n";
+      ++faltas;
+    }
+    for (const auto& clase : c.PropiasIncompletas(a)) {
+      std::cout << fs::relative(a, raiz).string() << ": usa entera " << clase << " sin incluir su definición\n";
       ++faltas;
     }
   }

@@ -37,6 +37,7 @@
 #include "core/base/menu_comandos.h"
 #include "core/widgets/busqueda.h"
 #include "core/widgets/cajas.h"
+#include "core/widgets/editores_numericos.h"
 #include "core/widgets/rejilla_edicion.h"
 #include "documents/ventanas/cargar_documento.h"
 #include "escenarios/auxiliares.h"

@@ -791,6 +791,40 @@ struct Jugado {
   }
 };
 
+QString Pesos(long long centavos) { return QString::number(DesdeCentavos(centavos), 'f', 2); }
+
+// Parts paid add up to their whole: a receivable paid whole through the account, in one payment or
+// several and credit notes entered on it, has its payments' and notes' net and tax equal its own,
+// to the cent (a sale with returns is held to what its returns gave back instead, Devoluciones).
+QList<Violacion> PagadasEnPartes(const Foto &f) {
+  QList<Violacion> v;
+  const Tabla &t = f["TRCXC"], &h = f["TRVTAS"];
+  QSet<QString> devueltas;
+  for (const QVariantList &r : h.filas)
+    if (h.T(r, "Tipo documento") == "DEV") devueltas << h.T(r, "Documento Cancelado") + "/" + h.T(r, "Tipo documento cancelado");
+  std::map<QString, std::array<long long, 2>> partes;
+  QSet<QString> conDebito;
+  for (const QVariantList &r : t.filas) {
+    const QString k = t.T(r, "Documento cancelado") + "/" + t.T(r, "Tipo documento cancelado");
+    if (k == t.T(r, "Documento") + "/" + t.T(r, "Tipo documento") || t.T(r, "Documento cancelado").isEmpty()) continue;
+    if (t.T(r, "Tipo documento") == "NDB") conDebito << k;
+    partes[k][0] += EnCentavos(t.N(r, "Monto neto"));
+    partes[k][1] += EnCentavos(t.N(r, "Impuesto"));
+  }
+  for (const QVariantList &r : t.filas) {
+    const QString k = t.T(r, "Documento") + "/" + t.T(r, "Tipo documento");
+    if (k != t.T(r, "Documento cancelado") + "/" + t.T(r, "Tipo documento cancelado")) continue;
+    if (!(t.N(r, "Monto total") > 0) || EnCentavos(t.N(r, "Saldo")) != 0 || devueltas.contains(k) || conDebito.contains(k) ||
+        !partes.count(k))
+      continue;
+    const long long neto = EnCentavos(t.N(r, "Monto neto")), impuesto = EnCentavos(t.N(r, "Impuesto"));
+    if (partes[k][0] != neto || partes[k][1] != impuesto)
+      v << Violacion{"pagos", "TRCXC " + k + " pagado entero: neto " + Pesos(partes[k][0]) + " e impuesto " + Pesos(partes[k][1]) +
+                                  " de sus pagos y notas, el suyo " + Pesos(neto) + " y " + Pesos(impuesto)};
+  }
+  return v;
+}
+
 QList<Violacion> Invariantes(const Foto &f, const std::map<QString, double> &existenciaInicial,
                              const std::map<QString, double> &costosIniciales,
                              const std::map<QString, QString> &clases, const Tecleado &tecleado) {
@@ -892,6 +926,8 @@ QList<Violacion> Invariantes(const Foto &f, const std::map<QString, double> &exi
   }
 
   v << Devoluciones(f, "TRVTAS", "TRIVTAS", "Cargado de", tecleado.adeudado, tecleado.aPrecioTecleado);
+  // Off until every payment row carries its share of the tax: TARSEL_SIMULACION_PAGOS=1 turns it on.
+  if (qEnvironmentVariable("TARSEL_SIMULACION_PAGOS") == "1") v << PagadasEnPartes(f);
   v << Devoluciones(f, "TRCMPS", "TRICMPS", "Carga de", tecleado.adeudado, {});
   v << ComprasCuadran(f);
   v << RetencionesAceptadas(f, tecleado.retenciones);
@@ -1217,8 +1253,6 @@ long long CentavosImpresos(const QString &texto) {
   const QString t = QString(texto).remove(QLatin1Char(',')).remove(QLatin1Char('%')).trimmed();
   return t.isEmpty() ? 0 : EnCentavos(t.toDouble());
 }
-
-QString Pesos(long long centavos) { return QString::number(DesdeCentavos(centavos), 'f', 2); }
 
 // Each column's printed rows against its printed totals (`total` of column `c` is the label
 // `total(c)`): the rows of a report add up to what it prints as their total.
