@@ -6,6 +6,7 @@
 #include <array>
 #include <cmath>
 
+#include "core/base/centavos.h"
 #include "core/base/contexto.h"
 #include "core/base/esquema.h"
 #include "core/base/excepciones.h"
@@ -524,10 +525,12 @@ double TVentas::ComisionVendedor() {
   const double items = TotalItems();
   const double a = items == 0 ? 1.0 : static_cast<double>(static_cast<long double>(SegundoDescuento) / items);
   const TTasasVendedor tasas = TasasVendedor();
-  long double suma = 0;
+  // Added in whole cents: each line's is whole cents, and so is their sum (three 9.97 added in
+  // binary are 29.910000000000004).
+  long long centavos = 0;
   for (int i = 0; i < Lineas.size(); ++i)
-    if (Lineas[i].Validar()) suma += ComisionLinea(Lineas[i], a, tasas);
-  comision_ = static_cast<double>(suma);
+    if (Lineas[i].Validar()) centavos += EnCentavos(ComisionLinea(Lineas[i], a, tasas));
+  comision_ = DesdeCentavos(centavos);
   comisionCambiada_ = false;
   return comision_;
 }

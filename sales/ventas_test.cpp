@@ -304,6 +304,40 @@ TEST_F(Ventas, CommissionByPriceLevelAsStored) {
   EXPECT_EQ(Col("SELECT \"Nombre Vendedor\" FROM TRVTAS"), QStringList{"Vendedor Dos"});
 }
 
+// The header's commission is the sum of its lines' commissions, whole cents like them. Three
+// lines of 100.00 at 10 % with a second discount of 1.00: each is 10 % of 100 − 100 × 1 / 300 =
+// 99.666…, 9.97; the header 29.91 (three 9.97 added in binary are 29.910000000000004). Seven
+// lines of 1.00 at 10 %: 0.10 each, 0.70 in all (0.70000000000000007 in binary).
+struct CasoComisionCabecera {
+  int lineas;
+  double precio, descuento, linea, cabecera;
+};
+
+TEST_F(Ventas, TheHeadersCommissionIsItsLinesCommissionsAddedToTheCent) {
+  Fila(carpeta, "TBVENDED", {{"Id", "V3"}, {"Nombre", "Vendedor Tres"}, {"Comisión Por Precios", true},
+                             {"Comisión precio máximo", 10}});
+  for (const CasoComisionCabecera &c : {CasoComisionCabecera{3, 100, 1, 9.97, 29.91},
+                                        CasoComisionCabecera{7, 1, 0, 0.1, 0.7}}) {
+    SCOPED_TRACE(c.lineas);
+    datos.Sql(QStringLiteral("UPDATE TBINVENT SET \"Precio máximo\" = %1, \"Costo actual\" = %2, \"Costo promedio\" = %2 "
+                             "WHERE Id = 'P1'")
+                  .arg(c.precio)
+                  .arg(c.precio / 4));
+    auto v = Nueva();
+    v->AsignarVendedor("V3");
+    for (int i = 0; i < c.lineas; ++i) Linea(*v, "P1", 1);
+    v->SegundoDescuento = c.descuento;
+    EXPECT_EQ(v->ComisionVendedor(), c.cabecera);
+    ASSERT_EQ(Registrar(*v), 0);
+    EXPECT_EQ(Col(QStringLiteral("SELECT COUNT(*) FROM TRIVTAS WHERE Documento = '%1' AND \"Comisión\" = %2")
+                      .arg(v->Numero)
+                      .arg(c.linea)),
+              QStringList{QString::number(c.lineas)});
+    EXPECT_EQ(Num(QStringLiteral("SELECT \"Comisión\" FROM TRVTAS WHERE Documento = '%1'").arg(v->Numero)),
+              c.cabecera);
+  }
+}
+
 TEST_F(Ventas, TheSaveTakesTheVendorsRatesAsTheyStandWhenItRuns) {
   Fila(carpeta, "TBVENDED", {{"Id", "V2"}, {"Nombre", "Vendedor Dos"}, {"Comisión Por Precios", true},
                              {"Comisión precio máximo", 5}});

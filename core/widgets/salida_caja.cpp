@@ -129,6 +129,16 @@ bool TSalidaCaja::EnCurso(const QWidget *caja) {
   return ventana && EnCursoLista().contains(ventana);
 }
 
+bool TSalidaCaja::PasoPorElMarco(QWidget *caja, const QEvent *e) {
+  if (!caja || e->type() != QEvent::FocusOut ||
+      static_cast<const QFocusEvent *>(e)->reason() != Qt::MouseFocusReason)
+    return false;
+  auto *marco = qobject_cast<QMdiSubWindow *>(QApplication::focusWidget());
+  if (!marco || marco != VentanaDe(caja) || !caja->isVisible()) return false;
+  caja->setFocus(Qt::OtherFocusReason);
+  return true;
+}
+
 bool TSalidaCaja::Sale(const QWidget *caja, const QEvent *e) {
   if (!caja || e->type() != QEvent::FocusOut) return false;
   const Qt::FocusReason razon = static_cast<const QFocusEvent *>(e)->reason();
@@ -200,6 +210,7 @@ bool TSalidaCaja::Dejar(QWidget *destino) {
 }
 
 bool TSalidaCaja::eventFilter(QObject *objeto, QEvent *e) {
+  if (PasoPorElMarco(caja_, e)) return true;
   if (e->type() == QEvent::FocusOut && Sale(caja_, e)) {
     // Refused, the box has the focus back: it was not left, and it must not act as if it had
     // been (its caret and selection stay).

@@ -153,6 +153,32 @@ class TPaginaDesplazable : public QScrollArea {
 
 }  // namespace
 
+namespace {
+
+// One radio button for each option in a vertical layout of its own, the initial one pressed; the
+// buttons' ids are the options' values.
+QButtonGroup *BotonesDeOpcion(QWidget *caja, const TCajaFiltro &c) {
+  auto *lo = new QVBoxLayout(caja);
+  auto *grupo = new QButtonGroup(caja);
+  for (const TOpcionCaja &o : c.Opciones) {
+    auto *b = new QRadioButton(o.Texto, caja);
+    b->setChecked(o.Valor == c.Inicial.toInt());
+    grupo->addButton(b, o.Valor);
+    lo->addWidget(b);
+  }
+  return grupo;
+}
+
+// The condition a filter puts on its value: none, equal to it, or other than it.
+QComboBox *CajaCondicion(QWidget *pagina, const QString &nombre) {
+  auto *op = new QComboBox(pagina);
+  op->setObjectName(nombre);
+  op->addItems({QStringLiteral(" "), QStringLiteral("="), QStringLiteral("<>")});
+  return op;
+}
+
+}  // namespace
+
 void TFormularioReporte::Construir() {
   auto *raiz = new QHBoxLayout(this);
   auto *izquierda = new QVBoxLayout;
@@ -175,314 +201,22 @@ void TFormularioReporte::Construir() {
 
   for (const TCajaFiltro &c : descripcion_.Cajas) {
     QVBoxLayout *donde = c.Avanzada && av ? av : op;
-    QWidget *pagina = donde->parentWidget();
     switch (c.Tipo) {
-      case TTipoCaja::Orden: {
-        orden_ = new QGroupBox(c.Titulo, this);
-        orden_->setObjectName(c.Nombre);
-        auto *lo = new QVBoxLayout(orden_);
-        auto *grupo = new QButtonGroup(orden_);
-        for (const TOpcionCaja &o : c.Opciones) {
-          auto *b = new QRadioButton(o.Texto, orden_);
-          b->setChecked(o.Valor == c.Inicial.toInt());
-          grupo->addButton(b, o.Valor);
-          lo->addWidget(b);
-        }
-        izquierda->insertWidget(0, orden_);
-        break;
-      }
+      case TTipoCaja::Orden: AgregarOrden(izquierda, c); break;
       case TTipoCaja::Rango: AgregarRango(donde, c); break;
       case TTipoCaja::Marca:
-      case TTipoCaja::ModoTexto: {
-        auto *ch = new QCheckBox(c.Titulo, pagina);
-        ch->setObjectName(c.Nombre);
-        ch->setChecked(c.Inicial.toBool());
-        ch->installEventFilter(this);
-        donde->addWidget(ch);
-        if (c.Tipo == TTipoCaja::ModoTexto)
-          connect(ch, &QCheckBox::toggled, this, [this](bool si) { FijarModoTexto(si); });
-        else
-          connect(ch, &QCheckBox::toggled, this, [this] { ActualizarHabilitadas(); });
-        break;
-      }
-      case TTipoCaja::Fechas: {
-        auto *fila = new QHBoxLayout;
-        auto *ch = new QCheckBox(c.Titulo, pagina);
-        ch->setObjectName(c.Nombre);
-        ch->setChecked(c.Inicial.toBool());
-        ch->installEventFilter(this);
-        const QDate hoy = FechaDeTrabajo().date();
-        QDateEdit *fechas[2];
-        for (int i = 0; i < 2; ++i) {
-          fechas[i] = new TCajaFecha(pagina);
-          fechas[i]->setObjectName(i == 0 ? QStringLiteral("FechaDesde") : QStringLiteral("FechaHasta"));
-          fechas[i]->setDate(i == 0 ? QDate(hoy.year(), hoy.month(), 1) : hoy);
-          fechas[i]->setEnabled(ch->isChecked());
-          fechas[i]->installEventFilter(this);
-        }
-        fila->addWidget(ch);
-        fila->addWidget(fechas[0]);
-        fila->addWidget(new QLabel(QStringLiteral("Y"), pagina));
-        fila->addWidget(fechas[1]);
-        fila->addStretch();
-        donde->addLayout(fila);
-        connect(ch, &QCheckBox::toggled, this, [this, fechas0 = fechas[0]](bool si) {
-          ActualizarHabilitadas();
-          if (si) fechas0->setFocus();
-        });
-        break;
-      }
-      case TTipoCaja::Tipos: {
-        if (!c.Titulo.isEmpty()) donde->addWidget(new QLabel(c.Titulo, pagina));
-        auto *lista = new QListWidget(pagina);
-        lista->setObjectName(c.Nombre);
-        lista->setFlow(QListView::LeftToRight);
-        lista->setWrapping(true);
-        // Two columns as wide as the longest item with its check box, every row in sight.
-        int ancho = 170;
-        for (const TOpcionCaja &o : c.Opciones)
-          ancho = std::max(ancho, lista->fontMetrics().horizontalAdvance(o.Texto) + 36);
-        lista->setGridSize(QSize(ancho, 22));
-        lista->setMinimumWidth(2 * ancho + 2 * lista->frameWidth() + 24);
-        lista->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        lista->setFixedHeight(static_cast<int>((c.Opciones.size() + 1) / 2) * 22 + 8);
-        for (const TOpcionCaja &o : c.Opciones) {
-          auto *it = new QListWidgetItem(o.Texto, lista);
-          it->setFlags(it->flags() | Qt::ItemIsUserCheckable);
-          it->setCheckState(Qt::Checked);
-          it->setData(Qt::UserRole, o.Valor);
-        }
-        donde->addWidget(lista);
-        break;
-      }
-      case TTipoCaja::Eleccion: {
-        if (!c.Titulo.isEmpty()) donde->addWidget(new QLabel(c.Titulo, pagina));
-        auto *w = new QWidget(pagina);
-        w->setObjectName(c.Nombre);
-        auto *lo = new QVBoxLayout(w);
-        lo->setContentsMargins(0, 0, 0, 0);
-        auto *grupo = new QButtonGroup(w);
-        for (const TOpcionCaja &o : c.Opciones) {
-          auto *b = new QRadioButton(o.Texto, w);
-          b->setChecked(o.Valor == c.Inicial.toInt());
-          grupo->addButton(b, o.Valor);
-          lo->addWidget(b);
-        }
-        // Boxes that need a choice follow it.
-        connect(grupo, &QButtonGroup::idToggled, this, [this] { ActualizarHabilitadas(); });
-        donde->addWidget(w);
-        break;
-      }
-      case TTipoCaja::Numero: {
-        auto *fila = new QHBoxLayout;
-        if (c.Decimales > 0) {
-          auto *s = new QDoubleSpinBox(pagina);
-          s->setObjectName(c.Nombre);
-          s->setDecimals(c.Decimales);
-          s->setRange(c.Minimo, c.Maximo);
-          s->setValue(c.Inicial.toDouble());
-          fila->addWidget(s);
-        } else {
-          auto *s = new QSpinBox(pagina);
-          s->setObjectName(c.Nombre);
-          s->setRange(c.Minimo, c.Maximo);
-          s->setValue(c.Inicial.toInt());
-          fila->addWidget(s);
-        }
-        if (!c.Sufijo.isEmpty()) fila->addWidget(new QLabel(c.Sufijo, pagina));
-        fila->addStretch();
-        donde->addLayout(fila);
-        break;
-      }      case TTipoCaja::Dia: {
-        auto *g = new QGroupBox(pagina);
-        g->setObjectName(QStringLiteral("gbFecha"));
-        auto *lo = new QGridLayout(g);
-        const QDate hoy = FechaDeTrabajo().date();
-        const QString textoHoy = c.Titulo.isEmpty() ? QStringLiteral("&Desea ver la información de hoy") : c.Titulo;
-        auto *cbHoy = new QRadioButton(
-            c.MesEntero ? QStringLiteral("&Desea ver la información del Mes Actual (%1)").arg(NombreMes(hoy.month()))
-                        : QStringLiteral("%1 (%2)").arg(textoHoy, hoy.toString(QStringLiteral("dd/MM/yyyy"))),
-            g);
-        cbHoy->setObjectName(c.MesEntero ? QStringLiteral("rbMesActual")
-                             : c.TextoTodos.isEmpty() ? QStringLiteral("cbHoy")
-                                                      : QStringLiteral("rbHoy"));
-        cbHoy->setChecked(c.TextoTodos.isEmpty());
-        int fila = 0;
-        if (!c.TextoTodos.isEmpty()) {
-          auto *todos = new QRadioButton(c.TextoTodos, g);
-          todos->setObjectName(QStringLiteral("rbNoFiltrarFecha"));
-          todos->setChecked(true);
-          lo->addWidget(todos, fila++, 0, 1, 4);
-          connect(cbHoy, &QRadioButton::toggled, this, [this] { MostrarTitulo(); });
-        }
-        auto *entre = new QRadioButton(QStringLiteral(" ó &entre los días"), g);
-        entre->setObjectName(QStringLiteral("rbEntreLosDias"));
-        lo->addWidget(cbHoy, fila++, 0, 1, 4);
-        lo->addWidget(entre, fila, 0);
-        for (int i = 0; i < 2; ++i) {
-          auto *d = new TCajaFecha(g);
-          d->setObjectName(i == 0 ? QStringLiteral("FechaDesde") : QStringLiteral("FechaHasta"));
-          QDate primero, ultimo;
-          LimitesDelMes(hoy, primero, ultimo);
-          d->setDate(i == 0 ? primero : ultimo);
-          d->setEnabled(false);
-          d->installEventFilter(this);
-          lo->addWidget(d, fila, 1 + 2 * i);
-          connect(d, &QDateEdit::dateChanged, this, [this] { MostrarTitulo(); });
-        }
-        lo->addWidget(new QLabel(QStringLiteral("Y"), g), fila, 2);
-        donde->addWidget(g);
-        connect(entre, &QRadioButton::toggled, this, [this] {
-          ActualizarHabilitadas();
-          MostrarTitulo();
-        });
-        break;
-      }
-      case TTipoCaja::Horas: {
-        auto *fila = new QHBoxLayout;
-        auto *ch = new QCheckBox(c.Titulo, pagina);
-        ch->setObjectName(c.Nombre);
-        ch->installEventFilter(this);
-        fila->addWidget(ch);
-        const QTime ahora = plat::Now().time();
-        for (int i = 0; i < 2; ++i) {
-          const QString lado = i == 0 ? QStringLiteral("Desde") : QStringLiteral("Hasta");
-          auto *hora = new QLineEdit(i == 0 ? QStringLiteral("07")
-                                            : QStringLiteral("%1").arg(ahora.hour() >= 12 ? ahora.hour() - 12 : ahora.hour(), 2, 10, QLatin1Char('0')),
-                                     pagina);
-          hora->setObjectName(QStringLiteral("Hora") + lado);
-          auto *minuto = new QLineEdit(i == 0 ? QStringLiteral("00") : QStringLiteral("%1").arg(ahora.minute(), 2, 10, QLatin1Char('0')), pagina);
-          minuto->setObjectName(QStringLiteral("Minuto") + lado);
-          auto *ampm = new QComboBox(pagina);
-          ampm->setObjectName(QStringLiteral("cbHora") + lado);
-          ampm->addItems({QStringLiteral("AM"), QStringLiteral("PM")});
-          ampm->setCurrentIndex(i == 1 && ahora.hour() >= 12 ? 1 : 0);
-          for (QLineEdit *e : {hora, minuto}) {
-            e->setMaxLength(2);
-            e->setFixedWidth(30);
-          }
-          connect(hora, &QLineEdit::editingFinished, this, [this, hora] {
-            bool valida = true;
-            hora->setText(NormalizarHora(hora->text(), &valida));
-            if (!valida) hora->setFocus();
-            MostrarTitulo();
-          });
-          connect(minuto, &QLineEdit::editingFinished, this, [this, minuto] {
-            bool valida = true;
-            minuto->setText(NormalizarMinutos(minuto->text(), &valida));
-            if (!valida) minuto->setFocus();
-            MostrarTitulo();
-          });
-          connect(ampm, &QComboBox::currentIndexChanged, this, [this] { MostrarTitulo(); });
-          fila->addWidget(hora);
-          fila->addWidget(new QLabel(QStringLiteral(":"), pagina));
-          fila->addWidget(minuto);
-          fila->addWidget(ampm);
-        }
-        fila->addStretch();
-        donde->addLayout(fila);
-        connect(ch, &QCheckBox::toggled, this, [this](bool si) {
-          ActualizarHabilitadas();
-          MostrarTitulo();
-          if (si)
-            if (auto *h = Control<QLineEdit>(QStringLiteral("HoraDesde"))) h->setFocus();
-        });
-        break;
-      }
-      case TTipoCaja::Agrupar: {
-        auto *g = new QGroupBox(pagina);
-        g->setObjectName(QStringLiteral("gbGrupoGeneral"));
-        auto *lo = new QVBoxLayout(g);
-        auto *cb = new QComboBox(g);
-        cb->setObjectName(c.Nombre);
-        for (const TOpcionCaja &o : c.Opciones) cb->addItem(o.Texto);
-        cb->installEventFilter(this);
-        lo->addWidget(cb);
-        donde->addWidget(g);
-        connect(cb, &QComboBox::currentIndexChanged, this, [this] { ActualizarHabilitadas(); });
-        break;
-      }
-      case TTipoCaja::MenuGrupo: {
-        const QString nombre = c.Nombre;
-        auto *b = new TBotonGrupo(c.Titulo + (c.Opciones.isEmpty() ? QString() : c.Opciones.first().Texto), pagina,
-                                  [this, nombre] { DesplegarMenuGrupo(nombre); });
-        b->setObjectName(nombre);
-        b->setProperty("Tag", c.Tag);
-        b->setProperty("Agrupacion", c.Inicial.toInt());
-        auto *fila = new QHBoxLayout;
-        fila->addWidget(b);
-        fila->addStretch();
-        donde->addLayout(fila);
-        if (!menuGrupo_) {
-          // One menu for every grouping button; the Tag it takes on dropping down says whose it is.
-          menuGrupo_ = new QMenu(this);
-          menuGrupo_->setObjectName(QStringLiteral("MenuGrupo"));
-          menuGrupo_->setProperty("Tag", 0);
-          for (const TOpcionCaja &o : c.Opciones) {
-            QAction *a = menuGrupo_->addAction(o.Texto);
-            a->setObjectName(o.Nombre);
-            a->setProperty("Tag", o.Valor);
-            connect(a, &QAction::triggered, this, [this, a] { ElegirGrupo(a); });
-          }
-          // The press that dropped the menu never sees its release.
-          connect(menuGrupo_, &QMenu::aboutToHide, this, [this] {
-            for (QPushButton *p : findChildren<QPushButton *>())
-              if (p->property("Agrupacion").isValid()) p->setDown(false);
-          });
-        }
-        break;
-      }
-      case TTipoCaja::Producto: {
-        auto *fila = new QHBoxLayout;
-        auto *op = new QComboBox(pagina);
-        op->setObjectName(QStringLiteral("cbFiltroProd"));
-        op->addItems({QStringLiteral(" "), QStringLiteral("="), QStringLiteral("<>")});
-        auto *codigo = new QLineEdit(pagina);
-        codigo->setObjectName(QStringLiteral("IDProducto"));
-        codigo->installEventFilter(this);
-        auto *nombre = new QLabel(pagina);
-        nombre->setObjectName(QStringLiteral("lbProducto"));
-        fila->addWidget(new QLabel(QStringLiteral("Producto"), pagina));
-        fila->addWidget(op);
-        fila->addWidget(codigo);
-        fila->addWidget(nombre, 1);
-        donde->addLayout(fila);
-        connect(codigo, &QLineEdit::editingFinished, this, [this, &c] { SalirProducto(c); });
-        break;
-      }
-      case TTipoCaja::Deposito: {
-        auto *fila = new QHBoxLayout;
-        auto *op = new QComboBox(pagina);
-        op->setObjectName(QStringLiteral("cbFiltroDep"));
-        op->addItems({QStringLiteral(" "), QStringLiteral("="), QStringLiteral("<>")});
-        auto *dep = new QComboBox(pagina);
-        dep->setObjectName(QStringLiteral("cbDeposito"));
-        for (int n = 1; n <= 5; ++n) {
-          QString nombre = LeerIni(Contexto().ArchivoControl(), QStringLiteral("DefDep"), QString::number(n));
-          if (nombre.isEmpty()) nombre = QStringLiteral("Deposito %1").arg(n);
-          dep->addItem(QStringLiteral("%1- %2").arg(n).arg(nombre));
-        }
-        dep->setCurrentIndex(-1);
-        fila->addWidget(new QLabel(QStringLiteral("Depósito"), pagina));
-        fila->addWidget(op);
-        fila->addWidget(dep, 1);
-        donde->addLayout(fila);
-        break;
-      }
-      case TTipoCaja::Condicion: {
-        // The operator box "cbFiltro<name>" and the text "E<name>".
-        auto *fila = new QHBoxLayout;
-        auto *op = new QComboBox(pagina);
-        op->setObjectName(QStringLiteral("cbFiltro") + c.Nombre);
-        op->addItems({QStringLiteral(" "), QStringLiteral("="), QStringLiteral("<>")});
-        auto *texto = new QLineEdit(pagina);
-        texto->setObjectName(QStringLiteral("E") + c.Nombre);
-        fila->addWidget(new QLabel(c.Titulo, pagina));
-        fila->addWidget(op);
-        fila->addWidget(texto, 1);
-        donde->addLayout(fila);
-        break;
-      }
+      case TTipoCaja::ModoTexto: AgregarMarca(donde, c); break;
+      case TTipoCaja::Fechas: AgregarFechas(donde, c); break;
+      case TTipoCaja::Tipos: AgregarTipos(donde, c); break;
+      case TTipoCaja::Eleccion: AgregarEleccion(donde, c); break;
+      case TTipoCaja::Numero: AgregarNumero(donde, c); break;
+      case TTipoCaja::Dia: AgregarDia(donde, c); break;
+      case TTipoCaja::Horas: AgregarHoras(donde, c); break;
+      case TTipoCaja::Agrupar: AgregarAgrupar(donde, c); break;
+      case TTipoCaja::MenuGrupo: AgregarMenuGrupo(donde, c); break;
+      case TTipoCaja::Producto: AgregarProducto(donde, c); break;
+      case TTipoCaja::Deposito: AgregarDeposito(donde); break;
+      case TTipoCaja::Condicion: AgregarCondicion(donde, c); break;
     }
   }
   op->addStretch();
@@ -490,6 +224,303 @@ void TFormularioReporte::Construir() {
   izquierda->addWidget(carpeta_);
   carpeta_->setCurrentIndex(0);  // "&Opciones"
   ActualizarHabilitadas();
+}
+
+void TFormularioReporte::AgregarOrden(QVBoxLayout *izquierda, const TCajaFiltro &c) {
+  orden_ = new QGroupBox(c.Titulo, this);
+  orden_->setObjectName(c.Nombre);
+  BotonesDeOpcion(orden_, c);
+  izquierda->insertWidget(0, orden_);
+}
+
+void TFormularioReporte::AgregarMarca(QVBoxLayout *donde, const TCajaFiltro &c) {
+  QWidget *pagina = donde->parentWidget();
+  auto *ch = new QCheckBox(c.Titulo, pagina);
+  ch->setObjectName(c.Nombre);
+  ch->setChecked(c.Inicial.toBool());
+  ch->installEventFilter(this);
+  donde->addWidget(ch);
+  if (c.Tipo == TTipoCaja::ModoTexto)
+    connect(ch, &QCheckBox::toggled, this, [this](bool si) { FijarModoTexto(si); });
+  else
+    connect(ch, &QCheckBox::toggled, this, [this] { ActualizarHabilitadas(); });
+}
+
+void TFormularioReporte::AgregarFechas(QVBoxLayout *donde, const TCajaFiltro &c) {
+  QWidget *pagina = donde->parentWidget();
+  auto *fila = new QHBoxLayout;
+  auto *ch = new QCheckBox(c.Titulo, pagina);
+  ch->setObjectName(c.Nombre);
+  ch->setChecked(c.Inicial.toBool());
+  ch->installEventFilter(this);
+  const QDate hoy = FechaDeTrabajo().date();
+  QDateEdit *fechas[2];
+  for (int i = 0; i < 2; ++i) {
+    fechas[i] = new TCajaFecha(pagina);
+    fechas[i]->setObjectName(i == 0 ? QStringLiteral("FechaDesde") : QStringLiteral("FechaHasta"));
+    fechas[i]->setDate(i == 0 ? QDate(hoy.year(), hoy.month(), 1) : hoy);
+    fechas[i]->setEnabled(ch->isChecked());
+    fechas[i]->installEventFilter(this);
+  }
+  fila->addWidget(ch);
+  fila->addWidget(fechas[0]);
+  fila->addWidget(new QLabel(QStringLiteral("Y"), pagina));
+  fila->addWidget(fechas[1]);
+  fila->addStretch();
+  donde->addLayout(fila);
+  connect(ch, &QCheckBox::toggled, this, [this, fechas0 = fechas[0]](bool si) {
+    ActualizarHabilitadas();
+    if (si) fechas0->setFocus();
+  });
+}
+
+void TFormularioReporte::AgregarTipos(QVBoxLayout *donde, const TCajaFiltro &c) {
+  QWidget *pagina = donde->parentWidget();
+  if (!c.Titulo.isEmpty()) donde->addWidget(new QLabel(c.Titulo, pagina));
+  auto *lista = new QListWidget(pagina);
+  lista->setObjectName(c.Nombre);
+  lista->setFlow(QListView::LeftToRight);
+  lista->setWrapping(true);
+  // Two columns as wide as the longest item with its check box, every row in sight.
+  int ancho = 170;
+  for (const TOpcionCaja &o : c.Opciones)
+    ancho = std::max(ancho, lista->fontMetrics().horizontalAdvance(o.Texto) + 36);
+  lista->setGridSize(QSize(ancho, 22));
+  lista->setMinimumWidth(2 * ancho + 2 * lista->frameWidth() + 24);
+  lista->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  lista->setFixedHeight(static_cast<int>((c.Opciones.size() + 1) / 2) * 22 + 8);
+  for (const TOpcionCaja &o : c.Opciones) {
+    auto *it = new QListWidgetItem(o.Texto, lista);
+    it->setFlags(it->flags() | Qt::ItemIsUserCheckable);
+    it->setCheckState(Qt::Checked);
+    it->setData(Qt::UserRole, o.Valor);
+  }
+  donde->addWidget(lista);
+}
+
+void TFormularioReporte::AgregarEleccion(QVBoxLayout *donde, const TCajaFiltro &c) {
+  QWidget *pagina = donde->parentWidget();
+  if (!c.Titulo.isEmpty()) donde->addWidget(new QLabel(c.Titulo, pagina));
+  auto *w = new QWidget(pagina);
+  w->setObjectName(c.Nombre);
+  QButtonGroup *grupo = BotonesDeOpcion(w, c);
+  w->layout()->setContentsMargins(0, 0, 0, 0);
+  // Boxes that need a choice follow it.
+  connect(grupo, &QButtonGroup::idToggled, this, [this] { ActualizarHabilitadas(); });
+  donde->addWidget(w);
+}
+
+void TFormularioReporte::AgregarNumero(QVBoxLayout *donde, const TCajaFiltro &c) {
+  QWidget *pagina = donde->parentWidget();
+  auto *fila = new QHBoxLayout;
+  if (c.Decimales > 0) {
+    auto *s = new QDoubleSpinBox(pagina);
+    s->setObjectName(c.Nombre);
+    s->setDecimals(c.Decimales);
+    s->setRange(c.Minimo, c.Maximo);
+    s->setValue(c.Inicial.toDouble());
+    fila->addWidget(s);
+  } else {
+    auto *s = new QSpinBox(pagina);
+    s->setObjectName(c.Nombre);
+    s->setRange(c.Minimo, c.Maximo);
+    s->setValue(c.Inicial.toInt());
+    fila->addWidget(s);
+  }
+  if (!c.Sufijo.isEmpty()) fila->addWidget(new QLabel(c.Sufijo, pagina));
+  fila->addStretch();
+  donde->addLayout(fila);
+}
+
+void TFormularioReporte::AgregarDia(QVBoxLayout *donde, const TCajaFiltro &c) {
+  QWidget *pagina = donde->parentWidget();
+  auto *g = new QGroupBox(pagina);
+  g->setObjectName(QStringLiteral("gbFecha"));
+  auto *lo = new QGridLayout(g);
+  const QDate hoy = FechaDeTrabajo().date();
+  const QString textoHoy = c.Titulo.isEmpty() ? QStringLiteral("&Desea ver la información de hoy") : c.Titulo;
+  auto *cbHoy = new QRadioButton(
+      c.MesEntero ? QStringLiteral("&Desea ver la información del Mes Actual (%1)").arg(NombreMes(hoy.month()))
+                  : QStringLiteral("%1 (%2)").arg(textoHoy, hoy.toString(QStringLiteral("dd/MM/yyyy"))),
+      g);
+  cbHoy->setObjectName(c.MesEntero ? QStringLiteral("rbMesActual")
+                       : c.TextoTodos.isEmpty() ? QStringLiteral("cbHoy")
+                                                : QStringLiteral("rbHoy"));
+  cbHoy->setChecked(c.TextoTodos.isEmpty());
+  int fila = 0;
+  if (!c.TextoTodos.isEmpty()) {
+    auto *todos = new QRadioButton(c.TextoTodos, g);
+    todos->setObjectName(QStringLiteral("rbNoFiltrarFecha"));
+    todos->setChecked(true);
+    lo->addWidget(todos, fila++, 0, 1, 4);
+    connect(cbHoy, &QRadioButton::toggled, this, [this] { MostrarTitulo(); });
+  }
+  auto *entre = new QRadioButton(QStringLiteral(" ó &entre los días"), g);
+  entre->setObjectName(QStringLiteral("rbEntreLosDias"));
+  lo->addWidget(cbHoy, fila++, 0, 1, 4);
+  lo->addWidget(entre, fila, 0);
+  for (int i = 0; i < 2; ++i) {
+    auto *d = new TCajaFecha(g);
+    d->setObjectName(i == 0 ? QStringLiteral("FechaDesde") : QStringLiteral("FechaHasta"));
+    QDate primero, ultimo;
+    LimitesDelMes(hoy, primero, ultimo);
+    d->setDate(i == 0 ? primero : ultimo);
+    d->setEnabled(false);
+    d->installEventFilter(this);
+    lo->addWidget(d, fila, 1 + 2 * i);
+    connect(d, &QDateEdit::dateChanged, this, [this] { MostrarTitulo(); });
+  }
+  lo->addWidget(new QLabel(QStringLiteral("Y"), g), fila, 2);
+  donde->addWidget(g);
+  connect(entre, &QRadioButton::toggled, this, [this] {
+    ActualizarHabilitadas();
+    MostrarTitulo();
+  });
+}
+
+void TFormularioReporte::AgregarHoras(QVBoxLayout *donde, const TCajaFiltro &c) {
+  QWidget *pagina = donde->parentWidget();
+  auto *fila = new QHBoxLayout;
+  auto *ch = new QCheckBox(c.Titulo, pagina);
+  ch->setObjectName(c.Nombre);
+  ch->installEventFilter(this);
+  fila->addWidget(ch);
+  const QTime ahora = plat::Now().time();
+  for (int i = 0; i < 2; ++i) {
+    const QString lado = i == 0 ? QStringLiteral("Desde") : QStringLiteral("Hasta");
+    auto *hora = new QLineEdit(i == 0 ? QStringLiteral("07")
+                                      : QStringLiteral("%1").arg(ahora.hour() >= 12 ? ahora.hour() - 12 : ahora.hour(), 2, 10, QLatin1Char('0')),
+                               pagina);
+    hora->setObjectName(QStringLiteral("Hora") + lado);
+    auto *minuto = new QLineEdit(i == 0 ? QStringLiteral("00") : QStringLiteral("%1").arg(ahora.minute(), 2, 10, QLatin1Char('0')), pagina);
+    minuto->setObjectName(QStringLiteral("Minuto") + lado);
+    auto *ampm = new QComboBox(pagina);
+    ampm->setObjectName(QStringLiteral("cbHora") + lado);
+    ampm->addItems({QStringLiteral("AM"), QStringLiteral("PM")});
+    ampm->setCurrentIndex(i == 1 && ahora.hour() >= 12 ? 1 : 0);
+    for (QLineEdit *e : {hora, minuto}) {
+      e->setMaxLength(2);
+      e->setFixedWidth(30);
+    }
+    connect(hora, &QLineEdit::editingFinished, this, [this, hora] {
+      bool valida = true;
+      hora->setText(NormalizarHora(hora->text(), &valida));
+      if (!valida) hora->setFocus();
+      MostrarTitulo();
+    });
+    connect(minuto, &QLineEdit::editingFinished, this, [this, minuto] {
+      bool valida = true;
+      minuto->setText(NormalizarMinutos(minuto->text(), &valida));
+      if (!valida) minuto->setFocus();
+      MostrarTitulo();
+    });
+    connect(ampm, &QComboBox::currentIndexChanged, this, [this] { MostrarTitulo(); });
+    fila->addWidget(hora);
+    fila->addWidget(new QLabel(QStringLiteral(":"), pagina));
+    fila->addWidget(minuto);
+    fila->addWidget(ampm);
+  }
+  fila->addStretch();
+  donde->addLayout(fila);
+  connect(ch, &QCheckBox::toggled, this, [this](bool si) {
+    ActualizarHabilitadas();
+    MostrarTitulo();
+    if (si)
+      if (auto *h = Control<QLineEdit>(QStringLiteral("HoraDesde"))) h->setFocus();
+  });
+}
+
+void TFormularioReporte::AgregarAgrupar(QVBoxLayout *donde, const TCajaFiltro &c) {
+  QWidget *pagina = donde->parentWidget();
+  auto *g = new QGroupBox(pagina);
+  g->setObjectName(QStringLiteral("gbGrupoGeneral"));
+  auto *lo = new QVBoxLayout(g);
+  auto *cb = new QComboBox(g);
+  cb->setObjectName(c.Nombre);
+  for (const TOpcionCaja &o : c.Opciones) cb->addItem(o.Texto);
+  cb->installEventFilter(this);
+  lo->addWidget(cb);
+  donde->addWidget(g);
+  connect(cb, &QComboBox::currentIndexChanged, this, [this] { ActualizarHabilitadas(); });
+}
+
+void TFormularioReporte::AgregarMenuGrupo(QVBoxLayout *donde, const TCajaFiltro &c) {
+  QWidget *pagina = donde->parentWidget();
+  const QString nombre = c.Nombre;
+  auto *b = new TBotonGrupo(c.Titulo + (c.Opciones.isEmpty() ? QString() : c.Opciones.first().Texto), pagina,
+                            [this, nombre] { DesplegarMenuGrupo(nombre); });
+  b->setObjectName(nombre);
+  b->setProperty("Tag", c.Tag);
+  b->setProperty("Agrupacion", c.Inicial.toInt());
+  auto *fila = new QHBoxLayout;
+  fila->addWidget(b);
+  fila->addStretch();
+  donde->addLayout(fila);
+  if (!menuGrupo_) {
+    // One menu for every grouping button; the Tag it takes on dropping down says whose it is.
+    menuGrupo_ = new QMenu(this);
+    menuGrupo_->setObjectName(QStringLiteral("MenuGrupo"));
+    menuGrupo_->setProperty("Tag", 0);
+    for (const TOpcionCaja &o : c.Opciones) {
+      QAction *a = menuGrupo_->addAction(o.Texto);
+      a->setObjectName(o.Nombre);
+      a->setProperty("Tag", o.Valor);
+      connect(a, &QAction::triggered, this, [this, a] { ElegirGrupo(a); });
+    }
+    // The press that dropped the menu never sees its release.
+    connect(menuGrupo_, &QMenu::aboutToHide, this, [this] {
+      for (QPushButton *p : findChildren<QPushButton *>())
+        if (p->property("Agrupacion").isValid()) p->setDown(false);
+    });
+  }
+}
+
+void TFormularioReporte::AgregarProducto(QVBoxLayout *donde, const TCajaFiltro &c) {
+  QWidget *pagina = donde->parentWidget();
+  auto *fila = new QHBoxLayout;
+  QComboBox *op = CajaCondicion(pagina, QStringLiteral("cbFiltroProd"));
+  auto *codigo = new QLineEdit(pagina);
+  codigo->setObjectName(QStringLiteral("IDProducto"));
+  codigo->installEventFilter(this);
+  auto *nombre = new QLabel(pagina);
+  nombre->setObjectName(QStringLiteral("lbProducto"));
+  fila->addWidget(new QLabel(QStringLiteral("Producto"), pagina));
+  fila->addWidget(op);
+  fila->addWidget(codigo);
+  fila->addWidget(nombre, 1);
+  donde->addLayout(fila);
+  connect(codigo, &QLineEdit::editingFinished, this, [this, &c] { SalirProducto(c); });
+}
+
+void TFormularioReporte::AgregarDeposito(QVBoxLayout *donde) {
+  QWidget *pagina = donde->parentWidget();
+  auto *fila = new QHBoxLayout;
+  QComboBox *op = CajaCondicion(pagina, QStringLiteral("cbFiltroDep"));
+  auto *dep = new QComboBox(pagina);
+  dep->setObjectName(QStringLiteral("cbDeposito"));
+  for (int n = 1; n <= 5; ++n) {
+    QString nombre = LeerIni(Contexto().ArchivoControl(), QStringLiteral("DefDep"), QString::number(n));
+    if (nombre.isEmpty()) nombre = QStringLiteral("Deposito %1").arg(n);
+    dep->addItem(QStringLiteral("%1- %2").arg(n).arg(nombre));
+  }
+  dep->setCurrentIndex(-1);
+  fila->addWidget(new QLabel(QStringLiteral("Depósito"), pagina));
+  fila->addWidget(op);
+  fila->addWidget(dep, 1);
+  donde->addLayout(fila);
+}
+
+void TFormularioReporte::AgregarCondicion(QVBoxLayout *donde, const TCajaFiltro &c) {
+  QWidget *pagina = donde->parentWidget();
+  // The operator box "cbFiltro<name>" and the text "E<name>".
+  auto *fila = new QHBoxLayout;
+  QComboBox *op = CajaCondicion(pagina, QStringLiteral("cbFiltro") + c.Nombre);
+  auto *texto = new QLineEdit(pagina);
+  texto->setObjectName(QStringLiteral("E") + c.Nombre);
+  fila->addWidget(new QLabel(c.Titulo, pagina));
+  fila->addWidget(op);
+  fila->addWidget(texto, 1);
+  donde->addLayout(fila);
 }
 
 void TFormularioReporte::AgregarRango(QVBoxLayout *donde, const TCajaFiltro &c) {

@@ -135,7 +135,11 @@ class TFormularioReporte : public QWidget {
   };
   void Construir();
   QVBoxLayout *CrearColumnaBotones();
-  void AgregarRango(QVBoxLayout *donde, const TCajaFiltro &c);
+  // The boxes of each kind, added to their page (the order, above the pages).
+  using TAgregarCaja = void(QVBoxLayout *donde, const TCajaFiltro &c);
+  TAgregarCaja AgregarOrden, AgregarRango, AgregarMarca, AgregarFechas, AgregarTipos, AgregarEleccion, AgregarNumero,
+      AgregarDia, AgregarHoras, AgregarAgrupar, AgregarMenuGrupo, AgregarProducto, AgregarCondicion;
+  void AgregarDeposito(QVBoxLayout *donde);
   void Buscar(TRangoCajas &r, QLineEdit *caja);
   // The boxes of a range of zero-padded numbers, padded.
   void RellenarRango(TRangoCajas &r);

@@ -502,36 +502,65 @@ TEST_F(PuntoDeVentaForm, ACentShortIsRefusedWithTheCashBackToZeroAndNothingWritt
 
 // A figure no box holds (1e400) typed in the cash is dropped without a word by "ESC · Regresar"
 // clicked and by Esc, as every "Cancelar" drops what its box holds: the sale is back on its
-// lines, and the page comes again.
+// lines, and the page comes again. The till alone (`tarsel PV`) and opened from the menu inside
+// the main window's area alike: there a click on a button that takes no focus gives it to the
+// window's frame first, which is no leaving of the box.
 TEST_F(PuntoDeVentaForm, RegresarAndEscLeaveThePaymentPageWithoutAWordWhateverTheCashHolds) {
-  for (const bool conEsc : {false, true}) {
-    SCOPED_TRACE(conEsc ? "Esc" : "ESC · Regresar");
-    TPuntoDeVentaForm *f = Abrir();
-    ASSERT_TRUE(f);
-    Teclas(f, "P1");
-    Tecla(f, Qt::Key_Tab);
-    Tecla(f, Qt::Key_F9);
-    ASSERT_EQ(f->Paginas->currentIndex(), 1);
-    ASSERT_EQ(Foco(f), f->EEfectivo);
-    Tecla(f, Qt::Key_A, Qt::ControlModifier);
-    Teclas(f, "1e400");
-    const qsizetype antes = dialogos.numbers().size();
-    if (conEsc) Tecla(f, Qt::Key_Escape);
-    else tarsel_test::Clic(f->RegresarBtn);
-    QApplication::processEvents();
-    EXPECT_EQ(dialogos.numbers().mid(antes), QList<int>{});
-    EXPECT_EQ(f->Paginas->currentIndex(), 0);
-    // The page comes again and takes a good figure.
-    Tecla(f, Qt::Key_F9);
-    ASSERT_EQ(f->Paginas->currentIndex(), 1);
-    ASSERT_EQ(Foco(f), f->EEfectivo);
-    Tecla(f, Qt::Key_A, Qt::ControlModifier);
-    Teclas(f, "58");
-    Tecla(f, Qt::Key_F9);
-    EXPECT_EQ(f->Paginas->currentIndex(), 0);
-    delete f;
-  }
-  EXPECT_EQ(Col("SELECT CAST(Efectivo * 100 AS INTEGER) FROM TRVTAS"), QStringList({"5800", "5800"}));
+  OlvidarComandosMenu();
+  RegistrarPuntoVenta();
+  const TComandoMenu menu = ComandoMenu(QStringLiteral("mnPuntoVenta"));
+  QMainWindow principal;
+  auto *area = new QMdiArea(&principal);
+  principal.setCentralWidget(area);
+  principal.resize(1024, 768);
+  int ventas = 0;
+  for (const bool enArea : {false, true})
+    for (const bool conEsc : {false, true}) {
+      SCOPED_TRACE(QStringLiteral("%1, %2").arg(enArea ? "from the menu" : "alone", conEsc ? "Esc" : "ESC · Regresar").toStdString());
+      TPuntoDeVentaForm *f = nullptr;
+      if (enArea) {
+        ASSERT_TRUE(tarsel_test::ActivarVentana(&principal));
+        ASSERT_TRUE(menu.ejecutar(menu.crear(&principal)));
+        ASSERT_EQ(area->subWindowList().size(), 1);
+        f = qobject_cast<TPuntoDeVentaForm *>(area->subWindowList().first()->widget());
+      } else {
+        f = Abrir();
+      }
+      ASSERT_TRUE(f);
+      ASSERT_TRUE(tarsel_test::ActivarVentana(f));
+      ASSERT_TRUE(QTest::qWaitFor([f] { return f->isAncestorOf(QApplication::focusWidget()); }, tarsel_test::kPlazoVentanaMs));
+      // Typed through the window system, as the keyboard does.
+      tarsel_test::TeclasDelTeclado(QStringLiteral("P1\t"));
+      QTest::keyClick(QGuiApplication::focusWindow(), Qt::Key_F9);
+      ASSERT_EQ(f->Paginas->currentIndex(), 1);
+      ASSERT_EQ(Foco(f), f->EEfectivo);
+      QTest::keyClick(QGuiApplication::focusWindow(), Qt::Key_A, Qt::ControlModifier);
+      tarsel_test::TeclasDelTeclado(QStringLiteral("1e400"));
+      ASSERT_EQ(f->EEfectivo->text(), "1e400");
+      const qsizetype antes = dialogos.numbers().size();
+      if (conEsc) QTest::keyClick(QGuiApplication::focusWindow(), Qt::Key_Escape);
+      else tarsel_test::Clic(f->RegresarBtn);
+      QApplication::processEvents();
+      EXPECT_EQ(dialogos.numbers().mid(antes), QList<int>{});
+      EXPECT_EQ(f->Paginas->currentIndex(), 0);
+      // The page comes again and takes a good figure.
+      Tecla(f, Qt::Key_F9);
+      ASSERT_EQ(f->Paginas->currentIndex(), 1);
+      ASSERT_EQ(Foco(f), f->EEfectivo);
+      Tecla(f, Qt::Key_A, Qt::ControlModifier);
+      Teclas(f, "58");
+      Tecla(f, Qt::Key_F9);
+      EXPECT_EQ(f->Paginas->currentIndex(), 0);
+      ++ventas;
+      if (enArea) {
+        area->closeAllSubWindows();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+      } else {
+        delete f;
+      }
+    }
+  OlvidarComandosMenu();
+  EXPECT_EQ(Col("SELECT CAST(Efectivo * 100 AS INTEGER) FROM TRVTAS"), QStringList(ventas, "5800"));
 }
 
 // No payment box is ever blank: Tab from a cash that covers the sale goes on through "Cheque"
