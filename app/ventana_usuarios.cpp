@@ -235,6 +235,32 @@ TSeguridadForm::~TSeguridadForm() {
 void TSeguridadForm::CrearControles() {
   auto *raiz = new QVBoxLayout(this);
 
+  raiz->addLayout(CrearDatosUsuario());
+  Paginas = new QTabWidget(this);
+  Paginas->setObjectName(QStringLiteral("Paginas"));
+  Paginas->addTab(CrearPaginaOpciones(), QStringLiteral("&Opciones"));
+  Paginas->addTab(CrearPaginaFacturacion(), QStringLiteral("&Facturación"));
+  raiz->addWidget(Paginas, 1);
+
+  auto *botones = CrearFilaBotones();
+  raiz->addLayout(botones);
+  connect(RegistrarBtn, &QPushButton::clicked, this, &TSeguridadForm::RegistrarBtnClick);
+  connect(EliminarBtn, &QPushButton::clicked, this, &TSeguridadForm::EliminarBtnClick);
+  connect(BuscarUsuarioBtn, &QToolButton::clicked, this, [this] {
+    if (!BuscarUsuario) return;
+    const QString elegido = BuscarUsuario(usuarios_);
+    if (elegido.isEmpty()) return;
+    EUserName->setText(elegido.trimmed().toUpper());
+    if (!CerrarBtn->hasFocus()) ElegirUsuario();
+  });
+  connect(BuscarClienteBtn, &QToolButton::clicked, this,
+          [this] { Buscar(ECliente, BuscarCliente, clientes_); });
+  connect(BuscarVendedorBtn, &QToolButton::clicked, this,
+          [this] { Buscar(EVendedor, BuscarVendedor, vendedores_); });
+  resize(880, 620);
+}
+
+QGridLayout *TSeguridadForm::CrearDatosUsuario() {
   auto *datos = new QGridLayout;
   EUserName = CajaMayusculas(new QLineEdit(this));
   EUserName->setObjectName(QStringLiteral("EUserName"));
@@ -264,14 +290,41 @@ void TSeguridadForm::CrearControles() {
   datos->addWidget(EPassword, 2, 1);
   datos->addWidget(new QLabel(QStringLiteral("Confirmar clave"), this), 2, 2);
   datos->addWidget(EClaveConfirmada, 2, 3);
-  raiz->addLayout(datos);
+  return datos;
+}
 
-  Paginas = new QTabWidget(this);
-  Paginas->setObjectName(QStringLiteral("Paginas"));
-
-  // "&Opciones"
+QWidget *TSeguridadForm::CrearPaginaOpciones() {
   auto *opciones = new QWidget;
   auto *colOpciones = new QVBoxLayout(opciones);
+  colOpciones->addWidget(CrearGrupoMenu(opciones), 1);
+
+  auto *filaInferior = new QHBoxLayout;
+  auto *principal = new QGroupBox(QStringLiteral("Principal"), opciones);
+  auto *colPrincipal = new QVBoxLayout(principal);
+  CuentaGerencial = new QCheckBox(QStringLiteral("Cuenta Gerencial"), principal);
+  PermitirAgregar = new QCheckBox(QStringLiteral("Permitir Agregar"), principal);
+  PermitirModificar = new QCheckBox(QStringLiteral("Permitir Modificar"), principal);
+  PermitirEliminar = new QCheckBox(QStringLiteral("Permitir Eliminar"), principal);
+  for (QCheckBox *c : {CuentaGerencial, PermitirAgregar, PermitirModificar, PermitirEliminar})
+    colPrincipal->addWidget(c);
+  auto *impresora = new QGroupBox(QStringLiteral("Impresora"), opciones);
+  auto *colImpresora = new QVBoxLayout(impresora);
+  ImpresoraReportes = new QRadioButton(QStringLiteral("Imprimir en la impresora definida en los reportes."), impresora);
+  ImpresoraUsuario = new QRadioButton(QStringLiteral("Enviar los reportes en la impresora :"), impresora);
+  Impresoras = new QComboBox(impresora);
+  MostrarSeleccion = new QCheckBox(QStringLiteral("Permitir seleccionar la impresora antes de imprimir."), impresora);
+  ImpresoraReportes->setChecked(true);
+  Impresoras->setEnabled(false);
+  connect(ImpresoraUsuario, &QRadioButton::toggled, Impresoras, &QComboBox::setEnabled);
+  for (QWidget *w : std::initializer_list<QWidget *>{ImpresoraReportes, ImpresoraUsuario, Impresoras, MostrarSeleccion})
+    colImpresora->addWidget(w);
+  filaInferior->addWidget(principal);
+  filaInferior->addWidget(impresora, 1);
+  colOpciones->addLayout(filaInferior);
+  return opciones;
+}
+
+QGroupBox *TSeguridadForm::CrearGrupoMenu(QWidget *opciones) {
   GrupoMenu = new QGroupBox(QStringLiteral("Configuración de Acceso al Menú"), opciones);
   auto *gridMenu = new QGridLayout(GrupoMenu);
   SrcList = new QListWidget(GrupoMenu);
@@ -311,34 +364,10 @@ void TSeguridadForm::CrearControles() {
   connect(IncluirTodosBtn, &QPushButton::clicked, this, [this] { MoverDerechos(true, true); });
   connect(ExcluirBtn, &QPushButton::clicked, this, [this] { MoverDerechos(false, false); });
   connect(ExcluirTodosBtn, &QPushButton::clicked, this, [this] { MoverDerechos(false, true); });
-  colOpciones->addWidget(GrupoMenu, 1);
+  return GrupoMenu;
+}
 
-  auto *filaInferior = new QHBoxLayout;
-  auto *principal = new QGroupBox(QStringLiteral("Principal"), opciones);
-  auto *colPrincipal = new QVBoxLayout(principal);
-  CuentaGerencial = new QCheckBox(QStringLiteral("Cuenta Gerencial"), principal);
-  PermitirAgregar = new QCheckBox(QStringLiteral("Permitir Agregar"), principal);
-  PermitirModificar = new QCheckBox(QStringLiteral("Permitir Modificar"), principal);
-  PermitirEliminar = new QCheckBox(QStringLiteral("Permitir Eliminar"), principal);
-  for (QCheckBox *c : {CuentaGerencial, PermitirAgregar, PermitirModificar, PermitirEliminar})
-    colPrincipal->addWidget(c);
-  auto *impresora = new QGroupBox(QStringLiteral("Impresora"), opciones);
-  auto *colImpresora = new QVBoxLayout(impresora);
-  ImpresoraReportes = new QRadioButton(QStringLiteral("Imprimir en la impresora definida en los reportes."), impresora);
-  ImpresoraUsuario = new QRadioButton(QStringLiteral("Enviar los reportes en la impresora :"), impresora);
-  Impresoras = new QComboBox(impresora);
-  MostrarSeleccion = new QCheckBox(QStringLiteral("Permitir seleccionar la impresora antes de imprimir."), impresora);
-  ImpresoraReportes->setChecked(true);
-  Impresoras->setEnabled(false);
-  connect(ImpresoraUsuario, &QRadioButton::toggled, Impresoras, &QComboBox::setEnabled);
-  for (QWidget *w : std::initializer_list<QWidget *>{ImpresoraReportes, ImpresoraUsuario, Impresoras, MostrarSeleccion})
-    colImpresora->addWidget(w);
-  filaInferior->addWidget(principal);
-  filaInferior->addWidget(impresora, 1);
-  colOpciones->addLayout(filaInferior);
-  Paginas->addTab(opciones, QStringLiteral("&Opciones"));
-
-  // "&Facturación"
+QWidget *TSeguridadForm::CrearPaginaFacturacion() {
   auto *facturacion = new QWidget;
   auto *colFact = new QGridLayout(facturacion);
   ExistenciaCero = new QCheckBox(QStringLiteral("Permitir facturar productos con existencia cero"), facturacion);
@@ -369,6 +398,15 @@ void TSeguridadForm::CrearControles() {
     Depositos->addButton(b, i);
     colDep->addWidget(b);
   }
+  colFact->addLayout(opcionesFact, 0, 0);
+  colFact->addWidget(rangos, 1, 0);
+  colFact->addWidget(depositos, 0, 1, 2, 1);
+  colFact->addWidget(CrearPuntoDeVenta(facturacion), 2, 0, 1, 2);
+  colFact->setRowStretch(3, 1);
+  return facturacion;
+}
+
+QGroupBox *TSeguridadForm::CrearPuntoDeVenta(QWidget *facturacion) {
   auto *pv = new QGroupBox(QStringLiteral("Punto de Venta"), facturacion);
   auto *gridPv = new QGridLayout(pv);
   ECliente = CajaMayusculas(new QLineEdit(pv));
@@ -392,30 +430,7 @@ void TSeguridadForm::CrearControles() {
   gridPv->addWidget(BuscarVendedorBtn, 1, 2);
   gridPv->addWidget(NombreVendedor, 1, 3);
   gridPv->setColumnStretch(3, 1);
-  colFact->addLayout(opcionesFact, 0, 0);
-  colFact->addWidget(rangos, 1, 0);
-  colFact->addWidget(depositos, 0, 1, 2, 1);
-  colFact->addWidget(pv, 2, 0, 1, 2);
-  colFact->setRowStretch(3, 1);
-  Paginas->addTab(facturacion, QStringLiteral("&Facturación"));
-  raiz->addWidget(Paginas, 1);
-
-  auto *botones = CrearFilaBotones();
-  raiz->addLayout(botones);
-  connect(RegistrarBtn, &QPushButton::clicked, this, &TSeguridadForm::RegistrarBtnClick);
-  connect(EliminarBtn, &QPushButton::clicked, this, &TSeguridadForm::EliminarBtnClick);
-  connect(BuscarUsuarioBtn, &QToolButton::clicked, this, [this] {
-    if (!BuscarUsuario) return;
-    const QString elegido = BuscarUsuario(usuarios_);
-    if (elegido.isEmpty()) return;
-    EUserName->setText(elegido.trimmed().toUpper());
-    if (!CerrarBtn->hasFocus()) ElegirUsuario();
-  });
-  connect(BuscarClienteBtn, &QToolButton::clicked, this,
-          [this] { Buscar(ECliente, BuscarCliente, clientes_); });
-  connect(BuscarVendedorBtn, &QToolButton::clicked, this,
-          [this] { Buscar(EVendedor, BuscarVendedor, vendedores_); });
-  resize(880, 620);
+  return pv;
 }
 
 void TSeguridadForm::setUsarMenu(QObject *) { LlenarDerechos(); }

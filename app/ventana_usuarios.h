@@ -8,6 +8,7 @@
 class QButtonGroup;
 class QCheckBox;
 class QComboBox;
+class QGridLayout;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -87,6 +88,12 @@ class TSeguridadForm : public TFormulario {
 
  private:
   void CrearControles();
+  // The user's name and password above the pages, the pages, and their groups of boxes.
+  QGridLayout *CrearDatosUsuario();
+  QWidget *CrearPaginaOpciones();
+  QGroupBox *CrearGrupoMenu(QWidget *opciones);
+  QWidget *CrearPaginaFacturacion();
+  QGroupBox *CrearPuntoDeVenta(QWidget *facturacion);
   void LlenarDerechos();
   void ActualizarBotonesLista();
   void FocoCambiado(QWidget *antes, QWidget *ahora);

@@ -1143,30 +1143,50 @@ void Separate(QList<Piece> &texts, const TQRDOSModeExportFilter &filter, double 
   texts = sorted;
 }
 
-// The lines a text prints on paper, the first on the paper line `first`, appended to `out`. A
-// page's head prints on every sheet the page takes, and the printer's letters are wider than the
-// page's: there a wrapped text (a provider's address) that would take more lines than its box
+// Where a wrapped text that needs more lines at the printer's pitch than its box shows on the page
+// takes the printer's narrower letters (see PieceLines).
+enum class Narrower { Never, IfTheyHoldIt, Always };
+
+Narrower NarrowerIn(BandType t) {
+  if (ZoneOf(t) == Zone::Head) return Narrower::Always;
+  if (t == BandType::Detail || t == BandType::SubDetail) return Narrower::IfTheyHoldIt;
+  return Narrower::Never;
+}
+
+// The lines a text prints on paper, the first on the paper line `first`, appended to `out`. The
+// printer's letters are wider than the page's. A page's head prints on every sheet the page
+// takes: there a wrapped text (a provider's address) that would take more lines than its box
 // shows on the page prints in the printer's narrower letters, the widest that keep it within
 // those lines (the narrowest when none does), so that it takes no more room on paper than on
-// the page.
+// the page. A row's text (a product's description) takes them only where they keep it within
+// its lines on the page: a line more on every row would put a document the page holds on two
+// sheets; a text longer than that wraps in its own letters.
 void PieceLines(const Primitive &p, int first, const TQRDOSModeExportFilter &filter, QList<Piece> &out,
-                bool head = false) {
+                Narrower narrower = Narrower::Never) {
   QFont font = QtFont(p.font);
   const int left = Tenths(p.rect.left()), right = Tenths(p.rect.right());
   double width = filter.CharWidth(font);
   QStringList parts = TextLines(p, width, left, right);
-  if (head && p.wordWrap && width > 0 && parts.size() > 1) {
+  if (narrower != Narrower::Never && p.wordWrap && width > 0 && parts.size() > 1) {
     const double spacing = TextLineSpacing(p.font);
     // The last line needs no leading below it: a box of n lines is a little under n spacings.
     const int shown = spacing > 0 ? std::max(1, static_cast<int>(std::lround(p.rect.height() / spacing))) : 1;
-    for (int points = Points(font) - 1; points >= 1 && parts.size() > shown; --points) {
-      QFont narrower = font;
-      narrower.setPointSizeF(points);
-      const double w = filter.CharWidth(narrower);
-      if (w <= 0 || w >= width - kEps) continue;
-      font = narrower;
+    QFont f = font;
+    double w = width;
+    QStringList lines = parts;
+    for (int points = Points(font) - 1; points >= 1 && lines.size() > shown; --points) {
+      QFont n = font;
+      n.setPointSizeF(points);
+      const double wn = filter.CharWidth(n);
+      if (wn <= 0 || wn >= w - kEps) continue;
+      f = n;
+      w = wn;
+      lines = TextLines(p, w, left, right);
+    }
+    if (narrower == Narrower::Always || lines.size() <= shown) {
+      font = f;
       width = w;
-      parts = TextLines(p, width, left, right);
+      parts = lines;
     }
   }
   const int source = out.isEmpty() ? 0 : out.last().source + 1;
@@ -1182,10 +1202,11 @@ void PieceLines(const Primitive &p, int first, const TQRDOSModeExportFilter &fil
 // band's line its place in the band falls on, wherever on the sheet the band begins. So rows
 // follow one another line after line, never leaving the fractions they add up to as empty lines
 // between them.
-int TextsOnPaper(const QList<const Primitive *> &texts, const QRectF &band, bool head, int first, double sheetWidth,
-                 const TQRDOSModeExportFilter &filter, QList<Piece> &out) {
+int TextsOnPaper(const QList<const Primitive *> &texts, const QRectF &band, BandType type, int first,
+                 double sheetWidth, const TQRDOSModeExportFilter &filter, QList<Piece> &out) {
   for (const Primitive *p : texts)
-    PieceLines(*p, first + PaperLine::At((p->rect.top() - band.top()) / kPixelsPerInch), filter, out, head);
+    PieceLines(*p, first + PaperLine::At((p->rect.top() - band.top()) / kPixelsPerInch), filter, out,
+               NarrowerIn(type));
   Separate(out, filter, band.left() / kPixelsPerInch, band.right() / kPixelsPerInch, sheetWidth / kPixelsPerInch);
   int lines = texts.isEmpty() ? PaperLine::At(band.height() / kPixelsPerInch)
                                : PaperLine::In(band.height() / kPixelsPerInch);
@@ -1211,10 +1232,17 @@ struct Slice {
   int dl, from, to;
   bool top, bottom;
 };
-}  // namespace
 
-bool TextModeSink::page(const RenderedReport &report, const Page &page) {
-  if (!filter_) return false;
+// A page's bands as they print on paper: their plans, in order from the top of the page, the
+// texts outside every band, and whether any band grew.
+struct PaperPage {
+  QList<qsizetype> order;
+  QList<Plan> plans;
+  QList<Piece> loose;
+  bool grew = false;
+};
+
+PaperPage PlanPage(const RenderedReport &report, const Page &page, const TQRDOSModeExportFilter &filter) {
   // The printer moves the paper a whole line at a time, six to the inch, while the engine laid
   // the bands out by the height of its fonts: a text that wraps takes more lines on paper than
   // its band grew on screen. Each band that needs it grows here by whole lines, and every band
@@ -1245,7 +1273,7 @@ bool TextModeSink::page(const RenderedReport &report, const Page &page) {
   };
   // A roll of paper has no page to keep: its foot follows what grew above it, and the page runs
   // on as long as its lines.
-  const bool continuous = filter_->Continuous();
+  const bool continuous = filter.Continuous();
   struct Growth {
     double bottom;  // where the band ended as laid out
     double extra;   // how much lower it ends on paper
@@ -1289,21 +1317,26 @@ bool TextModeSink::page(const RenderedReport &report, const Page &page) {
       }
       if (below) plan.first = next;
     }
-    const int lines = TextsOnPaper(texts[k], b.rect, ZoneOf(b.type) == Zone::Head, plan.first, report.sheet.width(),
-                                   *filter_, plan.texts);
+    const int lines = TextsOnPaper(texts[k], b.rect, b.type, plan.first, report.sheet.width(), filter, plan.texts);
     plan.last = plan.first + lines - 1;
     plan.frameBox = QRectF(b.rect.left(), PixelsOf(plan.first), b.rect.width(), PixelsOf(lines));
     if (PixelsOf(lines) > b.rect.height() + 0.01) growths.append({b.rect.bottom(), PixelsOf(lines) - b.rect.height()});
   }
   QList<Piece> loose;
   for (const Primitive *p : texts[bands.size()])
-    PieceLines(*p, PaperLine::At((p->rect.top() + shift(p->rect.top(), Zone::Body)) / kPixelsPerInch), *filter_, loose);
+    PieceLines(*p, PaperLine::At((p->rect.top() + shift(p->rect.top(), Zone::Body)) / kPixelsPerInch), filter, loose);
+  return PaperPage{order, plans, loose, !growths.isEmpty()};
+}
 
+// The sheets a page takes on paper, each the slices of bands it prints. `perPage` is the lines a
+// sheet holds; a continuous roll is one sheet however long.
+QList<QList<Slice>> SheetsOf(const RenderedReport &report, const PaperPage &paper, int perPage, bool continuous) {
+  const QList<qsizetype> &order = paper.order;
+  const QList<Plan> &plans = paper.plans;
   // The first line the body may not reach: the page footer's, else the bottom margin's.
-  const int perPage = filter_->LinesPerPage();
   int limit = perPage;
   bool withFoot = false;
-  for (qsizetype k = 0; k < bands.size(); ++k)
+  for (qsizetype k = 0; k < plans.size(); ++k)
     if (plans[k].zone == Zone::Foot) {
       limit = std::min(limit, plans[k].first);
       withFoot = true;
@@ -1315,8 +1348,8 @@ bool TextModeSink::page(const RenderedReport &report, const Page &page) {
   // Pages break anew only where bands moved down past that line; the engine's own breaks hold
   // everywhere else, line for line.
   bool overflows = false;
-  if (!continuous && !growths.isEmpty())
-    for (qsizetype k = 0; k < bands.size(); ++k)
+  if (!continuous && paper.grew)
+    for (qsizetype k = 0; k < plans.size(); ++k)
       overflows = overflows || (plans[k].zone == Zone::Body && plans[k].last >= limit);
 
   QList<QList<Slice>> sheets(1);
@@ -1325,7 +1358,7 @@ bool TextModeSink::page(const RenderedReport &report, const Page &page) {
   } else {
     // The body of every further sheet starts below the repeated head, or at the top margin.
     int start = -1;
-    for (qsizetype k = 0; k < bands.size(); ++k)
+    for (qsizetype k = 0; k < plans.size(); ++k)
       if (plans[k].zone == Zone::Head) start = std::max(start, plans[k].last + 1);
     if (start < 0) start = PaperLine::At(report.page.topMargin * RenderedReport::kPixelsPerMm / kPixelsPerInch);
     start = std::clamp(start, 0, std::max(0, limit - 1));
@@ -1370,7 +1403,16 @@ bool TextModeSink::page(const RenderedReport &report, const Page &page) {
       }
     }
   }
+  return sheets;
+}
+}  // namespace
 
+bool TextModeSink::page(const RenderedReport &report, const Page &page) {
+  if (!filter_) return false;
+  const PaperPage paper = PlanPage(report, page, *filter_);
+  const QList<QList<Slice>> sheets = SheetsOf(report, paper, filter_->LinesPerPage(), filter_->Continuous());
+  const QList<BandMark> &bands = page.bands;
+  const QList<Plan> &plans = paper.plans;
   for (qsizetype h = 0; h < sheets.size(); ++h) {
     filter_->NuevaPagina();
     auto put = [&](const Piece &e, int dl) {
@@ -1381,7 +1423,7 @@ bool TextModeSink::page(const RenderedReport &report, const Page &page) {
       for (const Piece &e : plans[t.band].texts)
         if (e.line >= t.from && e.line <= t.to) put(e, t.dl);
     if (h == 0)
-      for (const Piece &e : loose) put(e, 0);
+      for (const Piece &e : paper.loose) put(e, 0);
     // Frames after the texts, so that a side goes to a free line next to the band's own texts.
     QList<Slice> frames = sheets[h];
     std::stable_sort(frames.begin(), frames.end(), [](const Slice &a, const Slice &b) { return a.band < b.band; });
@@ -1395,6 +1437,7 @@ bool TextModeSink::page(const RenderedReport &report, const Page &page) {
   }
   return true;
 }
+
 
 TextModePaper::TextModePaper(const QString &emulation, plat::IniDocument settings, const QString &listSection,
                              const Font &reportFont)
@@ -1412,7 +1455,7 @@ double TextModePaper::BandBottom(const QRectF &band, BandType type, const QList<
   for (const Primitive &p : items)
     if (p.kind == Primitive::Kind::Text) texts << &p;
   QList<Piece> pieces;
-  return band.top() + PixelsOf(TextsOnPaper(texts, band, ZoneOf(type) == Zone::Head, 0, sheetWidth, *filter_, pieces));
+  return band.top() + PixelsOf(TextsOnPaper(texts, band, type, 0, sheetWidth, *filter_, pieces));
 }
 
 bool TextModeSink::end() { return filter_ && filter_->Terminar() && filter_->Outcome() == TQRDOSModeExportFilter::Result::Ok; }

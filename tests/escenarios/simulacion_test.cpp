@@ -746,7 +746,7 @@ struct Tecleado {
 // desk, at the till and on a purchase; a hand note on a sale and on a purchase, booked and not,
 // before its returns; a sale and a purchase from a hundred million up, one of exactly the bound;
 // a return saved with its credit first; a return's price typed above its source line's (refused)
-// and one below it (saved).
+// and one below it (saved); a sale paid whole in several parts through the account.
 struct Jugado {
   int ceroFactura = 0, ceroCaja = 0, ceroCompra = 0;
   int notaVentaEnLibro = 0, notaVentaFuera = 0, notaCompraEnLibro = 0, notaCompraFuera = 0;
@@ -755,6 +755,7 @@ struct Jugado {
   int notaVentaEntreDevoluciones = 0, notaCompraEntreDevoluciones = 0;
   int porcentajePasado = 0, textoDeMas = 0;
   int precioRechazado = 0, precioMenor = 0;
+  int pagadaEnPartes = 0;
   // Each case with its name and count.
   QList<QPair<const char *, int>> Casos() const {
     return {{"retención 0 en factura", ceroFactura},      {"retención 0 en caja", ceroCaja},
@@ -768,7 +769,8 @@ struct Jugado {
             {"casilla de porcentaje pasada con Tab", porcentajePasado},
             {"texto de un carácter más que su campo", textoDeMas},
             {"precio de devolución sobre el de origen", precioRechazado},
-            {"devolución a un precio menor", precioMenor}};
+            {"devolución a un precio menor", precioMenor},
+            {"venta pagada entera en partes", pagadaEnPartes}};
   }
   void operator+=(const Jugado &o) {
     ceroFactura += o.ceroFactura;
@@ -788,6 +790,7 @@ struct Jugado {
     textoDeMas += o.textoDeMas;
     precioRechazado += o.precioRechazado;
     precioMenor += o.precioMenor;
+    pagadaEnPartes += o.pagadaEnPartes;
   }
 };
 
@@ -796,20 +799,23 @@ QString Pesos(long long centavos) { return QString::number(DesdeCentavos(centavo
 // Parts paid add up to their whole: a receivable paid whole through the account, in one payment or
 // several and credit notes entered on it, has its payments' and notes' net and tax equal its own,
 // to the cent (a sale with returns is held to what its returns gave back instead, Devoluciones).
+// A non-contributor's payments and notes keep no tax part: their net alone adds up to the whole.
 QList<Violacion> PagadasEnPartes(const Foto &f) {
   QList<Violacion> v;
   const Tabla &t = f["TRCXC"], &h = f["TRVTAS"];
   QSet<QString> devueltas;
   for (const QVariantList &r : h.filas)
     if (h.T(r, "Tipo documento") == "DEV") devueltas << h.T(r, "Documento Cancelado") + "/" + h.T(r, "Tipo documento cancelado");
-  std::map<QString, std::array<long long, 2>> partes;
+  // By document: the net and tax of its contributor parts, then the net and tax of the others.
+  std::map<QString, std::array<long long, 4>> partes;
   QSet<QString> conDebito;
   for (const QVariantList &r : t.filas) {
     const QString k = t.T(r, "Documento cancelado") + "/" + t.T(r, "Tipo documento cancelado");
     if (k == t.T(r, "Documento") + "/" + t.T(r, "Tipo documento") || t.T(r, "Documento cancelado").isEmpty()) continue;
     if (t.T(r, "Tipo documento") == "NDB") conDebito << k;
-    partes[k][0] += EnCentavos(t.N(r, "Monto neto"));
-    partes[k][1] += EnCentavos(t.N(r, "Impuesto"));
+    const int de = t.T(r, "Tipo impuesto") == "CN" ? 0 : 2;
+    partes[k][de] += EnCentavos(t.N(r, "Monto neto"));
+    partes[k][de + 1] += EnCentavos(t.N(r, "Impuesto"));
   }
   for (const QVariantList &r : t.filas) {
     const QString k = t.T(r, "Documento") + "/" + t.T(r, "Tipo documento");
@@ -818,9 +824,73 @@ QList<Violacion> PagadasEnPartes(const Foto &f) {
         !partes.count(k))
       continue;
     const long long neto = EnCentavos(t.N(r, "Monto neto")), impuesto = EnCentavos(t.N(r, "Impuesto"));
-    if (partes[k][0] != neto || partes[k][1] != impuesto)
-      v << Violacion{"pagos", "TRCXC " + k + " pagado entero: neto " + Pesos(partes[k][0]) + " e impuesto " + Pesos(partes[k][1]) +
-                                  " de sus pagos y notas, el suyo " + Pesos(neto) + " y " + Pesos(impuesto)};
+    const auto &[netoCN, impuestoCN, netoOtros, impuestoOtros] = partes[k];
+    // Contributor parts alone split as the document does; a non-contributor's net is its whole,
+    // and a document whose customer changed class between its parts is held to its total.
+    const bool cuadra = netoOtros == 0 && impuestoOtros == 0 ? netoCN == neto && impuestoCN == impuesto
+                        : netoCN == 0 && impuestoCN == 0     ? netoOtros == neto + impuesto && impuestoOtros == 0
+                                                             : netoCN + impuestoCN + netoOtros + impuestoOtros == neto + impuesto &&
+                                                                   impuestoOtros == 0;
+    if (!cuadra)
+      v << Violacion{"pagos", "TRCXC " + k + " pagado entero: neto " + Pesos(netoCN + netoOtros) + " e impuesto " +
+                                  Pesos(impuestoCN + impuestoOtros) + " de sus pagos y notas (de no contribuyente " +
+                                  Pesos(netoOtros) + " y " + Pesos(impuestoOtros) + "), el suyo " + Pesos(neto) + " y " +
+                                  Pesos(impuesto)};
+  }
+  return v;
+}
+
+// A note entered by hand that went to the book is one figure: its receivable or payable rows and
+// its book row agree column by column, the total, the total without tax and the tax (a credit note
+// on a sale and a debit note on a purchase take back, so their book row holds them negated). A
+// non-contributor's note keeps no tax on its rows, as its invoice shows none, while the book breaks
+// it out: its rows and its book row agree in the total.
+QList<Violacion> NotasEnSuLibro(const Foto &f) {
+  QList<Violacion> v;
+  const Tabla &libros = f["TRLIBROS"];
+  for (const bool compras : {false, true}) {
+    const Tabla &cuentas = f[compras ? "TRCXP" : "TRCXC"];
+    struct Cifras {
+      long long total = 0, neto = 0, impuesto = 0;
+      bool contribuyente = true, hay = false;
+    };
+    std::map<QString, Cifras> filas, libro;
+    const auto llave = [compras](const QString &doc, const QString &tipo, const QString &cuenta) {
+      return doc + "/" + tipo + (compras ? "/" + cuenta : QString());
+    };
+    for (const QVariantList &r : cuentas.filas) {
+      const QString tipo = cuentas.T(r, "Tipo documento");
+      if ((tipo != "NCR" && tipo != "NDB") || !Verdadero(cuentas.T(r, "Afecta libro impuesto"))) continue;
+      // What takes back from a document is booked negated.
+      const int signo = (tipo == "NCR") != compras ? -1 : 1;
+      Cifras &c = filas[llave(cuentas.T(r, "Documento"), tipo, cuentas.T(r, compras ? "Proveedor" : "Cliente"))];
+      c.total += signo * EnCentavos(cuentas.N(r, "Monto total"));
+      c.neto += signo * EnCentavos(cuentas.N(r, "Monto neto"));
+      c.impuesto += signo * EnCentavos(cuentas.N(r, "Impuesto"));
+      c.contribuyente = c.contribuyente && (compras || cuentas.T(r, "Tipo impuesto") == "CN");
+      c.hay = true;
+    }
+    for (const QVariantList &r : libros.filas) {
+      if (ValorSubSistema(libros.T(r, "Sub sistema")) != ValorSubSistema(compras ? "CXP" : "CXC")) continue;
+      Cifras &c = libro[llave(libros.T(r, "Documento"), libros.T(r, "Tipo documento"), libros.T(r, "Id"))];
+      c.total += EnCentavos(libros.N(r, "Total con impuesto"));
+      c.neto += EnCentavos(libros.N(r, "Total sin impuesto"));
+      for (const char *i : {"Impuesto contribuyente", "Impuesto no contrib.", "Impuesto p. nacional", "Impuesto p. importación"})
+        c.impuesto += EnCentavos(libros.N(r, i));
+      c.hay = true;
+    }
+    for (const auto &[nota, c] : filas) {
+      const auto l = libro.find(nota);
+      if (l == libro.end()) {
+        v << Violacion{"nota en libro", QString::fromLatin1(compras ? "TRCXP " : "TRCXC ") + nota + " afecta el libro y no está en él"};
+        continue;
+      }
+      const Cifras &b = l->second;
+      if (b.total != c.total || (c.contribuyente && (b.neto != c.neto || b.impuesto != c.impuesto)))
+        v << Violacion{"nota en libro", QString::fromLatin1(compras ? "TRCXP " : "TRCXC ") + nota + ": total " + Pesos(c.total) +
+                                            ", neto " + Pesos(c.neto) + ", impuesto " + Pesos(c.impuesto) + "; su fila del libro " +
+                                            Pesos(b.total) + ", " + Pesos(b.neto) + ", " + Pesos(b.impuesto)};
+    }
   }
   return v;
 }
@@ -926,8 +996,8 @@ QList<Violacion> Invariantes(const Foto &f, const std::map<QString, double> &exi
   }
 
   v << Devoluciones(f, "TRVTAS", "TRIVTAS", "Cargado de", tecleado.adeudado, tecleado.aPrecioTecleado);
-  // Off until every payment row carries its share of the tax: TARSEL_SIMULACION_PAGOS=1 turns it on.
-  if (qEnvironmentVariable("TARSEL_SIMULACION_PAGOS") == "1") v << PagadasEnPartes(f);
+  v << PagadasEnPartes(f);
+  v << NotasEnSuLibro(f);
   v << Devoluciones(f, "TRCMPS", "TRICMPS", "Carga de", tecleado.adeudado, {});
   v << ComprasCuadran(f);
   v << RetencionesAceptadas(f, tecleado.retenciones);
@@ -3171,6 +3241,59 @@ class Tienda {
       };
       return Grabar([&] { return c->Registrar(); });
     });
+    if (cobro) PagarEnPartes(o, cuenta, v);
+  }
+
+  // Now and then (drawn apart, the rest of the play unchanged) a credit sale of the customer paid
+  // whole in two to four parts, each some of what it still owes and the last all of it, a credit
+  // note entered by hand among them now and then, booked or not.
+  void PagarEnPartes(const Operacion &o, const QString &cliente, QList<Violacion> &v) {
+    Azar b(o.semilla * 2246822519u + 11u);
+    if (!b.Sale(40)) return;
+    const int partes = b.Entero(2, 4);
+    QString numero;
+    for (int k = 0; k < partes; ++k) {
+      const bool nota = k + 1 < partes && b.Sale(30);
+      auto c = std::make_unique<TCXC>();
+      if (!c->Ejecutar()) return;
+      c->AsignarID(cliente);
+      c->AsignarTipoOperacion(nota ? NCR : PAG);
+      c->CargarDocumentosAbiertos();
+      int i = -1;
+      for (int j = 0; j < c->Documentos.size() && i < 0; ++j) {
+        const TCuentasDebitos &e = c->Documentos[j];
+        if (e.TipoDocumento == FCR && (numero.isEmpty() ? e.Saldo >= 0.02 * partes : e.NumeroDocumento == numero)) i = j;
+      }
+      if (i < 0) return;
+      numero = c->Documentos[i].NumeroDocumento;
+      const double saldo = c->Documentos[i].Saldo;
+      c->AplicarCancelacion(i, k + 1 == partes ? saldo : std::min(Algo(b, saldo), RedondearDosDecimales(saldo - 0.01)));
+      c->SumarCancelaciones();
+      c->Descripcion = nota ? "Nota de crédito" : "Abono";
+      c->AfectaLibro = nota && b.Sale(50);
+      c->DialogoFormaPago = [](TCuentas &cu) {
+        TCalculoFormaPago f;
+        f.Modo = TModoFormaPago::Completo;
+        f.PorcRetencion = cu.PorcRetencion;
+        f.Activar(cu.Total, cu.Total);
+        f.Efectivo = f.Cheque = f.Tarjeta = 0;
+        f.Efectivo = f.Restante(0);
+        f.ActualizarVuelto();
+        try {
+          f.Aceptar();
+        } catch (const ETarsel &) {
+          return false;
+        }
+        cu.FormaPago = f.Obtener();
+        return true;
+      };
+      if (const int r = Grabar([&] { return c->Registrar(); }); r != 0) {
+        v << Violacion{"operacion", Describir(o) + QStringLiteral(" parte %1 de %2 de %3: ").arg(k + 1).arg(partes).arg(numero) +
+                                        QString::number(r) + " " + ultimoTexto_};
+        return;
+      }
+    }
+    ++jugado_.pagadaEnPartes;
   }
 
   // ---- The cash register's deposits and withdrawals.
