@@ -82,7 +82,8 @@ class TCompraForm : public TVentanaDocumento {
   bool AplicarCelda(int columna, int fila, bool cambiaFila);
 
  protected:
-  void closeEvent(QCloseEvent *e) override;
+  bool Ocupada() const override;
+  bool ConLineas() const override;
   void keyPressEvent(QKeyEvent *e) override;
   bool eventFilter(QObject *objeto, QEvent *e) override;
 

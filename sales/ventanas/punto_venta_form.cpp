@@ -42,6 +42,8 @@ TPuntoDeVentaForm::TPuntoDeVentaForm(QWidget *parent) : TVentanaDocumento(parent
   setAttribute(Qt::WA_DeleteOnClose);
   setWindowTitle(QStringLiteral("Facturación en Punto de Venta"));
   setMinimumSize(550, 350);
+  // A cashier's Enter must not throw a sale away: closing with lines asks, "No" first.
+  CerrarPorDefecto = false;
   // The till has no header boxes, totals row or buttons of the base: its amount panel, its
   // payment page and its tool bar take their place.
   PanelEncabezado->hide();
@@ -191,13 +193,13 @@ void TPuntoDeVentaForm::showEvent(QShowEvent *e) {
   EnfocarGrid();
 }
 
+bool TPuntoDeVentaForm::Ocupada() const { return Documento && (Documento->Ocupado || Registrando); }
+
+bool TPuntoDeVentaForm::ConLineas() const { return Documento && (Documento->Lineas.size() > 1 || FilaConProducto(1)); }
+
 void TPuntoDeVentaForm::closeEvent(QCloseEvent *e) {
-  const bool conLineas = Documento && (Documento->Lineas.size() > 1 || FilaConProducto(1));
-  if (conLineas && CajaMensaje(1144, plat::Icon::Warning, {plat::Button::Yes, plat::Button::No}, plat::Button::No) !=
-                       plat::Button::Yes) {
-    e->ignore();
-    return;
-  }
+  TVentanaDocumento::closeEvent(e);
+  if (!e->isAccepted()) return;
   GuardarBarra();
   Display(QStringLiteral("DISCULPE..."), QStringLiteral("CAJA CERRADA"));
   // What the closing still sets off (the grid losing the keyboard, the frame going) must not

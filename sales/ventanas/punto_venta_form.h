@@ -123,6 +123,8 @@ class TPuntoDeVentaForm : public TVentanaDocumento {
 
  protected:
   bool eventFilter(QObject *objeto, QEvent *evento) override;
+  bool Ocupada() const override;
+  bool ConLineas() const override;
   void closeEvent(QCloseEvent *e) override;
   void showEvent(QShowEvent *e) override;
 

@@ -1058,19 +1058,13 @@ void TVentaForm::MostrarDocumento() {
 
 // ---- Window ----------------------------------------------------------------------------------
 
+bool TVentaForm::Ocupada() const { return Documento && (Documento->Ocupado || Registrando); }
+
+bool TVentaForm::ConLineas() const { return Documento && TieneLineas(); }
+
 void TVentaForm::closeEvent(QCloseEvent *e) {
-  if (Documento && (Documento->Ocupado || Registrando)) {
-    e->ignore();
-    return;
-  }
-  if (Documento && TieneLineas() &&
-      CajaMensaje(1144, plat::Icon::Warning, {plat::Button::Yes, plat::Button::No}, plat::Button::Yes) !=
-          plat::Button::Yes) {
-    e->ignore();
-    return;
-  }
-  cerrando_ = true;
   TVentanaDocumento::closeEvent(e);
+  if (e->isAccepted()) cerrando_ = true;
 }
 
 void TVentaForm::keyPressEvent(QKeyEvent *e) {
