@@ -1379,6 +1379,27 @@ void DocumentosNetos(const std::map<QString, std::map<QString, long long>> &fila
   }
 }
 
+// The sales by category, telling after its run what each line of each document it added came
+// to (its shares of its document's figures, unsigned): by document ("number/type") and by the
+// line's category, in cents with the row's sign, as the report adds them up in its categories.
+class CategoriasPorDocumento : public TRepVentas {
+ public:
+  CategoriasPorDocumento() : TRepVentas(3) {}
+  std::map<QString, std::map<QString, long long>> Filas(const Foto &f, const QStringList &columnas) const {
+    const Tabla &l = f["TRIVTAS"];
+    std::map<QString, std::map<QString, long long>> r;
+    for (const QVariantList &fila : l.filas) {
+      const QString tipo = l.T(fila, "Tipo documento"), doc = l.T(fila, "Documento");
+      const auto partes = partesLineas_.constFind(tipo + "|" + doc);
+      if (partes == partesLineas_.constEnd() || !partes->contains(static_cast<int>(l.N(fila, "Orden")))) continue;
+      const std::array<double, 3> p = partes->value(static_cast<int>(l.N(fila, "Orden")));
+      const long long signo = tipo == "DEV" ? -1 : 1;
+      for (int i = 0; i < 3; ++i) r[doc + "/" + tipo][l.T(fila, "Id Categoría") + " " + columnas[i]] += signo * EnCentavos(p[i]);
+    }
+    return r;
+  }
+};
+
 // The month's first day, the one each run starts on.
 QDate PrimerDia() { return QDate(2026, 3, 2); }
 
@@ -1402,7 +1423,7 @@ QList<Violacion> ReportesDelDia(const QString &carpeta, const QDate &dia, const 
     fr.FijarMarca("chMostrarDetallesTransaccion", true);
   };
   const QDate desde[] = {dia, PrimerDia()};
-  std::map<QString, std::map<QString, long long>> cajaPorDoc, informePorDoc, relacionPorDoc;
+  std::map<QString, std::map<QString, long long>> cajaPorDoc, informePorDoc, relacionPorDoc, categoriaPorDoc;
   for (int mes = 0; mes < 2; ++mes) {
     const QString cuando = mes ? " del mes al " + dia.toString(Qt::ISODate) : " del " + dia.toString(Qt::ISODate);
     {
@@ -1425,7 +1446,13 @@ QList<Violacion> ReportesDelDia(const QString &carpeta, const QDate &dia, const 
       if (mes) relacionPorDoc = FilasPorDocumento(out, "DocNumero", "DocTipo", informe);
       else FilasSumanTotales(out, "RELVTA" + cuando, informe, total, v);
     }
-    if (mes) break;
+    if (mes) {
+      // Each document's lines as the month's sales by category add them, category by category.
+      CategoriasPorDocumento e;
+      ImprimirEntre(carpeta, TRepVentas::IdCatalogo(3), e, TRepVentas::Descripcion(3), desde[mes], dia, v);
+      categoriaPorDoc = e.Filas(f, {"MontoSinImpuesto", "Impuesto", "MontoOperacion"});
+      break;
+    }
     // By category, as it is and summarised by salesperson: the same categories with the same
     // totals, and each category's salespeople adding up to its total.
     rpt::RenderedReport porCategoria, porVendedor;
@@ -1485,6 +1512,12 @@ QList<Violacion> ReportesDelDia(const QString &carpeta, const QDate &dia, const 
                   enteras, v);
   DocumentosNetos(informePorDoc, "INFVTA del mes", {"Descuento", "MontoSinImpuesto", "Impuesto", "MontoOperacion"}, enteras, v);
   DocumentosNetos(relacionPorDoc, "RELVTA del mes", {"Descuento", "MontoSinImpuesto", "Impuesto", "MontoOperacion"}, enteras, v);
+  QSet<QString> columnasCategoria;
+  for (const auto &[doc, columnas] : categoriaPorDoc)
+    for (const auto &[c, centavos] : columnas) columnasCategoria << c;
+  QStringList porCategoria = columnasCategoria.values();
+  porCategoria.sort();
+  DocumentosNetos(categoriaPorDoc, "VTAXCAT del mes", porCategoria, enteras, v);
   return v;
 }
 
@@ -1630,11 +1663,13 @@ class Tienda {
     for (const char *c : {"CR1", "NC1", "RT1"}) Maestro("TBCLIENT", QString::fromLatin1(c), "Límite de crédito", 1e13);
     QList<ProductoSim> productos(std::begin(kProductosSim), std::end(kProductosSim));
     productos << kDetal << kKit << kSeriado << kGrandesCompra[0] << kGrandesCompra[1];
+    // Two categories, so that a sale's lines share its figures across them.
+    Fila(carpeta_, "TBCATEGO", {{"Id", "OTR"}, {"Nombre", "Otros"}, {"Tipo comisión", "0"}});
     for (const ProductoSim &p : productos) {
       QVariantMap c = p.extra;
       c.insert("Id", p.id);
       c.insert("Tipo", "P");
-      c.insert("Categoría", "GEN");
+      c.insert("Categoría", p.impuesto == 16 && p.precio < 100 ? "OTR" : "GEN");
       if (!c.contains("Moneda")) c.insert("Moneda", "BS");
       c.insert("Descripción", QStringLiteral("Producto %1").arg(p.id));
       c.insert("Precio máximo", p.precio);
