@@ -156,8 +156,10 @@ double TInventarioItemVenta::PrecioInicial() {
 bool TInventarioItemVenta::MismoQueElGuardado(double p) const {
   QString t = FormatoFijo(p, 6);
   while (t.endsWith(QLatin1Char('0')) && t.size() > 1 && t.at(t.size() - 2) != QLatin1Char('.')) t.chop(1);
-  const int decimales = static_cast<int>(t.size() - t.indexOf(QLatin1Char('.')) - 1);
-  return FormatoFijo(Precio, decimales) == t;
+  // At least the two decimals the grid shows: 40 or 15.20 typed are 40.00 and 15.20, never the
+  // 40.0 or 15.2 that 39.98 or 15.19 round to.
+  const int decimales = std::max(2, static_cast<int>(t.size() - t.indexOf(QLatin1Char('.')) - 1));
+  return FormatoFijo(Precio, decimales) == FormatoFijo(p, decimales);
 }
 
 bool TInventarioItemVenta::BajoElCosto(double precio) {
