@@ -36,5 +36,6 @@ locale-coma: deps
 	  locale-gen; \
 	fi
 
+# The long runs (CTest label "larga") are left out: `cd build && ctest -L larga` runs them.
 test: build locale-coma
-	cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
+	cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS) -LE larga

@@ -5,7 +5,9 @@
 //  - estaciones: 8 processes saving invoices at the same time on one data folder, each engine,
 //    in saves per second of all of them together.
 // Prints "ratio: pg_documento <server / embedded>", "estaciones: pg <saves/s>" and
-// "estaciones: sqlite <saves/s>" at the end. Without the server programs only the SQLite lines
+// "estaciones: sqlite <saves/s>" at the end, then "numeros: <engine> sin huecos" when every
+// invoice saved is numbered from 1 without a gap and has its lines (else what is wrong, and the
+// program ends with 1). Without the server programs only the SQLite lines
 // are measured and the server's are left out.
 #include <benchmark/benchmark.h>
 
@@ -26,6 +28,7 @@
 #include "core/base/esquema.h"
 #include "core/base/formato_numerico.h"
 #include "core/base/tablas.h"
+#include "core/base/textos.h"
 #include "core/datafiles/tablas_esquema.h"
 #include "platform/data/test_server.h"
 #include "sales/ventas.h"
@@ -226,6 +229,30 @@ int Estacion(const QString &carpeta, const QString &listo, const QString &salida
   return 0;
 }
 
+// What the saves left, counted after the runs: invoices numbered from 1 without a gap, each with
+// its 10 lines. Empty when it holds; else what is wrong.
+std::string Huecos(const QString &carpeta) {
+  plat::Table cab(carpeta, "TRVTAS"), lin(carpeta, "TRIVTAS");
+  cab.open();
+  lin.open();
+  std::map<QString, int> lineas;
+  for (lin.first(); !lin.eof(); lin.next()) ++lineas[TextoCampo(lin, "Documento")];
+  QStringList numeros;
+  for (cab.first(); !cab.eof(); cab.next()) numeros << TextoCampo(cab, "Documento");
+  numeros.sort();
+  std::string mal;
+  for (int i = 0; i < numeros.size() && mal.empty(); ++i) {
+    if (numeros[i] != RellenarCeros(QString::number(i + 1), 10))
+      mal = "falta " + RellenarCeros(QString::number(i + 1), 10).toStdString();
+    else if (lineas[numeros[i]] != kLineas)
+      mal = numeros[i].toStdString() + " con " + std::to_string(lineas[numeros[i]]) + " líneas";
+  }
+  if (mal.empty() && int(lineas.size()) != numeros.size()) mal = "líneas sin encabezado";
+  cab.close();
+  lin.close();
+  return mal;
+}
+
 BENCHMARK_CAPTURE(Documento, sqlite, &Sqlite())->Unit(benchmark::kMillisecond)->Iterations(200);
 BENCHMARK_CAPTURE(Documento, pg, &Servidor())->Unit(benchmark::kMillisecond)->Iterations(200);
 BENCHMARK_CAPTURE(Estaciones, sqlite, &Sqlite())->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
@@ -275,7 +302,16 @@ int main(int argc, char **argv) {
     if (ms > 0 && (conServidor || std::string(motor) == "sqlite"))
       std::printf("estaciones: %s %.1f\n", motor, kEstaciones * kFacturasPorEstacion / (ms / 1000.0));
   }
+  // The figures stand only for saves that kept the numbering whole.
+  int rotas = 0;
+  for (const Motor *m : {&Servidor(), &Sqlite()}) {
+    if (m->carpeta.isEmpty()) continue;
+    Usar(*m);
+    const std::string mal = Huecos(m->carpeta);
+    std::printf("numeros: %s %s\n", m == &Sqlite() ? "sqlite" : "pg", mal.empty() ? "sin huecos" : mal.c_str());
+    rotas += mal.empty() ? 0 : 1;
+  }
   plat::Database::Release(Sqlite().carpeta);
   if (!Servidor().carpeta.isEmpty()) plat::Database::Release(Servidor().carpeta);
-  return 0;
+  return rotas ? 1 : 0;
 }

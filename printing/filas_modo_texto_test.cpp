@@ -108,7 +108,7 @@ class FilasModoTexto : public ::testing::Test {
   // A document of `lineas` lines of the format's kind, every amount `monto` (with many lines,
   // each line's a share of it, unless `cadaLinea`).
   static void Documento(const Formato &fm, const QString &numero, double monto, int lineas = 3,
-                        bool cadaLinea = false) {
+                        bool cadaLinea = false, const QString &descripcion = QString()) {
     const QString datos = (*contexto)->RutaDatos;
     plat::Table cab, lin;
     ASSERT_TRUE(AbrirTabla(cab, datos, fm.cabecera, ""));
@@ -119,10 +119,12 @@ class FilasModoTexto : public ::testing::Test {
            monto);
     // Many lines share the document's amount, so that no figure passes it.
     const double porLinea = lineas <= 3 || cadaLinea ? monto : std::floor(monto / lineas * 100) / 100;
-    for (int orden = 1; orden <= lineas; ++orden)
-      Llenar(lin, {{"Documento", numero}, {"Tipo documento", fm.tipo}, {quien, "C01"}, {"Orden", orden},
-                   {"Status", ""}, {"Id Producto", QStringLiteral("P%1").arg(orden)}},
-             porLinea);
+    for (int orden = 1; orden <= lineas; ++orden) {
+      QMap<QString, QVariant> fijos{{"Documento", numero}, {"Tipo documento", fm.tipo}, {quien, "C01"}, {"Orden", orden},
+                                    {"Status", ""}, {"Id Producto", QStringLiteral("P%1").arg(orden)}};
+      if (!descripcion.isEmpty()) fijos.insert(QStringLiteral("Descripción"), descripcion);
+      Llenar(lin, fijos, porLinea);
+    }
   }
 
   // The document printed on `emulacion` in text mode through its format, and the page the engine
@@ -229,6 +231,51 @@ TEST_F(FilasModoTexto, LoQueCabeEnUnaPaginaCabeEnUnaHoja) {
           EXPECT_EQ(hojas.size(), 1) << caso << "\n" << tarsel_test::Dibujo(hojas).toStdString();
         }
       }
+  }
+}
+
+// A product's description as long as a shop writes it, which the page shows on one line of its
+// column at 10 points while the printer's 12 characters to the inch would need two there: the
+// purchase formats with 25 lines of it, at the largest amount a document keeps and with the
+// provider's address on four lines, print on one sheet whenever the page is one page, each
+// description whole on its row's one paper line.
+TEST_F(FilasModoTexto, UnaDescripcionDeUnaLineaEnLaPaginaOcupaUnaLineaEnLaHoja) {
+  const QString descripcion = QStringLiteral("Cemento gris Portland tipo I saco de 42.5 kg");
+  const QString direccion = QString::fromUtf8(kDireccion) + QStringLiteral(", Sector Centro, frente a la plaza mayor");
+  const QString datos = (*contexto)->RutaDatos;
+  int n = 5000;
+  for (const Formato &fm : kFormatos) {
+    if (!fm.compra) continue;
+    for (const char *emulacion : {"IBM Proprinter", "Epson LX"}) {
+      const QString numero = QStringLiteral("%1").arg(++n, 10, 10, QLatin1Char('0'));
+      Documento(fm, numero, 999999999999.99, 25, true, descripcion);
+      {
+        plat::Table cab;
+        ASSERT_TRUE(AbrirTabla(cab, datos, fm.cabecera, ""));
+        ASSERT_TRUE(cab.findKey({numero, QString::fromLatin1(fm.tipo)}));
+        cab.edit();
+        plat::Field f = cab.field(QStringLiteral("Dirección"));
+        f.setString(direccion.left(f.size()));
+        cab.post();
+      }
+      const std::string caso = std::string(fm.codigo) + " " + emulacion;
+      rpt::RenderedReport vista;
+      const Hojas hojas = Imprimir(fm, numero, QString::fromLatin1(emulacion), vista);
+      if (qEnvironmentVariableIsSet("TARSEL_VER_MODO_TEXTO")) std::cout << caso << "\n" << tarsel_test::Dibujo(hojas).toStdString();
+      // The page shows each description on one line.
+      int enUnaLinea = 0;
+      for (const auto &pagina : vista.pages)
+        for (const rpt::Primitive &pr : pagina.items)
+          if (pr.kind == rpt::Primitive::Kind::Text && pr.text == descripcion)
+            enUnaLinea += std::lround(pr.rect.height() / rpt::TextLineSpacing(pr.font)) <= 1;
+      EXPECT_EQ(enUnaLinea, 25) << caso;
+      if (vista.pages.size() != 1) continue;
+      EXPECT_EQ(hojas.size(), 1) << caso << "\n" << tarsel_test::Dibujo(hojas).toStdString();
+      int enteras = 0;
+      for (const QList<Renglon> &hoja : hojas)
+        for (const Renglon &r : hoja) enteras += r.Texto().contains(descripcion);
+      EXPECT_EQ(enteras, 25) << caso << "\n" << tarsel_test::Dibujo(hojas).toStdString();
+    }
   }
 }
 

@@ -1800,7 +1800,7 @@ TEST_F(DocumentosEnHojas, LasPartesDeUnCompuestoQuedanEnLaHojaDeSuLinea) {
       }
 }
 
-// A 25-line letter invoice and a 25-line till ticket, each over several sheets, on the forms of
+// A 40-line letter invoice and a 40-line till ticket, each over several sheets, on the forms of
 // their own length loaded at their top: every sheet starts at its form's top, on both shipped
 // printers. The letter page is 279.4 mm, 2794 x 6 / 254 = 66 lines; the ticket 139 mm,
 // 1390 x 6 / 254 = 32.83, 33 lines; so sheet k starts on the form's line 66 k (33 k). A reset
@@ -1813,9 +1813,9 @@ TEST_F(DocumentosEnHojas, CadaHojaEmpiezaEnElTopeDeSuFormulario) {
   int n = 0;
   for (const auto &fm : formatos)
     for (const char *em : {"Epson LX", "IBM Proprinter"}) {
-      Factura f = Larga(QStringLiteral("00008%1").arg(++n, 5, 10, QLatin1Char('0')), 25, 1234.56);
-      // A third of the descriptions wrap, so that the letter invoice too takes more than a sheet.
-      for (int i = 1; i < 25; i += 3) f.lineas[i].descripcion += QStringLiteral(" tornillo de acero galvanizado con tuerca y arandela");
+      Factura f = Larga(QStringLiteral("00008%1").arg(++n, 5, 10, QLatin1Char('0')), 40, 1234.56);
+      // A third of the descriptions wrap, and the letter invoice too takes more than a sheet.
+      for (int i = 1; i < 40; i += 3) f.lineas[i].descripcion += QStringLiteral(" tornillo de acero galvanizado con tuerca y arandela");
       Escribir(f);
       const std::string caso = std::to_string(fm.formato) + " " + em;
       const tarsel_test::Hojas hojas = Impresas(fm.tipo, fm.formato, f.numero, f.tipo, em);

@@ -503,6 +503,39 @@ TEST_F(DevolucionVenta, APriceAboveTheSourceLinesIsRefusedWhereItIsTypedAndAtThe
             (QStringList{"0.02/0.03/11.21", "0.01/0.02/11.21"}));
 }
 
+// The grid shows a price with two decimals; a figure typed in it means that figure to the cent,
+// trailing zeros or not. A source line sold at a price kept with more decimals (16.5672, shown
+// 16.57): 16.57 typed is the price it shows and keeps 16.5672; 16.60 (or 16.6) is above it and
+// refused with 2533, the line keeping its price; 16.50 (or 16.5) is below it and taken as typed,
+// the line then giving back 16.50 a unit, not 16.5672. A figure with more decimals than the grid
+// shows is taken as typed (16.567 is below the source, 16.5673 above it).
+TEST_F(DevolucionVenta, APriceTypedWithTrailingZerosIsThePriceToTheCent) {
+  Fila(carpeta, "TBINVENT", {{"Id", "PD"}, {"Tipo", "P"}, {"Categoría", "GEN"}, {"Moneda", "BS"},
+                             {"Descripción", "Producto PD"}, {"Precio máximo", 16.5672}, {"Costo actual", 1},
+                             {"Costo promedio", 1}, {"Impuesto", 0}, {"Cantidad", 100}, {"Existencia Deposito 1", 100}});
+  const QString factura = VentaConDescuentoYFlete(carpeta, interfaz, "PD", 2, 0, 0);
+  const struct {
+    double tecleado;
+    int mensaje;
+    double precio;
+  } casos[] = {{16.57, 0, 16.5672}, {16.6, 2533, 16.5672}, {16.60, 2533, 16.5672}, {16.5, 0, 16.5},
+               {16.50, 0, 16.5},    {16.567, 0, 16.567},  {16.5673, 2533, 16.5672}, {17, 2533, 16.5672}};
+  for (const auto &c : casos) {
+    SCOPED_TRACE(c.tecleado);
+    auto d = Devolucion(factura, FCN, 1);
+    TInventarioItemVenta &l = d->Lineas[0];
+    ASSERT_DOUBLE_EQ(l.Precio, 16.5672);
+    int mensaje = 0;
+    try {
+      l.AsignarPrecio(c.tecleado);
+    } catch (const ETarsel &e) {
+      mensaje = e.Numero();
+    }
+    EXPECT_EQ(mensaje, c.mensaje);
+    EXPECT_DOUBLE_EQ(l.Precio, c.precio);
+  }
+}
+
 // Returns at prices typed again (at or below the source line's) each take the rounded share of
 // the source's discount and freight that all the goods given back so far carry, and of its tax
 // that all their lines' tax carries, less what the earlier returns took as they keep it. Each

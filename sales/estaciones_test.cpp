@@ -193,11 +193,21 @@ TEST_F(Estaciones, SaversKilledAtRandomLeaveWholeDocumentsNoLockAndTheNextNumber
   std::cout << guardadas << " invoices saved by " << kMuertes << " stations killed\n";
 }
 
-// Eight stations saving on a server that crashes (stopped at once, as a power cut does) and
-// comes back, several times: every station saves again within seconds, no session is left
-// holding a record lock while it does nothing, and what was saved is whole and numbered without
-// a gap. Runs on a server of its own, which it stops.
-TEST(EstacionesServidorCaido, EveryStationSavesAgainAndNoIdleSessionKeepsARecordLock) {
+// How the server goes away under the stations, and what they are held to once it is back.
+struct Caidas {
+  int veces;                // stops while the stations save
+  bool alternarRapida;      // every other stop an administrator's ("pg_ctl stop -m fast"), else all crashes
+  int mas;                  // saves every station makes after each restart
+  qint64 plazoPrimeraMs;    // from the restart to every station's first save after it
+  qint64 plazoMs;           // from the restart to every station's `mas` saves
+  int entreCaidas;          // saves every station makes between two stops
+};
+
+// Eight stations saving on a server that stops and comes back, several times: every station
+// saves again within the time asked, no session is left holding a record lock while it does
+// nothing, and what was saved is whole and numbered without a gap. Runs on a server of its own,
+// which it stops.
+void EstacionesTrasCaidas(const Caidas &caidas) {
   // The run on the shared server would only repeat it.
   if (qEnvironmentVariableIsSet("TARSEL_SERVIDOR_PRUEBAS")) GTEST_SKIP() << "runs on a server of its own";
   plat::TestServer servidor;
@@ -237,7 +247,8 @@ TEST(EstacionesServidorCaido, EveryStationSavesAgainAndNoIdleSessionKeepsARecord
   const qint64 sal = plat::data::ServerSalt(*plat::data::AcquireFolder(carpeta, false));
   plat::Database::Release(carpeta);
 
-  constexpr int kEstaciones = 8, kCaidas = 5;
+  constexpr int kEstaciones = 8;
+  const int kCaidas = caidas.veces;
   const QDir trabajo(dir.filePath("estaciones"));
   QDir().mkpath(trabajo.path());
   const QString pausa = trabajo.filePath("pausa");
@@ -318,22 +329,29 @@ TEST(EstacionesServidorCaido, EveryStationSavesAgainAndNoIdleSessionKeepsARecord
     return out;
   };
 
+  auto retenidos = [&] {
+    QString s;
+    for (const auto &[o, estado] : cerrojosDeRegistro()) s += QStringLiteral("%1 (%2) ").arg(o).arg(estado);
+    return s.toStdString();
+  };
   ASSERT_GE(esperarTodas(QList<int>(kEstaciones, 0), 3, 120000), 0) << "the stations did not start saving";
   for (int caida = 0; caida < kCaidas; ++caida) {
-    servidor.stop();
+    // The stations save a while before each stop.
+    ASSERT_GE(esperarTodas(contar(), caidas.entreCaidas, 120000), 0) << "stop " << caida << ": the stations stopped saving";
+    const bool rapida = caidas.alternarRapida && caida % 2 == 1;
+    servidor.stop(rapida);
     QThread::msleep(300);
-    ASSERT_TRUE(servidor.start()) << servidor.error().toStdString();
     const QList<int> antes = contar();
-    const qint64 ms = esperarTodas(antes, 3, 30000);
-    ASSERT_GE(ms, 0) << "crash " << caida << ": saves since the restart " << texto(contar())
-                     << " against " << texto(antes) << "; record locks held: "
-                     << [&] {
-                          QString s;
-                          for (const auto &[o, estado] : cerrojosDeRegistro())
-                            s += QStringLiteral("%1 (%2) ").arg(o).arg(estado);
-                          return s.toStdString();
-                        }();
-    std::cout << "crash " << caida << ": every station saved again within " << ms << " ms" << std::endl;
+    ASSERT_TRUE(servidor.start()) << servidor.error().toStdString();
+    const qint64 primera = esperarTodas(antes, 1, caidas.plazoPrimeraMs);
+    ASSERT_GE(primera, 0) << "stop " << caida << (rapida ? " (fast)" : " (crash)") << ": saves since the restart "
+                          << texto(contar()) << " against " << texto(antes) << " after " << caidas.plazoPrimeraMs
+                          << " ms; record locks held: " << retenidos();
+    const qint64 ms = esperarTodas(antes, caidas.mas, caidas.plazoMs);
+    ASSERT_GE(ms, 0) << "stop " << caida << ": saves since the restart " << texto(contar()) << " against "
+                     << texto(antes) << "; record locks held: " << retenidos();
+    std::cout << "stop " << caida << (rapida ? " (fast)" : " (crash)") << ": every station saved again within "
+              << primera << " ms, " << caidas.mas << " times within " << ms << " ms" << std::endl;
   }
 
   // Stopped between two saves, no station holds a record lock.
@@ -384,12 +402,27 @@ TEST(EstacionesServidorCaido, EveryStationSavesAgainAndNoIdleSessionKeepsARecord
   EXPECT_EQ(RealCampo(inv, "Cantidad"), kExistencia - kP1PorFactura * total);
   ASSERT_TRUE(inv.findKey({"P2"}));
   EXPECT_EQ(RealCampo(inv, "Cantidad"), kExistencia - kP2PorFactura * total);
-  std::cout << total << " invoices saved by " << kEstaciones << " stations over " << kCaidas << " crashes\n";
+  std::cout << total << " invoices saved by " << kEstaciones << " stations over " << kCaidas << " stops\n";
   cab.close();
   lin.close();
   caja.close();
   inv.close();
   plat::Database::Release(carpeta);
+}
+
+TEST(EstacionesServidorCaido, EveryStationSavesAgainAndNoIdleSessionKeepsARecordLock) {
+  EstacionesTrasCaidas({.veces = 5, .alternarRapida = false, .mas = 3, .plazoPrimeraMs = 30000, .plazoMs = 30000,
+                        .entreCaidas = 0});
+}
+
+// The long run of the above (see "Long runs" in docs/pruebas.md): four stops, crashes and an
+// administrator's stops in turn, each after the stations have saved a while, and every station
+// saves again within 2 s of the server's return.
+TEST(EstacionesServidorCaido, LargaCadaEstacionGrabaDosSegundosTrasCadaParada) {
+  if (qEnvironmentVariable("TARSEL_PRUEBAS_LARGAS") != QLatin1String("1"))
+    GTEST_SKIP() << "a long run: TARSEL_PRUEBAS_LARGAS=1 (ctest -L larga)";
+  EstacionesTrasCaidas({.veces = 4, .alternarRapida = true, .mas = 20, .plazoPrimeraMs = 2000, .plazoMs = 60000,
+                        .entreCaidas = 50});
 }
 
 // The child of the test above: one station saving invoices, one after another, whatever the

@@ -154,12 +154,10 @@ double TInventarioItemVenta::PrecioInicial() {
 }
 
 bool TInventarioItemVenta::MismoQueElGuardado(double p) const {
-  QString t = FormatoFijo(p, 6);
-  while (t.endsWith(QLatin1Char('0')) && t.size() > 1 && t.at(t.size() - 2) != QLatin1Char('.')) t.chop(1);
-  // At least the two decimals the grid shows: 40 or 15.20 typed are 40.00 and 15.20, never the
-  // 40.0 or 15.2 that 39.98 or 15.19 round to.
-  const int decimales = std::max(2, static_cast<int>(t.size() - t.indexOf(QLatin1Char('.')) - 1));
-  return FormatoFijo(Precio, decimales) == FormatoFijo(p, decimales);
+  // The grid shows a price with two decimals, and a figure typed there means itself to the cent
+  // whatever zeros end it (16.60 and 16.6 are not the 16.57 that 16.5672 shows); one typed with
+  // more decimals than that is the price as typed.
+  return p == Precio || (RedondearDosDecimales(p) == p && FormatoFijo(Precio, 2) == FormatoFijo(p, 2));
 }
 
 bool TInventarioItemVenta::BajoElCosto(double precio) {

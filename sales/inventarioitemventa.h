@@ -135,8 +135,8 @@ class TInventarioItemVenta : public TInventarioItem {
  private:
   // The cost floor of a typed price, in document currency; true when `precio` is below it.
   bool BajoElCosto(double precio);
-  // Whether `p`, with as many decimals as it was typed with, is the stored price as shown with
-  // as many: the person typed the price the line already has.
+  // Whether `p` is the stored price as the grid shows it (two decimals), typed with no more
+  // decimals than that: the person typed the price the line already has.
   bool MismoQueElGuardado(double p) const;
   bool PermiteNivel(int nivel) const;
   [[noreturn]] void NivelNoAutorizado(int nivel) const;

@@ -277,13 +277,13 @@ TEST_F(Ventas, PriceLevelsTheUserMayNotUse) {
   }
 }
 
-// A price typed as the grid shows the stored one (two decimals, or as many as were typed) keeps the
-// stored, more precise price; any other figure is the price typed, whole numbers and a trailing
-// zero among them: 40 over 39.98 is 40, not the 40.0 that 39.98 rounds to.
+// A price typed as the grid shows the stored one (two decimals) keeps the stored, more precise
+// price; any other figure is the price typed, whole numbers and a trailing zero among them: 40 over
+// 39.98 is 40, not the 40.0 that 39.98 rounds to.
 TEST_F(Ventas, ATypedPriceKeepsTheStoredPrecisionWhenItShowsTheSame) {
   const struct {
     double guardado, tecleado, queda;
-  } casos[] = {{10.123456, 10.12, 10.123456}, {10.123456, 10.123, 10.123456}, {10.123456, 10.13, 10.13},
+  } casos[] = {{10.123456, 10.12, 10.123456}, {10.123456, 10.123, 10.123}, {10.123456, 10.13, 10.13},
                {15.19, 15.20, 15.20},          {39.98, 40, 40},                {38.9777, 39.00, 39},
                {38.9777, 38.98, 38.9777},     {13.683, 13.70, 13.70}};
   for (const auto &c : casos) {

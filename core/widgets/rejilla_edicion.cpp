@@ -786,35 +786,7 @@ void TEditStringGrid::keyPressEvent(QKeyEvent *e) {
 
     // Appending a row: Down on the last row, or Tab from its last tab column.
     if (sinMod && (key == Qt::Key_Down || (key == Qt::Key_Tab && col_ == LastTabColumn())) && row_ == ultima) {
-      SetRowCount(RowCount() + 1);
-      bool acepta = true;
-      QuedarseEnCelda = false;
-      if (OnNewRow) OnNewRow(this, RowCount(), acepta);
-      const int nueva = RowCount() - 1;
-      if (acepta) {
-        AddingRow = true;
-        try {
-          const bool llego = MoverA(col_, nueva);
-          if (llego) {
-            for (int c = primeraCol; c < ColCount(); ++c) SetCells(c, nueva, QString());
-            InCheck = true;
-            FijarActual(primeraCol, nueva);
-            InCheck = false;
-          } else {
-            setRowCount(rowCount() - 1);
-          }
-        } catch (...) {
-          AddingRow = false;
-          InCheck = false;
-          if (RowCount() - 1 == nueva && row_ != nueva) setRowCount(rowCount() - 1);
-          throw;
-        }
-        AddingRow = false;
-      } else {
-        setRowCount(rowCount() - 1);
-        if (!QuedarseEnCelda) MoverA(primeraCol, row_);
-        QuedarseEnCelda = false;
-      }
+      AgregarFilaAlFinal();
       return;
     }
     // Up from an empty last row removes it.
@@ -828,88 +800,18 @@ void TEditStringGrid::keyPressEvent(QKeyEvent *e) {
     }
     // Shift+Tab goes back, over to the previous row's last tab column from the first column.
     if (key == Qt::Key_Tab && mods == Qt::ShiftModifier) {
-      if (col_ == primeraCol) {
-        const int dejada = row_;
-        if (row_ > primeraFila && MoverA(col_, row_ - 1)) {
-          MoverA(LastTabColumn(), row_);
-          if (dejada == RowCount() - 1 && RowCount() - primeraFila > 1 && RowIsEmpty(dejada))
-            EliminarUltimaFila();
-        } else {
-          MoverA(primeraCol, row_);
-        }
-      } else {
-        for (int c = col_ - 1; c > 0; --c)
-          if (ColEnter(c)) {
-            MoverA(c, row_);
-            break;
-          }
-      }
+      RetrocederUnaCelda();
       return;
     }
     // Ctrl+Delete removes the current row.
     if (key == Qt::Key_Delete && mods == Qt::ControlModifier) {
-      if (!RowCanBeDeleted(row_)) return;
-      if (RowCount() - primeraFila <= 1) {
-        // The only line: it is emptied, the grid keeps one line to type on.
-        for (int c = primeraCol; c < ColCount(); ++c) SetCells(c, row_, QString());
-        MostrarEditor();
-        return;
-      }
-      const int borrada = row_;
-      for (int r = borrada; r < ultima; ++r)
-        for (int c = primeraCol; c < ColCount(); ++c) SetCells(c, r, Cells(c, r + 1));
-      for (int c = primeraCol; c < ColCount(); ++c) SetCells(c, ultima, QString());
-      if (borrada == ultima && !MoverA(col_, row_ - 1)) FijarActual(col_, row_ - 1);
-      setRowCount(rowCount() - 1);
-      MostrarEditor();
+      EliminarFilaActual();
       return;
     }
     // The owner's acceptance governs only the string grid's own handling; the rules above are
     // the line list's and always apply.
     if (!CanGridAcceptKey(key, mods)) return;
-    switch (key) {
-      case Qt::Key_Up:
-        if (row_ > primeraFila) MoverA(col_, row_ - 1);
-        return;
-      case Qt::Key_Down:
-        if (row_ < ultima) MoverA(col_, row_ + 1);
-        return;
-      case Qt::Key_PageUp:
-        MoverA(col_, qMax(primeraFila, row_ - FilasPorPagina()));
-        return;
-      case Qt::Key_PageDown:
-        MoverA(col_, qMin(ultima, row_ + FilasPorPagina()));
-        return;
-      case Qt::Key_Left:
-        if (col_ > primeraCol) MoverA(col_ - 1, row_);
-        return;
-      case Qt::Key_Right:
-        if (col_ < ColCount() - 1) MoverA(col_ + 1, row_);
-        return;
-      case Qt::Key_Home:
-        MoverA(primeraCol, (mods & Qt::ControlModifier) ? primeraFila : row_);
-        return;
-      case Qt::Key_End:
-        MoverA(ColCount() - 1, (mods & Qt::ControlModifier) ? ultima : row_);
-        return;
-      case Qt::Key_Tab: {
-        if (!(Options & goTabs) || mods != Qt::NoModifier) break;
-        int c = col_, r = row_;
-        do {
-          if (++c >= ColCount()) {
-            c = primeraCol;
-            if (++r >= RowCount()) r = primeraFila;
-          }
-        } while (!TabStops(c) && c != col_);
-        MoverA(c, r);
-        return;
-      }
-      case Qt::Key_F2:
-        MostrarEditor();
-        return;
-      default:
-        break;
-    }
+    if (MoverConTecla(key, mods)) return;
     const QString t = e->text();
     if (t.size() == 1 && t[0].unicode() >= 32 && !(mods & (Qt::ControlModifier | Qt::AltModifier)) &&
         (Options & goEditing) && CanEditShow()) {
@@ -926,6 +828,130 @@ void TEditStringGrid::keyPressEvent(QKeyEvent *e) {
     consumida = false;
   });
   if (consumida) e->accept(); else e->ignore();
+}
+
+void TEditStringGrid::AgregarFilaAlFinal() {
+  const int primeraCol = fixedCols_;
+  SetRowCount(RowCount() + 1);
+  bool acepta = true;
+  QuedarseEnCelda = false;
+  if (OnNewRow) OnNewRow(this, RowCount(), acepta);
+  const int nueva = RowCount() - 1;
+  if (acepta) {
+    AddingRow = true;
+    try {
+      const bool llego = MoverA(col_, nueva);
+      if (llego) {
+        for (int c = primeraCol; c < ColCount(); ++c) SetCells(c, nueva, QString());
+        InCheck = true;
+        FijarActual(primeraCol, nueva);
+        InCheck = false;
+      } else {
+        setRowCount(rowCount() - 1);
+      }
+    } catch (...) {
+      AddingRow = false;
+      InCheck = false;
+      if (RowCount() - 1 == nueva && row_ != nueva) setRowCount(rowCount() - 1);
+      throw;
+    }
+    AddingRow = false;
+  } else {
+    setRowCount(rowCount() - 1);
+    if (!QuedarseEnCelda) MoverA(primeraCol, row_);
+    QuedarseEnCelda = false;
+  }
+}
+
+void TEditStringGrid::RetrocederUnaCelda() {
+  const int primeraFila = fixedRows_;
+  const int primeraCol = fixedCols_;
+  if (col_ == primeraCol) {
+    const int dejada = row_;
+    if (row_ > primeraFila && MoverA(col_, row_ - 1)) {
+      MoverA(LastTabColumn(), row_);
+      if (dejada == RowCount() - 1 && RowCount() - primeraFila > 1 && RowIsEmpty(dejada))
+        EliminarUltimaFila();
+    } else {
+      MoverA(primeraCol, row_);
+    }
+  } else {
+    for (int c = col_ - 1; c > 0; --c)
+      if (ColEnter(c)) {
+        MoverA(c, row_);
+        break;
+      }
+  }
+}
+
+void TEditStringGrid::EliminarFilaActual() {
+  const int ultima = RowCount() - 1;
+  const int primeraFila = fixedRows_;
+  const int primeraCol = fixedCols_;
+  if (!RowCanBeDeleted(row_)) return;
+  if (RowCount() - primeraFila <= 1) {
+    // The only line: it is emptied, the grid keeps one line to type on.
+    for (int c = primeraCol; c < ColCount(); ++c) SetCells(c, row_, QString());
+    MostrarEditor();
+    return;
+  }
+  const int borrada = row_;
+  for (int r = borrada; r < ultima; ++r)
+    for (int c = primeraCol; c < ColCount(); ++c) SetCells(c, r, Cells(c, r + 1));
+  for (int c = primeraCol; c < ColCount(); ++c) SetCells(c, ultima, QString());
+  if (borrada == ultima && !MoverA(col_, row_ - 1)) FijarActual(col_, row_ - 1);
+  setRowCount(rowCount() - 1);
+  MostrarEditor();
+}
+
+bool TEditStringGrid::MoverConTecla(int key, Qt::KeyboardModifiers mods) {
+  const int ultima = RowCount() - 1;
+  const int primeraFila = fixedRows_;
+  const int primeraCol = fixedCols_;
+  switch (key) {
+    case Qt::Key_Up:
+      if (row_ > primeraFila) MoverA(col_, row_ - 1);
+      return true;
+    case Qt::Key_Down:
+      if (row_ < ultima) MoverA(col_, row_ + 1);
+      return true;
+    case Qt::Key_PageUp:
+      MoverA(col_, qMax(primeraFila, row_ - FilasPorPagina()));
+      return true;
+    case Qt::Key_PageDown:
+      MoverA(col_, qMin(ultima, row_ + FilasPorPagina()));
+      return true;
+    case Qt::Key_Left:
+      if (col_ > primeraCol) MoverA(col_ - 1, row_);
+      return true;
+    case Qt::Key_Right:
+      if (col_ < ColCount() - 1) MoverA(col_ + 1, row_);
+      return true;
+    case Qt::Key_Home:
+      MoverA(primeraCol, (mods & Qt::ControlModifier) ? primeraFila : row_);
+      return true;
+    case Qt::Key_End:
+      MoverA(ColCount() - 1, (mods & Qt::ControlModifier) ? ultima : row_);
+      return true;
+    case Qt::Key_Tab: {
+      if (!(Options & goTabs) || mods != Qt::NoModifier) break;
+      int c = col_, r = row_;
+      do {
+        if (++c >= ColCount()) {
+          c = primeraCol;
+          if (++r >= RowCount()) r = primeraFila;
+        }
+      } while (!TabStops(c) && c != col_);
+      MoverA(c, r);
+      return true;
+    }
+    case Qt::Key_F2:
+      MostrarEditor();
+      return true;
+    default:
+      break;
+  }
+  return false;
 }
 
 void TEditStringGrid::mousePressEvent(QMouseEvent *e) {

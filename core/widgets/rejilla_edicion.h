@@ -239,6 +239,13 @@ class TEditStringGrid : public QTableWidget {
   void ColocarEditor();
   void FijarActual(int c, int r);
   void EliminarUltimaFila();
+  // The line list's keys: Down or Tab past the last row appends one, Shift+Tab goes back a cell
+  // (to the previous row from the first column), Ctrl+Delete removes the current row.
+  void AgregarFilaAlFinal();
+  void RetrocederUnaCelda();
+  void EliminarFilaActual();
+  // The grid's own moves for a key; false when the key moves nothing.
+  bool MoverConTecla(int key, Qt::KeyboardModifiers mods);
   int FilasPorPagina() const;
   int AnchoDeCifras(int col);
   void AjustarColumna(int col);

@@ -1143,30 +1143,50 @@ void Separate(QList<Piece> &texts, const TQRDOSModeExportFilter &filter, double 
   texts = sorted;
 }
 
-// The lines a text prints on paper, the first on the paper line `first`, appended to `out`. A
-// page's head prints on every sheet the page takes, and the printer's letters are wider than the
-// page's: there a wrapped text (a provider's address) that would take more lines than its box
+// Where a wrapped text that needs more lines at the printer's pitch than its box shows on the page
+// takes the printer's narrower letters (see PieceLines).
+enum class Narrower { Never, IfTheyHoldIt, Always };
+
+Narrower NarrowerIn(BandType t) {
+  if (ZoneOf(t) == Zone::Head) return Narrower::Always;
+  if (t == BandType::Detail || t == BandType::SubDetail) return Narrower::IfTheyHoldIt;
+  return Narrower::Never;
+}
+
+// The lines a text prints on paper, the first on the paper line `first`, appended to `out`. The
+// printer's letters are wider than the page's. A page's head prints on every sheet the page
+// takes: there a wrapped text (a provider's address) that would take more lines than its box
 // shows on the page prints in the printer's narrower letters, the widest that keep it within
 // those lines (the narrowest when none does), so that it takes no more room on paper than on
-// the page.
+// the page. A row's text (a product's description) takes them only where they keep it within
+// its lines on the page: a line more on every row would put a document the page holds on two
+// sheets; a text longer than that wraps in its own letters.
 void PieceLines(const Primitive &p, int first, const TQRDOSModeExportFilter &filter, QList<Piece> &out,
-                bool head = false) {
+                Narrower narrower = Narrower::Never) {
   QFont font = QtFont(p.font);
   const int left = Tenths(p.rect.left()), right = Tenths(p.rect.right());
   double width = filter.CharWidth(font);
   QStringList parts = TextLines(p, width, left, right);
-  if (head && p.wordWrap && width > 0 && parts.size() > 1) {
+  if (narrower != Narrower::Never && p.wordWrap && width > 0 && parts.size() > 1) {
     const double spacing = TextLineSpacing(p.font);
     // The last line needs no leading below it: a box of n lines is a little under n spacings.
     const int shown = spacing > 0 ? std::max(1, static_cast<int>(std::lround(p.rect.height() / spacing))) : 1;
-    for (int points = Points(font) - 1; points >= 1 && parts.size() > shown; --points) {
-      QFont narrower = font;
-      narrower.setPointSizeF(points);
-      const double w = filter.CharWidth(narrower);
-      if (w <= 0 || w >= width - kEps) continue;
-      font = narrower;
+    QFont f = font;
+    double w = width;
+    QStringList lines = parts;
+    for (int points = Points(font) - 1; points >= 1 && lines.size() > shown; --points) {
+      QFont n = font;
+      n.setPointSizeF(points);
+      const double wn = filter.CharWidth(n);
+      if (wn <= 0 || wn >= w - kEps) continue;
+      f = n;
+      w = wn;
+      lines = TextLines(p, w, left, right);
+    }
+    if (narrower == Narrower::Always || lines.size() <= shown) {
+      font = f;
       width = w;
-      parts = TextLines(p, width, left, right);
+      parts = lines;
     }
   }
   const int source = out.isEmpty() ? 0 : out.last().source + 1;
@@ -1182,10 +1202,11 @@ void PieceLines(const Primitive &p, int first, const TQRDOSModeExportFilter &fil
 // band's line its place in the band falls on, wherever on the sheet the band begins. So rows
 // follow one another line after line, never leaving the fractions they add up to as empty lines
 // between them.
-int TextsOnPaper(const QList<const Primitive *> &texts, const QRectF &band, bool head, int first, double sheetWidth,
-                 const TQRDOSModeExportFilter &filter, QList<Piece> &out) {
+int TextsOnPaper(const QList<const Primitive *> &texts, const QRectF &band, BandType type, int first,
+                 double sheetWidth, const TQRDOSModeExportFilter &filter, QList<Piece> &out) {
   for (const Primitive *p : texts)
-    PieceLines(*p, first + PaperLine::At((p->rect.top() - band.top()) / kPixelsPerInch), filter, out, head);
+    PieceLines(*p, first + PaperLine::At((p->rect.top() - band.top()) / kPixelsPerInch), filter, out,
+               NarrowerIn(type));
   Separate(out, filter, band.left() / kPixelsPerInch, band.right() / kPixelsPerInch, sheetWidth / kPixelsPerInch);
   int lines = texts.isEmpty() ? PaperLine::At(band.height() / kPixelsPerInch)
                                : PaperLine::In(band.height() / kPixelsPerInch);
@@ -1296,8 +1317,7 @@ PaperPage PlanPage(const RenderedReport &report, const Page &page, const TQRDOSM
       }
       if (below) plan.first = next;
     }
-    const int lines = TextsOnPaper(texts[k], b.rect, ZoneOf(b.type) == Zone::Head, plan.first, report.sheet.width(),
-                                   filter, plan.texts);
+    const int lines = TextsOnPaper(texts[k], b.rect, b.type, plan.first, report.sheet.width(), filter, plan.texts);
     plan.last = plan.first + lines - 1;
     plan.frameBox = QRectF(b.rect.left(), PixelsOf(plan.first), b.rect.width(), PixelsOf(lines));
     if (PixelsOf(lines) > b.rect.height() + 0.01) growths.append({b.rect.bottom(), PixelsOf(lines) - b.rect.height()});
@@ -1435,7 +1455,7 @@ double TextModePaper::BandBottom(const QRectF &band, BandType type, const QList<
   for (const Primitive &p : items)
     if (p.kind == Primitive::Kind::Text) texts << &p;
   QList<Piece> pieces;
-  return band.top() + PixelsOf(TextsOnPaper(texts, band, ZoneOf(type) == Zone::Head, 0, sheetWidth, *filter_, pieces));
+  return band.top() + PixelsOf(TextsOnPaper(texts, band, type, 0, sheetWidth, *filter_, pieces));
 }
 
 bool TextModeSink::end() { return filter_ && filter_->Terminar() && filter_->Outcome() == TQRDOSModeExportFilter::Result::Ok; }

@@ -11,11 +11,15 @@
 #include "core/base/excepciones.h"
 #include "core/base/tablas.h"
 #include "platform/inifile.h"
+#include "core/widgets/modo_dos.h"
+#include "printing/constructor_formato.h"
 #include "printing/layouts_predeterminados.h"
+#include "printing/modelo_formato.h"
 #include "purchases/devolucion_compra.h"
 #include "purchases/factura_compra.h"
 #include "purchases/orden_compra.h"
 #include "purchases/ventanas/impresion_compras.h"
+#include "support/cabezal_matricial.h"
 #include "support/compras_prueba.h"
 #include "support/pdf_prueba.h"
 #include "support/datos_maestros.h"
@@ -147,6 +151,70 @@ TEST_F(ImpresionCompras, TheLastInvoiceOfTheUserIsPrintedAgainOnce) {
   // Nothing saved yet by this user in another class: nothing to print again.
   auto orden = Documento<TOrdenDeCompra>();
   EXPECT_FALSE(orden->Reimprimir());
+}
+
+// A delivery note as a shop receives one at the largest total a document keeps: 25 lines of a
+// product whose description (44 characters) stands on one line of the page's column, from a
+// provider whose address takes four lines there, saved and printed by its print container on
+// "NOTENTC" marked for text mode in the format editor, with the emulations a new installation
+// writes. Its page is one page, and so is its sheet: every row on it with its description whole.
+TEST_F(ImpresionCompras, ADeliveryNoteThatItsPageHoldsPrintsOnOneSheetInTextMode) {
+  const QString descripcion = QStringLiteral("Cemento gris Portland tipo I saco de 42.5 kg");
+  datos.Sql("UPDATE \"TBPROVEE\" SET \"Nombre\" = 'Distribuidora Nacional de Tornillos y Herrajes C.A', "
+            "\"Dirección\" = 'Calle 5 con Av. Bolívar, Edificio Tarsel, Piso 3, Ofic. 12, Mérida, Sector Centro, "
+            "frente a la plaza' WHERE \"Id\" = 'PR1'");
+  datos.Sql(QStringLiteral("INSERT INTO \"TBINVENT\" (\"Id\", \"Tipo\", \"Descripción\", \"Impuesto\", \"Costo actual\", "
+                           "\"Cantidad máxima\") VALUES ('CEM42', 'P', '%1', 0, 1, 1000)").arg(descripcion));
+  ASSERT_TRUE(InstalarEmulacionesPredeterminadas(datos.Control()));
+  // 25 x 39,999,999,999.99 = 999,999,999,999.75, untaxed.
+  const auto nota = [&](const QString &numero) {
+    auto n = Documento<TNotaEntregaCompra>();
+    n->AsignarProveedor("PR1");
+    n->AsignarNumeroProveedor(numero);
+    for (int i = 0; i < 25; ++i) {
+      TInventarioItemCompra &l = n->AgregarLinea();
+      l.AsignarCodigo("CEM42");
+      l.AsignarCantidad(1);
+      l.AsignarPrecio(39999999999.99);
+    }
+    Registrar(*n);
+    return n;
+  };
+  nota("NE-90");
+  const QStringList pdfs = Pdfs();
+  ASSERT_EQ(pdfs.size(), 1);
+  const QString pagina = TextoPdf(pdfs[0]);
+  EXPECT_EQ(pagina.count(QLatin1Char('\f')), 1) << pagina.toStdString();  // one page
+  EXPECT_EQ(pagina.count(descripcion), 25) << pagina.toStdString();
+  EXPECT_TRUE(pagina.contains("999,999,999,999.75")) << pagina.toStdString();
+
+  for (const char *emulacion : {"IBM Proprinter", "Epson LX"}) {
+    SCOPED_TRACE(emulacion);
+    auto formato = CargarModeloFormato(8120, nullptr, contexto->RutaReportes);
+    ASSERT_TRUE(formato && formato->Hoja());
+    formato->Hoja()->ModoTexto = true;
+    formato->Hoja()->Emulacion = QString::fromLatin1(emulacion);
+    TConstructorFormato c(formato.get(), datos.Carpeta());
+    c.ModoTexto = true;
+    c.Emulacion = QString::fromLatin1(emulacion);
+    ASSERT_TRUE(c.ConstruirReporte());
+    ASSERT_TRUE(c.Grabar());
+    const QString crudo = QDir(dir.path()).filePath("matriz.prn");
+    QFile::remove(crudo);
+    tarsel_test::ScopedEnv matriz("TARSEL_IMPRESORAS", QStringLiteral("Matriz=raw:%1").arg(crudo));
+    nota(QStringLiteral("NE-91-%1").arg(QString::fromLatin1(emulacion).left(3)));
+    QFile f(crudo);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    QFile control(datos.Control());
+    ASSERT_TRUE(control.open(QIODevice::ReadOnly));
+    const tarsel_test::Hojas hojas = tarsel_test::HojasImpresas(
+        f.readAll(), tarsel_test::Emulacion(QString::fromUtf8(control.readAll()), QString::fromLatin1(emulacion)));
+    EXPECT_EQ(hojas.size(), 1) << tarsel_test::Dibujo(hojas).toStdString();
+    int enteras = 0;
+    for (const QList<tarsel_test::Renglon> &hoja : hojas)
+      for (const tarsel_test::Renglon &r : hoja) enteras += r.Texto().contains(descripcion);
+    EXPECT_EQ(enteras, 25) << tarsel_test::Dibujo(hojas).toStdString();
+  }
 }
 
 }  // namespace

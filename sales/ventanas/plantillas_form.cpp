@@ -62,6 +62,25 @@ TPlantillasForm::TPlantillasForm(QWidget *parent) : TVentanaDocumento(parent) {
   setAttribute(Qt::WA_DeleteOnClose);
   move(5, 5);
 
+  CrearEncabezado();
+  CrearRejilla();
+  CrearTotales();
+  CrearBotones();
+
+  // The header boxes are made after the grid: without this the name box would lead to the
+  // buttons and the first line's keys would be lost.
+  setTabOrder(EIDPlantilla, ENombre);
+  setTabOrder(ENombre, Rejilla);
+
+  EIDPlantilla->installEventFilter(this);
+  Rejilla->installEventFilter(this);
+  setMinimumHeight(280);
+  AnchoMinimo(581);
+  resize(589, 355);
+  ActualizarTotales();
+}
+
+void TPlantillasForm::CrearEncabezado() {
   EIDPlantilla = new QLineEdit;
   EIDPlantilla->setObjectName(QStringLiteral("EIDPlantilla"));
   LimitarCaracteres(EIDPlantilla, 10);
@@ -79,7 +98,9 @@ TPlantillasForm::TPlantillasForm(QWidget *parent) : TVentanaDocumento(parent) {
   AgregarCampo(QStringLiteral("&Código"), codigo, 0, 0)->setBuddy(EIDPlantilla);
   AgregarCampo(QStringLiteral("&Nombre"), ENombre, 0, 2);
   Encabezado->setColumnStretch(3, 1);
+}
 
+void TPlantillasForm::CrearRejilla() {
   EnlazarLineas({QStringLiteral("Código"), QStringLiteral("Descripción"), QStringLiteral("Cant."),
                  QStringLiteral("Precio"), QStringLiteral("Sub-Total")},
                 [this] { return Plantilla ? Plantilla->Lineas.size() : 0; },
@@ -142,7 +163,9 @@ TPlantillasForm::TPlantillasForm(QWidget *parent) : TVentanaDocumento(parent) {
     if (acepta) NuevaFilaConLinea(g->RowCount() - 1);
     ActualizarTotales();
   };
+}
 
+void TPlantillasForm::CrearTotales() {
   EliminarItemBtn = BotonPlano(QStringLiteral("F6 · Eliminar"), PanelTotales);
   EliminarItemBtn->setObjectName(QStringLiteral("EliminarItemBtn"));
   PlantillaBtn = BotonPlano(QStringLiteral("Plantilla"), PanelTotales);
@@ -169,7 +192,9 @@ TPlantillasForm::TPlantillasForm(QWidget *parent) : TVentanaDocumento(parent) {
     sumas->addWidget(filas[i].second, i, 1);
   }
   Totales->addLayout(sumas);
+}
 
+void TPlantillasForm::CrearBotones() {
   NuevoBtn = new QPushButton(QStringLiteral("Ayuda"), this);
   NuevoBtn->setObjectName(QStringLiteral("NuevoBtn"));
   EliminarBtn = new QPushButton(QStringLiteral("&Eliminar"), this);
@@ -205,18 +230,6 @@ TPlantillasForm::TPlantillasForm(QWidget *parent) : TVentanaDocumento(parent) {
     if (Rejilla->hasFocus() || Rejilla->isAncestorOf(QApplication::focusWidget())) RegistrarBtn->setFocus();
     else RegistrarBtnClick();
   });
-
-  // The header boxes are made after the grid: without this the name box would lead to the
-  // buttons and the first line's keys would be lost.
-  setTabOrder(EIDPlantilla, ENombre);
-  setTabOrder(ENombre, Rejilla);
-
-  EIDPlantilla->installEventFilter(this);
-  Rejilla->installEventFilter(this);
-  setMinimumHeight(280);
-  AnchoMinimo(581);
-  resize(589, 355);
-  ActualizarTotales();
 }
 
 TPlantillasForm::~TPlantillasForm() {

@@ -53,6 +53,11 @@ class TPlantillasForm : public TVentanaDocumento {
   bool eventFilter(QObject *objeto, QEvent *e) override;
 
  private:
+  // The window's parts: the template's code and name, the lines, the sums, the buttons and keys.
+  void CrearEncabezado();
+  void CrearRejilla();
+  void CrearTotales();
+  void CrearBotones();
   TInventarioItemPlantilla *LineaDeFilaGrid(int fila) const;
   void EscribirFila(int fila);
   void NuevaFilaConLinea(int fila);
