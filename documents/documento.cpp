@@ -28,29 +28,38 @@ bool EnEdicion(const plat::Table *t) {
 // The message of a text longer than its field (TextoDemasiadoLargo).
 constexpr int kTextoDemasiadoLargo = 2534;
 
-// For the length of a save, the tables it writes refuse a text longer than its field; each is left
-// as it was found afterwards (a data upgrade copying old rows into narrower fields relies on the
-// cut).
+// For the length of a save, the tables it writes refuse a text longer than its field, and hold
+// every amount of their money columns to whole cents (MontoAGrabar); each is left as it was found
+// afterwards (a data upgrade copying old rows into narrower fields relies on the cut).
 class TTextosEnteros {
  public:
   explicit TTextosEnteros(const QList<plat::Table *> &tablas) {
     for (plat::Table *t : tablas) {
       if (t == nullptr) continue;
       bool vista = false;
-      for (const auto &a : antes_) vista = vista || a.first == t;
+      for (const auto &a : antes_) vista = vista || a.t == t;
       if (vista) continue;
-      antes_.append({t, t->refusesLongTexts()});
+      antes_.append({t, t->refusesLongTexts(), !t->hasNumberCheck()});
       t->setRefuseLongTexts(true);
+      if (antes_.last().centavos) VigilarCentavos(*t);
     }
   }
   ~TTextosEnteros() {
-    for (const auto &[t, rechazaba] : antes_) t->setRefuseLongTexts(rechazaba);
+    for (const Antes &a : antes_) {
+      a.t->setRefuseLongTexts(a.rechazaba);
+      if (a.centavos) a.t->setNumberCheck({}, {});
+    }
   }
   TTextosEnteros(const TTextosEnteros &) = delete;
   TTextosEnteros &operator=(const TTextosEnteros &) = delete;
 
  private:
-  QList<std::pair<plat::Table *, bool>> antes_;
+  struct Antes {
+    plat::Table *t;
+    bool rechazaba;
+    bool centavos;  // the check is this save's own (an embedding save set none)
+  };
+  QList<Antes> antes_;
 };
 
 }  // namespace
@@ -337,8 +346,9 @@ void TDocumento::Grabar() {
       }
     } catch (const ETarsel &e) {
       // A text that does not fit is refused as what the person typed, also from a document this
-      // one embeds: nothing is kept and nothing is logged.
-      if (refusado || e.Numero() == kTextoDemasiadoLargo) {
+      // one embeds: nothing is kept and nothing is logged. So is an amount with a crumb of a cent
+      // under the tests: the message names what wrote it.
+      if (refusado || e.Numero() == kTextoDemasiadoLargo || e.Numero() == kMontoConFraccionDeCentavo) {
         if (transaccion) {
           CancelarEdiciones();
           transaccion->rollback();

@@ -13,8 +13,10 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <tuple>
 
 #include "core/base/contexto.h"
+#include "core/base/esquema.h"
 #include "core/base/excepciones.h"
 #include "core/base/tablas.h"
 #include "core/datafiles/tablas_esquema.h"
@@ -698,6 +700,68 @@ TEST_F(Documentos, ATextIsMeasuredInCharactersStoredWholeUpToItsFieldAndRefusedB
       EXPECT_EQ(Valor(R"(SELECT COUNT(*) FROM "TRDOCPRU")").toInt(), filas);
     }
   }
+}
+
+// An amount with a crumb of a cent written to a money column of the catalogue (a split worked out
+// in binary: 0.1 + 0.2 is 0.30000000000000004) is a fault of the program. Under the tests the
+// write fails naming the table, the field and the amount, and nothing is kept; in a shop's run
+// the amount is kept to the cent (0.30) and the same words go to the failure log. A price is not
+// money at rest and passes as it is.
+TEST_F(Documentos, AnAmountWithACrumbOfACentFailsUnderTheTestsAndIsKeptToTheCentInAShop) {
+  ASSERT_EQ(qgetenv("TARSEL_CENTAVOS_ESTRICTOS"), "1") << "CTest sets it for every test program";
+  {
+    plat::Table t;
+    t.setFolder(carpeta);
+    CrearTablaDesdeEsquema(t, 3470 /*TRVTAS*/, false);
+  }
+  const QString palabras =
+      QStringLiteral("La tabla TRVTAS recibió en \"Flete\" el monto 0.30000000000000004, que no es de centavos enteros.");
+  // Every amount, total, balance, tax and part; not a price, a cost, a quantity, a percentage, a
+  // rate or a factor.
+  for (const auto &[tabla, campo, dinero] :
+       {std::tuple{"TRVTAS", "Flete", true}, {"TRVTAS", "Comisión", true}, {"TRIVTAS", "Descuento en cantidad", true},
+        {"TRCXC", "Saldo", true}, {"TRCMPS", "Retención", true}, {"TRIVTAS", "Precio", false},
+        {"TRVTAS", "Costo", false}, {"TBCLIENT", "Monto costo", false}, {"TRIVTAS", "% Comisión", false},
+        {"TRIVTAS", "Cantidad", false}, {"TRIVTAS", "Factor cambio", false}, {"TBINVENT", "Impuesto", false},
+        {"TBVENDED", "Comisión precio máximo", false}, {"TBCATEGO", "Comisión por utilidad", false}})
+    EXPECT_EQ(ColumnasDeDinero(tabla).contains(NombreCampoAlmacenado(QString::fromUtf8(campo))), dinero)
+        << tabla << " " << campo;
+  for (const bool estricto : {true, false}) {
+    qputenv("TARSEL_CENTAVOS_ESTRICTOS", estricto ? "1" : "0");
+    plat::Table ventas(carpeta, "TRVTAS");
+    ventas.open();
+    VigilarCentavos(ventas);
+    QString aviso;
+    int numero = 0;
+    {
+      plat::Transaction transaccion(carpeta);
+      ventas.append();
+      ventas.field("Documento").setString(estricto ? "1" : "2");
+      ventas.field("Tipo documento").setString("FCT");
+      ventas.field("Flete").setFloat(0.1 + 0.2);
+      ventas.field("Descuento").setFloat(0.3);
+      try {
+        ventas.post();
+        transaccion.commit();
+      } catch (const ETarsel &e) {
+        numero = e.Numero();
+        aviso = e.Texto();
+        ventas.cancel();
+      }
+    }
+    const QString falla = Falla(1);
+    if (estricto) {
+      EXPECT_EQ(numero, kMontoConFraccionDeCentavo);
+      EXPECT_EQ(aviso, palabras);
+      EXPECT_EQ(Valor(R"(SELECT COUNT(*) FROM "TRVTAS")").toInt(), 0);
+      EXPECT_EQ(falla, QString());
+    } else {
+      EXPECT_EQ(numero, 0) << aviso.toStdString();
+      EXPECT_EQ(Valor(R"(SELECT "Flete" = 0.3 AND "Descuento" = 0.3 FROM "TRVTAS")").toInt(), 1);
+      EXPECT_TRUE(falla.startsWith(palabras + ",")) << falla.toStdString();
+    }
+  }
+  qputenv("TARSEL_CENTAVOS_ESTRICTOS", "1");
 }
 
 }  // namespace

@@ -347,7 +347,9 @@ void EstacionesTrasCaidas(const Caidas &caidas) {
     ASSERT_GE(primera, 0) << "stop " << caida << (rapida ? " (fast)" : " (crash)") << ": saves since the restart "
                           << texto(contar()) << " against " << texto(antes) << " after " << caidas.plazoPrimeraMs
                           << " ms; record locks held: " << retenidos();
-    const qint64 ms = esperarTodas(antes, caidas.mas, caidas.plazoMs);
+    // Counted from the restart too.
+    const qint64 despues = esperarTodas(antes, caidas.mas, caidas.plazoMs - primera);
+    const qint64 ms = despues < 0 ? despues : primera + despues;
     ASSERT_GE(ms, 0) << "stop " << caida << ": saves since the restart " << texto(contar()) << " against "
                      << texto(antes) << "; record locks held: " << retenidos();
     std::cout << "stop " << caida << (rapida ? " (fast)" : " (crash)") << ": every station saved again within "

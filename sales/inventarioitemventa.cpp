@@ -363,22 +363,7 @@ bool TInventarioItemVenta::CargarDeLinea(plat::Table &lineas, int indice) {
   const bool plantilla = tipo == QLatin1String("PLT");
   const QString codigo = TextoCampo(lineas, "Id Producto");
   const int depositoFila = static_cast<int>(CampoTabla(lineas, "Depósito").asInteger());
-  {
-    const std::uint32_t antes = OpcionesItem;
-    OpcionesItem |= oiCambiarCodigo;
-    try {
-      if (depositoFila >= 1 && depositoFila <= 5) Deposito = depositoFila;
-      AsignarCodigo(codigo);
-    } catch (const std::exception &e) {
-      OpcionesItem = (OpcionesItem & ~static_cast<std::uint32_t>(oiCambiarCodigo)) | (antes & oiCambiarCodigo);
-      if (Interfaz)
-        Interfaz->Avisar(ETarsel(QStringLiteral("Error al cargar el Producto '") + codigo +
-                                 QStringLiteral("', en la linea '") + TextoCampo(lineas, "Orden") +
-                                 QStringLiteral("' :") + QString::fromUtf8(e.what())));
-      return false;
-    }
-    OpcionesItem = (OpcionesItem & ~static_cast<std::uint32_t>(oiCambiarCodigo)) | (antes & oiCambiarCodigo);
-  }
+  if (!AsignarCodigoDeFila(lineas, codigo, depositoFila)) return false;
   TMarcaCargando marca(OpcionesItem);
   // The product's rate of today, before the stored row's takes its place.
   const double tasaProducto = Impuesto;
@@ -429,22 +414,7 @@ bool TInventarioItemVenta::CargarDeLinea(plat::Table &lineas, int indice) {
     DescuentoCantidad = RealCampo(lineas, "Descuento en cantidad");
     DescuentoProducto = RealCampo(lineas, "Descuento") - DescuentoCantidad;
     if (DescuentoCantidad > 0) OpcionesItem &= ~static_cast<std::uint32_t>(oiCambiarCantidad);
-    if (tipo != QLatin1String("PVT")) {
-      CargarSerialesDeLinea(lineas, cantidadFila);
-      if (venta_ && venta_->TipoVenta() == DEV) {
-        SerialesOrigen = std::make_unique<TSerialesOrigen>();
-        if (PartesSeriales) {
-          for (const TParteSeriales &p : *PartesSeriales) SerialesOrigen->append({p.Texto, p.Seriales});
-        } else if (Seriales) {
-          for (const QString &s : *Seriales) SerialesOrigen->append({s, {}});
-        }
-      } else {
-        SerialesOrigen.reset();
-      }
-    } else if (Opcion(oiSerializado) && !Compuesto) {
-      if (!Seriales) Seriales = std::make_unique<QStringList>();
-      CapturarSeriales(false);
-    }
+    CargarSerialesDeDocumento(lineas, tipo, cantidadFila);
     CargarDetallesDeLinea(lineas);
     if (Opcion(oiCambiarPrecio)) {
       Precio = static_cast<double>(precioDeFila());
@@ -467,17 +437,7 @@ bool TInventarioItemVenta::CargarDeLinea(plat::Table &lineas, int indice) {
     if (!Opcion(oiExento) && filaNeta == PrecioIncluyeImpuesto())
       modo = filaNeta ? 1 + PorcImpuesto() / 100.0L : 1 / (1 + tasaFila / 100.0L);
     Precio = static_cast<double>(Precio * modo);
-    if (status != QLatin1String("T")) {
-      const double costo = RealCampo(lineas, "Costo");
-      if (cantidadFila != 0 && detallado != 0) CostoPromedio = static_cast<double>(static_cast<long double>(costo) * detallado / cantidadFila);
-      else if (cantidadFila != 0) CostoPromedio = static_cast<double>(static_cast<long double>(costo) / cantidadFila);
-      else CostoPromedio = costo;
-      CostoActual = CostoPromedio;
-      if (FactorCambio != 0) {
-        CostoPromedio = static_cast<double>(static_cast<long double>(CostoPromedio) / FactorCambio);
-        CostoActual = static_cast<double>(static_cast<long double>(CostoActual) / FactorCambio);
-      }
-    }
+    if (status != QLatin1String("T")) CargarCostoDeFila(lineas, cantidadFila, detallado);
     RestaurarDescuentos(cantidadFila, RedondearDosDecimales(RealCampo(lineas, "Total") * modo),
                         RedondearDosDecimales(RealCampo(lineas, "Descuento") * modo), RealCampo(lineas, "Cantidad Devuelta"));
     if (venta_ != nullptr && venta_->TipoVenta() == DEV) {
@@ -508,6 +468,61 @@ bool TInventarioItemVenta::CargarDeLinea(plat::Table &lineas, int indice) {
   FijarOpcion(oiMueveInventario, mueve);
   Recalcular();
   return true;
+}
+
+// The stored row's product, in the row's warehouse; false, said to the person, when the product
+// cannot be loaded.
+bool TInventarioItemVenta::AsignarCodigoDeFila(plat::Table &lineas, const QString &codigo, int depositoFila) {
+  const std::uint32_t antes = OpcionesItem;
+  OpcionesItem |= oiCambiarCodigo;
+  try {
+    if (depositoFila >= 1 && depositoFila <= 5) Deposito = depositoFila;
+    AsignarCodigo(codigo);
+  } catch (const std::exception &e) {
+    OpcionesItem = (OpcionesItem & ~static_cast<std::uint32_t>(oiCambiarCodigo)) | (antes & oiCambiarCodigo);
+    if (Interfaz)
+      Interfaz->Avisar(ETarsel(QStringLiteral("Error al cargar el Producto '") + codigo +
+                               QStringLiteral("', en la linea '") + TextoCampo(lineas, "Orden") +
+                               QStringLiteral("' :") + QString::fromUtf8(e.what())));
+    return false;
+  }
+  OpcionesItem = (OpcionesItem & ~static_cast<std::uint32_t>(oiCambiarCodigo)) | (antes & oiCambiarCodigo);
+  return true;
+}
+
+// The serials of a stored row, which a return keeps as its source's to choose from; a "PVT" row
+// stores none, and a serialised product's are asked for again.
+void TInventarioItemVenta::CargarSerialesDeDocumento(plat::Table &lineas, const QString &tipo, double cantidadFila) {
+  if (tipo != QLatin1String("PVT")) {
+    CargarSerialesDeLinea(lineas, cantidadFila);
+    if (venta_ && venta_->TipoVenta() == DEV) {
+      SerialesOrigen = std::make_unique<TSerialesOrigen>();
+      if (PartesSeriales) {
+        for (const TParteSeriales &p : *PartesSeriales) SerialesOrigen->append({p.Texto, p.Seriales});
+      } else if (Seriales) {
+        for (const QString &s : *Seriales) SerialesOrigen->append({s, {}});
+      }
+    } else {
+      SerialesOrigen.reset();
+    }
+  } else if (Opcion(oiSerializado) && !Compuesto) {
+    if (!Seriales) Seriales = std::make_unique<QStringList>();
+    CapturarSeriales(false);
+  }
+}
+
+// The unit costs of a stored row, whose cost is the whole row's (of its retail units when sold
+// by retail), at the document's exchange factor.
+void TInventarioItemVenta::CargarCostoDeFila(plat::Table &lineas, double cantidadFila, double detallado) {
+  const double costo = RealCampo(lineas, "Costo");
+  if (cantidadFila != 0 && detallado != 0) CostoPromedio = static_cast<double>(static_cast<long double>(costo) * detallado / cantidadFila);
+  else if (cantidadFila != 0) CostoPromedio = static_cast<double>(static_cast<long double>(costo) / cantidadFila);
+  else CostoPromedio = costo;
+  CostoActual = CostoPromedio;
+  if (FactorCambio != 0) {
+    CostoPromedio = static_cast<double>(static_cast<long double>(CostoPromedio) / FactorCambio);
+    CostoActual = static_cast<double>(static_cast<long double>(CostoActual) / FactorCambio);
+  }
 }
 
 void TInventarioItemVenta::RestaurarDescuentos(double cantidad, double total, double descuento, double devuelta) {

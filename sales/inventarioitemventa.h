@@ -143,6 +143,9 @@ class TInventarioItemVenta : public TInventarioItem {
   void Contar() const;
   void AvisarNumero(int numero, const QVariantList &argumentos = {}) const;
   void CargarSerialesDeLinea(plat::Table &lineas, double cantidadFila);
+  bool AsignarCodigoDeFila(plat::Table &lineas, const QString &codigo, int depositoFila);
+  void CargarSerialesDeDocumento(plat::Table &lineas, const QString &tipo, double cantidadFila);
+  void CargarCostoDeFila(plat::Table &lineas, double cantidadFila, double detallado);
   // The discounts of a stored line of `cantidad` units (`devuelta` of them already returned)
   // saved at `total` after `descuento`.
   void RestaurarDescuentos(double cantidad, double total, double descuento, double devuelta);

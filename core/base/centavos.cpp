@@ -24,6 +24,10 @@ long long EnCentavos(long double monto) {
 
 double DesdeCentavos(long long centavos) { return static_cast<double>(centavos) / 100.0; }
 
+bool EnCentavosEnteros(double monto) {
+  return std::isfinite(monto) && std::fabs(monto) < 1e15 && monto == DesdeCentavos(std::llround(monto * 100));
+}
+
 double RestaExacta(double a, double b) { return DesdeCentavos(EnCentavos(a) - EnCentavos(b)); }
 
 double SumaExacta(double a, double b) { return DesdeCentavos(EnCentavos(a) + EnCentavos(b)); }

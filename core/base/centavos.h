@@ -16,6 +16,10 @@ long long EnCentavos(long double monto);
 // The amount of `centavos` whole cents: the double nearest it, the one a save stores.
 double DesdeCentavos(long long centavos);
 
+// Whether `monto` is whole cents: the double nearest its cents (a double holds every cent up to
+// the bound exactly, so a crumb of binary arithmetic shows, as 0.30000000000000004 does beside
+// 0.3). Not a number, an infinity or a figure of 1e15 or more is not.
+bool EnCentavosEnteros(double monto);
 // `a` less `b` and `a` plus `b`, each taken to the cent first: a balance less what cancels it,
 // what was cancelled plus what cancels now.
 double RestaExacta(double a, double b);

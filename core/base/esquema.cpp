@@ -7,6 +7,9 @@
 #include <QMap>
 #include <QTextStream>
 
+#include <algorithm>
+#include <iterator>
+
 namespace {
 
 QMap<int, QString> CargarEsquema() { return LeerTablaCadenas(QStringLiteral(":/esquema/EsquemaDatos.txt")); }
@@ -44,6 +47,33 @@ int OpcionIndiceDesdeNombre(const QString &nombre) {
 
 QString NombreCampoAlmacenado(const QString &nombreCatalogo) {
   return nombreCatalogo.left(LongitudMaximaNombreCampo);
+}
+
+const std::map<QString, QStringList> &ColumnasDeDinero() {
+  static const std::map<QString, QStringList> columnas = [] {
+    static const char *const noDinero[] = {"%", "Cantidad", "Cant.", "Unid", "Existencia", "Número", "Precio",
+                                           "Costo", "costo", "Ajuste", "Factor", "Comisión p"};
+    std::map<QString, QStringList> r;
+    for (int n : NumerosEsquema()) {
+      const std::optional<TDefinicionTabla> d = DefinicionTabla(n);
+      if (!d) continue;
+      for (const TDefinicionCampo &c : d->Campos) {
+        const bool dinero = c.Tipo == TTipoCampo::Float && !(d->Nombre == QLatin1String("TBINVENT") && c.Nombre == QLatin1String("Impuesto")) &&
+                            std::none_of(std::begin(noDinero), std::end(noDinero),
+                                         [&](const char *w) { return c.Nombre.contains(QString::fromUtf8(w)); });
+        if (dinero) r[d->Nombre] << NombreCampoAlmacenado(c.Nombre);
+      }
+    }
+    return r;
+  }();
+  return columnas;
+}
+
+const QStringList &ColumnasDeDinero(const QString &tabla) {
+  static const QStringList ninguna;
+  const auto &todas = ColumnasDeDinero();
+  const auto t = todas.find(tabla.toUpper());
+  return t == todas.end() ? ninguna : t->second;
 }
 
 std::optional<TDefinicionTabla> DefinicionTabla(int numero) {

@@ -2,6 +2,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <map>
 #include <optional>
 
 // The schema catalogue EsquemaDatos: the definitions of every table of the data folder, kept as
@@ -56,6 +57,15 @@ int OpcionIndiceDesdeNombre(const QString &nombre);
 
 // The name under which a field exists in a created table.
 QString NombreCampoAlmacenado(const QString &nombreCatalogo);
+
+// The money columns of every table of the catalogue, by table and under their stored names: its
+// real-number fields but those that are not money at rest (prices and costs, and a customer's
+// total of costs, are worked out in double precision; quantities, percentages, factors and counts
+// are not amounts; a product's "Impuesto" and a salesperson's or category's commissions
+// "por"/"precio" are rates). Every amount, total, balance, tax and part they hold is whole cents.
+const std::map<QString, QStringList> &ColumnasDeDinero();
+// Those of one table (none for a table the catalogue does not hold).
+const QStringList &ColumnasDeDinero(const QString &tabla);
 
 // Creation lists: 1 = all working tables, 2 = counters, statistics, serials and transactions.
 const QList<int> &ListaCreacion(int modo);

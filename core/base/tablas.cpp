@@ -4,8 +4,10 @@
 
 #include <QCoreApplication>
 #include <QThread>
+#include <cmath>
 #include <optional>
 
+#include "core/base/centavos.h"
 #include "core/base/contexto.h"
 #include "core/base/esquema.h"
 #include "core/base/excepciones.h"
@@ -215,24 +217,48 @@ QString FechaHora(const QDateTime &t) {
 }
 }  // namespace
 
-void RegistrarFallaTransaccion(int tipo, const QString &numero, const QString &nombreTipo, const QDateTime &emision,
-                               const QString &proveedor) {
+namespace {
+
+// Adds `entrada` to the failure log.
+void AnotarFalla(const QString &entrada) {
   const QString seccion = QStringLiteral("Fallas de Transacciones");
-  const QString usuario = NombreUsuarioAuditoria();
   const bool ok = plat::IniFile::Update(Contexto().ArchivoControl(), [&](plat::IniDocument &ini) {
     bool esNumero = false;
     int n = ini.value(seccion, QStringLiteral("Próximo")).trimmed().toInt(&esNumero);
     if (!esNumero) n = 1;
     ini.setValue(seccion, QStringLiteral("Próximo"), QString::number(n + 1));
     ini.setValue(seccion, QStringLiteral("Errores"), QStringLiteral("SI"));
-    const QString clave = QStringLiteral("Error_%1").arg(n);
-    if (tipo == 1)
-      ini.setValue(seccion, clave, QStringList{nombreTipo, numero, FechaHora(emision), usuario}.join(','));
-    else if (tipo == 2)
-      ini.setValue(seccion, clave,
-                   QStringList{nombreTipo, numero, proveedor, FechaHora(emision), usuario}.join(','));
+    if (!entrada.isEmpty()) ini.setValue(seccion, QStringLiteral("Error_%1").arg(n), entrada);
   });
   if (!ok) throw ETarsel(QStringLiteral("No es posible escribir el archivo %1").arg(Contexto().ArchivoControl()));
+}
+
+}  // namespace
+
+void RegistrarFallaTransaccion(int tipo, const QString &numero, const QString &nombreTipo, const QDateTime &emision,
+                               const QString &proveedor) {
+  const QString usuario = NombreUsuarioAuditoria();
+  AnotarFalla(tipo == 1   ? QStringList{nombreTipo, numero, FechaHora(emision), usuario}.join(',')
+              : tipo == 2 ? QStringList{nombreTipo, numero, proveedor, FechaHora(emision), usuario}.join(',')
+                          : QString());
+}
+
+double MontoAGrabar(const QString &tabla, const QString &campo, double monto) {
+  if (EnCentavosEnteros(monto)) return monto;
+  const QString texto = TextoMensajeFmt(kMontoConFraccionDeCentavo, {tabla, campo, QString::number(monto, 'g', 17)});
+  if (qEnvironmentVariableIntValue("TARSEL_CENTAVOS_ESTRICTOS") != 0) throw ETarsel(texto, kMontoConFraccionDeCentavo);
+  try {
+    AnotarFalla(texto + QLatin1Char(',') + NombreUsuarioAuditoria());
+  } catch (const std::exception &) {
+    // The amount is stored to the cent all the same: no sale is refused for a crumb.
+  }
+  return std::isfinite(monto) ? DesdeCentavos(EnCentavos(monto)) : monto;
+}
+
+void VigilarCentavos(plat::Table &tabla) {
+  tabla.setNumberCheck(ColumnasDeDinero(tabla.tableName()), [&tabla](const QString &campo, double monto) {
+    return MontoAGrabar(tabla.tableName(), campo, monto);
+  });
 }
 
 void AvisarFallasTransacciones() {

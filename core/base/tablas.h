@@ -65,6 +65,19 @@ QString SiguienteContador(plat::Table &tabla, int campo, int ancho);
 // kind 2: purchases and payables. Errors writing the file go on to the caller (ETarsel).
 void RegistrarFallaTransaccion(int tipo, const QString &numero, const QString &nombreTipo,
                                const QDateTime &emision, const QString &proveedor);
+// ---- Money at rest is whole cents --------------------------------------------------------------
+//
+// An amount written to a money column (ColumnasDeDinero) that is not whole cents is a fault of
+// the program. Under the tests (TARSEL_CENTAVOS_ESTRICTOS set to 1, as CTest sets it for every
+// test program) it refuses the write: ETarsel kMontoConFraccionDeCentavo naming the table, the
+// field and the amount. In a shop's run no sale is refused for a crumb: the amount is written
+// rounded to the cent and the same words go to the failure log.
+constexpr int kMontoConFraccionDeCentavo = 2539;
+// The amount to write in `campo` of `tabla` (raises as above).
+double MontoAGrabar(const QString &tabla, const QString &campo, double monto);
+// Sets the rule above on the money columns of `tabla` (none: a table outside the catalogue).
+void VigilarCentavos(plat::Table &tabla);
+
 // Message 1156 when the failure log has entries.
 void AvisarFallasTransacciones();
 

@@ -570,7 +570,6 @@ void TCustomNumEdit::focusOutEvent(QFocusEvent *e) {
     QLineEdit::focusOutEvent(e);
     return;
   }
-  if (TSalidaCaja::PasoPorElMarco(this, e)) return;
   // Toward the button that cancels the window nothing is taken, and nothing refused: the box
   // shows its last good figure again.
   if (TSalidaCaja::HaciaCancelar(QApplication::focusWidget())) {

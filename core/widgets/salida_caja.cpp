@@ -112,7 +112,10 @@ class TPestanasVigiladas : public QObject {
   }
 };
 
-void TSalidaCaja::Cancela(QWidget *boton) { boton->setProperty(kCancela, true); }
+void TSalidaCaja::Cancela(QWidget *boton) {
+  boton->setProperty(kCancela, true);
+  if (boton->focusPolicy() != Qt::NoFocus) boton->setFocusPolicy(Qt::FocusPolicy(boton->focusPolicy() | Qt::ClickFocus));
+}
 
 bool TSalidaCaja::HaciaCancelar(const QWidget *destino) {
   return destino && destino->property(kCancela).toBool();
@@ -127,16 +130,6 @@ void TSalidaCaja::RechazarClic(QWidget *caja, const QEvent *e) {
 bool TSalidaCaja::EnCurso(const QWidget *caja) {
   QWidget *ventana = VentanaDe(caja);
   return ventana && EnCursoLista().contains(ventana);
-}
-
-bool TSalidaCaja::PasoPorElMarco(QWidget *caja, const QEvent *e) {
-  if (!caja || e->type() != QEvent::FocusOut ||
-      static_cast<const QFocusEvent *>(e)->reason() != Qt::MouseFocusReason)
-    return false;
-  auto *marco = qobject_cast<QMdiSubWindow *>(QApplication::focusWidget());
-  if (!marco || marco != VentanaDe(caja) || !caja->isVisible()) return false;
-  caja->setFocus(Qt::OtherFocusReason);
-  return true;
 }
 
 bool TSalidaCaja::Sale(const QWidget *caja, const QEvent *e) {
@@ -210,7 +203,6 @@ bool TSalidaCaja::Dejar(QWidget *destino) {
 }
 
 bool TSalidaCaja::eventFilter(QObject *objeto, QEvent *e) {
-  if (PasoPorElMarco(caja_, e)) return true;
   if (e->type() == QEvent::FocusOut && Sale(caja_, e)) {
     // Refused, the box has the focus back: it was not left, and it must not act as if it had
     // been (its caret and selection stay).

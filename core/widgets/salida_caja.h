@@ -46,13 +46,6 @@ class TSalidaCaja : public QObject {
   // hidden; nor is any move while a check of that window runs or its message is open.
   static bool Sale(const QWidget *caja, const QEvent *e);
 
-  // A click on a control that takes no focus (a button reached only with Tab) gives the focus to
-  // the nearest enclosing widget that takes it: in a window of its own none does and the box
-  // keeps it, inside the main window's area it is the window's frame. Such a move (`e` leaving
-  // `caja` for its window's frame through a click) is no leaving: the box takes the focus back
-  // at once, unchecked, and the click goes on to its control. Answers whether `e` was one.
-  static bool PasoPorElMarco(QWidget *caja, const QEvent *e);
-
   // Runs `comprobar` as leaving `caja` does, for a box that checks itself (a numeric box) or a
   // key that leaves a box before it acts (Tab or Enter taken by the window, F9). Answers whether
   // the box was let go. With `avisar` false a refusal says nothing and leaves the focus where it
@@ -72,7 +65,10 @@ class TSalidaCaja : public QObject {
   static bool EnCurso(const QWidget *caja);
 
   // Marks `boton` as the one that cancels its window (a dialog's "Cancelar"): the focus going to
-  // it never runs a box's check, so that cancelling is never refused by what a box holds.
+  // it never runs a box's check, so that cancelling is never refused by what a box holds. It
+  // takes the focus of a click even where Tab alone reaches it otherwise: a click on a control
+  // that takes none gives it to the nearest enclosing widget that does, which inside the main
+  // window's area is the window's frame, and leaving a box for the frame is checked.
   static void Cancela(QWidget *boton);
   // Whether the focus going to `destino` cancels its window.
   static bool HaciaCancelar(const QWidget *destino);

@@ -360,6 +360,13 @@ class Table : public QObject {
   // rows copied from old data files into narrower fields rely on the cut.
   void setRefuseLongTexts(bool on);
   bool refusesLongTexts() const;
+  // Real-number fields whose value is checked when a record is posted: `check` is given the
+  // field's name and the number about to be written and answers the number to write, or raises
+  // (the record then stays being edited). A new record's fields are checked when they hold a
+  // value, an edited one's when they were changed. No fields: no check.
+  using NumberCheck = std::function<double(const QString &field, double value)>;
+  void setNumberCheck(const QStringList &fields, NumberCheck check);
+  bool hasNumberCheck() const;
   // Before open: only these fields (and the indexes they cover; the primary key's fields always)
   // are read and written. A row edited through such a table keeps its other fields as they are.
   // Empty: every field.

@@ -361,6 +361,12 @@ struct Table::Impl {
   bool exclusiveOfOthers = false;
   bool refuseLongTexts = false;
   QStringList subset;
+  // The numbers checked at post (setNumberCheck): their names, and their positions once the table
+  // is open (resolved at the first post after a change).
+  QStringList checkedNames;
+  QList<int> checkedPos;
+  bool checkedResolved = false;
+  Table::NumberCheck numberCheck;
 
   std::shared_ptr<Folder> f;
   std::unique_ptr<FileLock> tableLock;
@@ -1026,6 +1032,26 @@ struct Table::Impl {
     }
   }
 
+  // Each checked number the post writes (all those a new record holds, those an edit changed) is
+  // what the check answers for it; a check that raises leaves the record being edited.
+  void checkNumbers() {
+    if (!numberCheck) return;
+    if (!checkedResolved) {
+      checkedPos.clear();
+      for (const QString &n : std::as_const(checkedNames)) {
+        const int p = fieldPos(n);
+        if (p >= 0 && def.fields[p].type == FieldType::Float) checkedPos << p;
+      }
+      checkedResolved = true;
+    }
+    for (int p : std::as_const(checkedPos)) {
+      QVariant &v = editRow[p];
+      if (!v.isValid() || v.isNull() || (state == State::Edit && !dirty[p])) continue;
+      const double x = v.toDouble(), y = numberCheck(def.fields[p].name, x);
+      if (y != x || std::signbit(y) != std::signbit(x)) v = y;
+    }
+  }
+
   void post() {
     requireOpen();
     if (state != State::Edit && state != State::Insert) return;
@@ -1036,6 +1062,7 @@ struct Table::Impl {
                                      "(%1)")
                           .arg(name),
                       name);
+    checkNumbers();
     qint64 id = editId;
     std::shared_ptr<const qint64> pending;
     if (state == State::Insert) {
@@ -1253,10 +1280,17 @@ void Table::setFieldSubset(const QStringList &names) { d_->subset = names; }
 bool Table::exclusive() const { return d_->exclusive; }
 void Table::setRefuseLongTexts(bool on) { d_->refuseLongTexts = on; }
 bool Table::refusesLongTexts() const { return d_->refuseLongTexts; }
+void Table::setNumberCheck(const QStringList &fields, NumberCheck check) {
+  d_->checkedNames = fields;
+  d_->numberCheck = fields.isEmpty() ? NumberCheck() : std::move(check);
+  d_->checkedResolved = false;
+}
+bool Table::hasNumberCheck() const { return bool(d_->numberCheck); }
 
 void Table::open() {
   if (isOpen()) return;
   Impl &d = *d_;
+  d.checkedResolved = false;
   d.sqlTable = SqlTableName(d.name);
   auto folder = AcquireFolder(d.folderPath, false);
   auto lock = folder->tableLock(TableLockOffset(d.sqlTable), d.exclusiveOfOthers ? TableHold::OfOthers

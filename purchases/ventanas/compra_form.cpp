@@ -132,7 +132,25 @@ TCompraForm::TCompraForm(TCompras *compras, QWidget *parent)
   if (Compras->TipoDocumento() == FCM || Compras->TipoDocumento() == ODC)
     PedirFormaPago = [this](TCompras &c) { return PedirFormaPagoCompra(c, this); };
 
-  // ---- Header.
+  CrearEncabezado();
+  CrearRejilla();
+  CrearBotones();
+
+  EIDProveedor->installEventFilter(this);
+  TSalidaCaja::Vigilar(EIDProveedor, [this](QWidget *destino) { EIDProveedorExit(destino); }, {CerrarBtn});
+  TSalidaCaja::Vigilar(EDocumento, [this](QWidget *destino) { EDocumentoExit(destino); }, {CerrarBtn});
+  Rejilla->installEventFilter(this);
+  setTabOrder(EIDProveedor, EDocumento);
+  setTabOrder(EDocumento, cbDepositos);
+  setTabOrder(cbDepositos, Rejilla);
+  setMinimumHeight(350);
+  AnchoMinimo(560);
+  resize(640, 400);
+  MostrarDocumento();
+}
+
+// The provider, the number and the warehouse.
+void TCompraForm::CrearEncabezado() {
   auto *cajaProveedor = new QWidget;
   auto *filaProveedor = new QHBoxLayout(cajaProveedor);
   filaProveedor->setContentsMargins(0, 0, 0, 0);
@@ -161,8 +179,10 @@ TCompraForm::TCompraForm(TCompras *compras, QWidget *parent)
                      static_cast<QWidget *>(cbDepositos)})
     w->setEnabled(ProveedorEditable);
   Encabezado->setColumnStretch(4, 1);
+}
 
-  // ---- Grid.
+// The lines and the bar below them: the line's buttons and the lines' total.
+void TCompraForm::CrearRejilla() {
   EnlazarLineas({QStringLiteral("Código"), QStringLiteral("Descripción"), QStringLiteral("Cant."), QStringLiteral("Precio"),
                  QStringLiteral("Sub-Total")},
                 [this] { return Compras->Lineas.size(); },
@@ -197,8 +217,10 @@ TCompraForm::TCompraForm(TCompras *compras, QWidget *parent)
   ETotalItems = new TCajaCifra(PanelTotales);
   ETotalItems->setObjectName(QStringLiteral("ETotalItems"));
   Totales->addWidget(ETotalItems);
+}
 
-  // ---- Buttons.
+// The window's buttons and keys.
+void TCompraForm::CrearBotones() {
   AyudaBtn = new QPushButton(QStringLiteral("&Ayuda"), this);
   ReimprimirDocumentoBtn = new QPushButton(QStringLiteral("Re&imprimir"), this);
   ReimprimirDocumentoBtn->setObjectName(QStringLiteral("ReimprimirDocumentoBtn"));
@@ -255,18 +277,6 @@ TCompraForm::TCompraForm(TCompras *compras, QWidget *parent)
   AgregarAccion(QStringLiteral("Registrar"), Qt::Key_F9, [this] {
     if (TSalidaCaja::Ir(RegistrarBtn)) RegistrarBtnClick();
   });
-
-  EIDProveedor->installEventFilter(this);
-  TSalidaCaja::Vigilar(EIDProveedor, [this](QWidget *destino) { EIDProveedorExit(destino); }, {CerrarBtn});
-  TSalidaCaja::Vigilar(EDocumento, [this](QWidget *destino) { EDocumentoExit(destino); }, {CerrarBtn});
-  Rejilla->installEventFilter(this);
-  setTabOrder(EIDProveedor, EDocumento);
-  setTabOrder(EDocumento, cbDepositos);
-  setTabOrder(cbDepositos, Rejilla);
-  setMinimumHeight(350);
-  AnchoMinimo(560);
-  resize(640, 400);
-  MostrarDocumento();
 }
 
 // The grid's rules: entering and leaving its cells, a new row, what each cell takes.

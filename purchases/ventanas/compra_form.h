@@ -88,6 +88,9 @@ class TCompraForm : public TVentanaDocumento {
 
  private:
   // Parts of the constructor.
+  void CrearEncabezado();
+  void CrearRejilla();
+  void CrearBotones();
   void ReglasRejilla();
   TInventarioItemCompra *LineaDeFilaGrid(int fila) const;
   void EscribirFila(int fila);

@@ -128,34 +128,6 @@ struct Violacion {
   QString invariante, detalle;
 };
 
-// Whole cents, compared as whole numbers of cents: the amount is the double nearest its cents (a
-// double holds every cent up to the bound exactly, so a crumb of binary arithmetic shows, as
-// 6637564500.5400009 does beside 6637564500.54).
-bool Centimos(double x) {
-  return std::isfinite(x) && std::fabs(x) < 1e15 && x == DesdeCentavos(std::llround(x * 100));
-}
-
-// Every money column of the tables the month writes, from the schema catalogue: its real-number
-// fields but those that are not money at rest (prices and costs are worked out in double
-// precision; quantities, percentages, factors and counts are not amounts; a product's
-// "Impuesto" is its rate).
-std::map<QString, QStringList> ColumnasDeDinero() {
-  static const char *const noDinero[] = {"%", "Cantidad", "Cant.", "Unid", "Existencia", "Número",
-                                         "Precio", "Costo", "Ajuste", "Factor"};
-  std::map<QString, QStringList> r;
-  for (int n : NumerosEsquema()) {
-    const std::optional<TDefinicionTabla> d = DefinicionTabla(n);
-    if (!d || std::none_of(std::begin(kTablas), std::end(kTablas), [&](const char *t) { return d->Nombre == t; }))
-      continue;
-    for (const TDefinicionCampo &c : d->Campos) {
-      const bool dinero =
-          c.Tipo == TTipoCampo::Float && !(d->Nombre == "TBINVENT" && c.Nombre == "Impuesto") &&
-          std::none_of(std::begin(noDinero), std::end(noDinero), [&](const char *w) { return c.Nombre.contains(QString::fromUtf8(w)); });
-      if (dinero) r[d->Nombre] << NombreCampoAlmacenado(c.Nombre);
-    }
-  }
-  return r;
-}
 // Two amounts equal to the cent (an amount stored with a fraction of a cent is told apart, as such).
 bool Igual(double a, double b) {
   return std::fabs(a - b) < 0.001 || std::fabs(RedondearDosDecimales(a) - RedondearDosDecimales(b)) < 0.001;
@@ -939,16 +911,15 @@ QList<Violacion> Invariantes(const Foto &f, const std::map<QString, double> &exi
   const auto mal = [&v](const char *inv, const QString &detalle) { v << Violacion{QString::fromLatin1(inv), detalle}; };
   const auto clave = [](const Tabla &t, const QVariantList &r) { return t.T(r, "Documento") + "/" + t.T(r, "Tipo documento"); };
 
-  // Whole cents in every stored money amount.
-  static const std::map<QString, QStringList> dinero = ColumnasDeDinero();
-  for (const auto &[nombre, campos] : dinero) {
+  // Whole cents in every stored money amount (the money columns of the schema catalogue).
+  for (const auto &[nombre, campos] : ColumnasDeDinero()) {
     const auto leida = f.t.find(nombre);
     if (leida == f.t.end()) continue;
     const Tabla &t = leida->second;
     for (const QVariantList &r : t.filas)
       for (const QString &c : campos) {
         const int i = static_cast<int>(t.campos.indexOf(c));
-        if (i >= 0 && !r.at(i).isNull() && !Centimos(r.at(i).toDouble()))
+        if (i >= 0 && !r.at(i).isNull() && !EnCentavosEnteros(r.at(i).toDouble()))
           mal("centimos", nombre + " " + clave(t, r) + t.T(r, "Id") + " \"" + c + "\" " +
                               QString::number(r.at(i).toDouble(), 'g', 17));
       }
