@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 
 #include "bench/informe_tiempos.h"
+#include "bench/pasos_grabacion.h"
 
 #include <QCoreApplication>
 #include <QSqlQuery>
@@ -27,6 +28,11 @@ constexpr int kLineas = 100;
 QString &Carpeta() {
   static QString c;
   return c;
+}
+
+TPasosGrabacion &Pasos() {
+  static TPasosGrabacion p;
+  return p;
 }
 
 QString Codigo(int i) { return QStringLiteral("P%1").arg(i, 7, 10, QLatin1Char('0')); }
@@ -98,6 +104,7 @@ void RegistroDocumento(benchmark::State &state) {
     return;
   }
   int base = 0;
+  Pasos().Medir(compra);
   for (auto _ : state) {
     state.PauseTiming();
     compra.NuevoDocumento();
@@ -110,12 +117,14 @@ void RegistroDocumento(benchmark::State &state) {
     }
     base += kLineas;
     state.ResumeTiming();
+    Pasos().Empezar();
     try {
       benchmark::DoNotOptimize(compra.Registrar());
     } catch (const ETarsel &e) {
       state.SkipWithError((e.Texto() + QStringLiteral(": ") + compra.CausaFalla).toStdString().c_str());
       break;
     }
+    Pasos().Terminar();
   }
 }
 
@@ -175,6 +184,7 @@ int main(int argc, char **argv) {
   auto tiempos = CorrerSobreDatos(argc, argv, Carpeta(), CrearDatos);
   const double documento = tiempos["RegistroDocumento"];
   const double directo = tiempos["RegistroDirecto"];
+  Pasos().Imprimir();
   if (directo > 0) std::printf("ratio: compra_registro %.2f\n", documento / directo);
   return 0;
 }

@@ -7,6 +7,7 @@
 #include <benchmark/benchmark.h>
 
 #include "bench/informe_tiempos.h"
+#include "bench/pasos_grabacion.h"
 
 #include <QCoreApplication>
 #include <QSqlQuery>
@@ -30,6 +31,11 @@ constexpr int kProductos = 100000;
 QString &Carpeta() {
   static QString c;
   return c;
+}
+
+TPasosGrabacion &Pasos() {
+  static TPasosGrabacion p;
+  return p;
 }
 
 QString Codigo(int i) { return QStringLiteral("P%1").arg(i, 7, 10, QLatin1Char('0')); }
@@ -160,6 +166,7 @@ void RegistroFactura(benchmark::State &state) {
     return;
   }
   int iteracion = 0;
+  Pasos().Medir(venta);
   for (auto _ : state) {
     state.PauseTiming();
     ++iteracion;
@@ -174,7 +181,9 @@ void RegistroFactura(benchmark::State &state) {
       if (ConSerial(i)) l.Seriales = std::make_unique<QStringList>(QStringList{Serial(iteracion, i)});
     }
     state.ResumeTiming();
+    Pasos().Empezar();
     if (!venta.Registrar()) state.SkipWithError("no grabada");
+    Pasos().Terminar();
   }
 }
 
@@ -264,6 +273,7 @@ int main(int argc, char **argv) {
   if (directo > 0) std::printf("ratio: venta_linea %.2f\n", linea / directo);
   const double factura = tiempos["RegistroFactura/iterations:20"];
   const double filas = tiempos["RegistroDirecto/iterations:20"];
+  Pasos().Imprimir();
   if (filas > 0) std::printf("ratio: venta_registro %.2f\n", factura / filas);
   return 0;
 }

@@ -124,9 +124,26 @@ QString TDocumentoMercancia::ValorUltimo() const {
   return valor;
 }
 
+void TDocumentoMercancia::PrepararUltimo() {
+  if (!anotaUltimo_ || Pendiente) return;
+  valorUltimo_ = ValorUltimo();
+  if (!etapaUltimo_) etapaUltimo_ = std::make_unique<plat::IniStage>();
+  ultimo_ = std::make_unique<plat::IniHintAhead>(ArchivoControl(TablaTransa->folder()), CodigoUsuarioAuditoria(),
+                                                 ClaveUltimo(), valorUltimo_, *etapaUltimo_);
+}
+
 void TDocumentoMercancia::GrabarDocumento() {
   if (!Reabierto) NumeroAsignado.clear();
   Hora = plat::Now();
+  // Whatever way the save ends, the last document made ready for it goes with it.
+  struct Soltar {
+    TDocumentoMercancia &d;
+    ~Soltar() {
+      d.anotaUltimo_ = false;
+      d.ultimo_.reset();
+    }
+  } soltar{*this};
+  anotaUltimo_ = true;
   try {
     Grabar();
   } catch (const ETarsel &e) {
@@ -142,15 +159,21 @@ void TDocumentoMercancia::GrabarDocumento() {
   try {
     // Written at every save and only worth a reprint: a power cut may take it back to the one
     // before, never the file with it.
-    plat::IniFile::WriteHint(ArchivoControl(TablaTransa->folder()), CodigoUsuarioAuditoria(), ClaveUltimo(),
-                             ValorUltimo());
+    if (ultimo_ && valorUltimo_ == ValorUltimo()) ultimo_->place();
+    else plat::IniFile::WriteHint(ArchivoControl(TablaTransa->folder()), CodigoUsuarioAuditoria(), ClaveUltimo(),
+                                  ValorUltimo());
   } catch (const std::exception &) {
     // The document is saved; only the reprint of the last one misses it.
   }
 }
 
 QList<TDocumento::TPaso> TDocumentoMercancia::PasosGrabacion() {
-  QList<TPaso> pasos{{"numerar", [this] { return AsignarNumero(); }},
+  QList<TPaso> pasos{{"numerar",
+                      [this] {
+                        if (!AsignarNumero()) return false;
+                        PrepararUltimo();
+                        return true;
+                      }},
                      PasoContador(),
                      {"existencias", [this] { return PedirExistencias(); }},
                      {"encabezado", [this] { return GrabarEncabezado(); }},

@@ -35,6 +35,11 @@
 #include "documents/partes_devueltas.h"
 #include "masters/inventarioitem.h"
 
+namespace plat {
+class IniHintAhead;
+class IniStage;
+}
+
 // The bit of a line's OpcionesItem that says the line moves stock (sales and purchase lines
 // alike).
 inline constexpr std::uint32_t kLineaMueveInventario = 0x0800;
@@ -236,6 +241,14 @@ class TDocumentoMercancia : public TDocumento {
   long double SignoMovimiento() const;
 
  private:
+  // The user's last document, made ready on the disk from the moment its number is drawn while
+  // the save writes its rows, and put in place once the save is committed (GrabarDocumento):
+  // waiting for it after the commit cost as much as the commit itself.
+  void PrepararUltimo();
+  bool anotaUltimo_ = false;  // a save of GrabarDocumento that keeps the user's last document runs
+  std::unique_ptr<plat::IniStage> etapaUltimo_;  // where it is made ready, save after save
+  std::unique_ptr<plat::IniHintAhead> ultimo_;
+  QString valorUltimo_;  // what ultimo_ holds
   std::vector<std::unique_ptr<plat::Table>> propias_;
   // "TBINVENT" with the fields of CamposMovimiento, opened at the first save that moves stock.
   plat::Table *existencias_ = nullptr;

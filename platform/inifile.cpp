@@ -9,6 +9,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <cstdlib>
+#include <thread>
 #include <sys/stat.h>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -334,6 +336,104 @@ bool IniFile::Write(const QString &path, const QString &section, const QString &
 
 bool IniFile::RemoveKey(const QString &path, const QString &section, const QString &key) {
   return Update(path, [&](IniDocument &d) { d.removeKey(section, key); });
+}
+
+// ---- A hint made ready ahead ----------------------------------------------------------------
+
+IniStage::~IniStage() {
+  if (!path_.isEmpty()) ::unlink(path_.constData());
+}
+
+struct IniHintAhead::Impl {
+  QString path, section, key, value;
+  IniStage *stage = nullptr;
+  // Filled by the thread, read after it is joined.
+  QString target;     // the file the rename replaces (a link's target)
+  QByteArray before;  // the file's contents the new ones were made from
+  bool ready = false;      // the new contents are in the stage, on the disk
+  bool unchanged = false;  // the value is there already: nothing to write
+  std::thread worker;
+  bool joined = false;
+
+  void join() {
+    if (!joined && worker.joinable()) worker.join();
+    joined = true;
+  }
+  // Runs on the thread: touches nothing but this object, its stage and the stage's file.
+  void prepare() {
+    target = path;
+    const QFileInfo info(path);
+    if (info.isSymLink()) target = info.symLinkTarget();
+    bool exists = false;
+    before = ReadFile(target, &exists);
+    // A missing, read-only or special file is left to the usual write, which knows them.
+    const QByteArray t = QFile::encodeName(target);
+    struct stat st {};
+    if (!exists || ::access(t.constData(), W_OK) != 0 || ::stat(t.constData(), &st) != 0 || !S_ISREG(st.st_mode))
+      return;
+    IniDocument d = IniDocument::FromBytes(before);
+    d.setValue(section, key, value);
+    const QByteArray after = d.toBytes();
+    if (after == before) {
+      unchanged = true;
+      return;
+    }
+    int fd = -1;
+    if (!stage->path_.isEmpty() && stage->beside_ == t)
+      fd = ::open(stage->path_.constData(), O_WRONLY | O_TRUNC | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0) {
+      if (!stage->path_.isEmpty()) ::unlink(stage->path_.constData());
+      QByteArray name = t + ".XXXXXX";
+      fd = ::mkostemp(name.data(), O_CLOEXEC);
+      stage->path_ = fd >= 0 ? name : QByteArray();
+      stage->beside_ = t;
+      if (fd < 0) return;
+    }
+    bool ok = ::fchmod(fd, mode_t(st.st_mode & 07777)) == 0 && WriteAll(fd, after) && ::fsync(fd) == 0;
+    if (::close(fd) != 0) ok = false;
+    ready = ok;
+  }
+};
+
+IniHintAhead::IniHintAhead(const QString &path, const QString &section, const QString &key, const QString &value,
+                           IniStage &stage)
+    : d_(std::make_unique<Impl>()) {
+  d_->path = path;
+  d_->section = section;
+  d_->key = key;
+  d_->value = value;
+  d_->stage = &stage;
+  try {
+    d_->worker = std::thread([d = d_.get()] { d->prepare(); });
+  } catch (const std::system_error &) {
+    // No thread to spare: place() writes the value the usual way.
+    d_->joined = true;
+  }
+}
+
+IniHintAhead::~IniHintAhead() { d_->join(); }
+
+bool IniHintAhead::place() {
+  d_->join();
+  if (d_->ready || d_->unchanged) {
+    WriterLock lock(d_->target);
+    bool exists = false;
+    if (lock.ok() && ReadFile(d_->target, &exists) == d_->before && exists) {
+      if (d_->unchanged) return true;
+      IniStage &stage = *d_->stage;
+      const QByteArray target = QFile::encodeName(d_->target);
+      if (::renameat2(AT_FDCWD, stage.path_.constData(), AT_FDCWD, target.constData(), RENAME_EXCHANGE) == 0)
+        return true;
+      // A file system that cannot exchange names: the stage becomes the file.
+      if (::rename(stage.path_.constData(), target.constData()) == 0) {
+        stage.path_.clear();
+        return true;
+      }
+    }
+  }
+  // Another writer came between, or the contents could not be made ready: the value goes over
+  // what is there now.
+  return IniFile::WriteHint(d_->path, d_->section, d_->key, d_->value);
 }
 
 }  // namespace plat

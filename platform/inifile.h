@@ -2,6 +2,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <memory>
 
 // Windows profile files ("control.ini", "Win.ini", the registry stand-in) as the program has
 // always used them: sections and keys found without regard to case, values returned as they
@@ -68,7 +69,48 @@ class IniFile {
   static bool WriteHint(const QString &path, const QString &section, const QString &key, const QString &value);
 
  private:
+  friend class IniHintAhead;
   static bool UpdateFile(const QString &path, const std::function<void(IniDocument &)> &change, bool syncFolder);
+};
+
+// The file beside an INI file in which IniHintAhead makes its contents ready
+// ("<file>.XXXXXX"): made at its first use, then changed places with the file at each write
+// placed, as the file and "<file>.tmp" do, so that the file system never has to find a new file
+// for a write (a new one cost more than the write itself); removed with this object. One write at
+// a time uses it.
+class IniStage {
+ public:
+  IniStage() = default;
+  ~IniStage();
+  IniStage(const IniStage &) = delete;
+  IniStage &operator=(const IniStage &) = delete;
+
+ private:
+  friend class IniHintAhead;
+  QByteArray path_;    // empty until made
+  QByteArray beside_;  // the file it was made beside
+};
+
+// A value written as WriteHint writes it, made ready while the caller does other work: from its
+// construction a thread of its own reads the file, writes the new contents to `stage` and waits
+// for them to reach the disk. place() changes the stage's and the file's places under the
+// writers' lock, provided the file still holds what the new contents were made from; when it
+// does not (another writer came between), or the contents could not be made ready, it writes
+// the value as WriteHint does. Dropped without place(), it leaves the file as it was. The
+// writers' lock is never held while the caller works, so the caller may write the same file
+// meanwhile.
+class IniHintAhead {
+ public:
+  IniHintAhead(const QString &path, const QString &section, const QString &key, const QString &value,
+               IniStage &stage);
+  ~IniHintAhead();
+  IniHintAhead(const IniHintAhead &) = delete;
+  IniHintAhead &operator=(const IniHintAhead &) = delete;
+  bool place();
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> d_;
 };
 
 }  // namespace plat

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QThread>
 #include <signal.h>
 #include <QProcess>
@@ -193,6 +194,90 @@ TEST(IniFile, WriteKeepsTheFilesPermissionsAndReusesItsTemporaryFile) {
   EXPECT_EQ(despues.st_ino, antes.st_ino);  // the file is now the inode that was set aside
   EXPECT_EQ(ReadBytes(p), "[Cierre]\nMT=032027\n");
   EXPECT_EQ(IniFile::Read(p, "Cierre", "MT"), "032027");
+}
+
+namespace {
+// The files of a folder but the file itself, its lock and its set-aside copy: what a write made
+// ready ahead may have left behind.
+QStringList Sobrantes(const QTemporaryDir &dir) {
+  QStringList r = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden);
+  r.removeAll("control.ini");
+  r.removeAll("control.ini.lck");
+  r.removeAll("control.ini.tmp");
+  return r;
+}
+}  // namespace
+
+// Made ready while the caller works and placed: the file holds the value and every line it had;
+// dropped: the file is as it was, byte for byte. The stage is one file for every write, the file
+// system never looks for a new one, and it goes with its owner.
+TEST(IniHintAhead, PlacedItWritesTheValueDroppedItLeavesTheFileAsItWas) {
+  QTemporaryDir dir;
+  const QString p = dir.filePath("control.ini");
+  const QByteArray antes = "; hecho a mano\r\n[Cierre]\r\nMT=012027\r\n[ANA]\r\nUlt_FacturaVenta=0000000001,FCN\r\n";
+  WriteBytes(p, antes);
+  {
+    plat::IniStage etapa;
+    {
+      plat::IniHintAhead ultimo(p, "ANA", "Ult_FacturaVenta", "0000000002,FCN", etapa);
+    }
+    EXPECT_EQ(ReadBytes(p), antes);
+    ASSERT_EQ(Sobrantes(dir).size(), 1);
+    const QString aparte = dir.filePath(Sobrantes(dir).first());
+    struct stat inicial {};
+    ASSERT_EQ(::stat(QFile::encodeName(aparte).constData(), &inicial), 0);
+    for (int n = 2; n <= 4; ++n) {
+      plat::IniHintAhead ultimo(p, "ana", "Ult_FacturaVenta", QString("000000000%1,FCN").arg(n), etapa);
+      ASSERT_TRUE(ultimo.place());
+      EXPECT_EQ(ReadBytes(p), QString("; hecho a mano\r\n[Cierre]\r\nMT=012027\r\n[ANA]\r\nUlt_FacturaVenta=000000000%1,"
+                                      "FCN\r\n").arg(n).toUtf8());
+      EXPECT_EQ(Sobrantes(dir), QStringList{QFileInfo(aparte).fileName()});
+    }
+    struct stat ahora {}, aparteAhora {};
+    ASSERT_EQ(::stat(QFile::encodeName(p).constData(), &ahora), 0);
+    ASSERT_EQ(::stat(QFile::encodeName(aparte).constData(), &aparteAhora), 0);
+    // Two inodes took turns: the stage's first one and the file's.
+    EXPECT_TRUE(ahora.st_ino == inicial.st_ino || aparteAhora.st_ino == inicial.st_ino);
+    // The value there already: nothing to write, and the answer is that it is written.
+    plat::IniHintAhead igual(p, "ANA", "Ult_FacturaVenta", "0000000004,FCN", etapa);
+    EXPECT_TRUE(igual.place());
+    EXPECT_EQ(IniFile::Read(p, "ANA", "Ult_FacturaVenta"), "0000000004,FCN");
+  }
+  EXPECT_EQ(Sobrantes(dir), QStringList());
+}
+
+// Another writer changes the file after the new contents were made ready (the caller itself, or
+// another station): placed, the value goes over the file as it is now, and the other's line stays.
+TEST(IniHintAhead, AWriteThatCameBetweenIsKept) {
+  QTemporaryDir dir;
+  const QString p = dir.filePath("control.ini");
+  WriteBytes(p, "[Cierre]\nMT=012027\n");
+  plat::IniStage etapa;
+  plat::IniHintAhead ultimo(p, "ANA", "Ult_FacturaVenta", "0000000001,FCN", etapa);
+  ASSERT_TRUE(IniFile::Write(p, "Fallas de Transacciones", "1", "FCN,0000000007"));
+  ASSERT_TRUE(ultimo.place());
+  EXPECT_EQ(IniFile::Read(p, "ANA", "Ult_FacturaVenta"), "0000000001,FCN");
+  EXPECT_EQ(IniFile::Read(p, "Fallas de Transacciones", "1"), "FCN,0000000007");
+  EXPECT_EQ(IniFile::Read(p, "Cierre", "MT"), "012027");
+}
+
+// A missing file is made, and a file only its owner may read keeps its permissions.
+TEST(IniHintAhead, AMissingFileIsMadeAndAFileKeepsItsPermissions) {
+  QTemporaryDir dir;
+  const QString p = dir.filePath("control.ini");
+  plat::IniStage etapa;
+  {
+    plat::IniHintAhead ultimo(p, "ANA", "Ult_FacturaVenta", "0000000001,FCN", etapa);
+    ASSERT_TRUE(ultimo.place());
+  }
+  EXPECT_EQ(IniFile::Read(p, "ANA", "Ult_FacturaVenta"), "0000000001,FCN");
+  QFile::setPermissions(p, QFile::ReadOwner | QFile::WriteOwner);
+  for (const char *valor : {"0000000002,FCN", "0000000003,FCN"}) {
+    plat::IniHintAhead ultimo(p, "ANA", "Ult_FacturaVenta", valor, etapa);
+    ASSERT_TRUE(ultimo.place());
+    EXPECT_EQ(IniFile::Read(p, "ANA", "Ult_FacturaVenta"), valor);
+    EXPECT_EQ(QFile::permissions(p), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser);
+  }
 }
 
 namespace {

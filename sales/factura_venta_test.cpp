@@ -228,6 +228,18 @@ TEST_F(FacturaVenta, AFailureInTheCashRegisterStepLeavesNothingAndDrawsNoNumber)
     EXPECT_EQ(Num(QStringLiteral("SELECT COUNT(*) FROM %1").arg(t)), 0) << t;
   EXPECT_EQ(Num("SELECT FCT FROM TBCONTAD"), 1);
   EXPECT_EQ(Num("SELECT Cantidad FROM TBINVENT WHERE Id = 'P1'"), 100);
+  // The user's last document is not this one.
+  const QString control = QDir(carpeta).filePath("control.ini");
+  EXPECT_EQ(plat::IniFile::Read(control, "ANA", "Ult_FacturaVenta"), "");
+  // Saved again once the step goes through: it is the user's last document.
+  v->PasoGrabacion = nullptr;
+  EXPECT_EQ(Registrar(*v), 0);
+  EXPECT_EQ(Num("SELECT COUNT(*) FROM TRVTAS"), 1);
+  EXPECT_EQ(plat::IniFile::Read(control, "ANA", "Ult_FacturaVenta"), "0000000001,FCN");
+  // The file the value was made ready in goes with the document.
+  v.reset();
+  EXPECT_EQ(QDir(carpeta).entryList({"control.ini*"}, QDir::Files | QDir::Hidden),
+            (QStringList{"control.ini", "control.ini.lck", "control.ini.tmp"}));
 }
 
 TEST_F(FacturaVenta, AFailureInTheReceivableTakesBackTheWholeInvoice) {
