@@ -85,8 +85,8 @@ bool GrabarFilaCaja(plat::Table &t, const TFilaCaja &fila) {
   f("Monto Sin Impuesto", fila.SinImpuesto);
   f("Impuesto", fila.Impuesto);
   f("Monto Total", fila.Total);
-  f("Contado sin Impuesto", contadoSinImpuesto);
-  f("Crédito sin Impuesto", creditoSinImpuesto);
+  f("Contado sin Impuesto", fila.ContadoSinImpuesto.value_or(contadoSinImpuesto));
+  f("Crédito sin Impuesto", fila.CreditoSinImpuesto.value_or(creditoSinImpuesto));
   s("Vendedor", fila.Vendedor);
   if (fila.Recibo) s("Número recibo", *fila.Recibo);
   if (fila.Concepto) s("Concepto", *fila.Concepto);

@@ -104,6 +104,9 @@ struct TFilaCaja {
   TFormaPago Pago;
   std::optional<QString> Recibo, Concepto;
   std::optional<double> DescuentoProntoPago;
+  // A return's cash and credit without tax, its shares of its source's (SinImpuestoDevuelto),
+  // in place of those of its own rate.
+  std::optional<double> ContadoSinImpuesto, CreditoSinImpuesto;
   // A movement of the register itself carries its control number, status and cashier.
   std::optional<QString> NumeroControl, Status, Usuario;
 };

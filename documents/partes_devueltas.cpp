@@ -513,3 +513,49 @@ bool TDocumentoDevuelto::SinCambios() const {
   };
   return iguales(ahora.Lineas, Lineas) && iguales(ahora.Tomado, Tomado);
 }
+
+TCajaPorTipo &TCajaPorTipo::operator+=(const TCajaPorTipo &o) {
+  for (auto [a, b] : {std::pair{&Total, o.Total}, std::pair{&Contado, o.Contado}, std::pair{&Credito, o.Credito},
+                      std::pair{&Retencion, o.Retencion}, std::pair{&ContadoSinImpuesto, o.ContadoSinImpuesto},
+                      std::pair{&CreditoSinImpuesto, o.CreditoSinImpuesto}})
+    *a = SumaExacta(*a, b);
+  return *this;
+}
+
+std::pair<double, double> SinImpuestoDevuelto(const TCajaPorTipo &origen, const TCajaPorTipo &antes,
+                                              const TCajaPorTipo &ahora) {
+  const long long contado = EnCentavos(origen.Contado), credito = EnCentavos(origen.Credito),
+                  retencion = EnCentavos(origen.Retencion);
+  // What the returns have given back of each kind of the source's, this one included.
+  auto medidas = [&](long long total, long long dinero, long long retenido) {
+    const long long c = std::clamp(dinero, 0LL, std::max(contado, 0LL));
+    const long long r = std::clamp(retenido, 0LL, std::max(retencion, 0LL));
+    return std::pair{c, std::clamp(total - c - r, 0LL, std::max(credito, 0LL))};
+  };
+  const auto [contadoAhora, creditoAhora] = medidas(EnCentavos(antes.Total) + EnCentavos(ahora.Total),
+                                                    EnCentavos(antes.Contado) + EnCentavos(ahora.Contado),
+                                                    EnCentavos(antes.Retencion) + EnCentavos(ahora.Retencion));
+  // The share of all given back so far, less what the earlier returns stored: one measure of
+  // what they took, whatever rule wrote their rows.
+  auto parte = [](double figura, long long hasta, long long todo, double tomado) {
+    return DesdeCentavos(ParteAcumulada(EnCentavos(figura), hasta, todo) - EnCentavos(tomado));
+  };
+  return {parte(origen.ContadoSinImpuesto, contadoAhora, contado, antes.ContadoSinImpuesto),
+          parte(origen.CreditoSinImpuesto, creditoAhora, credito, antes.CreditoSinImpuesto)};
+}
+
+TCajaPorTipo LeerCajaPorTipo(plat::Table *caja, const QString &numero, const QString &tipo, const QString &subSistema) {
+  TCajaPorTipo r;
+  RecorrerPrefijo(caja, {numero, tipo}, [&](plat::Table &t) {
+    if (TextoCampo(t, "Sub Sistema") != subSistema) return;
+    TCajaPorTipo f;
+    f.Total = RealCampo(t, "Monto Total");
+    f.Contado = RealCampo(t, "Contado");
+    f.Credito = RealCampo(t, "Crédito");
+    f.Retencion = RealCampo(t, "Retención");
+    f.ContadoSinImpuesto = RealCampo(t, "Contado sin Impuesto");
+    f.CreditoSinImpuesto = RealCampo(t, "Crédito sin Impuesto");
+    r += f;
+  });
+  return r;
+}

@@ -241,6 +241,29 @@ void ComprobarTopesDevolucion(const TPagoPorTipo &partes, const TPagoPorTipo &to
 // fields of its primary key) came back whole (status "D"): nothing of it is left to return.
 void ComprobarOrigenDevuelto(plat::Table *encabezados, const QVariantList &clave, const QString &numero);
 
+// ---- What a return's cash-register row holds without tax, by kind -----------------------------
+
+// Cash-register rows of one document, summed as stored: their total, cash (money), credit and
+// retention, and their cash and credit without tax.
+struct TCajaPorTipo {
+  double Total = 0, Contado = 0, Credito = 0, Retencion = 0, ContadoSinImpuesto = 0, CreditoSinImpuesto = 0;
+  TCajaPorTipo &operator+=(const TCajaPorTipo &o);
+};
+// What a return whose row holds `ahora` (its total, cash and retention) stores as its cash and its
+// credit without tax, when its source's row holds `origen` and the earlier returns' rows `antes`.
+// Of each kind, the rounded share of the source's figure without tax by what the returns have
+// given back of that kind so far, this one included, less what the earlier returns stored: of the
+// cash, their money up to the source's cash; of the credit, all they gave back beyond the source's
+// cash and its own retention (credit, what was granted, money its account payments paid), up to
+// the source's credit. The source's, its returns' and so each column of the cash closing net to
+// nothing once all of it is back, in whatever order and parts, which a return's own rate would
+// not (its goods bear another tax than the source's on average).
+std::pair<double, double> SinImpuestoDevuelto(const TCajaPorTipo &origen, const TCajaPorTipo &antes,
+                                              const TCajaPorTipo &ahora);
+// The cash-register rows of `caja` under (`numero`, `tipo`) of the sub-system `subSistema`,
+// summed; none: nothing.
+TCajaPorTipo LeerCajaPorTipo(plat::Table *caja, const QString &numero, const QString &tipo, const QString &subSistema);
+
 // ---- Read from the stored rows (the sales and the purchase tables alike) ------------------------
 
 // The filter, on a header table of sales or purchases, of the returns (of type `devolucion`) of

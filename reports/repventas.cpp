@@ -10,6 +10,7 @@
 #include "core/base/tablas.h"
 #include "core/base/textos.h"
 #include "core/base/tipos.h"
+#include "documents/partes_devueltas.h"
 #include "platform/report/datasource.h"
 #include "platform/report/format.h"
 #include "reports/auxiliares.h"
@@ -776,7 +777,12 @@ void TRepVentas::MostrarCondiciones(bool conTipos) {
 QString TRepVentas::NombreUsuario(const QString &) const { return QString(); }
 
 std::array<double, 3> TRepVentas::PartesLinea(rpt::DataSource &t, bool conImpuesto) {
-  const QString documento = t.value(S("Documento")).toString(), tipo = t.value(S("Tipo documento")).toString();
+  return PartesDocumento(t.value(S("Documento")).toString(), t.value(S("Tipo documento")).toString(), conImpuesto)
+      .value(t.value(S("Orden")).toInt());
+}
+
+QHash<int, std::array<double, 3>> TRepVentas::PartesDocumento(const QString &documento, const QString &tipo,
+                                                            bool conImpuesto) {
   const QString clave = tipo + QLatin1Char('|') + documento;
   auto hallado = partesLineas_.constFind(clave);
   if (hallado == partesLineas_.constEnd()) {
@@ -788,15 +794,18 @@ std::array<double, 3> TRepVentas::PartesLinea(rpt::DataSource &t, bool conImpues
       long double ajuste;
     };
     QList<int> ordenes;
+    QList<double> cantidades;
     QList<TPeso> sinImp, impuesto, total;
     plat::Table &l = *lineas_;
     l.setRange({documento, tipo}, {documento, tipo});
     const int iOrden = l.fieldIndex(S("Orden")), iSinImp = l.fieldIndex(S("Total Sin Imp.")),
               iTotal = l.fieldIndex(S("Total")), iImpuesto = l.fieldIndex(S("Impuesto")),
-              iAjuste = l.fieldIndex(S("Ajuste precio")), iAjusteImpuesto = l.fieldIndex(S("Ajuste impuesto"));
+              iAjuste = l.fieldIndex(S("Ajuste precio")), iAjusteImpuesto = l.fieldIndex(S("Ajuste impuesto")),
+              iCantidad = l.fieldIndex(S("Cantidad"));
     for (l.first(); !l.eof(); l.next()) {
       const long double f = l.field(iAjuste).asFloat();
       ordenes << l.field(iOrden).asInteger();
+      cantidades << l.field(iCantidad).asFloat();
       const long long neto = EnCentavos(l.field(iSinImp).asFloat()), bruto = EnCentavos(l.field(iTotal).asFloat());
       sinImp << TPeso{neto, f};
       if (conImpuesto) {
@@ -841,11 +850,54 @@ std::array<double, 3> TRepVentas::PartesLinea(rpt::DataSource &t, bool conImpues
       for (int i = 0; i < 3; ++i)
         if (std::fabs(cabecera[i] - sumas[i]) <= 2.5L) cifras[i] = DesdeCentavos(cabecera[i]);
     }
-    const QList<double> a = RepartirCifra(cifras[0], pesos(sinImp)), b = RepartirCifra(cifras[1], pesos(impuesto)),
-                        c = RepartirCifra(cifras[2], pesos(total));
+    // A line that came back, whole or in part, has as its share what its returns took back for
+    // it (as this report shares each return over its lines), and the rest of the document is
+    // shared over what of its lines has not come back: a line sold and returned whole nets to
+    // nothing in every column, whatever the order of its document's returns.
+    QHash<int, std::array<long long, 3>> tomado;
+    QHash<int, double> devuelto;
+    if (tipo != NombreTransaccion(DEV)) {
+      QStringList devoluciones;
+      RecorrerFiltro(encabezados_.get(), FiltroDevoluciones(DEV, documento, tipo), [&](plat::Table &e) {
+        if (!TextoCampo(e, "Status").startsWith(QLatin1Char('A'))) devoluciones << TextoCampo(e, "Documento");
+      });
+      for (const QString &d : devoluciones) {
+        const QHash<int, std::array<double, 3>> partes = PartesDocumento(d, NombreTransaccion(DEV), conImpuesto);
+        RecorrerPrefijo(lineas_.get(), {d, NombreTransaccion(DEV)}, [&](plat::Table &r) {
+          if (TextoCampo(r, "Cargado de documento") != documento || TextoCampo(r, "Cargado de tipo documento") != tipo)
+            return;
+          const int origen = static_cast<int>(RealCampo(r, "Cargado de orden"));
+          const std::array<double, 3> parte = partes.value(static_cast<int>(RealCampo(r, "Orden")));
+          std::array<long long, 3> &t = tomado[origen];
+          for (int i = 0; i < 3; ++i) t[i] += EnCentavos(parte[i]);
+          devuelto[origen] += RealCampo(r, "Cantidad");
+        });
+      }
+    }
+    // What of each line's weight has not come back.
+    auto sinDevolver = [&](QList<long long> v) {
+      for (qsizetype i = 0; i < v.size(); ++i) {
+        const double cantidad = cantidades[i], vuelta = devuelto.value(ordenes[i]);
+        if (vuelta <= 0 || cantidad <= 0) continue;
+        v[i] = vuelta >= cantidad ? 0 : std::llround(static_cast<long double>(v[i]) * (cantidad - vuelta) / cantidad);
+      }
+      return v;
+    };
+    QList<double> repartos[3];
+    const QList<TPeso> *porColumna[3] = {&sinImp, &impuesto, &total};
+    for (int i = 0; i < 3; ++i) {
+      long long resto = EnCentavos(cifras[i]);
+      for (const std::array<long long, 3> &t : tomado) resto -= t[i];
+      repartos[i] = RepartirCifra(DesdeCentavos(resto), sinDevolver(pesos(*porColumna[i])));
+    }
     QHash<int, std::array<double, 3>> porOrden;
-    for (qsizetype i = 0; i < ordenes.size(); ++i) porOrden.insert(ordenes[i], {a[i], b[i], c[i]});
+    for (qsizetype i = 0; i < ordenes.size(); ++i) {
+      const std::array<long long, 3> t = tomado.value(ordenes[i], {0, 0, 0});
+      std::array<double, 3> parte;
+      for (int k = 0; k < 3; ++k) parte[k] = DesdeCentavos(EnCentavos(repartos[k][i]) + t[k]);
+      porOrden.insert(ordenes[i], parte);
+    }
     hallado = partesLineas_.insert(clave, porOrden);
   }
-  return hallado->value(t.value(S("Orden")).toInt());
+  return *hallado;
 }

@@ -120,10 +120,14 @@ class TRepVentas : public TEnlazadorReporte {
 
   // The current line's (a sales line of `t`) shares of its document's figures after the
   // document's discount and freight, unsigned, rounded so that a document's lines add up to what
-  // the document prints: without tax, tax, and total. With `conImpuesto` the total is the line's
+  // the document prints: without tax, tax, and total. A line that came back, whole or in part,
+  // has what its returns took back for it, and the rest of the document goes to what has not come
+  // back: a line sold and returned nets to nothing. With `conImpuesto` the total is the line's
   // amount with its tax and the document's is its "Total Operación"; otherwise the line's
   // "Total" and the document's "Total Factura". Needs `lineas_` and `encabezados_`.
   std::array<double, 3> PartesLinea(rpt::DataSource &t, bool conImpuesto);
+  // Those shares of every line of the document (`documento`, `tipo`), by its order.
+  QHash<int, std::array<double, 3>> PartesDocumento(const QString &documento, const QString &tipo, bool conImpuesto);
 
   int tipo_;
   QString campoCliente_ = QStringLiteral("Cliente");

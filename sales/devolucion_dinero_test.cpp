@@ -204,9 +204,10 @@ TEST_F(DevolucionDinero, SingleUnitsReturnedInTurnGiveBackTheTypedDiscountToTheC
 // The invoice: 5 x 100 + 16 % = 580 for a contributor with credit, 180 in cash and 400 on credit
 // at 30 days. Without tax (k = 80 / 500 + 1 = 1.16): cash 155.17, credit 344.83; the receivable
 // is 400, of which 344.83 net and 55.17 tax.
-// The return of 2: 200 + 32 = 232, given back as 32 in cash and 200 as a credit note: without
-// tax 27.59 and 172.41; the credit note is 200 (172.41 net, 27.59 tax) and the invoice then owes
-// 200.
+// The return of 2: 200 + 32 = 232, given back as 32 in cash and 200 as a credit note: in the
+// cash register its shares of the invoice's, 155.17 x 32 / 180 = 27.586 -> 27.59 and
+// 344.83 x 200 / 400 = 172.415 -> 172.42; the credit note is 200 (172.41 net, 27.59 tax) and the
+// invoice then owes 200.
 TEST_F(DevolucionDinero, AMixedInvoiceAndItsReturnSplitCashAndCreditAlike) {
   const QString factura = Factura("CN2", "P1", 5, 0, [](TFormaPagoVenta &p) {
     p.Efectivo = 180;
@@ -260,7 +261,7 @@ TEST_F(DevolucionDinero, AMixedInvoiceAndItsReturnSplitCashAndCreditAlike) {
              {"SELECT Efectivo FROM TRCAJDIA WHERE \"Tipo documento\" = 'DEV'", 32},
              {"SELECT \"Crédito\" FROM TRCAJDIA WHERE \"Tipo documento\" = 'DEV'", 200},
              {"SELECT \"Contado sin Impuesto\" FROM TRCAJDIA WHERE \"Tipo documento\" = 'DEV'", 27.59},
-             {"SELECT \"Crédito sin Impuesto\" FROM TRCAJDIA WHERE \"Tipo documento\" = 'DEV'", 172.41},
+             {"SELECT \"Crédito sin Impuesto\" FROM TRCAJDIA WHERE \"Tipo documento\" = 'DEV'", 172.42},
              {"SELECT \"Total con impuesto\" FROM TRLIBROS WHERE \"Tipo documento\" = 'DEV'", -232},
              {"SELECT \"Total sin impuesto\" FROM TRLIBROS WHERE \"Tipo documento\" = 'DEV'", -200},
              {"SELECT \"Base imp. contribuyente\" FROM TRLIBROS WHERE \"Tipo documento\" = 'DEV'", -200},

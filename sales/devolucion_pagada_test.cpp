@@ -200,12 +200,14 @@ class DevolucionPagada : public ::testing::Test, protected tarsel_test::Document
 // The invoice of 232.00 is paid through the account, then one unit, 116.00 (100.00 + 16.00 tax),
 // comes back:
 //   - 232.00 paid in cash: nothing is owed, so all 116.00 come back in cash (the cash closing's
-//     outflow), no credit note; without tax 116 / 1.16 = 100.00.
+//     outflow), no credit note.
 //   - 184.00 paid in cash, 48.00 still owed: 48.00 on a credit note (its tax 16 x 48 / 116 =
-//     6.62, net 41.38) takes the invoice to 0, and 116 - 48 = 68.00 come back in cash; without
-//     tax 68 / 1.16 = 58.62 and 48 / 1.16 = 41.38.
+//     6.62, net 41.38) takes the invoice to 0, and 116 - 48 = 68.00 come back in cash.
 //   - 232.00 paid by cheque: 116.00 come back by cheque, nothing in cash.
-// The book row is the return's whole: -116.00, -100.00, -16.00.
+// The book row is the return's whole: -116.00, -100.00, -16.00. In the cash register the invoice
+// was all credit (200.00 without tax): whatever money it comes back in, what the return gives back
+// is of the invoice's credit, its share without tax 200 x 116 / 232 = 100.00 and none of cash, so
+// that the invoice and its returns net to nothing in both columns.
 struct CasoPagada {
   const char *nombre;
   bool caja;
@@ -252,9 +254,9 @@ TEST_P(DevolucionDeFacturaPagada, GivesBackWhatTheBalanceCannotTakeInTheMoneyTha
              {"SELECT Contado FROM TRCAJDIA WHERE \"Tipo documento\" = 'DEV' AND Documento = '%1'", contado},
              {"SELECT \"Crédito\" FROM TRCAJDIA WHERE \"Tipo documento\" = 'DEV' AND Documento = '%1'", c.credito},
              {"SELECT \"Contado sin Impuesto\" FROM TRCAJDIA WHERE \"Tipo documento\" = 'DEV' AND Documento = '%1'",
-              contado == 116 ? 100 : 58.62},
+              0},
              {"SELECT \"Crédito sin Impuesto\" FROM TRCAJDIA WHERE \"Tipo documento\" = 'DEV' AND Documento = '%1'",
-              c.credito == 0 ? 0 : 41.38},
+              100},
              {"SELECT \"Total con impuesto\" FROM TRLIBROS WHERE \"Tipo documento\" = 'DEV' AND Documento = '%1'", -116},
              {"SELECT \"Base imp. contribuyente\" FROM TRLIBROS WHERE \"Tipo documento\" = 'DEV' AND Documento = '%1'",
               -100},

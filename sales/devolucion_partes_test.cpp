@@ -379,6 +379,77 @@ TEST_F(FiscalDevueltoPorPartes, AHundredBillionSaleReturnedAUnitAtATimeSharesIts
   }
 }
 
+// The cash register's parts without tax, by kind. A contributor buys 100 x 1,000,000.00 at 16 %
+// and 2 x 18,487,339.99 exempt: goods 136,974,679.98, tax 16,000,000.00, total 152,974,679.98,
+// paid 52,974,679.98 in cash and 100,000,000.00 on credit. Its cash row: cash without tax
+// 52,974,679.98 x 136,974,679.98 / 152,974,679.98 = 47,433,927.22, credit without tax the rest of
+// the net, 89,540,752.76. Each return gives back credit first (what is still owed), then cash, and
+// takes of each kind without tax its share of the sale's by what it has given back of that kind
+// so far (the credit kind all it gives back beyond the sale's cash and retention), less what the
+// earlier returns took:
+//   40 x 1,000,000.00 (46,400,000.00, all credit): credit 89,540,752.76 x 46.4 / 100 =
+//   41,546,909.28 (its own rate would say 40,000,000.00);
+//   2 x 18,487,339.99 + 30 x 1,000,000.00 (71,774,679.98: credit 53,600,000.00, cash
+//   18,174,679.98): cash 47,433,927.22 x 18,174,679.98 / 52,974,679.98 = 16,273,745.26, credit
+//   the rest of 89,540,752.76, 47,993,843.48;
+//   30 x 1,000,000.00 in cash: the rest of the cash, 31,160,181.96.
+// In the other order (30, then the exempt ones with 30, then 40): credit 31,160,181.96; credit
+// 58,380,570.80 and cash 5,887,017.94; cash 41,546,909.28. Either way each column of the sale and
+// its returns nets to nothing.
+class CajaDevueltaPorPartes : public DevolucionPorPartes {};
+
+TEST_F(CajaDevueltaPorPartes, EachKindWithoutTaxIsItsShareOfTheSalesAndTheyNetToNothing) {
+  Producto("G", 1000000, 16, 0);
+  Producto("X", 18487339.99, 0, 0);
+  Fila(carpeta, "TBCLIENT", {{"Id", "CN9"}, {"Nombre", "Constructora"}, {"R.I.F.", "J-9"},
+                             {"Denominación fiscal", "CN"}, {"Tipo de precio", "1"}, {"Días de crédito", 30},
+                             {"Límite de crédito", 900000000}});
+  struct Parte {
+    std::vector<double> unidades;  // of G and X
+    double contado, credito;       // its cash and credit without tax, by hand
+  };
+  const std::vector<Parte> ordenes[] = {
+      {{{40, 0}, 0, 41546909.28}, {{30, 2}, 16273745.26, 47993843.48}, {{30, 0}, 31160181.96, 0}},
+      {{{30, 0}, 0, 31160181.96}, {{30, 2}, 5887017.94, 58380570.80}, {{40, 0}, 41546909.28, 0}}};
+  for (const std::vector<Parte> &orden : ordenes) {
+    SCOPED_TRACE(orden.front().unidades.front());
+    TFacturaVenta f;
+    ASSERT_TRUE(Preparar(f, "CN9"));
+    for (const auto &[producto, cantidad] : {std::pair{"G", 100}, std::pair{"X", 2}}) {
+      TInventarioItemVenta &l = f.AgregarLinea();
+      l.AsignarCodigo(producto);
+      l.AsignarCantidad(cantidad);
+    }
+    f.DialogoFormaPago = [](TFormaPagoVenta &p) {
+      p.Efectivo = 52974679.98;
+      p.Credito = 100000000;
+      p.AsignarDias(30);
+      p.Registrar();
+      return p.Aceptado;
+    };
+    ASSERT_EQ(Registrar(f), 0);
+    const QString venta = QStringLiteral("Documento = '%1' AND \"Tipo documento\" = 'FCR'").arg(f.Numero);
+    ASSERT_NEAR(Num("SELECT \"Monto Total\" FROM TRCAJDIA WHERE " + venta), 152974679.98, kCentavo);
+    ASSERT_NEAR(Num("SELECT \"Contado sin Impuesto\" FROM TRCAJDIA WHERE " + venta), 47433927.22, kCentavo);
+    ASSERT_NEAR(Num("SELECT \"Crédito sin Impuesto\" FROM TRCAJDIA WHERE " + venta), 89540752.76, kCentavo);
+    QStringList devoluciones;
+    for (const Parte &p : orden) {
+      const QString d = Devolver(f.Numero, FCR, p.unidades).value(0);
+      devoluciones << d;
+      const QString esta = QStringLiteral("Documento = '%1' AND \"Tipo documento\" = 'DEV'").arg(d);
+      EXPECT_NEAR(Num("SELECT \"Contado sin Impuesto\" FROM TRCAJDIA WHERE " + esta), p.contado, kCentavo) << d.toStdString();
+      EXPECT_NEAR(Num("SELECT \"Crédito sin Impuesto\" FROM TRCAJDIA WHERE " + esta), p.credito, kCentavo) << d.toStdString();
+    }
+    const QString dev = QStringLiteral("\"Tipo documento\" = 'DEV' AND Documento IN %1").arg(Lista(devoluciones));
+    for (const char *campo : {"Contado sin Impuesto", "Crédito sin Impuesto", "Monto Sin Impuesto", "Impuesto",
+                              "Monto Total", "Contado", "Crédito"})
+      EXPECT_NEAR(Num(QStringLiteral("SELECT ROUND(SUM(\"%1\") * 100) FROM TRCAJDIA WHERE %2").arg(QString::fromUtf8(campo), venta)) -
+                      Num(QStringLiteral("SELECT ROUND(SUM(\"%1\") * 100) FROM TRCAJDIA WHERE %2").arg(QString::fromUtf8(campo), dev)),
+                  0, 0.5)
+          << campo;
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Ventas, DevolucionPorPartes, ::testing::ValuesIn(kCasos),
                          [](const ::testing::TestParamInfo<Caso> &i) { return std::string(i.param.nombre); });
 

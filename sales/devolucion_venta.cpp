@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <algorithm>
+#include <tuple>
 
 #include "accounts/cuentas.h"
 #include "core/base/centavos.h"
@@ -366,6 +367,26 @@ bool TDevolucionVenta::GrabarCajaDiaria() {
   TFilaCaja fila = FilaCaja(DEV, QStringLiteral("S"), FormaPago.Retencion);
   // What was granted on the source is taken back, not paid out: with the parts, the total.
   fila.DescuentoProntoPago = RedondearDosDecimales(FormaPago.DescuentoProntoPago);
+  // Its cash and credit without tax are its shares of its source's, so that the source and its
+  // returns net to nothing in each column of the cash closing.
+  if (OrigenCargado && !DocumentosOrigen.isEmpty() && EsFactura(DocumentosOrigen.first().Tipo)) {
+    const QString numero = DocumentosOrigen.first().Numero, tipo = NombreTransaccion(DocumentosOrigen.first().Tipo),
+                  ventas = NombreSubSistema(VTA), devolucion = NombreTransaccion(DEV);
+    const TCajaPorTipo origen = LeerCajaPorTipo(TablaCajaDia, numero, tipo, ventas);
+    if (origen.Total != 0) {
+      TCajaPorTipo antes;
+      RecorrerFiltro(EncabezadosDe(DEV), FiltroDevoluciones(DEV, numero, tipo), [&](plat::Table &t) {
+        const QString documento = TextoCampo(t, "Documento");
+        if (documento != Numero && TextoCampo(t, "Status") != QLatin1String("A"))
+          antes += LeerCajaPorTipo(TablaCajaDia, documento, devolucion, ventas);
+      });
+      TCajaPorTipo ahora;
+      ahora.Total = fila.Total;
+      ahora.Contado = static_cast<double>(fila.Contado);
+      ahora.Retencion = fila.Pago.Retencion;
+      std::tie(fila.ContadoSinImpuesto, fila.CreditoSinImpuesto) = SinImpuestoDevuelto(origen, antes, ahora);
+    }
+  }
   return GrabarFilaCaja(*TablaCajaDia, fila);
 }
 

@@ -311,7 +311,9 @@ TEST_F(DisenadorTest, CreatingAReportAndCancellingTheAssistantClosesTheWindow) {
     EXPECT_EQ(d->windowTitle(), "Nueva definición de reporte");
     Cancelar(d);
   });
-  QTimer::singleShot(3000, f.get(), [&] { f->done(99); });  // a window left open fails below
+  // A window left open fails below instead of waiting for ever. The bound leaves the assistant
+  // its time to come up and take the keyboard on a loaded machine, and is only reached then.
+  QTimer::singleShot(3 * tarsel_test::kPlazoVentanaMs, f.get(), [&] { f->done(99); });
   EXPECT_NE(f->exec(), 99);
   EXPECT_FALSE(f->isVisible());
 }

@@ -477,6 +477,49 @@ TEST_F(MontosDelDia, LasVentasPorCategoriaDanElImpuestoDeLasLineas) {
   EXPECT_EQ(De(vuelta, "TotalMontoOperacion"), Montos({99.5}));
 }
 
+// Two equal lines of two categories, each 1 x 2.41 at 16 % (its tax 0.3856): the invoice's tax
+// 0.7712 -> 0.77, shared over the lines 0.39 and 0.38 while nothing has come back. One line comes
+// back whole: the return takes 0.77 x 0.3856 / 0.7712 = 0.385 -> 0.39 of the tax. That is the
+// line's share of the invoice's tax: its category, sold and given back, is 0.00 in every column;
+// the other keeps the rest of the invoice, 2.41 and 0.38 of tax, 2.79. Then the other line comes
+// back too, with the 0.38 left: both categories 0.00. The second line first, then, on a second
+// invoice, the first line first (the first invoice nets to nothing by then).
+TEST_F(MontosDelDia, UnaLineaDevueltaEnteraDaEnSuCategoriaLoQueSuDevolucionTomo) {
+  Fila(carpeta, "TBCATEGO", {{"Id", "OTR"}, {"Nombre", "Otros"}, {"Tipo comisión", "0"}});
+  for (auto [id, categoria] : {std::pair{"T1", "GEN"}, std::pair{"T2", "OTR"}})
+    Fila(carpeta, "TBINVENT", {{"Id", id}, {"Tipo", "P"}, {"Categoría", categoria}, {"Moneda", "BS"},
+                               {"Descripción", QString("Producto ") + id}, {"Precio máximo", 2.41},
+                               {"Costo actual", 1}, {"Costo promedio", 1}, {"Impuesto", 16.0},
+                               {"Exento de Impuesto", false}, {"Cantidad", 100}, {"Existencia Deposito 1", 100}});
+  tarsel_test::ScopedEnv f("TARSEL_FECHA", "2026-03-16T10:00:00");
+  for (int primera : {1, 0}) {
+    SCOPED_TRACE(primera);
+    QString numero;
+    {
+      auto v = Nueva<TFacturaVenta>("CN1");
+      for (const char *producto : {"T1", "T2"}) LineaDe(*v, producto, 1);
+      PagarCon(*v);
+      ASSERT_TRUE(v->Registrar());
+      numero = v->Numero;
+      ASSERT_DOUBLE_EQ(v->Impuesto(), 0.77);
+    }
+    EXPECT_EQ(De(Ventas(3, ElDia(16)), "ImpuestoPorCat"), Montos({0.39, 0.38}));
+    ASSERT_NO_FATAL_FAILURE(Devolver(numero, 2, [primera](TDevolucionVenta &d) { d.EliminarItem(1 - primera); }));
+    // GEN then OTR: the line that came back nets to nothing in its category, the other keeps the
+    // rest of the invoice.
+    const rpt::RenderedReport una = Ventas(3, ElDia(16));
+    const QStringList vendida = Montos({2.41, 0.38, 2.79}), devuelta = Montos({0, 0, 0});
+    const QStringList gen = primera == 1 ? vendida : devuelta, otr = primera == 1 ? devuelta : vendida;
+    EXPECT_EQ(De(una, "MontoSinImpuestoPorCat"), QStringList({gen[0], otr[0]}));
+    EXPECT_EQ(De(una, "ImpuestoPorCat"), QStringList({gen[1], otr[1]}));
+    EXPECT_EQ(De(una, "MontoOperacionPorCat"), QStringList({gen[2], otr[2]}));
+    ASSERT_NO_FATAL_FAILURE(Devolver(numero, 1));
+    const rpt::RenderedReport todo = Ventas(3, ElDia(16));
+    for (const char *columna : {"MontoSinImpuestoPorCat", "ImpuestoPorCat", "MontoOperacionPorCat"})
+      EXPECT_EQ(De(todo, columna), Montos({0, 0})) << columna;
+  }
+}
+
 // The salesperson's name and the product's description at the longest their fields hold: the
 // per-salesperson sales and collections and the billed products print them whole, wrapped in
 // their columns, with the day's totals under them.

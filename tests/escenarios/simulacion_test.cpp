@@ -1514,9 +1514,12 @@ QList<Violacion> ReportesDelDia(const QString &carpeta, const QDate &dia, const 
     }
   }
   // What nets in each report once a sale is all back: its figures without tax, its tax and its
-  // total (in the cash closing what it was paid and what was retained of it), its discount.
+  // total (in the cash closing what it was paid and what was retained of it, and its cash and
+  // credit without tax, each column on its own), its discount.
   const std::map<QString, QSet<QString>> enteras = DevueltasEnteras(f, aPrecioTecleado);
-  DocumentosNetos(cajaPorDoc, "CAJDIA del mes", {"VentaImpuesto", "VentaTotal+VentaRetencion"}, enteras, v);
+  DocumentosNetos(cajaPorDoc, "CAJDIA del mes",
+                  {"VentaContadoSinImpuesto", "VentaCreditoSinImpuesto", "VentaImpuesto", "VentaTotal+VentaRetencion"},
+                  enteras, v);
   DocumentosNetos(informePorDoc, "INFVTA del mes", {"Descuento", "MontoSinImpuesto", "Impuesto", "MontoOperacion"}, enteras, v);
   DocumentosNetos(relacionPorDoc, "RELVTA del mes", {"Descuento", "MontoSinImpuesto", "Impuesto", "MontoOperacion"}, enteras, v);
   return v;

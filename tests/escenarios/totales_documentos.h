@@ -260,10 +260,11 @@ class TotalesDocumentos : public ::testing::Test {
       EXPECT_NEAR(num("SELECT \"Monto Sin Impuesto\" FROM TRCAJDIA" + clave, valores), neto, 1e-6);
       EXPECT_NEAR(num("SELECT Impuesto FROM TRCAJDIA" + clave, valores), impuesto, 1e-6);
       EXPECT_NEAR(num("SELECT \"Monto Total\" FROM TRCAJDIA" + clave, valores), total, 1e-6);
-      // Cash and credit that make the whole split the net between them.
+      // Cash and credit that make the whole split the net between them; a return's are its
+      // shares of its source's instead, so that the two net per column.
       const double contado = num("SELECT Contado FROM TRCAJDIA" + clave, valores),
                    credito = num("SELECT \"Crédito\" FROM TRCAJDIA" + clave, valores);
-      if (std::fabs(contado + credito - total) < 1e-6) {
+      if (std::fabs(contado + credito - total) < 1e-6 && g.tipo != QLatin1String("DEV")) {
         EXPECT_NEAR(num("SELECT \"Contado sin Impuesto\" + \"Crédito sin Impuesto\" FROM TRCAJDIA" + clave, valores),
                     neto, 1e-6);
       }

@@ -16,8 +16,10 @@ carpeta="$(mktemp -d "${TMPDIR:-/tmp}/tarsel-x.XXXXXX")" || exit 1
 autoridad="$carpeta/autoridad"
 servidor=""
 gestor=""
+sonda=""
 
 terminar() {
+  [ -n "$sonda" ] && kill "$sonda" 2>/dev/null
   [ -n "$gestor" ] && kill "$gestor" 2>/dev/null
   [ -n "$servidor" ] && kill "$servidor" 2>/dev/null
   [ -n "$gestor" ] && wait "$gestor" 2>/dev/null
@@ -27,6 +29,38 @@ terminar() {
 trap terminar EXIT
 trap 'exit 130' INT
 trap 'exit 143' TERM
+
+clientes() {
+  DISPLAY="$1" XAUTHORITY="$autoridad" xprop -root _NET_CLIENT_LIST 2>/dev/null | grep -c '0x'
+}
+
+# gestor_maneja <display>: shows a probe window until the window manager lists it among its
+# windows (a new probe every 5 s, until the minute of hasta_gestor ends), closes it and waits until
+# the window manager has let it go; answers whether it did.
+gestor_maneja() {
+  while kill -0 "$gestor" 2>/dev/null && [ "$(date +%s)" -lt "$hasta_gestor" ]; do
+    DISPLAY="$1" XAUTHORITY="$autoridad" xmessage -name tarsel-sonda -timeout 60 . >/dev/null 2>&1 &
+    sonda=$!
+    hasta_sonda=$(($(date +%s) + 5))
+    while kill -0 "$sonda" 2>/dev/null && [ "$(date +%s)" -lt "$hasta_sonda" ] &&
+          [ "$(clientes "$1")" -eq 0 ]; do
+      sleep 0.05
+    done
+    manejada=0
+    [ "$(clientes "$1")" -gt 0 ] && manejada=1
+    kill "$sonda" 2>/dev/null
+    wait "$sonda" 2>/dev/null
+    sonda=""
+    if [ "$manejada" -eq 1 ]; then
+      while [ "$(clientes "$1")" -gt 0 ]; do
+        [ "$(date +%s)" -lt "$hasta_gestor" ] && kill -0 "$gestor" 2>/dev/null || return 1
+        sleep 0.05
+      done
+      return 0
+    fi
+  done
+  return 1
+}
 
 # The server says its display number on a descriptor once it accepts connections; one that
 # finds the number taken ends without a word there. The display is this run's once its own
@@ -54,13 +88,19 @@ while :; do
     DISPLAY=":$n" XAUTHORITY="$autoridad" XDG_CONFIG_HOME="$carpeta" \
       openbox --sm-disable >"$carpeta/openbox.log" 2>&1 &
     gestor=$!
-    # A loaded machine starts it late: the wait ends when it is up, or after a minute.
+    # A loaded machine starts it late: the wait ends when it is up, or after a minute. It names
+    # itself on the root window early in its start, before it handles a window's request to be
+    # shown: a window shown in between has been seen never to be shown nor given the focus, so
+    # it is up once it has managed a window of its own (a probe, shown again if its request was
+    # lost that way) and let it go.
     hasta_gestor=$(($(date +%s) + 60))
     while kill -0 "$gestor" 2>/dev/null && kill -0 "$servidor" 2>/dev/null &&
           [ "$(date +%s)" -lt "$hasta_gestor" ]; do
       if DISPLAY=":$n" XAUTHORITY="$autoridad" xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null |
          grep -q 'window id'; then
-        break 2
+        if gestor_maneja ":$n"; then
+          break 2
+        fi
       fi
       sleep 0.05
     done
