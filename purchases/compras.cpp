@@ -75,11 +75,7 @@ void TCompras::AsignarProveedor(const QString &codigo) {
   }
   plat::Table &t = *TablaProveedor;
   IDProveedor = c;
-  NombreProveedor = TextoCampo(t, "Nombre");
-  RifProveedor = TextoCampo(t, "R.I.F.");
-  NitProveedor = TextoCampo(t, "N.I.T.");
-  DireccionProveedor = TextoCampo(t, "Dirección");
-  TelefonoProveedor = TextoCampo(t, "Teléfono");
+  LeerIdentificacion(t).Repartir(NombreProveedor, RifProveedor, NitProveedor, DireccionProveedor, TelefonoProveedor);
   MaximosDiasDeCredito = static_cast<int>(CampoTabla(t, "Días de crédito").asInteger());
   LeerSaldosProveedor();
 }
@@ -781,19 +777,14 @@ bool TCompras::CargarDocumentoDeCarga() {
   }
   BuscarClavePrimaria(&e, clave);
   const QString codigo = TextoCampo(e, "Proveedor");
-  const QString nombre = TextoCampo(e, "Nombre Proveedor"), rif = TextoCampo(e, "R.I.F."), nit = TextoCampo(e, "N.I.T."),
-                direccion = TextoCampo(e, "Dirección"), telefono = TextoCampo(e, "Teléfono");
+  const TIdentificacion escrita = LeerIdentificacion(e, "Nombre Proveedor");
   if (!IDProveedor.isEmpty()) NuevoDocumento();
   if (propio) {
     Reabrir(numero, TipoDocumentoDeCarga);
     Numero = numero;
   }
   AsignarProveedor(codigo);
-  NombreProveedor = nombre;
-  RifProveedor = rif;
-  NitProveedor = nit;
-  DireccionProveedor = direccion;
-  TelefonoProveedor = telefono;
+  escrita.Repartir(NombreProveedor, RifProveedor, NitProveedor, DireccionProveedor, TelefonoProveedor);
   if (BuscarClavePrimaria(&e, clave)) TomarEncabezado(e);
   if (!propio) AgregarOrigen(numero, TipoDocumentoDeCarga);
   int cargadas = 0;

@@ -21,6 +21,7 @@
 
 #include "core/base/tipos.h"
 #include "documents/documento_mercancia.h"
+#include "documents/identificacion.h"
 #include "purchases/inventarioitemcompra.h"
 
 // What a print of a purchase document needs: handed to TCompras::Impresora after a save, or by

@@ -107,11 +107,7 @@ void TVentas::AsignarCliente(const QString &codigo) {
 
 void TVentas::CargarCliente() {
   plat::Table &t = *TablaCliente;
-  NombreCliente = TextoCampo(t, "Nombre");
-  RifCliente = TextoCampo(t, "R.I.F.");
-  NitCliente = TextoCampo(t, "N.I.T.");
-  DireccionCliente = TextoCampo(t, "Dirección");
-  TelefonoCliente = TextoCampo(t, "Teléfono");
+  LeerIdentificacion(t).Repartir(NombreCliente, RifCliente, NitCliente, DireccionCliente, TelefonoCliente);
   MaximosDiasDeCredito = static_cast<int>(CampoTabla(t, "Días de crédito").asInteger());
   DescuentoCliente = RealCampo(t, "% Descuento");
   LeerOpcionesCliente();
@@ -780,9 +776,7 @@ bool TVentas::VerificarCantidadesOrigen() {
 }
 
 TVentas::TClienteDocumento TVentas::LeerClienteDocumento(plat::Table &e) {
-  return {TextoCampo(e, "Cliente"),   TextoCampo(e, "Nombre Cliente"), TextoCampo(e, "R.I.F."),
-          TextoCampo(e, "N.I.T."),    TextoCampo(e, "Dirección"),      TextoCampo(e, "Teléfono"),
-          TextoCampo(e, "Vendedor")};
+  return {TextoCampo(e, "Cliente"), LeerIdentificacion(e, "Nombre Cliente"), TextoCampo(e, "Vendedor")};
 }
 
 void TVentas::TomarClienteDocumento(const TClienteDocumento &c) {
@@ -797,11 +791,7 @@ void TVentas::TomarClienteDocumento(const TClienteDocumento &c) {
   } catch (const ETarsel &) {
     // Not on file: the source's names stand.
   }
-  NombreCliente = c.Nombre;
-  RifCliente = c.Rif;
-  NitCliente = c.Nit;
-  DireccionCliente = c.Direccion;
-  TelefonoCliente = c.Telefono;
+  c.Datos.Repartir(NombreCliente, RifCliente, NitCliente, DireccionCliente, TelefonoCliente);
   try {
     AsignarVendedor(c.Vendedor);
   } catch (const EAbort &) {

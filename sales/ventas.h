@@ -26,6 +26,7 @@
 
 #include "core/base/tipos.h"
 #include "documents/documento_mercancia.h"
+#include "documents/identificacion.h"
 #include "sales/impresion_ventas.h"
 #include "sales/inventarioitemventa.h"
 
@@ -220,7 +221,9 @@ class TVentas : public TDocumentoMercancia, public TVentaDeLinea {
   QList<TPaso> PasosLineas() override;
   // The customer and seller written on a saved document's header row, read before the row moves.
   struct TClienteDocumento {
-    QString Cliente, Nombre, Rif, Nit, Direccion, Telefono, Vendedor;
+    QString Cliente;
+    TIdentificacion Datos;
+    QString Vendedor;
   };
   static TClienteDocumento LeerClienteDocumento(plat::Table &encabezado);
   // Takes them on as a document loaded from that one does: the names as written, even when the

@@ -41,13 +41,14 @@ TDetBrowseCuenta::TDetBrowseCuenta(QWidget *owner) : TFDetBrowse(owner) {
   rejilla_->setVerticalSpacing(3);
 }
 
-QLineEdit *TDetBrowseCuenta::Caja(const QString &titulo, int ancho, bool monto, bool aLaDerecha) {
+QLineEdit *TDetBrowseCuenta::Caja(const QString &titulo, int ancho, TVista vista, bool aLaDerecha) {
   auto *e = new QLineEdit(contenido_);
   e->setReadOnly(true);
   e->setFocusPolicy(Qt::NoFocus);
   if (ancho > 0) e->setFixedWidth(ancho);
   else e->setFixedWidth(270);
-  if (monto) e->setAlignment(Qt::AlignRight);
+  if (vista == TVista::Monto || vista == TVista::Entero) e->setAlignment(Qt::AlignRight);
+  campos_.append({e, titulo, vista});
   auto *etiqueta = new QLabel(titulo, contenido_);
   if (aLaDerecha) {
     rejilla_->addWidget(etiqueta, fila_ - 1, 2);
@@ -99,22 +100,37 @@ void TDetBrowseCuenta::Terminar() {
 
 QString TDetBrowseCuenta::Monto(double x) { return FormatearMensaje(QStringLiteral("%n"), {x}); }
 
+void TDetBrowseCuenta::MostrarCampos(plat::Table &t) {
+  for (const TCampoCaja &c : campos_) {
+    switch (c.vista) {
+      case TVista::Texto: c.caja->setText(t.field(c.campo).asString()); break;
+      case TVista::Monto: c.caja->setText(Monto(t.field(c.campo).asFloat())); break;
+      case TVista::Entero: c.caja->setText(QString::number(t.field(c.campo).asInteger())); break;
+      case TVista::Aparte: break;
+    }
+  }
+}
+
+void TDetBrowseCuenta::VaciarCampos() {
+  for (const TCampoCaja &c : campos_) c.caja->clear();
+}
+
 // ---- customers ------------------------------------------------------------------------------
 
 TDetBrowse_Client::TDetBrowse_Client(QWidget *owner) : TDetBrowseCuenta(owner) {
   ENombre = Caja(QStringLiteral("Nombre"), 0);
   ERIF = Caja(QStringLiteral("R.I.F."), 100);
-  ENIT = Caja(QStringLiteral("N.I.T."), 100, false, true);
+  ENIT = Caja(QStringLiteral("N.I.T."), 100, TVista::Texto, true);
   EDireccion = Caja(QStringLiteral("Dirección"), 0);
   ETelefono = Caja(QStringLiteral("Teléfono"), 100);
-  EFax = Caja(QStringLiteral("Fax"), 100, false, true);
+  EFax = Caja(QStringLiteral("Fax"), 100, TVista::Texto, true);
   ECorreo = Caja(QStringLiteral("Correo Electronico"), 0);
   ENotas = Caja(QStringLiteral("Notas"), 0);
-  ECategoria = Caja(QStringLiteral("Categoría"), 0);
-  ELimite = Caja(QStringLiteral("Límite de crédito"), 100, true);
-  EDias = Caja(QStringLiteral("Días de crédito"), 60, true, true);
-  ERetencion = Caja(QStringLiteral("% Retención"), 100, true);
-  EDescuento = Caja(QStringLiteral("% Descuento"), 60, true, true);
+  ECategoria = Caja(QStringLiteral("Categoría"), 0, TVista::Aparte);
+  ELimite = Caja(QStringLiteral("Límite de crédito"), 100, TVista::Monto);
+  EDias = Caja(QStringLiteral("Días de crédito"), 60, TVista::Entero, true);
+  ERetencion = Caja(QStringLiteral("% Retención"), 100, TVista::Monto);
+  EDescuento = Caja(QStringLiteral("% Descuento"), 60, TVista::Monto, true);
   TipoPrecio = Grupo(QStringLiteral("Tipo de Precio"),
                      {QStringLiteral("Precio Máximo"), QStringLiteral("Precio Oferta"), QStringLiteral("Precio Mayor"),
                       QStringLiteral("Precio Mínimo")},
@@ -135,9 +151,7 @@ void TDetBrowse_Client::AbrirDetalle(const QString &clave) {
 }
 
 void TDetBrowse_Client::Vaciar() {
-  for (QLineEdit *e : {ENombre, ERIF, ENIT, EDireccion, ETelefono, EFax, ECorreo, ENotas, ECategoria, ELimite, EDias,
-                       ERetencion, EDescuento})
-    e->clear();
+  VaciarCampos();
   Elegir(TipoPrecio, kTiposPrecio, QString());
   Elegir(Denominacion, kDenominacionesCliente, QString());
   CBEditarDatos->setChecked(false);
@@ -151,23 +165,11 @@ void TDetBrowse_Client::MostrarDetalle(const QString &clave) {
     return;
   }
   auto texto = [this](const char *campo) { return Clientes.field(QString::fromUtf8(campo)).asString(); };
-  auto real = [this](const char *campo) { return Clientes.field(QString::fromUtf8(campo)).asFloat(); };
-  ENombre->setText(texto("Nombre"));
-  ERIF->setText(texto("R.I.F."));
-  ENIT->setText(texto("N.I.T."));
-  EDireccion->setText(texto("Dirección"));
-  ETelefono->setText(texto("Teléfono"));
-  EFax->setText(texto("Fax"));
-  ECorreo->setText(texto("Correo Electronico"));
-  ENotas->setText(texto("Notas"));
+  MostrarCampos(Clientes);
   const QString categoria = texto("Categoría");
   ECategoria->setText(!categoria.isEmpty() && Categorias.isOpen() && Categorias.findKey({categoria})
                           ? Categorias.field(QStringLiteral("Nombre")).asString()
                           : QString());
-  ELimite->setText(Monto(real("Límite de crédito")));
-  EDias->setText(QString::number(Clientes.field(QStringLiteral("Días de crédito")).asInteger()));
-  ERetencion->setText(Monto(real("% Retención")));
-  EDescuento->setText(Monto(real("% Descuento")));
   Elegir(TipoPrecio, kTiposPrecio, texto("Tipo de precio").trimmed());
   CBEditarDatos->setChecked(Verdadero(texto("Editar datos fiscales")));
   CBRequiereClave->setChecked(Clientes.field(QStringLiteral("Requiere Clave")).asBoolean());
@@ -180,13 +182,13 @@ TDetBrowse_Provee::TDetBrowse_Provee(QWidget *owner) : TDetBrowseCuenta(owner) {
   ENombre = Caja(QStringLiteral("Nombre"), 0);
   EContacto = Caja(QStringLiteral("Contacto"), 0);
   ERIF = Caja(QStringLiteral("R.I.F."), 100);
-  ENIT = Caja(QStringLiteral("N.I.T."), 100, false, true);
+  ENIT = Caja(QStringLiteral("N.I.T."), 100, TVista::Texto, true);
   EDireccion = Caja(QStringLiteral("Dirección"), 0);
   ETelefono = Caja(QStringLiteral("Teléfono"), 100);
-  EFax = Caja(QStringLiteral("Fax"), 100, false, true);
-  ELimite = Caja(QStringLiteral("Límite de crédito"), 100, true);
-  EDias = Caja(QStringLiteral("Días de crédito"), 60, true, true);
-  ERetencion = Caja(QStringLiteral("% Retención"), 100, true);
+  EFax = Caja(QStringLiteral("Fax"), 100, TVista::Texto, true);
+  ELimite = Caja(QStringLiteral("Límite de crédito"), 100, TVista::Monto);
+  EDias = Caja(QStringLiteral("Días de crédito"), 60, TVista::Entero, true);
+  ERetencion = Caja(QStringLiteral("% Retención"), 100, TVista::Monto);
   ENotas = Caja(QStringLiteral("Notas"), 0);
   Denominacion = Grupo(QStringLiteral("Denominación fiscal"), {QStringLiteral("Nacional"), QStringLiteral("Extranjero")}, 2);
   Terminar();
@@ -199,8 +201,7 @@ void TDetBrowse_Provee::AbrirDetalle(const QString &clave) {
 }
 
 void TDetBrowse_Provee::Vaciar() {
-  for (QLineEdit *e : {ENombre, EContacto, ERIF, ENIT, EDireccion, ETelefono, EFax, ELimite, EDias, ERetencion, ENotas})
-    e->clear();
+  VaciarCampos();
   Elegir(Denominacion, kDenominacionesProveedor, QString());
 }
 
@@ -210,18 +211,6 @@ void TDetBrowse_Provee::MostrarDetalle(const QString &clave) {
     Vaciar();
     return;
   }
-  auto texto = [this](const char *campo) { return Proveedores.field(QString::fromUtf8(campo)).asString(); };
-  auto real = [this](const char *campo) { return Proveedores.field(QString::fromUtf8(campo)).asFloat(); };
-  ENombre->setText(texto("Nombre"));
-  EContacto->setText(texto("Contacto"));
-  ERIF->setText(texto("R.I.F."));
-  ENIT->setText(texto("N.I.T."));
-  EDireccion->setText(texto("Dirección"));
-  ETelefono->setText(texto("Teléfono"));
-  EFax->setText(texto("Fax"));
-  ELimite->setText(Monto(real("Límite de crédito")));
-  EDias->setText(QString::number(Proveedores.field(QStringLiteral("Días de crédito")).asInteger()));
-  ERetencion->setText(Monto(real("% Retención")));
-  ENotas->setText(texto("Notas"));
-  Elegir(Denominacion, kDenominacionesProveedor, texto("Denominación fiscal"));
+  MostrarCampos(Proveedores);
+  Elegir(Denominacion, kDenominacionesProveedor, Proveedores.field(QStringLiteral("Denominación fiscal")).asString());
 }

@@ -19,9 +19,15 @@ class TDetBrowseCuenta : public TFDetBrowse {
   explicit TDetBrowseCuenta(QWidget *owner = nullptr);
 
  protected:
+  // How a box shows the column of the pane's record its caption names: as text, as an amount or
+  // as a whole number (both at the right), or not at all (the pane fills it itself).
+  enum class TVista { Texto, Monto, Entero, Aparte };
   // A caption and its box on a row of their own (`ancho` 0: as wide as the pane), or, with
   // `aLaDerecha`, on the right half of the row before.
-  QLineEdit *Caja(const QString &titulo, int ancho, bool monto = false, bool aLaDerecha = false);
+  QLineEdit *Caja(const QString &titulo, int ancho, TVista vista = TVista::Texto, bool aLaDerecha = false);
+  // Every box its column of the current row of `t` shows; every box emptied.
+  void MostrarCampos(plat::Table &t);
+  void VaciarCampos();
   // A group of choices; `valores` are the stored texts of `titulos`, in order.
   QButtonGroup *Grupo(const QString &titulo, const QStringList &titulos, int columnas, bool aLaDerecha = false);
   QCheckBox *Marca(const QString &titulo);
@@ -34,6 +40,14 @@ class TDetBrowseCuenta : public TFDetBrowse {
   QWidget *contenido_;
   QGridLayout *rejilla_;
   int fila_ = 0;
+
+ private:
+  struct TCampoCaja {
+    QLineEdit *caja;
+    QString campo;
+    TVista vista;
+  };
+  QList<TCampoCaja> campos_;
 };
 
 // The customer pane over its own "TBCLIENT" and "TBCATCLI": the category shows by its name.
