@@ -383,8 +383,8 @@ struct IniHintAhead::Impl {
       fd = ::open(stage->path_.constData(), O_WRONLY | O_TRUNC | O_CLOEXEC | O_NOFOLLOW);
     if (fd < 0) {
       if (!stage->path_.isEmpty()) ::unlink(stage->path_.constData());
-      QByteArray name = t + ".XXXXXX";
-      fd = ::mkostemp(name.data(), O_CLOEXEC);
+      QByteArray name = t + ".XXXXXX.tmp";
+      fd = ::mkostemps(name.data(), 4, O_CLOEXEC);
       stage->path_ = fd >= 0 ? name : QByteArray();
       stage->beside_ = t;
       if (fd < 0) return;

@@ -74,7 +74,7 @@ class IniFile {
 };
 
 // The file beside an INI file in which IniHintAhead makes its contents ready
-// ("<file>.XXXXXX"): made at its first use, then changed places with the file at each write
+// ("<file>.XXXXXX.tmp", a temporary of the file as "<file>.tmp" is): made at its first use, then changed places with the file at each write
 // placed, as the file and "<file>.tmp" do, so that the file system never has to find a new file
 // for a write (a new one cost more than the write itself); removed with this object. One write at
 // a time uses it.

@@ -271,7 +271,7 @@ bool TFacturaVenta::GenerarNotaEntrega() {
   f(h, "Total Factura", static_cast<double>(total));
   f(h, "Total Factura Sin Imp.", static_cast<double>(sinImpuesto));
   f(h, "Impuesto", static_cast<double>(impuesto));
-  f(h, "Total Operación", static_cast<double>(total + impuesto));
+  f(h, "Total Operación", SumaExacta(static_cast<double>(total), static_cast<double>(impuesto)));
   for (const char *c : {"Contado", "Crédito", "Efectivo", "Cheque", "Tarjeta", "Retención", "Comisión", "% Comisión"})
     f(h, c, 0);
   s(h, "Vendedor", IDVendedor);

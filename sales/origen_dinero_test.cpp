@@ -365,6 +365,28 @@ TEST_F(OrigenDinero, TheNoteAnInvoiceSendsTakesItsShareOfDiscountAndFreightToThe
   }
 }
 
+// The note an invoice sends totals its goods and their tax to the cent: a typed line of 0.10 at
+// 16 % (tax 0.016, 0.02) is a note of 0.10 + 0.02 = 0.12 (0.12000000000000001 added in binary).
+TEST_F(OrigenDinero, TheNoteAnInvoiceSendsTotalsItsGoodsAndTaxInWholeCents) {
+  Producto("P3", 0.10, 16, 0.05);
+  const QString nota = Guardar<TNotaEntregaVenta>("CN1", [](TVentas &v) { Linea(v, "P1", 1); });
+  auto f = Factura();
+  ASSERT_TRUE(f->CargarDocumento(nota, NET));
+  Linea(*f, "P3", 1);
+  ASSERT_TRUE(f->PermiteGenerarNotaEntrega());
+  f->DialogoFormaPago = [](TFormaPagoVenta &p) {
+    p.ImprimirNotaEntrega = true;
+    p.Registrar();
+    return p.Aceptado;
+  };
+  ASSERT_EQ(Registrar(*f), 0) << f->CausaFalla.toStdString();
+  ASSERT_FALSE(f->NumeroNota.isEmpty());
+  const QString w = QStringLiteral(" WHERE Documento = '%1' AND \"Tipo documento\" = 'NET'").arg(f->NumeroNota);
+  EXPECT_EQ(Num("SELECT \"Total Factura\" FROM TRTVTAS" + w), 0.1);
+  EXPECT_EQ(Num("SELECT Impuesto FROM TRTVTAS" + w), 0.02);
+  EXPECT_EQ(Num("SELECT \"Total Operación\" FROM TRTVTAS" + w), 0.12);
+}
+
 // A pending invoice with a discount typed on its line, reopened and registered: what it charges
 // is what it showed when it was put aside.
 //   contributor: 3 x P1 at 100 less 18 = 282, tax 45.12, total 327.12;

@@ -56,7 +56,8 @@ bool ArchivoDeTrabajo(const QString &nombre) {
   const QString db = plat::Database::FileName();
   return n == db + QStringLiteral("-wal") || n == db + QStringLiteral("-shm") ||
          n == db + QStringLiteral("-journal") || n.endsWith(QStringLiteral(".lck")) ||
-         n == QStringLiteral("control.ini.tmp") || n.startsWith(ArchivoDiarioRecuperacion()) ||
+         (n.startsWith(QStringLiteral("control.ini.")) && n.endsWith(QStringLiteral(".tmp"))) ||
+         n.startsWith(ArchivoDiarioRecuperacion()) ||
          n == QStringLiteral("actualizacion.marca");
 }
 

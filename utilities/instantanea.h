@@ -12,7 +12,7 @@
 using TAvance = std::function<void(const QString &texto, int paso, int pasos)>;
 
 // Files of a data folder that belong to the engines at work, never to its data: the
-// database's journal and shared memory, the lock files, a half-written "control.ini" and the
+// database's journal and shared memory, the lock files, the temporaries of "control.ini" and the
 // marks of an upgrade or a restore at work.
 bool ArchivoDeTrabajo(const QString &nombre);
 

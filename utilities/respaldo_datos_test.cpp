@@ -426,6 +426,16 @@ TEST_F(Respaldo, UnaCarpetaQueNingunaRecuperacionDevolveriaNoSeRespalda) {
   EXPECT_EQ(RespaldosDisponibles(inst.Respaldos()), QStringList());
 }
 
+// The files a program keeps beside the data while it works (locks, the settings' temporaries,
+// among them the one an open document makes its last document ready in) go into no backup; the
+// data and the settings do.
+TEST(ArchivosDeTrabajo, LosTemporalesDeLaConfiguracionNoSeRespaldan) {
+  for (const char *n : {"control.ini.tmp", "control.ini.a1B2c3.tmp", "control.ini.lck", "tarsel.lck"})
+    EXPECT_TRUE(ArchivoDeTrabajo(QString::fromUtf8(n))) << n;
+  for (const char *n : {"control.ini", "tarsel.db", "control.ini.bak", "otro.tmp"})
+    EXPECT_FALSE(ArchivoDeTrabajo(QString::fromUtf8(n))) << n;
+}
+
 // Every result code of the backup library is said in words, never as a bare number.
 TEST(CausaRespaldo, CadaCodigoDeLaBibliotecaTienePalabras) {
   for (int codigo : {RESPALDO_NIL, RESPALDO_NADA_QUE_HACER, RESPALDO_ARCHIVO_NO_EXISTE, RESPALDO_NO_ES_ZIP,

@@ -154,6 +154,9 @@ bool GrabarRegistro(plat::Table &tabla, QString *error) {
     if (error) error->clear();
     return true;
   } catch (const std::exception &e) {
+    // An amount with a crumb of a cent under the tests is a fault of the program, not a failed
+    // write: it reaches the save whole, naming what wrote it (the record stays being edited).
+    if (const auto *t = dynamic_cast<const ETarsel *>(&e); t && t->Numero() == kMontoConFraccionDeCentavo) throw;
     if (error) *error = QString::fromUtf8(e.what());
     // The post's failure is what the caller reports; a cancel that fails as well is only noted.
     try {
