@@ -50,7 +50,7 @@ class VentanasReporte : public ::testing::Test {
     contexto_->Usuario = &usuario_;
     menu_ = std::make_unique<TMenuF>();
     menu_->show();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(menu_.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(menu_.get(), tarsel_test::kPlazoVentanaMs));
   }
   void TearDown() override {
     menu_.reset();
@@ -61,9 +61,9 @@ class VentanasReporte : public ::testing::Test {
   // Opens the report window of `item`; for the labels, with a product to print.
   QWidget *Abrir(const QString &item) {
     menu_->EjecutarItem(item);
-    QTest::qWait(20);
     QMdiArea *area = menu_->AreaMdi();
-    if (area->subWindowList().size() != 1) return nullptr;
+    if (!QTest::qWaitFor([area] { return area->subWindowList().size() == 1; }, tarsel_test::kPlazoVentanaMs))
+      return nullptr;
     QWidget *ventana = area->subWindowList().first()->widget();
     if (auto *eid = ventana->findChild<QLineEdit *>(QStringLiteral("EID"))) {
       eid->setFocus();
@@ -73,6 +73,17 @@ class VentanasReporte : public ::testing::Test {
     return ventana;
   }
   static QWidget *Foco() { return QApplication::focusWidget(); }
+  // Whether the keyboard is (back) in `ventana`: once a preview or a dialog closes, the window
+  // manager gives the focus back a moment later, seconds later on a loaded machine.
+  static bool FocoEn(const QPointer<QWidget> &ventana) {
+    return QTest::qWaitFor([&] { return ventana && Foco() && ventana->isAncestorOf(Foco()); },
+                           tarsel_test::kPlazoVentanaMs);
+  }
+  // Whether the main window's area is left without a window (a closed one goes at the next
+  // deferred deletion).
+  bool SinVentanas() const {
+    return QTest::qWaitFor([this] { return menu_->AreaMdi()->subWindowList().isEmpty(); }, tarsel_test::kPlazoVentanaMs);
+  }
 
   TContextoInstalado contexto_;
   QTemporaryDir tmp_;
@@ -113,20 +124,17 @@ TEST_F(VentanasReporte, TrasLaVistaPreviaLasTeclasSiguenSiendoDeLaVentana) {
     CierraVistas cierra;
     ASSERT_TRUE(Foco() && ventana->isAncestorOf(Foco()));
     QTest::keyClick(Foco(), Qt::Key_F9);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return cierra.vistas == 1; }, 3000));
-    QTest::qWait(30);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return cierra.vistas == 1; }, tarsel_test::kPlazoVentanaMs));
+    ASSERT_TRUE(FocoEn(ventana)) << (Foco() ? Foco()->metaObject()->className() : "none");
     const QString capturas = qEnvironmentVariable("TARSEL_CAPTURAS");
     if (!capturas.isEmpty()) menu_->grab().save(QDir(capturas).filePath(QStringLiteral("%1_tras_vista.png").arg(item)));
     // A second F9 without a click: the preview again, then Esc closes the window.
     ASSERT_TRUE(Foco() && ventana->isAncestorOf(Foco())) << (Foco() ? Foco()->metaObject()->className() : "none");
     QTest::keyClick(Foco(), Qt::Key_F9);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return cierra.vistas == 2; }, 3000));
-    QTest::qWait(30);
-    ASSERT_TRUE(Foco() && ventana->isAncestorOf(Foco()));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return cierra.vistas == 2; }, tarsel_test::kPlazoVentanaMs));
+    ASSERT_TRUE(FocoEn(ventana)) << (Foco() ? Foco()->metaObject()->className() : "none");
     QTest::keyClick(Foco(), Qt::Key_Escape);
-    QTest::qWait(20);
-    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_TRUE(menu_->AreaMdi()->subWindowList().isEmpty());
+    EXPECT_TRUE(SinVentanas());
     for (QMdiSubWindow *s : menu_->AreaMdi()->subWindowList()) delete s;
   }
 }
@@ -148,16 +156,12 @@ TEST_F(VentanasReporte, TrasAceptarElDialogoDeImpresionLasTeclasSiguenSiendoDeLa
     ASSERT_TRUE(Foco() && ventana->isAncestorOf(Foco()));
     QTest::keyClick(Foco(), Qt::Key_F8);
     ASSERT_EQ(dialogos, 1);
-    QTest::qWait(30);
-    ASSERT_TRUE(Foco() && ventana->isAncestorOf(Foco())) << (Foco() ? Foco()->metaObject()->className() : "none");
+    ASSERT_TRUE(FocoEn(ventana)) << (Foco() ? Foco()->metaObject()->className() : "none");
     QTest::keyClick(Foco(), Qt::Key_F8);
     EXPECT_EQ(dialogos, 2);
-    QTest::qWait(30);
-    ASSERT_TRUE(Foco() && ventana->isAncestorOf(Foco()));
+    ASSERT_TRUE(FocoEn(ventana)) << (Foco() ? Foco()->metaObject()->className() : "none");
     QTest::keyClick(Foco(), Qt::Key_Escape);
-    QTest::qWait(20);
-    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_TRUE(menu_->AreaMdi()->subWindowList().isEmpty());
+    EXPECT_TRUE(SinVentanas());
     for (QMdiSubWindow *s : menu_->AreaMdi()->subWindowList()) delete s;
   }
 }
@@ -178,9 +182,7 @@ TEST_F(VentanasReporte, CerrarConEscOSalirNoDejaMarco) {
         ASSERT_TRUE(salir);
         salir->click();
       }
-      QTest::qWait(20);
-      QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-      EXPECT_TRUE(menu_->AreaMdi()->subWindowList().isEmpty());
+      EXPECT_TRUE(SinVentanas());
       const QString capturas = qEnvironmentVariable("TARSEL_CAPTURAS");
       if (!capturas.isEmpty())
         menu_->grab().save(QDir(capturas).filePath(QStringLiteral("%1_cerrada_%2.png").arg(item, conEsc ? "esc" : "salir")));
