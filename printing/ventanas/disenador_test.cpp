@@ -135,7 +135,7 @@ class DisenadorTest : public ::testing::Test {
 TEST_F(DisenadorTest, AUserDesignsAListingSavesItAndItPrintsWhereItWasPlaced) {
   auto f = Ventana();
   f->show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(f.get()));
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(f.get(), tarsel_test::kPlazoVentanaMs));
   QWidget *vista = f->QRepDesigner1->viewport();
 
   // The report's data: the sales table, as the report's main data set.

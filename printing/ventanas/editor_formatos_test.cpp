@@ -58,8 +58,8 @@ class Editor : public ::testing::Test {
     f->resize(1280, 860);
     f->show();
     f->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(f.get()));
-    ASSERT_TRUE(QTest::qWaitForWindowActive(f.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(f.get(), tarsel_test::kPlazoVentanaMs));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(f.get(), tarsel_test::kPlazoVentanaMs));
   }
 
   // The centre of a cell, scrolled into view, in the grid's viewport.

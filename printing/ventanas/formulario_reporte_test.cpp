@@ -29,6 +29,7 @@
 #include "platform/report/render.h"
 #include "printing/ventanas/formulario_reporte.h"
 #include "support/fixtures.h"
+#include "support/ventana_activa.h"
 
 namespace {
 
@@ -156,7 +157,7 @@ TEST_F(FormularioReporte, SalirNoDejaUnMarcoVacio) {
   principal.resize(900, 700);
   principal.show();
   QApplication::setActiveWindow(&principal);
-  ASSERT_TRUE(QTest::qWaitForWindowActive(&principal));
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&principal, tarsel_test::kPlazoVentanaMs));
   for (const bool conEsc : {true, false}) {
     SCOPED_TRACE(conEsc ? "Esc" : "Salir");
     TFormularioReporte *f = CrearFormularioReporte(kRelacionVentas);
@@ -228,7 +229,7 @@ class MenuGrupoReporte : public FormularioReporte {
     ASSERT_TRUE(f);
     f->show();
     QApplication::setActiveWindow(f.get());
-    ASSERT_TRUE(QTest::qWaitForWindowActive(f.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(f.get(), tarsel_test::kPlazoVentanaMs));
     menu = f->findChild<QMenu *>("MenuGrupo");
     ASSERT_TRUE(menu);
   }

@@ -89,10 +89,7 @@ class TCompraForm : public TVentanaDocumento {
 
  private:
   // Parts of the constructor.
-  void CrearEncabezado();
-  void CrearRejilla();
-  void CrearBotones();
-  void ReglasRejilla();
+  void CrearEncabezado(), CrearRejilla(), CrearBotones(), ReglasRejilla();
   TInventarioItemCompra *LineaDeFilaGrid(int fila) const;
   void EscribirFila(int fila);
   void EscribirFilas();
