@@ -277,14 +277,24 @@ TEST_F(Ventas, PriceLevelsTheUserMayNotUse) {
   }
 }
 
+// A price typed as the grid shows the stored one (two decimals) keeps the stored, more precise
+// price; any other figure is the price typed, whole numbers and a trailing zero among them: 40 over
+// 39.98 is 40, not the 40.0 that 39.98 rounds to.
 TEST_F(Ventas, ATypedPriceKeepsTheStoredPrecisionWhenItShowsTheSame) {
-  datos.Sql("UPDATE TBINVENT SET \"Precio máximo\" = 10.123456 WHERE Id = 'P3'");
-  auto v = Nueva();
-  TInventarioItemVenta &l = Linea(*v, "P3", 1);
-  l.AsignarPrecio(10.12);
-  EXPECT_EQ(l.Precio, 10.123456);
-  l.AsignarPrecio(10.13);
-  EXPECT_EQ(l.Precio, 10.13);
+  const struct {
+    double guardado, tecleado, queda;
+  } casos[] = {{10.123456, 10.12, 10.123456}, {10.123456, 10.123, 10.123}, {10.123456, 10.13, 10.13},
+               {15.19, 15.20, 15.20},          {39.98, 40, 40},                {38.9777, 39.00, 39},
+               {38.9777, 38.98, 38.9777},     {13.683, 13.70, 13.70}};
+  for (const auto &c : casos) {
+    SCOPED_TRACE(QStringLiteral("%1 typed over %2").arg(c.tecleado).arg(c.guardado).toStdString());
+    datos.Sql(QStringLiteral("UPDATE TBINVENT SET \"Precio máximo\" = %1 WHERE Id = 'P3'").arg(c.guardado, 0, 'f', 6));
+    auto v = Nueva();
+    TInventarioItemVenta &l = Linea(*v, "P3", 1);
+    ASSERT_EQ(l.Precio, c.guardado);
+    l.AsignarPrecio(c.tecleado);
+    EXPECT_EQ(l.Precio, c.queda);
+  }
 }
 
 TEST_F(Ventas, CommissionByPriceLevelAsStored) {

@@ -1,8 +1,11 @@
 #include "documents/ventanas/ventana_documento.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QBoxLayout>
+#include <QCloseEvent>
 #include <QGridLayout>
+#include <QHeaderView>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -17,6 +20,7 @@
 #include "core/widgets/rejilla_edicion.h"
 #include "core/widgets/teclas_ventana.h"
 #include "documents/documento.h"
+#include "platform/screen/application.h"
 
 TVentanaDocumento::TVentanaDocumento(QWidget *parent) : QWidget(parent) {
   auto *raiz = new QVBoxLayout(this);
@@ -59,7 +63,14 @@ TVentanaDocumento::TVentanaDocumento(QWidget *parent) : QWidget(parent) {
   cuerpo->addLayout(Botones);
 }
 
-TVentanaDocumento::~TVentanaDocumento() = default;
+TVentanaDocumento::~TVentanaDocumento() { disconnect(qApp, nullptr, this, nullptr); }
+
+void TVentanaDocumento::AlVolver(std::function<void()> releer) {
+  connect(qApp, &QApplication::focusChanged, this, [this, releer = std::move(releer)](QWidget *antes, QWidget *ahora) {
+    const auto aqui = [this](QWidget *w) { return w && (w == this || isAncestorOf(w)); };
+    if (aqui(ahora) && !aqui(antes)) plat::Guarded(releer);
+  });
+}
 
 QLabel *TVentanaDocumento::AgregarCampo(const QString &etiqueta, QWidget *caja, int fila, int columna, int ancho) {
   auto *l = new QLabel(etiqueta, PanelEncabezado);
@@ -69,6 +80,31 @@ QLabel *TVentanaDocumento::AgregarCampo(const QString &etiqueta, QWidget *caja, 
   Encabezado->addWidget(caja, fila, columna + 1, 1, ancho);
   return l;
 }
+
+void TVentanaDocumento::DefinirColumnas(const QList<TColumna> &columnas) {
+  const int n = static_cast<int>(columnas.size()) + 1;
+  Rejilla->SetColCount(n);
+  for (int c = 1; c < n; ++c) Rejilla->AddColumn(columnas[c - 1].estilo);
+  // The row mark's column is as narrow as its "*" needs, not the style's narrowest title.
+  Rejilla->horizontalHeader()->setMinimumSectionSize(10);
+  Rejilla->SetColWidths(0, 10);
+  for (int c = 1; c < n; ++c) {
+    const TColumna &col = columnas[c - 1];
+    Rejilla->SetCells(c, 0, col.titulo);
+    Rejilla->SetColWidths(c, col.ancho);
+    Rejilla->SetTabStops(c, col.tabulable);
+    if (col.cifras != TCifras::No) Rejilla->SetColumnaDeCifras(c);
+  }
+  Rejilla->OnGetTextAlignment = [columnas](TEditStringGrid *, int c, Qt::Alignment &a) {
+    if (c == 0) a = Qt::AlignHCenter;
+    else if (c <= columnas.size()) a = columnas[c - 1].cifras == TCifras::Derecha ? Qt::AlignRight : Qt::AlignLeft;
+  };
+  Rejilla->OnGetEditLimit = [columnas](TEditStringGrid *, int c, int &limite) {
+    limite = c >= 1 && c <= columnas.size() ? columnas[c - 1].limite : 0;
+  };
+}
+
+QString TVentanaDocumento::Cifra(double x) { return FormatearMonto(x); }
 
 void TVentanaDocumento::EnlazarLineas(const QStringList &titulos, std::function<int()> cantidad,
                                       std::function<QString(int, int)> celda) {
@@ -145,6 +181,16 @@ void TVentanaDocumento::MostrarErrorDocumento(const ETarsel &error) { MostrarExc
 void TVentanaDocumento::Cerrar() {
   if (auto *marco = qobject_cast<QMdiSubWindow *>(parentWidget())) marco->close();
   else close();
+}
+
+void TVentanaDocumento::closeEvent(QCloseEvent *e) {
+  const plat::Button porDefecto = CerrarPorDefecto ? plat::Button::Yes : plat::Button::No;
+  if (Ocupada() || (ConLineas() && CajaMensaje(1144, plat::Icon::Warning, {plat::Button::Yes, plat::Button::No},
+                                               porDefecto) != plat::Button::Yes)) {
+    e->ignore();
+    return;
+  }
+  QWidget::closeEvent(e);
 }
 
 void TVentanaDocumento::keyPressEvent(QKeyEvent *e) {

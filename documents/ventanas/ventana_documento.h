@@ -29,6 +29,8 @@
 #include <QWidget>
 #include <functional>
 
+#include "core/widgets/rejilla_edicion.h"
+
 class ETarsel;
 class QAction;
 class QBoxLayout;
@@ -57,6 +59,25 @@ class TVentanaDocumento : public QWidget {
   // A caption and its box in the header's grid; the caption's "&" letter leads to the box.
   QLabel *AgregarCampo(const QString &etiqueta, QWidget *caja, int fila, int columna, int ancho = 1);
 
+  // A column of the grid: its title, its width in pixels, its editor, the characters it takes
+  // (0: whatever is typed), whether Tab stops in it, and whether it holds figures: to the right
+  // (prices, discounts, tax, totals) or to the left (a quantity), with their separators, and
+  // never narrower than its widest one.
+  enum class TCifras { No, Izquierda, Derecha };
+  struct TColumna {
+    QString titulo;
+    int ancho;
+    TEditStyle estilo = esSimple;
+    int limite = 0;
+    bool tabulable = true;
+    TCifras cifras = TCifras::No;
+  };
+  // The grid's columns 1..n; column 0 is the row mark's, narrow and centred.
+  void DefinirColumnas(const QList<TColumna> &columnas);
+  // A quantity, a price or an amount as a document's grid shows it (the grid adds the
+  // separators of a figure column).
+  static QString Cifra(double x);
+
   // The grid shows `cantidad()` lines, cell (line, column 1..n) by `celda`.
   void EnlazarLineas(const QStringList &titulos, std::function<int()> cantidad,
                      std::function<QString(int linea, int columna)> celda);
@@ -80,6 +101,10 @@ class TVentanaDocumento : public QWidget {
   // action disables the key.
   QAction *AgregarAccion(const QString &texto, const QKeySequence &tecla, std::function<void()> accion);
 
+  // Runs `releer` (under the guard) whenever the focus comes into the window from outside it:
+  // what another window may have changed meanwhile, as the counter's next number in the title.
+  void AlVolver(std::function<void()> releer);
+
   // Runs `operacion`; an ETarsel it raises is shown and the answer is false.
   bool Intentar(const std::function<void()> &operacion);
 
@@ -88,6 +113,13 @@ class TVentanaDocumento : public QWidget {
   void Cerrar();
 
  protected:
+  // The closing rules of every document window: never while a save or a print runs
+  // (`Ocupada`), and a window that holds lines (`ConLineas`) asks 1144 first: only "Sí" closes.
+  // `CerrarPorDefecto` is the answer Enter gives that question.
+  virtual bool Ocupada() const { return false; }
+  virtual bool ConLineas() const { return false; }
+  bool CerrarPorDefecto = true;
+  void closeEvent(QCloseEvent *e) override;
   bool event(QEvent *e) override;
   void keyPressEvent(QKeyEvent *e) override;
   // What the window shows for an error the document raised (override to move the focus first).

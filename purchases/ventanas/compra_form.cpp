@@ -695,19 +695,11 @@ void TCompraForm::ReimprimirDocumentoBtnClick(bool porPantalla) {
 
 // ---- Window -------------------------------------------------------------------------------------
 
-void TCompraForm::closeEvent(QCloseEvent *e) {
-  if (Compras && Compras->Ocupado) {
-    e->ignore();
-    return;
-  }
+bool TCompraForm::Ocupada() const { return Compras && Compras->Ocupado; }
+
+bool TCompraForm::ConLineas() const {
   const TInventarioItemCompra *primera = LineaDeFilaGrid(1);
-  const bool conLineas = Rejilla->RowCount() > 2 || (primera && !primera->Codigo.isEmpty());
-  if (conLineas &&
-      CajaMensaje(1144, plat::Icon::Warning, {plat::Button::Yes, plat::Button::No}, plat::Button::Yes) != plat::Button::Yes) {
-    e->ignore();
-    return;
-  }
-  TVentanaDocumento::closeEvent(e);
+  return Rejilla->RowCount() > 2 || (primera && !primera->Codigo.isEmpty());
 }
 
 bool TCompraForm::eventFilter(QObject *objeto, QEvent *e) {

@@ -82,16 +82,14 @@ class TCompraForm : public TVentanaDocumento {
   bool AplicarCelda(int columna, int fila, bool cambiaFila);
 
  protected:
-  void closeEvent(QCloseEvent *e) override;
+  bool Ocupada() const override;
+  bool ConLineas() const override;
   void keyPressEvent(QKeyEvent *e) override;
   bool eventFilter(QObject *objeto, QEvent *e) override;
 
  private:
   // Parts of the constructor.
-  void CrearEncabezado();
-  void CrearRejilla();
-  void CrearBotones();
-  void ReglasRejilla();
+  void CrearEncabezado(), CrearRejilla(), CrearBotones(), ReglasRejilla();
   TInventarioItemCompra *LineaDeFilaGrid(int fila) const;
   void EscribirFila(int fila);
   void EscribirFilas();

@@ -487,13 +487,7 @@ void TOpInvForm::RegistrarBtnClick() {
   EDescripcion->setFocus();
 }
 
-void TOpInvForm::closeEvent(QCloseEvent *e) {
-  if (Documento && Documento->Ocupado) {
-    e->ignore();
-    return;
-  }
-  TVentanaDocumento::closeEvent(e);
-}
+bool TOpInvForm::Ocupada() const { return Documento && Documento->Ocupado; }
 
 bool TOpInvForm::eventFilter(QObject *objeto, QEvent *e) {
   return TVentanaDocumento::eventFilter(objeto, e);

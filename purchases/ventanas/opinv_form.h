@@ -52,7 +52,7 @@ class TOpInvForm : public TVentanaDocumento {
   bool AplicarCelda(int columna, int fila);
 
  protected:
-  void closeEvent(QCloseEvent *e) override;
+  bool Ocupada() const override;
   void keyPressEvent(QKeyEvent *e) override;
   bool eventFilter(QObject *objeto, QEvent *e) override;
 

@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMainWindow>
 #include <QSpinBox>
 #include <QStackedWidget>
 #include <QTimer>
@@ -37,12 +38,25 @@ class TInterfazPuntoVenta : public TInterfazVentasVentanas {};
 
 using namespace punto_venta;
 
-TPuntoDeVentaForm::TPuntoDeVentaForm(QWidget *parent) : QMainWindow(parent), interfaz_(new TInterfazPuntoVenta) {
+TPuntoDeVentaForm::TPuntoDeVentaForm(QWidget *parent) : TVentanaDocumento(parent), interfaz_(new TInterfazPuntoVenta) {
   setAttribute(Qt::WA_DeleteOnClose);
   setWindowTitle(QStringLiteral("Facturación en Punto de Venta"));
   setMinimumSize(550, 350);
+  // A cashier's Enter must not throw a sale away: closing with lines asks, "No" first.
+  CerrarPorDefecto = false;
+  // The till has no header boxes, totals row or buttons of the base: its amount panel, its
+  // payment page and its tool bar take their place.
+  PanelEncabezado->hide();
+  PanelTotales->hide();
+  layout()->setContentsMargins(0, 0, 0, 0);
+  Marco = new QMainWindow(this);
+  // A main window is a window of its own unless told otherwise: this one is a part of the till.
+  Marco->setWindowFlags(Qt::Widget);
+  Marco->setObjectName(QStringLiteral("Marco"));
+  Superior->addWidget(Marco);
+  if (auto *raiz = qobject_cast<QBoxLayout *>(layout())) raiz->setStretchFactor(Superior, 1);
   CrearBarra();
-  auto *central = new QWidget(this);
+  auto *central = new QWidget(Marco);
   auto *v = new QVBoxLayout(central);
   v->setContentsMargins(2, 2, 2, 2);
   v->addWidget(CrearCabecera(central));
@@ -55,7 +69,7 @@ TPuntoDeVentaForm::TPuntoDeVentaForm(QWidget *parent) : QMainWindow(parent), int
       a->setEnabled(pagina == 0);
   });
   v->addWidget(Paginas, 1);
-  setCentralWidget(central);
+  Marco->setCentralWidget(central);
 
   SeccionBarra = QStringLiteral("BarraPuntoVenta ") + (Contexto().Usuario ? Contexto().Usuario->CodigoUsuario() : QString());
   CargarBarra();
@@ -67,15 +81,12 @@ TPuntoDeVentaForm::TPuntoDeVentaForm(QWidget *parent) : QMainWindow(parent), int
   InstalarFiltro(this);
   // The number in the title is the counter's next one: a sale at another window (the desk,
   // another till) takes it meanwhile, so it is read again whenever the cashier comes back here.
-  connect(qApp, &QApplication::focusChanged, this, [this](QWidget *antes, QWidget *ahora) {
-    const auto aqui = [this](QWidget *w) { return w && (w == this || isAncestorOf(w)); };
-    if (aqui(ahora) && !aqui(antes) && Documento && !Documento->Ocupado && !Registrando)
-      plat::Guarded([this] { setWindowTitle(Documento->Caption()); });
+  AlVolver([this] {
+    if (Documento && !Documento->Ocupado && !Registrando) setWindowTitle(Documento->Caption());
   });
 }
 
 TPuntoDeVentaForm::~TPuntoDeVentaForm() {
-  disconnect(qApp, nullptr, this, nullptr);
   reloj_->stop();
   if (Documento) {
     // The window frees its document; the document's lines speak to this window's interface.
@@ -172,7 +183,7 @@ void TPuntoDeVentaForm::ActualizarPantalla() {
 }
 
 void TPuntoDeVentaForm::showEvent(QShowEvent *e) {
-  QMainWindow::showEvent(e);
+  TVentanaDocumento::showEvent(e);
   // Once, when the till opens: the document area shows the window again as it closes it, and a
   // till that was closed must not tell the customer it is open.
   if (!cajaAnunciada_) {
@@ -182,19 +193,13 @@ void TPuntoDeVentaForm::showEvent(QShowEvent *e) {
   EnfocarGrid();
 }
 
-void TPuntoDeVentaForm::Cerrar() {
-  // In the main window's document area the frame closes, and it asks the window first.
-  if (auto *marco = qobject_cast<QMdiSubWindow *>(parentWidget())) marco->close();
-  else close();
-}
+bool TPuntoDeVentaForm::Ocupada() const { return Documento && (Documento->Ocupado || Registrando); }
+
+bool TPuntoDeVentaForm::ConLineas() const { return Documento && (Documento->Lineas.size() > 1 || FilaConProducto(1)); }
 
 void TPuntoDeVentaForm::closeEvent(QCloseEvent *e) {
-  const bool conLineas = Documento && (Documento->Lineas.size() > 1 || FilaConProducto(1));
-  if (conLineas && CajaMensaje(1144, plat::Icon::Warning, {plat::Button::Yes, plat::Button::No}, plat::Button::No) !=
-                       plat::Button::Yes) {
-    e->ignore();
-    return;
-  }
+  TVentanaDocumento::closeEvent(e);
+  if (!e->isAccepted()) return;
   GuardarBarra();
   Display(QStringLiteral("DISCULPE..."), QStringLiteral("CAJA CERRADA"));
   // What the closing still sets off (the grid losing the keyboard, the frame going) must not

@@ -12,9 +12,11 @@
 // order, the side it stands on) is kept per user in "control.ini", section "BarraPuntoVenta "
 // and the user's code.
 //
-// The window is a main window of its own (the tool bar moves to any side), so it does not stand
-// on the document window base; its parts are in files of their own: punto_venta_barra.cpp (the
-// tool bar and its actions), punto_venta_rejilla.cpp (the grid and its line rules),
+// The window stands on the document window base (its grid, its closing within the main
+// window's document area, its Alt letters, its title read again when the cashier comes back);
+// the tool bar, which moves to any side, stands in a frame of its own over the rest. Its parts
+// are in files of their own: punto_venta_barra.cpp (the tool bar and its actions),
+// punto_venta_rejilla.cpp (the grid and its line rules),
 // punto_venta_teclas.cpp (the keys), punto_venta_pantalla.cpp (the amount panel and the
 // customer display), punto_venta_pago.cpp (the payment page over TFormaPagoVenta, and the
 // registration).
@@ -22,6 +24,7 @@
 #include <QPointer>
 #include <QStringList>
 
+#include "documents/ventanas/ventana_documento.h"
 #include "sales/forma_pago_venta.h"
 
 class QAction;
@@ -44,7 +47,7 @@ class TPuntodeVenta;
 class TRxCalcEdit;
 class TInterfazPuntoVenta;
 
-class TPuntoDeVentaForm : public QMainWindow {
+class TPuntoDeVentaForm : public TVentanaDocumento {
   Q_OBJECT
 
  public:
@@ -58,6 +61,10 @@ class TPuntoDeVentaForm : public QMainWindow {
   QPointer<TPuntodeVenta> Documento;
 
   // ---- Tool bar, header, pages.
+  // The frame the tool bar moves in (to any of its sides) around the rest of the till.
+  QMainWindow *Marco;
+  Qt::ToolBarArea toolBarArea(QToolBar *barra) const { return Marco->toolBarArea(barra); }
+  void addToolBar(Qt::ToolBarArea lado, QToolBar *barra) { Marco->addToolBar(lado, barra); }
   QToolBar *BarraPuntoDeVenta;
   QAction *DetalleBtn, *VendedorBtn, *ClienteBtn, *CantidadBtn, *PrecioBtn, *DescuentoLineaBtn, *EliminarItemBtn,
       *DetalladoBtn, *DepositoBtn, *SerialesItemBtn, *CargarBtn, *PlantillaBtn, *PendienteBtn, *RegistrarBtn,
@@ -113,11 +120,11 @@ class TPuntoDeVentaForm : public QMainWindow {
   void VendedorBtnClick();
   void FormatoImpresionBtnClick();
   void ItemsGridExit();
-  // Closes the window (its frame in the main window's document area).
-  void Cerrar();
 
  protected:
   bool eventFilter(QObject *objeto, QEvent *evento) override;
+  bool Ocupada() const override;
+  bool ConLineas() const override;
   void closeEvent(QCloseEvent *e) override;
   void showEvent(QShowEvent *e) override;
 

@@ -997,6 +997,31 @@ TEST_F(PuntoDeVentaForm, EscWithLinesAsksAndNoKeepsTheSale) {
   EXPECT_TRUE(forma.isNull());
 }
 
+// Closing that arrives while the sale registers (the save lets the window's events through: the
+// frame's close button, the window manager's) neither asks nor closes: the till stays with its
+// sale, which is saved.
+TEST_F(PuntoDeVentaForm, ClosingWhileTheSaleRegistersNeitherAsksNorCloses) {
+  TPuntoDeVentaForm *f = Abrir();
+  ASSERT_TRUE(f);
+  QPointer<TPuntoDeVentaForm> forma = f;
+  Teclas(f, "P1");
+  Tecla(f, Qt::Key_Tab);
+  Tecla(f, Qt::Key_F9);
+  ASSERT_EQ(f->Paginas->currentIndex(), 1);
+  dialogos.reply(1144, plat::Button::Yes);
+  bool cerrada = true;
+  f->Documento->PasoGrabacion = [&](const char *paso) {
+    if (QByteArray(paso) == "caja") cerrada = f->close();
+  };
+  Tecla(f, Qt::Key_F9);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_FALSE(cerrada);
+  EXPECT_FALSE(dialogos.numbers().contains(1144));
+  ASSERT_FALSE(forma.isNull());
+  EXPECT_TRUE(f->isVisible());
+  EXPECT_EQ(Col("SELECT COUNT(*) FROM TRVTAS"), QStringList{"1"});
+}
+
 }  // namespace
 
 namespace {

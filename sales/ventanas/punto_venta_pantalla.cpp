@@ -104,9 +104,9 @@ QWidget *TPuntoDeVentaForm::CrearCabecera(QWidget *padre) {
 void TPuntoDeVentaForm::ActualizarFilaActual() {
   const int fila = ItemsGrid->Row();
   if (TInventarioItemVenta *l = LineaDeFila(fila); l && !l->Codigo.isEmpty()) {
-    ItemsGrid->SetCells(cDescuento, fila, FormatearMonto(l->DescuentoLinea()));
-    ItemsGrid->SetCells(cImpuesto, fila, FormatearMonto(l->ImpuestoLinea));
-    ItemsGrid->SetCells(cTotal, fila, FormatearMonto(l->Total));
+    ItemsGrid->SetCells(cDescuento, fila, Cifra(l->DescuentoLinea()));
+    ItemsGrid->SetCells(cImpuesto, fila, Cifra(l->ImpuestoLinea));
+    ItemsGrid->SetCells(cTotal, fila, Cifra(l->Total));
   }
   ActualizarDisplay();
 }

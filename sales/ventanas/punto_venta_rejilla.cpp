@@ -23,24 +23,17 @@ using namespace punto_venta;
 
 namespace {
 
-struct TColumnaPV {
-  const char *titulo;
-  int ancho;
-  TEditStyle estilo;
-  int limite;  // characters the cell takes; 0 not typed
-  bool tabulable;
-};
-// In the order of Col.
-const TColumnaPV kColumnas[cColumnas] = {
-    {"", 10, esSimple, 0, true},
-    {"Código", 92, esEllipsis, 15, true},
-    {"Descripción  ·  (ALT-D)", 111, esSimple, 100, true},
-    {"Cant.", 40, esSimple, 18, true},
-    {"Und.", 35, esDropDown, 0, true},
-    {"Precio", 64, esDropDown, 18, true},
-    {"Dcto.", 48, esSimple, 18, true},
-    {"Imp.", 50, esSimple, 0, false},
-    {"Sub-Total", 75, esSimple, 0, false},
+using TCifras = TVentanaDocumento::TCifras;
+// Columns 1 to 8, in the order of Col.
+const QList<TVentanaDocumento::TColumna> kColumnas = {
+    {QStringLiteral("Código"), 92, esEllipsis, 15},
+    {QStringLiteral("Descripción  ·  (ALT-D)"), 111, esSimple, 100},
+    {QStringLiteral("Cant."), 40, esSimple, 18, true, TCifras::Izquierda},
+    {QStringLiteral("Und."), 35, esDropDown},
+    {QStringLiteral("Precio"), 64, esDropDown, 18, true, TCifras::Derecha},
+    {QStringLiteral("Dcto."), 48, esSimple, 18, true, TCifras::Derecha},
+    {QStringLiteral("Imp."), 50, esSimple, 0, false, TCifras::Derecha},
+    {QStringLiteral("Sub-Total"), 75, esSimple, 0, false, TCifras::Derecha},
 };
 
 // The fewest pixels the description keeps when the figures beside it take the rest of a small
@@ -50,36 +43,22 @@ constexpr int kMinimoDescripcion = 30;
 }  // namespace
 
 void TPuntoDeVentaForm::CrearRejilla() {
-  ItemsGrid = new TEditStringGrid(Paginas);
-  ItemsGrid->setObjectName(QStringLiteral("ItemsGrid"));
+  // The base's grid, on the till's first page.
+  ItemsGrid = Rejilla;
   QFont letra = ItemsGrid->font();
   letra.setBold(true);
   letra.setPixelSize(12);
   ItemsGrid->setFont(letra);
   ItemsGrid->verticalHeader()->setDefaultSectionSize(20);
-  ItemsGrid->SetColCount(cColumnas);
-  for (const TColumnaPV &c : kColumnas) ItemsGrid->AddColumn(c.estilo);
   ItemsGrid->SetRowCount(2);
   ItemsGrid->SetFixedRows(1);
   ItemsGrid->SetFixedCols(1);
-  // The row marker's column is as narrow as its "*" needs, not the style's narrowest title.
-  ItemsGrid->horizontalHeader()->setMinimumSectionSize(kColumnas[cMarca].ancho);
-  for (int c = 0; c < cColumnas; ++c) {
-    ItemsGrid->SetCells(c, 0, QString::fromUtf8(kColumnas[c].titulo));
-    ItemsGrid->SetColWidths(c, kColumnas[c].ancho);
-    if (!kColumnas[c].tabulable) ItemsGrid->SetTabStops(c, false);
-  }
-  // The quantity is a figure: with its separators, and its column as wide as its widest one.
-  ItemsGrid->SetColumnaDeCifras(cCantidad);
+  DefinirColumnas(kColumnas);
   // "UND", the unit a product is given when none is typed, whole in the grid's bold letters and
   // beside the list's button.
   ItemsGrid->SetColWidths(cUnidad, qMax(ItemsGrid->ColWidths(cUnidad), ItemsGrid->AnchoParaTexto(cUnidad, QStringLiteral("UND"))));
   // The description takes the room the other columns leave, and gives it to a figure that needs it.
   ItemsGrid->SetColumnaElastica(cDescripcion, kMinimoDescripcion);
-  ItemsGrid->OnGetTextAlignment = [](TEditStringGrid *, int c, Qt::Alignment &a) {
-    a = c == cMarca ? Qt::AlignCenter : c >= cPrecio ? (Qt::AlignRight | Qt::AlignVCenter) : (Qt::AlignLeft | Qt::AlignVCenter);
-  };
-  ItemsGrid->OnGetEditLimit = [](TEditStringGrid *, int c, int &l) { l = c >= 0 && c < cColumnas ? kColumnas[c].limite : 0; };
   ItemsGrid->OnCanEditModify = [this](TEditStringGrid *g, int c, bool &puede) {
     TInventarioItemVenta *l = LineaDeFila(g->Row());
     if (l == nullptr) return;
@@ -149,12 +128,12 @@ void TPuntoDeVentaForm::EscribirFila(int fila, int desde) {
   };
   poner(cCodigo, l->Codigo);
   poner(cDescripcion, l->Descripcion);
-  poner(cCantidad, l->Codigo.isEmpty() ? QString() : FormatearMonto(l->Cantidad));
+  poner(cCantidad, l->Codigo.isEmpty() ? QString() : Cifra(l->Cantidad));
   poner(cUnidad, l->Codigo.isEmpty() ? QString() : l->UnidadDeVenta());
-  poner(cPrecio, l->Codigo.isEmpty() ? QString() : FormatearMonto(l->Precio));
-  poner(cDescuento, l->Codigo.isEmpty() ? QString() : FormatearMonto(l->DescuentoLinea()));
-  poner(cImpuesto, l->Codigo.isEmpty() ? QString() : FormatearMonto(l->ImpuestoLinea));
-  poner(cTotal, l->Codigo.isEmpty() ? QString() : FormatearMonto(l->Total));
+  poner(cPrecio, l->Codigo.isEmpty() ? QString() : Cifra(l->Precio));
+  poner(cDescuento, l->Codigo.isEmpty() ? QString() : Cifra(l->DescuentoLinea()));
+  poner(cImpuesto, l->Codigo.isEmpty() ? QString() : Cifra(l->ImpuestoLinea));
+  poner(cTotal, l->Codigo.isEmpty() ? QString() : Cifra(l->Total));
   if (fila == ItemsGrid->Row() && desde <= ItemsGrid->Col()) ItemsGrid->MostrarEditor();
 }
 

@@ -159,7 +159,7 @@ bool TPuntoDeVentaForm::eventFilter(QObject *objeto, QEvent *evento) {
     if (ce->child()->isWidgetType()) ce->child()->installEventFilter(this);
   }
   auto *w = qobject_cast<QWidget *>(objeto);
-  if (w == nullptr || (w != this && !isAncestorOf(w))) return QMainWindow::eventFilter(objeto, evento);
+  if (w == nullptr || (w != this && !isAncestorOf(w))) return TVentanaDocumento::eventFilter(objeto, evento);
   if (evento->type() == QEvent::ShortcutOverride) {
     // In the main window's document area the main window's short cuts (Ctrl+F1 "Acerca de...",
     // F10 its menu) would take the till's keys before they reach it.
@@ -204,6 +204,6 @@ bool TPuntoDeVentaForm::eventFilter(QObject *objeto, QEvent *evento) {
   }
   // Leaving a box of the page is seen by the box itself: an amount box by its own Salida, the due
   // date by its watch (TSalidaCaja).
-  return QMainWindow::eventFilter(objeto, evento);
+  return TVentanaDocumento::eventFilter(objeto, evento);
 }
 

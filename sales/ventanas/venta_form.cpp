@@ -160,15 +160,12 @@ TVentaForm::TVentaForm(std::unique_ptr<TVentas> documento, QWidget *parent)
   resize(760, 440);
   // The number in the title is the counter's next one: a sale at another window (the till, a
   // second desk) takes it meanwhile, so it is read again whenever the person comes back here.
-  connect(qApp, &QApplication::focusChanged, this, [this](QWidget *antes, QWidget *ahora) {
-    const auto aqui = [this](QWidget *w) { return w && (w == this || isAncestorOf(w)); };
-    if (aqui(ahora) && !aqui(antes) && Documento && !Documento->Ocupado && !Registrando)
-      plat::Guarded([this] { MostrarCaption(); });
+  AlVolver([this] {
+    if (Documento && !Documento->Ocupado && !Registrando) MostrarCaption();
   });
 }
 
 TVentaForm::~TVentaForm() {
-  disconnect(qApp, nullptr, this, nullptr);
   // The lines go before the window's grid: nothing is drawn from a freed line.
   Documento = nullptr;
   documento_.reset();
@@ -1061,19 +1058,13 @@ void TVentaForm::MostrarDocumento() {
 
 // ---- Window ----------------------------------------------------------------------------------
 
+bool TVentaForm::Ocupada() const { return Documento && (Documento->Ocupado || Registrando); }
+
+bool TVentaForm::ConLineas() const { return Documento && TieneLineas(); }
+
 void TVentaForm::closeEvent(QCloseEvent *e) {
-  if (Documento && (Documento->Ocupado || Registrando)) {
-    e->ignore();
-    return;
-  }
-  if (Documento && TieneLineas() &&
-      CajaMensaje(1144, plat::Icon::Warning, {plat::Button::Yes, plat::Button::No}, plat::Button::Yes) !=
-          plat::Button::Yes) {
-    e->ignore();
-    return;
-  }
-  cerrando_ = true;
   TVentanaDocumento::closeEvent(e);
+  if (e->isAccepted()) cerrando_ = true;
 }
 
 void TVentaForm::keyPressEvent(QKeyEvent *e) {

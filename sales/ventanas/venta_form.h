@@ -109,6 +109,8 @@ class TVentaForm : public TVentanaDocumento {
   void ItemsGridExit();
 
  protected:
+  bool Ocupada() const override;
+  bool ConLineas() const override;
   void closeEvent(QCloseEvent *e) override;
   void keyPressEvent(QKeyEvent *e) override;
   bool eventFilter(QObject *objeto, QEvent *e) override;

@@ -16,6 +16,7 @@
 // Each seed starts from a new installation. A broken invariant is printed with its seed and the
 // shortest list of operations found (operations left out while it still breaks), the replay.
 #include <QDir>
+#include <QFile>
 #include <QSet>
 #include <QVariantList>
 #include <gtest/gtest.h>
@@ -27,9 +28,11 @@
 #include <cstdio>
 #include <functional>
 #include <map>
+#include <numeric>
 #include <tuple>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "accounts/cuentas.h"
 #include "accounts/forma_pago.h"
@@ -718,7 +721,8 @@ struct Tecleado {
 // desk, at the till and on a purchase; a hand note on a sale and on a purchase, booked and not,
 // before its returns; a sale and a purchase from a hundred million up, one of exactly the bound;
 // a return saved with its credit first; a return's price typed above its source line's (refused)
-// and one below it (saved); a sale paid whole in several parts through the account.
+// and one below it (saved); a sale paid whole in several parts through the account; a sale's returns
+// played again in another order.
 struct Jugado {
   int ceroFactura = 0, ceroCaja = 0, ceroCompra = 0;
   int notaVentaEnLibro = 0, notaVentaFuera = 0, notaCompraEnLibro = 0, notaCompraFuera = 0;
@@ -727,7 +731,7 @@ struct Jugado {
   int notaVentaEntreDevoluciones = 0, notaCompraEntreDevoluciones = 0;
   int porcentajePasado = 0, textoDeMas = 0;
   int precioRechazado = 0, precioMenor = 0;
-  int pagadaEnPartes = 0;
+  int pagadaEnPartes = 0, permutadas = 0;
   // Each case with its name and count.
   QList<QPair<const char *, int>> Casos() const {
     return {{"retención 0 en factura", ceroFactura},      {"retención 0 en caja", ceroCaja},
@@ -742,7 +746,8 @@ struct Jugado {
             {"texto de un carácter más que su campo", textoDeMas},
             {"precio de devolución sobre el de origen", precioRechazado},
             {"devolución a un precio menor", precioMenor},
-            {"venta pagada entera en partes", pagadaEnPartes}};
+            {"venta pagada entera en partes", pagadaEnPartes},
+            {"devoluciones en otro orden", permutadas}};
   }
   void operator+=(const Jugado &o) {
     ceroFactura += o.ceroFactura;
@@ -763,6 +768,7 @@ struct Jugado {
     precioRechazado += o.precioRechazado;
     precioMenor += o.precioMenor;
     pagadaEnPartes += o.pagadaEnPartes;
+    permutadas += o.permutadas;
   }
 };
 
@@ -810,6 +816,37 @@ QList<Violacion> PagadasEnPartes(const Foto &f) {
                                   Pesos(impuesto)};
   }
   return v;
+}
+
+// Every column of the returns of the sale `origen` ("number/type") summed over them, in cents: their
+// headers', each source line's and their book rows'.
+std::map<QString, long long> SumasDeDevoluciones(const Foto &f, const QString &origen) {
+  std::map<QString, long long> s;
+  const Tabla &h = f["TRVTAS"], &l = f["TRIVTAS"], &libros = f["TRLIBROS"];
+  QSet<QString> suyas;
+  for (const QVariantList &r : h.filas) {
+    if (h.T(r, "Tipo documento") != "DEV" || h.T(r, "Status") == "A" || OrigenDeDevolucion(h, r, false) != origen) continue;
+    suyas << h.T(r, "Documento");
+    for (const char *c : {"Total Items", "Flete", "Descuento items", "Descuento", "Total Factura", "Total Factura Sin Imp.",
+                          "Impuesto", "Total Operación", "Base imponible", "Impuesto fiscal", "Contado", "Crédito", "Efectivo",
+                          "Cheque", "Tarjeta", "Retención"})
+      s["TRVTAS \"" + QString::fromUtf8(c) + "\""] += EnCentavos(h.N(r, c));
+  }
+  for (const QVariantList &r : l.filas) {
+    if (l.T(r, "Tipo documento") != "DEV" || !suyas.contains(l.T(r, "Documento"))) continue;
+    for (const char *c : {"Total", "Total Sin Imp.", "Impuesto", "Base imponible", "Impuesto fiscal", "Ajuste precio",
+                          "Ajuste impuesto", "Descuento"})
+      s["TRIVTAS línea " + l.T(r, "Cargado de orden") + " \"" + QString::fromUtf8(c) + "\""] += EnCentavos(l.N(r, c));
+  }
+  for (const QVariantList &r : libros.filas) {
+    if (libros.T(r, "Tipo documento") != "DEV" || ValorSubSistema(libros.T(r, "Sub sistema")) != ValorSubSistema("VTA") ||
+        !suyas.contains(libros.T(r, "Documento")))
+      continue;
+    for (const char *c : {"Total con impuesto", "Total sin impuesto", "Base imp. contribuyente", "Impuesto contribuyente",
+                          "Base imp. no contrib.", "Impuesto no contrib."})
+      s["TRLIBROS \"" + QString::fromUtf8(c) + "\""] += EnCentavos(libros.N(r, c));
+  }
+  return s;
 }
 
 // A note entered by hand that went to the book is one figure: its receivable or payable rows and
@@ -1379,6 +1416,27 @@ void DocumentosNetos(const std::map<QString, std::map<QString, long long>> &fila
   }
 }
 
+// The sales by category, telling after its run what each line of each document it added came
+// to (its shares of its document's figures, unsigned): by document ("number/type") and by the
+// line's category, in cents with the row's sign, as the report adds them up in its categories.
+class CategoriasPorDocumento : public TRepVentas {
+ public:
+  CategoriasPorDocumento() : TRepVentas(3) {}
+  std::map<QString, std::map<QString, long long>> Filas(const Foto &f, const QStringList &columnas) const {
+    const Tabla &l = f["TRIVTAS"];
+    std::map<QString, std::map<QString, long long>> r;
+    for (const QVariantList &fila : l.filas) {
+      const QString tipo = l.T(fila, "Tipo documento"), doc = l.T(fila, "Documento");
+      const auto partes = partesLineas_.constFind(tipo + "|" + doc);
+      if (partes == partesLineas_.constEnd() || !partes->contains(static_cast<int>(l.N(fila, "Orden")))) continue;
+      const std::array<double, 3> p = partes->value(static_cast<int>(l.N(fila, "Orden")));
+      const long long signo = tipo == "DEV" ? -1 : 1;
+      for (int i = 0; i < 3; ++i) r[doc + "/" + tipo][l.T(fila, "Id Categoría") + " " + columnas[i]] += signo * EnCentavos(p[i]);
+    }
+    return r;
+  }
+};
+
 // The month's first day, the one each run starts on.
 QDate PrimerDia() { return QDate(2026, 3, 2); }
 
@@ -1402,7 +1460,7 @@ QList<Violacion> ReportesDelDia(const QString &carpeta, const QDate &dia, const 
     fr.FijarMarca("chMostrarDetallesTransaccion", true);
   };
   const QDate desde[] = {dia, PrimerDia()};
-  std::map<QString, std::map<QString, long long>> cajaPorDoc, informePorDoc, relacionPorDoc;
+  std::map<QString, std::map<QString, long long>> cajaPorDoc, informePorDoc, relacionPorDoc, categoriaPorDoc;
   for (int mes = 0; mes < 2; ++mes) {
     const QString cuando = mes ? " del mes al " + dia.toString(Qt::ISODate) : " del " + dia.toString(Qt::ISODate);
     {
@@ -1425,7 +1483,13 @@ QList<Violacion> ReportesDelDia(const QString &carpeta, const QDate &dia, const 
       if (mes) relacionPorDoc = FilasPorDocumento(out, "DocNumero", "DocTipo", informe);
       else FilasSumanTotales(out, "RELVTA" + cuando, informe, total, v);
     }
-    if (mes) break;
+    if (mes) {
+      // Each document's lines as the month's sales by category add them, category by category.
+      CategoriasPorDocumento e;
+      ImprimirEntre(carpeta, TRepVentas::IdCatalogo(3), e, TRepVentas::Descripcion(3), desde[mes], dia, v);
+      categoriaPorDoc = e.Filas(f, {"MontoSinImpuesto", "Impuesto", "MontoOperacion"});
+      break;
+    }
     // By category, as it is and summarised by salesperson: the same categories with the same
     // totals, and each category's salespeople adding up to its total.
     rpt::RenderedReport porCategoria, porVendedor;
@@ -1485,6 +1549,12 @@ QList<Violacion> ReportesDelDia(const QString &carpeta, const QDate &dia, const 
                   enteras, v);
   DocumentosNetos(informePorDoc, "INFVTA del mes", {"Descuento", "MontoSinImpuesto", "Impuesto", "MontoOperacion"}, enteras, v);
   DocumentosNetos(relacionPorDoc, "RELVTA del mes", {"Descuento", "MontoSinImpuesto", "Impuesto", "MontoOperacion"}, enteras, v);
+  QSet<QString> columnasCategoria;
+  for (const auto &[doc, columnas] : categoriaPorDoc)
+    for (const auto &[c, centavos] : columnas) columnasCategoria << c;
+  QStringList porCategoria = columnasCategoria.values();
+  porCategoria.sort();
+  DocumentosNetos(categoriaPorDoc, "VTAXCAT del mes", porCategoria, enteras, v);
   return v;
 }
 
@@ -1630,11 +1700,13 @@ class Tienda {
     for (const char *c : {"CR1", "NC1", "RT1"}) Maestro("TBCLIENT", QString::fromLatin1(c), "Límite de crédito", 1e13);
     QList<ProductoSim> productos(std::begin(kProductosSim), std::end(kProductosSim));
     productos << kDetal << kKit << kSeriado << kGrandesCompra[0] << kGrandesCompra[1];
+    // Two categories, so that a sale's lines share its figures across them.
+    Fila(carpeta_, "TBCATEGO", {{"Id", "OTR"}, {"Nombre", "Otros"}, {"Tipo comisión", "0"}});
     for (const ProductoSim &p : productos) {
       QVariantMap c = p.extra;
       c.insert("Id", p.id);
       c.insert("Tipo", "P");
-      c.insert("Categoría", "GEN");
+      c.insert("Categoría", p.impuesto == 16 && p.precio < 100 ? "OTR" : "GEN");
       if (!c.contains("Moneda")) c.insert("Moneda", "BS");
       c.insert("Descripción", QStringLiteral("Producto %1").arg(p.id));
       c.insert("Precio máximo", p.precio);
@@ -2556,13 +2628,18 @@ class Tienda {
     if (nota->AfectaLibro) ++(compras ? jugado_.notaCompraEntreDevoluciones : jugado_.notaVentaEntreDevoluciones);
   }
 
+  // What one return took of each line of its source, by the line's order there: its units and the
+  // price typed again for it (NaN when it kept the one loaded).
+  using ParteDevuelta = std::map<int, std::pair<double, double>>;
+
   // Goes back in `partes` returns of `origen`, each line in shares as even as its units allow and
   // the last taking all that is left, each paid as the dialog bounds it. False, with the reason in
-  // `v`, when one could not be made.
+  // `v`, when one could not be made. With `registro`, each return's parts are written down to be
+  // played again in another order, and each is saved as its dialog proposes, with no note between.
   bool DevolverEnPartes(Azar &a, const Operacion &o, QList<Violacion> &v, const QPair<QString, QString> &origen,
-                        int partes) {
+                        int partes, std::vector<ParteDevuelta> *registro = nullptr) {
     for (int k = 0; k < partes; ++k) {
-      if (k > 0) NotaEntreDevoluciones(false, origen.first, origen.second, QString(), o, k, v);
+      if (k > 0 && !registro) NotaEntreDevoluciones(false, origen.first, origen.second, QString(), o, k, v);
       auto d = DevolucionDe(origen.first, origen.second);
       if (!d) return true;  // all of it is back
       const int quedan = partes - k;
@@ -2577,8 +2654,15 @@ class Tienda {
       // above what it was sold at it is refused where it is typed, naming it (2533), the line
       // keeping its price; below it, taken, and what the return proposes saves all the same.
       const bool aPrecioMenor = PrecioDeDevolucion(*d, o, k, origen.first, v);
+      if (registro) {
+        ParteDevuelta &parte = registro->emplace_back();
+        for (int i = 0; i < d->Lineas.size(); ++i) {
+          const TInventarioItemVenta &l = d->Lineas[i];
+          parte[l.OrdenOrigen] = {l.Cantidad, l.PrecioOrigen && l.Precio != *l.PrecioOrigen ? l.Precio : std::nan("")};
+        }
+      }
       // As the dialog proposes it, or typed by the person: on credit first, or money first.
-      const int forma = a.Entero(0, 2);
+      const int forma = registro ? (a.Entero(0, 2), 0) : a.Entero(0, 2);
       const bool credito = forma == 1;
       bool cubierto = true;
       QString cuadro;
@@ -2654,7 +2738,90 @@ class Tienda {
     const double fraccion = credito && a.Sale(50) ? a.Entero(10, 100) / 100.0 : 0;
     const auto origen = VentaParaDevolver(a, cliente, fraccion, a.Sale(35));
     if (origen.first.isEmpty()) return;
-    DevolverEnPartes(a, o, v, origen, a.Entero(3, 5));
+    const int partes = a.Entero(3, 5);
+    // Now and then (drawn apart) the same parts played again in another order on a copy of the
+    // shop as it stood before them.
+    Azar p(o.semilla * 747796405u + 3u);
+    if (!p.Sale(70)) {
+      DevolverEnPartes(a, o, v, origen, partes);
+      return;
+    }
+    const QString copia = QDir::cleanPath(carpeta_ + "/../Permutada");
+    plat::Database::Copy(carpeta_, copia);
+    for (const QString &n : QDir(carpeta_).entryList(QDir::Files))
+      if (!QFile::exists(QDir(copia).filePath(n))) QFile::copy(QDir(carpeta_).filePath(n), QDir(copia).filePath(n));
+    std::vector<ParteDevuelta> registro;
+    if (DevolverEnPartes(a, o, v, origen, partes, &registro) && registro.size() >= 2)
+      DevolverEnOtroOrden(p, o, v, origen, registro, copia);
+    plat::Database::Release(copia);
+    plat::Database::Remove(copia);
+    QDir(copia).removeRecursively();
+  }
+
+  // The parts in `registro` of `origen`'s returns played on `copia` in another order, each as its
+  // dialog proposes: every column summed over the returns comes to what it came to in the first.
+  void DevolverEnOtroOrden(Azar &p, const Operacion &o, QList<Violacion> &v, const QPair<QString, QString> &origen,
+                           const std::vector<ParteDevuelta> &registro, const QString &copia) {
+    const QString clave = origen.first + "/" + origen.second;
+    const std::map<QString, long long> antes = SumasDeDevoluciones(Leer(carpeta_, {"TRVTAS", "TRIVTAS", "TRLIBROS"}), clave);
+    std::vector<int> orden(registro.size());
+    std::iota(orden.begin(), orden.end(), 0);
+    // Another order: the first drawn among the later ones, then the rest shuffled.
+    std::swap(orden[0], orden[static_cast<size_t>(p.Entero(1, static_cast<int>(orden.size()) - 1))]);
+    for (size_t i = orden.size() - 1; i > 1; --i) std::swap(orden[i], orden[static_cast<size_t>(p.Entero(1, static_cast<int>(i)))]);
+    const QString propia = carpeta_;
+    carpeta_ = copia;
+    contexto_->RutaDatos = copia;
+    QString fallo;
+    try {
+    for (size_t n = 0; n < orden.size() && fallo.isEmpty(); ++n) {
+      const ParteDevuelta &parte = registro[static_cast<size_t>(orden[n])];
+      auto d = DevolucionDe(origen.first, origen.second);
+      if (!d) {
+        fallo = QStringLiteral("la devolución %1 no se cargó").arg(n + 1);
+        break;
+      }
+      for (int i = d->Lineas.size() - 1; i >= 0; --i) {
+        TInventarioItemVenta &l = d->Lineas[i];
+        const auto t = parte.find(l.OrdenOrigen);
+        if (t == parte.end() || t->second.first <= 0) {
+          d->EliminarItem(i);
+          continue;
+        }
+        if (l.Cantidad != t->second.first) CantidadDevuelta(l, t->second.first);
+        if (!std::isnan(t->second.second)) l.AsignarPrecio(t->second.second);
+      }
+      d->DialogoFormaPago = [](TFormaPagoVenta &f) {
+        f.Registrar();
+        return f.Aceptado;
+      };
+      if (const int r = Grabar([&] { return d->Registrar(); }, d.get()); r != 0)
+        fallo = QStringLiteral("la devolución %1: %2 %3").arg(n + 1).arg(r).arg(ultimoTexto_);
+    }
+    } catch (const ETarsel &e) {
+      fallo = QString::number(e.Numero()) + " " + e.Texto();
+    } catch (const EAbort &) {
+      fallo = QStringLiteral("abortada");
+    }
+    const std::map<QString, long long> despues =
+        fallo.isEmpty() ? SumasDeDevoluciones(Leer(carpeta_, {"TRVTAS", "TRIVTAS", "TRLIBROS"}), clave) : antes;
+    carpeta_ = propia;
+    contexto_->RutaDatos = propia;
+    QStringList orden1;
+    for (int i : orden) orden1 << QString::number(i + 1);
+    const QString contexto = Describir(o) + " devoluciones de " + clave + " en el orden " + orden1.join(",");
+    if (!fallo.isEmpty()) {
+      v << Violacion{"operacion", contexto + ": " + fallo};
+      return;
+    }
+    for (const auto &[columna, suma] : antes)
+      if (const auto x = despues.find(columna); x == despues.end() ? suma != 0 : x->second != suma)
+        v << Violacion{"orden", contexto + ": " + columna + " " + Pesos(x == despues.end() ? 0 : x->second) +
+                                    ", en el orden en que se hicieron " + Pesos(suma)};
+    for (const auto &[columna, suma] : despues)
+      if (!antes.count(columna) && suma != 0)
+        v << Violacion{"orden", contexto + ": " + columna + " " + Pesos(suma) + ", en el orden en que se hicieron 0.00"};
+    ++jugado_.permutadas;
   }
 
   // A credit sale settled in full or in part through the account (cash, cheque, retention, a
