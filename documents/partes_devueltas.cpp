@@ -74,6 +74,10 @@ TFigurasDevueltas PartesDe(const TFigurasDevueltas &f, long double antes, long d
 
 }  // namespace
 
+double ParteTecleadaAcumulada(long double hasta, double tomado) {
+  return DesdeCentavos(std::max(0LL, EnCentavos(hasta) - EnCentavos(tomado)));
+}
+
 TFigurasDevueltas TLineaDevuelta::Tomado() const { return PartesDe(Figuras, 0, Devuelta, Cantidad); }
 
 TFigurasDevueltas TLineaDevuelta::Parte(double cantidad) const {
@@ -466,6 +470,7 @@ void LeerTomadoEnEncabezados(TDocumentoDevuelto &d, plat::Table *encabezados, co
   TFigurasDocumento tomado;
   TFigurasDevueltas devueltas;
   QHash<int, double> alPrecio;
+  QHash<int, TFigurasDevueltas> tecleadas;
   // A line given back at its stored line's price (in the customer's tax mode of then, which may
   // hold the tax the stored one did not, or not hold what it did).
   const auto alSuPrecio = [&](int orden, double precio) {
@@ -487,17 +492,20 @@ void LeerTomadoEnEncabezados(TDocumentoDevuelto &d, plat::Table *encabezados, co
     if (lineas != nullptr)
       RecorrerPrefijo(lineas, {TextoCampo(t, "Documento"), TextoCampo(t, "Tipo documento")}, [&](plat::Table &l) {
         TFigurasDevueltas linea = LineaDevueltaDeFila(l).Figuras;
-        linea.Total = 0;
-        f += linea;
         const int orden = static_cast<int>(CampoTabla(l, "Cargado de orden").asInteger());
         if (alSuPrecio(orden, RealCampo(l, "Precio")))
           alPrecio[orden] = RedondearDosDecimales(static_cast<long double>(alPrecio.value(orden)) + RealCampo(l, "Cantidad"));
+        else
+          tecleadas[orden] += linea;
+        linea.Total = 0;
+        f += linea;
       });
     devueltas += f;
   });
   d.BaseTomada = tomado.Base;
   d.EncabezadosTomados = tomado;
   d.LineasDevueltas = devueltas;
+  d.Tecleadas = tecleadas;
   if (lineas != nullptr) d.AlPrecio = alPrecio;
   else d.AlPrecio.reset();
 }

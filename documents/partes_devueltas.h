@@ -59,6 +59,12 @@ struct TFigurasDevueltas {
   TFigurasDevueltas &operator+=(const TFigurasDevueltas &o);
 };
 
+// A figure of a return's part at a price typed again: `hasta`, the figure worked out on all its
+// line's parts typed again so far (this one's total included), less `tomado`, what the earlier
+// ones stored of it; never less than nothing. So the parts typed again of a line add up to the
+// same in any order, as every share of a return does.
+double ParteTecleadaAcumulada(long double hasta, double tomado);
+
 // One stored line: how many units it holds, how many had come back before, and its figures.
 struct TLineaDevuelta {
   double Cantidad = 0, Devuelta = 0;
@@ -69,6 +75,8 @@ struct TLineaDevuelta {
   // again take their share of it from its last unit back: each kind, in whatever order the two
   // come, adds up to the same, and both together to the whole line.
   std::optional<double> AlPrecio;
+  // What the earlier returns' parts at prices typed again stored of it, summed (when read).
+  TFigurasDevueltas Tecleado;
   // What is left of it to come back, in hundredths; never below nothing.
   double Resto() const;
   // What the earlier returns took of each figure.
@@ -108,6 +116,8 @@ struct TDocumentoDevuelto {
   // Read from the earlier returns' lines (LeerTomadoEnEncabezados with their line table): the
   // units of each stored line, by its order, they gave back at its own price.
   std::optional<QHash<int, double>> AlPrecio;
+  // Read with them: what their lines at prices typed again stored, by the stored line's order.
+  QHash<int, TFigurasDevueltas> Tecleadas;
   void AgregarLinea(const TLineaDevuelta &l);
   // Under the save's lock: whether the stored lines still hold what the return was worked out
   // from (another station's return of the same document since changes every later share).

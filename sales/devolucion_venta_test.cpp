@@ -741,6 +741,13 @@ TEST_F(DevolucionVenta, PartsAfterAPriceTypedAgainBookNoMoreNetThanTheSourceLeft
 //   freight 0.03, one unit typed at 11.00: the same in every order. 3 x 10.345 less 7 % (31.04,
 //   2.17 off: 0.72, 0.73, 0.72 a unit), one unit typed at 9.00 whose 0.72 of the discount is
 //   the line's last unit's, whichever part comes first.
+//   7 x 12.47 at 8 % less 7 % (87.29, 6.11 off: 81.18, its tax 6.49) with discount 6.11, the
+//   invoice's tax 6.01; back 1 as loaded (11.60, tax 0.93 of 6.49) and 2 at 12.34, 2 at 11.98 and
+//   2 at 12.27, which take 5.24 of the line's discount from its last unit back: 67.94, and their
+//   tax 8 % of all typed again so far less what the earlier stored, 5.4352, 5.44 in every order
+//   (each rounded apart, 1.83 + 1.78 + 1.82 or 1.84 + 1.78 + 1.82 by the order). The line's tax
+//   6.37; goods 79.54, discount 6.11 x 79.54 / 81.18 = 5.987, 5.99; invoice 73.55; tax 6.01 x 6.37
+//   / 6.49 = 5.899, 5.90: 79.45.
 TEST_F(DevolucionVenta, TheSameReturnsInAnyOrderGiveBackTheSameInEveryColumn) {
   ProductosDePrecio(carpeta);
   Fila(carpeta, "TBINVENT", {{"Id", "P33"}, {"Tipo", "P"}, {"Categoría", "GEN"}, {"Moneda", "BS"},
@@ -753,6 +760,10 @@ TEST_F(DevolucionVenta, TheSameReturnsInAnyOrderGiveBackTheSameInEveryColumn) {
                              {"Descripción", "Producto T7"}, {"Precio máximo", 10.345}, {"Costo actual", 1},
                              {"Costo promedio", 1}, {"Impuesto", 12}, {"% Descuento", 7}, {"Cantidad", 1000},
                              {"Existencia Deposito 1", 1000}});
+  Fila(carpeta, "TBINVENT", {{"Id", "P8"}, {"Tipo", "P"}, {"Categoría", "GEN"}, {"Moneda", "BS"},
+                             {"Descripción", "Producto P8"}, {"Precio máximo", 12.47}, {"Costo actual", 1},
+                             {"Costo promedio", 1}, {"Impuesto", 8}, {"% Descuento", 7}, {"Cantidad", 1000},
+                            {"Existencia Deposito 1", 1000}});
   struct Parte {
     double cantidad, precio;  // precio 0: as loaded
   };
@@ -767,6 +778,7 @@ TEST_F(DevolucionVenta, TheSameReturnsInAnyOrderGiveBackTheSameInEveryColumn) {
       {"CN1", "T", 7, 0.10, 0.05, {{3, 0}, {1, 10.00}, {3, 0}}, ""},
       {"NC1", "P12", 3, 0.05, 0.03, {{1, 0}, {1, 11.00}, {1, 0}}, ""},
       {"CN1", "T7", 3, 0.10, 0.05, {{1, 0}, {1, 9.00}, {1, 0}}, ""},
+      {"CN1", "P8", 7, 6.11, 0.00, {{1, 0}, {2, 12.34}, {2, 11.98}, {2, 12.27}}, "79.54/5.99/0.00/73.55/5.90/79.45"},
   };
   const auto suma = [&](const char *tabla, const QStringList &campos, const QString &donde) {
     QStringList s;

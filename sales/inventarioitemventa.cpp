@@ -253,8 +253,15 @@ void TInventarioItemVenta::Recalcular() {
   Total = parte ? parte->Total : RedondearDosDecimales(total);
   ImpuestoLinea = PrecioIncluyeImpuesto() ? 0 : static_cast<double>(ImpuestoDe(Total, PorcImpuesto()));
   if (parte && ImpuestosDeOrigen() && !PrecioIncluyeImpuesto()) ImpuestoLinea = parte->Impuesto;
-  else if (const std::optional<TFigurasDevueltas> tope = TopeDeOrigen())
+  else if (const std::optional<TFigurasDevueltas> tope = TopeDeOrigen()) {
+    // Typed again, its tax is that of all the line's parts typed again so far less what the
+    // earlier ones stored, as every share of a return is: so they add up the same in any order.
+    if (!PrecioIncluyeImpuesto())
+      ImpuestoLinea = ParteTecleadaAcumulada(
+          ImpuestoDe(static_cast<long double>(lineaOrigen_->Tecleado.Total) + Total, PorcImpuesto()),
+          lineaOrigen_->Tecleado.Impuesto);
     ImpuestoLinea = std::min(ImpuestoLinea, tope->Impuesto);
+  }
   NivelPrecio = NivelDePrecio(Precio);
   Contar();
 }
@@ -454,6 +461,7 @@ bool TInventarioItemVenta::CargarDeLinea(plat::Table &lineas, int indice) {
       if (impuestosDeOrigen_) {
         lineaOrigen_ = devuelta;
         lineaOrigen_->AlPrecio = lineaDevuelta_->AlPrecio;
+        lineaOrigen_->Tecleado = venta_->TecleadoDe(static_cast<int>(CampoTabla(lineas, "Orden").asInteger()));
       }
     }
     const double vendido = Precio;

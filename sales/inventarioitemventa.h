@@ -38,6 +38,11 @@ class TVentaDeLinea {
     (void)orden;
     return std::nullopt;
   }
+  // A return's: what its earlier returns' parts at prices typed again stored of that line.
+  virtual TFigurasDevueltas TecleadoDe(int orden) const {
+    (void)orden;
+    return {};
+  }
 
  protected:
   ~TVentaDeLinea() = default;
@@ -90,6 +95,8 @@ class TInventarioItemVenta : public TInventarioItem {
   // this return takes of each of its figures at the line's quantity now. None for any other line,
   // nor for a returned line whose price or discount was typed again.
   const TLineaDevuelta *LineaDevuelta() const { return lineaDevuelta_ ? &*lineaDevuelta_ : nullptr; }
+  // The stored line a return loaded, kept when its price is typed again; none otherwise.
+  const TLineaDevuelta *LineaDeOrigen() const { return lineaOrigen_ ? &*lineaOrigen_ : nullptr; }
   std::optional<TFigurasDevueltas> ParteDevuelta() const;
   // Whether its tax, net, base and fiscal tax are parts of the stored line's too (not when the
   // customer's class moved since the sale: they are worked out again then).

@@ -922,10 +922,20 @@ TVentas::TImportesLinea TVentas::ImportesGrabados(TInventarioItemVenta &l) {
   // rounded alone, and can land a cent above its share as the tax can.
   const std::optional<TFigurasDevueltas> tope = l.TopeDeOrigen();
   const bool baseDeOrigen = tope && (tope->Base != 0 || tope->Fiscal != 0);
+  const TFigurasDevueltas antes = tope ? l.LineaDeOrigen()->Tecleado : TFigurasDevueltas{};
+  const long double totalHasta = static_cast<long double>(antes.Total) + l.Total;
+  if (tope && l.PrecioIncluyeImpuesto()) {
+    // Its net and base, as its tax, those of all the line's parts typed again so far less what
+    // the earlier ones stored.
+    const long double neto = ::SinImpuesto(totalHasta, l.PorcImpuesto());
+    r.SinImpuesto = ParteTecleadaAcumulada(neto, antes.SinImpuesto);
+    if (r.Base != 0) r.Base = ParteTecleadaAcumulada(neto, antes.Base);
+  }
   if (tope) r.SinImpuesto = std::min(r.SinImpuesto, tope->SinImpuesto);
   if (baseDeOrigen && r.Base != 0) r.Base = std::min(r.Base, tope->Base);
   if (r.Base == 0) r.Fiscal = 0;
   else if (l.PrecioIncluyeImpuesto()) r.Fiscal = RedondearDosDecimales(static_cast<long double>(l.Total) - r.Base);
+  else if (tope) r.Fiscal = ParteTecleadaAcumulada(ImpuestoDe(totalHasta, l.PorcImpuesto()), antes.Fiscal);
   else r.Fiscal = RedondearDosDecimales(l.MontoImpuesto());
   if (baseDeOrigen && r.Base != 0) r.Fiscal = std::min(r.Fiscal, tope->Fiscal);
   // A returned line gives back its share of what its stored line kept (its base and fiscal tax

@@ -59,6 +59,7 @@ class TVentas : public TDocumentoMercancia, public TVentaDeLinea {
     if (!OrigenDevuelto.AlPrecio) return std::nullopt;
     return OrigenDevuelto.AlPrecio->value(orden);
   }
+  TFigurasDevueltas TecleadoDe(int orden) const override { return OrigenDevuelto.Tecleadas.value(orden); }
 
   // ---- Tables: opened by AbrirTablas (owned), or handed over before it (borrowed).
   plat::Table *TablaCliente = nullptr, *TablaCategoria = nullptr, *TablaVendedor = nullptr, *TablaPartes = nullptr,
