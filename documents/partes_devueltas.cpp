@@ -477,7 +477,9 @@ void LeerTomadoEnEncabezados(TDocumentoDevuelto &d, plat::Table *encabezados, co
     const auto i = d.Precios.constFind(orden);
     if (i == d.Precios.cend()) return false;
     const long double p = i->first, tasa = 1 + i->second / 100.0L;
-    const auto igual = [&](long double x) { return std::fabs(precio - x) <= 1e-9L * std::max(1.0L, std::fabs(x)); };
+    // Equal but for the binary rounding of a stored price: a tolerance relative to the price, and
+    // never as wide as a cent up to the largest price a line takes.
+    const auto igual = [&](long double x) { return std::fabs(precio - x) <= 1e-15L * std::max(1.0L, std::fabs(x)); };
     return igual(p) || igual(p * tasa) || igual(p / tasa);
   };
   RecorrerFiltro(encabezados, filtro, [&](plat::Table &t) {

@@ -748,6 +748,9 @@ TEST_F(DevolucionVenta, PartsAfterAPriceTypedAgainBookNoMoreNetThanTheSourceLeft
 //   (each rounded apart, 1.83 + 1.78 + 1.82 or 1.84 + 1.78 + 1.82 by the order). The line's tax
 //   6.37; goods 79.54, discount 6.11 x 79.54 / 81.18 = 5.987, 5.99; invoice 73.55; tax 6.01 x 6.37
 //   / 6.49 = 5.899, 5.90: 79.45.
+//   5 x 28,142,032,270.94 to a non-contributor (its price with the tax), 3,744,592,884.99 off, one unit typed four cents lower and two one cent
+//   lower: prices that far up are told from the line's own to the cent, and the part as loaded
+//   takes its share from the line's first unit, whichever part comes first.
 TEST_F(DevolucionVenta, TheSameReturnsInAnyOrderGiveBackTheSameInEveryColumn) {
   ProductosDePrecio(carpeta);
   Fila(carpeta, "TBINVENT", {{"Id", "P33"}, {"Tipo", "P"}, {"Categoría", "GEN"}, {"Moneda", "BS"},
@@ -764,6 +767,9 @@ TEST_F(DevolucionVenta, TheSameReturnsInAnyOrderGiveBackTheSameInEveryColumn) {
                              {"Descripción", "Producto P8"}, {"Precio máximo", 12.47}, {"Costo actual", 1},
                              {"Costo promedio", 1}, {"Impuesto", 8}, {"% Descuento", 7}, {"Cantidad", 1000},
                             {"Existencia Deposito 1", 1000}});
+  Fila(carpeta, "TBINVENT", {{"Id", "PG"}, {"Tipo", "P"}, {"Categoría", "GEN"}, {"Moneda", "BS"},
+                             {"Descripción", "Producto PG"}, {"Precio máximo", 28142032270.94 / 1.08}, {"Costo actual", 1},
+                             {"Costo promedio", 1}, {"Impuesto", 8}, {"Cantidad", 1000}, {"Existencia Deposito 1", 1000}});
   struct Parte {
     double cantidad, precio;  // precio 0: as loaded
   };
@@ -778,6 +784,7 @@ TEST_F(DevolucionVenta, TheSameReturnsInAnyOrderGiveBackTheSameInEveryColumn) {
       {"CN1", "T", 7, 0.10, 0.05, {{3, 0}, {1, 10.00}, {3, 0}}, ""},
       {"NC1", "P12", 3, 0.05, 0.03, {{1, 0}, {1, 11.00}, {1, 0}}, ""},
       {"CN1", "T7", 3, 0.10, 0.05, {{1, 0}, {1, 9.00}, {1, 0}}, ""},
+      {"NC1", "PG", 5, 3744592884.99, 0, {{1, 28142032270.90}, {2, 0}, {2, 28142032270.89}}, ""},
       {"CN1", "P8", 7, 6.11, 0.00, {{1, 0}, {2, 12.34}, {2, 11.98}, {2, 12.27}}, "79.54/5.99/0.00/73.55/5.90/79.45"},
   };
   const auto suma = [&](const char *tabla, const QStringList &campos, const QString &donde) {
