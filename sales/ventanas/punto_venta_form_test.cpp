@@ -1637,4 +1637,40 @@ TEST_F(PuntoDeVentaForm, TheHintOfTheKeysAndTheClockShowWholeOnATillsScreen) {
   }
 }
 
+// The payment page on a till's screen: the tax rate and the discount and freight rates read as
+// percents (16 % tax on P1), and each "No." stands right before its number's box, on its row.
+TEST_F(PuntoDeVentaForm, ThePaymentPageShowsItsPercentsAsPercentsAndEachNumberBesideItsCaption) {
+  for (const QSize pantalla : {QSize(800, 600), QSize(1024, 768)}) {
+    SCOPED_TRACE(QStringLiteral("%1x%2").arg(pantalla.width()).arg(pantalla.height()).toStdString());
+    TPuntoDeVentaForm *f = Abrir(pantalla);
+    ASSERT_TRUE(f);
+    Teclas(f, "P1");
+    Tecla(f, Qt::Key_Tab);
+    Tecla(f, Qt::Key_F9);
+    ASSERT_EQ(f->Paginas->currentIndex(), 1);
+    QApplication::processEvents();
+    EXPECT_EQ(f->EPorcImpuesto->ValueDisplayText(), "16.00 %");
+    EXPECT_EQ(f->EPorcPrimerDescuento->ValueDisplayText(), "0.00 %");
+    EXPECT_EQ(f->EPorcSegundoDescuento->ValueDisplayText(), "0.00 %");
+    EXPECT_EQ(f->EPorcFlete->ValueDisplayText(), "0.00 %");
+    const auto caja = [f](const QWidget *w) { return QRect(w->mapTo(f, QPoint(0, 0)), w->size()); };
+    for (QLineEdit *numero : {f->ENumeroCheque, f->ENumeroTarjeta}) {
+      const QLabel *rotulo = nullptr;
+      for (const QLabel *l : f->findChildren<QLabel *>())
+        if (l->text() == "No." && l->isVisible() && caja(l).center().y() >= caja(numero).top() &&
+            caja(l).center().y() <= caja(numero).bottom() && caja(l).right() <= caja(numero).left())
+          if (!rotulo || caja(l).right() > caja(rotulo).right()) rotulo = l;
+      ASSERT_TRUE(rotulo) << numero->objectName().toStdString();
+      EXPECT_LE(caja(numero).left() - caja(rotulo).left() - QFontMetrics(rotulo->font()).horizontalAdvance("No."), 16)
+          << "\"No.\" at " << caja(rotulo).left() << ", its box at " << caja(numero).left();
+    }
+    const QString capturas = qEnvironmentVariable("TARSEL_CAPTURAS");
+    if (!capturas.isEmpty())
+      f->grab().save(QDir(capturas).filePath(
+          QStringLiteral("punto_venta_pago_%1x%2.png").arg(pantalla.width()).arg(pantalla.height())));
+    delete f;
+    QApplication::processEvents();
+  }
+}
+
 }  // namespace
