@@ -149,6 +149,10 @@ class CuentasMes : public tarsel_test::CuentasPrueba {
     return s;
   }
 
+  // The steps of the customer's month (ACustomersMonthFromInvoicesToTheSettledReturnedCheque).
+  void MesDelCliente(TCXC &cxc);
+  void GuardadoDelCliente();
+
   tarsel_test::ScopedEnv fecha{"TARSEL_FECHA", "2026-03-31T10:00:00"};
   std::unique_ptr<rpt::Report> reporte;
   std::unique_ptr<TMantMult> enlace;
@@ -188,20 +192,10 @@ class CuentasMes : public tarsel_test::CuentasPrueba {
 // Open items after the returned cheque: 102 232.00, 103 348.00, CHD 1000.00 = 1580.00; at the
 // end 103 alone, 348.00. Collections: 116 + 1160 + 232 + 1000 + 232 = 2740.00; between 11/03 and
 // 17/03: 1392.00.
-TEST_F(CuentasMes, ACustomersMonthFromInvoicesToTheSettledReturnedCheque) {
-  Cuenta("TBCLIENT", "C1", "CN", 5);
-  Contador("NCR", 40);
-  Contador("PAG", 10);
-  Contador("CHD", 7);
-  {
-    TCXC f1, f2, f3;
-    FacturaCredito(f1, "C1", "0000000101", 2, 1000, 160);
-    FacturaCredito(f2, "C1", "0000000102", 5, 500, 80);
-    FacturaCredito(f3, "C1", "0000000103", 9, 300, 48);
-  }
-  TCXC cxc;
-  ASSERT_TRUE(cxc.Ejecutar());
-
+// The customer's month above as the shop enters it through `cxc`: the credit note, the payment with
+// discount, retention and a cheque, the cheque back (and the open items then), and the payment that
+// settles it.
+void CuentasMes::MesDelCliente(TCXC &cxc) {
   // The credit note.
   cxc.AsignarID("C1");
   cxc.AsignarTipoOperacion(NCR);
@@ -249,7 +243,11 @@ TEST_F(CuentasMes, ACustomersMonthFromInvoicesToTheSettledReturnedCheque) {
   Cancelar(cxc, {{"0000000007", 1000}, {"0000000102", 232}});
   cxc.Descripcion = "Reposición del cheque 556677";
   ASSERT_EQ(Registrar(cxc), 0);
+}
 
+// What the customer's month stored: each document's balance, the payment rows and their cash rows,
+// the sales book and the customer's counts and amounts.
+void CuentasMes::GuardadoDelCliente() {
   // What each document still owes, and what was cancelled on it.
   const struct {
     const char *numero, *tipo;
@@ -321,7 +319,7 @@ TEST_F(CuentasMes, ACustomersMonthFromInvoicesToTheSettledReturnedCheque) {
   EXPECT_DOUBLE_EQ(libro[0]["Base imp. contribuyente"].toDouble(), -100);
   EXPECT_DOUBLE_EQ(libro[0]["Impuesto contribuyente"].toDouble(), -16);
 
-  // The customer's counts and amounts, and the header.
+  // The customer's counts and amounts.
   const struct {
     const char *campo;
     double numero, monto;
@@ -332,6 +330,26 @@ TEST_F(CuentasMes, ACustomersMonthFromInvoicesToTheSettledReturnedCheque) {
     EXPECT_DOUBLE_EQ(Num(QStringLiteral("SELECT \"Número %1\" FROM TBCLIENT").arg(QString::fromUtf8(e.campo))), e.numero);
     EXPECT_DOUBLE_EQ(Num(QStringLiteral("SELECT \"Monto %1\" FROM TBCLIENT").arg(QString::fromUtf8(e.campo))), e.monto);
   }
+}
+
+// The customer's month above, step by step.
+TEST_F(CuentasMes, ACustomersMonthFromInvoicesToTheSettledReturnedCheque) {
+  Cuenta("TBCLIENT", "C1", "CN", 5);
+  Contador("NCR", 40);
+  Contador("PAG", 10);
+  Contador("CHD", 7);
+  {
+    TCXC f1, f2, f3;
+    FacturaCredito(f1, "C1", "0000000101", 2, 1000, 160);
+    FacturaCredito(f2, "C1", "0000000102", 5, 500, 80);
+    FacturaCredito(f3, "C1", "0000000103", 9, 300, 48);
+  }
+  TCXC cxc;
+  ASSERT_TRUE(cxc.Ejecutar());
+  ASSERT_NO_FATAL_FAILURE(MesDelCliente(cxc));
+  ASSERT_NO_FATAL_FAILURE(GuardadoDelCliente());
+
+  // The header: debits, credits and balance.
   cxc.AsignarID("C1");
   const TSaldoCuenta s = cxc.CargarDocumentosPendientes();
   EXPECT_DOUBLE_EQ(s.Debitos, 3088);

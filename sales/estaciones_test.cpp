@@ -203,6 +203,193 @@ struct Caidas {
   int entreCaidas;          // saves every station makes between two stops
 };
 
+// Eight stations saving invoices, one after another, on the server of the data folder `carpeta`,
+// whatever the server does (HijoEstaciones.GrabaTrasCaidas); each counts its saves in a file of
+// `trabajo`. What is still running when this goes is killed.
+class EstacionesEnServidor {
+ public:
+  static constexpr int kEstaciones = 8;
+
+  EstacionesEnServidor(const QString &carpeta, const QString &trabajo, qint64 sal)
+      : carpeta_(carpeta), trabajo_(trabajo), pausa_(trabajo_.filePath("pausa")), sal_(sal) {
+    QDir().mkpath(trabajo_.path());
+  }
+  ~EstacionesEnServidor() { Matar(); }
+
+  void Lanzar() {
+    for (int i = 0; i < kEstaciones; ++i) {
+      auto p = std::make_unique<QProcess>();
+      QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+      env.insert("TARSEL_HIJO_SERVIDOR", carpeta_);
+      env.insert("TARSEL_HIJO_CUENTA", trabajo_.filePath(QStringLiteral("cuenta-%1").arg(i)));
+      env.insert("TARSEL_HIJO_PAUSA", pausa_);
+      env.insert("TARSEL_MENSAJES", trabajo_.filePath(QStringLiteral("mensajes-%1.txt").arg(i)));
+      p->setProcessEnvironment(env);
+      p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+      p->start(QCoreApplication::applicationFilePath(), {"--gtest_filter=HijoEstaciones.GrabaTrasCaidas"});
+      ASSERT_TRUE(p->waitForStarted());
+      estaciones_.push_back(std::move(p));
+    }
+  }
+
+  void Matar() {
+    for (auto &p : estaciones_)
+      if (p->state() != QProcess::NotRunning) {
+        ::kill(static_cast<pid_t>(p->processId()), SIGKILL);
+        p->waitForFinished();
+      }
+  }
+
+  // A station's saves, as it counts them; "pausada" once it stopped between two saves.
+  QString Cuenta(int i) const {
+    QFile f(trabajo_.filePath(QStringLiteral("cuenta-%1").arg(i)));
+    return f.open(QIODevice::ReadOnly) ? QString::fromLatin1(f.readAll()).trimmed() : QString();
+  }
+  int Guardadas(int i) const { return Cuenta(i).section(' ', 0, 0).toInt(); }
+  QList<int> Contar() const {
+    QList<int> c;
+    for (int i = 0; i < kEstaciones; ++i) c << Guardadas(i);
+    return c;
+  }
+
+  // Waits until every station has saved `mas` more than `desde`; the milliseconds it took.
+  qint64 EsperarTodas(const QList<int> &desde, int mas, qint64 limiteMs) const {
+    QElapsedTimer reloj;
+    reloj.start();
+    for (;;) {
+      bool todas = true;
+      for (int i = 0; i < kEstaciones; ++i) {
+        if (estaciones_[size_t(i)]->state() == QProcess::NotRunning) {
+          ADD_FAILURE() << "station " << i << " ended by itself";
+          return -1;
+        }
+        todas = todas && Guardadas(i) >= desde[i] + mas;
+      }
+      if (todas) return reloj.elapsed();
+      if (reloj.elapsed() > limiteMs) return -1;
+      QThread::msleep(20);
+    }
+  }
+
+  // The record locks held on the server: key -> whether its session is idle.
+  QList<QPair<qint64, QString>> CerrojosDeRegistro() const {
+    QList<QPair<qint64, QString>> out;
+    QSqlDatabase db = plat::ConnectServer(plat::InstalledServer(), QStringLiteral("observador"));
+    {
+      QSqlQuery q(db);
+      EXPECT_TRUE(q.exec("SELECT (l.classid::bigint << 32) | l.objid::bigint, a.state || ' ' || a.pid || ' ' || a.query FROM pg_locks l JOIN "
+                         "pg_stat_activity a ON a.pid = l.pid WHERE l.locktype = 'advisory' AND l.granted"));
+      while (q.next()) {
+        const qint64 offset = q.value(0).toLongLong() ^ sal_;
+        if (offset < plat::data::WriterLockOffset()) out << qMakePair(offset, q.value(1).toString());
+      }
+    }
+    db.close();
+    db = QSqlDatabase();
+    QSqlDatabase::removeDatabase(QStringLiteral("observador"));
+    return out;
+  }
+  std::string Retenidos() const {
+    QString s;
+    for (const auto &[o, estado] : CerrojosDeRegistro()) s += QStringLiteral("%1 (%2) ").arg(o).arg(estado);
+    return s.toStdString();
+  }
+
+  // Stopped between two saves, no station holds a record lock.
+  void PausarSinCerrojos() {
+    QFile(pausa_).open(QIODevice::WriteOnly);
+    QElapsedTimer reloj;
+    reloj.start();
+    for (int i = 0; i < kEstaciones; ++i)
+      while (!Cuenta(i).endsWith("pausada")) {
+        ASSERT_LT(reloj.elapsed(), 60000) << "station " << i << " did not stop";
+        ASSERT_NE(estaciones_[size_t(i)]->state(), QProcess::NotRunning);
+        QThread::msleep(20);
+      }
+    const auto cerrojos = CerrojosDeRegistro();
+    EXPECT_TRUE(cerrojos.isEmpty()) << cerrojos.size() << " record locks held by stations between saves, the first "
+                                    << cerrojos.value(0).first << " ("
+                                    << cerrojos.value(0).second.toStdString() << ")";
+  }
+
+ private:
+  const QString carpeta_;
+  const QDir trabajo_;
+  const QString pausa_;
+  const qint64 sal_;
+  std::vector<std::unique_ptr<QProcess>> estaciones_;
+};
+
+std::string Texto(const QList<int> &c) {
+  std::string s;
+  for (const int n : c) s += std::to_string(n) + ' ';
+  return s;
+}
+
+// The server stopped `caidas.veces` times under the stations and started again: after each
+// restart every station saves again within the time asked.
+void CaerYVolver(plat::TestServer &servidor, const EstacionesEnServidor &e, const Caidas &caidas) {
+  ASSERT_GE(e.EsperarTodas(QList<int>(EstacionesEnServidor::kEstaciones, 0), 3, 120000), 0)
+      << "the stations did not start saving";
+  for (int caida = 0; caida < caidas.veces; ++caida) {
+    // The stations save a while before each stop.
+    ASSERT_GE(e.EsperarTodas(e.Contar(), caidas.entreCaidas, 120000), 0) << "stop " << caida << ": the stations stopped saving";
+    const bool rapida = caidas.alternarRapida && caida % 2 == 1;
+    servidor.stop(rapida);
+    QThread::msleep(300);
+    const QList<int> antes = e.Contar();
+    ASSERT_TRUE(servidor.start()) << servidor.error().toStdString();
+    const qint64 primera = e.EsperarTodas(antes, 1, caidas.plazoPrimeraMs);
+    ASSERT_GE(primera, 0) << "stop " << caida << (rapida ? " (fast)" : " (crash)") << ": saves since the restart "
+                          << Texto(e.Contar()) << " against " << Texto(antes) << " after " << caidas.plazoPrimeraMs
+                          << " ms; record locks held: " << e.Retenidos();
+    // Counted from the restart too.
+    const qint64 despues = e.EsperarTodas(antes, caidas.mas, caidas.plazoMs - primera);
+    const qint64 ms = despues < 0 ? despues : primera + despues;
+    ASSERT_GE(ms, 0) << "stop " << caida << ": saves since the restart " << Texto(e.Contar()) << " against "
+                     << Texto(antes) << "; record locks held: " << e.Retenidos();
+    std::cout << "stop " << caida << (rapida ? " (fast)" : " (crash)") << ": every station saved again within "
+              << primera << " ms, " << caidas.mas << " times within " << ms << " ms" << std::endl;
+  }
+}
+
+// Whole documents numbered without a gap in `carpeta`, the stock and the cash of those only.
+void EnterosTrasCaidas(const QString &carpeta, int caidas) {
+  plat::Table cab(carpeta, "TRVTAS"), lin(carpeta, "TRIVTAS"), caja(carpeta, "TRCAJDIA");
+  cab.open();
+  lin.open();
+  caja.open();
+  QMap<QString, int> lineas;
+  for (lin.first(); !lin.eof(); lin.next()) ++lineas[TextoCampo(lin, "Documento")];
+  QMap<QString, double> cobrado;
+  for (caja.first(); !caja.eof(); caja.next()) cobrado[TextoCampo(caja, "Documento")] += RealCampo(caja, "Monto Total");
+  QStringList numeros;
+  for (cab.first(); !cab.eof(); cab.next()) {
+    const QString numero = TextoCampo(cab, "Documento");
+    numeros << numero;
+    EXPECT_EQ(lineas.take(numero), kLineasPorFactura) << numero.toStdString();
+    EXPECT_EQ(cobrado.take(numero), 60) << numero.toStdString();
+  }
+  EXPECT_TRUE(lineas.isEmpty()) << "lines without a header";
+  EXPECT_TRUE(cobrado.isEmpty()) << "cash rows without a header";
+  numeros.sort();
+  const int total = int(numeros.size());
+  for (int i = 0; i < total; ++i) ASSERT_EQ(numeros[i], RellenarCeros(QString::number(i + 1), 10));
+  plat::Table inv(carpeta, "TBINVENT");
+  inv.open();
+  ASSERT_TRUE(inv.findKey({"P1"}));
+  EXPECT_EQ(RealCampo(inv, "Cantidad"), kExistencia - kP1PorFactura * total);
+  ASSERT_TRUE(inv.findKey({"P2"}));
+  EXPECT_EQ(RealCampo(inv, "Cantidad"), kExistencia - kP2PorFactura * total);
+  std::cout << total << " invoices saved by " << EstacionesEnServidor::kEstaciones << " stations over " << caidas
+            << " stops\n";
+  cab.close();
+  lin.close();
+  caja.close();
+  inv.close();
+  plat::Database::Release(carpeta);
+}
+
 // Eight stations saving on a server that stops and comes back, several times: every station
 // saves again within the time asked, no session is left holding a record lock while it does
 // nothing, and what was saved is whole and numbered without a gap. Runs on a server of its own,
@@ -247,169 +434,12 @@ void EstacionesTrasCaidas(const Caidas &caidas) {
   const qint64 sal = plat::data::ServerSalt(*plat::data::AcquireFolder(carpeta, false));
   plat::Database::Release(carpeta);
 
-  constexpr int kEstaciones = 8;
-  const int kCaidas = caidas.veces;
-  const QDir trabajo(dir.filePath("estaciones"));
-  QDir().mkpath(trabajo.path());
-  const QString pausa = trabajo.filePath("pausa");
-  std::vector<std::unique_ptr<QProcess>> estaciones;
-  for (int i = 0; i < kEstaciones; ++i) {
-    auto p = std::make_unique<QProcess>();
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("TARSEL_HIJO_SERVIDOR", carpeta);
-    env.insert("TARSEL_HIJO_CUENTA", trabajo.filePath(QStringLiteral("cuenta-%1").arg(i)));
-    env.insert("TARSEL_HIJO_PAUSA", pausa);
-    env.insert("TARSEL_MENSAJES", trabajo.filePath(QStringLiteral("mensajes-%1.txt").arg(i)));
-    p->setProcessEnvironment(env);
-    p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    p->start(QCoreApplication::applicationFilePath(), {"--gtest_filter=HijoEstaciones.GrabaTrasCaidas"});
-    ASSERT_TRUE(p->waitForStarted());
-    estaciones.push_back(std::move(p));
-  }
-  struct Matar {
-    std::vector<std::unique_ptr<QProcess>> &e;
-    ~Matar() {
-      for (auto &p : e)
-        if (p->state() != QProcess::NotRunning) {
-          ::kill(static_cast<pid_t>(p->processId()), SIGKILL);
-          p->waitForFinished();
-        }
-    }
-  } matar{estaciones};
-  // A station's saves, as it counts them; "pausada" once it stopped between two saves.
-  auto cuenta = [&](int i) {
-    QFile f(trabajo.filePath(QStringLiteral("cuenta-%1").arg(i)));
-    return f.open(QIODevice::ReadOnly) ? QString::fromLatin1(f.readAll()).trimmed() : QString();
-  };
-  auto guardadas = [&](int i) { return cuenta(i).section(' ', 0, 0).toInt(); };
-  // Waits until every station has saved `mas` more than `desde`; the milliseconds it took.
-  auto esperarTodas = [&](const QList<int> &desde, int mas, qint64 limiteMs) -> qint64 {
-    QElapsedTimer reloj;
-    reloj.start();
-    for (;;) {
-      bool todas = true;
-      for (int i = 0; i < kEstaciones; ++i) {
-        if (estaciones[size_t(i)]->state() == QProcess::NotRunning) {
-          ADD_FAILURE() << "station " << i << " ended by itself";
-          return -1;
-        }
-        todas = todas && guardadas(i) >= desde[i] + mas;
-      }
-      if (todas) return reloj.elapsed();
-      if (reloj.elapsed() > limiteMs) return -1;
-      QThread::msleep(20);
-    }
-  };
-  auto contar = [&] {
-    QList<int> c;
-    for (int i = 0; i < kEstaciones; ++i) c << guardadas(i);
-    return c;
-  };
-  auto texto = [](const QList<int> &c) {
-    std::string s;
-    for (const int n : c) s += std::to_string(n) + ' ';
-    return s;
-  };
-  // The record locks held on the server: key -> whether its session is idle.
-  auto cerrojosDeRegistro = [&] {
-    QList<QPair<qint64, QString>> out;
-    QSqlDatabase db = plat::ConnectServer(plat::InstalledServer(), QStringLiteral("observador"));
-    {
-      QSqlQuery q(db);
-      EXPECT_TRUE(q.exec("SELECT (l.classid::bigint << 32) | l.objid::bigint, a.state || ' ' || a.pid || ' ' || a.query FROM pg_locks l JOIN "
-                         "pg_stat_activity a ON a.pid = l.pid WHERE l.locktype = 'advisory' AND l.granted"));
-      while (q.next()) {
-        const qint64 offset = q.value(0).toLongLong() ^ sal;
-        if (offset < plat::data::WriterLockOffset()) out << qMakePair(offset, q.value(1).toString());
-      }
-    }
-    db.close();
-    db = QSqlDatabase();
-    QSqlDatabase::removeDatabase(QStringLiteral("observador"));
-    return out;
-  };
-
-  auto retenidos = [&] {
-    QString s;
-    for (const auto &[o, estado] : cerrojosDeRegistro()) s += QStringLiteral("%1 (%2) ").arg(o).arg(estado);
-    return s.toStdString();
-  };
-  ASSERT_GE(esperarTodas(QList<int>(kEstaciones, 0), 3, 120000), 0) << "the stations did not start saving";
-  for (int caida = 0; caida < kCaidas; ++caida) {
-    // The stations save a while before each stop.
-    ASSERT_GE(esperarTodas(contar(), caidas.entreCaidas, 120000), 0) << "stop " << caida << ": the stations stopped saving";
-    const bool rapida = caidas.alternarRapida && caida % 2 == 1;
-    servidor.stop(rapida);
-    QThread::msleep(300);
-    const QList<int> antes = contar();
-    ASSERT_TRUE(servidor.start()) << servidor.error().toStdString();
-    const qint64 primera = esperarTodas(antes, 1, caidas.plazoPrimeraMs);
-    ASSERT_GE(primera, 0) << "stop " << caida << (rapida ? " (fast)" : " (crash)") << ": saves since the restart "
-                          << texto(contar()) << " against " << texto(antes) << " after " << caidas.plazoPrimeraMs
-                          << " ms; record locks held: " << retenidos();
-    // Counted from the restart too.
-    const qint64 despues = esperarTodas(antes, caidas.mas, caidas.plazoMs - primera);
-    const qint64 ms = despues < 0 ? despues : primera + despues;
-    ASSERT_GE(ms, 0) << "stop " << caida << ": saves since the restart " << texto(contar()) << " against "
-                     << texto(antes) << "; record locks held: " << retenidos();
-    std::cout << "stop " << caida << (rapida ? " (fast)" : " (crash)") << ": every station saved again within "
-              << primera << " ms, " << caidas.mas << " times within " << ms << " ms" << std::endl;
-  }
-
-  // Stopped between two saves, no station holds a record lock.
-  QFile(pausa).open(QIODevice::WriteOnly);
-  {
-    QElapsedTimer reloj;
-    reloj.start();
-    for (int i = 0; i < kEstaciones; ++i)
-      while (!cuenta(i).endsWith("pausada")) {
-        ASSERT_LT(reloj.elapsed(), 60000) << "station " << i << " did not stop";
-        ASSERT_NE(estaciones[size_t(i)]->state(), QProcess::NotRunning);
-        QThread::msleep(20);
-      }
-  }
-  const auto cerrojos = cerrojosDeRegistro();
-  EXPECT_TRUE(cerrojos.isEmpty()) << cerrojos.size() << " record locks held by stations between saves, the first "
-                                  << cerrojos.value(0).first << " ("
-                                  << cerrojos.value(0).second.toStdString() << ")";
-  for (auto &p : estaciones) {
-    ::kill(static_cast<pid_t>(p->processId()), SIGKILL);
-    p->waitForFinished();
-  }
-
-  // Whole documents numbered without a gap, the stock and the cash of those only.
-  plat::Table cab(carpeta, "TRVTAS"), lin(carpeta, "TRIVTAS"), caja(carpeta, "TRCAJDIA");
-  cab.open();
-  lin.open();
-  caja.open();
-  QMap<QString, int> lineas;
-  for (lin.first(); !lin.eof(); lin.next()) ++lineas[TextoCampo(lin, "Documento")];
-  QMap<QString, double> cobrado;
-  for (caja.first(); !caja.eof(); caja.next()) cobrado[TextoCampo(caja, "Documento")] += RealCampo(caja, "Monto Total");
-  QStringList numeros;
-  for (cab.first(); !cab.eof(); cab.next()) {
-    const QString numero = TextoCampo(cab, "Documento");
-    numeros << numero;
-    EXPECT_EQ(lineas.take(numero), kLineasPorFactura) << numero.toStdString();
-    EXPECT_EQ(cobrado.take(numero), 60) << numero.toStdString();
-  }
-  EXPECT_TRUE(lineas.isEmpty()) << "lines without a header";
-  EXPECT_TRUE(cobrado.isEmpty()) << "cash rows without a header";
-  numeros.sort();
-  const int total = int(numeros.size());
-  for (int i = 0; i < total; ++i) ASSERT_EQ(numeros[i], RellenarCeros(QString::number(i + 1), 10));
-  plat::Table inv(carpeta, "TBINVENT");
-  inv.open();
-  ASSERT_TRUE(inv.findKey({"P1"}));
-  EXPECT_EQ(RealCampo(inv, "Cantidad"), kExistencia - kP1PorFactura * total);
-  ASSERT_TRUE(inv.findKey({"P2"}));
-  EXPECT_EQ(RealCampo(inv, "Cantidad"), kExistencia - kP2PorFactura * total);
-  std::cout << total << " invoices saved by " << kEstaciones << " stations over " << kCaidas << " stops\n";
-  cab.close();
-  lin.close();
-  caja.close();
-  inv.close();
-  plat::Database::Release(carpeta);
+  EstacionesEnServidor estaciones(carpeta, dir.filePath("estaciones"), sal);
+  ASSERT_NO_FATAL_FAILURE(estaciones.Lanzar());
+  ASSERT_NO_FATAL_FAILURE(CaerYVolver(servidor, estaciones, caidas));
+  ASSERT_NO_FATAL_FAILURE(estaciones.PausarSinCerrojos());
+  estaciones.Matar();
+  EnterosTrasCaidas(carpeta, caidas.veces);
 }
 
 TEST(EstacionesServidorCaido, EveryStationSavesAgainAndNoIdleSessionKeepsARecordLock) {

@@ -197,6 +197,12 @@ class ReportesCompras : public ::testing::Test {
     return QString::fromUtf8(p.readAllStandardOutput());
   }
 
+  // The steps of the month of purchases (UnMesDeComprasConRetencionExentosMonedaYDevolucionEnLibroYRelacion).
+  void RegistrarComprasDelMes();
+  void EncabezadosYCuentasDelMes();
+  void LibroDeComprasDelMes();
+  void LibroDeComprasImpresoDelMes();
+
   tarsel_test::DatosMaestros datos;
   QTemporaryDir dir;
   TContextoInstalado contexto;
@@ -469,7 +475,10 @@ void PagarConDialogo(TCompras &c, double descuento, double flete, double credito
 // 195.23 + 116 + 51.55 - 74.26 - 29 = 259.52; retention 146.42 + 51.55 - 55.69 = 142.28; cash
 // 8.81; credit 40 + 116 - 18.57 - 29 = 108.43 (142.28 + 8.81 + 108.43 = 259.52); 3 invoices and
 // 2 returns.
-TEST_F(ReportesCompras, UnMesDeComprasConRetencionExentosMonedaYDevolucionEnLibroYRelacion) {
+
+// The month above: its providers and products, then its three invoices and two returns, each
+// through the payment dialog.
+void ReportesCompras::RegistrarComprasDelMes() {
   Fila("TBMONEDA", {{"Id", "US"}, {"Nombre", "Dólar"}, {"Factor cambio", 4.0}, {"Moneda principal", false}});
   Fila("TBCATEGO", {{"Id", "IMP"}, {"Nombre", "Importados"}, {"Tipo comisión", "0"}});
   Fila("TBPROVEE", {{"Id", "PR5"}, {"Nombre", "Distribuidora Andina"}, {"Denominación fiscal", "NA"},
@@ -545,8 +554,10 @@ TEST_F(ReportesCompras, UnMesDeComprasConRetencionExentosMonedaYDevolucionEnLibr
     PagarConDialogo(*d, 0, 0, 29, 0);
     ASSERT_TRUE(registrar(*d));
   }
+}
 
-  // The headers, as the dialog agreed them.
+// The month's headers, as the dialog agreed them, its payables and its stock.
+void ReportesCompras::EncabezadosYCuentasDelMes() {
   struct Encabezado {
     const char *documento, *tipo;
     double totalFactura, flete, descuento, impuesto, operacion, sinDerecho, retencion, contado, credito;
@@ -591,8 +602,10 @@ TEST_F(ReportesCompras, UnMesDeComprasConRetencionExentosMonedaYDevolucionEnLibr
   EXPECT_NEAR(Num("SELECT Cantidad FROM TBINVENT WHERE Id = 'Q1'"), 30, 1e-9);
   EXPECT_NEAR(Num("SELECT Cantidad FROM TBINVENT WHERE Id = 'E1'"), 2, 1e-9);
   EXPECT_NEAR(Num("SELECT Cantidad FROM TBINVENT WHERE Id = 'U1'"), 11, 1e-9);
+}
 
-  // The purchase book, row by row and in its totals.
+// The purchase book, row by row and in its totals.
+void ReportesCompras::LibroDeComprasDelMes() {
   {
     rpt::Report r;
     ASSERT_TRUE(rpt::LayoutFile::load(
@@ -639,19 +652,10 @@ TEST_F(ReportesCompras, UnMesDeComprasConRetencionExentosMonedaYDevolucionEnLibr
     EXPECT_NEAR(campo("Base imp. p. importación"), f.baseImp, 1e-6);
     EXPECT_NEAR(campo("Impuesto p. importación"), f.impImp, 1e-6);
   }
+}
 
-  // The relation of the day's purchases.
-  const rpt::RenderedReport out = Ejecutar(1);
-  const TRepCompras::TFila general = {228.69, 8.75, 30.83, 259.52, 142.28, 8.81, 108.43};
-  for (int i = 0; i < TRepCompras::kColumnas; ++i) EXPECT_NEAR(enlace->General[i], general[i], 1e-6) << i;
-  EXPECT_EQ(enlace->NumeroFacturas, 3);
-  EXPECT_EQ(enlace->NumeroDevoluciones, 2);
-  EXPECT_EQ(De(out, "TotalMontoSinImpuesto"), QStringList{"228.69"});
-  EXPECT_EQ(De(out, "TotalMontoOperacion"), QStringList{"259.52"});
-  EXPECT_EQ(De(out, "TotalRetencion"), QStringList{"142.28"});
-  EXPECT_EQ(De(out, "TotalCredito"), QStringList{"108.43"});
-
-  // The purchase book printed from its window, as the shop hands it in.
+// The purchase book printed from its window, as the shop hands it in.
+void ReportesCompras::LibroDeComprasImpresoDelMes() {
   const QString pdf = dir.filePath("libro_compras.pdf");
   tarsel_test::ScopedEnv env("TARSEL_IMPRESORAS", "PDF=pdf:" + pdf);
   std::unique_ptr<TFormularioReporte> f(CrearFormularioReporte(TLibrosISV::IdCatalogo(2)));
@@ -668,6 +672,26 @@ TEST_F(ReportesCompras, UnMesDeComprasConRetencionExentosMonedaYDevolucionEnLibr
     EXPECT_TRUE(texto.contains(QString::fromUtf8(cifra))) << cifra << "\n" << texto.toStdString();
   if (qEnvironmentVariableIsSet("TARSEL_CONSERVAR_PDF"))
     QFile::copy(pdf, QDir(qEnvironmentVariable("TARSEL_CONSERVAR_PDF")).filePath(QFileInfo(pdf).fileName()));
+}
+
+// The month above, step by step.
+TEST_F(ReportesCompras, UnMesDeComprasConRetencionExentosMonedaYDevolucionEnLibroYRelacion) {
+  ASSERT_NO_FATAL_FAILURE(RegistrarComprasDelMes());
+  EncabezadosYCuentasDelMes();
+  ASSERT_NO_FATAL_FAILURE(LibroDeComprasDelMes());
+
+  // The relation of the day's purchases.
+  const rpt::RenderedReport out = Ejecutar(1);
+  const TRepCompras::TFila general = {228.69, 8.75, 30.83, 259.52, 142.28, 8.81, 108.43};
+  for (int i = 0; i < TRepCompras::kColumnas; ++i) EXPECT_NEAR(enlace->General[i], general[i], 1e-6) << i;
+  EXPECT_EQ(enlace->NumeroFacturas, 3);
+  EXPECT_EQ(enlace->NumeroDevoluciones, 2);
+  EXPECT_EQ(De(out, "TotalMontoSinImpuesto"), QStringList{"228.69"});
+  EXPECT_EQ(De(out, "TotalMontoOperacion"), QStringList{"259.52"});
+  EXPECT_EQ(De(out, "TotalRetencion"), QStringList{"142.28"});
+  EXPECT_EQ(De(out, "TotalCredito"), QStringList{"108.43"});
+
+  LibroDeComprasImpresoDelMes();
 }
 
 }  // namespace

@@ -1585,3 +1585,92 @@ TEST_F(PuntoDeVentaForm, LargeAmountsShowWholeInTheGridAndThePanelOnATillsScreen
 }
 
 }  // namespace
+
+namespace {
+
+// Whether `l` shows the whole of its text in the room it was given: on one line its width, or
+// wrapped the height its lines take.
+::testing::AssertionResult TextoEntero(const QLabel *l) {
+  const QRect r = l->contentsRect();
+  const QFontMetrics m(l->font());
+  const int ancho = m.horizontalAdvance(l->text());
+  const int alto = l->wordWrap() ? l->heightForWidth(l->width()) - (l->height() - r.height()) : m.height();
+  if (l->isVisible() && ancho > 0 && (l->wordWrap() || ancho <= r.width()) && alto <= r.height())
+    return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << l->objectName().toStdString() << " \"" << l->text().toStdString() << "\" needs "
+                                       << ancho << " x " << alto << " and has " << r.width() << " x " << r.height();
+}
+
+// On a till's screen, 800 x 600 and 1024 x 768, with the widest total in the panel: the hint of the
+// keys (the longest, that of the code column), the clock and the panel's caption each show whole,
+// side by side without covering one another, inside the window.
+TEST_F(PuntoDeVentaForm, TheHintOfTheKeysAndTheClockShowWholeOnATillsScreen) {
+  datos.Sql("UPDATE TBINVENT SET \"Precio máximo\" = 862068965500 WHERE Id = 'P1'");
+  datos.Sql("UPDATE TBINVENT SET \"Precio máximo\" = 19.99 WHERE Id = 'P2'");
+  for (const QSize pantalla : {QSize(800, 600), QSize(1024, 768)}) {
+    SCOPED_TRACE(QStringLiteral("%1x%2").arg(pantalla.width()).arg(pantalla.height()).toStdString());
+    TPuntoDeVentaForm *f = Abrir(pantalla);
+    ASSERT_TRUE(f);
+    Teclas(f, "P1");
+    Tecla(f, Qt::Key_Tab);
+    Teclas(f, "P2");
+    Tecla(f, Qt::Key_Return);
+    ASSERT_EQ(f->ItemsGrid->Row(), 3);
+    ASSERT_EQ(f->Mensajes->text(), "Utilice F-12 Para buscar por Descripción o F-11 para buscar por Referencia.");
+    QApplication::processEvents();
+    EXPECT_TRUE(TextoEntero(f->Mensajes));
+    EXPECT_TRUE(TextoEntero(f->lbHora));
+    EXPECT_TRUE(TextoEntero(f->TextoMonto));
+    const auto caja = [f](const QWidget *w) { return QRect(w->mapTo(f, QPoint(0, 0)), w->size()); };
+    EXPECT_LE(caja(f->Mensajes).right(), caja(f->lbHora).left());
+    EXPECT_LE(caja(f->lbHora).right(), caja(f->TextoMonto).left());
+    EXPECT_LE(caja(f->TextoMonto).right(), caja(f->Monto).left());
+    EXPECT_LE(caja(f->Monto).right(), f->width());
+    // The grid stays below the header.
+    EXPECT_LE(caja(f->Mensajes).bottom(), caja(f->ItemsGrid).top());
+    const QString capturas = qEnvironmentVariable("TARSEL_CAPTURAS");
+    if (!capturas.isEmpty())
+      f->grab().save(QDir(capturas).filePath(
+          QStringLiteral("punto_venta_mensajes_%1x%2.png").arg(pantalla.width()).arg(pantalla.height())));
+    delete f;
+    QApplication::processEvents();
+  }
+}
+
+// The payment page on a till's screen: the tax rate and the discount and freight rates read as
+// percents (16 % tax on P1), and each "No." stands right before its number's box, on its row.
+TEST_F(PuntoDeVentaForm, ThePaymentPageShowsItsPercentsAsPercentsAndEachNumberBesideItsCaption) {
+  for (const QSize pantalla : {QSize(800, 600), QSize(1024, 768)}) {
+    SCOPED_TRACE(QStringLiteral("%1x%2").arg(pantalla.width()).arg(pantalla.height()).toStdString());
+    TPuntoDeVentaForm *f = Abrir(pantalla);
+    ASSERT_TRUE(f);
+    Teclas(f, "P1");
+    Tecla(f, Qt::Key_Tab);
+    Tecla(f, Qt::Key_F9);
+    ASSERT_EQ(f->Paginas->currentIndex(), 1);
+    QApplication::processEvents();
+    EXPECT_EQ(f->EPorcImpuesto->ValueDisplayText(), "16.00 %");
+    EXPECT_EQ(f->EPorcPrimerDescuento->ValueDisplayText(), "0.00 %");
+    EXPECT_EQ(f->EPorcSegundoDescuento->ValueDisplayText(), "0.00 %");
+    EXPECT_EQ(f->EPorcFlete->ValueDisplayText(), "0.00 %");
+    const auto caja = [f](const QWidget *w) { return QRect(w->mapTo(f, QPoint(0, 0)), w->size()); };
+    for (QLineEdit *numero : {f->ENumeroCheque, f->ENumeroTarjeta}) {
+      const QLabel *rotulo = nullptr;
+      for (const QLabel *l : f->findChildren<QLabel *>())
+        if (l->text() == "No." && l->isVisible() && caja(l).center().y() >= caja(numero).top() &&
+            caja(l).center().y() <= caja(numero).bottom() && caja(l).right() <= caja(numero).left())
+          if (!rotulo || caja(l).right() > caja(rotulo).right()) rotulo = l;
+      ASSERT_TRUE(rotulo) << numero->objectName().toStdString();
+      EXPECT_LE(caja(numero).left() - caja(rotulo).left() - QFontMetrics(rotulo->font()).horizontalAdvance("No."), 16)
+          << "\"No.\" at " << caja(rotulo).left() << ", its box at " << caja(numero).left();
+    }
+    const QString capturas = qEnvironmentVariable("TARSEL_CAPTURAS");
+    if (!capturas.isEmpty())
+      f->grab().save(QDir(capturas).filePath(
+          QStringLiteral("punto_venta_pago_%1x%2.png").arg(pantalla.width()).arg(pantalla.height())));
+    delete f;
+    QApplication::processEvents();
+  }
+}
+
+}  // namespace

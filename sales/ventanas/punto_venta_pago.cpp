@@ -62,6 +62,9 @@ void TPuntoDeVentaForm::CrearPaginaPago() {
   ETotalNeto = num(true);
   EImpuesto = num(true);
   EPorcImpuesto = num(true);
+  // A rate reads as a rate, never as one more amount beside its amount.
+  for (TCustomNumEdit *porcentaje : std::initializer_list<TCustomNumEdit *>{EPorcSegundoDescuento, EPorcFlete, EPorcImpuesto})
+    porcentaje->SetDisplayFormat(EPorcPrimerDescuento->DisplayFormat());
   ETotalOperacion = num(true);
   QFont fTotal = ETotalOperacion->font();
   fTotal.setBold(true);
@@ -119,8 +122,13 @@ void TPuntoDeVentaForm::CrearPaginaPago() {
   fila(QStringLiteral("Impuesto"), EImpuesto, EPorcImpuesto);
   fila(QStringLiteral("Total"), ETotalOperacion);
   fila(QStringLiteral("&Efectivo"), EEfectivo);
-  auto *numCheque = new QLabel(QStringLiteral("No."), pago);
-  fila(QStringLiteral("&Cheque"), ECheque, numCheque, ENumeroCheque);
+  // "No." stands right before its box, as the card's does.
+  auto *numCheque = new QWidget(pago);
+  auto *hn = new QHBoxLayout(numCheque);
+  hn->setContentsMargins(0, 0, 0, 0);
+  hn->addWidget(new QLabel(QStringLiteral("No."), numCheque));
+  hn->addWidget(ENumeroCheque, 1);
+  fila(QStringLiteral("&Cheque"), ECheque, numCheque);
   auto *tipo = new QWidget(pago);
   auto *ht = new QHBoxLayout(tipo);
   ht->setContentsMargins(0, 0, 0, 0);

@@ -91,8 +91,10 @@ QWidget *TPuntoDeVentaForm::CrearCabecera(QWidget *padre) {
   grande.setPixelSize(28);
   Monto->setFont(grande);
   Monto->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-  // The hint line gives its room to the amount; a long hint is cut, never the total.
+  // The hint line gives its room to the amount; a long hint goes on to a following line (the
+  // header grows as tall as it needs) rather than be cut before the clock.
   Mensajes->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+  Mensajes->setWordWrap(true);
   h->addWidget(Mensajes, 1);
   h->addWidget(lbHora);
   h->addSpacing(10);

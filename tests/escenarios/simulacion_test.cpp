@@ -257,6 +257,235 @@ QList<Violacion> LibroNeto(const Foto &f, bool compras, const std::map<QString, 
   return v;
 }
 
+// What a source was settled in, or what its returns gave back of it, by part.
+struct Partes {
+  double efectivo = 0, cheque = 0, tarjeta = 0, retencion = 0, concedido = 0, credito = 0;
+  double Dinero() const { return efectivo + cheque + tarjeta; }
+};
+
+// A document's lines' figures that drive each header figure's share: the goods (the discount and
+// the freight), the tax, the tax the prices hold and the fiscal tax.
+struct Motor {
+  double bienes = 0, impuesto = 0, incluido = 0, fiscal = 0;
+};
+
+// A document's book row: its base and tax (all its classes' columns).
+struct Libro {
+  double impuesto = 0, base = 0;
+  bool hay = false;
+};
+
+// The value at `k` in `m`, or an empty one where there is none.
+template <class T>
+T En(const std::map<QString, T> &m, const QString &k) {
+  const auto i = m.find(k);
+  return i == m.end() ? T{} : i->second;
+}
+
+// What the returns of the sales or of the purchases (`compras`) are held to, read once from the
+// stored state; every map is keyed by document ("number/type", a purchase's "number/type/provider").
+struct Liquidaciones {
+  bool compras;
+  const char *cab;
+  const Tabla &h;
+  std::map<QString, QVariantList> encabezados;
+  // A sales return's cash-register row holds what it took back of what was granted.
+  std::map<QString, double> concedidoEnCaja;
+  // How each source was settled beyond its own parts (its account payments and the notes entered
+  // on it by hand), and its balance.
+  std::map<QString, Partes> recibido;
+  std::map<QString, double> saldo;
+  std::map<QString, Motor> motor;
+  std::map<QString, Libro> libro;
+};
+
+Liquidaciones LeerLiquidaciones(const Foto &f, bool compras, const std::map<QString, QString> &origenDe) {
+  const char *cab = compras ? "TRCMPS" : "TRVTAS";
+  const Tabla &h = f[cab], &l = f[compras ? "TRICMPS" : "TRIVTAS"], &libros = f["TRLIBROS"],
+              &cuentas = f[compras ? "TRCXP" : "TRCXC"], &caja = f["TRCAJDIA"];
+  Liquidaciones d{compras, cab, h, {}, {}, {}, {}, {}, {}};
+  const auto clave = [compras](const Tabla &t, const QVariantList &r, const char *doc, const char *tipo) {
+    return t.T(r, doc) + "/" + t.T(r, tipo) + (compras ? "/" + t.T(r, "Proveedor") : QString());
+  };
+  for (const QVariantList &r : h.filas) d.encabezados[clave(h, r, "Documento", "Tipo documento")] = r;
+  if (!compras)
+    for (const QVariantList &r : caja.filas)
+      if (caja.T(r, "Tipo documento") == "DEV")
+        d.concedidoEnCaja[caja.T(r, "Documento") + "/DEV"] += std::fabs(caja.N(r, "Dcto. Pronto Pago"));
+  // The returns' own notes, to tell them from those entered by hand.
+  QSet<QString> notasDeDevolucion;
+  for (const auto &[devolucion, origen] : origenDe) {
+    const auto e = d.encabezados.find(devolucion);
+    if (e == d.encabezados.end()) continue;
+    const QString nota = h.T(e->second, compras ? "Número nota débito" : "Número nota crédito");
+    if (!nota.isEmpty()) notasDeDevolucion << nota + (compras ? "/" + h.T(e->second, "Proveedor") : QString());
+  }
+  const QString notaManual = compras ? "NDB" : "NCR";
+  for (const QVariantList &r : cuentas.filas) {
+    const QString tipo = cuentas.T(r, "Tipo documento");
+    const QString origen = clave(cuentas, r, "Documento cancelado", "Tipo documento cancelado");
+    if (cuentas.T(r, "Documento cancelado") == cuentas.T(r, "Documento") &&
+        cuentas.T(r, "Tipo documento cancelado") == tipo)
+      d.saldo[origen] = cuentas.N(r, "Saldo");
+    Partes &p = d.recibido[origen];
+    if (tipo == "PAG") {
+      p.efectivo += std::fabs(cuentas.N(r, "Efectivo"));
+      p.cheque += std::fabs(cuentas.N(r, "Cheque"));
+      if (!compras) p.tarjeta += std::fabs(cuentas.N(r, "Tarjeta"));
+      p.retencion += std::fabs(cuentas.N(r, "Retención"));
+      p.concedido += std::fabs(cuentas.N(r, "Dcto. Pronto Pago"));
+    } else if (tipo == notaManual &&
+               !notasDeDevolucion.contains(cuentas.T(r, "Documento") + (compras ? "/" + cuentas.T(r, "Proveedor") : QString()))) {
+      p.concedido += std::fabs(cuentas.N(r, "Monto total"));
+    }
+  }
+  for (const QVariantList &r : l.filas) {
+    Motor &m = d.motor[clave(l, r, "Documento", "Tipo documento")];
+    m.bienes += l.N(r, "Total");
+    m.impuesto += l.N(r, "Impuesto");
+    m.incluido += l.N(r, "Total") - l.N(r, "Total Sin Imp.");
+    m.fiscal += l.N(r, "Impuesto fiscal");
+  }
+  const QStringList impuestoLibro = compras ? QStringList{"Impuesto p. nacional", "Impuesto p. importación"}
+                                            : QStringList{"Impuesto contribuyente", "Impuesto no contrib."};
+  const QStringList baseLibro = compras ? QStringList{"Base imp. p. nacional", "Base imp. p. importación"}
+                                        : QStringList{"Base imp. contribuyente", "Base imp. no contrib."};
+  for (const QVariantList &r : libros.filas) {
+    if (ValorSubSistema(libros.T(r, "Sub sistema")) != ValorSubSistema(compras ? "CMP" : "VTA")) continue;
+    Libro &b = d.libro[libros.T(r, "Documento") + "/" + libros.T(r, "Tipo documento") +
+                       (compras ? "/" + libros.T(r, "Id") : QString())];
+    b.hay = true;
+    for (const QString &c : impuestoLibro) b.impuesto += std::fabs(libros.N(r, c.toUtf8().constData()));
+    for (const QString &c : baseLibro) b.base += std::fabs(libros.N(r, c.toUtf8().constData()));
+  }
+  return d;
+}
+
+// The returns `lista` of `origen`, walked in the order they were made: a return saved with its
+// credit before its money (`adeudado`: what its source still owed just before it) has as its
+// credit part what the source still owed, up to what its total leaves after its share of the
+// retention withheld on the source itself; the header's discount, freight and tax and the book
+// row's base and tax summed so far lie within a cent of their share of the source (unless the
+// source has a note booked by hand, `notaEnLibro`). Gives what they gave back, by part.
+Partes DevueltoEnOrden(const Liquidaciones &d, const QString &origen, const QStringList &lista,
+                       const std::map<QString, double> &adeudado, bool notaEnLibro, QList<Violacion> &v) {
+  const auto mal = [&v](const char *inv, const QString &detalle) { v << Violacion{QString::fromLatin1(inv), detalle}; };
+  const bool compras = d.compras;
+  const char *cab = d.cab;
+  const Tabla &h = d.h;
+  const QVariantList &o = d.encabezados.at(origen);
+  const Motor todo = En(d.motor, origen);
+  const Libro libroOrigen = En(d.libro, origen);
+  Partes devuelto;
+  Motor hasta;
+  Libro libroHasta;
+  std::map<QString, double> suma;
+  // The retention withheld on the source itself goes back first, each return its rounded share
+  // (by the totals) of all returned so far less what the earlier ones took.
+  const double totalOrigen = std::fabs(h.N(o, "Total Operación")), retencionPropia = std::fabs(h.N(o, "Retención"));
+  const auto propiaHasta = [&](double devueltoTotal) {
+    if (totalOrigen <= 0) return 0.0;
+    return devueltoTotal >= totalOrigen - 0.001 ? retencionPropia
+                                                : RedondearDosDecimales(retencionPropia * devueltoTotal / totalOrigen);
+  };
+  double totalAntes = 0;
+  for (const QString &dev : lista) {
+    const QVariantList &r = d.encabezados.at(dev);
+    const double totalDevolucion = std::fabs(h.N(r, "Total Operación"));
+    if (const auto antes = adeudado.find(dev); antes != adeudado.end()) {
+      const double suya = propiaHasta(totalAntes + totalDevolucion) - propiaHasta(totalAntes);
+      const double esperado = std::max(0.0, std::min(antes->second, totalDevolucion - suya));
+      if (std::fabs(std::fabs(h.N(r, "Crédito")) - esperado) > 0.011)
+        mal("orden", QString::fromLatin1(cab) + " " + dev + " de " + origen + ": crédito " + Cifra(h.N(r, "Crédito")) +
+                         ", su origen debía " + Cifra(antes->second) + " y su total " + Cifra(totalDevolucion) +
+                         " menos su retención propia " + Cifra(suya) + " deja " +
+                         Cifra(totalDevolucion - suya) + " (efectivo " + Cifra(h.N(r, "Efectivo")) + ", cheque " +
+                         Cifra(h.N(r, "Cheque")) + ", retención " + Cifra(h.N(r, "Retención")) + ")");
+    }
+    totalAntes += totalDevolucion;
+    devuelto.efectivo += std::fabs(h.N(r, "Efectivo"));
+    devuelto.cheque += std::fabs(h.N(r, "Cheque"));
+    if (!compras) devuelto.tarjeta += std::fabs(h.N(r, "Tarjeta"));
+    devuelto.retencion += std::fabs(h.N(r, "Retención"));
+    devuelto.credito += std::fabs(h.N(r, "Crédito"));
+    devuelto.concedido += compras ? std::fabs(h.N(r, "Contado")) - std::fabs(h.N(r, "Efectivo")) - std::fabs(h.N(r, "Cheque"))
+                                  : En(d.concedidoEnCaja, dev);
+    // The figures so far, each within a cent of its share of the source.
+    const Motor m = En(d.motor, dev);
+    hasta.bienes += m.bienes;
+    hasta.impuesto += m.impuesto;
+    hasta.incluido += m.incluido;
+    hasta.fiscal += m.fiscal;
+    const auto proporcion = [&](const QString &que, double sumado, double figura, double ahora, double total) {
+      const double esperado = total == 0 ? figura : RedondearDosDecimales(figura * std::min(1.0, ahora / total));
+      if (std::fabs(sumado - esperado) > 0.011)
+        mal("proporcion", QString::fromLatin1(cab) + " " + origen + " " + que + " devuelto " + Cifra(sumado) + " hasta " +
+                              dev + ", su parte " + Cifra(esperado) + " (" + Cifra(ahora) + " de " + Cifra(total) +
+                              ") de " + Cifra(figura));
+    };
+    const auto figura = [&](const char *c) { return h.N(r, c); };
+    const auto deOrigen = [&](const char *c) { return h.N(o, c); };
+    const auto acumular = [&](const char *c, double x) { return suma[QString::fromUtf8(c)] += x; };
+    proporcion("\"Descuento\"", acumular("Descuento", figura("Descuento")), deOrigen("Descuento"), hasta.bienes, todo.bienes);
+    proporcion("\"Flete\"", acumular("Flete", figura("Flete")), deOrigen("Flete"), hasta.bienes, todo.bienes);
+    if (!compras) {
+      proporcion("\"Impuesto\"", acumular("Impuesto", figura("Impuesto")), deOrigen("Impuesto"), hasta.impuesto, todo.impuesto);
+      proporcion("el impuesto incluido",
+                 acumular("incluido", figura("Total Factura") - figura("Total Factura Sin Imp.")),
+                 deOrigen("Total Factura") - deOrigen("Total Factura Sin Imp."), hasta.incluido, todo.incluido);
+      proporcion("\"Impuesto fiscal\"", acumular("Impuesto fiscal", figura("Impuesto fiscal")), deOrigen("Impuesto fiscal"),
+                 hasta.fiscal, todo.fiscal);
+    }
+    // The book row follows its header: a sale's base and tax are its header's; a purchase's
+    // tax goes with its base, as the source's did.
+    // (A source with a note booked by hand: its returns book less than their headers; the book
+    // is held to what it nets to, LibroNeto.)
+    if (d.libro.count(dev) && libroOrigen.hay && !notaEnLibro) {
+      const Libro &b = d.libro.at(dev);
+      libroHasta.impuesto += b.impuesto;
+      libroHasta.base += b.base;
+      if (!compras && (!Igual(b.base, std::fabs(figura("Base imponible"))) || !Igual(b.impuesto, std::fabs(figura("Impuesto fiscal")))))
+        mal("proporcion", "TRLIBROS " + dev + " base " + Cifra(b.base) + " impuesto " + Cifra(b.impuesto) + ", su encabezado " +
+                              Cifra(figura("Base imponible")) + " / " + Cifra(figura("Impuesto fiscal")));
+      if (compras)
+        proporcion("impuesto del libro", libroHasta.impuesto, libroOrigen.impuesto, libroHasta.base, libroOrigen.base);
+    }
+  }
+  return devuelto;
+}
+
+// What the returns of `origen` gave back (`devuelto`) within how it was settled, in each part;
+// all of it once the source is back whole (`completo`), its balance then nothing.
+void DevueltoDentroDeLoLiquidado(const Liquidaciones &d, const QString &origen, const Partes &devuelto, bool completo,
+                                 QList<Violacion> &v) {
+  const auto mal = [&v](const char *inv, const QString &detalle) { v << Violacion{QString::fromLatin1(inv), detalle}; };
+  const Tabla &h = d.h;
+  const QVariantList &o = d.encabezados.at(origen);
+  Partes de = En(d.recibido, origen);
+  de.efectivo += std::fabs(h.N(o, "Efectivo"));
+  de.cheque += std::fabs(h.N(o, "Cheque"));
+  if (!d.compras) de.tarjeta += std::fabs(h.N(o, "Tarjeta"));
+  de.retencion += std::fabs(h.N(o, "Retención"));
+  de.credito = std::fabs(h.N(o, "Crédito"));
+  const struct {
+    const char *que;
+    double suma, tope;
+    bool todo;
+  } partes[] = {{"en efectivo", devuelto.efectivo, de.efectivo, false},
+                {"en cheque", devuelto.cheque, de.cheque, false},
+                {"en tarjeta", devuelto.tarjeta, de.tarjeta, false},
+                {"en dinero", devuelto.Dinero(), de.Dinero(), true},
+                {"en retención", devuelto.retencion, de.retencion, true},
+                {"de lo concedido", devuelto.concedido, de.concedido, true},
+                {"a crédito", devuelto.credito, de.credito, false}};
+  for (const auto &p : partes)
+    if (p.suma > p.tope + 0.001 || p.suma < -0.001 || (completo && p.todo && !Igual(p.suma, p.tope)))
+      mal("devuelto", QString::fromLatin1(d.cab) + " " + origen + " devuelto " + p.que + " " + Cifra(p.suma) + " de " +
+                          Cifra(p.tope) + (completo ? " (devuelto todo)" : ""));
+  if (completo && d.saldo.count(origen) && !Igual(d.saldo.at(origen), 0))
+    mal("devuelto", QString::fromLatin1(d.cab) + " " + origen + " devuelto todo con saldo " + Cifra(d.saldo.at(origen)));
+}
+
 // How the returns of each source gave it back, held to how the source was settled: the money in
 // each kind (its own and what its account payments paid in it), the retention (its own and what
 // its account payments withheld), what was granted on it and never paid (the account payments'
@@ -274,199 +503,18 @@ QList<Violacion> LibroNeto(const Foto &f, bool compras, const std::map<QString, 
 QList<Violacion> PartesDeLasDevoluciones(const Foto &f, bool compras, const std::map<QString, QString> &origenDe,
                                         const QSet<QString> &completos, const std::map<QString, double> &adeudado) {
   QList<Violacion> v;
-  const auto mal = [&v](const char *inv, const QString &detalle) { v << Violacion{QString::fromLatin1(inv), detalle}; };
-  const char *cab = compras ? "TRCMPS" : "TRVTAS";
-  const Tabla &h = f[cab], &l = f[compras ? "TRICMPS" : "TRIVTAS"], &libros = f["TRLIBROS"],
-              &cuentas = f[compras ? "TRCXP" : "TRCXC"], &caja = f["TRCAJDIA"];
-  const auto clave = [compras](const Tabla &t, const QVariantList &r, const char *doc, const char *tipo) {
-    return t.T(r, doc) + "/" + t.T(r, tipo) + (compras ? "/" + t.T(r, "Proveedor") : QString());
-  };
-  struct Partes {
-    double efectivo = 0, cheque = 0, tarjeta = 0, retencion = 0, concedido = 0, credito = 0;
-    double Dinero() const { return efectivo + cheque + tarjeta; }
-  };
-  std::map<QString, QVariantList> encabezados;
-  for (const QVariantList &r : h.filas) encabezados[clave(h, r, "Documento", "Tipo documento")] = r;
-  // A sales return's cash-register row holds what it took back of what was granted.
-  std::map<QString, double> concedidoEnCaja;
-  if (!compras)
-    for (const QVariantList &r : caja.filas)
-      if (caja.T(r, "Tipo documento") == "DEV")
-        concedidoEnCaja[caja.T(r, "Documento") + "/DEV"] += std::fabs(caja.N(r, "Dcto. Pronto Pago"));
-  // The returns' own notes, to tell them from those entered by hand.
-  QSet<QString> notasDeDevolucion;
-  for (const auto &[devolucion, origen] : origenDe) {
-    const auto e = encabezados.find(devolucion);
-    if (e == encabezados.end()) continue;
-    const QString nota = h.T(e->second, compras ? "Número nota débito" : "Número nota crédito");
-    if (!nota.isEmpty()) notasDeDevolucion << nota + (compras ? "/" + h.T(e->second, "Proveedor") : QString());
-  }
-  // How each source was settled: its own parts, then its account payments and hand notes.
-  std::map<QString, Partes> recibido;
-  std::map<QString, double> saldo;
-  const QString notaManual = compras ? "NDB" : "NCR";
-  for (const QVariantList &r : cuentas.filas) {
-    const QString tipo = cuentas.T(r, "Tipo documento");
-    const QString origen = clave(cuentas, r, "Documento cancelado", "Tipo documento cancelado");
-    if (cuentas.T(r, "Documento cancelado") == cuentas.T(r, "Documento") &&
-        cuentas.T(r, "Tipo documento cancelado") == tipo)
-      saldo[origen] = cuentas.N(r, "Saldo");
-    Partes &p = recibido[origen];
-    if (tipo == "PAG") {
-      p.efectivo += std::fabs(cuentas.N(r, "Efectivo"));
-      p.cheque += std::fabs(cuentas.N(r, "Cheque"));
-      if (!compras) p.tarjeta += std::fabs(cuentas.N(r, "Tarjeta"));
-      p.retencion += std::fabs(cuentas.N(r, "Retención"));
-      p.concedido += std::fabs(cuentas.N(r, "Dcto. Pronto Pago"));
-    } else if (tipo == notaManual &&
-               !notasDeDevolucion.contains(cuentas.T(r, "Documento") + (compras ? "/" + cuentas.T(r, "Proveedor") : QString()))) {
-      p.concedido += std::fabs(cuentas.N(r, "Monto total"));
-    }
-  }
-  // The lines' figures that drive each header figure's share: the goods (the discount and the
-  // freight), the tax, the tax the prices hold and the fiscal tax.
-  struct Motor {
-    double bienes = 0, impuesto = 0, incluido = 0, fiscal = 0;
-  };
-  std::map<QString, Motor> motor;
-  for (const QVariantList &r : l.filas) {
-    Motor &m = motor[clave(l, r, "Documento", "Tipo documento")];
-    m.bienes += l.N(r, "Total");
-    m.impuesto += l.N(r, "Impuesto");
-    m.incluido += l.N(r, "Total") - l.N(r, "Total Sin Imp.");
-    m.fiscal += l.N(r, "Impuesto fiscal");
-  }
-  // The book row's base and tax (all its classes' columns).
-  const QStringList impuestoLibro = compras ? QStringList{"Impuesto p. nacional", "Impuesto p. importación"}
-                                            : QStringList{"Impuesto contribuyente", "Impuesto no contrib."};
-  const QStringList baseLibro = compras ? QStringList{"Base imp. p. nacional", "Base imp. p. importación"}
-                                        : QStringList{"Base imp. contribuyente", "Base imp. no contrib."};
-  struct Libro {
-    double impuesto = 0, base = 0;
-    bool hay = false;
-  };
-  std::map<QString, Libro> libro;
-  for (const QVariantList &r : libros.filas) {
-    if (ValorSubSistema(libros.T(r, "Sub sistema")) != ValorSubSistema(compras ? "CMP" : "VTA")) continue;
-    Libro &b = libro[libros.T(r, "Documento") + "/" + libros.T(r, "Tipo documento") +
-                     (compras ? "/" + libros.T(r, "Id") : QString())];
-    b.hay = true;
-    for (const QString &c : impuestoLibro) b.impuesto += std::fabs(libros.N(r, c.toUtf8().constData()));
-    for (const QString &c : baseLibro) b.base += std::fabs(libros.N(r, c.toUtf8().constData()));
-  }
-
+  const Liquidaciones d = LeerLiquidaciones(f, compras, origenDe);
   // Each source's returns in the order they were made.
   std::map<QString, QStringList> devolucionesDe;
   for (const auto &[devolucion, origen] : origenDe)
-    if (encabezados.count(devolucion) && encabezados.count(origen)) devolucionesDe[origen] << devolucion;
+    if (d.encabezados.count(devolucion) && d.encabezados.count(origen)) devolucionesDe[origen] << devolucion;
   const QSet<QString> notasEnLibro = ConNotasEnLibro(f, compras);
   for (auto &[origen, lista] : devolucionesDe) {
     std::sort(lista.begin(), lista.end(), [](const QString &a, const QString &b) {
       return a.section('/', 0, 0).toLongLong() < b.section('/', 0, 0).toLongLong();
     });
-    const QVariantList &o = encabezados.at(origen);
-    const Motor todo = motor[origen];
-    const Libro libroOrigen = libro.count(origen) ? libro.at(origen) : Libro{};
-    Partes devuelto;
-    Motor hasta;
-    Libro libroHasta;
-    std::map<QString, double> suma;
-    // The retention withheld on the source itself goes back first, each return its rounded share
-    // (by the totals) of all returned so far less what the earlier ones took.
-    const double totalOrigen = std::fabs(h.N(o, "Total Operación")), retencionPropia = std::fabs(h.N(o, "Retención"));
-    const auto propiaHasta = [&](double devueltoTotal) {
-      if (totalOrigen <= 0) return 0.0;
-      return devueltoTotal >= totalOrigen - 0.001 ? retencionPropia
-                                                  : RedondearDosDecimales(retencionPropia * devueltoTotal / totalOrigen);
-    };
-    double totalAntes = 0;
-    for (const QString &d : lista) {
-      const QVariantList &r = encabezados.at(d);
-      const double totalDevolucion = std::fabs(h.N(r, "Total Operación"));
-      if (const auto antes = adeudado.find(d); antes != adeudado.end()) {
-        const double suya = propiaHasta(totalAntes + totalDevolucion) - propiaHasta(totalAntes);
-        const double esperado = std::max(0.0, std::min(antes->second, totalDevolucion - suya));
-        if (std::fabs(std::fabs(h.N(r, "Crédito")) - esperado) > 0.011)
-          mal("orden", QString::fromLatin1(cab) + " " + d + " de " + origen + ": crédito " + Cifra(h.N(r, "Crédito")) +
-                           ", su origen debía " + Cifra(antes->second) + " y su total " + Cifra(totalDevolucion) +
-                           " menos su retención propia " + Cifra(suya) + " deja " +
-                           Cifra(totalDevolucion - suya) + " (efectivo " + Cifra(h.N(r, "Efectivo")) + ", cheque " +
-                           Cifra(h.N(r, "Cheque")) + ", retención " + Cifra(h.N(r, "Retención")) + ")");
-      }
-      totalAntes += totalDevolucion;
-      devuelto.efectivo += std::fabs(h.N(r, "Efectivo"));
-      devuelto.cheque += std::fabs(h.N(r, "Cheque"));
-      if (!compras) devuelto.tarjeta += std::fabs(h.N(r, "Tarjeta"));
-      devuelto.retencion += std::fabs(h.N(r, "Retención"));
-      devuelto.credito += std::fabs(h.N(r, "Crédito"));
-      devuelto.concedido += compras ? std::fabs(h.N(r, "Contado")) - std::fabs(h.N(r, "Efectivo")) - std::fabs(h.N(r, "Cheque"))
-                                    : concedidoEnCaja[d];
-      // The figures so far, each within a cent of its share of the source.
-      const Motor &m = motor[d];
-      hasta.bienes += m.bienes;
-      hasta.impuesto += m.impuesto;
-      hasta.incluido += m.incluido;
-      hasta.fiscal += m.fiscal;
-      const auto proporcion = [&](const QString &que, double sumado, double figura, double ahora, double total) {
-        const double esperado = total == 0 ? figura : RedondearDosDecimales(figura * std::min(1.0, ahora / total));
-        if (std::fabs(sumado - esperado) > 0.011)
-          mal("proporcion", QString::fromLatin1(cab) + " " + origen + " " + que + " devuelto " + Cifra(sumado) + " hasta " +
-                                d + ", su parte " + Cifra(esperado) + " (" + Cifra(ahora) + " de " + Cifra(total) +
-                                ") de " + Cifra(figura));
-      };
-      const auto figura = [&](const char *c) { return h.N(r, c); };
-      const auto deOrigen = [&](const char *c) { return h.N(o, c); };
-      const auto acumular = [&](const char *c, double x) { return suma[QString::fromUtf8(c)] += x; };
-      proporcion("\"Descuento\"", acumular("Descuento", figura("Descuento")), deOrigen("Descuento"), hasta.bienes, todo.bienes);
-      proporcion("\"Flete\"", acumular("Flete", figura("Flete")), deOrigen("Flete"), hasta.bienes, todo.bienes);
-      if (!compras) {
-        proporcion("\"Impuesto\"", acumular("Impuesto", figura("Impuesto")), deOrigen("Impuesto"), hasta.impuesto, todo.impuesto);
-        proporcion("el impuesto incluido",
-                   acumular("incluido", figura("Total Factura") - figura("Total Factura Sin Imp.")),
-                   deOrigen("Total Factura") - deOrigen("Total Factura Sin Imp."), hasta.incluido, todo.incluido);
-        proporcion("\"Impuesto fiscal\"", acumular("Impuesto fiscal", figura("Impuesto fiscal")), deOrigen("Impuesto fiscal"),
-                   hasta.fiscal, todo.fiscal);
-      }
-      // The book row follows its header: a sale's base and tax are its header's; a purchase's
-      // tax goes with its base, as the source's did.
-      // (A source with a note booked by hand: its returns book less than their headers; the book
-      // is held to what it nets to, LibroNeto.)
-      if (libro.count(d) && libroOrigen.hay && !notasEnLibro.contains(origen)) {
-        const Libro &b = libro.at(d);
-        libroHasta.impuesto += b.impuesto;
-        libroHasta.base += b.base;
-        if (!compras && (!Igual(b.base, std::fabs(figura("Base imponible"))) || !Igual(b.impuesto, std::fabs(figura("Impuesto fiscal")))))
-          mal("proporcion", "TRLIBROS " + d + " base " + Cifra(b.base) + " impuesto " + Cifra(b.impuesto) + ", su encabezado " +
-                                Cifra(figura("Base imponible")) + " / " + Cifra(figura("Impuesto fiscal")));
-        if (compras)
-          proporcion("impuesto del libro", libroHasta.impuesto, libroOrigen.impuesto, libroHasta.base, libroOrigen.base);
-      }
-    }
-    // Each part within how the source was settled; all of it once the source is back whole.
-    Partes de = recibido[origen];
-    de.efectivo += std::fabs(h.N(o, "Efectivo"));
-    de.cheque += std::fabs(h.N(o, "Cheque"));
-    if (!compras) de.tarjeta += std::fabs(h.N(o, "Tarjeta"));
-    de.retencion += std::fabs(h.N(o, "Retención"));
-    de.credito = std::fabs(h.N(o, "Crédito"));
-    const bool completo = completos.contains(origen);
-    const struct {
-      const char *que;
-      double suma, tope;
-      bool todo;
-    } partes[] = {{"en efectivo", devuelto.efectivo, de.efectivo, false},
-                  {"en cheque", devuelto.cheque, de.cheque, false},
-                  {"en tarjeta", devuelto.tarjeta, de.tarjeta, false},
-                  {"en dinero", devuelto.Dinero(), de.Dinero(), true},
-                  {"en retención", devuelto.retencion, de.retencion, true},
-                  {"de lo concedido", devuelto.concedido, de.concedido, true},
-                  {"a crédito", devuelto.credito, de.credito, false}};
-    for (const auto &p : partes)
-      if (p.suma > p.tope + 0.001 || p.suma < -0.001 || (completo && p.todo && !Igual(p.suma, p.tope)))
-        mal("devuelto", QString::fromLatin1(cab) + " " + origen + " devuelto " + p.que + " " + Cifra(p.suma) + " de " +
-                            Cifra(p.tope) + (completo ? " (devuelto todo)" : ""));
-    if (completo && saldo.count(origen) && !Igual(saldo.at(origen), 0))
-      mal("devuelto", QString::fromLatin1(cab) + " " + origen + " devuelto todo con saldo " + Cifra(saldo.at(origen)));
+    const Partes devuelto = DevueltoEnOrden(d, origen, lista, adeudado, notasEnLibro.contains(origen), v);
+    DevueltoDentroDeLoLiquidado(d, origen, devuelto, completos.contains(origen), v);
   }
   return v;
 }
@@ -915,14 +963,13 @@ QList<Violacion> NotasEnSuLibro(const Foto &f) {
   return v;
 }
 
-QList<Violacion> Invariantes(const Foto &f, const std::map<QString, double> &existenciaInicial,
-                             const std::map<QString, double> &costosIniciales,
-                             const std::map<QString, QString> &clases, const Tecleado &tecleado) {
+// A document's key, "number/type".
+QString Clave(const Tabla &t, const QVariantList &r) { return t.T(r, "Documento") + "/" + t.T(r, "Tipo documento"); }
+
+// Whole cents in every stored money amount (the money columns of the schema catalogue).
+QList<Violacion> CentimosEnteros(const Foto &f) {
   QList<Violacion> v;
   const auto mal = [&v](const char *inv, const QString &detalle) { v << Violacion{QString::fromLatin1(inv), detalle}; };
-  const auto clave = [](const Tabla &t, const QVariantList &r) { return t.T(r, "Documento") + "/" + t.T(r, "Tipo documento"); };
-
-  // Whole cents in every stored money amount (the money columns of the schema catalogue).
   for (const auto &[nombre, campos] : ColumnasDeDinero()) {
     const auto leida = f.t.find(nombre);
     if (leida == f.t.end()) continue;
@@ -931,45 +978,50 @@ QList<Violacion> Invariantes(const Foto &f, const std::map<QString, double> &exi
       for (const QString &c : campos) {
         const int i = static_cast<int>(t.campos.indexOf(c));
         if (i >= 0 && !r.at(i).isNull() && !EnCentavosEnteros(r.at(i).toDouble()))
-          mal("centimos", nombre + " " + clave(t, r) + t.T(r, "Id") + " \"" + c + "\" " +
+          mal("centimos", nombre + " " + Clave(t, r) + t.T(r, "Id") + " \"" + c + "\" " +
                               QString::number(r.at(i).toDouble(), 'g', 17));
       }
   }
+  return v;
+}
 
-  // Each sales document: its header equals its lines, its parts add up, its cash row plus its
-  // account row equal its total, its book row equals its header.
+// Each sales document: its header equals its lines, its parts add up, its cash row plus its
+// account row equal its total, its book row equals its header.
+QList<Violacion> VentasCuadran(const Foto &f) {
+  QList<Violacion> v;
+  const auto mal = [&v](const char *inv, const QString &detalle) { v << Violacion{QString::fromLatin1(inv), detalle}; };
   const Tabla &vtas = f["TRVTAS"], &ivtas = f["TRIVTAS"], &caja = f["TRCAJDIA"], &libros = f["TRLIBROS"],
               &cxc = f["TRCXC"];
   std::map<QString, double> sumaLineas;
   std::map<QString, QVariantList> lineaPorClave;
   for (const QVariantList &r : ivtas.filas) {
-    sumaLineas[clave(ivtas, r)] += ivtas.N(r, "Total");
-    lineaPorClave[clave(ivtas, r) + "/" + ivtas.T(r, "Orden")] = r;
+    sumaLineas[Clave(ivtas, r)] += ivtas.N(r, "Total");
+    lineaPorClave[Clave(ivtas, r) + "/" + ivtas.T(r, "Orden")] = r;
   }
   std::map<QString, double> cajaPorDoc, cuentaPorDoc, libroPorDoc;
   const QSet<QString> notasEnLibro = ConNotasEnLibro(f, false);
   std::map<QString, int> filasCaja;
   std::map<QString, QVariantList> filaCaja;
   for (const QVariantList &r : caja.filas) {
-    cajaPorDoc[clave(caja, r)] += caja.N(r, "Contado");
-    filasCaja[clave(caja, r)]++;
-    filaCaja[clave(caja, r)] = r;
+    cajaPorDoc[Clave(caja, r)] += caja.N(r, "Contado");
+    filasCaja[Clave(caja, r)]++;
+    filaCaja[Clave(caja, r)] = r;
     const double partes = caja.N(r, "Efectivo") + caja.N(r, "Cheque") + caja.N(r, "Tarjeta");
     const QString tipo = caja.T(r, "Tipo documento");
     // A document's "Contado" is its money; an account payment's holds what it withheld too.
     const bool documento = tipo == "FCN" || tipo == "FCR" || tipo == "DEV";
     if (tipo != "ING" && tipo != "EGR" && !Igual(partes, caja.N(r, "Contado")) &&
         (documento || !Igual(partes, caja.N(r, "Contado") - caja.N(r, "Retención"))))
-      mal("caja", "TRCAJDIA " + clave(caja, r) + " efectivo+cheque+tarjeta " + Cifra(partes) + " contado " +
+      mal("caja", "TRCAJDIA " + Clave(caja, r) + " efectivo+cheque+tarjeta " + Cifra(partes) + " contado " +
                       Cifra(caja.N(r, "Contado")));
   }
   for (const QVariantList &r : cxc.filas) {
     const QString tipo = cxc.T(r, "Tipo documento");
-    if (tipo == "FCR" || tipo == "FCN") cuentaPorDoc[clave(cxc, r)] += cxc.N(r, "Monto total");
+    if (tipo == "FCR" || tipo == "FCN") cuentaPorDoc[Clave(cxc, r)] += cxc.N(r, "Monto total");
   }
-  for (const QVariantList &r : libros.filas) libroPorDoc[clave(libros, r)] += libros.N(r, "Total con impuesto");
+  for (const QVariantList &r : libros.filas) libroPorDoc[Clave(libros, r)] += libros.N(r, "Total con impuesto");
   for (const QVariantList &r : vtas.filas) {
-    const QString k = clave(vtas, r), tipo = vtas.T(r, "Tipo documento");
+    const QString k = Clave(vtas, r), tipo = vtas.T(r, "Tipo documento");
     if (vtas.T(r, "Status") == "T") continue;
     const double items = vtas.N(r, "Total Items"), total = vtas.N(r, "Total Operación");
     if (!Igual(items, sumaLineas[k]))
@@ -1013,24 +1065,22 @@ QList<Violacion> Invariantes(const Foto &f, const std::map<QString, double> &exi
         mal("libro", "TRVTAS " + k + " libro " + Cifra(libroPorDoc[k]) + " total " + Cifra(total));
     }
   }
+  return v;
+}
 
-  v << Devoluciones(f, "TRVTAS", "TRIVTAS", "Cargado de", tecleado.adeudado, tecleado.aPrecioTecleado);
-  v << PagadasEnPartes(f);
-  v << NotasEnSuLibro(f);
-  v << Devoluciones(f, "TRCMPS", "TRICMPS", "Carga de", tecleado.adeudado, {});
-  v << ComprasCuadran(f);
-  v << RetencionesAceptadas(f, tecleado.retenciones);
-  v << DesgloseTecleado(f, tecleado.desglose);
-  v << ImpuestoDeLaClase(f, clases);
-
-  // Stock: what the new installation held, plus what came in, less what went out, by the lines
-  // of the registered documents; the average cost within the costs paid.
+// Stock: what the new installation held, plus what came in, less what went out, by the lines
+// of the registered documents; the average cost within the costs paid.
+QList<Violacion> Existencias(const Foto &f, const std::map<QString, double> &existenciaInicial,
+                              const std::map<QString, double> &costosIniciales) {
+  QList<Violacion> v;
+  const auto mal = [&v](const char *inv, const QString &detalle) { v << Violacion{QString::fromLatin1(inv), detalle}; };
+  const Tabla &vtas = f["TRVTAS"], &ivtas = f["TRIVTAS"];
   const Tabla &inv = f["TBINVENT"], &cmps = f["TRCMPS"], &icmps = f["TRICMPS"];
   std::map<QString, double> esperado = existenciaInicial;
   std::map<QString, std::pair<double, double>> costos;  // the lowest and highest cost paid
   QSet<QString> registradas;
   for (const QVariantList &r : vtas.filas)
-    if (vtas.T(r, "Status") != "T") registradas << clave(vtas, r);
+    if (vtas.T(r, "Status") != "T") registradas << Clave(vtas, r);
   // A product sold by the unit out of a package is counted in units; a kit moves its parts, by
   // the rows the sale wrote for them, and not itself.
   std::map<QString, double> porEmpaque;
@@ -1044,7 +1094,7 @@ QList<Violacion> Invariantes(const Foto &f, const std::map<QString, double> &exi
     return porEmpaque.count(p) && detallado == 0 ? cantidad * porEmpaque.at(p) : cantidad;
   };
   for (const QVariantList &r : ivtas.filas) {
-    if (!registradas.contains(clave(ivtas, r))) continue;
+    if (!registradas.contains(Clave(ivtas, r))) continue;
     // A delivery note's lines took their stock when the note was registered.
     if (ivtas.T(r, "Cargado de tipo documento") == "NET") continue;
     const QString tipo = ivtas.T(r, "Tipo documento");
@@ -1055,7 +1105,7 @@ QList<Violacion> Invariantes(const Foto &f, const std::map<QString, double> &exi
   }
   const Tabla &partes = f["TRIVPART"];
   for (const QVariantList &r : partes.filas) {
-    if (!registradas.contains(clave(partes, r))) continue;
+    if (!registradas.contains(Clave(partes, r))) continue;
     const double signo = partes.T(r, "Tipo documento") == "DEV" ? 1 : -1;
     esperado[partes.T(r, "Id Producto")] += signo * partes.N(r, "Cantidad");
   }
@@ -1064,9 +1114,9 @@ QList<Violacion> Invariantes(const Foto &f, const std::map<QString, double> &exi
   QSet<QString> notas;
   for (const QVariantList &r : tvtas.filas)
     if (tvtas.T(r, "Tipo documento") == "NET" && (tvtas.T(r, "Status") == "P" || tvtas.T(r, "Status") == "F"))
-      notas << clave(tvtas, r);
+      notas << Clave(tvtas, r);
   for (const QVariantList &r : tivtas.filas)
-    if (notas.contains(clave(tivtas, r))) esperado[tivtas.T(r, "Id Producto")] -= tivtas.N(r, "Cantidad");
+    if (notas.contains(Clave(tivtas, r))) esperado[tivtas.T(r, "Id Producto")] -= tivtas.N(r, "Cantidad");
   // Inventory operations: each line's signed units in its warehouse (warehouse 2 is only theirs).
   const Tabla &iopinv = f["TRIOPINV"];
   std::map<QString, double> deposito2;
@@ -1078,9 +1128,9 @@ QList<Violacion> Invariantes(const Foto &f, const std::map<QString, double> &exi
   }
   QSet<QString> compras;
   for (const QVariantList &r : cmps.filas)
-    if (cmps.T(r, "Status") != "T") compras << clave(cmps, r) + "/" + cmps.T(r, "Proveedor");
+    if (cmps.T(r, "Status") != "T") compras << Clave(cmps, r) + "/" + cmps.T(r, "Proveedor");
   for (const QVariantList &r : icmps.filas) {
-    if (!compras.contains(clave(icmps, r) + "/" + icmps.T(r, "Proveedor"))) continue;
+    if (!compras.contains(Clave(icmps, r) + "/" + icmps.T(r, "Proveedor"))) continue;
     const bool devolucion = icmps.T(r, "Tipo documento") == "DVC";
     const QString p = icmps.T(r, "Id Producto");
     esperado[p] += (devolucion ? -1 : 1) * icmps.N(r, "Cantidad");
@@ -1118,22 +1168,31 @@ QList<Violacion> Invariantes(const Foto &f, const std::map<QString, double> &exi
       mal("costo", "TBINVENT " + p + " \"Costo promedio\" " + Cifra(promedio) + " fuera de los costos pagados " +
                        Cifra(menor) + " .. " + Cifra(mayor));
   }
+  return v;
+}
 
-  // A serialised product's stock is its serials in stock.
-  {
-    const Tabla &seriales = f["TBSERIAL"];
-    std::map<QString, int> enExistencia;
-    for (const QVariantList &r : seriales.filas) enExistencia[seriales.T(r, "Id")]++;
-    for (const QVariantList &r : inv.filas)
-      if ((inv.T(r, "Serial") == "T" || inv.T(r, "Serial") == "true") &&
-          std::fabs(inv.N(r, "Cantidad") - enExistencia[inv.T(r, "Id")]) > 1e-6)
-        mal("seriales", "TBINVENT " + inv.T(r, "Id") + " existencia " + Cifra(inv.N(r, "Cantidad")) + ", seriales " +
-                            QString::number(enExistencia[inv.T(r, "Id")]));
-  }
+// A serialised product's stock is its serials in stock.
+QList<Violacion> SerialesEnExistencia(const Foto &f) {
+  QList<Violacion> v;
+  const auto mal = [&v](const char *inv, const QString &detalle) { v << Violacion{QString::fromLatin1(inv), detalle}; };
+  const Tabla &inv = f["TBINVENT"];
+  const Tabla &seriales = f["TBSERIAL"];
+  std::map<QString, int> enExistencia;
+  for (const QVariantList &r : seriales.filas) enExistencia[seriales.T(r, "Id")]++;
+  for (const QVariantList &r : inv.filas)
+    if ((inv.T(r, "Serial") == "T" || inv.T(r, "Serial") == "true") &&
+        std::fabs(inv.N(r, "Cantidad") - enExistencia[inv.T(r, "Id")]) > 1e-6)
+      mal("seriales", "TBINVENT " + inv.T(r, "Id") + " existencia " + Cifra(inv.N(r, "Cantidad")) + ", seriales " +
+                          QString::number(enExistencia[inv.T(r, "Id")]));
+  return v;
+}
 
-  // Receivables and payables: each document's balance is its amount less what was paid or
-  // credited on it. A document's own row names itself as the one it cancels; a payment's or a
-  // credit note's names the document it pays.
+// Receivables and payables: each document's balance is its amount less what was paid or
+// credited on it. A document's own row names itself as the one it cancels; a payment's or a
+// credit note's names the document it pays.
+QList<Violacion> SaldosDeCuentas(const Foto &f) {
+  QList<Violacion> v;
+  const auto mal = [&v](const char *inv, const QString &detalle) { v << Violacion{QString::fromLatin1(inv), detalle}; };
   for (const char *n : {"TRCXC", "TRCXP"}) {
     const Tabla &t = f[n];
     const bool pagar = QByteArray(n) == "TRCXP";
@@ -1150,7 +1209,7 @@ QList<Violacion> Invariantes(const Foto &f, const std::map<QString, double> &exi
     for (const QVariantList &r : t.filas) {
       if (!propia(r)) continue;
       const double saldo = t.N(r, "Saldo"), monto = t.N(r, "Monto total");
-      const QString k = clave(t, r) + (pagar ? "/" + t.T(r, "Proveedor") : QString());
+      const QString k = Clave(t, r) + (pagar ? "/" + t.T(r, "Proveedor") : QString());
       if (saldo < -0.005 || saldo > monto + 0.005)
         mal("cuentas", QString::fromLatin1(n) + " " + k + " saldo " + Cifra(saldo) + " de " + Cifra(monto));
       if (!Igual(t.N(r, "Monto neto") + t.N(r, "Impuesto"), monto))
@@ -1161,8 +1220,13 @@ QList<Violacion> Invariantes(const Foto &f, const std::map<QString, double> &exi
                            " menos pagos " + Cifra(cancelado[k]));
     }
   }
+  return v;
+}
 
-  // Numbers drawn without gaps: each counter's documents are 1 .. counter - 1.
+// Numbers drawn without gaps: each counter's documents are 1 .. counter - 1.
+QList<Violacion> NumerosSinHuecos(const Foto &f) {
+  QList<Violacion> v;
+  const auto mal = [&v](const char *inv, const QString &detalle) { v << Violacion{QString::fromLatin1(inv), detalle}; };
   const Tabla &cont = f["TBCONTAD"];
   if (!cont.filas.isEmpty()) {
     const QVariantList &c = cont.filas.first();
@@ -1191,6 +1255,26 @@ QList<Violacion> Invariantes(const Foto &f, const std::map<QString, double> &exi
                            .arg(faltan.size()));
     }
   }
+  return v;
+}
+
+QList<Violacion> Invariantes(const Foto &f, const std::map<QString, double> &existenciaInicial,
+                             const std::map<QString, double> &costosIniciales,
+                             const std::map<QString, QString> &clases, const Tecleado &tecleado) {
+  QList<Violacion> v = CentimosEnteros(f);
+  v << VentasCuadran(f);
+  v << Devoluciones(f, "TRVTAS", "TRIVTAS", "Cargado de", tecleado.adeudado, tecleado.aPrecioTecleado);
+  v << PagadasEnPartes(f);
+  v << NotasEnSuLibro(f);
+  v << Devoluciones(f, "TRCMPS", "TRICMPS", "Carga de", tecleado.adeudado, {});
+  v << ComprasCuadran(f);
+  v << RetencionesAceptadas(f, tecleado.retenciones);
+  v << DesgloseTecleado(f, tecleado.desglose);
+  v << ImpuestoDeLaClase(f, clases);
+  v << Existencias(f, existenciaInicial, costosIniciales);
+  v << SerialesEnExistencia(f);
+  v << SaldosDeCuentas(f);
+  v << NumerosSinHuecos(f);
   return v;
 }
 
