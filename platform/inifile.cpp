@@ -344,6 +344,20 @@ IniStage::~IniStage() {
   if (!path_.isEmpty()) ::unlink(path_.constData());
 }
 
+// mkostemps' six letters and digits between the file's name and ".tmp".
+bool IniStage::IsStageName(const QString &name, const QString &file) {
+  static const QString kFin = QStringLiteral(".tmp");
+  constexpr int kLetras = 6;
+  if (file.isEmpty() || name.size() != file.size() + 1 + kLetras + kFin.size() || !name.startsWith(file) ||
+      name[file.size()] != QLatin1Char('.') || !name.endsWith(kFin))
+    return false;
+  for (int i = 0; i < kLetras; ++i) {
+    const QChar c = name[file.size() + 1 + i];
+    if (c.unicode() > 127 || !c.isLetterOrNumber()) return false;
+  }
+  return true;
+}
+
 struct IniHintAhead::Impl {
   QString path, section, key, value;
   IniStage *stage = nullptr;

@@ -84,6 +84,9 @@ class IniStage {
   ~IniStage();
   IniStage(const IniStage &) = delete;
   IniStage &operator=(const IniStage &) = delete;
+  // Whether `name` (a name without folder) is that of a stage made beside the file named `file`:
+  // what a process ended before it could remove its stage leaves there.
+  static bool IsStageName(const QString &name, const QString &file);
 
  private:
   friend class IniHintAhead;

@@ -702,6 +702,28 @@ void TConstructorFormato::ConstruirSeccion(TSeccionDesc &s, bool /*esBanda*/) {
           d->growBand = true;
         }
 
+  // The company's name is as long as the shop's, not as its column: it wraps within the band
+  // (the page's printable width) rather than run past it, and the band grows to hold it. A name
+  // that fits prints where it did, on its left, right or middle as aligned.
+  for (TElementoDesc *e : s.Actuales) {
+    auto *n = dynamic_cast<rpt::SysData *>(e->Control);
+    if (!n || !n->autoSize || n->variable != QLatin1String(kCampoNombreEmpresa) || n->left >= anchoBanda) continue;
+    double izquierda = n->left, derecha = anchoBanda;
+    if (n->alignment == rpt::Alignment::Right) {
+      izquierda = 0;
+      derecha = qMin(double(anchoBanda), Derecha(n));
+    } else if (n->alignment == rpt::Alignment::Center) {
+      const double medio = n->left + n->width / 2, mitad = qMin(medio, anchoBanda - medio);
+      izquierda = medio - mitad;
+      derecha = medio + mitad;
+    }
+    n->autoSize = false;
+    n->left = izquierda;
+    n->width = qMax(3.0, derecha - izquierda);
+    n->wordWrap = true;
+    n->growBand = true;
+  }
+
   if (s.Actuales.Cuenta() > 0) {
     banda->height = b + 12;
     Marco(banda, s);

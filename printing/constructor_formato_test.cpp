@@ -1,6 +1,8 @@
 // The layout builder's placement rules, measures and saved block.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <QDate>
 #include <QDir>
 #include <QFile>
@@ -146,12 +148,20 @@ TEST_F(Diseno, LasBandasConAnchoRestanteSeConstruyenIgualCadaVez) {
   EXPECT_EQ(seriales->Actuales[1]->Control->left, resto);
 }
 
-TEST_F(Diseno, ElNombreDeLaEmpresaConservaSuAnchoPropio) {
+// The company's name is not held to its column (51.9 mm in the sales invoice): it has the band's
+// width from where it starts to the page's printable edge, and wraps there, the band growing.
+TEST_F(Diseno, ElNombreDeLaEmpresaTieneElAnchoDeLaBandaYSeEnvuelveEnEl) {
   ASSERT_TRUE(c.ConstruirReporte());
   auto *empresa = dynamic_cast<rpt::SysData *>(f->Encabezado->Actuales[0]->Control);
   ASSERT_TRUE(empresa);
   EXPECT_EQ(empresa->variable, kCampoNombreEmpresa);
-  EXPECT_TRUE(empresa->autoSize);
+  EXPECT_EQ(empresa->left, 0);
+  const rpt::PageSettings &hoja = c.Reporte().page;
+  EXPECT_EQ(empresa->width, std::floor((hoja.sheetMillimetres().width() - hoja.leftMargin - hoja.rightMargin) * 96 / 25.4));
+  EXPECT_GT(empresa->width, APixeles(519));
+  EXPECT_FALSE(empresa->autoSize);
+  EXPECT_TRUE(empresa->wordWrap);
+  EXPECT_TRUE(empresa->growBand);
 }
 
 TEST_F(Diseno, LaAlturaDeLasLineasSoloCambiaTrasUnaFilaQueNoEmpiezaEnLaPrimeraColumna) {

@@ -93,6 +93,11 @@ TInformeReorganizacion ReorganizarDatos(const QString &datos) {
   const bool actualizacionPendiente = carpeta.exists(QStringLiteral("actualizacion.marca"));
   if (carpeta.exists(QStringLiteral("control.ini.tmp")) && QFile::remove(carpeta.filePath(QStringLiteral("control.ini.tmp"))))
     informe.quitados << QStringLiteral("control.ini.tmp");
+  // What a program ended while it made a setting ready left beside the settings (a name of its
+  // own each time): with the folder to itself here, none is in use.
+  for (const QString &n : carpeta.entryList(QDir::Files | QDir::Hidden, QDir::Name))
+    if (plat::IniStage::IsStageName(n, QStringLiteral("control.ini")) && QFile::remove(carpeta.filePath(n)))
+      informe.quitados << n;
   for (const QFileInfo &f : carpeta.entryInfoList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name)) {
     const QString n = f.fileName();
     const bool deActualizacion = QStringList({QStringLiteral("dnuevo"), QStringLiteral("onuevo")}).contains(n, Qt::CaseInsensitive) ||

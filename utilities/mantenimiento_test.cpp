@@ -6,7 +6,11 @@
 #include <QFile>
 #include <QSqlQuery>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include "core/base/excepciones.h"
+#include "platform/inifile.h"
 #include "utilities/prueba_utilidades_test.h"
 
 using tarsel_test::TInstalacionUtilidades;
@@ -69,6 +73,55 @@ TEST(ReorganizarDocumentos, QuitaRestosVaciaElRegistroDeFallasYCompacta) {
   EXPECT_GT(informe.tamanoAntes, 0);
   EXPECT_LE(informe.tamanoDespues, informe.tamanoAntes);
   EXPECT_EQ(TInstalacionUtilidades::Movimientos(inst.Datos()), QStringList({QStringLiteral("0000000001")}));
+}
+
+// A program killed while it made a save of the settings ready leaves that file beside
+// "control.ini" ("control.ini.XXXXXX.tmp", a new name each time): the reorganisation, with the
+// folder to itself, removes those and says so; files only like them stay.
+TEST(ReorganizarDocumentos, QuitaLosTemporalesDeLaConfiguracionQueDejoUnProgramaTerminado) {
+  TInstalacionUtilidades inst;
+  const QDir datos(inst.Datos());
+  const QStringList antes = datos.entryList(QDir::Files | QDir::Hidden);
+  // A process that makes the value ready and ends without its clean-up, as a kill ends it.
+  const pid_t hijo = ::fork();
+  ASSERT_GE(hijo, 0);
+  if (hijo == 0) {
+    auto *etapa = new plat::IniStage;
+    auto *valor = new plat::IniHintAhead(inst.Control(), QStringLiteral("Ultimo"), QStringLiteral("ANA"),
+                                         QStringLiteral("0000000001"), *etapa);
+    valor->place();
+    valor = new plat::IniHintAhead(inst.Control(), QStringLiteral("Ultimo"), QStringLiteral("ANA"),
+                                   QStringLiteral("0000000002"), *etapa);
+    ::_exit(0);
+  }
+  int estado = 0;
+  ASSERT_EQ(::waitpid(hijo, &estado, 0), hijo);
+  QStringList dejados;
+  for (const QString &n : datos.entryList(QDir::Files | QDir::Hidden))
+    if (!antes.contains(n) && n != QStringLiteral("control.ini.lck")) dejados << n;
+  ASSERT_EQ(dejados.size(), 1) << dejados.join(' ').toStdString();
+  ASSERT_TRUE(dejados[0].startsWith(QStringLiteral("control.ini."))) << dejados[0].toStdString();
+  dejados << QStringLiteral("control.ini.Zz09aB.tmp");
+  const QStringList otros = {QStringLiteral("control.ini.a1B2c.tmp"),  QStringLiteral("control.ini.a1B2c34.tmp"),
+                             QStringLiteral("control.ini.a1-2c3.tmp"), QStringLiteral("control.ini.a1B2c3.tmp.bak"),
+                             QStringLiteral("otro.ini.a1B2c3.tmp"),    QStringLiteral("control.inia1B2c3.tmp")};
+  for (const QString &n : QStringList{dejados[1]} + otros) {
+    QFile f(datos.filePath(n));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  }
+  const QString control = Texto(inst.Control());
+
+  const TInformeReorganizacion informe = ReorganizarDatos(inst.Datos());
+  for (const QString &n : dejados) {
+    EXPECT_FALSE(datos.exists(n)) << n.toStdString();
+    EXPECT_TRUE(informe.quitados.contains(n)) << n.toStdString();
+  }
+  for (const QString &n : otros) {
+    EXPECT_TRUE(datos.exists(n)) << n.toStdString();
+    EXPECT_FALSE(informe.quitados.contains(n)) << n.toStdString();
+  }
+  EXPECT_EQ(Texto(inst.Control()), control);
+  EXPECT_EQ(plat::IniFile::Read(inst.Control(), QStringLiteral("Ultimo"), QStringLiteral("ANA")), QStringLiteral("0000000001"));
 }
 
 TEST(ReorganizarDocumentos, DejaLaActualizacionPendienteParaElArranque) {

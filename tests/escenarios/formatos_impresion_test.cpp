@@ -8,6 +8,8 @@
 #include <QTemporaryDir>
 #include <QtEndian>
 
+#include <cmath>
+
 #include "printing/campo_sistema.h"
 #include "core/datafiles/tablas_esquema.h"
 #include "platform/data/data.h"
@@ -228,6 +230,52 @@ TEST_F(FormatosImpresion, LaVistaPreviaMuestraTextosDeMuestraSinDatos) {
   for (rpt::Control *x : c.Reporte().allControls()) {
     auto *tx = dynamic_cast<rpt::TextControl *>(x);
     EXPECT_TRUE(!tx || !tx->onPrint);
+  }
+}
+
+// A long company name through every format as a new installation writes it: every text stays
+// within the page's printable width, and the name prints whole there, on more lines where one
+// is not enough (the point-of-sale ticket is 57 mm wide between its margins).
+TEST_F(FormatosImpresion, UnNombreDeEmpresaLargoCabeEnElAnchoImprimible) {
+  const QString nombre = QStringLiteral("COMERCIALIZADORA TARSEL DEL ORIENTE");
+  const QString salida = qEnvironmentVariable("TARSEL_PDF_FORMATOS");  // to look at the pages
+  for (const Enlace &e : Enlaces()) {
+    const QString codigo = Codigo(e.id);
+    SCOPED_TRACE(codigo.toStdString());
+    ASSERT_TRUE(ConstruirFormatoPredeterminado(e.id, reportes.path(), datos_->path()));
+    rpt::Report r;
+    ASSERT_TRUE(rpt::LayoutFile::load(reportes.filePath(codigo + ".QR2"), r, [](const QByteArray &) {}));
+    r.vocabulary = VocabularioTarsel([&](const QString &clave) { return clave == "Nombre" ? nombre : QString(); });
+    r.openDataSets(datos_->path());
+    const rpt::RenderedReport hojas = rpt::Render(r);
+    ASSERT_GE(hojas.pages.size(), 1);
+    const double px = rpt::RenderedReport::kPixelsPerMm;
+    const double izquierda = hojas.page.leftMargin * px;
+    const double derecha = hojas.sheet.width() - hojas.page.rightMargin * px;
+    int empresa = 0;
+    for (const rpt::Page &p : hojas.pages)
+      for (const rpt::Primitive &x : p.items) {
+        if (x.kind != rpt::Primitive::Kind::Text || x.text.trimmed().isEmpty()) continue;
+        EXPECT_GE(x.rect.left(), izquierda - 0.5) << x.name.toStdString() << " \"" << x.text.toStdString() << "\"";
+        EXPECT_LE(x.rect.right(), derecha + 0.5) << x.name.toStdString() << " \"" << x.text.toStdString()
+                                                 << "\" ends at " << x.rect.right() << ", the printable width at " << derecha;
+        if (x.text != nombre) continue;
+        ++empresa;
+        // Whole: on one line as wide as its box, or wrapped in a box as tall as its lines.
+        if (x.wordWrap) {
+          for (const QString &palabra : nombre.split(' '))
+            EXPECT_LE(rpt::TextWidth(x.font, palabra), x.rect.width() + 0.5) << palabra.toStdString();
+          const double lineas = std::ceil(rpt::TextWidth(x.font, nombre) / x.rect.width());
+          EXPECT_GE(x.rect.height() + 0.5, lineas * rpt::TextLineSpacing(x.font) * 0.9) << x.rect.height();
+        } else {
+          EXPECT_LE(rpt::TextWidth(x.font, nombre), x.rect.width() + 0.5);
+        }
+      }
+    EXPECT_EQ(empresa, hojas.pages.size());  // in each page's header
+    if (!salida.isEmpty()) {
+      rpt::PdfSink sink(QDir(salida).filePath(codigo + "-empresa.pdf"));
+      EXPECT_TRUE(rpt::SendPages(hojas, sink, {})) << qPrintable(sink.errorText());
+    }
   }
 }
 
