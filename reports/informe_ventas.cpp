@@ -1,10 +1,8 @@
 #include "reports/informe_ventas.h"
 
 #include <QCoreApplication>
-#include <algorithm>
 #include <cmath>
 
-#include "core/base/centavos.h"
 #include "core/base/contexto.h"
 #include "core/base/numeros.h"
 #include "core/base/tablas.h"
@@ -379,18 +377,9 @@ void TRepInformeVenta::Acumular(int s) {
   l.fill(0);
   // Every figure as the row prints it (CifraDeFila); the row's differences are those of its
   // printed figures.
-  // A return's credit column holds, beside its credit part, what it took back of what was granted
-  // on its source (its cash row's "Dcto. Pronto Pago"): the header's parts with it make its total,
-  // and the return prints all it gives back.
-  auto credito = [&t, &v] {
-    if (t.value(S("Tipo documento")).toString() != QLatin1String("DEV")) return v("Crédito");
-    const long long concedido = EnCentavos(v("Total Operación")) - EnCentavos(v("Contado")) - EnCentavos(v("Crédito")) -
-                                EnCentavos(v("Retención"));
-    return DesdeCentavos(EnCentavos(v("Crédito")) + std::max(0LL, concedido));
-  };
   if (s == 0) {
     const double x = Signo(t), sinImp = v("Total Factura Sin Imp."), costo = v("Costo");
-    const double p[] = {v("Descuento"), sinImp, 0, v("Total Operación"), v("Contado"), credito(), costo};
+    const double p[] = {v("Descuento"), sinImp, 0, v("Total Operación"), v("Contado"), CreditoImpreso(t), costo};
     for (int i = 0; i < 7; ++i) l[i + 1] = CifraDeFila(static_cast<long double>(p[i]) * x);
     l[3] = l[4] - l[2];
     l[8] = l[2] - l[7];
@@ -410,7 +399,7 @@ void TRepInformeVenta::Acumular(int s) {
     l[4] = c("Total Operación");
     l[3] = l[4] - l[1];
     l[5] = c("Contado");
-    l[6] = CifraDeFila(static_cast<long double>(credito()) * x);
+    l[6] = CifraDeFila(static_cast<long double>(CreditoImpreso(t)) * x);
   } else if (s == 2) {
     l[1] = CifraDeFila(v("Monto total"));
     l[2] = CifraDeFila(v("Retención"));

@@ -1,6 +1,7 @@
 #include "reports/repventas.h"
 
 #include <QCoreApplication>
+#include <algorithm>
 #include <cmath>
 
 #include "core/base/centavos.h"
@@ -621,6 +622,13 @@ void TRepVentas::AntesDeImprimirMaestro(rpt::Band &, bool &imprimir) {
   }
 }
 
+double TRepVentas::CreditoImpreso(rpt::DataSource &t) {
+  auto v = [&t](const char *c) { return EnCentavos(t.value(S(c)).toDouble()); };
+  if (t.value(S("Tipo documento")).toString() != QLatin1String("DEV")) return t.value(S("Crédito")).toDouble();
+  const long long concedido = v("Total Operación") - v("Contado") - v("Crédito") - v("Retención");
+  return DesdeCentavos(v("Crédito") + std::max(0LL, concedido));
+}
+
 void TRepVentas::AcumularTotales() {
   rpt::DataSource &s = *principal_->source();
   const bool dev = s.value(S("Tipo documento")).toString() == QLatin1String("DEV");
@@ -636,7 +644,7 @@ void TRepVentas::AcumularTotales() {
            c(op) - c(sinImp),
            c(op),
            c(s.value(S("Contado")).toDouble()),
-           c(s.value(S("Crédito")).toDouble()),
+           c(CreditoImpreso(s)),
            c(costo),
            c(sinImp) - c(costo),
            0};

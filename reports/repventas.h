@@ -115,6 +115,11 @@ class TRepVentas : public TEnlazadorReporte {
   void BuscarCondiciones(rpt::Report &reporte);
   QString TituloConFechas(int idCatalogo) const;
   static void Formatear(rpt::Control &c, QString &texto, double valor);
+  // The credit column of the sales header `t` is on, unsigned. A return's holds, beside its credit
+  // part, what it took back of what was granted on its source (its cash row's "Dcto. Pronto
+  // Pago", what its total has beyond its other parts): its parts then make its total, and the
+  // return prints all it gives back.
+  static double CreditoImpreso(rpt::DataSource &t);
   // The name of a user code, for group titles.
   QString NombreUsuario(const QString &codigo) const;
 

@@ -120,20 +120,28 @@ class CierreCajaFilas : public ::testing::Test {
     ASSERT_DOUBLE_EQ(tarsel_test::Numero(carpeta, "SELECT \"Dcto. Pronto Pago\" FROM TRCAJDIA WHERE \"Tipo documento\" = 'DEV'"),
                      2.32);
   }
-  rpt::RenderedReport Ejecutar(bool informe = false) {
+  // The cash closing, the daily sales report (`cual` 1) or the sales relation with each document
+  // shown (2) of the 20th.
+  rpt::RenderedReport Ejecutar(int cual = 0) {
     reporte = std::make_unique<rpt::Report>();
-    const int id = informe ? TRepVentas::IdCatalogo(1) : TRepCierreCajaDiaria::IdCatalogo();
+    const int id = cual ? TRepVentas::IdCatalogo(cual) : TRepCierreCajaDiaria::IdCatalogo();
     EXPECT_TRUE(rpt::LayoutFile::load(QDir(Contexto().RutaReportes).filePath(CodigoReporte(id) + ".QR2"), *reporte));
     reporte->openDataSets(carpeta);
     reporte->vocabulary = VocabularioTarsel();
-    if (informe)
+    if (cual == 1)
       enlace = std::make_unique<TRepInformeVenta>();
+    else if (cual == 2)
+      enlace = std::make_unique<TRepVentas>(2);
     else
       enlace = std::make_unique<TRepCierreCajaDiaria>();
     EXPECT_TRUE(enlace->Enlazar(*reporte));
     const QDate dia(2026, 3, 20);
-    TFiltroReporte filtro(informe ? TRepVentas::Descripcion(1) : TRepCierreCajaDiaria::Descripcion(), dia);
+    TFiltroReporte filtro(cual ? TRepVentas::Descripcion(cual) : TRepCierreCajaDiaria::Descripcion(), dia);
     filtro.FijarFechas("Fechas", true, dia, dia);
+    if (cual == 2) {
+      filtro.FijarEleccion("rgTransacciones", 0);
+      filtro.FijarMarca("chMostrarDetallesTransaccion", true);
+    }
     enlace->AplicarFiltro(filtro);
     rpt::RenderedReport out = rpt::Render(*reporte);
     // To look at the page: TARSEL_CONSERVAR_PDF=<file>.
@@ -190,10 +198,22 @@ TEST_F(CierreCajaFilas, UnaDevolucionQueRecuperaLoConcedidoLoImprime) {
   EXPECT_EQ(FilaImpresa(out, {"TipoVentas", "VentaContado", "VentaCredito", "VentaTotal"}),
             "FCN / FCR / DEV | 111.00 / 0.00 / -113.68 | 0.00 / 116.00 / -2.32 | 111.00 / 116.00 / -116.00");
   EXPECT_EQ(FilaImpresa(out, {"TotalVentaContado", "TotalVentaCredito", "TotalVentaTotal"}), "-2.68 | 113.68 | 111.00");
-  const rpt::RenderedReport informe = Ejecutar(true);
+  const rpt::RenderedReport informe = Ejecutar(1);
   EXPECT_EQ(FilaImpresa(informe, {"MontoOperacion", "Contado", "Credito"}),
             "116.00 / 116.00 / -116.00 | 111.00 / 0.00 / -113.68 | 0.00 / 116.00 / -2.32");
   EXPECT_EQ(FilaImpresa(informe, {"TotalMontoOperacion", "TotalContado", "TotalCredito"}), "116.00 | -2.68 | 113.68");
+}
+
+// The sales relation, each document shown, prints the same return whole as well: "Total"
+// -116.00, "Contado" the 113.68 given back in cash, "Crédito" the 2.32 it took back of what was
+// granted; the day's "Contado" 111.00 - 113.68 = -2.68 and "Crédito" 116.00 - 2.32 = 113.68, with
+// the 5.00 FCN 1 retained making the day's 116.00.
+TEST_F(CierreCajaFilas, LaRelacionDeVentasImprimeLoConcedidoQueRecuperaUnaDevolucion) {
+  DevolverFacturaPagada();
+  const rpt::RenderedReport relacion = Ejecutar(2);
+  EXPECT_EQ(FilaImpresa(relacion, {"DocTipo", "MontoOperacion", "Contado", "Credito"}),
+            "FCN / FCR / DEV | 116.00 / 116.00 / -116.00 | 111.00 / 0.00 / -113.68 | 0.00 / 116.00 / -2.32");
+  EXPECT_EQ(FilaImpresa(relacion, {"TotalMontoOperacion", "TotalContado", "TotalCredito"}), "116.00 | -2.68 | 113.68");
 }
 
 }  // namespace

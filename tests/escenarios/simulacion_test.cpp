@@ -770,7 +770,8 @@ struct Tecleado {
 // before its returns; a sale and a purchase from a hundred million up, one of exactly the bound;
 // a return saved with its credit first; a return's price typed above its source line's (refused)
 // and one below it (saved); a sale paid whole in several parts through the account; a sale's returns
-// played again in another order.
+// played again in another order; a sale given back whole after a prompt-payment discount was
+// granted on it, its returns taking that back.
 struct Jugado {
   int ceroFactura = 0, ceroCaja = 0, ceroCompra = 0;
   int notaVentaEnLibro = 0, notaVentaFuera = 0, notaCompraEnLibro = 0, notaCompraFuera = 0;
@@ -780,6 +781,7 @@ struct Jugado {
   int porcentajePasado = 0, textoDeMas = 0;
   int precioRechazado = 0, precioMenor = 0;
   int pagadaEnPartes = 0, permutadas = 0;
+  int concedidoDevuelto = 0;
   // Each case with its name and count.
   QList<QPair<const char *, int>> Casos() const {
     return {{"retención 0 en factura", ceroFactura},      {"retención 0 en caja", ceroCaja},
@@ -795,7 +797,8 @@ struct Jugado {
             {"precio de devolución sobre el de origen", precioRechazado},
             {"devolución a un precio menor", precioMenor},
             {"venta pagada entera en partes", pagadaEnPartes},
-            {"devoluciones en otro orden", permutadas}};
+            {"devoluciones en otro orden", permutadas},
+            {"devuelta entera recuperando lo concedido", concedidoDevuelto}};
   }
   void operator+=(const Jugado &o) {
     ceroFactura += o.ceroFactura;
@@ -817,6 +820,7 @@ struct Jugado {
     precioMenor += o.precioMenor;
     pagadaEnPartes += o.pagadaEnPartes;
     permutadas += o.permutadas;
+    concedidoDevuelto += o.concedidoDevuelto;
   }
 };
 
@@ -867,7 +871,7 @@ QList<Violacion> PagadasEnPartes(const Foto &f) {
 }
 
 // Every column of the returns of the sale `origen` ("number/type") summed over them, in cents: their
-// headers', each source line's and their book rows'.
+// headers', each source line's, their book rows' and their cash rows'.
 std::map<QString, long long> SumasDeDevoluciones(const Foto &f, const QString &origen) {
   std::map<QString, long long> s;
   const Tabla &h = f["TRVTAS"], &l = f["TRIVTAS"], &libros = f["TRLIBROS"];
@@ -893,6 +897,13 @@ std::map<QString, long long> SumasDeDevoluciones(const Foto &f, const QString &o
     for (const char *c : {"Total con impuesto", "Total sin impuesto", "Base imp. contribuyente", "Impuesto contribuyente",
                           "Base imp. no contrib.", "Impuesto no contrib."})
       s["TRLIBROS \"" + QString::fromUtf8(c) + "\""] += EnCentavos(libros.N(r, c));
+  }
+  // Their cash rows: what they took back of what was granted, and their cash and credit without tax.
+  const Tabla &caja = f["TRCAJDIA"];
+  for (const QVariantList &r : caja.filas) {
+    if (caja.T(r, "Tipo documento") != "DEV" || !suyas.contains(caja.T(r, "Documento"))) continue;
+    for (const char *c : {"Dcto. Pronto Pago", "Contado sin Impuesto", "Crédito sin Impuesto", "Monto Total"})
+      s["TRCAJDIA \"" + QString::fromUtf8(c) + "\""] += EnCentavos(caja.N(r, c));
   }
   return s;
 }
@@ -1500,6 +1511,28 @@ void DocumentosNetos(const std::map<QString, std::map<QString, long long>> &fila
   }
 }
 
+// Each sales document's row prints it whole: the parts it shows (`partes`) come to its total as its
+// header keeps it, less its retention where the report prints none (`conRetencion` false), with the
+// row's sign. A return's header parts and what it took back of what was granted on its source make
+// its total: its row prints that too, beside its credit part.
+void FilasEnteras(const std::map<QString, std::map<QString, long long>> &filas, const QString &reporte,
+                  const QStringList &partes, bool conRetencion, const Foto &f, QList<Violacion> &v) {
+  const Tabla &h = f["TRVTAS"];
+  for (const QVariantList &r : h.filas) {
+    const QString k = h.T(r, "Documento") + "/" + h.T(r, "Tipo documento");
+    const auto fila = filas.find(k);
+    if (fila == filas.end()) continue;
+    const long long signo = h.T(r, "Tipo documento") == "DEV" ? -1 : 1;
+    const long long retencion = conRetencion ? 0 : std::llabs(EnCentavos(h.N(r, "Retención")));
+    const long long esperado = signo * (std::llabs(EnCentavos(h.N(r, "Total Operación"))) - retencion);
+    long long impreso = 0;
+    for (const QString &c : partes) impreso += fila->second.count(c) ? fila->second.at(c) : 0;
+    if (impreso != esperado)
+      v << Violacion{"reporte entero", reporte + " " + k + " \"" + partes.join('+') + "\" " + Pesos(impreso) + ", su total" +
+                                           (conRetencion ? QString() : QStringLiteral(" sin su retención")) + " " + Pesos(esperado)};
+  }
+}
+
 // The sales by category, telling after its run what each line of each document it added came
 // to (its shares of its document's figures, unsigned): by document ("number/type") and by the
 // line's category, in cents with the row's sign, as the report adds them up in its categories.
@@ -1627,6 +1660,10 @@ QList<Violacion> ReportesDelDia(const QString &carpeta, const QDate &dia, const 
   // What nets in each report once a sale is all back: its figures without tax, its tax and its
   // total (in the cash closing what it was paid and what was retained of it, and its cash and
   // credit without tax, each column on its own), its discount.
+  // Each row whole: a return's with what it took back of what was granted.
+  FilasEnteras(cajaPorDoc, "CAJDIA del mes", {"VentaTotal", "VentaRetencion"}, true, f, v);
+  FilasEnteras(informePorDoc, "INFVTA del mes", {"Contado", "Credito"}, false, f, v);
+  FilasEnteras(relacionPorDoc, "RELVTA del mes", {"Contado", "Credito"}, false, f, v);
   const std::map<QString, QSet<QString>> enteras = DevueltasEnteras(f, aPrecioTecleado);
   DocumentosNetos(cajaPorDoc, "CAJDIA del mes",
                   {"VentaContadoSinImpuesto", "VentaCreditoSinImpuesto", "VentaImpuesto", "VentaTotal+VentaRetencion"},
@@ -1670,6 +1707,7 @@ enum Clase {
   kClaseMovida,
   kCompraPagadaYDevuelta,
   kSerial,
+  kConcedidoYDevuelto,
   kClases
 };
 const char *const kNombres[] = {"factura",   "punto de venta", "devolución", "compra",   "devolución de compra",
@@ -1677,9 +1715,9 @@ const char *const kNombres[] = {"factura",   "punto de venta", "devolución", "c
                                 "tasa",      "precio",         "costo",      "cliente",  "día",
                                 "nota de entrega", "plantilla", "operación de inventario", "caja con detal y combo",
                                 "promoción", "devolución en partes", "cobrada y devuelta", "clase movida",
-                                "compra pagada y devuelta", "serial"};
+                                "compra pagada y devuelta", "serial", "concedido y devuelto"};
 // How often each is drawn, out of 100.
-const int kPesos[] = {10, 9, 7, 8, 5, 7, 4, 4, 5, 5, 3, 3, 3, 3, 3, 2, 1, 2, 4, 3, 2, 2, 2, 2, 1};
+const int kPesos[] = {10, 9, 7, 8, 5, 7, 4, 4, 5, 5, 3, 3, 3, 3, 3, 2, 1, 2, 4, 3, 2, 2, 1, 2, 1, 1};
 
 struct Operacion {
   Clase clase;
@@ -1904,6 +1942,7 @@ class Tienda {
       case kClaseMovida: return ClaseMovida(a, o, v);
       case kCompraPagadaYDevuelta: return CompraPagadaYDevuelta(a, o, v);
       case kSerial: return Serial(a, o, v);
+      case kConcedidoYDevuelto: return ConcedidoYDevuelto(a, o, v);
       case kClases: return;
     }
   }
@@ -2822,9 +2861,12 @@ class Tienda {
     const double fraccion = credito && a.Sale(50) ? a.Entero(10, 100) / 100.0 : 0;
     const auto origen = VentaParaDevolver(a, cliente, fraccion, a.Sale(35));
     if (origen.first.isEmpty()) return;
-    const int partes = a.Entero(3, 5);
-    // Now and then (drawn apart) the same parts played again in another order on a copy of the
-    // shop as it stood before them.
+    DevolverYPermutar(a, o, v, origen, a.Entero(3, 5));
+  }
+
+  // `origen` given back in `partes` returns; now and then (drawn apart) the same parts played
+  // again in another order on a copy of the shop as it stood before them.
+  void DevolverYPermutar(Azar &a, const Operacion &o, QList<Violacion> &v, const QPair<QString, QString> &origen, int partes) {
     Azar p(o.semilla * 747796405u + 3u);
     if (!p.Sale(70)) {
       DevolverEnPartes(a, o, v, origen, partes);
@@ -2847,7 +2889,7 @@ class Tienda {
   void DevolverEnOtroOrden(Azar &p, const Operacion &o, QList<Violacion> &v, const QPair<QString, QString> &origen,
                            const std::vector<ParteDevuelta> &registro, const QString &copia) {
     const QString clave = origen.first + "/" + origen.second;
-    const std::map<QString, long long> antes = SumasDeDevoluciones(Leer(carpeta_, {"TRVTAS", "TRIVTAS", "TRLIBROS"}), clave);
+    const std::map<QString, long long> antes = SumasDeDevoluciones(Leer(carpeta_, {"TRVTAS", "TRIVTAS", "TRLIBROS", "TRCAJDIA"}), clave);
     std::vector<int> orden(registro.size());
     std::iota(orden.begin(), orden.end(), 0);
     // Another order: the first drawn among the later ones, then the rest shuffled.
@@ -2888,7 +2930,7 @@ class Tienda {
       fallo = QStringLiteral("abortada");
     }
     const std::map<QString, long long> despues =
-        fallo.isEmpty() ? SumasDeDevoluciones(Leer(carpeta_, {"TRVTAS", "TRIVTAS", "TRLIBROS"}), clave) : antes;
+        fallo.isEmpty() ? SumasDeDevoluciones(Leer(carpeta_, {"TRVTAS", "TRIVTAS", "TRLIBROS", "TRCAJDIA"}), clave) : antes;
     carpeta_ = propia;
     contexto_->RutaDatos = propia;
     QStringList orden1;
@@ -2984,6 +3026,98 @@ class Tienda {
       }
     }
     DevolverEnPartes(a, o, v, origen, a.Entero(1, 3));
+  }
+
+  // A sale paid in part at the desk or the till (the rest on credit, or all of it on credit), its
+  // credit then settled through the account with a prompt-payment discount of a large share of
+  // what is paid (from a twentieth to nearly all of it, typed as an amount or as a percent; now
+  // and then on a sale up to the bound), the rest in cash, cheque and card, once or twice, the
+  // whole balance or part of it; then given back whole or in two to four parts, in money or to
+  // the account as the source still owes, each return taking back its share of what was granted
+  // (its cash row's "Dcto. Pronto Pago"). Now and then the same parts in another order.
+  void ConcedidoYDevuelto(Azar &a, const Operacion &o, QList<Violacion> &v) {
+    const QString cliente = QString::fromLatin1(a.Entero(0, 2) == 0 ? "RT1" : a.Sale(50) ? "CR1" : "NC1");
+    const double fraccion = a.Sale(25) ? 1.0 : a.Entero(20, 95) / 100.0;
+    const auto origen = VentaParaDevolver(a, cliente, fraccion, a.Sale(35));
+    if (origen.first.isEmpty()) return;
+    const int pagos = a.Sale(30) ? 2 : 1;
+    for (int k = 0; k < pagos; ++k) {
+      auto c = std::make_unique<TCXC>();
+      if (!c->Ejecutar()) return;
+      c->AsignarID(cliente);
+      c->AsignarTipoOperacion(PAG);
+      c->CargarDocumentosAbiertos();
+      int i = 0;
+      while (i < c->Documentos.size() && c->Documentos[i].NumeroDocumento != origen.first) ++i;
+      if (i == c->Documentos.size()) break;  // nothing of it is owed (all paid at the till)
+      const double saldo = c->Documentos[i].Saldo;
+      // The last payment now and then all of it; else some of it, a cent at least left owed.
+      const bool todo = a.Sale(k + 1 == pagos ? 60 : 0) || saldo < 0.04;
+      c->AplicarCancelacion(i, todo ? saldo : std::min(Algo(a, saldo), RedondearDosDecimales(saldo - 0.01)));
+      c->SumarCancelaciones();
+      c->Descripcion = "Abono con descuento";
+      const double parte = a.Entero(5, 99) / 100.0;
+      const bool enPorcentaje = a.Sale(30);
+      const int forma = a.Entero(0, 3);  // cash; cheque and cash; card and cash; all three
+      const double fraccionDinero = a.Entero(1, 99) / 100.0;
+      double concedido = 0;
+      c->DialogoFormaPago = [&](TCuentas &cu) {
+        TCalculoFormaPago f;
+        f.Modo = TModoFormaPago::Completo;
+        f.PorcRetencion = cu.PorcRetencion;
+        f.Activar(cu.Total, cu.Total);
+        // What the gross cannot take is no discount: a cent of the gross is always left to pay.
+        if (enPorcentaje) f.AsignarPorcentajeDescuento(parte * 100);
+        else f.AsignarDescuento(std::min(RedondearDosDecimales(cu.Total * parte), RedondearDosDecimales(cu.Total - 0.01)));
+        concedido = f.DescuentoProntoPago;
+        f.Efectivo = f.Cheque = f.Tarjeta = 0;
+        if (forma == 1 || forma == 3) {
+          f.Cheque = RedondearDosDecimales(f.Restante(0) * fraccionDinero);
+          f.NumeroCheque = "000999";
+        }
+        if (forma >= 2) {
+          f.Tarjeta = RedondearDosDecimales(f.Restante(0) * (forma == 3 ? 0.5 : fraccionDinero));
+          f.TipoTarjeta = "VISA";
+          f.NumeroTarjeta = "4111";
+        }
+        f.Efectivo = f.Restante(0);
+        f.ActualizarVuelto();
+        try {
+          f.Aceptar();
+        } catch (const ETarsel &e) {
+          ultimoTexto_ = e.Texto();
+          return false;
+        }
+        cu.FormaPago = f.Obtener();
+        return true;
+      };
+      if (const int r = Grabar([&] { return c->Registrar(); }); r != 0) {
+        v << Violacion{"operacion", Describir(o) + QStringLiteral(" cobro %1 de %2 con descuento %3 de %4: ")
+                                                       .arg(k + 1)
+                                                       .arg(pagos)
+                                                       .arg(Cifra(concedido), origen.first) +
+                                        QString::number(r) + " " + ultimoTexto_};
+        return;
+      }
+    }
+    const int partes = a.Entero(1, 4);
+    if (partes == 1) DevolverEnPartes(a, o, v, origen, 1);
+    else DevolverYPermutar(a, o, v, origen, partes);
+    // Played when the returns took back what was granted, all of it back.
+    const Foto f = Leer(carpeta_, {"TRVTAS", "TRCAJDIA"});
+    const Tabla &h = f["TRVTAS"], &caja = f["TRCAJDIA"];
+    QSet<QString> devoluciones;
+    bool entera = false;
+    for (const QVariantList &r : h.filas) {
+      if (h.T(r, "Tipo documento") == "DEV" && OrigenDeDevolucion(h, r, false) == origen.first + "/" + origen.second)
+        devoluciones << h.T(r, "Documento");
+      if (h.T(r, "Documento") == origen.first && h.T(r, "Tipo documento") == origen.second) entera = h.T(r, "Status") == "D";
+    }
+    long long tomado = 0;
+    for (const QVariantList &r : caja.filas)
+      if (caja.T(r, "Tipo documento") == "DEV" && devoluciones.contains(caja.T(r, "Documento")))
+        tomado += std::llabs(EnCentavos(caja.N(r, "Dcto. Pronto Pago")));
+    if (tomado > 0 && entera) ++jugado_.concedidoDevuelto;
   }
 
   // The customer's current class moved to another, the documents saved so far keeping theirs.
@@ -3684,7 +3818,7 @@ bool Jugar(std::uint32_t semilla, int cuantas, bool reducir, int *jugadas, Jugad
 
 // A few fixed seeds, a few hundred operations in all, on each database.
 TEST(SimulacionMes, SemillasFijas) {
-  const std::uint32_t semillas[] = {13u, 38u, 53u};
+  const std::uint32_t semillas[] = {4u, 41u, 53u};
   constexpr int kOperaciones = 80;
   // What the seeds draw: every operation, and every way of failing on purpose.
   QSet<int> clases, fallas;
@@ -3717,8 +3851,22 @@ TEST(SimulacionMes, DesdeElEntorno) {
   for (int i = 0; i < semillas; ++i) {
     std::printf("semilla %u\n", primera + static_cast<std::uint32_t>(i));
     std::fflush(stdout);
-    if (!Jugar(primera + static_cast<std::uint32_t>(i), cuantas, qEnvironmentVariable("TARSEL_SIMULACION_REDUCIR") != "0", &jugadas))
+    Jugado jugado;
+    if (!Jugar(primera + static_cast<std::uint32_t>(i), cuantas, qEnvironmentVariable("TARSEL_SIMULACION_REDUCIR") != "0", &jugadas,
+               &jugado))
       ++rotas;
+    // What the seed played, to choose the fixed seeds among them: the cases, then the operations
+    // and the failures drawn (by their numbers).
+    QStringList casos, clases;
+    for (const auto &[caso, veces] : jugado.Casos())
+      if (veces > 0) casos << QString::fromUtf8(caso);
+    QSet<int> c, fallas;
+    for (const Operacion &o : Generar(primera + static_cast<std::uint32_t>(i), cuantas)) c << o.clase, fallas << o.falla;
+    for (int k = 0; k < kClases; ++k)
+      if (c.contains(k)) clases << QString::number(k);
+    for (int k = 1; k <= 4; ++k)
+      if (fallas.contains(k)) clases << "f" + QString::number(k);
+    std::printf("  casos: %s\n  operaciones: %s\n", qPrintable(casos.join(", ")), qPrintable(clases.join(' ')));
     std::fflush(stdout);
   }
   std::printf("operaciones jugadas: %d, semillas rotas: %d de %d\n", jugadas, rotas, semillas);
