@@ -2834,7 +2834,10 @@ class Tienda {
       if (!l.PrecioOrigen || l.Compuesto || l.VentaAlDetal || !(l.OpcionesItem & oiCambiarCantidad)) continue;
       const double antes = l.Precio, origen = *l.PrecioOrigen;
       const bool encima = p.Sale(50);
-      const double precio = RedondearDosDecimales(origen + (encima ? 1 : -1) * p.Entero(1, 50) / 100.0);
+      // A few cents from the source's price as the grid shows it: a source sold at a half cent
+      // (44.585, shown 44.59) typed as it shows is its own price, not one above it.
+      const double precio =
+          RedondearDosDecimales(static_cast<long double>(RedondearDosDecimales(origen)) + (encima ? 1 : -1) * p.Entero(1, 50) / 100.0L);
       int mensaje = 0;
       try {
         if (precio > 0) l.AsignarPrecio(precio);
