@@ -311,8 +311,10 @@ void TDevolucionVenta::TomarFormaPago(const TFormaPagoVenta &pago) {
   const double items = TotalItems();
   FactorAjuste = items == 0 ? 1.0 : static_cast<double>(L(TotalFactura()) / items);
   // Its share of the source's discount and freight spreads over its lines as they spread over
-  // the source's.
-  if (ParteOrigenVigente()) FactorAjuste = OrigenDevuelto.Ajuste;
+  // the source's, whether its lines are parts as loaded or at prices typed again: its own factor
+  // would follow the cent its share takes by the order of the returns, and the source's returns
+  // would weigh, line by line in the reports, a cent apart by that order.
+  if (ParteDevueltaVigente()) FactorAjuste = OrigenDevuelto.Ajuste;
   Nota = pago.Nota;
   Copias = pago.Copias;
   VisualizarImpresion = pago.VisualizarImpresion;

@@ -751,6 +751,11 @@ TEST_F(DevolucionVenta, PartsAfterAPriceTypedAgainBookNoMoreNetThanTheSourceLeft
 //   5 x 28,142,032,270.94 to a non-contributor (its price with the tax), 3,744,592,884.99 off, one unit typed four cents lower and two one cent
 //   lower: prices that far up are told from the line's own to the cent, and the part as loaded
 //   takes its share from the line's first unit, whichever part comes first.
+//   1.64 x 18.31 = 30.03 at 12 % less 0.73: 29.30, its factor 29.30 / 30.03 = 0.97569. Back 1.31
+//   as loaded (23.99, 0.58 or 0.59 of the discount by the order) and 0.33 at 17.87 (5.90, 0.15 or
+//   0.14): every line keeps the sale's factor, the one typed again too, so the lines weigh in the
+//   reports 29.89 x 0.97569 = 29.16 in every order; each return's own (5.75 or 5.76 over 5.90)
+//   would weigh them 29.16 or 29.17 by the order.
 TEST_F(DevolucionVenta, TheSameReturnsInAnyOrderGiveBackTheSameInEveryColumn) {
   ProductosDePrecio(carpeta);
   Fila(carpeta, "TBINVENT", {{"Id", "P33"}, {"Tipo", "P"}, {"Categoría", "GEN"}, {"Moneda", "BS"},
@@ -767,6 +772,10 @@ TEST_F(DevolucionVenta, TheSameReturnsInAnyOrderGiveBackTheSameInEveryColumn) {
                              {"Descripción", "Producto P8"}, {"Precio máximo", 12.47}, {"Costo actual", 1},
                              {"Costo promedio", 1}, {"Impuesto", 8}, {"% Descuento", 7}, {"Cantidad", 1000},
                             {"Existencia Deposito 1", 1000}});
+  Fila(carpeta, "TBINVENT", {{"Id", "F12"}, {"Tipo", "P"}, {"Categoría", "GEN"}, {"Moneda", "BS"},
+                             {"Descripción", "Producto F12"}, {"Precio máximo", 18.31}, {"Costo actual", 1},
+                             {"Costo promedio", 1}, {"Impuesto", 12}, {"Fraccionado", "T"}, {"Cantidad", 1000},
+                             {"Existencia Deposito 1", 1000}});
   Fila(carpeta, "TBINVENT", {{"Id", "PG"}, {"Tipo", "P"}, {"Categoría", "GEN"}, {"Moneda", "BS"},
                              {"Descripción", "Producto PG"}, {"Precio máximo", 28142032270.94 / 1.08}, {"Costo actual", 1},
                              {"Costo promedio", 1}, {"Impuesto", 8}, {"Cantidad", 1000}, {"Existencia Deposito 1", 1000}});
@@ -786,13 +795,19 @@ TEST_F(DevolucionVenta, TheSameReturnsInAnyOrderGiveBackTheSameInEveryColumn) {
       {"CN1", "T7", 3, 0.10, 0.05, {{1, 0}, {1, 9.00}, {1, 0}}, ""},
       {"NC1", "PG", 5, 3744592884.99, 0, {{1, 28142032270.90}, {2, 0}, {2, 28142032270.89}}, ""},
       {"CN1", "P8", 7, 6.11, 0.00, {{1, 0}, {2, 12.34}, {2, 11.98}, {2, 12.27}}, "79.54/5.99/0.00/73.55/5.90/79.45"},
+      {"CN1", "F12", 1.64, 0.73, 0, {{1.31, 0}, {0.33, 17.87}}, "29.89/0.73/0.00/29.16/3.51/32.67"},
   };
-  const auto suma = [&](const char *tabla, const QStringList &campos, const QString &donde) {
+  const auto sumaDe = [&](const char *tabla, const QStringList &expresiones, const QString &donde) {
     QStringList s;
-    for (const QString &c : campos) s << QStringLiteral("printf('%.2f', COALESCE(SUM(\"%1\"), 0))").arg(c);
+    for (const QString &e : expresiones) s << QStringLiteral("printf('%.2f', COALESCE(SUM(%1), 0))").arg(e);
     return Col(QStringLiteral("SELECT %1 FROM %2 WHERE %3").arg(s.join(QStringLiteral(" || '/' || ")), QString::fromLatin1(tabla), donde))
         .join(' ')
         .toStdString();
+  };
+  const auto suma = [&](const char *tabla, const QStringList &campos, const QString &donde) {
+    QStringList s;
+    for (const QString &c : campos) s << QLatin1Char('"') + c + QLatin1Char('"');
+    return sumaDe(tabla, s, donde);
   };
   for (const Caso &c : casos) {
     SCOPED_TRACE(QStringLiteral("%1 x %2 a %3").arg(c.cantidad).arg(c.producto, c.cliente).toStdString());
@@ -821,6 +836,13 @@ TEST_F(DevolucionVenta, TheSameReturnsInAnyOrderGiveBackTheSameInEveryColumn) {
       const std::string todo =
           encabezados + " " + suma("TRVTAS", {"Total Factura Sin Imp.", "Base imponible", "Impuesto fiscal"}, dev) + " " +
           suma("TRIVTAS", {"Total", "Descuento", "Impuesto", "Total Sin Imp.", "Base imponible", "Impuesto fiscal"}, dev) +
+          // The lines as the reports weigh them (net and tax after the document's discount and
+          // freight), and their factors each in cents, as every money column is kept.
+          " " +
+          sumaDe("TRIVTAS",
+                 {"\"Total Sin Imp.\" * \"Ajuste precio\"", "(\"Total\" - \"Total Sin Imp.\") * \"Ajuste impuesto\"",
+                  "ROUND(\"Ajuste precio\", 2)", "ROUND(\"Ajuste impuesto\", 2)"},
+                 dev) +
           " " + suma("TRCAJDIA", {"Monto Total", "Monto Sin Impuesto", "Impuesto", "Contado sin Impuesto"}, dev) + " " +
           suma("TRLIBROS", {"Total con impuesto", "Total sin impuesto", "Base imp. contribuyente", "Impuesto contribuyente",
                             "Base imp. no contrib.", "Impuesto no contrib."}, dev);
