@@ -94,6 +94,22 @@ TFigurasDevueltas TLineaDevuelta::ParteTecleada(double cantidad) const {
   return PartesDe(Figuras, desde, hasta - desde, Cantidad);
 }
 
+TFigurasDevueltas TLineaDevuelta::TopeTecleado(double cantidad) const {
+  if (!AlPrecio) return Parte(cantidad);
+  const long double tecleada = std::max(0.0L, static_cast<long double>(Devuelta) - *AlPrecio);
+  const long double desde = std::max(0.0L, static_cast<long double>(Cantidad) - tecleada - cantidad);
+  const TFigurasDevueltas hasta = PartesDe(Figuras, desde, static_cast<long double>(Cantidad) - desde, Cantidad);
+  TFigurasDevueltas r;
+  r.Total = ParteTecleadaAcumulada(hasta.Total, Tecleado.Total);
+  r.Descuento = ParteTecleadaAcumulada(hasta.Descuento, Tecleado.Descuento);
+  r.Impuesto = ParteTecleadaAcumulada(hasta.Impuesto, Tecleado.Impuesto);
+  r.SinImpuesto = ParteTecleadaAcumulada(hasta.SinImpuesto, Tecleado.SinImpuesto);
+  r.Base = ParteTecleadaAcumulada(hasta.Base, Tecleado.Base);
+  r.Fiscal = ParteTecleadaAcumulada(hasta.Fiscal, Tecleado.Fiscal);
+  r.Comision = ParteTecleadaAcumulada(hasta.Comision, Tecleado.Comision);
+  return r;
+}
+
 void TDocumentoDevuelto::AgregarLinea(const TLineaDevuelta &l) {
   Lineas += l.Figuras;
   Tomado += l.Tomado();

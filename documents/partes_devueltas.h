@@ -86,6 +86,12 @@ struct TLineaDevuelta {
   // The most a return of `cantidad` units at a price typed again takes of each figure: their
   // share counted from the line's last unit back, past those typed again before.
   TFigurasDevueltas ParteTecleada(double cantidad) const;
+  // The most a return of `cantidad` units at a price typed again may still take of each figure:
+  // the share of all the line's units typed again so far (its own included), counted from the
+  // line's last unit back, less what the earlier parts typed again stored. A bound on each part
+  // alone would keep a cent one order gives and another takes back, and the parts would add up
+  // by their order.
+  TFigurasDevueltas TopeTecleado(double cantidad) const;
 };
 
 // The figures of a document's header a return gives back in parts: its discount and freight,

@@ -756,6 +756,15 @@ TEST_F(DevolucionVenta, PartsAfterAPriceTypedAgainBookNoMoreNetThanTheSourceLeft
 //   0.14): every line keeps the sale's factor, the one typed again too, so the lines weigh in the
 //   reports 29.89 x 0.97569 = 29.16 in every order; each return's own (5.75 or 5.76 over 5.90)
 //   would weigh them 29.16 or 29.17 by the order.
+//   1.97 x 28.448 (25.40 and its 12 %) to a non-contributor: 56.04, its base 50.036, 50.04, its
+//   fiscal tax 6.00. Back 0.40 at 28.32 (11.33), 0.39 at 28.20 (11.00) and 0.39 at 28.41 (11.08),
+//   each typed again: the bases of all so far 10.12, 19.94 and 29.83, the fiscal tax 1.21, 2.39
+//   and 3.58. The last one's own units (from 0.79 to 1.18) hold 3.59 - 2.41 = 1.18 of the line's
+//   6.00, a cent less than its 11.08 - 9.89 = 1.19; all three's (from 0.79 on) hold 6.00 - 2.41 =
+//   3.59: 3.58 in every order, never 3.57 as when each part was held to its own units' share. So
+//   with the base: 0.39 at 27.17 (10.60, base 9.46) and 0.39 at 28.43 (11.09) come to 21.69, base
+//   19.37, fiscal tax 2.32, whose units' base is 50.04 - 30.23 = 19.81; the second alone, held to
+//   its units' 40.13 - 30.23 = 9.90 of the base, would book 19.36 and 2.33.
 TEST_F(DevolucionVenta, TheSameReturnsInAnyOrderGiveBackTheSameInEveryColumn) {
   ProductosDePrecio(carpeta);
   Fila(carpeta, "TBINVENT", {{"Id", "P33"}, {"Tipo", "P"}, {"Categoría", "GEN"}, {"Moneda", "BS"},
@@ -779,6 +788,10 @@ TEST_F(DevolucionVenta, TheSameReturnsInAnyOrderGiveBackTheSameInEveryColumn) {
   Fila(carpeta, "TBINVENT", {{"Id", "PG"}, {"Tipo", "P"}, {"Categoría", "GEN"}, {"Moneda", "BS"},
                              {"Descripción", "Producto PG"}, {"Precio máximo", 28142032270.94 / 1.08}, {"Costo actual", 1},
                              {"Costo promedio", 1}, {"Impuesto", 8}, {"Cantidad", 1000}, {"Existencia Deposito 1", 1000}});
+  Fila(carpeta, "TBINVENT", {{"Id", "F25"}, {"Tipo", "P"}, {"Categoría", "GEN"}, {"Moneda", "BS"},
+                             {"Descripción", "Producto F25"}, {"Precio máximo", 25.40}, {"Costo actual", 1},
+                             {"Costo promedio", 1}, {"Impuesto", 12}, {"Fraccionado", "T"}, {"Cantidad", 1000},
+                             {"Existencia Deposito 1", 1000}});
   struct Parte {
     double cantidad, precio;  // precio 0: as loaded
   };
@@ -796,6 +809,8 @@ TEST_F(DevolucionVenta, TheSameReturnsInAnyOrderGiveBackTheSameInEveryColumn) {
       {"NC1", "PG", 5, 3744592884.99, 0, {{1, 28142032270.90}, {2, 0}, {2, 28142032270.89}}, ""},
       {"CN1", "P8", 7, 6.11, 0.00, {{1, 0}, {2, 12.34}, {2, 11.98}, {2, 12.27}}, "79.54/5.99/0.00/73.55/5.90/79.45"},
       {"CN1", "F12", 1.64, 0.73, 0, {{1.31, 0}, {0.33, 17.87}}, "29.89/0.73/0.00/29.16/3.51/32.67"},
+      {"NC1", "F25", 1.97, 0, 0, {{0.40, 28.32}, {0.39, 28.20}, {0.39, 28.41}}, "33.41/0.00/0.00/33.41/0.00/33.41"},
+      {"NC1", "F25", 1.97, 0, 0, {{0.39, 27.17}, {0.39, 28.43}}, "21.69/0.00/0.00/21.69/0.00/21.69"},
   };
   const auto sumaDe = [&](const char *tabla, const QStringList &expresiones, const QString &donde) {
     QStringList s;

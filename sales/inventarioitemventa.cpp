@@ -260,7 +260,8 @@ void TInventarioItemVenta::Recalcular() {
       ImpuestoLinea = ParteTecleadaAcumulada(
           ImpuestoDe(static_cast<long double>(lineaOrigen_->Tecleado.Total) + Total, PorcImpuesto()),
           lineaOrigen_->Tecleado.Impuesto);
-    ImpuestoLinea = std::min(ImpuestoLinea, tope->Impuesto);
+    // No more than all the line's units typed again so far hold, less what the earlier ones took.
+    ImpuestoLinea = std::min(ImpuestoLinea, lineaOrigen_->TopeTecleado(Cantidad).Impuesto);
   }
   NivelPrecio = NivelDePrecio(Precio);
   Contar();

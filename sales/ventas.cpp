@@ -918,11 +918,15 @@ TVentas::TImportesLinea TVentas::ImportesGrabados(TInventarioItemVenta &l) {
   r.SinImpuesto = RedondearDosDecimales(l.TotalSinImpuesto());
   r.Base = RedondearDosDecimales(l.BaseImponible());
   // Typed again, as its tax: its net, base and fiscal tax no more than its units' share of what
-  // the stored line booked. Where the price holds the tax the net is the total less that tax,
+  // the stored line booked (with the earlier parts typed again). Where the price holds the tax the net is the total less that tax,
   // rounded alone, and can land a cent above its share as the tax can.
   const std::optional<TFigurasDevueltas> tope = l.TopeDeOrigen();
   const bool baseDeOrigen = tope && (tope->Base != 0 || tope->Fiscal != 0);
   const TFigurasDevueltas antes = tope ? l.LineaDeOrigen()->Tecleado : TFigurasDevueltas{};
+  // Held to what all the line's parts typed again so far may take, less what the earlier ones
+  // stored: held to its own units' share, a part would keep a cent that a later one, worked out
+  // on all so far, never takes back.
+  const TFigurasDevueltas queda = tope ? l.LineaDeOrigen()->TopeTecleado(l.Cantidad) : TFigurasDevueltas{};
   const long double totalHasta = static_cast<long double>(antes.Total) + l.Total;
   if (tope && l.PrecioIncluyeImpuesto()) {
     // Its net and base, as its tax, those of all the line's parts typed again so far less what
@@ -931,13 +935,15 @@ TVentas::TImportesLinea TVentas::ImportesGrabados(TInventarioItemVenta &l) {
     r.SinImpuesto = ParteTecleadaAcumulada(neto, antes.SinImpuesto);
     if (r.Base != 0) r.Base = ParteTecleadaAcumulada(neto, antes.Base);
   }
-  if (tope) r.SinImpuesto = std::min(r.SinImpuesto, tope->SinImpuesto);
-  if (baseDeOrigen && r.Base != 0) r.Base = std::min(r.Base, tope->Base);
+  if (tope) r.SinImpuesto = std::min(r.SinImpuesto, queda.SinImpuesto);
+  if (baseDeOrigen && r.Base != 0) r.Base = std::min(r.Base, queda.Base);
   if (r.Base == 0) r.Fiscal = 0;
+  else if (l.PrecioIncluyeImpuesto() && tope)
+    r.Fiscal = ParteTecleadaAcumulada(totalHasta - antes.Base - r.Base, antes.Fiscal);
   else if (l.PrecioIncluyeImpuesto()) r.Fiscal = RedondearDosDecimales(static_cast<long double>(l.Total) - r.Base);
   else if (tope) r.Fiscal = ParteTecleadaAcumulada(ImpuestoDe(totalHasta, l.PorcImpuesto()), antes.Fiscal);
   else r.Fiscal = RedondearDosDecimales(l.MontoImpuesto());
-  if (baseDeOrigen && r.Base != 0) r.Fiscal = std::min(r.Fiscal, tope->Fiscal);
+  if (baseDeOrigen && r.Base != 0) r.Fiscal = std::min(r.Fiscal, queda.Fiscal);
   // A returned line gives back its share of what its stored line kept (its base and fiscal tax
   // when the stored line booked them). Its fiscal tax is its own share even where the price holds
   // the tax: the part's total less its base is three rounded shares, up to two cents from it, and
