@@ -917,8 +917,8 @@ TVentas::TImportesLinea TVentas::ImportesGrabados(TInventarioItemVenta &l) {
   TImportesLinea r;
   r.SinImpuesto = RedondearDosDecimales(l.TotalSinImpuesto());
   r.Base = RedondearDosDecimales(l.BaseImponible());
-  // Typed again, as its tax: its net, base and fiscal tax no more than its units' share of what
-  // the stored line booked (with the earlier parts typed again). Where the price holds the tax the net is the total less that tax,
+  // Typed again, as its tax: its net, base and fiscal tax no more than what the stored line
+  // booked allows it (below). Where the price holds the tax the net is the total less that tax,
   // rounded alone, and can land a cent above its share as the tax can.
   const std::optional<TFigurasDevueltas> tope = l.TopeDeOrigen();
   const bool baseDeOrigen = tope && (tope->Base != 0 || tope->Fiscal != 0);
