@@ -1583,6 +1583,24 @@ int CodigoDelOtro(const QString &folder) {
   }
   return -1;
 }
+
+// A program killed outright leaves its holds to the server, which drops them once it notices the
+// connection closed, a moment after the process is gone; on the embedded database they go with it.
+void MatarAlOtro(QProcess &otro) {
+  ::kill(otro.processId(), SIGKILL);
+  otro.waitForFinished();
+}
+
+template <class Intento>
+bool CuandoElServidorLoSuelte(Intento intento) {
+  QElapsedTimer espera;
+  espera.start();
+  for (;;) {
+    if (intento()) return true;
+    if (espera.elapsed() > 30000) return false;
+    QThread::msleep(10);
+  }
+}
 }  // namespace
 
 // Nobody moves or replaces a database that another program has open, and nobody opens one
@@ -1598,11 +1616,10 @@ TEST_F(DataTest, TheFolderIsTakenExclusivelyOnlyWhenNoOtherProgramHasItOpen) {
   std::unique_ptr<QProcess> otro(OtroPrograma(folder, true));
   ASSERT_EQ(CodigoDelOtro(folder), 0);
   EXPECT_EQ(plat::Database::TakeExclusive(folder), nullptr);
-  ::kill(otro->processId(), SIGKILL);
-  otro->waitForFinished();
+  MatarAlOtro(*otro);
 
-  auto exclusiva = plat::Database::TakeExclusive(folder);
-  ASSERT_NE(exclusiva, nullptr);
+  decltype(plat::Database::TakeExclusive(folder)) exclusiva;
+  ASSERT_TRUE(CuandoElServidorLoSuelte([&] { return (exclusiva = plat::Database::TakeExclusive(folder)) != nullptr; }));
   // Its holder goes on using the folder; another program is shut out.
   Table mia(folder, "TBCLIENT");
   mia.open();
@@ -1656,9 +1673,16 @@ TEST_F(DataTest, ExclusiveOfOtherProgramsLeavesThisProgramsOwnTables) {
     EXPECT_EQ(e.code(), err::TableInUse);
   }
   EXPECT_TRUE(propia.isOpen() && despues.isOpen());
-  ::kill(otro->processId(), SIGKILL);
-  otro->waitForFinished();
-  usuarios.open();
+  MatarAlOtro(*otro);
+  ASSERT_TRUE(CuandoElServidorLoSuelte([&] {
+    try {
+      usuarios.open();
+      return true;
+    } catch (const DataError &e) {
+      if (e.code() != err::TableInUse) throw;
+      return false;
+    }
+  }));
   propia.close();
   despues.close();
   usuarios.close();
