@@ -142,8 +142,9 @@ TEST_F(VentanasDocumento, CerrarOEscQuitanElMarcoDeLaVentana) {
     for (const bool conEsc : {false, true}) {
       SCOPED_TRACE(std::string(c.item) + (conEsc ? " Esc" : " Cerrar"));
       menu_->EjecutarItem(QString::fromLatin1(c.item));
-      QTest::qWait(50);
       if (c.abreSinOrigen) {
+        // The window is up once the source choices it asks for have been cancelled.
+        (void)QTest::qWaitFor([&] { return !area->subWindowList().isEmpty(); }, 10000);
         ASSERT_EQ(area->subWindowList().size(), 1);
         QPointer<QWidget> ventana = area->subWindowList().first()->widget();
         ASSERT_TRUE(ventana);
@@ -155,8 +156,11 @@ TEST_F(VentanasDocumento, CerrarOEscQuitanElMarcoDeLaVentana) {
           ASSERT_TRUE(cerrar);
           cerrar->click();
         }
+        (void)QTest::qWaitFor([&] { return area->subWindowList().isEmpty(); }, 10000);
+      } else {
+        // Nothing opens: a moment for a window that should not.
+        QTest::qWait(70);
       }
-      QTest::qWait(20);
       QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
       EXPECT_TRUE(area->subWindowList().isEmpty());
       for (QMdiSubWindow *s : area->subWindowList()) delete s;
@@ -181,7 +185,7 @@ TEST_F(VentanasDocumento, EscTrasClienteNoExisteCierraSinRepetirElMensaje) {
   ASSERT_EQ(dialogos_.numbers().mid(antes), QList<int>{1034});
   ASSERT_EQ(QApplication::focusWidget(), foco);
   QTest::keyClick(foco, Qt::Key_Escape);
-  QTest::qWait(20);
+  (void)QTest::qWaitFor([&] { return area->subWindowList().isEmpty(); }, 10000);
   QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_EQ(dialogos_.numbers().mid(antes), QList<int>{1034});
   EXPECT_TRUE(area->subWindowList().isEmpty());
@@ -214,6 +218,8 @@ TEST_F(VentanasDocumento, UnaTeclaQueLaVentanaCompartaConElMenuEsDeLaVentana) {
   QWidget *foco = QApplication::focusWidget();
   ASSERT_TRUE(foco && ventana->isAncestorOf(foco));
   QTest::keyClick(foco, Qt::Key_F1, Qt::ControlModifier);
+  (void)QTest::qWaitFor([&] { return consultado > 0; }, 10000);
+  // A moment more for the main window's action, which must not follow.
   QTest::qWait(30);
   EXPECT_EQ(consultado, 1);
   EXPECT_EQ(acercaDe, 0);
@@ -241,7 +247,8 @@ TEST_F(VentanasDocumento, LasLetrasAltDeLaVentanaGananALasDelMenu) {
   QWidget *foco = QApplication::focusWidget();
   ASSERT_TRUE(foco && ventana->isAncestorOf(foco));
   QTest::keyClick(foco, Qt::Key_I, Qt::AltModifier);
-  QTest::qWait(100);
+  // A button's own short cut clicks it a moment later (100 ms), as a click shows.
+  (void)QTest::qWaitFor([&] { return pulsado > 0; }, 10000);
   EXPECT_EQ(pulsado, 1);
 }
 
@@ -387,6 +394,20 @@ QList<TeclaPropia> TeclasDeLaVentana(QWidget *ventana) {
   return propias;
 }
 
+// The buttons of `ventana` not held down now. A button's own short cut holds it down and clicks
+// it a moment later (100 ms), as a click shows: the key is done with once none of them is down.
+QList<QPointer<QAbstractButton>> BotonesSueltos(QWidget *ventana) {
+  QList<QPointer<QAbstractButton>> sueltos;
+  for (QAbstractButton *b : ventana->findChildren<QAbstractButton *>())
+    if (!b->isDown()) sueltos << b;
+  return sueltos;
+}
+bool NingunoAbajo(const QList<QPointer<QAbstractButton>> &botones) {
+  for (const QPointer<QAbstractButton> &b : botones)
+    if (b && b->isDown()) return false;
+  return true;
+}
+
 // Every window the menu opens, scanned for keys it shares with the main window: while the
 // window has the focus, each such key is the window's own and the main window's stays quiet.
 TEST_F(VentanasDocumento, CadaTeclaQueUnaVentanaCompartaConElMenuEsDeLaVentana) {
@@ -462,7 +483,10 @@ TEST_F(VentanasDocumento, CadaTeclaQueUnaVentanaCompartaConElMenuEsDeLaVentana) 
       }
       EXPECT_FALSE(objetosDelMenu.contains(foco));
       delMenuDisparadas = 0;
+      const QList<QPointer<QAbstractButton>> sueltos = BotonesSueltos(v);
       const bool tomada = Pulsar(v, foco, p.tecla[0], delMenuDisparadas);
+      (void)QTest::qWaitFor([&] { return (contesto() || tomada) && NingunoAbajo(sueltos); }, 10000);
+      // A moment more for the main window, which must stay quiet.
       QTest::qWait(30);
       EXPECT_TRUE(contesto() || tomada);
       EXPECT_EQ(delMenuDisparadas, 0);
@@ -578,9 +602,12 @@ TEST_F(VentanasDocumento, CadaLetraAltYTeclaCompartidaDesdeUnaCajaYDesdeLaRejill
         for (QLineEdit *l : antes.keys()) vivas.insert(l, l);
         abiertas = 0;
         const QKeyCombination c = p.tecla[0];
+        const QList<QPointer<QAbstractButton>> sueltos = BotonesSueltos(v);
         const bool tomada = Pulsar(v, origen, c, abiertas);
-        // A button's own short cut presses it a moment later, as a click shows.
-        QTest::qWait(p.dueno.startsWith(QStringLiteral("botón")) ? 130 : 20);
+        // The key answered, and a button it pressed clicked; then a moment more for what must not
+        // follow (a menu of the main bar, a letter in a box).
+        (void)QTest::qWaitFor([&] { return (contesto() || tomada) && NingunoAbajo(sueltos); }, 10000);
+        QTest::qWait(20);
         EXPECT_TRUE(contesto() || tomada);
         EXPECT_EQ(abiertas, 0);
         const bool soloFoco = p.dueno.startsWith(QStringLiteral("rótulo")) || p.dueno.startsWith(QStringLiteral("página"));
@@ -661,6 +688,8 @@ TEST_F(VentanasDocumento, CadaCajaQueRehusaSalirLoDiceUnaVezYConservaElFoco) {
         tarsel_test::CajasReales cajas;
         if (conClic) QTest::mouseClick(destino, Qt::LeftButton, {}, QPoint(5, destino->height() / 2));
         else QTest::keyClick(caja, Qt::Key_Tab);
+        // The box, answered; then a moment more for a second one, which must not come.
+        if (c.mensaje >= 0) (void)QTest::qWaitFor([&] { return !cajas.numeros().isEmpty(); }, 10000);
         QTest::qWait(50);
         EXPECT_EQ(cajas.numeros(), c.mensaje < 0 ? QList<int>{} : QList<int>{c.mensaje});
         EXPECT_LE(cajas.MaximoAbiertas(), 1);
