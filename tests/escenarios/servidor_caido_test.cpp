@@ -178,13 +178,21 @@ class ServidorCaido : public ::testing::Test {
   QWidget *AbrirVentana(const QString &item) { return AbrirVentanaDelMenu(*menu_, item); }
   void CerrarVentanas() { CerrarVentanasDelMenu(*menu_); }
 
-  // The boxes `accion` showed, answered as a person answers them (their default button).
-  QList<int> Cajas(const std::function<void()> &accion) {
+  // The boxes `accion` showed, answered as a person answers them (their default button): the
+  // first `esperadas` are waited for as long as a loaded machine takes, then a moment more for
+  // any that should not come.
+  QList<int> Cajas(const std::function<void()> &accion, int esperadas) {
     tarsel_test::CajasReales cajas;
     accion();
+    (void)QTest::qWaitFor([&] { return cajas.numeros().size() >= esperadas; }, 10000);
     QTest::qWait(50);
     textos_ = cajas.textos();
     return cajas.numeros();
+  }
+
+  static bool LaBusquedaVisible() {
+    auto *f = qobject_cast<TInformacionForm *>(Contexto().VentanaBusqueda.data());
+    return f && f->isVisible();
   }
 
   // The numbers and the texts of the boxes the last action showed.
@@ -252,13 +260,14 @@ TEST_F(ServidorCaido, CadaVentanaQueBuscaUnCodigoDice527YVuelveAlVolverElServido
       QTest::keyClick(caja, c.tecla);
     };
     Servidor().stop();
-    const QList<int> caido = Cajas(accion);
+    const QList<int> caido = Cajas(accion, 1);
     EXPECT_TRUE(DiceServidorPerdido(caido)) << Texto(caido);
     ASSERT_TRUE(v && caja && v->isVisible()) << "the window went";
     ASSERT_TRUE(Servidor().start()) << Servidor().error().toStdString();
     QApplication::setActiveWindow(menu_.get());
-    EXPECT_EQ(Cajas(accion), c.mensaje ? QList<int>{c.mensaje} : QList<int>{});
+    EXPECT_EQ(Cajas(accion, c.mensaje ? 1 : 0), c.mensaje ? QList<int>{c.mensaje} : QList<int>{});
     if (!c.mensaje) {
+      (void)QTest::qWaitFor([&] { return QApplication::focusWidget() != caja.data(); }, 10000);
       EXPECT_NE(QApplication::focusWidget(), caja.data()) << "the code was not taken";
     }
     CerrarVentanas();
@@ -282,12 +291,12 @@ TEST_F(ServidorCaido, TrasUnReinicioLaPrimeraAccionDice527YLaSiguienteSeHace) {
   };
   Servidor().stop();
   ASSERT_TRUE(Servidor().start()) << Servidor().error().toStdString();
-  const QList<int> primera = Cajas(accion);
+  const QList<int> primera = Cajas(accion, 1);
   EXPECT_TRUE(primera == QList<int>{1035} || DiceServidorPerdido(primera)) << Texto(primera);
   std::cout << "the first action after the restart said " << Texto(primera) << std::endl;
   ASSERT_TRUE(v && caja && v->isVisible()) << "the window went";
   QApplication::setActiveWindow(menu_.get());
-  EXPECT_EQ(Cajas(accion), QList<int>{1035});
+  EXPECT_EQ(Cajas(accion, 1), QList<int>{1035});
   CerrarVentanas();
 }
 
@@ -301,30 +310,35 @@ TEST_F(ServidorCaido, LaBusquedaDice527YVuelveAlVolverElServidor) {
   QPointer<QLineEdit> nombre = v->findChild<QLineEdit *>(QStringLiteral("ENombre"));
   ASSERT_TRUE(caja && nombre);
   bool vista = false;
-  const auto buscar = [&] {
+  // F12; `abre`: the lookup is to come, and is waited for.
+  const auto buscar = [&](bool abre) {
     vista = false;
     caja->setFocus();
     QApplication::processEvents();
-    // In the lookup window, the name looked for and Enter.
-    QTimer::singleShot(200, [&] {
+    // In the lookup window, once it is up, the name looked for and Enter.
+    QTimer vigia;
+    QObject::connect(&vigia, &QTimer::timeout, [&] {
       auto *f = qobject_cast<TInformacionForm *>(Contexto().VentanaBusqueda.data());
-      vista = f && f->isVisible();
-      if (!vista) return;
+      if (vista || !f || !f->isVisible()) return;
+      vista = true;
+      vigia.stop();
       QTest::keyClicks(f->EBuscar, QStringLiteral("Gen"));
       QTest::keyClick(f->EBuscar, Qt::Key_Return);
       if (f->isVisible()) f->reject();
     });
+    vigia.start(10);
     QTest::keyClick(caja, Qt::Key_F12);
-    QTest::qWait(300);
+    if (abre) (void)QTest::qWaitFor([&] { return vista && !LaBusquedaVisible(); }, 10000);
+    else QTest::qWait(300);
   };
   Servidor().stop();
-  const QList<int> caido = Cajas(buscar);
+  const QList<int> caido = Cajas([&] { buscar(false); }, 1);
   EXPECT_TRUE(DiceServidorPerdido(caido)) << Texto(caido) << " vista " << vista;
   ASSERT_TRUE(v && v->isVisible()) << "the window went";
   EXPECT_EQ(nombre->text(), QString());
   ASSERT_TRUE(Servidor().start()) << Servidor().error().toStdString();
   QApplication::setActiveWindow(menu_.get());
-  const QList<int> arriba = Cajas(buscar);
+  const QList<int> arriba = Cajas([&] { buscar(true); }, 0);
   EXPECT_EQ(arriba, QList<int>{}) << Texto(arriba);
   EXPECT_TRUE(vista);
   EXPECT_EQ(caja->text(), QStringLiteral("001"));
@@ -357,7 +371,7 @@ TEST_F(ServidorCaido, ElLanzamientoDeUnReporteDice527YVuelveAlVolverElServidor) 
     QTest::qWait(100);
   };
   Servidor().stop();
-  const QList<int> caido = Cajas(lanzar);
+  const QList<int> caido = Cajas(lanzar, 1);
   EXPECT_TRUE(DiceServidorPerdido(caido)) << Texto(caido) << " vistas " << vistas << " "
                                           << QApplication::focusWidget()->metaObject()->className();
   EXPECT_EQ(vistas, 0);
@@ -366,7 +380,7 @@ TEST_F(ServidorCaido, ElLanzamientoDeUnReporteDice527YVuelveAlVolverElServidor) 
   QApplication::setActiveWindow(menu_.get());
   EXPECT_TRUE(QTest::qWaitFor(
       [&] { return v && QApplication::focusWidget() && v->isAncestorOf(QApplication::focusWidget()); }, 5000));
-  EXPECT_EQ(Cajas(lanzar), QList<int>{});
+  EXPECT_EQ(Cajas(lanzar, 0), QList<int>{});
   EXPECT_TRUE(QTest::qWaitFor([&] { return vistas == 1; }, 5000));
   CerrarVentanas();
 }
@@ -396,16 +410,17 @@ TEST_F(ServidorCaido, ElPuntoDeVentaDice527YVuelveAlVolverElServidor) {
     return c;
   };
   Servidor().stop();
-  const QList<int> caido = Cajas(teclear);
+  const QList<int> caido = Cajas(teclear, 1);
   EXPECT_TRUE(DiceServidorPerdido(caido)) << Texto(caido);
   ASSERT_TRUE(f && f->isVisible() && f->Documento) << "the window went";
   EXPECT_EQ(codigos(), QStringList{});
   EXPECT_EQ(f->ItemsGrid->Cells(1, 1), QString());
   ASSERT_TRUE(Servidor().start()) << Servidor().error().toStdString();
   QApplication::setActiveWindow(menu_.get());
-  const QList<int> arriba = Cajas(teclear);
+  const QList<int> arriba = Cajas(teclear, 0);
   EXPECT_EQ(arriba, QList<int>{}) << Texto(arriba);
   ASSERT_TRUE(f && f->Documento);
+  (void)QTest::qWaitFor([&] { return f && f->Documento && !codigos().isEmpty(); }, 10000);
   EXPECT_EQ(codigos(), QStringList{"P1"});
   EXPECT_EQ(f->ItemsGrid->Cells(1, 1), QStringLiteral("P1"));
   CerrarVentanas();
@@ -432,11 +447,11 @@ TEST_F(ServidorCaido, ElDialogoDeCargaDice527YVuelveAlVolverElServidor) {
       const auto cargar = [&] { QTest::mouseClick(d->AceptarBtn, Qt::LeftButton); };
       // Stopped as an administrator stops it, the way the load dialog was seen to end the program.
       Servidor().stop(true);
-      caido = Cajas(cargar);
+      caido = Cajas(cargar, 1);
       EXPECT_TRUE(d->isVisible());
       ASSERT_TRUE(Servidor().start()) << Servidor().error().toStdString();
       d->activateWindow();
-      arriba = Cajas(cargar);
+      arriba = Cajas(cargar, 1);
       EXPECT_TRUE(d->isVisible());
       d->reject();
       hecho = true;
@@ -470,27 +485,32 @@ TEST_F(ServidorCaido, LaPrimeraAccionDeCadaMaestroDice527UnaVezYLoQueLeeSeLeeAlV
     QPointer<QLineEdit> caja = v->findChild<QLineEdit *>(QStringLiteral("EID"));
     ASSERT_TRUE(caja);
     int vistas = 0;
-    const auto buscar = [&] {
+    // F12; `abre`: the lookup is to come, and is waited for.
+    const auto buscar = [&](bool abre) {
       vistas = 0;
       caja->setFocus();
       QApplication::processEvents();
-      QTimer::singleShot(200, [&] {
+      // The lookup, once it is up, counted and closed.
+      QTimer vigia;
+      QObject::connect(&vigia, &QTimer::timeout, [&] {
         auto *f = qobject_cast<TInformacionForm *>(Contexto().VentanaBusqueda.data());
         if (!f || !f->isVisible()) return;
         ++vistas;
         f->reject();
       });
+      vigia.start(10);
       QTest::keyClick(caja, Qt::Key_F12);
-      QTest::qWait(300);
+      if (abre) (void)QTest::qWaitFor([&] { return vistas > 0 && !LaBusquedaVisible(); }, 10000);
+      else QTest::qWait(300);
     };
     Servidor().stop();
-    const QList<int> caido = Cajas(buscar);
+    const QList<int> caido = Cajas([&] { buscar(false); }, 1);
     EXPECT_EQ(caido, QList<int>{527}) << Texto(caido);
     EXPECT_EQ(vistas, 0);
     ASSERT_TRUE(v && v->isVisible()) << "the window went";
     ASSERT_TRUE(Servidor().start()) << Servidor().error().toStdString();
     QApplication::setActiveWindow(menu_.get());
-    const QList<int> arriba = Cajas(buscar);
+    const QList<int> arriba = Cajas([&] { buscar(true); }, 0);
     EXPECT_EQ(arriba, QList<int>{}) << Texto(arriba);
     EXPECT_EQ(vistas, 1);
     if (QByteArray(item) == "mnInvProdTer") {
