@@ -950,7 +950,7 @@ TEST_F(PuntoDeVentaForm, TheMenuOpensTheTillInTheDocumentArea) {
     EXPECT_EQ(f->Documento.data(), modulo);
     EXPECT_EQ(f->Documento->IDCliente, "CN1");
     area->setActiveSubWindow(marco);
-    QTest::qWait(20);
+    (void)QTest::qWaitFor([&] { return f->ItemsGrid->isAncestorOf(QApplication::focusWidget()); }, 10000);
     ASSERT_TRUE(f->ItemsGrid->isAncestorOf(QApplication::focusWidget()));
     display.readAll(200);
     QPointer<QObject> documento = modulo;
@@ -963,8 +963,13 @@ TEST_F(PuntoDeVentaForm, TheMenuOpensTheTillInTheDocumentArea) {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(documento.isNull());
     EXPECT_TRUE(area->subWindowList().isEmpty());
-    QTest::qWait(100);  // what the display port still has to write
-    const QByteArray mostrado = display.readAll(200);
+    // The closing words, however long the display port takes; then a moment more for anything
+    // after them, which must not come.
+    const QByteArray cerrando("DISCULPE...         CAJA CERRADA        ");
+    QByteArray mostrado;
+    (void)QTest::qWaitFor([&] { return (mostrado += display.readAll(0)).contains(cerrando); }, 10000);
+    QTest::qWait(100);
+    mostrado += display.readAll(200);
     const qsizetype cerrada = mostrado.lastIndexOf("DISCULPE...         CAJA CERRADA        ");
     EXPECT_GE(cerrada, 0) << mostrado.toStdString();
     // The closing words are the last the display got.
@@ -1561,9 +1566,14 @@ TEST_F(PuntoDeVentaForm, LargeAmountsShowWholeInTheGridAndThePanelOnATillsScreen
     QApplication::processEvents();
     tarsel_test::ComprobarCifrasDeRejilla(f->ItemsGrid);
     EXPECT_EQ(f->Monto->text(), "Bs 999,999,999,999.99  ");
-    // Painted: the letters the panel shows it in.
-    QTest::qWait(50);
-    f->Monto->repaint();
+    // Painted, once the layout has given the panel its room: the letters the panel shows it in.
+    (void)QTest::qWaitFor(
+        [&] {
+          f->Monto->repaint();
+          return QFontMetrics(f->Monto->font()).horizontalAdvance(f->Monto->text()) + 16 <= f->Monto->width() &&
+                 f->Monto->mapTo(f, QPoint(f->Monto->width(), 0)).x() <= f->width();
+        },
+        10000);
     // The panel's style sheet pads it 8 pixels either side; it stands inside the window.
     EXPECT_LE(QFontMetrics(f->Monto->font()).horizontalAdvance(f->Monto->text()) + 16, f->Monto->width());
     EXPECT_GE(f->Monto->font().pixelSize(), 12);

@@ -577,8 +577,9 @@ TEST_F(VentanaVenta, AltPFromTheUnitCellsDropDownKeepsTheSalePending) {
   auto *lista = editor->findChild<TPopupListbox *>();
   ASSERT_TRUE(lista && lista->isVisible());
   Tecla(Qt::Key_P, Qt::AltModifier);
-  // A letter taken as a button's own short cut presses it a moment later, as a click shows.
-  QTest::qWait(150);
+  // A letter taken as a button's own short cut presses it a moment later (100 ms), as a click
+  // shows: the sale is kept once it has been.
+  (void)QTest::qWaitFor([&] { return Col("SELECT Status FROM TRVTAS") == QStringList{"T"}; }, 10000);
   EXPECT_EQ(Col("SELECT Status FROM TRVTAS"), QStringList{"T"});
   EXPECT_EQ(Col("SELECT COUNT(*) FROM TRIVTAS"), QStringList{"2"});
 }
