@@ -3,6 +3,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QMap>
 #include <QSqlQuery>
 #include <QFile>
@@ -16,6 +17,7 @@
 #include "platform/data/data.h"
 #include "platform/data/server.h"
 #include "platform/registry.h"
+#include "support/hijo_prueba.h"
 
 namespace {
 
@@ -222,7 +224,15 @@ TEST_F(LineaComandos, AnUpgradeKilledAtAnyStepOfItsSwapLeavesTheOldDataOrTheNew)
     const int salida = Ejecutar({"ACTUALIZAR", instrucciones, "NR"}, nullptr, {},
                                 {"TARSEL_CORTE_ACTUALIZACION", QString::number(paso)});
     EXPECT_EQ(salida, paso <= 10 ? -1 : 0);  // killed, or the whole run
-    ASSERT_EQ(Ejecutar({"NR"}), 0);          // the next start
+    // The next start finishes the swap only with both folders to itself, and leaves it for a
+    // later one while another program has them: on a server the killed run keeps them until the
+    // server notices its session ended, a moment after the process.
+    ASSERT_TRUE(tarsel_test::EsperarHasta([&] {
+      for (const QString &c : {Datos(), Original()})
+        if (QFileInfo(c).isDir() && !plat::Database::TakeExclusive(c)) return false;
+      return true;
+    }));
+    ASSERT_EQ(Ejecutar({"NR"}), 0);  // the next start
 
     EXPECT_FALSE(QFile::exists(QDir(Datos()).filePath("actualizacion.marca")));
     EXPECT_FALSE(QFile::exists(QDir(Datos()).filePath(plat::Database::FolderFileName() + ".nuevo")));

@@ -30,6 +30,7 @@
 #include "sales/ventas.h"
 #include "support/datos_maestros.h"
 #include "support/fixtures.h"
+#include "support/hijo_prueba.h"
 #include "support/ventas_prueba.h"
 
 namespace {
@@ -142,8 +143,7 @@ TEST_F(Estaciones, SaversKilledAtRandomLeaveWholeDocumentsNoLockAndTheNextNumber
       const bool salio = v->proceso->state() == QProcess::NotRunning;
       if (salio) ADD_FAILURE() << "a station ended by itself: " << v->proceso->exitCode();
       if (salio || (v->matarEn >= 0 && reloj.elapsed() >= v->matarEn)) {
-        ::kill(static_cast<pid_t>(v->proceso->processId()), SIGKILL);
-        v->proceso->waitForFinished();
+        tarsel_test::MatarHijo(*v->proceso);
         delete v;
         vivas.removeAt(i--);
         ++muertas;
@@ -178,6 +178,9 @@ TEST_F(Estaciones, SaversKilledAtRandomLeaveWholeDocumentsNoLockAndTheNextNumber
   lin.close();
 
   // No lock of a dead station is left: a new save takes the next number without asking anyone.
+  // On a server, a killed station's locks go with its session, which the server ends a moment
+  // after the process once it notices the closed connection.
+  ASSERT_TRUE(tarsel_test::EsperarCarpetaLibre(carpeta));
   tarsel_test::ScriptedDialogs preguntas;
   TInterfazVentasPrueba interfaz{false};
   TFacturaEstacion v;

@@ -7,6 +7,7 @@
 
 #include "core/base/configuracion.h"
 #include "core/base/excepciones.h"
+#include "support/hijo_prueba.h"
 #include "utilities/instantanea.h"
 #include "utilities/prueba_utilidades_test.h"
 
@@ -113,6 +114,9 @@ TEST_P(CierreMesCortado, LaSiguienteEjecucionLoTermina) {
   }
   const auto cortado = inst.Ejecutar(QStringLiteral("CierreMes"), {kSi, QStringLiteral("TARSEL_CORTE_CIERRE=") + QString::fromUtf8(GetParam())});
   EXPECT_FALSE(cortado.terminado);
+  // On a server the closing's hold on the data folder goes once the server notices its session
+  // ended, a moment after the process: the next run would find the folder still taken.
+  ASSERT_TRUE(tarsel_test::EsperarCarpetaLibre(inst.Datos()));
   EsperarMesEnteroONinguno(inst);
   const QString mt = inst.Cierre("MT");
   EXPECT_TRUE(mt == QStringLiteral("032024") || mt == QStringLiteral("042024")) << mt.toStdString();

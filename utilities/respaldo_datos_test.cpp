@@ -3,14 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTemporaryDir>
 #include <QThread>
-#include <csignal>
 
 #include "backup/respaldo.h"
 #include "core/base/excepciones.h"
@@ -68,14 +66,6 @@ QString Arrancar(const TInstalacionUtilidades &inst) {
   EXPECT_TRUE(p.waitForFinished(120000));
   EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
   return inst.Cajas();
-}
-
-// A process killed while it had the folder: a server notices its session a moment later, and
-// its hold on the folder goes then.
-void EsperarCarpetaLibre(const QString &datos) {
-  QElapsedTimer espera;
-  espera.start();
-  while (!plat::Database::TakeExclusive(datos) && espera.elapsed() < 30000) QThread::msleep(10);
 }
 
 class Respaldo : public ::testing::Test {
@@ -193,12 +183,9 @@ TEST_P(RecuperacionCortada, DejaLosDatosEnterosYLaSiguienteRecupera) {
                             {QStringLiteral("TARSEL_HIJO_PARAR"), QString::fromUtf8(GetParam())},
                             {QStringLiteral("TARSEL_HIJO_LISTO"), aviso}});
   ASSERT_TRUE(tarsel_test::EsperarAviso(hijo, aviso)) << "the restore never got to the step";
-  ::kill(pid_t(hijo.processId()), SIGKILL);
-  hijo.waitForFinished();
+  tarsel_test::MatarHijo(hijo);
   // A server notices the dead station's session a moment later: its hold on the folder goes then.
-  QElapsedTimer espera;
-  espera.start();
-  while (!plat::Database::TakeExclusive(inst.Datos()) && espera.elapsed() < 30000) QThread::msleep(10);
+  ASSERT_TRUE(tarsel_test::EsperarCarpetaLibre(inst.Datos()));
 
   EXPECT_EQ(Estado(), antes);
   RecuperarRespaldoDatos(archivo, inst.Datos());
@@ -256,7 +243,7 @@ TEST_F(Respaldo, CortadaEnCadaPasoDelCambioElArranqueHallaAntesODespues) {
     if (terminada) {
       EXPECT_EQ(hijo.exitCode(), 0);
     }
-    EsperarCarpetaLibre(aqui.Datos());
+    ASSERT_TRUE(tarsel_test::EsperarCarpetaLibre(aqui.Datos()));
 
     const QString cajas = Arrancar(aqui);
     EXPECT_FALSE(cajas.contains(QStringLiteral("2495|"))) << cajas.toStdString();

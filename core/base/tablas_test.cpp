@@ -22,6 +22,7 @@
 #include "platform/data/test_server.h"
 #include "platform/inifile.h"
 #include "support/fixtures.h"
+#include "support/hijo_prueba.h"
 
 using plat::FieldType;
 using plat::Table;
@@ -418,8 +419,11 @@ TEST_F(TablasTest, LockedRowIsRetriedFortyTimesThenAskedAndFreedWhenTheHolderDie
     }
     EXPECT_EQ(r.buttons, (QList<plat::Button>{plat::Button::Yes, plat::Button::No, plat::Button::Help}));
     if (preguntas == 1) return plat::Button::Yes;  // 40 more silent tries
-    ::kill(hijo->processId(), SIGKILL);
-    hijo->waitForFinished();
+    if (preguntas > 2) return plat::Button::No;     // the holder is long dead: give up
+    tarsel_test::MatarHijo(*hijo);
+    // A server lets the dead holder's lock go once it notices its connection closed, a moment
+    // after the process: from then on, the next try takes the row.
+    EXPECT_TRUE(tarsel_test::EsperarHasta([&] { return !t.currentRowHolder(); }));
     reloj.start();
     return plat::Button::Yes;
   });
@@ -499,8 +503,7 @@ TEST_F(TablasTest, ProcessKilledInsideATransactionLeavesNoneOfItsRows) {
       QFile f(progreso);
       return f.open(QIODevice::ReadOnly) && f.readAll().trimmed().toInt() >= paso;
     }));
-    ::kill(hijo->processId(), SIGKILL);
-    hijo->waitForFinished();
+    tarsel_test::MatarHijo(*hijo);
   }
   EXPECT_EQ(plat::Database::IntegrityCheck(carpeta), "ok");
   // Every document that is there is whole: its header, its ten lines and its counter.
@@ -518,7 +521,10 @@ TEST_F(TablasTest, ProcessKilledInsideATransactionLeavesNoneOfItsRows) {
   lin.cancelRange();
   EXPECT_EQ(lin.recordCount(), documentos * 10);
   EXPECT_EQ(contad.field(ccFCT).asInteger(), documentos + 1);
-  EXPECT_TRUE(EditarRegistro(contad));  // no lock left behind
+  // No lock left behind: on a server, once it has noticed the last one killed and ended its
+  // session, which it does a moment after the process has gone.
+  EXPECT_TRUE(tarsel_test::EsperarHasta([&] { return !contad.currentRowHolder(); }));
+  EXPECT_TRUE(EditarRegistro(contad));
   contad.cancel();
 }
 

@@ -16,6 +16,7 @@
 #include "core/base/esquema.h"
 #include "core/datafiles/archivos_prueba_test.h"
 #include "support/fixtures.h"
+#include "support/hijo_prueba.h"
 
 namespace {
 
@@ -291,10 +292,11 @@ TEST_F(Actualizacion, AnotherProgramWithTheFolderOpenStopsTheUpgrade) {
   }
   EXPECT_EQ(Contenido(Contexto().RutaDatos), antes);
   EXPECT_EQ(QDir(tmp_.path()).entryList(QDir::Dirs | QDir::NoDotAndDotDot), (QStringList{"Datos", "Original", "programa"}));
-  otro.kill();
-  otro.waitForFinished();
+  tarsel_test::MatarHijo(otro);
+  // Once it has gone: on a server, once the server has noticed and let its session's holds go.
+  ASSERT_TRUE(tarsel_test::EsperarCarpetaLibre(Contexto().RutaDatos));
   tarsel_test::ScriptedDialogs dialogos;
-  EXPECT_TRUE(ActualizarArchivosDatos(instrucciones));  // once it has gone
+  EXPECT_TRUE(ActualizarArchivosDatos(instrucciones));
 }
 
 // Data that cannot be read stop the upgrade with the engine's message; nothing is swapped and

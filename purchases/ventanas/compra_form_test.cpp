@@ -34,6 +34,7 @@
 #include "support/dialogo_prueba.h"
 #include "support/fixtures.h"
 #include "support/carpeta_prueba.h"
+#include "support/ventana_activa.h"
 
 #include <QLineEdit>
 #include <functional>
@@ -115,11 +116,9 @@ class VentanaCompra : public ::testing::Test {
     TCompraForm *ventana = nullptr;
     ASSERT_TRUE(AbrirCompraForm(doc, &ventana));
     f = ventana;
-    f->show();
-    QApplication::setActiveWindow(f);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(f));
-    f->EIDProveedor->setFocus();
-    QApplication::processEvents();
+    // Typed into only once the window system has made it the active window: a window only told
+    // it is active takes no key, and loses the keyboard when the window system's word comes.
+    ASSERT_TRUE(tarsel_test::EnfocarCaja(f->EIDProveedor));
   }
   void TearDown() override {
     if (f) {
@@ -235,9 +234,8 @@ TEST_F(VentanaCompra, ASaveThatFailsKeepsNothingOfThePaymentDialog) {
   doc->FallarNumero = true;
   TFormaDePagoCompra visto;
   AceptarDialogoConF9(&visto, QString(), [](TFormaDePagoCompraForm &d) {
-    d.ESegundoDescuento->setFocus();
-    QTest::keyClicks(QApplication::focusWidget(), "5");
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    tarsel_test::TeclearEn(d.ESegundoDescuento, "5");
+    QTest::keyClick(d.ESegundoDescuento, Qt::Key_Tab);
     EXPECT_DOUBLE_EQ(d.Calculo().SegundoDescuento, 5);
   });
   Tecla(Qt::Key_F9);
@@ -249,10 +247,10 @@ TEST_F(VentanaCompra, ASaveThatFailsKeepsNothingOfThePaymentDialog) {
   const QString capturas = qEnvironmentVariable("TARSEL_CAPTURAS");
   AceptarDialogoConF9(&visto, capturas.isEmpty() ? QString() : QDir(capturas).filePath("forma_pago_tras_falla.png"));
   // The message box of the failure took the window's focus with it.
-  QApplication::setActiveWindow(f);
-  ASSERT_TRUE(QTest::qWaitForWindowActive(f));
+  ASSERT_TRUE(tarsel_test::ActivarVentana(f));
   f->Rejilla->setFocus();
-  ASSERT_NE(Foco(), nullptr);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return Foco() && (Foco() == f->Rejilla || f->Rejilla->isAncestorOf(Foco())); },
+                              tarsel_test::kPlazoVentanaMs));
   Tecla(Qt::Key_F9);
   EXPECT_EQ(doc->Registros, 2);
   EXPECT_DOUBLE_EQ(visto.SegundoDescuento, 0);
