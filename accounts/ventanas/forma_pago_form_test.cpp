@@ -191,8 +191,7 @@ TEST_F(DialogoFormaPago, EnModoCajaF9LlevaDelEfectivoAAceptar) {
   f.MontoBruto = 50;
   f.MontoTotal = 50;
   f.show();
-  QApplication::setActiveWindow(&f);
-  ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
+  ASSERT_TRUE(tarsel_test::ActivarVentana(&f));
   ASSERT_EQ(QApplication::focusWidget(), f.EEfectivo);
   QTest::keyClick(f.EEfectivo, Qt::Key_F9);
   QApplication::processEvents();

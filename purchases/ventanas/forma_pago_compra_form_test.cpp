@@ -53,8 +53,7 @@ TEST(FormaDePagoCompraForm, AShortPaymentIsRefusedAndTheDialogStaysOpen) {
   TFormaDePagoCompraForm f;
   f.Preparar(0x615FE, TFormaPago{}, DesgloseDeCien());
   f.show();
-  QApplication::setActiveWindow(&f);
-  ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
+  ASSERT_TRUE(tarsel_test::ActivarVentana(&f));
   f.EEfectivo->setFocus();
   f.EEfectivo->selectAll();
   QTest::keyClicks(f.EEfectivo, "100");
@@ -81,8 +80,7 @@ TEST(FormaDePagoCompraForm, EveryBoxTakesTheFocusWhereverItIsClicked) {
     f.MaximosDiasDeCredito = 30;
     f.Preparar(mascara, TFormaPago{}, DesgloseDeCien());
     f.show();
-    QApplication::setActiveWindow(&f);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
+    ASSERT_TRUE(tarsel_test::ActivarVentana(&f));
     EXPECT_EQ(tarsel_test::CajasTapadas(&f), QStringList{});
     for (TRxCalcEdit *caja : {f.EEfectivo, f.ECheque, f.ERetencion, f.ECredito}) {
       SCOPED_TRACE(caja->objectName().toStdString());

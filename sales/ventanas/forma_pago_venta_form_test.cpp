@@ -178,8 +178,7 @@ TEST(FormaDePagoForm, ANegativeCashIsRefusedAsItsBoxIsLeft) {
     TFormaDePagoForm f;
     f.Preparar(0x37FEF & ~0x800u & ~0x400u, TFormaPago{}, Desglose(120));
     Mostrar(f);
-    QApplication::setActiveWindow(&f);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
+    ASSERT_TRUE(tarsel_test::ActivarVentana(&f));
     Teclear(f.EEfectivo, "-5");
     if (conClic) QTest::mouseClick(f.ENota, Qt::LeftButton);
     else QTest::keyClick(f.EEfectivo, Qt::Key_Tab);

@@ -35,6 +35,7 @@
 #include "support/dialogo_prueba.h"
 #include "support/fixtures.h"
 #include "support/ventas_prueba.h"
+#include "support/ventana_activa.h"
 
 namespace {
 
@@ -71,8 +72,7 @@ class VentanaPlantillas : public ::testing::Test {
   void Abrir() {
     auto *p = new TPlantillas;
     ASSERT_TRUE(AbrirPlantillas(p, &ventana));
-    QApplication::setActiveWindow(ventana);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(ventana));
+    ASSERT_TRUE(tarsel_test::ActivarVentana(ventana));
   }
   void Codigo(const QString &codigo) {
     ventana->EIDPlantilla->setFocus();
